@@ -1,0 +1,53 @@
+// CompareMain.cpp - the shared main of the benchmarks: runs them and prints
+// the ratio of each "ours" to its "reference".
+#include "CompareMain.h"
+
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+class RatioReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    ConsoleReporter::ReportRuns(runs);
+    for (const Run& r : runs) {
+      if (r.run_type != Run::RT_Iteration || r.error_occurred) continue;
+      std::string name = r.benchmark_name();
+      auto slash = name.rfind('/');
+      if (slash == std::string::npos) continue;
+      std::string side = name.substr(slash + 1);
+      std::string key = name.substr(0, slash);
+      double t = r.GetAdjustedCPUTime();
+      if (side == "ours") ours_[key] = t;
+      else if (side == "reference") ref_[key] = t;
+    }
+  }
+
+  void Finalize() override {
+    ConsoleReporter::Finalize();
+    std::printf("\n%-50s %10s\n", "case", "ours/ref");
+    for (const auto& [key, t] : ours_) {
+      auto it = ref_.find(key);
+      if (it == ref_.end() || it->second <= 0) continue;
+      std::printf("%-50s %10.3f\n", key.c_str(), t / it->second);
+    }
+  }
+
+ private:
+  std::map<std::string, double> ours_;
+  std::map<std::string, double> ref_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+  return 0;
+}

@@ -1,0 +1,72 @@
+# Declares the project's components the same way everywhere.
+#
+# kelvra_component(NAME
+#     SOURCES  a.cpp b.cpp ...        # the static library's sources
+#     [DEPS    other_component ...]   # PUBLIC link dependencies
+#     [PRIVATE_DEPS Qt6::Core ...]    # PRIVATE link dependencies
+#     [INCLUDE_DIRS dir ...]          # extra PUBLIC include folders
+#     [TESTS   tests/x.cpp ...]       # GoogleTest sources (default: tests/*.cpp)
+#     [TEST_DEPS ...])                # extra link dependencies of the tests
+#
+# Makes the static library NAME, whose public include root is the source
+# root (so headers are included as "framework/runtime/CString.h"), and, when
+# tests are on and there are test sources, the executable NAME_tests linked
+# with GoogleTest and registered with CTest. Tests run with their working
+# folder set to the component's folder.
+include_guard(GLOBAL)
+
+function(kelvra_warnings target)
+  if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
+    target_compile_options(${target} PRIVATE -Wall -Wextra)
+  endif()
+endfunction()
+
+function(kelvra_component name)
+  cmake_parse_arguments(KC "" "" "SOURCES;DEPS;PRIVATE_DEPS;INCLUDE_DIRS;TESTS;TEST_DEPS" ${ARGN})
+  if(NOT KC_SOURCES)
+    message(FATAL_ERROR "kelvra_component(${name}) needs SOURCES")
+  endif()
+  add_library(${name} STATIC ${KC_SOURCES})
+  target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR} ${KC_INCLUDE_DIRS})
+  target_link_libraries(${name} PUBLIC ${KC_DEPS} PRIVATE ${KC_PRIVATE_DEPS})
+  kelvra_warnings(${name})
+
+  if(KELVRA_BUILD_TESTS)
+    if(NOT KC_TESTS)
+      file(GLOB KC_TESTS CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp")
+    endif()
+    if(KC_TESTS)
+      add_executable(${name}_tests ${KC_TESTS})
+      target_link_libraries(${name}_tests PRIVATE ${name} ${KC_TEST_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
+      kelvra_warnings(${name}_tests)
+      gtest_discover_tests(${name}_tests
+        WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}
+        DISCOVERY_TIMEOUT 60
+        PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+    endif()
+  endif()
+endfunction()
+
+# kelvra_fuzz_target(NAME SOURCES ... [DEPS ...])
+#
+# A libFuzzer target. In the fuzz preset (clang) it links libFuzzer; in every
+# other build it links a driver that replays the inputs kept in
+# fuzz/inputs/NAME/ (each once made the target fail), and CTest runs it.
+# Sources are given relative to the calling folder; a component usually keeps
+# its targets in the top-level fuzz/ folder and passes
+# ${CMAKE_SOURCE_DIR}/fuzz/X.cpp.
+function(kelvra_fuzz_target name)
+  cmake_parse_arguments(KF "" "" "SOURCES;DEPS" ${ARGN})
+  add_executable(${name} ${KF_SOURCES})
+  target_link_libraries(${name} PRIVATE ${KF_DEPS})
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz)
+  kelvra_warnings(${name})
+  if(KELVRA_BUILD_FUZZ)
+    target_link_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
+  else()
+    target_link_libraries(${name} PRIVATE fuzz_replay)
+    if(KELVRA_BUILD_TESTS)
+      add_test(NAME fuzz.${name} COMMAND ${name} ${CMAKE_SOURCE_DIR}/fuzz/inputs/${name})
+    endif()
+  endif()
+endfunction()

@@ -1,0 +1,126 @@
+#!/usr/bin/env bash
+# The developer's one entry point: deps, build, test, bench, fuzz, run.
+set -euo pipefail
+
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+cd "$root"
+
+preset=${KELVRA_PRESET:-dev}
+jobs=${KELVRA_JOBS:-$(nproc)}
+
+# ccache: hash paths relative to the source root so a clone in another
+# folder hits the same entries.
+export CCACHE_BASEDIR="$root"
+export CCACHE_NOHASHDIR=1
+export CCACHE_COMPILERCHECK=content
+export CCACHE_MAXSIZE=${CCACHE_MAXSIZE:-8G}
+export CCACHE_SLOPPINESS=${CCACHE_SLOPPINESS:-pch_defines,time_macros,include_file_mtime,include_file_ctime}
+
+usage() {
+  cat <<USAGE
+usage: tools/dev.sh COMMAND
+  deps                 install the Debian packages the code uses (idempotent)
+  build [PRESET]       configure on first use, then build (default preset: dev)
+  test                 deps, build, then run every test
+  bench [ARGS]         build the release tree and run the benchmarks
+  fuzz TARGET SECONDS  build a libFuzzer target with clang and run it
+  run PROGRAM [ARGS]   build and run a program (kelvra, fetchora)
+USAGE
+}
+
+as_root() {
+  if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
+}
+
+cmd_deps() {
+  local missing=() pkg
+  while read -r pkg; do
+    pkg=${pkg%%#*}; pkg=${pkg//[[:space:]]/}
+    [ -n "$pkg" ] || continue
+    if ! dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q 'install ok installed'; then
+      missing+=("$pkg")
+    fi
+  done < "$root/tools/packages.txt"
+  if [ ${#missing[@]} -eq 0 ]; then
+    return 0
+  fi
+  echo "deps: installing ${missing[*]}"
+  as_root env DEBIAN_FRONTEND=noninteractive apt-get update -qq
+  as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
+}
+
+cmd_build() {
+  local p=${1:-$preset}
+  if [ ! -f "build/$p/build.ninja" ]; then
+    cmake --preset "$p" >/dev/null
+  fi
+  cmake --build "build/$p" -j "$jobs"
+}
+
+private_runtime_dir() {
+  local d
+  d=$(mktemp -d "${TMPDIR:-/tmp}/kelvra-runtime.XXXXXX")
+  chmod 700 "$d"
+  echo "$d"
+}
+
+cmd_test() {
+  cmd_deps
+  cmd_build "$preset"
+  local rt
+  rt=$(private_runtime_dir)
+  trap 'rm -rf "$rt"' RETURN
+  QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR="$rt" \
+    ctest --test-dir "build/$preset" --output-on-failure -j "$jobs" --timeout 600
+}
+
+cmd_bench() {
+  cmd_build release
+  local found=0 b
+  for b in build/release/bench/*; do
+    [ -x "$b" ] && [ -f "$b" ] || continue
+    found=1
+    echo "== $(basename "$b")"
+    "$b" "$@"
+  done
+  [ $found -eq 1 ] || echo "bench: no benchmarks built"
+}
+
+cmd_fuzz() {
+  local target=${1:?usage: tools/dev.sh fuzz TARGET SECONDS} secs=${2:?usage: tools/dev.sh fuzz TARGET SECONDS}
+  cmake --preset fuzz >/dev/null
+  cmake --build build/fuzz -j "$jobs" --target "$target"
+  local bin=build/fuzz/fuzz/$target
+  local corpus=build/fuzz/corpus/$target
+  mkdir -p "$corpus" "build/fuzz/artifacts/$target"
+  local seeds=()
+  [ -d "fuzz/inputs/$target" ] && seeds+=("fuzz/inputs/$target")
+  [ -d "fuzz/seeds/$target" ] && seeds+=("fuzz/seeds/$target")
+  "$bin" -max_total_time="$secs" -timeout=20 -rss_limit_mb=4096 \
+    -artifact_prefix="build/fuzz/artifacts/$target/" "$corpus" "${seeds[@]}"
+}
+
+cmd_run() {
+  local prog=${1:?usage: tools/dev.sh run PROGRAM [ARGS]}
+  shift
+  cmd_build "$preset"
+  local bin="build/$preset/bin/$prog"
+  if [ ! -x "$bin" ]; then
+    echo "run: the program '$prog' does not exist yet in this tree; only the libraries and their tests are built so far." >&2
+    exit 1
+  fi
+  local rt
+  rt=$(private_runtime_dir)
+  XDG_RUNTIME_DIR="$rt" exec "$bin" "$@"
+}
+
+case "${1:-}" in
+  deps)  shift; cmd_deps "$@" ;;
+  build) shift; cmd_build "$@" ;;
+  test)  shift; cmd_test "$@" ;;
+  bench) shift; cmd_bench "$@" ;;
+  fuzz)  shift; cmd_fuzz "$@" ;;
+  run)   shift; cmd_run "$@" ;;
+  -h|--help|help|"") usage ;;
+  *) usage >&2; exit 2 ;;
+esac
