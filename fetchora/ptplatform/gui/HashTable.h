@@ -75,6 +75,9 @@ public:
     void InsertInBucket(HashItem* item, uint32_t bucket);
     // The first stored item equal to the probe, or null.
     HashItem* Find(const HashItem& probe);
+    // The same search without recording where it stopped, so that readers on
+    // several threads may share the table.
+    const HashItem* FindItem(const HashItem& probe) const;
     // Unlinks and returns what Find gives; the caller deletes it.
     HashItem* Remove(const HashItem& probe);
 
