@@ -1,0 +1,97 @@
+//===- platform/sys/PlatSys.cpp - System probes on Linux ------------------===//
+#include "platform/sys/PlatSys.h"
+
+#include <atomic>
+#include <cerrno>
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+namespace plat::sys {
+namespace {
+
+pid_t CurrentThreadID() { return static_cast<pid_t>(::syscall(SYS_gettid)); }
+
+// 0 means "never recorded": the process's first thread then counts as main.
+std::atomic<pid_t> gMainThread{0};
+
+constexpr uint32_t FourCC(const char (&s)[5]) {
+  return (uint32_t(uint8_t(s[0])) << 24) | (uint32_t(uint8_t(s[1])) << 16) |
+         (uint32_t(uint8_t(s[2])) << 8) | uint32_t(uint8_t(s[3]));
+}
+
+} // namespace
+
+void RecordMainThread() { gMainThread.store(CurrentThreadID()); }
+
+bool IsMainThread() {
+  pid_t main = gMainThread.load();
+  if (main == 0)
+    main = ::getpid();
+  return CurrentThreadID() == main;
+}
+
+uint32_t ProcessorCount() {
+  long n = ::sysconf(_SC_NPROCESSORS_ONLN);
+  return n > 0 ? static_cast<uint32_t>(n) : 1;
+}
+
+uint64_t PhysicalMemory() {
+  long pages = ::sysconf(_SC_PHYS_PAGES);
+  long pageSize = ::sysconf(_SC_PAGESIZE);
+  if (pages <= 0 || pageSize <= 0)
+    return 0;
+  return static_cast<uint64_t>(pages) * static_cast<uint64_t>(pageSize);
+}
+
+uint32_t PageSize() {
+  long n = ::sysconf(_SC_PAGESIZE);
+  return n > 0 ? static_cast<uint32_t>(n) : 4096;
+}
+
+int32_t Gestalt(uint32_t selector, int32_t& response) {
+  if (selector == FourCC("sysv")) {
+    response = static_cast<int32_t>(kLinuxSystemVersion);
+    return 0;
+  }
+  if (selector == FourCC("menu")) {
+    response = kLinuxMenuAttributes;
+    return 0;
+  }
+  return kGestaltUndefSelectorErr;
+}
+
+const char* ThemeIdentifier() { return "com.apple.theme.appearance.aqua.blue"; }
+
+void* BindFunction(const char* name) {
+  if (name == nullptr || *name == 0)
+    return nullptr;
+  return ::dlsym(RTLD_DEFAULT, name);
+}
+
+int32_t EffectiveWriteAccess(const char* path, bool& allowed) {
+  allowed = false;
+  if (path == nullptr || *path == 0)
+    return -37;
+  if (::faccessat(AT_FDCWD, path, W_OK, AT_EACCESS) == 0) {
+    allowed = true;
+    return 0;
+  }
+  switch (errno) {
+  case EACCES:
+  case EPERM:
+  case EROFS:
+  case ETXTBSY:
+    return 0; // the system could tell: no write access
+  case ENOENT:
+  case ENOTDIR:
+    return -43;
+  case ENAMETOOLONG:
+    return -37;
+  default:
+    return -36;
+  }
+}
+
+} // namespace plat::sys

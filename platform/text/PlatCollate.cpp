@@ -1,0 +1,98 @@
+//===- platform/text/PlatCollate.cpp - Collation over ICU -----------------===//
+#include "platform/text/PlatCollate.h"
+
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <unicode/coll.h>
+#include <unicode/locid.h>
+#include <unicode/normalizer2.h>
+#include <unicode/unistr.h>
+
+namespace plat::text {
+namespace {
+
+// One collator per option set and locale choice, built on first use.
+struct CollatorSlot {
+  std::once_flag once;
+  std::unique_ptr<icu::Collator> collator;
+};
+
+CollatorSlot gSlots[2][4];
+
+icu::Collator* MakeCollator(uint32_t options, bool useLocale) {
+  UErrorCode status = U_ZERO_ERROR;
+  // The C locale (ICU's en_US_POSIX, which orders by code point and so
+  // makes case a primary difference) means no particular locale: root.
+  icu::Locale locale = icu::Locale::getRoot();
+  if (useLocale && std::strcmp(icu::Locale::getDefault().getName(), "en_US_POSIX") != 0)
+    locale = icu::Locale::getDefault();
+  std::unique_ptr<icu::Collator> c(icu::Collator::createInstance(locale, status));
+  if (U_FAILURE(status) || !c)
+    return nullptr;
+  const bool caseless = options & kCollateCaseInsensitive;
+  const bool diacriticless = options & kCollateDiacriticInsensitive;
+  icu::Collator::ECollationStrength strength = icu::Collator::TERTIARY;
+  if (diacriticless)
+    strength = icu::Collator::PRIMARY;
+  else if (caseless)
+    strength = icu::Collator::SECONDARY;
+  c->setStrength(strength);
+  // Primary strength alone would drop case as well; the case level adds it back.
+  c->setAttribute(UCOL_CASE_LEVEL, diacriticless && !caseless ? UCOL_ON : UCOL_OFF, status);
+  c->setAttribute(UCOL_NORMALIZATION_MODE, UCOL_ON, status);
+  c->setAttribute(UCOL_ALTERNATE_HANDLING, UCOL_NON_IGNORABLE, status);
+  if (U_FAILURE(status))
+    return nullptr;
+  return c.release();
+}
+
+icu::Collator* GetCollator(uint32_t options, bool useLocale) {
+  CollatorSlot& slot = gSlots[useLocale ? 1 : 0][options & 3];
+  std::call_once(slot.once, [&] { slot.collator.reset(MakeCollator(options & 3, useLocale)); });
+  return slot.collator.get();
+}
+
+// Replaces the full-width and half-width forms by their compatibility
+// equivalents, leaving everything else as it is.
+icu::UnicodeString FoldWidth(const uint16_t* text, std::size_t length) {
+  icu::UnicodeString s(reinterpret_cast<const char16_t*>(text), static_cast<int32_t>(length));
+  bool hasWide = false;
+  for (std::size_t i = 0; i < length && !hasWide; ++i)
+    hasWide = text[i] >= 0xFF00 && text[i] <= 0xFFEF;
+  if (!hasWide)
+    return s;
+  UErrorCode status = U_ZERO_ERROR;
+  const icu::Normalizer2* nfkc = icu::Normalizer2::getNFKCInstance(status);
+  if (U_FAILURE(status))
+    return s;
+  icu::UnicodeString out;
+  for (int32_t i = 0; i < s.length(); ++i) {
+    char16_t u = s.charAt(i);
+    if (u >= 0xFF00 && u <= 0xFFEF) {
+      icu::UnicodeString one(u);
+      UErrorCode st = U_ZERO_ERROR;
+      icu::UnicodeString folded = nfkc->normalize(one, st);
+      out.append(U_SUCCESS(st) ? folded : one);
+    } else {
+      out.append(u);
+    }
+  }
+  return out;
+}
+
+} // namespace
+
+int CompareUTF16(const uint16_t* a, std::size_t aLength, const uint16_t* b,
+                 std::size_t bLength, uint32_t options, bool useLocale) {
+  icu::Collator* c = GetCollator(options, useLocale);
+  if (c == nullptr)
+    return -1;
+  UErrorCode status = U_ZERO_ERROR;
+  UCollationResult r = c->compare(FoldWidth(a, aLength), FoldWidth(b, bLength), status);
+  if (U_FAILURE(status))
+    return -1;
+  return r == UCOL_LESS ? -1 : (r == UCOL_EQUAL ? 0 : 1);
+}
+
+} // namespace plat::text
