@@ -1,0 +1,61 @@
+//===- framework/runtime/CObjectHeap.cpp - The small-object heap ----------===//
+#include "framework/runtime/CObjectHeap.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "framework/runtime/Memory.h"
+
+namespace Tarvo {
+
+CObjectHeap::~CObjectHeap() { Close(); }
+
+void CObjectHeap::Open() {
+  std::lock_guard<std::mutex> guard(fLock);
+  fOpened = true;
+}
+
+void CObjectHeap::Close() {
+  std::lock_guard<std::mutex> guard(fLock);
+  fOpened = false;
+}
+
+bool CObjectHeap::IsOpen() const {
+  std::lock_guard<std::mutex> guard(fLock);
+  return fOpened;
+}
+
+void* CObjectHeap::Allocate(unsigned long size) { return RawAlloc(ChunkSize(size), false); }
+
+void CObjectHeap::Free(void* p, unsigned long) {
+  if (p != nullptr)
+    RawFree(p);
+}
+
+void* CObjectHeap::Reallocate(void* p, unsigned long oldSize, unsigned long newSize) {
+  if (p == nullptr)
+    return Allocate(newSize);
+  if (ChunkSize(oldSize) == ChunkSize(newSize))
+    return p;
+  void* q = Allocate(newSize);
+  Free(p, oldSize);
+  return q;
+}
+
+void* CObjectHeap::Resize(void* p, unsigned long oldSize, unsigned long newSize) {
+  if (p == nullptr)
+    return Allocate(newSize);
+  if (ChunkSize(oldSize) == ChunkSize(newSize))
+    return p;
+  void* q = Allocate(newSize);
+  std::memcpy(q, p, std::min(oldSize, newSize));
+  Free(p, oldSize);
+  return q;
+}
+
+CObjectHeap& ObjectHeap() {
+  static CObjectHeap heap;
+  return heap;
+}
+
+} // namespace Tarvo

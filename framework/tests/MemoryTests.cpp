@@ -1,0 +1,152 @@
+// Tests of the allocation families, the object heap and MoveData.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <numeric>
+
+#include "framework/pixmaps/CVirtualHeap.h"
+#include "framework/runtime/CException.h"
+#include "framework/runtime/CObjectHeap.h"
+#include "framework/runtime/CService.h"
+#include "framework/runtime/Memory.h"
+
+// Requests that cannot be served must come back null under the sanitizers
+// too, so the memory-full paths can be tested.
+extern "C" const char* __asan_default_options() { return "allocator_may_return_null=1"; }
+
+namespace Tarvo {
+namespace {
+
+constexpr unsigned long kHuge = 1UL << 62;
+
+int32_t CodeOf(void (*f)()) {
+  try {
+    f();
+  } catch (const CSystemError& e) {
+    return e.Code();
+  }
+  return 0;
+}
+
+TEST(Memory, FailedRequestsRaiseTheMemoryFullError) {
+  EXPECT_EQ(CodeOf([] { RawAlloc(kHuge, false); }), -108);
+  EXPECT_EQ(CodeOf([] { MemAlloc(kHuge, true); }), -108);
+  EXPECT_EQ(CodeOf([] { PtrAlloc(kHuge, false); }), -108);
+  EXPECT_EQ(CodeOf([] { HandleAlloc(kHuge); }), -108);
+  EXPECT_EQ(CodeOf([] { ObjAlloc(kHuge); }), -108);
+  EXPECT_EQ(CodeOf([] { ObjAlloc(~0UL); }), -108); // would wrap when rounded
+}
+
+TEST(Memory, FailedResizeKeepsTheBlock) {
+  auto* p = static_cast<char*>(MemAlloc(16, false));
+  std::strcpy(p, "kept");
+  EXPECT_THROW(MemResize(p, kHuge), CSystemError);
+  EXPECT_STREQ(p, "kept");
+  MemFree(p);
+}
+
+TEST(Memory, ZeroSizeIsNotAnError) {
+  EXPECT_NO_THROW(RawFree(OSMemAlloc(0, false)));
+  EXPECT_NO_THROW(RawFree(OSRawAlloc(0, true)));
+  MemFree(nullptr);
+  PtrFree(nullptr);
+  HandleFree(nullptr);
+  EXPECT_EQ(HandleSize(nullptr), 0u);
+}
+
+TEST(Memory, RetriesOnceThroughTheVirtualHeap) {
+  ASSERT_EQ(CVirtualHeap::Get(false), nullptr);
+  CVirtualHeap* heap = CVirtualHeap::Get(true);
+  EXPECT_THROW(RawAlloc(kHuge, false), CSystemError);
+  EXPECT_EQ(heap->ReleaseRequested(), CVirtualHeap::ReleaseAmount(kHuge));
+  void* p = MemAlloc(64, true); // a request that succeeds asks for nothing
+  EXPECT_EQ(heap->ReleaseRequested(), CVirtualHeap::ReleaseAmount(kHuge));
+  MemFree(p);
+  CService::DisposeAll();
+  EXPECT_EQ(CVirtualHeap::Get(false), nullptr);
+}
+
+TEST(Memory, VirtualHeapMarginFollowsTheRequestSize) {
+  struct Case {
+    unsigned long size, amount;
+  } cases[] = {{1, 4097}, {65535, 65535 + 4096}, {65536, 65536 + 4096},
+               {1048591, 1048591 + 65536}, {1048592, 1048592 + 65536}, {160000, 170000}};
+  for (const Case& c : cases)
+    EXPECT_EQ(CVirtualHeap::ReleaseAmount(c.size), c.amount) << c.size;
+}
+
+TEST(Memory, PtrResizeOfTheSameSizeAnswersTheBlock) {
+  void* p = PtrAlloc(40, false);
+  unsigned long size = PtrSize(p);
+  EXPECT_GE(size, 40u);
+  EXPECT_EQ(PtrResize(p, size), p);
+  p = PtrResize(p, 4000);
+  EXPECT_GE(PtrSize(p), 4000u);
+  p = PtrResize(p, 8);
+  PtrFree(p);
+  void* q = PtrResize(nullptr, 12);
+  EXPECT_NE(q, nullptr);
+  PtrFree(q);
+}
+
+TEST(Memory, HandlesKeepTheirSize) {
+  plat::Handle h = HandleAlloc(33);
+  EXPECT_EQ(HandleSize(h), 33u);
+  HandleFree(h);
+}
+
+TEST(ObjectHeap, RoundsRequestsToTheChunkSize) {
+  struct Case {
+    unsigned long n, chunk;
+  } cases[] = {{0, 8}, {1, 8}, {8, 8}, {9, 12}, {12, 12}, {13, 16}, {1001, 1004}};
+  for (const Case& c : cases)
+    EXPECT_EQ(CObjectHeap::ChunkSize(c.n), c.chunk) << c.n;
+}
+
+TEST(ObjectHeap, ReallocateKeepsSameChunkAndDropsContentsOtherwise) {
+  void* p = ObjAlloc(5);
+  EXPECT_EQ(ObjReallocate(p, 5, 7), p);
+  EXPECT_EQ(ObjResize(p, 5, 8), p);
+  std::memcpy(p, "abcdefgh", 8);
+  void* q = ObjResize(p, 8, 12);
+  EXPECT_EQ(std::memcmp(q, "abcdefgh", 8), 0);
+  void* r = ObjReallocate(q, 12, 100); // a new block; q is freed
+  EXPECT_NE(r, nullptr);
+  ObjFree(r, 100);
+  ObjFree(nullptr, 4);
+}
+
+TEST(ObjectHeap, OpenAndCloseOnlyMarkTheHeap) {
+  void* p = ObjAlloc(16);
+  ObjOpen();
+  EXPECT_TRUE(ObjectHeap().IsOpen());
+  ObjectHeap().Close();
+  EXPECT_FALSE(ObjectHeap().IsOpen());
+  std::memset(p, 1, 16); // still valid
+  ObjFree(p, 16);
+}
+
+TEST(MoveData, CopiesOverlappingRangesInEitherDirection) {
+  for (unsigned long length = 1; length <= 12; ++length) {
+    for (int shift : {-1, 1}) {
+      unsigned char buf[16], expected[16];
+      std::iota(buf, buf + 16, 0);
+      std::memcpy(expected, buf, 16);
+      std::memmove(expected + 2 + shift, expected + 2, length);
+      MoveData(buf + 2, buf + 2 + shift, length);
+      EXPECT_EQ(std::memcmp(buf, expected, 16), 0) << "length " << length << " shift " << shift;
+    }
+  }
+  unsigned char one = 7;
+  MoveData(nullptr, &one, 0);
+  EXPECT_EQ(one, 7);
+}
+
+TEST(Memory, PhysicalRAMIsAFullWidthByteCount) {
+  uint64_t ram = GetPhysicalRAM();
+  EXPECT_GT(ram, 0u);
+  EXPECT_EQ(ram % 4096, 0u);
+}
+
+} // namespace
+} // namespace Tarvo
