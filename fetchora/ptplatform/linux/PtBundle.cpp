@@ -28,7 +28,15 @@ bool notWritableByOthers(const struct stat& st)
 std::string checkedModulePath(const unsigned short* path)
 {
     std::string utf8;
-    if (!PtPathToUtf8(path, utf8) || utf8.empty() || utf8[0] != '/')
+    if (!PtPathToUtf8(path, utf8) || utf8.empty())
+        return {};
+    if (utf8.find('/') == std::string::npos) {
+        const std::string folder = PtApplicationFolder();
+        if (folder.empty())
+            return {};
+        utf8 = folder + "/" + utf8;
+    }
+    if (utf8[0] != '/')
         return {};
     const std::size_t suffix = sizeof PluginSuffix - 1;
     if (utf8.size() <= suffix || utf8.compare(utf8.size() - suffix, suffix, PluginSuffix) != 0)
@@ -114,4 +122,17 @@ PtBundle* PtGetModuleHandle(const unsigned short* path)
         return nullptr;
     }
     return bundle;
+}
+
+std::string PtApplicationFolder()
+{
+    char buffer[PATH_MAX];
+    const ssize_t n = ::readlink("/proc/self/exe", buffer, sizeof buffer);
+    if (n <= 0 || static_cast<std::size_t>(n) >= sizeof buffer)
+        return {};
+    std::string exe(buffer, static_cast<std::size_t>(n));
+    const std::size_t slash = exe.rfind('/');
+    if (slash == std::string::npos)
+        return {};
+    return slash == 0 ? std::string("/") : exe.substr(0, slash);
 }

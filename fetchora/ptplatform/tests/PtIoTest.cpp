@@ -212,7 +212,8 @@ TEST_F(FilePool, ReadsWritesAndShortReads)
     w->offset = 10;
     file->write(w);
     notify->waitFor(1);
-    file->read(readAt(notify.get(), 100, 160)); // 40 bytes before the end
+    PtSmartPointer<PtIoRequest> r = readAt(notify.get(), 100, 160); // 40 bytes before the end
+    file->read(r);
     notify->waitFor(1);
 
     const auto events = notify->events();
@@ -221,7 +222,7 @@ TEST_F(FilePool, ReadsWritesAndShortReads)
     EXPECT_EQ(events[0].value, 5);
     EXPECT_EQ(events[1].kind, "completed");
     EXPECT_EQ(events[1].value, 40);
-    EXPECT_EQ(std::string(reinterpret_cast<char*>(events[1].request->data), 40), std::string(40, 'a'));
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(r->data), 40), std::string(40, 'a'));
     EXPECT_EQ(ReadFile(name).substr(8, 9), "aaHELLOaa");
 }
 

@@ -172,13 +172,31 @@ TEST_F(BundleTest, LoadsAndFindsFunctions)
     EXPECT_TRUE(PtUnloadLibrary(nullptr));
 }
 
+TEST(PtBundle, BareNamesAreLookedForInTheApplicationFolder)
+{
+    const std::filesystem::path plugin(PT_TEST_PLUGIN);
+    ASSERT_EQ(PtApplicationFolder(), std::filesystem::canonical("/proc/self/exe").parent_path().string());
+    if (PtApplicationFolder() != plugin.parent_path().string())
+        GTEST_SKIP() << "the test module is not beside the test program";
+    struct stat st;
+    ASSERT_EQ(::stat(PtApplicationFolder().c_str(), &st), 0);
+    if (st.st_mode & (S_IWGRP | S_IWOTH))
+        GTEST_SKIP() << "the build folder is writable by others";
+    PtBundle* bundle = PtLoadLibrary(U16(plugin.filename().string()).data());
+    ASSERT_NE(bundle, nullptr);
+    EXPECT_NE(PtGetProcAddress(bundle, U16("PtTestPluginAnswer").data()), nullptr);
+    PtUnloadLibrary(bundle);
+}
+
 TEST_F(BundleTest, RefusesModulesOthersCouldHaveChanged)
 {
     const std::string other = tmp.file("plugin.dylib");
     std::filesystem::copy_file(module, other);
     const std::string link = tmp.file("link.so");
     std::filesystem::create_symlink(other, link);
+    // A relative path with a folder in it would depend on the current folder.
     const std::string relative = std::filesystem::relative(module).string();
+    ASSERT_NE(relative.find('/'), std::string::npos);
     for (const std::string& path : {relative, other, link, tmp.file("missing.so"), tmp.path()})
         EXPECT_EQ(PtCreateBundle(U16(path).data()), nullptr) << path;
 

@@ -2,8 +2,11 @@
 #ifndef FETCHORA_PTPLATFORM_PTBUNDLE_H
 #define FETCHORA_PTPLATFORM_PTBUNDLE_H
 
+#include <string>
+
 // A plug-in module: a shared object with the ".so" suffix, named by an
-// absolute path. Only a regular file that neither the group nor others can
+// absolute path or by a bare file name, which is looked for in the
+// application's folder (never the current folder). Only a regular file that neither the group nor others can
 // write, in a folder that neither can write, is accepted; anything else
 // yields no bundle, so no code is loaded from a place another user could
 // have changed. Paths and names are UTF-16.
@@ -22,5 +25,9 @@ void PtReleaseModuleRef(PtBundle* bundle);
 void* PtGetProcAddress(PtBundle* bundle, const unsigned short* name);
 // The bundle at path when its module is already loaded, else null.
 PtBundle* PtGetModuleHandle(const unsigned short* path);
+
+// The folder of the running executable, from /proc/self/exe (never argv[0]
+// or the current folder), as UTF-8; empty when it cannot be read.
+std::string PtApplicationFolder();
 
 #endif
