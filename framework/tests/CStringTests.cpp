@@ -1,0 +1,449 @@
+// Tests of CString and CStrPos.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "framework/text/CString.h"
+
+namespace Tarvo {
+namespace {
+
+CString U8(const char* utf8) {
+  CString s;
+  s.AssignUTF8(reinterpret_cast<const unsigned char*>(utf8));
+  return s;
+}
+
+std::string Str(const CString& s) {
+  return s.Bytes() ? std::string(reinterpret_cast<const char*>(s.UTF8Bytes()), s.Bytes()) : "";
+}
+
+bool SharesRecord(const CString& a, const CString& b) {
+  return a.UTF8Bytes() != nullptr && a.UTF8Bytes() == b.UTF8Bytes();
+}
+
+TEST(CString, CopiesShareUntilTheFirstWrite) {
+  CString a("abc");
+  CString b(a);
+  EXPECT_TRUE(SharesRecord(a, b));
+  b.Append("d");
+  EXPECT_EQ(Str(a), "abc");
+  EXPECT_EQ(Str(b), "abcd");
+  EXPECT_FALSE(SharesRecord(a, b));
+  const unsigned char* before = b.UTF8Bytes();
+  b.Append("e"); // sole owner, within the 16-byte capacity: in place
+  EXPECT_EQ(b.UTF8Bytes(), before);
+  CString c = a;
+  c.Copy();
+  EXPECT_FALSE(SharesRecord(a, c));
+  EXPECT_TRUE(c.Equals(a));
+  c.MakeCopy(b);
+  EXPECT_FALSE(SharesRecord(b, c));
+  EXPECT_EQ(Str(c), "abcde");
+}
+
+TEST(CString, SelfAssignmentAndSelfInsertion) {
+  CString s("ab");
+  s = s;
+  EXPECT_EQ(Str(s), "ab");
+  s.Insert(CStrPos(s, 1), s);
+  EXPECT_EQ(Str(s), "aabb");
+  EXPECT_EQ(s.Count(), 4u);
+  CString t("xyz");
+  t.Assign(t, CStrPos(t, 1), t.End());
+  EXPECT_EQ(Str(t), "yz");
+  t.Replace(t.First(), 1, t);
+  EXPECT_EQ(Str(t), "yzz");
+}
+
+TEST(CString, EmptyResultsHoldNoRecord) {
+  CString a("abc");
+  a.Remove(a.First(), 3);
+  CString b;
+  b.Assign("");
+  CString c('x', 0);
+  CString d(U8("\xC3\xA9"), 0, 0);
+  for (const CString* s : {&a, &b, &c, &d}) {
+    EXPECT_EQ(s->UTF8Bytes(), nullptr);
+    EXPECT_TRUE(s->Equals(CString()));
+    EXPECT_TRUE(s->Equals(EmptyString));
+  }
+}
+
+TEST(CString, ASCIITextMarksHighBytes) {
+  CString s("caf\xE9");
+  EXPECT_EQ(s.Count(), 4u);
+  EXPECT_EQ(Str(s), "caf?");
+  EXPECT_EQ(s.CharacterAt(3), unsigned('?'));
+  CString z("a\0b", 3);
+  EXPECT_EQ(z.Count(), 3u);
+  EXPECT_TRUE(CString(nullptr).IsEmpty());
+}
+
+TEST(CString, UTF8InputIsCountedWithRepair) {
+  CString s = U8("A\x80" "B");
+  EXPECT_EQ(Str(s), "A?B");
+  EXPECT_EQ(s.Count(), 3u);
+  EXPECT_EQ(Str(U8("A\xA9")), "Ac");
+  CString e = U8("\xE2\x82\xAC" "x\xC3\xA9");
+  EXPECT_EQ(e.Count(), 3u);
+  EXPECT_EQ(e.CharacterAt(0), 0x20ACu);
+  EXPECT_EQ(e.CharacterAt(2), 0xE9u);
+  CArray<unsigned char> bytes;
+  EXPECT_STREQ(reinterpret_cast<const char*>(e.AsUTF8(bytes)), "\xE2\x82\xAC" "x\xC3\xA9");
+}
+
+TEST(CString, ACutLastCharacterIsOneAndDecodesSafely) {
+  // Exactly the bytes of a cut sequence: nothing may be read past them.
+  const unsigned char cut[] = {'a', 0xF0, 0x9F};
+  CString s;
+  s.AssignUTF8(cut, 3);
+  EXPECT_EQ(s.Count(), 2u);
+  EXPECT_EQ(s.CharacterAt(1), 0xFFFDu);
+  CStrPos p = s.First();
+  p.Increment();
+  p.Increment();
+  EXPECT_EQ(p.ByteOffset(), 3u);
+  EXPECT_FALSE(p.NotEnd());
+  EXPECT_EQ(s.Last().ByteOffset(), 1u);
+  CArray<unsigned short> units;
+  EXPECT_EQ(s.GetUTF16(units), 2u);
+  s.Append("z");
+  EXPECT_EQ(s.Count(), 3u);
+}
+
+TEST(CString, UTF16RoundTrip) {
+  CString s(0x1F600UL);
+  EXPECT_EQ(s.Bytes(), 4u);
+  CArray<unsigned short> units;
+  EXPECT_EQ(s.GetUTF16(units), 2u);
+  EXPECT_EQ(units[0], 0xD83D);
+  EXPECT_EQ(units[1], 0xDE00);
+  CString back;
+  back.AssignUTF16(units.Base(), units.Count());
+  EXPECT_EQ(back.Count(), 1u);
+  EXPECT_TRUE(back.Equals(s));
+  const unsigned short lone[] = {0xDC00};
+  back.AssignUTF16(lone, 1);
+  EXPECT_EQ(Str(back), "\xED\xB0\x80");
+}
+
+TEST(CStrPos, SearchesForCharacters) {
+  CString s("abc");
+  CStrPos p = s.First();
+  EXPECT_FALSE(p.SearchForward('x'));
+  EXPECT_EQ(p.Index(), 3u);
+  EXPECT_FALSE(p.SearchForward('a')); // already at End: no move
+  EXPECT_EQ(p.Index(), 3u);
+  EXPECT_TRUE(p.SearchBackward('a'));
+  EXPECT_EQ(p.Index(), 0u);
+  EXPECT_FALSE(p.SearchBackward('a'));
+  EXPECT_EQ(p.Index(), 0u);
+  CStrPos q = s.First();
+  EXPECT_TRUE(q.SearchForward('a')); // starts AT the position
+  EXPECT_EQ(q.Index(), 0u);
+}
+
+TEST(CStrPos, SearchesForStringsOnCharacterBoundaries) {
+  CString s = U8("\xC3\xA9" "ab\xC3\xA9" "ab");
+  CStrPos p = s.First();
+  EXPECT_TRUE(p.SearchForward(CString("ab")));
+  EXPECT_EQ(p.Index(), 1u);
+  EXPECT_EQ(p.ByteOffset(), 2u);
+  p.Increment();
+  EXPECT_TRUE(p.SearchForward(CString("ab")));
+  EXPECT_EQ(p.Index(), 4u);
+  CStrPos end = s.End();
+  EXPECT_TRUE(end.SearchBackward(CString("ab")));
+  EXPECT_EQ(end.Index(), 4u);
+  EXPECT_TRUE(end.SearchBackward(U8("\xC3\xA9")));
+  EXPECT_EQ(end.Index(), 3u);
+  CStrPos q = s.First();
+  EXPECT_FALSE(q.SearchForward(CString()));
+  EXPECT_EQ(q.Index(), 6u);
+  CString empty;
+  CStrPos e = empty.First();
+  EXPECT_FALSE(e.SearchForward(CString("a")));
+  EXPECT_EQ(e.Index(), 0u);
+}
+
+TEST(CStrPos, MovesAndAnswersItsPlace) {
+  CString s = U8("a\xC3\xA9\xE2\x82\xAC" "b");
+  CStrPos p(s, 2);
+  EXPECT_EQ(p.ByteOffset(), 3u);
+  EXPECT_EQ(p.Character(), 0x20ACu);
+  CStrPos q(p, -1);
+  EXPECT_EQ(q.ByteOffset(), 1u);
+  EXPECT_EQ(q.CharInc(), 0xE9u);
+  EXPECT_EQ(q.Index(), 2u);
+  EXPECT_EQ(q.DecChar(), 0xE9u);
+  p.MoveTo(99);
+  EXPECT_EQ(p.ByteOffset(), s.Bytes());
+  EXPECT_FALSE(p.NotEnd());
+  EXPECT_EQ(s.Last().Index(), 3u);
+  EXPECT_FALSE(s.Last().NotLast());
+  EXPECT_FALSE(s.First().NotFirst());
+  EXPECT_TRUE(CString().First().NotFirst());
+  EXPECT_TRUE(CString().First().NotLast());
+}
+
+TEST(CString, CountsOverlappingOccurrences) {
+  CString s("aaaa");
+  EXPECT_EQ(s.CountAll(CString("aa")), 3u);
+  EXPECT_EQ(s.CountNext(CStrPos(s, 2), CString("aa")), 1u);
+  EXPECT_EQ(s.CountAll(CString()), 0u);
+}
+
+TEST(CString, FindAndReplaceNeverRevisitsReplacedText) {
+  CString s("aXa");
+  EXPECT_EQ(s.FindAndReplaceAll(CString("a"), CString("aa")), 2u);
+  EXPECT_EQ(Str(s), "aaXaa");
+  EXPECT_EQ(s.FindAndReplaceAll(CString(), CString("z")), 0u);
+  CString t("a-b-c");
+  CString copy = t.FindAndReplaceAllString(CString("-"), CString());
+  EXPECT_EQ(Str(copy), "abc");
+  EXPECT_EQ(Str(t), "a-b-c");
+  EXPECT_EQ(t.FindAndReplaceAll(t, CString("x")), 1u); // find is the string itself
+  EXPECT_EQ(Str(t), "x");
+}
+
+TEST(CString, EditsByCharacters) {
+  CString s = U8("h\xC3\xA9llo");
+  s.Replace(CStrPos(s, 1), 1, 'e', 2);
+  EXPECT_EQ(Str(s), "heello");
+  s.Replace(CStrPos(s, 1), 2, CString());
+  EXPECT_EQ(Str(s), "hllo");
+  s.Insert(CStrPos(s, 1), 0x20ACUL, 2);
+  EXPECT_EQ(s.Count(), 6u);
+  EXPECT_EQ(s.ExtractChar(CStrPos(s, 1)), 0x20ACu);
+  CString out = s.Extract(CStrPos(s, 1), 2);
+  EXPECT_EQ(out.Count(), 2u);
+  EXPECT_EQ(out.CharacterAt(0), 0x20ACu);
+  EXPECT_EQ(Str(s), "hlo");
+  s.Prepend('<');
+  s.Append('>', 2);
+  EXPECT_EQ(Str(s), "<hlo>>");
+  s.TruncateToLength(2);
+  EXPECT_EQ(Str(s), "<h");
+  s.TruncateToLength(9);
+  EXPECT_EQ(Str(s), "<h");
+  EXPECT_EQ(Str(s.GetStringBefore(CStrPos(s, 1))), "<");
+  EXPECT_EQ(Str(s.GetStringAfter(CStrPos(s, 1))), "h");
+  EXPECT_TRUE(CString(s, CStrPos(s, 1), CStrPos(s, 1)).IsEmpty());
+  EXPECT_EQ(Str(CString(CString("ab"), CString("cd"))), "abcd");
+}
+
+TEST(CString, ZeroTermination) {
+  CString s;
+  s.ZeroTerminate();
+  EXPECT_EQ(s.Count(), 1u);
+  s.ZeroTerminate();
+  EXPECT_EQ(s.Count(), 1u);
+  s = "ab";
+  s.ZeroTerminate();
+  s.Append(0UL, 2);
+  EXPECT_EQ(s.Count(), 5u);
+  s.UnZeroTerminate();
+  EXPECT_EQ(s.Count(), 4u);
+  s.RemoveTrailingNulls();
+  EXPECT_EQ(Str(s), "ab");
+}
+
+TEST(CString, TrimsWhitespaceAndBlanks) {
+  CString s(" \t a b \n");
+  s.TrimWhitespace(true, false);
+  EXPECT_EQ(Str(s), "a b \n");
+  CString t(" \t a b \n");
+  t.TrimBlanks(true, true);
+  EXPECT_EQ(Str(t), "\t a b \n");
+  CString only("  \t");
+  only.TrimWhitespace(true, true);
+  EXPECT_TRUE(only.IsEmpty());
+  EXPECT_TRUE(CString("   ").IsAllWhiteSpace());
+  EXPECT_FALSE(CString(" \t").IsAllWhiteSpace());
+  EXPECT_TRUE(CString().IsAllWhiteSpace());
+}
+
+TEST(CString, TrimsEllipsis) {
+  struct Case {
+    CString in;
+    const char* out;
+  } cases[] = {{CString(CString("Open"), CString(0x2026UL)), "Open"},
+               {CString("Open..."), "Open"},
+               {CString("Open.."), "Open.."},
+               {CString(), ""}};
+  for (Case& c : cases) {
+    c.in.TrimEllipsis();
+    EXPECT_EQ(Str(c.in), c.out);
+  }
+}
+
+TEST(CString, RemovesAccelerators) {
+  struct Case {
+    const char *in, *out;
+  } cases[] = {{"&Open", "Open"},   {"Save && Close", "Save & Close"}, {"File(&F)", "File"},
+               {"Tail&", "Tail&"}, {"(&)", "()"},                     {"None", "None"}};
+  for (const Case& c : cases) {
+    CString s(c.in);
+    s.RemoveAccelerator();
+    EXPECT_EQ(Str(s), c.out) << c.in;
+  }
+}
+
+TEST(CString, ReplacesCharactersByTable) {
+  CString s("a:b:c");
+  s.RemoveBadFileNameCharacters();
+  EXPECT_EQ(Str(s), "a-b-c");
+  const unsigned long from[] = {'a', 'b'}, to[] = {0xE9, 0};
+  s.ReplaceCharacters(from, to, 2);
+  EXPECT_EQ(Str(s), "\xC3\xA9-b-c");
+  s.SetUppercaseASCII();
+  EXPECT_EQ(Str(s), "\xC3\xA9-B-C");
+  s.SetLowercaseASCII();
+  EXPECT_EQ(Str(s), "\xC3\xA9-b-c");
+}
+
+TEST(CString, EqualityAndHash) {
+  CString a("abc"), b("abc"), c("abd");
+  EXPECT_TRUE(a.Equals(b));
+  EXPECT_TRUE(a.NotEquals(c));
+  EXPECT_TRUE(a == b);
+  EXPECT_EQ(CString().HashCode32(), 0u);
+  EXPECT_EQ(CString("a").HashCode32(), 97u);
+  EXPECT_EQ(a.HashCode32(), b.HashCode32());
+  // 40 bytes: the first 16 are folded as words, the rest mixed.
+  CString long1("0123456789abcdefghijklmnopqrstuvwxyzABCD");
+  CString long2("0123456789abcdefghijklmnopqrstuvwxyzABCE");
+  EXPECT_NE(long1.HashCode32(), long2.HashCode32());
+}
+
+TEST(CString, ComparesByCollation) {
+  EXPECT_EQ(CString("abc").Compare(CString("ABC"), false, true, false), 0);
+  EXPECT_EQ(CString("abc").Compare(CString("ABC"), true, true, false), -1);
+  EXPECT_EQ(U8("r\xC3\xA9sum\xC3\xA9").Compare(CString("resume"), true, false, false), 0);
+  EXPECT_EQ(CString().Compare(CString(), true, true, false), 0);
+  EXPECT_EQ(CString().Compare(CString("a"), true, true, false), -1);
+  EXPECT_EQ(CString("a").Compare(CString(), true, true, false), 1);
+  EXPECT_TRUE(CString("apple") < CString("Banana")); // not byte order
+  EXPECT_FALSE(CString("b") < CString("a"));
+  EXPECT_TRUE(CString("Hello World").StartsWith(CString("hello"), false));
+  EXPECT_FALSE(CString("Hello World").StartsWith(CString("hello"), true));
+  EXPECT_TRUE(CString("Hello World").EndsWith(CString("WORLD"), false));
+  EXPECT_TRUE(CString("Hello World").Contains(CString("o w"), false));
+  EXPECT_FALSE(CString("Hi").Contains(CString("Hi!"), false));
+  EXPECT_FALSE(CString("Hi").StartsWith(CString(), false));
+}
+
+TEST(CString, ComparesASCIIBytes) {
+  CString empty, abc("abc");
+  EXPECT_FALSE(empty.EqualsASCII(""));
+  EXPECT_TRUE(empty.EqualsASCII(nullptr));
+  EXPECT_TRUE(abc.EqualsASCII("abc"));
+  EXPECT_FALSE(abc.EqualsASCII("ab"));
+  EXPECT_FALSE(abc.EqualsASCII("abcd"));
+  EXPECT_TRUE(abc.EqualsASCII(CString("abc")));
+  EXPECT_TRUE(empty.EqualsASCII(CString()));
+  struct Case {
+    const char* text;
+    bool caseSensitive;
+    int expected;
+  } cases[] = {{"abc", true, 0}, {"ABC", true, 1}, {"ABC", false, 0}, {"abd", true, -1},
+               {"ab", true, 1},  {"abcd", true, -1}, {"", true, 1},   {nullptr, true, 1}};
+  for (const Case& c : cases)
+    EXPECT_EQ(abc.CompareASCII(c.text, c.caseSensitive), c.expected) << (c.text ? c.text : "null");
+  EXPECT_EQ(empty.CompareASCII("a", true), -1);
+  EXPECT_EQ(empty.CompareASCII("", true), 0);
+  EXPECT_EQ(abc.CompareASCII(CString("abcd"), true), -1);
+  EXPECT_EQ(abc.CompareASCII(CString("AB"), false), 1);
+  EXPECT_EQ(empty.CompareASCII(abc, true), -1);
+  EXPECT_EQ(abc.CompareASCII(empty, true), 1);
+  EXPECT_TRUE(abc.StartsWithASCII("AB", false));
+  EXPECT_FALSE(abc.StartsWithASCII("AB", true));
+  EXPECT_FALSE(abc.StartsWithASCII("", true));
+  EXPECT_TRUE(abc.EndsWithASCII("bc", true));
+  EXPECT_FALSE(abc.EndsWithASCII("xabc", true));
+  EXPECT_TRUE(abc.ContainsASCII("B", false));
+  EXPECT_FALSE(abc.ContainsASCII(nullptr, false));
+}
+
+TEST(CString, PathHelpers) {
+  CString disk("Disk:Folder"), users("/Users"), root("/");
+  disk.EnsureTrailingSeparator();
+  users.EnsureTrailingSeparator();
+  root.RemoveTrailingSeparator();
+  EXPECT_EQ(Str(disk), "Disk:Folder:");
+  EXPECT_EQ(Str(users), "/Users/");
+  EXPECT_EQ(Str(root), "/");
+  EXPECT_EQ(CString("a:b").GetProperPathSplitter(), unsigned(':'));
+  EXPECT_EQ(CString("a:b/c").GetProperPathSplitter(), unsigned('/'));
+
+  struct Case {
+    const char *path, *last, *ext, *parent;
+  } cases[] = {
+      {"/Users/me/photo.jpg", "photo.jpg", "jpg", "/Users/me/"},
+      {"/Users/me/", "me", "", "/Users/"},
+      {"Disk:Folder:file.tar.gz", "file.tar.gz", "gz", "Disk:Folder:"},
+      {"/top", "top", "", "/"},
+      {"name.", "name.", "", "name."},
+      {"plain", "plain", "", "plain"},
+  };
+  for (const Case& c : cases) {
+    CString p(c.path), out("junk");
+    p.PathGetLastSegment(out);
+    EXPECT_EQ(Str(out), c.last) << c.path;
+    p.GetExtension(out);
+    EXPECT_EQ(Str(out), c.ext) << c.path;
+    p.RemoveFileOrPathSegment();
+    EXPECT_EQ(Str(p), c.parent) << c.path;
+  }
+  CString name, ext;
+  CString("/a.b/file.txt").FileNameExtension(name, ext, true);
+  EXPECT_EQ(Str(name), "file");
+  EXPECT_EQ(Str(ext), "txt");
+  CString("/a.b/file").FileNameExtension(name, ext, false);
+  EXPECT_EQ(Str(name), "/a");
+  EXPECT_EQ(Str(ext), "b/file");
+  CString self("x.y");
+  self.FileNameExtension(self, ext, true);
+  EXPECT_EQ(Str(self), "x");
+}
+
+TEST(CString, Segments) {
+  std::vector<CString> parts;
+  CString("/a//b/").GetSegments(parts, '/');
+  ASSERT_EQ(parts.size(), 4u);
+  EXPECT_EQ(Str(parts[0]), "");
+  EXPECT_EQ(Str(parts[1]), "a");
+  EXPECT_EQ(Str(parts[2]), "");
+  EXPECT_EQ(Str(parts[3]), "b");
+  parts.clear();
+  CString().GetSegments(parts, '/');
+  EXPECT_TRUE(parts.empty());
+  CString joined;
+  joined.SetFromSegments({CString("a"), CString(), CString("b")}, ':');
+  EXPECT_EQ(Str(joined), "a::b");
+}
+
+TEST(CString, SharedRecordsSurviveCopiesOnManyThreads) {
+  CString shared("a text shared by every thread");
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t)
+    threads.emplace_back([&shared] {
+      for (int i = 0; i < 20000; ++i) {
+        CString copy(shared);
+        CString other = copy;
+        if (i % 100 == 0)
+          other.Append('!');
+      }
+    });
+  for (auto& t : threads)
+    t.join();
+  EXPECT_EQ(Str(shared), "a text shared by every thread");
+  CString last(shared);
+  EXPECT_TRUE(SharesRecord(shared, last));
+}
+
+} // namespace
+} // namespace Tarvo
