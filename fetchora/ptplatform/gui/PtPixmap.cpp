@@ -6,6 +6,7 @@
 #include <QPixmap>
 #include <QRect>
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 
