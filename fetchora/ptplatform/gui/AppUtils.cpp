@@ -4,6 +4,7 @@
 #include "fetchora/ptplatform/gui/LocaleSettings.h"
 #include "fetchora/ptplatform/gui/PtPropertyList.h"
 #include "fetchora/ptplatform/gui/PtZString.h"
+#include "fetchora/ptplatform/public/includes/PtTempFolder.h"
 
 #include <QDir>
 #include <QFile>
@@ -12,7 +13,6 @@
 #include <QStandardPaths>
 #include <QTextStream>
 
-#include <cstdlib>
 #include <cstring>
 
 QString AppUtils::g_applicationPath;
@@ -163,13 +163,14 @@ QString AppUtils::getMyPicturesPath()
 
 QString AppUtils::getTempImportFolder()
 {
-    // Never a fixed name in the shared temporary folder: another user could
-    // have made it, or a link in its place.
-    static const QString folder = [] {
-        QByteArray pattern = QFile::encodeName(QDir::tempPath() + QStringLiteral("/QXFTemp-XXXXXX"));
-        return mkdtemp(pattern.data()) ? QFile::decodeName(pattern) : QString();
-    }();
-    return folder;
+    // Never a fixed name in the shared temporary folder, where another user
+    // could have made it or a link in its place: the name lies inside the
+    // process's private folder.
+    try {
+        return QFile::decodeName(PtPrivateTempFolder().c_str()) + QStringLiteral("/QXFTemp");
+    } catch (...) {
+        return QString();
+    }
 }
 
 QString AppUtils::getTGLPath(bool common)

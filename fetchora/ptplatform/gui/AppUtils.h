@@ -46,8 +46,8 @@ public:
     static QString getAppDataPath(bool);
     // The user's Pictures folder; empty when the system names none.
     static QString getMyPicturesPath();
-    // A private (0700) folder made once per process in the temporary folder;
-    // empty when it cannot be made.
+    // "QXFTemp" inside the process's private (0700) temporary folder; empty
+    // when no private folder can be made. The caller makes the folder.
     static QString getTempImportFolder();
     // The raw converter's file-format plug-in folder under the user's data
     // folder; a null string when it does not exist.

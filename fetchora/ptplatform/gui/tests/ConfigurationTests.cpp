@@ -143,11 +143,12 @@ TEST_F(Installation, AssetFolders)
 TEST_F(Installation, TempImportFolderIsPrivate)
 {
     const QString folder = AppUtils::getTempImportFolder();
-    ASSERT_FALSE(folder.isEmpty());
+    ASSERT_TRUE(folder.endsWith("/QXFTemp"));
     EXPECT_EQ(folder, AppUtils::getTempImportFolder());
-    const QFileInfo info(folder);
-    EXPECT_TRUE(info.isDir());
-    EXPECT_EQ(info.permissions() & (QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther),
+    const QFileInfo parent(QFileInfo(folder).path());
+    EXPECT_TRUE(parent.isDir());
+    EXPECT_EQ(parent.permissions() & (QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther |
+                                      QFile::WriteOther | QFile::ExeOther),
               QFile::Permissions());
 }
 
