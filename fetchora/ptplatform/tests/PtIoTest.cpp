@@ -133,7 +133,7 @@ TEST(PtIoDevice, IssuesWaitingRequestsByPriority)
     EXPECT_EQ(device->getRefCount(), 1) << "a completed request still holds the device";
 }
 
-TEST(PtIoDevice, FailuresOfTheIssue)
+TEST(PtIoDevice, FailuresToIssue)
 {
     PtSmartPointer<Recorder> notify(new Recorder);
     PtSmartPointer<ManualDevice> device(new ManualDevice(1));
