@@ -1,0 +1,411 @@
+// JPEGColor.cpp - colour tables, row expansion and the converters into the caller's colour spaces.
+//
+// Sources are s16 samples in the inverse DCT's scale, 8 * (sample - 128).
+// Each converter has a table form for every pixel and, where it pays, an
+// SSE2 form for runs of 16 pixels; the last count mod 16 pixels of a row
+// always take the table form.
+#include "formats/jpeg/source/JPEGColor.h"
+
+#include <cstring>
+#include <mutex>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#define DEXJPEG_SSE2 1
+#endif
+
+namespace DexJPEG::Impl {
+
+namespace {
+
+ColorTables gTables;
+std::once_flag gTablesOnce;
+
+inline int32_t R8(int32_t v) { return (v + 4) >> 3; }
+
+inline uint8_t Level(const ColorTables& t, int16_t v) { return t.Range()[R8(v) + 128]; }
+
+inline uint8_t Fill(uint8_t fill) { return fill; }
+
+// YCbCr to RGB, table form, unclamped: callers index the range table.
+struct Unclamped {
+  int32_t r, g, b;
+};
+
+inline Unclamped YCCToRGB(const ColorTables& t, int16_t y, int16_t cb, int16_t cr) {
+  const int32_t yy = (int32_t(y) + 1024) * 65536;
+  const int o = ColorTables::kChromaOffset;
+  return {(yy + t.crToR[cr + o] + 0x40000) >> 19, (yy - t.cbToG[cb + o] - t.crToG[cr + o] + 0x3FD00) >> 19,
+          (yy + t.cbToB[cb + o] + 0x40000) >> 19};
+}
+
+// ---------------------------------------------------------------------------
+// Pixel operations. Scalar(src, x, fill, out) writes kChannels bytes;
+// Vector(src, x, fill, out) 16 pixels of each channel, where kVector.
+
+struct LevelsOp1 {
+  static constexpr int kChannels = 1;
+  static constexpr bool kVector = true;
+  static void Scalar(const int16_t* const s[4], uint32_t x, uint8_t, uint8_t* o) { o[0] = Level(gTables, s[0][x]); }
+};
+
+template <int N>
+struct LevelsOp {
+  static constexpr int kChannels = N;
+  static constexpr bool kVector = true;
+  static void Scalar(const int16_t* const s[4], uint32_t x, uint8_t, uint8_t* o) {
+    for (int c = 0; c < N; ++c) o[c] = Level(gTables, s[c][x]);
+  }
+};
+
+template <bool kFill>
+struct GreyToRGBOp {
+  static constexpr int kChannels = kFill ? 4 : 3;
+  static constexpr bool kVector = true;
+  static void Scalar(const int16_t* const s[4], uint32_t x, uint8_t fill, uint8_t* o) {
+    const uint8_t v = Level(gTables, s[0][x]);
+    int i = 0;
+    if constexpr (kFill) o[i++] = Fill(fill);
+    o[i] = o[i + 1] = o[i + 2] = v;
+  }
+};
+
+template <bool kFill>
+struct YCCToRGBOp {
+  static constexpr int kChannels = kFill ? 4 : 3;
+  static constexpr bool kVector = true;
+  static void Scalar(const int16_t* const s[4], uint32_t x, uint8_t fill, uint8_t* o) {
+    const Unclamped u = YCCToRGB(gTables, s[0][x], s[1][x], s[2][x]);
+    const uint8_t* range = gTables.Range();
+    int i = 0;
+    if constexpr (kFill) o[i++] = Fill(fill);
+    o[i] = range[u.r];
+    o[i + 1] = range[u.g];
+    o[i + 2] = range[u.b];
+  }
+};
+
+struct LabOp {
+  static constexpr int kChannels = 3;
+  static constexpr bool kVector = true;
+  static void Scalar(const int16_t* const s[4], uint32_t x, uint8_t, uint8_t* o) {
+    for (int c = 0; c < 3; ++c) o[c] = gTables.Range()[(s[c][x] >> 3) + 128];
+  }
+};
+
+template <bool kFill>
+struct CMYKToRGBOp {
+  static constexpr int kChannels = kFill ? 4 : 3;
+  static constexpr bool kVector = false;
+  static void Scalar(const int16_t* const s[4], uint32_t x, uint8_t fill, uint8_t* o) {
+    const uint32_t k = Level(gTables, s[3][x]);
+    int i = 0;
+    if constexpr (kFill) o[i++] = Fill(fill);
+    for (int c = 0; c < 3; ++c) o[i + c] = uint8_t(Level(gTables, s[c][x]) * k / 255);
+  }
+};
+
+struct YCCKToCMYKOp {
+  static constexpr int kChannels = 4;
+  static constexpr bool kVector = false;
+  static void Scalar(const int16_t* const s[4], uint32_t x, uint8_t, uint8_t* o) {
+    const Unclamped u = YCCToRGB(gTables, s[0][x], s[1][x], s[2][x]);
+    const uint8_t* range = gTables.Range();
+    o[0] = uint8_t(255 - range[u.r]);
+    o[1] = uint8_t(255 - range[u.g]);
+    o[2] = uint8_t(255 - range[u.b]);
+    o[3] = Level(gTables, s[3][x]);
+  }
+};
+
+template <bool kFill>
+struct YCCKToRGBOp {
+  static constexpr int kChannels = kFill ? 4 : 3;
+  static constexpr bool kVector = false;
+  static uint8_t One(int32_t x, int32_t k) {
+    int32_t v = (255 - x) * k / 255;  // truncates toward zero
+    if (v > k) v = k;
+    return gTables.Range()[v];
+  }
+  static void Scalar(const int16_t* const s[4], uint32_t x, uint8_t fill, uint8_t* o) {
+    const Unclamped u = YCCToRGB(gTables, s[0][x], s[1][x], s[2][x]);
+    const int32_t k = Level(gTables, s[3][x]);
+    int i = 0;
+    if constexpr (kFill) o[i++] = Fill(fill);
+    o[i] = One(u.r, k);
+    o[i + 1] = One(u.g, k);
+    o[i + 2] = One(u.b, k);
+  }
+};
+
+#if DEXJPEG_SSE2
+
+inline __m128i Load8(const int16_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
+
+// (max(v + 1024, 0) + 4) >> 3, saturated to a byte: the level-shifted sample.
+inline __m128i LevelHalf(__m128i v) {
+  v = _mm_max_epi16(_mm_add_epi16(v, _mm_set1_epi16(1024)), _mm_setzero_si128());
+  return _mm_srli_epi16(_mm_add_epi16(v, _mm_set1_epi16(4)), 3);
+}
+
+inline __m128i Level16(const int16_t* p) { return _mm_packus_epi16(LevelHalf(Load8(p)), LevelHalf(Load8(p + 8))); }
+
+inline __m128i Finish(__m128i v) {
+  v = _mm_max_epi16(v, _mm_setzero_si128());
+  return _mm_srli_epi16(_mm_add_epi16(v, _mm_set1_epi16(4)), 3);
+}
+
+inline void YCCHalf(__m128i y, __m128i cb, __m128i cr, __m128i* r, __m128i* g, __m128i* b) {
+  y = _mm_add_epi16(y, _mm_set1_epi16(1024));
+  *r = Finish(_mm_add_epi16(_mm_add_epi16(y, cr), _mm_mulhi_epi16(cr, _mm_set1_epi16(26345))));
+  const __m128i gCr = _mm_mulhi_epu16(_mm_add_epi16(cr, _mm_set1_epi16(1345)), _mm_set1_epi16(int16_t(46802)));
+  const __m128i gCb = _mm_mulhi_epi16(cb, _mm_set1_epi16(22554));
+  *g = Finish(_mm_sub_epi16(y, _mm_add_epi16(_mm_sub_epi16(gCr, _mm_set1_epi16(960)), gCb)));
+  const __m128i bCb = _mm_mulhi_epu16(_mm_add_epi16(cb, _mm_set1_epi16(1344)), _mm_set1_epi16(int16_t(50594)));
+  *b = Finish(_mm_sub_epi16(_mm_add_epi16(_mm_add_epi16(y, cb), bCb), _mm_set1_epi16(1038)));
+}
+
+inline void YCC16(const int16_t* const s[4], uint32_t x, __m128i* r, __m128i* g, __m128i* b) {
+  __m128i r0, g0, b0, r1, g1, b1;
+  YCCHalf(Load8(s[0] + x), Load8(s[1] + x), Load8(s[2] + x), &r0, &g0, &b0);
+  YCCHalf(Load8(s[0] + x + 8), Load8(s[1] + x + 8), Load8(s[2] + x + 8), &r1, &g1, &b1);
+  *r = _mm_packus_epi16(r0, r1);
+  *g = _mm_packus_epi16(g0, g1);
+  *b = _mm_packus_epi16(b0, b1);
+}
+
+template <typename Op>
+struct VectorOf;
+
+template <>
+struct VectorOf<LevelsOp1> {
+  static void Run(const int16_t* const s[4], uint32_t x, uint8_t, __m128i* o) { o[0] = Level16(s[0] + x); }
+};
+template <int N>
+struct VectorOf<LevelsOp<N>> {
+  static void Run(const int16_t* const s[4], uint32_t x, uint8_t, __m128i* o) {
+    for (int c = 0; c < N; ++c) o[c] = Level16(s[c] + x);
+  }
+};
+template <bool kFill>
+struct VectorOf<GreyToRGBOp<kFill>> {
+  static void Run(const int16_t* const s[4], uint32_t x, uint8_t fill, __m128i* o) {
+    const __m128i v = Level16(s[0] + x);
+    int i = 0;
+    if constexpr (kFill) o[i++] = _mm_set1_epi8(char(fill));
+    o[i] = o[i + 1] = o[i + 2] = v;
+  }
+};
+template <bool kFill>
+struct VectorOf<YCCToRGBOp<kFill>> {
+  static void Run(const int16_t* const s[4], uint32_t x, uint8_t fill, __m128i* o) {
+    int i = 0;
+    if constexpr (kFill) o[i++] = _mm_set1_epi8(char(fill));
+    YCC16(s, x, &o[i], &o[i + 1], &o[i + 2]);
+  }
+};
+template <>
+struct VectorOf<LabOp> {
+  static __m128i Half(const int16_t* p) {
+    return _mm_add_epi16(_mm_srai_epi16(Load8(p), 3), _mm_set1_epi16(128));
+  }
+  static void Run(const int16_t* const s[4], uint32_t x, uint8_t, __m128i* o) {
+    for (int c = 0; c < 3; ++c) o[c] = _mm_packus_epi16(Half(s[c] + x), Half(s[c] + x + 8));
+  }
+};
+
+// Packs four 32-bit pixels of three bytes each (fourth byte zero) into the
+// first 12 bytes of the result.
+inline __m128i Pack12(__m128i p) {
+  const __m128i lowPixel = _mm_and_si128(p, _mm_set_epi32(0, 0x00FFFFFF, 0, 0x00FFFFFF));
+  const __m128i highPixel = _mm_and_si128(_mm_srli_epi64(p, 8), _mm_set_epi32(0x0000FFFF, int(0xFF000000), 0x0000FFFF,
+                                                                                  int(0xFF000000)));
+  const __m128i six = _mm_or_si128(lowPixel, highPixel);
+  return _mm_or_si128(_mm_and_si128(six, _mm_set_epi32(0, 0, -1, -1)),
+                      _mm_srli_si128(_mm_and_si128(six, _mm_set_epi32(-1, -1, 0, 0)), 2));
+}
+
+// 16 pixels of three channels, interleaved, into 48 bytes at `out`; writes up
+// to 4 bytes beyond them.
+inline void Store3Wide(uint8_t* out, __m128i c0, __m128i c1, __m128i c2) {
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i a = _mm_unpacklo_epi8(c0, c1), b = _mm_unpackhi_epi8(c0, c1);
+  const __m128i c = _mm_unpacklo_epi8(c2, zero), d = _mm_unpackhi_epi8(c2, zero);
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out), Pack12(_mm_unpacklo_epi16(a, c)));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 12), Pack12(_mm_unpackhi_epi16(a, c)));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 24), Pack12(_mm_unpacklo_epi16(b, d)));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 36), Pack12(_mm_unpackhi_epi16(b, d)));
+}
+
+inline void Store4(uint8_t* out, __m128i c0, __m128i c1, __m128i c2, __m128i c3) {
+  const __m128i a = _mm_unpacklo_epi8(c0, c1), b = _mm_unpackhi_epi8(c0, c1);
+  const __m128i c = _mm_unpacklo_epi8(c2, c3), d = _mm_unpackhi_epi8(c2, c3);
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_unpacklo_epi16(a, c));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 16), _mm_unpackhi_epi16(a, c));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 32), _mm_unpacklo_epi16(b, d));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 48), _mm_unpackhi_epi16(b, d));
+}
+
+enum class Layout { Planar, Packed3, Packed4, Scattered };
+
+template <int N>
+Layout Classify(uint8_t* const dst[4], int32_t stride) {
+  if (stride == 1) return Layout::Planar;
+  bool adjacent = true;
+  for (int i = 1; i < N; ++i) adjacent = adjacent && dst[i] == dst[0] + i;
+  if (adjacent && N == 3 && stride == 3) return Layout::Packed3;
+  if (adjacent && N == 4 && stride == 4) return Layout::Packed4;
+  return Layout::Scattered;
+}
+
+#endif  // DEXJPEG_SSE2
+
+template <typename Op>
+void ConvertRow(const int16_t* const src[4], uint32_t count, uint8_t* const dst[4], int32_t stride, uint8_t fill) {
+  constexpr int N = Op::kChannels;
+  uint32_t x = 0;
+#if DEXJPEG_SSE2
+  if constexpr (Op::kVector) {
+    if (count >= 16) {
+      const Layout layout = Classify<N>(dst, stride);
+      for (; x + 16 <= count; x += 16) {
+        __m128i ch[4];
+        VectorOf<Op>::Run(src, x, fill, ch);
+        switch (layout) {
+          case Layout::Planar:
+            for (int i = 0; i < N; ++i) _mm_storeu_si128(reinterpret_cast<__m128i*>(dst[i] + x), ch[i]);
+            break;
+          case Layout::Packed3:
+            if constexpr (N == 3) {
+              uint8_t* out = dst[0] + int64_t(x) * 3;
+              if (x + 18 <= count) {
+                Store3Wide(out, ch[0], ch[1], ch[2]);
+              } else {
+                alignas(16) uint8_t bounce[64];
+                Store3Wide(bounce, ch[0], ch[1], ch[2]);
+                std::memcpy(out, bounce, 48);
+              }
+            }
+            break;
+          case Layout::Packed4:
+            if constexpr (N == 4) Store4(dst[0] + int64_t(x) * 4, ch[0], ch[1], ch[2], ch[3]);
+            break;
+          case Layout::Scattered: {
+            alignas(16) uint8_t bytes[4][16];
+            for (int i = 0; i < N; ++i) _mm_store_si128(reinterpret_cast<__m128i*>(bytes[i]), ch[i]);
+            for (int i = 0; i < N; ++i) {
+              uint8_t* out = dst[i] + int64_t(x) * stride;
+              for (int k = 0; k < 16; ++k) out[int64_t(k) * stride] = bytes[i][k];
+            }
+            break;
+          }
+        }
+      }
+    }
+  }
+#endif
+  for (; x < count; ++x) {
+    uint8_t px[4];
+    Op::Scalar(src, x, fill, px);
+    for (int i = 0; i < N; ++i) dst[i][int64_t(x) * stride] = px[i];
+  }
+}
+
+}  // namespace
+
+void BuildColorTables() {
+  std::call_once(gTablesOnce, [] {
+    ColorTables& t = gTables;
+    for (int i = -256; i < 512; ++i) t.rangeStorage[i + 256] = uint8_t(i < 0 ? 0 : (i > 255 ? 255 : i));
+    for (int i = -ColorTables::kChromaOffset; i <= 1336; ++i) {
+      const int j = i + ColorTables::kChromaOffset;
+      t.crToR[j] = 91881 * i;
+      t.cbToB[j] = 116130 * i;
+      t.crToG[j] = 46802 * i;
+      t.cbToG[j] = 22554 * i;
+    }
+    for (int v = 0; v < 256; ++v) {
+      t.encoder[0][v] = 77 * v - 32768;
+      t.encoder[1][v] = 150 * v;
+      t.encoder[2][v] = 29 * v;
+      t.encoder[3][v] = -43 * v;
+      t.encoder[4][v] = -85 * v;
+      t.encoder[5][v] = -107 * v;
+      t.encoder[6][v] = -21 * v;
+      t.encoder[7][v] = int32_t(uint32_t(43 * v) << 16) - 77 * v + 32768;
+      t.encoder[8][v] = int32_t(uint32_t(107 * v) << 16) + 150 * v;
+      t.encoder[9][v] = int32_t(uint32_t(21 * v) << 16) + 29 * v;
+    }
+  });
+}
+
+const ColorTables& Tables() {
+  BuildColorTables();
+  return gTables;
+}
+
+RowConverter SelectConverter(int components, DexJPEGColorSpace space, bool noColorTransform, OutputDriver driver) {
+  BuildColorTables();
+  if (space == DexJPEGColorSpaceNative) {
+    switch (components) {
+      case 1: return &ConvertRow<LevelsOp1>;
+      case 2: return &ConvertRow<LevelsOp<2>>;
+      case 3: return &ConvertRow<LevelsOp<3>>;
+      case 4: return &ConvertRow<LevelsOp<4>>;
+      default: return nullptr;
+    }
+  }
+  switch (components) {
+    case 1:
+      if (space == DexJPEGColorSpaceGray) return &ConvertRow<LevelsOp1>;
+      if (space == DexJPEGColorSpaceRGB) return &ConvertRow<GreyToRGBOp<false>>;
+      if (space == DexJPEGColorSpaceXRGB) return &ConvertRow<GreyToRGBOp<true>>;
+      return nullptr;
+    case 3:
+      if (space == DexJPEGColorSpaceRGB) return &ConvertRow<YCCToRGBOp<false>>;
+      if (space == DexJPEGColorSpaceXRGB) return &ConvertRow<YCCToRGBOp<true>>;
+      if (space == DexJPEGColorSpaceLab) return &ConvertRow<LabOp>;
+      if (space == DexJPEGColorSpaceGray && driver == OutputDriver::Chunk) return &ConvertRow<LevelsOp1>;
+      return nullptr;
+    case 4:
+      if (noColorTransform) {
+        if (space == DexJPEGColorSpaceCMYK) return &ConvertRow<LevelsOp<4>>;
+        if (space == DexJPEGColorSpaceRGB) return &ConvertRow<CMYKToRGBOp<false>>;
+        if (space == DexJPEGColorSpaceXRGB) return &ConvertRow<CMYKToRGBOp<true>>;
+      } else {
+        if (space == DexJPEGColorSpaceCMYK) return &ConvertRow<YCCKToCMYKOp>;
+        if (space == DexJPEGColorSpaceRGB) return &ConvertRow<YCCKToRGBOp<false>>;
+        if (space == DexJPEGColorSpaceXRGB) return &ConvertRow<YCCKToRGBOp<true>>;
+      }
+      return nullptr;
+    default:
+      return nullptr;
+  }
+}
+
+void ExpandRow(int16_t* destination, const int16_t* source, uint32_t count, int factor) {
+  if (factor == 1) {
+    if (destination != source) std::memmove(destination, source, count * sizeof(int16_t));
+    return;
+  }
+  uint32_t i = count;
+#if DEXJPEG_SSE2
+  if (factor == 2) {
+    // Whole groups of 8 from the end; each writes 16 samples at or after
+    // where it read, so nothing is overwritten before it is read.
+    while (i >= 8) {
+      i -= 8;
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + i));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(destination + 2 * i + 8), _mm_unpackhi_epi16(v, v));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(destination + 2 * i), _mm_unpacklo_epi16(v, v));
+    }
+  }
+#endif
+  while (i > 0) {
+    --i;
+    const int16_t v = source[i];
+    for (int k = factor - 1; k >= 0; --k) destination[uint64_t(i) * factor + k] = v;
+  }
+}
+
+}  // namespace DexJPEG::Impl

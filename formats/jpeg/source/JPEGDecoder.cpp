@@ -1,0 +1,520 @@
+// JPEGDecoder.cpp - the decoder's marker loop and its header, table and metadata segments.
+#include "formats/jpeg/source/JPEGDecoder.h"
+
+#include <cstring>
+#include <new>
+
+namespace DexJPEG::Impl {
+
+namespace {
+
+// The process-wide content handler every decoder reports to.
+DecodeContentHandler& DefaultContentHandler() {
+  static DecodeContentHandler handler;
+  return handler;
+}
+
+// Identifier of the APP14 segment that declares the colour transform of the
+// components; its transform byte sits at payload offset 11.
+constexpr uint8_t kTransformSegmentId[5] = {0x41, 0x64, 0x6F, 0x62, 0x65};
+
+constexpr uint32_t kInputCapacity = 4096;
+
+inline uint16_t BigEndian16(const uint8_t* p) { return uint16_t((p[0] << 8) | p[1]); }
+
+DexJPEGColorSpace DefaultColorSpace(uint8_t components) {
+  switch (components) {
+    case 1: return DexJPEGColorSpaceGray;
+    case 3: return DexJPEGColorSpaceRGB;
+    case 4: return DexJPEGColorSpaceCMYK;
+    default: return DexJPEGColorSpaceDefault;
+  }
+}
+
+}  // namespace
+
+JPEGDecoder::JPEGDecoder(const DexJPEGReader& reader, DexJPEGDecodeOptions options, bool strict,
+                         const DexJPEGWarningHandler* warnings)
+    : fReader(reader),
+      fOptions(options),
+      fStrict(strict),
+      fWarnings(warnings),
+      fInput(reader),
+      fContentHandler(&DefaultContentHandler()) {
+  std::memset(fDCTables, 0, sizeof(fDCTables));
+  std::memset(fACTables, 0, sizeof(fACTables));
+  std::memset(fQuantTables, 0, sizeof(fQuantTables));
+  fInput.Allocate(kInputCapacity);
+  if (!fInput.Cursor()) throw std::bad_alloc();
+}
+
+JPEGDecoder::~JPEGDecoder() = default;
+
+DexJPEGResult JPEGDecoder::ReadHeader(const DexJPEGMetaDataHandler* handler, DexJPEGHeader* header) {
+  fMetaDataHandler = handler;
+  if (fState & 2) return 0;
+  DexJPEGResult result = ParseMarkers(kParseHeader);
+  fReduced = !(fOptions.scaleX == 1 && fOptions.scaleY == 1);
+  header->width = fReduced ? fGridWidth : fWidth;
+  header->height = fReduced ? fGridHeight : fHeight;
+  header->componentCount = fComponentCount;
+  header->colorSpace = DefaultColorSpace(fComponentCount);
+  return result;
+}
+
+DexJPEGResult JPEGDecoder::ReadContent(DexJPEGColorSpace space, const ContentCallbacks& content) {
+  if (space == DexJPEGColorSpaceDefault) {
+    space = fComponentCount == 1 ? DexJPEGColorSpaceGray
+                                 : (fComponentCount == 4 ? DexJPEGColorSpaceCMYK : DexJPEGColorSpaceRGB);
+  }
+  switch (space) {
+    case DexJPEGColorSpaceRGB:
+    case DexJPEGColorSpaceLab: fOutChannels = 3; break;
+    case DexJPEGColorSpaceGray: fOutChannels = 1; break;
+    case DexJPEGColorSpaceCMYK:
+    case DexJPEGColorSpaceXRGB: fOutChannels = 4; break;
+    case DexJPEGColorSpaceNative: fOutChannels = fComponentCount; break;
+    default: return kDexJPEGErrBadArgument;
+  }
+  fContent = content;
+  fColorSpace = space;
+  return ParseMarkers(fReduced ? kDecodeReduced : kDecodeFull);
+}
+
+bool JPEGDecoder::Warn(DexJPEGResult code) {
+  if (fStrict) {
+    fStatus = code;
+    return false;
+  }
+  if (fWarnings && fWarnings->callback && !fWarnings->callback(fWarnings->userData, code)) {
+    fStatus = code;
+    return false;
+  }
+  return true;
+}
+
+bool JPEGDecoder::NextMarker(uint8_t* marker) {
+  fPendingMarker = 0xFF;
+  for (;;) {
+    if (!fInput.Ensure(2)) return false;
+    const uint8_t* p = fInput.Cursor();
+    uint32_t available = fInput.Available();
+    const void* ff = std::memchr(p, 0xFF, available - 1);
+    if (!ff) {
+      fInput.Advance(available - (p[available - 1] == 0xFF ? 1 : 0));
+      continue;
+    }
+    uint32_t at = uint32_t(static_cast<const uint8_t*>(ff) - p);
+    if (p[at + 1] == 0xFF) {  // fill byte before a marker
+      fInput.Advance(at + 1);
+      continue;
+    }
+    *marker = p[at + 1];
+    fInput.Advance(at + 2);
+    return true;
+  }
+}
+
+DexJPEGResult JPEGDecoder::ParseMarkers(int32_t flags) {
+  fBitsPastEnd = 0;
+  const bool storesBefore = fStoresMade;
+  DexJPEGResult result = 0;
+  uint8_t marker = 0;
+  bool atScan = fState == 2;
+  if (!atScan) {
+    do {
+      if (!NextMarker(&marker)) goto loopEnd;
+    } while (marker != 0xD8);
+  }
+  for (;;) {
+    if (atScan) {
+      marker = 0xDA;
+      atScan = false;
+    }
+    bool ended = false;
+    if (marker == 0xD8) {
+      fContentHandler->StartOfImage();
+    } else if (marker == 0xD9) {
+      fContentHandler->EndOfImage();
+      result = 0;
+      ended = true;
+    } else if ((marker >= 0xD0 && marker <= 0xD7) || marker == 0x00) {
+      // Restart markers between scans and stuffed bytes carry nothing here.
+    } else if (marker == 0xDA && fScanHeaderRead) {
+      ScanCase(flags);
+      if (fStatus == 0 && !(flags & (kDecodeFull | kDecodeReduced))) {
+        result = 0;
+        ended = true;
+      }
+    } else {
+      // Every other marker has a length.
+      if (!fInput.Ensure(2)) {
+        Warn(kDexJPEGErrPrematureEnd);
+        result = kDexJPEGErrPrematureEnd;
+        break;
+      }
+      uint32_t length = BigEndian16(fInput.Cursor());
+      fInput.Advance(2);
+      uint32_t payload = length >= 2 ? length - 2 : 0;
+      const bool parsed = marker == 0xC0 || marker == 0xC1 || marker == 0xC4 || marker == 0xDB ||
+                          marker == 0xDA || marker == 0xDD;
+      if (parsed && !fInput.Ensure(payload)) {
+        result = fStatus;
+        break;
+      }
+      const uint8_t* p = fInput.Cursor();
+      switch (marker) {
+        case 0xC0:
+        case 0xC1:
+          ParseFrameHeader(p, payload);
+          fInput.Advance(payload);
+          if (fContentHandler->Status() != 0) {
+            result = fContentHandler->Status();
+            ended = true;
+          }
+          break;
+        // Progressive (C2), lossless, hierarchical and arithmetic-coded
+        // frames are not decoded: the parse ends as if no frame came.
+        case 0xC2: case 0xC3: case 0xC5: case 0xC6: case 0xC7:
+        case 0xC9: case 0xCA: case 0xCB: case 0xCD: case 0xCE: case 0xCF:
+          fInput.Skip(payload);
+          result = 0;
+          ended = true;
+          break;
+        case 0xC4:
+          ParseHuffmanTables(p, payload);
+          fInput.Advance(payload);
+          break;
+        case 0xDB:
+          ParseQuantTables(p, payload);
+          fInput.Advance(payload);
+          break;
+        case 0xDD:
+          if (payload >= 2) {
+            fRestartInterval = BigEndian16(p);
+            fContentHandler->RestartInterval(fRestartInterval);
+          }
+          fInput.Advance(payload);
+          break;
+        case 0xDA:
+          ParseScanHeader(p, payload);
+          fInput.Advance(payload);
+          if (fStatus == 0) {
+            ScanCase(flags);
+            if (fStatus == 0 && !(flags & (kDecodeFull | kDecodeReduced))) {
+              result = 0;
+              ended = true;
+            }
+          }
+          break;
+        default:
+          if (marker >= 0xE0 && marker <= 0xEF) {
+            ParseApplicationSegment(marker & 0x0F, payload);
+          } else {
+            fInput.Skip(payload);
+          }
+          break;
+      }
+    }
+    if (ended) break;
+    if (fStatus != 0) {
+      result = fStatus;
+      break;
+    }
+    if (!NextMarker(&marker)) {
+      result = 0;
+      break;
+    }
+  }
+loopEnd:
+  if ((fPhase & 0x40) && fStoresMade && !storesBefore && !fStreaming && fStatus == 0) {
+    OutputBuffered(fReduced ? kDecodeReduced : kDecodeFull);
+    result = fStatus;
+  }
+  if (fStoresMade && !storesBefore) {
+    for (CoefficientStore& s : fStores) s.coefficients.Reset();
+    fStoresMade = false;
+  }
+  if (fWidth == 0 || fHeight == 0) {
+    fStatus = kDexJPEGErrNoFrame;
+    return kDexJPEGErrNoFrame;
+  }
+  return result != 0 ? result : fStatus;
+}
+
+void JPEGDecoder::ScanCase(int32_t flags) {
+  fPhase = 8;
+  fState = 2;
+  if (fProgressive) fStreaming = false;
+  if (!(flags & (kDecodeFull | kDecodeReduced))) return;
+  // A scan before any usable frame has nothing to decode into; its data is
+  // passed over by the marker search.
+  if (fComponentCount == 0 || fWidth == 0 || fHeight == 0) {
+    fScanHeaderRead = false;
+    return;
+  }
+  SelectConverters();
+  fBitBuffer = 0;
+  fBitCount = 0;
+  fPendingMarker = 0xFF;
+  if (fStreaming) {
+    DecodeStreaming(flags);
+    fScanHeaderRead = false;
+  } else {
+    if (!fStoresMade) AllocateStores();
+    DecodeBufferedScan(flags);
+  }
+  fState |= 4;
+  fPhase = 0x48;
+}
+
+void JPEGDecoder::ParseFrameHeader(const uint8_t* p, uint32_t length) {
+  // The buffers of a decode are cut to the frame they were made for.
+  if (fStreamBuffersMade || fStoresMade) {
+    fStatus = kDexJPEGErrFrameHeader;
+    return;
+  }
+  if (length < 6) {
+    fStatus = kDexJPEGErrFrameHeader;
+    return;
+  }
+  const uint16_t height = BigEndian16(p + 1);
+  const uint16_t width = BigEndian16(p + 3);
+  const uint8_t count = p[5];
+  if (count == 0 || count > 4) {
+    fStatus = kDexJPEGErrComponentCount;
+    return;
+  }
+  if (length < 6 + 3u * count) {
+    fStatus = kDexJPEGErrFrameHeader;
+    return;
+  }
+  FrameComponent components[4];
+  uint8_t maxH = fMaxH, maxV = fMaxV;
+  for (uint8_t i = 0; i < count; ++i) {
+    const uint8_t* c = p + 6 + 3 * i;
+    FrameComponent fc{c[0], uint8_t(c[1] >> 4), uint8_t(c[1] & 0x0F), c[2]};
+    if (fc.h > 4 || fc.v > 4 || fc.tq > 3) {
+      fStatus = kDexJPEGErrFrameHeader;
+      return;
+    }
+    if (count == 1) {
+      fc.h = 1;
+      fc.v = 1;
+    } else if (fc.h == 0 || fc.v == 0) {
+      fStatus = kDexJPEGErrFrameHeader;
+      return;
+    }
+    if (fc.h > maxH) maxH = fc.h;
+    if (fc.v > maxV) maxV = fc.v;
+    components[i] = fc;
+  }
+  // Up-sampling replicates samples by whole factors only.
+  for (uint8_t i = 0; i < count; ++i) {
+    if (maxH % components[i].h != 0 || maxV % components[i].v != 0) {
+      fStatus = kDexJPEGErrFrameHeader;
+      return;
+    }
+  }
+  fComponentCount = count;
+  std::memcpy(fComponents, components, sizeof(FrameComponent) * count);
+  fMaxH = maxH;
+  fMaxV = maxV;
+  fWidth = width;
+  fHeight = height;
+  fColorSpace = DefaultColorSpace(count);
+  fGridWidth = uint16_t(fMaxH * ((uint32_t(fWidth) + 8 * fMaxH - 1) / (8 * fMaxH)));
+  fGridHeight = uint16_t(fMaxV * ((uint32_t(fHeight) + 8 * fMaxV - 1) / (8 * fMaxV)));
+  fContentHandler->FrameHeader(fWidth, fHeight, fComponents, fComponentCount);
+}
+
+void JPEGDecoder::ParseScanHeader(const uint8_t* p, uint32_t length) {
+  fScanHeaderRead = true;
+  if (length < 1 || p[0] >= 5 || length < 1 + 2u * p[0] + 3) {
+    fStatus = kDexJPEGErrScanHeader;
+    return;
+  }
+  ScanHeader scan{};
+  scan.ns = p[0];
+  for (uint8_t i = 0; i < scan.ns; ++i) {
+    const uint8_t cs = p[1 + 2 * i];
+    const uint8_t td = p[2 + 2 * i] >> 4, ta = p[2 + 2 * i] & 0x0F;
+    int index = -1;
+    for (int c = 0; c < fComponentCount; ++c) {
+      if (fComponents[c].id == cs) {
+        index = c;
+        break;
+      }
+    }
+    if (index < 0 || td > 3 || ta > 3) {
+      fStatus = kDexJPEGErrScanHeader;
+      return;
+    }
+    for (uint8_t j = 0; j < i; ++j) {
+      if (scan.components[j].index == index) {
+        fStatus = kDexJPEGErrScanHeader;
+        return;
+      }
+    }
+    ScanComponent& sc = scan.components[i];
+    sc.index = uint8_t(index);
+    sc.dcTable = &fDCTables[td];
+    sc.acTable = &fACTables[ta];
+    sc.h = scan.ns == 1 ? 1 : fComponents[index].h;
+    sc.v = scan.ns == 1 ? 1 : fComponents[index].v;
+    sc.dcPredictor = 0;
+  }
+  const uint8_t* tail = p + 1 + 2 * scan.ns;
+  scan.ss = tail[0];
+  scan.se = tail[1];
+  scan.ah = tail[2] >> 4;
+  scan.al = tail[2] & 0x0F;
+  if (scan.se > 63 || scan.ss > scan.se || scan.ah > 13 || scan.al > 13) {
+    fStatus = kDexJPEGErrScanHeader;
+    return;
+  }
+  fScan = scan;
+  fContentHandler->ScanHeader(&fScan);
+  if (scan.ns != fComponentCount) fStreaming = false;
+}
+
+void JPEGDecoder::ParseQuantTables(const uint8_t* p, uint32_t length) {
+  while (length > 0) {
+    const uint8_t pq = p[0] >> 4, tq = p[0] & 0x0F;
+    if (tq > 3) {
+      fStatus = kDexJPEGErrQuantTableNumber;
+      return;
+    }
+    if (pq > 1) {
+      fStatus = kDexJPEGErrQuantPrecision;
+      return;
+    }
+    const uint32_t need = pq ? 128 : 64;
+    if (length - 1 < need) {
+      fStatus = kDexJPEGErrQuantTableShort;
+      return;
+    }
+    uint16_t values[64];
+    for (int k = 0; k < 64; ++k) {
+      values[kZigZag[k]] = pq ? BigEndian16(p + 1 + 2 * k) : p[1 + k];
+    }
+    ScaleQuantTable(values, &fQuantTables[tq]);
+    fContentHandler->QuantTable(pq, values, tq);
+    p += 1 + need;
+    length -= 1 + need;
+  }
+}
+
+void JPEGDecoder::ParseHuffmanTables(const uint8_t* p, uint32_t length) {
+  while (length > 0) {
+    if (length < 17) {
+      fStatus = kDexJPEGErrHuffmanTable;
+      return;
+    }
+    const uint8_t tc = p[0] >> 4, th = p[0] & 0x0F;
+    if (th > 3 || tc > 1) {
+      fStatus = kDexJPEGErrHuffmanTable;
+      return;
+    }
+    const uint8_t* counts = p + 1;
+    uint32_t total = 0;
+    for (int i = 0; i < 16; ++i) total += counts[i];
+    if (total > 256 || 17 + total > length) {
+      fStatus = kDexJPEGErrHuffmanTable;
+      return;
+    }
+    const uint8_t* symbols = p + 17;
+    HuffmanTable& t = tc == 0 ? fDCTables[th] : fACTables[th];
+    std::memset(&t, 0, sizeof(t));
+    t.firstLength = 23;
+    uint32_t code = 0;
+    uint32_t j = 0;
+    for (int i = 0; i < 16; ++i) {
+      t.firstCode[i] = uint16_t(code);
+      t.offset[i] = uint16_t(j);
+      t.count[i] = counts[i];
+      if (counts[i]) {
+        if (t.firstLength == 23) t.firstLength = uint8_t(i);
+        t.lastLength = uint8_t(i);
+      }
+      for (uint32_t n = 0; n < counts[i]; ++n, ++j) {
+        const uint8_t s = symbols[j];
+        if ((s & 0x0F) > 11) {
+          fStatus = kDexJPEGErrDamagedData;
+          return;
+        }
+        // A DC symbol is a size; more than 11 bits cannot be a DC difference.
+        if (tc == 0 && s > 11) {
+          fStatus = kDexJPEGErrHuffmanTable;
+          return;
+        }
+        t.symbols[j] = s;
+        code += 1u << (15 - i);
+      }
+      if (code > 0x10000) {  // more codes than the lengths allow
+        fStatus = kDexJPEGErrHuffmanTable;
+        return;
+      }
+      t.nextCode[i] = code;
+    }
+    for (int i = 0; i < 256; ++i) t.lookahead[i] = {0, kLongCode, 0, 0};
+    for (int i = 7; i >= 0; --i) {
+      const int length8 = i + 1;
+      for (uint32_t n = 0; n < t.count[i]; ++n) {
+        const uint32_t codeBits = (uint32_t(t.firstCode[i]) + (n << (15 - i))) >> 8;
+        const uint8_t s = t.symbols[t.offset[i] + n];
+        const int size = s & 0x0F;
+        const uint32_t windows = 1u << (8 - length8);
+        for (uint32_t w = codeBits; w < codeBits + windows; ++w) {
+          if (tc == 1 && s != 0 && length8 + size <= 8) {
+            const int bits = int(w >> (8 - length8 - size)) & ((1 << size) - 1);
+            t.lookahead[w] = {uint8_t(s >> 4), int8_t(-(length8 + size)), int8_t(Extend(bits, size)), 0};
+          } else {
+            t.lookahead[w] = {s, int8_t(length8), 0, 0};
+          }
+        }
+      }
+    }
+    if (tc == 0) {
+      fContentHandler->DCHuffmanTable(&t, 4);
+    } else {
+      fContentHandler->ACHuffmanTable(&t, 4);
+    }
+    p += 17 + total;
+    length -= 17 + total;
+  }
+}
+
+void JPEGDecoder::ParseApplicationSegment(uint8_t index, uint32_t length) {
+  uint8_t* buffer = nullptr;
+  if (fMetaDataHandler && fMetaDataHandler->init) {
+    fMetaDataHandler->init(fMetaDataHandler->userData, index, uint16_t(length), &buffer);
+  }
+  const uint8_t* transformBytes = nullptr;
+  uint8_t head[12];
+  if (buffer) {
+    const bool complete = fInput.Read(buffer, length);
+    if (fMetaDataHandler->process) {
+      fMetaDataHandler->process(fMetaDataHandler->userData, index, uint16_t(length), buffer, complete ? 1 : 0);
+    }
+    if (complete) transformBytes = buffer;
+  } else if (index == 14 && length >= 12) {
+    if (fInput.Read(head, 12)) transformBytes = head;
+    fInput.Skip(length - 12);
+  } else {
+    fInput.Skip(length);
+  }
+  if (index == 14) {
+    fNoColorTransform = transformBytes && length >= 12 &&
+                        std::memcmp(transformBytes, kTransformSegmentId, sizeof(kTransformSegmentId)) == 0 &&
+                        transformBytes[11] == 0;
+  }
+}
+
+void JPEGDecoder::SelectConverters() {
+  fChunkConverter = SelectConverter(fComponentCount, fColorSpace, fNoColorTransform, OutputDriver::Chunk);
+  fMCUConverter = SelectConverter(fComponentCount, fColorSpace, fNoColorTransform, OutputDriver::MCU);
+  fReducedConverter = SelectConverter(fComponentCount, fColorSpace, fNoColorTransform, OutputDriver::Reduced);
+}
+
+}  // namespace DexJPEG::Impl

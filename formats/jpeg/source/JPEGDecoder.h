@@ -1,0 +1,222 @@
+// JPEGDecoder.h - state and control flow of one JPEG decode.
+#pragma once
+
+#include "formats/jpeg/DexJPEG.h"
+#include "formats/jpeg/source/JPEGAllocator.h"
+#include "formats/jpeg/source/JPEGColor.h"
+#include "formats/jpeg/source/JPEGHuffman.h"
+#include "formats/jpeg/source/JPEGIDCT.h"
+#include "formats/jpeg/source/JPEGInputBuffer.h"
+
+#include <cstdint>
+
+namespace DexJPEG::Impl {
+
+// The callbacks through which decoded rows reach the caller's image. The
+// flat interface supplies them (see DexJPEGDecoderReadContent).
+struct ContentCallbacks {
+  void* user;
+  bool (*begin)(void* user, uint32_t bandHeight, uint32_t width);
+  // position: row in the low 16 bits, column in the high 16; extent: rows in
+  // the low 16 bits, width in the high 16.
+  bool (*pointers)(void* user, uint32_t position, uint32_t extent, DexJPEGImageContent* out);
+  bool (*rowsDone)(void* user, uint32_t position, uint32_t extent, const DexJPEGImageContent* band);
+  void (*end)(void* user);
+};
+
+struct FrameComponent {
+  uint8_t id;
+  uint8_t h;
+  uint8_t v;
+  uint8_t tq;
+};
+
+struct ScanComponent {
+  uint8_t index;  // position in the frame's component list
+  uint8_t h;      // blocks per MCU across (1 in a one-component scan)
+  uint8_t v;
+  int16_t dcPredictor;
+  const HuffmanTable* dcTable;
+  const HuffmanTable* acTable;
+};
+
+struct ScanHeader {
+  uint8_t ns;
+  ScanComponent components[4];
+  uint8_t ss, se, ah, al;
+};
+
+// Receives the parse events of a decode. The decoder always uses the
+// process-wide default, which does nothing; the events mark the points where
+// a decode can be observed.
+class DecodeContentHandler : public JPEGAllocator {
+ public:
+  virtual void StartOfImage() {}
+  virtual void EndOfImage() {}
+  virtual void QuantTable(uint8_t /*precision*/, const uint16_t* /*values*/, uint8_t /*table*/) {}
+  virtual void RestartInterval(uint16_t /*interval*/) {}
+  virtual void FrameHeader(uint16_t /*width*/, uint16_t /*height*/, const FrameComponent* /*components*/,
+                           uint8_t /*count*/) {}
+  virtual void DCHuffmanTable(const HuffmanTable* /*table*/, int /*unused*/) {}
+  virtual void ACHuffmanTable(const HuffmanTable* /*table*/, int /*unused*/) {}
+  virtual void ScanHeader(const Impl::ScanHeader* /*scan*/) {}
+  virtual void BlockDecoded(const int16_t* /*coefficients*/, uint8_t /*component*/, int /*unused*/) {}
+  virtual int64_t Status() { return 0; }
+};
+
+// Decode flags of ParseMarkers.
+enum : int32_t { kParseHeader = 2, kDecodeFull = 4, kDecodeReduced = 8 };
+
+// Work buffers of the streaming road for one frame component: one slice per
+// work item of every buffer. Kept from the first streaming decode to the end
+// of the decoder.
+struct StreamBuffers {
+  ScratchArray<int32_t> lastIndex;
+  ScratchArray<int16_t> coefficients;
+  ScratchArray<int16_t> idctOut;   // full size: V * 8 rows of `planeStride` samples
+  ScratchArray<int16_t> expanded;  // full size, sub-sampled components: one widened row
+  ScratchArray<int16_t> dcPlane;   // reduced: fMaxV rows of 192 samples
+  uint32_t blocksPerItem = 0;
+  uint32_t planeStride = 0;
+};
+
+// Whole-image coefficient store of one frame component (buffered and
+// progressive roads). Blocks lie in rows over the component's block grid
+// padded to whole MCUs: `blocksAcross` per row, `blocksDown` rows.
+struct CoefficientStore {
+  ScratchArray<int16_t> coefficients;
+  uint32_t blocksAcross = 0;
+  uint32_t blocksDown = 0;
+
+  int16_t* Block(uint32_t bx, uint32_t by) const {
+    return coefficients.data() + (uint64_t(by) * blocksAcross + bx) * 64;
+  }
+};
+
+struct JPEGThreadParams;
+
+// One JPEG decode: parses the markers, keeps the tables, frame and scan
+// headers, and runs the scan decoders that write the caller's image through
+// the content callbacks. Does not own the reader's source, the warning
+// handler or the metadata handler. Used by one thread at a time; work items
+// of the streaming road may run on the host's task threads and only read it.
+class JPEGDecoder final : public JPEGAllocator {
+ public:
+  JPEGDecoder(const DexJPEGReader& reader, DexJPEGDecodeOptions options, bool strict,
+              const DexJPEGWarningHandler* warnings);
+  ~JPEGDecoder() override;
+
+  // Parses up to the first scan and fills `header` (the block grid when the
+  // decode is reduced). A second call answers 0 and leaves `header` alone.
+  DexJPEGResult ReadHeader(const DexJPEGMetaDataHandler* handler, DexJPEGHeader* header);
+  // Decodes the image into `space` through `content`.
+  DexJPEGResult ReadContent(DexJPEGColorSpace space, const ContentCallbacks& content);
+
+  // Work item entry (streaming road): inverse DCT, up-sampling, colour output.
+  static uint8_t RunWorkItem(void* item);
+
+ private:
+  friend struct BitReader;
+
+  // Marker loop and header segments.
+  DexJPEGResult ParseMarkers(int32_t flags);
+  bool NextMarker(uint8_t* marker);
+  void ParseFrameHeader(const uint8_t* p, uint32_t length);
+  void ParseScanHeader(const uint8_t* p, uint32_t length);
+  void ParseQuantTables(const uint8_t* p, uint32_t length);
+  void ParseHuffmanTables(const uint8_t* p, uint32_t length);
+  void ParseApplicationSegment(uint8_t index, uint32_t length);
+  void ScanCase(int32_t flags);
+
+  // Leniency rule shared by the entropy decoders: answers whether to continue
+  // after `code`; records it in fStatus when not.
+  bool Warn(DexJPEGResult code);
+
+  // Entropy decoding.
+  uint8_t NextEntropyByte();
+  int ReadRestartMarker();
+  template <bool kFast, bool kDCOnly>
+  int DecodeBlock(int16_t* coefficients, ScanComponent& component);
+  bool HandleRestart();
+  // Decodes `count` MCUs of the current scan into the blocks that
+  // `destination` names (JPEGEntropy.h). Answers false on undecodable data;
+  // a missing restart marker ends it early with the remaining blocks zero.
+  template <typename Destination>
+  bool DecodeMCUs(const Destination& destination, uint32_t count);
+
+  // Streaming road.
+  bool DecodeStreaming(int32_t flags);
+  void AllocateStreamBuffers(int32_t flags, uint32_t threads);
+  bool DecodeBand(int32_t flags, uint32_t threads);
+
+  // Buffered road.
+  void AllocateStores();
+  bool DecodeBufferedScan(int32_t flags);
+  bool OutputBuffered(int32_t flags);
+
+  // Output helpers.
+  bool BeginOutput(int32_t flags);
+  bool StartBand(uint32_t row, uint32_t rows, uint32_t width);
+  bool FinishBand(uint32_t row, uint32_t rows, uint32_t width);
+  void SelectConverters();
+  void WriteRows(RowConverter convert, const int16_t* const planes[4], const uint32_t strides[4],
+                 const uint8_t hf[4], const uint8_t vf[4], int16_t* const expandRows[4], uint32_t rows,
+                 uint32_t column, uint32_t width, uint32_t bandRow) const;
+  void OutputDC(uint32_t width, uint32_t rows, uint32_t rowStride, uint32_t gridColumn,
+                const int16_t* const planes[4]) const;
+
+  // Frame facts.
+  uint8_t fOutChannels = 0;
+  uint16_t fGridWidth = 0, fGridHeight = 0;
+  uint16_t fWidth = 0, fHeight = 0;
+  DexJPEGReader fReader;
+  DexJPEGDecodeOptions fOptions;
+  bool fStrict;
+  const DexJPEGWarningHandler* fWarnings;
+  const DexJPEGMetaDataHandler* fMetaDataHandler = nullptr;
+  ContentCallbacks fContent{};
+  DexJPEGImageContent fBand{};
+  DexJPEGColorSpace fColorSpace = DexJPEGColorSpaceDefault;
+  JPEGInputBuffer fInput;
+  bool fReduced = false;
+  uint32_t fRowsDecoded = 0;
+  bool fScanHeaderRead = false;
+
+  // Entropy state.
+  uint64_t fBitBuffer = 0;  // valid bits left-aligned
+  int32_t fBitCount = 0;
+  int32_t fBitsPastEnd = 0;
+  uint8_t fPendingMarker = 0xFF;
+
+  bool fProgressive = false;
+  bool fStreaming = true;
+  uint8_t fFillByte = 255;
+  int32_t fState = 0;
+  int32_t fPhase = 0;
+
+  QuantTable fQuantTables[4];
+  HuffmanTable fDCTables[4];
+  HuffmanTable fACTables[4];
+
+  uint8_t fComponentCount = 0;
+  FrameComponent fComponents[4] = {{0, 1, 1, 0}, {0, 1, 1, 0}, {0, 1, 1, 0}, {0, 1, 1, 0}};
+  ScanHeader fScan{};
+  uint8_t fMaxH = 1, fMaxV = 1;
+  // Chosen by ReadContent for the three output stages.
+  RowConverter fChunkConverter = nullptr;
+  RowConverter fMCUConverter = nullptr;
+  RowConverter fReducedConverter = nullptr;
+  uint16_t fRestartInterval = 0;
+  uint16_t fRestartsToGo = 0;
+  bool fNoColorTransform = false;
+  DecodeContentHandler* fContentHandler;
+  DexJPEGResult fStatus = 0;
+  StreamBuffers fStreamBuffers[4];
+  bool fStreamBuffersMade = false;
+  CoefficientStore fStores[4];
+  bool fStoresMade = false;
+
+  friend struct JPEGThreadParams;
+};
+
+}  // namespace DexJPEG::Impl

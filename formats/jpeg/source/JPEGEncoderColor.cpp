@@ -1,0 +1,311 @@
+// JPEGEncoderColor.cpp - RGB, grey, CMYK and native input to level-shifted component blocks.
+#include "formats/jpeg/source/JPEGEncoderColor.h"
+
+#include <algorithm>
+#include <cmath>
+#include <new>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace DexJPEG::Impl {
+
+namespace {
+
+// Pixels gathered from a source row at a time; a multiple of 16.
+constexpr uint32_t kChunk = 128;
+
+// The source planes of one band with its clamping rules: rows at or beyond
+// the band's last row read that row, columns at or beyond the width read the
+// last column.
+struct BandSource {
+  const uint8_t* channel[4];
+  int64_t pixelStride;
+  int64_t rowStride;
+  uint32_t rows;
+  uint32_t width;
+
+  const uint8_t* Row(int c, uint32_t y) const {
+    return channel[c] + int64_t(y < rows ? y : rows - 1) * rowStride;
+  }
+  uint8_t Pixel(int c, uint32_t x, uint32_t y) const {
+    return Row(c, y)[int64_t(x < width ? x : width - 1) * pixelStride];
+  }
+};
+
+// Copies `count` samples of one source row from column x0, XOR `flip` (255
+// inverts), into out.
+void Gather(const BandSource& s, int c, uint32_t y, uint32_t x0, uint32_t count, uint8_t flip, int16_t* out) {
+  const uint8_t* row = s.Row(c, y);
+  const int64_t ps = s.pixelStride;
+  const uint32_t inside = x0 < s.width ? std::min(count, s.width - x0) : 0;
+  const uint8_t* p = row + int64_t(x0) * ps;
+  uint32_t i = 0;
+  if (ps == 3) {
+    for (; i < inside; ++i) out[i] = int16_t(p[3 * i] ^ flip);
+  } else if (ps == 4) {
+    for (; i < inside; ++i) out[i] = int16_t(p[4 * i] ^ flip);
+  } else if (ps == 1) {
+    for (; i < inside; ++i) out[i] = int16_t(p[i] ^ flip);
+  } else {
+    for (; i < inside; ++i) out[i] = int16_t(p[int64_t(i) * ps] ^ flip);
+  }
+  const int16_t last = int16_t(row[int64_t(s.width - 1) * ps] ^ flip);
+  for (; i < count; ++i) out[i] = last;
+}
+
+inline int16_t* BlockRow(const BandPlanes& out, int c, uint32_t bx, uint32_t oy) {
+  return out.planes[c] + (uint64_t(oy >> 3) * out.blocksPerRow[c] + bx) * 64 + (oy & 7) * 8;
+}
+
+// Eight pixels: Y, Cb and Cr by the integer equations (either output may be null).
+inline void ToYCC8(const int16_t* r, const int16_t* g, const int16_t* b, int16_t* y, int16_t* cb, int16_t* cr) {
+#if defined(__SSE2__)
+  const __m128i R = _mm_loadu_si128(reinterpret_cast<const __m128i*>(r));
+  const __m128i G = _mm_loadu_si128(reinterpret_cast<const __m128i*>(g));
+  const __m128i B = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b));
+  const __m128i one = _mm_set1_epi16(1);
+  const __m128i rgLo = _mm_unpacklo_epi16(R, G), rgHi = _mm_unpackhi_epi16(R, G);
+  const __m128i b1Lo = _mm_unpacklo_epi16(B, one), b1Hi = _mm_unpackhi_epi16(B, one);
+  auto eq = [&](__m128i kRG, __m128i kB1) {
+    const __m128i lo = _mm_add_epi32(_mm_madd_epi16(rgLo, kRG), _mm_madd_epi16(b1Lo, kB1));
+    const __m128i hi = _mm_add_epi32(_mm_madd_epi16(rgHi, kRG), _mm_madd_epi16(b1Hi, kB1));
+    return _mm_packs_epi32(lo, hi);
+  };
+  if (y)
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(y),
+                     eq(_mm_set_epi16(150, 77, 150, 77, 150, 77, 150, 77),
+                        _mm_set_epi16(-32768, 29, -32768, 29, -32768, 29, -32768, 29)));
+  if (cb)
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(cb),
+                     eq(_mm_set_epi16(-85, -43, -85, -43, -85, -43, -85, -43),
+                        _mm_set_epi16(0, 128, 0, 128, 0, 128, 0, 128)));
+  if (cr)
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(cr),
+                     eq(_mm_set_epi16(-107, 128, -107, 128, -107, 128, -107, 128),
+                        _mm_set_epi16(0, -21, 0, -21, 0, -21, 0, -21)));
+#else
+  for (int i = 0; i < 8; ++i) {
+    if (y) y[i] = int16_t(EncoderLuma(r[i], g[i], b[i]));
+    if (cb) cb[i] = int16_t(EncoderCb(r[i], g[i], b[i]));
+    if (cr) cr[i] = int16_t(EncoderCr(r[i], g[i], b[i]));
+  }
+#endif
+}
+
+// Eight samples of a plain channel: (v - 128) x 256.
+inline void Level8(const int16_t* v, int16_t* out) {
+#if defined(__SSE2__)
+  const __m128i V = _mm_loadu_si128(reinterpret_cast<const __m128i*>(v));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_xor_si128(_mm_slli_epi16(V, 8), _mm_set1_epi16(-32768)));
+#else
+  for (int i = 0; i < 8; ++i) out[i] = int16_t((v[i] - 128) * 256);
+#endif
+}
+
+// Averages of 2x2 windows: 8 outputs from 16 columns of two rows.
+inline void Average2x2(const int16_t* a, const int16_t* b, int16_t* out) {
+  for (int i = 0; i < 8; ++i) out[i] = int16_t((a[2 * i] + a[2 * i + 1] + b[2 * i] + b[2 * i + 1]) >> 2);
+}
+
+enum class Kind { Grey, RGB, CMYK };
+
+// The sample of component c over one averaging window of the general path.
+int16_t GeneralSample(Kind kind, int c, const int32_t* avg, bool integerWindow) {
+  if (kind == Kind::Grey || c == 3) return int16_t((avg[c == 3 ? 3 : 0] - 128) * 256);
+  const int32_t r = avg[0], g = avg[1], b = avg[2];
+  if (integerWindow) {
+    switch (c) {
+      case 0: return int16_t(EncoderLuma(r, g, b));
+      case 1: return int16_t(EncoderCb(r, g, b));
+      default: return int16_t(EncoderCr(r, g, b));
+    }
+  }
+  const double luma = 0.299 * r + 0.587 * g + 0.114 * b + 0.5;
+  switch (c) {
+    case 0: {
+      const double y = 256.0 * luma - 32768.0;
+      return int16_t(kind == Kind::RGB ? std::trunc(y) : std::round(y));
+    }
+    case 1: return int16_t(std::round((b - luma) / 1.772) * 256.0);
+    default: return int16_t(std::round((r - luma) / 1.402) * 256.0);
+  }
+}
+
+class Converter {
+ public:
+  Converter(Kind kind, const ConverterLayout& layout, const uint8_t* wh, const uint8_t* wv)
+      : fKind(kind), fLayout(layout), fWH(wh), fWV(wv) {}
+
+  void Run(const BandSource& s, uint32_t m0, uint32_t m1, const BandPlanes& out) const {
+    bool allOne = true;
+    for (int c = 0; c < fLayout.components; ++c) allOne = allOne && fWH[c] == 1 && fWV[c] == 1;
+    if (allOne) return Direct(s, m0, m1, out);
+    if (fKind != Kind::Grey && fLayout.maxH == 2 && fLayout.maxV == 2 && fWH[0] == 1 && fWV[0] == 1 &&
+        fWH[1] == 2 && fWV[1] == 2 && fWH[2] == 2 && fWV[2] == 2 &&
+        (fLayout.components == 3 || (fWH[3] == 1 && fWV[3] == 1)))
+      return Subsampled420(s, m0, m1, out);
+    General(s, m0, m1, out);
+  }
+
+ private:
+  uint8_t Flip(int c) const { return fKind == Kind::CMYK && c < 3 ? 255 : 0; }
+
+  // Every component at full resolution.
+  void Direct(const BandSource& s, uint32_t m0, uint32_t m1, const BandPlanes& out) const {
+    const uint32_t unit = 8u * fLayout.maxH;
+    const uint32_t x1 = m1 * unit;
+    const int channels = fKind == Kind::Grey ? 1 : fLayout.components;
+    alignas(16) int16_t in[4][kChunk];
+    for (uint32_t oy = 0; oy < 8u * fLayout.maxV; ++oy) {
+      for (uint32_t x0 = m0 * unit; x0 < x1; x0 += kChunk) {
+        const uint32_t n = std::min(kChunk, x1 - x0);
+        for (int c = 0; c < channels; ++c) Gather(s, c, oy, x0, n, Flip(c), in[c]);
+        for (uint32_t g = 0; g < n; g += 8) {
+          const uint32_t bx = (x0 + g) >> 3;
+          if (fKind == Kind::Grey) {
+            Level8(in[0] + g, BlockRow(out, 0, bx, oy));
+            continue;
+          }
+          ToYCC8(in[0] + g, in[1] + g, in[2] + g, BlockRow(out, 0, bx, oy), BlockRow(out, 1, bx, oy),
+                 BlockRow(out, 2, bx, oy));
+          if (channels == 4) Level8(in[3] + g, BlockRow(out, 3, bx, oy));
+        }
+      }
+    }
+  }
+
+  // Components 0 (and 3) whole, 1 and 2 averaged over 2x2.
+  void Subsampled420(const BandSource& s, uint32_t m0, uint32_t m1, const BandPlanes& out) const {
+    const uint32_t x1 = m1 * 16;
+    const int channels = fLayout.components;
+    alignas(16) int16_t in[2][4][kChunk];
+    alignas(16) int16_t avg[3][8];
+    for (uint32_t cy = 0; cy < 8; ++cy) {
+      for (uint32_t x0 = m0 * 16; x0 < x1; x0 += kChunk) {
+        const uint32_t n = std::min(kChunk, x1 - x0);
+        for (int r = 0; r < 2; ++r) {
+          const uint32_t oy = 2 * cy + r;
+          for (int c = 0; c < channels; ++c) Gather(s, c, oy, x0, n, Flip(c), in[r][c]);
+          for (uint32_t g = 0; g < n; g += 8) {
+            const uint32_t bx = (x0 + g) >> 3;
+            ToYCC8(in[r][0] + g, in[r][1] + g, in[r][2] + g, BlockRow(out, 0, bx, oy), nullptr, nullptr);
+            if (channels == 4) Level8(in[r][3] + g, BlockRow(out, 3, bx, oy));
+          }
+        }
+        for (uint32_t g = 0; g < n; g += 16) {
+          for (int c = 0; c < 3; ++c) Average2x2(in[0][c] + g, in[1][c] + g, avg[c]);
+          const uint32_t bx = (x0 + g) >> 4;
+          ToYCC8(avg[0], avg[1], avg[2], nullptr, BlockRow(out, 1, bx, cy), BlockRow(out, 2, bx, cy));
+        }
+      }
+    }
+  }
+
+  // Any sampling: one window average per output sample.
+  void General(const BandSource& s, uint32_t m0, uint32_t m1, const BandPlanes& out) const {
+    const int channels = fKind == Kind::Grey ? 1 : fLayout.components;
+    for (int c = 0; c < fLayout.components; ++c) {
+      const uint32_t wh = fWH[c], wv = fWV[c];
+      const uint32_t area = wh * wv;
+      const bool integerWindow = wh <= 2 && wv <= 2;
+      const uint32_t unit = 8u * fLayout.h[c];
+      // The averages that this component needs: R, G, B for colour, its own
+      // channel for grey and K.
+      const int first = (fKind == Kind::Grey) ? 0 : (c == 3 ? 3 : 0);
+      const int last = (fKind == Kind::Grey) ? 0 : (c == 3 ? 3 : std::min(2, channels - 1));
+      for (uint32_t oy = 0; oy < 8u * fLayout.v[c]; ++oy) {
+        for (uint32_t ox = m0 * unit; ox < m1 * unit; ++ox) {
+          int32_t avg[4] = {0, 0, 0, 0};
+          for (int ch = first; ch <= last; ++ch) {
+            int32_t sum = 0;
+            for (uint32_t j = 0; j < wv; ++j)
+              for (uint32_t i = 0; i < wh; ++i) sum += s.Pixel(ch, ox * wh + i, oy * wv + j) ^ Flip(ch);
+            avg[ch] = int32_t(sum / area);
+          }
+          const uint32_t bx = ox >> 3;
+          out.planes[c][(uint64_t(oy >> 3) * out.blocksPerRow[c] + bx) * 64 + (oy & 7) * 8 + (ox & 7)] =
+              GeneralSample(fKind, c, avg, integerWindow);
+        }
+      }
+    }
+  }
+
+  Kind fKind;
+  const ConverterLayout& fLayout;
+  const uint8_t* fWH;
+  const uint8_t* fWV;
+};
+
+BandSource MakeSource(const DexJPEGImageContent& band, uint32_t rows, uint32_t width) {
+  BandSource s{};
+  for (int c = 0; c < 4; ++c) s.channel[c] = band.channels[c];
+  s.pixelStride = band.pixelStride;
+  s.rowStride = band.rowStride;
+  s.rows = rows == 0 ? 1 : rows;
+  s.width = width == 0 ? 1 : width;
+  return s;
+}
+
+class ColorConverterGrey final : public ColorConverter {
+ public:
+  using ColorConverter::ColorConverter;
+  void ConvertBand(const DexJPEGImageContent& band, uint32_t rows, uint32_t firstMCU, uint32_t endMCU,
+                   const BandPlanes& out) const override {
+    Converter(Kind::Grey, fLayout, fWindowH, fWindowV)
+        .Run(MakeSource(band, rows, fLayout.width), firstMCU, endMCU ? endMCU : fLayout.mcusPerRow, out);
+  }
+};
+
+class ColorConverterRGB final : public ColorConverter {
+ public:
+  using ColorConverter::ColorConverter;
+  void ConvertBand(const DexJPEGImageContent& band, uint32_t rows, uint32_t firstMCU, uint32_t endMCU,
+                   const BandPlanes& out) const override {
+    Converter(Kind::RGB, fLayout, fWindowH, fWindowV)
+        .Run(MakeSource(band, rows, fLayout.width), firstMCU, endMCU ? endMCU : fLayout.mcusPerRow, out);
+  }
+};
+
+// CMYK is stored as YCCK: C, M, Y inverted to R, G, B and converted, K kept.
+class ColorConverterCMYK : public ColorConverter {
+ public:
+  using ColorConverter::ColorConverter;
+  void ConvertBand(const DexJPEGImageContent& band, uint32_t rows, uint32_t firstMCU, uint32_t endMCU,
+                   const BandPlanes& out) const override {
+    Converter(Kind::CMYK, fLayout, fWindowH, fWindowV)
+        .Run(MakeSource(band, rows, fLayout.width), firstMCU, endMCU ? endMCU : fLayout.mcusPerRow, out);
+  }
+};
+
+// Native four-channel input takes the CMYK conversion.
+class ColorConverterNative final : public ColorConverterCMYK {
+ public:
+  using ColorConverterCMYK::ColorConverterCMYK;
+};
+
+}  // namespace
+
+ColorConverter::ColorConverter(const ConverterLayout& layout) : fLayout(layout) {
+  for (int c = 0; c < layout.components; ++c) {
+    fWindowH[c] = uint8_t(layout.maxH / layout.h[c]);
+    fWindowV[c] = uint8_t(layout.maxV / layout.v[c]);
+  }
+}
+
+ColorConverter::~ColorConverter() = default;
+
+void ColorConverter::ConvertBand(const DexJPEGImageContent&, uint32_t, uint32_t, uint32_t, const BandPlanes&) const {}
+
+ColorConverter* ColorConverter::Create(EncoderColorModel model, const ConverterLayout& layout) {
+  switch (model) {
+    case EncoderColorModel::Grey: return new ColorConverterGrey(layout);
+    case EncoderColorModel::RGB: return new ColorConverterRGB(layout);
+    case EncoderColorModel::CMYK: return new ColorConverterCMYK(layout);
+    case EncoderColorModel::Native: return new ColorConverterNative(layout);
+  }
+  return nullptr;
+}
+
+}  // namespace DexJPEG::Impl

@@ -1,0 +1,220 @@
+// JPEGEntropy.cpp - entropy-coded data: the byte source, restart markers and sequential block decoding.
+#include "formats/jpeg/source/JPEGDecoder.h"
+#include "formats/jpeg/source/JPEGEntropy.h"
+
+#include <cstring>
+
+namespace DexJPEG::Impl {
+
+const uint8_t kZigZag[64] = {
+    0,  1,  8,  16, 9,  2,  3,  10, 17, 24, 32, 25, 18, 11, 4,  5,  12, 19, 26, 33, 40, 48,
+    41, 34, 27, 20, 13, 6,  7,  14, 21, 28, 35, 42, 49, 56, 57, 50, 43, 36, 29, 22, 15, 23,
+    30, 37, 44, 51, 58, 59, 52, 45, 38, 31, 39, 46, 53, 60, 61, 54, 47, 55, 62, 63};
+
+uint8_t JPEGDecoder::NextEntropyByte() {
+  if (fPendingMarker != 0xFF) return 0;
+  fInput.Ensure(3);
+  if (fInput.Available() == 0) {
+    fBitsPastEnd += 8;
+    return 0;
+  }
+  const uint8_t b = fInput.Cursor()[0];
+  if (b != 0xFF) {
+    fInput.Advance(1);
+    return b;
+  }
+  fInput.Ensure(6);
+  const uint8_t next = fInput.Available() >= 2 ? fInput.Cursor()[1] : 0xD9;
+  if (next == 0x00) {
+    fInput.Advance(2);
+    return 0xFF;
+  }
+  fPendingMarker = (next >= 0xD0 && next <= 0xD7) ? uint8_t(next & 7) : 0;
+  return 0;
+}
+
+int JPEGDecoder::ReadRestartMarker() {
+  fPendingMarker = 0xFF;
+  if (!fInput.Ensure(2)) return -1;
+  const uint8_t* p = fInput.Cursor();
+  if (p[0] != 0xFF || p[1] < 0xD0 || p[1] > 0xD7) return -1;
+  fInput.Advance(2);
+  return p[1] & 7;
+}
+
+bool JPEGDecoder::HandleRestart() {
+  if (--fRestartsToGo != 0) return true;
+  fBitBuffer = 0;
+  fBitCount = 0;
+  fRestartsToGo = fRestartInterval;
+  if (ReadRestartMarker() >= 0) {
+    for (int c = 0; c < fScan.ns; ++c) fScan.components[c].dcPredictor = 0;
+    return true;
+  }
+  fPhase = 0x48;
+  return false;
+}
+
+// Decodes one sequential block. The reservoir holds up to 64 bits and is
+// refilled to at least 57 whenever fewer than 27 remain: enough for the
+// longest code (16 bits) and its extra bits (11). The fast form reads the
+// input buffer directly; the caller guarantees 1024 buffered bytes, more than
+// any block can use, and a marker is never consumed (it feeds 1-bits). The
+// careful form goes through NextEntropyByte, which feeds 0-bits at markers and
+// past the end of the data.
+template <bool kFast, bool kDCOnly>
+int JPEGDecoder::DecodeBlock(int16_t* coefficients, ScanComponent& component) {
+  if (fStatus != 0) return -1;
+  uint64_t bits = fBitBuffer;
+  int count = fBitCount;
+  const uint8_t* const start = fInput.Cursor();
+  const uint8_t* p = start;
+  auto fill = [&]() {
+    while (count <= 56) {
+      uint32_t b;
+      if constexpr (kFast) {
+        b = p[0];
+        if (b == 0xFF) {
+          if (p[1] == 0) p += 2;
+        } else {
+          ++p;
+        }
+      } else {
+        b = NextEntropyByte();
+      }
+      bits |= uint64_t(b) << (56 - count);
+      count += 8;
+    }
+  };
+  auto finish = [&]() {
+    fBitBuffer = bits;
+    fBitCount = count;
+    if constexpr (kFast) fInput.Advance(uint32_t(p - start));
+  };
+
+  // DC difference.
+  if (count < 27) fill();
+  const HuffmanTable& dc = *component.dcTable;
+  LookaheadEntry e = dc.lookahead[bits >> 56];
+  int s;
+  if (e.length != kLongCode) {
+    bits <<= e.length;
+    count -= e.length;
+    s = e.symbol;
+  } else {
+    int length = 0;
+    s = DecodeLongCode(dc, uint32_t(bits >> 48), &length);
+    if (s < 0) {
+      finish();
+      fStatus = kDexJPEGErrHuffmanTable;
+      return -1;
+    }
+    bits <<= length;
+    count -= length;
+  }
+  int32_t diff = 0;
+  if (s != 0) {
+    diff = Extend(int32_t(bits >> (64 - s)), s);
+    bits <<= s;
+    count -= s;
+  }
+  const int16_t dcValue = int16_t(component.dcPredictor + diff);
+  component.dcPredictor = dcValue;
+  coefficients[0] = dcValue;
+
+  // AC coefficients.
+  const HuffmanTable& ac = *component.acTable;
+  int k = 1;
+  while (k <= 63) {
+    if (count < 27) fill();
+    e = ac.lookahead[bits >> 56];
+    if (e.length < 0) {
+      bits <<= -e.length;
+      count += e.length;
+      k += e.symbol;
+      if (k > 63) break;
+      if constexpr (!kDCOnly) coefficients[kZigZag[k]] = e.value;
+      ++k;
+      continue;
+    }
+    int symbol;
+    if (e.length != kLongCode) {
+      bits <<= e.length;
+      count -= e.length;
+      symbol = e.symbol;
+    } else {
+      int length = 0;
+      symbol = DecodeLongCode(ac, uint32_t(bits >> 48), &length);
+      if (symbol < 0) {
+        finish();
+        if (!Warn(kDexJPEGErrDamagedData)) return -1;
+        return k;
+      }
+      bits <<= length;
+      count -= length;
+    }
+    if (symbol == 0) break;
+    k += symbol >> 4;
+    const int size = symbol & 0x0F;
+    int32_t value = 0;
+    if (size != 0) {
+      value = Extend(int32_t(bits >> (64 - size)), size);
+      bits <<= size;
+      count -= size;
+    }
+    if (k > 63) break;
+    if constexpr (!kDCOnly) coefficients[kZigZag[k]] = int16_t(value);
+    ++k;
+  }
+  finish();
+  if constexpr (!kFast) {
+    if (count - fBitsPastEnd < 0 && !Warn(kDexJPEGErrPrematureEnd)) return -1;
+  }
+  if (fStatus != 0) return -1;
+  return k > 64 ? 64 : k;
+}
+
+template <typename Destination>
+bool JPEGDecoder::DecodeMCUs(const Destination& d, uint32_t count) {
+  const bool dcOnly = fReduced;
+  for (uint32_t m = 0; m < count; ++m) {
+    for (int c = 0; c < fScan.ns; ++c) {
+      ScanComponent& sc = fScan.components[c];
+      const int blocks = sc.h * sc.v;
+      for (int b = 0; b < blocks; ++b) {
+        int16_t* block = d.Block(c, m, b);
+        const bool fast = fPendingMarker == 0xFF && fInput.Ensure(1024);
+        int last;
+        if (dcOnly) {
+          last = fast ? DecodeBlock<true, true>(block, sc) : DecodeBlock<false, true>(block, sc);
+        } else {
+          std::memset(block, 0, 64 * sizeof(int16_t));
+          last = fast ? DecodeBlock<true, false>(block, sc) : DecodeBlock<false, false>(block, sc);
+        }
+        if (last < 0) return false;
+        *d.LastIndex(c, m, b) = last;
+        fContentHandler->BlockDecoded(block, sc.index, 1);
+      }
+    }
+    if (fRestartInterval != 0 && !HandleRestart()) {
+      // A missing restart marker: the rest of this unit stays flat.
+      for (uint32_t r = m + 1; r < count; ++r) {
+        for (int c = 0; c < fScan.ns; ++c) {
+          const int blocks = fScan.components[c].h * fScan.components[c].v;
+          for (int b = 0; b < blocks; ++b) {
+            std::memset(d.Block(c, r, b), 0, (dcOnly ? 1 : 64) * sizeof(int16_t));
+            *d.LastIndex(c, r, b) = 0;
+          }
+        }
+      }
+      return true;
+    }
+  }
+  return true;
+}
+
+template bool JPEGDecoder::DecodeMCUs<ChunkBlocks>(const ChunkBlocks&, uint32_t);
+template bool JPEGDecoder::DecodeMCUs<StoreMCUBlocks>(const StoreMCUBlocks&, uint32_t);
+template bool JPEGDecoder::DecodeMCUs<StoreRowBlocks>(const StoreRowBlocks&, uint32_t);
+
+}  // namespace DexJPEG::Impl

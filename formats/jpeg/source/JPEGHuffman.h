@@ -1,0 +1,58 @@
+// JPEGHuffman.h - Huffman decoding tables with an 8-bit look-ahead, and the zig-zag order.
+#pragma once
+
+#include <cstdint>
+
+namespace DexJPEG::Impl {
+
+// One look-ahead slot, indexed by the next 8 bits of the stream:
+// - plain: `symbol`, `length` 0..8 = code length;
+// - combined (AC only): `symbol` = zero run, `length` = -(code length + size),
+//   `value` = the coefficient, already sign-extended;
+// - long: `length` == kLongCode, the code is longer than 8 bits.
+struct LookaheadEntry {
+  uint8_t symbol;
+  int8_t length;
+  int8_t value;
+  uint8_t unused;
+};
+
+constexpr int8_t kLongCode = 0x7F;
+
+// A canonical Huffman table. Codes are kept left-aligned to 16 bits; index i
+// stands for code length i + 1. All zero until defined.
+struct HuffmanTable {
+  LookaheadEntry lookahead[256];
+  uint32_t nextCode[16];   // code after the last one of length i + 1
+  uint16_t firstCode[16];  // first code of length i + 1
+  uint16_t count[16];
+  uint16_t offset[16];     // index of the first symbol of length i + 1 in `symbols`
+  uint8_t symbols[256];
+  uint8_t firstLength;     // shortest length index that has codes; 23 when none
+  uint8_t lastLength;      // longest length index that has codes
+};
+
+// Natural (row-major) index of the k-th coefficient in zig-zag order.
+extern const uint8_t kZigZag[64];
+
+// T.81 EXTEND: `bits` holds s bits read from the stream.
+inline int32_t Extend(int32_t bits, int s) {
+  return s == 0 ? 0 : (bits < (1 << (s - 1)) ? bits - (1 << s) + 1 : bits);
+}
+
+// Looks a code longer than 8 bits up. `top16` holds the next 16 bits of the
+// stream. Answers the symbol and stores the code length in *length, or
+// answers -1 when no code matches.
+inline int DecodeLongCode(const HuffmanTable& t, uint32_t top16, int* length) {
+  for (int i = 8; i <= t.lastLength && i < 16; ++i) {
+    if (top16 < t.nextCode[i]) {
+      uint32_t index = (top16 - t.firstCode[i]) >> (15 - i);
+      if (top16 < t.firstCode[i] || index >= t.count[i]) return -1;
+      *length = i + 1;
+      return t.symbols[t.offset[i] + index];
+    }
+  }
+  return -1;
+}
+
+}  // namespace DexJPEG::Impl

@@ -1,0 +1,78 @@
+// JPEGInputBuffer.cpp - read-ahead buffer over the caller's reader.
+#include "formats/jpeg/source/JPEGInputBuffer.h"
+
+#include "formats/jpeg/source/JPEGAllocator.h"
+
+#include <cstring>
+
+namespace DexJPEG::Impl {
+
+void JPEGInputBuffer::Allocate(uint32_t capacity) {
+  fCapacity = capacity;
+  if (capacity > 0 && !fBuffer) {
+    fBuffer = static_cast<uint8_t*>(HostTryAllocate(uint64_t(capacity) + 3, true));
+    if (fBuffer) std::memset(fBuffer + capacity, 0, 3);
+    fCursor = fBuffer;
+    fCount = 0;
+  }
+}
+
+void JPEGInputBuffer::Free() {
+  HostRelease(fBuffer, true);
+  fBuffer = nullptr;
+  fCursor = nullptr;
+  fCount = 0;
+}
+
+bool JPEGInputBuffer::Ensure(uint32_t n) {
+  uint32_t available = fBuffer ? Available() : 0;
+  if (available >= n) return true;
+  if (!fMore || !fBuffer) return false;
+  if (available) std::memmove(fBuffer, fCursor, available);
+  bool readOk = true;
+  while (available < fCapacity && readOk) {
+    uint32_t got = 0;
+    readOk = fReader.read && fReader.read(fReader.userData, fBuffer + available, fCapacity - available, &got) != 0;
+    if (got > fCapacity - available) got = fCapacity - available;  // a reader that overstates its count
+    available += got;
+  }
+  fCursor = fBuffer;
+  fCount = available;
+  fMore = available >= n;
+  return fMore;
+}
+
+void JPEGInputBuffer::Skip(uint32_t n) {
+  uint32_t available = fBuffer ? Available() : 0;
+  if (available >= n) {
+    fCursor += n;
+    return;
+  }
+  if (fReader.skip) fReader.skip(fReader.userData, n - available);
+  fCursor = fBuffer;
+  fCount = 0;
+}
+
+bool JPEGInputBuffer::Read(uint8_t* destination, uint32_t n) {
+  uint32_t available = fBuffer ? Available() : 0;
+  if (available >= n) {
+    std::memcpy(destination, fCursor, n);
+    fCursor += n;
+    return true;
+  }
+  if (available) std::memcpy(destination, fCursor, available);
+  uint32_t done = available;
+  bool ok = fReader.read != nullptr;
+  while (ok && done < n) {
+    uint32_t got = 0;
+    ok = fReader.read(fReader.userData, destination + done, n - done, &got) != 0;
+    if (got > n - done) got = n - done;
+    if (got == 0) break;
+    done += got;
+  }
+  fCursor = fBuffer;
+  fCount = 0;
+  return done == n;
+}
+
+}  // namespace DexJPEG::Impl

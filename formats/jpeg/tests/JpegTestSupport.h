@@ -1,0 +1,64 @@
+// JpegTestSupport.h - helpers for the codec tests: test images, the reference library, our decoder over memory.
+#pragma once
+
+#include "formats/jpeg/DexJPEG.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace jpegtest {
+
+// A deterministic photo-like image: gradients, edges and noise.
+std::vector<uint8_t> MakeImage(int width, int height, int channels, uint32_t seed = 1);
+
+struct EncodeSpec {
+  int width = 64;
+  int height = 48;
+  int components = 3;       // 1, 3 or 4 (4: CMYK with the transform segment)
+  int hSampling = 2;        // of the first component; the others are 1
+  int vSampling = 2;
+  int quality = 90;
+  int restartMCUs = 0;      // 0: no restart markers
+  bool oneScanPerComponent = false;
+  bool ycck = false;        // 4 components stored as YCCK
+  bool noTransformSegment = false;
+};
+
+// Encodes with the reference library.
+std::vector<uint8_t> Encode(const EncodeSpec& spec, const std::vector<uint8_t>& pixels);
+
+struct Image {
+  int width = 0;
+  int height = 0;
+  int channels = 0;
+  std::vector<uint8_t> pixels;  // interleaved
+};
+
+// Decodes with the reference library, with plain up-sampling: `scale` 1 or
+// 8; its accurate or its fast integer transform; RGB, grey or CMYK output, or
+// the stored components unconverted.
+Image ReferenceDecode(const std::vector<uint8_t>& jpeg, int scale, bool accurate = true, bool components = false);
+
+// Decodes with our decoder into interleaved `space` with `channels` bytes
+// per pixel; `result` gets the first non-zero result.
+Image Decode(const std::vector<uint8_t>& jpeg, DexJPEGColorSpace space, int channels, bool reduced,
+             DexJPEGResult* result, bool lenient = false);
+
+// Largest absolute difference over the area both images cover, in the first
+// `channels` channels.
+int MaxDifference(const Image& a, const Image& b, int channels = 4);
+
+std::vector<uint8_t> ReadFile(const std::string& path);
+
+// A reader record over memory.
+struct MemorySource {
+  const uint8_t* data;
+  size_t size;
+  size_t pos = 0;
+  uint32_t maxChunk = 0xFFFFFFFF;  // largest count one read delivers
+  int reads = 0;
+  DexJPEGReader Reader();
+};
+
+}  // namespace jpegtest
