@@ -1,0 +1,97 @@
+// XmpMeta.h - one XMP packet in memory with its property operations,
+// parsing and serialisation. The library's reference-counted meta objects
+// wrap one of these.
+#ifndef PLATFORM_XMP_XMPMETA_H
+#define PLATFORM_XMP_XMPMETA_H
+
+#include <atomic>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "platform/xmp/XmpTree.h"
+
+namespace plat::xmp {
+
+// An XMP packet: the tree whose root is named by the packet's rdf:about.
+// Not safe for use by two threads at once; callers serialise access.
+class Meta {
+ public:
+  Meta() = default;
+  Meta(const Meta&) = delete;
+  Meta& operator=(const Meta&) = delete;
+
+  Node& root() { return root_; }
+  const Node& root() const { return root_; }
+  // Replaces the whole tree with a deep copy of `other`'s.
+  void copyFrom(const Meta& other);
+  void clear();
+
+  // --- Reading (false: not found; throws for bad paths) ---
+  bool getProperty(std::string_view ns, std::string_view path, std::string* value,
+                   std::uint32_t* options) const;
+  bool getArrayItem(std::string_view ns, std::string_view arrayName, std::int32_t index,
+                    std::string* value, std::uint32_t* options) const;
+  bool getStructField(std::string_view ns, std::string_view structName, std::string_view fieldNS,
+                      std::string_view fieldName, std::string* value, std::uint32_t* options) const;
+  // Chooses the item of a language alternative: the specific language, then
+  // the first item of the generic language, then "x-default", then the first.
+  bool getLocalizedText(std::string_view ns, std::string_view altTextName,
+                        std::string_view genericLang, std::string_view specificLang,
+                        std::string* actualLang, std::string* value, std::uint32_t* options) const;
+  bool getDate(std::string_view ns, std::string_view path, XMP_DateTime* value,
+               std::uint32_t* options) const;
+  bool getInt(std::string_view ns, std::string_view path, std::int32_t* value,
+              std::uint32_t* options) const;
+  bool getBool(std::string_view ns, std::string_view path, bool* value,
+               std::uint32_t* options) const;
+  std::int32_t countArrayItems(std::string_view ns, std::string_view arrayName) const;
+  bool doesPropertyExist(std::string_view ns, std::string_view path) const;
+
+  // --- Writing ---
+  // A null value with composite options makes an empty struct or array.
+  void setProperty(std::string_view ns, std::string_view path, const char* value,
+                   std::uint32_t options);
+  void setArrayItem(std::string_view ns, std::string_view arrayName, std::int32_t index,
+                    const char* value, std::uint32_t options);
+  void appendArrayItem(std::string_view ns, std::string_view arrayName, std::uint32_t arrayOptions,
+                       const char* value, std::uint32_t itemOptions);
+  void setStructField(std::string_view ns, std::string_view structName, std::string_view fieldNS,
+                      std::string_view fieldName, const char* value, std::uint32_t options);
+  void setLocalizedText(std::string_view ns, std::string_view altTextName,
+                        std::string_view genericLang, std::string_view specificLang,
+                        std::string_view value, std::uint32_t options);
+  void deleteProperty(std::string_view ns, std::string_view path);
+  void deleteArrayItem(std::string_view ns, std::string_view arrayName, std::int32_t index);
+
+  // --- Text form ---
+  // Parses `length` bytes. With kXMP_ParseMoreBuffers the bytes are kept and
+  // parsed together with the following calls; the call without it parses.
+  void parse(const char* buffer, std::uint32_t length, std::uint32_t options);
+  std::string serialize(std::uint32_t options, std::uint32_t padding, std::string_view newline,
+                        std::string_view indent, std::int32_t baseIndent) const;
+
+ private:
+  Node root_;
+  std::string pending_;  // bytes held for kXMP_ParseMoreBuffers
+};
+
+// Sets a node's value or form as SetProperty does.
+void SetNodeValue(Node& node, const char* value, std::uint32_t options);
+// Validates set options and fills in implied bits (alt-text is an ordered
+// alternative array, and so on).
+std::uint32_t VerifySetOptions(std::uint32_t options, const char* value);
+
+// Limits on untrusted packets.
+constexpr std::uint32_t kMaxPacketBytes = 64u * 1024 * 1024;
+constexpr int kMaxXmlDepth = 256;
+
+}  // namespace plat::xmp
+
+// The library object behind an XMPMetaRef.
+struct XMPMetaObject {
+  std::atomic<std::int32_t> refCount{1};
+  plat::xmp::Meta meta;
+};
+
+#endif  // PLATFORM_XMP_XMPMETA_H
