@@ -1,6 +1,9 @@
-// FetchoraDictionary.cpp - feeds any bytes to the download program's dictionary reader and looks texts up.
+// FetchoraDictionary.cpp - feeds any bytes to the download program's dictionary and settings readers.
 #include "fetchora/ptplatform/gui/Dictionary.h"
+#include "fetchora/ptplatform/gui/PtPropertyList.h"
 #include "fetchora/ptplatform/gui/UnicodeUtil.h"
+
+#include <QByteArray>
 
 #include <cstddef>
 #include <cstdint>
@@ -32,5 +35,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     } catch (const ZQErrException&) {
         // A conversion failure is the reader's documented error.
     }
+
+    // The same bytes as a configuration file (an XML property list).
+    delete PtPropertyList::fromXml(QByteArray(bytes.data(), qsizetype(bytes.size())));
     return 0;
 }

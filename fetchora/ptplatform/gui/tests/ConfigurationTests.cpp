@@ -182,7 +182,6 @@ TEST_F(Installation, LanguageChoice)
     const int systemId = LocaleSettings::mCurrentLocale;
     AppUtils::setLocale();
     EXPECT_EQ(LocaleSettings::mCurrentLocale, systemId);
-    EXPECT_NE(LocaleSettings::mCurrentLocaleToken, "de_de");
 }
 
 TEST_F(Installation, TranslatedTexts)

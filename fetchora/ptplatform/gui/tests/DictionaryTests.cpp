@@ -315,3 +315,22 @@ TEST(DictionaryBinary, DamagedFilesKeepWhatWasRead)
     falling += std::string(64, '\0');
     EXPECT_FALSE(Load(falling).dict->IsGood());
 }
+
+TEST(DictionaryStore, TextSerialisationReadsBack)
+{
+    const Loaded l = Load(Utf16(u"\"$$$/A/B=say \\\"hi\\\"\\r\\nbye\"", false));
+    const auto* entry = static_cast<const DictionaryEntry*>(
+        l.dict->FindItem(ByteRunKey(reinterpret_cast<const unsigned char*>("/A/B"), 4, false)));
+    ASSERT_NE(entry, nullptr);
+    std::ostringstream out(std::ios::binary);
+    out.write("\xFF\xFE", 2);
+    entry->Serialize(out, false, nullptr);
+    const Loaded again = Load(out.str());
+    EXPECT_EQ(again.Look("$$$/A/B=d"), "say \"hi\"\r\nbye");
+
+    std::ostringstream binary(std::ios::binary);
+    entry->SerializeKey(binary, true, nullptr);
+    const vantic::EncodingInfo utf8(vantic::EncodingInfo::kUTF8);
+    entry->SerializeValue(binary, true, &utf8);
+    EXPECT_EQ(binary.str(), "/A/Bsay \"hi\"\r\nbye");
+}
