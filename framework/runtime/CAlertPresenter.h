@@ -1,0 +1,120 @@
+//===- framework/runtime/CAlertPresenter.h - Where alerts and beeps go ----===//
+//
+// STAND-IN, waiting for the alert window of the windowing layer. The
+// reporter shows its alerts through Tarvo::CSystemAlert::Run and beeps
+// through Tarvo::Beep, as it will once real alert windows exist; until
+// then both hand their request to the installed presenter:
+//
+//   CStandardErrorPresenter  the default: writes each alert as text to
+//                            standard error, a beep as the terminal bell;
+//                            answers the alert's default button
+//   CRecordingPresenter      keeps every request, for tests
+//
+// The presenter also resolves the localised-string keys of the texts.
+// STAND-IN as well: until the dictionaries are loaded, a key resolves to
+// the text behind its equals sign ("$$$/A/B=Text" gives "Text"); a text
+// that is not a key stays as it is.
+//
+// Main thread only, like the alerts themselves.
+//
+//===----------------------------------------------------------------------===//
+#ifndef FRAMEWORK_RUNTIME_CALERTPRESENTER_H
+#define FRAMEWORK_RUNTIME_CALERTPRESENTER_H
+
+#include <vector>
+
+#include "framework/runtime/CObjID.h"
+#include "framework/text/CString.h"
+
+namespace Tarvo {
+
+// Standard alert parameters, with the system's numbers.
+enum EAlertStyle : int { kAlertStyle_OK = 0 };
+enum EAlertIcon : int { kAlertIcon_Stop = 4 };
+enum EAlertMode : int { kAlertMode_App = 2 };
+
+/// One alert as the caller asked for it; the texts are localised-string
+/// keys (or plain texts).
+struct CAlertRequest {
+  int style = 0;
+  int icon = 0;
+  int mode = 0;
+  CString message;
+  CString explanation;
+  CString title;
+  CObjID defaultButton;
+};
+
+class CAlertPresenter {
+public:
+  virtual ~CAlertPresenter() = default;
+
+  /// Shows the alert and answers the button that closed it.
+  virtual CObjID Show(const CAlertRequest& request) = 0;
+  virtual void Beep() = 0;
+
+  /// The installed presenter; the standard-error presenter when none is.
+  static CAlertPresenter& Current();
+  /// Installs p (null: the standard-error presenter again) and answers the
+  /// one it replaces. Does not take ownership.
+  static CAlertPresenter* Install(CAlertPresenter* p);
+
+  /// The text a localised-string key stands for (see the banner).
+  static CString LookUp(const CString& key);
+};
+
+class CStandardErrorPresenter : public CAlertPresenter {
+public:
+  CObjID Show(const CAlertRequest& request) override;
+  void Beep() override;
+};
+
+class CRecordingPresenter : public CAlertPresenter {
+public:
+  struct Entry {
+    bool beep = false;  ///< a beep rather than an alert
+    CAlertRequest request;
+    CString message;    ///< resolved texts
+    CString explanation;
+    CString title;
+  };
+
+  CObjID Show(const CAlertRequest& request) override;
+  void Beep() override;
+
+  const std::vector<Entry>& Entries() const { return fEntries; }
+  void Clear() { fEntries.clear(); }
+
+private:
+  std::vector<Entry> fEntries;
+};
+
+/// Installs a presenter for the lifetime of a scope.
+class CScopedPresenter {
+public:
+  explicit CScopedPresenter(CAlertPresenter& p) : fPrevious(CAlertPresenter::Install(&p)) {}
+  ~CScopedPresenter() { CAlertPresenter::Install(fPrevious); }
+  CScopedPresenter(const CScopedPresenter&) = delete;
+  CScopedPresenter& operator=(const CScopedPresenter&) = delete;
+
+private:
+  CAlertPresenter* fPrevious;
+};
+
+/// The system beep.
+void Beep();
+
+/// The standard system alert.
+class CSystemAlert {
+public:
+  /// Shows the alert (an empty explanation is left out, a non-empty title
+  /// becomes the window title), beeps, waits for a button and answers it.
+  /// The parent window is not used until windows exist.
+  static CObjID Run(EAlertStyle style, EAlertIcon icon, EAlertMode mode, const CString& message,
+                    const CString& explanation, const CString& title, CObjID defaultButton,
+                    void* parent);
+};
+
+} // namespace Tarvo
+
+#endif
