@@ -140,6 +140,7 @@ typedef struct DexJPEGMetaData {
 } DexJPEGMetaData;
 
 typedef struct DexJPEGDecoder DexJPEGDecoder;
+typedef struct DexJPEGEncoder DexJPEGEncoder;
 
 // Defaults: the system allocator, and a task manager that runs each task at
 // once on the calling thread with a thread count of 1.
@@ -159,6 +160,13 @@ DexJPEGResult DexJPEGDecoderReadHeader(DexJPEGDecoder* decoder, const DexJPEGMet
 DexJPEGResult DexJPEGDecoderReadContent(DexJPEGDecoder* decoder, DexJPEGColorSpace space,
                                         DexJPEGImageContent content);
 void DexJPEGDecoderRelease(DexJPEGDecoder* decoder);
+
+// Encoding: create, any number of metadata segments (written in that order
+// after SOI), one WriteContent with the whole image, release.
+DexJPEGResult DexJPEGEncoderCreate(DexJPEGWriter writer, DexJPEGEncodeOptions options, DexJPEGEncoder** out);
+DexJPEGResult DexJPEGEncoderWriteMetaData(DexJPEGEncoder* encoder, DexJPEGMetaData segment);
+DexJPEGResult DexJPEGEncoderWriteContent(DexJPEGEncoder* encoder, DexJPEGHeader header, DexJPEGImageContent content);
+void DexJPEGEncoderRelease(DexJPEGEncoder* encoder);
 
 #ifdef __cplusplus
 }  // extern "C"

@@ -6,23 +6,11 @@
 #include "formats/jpeg/source/JPEGEncoderColor.h"
 #include "formats/jpeg/source/JPEGEncoderDCT.h"
 #include "formats/jpeg/source/JPEGEncoderHuffman.h"
+#include "formats/jpeg/source/JPEGException.h"
 
 #include <cstdint>
-#include <exception>
 
 namespace DexJPEG::Impl {
-
-// A failure inside the encoder, carrying its result code; the flat entry
-// points turn it back into that code.
-class EncoderException : public std::exception {
- public:
-  explicit EncoderException(DexJPEGResult code) : fCode(code) {}
-  const char* what() const noexcept override { return "JPEG encoder failure"; }
-  DexJPEGResult Code() const { return fCode; }
-
- private:
-  DexJPEGResult fCode;
-};
 
 // The row source of an encode: the caller's image, reached band by band.
 // `pointers` fills `out` with the source planes at row (position & 0xFFFF);
@@ -101,7 +89,7 @@ class JPEGEncoder final : public JPEGAllocator {
   // Writes out pending bits and buffered bytes (failures ignored).
   ~JPEGEncoder() override;
 
-  // Both answer a result code or throw EncoderException / std::bad_alloc.
+  // Both answer a result code or throw Exception / std::bad_alloc.
   DexJPEGResult WriteMetaData(const DexJPEGMetaData& segment);
   DexJPEGResult WriteContent(const DexJPEGHeader& header, const EncodeContentSource& source);
 

@@ -493,20 +493,19 @@ void SetForwardDCTForm(int form) {
   gForm.store(form < 0 || form > best ? best : form, std::memory_order_relaxed);
 }
 
-void ForwardDCTQuantize(const int16_t* samples, const EncoderQuantSlot& slot, int16_t* out) {
+ForwardDCTFunction SelectForwardDCT() {
 #ifdef DEXJPEG_ENCODER_X86
   switch (ForwardDCTForm()) {
-    case 2:
-      ForwardDCTQuantizeAVX2(samples, slot, out);
-      return;
-    case 1:
-      ForwardDCTQuantizeSSE2(samples, slot, out);
-      return;
-    default:
-      break;
+    case 2: return ForwardDCTQuantizeAVX2;
+    case 1: return ForwardDCTQuantizeSSE2;
+    default: break;
   }
 #endif
-  ForwardDCTQuantizePlain(samples, slot, out);
+  return ForwardDCTQuantizePlain;
+}
+
+void ForwardDCTQuantize(const int16_t* samples, const EncoderQuantSlot& slot, int16_t* out) {
+  SelectForwardDCT()(samples, slot, out);
 }
 
 }  // namespace DexJPEG::Impl

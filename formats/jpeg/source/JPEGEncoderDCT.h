@@ -42,6 +42,10 @@ void ForwardDCTQuantize(const int16_t* samples, const EncoderQuantSlot& slot, in
 // The plain form, always available; the vector forms give identical results.
 void ForwardDCTQuantizePlain(const int16_t* samples, const EncoderQuantSlot& slot, int16_t* out);
 
+using ForwardDCTFunction = void (*)(const int16_t* samples, const EncoderQuantSlot& slot, int16_t* out);
+// The form ForwardDCTQuantize would use now.
+ForwardDCTFunction SelectForwardDCT();
+
 // Which vector form ForwardDCTQuantize uses: 0 plain, 1 SSE2, 2 AVX2. Lets
 // tests compare the forms; the default is the best the processor has.
 int ForwardDCTForm();
