@@ -2,6 +2,7 @@
 // both forms and checks that each reads back to the same tree.
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -18,10 +19,14 @@ void RoundTrip(const Meta& meta, std::uint32_t options) {
   Meta again;
   try {
     again.parse(text.data(), static_cast<std::uint32_t>(text.size()), 0);
-  } catch (const Failure&) {
-    std::abort();  // what we write must read back
+  } catch (const Failure& f) {
+    std::fprintf(stderr, "written packet does not read back (%s):\n%s\n", f.message, text.c_str());
+    std::abort();
   }
-  if (!plat::xmp::PacketsEqual(meta.root(), again.root())) std::abort();
+  if (!plat::xmp::PacketsEqual(meta.root(), again.root())) {
+    std::fprintf(stderr, "written packet reads back different:\n%s\n", text.c_str());
+    std::abort();
+  }
 }
 
 }  // namespace

@@ -284,7 +284,6 @@ void Meta::setLocalizedText(std::string_view ns, std::string_view altTextName,
   } else if (specificIsDefault) {
     AddLangItem(*arr, "x-default", value);
   } else {
-    if (xDefault && arr->children.size() == 1) xDefault->value = value;
     AddLangItem(*arr, specificLang, value);
   }
   if (!FindLangItem(*arr, "x-default") && arr->children.size() == 1)

@@ -248,6 +248,8 @@ class RdfReader {
         checkAbout(a.value);
       } else if (IsIgnoredAttr(a) || a.uri == kXMP_NS_XML) {
         continue;
+      } else if (a.uri == kXMP_NS_RDF) {
+        Fail(kXMPErr_BadRDF, "Invalid attribute of rdf:Description");
       } else {
         std::string q = qualifiedName(a.uri, a.local, a.prefix);
         addTopProperty(a.uri, q)->value = a.value;
