@@ -1,0 +1,113 @@
+//===- core/services/KelvraURI.cpp - Node URIs -----------------------------===//
+
+#include "core/services/KelvraURI.h"
+
+#include <string_view>
+
+namespace KelvraCore {
+
+using Tarvo::CString;
+
+namespace {
+
+std::string_view BytesOf(const CString& s) {
+  return std::string_view(reinterpret_cast<const char*>(s.UTF8Bytes()), s.Bytes());
+}
+
+CString FromBytes(std::string_view bytes) {
+  CString s;
+  s.AssignUTF8(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
+  return s;
+}
+
+} // namespace
+
+KelvraURI::KelvraURI(const CString& text) { Parse(text); }
+
+KelvraURI& KelvraURI::operator=(const KelvraURI& other) {
+  if (this == &other)
+    return *this;
+  fExtension = other.fExtension;
+  fURL = other.fURL;
+  fOpaquePath = other.fOpaquePath;
+  fStale = other.fStale;
+  fCachedText = other.fCachedText;
+  return *this;
+}
+
+void KelvraURI::Parse(const CString& text) {
+  fExtension.Clear();
+  fURL.Clear();
+  fStale = true;
+  try {
+    const std::string_view t = BytesOf(text);
+    const size_t first = t.find(':');
+    if (first == std::string_view::npos || t.substr(0, first) != "kelvra")
+      throw InvalidURI();
+    const size_t second = t.find(':', first + 1);
+    if (second == std::string_view::npos) {
+      fExtension = FromBytes(t.substr(first + 1));
+      return;
+    }
+    fExtension = FromBytes(t.substr(first + 1, second - first - 1));
+    const std::string_view rest = t.substr(second + 1);
+    if (rest.empty())
+      return;
+    const CString restText = FromBytes(rest);
+    try {
+      URL url(restText, URL::kURLMode);
+      url.DropPassword();
+      fURL = url;
+    } catch (...) {
+      fURL.Clear();
+      fOpaquePath = restText;
+    }
+  } catch (const InvalidURI&) {
+    fExtension.Clear();
+    fURL.Clear();
+    fStale = true;
+  }
+}
+
+void KelvraURI::SetExtension(const CString& extension) {
+  fExtension = extension;
+  fStale = true;
+}
+
+void KelvraURI::SetURL(const URL& url) {
+  fURL = url;
+  fURL.DropPassword();
+  fStale = true;
+}
+
+CString KelvraURI::AsString() {
+  if (fExtension.IsEmpty())
+    return CString();
+  if (fStale) {
+    CString text("kelvra:");
+    text.Append(fExtension);
+    const CString urlText = fURL.AsString();
+    if (urlText.NotEmpty()) {
+      text.Append(':');
+      text.Append(urlText);
+      fStale = false;
+    } else if (fOpaquePath.NotEmpty()) {
+      text.Append(':');
+      text.Append(fOpaquePath);
+      fStale = false;
+    }
+    fCachedText = text;
+  }
+  return fCachedText;
+}
+
+bool KelvraURI::operator==(const KelvraURI& other) const {
+  if (fExtension.IsEmpty() || other.fExtension.IsEmpty() ||
+      BytesOf(fExtension) != BytesOf(other.fExtension))
+    return false;
+  if (fURL.IsEmpty())
+    return BytesOf(fOpaquePath) == BytesOf(other.fOpaquePath);
+  return fURL == other.fURL;
+}
+
+} // namespace KelvraCore

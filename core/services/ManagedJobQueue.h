@@ -1,0 +1,72 @@
+//===- core/services/ManagedJobQueue.h - A priority queue of jobs ---------===//
+//
+// ManagedJobQueue is the list of jobs a JobManager owns; its front is the
+// next job to run. Every operation holds the queue's re-entrant mutex for
+// its whole run, so a manager may call several of them under its own lock.
+// Jobs are compared by identity, never by content, and one job may be
+// queued more than once unless the caller asks for replacement.
+//
+// Enqueue places a job by its priority p (read before the lock is taken):
+//   p = 4  at the front; an older job of priority 4 there drops to 3 and
+//          stays directly behind the newer one.
+//   p = 3  before the first job of priority 3 or lower: jobs of priority 3
+//          are served newest first.
+//   p = 2  directly behind the last job above priority 1, but never before
+//          the front job: jobs of priority 2 are served oldest first.
+//   other  at the end, in order of arrival.
+//
+// Insertion and removal walk the list; the lists are short next to the work
+// of one job, and only an insertion allocates (one list node).
+//
+//===----------------------------------------------------------------------===//
+#ifndef CORE_SERVICES_MANAGEDJOBQUEUE_H
+#define CORE_SERVICES_MANAGEDJOBQUEUE_H
+
+#include <cstdint>
+#include <list>
+#include <mutex>
+
+#include "core/services/ManagedJob.h"
+
+namespace KelvraCore {
+
+/// Stand-in for the framework's re-entrant mutex (Tarvo::CMutex) until the
+/// framework has one: the queue's lock must be re-entrant.
+using JobQueueMutex = std::recursive_mutex;
+
+class ManagedJobQueue {
+public:
+  ManagedJobQueue() = default;
+  ManagedJobQueue(const ManagedJobQueue&) = delete;
+  ManagedJobQueue& operator=(const ManagedJobQueue&) = delete;
+  /// Drops every reference in the list.
+  virtual ~ManagedJobQueue() = default;
+
+  /// Priority insert; with replace every entry of the job goes first.
+  virtual void Enqueue(const ManagedJobRef& job, bool replace);
+  virtual void PushFront(const ManagedJobRef& job);
+  virtual void PushBack(const ManagedJobRef& job);
+  /// The front job, or an empty reference.
+  virtual ManagedJobRef PeekFront();
+  /// Removes and returns the front job, or an empty reference.
+  virtual ManagedJobRef PopFront();
+  /// Removes every entry of the job; nothing when it is not queued.
+  virtual void Remove(const ManagedJobRef& job);
+  virtual int32_t GetCount();
+  virtual void Clear();
+  /// Removes every entry, anywhere in the list, whose priority is below n;
+  /// the others keep their order.
+  virtual void RemoveJobsBelowPriority(int32_t n);
+  /// Only a hint: the list may change right after.
+  virtual bool IsEmpty();
+
+private:
+  void RemoveLocked(const ManagedJob* job);
+
+  JobQueueMutex fMutex;
+  std::list<ManagedJobRef> fList;
+};
+
+} // namespace KelvraCore
+
+#endif

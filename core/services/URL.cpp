@@ -1,0 +1,305 @@
+//===- core/services/URL.cpp - URLs split into parts, and built again -----===//
+
+#include "core/services/URL.h"
+
+#include <string>
+#include <string_view>
+
+namespace KelvraCore {
+
+using Tarvo::CString;
+
+namespace {
+
+std::string_view BytesOf(const CString& s) {
+  return std::string_view(reinterpret_cast<const char*>(s.UTF8Bytes()), s.Bytes());
+}
+
+CString FromBytes(std::string_view bytes) {
+  CString s;
+  s.AssignUTF8(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
+  return s;
+}
+
+const char kHexDigits[] = "0123456789ABCDEF";
+
+bool IsUnreserved(unsigned char c) {
+  if ((c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'))
+    return true;
+  switch (c) {
+  case '-': case '_': case '.': case '!': case '*': case '~': case '\'': case '(': case ')':
+    return true;
+  default:
+    return false;
+  }
+}
+
+int HexValue(unsigned char c) {
+  if (c >= '0' && c <= '9')
+    return c - '0';
+  if (c >= 'A' && c <= 'F')
+    return c - 'A' + 10;
+  if (c >= 'a' && c <= 'f')
+    return c - 'a' + 10;
+  return -1;
+}
+
+/// Appends the escaped form of bytes to out.
+void AppendEscaped(std::string& out, std::string_view bytes) {
+  for (unsigned char c : bytes) {
+    if (c < 0x80 && IsUnreserved(c)) {
+      out.push_back(static_cast<char>(c));
+    } else {
+      out.push_back('%');
+      out.push_back(kHexDigits[c >> 4]);
+      out.push_back(kHexDigits[c & 0xF]);
+    }
+  }
+}
+
+void AppendEscapedPath(std::string& out, std::string_view path) {
+  size_t start = 0;
+  for (;;) {
+    const size_t slash = path.find('/', start);
+    AppendEscaped(out, path.substr(start, slash == std::string_view::npos ? std::string_view::npos
+                                                                           : slash - start));
+    if (slash == std::string_view::npos)
+      return;
+    out.push_back('/');
+    start = slash + 1;
+  }
+}
+
+/// One trailing "/" or ":" removed from a path of two or more characters.
+std::string_view ComparablePath(const CString& path) {
+  std::string_view p = BytesOf(path);
+  if (path.Count() >= 2 && (p.back() == '/' || p.back() == ':'))
+    p.remove_suffix(1);
+  return p;
+}
+
+} // namespace
+
+URL::URL(const CString& text, int mode) { Set(text, mode); }
+
+URL::URL(const URL& other)
+    : fHost(other.fHost), fScheme(other.fScheme), fPort(other.fPort), fUser(other.fUser),
+      fPassword(other.fPassword), fPath(other.fPath), fQuery(other.fQuery), fStale(other.fStale),
+      fCachedText(other.fCachedText) {}
+
+URL& URL::operator=(const URL& other) {
+  if (this == &other)
+    return *this;
+  fHost = other.fHost;
+  fScheme = other.fScheme;
+  fPort = other.fPort;
+  fUser = other.fUser;
+  fPassword = other.fPassword;
+  fPath = other.fPath;
+  fQuery = other.fQuery;
+  fParameters.clear();
+  fStale = other.fStale;
+  fCachedText = other.fCachedText;
+  return *this;
+}
+
+void URL::Clear() {
+  fHost.Clear();
+  fScheme.Clear();
+  fPort.Clear();
+  fUser.Clear();
+  fPassword.Clear();
+  fPath.Clear();
+  fQuery.Clear();
+  fParameters.clear();
+  MarkStale();
+}
+
+void URL::Set(const CString& text, int mode) {
+  Clear();
+  switch (mode) {
+  case 0:
+  case kPathMode:
+    if (text.IsEmpty() || text.UTF8Bytes()[0] != '/')
+      throw InvalidPath();
+    fPath = text;
+    fScheme = "file";
+    MarkStale();
+    break;
+  case kURLMode:
+  case 3:
+    Parse(text);
+    break;
+  default:
+    break;
+  }
+}
+
+void URL::Parse(const CString& text) {
+  Clear();
+  const std::string_view t = BytesOf(text);
+  const size_t mark = t.find("://");
+  if (mark == std::string_view::npos)
+    throw InvalidURL();
+  fScheme = FromBytes(t.substr(0, mark));
+
+  const size_t authorityStart = mark + 3;
+  const size_t authorityEnd = t.find_first_of("/?", authorityStart);
+  std::string_view authority =
+      t.substr(authorityStart, authorityEnd == std::string_view::npos ? std::string_view::npos
+                                                                      : authorityEnd - authorityStart);
+  if (!authority.empty()) {
+    const size_t at = authority.find('@');
+    if (at != std::string_view::npos) {
+      const std::string_view userInfo = authority.substr(0, at);
+      const size_t colon = userInfo.find(':');
+      if (colon != std::string_view::npos) {
+        fUser = FromBytes(userInfo.substr(0, colon));
+        fPassword = FromBytes(userInfo.substr(colon + 1));
+      } else {
+        fUser = FromBytes(userInfo);
+      }
+      authority.remove_prefix(at + 1);
+    }
+    const size_t colon = authority.find(':');
+    if (colon != std::string_view::npos) {
+      fHost = FromBytes(authority.substr(0, colon));
+      fPort = FromBytes(authority.substr(colon + 1));
+    } else {
+      fHost = FromBytes(authority);
+    }
+  }
+
+  if (authorityEnd != std::string_view::npos) {
+    if (t[authorityEnd] == '/') {
+      const size_t question = t.find('?', authorityEnd);
+      fPath = FromBytes(t.substr(authorityEnd, question == std::string_view::npos
+                                                   ? std::string_view::npos
+                                                   : question - authorityEnd));
+      if (question != std::string_view::npos)
+        fQuery = FromBytes(t.substr(question + 1));
+    } else {
+      fQuery = FromBytes(t.substr(authorityEnd + 1));
+    }
+  }
+
+  if (fHost.IsEmpty() && fPath.IsEmpty())
+    throw InvalidURL();
+  fPassword = Unescape(fPassword);
+  fPath = Unescape(fPath);
+}
+
+CString URL::BuildText(bool withPassword) const {
+  std::string out(BytesOf(fScheme));
+  out += "://";
+  if (fHost.NotEmpty()) {
+    if (fUser.NotEmpty()) {
+      out += BytesOf(fUser);
+      if (withPassword && fPassword.NotEmpty()) {
+        out.push_back(':');
+        AppendEscaped(out, BytesOf(fPassword));
+      }
+      out.push_back('@');
+    } else if (BytesOf(fHost).find('@') != std::string_view::npos ||
+               BytesOf(fPort).find('@') != std::string_view::npos) {
+      // Without it the text would read back with the part after that "@"
+      // as its host.
+      out.push_back('@');
+    }
+    out += BytesOf(fHost);
+    if (fPort.NotEmpty()) {
+      out.push_back(':');
+      out += BytesOf(fPort);
+    }
+  }
+  if (fPath.NotEmpty())
+    AppendEscapedPath(out, BytesOf(fPath));
+  if (!fParameters.empty()) {
+    char separator = '?';
+    for (const auto& [name, value] : fParameters) {
+      out.push_back(separator);
+      separator = '&';
+      AppendEscaped(out, BytesOf(name));
+      out.push_back('=');
+      AppendEscaped(out, BytesOf(value));
+    }
+  } else if (fQuery.NotEmpty()) {
+    out.push_back('?');
+    out += BytesOf(fQuery);
+  }
+  return FromBytes(out);
+}
+
+CString URL::AsString() {
+  if (fScheme.IsEmpty())
+    return CString();
+  if (!fStale)
+    return fCachedText;
+  fCachedText = BuildText(true);
+  fStale = false;
+  return fCachedText;
+}
+
+CString URL::AsStringWithoutPassword() const {
+  if (fScheme.IsEmpty())
+    return CString();
+  return BuildText(false);
+}
+
+void URL::SetQueryParameter(const CString& name, const CString& value) {
+  fParameters[name] = value;
+  MarkStale();
+}
+
+void URL::DropPassword() {
+  if (fPassword.IsEmpty())
+    return;
+  fPassword.Clear();
+  MarkStale();
+}
+
+bool URL::operator==(const URL& other) const {
+  return BytesOf(fScheme) == BytesOf(other.fScheme) && BytesOf(fHost) == BytesOf(other.fHost) &&
+         BytesOf(fPort) == BytesOf(other.fPort) && BytesOf(fUser) == BytesOf(other.fUser) &&
+         BytesOf(fPassword) == BytesOf(other.fPassword) &&
+         ComparablePath(fPath) == ComparablePath(other.fPath) &&
+         BytesOf(fQuery) == BytesOf(other.fQuery);
+}
+
+CString URL::Escape(const CString& text) {
+  if (text.IsEmpty())
+    return CString();
+  std::string out;
+  out.reserve(text.Bytes() * 3 + 1);
+  AppendEscaped(out, BytesOf(text));
+  return FromBytes(out);
+}
+
+CString URL::EscapePath(const CString& path) {
+  std::string out;
+  out.reserve(path.Bytes() * 3 + 1);
+  AppendEscapedPath(out, BytesOf(path));
+  return FromBytes(out);
+}
+
+CString URL::Unescape(const CString& text) {
+  const std::string_view in = BytesOf(text);
+  std::string out;
+  out.reserve(in.size());
+  for (size_t i = 0; i < in.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(in[i]);
+    if (c == '%' && i + 2 < in.size()) {
+      const int high = HexValue(static_cast<unsigned char>(in[i + 1]));
+      const int low = HexValue(static_cast<unsigned char>(in[i + 2]));
+      if (high >= 0 && low >= 0) {
+        out.push_back(static_cast<char>(high << 4 | low));
+        i += 2;
+        continue;
+      }
+    }
+    out.push_back(static_cast<char>(c));
+  }
+  return FromBytes(out);
+}
+
+} // namespace KelvraCore

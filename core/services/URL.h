@@ -1,0 +1,133 @@
+//===- core/services/URL.h - URLs split into parts, and built again -------===//
+//
+// URL holds one URL as its parts: scheme, user, password, host, port, path
+// and query. It reads texts of the form
+//   scheme "://" [user [":" password] "@"] host [":" port] [path] ["?" query]
+// and absolute POSIX paths (which become "file" URLs), keeps the password
+// and the path decoded, and prints the canonical, percent-escaped text on
+// demand, caching it until a part changes.
+//
+// Credentials: a URL keeps its user name and password so that its own text
+// comes back unchanged. Anything that outlives the URL as a name (a node
+// URI, a stored path, a table key, a log line) takes DropPassword or
+// AsStringWithoutPassword first; KelvraURI does so for every URL it holds.
+//
+// A value type without a lock: one thread changes it at a time.
+//
+//===----------------------------------------------------------------------===//
+#ifndef CORE_SERVICES_URL_H
+#define CORE_SERVICES_URL_H
+
+#include <map>
+
+#include "framework/text/CString.h"
+
+namespace KelvraCore {
+
+/// Orders texts byte by byte (unsigned), a shorter text before a longer one
+/// that it begins; letter case matters.
+struct CompareASCIIStrings {
+  bool operator()(const Tarvo::CString& a, const Tarvo::CString& b) const {
+    return a.CompareASCII(b, true) < 0;
+  }
+};
+
+class URL {
+public:
+  /// No "://", or neither host nor path.
+  class InvalidURL {};
+  /// Path mode with a text that does not start with "/".
+  class InvalidPath {};
+
+  /// How Set reads its text.
+  enum Mode : int {
+    kPathMode = 1, // an absolute POSIX path (0 means the same)
+    kURLMode = 2,  // URL text (3 means the same)
+  };
+
+  using QueryParameters = std::map<Tarvo::CString, Tarvo::CString, CompareASCIIStrings>;
+
+  // Construction ------------------------------------------------------------
+  URL() = default;
+  /// Set(text, mode); its exceptions propagate.
+  URL(const Tarvo::CString& text, int mode);
+  /// Copies the seven parts, the stale flag and the cached text, never the
+  /// query parameters.
+  URL(const URL& other);
+  URL& operator=(const URL& other);
+
+  // Reading texts -------------------------------------------------------------
+  /// Clears, then reads the text by mode: 0 and 1 a path (InvalidPath),
+  /// 2 and 3 URL text (InvalidURL); any other mode leaves the URL empty.
+  void Set(const Tarvo::CString& text, int mode);
+  /// Clears, then reads URL text. After a throw the URL holds whatever was
+  /// read before the failure; callers discard it.
+  void Parse(const Tarvo::CString& text);
+  void Clear();
+
+  // Printing ----------------------------------------------------------------
+  /// The canonical text; empty when the scheme is empty. User information
+  /// is written only with a host; without a user, a lone "@" comes before a
+  /// host or port that holds "@", so the text reads back with that host.
+  Tarvo::CString AsString();
+  /// The canonical text with the password left out; for names that outlive
+  /// the URL and for logs.
+  Tarvo::CString AsStringWithoutPassword() const;
+
+  // Parts ---------------------------------------------------------------------
+  bool IsEmpty() const { return fScheme.IsEmpty(); }
+  const Tarvo::CString& GetScheme() const { return fScheme; }
+  const Tarvo::CString& GetHost() const { return fHost; }
+  const Tarvo::CString& GetPort() const { return fPort; }
+  /// As written: neither decoded nor escaped.
+  const Tarvo::CString& GetUser() const { return fUser; }
+  /// Decoded.
+  const Tarvo::CString& GetPassword() const { return fPassword; }
+  /// Decoded; starts with "/" when not empty.
+  Tarvo::CString GetPath() const { return fPath; }
+  /// Raw text after "?".
+  const Tarvo::CString& GetQuery() const { return fQuery; }
+  const QueryParameters& GetQueryParameters() const { return fParameters; }
+
+  /// Adds or replaces one query parameter; while any are held they are
+  /// written in place of the query text.
+  void SetQueryParameter(const Tarvo::CString& name, const Tarvo::CString& value);
+  /// Forgets the password; the user name stays.
+  void DropPassword();
+
+  /// Scheme, host, port, user, password and query equal exactly; paths
+  /// equal once one trailing "/" or ":" is taken from each path of two or
+  /// more characters.
+  bool operator==(const URL& other) const;
+  bool operator!=(const URL& other) const { return !(*this == other); }
+
+  // Conversions -----------------------------------------------------------------
+  /// Every byte outside the unreserved set (letters, digits and
+  /// "-_.!*~'()") becomes "%" and two upper-case hex digits.
+  static Tarvo::CString Escape(const Tarvo::CString& text);
+  /// Escape applied to each "/"-separated piece; the slashes stay.
+  static Tarvo::CString EscapePath(const Tarvo::CString& path);
+  /// "%" and two hex digits (either case) become that byte, "%2F" a plain
+  /// "/" like any other. A "%" without two hex digits after it is kept as
+  /// it stands, and so are the characters that follow it.
+  static Tarvo::CString Unescape(const Tarvo::CString& text);
+
+private:
+  Tarvo::CString BuildText(bool withPassword) const;
+  void MarkStale() { fStale = true; }
+
+  Tarvo::CString fHost;
+  Tarvo::CString fScheme;
+  Tarvo::CString fPort;
+  Tarvo::CString fUser;
+  Tarvo::CString fPassword;
+  Tarvo::CString fPath;
+  Tarvo::CString fQuery;
+  QueryParameters fParameters;
+  bool fStale = true;
+  Tarvo::CString fCachedText;
+};
+
+} // namespace KelvraCore
+
+#endif

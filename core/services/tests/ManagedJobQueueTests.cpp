@@ -1,0 +1,142 @@
+// Tests of the job queue's ordering rules and removal.
+#include "core/services/ManagedJobQueue.h"
+
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+#include <vector>
+
+using KelvraCore::ManagedJob;
+using KelvraCore::ManagedJobQueue;
+using KelvraCore::ManagedJobRef;
+
+namespace {
+
+class TestJob : public ManagedJob {
+public:
+  TestJob(int32_t priority, int id, int* destroyed = nullptr)
+      : ManagedJob(priority, nullptr), fId(id), fDestroyed(destroyed) {}
+  ~TestJob() override {
+    if (fDestroyed)
+      ++*fDestroyed;
+  }
+  void Run() override {}
+  void Cancel() override {}
+  int fId;
+  int* fDestroyed;
+};
+
+/// A queue holding jobs of the given priorities; job ids are their indexes.
+std::vector<ManagedJobRef> Fill(ManagedJobQueue& queue, std::initializer_list<int32_t> priorities) {
+  std::vector<ManagedJobRef> jobs;
+  int id = 0;
+  for (int32_t p : priorities) {
+    jobs.emplace_back(new TestJob(p, id++));
+    queue.PushBack(jobs.back());
+  }
+  return jobs;
+}
+
+/// Drains the queue into (id, priority) pairs, front first.
+std::vector<std::pair<int, int32_t>> Drain(ManagedJobQueue& queue) {
+  std::vector<std::pair<int, int32_t>> out;
+  while (ManagedJobRef job = queue.PopFront())
+    out.emplace_back(static_cast<TestJob*>(job.get())->fId, job->GetPriority());
+  return out;
+}
+
+using Order = std::vector<std::pair<int, int32_t>>;
+
+struct EnqueueCase {
+  std::initializer_list<int32_t> queued;
+  int32_t priority; // the new job gets id 99
+  Order expected;
+};
+
+TEST(ManagedJobQueueTest, EnqueueOrdersByPriority) {
+  const EnqueueCase cases[] = {
+      {{}, 2, {{99, 2}}},
+      {{4, 1}, 4, {{99, 4}, {0, 3}, {1, 1}}},       // the older urgent job drops to 3
+      {{3, 1}, 4, {{99, 4}, {0, 3}, {1, 1}}},
+      {{4, 3, 1}, 3, {{0, 4}, {99, 3}, {1, 3}, {2, 1}}}, // newest 3 first
+      {{4, 4}, 3, {{0, 4}, {1, 4}, {99, 3}}},
+      {{1, 0}, 2, {{0, 1}, {99, 2}, {1, 0}}},       // never before the front job
+      {{3, 2, 1}, 2, {{0, 3}, {1, 2}, {99, 2}, {2, 1}}}, // oldest 2 first
+      {{2, 0, 1}, 2, {{0, 2}, {99, 2}, {1, 0}, {2, 1}}},
+      {{4}, 2, {{0, 4}, {99, 2}}},
+      {{0, 4}, 1, {{0, 0}, {1, 4}, {99, 1}}},
+      {{1}, 0, {{0, 1}, {99, 0}}},
+      {{1}, 7, {{0, 1}, {99, 7}}},
+      {{1}, -1, {{0, 1}, {99, -1}}},
+  };
+  for (const EnqueueCase& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "priority " << c.priority << " into " << c.queued.size() << " jobs");
+    ManagedJobQueue queue;
+    auto jobs = Fill(queue, c.queued);
+    queue.Enqueue(ManagedJobRef(new TestJob(c.priority, 99)), false);
+    EXPECT_EQ(Drain(queue), c.expected);
+  }
+}
+
+TEST(ManagedJobQueueTest, ReplaceLeavesOneEntry) {
+  ManagedJobQueue queue;
+  auto jobs = Fill(queue, {1, 1});
+  ManagedJobRef job(new TestJob(1, 7));
+  queue.Enqueue(job, false);
+  queue.Enqueue(job, false);
+  EXPECT_EQ(queue.GetCount(), 4);
+  job->SetPriority(3);
+  queue.Enqueue(job, true);
+  EXPECT_EQ(Drain(queue), (Order{{7, 3}, {0, 1}, {1, 1}}));
+
+  // Replacing the only entry of a job puts it back into an empty list.
+  queue.Enqueue(job, false);
+  queue.Enqueue(job, true);
+  EXPECT_EQ(queue.GetCount(), 1);
+}
+
+TEST(ManagedJobQueueTest, RemovesByIdentityAndPriority) {
+  ManagedJobQueue queue;
+  auto jobs = Fill(queue, {4, 1, 3, 2});
+  queue.RemoveJobsBelowPriority(3);
+  EXPECT_EQ(Drain(queue), (Order{{0, 4}, {2, 3}}));
+
+  jobs = Fill(queue, {2, 2});
+  queue.PushFront(jobs[1]);
+  queue.Remove(jobs[1]);
+  queue.Remove(ManagedJobRef(new TestJob(2, 5))); // not queued: nothing happens
+  EXPECT_EQ(Drain(queue), (Order{{0, 2}}));
+}
+
+TEST(ManagedJobQueueTest, EmptyQueueAnswersEmptyReferences) {
+  ManagedJobQueue queue;
+  EXPECT_FALSE(queue.PeekFront());
+  EXPECT_FALSE(queue.PopFront());
+  EXPECT_TRUE(queue.IsEmpty());
+  EXPECT_EQ(queue.GetCount(), 0);
+  auto jobs = Fill(queue, {1});
+  EXPECT_EQ(queue.PeekFront().get(), jobs[0].get());
+  EXPECT_EQ(queue.GetCount(), 1);
+  queue.Clear();
+  EXPECT_TRUE(queue.IsEmpty());
+}
+
+TEST(ManagedJobQueueTest, QueueHoldsItsOwnReference) {
+  int destroyed = 0;
+  {
+    ManagedJobQueue queue;
+    {
+      ManagedJobRef job(new TestJob(2, 1, &destroyed));
+      queue.Enqueue(job, false);
+    }
+    EXPECT_EQ(destroyed, 0);
+    ManagedJobRef taken = queue.PopFront();
+    EXPECT_EQ(destroyed, 0);
+    taken = ManagedJobRef();
+    EXPECT_EQ(destroyed, 1);
+    queue.Enqueue(ManagedJobRef(new TestJob(2, 2, &destroyed)), false);
+  }
+  EXPECT_EQ(destroyed, 2); // the queue's destructor drops what it holds
+}
+
+} // namespace
