@@ -659,7 +659,10 @@ void RemoveProperties(Meta& meta, const char* ns, const char* propName, std::uin
     if (aliases) {
       Namespaces::ForEachAliasIn(schemaNS, [&](const char* aliasName, const Alias& a) {
         Node* actual = FindNode(root, ExpandPath(schemaNS, aliasName), false);
-        if (actual && (doAll || !Namespaces::IsInternal(a.actualNS, a.actualName))) DeleteNode(actual);
+        if (!actual || (!doAll && Namespaces::IsInternal(a.actualNS, a.actualName))) return;
+        Node* array = a.arrayForm ? actual->parent : nullptr;
+        DeleteNode(actual);
+        if (array && array->children.empty()) DeleteNode(array);
       });
     }
     return;
