@@ -54,6 +54,7 @@ DexJPEGResult JPEGDecoder::ReadHeader(const DexJPEGMetaDataHandler* handler, Dex
   fMetaDataHandler = handler;
   if (fState & 2) return 0;
   DexJPEGResult result = ParseMarkers(kParseHeader);
+  fFrameLocked = fWidth != 0 && fHeight != 0;
   fReduced = !(fOptions.scaleX == 1 && fOptions.scaleY == 1);
   header->width = fReduced ? fGridWidth : fWidth;
   header->height = fReduced ? fGridHeight : fHeight;
@@ -253,6 +254,7 @@ void JPEGDecoder::ScanCase(int32_t flags) {
     fScanHeaderRead = false;
     return;
   }
+  fFrameLocked = true;
   SelectConverters();
   fBitBuffer = 0;
   fBitCount = 0;
@@ -269,11 +271,6 @@ void JPEGDecoder::ScanCase(int32_t flags) {
 }
 
 void JPEGDecoder::ParseFrameHeader(const uint8_t* p, uint32_t length) {
-  // The buffers of a decode are cut to the frame they were made for.
-  if (fStreamBuffersMade || fStoresMade) {
-    fStatus = kDexJPEGErrFrameHeader;
-    return;
-  }
   if (length < 6) {
     fStatus = kDexJPEGErrFrameHeader;
     return;
@@ -308,6 +305,19 @@ void JPEGDecoder::ParseFrameHeader(const uint8_t* p, uint32_t length) {
     if (fc.h > maxH) maxH = fc.h;
     if (fc.v > maxV) maxV = fc.v;
     components[i] = fc;
+  }
+  // The work buffers, and the caller's image sized from the reported header,
+  // are cut to the frame that came first: a later one (another image's, once
+  // ReadHeader found no scan) may not change its shape.
+  if (fFrameLocked) {
+    bool same = width == fWidth && height == fHeight && count == fComponentCount && maxH == fMaxH && maxV == fMaxV;
+    for (uint8_t i = 0; same && i < count; ++i) {
+      same = components[i].h == fComponents[i].h && components[i].v == fComponents[i].v;
+    }
+    if (!same) {
+      fStatus = kDexJPEGErrFrameHeader;
+      return;
+    }
   }
   // Up-sampling replicates samples by whole factors only.
   for (uint8_t i = 0; i < count; ++i) {

@@ -60,7 +60,6 @@ class DecodeContentHandler : public JPEGAllocator {
   virtual void DCHuffmanTable(const HuffmanTable* /*table*/, int /*unused*/) {}
   virtual void ACHuffmanTable(const HuffmanTable* /*table*/, int /*unused*/) {}
   virtual void ScanHeader(const Impl::ScanHeader* /*scan*/) {}
-  virtual void BlockDecoded(const int16_t* /*coefficients*/, uint8_t /*component*/, int /*unused*/) {}
   virtual int64_t Status() { return 0; }
 };
 
@@ -116,8 +115,6 @@ class JPEGDecoder final : public JPEGAllocator {
   static uint8_t RunWorkItem(void* item);
 
  private:
-  friend struct BitReader;
-
   // Marker loop and header segments.
   DexJPEGResult ParseMarkers(int32_t flags);
   bool NextMarker(uint8_t* marker);
@@ -135,8 +132,13 @@ class JPEGDecoder final : public JPEGAllocator {
   // Entropy decoding.
   uint8_t NextEntropyByte();
   int ReadRestartMarker();
+  struct BitState {
+    uint64_t bits;
+    int count;
+    const uint8_t* p;
+  };
   template <bool kFast, bool kDCOnly>
-  int DecodeBlock(int16_t* coefficients, ScanComponent& component);
+  int DecodeBlock(int16_t* coefficients, ScanComponent& component, BitState& state);
   bool HandleRestart();
   // Decodes `count` MCUs of the current scan into the blocks that
   // `destination` names (JPEGEntropy.h). Answers false on undecodable data;
@@ -215,6 +217,7 @@ class JPEGDecoder final : public JPEGAllocator {
   bool fStreamBuffersMade = false;
   CoefficientStore fStores[4];
   bool fStoresMade = false;
+  bool fFrameLocked = false;  // a header was reported or buffers were cut to the frame
 
   friend struct JPEGThreadParams;
 };

@@ -6,6 +6,14 @@
 
 namespace DexJPEG::Impl {
 
+namespace {
+
+// Buffered bytes that let a block be decoded without availability tests:
+// far more than the longest block (about 430 bytes with every byte stuffed).
+constexpr uint32_t kFastBlockBytes = 1024;
+
+}  // namespace
+
 const uint8_t kZigZag[64] = {
     0,  1,  8,  16, 9,  2,  3,  10, 17, 24, 32, 25, 18, 11, 4,  5,  12, 19, 26, 33, 40, 48,
     41, 34, 27, 20, 13, 6,  7,  14, 21, 28, 35, 42, 49, 56, 57, 50, 43, 36, 29, 22, 15, 23,
@@ -55,21 +63,35 @@ bool JPEGDecoder::HandleRestart() {
   return false;
 }
 
-// Decodes one sequential block. The reservoir holds up to 64 bits and is
-// refilled to at least 57 whenever fewer than 27 remain: enough for the
+// Decodes one sequential block. The reservoir (`state`) holds up to 64 bits
+// and is refilled to at least 57 whenever fewer than 27 remain: enough for the
 // longest code (16 bits) and its extra bits (11). The fast form reads the
-// input buffer directly; the caller guarantees 1024 buffered bytes, more than
-// any block can use, and a marker is never consumed (it feeds 1-bits). The
-// careful form goes through NextEntropyByte, which feeds 0-bits at markers and
-// past the end of the data.
+// input buffer directly at state.p; the caller guarantees kFastBlockBytes
+// buffered bytes, more than any block can use, and a marker is never
+// consumed (it feeds 1-bits). The careful form goes through NextEntropyByte,
+// which feeds 0-bits at markers and past the end of the data.
 template <bool kFast, bool kDCOnly>
-int JPEGDecoder::DecodeBlock(int16_t* coefficients, ScanComponent& component) {
-  if (fStatus != 0) return -1;
-  uint64_t bits = fBitBuffer;
-  int count = fBitCount;
-  const uint8_t* const start = fInput.Cursor();
-  const uint8_t* p = start;
+inline __attribute__((always_inline)) int JPEGDecoder::DecodeBlock(int16_t* coefficients, ScanComponent& component,
+                                                                    BitState& state) {
+  uint64_t bits = state.bits;
+  int count = state.count;
+  const uint8_t* p = state.p;
   auto fill = [&]() {
+    if constexpr (kFast) {
+      // Eight bytes without a 0xFF (no stuffing, no marker) go in at once;
+      // the bits of the byte that only partly fits are the stream's own, so
+      // the next fill writes the same bits over them.
+      uint64_t word;
+      std::memcpy(&word, p, 8);
+      const uint64_t inverted = ~word;
+      if (((inverted - 0x0101010101010101ull) & ~inverted & 0x8080808080808080ull) == 0) {
+        bits |= __builtin_bswap64(word) >> count;
+        const int n = (63 - count) >> 3;
+        p += n;
+        count += 8 * n;
+        return;
+      }
+    }
     while (count <= 56) {
       uint32_t b;
       if constexpr (kFast) {
@@ -87,9 +109,9 @@ int JPEGDecoder::DecodeBlock(int16_t* coefficients, ScanComponent& component) {
     }
   };
   auto finish = [&]() {
-    fBitBuffer = bits;
-    fBitCount = count;
-    if constexpr (kFast) fInput.Advance(uint32_t(p - start));
+    state.bits = bits;
+    state.count = count;
+    state.p = p;
   };
 
   // DC difference.
@@ -176,40 +198,71 @@ int JPEGDecoder::DecodeBlock(int16_t* coefficients, ScanComponent& component) {
 
 template <typename Destination>
 bool JPEGDecoder::DecodeMCUs(const Destination& d, uint32_t count) {
+  if (fStatus != 0) return false;
   const bool dcOnly = fReduced;
+  // The reservoir and read position live here across blocks and go back to
+  // the decoder (Sync) before anything else reads them.
+  BitState state{fBitBuffer, fBitCount, fInput.Cursor()};
+  const uint8_t* end = state.p + fInput.Available();
+  auto sync = [&]() {
+    fBitBuffer = state.bits;
+    fBitCount = state.count;
+    fInput.Advance(uint32_t(state.p - fInput.Cursor()));
+  };
+  auto reload = [&]() {
+    state = {fBitBuffer, fBitCount, fInput.Cursor()};
+    end = state.p + fInput.Available();
+  };
   for (uint32_t m = 0; m < count; ++m) {
     for (int c = 0; c < fScan.ns; ++c) {
       ScanComponent& sc = fScan.components[c];
       const int blocks = sc.h * sc.v;
       for (int b = 0; b < blocks; ++b) {
         int16_t* block = d.Block(c, m, b);
-        const bool fast = fPendingMarker == 0xFF && fInput.Ensure(1024);
+        bool fast = fPendingMarker == 0xFF && end - state.p >= kFastBlockBytes;
+        if (!fast) {
+          sync();
+          fast = fPendingMarker == 0xFF && fInput.Ensure(kFastBlockBytes);
+          reload();
+        }
         int last;
         if (dcOnly) {
-          last = fast ? DecodeBlock<true, true>(block, sc) : DecodeBlock<false, true>(block, sc);
+          last = fast ? DecodeBlock<true, true>(block, sc, state) : DecodeBlock<false, true>(block, sc, state);
         } else {
           std::memset(block, 0, 64 * sizeof(int16_t));
-          last = fast ? DecodeBlock<true, false>(block, sc) : DecodeBlock<false, false>(block, sc);
+          last = fast ? DecodeBlock<true, false>(block, sc, state) : DecodeBlock<false, false>(block, sc, state);
         }
-        if (last < 0) return false;
+        if (!fast) {
+          state.p = fInput.Cursor();
+          end = state.p + fInput.Available();
+        }
+        if (last < 0) {
+          sync();
+          return false;
+        }
         *d.LastIndex(c, m, b) = last;
-        fContentHandler->BlockDecoded(block, sc.index, 1);
       }
     }
-    if (fRestartInterval != 0 && !HandleRestart()) {
-      // A missing restart marker: the rest of this unit stays flat.
-      for (uint32_t r = m + 1; r < count; ++r) {
-        for (int c = 0; c < fScan.ns; ++c) {
-          const int blocks = fScan.components[c].h * fScan.components[c].v;
-          for (int b = 0; b < blocks; ++b) {
-            std::memset(d.Block(c, r, b), 0, (dcOnly ? 1 : 64) * sizeof(int16_t));
-            *d.LastIndex(c, r, b) = 0;
+    if (fRestartInterval != 0) {
+      sync();
+      const bool found = HandleRestart();
+      reload();
+      if (!found) {
+        // A missing restart marker: the rest of this unit stays flat.
+        for (uint32_t r = m + 1; r < count; ++r) {
+          for (int c = 0; c < fScan.ns; ++c) {
+            const int blocks = fScan.components[c].h * fScan.components[c].v;
+            for (int b = 0; b < blocks; ++b) {
+              std::memset(d.Block(c, r, b), 0, (dcOnly ? 1 : 64) * sizeof(int16_t));
+              *d.LastIndex(c, r, b) = 0;
+            }
           }
         }
+        return true;
       }
-      return true;
     }
   }
+  sync();
   return true;
 }
 

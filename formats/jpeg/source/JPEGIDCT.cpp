@@ -235,11 +235,8 @@ inline __m128i Round16(__m128i w) {
   return _mm_srai_epi32(_mm_add_epi32(w, _mm_set1_epi32(1 << (15 - kPass1Bits))), 16 - kPass1Bits);
 }
 
-// Second pass and output: `rows` holds the rounded first-pass results, one
-// row per vector.
-inline void SecondPass(__m128i rows[8], int16_t* out, uint32_t stride) {
-  Transpose8x8(rows);
-  Butterfly16(rows);
+// Output: `columns` holds the eight output columns (lanes = rows).
+inline void StoreColumns(__m128i rows[8], int16_t* out, uint32_t stride) {
   Transpose8x8(rows);
   const __m128i lo = _mm_set1_epi16(-1024), hi = _mm_set1_epi16(1023);
   const __m128i half = _mm_set1_epi16(1 << (kPass1Bits - 1));
@@ -248,6 +245,16 @@ inline void SecondPass(__m128i rows[8], int16_t* out, uint32_t stride) {
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out + uint64_t(r) * stride), _mm_min_epi16(_mm_max_epi16(v, lo), hi));
   }
 }
+
+// Second pass and output: `rows` holds the rounded first-pass results, one
+// row per vector.
+inline void SecondPass(__m128i rows[8], int16_t* out, uint32_t stride) {
+  Transpose8x8(rows);
+  Butterfly16(rows);
+  StoreColumns(rows, out, stride);
+}
+
+inline int16_t Saturate16(int64_t v) { return int16_t(v < -32768 ? -32768 : (v > 32767 ? 32767 : v)); }
 
 #endif  // DEXJPEG_SSE2
 
@@ -299,12 +306,53 @@ void IDCT4x4Vector(const int16_t* c, const QuantTable& q, int16_t* out, uint32_t
 #endif
 }
 
+void IDCT2x2Vector(const int16_t* c, const QuantTable& q, int16_t* out, uint32_t stride) {
+#if DEXJPEG_SSE2
+  // First pass on columns 0 and 1, where only rows 0 and 1 hold inputs;
+  // each column's eight results become one vector (lanes = rows).
+  __m128i w[8];
+  for (int col = 0; col < 2; ++col) {
+    const int64_t x0 = int64_t(c[col]) * q.factors[col];
+    const int64_t x1 = int64_t(c[8 + col]) * q.factors[8 + col];
+    const int64_t z5 = Mul(x1, kIDCT1847);
+    const int64_t tmp6 = z5 - x1;
+    const int64_t tmp5 = Mul(x1, kIDCTSqrt2) - tmp6;
+    const int64_t tmp4 = Mul(x1, kIDCT1082) - z5 + tmp5;
+    const int64_t v[8] = {x0 + x1, x0 + tmp6, x0 + tmp5, x0 - tmp4, x0 + tmp4, x0 - tmp5, x0 - tmp6, x0 - x1};
+    int16_t lanes[8];
+    for (int r = 0; r < 8; ++r) lanes[r] = Saturate16((v[r] + (1 << (15 - kPass1Bits))) >> (16 - kPass1Bits));
+    w[col] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(lanes));
+  }
+  // Second pass with inputs w0 and w1 only.
+  const __m128i w0 = w[0], w1 = w[1];
+  const __m128i z5 = MulC16<1, 55559>(w1);
+  const __m128i tmp6 = _mm_sub_epi16(z5, w1);
+  const __m128i tmp5 = _mm_sub_epi16(MulC16<1, 27146>(w1), tmp6);
+  const __m128i tmp4 = _mm_add_epi16(_mm_sub_epi16(MulC16<1, 5400>(w1), z5), tmp5);
+  w[0] = _mm_add_epi16(w0, w1);
+  w[7] = _mm_sub_epi16(w0, w1);
+  w[1] = _mm_add_epi16(w0, tmp6);
+  w[6] = _mm_sub_epi16(w0, tmp6);
+  w[2] = _mm_add_epi16(w0, tmp5);
+  w[5] = _mm_sub_epi16(w0, tmp5);
+  w[4] = _mm_add_epi16(w0, tmp4);
+  w[3] = _mm_sub_epi16(w0, tmp4);
+  StoreColumns(w, out, stride);
+#else
+  IDCT2x2(c, q, out, stride);
+#endif
+}
+
 void InverseDCTBlock(const int16_t* c, int lastIndex, const QuantTable& q, int16_t* out, uint32_t stride) {
   const bool vector = gVectorIDCT.load(std::memory_order_relaxed);
   if (lastIndex <= 1) {
     DCFill(c, q, out, stride);
   } else if (lastIndex <= 3) {
-    IDCT2x2(c, q, out, stride);
+    if (vector) {
+      IDCT2x2Vector(c, q, out, stride);
+    } else {
+      IDCT2x2(c, q, out, stride);
+    }
   } else if (lastIndex <= 10) {
     if (vector) {
       IDCT4x4Vector(c, q, out, stride);

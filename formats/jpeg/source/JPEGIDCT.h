@@ -40,6 +40,7 @@ void IDCT2x2(const int16_t* coefficients, const QuantTable& q, int16_t* out, uin
 // Vector forms (x86-64); their results may differ from the reference by 1.
 void IDCT8x8Vector(const int16_t* coefficients, const QuantTable& q, int16_t* out, uint32_t stride);
 void IDCT4x4Vector(const int16_t* coefficients, const QuantTable& q, int16_t* out, uint32_t stride);
+void IDCT2x2Vector(const int16_t* coefficients, const QuantTable& q, int16_t* out, uint32_t stride);
 
 // Whether InverseDCTBlock uses the vector forms (on where the processor has them).
 bool VectorIDCTAvailable();

@@ -1,0 +1,274 @@
+// JpegCompare.cpp - times our JPEG decoder beside libjpeg-turbo, full size and 1/8, and compares their samples.
+//
+// Usage: jpeg-compare [file.jpg ...]
+// Without files it generates its corpus deterministically (6000x4000 4:2:0
+// q90, 4000x3000 4:4:4 q95 with restart markers, 3000x2000 grey, 2000x1500
+// CMYK). Both decoders run single-threaded into the same interleaved layout
+// (RGB, grey or CMYK); the reference uses its fast integer transform and
+// plain up-sampling. Prints, per file and case, the median times, ours
+// divided by the reference's, and the largest sample difference against the
+// reference's fast and accurate transforms.
+#include "formats/jpeg/DexJPEG.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <csetjmp>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include <jpeglib.h>
+
+namespace {
+
+struct ErrorManager {
+  jpeg_error_mgr base;
+  jmp_buf jump;
+};
+
+void OnError(j_common_ptr info) { longjmp(reinterpret_cast<ErrorManager*>(info->err)->jump, 1); }
+
+struct Image {
+  int width = 0, height = 0, channels = 0;
+  std::vector<uint8_t> pixels;
+};
+
+// A photo-like test picture: smooth shading, edges, texture and sensor noise.
+std::vector<uint8_t> MakePicture(int width, int height, int channels) {
+  std::vector<uint8_t> out(size_t(width) * height * channels);
+  uint32_t state = 12345;
+  std::vector<float> wave(size_t(width) + height);
+  for (size_t i = 0; i < wave.size(); ++i) wave[i] = float(std::sin(double(i) / 57.0));
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      state = state * 1664525u + 1013904223u;
+      const int noise = int((state >> 24) & 15) - 8;
+      const bool edge = ((x / 301) + (y / 207)) % 3 == 0;
+      for (int c = 0; c < channels; ++c) {
+        float v = 110.0f + 70.0f * wave[size_t(x + y * (c + 1) / 2) % wave.size()] + float(x % 97) * 0.4f +
+                  float(c) * 20.0f;
+        if (edge) v = 250.0f - v * 0.8f;
+        out[(size_t(y) * width + x) * channels + c] = uint8_t(std::clamp(int(v) + noise, 0, 255));
+      }
+    }
+  }
+  return out;
+}
+
+std::vector<uint8_t> Encode(int width, int height, int components, int sampling, int quality, int restartRows) {
+  const std::vector<uint8_t> pixels = MakePicture(width, height, components);
+  jpeg_compress_struct info;
+  ErrorManager err;
+  info.err = jpeg_std_error(&err.base);
+  err.base.error_exit = OnError;
+  unsigned char* buffer = nullptr;
+  unsigned long size = 0;
+  if (setjmp(err.jump)) {
+    std::fprintf(stderr, "encoding the corpus failed\n");
+    std::exit(1);
+  }
+  jpeg_create_compress(&info);
+  jpeg_mem_dest(&info, &buffer, &size);
+  info.image_width = JDIMENSION(width);
+  info.image_height = JDIMENSION(height);
+  info.input_components = components;
+  info.in_color_space = components == 1 ? JCS_GRAYSCALE : (components == 4 ? JCS_CMYK : JCS_RGB);
+  jpeg_set_defaults(&info);
+  jpeg_set_quality(&info, quality, TRUE);
+  if (components == 3) {
+    info.comp_info[0].h_samp_factor = sampling;
+    info.comp_info[0].v_samp_factor = sampling;
+  }
+  info.restart_in_rows = restartRows;
+  jpeg_start_compress(&info, TRUE);
+  while (info.next_scanline < info.image_height) {
+    JSAMPROW row = const_cast<JSAMPROW>(pixels.data() + size_t(info.next_scanline) * width * components);
+    jpeg_write_scanlines(&info, &row, 1);
+  }
+  jpeg_finish_compress(&info);
+  jpeg_destroy_compress(&info);
+  std::vector<uint8_t> out(buffer, buffer + size);
+  free(buffer);
+  return out;
+}
+
+bool ReferenceDecode(const std::vector<uint8_t>& jpeg, int scale, bool accurate, Image* out) {
+  jpeg_decompress_struct info;
+  ErrorManager err;
+  info.err = jpeg_std_error(&err.base);
+  err.base.error_exit = OnError;
+  if (setjmp(err.jump)) {
+    jpeg_destroy_decompress(&info);
+    return false;
+  }
+  jpeg_create_decompress(&info);
+  jpeg_mem_src(&info, jpeg.data(), jpeg.size());
+  jpeg_read_header(&info, TRUE);
+  info.dct_method = accurate ? JDCT_ISLOW : JDCT_IFAST;
+  info.do_fancy_upsampling = FALSE;
+  info.scale_num = 1;
+  info.scale_denom = unsigned(scale);
+  if (info.num_components == 4) info.out_color_space = JCS_CMYK;
+  jpeg_start_decompress(&info);
+  out->width = int(info.output_width);
+  out->height = int(info.output_height);
+  out->channels = info.output_components;
+  out->pixels.resize(size_t(out->width) * out->height * out->channels);
+  while (info.output_scanline < info.output_height) {
+    JSAMPROW row = out->pixels.data() + size_t(info.output_scanline) * out->width * out->channels;
+    jpeg_read_scanlines(&info, &row, 1);
+  }
+  jpeg_finish_decompress(&info);
+  jpeg_destroy_decompress(&info);
+  return true;
+}
+
+struct Source {
+  const uint8_t* data;
+  size_t size;
+  size_t pos;
+};
+
+uint8_t SourceRead(void* user, uint8_t* buffer, uint32_t size, uint32_t* got) {
+  Source& s = *static_cast<Source*>(user);
+  const size_t n = std::min<size_t>(s.size - s.pos, size);
+  std::memcpy(buffer, s.data + s.pos, n);
+  s.pos += n;
+  *got = uint32_t(n);
+  return n > 0;
+}
+
+uint8_t SourceSkip(void* user, uint32_t count) {
+  Source& s = *static_cast<Source*>(user);
+  s.pos = std::min<size_t>(s.size, s.pos + count);
+  return 1;
+}
+
+void SourceClose(void*) {}
+
+bool OurDecode(const std::vector<uint8_t>& jpeg, int scale, Image* out) {
+  Source source{jpeg.data(), jpeg.size(), 0};
+  DexJPEGReader reader{&source, &SourceSkip, &SourceRead, &SourceClose};
+  DexJPEGDecodeOptions options{uint8_t(scale), uint8_t(scale)};
+  DexJPEGDecoder* decoder = nullptr;
+  if (DexJPEGDecoderCreate(reader, options, 0, nullptr, &decoder) != 0) return false;
+  DexJPEGHeader header{};
+  bool ok = DexJPEGDecoderReadHeader(decoder, nullptr, &header) == 0;
+  if (ok) {
+    const int channels = header.componentCount == 1 ? 1 : (header.componentCount == 4 ? 4 : 3);
+    const DexJPEGColorSpace space =
+        channels == 1 ? DexJPEGColorSpaceGray : (channels == 4 ? DexJPEGColorSpaceCMYK : DexJPEGColorSpaceRGB);
+    out->width = header.width;
+    out->height = header.height;
+    out->channels = channels;
+    out->pixels.resize(size_t(out->width) * out->height * channels);
+    DexJPEGImageContent content{};
+    for (int i = 0; i < channels; ++i) content.channels[i] = out->pixels.data() + i;
+    content.pixelStride = channels;
+    content.rowStride = out->width * channels;
+    content.channelCount = uint8_t(channels);
+    ok = DexJPEGDecoderReadContent(decoder, space, content) == 0;
+  }
+  DexJPEGDecoderRelease(decoder);
+  return ok;
+}
+
+int MaxDifference(const Image& a, const Image& b) {
+  if (a.channels != b.channels) return -1;
+  const int w = std::min(a.width, b.width), h = std::min(a.height, b.height);
+  int worst = 0;
+  for (int y = 0; y < h; ++y) {
+    const uint8_t* pa = a.pixels.data() + size_t(y) * a.width * a.channels;
+    const uint8_t* pb = b.pixels.data() + size_t(y) * b.width * b.channels;
+    for (int x = 0; x < w * a.channels; ++x) worst = std::max(worst, std::abs(int(pa[x]) - int(pb[x])));
+  }
+  return worst;
+}
+
+double Median(std::vector<double> times) {
+  std::sort(times.begin(), times.end());
+  return times[times.size() / 2];
+}
+
+template <typename F>
+double TimeMs(F&& decode) {
+  const auto start = std::chrono::steady_clock::now();
+  if (!decode()) return -1;
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+void Compare(const std::string& name, const std::vector<uint8_t>& jpeg, int runs) {
+  for (int scale : {1, 8}) {
+    Image ours, fast, accurate;
+    // Runs alternate so that a change in the machine's load hits both sides.
+    std::vector<double> oursTimes, refTimes;
+    for (int i = 0; i < runs; ++i) {
+      oursTimes.push_back(TimeMs([&] { return OurDecode(jpeg, scale, &ours); }));
+      refTimes.push_back(TimeMs([&] { return ReferenceDecode(jpeg, scale, false, &fast); }));
+    }
+    const double oursMs = *std::min_element(oursTimes.begin(), oursTimes.end()) < 0 ? -1 : Median(oursTimes);
+    const double refMs = *std::min_element(refTimes.begin(), refTimes.end()) < 0 ? -1 : Median(refTimes);
+    ReferenceDecode(jpeg, scale, true, &accurate);
+    if (oursMs < 0 || refMs < 0) {
+      std::printf("%-28s %-5s decode failed (ours %s)\n", name.c_str(), scale == 1 ? "full" : "1/8",
+                  oursMs < 0 ? "failed" : "ok");
+      continue;
+    }
+    std::printf("%-28s %-5s ours %8.2f ms  turbo %8.2f ms  ratio %5.3f  maxdiff fast %3d  accurate %3d\n",
+                name.c_str(), scale == 1 ? "full" : "1/8", oursMs, refMs, oursMs / refMs,
+                MaxDifference(ours, fast), MaxDifference(ours, accurate));
+    std::fflush(stdout);
+  }
+}
+
+std::vector<uint8_t> ReadFile(const char* path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  DexJPEGLibInit(defaultDexJPEGMemoryManager, defaultDexJPEGTaskManager);
+  int runs = 7;
+  if (const char* r = std::getenv("JPEG_COMPARE_RUNS")) runs = std::max(1, std::atoi(r));
+  if (argc > 1) {
+    for (int i = 1; i < argc; ++i) {
+      const std::vector<uint8_t> jpeg = ReadFile(argv[i]);
+      if (jpeg.empty()) {
+        std::fprintf(stderr, "cannot read %s\n", argv[i]);
+        continue;
+      }
+      Compare(argv[i], jpeg, runs);
+    }
+  } else {
+    // JPEG_COMPARE_SAVE=folder also writes the generated files there.
+    const char* save = std::getenv("JPEG_COMPARE_SAVE");
+    std::printf("generating the corpus...\n");
+    const struct {
+      const char* name;
+      const char* file;
+      int width, height, components, sampling, quality, restartRows;
+    } kCorpus[] = {
+        {"6000x4000 4:2:0 q90", "420-q90.jpg", 6000, 4000, 3, 2, 90, 0},
+        {"4000x3000 4:4:4 q95 restart", "444-q95-restart.jpg", 4000, 3000, 3, 1, 95, 1},
+        {"3000x2000 grey q90", "grey-q90.jpg", 3000, 2000, 1, 1, 90, 0},
+        {"2000x1500 CMYK q90", "cmyk-q90.jpg", 2000, 1500, 4, 1, 90, 0},
+    };
+    for (const auto& c : kCorpus) {
+      const std::vector<uint8_t> jpeg = Encode(c.width, c.height, c.components, c.sampling, c.quality, c.restartRows);
+      if (save) {
+        std::ofstream(std::string(save) + "/" + c.file, std::ios::binary)
+            .write(reinterpret_cast<const char*>(jpeg.data()), std::streamsize(jpeg.size()));
+      }
+      Compare(c.name, jpeg, runs);
+    }
+  }
+  DexJPEGLibTerminate();
+  return 0;
+}
