@@ -22,6 +22,19 @@ constexpr uint32_t kInputCapacity = 4096;
 
 inline uint16_t BigEndian16(const uint8_t* p) { return uint16_t((p[0] << 8) | p[1]); }
 
+// Channels written per pixel; 0 for a colour space that does not exist.
+uint8_t OutputChannels(DexJPEGColorSpace space, uint8_t components) {
+  switch (space) {
+    case DexJPEGColorSpaceRGB:
+    case DexJPEGColorSpaceLab: return 3;
+    case DexJPEGColorSpaceGray: return 1;
+    case DexJPEGColorSpaceCMYK:
+    case DexJPEGColorSpaceXRGB: return 4;
+    case DexJPEGColorSpaceNative: return components;
+    default: return 0;
+  }
+}
+
 DexJPEGColorSpace DefaultColorSpace(uint8_t components) {
   switch (components) {
     case 1: return DexJPEGColorSpaceGray;
@@ -68,15 +81,7 @@ DexJPEGResult JPEGDecoder::ReadContent(DexJPEGColorSpace space, const ContentCal
     space = fComponentCount == 1 ? DexJPEGColorSpaceGray
                                  : (fComponentCount == 4 ? DexJPEGColorSpaceCMYK : DexJPEGColorSpaceRGB);
   }
-  switch (space) {
-    case DexJPEGColorSpaceRGB:
-    case DexJPEGColorSpaceLab: fOutChannels = 3; break;
-    case DexJPEGColorSpaceGray: fOutChannels = 1; break;
-    case DexJPEGColorSpaceCMYK:
-    case DexJPEGColorSpaceXRGB: fOutChannels = 4; break;
-    case DexJPEGColorSpaceNative: fOutChannels = fComponentCount; break;
-    default: return kDexJPEGErrBadArgument;
-  }
+  if (OutputChannels(space, 1) == 0) return kDexJPEGErrBadArgument;
   fContent = content;
   fColorSpace = space;
   return ParseMarkers(fReduced ? kDecodeReduced : kDecodeFull);
@@ -332,7 +337,6 @@ void JPEGDecoder::ParseFrameHeader(const uint8_t* p, uint32_t length) {
   fMaxV = maxV;
   fWidth = width;
   fHeight = height;
-  fColorSpace = DefaultColorSpace(count);
   fGridWidth = uint16_t(fMaxH * ((uint32_t(fWidth) + 8 * fMaxH - 1) / (8 * fMaxH)));
   fGridHeight = uint16_t(fMaxV * ((uint32_t(fHeight) + 8 * fMaxV - 1) / (8 * fMaxV)));
   fContentHandler->FrameHeader(fWidth, fHeight, fComponents, fComponentCount);
@@ -522,6 +526,9 @@ void JPEGDecoder::ParseApplicationSegment(uint8_t index, uint32_t length) {
 }
 
 void JPEGDecoder::SelectConverters() {
+  // Chosen when a scan is decoded, from the frame then in force, so the
+  // channels checked against the caller's record are the ones written.
+  fOutChannels = OutputChannels(fColorSpace, fComponentCount);
   fChunkConverter = SelectConverter(fComponentCount, fColorSpace, fNoColorTransform, OutputDriver::Chunk);
   fMCUConverter = SelectConverter(fComponentCount, fColorSpace, fNoColorTransform, OutputDriver::MCU);
   fReducedConverter = SelectConverter(fComponentCount, fColorSpace, fNoColorTransform, OutputDriver::Reduced);
