@@ -14,6 +14,7 @@ struct Registry {
   std::mutex lock;
   std::map<std::string, std::string, std::less<>> uriToPrefix;
   std::map<std::string, std::string, std::less<>> prefixToUri;
+  std::map<std::string, int, std::less<>> nextSuffix;  // per suggested prefix
 
   Registry() {
     static const char* const kStandard[][2] = {
@@ -62,6 +63,8 @@ Registry& TheRegistry() {
   static Registry registry;
   return registry;
 }
+
+constexpr std::size_t kMaxNamespaces = 100000;
 
 constexpr std::uint32_t kSeq = kXMP_PropValueIsArray | kXMP_PropArrayIsOrdered;
 constexpr std::uint32_t kAltText = kXMP_PropValueIsArray | kXMP_PropArrayIsOrdered |
@@ -179,9 +182,15 @@ std::string Namespaces::Register(std::string_view uri, std::string_view suggeste
   std::lock_guard<std::mutex> guard(r.lock);
   auto known = r.uriToPrefix.find(uri);
   if (known != r.uriToPrefix.end()) return known->second;
+  // Packets from outside can declare any number of namespaces; the registry
+  // lives for the whole process, so it is bounded.
+  if (r.uriToPrefix.size() >= kMaxNamespaces) Fail(kXMPErr_BadSchema, "Too many namespaces");
   std::string prefix(suggested);
-  for (int n = 1; r.prefixToUri.count(prefix) != 0; ++n)
-    prefix = std::string(suggested) + "_" + std::to_string(n) + "_";
+  if (r.prefixToUri.count(prefix) != 0) {
+    int& n = r.nextSuffix[prefix];
+    do prefix = std::string(suggested) + "_" + std::to_string(++n) + "_";
+    while (r.prefixToUri.count(prefix) != 0);
+  }
   r.uriToPrefix.emplace(std::string(uri), prefix);
   r.prefixToUri.emplace(prefix, std::string(uri));
   return prefix;

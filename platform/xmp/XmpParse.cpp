@@ -6,8 +6,10 @@
 // most kMaxXmlDepth deep and a packet is at most kMaxPacketBytes long.
 #include <expat.h>
 
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/xmp/XmpMeta.h"
@@ -187,6 +189,7 @@ class RdfReader {
  private:
   Node& root_;
   bool haveAbout_ = false;
+  std::unordered_set<std::string> seen_;
 
   std::string qualifiedName(const std::string& uri, const std::string& local,
                             const std::string& prefix) {
@@ -233,10 +236,17 @@ class RdfReader {
     }
   }
 
+  // Adds a named child, refusing a second one of the same name. The names
+  // seen are kept in a hash set so that a packet with very many properties
+  // does not cost quadratic time.
+  Node* addNamed(Node& parent, const std::string& qname, std::string value = std::string()) {
+    std::string key = std::to_string(reinterpret_cast<std::uintptr_t>(&parent)) + ' ' + qname;
+    if (!seen_.insert(std::move(key)).second) Fail(kXMPErr_BadXMP, "Duplicate property or field node");
+    return parent.addChild(std::make_unique<Node>(&parent, qname, std::move(value), 0));
+  }
+
   Node* addTopProperty(const std::string& uri, const std::string& qname) {
-    Node* schema = FindSchema(root_, uri, true);
-    if (schema->findChild(qname)) Fail(kXMPErr_BadXMP, "Duplicate property or field node");
-    return schema->addChild(std::make_unique<Node>(schema, qname, std::string(), 0));
+    return addNamed(*FindSchema(root_, uri, true), qname);
   }
 
   void readTopDescription(const XmlElem& desc) {
@@ -321,20 +331,15 @@ class RdfReader {
     if (valueAttr || resource) {
       node.value = valueAttr ? valueAttr->value : resource->value;
       if (resource) node.options |= kXMP_PropValueIsURI;
-      for (const XmlAttr* a : others) {
-        std::string q = qualifiedName(a->uri, a->local, a->prefix);
-        if (node.findQualifier(q)) Fail(kXMPErr_BadXMP, "Duplicate qualifier");
-        node.addQualifier(std::make_unique<Node>(&node, q, a->value, 0));
-      }
+      // Attribute names are unique (XML says so), and xml:lang is not among them.
+      for (const XmlAttr* a : others)
+        node.addQualifier(
+            std::make_unique<Node>(&node, qualifiedName(a->uri, a->local, a->prefix), a->value, 0));
       return;
     }
     if (!others.empty()) {
       node.options |= kXMP_PropValueIsStruct;
-      for (const XmlAttr* a : others) {
-        std::string q = qualifiedName(a->uri, a->local, a->prefix);
-        if (node.findChild(q)) Fail(kXMPErr_BadXMP, "Duplicate property or field node");
-        node.addChild(std::make_unique<Node>(&node, q, a->value, 0));
-      }
+      for (const XmlAttr* a : others) addNamed(node, qualifiedName(a->uri, a->local, a->prefix), a->value);
     }
   }
 
@@ -343,9 +348,7 @@ class RdfReader {
     if (IsListItem(e)) Fail(kXMPErr_BadRDF, "rdf:li is only allowed in arrays");
     if (e.uri == kXMP_NS_RDF && e.local != "value" && e.local != "type")
       Fail(kXMPErr_BadRDF, "Invalid field element name");
-    std::string q = qualifiedName(e.uri, e.local, e.prefix);
-    if (parent.findChild(q)) Fail(kXMPErr_BadXMP, "Duplicate property or field node");
-    Node* field = parent.addChild(std::make_unique<Node>(&parent, q, std::string(), 0));
+    Node* field = addNamed(parent, qualifiedName(e.uri, e.local, e.prefix));
     readPropertyElement(e, *field);
   }
 
@@ -373,14 +376,12 @@ class RdfReader {
     if (e.uri != kXMP_NS_RDF) {
       // A typed node: the type is kept as an rdf:type field.
       std::string typeUri = e.uri + e.local;
-      node.addChild(std::make_unique<Node>(&node, "rdf:type", typeUri, kXMP_PropValueIsURI));
+      addNamed(node, "rdf:type", typeUri)->options |= kXMP_PropValueIsURI;
     }
     for (const XmlAttr& a : e.attrs) {
       if (IsAboutAttr(a) || IsIgnoredAttr(a) || a.uri == kXMP_NS_XML) continue;
       if (a.uri == kXMP_NS_RDF) Fail(kXMPErr_BadRDF, "Invalid attribute of rdf:Description");
-      std::string q = qualifiedName(a.uri, a.local, a.prefix);
-      if (node.findChild(q)) Fail(kXMPErr_BadXMP, "Duplicate property or field node");
-      node.addChild(std::make_unique<Node>(&node, q, a.value, 0));
+      addNamed(node, qualifiedName(a.uri, a.local, a.prefix), a.value);
     }
     for (const auto& child : e.children) readField(*child, node);
     fixupQualifiedNode(node);
@@ -408,8 +409,9 @@ class RdfReader {
                                             kXMP_PropHasType | kXMP_PropIsQualifier)) | keep;
     node.children = std::move(valueNode->children);
     for (auto& c : node.children) c->parent = &node;
-    auto addQual = [&node](std::unique_ptr<Node> q) {
-      if (node.findQualifier(q->name)) Fail(kXMPErr_BadXMP, "Duplicate qualifier");
+    std::unordered_set<std::string> names;
+    auto addQual = [&node, &names](std::unique_ptr<Node> q) {
+      if (!names.insert(q->name).second) Fail(kXMPErr_BadXMP, "Duplicate qualifier");
       node.addQualifier(std::move(q));
     };
     for (auto& q : quals) addQual(std::move(q));

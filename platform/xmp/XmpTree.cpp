@@ -42,7 +42,9 @@ Node* Node::addQualifier(std::unique_ptr<Node> qual) {
   }
   Node* raw = qual.get();
   qualifiers.insert(pos, std::move(qual));
-  updateQualifierFlags();
+  options |= kXMP_PropHasQualifiers;
+  if (raw->name == "xml:lang") options |= kXMP_PropHasLang;
+  if (raw->name == "rdf:type") options |= kXMP_PropHasType;
   return raw;
 }
 

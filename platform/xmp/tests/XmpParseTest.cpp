@@ -136,6 +136,21 @@ TEST(XmpParse, StrayBytesFromOlderWritersReadAsWindows1252) {
   EXPECT_EQ(Get(meta, kXMP_NS_XMP, "Label"), "Caf\xC3\xA9 \xE2\x80\x9Cq\xE2\x80\x9D");
 }
 
+TEST(XmpParse, Utf16PacketsRead) {
+  std::string ascii = kRdfOpen + "<rdf:Description" + kNs + " xmp:Label='R~'/>" + kRdfClose;
+  std::string wide = "\xFF\xFE";  // little-endian mark
+  for (char c : ascii) {
+    if (c == '~') {
+      wide += std::string("\xE9\0", 2);
+    } else {
+      wide += c;
+      wide += '\0';
+    }
+  }
+  SXMPMeta meta(wide.data(), static_cast<unsigned>(wide.size()));
+  EXPECT_EQ(Get(meta, kXMP_NS_XMP, "Label"), "R\xC3\xA9");
+}
+
 TEST(XmpParse, MalformedPacketsAreErrorsNeverCrashes) {
   const std::string deep = [] {
     std::string s = "<rdf:Description" + kNs + "><ex:S rdf:parseType='Resource'>";
@@ -163,6 +178,9 @@ TEST(XmpParse, MalformedPacketsAreErrorsNeverCrashes) {
       {"unbound prefix", "<rdf:Description><nope:A>1</nope:A></rdf:Description>"},
       {"element without namespace", "<rdf:Description><A>1</A></rdf:Description>"},
       {"nesting too deep", deep},
+      {"type given twice",
+       "<rdf:Description" + kNs + "><ex:S><ex:Kind><rdf:type>t</rdf:type></ex:Kind></ex:S></rdf:Description>"},
+      {"unknown rdf attribute", "<rdf:Description rdf:ibout=''" + kNs + " xmp:A='1'/>"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
