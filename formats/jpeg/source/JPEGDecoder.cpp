@@ -241,9 +241,11 @@ loopEnd:
     for (CoefficientStore& s : fStores) s.coefficients.Reset();
     fStoresMade = false;
   }
+  // A failure recorded on the way (a bad table or frame header) is the
+  // better answer than its consequence, the missing frame.
   if (fWidth == 0 || fHeight == 0) {
-    fStatus = kDexJPEGErrNoFrame;
-    return kDexJPEGErrNoFrame;
+    if (fStatus == 0) fStatus = kDexJPEGErrNoFrame;
+    return fStatus;
   }
   return result != 0 ? result : fStatus;
 }
