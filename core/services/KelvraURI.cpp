@@ -4,23 +4,15 @@
 
 #include <string_view>
 
+#include "core/services/TextScan.h"
+
 namespace KelvraCore {
 
 using Tarvo::CString;
 
-namespace {
-
-std::string_view BytesOf(const CString& s) {
-  return std::string_view(reinterpret_cast<const char*>(s.UTF8Bytes()), s.Bytes());
-}
-
-CString FromBytes(std::string_view bytes) {
-  CString s;
-  s.AssignUTF8(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
-  return s;
-}
-
-} // namespace
+using TextScan::BytesOf;
+using TextScan::FindMark;
+using TextScan::FromBytes;
 
 KelvraURI::KelvraURI(const CString& text) { Parse(text); }
 
@@ -41,10 +33,10 @@ void KelvraURI::Parse(const CString& text) {
   fStale = true;
   try {
     const std::string_view t = BytesOf(text);
-    const size_t first = t.find(':');
+    const size_t first = FindMark(t, 0, ":");
     if (first == std::string_view::npos || t.substr(0, first) != "kelvra")
       throw InvalidURI();
-    const size_t second = t.find(':', first + 1);
+    const size_t second = FindMark(t, first + 1, ":");
     if (second == std::string_view::npos) {
       fExtension = FromBytes(t.substr(first + 1));
       return;

@@ -2,24 +2,20 @@
 
 #include "core/services/URL.h"
 
+#include "core/services/TextScan.h"
+
 #include <string>
 #include <string_view>
 
 namespace KelvraCore {
 
 using Tarvo::CString;
+using TextScan::BytesOf;
+using TextScan::FindMark;
+using TextScan::FindText;
+using TextScan::FromBytes;
 
 namespace {
-
-std::string_view BytesOf(const CString& s) {
-  return std::string_view(reinterpret_cast<const char*>(s.UTF8Bytes()), s.Bytes());
-}
-
-CString FromBytes(std::string_view bytes) {
-  CString s;
-  s.AssignUTF8(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
-  return s;
-}
 
 const char kHexDigits[] = "0123456789ABCDEF";
 
@@ -138,21 +134,21 @@ void URL::Set(const CString& text, int mode) {
 void URL::Parse(const CString& text) {
   Clear();
   const std::string_view t = BytesOf(text);
-  const size_t mark = t.find("://");
+  const size_t mark = FindText(t, 0, "://");
   if (mark == std::string_view::npos)
     throw InvalidURL();
   fScheme = FromBytes(t.substr(0, mark));
 
   const size_t authorityStart = mark + 3;
-  const size_t authorityEnd = t.find_first_of("/?", authorityStart);
+  const size_t authorityEnd = FindMark(t, authorityStart, "/?");
   std::string_view authority =
       t.substr(authorityStart, authorityEnd == std::string_view::npos ? std::string_view::npos
                                                                       : authorityEnd - authorityStart);
   if (!authority.empty()) {
-    const size_t at = authority.find('@');
+    const size_t at = FindMark(authority, 0, "@");
     if (at != std::string_view::npos) {
       const std::string_view userInfo = authority.substr(0, at);
-      const size_t colon = userInfo.find(':');
+      const size_t colon = FindMark(userInfo, 0, ":");
       if (colon != std::string_view::npos) {
         fUser = FromBytes(userInfo.substr(0, colon));
         fPassword = FromBytes(userInfo.substr(colon + 1));
@@ -161,7 +157,7 @@ void URL::Parse(const CString& text) {
       }
       authority.remove_prefix(at + 1);
     }
-    const size_t colon = authority.find(':');
+    const size_t colon = FindMark(authority, 0, ":");
     if (colon != std::string_view::npos) {
       fHost = FromBytes(authority.substr(0, colon));
       fPort = FromBytes(authority.substr(colon + 1));
@@ -172,7 +168,7 @@ void URL::Parse(const CString& text) {
 
   if (authorityEnd != std::string_view::npos) {
     if (t[authorityEnd] == '/') {
-      const size_t question = t.find('?', authorityEnd);
+      const size_t question = FindMark(t, authorityEnd, "?");
       fPath = FromBytes(t.substr(authorityEnd, question == std::string_view::npos
                                                    ? std::string_view::npos
                                                    : question - authorityEnd));

@@ -20,17 +20,10 @@
 
 #include <map>
 
+#include "core/services/CompareASCIIStrings.h"
 #include "framework/text/CString.h"
 
 namespace KelvraCore {
-
-/// Orders texts byte by byte (unsigned), a shorter text before a longer one
-/// that it begins; letter case matters.
-struct CompareASCIIStrings {
-  bool operator()(const Tarvo::CString& a, const Tarvo::CString& b) const {
-    return a.CompareASCII(b, true) < 0;
-  }
-};
 
 class URL {
 public:

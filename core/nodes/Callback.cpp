@@ -1,0 +1,57 @@
+//===- core/nodes/Callback.cpp - Client functions the core calls back -----===//
+
+#include "core/nodes/Callback.h"
+
+namespace KelvraCore {
+
+Callback::~Callback() = default;
+
+void Callback::Invoke(int32_t noticeClass, int32_t value, const NoticeRef& notice) {
+  if (fFunction == nullptr)
+    return;
+  if (!fHoldsWeakly) {
+    const UserDataRef userData = fUserData;
+    const NoticeRef noticeCopy = notice;
+    fFunction(noticeClass, value, noticeCopy, userData);
+    return;
+  }
+  // lock() raises the use count only while it is not 0, so data that is
+  // being destroyed on another thread is never revived. A weak pointer
+  // never set, or whose data has gone or is null, locks to nothing.
+  const UserDataRef locked = fWeakUserData.lock();
+  if (!locked)
+    return;
+  const NoticeRef noticeCopy = notice;
+  fFunction(noticeClass, value, noticeCopy, locked);
+}
+
+CallbackRef MakeCallback(CallbackFunction function, const UserDataRef& userData) {
+  CallbackRef callback(new Callback);
+  callback->fFunction = function;
+  callback->fUserData = userData;
+  return callback;
+}
+
+CallbackRef MakeWeakCallback(CallbackFunction function, const boost::weak_ptr<void>& userData) {
+  CallbackRef callback(new Callback);
+  callback->fFunction = function;
+  callback->fWeakUserData = userData;
+  callback->fHoldsWeakly = true;
+  return callback;
+}
+
+CoreCallback::~CoreCallback() = default;
+
+void CoreCallback::Invoke(int32_t noticeClass, int32_t value, const NoticeRef& notice) {
+  if (fFunction == nullptr)
+    return;
+  const UserDataRef userData = fUserData;
+  const NoticeRef noticeCopy = notice;
+  fFunction(noticeClass, value, noticeCopy, fTag, userData);
+}
+
+CoreCallbackRef MakeCoreCallback(CoreCallbackFunction function, int32_t tag, const UserDataRef& userData) {
+  return CoreCallbackRef(new CoreCallback(function, tag, userData));
+}
+
+} // namespace KelvraCore

@@ -1,0 +1,171 @@
+//===- core/nodes/Infoset.h - Groups of node properties -------------------===//
+//
+// An infoset is a named group of a node's properties that is computed,
+// cached, stored and announced as one unit. Each cache element owns one
+// infoset of every standard kind (1 to 13) and any number of script-defined
+// ones (kind 0, named by extension name and infoset name). Infoset is the
+// base of every kind: it carries the kind, the cookie (validity stamp of
+// the contents), the status with its code and persistent flag, the state of
+// a pending request, an attachment, the values of members that are not
+// fields of a kind class, and the kind's shared member-type table
+// (InfosetDescriptions.h). The kind classes, with their own fields and
+// per-kind GetPropertyValue, belong to the cache element's code.
+//
+// Ownership: always held by boost::shared_ptr; the factories set the weak
+// self reference. The member-type table is shared with the kind's
+// description and lives as long as the last infoset holding it.
+//
+// Threads: writers (the cache element, under its mutex) and readers on any
+// thread. Status, code, level, priority and flags are single words read and
+// written atomically; the cookie and member values are read by reference,
+// so a reader on another thread copies them under the element's mutex.
+//
+// Also known as: "namespace" and "name" are the extension name and the
+// infoset name; the "status level" is the status code and the "status
+// flag" the persistent flag; a kind's "prototype" is its description.
+//
+//===----------------------------------------------------------------------===//
+#ifndef CORE_NODES_INFOSET_H
+#define CORE_NODES_INFOSET_H
+
+#include <cstdint>
+#include <map>
+
+#include <boost/enable_shared_from_this.hpp>
+#include <boost/shared_ptr.hpp>
+
+#include "core/nodes/InfosetValue.h"
+#include "core/services/CompareASCIIStrings.h"
+#include "framework/text/CString.h"
+
+namespace KelvraCore {
+
+/// Infoset kinds. The number also selects the infoset's slot in its element.
+enum InfosetKind : uint32_t {
+  kCustomInfoset = 0, // script-defined
+  kImmediateInfoset = 1,
+  kItemInfoset = 2,
+  kItemContentInfoset = 3,
+  kIconInfoset = 4,
+  kBadgesInfoset = 5,
+  kChildrenInfoset = 6,
+  kThumbnailInfoset = 7,
+  kPreviewInfoset = 8,
+  kFullsizeInfoset = 9,
+  kMetadataInfoset = 10,
+  kLinkTargetInfoset = 11,
+  kGloamInfoset = 12,
+  kQuickMetadataInfoset = 13,
+};
+constexpr uint32_t kInfosetKindCount = 14;
+
+/// Infoset status. Getters treat bad, in progress and good as valid.
+enum InfosetStatusValue : int32_t {
+  kStatusInvalid = 0, // no such infoset
+  kStatusUnknown = 1, // never computed
+  kStatusBad = 2,
+  kStatusInProgress = 3,
+  kStatusGood = 4,
+};
+
+/// Request priority; getters that request on their own use normal.
+enum InfosetRequestPriority : int32_t {
+  kPriorityInvalid = 0,
+  kPriorityLow = 1,
+  kPriorityNormal = 2,
+  kPriorityHigh = 3,
+};
+
+/// Request level; getters that request on their own use unlimited.
+enum InfosetRequestLevel : int32_t {
+  kLevelInvalid = 0,
+  kLevelGuaranteedLow = 1,
+  kLevelLowEvenIfFail = 2,
+  kLevelLowEvenIfLowQuality = 3,
+  kLevelUnlimited = 4,
+};
+
+/// Member name to type name ("String", "Boolean", ...), one per kind.
+using MemberTypeTable = std::map<Tarvo::CString, Tarvo::CString, CompareASCIIStrings>;
+using MemberTypeTableRef = boost::shared_ptr<MemberTypeTable>;
+using MemberValueMap = std::map<Tarvo::CString, InfosetValue, CompareASCIIStrings>;
+
+class Infoset : public boost::enable_shared_from_this<Infoset> {
+public:
+  // Construction --------------------------------------------------------------
+  /// A standard kind: empty names, status unknown, everything else empty.
+  Infoset(uint32_t kind, const MemberTypeTableRef& memberTypes);
+  /// A script-defined infoset (kind 0).
+  Infoset(const Tarvo::CString& extensionName, const Tarvo::CString& infosetName,
+          const MemberTypeTableRef& memberTypes);
+  /// Copies every field, kind included, except the weak self reference.
+  Infoset(const Infoset& other);
+  Infoset& operator=(const Infoset& other);
+  virtual ~Infoset();
+
+  static boost::shared_ptr<Infoset> Create(uint32_t kind, const MemberTypeTableRef& memberTypes);
+  static boost::shared_ptr<Infoset> CreateCustom(const Tarvo::CString& extensionName,
+                                                 const Tarvo::CString& infosetName,
+                                                 const MemberTypeTableRef& memberTypes);
+
+  // Status and request, in slot order -------------------------------------------
+  virtual int32_t GetStatus() const { return Load(fStatus); }
+  virtual const Tarvo::CString& GetCookie() const { return fCookie; }
+  virtual int32_t GetRequestedLevel() const { return Load(fRequestedLevel); }
+  virtual int32_t GetRequestedPriority() const { return Load(fRequestedPriority); }
+  /// The stored value of the member (exact, case-sensitive name), or false.
+  /// Kind classes answer their own fields.
+  virtual InfosetValue GetPropertyValue(const Tarvo::CString& name) const;
+
+  // Identity ----------------------------------------------------------------------
+  uint32_t GetKind() const { return fKind; }
+  const Tarvo::CString& GetExtensionName() const { return fExtensionName; }
+  const Tarvo::CString& GetInfosetName() const { return fInfosetName; }
+  const MemberTypeTableRef& GetMemberTypes() const { return fMemberTypes; }
+
+  // Further state -------------------------------------------------------------------
+  int32_t GetStatusCode() const { return Load(fStatusCode); }
+  bool IsPersistent() const { return __atomic_load_n(&fPersistent, __ATOMIC_ACQUIRE); }
+  bool IsRequestPending() const { return __atomic_load_n(&fRequestPending, __ATOMIC_ACQUIRE); }
+  bool GetLoadPixelsWhenGood() const { return __atomic_load_n(&fLoadPixelsWhenGood, __ATOMIC_ACQUIRE); }
+  const boost::shared_ptr<void>& GetAttachment() const { return fAttachment; }
+  const MemberValueMap& GetMemberValues() const { return fMemberValues; }
+
+  // Writers: the cache element, under its mutex --------------------------------------
+  void SetCookie(const Tarvo::CString& cookie) { fCookie = cookie; }
+  void SetStatus(int32_t status) { Store(fStatus, status); }
+  void SetStatusCode(int32_t code) { Store(fStatusCode, code); }
+  void SetPersistent(bool persistent) { __atomic_store_n(&fPersistent, persistent, __ATOMIC_RELEASE); }
+  /// Records a pending request at that level and priority.
+  void SetRequest(int32_t level, int32_t priority);
+  /// Forgets the pending request (level and priority back to 0).
+  void ClearRequest();
+  void SetLoadPixelsWhenGood(bool load) { __atomic_store_n(&fLoadPixelsWhenGood, load, __ATOMIC_RELEASE); }
+  void SetAttachment(const boost::shared_ptr<void>& attachment) { fAttachment = attachment; }
+  void SetMemberValue(const Tarvo::CString& name, const InfosetValue& value) { fMemberValues[name] = value; }
+
+private:
+  static int32_t Load(const int32_t& word) { return __atomic_load_n(&word, __ATOMIC_ACQUIRE); }
+  static void Store(int32_t& word, int32_t value) { __atomic_store_n(&word, value, __ATOMIC_RELEASE); }
+
+  uint32_t fKind;
+  Tarvo::CString fExtensionName;
+  Tarvo::CString fInfosetName;
+  MemberValueMap fMemberValues;
+  MemberTypeTableRef fMemberTypes;
+  Tarvo::CString fCookie;
+  int32_t fStatus = kStatusUnknown;
+  int32_t fStatusCode = 0;
+  bool fPersistent = false;
+  boost::shared_ptr<void> fAttachment;
+  bool fRequestPending = false;
+  int32_t fRequestedLevel = 0;
+  int32_t fRequestedPriority = 0;
+  bool fLoadPixelsWhenGood = false;
+};
+
+using InfosetRef = boost::shared_ptr<Infoset>;
+
+} // namespace KelvraCore
+
+#endif

@@ -1,0 +1,113 @@
+// Tests of the fixed-bucket text-keyed hash table.
+#include "core/nodes/StringHashTable.h"
+
+#include <gtest/gtest.h>
+
+#include <boost/shared_ptr.hpp>
+
+#include <string>
+#include <vector>
+
+using KelvraCore::StringHashTable;
+using Tarvo::CString;
+
+namespace {
+
+TEST(StringHashTableTest, KeysAreExactBytes) {
+  StringHashTable<int> table(2039);
+  EXPECT_TRUE(table.Insert(CString("kelvra:fs:file:///A"), 1, false));
+  EXPECT_TRUE(table.Insert(CString("kelvra:fs:file:///a"), 2, false));
+  EXPECT_EQ(table.Count(), 2);
+  ASSERT_NE(table.Find(CString("kelvra:fs:file:///A")), nullptr);
+  EXPECT_EQ(table.Find(CString("kelvra:fs:file:///A"))->value, 1);
+  EXPECT_EQ(table.Find(CString("kelvra:fs:file:///a"))->value, 2);
+  EXPECT_EQ(table.Find(CString("kelvra:fs:file:///")), nullptr);
+
+  // Texts that agree up to a NUL byte are still different keys.
+  CString withNul1, withNul2;
+  withNul1.AssignUTF8(reinterpret_cast<const unsigned char*>("a\0b"), 3);
+  withNul2.AssignUTF8(reinterpret_cast<const unsigned char*>("a\0c"), 3);
+  EXPECT_TRUE(table.Insert(withNul1, 3, false));
+  EXPECT_TRUE(table.Insert(withNul2, 4, false));
+  EXPECT_EQ(table.Find(withNul2)->value, 4);
+}
+
+TEST(StringHashTableTest, InsertKeepsOrReplacesInPlace) {
+  StringHashTable<int> table(1); // one chain shows the entry order
+  table.Insert(CString("first"), 1, false);
+  table.Insert(CString("second"), 2, false);
+  table.Insert(CString("third"), 3, false);
+  EXPECT_FALSE(table.Insert(CString("second"), 20, false));
+  EXPECT_EQ(table.Find(CString("second"))->value, 2);
+  EXPECT_TRUE(table.Insert(CString("second"), 22, true));
+  EXPECT_EQ(table.Count(), 3);
+
+  std::vector<std::pair<std::string, int>> seen;
+  table.ForEach(
+      [](const CString& key, int& value, void* out) {
+        static_cast<std::vector<std::pair<std::string, int>>*>(out)->emplace_back(
+            std::string(reinterpret_cast<const char*>(key.UTF8Bytes()), key.Bytes()), value);
+        return true;
+      },
+      &seen);
+  // Newest at the head; the replaced entry kept its place.
+  EXPECT_EQ(seen, (std::vector<std::pair<std::string, int>>{{"third", 3}, {"second", 22}, {"first", 1}}));
+
+  uint32_t bucket = 99;
+  StringHashTable<int>::Entry* previous = nullptr;
+  ASSERT_NE(table.Find(CString("first"), &bucket, &previous), nullptr);
+  EXPECT_EQ(bucket, 0u);
+  ASSERT_NE(previous, nullptr);
+  EXPECT_EQ(previous->value, 22);
+}
+
+TEST(StringHashTableTest, TakeRemovesFromAnyPlaceInTheChain) {
+  StringHashTable<int> table(1);
+  for (int i = 0; i < 4; ++i)
+    table.Insert(CString(std::to_string(i).c_str()), i, false);
+
+  int out = -7;
+  EXPECT_FALSE(table.Take(CString("absent"), out));
+  EXPECT_EQ(out, -7);
+  EXPECT_EQ(table.Count(), 4);
+
+  for (const char* key : {"2", "3", "0", "1"}) { // middle, head, tail, last
+    SCOPED_TRACE(key);
+    ASSERT_TRUE(table.Take(CString(key), out));
+    EXPECT_EQ(std::to_string(out), key);
+    EXPECT_EQ(table.Find(CString(key)), nullptr);
+  }
+  EXPECT_EQ(table.Count(), 0);
+  EXPECT_EQ(table.Take(CString("1")), 0);
+}
+
+TEST(StringHashTableTest, ForEachStopsWhenAsked) {
+  StringHashTable<int> table(4093);
+  for (int i = 0; i < 100; ++i)
+    table.Insert(CString(std::to_string(i).c_str()), i, false);
+  int visits = 0;
+  table.ForEach([](const CString&, int&, void* n) { return ++*static_cast<int*>(n) > 100; }, &visits);
+  EXPECT_EQ(visits, 1);
+
+  // The function may change values.
+  table.ForEach([](const CString&, int& value, void*) { value = -value; return true; }, nullptr);
+  EXPECT_EQ(table.Find(CString("42"))->value, -42);
+}
+
+TEST(StringHashTableTest, ReleasesValuesWithTheirEntries) {
+  auto value = boost::shared_ptr<int>(new int(1));
+  {
+    StringHashTable<boost::shared_ptr<int>> table(8191);
+    table.Insert(CString("a"), value, false);
+    table.Insert(CString("b"), value, false);
+    EXPECT_EQ(value.use_count(), 3);
+    boost::shared_ptr<int> taken = table.Take(CString("a"));
+    EXPECT_EQ(taken, value);
+    taken.reset();
+    EXPECT_EQ(value.use_count(), 2);
+    EXPECT_FALSE(table.Take(CString("absent")));
+  }
+  EXPECT_EQ(value.use_count(), 1);
+}
+
+} // namespace
