@@ -279,12 +279,23 @@ void IDCT2x2(const int16_t* c, const QuantTable& q, int16_t* out, uint32_t strid
 
 void IDCT8x8Vector(const int16_t* c, const QuantTable& q, int16_t* out, uint32_t stride) {
 #if DEXJPEG_SSE2
+  // Columns 4..7 are often all zero in photographs; their first pass is then
+  // zero too and is skipped.
+  __m128i any = _mm_setzero_si128();
+  for (int r = 0; r < 8; ++r) any = _mm_or_si128(any, _mm_loadu_si128(reinterpret_cast<const __m128i*>(c + 8 * r)));
+  const bool rightZero = (_mm_movemask_epi8(_mm_cmpeq_epi16(any, _mm_setzero_si128())) & 0xFF00) == 0xFF00;
   __m128i low[8], high[8];
-  for (int r = 0; r < 8; ++r) Dequantise(c, q, r, &low[r], &high[r]);
-  Butterfly32(low);
-  Butterfly32(high);
   __m128i rows[8];
-  for (int r = 0; r < 8; ++r) rows[r] = _mm_packs_epi32(Round16(low[r]), Round16(high[r]));
+  if (rightZero) {
+    for (int r = 0; r < 8; ++r) Dequantise(c, q, r, &low[r], &high[r]);
+    Butterfly32(low);
+    for (int r = 0; r < 8; ++r) rows[r] = _mm_packs_epi32(Round16(low[r]), _mm_setzero_si128());
+  } else {
+    for (int r = 0; r < 8; ++r) Dequantise(c, q, r, &low[r], &high[r]);
+    Butterfly32(low);
+    Butterfly32(high);
+    for (int r = 0; r < 8; ++r) rows[r] = _mm_packs_epi32(Round16(low[r]), Round16(high[r]));
+  }
   SecondPass(rows, out, stride);
 #else
   IDCT8x8(c, q, out, stride);
