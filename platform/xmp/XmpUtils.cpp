@@ -405,7 +405,7 @@ std::string ConvertFromDate(const XMP_DateTime& d) {
   std::string out;
   if (hasDate || !hasTime) {
     if (d.year < 0)
-      std::snprintf(buf, sizeof buf, "-%04d", -d.year);
+      std::snprintf(buf, sizeof buf, "-%04lld", -static_cast<long long>(d.year));
     else
       std::snprintf(buf, sizeof buf, "%04d", d.year);
     out = buf;
