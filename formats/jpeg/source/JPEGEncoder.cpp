@@ -72,7 +72,7 @@ JPEGEncoder::JPEGEncoder(const DexJPEGWriter& writer, const DexJPEGEncodeOptions
 
 JPEGEncoder::~JPEGEncoder() {
   try {
-    if (fBits.count > 0) FlushBits();
+    if (fBits.Held() > 0) FlushBits();
   } catch (...) {
   }
   delete fStream;
@@ -322,7 +322,8 @@ void JPEGEncoder::Finish(const EncodeContentSource& source) {
   fStream->Flush();
   if (source.end) source.end(source.user);
   fStream->CloseWriter();
-  for (Component& c : fComponents) c.store.Reset();
+  fStores.Reset();
+  for (Component& c : fComponents) c.store = nullptr;
   delete fConverter;
   fConverter = nullptr;
 }

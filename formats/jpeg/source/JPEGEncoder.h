@@ -106,7 +106,7 @@ class JPEGEncoder final : public JPEGAllocator {
     uint32_t blockRows = 0;     // of the whole padded image
     uint32_t blocksWide = 0;    // of the component's own size (non-interleaved scans)
     uint32_t blocksHigh = 0;
-    ScratchArray<int16_t> store;  // whole image, or one band on the sampled road
+    int16_t* store = nullptr;  // whole image, or one band on the sampled road
   };
 
   // Table record and frame set-up.
@@ -127,6 +127,9 @@ class JPEGEncoder final : public JPEGAllocator {
 
   DexJPEGResult FetchBand(const EncodeContentSource& source, uint32_t row, uint32_t rows, DexJPEGImageContent* band);
   BandPlanes PlanesAt(uint32_t blockRow) const;
+  // Makes every component's store, of `blockRows` rows of blocks (0: the
+  // whole image) plus `slack` values, in one block of memory.
+  void AllocateStores(uint32_t blockRows, uint32_t slack);
   uint32_t BandRows(uint32_t row) const;
   void TransformMCUs(const BandPlanes& planes, uint32_t firstMCU, uint32_t endMCU) const;
   void BuildTables(bool sampledFloor);
@@ -157,6 +160,7 @@ class JPEGEncoder final : public JPEGAllocator {
   uint32_t fMCUsPerRow = 0, fMCURows = 0;
   ConverterLayout fLayout;
   Component fComponents[4];
+  ScratchArray<int16_t> fStores;
   EncoderQuantSlot fQuant[4];
   void (*fTransform)(const int16_t*, const EncoderQuantSlot&, int16_t*) = nullptr;
 

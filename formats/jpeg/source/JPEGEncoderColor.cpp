@@ -5,8 +5,9 @@
 #include <cmath>
 #include <new>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
+#if defined(__x86_64__)
+#include <immintrin.h>
+#define DEXJPEG_SSSE3 __attribute__((target("ssse3")))
 #endif
 
 namespace DexJPEG::Impl {
@@ -104,6 +105,163 @@ inline void Level8(const int16_t* v, int16_t* out) {
 #endif
 }
 
+#if defined(__x86_64__)
+
+// Y, Cb and Cr of eight pixels held as 16-bit R, G, B lanes.
+inline __m128i Equation(__m128i rg, __m128i rgHi, __m128i b1, __m128i b1Hi, __m128i kRG, __m128i kB1) {
+  const __m128i lo = _mm_add_epi32(_mm_madd_epi16(rg, kRG), _mm_madd_epi16(b1, kB1));
+  const __m128i hi = _mm_add_epi32(_mm_madd_epi16(rgHi, kRG), _mm_madd_epi16(b1Hi, kB1));
+  return _mm_packs_epi32(lo, hi);
+}
+
+inline void YCC8(__m128i R, __m128i G, __m128i B, int16_t* y, int16_t* cb, int16_t* cr) {
+  const __m128i one = _mm_set1_epi16(1);
+  const __m128i rg = _mm_unpacklo_epi16(R, G), rgHi = _mm_unpackhi_epi16(R, G);
+  const __m128i b1 = _mm_unpacklo_epi16(B, one), b1Hi = _mm_unpackhi_epi16(B, one);
+  if (y)
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(y),
+                     Equation(rg, rgHi, b1, b1Hi, _mm_set_epi16(150, 77, 150, 77, 150, 77, 150, 77),
+                              _mm_set_epi16(-32768, 29, -32768, 29, -32768, 29, -32768, 29)));
+  if (cb)
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(cb),
+                     Equation(rg, rgHi, b1, b1Hi, _mm_set_epi16(-85, -43, -85, -43, -85, -43, -85, -43),
+                              _mm_set_epi16(0, 128, 0, 128, 0, 128, 0, 128)));
+  if (cr)
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(cr),
+                     Equation(rg, rgHi, b1, b1Hi, _mm_set_epi16(-107, 128, -107, 128, -107, 128, -107, 128),
+                              _mm_set_epi16(0, -21, 0, -21, 0, -21, 0, -21)));
+}
+
+inline void LevelVector(__m128i v, int16_t* out) {
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_xor_si128(_mm_slli_epi16(v, 8), _mm_set1_epi16(-32768)));
+}
+
+// Byte shuffles that pull the channels of 16 interleaved pixels (3 or 4
+// bytes each, channels at fixed offsets within a pixel) out of 3 or 4
+// consecutive 16-byte loads.
+struct PixelShuffle {
+  __m128i mask[4][4];
+  int chunks = 0;
+  int channels = 0;
+};
+
+bool MakePixelShuffle(const uint8_t* const channel[4], int channels, int64_t pixelStride, PixelShuffle* out) {
+  if ((pixelStride != 3 && pixelStride != 4) || channels > pixelStride) return false;
+  for (int c = 1; c < channels; ++c) {
+    const int64_t offset = channel[c] - channel[0];
+    if (offset < 0 || offset >= pixelStride) return false;
+  }
+  if (channel[0] == nullptr) return false;
+  out->chunks = int(pixelStride);
+  out->channels = channels;
+  for (int c = 0; c < channels; ++c) {
+    const int offset = int(channel[c] - channel[0]);
+    for (int j = 0; j < out->chunks; ++j) {
+      alignas(16) uint8_t m[16];
+      for (int i = 0; i < 16; ++i) {
+        const int at = int(pixelStride) * i + offset;
+        m[i] = at / 16 == j ? uint8_t(at % 16) : 0x80;
+      }
+      out->mask[c][j] = _mm_load_si128(reinterpret_cast<const __m128i*>(m));
+    }
+  }
+  return true;
+}
+
+// Channel bytes of 16 pixels from `p` (the first pixel's channel 0). Reads
+// 16 x pixel stride bytes from p.
+template <int kChannels, int kChunks>
+DEXJPEG_SSSE3 inline void LoadPixels16(const uint8_t* p, const PixelShuffle& s, __m128i flip, __m128i out[4]) {
+  __m128i chunk[kChunks];
+  for (int j = 0; j < kChunks; ++j) chunk[j] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * j));
+  for (int c = 0; c < kChannels; ++c) {
+    __m128i v = _mm_shuffle_epi8(chunk[0], s.mask[c][0]);
+    for (int j = 1; j < kChunks; ++j) v = _mm_or_si128(v, _mm_shuffle_epi8(chunk[j], s.mask[c][j]));
+    out[c] = c < 3 ? _mm_xor_si128(v, flip) : v;
+  }
+}
+
+// Direct path, whole 16-pixel groups of one row: Y, Cb, Cr (and K) blocks.
+template <int kChannels, int kChunks>
+DEXJPEG_SSSE3 void DirectGroups(const uint8_t* p, uint32_t groups, const PixelShuffle& s, uint8_t flip,
+                                int16_t* const rowOut[4]) {
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i flips = _mm_set1_epi8(char(flip));
+  for (uint32_t g = 0; g < groups; ++g, p += 16 * kChunks) {
+    __m128i v[4];
+    LoadPixels16<kChannels, kChunks>(p, s, flips, v);
+    for (int half = 0; half < 2; ++half) {
+      const uint32_t at = (2 * g + half) * 64;
+      __m128i w[4];
+      for (int c = 0; c < kChannels; ++c) w[c] = half ? _mm_unpackhi_epi8(v[c], zero) : _mm_unpacklo_epi8(v[c], zero);
+      YCC8(w[0], w[1], w[2], rowOut[0] + at, rowOut[1] + at, rowOut[2] + at);
+      if (kChannels == 4) LevelVector(w[3], rowOut[3] + at);
+    }
+  }
+}
+
+// 4:2:0 path, whole 16-pixel groups of two rows: luma (and K) of both rows and
+// one row of chroma from the 2x2 averages.
+template <int kChannels, int kChunks>
+DEXJPEG_SSSE3 void Subsampled420Groups(const uint8_t* p0, const uint8_t* p1, uint32_t groups, const PixelShuffle& s,
+                                       uint8_t flip, int16_t* const lumaOut[2][4], int16_t* cb, int16_t* cr) {
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i ones = _mm_set1_epi16(1);
+  const __m128i flips = _mm_set1_epi8(char(flip));
+  for (uint32_t g = 0; g < groups; ++g, p0 += 16 * kChunks, p1 += 16 * kChunks) {
+    __m128i v[2][4];
+    LoadPixels16<kChannels, kChunks>(p0, s, flips, v[0]);
+    LoadPixels16<kChannels, kChunks>(p1, s, flips, v[1]);
+    __m128i avg[3];
+    for (int r = 0; r < 2; ++r) {
+      for (int half = 0; half < 2; ++half) {
+        const uint32_t at = (2 * g + half) * 64;
+        __m128i w[4];
+        for (int c = 0; c < kChannels; ++c) w[c] = half ? _mm_unpackhi_epi8(v[r][c], zero) : _mm_unpacklo_epi8(v[r][c], zero);
+        YCC8(w[0], w[1], w[2], lumaOut[r][0] + at, nullptr, nullptr);
+        if (kChannels == 4) LevelVector(w[3], lumaOut[r][3] + at);
+      }
+    }
+    for (int c = 0; c < 3; ++c) {
+      // Sums of the two rows, then of horizontal pairs, then >> 2.
+      const __m128i lo = _mm_add_epi16(_mm_unpacklo_epi8(v[0][c], zero), _mm_unpacklo_epi8(v[1][c], zero));
+      const __m128i hi = _mm_add_epi16(_mm_unpackhi_epi8(v[0][c], zero), _mm_unpackhi_epi8(v[1][c], zero));
+      avg[c] = _mm_packs_epi32(_mm_srli_epi32(_mm_madd_epi16(lo, ones), 2), _mm_srli_epi32(_mm_madd_epi16(hi, ones), 2));
+    }
+    YCC8(avg[0], avg[1], avg[2], nullptr, cb + 64 * g, cr + 64 * g);
+  }
+}
+
+// Dispatch on the layout: 3 or 4 channels, 3- or 4-byte pixels.
+void DirectGroupsAny(const uint8_t* p, uint32_t groups, const PixelShuffle& s, uint8_t flip, int16_t* const rowOut[4]) {
+  if (s.channels == 3)
+    s.chunks == 3 ? DirectGroups<3, 3>(p, groups, s, flip, rowOut) : DirectGroups<3, 4>(p, groups, s, flip, rowOut);
+  else
+    DirectGroups<4, 4>(p, groups, s, flip, rowOut);
+}
+
+void Subsampled420GroupsAny(const uint8_t* p0, const uint8_t* p1, uint32_t groups, const PixelShuffle& s, uint8_t flip,
+                            int16_t* const lumaOut[2][4], int16_t* cb, int16_t* cr) {
+  if (s.channels == 3) {
+    if (s.chunks == 3)
+      Subsampled420Groups<3, 3>(p0, p1, groups, s, flip, lumaOut, cb, cr);
+    else
+      Subsampled420Groups<3, 4>(p0, p1, groups, s, flip, lumaOut, cb, cr);
+  } else {
+    Subsampled420Groups<4, 4>(p0, p1, groups, s, flip, lumaOut, cb, cr);
+  }
+}
+
+bool VectorPixelsAvailable() {
+  static const bool available = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("ssse3") != 0;
+  }();
+  return available;
+}
+
+#endif  // __x86_64__
+
 // Averages of 2x2 windows: 8 outputs from 16 columns of two rows.
 inline void Average2x2(const int16_t* a, const int16_t* b, int16_t* out) {
   for (int i = 0; i < 8; ++i) out[i] = int16_t((a[2 * i] + a[2 * i + 1] + b[2 * i] + b[2 * i + 1]) >> 2);
@@ -158,8 +316,28 @@ class Converter {
     const uint32_t x1 = m1 * unit;
     const int channels = fKind == Kind::Grey ? 1 : fLayout.components;
     alignas(16) int16_t in[4][kChunk];
+#if defined(__x86_64__)
+    PixelShuffle shuffle;
+    const bool vector = fKind != Kind::Grey && VectorPixelsAvailable() &&
+                        MakePixelShuffle(s.channel, channels, s.pixelStride, &shuffle);
+#endif
     for (uint32_t oy = 0; oy < 8u * fLayout.maxV; ++oy) {
-      for (uint32_t x0 = m0 * unit; x0 < x1; x0 += kChunk) {
+      uint32_t start = m0 * unit;
+#if defined(__x86_64__)
+      if (vector) {
+        // Whole groups inside the image; the last one stops a pixel short of
+        // the row's end, since the loads may run past its last channel.
+        const uint32_t inside = std::min(x1, s.width > 0 ? s.width - 1 : 0);
+        const uint32_t groups = inside > start ? (inside - start) / 16 : 0;
+        if (groups > 0) {
+          int16_t* rowOut[4];
+          for (int c = 0; c < channels; ++c) rowOut[c] = BlockRow(out, c, start >> 3, oy);
+          DirectGroupsAny(s.Row(0, oy) + int64_t(start) * s.pixelStride, groups, shuffle, Flip(0), rowOut);
+          start += 16 * groups;
+        }
+      }
+#endif
+      for (uint32_t x0 = start; x0 < x1; x0 += kChunk) {
         const uint32_t n = std::min(kChunk, x1 - x0);
         for (int c = 0; c < channels; ++c) Gather(s, c, oy, x0, n, Flip(c), in[c]);
         for (uint32_t g = 0; g < n; g += 8) {
@@ -182,8 +360,27 @@ class Converter {
     const int channels = fLayout.components;
     alignas(16) int16_t in[2][4][kChunk];
     alignas(16) int16_t avg[3][8];
+#if defined(__x86_64__)
+    PixelShuffle shuffle;
+    const bool vector = VectorPixelsAvailable() && MakePixelShuffle(s.channel, channels, s.pixelStride, &shuffle);
+#endif
     for (uint32_t cy = 0; cy < 8; ++cy) {
-      for (uint32_t x0 = m0 * 16; x0 < x1; x0 += kChunk) {
+      uint32_t start = m0 * 16;
+#if defined(__x86_64__)
+      if (vector) {
+        const uint32_t inside = std::min(x1, s.width > 0 ? s.width - 1 : 0);
+        const uint32_t groups = inside > start ? (inside - start) / 16 : 0;
+        if (groups > 0) {
+          int16_t* luma[2][4];
+          for (int r = 0; r < 2; ++r)
+            for (int c = 0; c < channels; ++c) luma[r][c] = BlockRow(out, c, start >> 3, 2 * cy + r);
+          DirectGroupsRows(s, cy, start, groups, shuffle, luma, BlockRow(out, 1, start >> 4, cy),
+                           BlockRow(out, 2, start >> 4, cy));
+          start += 16 * groups;
+        }
+      }
+#endif
+      for (uint32_t x0 = start; x0 < x1; x0 += kChunk) {
         const uint32_t n = std::min(kChunk, x1 - x0);
         for (int r = 0; r < 2; ++r) {
           const uint32_t oy = 2 * cy + r;
@@ -202,6 +399,14 @@ class Converter {
       }
     }
   }
+
+#if defined(__x86_64__)
+  void DirectGroupsRows(const BandSource& s, uint32_t cy, uint32_t start, uint32_t groups, const PixelShuffle& shuffle,
+                        int16_t* const luma[2][4], int16_t* cb, int16_t* cr) const {
+    Subsampled420GroupsAny(s.Row(0, 2 * cy) + int64_t(start) * s.pixelStride,
+                        s.Row(0, 2 * cy + 1) + int64_t(start) * s.pixelStride, groups, shuffle, Flip(0), luma, cb, cr);
+  }
+#endif
 
   // Any sampling: one window average per output sample.
   void General(const BandSource& s, uint32_t m0, uint32_t m1, const BandPlanes& out) const {

@@ -421,15 +421,15 @@ DEXJPEG_AVX2 inline void Transpose8(const __m256i* r, __m256i* c) {
   c[7] = _mm256_permute2x128_si256(u3, u7, 0x31);
 }
 
-DEXJPEG_AVX2 void ForwardDCTQuantizeAVX2(const int16_t* samples, const EncoderQuantSlot& slot, int16_t* out) {
+// The transform and quantisation; `packed[i]` receives horizontal
+// frequencies 2i and 2i + 1 at vertical frequencies 0..7 (column-major).
+DEXJPEG_AVX2 inline void TransformAVX2(const int16_t* samples, const EncoderQuantSlot& slot, __m256i packed[4]) {
   __m256i rows[8], y[8], columns[8];
   for (int k = 0; k < 8; ++k)
     rows[k] = _mm256_cvtepi16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(samples + 8 * k)));
   ButterflyAVX2(rows, y);
   Transpose8(y, columns);
   ButterflyAVX2(columns, y);
-  // y[v]: horizontal frequency v at vertical frequencies 0..7.
-  alignas(32) int16_t columnMajor[64];
   const __m256i bias = _mm256_set1_epi32(32767);
   for (int v = 0; v < 8; v += 2) {
     const __m256i* recip = reinterpret_cast<const __m256i*>(slot.transposed + 8 * v);
@@ -437,11 +437,45 @@ DEXJPEG_AVX2 void ForwardDCTQuantizeAVX2(const int16_t* samples, const EncoderQu
         _mm256_add_epi32(_mm256_mullo_epi32(Round8W(y[v]), _mm256_load_si256(recip)), bias), 16);
     const __m256i b = _mm256_srai_epi32(
         _mm256_add_epi32(_mm256_mullo_epi32(Round8W(y[v + 1]), _mm256_load_si256(recip + 1)), bias), 16);
-    const __m256i packed = _mm256_permute4x64_epi64(_mm256_packs_epi32(a, b), 0xD8);
-    _mm256_store_si256(reinterpret_cast<__m256i*>(columnMajor + 8 * v), packed);
+    packed[v / 2] = _mm256_permute4x64_epi64(_mm256_packs_epi32(a, b), 0xD8);
   }
+}
+
+DEXJPEG_AVX2 void ForwardDCTQuantizeAVX2(const int16_t* samples, const EncoderQuantSlot& slot, int16_t* out) {
+  __m256i packed[4];
+  TransformAVX2(samples, slot, packed);
+  alignas(32) int16_t columnMajor[64];
+  for (int i = 0; i < 4; ++i) _mm256_store_si256(reinterpret_cast<__m256i*>(columnMajor + 16 * i), packed[i]);
   for (int k = 0; k < 64; ++k) out[k] = columnMajor[kZigZagT.index[k]];
 }
+
+// With AVX-512BW the zig-zag reordering is two word permutes.
+#pragma GCC diagnostic push
+// GCC 12's 256-to-512-bit insert reads an "undefined" vector it then overwrites.
+#pragma GCC diagnostic ignored "-Wuninitialized"
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+__attribute__((target("avx2,avx512f,avx512bw"))) void ForwardDCTQuantizeAVX512(const int16_t* samples,
+                                                                              const EncoderQuantSlot& slot,
+                                                                              int16_t* out) {
+  __m256i packed[4];
+  TransformAVX2(samples, slot, packed);
+  const __m512i zero = _mm512_setzero_si512();
+  const __m512i a = _mm512_inserti64x4(_mm512_inserti64x4(zero, packed[0], 0), packed[1], 1);
+  const __m512i b = _mm512_inserti64x4(_mm512_inserti64x4(zero, packed[2], 0), packed[3], 1);
+  alignas(64) static const uint16_t kIndex[64] = {
+#define Z(k) kZigZagT.index[k]
+      Z(0),  Z(1),  Z(2),  Z(3),  Z(4),  Z(5),  Z(6),  Z(7),  Z(8),  Z(9),  Z(10), Z(11), Z(12),
+      Z(13), Z(14), Z(15), Z(16), Z(17), Z(18), Z(19), Z(20), Z(21), Z(22), Z(23), Z(24), Z(25),
+      Z(26), Z(27), Z(28), Z(29), Z(30), Z(31), Z(32), Z(33), Z(34), Z(35), Z(36), Z(37), Z(38),
+      Z(39), Z(40), Z(41), Z(42), Z(43), Z(44), Z(45), Z(46), Z(47), Z(48), Z(49), Z(50), Z(51),
+      Z(52), Z(53), Z(54), Z(55), Z(56), Z(57), Z(58), Z(59), Z(60), Z(61), Z(62), Z(63)};
+#undef Z
+  const __m512i lo = _mm512_permutex2var_epi16(a, _mm512_load_si512(kIndex), b);
+  const __m512i hi = _mm512_permutex2var_epi16(a, _mm512_load_si512(kIndex + 32), b);
+  _mm512_storeu_si512(out, lo);
+  _mm512_storeu_si512(out + 32, hi);
+}
+#pragma GCC diagnostic pop
 
 #endif  // DEXJPEG_ENCODER_X86
 
@@ -473,7 +507,8 @@ void ForwardDCTQuantizePlain(const int16_t* samples, const EncoderQuantSlot& slo
 int BestForwardDCTForm() {
 #ifdef DEXJPEG_ENCODER_X86
   __builtin_cpu_init();
-  return __builtin_cpu_supports("avx2") ? 2 : 1;
+  if (!__builtin_cpu_supports("avx2")) return 1;
+  return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") ? 3 : 2;
 #else
   return 0;
 #endif
@@ -496,6 +531,7 @@ void SetForwardDCTForm(int form) {
 ForwardDCTFunction SelectForwardDCT() {
 #ifdef DEXJPEG_ENCODER_X86
   switch (ForwardDCTForm()) {
+    case 3: return ForwardDCTQuantizeAVX512;
     case 2: return ForwardDCTQuantizeAVX2;
     case 1: return ForwardDCTQuantizeSSE2;
     default: break;

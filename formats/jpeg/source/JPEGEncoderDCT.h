@@ -46,8 +46,9 @@ using ForwardDCTFunction = void (*)(const int16_t* samples, const EncoderQuantSl
 // The form ForwardDCTQuantize would use now.
 ForwardDCTFunction SelectForwardDCT();
 
-// Which vector form ForwardDCTQuantize uses: 0 plain, 1 SSE2, 2 AVX2. Lets
-// tests compare the forms; the default is the best the processor has.
+// Which vector form ForwardDCTQuantize uses: 0 plain, 1 SSE2, 2 AVX2, 3 AVX2
+// with an AVX-512 zig-zag. Lets tests compare the forms; the default is the
+// best the processor has.
 int ForwardDCTForm();
 void SetForwardDCTForm(int form);
 int BestForwardDCTForm();

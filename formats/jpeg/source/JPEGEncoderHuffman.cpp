@@ -3,9 +3,6 @@
 
 #include <cstring>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 namespace DexJPEG::Impl {
 
@@ -222,25 +219,6 @@ void GenerateCodes(EncoderHuffmanTable* table) {
   }
 }
 
-uint64_t NonZeroMask(const int16_t* block) {
-#if defined(__SSE2__)
-  const __m128i zero = _mm_setzero_si128();
-  uint64_t zeros = 0;
-  for (int i = 0; i < 4; ++i) {
-    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + 16 * i));
-    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + 16 * i + 8));
-    const __m128i eq = _mm_packs_epi16(_mm_cmpeq_epi16(a, zero), _mm_cmpeq_epi16(b, zero));
-    zeros |= uint64_t(uint32_t(_mm_movemask_epi8(eq))) << (16 * i);
-  }
-  return ~zeros;
-#else
-  uint64_t mask = 0;
-  for (int k = 0; k < 64; ++k)
-    if (block[k]) mask |= uint64_t(1) << k;
-  return mask;
-#endif
-}
-
 void CountSequentialBlock(const int16_t* block, int16_t* predictor, EncoderHuffmanTable* dc,
                           EncoderHuffmanTable* ac) {
   int32_t diff = int32_t(block[0]) - *predictor;
@@ -261,8 +239,11 @@ void CountSequentialBlock(const int16_t* block, int16_t* predictor, EncoderHuffm
   if (last != 63) ++ac->freq[0x00];
 }
 
-void CodeSequentialBlock(BitSink& sink, const int16_t* block, int16_t* predictor, const EncoderHuffmanTable& dc,
+void CodeSequentialBlock(BitSink& out, const int16_t* block, int16_t* predictor, const EncoderHuffmanTable& dc,
                          const EncoderHuffmanTable& ac) {
+  // A local copy stays in registers: the byte stores could alias the
+  // caller's sink.
+  BitSink sink = out;
   CodeDC(sink, block[0], predictor, dc);
   uint64_t mask = NonZeroMask(block) & ~uint64_t(1);
   int last = 0;
@@ -274,30 +255,31 @@ void CodeSequentialBlock(BitSink& sink, const int16_t* block, int16_t* predictor
       sink.Put(ac.code[0xF0], ac.size[0xF0]);
       run -= 16;
     }
-    int32_t v = block[k];
-    int32_t bits = v;
-    if (v < 0) {
-      v = -v;
-      bits -= 1;
-    }
-    const int n = BitLength(uint32_t(v));
+    // Without branches: the signs are unpredictable.
+    const int32_t v = block[k];
+    const int32_t sign = v >> 31;
+    const uint32_t magnitude = uint32_t((v ^ sign) - sign);
+    const int n = 32 - __builtin_clz(magnitude);
+    const uint32_t bits = uint32_t(v + sign) & ((1u << n) - 1);
     const int symbol = (run << 4) | n;
-    sink.Put((uint32_t(ac.code[symbol]) << n) | (uint32_t(bits) & ((1u << n) - 1)), ac.size[symbol] + n);
+    sink.Put((uint32_t(ac.code[symbol]) << n) | bits, ac.size[symbol] + n);
     last = k;
   }
   if (last != 63) sink.Put(ac.code[0x00], ac.size[0x00]);
+  out = sink;
 }
 
 void BitSink::Flush() {
-  while (count >= 8) {
-    count -= 8;
-    EmitByte(uint8_t(accumulator >> count));
+  int held = Held();
+  while (held >= 8) {
+    held -= 8;
+    EmitByte(uint8_t(accumulator >> held));
   }
-  if (count > 0) {
-    const int pad = 8 - count;
+  if (held > 0) {
+    const int pad = 8 - held;
     EmitByte(uint8_t((accumulator << pad) | ((1u << pad) - 1)));
   }
-  count = 0;
+  freeBits = 64;
   accumulator = 0;
 }
 

@@ -3,6 +3,10 @@
 
 #include <cstdint>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace DexJPEG::Impl {
 
 // One DC or AC table of the encoder: the symbol counts that feed the
@@ -37,39 +41,64 @@ void GenerateCodes(EncoderHuffmanTable* table);
 inline int BitLength(uint32_t v) { return v ? 32 - __builtin_clz(v) : 0; }
 
 // A 64-bit mask with bit k set when coefficient k of the block is not zero.
-uint64_t NonZeroMask(const int16_t* block);
+inline uint64_t NonZeroMask(const int16_t* block) {
+#if defined(__SSE2__)
+  const __m128i zero = _mm_setzero_si128();
+  uint64_t zeros = 0;
+  for (int i = 0; i < 4; ++i) {
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + 16 * i));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + 16 * i + 8));
+    const __m128i eq = _mm_packs_epi16(_mm_cmpeq_epi16(a, zero), _mm_cmpeq_epi16(b, zero));
+    zeros |= uint64_t(uint32_t(_mm_movemask_epi8(eq))) << (16 * i);
+  }
+  return ~zeros;
+#else
+  uint64_t mask = 0;
+  for (int k = 0; k < 64; ++k)
+    if (block[k]) mask |= uint64_t(1) << k;
+  return mask;
+#endif
+}
 
 // Counts the symbols of one sequentially coded block (zig-zag order).
 void CountSequentialBlock(const int16_t* block, int16_t* predictor, EncoderHuffmanTable* dc,
                           EncoderHuffmanTable* ac);
 
 // Writes bits most significant first into a byte buffer, stuffing 00 after
-// every FF. Does not own the buffer; the caller makes sure `next` has room
-// for what it puts (at most 1,024 bytes per block are ever needed).
+// every FF. Holds up to 64 bits and writes them 8 bytes at a time. Does not
+// own the buffer; the caller makes sure `next` has room for what it puts (at
+// most 1,024 bytes per block are ever needed).
 struct BitSink {
   uint8_t* next = nullptr;
-  uint64_t accumulator = 0;
-  int count = 0;  // bits held, 0..31
+  uint64_t accumulator = 0;  // the held bits are its low 64 - freeBits bits
+  int freeBits = 64;
+
+  int Held() const { return 64 - freeBits; }
 
   // Puts the low n bits of value (n <= 32; value < 2^n).
   inline void Put(uint32_t value, int n) {
-    accumulator = (accumulator << n) | value;
-    count += n;
-    if (count >= 32) {
-      count -= 32;
-      Emit32(uint32_t(accumulator >> count));
-    }
-  }
-
-  inline void Emit32(uint32_t w) {
-    // A byte of w is FF exactly when that byte of ~w is zero.
-    if (((~w - 0x01010101u) & w & 0x80808080u) == 0) {
-      const uint32_t be = __builtin_bswap32(w);
-      __builtin_memcpy(next, &be, 4);
-      next += 4;
+    freeBits -= n;
+    if (freeBits >= 0) {
+      accumulator = (accumulator << n) | value;
       return;
     }
-    for (int shift = 24; shift >= 0; shift -= 8) EmitByte(uint8_t(w >> shift));
+    // Complete the 64 bits with the top of value; its low bits stay held
+    // (the bits above them are shifted out before they are written).
+    accumulator = (accumulator << (n + freeBits)) | (uint64_t(value) >> -freeBits);
+    Emit64(accumulator);
+    freeBits += 64;
+    accumulator = value;
+  }
+
+  inline void Emit64(uint64_t w) {
+    // A byte of w is FF exactly when that byte of ~w is zero.
+    if (((~w - 0x0101010101010101ull) & w & 0x8080808080808080ull) == 0) {
+      const uint64_t be = __builtin_bswap64(w);
+      __builtin_memcpy(next, &be, 8);
+      next += 8;
+      return;
+    }
+    for (int shift = 56; shift >= 0; shift -= 8) EmitByte(uint8_t(w >> shift));
   }
 
   inline void EmitByte(uint8_t b) {
@@ -87,15 +116,11 @@ void CodeSequentialBlock(BitSink& sink, const int16_t* block, int16_t* predictor
 
 // Codes the DC difference of a block in a progressive first DC scan.
 inline void CodeDC(BitSink& sink, int16_t dcValue, int16_t* predictor, const EncoderHuffmanTable& dc) {
-  int32_t diff = int32_t(dcValue) - *predictor;
+  const int32_t diff = int32_t(dcValue) - *predictor;
   *predictor = dcValue;
-  int32_t bits = diff;
-  if (diff < 0) {
-    diff = -diff;
-    bits -= 1;
-  }
-  const int n = BitLength(uint32_t(diff));
-  sink.Put((uint32_t(dc.code[n]) << n) | (uint32_t(bits) & ((1u << n) - 1)), dc.size[n] + n);
+  const int32_t sign = diff >> 31;
+  const int n = BitLength(uint32_t((diff ^ sign) - sign));
+  sink.Put((uint32_t(dc.code[n]) << n) | (uint32_t(diff + sign) & ((1u << n) - 1)), dc.size[n] + n);
 }
 
 }  // namespace DexJPEG::Impl

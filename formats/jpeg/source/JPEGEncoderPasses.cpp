@@ -52,10 +52,25 @@ BandPlanes JPEGEncoder::PlanesAt(uint32_t blockRow) const {
   BandPlanes p;
   for (int c = 0; c < fComponentCount; ++c) {
     const Component& comp = fComponents[c];
-    p.planes[c] = comp.store.data() + uint64_t(blockRow) * comp.v * comp.blocksPerRow * 64;
+    p.planes[c] = comp.store + uint64_t(blockRow) * comp.v * comp.blocksPerRow * 64;
     p.blocksPerRow[c] = comp.blocksPerRow;
   }
   return p;
+}
+
+void JPEGEncoder::AllocateStores(uint32_t blockRows, uint32_t slack) {
+  // One block rather than one per component: fewer calls to the host, and a
+  // large block is more often reused by the allocator than given back.
+  uint64_t offsets[4];
+  uint64_t total = 0;
+  for (int c = 0; c < fComponentCount; ++c) {
+    const Component& comp = fComponents[c];
+    const uint64_t rows = blockRows ? uint64_t(blockRows) * comp.v : comp.blockRows;
+    offsets[c] = total;
+    total += (rows * comp.blocksPerRow * 64 + slack + 31) & ~uint64_t(31);  // 64-byte aligned planes
+  }
+  fStores.Allocate(total);
+  for (int c = 0; c < fComponentCount; ++c) fComponents[c].store = fStores.data() + offsets[c];
 }
 
 void JPEGEncoder::TransformMCUs(const BandPlanes& planes, uint32_t firstMCU, uint32_t endMCU) const {
@@ -142,10 +157,7 @@ DexJPEGResult JPEGEncoder::EncodeSampled(const EncodeContentSource& source) {
   if (fNextRow == 0) ResetPredictors();
 
   // One band of blocks per component serves both passes.
-  for (int c = 0; c < fComponentCount; ++c) {
-    Component& comp = fComponents[c];
-    comp.store.Allocate(uint64_t(comp.v) * comp.blocksPerRow * 64 + 16);
-  }
+  AllocateStores(1, 16);
   const BandPlanes planes = PlanesAt(0);
 
   // Statistics from every tenth MCU of each MCU row. Pre-built tables need
@@ -213,10 +225,7 @@ DexJPEGResult JPEGEncoder::EncodeExact(const EncodeContentSource& source) {
     acTables[c] = fComponents[c].acTable;
   }
   if (fNextRow == 0) ResetPredictors();
-  for (int c = 0; c < fComponentCount; ++c) {
-    Component& comp = fComponents[c];
-    comp.store.Allocate(uint64_t(comp.blockRows) * comp.blocksPerRow * 64);
-  }
+  AllocateStores(0, 0);
 
   DexJPEGImageContent band;
   for (uint32_t mcuRow = 0; fNextRow < fHeight; ++mcuRow) {
@@ -273,7 +282,7 @@ void JPEGEncoder::ProgressiveACBand(int c, int ss, int se) {
     run = 0;
   };
   for (uint32_t by = 0; by < comp.blocksHigh; ++by) {
-    const int16_t* block = comp.store.data() + uint64_t(by) * comp.blocksPerRow * 64;
+    const int16_t* block = comp.store + uint64_t(by) * comp.blocksPerRow * 64;
     for (uint32_t bx = 0; bx < comp.blocksWide; ++bx, block += 64) {
       if constexpr (!kCount) fBits.next = fStream->Reserve(kBlockRoom);
       uint64_t mask = NonZeroMask(block) & bandMask;
@@ -321,10 +330,7 @@ DexJPEGResult JPEGEncoder::EncodeProgressive(const EncodeContentSource& source) 
   fDC[0].present = fDC[1].present = true;
   for (EncoderHuffmanTable& t : fAC) t.present = true;
   if (fNextRow == 0) ResetPredictors();
-  for (int c = 0; c < fComponentCount; ++c) {
-    Component& comp = fComponents[c];
-    comp.store.Allocate(uint64_t(comp.blockRows) * comp.blocksPerRow * 64);
-  }
+  AllocateStores(0, 0);
 
   // Transform the whole image and count its DC symbols in MCU order.
   DexJPEGImageContent band;

@@ -292,9 +292,9 @@ TEST(EncoderHuffman, BlockCoding) {
     int16_t predictor = c.predictor;
     CodeSequentialBlock(sink, block, &predictor, dc, ac);
     EXPECT_EQ(predictor, block[0]);
-    const int held = sink.count;
-    const std::string heldBits = Bits(uint32_t(sink.accumulator) & uint32_t((uint64_t(1) << held) - 1), held);
-    EXPECT_EQ(SinkBits(buffer, sink.next) + heldBits, c.expected);
+    sink.Flush();
+    const std::string padding((8 - c.expected.size() % 8) % 8, '1');
+    EXPECT_EQ(SinkBits(buffer, sink.next), c.expected + padding);
   }
 }
 
@@ -303,15 +303,20 @@ TEST(EncoderHuffman, BitOutputStuffsAndPadsWithOnes) {
   BitSink sink;
   sink.next = buffer;
   sink.Put(0x00FFFFFF, 31);
-  sink.Put(0xABCD, 16);  // completes one 32-bit word, keeps 15 bits
-  EXPECT_EQ(sink.count, 15);
-  EXPECT_EQ(std::vector<uint8_t>(buffer, sink.next),
-            (std::vector<uint8_t>{0x01, 0xFF, 0x00, 0xFF, 0x00, 0xFF, 0x00}));
-  uint8_t* held = sink.next;
+  sink.Put(0xABCD, 16);
   sink.Put(0, 1);
   sink.Flush();
-  // 0xABCD's low 15 bits, a 0 bit: 0x2BCD << 1 = 0x579A.
-  EXPECT_EQ(std::vector<uint8_t>(held, sink.next), (std::vector<uint8_t>{0x57, 0x9A}));
+  EXPECT_EQ(std::vector<uint8_t>(buffer, sink.next),
+            (std::vector<uint8_t>{0x01, 0xFF, 0x00, 0xFF, 0x00, 0xFF, 0x00, 0x57, 0x9A}));
+  // Whole words of ones, and codes that straddle a word.
+  sink.next = buffer;
+  for (int i = 0; i < 3; ++i) sink.Put(0xFFFFFFFF, 32);
+  sink.Put(0x5, 3);
+  sink.Flush();
+  std::vector<uint8_t> expected;
+  for (int i = 0; i < 12; ++i) expected.insert(expected.end(), {0xFF, 0x00});
+  expected.push_back(0xBF);
+  EXPECT_EQ(std::vector<uint8_t>(buffer, sink.next), expected);
   // A last partial byte of ones becomes FF 00.
   BitSink ones;
   ones.next = buffer;
