@@ -1,0 +1,298 @@
+// DCT decoder output: dequantisation, inverse transform, upsampling and
+// colour conversion into interleaved rows.
+//
+// The transform is the Arai-Agui-Nakajima scaled DCT run backwards, in 32-bit
+// integers with 18 fractional bits; its multiplications are shifts and adds,
+// so that the output bytes are the same on every machine.
+#include <cstring>
+
+#include "fetchora/dct/DCTInternal.h"
+
+namespace {
+
+inline int32_t Mul707(int32_t a) { return (a + (a >> 2) + ((a + (a >> 2) + (a >> 4)) >> 3)) >> 1; }
+inline int32_t Mul541(int32_t a) { return (a + (a >> 4) + ((a + ((a + (a >> 4)) >> 2)) >> 6)) >> 1; }
+inline int32_t Mul383(int32_t a) { return ((a - (a >> 2)) >> 1) + ((a - (a >> 6)) >> 7); }
+inline int32_t Mul1307(int32_t a) { return a + (a >> 2) + (a >> 4) - ((a - (a >> 2)) >> 7); }
+
+// One-dimensional scaled inverse DCT over eight values `stride` apart.
+template <int S>
+inline void Inverse1D(int32_t* p) {
+  const int32_t i0 = p[0], i1 = p[S], i2 = p[2 * S], i3 = p[3 * S];
+  const int32_t i4 = p[4 * S], i5 = p[5 * S], i6 = p[6 * S], i7 = p[7 * S];
+  // Even part.
+  const int32_t t10 = i0 + i4, t11 = i0 - i4;
+  const int32_t t12 = Mul707(i2 - i6);
+  const int32_t t13 = i2 + i6 + t12;
+  const int32_t e0 = t10 + t13, e3 = t10 - t13, e1 = t11 + t12, e2 = t11 - t12;
+  // Odd part.
+  const int32_t z13 = i5 + i3, z2 = i5 - i3, z11 = i1 + i7, z4 = i1 - i7;
+  const int32_t z5 = Mul383(z2 + z4);
+  const int32_t o11 = Mul707(z11 - z13);
+  const int32_t o10 = Mul541(z2) + z5;
+  const int32_t o12 = Mul1307(z4) - z5;
+  const int32_t o4 = o10, o5 = o10 + o11, o6 = o11 + o12, o7 = z11 + z13 + o12;
+  p[0] = e0 + o7;
+  p[7 * S] = e0 - o7;
+  p[S] = e1 + o6;
+  p[6 * S] = e1 - o6;
+  p[2 * S] = e2 + o5;
+  p[5 * S] = e2 - o5;
+  p[3 * S] = e3 + o4;
+  p[4 * S] = e3 - o4;
+}
+
+inline uint8_t Descale(int32_t x) {
+  if (static_cast<uint32_t>(x) < (1u << 26)) return static_cast<uint8_t>(x >> 18);
+  return x < 0 ? 0 : 255;
+}
+
+inline uint8_t Clamp255(int v) {
+  if (static_cast<unsigned>(v) <= 255u) return static_cast<uint8_t>(v);
+  return v < 0 ? 0 : 255;
+}
+
+inline int32_t Low11(int32_t x) { return static_cast<int32_t>(static_cast<uint32_t>(x) << 21) >> 21; }
+
+inline void YccToRgb(const DCTGlobals* g, int y, int cb, int cr, uint8_t* out) {
+  const int32_t b = g->cbTab[cb], r = g->crTab[cr];
+  out[0] = Clamp255(y + Low11(r));
+  out[1] = Clamp255(y - ((b + r) >> 20));
+  out[2] = Clamp255(y + Low11(b));
+}
+
+inline void YcckToCmyk(const DCTGlobals* g, int y, int cb, int cr, int k, uint8_t* out) {
+  YccToRgb(g, y, cb, cr, out);
+  out[0] = static_cast<uint8_t>(255 - out[0]);
+  out[1] = static_cast<uint8_t>(255 - out[1]);
+  out[2] = static_cast<uint8_t>(255 - out[2]);
+  out[3] = static_cast<uint8_t>(k);
+}
+
+// Strip row of component `c` that serves output row (a, b).
+uint32_t StripRow(const DCTGlobals* g, const DCTComponent& c, int a, int b) {
+  int k;
+  if (c.vs == 1) {
+    k = 0;
+  } else if (g->maxv == 4) {
+    k = c.vs == 2 ? b >> 1 : c.vs == 3 ? (b + 1) >> 1 : b;
+  } else {
+    k = g->maxv == c.vs + 1 ? b >> 1 : b;
+  }
+  return static_cast<uint32_t>(a * c.vs + k);
+}
+
+const uint8_t* StripRowPtr(const DCTGlobals* g, int comp, int a, int b) {
+  const DCTComponent& c = g->jpframe[comp];
+  return c.strip + static_cast<uint64_t>(StripRow(g, c, a, b)) * c.bw * 8;
+}
+
+// 2:1 horizontal chroma upsampling of `n` samples into `width` pixels.
+void UpsampleChroma(int mode, const uint8_t* s, uint32_t n, uint8_t* out, uint32_t width) {
+  if (mode == 2) {
+    for (uint32_t i = 0; i < n; ++i) {
+      out[2 * i] = s[i];
+      if (2 * i + 1 < width) out[2 * i + 1] = s[i];
+    }
+  } else if (mode == 0) {
+    for (uint32_t i = 0; i < n; ++i) {
+      out[2 * i] = s[i];
+      if (2 * i + 1 < width) out[2 * i + 1] = static_cast<uint8_t>(i + 1 < n ? (s[i] + s[i + 1] + 1) >> 1 : s[i]);
+    }
+  } else {
+    for (uint32_t i = 0; i < n; ++i) {
+      const int c = s[i];
+      const int p = i > 0 ? s[i - 1] : c;
+      const int nx = i + 1 < n ? s[i + 1] : c;
+      const int f = c - p, gg = nx - c;
+      int w = 0;
+      if (p < c && c < nx) {
+        w = f < gg ? (2 * f < gg ? 2 * f : gg) : (2 * gg < f ? 2 * gg : f);
+        w = (w + 2) >> 2;
+      } else if (p > c && c > nx) {
+        w = gg < f ? (gg > 2 * f ? gg : 2 * f) : (f > 2 * gg ? f : 2 * gg);
+        w = (w + 2) >> 2;
+      }
+      out[2 * i] = static_cast<uint8_t>(c - w);
+      if (2 * i + 1 < width) out[2 * i + 1] = static_cast<uint8_t>(c + w);
+    }
+  }
+}
+
+// One sample of component `comp` for pixel x under the general layout.
+inline uint8_t GeneralSample(const uint8_t* s, int hs, int maxh, uint32_t x) {
+  if (hs == maxh) return s[x];
+  switch (maxh) {
+    case 2: return s[x >> 1];
+    case 3: {
+      if (hs == 1) return s[x / 3];
+      uint32_t j = x / 3, r = x % 3;
+      if (r == 0) return s[2 * j];
+      if (r == 2) return s[2 * j + 1];
+      return static_cast<uint8_t>((s[2 * j] + s[2 * j + 1] + 1) >> 1);
+    }
+    default: {  // maxh 4
+      if (hs == 1) return s[x >> 2];
+      uint32_t j = x >> 2, r = x & 3;
+      if (hs == 2) return s[2 * j + (r >> 1)];
+      return s[3 * j + (r == 0 ? 0 : r == 3 ? 2 : 1)];
+    }
+  }
+}
+
+void ApplyTransform(const DCTGlobals* g, uint8_t* row) {
+  const uint32_t n = g->lx;
+  if (g->framecn == 3) {
+    for (uint32_t x = 0; x < n; ++x, row += 3) YccToRgb(g, row[0], row[1], row[2], row);
+  } else {
+    for (uint32_t x = 0; x < n; ++x, row += 4) YcckToCmyk(g, row[0], row[1], row[2], row[3], row);
+  }
+}
+
+}  // namespace
+
+void DCTInverseTransform(int32_t* blk, int maxRow, int maxCol, uint8_t* out, uint32_t stride) {
+  blk[0] += 0x2020000;  // level shift and rounding: 128.5 in 18 fractional bits
+  for (int c = 0; c <= maxCol; ++c) {
+    int32_t* p = blk + c;
+    if (maxRow == 0) {
+      const int32_t v = p[0];
+      for (int r = 1; r < 8; ++r) p[8 * r] = v;
+    } else {
+      Inverse1D<8>(p);
+    }
+  }
+  for (int r = 0; r < 8; ++r, out += stride) {
+    int32_t* p = blk + 8 * r;
+    if (maxCol == 0) {
+      std::memset(out, Descale(p[0]), 8);
+    } else {
+      Inverse1D<1>(p);
+      for (int c = 0; c < 8; ++c) out[c] = Descale(p[c]);
+    }
+  }
+  std::memset(blk, 0, 64 * sizeof(int32_t));
+}
+
+void DCTBuildColorTables(int32_t* cbTab, int32_t* crTab) {
+  const int32_t k = static_cast<int32_t>(0xFF1DAF00u);
+  for (int32_t i = 0; i < 256; ++i) {
+    cbTab[i] = ((i * 360853 - 45662848) & ~0xFFF) | (((k + i * 116130) >> 16) & 0x7FF);
+    crTab[i] = ((i * 748826 - 95847680) & ~0xFFF) | (((k + i * 91881 + 3103872) >> 16) & 0x7FF);
+  }
+}
+
+void DCTBuildDequant(DCTGlobals* g) {
+  for (int t = 0; t < 4; ++t)
+    for (int k = 0; k < 64; ++k) g->dequant[t][k] = static_cast<int32_t>(g->qtab[t][k]) * DCTDQScale[k];
+}
+
+void DCTPrepareOutput(DCTGlobals* g) {
+  const DCTComponent* c = g->jpframe;
+  const int n = g->framecn;
+  g->layout = kLayoutGeneral;
+  if ((n == 3 || (n == 4 && g->ColorTransform != 0)) && c[1].hs == 1 && c[2].hs == 1) {
+    if (g->maxh == 1 && g->ColorTransform != 0)
+      g->layout = kLayoutFullConvert;
+    else if (g->maxh == 2 && c[0].hs == 2 && (n == 3 || c[3].hs == 2))
+      g->layout = kLayoutChroma21;
+  }
+  g->rowDiff = g->maxv > 1 && c[0].hs == g->maxh && c[0].vs == g->maxv && (n < 2 || c[1].vs == 1) &&
+               (n < 3 || c[2].vs == 1) &&
+               (n != 4 || (g->ColorTransform != 0 && c[3].hs == g->maxh && c[3].vs == g->maxv));
+  if (g->ColorTransform != 0) DCTBuildColorTables(g->cbTab, g->crTab);
+}
+
+void DCTStripFromRaster(DCTGlobals* g, uint32_t strip) {
+  alignas(32) int32_t coef[64] = {};
+  for (int i = 0; i < g->framecn; ++i) {
+    DCTComponent& c = g->jpframe[i];
+    const int32_t* dq = g->dequant[c.tq & 3];
+    const uint32_t stride = c.bw * 8;
+    for (int v = 0; v < c.vs; ++v) {
+      const DCTBlock* row = c.raster + (static_cast<uint64_t>(strip) * c.vs + v) * c.bw;
+      uint8_t* out = c.strip + static_cast<uint64_t>(v) * 8 * stride;
+      for (uint32_t bx = 0; bx < c.bw; ++bx) {
+        const DCTBlock& b = row[bx];
+        const int last = b.last > 63 ? 63 : b.last;
+        for (int k = 0; k <= last; ++k)
+          if (b.c[k] != 0) coef[kDCTNaturalOrder[k]] = b.c[k] * dq[k];
+        DCTInverseTransform(coef, kDCTRowBound[last], kDCTColBound[last], out + bx * 8, stride);
+      }
+    }
+  }
+}
+
+void DCTProduceRow(DCTGlobals* g, int a, int b) {
+  uint8_t* out = g->rowBuf;
+  const uint32_t width = g->lx;
+  const int n = g->framecn;
+
+  if (g->rowDiff && b > 0) {
+    const uint8_t* y = StripRowPtr(g, 0, a, b);
+    const uint8_t* yPrev = StripRowPtr(g, 0, a, b - 1);
+    if (g->ColorTransform != 0 && n == 3) {
+      for (uint32_t x = 0; x < width; ++x, out += 3) {
+        const int d = y[x] - yPrev[x];
+        out[0] = Clamp255(out[0] + d);
+        out[1] = Clamp255(out[1] + d);
+        out[2] = Clamp255(out[2] + d);
+      }
+    } else if (g->ColorTransform != 0 && n == 4) {
+      const uint8_t* k = StripRowPtr(g, 3, a, b);
+      for (uint32_t x = 0; x < width; ++x, out += 4) {
+        const int d = y[x] - yPrev[x];
+        out[0] = Clamp255(out[0] - d);
+        out[1] = Clamp255(out[1] - d);
+        out[2] = Clamp255(out[2] - d);
+        out[3] = k[x];
+      }
+    } else {
+      for (uint32_t x = 0; x < width; ++x) out[x * n] = y[x];
+    }
+    return;
+  }
+
+  const uint8_t* s[4] = {};
+  for (int i = 0; i < n; ++i) s[i] = StripRowPtr(g, i, a, b);
+
+  if (g->layout == kLayoutFullConvert || g->layout == kLayoutChroma21) {
+    const uint8_t* cb = s[1];
+    const uint8_t* cr = s[2];
+    if (g->layout == kLayoutChroma21) {
+      uint8_t* up = g->chromaBuf;
+      UpsampleChroma(g->chromaMode, s[1], g->jpframe[1].sw, up, width);
+      UpsampleChroma(g->chromaMode, s[2], g->jpframe[2].sw, up + width + 16, width);
+      cb = up;
+      cr = up + width + 16;
+    }
+    const uint8_t* y = s[0];
+    if (n == 4) {
+      for (uint32_t x = 0; x < width; ++x, out += 4) YcckToCmyk(g, y[x], cb[x], cr[x], s[3][x], out);
+    } else if (g->ColorTransform != 0) {
+      for (uint32_t x = 0; x < width; ++x, out += 3) YccToRgb(g, y[x], cb[x], cr[x], out);
+    } else {
+      for (uint32_t x = 0; x < width; ++x, out += 3) {
+        out[0] = y[x];
+        out[1] = cb[x];
+        out[2] = cr[x];
+      }
+    }
+    return;
+  }
+
+  if (n == 1) {
+    const uint8_t* y = s[0];
+    if (g->jpframe[0].hs == g->maxh) {
+      std::memcpy(out, y, width);
+    } else {
+      for (uint32_t x = 0; x < width; ++x) out[x] = GeneralSample(y, g->jpframe[0].hs, g->maxh, x);
+    }
+    return;
+  }
+  for (int i = 0; i < n; ++i) {
+    const int hs = g->jpframe[i].hs;
+    for (uint32_t x = 0; x < width; ++x) out[x * n + i] = GeneralSample(s[i], hs, g->maxh, x);
+  }
+  if (g->ColorTransform != 0) ApplyTransform(g, out);
+}
