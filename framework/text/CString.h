@@ -25,7 +25,9 @@
 #ifndef FRAMEWORK_TEXT_CSTRING_H
 #define FRAMEWORK_TEXT_CSTRING_H
 
+#include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "framework/runtime/CArray.h"
@@ -181,6 +183,75 @@ public:
   /// One unit per character, a surrogate pair above U+FFFF, U+FFFD above
   /// U+10FFFF. Answers the unit count.
   unsigned long GetUTF16(CArray<unsigned short>& out) const;
+
+  // Other forms (CStringConversions.cpp) -------------------------------------
+  CString& SetUTF8(const CArray<unsigned char>& bytes, unsigned long offset, unsigned long length) {
+    return AssignUTF8(bytes.Base(), offset, length);
+  }
+  /// Length found by scanning for a 0 unit; null gives the empty string.
+  CString& AssignUTF16(const unsigned short* zeroTerminated);
+  CString& SetUTF16(const CArray<unsigned short>& units, unsigned long offset, unsigned long count) {
+    return AssignUTF16(units.Base(), offset, count);
+  }
+  CString& SetUTF16(const CArray<unsigned short>& units) {
+    return AssignUTF16(units.Base(), 0, units.Count());
+  }
+  /// Into a caller's buffer of capacity units: 0 for the empty string, -1
+  /// (nothing written) when capacity is below the byte length.
+  long GetUTF16(unsigned short* buffer, long capacity) const;
+  /// GetUTF16 plus a 0 unit; answers the array's data.
+  const unsigned short* AsUTF16(CArray<unsigned short>& out) const;
+  /// One code point per character; answers the count.
+  unsigned long GetUnicode(CArray<unsigned long>& out) const;
+  const unsigned long* AsUTF32(CArray<unsigned long>& out) const;
+  /// Values above 0x7FFFFFFE become U+FFFD.
+  CString& AssignUTF32(const unsigned long* codePoints, unsigned long offset, unsigned long count);
+  CString& AssignUTF32(const unsigned long* codePoints, unsigned long count) {
+    return AssignUTF32(codePoints, 0, count);
+  }
+  /// Wide text: a surrogate pair in consecutive units is one code point,
+  /// every other value is encoded as it stands.
+  explicit CString(const wchar_t* zeroTerminated);
+  /// The empty string (a null text of either kind).
+  CString(std::nullptr_t) noexcept {}
+  CString(const wchar_t* units, unsigned long count);
+  CString& Assign(const wchar_t* units, unsigned long offset, unsigned long count);
+  /// Like UTF-16 units, in wide units (pairs above U+FFFF).
+  unsigned long GetWString(std::wstring& out) const;
+  /// Bytes in a text encoding (see platform/text/PlatEncoding.h); an
+  /// encoding without a converter gives nothing.
+  unsigned long GetMultibyte(CArray<char>& out, unsigned long encoding) const;
+  const char* AsMultibyte(CArray<char>& out, unsigned long encoding) const;
+  unsigned long GetCString(std::string& out, unsigned long encoding) const;
+  std::string GetCString(unsigned long encoding) const;
+  /// A length byte and at most min(capacity, 255) bytes; false when cut.
+  bool GetPString(unsigned char* buffer, unsigned long capacity, unsigned long encoding) const;
+  CString& AssignMultibyte(const char* bytes, unsigned long offset, unsigned long length,
+                           unsigned long encoding);
+  CString& AssignMultibyte(const char* zeroTerminated, unsigned long encoding);
+  CString& SetMultibyte(const CArray<char>& bytes, unsigned long offset, unsigned long length,
+                        unsigned long encoding) {
+    return AssignMultibyte(bytes.Base(), offset, length, encoding);
+  }
+  CString& SetMultibyte(const CArray<char>& bytes, unsigned long encoding) {
+    return AssignMultibyte(bytes.Base(), 0, bytes.Count(), encoding);
+  }
+  CString& SetPString(const unsigned char* pstring, unsigned long encoding);
+  /// Full Unicode case mapping without a locale.
+  CString& SetLowercase();
+  CString& SetUppercase();
+
+  // Localised-string keys ("$$$/Key=Default"; CStringTable.cpp) ------------
+  /// More than 2 bytes, starting with "$$$".
+  bool IsZString() const;
+  /// Replaces a key by its localised text (or its default); other text
+  /// stays as it is.
+  CString& ConvertZString();
+  /// Converts "^" and backslash escapes; text without any is untouched.
+  CString& ConvertEscapeSequences();
+  /// Replaces the first "^index" by the localised value.
+  CString& ReplaceHatParam(unsigned long index, const CString& value);
+  bool WillReplace(unsigned long index) const;
 
   // Queries ----------------------------------------------------------------
   unsigned long Count() const { return fData ? fData->count : 0; }

@@ -1,0 +1,1401 @@
+//===- platform/fs/PlatFS.cpp - File references, catalogue, forks, volumes ===//
+#include "platform/fs/PlatFS.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <sys/sysmacros.h>
+#include <sys/types.h>
+#include <sys/wait.h>
+#include <sys/xattr.h>
+#include <thread>
+#include <time.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace plat::fs {
+namespace {
+
+constexpr int64_t kUnixTo1904 = 2082844800; // seconds from 1904 to 1970
+constexpr const char* kFinderInfoAttr = "user.com.apple.FinderInfo";
+constexpr const char* kResourceForkAttr = "user.com.apple.ResourceFork";
+constexpr std::size_t kFinderInfoSize = 32;
+// Resource forks live in memory while open; refuse anything larger.
+constexpr uint64_t kMaxResourceFork = 16u * 1024 * 1024;
+
+std::string ParentPath(const std::string& path) {
+  std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos || slash == 0)
+    return "/";
+  return path.substr(0, slash);
+}
+
+std::string LeafOf(const std::string& path) {
+  std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string JoinPath(const std::string& folder, const std::string& leaf) {
+  return folder == "/" ? "/" + leaf : folder + "/" + leaf;
+}
+
+std::string AppleDoublePath(const std::string& path) {
+  return JoinPath(ParentPath(path), "._" + LeafOf(path));
+}
+
+uint32_t NodeIDFromInode(uint64_t inode) {
+  uint32_t id = static_cast<uint32_t>(inode);
+  // 0, 1 and 2 belong to "none", the root's parent and roots.
+  return id <= kRootFolderID ? id | 0x80000000u : id;
+}
+
+// Mount table -----------------------------------------------------------------
+
+struct Mount {
+  int id = 0;
+  int16_t refNum = 0;
+  uint64_t device = 0;
+  std::string mountPoint;
+  std::string source;
+  std::string fsType;
+  bool readOnly = false;
+  bool visible = false;
+};
+
+std::string Unescape(const std::string& s) {
+  std::string out;
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    if (s[i] == '\\' && i + 3 < s.size() && std::isdigit(static_cast<unsigned char>(s[i + 1])) &&
+        std::isdigit(static_cast<unsigned char>(s[i + 2])) &&
+        std::isdigit(static_cast<unsigned char>(s[i + 3]))) {
+      out += static_cast<char>(((s[i + 1] - '0') << 6) | ((s[i + 2] - '0') << 3) | (s[i + 3] - '0'));
+      i += 3;
+    } else {
+      out += s[i];
+    }
+  }
+  return out;
+}
+
+bool IsPseudoFS(const std::string& type) {
+  static const char* const kPseudo[] = {
+      "proc",      "sysfs",   "cgroup",     "cgroup2",    "devpts",  "mqueue",  "debugfs",
+      "tracefs",   "securityfs", "pstore",  "bpf",        "autofs",  "configfs", "fusectl",
+      "hugetlbfs", "binfmt_misc", "rpc_pipefs", "nsfs",   "efivarfs", "devtmpfs", "selinuxfs"};
+  for (const char* p : kPseudo)
+    if (type == p)
+      return true;
+  return false;
+}
+
+bool IsRemoteFS(const std::string& type) {
+  static const char* const kRemote[] = {"nfs",  "nfs4",      "cifs",   "smb3",      "smbfs",
+                                        "9p",   "afs",       "ceph",   "glusterfs", "davfs",
+                                        "ncpfs", "lustre",   "fuse.sshfs", "fuse.glusterfs",
+                                        "fuse.rclone", "fuse.s3fs"};
+  for (const char* p : kRemote)
+    if (type == p)
+      return true;
+  return false;
+}
+
+bool IsNativeFS(const std::string& type) {
+  static const char* const kNative[] = {"ext2", "ext3",  "ext4",     "xfs",     "btrfs",  "f2fs",
+                                        "jfs",  "reiserfs", "zfs",   "tmpfs",   "ramfs",  "overlay",
+                                        "squashfs", "bcachefs", "nilfs2"};
+  for (const char* p : kNative)
+    if (type == p)
+      return true;
+  return false;
+}
+
+bool StartsWithPath(const std::string& path, const char* prefix) {
+  std::size_t n = std::strlen(prefix);
+  return path.compare(0, n, prefix) == 0 && (path.size() == n || path[n] == '/');
+}
+
+class MountTable {
+public:
+  static MountTable& Get() {
+    static MountTable table;
+    return table;
+  }
+
+  // A snapshot, re-read when the kernel reports a change.
+  std::vector<Mount> Snapshot() {
+    std::lock_guard<std::mutex> guard(fLock);
+    Refresh();
+    return fMounts;
+  }
+
+private:
+  MountTable() { fFd = ::open("/proc/self/mountinfo", O_RDONLY | O_CLOEXEC); }
+
+  void Refresh() {
+    bool changed = !fRead;
+    if (fFd >= 0 && fRead) {
+      pollfd p{fFd, POLLPRI, 0};
+      if (::poll(&p, 1, 0) > 0 && (p.revents & (POLLPRI | POLLERR)))
+        changed = true;
+    }
+    if (!changed)
+      return;
+    fRead = true;
+    std::string text;
+    if (fFd >= 0) {
+      ::lseek(fFd, 0, SEEK_SET);
+      char buffer[8192];
+      ssize_t n;
+      while ((n = ::read(fFd, buffer, sizeof buffer)) > 0)
+        text.append(buffer, static_cast<std::size_t>(n));
+    }
+    Parse(text);
+  }
+
+  void Parse(const std::string& text) {
+    std::vector<Mount> mounts;
+    std::size_t start = 0;
+    while (start < text.size()) {
+      std::size_t end = text.find('\n', start);
+      if (end == std::string::npos)
+        end = text.size();
+      std::vector<std::string> fields;
+      std::size_t p = start;
+      while (p < end) {
+        std::size_t q = text.find(' ', p);
+        if (q == std::string::npos || q > end)
+          q = end;
+        fields.push_back(text.substr(p, q - p));
+        p = q + 1;
+      }
+      start = end + 1;
+      auto dash = std::find(fields.begin(), fields.end(), "-");
+      if (fields.size() < 6 || dash == fields.end() || fields.end() - dash < 3)
+        continue;
+      Mount m;
+      m.id = std::atoi(fields[0].c_str());
+      unsigned maj = 0, min = 0;
+      if (std::sscanf(fields[2].c_str(), "%u:%u", &maj, &min) == 2)
+        m.device = makedev(maj, min);
+      m.mountPoint = Unescape(fields[4]);
+      std::string options = "," + fields[5] + ",";
+      m.readOnly = options.find(",ro,") != std::string::npos;
+      m.fsType = dash[1];
+      m.source = Unescape(dash[2]);
+      if (IsPseudoFS(m.fsType) && m.mountPoint != "/")
+        continue;
+      auto known = fRefNums.find(m.id);
+      if (known == fRefNums.end())
+        known = fRefNums.emplace(m.id, static_cast<int16_t>(-100 - fRefNums.size() % 32000)).first;
+      m.refNum = known->second;
+      m.visible = m.mountPoint == "/" || m.source.compare(0, 5, "/dev/") == 0 ||
+                  IsRemoteFS(m.fsType) || m.fsType.compare(0, 5, "fuse.") == 0 ||
+                  StartsWithPath(m.mountPoint, "/media") || StartsWithPath(m.mountPoint, "/mnt") ||
+                  StartsWithPath(m.mountPoint, "/run/media");
+      // A later mount on the same point hides the earlier one.
+      mounts.erase(std::remove_if(mounts.begin(), mounts.end(),
+                                  [&](const Mount& o) { return o.mountPoint == m.mountPoint; }),
+                   mounts.end());
+      mounts.push_back(std::move(m));
+    }
+    std::stable_partition(mounts.begin(), mounts.end(),
+                          [](const Mount& m) { return m.mountPoint == "/"; });
+    fMounts = std::move(mounts);
+  }
+
+  std::mutex fLock;
+  int fFd = -1;
+  bool fRead = false;
+  std::vector<Mount> fMounts;
+  std::map<int, int16_t> fRefNums;
+};
+
+// The mount whose point is the longest prefix of path.
+bool MountOf(const std::string& path, Mount& out) {
+  std::vector<Mount> mounts = MountTable::Get().Snapshot();
+  std::size_t best = 0;
+  bool found = false;
+  for (const Mount& m : mounts) {
+    if (!StartsWithPath(path, m.mountPoint.c_str()) && m.mountPoint != "/")
+      continue;
+    if (!found || m.mountPoint.size() >= best) {
+      best = m.mountPoint.size();
+      out = m;
+      found = true;
+    }
+  }
+  return found;
+}
+
+bool IsVolumeRoot(const std::string& path, const struct stat& st) {
+  if (path == "/")
+    return true;
+  struct stat parent;
+  if (::lstat(ParentPath(path).c_str(), &parent) != 0)
+    return false;
+  if (parent.st_dev != st.st_dev)
+    return true;
+  Mount m;
+  return MountOf(path, m) && m.mountPoint == path;
+}
+
+// Finder information and resource forks ----------------------------------------
+
+enum class Meta { kFinderInfo, kResourceFork };
+
+constexpr uint32_t kAppleDoubleMagic = 0x00051607;
+constexpr uint32_t kAppleDoubleVersion = 0x00020000;
+constexpr uint32_t kEntryResourceFork = 2;
+constexpr uint32_t kEntryFinderInfo = 9;
+constexpr std::size_t kAppleDoubleHeader = 26;
+
+uint32_t Get32(const unsigned char* p) {
+  return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | p[3];
+}
+void Put32(std::string& out, uint32_t v) {
+  out += static_cast<char>(v >> 24);
+  out += static_cast<char>(v >> 16);
+  out += static_cast<char>(v >> 8);
+  out += static_cast<char>(v);
+}
+
+bool ReadWholeFile(const std::string& path, std::string& out, uint64_t cap) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+  if (fd < 0)
+    return false;
+  struct stat st;
+  bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && static_cast<uint64_t>(st.st_size) <= cap;
+  out.clear();
+  char buffer[65536];
+  ssize_t n;
+  while (ok && (n = ::read(fd, buffer, sizeof buffer)) != 0) {
+    if (n < 0) {
+      if (errno == EINTR)
+        continue;
+      ok = false;
+      break;
+    }
+    out.append(buffer, static_cast<std::size_t>(n));
+    if (out.size() > cap)
+      ok = false;
+  }
+  ::close(fd);
+  return ok;
+}
+
+} // namespace
+
+// Every offset and length is checked against the bytes present.
+bool ParseAppleDouble(const std::string& bytes, std::string* finderInfo, std::string* resource) {
+  const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+  const std::size_t size = bytes.size();
+  if (size < kAppleDoubleHeader || Get32(p) != kAppleDoubleMagic || Get32(p + 4) != kAppleDoubleVersion)
+    return false;
+  const std::size_t count = (std::size_t(p[24]) << 8) | p[25];
+  if (count > (size - kAppleDoubleHeader) / 12)
+    return false;
+  for (std::size_t i = 0; i < count; ++i) {
+    const unsigned char* e = p + kAppleDoubleHeader + 12 * i;
+    uint32_t id = Get32(e);
+    uint64_t offset = Get32(e + 4), length = Get32(e + 8);
+    if (offset > size || length > size - offset)
+      return false;
+    if (id == kEntryFinderInfo && finderInfo)
+      finderInfo->assign(bytes, offset, std::min<uint64_t>(length, kFinderInfoSize));
+    else if (id == kEntryResourceFork && resource)
+      resource->assign(bytes, offset, length);
+  }
+  return true;
+}
+
+std::string BuildAppleDouble(const std::string& finderInfo, const std::string& resource) {
+  std::string out;
+  Put32(out, kAppleDoubleMagic);
+  Put32(out, kAppleDoubleVersion);
+  out.append("Mac OS X        ", 16);
+  out += '\0';
+  out += '\2';
+  const uint32_t first = kAppleDoubleHeader + 2 * 12;
+  std::string info = finderInfo;
+  info.resize(kFinderInfoSize, '\0');
+  Put32(out, kEntryFinderInfo);
+  Put32(out, first);
+  Put32(out, kFinderInfoSize);
+  Put32(out, kEntryResourceFork);
+  Put32(out, first + kFinderInfoSize);
+  Put32(out, static_cast<uint32_t>(resource.size()));
+  out += info;
+  out += resource;
+  return out;
+}
+
+namespace {
+
+bool IsNotSupported(int err) { return err == ENOTSUP || err == EOPNOTSUPP; }
+
+int16_t ReadAppleDoubleMeta(const std::string& path, Meta which, std::string& out) {
+  std::string bytes, info, rsrc;
+  out.clear();
+  if (!ReadWholeFile(AppleDoublePath(path), bytes, kMaxResourceFork + 4096))
+    return kNoErr; // no companion: nothing stored
+  if (!ParseAppleDouble(bytes, &info, &rsrc))
+    return kNoErr;
+  out = which == Meta::kFinderInfo ? info : rsrc;
+  return kNoErr;
+}
+
+// Reads the stored bytes (empty when nothing is stored).
+int16_t ReadMeta(const std::string& path, Meta which, std::string& out) {
+  const char* name = which == Meta::kFinderInfo ? kFinderInfoAttr : kResourceForkAttr;
+  out.clear();
+  for (;;) {
+    ssize_t size = ::lgetxattr(path.c_str(), name, nullptr, 0);
+    if (size < 0) {
+      if (errno == ENODATA)
+        return kNoErr;
+      if (IsNotSupported(errno) || errno == EPERM)
+        return ReadAppleDoubleMeta(path, which, out);
+      return ErrnoToResult(errno);
+    }
+    if (static_cast<uint64_t>(size) > kMaxResourceFork)
+      return kIoErr;
+    out.resize(static_cast<std::size_t>(size));
+    ssize_t got = ::lgetxattr(path.c_str(), name, out.data(), out.size());
+    if (got >= 0) {
+      out.resize(static_cast<std::size_t>(got));
+      return kNoErr;
+    }
+    if (errno != ERANGE) // grew meanwhile: ask again
+      return ErrnoToResult(errno);
+  }
+}
+
+int16_t WriteAppleDoubleMeta(const std::string& path, Meta which, const std::string& bytes) {
+  std::string info, rsrc, current;
+  const std::string companion = AppleDoublePath(path);
+  if (ReadWholeFile(companion, current, kMaxResourceFork + 4096))
+    ParseAppleDouble(current, &info, &rsrc);
+  (which == Meta::kFinderInfo ? info : rsrc) = bytes;
+  const bool emptyInfo = std::all_of(info.begin(), info.end(), [](char c) { return c == 0; });
+  if (emptyInfo && rsrc.empty()) {
+    if (::unlink(companion.c_str()) != 0 && errno != ENOENT)
+      return ErrnoToResult(errno);
+    return kNoErr;
+  }
+  // Written beside, then renamed over, so a failure never leaves half a file.
+  std::string temp = companion + ".XXXXXX";
+  int fd = ::mkstemp(temp.data());
+  if (fd < 0)
+    return ErrnoToResult(errno);
+  const std::string data = BuildAppleDouble(info, rsrc);
+  std::size_t done = 0;
+  int16_t result = kNoErr;
+  while (done < data.size()) {
+    ssize_t n = ::write(fd, data.data() + done, data.size() - done);
+    if (n < 0) {
+      if (errno == EINTR)
+        continue;
+      result = ErrnoToResult(errno);
+      break;
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  if (::close(fd) != 0 && result == kNoErr)
+    result = ErrnoToResult(errno);
+  if (result == kNoErr && ::rename(temp.c_str(), companion.c_str()) != 0)
+    result = ErrnoToResult(errno);
+  if (result != kNoErr)
+    ::unlink(temp.c_str());
+  return result;
+}
+
+int16_t WriteMeta(const std::string& path, Meta which, const std::string& bytes) {
+  const char* name = which == Meta::kFinderInfo ? kFinderInfoAttr : kResourceForkAttr;
+  const bool empty = which == Meta::kFinderInfo
+                         ? std::all_of(bytes.begin(), bytes.end(), [](char c) { return c == 0; })
+                         : bytes.empty();
+  int rc = empty ? ::lremovexattr(path.c_str(), name)
+                 : ::lsetxattr(path.c_str(), name, bytes.data(), bytes.size(), 0);
+  if (rc == 0 || (empty && errno == ENODATA))
+    return kNoErr;
+  if (IsNotSupported(errno))
+    return WriteAppleDoubleMeta(path, which, bytes);
+  return ErrnoToResult(errno);
+}
+
+bool Stat(const std::string& path, struct statx& stx) {
+  return ::statx(AT_FDCWD, path.c_str(), AT_SYMLINK_NOFOLLOW,
+                 STATX_BASIC_STATS | STATX_BTIME, &stx) == 0;
+}
+
+uint64_t DateOf(const statx_timestamp& t) { return DateFromUnix(t.tv_sec, t.tv_nsec); }
+
+// Forks ---------------------------------------------------------------------------
+
+struct Fork {
+  std::mutex lock;
+  Ref ref;
+  bool resource = false;
+  bool writable = false;
+  int fd = -1;
+  uint64_t mark = 0;
+  std::string bytes; // resource fork contents
+};
+
+class ForkTable {
+public:
+  static ForkTable& Get() {
+    static ForkTable table;
+    return table;
+  }
+  int16_t Add(std::shared_ptr<Fork> fork, int16_t& number) {
+    std::lock_guard<std::mutex> guard(fLock);
+    for (std::size_t i = 0; i < fForks.size(); ++i) {
+      if (!fForks[i]) {
+        fForks[i] = std::move(fork);
+        number = static_cast<int16_t>(i);
+        return kNoErr;
+      }
+    }
+    if (fForks.size() >= 32767)
+      return kTmfoErr;
+    fForks.push_back(std::move(fork));
+    number = static_cast<int16_t>(fForks.size() - 1);
+    return kNoErr;
+  }
+  std::shared_ptr<Fork> Find(int16_t number) {
+    std::lock_guard<std::mutex> guard(fLock);
+    if (number < 0 || static_cast<std::size_t>(number) >= fForks.size())
+      return nullptr;
+    return fForks[static_cast<std::size_t>(number)];
+  }
+  std::shared_ptr<Fork> Remove(int16_t number) {
+    std::lock_guard<std::mutex> guard(fLock);
+    if (number < 0 || static_cast<std::size_t>(number) >= fForks.size())
+      return nullptr;
+    return std::move(fForks[static_cast<std::size_t>(number)]);
+  }
+
+private:
+  std::mutex fLock;
+  std::vector<std::shared_ptr<Fork>> fForks;
+};
+
+int16_t ForkSize(Fork& f, uint64_t& size) {
+  if (f.resource) {
+    size = f.bytes.size();
+    return kNoErr;
+  }
+  struct stat st;
+  if (::fstat(f.fd, &st) != 0)
+    return ErrnoToResult(errno);
+  size = static_cast<uint64_t>(st.st_size);
+  return kNoErr;
+}
+
+// The absolute position named by mode and offset; -40 when negative.
+int16_t Resolve(Fork& f, uint16_t mode, int64_t offset, uint64_t& position) {
+  uint64_t base = 0;
+  switch (mode & 3) {
+  case kFSAtMark:
+    position = f.mark;
+    return kNoErr;
+  case kFSFromStart:
+    base = 0;
+    break;
+  case kFSFromLEOF: {
+    int16_t err = ForkSize(f, base);
+    if (err != kNoErr)
+      return err;
+    break;
+  }
+  default:
+    base = f.mark;
+    break;
+  }
+  if (offset < 0 ? static_cast<uint64_t>(-(offset + 1)) + 1 > base
+                 : base > UINT64_MAX - static_cast<uint64_t>(offset))
+    return kPosErr;
+  position = offset < 0 ? base - (static_cast<uint64_t>(-(offset + 1)) + 1)
+                        : base + static_cast<uint64_t>(offset);
+  if (position > static_cast<uint64_t>(INT64_MAX))
+    return kPosErr;
+  return kNoErr;
+}
+
+int16_t FlushResource(Fork& f, const std::string& bytes) {
+  if (CheckRef(f.ref) != kNoErr)
+    return kFnfErr;
+  return WriteMeta(f.ref.path, Meta::kResourceFork, bytes);
+}
+
+} // namespace
+
+// Result codes ---------------------------------------------------------------------
+
+int16_t ErrnoToResult(int err) {
+  switch (err) {
+  case 0:
+    return kNoErr;
+  case ENOENT:
+  case ELOOP:
+    return kFnfErr;
+  case ENOTDIR:
+    return kDirNFErr;
+  case EEXIST:
+    return kDupFNErr;
+  case EACCES:
+    return kPermErr;
+  case EPERM:
+    return kFLckdErr;
+  case EROFS:
+    return kWPrErr;
+  case ENOSPC:
+    return kDskFulErr;
+  case EDQUOT:
+    return kErrFSQuotaExceeded;
+  case EMFILE:
+  case ENFILE:
+    return kTmfoErr;
+  case ENAMETOOLONG:
+    return kErrFSNameTooLong;
+  case EINVAL:
+    return kParamErr;
+  case EBUSY:
+  case ETXTBSY:
+  case ENOTEMPTY:
+    return kFBsyErr;
+  case EISDIR:
+    return kNotAFileErr;
+  case EXDEV:
+    return kDiffVolErr;
+  case EBADF:
+    return kFnOpnErr;
+  case EFBIG:
+    return kPosErr;
+  default:
+    return kIoErr;
+  }
+}
+
+// Names and references ----------------------------------------------------------------
+
+bool LeafFromName(const std::string& name, std::string& leaf) {
+  if (name.empty() || name == "." || name == ".." || name.find('\0') != std::string::npos)
+    return false;
+  leaf = name;
+  std::replace(leaf.begin(), leaf.end(), '/', ':');
+  return true;
+}
+
+std::string NameFromLeaf(const std::string& leaf) {
+  std::string name = leaf;
+  std::replace(name.begin(), name.end(), ':', '/');
+  return name;
+}
+
+int16_t MakeRef(const char* path, Ref& out, bool* isFolder) {
+  if (path == nullptr || *path == 0)
+    return kParamErr;
+  char resolved[PATH_MAX];
+  if (::realpath(path, resolved) == nullptr)
+    return ErrnoToResult(errno);
+  struct stat st;
+  if (::lstat(resolved, &st) != 0)
+    return ErrnoToResult(errno);
+  out.path = resolved;
+  out.device = st.st_dev;
+  out.inode = st.st_ino;
+  if (isFolder)
+    *isFolder = S_ISDIR(st.st_mode);
+  return kNoErr;
+}
+
+int16_t MakeChildRef(const Ref& parent, const std::string& name, Ref& out) {
+  std::string leaf;
+  if (!LeafFromName(name, leaf))
+    return kBdNamErr;
+  if (leaf.size() > NAME_MAX)
+    return kErrFSNameTooLong;
+  if (int16_t err = CheckRef(parent))
+    return err;
+  const std::string path = JoinPath(parent.path, leaf);
+  struct stat st;
+  if (::lstat(path.c_str(), &st) != 0)
+    return ErrnoToResult(errno);
+  out.path = path;
+  out.device = st.st_dev;
+  out.inode = st.st_ino;
+  return kNoErr;
+}
+
+int16_t CheckRef(const Ref& ref) {
+  if (ref.IsNull())
+    return kFnfErr;
+  struct stat st;
+  if (::lstat(ref.path.c_str(), &st) != 0)
+    return ErrnoToResult(errno);
+  if (st.st_dev != ref.device || st.st_ino != ref.inode)
+    return kFnfErr;
+  return kNoErr;
+}
+
+int16_t CompareRefs(const Ref& a, const Ref& b) {
+  if (a.IsNull() || b.IsNull())
+    return kFnfErr;
+  return a.SameObject(b) ? kNoErr : kDiffVolErr;
+}
+
+// Dates -------------------------------------------------------------------------------
+
+uint64_t DateFromUnix(int64_t seconds, long nanoseconds) {
+  if (seconds < -kUnixTo1904)
+    return 0;
+  uint64_t s = static_cast<uint64_t>(seconds + kUnixTo1904);
+  if (s >> 48)
+    return UINT64_MAX;
+  uint64_t fraction = (static_cast<uint64_t>(nanoseconds) << 16) / 1000000000u;
+  return (s << 16) | (fraction & 0xFFFF);
+}
+
+void DateToUnix(uint64_t date, int64_t& seconds, long& nanoseconds) {
+  seconds = static_cast<int64_t>(date >> 16) - kUnixTo1904;
+  nanoseconds = static_cast<long>(((date & 0xFFFF) * 1000000000u) >> 16);
+}
+
+uint64_t CurrentDate() {
+  timespec now{};
+  if (::clock_gettime(CLOCK_REALTIME, &now) != 0)
+    return 0;
+  return DateFromUnix(now.tv_sec, now.tv_nsec);
+}
+
+// Catalogue information ------------------------------------------------------------------
+
+int16_t GetCatalogInfo(const Ref& ref, uint32_t mask, CatalogInfo* info, std::string* name,
+                       Ref* parent) {
+  if (int16_t err = CheckRef(ref))
+    return err;
+  struct statx stx;
+  if (!Stat(ref.path, stx))
+    return ErrnoToResult(errno);
+  struct stat st;
+  if (::lstat(ref.path.c_str(), &st) != 0)
+    return ErrnoToResult(errno);
+  const bool root = IsVolumeRoot(ref.path, st);
+  const bool folder = S_ISDIR(stx.stx_mode);
+  if (name) {
+    if (root) {
+      Mount m;
+      *name = MountOf(ref.path, m) && m.mountPoint != "/" ? NameFromLeaf(LeafOf(m.mountPoint)) : "/";
+    } else {
+      *name = NameFromLeaf(LeafOf(ref.path));
+    }
+  }
+  if (parent) {
+    *parent = Ref();
+    if (!root) {
+      struct stat ps;
+      const std::string pp = ParentPath(ref.path);
+      if (::lstat(pp.c_str(), &ps) != 0)
+        return ErrnoToResult(errno);
+      parent->path = pp;
+      parent->device = ps.st_dev;
+      parent->inode = ps.st_ino;
+    }
+  }
+  if (!info)
+    return kNoErr;
+  CatalogInfo& ci = *info;
+  if (mask & kCatInfoNodeFlags)
+    ci.nodeFlags = folder ? kNodeIsDirectory : 0;
+  if (mask & kCatInfoVolume) {
+    Mount m;
+    ci.volume = MountOf(ref.path, m) ? m.refNum : 0;
+  }
+  if (mask & kCatInfoParentDirID) {
+    if (root) {
+      ci.parentDirID = kRootParentID;
+    } else {
+      struct stat ps;
+      const std::string pp = ParentPath(ref.path);
+      if (::lstat(pp.c_str(), &ps) != 0)
+        return ErrnoToResult(errno);
+      ci.parentDirID = IsVolumeRoot(pp, ps) ? kRootFolderID : NodeIDFromInode(ps.st_ino);
+    }
+  }
+  if (mask & kCatInfoNodeID)
+    ci.nodeID = root ? kRootFolderID : NodeIDFromInode(stx.stx_ino);
+  if (mask & kCatInfoCreateDate)
+    ci.createDate = DateOf((stx.stx_mask & STATX_BTIME) ? stx.stx_btime : stx.stx_mtime);
+  if (mask & kCatInfoContentMod)
+    ci.contentModDate = DateOf(stx.stx_mtime);
+  if (mask & kCatInfoAttrMod)
+    ci.attributeModDate = DateOf(stx.stx_ctime);
+  if (mask & kCatInfoAccessDate)
+    ci.accessDate = DateOf(stx.stx_atime);
+  if (mask & kCatInfoBackupDate)
+    ci.backupDate = 0;
+  if (mask & kCatInfoPermissions) {
+    ci.userID = stx.stx_uid;
+    ci.groupID = stx.stx_gid;
+    ci.mode = stx.stx_mode;
+  }
+  if (mask & (kCatInfoFinderInfo | kCatInfoFinderXInfo)) {
+    std::string bytes;
+    if (int16_t err = ReadMeta(ref.path, Meta::kFinderInfo, bytes))
+      return err;
+    bytes.resize(kFinderInfoSize, '\0');
+    if (mask & kCatInfoFinderInfo)
+      std::memcpy(ci.finderInfo, bytes.data(), 16);
+    if (mask & kCatInfoFinderXInfo)
+      std::memcpy(ci.extFinderInfo, bytes.data() + 16, 16);
+  }
+  if ((mask & kCatInfoValence) && folder) {
+    FolderIterator it;
+    std::vector<DirEntry> entries;
+    ci.valence = 0;
+    if (it.Open(ref) == kNoErr) {
+      while (it.Next(256, entries) == kNoErr) {
+        ci.valence += static_cast<uint32_t>(entries.size());
+        entries.clear();
+      }
+    }
+  }
+  if (mask & kCatInfoDataSizes) {
+    ci.dataLogicalSize = folder ? 0 : stx.stx_size;
+    ci.dataPhysicalSize = folder ? 0 : stx.stx_blocks * 512;
+  }
+  if (mask & kCatInfoRsrcSizes) {
+    ci.rsrcLogicalSize = ci.rsrcPhysicalSize = 0;
+    if (!folder) {
+      std::string bytes;
+      if (ReadMeta(ref.path, Meta::kResourceFork, bytes) == kNoErr)
+        ci.rsrcLogicalSize = ci.rsrcPhysicalSize = bytes.size();
+    }
+  }
+  return kNoErr;
+}
+
+int16_t SetCatalogInfo(const Ref& ref, uint32_t mask, const CatalogInfo& info) {
+  if (int16_t err = CheckRef(ref))
+    return err;
+  if (mask & (kCatInfoFinderInfo | kCatInfoFinderXInfo)) {
+    std::string bytes;
+    if (int16_t err = ReadMeta(ref.path, Meta::kFinderInfo, bytes))
+      return err;
+    bytes.resize(kFinderInfoSize, '\0');
+    if (mask & kCatInfoFinderInfo)
+      std::memcpy(bytes.data(), info.finderInfo, 16);
+    if (mask & kCatInfoFinderXInfo)
+      std::memcpy(bytes.data() + 16, info.extFinderInfo, 16);
+    if (int16_t err = WriteMeta(ref.path, Meta::kFinderInfo, bytes))
+      return err;
+  }
+  if (mask & (kCatInfoContentMod | kCatInfoAccessDate)) {
+    timespec times[2] = {{0, UTIME_OMIT}, {0, UTIME_OMIT}};
+    int64_t s;
+    long ns;
+    if (mask & kCatInfoAccessDate) {
+      DateToUnix(info.accessDate, s, ns);
+      times[0] = {static_cast<time_t>(s), ns};
+    }
+    if (mask & kCatInfoContentMod) {
+      DateToUnix(info.contentModDate, s, ns);
+      times[1] = {static_cast<time_t>(s), ns};
+    }
+    if (::utimensat(AT_FDCWD, ref.path.c_str(), times, AT_SYMLINK_NOFOLLOW) != 0)
+      return ErrnoToResult(errno);
+  }
+  return kNoErr;
+}
+
+// Making and deleting ---------------------------------------------------------------------
+
+namespace {
+int16_t CreateChild(const Ref& parent, const std::string& name, bool folder, Ref* out) {
+  std::string leaf;
+  if (!LeafFromName(name, leaf))
+    return kBdNamErr;
+  if (leaf.size() > NAME_MAX)
+    return kErrFSNameTooLong;
+  if (int16_t err = CheckRef(parent))
+    return err;
+  const std::string path = JoinPath(parent.path, leaf);
+  if (folder) {
+    if (::mkdir(path.c_str(), 0777) != 0)
+      return ErrnoToResult(errno);
+  } else {
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0)
+      return ErrnoToResult(errno);
+    ::close(fd);
+  }
+  if (out) {
+    struct stat st;
+    if (::lstat(path.c_str(), &st) != 0)
+      return ErrnoToResult(errno);
+    out->path = path;
+    out->device = st.st_dev;
+    out->inode = st.st_ino;
+  }
+  return kNoErr;
+}
+} // namespace
+
+int16_t CreateFolder(const Ref& parent, const std::string& name, Ref* out) {
+  return CreateChild(parent, name, true, out);
+}
+
+int16_t CreateFile(const Ref& parent, const std::string& name, Ref* out) {
+  return CreateChild(parent, name, false, out);
+}
+
+int16_t DeleteObject(const Ref& ref) {
+  if (int16_t err = CheckRef(ref))
+    return err;
+  struct stat st;
+  if (::lstat(ref.path.c_str(), &st) != 0)
+    return ErrnoToResult(errno);
+  if (IsVolumeRoot(ref.path, st))
+    return kFBsyErr;
+  if ((S_ISDIR(st.st_mode) ? ::rmdir(ref.path.c_str()) : ::unlink(ref.path.c_str())) != 0)
+    return ErrnoToResult(errno);
+  ::unlink(AppleDoublePath(ref.path).c_str());
+  return kNoErr;
+}
+
+// Listing -----------------------------------------------------------------------------------
+
+FolderIterator::~FolderIterator() { Close(); }
+
+int16_t FolderIterator::Open(const Ref& folder) {
+  Close();
+  if (int16_t err = CheckRef(folder))
+    return err;
+  DIR* dir = ::opendir(folder.path.c_str());
+  if (dir == nullptr)
+    return ErrnoToResult(errno);
+  fDir = dir;
+  fFolder = folder;
+  return kNoErr;
+}
+
+int16_t FolderIterator::Next(std::size_t maxCount, std::vector<DirEntry>& out) {
+  if (fDir == nullptr)
+    return kFnOpnErr;
+  std::size_t added = 0;
+  while (added < maxCount) {
+    errno = 0;
+    dirent* e = ::readdir(static_cast<DIR*>(fDir));
+    if (e == nullptr) {
+      if (errno != 0)
+        return ErrnoToResult(errno);
+      break;
+    }
+    const char* leaf = e->d_name;
+    if (std::strcmp(leaf, ".") == 0 || std::strcmp(leaf, "..") == 0 || std::strncmp(leaf, "._", 2) == 0)
+      continue;
+    DirEntry entry;
+    entry.ref.path = JoinPath(fFolder.path, leaf);
+    struct stat st;
+    if (::lstat(entry.ref.path.c_str(), &st) != 0)
+      continue; // gone meanwhile
+    entry.ref.device = st.st_dev;
+    entry.ref.inode = st.st_ino;
+    entry.isFolder = S_ISDIR(st.st_mode);
+    entry.name = NameFromLeaf(leaf);
+    out.push_back(std::move(entry));
+    ++added;
+  }
+  return added == 0 ? kErrFSNoMoreItems : kNoErr;
+}
+
+void FolderIterator::Close() {
+  if (fDir != nullptr)
+    ::closedir(static_cast<DIR*>(fDir));
+  fDir = nullptr;
+}
+
+// Forks ---------------------------------------------------------------------------------------
+
+int16_t OpenFork(const Ref& file, bool resource, int8_t permission, int16_t& number) {
+  number = -1;
+  if (int16_t err = CheckRef(file))
+    return err;
+  auto fork = std::make_shared<Fork>();
+  fork->ref = file;
+  fork->resource = resource;
+  fork->writable = (permission & 2) != 0;
+  struct stat st;
+  if (::lstat(file.path.c_str(), &st) != 0)
+    return ErrnoToResult(errno);
+  if (S_ISDIR(st.st_mode))
+    return kNotAFileErr;
+  if (resource) {
+    if (fork->writable && ::access(file.path.c_str(), W_OK) != 0)
+      return ErrnoToResult(errno);
+    if (int16_t err = ReadMeta(file.path, Meta::kResourceFork, fork->bytes))
+      return err;
+  } else {
+    int fd = ::open(file.path.c_str(), (fork->writable ? O_RDWR : O_RDONLY) | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0)
+      return ErrnoToResult(errno);
+    struct stat fst;
+    if (::fstat(fd, &fst) != 0 || fst.st_dev != file.device || fst.st_ino != file.inode) {
+      ::close(fd);
+      return kFnfErr;
+    }
+    fork->fd = fd;
+  }
+  int16_t err = ForkTable::Get().Add(fork, number);
+  if (err != kNoErr && fork->fd >= 0)
+    ::close(fork->fd);
+  return err;
+}
+
+int16_t CloseFork(int16_t number) {
+  std::shared_ptr<Fork> fork = ForkTable::Get().Remove(number);
+  if (!fork)
+    return kFnOpnErr;
+  std::lock_guard<std::mutex> guard(fork->lock);
+  int16_t result = kNoErr;
+  if (fork->fd >= 0 && ::close(fork->fd) != 0)
+    result = ErrnoToResult(errno);
+  fork->fd = -1;
+  return result;
+}
+
+int16_t GetForkSize(int16_t number, uint64_t& size) {
+  std::shared_ptr<Fork> fork = ForkTable::Get().Find(number);
+  if (!fork)
+    return kFnOpnErr;
+  std::lock_guard<std::mutex> guard(fork->lock);
+  return ForkSize(*fork, size);
+}
+
+int16_t SetForkSize(int16_t number, uint16_t mode, int64_t offset) {
+  std::shared_ptr<Fork> fork = ForkTable::Get().Find(number);
+  if (!fork)
+    return kFnOpnErr;
+  std::lock_guard<std::mutex> guard(fork->lock);
+  if (!fork->writable)
+    return kWrPermErr;
+  uint64_t size;
+  if (int16_t err = Resolve(*fork, mode, offset, size))
+    return err;
+  if (fork->resource) {
+    if (size > kMaxResourceFork)
+      return kDskFulErr;
+    std::string bytes = fork->bytes;
+    bytes.resize(static_cast<std::size_t>(size), '\0');
+    if (int16_t err = FlushResource(*fork, bytes))
+      return err;
+    fork->bytes.swap(bytes);
+  } else if (::ftruncate(fork->fd, static_cast<off_t>(size)) != 0) {
+    return ErrnoToResult(errno);
+  }
+  fork->mark = std::min(fork->mark, size);
+  return kNoErr;
+}
+
+int16_t GetForkPosition(int16_t number, uint64_t& position) {
+  std::shared_ptr<Fork> fork = ForkTable::Get().Find(number);
+  if (!fork)
+    return kFnOpnErr;
+  std::lock_guard<std::mutex> guard(fork->lock);
+  position = fork->mark;
+  return kNoErr;
+}
+
+int16_t SetForkPosition(int16_t number, uint16_t mode, int64_t offset) {
+  std::shared_ptr<Fork> fork = ForkTable::Get().Find(number);
+  if (!fork)
+    return kFnOpnErr;
+  std::lock_guard<std::mutex> guard(fork->lock);
+  uint64_t position, size;
+  if (int16_t err = Resolve(*fork, mode, offset, position))
+    return err;
+  if (int16_t err = ForkSize(*fork, size))
+    return err;
+  if (position > size)
+    return kPosErr;
+  fork->mark = position;
+  return kNoErr;
+}
+
+int16_t ReadFork(int16_t number, uint16_t mode, int64_t offset, uint64_t count, void* buffer,
+                 uint64_t* actual) {
+  if (actual)
+    *actual = 0;
+  std::shared_ptr<Fork> fork = ForkTable::Get().Find(number);
+  if (!fork)
+    return kFnOpnErr;
+  std::lock_guard<std::mutex> guard(fork->lock);
+  uint64_t position;
+  if (int16_t err = Resolve(*fork, mode, offset, position))
+    return err;
+  uint64_t done = 0;
+  int16_t result = kNoErr;
+  if (fork->resource) {
+    const uint64_t size = fork->bytes.size();
+    done = position >= size ? 0 : std::min(count, size - position);
+    if (done)
+      std::memcpy(buffer, fork->bytes.data() + position, static_cast<std::size_t>(done));
+  } else {
+    if (mode & kNoCache)
+      ::posix_fadvise(fork->fd, static_cast<off_t>(position), static_cast<off_t>(count), POSIX_FADV_NOREUSE);
+    while (done < count) {
+      std::size_t chunk = static_cast<std::size_t>(std::min<uint64_t>(count - done, 1u << 30));
+      ssize_t n = ::pread(fork->fd, static_cast<char*>(buffer) + done, chunk,
+                          static_cast<off_t>(position + done));
+      if (n < 0) {
+        if (errno == EINTR)
+          continue;
+        result = ErrnoToResult(errno);
+        break;
+      }
+      if (n == 0)
+        break;
+      done += static_cast<uint64_t>(n);
+    }
+  }
+  fork->mark = position + done;
+  if (actual)
+    *actual = done;
+  if (result == kNoErr && done < count)
+    result = kEofErr;
+  return result;
+}
+
+int16_t WriteFork(int16_t number, uint16_t mode, int64_t offset, uint64_t count,
+                  const void* buffer, uint64_t* actual) {
+  if (actual)
+    *actual = 0;
+  std::shared_ptr<Fork> fork = ForkTable::Get().Find(number);
+  if (!fork)
+    return kFnOpnErr;
+  std::lock_guard<std::mutex> guard(fork->lock);
+  if (!fork->writable)
+    return kWrPermErr;
+  uint64_t position;
+  if (int16_t err = Resolve(*fork, mode, offset, position))
+    return err;
+  if (count == 0) {
+    fork->mark = position;
+    return kNoErr;
+  }
+  if (fork->resource) {
+    if (position > kMaxResourceFork || count > kMaxResourceFork - position)
+      return kDskFulErr;
+    std::string bytes = fork->bytes;
+    if (bytes.size() < position + count)
+      bytes.resize(static_cast<std::size_t>(position + count), '\0');
+    std::memcpy(bytes.data() + position, buffer, static_cast<std::size_t>(count));
+    if (int16_t err = FlushResource(*fork, bytes))
+      return err;
+    fork->bytes.swap(bytes);
+    fork->mark = position + count;
+    if (actual)
+      *actual = count;
+    return kNoErr;
+  }
+  // A write the system completes only in part goes on with the rest; it
+  // ends with every byte written or with an error.
+  uint64_t done = 0;
+  int16_t result = kNoErr;
+  while (done < count) {
+    std::size_t chunk = static_cast<std::size_t>(std::min<uint64_t>(count - done, 1u << 30));
+    ssize_t n = ::pwrite(fork->fd, static_cast<const char*>(buffer) + done, chunk,
+                         static_cast<off_t>(position + done));
+    if (n < 0) {
+      if (errno == EINTR)
+        continue;
+      result = ErrnoToResult(errno);
+      break;
+    }
+    if (n == 0) {
+      result = kDskFulErr;
+      break;
+    }
+    done += static_cast<uint64_t>(n);
+  }
+  if (result == kNoErr && (mode & kNoCache))
+    ::posix_fadvise(fork->fd, static_cast<off_t>(position), static_cast<off_t>(count), POSIX_FADV_DONTNEED);
+  fork->mark = position + done;
+  if (actual)
+    *actual = done;
+  return result;
+}
+
+// Volumes ----------------------------------------------------------------------------------------
+
+namespace {
+
+bool ReadSysFlag(const std::string& path) {
+  std::string text;
+  return ReadWholeFile(path, text, 64) && !text.empty() && text[0] == '1';
+}
+
+bool IsRemovableDevice(uint64_t device) {
+  if (device == 0)
+    return false;
+  char link[64];
+  std::snprintf(link, sizeof link, "/sys/dev/block/%u:%u", major(device), minor(device));
+  char resolved[PATH_MAX];
+  if (::realpath(link, resolved) == nullptr)
+    return false;
+  std::string sys = resolved;
+  if (sys.find("/usb") != std::string::npos)
+    return true;
+  // A partition's flag lives on its disk, one level up.
+  return ReadSysFlag(sys + "/removable") || ReadSysFlag(ParentPath(sys) + "/removable");
+}
+
+void FillVolume(const Mount& m, VolumeInfo& info) {
+  info.refNum = m.refNum;
+  info.mountPoint = m.mountPoint;
+  info.name = m.mountPoint == "/" ? "/" : NameFromLeaf(LeafOf(m.mountPoint));
+  info.source = m.source;
+  info.fsType = m.fsType;
+  info.device = m.device;
+  info.remote = IsRemoteFS(m.fsType);
+  info.removable = !info.remote && m.source.compare(0, 5, "/dev/") == 0 && IsRemovableDevice(m.device);
+  info.fsID = IsNativeFS(m.fsType) ? 0 : 1;
+  info.driveNumber = 1;
+  info.flags = 0;
+  struct statvfs vfs;
+  if (::statvfs(m.mountPoint.c_str(), &vfs) == 0) {
+    info.totalBytes = uint64_t(vfs.f_blocks) * vfs.f_frsize;
+    info.freeBytes = uint64_t(vfs.f_bavail) * vfs.f_frsize;
+    if (vfs.f_flag & ST_RDONLY)
+      info.flags |= kVolSoftwareLock;
+  }
+  if (m.readOnly)
+    info.flags |= kVolSoftwareLock;
+}
+
+} // namespace
+
+int16_t GetVolumeInfoByIndex(unsigned long index, VolumeInfo& info) {
+  if (index == 0)
+    return kNsvErr;
+  unsigned long n = 0;
+  for (const Mount& m : MountTable::Get().Snapshot()) {
+    if (m.visible && ++n == index) {
+      FillVolume(m, info);
+      return kNoErr;
+    }
+  }
+  return kNsvErr;
+}
+
+int16_t GetVolumeInfo(int16_t refNum, VolumeInfo& info) {
+  for (const Mount& m : MountTable::Get().Snapshot()) {
+    if (m.refNum == refNum) {
+      FillVolume(m, info);
+      return kNoErr;
+    }
+  }
+  return kNsvErr;
+}
+
+int16_t GetVolumeOf(const Ref& ref, int16_t& refNum) {
+  if (int16_t err = CheckRef(ref))
+    return err;
+  Mount m;
+  if (!MountOf(ref.path, m))
+    return kNsvErr;
+  refNum = m.refNum;
+  return kNoErr;
+}
+
+int16_t GetVolumeRoot(int16_t refNum, Ref& root) {
+  for (const Mount& m : MountTable::Get().Snapshot())
+    if (m.refNum == refNum)
+      return MakeRef(m.mountPoint.c_str(), root, nullptr);
+  return kNsvErr;
+}
+
+int16_t GetDefaultFolder(int16_t& refNum, Ref& folder) {
+  char cwd[PATH_MAX];
+  if (::getcwd(cwd, sizeof cwd) == nullptr)
+    return ErrnoToResult(errno);
+  if (int16_t err = MakeRef(cwd, folder, nullptr))
+    return err;
+  return GetVolumeOf(folder, refNum);
+}
+
+// Standard folders ----------------------------------------------------------------------------------
+
+namespace {
+
+constexpr uint32_t FourCC(const char (&s)[5]) {
+  return (uint32_t(uint8_t(s[0])) << 24) | (uint32_t(uint8_t(s[1])) << 16) |
+         (uint32_t(uint8_t(s[2])) << 8) | uint32_t(uint8_t(s[3]));
+}
+
+std::string EnvPath(const char* name) {
+  const char* v = std::getenv(name);
+  return v != nullptr && v[0] == '/' ? std::string(v) : std::string();
+}
+
+std::string Home() {
+  std::string home = EnvPath("HOME");
+  return home.empty() ? "/" : home;
+}
+
+std::string XdgPath(const char* name, const char* fallback) {
+  std::string v = EnvPath(name);
+  return v.empty() ? Home() + fallback : v;
+}
+
+bool IsPrivateFolder(const std::string& path) {
+  struct stat st;
+  return ::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() &&
+         (st.st_mode & 077) == 0;
+}
+
+std::string PrivateTempFolder() {
+  static std::mutex lock;
+  static std::string folder;
+  std::lock_guard<std::mutex> guard(lock);
+  if (!folder.empty() && IsPrivateFolder(folder))
+    return folder;
+  folder.clear();
+  std::string runtime = EnvPath("XDG_RUNTIME_DIR");
+  if (!runtime.empty() && IsPrivateFolder(runtime)) {
+    std::string mine = runtime + "/kelvra";
+    if ((::mkdir(mine.c_str(), 0700) == 0 || errno == EEXIST) && IsPrivateFolder(mine))
+      folder = mine;
+  }
+  if (folder.empty()) {
+    std::string base = EnvPath("TMPDIR");
+    std::string templ = (base.empty() ? std::string("/tmp") : base) + "/kelvra-XXXXXX";
+    if (::mkdtemp(templ.data()) != nullptr)
+      folder = templ;
+  }
+  return folder;
+}
+
+int16_t MakeFolders(const std::string& path) {
+  struct stat st;
+  if (::stat(path.c_str(), &st) == 0)
+    return S_ISDIR(st.st_mode) ? kNoErr : kErrFSNotAFolder;
+  if (path == "/" || path.empty())
+    return kFnfErr;
+  if (int16_t err = MakeFolders(ParentPath(path)))
+    return err;
+  if (::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST)
+    return ErrnoToResult(errno);
+  return kNoErr;
+}
+
+std::string FirstDataDir() {
+  const char* dirs = std::getenv("XDG_DATA_DIRS");
+  if (dirs != nullptr && dirs[0] == '/') {
+    std::string all = dirs;
+    return all.substr(0, all.find(':'));
+  }
+  return "/usr/local/share";
+}
+
+} // namespace
+
+int16_t FindFolder(int16_t domainOrVolume, uint32_t type, bool create, Ref& out) {
+  std::string path;
+  const bool onVolume = domainOrVolume != kOnAppropriateDisk && domainOrVolume != kLocalDomain &&
+                        domainOrVolume != kUserDomain;
+  if (type == FourCC("macs")) {
+    path = "/";
+  } else if (type == FourCC("temp") || type == FourCC("utmp") || type == FourCC("flnt")) {
+    path = PrivateTempFolder();
+    if (path.empty())
+      return kIoErr;
+    if (type == FourCC("flnt"))
+      path += "/Cleanup At Startup";
+  } else if (type == FourCC("trsh")) {
+    path = XdgPath("XDG_DATA_HOME", "/.local/share") + "/Trash/files";
+  } else if (onVolume) {
+    return kFnfErr;
+  } else if (type == FourCC("pref")) {
+    path = XdgPath("XDG_CONFIG_HOME", "/.config");
+  } else if (type == FourCC("cach")) {
+    path = XdgPath("XDG_CACHE_HOME", "/.cache");
+  } else if (type == FourCC("asup")) {
+    path = domainOrVolume == kLocalDomain ? FirstDataDir() : XdgPath("XDG_DATA_HOME", "/.local/share");
+  } else if (type == FourCC("font")) {
+    path = XdgPath("XDG_DATA_HOME", "/.local/share") + "/fonts";
+  } else if (type == FourCC("desk")) {
+    path = Home() + "/Desktop";
+  } else if (type == FourCC("apps")) {
+    path = "/usr/share/applications";
+  } else {
+    // Folder kinds that Linux has no place for share the private folder.
+    path = PrivateTempFolder();
+    if (path.empty())
+      return kIoErr;
+  }
+  if (create) {
+    if (int16_t err = MakeFolders(path))
+      return err;
+  }
+  bool isFolder = false;
+  if (int16_t err = MakeRef(path.c_str(), out, &isFolder))
+    return err;
+  if (!isFolder)
+    return kErrFSNotAFolder;
+  if (onVolume) {
+    int16_t volume = 0;
+    if (GetVolumeOf(out, volume) != kNoErr || volume != domainOrVolume) {
+      out = Ref();
+      return kNsvErr;
+    }
+  }
+  return kNoErr;
+}
+
+// URLs ------------------------------------------------------------------------------------------------
+
+int16_t OpenURL(const std::string& url) {
+  std::string scheme;
+  std::size_t colon = url.find(':');
+  if (colon == std::string::npos)
+    return kParamErr;
+  for (std::size_t i = 0; i < colon; ++i)
+    scheme += static_cast<char>(std::tolower(static_cast<unsigned char>(url[i])));
+  if (scheme != "http" && scheme != "https" && scheme != "mailto")
+    return kParamErr;
+  for (unsigned char c : url)
+    if (c < 0x20 || c == 0x7F)
+      return kParamErr;
+  std::string copy = url;
+  char program[] = "xdg-open";
+  char* argv[] = {program, copy.data(), nullptr};
+  pid_t pid;
+  int rc = ::posix_spawnp(&pid, program, nullptr, nullptr, argv, environ);
+  if (rc != 0)
+    return ErrnoToResult(rc);
+  std::thread([pid] {
+    int status;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+  }).detach();
+  return kNoErr;
+}
+
+} // namespace plat::fs

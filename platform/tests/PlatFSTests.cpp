@@ -1,0 +1,319 @@
+// Tests of file references, catalogue information, forks, listing,
+// volumes and standard folders of the platform layer.
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/fs/PlatFS.h"
+
+namespace fs = plat::fs;
+
+namespace {
+
+constexpr uint32_t FourCC(const char (&s)[5]) {
+  return (uint32_t(uint8_t(s[0])) << 24) | (uint32_t(uint8_t(s[1])) << 16) |
+         (uint32_t(uint8_t(s[2])) << 8) | uint32_t(uint8_t(s[3]));
+}
+
+class PlatFS : public ::testing::Test {
+protected:
+  void SetUp() override {
+    std::string templ = std::filesystem::temp_directory_path().string() + "/platfs-XXXXXX";
+    ASSERT_NE(::mkdtemp(templ.data()), nullptr);
+    char real[PATH_MAX];
+    ASSERT_NE(::realpath(templ.c_str(), real), nullptr);
+    fRoot = real;
+    ASSERT_EQ(fs::MakeRef(fRoot.c_str(), fRootRef, nullptr), 0);
+  }
+  void TearDown() override { std::filesystem::remove_all(fRoot); }
+
+  std::string Write(const std::string& leaf, const std::string& bytes) {
+    std::string path = fRoot + "/" + leaf;
+    std::ofstream(path, std::ios::binary) << bytes;
+    return path;
+  }
+
+  std::string fRoot;
+  fs::Ref fRootRef;
+};
+
+TEST(PlatFSCodes, ErrnoBecomesTheFileManagersCodes) {
+  const struct {
+    int err;
+    int16_t code;
+  } cases[] = {{0, 0},          {ENOENT, -43},    {EEXIST, -48},   {EPERM, -45},
+               {EACCES, -54},   {EROFS, -44},     {ENOSPC, -34},   {EMFILE, -42},
+               {ENOTEMPTY, -47}, {ENOTDIR, -120}, {ENAMETOOLONG, -1410}, {EISDIR, -1302},
+               {EIO, -36},      {EXDEV, -1303}};
+  for (const auto& c : cases)
+    EXPECT_EQ(fs::ErrnoToResult(c.err), c.code) << "errno " << c.err;
+}
+
+TEST(PlatFSCodes, DatesCountFrom1904InSixtyFifthousandthsOfASecond) {
+  // 1 January 1970 is 2082844800 s after 1 January 1904.
+  EXPECT_EQ(fs::DateFromUnix(0, 0), uint64_t(2082844800) << 16);
+  EXPECT_EQ(fs::DateFromUnix(0, 500000000), (uint64_t(2082844800) << 16) | 0x8000);
+  EXPECT_EQ(fs::DateFromUnix(-2082844801, 0), 0u) << "before 1904";
+  int64_t s;
+  long ns;
+  fs::DateToUnix(fs::DateFromUnix(1700000000, 250000000), s, ns);
+  EXPECT_EQ(s, 1700000000);
+  EXPECT_EQ(ns, 250000000);
+  EXPECT_GT(fs::CurrentDate(), fs::DateFromUnix(1700000000, 0));
+}
+
+TEST(PlatFSCodes, NamesSwapSlashAndColonAndRejectWhatCannotBeALeaf) {
+  std::string leaf;
+  ASSERT_TRUE(fs::LeafFromName("a/b", leaf));
+  EXPECT_EQ(leaf, "a:b");
+  EXPECT_EQ(fs::NameFromLeaf("a:b"), "a/b");
+  for (const char* bad : {"", ".", ".."})
+    EXPECT_FALSE(fs::LeafFromName(bad, leaf)) << bad;
+  EXPECT_FALSE(fs::LeafFromName(std::string("a\0b", 3), leaf));
+}
+
+TEST_F(PlatFS, ReferencesFollowTheObjectNotTheName) {
+  Write("a", "1");
+  fs::Ref a;
+  ASSERT_EQ(fs::MakeChildRef(fRootRef, "a", a), 0);
+  fs::Ref again;
+  ASSERT_EQ(fs::MakeRef((fRoot + "/./a").c_str(), again, nullptr), 0);
+  EXPECT_EQ(fs::CompareRefs(a, again), 0);
+  EXPECT_EQ(again.path, fRoot + "/a") << "paths are canonical";
+
+  // Replaced by another file of the same name: the old reference is stale.
+  ::unlink((fRoot + "/a").c_str());
+  Write("b", "2");
+  Write("a", "3");
+  EXPECT_EQ(fs::CheckRef(a), -43);
+  EXPECT_EQ(fs::CompareRefs(fs::Ref(), fs::Ref()), -43) << "empty references equal nothing";
+  fs::Ref missing;
+  EXPECT_EQ(fs::MakeChildRef(fRootRef, "nothing", missing), -43);
+  EXPECT_EQ(fs::MakeChildRef(fRootRef, "..", missing), -37);
+}
+
+TEST_F(PlatFS, CatalogueInformationOfFilesFoldersAndRoots) {
+  Write("f.txt", "hello");
+  ASSERT_EQ(::mkdir((fRoot + "/d").c_str(), 0755), 0);
+  fs::Ref file, folder;
+  ASSERT_EQ(fs::MakeChildRef(fRootRef, "f.txt", file), 0);
+  ASSERT_EQ(fs::MakeChildRef(fRootRef, "d", folder), 0);
+
+  fs::CatalogInfo info;
+  std::string name;
+  fs::Ref parent;
+  const uint32_t all = 0xFFFF;
+  ASSERT_EQ(fs::GetCatalogInfo(file, all, &info, &name, &parent), 0);
+  EXPECT_EQ(name, "f.txt");
+  EXPECT_EQ(info.nodeFlags & fs::kNodeIsDirectory, 0);
+  EXPECT_EQ(info.dataLogicalSize, 5u);
+  EXPECT_EQ(info.rsrcLogicalSize, 0u);
+  EXPECT_TRUE(parent.SameObject(fRootRef));
+  EXPECT_GT(info.contentModDate, fs::DateFromUnix(1600000000, 0));
+  EXPECT_GT(info.parentDirID, fs::kRootFolderID);
+  EXPECT_TRUE(S_ISREG(info.mode));
+  EXPECT_EQ(info.userID, ::geteuid());
+
+  ASSERT_EQ(fs::GetCatalogInfo(folder, fs::kCatInfoNodeFlags | fs::kCatInfoValence, &info, nullptr, nullptr), 0);
+  EXPECT_NE(info.nodeFlags & fs::kNodeIsDirectory, 0);
+  EXPECT_EQ(info.valence, 0u);
+
+  fs::Ref root;
+  ASSERT_EQ(fs::MakeRef("/", root, nullptr), 0);
+  ASSERT_EQ(fs::GetCatalogInfo(root, fs::kCatInfoParentDirID | fs::kCatInfoNodeID, &info, &name, &parent), 0);
+  EXPECT_EQ(info.parentDirID, fs::kRootParentID);
+  EXPECT_EQ(info.nodeID, fs::kRootFolderID);
+  EXPECT_TRUE(parent.IsNull());
+}
+
+TEST_F(PlatFS, FinderInformationIsKeptBesideTheFile) {
+  Write("f", "x");
+  fs::Ref file;
+  ASSERT_EQ(fs::MakeChildRef(fRootRef, "f", file), 0);
+  fs::CatalogInfo info;
+  ASSERT_EQ(fs::GetCatalogInfo(file, fs::kCatInfoFinderInfo, &info, nullptr, nullptr), 0);
+  EXPECT_EQ(info.finderInfo[0], 0) << "zeros when nothing is stored";
+  std::memcpy(info.finderInfo, "JPEGKlvr", 8);
+  ASSERT_EQ(fs::SetCatalogInfo(file, fs::kCatInfoFinderInfo, info), 0);
+  fs::CatalogInfo back;
+  ASSERT_EQ(fs::GetCatalogInfo(file, fs::kCatInfoFinderInfo, &back, nullptr, nullptr), 0);
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(back.finderInfo), 8), "JPEGKlvr");
+}
+
+TEST(PlatFSAppleDouble, RoundTripsAndRefusesBrokenFiles) {
+  const std::string info("TEXTttxt", 8), rsrc("resource bytes");
+  const std::string file = fs::BuildAppleDouble(info, rsrc);
+  std::string gotInfo, gotRsrc;
+  ASSERT_TRUE(fs::ParseAppleDouble(file, &gotInfo, &gotRsrc));
+  EXPECT_EQ(gotInfo.size(), 32u);
+  EXPECT_EQ(gotInfo.substr(0, 8), info);
+  EXPECT_EQ(gotRsrc, rsrc);
+
+  EXPECT_FALSE(fs::ParseAppleDouble(file.substr(0, 20), &gotInfo, &gotRsrc)) << "cut header";
+  std::string badMagic = file;
+  badMagic[3] = 0;
+  EXPECT_FALSE(fs::ParseAppleDouble(badMagic, &gotInfo, &gotRsrc));
+  std::string tooManyEntries = file;
+  tooManyEntries[24] = char(0xFF);
+  EXPECT_FALSE(fs::ParseAppleDouble(tooManyEntries, &gotInfo, &gotRsrc));
+  // The resource entry's length runs past the end of the file.
+  std::string longEntry = file;
+  longEntry[26 + 12 + 8] = char(0x7F);
+  EXPECT_FALSE(fs::ParseAppleDouble(longEntry, &gotInfo, &gotRsrc));
+}
+
+TEST_F(PlatFS, DataForksReadAndWriteAtPositions) {
+  Write("f", "0123456789");
+  fs::Ref file;
+  ASSERT_EQ(fs::MakeChildRef(fRootRef, "f", file), 0);
+  int16_t fork;
+  ASSERT_EQ(fs::OpenFork(file, false, fs::kRdWrPerm, fork), 0);
+  char buffer[16] = {};
+  uint64_t actual = 0;
+  EXPECT_EQ(fs::ReadFork(fork, fs::kFSFromStart, 6, 10, buffer, &actual), -39) << "runs past the end";
+  EXPECT_EQ(actual, 4u);
+  EXPECT_EQ(std::string(buffer, 4), "6789");
+  uint64_t mark;
+  ASSERT_EQ(fs::GetForkPosition(fork, mark), 0);
+  EXPECT_EQ(mark, 10u) << "the mark moved by what was read";
+
+  EXPECT_EQ(fs::SetForkPosition(fork, fs::kFSFromStart, 11), -40);
+  EXPECT_EQ(fs::SetForkPosition(fork, fs::kFSFromMark, -11), -40);
+  ASSERT_EQ(fs::WriteFork(fork, fs::kFSFromLEOF, 0, 3, "abc", &actual), 0);
+  uint64_t size;
+  ASSERT_EQ(fs::GetForkSize(fork, size), 0);
+  EXPECT_EQ(size, 13u);
+  ASSERT_EQ(fs::SetForkSize(fork, fs::kFSFromStart, 4), 0);
+  ASSERT_EQ(fs::GetForkPosition(fork, mark), 0);
+  EXPECT_EQ(mark, 4u) << "the mark follows a shortening";
+  EXPECT_EQ(fs::CloseFork(fork), 0);
+  EXPECT_EQ(fs::CloseFork(fork), -38);
+  EXPECT_EQ(fs::GetForkSize(-1, size), -38);
+
+  ASSERT_EQ(fs::OpenFork(file, false, fs::kRdPerm, fork), 0);
+  EXPECT_EQ(fs::WriteFork(fork, fs::kFSAtMark, 0, 1, "x", nullptr), -61) << "opened for reading";
+  fs::CloseFork(fork);
+  EXPECT_EQ(fs::OpenFork(fRootRef, false, fs::kRdPerm, fork), -1302) << "a folder has no forks";
+}
+
+TEST_F(PlatFS, ResourceForksAreEmptyUntilWritten) {
+  Write("f", "data");
+  fs::Ref file;
+  ASSERT_EQ(fs::MakeChildRef(fRootRef, "f", file), 0);
+  int16_t fork;
+  ASSERT_EQ(fs::OpenFork(file, true, fs::kRdWrPerm, fork), 0);
+  uint64_t size = 99;
+  ASSERT_EQ(fs::GetForkSize(fork, size), 0);
+  EXPECT_EQ(size, 0u);
+  ASSERT_EQ(fs::WriteFork(fork, fs::kFSFromStart, 2, 3, "rsr", nullptr), 0);
+  fs::CloseFork(fork);
+
+  ASSERT_EQ(fs::OpenFork(file, true, fs::kRdPerm, fork), 0);
+  char buffer[5];
+  ASSERT_EQ(fs::ReadFork(fork, fs::kFSFromStart, 0, 5, buffer, nullptr), 0);
+  EXPECT_EQ(std::string(buffer, 5), std::string("\0\0rsr", 5));
+  fs::CloseFork(fork);
+  fs::CatalogInfo info;
+  ASSERT_EQ(fs::GetCatalogInfo(file, fs::kCatInfoRsrcSizes | fs::kCatInfoDataSizes, &info, nullptr, nullptr), 0);
+  EXPECT_EQ(info.rsrcLogicalSize, 5u);
+  EXPECT_EQ(info.dataLogicalSize, 4u) << "the data fork is untouched";
+}
+
+TEST_F(PlatFS, CreatingListingAndDeleting) {
+  fs::Ref folder, file;
+  ASSERT_EQ(fs::CreateFolder(fRootRef, "d", &folder), 0);
+  EXPECT_EQ(fs::CreateFolder(fRootRef, "d", nullptr), -48);
+  ASSERT_EQ(fs::CreateFile(folder, "a/b", &file), 0);
+  EXPECT_EQ(file.path, fRoot + "/d/a:b");
+  for (int i = 0; i < 4; ++i)
+    ASSERT_EQ(fs::CreateFile(folder, "n" + std::to_string(i), nullptr), 0);
+  Write("d/._n0", "companion");
+
+  fs::FolderIterator it;
+  ASSERT_EQ(it.Open(folder), 0);
+  std::vector<fs::DirEntry> entries;
+  EXPECT_EQ(it.Next(3, entries), 0);
+  EXPECT_EQ(entries.size(), 3u);
+  EXPECT_EQ(it.Next(3, entries), 0);
+  EXPECT_EQ(entries.size(), 5u) << "the \"._\" companion is not listed";
+  EXPECT_EQ(it.Next(3, entries), -1417);
+  bool sawSlashName = false;
+  for (const auto& e : entries)
+    sawSlashName |= e.name == "a/b";
+  EXPECT_TRUE(sawSlashName);
+
+  EXPECT_EQ(fs::DeleteObject(folder), -47) << "not empty";
+  fs::Ref n0;
+  ASSERT_EQ(fs::MakeChildRef(folder, "n0", n0), 0);
+  ASSERT_EQ(fs::DeleteObject(n0), 0);
+  EXPECT_FALSE(std::filesystem::exists(fRoot + "/d/._n0")) << "the companion goes with its file";
+}
+
+TEST_F(PlatFS, VolumesStartWithTheRootFileSystem) {
+  fs::VolumeInfo first;
+  ASSERT_EQ(fs::GetVolumeInfoByIndex(1, first), 0);
+  EXPECT_EQ(first.mountPoint, "/");
+  EXPECT_NE(first.driveNumber, 0u);
+  EXPECT_GT(first.totalBytes, 0u);
+  EXPECT_EQ(fs::GetVolumeInfoByIndex(0, first), -35);
+  EXPECT_EQ(fs::GetVolumeInfoByIndex(100000, first), -35);
+
+  int16_t volume = 0;
+  ASSERT_EQ(fs::GetVolumeOf(fRootRef, volume), 0);
+  fs::VolumeInfo info;
+  ASSERT_EQ(fs::GetVolumeInfo(volume, info), 0);
+  EXPECT_EQ(fRoot.compare(0, info.mountPoint.size(), info.mountPoint), 0);
+  fs::Ref root;
+  ASSERT_EQ(fs::GetVolumeRoot(volume, root), 0);
+  EXPECT_EQ(root.path, info.mountPoint);
+  EXPECT_EQ(fs::GetVolumeInfo(12345, info), -35);
+}
+
+TEST_F(PlatFS, StandardFoldersFollowTheXdgVariables) {
+  const char* names[] = {"XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME"};
+  std::string saved[3];
+  bool had[3];
+  for (int i = 0; i < 3; ++i) {
+    const char* v = std::getenv(names[i]);
+    had[i] = v != nullptr;
+    saved[i] = v ? v : "";
+    ::setenv(names[i], (fRoot + "/" + names[i]).c_str(), 1);
+  }
+  fs::Ref ref;
+  EXPECT_EQ(fs::FindFolder(fs::kOnAppropriateDisk, FourCC("pref"), false, ref), -43);
+  ASSERT_EQ(fs::FindFolder(fs::kOnAppropriateDisk, FourCC("pref"), true, ref), 0);
+  EXPECT_EQ(ref.path, fRoot + "/XDG_CONFIG_HOME");
+  ASSERT_EQ(fs::FindFolder(fs::kUserDomain, FourCC("cach"), true, ref), 0);
+  EXPECT_EQ(ref.path, fRoot + "/XDG_CACHE_HOME");
+  ASSERT_EQ(fs::FindFolder(fs::kUserDomain, FourCC("asup"), true, ref), 0);
+  EXPECT_EQ(ref.path, fRoot + "/XDG_DATA_HOME");
+  ASSERT_EQ(fs::FindFolder(fs::kOnAppropriateDisk, FourCC("trsh"), true, ref), 0);
+  EXPECT_EQ(ref.path, fRoot + "/XDG_DATA_HOME/Trash/files");
+  for (int i = 0; i < 3; ++i)
+    had[i] ? (void)::setenv(names[i], saved[i].c_str(), 1) : (void)::unsetenv(names[i]);
+
+  ASSERT_EQ(fs::FindFolder(fs::kOnAppropriateDisk, FourCC("temp"), true, ref), 0);
+  struct stat st;
+  ASSERT_EQ(::stat(ref.path.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 077, 0u) << "temporary items are private";
+  EXPECT_EQ(st.st_uid, ::geteuid());
+  fs::Ref chewable;
+  ASSERT_EQ(fs::FindFolder(fs::kOnAppropriateDisk, FourCC("flnt"), true, chewable), 0);
+  EXPECT_EQ(chewable.path, ref.path + "/Cleanup At Startup");
+}
+
+TEST(PlatFSURL, OnlyWebAndMailLinksAreOpened) {
+  for (const char* url : {"file:///etc/passwd", "javascript:alert(1)", "smb://host/share", "no-scheme",
+                          "ftp://example.com/", "http://a\nb"})
+    EXPECT_EQ(fs::OpenURL(url), -50) << url;
+}
+
+} // namespace
