@@ -85,6 +85,24 @@ struct YCCToRGBOp {
   }
 };
 
+// As YCCToRGBOp, with both chroma rows at half the horizontal resolution:
+// each chroma sample serves two pixels, and its share of the sums is worked
+// out once for both.
+template <bool kFill>
+struct YCCHalfToRGBOp {
+  static constexpr int kChannels = kFill ? 4 : 3;
+  static constexpr bool kVector = true;
+  static void Scalar(const int16_t* const s[4], uint32_t x, uint8_t fill, uint8_t* o) {
+    const Unclamped u = YCCToRGB(gTables, s[0][x], s[1][x / 2], s[2][x / 2]);
+    const uint8_t* range = gTables.Range();
+    int i = 0;
+    if constexpr (kFill) o[i++] = Fill(fill);
+    o[i] = range[u.r];
+    o[i + 1] = range[u.g];
+    o[i + 2] = range[u.b];
+  }
+};
+
 struct LabOp {
   static constexpr int kChannels = 3;
   static constexpr bool kVector = true;
@@ -202,6 +220,27 @@ struct VectorOf<YCCToRGBOp<kFill>> {
     int i = 0;
     if constexpr (kFill) o[i++] = _mm_set1_epi8(char(fill));
     YCC16(s, x, &o[i], &o[i + 1], &o[i + 2]);
+  }
+};
+template <bool kFill>
+struct VectorOf<YCCHalfToRGBOp<kFill>> {
+  static void Run(const int16_t* const s[4], uint32_t x, uint8_t fill, __m128i* o) {
+    const __m128i cb = Load8(s[1] + x / 2), cr = Load8(s[2] + x / 2);
+    const __m128i rc = _mm_add_epi16(cr, _mm_mulhi_epi16(cr, _mm_set1_epi16(26345)));
+    const __m128i gCr = _mm_mulhi_epu16(_mm_add_epi16(cr, _mm_set1_epi16(1345)), _mm_set1_epi16(int16_t(46802)));
+    const __m128i gc = _mm_add_epi16(_mm_sub_epi16(gCr, _mm_set1_epi16(960)), _mm_mulhi_epi16(cb, _mm_set1_epi16(22554)));
+    const __m128i bCb = _mm_mulhi_epu16(_mm_add_epi16(cb, _mm_set1_epi16(1344)), _mm_set1_epi16(int16_t(50594)));
+    const __m128i bc = _mm_sub_epi16(_mm_add_epi16(cb, bCb), _mm_set1_epi16(1038));
+    const __m128i bias = _mm_set1_epi16(1024);
+    const __m128i y0 = _mm_add_epi16(Load8(s[0] + x), bias), y1 = _mm_add_epi16(Load8(s[0] + x + 8), bias);
+    int i = 0;
+    if constexpr (kFill) o[i++] = _mm_set1_epi8(char(fill));
+    o[i] = _mm_packus_epi16(Finish(_mm_add_epi16(y0, _mm_unpacklo_epi16(rc, rc))),
+                            Finish(_mm_add_epi16(y1, _mm_unpackhi_epi16(rc, rc))));
+    o[i + 1] = _mm_packus_epi16(Finish(_mm_sub_epi16(y0, _mm_unpacklo_epi16(gc, gc))),
+                                Finish(_mm_sub_epi16(y1, _mm_unpackhi_epi16(gc, gc))));
+    o[i + 2] = _mm_packus_epi16(Finish(_mm_add_epi16(y0, _mm_unpacklo_epi16(bc, bc))),
+                                Finish(_mm_add_epi16(y1, _mm_unpackhi_epi16(bc, bc))));
   }
 };
 template <>
@@ -381,6 +420,13 @@ RowConverter SelectConverter(int components, DexJPEGColorSpace space, bool noCol
     default:
       return nullptr;
   }
+}
+
+RowConverter SelectHalfChromaConverter(DexJPEGColorSpace space) {
+  BuildColorTables();
+  if (space == DexJPEGColorSpaceRGB) return &ConvertRow<YCCHalfToRGBOp<false>>;
+  if (space == DexJPEGColorSpaceXRGB) return &ConvertRow<YCCHalfToRGBOp<true>>;
+  return nullptr;
 }
 
 void ExpandRow(int16_t* destination, const int16_t* source, uint32_t count, int factor) {

@@ -40,6 +40,11 @@ using RowConverter = void (*)(const int16_t* const src[4], uint32_t count, uint8
 RowConverter SelectConverter(int components, DexJPEGColorSpace space, bool noColorTransform,
                              OutputDriver driver);
 
+// For three components whose chroma rows have half the luma's horizontal
+// resolution: a converter that reads them as they are (src[1][x / 2]), or
+// null where SelectConverter's has no such form. Same results.
+RowConverter SelectHalfChromaConverter(DexJPEGColorSpace space);
+
 // Writes count * factor samples, each source sample repeated `factor` times.
 // Works backwards, so `destination` may start where `source` starts.
 void ExpandRow(int16_t* destination, const int16_t* source, uint32_t count, int factor);

@@ -534,6 +534,7 @@ void JPEGDecoder::SelectConverters() {
   fChunkConverter = SelectConverter(fComponentCount, fColorSpace, fNoColorTransform, OutputDriver::Chunk);
   fMCUConverter = SelectConverter(fComponentCount, fColorSpace, fNoColorTransform, OutputDriver::MCU);
   fReducedConverter = SelectConverter(fComponentCount, fColorSpace, fNoColorTransform, OutputDriver::Reduced);
+  fHalfChromaConverter = fComponentCount == 3 ? SelectHalfChromaConverter(fColorSpace) : nullptr;
 }
 
 }  // namespace DexJPEG::Impl

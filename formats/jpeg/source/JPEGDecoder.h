@@ -208,6 +208,7 @@ class JPEGDecoder final : public JPEGAllocator {
   RowConverter fChunkConverter = nullptr;
   RowConverter fMCUConverter = nullptr;
   RowConverter fReducedConverter = nullptr;
+  RowConverter fHalfChromaConverter = nullptr;  // full size, chroma at half width
   uint16_t fRestartInterval = 0;
   uint16_t fRestartsToGo = 0;
   bool fNoColorTransform = false;

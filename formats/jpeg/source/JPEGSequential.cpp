@@ -101,6 +101,9 @@ void JPEGDecoder::WriteRows(RowConverter convert, const int16_t* const planes[4]
                             const uint8_t hf[4], const uint8_t vf[4], int16_t* const expandRows[4], uint32_t rows,
                             uint32_t column, uint32_t width, uint32_t bandRow) const {
   if (!convert || width == 0) return;
+  // Chroma at half horizontal resolution goes to the converter unexpanded.
+  const bool halfChroma = fHalfChromaConverter && fComponentCount == 3 && hf[0] == 1 && hf[1] == 2 && hf[2] == 2;
+  if (halfChroma) convert = fHalfChromaConverter;
   const int16_t* src[4] = {nullptr, nullptr, nullptr, nullptr};
   uint32_t expandedRow[4] = {UINT32_MAX, UINT32_MAX, UINT32_MAX, UINT32_MAX};
   uint8_t* dst[4] = {nullptr, nullptr, nullptr, nullptr};
@@ -108,7 +111,7 @@ void JPEGDecoder::WriteRows(RowConverter convert, const int16_t* const planes[4]
     for (int c = 0; c < fComponentCount; ++c) {
       const uint32_t sourceRow = j / vf[c];
       const int16_t* row = planes[c] + uint64_t(sourceRow) * strides[c];
-      if (hf[c] == 1) {
+      if (hf[c] == 1 || halfChroma) {
         src[c] = row;
       } else {
         if (expandedRow[c] != sourceRow) {
