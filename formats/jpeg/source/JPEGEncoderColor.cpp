@@ -143,19 +143,22 @@ struct PixelShuffle {
   __m128i mask[4][4];
   int chunks = 0;
   int channels = 0;
+  int64_t start = 0;  // from channel 0's byte to the lowest channel byte of a pixel
 };
 
 bool MakePixelShuffle(const uint8_t* const channel[4], int channels, int64_t pixelStride, PixelShuffle* out) {
-  if ((pixelStride != 3 && pixelStride != 4) || channels > pixelStride) return false;
+  if ((pixelStride != 3 && pixelStride != 4) || channels > pixelStride || channel[0] == nullptr) return false;
+  int64_t lowest = 0, highest = 0;
   for (int c = 1; c < channels; ++c) {
-    const int64_t offset = channel[c] - channel[0];
-    if (offset < 0 || offset >= pixelStride) return false;
+    lowest = std::min<int64_t>(lowest, channel[c] - channel[0]);
+    highest = std::max<int64_t>(highest, channel[c] - channel[0]);
   }
-  if (channel[0] == nullptr) return false;
+  if (highest - lowest >= pixelStride) return false;
   out->chunks = int(pixelStride);
   out->channels = channels;
+  out->start = lowest;
   for (int c = 0; c < channels; ++c) {
-    const int offset = int(channel[c] - channel[0]);
+    const int offset = int(channel[c] - channel[0] - lowest);
     for (int j = 0; j < out->chunks; ++j) {
       alignas(16) uint8_t m[16];
       for (int i = 0; i < 16; ++i) {
@@ -168,8 +171,9 @@ bool MakePixelShuffle(const uint8_t* const channel[4], int channels, int64_t pix
   return true;
 }
 
-// Channel bytes of 16 pixels from `p` (the first pixel's channel 0). Reads
-// 16 x pixel stride bytes from p.
+// Channel bytes of 16 pixels from `p` (the first pixel's lowest channel
+// byte). Reads 16 x pixel stride bytes from p, which may pass the last
+// pixel's last channel by up to pixel stride - 1 bytes.
 template <int kChannels, int kChunks>
 DEXJPEG_SSSE3 inline void LoadPixels16(const uint8_t* p, const PixelShuffle& s, __m128i flip, __m128i out[4]) {
   __m128i chunk[kChunks];
@@ -332,7 +336,8 @@ class Converter {
         if (groups > 0) {
           int16_t* rowOut[4];
           for (int c = 0; c < channels; ++c) rowOut[c] = BlockRow(out, c, start >> 3, oy);
-          DirectGroupsAny(s.Row(0, oy) + int64_t(start) * s.pixelStride, groups, shuffle, Flip(0), rowOut);
+          DirectGroupsAny(s.Row(0, oy) + int64_t(start) * s.pixelStride + shuffle.start, groups, shuffle, Flip(0),
+                          rowOut);
           start += 16 * groups;
         }
       }
@@ -403,8 +408,9 @@ class Converter {
 #if defined(__x86_64__)
   void DirectGroupsRows(const BandSource& s, uint32_t cy, uint32_t start, uint32_t groups, const PixelShuffle& shuffle,
                         int16_t* const luma[2][4], int16_t* cb, int16_t* cr) const {
-    Subsampled420GroupsAny(s.Row(0, 2 * cy) + int64_t(start) * s.pixelStride,
-                        s.Row(0, 2 * cy + 1) + int64_t(start) * s.pixelStride, groups, shuffle, Flip(0), luma, cb, cr);
+    Subsampled420GroupsAny(s.Row(0, 2 * cy) + int64_t(start) * s.pixelStride + shuffle.start,
+                           s.Row(0, 2 * cy + 1) + int64_t(start) * s.pixelStride + shuffle.start, groups, shuffle,
+                           Flip(0), luma, cb, cr);
   }
 #endif
 

@@ -24,8 +24,8 @@ struct Converted {
   }
 };
 
-Converted Convert(EncoderColorModel model, const std::vector<uint8_t>& pixels, uint16_t width, uint16_t height,
-                  int components, const uint8_t* h, const uint8_t* v) {
+Converted ConvertContent(EncoderColorModel model, const DexJPEGImageContent& band, uint16_t width, uint16_t height,
+                         int components, const uint8_t* h, const uint8_t* v) {
   DexJPEGLibInit(defaultDexJPEGMemoryManager, defaultDexJPEGTaskManager);
   ConverterLayout layout;
   layout.width = width;
@@ -48,13 +48,18 @@ Converted Convert(EncoderColorModel model, const std::vector<uint8_t>& pixels, u
     planes.planes[c] = out.planes[c].data();
     planes.blocksPerRow[c] = out.blocksPerRow[c];
   }
+  converter->ConvertBand(band, height, 0, 0, planes);
+  return out;
+}
+
+Converted Convert(EncoderColorModel model, const std::vector<uint8_t>& pixels, uint16_t width, uint16_t height,
+                  int components, const uint8_t* h, const uint8_t* v) {
   DexJPEGImageContent band{};
   for (int c = 0; c < components; ++c) band.channels[c] = const_cast<uint8_t*>(pixels.data()) + c;
   band.pixelStride = components;
   band.rowStride = width * components;
   band.channelCount = uint8_t(components);
-  converter->ConvertBand(band, height, 0, 0, planes);
-  return out;
+  return ConvertContent(model, band, width, height, components, h, v);
 }
 
 const uint8_t kOnes[4] = {1, 1, 1, 1};
@@ -124,6 +129,52 @@ TEST(EncoderColor, AverageTruncates) {
   const Converted out = Convert(EncoderColorModel::RGB, image, 16, 16, 3, h, v);
   EXPECT_EQ(out.At(1, 0, 0), EncoderCb(1, 1, 1));
   EXPECT_EQ(out.At(2, 0, 0), EncoderCr(1, 1, 1));
+}
+
+// Interleaved layouts (read 16 pixels at a time where the processor can)
+// give exactly the planes that separate planes give, edges included.
+TEST(EncoderColor, PixelLayoutsAgree) {
+  const uint16_t w = 53, h = 16;
+  std::vector<uint8_t> planar[4];
+  uint32_t state = 9;
+  for (auto& plane : planar) {
+    plane.resize(size_t(w) * h);
+    for (uint8_t& b : plane) b = uint8_t((state = state * 1664525u + 1013904223u) >> 24);
+  }
+  const uint8_t full[4] = {1, 1, 1, 1}, luma[4] = {2, 1, 1, 2};
+  for (const auto model : {EncoderColorModel::RGB, EncoderColorModel::CMYK}) {
+    const int channels = model == EncoderColorModel::RGB ? 3 : 4;
+    DexJPEGImageContent separate{};
+    for (int c = 0; c < channels; ++c) separate.channels[c] = planar[c].data();
+    separate.pixelStride = 1;
+    separate.rowStride = w;
+    separate.channelCount = uint8_t(channels);
+    // Channel c at byte offsets[c] of a pixel of `stride` bytes.
+    struct Layout {
+      int stride;
+      int offsets[4];
+    };
+    const Layout kLayouts[] = {{3, {0, 1, 2, 0}}, {3, {2, 1, 0, 0}}, {4, {1, 2, 3, 0}}, {4, {0, 1, 2, 3}}, {4, {3, 2, 1, 0}}};
+    for (const Layout& l : kLayouts) {
+      if (l.stride < channels) continue;
+      std::vector<uint8_t> interleaved(size_t(w) * h * l.stride, 0xEE);
+      DexJPEGImageContent band{};
+      for (int c = 0; c < channels; ++c) {
+        for (size_t i = 0; i < planar[c].size(); ++i) interleaved[i * l.stride + l.offsets[c]] = planar[c][i];
+        band.channels[c] = interleaved.data() + l.offsets[c];
+      }
+      band.pixelStride = l.stride;
+      band.rowStride = w * l.stride;
+      band.channelCount = uint8_t(channels);
+      for (const uint8_t* factors : {full, luma}) {
+        SCOPED_TRACE(testing::Message() << channels << " channels, stride " << l.stride << ", offset "
+                                        << l.offsets[0] << ", factor " << int(factors[0]));
+        const Converted a = ConvertContent(model, band, w, h, channels, factors, factors);
+        const Converted b = ConvertContent(model, separate, w, h, channels, factors, factors);
+        for (int c = 0; c < channels; ++c) EXPECT_EQ(a.planes[c], b.planes[c]) << "component " << c;
+      }
+    }
+  }
 }
 
 // Windows other than 1 and 2 wide or high go through the floating-point equations.
