@@ -58,4 +58,19 @@ void Decoder::ReadContent(DexJPEGColorSpace space, DexJPEGImageContent content) 
   Check(DexJPEGDecoderReadContent(fRef, space, content));
 }
 
+Encoder::Encoder(Writer& writer, DexJPEGEncodeOptions options) {
+  fRef = nullptr;
+  Check(DexJPEGEncoderCreate(writer.Ref(), options, &fRef));
+}
+
+Encoder::~Encoder() {
+  if (fRef) DexJPEGEncoderRelease(fRef);
+}
+
+void Encoder::WriteMetaData(DexJPEGMetaData segment) { Check(DexJPEGEncoderWriteMetaData(fRef, segment)); }
+
+void Encoder::WriteContent(DexJPEGHeader header, DexJPEGImageContent content) {
+  Check(DexJPEGEncoderWriteContent(fRef, header, content));
+}
+
 }  // namespace DexJPEG

@@ -82,4 +82,14 @@ class Decoder : public BaseRef<DexJPEGDecoder*> {
   void ReadContent(DexJPEGColorSpace space, DexJPEGImageContent content);
 };
 
+// Owns one encoder handle; exists only with a valid handle.
+class Encoder : public BaseRef<DexJPEGEncoder*> {
+ public:
+  Encoder(Writer& writer, DexJPEGEncodeOptions options);
+  ~Encoder() override;
+
+  void WriteMetaData(DexJPEGMetaData segment);
+  void WriteContent(DexJPEGHeader header, DexJPEGImageContent content);
+};
+
 }  // namespace DexJPEG

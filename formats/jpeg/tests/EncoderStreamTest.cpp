@@ -1,6 +1,7 @@
 // EncoderStreamTest.cpp - the encoder's marker segments, frame layouts, scan script and failures.
 #include "EncoderTestSupport.h"
 
+#include "formats/jpeg/DexJPEGObjects.h"
 #include "formats/jpeg/source/JPEGEncoder.h"
 #include "formats/jpeg/source/JPEGEncoderDCT.h"
 
@@ -358,6 +359,51 @@ TEST(EncoderStream, ParallelJobsSplitColumnsAndMatchSerialOutput) {
   ASSERT_EQ(host.ranges.size(), 4u * 3u);  // three bands
   const std::vector<std::pair<uint32_t, uint32_t>> first(host.ranges.begin(), host.ranges.begin() + 4);
   EXPECT_EQ(first, (std::vector<std::pair<uint32_t, uint32_t>>{{0, 3}, {3, 3}, {6, 3}, {9, 1}}));
+}
+
+// The object layer: a Writer subclass receives the stream and its close; every
+// failure arrives as DexJPEG::Exception with the flat interface's code.
+TEST(EncoderObjects, WriterAndEncoder) {
+  class VectorWriter : public DexJPEG::Writer {
+   public:
+    bool Write(unsigned char* buffer, unsigned int size, unsigned int*) override {
+      if (refuse) return false;
+      bytes.insert(bytes.end(), buffer, buffer + size);
+      return true;
+    }
+    void Close() override { ++closes; }
+    std::vector<uint8_t> bytes;
+    int closes = 0;
+    bool refuse = false;
+  };
+  DexJPEGLibInit(defaultDexJPEGMemoryManager, defaultDexJPEGTaskManager);
+  const uint8_t app[] = {'x'};
+  VectorWriter writer;
+  {
+    DexJPEG::Encoder encoder(writer, Options(8));
+    encoder.WriteMetaData({app, 1, 13});
+    try {
+      encoder.WriteMetaData({nullptr, 1, 13});
+      ADD_FAILURE() << "no exception";
+    } catch (const DexJPEG::Exception& e) {
+      EXPECT_EQ(e.Code(), kDexJPEGErrBadArgument);
+    }
+    encoder.WriteContent({40, 24, 3, DexJPEGColorSpaceRGB}, Content(kPixels, 40, 4));
+  }
+  EXPECT_EQ(writer.closes, 1);
+  EXPECT_EQ(Markers(Segments(writer.bytes))[1], 0xED);
+  EXPECT_EQ(TurboDecode(writer.bytes).width, 40);
+
+  VectorWriter refusing;
+  refusing.refuse = true;
+  DexJPEG::Encoder encoder(refusing, Options(8));
+  try {
+    encoder.WriteContent({40, 24, 3, DexJPEGColorSpaceRGB}, Content(kPixels, 40, 4));
+    ADD_FAILURE() << "no exception";
+  } catch (const DexJPEG::Exception& e) {
+    EXPECT_EQ(e.Code(), kDexJPEGErrWriteFailed);
+  }
+  EXPECT_EQ(refusing.closes, 0);
 }
 
 }  // namespace
