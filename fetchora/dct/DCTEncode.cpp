@@ -252,10 +252,11 @@ void EncodeACRefine(DCTGlobals* g, int table, const DCTBlock& b) {
     }
     while (r > 15 && k <= eob) {
       EmitEOBRun(g, table);
-      bits = e->correctionBits;
       EmitACSymbol(g, table, 0xF0);
       r -= 16;
+      // The block's own bits still sit after where the run's were.
       for (uint32_t i = 0; i < br; ++i) PutBits(g, bits[i], 1);
+      bits = e->correctionBits;
       br = 0;
     }
     if (t > 1) {
@@ -263,10 +264,10 @@ void EncodeACRefine(DCTGlobals* g, int table, const DCTBlock& b) {
       continue;
     }
     EmitEOBRun(g, table);
-    bits = e->correctionBits;
     EmitACSymbol(g, table, (r << 4) | 1);
     PutBits(g, b.c[k] < 0 ? 0 : 1, 1);
     for (uint32_t i = 0; i < br; ++i) PutBits(g, bits[i], 1);
+    bits = e->correctionBits;
     br = 0;
     r = 0;
   }

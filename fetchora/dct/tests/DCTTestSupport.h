@@ -94,14 +94,19 @@ inline Bytes RefEncode(const Image& im, const RefOptions& o = {}) {
 }
 
 // Decodes with libjpeg's float transform and without fancy upsampling; the
-// colour space is libjpeg's default for the file.
-inline Image RefDecode(const Bytes& jpeg) {
+// colour space is libjpeg's default for the file unless `stored` names it
+// (libjpeg knows YCCK only from another maker's marker).
+inline Image RefDecode(const Bytes& jpeg, J_COLOR_SPACE stored = JCS_UNKNOWN) {
   jpeg_decompress_struct d;
   jpeg_error_mgr err;
   d.err = jpeg_std_error(&err);
   jpeg_create_decompress(&d);
   jpeg_mem_src(&d, jpeg.data(), jpeg.size());
   jpeg_read_header(&d, TRUE);
+  if (stored != JCS_UNKNOWN) {
+    d.jpeg_color_space = stored;
+    d.out_color_space = stored == JCS_YCCK ? JCS_CMYK : d.out_color_space;
+  }
   d.dct_method = JDCT_FLOAT;
   d.do_fancy_upsampling = FALSE;
   jpeg_start_decompress(&d);
