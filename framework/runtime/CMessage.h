@@ -1,0 +1,197 @@
+//===- framework/runtime/CMessage.h - Messages ----------------------------===//
+//
+// A message is a small value that a messenger sends, receives and handles
+// (CMessenger.h). Receivers tell kinds apart by dynamic type. Messages are
+// built on the stack and live for one send; a message that must cross to
+// the main thread is copied with Clone and posted, and only that copy
+// lives on the heap, owned by the queue that delivers it.
+//
+//   CMessage          the base: the messenger concerned (not owned), the
+//                     modifiers, the time, the identifier and the posted bit
+//   CCommandMessage   a command; the identifier is the command
+//   CKeyboardMessage  a key event: key, count and the auto-repeat bit
+//   CMenuMessage      asks a handler to prepare one menu item
+//   CScrollMessage    a scroll pane's four points
+//   CValueMessage     the controls' value
+//   CAppleEventMessage  (stand-in, see below)
+//
+//===----------------------------------------------------------------------===//
+#ifndef FRAMEWORK_RUNTIME_CMESSAGE_H
+#define FRAMEWORK_RUNTIME_CMESSAGE_H
+
+#include <cstdint>
+
+#include "framework/runtime/CKeyboardMod.h"
+#include "framework/runtime/CObjID.h"
+#include "framework/runtime/CPointL.h"
+#include "framework/runtime/CSystemTime.h"
+
+namespace Tarvo {
+
+class CKeyCommand;
+class CMenu;
+class CMenuItem;
+class CMessenger;
+class CString;
+
+class CMessage {
+public:
+  // Construction. Fields not given are null, empty, the current time, 0.
+  CMessage();
+  explicit CMessage(CObjID id);
+  CMessage(CMessenger* messenger, CObjID id);
+  CMessage(const CKeyboardMod& mods, const CSystemTime& time, CObjID id);
+  CMessage(CMessenger* messenger, const CKeyboardMod& mods, const CSystemTime& time, CObjID id);
+  /// A copy is never posted.
+  CMessage(const CMessage& other);
+  CMessage& operator=(const CMessage&) = delete;
+  virtual ~CMessage() = default;
+
+  /// A new heap copy of the same dynamic type, owned by the caller.
+  virtual CMessage* Clone() const = 0;
+
+  // Fields
+  CMessenger* Messenger() const { return fMessenger; }
+  const CKeyboardMod& Modifiers() const { return fModifiers; }
+  const CSystemTime& Time() const { return fTime; }
+  CObjID ID() const { return fID; }
+  void SetID(CObjID id) { fID = id; }
+
+  // Posting
+  bool Posted() const { return fFlags & kPosted; }
+  void Posted(bool posted) { fFlags = posted ? (fFlags | kPosted) : (fFlags & ~kPosted); }
+  /// Clears the messenger when it is m (m is going away).
+  void VoidMessenger(CMessenger* m) {
+    if (fMessenger == m)
+      fMessenger = nullptr;
+  }
+
+protected:
+  void SetModifiers(const CKeyboardMod& mods) { fModifiers = mods; }
+  void SetTime(const CSystemTime& time) { fTime = time; }
+
+private:
+  static constexpr uint8_t kPosted = 1;
+
+  CMessenger* fMessenger = nullptr;
+  CKeyboardMod fModifiers;
+  CSystemTime fTime;
+  CObjID fID;
+  uint8_t fFlags = 0;
+};
+
+class CCommandMessage : public CMessage {
+public:
+  explicit CCommandMessage(CObjID command) : CMessage(command) {}
+  CCommandMessage(CMessenger* messenger, CObjID command) : CMessage(messenger, command) {}
+  CCommandMessage(const CCommandMessage&) = default;
+  CMessage* Clone() const override { return new CCommandMessage(*this); }
+};
+
+class CKeyboardMessage : public CMessage {
+public:
+  /// From a raw keyboard or text-input event (see the .cpp for the kinds);
+  /// any other event gives identifier 0.
+  explicit CKeyboardMessage(const plat::Event* event);
+  /// A message built elsewhere (kMsg_SysKeyDown and the like); count 1.
+  CKeyboardMessage(CObjID id, const CKeyboardKey& key, const CKeyboardMod& mods,
+                   bool autoRepeat);
+  CKeyboardMessage(const CKeyboardMessage&) = default;
+  CMessage* Clone() const override { return new CKeyboardMessage(*this); }
+
+  const CKeyboardKey& Key() const { return fKey; }
+  uint32_t Count() const { return fCount; }
+  bool IsAutoRepeat() const { return fKeyFlags & kAutoRepeat; }
+
+  // Matching
+  bool MatchesChar(unsigned long c) const;
+  /// A key-down of the framework key number key (CKeyboard::KeyCode).
+  bool MatchesKey(unsigned long key) const;
+  /// MatchesKey and the same command modifiers; an auto-repeat only with
+  /// allowRepeat.
+  bool MatchesKeyCommand(unsigned long key, const CKeyboardMod& mods, bool allowRepeat) const;
+  bool MatchesKeyCommand(const CKeyCommand& command, bool allowRepeat) const;
+  /// A character without command or control; letters match either case.
+  bool MatchesHotKey(unsigned long c) const;
+  bool IsOK() const;
+  bool IsCancel() const;
+
+private:
+  static constexpr uint32_t kAutoRepeat = 1;
+
+  CKeyboardKey fKey;
+  uint32_t fCount = 1;
+  uint32_t fKeyFlags = 0;
+};
+
+class CMenuMessage : public CMessage {
+public:
+  CMenuMessage(CItemID id, CMenuItem* item, CMenu* menu, unsigned long index, bool flag)
+      : CMessage(id), fItem(item), fMenu(menu), fIndex(static_cast<uint32_t>(index)), fFlag(flag) {}
+  CMenuMessage(CItemID id, CMenuItem* item, bool flag) : CMenuMessage(id, item, nullptr, 0, flag) {}
+  CMenuMessage(const CMenuMessage&) = default;
+  CMessage* Clone() const override { return new CMenuMessage(*this); }
+
+  CMenuItem* Item() const { return fItem; }
+  CMenu* Menu() const { return fMenu; }
+  unsigned long Index() const { return fIndex; }
+  bool Flag() const { return fFlag; }
+
+  // The handler's answers; each does nothing without an item.
+  void SetEnabled(bool enabled) const;
+  void SetChecked(bool checked) const;
+  void SetText(const CString& text) const;
+  void SetRadio(CItemID id) const;
+
+private:
+  CMenuItem* fItem;
+  CMenu* fMenu;
+  uint32_t fIndex;
+  bool fFlag;
+};
+
+class CScrollMessage : public CMessage {
+public:
+  CScrollMessage(CMessenger* messenger, CObjID id, const CPointL& a, const CPointL& b,
+                 const CPointL& c, const CPointL& d)
+      : CMessage(messenger, id), fPoints{a, b, c, d} {}
+  CScrollMessage(const CScrollMessage&) = default;
+  CMessage* Clone() const override { return new CScrollMessage(*this); }
+
+  /// The points in the order given, i = 0 .. 3.
+  const CPointL& Point(unsigned i) const { return fPoints[i]; }
+
+private:
+  CPointL fPoints[4];
+};
+
+/// The controls' value message: a signed 32-bit value.
+class CValueMessage : public CMessage {
+public:
+  CValueMessage(CMessenger* control, CObjID id, long value)
+      : CMessage(control, id), fValue(static_cast<int32_t>(value)) {}
+  CValueMessage(CMessenger* control, CObjID id, long value, const CKeyboardMod& mods,
+                const CSystemTime& time)
+      : CMessage(control, mods, time, id), fValue(static_cast<int32_t>(value)) {}
+  CValueMessage(const CValueMessage&) = default;
+  CMessage* Clone() const override { return new CValueMessage(*this); }
+
+  int32_t Value() const { return fValue; }
+
+private:
+  int32_t fValue;
+};
+
+/// STAND-IN until Apple events exist: the message kind that messengers
+/// route to ReceiveApple. The Apple-event code gives it the event and the
+/// reply.
+class CAppleEventMessage : public CMessage {
+public:
+  explicit CAppleEventMessage(CObjID id) : CMessage(id) {}
+  CAppleEventMessage(const CAppleEventMessage&) = default;
+  CMessage* Clone() const override { return new CAppleEventMessage(*this); }
+};
+
+} // namespace Tarvo
+
+#endif

@@ -1,0 +1,314 @@
+//===- framework/runtime/CMessenger.cpp - Receivers of messages -----------===//
+#include "framework/runtime/CMessenger.h"
+
+#include <set>
+
+#include "framework/runtime/CMessage.h"
+#include "framework/runtime/CProcessLink.h"
+
+namespace Tarvo {
+
+namespace {
+
+CMessenger* gBullseye = nullptr;
+
+// Never destroyed: messengers with static storage may outlive any order
+// of destruction at exit.
+std::set<const CMessenger*>& Registry() {
+  static auto* registry = new std::set<const CMessenger*>();
+  return *registry;
+}
+
+// STAND-IN until windows exist: the system's user-focus window.
+WindowRef gUserFocusWindow = nullptr;
+
+} // namespace
+
+CMessenger::CMessenger() { Registry().insert(this); }
+
+CMessenger::~CMessenger() {
+  if (gBullseye == this)
+    gBullseye = nullptr;
+  if (fSupervisor != nullptr && fSupervisor->fTarget == this)
+    fSupervisor->fTarget = nullptr;
+  if (CProcessLink* process = CProcessLink::Get())
+    process->VoidMessenger(this);
+  Registry().erase(this);
+}
+
+CMessenger* CMessenger::Bullseye() {
+  if (gBullseye != nullptr)
+    return gBullseye;
+  CProcessLink* process = CProcessLink::Get();
+  return process ? process->ProcessMessenger() : nullptr;
+}
+
+bool CMessenger::ConfirmBullseyeSurrender(bool force) {
+  return gBullseye == nullptr || gBullseye->ConfirmSurrender(force);
+}
+
+bool CMessenger::IsValid(const CMessenger* m) { return Registry().count(m) != 0; }
+
+void CMessenger::VoidTarget(CMessenger* m) {
+  if (m != nullptr && fTarget == m)
+    fTarget = nullptr;
+}
+
+// Identity --------------------------------------------------------------------
+
+CMessenger* CMessenger::Locate(CObjID id) { return ID() == id ? this : SubLocate(id); }
+
+CMessenger* CMessenger::SubLocate(CObjID) { return nullptr; }
+
+// Finding a bullseye ---------------------------------------------------------------
+
+CMessenger* CMessenger::GetDefaultBullseye() { return CanBullseye() ? this : nullptr; }
+
+CMessenger* CMessenger::GetTargetBullseye() {
+  CMessenger* found = nullptr;
+  for (CMessenger* m = fTarget; m != nullptr; m = m->fTarget)
+    if (m->CanBullseye())
+      found = m;
+  return found ? found : GetDefaultBullseye();
+}
+
+CMessenger* CMessenger::GetReceiverBullseye() {
+  if (CanBullseye())
+    return this;
+  return fSupervisor ? fSupervisor->GetReceiverBullseye() : nullptr;
+}
+
+CMessenger* CMessenger::GetRetireBullseye() {
+  if (CanBullseye())
+    return this;
+  return fSupervisor ? fSupervisor->GetRetireBullseye() : nullptr;
+}
+
+// Moving the focus ---------------------------------------------------------------
+
+bool CMessenger::BecomeTarget(bool force) {
+  if (!CanTarget())
+    return false;
+  if (IsTarget())
+    return true;
+  CMessenger* b = GetTargetBullseye();
+  return b != nullptr && b->BecomeBullseye(force);
+}
+
+bool CMessenger::BecomeBullseye(bool force) {
+  if (!CanBullseye())
+    return BecomeTarget(force);
+  if (IsBullseye())
+    return true;
+  if (fTarget != nullptr && !fTarget->Surrender(force))
+    return false;
+  if (fSupervisor != nullptr && !fSupervisor->DirectTarget(this, force))
+    return false;
+  SetBullseye(true);
+  return true;
+}
+
+bool CMessenger::DirectTarget(CMessenger* child, bool force) {
+  if (!CanTarget())
+    return false;
+  if (fSupervisor != nullptr && !fSupervisor->DirectTarget(this, force))
+    return false;
+  if (fTarget != nullptr && fTarget != child && !fTarget->Surrender(force))
+    return false;
+  fTarget = child;
+  SetBullseye(false);
+  SetTarget(true);
+  return true;
+}
+
+bool CMessenger::Surrender(bool force) {
+  if (!IsTarget())
+    return true;
+  if (!ConfirmSurrender(force) && !force)
+    return false;
+  if (fTarget != nullptr && !fTarget->Surrender(force))
+    return false;
+  SetTarget(false);
+  return true;
+}
+
+bool CMessenger::ConfirmSurrender(bool) { return true; }
+
+bool CMessenger::RetireTarget(bool force) {
+  if (!IsTarget())
+    return true;
+  if (fSupervisor != nullptr) {
+    CMessenger* r = fSupervisor->GetRetireBullseye();
+    if (r == nullptr || r == this)
+      r = fSupervisor->GetReceiverBullseye();
+    if (r != nullptr)
+      return r->BecomeBullseye(force);
+  }
+  CProcessLink* process = CProcessLink::Get();
+  CMessenger* top = process ? process->ProcessMessenger() : nullptr;
+  return top != nullptr && top->BecomeBullseye(force);
+}
+
+bool CMessenger::RetireBullseye(bool force) { return !IsBullseye() || RetireTarget(force); }
+
+bool CMessenger::BecomeBullseyeWithSelect(bool force) {
+  if (!BecomeBullseye(force))
+    return false;
+  BullseyeSelect();
+  return true;
+}
+
+// Flags and hooks ------------------------------------------------------------------
+
+void CMessenger::SetCanTarget(bool can) {
+  if (can) {
+    if (fState & kCanTarget)
+      return;
+    fState |= kCanTarget;
+    Target_Enable();
+    if (fState & kCanBullseye)
+      Bullseye_Enable();
+  } else {
+    if (!(fState & kCanTarget))
+      return;
+    fState &= ~kCanTarget;
+    RetireTarget(true);
+    if (fState & kCanBullseye)
+      Bullseye_Disable();
+    Target_Disable();
+  }
+}
+
+void CMessenger::SetCanBullseye(bool can) {
+  if (can) {
+    if (fState & kCanBullseye)
+      return;
+    fState |= kCanBullseye;
+    if (fState & kCanTarget)
+      Bullseye_Enable();
+  } else {
+    if (!(fState & kCanBullseye))
+      return;
+    fState &= ~kCanBullseye;
+    RetireBullseye(true);
+    if (fState & kCanTarget)
+      Bullseye_Disable();
+  }
+}
+
+void CMessenger::SetTarget(bool on) {
+  if (on) {
+    if (fState & kIsTarget)
+      return;
+    fState |= kIsTarget;
+    Target_Activate();
+  } else {
+    SetBullseye(false);
+    if (fState & kIsTarget) {
+      fState &= ~kIsTarget;
+      Target_Deactivate();
+    }
+  }
+}
+
+void CMessenger::SetBullseye(bool on) {
+  if (on) {
+    fTarget = nullptr;
+    SetTarget(true);
+    gBullseye = this;
+    if (!(fState & kIsBullseye)) {
+      fState |= kIsBullseye;
+      ActivateBullseye();
+    }
+  } else {
+    if (gBullseye == this)
+      gBullseye = nullptr;
+    if (fState & kIsBullseye) {
+      fState &= ~kIsBullseye;
+      DeactivateBullseye();
+    }
+  }
+}
+
+void CMessenger::ActivateBullseye() {
+  WindowRef w = OSWindowFocus();
+  if (w != nullptr && w != gUserFocusWindow)
+    gUserFocusWindow = w;
+  Bullseye_Activate();
+  ReportChangedBullseye();
+}
+
+void CMessenger::DeactivateBullseye() { Bullseye_Deactivate(); }
+
+void CMessenger::ReportChangedBullseye() {
+  Keyboard_Activate();
+  Bullseye_Changed();
+  if (fSupervisor != nullptr)
+    fSupervisor->ReportChangedBullseye();
+}
+
+// Windows -----------------------------------------------------------------------
+
+WindowRef CMessenger::OSWindowTarget() { return fSupervisor ? fSupervisor->OSWindowTarget() : nullptr; }
+WindowRef CMessenger::OSWindowFocus() { return OSWindowTarget(); }
+WindowRef CMessenger::OSWindowOwner() { return fSupervisor ? fSupervisor->OSWindowOwner() : nullptr; }
+WindowRef CMessenger::EnclosingOSWindowTarget() {
+  return fSupervisor ? fSupervisor->OSWindowTarget() : nullptr;
+}
+WindowRef CMessenger::EnclosingOSWindowOwner() {
+  return fSupervisor ? fSupervisor->OSWindowOwner() : nullptr;
+}
+CExecutable* CMessenger::DefaultWindowOwner() {
+  return fSupervisor ? fSupervisor->DefaultWindowOwner() : nullptr;
+}
+
+// Menus ---------------------------------------------------------------------------
+
+void CMessenger::PropagateMenuPrepare(CMenu* menu, bool flag) {
+  PrepareMenu(menu, flag);
+  if (fSupervisor != nullptr)
+    fSupervisor->PropagateMenuPrepare(menu, flag);
+}
+
+// Messages --------------------------------------------------------------------------
+
+bool CMessenger::Send(const CMessage& msg) { return fSupervisor && fSupervisor->Receive(msg); }
+
+bool CMessenger::Receive(const CMessage& msg) {
+  if (auto* m = dynamic_cast<const CMenuMessage*>(&msg))
+    return ReceiveMenu(*m);
+  if (auto* m = dynamic_cast<const CKeyboardMessage*>(&msg))
+    return ReceiveKeyboard(*m);
+  if (auto* m = dynamic_cast<const CCommandMessage*>(&msg))
+    return ReceiveCommand(*m);
+  if (auto* m = dynamic_cast<const CValueMessage*>(&msg))
+    return ReceiveValue(*m);
+  if (auto* m = dynamic_cast<const CAppleEventMessage*>(&msg))
+    return ReceiveApple(*m);
+  return ReceiveOther(msg);
+}
+
+#define TARVO_ROUTE(Kind, Type)                                                  \
+  bool CMessenger::Send##Kind(const Type& msg) {                                 \
+    return fSupervisor && fSupervisor->Receive##Kind(msg);                       \
+  }                                                                              \
+  bool CMessenger::Receive##Kind(const Type& msg) {                              \
+    return Handle##Kind(msg) || (fSupervisor && fSupervisor->Receive##Kind(msg)); \
+  }                                                                              \
+  bool CMessenger::Handle##Kind(const Type&) { return false; }
+
+TARVO_ROUTE(Command, CCommandMessage)
+TARVO_ROUTE(Value, CValueMessage)
+TARVO_ROUTE(Keyboard, CKeyboardMessage)
+TARVO_ROUTE(Menu, CMenuMessage)
+TARVO_ROUTE(Other, CMessage)
+
+#undef TARVO_ROUTE
+
+bool CMessenger::ReceiveApple(const CAppleEventMessage& msg) {
+  return HandleApple(msg) || (fSupervisor && fSupervisor->ReceiveApple(msg));
+}
+
+bool CMessenger::HandleApple(const CAppleEventMessage&) { return false; }
+
+} // namespace Tarvo

@@ -1,0 +1,163 @@
+//===- framework/runtime/CThread.cpp - Worker threads ---------------------===//
+#include "framework/runtime/CThread.h"
+
+#include <mutex>
+#include <new>
+
+#include "framework/runtime/CException.h"
+#include "framework/runtime/CSystemTime.h"
+#include "platform/thread/PlatThread.h"
+
+namespace Tarvo {
+
+namespace {
+
+// Thrown by Exit and caught by the task entry: ends the body with a result.
+struct ExitRequest {
+  long result;
+};
+
+} // namespace
+
+// The object's side of a running task. The task clears the object's flags
+// through it only while the object still exists.
+struct CThread::Link {
+  std::mutex lock;
+  CThread* owner = nullptr;
+};
+
+CThread::CThread() : fLink(std::make_shared<Link>()) { fLink->owner = this; }
+
+CThread::~CThread() {
+  if (fTask.exchange(nullptr) != nullptr && fTaskRef)
+    fTaskRef->RequestStop(0);
+  fRunning = false;
+  bool ended = true;
+  if (fQueue)
+    ended = fQueue->Wait(100, nullptr);
+  {
+    std::lock_guard<std::mutex> guard(fLink->lock);
+    fLink->owner = nullptr;
+  }
+  if (!ended && fTaskRef)
+    fTaskRef->Abandon("Tarvo::CThread");
+}
+
+long CThread::TaskEntry(void* param) {
+  std::shared_ptr<Link> link;
+  {
+    std::unique_ptr<std::shared_ptr<Link>> holder(static_cast<std::shared_ptr<Link>*>(param));
+    link = *holder;
+  }
+  CThread* self;
+  {
+    std::lock_guard<std::mutex> guard(link->lock);
+    self = link->owner;
+  }
+  if (self == nullptr)
+    return 0;
+  long result;
+  try {
+    result = self->Run();
+  } catch (const ExitRequest& exit) {
+    result = exit.result;
+  } catch (...) {
+    result = -1;
+  }
+  std::lock_guard<std::mutex> guard(link->lock);
+  if (link->owner != nullptr) {
+    link->owner->fResult = result;
+    link->owner->fTask = nullptr;
+    link->owner->fRunning = false;
+  }
+  return result;
+}
+
+void CThread::Start(unsigned long stackSize) {
+  if (fTask.load() == nullptr) {
+    if (fQueue) {
+      fQueue->Wait(-1, nullptr);
+      fQueue.reset();
+    }
+    fTaskRef.reset();
+    std::shared_ptr<plat::thread::Task> task;
+    try {
+      fQueue = std::make_shared<plat::thread::EndQueue>();
+      task = plat::thread::Task::Make();
+    } catch (const std::bad_alloc&) {
+      fQueue.reset();
+      throw CSystemError(kMemFullErr);
+    }
+    fTaskRef = task;
+    fTask = task.get();
+    fRunning = true;
+    auto* param = new std::shared_ptr<Link>(fLink);
+    int32_t status = task->Start(&TaskEntry, param, stackSize, fQueue);
+    if (status != 0)
+      delete param;
+    if (status != 0 || fTask.load() == nullptr || !fRunning.load()) {
+      // Creation failed, or the body ended at once.
+      fTask = nullptr;
+      fRunning = false;
+      fQueue.reset();
+      RSThrow(status);
+    }
+  }
+  SetCThreadPriority(fPriority);
+}
+
+void CThread::Terminate(long result, bool wait) {
+  if (fTask.exchange(nullptr) != nullptr && fTaskRef)
+    fTaskRef->RequestStop(result);
+  fRunning = false;
+  if (wait && fQueue) {
+    fQueue->Wait(-1, nullptr);
+    fQueue.reset();
+  }
+}
+
+void CThread::Yield() {
+  if (fTask.load() != nullptr)
+    plat::thread::Yield();
+}
+
+void CThread::Exit(long result) {
+  fTask = nullptr;
+  throw ExitRequest{result};
+}
+
+uint32_t CThread::WeightForPriority(ThreadPriority priority) {
+  switch (priority) {
+  case kPriority_High:
+    return 200;
+  case kPriority_Low:
+    return 50;
+  case kPriority_Lowest:
+    return 20;
+  default:
+    return 100;
+  }
+}
+
+void CThread::SetCThreadPriority(ThreadPriority priority) {
+  fPriority = priority;
+  if (fTask.load() != nullptr && fTaskRef)
+    fTaskRef->SetWeight(WeightForPriority(priority));
+}
+
+uint32_t CThread::TaskWeight() const {
+  return fTask.load() != nullptr && fTaskRef ? fTaskRef->Weight() : 0;
+}
+
+bool CThread::StopRequested() const {
+  return plat::thread::CurrentTaskStopRequested() || (fTaskRef && fTaskRef->StopRequested());
+}
+
+void Wait(const CSystemTime& duration) {
+  long ms = duration.Get1000ths();
+  if (ms <= 0)
+    return;
+  plat::thread::DelayUntil(plat::thread::UpTime() + static_cast<uint64_t>(ms) * 1000000ull);
+}
+
+} // namespace Tarvo

@@ -1,0 +1,249 @@
+// Tests of messengers: the supervisor chain, the target chain and the
+// live registry.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "framework/runtime/CMessage.h"
+#include "framework/runtime/CMessenger.h"
+#include "framework/runtime/CProcessLink.h"
+
+namespace Tarvo {
+namespace {
+
+using Log = std::vector<std::string>;
+
+// A messenger that records its hooks and handles what it is told to.
+class Node : public CMessenger {
+public:
+  Node(const char* name, Log& log, CMessenger* supervisor, uint32_t can)
+      : fName(name), fLog(log) {
+    SetSupervisor(supervisor);
+    if (can & kCanTarget)
+      SetCanTarget(true);
+    if (can & kCanBullseye)
+      SetCanBullseye(true);
+    fLog.clear();
+  }
+
+  bool handles = false;
+  bool refuse = false;
+  std::string handled;
+
+  bool ConfirmSurrender(bool) override { return !refuse; }
+  bool HandleCommand(const CCommandMessage&) override { return Note("command"); }
+  bool HandleValue(const CValueMessage&) override { return Note("value"); }
+  bool HandleKeyboard(const CKeyboardMessage&) override { return Note("keyboard"); }
+  bool HandleMenu(const CMenuMessage&) override { return Note("menu"); }
+  bool HandleOther(const CMessage&) override { return Note("other"); }
+  bool HandleApple(const CAppleEventMessage&) override { return Note("apple"); }
+  void PrepareMenu(CMenu*, bool) override { Hook("prepare"); }
+
+  void ActivateBullseye() override {
+    Hook("ActivateBullseye");
+    CMessenger::ActivateBullseye();
+  }
+  void Target_Activate() override { Hook("Target_Activate"); }
+  void Target_Deactivate() override { Hook("Target_Deactivate"); }
+  void Bullseye_Activate() override { Hook("Bullseye_Activate"); }
+  void Bullseye_Deactivate() override { Hook("Bullseye_Deactivate"); }
+  void Bullseye_Changed() override { Hook("Bullseye_Changed"); }
+  void Target_Disable() override {
+    Hook(std::string("Target_Disable") + (IsBullseye() || Bullseye() == this ? "(focused)" : ""));
+  }
+
+private:
+  bool Note(const char* kind) {
+    if (handles)
+      handled = kind;
+    return handles;
+  }
+  void Hook(const std::string& what) { fLog.push_back(fName + "." + what); }
+
+  std::string fName;
+  Log& fLog;
+};
+
+// The process: the root of the chain and the bullseye of last resort.
+class Process : public Node, public CProcessLink {
+public:
+  explicit Process(Log& log) : Node("P", log, nullptr, kCanTarget | kCanBullseye) {
+    SetBullseye(true);
+    log.clear();
+  }
+  CMessenger* ProcessMessenger() override { return this; }
+  void VoidMessenger(CMessenger* m) override { voided.push_back(m); }
+  bool Execute(CFlags<unsigned long>) override { return false; }
+  std::vector<CMessenger*> voided;
+};
+
+constexpr uint32_t kBoth = CMessenger::kCanTarget | CMessenger::kCanBullseye;
+
+class Messengers : public ::testing::Test {
+protected:
+  Log log;
+  Process process{log};
+};
+
+TEST_F(Messengers, WithoutTheRightFlagsNothingChanges) {
+  Node plain("N", log, &process, 0);
+  EXPECT_FALSE(plain.BecomeBullseye(false));
+  EXPECT_EQ(plain.StateFlags(), 0u);
+  EXPECT_EQ(CMessenger::Bullseye(), &process);
+
+  Node targetOnly("T", log, &process, CMessenger::kCanTarget);
+  EXPECT_FALSE(targetOnly.CanBullseye());
+  EXPECT_FALSE(targetOnly.BecomeTarget(false));
+  EXPECT_TRUE(process.IsBullseye());
+
+  Node bullseyeOnly("B", log, &process, CMessenger::kCanBullseye);
+  EXPECT_FALSE(bullseyeOnly.CanBullseye()); // needs both bits
+  EXPECT_TRUE(log.empty());
+}
+
+TEST_F(Messengers, FocusMovesFromASiblingToAChild) {
+  Node parent("A", log, &process, kBoth);
+  Node sibling("B", log, &parent, kBoth);
+  Node child("C", log, &parent, kBoth);
+  ASSERT_TRUE(sibling.BecomeBullseye(false));
+  EXPECT_EQ(CMessenger::Bullseye(), &sibling);
+  EXPECT_TRUE(process.IsTarget());
+  EXPECT_FALSE(process.IsBullseye());
+  log.clear();
+
+  ASSERT_TRUE(child.BecomeBullseye(false));
+  EXPECT_EQ(sibling.StateFlags() & (CMessenger::kIsTarget | CMessenger::kIsBullseye), 0u);
+  EXPECT_EQ(child.StateFlags() & (CMessenger::kIsTarget | CMessenger::kIsBullseye),
+            CMessenger::kIsTarget | CMessenger::kIsBullseye);
+  EXPECT_EQ(parent.Target(), &child);
+  EXPECT_EQ(CMessenger::Bullseye(), &child);
+  EXPECT_EQ(log, (Log{"B.Bullseye_Deactivate", "B.Target_Deactivate", "C.Target_Activate",
+                      "C.ActivateBullseye", "C.Bullseye_Activate", "C.Bullseye_Changed",
+                      "A.Bullseye_Changed", "P.Bullseye_Changed"}));
+}
+
+TEST_F(Messengers, ARefusingBullseyeKeepsTheFocusUnlessForced) {
+  Node a("A", log, &process, kBoth);
+  Node b("B", log, &process, kBoth);
+  ASSERT_TRUE(a.BecomeBullseye(false));
+  a.refuse = true;
+  EXPECT_FALSE(CMessenger::ConfirmBullseyeSurrender(false));
+  EXPECT_FALSE(b.BecomeBullseye(false));
+  EXPECT_EQ(CMessenger::Bullseye(), &a);
+  EXPECT_TRUE(a.IsBullseye());
+  EXPECT_FALSE(b.IsTarget());
+  EXPECT_TRUE(b.BecomeBullseye(true));
+  EXPECT_EQ(CMessenger::Bullseye(), &b);
+  EXPECT_FALSE(a.IsTarget());
+}
+
+TEST_F(Messengers, TargetFindsTheDeepestBullseyeBelow) {
+  Node a("A", log, &process, CMessenger::kCanTarget);
+  Node b("B", log, &a, kBoth);
+  Node c("C", log, &b, CMessenger::kCanTarget);
+  ASSERT_TRUE(b.BecomeBullseye(false));
+  ASSERT_TRUE(process.BecomeBullseye(false)); // the chain below stays linked
+  EXPECT_FALSE(a.IsTarget());
+  EXPECT_EQ(a.GetTargetBullseye(), &b);
+  EXPECT_TRUE(a.BecomeTarget(false));
+  EXPECT_EQ(CMessenger::Bullseye(), &b);
+}
+
+TEST_F(Messengers, RetiringHandsTheFocusUpOrToTheProcess) {
+  Node other("X", log, &process, kBoth);
+  ASSERT_TRUE(other.BecomeBullseye(false)); // the process is a target now
+  Node loose("L", log, nullptr, kBoth);     // no supervisor
+  ASSERT_TRUE(loose.BecomeBullseye(false));
+  EXPECT_TRUE(loose.RetireBullseye(false));
+  EXPECT_EQ(CMessenger::Bullseye(), &process);
+
+  Node parent("A", log, &process, kBoth);
+  Node child("C", log, &parent, kBoth);
+  ASSERT_TRUE(child.BecomeBullseye(false));
+  EXPECT_TRUE(child.RetireTarget(false));
+  EXPECT_EQ(CMessenger::Bullseye(), &parent);
+}
+
+TEST_F(Messengers, DisablingTheBullseyeMovesTheFocusFirst) {
+  Node parent("A", log, &process, kBoth);
+  Node child("C", log, &parent, kBoth);
+  ASSERT_TRUE(child.BecomeBullseye(false));
+  log.clear();
+  child.SetCanTarget(false);
+  EXPECT_EQ(CMessenger::Bullseye(), &parent);
+  ASSERT_FALSE(log.empty());
+  EXPECT_EQ(log.back(), "C.Target_Disable");
+}
+
+TEST_F(Messengers, MessagesTravelUpToTheirHandler) {
+  Node top("A", log, &process, 0);
+  Node middle("B", log, &top, 0);
+  Node bottom("C", log, &middle, 0);
+  CCommandMessage command(CObjID(5));
+  EXPECT_FALSE(bottom.Receive(command));
+  top.handles = true;
+  EXPECT_TRUE(bottom.Receive(command));
+  EXPECT_EQ(top.handled, "command");
+  EXPECT_TRUE(middle.SendCommand(command)); // the supervisor's, not its own
+  EXPECT_FALSE(process.Send(command));      // no supervisor
+
+  struct Case {
+    std::unique_ptr<CMessage> msg;
+    const char* kind;
+  };
+  Case cases[] = {
+      {std::make_unique<CMenuMessage>(CItemID(1), nullptr, false), "menu"},
+      {std::make_unique<CKeyboardMessage>(CObjID(), CKeyboardKey(), CKeyboardMod(), false), "keyboard"},
+      {std::make_unique<CValueMessage>(nullptr, CObjID(2), 1), "value"},
+      {std::make_unique<CAppleEventMessage>(CObjID(3)), "apple"},
+      {std::make_unique<CScrollMessage>(nullptr, CObjID(4), CPointL(), CPointL(), CPointL(), CPointL()), "other"},
+  };
+  for (const Case& c : cases) {
+    top.handled.clear();
+    EXPECT_TRUE(bottom.Receive(*c.msg)) << c.kind;
+    EXPECT_EQ(top.handled, c.kind);
+  }
+}
+
+TEST_F(Messengers, MenuPreparationRunsNearestFirst) {
+  Node top("A", log, &process, 0);
+  Node bottom("C", log, &top, 0);
+  bottom.PropagateMenuPrepare(nullptr, false);
+  EXPECT_EQ(log, (Log{"C.prepare", "A.prepare", "P.prepare"}));
+}
+
+TEST_F(Messengers, DeletionLeavesTheRegistryAndTheFocus) {
+  auto n = std::make_unique<Node>("N", log, &process, kBoth);
+  CMessenger* address = n.get();
+  ASSERT_TRUE(n->BecomeBullseye(false));
+  EXPECT_TRUE(CMessenger::IsValid(address));
+  EXPECT_EQ(process.Target(), address);
+  n.reset();
+  EXPECT_FALSE(CMessenger::IsValid(address));
+  EXPECT_EQ(CMessenger::Bullseye(), &process); // no current bullseye left
+  EXPECT_EQ(process.Target(), nullptr);
+  ASSERT_FALSE(process.voided.empty());
+  EXPECT_EQ(process.voided.back(), address);
+}
+
+TEST_F(Messengers, LocateAnswersItselfOrWhatSubLocateFinds) {
+  Node n("N", log, nullptr, 0);
+  n.ID(CObjID(70000));
+  EXPECT_EQ(n.Locate(CObjID(70000)), &n);
+  EXPECT_EQ(n.Locate(CObjID(70001)), nullptr);
+}
+
+TEST(MessengerWithoutProcess, BullseyeIsNull) {
+  EXPECT_EQ(CProcessLink::Get(), nullptr);
+  EXPECT_EQ(CMessenger::Bullseye(), nullptr);
+  Log log;
+  Node loose("L", log, nullptr, kBoth);
+  ASSERT_TRUE(loose.BecomeBullseye(false));
+  EXPECT_FALSE(loose.RetireTarget(false)); // nobody to take it
+  loose.SetBullseye(false);
+}
+
+} // namespace
+} // namespace Tarvo

@@ -1,0 +1,119 @@
+//===- platform/loop/PlatEvent.h - Event records and the live keyboard ----===//
+//
+// STAND-IN until the event loop module exists: the least of it that
+// messages and input records read today.
+//
+//   Event          an event record: class and kind (four-character codes and
+//                  numbers as the system has them), a time in seconds since
+//                  start-up, and typed parameters by four-character name
+//   EventRecord    the classic record (what, message, when in ticks, where,
+//                  modifiers)
+//   the live keyboard  the modifier word and the keys held now. Nothing on
+//                  Linux answers this without a window system, so the
+//                  windowing layer feeds it (SetLiveKeyboard); until then
+//                  no key is held.
+//
+// The loop module replaces this file with its own records; these
+// operations keep their meaning there.
+//
+//===----------------------------------------------------------------------===//
+#ifndef PLATFORM_LOOP_PLATEVENT_H
+#define PLATFORM_LOOP_PLATEVENT_H
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <utility>
+#include <variant>
+#include <vector>
+
+namespace plat {
+
+constexpr uint32_t FourCharCode(const char (&s)[5]) {
+  return (uint32_t(uint8_t(s[0])) << 24) | (uint32_t(uint8_t(s[1])) << 16) |
+         (uint32_t(uint8_t(s[2])) << 8) | uint32_t(uint8_t(s[3]));
+}
+
+// Event classes and kinds
+constexpr uint32_t kEventClassKeyboard = FourCharCode("keyb");
+constexpr uint32_t kEventClassTextInput = FourCharCode("text");
+constexpr uint32_t kEventRawKeyDown = 1;
+constexpr uint32_t kEventRawKeyRepeat = 2;
+constexpr uint32_t kEventRawKeyUp = 3;
+constexpr uint32_t kEventTextInputUnicodeForKeyEvent = 2;
+
+// Parameter names
+constexpr uint32_t kEventParamKeyModifiers = FourCharCode("kmod");    // uint32
+constexpr uint32_t kEventParamKeyMacCharCodes = FourCharCode("kchr"); // bytes
+constexpr uint32_t kEventParamKeyCode = FourCharCode("kcod");         // uint32
+constexpr uint32_t kEventParamTextInputSendText = FourCharCode("tstx");          // UTF-16
+constexpr uint32_t kEventParamTextInputSendKeyboardEvent = FourCharCode("tske"); // event
+
+// The system's modifier word
+constexpr uint16_t cmdKey = 0x100;
+constexpr uint16_t shiftKey = 0x200;
+constexpr uint16_t alphaLock = 0x400;
+constexpr uint16_t optionKey = 0x800;
+constexpr uint16_t controlKey = 0x1000;
+
+class Event {
+public:
+  using Value = std::variant<uint32_t, std::string, std::u16string, std::shared_ptr<const Event>>;
+
+  Event(uint32_t eventClass, uint32_t kind, double time)
+      : fClass(eventClass), fKind(kind), fTime(time) {}
+
+  uint32_t Class() const { return fClass; }
+  uint32_t Kind() const { return fKind; }
+  /// Seconds since system start-up.
+  double Time() const { return fTime; }
+
+  /// Sets or replaces the named parameter.
+  void SetParameter(uint32_t name, Value value);
+  /// The parameter when present with that type, else false.
+  bool GetParameter(uint32_t name, uint32_t& out) const;
+  bool GetParameter(uint32_t name, std::string& out) const;
+  bool GetParameter(uint32_t name, std::u16string& out) const;
+  bool GetParameter(uint32_t name, std::shared_ptr<const Event>& out) const;
+
+private:
+  const Value* Find(uint32_t name) const;
+
+  uint32_t fClass;
+  uint32_t fKind;
+  double fTime;
+  std::vector<std::pair<uint32_t, Value>> fParameters;
+};
+
+using EventRef = const Event*;
+
+struct Point {
+  int16_t v = 0;
+  int16_t h = 0;
+};
+
+struct EventRecord {
+  uint16_t what = 0;
+  uint32_t message = 0;
+  uint32_t when = 0; ///< ticks (sixtieths of a second) since start-up
+  Point where;
+  uint16_t modifiers = 0;
+};
+
+/// Seconds since system start-up, now.
+double GetCurrentEventTime();
+/// The double-click interval in ticks: 24 (400 ms, the desktop default).
+uint32_t GetDblTime();
+
+// The live keyboard
+/// The modifier word held now.
+uint32_t GetCurrentKeyModifiers();
+/// Whether the key with the virtual key code is down now.
+bool IsKeyDown(uint32_t keyCode);
+/// Records the keyboard's state; the windowing layer calls it as keys
+/// change. keysDown lists the virtual key codes held.
+void SetLiveKeyboard(uint32_t modifiers, std::vector<uint32_t> keysDown);
+
+} // namespace plat
+
+#endif

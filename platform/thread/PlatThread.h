@@ -1,0 +1,178 @@
+//===- platform/thread/PlatThread.h - Tasks, regions, semaphores, delays --===//
+//
+// The multiprocessing services the framework's threads and locks are built
+// on, over POSIX threads:
+//
+//   Task             one worker thread running an entry function with a
+//                    stack size, a weight, and an end notice posted to an
+//                    EndQueue when the entry returns
+//   EndQueue         the queue that receives end notices (the entry's result)
+//   CriticalRegion   a re-entrant lock; the holder may enter again, and each
+//                    Enter needs its Leave
+//   BinarySemaphore  at most one signal is kept; waits take the time-out
+//                    rules of the system: 0 waits without limit, a positive
+//                    value is milliseconds, a negative one microseconds
+//   Yield, DelayUntil, UpTime
+//
+// Substitutes for what Linux does differently:
+//
+// - Weights. The system's task weight (100 normal, 200 twice the share, 20
+//   a fifth) is mapped onto the thread's nice value so that the kernel's
+//   share ratio matches the weight ratio: each nice step is a factor of
+//   1.25, so 200 gives -3, 100 gives 0, 50 gives 3, 20 gives 7 (clamped to
+//   -20 .. 19). An unprivileged process may not lower a nice value (beyond
+//   RLIMIT_NICE): such a request leaves the thread at the lowest value it
+//   is allowed, so a weight above 100 usually runs as 100 and a weight that
+//   was lowered cannot be raised again. Weight() answers the weight asked.
+//
+// - No task is ever killed. Terminating a task sets its stop request
+//   (StopRequested, and CurrentTaskStopRequested inside the task), which
+//   the entry is expected to poll; the caller then waits for the end
+//   notice within its own bound. Threads run detached: a thread that does
+//   not stop in time is given up with Abandon, which writes a line to
+//   standard error, and runs on unattended until its entry returns. Its
+//   end notice (the stop result when a stop was requested, else the
+//   entry's result) still reaches its queue, which it keeps alive.
+//
+// All classes are safe to use from any thread.
+//
+//===----------------------------------------------------------------------===//
+#ifndef PLATFORM_THREAD_PLATTHREAD_H
+#define PLATFORM_THREAD_PLATTHREAD_H
+
+#include <atomic>
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <mutex>
+
+namespace plat::thread {
+
+// Result codes of the multiprocessing services.
+constexpr int32_t kMPTimeoutErr = -29296;
+constexpr int32_t kMPInsufficientResourcesErr = -29298;
+
+/// Normal task weight.
+constexpr uint32_t kNormalWeight = 100;
+
+/// The nice value that gives a task of this weight its share (see banner).
+int NiceForWeight(uint32_t weight);
+
+/// The task's entry; its answer is the task's result.
+using TaskProc = long (*)(void* param);
+
+/// Receives the end notices of tasks, in the order they were posted.
+class EndQueue {
+public:
+  EndQueue() = default;
+  EndQueue(const EndQueue&) = delete;
+  EndQueue& operator=(const EndQueue&) = delete;
+
+  void Post(long result);
+  /// Takes the oldest notice into *result (when not null) and answers true;
+  /// answers false when none came within timeoutMs (negative: no limit).
+  bool Wait(long timeoutMs, long* result);
+
+private:
+  std::mutex fLock;
+  std::condition_variable fPosted;
+  std::deque<long> fNotices;
+};
+
+class Task : public std::enable_shared_from_this<Task> {
+public:
+  /// A task that has not started yet; its address identifies it from now on.
+  static std::shared_ptr<Task> Make();
+  ~Task();
+  Task(const Task&) = delete;
+  Task& operator=(const Task&) = delete;
+
+  /// Runs entry(param) on a new thread with stackSize bytes of stack (0:
+  /// the system's default; smaller sizes are raised to the minimum). The
+  /// end notice goes to queue, which may be null. Answers 0, or
+  /// kMPInsufficientResourcesErr when no thread could be made. Once only.
+  int32_t Start(TaskProc entry, void* param, std::size_t stackSize,
+                std::shared_ptr<EndQueue> queue);
+
+  // Weight
+  void SetWeight(uint32_t weight);
+  uint32_t Weight() const { return fWeight.load(); }
+  /// The thread's nice value now; 0 before the thread runs or after it ended.
+  int Nice() const;
+
+  // Stopping
+  /// Asks the entry to stop; result replaces the entry's own in the end
+  /// notice. The first request wins.
+  void RequestStop(long result);
+  bool StopRequested() const { return fStopRequested.load(); }
+  /// True once the entry returned.
+  bool Ended() const { return fEnded.load(); }
+  /// Gives up waiting for a task that did not stop: reports it on standard
+  /// error; the thread runs on until its entry returns.
+  void Abandon(const char* who);
+
+private:
+  Task() = default;
+  static void* Trampoline(void* start);
+  void ApplyWeight();
+
+  std::atomic<uint32_t> fWeight{kNormalWeight};
+  std::atomic<int> fTid{0};   // kernel thread id while the thread runs
+  std::atomic<bool> fStarted{false};
+  std::atomic<bool> fStopRequested{false};
+  std::atomic<long> fStopResult{0};
+  std::atomic<bool> fEnded{false};
+  std::mutex fWeightLock;     // orders weight changes with the thread's own
+};
+
+/// Inside a task: whether its stop was requested. False on other threads.
+bool CurrentTaskStopRequested();
+
+/// Gives up the processor to other threads.
+void Yield();
+
+/// Nanoseconds since the system started (monotonic).
+uint64_t UpTime();
+/// Blocks the calling thread until UpTime() reaches deadline.
+void DelayUntil(uint64_t deadline);
+
+/// A re-entrant lock. It cannot fail to exist: it needs no allocation.
+class CriticalRegion {
+public:
+  CriticalRegion() = default;
+  CriticalRegion(const CriticalRegion&) = delete;
+  CriticalRegion& operator=(const CriticalRegion&) = delete;
+
+  void Enter() { fMutex.lock(); }
+  bool TryEnter() { return fMutex.try_lock(); }
+  void Leave() { fMutex.unlock(); }
+
+private:
+  std::recursive_mutex fMutex;
+};
+
+/// A semaphore with a maximum of one, starting unsignalled.
+class BinarySemaphore {
+public:
+  BinarySemaphore() = default;
+  BinarySemaphore(const BinarySemaphore&) = delete;
+  BinarySemaphore& operator=(const BinarySemaphore&) = delete;
+
+  /// Waits for the signal and takes it; 0 or kMPTimeoutErr. A timeout of
+  /// 0 waits without limit, positive milliseconds, negative microseconds.
+  int32_t Wait(int32_t timeout);
+  /// 0, or kMPInsufficientResourcesErr when already signalled (the signal
+  /// does not count twice).
+  int32_t Signal();
+
+private:
+  std::mutex fLock;
+  std::condition_variable fSignalled;
+  bool fValue = false;
+};
+
+} // namespace plat::thread
+
+#endif
