@@ -55,7 +55,8 @@ public:
   virtual int32_t GetCount();
   virtual void Clear();
   /// Removes every entry, anywhere in the list, whose priority is below n;
-  /// the others keep their order.
+  /// the others keep their order. The cache-export queue uses it the same
+  /// way: low jobs go even when they sit between urgent ones.
   virtual void RemoveJobsBelowPriority(int32_t n);
   /// Only a hint: the list may change right after.
   virtual bool IsEmpty();
