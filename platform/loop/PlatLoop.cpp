@@ -1,0 +1,659 @@
+//===- platform/loop/PlatLoop.cpp - Event queues, targets, loops and timers -===//
+#include "platform/loop/PlatLoop.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QEventLoop>
+#include <QGuiApplication>
+#include <QObject>
+#include <QSocketNotifier>
+#include <QTimer>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <climits>
+#include <cmath>
+#include <condition_variable>
+#include <cstdlib>
+#include <deque>
+#include <map>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "platform/loop/PlatLoopInternal.h"
+#include "platform/sys/PlatSys.h"
+
+namespace plat {
+
+// Queues and loops -----------------------------------------------------------
+
+class EventQueue {
+public:
+  struct Entry {
+    EventPtr event;
+    int priority;
+  };
+
+  explicit EventQueue(EventLoop* loop) : fLoop(loop) {}
+
+  EventLoop* fLoop;
+  std::mutex fLock; // also the condition's lock on threads other than main
+  std::deque<Entry> fEntries;
+};
+
+class EventLoop {
+public:
+  explicit EventLoop(bool main) : fMain(main), fQueue(this) {}
+
+  const bool fMain;
+  EventQueue fQueue;
+  std::condition_variable fChanged;   // threads other than main
+  std::atomic<int> fDepth{0};         // waits and runs under way
+  std::atomic<bool> fQuit{false};
+  std::vector<QEventLoop*> fQtWaits;  // main: nested waits, innermost last
+};
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+EventLoop* MainLoop() {
+  static EventLoop* loop = new EventLoop(true); // lives until exit, never torn down
+  return loop;
+}
+
+EventLoop* ThreadLoop() {
+  thread_local std::unique_ptr<EventLoop> loop;
+  if (!loop)
+    loop = std::make_unique<EventLoop>(false);
+  return loop.get();
+}
+
+// The Qt side of the main loop -------------------------------------------------
+
+constexpr QEvent::Type kWakeEvent = QEvent::User;
+
+std::mutex gQtLock;                    // guards gWaker against posting threads
+std::atomic<QObject*> gWaker{nullptr};
+std::atomic<bool> gWakePending{false}; // a wake event is on its way
+bool gGuiChosen = false;
+bool gGuiChoice = false;
+int gArgc = 0;
+std::vector<std::string> gArgStore;
+std::vector<char*> gArgv;
+
+void QuitInnermostWait() {
+  EventLoop* main = MainLoop();
+  if (!main->fQtWaits.empty())
+    main->fQtWaits.back()->quit();
+}
+
+class Waker : public QObject {
+protected:
+  bool event(QEvent* e) override {
+    if (e->type() != kWakeEvent)
+      return QObject::event(e);
+    gWakePending.store(false);
+    QuitInnermostWait();
+    return true;
+  }
+};
+
+bool WantsGui() {
+  if (gGuiChosen)
+    return gGuiChoice;
+  for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"}) {
+    const char* v = std::getenv(name);
+    if (v != nullptr && *v != '\0')
+      return true;
+  }
+  return false;
+}
+
+/// Makes the Qt application and the waker on the main thread; false
+/// elsewhere when they do not exist yet.
+bool EnsureQt() {
+  if (gWaker.load() != nullptr)
+    return true;
+  if (!sys::IsMainThread())
+    return false;
+  if (QCoreApplication::instance() == nullptr) {
+    if (gArgv.empty()) {
+      gArgStore.push_back("kelvra");
+      gArgv.push_back(gArgStore.back().data());
+      gArgc = 1;
+    }
+    gArgv.push_back(nullptr);
+    if (WantsGui())
+      new QGuiApplication(gArgc, gArgv.data());
+    else
+      new QCoreApplication(gArgc, gArgv.data());
+  }
+  std::lock_guard<std::mutex> guard(gQtLock);
+  gWaker.store(new Waker);
+  return true;
+}
+
+void WakeLoop(EventLoop* loop) {
+  if (!loop->fMain) {
+    std::lock_guard<std::mutex> guard(loop->fQueue.fLock);
+    loop->fChanged.notify_all();
+    return;
+  }
+  if (sys::IsMainThread() && gWaker.load() != nullptr) {
+    QuitInnermostWait();
+    return;
+  }
+  if (gWakePending.exchange(true))
+    return;
+  std::lock_guard<std::mutex> guard(gQtLock);
+  QObject* waker = gWaker.load();
+  if (waker == nullptr) {
+    // Nobody waits yet: a wait makes the waker first and looks at the
+    // queue afterwards.
+    gWakePending.store(false);
+    return;
+  }
+  QCoreApplication::postEvent(waker, new QEvent(kWakeEvent));
+}
+
+bool Matches(const Event& e, size_t count, const EventTypeSpec* list) {
+  if (count == 0)
+    return true;
+  for (size_t i = 0; i < count; ++i)
+    if (list[i].eventClass == e.Class() && list[i].eventKind == e.Kind())
+      return true;
+  return false;
+}
+
+/// The first event of the listed types, removed when pull is set. The
+/// caller holds the queue lock.
+bool TakeLocked(EventQueue& q, size_t count, const EventTypeSpec* list, bool pull, EventPtr& out) {
+  for (auto it = q.fEntries.begin(); it != q.fEntries.end(); ++it) {
+    if (Matches(*it->event, count, list)) {
+      out = it->event;
+      if (pull)
+        q.fEntries.erase(it);
+      return true;
+    }
+  }
+  return false;
+}
+
+/// Waits longer than this (about 30 years) count as endless.
+constexpr double kLongestWait = 1e9;
+
+int Milliseconds(double seconds) {
+  double ms = std::ceil(seconds * 1000.0);
+  if (!(ms > 0.0))
+    return 0;
+  return ms >= double(INT_MAX) ? INT_MAX : static_cast<int>(ms);
+}
+
+struct DepthGuard {
+  explicit DepthGuard(EventLoop* l) : loop(l) { loop->fDepth.fetch_add(1); }
+  ~DepthGuard() {
+    if (loop->fDepth.fetch_sub(1) == 1)
+      loop->fQuit.store(false);
+  }
+  EventLoop* loop;
+};
+
+/// The main thread's wait: matching with a list (or never, for a run),
+/// dispatching Qt's events meanwhile.
+OSStatus MainWait(bool receive, size_t count, const EventTypeSpec* list, double timeout, bool pull,
+                  EventPtr& out) {
+  EventLoop* loop = MainLoop();
+  if (!EnsureQt())
+    return paramErr;
+  DepthGuard depth(loop);
+  const bool endless = timeout < 0 || timeout > kLongestWait;
+  const Clock::time_point deadline =
+      endless ? Clock::time_point::max()
+              : Clock::now() + std::chrono::duration_cast<Clock::duration>(
+                                   std::chrono::duration<double>(timeout));
+  bool looked = false;
+  for (;;) {
+    if (receive) {
+      std::lock_guard<std::mutex> guard(loop->fQueue.fLock);
+      if (TakeLocked(loop->fQueue, count, list, pull, out))
+        return noErr;
+    }
+    if (loop->fQuit.exchange(false))
+      return eventLoopQuitErr;
+    double remaining =
+        endless ? -1.0 : std::chrono::duration<double>(deadline - Clock::now()).count();
+    if (!endless && remaining <= 0.0) {
+      if (looked)
+        return eventLoopTimedOutErr;
+      // Even a wait of no time lets the dispatcher deliver what is due.
+      looked = true;
+      QCoreApplication::processEvents(QEventLoop::AllEvents);
+      continue;
+    }
+    looked = true;
+    QEventLoop qtLoop;
+    QTimer limit;
+    if (!endless) {
+      limit.setSingleShot(true);
+      limit.setTimerType(Qt::PreciseTimer);
+      QObject::connect(&limit, &QTimer::timeout, &qtLoop, &QEventLoop::quit);
+      limit.start(std::max(1, Milliseconds(remaining)));
+    }
+    loop->fQtWaits.push_back(&qtLoop);
+    qtLoop.exec();
+    loop->fQtWaits.pop_back();
+    // What ended this wait may concern an outer one too: let it look again.
+    QuitInnermostWait();
+  }
+}
+
+OSStatus ThreadWait(EventLoop* loop, bool receive, size_t count, const EventTypeSpec* list,
+                    double timeout, bool pull, EventPtr& out) {
+  DepthGuard depth(loop);
+  const bool endless = timeout < 0 || timeout > kLongestWait;
+  const Clock::time_point deadline =
+      endless ? Clock::time_point::max()
+              : Clock::now() + std::chrono::duration_cast<Clock::duration>(
+                                   std::chrono::duration<double>(timeout));
+  std::unique_lock<std::mutex> lock(loop->fQueue.fLock);
+  for (;;) {
+    if (receive && TakeLocked(loop->fQueue, count, list, pull, out))
+      return noErr;
+    if (loop->fQuit.exchange(false))
+      return eventLoopQuitErr;
+    if (endless)
+      loop->fChanged.wait(lock);
+    else if (loop->fChanged.wait_until(lock, deadline) == std::cv_status::timeout) {
+      if (receive && TakeLocked(loop->fQueue, count, list, pull, out))
+        return noErr;
+      return loop->fQuit.exchange(false) ? eventLoopQuitErr : eventLoopTimedOutErr;
+    }
+  }
+}
+
+} // namespace
+
+void InitEventLoop(int argc, char** argv, bool gui) {
+  if (!sys::IsMainThread() || gWaker.load() != nullptr)
+    return;
+  gGuiChosen = true;
+  gGuiChoice = gui;
+  if (QCoreApplication::instance() == nullptr && gArgv.empty()) {
+    gArgStore.reserve(argc > 0 ? size_t(argc) : 1);
+    for (int i = 0; i < argc && argv != nullptr && argv[i] != nullptr; ++i)
+      gArgStore.emplace_back(argv[i]);
+    if (gArgStore.empty())
+      gArgStore.emplace_back("kelvra");
+    for (std::string& s : gArgStore)
+      gArgv.push_back(s.data());
+    gArgc = static_cast<int>(gArgv.size());
+  }
+  EnsureQt();
+}
+
+// Events -------------------------------------------------------------------------
+
+OSStatus CreateEvent(uint32_t eventClass, uint32_t kind, double when, EventPtr& out) {
+  out = std::make_shared<Event>(eventClass, kind, when == 0.0 ? GetCurrentEventTime() : when);
+  return noErr;
+}
+
+bool ConvertEventRefToEventRecord(EventRef event, EventRecord& record) {
+  record = EventRecord();
+  if (event == nullptr)
+    return false;
+  double ticks = std::floor(event->Time() * 60.0);
+  record.when = ticks <= 0 ? 0 : ticks >= 4294967295.0 ? 0xFFFFFFFFu : uint32_t(ticks);
+  uint32_t mods = 0;
+  if (event->GetParameter(kEventParamKeyModifiers, mods))
+    record.modifiers = static_cast<uint16_t>(mods);
+
+  const uint32_t cls = event->Class();
+  const uint32_t kind = event->Kind();
+  if (cls == kEventClassMouse && (kind == kEventMouseDown || kind == kEventMouseUp)) {
+    record.what = kind == kEventMouseDown ? mouseDown : mouseUp;
+    return true;
+  }
+  if (cls == kEventClassKeyboard &&
+      (kind == kEventRawKeyDown || kind == kEventRawKeyRepeat || kind == kEventRawKeyUp)) {
+    record.what = kind == kEventRawKeyDown ? keyDown : kind == kEventRawKeyUp ? keyUp : autoKey;
+    uint32_t code = 0;
+    std::string chars;
+    event->GetParameter(kEventParamKeyCode, code);
+    event->GetParameter(kEventParamKeyMacCharCodes, chars);
+    record.message = ((code & 0xFF) << 8) | (chars.empty() ? 0u : uint8_t(chars[0]));
+    return true;
+  }
+  if (cls == kEventClassWindow && kind == kEventWindowUpdate) {
+    record.what = updateEvt;
+    return true;
+  }
+  if (cls == kEventClassWindow && (kind == kEventWindowActivated || kind == kEventWindowDeactivated)) {
+    record.what = activateEvt;
+    if (kind == kEventWindowActivated)
+      record.modifiers |= 1; // activeFlag
+    return true;
+  }
+  if (cls == kEventClassAppleEvent && kind == kEventAppleEvent) {
+    uint32_t aeClass = 0, aeID = 0;
+    event->GetParameter(kEventParamAEEventClass, aeClass);
+    event->GetParameter(kEventParamAEEventID, aeID);
+    record.what = kHighLevelEvent;
+    record.message = aeClass;
+    record.where.v = static_cast<int16_t>(aeID >> 16);
+    record.where.h = static_cast<int16_t>(aeID & 0xFFFF);
+    return true;
+  }
+  return false;
+}
+
+// Queues -------------------------------------------------------------------------
+
+EventQueueRef GetMainEventQueue() { return &MainLoop()->fQueue; }
+
+EventQueueRef GetCurrentEventQueue() { return &GetCurrentEventLoop()->fQueue; }
+
+OSStatus PostEventToQueue(EventQueueRef queue, const EventPtr& event, EventPriority priority) {
+  if (queue == nullptr || !event)
+    return paramErr;
+  {
+    std::lock_guard<std::mutex> guard(queue->fLock);
+    auto& entries = queue->fEntries;
+    for (const auto& e : entries)
+      if (e.event == event)
+        return eventAlreadyPostedErr;
+    auto at = std::find_if(entries.begin(), entries.end(),
+                           [priority](const EventQueue::Entry& e) { return e.priority < priority; });
+    entries.insert(at, EventQueue::Entry{event, priority});
+  }
+  WakeLoop(queue->fLoop);
+  return noErr;
+}
+
+OSStatus RemoveEventFromQueue(EventQueueRef queue, EventRef event) {
+  if (queue == nullptr || event == nullptr)
+    return paramErr;
+  std::lock_guard<std::mutex> guard(queue->fLock);
+  auto& entries = queue->fEntries;
+  auto it = std::find_if(entries.begin(), entries.end(),
+                         [event](const EventQueue::Entry& e) { return e.event.get() == event; });
+  if (it == entries.end())
+    return eventNotInQueueErr;
+  entries.erase(it);
+  return noErr;
+}
+
+void FlushEventQueue(EventQueueRef queue) {
+  if (queue == nullptr)
+    return;
+  std::deque<EventQueue::Entry> dropped;
+  {
+    std::lock_guard<std::mutex> guard(queue->fLock);
+    dropped.swap(queue->fEntries);
+  }
+}
+
+size_t GetNumEventsInQueue(EventQueueRef queue) {
+  if (queue == nullptr)
+    return 0;
+  std::lock_guard<std::mutex> guard(queue->fLock);
+  return queue->fEntries.size();
+}
+
+// Loops --------------------------------------------------------------------------
+
+EventLoopRef GetMainEventLoop() { return MainLoop(); }
+
+EventLoopRef GetCurrentEventLoop() { return sys::IsMainThread() ? MainLoop() : ThreadLoop(); }
+
+OSStatus QuitEventLoop(EventLoopRef loop) {
+  if (loop == nullptr)
+    return paramErr;
+  if (loop->fDepth.load() == 0)
+    return noErr;
+  loop->fQuit.store(true);
+  WakeLoop(loop);
+  return noErr;
+}
+
+OSStatus ReceiveNextEvent(size_t count, const EventTypeSpec* list, double timeout, bool pull,
+                          EventPtr& out) {
+  out.reset();
+  if (count > 0 && list == nullptr)
+    return paramErr;
+  EventLoop* loop = GetCurrentEventLoop();
+  if (loop->fMain)
+    return MainWait(true, count, list, timeout, pull, out);
+  return ThreadWait(loop, true, count, list, timeout, pull, out);
+}
+
+OSStatus RunCurrentEventLoop(double seconds) {
+  EventPtr unused;
+  EventLoop* loop = GetCurrentEventLoop();
+  if (loop->fMain)
+    return MainWait(false, 0, nullptr, seconds, false, unused);
+  return ThreadWait(loop, false, 0, nullptr, seconds, false, unused);
+}
+
+// Targets and handlers ---------------------------------------------------------
+
+struct EventHandler {
+  EventTarget* target;
+  EventHandlerProcPtr proc;
+  void* userData;
+  std::vector<EventTypeSpec> types;
+  bool removed = false;
+
+  bool Handles(const Event& e) const { return Matches(e, types.size(), types.data()); }
+};
+
+class EventTarget {
+public:
+  enum Kind { kPlain, kApplication, kDispatcher };
+  explicit EventTarget(Kind kind) : fKind(kind) {}
+
+  const Kind fKind;
+  bool fStandard = false;
+  std::vector<std::shared_ptr<EventHandler>> fHandlers; // oldest first
+};
+
+struct EventHandlerCall {
+  EventTarget::Kind kind;
+  std::vector<std::shared_ptr<EventHandler>> chain; // newest first
+  size_t next = 0;
+  bool defaultRan = false;
+};
+
+EventTargetRef GetApplicationEventTarget() {
+  static EventTarget* target = new EventTarget(EventTarget::kApplication);
+  return target;
+}
+
+EventTargetRef GetEventDispatcherTarget() {
+  static EventTarget* target = new EventTarget(EventTarget::kDispatcher);
+  return target;
+}
+
+EventTargetRef NewEventTarget() { return new EventTarget(EventTarget::kPlain); }
+
+void DisposeEventTarget(EventTargetRef target) {
+  if (target == nullptr || target == GetApplicationEventTarget() ||
+      target == GetEventDispatcherTarget())
+    return;
+  for (auto& h : target->fHandlers)
+    h->removed = true;
+  delete target;
+}
+
+OSStatus InstallEventHandler(EventTargetRef target, EventHandlerProcPtr proc, size_t count,
+                             const EventTypeSpec* list, void* userData, EventHandlerRef* out) {
+  if (target == nullptr || proc == nullptr || (count > 0 && list == nullptr))
+    return paramErr;
+  auto h = std::make_shared<EventHandler>();
+  h->target = target;
+  h->proc = proc;
+  h->userData = userData;
+  h->types.assign(list, list + count);
+  target->fHandlers.push_back(h);
+  if (out != nullptr)
+    *out = h.get();
+  return noErr;
+}
+
+OSStatus RemoveEventHandler(EventHandlerRef handler) {
+  if (handler == nullptr || handler->removed)
+    return paramErr;
+  handler->removed = true;
+  auto& list = handler->target->fHandlers;
+  list.erase(std::remove_if(list.begin(), list.end(),
+                            [handler](const auto& h) { return h.get() == handler; }),
+             list.end());
+  return noErr;
+}
+
+OSStatus InstallStandardEventHandler(EventTargetRef target) {
+  if (target == nullptr)
+    return paramErr;
+  target->fStandard = true;
+  return noErr;
+}
+
+OSStatus CallNextEventHandler(EventHandlerCallRef call, EventRef event) {
+  if (call == nullptr || event == nullptr)
+    return paramErr;
+  while (call->next < call->chain.size()) {
+    std::shared_ptr<EventHandler> h = call->chain[call->next++];
+    if (h->removed)
+      continue;
+    OSStatus status = h->proc(call, event, h->userData);
+    if (status != eventNotHandledErr)
+      return status;
+  }
+  if (call->defaultRan)
+    return eventNotHandledErr;
+  call->defaultRan = true;
+  if (call->kind == EventTarget::kDispatcher)
+    return SendEventToEventTarget(event, GetApplicationEventTarget());
+  return eventNotHandledErr;
+}
+
+OSStatus SendEventToEventTarget(EventRef event, EventTargetRef target) {
+  if (event == nullptr || target == nullptr)
+    return paramErr;
+  EventHandlerCall call;
+  call.kind = target->fKind;
+  for (auto it = target->fHandlers.rbegin(); it != target->fHandlers.rend(); ++it)
+    if ((*it)->Handles(*event))
+      call.chain.push_back(*it);
+  return CallNextEventHandler(&call, event);
+}
+
+// Timers -------------------------------------------------------------------------
+
+struct EventLoopTimer {
+  QTimer* qt = nullptr;
+  EventLoopTimerProcPtr proc = nullptr;
+  void* userData = nullptr;
+  int intervalMs = 0;
+  bool firing = false;
+  bool removed = false;
+};
+
+namespace {
+
+void FireTimer(EventLoopTimer* t) {
+  if (t->removed)
+    return;
+  // A first or reset firing was single-shot; the period takes over again.
+  if (t->intervalMs > 0 && !t->qt->isActive()) {
+    t->qt->setSingleShot(false);
+    t->qt->start(t->intervalMs);
+  }
+  t->firing = true;
+  t->proc(t, t->userData);
+  t->firing = false;
+  if (t->removed) {
+    t->qt->deleteLater(); // we are inside its own signal
+    delete t;
+  }
+}
+
+} // namespace
+
+OSStatus InstallEventLoopTimer(EventLoopRef loop, double delay, double interval,
+                               EventLoopTimerProcPtr proc, void* userData, EventLoopTimerRef* out) {
+  if (loop != MainLoop() || proc == nullptr || out == nullptr || !EnsureQt())
+    return paramErr;
+  auto* t = new EventLoopTimer;
+  t->proc = proc;
+  t->userData = userData;
+  t->intervalMs = interval > 0 ? std::max(1, Milliseconds(interval)) : 0;
+  t->qt = new QTimer;
+  t->qt->setTimerType(Qt::PreciseTimer);
+  t->qt->setSingleShot(true);
+  QObject::connect(t->qt, &QTimer::timeout, [t] { FireTimer(t); });
+  if (delay >= 0)
+    t->qt->start(Milliseconds(delay));
+  *out = t;
+  return noErr;
+}
+
+OSStatus RemoveEventLoopTimer(EventLoopTimerRef timer) {
+  if (timer == nullptr || timer->removed)
+    return paramErr;
+  timer->removed = true;
+  timer->qt->stop();
+  if (timer->firing)
+    return noErr; // FireTimer finishes the removal
+  delete timer->qt;
+  delete timer;
+  return noErr;
+}
+
+OSStatus SetEventLoopTimerNextFireTime(EventLoopTimerRef timer, double delay) {
+  if (timer == nullptr || timer->removed)
+    return paramErr;
+  timer->qt->stop();
+  if (delay < 0)
+    return noErr; // endless: never again until reset
+  timer->qt->setSingleShot(true);
+  timer->qt->start(Milliseconds(delay));
+  return noErr;
+}
+
+// Internal hooks -----------------------------------------------------------------
+
+namespace loopinternal {
+
+namespace {
+std::map<int, QSocketNotifier*>& Watches() {
+  static std::map<int, QSocketNotifier*> watches;
+  return watches;
+}
+} // namespace
+
+bool WatchReadable(int fd, ReadableProc proc, void* data) {
+  if (!EnsureQt() || proc == nullptr)
+    return false;
+  UnwatchReadable(fd);
+  auto* n = new QSocketNotifier(fd, QSocketNotifier::Read);
+  QObject::connect(n, &QSocketNotifier::activated, [fd, proc, data] { proc(fd, data); });
+  Watches()[fd] = n;
+  return true;
+}
+
+void UnwatchReadable(int fd) {
+  auto it = Watches().find(fd);
+  if (it == Watches().end())
+    return;
+  it->second->setEnabled(false);
+  it->second->deleteLater();
+  Watches().erase(it);
+}
+
+} // namespace loopinternal
+
+} // namespace plat

@@ -1,0 +1,198 @@
+//===- platform/loop/PlatLoop.h - Event queues, targets, loops and timers ---===//
+//
+// The event manager the framework's loop is written against, over Qt's
+// event dispatcher. Event records themselves (class, kind, time, typed
+// parameters) are plat::Event (PlatEvent.h).
+//
+//   EventQueue      events waiting for a thread, by posting priority (high,
+//                   standard, low), in posting order within one priority.
+//                   Any thread may post; posting to a queue wakes its loop
+//                   at once.
+//   EventLoop       one per thread. The main thread's loop runs Qt's event
+//                   dispatcher while it waits, so timers fire and, later,
+//                   window events arrive (the windowing layer posts them to
+//                   the main queue). Other threads wait on a condition.
+//   EventTarget     a chain of handlers, newest first, each for a list of
+//                   (class, kind) pairs. A handler answers
+//                   eventNotHandledErr (-9874) to let the next handler (and
+//                   finally the target's default handling) have the event,
+//                   or calls CallNextEventHandler itself. The dispatcher
+//                   target's default handling sends the event to the
+//                   application target; every other target's answers -9874.
+//   EventLoopTimer  a repeating timer of the main loop: the first firing one
+//                   delay after it was installed, then one every interval
+//                   (an interval of 0 fires once). Timers fire only while
+//                   the main loop waits or runs.
+//
+// Substitutes for what Linux does differently:
+//
+// - Events are held by shared pointer (EventPtr) instead of being retained
+//   and released; a queue keeps its own reference.
+// - The Qt application is made on the main thread (plat::sys::IsMainThread)
+//   when the loop first needs it, or by InitEventLoop. It is a
+//   QGuiApplication when the environment names a display or a Qt platform
+//   (DISPLAY, WAYLAND_DISPLAY or QT_QPA_PLATFORM), else a QCoreApplication,
+//   unless InitEventLoop chose. It is never destroyed.
+// - QuitEventLoop ends the innermost wait or run that is under way on that
+//   loop; asked while the loop does not wait, it does nothing.
+// - Time-outs are honoured to the millisecond.
+//
+// Threads: queues and QuitEventLoop may be used from any thread. Targets,
+// handlers and timers belong to the main thread.
+//
+//===----------------------------------------------------------------------===//
+#ifndef PLATFORM_LOOP_PLATLOOP_H
+#define PLATFORM_LOOP_PLATLOOP_H
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+#include "platform/loop/PlatEvent.h"
+
+namespace plat {
+
+using OSStatus = int32_t;
+
+// Result codes ---------------------------------------------------------------
+
+constexpr OSStatus noErr = 0;
+constexpr OSStatus paramErr = -50;
+constexpr OSStatus eventAlreadyPostedErr = -9860;
+constexpr OSStatus eventNotHandledErr = -9874;
+constexpr OSStatus eventLoopTimedOutErr = -9875;
+constexpr OSStatus eventLoopQuitErr = -9876;
+constexpr OSStatus eventNotInQueueErr = -9877;
+
+// Durations in seconds.
+constexpr double kEventDurationNoWait = 0.0;
+constexpr double kEventDurationForever = -1.0;
+
+// Event classes and kinds the loop itself knows.
+constexpr uint32_t kEventClassMouse = FourCharCode("mous");
+constexpr uint32_t kEventClassWindow = FourCharCode("wind");
+constexpr uint32_t kEventClassApplication = FourCharCode("appl");
+constexpr uint32_t kEventClassAppleEvent = FourCharCode("eppc");
+constexpr uint32_t kEventClassCommand = FourCharCode("cmds");
+constexpr uint32_t kEventAppleEvent = 1;
+constexpr uint32_t kEventWindowUpdate = 1;
+constexpr uint32_t kEventWindowActivated = 5;
+constexpr uint32_t kEventWindowDeactivated = 6;
+constexpr uint32_t kEventMouseDown = 1;
+constexpr uint32_t kEventMouseUp = 2;
+
+// Parameters of ('eppc', 1): which Apple event waits (uint32 each).
+constexpr uint32_t kEventParamAEEventClass = FourCharCode("evcl");
+constexpr uint32_t kEventParamAEEventID = FourCharCode("evti");
+
+// Classic event record kinds.
+constexpr uint16_t nullEvent = 0;
+constexpr uint16_t mouseDown = 1;
+constexpr uint16_t mouseUp = 2;
+constexpr uint16_t keyDown = 3;
+constexpr uint16_t keyUp = 4;
+constexpr uint16_t autoKey = 5;
+constexpr uint16_t updateEvt = 6;
+constexpr uint16_t activateEvt = 8;
+constexpr uint16_t kHighLevelEvent = 23;
+
+struct EventTypeSpec {
+  uint32_t eventClass;
+  uint32_t eventKind;
+};
+
+using EventPtr = std::shared_ptr<Event>;
+
+enum EventPriority : int { kEventPriorityLow = 0, kEventPriorityStandard = 1, kEventPriorityHigh = 2 };
+
+class EventQueue;
+class EventLoop;
+class EventTarget;
+struct EventHandler;
+struct EventHandlerCall;
+struct EventLoopTimer;
+
+using EventQueueRef = EventQueue*;
+using EventLoopRef = EventLoop*;
+using EventTargetRef = EventTarget*;
+using EventHandlerRef = EventHandler*;
+using EventHandlerCallRef = EventHandlerCall*;
+using EventLoopTimerRef = EventLoopTimer*;
+
+using EventHandlerProcPtr = OSStatus (*)(EventHandlerCallRef call, EventRef event, void* userData);
+using EventLoopTimerProcPtr = void (*)(EventLoopTimerRef timer, void* userData);
+
+// Start-up -------------------------------------------------------------------
+
+/// Makes the Qt application on the calling (main) thread when none exists
+/// yet: a QGuiApplication when gui is set. Later calls do nothing. argv is
+/// copied.
+void InitEventLoop(int argc, char** argv, bool gui);
+
+// Events ---------------------------------------------------------------------
+
+/// A new event without parameters; a time of 0 means now.
+OSStatus CreateEvent(uint32_t eventClass, uint32_t kind, double when, EventPtr& out);
+/// The classic record of a mouse, key, window or high-level event; false
+/// (with a null record stamped with the event's time and modifiers) for
+/// any other.
+bool ConvertEventRefToEventRecord(EventRef event, EventRecord& record);
+
+// Queues ---------------------------------------------------------------------
+
+EventQueueRef GetMainEventQueue();
+EventQueueRef GetCurrentEventQueue();
+/// Queues the event; eventAlreadyPostedErr when this queue holds it already.
+OSStatus PostEventToQueue(EventQueueRef queue, const EventPtr& event, EventPriority priority);
+OSStatus RemoveEventFromQueue(EventQueueRef queue, EventRef event);
+void FlushEventQueue(EventQueueRef queue);
+size_t GetNumEventsInQueue(EventQueueRef queue);
+
+// Loops ----------------------------------------------------------------------
+
+EventLoopRef GetMainEventLoop();
+EventLoopRef GetCurrentEventLoop();
+/// Ends the innermost wait or run under way on the loop (any thread).
+OSStatus QuitEventLoop(EventLoopRef loop);
+/// Waits on the calling thread's queue for an event of one of the listed
+/// types (any event when count is 0), at most timeout seconds (forever
+/// when negative). With pull the event leaves the queue. Answers noErr,
+/// eventLoopTimedOutErr or eventLoopQuitErr.
+OSStatus ReceiveNextEvent(size_t count, const EventTypeSpec* list, double timeout, bool pull,
+                          EventPtr& out);
+/// Runs the calling thread's loop (timers, the dispatcher) for seconds, or
+/// until QuitEventLoop; leaves the queue alone. Answers
+/// eventLoopTimedOutErr or eventLoopQuitErr.
+OSStatus RunCurrentEventLoop(double seconds);
+
+// Targets and handlers (main thread) -----------------------------------------
+
+EventTargetRef GetApplicationEventTarget();
+EventTargetRef GetEventDispatcherTarget();
+/// A target of one's own (windows make theirs); dispose it with
+/// DisposeEventTarget, which removes its handlers.
+EventTargetRef NewEventTarget();
+void DisposeEventTarget(EventTargetRef target);
+OSStatus InstallEventHandler(EventTargetRef target, EventHandlerProcPtr proc, size_t count,
+                             const EventTypeSpec* list, void* userData, EventHandlerRef* out);
+/// Also safe while the handler runs.
+OSStatus RemoveEventHandler(EventHandlerRef handler);
+/// Marks the target as having the system's standard handling; the
+/// default answers stay as the banner says.
+OSStatus InstallStandardEventHandler(EventTargetRef target);
+OSStatus CallNextEventHandler(EventHandlerCallRef call, EventRef event);
+OSStatus SendEventToEventTarget(EventRef event, EventTargetRef target);
+
+// Timers (main loop) ---------------------------------------------------------
+
+/// paramErr for another loop than the main one or off the main thread.
+OSStatus InstallEventLoopTimer(EventLoopRef loop, double delay, double interval,
+                               EventLoopTimerProcPtr proc, void* userData, EventLoopTimerRef* out);
+/// Also safe while the timer's procedure runs.
+OSStatus RemoveEventLoopTimer(EventLoopTimerRef timer);
+/// The next firing comes delay seconds from now, then one every interval.
+OSStatus SetEventLoopTimerNextFireTime(EventLoopTimerRef timer, double delay);
+
+} // namespace plat
+
+#endif

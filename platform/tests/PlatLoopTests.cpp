@@ -1,0 +1,314 @@
+// Tests of the event manager: queues, waits, quitting, handler chains and
+// timers of the main loop.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+#include <vector>
+
+#include "platform/loop/PlatLoop.h"
+
+namespace {
+
+using namespace plat;
+using Clock = std::chrono::steady_clock;
+
+constexpr uint32_t kTest = FourCharCode("test");
+
+EventPtr Make(uint32_t cls, uint32_t kind) {
+  EventPtr e;
+  EXPECT_EQ(CreateEvent(cls, kind, 0, e), noErr);
+  return e;
+}
+
+double Since(Clock::time_point t) { return std::chrono::duration<double>(Clock::now() - t).count(); }
+
+class LoopTest : public ::testing::Test {
+protected:
+  void SetUp() override { FlushEventQueue(GetMainEventQueue()); }
+  void TearDown() override { FlushEventQueue(GetMainEventQueue()); }
+};
+
+TEST_F(LoopTest, QueueKeepsPriorityThenPostingOrder) {
+  EventQueueRef q = GetMainEventQueue();
+  struct Post {
+    uint32_t kind;
+    EventPriority priority;
+  } posts[] = {{1, kEventPriorityLow},      {2, kEventPriorityStandard}, {3, kEventPriorityHigh},
+               {4, kEventPriorityStandard}, {5, kEventPriorityLow},      {6, kEventPriorityHigh}};
+  for (const Post& p : posts)
+    ASSERT_EQ(PostEventToQueue(q, Make(kTest, p.kind), p.priority), noErr);
+  EXPECT_EQ(GetNumEventsInQueue(q), 6u);
+
+  std::vector<uint32_t> order;
+  EventPtr e;
+  while (ReceiveNextEvent(0, nullptr, kEventDurationNoWait, true, e) == noErr)
+    order.push_back(e->Kind());
+  EXPECT_EQ(order, (std::vector<uint32_t>{3, 6, 2, 4, 1, 5}));
+}
+
+TEST_F(LoopTest, PeekFilterRemoveAndDoublePost) {
+  EventQueueRef q = GetMainEventQueue();
+  EventPtr a = Make(kTest, 1), b = Make(kEventClassWindow, kEventWindowUpdate);
+  ASSERT_EQ(PostEventToQueue(q, a, kEventPriorityStandard), noErr);
+  EXPECT_EQ(PostEventToQueue(q, a, kEventPriorityHigh), eventAlreadyPostedErr);
+  ASSERT_EQ(PostEventToQueue(q, b, kEventPriorityStandard), noErr);
+
+  EventPtr got;
+  // A peek leaves the event where it is.
+  ASSERT_EQ(ReceiveNextEvent(0, nullptr, 0, false, got), noErr);
+  EXPECT_EQ(got, a);
+  EXPECT_EQ(GetNumEventsInQueue(q), 2u);
+
+  // A type list skips what it does not name.
+  EventTypeSpec update{kEventClassWindow, kEventWindowUpdate};
+  ASSERT_EQ(ReceiveNextEvent(1, &update, 0, true, got), noErr);
+  EXPECT_EQ(got, b);
+  EventTypeSpec other{kTest, 2};
+  EXPECT_EQ(ReceiveNextEvent(1, &other, 0, true, got), eventLoopTimedOutErr);
+  EXPECT_FALSE(got);
+
+  EXPECT_EQ(RemoveEventFromQueue(q, a.get()), noErr);
+  EXPECT_EQ(RemoveEventFromQueue(q, a.get()), eventNotInQueueErr);
+  EXPECT_EQ(GetNumEventsInQueue(q), 0u);
+}
+
+TEST_F(LoopTest, WaitLastsItsTimeOutWhenNothingComes) {
+  auto start = Clock::now();
+  EventPtr e;
+  EXPECT_EQ(ReceiveNextEvent(0, nullptr, 0.3, true, e), eventLoopTimedOutErr);
+  EXPECT_GE(Since(start), 0.29);
+}
+
+TEST_F(LoopTest, PostFromAnotherThreadEndsTheWaitAtOnce) {
+  std::thread poster([] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    PostEventToQueue(GetMainEventQueue(), Make(kTest, 7), kEventPriorityLow);
+  });
+  auto start = Clock::now();
+  EventPtr e;
+  OSStatus status = ReceiveNextEvent(0, nullptr, 10.0, true, e);
+  double waited = Since(start);
+  poster.join();
+  ASSERT_EQ(status, noErr);
+  EXPECT_EQ(e->Kind(), 7u);
+  EXPECT_LT(waited, 2.0);
+}
+
+TEST_F(LoopTest, QuitFromAnotherThreadEndsWaitAndRun) {
+  for (bool run : {false, true}) {
+    std::atomic<bool> stop{false};
+    std::thread quitter([&] {
+      // Quits are only heard while the loop waits: repeat until it does.
+      while (!stop.load()) {
+        QuitEventLoop(GetMainEventLoop());
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      }
+    });
+    auto start = Clock::now();
+    EventPtr e;
+    OSStatus status = run ? RunCurrentEventLoop(10.0) : ReceiveNextEvent(0, nullptr, 10.0, true, e);
+    stop = true;
+    quitter.join();
+    EXPECT_EQ(status, eventLoopQuitErr) << "run " << run;
+    EXPECT_LT(Since(start), 2.0);
+  }
+  // A quit while nobody waits is not kept for the next wait.
+  EXPECT_EQ(QuitEventLoop(GetMainEventLoop()), noErr);
+  EXPECT_EQ(RunCurrentEventLoop(0.05), eventLoopTimedOutErr);
+}
+
+TEST_F(LoopTest, OtherThreadsHaveTheirOwnLoopAndQueue) {
+  std::atomic<EventQueueRef> queue{nullptr};
+  OSStatus status = noErr;
+  uint32_t kind = 0;
+  std::thread worker([&] {
+    queue = GetCurrentEventQueue();
+    EventPtr e;
+    status = ReceiveNextEvent(0, nullptr, 10.0, true, e);
+    if (e)
+      kind = e->Kind();
+  });
+  while (queue.load() == nullptr)
+    std::this_thread::yield();
+  EXPECT_NE(queue.load(), GetMainEventQueue());
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  PostEventToQueue(queue.load(), Make(kTest, 9), kEventPriorityStandard);
+  worker.join();
+  EXPECT_EQ(status, noErr);
+  EXPECT_EQ(kind, 9u);
+  EXPECT_EQ(GetNumEventsInQueue(GetMainEventQueue()), 0u);
+}
+
+// Handler chains ----------------------------------------------------------------
+
+struct Trace {
+  std::vector<int> calls;
+};
+
+struct HandlerData {
+  Trace* trace;
+  int id;
+  OSStatus answer;
+  bool callNext = false;
+  EventHandlerRef self = nullptr;
+  bool removeSelf = false;
+};
+
+OSStatus Record(EventHandlerCallRef call, EventRef event, void* data) {
+  auto* d = static_cast<HandlerData*>(data);
+  d->trace->calls.push_back(d->id);
+  if (d->removeSelf)
+    RemoveEventHandler(d->self);
+  if (d->callNext) {
+    OSStatus next = CallNextEventHandler(call, event);
+    d->trace->calls.push_back(-d->id);
+    return next;
+  }
+  return d->answer;
+}
+
+TEST(EventTargetTest, NewestHandlerFirstAndNotHandledFallsThrough) {
+  EventTargetRef target = NewEventTarget();
+  Trace trace;
+  EventTypeSpec spec{kTest, 1};
+  HandlerData oldest{&trace, 1, noErr}, middle{&trace, 2, eventNotHandledErr},
+      newest{&trace, 3, eventNotHandledErr};
+  oldest.answer = 42;
+  EventTypeSpec otherSpec{kTest, 2};
+  HandlerData other{&trace, 9, noErr};
+  ASSERT_EQ(InstallEventHandler(target, Record, 1, &spec, &oldest, &oldest.self), noErr);
+  ASSERT_EQ(InstallEventHandler(target, Record, 1, &spec, &middle, &middle.self), noErr);
+  ASSERT_EQ(InstallEventHandler(target, Record, 1, &otherSpec, &other, &other.self), noErr);
+  ASSERT_EQ(InstallEventHandler(target, Record, 1, &spec, &newest, &newest.self), noErr);
+
+  EventPtr e = Make(kTest, 1);
+  EXPECT_EQ(SendEventToEventTarget(e.get(), target), 42);
+  EXPECT_EQ(trace.calls, (std::vector<int>{3, 2, 1}));
+
+  // Calling the next handler explicitly; the chain's end is "not handled".
+  trace.calls.clear();
+  newest.callNext = true;
+  oldest.answer = eventNotHandledErr;
+  EXPECT_EQ(SendEventToEventTarget(e.get(), target), eventNotHandledErr);
+  EXPECT_EQ(trace.calls, (std::vector<int>{3, 2, 1, -3}));
+
+  // A handler may remove itself while it runs; it is gone next time.
+  trace.calls.clear();
+  newest.callNext = false;
+  middle.removeSelf = true;
+  SendEventToEventTarget(e.get(), target);
+  trace.calls.clear();
+  SendEventToEventTarget(e.get(), target);
+  EXPECT_EQ(trace.calls, (std::vector<int>{3, 1}));
+  DisposeEventTarget(target);
+}
+
+TEST(EventTargetTest, DispatcherSendsUnhandledEventsToTheApplication) {
+  Trace trace;
+  EventTypeSpec spec{kTest, 5};
+  HandlerData atDispatcher{&trace, 1, eventNotHandledErr}, atApp{&trace, 2, 7};
+  EventHandlerRef h1 = nullptr, h2 = nullptr;
+  ASSERT_EQ(InstallEventHandler(GetEventDispatcherTarget(), Record, 1, &spec, &atDispatcher, &h1),
+            noErr);
+  ASSERT_EQ(InstallEventHandler(GetApplicationEventTarget(), Record, 1, &spec, &atApp, &h2), noErr);
+  EventPtr e = Make(kTest, 5);
+  EXPECT_EQ(SendEventToEventTarget(e.get(), GetEventDispatcherTarget()), 7);
+  EXPECT_EQ(trace.calls, (std::vector<int>{1, 2}));
+  RemoveEventHandler(h2);
+  EXPECT_EQ(SendEventToEventTarget(e.get(), GetEventDispatcherTarget()), eventNotHandledErr);
+  RemoveEventHandler(h1);
+  EXPECT_EQ(RemoveEventHandler(h1), paramErr);
+}
+
+TEST(EventRecordTest, ConvertsHighLevelAndKeyEvents) {
+  EventPtr ae = Make(kEventClassAppleEvent, kEventAppleEvent);
+  ae->SetParameter(kEventParamAEEventClass, FourCharCode("aevt"));
+  ae->SetParameter(kEventParamAEEventID, FourCharCode("odoc"));
+  EventRecord r;
+  ASSERT_TRUE(ConvertEventRefToEventRecord(ae.get(), r));
+  EXPECT_EQ(r.what, kHighLevelEvent);
+  EXPECT_EQ(r.message, FourCharCode("aevt"));
+  EXPECT_EQ((uint32_t(uint16_t(r.where.v)) << 16) | uint16_t(r.where.h), FourCharCode("odoc"));
+
+  EventPtr key = Make(kEventClassKeyboard, kEventRawKeyDown);
+  key->SetParameter(kEventParamKeyCode, 0x24u);
+  key->SetParameter(kEventParamKeyMacCharCodes, std::string("\r"));
+  key->SetParameter(kEventParamKeyModifiers, uint32_t(shiftKey));
+  ASSERT_TRUE(ConvertEventRefToEventRecord(key.get(), r));
+  EXPECT_EQ(r.what, keyDown);
+  EXPECT_EQ(r.message, 0x240Du);
+  EXPECT_EQ(r.modifiers, shiftKey);
+
+  EventPtr wake = Make(FourCharCode("Trvo"), 1);
+  EXPECT_FALSE(ConvertEventRefToEventRecord(wake.get(), r));
+  EXPECT_EQ(r.what, nullEvent);
+}
+
+// Timers -----------------------------------------------------------------------
+
+struct TimerLog {
+  std::vector<double> at;
+  Clock::time_point start = Clock::now();
+  int removeAfter = 0;
+  EventLoopTimerRef self = nullptr;
+  int resetAt = 0;
+  double resetDelay = 0;
+};
+
+void LogFiring(EventLoopTimerRef timer, void* data) {
+  auto* log = static_cast<TimerLog*>(data);
+  log->at.push_back(Since(log->start));
+  if (log->resetAt > 0 && int(log->at.size()) == log->resetAt)
+    SetEventLoopTimerNextFireTime(timer, log->resetDelay);
+  if (log->removeAfter > 0 && int(log->at.size()) == log->removeAfter)
+    RemoveEventLoopTimer(timer);
+}
+
+TEST(LoopTimerTest, FirstFiringAfterTheDelayThenEveryInterval) {
+  TimerLog log;
+  log.removeAfter = 3;
+  EventLoopTimerRef t = nullptr;
+  ASSERT_EQ(InstallEventLoopTimer(GetMainEventLoop(), 0.1, 0.1, LogFiring, &log, &t), noErr);
+  EXPECT_EQ(RunCurrentEventLoop(0.5), eventLoopTimedOutErr);
+  // Removed from inside its own callback after the third firing.
+  ASSERT_EQ(log.at.size(), 3u);
+  EXPECT_GE(log.at[0], 0.095);
+  EXPECT_GE(log.at[1] - log.at[0], 0.09);
+  EXPECT_GE(log.at[2] - log.at[1], 0.09);
+}
+
+TEST(LoopTimerTest, NextFireTimeResetsTheCount) {
+  TimerLog log;
+  log.resetAt = 1;
+  log.resetDelay = 0.3;
+  EventLoopTimerRef t = nullptr;
+  ASSERT_EQ(InstallEventLoopTimer(GetMainEventLoop(), 0.05, 0.05, LogFiring, &log, &t), noErr);
+  RunCurrentEventLoop(0.45);
+  RemoveEventLoopTimer(t);
+  ASSERT_GE(log.at.size(), 2u);
+  EXPECT_GE(log.at[1] - log.at[0], 0.29);
+}
+
+TEST(LoopTimerTest, TimerFiresDuringAReceiveWaitAndItsPostEndsIt) {
+  struct Data {
+    int fired = 0;
+  } data;
+  auto proc = [](EventLoopTimerRef, void* d) {
+    ++static_cast<Data*>(d)->fired;
+    PostEventToQueue(GetMainEventQueue(), Make(kTest, 3), kEventPriorityStandard);
+  };
+  EventLoopTimerRef t = nullptr;
+  ASSERT_EQ(InstallEventLoopTimer(GetMainEventLoop(), 0.05, 0, proc, &data, &t), noErr);
+  auto start = Clock::now();
+  EventPtr e;
+  EXPECT_EQ(ReceiveNextEvent(0, nullptr, 5.0, true, e), noErr);
+  EXPECT_LT(Since(start), 2.0);
+  EXPECT_EQ(data.fired, 1);
+  EXPECT_EQ(e->Kind(), 3u);
+  RemoveEventLoopTimer(t);
+  EXPECT_EQ(InstallEventLoopTimer(GetCurrentEventLoop(), 1, 1, proc, &data, nullptr), paramErr);
+}
+
+} // namespace
