@@ -11,17 +11,17 @@ namespace Tarvo {
 CObjectHeap::~CObjectHeap() { Close(); }
 
 void CObjectHeap::Open() {
-  std::lock_guard<std::mutex> guard(fLock);
+  CMutexLocker guard(fLock);
   fOpened = true;
 }
 
 void CObjectHeap::Close() {
-  std::lock_guard<std::mutex> guard(fLock);
+  CMutexLocker guard(fLock);
   fOpened = false;
 }
 
 bool CObjectHeap::IsOpen() const {
-  std::lock_guard<std::mutex> guard(fLock);
+  CMutexLocker guard(fLock);
   return fOpened;
 }
 

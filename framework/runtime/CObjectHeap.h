@@ -9,7 +9,7 @@
 #ifndef FRAMEWORK_RUNTIME_COBJECTHEAP_H
 #define FRAMEWORK_RUNTIME_COBJECTHEAP_H
 
-#include <mutex>
+#include "framework/runtime/CMutex.h"
 
 namespace Tarvo {
 
@@ -44,8 +44,7 @@ public:
   void* Resize(void* p, unsigned long oldSize, unsigned long newSize);
 
 private:
-  // Stands in for the framework's re-entrant lock until threads exist.
-  mutable std::mutex fLock;
+  mutable CMutex fLock; // guards the open flag
   bool fOpened = false;
 };
 

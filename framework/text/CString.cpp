@@ -3,9 +3,9 @@
 
 #include <algorithm>
 #include <cstring>
-#include <mutex>
 
 #include "framework/runtime/CException.h"
+#include "framework/runtime/CMutex.h"
 #include "framework/runtime/Memory.h"
 #include "framework/text/UTF8.h"
 #include "platform/sys/PlatSys.h"
@@ -54,9 +54,8 @@ bool SameASCII(const unsigned char* a, const unsigned char* b, unsigned long n, 
   return true;
 }
 
-std::mutex& CompareLock() {
-  // Stands in for the framework's re-entrant lock until threads exist.
-  static std::mutex lock;
+CMutex& CompareLock() {
+  static CMutex lock;
   return lock;
 }
 
@@ -425,7 +424,7 @@ bool CString::LessThan(const CString& other) const { return Compare(other, true,
 
 int CString::Compare(const CString& other, bool caseSensitive, bool diacriticSensitive,
                      bool useLocale) const {
-  std::lock_guard<std::mutex> guard(CompareLock());
+  CMutexLocker guard(CompareLock());
   CArray<unsigned short> a, b;
   GetUTF16(a);
   other.GetUTF16(b);
