@@ -328,6 +328,18 @@ class Converter {
     for (uint32_t oy = 0; oy < 8u * fLayout.maxV; ++oy) {
       uint32_t start = m0 * unit;
 #if defined(__x86_64__)
+      if (fKind == Kind::Grey && s.pixelStride == 1) {
+        // Plain bytes: two blocks' rows per 16-byte load.
+        const uint32_t inside = std::min(x1, s.width);
+        const uint8_t* p = s.Row(0, oy) + start;
+        int16_t* row = BlockRow(out, 0, start >> 3, oy);
+        const __m128i zero = _mm_setzero_si128();
+        for (; start + 16 <= inside; start += 16, p += 16, row += 128) {
+          const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+          LevelVector(_mm_unpacklo_epi8(v, zero), row);
+          LevelVector(_mm_unpackhi_epi8(v, zero), row + 64);
+        }
+      }
       if (vector) {
         // Whole groups inside the image; the last one stops a pixel short of
         // the row's end, since the loads may run past its last channel.

@@ -190,8 +190,9 @@ DexJPEGResult JPEGEncoder::EncodeSampled(const EncodeContentSource& source) {
   const DexJPEGTaskManager& tasks = HostTasks();
   int threadCount = tasks.threadCount ? tasks.threadCount(tasks.context) : 1;
   if (threadCount < 1) threadCount = 1;
-  JobRecords jobs{uint32_t(threadCount)};
-  const uint32_t perJob = (fMCUsPerRow + threadCount - 1) / threadCount;
+  const uint32_t perJob = (fMCUsPerRow + uint32_t(threadCount) - 1) / uint32_t(threadCount);
+  // Never more records than jobs, whatever count the host answers.
+  JobRecords jobs{(fMCUsPerRow + perJob - 1) / perJob};
   while (fNextRow < fHeight) {
     const uint32_t rows = BandRows(fNextRow);
     const DexJPEGResult fetched = FetchBand(source, fNextRow, rows, &band);

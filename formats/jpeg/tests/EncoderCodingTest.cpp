@@ -142,6 +142,13 @@ TEST(EncoderColor, PixelLayoutsAgree) {
     for (uint8_t& b : plane) b = uint8_t((state = state * 1664525u + 1013904223u) >> 24);
   }
   const uint8_t full[4] = {1, 1, 1, 1}, luma[4] = {2, 1, 1, 2};
+  {
+    std::vector<uint8_t> spaced(planar[0].size() * 2);
+    for (size_t i = 0; i < planar[0].size(); ++i) spaced[2 * i] = planar[0][i];
+    DexJPEGImageContent bytes{{planar[0].data()}, 1, w, 1}, every2nd{{spaced.data()}, 2, 2 * w, 1};
+    EXPECT_EQ(ConvertContent(EncoderColorModel::Grey, bytes, w, h, 1, full, full).planes[0],
+              ConvertContent(EncoderColorModel::Grey, every2nd, w, h, 1, full, full).planes[0]);
+  }
   for (const auto model : {EncoderColorModel::RGB, EncoderColorModel::CMYK}) {
     const int channels = model == EncoderColorModel::RGB ? 3 : 4;
     DexJPEGImageContent separate{};
