@@ -19,12 +19,6 @@ std::string Utf8(const CString& s) {
   return s.Bytes() ? std::string(reinterpret_cast<const char*>(s.UTF8Bytes()), s.Bytes()) : std::string();
 }
 
-CString U(const std::string& utf8) {
-  CString s;
-  s.AssignUTF8(reinterpret_cast<const unsigned char*>(utf8.data()), utf8.size());
-  return s;
-}
-
 // A dictionary text from UTF-16 units in the given byte order, with or
 // without a byte-order mark.
 CMemoryContainer* Dictionary(const std::u16string& text, bool littleEndian, bool mark) {

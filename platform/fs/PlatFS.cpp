@@ -142,6 +142,21 @@ public:
     return fMounts;
   }
 
+  // The mount whose point is the longest prefix of path (a later mount on
+  // the same point wins), without copying the table.
+  bool Find(const std::string& path, Mount& out) {
+    std::lock_guard<std::mutex> guard(fLock);
+    Refresh();
+    const Mount* best = nullptr;
+    for (const Mount& m : fMounts)
+      if ((m.mountPoint == "/" || StartsWithPath(path, m.mountPoint.c_str())) &&
+          (best == nullptr || m.mountPoint.size() >= best->mountPoint.size()))
+        best = &m;
+    if (best != nullptr)
+      out = *best;
+    return best != nullptr;
+  }
+
 private:
   MountTable() { fFd = ::open("/proc/self/mountinfo", O_RDONLY | O_CLOEXEC); }
 
@@ -224,22 +239,7 @@ private:
   std::map<int, int16_t> fRefNums;
 };
 
-// The mount whose point is the longest prefix of path.
-bool MountOf(const std::string& path, Mount& out) {
-  std::vector<Mount> mounts = MountTable::Get().Snapshot();
-  std::size_t best = 0;
-  bool found = false;
-  for (const Mount& m : mounts) {
-    if (!StartsWithPath(path, m.mountPoint.c_str()) && m.mountPoint != "/")
-      continue;
-    if (!found || m.mountPoint.size() >= best) {
-      best = m.mountPoint.size();
-      out = m;
-      found = true;
-    }
-  }
-  return found;
-}
+bool MountOf(const std::string& path, Mount& out) { return MountTable::Get().Find(path, out); }
 
 bool IsVolumeRoot(const std::string& path, const struct stat& st) {
   if (path == "/")
