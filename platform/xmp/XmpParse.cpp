@@ -426,8 +426,10 @@ class RdfReader {
     for (const auto& item : arr.children)
       if (item->isComposite() || !item->lang()) return;
     arr.options |= kXMP_PropArrayIsAltText;
-    for (size_t i = 1; i < arr.children.size(); ++i) {
+    // The first "x-default" item moves; a repeated one stays where it is.
+    for (size_t i = 0; i < arr.children.size(); ++i) {
       if (NormalizeLang(*arr.children[i]->lang()) == "x-default") {
+        if (i == 0) break;
         auto item = std::move(arr.children[i]);
         arr.children.erase(arr.children.begin() + static_cast<std::ptrdiff_t>(i));
         arr.children.insert(arr.children.begin(), std::move(item));
