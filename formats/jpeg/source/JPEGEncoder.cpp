@@ -227,6 +227,7 @@ DexJPEGResult JPEGEncoder::SetUpFrame(const DexJPEGHeader& header) {
   fConverter = nullptr;
   fConverter = ColorConverter::Create(fColorModel, fLayout);
   fTransform = SelectForwardDCT();
+  fCodeBlock = SelectSequentialBlockCoder();
   return kDexJPEGNoErr;
 }
 

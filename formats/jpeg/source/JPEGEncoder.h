@@ -137,7 +137,7 @@ class JPEGEncoder final : public JPEGAllocator {
   void CodeMCURow(const BandPlanes& planes);
   template <bool kCount>
   void ProgressiveACBand(int c, int ss, int se);
-  void EmitEOBRun(uint32_t run, const EncoderHuffmanTable& table);
+  static void EmitEOBRun(BitSink& sink, uint32_t run, const EncoderHuffmanTable& table);
   void FlushBits();
 
   // Stream and options.
@@ -163,6 +163,7 @@ class JPEGEncoder final : public JPEGAllocator {
   ScratchArray<int16_t> fStores;
   EncoderQuantSlot fQuant[4];
   void (*fTransform)(const int16_t*, const EncoderQuantSlot&, int16_t*) = nullptr;
+  SequentialBlockCoder fCodeBlock = nullptr;
 
   // Entropy coding.
   EncoderHuffmanTable fDC[4];

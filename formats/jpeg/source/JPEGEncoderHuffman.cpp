@@ -239,8 +239,11 @@ void CountSequentialBlock(const int16_t* block, int16_t* predictor, EncoderHuffm
   if (last != 63) ++ac->freq[0x00];
 }
 
-void CodeSequentialBlock(BitSink& out, const int16_t* block, int16_t* predictor, const EncoderHuffmanTable& dc,
-                         const EncoderHuffmanTable& ac) {
+namespace {
+
+// The coder proper, compiled once per instruction set below.
+__attribute__((always_inline)) inline void CodeBlock(BitSink& out, const int16_t* block, int16_t* predictor,
+                                                     const EncoderHuffmanTable& dc, const EncoderHuffmanTable& ac) {
   // A local copy stays in registers: the byte stores could alias the
   // caller's sink.
   BitSink sink = out;
@@ -267,6 +270,38 @@ void CodeSequentialBlock(BitSink& out, const int16_t* block, int16_t* predictor,
   }
   if (last != 63) sink.Put(ac.code[0x00], ac.size[0x00]);
   out = sink;
+}
+
+#if defined(__x86_64__)
+// With BMI2 and LZCNT the shifts and bit counts take fewer instructions.
+__attribute__((target("bmi,bmi2,lzcnt"))) void CodeBlockBMI2(BitSink& sink, const int16_t* block, int16_t* predictor,
+                                                             const EncoderHuffmanTable& dc,
+                                                             const EncoderHuffmanTable& ac) {
+  CodeBlock(sink, block, predictor, dc, ac);
+}
+#endif
+
+void CodeBlockPlain(BitSink& sink, const int16_t* block, int16_t* predictor, const EncoderHuffmanTable& dc,
+                    const EncoderHuffmanTable& ac) {
+  CodeBlock(sink, block, predictor, dc, ac);
+}
+
+}  // namespace
+
+SequentialBlockCoder SelectSequentialBlockCoder() {
+#if defined(__x86_64__)
+  static const bool bmi2 = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("bmi2") && __builtin_cpu_supports("lzcnt");
+  }();
+  if (bmi2) return CodeBlockBMI2;
+#endif
+  return CodeBlockPlain;
+}
+
+void CodeSequentialBlock(BitSink& sink, const int16_t* block, int16_t* predictor, const EncoderHuffmanTable& dc,
+                         const EncoderHuffmanTable& ac) {
+  SelectSequentialBlockCoder()(sink, block, predictor, dc, ac);
 }
 
 void BitSink::Flush() {

@@ -113,6 +113,10 @@ struct BitSink {
 // Codes one sequential block (zig-zag order) with its DC and AC tables.
 void CodeSequentialBlock(BitSink& sink, const int16_t* block, int16_t* predictor, const EncoderHuffmanTable& dc,
                          const EncoderHuffmanTable& ac);
+// The form of CodeSequentialBlock best for this processor, to call per block.
+using SequentialBlockCoder = void (*)(BitSink& sink, const int16_t* block, int16_t* predictor,
+                                      const EncoderHuffmanTable& dc, const EncoderHuffmanTable& ac);
+SequentialBlockCoder SelectSequentialBlockCoder();
 
 // Codes the DC difference of a block in a progressive first DC scan.
 inline void CodeDC(BitSink& sink, int16_t dcValue, int16_t* predictor, const EncoderHuffmanTable& dc) {

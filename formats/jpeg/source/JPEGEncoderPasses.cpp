@@ -127,7 +127,7 @@ void JPEGEncoder::CodeMCURow(const BandPlanes& planes) {
         const int16_t* block = planes.planes[c] + (uint64_t(by) * comp.blocksPerRow + m * comp.h) * 64;
         for (uint32_t bx = 0; bx < comp.h; ++bx, block += 64) {
           fBits.next = fStream->Reserve(kBlockRoom);
-          CodeSequentialBlock(fBits, block, &comp.predictor, dc, ac);
+          fCodeBlock(fBits, block, &comp.predictor, dc, ac);
           fStream->Commit(fBits.next);
         }
       }
@@ -261,11 +261,11 @@ DexJPEGResult JPEGEncoder::EncodeExact(const EncodeContentSource& source) {
   return kDexJPEGNoErr;
 }
 
-void JPEGEncoder::EmitEOBRun(uint32_t run, const EncoderHuffmanTable& table) {
+void JPEGEncoder::EmitEOBRun(BitSink& sink, uint32_t run, const EncoderHuffmanTable& table) {
   const int n = BitLength(run) - 1;
   const int symbol = n << 4;
-  fBits.Put(table.code[symbol], table.size[symbol]);
-  if (n > 0) fBits.Put(run & ((1u << n) - 1), n);
+  sink.Put(table.code[symbol], table.size[symbol]);
+  if (n > 0) sink.Put(run & ((1u << n) - 1), n);
 }
 
 template <bool kCount>
@@ -274,18 +274,20 @@ void JPEGEncoder::ProgressiveACBand(int c, int ss, int se) {
   EncoderHuffmanTable& table = fAC[comp.acTable + (ss == 1 ? 0 : 2)];
   const uint64_t bandMask = (se == 63 ? ~uint64_t(0) : (uint64_t(1) << (se + 1)) - 1) & ~((uint64_t(1) << ss) - 1);
   uint32_t run = 0;
+  // A local copy stays in registers: the byte stores could alias the member.
+  BitSink sink = fBits;
   auto endRun = [&]() {
     if constexpr (kCount) {
       ++table.freq[(BitLength(run) - 1) << 4];
     } else {
-      EmitEOBRun(run, table);
+      EmitEOBRun(sink, run, table);
     }
     run = 0;
   };
   for (uint32_t by = 0; by < comp.blocksHigh; ++by) {
     const int16_t* block = comp.store + uint64_t(by) * comp.blocksPerRow * 64;
     for (uint32_t bx = 0; bx < comp.blocksWide; ++bx, block += 64) {
-      if constexpr (!kCount) fBits.next = fStream->Reserve(kBlockRoom);
+      if constexpr (!kCount) sink.next = fStream->Reserve(kBlockRoom);
       uint64_t mask = NonZeroMask(block) & bandMask;
       if (mask != 0) {
         if (run > 0) endRun();
@@ -305,9 +307,9 @@ void JPEGEncoder::ProgressiveACBand(int c, int ss, int se) {
             table.freq[0xF0] += uint32_t(zeros >> 4);
             ++table.freq[((zeros & 15) << 4) | n];
           } else {
-            for (; zeros > 15; zeros -= 16) fBits.Put(table.code[0xF0], table.size[0xF0]);
+            for (; zeros > 15; zeros -= 16) sink.Put(table.code[0xF0], table.size[0xF0]);
             const int symbol = (zeros << 4) | n;
-            fBits.Put((uint32_t(table.code[symbol]) << n) | (uint32_t(bits) & ((1u << n) - 1)), table.size[symbol] + n);
+            sink.Put((uint32_t(table.code[symbol]) << n) | (uint32_t(bits) & ((1u << n) - 1)), table.size[symbol] + n);
           }
           last = k;
         }
@@ -316,14 +318,15 @@ void JPEGEncoder::ProgressiveACBand(int c, int ss, int se) {
         ++run;
       }
       if (run == 0x7FFF) endRun();
-      if constexpr (!kCount) fStream->Commit(fBits.next);
+      if constexpr (!kCount) fStream->Commit(sink.next);
     }
   }
   if (run > 0) {
-    if constexpr (!kCount) fBits.next = fStream->Reserve(kBlockRoom);
+    if constexpr (!kCount) sink.next = fStream->Reserve(kBlockRoom);
     endRun();
-    if constexpr (!kCount) fStream->Commit(fBits.next);
+    if constexpr (!kCount) fStream->Commit(sink.next);
   }
+  fBits = sink;
 }
 
 DexJPEGResult JPEGEncoder::EncodeProgressive(const EncodeContentSource& source) {
@@ -382,9 +385,11 @@ DexJPEGResult JPEGEncoder::EncodeProgressive(const EncodeContentSource& source) 
         for (uint32_t by = 0; by < comp.v; ++by) {
           const int16_t* block = planes.planes[c] + (uint64_t(by) * comp.blocksPerRow + m * comp.h) * 64;
           for (uint32_t bx = 0; bx < comp.h; ++bx, block += 64) {
-            fBits.next = fStream->Reserve(kBlockRoom);
-            CodeDC(fBits, block[0], &comp.predictor, dc);
-            fStream->Commit(fBits.next);
+            BitSink sink = fBits;
+            sink.next = fStream->Reserve(kBlockRoom);
+            CodeDC(sink, block[0], &comp.predictor, dc);
+            fStream->Commit(sink.next);
+            fBits = sink;
           }
         }
       }
