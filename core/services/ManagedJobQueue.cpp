@@ -6,7 +6,7 @@
 
 namespace KelvraCore {
 
-using Lock = std::lock_guard<JobQueueMutex>;
+using Lock = Tarvo::CMutexLocker;
 
 void ManagedJobQueue::RemoveLocked(const ManagedJob* job) {
   fList.remove_if([job](const ManagedJobRef& entry) { return entry.get() == job; });

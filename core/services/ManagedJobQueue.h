@@ -24,15 +24,11 @@
 
 #include <cstdint>
 #include <list>
-#include <mutex>
 
 #include "core/services/ManagedJob.h"
+#include "framework/runtime/CMutex.h"
 
 namespace KelvraCore {
-
-/// Stand-in for the framework's re-entrant mutex (Tarvo::CMutex) until the
-/// framework has one: the queue's lock must be re-entrant.
-using JobQueueMutex = std::recursive_mutex;
 
 class ManagedJobQueue {
 public:
@@ -64,7 +60,7 @@ public:
 private:
   void RemoveLocked(const ManagedJob* job);
 
-  JobQueueMutex fMutex;
+  Tarvo::CMutex fMutex; // re-entrant
   std::list<ManagedJobRef> fList;
 };
 

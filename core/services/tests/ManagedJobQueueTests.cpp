@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <initializer_list>
+#include <thread>
 #include <vector>
 
 using KelvraCore::ManagedJob;
@@ -137,6 +139,41 @@ TEST(ManagedJobQueueTest, QueueHoldsItsOwnReference) {
     queue.Enqueue(ManagedJobRef(new TestJob(2, 2, &destroyed)), false);
   }
   EXPECT_EQ(destroyed, 2); // the queue's destructor drops what it holds
+}
+
+/// A job whose last release looks at the queue that held it.
+class ReentrantJob : public TestJob {
+public:
+  ReentrantJob(ManagedJobQueue* queue, int* seenCount) : TestJob(1, 0), fQueue(queue), fSeen(seenCount) {}
+  ~ReentrantJob() override { *fSeen = fQueue->GetCount(); }
+  ManagedJobQueue* fQueue;
+  int* fSeen;
+};
+
+TEST(ManagedJobQueueTest, JobsReleasedInsideAnOperationMayUseTheQueue) {
+  ManagedJobQueue queue;
+  int seen = -1;
+  auto jobs = Fill(queue, {2});
+  queue.Enqueue(ManagedJobRef(new ReentrantJob(&queue, &seen)), false);
+  queue.RemoveJobsBelowPriority(2); // drops the last reference under the queue's lock
+  EXPECT_EQ(seen, 1);
+}
+
+TEST(ManagedJobQueueTest, ThreadsAddAndTakeWithoutLosingJobs) {
+  ManagedJobQueue queue;
+  std::atomic<int> taken{0};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t)
+    threads.emplace_back([&queue, &taken, t] {
+      for (int i = 0; i < 500; ++i) {
+        queue.Enqueue(ManagedJobRef(new TestJob((i + t) % 5, i)), i % 7 == 0);
+        if (i % 2 == 0 && queue.PopFront())
+          ++taken;
+      }
+    });
+  for (std::thread& thread : threads)
+    thread.join();
+  EXPECT_EQ(taken + queue.GetCount(), 2000);
 }
 
 } // namespace
