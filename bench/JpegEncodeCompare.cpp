@@ -4,7 +4,9 @@
 // level 8, each with optimised Huffman tables (ours sampled and exact, the
 // reference's two-pass optimisation) and with fixed tables (our pre-built
 // tables, handed to the reference too). Prints, per case, the best time per
-// encode of each side, their ratio, and the sizes with their ratio.
+// encode of each side, their ratio, and the sizes with their ratio. Freed
+// memory stays in the process, so that neither side's times are those of
+// the page faults of fresh memory for its whole-image buffers.
 #include "formats/jpeg/DexJPEG.h"
 #include "formats/jpeg/source/JPEGEncoderDCT.h"
 #include "formats/jpeg/source/JPEGEncoderHuffman.h"
@@ -16,9 +18,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <jpeglib.h>
+#include <malloc.h>
 
 namespace {
 
@@ -138,24 +142,33 @@ size_t EncodeReference(const std::vector<uint8_t>& pixels, int width, int height
   return size;
 }
 
-// Best time per call of `fn` in seconds, over `rounds` rounds of about 40 ms.
-template <typename F>
-double BestTime(F&& fn, int rounds = 7) {
-  fn();
-  const auto start = Clock::now();
-  int calibrate = 0;
-  while (Clock::now() - start < std::chrono::milliseconds(20)) {
+// Best times per call of `ours` and `reference` in seconds, over rounds of
+// about 40 ms each that alternate between the two, so that both meet the
+// same load on a shared machine.
+template <typename A, typename B>
+std::pair<double, double> BestTimes(A&& ours, B&& reference, int rounds = 15) {
+  auto perRound = [](auto& fn) {
     fn();
-    ++calibrate;
-  }
-  const int perRound = std::max(1, calibrate * 2);
-  double best = 1e9;
-  for (int r = 0; r < rounds; ++r) {
+    const auto start = Clock::now();
+    int calls = 0;
+    while (Clock::now() - start < std::chrono::milliseconds(20)) {
+      fn();
+      ++calls;
+    }
+    return std::max(1, calls * 2);
+  };
+  const int n1 = perRound(ours), n2 = perRound(reference);
+  auto time = [](auto& fn, int n) {
     const auto t0 = Clock::now();
-    for (int i = 0; i < perRound; ++i) fn();
-    best = std::min(best, std::chrono::duration<double>(Clock::now() - t0).count() / perRound);
+    for (int i = 0; i < n; ++i) fn();
+    return std::chrono::duration<double>(Clock::now() - t0).count() / n;
+  };
+  double best1 = 1e9, best2 = 1e9;
+  for (int r = 0; r < rounds; ++r) {
+    best1 = std::min(best1, time(ours, n1));
+    best2 = std::min(best2, time(reference, n2));
   }
-  return best;
+  return {best1, best2};
 }
 
 struct Case {
@@ -167,6 +180,8 @@ struct Case {
 
 int main(int argc, char** argv) {
   const char* only = argc > 1 ? argv[1] : nullptr;
+  mallopt(M_MMAP_THRESHOLD, 256 << 20);
+  mallopt(M_TRIM_THRESHOLD, 1 << 30);
   DexJPEGLibInit(defaultDexJPEGMemoryManager, defaultDexJPEGTaskManager);
   const Case kCases[] = {
       {"thumb256_level12", 256, 256, 12},
@@ -195,8 +210,9 @@ int main(int argc, char** argv) {
     for (const Mode& m : kModes) {
       const size_t ourBytes = EncodeOurs(pixels, c.width, c.height, c.level, m.ours, sink);
       const size_t refBytes = EncodeReference(pixels, c.width, c.height, c.level, m.optimize, buffer);
-      const double ours = BestTime([&] { EncodeOurs(pixels, c.width, c.height, c.level, m.ours, sink); });
-      const double ref = BestTime([&] { EncodeReference(pixels, c.width, c.height, c.level, m.optimize, buffer); });
+      const auto [ours, ref] =
+          BestTimes([&] { EncodeOurs(pixels, c.width, c.height, c.level, m.ours, sink); },
+                    [&] { EncodeReference(pixels, c.width, c.height, c.level, m.optimize, buffer); });
       std::printf("%-20s %-18s %10.1f %10.1f %8.3f %9zu %9zu %7.3f\n", c.name, m.name, ours * 1e6, ref * 1e6,
                   ours / ref, ourBytes, refBytes, double(ourBytes) / double(refBytes));
     }
