@@ -333,7 +333,7 @@ void SetupFirstScan(DCTGlobals* g) {
     rasterAt[i] = g->haveQCoefRaster ? reserve(static_cast<uint64_t>(c.bw) * c.bh * sizeof(DCTBlock)) : 0;
   }
   uint64_t rowAt = reserve(static_cast<uint64_t>(g->lx) * g->framecn + 16);
-  uint64_t chromaAt = reserve(2 * (static_cast<uint64_t>(g->lx) + 16));
+  uint64_t chromaAt = reserve(8 * (static_cast<uint64_t>(g->lx) + 16));
   uint8_t* work = static_cast<uint8_t*>(DCTZoneAlloc(g, g->bigZone, total, g->haveQCoefRaster));
   g->work = work;
   for (int i = 0; i < g->framecn; ++i) {
@@ -462,33 +462,111 @@ inline void RestartCheck(DCTGlobals* g, bool first) {
 }
 
 
-// Sequential block straight into the inverse transform.
-void DecodeBlockToStrip(DCTGlobals* g, DCTComponent& comp, const DCTScanComponent& sc, uint8_t* out,
-                        uint32_t stride, int32_t* coef) {
-  const DCTHuffDecode* dc = &g->dcDec[sc.dc];
-  const DCTHuffDecode* ac = &g->acDec[sc.ac];
-  const int32_t* dq = g->dequant[comp.tq];
-  int s = DecodeSymbol(g, dc);
-  if (s != 0) comp.pred += Extend(GetBits(g, s), s);
-  coef[0] = comp.pred * dq[0];
-  int last = 0;
-  for (int k = 1; k < 64; ++k) {
-    int rs = DecodeSymbol(g, ac);
-    int r = rs >> 4;
-    s = rs & 15;
-    if (s != 0) {
-      k += r;
-      int v = Extend(GetBits(g, s), s);
-      if (k > 63) break;
-      coef[kDCTNaturalOrder[k]] = v * dq[k];
-      last = k;
-    } else {
-      if (r != 15) break;
-      k += 15;
+// The bit buffer of the streaming decoder, held in locals across a strip.
+struct LocalBits {
+  DCTGlobals* g;
+  uint64_t acc;
+  int bits;
+
+  explicit LocalBits(DCTGlobals* owner) : g(owner), acc(owner->acc), bits(owner->bits) {}
+  void Store() {
+    g->acc = acc;
+    g->bits = bits;
+  }
+  void Load() {
+    acc = g->acc;
+    bits = g->bits;
+  }
+
+  // Tops the buffer up to at least 57 bits unless a marker or the end stops it.
+  void Refill() {
+    _t_ZQStmRec* src = g->source;
+    if (g->pendingMarker == 0 && !g->sourceEnded) {
+      while (bits <= 56 && src->cnt >= 8) {
+        uint64_t chunk;
+        std::memcpy(&chunk, src->ptr, 8);
+        chunk = __builtin_bswap64(chunk);
+        const uint64_t inverted = ~chunk;
+        // Any 0xFF byte (stuffing or a marker) takes the byte-wise path.
+        if (((inverted - 0x0101010101010101ull) & ~inverted & 0x8080808080808080ull) != 0) break;
+        const int n = (64 - bits) >> 3;
+        const uint64_t take = n == 8 ? chunk : chunk & ~(~0ull >> (8 * n));
+        acc |= take >> bits;
+        bits += 8 * n;
+        src->ptr += n;
+        src->cnt -= n;
+      }
+    }
+    if (bits <= 56) {
+      Store();
+      FillBits(g);
+      Load();
     }
   }
-  CheckBits(g);
-  ++g->blocksInScan;
+
+  int Get(int n) {
+    if (bits < n) Refill();
+    const int v = static_cast<int>(acc >> (64 - n));
+    acc <<= n;
+    bits -= n;
+    return v;
+  }
+
+  int Symbol(const DCTHuffDecode* t) {
+    if (bits < 16) Refill();
+    const unsigned e = t->lookup[acc >> (64 - kDCTHuffLookBits)];
+    if (e != 0) {
+      const int len = static_cast<int>(e >> 8);
+      acc <<= len;
+      bits -= len;
+      return static_cast<int>(e & 0xFF);
+    }
+    Store();
+    const int v = DecodeSymbol(g, t);
+    Load();
+    return v;
+  }
+};
+
+// Sequential block of a streamed scan: dequantised into natural order and
+// transformed into the strip.
+inline void DecodeStreamBlock(LocalBits& in, DCTComponent& comp, const DCTHuffDecode* dc, const DCTHuffDecode* ac,
+                              const int32_t* dq, uint8_t* out, uint32_t stride, int32_t* coef) {
+  const int s = in.Symbol(dc);
+  if (s != 0) comp.pred += Extend(in.Get(s), s);
+  coef[0] = comp.pred * dq[0];
+  int last = 0;
+  for (int k = 1; k < 64;) {
+    if (in.bits < 32) in.Refill();
+    const int32_t f = ac->fast[in.acc >> (64 - kDCTHuffLookBits)];
+    if (f != 0) {
+      const int used = f & 0xFF;
+      in.acc <<= used;
+      in.bits -= used;
+      k += (f >> 8) & 0xFF;
+      if (k > 63) break;
+      coef[kDCTNaturalOrder[k]] = (f >> 16) * dq[k];
+      last = k++;
+      continue;
+    }
+    const int rs = in.Symbol(ac);
+    const int r = rs >> 4, size = rs & 15;
+    if (size != 0) {
+      k += r;
+      const int v = Extend(in.Get(size), size);
+      if (k > 63) break;
+      coef[kDCTNaturalOrder[k]] = v * dq[k];
+      last = k++;
+    } else {
+      if (r != 15) break;
+      k += 16;
+    }
+  }
+  if (in.bits < 0) {
+    in.Store();
+    ReportPaddingUsed(in.g);
+  }
+  ++in.g->blocksInScan;
   DCTInverseTransform(coef, kDCTRowBound[last], kDCTColBound[last], out, stride);
 }
 
@@ -747,6 +825,18 @@ void DCTBuildDecodeTable(DCTGlobals* g, const uint8_t* bits, const uint8_t* valu
     code <<= 1;
   }
   t->maxcode[17] = 0x7FFFFFFF;
+  if (!dc) {
+    for (int peek = 0; peek < (1 << kDCTHuffLookBits); ++peek) {
+      const unsigned e = t->lookup[peek];
+      if (e == 0) continue;
+      const int len = static_cast<int>(e >> 8), rs = static_cast<int>(e & 0xFF);
+      const int run = rs >> 4, size = rs & 15;
+      if (size == 0 || len + size > kDCTHuffLookBits) continue;
+      int v = (peek >> (kDCTHuffLookBits - len - size)) & ((1 << size) - 1);
+      v = Extend(v, size);
+      t->fast[peek] = v * 65536 + run * 256 + len + size;
+    }
+  }
   t->defined = true;
 }
 
@@ -882,30 +972,44 @@ void DCTDecodeAllScans(DCTGlobals* g) {
 void DCTDecodeStreamStrip(DCTGlobals* g) {
   alignas(32) int32_t coef[64] = {};
   const uint32_t strip = g->stripIndex;
+  LocalBits in(g);
+  auto restart = [&](bool first) {
+    if (g->restartInterval == 0) return;
+    in.Store();
+    RestartCheck(g, first);
+    in.Load();
+  };
   if (g->cn == 1) {
     DCTComponent& c = g->jpframe[g->jpscan[0].comp];
     const uint32_t stride = c.bw * 8;
+    const DCTHuffDecode* dc = &g->dcDec[g->jpscan[0].dc];
+    const DCTHuffDecode* ac = &g->acDec[g->jpscan[0].ac];
     for (int v = 0; v < c.vs; ++v) {
       uint32_t by = strip * c.vs + v;
       if (by >= c.rbh) break;
       for (uint32_t bx = 0; bx < c.rbw; ++bx) {
-        RestartCheck(g, strip == 0 && v == 0 && bx == 0);
-        DecodeBlockToStrip(g, c, g->jpscan[0], c.strip + static_cast<uint64_t>(v) * 8 * stride + bx * 8, stride, coef);
+        restart(strip == 0 && v == 0 && bx == 0);
+        DecodeStreamBlock(in, c, dc, ac, g->dequant[c.tq & 3], c.strip + static_cast<uint64_t>(v) * 8 * stride + bx * 8,
+                          stride, coef);
       }
     }
   } else {
     for (uint32_t mx = 0; mx < g->mcusPerRow; ++mx) {
-      RestartCheck(g, strip == 0 && mx == 0);
+      restart(strip == 0 && mx == 0);
       for (int i = 0; i < g->cn; ++i) {
         DCTComponent& c = g->jpframe[g->jpscan[i].comp];
         const uint32_t stride = c.bw * 8;
+        const DCTHuffDecode* dc = &g->dcDec[g->jpscan[i].dc];
+        const DCTHuffDecode* ac = &g->acDec[g->jpscan[i].ac];
+        const int32_t* dq = g->dequant[c.tq & 3];
         for (int v = 0; v < c.vs; ++v)
           for (int h = 0; h < c.hs; ++h)
-            DecodeBlockToStrip(g, c, g->jpscan[i], c.strip + static_cast<uint64_t>(v) * 8 * stride + (mx * c.hs + h) * 8, stride,
-                               coef);
+            DecodeStreamBlock(in, c, dc, ac, dq,
+                              c.strip + static_cast<uint64_t>(v) * 8 * stride + (mx * c.hs + h) * 8, stride, coef);
       }
     }
   }
+  in.Store();
   if (strip + 1 == g->mcusPerCol) EndScan(g);
 }
 

@@ -23,7 +23,7 @@ enum {
   kDCTMaxComponents = 4,
   kDCTMaxSamplingSum = 10,
   kDCTMarkerSearchLimit = 10000,
-  kDCTHuffLookBits = 9,
+  kDCTHuffLookBits = 10,
 };
 
 // Message indices into DCTErrStrTab.
@@ -123,6 +123,9 @@ struct DCTHuffDecode {
   int32_t maxcode[18];    // largest code of each length, -1 when none; [17] is a sentinel
   int32_t valoffset[18];  // index of a length's first value minus its first code
   uint16_t lookup[1 << kDCTHuffLookBits];  // (length << 8) | value, 0: longer code
+  // AC tables: code and magnitude bits together when both fit the lookahead:
+  // value * 65536 + run * 256 + bits used; 0 otherwise.
+  int32_t fast[1 << kDCTHuffLookBits];
   uint8_t values[256];
 };
 

@@ -8,6 +8,14 @@
 
 #include "fetchora/dct/DCTInternal.h"
 
+// Hot loops are compiled twice on x86-64, with and without AVX2, and the
+// loader picks the one the processor runs.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+#define DCT_VECTOR_CLONES __attribute__((target_clones("avx2", "default")))
+#else
+#define DCT_VECTOR_CLONES
+#endif
+
 namespace {
 
 inline int32_t Mul707(int32_t a) { return (a + (a >> 2) + ((a + (a >> 2) + (a >> 4)) >> 3)) >> 1; }
@@ -42,14 +50,63 @@ inline void Inverse1D(int32_t* p) {
   p[4 * S] = e3 - o4;
 }
 
+// The one-dimensional transform down the first index of an 8 x 8 array, for
+// all eight values of the second index at once.
+inline void ColumnsSideBySide(int32_t (&p)[8][8]) {
+  for (int l = 0; l < 8; ++l) {
+    const int32_t i0 = p[0][l], i1 = p[1][l], i2 = p[2][l], i3 = p[3][l];
+    const int32_t i4 = p[4][l], i5 = p[5][l], i6 = p[6][l], i7 = p[7][l];
+    const int32_t t10 = i0 + i4, t11 = i0 - i4;
+    const int32_t t12 = Mul707(i2 - i6);
+    const int32_t t13 = i2 + i6 + t12;
+    const int32_t e0 = t10 + t13, e3 = t10 - t13, e1 = t11 + t12, e2 = t11 - t12;
+    const int32_t z13 = i5 + i3, z2 = i5 - i3, z11 = i1 + i7, z4 = i1 - i7;
+    const int32_t z5 = Mul383(z2 + z4);
+    const int32_t o11 = Mul707(z11 - z13);
+    const int32_t o10 = Mul541(z2) + z5;
+    const int32_t o12 = Mul1307(z4) - z5;
+    const int32_t o4 = o10, o5 = o10 + o11, o6 = o11 + o12, o7 = z11 + z13 + o12;
+    p[0][l] = e0 + o7;
+    p[7][l] = e0 - o7;
+    p[1][l] = e1 + o6;
+    p[6][l] = e1 - o6;
+    p[2][l] = e2 + o5;
+    p[5][l] = e2 - o5;
+    p[3][l] = e3 + o4;
+    p[4][l] = e3 - o4;
+  }
+}
+
 inline uint8_t Descale(int32_t x) {
   if (static_cast<uint32_t>(x) < (1u << 26)) return static_cast<uint8_t>(x >> 18);
   return x < 0 ? 0 : 255;
 }
 
-inline uint8_t Clamp255(int v) {
-  if (static_cast<unsigned>(v) <= 255u) return static_cast<uint8_t>(v);
-  return v < 0 ? 0 : 255;
+inline uint8_t Clamp255(int v) { return static_cast<uint8_t>(v < 0 ? 0 : v > 255 ? 255 : v); }
+
+// Slope-limited offset of chroma mode 1 for sample c between p and n.
+inline int SlopeOffset(int p, int c, int n) {
+  const int f = c - p, g = n - c;
+  const int a = f < 0 ? -f : f, b = g < 0 ? -g : g;
+  const int lo = a < b ? a : b, hi = a < b ? b : a;
+  const int w = 2 * lo < hi ? 2 * lo : hi;
+  const int signedW = f > 0 ? w : -w;
+  return (f > 0 && g > 0) || (f < 0 && g < 0) ? (signedW + 2) >> 2 : 0;
+}
+
+// Left and right chroma of sample i (of n) under a horizontal mode.
+inline void ChromaPair(int mode, const uint8_t* s, uint32_t i, uint32_t n, int* left, int* right) {
+  const int c = s[i];
+  if (mode == 2) {
+    *left = *right = c;
+  } else if (mode == 0) {
+    *left = c;
+    *right = i + 1 < n ? (c + s[i + 1] + 1) >> 1 : c;
+  } else {
+    const int w = SlopeOffset(i > 0 ? s[i - 1] : c, c, i + 1 < n ? s[i + 1] : c);
+    *left = c - w;
+    *right = c + w;
+  }
 }
 
 inline int32_t Low11(int32_t x) { return static_cast<int32_t>(static_cast<uint32_t>(x) << 21) >> 21; }
@@ -89,33 +146,87 @@ const uint8_t* StripRowPtr(const DCTGlobals* g, int comp, int a, int b) {
 
 // 2:1 horizontal chroma upsampling of `n` samples into `width` pixels.
 void UpsampleChroma(int mode, const uint8_t* s, uint32_t n, uint8_t* out, uint32_t width) {
-  if (mode == 2) {
-    for (uint32_t i = 0; i < n; ++i) {
-      out[2 * i] = s[i];
-      if (2 * i + 1 < width) out[2 * i + 1] = s[i];
-    }
-  } else if (mode == 0) {
-    for (uint32_t i = 0; i < n; ++i) {
-      out[2 * i] = s[i];
-      if (2 * i + 1 < width) out[2 * i + 1] = static_cast<uint8_t>(i + 1 < n ? (s[i] + s[i + 1] + 1) >> 1 : s[i]);
-    }
+  for (uint32_t i = 0; i < n; ++i) {
+    int l, r;
+    ChromaPair(mode, s, i, n, &l, &r);
+    out[2 * i] = static_cast<uint8_t>(l);
+    if (2 * i + 1 < width) out[2 * i + 1] = static_cast<uint8_t>(r);
+  }
+}
+
+// Left and right chroma of every sample of a row under mode 1, in two arrays.
+DCT_VECTOR_CLONES
+void SlopePairs(const uint8_t* __restrict s, uint32_t n, uint8_t* __restrict left, uint8_t* __restrict right) {
+  if (n == 0) return;
+  auto edge = [&](uint32_t i) {
+    int l, r;
+    ChromaPair(1, s, i, n, &l, &r);
+    left[i] = static_cast<uint8_t>(l);
+    right[i] = static_cast<uint8_t>(r);
+  };
+  edge(0);
+  for (uint32_t i = 1; i + 1 < n; ++i) {
+    const int p = s[i - 1], c = s[i], nx = s[i + 1];
+    const int f = c - p, g = nx - c;
+    const int a = f < 0 ? -f : f, b = g < 0 ? -g : g;
+    const int lo = a < b ? a : b, hi = a < b ? b : a;
+    const int w0 = 2 * lo < hi ? 2 * lo : hi;
+    const int mono = (f > 0 && g > 0) || (f < 0 && g < 0);
+    const int w = mono ? ((f > 0 ? w0 : -w0) + 2) >> 2 : 0;
+    left[i] = static_cast<uint8_t>(c - w);
+    right[i] = static_cast<uint8_t>(c + w);
+  }
+  if (n > 1) edge(n - 1);
+}
+
+// YCbCr to RGB over a row of n pixels, in three planes. The table
+// equations, written out: the 11-bit red and blue fields hold the whole
+// offset, so they are the shifted sums themselves.
+DCT_VECTOR_CLONES
+void ConvertPlanar(const uint8_t* __restrict y, const uint8_t* __restrict cb, const uint8_t* __restrict cr, uint32_t n,
+                   uint8_t* __restrict r, uint8_t* __restrict g, uint8_t* __restrict b) {
+  for (uint32_t x = 0; x < n; ++x) {
+    const int32_t Y = y[x], Cb = cb[x], Cr = cr[x];
+    const int32_t red = Y + ((Cr * 91881 - 11728000) >> 16);
+    const int32_t blue = Y + ((Cb * 116130 - 14831872) >> 16);
+    const int32_t green = Y - ((((Cb * 360853 - 45662848) & ~0xFFF) + ((Cr * 748826 - 95847680) & ~0xFFF)) >> 20);
+    r[x] = static_cast<uint8_t>(red < 0 ? 0 : red > 255 ? 255 : red);
+    g[x] = static_cast<uint8_t>(green < 0 ? 0 : green > 255 ? 255 : green);
+    b[x] = static_cast<uint8_t>(blue < 0 ? 0 : blue > 255 ? 255 : blue);
+  }
+}
+
+// 2:1 chroma upsampled and converted to RGB.
+void ConvertChroma21(const DCTGlobals* g, const uint8_t* y, const uint8_t* cb, const uint8_t* cr, uint32_t n,
+                     uint32_t width, uint8_t* out) {
+  uint8_t* ucb = g->chromaBuf;
+  uint8_t* ucr = ucb + width + 16;
+  if (g->chromaMode == 1) {
+    uint8_t* left = ucr + width + 16;
+    uint8_t* right = left + n + 8;
+    SlopePairs(cb, n, left, right);
+    for (uint32_t i = 0; i < n; ++i) ucb[2 * i] = left[i], ucb[2 * i + 1] = right[i];
+    SlopePairs(cr, n, left, right);
+    for (uint32_t i = 0; i < n; ++i) ucr[2 * i] = left[i], ucr[2 * i + 1] = right[i];
   } else {
-    for (uint32_t i = 0; i < n; ++i) {
-      const int c = s[i];
-      const int p = i > 0 ? s[i - 1] : c;
-      const int nx = i + 1 < n ? s[i + 1] : c;
-      const int f = c - p, gg = nx - c;
-      int w = 0;
-      if (p < c && c < nx) {
-        w = f < gg ? (2 * f < gg ? 2 * f : gg) : (2 * gg < f ? 2 * gg : f);
-        w = (w + 2) >> 2;
-      } else if (p > c && c > nx) {
-        w = gg < f ? (gg > 2 * f ? gg : 2 * f) : (f > 2 * gg ? f : 2 * gg);
-        w = (w + 2) >> 2;
-      }
-      out[2 * i] = static_cast<uint8_t>(c - w);
-      if (2 * i + 1 < width) out[2 * i + 1] = static_cast<uint8_t>(c + w);
-    }
+    UpsampleChroma(g->chromaMode, cb, n, ucb, 2 * n);
+    UpsampleChroma(g->chromaMode, cr, n, ucr, 2 * n);
+  }
+  uint8_t* planes = ucr + width + 16;
+  ConvertPlanar(y, ucb, ucr, width, planes, planes + width, planes + 2 * width);
+  for (uint32_t x = 0; x < width; ++x, out += 3) {
+    out[0] = planes[x];
+    out[1] = planes[width + x];
+    out[2] = planes[2 * width + x];
+  }
+}
+
+// out[j] = clamp(out[j] + d[j]) over a row of bytes.
+DCT_VECTOR_CLONES
+void AddClamped(uint8_t* __restrict out, const int16_t* __restrict d, uint32_t n) {
+  for (uint32_t j = 0; j < n; ++j) {
+    const int v = out[j] + d[j];
+    out[j] = static_cast<uint8_t>(v < 0 ? 0 : v > 255 ? 255 : v);
   }
 }
 
@@ -151,27 +262,50 @@ void ApplyTransform(const DCTGlobals* g, uint8_t* row) {
 
 }  // namespace
 
+DCT_VECTOR_CLONES
 void DCTInverseTransform(int32_t* blk, int maxRow, int maxCol, uint8_t* out, uint32_t stride) {
   blk[0] += 0x2020000;  // level shift and rounding: 128.5 in 18 fractional bits
-  for (int c = 0; c <= maxCol; ++c) {
-    int32_t* p = blk + c;
-    if (maxRow == 0) {
-      const int32_t v = p[0];
-      for (int r = 1; r < 8; ++r) p[8 * r] = v;
-    } else {
-      Inverse1D<8>(p);
-    }
-  }
-  for (int r = 0; r < 8; ++r, out += stride) {
-    int32_t* p = blk + 8 * r;
+  if (maxRow == 0) {
+    // Every column is its first row repeated, so every row is the same.
+    int32_t r[8];
+    std::memcpy(r, blk, sizeof r);
+    std::memset(blk, 0, sizeof r);
+    uint8_t line[8];
     if (maxCol == 0) {
-      std::memset(out, Descale(p[0]), 8);
+      std::memset(line, Descale(r[0]), 8);
     } else {
-      Inverse1D<1>(p);
-      for (int c = 0; c < 8; ++c) out[c] = Descale(p[c]);
+      Inverse1D<1>(r);
+      for (int c = 0; c < 8; ++c) line[c] = Descale(r[c]);
     }
+    for (int y = 0; y < 8; ++y, out += stride) std::memcpy(out, line, 8);
+    return;
   }
-  std::memset(blk, 0, 64 * sizeof(int32_t));
+  if (maxCol == 0) {
+    // Only the first column: every row is constant.
+    int32_t c[8];
+    for (int y = 0; y < 8; ++y) c[y] = blk[8 * y];
+    for (int y = 0; y <= maxRow; ++y) blk[8 * y] = 0;
+    Inverse1D<1>(c);
+    for (int y = 0; y < 8; ++y, out += stride) std::memset(out, Descale(c[y]), 8);
+    return;
+  }
+  // Column pass with the eight columns side by side, then the row pass on
+  // the transposed block, again eight lanes wide.
+  alignas(32) int32_t w[8][8];
+  std::memcpy(w, blk, sizeof w);
+  std::memset(blk, 0, sizeof w);
+  ColumnsSideBySide(w);
+  alignas(32) int32_t t[8][8];
+  for (int y = 0; y < 8; ++y)
+    for (int x = 0; x < 8; ++x) t[x][y] = w[y][x];
+  ColumnsSideBySide(t);
+  for (int y = 0; y < 8; ++y)
+    for (int x = 0; x < 8; ++x) w[y][x] = t[x][y];
+  for (int y = 0; y < 8; ++y, out += stride)
+    for (int x = 0; x < 8; ++x) {
+      const int32_t v = w[y][x] >> 18;
+      out[x] = static_cast<uint8_t>(v < 0 ? 0 : v > 255 ? 255 : v);
+    }
 }
 
 void DCTBuildColorTables(int32_t* cbTab, int32_t* crTab) {
@@ -232,12 +366,9 @@ void DCTProduceRow(DCTGlobals* g, int a, int b) {
     const uint8_t* y = StripRowPtr(g, 0, a, b);
     const uint8_t* yPrev = StripRowPtr(g, 0, a, b - 1);
     if (g->ColorTransform != 0 && n == 3) {
-      for (uint32_t x = 0; x < width; ++x, out += 3) {
-        const int d = y[x] - yPrev[x];
-        out[0] = Clamp255(out[0] + d);
-        out[1] = Clamp255(out[1] + d);
-        out[2] = Clamp255(out[2] + d);
-      }
+      int16_t* d = reinterpret_cast<int16_t*>(g->chromaBuf);
+      for (uint32_t x = 0; x < width; ++x) d[3 * x] = d[3 * x + 1] = d[3 * x + 2] = static_cast<int16_t>(y[x] - yPrev[x]);
+      AddClamped(out, d, 3 * width);
     } else if (g->ColorTransform != 0 && n == 4) {
       const uint8_t* k = StripRowPtr(g, 3, a, b);
       for (uint32_t x = 0; x < width; ++x, out += 4) {
@@ -256,6 +387,10 @@ void DCTProduceRow(DCTGlobals* g, int a, int b) {
   const uint8_t* s[4] = {};
   for (int i = 0; i < n; ++i) s[i] = StripRowPtr(g, i, a, b);
 
+  if (g->layout == kLayoutChroma21 && n == 3 && g->ColorTransform != 0) {
+    ConvertChroma21(g, s[0], s[1], s[2], g->jpframe[1].sw, width, out);
+    return;
+  }
   if (g->layout == kLayoutFullConvert || g->layout == kLayoutChroma21) {
     const uint8_t* cb = s[1];
     const uint8_t* cr = s[2];
