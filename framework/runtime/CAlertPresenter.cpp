@@ -29,16 +29,9 @@ CAlertPresenter* CAlertPresenter::Install(CAlertPresenter* p) {
 }
 
 CString CAlertPresenter::LookUp(const CString& key) {
-  std::string text = ToStd(key);
-  if (text.rfind("$$$/", 0) != 0)
-    return key;
-  std::string::size_type eq = text.find('=');
-  if (eq == std::string::npos)
-    return key;
-  CString out;
-  std::string rest = text.substr(eq + 1);
-  out.AssignUTF8(reinterpret_cast<const unsigned char*>(rest.data()), rest.size());
-  return out;
+  CString text(key);
+  text.ConvertZString();
+  return text;
 }
 
 // Standard error ----------------------------------------------------------------

@@ -10,10 +10,10 @@
 //                            answers the alert's default button
 //   CRecordingPresenter      keeps every request, for tests
 //
-// The presenter also resolves the localised-string keys of the texts.
-// STAND-IN as well: until the dictionaries are loaded, a key resolves to
-// the text behind its equals sign ("$$$/A/B=Text" gives "Text"); a text
-// that is not a key stays as it is.
+// The presenter also resolves the localised-string keys of the texts
+// through the loaded dictionaries (CString::ConvertZString): a key no
+// dictionary has gives the text behind its equals sign; a text that is not
+// a key stays as it is.
 //
 // Main thread only, like the alerts themselves.
 //
@@ -59,7 +59,7 @@ public:
   /// one it replaces. Does not take ownership.
   static CAlertPresenter* Install(CAlertPresenter* p);
 
-  /// The text a localised-string key stands for (see the banner).
+  /// The text a localised-string key stands for.
   static CString LookUp(const CString& key);
 };
 

@@ -1,11 +1,11 @@
 //===- framework/runtime/CKeyboardMod.cpp - Modifier keys and key records -===//
 #include "framework/runtime/CKeyboardMod.h"
 
-#include <clocale>
 #include <string>
 
 #include "framework/runtime/CKeyboard.h"
 #include "framework/runtime/CMessage.h"
+#include "framework/text/TextEncodings.h"
 #include "platform/loop/PlatEvent.h"
 
 namespace Tarvo {
@@ -13,14 +13,6 @@ namespace Tarvo {
 namespace {
 
 constexpr unsigned long kSpaceKeyCode = 49;
-
-// STAND-IN until number conversion exists: the C library's separator.
-unsigned long DecimalSeparator() {
-  const std::lconv* conv = std::localeconv();
-  return conv && conv->decimal_point && conv->decimal_point[0]
-             ? static_cast<unsigned char>(conv->decimal_point[0])
-             : '.';
-}
 
 } // namespace
 
@@ -112,7 +104,7 @@ bool CKeyboardKey::IsFunctionKey() const {
   }
 }
 
-bool CKeyboardKey::IsDecimal() const { return fCharacter == '.' || fCharacter == DecimalSeparator(); }
+bool CKeyboardKey::IsDecimal() const { return fCharacter == '.' || fCharacter == GetDecimalChar(); }
 
 bool CKeyboardKey::IsOKChar(const CKeyboardMod&) const {
   return (fCharacter == 13 && fKeyCode != 46) || (fCharacter == 3 && fKeyCode != 8);

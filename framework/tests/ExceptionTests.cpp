@@ -185,7 +185,7 @@ TEST(Error, StandardExceptionKeepsNoMessage) {
 TEST(AlertText, KeysResolveToTheirDefaultText) {
   EXPECT_EQ(Std(CAlertPresenter::LookUp(CString("$$$/A/B=Text = more"))), "Text = more");
   EXPECT_EQ(Std(CAlertPresenter::LookUp(CString("plain text"))), "plain text");
-  EXPECT_EQ(Std(CAlertPresenter::LookUp(CString("$$$/No/Default"))), "$$$/No/Default");
+  EXPECT_EQ(Std(CAlertPresenter::LookUp(CString("$$$/No/Default"))), ""); // no default text
 }
 
 } // namespace
