@@ -1,0 +1,55 @@
+//===- framework/runtime/CMouseState.h - The mouse at an event ------------===//
+//
+// STAND-IN until the windowing code exists (which keeps its input records
+// with it): the mouse state that the loop and gestures pass on, and where
+// the mouse is now.
+//
+//   CMouseState   location (global), modifiers and time. Made from an
+//                 event it takes the event's modifiers and time; event
+//                 records carry no location yet, so the location is the
+//                 mouse's current one.
+//   CMouse        the current global location: (0, 0) until windows report
+//                 the pointer.
+//
+//===----------------------------------------------------------------------===//
+#ifndef FRAMEWORK_RUNTIME_CMOUSESTATE_H
+#define FRAMEWORK_RUNTIME_CMOUSESTATE_H
+
+#include "framework/runtime/CKeyboardMod.h"
+#include "framework/runtime/CPointL.h"
+#include "framework/runtime/CSystemTime.h"
+
+namespace plat {
+class Event;
+} // namespace plat
+
+namespace Tarvo {
+
+class CMouse {
+public:
+  static CPointL Location() { return CPointL(); }
+};
+
+class CMouseState {
+public:
+  CMouseState() = default;
+  CMouseState(const CPointL& where, const CKeyboardMod& mods, const CSystemTime& time)
+      : fWhere(where), fModifiers(mods), fTime(time) {}
+  explicit CMouseState(const plat::Event* event)
+      : fWhere(CMouse::Location()), fModifiers(event), fTime(event) {}
+  CMouseState(const CMouseState&) = default;
+  CMouseState& operator=(const CMouseState&) = default;
+
+  const CPointL& Where() const { return fWhere; }
+  const CKeyboardMod& Modifiers() const { return fModifiers; }
+  const CSystemTime& Time() const { return fTime; }
+
+private:
+  CPointL fWhere;
+  CKeyboardMod fModifiers;
+  CSystemTime fTime;
+};
+
+} // namespace Tarvo
+
+#endif

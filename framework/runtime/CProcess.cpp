@@ -1,0 +1,369 @@
+//===- framework/runtime/CProcess.cpp - The running program and its loop --===//
+#include "framework/runtime/CProcess.h"
+
+#include <memory>
+
+#include "framework/runtime/CIdler.h"
+#include "framework/runtime/CKeyboard.h"
+#include "framework/runtime/CMessage.h"
+#include "framework/runtime/CMouseState.h"
+#include "framework/runtime/CProcessEvent.h"
+#include "framework/runtime/CReporter.h"
+#include "framework/runtime/FrameworkIDs.h"
+#include "framework/runtime/CommandIDs.h"
+#include "platform/appevents/PlatAppEvents.h"
+#include "platform/loop/PlatLoop.h"
+
+namespace Tarvo {
+
+namespace {
+
+using plat::FourCharCode;
+
+constexpr uint32_t kEventClassTarvo = FourCharCode("Trvo");
+constexpr uint32_t kEventTarvoWake = 1;
+constexpr uint32_t kGest = FourCharCode("gest");
+constexpr uint32_t kMous = FourCharCode("mous");
+constexpr uint32_t kKeyb = FourCharCode("keyb");
+constexpr uint32_t kText = FourCharCode("text");
+constexpr uint32_t kWind = FourCharCode("wind");
+constexpr uint32_t kCmds = FourCharCode("cmds");
+constexpr uint32_t kAppl = FourCharCode("appl");
+constexpr uint32_t kEppc = FourCharCode("eppc");
+constexpr uint32_t kVol = FourCharCode("vol ");
+
+// The system events the process registers for, in this order.
+constexpr plat::EventTypeSpec kProcessEventTypes[] = {
+    {kEventClassTarvo, kEventTarvoWake},
+    {kGest, 1}, {kGest, 2}, {kGest, 4}, {kGest, 5}, {kGest, 6},
+    {kMous, 1}, {kMous, 2}, {kMous, 5}, {kMous, 6}, {kMous, 10},
+    {kKeyb, 1}, {kKeyb, 2}, {kKeyb, 3}, {kKeyb, 4}, {kKeyb, 5}, {kKeyb, 6},
+    {kText, 2},
+    {kWind, 1}, {kWind, 5}, {kWind, 6},
+    {kCmds, 1}, {kCmds, 2},
+    {kAppl, 1}, {kAppl, 2}, {kAppl, 3}, {kAppl, 107}, {kAppl, 108},
+    {kEppc, 1},
+    {kVol, 1}, {kVol, 2},
+};
+static_assert(sizeof kProcessEventTypes / sizeof kProcessEventTypes[0] == 31);
+
+} // namespace
+
+// Construction ----------------------------------------------------------------------
+
+CProcess::CProcess()
+    : CExecutable(nullptr, kID_NULL, true, true, false, false), fQueue(0, 8) {
+  gProcess = this;
+  // A program that has just started is the one in front.
+  fState = kFront;
+  try {
+    RSThrow(plat::InstallStandardEventHandler(plat::GetApplicationEventTarget()));
+  } catch (...) {
+    gProcess = nullptr;
+    throw;
+  }
+  SetBullseye(true);
+}
+
+CProcess::~CProcess() {
+  {
+    CMutexLocker lock(fQueueLock);
+    fQueue.DeleteAndRemoveAll();
+  }
+  if (fHandler != nullptr)
+    plat::RemoveEventHandler(fHandler);
+  fHandler = nullptr;
+  if (gProcess == this)
+    gProcess = nullptr;
+}
+
+void CProcess::InstallEventHooks() {
+  if (fHandler != nullptr)
+    return;
+  RSThrow(plat::InstallEventHandler(plat::GetApplicationEventTarget(), ProcessHandlerProc,
+                                    sizeof kProcessEventTypes / sizeof kProcessEventTypes[0],
+                                    kProcessEventTypes, this, &fHandler));
+}
+
+// The loop ---------------------------------------------------------------------------
+
+void CProcess::MakeFrontProcess(bool) {
+  // No other program is brought back or sent away here: on Linux the
+  // window manager decides, and activation events report its decision.
+  Resume(false);
+}
+
+bool CProcess::Pending() {
+  if (NextProcessEvent() != nullptr)
+    return true;
+  plat::EventPtr event;
+  return plat::ReceiveNextEvent(0, nullptr, plat::kEventDurationNoWait, false, event) == plat::noErr;
+}
+
+bool CProcess::Execute(CFlags<unsigned long> flags) {
+  bool answer = true;
+  if (!ErrorBoundary([&] { answer = Step(flags); }))
+    answer = true;
+  fTrackMouse = true;
+  return answer;
+}
+
+bool CProcess::Step(CFlags<unsigned long> flags) {
+  const bool noWait = flags.Bit(0);
+  const bool runIdlers = !flags.Bit(1);
+  const bool trackMouse = !flags.Bit(2);
+  fTrackMouse = trackMouse;
+
+  CProcessEvent* next = NextProcessEvent();
+  plat::EventPtr pending;
+  const bool systemPending =
+      plat::ReceiveNextEvent(0, nullptr, plat::kEventDurationNoWait, false, pending) == plat::noErr;
+
+  if (trackMouse) {
+    if (systemPending)
+      MouseEvent(CMouseState(pending.get()));
+    else
+      MouseEvent(CMouseState(CMouse::Location(), CKeyboard::Modifiers(false), CSystemTime::Now()));
+  }
+
+  // Only the main thread removes events, so next stays alive until then.
+  if (next != nullptr) {
+    const signed char priority = next->Priority();
+    if (priority > 0 || !systemPending ||
+        (priority == 0 && !(next->TimeStamp() > CSystemTime(pending.get())))) {
+      DispatchProcessEvent();
+      return true;
+    }
+  }
+
+  double timeout = 0.0;
+  if (!noWait && !systemPending && next == nullptr && !(runIdlers && CIdler::NeedsTime()))
+    timeout = IsFrontProcess() ? 0.5 : 1.0;
+
+  plat::EventPtr event;
+  bool answer;
+  if (plat::ReceiveNextEvent(0, nullptr, timeout, true, event) != plat::noErr) {
+    HandleNULLEvent();
+    answer = false;
+  } else {
+    plat::ConvertEventRefToEventRecord(event.get(), fLastEvent);
+    const uint32_t cls = event->Class();
+    const uint32_t kind = event->Kind();
+    const bool update = cls == kWind && kind == 1;
+    if (trackMouse)
+      MouseEvent(CMouseState(event.get()));
+    if (PreprocessEvent(event.get(), cls, kind))
+      plat::SendEventToEventTarget(event.get(), plat::GetEventDispatcherTarget());
+    answer = !update;
+  }
+  if (!answer && runIdlers)
+    CIdler::ProcessNext();
+  return answer;
+}
+
+CSystemTime CProcess::MaxEventLoopSleep(bool brief) const {
+  if (IsFrontProcess())
+    return CSystemTime(brief ? 0.0 : 1.0);
+  return CSystemTime(brief ? 0.5 : 2.0);
+}
+
+bool CProcess::PreprocessEvent(plat::EventRef, uint32_t, uint32_t) { return true; }
+
+// Process events ----------------------------------------------------------------------
+
+void CProcess::PostProcessEvent(CProcessEvent* event) {
+  if (event == nullptr)
+    return;
+  {
+    CMutexLocker lock(fQueueLock);
+    // Ascending priority, the next to run last: a new event goes in front
+    // of its equals so that they run in posting order.
+    unsigned long index = 0;
+    const unsigned long count = fQueue.Count();
+    while (index < count && fQueue[index]->Priority() < event->Priority())
+      ++index;
+    fQueue.InsertOrDelete(index, event);
+  }
+  plat::EventPtr wake;
+  if (plat::CreateEvent(kEventClassTarvo, kEventTarvoWake, 0, wake) == plat::noErr)
+    plat::PostEventToQueue(plat::GetMainEventQueue(), wake, plat::kEventPriorityLow);
+  plat::QuitEventLoop(plat::GetCurrentEventLoop());
+}
+
+CProcessEvent* CProcess::NextProcessEvent() {
+  CMutexLocker lock(fQueueLock);
+  return fQueue.Count() > 0 ? fQueue.Last() : nullptr;
+}
+
+void CProcess::DispatchProcessEvent() {
+  CProcessEvent* event = nullptr;
+  {
+    CMutexLocker lock(fQueueLock);
+    if (fQueue.Count() > 0)
+      event = fQueue.Pop();
+  }
+  if (event == nullptr)
+    return;
+  std::unique_ptr<CProcessEvent> owner(event);
+  event->Execute();
+}
+
+void CProcess::VoidMessenger(CMessenger* m) {
+  CMutexLocker lock(fQueueLock);
+  for (unsigned long i = fQueue.Count(); i > 0; --i) {
+    CProcessEvent* event = fQueue[i - 1];
+    event->VoidMessenger(m);
+    if (!event->IsValid())
+      fQueue.DeleteAndRemove(i - 1);
+  }
+}
+
+// Owners and commands ---------------------------------------------------------------
+
+void CProcess::ResumeActivate() {
+  if (CMessenger* b = CMessenger::Bullseye())
+    b->ActivateBullseye();
+}
+
+bool CProcess::HandleCommand(const CCommandMessage& msg) {
+  if (msg.ID() == kCmnd_Quit.ID()) {
+    if (CExecutable* running = CExecutable::GetRunning())
+      running->SetAllClosing(true);
+    else
+      SetClosing(true);
+    return true;
+  }
+  return CExecutable::HandleCommand(msg);
+}
+
+void CProcess::Suspend() {
+  if (IsFrontProcess()) {
+    CExecutable::Suspend();
+    fState &= ~kFront;
+  }
+}
+
+void CProcess::Resume(bool flag) {
+  if (IsFrontProcess())
+    return;
+  fState |= kFront;
+  CExecutable::Resume(flag);
+  ResumeActivate();
+}
+
+// System events -----------------------------------------------------------------------
+
+OSStatus CProcess::ProcessHandlerProc(plat::EventHandlerCall* call, plat::EventRef event,
+                                      void* process) {
+  if (process == nullptr)
+    return plat::CallNextEventHandler(call, event);
+  OSStatus status = 0;
+  if (!ErrorBoundary([&] {
+        THandlerInfo info{event, call};
+        status = static_cast<CProcess*>(process)->HandleProcessEvent(info);
+      }))
+    status = 0;
+  return status;
+}
+
+OSStatus CProcess::HandleDefaultEvent(THandlerInfo& info) {
+  return plat::CallNextEventHandler(info.call, info.event);
+}
+
+OSStatus CProcess::HandleAppActivated(THandlerInfo& info) {
+  OSStatus status = HandleDefaultEvent(info);
+  Resume(false);
+  return status;
+}
+
+OSStatus CProcess::HandleAppDeactivated(THandlerInfo& info) {
+  Suspend();
+  return HandleDefaultEvent(info);
+}
+
+OSStatus CProcess::HandleAppleEvent(THandlerInfo& info) {
+  plat::EventRecord record;
+  if (!plat::ConvertEventRefToEventRecord(info.event, record))
+    return HandleDefaultEvent(info);
+  plat::appevents::AEProcessAppleEvent(record);
+  return 0;
+}
+
+OSStatus CProcess::HandleProcessEvent(THandlerInfo& info) {
+  const uint32_t cls = info.event->Class();
+  const uint32_t kind = info.event->Kind();
+  if (gEmbeddedVimbleHasFocus && (cls == kKeyb || cls == kText)) {
+    OSStatus status = HandleDefaultEvent(info);
+    if (status != plat::eventNotHandledErr)
+      return status;
+  }
+  switch (cls) {
+  case kAppl:
+    switch (kind) {
+    case 1: return HandleAppActivated(info);
+    case 2: return HandleAppDeactivated(info);
+    case 3: return HandleAppQuit(info);
+    case 107: return HandleAppHidden(info);
+    case 108: return HandleAppShown(info);
+    }
+    break;
+  case kCmds:
+    if (kind == 1)
+      return HandleCommandProcess(info);
+    if (kind == 2)
+      return HandleCommandUpdateStatus(info);
+    break;
+  case kEppc:
+    if (kind == 1)
+      return HandleAppleEvent(info);
+    break;
+  case kGest:
+    switch (kind) {
+    case 2: return HandleGestureEnded(info);
+    case 4: return HandleGestureMagnify(info);
+    case 5: return HandleGestureSwipe(info);
+    case 6: return HandleGestureRotate(info);
+    }
+    return 0; // the other gesture kinds are consumed
+  case kKeyb:
+    switch (kind) {
+    case 1: return HandleRawKeyDown(info);
+    case 2: return HandleRawKeyRepeat(info);
+    case 3: return HandleRawKeyUp(info);
+    case 4: return HandleRawKeyModifiersChanged(info);
+    case 5: return HandleHotKeyPressed(info);
+    case 6: return HandleHotKeyReleased(info);
+    }
+    break;
+  case kMous:
+    switch (kind) {
+    case 1: return HandleMouseDown(info);
+    case 2: return HandleMouseUp(info);
+    case 5: return HandleMouseMoved(info);
+    case 6: return HandleMouseDragged(info);
+    case 10: return HandleMouseWheelMoved(info);
+    }
+    break;
+  case kText:
+    if (kind == 2)
+      return HandleTextInputUnicodeForKeyEvent(info);
+    break;
+  case kVol:
+    if (kind == 1)
+      return HandleVolumeMounted(info);
+    if (kind == 2)
+      return HandleVolumeUnmounted(info);
+    break;
+  case kWind:
+    switch (kind) {
+    case 1: return HandleWindowUpdate(info);
+    case 5: return HandleWindowActivated(info);
+    case 6: return HandleWindowDeactivated(info);
+    }
+    break;
+  }
+  // The wake-up event ('Trvo', 1) lands here too: it only ends a wait.
+  return HandleDefaultEvent(info);
+}
+
+} // namespace Tarvo

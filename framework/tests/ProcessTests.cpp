@@ -1,0 +1,250 @@
+// Tests of the process's loop step and its queue of process events:
+// ordering by priority, the rules against waiting system events, waits and
+// wake-ups, delivery of posted messages and dead receivers.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "framework/runtime/CAlertPresenter.h"
+#include "framework/runtime/CIdler.h"
+#include "framework/runtime/CMessage.h"
+#include "framework/runtime/CProcess.h"
+#include "framework/runtime/CProcessEvent.h"
+#include "platform/loop/PlatLoop.h"
+
+namespace Tarvo {
+namespace {
+
+/// Alerts shown (each alert also beeps).
+size_t Alerts(const CRecordingPresenter& p) {
+  size_t n = 0;
+  for (const auto& e : p.Entries())
+    n += e.beep ? 0 : 1;
+  return n;
+}
+
+using Log = std::vector<std::string>;
+using Clock = std::chrono::steady_clock;
+
+double Since(Clock::time_point t) { return std::chrono::duration<double>(Clock::now() - t).count(); }
+
+constexpr uint32_t kTestClass = plat::FourCharCode("tEST");
+
+class LoggedEvent : public CProcessEvent {
+public:
+  LoggedEvent(Log& log, std::string name, signed char priority)
+      : CProcessEvent(priority), fLog(log), fName(std::move(name)) {}
+  std::function<void()> body;
+  void Execute() override {
+    fLog.push_back(fName);
+    if (body)
+      body();
+  }
+
+private:
+  Log& fLog;
+  std::string fName;
+};
+
+class Receiver : public CMessenger {
+public:
+  Receiver(Log& log, std::string name) : fLog(log), fName(std::move(name)) {}
+  bool HandleCommand(const CCommandMessage& msg) override {
+    fLog.push_back(fName + (msg.Posted() ? ":posted" : ":sent"));
+    return true;
+  }
+
+private:
+  Log& fLog;
+  std::string fName;
+};
+
+class CountingIdler : public CIdler {
+public:
+  int turns = 0;
+  bool DoProcess() override {
+    ++turns;
+    return true;
+  }
+};
+
+/// Logs every test-class system event that reaches the application target.
+plat::OSStatus LogSystemEvent(plat::EventHandlerCall*, plat::EventRef e, void* log) {
+  static_cast<Log*>(log)->push_back("system" + std::to_string(e->Kind()));
+  return plat::noErr;
+}
+
+class ProcessTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    plat::FlushEventQueue(plat::GetMainEventQueue());
+    process = std::make_unique<CProcess>();
+    plat::EventTypeSpec specs[] = {{kTestClass, 1}, {kTestClass, 2}, {kTestClass, 3}};
+    plat::InstallEventHandler(plat::GetApplicationEventTarget(), LogSystemEvent, 3, specs, &log,
+                              &handler);
+  }
+  void TearDown() override {
+    plat::RemoveEventHandler(handler);
+    process.reset();
+    plat::FlushEventQueue(plat::GetMainEventQueue());
+  }
+
+  void PostSystem(uint32_t kind) {
+    plat::EventPtr e;
+    plat::CreateEvent(kTestClass, kind, 0, e);
+    plat::PostEventToQueue(plat::GetMainEventQueue(), e, plat::kEventPriorityStandard);
+  }
+  LoggedEvent* Post(const std::string& name, signed char priority) {
+    auto* e = new LoggedEvent(log, name, priority);
+    process->PostProcessEvent(e);
+    return e;
+  }
+  /// Runs steps that do not wait until nothing is left (bounded).
+  void Drain() {
+    for (int i = 0; i < 100 && process->Pending(); ++i)
+      process->Execute(CProcess::kExecuteNoWait | CProcess::kExecuteNoIdlers);
+  }
+
+  Log log;
+  std::unique_ptr<CProcess> process;
+  plat::EventHandler* handler = nullptr;
+};
+
+TEST_F(ProcessTest, EventsRunByPriorityThenInPostingOrder) {
+  Post("1a", 1);
+  Post("0", 0);
+  Post("1b", 1);
+  Post("127", 127);
+  Post("-50", -50);
+  Drain();
+  EXPECT_EQ(log, (Log{"127", "1a", "1b", "0", "-50"}));
+  EXPECT_EQ(process->NextProcessEvent(), nullptr);
+}
+
+TEST_F(ProcessTest, ProcessEventsAgainstWaitingSystemEvents) {
+  // Priority 0 queued before the system event came: it runs first.
+  Post("zero-early", 0);
+  PostSystem(1);
+  EXPECT_TRUE(process->Execute(CProcess::kExecuteNoWait));
+  EXPECT_EQ(log, (Log{"zero-early"}));
+  Drain();
+
+  // Priority 0 queued after the system event's time: the system event
+  // first, the process event in the next step.
+  log.clear();
+  PostSystem(2);
+  std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  Post("zero-late", 0);
+  EXPECT_TRUE(process->Execute(CProcess::kExecuteNoWait));
+  EXPECT_TRUE(process->Execute(CProcess::kExecuteNoWait));
+  EXPECT_EQ(log, (Log{"system2", "zero-late"}));
+  Drain();
+
+  // Priority 1 runs even while system events wait; -1 waits for all of them.
+  log.clear();
+  Post("minus", -1);
+  PostSystem(1);
+  PostSystem(2);
+  Post("one", 1);
+  Drain();
+  EXPECT_EQ(log, (Log{"one", "system1", "system2", "minus"}));
+}
+
+TEST_F(ProcessTest, IdleStepWaitsItsTimeOutAndAPostEndsItAtOnce) {
+  Drain();
+  auto start = Clock::now();
+  EXPECT_FALSE(process->Execute(0));
+  EXPECT_GE(Since(start), 0.45); // the front program waits 0.5 s
+
+  process->Suspend();
+  ASSERT_FALSE(process->IsFrontProcess());
+  start = Clock::now();
+  EXPECT_FALSE(process->Execute(0));
+  EXPECT_GE(Since(start), 0.95); // in the background 1 s
+
+  std::thread poster([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    process->PostProcessEvent(new LoggedEvent(log, "from-worker", 1));
+  });
+  start = Clock::now();
+  EXPECT_TRUE(process->Execute(0)); // the wake-up event ends the wait
+  double waited = Since(start);
+  poster.join();
+  EXPECT_LT(waited, 0.6);
+  Drain();
+  EXPECT_EQ(log, (Log{"from-worker"}));
+}
+
+TEST_F(ProcessTest, NoWaitStepsAndIdlers) {
+  Drain();
+  CountingIdler idler;
+  idler.StartRunning();
+  auto start = Clock::now();
+  EXPECT_FALSE(process->Execute(CProcess::kExecuteNoWait));
+  EXPECT_EQ(idler.turns, 1);
+  EXPECT_FALSE(process->Execute(CProcess::kExecuteNoWait | CProcess::kExecuteNoIdlers));
+  EXPECT_EQ(idler.turns, 1);
+  // A running idler keeps the wait at 0.
+  EXPECT_FALSE(process->Execute(0));
+  EXPECT_EQ(idler.turns, 2);
+  EXPECT_LT(Since(start), 0.4);
+
+  // A window update is no work: an idler runs after it.
+  plat::EventPtr update;
+  plat::CreateEvent(plat::kEventClassWindow, plat::kEventWindowUpdate, 0, update);
+  plat::PostEventToQueue(plat::GetMainEventQueue(), update, plat::kEventPriorityStandard);
+  EXPECT_FALSE(process->Execute(CProcess::kExecuteNoWait));
+  EXPECT_EQ(idler.turns, 3);
+  plat::EventRecord last;
+  process->GetLastOSEvent(last);
+  EXPECT_EQ(last.what, plat::updateEvt);
+}
+
+TEST_F(ProcessTest, PostedMessagesReachLiveReceiversOnly) {
+  auto a = std::make_unique<Receiver>(log, "a");
+  Receiver b(log, "b");
+  CCommandMessage cmd{CObjID(7)};
+
+  EXPECT_EQ(CMessageEvent::Post(cmd, nullptr, CMessageEvent::kRouteTarget, 1), nullptr);
+  EXPECT_EQ(process->NextProcessEvent(), nullptr);
+
+  ASSERT_NE(CMessageEvent::Post(cmd, a.get(), CMessageEvent::kRouteTarget, 1), nullptr);
+  ASSERT_NE(CMessageEvent::Post(cmd, &b, CMessageEvent::kRouteTarget, 1), nullptr);
+  // Route 2 delivers to the bullseye of the moment it runs.
+  CMessageEvent::Post(cmd, nullptr, CMessageEvent::kRouteBullseye, 0);
+  a.reset(); // the first event becomes invalid and is deleted at once
+  b.SetCanTarget(true);
+  b.SetCanBullseye(true);
+  b.SetBullseye(true);
+  Drain();
+  EXPECT_EQ(log, (Log{"b:posted", "b:posted"}));
+}
+
+TEST_F(ProcessTest, ThrowingEventIsReportedAndTheNextStillRuns) {
+  CRecordingPresenter presenter;
+  CScopedPresenter scope(presenter);
+  LoggedEvent* bad = Post("bad", 2);
+  bad->body = [] { throw std::runtime_error("x"); };
+  Post("good", 1);
+  EXPECT_TRUE(process->Execute(CProcess::kExecuteNoWait));
+  EXPECT_EQ(Alerts(presenter), 1u);
+  Drain();
+  EXPECT_EQ(log, (Log{"bad", "good"}));
+}
+
+TEST_F(ProcessTest, PostingFromARunningEventQueuesBehindItsEquals) {
+  LoggedEvent* first = Post("first", 1);
+  Post("second", 1);
+  first->body = [this] { process->PostProcessEvent(new LoggedEvent(log, "third", 1)); };
+  Drain();
+  EXPECT_EQ(log, (Log{"first", "second", "third"}));
+}
+
+} // namespace
+} // namespace Tarvo
