@@ -250,7 +250,7 @@ const uint16_t kQualityChrominance[kQualityLevels][64] = {
      3, 3, 3, 3, 3, 3, 3, 3,
      3, 3, 3, 3, 3, 3, 3, 3},
 };
-const uint8_t kEncoderZigZag[64] = {0,  1,  8,  16, 9,  2,  3,  10, 17, 24, 32, 25, 18, 11, 4,  5,
+constexpr uint8_t kEncoderZigZag[64] = {0,  1,  8,  16, 9,  2,  3,  10, 17, 24, 32, 25, 18, 11, 4,  5,
                                     12, 19, 26, 33, 40, 48, 41, 34, 27, 20, 13, 6,  7,  14, 21, 28,
                                     35, 42, 49, 56, 57, 50, 43, 36, 29, 22, 15, 23, 30, 37, 44, 51,
                                     58, 59, 52, 45, 38, 31, 39, 46, 53, 60, 61, 54, 47, 55, 62, 63};
@@ -453,7 +453,9 @@ DEXJPEG_AVX2 void ForwardDCTQuantizeAVX2(const int16_t* samples, const EncoderQu
 #pragma GCC diagnostic push
 // GCC 12's 256-to-512-bit insert reads an "undefined" vector it then overwrites.
 #pragma GCC diagnostic ignored "-Wuninitialized"
+#if !defined(__clang__)
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 __attribute__((target("avx2,avx512f,avx512bw"))) void ForwardDCTQuantizeAVX512(const int16_t* samples,
                                                                               const EncoderQuantSlot& slot,
                                                                               int16_t* out) {

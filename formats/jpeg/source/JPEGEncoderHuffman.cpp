@@ -3,6 +3,10 @@
 
 #include <cstring>
 
+#if defined(__x86_64__)
+#include <cpuid.h>
+#endif
+
 
 namespace DexJPEG::Impl {
 
@@ -292,7 +296,11 @@ SequentialBlockCoder SelectSequentialBlockCoder() {
 #if defined(__x86_64__)
   static const bool bmi2 = [] {
     __builtin_cpu_init();
-    return __builtin_cpu_supports("bmi2") && __builtin_cpu_supports("lzcnt");
+    // LZCNT is reported in the extended feature word (bit 5 of ECX), which
+    // not every compiler's feature test names.
+    unsigned a = 0, b = 0, c = 0, d = 0;
+    const bool lzcnt = __get_cpuid(0x80000001u, &a, &b, &c, &d) && (c & (1u << 5)) != 0;
+    return __builtin_cpu_supports("bmi2") && lzcnt;
   }();
   if (bmi2) return CodeBlockBMI2;
 #endif
