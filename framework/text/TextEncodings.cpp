@@ -68,7 +68,10 @@ unsigned long GetSystemEncoding() { return plat::text::SystemEncoding(); }
 unsigned long GetApplicationTextEncoding() { return plat::text::ApplicationEncoding(); }
 
 short GetApplicationScript() {
-  return static_cast<short>(plat::text::GetTextEncodingBase(plat::text::ApplicationEncoding()));
+  // The user's language does not change while the program runs.
+  static const short script =
+      static_cast<short>(plat::text::GetTextEncodingBase(plat::text::ApplicationEncoding()));
+  return script;
 }
 
 short CharToEncoding(unsigned long codePoint) {

@@ -27,7 +27,7 @@ class CString;
 unsigned long GetSystemEncoding();
 /// The legacy encoding of the user's language.
 unsigned long GetApplicationTextEncoding();
-/// The base of the application's encoding.
+/// The base of the application's encoding, kept after the first call.
 short GetApplicationScript();
 
 /// The script of a code point (ranges not listed in the script table give

@@ -1,0 +1,506 @@
+//===- platform/fs/PlatCopy.cpp - Copies, moves, renames, tree deletion ---===//
+#include "platform/fs/PlatCopy.h"
+
+#include <atomic>
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/xattr.h>
+#include <time.h>
+#include <unistd.h>
+#include <vector>
+
+#include "platform/fs/PlatItems.h"
+
+namespace plat::fs {
+namespace {
+
+constexpr const char* kFinderInfoAttr = "user.com.apple.FinderInfo";
+constexpr const char* kResourceForkAttr = "user.com.apple.ResourceFork";
+constexpr uint64_t kMaxResourceFork = 16u * 1024 * 1024;
+constexpr std::size_t kChunk = 4u * 1024 * 1024;
+
+std::string ParentOf(const std::string& path) {
+  std::size_t slash = path.rfind('/');
+  return slash == std::string::npos || slash == 0 ? std::string("/") : path.substr(0, slash);
+}
+
+std::string LeafOf(const std::string& path) {
+  std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string Join(const std::string& folder, const std::string& leaf) {
+  return folder == "/" ? "/" + leaf : folder + "/" + leaf;
+}
+
+std::string Companion(const std::string& path) { return Join(ParentOf(path), "._" + LeafOf(path)); }
+
+double Now() {
+  timespec t{};
+  ::clock_gettime(CLOCK_MONOTONIC, &t);
+  return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
+
+// A name in folder that nothing uses yet, for work in progress. The leaf
+// keeps a short, recognisable prefix of the final name.
+std::string TempPath(const std::string& folder, const std::string& leaf, const char* tag) {
+  static std::atomic<unsigned> counter{0};
+  std::string stem = leaf.substr(0, 128);
+  char suffix[64];
+  std::snprintf(suffix, sizeof suffix, ".%s-%d-%u-%lx", tag, int(::getpid()), counter.fetch_add(1),
+                static_cast<unsigned long>(Now() * 1e6) & 0xFFFFFF);
+  return Join(folder, "." + stem + suffix);
+}
+
+// rename that never replaces; file systems without the kernel's flag get
+// a test before the rename.
+int16_t RenameNoReplace(const std::string& from, const std::string& to) {
+  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
+    return kNoErr;
+  if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP)
+    return ErrnoToResult(errno);
+  struct stat st;
+  if (::lstat(to.c_str(), &st) == 0)
+    return kDupFNErr;
+  if (::rename(from.c_str(), to.c_str()) != 0)
+    return ErrnoToResult(errno);
+  return kNoErr;
+}
+
+void MoveCompanion(const std::string& from, const std::string& to) {
+  const std::string a = Companion(from);
+  struct stat st;
+  if (::lstat(a.c_str(), &st) == 0 && S_ISREG(st.st_mode))
+    ::rename(a.c_str(), Companion(to).c_str());
+}
+
+// Deleting ------------------------------------------------------------------------
+
+int16_t DeleteAt(int dirfd, const char* name) {
+  struct stat st;
+  if (::fstatat(dirfd, name, &st, AT_SYMLINK_NOFOLLOW) != 0)
+    return ErrnoToResult(errno);
+  if (!S_ISDIR(st.st_mode)) {
+    if (::unlinkat(dirfd, name, 0) != 0)
+      return ErrnoToResult(errno);
+    return kNoErr;
+  }
+  // A locked folder is opened up so that its items can go.
+  if ((st.st_mode & 0700) != 0700)
+    ::fchmodat(dirfd, name, (st.st_mode & 07777) | 0700, 0);
+  int fd = ::openat(dirfd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0)
+    return ErrnoToResult(errno);
+  int listfd = ::dup(fd);
+  DIR* dir = listfd < 0 ? nullptr : ::fdopendir(listfd);
+  if (dir == nullptr) {
+    if (listfd >= 0)
+      ::close(listfd);
+    ::close(fd);
+    return ErrnoToResult(errno);
+  }
+  std::vector<std::string> names;
+  while (dirent* e = ::readdir(dir)) {
+    if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0)
+      names.emplace_back(e->d_name);
+  }
+  ::closedir(dir);
+  int16_t result = kNoErr;
+  for (const std::string& child : names) {
+    result = DeleteAt(fd, child.c_str());
+    if (result != kNoErr)
+      break;
+  }
+  ::close(fd);
+  if (result == kNoErr && ::unlinkat(dirfd, name, AT_REMOVEDIR) != 0)
+    result = ErrnoToResult(errno);
+  return result;
+}
+
+int16_t DeletePath(const std::string& path) {
+  int parent = ::open(ParentOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (parent < 0)
+    return ErrnoToResult(errno);
+  int16_t result = DeleteAt(parent, LeafOf(path).c_str());
+  ::close(parent);
+  return result;
+}
+
+// Puts the complete item at temp in target's place. Files replace files in
+// one rename; a folder on either side is swapped through a name aside.
+int16_t PlaceOver(const std::string& temp, const std::string& target) {
+  struct stat ts, ns;
+  if (::lstat(target.c_str(), &ts) != 0)
+    return errno == ENOENT ? RenameNoReplace(temp, target) : ErrnoToResult(errno);
+  if (::lstat(temp.c_str(), &ns) != 0)
+    return ErrnoToResult(errno);
+  if (!S_ISDIR(ts.st_mode) && !S_ISDIR(ns.st_mode)) {
+    if (::rename(temp.c_str(), target.c_str()) != 0)
+      return ErrnoToResult(errno);
+    return kNoErr;
+  }
+  const std::string aside = TempPath(ParentOf(target), LeafOf(target), "old");
+  if (int16_t err = RenameNoReplace(target, aside))
+    return err;
+  if (int16_t err = RenameNoReplace(temp, target)) {
+    ::rename(aside.c_str(), target.c_str());
+    return err;
+  }
+  DeletePath(aside);
+  return kNoErr;
+}
+
+// Copying ---------------------------------------------------------------------------
+
+struct CopyState {
+  const CopyControl* control = nullptr;
+  uint64_t total = 0;
+  uint64_t done = 0;
+  double lastReport = 0;
+  bool sync = false;
+
+  bool Cancelled() const {
+    return control && control->cancel && __atomic_load_n(control->cancel, __ATOMIC_ACQUIRE);
+  }
+  void Report(bool final) {
+    if (!control || !control->progress || total == 0 || done == 0)
+      return;
+    const double now = Now();
+    if (!final && now - lastReport < control->interval)
+      return;
+    lastReport = now;
+    control->progress(total, done, control->data);
+  }
+};
+
+uint64_t TreeBytes(const std::string& path) {
+  struct stat st;
+  if (::lstat(path.c_str(), &st) != 0)
+    return 0;
+  if (S_ISREG(st.st_mode))
+    return static_cast<uint64_t>(st.st_size);
+  if (!S_ISDIR(st.st_mode))
+    return 0;
+  uint64_t sum = 0;
+  DIR* dir = ::opendir(path.c_str());
+  if (dir == nullptr)
+    return 0;
+  while (dirent* e = ::readdir(dir)) {
+    if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0)
+      sum += TreeBytes(Join(path, e->d_name));
+  }
+  ::closedir(dir);
+  return sum;
+}
+
+// The user attributes other than the two PlatFS keeps, copied as they are;
+// a target that takes none loses them.
+void CopyPlainAttributes(const std::string& from, const std::string& to) {
+  ssize_t size = ::llistxattr(from.c_str(), nullptr, 0);
+  if (size <= 0)
+    return;
+  std::string names(static_cast<std::size_t>(size), '\0');
+  size = ::llistxattr(from.c_str(), names.data(), names.size());
+  if (size <= 0)
+    return;
+  names.resize(static_cast<std::size_t>(size));
+  for (std::size_t p = 0; p < names.size();) {
+    const std::string name = names.c_str() + p;
+    p += name.size() + 1;
+    if (name.compare(0, 5, "user.") != 0 || name == kFinderInfoAttr || name == kResourceForkAttr)
+      continue;
+    ssize_t n = ::lgetxattr(from.c_str(), name.c_str(), nullptr, 0);
+    if (n < 0 || static_cast<uint64_t>(n) > kMaxResourceFork)
+      continue;
+    std::string value(static_cast<std::size_t>(n), '\0');
+    n = ::lgetxattr(from.c_str(), name.c_str(), value.data(), value.size());
+    if (n >= 0)
+      ::lsetxattr(to.c_str(), name.c_str(), value.data(), static_cast<std::size_t>(n), 0);
+  }
+}
+
+// Finder information and resource fork, through the calls that know where
+// each volume keeps them.
+int16_t CopyFinderData(const std::string& from, const std::string& to, bool isFile) {
+  Ref src, dst;
+  if (int16_t err = MakeRef(from.c_str(), src, nullptr))
+    return err;
+  if (int16_t err = MakeRef(to.c_str(), dst, nullptr))
+    return err;
+  CatalogInfo info;
+  if (int16_t err = GetCatalogInfo(src, kCatInfoFinderInfo | kCatInfoFinderXInfo, &info, nullptr, nullptr))
+    return err;
+  bool any = false;
+  for (uint8_t b : info.finderInfo)
+    any |= b != 0;
+  for (uint8_t b : info.extFinderInfo)
+    any |= b != 0;
+  if (any) {
+    if (int16_t err = SetCatalogInfo(dst, kCatInfoFinderInfo | kCatInfoFinderXInfo, info))
+      return err;
+  }
+  if (!isFile)
+    return kNoErr;
+  int16_t in;
+  if (OpenFork(src, true, kRdPerm, in) != kNoErr)
+    return kNoErr;
+  uint64_t size = 0;
+  int16_t result = GetForkSize(in, size);
+  if (result == kNoErr && size > 0) {
+    std::string bytes(static_cast<std::size_t>(size), '\0');
+    result = ReadFork(in, kFSFromStart, 0, size, bytes.data(), nullptr);
+    int16_t out;
+    if (result == kNoErr && (result = OpenFork(dst, true, kRdWrPerm, out)) == kNoErr) {
+      result = WriteFork(out, kFSFromStart, 0, size, bytes.data(), nullptr);
+      CloseFork(out);
+    }
+  }
+  CloseFork(in);
+  return result;
+}
+
+void CopyDates(const struct stat& st, const std::string& to) {
+  timespec times[2] = {st.st_atim, st.st_mtim};
+  ::utimensat(AT_FDCWD, to.c_str(), times, AT_SYMLINK_NOFOLLOW);
+}
+
+int16_t CopyData(int in, int out, CopyState& state) {
+  bool plain = false;
+  std::vector<char> buffer;
+  for (;;) {
+    if (state.Cancelled())
+      return kUserCanceledErr;
+    ssize_t n;
+    if (!plain) {
+      n = ::copy_file_range(in, nullptr, out, nullptr, kChunk, 0);
+      if (n < 0 && (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP ||
+                    errno == EBADF || errno == EPERM)) {
+        plain = true;
+        continue;
+      }
+    } else {
+      if (buffer.empty())
+        buffer.resize(1u << 20);
+      n = ::read(in, buffer.data(), buffer.size());
+      if (n > 0) {
+        ssize_t written = 0;
+        while (written < n) {
+          ssize_t w = ::write(out, buffer.data() + written, static_cast<std::size_t>(n - written));
+          if (w < 0) {
+            if (errno == EINTR)
+              continue;
+            return ErrnoToResult(errno);
+          }
+          written += w;
+        }
+      }
+    }
+    if (n < 0) {
+      if (errno == EINTR)
+        continue;
+      return ErrnoToResult(errno);
+    }
+    if (n == 0)
+      return kNoErr;
+    state.done += static_cast<uint64_t>(n);
+    state.Report(false);
+  }
+}
+
+int16_t CopyTree(const std::string& from, const std::string& to, CopyState& state) {
+  if (state.Cancelled())
+    return kUserCanceledErr;
+  struct stat st;
+  if (::lstat(from.c_str(), &st) != 0)
+    return ErrnoToResult(errno);
+  if (S_ISLNK(st.st_mode)) {
+    std::vector<char> target(PATH_MAX + 1);
+    ssize_t n = ::readlink(from.c_str(), target.data(), PATH_MAX);
+    if (n < 0)
+      return ErrnoToResult(errno);
+    target[static_cast<std::size_t>(n)] = 0;
+    if (::symlink(target.data(), to.c_str()) != 0)
+      return ErrnoToResult(errno);
+    return kNoErr;
+  }
+  if (S_ISDIR(st.st_mode)) {
+    if (::mkdir(to.c_str(), 0700) != 0)
+      return ErrnoToResult(errno);
+    DIR* dir = ::opendir(from.c_str());
+    if (dir == nullptr)
+      return ErrnoToResult(errno);
+    std::vector<std::string> names;
+    while (dirent* e = ::readdir(dir)) {
+      // AppleDouble companions travel with their items (CopyFinderData).
+      if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0 &&
+          std::strncmp(e->d_name, "._", 2) != 0)
+        names.emplace_back(e->d_name);
+    }
+    ::closedir(dir);
+    for (const std::string& name : names) {
+      if (int16_t err = CopyTree(Join(from, name), Join(to, name), state))
+        return err;
+    }
+    CopyPlainAttributes(from, to);
+    if (int16_t err = CopyFinderData(from, to, false))
+      return err;
+    if (::chmod(to.c_str(), st.st_mode & 07777) != 0)
+      return ErrnoToResult(errno);
+    CopyDates(st, to);
+    return kNoErr;
+  }
+  if (!S_ISREG(st.st_mode))
+    return kParamErr; // devices, pipes and sockets are not copied
+  int in = ::open(from.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  if (in < 0)
+    return ErrnoToResult(errno);
+  int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (out < 0) {
+    ::close(in);
+    return ErrnoToResult(errno);
+  }
+  int16_t result = CopyData(in, out, state);
+  if (result == kNoErr && state.sync && ::fdatasync(out) != 0)
+    result = ErrnoToResult(errno);
+  ::close(in);
+  if (::close(out) != 0 && result == kNoErr)
+    result = ErrnoToResult(errno);
+  if (result != kNoErr)
+    return result;
+  CopyPlainAttributes(from, to);
+  if (int16_t err = CopyFinderData(from, to, true))
+    return err;
+  if (::chmod(to.c_str(), st.st_mode & 07777) != 0)
+    return ErrnoToResult(errno);
+  CopyDates(st, to);
+  return kNoErr;
+}
+
+bool TargetLeaf(const Ref& source, const std::string& name, std::string& leaf) {
+  if (name.empty()) {
+    leaf = LeafOf(source.path);
+    return !leaf.empty() && leaf != "/";
+  }
+  return LeafFromName(name, leaf) && leaf.size() <= NAME_MAX;
+}
+
+bool IsInside(const std::string& path, const std::string& folder) {
+  return path == folder || (path.size() > folder.size() && path.compare(0, folder.size(), folder) == 0 &&
+                            (folder == "/" || path[folder.size()] == '/'));
+}
+
+int16_t RefAt(const std::string& path, Ref* out) {
+  if (!out)
+    return kNoErr;
+  struct stat st;
+  if (::lstat(path.c_str(), &st) != 0)
+    return ErrnoToResult(errno);
+  out->path = path;
+  out->device = st.st_dev;
+  out->inode = st.st_ino;
+  return kNoErr;
+}
+
+} // namespace
+
+int16_t CopyObject(const Ref& source, const Ref& destFolder, const std::string& name, bool replace,
+                   const CopyControl* control, Ref* out) {
+  if (int16_t err = CheckRef(source))
+    return err;
+  if (int16_t err = CheckRef(destFolder))
+    return err;
+  std::string leaf;
+  if (!TargetLeaf(source, name, leaf))
+    return kBdNamErr;
+  if (IsInside(destFolder.path, source.path))
+    return kParamErr;
+  const std::string target = Join(destFolder.path, leaf);
+  struct stat st;
+  const bool exists = ::lstat(target.c_str(), &st) == 0;
+  if (exists && !replace)
+    return kDupFNErr;
+  CopyState state;
+  state.control = control;
+  state.sync = exists;
+  state.total = control && control->progress ? TreeBytes(source.path) : 0;
+  const std::string temp = TempPath(destFolder.path, leaf, "copy");
+  int16_t result = CopyTree(source.path, temp, state);
+  if (result == kNoErr)
+    result = replace ? PlaceOver(temp, target) : RenameNoReplace(temp, target);
+  if (result != kNoErr) {
+    DeletePath(temp);
+    ::unlink(Companion(temp).c_str());
+    return result;
+  }
+  MoveCompanion(temp, target);
+  state.Report(true);
+  return RefAt(target, out);
+}
+
+int16_t MoveObject(const Ref& source, const Ref& destFolder, const std::string& name, bool replace,
+                   Ref* out) {
+  if (int16_t err = CheckRef(source))
+    return err;
+  if (int16_t err = CheckRef(destFolder))
+    return err;
+  bool locked = false;
+  if (int16_t err = GetLocked(source, locked))
+    return err;
+  if (locked)
+    return kFLckdErr;
+  if (source.device != destFolder.device)
+    return kDiffVolErr;
+  std::string leaf;
+  if (!TargetLeaf(source, name, leaf))
+    return kBdNamErr;
+  if (IsInside(destFolder.path, source.path))
+    return kParamErr;
+  const std::string target = Join(destFolder.path, leaf);
+  if (target == source.path)
+    return RefAt(target, out);
+  struct stat st;
+  const bool sameObject = ::lstat(target.c_str(), &st) == 0 && st.st_dev == source.device &&
+                          st.st_ino == source.inode;
+  int16_t result;
+  if (sameObject)
+    result = ::rename(source.path.c_str(), target.c_str()) == 0 ? kNoErr : ErrnoToResult(errno);
+  else
+    result = replace ? PlaceOver(source.path, target) : RenameNoReplace(source.path, target);
+  if (result != kNoErr)
+    return result;
+  MoveCompanion(source.path, target);
+  return RefAt(target, out);
+}
+
+int16_t RenameObject(const Ref& ref, const std::string& name, Ref* out) {
+  if (int16_t err = CheckRef(ref))
+    return err;
+  Ref parent;
+  CatalogInfo info;
+  if (int16_t err = GetCatalogInfo(ref, kCatInfoParentDirID, &info, nullptr, &parent))
+    return err;
+  if (info.parentDirID == kRootParentID)
+    return kParamErr; // volume roots keep their mount point's name
+  return MoveObject(ref, parent, name, false, out);
+}
+
+int16_t DeleteTree(const Ref& ref) {
+  if (int16_t err = CheckRef(ref))
+    return err;
+  CatalogInfo info;
+  if (int16_t err = GetCatalogInfo(ref, kCatInfoParentDirID, &info, nullptr, nullptr))
+    return err;
+  if (info.parentDirID == kRootParentID)
+    return kFBsyErr;
+  int16_t result = DeletePath(ref.path);
+  if (result == kNoErr)
+    ::unlink(Companion(ref.path).c_str());
+  return result;
+}
+
+} // namespace plat::fs

@@ -1,0 +1,292 @@
+//===- platform/fs/PlatItems.cpp - Locks, hidden items, links, name rules -===//
+#include "platform/fs/PlatItems.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace plat::fs {
+namespace {
+
+constexpr uint32_t kCaseFoldFlag = 0x40000000; // FS_CASEFOLD_FL
+
+std::string ParentOf(const std::string& path) {
+  std::size_t slash = path.rfind('/');
+  return slash == std::string::npos || slash == 0 ? std::string("/") : path.substr(0, slash);
+}
+
+std::string LeafOf(const std::string& path) {
+  std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string Join(const std::string& folder, const std::string& leaf) {
+  return folder == "/" ? "/" + leaf : folder + "/" + leaf;
+}
+
+uint16_t FinderFlags(const CatalogInfo& info) {
+  return static_cast<uint16_t>((info.finderInfo[8] << 8) | info.finderInfo[9]);
+}
+
+bool ReadSmallFile(const std::string& path, std::string& out, uint64_t cap) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+  if (fd < 0)
+    return false;
+  struct stat st;
+  bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && static_cast<uint64_t>(st.st_size) <= cap;
+  out.clear();
+  char buffer[16384];
+  while (ok) {
+    ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n == 0)
+      break;
+    if (n < 0) {
+      if (errno == EINTR)
+        continue;
+      ok = false;
+      break;
+    }
+    out.append(buffer, static_cast<std::size_t>(n));
+    ok = out.size() <= cap;
+  }
+  ::close(fd);
+  return ok;
+}
+
+// Writes beside the file, then renames over it, so a failure never leaves
+// half a list.
+int16_t WriteWholeFile(const std::string& path, const std::string& bytes) {
+  std::string temp = path + ".XXXXXX";
+  int fd = ::mkstemp(temp.data());
+  if (fd < 0)
+    return ErrnoToResult(errno);
+  int16_t result = kNoErr;
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0) {
+      if (errno == EINTR)
+        continue;
+      result = ErrnoToResult(errno);
+      break;
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  if (result == kNoErr && ::fchmod(fd, 0644) != 0)
+    result = ErrnoToResult(errno);
+  if (::close(fd) != 0 && result == kNoErr)
+    result = ErrnoToResult(errno);
+  if (result == kNoErr && ::rename(temp.c_str(), path.c_str()) != 0)
+    result = ErrnoToResult(errno);
+  if (result != kNoErr)
+    ::unlink(temp.c_str());
+  return result;
+}
+
+int16_t SetFinderInvisible(const Ref& ref, bool invisible) {
+  CatalogInfo info;
+  if (int16_t err = GetCatalogInfo(ref, kCatInfoFinderInfo, &info, nullptr, nullptr))
+    return err;
+  uint16_t flags = FinderFlags(info);
+  if (((flags & kFinderInvisible) != 0) == invisible)
+    return kNoErr;
+  flags = invisible ? (flags | kFinderInvisible) : (flags & ~kFinderInvisible);
+  info.finderInfo[8] = static_cast<uint8_t>(flags >> 8);
+  info.finderInfo[9] = static_cast<uint8_t>(flags);
+  return SetCatalogInfo(ref, kCatInfoFinderInfo, info);
+}
+
+} // namespace
+
+// Locks ----------------------------------------------------------------------------
+
+int16_t GetLocked(const Ref& ref, bool& locked) {
+  locked = false;
+  if (int16_t err = CheckRef(ref))
+    return err;
+  struct stat st;
+  if (::lstat(ref.path.c_str(), &st) != 0)
+    return ErrnoToResult(errno);
+  locked = !S_ISLNK(st.st_mode) && (st.st_mode & 0222) == 0;
+  return kNoErr;
+}
+
+int16_t SetLocked(const Ref& ref, bool locked) {
+  if (int16_t err = CheckRef(ref))
+    return err;
+  struct stat st;
+  if (::lstat(ref.path.c_str(), &st) != 0)
+    return ErrnoToResult(errno);
+  if (S_ISLNK(st.st_mode))
+    return kNoErr;
+  const bool now = (st.st_mode & 0222) == 0;
+  if (now == locked)
+    return kNoErr;
+  const mode_t mode = locked ? (st.st_mode & 07777 & ~0222) : ((st.st_mode & 07777) | 0200);
+  if (::chmod(ref.path.c_str(), mode) != 0)
+    return ErrnoToResult(errno);
+  return kNoErr;
+}
+
+int16_t SetMode(const Ref& ref, uint16_t mode) {
+  if (int16_t err = CheckRef(ref))
+    return err;
+  struct stat st;
+  if (::lstat(ref.path.c_str(), &st) != 0)
+    return ErrnoToResult(errno);
+  if (S_ISLNK(st.st_mode))
+    return kParamErr;
+  if (::chmod(ref.path.c_str(), mode & 07777) != 0)
+    return ErrnoToResult(errno);
+  return kNoErr;
+}
+
+// Hidden items --------------------------------------------------------------------------
+
+int16_t ReadHiddenList(const std::string& folderPath, std::vector<std::string>& leaves) {
+  std::string bytes;
+  const std::string path = Join(folderPath, ".hidden");
+  struct stat st;
+  if (::lstat(path.c_str(), &st) != 0)
+    return errno == ENOENT ? kNoErr : ErrnoToResult(errno);
+  if (!ReadSmallFile(path, bytes, kMaxHiddenListBytes))
+    return kIoErr;
+  std::size_t start = 0;
+  while (start < bytes.size()) {
+    std::size_t end = bytes.find('\n', start);
+    if (end == std::string::npos)
+      end = bytes.size();
+    std::string leaf = bytes.substr(start, end - start);
+    if (!leaf.empty() && leaf.back() == '\r')
+      leaf.pop_back();
+    if (!leaf.empty())
+      leaves.push_back(std::move(leaf));
+    start = end + 1;
+  }
+  return kNoErr;
+}
+
+int16_t GetHidden(const Ref& ref, bool& hidden) {
+  hidden = false;
+  if (int16_t err = CheckRef(ref))
+    return err;
+  const std::string leaf = LeafOf(ref.path);
+  if (!leaf.empty() && leaf[0] == '.' && ref.path != "/") {
+    hidden = true;
+    return kNoErr;
+  }
+  std::vector<std::string> listed;
+  ReadHiddenList(ParentOf(ref.path), listed);
+  if (std::find(listed.begin(), listed.end(), leaf) != listed.end()) {
+    hidden = true;
+    return kNoErr;
+  }
+  CatalogInfo info;
+  if (GetCatalogInfo(ref, kCatInfoFinderInfo, &info, nullptr, nullptr) == kNoErr)
+    hidden = (FinderFlags(info) & kFinderInvisible) != 0;
+  return kNoErr;
+}
+
+int16_t SetHidden(const Ref& ref, bool hidden) {
+  if (int16_t err = CheckRef(ref))
+    return err;
+  const std::string folder = ParentOf(ref.path);
+  const std::string leaf = LeafOf(ref.path);
+  std::vector<std::string> listed;
+  if (int16_t err = ReadHiddenList(folder, listed))
+    return err;
+  const bool isListed = std::find(listed.begin(), listed.end(), leaf) != listed.end();
+  const bool dotted = !leaf.empty() && leaf[0] == '.';
+  const bool add = hidden && !isListed && !dotted;
+  const bool drop = !hidden && isListed;
+  if (add)
+    listed.push_back(leaf);
+  if (drop)
+    listed.erase(std::remove(listed.begin(), listed.end(), leaf), listed.end());
+  if (add || drop) {
+    const std::string path = Join(folder, ".hidden");
+    if (listed.empty()) {
+      if (::unlink(path.c_str()) != 0 && errno != ENOENT)
+        return ErrnoToResult(errno);
+    } else {
+      std::string bytes;
+      for (const std::string& l : listed)
+        bytes += l + "\n";
+      if (int16_t err = WriteWholeFile(path, bytes))
+        return err;
+    }
+  }
+  // A symbolic link cannot carry Finder information; the list suffices.
+  if (!IsSymbolicLink(ref)) {
+    int16_t err = SetFinderInvisible(ref, hidden);
+    if (err != kNoErr && !hidden)
+      return err;
+  }
+  return kNoErr;
+}
+
+// Symbolic links -------------------------------------------------------------------------
+
+bool IsSymbolicLink(const Ref& ref) {
+  struct stat st;
+  return CheckRef(ref) == kNoErr && ::lstat(ref.path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
+int16_t ResolveLink(const Ref& link, Ref& target, bool* isFolder) {
+  if (int16_t err = CheckRef(link))
+    return err;
+  return MakeRef(link.path.c_str(), target, isFolder);
+}
+
+int16_t MakeSymbolicLink(const Ref& folder, const std::string& name, const std::string& targetPath,
+                         Ref* out) {
+  std::string leaf;
+  if (!LeafFromName(name, leaf) || targetPath.empty() || targetPath.find('\0') != std::string::npos)
+    return kBdNamErr;
+  if (leaf.size() > NAME_MAX)
+    return kErrFSNameTooLong;
+  if (int16_t err = CheckRef(folder))
+    return err;
+  const std::string path = Join(folder.path, leaf);
+  // symlink never replaces: an existing item answers EEXIST untouched.
+  if (::symlink(targetPath.c_str(), path.c_str()) != 0)
+    return ErrnoToResult(errno);
+  if (out) {
+    struct stat st;
+    if (::lstat(path.c_str(), &st) != 0)
+      return ErrnoToResult(errno);
+    out->path = path;
+    out->device = st.st_dev;
+    out->inode = st.st_ino;
+  }
+  return kNoErr;
+}
+
+// Letter case ----------------------------------------------------------------------------
+
+bool IsCaseInsensitiveFolder(const Ref& folder) {
+  int16_t volume = 0;
+  VolumeInfo info;
+  if (GetVolumeOf(folder, volume) == kNoErr && GetVolumeInfo(volume, info) == kNoErr) {
+    static const char* const kFolding[] = {"vfat", "msdos", "exfat", "hfs", "hfsplus",
+                                           "cifs", "smb3",  "smbfs", "fuse.exfat"};
+    for (const char* type : kFolding)
+      if (info.fsType == type)
+        return true;
+  }
+  int fd = ::open(folder.path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0)
+    return false;
+  unsigned int flags = 0;
+  const bool folding = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0 && (flags & kCaseFoldFlag) != 0;
+  ::close(fd);
+  return folding;
+}
+
+} // namespace plat::fs
