@@ -370,3 +370,34 @@ TEST_F(DCTTest, QFactorEstimate) {
 }
 
 }  // namespace
+
+namespace {
+
+// Scan by scan: each call decodes one scan of a progressive file, -1 after
+// the last; a streamed baseline file answers 0 (headers) and then -1.
+TEST_F(DCTTest, ScanByScan) {
+  struct Case {
+    bool progressive;
+    int calls;  // ZQDCTDScan calls answering 0
+  };
+  for (const Case& c : {Case{true, 10}, Case{false, 1}}) {
+    RefOptions o = Sampling(2, 2, c.progressive);
+    const Bytes jpeg = RefEncode(MakeImage(40, 24, 3), o);
+    Bytes copy = jpeg;
+    _t_ZQStmRec* src = CharVecZQStmOpen(copy.data(), static_cast<long>(copy.size()), true);
+    DCTDecodeParams p = DecodeParams(1, -3);
+    p.ScanByScan = 1;
+    _t_ZQStmRec* f = ZQDCTDOpen(src, &p, nullptr, nullptr, nullptr);
+    int zeros = 0;
+    while (ZQDCTDScan(f) == 0) ++zeros;
+    EXPECT_EQ(zeros, c.calls);
+    EXPECT_EQ(ZQDCTDScan(f), -1);
+    Bytes rows(40 * 24 * 3);
+    EXPECT_EQ(f->procs->fRead(rows.data(), 1, rows.size(), f), rows.size());
+    EXPECT_EQ(rows, Decode(jpeg, DecodeParams(1, -3)).image.pixels);
+    f->procs->fClose(f);
+    src->procs->fClose(src);
+  }
+}
+
+}  // namespace

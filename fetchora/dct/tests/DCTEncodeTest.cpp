@@ -271,3 +271,23 @@ TEST_F(DCTTest, BigSamplingPromotesToExtendedSequential) {
 }
 
 }  // namespace
+
+namespace {
+
+// Sequential images restart every MCU row unless NoRestart is set.
+TEST_F(DCTTest, SequentialRestartInterval) {
+  const Image im = MakeImage(70, 40, 3);
+  DCTEncodeParams p = EncodeParams(im);
+  p.comOpt.HSamples[0] = p.comOpt.VSamples[0] = 2;
+  p.comOpt.HSamples[1] = p.comOpt.VSamples[1] = p.comOpt.HSamples[2] = p.comOpt.VSamples[2] = 1;
+  Encoded e = Encode(im, p);
+  const size_t dri = FindSegment(e.jpeg, 0xDD);
+  ASSERT_NE(dri, 0u);
+  EXPECT_EQ((e.jpeg[dri + 4] << 8) | e.jpeg[dri + 5], 5);  // ceil(70 / 16)
+  EXPECT_LT(MeanDifference(RefDecode(e.jpeg), im), 3.5);
+  p.NoRestart = 1;
+  e = Encode(im, p);
+  EXPECT_EQ(FindSegment(e.jpeg, 0xDD), 0u);
+}
+
+}  // namespace
