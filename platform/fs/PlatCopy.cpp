@@ -468,7 +468,7 @@ int16_t MoveObject(const Ref& source, const Ref& destFolder, const std::string& 
                           st.st_ino == source.inode;
   int16_t result;
   if (sameObject)
-    result = ::rename(source.path.c_str(), target.c_str()) == 0 ? kNoErr : ErrnoToResult(errno);
+    result = ::rename(source.path.c_str(), target.c_str()) == 0 ? int16_t(kNoErr) : ErrnoToResult(errno);
   else
     result = replace ? PlaceOver(source.path, target) : RenameNoReplace(source.path, target);
   if (result != kNoErr)

@@ -586,7 +586,7 @@ int16_t ErrnoToResult(int err) {
   case EBADF:
     return kFnOpnErr;
   case EFBIG:
-    return kPosErr;
+    return kDskFulErr;
   default:
     return kIoErr;
   }

@@ -154,7 +154,7 @@ int16_t ReadHiddenList(const std::string& folderPath, std::vector<std::string>& 
   const std::string path = Join(folderPath, ".hidden");
   struct stat st;
   if (::lstat(path.c_str(), &st) != 0)
-    return errno == ENOENT ? kNoErr : ErrnoToResult(errno);
+    return errno == ENOENT ? int16_t(kNoErr) : ErrnoToResult(errno);
   if (!ReadSmallFile(path, bytes, kMaxHiddenListBytes))
     return kIoErr;
   std::size_t start = 0;

@@ -9,6 +9,8 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <csignal>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -52,7 +54,7 @@ TEST(PlatFSCodes, ErrnoBecomesTheFileManagersCodes) {
   } cases[] = {{0, 0},          {ENOENT, -43},    {EEXIST, -48},   {EPERM, -45},
                {EACCES, -54},   {EROFS, -44},     {ENOSPC, -34},   {EMFILE, -42},
                {ENOTEMPTY, -47}, {ENOTDIR, -120}, {ENAMETOOLONG, -1410}, {EISDIR, -1302},
-               {EIO, -36},      {EXDEV, -1303}};
+               {EIO, -36},      {EXDEV, -1303}, {EFBIG, -34}};
   for (const auto& c : cases)
     EXPECT_EQ(fs::ErrnoToResult(c.err), c.code) << "errno " << c.err;
 }
@@ -202,6 +204,32 @@ TEST_F(PlatFS, DataForksReadAndWriteAtPositions) {
   EXPECT_EQ(fs::WriteFork(fork, fs::kFSAtMark, 0, 1, "x", nullptr), -61) << "opened for reading";
   fs::CloseFork(fork);
   EXPECT_EQ(fs::OpenFork(fRootRef, false, fs::kRdPerm, fork), -1302) << "a folder has no forks";
+}
+
+TEST_F(PlatFS, AWriteTheSystemCutsShortNeverAnswersSuccess) {
+  Write("limited", "");
+  fs::Ref file;
+  ASSERT_EQ(fs::MakeChildRef(fRootRef, "limited", file), 0);
+  // A file-size limit makes the system write only the bytes below it; the
+  // rest must be tried and its failure reported. The limit is per process,
+  // so the write runs in a fresh copy of this program.
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        ::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit;
+        limit.rlim_cur = limit.rlim_max = 100;
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        int16_t fork;
+        if (fs::OpenFork(file, false, fs::kRdWrPerm, fork) != 0)
+          std::exit(2);
+        const std::string bytes(200, 'x');
+        uint64_t actual = 0;
+        const int16_t err = fs::WriteFork(fork, fs::kFSFromStart, 0, bytes.size(), bytes.data(), &actual);
+        const bool ok = err == -34 && actual == 100;
+        std::exit(ok ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 TEST_F(PlatFS, ResourceForksAreEmptyUntilWritten) {
