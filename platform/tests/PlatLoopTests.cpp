@@ -218,8 +218,8 @@ TEST(EventTargetTest, DispatcherSendsUnhandledEventsToTheApplication) {
   EXPECT_EQ(trace.calls, (std::vector<int>{1, 2}));
   RemoveEventHandler(h2);
   EXPECT_EQ(SendEventToEventTarget(e.get(), GetEventDispatcherTarget()), eventNotHandledErr);
-  RemoveEventHandler(h1);
-  EXPECT_EQ(RemoveEventHandler(h1), paramErr);
+  EXPECT_EQ(RemoveEventHandler(h1), noErr);
+  EXPECT_EQ(RemoveEventHandler(nullptr), paramErr);
 }
 
 TEST(EventRecordTest, ConvertsHighLevelAndKeyEvents) {
