@@ -250,8 +250,13 @@ TEST_F(Files, TimesAndSignatures) {
 }
 
 TEST_F(Files, StandardFolders) {
+  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+  const std::string savedRuntime = runtime ? runtime : "";
+  ::setenv("XDG_RUNTIME_DIR", fRoot.c_str(), 1); // keeps /tmp clean
   CDirectory temp(kDirectoryTemporary);
   EXPECT_TRUE(temp.IsValid());
+  EXPECT_EQ(Utf8(temp.Path()), fRoot + "/kelvra");
+  runtime ? (void)::setenv("XDG_RUNTIME_DIR", savedRuntime.c_str(), 1) : (void)::unsetenv("XDG_RUNTIME_DIR");
   char cwd[PATH_MAX];
   ASSERT_NE(::getcwd(cwd, sizeof cwd), nullptr);
   CDirectory current{CString(cwd)};

@@ -328,7 +328,12 @@ TEST_F(PlatFS, StandardFoldersFollowTheXdgVariables) {
   for (int i = 0; i < 3; ++i)
     had[i] ? (void)::setenv(names[i], saved[i].c_str(), 1) : (void)::unsetenv(names[i]);
 
+  // Inside this test's folder, so nothing is left behind in /tmp.
+  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+  const std::string savedRuntime = runtime ? runtime : "";
+  ::setenv("XDG_RUNTIME_DIR", fRoot.c_str(), 1);
   ASSERT_EQ(fs::FindFolder(fs::kOnAppropriateDisk, FourCC("temp"), true, ref), 0);
+  EXPECT_EQ(ref.path, fRoot + "/kelvra");
   struct stat st;
   ASSERT_EQ(::stat(ref.path.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 077, 0u) << "temporary items are private";
@@ -336,6 +341,7 @@ TEST_F(PlatFS, StandardFoldersFollowTheXdgVariables) {
   fs::Ref chewable;
   ASSERT_EQ(fs::FindFolder(fs::kOnAppropriateDisk, FourCC("flnt"), true, chewable), 0);
   EXPECT_EQ(chewable.path, ref.path + "/Cleanup At Startup");
+  runtime ? (void)::setenv("XDG_RUNTIME_DIR", savedRuntime.c_str(), 1) : (void)::unsetenv("XDG_RUNTIME_DIR");
 }
 
 TEST(PlatFSURL, OnlyWebAndMailLinksAreOpened) {
