@@ -197,11 +197,14 @@ void ParseMakerAPP14(DCTGlobals* g, Segment& s) {
     long end = s.remaining - length;
     if (type == 4) {
       if (length > 32767) DCTError(g, kMsgCaptionTooLong);
-      char* caption = static_cast<char*>(DCTZoneAlloc(g, g->zone, static_cast<uint64_t>(length) + 1, false));
-      SegRead(s, reinterpret_cast<uint8_t*>(caption), length);
-      caption[length] = '\0';
       DCTZoneFree(g->zone, g->caption);
+      g->caption = nullptr;
+      g->captionLen = 0;
+      // Owned by the record at once, so that a short segment frees it with the record.
+      char* caption = static_cast<char*>(DCTZoneAlloc(g, g->zone, static_cast<uint64_t>(length) + 1, false));
+      caption[length] = '\0';
       g->caption = caption;
+      SegRead(s, reinterpret_cast<uint8_t*>(caption), length);
       g->captionLen = static_cast<uint16_t>(length);
     } else if (type == 5) {
       if (length != 2) DCTError(g, kMsgAPPECreatorLength);
