@@ -162,14 +162,17 @@ DexJPEGResult JPEGDecoder::ParseMarkers(int32_t flags) {
       uint32_t length = BigEndian16(fInput.Cursor());
       fInput.Advance(2);
       uint32_t payload = length >= 2 ? length - 2 : 0;
-      const bool parsed = marker == 0xC0 || marker == 0xC1 || marker == 0xC4 || marker == 0xDB ||
-                          marker == 0xDA || marker == 0xDD;
+      const bool parsed = marker == 0xC0 || marker == 0xC1 || marker == 0xC2 || marker == 0xC4 ||
+                          marker == 0xDB || marker == 0xDA || marker == 0xDD;
       if (parsed && !fInput.Ensure(payload)) {
         result = fStatus;
         break;
       }
       const uint8_t* p = fInput.Cursor();
       switch (marker) {
+        case 0xC2:
+          fProgressive = true;
+          [[fallthrough]];
         case 0xC0:
         case 0xC1:
           ParseFrameHeader(p, payload);
@@ -179,9 +182,9 @@ DexJPEGResult JPEGDecoder::ParseMarkers(int32_t flags) {
             ended = true;
           }
           break;
-        // Progressive (C2), lossless, hierarchical and arithmetic-coded
-        // frames are not decoded: the parse ends as if no frame came.
-        case 0xC2: case 0xC3: case 0xC5: case 0xC6: case 0xC7:
+        // Lossless, hierarchical and arithmetic-coded frames are not
+        // decoded: the parse ends as if no frame came.
+        case 0xC3: case 0xC5: case 0xC6: case 0xC7:
         case 0xC9: case 0xCA: case 0xCB: case 0xCD: case 0xCE: case 0xCF:
           fInput.Skip(payload);
           result = 0;
@@ -270,8 +273,12 @@ void JPEGDecoder::ScanCase(int32_t flags) {
     DecodeStreaming(flags);
     fScanHeaderRead = false;
   } else {
-    if (!fStoresMade) AllocateStores();
-    DecodeBufferedScan(flags);
+    if (!fStoresMade) AllocateStores(flags);
+    if (fProgressive) {
+      DecodeProgressiveScan(flags);
+    } else {
+      DecodeBufferedScan(flags);
+    }
   }
   fState |= 4;
   fPhase = 0x48;
@@ -385,7 +392,8 @@ void JPEGDecoder::ParseScanHeader(const uint8_t* p, uint32_t length) {
   scan.se = tail[1];
   scan.ah = tail[2] >> 4;
   scan.al = tail[2] & 0x0F;
-  if (scan.se > 63 || scan.ss > scan.se || scan.ah > 13 || scan.al > 13) {
+  if (scan.se > 63 || scan.ss > scan.se || scan.ah > 13 || scan.al > 13 ||
+      (fProgressive && !ValidProgressiveScan(scan))) {
     fStatus = kDexJPEGErrScanHeader;
     return;
   }

@@ -81,18 +81,25 @@ struct StreamBuffers {
 
 // Whole-image coefficient store of one frame component (buffered and
 // progressive roads). Blocks lie in rows over the component's block grid
-// padded to whole MCUs: `blocksAcross` per row, `blocksDown` rows.
+// padded to whole MCUs: `blocksAcross` per row, `blocksDown` rows. A reduced
+// decode keeps only each block's DC coefficient (`blockSize` 1, else 64).
 struct CoefficientStore {
   ScratchArray<int16_t> coefficients;
   uint32_t blocksAcross = 0;
   uint32_t blocksDown = 0;
+  uint32_t blockSize = 64;
 
   int16_t* Block(uint32_t bx, uint32_t by) const {
-    return coefficients.data() + (uint64_t(by) * blocksAcross + bx) * 64;
+    return coefficients.data() + (uint64_t(by) * blocksAcross + bx) * blockSize;
   }
 };
 
+// Largest total of the whole-image stores of one decode. A frame that would
+// need more is refused as out of memory before anything is allocated.
+constexpr uint64_t kMaxStoreBytes = uint64_t(1) << 31;
+
 struct JPEGThreadParams;
+class ProgressiveScan;
 
 // One JPEG decode: parses the markers, keeps the tables, frame and scan
 // headers, and runs the scan decoders that write the caller's image through
@@ -152,9 +159,14 @@ class JPEGDecoder final : public JPEGAllocator {
   bool DecodeBand(int32_t flags, uint32_t threads);
 
   // Buffered road.
-  void AllocateStores();
+  void AllocateStores(int32_t flags);
   bool DecodeBufferedScan(int32_t flags);
   bool OutputBuffered(int32_t flags);
+
+  // Progressive road: each scan refines the whole-image stores; the picture
+  // comes from OutputBuffered after the last one.
+  void DecodeProgressiveScan(int32_t flags);
+  bool ValidProgressiveScan(const ScanHeader& scan) const;
 
   // Output helpers.
   bool BeginOutput(int32_t flags);
@@ -221,6 +233,7 @@ class JPEGDecoder final : public JPEGAllocator {
   bool fFrameLocked = false;  // a header was reported or buffers were cut to the frame
 
   friend struct JPEGThreadParams;
+  friend class ProgressiveScan;
 };
 
 }  // namespace DexJPEG::Impl

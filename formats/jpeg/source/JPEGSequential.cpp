@@ -320,14 +320,22 @@ uint8_t JPEGDecoder::RunWorkItem(void* task) {
 // Buffered road: scans that do not hold every component go to whole-image
 // stores, and the image is produced after the last scan.
 
-void JPEGDecoder::AllocateStores() {
+void JPEGDecoder::AllocateStores(int32_t flags) {
   const uint32_t mcusX = (uint32_t(fWidth) + 8u * fMaxH - 1) / (8u * fMaxH);
   const uint32_t mcusY = (uint32_t(fHeight) + 8u * fMaxV - 1) / (8u * fMaxV);
+  // One pixel per block needs only the DC coefficients.
+  const uint32_t blockSize = (flags & kDecodeReduced) ? 1 : 64;
+  uint64_t total = 0;
+  for (int c = 0; c < fComponentCount; ++c) {
+    total += uint64_t(mcusX) * fComponents[c].h * mcusY * fComponents[c].v * blockSize * sizeof(int16_t);
+  }
+  if (total > kMaxStoreBytes) throw std::bad_alloc();
   for (int c = 0; c < fComponentCount; ++c) {
     CoefficientStore& s = fStores[c];
     s.blocksAcross = mcusX * fComponents[c].h;
     s.blocksDown = mcusY * fComponents[c].v;
-    s.coefficients.Allocate(uint64_t(s.blocksAcross) * s.blocksDown * 64, true);
+    s.blockSize = blockSize;
+    s.coefficients.Allocate(uint64_t(s.blocksAcross) * s.blocksDown * blockSize, true);
   }
   fStoresMade = true;
 }

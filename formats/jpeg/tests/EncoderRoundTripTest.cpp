@@ -67,8 +67,6 @@ TEST_P(EncoderRoundTrip, DecodesCloseToSourceInReferenceAndOurDecoder) {
   EXPECT_LE(MeanDifference(reference, pixels),
             1.05 * ReferenceError(pixels, c.width, c.height, c.channels, c.quality) + 0.05);
 
-  // Our decoder reads sequential frames.
-  if (c.frameMode == 3) return;
   DexJPEGResult result = 1;
   const jpegtest::Image ours = jpegtest::Decode(e.bytes, SpaceFor(c.channels), c.channels, false, &result);
   ASSERT_EQ(result, 0);
@@ -131,7 +129,6 @@ TEST(EncoderRoundTripCustom, CustomTablesAndSampling) {
       const jpegtest::Image reference = TurboDecode(e.bytes);
       ASSERT_EQ(reference.width, w);
       EXPECT_LE(MeanDifference(reference, pixels), 6.0);
-      if (frameMode == 3) continue;
       DexJPEGResult result = 1;
       const jpegtest::Image ours = jpegtest::Decode(e.bytes, DexJPEGColorSpaceRGB, 3, false, &result);
       ASSERT_EQ(result, 0);

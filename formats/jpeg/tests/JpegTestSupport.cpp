@@ -110,6 +110,22 @@ std::vector<uint8_t> Encode(const EncodeSpec& spec, const std::vector<uint8_t>& 
     info.scan_info = scans.data();
     info.num_scans = int(scans.size());
   }
+  if (spec.progressive) jpeg_simple_progression(&info);
+  if (!spec.script.empty()) {
+    for (const ScriptScan& script : spec.script) {
+      jpeg_scan_info s{};
+      s.comps_in_scan = script.components;
+      for (int i = 0; i < script.components; ++i) s.component_index[i] = script.index[i];
+      s.Ss = script.ss;
+      s.Se = script.se;
+      s.Ah = script.ah;
+      s.Al = script.al;
+      scans.push_back(s);
+    }
+    info.scan_info = scans.data();
+    info.num_scans = int(scans.size());
+    info.progressive_mode = TRUE;
+  }
   jpeg_start_compress(&info, TRUE);
   const int stride = spec.width * spec.components;
   while (info.next_scanline < info.image_height) {

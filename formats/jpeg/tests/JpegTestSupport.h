@@ -12,6 +12,13 @@ namespace jpegtest {
 // A deterministic photo-like image: gradients, edges and noise.
 std::vector<uint8_t> MakeImage(int width, int height, int channels, uint32_t seed = 1);
 
+// One scan of a progressive script for the reference encoder.
+struct ScriptScan {
+  int components;  // in the scan
+  int index[4];    // frame positions of those components
+  int ss, se, ah, al;
+};
+
 struct EncodeSpec {
   int width = 64;
   int height = 48;
@@ -23,6 +30,8 @@ struct EncodeSpec {
   bool oneScanPerComponent = false;
   bool ycck = false;        // 4 components stored as YCCK
   bool noTransformSegment = false;
+  bool progressive = false;          // the reference library's standard script
+  std::vector<ScriptScan> script = {};  // a progressive script of one's own
 };
 
 // Encodes with the reference library.

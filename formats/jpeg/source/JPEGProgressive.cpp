@@ -1,0 +1,401 @@
+// JPEGProgressive.cpp - progressive scans: spectral bands and successive approximation into the whole-image stores.
+#include "formats/jpeg/source/JPEGDecoder.h"
+
+#include <cstring>
+
+namespace DexJPEG::Impl {
+
+// Decodes one progressive scan into the decoder's whole-image stores. Keeps
+// the bit reservoir and the read position in its own fields while it runs and
+// hands them back to the decoder at the end. Owns nothing.
+//
+// Bits past the scan's data (at a marker or the end of the stream) read as
+// zero. Once a unit has used such bits the scan's data is spent: the units up
+// to the next restart marker, or to the end of the scan when there are none,
+// keep what earlier scans gave them, so damaged or cut-off data costs no more
+// work than the data there is.
+class ProgressiveScan {
+ public:
+  explicit ProgressiveScan(JPEGDecoder& decoder)
+      : fD(decoder), fScan(decoder.fScan), fBits(decoder.fBitBuffer), fCount(decoder.fBitCount) {
+    Reload();
+  }
+  ProgressiveScan(const ProgressiveScan&) = delete;
+  ProgressiveScan& operator=(const ProgressiveScan&) = delete;
+
+  void Run(bool reduced);
+
+ private:
+  // Scan walks.
+  void DCScan();
+  template <bool kRefine>
+  void ACScan();
+  // After each unit: answers false when the scan ends here.
+  bool EndOfUnit();
+  bool Restart();
+
+  // Block decoders.
+  bool DCFirst(int16_t* block, ScanComponent& component);
+  void DCRefine(int16_t* block) { block[0] = int16_t(block[0] + (int32_t(GetBit()) << fScan.al)); }
+  uint32_t ACFirst(int16_t* block, uint32_t eobRun, const HuffmanTable& table);
+  uint32_t ACRefine(int16_t* block, uint32_t eobRun, const HuffmanTable& table);
+
+  // Bit reading.
+  void Sync();
+  void Reload() {
+    fP = fD.fInput.Cursor();
+    fEnd = fP + fD.fInput.Available();
+  }
+  void Fill();
+  uint32_t NextByte();
+  void Skip(int n) {
+    fBits <<= n;
+    fCount -= n;
+  }
+  // n <= 16 bits; the caller has filled the reservoir for them.
+  uint32_t Get(int n) {
+    const uint32_t v = n ? uint32_t(fBits >> (64 - n)) : 0;
+    Skip(n);
+    return v;
+  }
+  uint32_t GetBit() {
+    if (fCount == 0) Fill();
+    const uint32_t v = uint32_t(fBits >> 63);
+    Skip(1);
+    return v;
+  }
+  // Consumes one Huffman code; answers its symbol, or -1 when no code matches
+  // (nothing is consumed then).
+  int Symbol(const HuffmanTable& table);
+  // The unit just decoded used bits from past the scan's data.
+  bool Spent() const { return fCount < fPastEnd; }
+
+  JPEGDecoder& fD;
+  ScanHeader& fScan;
+  uint64_t fBits;   // valid bits left-aligned
+  int32_t fCount;   // valid bits in fBits
+  int32_t fPastEnd = 0;  // of those, the trailing zero bits made up past the data
+  bool fAtMarker = false;
+  bool fSkipping = false;  // data spent: units pass undecoded up to the next restart
+  uint32_t fEOBRun = 0;    // blocks left in the current end-of-band run
+  const uint8_t* fP = nullptr;
+  const uint8_t* fEnd = nullptr;
+};
+
+// ---------------------------------------------------------------------------
+// Bit reading
+
+void ProgressiveScan::Sync() {
+  fD.fInput.Advance(uint32_t(fP - fD.fInput.Cursor()));
+  fD.fBitBuffer = fBits;
+  fD.fBitCount = fCount;
+}
+
+uint32_t ProgressiveScan::NextByte() {
+  if (!fAtMarker) {
+    if (fEnd - fP < 2) {
+      Sync();
+      fD.fInput.Ensure(2);
+      Reload();
+    }
+    if (fP < fEnd) {
+      const uint8_t b = fP[0];
+      if (b != 0xFF) {
+        ++fP;
+        return b;
+      }
+      if (fEnd - fP >= 2 && fP[1] == 0x00) {
+        fP += 2;
+        return 0xFF;
+      }
+      // A marker (or a 0xFF the stream ends on) ends the scan's data; it is
+      // left for the marker loop.
+      const uint8_t code = fEnd - fP >= 2 ? fP[1] : 0;
+      fD.fPendingMarker = (code >= 0xD0 && code <= 0xD7) ? uint8_t(code & 7) : 0;
+    }
+    fAtMarker = true;
+  }
+  fPastEnd += 8;
+  return 0;
+}
+
+// Tops the reservoir up to at least 56 bits.
+void ProgressiveScan::Fill() {
+  // Eight bytes without a 0xFF (no stuffing, no marker) go in at once; the
+  // bits of the byte that only partly fits are the stream's own, so the next
+  // fill writes the same bits over them.
+  if (fEnd - fP >= 8 && fCount <= 48) {
+    uint64_t word;
+    std::memcpy(&word, fP, 8);
+    const uint64_t inverted = ~word;
+    if (((inverted - 0x0101010101010101ull) & ~inverted & 0x8080808080808080ull) == 0) {
+      fBits |= __builtin_bswap64(word) >> fCount;
+      const int n = (63 - fCount) >> 3;
+      fP += n;
+      fCount += 8 * n;
+      return;
+    }
+  }
+  while (fCount <= 56) {
+    fBits |= uint64_t(NextByte()) << (56 - fCount);
+    fCount += 8;
+  }
+}
+
+int ProgressiveScan::Symbol(const HuffmanTable& table) {
+  if (fCount < 32) Fill();
+  const LookaheadEntry e = table.lookahead[fBits >> 56];
+  if (e.length == kLongCode) {
+    int length = 0;
+    const int symbol = DecodeLongCode(table, uint32_t(fBits >> 48), &length);
+    if (symbol >= 0) Skip(length);
+    return symbol;
+  }
+  if (e.length >= 0) {
+    Skip(e.length);
+    return e.symbol;
+  }
+  // A code with its extra bits in one entry: only the code is consumed here.
+  const int magnitude = e.value < 0 ? -e.value : e.value;
+  const int size = magnitude == 0 ? 0 : 32 - __builtin_clz(uint32_t(magnitude));
+  Skip(-e.length - size);
+  return (e.symbol << 4) | size;
+}
+
+// ---------------------------------------------------------------------------
+// Block decoders
+
+bool ProgressiveScan::DCFirst(int16_t* block, ScanComponent& component) {
+  const HuffmanTable& table = *component.dcTable;
+  if (fCount < 32) Fill();
+  const LookaheadEntry e = table.lookahead[fBits >> 56];
+  int size;
+  if (e.length != kLongCode) {
+    Skip(e.length);
+    size = e.symbol & 0x0F;
+  } else {
+    int length = 0;
+    size = DecodeLongCode(table, uint32_t(fBits >> 48), &length);
+    if (size < 0) {
+      fD.fStatus = kDexJPEGErrHuffmanTable;
+      return false;
+    }
+    Skip(length);
+    size &= 0x0F;
+  }
+  const int32_t diff = Extend(int32_t(Get(size)), size);
+  component.dcPredictor = int16_t(component.dcPredictor + diff);
+  block[0] = int16_t(int32_t(component.dcPredictor) * (1 << fScan.al));
+  return true;
+}
+
+// First pass over a spectral band: answers the end-of-band run that remains
+// after this block.
+uint32_t ProgressiveScan::ACFirst(int16_t* block, uint32_t eobRun, const HuffmanTable& table) {
+  if (eobRun > 0) return eobRun - 1;
+  const int se = fScan.se;
+  const int32_t scale = 1 << fScan.al;
+  int k = fScan.ss;
+  while (k <= se) {
+    if (fCount < 32) Fill();
+    const LookaheadEntry e = table.lookahead[fBits >> 56];
+    if (e.length < 0 && e.value != 0) {  // code, run and coefficient in one entry
+      Skip(-e.length);
+      k += e.symbol;
+      if (k > se) return 0;
+      block[kZigZag[k]] = int16_t(e.value * scale);
+      ++k;
+      continue;
+    }
+    const int symbol = Symbol(table);
+    if (symbol <= 0) return 0;  // end of block, or no code
+    const int run = symbol >> 4, size = symbol & 0x0F;
+    if (size == 0 && run < 15) {
+      const uint32_t count = (1u << run) + Get(run);
+      return count - 1;
+    }
+    k += run;
+    if (k > se) return 0;
+    if (size != 0) block[kZigZag[k]] = int16_t(Extend(int32_t(Get(size)), size) * scale);
+    ++k;
+  }
+  return 0;
+}
+
+// Refinement of a spectral band: one correction bit for every coefficient
+// already non-zero, and new coefficients of +-1 at this bit.
+uint32_t ProgressiveScan::ACRefine(int16_t* block, uint32_t eobRun, const HuffmanTable& table) {
+  const int se = fScan.se;
+  const int p1 = 1 << fScan.al;
+  auto correct = [&](int16_t& c) {
+    if (GetBit()) c = int16_t(c + (c >= 0 ? p1 : -p1));
+  };
+  int k = fScan.ss;
+  if (eobRun == 0) {
+    for (; k <= se; ++k) {
+      int symbol = Symbol(table);
+      if (symbol < 0) symbol = 0;
+      int run = symbol >> 4;
+      const int size = symbol & 0x0F;
+      int value = 0;
+      if (size != 0) {
+        value = GetBit() ? p1 : -p1;
+      } else if (run != 15) {
+        eobRun = (1u << run) + Get(run);
+        break;
+      }
+      // Pass `run` zero coefficients, correcting the non-zero ones on the
+      // way; the new value goes to the zero after them.
+      do {
+        int16_t& c = block[kZigZag[k]];
+        if (c != 0) {
+          correct(c);
+        } else if (--run < 0) {
+          break;
+        }
+        ++k;
+      } while (k <= se);
+      if (value != 0 && k <= se) block[kZigZag[k]] = int16_t(value);
+    }
+  }
+  if (eobRun > 0) {
+    for (; k <= se; ++k) {
+      int16_t& c = block[kZigZag[k]];
+      if (c != 0) correct(c);
+    }
+    --eobRun;
+  }
+  return eobRun;
+}
+
+// ---------------------------------------------------------------------------
+// Scan walks
+
+bool ProgressiveScan::Restart() {
+  fBits = 0;
+  fCount = 0;
+  fPastEnd = 0;
+  fAtMarker = false;
+  fSkipping = false;
+  Sync();
+  fD.fRestartsToGo = fD.fRestartInterval;
+  const bool found = fD.ReadRestartMarker() >= 0;
+  Reload();
+  if (!found) {
+    fD.fPhase = 0x48;
+    return false;
+  }
+  for (int c = 0; c < fScan.ns; ++c) fScan.components[c].dcPredictor = 0;
+  fEOBRun = 0;
+  return true;
+}
+
+inline bool ProgressiveScan::EndOfUnit() {
+  if (fD.fRestartInterval == 0) return !Spent();
+  if (Spent()) {
+    fSkipping = true;
+  }
+  if (--fD.fRestartsToGo != 0) return true;
+  return Restart();
+}
+
+void ProgressiveScan::DCScan() {
+  const uint32_t mcusX = (uint32_t(fD.fWidth) + 8u * fD.fMaxH - 1) / (8u * fD.fMaxH);
+  const uint32_t mcusY = (uint32_t(fD.fHeight) + 8u * fD.fMaxV - 1) / (8u * fD.fMaxV);
+  auto decode = [&](int16_t* block, ScanComponent& component) {
+    if (fScan.ah == 0) return DCFirst(block, component);
+    DCRefine(block);
+    return true;
+  };
+  if (fScan.ns > 1) {
+    for (uint32_t my = 0; my < mcusY; ++my) {
+      for (uint32_t mx = 0; mx < mcusX; ++mx) {
+        if (!fSkipping) {
+          for (int c = 0; c < fScan.ns; ++c) {
+            ScanComponent& sc = fScan.components[c];
+            const CoefficientStore& store = fD.fStores[sc.index];
+            for (uint32_t v = 0; v < sc.v; ++v) {
+              for (uint32_t h = 0; h < sc.h; ++h) {
+                if (!decode(store.Block(mx * sc.h + h, my * sc.v + v), sc)) return;
+              }
+            }
+          }
+        }
+        if (!EndOfUnit()) return;
+      }
+    }
+    return;
+  }
+  // One component: its own block grid, one block per unit.
+  ScanComponent& sc = fScan.components[0];
+  const FrameComponent& fc = fD.fComponents[sc.index];
+  const CoefficientStore& store = fD.fStores[sc.index];
+  const uint32_t across = ((uint32_t(fD.fWidth) * fc.h + fD.fMaxH - 1) / fD.fMaxH + 7) / 8;
+  const uint32_t down = ((uint32_t(fD.fHeight) * fc.v + fD.fMaxV - 1) / fD.fMaxV + 7) / 8;
+  for (uint32_t by = 0; by < down; ++by) {
+    for (uint32_t bx = 0; bx < across; ++bx) {
+      if (!fSkipping && !decode(store.Block(bx, by), sc)) return;
+      if (!EndOfUnit()) return;
+    }
+  }
+}
+
+template <bool kRefine>
+void ProgressiveScan::ACScan() {
+  // An AC scan codes one component; further ones named in its header are
+  // passed over.
+  const ScanComponent& sc = fScan.components[0];
+  const FrameComponent& fc = fD.fComponents[sc.index];
+  const CoefficientStore& store = fD.fStores[sc.index];
+  if (store.blockSize != 64) return;
+  const HuffmanTable& table = *sc.acTable;
+  const uint32_t across = ((uint32_t(fD.fWidth) * fc.h + fD.fMaxH - 1) / fD.fMaxH + 7) / 8;
+  const uint32_t down = ((uint32_t(fD.fHeight) * fc.v + fD.fMaxV - 1) / fD.fMaxV + 7) / 8;
+  for (uint32_t by = 0; by < down; ++by) {
+    int16_t* block = store.Block(0, by);
+    for (uint32_t bx = 0; bx < across; ++bx, block += 64) {
+      if (!fSkipping) {
+        fEOBRun = kRefine ? ACRefine(block, fEOBRun, table) : ACFirst(block, fEOBRun, table);
+      }
+      if (!EndOfUnit()) return;
+    }
+  }
+}
+
+void ProgressiveScan::Run(bool reduced) {
+  if (fScan.ns > 0) {
+    for (int c = 0; c < fScan.ns; ++c) fScan.components[c].dcPredictor = 0;
+    fD.fRestartsToGo = fD.fRestartInterval;
+    if (fScan.ss == 0) {
+      DCScan();
+    } else if (!reduced) {
+      // One pixel per block needs coefficient 0 only: AC scans are passed
+      // over, their data skipped by the marker search.
+      if (fScan.ah == 0) {
+        ACScan<false>();
+      } else {
+        ACScan<true>();
+      }
+    }
+  }
+  Sync();
+}
+
+// ---------------------------------------------------------------------------
+
+bool JPEGDecoder::ValidProgressiveScan(const ScanHeader& scan) const {
+  // A DC scan carries coefficient 0 alone; a refinement sends the one bit
+  // below those already sent.
+  if (scan.ss == 0 && scan.se != 0) return false;
+  if (scan.ah != 0 && scan.al + 1 != scan.ah) return false;
+  return true;
+}
+
+void JPEGDecoder::DecodeProgressiveScan(int32_t flags) {
+  fScanHeaderRead = false;
+  ProgressiveScan scan(*this);
+  scan.Run(flags & kDecodeReduced);
+  fPhase = 0x48;
+}
+
+}  // namespace DexJPEG::Impl
