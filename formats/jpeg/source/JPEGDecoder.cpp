@@ -14,9 +14,16 @@ DecodeContentHandler& DefaultContentHandler() {
   return handler;
 }
 
-// Identifier of the APP14 segment that declares the colour transform of the
-// components; its transform byte sits at payload offset 11.
+// Identifiers of the APP14 segment that declares the colour transform of the
+// components; its transform byte sits at payload offset 11. Our encoder writes
+// the first; the second is the identifier other encoders write in their
+// colour-transform segment.
+constexpr uint8_t kOwnTransformSegmentId[5] = {'T', 'o', 'v', 'i', 'k'};
 constexpr uint8_t kTransformSegmentId[5] = {0x41, 0x64, 0x6F, 0x62, 0x65};
+
+bool IsTransformSegment(const uint8_t* payload) {
+  return std::memcmp(payload, kOwnTransformSegmentId, 5) == 0 || std::memcmp(payload, kTransformSegmentId, 5) == 0;
+}
 
 constexpr uint32_t kInputCapacity = 4096;
 
@@ -529,9 +536,7 @@ void JPEGDecoder::ParseApplicationSegment(uint8_t index, uint32_t length) {
     fInput.Skip(length);
   }
   if (index == 14) {
-    fNoColorTransform = transformBytes && length >= 12 &&
-                        std::memcmp(transformBytes, kTransformSegmentId, sizeof(kTransformSegmentId)) == 0 &&
-                        transformBytes[11] == 0;
+    fNoColorTransform = transformBytes && length >= 12 && IsTransformSegment(transformBytes) && transformBytes[11] == 0;
   }
 }
 

@@ -138,3 +138,39 @@ TEST(EncoderRoundTripCustom, CustomTablesAndSampling) {
 }
 
 }  // namespace
+
+namespace {
+
+// Our encoder stores CMYK as YCCK and says so in its own colour-transform
+// segment; our decoder reads that segment back and undoes the transform. A
+// transform byte of 0 in the same segment means plain CMYK; an identifier it
+// does not know leaves the default, YCCK.
+TEST(EncoderRoundTripCMYK, OwnTransformSegmentIsReadBack) {
+  const int w = 45, h = 31;
+  const auto pixels = jpegtest::MakeImage(w, h, 4, 13);
+  for (int frameMode : {1, 3}) {
+    SCOPED_TRACE(frameMode);
+    const Encoded e = Encode(Options(10, frameMode, 0), pixels, w, h, 4);
+    ASSERT_EQ(e.result, 0);
+    size_t app14 = 0;
+    while (app14 < e.bytes.size() && !(e.bytes[app14] == 0xFF && e.bytes[app14 + 1] == 0xEE)) ++app14;
+    ASSERT_LT(app14, e.bytes.size());
+    ASSERT_EQ(std::string(e.bytes.begin() + long(app14) + 4, e.bytes.begin() + long(app14) + 9), "Tovik");
+    ASSERT_EQ(e.bytes[app14 + 4 + 11], 1);
+
+    DexJPEGResult result = 1;
+    const jpegtest::Image ours = jpegtest::Decode(e.bytes, DexJPEGColorSpaceCMYK, 4, false, &result);
+    ASSERT_EQ(result, 0);
+    EXPECT_LE(jpegtest::MaxDifference(ours, TurboDecode(e.bytes)), 2);
+    EXPECT_LT(MeanDifference(ours, pixels), 3.0);
+
+    auto plain = e.bytes;
+    plain[app14 + 4 + 11] = 0;
+    EXPECT_GT(jpegtest::MaxDifference(jpegtest::Decode(plain, DexJPEGColorSpaceCMYK, 4, false, &result), ours), 20);
+    auto unknown = plain;
+    unknown[app14 + 4] = 'X';
+    EXPECT_EQ(jpegtest::Decode(unknown, DexJPEGColorSpaceCMYK, 4, false, &result).pixels, ours.pixels);
+  }
+}
+
+}  // namespace
