@@ -29,7 +29,7 @@ CAppleEventHandler::~CAppleEventHandler() {
 }
 
 void CAppleEventHandler::HandleEvent(const CAppleEvent& event, CAppleEvent& reply) {
-  CAppleEventCall msg(fClass, fID, event, reply, this);
+  CAppleEventMessage msg(fClass, fID, event, reply, this);
   if (CMessenger* bullseye = CMessenger::Bullseye())
     bullseye->ReceiveApple(msg);
 }
@@ -45,12 +45,6 @@ ae::OSErr CAppleEventHandler::HandlerProc(const AEDesc* event, AEDesc* reply, vo
     result = ae::noErr;
   return result;
 }
-
-CAppleEventCall::CAppleEventCall(unsigned long eventClass, unsigned long eventID,
-                                 const CAppleEvent& event, CAppleEvent& reply,
-                                 CAppleEventHandler* handler)
-    : CAppleEventMessage(kID_NULL), fClass(static_cast<uint32_t>(eventClass)),
-      fID(static_cast<uint32_t>(eventID)), fEvent(&event), fReply(&reply), fHandler(handler) {}
 
 bool FSRefFromAEDescList(const AEDesc& list, long index, plat::fs::Ref& result) {
   long count = 0;

@@ -10,12 +10,8 @@
 // errAEEventNotHandled (-1708); a chain that handles nothing still answers
 // 0.
 //
-// CAppleEventCall is the Apple-event message with its event, reply and
-// handler. The event and reply live only while the system's call of the
-// handler runs, so the message is handled then and never posted.
-// (Messengers route CAppleEventMessage; until that class carries these
-// fields itself, they travel in this subclass: receivers reach them with
-// CAppleEventCall::From.)
+// The message (CAppleEventMessage, CMessage.h) carries the event, the
+// reply and the handler.
 //
 // Main thread only.
 //
@@ -74,32 +70,6 @@ public:
 private:
   uint32_t fClass;
   uint32_t fID;
-};
-
-class CAppleEventCall : public CAppleEventMessage {
-public:
-  CAppleEventCall(unsigned long eventClass, unsigned long eventID, const CAppleEvent& event,
-                  CAppleEvent& reply, CAppleEventHandler* handler);
-  CAppleEventCall(const CAppleEventCall&) = default;
-  CMessage* Clone() const override { return new CAppleEventCall(*this); }
-
-  /// The fields of an Apple-event message; null for one built without.
-  static const CAppleEventCall* From(const CAppleEventMessage& msg) {
-    return dynamic_cast<const CAppleEventCall*>(&msg);
-  }
-
-  uint32_t EventClass() const { return fClass; }
-  uint32_t EventID() const { return fID; }
-  const CAppleEvent& Event() const { return *fEvent; }
-  CAppleEvent& Reply() const { return *fReply; }
-  CAppleEventHandler* Handler() const { return fHandler; }
-
-private:
-  uint32_t fClass;
-  uint32_t fID;
-  const CAppleEvent* fEvent;
-  CAppleEvent* fReply;
-  CAppleEventHandler* fHandler;
 };
 
 /// The item at the zero-based index of a list of files, as a reference:

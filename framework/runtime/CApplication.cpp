@@ -8,7 +8,7 @@
 #include "framework/runtime/CReporter.h"
 #include "framework/runtime/CService.h"
 #include "framework/runtime/CWindow.h"
-#include "framework/runtime/CommandIDs.h"
+#include "framework/runtime/FrameworkIDs.h"
 #include "platform/fs/PlatFS.h"
 
 namespace Tarvo {
@@ -133,10 +133,9 @@ uint32_t CApplication::GetWindowSignature(int kind) const {
 // Apple events ------------------------------------------------------------------------
 
 bool CApplication::HandleApple(const CAppleEventMessage& msg) {
-  const CAppleEventCall* call = CAppleEventCall::From(msg);
-  if (call != nullptr && call->EventClass() == ae::kCoreEventClass) {
+  if (msg.EventClass() == ae::kCoreEventClass) {
     bool handled = false;
-    switch (call->EventID()) {
+    switch (msg.EventID()) {
     case ae::kAEOpenApplication: handled = HandleAEOpenApplication(msg); break;
     case ae::kAEOpenDocuments: handled = HandleAEOpenDocuments(msg); break;
     case ae::kAEPrintDocuments: handled = HandleAEPrintDocuments(msg); break;
@@ -151,8 +150,7 @@ bool CApplication::HandleApple(const CAppleEventMessage& msg) {
 
 namespace {
 bool GotRequiredParams(const CAppleEventMessage& msg) {
-  const CAppleEventCall* call = CAppleEventCall::From(msg);
-  return call != nullptr && call->Event().GotRequiredParams();
+  return msg.Event().GotRequiredParams();
 }
 } // namespace
 
@@ -183,15 +181,12 @@ bool CApplication::HandleAEPrintDocuments(const CAppleEventMessage& msg) {
 }
 
 bool CApplication::HandleFiles(const CAppleEventMessage& msg, bool print) {
-  const CAppleEventCall* call = CAppleEventCall::From(msg);
-  if (call == nullptr)
-    return true;
   AEDesc list;
-  if (ae::AEGetParamDesc(call->Event().Desc(), ae::keyDirectObject, ae::typeAEList, &list) !=
+  if (ae::AEGetParamDesc(msg.Event().Desc(), ae::keyDirectObject, ae::typeAEList, &list) !=
       ae::noErr)
     return true;
   long count = 0;
-  if (call->Event().GotRequiredParams() && ae::AECountItems(&list, &count) == ae::noErr) {
+  if (msg.Event().GotRequiredParams() && ae::AECountItems(&list, &count) == ae::noErr) {
     for (long i = 0; i < count; ++i) {
       FSRef ref;
       if (!FSRefFromAEDescList(list, i, ref))
@@ -216,6 +211,15 @@ void CApplication::HandleQuitApplication() {
   CCommandMessage quit(this, kCmnd_Quit.ID());
   if (CMessenger* bullseye = CMessenger::Bullseye())
     bullseye->ReceiveCommand(quit);
+}
+
+bool CApplication::UpdateHICommand(const plat::HICommand& command, bool& enabled) {
+  if (command.commandID == plat::FourCharCode("pref") ||
+      command.commandID == plat::FourCharCode("quit")) {
+    enabled = true;
+    return true;
+  }
+  return CProcess::UpdateHICommand(command, enabled);
 }
 
 OSStatus CApplication::HandleAppQuit(THandlerInfo&) {

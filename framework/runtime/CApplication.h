@@ -79,9 +79,14 @@ public:
   virtual void CurrentDocumentChanged(CDocument*, CDocument*) {}
 
   // Window classes and signatures of the framework's windows
-  virtual const char* GetWindowClassName(int kind) const;
-  virtual uint32_t GetWindowSignature(int kind) const;
-  virtual int GetFontTheme() const { return 1; }
+  const char* GetWindowClassName(int kind) const override;
+  uint32_t GetWindowSignature(int kind) const override;
+  int GetFontTheme() const override { return 1; }
+  /// The folder that holds the program's folder layout (the install prefix
+  /// or the staged build tree).
+  void GetExecutableDirectory(CDirectory& dir) const override;
+  /// The application enables the preferences and quit commands.
+  bool UpdateHICommand(const plat::HICommand& command, bool& enabled) override;
 
   // Overrides
   /// The current document, else the application.

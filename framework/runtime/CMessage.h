@@ -13,7 +13,9 @@
 //   CMenuMessage      asks a handler to prepare one menu item
 //   CScrollMessage    a scroll pane's four points
 //   CValueMessage     the controls' value
-//   CAppleEventMessage  (stand-in, see below)
+//   CAppleEventMessage  an Apple event with its reply and the handler that
+//                     received it; handled while the system's call of the
+//                     handler runs and never posted
 //
 //===----------------------------------------------------------------------===//
 #ifndef FRAMEWORK_RUNTIME_CMESSAGE_H
@@ -28,6 +30,8 @@
 
 namespace Tarvo {
 
+class CAppleEvent;
+class CAppleEventHandler;
 class CKeyCommand;
 class CMenu;
 class CMenuItem;
@@ -182,14 +186,31 @@ private:
   int32_t fValue;
 };
 
-/// STAND-IN until Apple events exist: the message kind that messengers
-/// route to ReceiveApple. The Apple-event code gives it the event and the
-/// reply.
+/// An Apple event as a message. The event and the reply live only while
+/// the system's call of the handler runs (CAppleEvent.h), so the message
+/// is handled then and never posted.
 class CAppleEventMessage : public CMessage {
 public:
-  explicit CAppleEventMessage(CObjID id) : CMessage(id) {}
+  CAppleEventMessage(unsigned long eventClass, unsigned long eventID, const CAppleEvent& event,
+                     CAppleEvent& reply, CAppleEventHandler* handler)
+      : CMessage(CObjID()), fClass(static_cast<uint32_t>(eventClass)),
+        fEventID(static_cast<uint32_t>(eventID)), fEvent(&event), fReply(&reply),
+        fHandler(handler) {}
   CAppleEventMessage(const CAppleEventMessage&) = default;
   CMessage* Clone() const override { return new CAppleEventMessage(*this); }
+
+  uint32_t EventClass() const { return fClass; }
+  uint32_t EventID() const { return fEventID; }
+  const CAppleEvent& Event() const { return *fEvent; }
+  CAppleEvent& Reply() const { return *fReply; }
+  CAppleEventHandler* Handler() const { return fHandler; }
+
+private:
+  uint32_t fClass;
+  uint32_t fEventID;
+  const CAppleEvent* fEvent;
+  CAppleEvent* fReply;
+  CAppleEventHandler* fHandler;
 };
 
 } // namespace Tarvo

@@ -5,9 +5,11 @@
 // the mouse is now.
 //
 //   CMouseState   location (global), modifiers and time. Made from an
-//                 event it takes the event's modifiers and time; event
-//                 records carry no location yet, so the location is the
-//                 mouse's current one.
+//                 event it takes the event's location (its mouse-location
+//                 parameter; the mouse's current one when it has none),
+//                 modifiers and time.
+//   CMouseClick   a mouse state, the message identifier and the button:
+//                 primary, context (system button 2) or tertiary (3).
 //   CMouse        the current global location: (0, 0) until windows report
 //                 the pointer.
 //
@@ -16,6 +18,7 @@
 #define FRAMEWORK_RUNTIME_CMOUSESTATE_H
 
 #include "framework/runtime/CKeyboardMod.h"
+#include "framework/runtime/CObjID.h"
 #include "framework/runtime/CPointL.h"
 #include "framework/runtime/CSystemTime.h"
 
@@ -35,8 +38,7 @@ public:
   CMouseState() = default;
   CMouseState(const CPointL& where, const CKeyboardMod& mods, const CSystemTime& time)
       : fWhere(where), fModifiers(mods), fTime(time) {}
-  explicit CMouseState(const plat::Event* event)
-      : fWhere(CMouse::Location()), fModifiers(event), fTime(event) {}
+  explicit CMouseState(const plat::Event* event);
   CMouseState(const CMouseState&) = default;
   CMouseState& operator=(const CMouseState&) = default;
 
@@ -48,6 +50,18 @@ private:
   CPointL fWhere;
   CKeyboardMod fModifiers;
   CSystemTime fTime;
+};
+
+class CMouseClick : public CMouseState {
+public:
+  CMouseClick(const plat::Event* event, CObjID id);
+
+  CObjID ID() const { return fID; }
+  CObjID Button() const { return fButton; }
+
+private:
+  CObjID fID;
+  CObjID fButton;
 };
 
 } // namespace Tarvo

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "framework/runtime/FrameworkStatics.h"
 #include "framework/runtime/Memory.h"
 
 namespace Tarvo {
@@ -54,6 +55,8 @@ void* CObjectHeap::Resize(void* p, unsigned long oldSize, unsigned long newSize)
 }
 
 CObjectHeap& ObjectHeap() {
+  // The diagnostics exist before the heap, so they outlive it at exit.
+  [[maybe_unused]] static const bool diagnostics = (MemoryTracker(), true);
   static CObjectHeap heap;
   return heap;
 }

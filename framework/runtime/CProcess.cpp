@@ -10,7 +10,11 @@
 #include "framework/runtime/CProcessEvent.h"
 #include "framework/runtime/CReporter.h"
 #include "framework/runtime/FrameworkIDs.h"
-#include "framework/runtime/CommandIDs.h"
+#include "framework/runtime/FrameworkStatics.h"
+#include "framework/runtime/CMenu.h"
+#include "framework/runtime/CPixBufPool.h"
+#include "framework/runtime/CService.h"
+#include "framework/runtime/CTask.h"
 #include "platform/appevents/PlatAppEvents.h"
 #include "platform/loop/PlatLoop.h"
 
@@ -53,6 +57,7 @@ static_assert(sizeof kProcessEventTypes / sizeof kProcessEventTypes[0] == 31);
 
 CProcess::CProcess()
     : CExecutable(nullptr, kID_NULL, true, true, false, false), fQueue(0, 8) {
+  LinkFrameworkStatics();
   gProcess = this;
   // A program that has just started is the one in front.
   fState = kFront;
@@ -73,6 +78,9 @@ CProcess::~CProcess() {
   if (fHandler != nullptr)
     plat::RemoveEventHandler(fHandler);
   fHandler = nullptr;
+  deleteNULL(fMainMenuBar);
+  deleteNULL(fTaskStack);
+  deleteNULL(fPixBufPool);
   if (gProcess == this)
     gProcess = nullptr;
 }
@@ -167,8 +175,6 @@ CSystemTime CProcess::MaxEventLoopSleep(bool brief) const {
   return CSystemTime(brief ? 0.5 : 2.0);
 }
 
-bool CProcess::PreprocessEvent(plat::EventRef, uint32_t, uint32_t) { return true; }
-
 // Process events ----------------------------------------------------------------------
 
 void CProcess::PostProcessEvent(CProcessEvent* event) {
@@ -225,17 +231,6 @@ void CProcess::ResumeActivate() {
     b->ActivateBullseye();
 }
 
-bool CProcess::HandleCommand(const CCommandMessage& msg) {
-  if (msg.ID() == kCmnd_Quit.ID()) {
-    if (CExecutable* running = CExecutable::GetRunning())
-      running->SetAllClosing(true);
-    else
-      SetClosing(true);
-    return true;
-  }
-  return CExecutable::HandleCommand(msg);
-}
-
 void CProcess::Suspend() {
   if (IsFrontProcess()) {
     CExecutable::Suspend();
@@ -249,6 +244,7 @@ void CProcess::Resume(bool flag) {
   fState |= kFront;
   CExecutable::Resume(flag);
   ResumeActivate();
+  UpdateMainMenuBar(false, true);
 }
 
 // System events -----------------------------------------------------------------------

@@ -20,8 +20,23 @@
 // application target through ProcessHandlerProc and turns each into a
 // virtual call by class and kind (see the .cpp for the table).
 //
+// Input (CProcessInput.cpp): keys go to the bullseye as keyboard
+// messages; a click in the menu bar starts the system's menu tracking; a
+// chosen item or system command reaches the framework's menu item that
+// carries it or becomes a framework command; the mouse is followed at
+// every step to keep the view under it and the cursor current; gestures go
+// to the window under them. The process answers undo, redo and quit
+// itself.
+//
+// Files (CProcessFiles.cpp): where the executable, resources, bundle and
+// preference folder are; whole-file preference data; the menu bar, task
+// stack and pixel-buffer pool made on first use; the answers a program's
+// process class overrides (name, language, window class names and
+// signatures).
+//
 // Linux: a process starts as the front process; activation and
-// deactivation events from the windowing layer change that.
+// deactivation events from the windowing layer change that. The bundle is
+// the program's folder layout (platform/app/PlatBundle.h).
 //
 // Main thread only, except PostProcessEvent (any thread). The queue lock
 // is held only while the queue is read or changed; events run without it.
@@ -42,12 +57,28 @@
 namespace plat {
 struct EventHandler;
 struct EventHandlerCall;
+namespace app {
+struct BundleLayout;
+} // namespace app
 } // namespace plat
 
 namespace Tarvo {
 
+class CDirectory;
+class CFile;
+class CMagnifyGesture;
+class CMemoryContainer;
+class CMenuBar;
 class CMouseState;
+class CPixBufPool;
 class CProcessEvent;
+class CRotateGesture;
+class CString;
+class CSwipeGesture;
+class CTaskStack;
+class CView;
+class CWindow;
+struct CPointL;
 
 /// What every handler is given: the event and the handler call.
 struct THandlerInfo {
@@ -97,63 +128,129 @@ public:
   /// m goes away: queued events forget it; those left invalid are deleted.
   void VoidMessenger(CMessenger* m) override;
 
+  // Answers for the program to override
+  /// Empty.
+  virtual void GetProcessName(CString& name) const;
+  /// "Tarvo_WindowClass", or the class of kinds 2 to 7 (modal, floating,
+  /// pop-up, layered, MDI frame, MDI child).
+  virtual const char* GetWindowClassName(int kind) const;
+  /// 'Tmvw' 1, 'Tctl' 2, 'Tpop' 3, 'Tcbx' 4, else 'Twin'.
+  virtual uint32_t GetWindowSignature(int kind) const;
+  /// SelfLocalize(), asked once and kept.
+  virtual bool IsSelfLocalized();
+  /// False: no translation of the process's own.
+  virtual bool TranslateZString(CString&) { return false; }
+  virtual double GetBrightness() const { return 1.0; }
+  /// The window's ChangeHelpText when view lies in a window.
+  virtual void ChangeHelpText(const CString& text, CView* view);
+
+  // Preference data: the whole file, named by name (a localised key is
+  // looked up); the other arguments are not used. Never throw.
+  virtual void GetPreferencesDirectory(CDirectory& dir) const;
+  /// False, with an empty container, when the file is missing, unreadable
+  /// or empty. The read position ends at 0.
+  virtual bool LoadPrefsData(const CString&, const CString&, const CString& name,
+                             CMemoryContainer& data, bool);
+  /// Replaces the file with the container's bytes; false on failure, with
+  /// the old file left as it was.
+  virtual bool SavePrefsData(const CString&, const CString&, const CString& name,
+                             CMemoryContainer& data, bool);
+
+  // Objects made on first use (owned; a null answer is asked again)
+  virtual CMenuBar* GetMainMenuBar();
+  /// The menu bar's Update when there is one.
+  virtual void UpdateMainMenuBar(bool flag, bool skipPrepare);
+  /// The system's language code.
+  virtual CString GetLanguageCode() const;
+  virtual int GetFontTheme() const { return 0; }
+  virtual CTaskStack* GetTaskStack();
+  virtual CPixBufPool* GetPixBufPool();
+
+  // Files and folders. The executable and resources file is the running
+  // executable; the folders hold it. Throw CSystemError.
+  virtual void GetExecutableFile(CFile& file) const;
+  virtual void GetExecutableDirectory(CDirectory& dir) const;
+  virtual void GetResourcesFile(CFile& file) const;
+  virtual void GetResourcesDirectory(CDirectory& dir) const;
+
   // Owners
   virtual CExecutable* DefaultAppModalOwner() { return this; }
   virtual CExecutable* DefaultDocModalOwner() { return DefaultAppModalOwner(); }
   /// Activates the current bullseye.
   virtual void ResumeActivate();
 
-  /// Quit: ends the running loop. STAND-IN for the command dispatch of
-  /// process input, which will handle the rest of the commands here.
+  // Messages the process answers itself
+  /// Undo, redo and their menu texts, while in front and not modal.
+  bool HandleMenu(const CMenuMessage& msg) override;
+  /// Undo, redo, undo-or-redo, step backward and forward, quit.
   bool HandleCommand(const CCommandMessage& msg) override;
+  /// The OK key in a view of an owned window retires the window's target
+  /// and selects its owner.
+  bool HandleKeyboard(const CKeyboardMessage& msg) override;
+
+  // Gestures: to the window under them when it is active and takes mouse
+  // events.
+  virtual void GestureSwipe(const CSwipeGesture& gesture);
+  virtual void GestureRotate(const CRotateGesture& gesture);
+  virtual void GestureMagnify(const CMagnifyGesture& gesture);
 
   // System events
   virtual void GetLastOSEvent(plat::EventRecord& record) const { record = fLastEvent; }
   virtual CSystemTime LastOSEventTime() const { return CSystemTime(fLastEvent); }
-  /// The mouse at a step. STAND-IN: empty until process input dispatch.
-  virtual void MouseEvent(const CMouseState&) {}
+  /// The bundle's layout, made on first call.
+  virtual const plat::app::BundleLayout* GetBundleRef();
+  /// Keeps the view under the mouse and the cursor current.
+  virtual void MouseEvent(const CMouseState& state);
   /// Seconds a program's own loop may sleep (Execute does not ask).
   virtual CSystemTime MaxEventLoopSleep(bool brief) const;
-  /// Whether the event goes on to the dispatcher. STAND-IN: true until
-  /// process input dispatch.
-  virtual bool PreprocessEvent(plat::EventRef, uint32_t eventClass, uint32_t kind);
+  /// Null here; the program makes its menu bar and task stack.
+  virtual CMenuBar* MakeMainMenuBar() { return nullptr; }
+  virtual CTaskStack* MakeTaskStack() { return nullptr; }
+  /// CPixBufPool(4, 4096).
+  virtual CPixBufPool* MakePixBufPool();
+  virtual bool SelfLocalize() { return false; }
+  /// The menus follow the focus.
+  void Bullseye_Changed() override;
+  /// Whether the event goes on to the dispatcher: tooltips see every
+  /// event; a click while pop-ups are open may close them or be swallowed.
+  virtual bool PreprocessEvent(plat::EventRef event, uint32_t eventClass, uint32_t kind);
 
-  // Handlers by class and kind. Those of input (mouse, keyboard, text,
-  // commands, gestures) answer the default handling here until the input
-  // dispatch overrides them.
-  virtual OSStatus HandleGestureSwipe(THandlerInfo& info) { return HandleDefaultEvent(info); }
-  virtual OSStatus HandleGestureRotate(THandlerInfo& info) { return HandleDefaultEvent(info); }
-  virtual OSStatus HandleGestureMagnify(THandlerInfo& info) { return HandleDefaultEvent(info); }
-  virtual OSStatus HandleGestureEnded(THandlerInfo& info) { return HandleDefaultEvent(info); }
-  virtual OSStatus HandleMouseDown(THandlerInfo& info) { return HandleDefaultEvent(info); }
+  // Handlers by class and kind.
+  virtual OSStatus HandleGestureSwipe(THandlerInfo& info);
+  virtual OSStatus HandleGestureRotate(THandlerInfo& info);
+  virtual OSStatus HandleGestureMagnify(THandlerInfo& info);
+  virtual OSStatus HandleGestureEnded(THandlerInfo& info);
+  virtual OSStatus HandleMouseDown(THandlerInfo& info);
   virtual OSStatus HandleMouseUp(THandlerInfo& info) { return HandleDefaultEvent(info); }
-  virtual OSStatus HandleMouseMoved(THandlerInfo& info) { return HandleDefaultEvent(info); }
-  virtual OSStatus HandleMouseDragged(THandlerInfo& info) { return HandleDefaultEvent(info); }
+  virtual OSStatus HandleMouseMoved(THandlerInfo& info);
+  virtual OSStatus HandleMouseDragged(THandlerInfo& info);
   virtual OSStatus HandleMouseWheelMoved(THandlerInfo& info) { return HandleDefaultEvent(info); }
-  virtual OSStatus HandleTextInputUnicodeForKeyEvent(THandlerInfo& info) {
-    return HandleDefaultEvent(info);
-  }
-  virtual OSStatus HandleRawKeyDown(THandlerInfo& info) { return HandleDefaultEvent(info); }
+  virtual OSStatus HandleTextInputUnicodeForKeyEvent(THandlerInfo& info);
+  virtual OSStatus HandleRawKeyDown(THandlerInfo& info);
   /// A repeat is handled as a key press.
   virtual OSStatus HandleRawKeyRepeat(THandlerInfo& info) { return HandleRawKeyDown(info); }
-  virtual OSStatus HandleRawKeyUp(THandlerInfo& info) { return HandleDefaultEvent(info); }
-  virtual OSStatus HandleRawKeyModifiersChanged(THandlerInfo& info) {
-    return HandleDefaultEvent(info);
-  }
+  virtual OSStatus HandleRawKeyUp(THandlerInfo& info);
+  virtual OSStatus HandleRawKeyModifiersChanged(THandlerInfo& info);
   virtual OSStatus HandleHotKeyPressed(THandlerInfo& info) { return HandleDefaultEvent(info); }
   virtual OSStatus HandleHotKeyReleased(THandlerInfo& info) { return HandleDefaultEvent(info); }
   virtual OSStatus HandleWindowUpdate(THandlerInfo& info) { return HandleDefaultEvent(info); }
   virtual OSStatus HandleWindowActivated(THandlerInfo& info) { return HandleDefaultEvent(info); }
   virtual OSStatus HandleWindowDeactivated(THandlerInfo& info) { return HandleDefaultEvent(info); }
-  virtual OSStatus HandleCommandProcess(THandlerInfo& info) { return HandleDefaultEvent(info); }
-  virtual OSStatus HandleCommandUpdateStatus(THandlerInfo& info) { return HandleDefaultEvent(info); }
+  /// False, with enabled false; a program enables the commands it knows.
+  virtual bool UpdateHICommand(const plat::HICommand& command, bool& enabled);
+  /// A system command of the standard table becomes the framework command
+  /// sent to the bullseye; others answer false.
+  virtual bool HandleHICommand(const plat::HICommand& command);
+  virtual OSStatus HandleCommandProcess(THandlerInfo& info);
+  virtual OSStatus HandleCommandUpdateStatus(THandlerInfo& info);
   /// The default handling, then Resume(false).
   virtual OSStatus HandleAppActivated(THandlerInfo& info);
   /// Suspend(), then the default handling.
   virtual OSStatus HandleAppDeactivated(THandlerInfo& info);
   virtual OSStatus HandleAppHidden(THandlerInfo& info) { return HandleDefaultEvent(info); }
   virtual OSStatus HandleAppShown(THandlerInfo& info) { return HandleDefaultEvent(info); }
-  virtual OSStatus HandleAppQuit(THandlerInfo& info) { return HandleDefaultEvent(info); }
+  /// The quit command to the bullseye; 0.
+  virtual OSStatus HandleAppQuit(THandlerInfo& info);
   /// Hands the Apple event to the installed Apple-event handlers; 0.
   virtual OSStatus HandleAppleEvent(THandlerInfo& info);
   virtual OSStatus HandleVolumeMounted(THandlerInfo& info) { return HandleDefaultEvent(info); }
@@ -191,6 +288,8 @@ private:
   static constexpr uint32_t kFront = 1;
 
   bool Step(CFlags<unsigned long> flags);
+  /// The window under the gesture when it is active and takes the mouse.
+  CWindow* GestureWindow(const CPointL& where) const;
 
   uint32_t fState = 0;
   CList<CProcessEvent, CMemoryBlock> fQueue;
@@ -200,6 +299,11 @@ private:
   bool fTrackMouse = true;
   bool fRotating = false;
   bool fMagnifying = false;
+  CMenuBar* fMainMenuBar = nullptr;
+  CTaskStack* fTaskStack = nullptr;
+  CPixBufPool* fPixBufPool = nullptr;
+  int8_t fSelfLocalized = -1; // unknown until first asked
+  const plat::app::BundleLayout* fBundle = nullptr;
 
   static inline CProcess* gProcess = nullptr;
 };

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "framework/runtime/CObjID.h"
+#include "framework/runtime/FrameworkIDs.h"
 #include "framework/runtime/CSymbolTable.h"
 #include "framework/text/CString.h"
 
@@ -86,12 +87,20 @@ protected:
   void SetUp() override { GTEST_FLAG_SET(death_test_style, "threadsafe"); }
 };
 
+// The framework's vocabulary is interned before main, in its own order, so
+// it holds the first numbers of each kind; new names follow it.
 void ExpectFreshNumbering() {
-  bool ok = CObjID("tests/first").Value() == 65536 && CObjID("tests/second").Value() == 65537 &&
-            CMenuID("tests/menu").Value() == 16000 && CItemID("tests/item").Value() == 32768 &&
-            CObjID("tests/item").Value() == 32768 && // first interned as an item
-            CObjID("x", 100, 0).Value() == 65538 && CObjID("y").Value() == 65638 &&
-            CObjID("x", 100, 7).Value() == 65545;
+  const uint32_t first = CObjID("tests/first").Value();
+  const uint32_t menu = CMenuID("tests/menu").Value();
+  const uint32_t item = CItemID("tests/item").Value();
+  bool ok = kMenu_Apple.ID().Value() == 16000 && kMenu_Help.ID().Value() == 16005 &&
+            kItem_AppleItems.ID().Value() == 32768 && kCmnd_About.ID().Value() == 32769 &&
+            kMsg_KeyDown.ID().Value() == 65536 && menu == 16006 &&
+            item == kCmnd_Preferences.ID().Value() + 1 && first > kID_TabDock.ID().Value() + 99 &&
+            CObjID("tests/second").Value() == first + 1 &&
+            CObjID("tests/item").Value() == item && // first interned as an item
+            CObjID("x", 100, 0).Value() == first + 2 && CObjID("y").Value() == first + 102 &&
+            CObjID("x", 100, 7).Value() == first + 9;
   std::exit(ok ? 0 : 1);
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "framework/runtime/CAppleEvent.h"
 #include "framework/runtime/CMessage.h"
 #include "framework/runtime/CMessenger.h"
 #include "framework/runtime/CProcessLink.h"
@@ -193,11 +194,12 @@ TEST_F(Messengers, MessagesTravelUpToTheirHandler) {
     std::unique_ptr<CMessage> msg;
     const char* kind;
   };
+  CAppleEvent event(nullptr), reply(nullptr);
   Case cases[] = {
       {std::make_unique<CMenuMessage>(CItemID(1), nullptr, false), "menu"},
       {std::make_unique<CKeyboardMessage>(CObjID(), CKeyboardKey(), CKeyboardMod(), false), "keyboard"},
       {std::make_unique<CValueMessage>(nullptr, CObjID(2), 1), "value"},
-      {std::make_unique<CAppleEventMessage>(CObjID(3)), "apple"},
+      {std::make_unique<CAppleEventMessage>(1, 2, event, reply, nullptr), "apple"},
       {std::make_unique<CScrollMessage>(nullptr, CObjID(4), CPointL(), CPointL(), CPointL(), CPointL()), "other"},
   };
   for (const Case& c : cases) {

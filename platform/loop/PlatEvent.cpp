@@ -54,6 +54,9 @@ bool Event::GetParameter(uint32_t name, std::u16string& out) const { return Take
 bool Event::GetParameter(uint32_t name, std::shared_ptr<const Event>& out) const {
   return Take(Find(name), out);
 }
+bool Event::GetParameter(uint32_t name, Float32& out) const { return Take(Find(name), out); }
+bool Event::GetParameter(uint32_t name, HIPoint& out) const { return Take(Find(name), out); }
+bool Event::GetParameter(uint32_t name, HICommand& out) const { return Take(Find(name), out); }
 
 double GetCurrentEventTime() {
   timespec ts;

@@ -1,20 +1,19 @@
 //===- platform/loop/PlatEvent.h - Event records and the live keyboard ----===//
 //
-// STAND-IN until the event loop module exists: the least of it that
-// messages and input records read today.
+// The event record of the loop (PlatLoop.h) and what input records read
+// from it.
 //
 //   Event          an event record: class and kind (four-character codes and
 //                  numbers as the system has them), a time in seconds since
-//                  start-up, and typed parameters by four-character name
+//                  start-up, and typed parameters by four-character name:
+//                  numbers, bytes, UTF-16 text, a nested event, a float, a
+//                  point of two floats, a command record
 //   EventRecord    the classic record (what, message, when in ticks, where,
 //                  modifiers)
 //   the live keyboard  the modifier word and the keys held now. Nothing on
 //                  Linux answers this without a window system, so the
 //                  windowing layer feeds it (SetLiveKeyboard); until then
 //                  no key is held.
-//
-// The loop module replaces this file with its own records; these
-// operations keep their meaning there.
 //
 //===----------------------------------------------------------------------===//
 #ifndef PLATFORM_LOOP_PLATEVENT_H
@@ -48,6 +47,36 @@ constexpr uint32_t kEventParamKeyMacCharCodes = FourCharCode("kchr"); // bytes
 constexpr uint32_t kEventParamKeyCode = FourCharCode("kcod");         // uint32
 constexpr uint32_t kEventParamTextInputSendText = FourCharCode("tstx");          // UTF-16
 constexpr uint32_t kEventParamTextInputSendKeyboardEvent = FourCharCode("tske"); // event
+constexpr uint32_t kEventParamDirectObject = FourCharCode("----"); // HICommand for commands
+constexpr uint32_t kEventParamMouseLocation = FourCharCode("mloc"); // HIPoint, global
+constexpr uint32_t kEventParamMouseButton = FourCharCode("mbtn");   // uint32: 1, 2, 3 ...
+constexpr uint32_t kEventParamSwipeDirection = FourCharCode("swip"); // HIPoint
+constexpr uint32_t kEventParamRotationAmount = FourCharCode("rota"); // Float32
+constexpr uint32_t kEventParamMagnificationAmount = FourCharCode("magn"); // Float32
+
+/// A parameter that cannot be read (absent or of another type).
+constexpr int32_t eventParameterNotFoundErr = -9870;
+
+/// A point of two floats (horizontal, vertical).
+struct HIPoint {
+  float x = 0;
+  float y = 0;
+};
+
+/// A 32-bit float parameter.
+struct Float32 {
+  float value = 0;
+};
+
+/// A command: its attributes (bit 0: it comes from a menu), identifier,
+/// the menu (an opaque reference of the menu layer) and the item's index.
+struct HICommand {
+  uint32_t attributes = 0;
+  uint32_t commandID = 0;
+  void* menu = nullptr;
+  uint16_t menuItemIndex = 0;
+};
+constexpr uint32_t kHICommandFromMenu = 1;
 
 // The system's modifier word
 constexpr uint16_t cmdKey = 0x100;
@@ -58,7 +87,8 @@ constexpr uint16_t controlKey = 0x1000;
 
 class Event {
 public:
-  using Value = std::variant<uint32_t, std::string, std::u16string, std::shared_ptr<const Event>>;
+  using Value = std::variant<uint32_t, std::string, std::u16string, std::shared_ptr<const Event>,
+                             Float32, HIPoint, HICommand>;
 
   Event(uint32_t eventClass, uint32_t kind, double time)
       : fClass(eventClass), fKind(kind), fTime(time) {}
@@ -75,6 +105,9 @@ public:
   bool GetParameter(uint32_t name, std::string& out) const;
   bool GetParameter(uint32_t name, std::u16string& out) const;
   bool GetParameter(uint32_t name, std::shared_ptr<const Event>& out) const;
+  bool GetParameter(uint32_t name, Float32& out) const;
+  bool GetParameter(uint32_t name, HIPoint& out) const;
+  bool GetParameter(uint32_t name, HICommand& out) const;
 
 private:
   const Value* Find(uint32_t name) const;

@@ -1,0 +1,188 @@
+//===- framework/runtime/CProcessFiles.cpp - The process's files, preference data and services ===//
+#include "framework/runtime/CProcess.h"
+
+#include <string>
+
+#include "framework/files/CContainer.h"
+#include "framework/files/CFilePort.h"
+#include "framework/files/CVolEntry.h"
+#include "framework/runtime/CApplication.h"
+#include "framework/runtime/CException.h"
+#include "framework/runtime/CMenu.h"
+#include "framework/runtime/CPixBufPool.h"
+#include "framework/runtime/CTask.h"
+#include "framework/runtime/CWindow.h"
+#include "framework/text/CString.h"
+#include "framework/text/TextEncodings.h"
+#include "platform/app/PlatBundle.h"
+
+namespace Tarvo {
+
+namespace {
+
+std::string UTF8(const CString& s) {
+  return s.Bytes() == 0 ? std::string()
+                        : std::string(reinterpret_cast<const char*>(s.UTF8Bytes()), s.Bytes());
+}
+
+} // namespace
+
+// Answers ---------------------------------------------------------------------------------
+
+void CProcess::GetProcessName(CString& name) const { name = CString(); }
+
+const char* CProcess::GetWindowClassName(int kind) const {
+  switch (kind) {
+  case 2: return "Tarvo_ModalClass";
+  case 3: return "Tarvo_FloatingClass";
+  case 4: return "Tarvo_PopupClass";
+  case 5: return "Tarvo_LayeredClass";
+  case 6: return "Tarvo_MDIFrameClass";
+  case 7: return "Tarvo_MDIChildClass";
+  default: return "Tarvo_WindowClass";
+  }
+}
+
+uint32_t CProcess::GetWindowSignature(int kind) const {
+  switch (kind) {
+  case 1: return plat::FourCharCode("Tmvw");
+  case 2: return plat::FourCharCode("Tctl");
+  case 3: return plat::FourCharCode("Tpop");
+  case 4: return plat::FourCharCode("Tcbx");
+  default: return plat::FourCharCode("Twin");
+  }
+}
+
+bool CProcess::IsSelfLocalized() {
+  if (fSelfLocalized < 0)
+    fSelfLocalized = SelfLocalize() ? 1 : 0;
+  return fSelfLocalized == 1;
+}
+
+void CProcess::ChangeHelpText(const CString& text, CView* view) {
+  if (view == nullptr)
+    return;
+  if (CWindow* window = view->GetWindow())
+    window->ChangeHelpText(text, view);
+}
+
+CString CProcess::GetLanguageCode() const { return GetDefaultLanguageCode(); }
+
+// Preference data --------------------------------------------------------------------------
+
+void CProcess::GetPreferencesDirectory(CDirectory& dir) const {
+  dir = CDirectory(kDirectoryPreferences);
+}
+
+bool CProcess::LoadPrefsData(const CString&, const CString&, const CString& name,
+                             CMemoryContainer& data, bool) {
+  bool loaded = false;
+  try {
+    CString key(name);
+    key.ConvertZString();
+    CDirectory dir;
+    GetPreferencesDirectory(dir);
+    CFile file(dir, key, false);
+    CFilePort port(file, kFileRead, kDataFork, 0);
+    const uint64_t length = port.GetLength();
+    // A preference file is read whole into memory; anything larger than
+    // the container can address is not preference data.
+    if (length > 0xFFFFFFFFu)
+      throw CSystemError(-108);
+    data.SetLength(length);
+    if (length != 0) {
+      port.ReadAt(data.Block().Data(), static_cast<unsigned long>(length), 0);
+      loaded = true;
+    }
+  } catch (...) {
+    loaded = false;
+  }
+  if (!loaded)
+    data.SetLength(0);
+  data.SetReadPosition(0);
+  return loaded;
+}
+
+bool CProcess::SavePrefsData(const CString&, const CString&, const CString& name,
+                             CMemoryContainer& data, bool) {
+  try {
+    CString key(name);
+    key.ConvertZString();
+    std::string leaf;
+    if (!plat::fs::LeafFromName(UTF8(key), leaf))
+      return false;
+    CDirectory dir;
+    GetPreferencesDirectory(dir);
+    const std::string folder = UTF8(dir.Path());
+    if (folder.empty())
+      return false;
+    const CMemoryBlock& bytes = data.Block();
+    return plat::app::ReplaceFileContents(folder, leaf, bytes.Data(),
+                                          static_cast<std::size_t>(data.GetLength())) == 0;
+  } catch (...) {
+    return false;
+  }
+}
+
+// Objects made on first use ---------------------------------------------------------------
+
+CMenuBar* CProcess::GetMainMenuBar() {
+  if (fMainMenuBar == nullptr)
+    fMainMenuBar = MakeMainMenuBar();
+  return fMainMenuBar;
+}
+
+void CProcess::UpdateMainMenuBar(bool flag, bool skipPrepare) {
+  if (fMainMenuBar != nullptr)
+    fMainMenuBar->Update(flag, skipPrepare);
+}
+
+CTaskStack* CProcess::GetTaskStack() {
+  if (fTaskStack == nullptr)
+    fTaskStack = MakeTaskStack();
+  return fTaskStack;
+}
+
+CPixBufPool* CProcess::GetPixBufPool() {
+  if (fPixBufPool == nullptr)
+    fPixBufPool = MakePixBufPool();
+  return fPixBufPool;
+}
+
+CPixBufPool* CProcess::MakePixBufPool() { return new CPixBufPool(4, 4096); }
+
+// Files and folders ------------------------------------------------------------------------
+
+void CProcess::GetExecutableFile(CFile& file) const {
+  const plat::app::BundleLayout& layout = plat::app::MainBundle();
+  file = CFile(CString(layout.executableFile.c_str()));
+}
+
+void CProcess::GetResourcesFile(CFile& file) const { GetExecutableFile(file); }
+
+void CProcess::GetExecutableDirectory(CDirectory& dir) const {
+  CFile file;
+  GetExecutableFile(file);
+  dir = CDirectory(file);
+}
+
+void CProcess::GetResourcesDirectory(CDirectory& dir) const {
+  CFile file;
+  GetResourcesFile(file);
+  dir = CDirectory(file);
+}
+
+const plat::app::BundleLayout* CProcess::GetBundleRef() {
+  if (fBundle == nullptr)
+    fBundle = &plat::app::MainBundle();
+  return fBundle;
+}
+
+// The application ----------------------------------------------------------------------------
+
+void CApplication::GetExecutableDirectory(CDirectory& dir) const {
+  const plat::app::BundleLayout& layout = plat::app::MainBundle();
+  dir = CDirectory(CDirectory(CString(layout.prefix.c_str())), 1);
+}
+
+} // namespace Tarvo

@@ -1,0 +1,223 @@
+//===- framework/runtime/FrameworkStatics.cpp - Registrations made before main -===//
+#include "framework/runtime/FrameworkStatics.h"
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "framework/runtime/CButtonGraphic.h"
+#include "framework/runtime/CObjectHeap.h"
+#include "framework/runtime/CSymbolTable.h"
+#include "framework/runtime/CViewBuilder.h"
+#include "framework/runtime/FrameworkIDs.h"
+
+namespace Tarvo {
+
+// Identifiers ---------------------------------------------------------------------------
+
+uint32_t CNamedID::Intern() const {
+  switch (fKind) {
+  case Kind::Menu: return CMenuID(fName, fCount, 0).Value();
+  case Kind::Item: return CItemID(fName, fCount, 0).Value();
+  case Kind::Object: break;
+  }
+  return CObjID(fName, fCount, 0).Value();
+}
+
+void RegisterFrameworkIDs() {
+  static const CNamedID* const kAll[] = {
+      &kMenu_Apple, &kMenu_File, &kMenu_Edit, &kMenu_View, &kMenu_Window, &kMenu_Help,
+      &kItem_AppleItems, &kCmnd_About, &kCmnd_Help, &kCmnd_New, &kCmnd_Open, &kCmnd_Close,
+      &kCmnd_Save, &kCmnd_SaveAs, &kCmnd_SaveCopyAs, &kCmnd_Revert, &kCmnd_Print,
+      &kCmnd_PageSetup, &kCmnd_Quit, &kCmnd_Undo, &kCmnd_Redo, &kCmnd_UndoRedo,
+      &kCmnd_StepBackward, &kCmnd_StepForward, &kCmnd_Cut, &kCmnd_Copy, &kCmnd_Paste,
+      &kCmnd_Clear, &kCmnd_SelectAll, &kCmnd_SelectNone, &kCmnd_Preferences,
+      &kMsg_KeyDown, &kMsg_KeyUp, &kMsg_KeyChar, &kMsg_KeyDeadChar, &kMsg_SysKeyDown,
+      &kMsg_SysKeyUp, &kMsg_SysKeyChar, &kMsg_SysKeyDeadChar, &kMsg_MouseDown, &kMsg_MouseUp,
+      &kMsg_MouseMoved, &kID_PrimaryButton, &kID_ContextButton, &kID_TertiaryButton,
+      &kID_BackwardButton, &kID_ForwardButton, &kMsg_WindowMove, &kMsg_WindowResize,
+      &kMsg_PopupClosed, &kMsg_DisposePane, &kMsg_SizeBoxBegin, &kMsg_SizeBoxEnd,
+      &kID_CloseBox, &kID_SizeBox, &kID_ScrollerXBar, &kID_ScrollerYBar, &kID_ScrollerSizeBox,
+      &kAlert_OK, &kAlert_Cancel, &kAlert_Other, &kAlert_Other2, &kAlert_PromptEdit,
+      &kAlert_DoNotShowAgain, &kID_DefaultOK, &kID_DefaultCancel, &kID_EditSliderEdit,
+      &kID_EditSliderSlider, &kID_SliderPopupSlider, &kID_EditPopupSliderEdit,
+      &kID_EditPopupSliderPopup, &kID_PopupSliderPopup, &kZoomPanel_IncButton,
+      &kZoomPanel_DecButton, &kZoomCombo_Zoom, &kZoomCombo_Progress, &kTool_DefaultSet,
+      &kID_TabPane, &kID_TabStack, &kID_TabDock, &kID_BroadcasterDisposed, &kID_SheetEditField,
+  };
+  for (const CNamedID* id : kAll)
+    id->ID();
+  // Private to the combo box.
+  for (const char* name : {"Tarvo/ComboBox/Edit", "Tarvo/ComboBox/Popdown",
+                           "Tarvo/ComboPopdown/Scroller", "Tarvo/ComboPopdown/Sheet"})
+    CObjID{name};
+}
+
+// View builders ------------------------------------------------------------------------------
+
+namespace {
+
+CSymbolTable<CViewBuilderBase*>& Builders() {
+  static CSymbolTable<CViewBuilderBase*> table(127);
+  return table;
+}
+
+} // namespace
+
+CViewBuilderBase::CViewBuilderBase(const char* className, EFamily family)
+    : fName(className), fFamily(family) {
+  Builders().Add(className, this, true);
+}
+
+CViewBuilderBase::~CViewBuilderBase() {
+  if (GetBuilder(fName) == this)
+    Builders().Add(fName, nullptr, true);
+}
+
+CViewBuilderBase* CViewBuilderBase::GetBuilder(const char* name) {
+  CViewBuilderBase* builder = nullptr;
+  Builders().Find(name, builder);
+  return builder;
+}
+
+// Button-face styles ------------------------------------------------------------------------
+
+namespace {
+
+std::map<std::string, CButtonGraphic::MakeProc>*& StyleMap() {
+  static std::map<std::string, CButtonGraphic::MakeProc>* map = nullptr;
+  return map;
+}
+
+} // namespace
+
+void CButtonGraphic::RegisterStyle(const char* name, MakeProc make) {
+  auto*& map = StyleMap();
+  if (map == nullptr)
+    map = new std::map<std::string, MakeProc>;
+  map->emplace(name, make);
+}
+
+void CButtonGraphic::UnregisterStyle(const char* name) {
+  if (auto* map = StyleMap())
+    map->erase(name);
+}
+
+CButtonGraphic::MakeProc CButtonGraphic::FindStyle(const char* name) {
+  auto* map = StyleMap();
+  if (map == nullptr)
+    return nullptr;
+  auto it = map->find(name);
+  return it == map->end() ? nullptr : it->second;
+}
+
+const char* const gButtonGraphic = "CButtonGraphic";
+const char* const gBevelButtonGraphic = "CBevelButtonGraphic";
+const char* const gToolButtonGraphic = "CToolButtonGraphic";
+const char* const gDisclosureButtonGraphic = "CDisclosureButtonGraphic";
+const char* const gEmptyButtonGraphic = "CEmptyButtonGraphic";
+
+// Diagnostics ---------------------------------------------------------------------------
+
+CMemoryTracker::CMemoryTracker() { DebugLog(); }
+
+CDebugLog& DebugLog() {
+  static CDebugLog log;
+  return log;
+}
+
+CMemoryTracker& MemoryTracker() {
+  static CMemoryTracker tracker;
+  return tracker;
+}
+
+// Themed buttons -----------------------------------------------------------------------------
+
+EButtonState MakeButtonState(bool enabled, bool active, bool a, bool b) {
+  if (enabled) {
+    if (!active)
+      return kButtonInactive;
+    if (a)
+      return kButtonPressed;
+    return b ? kButtonRollover : kButtonNormal;
+  }
+  return active ? kButtonDisabled : kButtonDisabledInactive;
+}
+
+ThemeMargins ThemeButtonOutset(unsigned short, const ThemeButtonDrawInfo&) { return {}; }
+ThemeMargins ThemeButtonInset(unsigned short, const ThemeButtonDrawInfo&) { return {}; }
+
+// The registrations -----------------------------------------------------------------------
+
+namespace {
+
+CButtonGraphic* MakeNoGraphic() { return nullptr; }
+
+struct FrameworkStatics {
+  FrameworkStatics() {
+    debugLog = &DebugLog();
+    tracker = &MemoryTracker();
+    heap = &ObjectHeap();
+    RegisterFrameworkIDs();
+    for (const char* style : {gButtonGraphic, gBevelButtonGraphic, gToolButtonGraphic,
+                              gDisclosureButtonGraphic, gEmptyButtonGraphic})
+      CButtonGraphic::RegisterStyle(style, MakeNoGraphic);
+  }
+  ~FrameworkStatics() {
+    for (const char* style : {gButtonGraphic, gBevelButtonGraphic, gToolButtonGraphic,
+                              gDisclosureButtonGraphic, gEmptyButtonGraphic})
+      CButtonGraphic::UnregisterStyle(style);
+  }
+
+  CDebugLog* debugLog;
+  CMemoryTracker* tracker;
+  CObjectHeap* heap;
+};
+
+const FrameworkStatics gStatics;
+CDebugLog* const gDebugLogAgain = &DebugLog();
+
+using Family = CViewBuilderBase::EFamily;
+
+// One builder per framework view class, registered under its class name.
+struct Builders_ {
+  Builders_() {
+    static const char* const kViews[] = {"CView", "CContext"};
+    static const char* const kWindows[] = {"CWindow", "CDocumentWindow", "CAlert", "CDialog",
+                                           "CFloater", "CToolbar", "CPopup"};
+    static const char* const kPanes[] = {
+        "CPane", "CScrollPane", "CScroller", "CScalePane", "CSystemControl", "CPushButton",
+        "CScrollBar", "CSizeBox", "CCheckButton", "CRadioButton", "CSystemButton",
+        "CCustomButton", "CGroupPane", "CGridPane", "CToolGrid", "CToolButton", "CTabPane",
+        "CEditString", "CRadioPopup", "CEditSlider", "CCustomSlider", "CTovikSlider",
+        "CStaticText", "CProgressBar", "CSystemProgress", "CEditNumber", "CEditPopupSlider",
+        "CZoomPane", "CFrameInsert", "CSwitchPane", "CCasePane", "CFramePane", "CSwitchPopup",
+        "CButton", "CIconButton", "CIconButtonDropDown", "CZoomPanel", "CMenuPopup",
+        "CFlyoutPopup", "CTabbedPane", "CTabbedFrame", "CZoomProgressCombo",
+        "CTabEnclosurePane", "CHorizontalSizeBar", "CVerticalSizeBar", "CMenuBarPane",
+        "CListSheet", "CCellSheet", "CSheet", "CComboBox", "CListBox", "CStaticImage",
+        "CSizeBar", "CPopupSlider", "CAngleSlider", "CSystemPane", "CCustomScrollbar"};
+    for (const char* name : kViews)
+      builders.push_back(new CViewBuilderBase(name, Family::kViewBuilder));
+    for (const char* name : kWindows)
+      builders.push_back(new CViewBuilderBase(name, Family::kWindowBuilder));
+    for (const char* name : kPanes)
+      builders.push_back(new CViewBuilderBase(name, Family::kPaneBuilder));
+  }
+  ~Builders_() {
+    for (auto it = builders.rbegin(); it != builders.rend(); ++it)
+      delete *it;
+  }
+  std::vector<CViewBuilderBase*> builders;
+};
+
+const Builders_ gBuilders;
+
+} // namespace
+
+void LinkFrameworkStatics() {
+  static volatile const void* keep[] = {&gStatics, &gBuilders, &gDebugLogAgain};
+  (void)keep;
+}
+
+} // namespace Tarvo
