@@ -1,0 +1,91 @@
+//===- common/ZFileInformation.cpp - One item's catalogue information -----===//
+#include "common/ZFileInformation.h"
+
+#include "platform/fs/PlatItems.h"
+
+namespace pfs = plat::fs;
+
+namespace {
+
+constexpr uint32_t kWhich = pfs::kCatInfoNodeFlags | pfs::kCatInfoVolume | pfs::kCatInfoParentDirID |
+                            pfs::kCatInfoNodeID | pfs::kCatInfoCreateDate | pfs::kCatInfoContentMod |
+                            pfs::kCatInfoPermissions | pfs::kCatInfoFinderInfo | pfs::kCatInfoFinderXInfo |
+                            pfs::kCatInfoDataSizes | pfs::kCatInfoRsrcSizes;
+
+// The two parts of a date's seconds: the low 32 bits and the 16 above.
+void SplitSeconds(uint64_t date, unsigned long& low, unsigned long& high) {
+  const uint64_t seconds = date >> 16;
+  low = static_cast<unsigned long>(seconds & 0xFFFFFFFFu);
+  high = static_cast<unsigned long>((seconds >> 32) & 0xFFFFu);
+}
+
+unsigned long Code(const uint8_t* p) {
+  return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | p[3];
+}
+
+} // namespace
+
+ZFileInformation::ZFileInformation(const ZFileSpec& spec) : fSpec(spec) {}
+
+ZFileInformation::~ZFileInformation() = default;
+
+OSErr ZFileInformation::UpdateInfo() {
+  Tarvo::FSRef ref;
+  if (OSErr err = static_cast<OSErr>(fSpec.AsFSRef(ref)))
+    return err;
+  fWhich = kWhich;
+  fInfo = pfs::CatalogInfo();
+  fLocked = fInvisible = false;
+  ++fReads;
+  const OSErr err = pfs::GetCatalogInfo(ref, fWhich, &fInfo, nullptr, nullptr);
+  fLoaded = true;
+  if (err == 0) {
+    pfs::GetLocked(ref, fLocked);
+    pfs::GetHidden(ref, fInvisible);
+  } else {
+    fInfo = pfs::CatalogInfo();
+  }
+  return err;
+}
+
+bool ZFileInformation::IsInvisible() {
+  Load();
+  return fInvisible;
+}
+
+void ZFileInformation::GetCreationTime(unsigned long& lowSeconds, unsigned long& highSeconds) {
+  Load();
+  SplitSeconds(fInfo.createDate, lowSeconds, highSeconds);
+}
+
+void ZFileInformation::GetContentModTime(unsigned long& lowSeconds, unsigned long& highSeconds) {
+  Load();
+  SplitSeconds(fInfo.contentModDate, lowSeconds, highSeconds);
+}
+
+bool ZFileInformation::IsDirectory() {
+  Load();
+  return (fInfo.nodeFlags & pfs::kNodeIsDirectory) != 0;
+}
+
+bool ZFileInformation::IsLocked() {
+  Load();
+  return fLocked;
+}
+
+unsigned long ZFileInformation::GetFileCreator() {
+  Load();
+  return Code(fInfo.finderInfo + 4);
+}
+
+unsigned long ZFileInformation::GetFileType() {
+  Load();
+  return Code(fInfo.finderInfo);
+}
+
+unsigned long long ZFileInformation::GetFileSize64() {
+  Load();
+  return fInfo.dataLogicalSize + fInfo.rsrcLogicalSize;
+}
+
+IconRef ZFileInformation::GetIconRef() { return nullptr; }

@@ -1,0 +1,58 @@
+//===- common/ZFileInformation.h - One item's catalogue information -------===//
+//
+// ZFileInformation reads an item's catalogue information once, at the
+// first question, and answers from it: dates, size, type and creator,
+// locked, invisible, folder. A missing item answers zeros and false; a
+// failed read is not retried once made. It holds a copy of the spec and no
+// system resource. There are no icons on this platform: GetIconRef answers
+// null.
+//
+//===----------------------------------------------------------------------===//
+#ifndef COMMON_ZFILEINFORMATION_H
+#define COMMON_ZFILEINFORMATION_H
+
+#include <cstdint>
+
+#include "common/ZFileSpec.h"
+
+using IconRef = void*;
+
+class ZFileInformation {
+public:
+  explicit ZFileInformation(const ZFileSpec& spec);
+  ~ZFileInformation();
+
+  /// Reads the information; the read's code.
+  OSErr UpdateInfo();
+  bool IsFileSystemObject() const { return true; }
+
+  bool IsInvisible();
+  void GetCreationTime(unsigned long& lowSeconds, unsigned long& highSeconds);
+  void GetContentModTime(unsigned long& lowSeconds, unsigned long& highSeconds);
+  bool IsDirectory();
+  bool IsLocked();
+  unsigned long GetFileCreator();
+  unsigned long GetFileType();
+  /// Data and resource fork together.
+  unsigned long long GetFileSize64();
+  IconRef GetIconRef();
+
+  /// How many catalogue reads this object has made.
+  int ReadCount() const { return fReads; }
+
+private:
+  void Load() {
+    if (!fLoaded)
+      UpdateInfo();
+  }
+
+  ZFileSpec fSpec;
+  bool fLoaded = false;
+  uint32_t fWhich = 0;
+  plat::fs::CatalogInfo fInfo;
+  bool fLocked = false;
+  bool fInvisible = false;
+  int fReads = 0;
+};
+
+#endif

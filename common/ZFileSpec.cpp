@@ -1,0 +1,868 @@
+//===- common/ZFileSpec.cpp - The program's name for a file, folder or volume =//
+#include "common/ZFileSpec.h"
+
+#include <algorithm>
+#include <mutex>
+
+#include "common/FileSystemUtilities.h"
+#include "framework/files/CFilePort.h"
+#include "framework/files/CVolEntry.h"
+#include "framework/runtime/CException.h"
+#include "platform/app/PlatLaunch.h"
+#include "platform/fs/PlatItems.h"
+#include "platform/sys/PlatSys.h"
+
+using Tarvo::CString;
+using Tarvo::FSRef;
+namespace pfs = plat::fs;
+
+namespace {
+
+constexpr int kErrNoPath = -1401; // the path of the empty value
+constexpr int kErrNoURL = -10;    // the reference names nothing any more
+constexpr int kFnfErr = pfs::kFnfErr;
+constexpr int kDirNFErr = pfs::kDirNFErr;
+constexpr std::size_t kHiddenListCap = 1u << 20;
+
+constexpr uint32_t FourCC(const char (&s)[5]) {
+  return (uint32_t(uint8_t(s[0])) << 24) | (uint32_t(uint8_t(s[1])) << 16) |
+         (uint32_t(uint8_t(s[2])) << 8) | uint32_t(uint8_t(s[3]));
+}
+
+std::string Bytes(const CString& s) {
+  if (s.Bytes() == 0)
+    return std::string();
+  return std::string(reinterpret_cast<const char*>(s.UTF8Bytes()), s.Bytes());
+}
+
+CString FromBytes(const std::string& bytes) {
+  CString s;
+  s.AssignUTF8(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
+  return s;
+}
+
+// The name a leaf stands for, as the file system's Unicode calls take it.
+std::string UnicodeName(const CString& leaf) {
+  std::string name = Bytes(leaf);
+  std::replace(name.begin(), name.end(), ':', '/');
+  return name;
+}
+
+bool IsSeparator(unsigned long c) { return c == '/' || c == ':'; }
+
+// Process-wide caches of the queries, under one lock.
+struct SharedCaches {
+  std::mutex lock;
+  int16_t volume = 0;
+  int32_t volumeType = 0;
+  FSRef desktop;
+  bool desktopValid = false;
+};
+
+SharedCaches& Shared() {
+  static SharedCaches caches;
+  return caches;
+}
+
+bool CatalogFlags(const FSRef& ref, uint16_t& flags) {
+  pfs::CatalogInfo info;
+  if (pfs::GetCatalogInfo(ref, pfs::kCatInfoNodeFlags, &info, nullptr, nullptr) != pfs::kNoErr)
+    return false;
+  flags = info.nodeFlags;
+  return true;
+}
+
+} // namespace
+
+// Construction and assignment ------------------------------------------------------
+
+ZFileSpec::ZFileSpec() = default;
+
+ZFileSpec::ZFileSpec(const FSRef& ref) : fRef(ref), fHasRef(true) {}
+
+ZFileSpec::ZFileSpec(const std::unique_ptr<Tarvo::CVolEntry>& entry) {
+  if (entry) {
+    fRef = entry->Ref();
+    fHasRef = true;
+  }
+}
+
+ZFileSpec::ZFileSpec(const FSRef& ref, TriState isDirectory, TriState isVolume, TriState isDesktopFolder)
+    : fRef(ref), fHasRef(true), fIsVolume(isVolume), fIsDirectory(isDirectory),
+      fIsDesktopFolder(isDesktopFolder) {}
+
+ZFileSpec::ZFileSpec(const CString& path) : fName(path), fFromPath(true), fCachedFullPath(path) {
+  const std::string bytes = Bytes(path);
+  if (bytes.empty() || bytes.find('\0') != std::string::npos)
+    return;
+  FSRef ref;
+  bool isFolder = false;
+  if (pfs::MakeRef(bytes.c_str(), ref, &isFolder) == pfs::kNoErr) {
+    BecomeReference(ref);
+    fIsDirectory = isFolder ? kYes : kNo;
+  }
+}
+
+ZFileSpec::ZFileSpec(const ZFileSpec& other)
+    : fName(other.fName), fRef(other.fRef), fFromPath(other.fFromPath), fHasRef(other.fHasRef),
+      fIsVolume(other.fIsVolume), fIsDirectory(other.fIsDirectory), fIsPackage(other.fIsPackage),
+      fAliasKind(other.fAliasKind), fIsDesktopFolder(other.fIsDesktopFolder),
+      fIsApplication(other.fIsApplication), fLocationType(other.fLocationType), fCached(other.fCached),
+      fCachedBaseName(other.fCachedBaseName), fCachedFullPath(other.fCachedFullPath) {}
+
+ZFileSpec::~ZFileSpec() = default;
+
+ZFileSpec& ZFileSpec::operator=(const ZFileSpec& other) {
+  if (this == &other)
+    return *this;
+  fName = other.fName;
+  fRef = other.fRef;
+  fFromPath = other.fFromPath;
+  fHasRef = other.fHasRef;
+  fIsVolume = other.fIsVolume;
+  fIsDirectory = other.fIsDirectory;
+  fIsPackage = other.fIsPackage;
+  fAliasKind = other.fAliasKind;
+  fIsDesktopFolder = other.fIsDesktopFolder;
+  fIsApplication = other.fIsApplication;
+  fLocationType = other.fLocationType;
+  fCached = other.fCached;
+  fCachedBaseName = other.fCachedBaseName;
+  fCachedFullPath = other.fCachedFullPath;
+  fCachedExtension.Clear();
+  fExtensionCached = false;
+  return *this;
+}
+
+void ZFileSpec::ResetHints() {
+  fIsVolume = fIsDirectory = fIsPackage = fIsDesktopFolder = fIsApplication = kUndetermined;
+  fAliasKind = kAliasUndetermined;
+  fLocationType = kLocationUnknown;
+}
+
+void ZFileSpec::BecomeReference(const FSRef& ref) {
+  fRef = ref;
+  fName.Clear();
+  fFromPath = false;
+  fHasRef = true;
+}
+
+// Resolution and changes of form -------------------------------------------------------
+
+int ZFileSpec::Resolve() {
+  if (fName.IsEmpty())
+    return 0;
+  if (fHasRef) {
+    FSRef ref;
+    int err = pfs::MakeChildRef(fRef, UnicodeName(fName), ref);
+    if (err == 0)
+      BecomeReference(ref);
+    return err;
+  }
+  const std::string bytes = Bytes(fName);
+  FSRef ref;
+  bool isFolder = false;
+  if (bytes.find('\0') == std::string::npos && pfs::MakeRef(bytes.c_str(), ref, &isFolder) == 0) {
+    BecomeReference(ref);
+    return 0;
+  }
+
+  // Split the path into folder and leaf; a doubled separator belongs to a
+  // name and does not split.
+  CString path(fName);
+  if (path.Count() > 1 && IsSeparator(path.Last().Character()))
+    path.TruncateToLength(path.Count() - 1);
+  const unsigned long separator = path.GetProperPathSplitter();
+  long split = -1;
+  for (long i = static_cast<long>(path.Count()) - 1; i >= 0; --i) {
+    if (path.CharacterAt(static_cast<unsigned long>(i)) != separator)
+      continue;
+    if (i > 0 && path.CharacterAt(static_cast<unsigned long>(i - 1)) == separator) {
+      --i;
+      continue;
+    }
+    split = i;
+    break;
+  }
+  if (split < 0)
+    return kDirNFErr;
+  CString folderPath(path, 0, static_cast<unsigned long>(split) + 1);
+  CString leaf(path, static_cast<unsigned long>(split) + 1, path.Count());
+  if (folderPath.IsEmpty())
+    folderPath = "/";
+  if (leaf.IsEmpty() || folderPath.Equals(leaf))
+    return kDirNFErr;
+  ZFileSpec folder(folderPath);
+  if (folder.Resolve() != 0 || !folder.fHasRef)
+    return kDirNFErr;
+  leaf.FindAndReplaceAll(CString("//"), CString("/"));
+  fRef = folder.fRef;
+  fHasRef = true;
+  fName = leaf;
+  return kFnfErr;
+}
+
+int ZFileSpec::ForceSplit() {
+  if (!fName.IsEmpty()) {
+    FSRef ref;
+    return fHasRef ? 0 : AsFSRef(ref);
+  }
+  if (!fHasRef)
+    return kFnfErr;
+  const CString base = GetBaseName(true, false);
+  const ZFileSpec parent = GetParentContainerSpec();
+  if ((!parent.fHasRef && parent.fName.IsEmpty()) || base.IsEmpty())
+    return kFnfErr;
+  fRef = parent.fRef;
+  fName = base;
+  fFromPath = true;
+  fHasRef = true;
+  return 0;
+}
+
+void ZFileSpec::SetName(const CString& name) {
+  if (Resolve() != 0 || IsDirectory()) {
+    fName = name;
+    fFromPath = true;
+    ResetHints();
+    fCachedBaseName = name;
+    fCachedFullPath.Clear();
+    Resolve();
+  } else {
+    *this = GetParentContainerSpec();
+    fName = name;
+    fFromPath = true;
+    fCachedBaseName = name;
+    fCachedFullPath.Clear();
+  }
+  fExtensionCached = false;
+}
+
+// References --------------------------------------------------------------------
+
+int ZFileSpec::AsFSRef(FSRef& out) const {
+  if (!fHasRef)
+    return kFnfErr;
+  if (fName.IsEmpty()) {
+    out = fRef;
+    return 0;
+  }
+  return pfs::MakeChildRef(fRef, UnicodeName(fName), out);
+}
+
+int ZFileSpec::AsParentFSRef(FSRef& out) const {
+  if (fHasRef && !fName.IsEmpty()) {
+    out = fRef;
+    return 0;
+  }
+  FSRef item;
+  if (int err = AsFSRef(item))
+    return err;
+  pfs::CatalogInfo info;
+  FSRef parent;
+  if (int err = pfs::GetCatalogInfo(item, pfs::kCatInfoParentDirID, &info, nullptr, &parent))
+    return err;
+  if (info.parentDirID == pfs::kRootParentID)
+    return kDirNFErr;
+  out = parent;
+  return 0;
+}
+
+ZFileSpec ZFileSpec::GetParentContainerSpec() const {
+  FSRef parent;
+  if (AsParentFSRef(parent) != 0)
+    return ZFileSpec();
+  return ZFileSpec(parent);
+}
+
+bool ZFileSpec::IsValid() const {
+  return fHasRef && pfs::GetCatalogInfo(fRef, 0, nullptr, nullptr, nullptr) == 0;
+}
+
+bool ZFileSpec::Exists() const {
+  ZFileSpec copy(*this);
+  FSRef ref;
+  return copy.Resolve() == 0 && copy.AsFSRef(ref) == 0 &&
+         pfs::GetCatalogInfo(ref, 0, nullptr, nullptr, nullptr) == 0;
+}
+
+// Paths and names -------------------------------------------------------------------
+
+int ZFileSpec::GetFullPath(CString& out, bool withName, bool, bool ignoreCache) const {
+  if (fCached && !ignoreCache)
+    return GetCachedFullPath(out, withName);
+  out.Clear();
+  ZFileSpec copy(*this);
+  copy.Resolve();
+  int result = 0;
+  if (copy.fHasRef) {
+    bool isFolder = copy.IsDirectory();
+    if (!isFolder && !withName) {
+      copy = copy.GetParentContainerSpec();
+      isFolder = true;
+    }
+    if (!copy.fHasRef || pfs::CheckRef(copy.fRef) != 0) {
+      if (!copy.fName.IsEmpty())
+        out = copy.fName;
+      return kErrNoURL;
+    }
+    out = FromBytes(copy.fRef.path);
+    if (copy.fName.IsEmpty()) {
+      if (isFolder)
+        out.Append('/');
+    } else {
+      if (!out.EndsWithASCII("/", true))
+        out.Append('/');
+      out.Append(copy.fName);
+    }
+  } else {
+    if (copy.fName.IsEmpty())
+      return kErrNoPath;
+    out = copy.fName;
+    if (!withName)
+      out.RemoveFileOrPathSegment();
+  }
+  if (result == 0 && withName)
+    fCachedFullPath = out;
+  return result;
+}
+
+int ZFileSpec::GetCachedFullPath(CString& out, bool withName) const {
+  int result = 0;
+  if (!fCachedFullPath.IsEmpty()) {
+    out = fCachedFullPath;
+  } else {
+    result = GetFullPath(out, true, false, true);
+    fCachedFullPath = out;
+  }
+  if (!withName)
+    out.RemoveFileOrPathSegment();
+  return result;
+}
+
+namespace {
+CString SplitOffExtension(const CString& name, CString& extensionCache, bool& extensionCached) {
+  CString base, extension;
+  name.FileNameExtension(base, extension, false);
+  extensionCache = extension;
+  extensionCached = true;
+  return base;
+}
+} // namespace
+
+CString ZFileSpec::GetBaseName(bool withExtension, bool ignoreCache) const {
+  if (fCached && !ignoreCache && !IsVolume())
+    return GetCachedBaseName(withExtension);
+  CString name;
+  if (fName.IsEmpty()) {
+    if (!fHasRef)
+      return CString();
+    CString path;
+    GetFullPath(path, true, true, false);
+    if (!path.IsEmpty())
+      path.PathGetLastSegment(name);
+  } else if (fName.StartsWithASCII("/", true)) {
+    fName.PathGetLastSegment(name);
+  } else {
+    name = fName;
+  }
+  fCachedBaseName = name;
+  if (withExtension)
+    return name;
+  return SplitOffExtension(name, fCachedExtension, fExtensionCached);
+}
+
+CString ZFileSpec::GetCachedBaseName(bool withExtension) const {
+  CString name;
+  if (!fCachedBaseName.IsEmpty()) {
+    name = fCachedBaseName;
+  } else if (fCachedFullPath.IsEmpty()) {
+    name = GetBaseName(true, true);
+  } else {
+    fCachedFullPath.PathGetLastSegment(name);
+    fCachedBaseName = name;
+    if (name.IsEmpty())
+      return CString();
+  }
+  if (withExtension)
+    return name;
+  return SplitOffExtension(name, fCachedExtension, fExtensionCached);
+}
+
+CString ZFileSpec::GetExtension() const {
+  if (!fExtensionCached) {
+    CString extension;
+    GetBaseName(true, false).GetExtension(extension);
+    fCachedExtension = extension;
+    fExtensionCached = true;
+  }
+  return fCachedExtension;
+}
+
+CString ZFileSpec::GetURL() const {
+  CString path;
+  if (GetFullPath(path, true, true, false) != 0)
+    return CString();
+  static const char kHex[] = "0123456789ABCDEF";
+  std::string escaped;
+  for (unsigned char c : Bytes(path)) {
+    const bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+                       c == '-' || c == '_' || c == '.' || c == '~' || c == '/' || c == ':' ||
+                       c == '!' || c == '$' || c == '&' || c == '\'' || c == '(' || c == ')' ||
+                       c == '*' || c == '+' || c == ',' || c == ';' || c == '=' || c == '@';
+    if (plain) {
+      escaped += static_cast<char>(c);
+    } else {
+      escaped += '%';
+      escaped += kHex[c >> 4];
+      escaped += kHex[c & 15];
+    }
+  }
+  CString url("file://^0");
+  Tarvo::CStrPos at = url.First();
+  at.SearchForward(CString("^0"));
+  url.Replace(at, 2, FromBytes(escaped));
+  return url;
+}
+
+void ZFileSpec::ClearCache() const {
+  fCachedBaseName.Clear();
+  fCachedFullPath.Clear();
+}
+
+// Comparison --------------------------------------------------------------------------
+
+namespace {
+// Whether the folder that holds the item (or the item, for a folder) lies
+// where names ignore letter case.
+bool IgnoresCase(const ZFileSpec& spec) {
+  FSRef folder;
+  if (spec.AsParentFSRef(folder) != 0 && spec.AsFSRef(folder) != 0)
+    return false;
+  return pfs::IsCaseInsensitiveFolder(folder);
+}
+} // namespace
+
+bool ZFileSpec::operator==(const ZFileSpec& other) const {
+  if (fName.Equals(other.fName)) {
+    if (fHasRef)
+      return other.fHasRef && pfs::CompareRefs(fRef, other.fRef) == 0;
+    return !other.fHasRef;
+  }
+  CString a, b;
+  GetFullPath(a, true, false, false);
+  other.GetFullPath(b, true, false, false);
+  if (a.Equals(b))
+    return true;
+  return a.Compare(b, false, true, false) == 0 && IgnoresCase(*this) && IgnoresCase(other);
+}
+
+bool ZFileSpec::operator!=(const ZFileSpec& other) const { return !(*this == other); }
+
+bool ZFileSpec::operator<(const ZFileSpec& other) const {
+  CString a, b;
+  GetFullPath(a, true, false, false);
+  other.GetFullPath(b, true, false, false);
+  int order = a.Compare(b, false, true, false);
+  // Paths that differ in case alone are two items where case counts; keep
+  // them apart so that ordered containers agree with ==.
+  if (order == 0 && !a.Equals(b) && !(IgnoresCase(*this) && IgnoresCase(other))) {
+    order = a.Compare(b, true, true, false);
+    if (order == 0)
+      order = Bytes(a) < Bytes(b) ? -1 : 1;
+  }
+  return order == -1;
+}
+
+// Queries --------------------------------------------------------------------------------
+
+bool ZFileSpec::IsDirectory() const {
+  if (fIsDirectory != kUndetermined)
+    return fIsDirectory == kYes;
+  fIsDirectory = kNo;
+  ZFileSpec copy(*this);
+  copy.Resolve();
+  FSRef ref;
+  uint16_t flags = 0;
+  if (copy.AsFSRef(ref) == 0 && CatalogFlags(ref, flags) && (flags & pfs::kNodeIsDirectory))
+    fIsDirectory = kYes;
+  return fIsDirectory == kYes;
+}
+
+bool ZFileSpec::IsDirectory(bool excludePackages, bool followAliases) const {
+  if (IsDirectory())
+    return !(excludePackages && IsPackage());
+  if (!followAliases)
+    return false;
+  ZFileSpec copy(*this);
+  copy.Resolve();
+  bool wasAliased = false, targetIsFolder = false;
+  return copy.ResolveAlias(&wasAliased, &targetIsFolder, kAliasNoUI) == 0 && targetIsFolder;
+}
+
+bool ZFileSpec::IsVolume() const {
+  if (fIsVolume != kUndetermined)
+    return fIsVolume == kYes;
+  if (!fHasRef) {
+    fIsVolume = kYes;
+    return true;
+  }
+  pfs::CatalogInfo info;
+  if (pfs::GetCatalogInfo(fRef, pfs::kCatInfoParentDirID | pfs::kCatInfoNodeID, &info, nullptr, nullptr) != 0)
+    fIsVolume = kYes;
+  else if (fName.IsEmpty())
+    fIsVolume = info.parentDirID > pfs::kRootParentID ? kNo : kYes;
+  else
+    fIsVolume = info.nodeID > pfs::kRootParentID ? kNo : kYes;
+  return fIsVolume == kYes;
+}
+
+bool ZFileSpec::IsPackage() const {
+  if (fIsPackage != kUndetermined)
+    return fIsPackage == kYes;
+  fIsPackage = kNo;
+  ZFileSpec copy(*this);
+  copy.Resolve();
+  FSRef ref;
+  uint32_t flags = 0;
+  if (copy.AsFSRef(ref) == 0 && plat::app::CopyItemInfo(ref, flags) == 0 &&
+      (flags & (plat::app::kItemIsPackage | plat::app::kItemIsApplication)))
+    fIsPackage = kYes;
+  return fIsPackage == kYes;
+}
+
+bool ZFileSpec::IsApplication() const {
+  if (fIsApplication != kUndetermined)
+    return fIsApplication == kYes;
+  ZFileSpec copy(*this);
+  if (IsAlias(nullptr) && copy.ResolveAlias(nullptr, nullptr, kAliasNoUI) != 0)
+    return false;
+  fIsApplication = kNo;
+  copy.Resolve();
+  FSRef ref;
+  uint32_t flags = 0;
+  if (copy.AsFSRef(ref) == 0 && plat::app::CopyItemInfo(ref, flags) == 0 &&
+      (flags & plat::app::kItemIsApplication))
+    fIsApplication = kYes;
+  return fIsApplication == kYes;
+}
+
+bool ZFileSpec::IsDesktopFolder() const {
+  if (fIsDesktopFolder != kUndetermined)
+    return fIsDesktopFolder == kYes;
+  fIsDesktopFolder = kNo;
+  ZFileSpec copy(*this);
+  FSRef ref;
+  if (copy.Resolve() != 0 || copy.AsFSRef(ref) != 0)
+    return false;
+  FSRef desktop;
+  {
+    SharedCaches& shared = Shared();
+    std::lock_guard<std::mutex> guard(shared.lock);
+    if (!shared.desktopValid &&
+        pfs::FindFolder(pfs::kOnAppropriateDisk, FourCC("desk"), false, shared.desktop) == 0)
+      shared.desktopValid = true;
+    if (!shared.desktopValid)
+      return false;
+    desktop = shared.desktop;
+  }
+  if (pfs::CompareRefs(ref, desktop) == 0)
+    fIsDesktopFolder = kYes;
+  return fIsDesktopFolder == kYes;
+}
+
+bool ZFileSpec::HasSubDirectories() const {
+  if (!IsDirectory() || IsPackage())
+    return false;
+  ZFileSpec copy(*this);
+  FSRef ref;
+  if (copy.Resolve() != 0 || copy.AsFSRef(ref) != 0)
+    return false;
+  if (copy.GetLocationType() == kLocationNetwork)
+    return true;
+  pfs::FolderIterator it;
+  if (it.Open(ref) != 0)
+    return false;
+  for (;;) {
+    std::vector<pfs::DirEntry> batch;
+    const int status = it.Next(32, batch);
+    if (batch.size() == 32)
+      return true;
+    if ((status != 0 && status != pfs::kErrFSNoMoreItems) || batch.empty())
+      return false;
+    for (const pfs::DirEntry& entry : batch) {
+      if (!entry.isFolder)
+        continue;
+      uint32_t flags = 0;
+      if (plat::app::CopyItemInfo(entry.ref, flags) == 0 && !(flags & plat::app::kItemIsPackage))
+        return true;
+    }
+    if (status != 0)
+      return false;
+  }
+}
+
+short ZFileSpec::GetVolRefNum() const {
+  if (!fHasRef)
+    return 0;
+  pfs::CatalogInfo info;
+  if (pfs::GetCatalogInfo(fRef, pfs::kCatInfoVolume, &info, nullptr, nullptr) != 0)
+    return 0;
+  return info.volume;
+}
+
+int ZFileSpec::GetLocationType() const {
+  if (fLocationType != kLocationUnknown)
+    return fLocationType;
+  const int16_t volume = GetVolRefNum();
+  SharedCaches& shared = Shared();
+  {
+    std::lock_guard<std::mutex> guard(shared.lock);
+    if (shared.volume == volume && shared.volumeType != 0) {
+      fLocationType = shared.volumeType;
+      return fLocationType;
+    }
+  }
+  pfs::VolumeInfo info;
+  int32_t type = 0;
+  if (pfs::GetVolumeInfo(volume, info) == 0)
+    type = info.remote ? kLocationNetwork : info.removable ? kLocationRemovable : kLocationFixed;
+  std::lock_guard<std::mutex> guard(shared.lock);
+  shared.volume = volume;
+  shared.volumeType = type;
+  fLocationType = type;
+  return fLocationType;
+}
+
+// Aliases ---------------------------------------------------------------------------------
+
+bool ZFileSpec::IsAlias(bool* isFolder) const {
+  if (fAliasKind == kAliasUndetermined) {
+    fAliasKind = kNotAlias;
+    FSRef ref;
+    if (AsFSRef(ref) == 0 && pfs::IsSymbolicLink(ref)) {
+      CString path;
+      GetFullPath(path, true, true, false);
+      ZFileSpec target(path);
+      fAliasKind = target.IsDirectory() ? kLinkToFolder : kLinkToFile;
+    }
+  }
+  if (fAliasKind == kNotAlias)
+    return false;
+  if (isFolder)
+    *isFolder = fAliasKind == kAliasToFolder || fAliasKind == kLinkToFolder;
+  return true;
+}
+
+bool ZFileSpec::IsAliasedFolder() const {
+  bool folder = false;
+  return IsAlias(&folder) && folder;
+}
+
+int ResolveAliasFileWithMountFlags(ZFileSpec* spec, bool, bool* targetIsFolder, bool* wasAliased,
+                                   unsigned long) {
+  if (spec == nullptr)
+    return pfs::kParamErr;
+  FSRef ref;
+  if (int err = spec->AsFSRef(ref))
+    return err;
+  const bool aliased = pfs::IsSymbolicLink(ref);
+  if (wasAliased)
+    *wasAliased = aliased;
+  if (!aliased)
+    return 0;
+  FSRef target;
+  bool folder = false;
+  if (int err = pfs::ResolveLink(ref, target, &folder))
+    return err;
+  *spec = ZFileSpec(target);
+  if (targetIsFolder)
+    *targetIsFolder = folder;
+  return 0;
+}
+
+int ZFileSpec::ResolveAlias(bool* wasAliased, bool* isFolder, EAliasUIFlag flag) {
+  if (wasAliased)
+    *wasAliased = false;
+  if (isFolder)
+    *isFolder = false;
+  ZFileSpec copy(*this);
+  bool folder = false, aliased = false;
+  const unsigned long mountFlags = flag == kAliasNoUI || !plat::sys::IsMainThread() ? 1 : 0;
+  const int err = ResolveAliasFileWithMountFlags(&copy, true, &folder, &aliased, mountFlags);
+  if (err == 0 && copy.fHasRef) {
+    if (aliased) {
+      BecomeReference(copy.fRef);
+      if (fCached) {
+        fCachedFullPath.Clear();
+        fCachedBaseName.Clear();
+      }
+      fIsDirectory = folder ? kYes : kNo;
+      if (isFolder)
+        *isFolder = folder;
+      fIsVolume = fIsApplication = fIsPackage = fIsDesktopFolder = kUndetermined;
+      fLocationType = kLocationUnknown;
+    }
+    if (wasAliased)
+      *wasAliased = aliased;
+    fAliasKind = kNotAlias;
+  }
+  return err;
+}
+
+bool ZFileSpec::MakeAlias(const ZFileSpec& folder, const CString& name, int* result) const {
+  int err = 0;
+  FSRef item, where;
+  if (result)
+    *result = 0;
+  if ((err = AsFSRef(item)) != 0 || (err = folder.AsFSRef(where)) != 0) {
+    if (result)
+      *result = err;
+    return false;
+  }
+  err = pfs::MakeSymbolicLink(where, Bytes(name), item.path, nullptr);
+  if (result)
+    *result = err;
+  return err == 0;
+}
+
+// Names and plug-in forms ------------------------------------------------------------------
+
+void ZFileSpec::GetDisplayName(CString& out) const {
+  out = GetBaseName(true, false);
+  const bool dotted = out.Contains(CString("."), true);
+  if (!IsApplication() && dotted && !out.EndsWithASCII(".localized", true))
+    return;
+  if (fHasRef && fName.IsEmpty()) {
+    std::string name;
+    if (plat::app::CopyDisplayName(fRef, name) == 0)
+      out = FromBytes(name);
+  }
+}
+
+namespace {
+// A length byte and at most 63 bytes, cut at a character boundary.
+void PutName(const std::string& name, unsigned char (&field)[64]) {
+  std::size_t n = std::min<std::size_t>(name.size(), 63);
+  while (n > 0 && n < name.size() && (static_cast<unsigned char>(name[n]) & 0xC0) == 0x80)
+    --n;
+  std::fill(std::begin(field), std::end(field), 0);
+  field[0] = static_cast<unsigned char>(n);
+  std::copy(name.begin(), name.begin() + static_cast<long>(n), field + 1);
+}
+
+int FillFromItem(const FSRef& item, FSSpec& out) {
+  pfs::CatalogInfo info;
+  std::string name;
+  if (int err = pfs::GetCatalogInfo(item, pfs::kCatInfoVolume | pfs::kCatInfoParentDirID, &info, &name, nullptr))
+    return err;
+  out.vRefNum = info.volume;
+  out.parID = static_cast<int32_t>(info.parentDirID);
+  PutName(name, out.name);
+  return 0;
+}
+} // namespace
+
+int ZFileSpec::AsFSSpec(FSSpec& out) const {
+  out = FSSpec();
+  if (!fHasRef)
+    return kFnfErr;
+  if (fName.IsEmpty())
+    return FillFromItem(fRef, out);
+  FSRef item;
+  if (pfs::MakeChildRef(fRef, UnicodeName(fName), item) == 0)
+    return FillFromItem(item, out);
+  pfs::CatalogInfo info;
+  if (int err = pfs::GetCatalogInfo(fRef, pfs::kCatInfoVolume | pfs::kCatInfoNodeID, &info, nullptr, nullptr))
+    return err;
+  out.vRefNum = info.volume;
+  out.parID = static_cast<int32_t>(info.nodeID);
+  PutName(UnicodeName(GetBaseName(true, false)), out.name);
+  return 0;
+}
+
+int ZFileSpec::AsQZPlatformFileSpec(QZPlatformFileSpecification& out) const {
+  FSSpec spec;
+  const int err = AsFSSpec(spec);
+  out.vRefNum = spec.vRefNum;
+  out.parID = spec.parID;
+  std::copy(std::begin(spec.name), std::end(spec.name), out.name);
+  return err;
+}
+
+int ZFileSpec::AsQZPlatformFileSpec(UnicodeFileSpecification& out) const { return AsFSRef(out.fRef); }
+
+// Free functions --------------------------------------------------------------------------
+
+int CreateCVolEntryFromZFileSpec(const ZFileSpec& spec, Tarvo::CVolEntry** out, bool create) {
+  if (out == nullptr)
+    return pfs::kParamErr;
+  *out = nullptr;
+  if (create && !spec.Exists()) {
+    const OSErr err = spec.IsDirectory() ? KelvraCommon::FileSystemUtilities::CreateDirectory(spec)
+                                         : KelvraCommon::FileSystemUtilities::CreateFile(spec);
+    if (err != 0)
+      return err;
+  }
+  Tarvo::CVolEntry* entry = nullptr;
+  if (spec.IsDirectory())
+    entry = new Tarvo::CDirectory();
+  else
+    entry = new Tarvo::CFile();
+  *out = entry;
+  FSRef ref;
+  const int err = spec.AsFSRef(ref);
+  if (err == 0)
+    entry->SetRef(ref);
+  return err;
+}
+
+int MakeCFileFromZFileSpec(const ZFileSpec& spec, Tarvo::CFile& file, bool create) {
+  if (create && !spec.Exists()) {
+    if (OSErr err = KelvraCommon::FileSystemUtilities::CreateFile(spec))
+      return err;
+  }
+  FSRef ref;
+  const int err = spec.AsFSRef(ref);
+  if (err == 0)
+    file.SetRef(ref);
+  return err;
+}
+
+int MakeNewParentObjectZFileSpec(const ZFileSpec& folder, const CString& name, ZFileSpec& out) {
+  ZFileSpec copy(folder);
+  if (int err = copy.Resolve())
+    return err;
+  copy.SetName(name);
+  const int err = copy.Resolve();
+  out = copy;
+  return err;
+}
+
+void BuildHiddenFileNameList(const ZFileSpec& folder, std::vector<CString>& names) {
+  try {
+    CString path;
+    folder.GetFullPath(path, true, true, false);
+    path.EnsureTrailingSeparator();
+    path.Append(CString(".hidden"));
+    Tarvo::CFile file;
+    if (!Tarvo::PathToFile(path, file, false))
+      return;
+    Tarvo::CFilePort port(file, Tarvo::kFileRead, Tarvo::kDataFork);
+    const uint64_t length = port.GetLength();
+    if (length == 0 || length > kHiddenListCap)
+      return;
+    std::string bytes(static_cast<std::size_t>(length), '\0');
+    port.Read(bytes.data(), static_cast<unsigned long>(length));
+    std::size_t start = 0;
+    while (start <= bytes.size()) {
+      std::size_t end = bytes.find('\n', start);
+      if (end == std::string::npos)
+        end = bytes.size();
+      if (end > start)
+        names.push_back(FromBytes(bytes.substr(start, end - start)));
+      start = end + 1;
+    }
+  } catch (...) {
+  }
+}

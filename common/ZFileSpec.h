@@ -1,0 +1,222 @@
+//===- common/ZFileSpec.h - The program's name for a file, folder or volume ===//
+//
+// ZFileSpec names one file-system item, which need not exist. One value is
+// in exactly one of four forms:
+//
+//   empty      no reference, no name: nothing
+//   reference  a reference to the item itself
+//   split      the reference of the folder that holds (or would hold) the
+//              item, and the item's leaf name
+//   path       no reference; the name is a POSIX path that was not found
+//
+// Leaf names are kept as they appear in POSIX paths, a "/" inside a name
+// written ":"; a doubled "//" in a path string stands for a "/" inside a
+// name. Before a leaf is handed to the file system as a name, every ":"
+// becomes "/" (the platform layer then stores it as ":" again).
+//
+// A value caches its full path, base name and extension, and keeps yes /
+// no / undetermined hints for the questions that cost a file-system call;
+// each is asked at most once per value. Const queries fill hints and
+// caches, so one value is used by one thread at a time; copies are
+// independent. The process-wide caches behind the queries (desktop folder,
+// last volume's location type) are guarded by one lock.
+//
+// Nothing here throws; failures answer File Manager result codes (-43
+// missing item, -120 missing folder or a volume's root has no parent,
+// -1401 a path of the empty value, -10 a reference that no longer names
+// anything).
+//
+// Two values are equal when their references name the same item or their
+// paths match; paths that differ only in letter case match only on a
+// volume that ignores case.
+//
+// Aliases are symbolic links (see platform/fs/PlatItems.h). There are no
+// alias records, so off the main thread and on it resolution is the same.
+//
+//===----------------------------------------------------------------------===//
+#ifndef COMMON_ZFILESPEC_H
+#define COMMON_ZFILESPEC_H
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "framework/text/CString.h"
+#include "platform/fs/PlatFS.h"
+
+using OSErr = int16_t;
+using OSStatus = int32_t;
+
+namespace Tarvo {
+class CFile;
+class CVolEntry;
+using FSRef = plat::fs::Ref;
+} // namespace Tarvo
+
+/// The older file specification: volume, parent folder id and a
+/// length-prefixed name of at most 63 bytes (names are cut at a character
+/// boundary).
+struct FSSpec {
+  int16_t vRefNum = 0;
+  int32_t parID = 0;
+  unsigned char name[64] = {};
+};
+
+/// The plug-in suites' file specification (same fields as FSSpec).
+struct QZPlatformFileSpecification {
+  int16_t vRefNum = 0;
+  int32_t parID = 0;
+  unsigned char name[64] = {};
+};
+
+/// The plug-in suites' reference-based specification. It holds the
+/// platform's file reference (a path with device and inode), not 80 bytes.
+struct QZPlatformFileSpecificationW {
+  Tarvo::FSRef ref;
+};
+
+class UnicodeFileSpecification {
+public:
+  UnicodeFileSpecification() = default;
+  ~UnicodeFileSpecification() = default;
+  void AsQZPlatformFileSpecW(QZPlatformFileSpecificationW& out) const { out.ref = fRef; }
+
+  Tarvo::FSRef fRef;
+};
+
+class ZFileSpec {
+public:
+  enum TriState : int32_t { kYes = 0, kNo = 1, kUndetermined = 2 };
+  enum AliasKind : int32_t {
+    kNotAlias = 1,
+    kAliasUndetermined = 2,
+    kAliasToFile = 3,
+    kAliasToFolder = 4,
+    kLinkToFolder = 5,
+    kLinkToFile = 6,
+  };
+  enum LocationType : int32_t {
+    kLocationUnknown = 0,
+    kLocationFixed = 1,
+    kLocationNetwork = 2,
+    kLocationRemovable = 4,
+  };
+  /// 0: never show user interface while resolving; other values: allowed
+  /// on the main thread.
+  enum EAliasUIFlag : int32_t { kAliasNoUI = 0, kAliasAllowUI = 1 };
+
+  // Construction and assignment ----------------------------------------------
+  ZFileSpec();
+  explicit ZFileSpec(const Tarvo::FSRef& ref);
+  explicit ZFileSpec(const std::unique_ptr<Tarvo::CVolEntry>& entry);
+  ZFileSpec(const Tarvo::FSRef& ref, TriState isDirectory, TriState isVolume, TriState isDesktopFolder);
+  /// The item at a POSIX path (every link followed); a path that names
+  /// nothing stays in path form until Resolve.
+  explicit ZFileSpec(const Tarvo::CString& path);
+  /// Copies everything but the extension cache.
+  ZFileSpec(const ZFileSpec& other);
+  virtual ~ZFileSpec();
+  virtual ZFileSpec& operator=(const ZFileSpec& other);
+  virtual bool operator==(const ZFileSpec& other) const;
+  virtual bool operator!=(const ZFileSpec& other) const;
+  virtual bool operator<(const ZFileSpec& other) const;
+
+  bool IsFileSystemObject() const { return true; }
+
+  // Form ------------------------------------------------------------------------
+  bool HasReference() const { return fHasRef; }
+  /// Empty in reference form, the leaf in split form, the path in path form.
+  const Tarvo::CString& GetName() const { return fName; }
+  bool IsFromPath() const { return fFromPath; }
+
+  /// 0 when the value now names an existing item in reference form; -43
+  /// when it became (or stays) split because only the folder exists.
+  int Resolve();
+  int ForceSplit();
+  /// The child name of a folder value, or the sibling name of a file value.
+  void SetName(const Tarvo::CString& name);
+
+  // References ------------------------------------------------------------------
+  int AsFSRef(Tarvo::FSRef& out) const;
+  int AsParentFSRef(Tarvo::FSRef& out) const;
+  ZFileSpec GetParentContainerSpec() const;
+  bool IsValid() const;
+  bool Exists() const;
+
+  // Paths and names --------------------------------------------------------------
+  int GetFullPath(Tarvo::CString& out, bool withName, bool unused, bool ignoreCache) const;
+  int GetCachedFullPath(Tarvo::CString& out, bool withName) const;
+  Tarvo::CString GetBaseName(bool withExtension, bool ignoreCache) const;
+  Tarvo::CString GetCachedBaseName(bool withExtension) const;
+  Tarvo::CString GetExtension() const;
+  /// "file://" and the percent-escaped path; empty on failure.
+  Tarvo::CString GetURL() const;
+  void MakeCached() const { fCached = true; }
+  void ClearCache() const;
+
+  // Queries (each settles its hint on first use) ----------------------------------
+  bool IsDirectory() const;
+  bool IsDirectory(bool excludePackages, bool followAliases) const;
+  bool IsVolume() const;
+  bool IsPackage() const;
+  bool IsApplication() const;
+  bool IsDesktopFolder() const;
+  bool HasSubDirectories() const;
+  int GetLocationType() const;
+  short GetVolRefNum() const;
+
+  // Aliases --------------------------------------------------------------------------
+  bool IsAlias(bool* isFolder) const;
+  bool IsAliasedFolder() const;
+  int ResolveAlias(bool* wasAliased, bool* isFolder, EAliasUIFlag flag);
+  /// Makes a symbolic link called name in folder that leads to this item.
+  /// An item of that name is left alone: false, and -48 in result.
+  bool MakeAlias(const ZFileSpec& folder, const Tarvo::CString& name, int* result = nullptr) const;
+  int32_t GetAliasKindHint() const { return fAliasKind; }
+  TriState GetDirectoryHint() const { return fIsDirectory; }
+
+  // Names and plug-in forms -------------------------------------------------------------
+  void GetDisplayName(Tarvo::CString& out) const;
+  int AsFSSpec(FSSpec& out) const;
+  int AsQZPlatformFileSpec(QZPlatformFileSpecification& out) const;
+  int AsQZPlatformFileSpec(UnicodeFileSpecification& out) const;
+
+private:
+  void ResetHints();
+  void BecomeReference(const Tarvo::FSRef& ref);
+
+  Tarvo::CString fName;
+  Tarvo::FSRef fRef;
+  bool fFromPath = false;
+  bool fHasRef = false;
+  mutable TriState fIsVolume = kUndetermined;
+  mutable TriState fIsDirectory = kUndetermined;
+  mutable TriState fIsPackage = kUndetermined;
+  mutable int32_t fAliasKind = kAliasUndetermined;
+  mutable TriState fIsDesktopFolder = kUndetermined;
+  mutable TriState fIsApplication = kUndetermined;
+  mutable int32_t fLocationType = kLocationUnknown;
+  mutable bool fCached = false;
+  mutable Tarvo::CString fCachedBaseName;
+  mutable Tarvo::CString fCachedFullPath;
+  mutable Tarvo::CString fCachedExtension;
+  mutable bool fExtensionCached = false;
+};
+
+// Free functions ---------------------------------------------------------------------
+
+/// Resolves spec when it is a symbolic link (every link on the way
+/// followed); wasAliased and targetIsFolder may be null.
+int ResolveAliasFileWithMountFlags(ZFileSpec* spec, bool resolveChains, bool* targetIsFolder,
+                                   bool* wasAliased, unsigned long mountFlags);
+/// A new CDirectory or CFile for the item (the caller owns *out), made
+/// first when create is set and it is missing.
+int CreateCVolEntryFromZFileSpec(const ZFileSpec& spec, Tarvo::CVolEntry** out, bool create);
+int MakeCFileFromZFileSpec(const ZFileSpec& spec, Tarvo::CFile& file, bool create);
+/// The child called name of folder: 0 when it exists, -43 when only the
+/// folder does (out is then split).
+int MakeNewParentObjectZFileSpec(const ZFileSpec& folder, const Tarvo::CString& name, ZFileSpec& out);
+/// Appends the names listed in folder's ".hidden" file, one per line.
+void BuildHiddenFileNameList(const ZFileSpec& folder, std::vector<Tarvo::CString>& names);
+
+#endif

@@ -1,0 +1,244 @@
+// File specifications: forms, resolution, paths and names, comparison,
+// queries, aliases, and the free helpers.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "common/FileSystemUtilities.h"
+#include "common/ZFileInformation.h"
+#include "common/ZFileSpec.h"
+#include "platform/fs/PlatFS.h"
+#include "common/tests/TestFolder.h"
+
+using common_test::TestFolder;
+using Tarvo::CString;
+
+namespace {
+
+class ZFileSpecTest : public TestFolder {};
+
+TEST_F(ZFileSpecTest, AnExistingFileTakesReferenceFormWithItsNameParts) {
+  Write("photo.jpg", "x");
+  ZFileSpec spec(S(Path("photo.jpg")));
+  EXPECT_TRUE(spec.HasReference());
+  EXPECT_TRUE(spec.GetName().IsEmpty());
+  CString path;
+  EXPECT_EQ(spec.GetFullPath(path, true, false, false), 0);
+  EXPECT_EQ(B(path), Path("photo.jpg"));
+  EXPECT_EQ(B(spec.GetBaseName(false, false)), "photo");
+  EXPECT_EQ(B(spec.GetExtension()), "jpg");
+  EXPECT_TRUE(spec.Exists());
+  EXPECT_FALSE(spec.IsDirectory());
+}
+
+TEST_F(ZFileSpecTest, AMissingFileInAnExistingFolderIsSplitValidAndMissing) {
+  for (const std::string& given : {Path("new.txt"), Path("new.txt") + "/"}) {
+    ZFileSpec spec(S(given));
+    EXPECT_EQ(spec.Resolve(), -43) << given;
+    EXPECT_TRUE(spec.HasReference());
+    EXPECT_EQ(B(spec.GetName()), "new.txt");
+    EXPECT_FALSE(spec.Exists());
+    EXPECT_TRUE(spec.IsValid());
+    CString path;
+    EXPECT_EQ(spec.GetFullPath(path, true, false, false), 0);
+    EXPECT_EQ(B(path), Path("new.txt"));
+  }
+}
+
+TEST_F(ZFileSpecTest, AMissingFolderLeavesThePathForm) {
+  ZFileSpec spec(S(Path("gone/deeper/new.txt")));
+  const int err = spec.Resolve();
+  EXPECT_NE(err, 0);
+  EXPECT_NE(err, -43);
+  EXPECT_FALSE(spec.HasReference());
+  CString path;
+  EXPECT_EQ(spec.GetFullPath(path, true, false, false), 0);
+  EXPECT_EQ(B(path), Path("gone/deeper/new.txt"));
+  EXPECT_TRUE(spec.IsVolume()); // never resolved: no reference
+  EXPECT_FALSE(spec.IsDirectory());
+}
+
+TEST_F(ZFileSpecTest, ADoubledSlashBelongsToTheLeafName) {
+  Folder("a");
+  ZFileSpec spec(S(Path("a/b//c")));
+  EXPECT_EQ(spec.Resolve(), -43);
+  EXPECT_EQ(B(spec.GetName()), "b/c");
+  // Made, the item carries the name with its slash (":" on disk).
+  EXPECT_EQ(KelvraCommon::FileSystemUtilities::CreateFile(spec), 0);
+  EXPECT_TRUE(There(Path("a/b:c")));
+  EXPECT_TRUE(spec.Exists());
+}
+
+TEST_F(ZFileSpecTest, PathsWithoutTheNameEndInASeparatorAndAreNotCached) {
+  Folder("f");
+  Write("f/x.txt", "1");
+  ZFileSpec folder(S(Path("f")));
+  ZFileSpec file(S(Path("f/x.txt")));
+  CString p;
+  EXPECT_EQ(folder.GetFullPath(p, false, false, false), 0);
+  EXPECT_EQ(B(p), Path("f") + "/");
+  ZFileSpec fresh(S(Path("f/x.txt")));
+  fresh.ClearCache();
+  EXPECT_EQ(fresh.GetFullPath(p, false, false, false), 0);
+  EXPECT_EQ(B(p), Path("f") + "/");
+  fresh.MakeCached();
+  EXPECT_EQ(fresh.GetCachedFullPath(p, true), 0);
+  EXPECT_EQ(B(p), Path("f/x.txt"));
+  (void)file;
+}
+
+TEST_F(ZFileSpecTest, SetNameGivesAFoldersChildAndAFilesSibling) {
+  Folder("f");
+  Write("f/x.txt", "1");
+  ZFileSpec folder(S(Path("f")));
+  folder.SetName(S("child"));
+  CString p;
+  folder.GetFullPath(p, true, false, false);
+  EXPECT_EQ(B(p), Path("f/child"));
+  ZFileSpec file(S(Path("f/x.txt")));
+  file.SetName(S("y.txt"));
+  file.GetFullPath(p, true, false, false);
+  EXPECT_EQ(B(p), Path("f/y.txt"));
+}
+
+TEST_F(ZFileSpecTest, LetterCaseMattersWhereTheVolumeKeepsIt) {
+  // The test folder lies on a case-sensitive volume: two names, two items.
+  ZFileSpec upper(S(Path("F.JPG"))), lower(S(Path("f.jpg")));
+  upper.Resolve();
+  lower.Resolve();
+  EXPECT_FALSE(upper == lower);
+  EXPECT_TRUE(upper < lower || lower < upper);
+  Write("f.jpg", "1");
+  ZFileSpec byPath(S(Path("f.jpg")));
+  ZFileSpec split(S(Path("f.jpg")));
+  split.ForceSplit();
+  EXPECT_TRUE(byPath == split);
+  EXPECT_TRUE(ZFileSpec() == ZFileSpec());
+}
+
+TEST_F(ZFileSpecTest, CopiesStartWithoutACachedExtension) {
+  Write("a.txt", "1");
+  ZFileSpec a(S(Path("a.txt")));
+  EXPECT_EQ(B(a.GetExtension()), "txt");
+  ZFileSpec copy(a);
+  ZFileSpec assigned;
+  assigned = a;
+  a.SetName(S("b.jpg"));
+  EXPECT_EQ(B(copy.GetExtension()), "txt");
+  EXPECT_EQ(B(a.GetExtension()), "jpg");
+}
+
+TEST_F(ZFileSpecTest, LinksAreAliasesAndResolveToTheirTargets) {
+  Folder("target");
+  Write("file.txt", "1");
+  ASSERT_EQ(::symlink(Path("target").c_str(), Path("link").c_str()), 0);
+  plat::fs::Ref root, link;
+  ASSERT_EQ(plat::fs::MakeRef(fRoot.c_str(), root, nullptr), 0);
+  ASSERT_EQ(plat::fs::MakeChildRef(root, "link", link), 0);
+  ZFileSpec alias(link);
+  bool isFolder = false;
+  EXPECT_TRUE(alias.IsAlias(&isFolder));
+  EXPECT_TRUE(isFolder);
+  EXPECT_EQ(alias.GetAliasKindHint(), ZFileSpec::kLinkToFolder);
+  EXPECT_TRUE(alias.IsAliasedFolder());
+  bool was = false;
+  EXPECT_EQ(alias.ResolveAlias(&was, &isFolder, ZFileSpec::kAliasNoUI), 0);
+  EXPECT_TRUE(was);
+  EXPECT_EQ(alias.GetDirectoryHint(), ZFileSpec::kYes);
+  EXPECT_EQ(alias.GetAliasKindHint(), ZFileSpec::kNotAlias);
+  EXPECT_TRUE(alias == ZFileSpec(S(Path("target"))));
+}
+
+TEST_F(ZFileSpecTest, MakingAnAliasNeverReplacesAnItem) {
+  Write("photo.jpg", "original");
+  Write("taken", "keep me");
+  ZFileSpec item(S(Path("photo.jpg"))), folder(S(fRoot));
+  int result = 0;
+  EXPECT_FALSE(item.MakeAlias(folder, S("taken"), &result));
+  EXPECT_EQ(result, -48);
+  EXPECT_EQ(Read(Path("taken")), "keep me");
+  EXPECT_TRUE(item.MakeAlias(folder, S("photo alias"), &result));
+  EXPECT_EQ(Read(Path("photo alias")), "original");
+}
+
+TEST_F(ZFileSpecTest, SubfoldersAreFoundFromTheFirstBatch) {
+  Folder("many");
+  for (int i = 0; i < 40; ++i)
+    Write("many/f" + std::to_string(i), "");
+  Folder("few");
+  for (int i = 0; i < 3; ++i)
+    Write("few/f" + std::to_string(i), "");
+  Folder("nested/sub");
+  EXPECT_TRUE(ZFileSpec(S(Path("many"))).HasSubDirectories());
+  EXPECT_FALSE(ZFileSpec(S(Path("few"))).HasSubDirectories());
+  EXPECT_TRUE(ZFileSpec(S(Path("nested"))).HasSubDirectories());
+}
+
+TEST_F(ZFileSpecTest, DisplayNamesAndPlugInForms) {
+  Write("Photo.jpg", "1");
+  Folder("Tools.app");
+  CString name;
+  ZFileSpec(S(Path("Photo.jpg"))).GetDisplayName(name);
+  EXPECT_EQ(B(name), "Photo.jpg");
+  ZFileSpec(S(Path("Tools.app"))).GetDisplayName(name);
+  EXPECT_EQ(B(name), "Tools");
+  ZFileSpec missing(S(Path("Later.app")));
+  missing.Resolve();
+  missing.GetDisplayName(name);
+  EXPECT_EQ(B(name), "Later.app");
+
+  const std::string longName(70, 'n');
+  ZFileSpec split(S(Path(longName)));
+  split.Resolve();
+  QZPlatformFileSpecification spec;
+  EXPECT_EQ(split.AsQZPlatformFileSpec(spec), 0);
+  EXPECT_EQ(spec.name[0], 63);
+  EXPECT_NE(spec.parID, 0);
+}
+
+TEST_F(ZFileSpecTest, ChildSpecsAndHiddenLists) {
+  Write("here.txt", "1");
+  ZFileSpec folder(S(fRoot)), out;
+  EXPECT_EQ(MakeNewParentObjectZFileSpec(folder, S("here.txt"), out), 0);
+  EXPECT_EQ(MakeNewParentObjectZFileSpec(folder, S("not yet"), out), -43);
+  EXPECT_TRUE(out.HasReference());
+  EXPECT_EQ(B(out.GetName()), "not yet");
+
+  std::vector<CString> names;
+  BuildHiddenFileNameList(folder, names);
+  EXPECT_TRUE(names.empty());
+  Write(".hidden", "a.jpg\nb c.jpg\n");
+  BuildHiddenFileNameList(folder, names);
+  ASSERT_EQ(names.size(), 2u);
+  EXPECT_EQ(B(names[1]), "b c.jpg");
+}
+
+TEST_F(ZFileSpecTest, FileInformationIsReadOnce) {
+  Write("ten", "0123456789");
+  ZFileInformation info{ZFileSpec(S(Path("ten")))};
+  EXPECT_EQ(info.GetFileSize64(), 10u);
+  EXPECT_FALSE(info.IsDirectory());
+  EXPECT_FALSE(info.IsLocked());
+  EXPECT_EQ(info.ReadCount(), 1);
+
+  ZFileSpec missing(S(Path("missing")));
+  missing.Resolve();
+  ZFileInformation none(missing);
+  EXPECT_EQ(none.GetFileType(), 0u);
+  EXPECT_FALSE(none.IsDirectory());
+  EXPECT_EQ(none.GetIconRef(), nullptr);
+}
+
+TEST_F(ZFileSpecTest, FileSizeCountsTheResourceFork) {
+  Write("both", "0123456789");
+  plat::fs::Ref ref;
+  ASSERT_EQ(plat::fs::MakeRef(Path("both").c_str(), ref, nullptr), 0);
+  int16_t fork;
+  ASSERT_EQ(plat::fs::OpenFork(ref, true, plat::fs::kRdWrPerm, fork), 0);
+  const std::string rsrc(20, 'r');
+  ASSERT_EQ(plat::fs::WriteFork(fork, plat::fs::kFSFromStart, 0, rsrc.size(), rsrc.data(), nullptr), 0);
+  plat::fs::CloseFork(fork);
+  EXPECT_EQ(ZFileInformation(ZFileSpec(ref)).GetFileSize64(), 30u);
+}
+
+} // namespace

@@ -1,0 +1,123 @@
+//===- platform/app/PlatLaunch.cpp - Item kinds and display names ---------===//
+#include "platform/app/PlatLaunch.h"
+
+#include <cctype>
+#include <cerrno>
+#include <climits>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace plat::app {
+namespace {
+
+bool EndsWith(const std::string& s, const char* tail) {
+  const std::size_t n = std::strlen(tail);
+  return s.size() > n && s.compare(s.size() - n, n, tail) == 0;
+}
+
+std::string LowerASCII(std::string s) {
+  for (char& c : s)
+    c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return s;
+}
+
+bool StartsAsProgram(const std::string& path) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0)
+    return false;
+  char head[4] = {};
+  ssize_t n = ::read(fd, head, sizeof head);
+  ::close(fd);
+  return (n == 4 && std::memcmp(head, "\x7f" "ELF", 4) == 0) || (n >= 2 && head[0] == '#' && head[1] == '!');
+}
+
+std::string LeafOf(const std::string& path) {
+  std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+} // namespace
+
+int16_t CopyItemInfo(const fs::Ref& item, uint32_t& flags) {
+  flags = 0;
+  if (int16_t err = fs::CheckRef(item))
+    return err;
+  struct stat st;
+  if (::lstat(item.path.c_str(), &st) != 0)
+    return fs::ErrnoToResult(errno);
+  const std::string leaf = LowerASCII(LeafOf(item.path));
+  if (!leaf.empty() && leaf[0] == '.')
+    flags |= kItemIsInvisible;
+  if (S_ISLNK(st.st_mode)) {
+    flags |= kItemIsSymlink | kItemIsAlias;
+    return fs::kNoErr;
+  }
+  if (S_ISDIR(st.st_mode)) {
+    flags |= kItemIsContainer;
+    fs::CatalogInfo info;
+    if (fs::GetCatalogInfo(item, fs::kCatInfoParentDirID, &info, nullptr, nullptr) == fs::kNoErr &&
+        info.parentDirID == fs::kRootParentID)
+      flags |= kItemIsVolume;
+    static const char* const kPackages[] = {".app", ".bundle", ".framework", ".plugin", ".kext"};
+    for (const char* tail : kPackages)
+      if (EndsWith(leaf, tail))
+        flags |= kItemIsPackage;
+    if (EndsWith(leaf, ".app"))
+      flags |= kItemIsApplication;
+    return fs::kNoErr;
+  }
+  flags |= kItemIsPlainFile;
+  if (S_ISREG(st.st_mode) &&
+      (EndsWith(leaf, ".desktop") || ((st.st_mode & 0111) && StartsAsProgram(item.path))))
+    flags |= kItemIsApplication;
+  return fs::kNoErr;
+}
+
+int16_t CopyDisplayName(const fs::Ref& item, std::string& name) {
+  name.clear();
+  uint32_t flags = 0;
+  if (int16_t err = CopyItemInfo(item, flags))
+    return err;
+  if (int16_t err = fs::GetCatalogInfo(item, 0, nullptr, &name, nullptr))
+    return err;
+  const std::string lower = LowerASCII(name);
+  if ((flags & kItemIsContainer) && EndsWith(lower, ".localized"))
+    name.resize(name.size() - 10);
+  else if ((flags & kItemIsApplication) && EndsWith(lower, ".app"))
+    name.resize(name.size() - 4);
+  else if ((flags & kItemIsApplication) && EndsWith(lower, ".desktop"))
+    name.resize(name.size() - 8);
+  return fs::kNoErr;
+}
+
+int16_t CopyKindString(const fs::Ref& item, std::string& kind) {
+  kind.clear();
+  uint32_t flags = 0;
+  if (int16_t err = CopyItemInfo(item, flags))
+    return err;
+  if (flags & kItemIsAlias) {
+    kind = "Alias";
+  } else if (flags & kItemIsVolume) {
+    kind = "Volume";
+  } else if (flags & kItemIsApplication) {
+    kind = (flags & kItemIsContainer) || EndsWith(LeafOf(item.path), ".desktop") ? "Application"
+                                                                                  : "Unix Executable File";
+  } else if (flags & kItemIsContainer) {
+    kind = "Folder";
+  } else {
+    const std::string leaf = LeafOf(item.path);
+    std::size_t dot = leaf.rfind('.');
+    if (dot == std::string::npos || dot == 0 || dot + 1 == leaf.size()) {
+      kind = "Document";
+    } else {
+      for (char c : leaf.substr(dot + 1))
+        kind += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+      kind += " File";
+    }
+  }
+  return fs::kNoErr;
+}
+
+} // namespace plat::app
