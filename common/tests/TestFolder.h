@@ -19,7 +19,8 @@
 namespace common_test {
 
 inline const std::string& SandboxRoot() {
-  static const std::string root = [] {
+  // Kept alive past the exit handler that removes it.
+  static const std::string& root = *new std::string([] {
     std::string templ = std::filesystem::temp_directory_path().string() + "/common-tests-XXXXXX";
     if (::mkdtemp(templ.data()) == nullptr)
       std::abort();
@@ -34,7 +35,7 @@ inline const std::string& SandboxRoot() {
     ::setenv("HOME", (base + "/home").c_str(), 1);
     std::atexit([] { std::filesystem::remove_all(SandboxRoot()); });
     return base;
-  }();
+  }());
   return root;
 }
 
