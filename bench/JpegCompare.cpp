@@ -3,7 +3,7 @@
 // Usage: jpeg-compare [file.jpg ...]
 // Without files it generates its corpus deterministically (6000x4000 4:2:0
 // q90, 4000x3000 4:4:4 q95 with restart markers, 3000x2000 grey, 2000x1500
-// CMYK). Both decoders run single-threaded into the same interleaved layout
+// CMYK, and progressive 6000x4000 4:2:0 q90 and 3000x2000 4:4:4 q95). Both decoders run single-threaded into the same interleaved layout
 // (RGB, grey or CMYK); the reference uses its fast integer transform and
 // plain up-sampling. Prints, per file and case, the median times, ours
 // divided by the reference's, and the largest sample difference against the
@@ -60,7 +60,8 @@ std::vector<uint8_t> MakePicture(int width, int height, int channels) {
   return out;
 }
 
-std::vector<uint8_t> Encode(int width, int height, int components, int sampling, int quality, int restartRows) {
+std::vector<uint8_t> Encode(int width, int height, int components, int sampling, int quality, int restartRows,
+                            bool progressive) {
   const std::vector<uint8_t> pixels = MakePicture(width, height, components);
   jpeg_compress_struct info;
   ErrorManager err;
@@ -85,6 +86,7 @@ std::vector<uint8_t> Encode(int width, int height, int components, int sampling,
     info.comp_info[0].v_samp_factor = sampling;
   }
   info.restart_in_rows = restartRows;
+  if (progressive) jpeg_simple_progression(&info);
   jpeg_start_compress(&info, TRUE);
   while (info.next_scanline < info.image_height) {
     JSAMPROW row = const_cast<JSAMPROW>(pixels.data() + size_t(info.next_scanline) * width * components);
@@ -254,14 +256,21 @@ int main(int argc, char** argv) {
       const char* name;
       const char* file;
       int width, height, components, sampling, quality, restartRows;
+      bool progressive;
     } kCorpus[] = {
-        {"6000x4000 4:2:0 q90", "420-q90.jpg", 6000, 4000, 3, 2, 90, 0},
-        {"4000x3000 4:4:4 q95 restart", "444-q95-restart.jpg", 4000, 3000, 3, 1, 95, 1},
-        {"3000x2000 grey q90", "grey-q90.jpg", 3000, 2000, 1, 1, 90, 0},
-        {"2000x1500 CMYK q90", "cmyk-q90.jpg", 2000, 1500, 4, 1, 90, 0},
+        {"6000x4000 4:2:0 q90", "420-q90.jpg", 6000, 4000, 3, 2, 90, 0, false},
+        {"4000x3000 4:4:4 q95 restart", "444-q95-restart.jpg", 4000, 3000, 3, 1, 95, 1, false},
+        {"3000x2000 grey q90", "grey-q90.jpg", 3000, 2000, 1, 1, 90, 0, false},
+        {"2000x1500 CMYK q90", "cmyk-q90.jpg", 2000, 1500, 4, 1, 90, 0, false},
+        {"6000x4000 4:2:0 q90 prog", "420-q90-progressive.jpg", 6000, 4000, 3, 2, 90, 0, true},
+        {"3000x2000 4:4:4 q95 prog", "444-q95-progressive.jpg", 3000, 2000, 3, 1, 95, 0, true},
     };
+    // JPEG_COMPARE_ONLY=text runs the cases whose name holds it.
+    const char* only = std::getenv("JPEG_COMPARE_ONLY");
     for (const auto& c : kCorpus) {
-      const std::vector<uint8_t> jpeg = Encode(c.width, c.height, c.components, c.sampling, c.quality, c.restartRows);
+      if (only && !std::strstr(c.name, only)) continue;
+      const std::vector<uint8_t> jpeg =
+          Encode(c.width, c.height, c.components, c.sampling, c.quality, c.restartRows, c.progressive);
       if (save) {
         std::ofstream(std::string(save) + "/" + c.file, std::ios::binary)
             .write(reinterpret_cast<const char*>(jpeg.data()), std::streamsize(jpeg.size()));

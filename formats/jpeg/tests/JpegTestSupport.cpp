@@ -45,7 +45,7 @@ uint8_t SourceRead(void* user, uint8_t* buffer, uint32_t size, uint32_t* got) {
   MemorySource& s = *static_cast<MemorySource*>(user);
   ++s.reads;
   size_t n = std::min<size_t>({s.size - s.pos, size, s.maxChunk});
-  std::memcpy(buffer, s.data + s.pos, n);
+  if (n) std::memcpy(buffer, s.data + s.pos, n);
   s.pos += n;
   *got = uint32_t(n);
   return n > 0;
