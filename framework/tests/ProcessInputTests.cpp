@@ -1,0 +1,471 @@
+// Tests of the process's input and command dispatch, its files and
+// preference data, and the framework's registrations made before main.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "framework/files/CContainer.h"
+#include "framework/runtime/CButtonGraphic.h"
+#include "framework/runtime/CGesture.h"
+#include "framework/runtime/CMenu.h"
+#include "framework/runtime/CMessage.h"
+#include "framework/runtime/CMouseState.h"
+#include "framework/runtime/CPixBufPool.h"
+#include "framework/runtime/CProcess.h"
+#include "framework/runtime/CTask.h"
+#include "framework/runtime/CViewBuilder.h"
+#include "framework/runtime/CWindow.h"
+#include "framework/runtime/FrameworkIDs.h"
+#include "framework/runtime/FrameworkStatics.h"
+#include "framework/text/CString.h"
+#include "platform/app/PlatBundle.h"
+#include "platform/loop/PlatLoop.h"
+
+namespace Tarvo {
+namespace {
+
+using Log = std::vector<std::string>;
+constexpr OSStatus kDefault = -50; // the default handling without a handler call
+
+std::string Text(const CString& s) {
+  return std::string(reinterpret_cast<const char*>(s.UTF8Bytes()), s.Bytes());
+}
+
+class NamedTask : public CTask {
+public:
+  explicit NamedTask(Log& log) : CTask(false), fLog(log) {}
+  bool TaskString(CString& name) const override {
+    name = "Rename";
+    return true;
+  }
+  void DoUndo() override { fLog.push_back("undo"); }
+  void DoRedo() override { fLog.push_back("do"); }
+
+private:
+  Log& fLog;
+};
+
+class TestProcess : public CProcess {
+public:
+  int menuBarsMade = 0;
+  int selfLocalizeAsked = 0;
+  bool withStack = true;
+  CMenuBar* MakeMainMenuBar() override {
+    ++menuBarsMade;
+    return nullptr;
+  }
+  CTaskStack* MakeTaskStack() override { return withStack ? new CTaskStack : nullptr; }
+  bool SelfLocalize() override {
+    ++selfLocalizeAsked;
+    return true;
+  }
+};
+
+/// A messenger under the process that takes the focus and records commands.
+class Sink : public CMessenger {
+public:
+  explicit Sink(CMessenger* supervisor) {
+    SetSupervisor(supervisor);
+    SetCanTarget(true);
+    SetCanBullseye(true);
+  }
+  Log commands;
+  bool HandleCommand(const CCommandMessage& msg) override {
+    commands.push_back(Text(msg.ID().GetNameString()));
+    return true;
+  }
+};
+
+class RecordingItem : public CMenuItem {
+public:
+  explicit RecordingItem(CItemID id) : fID(id) {}
+  int selected = 0;
+  bool enabled = false;
+  std::string text;
+  CItemID CommandID() const override { return fID; }
+  bool DispatchItemSelect(const plat::Event*, const plat::HICommand&) override {
+    ++selected;
+    return true;
+  }
+  void SetEnabled(bool on, CMenu*, unsigned long) override { enabled = on; }
+  void SetChecked(bool, CMenu*, unsigned long) override {}
+  void SetText(const CString& t, CMenu*, unsigned long) override { text = Text(t); }
+  void SetRadio(CItemID, CMenu*, unsigned long) override {}
+
+private:
+  CItemID fID;
+};
+
+class TestDesktop : public CDesktop {
+public:
+  int menuSelects = 0;
+  void MenuSelect(const CPointL&) override {
+    EXPECT_TRUE(CProcess::gMenuTracking);
+    ++menuSelects;
+  }
+};
+
+class TestWindow : public CWindow {
+public:
+  TestWindow(CRectL bounds, bool active, uint32_t kind = 0)
+      : fBounds(bounds), fActive(active), fKind(kind) {}
+  Log log;
+  CWindow* owner = nullptr;
+  CMessenger* messenger = nullptr;
+  void Select() override { log.push_back("select"); }
+  bool IsCollapsed() const override { return false; }
+  void Normalize() override {}
+  WindowRef GetOSWindow() const override { return nullptr; }
+  bool IsActive() const override { return fActive; }
+  uint32_t KindFlags() const override { return fKind; }
+  CRectL Bounds() const override { return fBounds; }
+  CWindow* GetOwnerWindow() const override { return owner; }
+  CMessenger* WindowMessenger() override { return messenger; }
+  void MouseInView(const CMouseState& s) override {
+    log.push_back("mouse " + std::to_string(s.Where().h) + "," + std::to_string(s.Where().v));
+  }
+  void GestureRotate(const CRotateGesture& g) override {
+    log.push_back(g.Ended() ? "rotate end" : "rotate " + std::to_string(int(g.Degrees())));
+  }
+
+private:
+  CRectL fBounds;
+  bool fActive;
+  uint32_t fKind;
+};
+
+class InputTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    plat::FlushEventQueue(plat::GetMainEventQueue());
+    process = std::make_unique<TestProcess>();
+    desktop = std::make_unique<TestDesktop>();
+    desktop->SetMenuBarBounds({0, 0, 1000, 22});
+  }
+  void TearDown() override {
+    CPopup::CloseAllPopups(false);
+    desktop.reset();
+    process.reset();
+  }
+  static plat::EventPtr Event(uint32_t cls, uint32_t kind) {
+    plat::EventPtr e;
+    plat::CreateEvent(cls, kind, 0, e);
+    return e;
+  }
+  static plat::EventPtr Command(const char (&code)[5]) {
+    plat::EventPtr e = Event(plat::FourCharCode("cmds"), 1);
+    plat::HICommand c;
+    c.commandID = plat::FourCharCode(code);
+    e->SetParameter(plat::kEventParamDirectObject, c);
+    return e;
+  }
+  static plat::EventPtr MouseDown(float x, float y, uint32_t button) {
+    plat::EventPtr e = Event(plat::FourCharCode("mous"), 1);
+    e->SetParameter(plat::kEventParamMouseLocation, plat::HIPoint{x, y});
+    e->SetParameter(plat::kEventParamMouseButton, button);
+    return e;
+  }
+  OSStatus Handle(OSStatus (CProcess::*handler)(THandlerInfo&), const plat::EventPtr& e) {
+    THandlerInfo info{e.get(), nullptr};
+    return (process.get()->*handler)(info);
+  }
+
+  std::unique_ptr<TestProcess> process;
+  std::unique_ptr<TestDesktop> desktop;
+};
+
+TEST_F(InputTest, SystemCommandsReachMenuItemsOrBecomeFrameworkCommands) {
+  Sink sink(process.get());
+  ASSERT_TRUE(sink.BecomeBullseye(true));
+
+  // No menu item carries 'abou': it reaches the bullseye as the about command.
+  EXPECT_EQ(Handle(&CProcess::HandleCommandProcess, Command("abou")), 0);
+  EXPECT_EQ(sink.commands, (Log{"tarvo/command/about"}));
+
+  // An item of the menu bar that carries the command is chosen instead.
+  const uint32_t own = kCmnd_New.ID().Value();
+  RecordingItem item(kCmnd_New.ID());
+  CMenu menu;
+  menu.AddItem(&item);
+  CMenuBar bar;
+  bar.AddMenu(&menu);
+  desktop->InstallMenuBar(&bar);
+  plat::EventPtr e = Event(plat::FourCharCode("cmds"), 1);
+  plat::HICommand c;
+  c.commandID = own;
+  e->SetParameter(plat::kEventParamDirectObject, c);
+  EXPECT_EQ(Handle(&CProcess::HandleCommandProcess, e), 0);
+  EXPECT_EQ(item.selected, 1);
+  EXPECT_EQ(sink.commands.size(), 1u);
+
+  // Unknown commands and unreadable ones go to the default handling.
+  EXPECT_EQ(Handle(&CProcess::HandleCommandProcess, Command("zzzz")), kDefault);
+  EXPECT_EQ(Handle(&CProcess::HandleCommandProcess, Event(plat::FourCharCode("cmds"), 1)), kDefault);
+  desktop->RemoveMenuBar();
+}
+
+TEST_F(InputTest, UndoRedoAndQuitThroughTheProcess) {
+  Log log;
+  CCommandMessage toggle(kCmnd_UndoRedo.ID());
+  EXPECT_FALSE(process->HandleCommand(toggle)); // empty stack: on to the chain
+
+  process->GetTaskStack()->Do(new NamedTask(log));
+  RecordingItem undoItem(kCmnd_Undo.ID()), redoItem(kCmnd_Redo.ID());
+  EXPECT_TRUE(process->HandleMenu(CMenuMessage(kCmnd_Undo.ID(), &undoItem, false)));
+  EXPECT_TRUE(undoItem.enabled);
+  EXPECT_EQ(undoItem.text, "Undo Rename");
+  EXPECT_FALSE(process->HandleMenu(CMenuMessage(kCmnd_Redo.ID(), &redoItem, false)));
+
+  EXPECT_TRUE(process->HandleCommand(CCommandMessage(kCmnd_Undo.ID())));
+  EXPECT_TRUE(process->HandleMenu(CMenuMessage(kCmnd_Redo.ID(), &redoItem, false)));
+  EXPECT_EQ(redoItem.text, "Redo Rename");
+  EXPECT_TRUE(process->HandleCommand(toggle)); // redoes
+  EXPECT_EQ(log, (Log{"do", "undo", "do"}));
+
+  // In a modal state the process leaves menus alone.
+  desktop->EnterModalState();
+  RecordingItem modal(kCmnd_Undo.ID());
+  EXPECT_FALSE(process->HandleMenu(CMenuMessage(kCmnd_Undo.ID(), &modal, false)));
+  desktop->LeaveModalState();
+
+  process->Open();
+  EXPECT_FALSE(process->IsClosing());
+  EXPECT_TRUE(process->HandleCommand(CCommandMessage(kCmnd_Quit.ID())));
+  EXPECT_TRUE(process->IsClosing());
+}
+
+TEST_F(InputTest, MenuBarClicksAndTheMouse) {
+  // A middle-button click in the menu bar opens no menu.
+  EXPECT_EQ(Handle(&CProcess::HandleMouseDown, MouseDown(10, 5, 3)), kDefault);
+  EXPECT_EQ(desktop->menuSelects, 0);
+  EXPECT_EQ(Handle(&CProcess::HandleMouseDown, MouseDown(10, 5, 1)), 0);
+  EXPECT_EQ(desktop->menuSelects, 1);
+  EXPECT_FALSE(CProcess::gMenuTracking);
+  EXPECT_EQ(Handle(&CProcess::HandleMouseDown, MouseDown(10, 50, 1)), kDefault);
+
+  // The mouse over an active window reaches it in its own coordinates.
+  TestWindow window({100, 100, 300, 300}, true);
+  process->MouseEvent(CMouseState(CPointL(150, 120), CKeyboardMod(), CSystemTime()));
+  EXPECT_EQ(window.log, (Log{"mouse 50,20"}));
+
+  // In the background the process only clears the mouse view.
+  CCursor(7).Set();
+  process->Suspend();
+  process->MouseEvent(CMouseState(CPointL(5, 500), CKeyboardMod(), CSystemTime()));
+  EXPECT_EQ(CCursor::Current(), 7);
+  process->Resume(false);
+  process->MouseEvent(CMouseState(CPointL(5, 500), CKeyboardMod(), CSystemTime()));
+  EXPECT_EQ(CCursor::Current(), ArrowCursor().ID());
+}
+
+TEST_F(InputTest, PopupsDecideAboutClicks) {
+  TestWindow other({0, 100, 50, 150}, true);
+  TestWindow popup({200, 100, 250, 150}, true);
+  const uint32_t mous = plat::FourCharCode("mous");
+
+  CPopup::Opened(&popup, false);
+  plat::EventPtr onDesktop = MouseDown(500, 500, 1);
+  EXPECT_TRUE(process->PreprocessEvent(onDesktop.get(), mous, 1)); // still dispatched
+  EXPECT_FALSE(CPopup::PopupsAreOpen());
+
+  CPopup::Opened(&popup, false);
+  plat::EventPtr inOther = MouseDown(10, 120, 1);
+  EXPECT_FALSE(process->PreprocessEvent(inOther.get(), mous, 1)); // swallowed
+  EXPECT_FALSE(CPopup::PopupsAreOpen());
+}
+
+TEST_F(InputTest, RotationIsNegatedAndEndsOnce) {
+  TestWindow window({0, 30, 400, 400}, true);
+  plat::EventPtr rotate = Event(plat::FourCharCode("gest"), 6);
+  rotate->SetParameter(plat::kEventParamMouseLocation, plat::HIPoint{50, 50});
+  rotate->SetParameter(plat::kEventParamRotationAmount, plat::Float32{30});
+  EXPECT_EQ(Handle(&CProcess::HandleGestureRotate, rotate), 0);
+  EXPECT_TRUE(process->IsRotating());
+
+  plat::EventPtr ended = Event(plat::FourCharCode("gest"), 2);
+  ended->SetParameter(plat::kEventParamMouseLocation, plat::HIPoint{50, 50});
+  EXPECT_EQ(Handle(&CProcess::HandleGestureEnded, ended), 0);
+  EXPECT_EQ(Handle(&CProcess::HandleGestureEnded, ended), 0);
+  EXPECT_EQ(window.log, (Log{"rotate -30", "rotate end"}));
+
+  EXPECT_EQ(Handle(&CProcess::HandleGestureRotate, Event(plat::FourCharCode("gest"), 6)),
+            plat::eventParameterNotFoundErr);
+}
+
+class ViewInWindow : public CView {
+public:
+  explicit ViewInWindow(CMessenger* supervisor, CWindow* window) : fWindow(window) {
+    SetSupervisor(supervisor);
+    SetCanTarget(true);
+    SetCanBullseye(true);
+  }
+  CWindow* GetWindow() const override { return fWindow; }
+
+private:
+  CWindow* fWindow;
+};
+
+TEST_F(InputTest, OKKeyInAnOwnedWindowSelectsItsOwner) {
+  TestWindow owner({0, 30, 100, 100}, true);
+  TestWindow sheet({0, 30, 100, 100}, true, CWindow::kKindOwned);
+  sheet.owner = &owner;
+  ViewInWindow view(process.get(), &sheet);
+  sheet.messenger = &view;
+  ASSERT_TRUE(view.BecomeBullseye(true));
+  CKeyboardMessage ok(kMsg_KeyChar.ID(), CKeyboardKey(36, '\r'), CKeyboardMod(), false);
+  ASSERT_TRUE(ok.IsOK());
+  EXPECT_TRUE(process->HandleKeyboard(ok));
+  EXPECT_EQ(owner.log, (Log{"select"}));
+  EXPECT_FALSE(view.IsBullseye());
+}
+
+// Process files ----------------------------------------------------------------------------
+
+class PrefsTest : public InputTest {
+protected:
+  void SetUp() override {
+    InputTest::SetUp();
+    char tmpl[] = "/tmp/kelvra-h7p-XXXXXX";
+    ASSERT_NE(::mkdtemp(tmpl), nullptr);
+    root = tmpl;
+    const char* old = std::getenv("XDG_CONFIG_HOME");
+    savedConfig = old ? old : "";
+    hadConfig = old != nullptr;
+    ::setenv("XDG_CONFIG_HOME", root.c_str(), 1);
+  }
+  void TearDown() override {
+    (void)std::system(("rm -rf '" + root + "'").c_str());
+    hadConfig ? (void)::setenv("XDG_CONFIG_HOME", savedConfig.c_str(), 1)
+              : (void)::unsetenv("XDG_CONFIG_HOME");
+    InputTest::TearDown();
+  }
+  bool Save(const std::string& bytes) {
+    CMemoryContainer data(16);
+    data.Put(bytes.data(), static_cast<unsigned long>(bytes.size()));
+    return process->SavePrefsData(CString(), CString(), CString("Prefs.dat"), data, false);
+  }
+  std::string root, savedConfig;
+  bool hadConfig = false;
+};
+
+TEST_F(PrefsTest, WholeFilePreferenceData) {
+  CMemoryContainer data(16);
+  data.Put("junk", 4);
+  EXPECT_FALSE(process->LoadPrefsData(CString(), CString(), CString("Prefs.dat"), data, false));
+  EXPECT_EQ(data.GetLength(), 0u);
+  EXPECT_EQ(data.GetPosition(), 0u);
+
+  ASSERT_TRUE(Save(std::string(100, 'x')));
+  ASSERT_TRUE(Save("0123456789"));
+  struct stat st;
+  ASSERT_EQ(::stat((root + "/Prefs.dat").c_str(), &st), 0);
+  EXPECT_EQ(st.st_size, 10);
+  ASSERT_TRUE(process->LoadPrefsData(CString(), CString(), CString("Prefs.dat"), data, false));
+  EXPECT_EQ(data.GetLength(), 10u);
+  EXPECT_EQ(data.GetPosition(), 0u);
+  EXPECT_EQ(std::string(static_cast<const char*>(data.Block().Data()), 10), "0123456789");
+
+  // An empty container leaves an empty file, which then loads as nothing.
+  ASSERT_TRUE(Save(""));
+  ASSERT_EQ(::stat((root + "/Prefs.dat").c_str(), &st), 0);
+  EXPECT_EQ(st.st_size, 0);
+  EXPECT_FALSE(process->LoadPrefsData(CString(), CString(), CString("Prefs.dat"), data, false));
+
+  // No temporary file is left beside it; a name with a slash stays a leaf.
+  CMemoryContainer other(16);
+  other.Put("a", 1);
+  EXPECT_TRUE(process->SavePrefsData(CString(), CString(), CString("../up"), other, false));
+  std::string listing;
+  (void)std::system(("ls -A '" + root + "' > '" + root + ".ls'").c_str());
+  std::ifstream in(root + ".ls");
+  std::stringstream ss;
+  ss << in.rdbuf();
+  ::unlink((root + ".ls").c_str());
+  EXPECT_EQ(ss.str(), "..:up\nPrefs.dat\n");
+}
+
+TEST_F(InputTest, ObjectsMadeOnDemandAndFixedAnswers) {
+  EXPECT_EQ(process->GetMainMenuBar(), nullptr);
+  EXPECT_EQ(process->GetMainMenuBar(), nullptr);
+  EXPECT_EQ(process->menuBarsMade, 2);
+  EXPECT_TRUE(process->IsSelfLocalized());
+  EXPECT_TRUE(process->IsSelfLocalized());
+  EXPECT_EQ(process->selfLocalizeAsked, 1);
+  CPixBufPool* pool = process->GetPixBufPool();
+  ASSERT_NE(pool, nullptr);
+  EXPECT_EQ(pool, process->GetPixBufPool());
+  EXPECT_EQ(pool->Count(), 4);
+  EXPECT_EQ(pool->Size(), 4096u);
+
+  struct Case {
+    int kind;
+    const char* name;
+    const char (&sig)[5];
+  };
+  for (const Case& c : {Case{1, "Tarvo_WindowClass", "Tmvw"}, Case{2, "Tarvo_ModalClass", "Tctl"},
+                        Case{3, "Tarvo_FloatingClass", "Tpop"}, Case{4, "Tarvo_PopupClass", "Tcbx"},
+                        Case{7, "Tarvo_MDIChildClass", "Twin"}, Case{9, "Tarvo_WindowClass", "Twin"}}) {
+    EXPECT_STREQ(process->GetWindowClassName(c.kind), c.name) << c.kind;
+    EXPECT_EQ(process->GetWindowSignature(c.kind), plat::FourCharCode(c.sig)) << c.kind;
+  }
+}
+
+TEST(BundleLayout, InstalledAndBuildTreeLayouts) {
+  const plat::app::BundleLayout installed = plat::app::LayoutForExecutable("/opt/k/bin/kelvra");
+  EXPECT_EQ(installed.prefix, "/opt/k");
+  EXPECT_EQ(installed.executable, "/opt/k/bin");
+  EXPECT_EQ(installed.resources, "/opt/k/share/kelvra");
+  EXPECT_EQ(installed.frameworks, "/opt/k/lib/kelvra");
+  EXPECT_EQ(installed.plugins, "/opt/k/lib/kelvra/plugins");
+  const plat::app::BundleLayout built = plat::app::LayoutForExecutable("/b/framework/tests_bin");
+  EXPECT_EQ(built.prefix, "/b/framework");
+  EXPECT_EQ(built.resources, "/b/framework/share/kelvra");
+  EXPECT_FALSE(plat::app::MainBundle().executableFile.empty());
+  EXPECT_EQ(plat::app::ReplaceFileContents("/tmp", "..", "x", 1), -37);
+  EXPECT_EQ(plat::app::ReplaceFileContents("/tmp", "a/b", "x", 1), -37);
+}
+
+// Registrations made before main --------------------------------------------------------------
+
+TEST(FrameworkStatics, VocabularyAndRegistries) {
+  EXPECT_EQ(kAlert_Yes.ID(), kAlert_OK.ID());
+  EXPECT_EQ(kAlert_DontSave.ID(), kAlert_Other.ID());
+  EXPECT_EQ(CObjID("Tarvo/Message/KeyDown"), kMsg_KeyDown.ID());
+  EXPECT_EQ(CObjID("tarvo/tab/pane", 100, 5).Value(), kID_TabPane.ID().Value() + 5);
+  EXPECT_GE(kID_TabStack.ID().Value(), kID_TabPane.ID().Value() + 100);
+  EXPECT_GE(kID_TabDock.ID().Value(), kID_TabStack.ID().Value() + 100);
+  EXPECT_GE(CObjID("tests/after-the-tabs").Value(), kID_TabDock.ID().Value() + 100);
+  EXPECT_TRUE(CObjID::IsMenuID(kMenu_Edit.ID().Value()));
+  EXPECT_EQ(kItem_NULL.Value(), 0u);
+
+  ASSERT_NE(CViewBuilderBase::GetBuilder("CStaticText"), nullptr);
+  EXPECT_EQ(CViewBuilderBase::GetBuilder("CStaticText")->Family(), CViewBuilderBase::kPaneBuilder);
+  EXPECT_EQ(CViewBuilderBase::GetBuilder("CDialog")->Family(), CViewBuilderBase::kWindowBuilder);
+  EXPECT_EQ(CViewBuilderBase::GetBuilder("CContext")->Family(), CViewBuilderBase::kViewBuilder);
+  EXPECT_EQ(CViewBuilderBase::GetBuilder("CNoSuchView"), nullptr);
+  EXPECT_NE(CButtonGraphic::FindStyle("CBevelButtonGraphic"), nullptr);
+
+  struct Case {
+    bool enabled, active, a, b;
+    EButtonState state;
+  };
+  for (const Case& c : {Case{true, false, true, true, kButtonInactive},
+                        Case{true, true, true, false, kButtonPressed},
+                        Case{true, true, false, true, kButtonRollover},
+                        Case{true, true, false, false, kButtonNormal},
+                        Case{false, true, true, true, kButtonDisabled},
+                        Case{false, false, true, true, kButtonDisabledInactive}})
+    EXPECT_EQ(MakeButtonState(c.enabled, c.active, c.a, c.b), c.state);
+  EXPECT_EQ(ThemeButtonOutset(0xFFFF, ThemeButtonDrawInfo()), ThemeMargins());
+}
+
+} // namespace
+} // namespace Tarvo
