@@ -104,19 +104,25 @@ TEST(DecoderInterface, FailedAllocationsAnswerOutOfMemoryAndLeakNothing) {
       CountingMemory::Release(&static_cast<Failing*>(context)->counting, pointer, scratch);
     }
   };
-  const auto jpeg = Encode({40, 24, 3, 2, 2, 90}, MakeImage(40, 24, 3));
-  // Let the decode get further each time, until it completes.
-  for (int allowed = 0;; ++allowed) {
-    Failing failing{{}, allowed};
-    DexJPEGResult result = 1;
-    {
-      ScopedLibrary library({&failing, &Failing::Allocate, &Failing::Release});
-      Decode(jpeg, DexJPEGColorSpaceRGB, 3, false, &result);
+  // A sequential and a progressive stream (whole-image stores).
+  EncodeSpec progressive{40, 24, 3, 2, 2, 90};
+  progressive.progressive = true;
+  const std::vector<uint8_t> streams[] = {Encode({40, 24, 3, 2, 2, 90}, MakeImage(40, 24, 3)),
+                                          Encode(progressive, MakeImage(40, 24, 3))};
+  for (const auto& jpeg : streams) {
+    // Let the decode get further each time, until it completes.
+    for (int allowed = 0;; ++allowed) {
+      Failing failing{{}, allowed};
+      DexJPEGResult result = 1;
+      {
+        ScopedLibrary library({&failing, &Failing::Allocate, &Failing::Release});
+        Decode(jpeg, DexJPEGColorSpaceRGB, 3, false, &result);
+      }
+      EXPECT_TRUE(failing.counting.blocks.empty()) << allowed;
+      if (result == 0) break;
+      EXPECT_EQ(result, kDexJPEGErrOutOfMemory) << allowed;
+      ASSERT_LT(allowed, 100);
     }
-    EXPECT_TRUE(failing.counting.blocks.empty()) << allowed;
-    if (result == 0) break;
-    EXPECT_EQ(result, kDexJPEGErrOutOfMemory) << allowed;
-    ASSERT_LT(allowed, 100);
   }
 }
 
@@ -237,7 +243,8 @@ TEST_P(OtherEncoders, MatchReference) {
 INSTANTIATE_TEST_SUITE_P(Files, OtherEncoders,
                          ::testing::Values("cjpeg-420-optimized.jpg", "cjpeg-422-restart.jpg", "cjpeg-grey.jpg",
                                            "cjpeg-444.jpg", "cjpeg-scans-restart.jpg", "ffmpeg-420.jpg",
-                                           "ffmpeg-422.jpg", "imagemagick-cmyk.jpg"),
+                                           "ffmpeg-422.jpg", "imagemagick-cmyk.jpg", "cjpeg-420-progressive.jpg",
+                                           "cjpeg-refinement-script.jpg", "jpegtran-cmyk-progressive.jpg"),
                          [](const auto& info) {
                            std::string name = info.param;
                            for (char& c : name) {
