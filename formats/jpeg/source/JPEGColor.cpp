@@ -160,21 +160,22 @@ struct YCCKToRGBOp {
 
 inline __m128i Load8(const int16_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
 
-// (max(v + 1024, 0) + 4) >> 3, saturated to a byte: the level-shifted sample.
-inline __m128i LevelHalf(__m128i v) {
-  v = _mm_max_epi16(_mm_add_epi16(v, _mm_set1_epi16(1024)), _mm_setzero_si128());
-  return _mm_srli_epi16(_mm_add_epi16(v, _mm_set1_epi16(4)), 3);
-}
+// (v + 1024 + 4) >> 3, saturated to a byte by the caller's pack: the
+// level-shifted sample. Samples are never below -1024, so the sum is never
+// negative.
+inline __m128i LevelHalf(__m128i v) { return _mm_srli_epi16(_mm_add_epi16(v, _mm_set1_epi16(1024 + 4)), 3); }
 
 inline __m128i Level16(const int16_t* p) { return _mm_packus_epi16(LevelHalf(Load8(p)), LevelHalf(Load8(p + 8))); }
 
-inline __m128i Finish(__m128i v) {
-  v = _mm_max_epi16(v, _mm_setzero_si128());
-  return _mm_srli_epi16(_mm_add_epi16(v, _mm_set1_epi16(4)), 3);
-}
+// The sum already holds the rounding 4; the arithmetic shift leaves negative
+// values negative and the byte pack that follows takes them to 0.
+inline __m128i Finish(__m128i v) { return _mm_srai_epi16(v, 3); }
+
+// Luma with the level shift (1024) and the rounding of Finish (4) added.
+inline __m128i BiasedLuma(__m128i y) { return _mm_add_epi16(y, _mm_set1_epi16(1024 + 4)); }
 
 inline void YCCHalf(__m128i y, __m128i cb, __m128i cr, __m128i* r, __m128i* g, __m128i* b) {
-  y = _mm_add_epi16(y, _mm_set1_epi16(1024));
+  y = BiasedLuma(y);
   *r = Finish(_mm_add_epi16(_mm_add_epi16(y, cr), _mm_mulhi_epi16(cr, _mm_set1_epi16(26345))));
   const __m128i gCr = _mm_mulhi_epu16(_mm_add_epi16(cr, _mm_set1_epi16(1345)), _mm_set1_epi16(int16_t(46802)));
   const __m128i gCb = _mm_mulhi_epi16(cb, _mm_set1_epi16(22554));
@@ -231,8 +232,7 @@ struct VectorOf<YCCHalfToRGBOp<kFill>> {
     const __m128i gc = _mm_add_epi16(_mm_sub_epi16(gCr, _mm_set1_epi16(960)), _mm_mulhi_epi16(cb, _mm_set1_epi16(22554)));
     const __m128i bCb = _mm_mulhi_epu16(_mm_add_epi16(cb, _mm_set1_epi16(1344)), _mm_set1_epi16(int16_t(50594)));
     const __m128i bc = _mm_sub_epi16(_mm_add_epi16(cb, bCb), _mm_set1_epi16(1038));
-    const __m128i bias = _mm_set1_epi16(1024);
-    const __m128i y0 = _mm_add_epi16(Load8(s[0] + x), bias), y1 = _mm_add_epi16(Load8(s[0] + x + 8), bias);
+    const __m128i y0 = BiasedLuma(Load8(s[0] + x)), y1 = BiasedLuma(Load8(s[0] + x + 8));
     int i = 0;
     if constexpr (kFill) o[i++] = _mm_set1_epi8(char(fill));
     o[i] = _mm_packus_epi16(Finish(_mm_add_epi16(y0, _mm_unpacklo_epi16(rc, rc))),

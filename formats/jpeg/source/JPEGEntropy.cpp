@@ -4,9 +4,24 @@
 
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace DexJPEG::Impl {
 
 namespace {
+
+// Clears one block's 64 coefficients in line: a call per block costs more
+// than the stores.
+inline void ClearBlock(int16_t* block) {
+#if defined(__SSE2__)
+  const __m128i zero = _mm_setzero_si128();
+  for (int i = 0; i < 8; ++i) _mm_storeu_si128(reinterpret_cast<__m128i*>(block + 8 * i), zero);
+#else
+  std::memset(block, 0, 64 * sizeof(int16_t));
+#endif
+}
 
 // Buffered bytes that let a block be decoded without availability tests:
 // far more than the longest block (about 430 bytes with every byte stuffed).
@@ -229,7 +244,7 @@ bool JPEGDecoder::DecodeMCUs(const Destination& d, uint32_t count) {
         if (dcOnly) {
           last = fast ? DecodeBlock<true, true>(block, sc, state) : DecodeBlock<false, true>(block, sc, state);
         } else {
-          std::memset(block, 0, 64 * sizeof(int16_t));
+          ClearBlock(block);
           last = fast ? DecodeBlock<true, false>(block, sc, state) : DecodeBlock<false, false>(block, sc, state);
         }
         if (!fast) {

@@ -117,16 +117,13 @@ void DCFill(const int16_t* c, const QuantTable& q, int16_t* out, uint32_t stride
 
 #if DEXJPEG_SSE2
 
-// 32-bit lane products, low 32 bits (the same for signed and unsigned).
-inline __m128i Mul32(__m128i a, __m128i b) {
-  const __m128i even = _mm_mul_epu32(a, b);
-  const __m128i odd = _mm_mul_epu32(_mm_srli_epi64(a, 32), _mm_srli_epi64(b, 32));
-  return _mm_unpacklo_epi32(_mm_shuffle_epi32(even, _MM_SHUFFLE(0, 0, 2, 0)),
-                            _mm_shuffle_epi32(odd, _MM_SHUFFLE(0, 0, 2, 0)));
-}
-
+// x * c9 in 32-bit lanes, low 32 bits, for 0 <= c9 < 32768: the 16-bit
+// halves of each lane are multiplied apart (the low half unsigned) and the
+// partial products summed, which is exact modulo 2^32.
 inline __m128i MulC32(__m128i x, int32_t c9) {
-  return Mul32(_mm_srai_epi32(_mm_add_epi32(x, _mm_set1_epi32(256)), 9), _mm_set1_epi32(c9));
+  const __m128i y = _mm_srai_epi32(_mm_add_epi32(x, _mm_set1_epi32(256)), 9);
+  const __m128i c = _mm_set1_epi16(int16_t(c9));
+  return _mm_add_epi32(_mm_mullo_epi16(y, c), _mm_slli_epi32(_mm_mulhi_epu16(y, c), 16));
 }
 
 // First pass on four columns, 32-bit lanes.
