@@ -151,7 +151,7 @@ inline __attribute__((always_inline)) int JPEGDecoder::DecodeBlock(int16_t* coef
   }
   int32_t diff = 0;
   if (s != 0) {
-    diff = Extend(int32_t(bits >> (64 - s)), s);
+    diff = ExtendTop(bits, s);
     bits <<= s;
     count -= s;
   }
@@ -195,7 +195,7 @@ inline __attribute__((always_inline)) int JPEGDecoder::DecodeBlock(int16_t* coef
     const int size = symbol & 0x0F;
     int32_t value = 0;
     if (size != 0) {
-      value = Extend(int32_t(bits >> (64 - size)), size);
+      value = ExtendTop(bits, size);
       bits <<= size;
       count -= size;
     }

@@ -40,6 +40,14 @@ inline int32_t Extend(int32_t bits, int s) {
   return s == 0 ? 0 : (bits < (1 << (s - 1)) ? bits - (1 << s) + 1 : bits);
 }
 
+// EXTEND of the s (1..16) bits at the top of a left-aligned reservoir,
+// without a branch on the sign: a leading 0 bit marks a negative value.
+inline int32_t ExtendTop(uint64_t bits, int s) {
+  const int64_t top = int64_t(bits >> (64 - s));
+  const int64_t negative = ~(int64_t(bits) >> 63);
+  return int32_t(top + (negative & (1 - (int64_t(1) << s))));
+}
+
 // Looks a code longer than 8 bits up. `top16` holds the next 16 bits of the
 // stream. Answers the symbol and stores the code length in *length, or
 // answers -1 when no code matches.
