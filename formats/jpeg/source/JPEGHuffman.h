@@ -37,7 +37,11 @@ extern const uint8_t kZigZag[64];
 
 // T.81 EXTEND: `bits` holds s bits read from the stream.
 inline int32_t Extend(int32_t bits, int s) {
-  return s == 0 ? 0 : (bits < (1 << (s - 1)) ? bits - (1 << s) + 1 : bits);
+  if (s == 0) return 0;
+  // A leading 0 bit marks a negative value; chosen by mask, since the sign of
+  // a coefficient cannot be predicted.
+  const int32_t negative = ((bits >> (s - 1)) & 1) - 1;
+  return bits + (negative & int32_t(1 - (int64_t(1) << s)));
 }
 
 // EXTEND of the s (1..16) bits at the top of a left-aligned reservoir,
