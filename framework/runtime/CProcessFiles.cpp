@@ -15,6 +15,7 @@
 #include "framework/text/CString.h"
 #include "framework/text/TextEncodings.h"
 #include "platform/app/PlatBundle.h"
+#include "platform/fs/PlatFS.h"
 
 namespace Tarvo {
 
@@ -117,7 +118,7 @@ bool CProcess::SavePrefsData(const CString&, const CString&, const CString& name
     if (folder.empty())
       return false;
     const CMemoryBlock& bytes = data.Block();
-    return plat::app::ReplaceFileContents(folder, leaf, bytes.Data(),
+    return plat::fs::ReplaceFileContents(folder, leaf, bytes.Data(),
                                           static_cast<std::size_t>(data.GetLength())) == 0;
   } catch (...) {
     return false;

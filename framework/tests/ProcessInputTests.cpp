@@ -27,6 +27,7 @@
 #include "framework/runtime/FrameworkStatics.h"
 #include "framework/text/CString.h"
 #include "platform/app/PlatBundle.h"
+#include "platform/fs/PlatFS.h"
 #include "platform/loop/PlatLoop.h"
 
 namespace Tarvo {
@@ -429,8 +430,8 @@ TEST(BundleLayout, InstalledAndBuildTreeLayouts) {
   EXPECT_EQ(built.prefix, "/b/framework");
   EXPECT_EQ(built.resources, "/b/framework/share/kelvra");
   EXPECT_FALSE(plat::app::MainBundle().executableFile.empty());
-  EXPECT_EQ(plat::app::ReplaceFileContents("/tmp", "..", "x", 1), -37);
-  EXPECT_EQ(plat::app::ReplaceFileContents("/tmp", "a/b", "x", 1), -37);
+  EXPECT_EQ(plat::fs::ReplaceFileContents("/tmp", "..", "x", 1), -37);
+  EXPECT_EQ(plat::fs::ReplaceFileContents("/tmp", "a/b", "x", 1), -37);
 }
 
 // Registrations made before main --------------------------------------------------------------

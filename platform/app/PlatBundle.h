@@ -48,13 +48,6 @@ const BundleLayout& MainBundle();
 /// is no home to put it in.
 std::string PreferencesFolder();
 
-/// Replaces the file called leaf in folder with exactly size bytes: writes
-/// a temporary file beside it, flushes it to the disk and renames it over
-/// the old one. leaf must be one path component (no "/", not "", "." or
-/// ".."): -37 otherwise. On failure the old file is left as it was.
-int16_t ReplaceFileContents(const std::string& folder, const std::string& leaf, const void* data,
-                            std::size_t size);
-
 } // namespace plat::app
 
 #endif

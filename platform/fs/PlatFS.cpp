@@ -273,7 +273,10 @@ void Put32(std::string& out, uint32_t v) {
   out += static_cast<char>(v);
 }
 
-bool ReadWholeFile(const std::string& path, std::string& out, uint64_t cap) {
+
+} // namespace
+
+bool ReadSmallFile(const std::string& path, std::string& out, uint64_t cap) {
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
   if (fd < 0)
     return false;
@@ -281,8 +284,10 @@ bool ReadWholeFile(const std::string& path, std::string& out, uint64_t cap) {
   bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && static_cast<uint64_t>(st.st_size) <= cap;
   out.clear();
   char buffer[65536];
-  ssize_t n;
-  while (ok && (n = ::read(fd, buffer, sizeof buffer)) != 0) {
+  while (ok) {
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n == 0)
+      break;
     if (n < 0) {
       if (errno == EINTR)
         continue;
@@ -290,14 +295,55 @@ bool ReadWholeFile(const std::string& path, std::string& out, uint64_t cap) {
       break;
     }
     out.append(buffer, static_cast<std::size_t>(n));
-    if (out.size() > cap)
-      ok = false;
+    ok = out.size() <= cap;
   }
   ::close(fd);
   return ok;
 }
 
-} // namespace
+int16_t ReplaceFileContents(const std::string& folder, const std::string& leaf, const void* data,
+                            std::size_t size, unsigned newMode) {
+  if (leaf.empty() || leaf == "." || leaf == ".." || leaf.find('/') != std::string::npos ||
+      leaf.find('\0') != std::string::npos)
+    return kBdNamErr;
+  if (folder.empty() || (size != 0 && data == nullptr))
+    return kParamErr;
+  const std::string base = folder.back() == '/' ? folder : folder + "/";
+  const std::string target = base + leaf;
+  std::string temp = base + "." + leaf + ".XXXXXX";
+  const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
+  if (fd < 0)
+    return ErrnoToResult(errno);
+  struct stat old;
+  if (::stat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode))
+    ::fchmod(fd, old.st_mode & 07777);
+  else
+    ::fchmod(fd, static_cast<mode_t>(newMode & 07777));
+  int err = 0;
+  const char* p = static_cast<const char*>(data);
+  std::size_t left = size;
+  while (left > 0 && err == 0) {
+    const ssize_t n = ::write(fd, p, left);
+    if (n < 0) {
+      if (errno != EINTR)
+        err = errno;
+    } else {
+      p += n;
+      left -= static_cast<std::size_t>(n);
+    }
+  }
+  if (err == 0 && ::fsync(fd) != 0)
+    err = errno;
+  if (::close(fd) != 0 && err == 0)
+    err = errno;
+  if (err == 0 && ::rename(temp.c_str(), target.c_str()) != 0)
+    err = errno;
+  if (err != 0) {
+    ::unlink(temp.c_str());
+    return ErrnoToResult(err);
+  }
+  return kNoErr;
+}
 
 // Every offset and length is checked against the bytes present.
 bool ParseAppleDouble(const std::string& bytes, std::string* finderInfo, std::string* resource) {
@@ -350,7 +396,7 @@ bool IsNotSupported(int err) { return err == ENOTSUP || err == EOPNOTSUPP; }
 int16_t ReadAppleDoubleMeta(const std::string& path, Meta which, std::string& out) {
   std::string bytes, info, rsrc;
   out.clear();
-  if (!ReadWholeFile(AppleDoublePath(path), bytes, kMaxResourceFork + 4096))
+  if (!ReadSmallFile(AppleDoublePath(path), bytes, kMaxResourceFork + 4096))
     return kNoErr; // no companion: nothing stored
   if (!ParseAppleDouble(bytes, &info, &rsrc))
     return kNoErr;
@@ -387,7 +433,7 @@ int16_t ReadMeta(const std::string& path, Meta which, std::string& out) {
 int16_t WriteAppleDoubleMeta(const std::string& path, Meta which, const std::string& bytes) {
   std::string info, rsrc, current;
   const std::string companion = AppleDoublePath(path);
-  if (ReadWholeFile(companion, current, kMaxResourceFork + 4096))
+  if (ReadSmallFile(companion, current, kMaxResourceFork + 4096))
     ParseAppleDouble(current, &info, &rsrc);
   (which == Meta::kFinderInfo ? info : rsrc) = bytes;
   const bool emptyInfo = std::all_of(info.begin(), info.end(), [](char c) { return c == 0; });
@@ -396,31 +442,8 @@ int16_t WriteAppleDoubleMeta(const std::string& path, Meta which, const std::str
       return ErrnoToResult(errno);
     return kNoErr;
   }
-  // Written beside, then renamed over, so a failure never leaves half a file.
-  std::string temp = companion + ".XXXXXX";
-  int fd = ::mkstemp(temp.data());
-  if (fd < 0)
-    return ErrnoToResult(errno);
   const std::string data = BuildAppleDouble(info, rsrc);
-  std::size_t done = 0;
-  int16_t result = kNoErr;
-  while (done < data.size()) {
-    ssize_t n = ::write(fd, data.data() + done, data.size() - done);
-    if (n < 0) {
-      if (errno == EINTR)
-        continue;
-      result = ErrnoToResult(errno);
-      break;
-    }
-    done += static_cast<std::size_t>(n);
-  }
-  if (::close(fd) != 0 && result == kNoErr)
-    result = ErrnoToResult(errno);
-  if (result == kNoErr && ::rename(temp.c_str(), companion.c_str()) != 0)
-    result = ErrnoToResult(errno);
-  if (result != kNoErr)
-    ::unlink(temp.c_str());
-  return result;
+  return ReplaceFileContents(ParentPath(path), "._" + LeafOf(path), data.data(), data.size());
 }
 
 int16_t WriteMeta(const std::string& path, Meta which, const std::string& bytes) {
@@ -1148,7 +1171,7 @@ namespace {
 
 bool ReadSysFlag(const std::string& path) {
   std::string text;
-  return ReadWholeFile(path, text, 64) && !text.empty() && text[0] == '1';
+  return ReadSmallFile(path, text, 64) && !text.empty() && text[0] == '1';
 }
 
 bool IsRemovableDevice(uint64_t device) {

@@ -93,6 +93,22 @@ enum : int16_t {
 /// The File Manager code for an errno value (-36 for anything unlisted).
 int16_t ErrnoToResult(int err);
 
+// Whole small files ----------------------------------------------------------
+
+/// Reads a regular file of at most cap bytes, without following a symbolic
+/// link in its last component. False when it is missing, not a regular
+/// file, larger than cap or unreadable.
+bool ReadSmallFile(const std::string& path, std::string& out, uint64_t cap);
+
+/// Replaces the file called leaf in folder with exactly size bytes: writes
+/// a temporary file beside it, flushes it to the disk and renames it over
+/// the old one, so a failure never leaves a partial file. The new file
+/// keeps the old one's permissions, or gets newMode when there was none.
+/// leaf must be one path component (no "/", not "", "." or ".."): -37
+/// otherwise. On failure the old file is left as it was.
+int16_t ReplaceFileContents(const std::string& folder, const std::string& leaf, const void* data,
+                            std::size_t size, unsigned newMode = 0600);
+
 // References -------------------------------------------------------------------
 
 struct Ref {

@@ -34,61 +34,6 @@ uint16_t FinderFlags(const CatalogInfo& info) {
   return static_cast<uint16_t>((info.finderInfo[8] << 8) | info.finderInfo[9]);
 }
 
-bool ReadSmallFile(const std::string& path, std::string& out, uint64_t cap) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-  if (fd < 0)
-    return false;
-  struct stat st;
-  bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && static_cast<uint64_t>(st.st_size) <= cap;
-  out.clear();
-  char buffer[16384];
-  while (ok) {
-    ssize_t n = ::read(fd, buffer, sizeof buffer);
-    if (n == 0)
-      break;
-    if (n < 0) {
-      if (errno == EINTR)
-        continue;
-      ok = false;
-      break;
-    }
-    out.append(buffer, static_cast<std::size_t>(n));
-    ok = out.size() <= cap;
-  }
-  ::close(fd);
-  return ok;
-}
-
-// Writes beside the file, then renames over it, so a failure never leaves
-// half a list.
-int16_t WriteWholeFile(const std::string& path, const std::string& bytes) {
-  std::string temp = path + ".XXXXXX";
-  int fd = ::mkstemp(temp.data());
-  if (fd < 0)
-    return ErrnoToResult(errno);
-  int16_t result = kNoErr;
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0) {
-      if (errno == EINTR)
-        continue;
-      result = ErrnoToResult(errno);
-      break;
-    }
-    done += static_cast<std::size_t>(n);
-  }
-  if (result == kNoErr && ::fchmod(fd, 0644) != 0)
-    result = ErrnoToResult(errno);
-  if (::close(fd) != 0 && result == kNoErr)
-    result = ErrnoToResult(errno);
-  if (result == kNoErr && ::rename(temp.c_str(), path.c_str()) != 0)
-    result = ErrnoToResult(errno);
-  if (result != kNoErr)
-    ::unlink(temp.c_str());
-  return result;
-}
-
 int16_t SetFinderInvisible(const Ref& ref, bool invisible) {
   CatalogInfo info;
   if (int16_t err = GetCatalogInfo(ref, kCatInfoFinderInfo, &info, nullptr, nullptr))
@@ -218,7 +163,7 @@ int16_t SetHidden(const Ref& ref, bool hidden) {
       std::string bytes;
       for (const std::string& l : listed)
         bytes += l + "\n";
-      if (int16_t err = WriteWholeFile(path, bytes))
+      if (int16_t err = ReplaceFileContents(folder, ".hidden", bytes.data(), bytes.size(), 0644))
         return err;
     }
   }
