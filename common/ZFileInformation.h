@@ -3,7 +3,7 @@
 // ZFileInformation reads an item's catalogue information once, at the
 // first question, and answers from it: dates, size, type and creator,
 // locked, invisible, folder. A missing item answers zeros and false; a
-// failed read is not retried once made. It holds a copy of the spec and no
+// failed read is not retried once made. It holds a copy of the file specification and no
 // system resource. There are no icons on this platform: GetIconRef answers
 // null.
 //
