@@ -5,6 +5,8 @@
 #include <thread>
 #include <vector>
 
+#include "framework/files/CContainer.h"
+#include "framework/runtime/CError.h"
 #include "framework/text/CString.h"
 
 namespace Tarvo {
@@ -443,6 +445,57 @@ TEST(CString, SharedRecordsSurviveCopiesOnManyThreads) {
   EXPECT_EQ(Str(shared), "a text shared by every thread");
   CString last(shared);
   EXPECT_TRUE(SharesRecord(shared, last));
+}
+
+TEST(CString, StreamForm) {
+  CMemoryContainer c(16);
+  CString().PutStream(c);
+  EXPECT_EQ(c.GetLength(), 4u) << "the empty string is one 32-bit zero";
+  U8("caf\xC3\xA9").PutStream(c);
+  EXPECT_EQ(c.GetLength(), 4u + 4 + 4 + 5);
+  c.SetReadPosition(0);
+  CString s("old");
+  s.GetStream(c);
+  EXPECT_TRUE(s.IsEmpty());
+  s.GetStream(c);
+  EXPECT_EQ(Str(s), "caf\xC3\xA9");
+  EXPECT_EQ(s.Count(), 4u);
+}
+
+TEST(CString, StreamReadFailures) {
+  // Cut short: the string is emptied and the stream's error propagates.
+  CMemoryContainer cut(16);
+  cut.Put_unum32(10);
+  cut.Put_unum32(10);
+  cut.Put("abc", 3);
+  cut.SetReadPosition(0);
+  CString s("old");
+  EXPECT_THROW(s.GetStream(cut), CError);
+  EXPECT_TRUE(s.IsEmpty());
+
+  // A length far beyond the data fails without reserving it first.
+  CMemoryContainer huge(16);
+  huge.Put_unum32(0xFFFFFFF0u);
+  huge.Put_unum32(1);
+  huge.Put("x", 1);
+  huge.SetReadPosition(0);
+  EXPECT_THROW(s.GetStream(huge), CError);
+  EXPECT_TRUE(s.IsEmpty());
+
+  // A character count no text of that length can have is recounted.
+  CMemoryContainer odd(16);
+  odd.Put_unum32(3);
+  odd.Put_unum32(99);
+  odd.Put("abc", 3);
+  odd.Put_unum32(3);
+  odd.Put_unum32(0);
+  odd.Put("abc", 3);
+  odd.SetReadPosition(0);
+  for (int i = 0; i < 2; ++i) {
+    s.GetStream(odd);
+    EXPECT_EQ(Str(s), "abc");
+    EXPECT_EQ(s.Count(), 3u);
+  }
 }
 
 } // namespace

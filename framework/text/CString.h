@@ -35,6 +35,7 @@
 namespace Tarvo {
 
 class CString;
+class CStream;
 
 /// The shared record of a CString. Capacity of bytes: the byte length
 /// rounded up to a multiple of 16.
@@ -240,6 +241,14 @@ public:
   /// Full Unicode case mapping without a locale.
   CString& SetLowercase();
   CString& SetUppercase();
+
+  // Stream form (CStringConversions.cpp) --------------------------------------
+  /// Byte length as an unsigned 32-bit number; when not 0, the character
+  /// count the same way, then the UTF-8 bytes. No terminator.
+  void PutStream(CStream& stream) const;
+  /// Reads that form. On a failure the string is left empty and the
+  /// stream's error propagates.
+  void GetStream(CStream& stream);
 
   // Localised-string keys ("$$$/Key=Default"; CStringTable.cpp) ------------
   /// More than 2 bytes, starting with "$$$".
