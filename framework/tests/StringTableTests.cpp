@@ -6,10 +6,13 @@
 #include <string>
 
 #include "framework/files/CContainer.h"
+#include "framework/runtime/CProcess.h"
 #include "framework/text/CString.h"
 #include "framework/text/CStringTable.h"
+#include "framework/text/TextEncodings.h"
 
 using Tarvo::CMemoryContainer;
+using Tarvo::CProcess;
 using Tarvo::CString;
 using Tarvo::CStringTable;
 
@@ -78,6 +81,50 @@ TEST(ZString, BuiltInDictionaryIsLoaded) {
   EXPECT_EQ(Lookup("/Tarvo/SystemError/Mac/fnfErr"), "The file or directory could not be found.");
   EXPECT_EQ(Lookup("/Tarvo/Container/Error/EndOfData"),
             "The end of data was reached while reading from a container.");
+}
+
+// A process that translates keys itself, or declines after scribbling on
+// the string it was offered.
+class TranslatingProcess : public CProcess {
+public:
+  bool selfLocalized = false;
+  bool translates = true;
+  int offered = 0;
+  bool SelfLocalize() override { return selfLocalized; }
+  bool TranslateZString(CString& s) override {
+    ++offered;
+    s = translates ? "translated" : "scribbled";
+    return translates;
+  }
+  CString GetLanguageCode() const override { return CString("de_DE"); }
+};
+
+TEST(ZString, MissingKeysAreOfferedToTheProcess) {
+  const CString systemLanguage = Tarvo::GetProcessLanguageCode();
+  {
+    TranslatingProcess process;
+    EXPECT_EQ(Utf8(Tarvo::GetProcessLanguageCode()), "de_DE");
+
+    CString s("$$$/Test/Process/Translated=Default");
+    EXPECT_EQ(Utf8(s.ConvertZString()), "translated");
+    EXPECT_EQ(Lookup("/Test/Process/Translated"), "translated") << "remembered like a default";
+    CString again("$$$/Test/Process/Translated=Default");
+    again.ConvertZString();
+    EXPECT_EQ(process.offered, 1) << "a key in the dictionary is not offered again";
+
+    process.translates = false;
+    CString declined("$$$/Test/Process/Declined=Default^Nline");
+    EXPECT_EQ(Utf8(declined.ConvertZString()), "Default\rline");
+    EXPECT_EQ(process.offered, 2);
+  }
+  {
+    TranslatingProcess process;
+    process.selfLocalized = true;
+    CString s("$$$/Test/Process/SelfLocalized=Default");
+    EXPECT_EQ(Utf8(s.ConvertZString()), "Default");
+    EXPECT_EQ(process.offered, 0) << "a self-localised process is not asked";
+  }
+  EXPECT_EQ(Utf8(Tarvo::GetProcessLanguageCode()), Utf8(systemLanguage));
 }
 
 TEST(Escapes, EveryCaretAndBackslashEscape) {

@@ -253,8 +253,9 @@ public:
   // Localised-string keys ("$$$/Key=Default"; CStringTable.cpp) ------------
   /// More than 2 bytes, starting with "$$$".
   bool IsZString() const;
-  /// Replaces a key by its localised text (or its default); other text
-  /// stays as it is.
+  /// Replaces a key by its localised text; a key the dictionary lacks is
+  /// offered to the process's TranslateZString (unless it is
+  /// self-localised), else its default is used. Other text stays as it is.
   CString& ConvertZString();
   /// Converts "^" and backslash escapes; text without any is untouched.
   CString& ConvertEscapeSequences();

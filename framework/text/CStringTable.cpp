@@ -4,6 +4,7 @@
 #include <string>
 
 #include "framework/files/CContainer.h"
+#include "framework/runtime/CProcess.h"
 #include "framework/runtime/CService.h"
 #include "framework/text/NumberConversion.h"
 #include "framework/text/UTF8.h"
@@ -218,19 +219,23 @@ CString& CString::ConvertZString() {
     Clear();
     return *this;
   }
+  CProcess* process = CProcess::Get();
+  const bool selfLocalized = process != nullptr && process->IsSelfLocalized();
   CStringTable* table = CStringTable::Get(true);
   CString found;
   if (table->Find(key.c_str(), found)) {
     *this = found;
     return *this;
   }
-  // STAND-IN: no process object exists yet, so no process is
-  // self-localised and none translates a missing key.
+  // Taken before the process sees the string: a translator that declines
+  // may still have changed it.
   CString fallback;
   if (equals < length)
     fallback.AssignUTF8(bytes, equals + 1, length - equals - 1);
-  fallback.ConvertEscapeSequences();
-  *this = fallback;
+  if (selfLocalized || process == nullptr || !process->TranslateZString(*this)) {
+    fallback.ConvertEscapeSequences();
+    *this = fallback;
+  }
   table->Add(key.c_str(), *this, false);
   return *this;
 }

@@ -3,6 +3,7 @@
 
 #include <mutex>
 
+#include "framework/runtime/CProcess.h"
 #include "framework/text/CString.h"
 #include "platform/text/PlatEncoding.h"
 
@@ -129,9 +130,10 @@ CString GetDefaultLanguageCode() {
   return *code;
 }
 
-// STAND-IN: no process object exists yet, so the process's own language
-// code is never asked for.
-CString GetProcessLanguageCode() { return GetDefaultLanguageCode(); }
+CString GetProcessLanguageCode() {
+  const CProcess* process = CProcess::Get();
+  return process != nullptr ? process->GetLanguageCode() : GetDefaultLanguageCode();
+}
 
 long AdjustMinFontSize(long size) { return AdjustMinFontSize(size, GetProcessLanguageCode()); }
 
