@@ -17,8 +17,9 @@ constexpr unsigned long kBuckets = 1021;
 constexpr uint32_t kDictionaryType = 0x5A537472; // 'ZStr'
 constexpr unsigned long kChunkUnits = 32768;
 
-std::mutex& ServiceLock() {
-  static std::mutex lock;
+// Worker threads convert keys too, so the first Get may race.
+CMutex& ServiceLock() {
+  static CMutex lock;
   return lock;
 }
 
@@ -109,7 +110,7 @@ void EndLine(CStringTable& table, LineState& line, bool replace) {
 
 CStringTable* CStringTable::Get(bool create) {
   static CServiceT<CStringTable> holder;
-  std::lock_guard<std::mutex> guard(ServiceLock());
+  CMutexLocker guard(ServiceLock());
   return holder.Get(create);
 }
 
@@ -130,17 +131,17 @@ CStringTable::CStringTable() : fTable(kBuckets) {
 CStringTable::~CStringTable() { RemoveAll(); }
 
 bool CStringTable::Find(const char* key, CString& out) const {
-  std::lock_guard<std::mutex> guard(fLock);
+  CMutexLocker guard(fLock);
   return fTable.Find(key, out);
 }
 
 bool CStringTable::Add(const char* key, const CString& value, bool replace) {
-  std::lock_guard<std::mutex> guard(fLock);
+  CMutexLocker guard(fLock);
   return fTable.Add(key, value, replace);
 }
 
 void CStringTable::RemoveAll() {
-  std::lock_guard<std::mutex> guard(fLock);
+  CMutexLocker guard(fLock);
   fTable.RemoveAll();
 }
 

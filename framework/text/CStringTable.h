@@ -23,9 +23,8 @@
 #ifndef FRAMEWORK_TEXT_CSTRINGTABLE_H
 #define FRAMEWORK_TEXT_CSTRINGTABLE_H
 
-#include <mutex>
-
 #include "framework/runtime/CArray.h"
+#include "framework/runtime/CMutex.h"
 #include "framework/runtime/CSymbolTable.h"
 #include "framework/text/CString.h"
 
@@ -63,7 +62,7 @@ public:
   void AddDictionaryLine(const CArray<char>& key, const CArray<unsigned short>& value, bool replace);
 
 private:
-  mutable std::mutex fLock; // stands in for the framework's mutex
+  mutable CMutex fLock;
   CSymbolTable<CString> fTable;
 };
 
