@@ -3,11 +3,14 @@
 
 #include <cmath>
 #include <thread>
+#include <vector>
 
 #include "framework/runtime/AutoReleasePoolWrapper.h"
 #include "framework/runtime/RCObject.h"
 #include "framework/runtime/SystemFrameworkProcedures.h"
 #include "framework/runtime/SystemProbes.h"
+#include "framework/runtime/WaitAWhile.h"
+#include "platform/loop/PlatLoop.h"
 #include "platform/sys/PlatSys.h"
 
 namespace Tarvo {
@@ -137,6 +140,27 @@ TEST(AutoReleasePool, DrainsOnceAndAnswersZero) {
   KelvraCommon::AutoReleasePoolWrapper pool;
   EXPECT_EQ(pool.Drain(), 0);
   EXPECT_EQ(pool.Drain(), 0);
+}
+
+std::vector<const char*> gWaitLog;
+
+void LogTimer(plat::EventLoopTimerRef, void*) { gWaitLog.push_back("timer"); }
+void LogCallback() { gWaitLog.push_back("callback"); }
+
+TEST(WaitAWhile, RunsTheLoopThenCallsBack) {
+  gWaitLog.clear();
+  plat::EventLoopTimerRef timer = nullptr;
+  ASSERT_EQ(plat::InstallEventLoopTimer(plat::GetMainEventLoop(), 0.01, 0, LogTimer, nullptr, &timer),
+            plat::noErr);
+  KelvraCommon::WaitAWhile(100, LogCallback);
+  plat::RemoveEventLoopTimer(timer);
+  ASSERT_EQ(gWaitLog.size(), 2u);
+  EXPECT_STREQ(gWaitLog[0], "timer") << "the loop ran while waiting";
+  EXPECT_STREQ(gWaitLog[1], "callback");
+
+  gWaitLog.clear();
+  KelvraCommon::WaitAWhile(0, nullptr);
+  EXPECT_TRUE(gWaitLog.empty());
 }
 
 } // namespace
