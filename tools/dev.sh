@@ -22,7 +22,7 @@ usage: tools/dev.sh COMMAND
   deps                 install the Debian packages the code uses (idempotent)
   build [PRESET]       configure on first use, then build (default preset: dev)
   test                 deps, build, then run every test
-  bench [ARGS]         build the release tree and run the benchmarks
+  bench [NAME [ARGS]]  build the release tree and run every benchmark, or one with its arguments
   fuzz TARGET SECONDS  build a libFuzzer target with clang and run it
   run PROGRAM [ARGS]   build and run a program (kelvra, fetchora)
 USAGE
@@ -76,12 +76,20 @@ cmd_test() {
 
 cmd_bench() {
   cmd_build release
+  if [ $# -gt 0 ]; then
+    # One benchmark, with its own arguments.
+    local b="build/release/bench/$1"
+    shift
+    [ -x "$b" ] || { echo "bench: no benchmark called $(basename "$b")" >&2; exit 1; }
+    "$b" "$@"
+    return
+  fi
   local found=0 b
   for b in build/release/bench/*; do
     [ -x "$b" ] && [ -f "$b" ] || continue
     found=1
     echo "== $(basename "$b")"
-    "$b" "$@"
+    "$b"
   done
   [ $found -eq 1 ] || echo "bench: no benchmarks built"
 }
