@@ -401,7 +401,8 @@ inline int GetBits(DCTGlobals* g, int n) {
   return v;
 }
 
-inline int Extend(int v, int n) { return v < (1 << (n - 1)) ? v - (1 << n) + 1 : v; }
+// Without a branch: the sign of a coefficient is as good as random.
+inline int Extend(int v, int n) { return v - ((((v >> (n - 1)) & 1) - 1) & ((1 << n) - 1)); }
 
 inline int DecodeSymbol(DCTGlobals* g, const DCTHuffDecode* t) {
   if (g->bits < 16) FillBits(g);

@@ -16,6 +16,13 @@
 #define DCT_VECTOR_CLONES
 #endif
 
+#if defined(__x86_64__) && defined(__GNUC__)
+#define DCT_HAVE_SSSE3 1
+#include <immintrin.h>
+#else
+#define DCT_HAVE_SSSE3 0
+#endif
+
 namespace {
 
 inline int32_t Mul707(int32_t a) { return (a + (a >> 2) + ((a + (a >> 2) + (a >> 4)) >> 3)) >> 1; }
@@ -196,6 +203,120 @@ void ConvertPlanar(const uint8_t* __restrict y, const uint8_t* __restrict cb, co
   }
 }
 
+// Two rows of n bytes interleaved: left[0], right[0], left[1], ...
+DCT_VECTOR_CLONES
+void Interleave2(const uint8_t* __restrict left, const uint8_t* __restrict right, uint32_t n,
+                 uint8_t* __restrict out) {
+  for (uint32_t i = 0; i < n; ++i) {
+    out[2 * i] = left[i];
+    out[2 * i + 1] = right[i];
+  }
+}
+
+// Three planes of n bytes interleaved into n pixels.
+void Interleave3Scalar(const uint8_t* a, const uint8_t* b, const uint8_t* c, uint32_t n, uint8_t* out) {
+  for (uint32_t x = 0; x < n; ++x) {
+    out[3 * x] = a[x];
+    out[3 * x + 1] = b[x];
+    out[3 * x + 2] = c[x];
+  }
+}
+
+// Each of the three channels of n pixels moved by the luma difference
+// y - yPrev, clamped to 0..255.
+void AddLumaDiff3Scalar(uint8_t* out, const uint8_t* y, const uint8_t* yPrev, uint32_t n) {
+  for (uint32_t x = 0; x < n; ++x) {
+    const int d = y[x] - yPrev[x];
+    for (int k = 0; k < 3; ++k) {
+      const int v = out[3 * x + k] + d;
+      out[3 * x + k] = static_cast<uint8_t>(v < 0 ? 0 : v > 255 ? 255 : v);
+    }
+  }
+}
+
+#if DCT_HAVE_SSSE3
+// Byte shuffles that spread 16 pixels of one plane over the three 16-byte
+// parts of their interleaved form; -1 leaves a byte zero. kSpread[p][k] puts
+// plane p (0..2) into part k, and with p == 3 puts one plane into all three
+// channels of part k.
+alignas(16) const int8_t kSpread[4][3][16] = {
+    {{0, -1, -1, 1, -1, -1, 2, -1, -1, 3, -1, -1, 4, -1, -1, 5},
+     {-1, -1, 6, -1, -1, 7, -1, -1, 8, -1, -1, 9, -1, -1, 10, -1},
+     {-1, 11, -1, -1, 12, -1, -1, 13, -1, -1, 14, -1, -1, 15, -1, -1}},
+    {{-1, 0, -1, -1, 1, -1, -1, 2, -1, -1, 3, -1, -1, 4, -1, -1},
+     {5, -1, -1, 6, -1, -1, 7, -1, -1, 8, -1, -1, 9, -1, -1, 10},
+     {-1, -1, 11, -1, -1, 12, -1, -1, 13, -1, -1, 14, -1, -1, 15, -1}},
+    {{-1, -1, 0, -1, -1, 1, -1, -1, 2, -1, -1, 3, -1, -1, 4, -1},
+     {-1, 5, -1, -1, 6, -1, -1, 7, -1, -1, 8, -1, -1, 9, -1, -1},
+     {10, -1, -1, 11, -1, -1, 12, -1, -1, 13, -1, -1, 14, -1, -1, 15}},
+    {{0, 0, 0, 1, 1, 1, 2, 2, 2, 3, 3, 3, 4, 4, 4, 5},
+     {5, 5, 6, 6, 6, 7, 7, 7, 8, 8, 8, 9, 9, 9, 10, 10},
+     {10, 11, 11, 11, 12, 12, 12, 13, 13, 13, 14, 14, 14, 15, 15, 15}},
+};
+
+inline __m128i Mask(int p, int k) { return _mm_load_si128(reinterpret_cast<const __m128i*>(kSpread[p][k])); }
+
+__attribute__((target("ssse3"))) void Interleave3Ssse3(const uint8_t* a, const uint8_t* b, const uint8_t* c,
+                                                        uint32_t n, uint8_t* out) {
+  uint32_t x = 0;
+  for (; x + 16 <= n; x += 16, out += 48) {
+    const __m128i va = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + x));
+    const __m128i vb = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + x));
+    const __m128i vc = _mm_loadu_si128(reinterpret_cast<const __m128i*>(c + x));
+    for (int k = 0; k < 3; ++k) {
+      const __m128i part = _mm_or_si128(_mm_or_si128(_mm_shuffle_epi8(va, Mask(0, k)), _mm_shuffle_epi8(vb, Mask(1, k))),
+                                        _mm_shuffle_epi8(vc, Mask(2, k)));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 16 * k), part);
+    }
+  }
+  Interleave3Scalar(a + x, b + x, c + x, n - x, out);
+}
+
+// Unsigned saturating steps give the clamp: of the two differences one is 0.
+__attribute__((target("ssse3"))) void AddLumaDiff3Ssse3(uint8_t* out, const uint8_t* y, const uint8_t* yPrev,
+                                                         uint32_t n) {
+  uint32_t x = 0;
+  for (; x + 16 <= n; x += 16, out += 48) {
+    const __m128i vy = _mm_loadu_si128(reinterpret_cast<const __m128i*>(y + x));
+    const __m128i vp = _mm_loadu_si128(reinterpret_cast<const __m128i*>(yPrev + x));
+    const __m128i up = _mm_subs_epu8(vy, vp), down = _mm_subs_epu8(vp, vy);
+    for (int k = 0; k < 3; ++k) {
+      __m128i* o = reinterpret_cast<__m128i*>(out + 16 * k);
+      const __m128i m = Mask(3, k);
+      const __m128i v = _mm_adds_epu8(_mm_loadu_si128(o), _mm_shuffle_epi8(up, m));
+      _mm_storeu_si128(o, _mm_subs_epu8(v, _mm_shuffle_epi8(down, m)));
+    }
+  }
+  AddLumaDiff3Scalar(out, y + x, yPrev + x, n - x);
+}
+
+const bool kHaveSsse3 = [] {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("ssse3") != 0;
+}();
+
+void Interleave3(const uint8_t* a, const uint8_t* b, const uint8_t* c, uint32_t n, uint8_t* out) {
+  if (kHaveSsse3)
+    Interleave3Ssse3(a, b, c, n, out);
+  else
+    Interleave3Scalar(a, b, c, n, out);
+}
+
+void AddLumaDiff3(uint8_t* out, const uint8_t* y, const uint8_t* yPrev, uint32_t n) {
+  if (kHaveSsse3)
+    AddLumaDiff3Ssse3(out, y, yPrev, n);
+  else
+    AddLumaDiff3Scalar(out, y, yPrev, n);
+}
+#else
+inline void Interleave3(const uint8_t* a, const uint8_t* b, const uint8_t* c, uint32_t n, uint8_t* out) {
+  Interleave3Scalar(a, b, c, n, out);
+}
+inline void AddLumaDiff3(uint8_t* out, const uint8_t* y, const uint8_t* yPrev, uint32_t n) {
+  AddLumaDiff3Scalar(out, y, yPrev, n);
+}
+#endif
+
 // 2:1 chroma upsampled and converted to RGB.
 void ConvertChroma21(const DCTGlobals* g, const uint8_t* y, const uint8_t* cb, const uint8_t* cr, uint32_t n,
                      uint32_t width, uint8_t* out) {
@@ -205,29 +326,16 @@ void ConvertChroma21(const DCTGlobals* g, const uint8_t* y, const uint8_t* cb, c
     uint8_t* left = ucr + width + 16;
     uint8_t* right = left + n + 8;
     SlopePairs(cb, n, left, right);
-    for (uint32_t i = 0; i < n; ++i) ucb[2 * i] = left[i], ucb[2 * i + 1] = right[i];
+    Interleave2(left, right, n, ucb);
     SlopePairs(cr, n, left, right);
-    for (uint32_t i = 0; i < n; ++i) ucr[2 * i] = left[i], ucr[2 * i + 1] = right[i];
+    Interleave2(left, right, n, ucr);
   } else {
     UpsampleChroma(g->chromaMode, cb, n, ucb, 2 * n);
     UpsampleChroma(g->chromaMode, cr, n, ucr, 2 * n);
   }
   uint8_t* planes = ucr + width + 16;
   ConvertPlanar(y, ucb, ucr, width, planes, planes + width, planes + 2 * width);
-  for (uint32_t x = 0; x < width; ++x, out += 3) {
-    out[0] = planes[x];
-    out[1] = planes[width + x];
-    out[2] = planes[2 * width + x];
-  }
-}
-
-// out[j] = clamp(out[j] + d[j]) over a row of bytes.
-DCT_VECTOR_CLONES
-void AddClamped(uint8_t* __restrict out, const int16_t* __restrict d, uint32_t n) {
-  for (uint32_t j = 0; j < n; ++j) {
-    const int v = out[j] + d[j];
-    out[j] = static_cast<uint8_t>(v < 0 ? 0 : v > 255 ? 255 : v);
-  }
+  Interleave3(planes, planes + width, planes + 2 * width, width, out);
 }
 
 // One sample of component `comp` for pixel x under the general layout.
@@ -366,9 +474,7 @@ void DCTProduceRow(DCTGlobals* g, int a, int b) {
     const uint8_t* y = StripRowPtr(g, 0, a, b);
     const uint8_t* yPrev = StripRowPtr(g, 0, a, b - 1);
     if (g->ColorTransform != 0 && n == 3) {
-      int16_t* d = reinterpret_cast<int16_t*>(g->chromaBuf);
-      for (uint32_t x = 0; x < width; ++x) d[3 * x] = d[3 * x + 1] = d[3 * x + 2] = static_cast<int16_t>(y[x] - yPrev[x]);
-      AddClamped(out, d, 3 * width);
+      AddLumaDiff3(out, y, yPrev, width);
     } else if (g->ColorTransform != 0 && n == 4) {
       const uint8_t* k = StripRowPtr(g, 3, a, b);
       for (uint32_t x = 0; x < width; ++x, out += 4) {
