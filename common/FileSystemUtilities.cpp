@@ -14,6 +14,7 @@
 #include "platform/fs/PlatCopy.h"
 #include "platform/fs/PlatItems.h"
 #include "platform/fs/PlatTrash.h"
+#include "platform/sys/FourCC.h"
 
 using Tarvo::CString;
 using Tarvo::FSRef;
@@ -27,26 +28,11 @@ constexpr OSErr kFLckdErr = pfs::kFLckdErr;
 constexpr OSErr kDupFNErr = pfs::kDupFNErr;
 constexpr unsigned kUniqueAttempts = 10000;
 
-constexpr uint32_t FourCC(const char (&s)[5]) {
-  return (uint32_t(uint8_t(s[0])) << 24) | (uint32_t(uint8_t(s[1])) << 16) |
-         (uint32_t(uint8_t(s[2])) << 8) | uint32_t(uint8_t(s[3]));
-}
-
-std::string Bytes(const CString& s) {
-  if (s.Bytes() == 0)
-    return std::string();
-  return std::string(reinterpret_cast<const char*>(s.UTF8Bytes()), s.Bytes());
-}
-
-CString FromBytes(const std::string& bytes) {
-  CString s;
-  s.AssignUTF8(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
-  return s;
-}
+using plat::FourCC;
 
 // The name as the file system's Unicode calls take it (":" read as "/").
 std::string UnicodeName(const CString& name) {
-  std::string bytes = Bytes(name);
+  std::string bytes = name.UTF8String();
   for (char& c : bytes)
     if (c == ':')
       c = '/';
@@ -104,9 +90,9 @@ bool TrashName(const std::string& name, unsigned attempt, std::string& out, void
   if (attempt > kUniqueAttempts)
     return false;
   CString candidate;
-  if (!UniqueCandidate(FromBytes(name), attempt - 1, candidate))
+  if (!UniqueCandidate(CString::FromUTF8(name), attempt - 1, candidate))
     return false;
-  out = Bytes(candidate);
+  out = candidate.UTF8String();
   return true;
 }
 
@@ -293,7 +279,7 @@ CString FileSystemUtilities::GetOSFileFormat(const ZFileSpec& spec) {
   std::string kind;
   if (spec.AsFSRef(ref) != 0 || plat::app::CopyKindString(ref, kind) != 0)
     return CString();
-  return FromBytes(kind);
+  return CString::FromUTF8(kind);
 }
 
 bool FileSystemUtilities::IsContainerAliasType(unsigned long fileType) {
@@ -348,7 +334,7 @@ OSErr FileSystemUtilities::CreateFile(const ZFileSpec& spec) {
   if (status != 0)
     return status;
   FSRef folder;
-  const std::string bytes = Bytes(folderPath);
+  const std::string bytes = folderPath.UTF8String();
   if (bytes.empty() || pfs::MakeRef(bytes.c_str(), folder, nullptr) != 0)
     return -1;
   FSRef made;
@@ -616,7 +602,7 @@ OSErr FileSystemUtilities::TrashFile(const ZFileSpec& spec, CString& trashedPath
         pfs::SetLocked(ref, true);
       return err;
     }
-    trashedPath = FromBytes(path);
+    trashedPath = CString::FromUTF8(path);
     return 0;
   } catch (...) {
     return kIoErr;

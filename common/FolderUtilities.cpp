@@ -8,6 +8,7 @@
 #include "framework/files/CVolEntry.h"
 #include "platform/app/PlatBundle.h"
 #include "platform/fs/PlatItems.h"
+#include "platform/sys/FourCC.h"
 
 using Tarvo::CString;
 using Tarvo::FSRef;
@@ -18,10 +19,7 @@ namespace {
 
 constexpr OSErr kFnfErr = pfs::kFnfErr;
 
-constexpr uint32_t FourCC(const char (&s)[5]) {
-  return (uint32_t(uint8_t(s[0])) << 24) | (uint32_t(uint8_t(s[1])) << 16) |
-         (uint32_t(uint8_t(s[2])) << 8) | uint32_t(uint8_t(s[3]));
-}
+using plat::FourCC;
 
 struct Registry {
   std::mutex lock;

@@ -11,6 +11,7 @@
 #include "platform/app/PlatLaunch.h"
 #include "platform/fs/PlatItems.h"
 #include "platform/sys/PlatSys.h"
+#include "platform/sys/FourCC.h"
 
 using Tarvo::CString;
 using Tarvo::FSRef;
@@ -24,26 +25,11 @@ constexpr int kFnfErr = pfs::kFnfErr;
 constexpr int kDirNFErr = pfs::kDirNFErr;
 constexpr std::size_t kHiddenListCap = 1u << 20;
 
-constexpr uint32_t FourCC(const char (&s)[5]) {
-  return (uint32_t(uint8_t(s[0])) << 24) | (uint32_t(uint8_t(s[1])) << 16) |
-         (uint32_t(uint8_t(s[2])) << 8) | uint32_t(uint8_t(s[3]));
-}
-
-std::string Bytes(const CString& s) {
-  if (s.Bytes() == 0)
-    return std::string();
-  return std::string(reinterpret_cast<const char*>(s.UTF8Bytes()), s.Bytes());
-}
-
-CString FromBytes(const std::string& bytes) {
-  CString s;
-  s.AssignUTF8(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
-  return s;
-}
+using plat::FourCC;
 
 // The name a leaf stands for, as the file system's Unicode calls take it.
 std::string UnicodeName(const CString& leaf) {
-  std::string name = Bytes(leaf);
+  std::string name = leaf.UTF8String();
   std::replace(name.begin(), name.end(), ':', '/');
   return name;
 }
@@ -92,7 +78,7 @@ ZFileSpec::ZFileSpec(const FSRef& ref, TriState isDirectory, TriState isVolume, 
       fIsDesktopFolder(isDesktopFolder) {}
 
 ZFileSpec::ZFileSpec(const CString& path) : fName(path), fFromPath(true), fCachedFullPath(path) {
-  const std::string bytes = Bytes(path);
+  const std::string bytes = path.UTF8String();
   if (bytes.empty() || bytes.find('\0') != std::string::npos)
     return;
   FSRef ref;
@@ -159,7 +145,7 @@ int ZFileSpec::Resolve() {
       BecomeReference(ref);
     return err;
   }
-  const std::string bytes = Bytes(fName);
+  const std::string bytes = fName.UTF8String();
   FSRef ref;
   bool isFolder = false;
   if (bytes.find('\0') == std::string::npos && pfs::MakeRef(bytes.c_str(), ref, &isFolder) == 0) {
@@ -306,7 +292,7 @@ int ZFileSpec::GetFullPath(CString& out, bool withName, bool, bool ignoreCache) 
         out = copy.fName;
       return kErrNoURL;
     }
-    out = FromBytes(copy.fRef.path);
+    out = CString::FromUTF8(copy.fRef.path);
     if (copy.fName.IsEmpty()) {
       if (isFolder)
         out.Append('/');
@@ -405,7 +391,7 @@ CString ZFileSpec::GetURL() const {
     return CString();
   static const char kHex[] = "0123456789ABCDEF";
   std::string escaped;
-  for (unsigned char c : Bytes(path)) {
+  for (unsigned char c : path.UTF8String()) {
     const bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
                        c == '-' || c == '_' || c == '.' || c == '~' || c == '/' || c == ':' ||
                        c == '!' || c == '$' || c == '&' || c == '\'' || c == '(' || c == ')' ||
@@ -421,7 +407,7 @@ CString ZFileSpec::GetURL() const {
   CString url("file://^0");
   Tarvo::CStrPos at = url.First();
   at.SearchForward(CString("^0"));
-  url.Replace(at, 2, FromBytes(escaped));
+  url.Replace(at, 2, CString::FromUTF8(escaped));
   return url;
 }
 
@@ -469,7 +455,7 @@ bool ZFileSpec::operator<(const ZFileSpec& other) const {
   if (order == 0 && !a.Equals(b) && !(IgnoresCase(*this) && IgnoresCase(other))) {
     order = a.Compare(b, true, true, false);
     if (order == 0)
-      order = Bytes(a) < Bytes(b) ? -1 : 1;
+      order = a.UTF8String() < b.UTF8String() ? -1 : 1;
   }
   return order == -1;
 }
@@ -720,7 +706,7 @@ bool ZFileSpec::MakeAlias(const ZFileSpec& folder, const CString& name, int* res
       *result = err;
     return false;
   }
-  err = pfs::MakeSymbolicLink(where, Bytes(name), item.path, nullptr);
+  err = pfs::MakeSymbolicLink(where, name.UTF8String(), item.path, nullptr);
   if (result)
     *result = err;
   return err == 0;
@@ -736,7 +722,7 @@ void ZFileSpec::GetDisplayName(CString& out) const {
   if (fHasRef && fName.IsEmpty()) {
     std::string name;
     if (plat::app::CopyDisplayName(fRef, name) == 0)
-      out = FromBytes(name);
+      out = CString::FromUTF8(name);
   }
 }
 
@@ -860,7 +846,7 @@ void BuildHiddenFileNameList(const ZFileSpec& folder, std::vector<CString>& name
       if (end == std::string::npos)
         end = bytes.size();
       if (end > start)
-        names.push_back(FromBytes(bytes.substr(start, end - start)));
+        names.push_back(CString::FromUTF8(bytes.substr(start, end - start)));
       start = end + 1;
     }
   } catch (...) {

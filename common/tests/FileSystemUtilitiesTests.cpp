@@ -13,6 +13,7 @@
 #include "common/tests/TestFolder.h"
 #include "framework/files/CVolEntry.h"
 #include "platform/fs/PlatTrash.h"
+#include "platform/sys/FourCC.h"
 
 using common_test::TestFolder;
 using KelvraCommon::FileSystemUtilities;
@@ -21,10 +22,7 @@ using Tarvo::CString;
 
 namespace {
 
-constexpr uint32_t FourCC(const char (&s)[5]) {
-  return (uint32_t(uint8_t(s[0])) << 24) | (uint32_t(uint8_t(s[1])) << 16) |
-         (uint32_t(uint8_t(s[2])) << 8) | uint32_t(uint8_t(s[3]));
-}
+using plat::FourCC;
 
 class FileOps : public TestFolder {
 protected:

@@ -12,7 +12,6 @@ using Tarvo::CString;
 
 using TextScan::BytesOf;
 using TextScan::FindMark;
-using TextScan::FromBytes;
 
 KelvraURI::KelvraURI(const CString& text) { Parse(text); }
 
@@ -38,14 +37,14 @@ void KelvraURI::Parse(const CString& text) {
       throw InvalidURI();
     const size_t second = FindMark(t, first + 1, ":");
     if (second == std::string_view::npos) {
-      fExtension = FromBytes(t.substr(first + 1));
+      fExtension = CString::FromUTF8(t.substr(first + 1));
       return;
     }
-    fExtension = FromBytes(t.substr(first + 1, second - first - 1));
+    fExtension = CString::FromUTF8(t.substr(first + 1, second - first - 1));
     const std::string_view rest = t.substr(second + 1);
     if (rest.empty())
       return;
-    const CString restText = FromBytes(rest);
+    const CString restText = CString::FromUTF8(rest);
     try {
       URL url(restText, URL::kURLMode);
       url.DropPassword();

@@ -22,12 +22,6 @@ inline std::string_view BytesOf(const Tarvo::CString& s) {
   return std::string_view(reinterpret_cast<const char*>(s.UTF8Bytes()), s.Bytes());
 }
 
-inline Tarvo::CString FromBytes(std::string_view bytes) {
-  Tarvo::CString s;
-  s.AssignUTF8(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
-  return s;
-}
-
 /// Byte length of the character that starts at offset i (a stray
 /// continuation byte counts as one).
 inline size_t CharLength(std::string_view t, size_t i) {

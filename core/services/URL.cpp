@@ -13,7 +13,6 @@ using Tarvo::CString;
 using TextScan::BytesOf;
 using TextScan::FindMark;
 using TextScan::FindText;
-using TextScan::FromBytes;
 
 namespace {
 
@@ -137,7 +136,7 @@ void URL::Parse(const CString& text) {
   const size_t mark = FindText(t, 0, "://");
   if (mark == std::string_view::npos)
     throw InvalidURL();
-  fScheme = FromBytes(t.substr(0, mark));
+  fScheme = CString::FromUTF8(t.substr(0, mark));
 
   const size_t authorityStart = mark + 3;
   const size_t authorityEnd = FindMark(t, authorityStart, "/?");
@@ -150,32 +149,32 @@ void URL::Parse(const CString& text) {
       const std::string_view userInfo = authority.substr(0, at);
       const size_t colon = FindMark(userInfo, 0, ":");
       if (colon != std::string_view::npos) {
-        fUser = FromBytes(userInfo.substr(0, colon));
-        fPassword = FromBytes(userInfo.substr(colon + 1));
+        fUser = CString::FromUTF8(userInfo.substr(0, colon));
+        fPassword = CString::FromUTF8(userInfo.substr(colon + 1));
       } else {
-        fUser = FromBytes(userInfo);
+        fUser = CString::FromUTF8(userInfo);
       }
       authority.remove_prefix(at + 1);
     }
     const size_t colon = FindMark(authority, 0, ":");
     if (colon != std::string_view::npos) {
-      fHost = FromBytes(authority.substr(0, colon));
-      fPort = FromBytes(authority.substr(colon + 1));
+      fHost = CString::FromUTF8(authority.substr(0, colon));
+      fPort = CString::FromUTF8(authority.substr(colon + 1));
     } else {
-      fHost = FromBytes(authority);
+      fHost = CString::FromUTF8(authority);
     }
   }
 
   if (authorityEnd != std::string_view::npos) {
     if (t[authorityEnd] == '/') {
       const size_t question = FindMark(t, authorityEnd, "?");
-      fPath = FromBytes(t.substr(authorityEnd, question == std::string_view::npos
+      fPath = CString::FromUTF8(t.substr(authorityEnd, question == std::string_view::npos
                                                    ? std::string_view::npos
                                                    : question - authorityEnd));
       if (question != std::string_view::npos)
-        fQuery = FromBytes(t.substr(question + 1));
+        fQuery = CString::FromUTF8(t.substr(question + 1));
     } else {
-      fQuery = FromBytes(t.substr(authorityEnd + 1));
+      fQuery = CString::FromUTF8(t.substr(authorityEnd + 1));
     }
   }
 
@@ -223,7 +222,7 @@ CString URL::BuildText(bool withPassword) const {
     out.push_back('?');
     out += BytesOf(fQuery);
   }
-  return FromBytes(out);
+  return CString::FromUTF8(out);
 }
 
 CString URL::AsString() {
@@ -268,14 +267,14 @@ CString URL::Escape(const CString& text) {
   std::string out;
   out.reserve(text.Bytes() * 3 + 1);
   AppendEscaped(out, BytesOf(text));
-  return FromBytes(out);
+  return CString::FromUTF8(out);
 }
 
 CString URL::EscapePath(const CString& path) {
   std::string out;
   out.reserve(path.Bytes() * 3 + 1);
   AppendEscapedPath(out, BytesOf(path));
-  return FromBytes(out);
+  return CString::FromUTF8(out);
 }
 
 CString URL::Unescape(const CString& text) {
@@ -295,7 +294,7 @@ CString URL::Unescape(const CString& text) {
     }
     out.push_back(static_cast<char>(c));
   }
-  return FromBytes(out);
+  return CString::FromUTF8(out);
 }
 
 } // namespace KelvraCore

@@ -3,16 +3,14 @@
 
 #include "framework/files/CVolume.h"
 #include "framework/runtime/CException.h"
+#include "platform/sys/FourCC.h"
 
 namespace Tarvo {
 namespace {
 
 using namespace plat::fs;
 
-constexpr uint32_t FourCC(const char (&s)[5]) {
-  return (uint32_t(uint8_t(s[0])) << 24) | (uint32_t(uint8_t(s[1])) << 16) |
-         (uint32_t(uint8_t(s[2])) << 8) | uint32_t(uint8_t(s[3]));
-}
+using plat::FourCC;
 
 // The bytes of a string after localised-key conversion, up to a first NUL.
 std::string LocalizedBytes(const CString& text) {

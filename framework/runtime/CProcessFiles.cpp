@@ -19,15 +19,6 @@
 
 namespace Tarvo {
 
-namespace {
-
-std::string UTF8(const CString& s) {
-  return s.Bytes() == 0 ? std::string()
-                        : std::string(reinterpret_cast<const char*>(s.UTF8Bytes()), s.Bytes());
-}
-
-} // namespace
-
 // Answers ---------------------------------------------------------------------------------
 
 void CProcess::GetProcessName(CString& name) const { name = CString(); }
@@ -110,11 +101,11 @@ bool CProcess::SavePrefsData(const CString&, const CString&, const CString& name
     CString key(name);
     key.ConvertZString();
     std::string leaf;
-    if (!plat::fs::LeafFromName(UTF8(key), leaf))
+    if (!plat::fs::LeafFromName(key.UTF8String(), leaf))
       return false;
     CDirectory dir;
     GetPreferencesDirectory(dir);
-    const std::string folder = UTF8(dir.Path());
+    const std::string folder = dir.Path().UTF8String();
     if (folder.empty())
       return false;
     const CMemoryBlock& bytes = data.Block();

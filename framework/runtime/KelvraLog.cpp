@@ -27,11 +27,6 @@ KelvraLog* gLog = nullptr;
 
 const std::chrono::steady_clock::time_point gLaunch = std::chrono::steady_clock::now();
 
-std::string UTF8(const CString& s) {
-  return s.Bytes() == 0 ? std::string()
-                        : std::string(reinterpret_cast<const char*>(s.UTF8Bytes()), s.Bytes());
-}
-
 bool IsPlainLeaf(const char* name) {
   return std::strchr(name, '/') == nullptr && std::strcmp(name, ".") != 0 &&
          std::strcmp(name, "..") != 0;
@@ -50,7 +45,7 @@ std::string Format(const char* format, va_list args) {
 }
 
 std::string NumberEntry(const CString& key, const CString& value) {
-  return "<TestData key='" + UTF8(key) + "' type='float' value='" + UTF8(value) + "'/>\n";
+  return "<TestData key='" + key.UTF8String() + "' type='float' value='" + value.UTF8String() + "'/>\n";
 }
 
 } // namespace
@@ -117,7 +112,7 @@ KelvraLog* CreateLog(const char* name) {
     return gLog;
   }
   const char* leaf = (name == nullptr || *name == 0 || !IsPlainLeaf(name)) ? kDefaultName : name;
-  std::string path = UTF8(folder.Path());
+  std::string path = folder.Path().UTF8String();
   if (path.empty())
     return nullptr;
   if (path.back() != '/')
@@ -178,7 +173,7 @@ void LogStdout(const char*, ...) {}
 // Step timing ---------------------------------------------------------------------------------
 
 bool LogStringCompare::operator()(const CString& a, const CString& b) const {
-  const std::string x = UTF8(a), y = UTF8(b);
+  const std::string x = a.UTF8String(), y = b.UTF8String();
   const std::size_t n = std::min(x.size(), y.size());
   for (std::size_t i = 0; i < n; ++i) {
     unsigned char c = static_cast<unsigned char>(x[i]), d = static_cast<unsigned char>(y[i]);
@@ -219,7 +214,7 @@ StLogEvent::~StLogEvent() {
 
 CString EventValue(double milliseconds) {
   const uint64_t m = milliseconds <= 0 ? 0 : static_cast<uint64_t>(milliseconds);
-  std::string value = UTF8(Tarvo::UInt32ToString(static_cast<uint32_t>(m / 1000)));
+  std::string value = (Tarvo::UInt32ToString(static_cast<uint32_t>(m / 1000))).UTF8String();
   if (m % 1000 != 0) {
     char fraction[8];
     std::snprintf(fraction, sizeof fraction, ".%03u", static_cast<unsigned>(m % 1000));

@@ -5,14 +5,12 @@
 #include <strings.h>
 
 #include "platform/sys/PlatSys.h"
+#include "platform/sys/FourCC.h"
 
 namespace Tarvo {
 namespace {
 
-constexpr uint32_t FourCC(const char (&s)[5]) {
-  return (uint32_t(uint8_t(s[0])) << 24) | (uint32_t(uint8_t(s[1])) << 16) |
-         (uint32_t(uint8_t(s[2])) << 8) | uint32_t(uint8_t(s[3]));
-}
+using plat::FourCC;
 
 } // namespace
 

@@ -28,6 +28,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "framework/runtime/CArray.h"
@@ -172,6 +173,16 @@ public:
   }
   /// A null pointer gives the empty string.
   CString& AssignUTF8(const unsigned char* zeroTerminated);
+  /// The UTF-8 bytes as a standard string.
+  std::string UTF8String() const {
+    return Bytes() == 0 ? std::string() : std::string(reinterpret_cast<const char*>(UTF8Bytes()), Bytes());
+  }
+  /// A string of the given UTF-8 bytes, repaired as AssignUTF8 does.
+  static CString FromUTF8(std::string_view bytes) {
+    CString s;
+    s.AssignUTF8(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
+    return s;
+  }
   unsigned long GetUTF8(CArray<unsigned char>& out) const;
   /// GetUTF8 plus a zero byte; answers the array's data.
   const unsigned char* AsUTF8(CArray<unsigned char>& out) const;

@@ -1,5 +1,6 @@
 //===- platform/fs/PlatFS.cpp - File references, catalogue, forks, volumes ===//
 #include "platform/fs/PlatFS.h"
+#include "platform/sys/FourCC.h"
 
 #include <algorithm>
 #include <cctype>
@@ -1267,10 +1268,6 @@ int16_t GetDefaultFolder(int16_t& refNum, Ref& folder) {
 
 namespace {
 
-constexpr uint32_t FourCC(const char (&s)[5]) {
-  return (uint32_t(uint8_t(s[0])) << 24) | (uint32_t(uint8_t(s[1])) << 16) |
-         (uint32_t(uint8_t(s[2])) << 8) | uint32_t(uint8_t(s[3]));
-}
 
 std::string EnvPath(const char* name) {
   const char* v = std::getenv(name);

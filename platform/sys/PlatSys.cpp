@@ -1,5 +1,6 @@
 //===- platform/sys/PlatSys.cpp - System probes on Linux ------------------===//
 #include "platform/sys/PlatSys.h"
+#include "platform/sys/FourCC.h"
 
 #include <atomic>
 #include <cerrno>
@@ -16,10 +17,6 @@ pid_t CurrentThreadID() { return static_cast<pid_t>(::syscall(SYS_gettid)); }
 // 0 means "never recorded": the process's first thread then counts as main.
 std::atomic<pid_t> gMainThread{0};
 
-constexpr uint32_t FourCC(const char (&s)[5]) {
-  return (uint32_t(uint8_t(s[0])) << 24) | (uint32_t(uint8_t(s[1])) << 16) |
-         (uint32_t(uint8_t(s[2])) << 8) | uint32_t(uint8_t(s[3]));
-}
 
 } // namespace
 

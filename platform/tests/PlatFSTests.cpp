@@ -15,15 +15,13 @@
 #include <unistd.h>
 
 #include "platform/fs/PlatFS.h"
+#include "platform/sys/FourCC.h"
 
 namespace fs = plat::fs;
 
 namespace {
 
-constexpr uint32_t FourCC(const char (&s)[5]) {
-  return (uint32_t(uint8_t(s[0])) << 24) | (uint32_t(uint8_t(s[1])) << 16) |
-         (uint32_t(uint8_t(s[2])) << 8) | uint32_t(uint8_t(s[3]));
-}
+using plat::FourCC;
 
 class PlatFS : public ::testing::Test {
 protected:
