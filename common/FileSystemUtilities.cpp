@@ -110,6 +110,22 @@ OSErr AgeAndExists(const ZFileSpec& source, const ZFileSpec& target, KelvraCommo
   return kDupFNErr;
 }
 
+// For a target that exists: 0 when the rule lets it be replaced (unlocked
+// first under kCopyReplaceAndUnlock), with existing naming it; otherwise the
+// result to give, with the ages compared for the caller.
+OSErr MayReplaceExisting(const ZFileSpec& source, const ZFileSpec& target, KelvraCommon::CopyFileExistsEnum rule,
+                         KelvraCommon::FileAgeComparisonEnum* age, bool* targetWasLocked, FSRef& existing) {
+  target.AsFSRef(existing);
+  const bool locked = Locked(existing);
+  if (targetWasLocked)
+    *targetWasLocked = locked;
+  if (rule == KelvraCommon::kCopyReplaceAndUnlock)
+    return locked ? pfs::SetLocked(existing, false) : OSErr(0);
+  if (rule != KelvraCommon::kCopyReplaceUnlessLocked || locked)
+    return AgeAndExists(source, target, age);
+  return 0;
+}
+
 } // namespace
 
 OSErr CheckWriteLock(const FSRef* item) {
@@ -452,18 +468,8 @@ OSErr FileSystemUtilities::CopyFile(const ZFileSpec& source, ZFileSpec& target, 
         return kIoErr;
     } else if (target.Exists()) {
       FSRef existing;
-      target.AsFSRef(existing);
-      const bool locked = Locked(existing);
-      if (targetWasLocked)
-        *targetWasLocked = locked;
-      if (rule == kCopyReplaceAndUnlock) {
-        if (locked) {
-          if (OSErr err = pfs::SetLocked(existing, false))
-            return err;
-        }
-      } else if (rule != kCopyReplaceUnlessLocked || locked) {
-        return AgeAndExists(source, target, age);
-      }
+      if (OSErr err = MayReplaceExisting(source, target, rule, age, targetWasLocked, existing))
+        return err;
       replace = true;
     }
     FSRef folder, item;
@@ -518,18 +524,8 @@ OSErr FileSystemUtilities::MoveFile(const ZFileSpec& source, ZFileSpec& target, 
     bool replace = false;
     if (target.Exists()) {
       FSRef existing;
-      target.AsFSRef(existing);
-      const bool locked = Locked(existing);
-      if (targetWasLocked)
-        *targetWasLocked = locked;
-      if (rule == kCopyReplaceAndUnlock) {
-        if (locked) {
-          if (OSErr err = pfs::SetLocked(existing, false))
-            return err;
-        }
-      } else if (rule != kCopyReplaceUnlessLocked || locked) {
-        return AgeAndExists(source, target, age);
-      }
+      if (OSErr err = MayReplaceExisting(source, target, rule, age, targetWasLocked, existing))
+        return err;
       bool allowed = false;
       if (OSErr err = WriteAllowed(existing, allowed))
         return err;
