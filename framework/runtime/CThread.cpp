@@ -64,6 +64,9 @@ long CThread::TaskEntry(void* param) {
   } catch (...) {
     result = -1;
   }
+  // The result is stored before the task identifier and the running flag
+  // are cleared: whoever sees the thread ended (IsRunning, HasTask, Start's
+  // check for a body that ended at once) also sees its result.
   std::lock_guard<std::mutex> guard(link->lock);
   if (link->owner != nullptr) {
     link->owner->fResult = result;
@@ -122,7 +125,9 @@ void CThread::Yield() {
 }
 
 void CThread::Exit(long result) {
-  fTask = nullptr;
+  // The task identifier is cleared by the task entry once the result is
+  // stored, not here: clearing it first would let the owner see the thread
+  // ended while its result is still the earlier one.
   throw ExitRequest{result};
 }
 
