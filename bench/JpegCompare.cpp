@@ -1,14 +1,18 @@
 // JpegCompare.cpp - times our JPEG decoder beside libjpeg-turbo, full size and 1/8, and compares their samples.
 //
 // Usage: jpeg-compare [file.jpg ...]
-// Without files it generates its corpus deterministically (6000x4000 4:2:0
-// q90, 4000x3000 4:4:4 q95 with restart markers, 3000x2000 grey, 2000x1500
-// CMYK, and progressive 6000x4000 4:2:0 q90 and 3000x2000 4:4:4 q95). Both decoders run single-threaded into the same interleaved layout
+// Without files it generates its corpus deterministically: the layouts
+// cameras and other encoders write (4:2:0 at quality 75, 90 and 100, 2x1 and
+// 1x2 luma sampling, 4:4:4 with restart markers, grey, CMYK with inverted
+// values and the colour-transform segment saying "none", progressive 4:2:0
+// and 4:4:4), each large and at about 1000x667, where per-image set-up costs
+// show. Both decoders run single-threaded into the same interleaved layout
 // (RGB, grey or CMYK); the reference uses its fast integer transform and
 // plain up-sampling. Prints, per file and case, the median times, ours
 // divided by the reference's, and the largest sample difference against the
 // reference's fast and accurate transforms.
 #include "formats/jpeg/DexJPEG.h"
+#include "formats/jpeg/testing/JpegTesting.h"
 
 #include <algorithm>
 #include <chrono>
@@ -33,10 +37,7 @@ struct ErrorManager {
 
 void OnError(j_common_ptr info) { longjmp(reinterpret_cast<ErrorManager*>(info->err)->jump, 1); }
 
-struct Image {
-  int width = 0, height = 0, channels = 0;
-  std::vector<uint8_t> pixels;
-};
+using jpegtest::Image;
 
 // A photo-like test picture: smooth shading, edges, texture and sensor noise.
 std::vector<uint8_t> MakePicture(int width, int height, int channels) {
@@ -60,9 +61,13 @@ std::vector<uint8_t> MakePicture(int width, int height, int channels) {
   return out;
 }
 
-std::vector<uint8_t> Encode(int width, int height, int components, int sampling, int quality, int restartRows,
-                            bool progressive) {
-  const std::vector<uint8_t> pixels = MakePicture(width, height, components);
+std::vector<uint8_t> Encode(int width, int height, int components, int hSampling, int vSampling, int quality,
+                            int restartRows, bool progressive) {
+  std::vector<uint8_t> pixels = MakePicture(width, height, components);
+  // CMYK as photo editors write it: inverted values.
+  if (components == 4) {
+    for (uint8_t& v : pixels) v = uint8_t(255 - v);
+  }
   jpeg_compress_struct info;
   ErrorManager err;
   info.err = jpeg_std_error(&err.base);
@@ -82,8 +87,8 @@ std::vector<uint8_t> Encode(int width, int height, int components, int sampling,
   jpeg_set_defaults(&info);
   jpeg_set_quality(&info, quality, TRUE);
   if (components == 3) {
-    info.comp_info[0].h_samp_factor = sampling;
-    info.comp_info[0].v_samp_factor = sampling;
+    info.comp_info[0].h_samp_factor = hSampling;
+    info.comp_info[0].v_samp_factor = vSampling;
   }
   info.restart_in_rows = restartRows;
   if (progressive) jpeg_simple_progression(&info);
@@ -100,65 +105,17 @@ std::vector<uint8_t> Encode(int width, int height, int components, int sampling,
 }
 
 bool ReferenceDecode(const std::vector<uint8_t>& jpeg, int scale, bool accurate, Image* out) {
-  jpeg_decompress_struct info;
-  ErrorManager err;
-  info.err = jpeg_std_error(&err.base);
-  err.base.error_exit = OnError;
-  if (setjmp(err.jump)) {
-    jpeg_destroy_decompress(&info);
-    return false;
-  }
-  jpeg_create_decompress(&info);
-  jpeg_mem_src(&info, jpeg.data(), jpeg.size());
-  jpeg_read_header(&info, TRUE);
-  info.dct_method = accurate ? JDCT_ISLOW : JDCT_IFAST;
-  info.do_fancy_upsampling = FALSE;
-  info.scale_num = 1;
-  info.scale_denom = unsigned(scale);
-  if (info.num_components == 4) info.out_color_space = JCS_CMYK;
-  jpeg_start_decompress(&info);
-  out->width = int(info.output_width);
-  out->height = int(info.output_height);
-  out->channels = info.output_components;
-  out->pixels.resize(size_t(out->width) * out->height * out->channels);
-  while (info.output_scanline < info.output_height) {
-    JSAMPROW row = out->pixels.data() + size_t(info.output_scanline) * out->width * out->channels;
-    jpeg_read_scanlines(&info, &row, 1);
-  }
-  jpeg_finish_decompress(&info);
-  jpeg_destroy_decompress(&info);
-  return true;
+  jpegtest::ReferenceOptions options;
+  options.scale = scale;
+  options.accurate = accurate;
+  return jpegtest::ReferenceDecode(jpeg, options, out);
 }
-
-struct Source {
-  const uint8_t* data;
-  size_t size;
-  size_t pos;
-};
-
-uint8_t SourceRead(void* user, uint8_t* buffer, uint32_t size, uint32_t* got) {
-  Source& s = *static_cast<Source*>(user);
-  const size_t n = std::min<size_t>(s.size - s.pos, size);
-  std::memcpy(buffer, s.data + s.pos, n);
-  s.pos += n;
-  *got = uint32_t(n);
-  return n > 0;
-}
-
-uint8_t SourceSkip(void* user, uint32_t count) {
-  Source& s = *static_cast<Source*>(user);
-  s.pos = std::min<size_t>(s.size, s.pos + count);
-  return 1;
-}
-
-void SourceClose(void*) {}
 
 bool OurDecode(const std::vector<uint8_t>& jpeg, int scale, Image* out) {
-  Source source{jpeg.data(), jpeg.size(), 0};
-  DexJPEGReader reader{&source, &SourceSkip, &SourceRead, &SourceClose};
+  jpegtest::MemorySource source{jpeg.data(), jpeg.size()};
   DexJPEGDecodeOptions options{uint8_t(scale), uint8_t(scale)};
   DexJPEGDecoder* decoder = nullptr;
-  if (DexJPEGDecoderCreate(reader, options, 0, nullptr, &decoder) != 0) return false;
+  if (DexJPEGDecoderCreate(source.Reader(), options, 0, nullptr, &decoder) != 0) return false;
   DexJPEGHeader header{};
   bool ok = DexJPEGDecoderReadHeader(decoder, nullptr, &header) == 0;
   if (ok) {
@@ -255,27 +212,42 @@ int main(int argc, char** argv) {
     const struct {
       const char* name;
       const char* file;
-      int width, height, components, sampling, quality, restartRows;
+      int width, height, components, hSampling, vSampling, quality, restartRows;
       bool progressive;
     } kCorpus[] = {
-        {"6000x4000 4:2:0 q90", "420-q90.jpg", 6000, 4000, 3, 2, 90, 0, false},
-        {"4000x3000 4:4:4 q95 restart", "444-q95-restart.jpg", 4000, 3000, 3, 1, 95, 1, false},
-        {"3000x2000 grey q90", "grey-q90.jpg", 3000, 2000, 1, 1, 90, 0, false},
-        {"2000x1500 CMYK q90", "cmyk-q90.jpg", 2000, 1500, 4, 1, 90, 0, false},
-        {"6000x4000 4:2:0 q90 prog", "420-q90-progressive.jpg", 6000, 4000, 3, 2, 90, 0, true},
-        {"3000x2000 4:4:4 q95 prog", "444-q95-progressive.jpg", 3000, 2000, 3, 1, 95, 0, true},
+        {"6000x4000 4:2:0 q90", "420-q90.jpg", 6000, 4000, 3, 2, 2, 90, 0, false},
+        {"6000x4000 4:2:0 q75", "420-q75.jpg", 6000, 4000, 3, 2, 2, 75, 0, false},
+        {"6000x4000 4:2:0 q100", "420-q100.jpg", 6000, 4000, 3, 2, 2, 100, 0, false},
+        {"6000x4000 2x1 q90", "422-q90.jpg", 6000, 4000, 3, 2, 1, 90, 0, false},
+        {"6000x4000 1x2 q90", "440-q90.jpg", 6000, 4000, 3, 1, 2, 90, 0, false},
+        {"4000x3000 4:4:4 q95 restart", "444-q95-restart.jpg", 4000, 3000, 3, 1, 1, 95, 1, false},
+        {"3000x2000 grey q90", "grey-q90.jpg", 3000, 2000, 1, 1, 1, 90, 0, false},
+        {"3000x2000 CMYK q90", "cmyk-q90.jpg", 3000, 2000, 4, 1, 1, 90, 0, false},
+        {"6000x4000 4:2:0 q90 prog", "420-q90-progressive.jpg", 6000, 4000, 3, 2, 2, 90, 0, true},
+        {"3000x2000 4:4:4 q95 prog", "444-q95-progressive.jpg", 3000, 2000, 3, 1, 1, 95, 0, true},
+        {"1000x667 4:2:0 q90", "small-420-q90.jpg", 1000, 667, 3, 2, 2, 90, 0, false},
+        {"1000x667 4:2:0 q75", "small-420-q75.jpg", 1000, 667, 3, 2, 2, 75, 0, false},
+        {"1000x667 4:2:0 q100", "small-420-q100.jpg", 1000, 667, 3, 2, 2, 100, 0, false},
+        {"1000x667 2x1 q90", "small-422-q90.jpg", 1000, 667, 3, 2, 1, 90, 0, false},
+        {"1000x667 1x2 q90", "small-440-q90.jpg", 1000, 667, 3, 1, 2, 90, 0, false},
+        {"1000x667 4:4:4 q95", "small-444-q95.jpg", 1000, 667, 3, 1, 1, 95, 0, false},
+        {"1000x667 grey q90", "small-grey-q90.jpg", 1000, 667, 1, 1, 1, 90, 0, false},
+        {"1000x667 CMYK q90", "small-cmyk-q90.jpg", 1000, 667, 4, 1, 1, 90, 0, false},
+        {"1000x667 4:2:0 q90 prog", "small-420-q90-progressive.jpg", 1000, 667, 3, 2, 2, 90, 0, true},
     };
     // JPEG_COMPARE_ONLY=text runs the cases whose name holds it.
     const char* only = std::getenv("JPEG_COMPARE_ONLY");
     for (const auto& c : kCorpus) {
       if (only && !std::strstr(c.name, only)) continue;
       const std::vector<uint8_t> jpeg =
-          Encode(c.width, c.height, c.components, c.sampling, c.quality, c.restartRows, c.progressive);
+          Encode(c.width, c.height, c.components, c.hSampling, c.vSampling, c.quality, c.restartRows, c.progressive);
       if (save) {
         std::ofstream(std::string(save) + "/" + c.file, std::ios::binary)
             .write(reinterpret_cast<const char*>(jpeg.data()), std::streamsize(jpeg.size()));
       }
-      Compare(c.name, jpeg, runs);
+      // Small images take many more runs, so that their medians are as steady.
+      const int64_t pixels = int64_t(c.width) * c.height;
+      Compare(c.name, jpeg, pixels < 2000000 ? runs * 5 : runs);
     }
   }
   DexJPEGLibTerminate();

@@ -7,29 +7,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "fetchora/dct/ZQDCT.h"
-#include "fetchora/support/ZQMemory.h"
-#include "fetchora/support/ZQStream.h"
-
-namespace {
-
-// Work memory above this is refused, as a small machine would.
-constexpr size_t kBigZoneLimit = size_t{256} << 20;
-
-void* LimitedAllocate(_t_ZQZoneRec*, size_t size) { return size > kBigZoneLimit ? nullptr : std::malloc(size); }
-void* LimitedAllocateZeroed(_t_ZQZoneRec*, size_t count, size_t size) {
-  return count * size > kBigZoneLimit ? nullptr : std::calloc(count, size);
-}
-void LimitedFree(_t_ZQZoneRec*, void* p) { std::free(p); }
-void* LimitedReallocate(_t_ZQZoneRec*, void* p, size_t size) { return size > kBigZoneLimit ? nullptr : std::realloc(p, size); }
-void* NoAligned(_t_ZQZoneRec*, size_t, size_t) { return nullptr; }
-const ZQZoneProcs kLimitedProcs = {LimitedAllocate,   LimitedAllocateZeroed, LimitedFree, LimitedAllocate, LimitedAllocateZeroed,
-                                   LimitedReallocate, LimitedReallocate,     NoAligned,   NoAligned};
-_t_ZQZoneRec gLimitedZone = {&kLimitedProcs};
-
-int KeepAll(const uint8_t*, int, long) { return 1; }
-
-}  // namespace
+#include "FetchoraDctFuzz.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1) return 0;
@@ -46,12 +24,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (params.ChromaUpsampling > 3) params.ChromaUpsampling = 3;
   params.ScanByScan = (options >> 5) & 1;
   params.ConvertMode = (options >> 6) & 1;
-  params.KeepMarkerProc = (options & 0x80) ? KeepAll : nullptr;
+  params.KeepMarkerProc = (options & 0x80) ? dctfuzz::KeepAll : nullptr;
   params.CloseSource = 1;
 
   DCTDecodeResults results;
   const bool withResults = (options & 0x10) != 0;
-  _t_ZQStmRec* filter = ZQDCTDOpen(source, &params, withResults ? &results : nullptr, nullptr, &gLimitedZone);
+  _t_ZQStmRec* filter = ZQDCTDOpen(source, &params, withResults ? &results : nullptr, nullptr, dctfuzz::LimitedZone());
   if (filter == nullptr) {
     source->procs->fClose(source);
     return 0;
@@ -59,16 +37,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (params.ScanByScan)
     while (ZQDCTDScan(filter) == 0) {
     }
-  uint8_t row[4096];
-  while (filter->procs->fRead(row, 1, sizeof row, filter) == sizeof row) {
-  }
+  dctfuzz::Drain(filter);
   filter->procs->fClose(filter);
   if (withResults) {
-    for (DCTRawMarker* m = results.comOpt.Markers; m != nullptr;) {
-      DCTRawMarker* next = m->next;
-      std::free(m);
-      m = next;
-    }
+    dctfuzz::FreeMarkers(results.comOpt.Markers);
     std::free(results.comOpt.Caption);
   }
   return 0;

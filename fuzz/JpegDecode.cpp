@@ -5,6 +5,7 @@
 // past a budget, as a real host may, and images too large to hold in a test
 // are only parsed.
 #include "formats/jpeg/DexJPEG.h"
+#include "formats/jpeg/testing/JpegTesting.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -16,29 +17,6 @@ namespace {
 
 constexpr uint64_t kBudget = 512ull << 20;
 constexpr uint64_t kMaxPixels = 8ull << 20;
-
-struct Source {
-  const uint8_t* data;
-  size_t size;
-  size_t pos;
-};
-
-uint8_t SourceRead(void* user, uint8_t* buffer, uint32_t size, uint32_t* got) {
-  Source& s = *static_cast<Source*>(user);
-  size_t n = s.size - s.pos < size ? s.size - s.pos : size;
-  if (n) std::memcpy(buffer, s.data + s.pos, n);
-  s.pos += n;
-  *got = uint32_t(n);
-  return n > 0;
-}
-
-uint8_t SourceSkip(void* user, uint32_t count) {
-  Source& s = *static_cast<Source*>(user);
-  s.pos = s.size - s.pos < count ? s.size : s.pos + count;
-  return 1;
-}
-
-void SourceClose(void*) {}
 
 uint64_t gInUse = 0;
 
@@ -75,8 +53,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   DexJPEGMemoryManager memory = {nullptr, &BudgetAllocate, &BudgetRelease};
   DexJPEGLibInit(memory, defaultDexJPEGTaskManager);
   const uint8_t options = data[0];
-  Source source{data + 1, size - 1, 0};
-  DexJPEGReader reader{&source, &SourceSkip, &SourceRead, &SourceClose};
+  jpegtest::MemorySource source{data + 1, size - 1};
+  const DexJPEGReader reader = source.Reader();
   DexJPEGDecodeOptions decode{1, 1};
   if (options & 1) decode = {8, 8};
   DexJPEGWarningHandler warnings{nullptr, &Warning};

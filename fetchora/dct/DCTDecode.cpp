@@ -8,9 +8,9 @@
 
 namespace {
 
-// Once a marker or the end of the source stops the refill of the bit buffer,
-// `bits` counts down past 0 as zero padding bits are consumed; a block that
-// needed them is reported.
+// The next byte of the source, or -1 at its end. Marker segments and the
+// marker search read through it; entropy-coded data has its own refill
+// (FillBits).
 inline int ReadByte(DCTGlobals* g) { return ZQfgetc(g->source); }
 
 // Marker segments -----------------------------------------------------------------------
@@ -21,7 +21,7 @@ struct Segment {
   long remaining;  // data bytes left in the segment
 };
 
-[[noreturn]] void TooShort(const Segment& s) { DCTErrorHex(s.g, kMsgMarkerTooShort, static_cast<unsigned>(0xFF00 | s.marker)); }
+[[noreturn]] void TooShort(const Segment& s) { DCTErrorHex(s.g, kMsgMarkerTooShort, static_cast<unsigned>((kDCTMarkerPrefix << 8) | s.marker)); }
 
 int SegByte(Segment& s) {
   if (s.remaining <= 0) TooShort(s);
@@ -81,9 +81,9 @@ int NextMarker(DCTGlobals* g, int contextMessage) {
   for (;;) {
     int c = ReadByte(g);
     if (c < 0) return -1;
-    if (c == 0xFF) {
+    if (c == kDCTMarkerPrefix) {
       do c = ReadByte(g);
-      while (c == 0xFF);
+      while (c == kDCTMarkerPrefix);
       if (c < 0) return -1;
       if (c != 0) return c;
       skipped += 2;
@@ -174,7 +174,7 @@ void ParseSOF(DCTGlobals* g, Segment& s, int marker) {
     c.vs = static_cast<uint8_t>(hv & 15);
     c.tq = static_cast<uint8_t>(SegByte(s));
   }
-  g->Encoding = marker - 0xC0;
+  g->Encoding = marker - kDCTMarkerSOF0;
   g->frameSeen = true;
   g->allowBigSampling = true;
   DCTSetupFrame(g);
@@ -226,7 +226,7 @@ void ParseMakerAPP14(DCTGlobals* g, Segment& s) {
 void ParseAPPOrCOM(DCTGlobals* g, Segment& s, int marker) {
   uint8_t head[5];
   int headLen = 0;
-  if (marker == 0xEE && s.remaining >= 12) {
+  if (marker == kDCTMarkerAPP14 && s.remaining >= 12) {
     SegRead(s, head, 5);
     headLen = 5;
     if (std::memcmp(head, "Tovik", 5) == 0) {
@@ -244,7 +244,7 @@ void ParseAPPOrCOM(DCTGlobals* g, Segment& s, int marker) {
   rec->next = nullptr;
   rec->byteCount = static_cast<uint32_t>(4 + dataLen);
   uint8_t* b = DCTRawMarkerBytes(rec);
-  b[0] = 0xFF;
+  b[0] = kDCTMarkerPrefix;
   b[1] = static_cast<uint8_t>(marker);
   b[2] = static_cast<uint8_t>((dataLen + 2) >> 8);
   b[3] = static_cast<uint8_t>(dataLen + 2);
@@ -360,6 +360,10 @@ void SetupFirstScan(DCTGlobals* g) {
 
 // Entropy decoding ----------------------------------------------------------------------------
 
+// Refills the bit buffer to more than 56 bits, removing stuffed zero bytes.
+// Once a marker or the end of the source stops the refill, `bits` counts
+// down past 0 as zero padding bits are consumed; a block that needed them is
+// reported (CheckBits).
 void FillBits(DCTGlobals* g) {
   _t_ZQStmRec* src = g->source;
   while (g->bits <= 56) {
@@ -375,10 +379,10 @@ void FillBits(DCTGlobals* g) {
         return;
       }
     }
-    if (c == 0xFF) {
+    if (c == kDCTMarkerPrefix) {
       int c2;
       do c2 = ZQfgetc(src);
-      while (c2 == 0xFF);
+      while (c2 == kDCTMarkerPrefix);
       if (c2 < 0) {
         g->sourceEnded = true;
         return;
@@ -427,7 +431,7 @@ inline int DecodeSymbol(DCTGlobals* g, const DCTHuffDecode* t) {
 // comes too early.
 [[noreturn]] void ReportPaddingUsed(DCTGlobals* g) {
   int m = g->pendingMarker;
-  if (m >= 0xD0 && m <= 0xD7) DCTErrorMarkerInScan(g, kMsgInvalidRST, static_cast<unsigned>(m - 0xD0));
+  if (DCTIsRestartMarker(m)) DCTErrorMarkerInScan(g, kMsgInvalidRST, static_cast<unsigned>(m - kDCTMarkerRST0));
   if (m != 0) DCTErrorMarkerInScan(g, kMsgInvalidMarkerInScan, static_cast<unsigned>(m));
   DCTErrorInScan(g, kMsgSourceEndInScan);
 }
@@ -452,7 +456,7 @@ void ProcessRestart(DCTGlobals* g) {
   }
   // Any RST number is accepted; another marker stays pending and stops the
   // next block.
-  if (m < 0xD0 || m > 0xD7) g->pendingMarker = m;
+  if (!DCTIsRestartMarker(m)) g->pendingMarker = m;
   for (int i = 0; i < g->framecn; ++i) g->jpframe[i].pred = 0;
   g->eobrun = 0;
   g->restartsToGo = g->restartInterval;
@@ -856,33 +860,33 @@ bool DCTParseHeaders(DCTGlobals* g) {
       return false;
     }
     switch (m) {
-      case 0xD8:
+      case kDCTMarkerSOI:
         if (g->soiSeen) DCTError(g, kMsgSecondSOI);
         g->soiSeen = true;
         g->restartInterval = 0;
         g->restartsToGo = 0;
         g->state = kDStateHeaders;
         break;
-      case 0xC0:
-      case 0xC1:
-      case 0xC2: {
+      case kDCTMarkerSOF0:
+      case kDCTMarkerSOF1:
+      case kDCTMarkerSOF2: {
         Segment s = BeginSegment(g, m);
         ParseSOF(g, s, m);
         SegSkipRest(s);
         break;
       }
-      case 0xC3: DCTError(g, kMsgLossless);
-      case 0xC5:
-      case 0xC6:
-      case 0xC7: DCTError(g, kMsgDifferential);
-      case 0xC9:
-      case 0xCA:
-      case 0xCB:
-      case 0xCC:
-      case 0xCD:
-      case 0xCE:
-      case 0xCF: DCTError(g, kMsgArithmetic);
-      case 0xC4: {
+      case kDCTMarkerSOF3: DCTError(g, kMsgLossless);
+      case kDCTMarkerSOF5:
+      case kDCTMarkerSOF6:
+      case kDCTMarkerSOF7: DCTError(g, kMsgDifferential);
+      case kDCTMarkerSOF9:
+      case kDCTMarkerSOF10:
+      case kDCTMarkerSOF11:
+      case kDCTMarkerDAC:
+      case kDCTMarkerSOF13:
+      case kDCTMarkerSOF14:
+      case kDCTMarkerSOF15: DCTError(g, kMsgArithmetic);
+      case kDCTMarkerDHT: {
         if (!g->soiSeen) DCTError(g, kMsgNoSOI);
         Segment s = BeginSegment(g, m);
         bool seen = false;
@@ -890,29 +894,21 @@ bool DCTParseHeaders(DCTGlobals* g) {
         if (seen) g->anyDHT = true;
         break;
       }
-      case 0xDB: {
+      case kDCTMarkerDQT: {
         if (g->Encoding == 2 && g->scansCompleted > 0) DCTError(g, kMsgDQTAfterFirstScan);
         if (!g->soiSeen) DCTError(g, kMsgNoSOI);
         Segment s = BeginSegment(g, m);
         ParseDQT(g, s);
         break;
       }
-      case 0xDD: {
+      case kDCTMarkerDRI: {
         Segment s = BeginSegment(g, m);
         g->restartInterval = SegU16(s);
         g->restartsToGo = g->restartInterval;
         SegSkipRest(s);
         break;
       }
-      case 0xD0:
-      case 0xD1:
-      case 0xD2:
-      case 0xD3:
-      case 0xD4:
-      case 0xD5:
-      case 0xD6:
-      case 0xD7: break;
-      case 0xDA: {
+      case kDCTMarkerSOS: {
         if (!g->soiSeen) DCTError(g, kMsgNoSOI);
         if (!g->frameSeen || g->numQTabs == 0 || !g->anyDHT) DCTError(g, kMsgMissingTablesBeforeSOS);
         Segment s = BeginSegment(g, m);
@@ -924,17 +920,18 @@ bool DCTParseHeaders(DCTGlobals* g) {
         if (!g->haveQCoefRaster && g->cn != g->framecn) DCTError(g, kMsgExtraSequentialScans);
         return true;
       }
-      case 0xD9:
+      case kDCTMarkerEOI:
         if (!g->soiSeen) DCTError(g, kMsgNoSOI);
         g->eoiDecoded = true;
         return false;
       default:
-        if ((m >= 0xE0 && m <= 0xEF) || m == 0xFE) {
+        if (DCTIsRestartMarker(m)) break;
+        if ((m >= kDCTMarkerAPP0 && m <= kDCTMarkerAPP15) || m == kDCTMarkerCOM) {
           Segment s = BeginSegment(g, m);
           ParseAPPOrCOM(g, s, m);
           break;
         }
-        if (m >= 0xF0 && m <= 0xFD) DCTErrorHex(g, kMsgExtensionMarker, static_cast<unsigned>(m));
+        if (m >= kDCTMarkerJPG0 && m <= kDCTMarkerJPG13) DCTErrorHex(g, kMsgExtensionMarker, static_cast<unsigned>(m));
         DCTErrorHex(g, kMsgUnknownMarker, static_cast<unsigned>(m));
     }
   }

@@ -162,7 +162,7 @@ void EmitRestart(DCTGlobals* g) {
   DCTEncoder* e = g->enc;
   if (!e->statsPass) {
     DCTFlushBits(g);
-    DCTPutMarker(g, 0xD0 + e->nextRst);
+    DCTPutMarker(g, kDCTMarkerRST0 + e->nextRst);
   }
   e->nextRst = (e->nextRst + 1) & 7;
   for (int i = 0; i < g->framecn; ++i) g->jpframe[i].pred = 0;

@@ -332,10 +332,10 @@ void DCTWriteFrameHeaders(DCTGlobals* g) {
   const DCTEncodeParams* p = e->params;
   const DCTCommonOptions& o = p->comOpt;
   e->bytesSinceSOI = 0;
-  DCTPutMarker(g, 0xD8);
+  DCTPutMarker(g, kDCTMarkerSOI);
 
   if (e->jfif && !HasJFIFRecord(o.Markers)) {
-    DCTPutMarker(g, 0xE0);
+    DCTPutMarker(g, kDCTMarkerAPP0);
     DCTPutU16(g, 16);
     DCTPutBytes(g, reinterpret_cast<const uint8_t*>("JFIF"), 5);
     DCTPutByte(g, 1);
@@ -349,7 +349,7 @@ void DCTWriteFrameHeaders(DCTGlobals* g) {
   }
   for (const DCTRawMarker* m = o.Markers; m != nullptr; m = m->next) DCTPutBytes(g, DCTRawMarkerBytes(m), m->byteCount);
   if (p->CommentLen != 0) {
-    DCTPutMarker(g, 0xFE);
+    DCTPutMarker(g, kDCTMarkerCOM);
     DCTPutU16(g, p->CommentLen + 2u);
     DCTPutBytes(g, reinterpret_cast<const uint8_t*>(p->Comment), p->CommentLen);
   }
@@ -364,7 +364,7 @@ void DCTWriteFrameHeaders(DCTGlobals* g) {
     if (caption) length += o.CaptionLen + 3u;
     if (e->directoryCount) length += 5u * e->directoryCount + 4u;
     if (o.CreatorAppID != 0) length += 5;
-    DCTPutMarker(g, 0xEE);
+    DCTPutMarker(g, kDCTMarkerAPP14);
     DCTPutU16(g, length);
     DCTPutBytes(g, reinterpret_cast<const uint8_t*>("Tovik"), 5);
     DCTPutU16(g, 100);
@@ -399,7 +399,7 @@ void DCTWriteFrameHeaders(DCTGlobals* g) {
       if (g->qtab[t][k] > 255) wide[t] = true;
     length += wide[t] ? 129 : 65;
   }
-  DCTPutMarker(g, 0xDB);
+  DCTPutMarker(g, kDCTMarkerDQT);
   DCTPutU16(g, length);
   for (int t = 0; t < g->numQTabs; ++t) {
     DCTPutByte(g, (wide[t] ? 0x10 : 0) | t);
@@ -409,7 +409,7 @@ void DCTWriteFrameHeaders(DCTGlobals* g) {
     }
   }
 
-  DCTPutMarker(g, 0xC0 + e->encoding);
+  DCTPutMarker(g, kDCTMarkerSOF0 + e->encoding);
   DCTPutU16(g, 8u + 3u * g->framecn);
   DCTPutByte(g, 8);
   DCTPutU16(g, g->ly);
@@ -422,7 +422,7 @@ void DCTWriteFrameHeaders(DCTGlobals* g) {
     DCTPutByte(g, c.tq);
   }
   if (g->restartInterval != 0) {
-    DCTPutMarker(g, 0xDD);
+    DCTPutMarker(g, kDCTMarkerDRI);
     DCTPutU16(g, 4);
     DCTPutU16(g, g->restartInterval);
   }
@@ -433,7 +433,7 @@ void DCTWriteDHT(DCTGlobals* g) {
   unsigned length = 2;
   for (int t = 0; t < e->numDC; ++t) length += 17u + e->dcSpec[t].count;
   for (int t = 0; t < e->numAC; ++t) length += 17u + e->acSpec[t].count;
-  DCTPutMarker(g, 0xC4);
+  DCTPutMarker(g, kDCTMarkerDHT);
   DCTPutU16(g, length);
   for (int cls = 0; cls < 2; ++cls) {
     const int n = cls == 0 ? e->numDC : e->numAC;
@@ -448,7 +448,7 @@ void DCTWriteDHT(DCTGlobals* g) {
 }
 
 void DCTWriteScanHeader(DCTGlobals* g) {
-  DCTPutMarker(g, 0xDA);
+  DCTPutMarker(g, kDCTMarkerSOS);
   DCTPutU16(g, 6u + 2u * g->cn);
   DCTPutByte(g, g->cn);
   for (int i = 0; i < g->cn; ++i) {
@@ -477,6 +477,6 @@ void DCTFinishImage(DCTGlobals* g) {
       }
     }
   }
-  DCTPutMarker(g, 0xD9);
+  DCTPutMarker(g, kDCTMarkerEOI);
   DCTCheckTarget(g);
 }

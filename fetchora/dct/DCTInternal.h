@@ -26,6 +26,41 @@ enum {
   kDCTHuffLookBits = 10,
 };
 
+// Marker codes: the byte that follows 0xFF.
+enum DCTMarker : int {
+  kDCTMarkerSOF0 = 0xC0,   // baseline frame
+  kDCTMarkerSOF1 = 0xC1,   // extended sequential frame
+  kDCTMarkerSOF2 = 0xC2,   // progressive frame
+  kDCTMarkerSOF3 = 0xC3,   // lossless frame
+  kDCTMarkerDHT = 0xC4,    // Huffman tables
+  kDCTMarkerSOF5 = 0xC5,   // differential (hierarchical) frames, 0xC5..0xC7
+  kDCTMarkerSOF6 = 0xC6,
+  kDCTMarkerSOF7 = 0xC7,
+  kDCTMarkerSOF9 = 0xC9,   // arithmetic-coded frames, 0xC9..0xCB and 0xCD..0xCF
+  kDCTMarkerSOF10 = 0xCA,
+  kDCTMarkerSOF11 = 0xCB,
+  kDCTMarkerDAC = 0xCC,    // arithmetic conditioning
+  kDCTMarkerSOF13 = 0xCD,
+  kDCTMarkerSOF14 = 0xCE,
+  kDCTMarkerSOF15 = 0xCF,
+  kDCTMarkerRST0 = 0xD0,   // restart markers, 0xD0..0xD7
+  kDCTMarkerRST7 = 0xD7,
+  kDCTMarkerSOI = 0xD8,    // start of image
+  kDCTMarkerEOI = 0xD9,    // end of image
+  kDCTMarkerSOS = 0xDA,    // start of scan
+  kDCTMarkerDQT = 0xDB,    // quantisation tables
+  kDCTMarkerDRI = 0xDD,    // restart interval
+  kDCTMarkerAPP0 = 0xE0,   // application segments, 0xE0..0xEF
+  kDCTMarkerAPP14 = 0xEE,  // the colour-transform segment and the maker's own
+  kDCTMarkerAPP15 = 0xEF,
+  kDCTMarkerJPG0 = 0xF0,   // extensions, 0xF0..0xFD
+  kDCTMarkerJPG13 = 0xFD,
+  kDCTMarkerCOM = 0xFE,    // comment
+  kDCTMarkerPrefix = 0xFF, // every marker's first byte; also fill before one
+};
+
+inline bool DCTIsRestartMarker(int marker) { return marker >= kDCTMarkerRST0 && marker <= kDCTMarkerRST7; }
+
 // Message indices into DCTErrStrTab.
 enum DCTMessage : int {
   kMsgCannotAllocate = 0,

@@ -72,7 +72,7 @@ JPEGDecoder::~JPEGDecoder() = default;
 
 DexJPEGResult JPEGDecoder::ReadHeader(const DexJPEGMetaDataHandler* handler, DexJPEGHeader* header) {
   fMetaDataHandler = handler;
-  if (fState & 2) return 0;
+  if (fStage != DecodeStage::kBeforeScan) return 0;
   DexJPEGResult result = ParseMarkers(kParseHeader);
   fFrameLocked = fWidth != 0 && fHeight != 0;
   fReduced = !(fOptions.scaleX == 1 && fOptions.scaleY == 1);
@@ -107,7 +107,7 @@ bool JPEGDecoder::Warn(DexJPEGResult code) {
 }
 
 bool JPEGDecoder::NextMarker(uint8_t* marker) {
-  fPendingMarker = 0xFF;
+  fPendingMarker = kNoPendingMarker;
   for (;;) {
     if (!fInput.Ensure(2)) return false;
     const uint8_t* p = fInput.Cursor();
@@ -118,7 +118,7 @@ bool JPEGDecoder::NextMarker(uint8_t* marker) {
       continue;
     }
     uint32_t at = uint32_t(static_cast<const uint8_t*>(ff) - p);
-    if (p[at + 1] == 0xFF) {  // fill byte before a marker
+    if (p[at + 1] == kMarkerFill) {
       fInput.Advance(at + 1);
       continue;
     }
@@ -132,107 +132,16 @@ DexJPEGResult JPEGDecoder::ParseMarkers(int32_t flags) {
   fBitsPastEnd = 0;
   const bool storesBefore = fStoresMade;
   DexJPEGResult result = 0;
-  uint8_t marker = 0;
-  bool atScan = fState == 2;
-  if (!atScan) {
-    do {
-      if (!NextMarker(&marker)) goto loopEnd;
-    } while (marker != 0xD8);
+  uint8_t marker = kMarkerSOS;
+  // A parse that stopped at a scan header resumes there; any other starts at
+  // the start-of-image marker.
+  bool more = fStage == DecodeStage::kAtScan;
+  if (!more) {
+    while ((more = NextMarker(&marker)) && marker != kMarkerSOI) {
+    }
   }
-  for (;;) {
-    if (atScan) {
-      marker = 0xDA;
-      atScan = false;
-    }
-    bool ended = false;
-    if (marker == 0xD8) {
-      fContentHandler->StartOfImage();
-    } else if (marker == 0xD9) {
-      fContentHandler->EndOfImage();
-      result = 0;
-      ended = true;
-    } else if ((marker >= 0xD0 && marker <= 0xD7) || marker == 0x00) {
-      // Restart markers between scans and stuffed bytes carry nothing here.
-    } else if (marker == 0xDA && fScanHeaderRead) {
-      ScanCase(flags);
-      if (fStatus == 0 && !(flags & (kDecodeFull | kDecodeReduced))) {
-        result = 0;
-        ended = true;
-      }
-    } else {
-      // Every other marker has a length.
-      if (!fInput.Ensure(2)) {
-        Warn(kDexJPEGErrPrematureEnd);
-        result = kDexJPEGErrPrematureEnd;
-        break;
-      }
-      uint32_t length = BigEndian16(fInput.Cursor());
-      fInput.Advance(2);
-      uint32_t payload = length >= 2 ? length - 2 : 0;
-      const bool parsed = marker == 0xC0 || marker == 0xC1 || marker == 0xC2 || marker == 0xC4 ||
-                          marker == 0xDB || marker == 0xDA || marker == 0xDD;
-      if (parsed && !fInput.Ensure(payload)) {
-        result = fStatus;
-        break;
-      }
-      const uint8_t* p = fInput.Cursor();
-      switch (marker) {
-        case 0xC2:
-          fProgressive = true;
-          [[fallthrough]];
-        case 0xC0:
-        case 0xC1:
-          ParseFrameHeader(p, payload);
-          fInput.Advance(payload);
-          if (fContentHandler->Status() != 0) {
-            result = fContentHandler->Status();
-            ended = true;
-          }
-          break;
-        // Lossless, hierarchical and arithmetic-coded frames are not
-        // decoded: the parse ends as if no frame came.
-        case 0xC3: case 0xC5: case 0xC6: case 0xC7:
-        case 0xC9: case 0xCA: case 0xCB: case 0xCD: case 0xCE: case 0xCF:
-          fInput.Skip(payload);
-          result = 0;
-          ended = true;
-          break;
-        case 0xC4:
-          ParseHuffmanTables(p, payload);
-          fInput.Advance(payload);
-          break;
-        case 0xDB:
-          ParseQuantTables(p, payload);
-          fInput.Advance(payload);
-          break;
-        case 0xDD:
-          if (payload >= 2) {
-            fRestartInterval = BigEndian16(p);
-            fContentHandler->RestartInterval(fRestartInterval);
-          }
-          fInput.Advance(payload);
-          break;
-        case 0xDA:
-          ParseScanHeader(p, payload);
-          fInput.Advance(payload);
-          if (fStatus == 0) {
-            ScanCase(flags);
-            if (fStatus == 0 && !(flags & (kDecodeFull | kDecodeReduced))) {
-              result = 0;
-              ended = true;
-            }
-          }
-          break;
-        default:
-          if (marker >= 0xE0 && marker <= 0xEF) {
-            ParseApplicationSegment(marker & 0x0F, payload);
-          } else {
-            fInput.Skip(payload);
-          }
-          break;
-      }
-    }
-    if (ended) break;
+  while (more) {
+    if (ParseSegment(marker, flags, &result)) break;
     if (fStatus != 0) {
       result = fStatus;
       break;
@@ -242,8 +151,7 @@ DexJPEGResult JPEGDecoder::ParseMarkers(int32_t flags) {
       break;
     }
   }
-loopEnd:
-  if ((fPhase & 0x40) && fStoresMade && !storesBefore && !fStreaming && fStatus == 0) {
+  if (fStage == DecodeStage::kScanDecoded && fStoresMade && !storesBefore && !fStreaming && fStatus == 0) {
     OutputBuffered(fReduced ? kDecodeReduced : kDecodeFull);
     result = fStatus;
   }
@@ -260,9 +168,106 @@ loopEnd:
   return result != 0 ? result : fStatus;
 }
 
+bool JPEGDecoder::ParseSegment(uint8_t marker, int32_t flags, DexJPEGResult* result) {
+  const bool decoding = flags & (kDecodeFull | kDecodeReduced);
+  if (marker == kMarkerSOI) {
+    fContentHandler->StartOfImage();
+    return false;
+  }
+  if (marker == kMarkerEOI) {
+    fContentHandler->EndOfImage();
+    *result = 0;
+    return true;
+  }
+  // Restart markers between scans and stuffed bytes carry nothing here.
+  if (IsRestartMarker(marker) || marker == kMarkerStuffed) return false;
+  if (marker == kMarkerSOS && fScanHeaderRead) {
+    // The scan whose header the parse stopped at.
+    ScanCase(flags);
+    if (fStatus == 0 && !decoding) {
+      *result = 0;
+      return true;
+    }
+    return false;
+  }
+
+  // Every other marker has a length.
+  if (!fInput.Ensure(2)) {
+    Warn(kDexJPEGErrPrematureEnd);
+    *result = kDexJPEGErrPrematureEnd;
+    return true;
+  }
+  const uint32_t length = BigEndian16(fInput.Cursor());
+  fInput.Advance(2);
+  const uint32_t payload = length >= 2 ? length - 2 : 0;
+  const bool parsed = marker == kMarkerSOF0 || marker == kMarkerSOF1 || marker == kMarkerSOF2 ||
+                      marker == kMarkerDHT || marker == kMarkerDQT || marker == kMarkerSOS || marker == kMarkerDRI;
+  if (parsed && !fInput.Ensure(payload)) {
+    *result = fStatus;
+    return true;
+  }
+  const uint8_t* p = fInput.Cursor();
+  switch (marker) {
+    case kMarkerSOF2:
+      fProgressive = true;
+      [[fallthrough]];
+    case kMarkerSOF0:
+    case kMarkerSOF1:
+      ParseFrameHeader(p, payload);
+      fInput.Advance(payload);
+      if (fContentHandler->Status() != 0) {
+        *result = fContentHandler->Status();
+        return true;
+      }
+      return false;
+    case kMarkerDHT:
+      ParseHuffmanTables(p, payload);
+      fInput.Advance(payload);
+      return false;
+    case kMarkerDQT:
+      ParseQuantTables(p, payload);
+      fInput.Advance(payload);
+      return false;
+    case kMarkerDRI:
+      if (payload >= 2) {
+        fRestartInterval = BigEndian16(p);
+        fContentHandler->RestartInterval(fRestartInterval);
+      }
+      fInput.Advance(payload);
+      return false;
+    case kMarkerSOS:
+      ParseScanHeader(p, payload);
+      fInput.Advance(payload);
+      if (fStatus == 0) {
+        ScanCase(flags);
+        if (fStatus == 0 && !decoding) {
+          *result = 0;
+          return true;
+        }
+      }
+      return false;
+    default:
+      break;
+  }
+  // Lossless, hierarchical and arithmetic-coded frames are not decoded: the
+  // parse ends as if no frame came.
+  const bool otherFrame = (marker >= kMarkerSOF3 && marker <= kMarkerSOF15 && marker != kMarkerDHT &&
+                           marker != kMarkerJPG && marker != kMarkerDAC);
+  if (otherFrame) {
+    fInput.Skip(payload);
+    *result = 0;
+    return true;
+  }
+  if (marker >= kMarkerAPP0 && marker <= kMarkerAPP15) {
+    ParseApplicationSegment(marker - kMarkerAPP0, payload);
+  } else {
+    fInput.Skip(payload);
+  }
+  return false;
+}
+
 void JPEGDecoder::ScanCase(int32_t flags) {
-  fPhase = 8;
-  fState = 2;
+  fStage = DecodeStage::kAtScan;
   if (fProgressive) fStreaming = false;
   if (!(flags & (kDecodeFull | kDecodeReduced))) return;
   // A scan before any usable frame has nothing to decode into; its data is
@@ -275,7 +280,7 @@ void JPEGDecoder::ScanCase(int32_t flags) {
   SelectConverters();
   fBitBuffer = 0;
   fBitCount = 0;
-  fPendingMarker = 0xFF;
+  fPendingMarker = kNoPendingMarker;
   if (fStreaming) {
     DecodeStreaming(flags);
     fScanHeaderRead = false;
@@ -287,8 +292,7 @@ void JPEGDecoder::ScanCase(int32_t flags) {
       DecodeBufferedScan(flags);
     }
   }
-  fState |= 4;
-  fPhase = 0x48;
+  fStage = DecodeStage::kScanDecoded;
 }
 
 void JPEGDecoder::ParseFrameHeader(const uint8_t* p, uint32_t length) {

@@ -66,6 +66,47 @@ class DecodeContentHandler : public JPEGAllocator {
 // Decode flags of ParseMarkers.
 enum : int32_t { kParseHeader = 2, kDecodeFull = 4, kDecodeReduced = 8 };
 
+// Marker codes: the byte that follows 0xFF.
+enum JPEGMarker : uint8_t {
+  kMarkerStuffed = 0x00,  // 0xFF 0x00 is a data byte 0xFF, not a marker
+  kMarkerSOF0 = 0xC0,     // baseline frame
+  kMarkerSOF1 = 0xC1,     // extended sequential frame
+  kMarkerSOF2 = 0xC2,     // progressive frame
+  kMarkerSOF3 = 0xC3,     // lossless frame
+  kMarkerDHT = 0xC4,      // Huffman tables
+  kMarkerSOF5 = 0xC5,     // hierarchical frames, 0xC5..0xC7
+  kMarkerSOF7 = 0xC7,
+  kMarkerJPG = 0xC8,      // reserved
+  kMarkerSOF9 = 0xC9,     // arithmetic-coded frames, 0xC9..0xCB and 0xCD..0xCF
+  kMarkerSOF11 = 0xCB,
+  kMarkerDAC = 0xCC,      // arithmetic conditioning
+  kMarkerSOF13 = 0xCD,
+  kMarkerSOF15 = 0xCF,
+  kMarkerRST0 = 0xD0,     // restart markers, 0xD0..0xD7
+  kMarkerRST7 = 0xD7,
+  kMarkerSOI = 0xD8,      // start of image
+  kMarkerEOI = 0xD9,      // end of image
+  kMarkerSOS = 0xDA,      // start of scan
+  kMarkerDQT = 0xDB,      // quantisation tables
+  kMarkerDRI = 0xDD,      // restart interval
+  kMarkerAPP0 = 0xE0,     // application segments, 0xE0..0xEF
+  kMarkerAPP15 = 0xEF,
+  kMarkerFill = 0xFF,     // fill byte before a marker
+};
+
+inline bool IsRestartMarker(uint8_t marker) { return marker >= kMarkerRST0 && marker <= kMarkerRST7; }
+
+// What fPendingMarker holds while no marker has stopped the entropy-coded data.
+constexpr uint8_t kNoPendingMarker = 0xFF;
+
+// How far a decode has come. ReadHeader's parse stops at the first scan
+// header; ReadContent's resumes there.
+enum class DecodeStage : uint8_t {
+  kBeforeScan,   // no scan header reached yet
+  kAtScan,       // a scan header was read and its data not yet decoded
+  kScanDecoded,  // scan data was decoded: the whole-image roads have something to put out
+};
+
 // Work buffers of the streaming road for one frame component: one slice per
 // work item of every buffer. Kept from the first streaming decode to the end
 // of the decoder.
@@ -125,6 +166,9 @@ class JPEGDecoder final : public JPEGAllocator {
   // Marker loop and header segments.
   DexJPEGResult ParseMarkers(int32_t flags);
   bool NextMarker(uint8_t* marker);
+  // Handles one marker and its segment; answers true when the parse ends
+  // there, with its answer in *result.
+  bool ParseSegment(uint8_t marker, int32_t flags, DexJPEGResult* result);
   void ParseFrameHeader(const uint8_t* p, uint32_t length);
   void ParseScanHeader(const uint8_t* p, uint32_t length);
   void ParseQuantTables(const uint8_t* p, uint32_t length);
@@ -200,13 +244,12 @@ class JPEGDecoder final : public JPEGAllocator {
   uint64_t fBitBuffer = 0;  // valid bits left-aligned
   int32_t fBitCount = 0;
   int32_t fBitsPastEnd = 0;
-  uint8_t fPendingMarker = 0xFF;
+  uint8_t fPendingMarker = kNoPendingMarker;  // else the restart index (0 for another marker)
 
   bool fProgressive = false;
   bool fStreaming = true;
   uint8_t fFillByte = 255;
-  int32_t fState = 0;
-  int32_t fPhase = 0;
+  DecodeStage fStage = DecodeStage::kBeforeScan;
 
   QuantTable fQuantTables[4];
   HuffmanTable fDCTables[4];

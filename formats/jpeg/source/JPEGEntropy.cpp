@@ -35,7 +35,7 @@ const uint8_t kZigZag[64] = {
     30, 37, 44, 51, 58, 59, 52, 45, 38, 31, 39, 46, 53, 60, 61, 54, 47, 55, 62, 63};
 
 uint8_t JPEGDecoder::NextEntropyByte() {
-  if (fPendingMarker != 0xFF) return 0;
+  if (fPendingMarker != kNoPendingMarker) return 0;
   fInput.Ensure(3);
   if (fInput.Available() == 0) {
     fBitsPastEnd += 8;
@@ -47,20 +47,20 @@ uint8_t JPEGDecoder::NextEntropyByte() {
     return b;
   }
   fInput.Ensure(6);
-  const uint8_t next = fInput.Available() >= 2 ? fInput.Cursor()[1] : 0xD9;
-  if (next == 0x00) {
+  const uint8_t next = fInput.Available() >= 2 ? fInput.Cursor()[1] : uint8_t(kMarkerEOI);
+  if (next == kMarkerStuffed) {
     fInput.Advance(2);
     return 0xFF;
   }
-  fPendingMarker = (next >= 0xD0 && next <= 0xD7) ? uint8_t(next & 7) : 0;
+  fPendingMarker = IsRestartMarker(next) ? uint8_t(next & 7) : 0;
   return 0;
 }
 
 int JPEGDecoder::ReadRestartMarker() {
-  fPendingMarker = 0xFF;
+  fPendingMarker = kNoPendingMarker;
   if (!fInput.Ensure(2)) return -1;
   const uint8_t* p = fInput.Cursor();
-  if (p[0] != 0xFF || p[1] < 0xD0 || p[1] > 0xD7) return -1;
+  if (p[0] != 0xFF || !IsRestartMarker(p[1])) return -1;
   fInput.Advance(2);
   return p[1] & 7;
 }
@@ -74,7 +74,6 @@ bool JPEGDecoder::HandleRestart() {
     for (int c = 0; c < fScan.ns; ++c) fScan.components[c].dcPredictor = 0;
     return true;
   }
-  fPhase = 0x48;
   return false;
 }
 
@@ -234,10 +233,10 @@ bool JPEGDecoder::DecodeMCUs(const Destination& d, uint32_t count) {
       const int blocks = sc.h * sc.v;
       for (int b = 0; b < blocks; ++b) {
         int16_t* block = d.Block(c, m, b);
-        bool fast = fPendingMarker == 0xFF && end - state.p >= kFastBlockBytes;
+        bool fast = fPendingMarker == kNoPendingMarker && end - state.p >= kFastBlockBytes;
         if (!fast) {
           sync();
-          fast = fPendingMarker == 0xFF && fInput.Ensure(kFastBlockBytes);
+          fast = fPendingMarker == kNoPendingMarker && fInput.Ensure(kFastBlockBytes);
           reload();
         }
         int last;

@@ -104,14 +104,14 @@ uint32_t ProgressiveScan::NextByte() {
         ++fP;
         return b;
       }
-      if (fEnd - fP >= 2 && fP[1] == 0x00) {
+      if (fEnd - fP >= 2 && fP[1] == kMarkerStuffed) {
         fP += 2;
         return 0xFF;
       }
       // A marker (or a 0xFF the stream ends on) ends the scan's data; it is
       // left for the marker loop.
       const uint8_t code = fEnd - fP >= 2 ? fP[1] : 0;
-      fD.fPendingMarker = (code >= 0xD0 && code <= 0xD7) ? uint8_t(code & 7) : 0;
+      fD.fPendingMarker = IsRestartMarker(code) ? uint8_t(code & 7) : 0;
     }
     fAtMarker = true;
   }
@@ -281,10 +281,7 @@ bool ProgressiveScan::Restart() {
   fD.fRestartsToGo = fD.fRestartInterval;
   const bool found = fD.ReadRestartMarker() >= 0;
   Reload();
-  if (!found) {
-    fD.fPhase = 0x48;
-    return false;
-  }
+  if (!found) return false;
   for (int c = 0; c < fScan.ns; ++c) fScan.components[c].dcPredictor = 0;
   fEOBRun = 0;
   return true;
@@ -395,7 +392,6 @@ void JPEGDecoder::DecodeProgressiveScan(int32_t flags) {
   fScanHeaderRead = false;
   ProgressiveScan scan(*this);
   scan.Run(flags & kDecodeReduced);
-  fPhase = 0x48;
 }
 
 }  // namespace DexJPEG::Impl

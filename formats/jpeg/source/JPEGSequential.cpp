@@ -189,7 +189,6 @@ bool JPEGDecoder::DecodeStreaming(int32_t flags) {
     if (!FinishBand(row, outRows, width)) ok = false;
   }
   if (fContent.end) fContent.end(fContent.user);
-  fPhase = 0x48;
   return ok;
 }
 
@@ -395,7 +394,6 @@ bool JPEGDecoder::DecodeBufferedScan(int32_t flags) {
     if (!ok) fStatus = kDexJPEGErrScanData;
   }
   if (fContent.end) fContent.end(fContent.user);
-  fPhase = 0x48;
   return ok;
 }
 
@@ -472,7 +470,6 @@ bool JPEGDecoder::OutputBuffered(int32_t flags) {
     }
     if (!FinishBand(row, rows, width)) ok = false;
   }
-  fPhase = 0x48;
   if (fContent.end) fContent.end(fContent.user);
   return ok;
 }

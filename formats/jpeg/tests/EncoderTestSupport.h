@@ -139,36 +139,10 @@ struct TurboError {
 // four components are read as YCCK, as the encoder stores CMYK. An empty
 // image when the reference library rejects the stream.
 inline jpegtest::Image TurboDecode(const std::vector<uint8_t>& jpeg) {
-  jpeg_decompress_struct info;
-  TurboError err;
-  info.err = jpeg_std_error(&err.base);
-  err.base.error_exit = [](j_common_ptr i) { longjmp(reinterpret_cast<TurboError*>(i->err)->jump, 1); };
-  err.base.emit_message = [](j_common_ptr, int) {};
+  jpegtest::ReferenceOptions options;
+  options.ycck = true;
   jpegtest::Image out;
-  if (setjmp(err.jump)) {
-    jpeg_destroy_decompress(&info);
-    return {};
-  }
-  jpeg_create_decompress(&info);
-  jpeg_mem_src(&info, jpeg.data(), jpeg.size());
-  jpeg_read_header(&info, TRUE);
-  info.dct_method = JDCT_ISLOW;
-  info.do_fancy_upsampling = FALSE;
-  if (info.num_components == 4) {
-    info.jpeg_color_space = JCS_YCCK;
-    info.out_color_space = JCS_CMYK;
-  }
-  jpeg_start_decompress(&info);
-  out.width = int(info.output_width);
-  out.height = int(info.output_height);
-  out.channels = info.output_components;
-  out.pixels.resize(size_t(out.width) * out.height * out.channels);
-  while (info.output_scanline < info.output_height) {
-    JSAMPROW row = out.pixels.data() + size_t(info.output_scanline) * out.width * out.channels;
-    jpeg_read_scanlines(&info, &row, 1);
-  }
-  jpeg_finish_decompress(&info);
-  jpeg_destroy_decompress(&info);
+  jpegtest::ReferenceDecode(jpeg, options, &out);
   return out;
 }
 

@@ -41,27 +41,7 @@ struct ErrorManager {
 
 void OnError(j_common_ptr info) { longjmp(reinterpret_cast<ErrorManager*>(info->err)->jump, 1); }
 
-uint8_t SourceRead(void* user, uint8_t* buffer, uint32_t size, uint32_t* got) {
-  MemorySource& s = *static_cast<MemorySource*>(user);
-  ++s.reads;
-  size_t n = std::min<size_t>({s.size - s.pos, size, s.maxChunk});
-  if (n) std::memcpy(buffer, s.data + s.pos, n);
-  s.pos += n;
-  *got = uint32_t(n);
-  return n > 0;
-}
-
-uint8_t SourceSkip(void* user, uint32_t count) {
-  MemorySource& s = *static_cast<MemorySource*>(user);
-  s.pos = std::min<size_t>(s.size, s.pos + count);
-  return 1;
-}
-
-void SourceClose(void*) {}
-
 }  // namespace
-
-DexJPEGReader MemorySource::Reader() { return {this, &SourceSkip, &SourceRead, &SourceClose}; }
 
 std::vector<uint8_t> Encode(const EncodeSpec& spec, const std::vector<uint8_t>& pixels) {
   jpeg_compress_struct info;
@@ -140,36 +120,12 @@ std::vector<uint8_t> Encode(const EncodeSpec& spec, const std::vector<uint8_t>& 
 }
 
 Image ReferenceDecode(const std::vector<uint8_t>& jpeg, int scale, bool accurate, bool components) {
-  jpeg_decompress_struct info;
-  ErrorManager err;
-  info.err = jpeg_std_error(&err.base);
-  err.base.error_exit = OnError;
+  ReferenceOptions options;
+  options.scale = scale;
+  options.accurate = accurate;
+  options.components = components;
   Image out;
-  if (setjmp(err.jump)) {
-    jpeg_destroy_decompress(&info);
-    ADD_FAILURE() << "reference decoder failed";
-    return {};
-  }
-  jpeg_create_decompress(&info);
-  jpeg_mem_src(&info, jpeg.data(), jpeg.size());
-  jpeg_read_header(&info, TRUE);
-  info.dct_method = accurate ? JDCT_ISLOW : JDCT_IFAST;
-  info.do_fancy_upsampling = FALSE;
-  info.scale_num = 1;
-  info.scale_denom = unsigned(scale);
-  if (info.num_components == 4) info.out_color_space = JCS_CMYK;
-  if (components) info.out_color_space = info.jpeg_color_space;
-  jpeg_start_decompress(&info);
-  out.width = int(info.output_width);
-  out.height = int(info.output_height);
-  out.channels = info.output_components;
-  out.pixels.resize(size_t(out.width) * out.height * out.channels);
-  while (info.output_scanline < info.output_height) {
-    JSAMPROW row = out.pixels.data() + size_t(info.output_scanline) * out.width * out.channels;
-    jpeg_read_scanlines(&info, &row, 1);
-  }
-  jpeg_finish_decompress(&info);
-  jpeg_destroy_decompress(&info);
+  if (!ReferenceDecode(jpeg, options, &out)) ADD_FAILURE() << "reference decoder failed";
   return out;
 }
 

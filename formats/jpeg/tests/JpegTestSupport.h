@@ -2,6 +2,7 @@
 #pragma once
 
 #include "formats/jpeg/DexJPEG.h"
+#include "formats/jpeg/testing/JpegTesting.h"
 
 #include <cstdint>
 #include <string>
@@ -37,16 +38,8 @@ struct EncodeSpec {
 // Encodes with the reference library.
 std::vector<uint8_t> Encode(const EncodeSpec& spec, const std::vector<uint8_t>& pixels);
 
-struct Image {
-  int width = 0;
-  int height = 0;
-  int channels = 0;
-  std::vector<uint8_t> pixels;  // interleaved
-};
-
-// Decodes with the reference library, with plain up-sampling: `scale` 1 or
-// 8; its accurate or its fast integer transform; RGB, grey or CMYK output, or
-// the stored components unconverted.
+// ReferenceDecode (JpegTesting.h) with these options; a test failure when the
+// reference library rejects the stream.
 Image ReferenceDecode(const std::vector<uint8_t>& jpeg, int scale, bool accurate = true, bool components = false);
 
 // Decodes with our decoder into interleaved `space` with `channels` bytes
@@ -59,15 +52,5 @@ Image Decode(const std::vector<uint8_t>& jpeg, DexJPEGColorSpace space, int chan
 int MaxDifference(const Image& a, const Image& b, int channels = 4);
 
 std::vector<uint8_t> ReadFile(const std::string& path);
-
-// A reader record over memory.
-struct MemorySource {
-  const uint8_t* data;
-  size_t size;
-  size_t pos = 0;
-  uint32_t maxChunk = 0xFFFFFFFF;  // largest count one read delivers
-  int reads = 0;
-  DexJPEGReader Reader();
-};
 
 }  // namespace jpegtest
