@@ -1,0 +1,178 @@
+//===- core/metadata/Metadata.cpp - The metadata of one item --------------===//
+#include "core/metadata/Metadata.h"
+
+#include <climits>
+#include <string>
+
+#include "core/metadata/MetadataDisplayStrings.h"
+#include "core/metadata/MetadataNamespaces.h"
+#include "framework/runtime/KelvraLog.h"
+
+namespace KelvraCore {
+namespace {
+
+Tarvo::CString FromUTF8(const std::string& s) { return Tarvo::CString::FromUTF8(s); }
+
+// Empty, or U+0020 only.
+bool IsBlank(const Tarvo::CString& s) { return s.IsAllWhiteSpace(); }
+
+} // namespace
+
+Metadata::Metadata(const char* packet, std::size_t length) {
+  if (packet == nullptr || length == 0)
+    return;
+  try {
+    if (length > UINT_MAX)
+      throw XMP_Error(kXMPErr_BadParse, "Packet too large");
+    fPacket.ParseFromBuffer(packet, static_cast<unsigned>(length), 0);
+  } catch (const XMP_Error& e) {
+    fParseFailed = true;
+    KelvraCommon::LogString("XMP packet of %zu bytes could not be parsed (%d: %s)", length,
+                            static_cast<int>(e.GetID()), e.GetErrMsg());
+  } catch (...) {
+    fParseFailed = true;
+    KelvraCommon::LogString("XMP packet of %zu bytes could not be parsed", length);
+  }
+}
+
+Metadata::~Metadata() = default;
+
+void Metadata::AssignPacket(const SXMPMeta& packet) {
+  SXMPMeta copy = packet.Clone(0);
+  fPacket = copy;
+  fParseFailed = false;
+}
+
+void Metadata::AssignFrom(const boost::shared_ptr<Metadata>& other) {
+  if (!other) {
+    fPacket = SXMPMeta();
+    fParseFailed = false;
+    return;
+  }
+  SXMPMeta copy = other->fPacket.Clone(0);
+  bool failed = other->fParseFailed;
+  fPacket = copy;
+  fParseFailed = failed;
+}
+
+Tarvo::CString Metadata::GetProperty(const char* ns, const char* path) const {
+  std::string value;
+  if (fPacket.GetProperty(ns, path, &value, nullptr))
+    return FromUTF8(value);
+  return Tarvo::CString();
+}
+
+Metadata::ValueList Metadata::GetArrayValues(const char* ns, const char* path) const {
+  ValueList values;
+  std::string item;
+  for (int index = 1; fPacket.GetArrayItem(ns, path, index, &item, nullptr); ++index) {
+    Tarvo::CString text = FromUTF8(item);
+    if (!IsBlank(text))
+      values.push_back(text);
+    if (index == INT_MAX)
+      break;
+  }
+  return values;
+}
+
+Metadata::ValueList Metadata::GetStructValues(const char* ns, const char* path) const {
+  ValueList values;
+  SXMPIterator children(fPacket, ns, path, kXMP_IterJustChildren);
+  std::string value;
+  while (children.Next(nullptr, nullptr, &value, nullptr)) {
+    Tarvo::CString text = FromUTF8(value);
+    if (!IsBlank(text))
+      values.push_back(text);
+  }
+  return values;
+}
+
+Metadata::ValueList Metadata::GetPropertyValues(const char* ns, const char* path) const {
+  unsigned options = 0;
+  if (!fPacket.GetProperty(ns, path, nullptr, &options))
+    return ValueList();
+  if (options & kXMP_PropValueIsArray)
+    return GetArrayValues(ns, path);
+  if (options & kXMP_PropValueIsStruct)
+    return GetStructValues(ns, path);
+  return ValueList();
+}
+
+Tarvo::CString Metadata::SerializeToString() const {
+  std::string text;
+  fPacket.SerializeToBuffer(&text, kXMP_UseCompactFormat, 0);
+  return FromUTF8(text);
+}
+
+Metadata::ValueList Metadata::GetKeywords() const {
+  Tarvo::CMutexLocker lock(fMutex);
+  if (!fKeywordsLoaded) {
+    fKeywords = GetArrayValues(kNS_Tessaline, "Keywords");
+    fKeywordsLoaded = true;
+  }
+  return fKeywords;
+}
+
+Metadata::ValueList Metadata::GetHierarchicalKeywords() const {
+  Tarvo::CMutexLocker lock(fMutex);
+  if (!fHierarchicalKeywordsLoaded) {
+    fHierarchicalKeywords = GetArrayValues(kNS_HierarchicalKeywords, "hierarchicalSubject");
+    fHierarchicalKeywordsLoaded = true;
+  }
+  return fHierarchicalKeywords;
+}
+
+Metadata::ValueList Metadata::GetSortedKeywords() const {
+  Tarvo::CMutexLocker lock(fMutex); // re-entrant: GetKeywords enters again
+  if (!fKeywordsLoaded)
+    GetKeywords();
+  if (!fKeywordsSorted) {
+    // std::list::sort is a stable merge sort.
+    fKeywords.sort([](const Tarvo::CString& a, const Tarvo::CString& b) {
+      return a.CompareASCII(b, false) < 0;
+    });
+    fKeywords.unique([](const Tarvo::CString& a, const Tarvo::CString& b) { return a.Equals(b); });
+    fKeywordsSorted = true;
+  }
+  return fKeywords;
+}
+
+void Metadata::SetKeywords(const ValueList& keywords) {
+  Tarvo::CMutexLocker lock(fMutex);
+  fKeywords = keywords;
+  fKeywordsLoaded = true;
+  fKeywordsSorted = true;
+}
+
+void Metadata::SetHierarchicalKeywords(const ValueList& keywords) {
+  Tarvo::CMutexLocker lock(fMutex);
+  fHierarchicalKeywords = keywords;
+  fHierarchicalKeywordsLoaded = true;
+  fHierarchicalKeywordsSet = true;
+}
+
+void Metadata::ResetKeywordCache() {
+  Tarvo::CMutexLocker lock(fMutex);
+  fKeywords.clear();
+  fHierarchicalKeywords.clear();
+  fKeywordsLoaded = false;
+  fKeywordsSorted = false;
+  fHierarchicalKeywordsLoaded = false;
+  fHierarchicalKeywordsSet = false;
+}
+
+void Metadata::SetPropertyDate(const char* ns, const char* path, const XMP_DateTime& date) {
+  fPacket.SetProperty_Date(ns, path, date, 0);
+}
+
+Tarvo::CString Metadata::GetDisplayString(const char* ns, const char* property) const {
+  boost::shared_ptr<Metadata> self = boost::const_pointer_cast<Metadata>(shared_from_this());
+  return GetMetadataDisplayString(boost::shared_ptr<KelvraNode>(), self, ns, property, 0);
+}
+
+Tarvo::CString Metadata::GetDisplayStringForKey(const char* key) const {
+  boost::shared_ptr<Metadata> self = boost::const_pointer_cast<Metadata>(shared_from_this());
+  return GetMetadataDisplayStringForKey(boost::shared_ptr<KelvraNode>(), self, key);
+}
+
+} // namespace KelvraCore

@@ -1,0 +1,136 @@
+//===- core/metadata/Metadata.h - The metadata of one item ----------------===//
+//
+// Metadata is the program's value for the metadata of one item: one XMP
+// packet, owned by value, with two cached keyword lists. The node cache
+// keeps one per item; panels, views, sorting, batch rename, scripts and the
+// cache database read properties through it. Objects are always made under
+// a boost::shared_ptr (the display operations take a strong pointer to the
+// object from its enable_shared_from_this base) and handed around that way.
+//
+// Namespaces are passed as URIs (MetadataNamespaces.h) and property names
+// and paths as the XMP library takes them ("Keywords", "videoFrameSize/
+// stDim:w", "subject[2]"). Texts are UTF-8 in and Tarvo::CString out.
+//
+// Errors: reading and writing operations let the library's XMP_Error reach
+// the caller (for instance GetArrayValues of a property the library will
+// not treat as an array). Only the constructor swallows a parse failure; it
+// then logs it and remembers it, so that ParseFailed tells an unreadable
+// packet from an empty one and a writer never replaces a file's unreadable
+// metadata with almost nothing.
+//
+// Threads: the object's mutex guards the keyword caches and nothing else.
+// Loading, sorting, replacing, resetting and copying out a cache happen
+// inside it, so two threads that ask at once load and sort once. The packet
+// is not locked: many threads may read it, and code that changes it
+// (AssignPacket, AssignFrom, SetPropertyDate, the writable subclass) works
+// on an object that no other thread reads at that moment.
+//
+//===----------------------------------------------------------------------===//
+#ifndef CORE_METADATA_METADATA_H
+#define CORE_METADATA_METADATA_H
+
+#include <cstddef>
+#include <list>
+
+#include <boost/enable_shared_from_this.hpp>
+#include <boost/shared_ptr.hpp>
+
+#include "framework/runtime/CMutex.h"
+#include "framework/text/CString.h"
+#include "platform/xmp/XMPClient.h"
+
+namespace KelvraCore {
+
+class Metadata : public boost::enable_shared_from_this<Metadata> {
+public:
+  /// A list of property values, returned by value.
+  typedef std::list<Tarvo::CString> ValueList;
+
+  // Construction and copying ---------------------------------------------------
+  /// An empty packet; when packet is not null and length not 0 the bytes
+  /// are parsed into it. Parse errors never leave the constructor: they are
+  /// logged, ParseFailed answers true, and the packet keeps whatever the
+  /// library left in it.
+  explicit Metadata(const char* packet = nullptr, std::size_t length = 0);
+  virtual ~Metadata();
+  Metadata(const Metadata&) = delete;
+  Metadata& operator=(const Metadata&) = delete;
+
+  /// The packet becomes a deep copy of `packet`. Clears ParseFailed.
+  void AssignPacket(const SXMPMeta& packet);
+  /// The packet becomes a deep copy of other's (and its ParseFailed), or a
+  /// new empty packet when other is empty. The keyword caches stay as they
+  /// are. other may be this object.
+  void AssignFrom(const boost::shared_ptr<Metadata>& other);
+
+  // Predicates -------------------------------------------------------------------
+  /// The bytes given to the constructor could not be parsed: the packet is
+  /// not what the file holds, and must not be written back over it.
+  bool ParseFailed() const { return fParseFailed; }
+
+  // Reading ----------------------------------------------------------------------
+  /// The value of a simple property, array item, struct field or qualifier;
+  /// "" when absent (and for a struct or array).
+  Tarvo::CString GetProperty(const char* ns, const char* path) const;
+  /// The items of an array in order, blank items (empty or U+0020 only)
+  /// skipped, the others unchanged; empty when absent.
+  ValueList GetArrayValues(const char* ns, const char* path) const;
+  /// The values of the immediate children of a struct, blank ones skipped.
+  ValueList GetStructValues(const char* ns, const char* path) const;
+  /// GetArrayValues for an array, GetStructValues for a struct, else empty.
+  ValueList GetPropertyValues(const char* ns, const char* path) const;
+  /// The packet in the compact form with the library's padding and wrapper;
+  /// the cache database stores this as a node's XMP.
+  Tarvo::CString SerializeToString() const;
+  /// The packet, for readers that need the library's own calls. Not a copy.
+  const SXMPMeta& GetXMP() const { return fPacket; }
+
+  // Keyword caches -----------------------------------------------------------------
+  /// tessaline "Keywords", read from the packet once.
+  ValueList GetKeywords() const;
+  /// ar "hierarchicalSubject" (keyword paths as stored), read once.
+  ValueList GetHierarchicalKeywords() const;
+  /// The keywords in ASCII case-insensitive order (stable, so entries that
+  /// differ only in case keep their order) without exact duplicates; sorted
+  /// once. A list given to SetKeywords is returned as given.
+  ValueList GetSortedKeywords() const;
+  /// Replace a cache from outside; the packet is not changed.
+  void SetKeywords(const ValueList& keywords);
+  void SetHierarchicalKeywords(const ValueList& keywords);
+  /// Forgets both caches; the next read loads from the packet again.
+  /// Property writes never touch the caches: a writer that changes the
+  /// keywords calls this (or a setter) itself.
+  void ResetKeywordCache();
+
+  // Writing ------------------------------------------------------------------------
+  /// Writes the date as its ISO 8601 text (options 0).
+  void SetPropertyDate(const char* ns, const char* path, const XMP_DateTime& date);
+
+  // Display ------------------------------------------------------------------------
+  /// The display text of one property for this object without a node.
+  /// Throws boost::bad_weak_ptr for an object not owned by a shared_ptr.
+  Tarvo::CString GetDisplayString(const char* ns, const char* property) const;
+  /// The display text of a field key ("dimensions", "exposure" ...) for
+  /// this object without a node; throws like GetDisplayString.
+  Tarvo::CString GetDisplayStringForKey(const char* key) const;
+
+protected:
+  SXMPMeta fPacket;
+
+private:
+  bool fParseFailed = false;
+
+  mutable Tarvo::CMutex fMutex; // guards the members below
+  mutable ValueList fKeywords;
+  mutable ValueList fHierarchicalKeywords;
+  mutable bool fKeywordsLoaded = false;
+  mutable bool fKeywordsSorted = false;
+  mutable bool fHierarchicalKeywordsLoaded = false;
+  bool fHierarchicalKeywordsSet = false; // set beside the loaded flag by SetHierarchicalKeywords
+};
+
+typedef boost::shared_ptr<Metadata> MetadataPtr;
+
+} // namespace KelvraCore
+
+#endif
