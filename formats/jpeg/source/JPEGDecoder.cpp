@@ -492,20 +492,20 @@ void JPEGDecoder::ParseHuffmanTables(const uint8_t* p, uint32_t length) {
       }
       t.nextCode[i] = code;
     }
-    for (int i = 0; i < 256; ++i) t.lookahead[i] = {0, kLongCode, 0, 0};
-    for (int i = 7; i >= 0; --i) {
-      const int length8 = i + 1;
+    for (LookaheadEntry& entry : t.lookahead) entry = {0, 0, kLongCode};
+    for (int i = kLookaheadBits - 1; i >= 0; --i) {
+      const int codeLength = i + 1;
       for (uint32_t n = 0; n < t.count[i]; ++n) {
-        const uint32_t codeBits = (uint32_t(t.firstCode[i]) + (n << (15 - i))) >> 8;
+        const uint32_t codeBits = (uint32_t(t.firstCode[i]) + (n << (15 - i))) >> (16 - kLookaheadBits);
         const uint8_t s = t.symbols[t.offset[i] + n];
         const int size = s & 0x0F;
-        const uint32_t windows = 1u << (8 - length8);
+        const uint32_t windows = 1u << (kLookaheadBits - codeLength);
         for (uint32_t w = codeBits; w < codeBits + windows; ++w) {
-          if (tc == 1 && s != 0 && length8 + size <= 8) {
-            const int bits = int(w >> (8 - length8 - size)) & ((1 << size) - 1);
-            t.lookahead[w] = {uint8_t(s >> 4), int8_t(-(length8 + size)), int8_t(Extend(bits, size)), 0};
+          if (tc == 1 && s != 0 && codeLength + size <= kLookaheadBits) {
+            const int bits = int(w >> (kLookaheadBits - codeLength - size)) & ((1 << size) - 1);
+            t.lookahead[w] = {int16_t(Extend(bits, size)), uint8_t(s >> 4), int8_t(-(codeLength + size))};
           } else {
-            t.lookahead[w] = {s, int8_t(length8), 0, 0};
+            t.lookahead[w] = {0, s, int8_t(codeLength)};
           }
         }
       }

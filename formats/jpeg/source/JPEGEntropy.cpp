@@ -131,7 +131,7 @@ inline __attribute__((always_inline)) int JPEGDecoder::DecodeBlock(int16_t* coef
   // DC difference.
   if (count < 27) fill();
   const HuffmanTable& dc = *component.dcTable;
-  LookaheadEntry e = dc.lookahead[bits >> 56];
+  LookaheadEntry e = dc.lookahead[LookaheadIndex(bits)];
   int s;
   if (e.length != kLongCode) {
     bits <<= e.length;
@@ -163,7 +163,7 @@ inline __attribute__((always_inline)) int JPEGDecoder::DecodeBlock(int16_t* coef
   int k = 1;
   while (k <= 63) {
     if (count < 27) fill();
-    e = ac.lookahead[bits >> 56];
+    e = ac.lookahead[LookaheadIndex(bits)];
     if (e.length < 0) {
       bits <<= -e.length;
       count += e.length;

@@ -5,24 +5,30 @@
 
 namespace DexJPEG::Impl {
 
-// One look-ahead slot, indexed by the next 8 bits of the stream:
-// - plain: `symbol`, `length` 0..8 = code length;
-// - combined (AC only): `symbol` = zero run, `length` = -(code length + size),
-//   `value` = the coefficient, already sign-extended;
-// - long: `length` == kLongCode, the code is longer than 8 bits.
+// Bits of the stream one look-ahead slot covers.
+constexpr int kLookaheadBits = 10;
+
+// One look-ahead slot, indexed by the next kLookaheadBits bits of the stream:
+// - plain: `symbol`, `length` 1..kLookaheadBits = code length;
+// - combined (AC only, code and extra bits within the slot's bits): `symbol`
+//   = zero run, `length` = -(code length + size), `value` = the coefficient,
+//   already sign-extended;
+// - long: `length` == kLongCode, the code is longer than kLookaheadBits.
 struct LookaheadEntry {
+  int16_t value;
   uint8_t symbol;
   int8_t length;
-  int8_t value;
-  uint8_t unused;
 };
 
 constexpr int8_t kLongCode = 0x7F;
 
+// The slot for the stream bits left-aligned in `bits`.
+inline uint32_t LookaheadIndex(uint64_t bits) { return uint32_t(bits >> (64 - kLookaheadBits)); }
+
 // A canonical Huffman table. Codes are kept left-aligned to 16 bits; index i
 // stands for code length i + 1. All zero until defined.
 struct HuffmanTable {
-  LookaheadEntry lookahead[256];
+  LookaheadEntry lookahead[1 << kLookaheadBits];
   uint32_t nextCode[16];   // code after the last one of length i + 1
   uint16_t firstCode[16];  // first code of length i + 1
   uint16_t count[16];
@@ -52,7 +58,7 @@ inline int32_t ExtendTop(uint64_t bits, int s) {
   return int32_t(top + (negative & (1 - (int64_t(1) << s))));
 }
 
-// Looks a code longer than 8 bits up. `top16` holds the next 16 bits of the
+// Looks a code longer than the look-ahead up. `top16` holds the next 16 bits of the
 // stream. Answers the symbol and stores the code length in *length, or
 // answers -1 when no code matches.
 inline int DecodeLongCode(const HuffmanTable& t, uint32_t top16, int* length) {

@@ -144,7 +144,7 @@ void ProgressiveScan::Fill() {
 
 int ProgressiveScan::Symbol(const HuffmanTable& table) {
   if (fCount < 32) Fill();
-  const LookaheadEntry e = table.lookahead[fBits >> 56];
+  const LookaheadEntry e = table.lookahead[LookaheadIndex(fBits)];
   if (e.length == kLongCode) {
     int length = 0;
     const int symbol = DecodeLongCode(table, uint32_t(fBits >> 48), &length);
@@ -168,7 +168,7 @@ int ProgressiveScan::Symbol(const HuffmanTable& table) {
 bool ProgressiveScan::DCFirst(int16_t* block, ScanComponent& component) {
   const HuffmanTable& table = *component.dcTable;
   if (fCount < 32) Fill();
-  const LookaheadEntry e = table.lookahead[fBits >> 56];
+  const LookaheadEntry e = table.lookahead[LookaheadIndex(fBits)];
   int size;
   if (e.length != kLongCode) {
     Skip(e.length);
@@ -198,7 +198,7 @@ uint32_t ProgressiveScan::ACFirst(int16_t* block, uint32_t eobRun, const Huffman
   int k = fScan.ss;
   while (k <= se) {
     if (fCount < 32) Fill();
-    const LookaheadEntry e = table.lookahead[fBits >> 56];
+    const LookaheadEntry e = table.lookahead[LookaheadIndex(fBits)];
     if (e.length < 0 && e.value != 0) {  // code, run and coefficient in one entry
       Skip(-e.length);
       k += e.symbol;
