@@ -1,0 +1,178 @@
+// BNMemory.h - the memory suite: block and rectangle moves, fills, inverts, interleaves and byte swaps.
+//
+// Every kernel works on caller-owned memory, allocates nothing, keeps no
+// state, checks no arguments and reports nothing. Counts and distances are
+// signed 32-bit; a rectangle is a pointer to its first pixel, rows, columns
+// and row bytes (the signed distance between row starts; 0 makes every row
+// the same memory). Suffixes give the pixel kind: none 8-bit, Deep 16-bit
+// (32768 is full intensity), Float 32-bit float, 32Bit and Longs raw 32-bit
+// words. 16-bit kernels clear the low bit of byte row distances, 32-bit
+// kernels the low two bits. Rectangle kernels store nothing when rows or
+// columns are 0 or negative. Lengths of merged runs are computed in 64 bits.
+//
+// Call the kernels through BNMemory (slots below): the table holds the
+// fastest form this processor runs, and kernels that use other kernels go
+// through it too.
+#pragma once
+
+#include "formats/kernels/core/BNSuites.h"
+
+#include <stdint.h>
+
+extern "C" {
+
+/// An eight-byte record of two bytes (the first read as alpha by the display
+/// kernels) followed by three unsigned 16-bit components.
+struct BNXYZ {
+  uint8_t alpha;
+  uint8_t pad;
+  uint16_t x;
+  uint16_t y;
+  uint16_t z;
+};
+
+// Slots of BNMemory filled so far (the others of the 180 are null until
+// their kernels exist; 37, 55 and 149-179 are null for good).
+enum BNMemorySlot {
+  kBNBlockMove = 0,
+  kBNMoveRect = 1,
+  kBNSetBytes = 3,
+  kBNSetRect = 4,
+  kBNSetLongs = 5,
+  kBNInvertBytes = 7,
+  kBNInvertRect = 8,
+  kBNStepSetRect = 10,
+  kBNStepMoveRect = 11,
+  kBNInterleave3to4 = 51,
+  kBNInterleave4to4 = 52,
+  kBNDeInterleave4to3 = 53,
+  kBNDeInterleave4to4 = 54,
+  kBNSwab16 = 58,
+  kBNSwab24 = 59,
+  kBNSwab32 = 60,
+  kBNInvertDeepRect = 64,
+  kBNSetShorts = 65,
+  kBNSetRectDeep = 66,
+  kBNStepMoveRectDeep = 67,
+  kBNStepSetRectDeep = 68,
+  kBNInterleave3to4Deep = 69,
+  kBNDeInterleave4to3Deep = 70,
+  kBNInterleave4to4Deep = 71,
+  kBNDeInterleave4to4Deep = 72,
+  kBNSetXYZs = 75,
+  kBNOrLongs = 77,
+  kBNGammaCorrectionRGBA = 105,
+  kBNSetRectFloat = 108,
+  kBNStepMoveRectFloat = 109,
+  kBNStepSetRectFloat = 110,
+  kBNSetFloats = 111,
+  kBNSwab64 = 115,
+  kBNInterleave3to4Float = 121,
+  kBNDeInterleave4to3Float = 122,
+  kBNInvertRectFloat = 124,
+  kBNDeInterleave4to4Float = 130,
+  kBNSet32Bit = 136,
+  kBNSetRect32Bit = 137,
+  kBNSetOpaqueSwabARGB32 = 145,
+  kBNSetOpaqueSwabARGB32Rect = 147,
+  kBNSetOpaqueARGB32Rect = 148,
+};
+
+// Moves, fills and inverts.
+
+/// Copies count bytes, correct for overlapping ranges; nothing for count <= 0.
+void RefBNBlockMove(const void* src, void* dst, int32_t count);
+/// Copies rows of bytesPerRow bytes front to back. Nothing when rows or
+/// bytesPerRow is below 1 or src == dst; a row overlapping its own
+/// destination row gives an undefined result, srcRowBytes 0 replicates a row.
+void RefBNMoveRect(const void* src, void* dst, int32_t rows, int32_t bytesPerRow, int32_t srcRowBytes,
+                   int32_t dstRowBytes);
+/// Sets count bytes to the low byte of value.
+void RefBNSetBytes(void* dst, int32_t count, int32_t value);
+void RefBNSetRect(void* dst, int32_t rows, int32_t columns, int32_t rowBytes, int32_t value);
+/// Sets count four-byte groups to b0 b1 b2 b3 (low bytes) in that memory order.
+void RefBNSetLongs(void* dst, int32_t count, int32_t b0, int32_t b1, int32_t b2, int32_t b3);
+/// dst[i] = ~src[i]; src and dst may be the same memory.
+void RefBNInvertBytes(const void* src, void* dst, int32_t count);
+void RefBNInvertRect(const void* src, void* dst, int32_t rows, int32_t columns, int32_t srcRowBytes,
+                     int32_t dstRowBytes);
+/// Sets every columnStep-th byte of each row (columns of them) to the low byte of value.
+void RefBNStepSetRect(void* dst, int32_t rows, int32_t columns, int32_t rowBytes, int32_t columnStep,
+                      int32_t value);
+/// Copies rows x columns bytes with independent row and column steps (bytes);
+/// a source column step of 0 replicates the first byte of each source row.
+void RefBNStepMoveRect(const void* src, void* dst, int32_t rows, int32_t columns, int32_t srcRowStep,
+                       int32_t dstRowStep, int32_t srcColumnStep, int32_t dstColumnStep);
+/// 16-bit: dst = 32768 - src, wrapping in 16 bits.
+void RefBNInvertDeepRect(const void* src, void* dst, int32_t rows, int32_t columns, int32_t srcRowBytes,
+                         int32_t dstRowBytes);
+void RefBNSetShorts(void* dst, int32_t count, int32_t value);
+void RefBNSetRectDeep(void* dst, int32_t rows, int32_t columns, int32_t rowBytes, int32_t value);
+/// As RefBNStepMoveRect with all four steps counted in 16-bit units.
+void RefBNStepMoveRectDeep(const void* src, void* dst, int32_t rows, int32_t columns, int32_t srcRowStep,
+                           int32_t dstRowStep, int32_t srcColumnStep, int32_t dstColumnStep);
+/// Column step in 16-bit units, row bytes in bytes.
+void RefBNStepSetRectDeep(void* dst, int32_t rows, int32_t columns, int32_t rowBytes, int32_t columnStep,
+                          int32_t value);
+void RefBNSetXYZs(void* dst, int32_t count, const BNXYZ* record);
+void RefBNOrLongs(void* dst, int32_t count, uint32_t mask);
+/// The value's 32 bits are stored as they are.
+void RefBNSetRectFloat(void* dst, int32_t rows, int32_t columns, int32_t rowBytes, float value);
+/// As RefBNStepMoveRect with all four steps counted in 32-bit units.
+void RefBNStepMoveRectFloat(const void* src, void* dst, int32_t rows, int32_t columns, int32_t srcRowStep,
+                            int32_t dstRowStep, int32_t srcColumnStep, int32_t dstColumnStep);
+void RefBNStepSetRectFloat(void* dst, int32_t rows, int32_t columns, int32_t rowBytes, int32_t columnStep,
+                           float value);
+void RefBNSetFloats(void* dst, int32_t count, float value);
+/// dst = 1.0 - src in single precision.
+void RefBNInvertRectFloat(const void* src, void* dst, int32_t rows, int32_t columns, int32_t srcRowBytes,
+                          int32_t dstRowBytes);
+void RefBNSet32Bit(void* dst, int32_t count, uint32_t value);
+void RefBNSetRect32Bit(void* dst, int32_t rows, int32_t columns, int32_t rowBytes, uint32_t value);
+
+// Interleaves, de-interleaves, byte swaps and ARGB channels. The chunky side's
+// row bytes lose their low two bits (8-bit); Deep kernels halve both row
+// bytes, Float kernels quarter them. Plane row bytes 0 repeat one plane row.
+
+/// Pixel bytes become 0, plane 0, plane 1, plane 2.
+void RefBNInterleave3to4(const void* p0, const void* p1, const void* p2, void* dst, int32_t rows, int32_t columns,
+                         int32_t planeRowBytes, int32_t dstRowBytes);
+/// Pixel bytes become plane 0 to plane 3.
+void RefBNInterleave4to4(const void* p0, const void* p1, const void* p2, const void* p3, void* dst, int32_t rows,
+                         int32_t columns, int32_t planeRowBytes, int32_t dstRowBytes);
+/// Planes 0-2 receive pixel bytes 1-3.
+void RefBNDeInterleave4to3(const void* src, void* p0, void* p1, void* p2, int32_t rows, int32_t columns,
+                           int32_t srcRowBytes, int32_t planeRowBytes);
+/// Planes 0-3 receive pixel bytes 0-3.
+void RefBNDeInterleave4to4(const void* src, void* p0, void* p1, void* p2, void* p3, int32_t rows, int32_t columns,
+                           int32_t srcRowBytes, int32_t planeRowBytes);
+void RefBNInterleave3to4Deep(const void* p0, const void* p1, const void* p2, void* dst, int32_t rows,
+                             int32_t columns, int32_t planeRowBytes, int32_t dstRowBytes);
+void RefBNDeInterleave4to3Deep(const void* src, void* p0, void* p1, void* p2, int32_t rows, int32_t columns,
+                               int32_t srcRowBytes, int32_t planeRowBytes);
+void RefBNInterleave4to4Deep(const void* p0, const void* p1, const void* p2, const void* p3, void* dst,
+                             int32_t rows, int32_t columns, int32_t planeRowBytes, int32_t dstRowBytes);
+void RefBNDeInterleave4to4Deep(const void* src, void* p0, void* p1, void* p2, void* p3, int32_t rows,
+                               int32_t columns, int32_t srcRowBytes, int32_t planeRowBytes);
+void RefBNInterleave3to4Float(const void* p0, const void* p1, const void* p2, void* dst, int32_t rows,
+                              int32_t columns, int32_t planeRowBytes, int32_t dstRowBytes);
+void RefBNDeInterleave4to3Float(const void* src, void* p0, void* p1, void* p2, int32_t rows, int32_t columns,
+                                int32_t srcRowBytes, int32_t planeRowBytes);
+void RefBNDeInterleave4to4Float(const void* src, void* p0, void* p1, void* p2, void* p3, int32_t rows,
+                                int32_t columns, int32_t srcRowBytes, int32_t planeRowBytes);
+/// In-place byte reversal of count 16-, 24-, 32- and 64-bit groups.
+void RefBNSwab16(void* data, int32_t count);
+void RefBNSwab24(void* data, int32_t count);
+void RefBNSwab32(void* data, int32_t count);
+void RefBNSwab64(void* data, int32_t count);
+/// Each 32-bit value byte-reversed, then its most significant byte set to 255.
+void RefBNSetOpaqueSwabARGB32(void* data, int32_t count);
+void RefBNSetOpaqueSwabARGB32Rect(const void* src, void* dst, int32_t rows, int32_t columns, int32_t srcRowBytes,
+                                  int32_t dstRowBytes);
+/// Copies 32-bit pixels with the most significant byte set to 255.
+void RefBNSetOpaqueARGB32Rect(const void* src, void* dst, int32_t rows, int32_t columns, int32_t srcRowBytes,
+                              int32_t dstRowBytes);
+/// Bytes 0-2 of each four-byte pixel go through table; byte 3 stays.
+void RefBNGammaCorrectionRGBA(void* data, int32_t rows, int32_t columns, const uint8_t* table, int32_t rowBytes);
+
+}  // extern "C"

@@ -1,0 +1,76 @@
+// BNMemoryTable.cpp - the memory suite table, filled at load with the fastest forms.
+#include "formats/kernels/memory/BNMemory.h"
+
+#include "formats/kernels/memory/MemoryForms.h"
+
+BNProc BNMemory[180];
+
+namespace BNKernels {
+
+const MemoryForms kMemoryPlain = {
+    "plain",          &RefBNMoveRect,         &RefBNSetRect,          &RefBNInvertBytes,
+    &RefBNInvertRect, &RefBNStepSetRect,      &RefBNStepMoveRect,     &RefBNInterleave3to4,
+    &RefBNInterleave4to4, &RefBNDeInterleave4to3, &RefBNDeInterleave4to4,
+};
+
+bool CpuHasAvx2() {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx2") != 0;
+}
+
+}  // namespace BNKernels
+
+namespace {
+
+using namespace BNKernels;
+
+__attribute__((constructor(101))) void InstallMemoryTable() {
+  BNSetSlot(BNMemory, kBNBlockMove, &RefBNBlockMove);
+  BNSetSlot(BNMemory, kBNSetBytes, &RefBNSetBytes);
+  BNSetSlot(BNMemory, kBNSetLongs, &RefBNSetLongs);
+  BNSetSlot(BNMemory, kBNInvertDeepRect, &RefBNInvertDeepRect);
+  BNSetSlot(BNMemory, kBNSetShorts, &RefBNSetShorts);
+  BNSetSlot(BNMemory, kBNSetRectDeep, &RefBNSetRectDeep);
+  BNSetSlot(BNMemory, kBNStepMoveRectDeep, &RefBNStepMoveRectDeep);
+  BNSetSlot(BNMemory, kBNStepSetRectDeep, &RefBNStepSetRectDeep);
+  BNSetSlot(BNMemory, kBNSetXYZs, &RefBNSetXYZs);
+  BNSetSlot(BNMemory, kBNOrLongs, &RefBNOrLongs);
+  BNSetSlot(BNMemory, kBNSetRectFloat, &RefBNSetRectFloat);
+  BNSetSlot(BNMemory, kBNStepMoveRectFloat, &RefBNStepMoveRectFloat);
+  BNSetSlot(BNMemory, kBNStepSetRectFloat, &RefBNStepSetRectFloat);
+  BNSetSlot(BNMemory, kBNSetFloats, &RefBNSetFloats);
+  BNSetSlot(BNMemory, kBNInvertRectFloat, &RefBNInvertRectFloat);
+  BNSetSlot(BNMemory, kBNSet32Bit, &RefBNSet32Bit);
+  BNSetSlot(BNMemory, kBNSetRect32Bit, &RefBNSetRect32Bit);
+
+  BNSetSlot(BNMemory, kBNInterleave3to4Deep, &RefBNInterleave3to4Deep);
+  BNSetSlot(BNMemory, kBNDeInterleave4to3Deep, &RefBNDeInterleave4to3Deep);
+  BNSetSlot(BNMemory, kBNInterleave4to4Deep, &RefBNInterleave4to4Deep);
+  BNSetSlot(BNMemory, kBNDeInterleave4to4Deep, &RefBNDeInterleave4to4Deep);
+  BNSetSlot(BNMemory, kBNInterleave3to4Float, &RefBNInterleave3to4Float);
+  BNSetSlot(BNMemory, kBNDeInterleave4to3Float, &RefBNDeInterleave4to3Float);
+  BNSetSlot(BNMemory, kBNDeInterleave4to4Float, &RefBNDeInterleave4to4Float);
+  BNSetSlot(BNMemory, kBNSwab16, &RefBNSwab16);
+  BNSetSlot(BNMemory, kBNSwab24, &RefBNSwab24);
+  BNSetSlot(BNMemory, kBNSwab32, &RefBNSwab32);
+  BNSetSlot(BNMemory, kBNSwab64, &RefBNSwab64);
+  BNSetSlot(BNMemory, kBNSetOpaqueSwabARGB32, &RefBNSetOpaqueSwabARGB32);
+  BNSetSlot(BNMemory, kBNSetOpaqueSwabARGB32Rect, &RefBNSetOpaqueSwabARGB32Rect);
+  BNSetSlot(BNMemory, kBNSetOpaqueARGB32Rect, &RefBNSetOpaqueARGB32Rect);
+  BNSetSlot(BNMemory, kBNGammaCorrectionRGBA, &RefBNGammaCorrectionRGBA);
+
+  // Kernels with vector forms: the fastest this processor runs.
+  const MemoryForms& f = kMemoryPlain;
+  BNSetSlot(BNMemory, kBNMoveRect, f.moveRect);
+  BNSetSlot(BNMemory, kBNSetRect, f.setRect);
+  BNSetSlot(BNMemory, kBNInvertBytes, f.invertBytes);
+  BNSetSlot(BNMemory, kBNInvertRect, f.invertRect);
+  BNSetSlot(BNMemory, kBNStepSetRect, f.stepSetRect);
+  BNSetSlot(BNMemory, kBNStepMoveRect, f.stepMoveRect);
+  BNSetSlot(BNMemory, kBNInterleave3to4, f.interleave3to4);
+  BNSetSlot(BNMemory, kBNInterleave4to4, f.interleave4to4);
+  BNSetSlot(BNMemory, kBNDeInterleave4to3, f.deInterleave4to3);
+  BNSetSlot(BNMemory, kBNDeInterleave4to4, f.deInterleave4to4);
+}
+
+}  // namespace

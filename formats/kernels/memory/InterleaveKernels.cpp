@@ -1,0 +1,188 @@
+// InterleaveKernels.cpp - planar/chunky interleaves, byte swaps and ARGB channel kernels (plain forms).
+#include "formats/kernels/memory/BNMemory.h"
+
+#include "formats/kernels/core/BNUnaligned.h"
+
+using namespace BNKernels;
+
+namespace {
+
+// Chunky pixels of four Ts from up to four planes; a null plane gives zero.
+template <typename T>
+void Interleave(const T* p0, const T* p1, const T* p2, const T* p3, T* dst, int32_t rows, int32_t columns,
+                ptrdiff_t planeRow, ptrdiff_t dstRow, bool leadingZero) {
+  if (rows < 1 || columns < 1) return;
+  for (int32_t r = 0; r < rows; ++r) {
+    const ptrdiff_t po = r * planeRow;
+    T* d = dst + r * dstRow;
+    for (int32_t c = 0; c < columns; ++c, d += 4) {
+      if (leadingZero) {
+        d[0] = T(0);
+        d[1] = p0[po + c];
+        d[2] = p1[po + c];
+        d[3] = p2[po + c];
+      } else {
+        d[0] = p0[po + c];
+        d[1] = p1[po + c];
+        d[2] = p2[po + c];
+        d[3] = p3[po + c];
+      }
+    }
+  }
+}
+
+// Planes from chunky pixels of four Ts: values first..first+n-1 of each pixel.
+template <typename T>
+void DeInterleave(const T* src, T* const* planes, int n, int first, int32_t rows, int32_t columns, ptrdiff_t srcRow,
+                  ptrdiff_t planeRow) {
+  if (rows < 1 || columns < 1) return;
+  for (int32_t r = 0; r < rows; ++r) {
+    const T* s = src + r * srcRow;
+    const ptrdiff_t po = r * planeRow;
+    for (int32_t c = 0; c < columns; ++c, s += 4)
+      for (int k = 0; k < n; ++k) planes[k][po + c] = s[first + k];
+  }
+}
+
+uint32_t Reverse32(uint32_t v) { return __builtin_bswap32(v); }
+
+}  // namespace
+
+extern "C" {
+
+void RefBNInterleave3to4(const void* p0, const void* p1, const void* p2, void* dst, int32_t rows, int32_t columns,
+                         int32_t planeRowBytes, int32_t dstRowBytes) {
+  Interleave(static_cast<const uint8_t*>(p0), static_cast<const uint8_t*>(p1), static_cast<const uint8_t*>(p2),
+             static_cast<const uint8_t*>(nullptr), static_cast<uint8_t*>(dst), rows, columns, planeRowBytes,
+             dstRowBytes & ~3, true);
+}
+
+void RefBNInterleave4to4(const void* p0, const void* p1, const void* p2, const void* p3, void* dst, int32_t rows,
+                         int32_t columns, int32_t planeRowBytes, int32_t dstRowBytes) {
+  Interleave(static_cast<const uint8_t*>(p0), static_cast<const uint8_t*>(p1), static_cast<const uint8_t*>(p2),
+             static_cast<const uint8_t*>(p3), static_cast<uint8_t*>(dst), rows, columns, planeRowBytes,
+             dstRowBytes & ~3, false);
+}
+
+void RefBNDeInterleave4to3(const void* src, void* p0, void* p1, void* p2, int32_t rows, int32_t columns,
+                           int32_t srcRowBytes, int32_t planeRowBytes) {
+  uint8_t* planes[3] = {static_cast<uint8_t*>(p0), static_cast<uint8_t*>(p1), static_cast<uint8_t*>(p2)};
+  DeInterleave(static_cast<const uint8_t*>(src), planes, 3, 1, rows, columns, srcRowBytes & ~3, planeRowBytes);
+}
+
+void RefBNDeInterleave4to4(const void* src, void* p0, void* p1, void* p2, void* p3, int32_t rows, int32_t columns,
+                           int32_t srcRowBytes, int32_t planeRowBytes) {
+  uint8_t* planes[4] = {static_cast<uint8_t*>(p0), static_cast<uint8_t*>(p1), static_cast<uint8_t*>(p2),
+                        static_cast<uint8_t*>(p3)};
+  DeInterleave(static_cast<const uint8_t*>(src), planes, 4, 0, rows, columns, srcRowBytes & ~3, planeRowBytes);
+}
+
+void RefBNInterleave3to4Deep(const void* p0, const void* p1, const void* p2, void* dst, int32_t rows,
+                             int32_t columns, int32_t planeRowBytes, int32_t dstRowBytes) {
+  Interleave(static_cast<const U16*>(p0), static_cast<const U16*>(p1), static_cast<const U16*>(p2),
+             static_cast<const U16*>(nullptr), static_cast<U16*>(dst), rows, columns, planeRowBytes >> 1,
+             dstRowBytes >> 1, true);
+}
+
+void RefBNDeInterleave4to3Deep(const void* src, void* p0, void* p1, void* p2, int32_t rows, int32_t columns,
+                               int32_t srcRowBytes, int32_t planeRowBytes) {
+  U16* planes[3] = {static_cast<U16*>(p0), static_cast<U16*>(p1), static_cast<U16*>(p2)};
+  DeInterleave(static_cast<const U16*>(src), planes, 3, 1, rows, columns, srcRowBytes >> 1, planeRowBytes >> 1);
+}
+
+void RefBNInterleave4to4Deep(const void* p0, const void* p1, const void* p2, const void* p3, void* dst,
+                             int32_t rows, int32_t columns, int32_t planeRowBytes, int32_t dstRowBytes) {
+  Interleave(static_cast<const U16*>(p0), static_cast<const U16*>(p1), static_cast<const U16*>(p2),
+             static_cast<const U16*>(p3), static_cast<U16*>(dst), rows, columns, planeRowBytes >> 1,
+             dstRowBytes >> 1, false);
+}
+
+void RefBNDeInterleave4to4Deep(const void* src, void* p0, void* p1, void* p2, void* p3, int32_t rows,
+                               int32_t columns, int32_t srcRowBytes, int32_t planeRowBytes) {
+  U16* planes[4] = {static_cast<U16*>(p0), static_cast<U16*>(p1), static_cast<U16*>(p2), static_cast<U16*>(p3)};
+  DeInterleave(static_cast<const U16*>(src), planes, 4, 0, rows, columns, srcRowBytes >> 1, planeRowBytes >> 1);
+}
+
+// Float planes move as 32-bit patterns; the leading value is 0.0 (all bits clear).
+void RefBNInterleave3to4Float(const void* p0, const void* p1, const void* p2, void* dst, int32_t rows,
+                              int32_t columns, int32_t planeRowBytes, int32_t dstRowBytes) {
+  Interleave(static_cast<const U32*>(p0), static_cast<const U32*>(p1), static_cast<const U32*>(p2),
+             static_cast<const U32*>(nullptr), static_cast<U32*>(dst), rows, columns, planeRowBytes >> 2,
+             dstRowBytes >> 2, true);
+}
+
+void RefBNDeInterleave4to3Float(const void* src, void* p0, void* p1, void* p2, int32_t rows, int32_t columns,
+                                int32_t srcRowBytes, int32_t planeRowBytes) {
+  U32* planes[3] = {static_cast<U32*>(p0), static_cast<U32*>(p1), static_cast<U32*>(p2)};
+  DeInterleave(static_cast<const U32*>(src), planes, 3, 1, rows, columns, srcRowBytes >> 2, planeRowBytes >> 2);
+}
+
+void RefBNDeInterleave4to4Float(const void* src, void* p0, void* p1, void* p2, void* p3, int32_t rows,
+                                int32_t columns, int32_t srcRowBytes, int32_t planeRowBytes) {
+  U32* planes[4] = {static_cast<U32*>(p0), static_cast<U32*>(p1), static_cast<U32*>(p2), static_cast<U32*>(p3)};
+  DeInterleave(static_cast<const U32*>(src), planes, 4, 0, rows, columns, srcRowBytes >> 2, planeRowBytes >> 2);
+}
+
+void RefBNSwab16(void* data, int32_t count) {
+  U16* d = static_cast<U16*>(data);
+  for (int32_t i = 0; i < count; ++i) d[i] = __builtin_bswap16(d[i]);
+}
+
+void RefBNSwab24(void* data, int32_t count) {
+  uint8_t* d = static_cast<uint8_t*>(data);
+  for (int32_t i = 0; i < count; ++i, d += 3) {
+    const uint8_t t = d[0];
+    d[0] = d[2];
+    d[2] = t;
+  }
+}
+
+void RefBNSwab32(void* data, int32_t count) {
+  U32* d = static_cast<U32*>(data);
+  for (int32_t i = 0; i < count; ++i) d[i] = Reverse32(d[i]);
+}
+
+void RefBNSwab64(void* data, int32_t count) {
+  U64* d = static_cast<U64*>(data);
+  for (int32_t i = 0; i < count; ++i) d[i] = __builtin_bswap64(d[i]);
+}
+
+void RefBNSetOpaqueSwabARGB32(void* data, int32_t count) {
+  U32* d = static_cast<U32*>(data);
+  for (int32_t i = 0; i < count; ++i) d[i] = Reverse32(d[i]) | 0xFF000000u;
+}
+
+void RefBNSetOpaqueSwabARGB32Rect(const void* src, void* dst, int32_t rows, int32_t columns, int32_t srcRowBytes,
+                                  int32_t dstRowBytes) {
+  if (rows < 1 || columns < 1) return;
+  const ptrdiff_t sr = srcRowBytes >> 2, dr = dstRowBytes >> 2;
+  const U32* s = static_cast<const U32*>(src);
+  U32* d = static_cast<U32*>(dst);
+  for (int32_t r = 0; r < rows; ++r, s += sr, d += dr)
+    for (int32_t c = 0; c < columns; ++c) d[c] = Reverse32(s[c]) | 0xFF000000u;
+}
+
+void RefBNSetOpaqueARGB32Rect(const void* src, void* dst, int32_t rows, int32_t columns, int32_t srcRowBytes,
+                              int32_t dstRowBytes) {
+  if (rows < 1 || columns < 1) return;
+  const ptrdiff_t sr = srcRowBytes >> 2, dr = dstRowBytes >> 2;
+  const U32* s = static_cast<const U32*>(src);
+  U32* d = static_cast<U32*>(dst);
+  for (int32_t r = 0; r < rows; ++r, s += sr, d += dr)
+    for (int32_t c = 0; c < columns; ++c) d[c] = s[c] | 0xFF000000u;
+}
+
+void RefBNGammaCorrectionRGBA(void* data, int32_t rows, int32_t columns, const uint8_t* table, int32_t rowBytes) {
+  if (rows < 1 || columns < 1) return;
+  uint8_t* row = static_cast<uint8_t*>(data);
+  for (int32_t r = 0; r < rows; ++r, row += rowBytes) {
+    uint8_t* p = row;
+    for (int32_t c = 0; c < columns; ++c, p += 4) {
+      p[0] = table[p[0]];
+      p[1] = table[p[1]];
+      p[2] = table[p[2]];
+    }
+  }
+}
+
+}  // extern "C"

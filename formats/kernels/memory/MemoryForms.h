@@ -1,0 +1,33 @@
+// MemoryForms.h - the plain, SSE2 and AVX2 forms of the memory kernels that have vector forms.
+//
+// Every form of a kernel gives the same bytes as the plain one; the memory
+// table holds the fastest form this processor runs, chosen once at load.
+// Internal to the kernels library and its tests.
+#pragma once
+
+#include "formats/kernels/memory/BNMemory.h"
+
+namespace BNKernels {
+
+struct MemoryForms {
+  const char* name;
+  decltype(&RefBNMoveRect) moveRect;
+  decltype(&RefBNSetRect) setRect;
+  decltype(&RefBNInvertBytes) invertBytes;
+  decltype(&RefBNInvertRect) invertRect;
+  decltype(&RefBNStepSetRect) stepSetRect;
+  decltype(&RefBNStepMoveRect) stepMoveRect;
+  decltype(&RefBNInterleave3to4) interleave3to4;
+  decltype(&RefBNInterleave4to4) interleave4to4;
+  decltype(&RefBNDeInterleave4to3) deInterleave4to3;
+  decltype(&RefBNDeInterleave4to4) deInterleave4to4;
+};
+
+extern const MemoryForms kMemoryPlain;
+extern const MemoryForms kMemorySse2;
+extern const MemoryForms kMemoryAvx2;
+
+/// True when the processor and the operating system run AVX2 code.
+bool CpuHasAvx2();
+
+}  // namespace BNKernels
