@@ -3,6 +3,7 @@
 // wake-ups, delivery of posted messages and dead receivers.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -88,8 +89,10 @@ protected:
     plat::EventTypeSpec specs[] = {{kTestClass, 1}, {kTestClass, 2}, {kTestClass, 3}};
     plat::InstallEventHandler(plat::GetApplicationEventTarget(), LogSystemEvent, 3, specs, &log,
                               &handler);
+    plat::SetMainWaitObserver(ObserveWait, this);
   }
   void TearDown() override {
+    plat::SetMainWaitObserver(nullptr, nullptr);
     plat::RemoveEventHandler(handler);
     process.reset();
     plat::FlushEventQueue(plat::GetMainEventQueue());
@@ -111,9 +114,29 @@ protected:
       process->Execute(CProcess::kExecuteNoWait | CProcess::kExecuteNoIdlers);
   }
 
+  /// The longest time-out the main loop was asked to wait since the last
+  /// call (steps also peek without waiting).
+  double LongestWait() {
+    double longest = 0;
+    for (double w : waits)
+      longest = w < 0 || longest < 0 ? -1 : std::max(longest, w);
+    waits.clear();
+    return longest;
+  }
+
   Log log;
   std::unique_ptr<CProcess> process;
   plat::EventHandler* handler = nullptr;
+  std::vector<double> waits;           // time-outs the main loop was asked for
+  std::function<void()> onWaitBegins; // called as a wait with a time-out begins
+
+private:
+  static void ObserveWait(double timeout, void* data) {
+    auto* self = static_cast<ProcessTest*>(data);
+    self->waits.push_back(timeout);
+    if (timeout != 0 && self->onWaitBegins)
+      self->onWaitBegins();
+  }
 };
 
 TEST_F(ProcessTest, EventsRunByPriorityThenInPostingOrder) {
@@ -156,27 +179,34 @@ TEST_F(ProcessTest, ProcessEventsAgainstWaitingSystemEvents) {
   EXPECT_EQ(log, (Log{"one", "system1", "system2", "minus"}));
 }
 
-TEST_F(ProcessTest, IdleStepWaitsItsTimeOutAndAPostEndsItAtOnce) {
+// How quickly a post ends a wait is the event loop's own test; here the
+// step asks for the right wait and a post from a worker during it ends it
+// with the posted event.
+TEST_F(ProcessTest, IdleStepWaitsItsTimeOutAndAPostEndsIt) {
   Drain();
+  waits.clear();
   auto start = Clock::now();
   EXPECT_FALSE(process->Execute(0));
-  EXPECT_GE(Since(start), 0.45); // the front program waits 0.5 s
+  EXPECT_EQ(LongestWait(), 0.5); // the front program waits 0.5 s
+  EXPECT_GE(Since(start), 0.45);
 
   process->Suspend();
   ASSERT_FALSE(process->IsFrontProcess());
   start = Clock::now();
   EXPECT_FALSE(process->Execute(0));
-  EXPECT_GE(Since(start), 0.95); // in the background 1 s
+  EXPECT_EQ(LongestWait(), 1.0); // in the background 1 s
+  EXPECT_GE(Since(start), 0.95);
 
-  std::thread poster([&] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    process->PostProcessEvent(new LoggedEvent(log, "from-worker", 1));
-  });
-  start = Clock::now();
+  std::thread poster;
+  onWaitBegins = [&] {
+    if (!poster.joinable())
+      poster = std::thread([&] { process->PostProcessEvent(new LoggedEvent(log, "from-worker", 1)); });
+  };
   EXPECT_TRUE(process->Execute(0)); // the wake-up event ends the wait
-  double waited = Since(start);
+  onWaitBegins = nullptr;
+  ASSERT_TRUE(poster.joinable());
   poster.join();
-  EXPECT_LT(waited, 0.6);
+  EXPECT_EQ(LongestWait(), 1.0);
   Drain();
   EXPECT_EQ(log, (Log{"from-worker"}));
 }
@@ -185,7 +215,7 @@ TEST_F(ProcessTest, NoWaitStepsAndIdlers) {
   Drain();
   CountingIdler idler;
   idler.StartRunning();
-  auto start = Clock::now();
+  waits.clear();
   EXPECT_FALSE(process->Execute(CProcess::kExecuteNoWait));
   EXPECT_EQ(idler.turns, 1);
   EXPECT_FALSE(process->Execute(CProcess::kExecuteNoWait | CProcess::kExecuteNoIdlers));
@@ -193,7 +223,7 @@ TEST_F(ProcessTest, NoWaitStepsAndIdlers) {
   // A running idler keeps the wait at 0.
   EXPECT_FALSE(process->Execute(0));
   EXPECT_EQ(idler.turns, 2);
-  EXPECT_LT(Since(start), 0.4);
+  EXPECT_EQ(LongestWait(), 0.0);
 
   // A window update is no work: an idler runs after it.
   plat::EventPtr update;

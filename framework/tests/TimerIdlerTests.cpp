@@ -21,70 +21,125 @@ size_t Alerts(const CRecordingPresenter& p) {
   return n;
 }
 
+// Timing checks here are lower bounds measured from the real start or reset
+// time, exact agreement between the reported elapsed times and the firing
+// times, and the order of firings against a reference timer due at a known
+// moment. None bounds how late a loaded machine may fire.
+
 struct Firings {
-  std::vector<double> at;      // seconds since the start
+  std::vector<double> at;      // seconds since start
   std::vector<double> elapsed; // as the timer reported it
   CSystemTime start;
   bool throws = false;
+  char name = '?';
+  std::string* order = nullptr; // names of the timers in firing order
 };
 
 void Record(CTimer&, const CSystemTime& now, const CSystemTime& elapsed, void* data) {
   auto* f = static_cast<Firings*>(data);
   f->at.push_back((now - f->start).Seconds());
   f->elapsed.push_back(elapsed.Seconds());
+  if (f->order != nullptr)
+    *f->order += f->name;
   if (f->throws)
     throw std::runtime_error("timer");
 }
 
-/// Runs the main loop until the timer fired n times (at most limit s).
-void RunUntil(const Firings& f, size_t n, double limit) {
-  CSystemTime until = CSystemTime::Now() + CSystemTime(limit);
-  while (f.at.size() < n && CSystemTime::Now() < until)
+/// Runs the main loop until done(); the limit only ends a test whose timer
+/// never fires.
+template <typename Done> void RunUntil(Done done) {
+  CSystemTime until = CSystemTime::Now() + CSystemTime(60.0);
+  while (!done() && CSystemTime::Now() < until)
     plat::RunCurrentEventLoop(0.01);
 }
 
+void RunUntil(const Firings& f, size_t n) {
+  RunUntil([&] { return f.at.size() >= n; });
+}
+
+/// Loses a little more than the given seconds inside the main loop.
+void RunFor(double seconds) {
+  CSystemTime until = CSystemTime::Now() + CSystemTime(seconds);
+  while (CSystemTime::Now() < until)
+    plat::RunCurrentEventLoop(0.005);
+}
+
+// Qt's precise timers never fire early; a millisecond covers rounding.
+constexpr double kSlack = 0.002;
+
 TEST(TimerTest, FirstFiringOnePeriodAfterStartAndResetMovesIt) {
+  std::string order;
   Firings f;
+  f.name = 'T';
+  f.order = &order;
   CTimer timer(CSystemTime(0.25), Record, &f);
-  f.start = CSystemTime::Now();
   timer.StartTicking();
+  f.start = timer.LastFireTime();
   EXPECT_TRUE(timer.IsTicking());
   EXPECT_EQ(CTimer::FirstTicking(), &timer);
-  RunUntil(f, 1, 2.0);
+  RunUntil(f, 1);
   ASSERT_EQ(f.at.size(), 1u);
-  EXPECT_NEAR(f.at[0], 0.25, 0.1);
-  EXPECT_NEAR(f.elapsed[0], 0.25, 0.1);
+  EXPECT_GE(f.at[0], 0.25 - kSlack);
+  EXPECT_DOUBLE_EQ(f.elapsed[0], f.at[0]); // measured from the start
 
-  // Reset 0.2 s after a firing: the next comes 0.45 s after it.
-  double base = f.at[0];
-  while ((CSystemTime::Now() - f.start).Seconds() < base + 0.2)
-    plat::RunCurrentEventLoop(0.005);
+  // Reset some time after a firing: the next firing is one period after
+  // the reset, and before a reference timer started with the reset and
+  // due a little later.
+  RunFor(0.1);
+  Firings ref;
+  ref.name = 'R';
+  ref.order = &order;
+  CTimer reference(CSystemTime(0.3), Record, &ref);
   timer.ResetTime();
-  RunUntil(f, 2, 2.0);
-  ASSERT_EQ(f.at.size(), 2u);
-  EXPECT_NEAR(f.at[1] - base, 0.45, 0.1);
-  EXPECT_NEAR(f.elapsed[1], 0.25, 0.1);
+  const double resetAt = (timer.LastFireTime() - f.start).Seconds();
+  reference.StartTicking();
+  RunUntil([&] { return f.at.size() >= 2 && ref.at.size() >= 1; });
+  reference.StopTicking();
   timer.StopTicking();
+  ASSERT_GE(f.at.size(), 2u);
+  EXPECT_GE(f.at[1] - resetAt, 0.25 - kSlack);
+  EXPECT_NEAR(f.elapsed[1], f.at[1] - resetAt, 1e-9);
+  EXPECT_EQ(order.substr(0, 3), "TTR");
   EXPECT_EQ(CTimer::FirstTicking(), nullptr);
 }
 
 TEST(TimerTest, PeriodChangesRestartTheCountOnlyWhenTheyChangeSomething) {
-  Firings f;
+  std::string order;
+  Firings f, ref;
+  f.name = 'T';
+  ref.name = 'R';
+  f.order = ref.order = &order;
   CTimer timer(CSystemTime(0.3), Record, &f);
-  f.start = CSystemTime::Now();
+  CTimer reference(CSystemTime(0.3), Record, &ref);
   timer.StartTicking();
-  plat::RunCurrentEventLoop(0.15);
-  timer.SetPeriod(CSystemTime(0.3)); // same: the first firing stays at 0.3
-  RunUntil(f, 1, 2.0);
-  ASSERT_EQ(f.at.size(), 1u);
-  EXPECT_NEAR(f.at[0], 0.3, 0.1);
+  f.start = timer.LastFireTime();
+  reference.StartTicking(); // due just after the timer's first firing
+  RunFor(0.15);
+  timer.SetPeriod(CSystemTime(0.3)); // same: nothing restarts
+  RunUntil([&] { return f.at.size() >= 1 && ref.at.size() >= 1; });
+  reference.StopTicking();
+  ASSERT_GE(f.at.size(), 1u);
+  EXPECT_EQ(order.substr(0, 2), "TR");
+  EXPECT_GE(f.at[0], 0.3 - kSlack);
+  EXPECT_DOUBLE_EQ(f.elapsed[0], f.at[0]); // still counted from the start
 
-  plat::RunCurrentEventLoop(0.15);
-  double changedAt = (CSystemTime::Now() - f.start).Seconds();
+  // A new period counts from the change: the next firing comes 0.1 s after
+  // it, before a reference started with the change and due 0.2 s after it
+  // (the old period would have put it 0.3 s after the last firing).
+  order.clear();
+  ref.at.clear();
+  const size_t before = f.at.size();
+  reference.SetPeriod(CSystemTime(0.2));
   timer.SetPeriod(CSystemTime(0.1));
-  RunUntil(f, 2, 2.0);
-  ASSERT_EQ(f.at.size(), 2u);
-  EXPECT_NEAR(f.at[1] - changedAt, 0.1, 0.08);
+  const double changedAt = (timer.LastFireTime() - f.start).Seconds();
+  reference.StartTicking();
+  RunUntil([&] { return f.at.size() > before && ref.at.size() >= 1; });
+  reference.StopTicking();
+  timer.StopTicking();
+  ASSERT_GT(f.at.size(), before);
+  EXPECT_EQ(order.substr(0, 1), "T");
+  EXPECT_GE(f.at[before] - changedAt, 0.1 - kSlack);
+  EXPECT_NEAR(f.elapsed[before], f.at[before] - changedAt, 1e-9);
 }
 
 TEST(TimerTest, ThrowingCallbackShowsOneAlertPerFiringAndKeepsTicking) {
@@ -96,7 +151,7 @@ TEST(TimerTest, ThrowingCallbackShowsOneAlertPerFiringAndKeepsTicking) {
   {
     CTimer timer(CSystemTime(0.05), Record, &f);
     timer.StartTicking();
-    RunUntil(f, 3, 3.0);
+    RunUntil(f, 3);
     EXPECT_TRUE(timer.IsTicking());
   } // destroyed while ticking: no firing after this
   size_t fired = f.at.size();

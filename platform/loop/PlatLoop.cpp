@@ -201,6 +201,10 @@ struct DepthGuard {
   EventLoop* loop;
 };
 
+// Main thread only.
+MainWaitObserverProc gWaitObserver = nullptr;
+void* gWaitObserverData = nullptr;
+
 /// The main thread's wait: matching with a list (or never, for a run),
 /// dispatching Qt's events meanwhile.
 OSStatus MainWait(bool receive, size_t count, const EventTypeSpec* list, double timeout, bool pull,
@@ -208,6 +212,8 @@ OSStatus MainWait(bool receive, size_t count, const EventTypeSpec* list, double 
   EventLoop* loop = MainLoop();
   if (!EnsureQt())
     return paramErr;
+  if (gWaitObserver != nullptr)
+    gWaitObserver(timeout, gWaitObserverData);
   DepthGuard depth(loop);
   const bool endless = timeout < 0 || timeout > kLongestWait;
   const Clock::time_point deadline =
@@ -436,6 +442,11 @@ OSStatus RunCurrentEventLoop(double seconds) {
   if (loop->fMain)
     return MainWait(false, 0, nullptr, seconds, false, unused);
   return ThreadWait(loop, false, 0, nullptr, seconds, false, unused);
+}
+
+void SetMainWaitObserver(MainWaitObserverProc proc, void* userData) {
+  gWaitObserver = proc;
+  gWaitObserverData = proc != nullptr ? userData : nullptr;
 }
 
 // Targets and handlers ---------------------------------------------------------

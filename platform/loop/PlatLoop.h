@@ -183,6 +183,16 @@ OSStatus InstallStandardEventHandler(EventTargetRef target);
 OSStatus CallNextEventHandler(EventHandlerCallRef call, EventRef event);
 OSStatus SendEventToEventTarget(EventRef event, EventTargetRef target);
 
+// Observing the main loop (main thread) -----------------------------------------
+
+using MainWaitObserverProc = void (*)(double timeout, void* userData);
+/// proc is called on the main thread as each wait (ReceiveNextEvent) or run
+/// (RunCurrentEventLoop) of the main loop begins, with its time-out in
+/// seconds as asked (negative: without limit). One observer at a time; a
+/// null proc removes it. Lets a caller see how long its loop was asked to
+/// sleep without timing it.
+void SetMainWaitObserver(MainWaitObserverProc proc, void* userData);
+
 // Timers (main loop) ---------------------------------------------------------
 
 /// paramErr for another loop than the main one or off the main thread.

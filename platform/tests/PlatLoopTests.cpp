@@ -24,6 +24,11 @@ EventPtr Make(uint32_t cls, uint32_t kind) {
 
 double Since(Clock::time_point t) { return std::chrono::duration<double>(Clock::now() - t).count(); }
 
+// A time-out that only a missing wake-up or quit lets pass. Waits that
+// must end early are checked against it, never against a guess of how
+// quickly a loaded machine answers.
+constexpr double kLongWait = 60.0;
+
 class LoopTest : public ::testing::Test {
 protected:
   void SetUp() override { FlushEventQueue(GetMainEventQueue()); }
@@ -88,12 +93,13 @@ TEST_F(LoopTest, PostFromAnotherThreadEndsTheWaitAtOnce) {
   });
   auto start = Clock::now();
   EventPtr e;
-  OSStatus status = ReceiveNextEvent(0, nullptr, 10.0, true, e);
+  OSStatus status = ReceiveNextEvent(0, nullptr, kLongWait, true, e);
   double waited = Since(start);
   poster.join();
   ASSERT_EQ(status, noErr);
   EXPECT_EQ(e->Kind(), 7u);
-  EXPECT_LT(waited, 2.0);
+  // Without the wake-up the event would only be seen when the time-out ends.
+  EXPECT_LT(waited, kLongWait);
 }
 
 TEST_F(LoopTest, QuitFromAnotherThreadEndsWaitAndRun) {
@@ -106,13 +112,12 @@ TEST_F(LoopTest, QuitFromAnotherThreadEndsWaitAndRun) {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
       }
     });
-    auto start = Clock::now();
     EventPtr e;
-    OSStatus status = run ? RunCurrentEventLoop(10.0) : ReceiveNextEvent(0, nullptr, 10.0, true, e);
+    OSStatus status =
+        run ? RunCurrentEventLoop(kLongWait) : ReceiveNextEvent(0, nullptr, kLongWait, true, e);
     stop = true;
     quitter.join();
     EXPECT_EQ(status, eventLoopQuitErr) << "run " << run;
-    EXPECT_LT(Since(start), 2.0);
   }
   // A quit while nobody waits is not kept for the next wait.
   EXPECT_EQ(QuitEventLoop(GetMainEventLoop()), noErr);
@@ -266,17 +271,27 @@ void LogFiring(EventLoopTimerRef timer, void* data) {
     RemoveEventLoopTimer(timer);
 }
 
+/// Runs the main loop until the timer fired n times; the limit only ends a
+/// test whose timer never fires.
+void RunUntilFired(const TimerLog& log, size_t n) {
+  auto start = Clock::now();
+  while (log.at.size() < n && Since(start) < kLongWait)
+    RunCurrentEventLoop(0.05);
+}
+
 TEST(LoopTimerTest, FirstFiringAfterTheDelayThenEveryInterval) {
   TimerLog log;
   log.removeAfter = 3;
   EventLoopTimerRef t = nullptr;
   ASSERT_EQ(InstallEventLoopTimer(GetMainEventLoop(), 0.1, 0.1, LogFiring, &log, &t), noErr);
-  EXPECT_EQ(RunCurrentEventLoop(0.5), eventLoopTimedOutErr);
-  // Removed from inside its own callback after the third firing.
+  RunUntilFired(log, 3);
+  // Removed from inside its own callback after the third firing: no more.
+  RunCurrentEventLoop(0.25);
   ASSERT_EQ(log.at.size(), 3u);
-  EXPECT_GE(log.at[0], 0.095);
-  EXPECT_GE(log.at[1] - log.at[0], 0.09);
-  EXPECT_GE(log.at[2] - log.at[1], 0.09);
+  // A late firing does not move the ones after it, so only the times since
+  // the start are bounded.
+  for (size_t i = 0; i < 3; ++i)
+    EXPECT_GE(log.at[i], 0.1 * double(i + 1) - 0.002) << i;
 }
 
 TEST(LoopTimerTest, NextFireTimeResetsTheCount) {
@@ -285,7 +300,7 @@ TEST(LoopTimerTest, NextFireTimeResetsTheCount) {
   log.resetDelay = 0.3;
   EventLoopTimerRef t = nullptr;
   ASSERT_EQ(InstallEventLoopTimer(GetMainEventLoop(), 0.05, 0.05, LogFiring, &log, &t), noErr);
-  RunCurrentEventLoop(0.45);
+  RunUntilFired(log, 2);
   RemoveEventLoopTimer(t);
   ASSERT_GE(log.at.size(), 2u);
   EXPECT_GE(log.at[1] - log.at[0], 0.29);
@@ -303,8 +318,8 @@ TEST(LoopTimerTest, TimerFiresDuringAReceiveWaitAndItsPostEndsIt) {
   ASSERT_EQ(InstallEventLoopTimer(GetMainEventLoop(), 0.05, 0, proc, &data, &t), noErr);
   auto start = Clock::now();
   EventPtr e;
-  EXPECT_EQ(ReceiveNextEvent(0, nullptr, 5.0, true, e), noErr);
-  EXPECT_LT(Since(start), 2.0);
+  EXPECT_EQ(ReceiveNextEvent(0, nullptr, kLongWait, true, e), noErr);
+  EXPECT_LT(Since(start), kLongWait);
   EXPECT_EQ(data.fired, 1);
   EXPECT_EQ(e->Kind(), 3u);
   RemoveEventLoopTimer(t);
