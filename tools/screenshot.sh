@@ -1,0 +1,87 @@
+#!/usr/bin/env bash
+# Shows a program as a person would see it: starts a virtual X display, runs
+# the program on it, waits, saves the screen as a PNG and stops both.
+#
+#   tools/screenshot.sh [-w SECONDS] [-s WxH] OUT.png PROGRAM [ARGS...]
+#
+# The display has no window manager, so windows have no title bars. The
+# program gets its own private XDG_RUNTIME_DIR. Needs Xvfb, xwd and python3.
+set -euo pipefail
+
+wait_secs=3
+size=1280x800
+while getopts "w:s:" opt; do
+  case $opt in
+    w) wait_secs=$OPTARG ;;
+    s) size=$OPTARG ;;
+    *) echo "usage: $0 [-w SECONDS] [-s WxH] OUT.png PROGRAM [ARGS...]" >&2; exit 2 ;;
+  esac
+done
+shift $((OPTIND - 1))
+out=${1:?usage: $0 [-w SECONDS] [-s WxH] OUT.png PROGRAM [ARGS...]}
+shift
+[ $# -ge 1 ] || { echo "usage: $0 [-w SECONDS] [-s WxH] OUT.png PROGRAM [ARGS...]" >&2; exit 2; }
+
+# A display number nobody uses.
+display=99
+while [ -e "/tmp/.X${display}-lock" ] || [ -e "/tmp/.X11-unix/X${display}" ]; do
+  display=$((display + 1))
+done
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/screenshot.XXXXXX")
+chmod 700 "$work"
+xvfb_pid=
+prog_pid=
+cleanup() {
+  [ -n "$prog_pid" ] && kill "$prog_pid" 2>/dev/null && wait "$prog_pid" 2>/dev/null || true
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+Xvfb ":$display" -screen 0 "${size}x24" -nolisten tcp >"$work/xvfb.log" 2>&1 &
+xvfb_pid=$!
+for _ in $(seq 50); do
+  [ -e "/tmp/.X11-unix/X${display}" ] && break
+  sleep 0.1
+done
+
+mkdir -m 700 "$work/runtime"
+DISPLAY=":$display" XDG_RUNTIME_DIR="$work/runtime" QT_QPA_PLATFORM=xcb "$@" &
+prog_pid=$!
+sleep "$wait_secs"
+if ! kill -0 "$prog_pid" 2>/dev/null; then
+  echo "screenshot: the program ended before the picture was taken" >&2
+fi
+
+xwd -root -silent -display ":$display" >"$work/screen.xwd"
+
+# xwd (ZPixmap of 24 or 32 bits per pixel, as Xvfb gives at depth 24) to PNG.
+python3 - "$work/screen.xwd" "$out" <<'PY'
+import struct, sys, zlib
+data = open(sys.argv[1], 'rb').read()
+h = struct.unpack('>25I', data[:100])
+header_size, fmt, depth, width, height = h[0], h[2], h[3], h[4], h[5]
+byte_order, bpp, bpl, ncolors = h[7], h[11], h[12], h[19]
+if fmt != 2 or bpp not in (24, 32):
+    sys.exit('screenshot: unexpected xwd format %d with %d bits per pixel' % (fmt, bpp))
+step = bpp // 8
+pixels = data[header_size + 12 * ncolors:]
+rows = bytearray()
+for y in range(height):
+    line = pixels[y * bpl:y * bpl + width * step]
+    rows.append(0)
+    px = bytearray(width * 3)
+    if byte_order == 0:  # least significant byte first: B G R (X)
+        px[0::3], px[1::3], px[2::3] = line[2::step], line[1::step], line[0::step]
+    else:                # most significant byte first: (X) R G B
+        o = step - 3
+        px[0::3], px[1::3], px[2::3] = line[o::step], line[o + 1::step], line[o + 2::step]
+    rows += px
+def chunk(kind, body):
+    return struct.pack('>I', len(body)) + kind + body + struct.pack('>I', zlib.crc32(kind + body) & 0xffffffff)
+png = b'\x89PNG\r\n\x1a\n' + chunk(b'IHDR', struct.pack('>IIBBBBB', width, height, 8, 2, 0, 0, 0))
+png += chunk(b'IDAT', zlib.compress(bytes(rows), 6)) + chunk(b'IEND', b'')
+open(sys.argv[2], 'wb').write(png)
+PY
+echo "screenshot: saved $out (${size}, display :$display)"
