@@ -7,7 +7,7 @@
 
 #include <initializer_list>
 
-uint8_t sNoiseTableData[kBNNoiseTableLength];
+alignas(16) uint8_t sNoiseTableData[kBNNoiseTableLength];
 uint8_t* pNoiseData = nullptr;
 int32_t pNoiseLength = 0;
 int32_t pNoiseWrap = 0;
