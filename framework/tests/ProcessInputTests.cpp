@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "framework/files/CContainer.h"
+#include "framework/files/CVolEntry.h"
 #include "framework/runtime/CButtonGraphic.h"
 #include "framework/runtime/CGesture.h"
 #include "framework/runtime/CMenu.h"
@@ -391,6 +392,28 @@ TEST_F(PrefsTest, WholeFilePreferenceData) {
   ss << in.rdbuf();
   ::unlink((root + ".ls").c_str());
   EXPECT_EQ(ss.str(), "..:up\nPrefs.dat\n");
+}
+
+// A save replaces the bytes only: type and creator stay, and a locked file
+// is refused and left as it was.
+TEST_F(PrefsTest, SavingKeepsTheFilesSignaturesAndRefusesALockedFile) {
+  ASSERT_TRUE(Save("first"));
+  const CString path((root + "/Prefs.dat").c_str());
+  CFile(path).SetSignatures(plat::FourCharCode("TEXT"), plat::FourCharCode("Kvra"));
+  ASSERT_TRUE(Save("second version"));
+  uint32_t type = 0, creator = 0;
+  CFile(path).GetSignatures(type, creator);
+  EXPECT_EQ(type, plat::FourCharCode("TEXT"));
+  EXPECT_EQ(creator, plat::FourCharCode("Kvra"));
+  CMemoryContainer data(16);
+  ASSERT_TRUE(process->LoadPrefsData(CString(), CString(), CString("Prefs.dat"), data, false));
+  EXPECT_EQ(std::string(static_cast<const char*>(data.Block().Data()), 14), "second version");
+
+  ASSERT_EQ(::chmod((root + "/Prefs.dat").c_str(), 0444), 0);
+  EXPECT_FALSE(Save("third"));
+  ASSERT_TRUE(process->LoadPrefsData(CString(), CString(), CString("Prefs.dat"), data, false));
+  EXPECT_EQ(std::string(static_cast<const char*>(data.Block().Data()), data.GetLength()),
+            "second version");
 }
 
 TEST_F(InputTest, ObjectsMadeOnDemandAndFixedAnswers) {

@@ -1,8 +1,11 @@
 //===- platform/fs/PlatFS.cpp - File references, catalogue, forks, volumes ===//
 #include "platform/fs/PlatFS.h"
+
+#include "platform/fs/PlatFSInternal.h"
 #include "platform/sys/FourCC.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
@@ -31,32 +34,13 @@ extern char** environ;
 namespace plat::fs {
 namespace {
 
+using namespace internal;
+
 constexpr int64_t kUnixTo1904 = 2082844800; // seconds from 1904 to 1970
-constexpr const char* kFinderInfoAttr = "user.com.apple.FinderInfo";
-constexpr const char* kResourceForkAttr = "user.com.apple.ResourceFork";
 constexpr std::size_t kFinderInfoSize = 32;
-// Resource forks live in memory while open; refuse anything larger.
-constexpr uint64_t kMaxResourceFork = 16u * 1024 * 1024;
 
-std::string ParentPath(const std::string& path) {
-  std::size_t slash = path.rfind('/');
-  if (slash == std::string::npos || slash == 0)
-    return "/";
-  return path.substr(0, slash);
-}
-
-std::string LeafOf(const std::string& path) {
-  std::size_t slash = path.rfind('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-std::string JoinPath(const std::string& folder, const std::string& leaf) {
-  return folder == "/" ? "/" + leaf : folder + "/" + leaf;
-}
-
-std::string AppleDoublePath(const std::string& path) {
-  return JoinPath(ParentPath(path), "._" + LeafOf(path));
-}
+// Set by tests only (SetAppleDoubleOnly), before the calls they make.
+std::atomic<bool> gAppleDoubleOnly{false};
 
 uint32_t NodeIDFromInode(uint64_t inode) {
   uint32_t id = static_cast<uint32_t>(inode);
@@ -302,6 +286,52 @@ bool ReadSmallFile(const std::string& path, std::string& out, uint64_t cap) {
   return ok;
 }
 
+namespace {
+
+// Every extended attribute of the file at path, set on fd. Attributes that
+// only privileged callers may set (outside "user.") are left to the system
+// when it refuses them; any other failure is answered.
+int CopyAttributesTo(const std::string& path, int fd) {
+  std::string names;
+  for (;;) {
+    const ssize_t size = ::llistxattr(path.c_str(), nullptr, 0);
+    if (size < 0)
+      return errno == ENOTSUP || errno == EOPNOTSUPP ? 0 : errno;
+    names.resize(static_cast<std::size_t>(size));
+    const ssize_t got = ::llistxattr(path.c_str(), names.data(), names.size());
+    if (got >= 0) {
+      names.resize(static_cast<std::size_t>(got));
+      break;
+    }
+    if (errno != ERANGE) // grew meanwhile: ask again
+      return errno;
+  }
+  std::string value;
+  for (std::size_t p = 0; p < names.size();) {
+    const std::string name = names.c_str() + p;
+    p += name.size() + 1;
+    if (name.empty())
+      continue;
+    ssize_t size = ::lgetxattr(path.c_str(), name.c_str(), nullptr, 0);
+    if (size < 0)
+      return errno;
+    if (static_cast<uint64_t>(size) > kMaxResourceFork)
+      return EFBIG;
+    value.resize(static_cast<std::size_t>(size));
+    size = ::lgetxattr(path.c_str(), name.c_str(), value.data(), value.size());
+    if (size < 0)
+      return errno;
+    if (::fsetxattr(fd, name.c_str(), value.data(), static_cast<std::size_t>(size), 0) != 0) {
+      const bool privileged = name.compare(0, 5, "user.") != 0;
+      if (!(privileged && (errno == EPERM || errno == ENOTSUP || errno == EOPNOTSUPP)))
+        return errno;
+    }
+  }
+  return 0;
+}
+
+} // namespace
+
 int16_t ReplaceFileContents(const std::string& folder, const std::string& leaf, const void* data,
                             std::size_t size, unsigned newMode) {
   if (leaf.empty() || leaf == "." || leaf == ".." || leaf.find('/') != std::string::npos ||
@@ -311,16 +341,34 @@ int16_t ReplaceFileContents(const std::string& folder, const std::string& leaf, 
     return kParamErr;
   const std::string base = folder.back() == '/' ? folder : folder + "/";
   const std::string target = base + leaf;
+  struct stat old;
+  const bool exists = ::lstat(target.c_str(), &old) == 0;
+  if (!exists && errno != ENOENT)
+    return ErrnoToResult(errno);
+  const bool oldFile = exists && S_ISREG(old.st_mode);
+  // A read-write open refuses a locked file; so does its replacement.
+  if (oldFile && IsLockedMode(old.st_mode))
+    return kPermErr;
+  mode_t mode = static_cast<mode_t>(newMode & 07777);
+  struct stat linked;
+  if (oldFile)
+    mode = old.st_mode & 07777;
+  else if (exists && S_ISLNK(old.st_mode) && ::stat(target.c_str(), &linked) == 0 &&
+           S_ISREG(linked.st_mode))
+    mode = linked.st_mode & 07777;
+
   std::string temp = base + "." + leaf + ".XXXXXX";
   const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
   if (fd < 0)
     return ErrnoToResult(errno);
-  struct stat old;
-  if (::stat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode))
-    ::fchmod(fd, old.st_mode & 07777);
-  else
-    ::fchmod(fd, static_cast<mode_t>(newMode & 07777));
-  int err = 0;
+  // The attributes (Finder information, resource fork, the user's own and
+  // any access list) first, then the mode, which an access list would
+  // otherwise change. On a volume without extended attributes the
+  // AppleDouble companion is named after the leaf, so it stays with the
+  // new file as it is.
+  int err = oldFile ? CopyAttributesTo(target, fd) : 0;
+  if (err == 0 && ::fchmod(fd, mode) != 0)
+    err = errno;
   const char* p = static_cast<const char*>(data);
   std::size_t left = size;
   while (left > 0 && err == 0) {
@@ -409,6 +457,8 @@ int16_t ReadAppleDoubleMeta(const std::string& path, Meta which, std::string& ou
 int16_t ReadMeta(const std::string& path, Meta which, std::string& out) {
   const char* name = which == Meta::kFinderInfo ? kFinderInfoAttr : kResourceForkAttr;
   out.clear();
+  if (gAppleDoubleOnly.load())
+    return ReadAppleDoubleMeta(path, which, out);
   for (;;) {
     ssize_t size = ::lgetxattr(path.c_str(), name, nullptr, 0);
     if (size < 0) {
@@ -452,6 +502,8 @@ int16_t WriteMeta(const std::string& path, Meta which, const std::string& bytes)
   const bool empty = which == Meta::kFinderInfo
                          ? std::all_of(bytes.begin(), bytes.end(), [](char c) { return c == 0; })
                          : bytes.empty();
+  if (gAppleDoubleOnly.load())
+    return WriteAppleDoubleMeta(path, which, bytes);
   int rc = empty ? ::lremovexattr(path.c_str(), name)
                  : ::lsetxattr(path.c_str(), name, bytes.data(), bytes.size(), 0);
   if (rc == 0 || (empty && errno == ENODATA))
@@ -955,6 +1007,8 @@ void FolderIterator::Close() {
   fDir = nullptr;
 }
 
+void internal::SetAppleDoubleOnly(bool on) { gAppleDoubleOnly = on; }
+
 // Forks ---------------------------------------------------------------------------------------
 
 int16_t OpenFork(const Ref& file, bool resource, int8_t permission, int16_t& number) {
@@ -970,6 +1024,9 @@ int16_t OpenFork(const Ref& file, bool resource, int8_t permission, int16_t& num
     return ErrnoToResult(errno);
   if (S_ISDIR(st.st_mode))
     return kNotAFileErr;
+  // Locked by its mode even for a caller the kernel would let write.
+  if (fork->writable && IsLockedMode(st.st_mode))
+    return kPermErr;
   if (resource) {
     if (fork->writable && ::access(file.path.c_str(), W_OK) != 0)
       return ErrnoToResult(errno);

@@ -103,9 +103,13 @@ bool ReadSmallFile(const std::string& path, std::string& out, uint64_t cap);
 /// Replaces the file called leaf in folder with exactly size bytes: writes
 /// a temporary file beside it, flushes it to the disk and renames it over
 /// the old one, so a failure never leaves a partial file. The new file
-/// keeps the old one's permissions, or gets newMode when there was none.
-/// leaf must be one path component (no "/", not "", "." or ".."): -37
-/// otherwise. On failure the old file is left as it was.
+/// keeps everything of the old one but its bytes: its permissions and
+/// every extended attribute (Finder information and resource fork among
+/// them; an AppleDouble companion stays, as it goes by the name); with no
+/// old file it gets newMode. A locked old file is refused with -54, as a
+/// read-write open refuses it. leaf must be one path component (no "/",
+/// not "", "." or ".."): -37 otherwise. On failure the old file is left as
+/// it was.
 int16_t ReplaceFileContents(const std::string& folder, const std::string& leaf, const void* data,
                             std::size_t size, unsigned newMode = 0600);
 

@@ -2,6 +2,7 @@
 // volumes and standard folders of the platform layer.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -9,12 +10,16 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 #include <csignal>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include "platform/fs/PlatFS.h"
+#include "platform/fs/PlatFSInternal.h"
+#include "platform/fs/PlatItems.h"
 #include "platform/sys/FourCC.h"
 
 namespace fs = plat::fs;
@@ -251,6 +256,163 @@ TEST_F(PlatFS, ResourceForksAreEmptyUntilWritten) {
   ASSERT_EQ(fs::GetCatalogInfo(file, fs::kCatInfoRsrcSizes | fs::kCatInfoDataSizes, &info, nullptr, nullptr), 0);
   EXPECT_EQ(info.rsrcLogicalSize, 5u);
   EXPECT_EQ(info.dataLogicalSize, 4u) << "the data fork is untouched";
+}
+
+// Whole-file replacement -----------------------------------------------------------
+
+class PlatFSReplace : public PlatFS {
+protected:
+  void TearDown() override {
+    fs::internal::SetAppleDoubleOnly(false);
+    PlatFS::TearDown();
+  }
+
+  std::string Read(const std::string& leaf) {
+    std::string bytes;
+    EXPECT_TRUE(fs::ReadSmallFile(fRoot + "/" + leaf, bytes, 1 << 20)) << leaf;
+    return bytes;
+  }
+  fs::Ref RefOf(const std::string& leaf) {
+    fs::Ref ref;
+    EXPECT_EQ(fs::MakeChildRef(fRootRef, leaf, ref), 0) << leaf;
+    return ref;
+  }
+  void SetType(const std::string& leaf, const char (&typeCreator)[9]) {
+    fs::CatalogInfo info;
+    std::memcpy(info.finderInfo, typeCreator, 8);
+    ASSERT_EQ(fs::SetCatalogInfo(RefOf(leaf), fs::kCatInfoFinderInfo, info), 0);
+  }
+  std::string TypeOf(const std::string& leaf) {
+    fs::CatalogInfo info;
+    EXPECT_EQ(fs::GetCatalogInfo(RefOf(leaf), fs::kCatInfoFinderInfo, &info, nullptr, nullptr), 0);
+    return std::string(reinterpret_cast<const char*>(info.finderInfo), 8);
+  }
+  void WriteResource(const std::string& leaf, const std::string& bytes) {
+    int16_t fork;
+    ASSERT_EQ(fs::OpenFork(RefOf(leaf), true, fs::kRdWrPerm, fork), 0);
+    ASSERT_EQ(fs::WriteFork(fork, fs::kFSFromStart, 0, bytes.size(), bytes.data(), nullptr), 0);
+    fs::CloseFork(fork);
+  }
+  std::string ReadResource(const std::string& leaf) {
+    int16_t fork;
+    EXPECT_EQ(fs::OpenFork(RefOf(leaf), true, fs::kRdPerm, fork), 0);
+    uint64_t size = 0;
+    fs::GetForkSize(fork, size);
+    std::string bytes(size, '\0');
+    fs::ReadFork(fork, fs::kFSFromStart, 0, size, bytes.data(), nullptr);
+    fs::CloseFork(fork);
+    return bytes;
+  }
+  mode_t ModeOf(const std::string& leaf) {
+    struct stat st;
+    EXPECT_EQ(::lstat((fRoot + "/" + leaf).c_str(), &st), 0);
+    return st.st_mode & 07777;
+  }
+  /// Nothing but the given leaves (no temporary file left behind).
+  std::vector<std::string> Leaves() {
+    std::vector<std::string> leaves;
+    for (const auto& e : std::filesystem::directory_iterator(fRoot))
+      leaves.push_back(e.path().filename().string());
+    std::sort(leaves.begin(), leaves.end());
+    return leaves;
+  }
+};
+
+TEST_F(PlatFSReplace, KeepsEveryAttributeAndThePermissions) {
+  Write("f", "first");
+  SetType("f", "TEXTKvra");
+  WriteResource("f", "fork bytes");
+  const std::string path = fRoot + "/f";
+  ASSERT_EQ(::setxattr(path.c_str(), "user.kelvra.test", "note", 4, 0), 0);
+  ASSERT_EQ(::chmod(path.c_str(), 0640), 0);
+
+  ASSERT_EQ(fs::ReplaceFileContents(fRoot, "f", "second version", 14), 0);
+  EXPECT_EQ(Read("f"), "second version");
+  EXPECT_EQ(TypeOf("f"), "TEXTKvra");
+  EXPECT_EQ(ReadResource("f"), "fork bytes");
+  char note[8] = {};
+  EXPECT_EQ(::getxattr(path.c_str(), "user.kelvra.test", note, sizeof note), 4);
+  EXPECT_STREQ(note, "note");
+  EXPECT_EQ(ModeOf("f"), 0640u);
+
+  // A new file gets the given mode and nothing else.
+  ASSERT_EQ(fs::ReplaceFileContents(fRoot, "g", "new", 3, 0604), 0);
+  EXPECT_EQ(ModeOf("g"), 0604u);
+  EXPECT_EQ(TypeOf("g"), std::string(8, '\0'));
+  EXPECT_EQ(Leaves(), (std::vector<std::string>{"f", "g"}));
+}
+
+TEST_F(PlatFSReplace, ALockedFileIsRefusedLikeAReadWriteOpen) {
+  Write("f", "kept");
+  SetType("f", "TEXTKvra");
+  ASSERT_EQ(fs::SetLocked(RefOf("f"), true), 0);
+  int16_t fork;
+  EXPECT_EQ(fs::OpenFork(RefOf("f"), false, fs::kRdWrPerm, fork), fs::kPermErr);
+  EXPECT_EQ(fs::ReplaceFileContents(fRoot, "f", "lost", 4), fs::kPermErr);
+  EXPECT_EQ(Read("f"), "kept");
+  EXPECT_EQ(Leaves(), (std::vector<std::string>{"f"}));
+  ASSERT_EQ(fs::OpenFork(RefOf("f"), false, fs::kRdPerm, fork), 0) << "reading stays allowed";
+  fs::CloseFork(fork);
+
+  ASSERT_EQ(fs::SetLocked(RefOf("f"), false), 0);
+  EXPECT_EQ(fs::ReplaceFileContents(fRoot, "f", "new", 3), 0);
+  EXPECT_EQ(Read("f"), "new");
+  EXPECT_EQ(TypeOf("f"), "TEXTKvra");
+}
+
+// Where a volume takes no extended attributes, the AppleDouble writer keeps
+// both kinds of data in "._f", and a replacement of f leaves it in place.
+TEST_F(PlatFSReplace, TheAppleDoubleCompanionStaysWithTheReplacedFile) {
+  fs::internal::SetAppleDoubleOnly(true);
+  Write("f", "first");
+  SetType("f", "TEXTKvra");
+  WriteResource("f", "fork");
+  EXPECT_EQ(::getxattr((fRoot + "/f").c_str(), fs::internal::kFinderInfoAttr, nullptr, 0), -1);
+  std::string info, rsrc;
+  ASSERT_TRUE(fs::ParseAppleDouble(Read("._f"), &info, &rsrc));
+  EXPECT_EQ(info.substr(0, 8), "TEXTKvra");
+  EXPECT_EQ(rsrc, "fork");
+
+  ASSERT_EQ(fs::ReplaceFileContents(fRoot, "f", "second", 6), 0);
+  EXPECT_EQ(Read("f"), "second");
+  EXPECT_EQ(TypeOf("f"), "TEXTKvra");
+  EXPECT_EQ(ReadResource("f"), "fork");
+
+  // The writer replaces its companion whole: a user attribute on it and its
+  // mode survive, and a locked companion is refused and left as it was.
+  const std::string companion = fRoot + "/._f";
+  ASSERT_EQ(::setxattr(companion.c_str(), "user.kelvra.test", "c", 1, 0), 0);
+  SetType("f", "JPEGKvra");
+  EXPECT_EQ(::getxattr(companion.c_str(), "user.kelvra.test", nullptr, 0), 1);
+  EXPECT_EQ(TypeOf("f"), "JPEGKvra");
+  EXPECT_EQ(ReadResource("f"), "fork");
+  const std::string before = Read("._f");
+  ASSERT_EQ(::chmod(companion.c_str(), 0444), 0);
+  fs::CatalogInfo info2;
+  std::memcpy(info2.finderInfo, "PDF Kvra", 8);
+  EXPECT_EQ(fs::SetCatalogInfo(RefOf("f"), fs::kCatInfoFinderInfo, info2), fs::kPermErr);
+  EXPECT_EQ(Read("._f"), before);
+  EXPECT_EQ(Leaves(), (std::vector<std::string>{"._f", "f"}));
+}
+
+TEST_F(PlatFSReplace, TheHiddenListIsReplacedWhole) {
+  Write("a", "");
+  Write("b", "");
+  ASSERT_EQ(fs::SetHidden(RefOf("a"), true), 0);
+  const std::string list = fRoot + "/.hidden";
+  EXPECT_EQ(Read(".hidden"), "a\n");
+  EXPECT_EQ(ModeOf(".hidden"), 0644u);
+  ASSERT_EQ(::setxattr(list.c_str(), "user.kelvra.test", "h", 1, 0), 0);
+  ASSERT_EQ(::chmod(list.c_str(), 0664), 0);
+  ASSERT_EQ(fs::SetHidden(RefOf("b"), true), 0);
+  EXPECT_EQ(Read(".hidden"), "a\nb\n");
+  EXPECT_EQ(::getxattr(list.c_str(), "user.kelvra.test", nullptr, 0), 1);
+  EXPECT_EQ(ModeOf(".hidden"), 0664u);
+
+  // A locked list is not rewritten.
+  ASSERT_EQ(::chmod(list.c_str(), 0444), 0);
+  EXPECT_EQ(fs::SetHidden(RefOf("a"), false), fs::kPermErr);
+  EXPECT_EQ(Read(".hidden"), "a\nb\n");
 }
 
 TEST_F(PlatFS, CreatingListingAndDeleting) {
