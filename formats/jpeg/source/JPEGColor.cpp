@@ -1,10 +1,13 @@
 // JPEGColor.cpp - colour tables, row expansion and the converters into the caller's colour spaces.
 //
 // Sources are s16 samples in the inverse DCT's scale, 8 * (sample - 128).
-// Each converter has a table form for every pixel and, where it pays, an
-// SSE2 form for runs of 16 pixels; the last count mod 16 pixels of a row
-// always take the table form.
+// Each converter has a plain form for every pixel and, where it pays, an
+// SSE2 form for runs of 16 pixels and an AVX2 form for runs of 32; the
+// pixels a run does not fill take the plain form. Where a converter has
+// vector forms its plain form computes what they compute, lane by lane, so
+// every form gives identical samples.
 #include "formats/jpeg/source/JPEGColor.h"
+#include "formats/jpeg/source/JPEGIDCT.h"
 
 #include <cstring>
 #include <mutex>
@@ -12,6 +15,11 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #define DEXJPEG_SSE2 1
+#endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define DEXJPEG_AVX2_FORM 1
+#define DEXJPEG_AVX2 __attribute__((target("avx2")))
 #endif
 
 namespace DexJPEG::Impl {
@@ -37,6 +45,33 @@ inline Unclamped YCCToRGB(const ColorTables& t, int16_t y, int16_t cb, int16_t c
   const int o = ColorTables::kChromaOffset;
   return {(yy + t.crToR[cr + o] + 0x40000) >> 19, (yy - t.cbToG[cb + o] - t.crToG[cr + o] + 0x3FD00) >> 19,
           (yy + t.cbToB[cb + o] + 0x40000) >> 19};
+}
+
+// YCbCr to RGB as the vector forms compute it: 16-bit arithmetic that wraps,
+// high halves of 16-bit products, a shift by 3 and the byte pack's clamp.
+inline int16_t Wrap16(int32_t v) { return int16_t(uint16_t(uint32_t(v))); }
+inline int16_t MulHigh(int16_t a, int16_t b) { return int16_t((int32_t(a) * int32_t(b)) >> 16); }
+inline int16_t MulHighUnsigned(int16_t a, uint16_t b) { return int16_t((uint32_t(uint16_t(a)) * b) >> 16); }
+inline uint8_t PackByte(int16_t v) { return uint8_t(v < 0 ? 0 : (v > 255 ? 255 : v)); }
+
+// The chroma's shares of the three sums, worked out once per chroma sample.
+struct ChromaTerms {
+  int16_t r, g, b;
+};
+
+inline ChromaTerms Chroma(int16_t cb, int16_t cr) {
+  const int16_t gCr = MulHighUnsigned(Wrap16(cr + 1345), 46802);
+  const int16_t bCb = MulHighUnsigned(Wrap16(cb + 1344), 50594);
+  return {Wrap16(cr + MulHigh(cr, 26345)), Wrap16(Wrap16(gCr - 960) + MulHigh(cb, 22554)),
+          Wrap16(Wrap16(cb + bCb) - 1038)};
+}
+
+// Luma with the level shift (1024) and the rounding of the shift (4) added.
+inline void ChromaToRGB(int16_t y, ChromaTerms c, uint8_t* o) {
+  const int16_t biased = Wrap16(y + 1024 + 4);
+  o[0] = PackByte(int16_t(Wrap16(biased + c.r) >> 3));
+  o[1] = PackByte(int16_t(Wrap16(biased - c.g) >> 3));
+  o[2] = PackByte(int16_t(Wrap16(biased + c.b) >> 3));
 }
 
 // ---------------------------------------------------------------------------
@@ -75,13 +110,9 @@ struct YCCToRGBOp {
   static constexpr int kChannels = kFill ? 4 : 3;
   static constexpr bool kVector = true;
   static void Scalar(const int16_t* const s[4], uint32_t x, uint8_t fill, uint8_t* o) {
-    const Unclamped u = YCCToRGB(gTables, s[0][x], s[1][x], s[2][x]);
-    const uint8_t* range = gTables.Range();
     int i = 0;
     if constexpr (kFill) o[i++] = Fill(fill);
-    o[i] = range[u.r];
-    o[i + 1] = range[u.g];
-    o[i + 2] = range[u.b];
+    ChromaToRGB(s[0][x], Chroma(s[1][x], s[2][x]), o + i);
   }
 };
 
@@ -93,13 +124,9 @@ struct YCCHalfToRGBOp {
   static constexpr int kChannels = kFill ? 4 : 3;
   static constexpr bool kVector = true;
   static void Scalar(const int16_t* const s[4], uint32_t x, uint8_t fill, uint8_t* o) {
-    const Unclamped u = YCCToRGB(gTables, s[0][x], s[1][x / 2], s[2][x / 2]);
-    const uint8_t* range = gTables.Range();
     int i = 0;
     if constexpr (kFill) o[i++] = Fill(fill);
-    o[i] = range[u.r];
-    o[i + 1] = range[u.g];
-    o[i + 2] = range[u.b];
+    ChromaToRGB(s[0][x], Chroma(s[1][x / 2], s[2][x / 2]), o + i);
   }
 };
 
@@ -299,54 +326,261 @@ Layout Classify(uint8_t* const dst[4], int32_t stride) {
 
 #endif  // DEXJPEG_SSE2
 
-template <typename Op>
-void ConvertRow(const int16_t* const src[4], uint32_t count, uint8_t* const dst[4], int32_t stride, uint8_t fill) {
-  constexpr int N = Op::kChannels;
-  uint32_t x = 0;
 #if DEXJPEG_SSE2
-  if constexpr (Op::kVector) {
-    if (count >= 16) {
-      const Layout layout = Classify<N>(dst, stride);
-      for (; x + 16 <= count; x += 16) {
-        __m128i ch[4];
-        VectorOf<Op>::Run(src, x, fill, ch);
-        switch (layout) {
-          case Layout::Planar:
-            for (int i = 0; i < N; ++i) _mm_storeu_si128(reinterpret_cast<__m128i*>(dst[i] + x), ch[i]);
-            break;
-          case Layout::Packed3:
-            if constexpr (N == 3) {
-              uint8_t* out = dst[0] + int64_t(x) * 3;
-              if (x + 18 <= count) {
-                Store3Wide(out, ch[0], ch[1], ch[2]);
-              } else {
-                alignas(16) uint8_t bounce[64];
-                Store3Wide(bounce, ch[0], ch[1], ch[2]);
-                std::memcpy(out, bounce, 48);
-              }
-            }
-            break;
-          case Layout::Packed4:
-            if constexpr (N == 4) Store4(dst[0] + int64_t(x) * 4, ch[0], ch[1], ch[2], ch[3]);
-            break;
-          case Layout::Scattered: {
-            alignas(16) uint8_t bytes[4][16];
-            for (int i = 0; i < N; ++i) _mm_store_si128(reinterpret_cast<__m128i*>(bytes[i]), ch[i]);
-            for (int i = 0; i < N; ++i) {
-              uint8_t* out = dst[i] + int64_t(x) * stride;
-              for (int k = 0; k < 16; ++k) out[int64_t(k) * stride] = bytes[i][k];
-            }
-            break;
-          }
+
+// Writes 16 pixels of N channels (ch[i]: channel i) at pixel x of a row of
+// `count` pixels. `exact3` stores three interleaved channels without writing
+// past them (AVX2 form); else they are written wide where the row has room.
+template <int N>
+inline void StoreSixteen(Layout layout, const __m128i ch[4], uint8_t* const dst[4], int32_t stride, uint32_t x,
+                         uint32_t count, void (*exact3)(uint8_t*, __m128i, __m128i, __m128i)) {
+  switch (layout) {
+    case Layout::Planar:
+      for (int i = 0; i < N; ++i) _mm_storeu_si128(reinterpret_cast<__m128i*>(dst[i] + x), ch[i]);
+      break;
+    case Layout::Packed3:
+      if constexpr (N == 3) {
+        uint8_t* out = dst[0] + int64_t(x) * 3;
+        if (exact3) {
+          exact3(out, ch[0], ch[1], ch[2]);
+        } else if (x + 18 <= count) {
+          Store3Wide(out, ch[0], ch[1], ch[2]);
+        } else {
+          alignas(16) uint8_t bounce[64];
+          Store3Wide(bounce, ch[0], ch[1], ch[2]);
+          std::memcpy(out, bounce, 48);
         }
       }
+      break;
+    case Layout::Packed4:
+      if constexpr (N == 4) Store4(dst[0] + int64_t(x) * 4, ch[0], ch[1], ch[2], ch[3]);
+      break;
+    case Layout::Scattered: {
+      alignas(16) uint8_t bytes[4][16];
+      for (int i = 0; i < N; ++i) _mm_store_si128(reinterpret_cast<__m128i*>(bytes[i]), ch[i]);
+      for (int i = 0; i < N; ++i) {
+        uint8_t* out = dst[i] + int64_t(x) * stride;
+        for (int k = 0; k < 16; ++k) out[int64_t(k) * stride] = bytes[i][k];
+      }
+      break;
     }
   }
-#endif
+}
+
+#endif  // DEXJPEG_SSE2
+
+// Pixels x..count-1 one at a time.
+template <typename Op>
+inline void ConvertPixels(const int16_t* const src[4], uint32_t x, uint32_t count, uint8_t* const dst[4],
+                          int32_t stride, uint8_t fill) {
   for (; x < count; ++x) {
     uint8_t px[4];
     Op::Scalar(src, x, fill, px);
-    for (int i = 0; i < N; ++i) dst[i][int64_t(x) * stride] = px[i];
+    for (int i = 0; i < Op::kChannels; ++i) dst[i][int64_t(x) * stride] = px[i];
+  }
+}
+
+template <typename Op>
+void ConvertRowPlain(const int16_t* const src[4], uint32_t count, uint8_t* const dst[4], int32_t stride,
+                     uint8_t fill) {
+  ConvertPixels<Op>(src, 0, count, dst, stride, fill);
+}
+
+#if DEXJPEG_SSE2
+
+template <typename Op>
+void ConvertRowSSE2(const int16_t* const src[4], uint32_t count, uint8_t* const dst[4], int32_t stride,
+                    uint8_t fill) {
+  uint32_t x = 0;
+  if constexpr (Op::kVector) {
+    if (count >= 16) {
+      const Layout layout = Classify<Op::kChannels>(dst, stride);
+      for (; x + 16 <= count; x += 16) {
+        __m128i ch[4];
+        VectorOf<Op>::Run(src, x, fill, ch);
+        StoreSixteen<Op::kChannels>(layout, ch, dst, stride, x, count, nullptr);
+      }
+    }
+  }
+  ConvertPixels<Op>(src, x, count, dst, stride, fill);
+}
+
+#endif  // DEXJPEG_SSE2
+
+#if DEXJPEG_AVX2_FORM
+
+// ---------------------------------------------------------------------------
+// AVX2 form: 32 pixels at a time, the same arithmetic in 256-bit lanes.
+
+DEXJPEG_AVX2 inline __m256i Load16(const int16_t* p) {
+  return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+}
+
+// Packs two vectors of 16 words to 32 bytes in order (the pack works within
+// 128-bit halves).
+DEXJPEG_AVX2 inline __m256i PackBytes(__m256i a, __m256i b) {
+  return _mm256_permute4x64_epi64(_mm256_packus_epi16(a, b), 0xD8);
+}
+
+DEXJPEG_AVX2 inline __m256i LevelWide(const int16_t* p) {
+  const __m256i bias = _mm256_set1_epi16(1024 + 4);
+  return PackBytes(_mm256_srli_epi16(_mm256_add_epi16(Load16(p), bias), 3),
+                   _mm256_srli_epi16(_mm256_add_epi16(Load16(p + 16), bias), 3));
+}
+
+// The chroma's shares of the sums, as Chroma() computes them.
+DEXJPEG_AVX2 inline void ChromaWide(__m256i cb, __m256i cr, __m256i* rc, __m256i* gc, __m256i* bc) {
+  *rc = _mm256_add_epi16(cr, _mm256_mulhi_epi16(cr, _mm256_set1_epi16(26345)));
+  const __m256i gCr =
+      _mm256_mulhi_epu16(_mm256_add_epi16(cr, _mm256_set1_epi16(1345)), _mm256_set1_epi16(int16_t(46802)));
+  *gc = _mm256_add_epi16(_mm256_sub_epi16(gCr, _mm256_set1_epi16(960)),
+                         _mm256_mulhi_epi16(cb, _mm256_set1_epi16(22554)));
+  const __m256i bCb =
+      _mm256_mulhi_epu16(_mm256_add_epi16(cb, _mm256_set1_epi16(1344)), _mm256_set1_epi16(int16_t(50594)));
+  *bc = _mm256_sub_epi16(_mm256_add_epi16(cb, bCb), _mm256_set1_epi16(1038));
+}
+
+// 32 pixels from luma halves y0, y1 (pixels 0-15, 16-31) and the chroma
+// shares of those same pixels.
+DEXJPEG_AVX2 inline void RGBWide(__m256i y0, __m256i y1, const __m256i rc[2], const __m256i gc[2],
+                                 const __m256i bc[2], __m256i* o) {
+  const __m256i bias = _mm256_set1_epi16(1024 + 4);
+  y0 = _mm256_add_epi16(y0, bias);
+  y1 = _mm256_add_epi16(y1, bias);
+  o[0] = PackBytes(_mm256_srai_epi16(_mm256_add_epi16(y0, rc[0]), 3), _mm256_srai_epi16(_mm256_add_epi16(y1, rc[1]), 3));
+  o[1] = PackBytes(_mm256_srai_epi16(_mm256_sub_epi16(y0, gc[0]), 3), _mm256_srai_epi16(_mm256_sub_epi16(y1, gc[1]), 3));
+  o[2] = PackBytes(_mm256_srai_epi16(_mm256_add_epi16(y0, bc[0]), 3), _mm256_srai_epi16(_mm256_add_epi16(y1, bc[1]), 3));
+}
+
+// Runs of 32 pixels: Run(src, x, fill, out) gives 32 bytes of each channel.
+// Operations without their own run take two SSE2 runs.
+template <typename Op>
+struct WideOf {
+  static DEXJPEG_AVX2 void Run(const int16_t* const s[4], uint32_t x, uint8_t fill, __m256i* o) {
+    __m128i a[4], b[4];
+    VectorOf<Op>::Run(s, x, fill, a);
+    VectorOf<Op>::Run(s, x + 16, fill, b);
+    for (int i = 0; i < Op::kChannels; ++i) o[i] = _mm256_inserti128_si256(_mm256_castsi128_si256(a[i]), b[i], 1);
+  }
+};
+template <>
+struct WideOf<LevelsOp1> {
+  static DEXJPEG_AVX2 void Run(const int16_t* const s[4], uint32_t x, uint8_t, __m256i* o) { o[0] = LevelWide(s[0] + x); }
+};
+template <int N>
+struct WideOf<LevelsOp<N>> {
+  static DEXJPEG_AVX2 void Run(const int16_t* const s[4], uint32_t x, uint8_t, __m256i* o) {
+    for (int c = 0; c < N; ++c) o[c] = LevelWide(s[c] + x);
+  }
+};
+template <bool kFill>
+struct WideOf<YCCToRGBOp<kFill>> {
+  static DEXJPEG_AVX2 void Run(const int16_t* const s[4], uint32_t x, uint8_t fill, __m256i* o) {
+    __m256i rc[2], gc[2], bc[2];
+    ChromaWide(Load16(s[1] + x), Load16(s[2] + x), &rc[0], &gc[0], &bc[0]);
+    ChromaWide(Load16(s[1] + x + 16), Load16(s[2] + x + 16), &rc[1], &gc[1], &bc[1]);
+    int i = 0;
+    if constexpr (kFill) o[i++] = _mm256_set1_epi8(char(fill));
+    RGBWide(Load16(s[0] + x), Load16(s[0] + x + 16), rc, gc, bc, o + i);
+  }
+};
+template <bool kFill>
+struct WideOf<YCCHalfToRGBOp<kFill>> {
+  // Each chroma share serves two neighbouring pixels.
+  static DEXJPEG_AVX2 void Twice(__m256i v, __m256i out[2]) {
+    const __m256i ordered = _mm256_permute4x64_epi64(v, 0xD8);
+    out[0] = _mm256_unpacklo_epi16(ordered, ordered);
+    out[1] = _mm256_unpackhi_epi16(ordered, ordered);
+  }
+  static DEXJPEG_AVX2 void Run(const int16_t* const s[4], uint32_t x, uint8_t fill, __m256i* o) {
+    __m256i r, g, b, rc[2], gc[2], bc[2];
+    ChromaWide(Load16(s[1] + x / 2), Load16(s[2] + x / 2), &r, &g, &b);
+    Twice(r, rc);
+    Twice(g, gc);
+    Twice(b, bc);
+    int i = 0;
+    if constexpr (kFill) o[i++] = _mm256_set1_epi8(char(fill));
+    RGBWide(Load16(s[0] + x), Load16(s[0] + x + 16), rc, gc, bc, o + i);
+  }
+};
+
+// Byte shuffles that interleave three channels of 16 pixels into three
+// vectors: kInterleave3[k][c][i] is the pixel whose channel c lands at byte i
+// of vector k, or 0x80 (a zero) where another channel's byte goes.
+struct Interleave3Masks {
+  uint8_t m[3][3][16];
+};
+constexpr Interleave3Masks MakeInterleave3() {
+  Interleave3Masks t{};
+  for (int k = 0; k < 3; ++k) {
+    for (int c = 0; c < 3; ++c) {
+      for (int i = 0; i < 16; ++i) {
+        const int j = 16 * k + i;
+        t.m[k][c][i] = uint8_t(j % 3 == c ? j / 3 : 0x80);
+      }
+    }
+  }
+  return t;
+}
+alignas(16) constexpr Interleave3Masks kInterleave3 = MakeInterleave3();
+
+// 16 pixels of three channels into exactly 48 bytes at `out`.
+DEXJPEG_AVX2 void Store3Exact(uint8_t* out, __m128i c0, __m128i c1, __m128i c2) {
+  for (int k = 0; k < 3; ++k) {
+    const __m128i* m = reinterpret_cast<const __m128i*>(kInterleave3.m[k]);
+    const __m128i v = _mm_or_si128(_mm_or_si128(_mm_shuffle_epi8(c0, _mm_load_si128(m)),
+                                                _mm_shuffle_epi8(c1, _mm_load_si128(m + 1))),
+                                   _mm_shuffle_epi8(c2, _mm_load_si128(m + 2)));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 16 * k), v);
+  }
+}
+
+template <typename Op>
+DEXJPEG_AVX2 void ConvertRowAVX2(const int16_t* const src[4], uint32_t count, uint8_t* const dst[4], int32_t stride,
+                                 uint8_t fill) {
+  constexpr int N = Op::kChannels;
+  uint32_t x = 0;
+  if constexpr (Op::kVector) {
+    if (count >= 16) {
+      const Layout layout = Classify<N>(dst, stride);
+      for (; x + 32 <= count; x += 32) {
+        __m256i wide[4];
+        WideOf<Op>::Run(src, x, fill, wide);
+        if (layout == Layout::Planar) {
+          for (int i = 0; i < N; ++i) _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst[i] + x), wide[i]);
+          continue;
+        }
+        __m128i low[4], high[4];
+        for (int i = 0; i < N; ++i) {
+          low[i] = _mm256_castsi256_si128(wide[i]);
+          high[i] = _mm256_extracti128_si256(wide[i], 1);
+        }
+        StoreSixteen<N>(layout, low, dst, stride, x, count, &Store3Exact);
+        StoreSixteen<N>(layout, high, dst, stride, x + 16, count, &Store3Exact);
+      }
+      for (; x + 16 <= count; x += 16) {
+        __m128i ch[4];
+        VectorOf<Op>::Run(src, x, fill, ch);
+        StoreSixteen<N>(layout, ch, dst, stride, x, count, &Store3Exact);
+      }
+    }
+  }
+  ConvertPixels<Op>(src, x, count, dst, stride, fill);
+}
+
+#endif  // DEXJPEG_AVX2_FORM
+
+// The converter of `Op` in the current form.
+template <typename Op>
+RowConverter Converter() {
+  switch (CurrentDecoderForm()) {
+#if DEXJPEG_AVX2_FORM
+    case DecoderForm::kAVX2: return &ConvertRowAVX2<Op>;
+#endif
+#if DEXJPEG_SSE2
+    case DecoderForm::kSSE2: return &ConvertRowSSE2<Op>;
+#endif
+    default: return &ConvertRowPlain<Op>;
   }
 }
 
@@ -387,34 +621,34 @@ RowConverter SelectConverter(int components, DexJPEGColorSpace space, bool noCol
   BuildColorTables();
   if (space == DexJPEGColorSpaceNative) {
     switch (components) {
-      case 1: return &ConvertRow<LevelsOp1>;
-      case 2: return &ConvertRow<LevelsOp<2>>;
-      case 3: return &ConvertRow<LevelsOp<3>>;
-      case 4: return &ConvertRow<LevelsOp<4>>;
+      case 1: return Converter<LevelsOp1>();
+      case 2: return Converter<LevelsOp<2>>();
+      case 3: return Converter<LevelsOp<3>>();
+      case 4: return Converter<LevelsOp<4>>();
       default: return nullptr;
     }
   }
   switch (components) {
     case 1:
-      if (space == DexJPEGColorSpaceGray) return &ConvertRow<LevelsOp1>;
-      if (space == DexJPEGColorSpaceRGB) return &ConvertRow<GreyToRGBOp<false>>;
-      if (space == DexJPEGColorSpaceXRGB) return &ConvertRow<GreyToRGBOp<true>>;
+      if (space == DexJPEGColorSpaceGray) return Converter<LevelsOp1>();
+      if (space == DexJPEGColorSpaceRGB) return Converter<GreyToRGBOp<false>>();
+      if (space == DexJPEGColorSpaceXRGB) return Converter<GreyToRGBOp<true>>();
       return nullptr;
     case 3:
-      if (space == DexJPEGColorSpaceRGB) return &ConvertRow<YCCToRGBOp<false>>;
-      if (space == DexJPEGColorSpaceXRGB) return &ConvertRow<YCCToRGBOp<true>>;
-      if (space == DexJPEGColorSpaceLab) return &ConvertRow<LabOp>;
-      if (space == DexJPEGColorSpaceGray && driver == OutputDriver::Chunk) return &ConvertRow<LevelsOp1>;
+      if (space == DexJPEGColorSpaceRGB) return Converter<YCCToRGBOp<false>>();
+      if (space == DexJPEGColorSpaceXRGB) return Converter<YCCToRGBOp<true>>();
+      if (space == DexJPEGColorSpaceLab) return Converter<LabOp>();
+      if (space == DexJPEGColorSpaceGray && driver == OutputDriver::Chunk) return Converter<LevelsOp1>();
       return nullptr;
     case 4:
       if (noColorTransform) {
-        if (space == DexJPEGColorSpaceCMYK) return &ConvertRow<LevelsOp<4>>;
-        if (space == DexJPEGColorSpaceRGB) return &ConvertRow<CMYKToRGBOp<false>>;
-        if (space == DexJPEGColorSpaceXRGB) return &ConvertRow<CMYKToRGBOp<true>>;
+        if (space == DexJPEGColorSpaceCMYK) return Converter<LevelsOp<4>>();
+        if (space == DexJPEGColorSpaceRGB) return Converter<CMYKToRGBOp<false>>();
+        if (space == DexJPEGColorSpaceXRGB) return Converter<CMYKToRGBOp<true>>();
       } else {
-        if (space == DexJPEGColorSpaceCMYK) return &ConvertRow<YCCKToCMYKOp>;
-        if (space == DexJPEGColorSpaceRGB) return &ConvertRow<YCCKToRGBOp<false>>;
-        if (space == DexJPEGColorSpaceXRGB) return &ConvertRow<YCCKToRGBOp<true>>;
+        if (space == DexJPEGColorSpaceCMYK) return Converter<YCCKToCMYKOp>();
+        if (space == DexJPEGColorSpaceRGB) return Converter<YCCKToRGBOp<false>>();
+        if (space == DexJPEGColorSpaceXRGB) return Converter<YCCKToRGBOp<true>>();
       }
       return nullptr;
     default:
@@ -424,8 +658,8 @@ RowConverter SelectConverter(int components, DexJPEGColorSpace space, bool noCol
 
 RowConverter SelectHalfChromaConverter(DexJPEGColorSpace space) {
   BuildColorTables();
-  if (space == DexJPEGColorSpaceRGB) return &ConvertRow<YCCHalfToRGBOp<false>>;
-  if (space == DexJPEGColorSpaceXRGB) return &ConvertRow<YCCHalfToRGBOp<true>>;
+  if (space == DexJPEGColorSpaceRGB) return Converter<YCCHalfToRGBOp<false>>();
+  if (space == DexJPEGColorSpaceXRGB) return Converter<YCCHalfToRGBOp<true>>();
   return nullptr;
 }
 

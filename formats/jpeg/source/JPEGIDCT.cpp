@@ -1,10 +1,11 @@
-// JPEGIDCT.cpp - dequantisation folded into a scaled (AAN) integer inverse DCT, scalar and SSE2.
+// JPEGIDCT.cpp - dequantisation folded into a scaled (AAN) integer inverse DCT: plain, SSE2 and AVX2 forms.
 //
-// The scalar forms compute in 16.16 fixed point; they hold intermediate
-// values in 64 bits so that coefficients and tables no real encoder writes
-// cannot overflow them (for real data every value fits 32 bits). The vector
-// forms keep the first pass in 32-bit lanes and the second in 16-bit lanes,
-// where arithmetic wraps (only data no encoder writes comes near that).
+// Every form computes the same: dequantised inputs and the first pass in
+// 32-bit two's-complement arithmetic (16.16 fixed point), its results rounded
+// to two fractional bits and saturated to 16 bits, the second pass in 16-bit
+// arithmetic. Arithmetic wraps where the lanes do; only data no encoder
+// writes comes near that. The plain form does lane by lane what the vector
+// forms do, so all give identical samples.
 #include "formats/jpeg/source/JPEGIDCT.h"
 
 #include <atomic>
@@ -13,6 +14,11 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #define DEXJPEG_SSE2 1
+#endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define DEXJPEG_AVX2_FORM 1
+#define DEXJPEG_AVX2 __attribute__((target("avx2")))
 #endif
 
 namespace DexJPEG::Impl {
@@ -23,84 +29,142 @@ namespace {
 const float kAANScale[8] = {1.0f,        1.3870399f,  1.3065630f, 1.1758755f,
                             1.0f,        0.78569496f, 0.54119611f, 0.27589938f};
 
-// Constants times 512 for the scalar multiplier.
+// Constants times 512 for the first pass's multiplier.
 constexpr int64_t kIDCTSqrt2 = 724;    // sqrt(2)
 constexpr int64_t kIDCT1082 = 554;     // 1.082392200
 constexpr int64_t kIDCT1847 = 946;     // 1.847759065
-constexpr int64_t kIDCT2613 = 1338;    // 2.613125930
 
-#if DEXJPEG_SSE2
-std::atomic<bool> gVectorIDCT{true};
-#else
-std::atomic<bool> gVectorIDCT{false};
-#endif
+// First-pass results keep two fractional bits into the second pass (units of
+// 1/32 sample level).
+constexpr int kPass1Bits = 2;
 
 inline int64_t Mul(int64_t x, int64_t c9) { return ((x + 256) >> 9) * c9; }
 
-inline int16_t Clamp(int64_t v) { return int16_t(v < -1024 ? -1024 : (v > 1023 ? 1023 : v)); }
+inline int16_t Saturate16(int64_t v) { return int16_t(v < -32768 ? -32768 : (v > 32767 ? 32767 : v)); }
 
-// One 8-point inverse transform, in place.
-inline void Butterfly(int64_t x[8]) {
-  const int64_t tmp10 = x[0] + x[4], tmp11 = x[0] - x[4];
-  const int64_t tmp13 = x[2] + x[6];
-  const int64_t tmp12 = Mul(x[2] - x[6], kIDCTSqrt2) - tmp13;
-  const int64_t tmp0 = tmp10 + tmp13, tmp3 = tmp10 - tmp13;
-  const int64_t tmp1 = tmp11 + tmp12, tmp2 = tmp11 - tmp12;
-  const int64_t z13 = x[5] + x[3], z10 = x[5] - x[3];
-  const int64_t z11 = x[1] + x[7], z12 = x[1] - x[7];
-  const int64_t tmp7 = z11 + z13;
-  const int64_t t11 = Mul(z11 - z13, kIDCTSqrt2);
-  const int64_t z5 = Mul(z10 + z12, kIDCT1847);
-  const int64_t t10 = Mul(z12, kIDCT1082) - z5;
-  const int64_t t12 = z5 - Mul(z10, kIDCT2613);
-  const int64_t tmp6 = t12 - tmp7;
-  const int64_t tmp5 = t11 - tmp6;
-  const int64_t tmp4 = t10 + tmp5;
-  x[0] = tmp0 + tmp7;
-  x[7] = tmp0 - tmp7;
-  x[1] = tmp1 + tmp6;
-  x[6] = tmp1 - tmp6;
-  x[2] = tmp2 + tmp5;
-  x[5] = tmp2 - tmp5;
-  x[4] = tmp3 + tmp4;
-  x[3] = tmp3 - tmp4;
+// ---------------------------------------------------------------------------
+// Plain form: one lane at a time, with the lanes' wrapping arithmetic.
+
+inline int32_t Add32(int32_t a, int32_t b) { return int32_t(uint32_t(a) + uint32_t(b)); }
+inline int32_t Sub32(int32_t a, int32_t b) { return int32_t(uint32_t(a) - uint32_t(b)); }
+inline int32_t MulC32(int32_t x, int32_t c9) { return int32_t(uint32_t(Add32(x, 256) >> 9) * uint32_t(c9)); }
+
+inline void Butterfly32(int32_t x[8]) {
+  const int32_t tmp10 = Add32(x[0], x[4]), tmp11 = Sub32(x[0], x[4]);
+  const int32_t tmp13 = Add32(x[2], x[6]);
+  const int32_t tmp12 = Sub32(MulC32(Sub32(x[2], x[6]), 724), tmp13);
+  const int32_t tmp0 = Add32(tmp10, tmp13), tmp3 = Sub32(tmp10, tmp13);
+  const int32_t tmp1 = Add32(tmp11, tmp12), tmp2 = Sub32(tmp11, tmp12);
+  const int32_t z13 = Add32(x[5], x[3]), z10 = Sub32(x[5], x[3]);
+  const int32_t z11 = Add32(x[1], x[7]), z12 = Sub32(x[1], x[7]);
+  const int32_t tmp7 = Add32(z11, z13);
+  const int32_t t11 = MulC32(Sub32(z11, z13), 724);
+  const int32_t z5 = MulC32(Add32(z10, z12), 946);
+  const int32_t t10 = Sub32(MulC32(z12, 554), z5);
+  const int32_t t12 = Sub32(z5, MulC32(z10, 1338));
+  const int32_t tmp6 = Sub32(t12, tmp7);
+  const int32_t tmp5 = Sub32(t11, tmp6);
+  const int32_t tmp4 = Add32(t10, tmp5);
+  x[0] = Add32(tmp0, tmp7);
+  x[7] = Sub32(tmp0, tmp7);
+  x[1] = Add32(tmp1, tmp6);
+  x[6] = Sub32(tmp1, tmp6);
+  x[2] = Add32(tmp2, tmp5);
+  x[5] = Sub32(tmp2, tmp5);
+  x[4] = Add32(tmp3, tmp4);
+  x[3] = Sub32(tmp3, tmp4);
 }
 
-// The reference transform with the inputs outside rows and columns
-// 0..N-1 known to be zero.
-template <int N>
-void ScalarIDCT(const int16_t* c, const QuantTable& q, int16_t* out, uint32_t stride) {
-  int64_t ws[64];
-  for (int col = 0; col < 8; ++col) {
-    int64_t x[8] = {0, 0, 0, 0, 0, 0, 0, 0};
-    if (col < N) {
-      bool acZero = true;
-      for (int r = 0; r < N; ++r) {
-        x[r] = int64_t(c[8 * r + col]) * q.factors[8 * r + col];
-        if (r > 0 && x[r] != 0) acZero = false;
-      }
-      if (acZero) {
-        for (int r = 0; r < 8; ++r) ws[8 * r + col] = x[0];
-        continue;
-      }
-      Butterfly(x);
-    }
-    for (int r = 0; r < 8; ++r) ws[8 * r + col] = x[r];
-  }
+inline int16_t Add16(int32_t a, int32_t b) { return int16_t(uint16_t(uint32_t(a) + uint32_t(b))); }
+inline int16_t Sub16(int32_t a, int32_t b) { return int16_t(uint16_t(uint32_t(a) - uint32_t(b))); }
+
+// x * (n + f / 65536) on the magnitude, truncated toward zero.
+template <int N, int F>
+inline int16_t MulC16(int16_t x) {
+  const int16_t sign = int16_t(x >> 15);
+  const uint16_t magnitude = uint16_t(Sub16(x ^ sign, sign));
+  int16_t v = int16_t((uint32_t(magnitude) * uint32_t(F)) >> 16);
+  v = Add16(v, int16_t(magnitude));
+  if constexpr (N == 2) v = Add16(v, int16_t(magnitude));
+  return Sub16(v ^ sign, sign);
+}
+
+inline void Butterfly16(int16_t x[8]) {
+  const int16_t tmp10 = Add16(x[0], x[4]), tmp11 = Sub16(x[0], x[4]);
+  const int16_t tmp13 = Add16(x[2], x[6]);
+  const int16_t tmp12 = Sub16(MulC16<1, 27146>(Sub16(x[2], x[6])), tmp13);
+  const int16_t tmp0 = Add16(tmp10, tmp13), tmp3 = Sub16(tmp10, tmp13);
+  const int16_t tmp1 = Add16(tmp11, tmp12), tmp2 = Sub16(tmp11, tmp12);
+  const int16_t z13 = Add16(x[5], x[3]), z10 = Sub16(x[5], x[3]);
+  const int16_t z11 = Add16(x[1], x[7]), z12 = Sub16(x[1], x[7]);
+  const int16_t tmp7 = Add16(z11, z13);
+  const int16_t t11 = MulC16<1, 27146>(Sub16(z11, z13));
+  const int16_t z5 = MulC16<1, 55559>(Add16(z10, z12));
+  const int16_t t10 = Sub16(MulC16<1, 5400>(z12), z5);
+  const int16_t t12 = Sub16(z5, MulC16<2, 40182>(z10));
+  const int16_t tmp6 = Sub16(t12, tmp7);
+  const int16_t tmp5 = Sub16(t11, tmp6);
+  const int16_t tmp4 = Add16(t10, tmp5);
+  x[0] = Add16(tmp0, tmp7);
+  x[7] = Sub16(tmp0, tmp7);
+  x[1] = Add16(tmp1, tmp6);
+  x[6] = Sub16(tmp1, tmp6);
+  x[2] = Add16(tmp2, tmp5);
+  x[5] = Sub16(tmp2, tmp5);
+  x[4] = Add16(tmp3, tmp4);
+  x[3] = Sub16(tmp3, tmp4);
+}
+
+inline int16_t Round16(int32_t w) { return Saturate16(Add32(w, 1 << (15 - kPass1Bits)) >> (16 - kPass1Bits)); }
+
+// Second pass and output: `ws` holds the rounded first-pass results in rows.
+void PlainSecondPass(int16_t ws[64], int16_t* out, uint32_t stride) {
   for (int r = 0; r < 8; ++r) {
-    int64_t x[8];
-    std::memcpy(x, ws + 8 * r, sizeof(x));
-    bool acZero = true;
-    for (int k = 1; k < 8; ++k) acZero = acZero && x[k] == 0;
+    int16_t* x = ws + 8 * r;
+    Butterfly16(x);
     int16_t* o = out + uint64_t(r) * stride;
-    if (acZero) {
-      const int16_t v = Clamp((x[0] + 0x7FFF) >> 16);
-      for (int k = 0; k < 8; ++k) o[k] = v;
-      continue;
+    for (int k = 0; k < 8; ++k) {
+      const int16_t v = int16_t(Add16(x[k], 1 << (kPass1Bits - 1)) >> kPass1Bits);
+      o[k] = v < -1024 ? -1024 : (v > 1023 ? 1023 : v);
     }
-    Butterfly(x);
-    for (int k = 0; k < 8; ++k) o[k] = Clamp((x[k] + 0x7FFF) >> 16);
   }
+}
+
+void IDCT8x8Plain(const int16_t* c, const QuantTable& q, int16_t* out, uint32_t stride) {
+  int16_t ws[64];
+  for (int col = 0; col < 8; ++col) {
+    int32_t x[8];
+    for (int r = 0; r < 8; ++r) x[r] = int32_t(uint32_t(int32_t(c[8 * r + col])) * uint32_t(q.factors[8 * r + col]));
+    Butterfly32(x);
+    for (int r = 0; r < 8; ++r) ws[8 * r + col] = Round16(x[r]);
+  }
+  PlainSecondPass(ws, out, stride);
+}
+
+// The first pass of a block whose inputs lie in rows and columns 0 and 1:
+// columns 0 and 1 of the rounded results, eight rows each.
+inline void FirstPass2x2(const int16_t* c, const QuantTable& q, int16_t w[2][8]) {
+  for (int col = 0; col < 2; ++col) {
+    const int64_t x0 = int64_t(c[col]) * q.factors[col];
+    const int64_t x1 = int64_t(c[8 + col]) * q.factors[8 + col];
+    const int64_t z5 = Mul(x1, kIDCT1847);
+    const int64_t tmp6 = z5 - x1;
+    const int64_t tmp5 = Mul(x1, kIDCTSqrt2) - tmp6;
+    const int64_t tmp4 = Mul(x1, kIDCT1082) - z5 + tmp5;
+    const int64_t v[8] = {x0 + x1, x0 + tmp6, x0 + tmp5, x0 - tmp4, x0 + tmp4, x0 - tmp5, x0 - tmp6, x0 - x1};
+    for (int r = 0; r < 8; ++r) w[col][r] = Saturate16((v[r] + (1 << (15 - kPass1Bits))) >> (16 - kPass1Bits));
+  }
+}
+
+void IDCT2x2Plain(const int16_t* c, const QuantTable& q, int16_t* out, uint32_t stride) {
+  int16_t w[2][8];
+  FirstPass2x2(c, q, w);
+  int16_t ws[64] = {};
+  for (int r = 0; r < 8; ++r) {
+    ws[8 * r] = w[0][r];
+    ws[8 * r + 1] = w[1][r];
+  }
+  PlainSecondPass(ws, out, stride);
 }
 
 void DCFill(const int16_t* c, const QuantTable& q, int16_t* out, uint32_t stride) {
@@ -120,26 +184,26 @@ void DCFill(const int16_t* c, const QuantTable& q, int16_t* out, uint32_t stride
 // x * c9 in 32-bit lanes, low 32 bits, for 0 <= c9 < 32768: the 16-bit
 // halves of each lane are multiplied apart (the low half unsigned) and the
 // partial products summed, which is exact modulo 2^32.
-inline __m128i MulC32(__m128i x, int32_t c9) {
+inline __m128i MulC32x4(__m128i x, int32_t c9) {
   const __m128i y = _mm_srai_epi32(_mm_add_epi32(x, _mm_set1_epi32(256)), 9);
   const __m128i c = _mm_set1_epi16(int16_t(c9));
   return _mm_add_epi32(_mm_mullo_epi16(y, c), _mm_slli_epi32(_mm_mulhi_epu16(y, c), 16));
 }
 
 // First pass on four columns, 32-bit lanes.
-inline void Butterfly32(__m128i x[8]) {
+inline void Butterfly32x4(__m128i x[8]) {
   const __m128i tmp10 = _mm_add_epi32(x[0], x[4]), tmp11 = _mm_sub_epi32(x[0], x[4]);
   const __m128i tmp13 = _mm_add_epi32(x[2], x[6]);
-  const __m128i tmp12 = _mm_sub_epi32(MulC32(_mm_sub_epi32(x[2], x[6]), 724), tmp13);
+  const __m128i tmp12 = _mm_sub_epi32(MulC32x4(_mm_sub_epi32(x[2], x[6]), 724), tmp13);
   const __m128i tmp0 = _mm_add_epi32(tmp10, tmp13), tmp3 = _mm_sub_epi32(tmp10, tmp13);
   const __m128i tmp1 = _mm_add_epi32(tmp11, tmp12), tmp2 = _mm_sub_epi32(tmp11, tmp12);
   const __m128i z13 = _mm_add_epi32(x[5], x[3]), z10 = _mm_sub_epi32(x[5], x[3]);
   const __m128i z11 = _mm_add_epi32(x[1], x[7]), z12 = _mm_sub_epi32(x[1], x[7]);
   const __m128i tmp7 = _mm_add_epi32(z11, z13);
-  const __m128i t11 = MulC32(_mm_sub_epi32(z11, z13), 724);
-  const __m128i z5 = MulC32(_mm_add_epi32(z10, z12), 946);
-  const __m128i t10 = _mm_sub_epi32(MulC32(z12, 554), z5);
-  const __m128i t12 = _mm_sub_epi32(z5, MulC32(z10, 1338));
+  const __m128i t11 = MulC32x4(_mm_sub_epi32(z11, z13), 724);
+  const __m128i z5 = MulC32x4(_mm_add_epi32(z10, z12), 946);
+  const __m128i t10 = _mm_sub_epi32(MulC32x4(z12, 554), z5);
+  const __m128i t12 = _mm_sub_epi32(z5, MulC32x4(z10, 1338));
   const __m128i tmp6 = _mm_sub_epi32(t12, tmp7);
   const __m128i tmp5 = _mm_sub_epi32(t11, tmp6);
   const __m128i tmp4 = _mm_add_epi32(t10, tmp5);
@@ -155,7 +219,7 @@ inline void Butterfly32(__m128i x[8]) {
 
 // x * (n + f / 65536) on the magnitude, truncated toward zero, 16-bit lanes.
 template <int N, int F>
-inline __m128i MulC16(__m128i x) {
+inline __m128i MulC16x8(__m128i x) {
   const __m128i sign = _mm_srai_epi16(x, 15);
   const __m128i magnitude = _mm_sub_epi16(_mm_xor_si128(x, sign), sign);
   __m128i v = _mm_mulhi_epu16(magnitude, _mm_set1_epi16(int16_t(F)));
@@ -165,19 +229,19 @@ inline __m128i MulC16(__m128i x) {
 }
 
 // Second pass on eight rows at once, 16-bit lanes.
-inline void Butterfly16(__m128i x[8]) {
+inline void Butterfly16x8(__m128i x[8]) {
   const __m128i tmp10 = _mm_add_epi16(x[0], x[4]), tmp11 = _mm_sub_epi16(x[0], x[4]);
   const __m128i tmp13 = _mm_add_epi16(x[2], x[6]);
-  const __m128i tmp12 = _mm_sub_epi16(MulC16<1, 27146>(_mm_sub_epi16(x[2], x[6])), tmp13);
+  const __m128i tmp12 = _mm_sub_epi16(MulC16x8<1, 27146>(_mm_sub_epi16(x[2], x[6])), tmp13);
   const __m128i tmp0 = _mm_add_epi16(tmp10, tmp13), tmp3 = _mm_sub_epi16(tmp10, tmp13);
   const __m128i tmp1 = _mm_add_epi16(tmp11, tmp12), tmp2 = _mm_sub_epi16(tmp11, tmp12);
   const __m128i z13 = _mm_add_epi16(x[5], x[3]), z10 = _mm_sub_epi16(x[5], x[3]);
   const __m128i z11 = _mm_add_epi16(x[1], x[7]), z12 = _mm_sub_epi16(x[1], x[7]);
   const __m128i tmp7 = _mm_add_epi16(z11, z13);
-  const __m128i t11 = MulC16<1, 27146>(_mm_sub_epi16(z11, z13));
-  const __m128i z5 = MulC16<1, 55559>(_mm_add_epi16(z10, z12));
-  const __m128i t10 = _mm_sub_epi16(MulC16<1, 5400>(z12), z5);
-  const __m128i t12 = _mm_sub_epi16(z5, MulC16<2, 40182>(z10));
+  const __m128i t11 = MulC16x8<1, 27146>(_mm_sub_epi16(z11, z13));
+  const __m128i z5 = MulC16x8<1, 55559>(_mm_add_epi16(z10, z12));
+  const __m128i t10 = _mm_sub_epi16(MulC16x8<1, 5400>(z12), z5);
+  const __m128i t12 = _mm_sub_epi16(z5, MulC16x8<2, 40182>(z10));
   const __m128i tmp6 = _mm_sub_epi16(t12, tmp7);
   const __m128i tmp5 = _mm_sub_epi16(t11, tmp6);
   const __m128i tmp4 = _mm_add_epi16(t10, tmp5);
@@ -223,12 +287,7 @@ inline void Dequantise(const int16_t* c, const QuantTable& q, int row, __m128i* 
   *high = _mm_add_epi32(_mm_unpackhi_epi16(pl, ph), _mm_unpackhi_epi16(zero, hh));
 }
 
-// First-pass results keep two fractional bits into the second pass (units of
-// 1/32 sample level), which holds the vector form within one unit of the
-// reference.
-constexpr int kPass1Bits = 2;
-
-inline __m128i Round16(__m128i w) {
+inline __m128i Round16x4(__m128i w) {
   return _mm_srai_epi32(_mm_add_epi32(w, _mm_set1_epi32(1 << (15 - kPass1Bits))), 16 - kPass1Bits);
 }
 
@@ -247,11 +306,10 @@ inline void StoreColumns(__m128i rows[8], int16_t* out, uint32_t stride) {
 // row per vector.
 inline void SecondPass(__m128i rows[8], int16_t* out, uint32_t stride) {
   Transpose8x8(rows);
-  Butterfly16(rows);
+  Butterfly16x8(rows);
   StoreColumns(rows, out, stride);
 }
 
-inline int16_t Saturate16(int64_t v) { return int16_t(v < -32768 ? -32768 : (v > 32767 ? 32767 : v)); }
 
 #endif  // DEXJPEG_SSE2
 
@@ -270,12 +328,11 @@ void ScaleQuantTable(const uint16_t values[64], QuantTable* table) {
   }
 }
 
-void IDCT8x8(const int16_t* c, const QuantTable& q, int16_t* out, uint32_t stride) { ScalarIDCT<8>(c, q, out, stride); }
-void IDCT4x4(const int16_t* c, const QuantTable& q, int16_t* out, uint32_t stride) { ScalarIDCT<4>(c, q, out, stride); }
-void IDCT2x2(const int16_t* c, const QuantTable& q, int16_t* out, uint32_t stride) { ScalarIDCT<2>(c, q, out, stride); }
+namespace {
 
-void IDCT8x8Vector(const int16_t* c, const QuantTable& q, int16_t* out, uint32_t stride) {
 #if DEXJPEG_SSE2
+
+void IDCT8x8SSE2(const int16_t* c, const QuantTable& q, int16_t* out, uint32_t stride) {
   // Columns 4..7 are often all zero in photographs; their first pass is then
   // zero too and is skipped.
   __m128i any = _mm_setzero_si128();
@@ -285,58 +342,41 @@ void IDCT8x8Vector(const int16_t* c, const QuantTable& q, int16_t* out, uint32_t
   __m128i rows[8];
   if (rightZero) {
     for (int r = 0; r < 8; ++r) Dequantise(c, q, r, &low[r], &high[r]);
-    Butterfly32(low);
-    for (int r = 0; r < 8; ++r) rows[r] = _mm_packs_epi32(Round16(low[r]), _mm_setzero_si128());
+    Butterfly32x4(low);
+    for (int r = 0; r < 8; ++r) rows[r] = _mm_packs_epi32(Round16x4(low[r]), _mm_setzero_si128());
   } else {
     for (int r = 0; r < 8; ++r) Dequantise(c, q, r, &low[r], &high[r]);
-    Butterfly32(low);
-    Butterfly32(high);
-    for (int r = 0; r < 8; ++r) rows[r] = _mm_packs_epi32(Round16(low[r]), Round16(high[r]));
+    Butterfly32x4(low);
+    Butterfly32x4(high);
+    for (int r = 0; r < 8; ++r) rows[r] = _mm_packs_epi32(Round16x4(low[r]), Round16x4(high[r]));
   }
   SecondPass(rows, out, stride);
-#else
-  IDCT8x8(c, q, out, stride);
-#endif
 }
 
-void IDCT4x4Vector(const int16_t* c, const QuantTable& q, int16_t* out, uint32_t stride) {
-#if DEXJPEG_SSE2
+void IDCT4x4SSE2(const int16_t* c, const QuantTable& q, int16_t* out, uint32_t stride) {
   __m128i low[8], unused;
   for (int r = 0; r < 4; ++r) Dequantise(c, q, r, &low[r], &unused);
   const __m128i zero = _mm_setzero_si128();
   for (int r = 4; r < 8; ++r) low[r] = zero;
-  Butterfly32(low);
+  Butterfly32x4(low);
   __m128i rows[8];
-  for (int r = 0; r < 8; ++r) rows[r] = _mm_packs_epi32(Round16(low[r]), zero);
+  for (int r = 0; r < 8; ++r) rows[r] = _mm_packs_epi32(Round16x4(low[r]), zero);
   SecondPass(rows, out, stride);
-#else
-  IDCT4x4(c, q, out, stride);
-#endif
 }
 
-void IDCT2x2Vector(const int16_t* c, const QuantTable& q, int16_t* out, uint32_t stride) {
-#if DEXJPEG_SSE2
+void IDCT2x2SSE2(const int16_t* c, const QuantTable& q, int16_t* out, uint32_t stride) {
   // First pass on columns 0 and 1, where only rows 0 and 1 hold inputs;
   // each column's eight results become one vector (lanes = rows).
+  alignas(16) int16_t lanes[2][8];
+  FirstPass2x2(c, q, lanes);
   __m128i w[8];
-  for (int col = 0; col < 2; ++col) {
-    const int64_t x0 = int64_t(c[col]) * q.factors[col];
-    const int64_t x1 = int64_t(c[8 + col]) * q.factors[8 + col];
-    const int64_t z5 = Mul(x1, kIDCT1847);
-    const int64_t tmp6 = z5 - x1;
-    const int64_t tmp5 = Mul(x1, kIDCTSqrt2) - tmp6;
-    const int64_t tmp4 = Mul(x1, kIDCT1082) - z5 + tmp5;
-    const int64_t v[8] = {x0 + x1, x0 + tmp6, x0 + tmp5, x0 - tmp4, x0 + tmp4, x0 - tmp5, x0 - tmp6, x0 - x1};
-    int16_t lanes[8];
-    for (int r = 0; r < 8; ++r) lanes[r] = Saturate16((v[r] + (1 << (15 - kPass1Bits))) >> (16 - kPass1Bits));
-    w[col] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(lanes));
-  }
   // Second pass with inputs w0 and w1 only.
-  const __m128i w0 = w[0], w1 = w[1];
-  const __m128i z5 = MulC16<1, 55559>(w1);
+  const __m128i w0 = _mm_load_si128(reinterpret_cast<const __m128i*>(lanes[0]));
+  const __m128i w1 = _mm_load_si128(reinterpret_cast<const __m128i*>(lanes[1]));
+  const __m128i z5 = MulC16x8<1, 55559>(w1);
   const __m128i tmp6 = _mm_sub_epi16(z5, w1);
-  const __m128i tmp5 = _mm_sub_epi16(MulC16<1, 27146>(w1), tmp6);
-  const __m128i tmp4 = _mm_add_epi16(_mm_sub_epi16(MulC16<1, 5400>(w1), z5), tmp5);
+  const __m128i tmp5 = _mm_sub_epi16(MulC16x8<1, 27146>(w1), tmp6);
+  const __m128i tmp4 = _mm_add_epi16(_mm_sub_epi16(MulC16x8<1, 5400>(w1), z5), tmp5);
   w[0] = _mm_add_epi16(w0, w1);
   w[7] = _mm_sub_epi16(w0, w1);
   w[1] = _mm_add_epi16(w0, tmp6);
@@ -346,42 +386,151 @@ void IDCT2x2Vector(const int16_t* c, const QuantTable& q, int16_t* out, uint32_t
   w[4] = _mm_add_epi16(w0, tmp4);
   w[3] = _mm_sub_epi16(w0, tmp4);
   StoreColumns(w, out, stride);
-#else
-  IDCT2x2(c, q, out, stride);
-#endif
 }
 
-void InverseDCTBlock(const int16_t* c, int lastIndex, const QuantTable& q, int16_t* out, uint32_t stride) {
-  const bool vector = gVectorIDCT.load(std::memory_order_relaxed);
-  if (lastIndex <= 1) {
-    DCFill(c, q, out, stride);
-  } else if (lastIndex <= 3) {
-    if (vector) {
-      IDCT2x2Vector(c, q, out, stride);
-    } else {
-      IDCT2x2(c, q, out, stride);
-    }
-  } else if (lastIndex <= 10) {
-    if (vector) {
-      IDCT4x4Vector(c, q, out, stride);
-    } else {
-      IDCT4x4(c, q, out, stride);
-    }
-  } else if (vector) {
-    IDCT8x8Vector(c, q, out, stride);
-  } else {
-    IDCT8x8(c, q, out, stride);
+#endif  // DEXJPEG_SSE2
+
+#if DEXJPEG_AVX2_FORM
+
+// AVX2: the first pass on all eight columns at once, one row of eight 32-bit
+// lanes per vector; the exact low 32 bits of each product, as above.
+DEXJPEG_AVX2 inline __m256i MulC32x8(__m256i x, int32_t c9) {
+  const __m256i y = _mm256_srai_epi32(_mm256_add_epi32(x, _mm256_set1_epi32(256)), 9);
+  return _mm256_mullo_epi32(y, _mm256_set1_epi32(c9));
+}
+
+DEXJPEG_AVX2 inline void Butterfly32x8(__m256i x[8]) {
+  const __m256i tmp10 = _mm256_add_epi32(x[0], x[4]), tmp11 = _mm256_sub_epi32(x[0], x[4]);
+  const __m256i tmp13 = _mm256_add_epi32(x[2], x[6]);
+  const __m256i tmp12 = _mm256_sub_epi32(MulC32x8(_mm256_sub_epi32(x[2], x[6]), 724), tmp13);
+  const __m256i tmp0 = _mm256_add_epi32(tmp10, tmp13), tmp3 = _mm256_sub_epi32(tmp10, tmp13);
+  const __m256i tmp1 = _mm256_add_epi32(tmp11, tmp12), tmp2 = _mm256_sub_epi32(tmp11, tmp12);
+  const __m256i z13 = _mm256_add_epi32(x[5], x[3]), z10 = _mm256_sub_epi32(x[5], x[3]);
+  const __m256i z11 = _mm256_add_epi32(x[1], x[7]), z12 = _mm256_sub_epi32(x[1], x[7]);
+  const __m256i tmp7 = _mm256_add_epi32(z11, z13);
+  const __m256i t11 = MulC32x8(_mm256_sub_epi32(z11, z13), 724);
+  const __m256i z5 = MulC32x8(_mm256_add_epi32(z10, z12), 946);
+  const __m256i t10 = _mm256_sub_epi32(MulC32x8(z12, 554), z5);
+  const __m256i t12 = _mm256_sub_epi32(z5, MulC32x8(z10, 1338));
+  const __m256i tmp6 = _mm256_sub_epi32(t12, tmp7);
+  const __m256i tmp5 = _mm256_sub_epi32(t11, tmp6);
+  const __m256i tmp4 = _mm256_add_epi32(t10, tmp5);
+  x[0] = _mm256_add_epi32(tmp0, tmp7);
+  x[7] = _mm256_sub_epi32(tmp0, tmp7);
+  x[1] = _mm256_add_epi32(tmp1, tmp6);
+  x[6] = _mm256_sub_epi32(tmp1, tmp6);
+  x[2] = _mm256_add_epi32(tmp2, tmp5);
+  x[5] = _mm256_sub_epi32(tmp2, tmp5);
+  x[4] = _mm256_add_epi32(tmp3, tmp4);
+  x[3] = _mm256_sub_epi32(tmp3, tmp4);
+}
+
+DEXJPEG_AVX2 void IDCT8x8AVX2(const int16_t* c, const QuantTable& q, int16_t* out, uint32_t stride) {
+  __m256i x[8];
+  for (int r = 0; r < 8; ++r) {
+    const __m256i coef =
+        _mm256_cvtepi16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(c + 8 * r)));
+    const __m256i factor = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(q.factors + 8 * r));
+    x[r] = _mm256_mullo_epi32(coef, factor);
+  }
+  Butterfly32x8(x);
+  const __m256i bias = _mm256_set1_epi32(1 << (15 - kPass1Bits));
+  __m128i rows[8];
+  for (int r = 0; r < 8; r += 2) {
+    const __m256i a = _mm256_srai_epi32(_mm256_add_epi32(x[r], bias), 16 - kPass1Bits);
+    const __m256i b = _mm256_srai_epi32(_mm256_add_epi32(x[r + 1], bias), 16 - kPass1Bits);
+    // packs works within 128-bit halves: a0-3 b0-3 a4-7 b4-7, put in order.
+    const __m256i packed = _mm256_permute4x64_epi64(_mm256_packs_epi32(a, b), 0xD8);
+    rows[r] = _mm256_castsi256_si128(packed);
+    rows[r + 1] = _mm256_extracti128_si256(packed, 1);
+  }
+  SecondPass(rows, out, stride);
+}
+
+#endif  // DEXJPEG_AVX2_FORM
+
+// The transforms of one form, by how much of the block is used.
+struct IDCTForm {
+  using Transform = void (*)(const int16_t*, const QuantTable&, int16_t*, uint32_t);
+  Transform full;     // the 8x8 transform
+  Transform quarter;  // inputs in rows and columns 0..3
+  Transform corner;   // inputs in rows and columns 0..1
+};
+
+const IDCTForm kPlainIDCT = {IDCT8x8Plain, IDCT8x8Plain, IDCT2x2Plain};
+#if DEXJPEG_SSE2
+const IDCTForm kSSE2IDCT = {IDCT8x8SSE2, IDCT4x4SSE2, IDCT2x2SSE2};
+#endif
+#if DEXJPEG_AVX2_FORM
+const IDCTForm kAVX2IDCT = {IDCT8x8AVX2, IDCT4x4SSE2, IDCT2x2SSE2};
+#endif
+
+const IDCTForm* FormTransforms(DecoderForm form) {
+  switch (form) {
+#if DEXJPEG_AVX2_FORM
+    case DecoderForm::kAVX2: return &kAVX2IDCT;
+#endif
+#if DEXJPEG_SSE2
+    case DecoderForm::kSSE2: return &kSSE2IDCT;
+#endif
+    default: return &kPlainIDCT;
   }
 }
 
-bool VectorIDCTAvailable() {
+std::atomic<int> gForm{-1};
+std::atomic<const IDCTForm*> gIDCT{nullptr};
+
+const IDCTForm& CurrentIDCT() {
+  const IDCTForm* form = gIDCT.load(std::memory_order_relaxed);
+  if (form) return *form;
+  form = FormTransforms(CurrentDecoderForm());
+  gIDCT.store(form, std::memory_order_relaxed);
+  return *form;
+}
+
+}  // namespace
+
+DecoderForm BestDecoderForm() {
+#if DEXJPEG_AVX2_FORM
+  __builtin_cpu_init();
+  if (__builtin_cpu_supports("avx2")) return DecoderForm::kAVX2;
+#endif
 #if DEXJPEG_SSE2
-  return true;
+  return DecoderForm::kSSE2;
 #else
-  return false;
+  return DecoderForm::kPlain;
 #endif
 }
 
-void SetVectorIDCT(bool on) { gVectorIDCT.store(on && VectorIDCTAvailable(), std::memory_order_relaxed); }
+DecoderForm CurrentDecoderForm() {
+  int form = gForm.load(std::memory_order_relaxed);
+  if (form < 0) {
+    form = int(BestDecoderForm());
+    gForm.store(form, std::memory_order_relaxed);
+  }
+  return DecoderForm(form);
+}
+
+void SetDecoderForm(DecoderForm form) {
+  const DecoderForm best = BestDecoderForm();
+  if (int(form) > int(best)) form = best;
+  gForm.store(int(form), std::memory_order_relaxed);
+  gIDCT.store(FormTransforms(form), std::memory_order_relaxed);
+}
+
+void InverseDCTBlock(const int16_t* c, int lastIndex, const QuantTable& q, int16_t* out, uint32_t stride) {
+  if (lastIndex <= 1) {
+    DCFill(c, q, out, stride);
+    return;
+  }
+  const IDCTForm& form = CurrentIDCT();
+  if (lastIndex <= 3) {
+    form.corner(c, q, out, stride);
+  } else if (lastIndex <= 10) {
+    form.quarter(c, q, out, stride);
+  } else {
+    form.full(c, q, out, stride);
+  }
+}
 
 }  // namespace DexJPEG::Impl

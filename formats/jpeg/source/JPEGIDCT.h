@@ -1,4 +1,4 @@
-// JPEGIDCT.h - dequantisation and the fixed-point inverse DCT in its four forms.
+// JPEGIDCT.h - dequantisation and the fixed-point inverse DCT in its plain, SSE2 and AVX2 forms.
 //
 // Output samples are s16 in units of 1/8 of a sample level centred on 0:
 // 8 * (sample - 128), clamped to -1024..1023. The colour stage divides by 8.
@@ -26,24 +26,20 @@ inline int16_t DCSample(int16_t dc, const QuantTable& q) {
   return int16_t(v < -1024 ? -1024 : (v > 1023 ? 1023 : v));
 }
 
-// Transforms one block, choosing the cheapest form that the block's last
-// index allows (one past the zig-zag position of its last coefficient).
-// Writes 8 rows of 8 samples, `stride` samples apart.
+// The decoder's forms: the plain one for any processor and the vector ones
+// of x86-64. Every form gives identical samples; the best the processor has
+// is chosen once, at the first decode.
+enum class DecoderForm : int { kPlain = 0, kSSE2 = 1, kAVX2 = 2 };
+
+DecoderForm BestDecoderForm();
+DecoderForm CurrentDecoderForm();
+// Lets tests compare the forms; a form the processor lacks gives the best it has.
+void SetDecoderForm(DecoderForm form);
+
+// Transforms one block, choosing the cheapest transform that the block's last
+// index allows (one past the zig-zag position of its last coefficient), in
+// the current form. Writes 8 rows of 8 samples, `stride` samples apart.
 void InverseDCTBlock(const int16_t* coefficients, int lastIndex, const QuantTable& q, int16_t* out,
                      uint32_t stride);
-
-// The reference form, always the complete 8x8 transform.
-void IDCT8x8(const int16_t* coefficients, const QuantTable& q, int16_t* out, uint32_t stride);
-// Sparse forms: only rows and columns 0..3 (or 0..1) of the input are used.
-void IDCT4x4(const int16_t* coefficients, const QuantTable& q, int16_t* out, uint32_t stride);
-void IDCT2x2(const int16_t* coefficients, const QuantTable& q, int16_t* out, uint32_t stride);
-// Vector forms (x86-64); their results may differ from the reference by 1.
-void IDCT8x8Vector(const int16_t* coefficients, const QuantTable& q, int16_t* out, uint32_t stride);
-void IDCT4x4Vector(const int16_t* coefficients, const QuantTable& q, int16_t* out, uint32_t stride);
-void IDCT2x2Vector(const int16_t* coefficients, const QuantTable& q, int16_t* out, uint32_t stride);
-
-// Whether InverseDCTBlock uses the vector forms (on where the processor has them).
-bool VectorIDCTAvailable();
-void SetVectorIDCT(bool on);
 
 }  // namespace DexJPEG::Impl

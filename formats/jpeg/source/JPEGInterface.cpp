@@ -88,7 +88,6 @@ DexJPEGResult DexJPEGLibInit(DexJPEGMemoryManager memory, DexJPEGTaskManager tas
   s.tasks = tasks;
   if (s.tasks.init) s.tasks.init(s.tasks.context);
   BuildColorTables();
-  SetVectorIDCT(true);
   s.initialised = true;
   return 0;
 }
