@@ -64,6 +64,88 @@ enum BNBlendSlot {
   kBNZapZeroConstMatteFloat = 308,
 };
 
+// Matte kernels. Apply and remove: (source colour, destination colour, alpha,
+// rows, columns, source row bytes, destination row bytes, alpha row bytes);
+// source and destination may be the same plane. Alpha 255 (32768, 1.0) keeps
+// the colour, 0 gives the matte: black 0, white full, grey half. Removal
+// divides the matte back out, clamped; 8-bit removal reads pDivTable, so it
+// needs InitBottlenecks to have run. The C-named members call the core's
+// CWaitFinished first.
+void CApplyBlackMat(const void* src, void* dst, const void* alpha, int32_t rows, int32_t columns,
+                    int32_t srcRowBytes, int32_t dstRowBytes, int32_t alphaRowBytes);
+void CApplyWhiteMat(const void* src, void* dst, const void* alpha, int32_t rows, int32_t columns,
+                    int32_t srcRowBytes, int32_t dstRowBytes, int32_t alphaRowBytes);
+void CApplyGrayMat(const void* src, void* dst, const void* alpha, int32_t rows, int32_t columns, int32_t srcRowBytes,
+                   int32_t dstRowBytes, int32_t alphaRowBytes);
+void CDeBlackMat(const void* src, void* dst, const void* alpha, int32_t rows, int32_t columns, int32_t srcRowBytes,
+                 int32_t dstRowBytes, int32_t alphaRowBytes);
+void CDeWhiteMat(const void* src, void* dst, const void* alpha, int32_t rows, int32_t columns, int32_t srcRowBytes,
+                 int32_t dstRowBytes, int32_t alphaRowBytes);
+void CDeGrayMat(const void* src, void* dst, const void* alpha, int32_t rows, int32_t columns, int32_t srcRowBytes,
+                int32_t dstRowBytes, int32_t alphaRowBytes);
+void CApplyBlackMatDeep(const void* src, void* dst, const void* alpha, int32_t rows, int32_t columns,
+                        int32_t srcRowBytes, int32_t dstRowBytes, int32_t alphaRowBytes);
+void CApplyWhiteMatDeep(const void* src, void* dst, const void* alpha, int32_t rows, int32_t columns,
+                        int32_t srcRowBytes, int32_t dstRowBytes, int32_t alphaRowBytes);
+void CApplyGrayMatDeep(const void* src, void* dst, const void* alpha, int32_t rows, int32_t columns,
+                       int32_t srcRowBytes, int32_t dstRowBytes, int32_t alphaRowBytes);
+void CDeBlackMatDeep(const void* src, void* dst, const void* alpha, int32_t rows, int32_t columns,
+                     int32_t srcRowBytes, int32_t dstRowBytes, int32_t alphaRowBytes);
+void CDeWhiteMatDeep(const void* src, void* dst, const void* alpha, int32_t rows, int32_t columns,
+                     int32_t srcRowBytes, int32_t dstRowBytes, int32_t alphaRowBytes);
+void CDeGrayMatDeep(const void* src, void* dst, const void* alpha, int32_t rows, int32_t columns,
+                    int32_t srcRowBytes, int32_t dstRowBytes, int32_t alphaRowBytes);
+void CApplyBlackMatFloat(const void* src, void* dst, const void* alpha, int32_t rows, int32_t columns,
+                         int32_t srcRowBytes, int32_t dstRowBytes, int32_t alphaRowBytes);
+void CApplyWhiteMatFloat(const void* src, void* dst, const void* alpha, int32_t rows, int32_t columns,
+                         int32_t srcRowBytes, int32_t dstRowBytes, int32_t alphaRowBytes);
+void CApplyGrayMatFloat(const void* src, void* dst, const void* alpha, int32_t rows, int32_t columns,
+                        int32_t srcRowBytes, int32_t dstRowBytes, int32_t alphaRowBytes);
+void CDeBlackMatFloat(const void* src, void* dst, const void* alpha, int32_t rows, int32_t columns,
+                      int32_t srcRowBytes, int32_t dstRowBytes, int32_t alphaRowBytes);
+void CDeWhiteMatFloat(const void* src, void* dst, const void* alpha, int32_t rows, int32_t columns,
+                      int32_t srcRowBytes, int32_t dstRowBytes, int32_t alphaRowBytes);
+void CDeGrayMatFloat(const void* src, void* dst, const void* alpha, int32_t rows, int32_t columns,
+                     int32_t srcRowBytes, int32_t dstRowBytes, int32_t alphaRowBytes);
+
+/// 8-bit removal in place on a colour plane, steps in bytes.
+void CStepRemoveBlackMat(const void* alpha, void* colour, int32_t rows, int32_t columns, int32_t alphaRowBytes,
+                         int32_t colourRowBytes, int32_t alphaStep, int32_t colourStep);
+void CStepRemoveWhiteMat(const void* alpha, void* colour, int32_t rows, int32_t columns, int32_t alphaRowBytes,
+                         int32_t colourRowBytes, int32_t alphaStep, int32_t colourStep);
+void CStepRemoveGrayMat(const void* alpha, void* colour, int32_t rows, int32_t columns, int32_t alphaRowBytes,
+                        int32_t colourRowBytes, int32_t alphaStep, int32_t colourStep);
+
+/// Colour 255 wherever alpha is 0.
+void CZapZeroMatte(const void* alpha, void* colour, int32_t rows, int32_t columns, int32_t alphaRowBytes,
+                   int32_t colourRowBytes);
+/// Colour = the low byte (16 bits) of value wherever alpha is 0; the float
+/// member wherever alpha is 0 or less.
+void CZapZeroConstMatte(const void* alpha, void* colour, int32_t rows, int32_t columns, int32_t alphaRowBytes,
+                        int32_t colourRowBytes, int32_t value);
+void CZapZeroConstMatteDeep(const void* alpha, void* colour, int32_t rows, int32_t columns, int32_t alphaRowBytes,
+                            int32_t colourRowBytes, int32_t value);
+void CZapZeroConstMatteFloat(const void* alpha, void* colour, int32_t rows, int32_t columns,
+                             int32_t alphaRowBytes, int32_t colourRowBytes, float value);
+
+/// Interleaved pixels (alpha first) composited onto white, their alpha then 0;
+/// fully opaque pixels are untouched.
+void RefBNWhiteMatteRGB(void* pixels, int32_t count);
+void RefBNWhiteMatteLab(void* pixels, int32_t count);
+void RefBNWhiteMatteRGB16(void* pixels, int32_t count);
+void RefBNWhiteMatteLab16(void* pixels, int32_t count);
+void RefBNWhiteMatteRGB32(void* pixels, int32_t count);
+/// Pixels with a separate alpha plane (left unchanged).
+void RefBNWhiteMatteCMYK(void* pixels, const void* alpha, int32_t count);
+void RefBNWhiteMatteGray(void* pixels, const void* alpha, int32_t count);
+void RefBNWhiteMatteCMYK16(void* pixels, const void* alpha, int32_t count);
+void RefBNWhiteMatteGray16(void* pixels, const void* alpha, int32_t count);
+void RefBNWhiteMatteGray32(void* pixels, const void* alpha, int32_t count);
+/// Pixels of 1, 3 or 4 bytes onto a matte (other channel counts do nothing).
+void RefBNApplyWhiteMatChannels(const void* src, void* dst, const void* alpha, int16_t channels, int32_t count);
+void RefBNApplyBlackMatChannels(const void* src, void* dst, const void* alpha, int16_t channels, int32_t count);
+void RefBNApplyGrayMatChannels(const void* src, void* dst, const void* alpha, int16_t channels, int32_t count);
+
 }  // extern "C"
 
 namespace BNKernels {

@@ -3,3 +3,48 @@
 #include "formats/kernels/blend/BNBlend.h"
 
 BNProc BNBlend[387];
+
+namespace {
+
+__attribute__((constructor(101))) void InstallBlendTable() {
+  BNSetSlot(BNBlend, kBNDeBlackMat, &CDeBlackMat);
+  BNSetSlot(BNBlend, kBNDeWhiteMat, &CDeWhiteMat);
+  BNSetSlot(BNBlend, kBNDeGrayMat, &CDeGrayMat);
+  BNSetSlot(BNBlend, kBNApplyBlackMat, &CApplyBlackMat);
+  BNSetSlot(BNBlend, kBNApplyWhiteMat, &CApplyWhiteMat);
+  BNSetSlot(BNBlend, kBNApplyGrayMat, &CApplyGrayMat);
+  BNSetSlot(BNBlend, kBNZapZeroMatte, &CZapZeroMatte);
+  BNSetSlot(BNBlend, kBNStepRemoveBlackMat, &CStepRemoveBlackMat);
+  BNSetSlot(BNBlend, kBNStepRemoveGrayMat, &CStepRemoveGrayMat);
+  BNSetSlot(BNBlend, kBNStepRemoveWhiteMat, &CStepRemoveWhiteMat);
+  BNSetSlot(BNBlend, kBNZapZeroConstMatte, &CZapZeroConstMatte);
+  BNSetSlot(BNBlend, kBNDeBlackMatDeep, &CDeBlackMatDeep);
+  BNSetSlot(BNBlend, kBNDeGrayMatDeep, &CDeGrayMatDeep);
+  BNSetSlot(BNBlend, kBNDeWhiteMatDeep, &CDeWhiteMatDeep);
+  BNSetSlot(BNBlend, kBNApplyBlackMatDeep, &CApplyBlackMatDeep);
+  BNSetSlot(BNBlend, kBNApplyGrayMatDeep, &CApplyGrayMatDeep);
+  BNSetSlot(BNBlend, kBNApplyWhiteMatDeep, &CApplyWhiteMatDeep);
+  BNSetSlot(BNBlend, kBNZapZeroConstMatteDeep, &CZapZeroConstMatteDeep);
+  BNSetSlot(BNBlend, kBNWhiteMatteRGB, &RefBNWhiteMatteRGB);
+  BNSetSlot(BNBlend, kBNWhiteMatteLab, &RefBNWhiteMatteLab);
+  BNSetSlot(BNBlend, kBNWhiteMatteCMYK, &RefBNWhiteMatteCMYK);
+  BNSetSlot(BNBlend, kBNWhiteMatteGray, &RefBNWhiteMatteGray);
+  BNSetSlot(BNBlend, kBNApplyWhiteMatChannels, &RefBNApplyWhiteMatChannels);
+  BNSetSlot(BNBlend, kBNApplyBlackMatChannels, &RefBNApplyBlackMatChannels);
+  BNSetSlot(BNBlend, kBNApplyGrayMatChannels, &RefBNApplyGrayMatChannels);
+  BNSetSlot(BNBlend, kBNWhiteMatteRGB16, &RefBNWhiteMatteRGB16);
+  BNSetSlot(BNBlend, kBNWhiteMatteLab16, &RefBNWhiteMatteLab16);
+  BNSetSlot(BNBlend, kBNWhiteMatteCMYK16, &RefBNWhiteMatteCMYK16);
+  BNSetSlot(BNBlend, kBNWhiteMatteGray16, &RefBNWhiteMatteGray16);
+  BNSetSlot(BNBlend, kBNWhiteMatteRGB32, &RefBNWhiteMatteRGB32);
+  BNSetSlot(BNBlend, kBNWhiteMatteGray32, &RefBNWhiteMatteGray32);
+  BNSetSlot(BNBlend, kBNApplyBlackMatFloat, &CApplyBlackMatFloat);
+  BNSetSlot(BNBlend, kBNApplyGrayMatFloat, &CApplyGrayMatFloat);
+  BNSetSlot(BNBlend, kBNApplyWhiteMatFloat, &CApplyWhiteMatFloat);
+  BNSetSlot(BNBlend, kBNDeBlackMatFloat, &CDeBlackMatFloat);
+  BNSetSlot(BNBlend, kBNDeGrayMatFloat, &CDeGrayMatFloat);
+  BNSetSlot(BNBlend, kBNDeWhiteMatFloat, &CDeWhiteMatFloat);
+  BNSetSlot(BNBlend, kBNZapZeroConstMatteFloat, &CZapZeroConstMatteFloat);
+}
+
+}  // namespace
