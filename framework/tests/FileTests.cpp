@@ -8,6 +8,7 @@
 #include <fstream>
 #include <string>
 #include <sys/stat.h>
+#include <vector>
 #include <unistd.h>
 
 #include "framework/files/CContainer.h"
@@ -17,6 +18,7 @@
 #include "framework/runtime/CError.h"
 #include "framework/runtime/CException.h"
 #include "framework/text/CStringTable.h"
+#include "platform/fs/PlatFS.h"
 
 using namespace Tarvo;
 
@@ -279,9 +281,24 @@ TEST_F(Files, Volumes) {
   EXPECT_FALSE(mine.Name().IsEmpty());
 }
 
-TEST(FilesURL, OtherSchemesAreDroppedSilently) {
+TEST(FilesURL, WebLinksAfterKeyConversionAreOpenedOthersDroppedSilently) {
+  static std::vector<std::string> launched;
+  launched.clear();
+  plat::fs::SetURLLauncher(
+      [](const std::string& url, void*) -> int16_t {
+        launched.push_back(url);
+        return -36; // a failing opener is dropped silently too
+      },
+      nullptr);
   OpenURL(CString("file:///etc/passwd"));
   OpenURL(CString("$$$/Test/Files/URL=javascript:alert(1)"));
+  OpenURL(CString(""));
+  EXPECT_TRUE(launched.empty());
+  OpenURL(CString("$$$/Test/Files/Site=https://example.com/help"));
+  OpenURL(CString("mailto:someone@example.com"));
+  plat::fs::SetURLLauncher(nullptr, nullptr);
+  EXPECT_EQ(launched,
+            (std::vector<std::string>{"https://example.com/help", "mailto:someone@example.com"}));
 }
 
 // File ports ------------------------------------------------------------------------------

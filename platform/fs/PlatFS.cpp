@@ -1448,18 +1448,9 @@ int16_t FindFolder(int16_t domainOrVolume, uint32_t type, bool create, Ref& out)
 
 // URLs ------------------------------------------------------------------------------------------------
 
-int16_t OpenURL(const std::string& url) {
-  std::string scheme;
-  std::size_t colon = url.find(':');
-  if (colon == std::string::npos)
-    return kParamErr;
-  for (std::size_t i = 0; i < colon; ++i)
-    scheme += static_cast<char>(std::tolower(static_cast<unsigned char>(url[i])));
-  if (scheme != "http" && scheme != "https" && scheme != "mailto")
-    return kParamErr;
-  for (unsigned char c : url)
-    if (c < 0x20 || c == 0x7F)
-      return kParamErr;
+namespace {
+
+int16_t StartDesktopOpener(const std::string& url, void*) {
   std::string copy = url;
   char program[] = "xdg-open";
   char* argv[] = {program, copy.data(), nullptr};
@@ -1473,6 +1464,40 @@ int16_t OpenURL(const std::string& url) {
     }
   }).detach();
   return kNoErr;
+}
+
+std::mutex gLauncherLock; // guards the two below
+URLLauncher gLauncher = StartDesktopOpener;
+void* gLauncherData = nullptr;
+
+} // namespace
+
+void SetURLLauncher(URLLauncher launcher, void* data) {
+  std::lock_guard<std::mutex> guard(gLauncherLock);
+  gLauncher = launcher != nullptr ? launcher : StartDesktopOpener;
+  gLauncherData = launcher != nullptr ? data : nullptr;
+}
+
+int16_t OpenURL(const std::string& url) {
+  std::string scheme;
+  std::size_t colon = url.find(':');
+  if (colon == std::string::npos)
+    return kParamErr;
+  for (std::size_t i = 0; i < colon; ++i)
+    scheme += static_cast<char>(std::tolower(static_cast<unsigned char>(url[i])));
+  if (scheme != "http" && scheme != "https" && scheme != "mailto")
+    return kParamErr;
+  for (unsigned char c : url)
+    if (c < 0x20 || c == 0x7F)
+      return kParamErr;
+  URLLauncher launcher;
+  void* data;
+  {
+    std::lock_guard<std::mutex> guard(gLauncherLock);
+    launcher = gLauncher;
+    data = gLauncherData;
+  }
+  return launcher(url, data);
 }
 
 } // namespace plat::fs

@@ -339,9 +339,17 @@ int16_t FindFolder(int16_t domainOrVolume, uint32_t folderType, bool create, Ref
 
 // URLs ------------------------------------------------------------------------------
 
-/// Hands an http, https or mailto URL to the desktop's opener
-/// (xdg-open, in a child process, no shell). Other schemes answer -50.
+/// Hands an http, https or mailto URL to the launcher (by default the
+/// desktop's opener, xdg-open, in a child process, no shell). Other
+/// schemes and URLs holding control characters answer -50 and reach no
+/// launcher.
 int16_t OpenURL(const std::string& url);
+
+/// What OpenURL hands an accepted URL to; answers a result code.
+using URLLauncher = int16_t (*)(const std::string& url, void* data);
+/// Replaces the launcher; null restores the desktop's opener. Lets a test
+/// see which URLs would be opened without starting anything.
+void SetURLLauncher(URLLauncher launcher, void* data);
 
 } // namespace plat::fs
 

@@ -505,9 +505,22 @@ TEST_F(PlatFS, StandardFoldersFollowTheXdgVariables) {
 }
 
 TEST(PlatFSURL, OnlyWebAndMailLinksAreOpened) {
+  std::vector<std::string> launched;
+  fs::SetURLLauncher(
+      [](const std::string& url, void* data) -> int16_t {
+        static_cast<std::vector<std::string>*>(data)->push_back(url);
+        return 0;
+      },
+      &launched);
   for (const char* url : {"file:///etc/passwd", "javascript:alert(1)", "smb://host/share", "no-scheme",
-                          "ftp://example.com/", "http://a\nb"})
+                          "ftp://example.com/", "http://a\nb", "https://a\x7f"})
     EXPECT_EQ(fs::OpenURL(url), -50) << url;
+  EXPECT_TRUE(launched.empty());
+  for (const char* url : {"http://example.com/a?b=c", "HTTPS://example.com/", "mailto:a@example.com"})
+    EXPECT_EQ(fs::OpenURL(url), 0) << url;
+  fs::SetURLLauncher(nullptr, nullptr);
+  EXPECT_EQ(launched, (std::vector<std::string>{"http://example.com/a?b=c", "HTTPS://example.com/",
+                                                "mailto:a@example.com"}));
 }
 
 } // namespace

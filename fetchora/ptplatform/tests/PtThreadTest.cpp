@@ -14,6 +14,7 @@
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -99,13 +100,18 @@ TEST(PtSemaphore, PostsAccumulateAndReleaseOneWaitEach)
 {
     PtSemaphore sema(0);
     std::atomic<int> passed{0};
+    std::atomic<int> tid{0};
     FnThread waiter([&] {
+        tid = static_cast<int>(gettid());
         sema.wait();
         ++passed;
         return 0;
     });
     waiter.begin();
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    while (tid.load() == 0)
+        std::this_thread::yield();
+    // Asleep in the kernel: nothing but the wait is left to block on.
+    EXPECT_TRUE(WaitUntilAsleep(tid.load()));
     EXPECT_EQ(passed.load(), 0);
     sema.post();
     waiter.join();

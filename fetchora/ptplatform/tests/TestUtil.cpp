@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -98,4 +99,22 @@ StderrCapture::~StderrCapture()
 {
     text();
     ::unlink(file_.c_str());
+}
+
+bool WaitUntilAsleep(int tid)
+{
+    const std::string stat = "/proc/self/task/" + std::to_string(tid) + "/stat";
+    for (int i = 0; i < 60000; ++i) {
+        std::ifstream in(stat);
+        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        // "tid (name) S ...": the state follows the last parenthesis.
+        const std::size_t close = text.rfind(')');
+        if (!in || close == std::string::npos || close + 2 >= text.size())
+            return false;
+        const char state = text[close + 2];
+        if (state == 'S' || state == 'D')
+            return true;
+        usleep(1000);
+    }
+    return false;
 }

@@ -25,6 +25,10 @@ void WriteFile(const std::string& path, const std::string& bytes);
 std::string ReadFile(const std::string& path);
 bool Exists(const std::string& path);
 
+// Waits until the thread tid of this process sleeps in the kernel (blocked
+// in a wait); false when it ended first or did not block within a minute.
+bool WaitUntilAsleep(int tid);
+
 // Captures what is written to standard error between construction and text().
 class StderrCapture {
 public:
