@@ -500,12 +500,14 @@ void JPEGDecoder::ParseHuffmanTables(const uint8_t* p, uint32_t length) {
         const uint8_t s = t.symbols[t.offset[i] + n];
         const int size = s & 0x0F;
         const uint32_t windows = 1u << (kLookaheadBits - codeLength);
+        // An AC symbol 0 (end of block) stays plain: it ends the block.
+        const bool combined = (tc == 0 || s != 0) && codeLength + size <= kLookaheadBits;
         for (uint32_t w = codeBits; w < codeBits + windows; ++w) {
-          if (tc == 1 && s != 0 && codeLength + size <= kLookaheadBits) {
+          if (combined) {
             const int bits = int(w >> (kLookaheadBits - codeLength - size)) & ((1 << size) - 1);
-            t.lookahead[w] = {int16_t(Extend(bits, size)), uint8_t(s >> 4), int8_t(-(codeLength + size))};
+            t.lookahead[w] = {int16_t(Extend(bits, size)), uint8_t(tc == 0 ? s : s >> 4), uint8_t(codeLength + size)};
           } else {
-            t.lookahead[w] = {0, s, int8_t(codeLength)};
+            t.lookahead[w] = {0, s, uint8_t(codeLength | kPlainCode)};
           }
         }
       }

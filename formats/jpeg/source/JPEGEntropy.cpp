@@ -132,27 +132,35 @@ inline __attribute__((always_inline)) int JPEGDecoder::DecodeBlock(int16_t* coef
   if (count < 27) fill();
   const HuffmanTable& dc = *component.dcTable;
   LookaheadEntry e = dc.lookahead[LookaheadIndex(bits)];
-  int s;
-  if (e.length != kLongCode) {
+  int32_t diff;
+  if (IsCombined(e)) {
     bits <<= e.length;
     count -= e.length;
-    s = e.symbol;
+    diff = e.value;
   } else {
-    int length = 0;
-    s = DecodeLongCode(dc, uint32_t(bits >> 48), &length);
-    if (s < 0) {
-      finish();
-      fStatus = kDexJPEGErrHuffmanTable;
-      return -1;
+    int s;
+    if (!(e.length & kLongCode)) {
+      const int length = e.length & kLengthBits;
+      bits <<= length;
+      count -= length;
+      s = e.symbol;
+    } else {
+      int length = 0;
+      s = DecodeLongCode(dc, uint32_t(bits >> 48), &length);
+      if (s < 0) {
+        finish();
+        fStatus = kDexJPEGErrHuffmanTable;
+        return -1;
+      }
+      bits <<= length;
+      count -= length;
     }
-    bits <<= length;
-    count -= length;
-  }
-  int32_t diff = 0;
-  if (s != 0) {
-    diff = ExtendTop(bits, s);
-    bits <<= s;
-    count -= s;
+    diff = 0;
+    if (s != 0) {
+      diff = ExtendTop(bits, s);
+      bits <<= s;
+      count -= s;
+    }
   }
   const int16_t dcValue = int16_t(component.dcPredictor + diff);
   component.dcPredictor = dcValue;
@@ -164,9 +172,9 @@ inline __attribute__((always_inline)) int JPEGDecoder::DecodeBlock(int16_t* coef
   while (k <= 63) {
     if (count < 27) fill();
     e = ac.lookahead[LookaheadIndex(bits)];
-    if (e.length < 0) {
-      bits <<= -e.length;
-      count += e.length;
+    if (IsCombined(e)) {
+      bits <<= e.length;
+      count -= e.length;
       k += e.symbol;
       if (k > 63) break;
       if constexpr (!kDCOnly) coefficients[kZigZag[k]] = e.value;
@@ -174,9 +182,10 @@ inline __attribute__((always_inline)) int JPEGDecoder::DecodeBlock(int16_t* coef
       continue;
     }
     int symbol;
-    if (e.length != kLongCode) {
-      bits <<= e.length;
-      count -= e.length;
+    if (!(e.length & kLongCode)) {
+      const int length = e.length & kLengthBits;
+      bits <<= length;
+      count -= length;
       symbol = e.symbol;
     } else {
       int length = 0;

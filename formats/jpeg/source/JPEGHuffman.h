@@ -8,19 +8,26 @@ namespace DexJPEG::Impl {
 // Bits of the stream one look-ahead slot covers.
 constexpr int kLookaheadBits = 10;
 
-// One look-ahead slot, indexed by the next kLookaheadBits bits of the stream:
-// - plain: `symbol`, `length` 1..kLookaheadBits = code length;
-// - combined (AC only, code and extra bits within the slot's bits): `symbol`
-//   = zero run, `length` = -(code length + size), `value` = the coefficient,
-//   already sign-extended;
-// - long: `length` == kLongCode, the code is longer than kLookaheadBits.
+// One look-ahead slot, indexed by the next kLookaheadBits bits of the stream.
+// `length` holds the bits the slot consumes (kLengthBits) and its kind:
+// - combined (no flag): a code and its extra bits within the slot's bits:
+//   `value` = the coefficient or DC difference, already sign-extended;
+//   `symbol` = the zero run (AC) or the size (DC);
+// - kPlainCode: the code alone, `symbol` its symbol; its extra bits follow;
+// - kLongCode: the code is longer than kLookaheadBits (DecodeLongCode).
+// A combined slot's length is a shift count as it stands, which keeps the
+// decoding loop's chain of dependent steps short.
 struct LookaheadEntry {
   int16_t value;
   uint8_t symbol;
-  int8_t length;
+  uint8_t length;
 };
 
-constexpr int8_t kLongCode = 0x7F;
+constexpr uint8_t kLengthBits = 0x3F;
+constexpr uint8_t kPlainCode = 0x40;
+constexpr uint8_t kLongCode = 0x80;
+
+inline bool IsCombined(LookaheadEntry e) { return (e.length & (kPlainCode | kLongCode)) == 0; }
 
 // The slot for the stream bits left-aligned in `bits`.
 inline uint32_t LookaheadIndex(uint64_t bits) { return uint32_t(bits >> (64 - kLookaheadBits)); }

@@ -145,20 +145,20 @@ void ProgressiveScan::Fill() {
 int ProgressiveScan::Symbol(const HuffmanTable& table) {
   if (fCount < 32) Fill();
   const LookaheadEntry e = table.lookahead[LookaheadIndex(fBits)];
-  if (e.length == kLongCode) {
+  if (e.length & kLongCode) {
     int length = 0;
     const int symbol = DecodeLongCode(table, uint32_t(fBits >> 48), &length);
     if (symbol >= 0) Skip(length);
     return symbol;
   }
-  if (e.length >= 0) {
-    Skip(e.length);
+  if (e.length & kPlainCode) {
+    Skip(e.length & kLengthBits);
     return e.symbol;
   }
   // A code with its extra bits in one entry: only the code is consumed here.
   const int magnitude = e.value < 0 ? -e.value : e.value;
   const int size = magnitude == 0 ? 0 : 32 - __builtin_clz(uint32_t(magnitude));
-  Skip(-e.length - size);
+  Skip(e.length - size);
   return (e.symbol << 4) | size;
 }
 
@@ -169,21 +169,27 @@ bool ProgressiveScan::DCFirst(int16_t* block, ScanComponent& component) {
   const HuffmanTable& table = *component.dcTable;
   if (fCount < 32) Fill();
   const LookaheadEntry e = table.lookahead[LookaheadIndex(fBits)];
-  int size;
-  if (e.length != kLongCode) {
+  int32_t diff;
+  if (IsCombined(e)) {
     Skip(e.length);
-    size = e.symbol & 0x0F;
+    diff = e.value;
   } else {
-    int length = 0;
-    size = DecodeLongCode(table, uint32_t(fBits >> 48), &length);
-    if (size < 0) {
-      fD.fStatus = kDexJPEGErrHuffmanTable;
-      return false;
+    int size;
+    if (!(e.length & kLongCode)) {
+      Skip(e.length & kLengthBits);
+      size = e.symbol & 0x0F;
+    } else {
+      int length = 0;
+      size = DecodeLongCode(table, uint32_t(fBits >> 48), &length);
+      if (size < 0) {
+        fD.fStatus = kDexJPEGErrHuffmanTable;
+        return false;
+      }
+      Skip(length);
+      size &= 0x0F;
     }
-    Skip(length);
-    size &= 0x0F;
+    diff = Extend(int32_t(Get(size)), size);
   }
-  const int32_t diff = Extend(int32_t(Get(size)), size);
   component.dcPredictor = int16_t(component.dcPredictor + diff);
   block[0] = int16_t(int32_t(component.dcPredictor) * (1 << fScan.al));
   return true;
@@ -199,8 +205,8 @@ uint32_t ProgressiveScan::ACFirst(int16_t* block, uint32_t eobRun, const Huffman
   while (k <= se) {
     if (fCount < 32) Fill();
     const LookaheadEntry e = table.lookahead[LookaheadIndex(fBits)];
-    if (e.length < 0 && e.value != 0) {  // code, run and coefficient in one entry
-      Skip(-e.length);
+    if (IsCombined(e) && e.value != 0) {  // code, run and coefficient in one entry
+      Skip(e.length);
       k += e.symbol;
       if (k > se) return 0;
       block[kZigZag[k]] = int16_t(e.value * scale);
