@@ -60,7 +60,7 @@ __attribute__((constructor(101))) void InstallMemoryTable() {
   BNSetSlot(BNMemory, kBNGammaCorrectionRGBA, &RefBNGammaCorrectionRGBA);
 
   // Kernels with vector forms: the fastest this processor runs.
-  const MemoryForms& f = kMemoryPlain;
+  const MemoryForms& f = CpuHasAvx2() ? kMemoryAvx2 : kMemorySse2;
   BNSetSlot(BNMemory, kBNMoveRect, f.moveRect);
   BNSetSlot(BNMemory, kBNSetRect, f.setRect);
   BNSetSlot(BNMemory, kBNInvertBytes, f.invertBytes);

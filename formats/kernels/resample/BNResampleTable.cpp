@@ -32,7 +32,7 @@ __attribute__((constructor(101))) void InstallResampleTable() {
   BNSetSlot(BNResample, kBNDecimateVFloat, &RefBNDecimateVFloat);
   BNSetSlot(BNResample, kBNSampleRectFloat, &RefBNSampleRectFloat);
 
-  const ResampleForms& f = kResamplePlain;
+  const ResampleForms& f = CpuHasAvx2() ? kResampleAvx2 : kResampleSse2;
   BNSetSlot(BNResample, kBNDecimateH, f.decimateH);
   BNSetSlot(BNResample, kBNDecimateV, f.decimateV);
   BNSetSlot(BNResample, kBNResampleH, f.resampleH);

@@ -1,0 +1,223 @@
+// VectorFormsTests.cpp - every vector form gives the plain form's bytes, on every width 1..67.
+//
+// Rows are random, row bytes odd, starts unaligned, and each buffer ends
+// exactly where the kernel's last read or write does, so a form that reads
+// or writes one byte too far shows under AddressSanitizer.
+#include "formats/kernels/memory/MemoryForms.h"
+#include "formats/kernels/resample/ResampleForms.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace BNKernels;
+using Bytes = std::vector<uint8_t>;
+
+std::mt19937& Rng() {
+  static std::mt19937 rng(20261217);
+  return rng;
+}
+
+// size bytes at an unaligned start: the vector holds `offset` spare bytes in front.
+struct Buffer {
+  Buffer(size_t size, int offset) : bytes(size + offset), at(offset) {
+    for (uint8_t& b : bytes) b = static_cast<uint8_t>(Rng()());
+  }
+  uint8_t* data() { return bytes.data() + at; }
+  Bytes Contents() const { return Bytes(bytes.begin() + at, bytes.end()); }
+  Bytes bytes;
+  int at;
+};
+
+std::vector<const MemoryForms*> MemoryFormsToTest() {
+  std::vector<const MemoryForms*> forms = {&kMemorySse2};
+  if (CpuHasAvx2()) forms.push_back(&kMemoryAvx2);
+  return forms;
+}
+
+std::vector<const ResampleForms*> ResampleFormsToTest() {
+  std::vector<const ResampleForms*> forms = {&kResampleSse2};
+  if (CpuHasAvx2()) forms.push_back(&kResampleAvx2);
+  return forms;
+}
+
+// Runs `run` on identical copies of `size` random bytes for the plain form
+// and each other form, and compares the results.
+template <typename Forms>
+void Compare(const std::vector<const Forms*>& forms, const Forms& plain, size_t size, const std::string& what,
+             const std::function<void(const Forms&, uint8_t*)>& run) {
+  const int offset = static_cast<int>(Rng()() % 4) + 1;
+  Buffer reference(size, offset);
+  Buffer original = reference;
+  run(plain, reference.data());
+  for (const Forms* f : forms) {
+    Buffer b = original;
+    run(*f, b.data());
+    ASSERT_EQ(b.Contents(), reference.Contents()) << f->name << " " << what;
+  }
+}
+
+constexpr int kRows = 3;
+
+TEST(KernelsVectorFormsTest, MovesFillsAndInverts) {
+  const auto forms = MemoryFormsToTest();
+  for (int w = 1; w <= 67; ++w) {
+    const std::string at = "width " + std::to_string(w);
+    const int rb = w | 1 ? w + 2 + (w % 2 == 0) : w;  // odd row bytes, wider than the row
+    // Source rows first, destination rows after them, one buffer.
+    const size_t rect = size_t(rb) * (kRows - 1) + w;
+    Compare<MemoryForms>(forms, kMemoryPlain, 2 * rect, "moveRect " + at, [&](const MemoryForms& f, uint8_t* p) {
+      f.moveRect(p, p + rect, kRows, w, rb, rb);
+    });
+    Compare<MemoryForms>(forms, kMemoryPlain, rect, "moveRect replicate " + at, [&](const MemoryForms& f, uint8_t* p) {
+      f.moveRect(p, p + rb, kRows - 1, w, 0, rb);
+    });
+    Compare<MemoryForms>(forms, kMemoryPlain, rect, "setRect " + at,
+                         [&](const MemoryForms& f, uint8_t* p) { f.setRect(p, kRows, w, rb, 0x1A5); });
+    Compare<MemoryForms>(forms, kMemoryPlain, size_t(w), "invertBytes in place " + at,
+                         [&](const MemoryForms& f, uint8_t* p) { f.invertBytes(p, p, w); });
+    Compare<MemoryForms>(forms, kMemoryPlain, 2 * size_t(w), "invertBytes " + at,
+                         [&](const MemoryForms& f, uint8_t* p) { f.invertBytes(p, p + w, w); });
+    Compare<MemoryForms>(forms, kMemoryPlain, rect, "invertRect in place " + at,
+                         [&](const MemoryForms& f, uint8_t* p) { f.invertRect(p, p, kRows, w, rb, rb); });
+    Compare<MemoryForms>(forms, kMemoryPlain, size_t(kRows) * w, "invertRect contiguous " + at,
+                         [&](const MemoryForms& f, uint8_t* p) { f.invertRect(p, p, kRows, w, w, w); });
+    for (int step : {2, 3, 4}) {
+      const size_t span = size_t(w - 1) * step + 1, stepRect = size_t(rb) * step * (kRows - 1) + span;
+      Compare<MemoryForms>(forms, kMemoryPlain, stepRect, "stepSetRect " + std::to_string(step) + " " + at,
+                           [&](const MemoryForms& f, uint8_t* p) { f.stepSetRect(p, kRows, w, rb * step, step, 255); });
+    }
+  }
+}
+
+TEST(KernelsVectorFormsTest, StepMoves) {
+  const auto forms = MemoryFormsToTest();
+  const int steps[][2] = {{0, 1}, {4, 1}, {1, 4}, {0, 4}, {3, 1}, {1, 1}, {2, 3}};
+  for (int w = 1; w <= 67; ++w)
+    for (const auto& st : steps) {
+      const int ss = st[0], ds = st[1];
+      const size_t srcSpan = size_t(w - 1) * ss + 1, dstSpan = size_t(w - 1) * ds + 1;
+      const int srb = static_cast<int>(srcSpan) | 1, drb = static_cast<int>(dstSpan + 2) | 1;
+      const size_t srcSize = size_t(srb) * (kRows - 1) + srcSpan, dstSize = size_t(drb) * (kRows - 1) + dstSpan;
+      Compare<MemoryForms>(forms, kMemoryPlain, srcSize + dstSize,
+                           "stepMoveRect " + std::to_string(ss) + "," + std::to_string(ds) + " width " + std::to_string(w),
+                           [&](const MemoryForms& f, uint8_t* p) {
+                             f.stepMoveRect(p, p + srcSize, kRows, w, srb, drb, ss, ds);
+                           });
+    }
+}
+
+TEST(KernelsVectorFormsTest, InterleavesAndDeInterleaves) {
+  const auto forms = MemoryFormsToTest();
+  for (int w = 1; w <= 67; ++w) {
+    const std::string at = "width " + std::to_string(w);
+    const int prb = w | 1 ? w + 1 + (w % 2) : w;  // odd plane row bytes
+    const int crb = 4 * w + 5;                    // chunky row bytes; the low two bits are dropped
+    const int crbUsed = crb & ~3;
+    const size_t plane = size_t(prb) * (kRows - 1) + w, chunky = size_t(crbUsed) * (kRows - 1) + 4 * size_t(w);
+    Compare<MemoryForms>(forms, kMemoryPlain, 4 * plane + chunky, "interleave4to4 " + at,
+                         [&](const MemoryForms& f, uint8_t* p) {
+                           f.interleave4to4(p, p + plane, p + 2 * plane, p + 3 * plane, p + 4 * plane, kRows, w, prb, crb);
+                         });
+    Compare<MemoryForms>(forms, kMemoryPlain, 3 * plane + chunky, "interleave3to4 " + at,
+                         [&](const MemoryForms& f, uint8_t* p) {
+                           f.interleave3to4(p, p + plane, p + 2 * plane, p + 3 * plane, kRows, w, prb, crb);
+                         });
+    Compare<MemoryForms>(forms, kMemoryPlain, chunky + 4 * plane, "deInterleave4to4 " + at,
+                         [&](const MemoryForms& f, uint8_t* p) {
+                           f.deInterleave4to4(p, p + chunky, p + chunky + plane, p + chunky + 2 * plane,
+                                              p + chunky + 3 * plane, kRows, w, crb, prb);
+                         });
+    Compare<MemoryForms>(forms, kMemoryPlain, chunky + 3 * plane, "deInterleave4to3 " + at,
+                         [&](const MemoryForms& f, uint8_t* p) {
+                           f.deInterleave4to3(p, p + chunky, p + chunky + plane, p + chunky + 2 * plane, kRows, w, crb,
+                                              prb);
+                         });
+  }
+}
+
+TEST(KernelsVectorFormsTest, Decimation) {
+  const auto forms = ResampleFormsToTest();
+  for (int w = 1; w <= 67; ++w) {
+    for (int maxCount : {5, 300}) {
+      std::vector<int32_t> counts(kRows);
+      int total = 0;
+      for (int32_t& c : counts) total += c = 1 + static_cast<int32_t>(Rng()() % maxCount);
+      counts[1] = maxCount == 5 ? 0 : counts[1];  // a skipped output row
+      total = counts[0] + counts[1] + counts[2];
+      const int rb = w | 1 ? w + (w % 2 == 0) : w;
+      // In place, output rows lie over the source rows: the buffer holds both.
+      const size_t size = size_t(rb) * (std::max(total, kRows) - 1) + w;
+      const std::string what = "decimateV width " + std::to_string(w) + " up to " + std::to_string(maxCount);
+      Compare<ResampleForms>(forms, kResamplePlain, size, what + " in place", [&](const ResampleForms& f, uint8_t* p) {
+        f.decimateV(p, p, kRows, w, counts.data(), rb, rb);
+      });
+    }
+    // Horizontal: counts over a row of exactly their sum.
+    std::vector<int32_t> counts(w);
+    int total = 0;
+    for (int32_t& c : counts) total += c = static_cast<int32_t>(Rng()() % 12);
+    if (total == 0) total += counts[0] = 1;
+    const int length = std::max(total, w), rb = length | 1;
+    Compare<ResampleForms>(forms, kResamplePlain, size_t(rb) * (kRows - 1) + length,
+                           "decimateH in place width " + std::to_string(w), [&](const ResampleForms& f, uint8_t* p) {
+                             f.decimateH(p, p, kRows, w, counts.data(), rb, rb);
+                           });
+  }
+}
+
+TEST(KernelsVectorFormsTest, WeightedResampling) {
+  const auto forms = ResampleFormsToTest();
+  for (int taps : {0, 1, 2, 3, 4, 6, 8}) {
+    // Weight rows of 4 phases, exactly sized, random weights with sums near 1.0.
+    std::vector<int16_t> weights(std::max(1, 4 * taps));
+    for (int16_t& x : weights) x = static_cast<int16_t>(int(Rng()() % 24000) - 4000);
+    const int before = taps == 0 ? -1 : taps / 2 - 1;   // samples read before a start
+    const int after = taps == 0 ? 1 : taps - taps / 2;  // and from it on
+    for (int w = 1; w <= 67; ++w) {
+      const std::string at = "taps " + std::to_string(taps) + " width " + std::to_string(w);
+      std::vector<uint8_t> phases(w);
+      for (uint8_t& p : phases) p = static_cast<uint8_t>(Rng()() % 4);
+
+      // Vertical: output rows from a column of source rows.
+      const int sourceRows = 9 + taps;
+      std::vector<int32_t> vStarts(kRows);
+      for (int32_t& s : vStarts) s = before + static_cast<int32_t>(Rng()() % (sourceRows - before - after + 1));
+      const int srb = w | 1 ? w + (w % 2 == 0) : w, drb = srb + 2;
+      const size_t src = size_t(srb) * (sourceRows - 1) + w, dst = size_t(drb) * (kRows - 1) + w;
+      Compare<ResampleForms>(forms, kResamplePlain, src + dst, "resampleV " + at, [&](const ResampleForms& f, uint8_t* p) {
+        f.resampleV(p, p + src, kRows, w, vStarts.data(), phases.data(), srb, drb, static_cast<int16_t>(taps),
+                    weights.data());
+      });
+
+      // Horizontal: sorted starts over a row that ends at the last sample read.
+      const int length = 2 * w + taps + 3;
+      std::vector<int32_t> hStarts(w);
+      for (int32_t& s : hStarts) s = before + static_cast<int32_t>(Rng()() % (length - before - after + 1));
+      std::sort(hStarts.begin(), hStarts.end());
+      const int32_t last = *std::max_element(hStarts.begin(), hStarts.end()) + after;  // one past the last read
+      const int hrb = last | 1;
+      const size_t hsrc = size_t(hrb) * (kRows - 1) + last, hdst = size_t(w + 1) * (kRows - 1) + w;
+      Compare<ResampleForms>(forms, kResamplePlain, hsrc + hdst, "resampleH " + at,
+                             [&](const ResampleForms& f, uint8_t* p) {
+                               f.resampleH(p, p + hsrc, kRows, w, hStarts.data(), phases.data(), hrb, w + 1,
+                                           static_cast<int16_t>(taps), weights.data());
+                             });
+      // Unsorted starts too.
+      std::shuffle(hStarts.begin(), hStarts.end(), Rng());
+      Compare<ResampleForms>(forms, kResamplePlain, hsrc + hdst, "resampleH unsorted " + at,
+                             [&](const ResampleForms& f, uint8_t* p) {
+                               f.resampleH(p, p + hsrc, kRows, w, hStarts.data(), phases.data(), hrb, w + 1,
+                                           static_cast<int16_t>(taps), weights.data());
+                             });
+    }
+  }
+}
+
+}  // namespace
