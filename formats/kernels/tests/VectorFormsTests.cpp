@@ -182,7 +182,7 @@ TEST(KernelsVectorFormsTest, WeightedResampling) {
     const int after = taps == 0 ? 1 : taps - taps / 2;  // and from it on
     for (int w = 1; w <= 67; ++w) {
       const std::string at = "taps " + std::to_string(taps) + " width " + std::to_string(w);
-      std::vector<uint8_t> phases(w);
+      std::vector<uint8_t> phases(std::max(w, kRows));  // per output column, or per output row
       for (uint8_t& p : phases) p = static_cast<uint8_t>(Rng()() % 4);
 
       // Vertical: output rows from a column of source rows.
