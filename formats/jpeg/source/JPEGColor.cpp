@@ -11,6 +11,7 @@
 
 #include <cstring>
 #include <mutex>
+#include <type_traits>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -329,11 +330,16 @@ Layout Classify(uint8_t* const dst[4], int32_t stride) {
 #if DEXJPEG_SSE2
 
 // Writes 16 pixels of N channels (ch[i]: channel i) at pixel x of a row of
-// `count` pixels. `exact3` stores three interleaved channels without writing
-// past them (AVX2 form); else they are written wide where the row has room.
-template <int N>
-inline void StoreSixteen(Layout layout, const __m128i ch[4], uint8_t* const dst[4], int32_t stride, uint32_t x,
-                         uint32_t count, void (*exact3)(uint8_t*, __m128i, __m128i, __m128i)) {
+// `count` pixels. Three interleaved channels go through `Exact3` where it is
+// given (AVX2 form: exactly their 48 bytes); else they are written wide where
+// the row has room.
+struct NoExact3 {
+  static void Store(uint8_t*, __m128i, __m128i, __m128i) {}
+};
+
+template <int N, typename Exact3 = NoExact3>
+inline __attribute__((always_inline)) void StoreSixteen(Layout layout, const __m128i ch[4], uint8_t* const dst[4],
+                                                        int32_t stride, uint32_t x, uint32_t count) {
   switch (layout) {
     case Layout::Planar:
       for (int i = 0; i < N; ++i) _mm_storeu_si128(reinterpret_cast<__m128i*>(dst[i] + x), ch[i]);
@@ -341,8 +347,8 @@ inline void StoreSixteen(Layout layout, const __m128i ch[4], uint8_t* const dst[
     case Layout::Packed3:
       if constexpr (N == 3) {
         uint8_t* out = dst[0] + int64_t(x) * 3;
-        if (exact3) {
-          exact3(out, ch[0], ch[1], ch[2]);
+        if constexpr (!std::is_same_v<Exact3, NoExact3>) {
+          Exact3::Store(out, ch[0], ch[1], ch[2]);
         } else if (x + 18 <= count) {
           Store3Wide(out, ch[0], ch[1], ch[2]);
         } else {
@@ -398,7 +404,7 @@ void ConvertRowSSE2(const int16_t* const src[4], uint32_t count, uint8_t* const 
       for (; x + 16 <= count; x += 16) {
         __m128i ch[4];
         VectorOf<Op>::Run(src, x, fill, ch);
-        StoreSixteen<Op::kChannels>(layout, ch, dst, stride, x, count, nullptr);
+        StoreSixteen<Op::kChannels>(layout, ch, dst, stride, x, count);
       }
     }
   }
@@ -525,15 +531,17 @@ constexpr Interleave3Masks MakeInterleave3() {
 alignas(16) constexpr Interleave3Masks kInterleave3 = MakeInterleave3();
 
 // 16 pixels of three channels into exactly 48 bytes at `out`.
-DEXJPEG_AVX2 void Store3Exact(uint8_t* out, __m128i c0, __m128i c1, __m128i c2) {
-  for (int k = 0; k < 3; ++k) {
-    const __m128i* m = reinterpret_cast<const __m128i*>(kInterleave3.m[k]);
-    const __m128i v = _mm_or_si128(_mm_or_si128(_mm_shuffle_epi8(c0, _mm_load_si128(m)),
-                                                _mm_shuffle_epi8(c1, _mm_load_si128(m + 1))),
-                                   _mm_shuffle_epi8(c2, _mm_load_si128(m + 2)));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 16 * k), v);
+struct Store3Exact {
+  static DEXJPEG_AVX2 inline void Store(uint8_t* out, __m128i c0, __m128i c1, __m128i c2) {
+    for (int k = 0; k < 3; ++k) {
+      const __m128i* m = reinterpret_cast<const __m128i*>(kInterleave3.m[k]);
+      const __m128i v = _mm_or_si128(_mm_or_si128(_mm_shuffle_epi8(c0, _mm_load_si128(m)),
+                                                  _mm_shuffle_epi8(c1, _mm_load_si128(m + 1))),
+                                     _mm_shuffle_epi8(c2, _mm_load_si128(m + 2)));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 16 * k), v);
+    }
   }
-}
+};
 
 template <typename Op>
 DEXJPEG_AVX2 void ConvertRowAVX2(const int16_t* const src[4], uint32_t count, uint8_t* const dst[4], int32_t stride,
@@ -555,13 +563,13 @@ DEXJPEG_AVX2 void ConvertRowAVX2(const int16_t* const src[4], uint32_t count, ui
           low[i] = _mm256_castsi256_si128(wide[i]);
           high[i] = _mm256_extracti128_si256(wide[i], 1);
         }
-        StoreSixteen<N>(layout, low, dst, stride, x, count, &Store3Exact);
-        StoreSixteen<N>(layout, high, dst, stride, x + 16, count, &Store3Exact);
+        StoreSixteen<N, Store3Exact>(layout, low, dst, stride, x, count);
+        StoreSixteen<N, Store3Exact>(layout, high, dst, stride, x + 16, count);
       }
       for (; x + 16 <= count; x += 16) {
         __m128i ch[4];
         VectorOf<Op>::Run(src, x, fill, ch);
-        StoreSixteen<N>(layout, ch, dst, stride, x, count, &Store3Exact);
+        StoreSixteen<N, Store3Exact>(layout, ch, dst, stride, x, count);
       }
     }
   }

@@ -364,15 +364,39 @@ void IDCT4x4SSE2(const int16_t* c, const QuantTable& q, int16_t* out, uint32_t s
   SecondPass(rows, out, stride);
 }
 
+// The first pass of one column of a 2x2 block (as FirstPass2x2) in 32-bit
+// lanes, for inputs small enough that no step leaves 32 bits: identical
+// results then.
+inline __m128i Column2x2(int32_t x0, int32_t x1) {
+  const int32_t z5 = ((x1 + 256) >> 9) * 946;
+  const int32_t tmp6 = z5 - x1;
+  const int32_t tmp5 = ((x1 + 256) >> 9) * 724 - tmp6;
+  const int32_t tmp4 = ((x1 + 256) >> 9) * 554 - z5 + tmp5;
+  const __m128i base = _mm_set1_epi32(x0 + (1 << (15 - kPass1Bits)));
+  const __m128i low = _mm_add_epi32(base, _mm_setr_epi32(x1, tmp6, tmp5, -tmp4));
+  const __m128i high = _mm_add_epi32(base, _mm_setr_epi32(tmp4, -tmp5, -tmp6, -x1));
+  return _mm_packs_epi32(_mm_srai_epi32(low, 16 - kPass1Bits), _mm_srai_epi32(high, 16 - kPass1Bits));
+}
+
 void IDCT2x2SSE2(const int16_t* c, const QuantTable& q, int16_t* out, uint32_t stride) {
   // First pass on columns 0 and 1, where only rows 0 and 1 hold inputs;
   // each column's eight results become one vector (lanes = rows).
-  alignas(16) int16_t lanes[2][8];
-  FirstPass2x2(c, q, lanes);
+  __m128i w0, w1;
+  const int64_t p[4] = {int64_t(c[0]) * q.factors[0], int64_t(c[8]) * q.factors[8], int64_t(c[1]) * q.factors[1],
+                        int64_t(c[9]) * q.factors[9]};
+  constexpr int64_t kSmall = int64_t(1) << 26;
+  if (p[0] > -kSmall && p[0] < kSmall && p[1] > -kSmall && p[1] < kSmall && p[2] > -kSmall && p[2] < kSmall &&
+      p[3] > -kSmall && p[3] < kSmall) {
+    w0 = Column2x2(int32_t(p[0]), int32_t(p[1]));
+    w1 = Column2x2(int32_t(p[2]), int32_t(p[3]));
+  } else {
+    alignas(16) int16_t lanes[2][8];
+    FirstPass2x2(c, q, lanes);
+    w0 = _mm_load_si128(reinterpret_cast<const __m128i*>(lanes[0]));
+    w1 = _mm_load_si128(reinterpret_cast<const __m128i*>(lanes[1]));
+  }
   __m128i w[8];
   // Second pass with inputs w0 and w1 only.
-  const __m128i w0 = _mm_load_si128(reinterpret_cast<const __m128i*>(lanes[0]));
-  const __m128i w1 = _mm_load_si128(reinterpret_cast<const __m128i*>(lanes[1]));
   const __m128i z5 = MulC16x8<1, 55559>(w1);
   const __m128i tmp6 = _mm_sub_epi16(z5, w1);
   const __m128i tmp5 = _mm_sub_epi16(MulC16x8<1, 27146>(w1), tmp6);
@@ -425,26 +449,108 @@ DEXJPEG_AVX2 inline void Butterfly32x8(__m256i x[8]) {
   x[3] = _mm256_sub_epi32(tmp3, tmp4);
 }
 
-DEXJPEG_AVX2 void IDCT8x8AVX2(const int16_t* c, const QuantTable& q, int16_t* out, uint32_t stride) {
-  __m256i x[8];
+// First pass of one block: dequantised rows, transformed down the columns,
+// rounded to the second pass's units (not yet saturated).
+DEXJPEG_AVX2 inline void FirstPassAVX2(const int16_t* c, const QuantTable& q, __m256i x[8]) {
   for (int r = 0; r < 8; ++r) {
-    const __m256i coef =
-        _mm256_cvtepi16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(c + 8 * r)));
+    const __m256i coef = _mm256_cvtepi16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(c + 8 * r)));
     const __m256i factor = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(q.factors + 8 * r));
     x[r] = _mm256_mullo_epi32(coef, factor);
   }
   Butterfly32x8(x);
   const __m256i bias = _mm256_set1_epi32(1 << (15 - kPass1Bits));
+  for (int r = 0; r < 8; ++r) x[r] = _mm256_srai_epi32(_mm256_add_epi32(x[r], bias), 16 - kPass1Bits);
+}
+
+DEXJPEG_AVX2 void IDCT8x8AVX2(const int16_t* c, const QuantTable& q, int16_t* out, uint32_t stride) {
+  __m256i x[8];
+  FirstPassAVX2(c, q, x);
   __m128i rows[8];
   for (int r = 0; r < 8; r += 2) {
-    const __m256i a = _mm256_srai_epi32(_mm256_add_epi32(x[r], bias), 16 - kPass1Bits);
-    const __m256i b = _mm256_srai_epi32(_mm256_add_epi32(x[r + 1], bias), 16 - kPass1Bits);
     // packs works within 128-bit halves: a0-3 b0-3 a4-7 b4-7, put in order.
-    const __m256i packed = _mm256_permute4x64_epi64(_mm256_packs_epi32(a, b), 0xD8);
+    const __m256i packed = _mm256_permute4x64_epi64(_mm256_packs_epi32(x[r], x[r + 1]), 0xD8);
     rows[r] = _mm256_castsi256_si128(packed);
     rows[r + 1] = _mm256_extracti128_si256(packed, 1);
   }
   SecondPass(rows, out, stride);
+}
+
+// Second pass on two blocks at once: each vector holds a row of block A in
+// its low half and the same row of block B in its high half; the 128-bit
+// halves are transformed apart, as the SSE2 form does one block.
+template <int N, int F>
+DEXJPEG_AVX2 inline __m256i MulC16x16(__m256i x) {
+  // Magnitude, product and sign as MulC16x8 works them out.
+  const __m256i magnitude = _mm256_abs_epi16(x);
+  __m256i v = _mm256_add_epi16(_mm256_mulhi_epu16(magnitude, _mm256_set1_epi16(int16_t(F))), magnitude);
+  if constexpr (N == 2) v = _mm256_add_epi16(v, magnitude);
+  return _mm256_sign_epi16(v, x);
+}
+
+DEXJPEG_AVX2 inline void Butterfly16x16(__m256i x[8]) {
+  const __m256i tmp10 = _mm256_add_epi16(x[0], x[4]), tmp11 = _mm256_sub_epi16(x[0], x[4]);
+  const __m256i tmp13 = _mm256_add_epi16(x[2], x[6]);
+  const __m256i tmp12 = _mm256_sub_epi16(MulC16x16<1, 27146>(_mm256_sub_epi16(x[2], x[6])), tmp13);
+  const __m256i tmp0 = _mm256_add_epi16(tmp10, tmp13), tmp3 = _mm256_sub_epi16(tmp10, tmp13);
+  const __m256i tmp1 = _mm256_add_epi16(tmp11, tmp12), tmp2 = _mm256_sub_epi16(tmp11, tmp12);
+  const __m256i z13 = _mm256_add_epi16(x[5], x[3]), z10 = _mm256_sub_epi16(x[5], x[3]);
+  const __m256i z11 = _mm256_add_epi16(x[1], x[7]), z12 = _mm256_sub_epi16(x[1], x[7]);
+  const __m256i tmp7 = _mm256_add_epi16(z11, z13);
+  const __m256i t11 = MulC16x16<1, 27146>(_mm256_sub_epi16(z11, z13));
+  const __m256i z5 = MulC16x16<1, 55559>(_mm256_add_epi16(z10, z12));
+  const __m256i t10 = _mm256_sub_epi16(MulC16x16<1, 5400>(z12), z5);
+  const __m256i t12 = _mm256_sub_epi16(z5, MulC16x16<2, 40182>(z10));
+  const __m256i tmp6 = _mm256_sub_epi16(t12, tmp7);
+  const __m256i tmp5 = _mm256_sub_epi16(t11, tmp6);
+  const __m256i tmp4 = _mm256_add_epi16(t10, tmp5);
+  x[0] = _mm256_add_epi16(tmp0, tmp7);
+  x[7] = _mm256_sub_epi16(tmp0, tmp7);
+  x[1] = _mm256_add_epi16(tmp1, tmp6);
+  x[6] = _mm256_sub_epi16(tmp1, tmp6);
+  x[2] = _mm256_add_epi16(tmp2, tmp5);
+  x[5] = _mm256_sub_epi16(tmp2, tmp5);
+  x[4] = _mm256_add_epi16(tmp3, tmp4);
+  x[3] = _mm256_sub_epi16(tmp3, tmp4);
+}
+
+// Transposes the 8x8 block in each 128-bit half.
+DEXJPEG_AVX2 inline void Transpose8x8x2(__m256i r[8]) {
+  const __m256i a0 = _mm256_unpacklo_epi16(r[0], r[1]), a1 = _mm256_unpackhi_epi16(r[0], r[1]);
+  const __m256i a2 = _mm256_unpacklo_epi16(r[2], r[3]), a3 = _mm256_unpackhi_epi16(r[2], r[3]);
+  const __m256i a4 = _mm256_unpacklo_epi16(r[4], r[5]), a5 = _mm256_unpackhi_epi16(r[4], r[5]);
+  const __m256i a6 = _mm256_unpacklo_epi16(r[6], r[7]), a7 = _mm256_unpackhi_epi16(r[6], r[7]);
+  const __m256i b0 = _mm256_unpacklo_epi32(a0, a2), b1 = _mm256_unpackhi_epi32(a0, a2);
+  const __m256i b2 = _mm256_unpacklo_epi32(a1, a3), b3 = _mm256_unpackhi_epi32(a1, a3);
+  const __m256i b4 = _mm256_unpacklo_epi32(a4, a6), b5 = _mm256_unpackhi_epi32(a4, a6);
+  const __m256i b6 = _mm256_unpacklo_epi32(a5, a7), b7 = _mm256_unpackhi_epi32(a5, a7);
+  r[0] = _mm256_unpacklo_epi64(b0, b4);
+  r[1] = _mm256_unpackhi_epi64(b0, b4);
+  r[2] = _mm256_unpacklo_epi64(b1, b5);
+  r[3] = _mm256_unpackhi_epi64(b1, b5);
+  r[4] = _mm256_unpacklo_epi64(b2, b6);
+  r[5] = _mm256_unpackhi_epi64(b2, b6);
+  r[6] = _mm256_unpacklo_epi64(b3, b7);
+  r[7] = _mm256_unpackhi_epi64(b3, b7);
+}
+
+DEXJPEG_AVX2 void IDCT8x8PairAVX2(const int16_t* a, const int16_t* b, const QuantTable& q, int16_t* outA,
+                                  int16_t* outB, uint32_t stride) {
+  __m256i x[8], y[8], rows[8];
+  FirstPassAVX2(a, q, x);
+  FirstPassAVX2(b, q, y);
+  // Saturated to 16 bits; packs gives a0-3 b0-3 a4-7 b4-7, put in order.
+  for (int r = 0; r < 8; ++r) rows[r] = _mm256_permute4x64_epi64(_mm256_packs_epi32(x[r], y[r]), 0xD8);
+  Transpose8x8x2(rows);
+  Butterfly16x16(rows);
+  Transpose8x8x2(rows);
+  const __m256i lo = _mm256_set1_epi16(-1024), hi = _mm256_set1_epi16(1023);
+  const __m256i half = _mm256_set1_epi16(1 << (kPass1Bits - 1));
+  for (int r = 0; r < 8; ++r) {
+    const __m256i v = _mm256_min_epi16(
+        _mm256_max_epi16(_mm256_srai_epi16(_mm256_add_epi16(rows[r], half), kPass1Bits), lo), hi);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(outA + uint64_t(r) * stride), _mm256_castsi256_si128(v));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(outB + uint64_t(r) * stride), _mm256_extracti128_si256(v, 1));
+  }
 }
 
 #endif  // DEXJPEG_AVX2_FORM
@@ -455,14 +561,15 @@ struct IDCTForm {
   Transform full;     // the 8x8 transform
   Transform quarter;  // inputs in rows and columns 0..3
   Transform corner;   // inputs in rows and columns 0..1
+  BlockTransformer::Pair pair;  // two 8x8 transforms at once, or null
 };
 
-const IDCTForm kPlainIDCT = {IDCT8x8Plain, IDCT8x8Plain, IDCT2x2Plain};
+const IDCTForm kPlainIDCT = {IDCT8x8Plain, IDCT8x8Plain, IDCT2x2Plain, nullptr};
 #if DEXJPEG_SSE2
-const IDCTForm kSSE2IDCT = {IDCT8x8SSE2, IDCT4x4SSE2, IDCT2x2SSE2};
+const IDCTForm kSSE2IDCT = {IDCT8x8SSE2, IDCT4x4SSE2, IDCT2x2SSE2, nullptr};
 #endif
 #if DEXJPEG_AVX2_FORM
-const IDCTForm kAVX2IDCT = {IDCT8x8AVX2, IDCT4x4SSE2, IDCT2x2SSE2};
+const IDCTForm kAVX2IDCT = {IDCT8x8AVX2, IDCT4x4SSE2, IDCT2x2SSE2, IDCT8x8PairAVX2};
 #endif
 
 const IDCTForm* FormTransforms(DecoderForm form) {
@@ -531,6 +638,27 @@ void InverseDCTBlock(const int16_t* c, int lastIndex, const QuantTable& q, int16
   } else {
     form.full(c, q, out, stride);
   }
+}
+
+BlockTransformer::BlockTransformer(const QuantTable& q, uint32_t stride)
+    : fQuant(q), fStride(stride), fPair(CurrentIDCT().pair) {}
+
+void BlockTransformer::Add(const int16_t* coefficients, int lastIndex, int16_t* out) {
+  if (lastIndex <= 10 || !fPair) {
+    InverseDCTBlock(coefficients, lastIndex, fQuant, out, fStride);
+  } else if (fPending) {
+    fPair(fPending, coefficients, fQuant, fPendingOut, out, fStride);
+    fPending = nullptr;
+  } else {
+    fPending = coefficients;
+    fPendingOut = out;
+  }
+}
+
+void BlockTransformer::Flush() {
+  if (!fPending) return;
+  InverseDCTBlock(fPending, 64, fQuant, fPendingOut, fStride);
+  fPending = nullptr;
 }
 
 }  // namespace DexJPEG::Impl

@@ -42,4 +42,29 @@ void SetDecoderForm(DecoderForm form);
 void InverseDCTBlock(const int16_t* coefficients, int lastIndex, const QuantTable& q, int16_t* out,
                      uint32_t stride);
 
+// Transforms the blocks handed to it (as InverseDCTBlock), all of one table
+// and into rows `stride` samples apart; where the form has one, two complete
+// transforms run at once. A block may be written only by a later Add or by
+// Flush (or the destructor): the caller flushes before it reads the samples.
+class BlockTransformer {
+ public:
+  using Pair = void (*)(const int16_t* a, const int16_t* b, const QuantTable& q, int16_t* outA, int16_t* outB,
+                        uint32_t stride);
+
+  BlockTransformer(const QuantTable& q, uint32_t stride);
+  BlockTransformer(const BlockTransformer&) = delete;
+  BlockTransformer& operator=(const BlockTransformer&) = delete;
+  ~BlockTransformer() { Flush(); }
+
+  void Add(const int16_t* coefficients, int lastIndex, int16_t* out);
+  void Flush();
+
+ private:
+  const QuantTable& fQuant;
+  uint32_t fStride;
+  Pair fPair;
+  const int16_t* fPending = nullptr;
+  int16_t* fPendingOut = nullptr;
+};
+
 }  // namespace DexJPEG::Impl

@@ -264,16 +264,17 @@ uint8_t JPEGDecoder::RunWorkItem(void* task) {
       const StreamBuffers& b = d.fStreamBuffers[c];
       const QuantTable& q = d.fQuantTables[fc.tq];
       const uint32_t hv = uint32_t(fc.h) * fc.v;
+      BlockTransformer transform(q, b.planeStride);
       for (uint32_t m = 0; m < mcus; ++m) {
         for (uint32_t r = 0; r < fc.v; ++r) {
           for (uint32_t col = 0; col < fc.h; ++col) {
             const uint32_t index = m * hv + r * fc.h + col;
             int16_t* out = item.fIDCTOut[c] + uint64_t(r) * 8 * b.planeStride + (m * fc.h + col) * 8;
-            InverseDCTBlock(item.fCoefficients[c] + uint64_t(index) * 64, item.fLastIndex[c][index], q, out,
-                            b.planeStride);
+            transform.Add(item.fCoefficients[c] + uint64_t(index) * 64, item.fLastIndex[c][index], out);
           }
         }
       }
+      transform.Flush();
       planes[c] = item.fIDCTOut[c];
       strides[c] = b.planeStride;
       hf[c] = uint8_t(d.fMaxH / fc.h);
@@ -448,10 +449,10 @@ bool JPEGDecoder::OutputBuffered(int32_t flags) {
       const QuantTable& q = fQuantTables[fc.tq];
       int16_t* plane = bandPlanes[c].data();
       if (!reduced) {
+        BlockTransformer transform(q, strides[c]);
         for (uint32_t r = 0; r < fc.v; ++r) {
           for (uint32_t bx = 0; bx < s.blocksAcross; ++bx) {
-            InverseDCTBlock(s.Block(bx, my * fc.v + r), 64, q, plane + uint64_t(r) * 8 * strides[c] + bx * 8,
-                            strides[c]);
+            transform.Add(s.Block(bx, my * fc.v + r), 64, plane + uint64_t(r) * 8 * strides[c] + bx * 8);
           }
         }
       } else {
