@@ -9,7 +9,7 @@
 #     [TEST_DEPS ...])                # extra link dependencies of the tests
 #
 # Makes the static library NAME, whose public include root is the source
-# root (so headers are included as "framework/runtime/CString.h"), and, when
+# root (so headers are included as "framework/text/CString.h"), and, when
 # tests are on and there are test sources, the executable NAME_tests linked
 # with GoogleTest and registered with CTest. Tests run with their working
 # folder set to the component's folder.

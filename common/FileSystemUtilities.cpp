@@ -126,6 +126,44 @@ OSErr MayReplaceExisting(const ZFileSpec& source, const ZFileSpec& target, Kelvr
   return 0;
 }
 
+// Where an item goes: the source item, the target's folder and the name
+// it takes there (empty: it keeps its own).
+struct Placement {
+  FSRef item;
+  FSRef folder;
+  std::string newName;
+};
+
+OSErr PlaceFor(const ZFileSpec& source, const ZFileSpec& target, Placement& out) {
+  if (OSErr err = static_cast<OSErr>(target.AsParentFSRef(out.folder)))
+    return err;
+  if (OSErr err = static_cast<OSErr>(source.AsFSRef(out.item)))
+    return err;
+  const std::string sourceName = UnicodeName(source.GetBaseName(true, false));
+  const std::string targetName = UnicodeName(target.GetBaseName(true, false));
+  out.newName = sourceName == targetName ? std::string() : targetName;
+  return 0;
+}
+
+// The start that copy and move share: the target is resolved, then under
+// kCopyKeepBoth given a name nothing uses; otherwise an existing target is
+// checked against the rule (MayReplaceExisting), and replace is set when it
+// is to be replaced, with existing naming it.
+OSErr SettleTarget(const ZFileSpec& source, ZFileSpec& target, KelvraCommon::CopyFileExistsEnum rule,
+                   KelvraCommon::FileAgeComparisonEnum* age, bool* targetWasLocked, bool& replace,
+                   FSRef& existing) {
+  replace = false;
+  target.Resolve();
+  if (rule == KelvraCommon::kCopyKeepBoth)
+    return KelvraCommon::FileSystemUtilities::MakeZFileSpecUnique(target) ? OSErr(0) : kIoErr;
+  if (!target.Exists())
+    return 0;
+  if (OSErr err = MayReplaceExisting(source, target, rule, age, targetWasLocked, existing))
+    return err;
+  replace = true;
+  return 0;
+}
+
 } // namespace
 
 OSErr CheckWriteLock(const FSRef* item) {
@@ -461,28 +499,16 @@ OSErr FileSystemUtilities::CopyFile(const ZFileSpec& source, ZFileSpec& target, 
                                     CopyProgressCookie* cookie, FileAgeComparisonEnum* age,
                                     bool* targetWasLocked) {
   try {
-    target.Resolve();
     bool replace = false;
-    if (rule == kCopyKeepBoth) {
-      if (!MakeZFileSpecUnique(target))
-        return kIoErr;
-    } else if (target.Exists()) {
-      FSRef existing;
-      if (OSErr err = MayReplaceExisting(source, target, rule, age, targetWasLocked, existing))
-        return err;
-      replace = true;
-    }
-    FSRef folder, item;
-    if (OSErr err = static_cast<OSErr>(target.AsParentFSRef(folder)))
+    FSRef existing;
+    if (OSErr err = SettleTarget(source, target, rule, age, targetWasLocked, replace, existing))
       return err;
-    if (OSErr err = static_cast<OSErr>(source.AsFSRef(item)))
+    Placement place;
+    if (OSErr err = PlaceFor(source, target, place))
       return err;
-    const std::string sourceName = UnicodeName(source.GetBaseName(true, false));
-    const std::string targetName = UnicodeName(target.GetBaseName(true, false));
-    const std::string newName = sourceName == targetName ? std::string() : targetName;
     FSRef copied;
     if (cookie == nullptr) {
-      OSErr err = pfs::CopyObject(item, folder, newName, replace, nullptr, &copied);
+      OSErr err = pfs::CopyObject(place.item, place.folder, place.newName, replace, nullptr, &copied);
       if (err == 0)
         target = ZFileSpec(copied);
       return err;
@@ -491,7 +517,7 @@ OSErr FileSystemUtilities::CopyFile(const ZFileSpec& source, ZFileSpec& target, 
     control.progress = cookie->progress;
     control.data = cookie->clientData;
     control.cancel = &cookie->cancelRequested;
-    const OSErr err = pfs::CopyObject(item, folder, newName, replace, &control, &copied);
+    const OSErr err = pfs::CopyObject(place.item, place.folder, place.newName, replace, &control, &copied);
     __atomic_store_n(&cookie->done, true, __ATOMIC_RELEASE);
     return err;
   } catch (...) {
@@ -502,55 +528,41 @@ OSErr FileSystemUtilities::CopyFile(const ZFileSpec& source, ZFileSpec& target, 
 }
 
 OSErr FileSystemUtilities::MoveFile(const ZFileSpec& source, ZFileSpec& target) {
-  FSRef folder, item;
-  if (OSErr err = static_cast<OSErr>(target.AsParentFSRef(folder)))
+  Placement place;
+  if (OSErr err = PlaceFor(source, target, place))
     return err;
-  if (OSErr err = static_cast<OSErr>(source.AsFSRef(item)))
-    return err;
-  const std::string sourceName = UnicodeName(source.GetBaseName(true, false));
-  const std::string targetName = UnicodeName(target.GetBaseName(true, false));
-  return pfs::MoveObject(item, folder, sourceName == targetName ? std::string() : targetName, false, nullptr);
+  return pfs::MoveObject(place.item, place.folder, place.newName, false, nullptr);
 }
 
 OSErr FileSystemUtilities::MoveFile(const ZFileSpec& source, ZFileSpec& target, CopyFileExistsEnum rule,
                                     FileAgeComparisonEnum* age, bool* targetWasLocked) {
   try {
-    target.Resolve();
-    if (rule == kCopyKeepBoth) {
-      if (target.Exists() && !MakeZFileSpecUnique(target))
-        return kIoErr;
-      return MoveFile(source, target);
-    }
     bool replace = false;
-    if (target.Exists()) {
-      FSRef existing;
-      if (OSErr err = MayReplaceExisting(source, target, rule, age, targetWasLocked, existing))
-        return err;
+    FSRef existing;
+    if (OSErr err = SettleTarget(source, target, rule, age, targetWasLocked, replace, existing))
+      return err;
+    if (rule == kCopyKeepBoth)
+      return MoveFile(source, target);
+    if (replace) {
       bool allowed = false;
       if (OSErr err = WriteAllowed(existing, allowed))
         return err;
       if (!allowed)
         return kFLckdErr;
       target.ForceSplit();
-      replace = true;
     }
-    FSRef item, folder;
-    if (OSErr err = static_cast<OSErr>(source.AsFSRef(item)))
+    Placement place;
+    if (OSErr err = PlaceFor(source, target, place))
       return err;
-    if (OSErr err = static_cast<OSErr>(target.AsParentFSRef(folder)))
-      return err;
-    const bool sourceLocked = Locked(item);
+    const bool sourceLocked = Locked(place.item);
     if (sourceLocked) {
-      if (OSErr err = pfs::SetLocked(item, false))
+      if (OSErr err = pfs::SetLocked(place.item, false))
         return err;
     }
-    const std::string sourceName = UnicodeName(source.GetBaseName(true, false));
-    const std::string targetName = UnicodeName(target.GetBaseName(true, false));
     FSRef moved;
-    const OSErr err = pfs::MoveObject(item, folder, sourceName == targetName ? std::string() : targetName,
-                                      replace, &moved);
+    const OSErr err = pfs::MoveObject(place.item, place.folder, place.newName, replace, &moved);
     if (sourceLocked)
-      pfs::SetLocked(err == 0 ? moved : item, true);
+      pfs::SetLocked(err == 0 ? moved : place.item, true);
     return err;
   } catch (...) {
     return kIoErr;

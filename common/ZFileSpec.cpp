@@ -89,36 +89,13 @@ ZFileSpec::ZFileSpec(const CString& path) : fName(path), fFromPath(true), fCache
   }
 }
 
-ZFileSpec::ZFileSpec(const ZFileSpec& other)
-    : fName(other.fName), fRef(other.fRef), fFromPath(other.fFromPath), fHasRef(other.fHasRef),
-      fIsVolume(other.fIsVolume), fIsDirectory(other.fIsDirectory), fIsPackage(other.fIsPackage),
-      fAliasKind(other.fAliasKind), fIsDesktopFolder(other.fIsDesktopFolder),
-      fIsApplication(other.fIsApplication), fLocationType(other.fLocationType), fCached(other.fCached),
-      fCachedBaseName(other.fCachedBaseName), fCachedFullPath(other.fCachedFullPath) {}
+// A copy is the same item with the same names, so every cache, the
+// extension's included, stays valid in it.
+ZFileSpec::ZFileSpec(const ZFileSpec& other) = default;
 
 ZFileSpec::~ZFileSpec() = default;
 
-ZFileSpec& ZFileSpec::operator=(const ZFileSpec& other) {
-  if (this == &other)
-    return *this;
-  fName = other.fName;
-  fRef = other.fRef;
-  fFromPath = other.fFromPath;
-  fHasRef = other.fHasRef;
-  fIsVolume = other.fIsVolume;
-  fIsDirectory = other.fIsDirectory;
-  fIsPackage = other.fIsPackage;
-  fAliasKind = other.fAliasKind;
-  fIsDesktopFolder = other.fIsDesktopFolder;
-  fIsApplication = other.fIsApplication;
-  fLocationType = other.fLocationType;
-  fCached = other.fCached;
-  fCachedBaseName = other.fCachedBaseName;
-  fCachedFullPath = other.fCachedFullPath;
-  fCachedExtension.Clear();
-  fExtensionCached = false;
-  return *this;
-}
+ZFileSpec& ZFileSpec::operator=(const ZFileSpec& other) = default;
 
 void ZFileSpec::ResetHints() {
   fIsVolume = fIsDirectory = fIsPackage = fIsDesktopFolder = fIsApplication = kUndetermined;
@@ -158,22 +135,29 @@ int ZFileSpec::Resolve() {
   CString path(fName);
   if (path.Count() > 1 && IsSeparator(path.Last().Character()))
     path.TruncateToLength(path.Count() - 1);
+  // One walk back from the end: O(length).
   const unsigned long separator = path.GetProperPathSplitter();
-  long split = -1;
-  for (long i = static_cast<long>(path.Count()) - 1; i >= 0; --i) {
-    if (path.CharacterAt(static_cast<unsigned long>(i)) != separator)
+  bool found = false;
+  Tarvo::CStrPos at = path.End();
+  while (at.NotBegin()) {
+    at.Decrement();
+    if (at.Character() != separator)
       continue;
-    if (i > 0 && path.CharacterAt(static_cast<unsigned long>(i - 1)) == separator) {
-      --i;
+    Tarvo::CStrPos before(at);
+    before.Decrement();
+    if (at.NotBegin() && before.Character() == separator) {
+      at = before;
       continue;
     }
-    split = i;
+    found = true;
     break;
   }
-  if (split < 0)
+  if (!found)
     return kDirNFErr;
-  CString folderPath(path, 0, static_cast<unsigned long>(split) + 1);
-  CString leaf(path, static_cast<unsigned long>(split) + 1, path.Count());
+  Tarvo::CStrPos afterSplit(at);
+  afterSplit.Increment();
+  CString folderPath(path, path.First(), afterSplit);
+  CString leaf(path, afterSplit, path.End());
   if (folderPath.IsEmpty())
     folderPath = "/";
   if (leaf.IsEmpty() || folderPath.Equals(leaf))
@@ -211,17 +195,16 @@ void ZFileSpec::SetName(const CString& name) {
     fName = name;
     fFromPath = true;
     ResetHints();
+    ClearCache();
     fCachedBaseName = name;
-    fCachedFullPath.Clear();
     Resolve();
   } else {
     *this = GetParentContainerSpec();
     fName = name;
     fFromPath = true;
+    ClearCache();
     fCachedBaseName = name;
-    fCachedFullPath.Clear();
   }
-  fExtensionCached = false;
 }
 
 // References --------------------------------------------------------------------
@@ -414,6 +397,8 @@ CString ZFileSpec::GetURL() const {
 void ZFileSpec::ClearCache() const {
   fCachedBaseName.Clear();
   fCachedFullPath.Clear();
+  fCachedExtension.Clear();
+  fExtensionCached = false;
 }
 
 // Comparison --------------------------------------------------------------------------
@@ -679,10 +664,8 @@ int ZFileSpec::ResolveAlias(bool* wasAliased, bool* isFolder, EAliasUIFlag flag)
   if (err == 0 && copy.fHasRef) {
     if (aliased) {
       BecomeReference(copy.fRef);
-      if (fCached) {
-        fCachedFullPath.Clear();
-        fCachedBaseName.Clear();
-      }
+      // Another item now: no name cached for the link may stay.
+      ClearCache();
       fIsDirectory = folder ? kYes : kNo;
       if (isFolder)
         *isFolder = folder;

@@ -152,6 +152,7 @@ public:
   /// "file://" and the percent-escaped path; empty on failure.
   Tarvo::CString GetURL() const;
   void MakeCached() const { fCached = true; }
+  /// Forgets every cached name: full path, base name and extension.
   void ClearCache() const;
 
   // Queries (each settles its hint on first use) ----------------------------------

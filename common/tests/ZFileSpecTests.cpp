@@ -116,16 +116,37 @@ TEST_F(ZFileSpecTest, LetterCaseMattersWhereTheVolumeKeepsIt) {
   EXPECT_TRUE(ZFileSpec() == ZFileSpec());
 }
 
-TEST_F(ZFileSpecTest, CopiesStartWithoutACachedExtension) {
+TEST_F(ZFileSpecTest, CopiesKeepTheCachedNamesAndAnotherItemForgetsThem) {
   Write("a.txt", "1");
+  Write("photo.jpg", "1");
+  ASSERT_EQ(::symlink(Path("photo.jpg").c_str(), Path("link.txt").c_str()), 0);
   ZFileSpec a(S(Path("a.txt")));
+  a.MakeCached();
   EXPECT_EQ(B(a.GetExtension()), "txt");
   ZFileSpec copy(a);
   ZFileSpec assigned;
   assigned = a;
   a.SetName(S("b.jpg"));
-  EXPECT_EQ(B(copy.GetExtension()), "txt");
   EXPECT_EQ(B(a.GetExtension()), "jpg");
+  EXPECT_EQ(B(a.GetBaseName(false, false)), "b");
+  EXPECT_EQ(B(copy.GetExtension()), "txt");
+  EXPECT_EQ(B(assigned.GetBaseName(true, false)), "a.txt");
+
+  // A resolved link is its target, names and all.
+  ZFileSpec link(S(Path("link.txt")));
+  plat::fs::Ref root, ref;
+  ASSERT_EQ(plat::fs::MakeRef(fRoot.c_str(), root, nullptr), 0);
+  ASSERT_EQ(plat::fs::MakeChildRef(root, "link.txt", ref), 0);
+  ZFileSpec alias(ref);
+  alias.MakeCached();
+  EXPECT_EQ(B(alias.GetExtension()), "txt");
+  EXPECT_EQ(B(alias.GetBaseName(true, false)), "link.txt");
+  bool was = false;
+  ASSERT_EQ(alias.ResolveAlias(&was, nullptr, ZFileSpec::kAliasNoUI), 0);
+  EXPECT_TRUE(was);
+  EXPECT_EQ(B(alias.GetExtension()), "jpg");
+  EXPECT_EQ(B(alias.GetBaseName(true, false)), "photo.jpg");
+  (void)link;
 }
 
 TEST_F(ZFileSpecTest, LinksAreAliasesAndResolveToTheirTargets) {

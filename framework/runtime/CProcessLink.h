@@ -1,10 +1,9 @@
 //===- framework/runtime/CProcessLink.h - What the runtime asks of the process
 //
-// STAND-IN until the process object and its event loop exist: the three
-// things messengers and executables need of the running process. The
-// process object derives from CProcessLink (one per program, registered
-// while it exists) and answers them; tests install a small loop of their
-// own the same way.
+// The three things messengers and executables need of the running process,
+// kept apart from CProcess so that they need not include it. CProcess
+// derives from CProcessLink (one per program, registered while it exists)
+// and answers them; tests install a small loop of their own the same way.
 //
 //   ProcessMessenger  the process as a messenger: the bullseye of last
 //                     resort and where a retiring focus goes

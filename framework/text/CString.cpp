@@ -54,6 +54,9 @@ bool SameASCII(const unsigned char* a, const unsigned char* b, unsigned long n, 
   return true;
 }
 
+// Held for the whole of every Compare: the collators of plat::text are
+// shared by the whole process (one per option set) and are used by one
+// comparison at a time. It guards nothing of the strings themselves.
 CMutex& CompareLock() {
   static CMutex lock;
   return lock;
@@ -91,6 +94,9 @@ void CString::FreeRecord(CStrData* data) {
 void CString::Release(CStrData* data) {
   if (data == nullptr)
     return;
+  // A shared record never rests at a count of 0 (the release that brings it
+  // there frees it), so a record at 0 has no other owner to race with: it
+  // is freed at once rather than counted down to -1 and lost.
   if (__atomic_load_n(&data->refs, __ATOMIC_ACQUIRE) == 0 ||
       plat::sys::AtomicAdd32Barrier(-1, &data->refs) == 0)
     FreeRecord(data);

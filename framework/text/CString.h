@@ -10,6 +10,15 @@
 // UTF8.h); continuation bytes are not checked when stepping. A last
 // sequence cut short counts as one character and decodes as U+FFFD.
 //
+// Cost. Copies and assignments share the record: O(1). Count, Bytes and
+// the positions First, End and Last are O(1). Anything that finds a
+// character by its index walks the UTF-8 bytes, so it costs O(index) (or
+// the distance from a position it starts at): CharacterAt, CStrPos(s, i),
+// MoveTo and the constructors and Assign forms that take an index. A loop
+// over characters therefore steps a CStrPos instead of calling CharacterAt.
+// The first write to a shared record copies it: O(length). Edits move the
+// bytes after the edit; searches for a string are O(length x its length).
+//
 // CStrPos is a position in a string: byte offset and character index
 // together. It points at the CString object it walks (not owned) and stays
 // valid across an edit only when the edit went through the operation that
@@ -50,9 +59,9 @@ struct CStrData {
 class CStrPos {
 public:
   CStrPos() = default;
-  /// Begin of s, then moved to character index.
+  /// Begin of s, then moved to character index. O(index).
   CStrPos(const CString& s, unsigned long index);
-  /// A copy moved by delta characters.
+  /// A copy moved by delta characters. O(|delta|).
   CStrPos(const CStrPos& p, long delta);
   CStrPos(const CStrPos&) = default;
   CStrPos& operator=(const CStrPos&) = default;
@@ -63,7 +72,8 @@ public:
   unsigned long Index() const { return fIndex; }
 
   // Moving
-  /// Walks to the character index; at or past the count: End.
+  /// Walks to the character index, from here or from the start, whichever
+  /// is nearer; at or past the count: End. O(distance walked).
   void MoveTo(unsigned long index);
   void Offset(long delta) { MoveTo(static_cast<unsigned long>(static_cast<long>(fIndex) + delta)); }
   /// One character forward or back, with no bound check on the index.
@@ -142,7 +152,7 @@ public:
   /// The characters from `from` up to, not including, `to`; empty unless
   /// from is strictly before to.
   CString(const CString& s, const CStrPos& from, const CStrPos& to);
-  /// count characters from character index.
+  /// count characters from character index. O(index + count).
   CString(const CString& s, unsigned long index, unsigned long count);
   ~CString();
 
@@ -281,17 +291,19 @@ public:
   const unsigned char* UTF8Bytes() const { return fData ? fData->bytes : nullptr; }
   bool IsEmpty() const { return Count() == 0; }
   bool NotEmpty() const { return Count() != 0; }
+  /// The code point at character index. O(index): walks from the start.
   unsigned long CharacterAt(unsigned long index) const;
+  /// O(length).
   uint32_t HashCode32() const;
   /// Every UTF-16 unit is U+0020 (true for the empty string).
   bool IsAllWhiteSpace() const;
-  /// "/" when the text starts with or contains "/", else ":".
+  /// "/" when the text starts with or contains "/", else ":". O(length).
   unsigned long GetProperPathSplitter() const;
 
   // Positions ---------------------------------------------------------------
   CStrPos First() const { return CStrPos(this, 0, 0); }
   CStrPos End() const { return CStrPos(this, Bytes(), Count()); }
-  /// The last character; only for a non-empty string.
+  /// The last character; only for a non-empty string. O(1).
   CStrPos Last() const;
 
   // Comparison ----------------------------------------------------------------
@@ -299,7 +311,8 @@ public:
   bool NotEquals(const CString& other) const { return !Equals(other); }
   /// Compare with case and diacritics significant, without locale, is -1.
   bool LessThan(const CString& other) const;
-  /// Unicode collation: -1, 0 or +1.
+  /// Unicode collation: -1, 0 or +1. O(length) under the process-wide
+  /// comparison lock.
   int Compare(const CString& other, bool caseSensitive, bool diacriticSensitive,
               bool useLocale) const;
   bool StartsWith(const CString& other, bool caseSensitive) const;

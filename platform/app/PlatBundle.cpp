@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "platform/fs/PlatFS.h"
+#include "platform/fs/PlatFSInternal.h"
 
 namespace plat::app {
 
@@ -20,20 +21,16 @@ constexpr int16_t kBdNamErr = -37;
 constexpr int16_t kParamErr = -50;
 constexpr uint32_t kPreferencesFolderType = 0x70726566; // 'pref'
 
+using fs::internal::JoinPath;
+using fs::internal::LeafOf;
+
+// Unlike ParentPath, a bare name (a program started from its own folder)
+// lies in ".".
 std::string Dirname(const std::string& path) {
   const std::size_t slash = path.find_last_of('/');
   if (slash == std::string::npos)
     return ".";
   return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-std::string Leaf(const std::string& path) {
-  const std::size_t slash = path.find_last_of('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-std::string Join(const std::string& folder, const std::string& leaf) {
-  return folder == "/" ? "/" + leaf : folder + "/" + leaf;
 }
 
 
@@ -43,10 +40,10 @@ BundleLayout LayoutForExecutable(const std::string& executablePath) {
   BundleLayout layout;
   layout.executableFile = executablePath;
   layout.executable = Dirname(executablePath);
-  layout.prefix = Leaf(layout.executable) == "bin" ? Dirname(layout.executable) : layout.executable;
-  layout.resources = Join(Join(layout.prefix, "share"), "kelvra");
-  layout.frameworks = Join(Join(layout.prefix, "lib"), "kelvra");
-  layout.plugins = Join(layout.frameworks, "plugins");
+  layout.prefix = LeafOf(layout.executable) == "bin" ? Dirname(layout.executable) : layout.executable;
+  layout.resources = JoinPath(JoinPath(layout.prefix, "share"), "kelvra");
+  layout.frameworks = JoinPath(JoinPath(layout.prefix, "lib"), "kelvra");
+  layout.plugins = JoinPath(layout.frameworks, "plugins");
   return layout;
 }
 

@@ -9,8 +9,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/fs/PlatFSInternal.h"
+
 namespace plat::app {
 namespace {
+
+using fs::internal::LeafOf;
 
 bool EndsWith(const std::string& s, const char* tail) {
   const std::size_t n = std::strlen(tail);
@@ -31,11 +35,6 @@ bool StartsAsProgram(const std::string& path) {
   ssize_t n = ::read(fd, head, sizeof head);
   ::close(fd);
   return (n == 4 && std::memcmp(head, "\x7f" "ELF", 4) == 0) || (n >= 2 && head[0] == '#' && head[1] == '!');
-}
-
-std::string LeafOf(const std::string& path) {
-  std::size_t slash = path.rfind('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 } // namespace

@@ -14,31 +14,16 @@
 #include <unistd.h>
 #include <vector>
 
+#include "platform/fs/PlatFSInternal.h"
 #include "platform/fs/PlatItems.h"
 
 namespace plat::fs {
 namespace {
 
-constexpr const char* kFinderInfoAttr = "user.com.apple.FinderInfo";
-constexpr const char* kResourceForkAttr = "user.com.apple.ResourceFork";
-constexpr uint64_t kMaxResourceFork = 16u * 1024 * 1024;
+using namespace internal;
+
 constexpr std::size_t kChunk = 4u * 1024 * 1024;
 
-std::string ParentOf(const std::string& path) {
-  std::size_t slash = path.rfind('/');
-  return slash == std::string::npos || slash == 0 ? std::string("/") : path.substr(0, slash);
-}
-
-std::string LeafOf(const std::string& path) {
-  std::size_t slash = path.rfind('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-std::string Join(const std::string& folder, const std::string& leaf) {
-  return folder == "/" ? "/" + leaf : folder + "/" + leaf;
-}
-
-std::string Companion(const std::string& path) { return Join(ParentOf(path), "._" + LeafOf(path)); }
 
 double Now() {
   timespec t{};
@@ -54,7 +39,7 @@ std::string TempPath(const std::string& folder, const std::string& leaf, const c
   char suffix[64];
   std::snprintf(suffix, sizeof suffix, ".%s-%d-%u-%lx", tag, int(::getpid()), counter.fetch_add(1),
                 static_cast<unsigned long>(Now() * 1e6) & 0xFFFFFF);
-  return Join(folder, "." + stem + suffix);
+  return JoinPath(folder, "." + stem + suffix);
 }
 
 // rename that never replaces; file systems without the kernel's flag get
@@ -73,10 +58,10 @@ int16_t RenameNoReplace(const std::string& from, const std::string& to) {
 }
 
 void MoveCompanion(const std::string& from, const std::string& to) {
-  const std::string a = Companion(from);
+  const std::string a = AppleDoublePath(from);
   struct stat st;
   if (::lstat(a.c_str(), &st) == 0 && S_ISREG(st.st_mode))
-    ::rename(a.c_str(), Companion(to).c_str());
+    ::rename(a.c_str(), AppleDoublePath(to).c_str());
 }
 
 // Deleting ------------------------------------------------------------------------
@@ -123,7 +108,7 @@ int16_t DeleteAt(int dirfd, const char* name) {
 }
 
 int16_t DeletePath(const std::string& path) {
-  int parent = ::open(ParentOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  int parent = ::open(ParentPath(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (parent < 0)
     return ErrnoToResult(errno);
   int16_t result = DeleteAt(parent, LeafOf(path).c_str());
@@ -144,7 +129,7 @@ int16_t PlaceOver(const std::string& temp, const std::string& target) {
       return ErrnoToResult(errno);
     return kNoErr;
   }
-  const std::string aside = TempPath(ParentOf(target), LeafOf(target), "old");
+  const std::string aside = TempPath(ParentPath(target), LeafOf(target), "old");
   if (int16_t err = RenameNoReplace(target, aside))
     return err;
   if (int16_t err = RenameNoReplace(temp, target)) {
@@ -192,7 +177,7 @@ uint64_t TreeBytes(const std::string& path) {
     return 0;
   while (dirent* e = ::readdir(dir)) {
     if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0)
-      sum += TreeBytes(Join(path, e->d_name));
+      sum += TreeBytes(JoinPath(path, e->d_name));
   }
   ::closedir(dir);
   return sum;
@@ -343,7 +328,7 @@ int16_t CopyTree(const std::string& from, const std::string& to, CopyState& stat
     }
     ::closedir(dir);
     for (const std::string& name : names) {
-      if (int16_t err = CopyTree(Join(from, name), Join(to, name), state))
+      if (int16_t err = CopyTree(JoinPath(from, name), JoinPath(to, name), state))
         return err;
     }
     CopyPlainAttributes(from, to);
@@ -395,15 +380,7 @@ bool IsInside(const std::string& path, const std::string& folder) {
 }
 
 int16_t RefAt(const std::string& path, Ref* out) {
-  if (!out)
-    return kNoErr;
-  struct stat st;
-  if (::lstat(path.c_str(), &st) != 0)
-    return ErrnoToResult(errno);
-  out->path = path;
-  out->device = st.st_dev;
-  out->inode = st.st_ino;
-  return kNoErr;
+  return out ? RefAtPath(path, *out) : int16_t(kNoErr);
 }
 
 } // namespace
@@ -419,7 +396,7 @@ int16_t CopyObject(const Ref& source, const Ref& destFolder, const std::string& 
     return kBdNamErr;
   if (IsInside(destFolder.path, source.path))
     return kParamErr;
-  const std::string target = Join(destFolder.path, leaf);
+  const std::string target = JoinPath(destFolder.path, leaf);
   struct stat st;
   const bool exists = ::lstat(target.c_str(), &st) == 0;
   if (exists && !replace)
@@ -434,7 +411,7 @@ int16_t CopyObject(const Ref& source, const Ref& destFolder, const std::string& 
     result = replace ? PlaceOver(temp, target) : RenameNoReplace(temp, target);
   if (result != kNoErr) {
     DeletePath(temp);
-    ::unlink(Companion(temp).c_str());
+    ::unlink(AppleDoublePath(temp).c_str());
     return result;
   }
   MoveCompanion(temp, target);
@@ -460,7 +437,7 @@ int16_t MoveObject(const Ref& source, const Ref& destFolder, const std::string& 
     return kBdNamErr;
   if (IsInside(destFolder.path, source.path))
     return kParamErr;
-  const std::string target = Join(destFolder.path, leaf);
+  const std::string target = JoinPath(destFolder.path, leaf);
   if (target == source.path)
     return RefAt(target, out);
   struct stat st;
@@ -499,7 +476,7 @@ int16_t DeleteTree(const Ref& ref) {
     return kFBsyErr;
   int16_t result = DeletePath(ref.path);
   if (result == kNoErr)
-    ::unlink(Companion(ref.path).c_str());
+    ::unlink(AppleDoublePath(ref.path).c_str());
   return result;
 }
 

@@ -613,6 +613,27 @@ int16_t Resolve(Fork& f, uint16_t mode, int64_t offset, uint64_t& position) {
   return kNoErr;
 }
 
+// A fork found by its number and locked for as long as the caller holds
+// this.
+struct HeldFork {
+  std::shared_ptr<Fork> fork;
+  std::unique_lock<std::mutex> lock;
+};
+
+// The common start of the calls that move through a fork: find it (-38
+// when the number is not open), lock it, refuse a write to a fork opened
+// for reading (-61) and resolve mode and offset to a position.
+int16_t HoldFork(int16_t number, bool forWriting, uint16_t mode, int64_t offset, HeldFork& held,
+                 uint64_t& position) {
+  held.fork = ForkTable::Get().Find(number);
+  if (!held.fork)
+    return kFnOpnErr;
+  held.lock = std::unique_lock<std::mutex>(held.fork->lock);
+  if (forWriting && !held.fork->writable)
+    return kWrPermErr;
+  return Resolve(*held.fork, mode, offset, position);
+}
+
 int16_t FlushResource(Fork& f, const std::string& bytes) {
   if (CheckRef(f.ref) != kNoErr)
     return kFnfErr;
@@ -709,25 +730,32 @@ int16_t MakeChildRef(const Ref& parent, const std::string& name, Ref& out) {
     return kErrFSNameTooLong;
   if (int16_t err = CheckRef(parent))
     return err;
-  const std::string path = JoinPath(parent.path, leaf);
+  return RefAtPath(JoinPath(parent.path, leaf), out);
+}
+
+int16_t internal::RefAtPath(const std::string& path, Ref& out) {
   struct stat st;
-  if (::lstat(path.c_str(), &st) != 0)
-    return ErrnoToResult(errno);
+  if (int16_t err = LStat(path, st))
+    return err;
   out.path = path;
   out.device = st.st_dev;
   out.inode = st.st_ino;
   return kNoErr;
 }
 
-int16_t CheckRef(const Ref& ref) {
+int16_t internal::StatRef(const Ref& ref, struct stat& st) {
   if (ref.IsNull())
     return kFnfErr;
-  struct stat st;
-  if (::lstat(ref.path.c_str(), &st) != 0)
-    return ErrnoToResult(errno);
+  if (int16_t err = LStat(ref.path, st))
+    return err;
   if (st.st_dev != ref.device || st.st_ino != ref.inode)
     return kFnfErr;
   return kNoErr;
+}
+
+int16_t CheckRef(const Ref& ref) {
+  struct stat st;
+  return StatRef(ref, st);
 }
 
 int16_t CompareRefs(const Ref& a, const Ref& b) {
@@ -764,13 +792,11 @@ uint64_t CurrentDate() {
 
 int16_t GetCatalogInfo(const Ref& ref, uint32_t mask, CatalogInfo* info, std::string* name,
                        Ref* parent) {
-  if (int16_t err = CheckRef(ref))
+  struct stat st;
+  if (int16_t err = StatRef(ref, st))
     return err;
   struct statx stx;
   if (!Stat(ref.path, stx))
-    return ErrnoToResult(errno);
-  struct stat st;
-  if (::lstat(ref.path.c_str(), &st) != 0)
     return ErrnoToResult(errno);
   const bool root = IsVolumeRoot(ref.path, st);
   const bool folder = S_ISDIR(stx.stx_mode);
@@ -785,13 +811,8 @@ int16_t GetCatalogInfo(const Ref& ref, uint32_t mask, CatalogInfo* info, std::st
   if (parent) {
     *parent = Ref();
     if (!root) {
-      struct stat ps;
-      const std::string pp = ParentPath(ref.path);
-      if (::lstat(pp.c_str(), &ps) != 0)
-        return ErrnoToResult(errno);
-      parent->path = pp;
-      parent->device = ps.st_dev;
-      parent->inode = ps.st_ino;
+      if (int16_t err = RefAtPath(ParentPath(ref.path), *parent))
+        return err;
     }
   }
   if (!info)
@@ -921,15 +942,7 @@ int16_t CreateChild(const Ref& parent, const std::string& name, bool folder, Ref
       return ErrnoToResult(errno);
     ::close(fd);
   }
-  if (out) {
-    struct stat st;
-    if (::lstat(path.c_str(), &st) != 0)
-      return ErrnoToResult(errno);
-    out->path = path;
-    out->device = st.st_dev;
-    out->inode = st.st_ino;
-  }
-  return kNoErr;
+  return out ? RefAtPath(path, *out) : int16_t(kNoErr);
 }
 } // namespace
 
@@ -942,11 +955,9 @@ int16_t CreateFile(const Ref& parent, const std::string& name, Ref* out) {
 }
 
 int16_t DeleteObject(const Ref& ref) {
-  if (int16_t err = CheckRef(ref))
-    return err;
   struct stat st;
-  if (::lstat(ref.path.c_str(), &st) != 0)
-    return ErrnoToResult(errno);
+  if (int16_t err = StatRef(ref, st))
+    return err;
   if (IsVolumeRoot(ref.path, st))
     return kFBsyErr;
   if ((S_ISDIR(st.st_mode) ? ::rmdir(ref.path.c_str()) : ::unlink(ref.path.c_str())) != 0)
@@ -1013,15 +1024,13 @@ void internal::SetAppleDoubleOnly(bool on) { gAppleDoubleOnly = on; }
 
 int16_t OpenFork(const Ref& file, bool resource, int8_t permission, int16_t& number) {
   number = -1;
-  if (int16_t err = CheckRef(file))
+  struct stat st;
+  if (int16_t err = StatRef(file, st))
     return err;
   auto fork = std::make_shared<Fork>();
   fork->ref = file;
   fork->resource = resource;
   fork->writable = (permission & 2) != 0;
-  struct stat st;
-  if (::lstat(file.path.c_str(), &st) != 0)
-    return ErrnoToResult(errno);
   if (S_ISDIR(st.st_mode))
     return kNotAFileErr;
   // Locked by its mode even for a caller the kernel would let write.
@@ -1070,15 +1079,11 @@ int16_t GetForkSize(int16_t number, uint64_t& size) {
 }
 
 int16_t SetForkSize(int16_t number, uint16_t mode, int64_t offset) {
-  std::shared_ptr<Fork> fork = ForkTable::Get().Find(number);
-  if (!fork)
-    return kFnOpnErr;
-  std::lock_guard<std::mutex> guard(fork->lock);
-  if (!fork->writable)
-    return kWrPermErr;
+  HeldFork held;
   uint64_t size;
-  if (int16_t err = Resolve(*fork, mode, offset, size))
+  if (int16_t err = HoldFork(number, true, mode, offset, held, size))
     return err;
+  Fork* fork = held.fork.get();
   if (fork->resource) {
     if (size > kMaxResourceFork)
       return kDskFulErr;
@@ -1104,13 +1109,11 @@ int16_t GetForkPosition(int16_t number, uint64_t& position) {
 }
 
 int16_t SetForkPosition(int16_t number, uint16_t mode, int64_t offset) {
-  std::shared_ptr<Fork> fork = ForkTable::Get().Find(number);
-  if (!fork)
-    return kFnOpnErr;
-  std::lock_guard<std::mutex> guard(fork->lock);
+  HeldFork held;
   uint64_t position, size;
-  if (int16_t err = Resolve(*fork, mode, offset, position))
+  if (int16_t err = HoldFork(number, false, mode, offset, held, position))
     return err;
+  Fork* fork = held.fork.get();
   if (int16_t err = ForkSize(*fork, size))
     return err;
   if (position > size)
@@ -1123,13 +1126,11 @@ int16_t ReadFork(int16_t number, uint16_t mode, int64_t offset, uint64_t count, 
                  uint64_t* actual) {
   if (actual)
     *actual = 0;
-  std::shared_ptr<Fork> fork = ForkTable::Get().Find(number);
-  if (!fork)
-    return kFnOpnErr;
-  std::lock_guard<std::mutex> guard(fork->lock);
+  HeldFork held;
   uint64_t position;
-  if (int16_t err = Resolve(*fork, mode, offset, position))
+  if (int16_t err = HoldFork(number, false, mode, offset, held, position))
     return err;
+  Fork* fork = held.fork.get();
   uint64_t done = 0;
   int16_t result = kNoErr;
   if (fork->resource) {
@@ -1167,15 +1168,11 @@ int16_t WriteFork(int16_t number, uint16_t mode, int64_t offset, uint64_t count,
                   const void* buffer, uint64_t* actual) {
   if (actual)
     *actual = 0;
-  std::shared_ptr<Fork> fork = ForkTable::Get().Find(number);
-  if (!fork)
-    return kFnOpnErr;
-  std::lock_guard<std::mutex> guard(fork->lock);
-  if (!fork->writable)
-    return kWrPermErr;
+  HeldFork held;
   uint64_t position;
-  if (int16_t err = Resolve(*fork, mode, offset, position))
+  if (int16_t err = HoldFork(number, true, mode, offset, held, position))
     return err;
+  Fork* fork = held.fork.get();
   if (count == 0) {
     fork->mark = position;
     return kNoErr;

@@ -57,6 +57,10 @@ inline int16_t LStat(const std::string& path, struct stat& st) {
   return ::lstat(path.c_str(), &st) == 0 ? int16_t(kNoErr) : ErrnoToResult(errno);
 }
 
+/// CheckRef and the item's lstat in one: 0 with st filled when ref still
+/// names the object it was made for.
+int16_t StatRef(const Ref& ref, struct stat& st);
+
 /// The reference to what path names now (its leaf not followed).
 int16_t RefAtPath(const std::string& path, Ref& out);
 

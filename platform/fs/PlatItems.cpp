@@ -1,6 +1,8 @@
 //===- platform/fs/PlatItems.cpp - Locks, hidden items, links, name rules -===//
 #include "platform/fs/PlatItems.h"
 
+#include "platform/fs/PlatFSInternal.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <climits>
@@ -14,21 +16,9 @@
 namespace plat::fs {
 namespace {
 
+using namespace internal;
+
 constexpr uint32_t kCaseFoldFlag = 0x40000000; // FS_CASEFOLD_FL
-
-std::string ParentOf(const std::string& path) {
-  std::size_t slash = path.rfind('/');
-  return slash == std::string::npos || slash == 0 ? std::string("/") : path.substr(0, slash);
-}
-
-std::string LeafOf(const std::string& path) {
-  std::size_t slash = path.rfind('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-std::string Join(const std::string& folder, const std::string& leaf) {
-  return folder == "/" ? "/" + leaf : folder + "/" + leaf;
-}
 
 uint16_t FinderFlags(const CatalogInfo& info) {
   return static_cast<uint16_t>((info.finderInfo[8] << 8) | info.finderInfo[9]);
@@ -53,25 +43,20 @@ int16_t SetFinderInvisible(const Ref& ref, bool invisible) {
 
 int16_t GetLocked(const Ref& ref, bool& locked) {
   locked = false;
-  if (int16_t err = CheckRef(ref))
-    return err;
   struct stat st;
-  if (::lstat(ref.path.c_str(), &st) != 0)
-    return ErrnoToResult(errno);
-  locked = !S_ISLNK(st.st_mode) && (st.st_mode & 0222) == 0;
+  if (int16_t err = StatRef(ref, st))
+    return err;
+  locked = IsLockedMode(st.st_mode);
   return kNoErr;
 }
 
 int16_t SetLocked(const Ref& ref, bool locked) {
-  if (int16_t err = CheckRef(ref))
-    return err;
   struct stat st;
-  if (::lstat(ref.path.c_str(), &st) != 0)
-    return ErrnoToResult(errno);
+  if (int16_t err = StatRef(ref, st))
+    return err;
   if (S_ISLNK(st.st_mode))
     return kNoErr;
-  const bool now = (st.st_mode & 0222) == 0;
-  if (now == locked)
+  if (IsLockedMode(st.st_mode) == locked)
     return kNoErr;
   const mode_t mode = locked ? (st.st_mode & 07777 & ~0222) : ((st.st_mode & 07777) | 0200);
   if (::chmod(ref.path.c_str(), mode) != 0)
@@ -80,11 +65,9 @@ int16_t SetLocked(const Ref& ref, bool locked) {
 }
 
 int16_t SetMode(const Ref& ref, uint16_t mode) {
-  if (int16_t err = CheckRef(ref))
-    return err;
   struct stat st;
-  if (::lstat(ref.path.c_str(), &st) != 0)
-    return ErrnoToResult(errno);
+  if (int16_t err = StatRef(ref, st))
+    return err;
   if (S_ISLNK(st.st_mode))
     return kParamErr;
   if (::chmod(ref.path.c_str(), mode & 07777) != 0)
@@ -96,7 +79,7 @@ int16_t SetMode(const Ref& ref, uint16_t mode) {
 
 int16_t ReadHiddenList(const std::string& folderPath, std::vector<std::string>& leaves) {
   std::string bytes;
-  const std::string path = Join(folderPath, ".hidden");
+  const std::string path = JoinPath(folderPath, ".hidden");
   struct stat st;
   if (::lstat(path.c_str(), &st) != 0)
     return errno == ENOENT ? int16_t(kNoErr) : ErrnoToResult(errno);
@@ -127,7 +110,7 @@ int16_t GetHidden(const Ref& ref, bool& hidden) {
     return kNoErr;
   }
   std::vector<std::string> listed;
-  ReadHiddenList(ParentOf(ref.path), listed);
+  ReadHiddenList(ParentPath(ref.path), listed);
   if (std::find(listed.begin(), listed.end(), leaf) != listed.end()) {
     hidden = true;
     return kNoErr;
@@ -141,7 +124,7 @@ int16_t GetHidden(const Ref& ref, bool& hidden) {
 int16_t SetHidden(const Ref& ref, bool hidden) {
   if (int16_t err = CheckRef(ref))
     return err;
-  const std::string folder = ParentOf(ref.path);
+  const std::string folder = ParentPath(ref.path);
   const std::string leaf = LeafOf(ref.path);
   std::vector<std::string> listed;
   if (int16_t err = ReadHiddenList(folder, listed))
@@ -155,7 +138,7 @@ int16_t SetHidden(const Ref& ref, bool hidden) {
   if (drop)
     listed.erase(std::remove(listed.begin(), listed.end(), leaf), listed.end());
   if (add || drop) {
-    const std::string path = Join(folder, ".hidden");
+    const std::string path = JoinPath(folder, ".hidden");
     if (listed.empty()) {
       if (::unlink(path.c_str()) != 0 && errno != ENOENT)
         return ErrnoToResult(errno);
@@ -180,7 +163,7 @@ int16_t SetHidden(const Ref& ref, bool hidden) {
 
 bool IsSymbolicLink(const Ref& ref) {
   struct stat st;
-  return CheckRef(ref) == kNoErr && ::lstat(ref.path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+  return StatRef(ref, st) == kNoErr && S_ISLNK(st.st_mode);
 }
 
 int16_t ResolveLink(const Ref& link, Ref& target, bool* isFolder) {
@@ -198,19 +181,11 @@ int16_t MakeSymbolicLink(const Ref& folder, const std::string& name, const std::
     return kErrFSNameTooLong;
   if (int16_t err = CheckRef(folder))
     return err;
-  const std::string path = Join(folder.path, leaf);
+  const std::string path = JoinPath(folder.path, leaf);
   // symlink never replaces: an existing item answers EEXIST untouched.
   if (::symlink(targetPath.c_str(), path.c_str()) != 0)
     return ErrnoToResult(errno);
-  if (out) {
-    struct stat st;
-    if (::lstat(path.c_str(), &st) != 0)
-      return ErrnoToResult(errno);
-    out->path = path;
-    out->device = st.st_dev;
-    out->inode = st.st_ino;
-  }
-  return kNoErr;
+  return out ? RefAtPath(path, *out) : int16_t(kNoErr);
 }
 
 // Letter case ----------------------------------------------------------------------------

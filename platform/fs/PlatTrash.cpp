@@ -11,16 +11,15 @@
 #include <unistd.h>
 
 #include "platform/fs/PlatCopy.h"
+#include "platform/fs/PlatFSInternal.h"
 #include "platform/fs/PlatItems.h"
 
 namespace plat::fs {
 namespace {
 
-constexpr unsigned kMaxAttempts = 10001;
+using namespace internal;
 
-std::string Join(const std::string& folder, const std::string& leaf) {
-  return folder == "/" ? "/" + leaf : folder + "/" + leaf;
-}
+constexpr unsigned kMaxAttempts = 10001;
 
 std::string DataHome() {
   const char* v = std::getenv("XDG_DATA_HOME");
@@ -97,9 +96,9 @@ bool DefaultNamer(const std::string& name, unsigned attempt, std::string& out, v
 int16_t Reserve(const TrashFolder& trash, const std::string& leaf, const std::string& original,
                 std::string& infoPath) {
   struct stat st;
-  if (::lstat(Join(trash.files, leaf).c_str(), &st) == 0)
+  if (::lstat(JoinPath(trash.files, leaf).c_str(), &st) == 0)
     return kDupFNErr;
-  infoPath = Join(trash.info, leaf + ".trashinfo");
+  infoPath = JoinPath(trash.info, leaf + ".trashinfo");
   int fd = ::open(infoPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
   if (fd < 0)
     return ErrnoToResult(errno);
@@ -157,7 +156,7 @@ int16_t PutInTrash(const Ref& item, const TrashFolder& trash, bool copy, TrashNa
       ::unlink(infoPath.c_str());
       return err;
     }
-    trashedPath = Join(trash.files, leaf);
+    trashedPath = JoinPath(trash.files, leaf);
     return kNoErr;
   }
 }
@@ -173,14 +172,14 @@ bool FindTrashFolder(const std::string& topDir, bool create, TrashFolder& out) {
       return false;
   } else {
     const std::string uid = std::to_string(::geteuid());
-    const std::string shared = Join(topDir, ".Trash");
+    const std::string shared = JoinPath(topDir, ".Trash");
     struct stat st;
     // An administrator's .Trash counts only as a real, sticky folder.
     if (::lstat(shared.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && (st.st_mode & S_ISVTX) &&
-        (IsOwnPrivateFolder(Join(shared, uid)) || (create && MakePrivateFolder(Join(shared, uid))))) {
-      base = Join(shared, uid);
+        (IsOwnPrivateFolder(JoinPath(shared, uid)) || (create && MakePrivateFolder(JoinPath(shared, uid))))) {
+      base = JoinPath(shared, uid);
     } else {
-      base = Join(topDir, ".Trash-" + uid);
+      base = JoinPath(topDir, ".Trash-" + uid);
     }
     out.topDir = topDir;
   }

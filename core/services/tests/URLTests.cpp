@@ -5,20 +5,15 @@
 
 #include <string>
 
+#include "URLTestSupport.h"
+
 using KelvraCore::URL;
 using Tarvo::CString;
 
 namespace {
 
-CString U8(const char* s) {
-  CString c;
-  c.AssignUTF8(reinterpret_cast<const unsigned char*>(s));
-  return c;
-}
-
-std::string S(const CString& c) {
-  return std::string(reinterpret_cast<const char*>(c.UTF8Bytes()), c.Bytes());
-}
+using urltest::S;
+using urltest::U8;
 
 struct ParseCase {
   const char* text;
