@@ -1,0 +1,64 @@
+#!/usr/bin/env bash
+# Checks the include rules that keep the layers apart, which the build
+# itself does not enforce (every component sees the whole source root):
+#   - outside platform/ and fetchora/, no header includes Qt, ICU, Expat or
+#     MariaDB headers (they stay behind plat and private implementations).
+#     A component's private header, named *Internal.h, may include them as
+#     long as only files in its own folder (and below) include it;
+#   - nothing in framework/ includes common/ or core/.
+# Usage: tools/check-layering.sh [SOURCE_ROOT]
+# Prints each offending line and fails when there is one.
+set -euo pipefail
+root=${1:-$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)}
+cd "$root"
+
+# Source files of the tree, without build folders.
+sources() {
+  find . \( -path ./build -o -path './build-*' -o -path ./.git \) -prune -o \
+    -type f \( "$@" \) -print | sed 's|^\./||' | sort
+}
+
+status=0
+
+# Qt (<QString>, <QtCore/...>), ICU (<unicode/...>), Expat, MariaDB client
+# and embedded server headers.
+heavy='^[[:space:]]*#[[:space:]]*include[[:space:]]*[<"](Q[A-Za-z0-9_]*(/[^>"]*)?|Qt[A-Za-z]+/[^>"]*|unicode/[^>"]*|expat(_external)?\.h|mysql\.h|mysql/[^>"]*|mariadb/[^>"]*|mysqld_error\.h|errmsg\.h|ma_[^>"]*\.h)[>"]'
+all=$(sources -name '*.h' -o -name '*.hpp' -o -name '*.hh' -o -name '*.cpp' -o -name '*.cc' -o -name '*.c')
+while IFS= read -r file; do
+  case $file in platform/* | fetchora/*) continue ;; esac
+  hits=$(grep -nE "$heavy" "$file") || continue
+  case $file in
+  *Internal.h)
+    # Private: every file that includes it must live under its folder.
+    folder=${file%/*}
+    outside=$(printf '%s\n' "$all" |
+      xargs -d '\n' grep -lE "^[[:space:]]*#[[:space:]]*include[[:space:]]*\"$file\"" 2>/dev/null |
+      grep -v "^$folder/" || true)
+    [ -z "$outside" ] && continue
+    while IFS= read -r user; do
+      echo "layering: $user includes $file, a private header that includes a Qt, ICU, Expat or MariaDB header"
+    done <<<"$outside"
+    status=1
+    continue
+    ;;
+  esac
+  while IFS= read -r hit; do
+    echo "layering: $file:$hit: a header outside platform/ and fetchora/ includes a Qt, ICU, Expat or MariaDB header"
+  done <<<"$hits"
+  status=1
+done < <(sources -name '*.h' -o -name '*.hpp' -o -name '*.hh')
+
+upward='^[[:space:]]*#[[:space:]]*include[[:space:]]*"(common|core)/'
+while IFS= read -r file; do
+  if hits=$(grep -nE "$upward" "$file"); then
+    while IFS= read -r hit; do
+      echo "layering: $file:$hit: framework/ includes common/ or core/"
+    done <<<"$hits"
+    status=1
+  fi
+done < <(sources -path './framework/*' \( -name '*.h' -o -name '*.hpp' -o -name '*.cpp' -o -name '*.cc' \))
+
+if [ $status -eq 0 ]; then
+  echo "layering: ok"
+fi
+exit $status
