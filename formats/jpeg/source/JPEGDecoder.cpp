@@ -156,7 +156,10 @@ DexJPEGResult JPEGDecoder::ParseMarkers(int32_t flags) {
     result = fStatus;
   }
   if (fStoresMade && !storesBefore) {
-    for (CoefficientStore& s : fStores) s.coefficients.Reset();
+    for (CoefficientStore& s : fStores) {
+      s.coefficients.Reset();
+      s.nonZero.Reset();
+    }
     fStoresMade = false;
   }
   // A failure recorded on the way (a bad table or frame header) is the

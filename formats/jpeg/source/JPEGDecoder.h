@@ -124,8 +124,13 @@ struct StreamBuffers {
 // progressive roads). Blocks lie in rows over the component's block grid
 // padded to whole MCUs: `blocksAcross` per row, `blocksDown` rows. A reduced
 // decode keeps only each block's DC coefficient (`blockSize` 1, else 64).
+//
+// Progressive full-size decodes also keep, per block, which coefficients are
+// non-zero (bit k: zig-zag position k), so that refinement scans go straight
+// to them.
 struct CoefficientStore {
   ScratchArray<int16_t> coefficients;
+  ScratchArray<uint64_t> nonZero;
   uint32_t blocksAcross = 0;
   uint32_t blocksDown = 0;
   uint32_t blockSize = 64;
@@ -133,6 +138,7 @@ struct CoefficientStore {
   int16_t* Block(uint32_t bx, uint32_t by) const {
     return coefficients.data() + (uint64_t(by) * blocksAcross + bx) * blockSize;
   }
+  uint64_t* NonZero(uint32_t bx, uint32_t by) const { return nonZero.data() + uint64_t(by) * blocksAcross + bx; }
 };
 
 // Largest total of the whole-image stores of one decode. A frame that would

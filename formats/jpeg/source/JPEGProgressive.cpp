@@ -37,8 +37,10 @@ class ProgressiveScan {
   // Block decoders.
   bool DCFirst(int16_t* block, ScanComponent& component);
   void DCRefine(int16_t* block) { block[0] = int16_t(block[0] + (int32_t(GetBit()) << fScan.al)); }
-  uint32_t ACFirst(int16_t* block, uint32_t eobRun, const HuffmanTable& table);
-  uint32_t ACRefine(int16_t* block, uint32_t eobRun, const HuffmanTable& table);
+  // `nonZero` holds the block's non-zero positions (zig-zag bits) and gets
+  // those the scan adds.
+  uint32_t ACFirst(int16_t* block, uint64_t& nonZero, uint32_t eobRun, const HuffmanTable& table);
+  uint32_t ACRefine(int16_t* block, uint64_t& nonZero, uint32_t eobRun, const HuffmanTable& table);
 
   // Bit reading.
   void Sync();
@@ -197,10 +199,15 @@ bool ProgressiveScan::DCFirst(int16_t* block, ScanComponent& component) {
 
 // First pass over a spectral band: answers the end-of-band run that remains
 // after this block.
-uint32_t ProgressiveScan::ACFirst(int16_t* block, uint32_t eobRun, const HuffmanTable& table) {
+uint32_t ProgressiveScan::ACFirst(int16_t* block, uint64_t& nonZero, uint32_t eobRun, const HuffmanTable& table) {
   if (eobRun > 0) return eobRun - 1;
   const int se = fScan.se;
   const int32_t scale = 1 << fScan.al;
+  auto put = [&](int k, int32_t value) {
+    const int16_t v = int16_t(value * scale);
+    block[kZigZag[k]] = v;
+    nonZero |= uint64_t(v != 0) << k;
+  };
   int k = fScan.ss;
   while (k <= se) {
     if (fCount < 32) Fill();
@@ -209,7 +216,7 @@ uint32_t ProgressiveScan::ACFirst(int16_t* block, uint32_t eobRun, const Huffman
       Skip(e.length);
       k += e.symbol;
       if (k > se) return 0;
-      block[kZigZag[k]] = int16_t(e.value * scale);
+      put(k, e.value);
       ++k;
       continue;
     }
@@ -222,53 +229,74 @@ uint32_t ProgressiveScan::ACFirst(int16_t* block, uint32_t eobRun, const Huffman
     }
     k += run;
     if (k > se) return 0;
-    if (size != 0) block[kZigZag[k]] = int16_t(Extend(int32_t(Get(size)), size) * scale);
+    if (size != 0) put(k, Extend(int32_t(Get(size)), size));
     ++k;
   }
   return 0;
 }
 
+namespace {
+
+// Zig-zag positions from..to-1 (0 <= from <= to <= 64) as bits.
+inline uint64_t Positions(int from, int to) {
+  const uint64_t below = to >= 64 ? ~uint64_t(0) : (uint64_t(1) << to) - 1;
+  return below & ~((uint64_t(1) << from) - 1);
+}
+
+}  // namespace
+
 // Refinement of a spectral band: one correction bit for every coefficient
-// already non-zero, and new coefficients of +-1 at this bit.
-uint32_t ProgressiveScan::ACRefine(int16_t* block, uint32_t eobRun, const HuffmanTable& table) {
+// already non-zero, and new coefficients of +-1 at this bit. The non-zero
+// positions come from the block's bits, not from walking its coefficients.
+uint32_t ProgressiveScan::ACRefine(int16_t* block, uint64_t& nonZero, uint32_t eobRun, const HuffmanTable& table) {
   const int se = fScan.se;
   const int p1 = 1 << fScan.al;
-  auto correct = [&](int16_t& c) {
-    if (GetBit()) c = int16_t(c + (c >= 0 ? p1 : -p1));
+  // Corrects the non-zero coefficients at positions from..to-1, in order.
+  auto correct = [&](int from, int to) {
+    for (uint64_t m = nonZero & Positions(from, to); m != 0; m &= m - 1) {
+      int16_t& c = block[kZigZag[__builtin_ctzll(m)]];
+      if (GetBit()) c = int16_t(c + (c >= 0 ? p1 : -p1));
+    }
   };
   int k = fScan.ss;
   if (eobRun == 0) {
     for (; k <= se; ++k) {
-      int symbol = Symbol(table);
-      if (symbol < 0) symbol = 0;
-      int run = symbol >> 4;
-      const int size = symbol & 0x0F;
+      int run;
       int value = 0;
-      if (size != 0) {
-        value = GetBit() ? p1 : -p1;
-      } else if (run != 15) {
-        eobRun = (1u << run) + Get(run);
-        break;
+      if (fCount < 32) Fill();
+      const LookaheadEntry e = table.lookahead[LookaheadIndex(fBits)];
+      if (IsCombined(e) && (e.value == 1 || e.value == -1)) {
+        // The code and its one sign bit.
+        Skip(e.length);
+        run = e.symbol;
+        value = e.value > 0 ? p1 : -p1;
+      } else {
+        int symbol = Symbol(table);
+        if (symbol < 0) symbol = 0;
+        run = symbol >> 4;
+        const int size = symbol & 0x0F;
+        if (size != 0) {
+          value = GetBit() ? p1 : -p1;
+        } else if (run != 15) {
+          eobRun = (1u << run) + Get(run);
+          break;
+        }
       }
       // Pass `run` zero coefficients, correcting the non-zero ones on the
       // way; the new value goes to the zero after them.
-      do {
-        int16_t& c = block[kZigZag[k]];
-        if (c != 0) {
-          correct(c);
-        } else if (--run < 0) {
-          break;
-        }
-        ++k;
-      } while (k <= se);
-      if (value != 0 && k <= se) block[kZigZag[k]] = int16_t(value);
+      uint64_t zeros = ~nonZero & Positions(k, se + 1);
+      for (int i = 0; i < run && zeros != 0; ++i) zeros &= zeros - 1;
+      const int at = zeros != 0 ? __builtin_ctzll(zeros) : se + 1;
+      correct(k, at);
+      k = at;
+      if (value != 0 && k <= se) {
+        block[kZigZag[k]] = int16_t(value);
+        nonZero |= uint64_t(1) << k;
+      }
     }
   }
   if (eobRun > 0) {
-    for (; k <= se; ++k) {
-      int16_t& c = block[kZigZag[k]];
-      if (c != 0) correct(c);
-    }
+    if (k <= se) correct(k, se + 1);
     --eobRun;
   }
   return eobRun;
@@ -356,9 +384,10 @@ void ProgressiveScan::ACScan() {
   const uint32_t down = ((uint32_t(fD.fHeight) * fc.v + fD.fMaxV - 1) / fD.fMaxV + 7) / 8;
   for (uint32_t by = 0; by < down; ++by) {
     int16_t* block = store.Block(0, by);
-    for (uint32_t bx = 0; bx < across; ++bx, block += 64) {
+    uint64_t* nonZero = store.NonZero(0, by);
+    for (uint32_t bx = 0; bx < across; ++bx, block += 64, ++nonZero) {
       if (!fSkipping) {
-        fEOBRun = kRefine ? ACRefine(block, fEOBRun, table) : ACFirst(block, fEOBRun, table);
+        fEOBRun = kRefine ? ACRefine(block, *nonZero, fEOBRun, table) : ACFirst(block, *nonZero, fEOBRun, table);
       }
       if (!EndOfUnit()) return;
     }
@@ -396,6 +425,20 @@ bool JPEGDecoder::ValidProgressiveScan(const ScanHeader& scan) const {
 
 void JPEGDecoder::DecodeProgressiveScan(int32_t flags) {
   fScanHeaderRead = false;
+  // Stores made for a sequential frame that a progressive one followed have
+  // no non-zero bits yet: they are worked out from the coefficients.
+  for (int c = 0; c < fComponentCount; ++c) {
+    CoefficientStore& s = fStores[c];
+    if (s.blockSize != 64 || !s.nonZero.empty()) continue;
+    const uint64_t blocks = uint64_t(s.blocksAcross) * s.blocksDown;
+    s.nonZero.Allocate(blocks);
+    for (uint64_t b = 0; b < blocks; ++b) {
+      const int16_t* block = s.coefficients.data() + b * 64;
+      uint64_t bits = 0;
+      for (int k = 0; k < 64; ++k) bits |= uint64_t(block[kZigZag[k]] != 0) << k;
+      s.nonZero[b] = bits;
+    }
+  }
   ProgressiveScan scan(*this);
   scan.Run(flags & kDecodeReduced);
 }

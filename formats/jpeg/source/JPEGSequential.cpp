@@ -325,9 +325,11 @@ void JPEGDecoder::AllocateStores(int32_t flags) {
   const uint32_t mcusY = (uint32_t(fHeight) + 8u * fMaxV - 1) / (8u * fMaxV);
   // One pixel per block needs only the DC coefficients.
   const uint32_t blockSize = (flags & kDecodeReduced) ? 1 : 64;
+  const bool masks = fProgressive && blockSize == 64;
+  const uint64_t bytesPerBlock = blockSize * sizeof(int16_t) + (masks ? sizeof(uint64_t) : 0);
   uint64_t total = 0;
   for (int c = 0; c < fComponentCount; ++c) {
-    total += uint64_t(mcusX) * fComponents[c].h * mcusY * fComponents[c].v * blockSize * sizeof(int16_t);
+    total += uint64_t(mcusX) * fComponents[c].h * mcusY * fComponents[c].v * bytesPerBlock;
   }
   if (total > kMaxStoreBytes) throw std::bad_alloc();
   for (int c = 0; c < fComponentCount; ++c) {
@@ -336,6 +338,7 @@ void JPEGDecoder::AllocateStores(int32_t flags) {
     s.blocksDown = mcusY * fComponents[c].v;
     s.blockSize = blockSize;
     s.coefficients.Allocate(uint64_t(s.blocksAcross) * s.blocksDown * blockSize, true);
+    if (masks) s.nonZero.Allocate(uint64_t(s.blocksAcross) * s.blocksDown, true);
   }
   fStoresMade = true;
 }
