@@ -63,6 +63,66 @@ struct Avx2 {
 #include "formats/kernels/memory/MemoryVector.inc"
 #include "formats/kernels/resample/ResampleVector.inc"
 
+// Horizontal resampling with 2 taps, eight outputs at a time: the pairs of
+// four outputs lie within 16 bytes of the first one's start, so two 16-byte
+// windows and one byte shuffle give all eight pairs. The shuffles and the
+// weight pairs are worked out once per block of outputs, kept on the stack,
+// and used for every row; groups that do not fit are done one by one.
+void Avx2ResampleH2(const uint8_t* src, uint8_t* dst, int32_t rows, int32_t columns, const int32_t* starts,
+                    const uint8_t* phases, int32_t srcRowBytes, int32_t dstRowBytes, const int16_t* weights) {
+  constexpr int kBlock = 256, kGroups = kBlock / 8;
+  alignas(32) uint8_t masks[kGroups][32];
+  alignas(32) uint32_t pairs[kBlock];
+  bool fits[kGroups];
+  int32_t maxStart = starts[0];
+  for (int32_t j = 1; j < columns; ++j) maxStart = starts[j] > maxStart ? starts[j] : maxStart;
+  const __m256i round = _mm256_set1_epi32(8192);
+  for (int32_t c0 = 0; c0 < columns; c0 += kBlock) {
+    const int32_t n = columns - c0 < kBlock ? columns - c0 : kBlock;
+    for (int32_t j = 0; j < n; ++j) {
+      const int16_t* w = weights + phases[c0 + j] * 2;
+      pairs[j] = uint16_t(w[0]) | uint32_t(uint16_t(w[1])) << 16;
+    }
+    for (int g = 0; g < n / 8; ++g) {
+      const int32_t* st = starts + c0 + 8 * g;
+      bool ok = int64_t(st[0]) + 14 <= maxStart && int64_t(st[4]) + 14 <= maxStart;
+      for (int lane = 0; lane < 2 && ok; ++lane)
+        for (int q = 0; q < 4; ++q) {
+          const int64_t off = int64_t(st[4 * lane + q]) - st[4 * lane];
+          if (off < 0 || off > 14) {
+            ok = false;
+            break;
+          }
+          uint8_t* m = masks[g] + 16 * lane + 4 * q;
+          m[0] = static_cast<uint8_t>(off), m[1] = 0x80, m[2] = static_cast<uint8_t>(off + 1), m[3] = 0x80;
+        }
+      fits[g] = ok;
+    }
+    for (int32_t r = 0; r < rows; ++r) {
+      const uint8_t* s = src + ptrdiff_t(r) * srcRowBytes;
+      uint8_t* d = dst + ptrdiff_t(r) * dstRowBytes + c0;
+      const int32_t* st = starts + c0;
+      int32_t j = 0;
+      for (int g = 0; g < n / 8; ++g, j += 8) {
+        if (!fits[g]) {
+          for (int q = 0; q < 8; ++q) d[j + q] = Resampled8(WeightedSum8(s + st[j + q], 1, weights + phases[c0 + j + q] * 2, 2));
+          continue;
+        }
+        const __m128i lo = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + st[j]));
+        const __m128i hi = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + st[j + 4]));
+        const __m256i window = _mm256_inserti128_si256(_mm256_castsi128_si256(lo), hi, 1);
+        const __m256i x = _mm256_shuffle_epi8(window, _mm256_load_si256(reinterpret_cast<const __m256i*>(masks[g])));
+        const __m256i w = _mm256_load_si256(reinterpret_cast<const __m256i*>(pairs + j));
+        const __m256i v = _mm256_srai_epi32(_mm256_add_epi32(_mm256_madd_epi16(x, w), round), 14);
+        const __m256i words = _mm256_permute4x64_epi64(_mm256_packs_epi32(v, v), 0x08);
+        const __m256i bytes = _mm256_packus_epi16(words, words);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(d + j), _mm256_castsi256_si128(bytes));
+      }
+      for (; j < n; ++j) d[j] = Resampled8(WeightedSum8(s + st[j], 1, weights + phases[c0 + j] * 2, 2));
+    }
+  }
+}
+
 // Horizontal resampling, eight outputs at a time: each tap pair of the eight
 // outputs is gathered as 32-bit words, its weight pairs likewise.
 void Avx2ResampleH(const void* src, void* dst, int32_t rows, int32_t columns, const int32_t* starts,
@@ -70,6 +130,9 @@ void Avx2ResampleH(const void* src, void* dst, int32_t rows, int32_t columns, co
                    const int16_t* weights) {
   if (rows < 1 || columns < 1) return;
   if (taps < 2) return RefBNResampleH(src, dst, rows, columns, starts, phases, srcRowBytes, dstRowBytes, taps, weights);
+  if (taps == 2)
+    return Avx2ResampleH2(static_cast<const uint8_t*>(src), static_cast<uint8_t*>(dst), rows, columns, starts, phases,
+                          srcRowBytes, dstRowBytes, weights);
   const int32_t first = 1 - taps / 2;
   const int32_t safe = SafeOutputs(starts, columns, taps % 2 ? 3 : 2);
   const __m256i lowByte = _mm256_set1_epi32(0xFF), thirdByte = _mm256_set1_epi32(0xFF0000);

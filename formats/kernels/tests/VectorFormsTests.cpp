@@ -209,6 +209,13 @@ TEST(KernelsVectorFormsTest, WeightedResampling) {
                                f.resampleH(p, p + hsrc, kRows, w, hStarts.data(), phases.data(), hrb, w + 1,
                                            static_cast<int16_t>(taps), weights.data());
                              });
+      // Evenly spaced starts, as a resize makes them.
+      for (int j = 0; j < w; ++j) hStarts[j] = before + j * (last - after - before) / w;
+      Compare<ResampleForms>(forms, kResamplePlain, hsrc + hdst, "resampleH even " + at,
+                             [&](const ResampleForms& f, uint8_t* p) {
+                               f.resampleH(p, p + hsrc, kRows, w, hStarts.data(), phases.data(), hrb, w + 1,
+                                           static_cast<int16_t>(taps), weights.data());
+                             });
       // Unsorted starts too.
       std::shuffle(hStarts.begin(), hStarts.end(), Rng());
       Compare<ResampleForms>(forms, kResamplePlain, hsrc + hdst, "resampleH unsorted " + at,
