@@ -1,0 +1,124 @@
+//===- core/cachedb/CoreServicesStandIn.cpp - Core services the store uses -===//
+//
+// STAND-IN until the core services land; see the header.
+//
+//===----------------------------------------------------------------------===//
+
+#include "core/cachedb/CoreServicesStandIn.h"
+
+#include <atomic>
+#include <cstdlib>
+#include <exception>
+#include <mutex>
+
+#include "core/cachedb/SqlStore.h"
+#include "core/cachedb/StoreFolders.h"
+#include "framework/runtime/KelvraLog.h"
+
+namespace KelvraCore {
+
+using Tarvo::CString;
+
+namespace {
+
+std::mutex gCoreMutex;
+SqlStore* gStore = nullptr;
+bool gStoreFailed = false;
+std::atomic<ImageStore*> gImageStore{nullptr};
+std::atomic<AppMessageCallback> gCallback{nullptr};
+std::mutex gSettingsMutex;
+CString* gCustomLocation = new CString;
+std::atomic<bool> gPersistFullsize{false};
+
+} // namespace
+
+SqlStore* GetSqlStore(bool create) {
+  SqlStore* store = nullptr;
+  {
+    std::lock_guard<std::mutex> guard(gCoreMutex);
+    if (gStoreFailed)
+      return nullptr;
+    if (!gStore && create) {
+      SqlStore* made = new SqlStore;
+      try {
+        made->Open();
+        made->BeginThreadUse();
+        gStore = made;
+        return gStore;
+      } catch (...) {
+        KelvraCommon::LogString("Database initialization failed");
+        delete made;
+        gStoreFailed = true;
+        return nullptr;
+      }
+    }
+    store = gStore;
+  }
+  if (store)
+    store->BeginThreadUse();
+  return store;
+}
+
+void CleanupThreadResources() {
+  SqlStore* store;
+  {
+    std::lock_guard<std::mutex> guard(gCoreMutex);
+    store = gStore;
+  }
+  if (store)
+    store->EndThreadUse();
+}
+
+void ShutdownSqlStore() {
+  SqlStore* store;
+  {
+    std::lock_guard<std::mutex> guard(gCoreMutex);
+    store = gStore;
+    gStore = nullptr;
+  }
+  if (store) {
+    store->Close();
+    delete store;
+  }
+}
+
+ImageStore* GetImageStore() { return gImageStore.load(); }
+void SetImageStore(ImageStore* store) { gImageStore.store(store); }
+
+AppMessageCallback GetAppMessageCallback() { return gCallback.load(); }
+void SetAppMessageCallback(AppMessageCallback callback) { gCallback.store(callback); }
+
+CString GetDefaultCacheFolder(bool& created) {
+  created = false;
+  std::string base;
+  const char* cache = std::getenv("XDG_CACHE_HOME");
+  if (cache && cache[0] == '/') {
+    base = cache;
+  } else {
+    const char* home = std::getenv("HOME");
+    if (!home || home[0] != '/')
+      return CString();
+    base = StoreFolders::JoinPath(home, ".cache");
+  }
+  std::string folder = StoreFolders::JoinPath(StoreFolders::JoinPath(base, "kelvra"), "Cache");
+  if (!StoreFolders::MakeFolders(folder, &created)) {
+    KelvraCommon::LogString("Cannot create/find the cache folder %s", folder.c_str());
+    return CString();
+  }
+  return CString::FromUTF8(folder);
+}
+
+CString GetCustomCacheLocation() {
+  std::lock_guard<std::mutex> guard(gSettingsMutex);
+  return *gCustomLocation;
+}
+
+void SetCustomCacheLocation(const CString& path) {
+  std::lock_guard<std::mutex> guard(gSettingsMutex);
+  *gCustomLocation = path;
+}
+
+bool ShouldPersistFullsize() { return gPersistFullsize.load(); }
+void SetPersistFullsize(bool persist) { gPersistFullsize.store(persist); }
+
+} // namespace KelvraCore

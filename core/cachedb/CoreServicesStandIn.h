@@ -1,0 +1,61 @@
+//===- core/cachedb/CoreServicesStandIn.h - Core services the store uses ---===//
+//
+// STAND-IN until the core services land (store accessor and thread
+// clean-up, image store, application message callback, cache folders and
+// the custom location setting) and the node model's full-size preference:
+// each is the least the node store needs, and moves to its owner then.
+//
+// GetDefaultCacheFolder answers $XDG_CACHE_HOME/kelvra/Cache (default
+// ~/.cache/kelvra/Cache), making the missing levels.
+//
+//===----------------------------------------------------------------------===//
+#ifndef CORE_CACHEDB_CORESERVICESSTANDIN_H
+#define CORE_CACHEDB_CORESERVICESSTANDIN_H
+
+#include <boost/shared_ptr.hpp>
+
+#include "framework/text/CString.h"
+
+namespace KelvraCore {
+
+class MessageData;
+class SqlStore;
+
+/// The one node store: with create set and none yet, made, opened and
+/// begun for the calling thread; every store handed out is begun for the
+/// calling thread. After a failed creation none for the rest of the run.
+SqlStore* GetSqlStore(bool create);
+/// Ends the calling worker thread's use of the store.
+void CleanupThreadResources();
+/// Core shutdown: closes and deletes the store.
+void ShutdownSqlStore();
+
+/// The cache of thumbnail, preview and full-size image files.
+class ImageStore {
+public:
+  virtual ~ImageStore() = default;
+  /// Deletes every cached image.
+  virtual void Purge() = 0;
+};
+/// None until one is set.
+ImageStore* GetImageStore();
+void SetImageStore(ImageStore* store);
+
+/// Posts a core event of that kind to the application's main thread.
+using AppMessageCallback = void (*)(int kind, const boost::shared_ptr<MessageData>& message);
+AppMessageCallback GetAppMessageCallback();
+void SetAppMessageCallback(AppMessageCallback callback);
+
+/// The default cache folder's full path, its missing levels made (created
+/// then set). Empty when a level cannot be made.
+Tarvo::CString GetDefaultCacheFolder(bool& created);
+Tarvo::CString GetCustomCacheLocation();
+void SetCustomCacheLocation(const Tarvo::CString& path);
+
+/// Whether full-size images are kept in the cache.
+bool ShouldPersistFullsize();
+void SetPersistFullsize(bool persist);
+
+} // namespace KelvraCore
+
+#endif

@@ -1,0 +1,163 @@
+//===- core/cachedb/EmbeddedServer.cpp - The process's embedded SQL server ===//
+
+#include "core/cachedb/EmbeddedServer.h"
+
+#include <atomic>
+#include <cstdlib>
+#include <mutex>
+#include <vector>
+
+#include <mysql.h>
+
+#include "framework/runtime/KelvraLog.h"
+
+namespace KelvraCore {
+
+namespace {
+
+enum class ServerState { kNeverStarted, kRunning, kFailed, kEnded };
+
+// Never destroyed: the exit handler and late threads may still use it.
+struct ServerGlobals {
+  std::mutex lock;
+  ServerState state = ServerState::kNeverStarted;
+  std::string dataFolder;
+  std::string dataArgument;
+  std::vector<EmbeddedServer::ShutdownHook*> hooks;
+  std::atomic<int> threadsInUse{0};
+  std::atomic<bool> running{false};
+};
+
+ServerGlobals& Globals() {
+  static ServerGlobals* globals = new ServerGlobals;
+  return *globals;
+}
+
+thread_local bool tThreadInUse = false;
+
+void EndAtExit() { EmbeddedServer::End(); }
+
+} // namespace
+
+EmbeddedServer::StartResult EmbeddedServer::Start(const std::string& dataFolder) {
+  ServerGlobals& g = Globals();
+  std::lock_guard<std::mutex> guard(g.lock);
+  switch (g.state) {
+  case ServerState::kRunning:
+    if (g.dataFolder == dataFolder)
+      return StartResult::kRunning;
+    KelvraCommon::LogString("The database server already runs on %s and cannot move to %s before a restart",
+                            g.dataFolder.c_str(), dataFolder.c_str());
+    return StartResult::kUnavailable;
+  case ServerState::kFailed:
+  case ServerState::kEnded:
+    KelvraCommon::LogString("The database server cannot start again in this run");
+    return StartResult::kUnavailable;
+  case ServerState::kNeverStarted:
+    break;
+  }
+
+  // "--no-defaults" must come right after the program name; without it the
+  // server reads the machine's and the user's option files.
+  g.dataArgument = "--datadir=" + dataFolder;
+  static const char* groups[] = {"test_libmysqld_SERVER", "embedded", "server", nullptr};
+  const char* args[] = {
+      "kelvra",
+      "--no-defaults",
+      g.dataArgument.c_str(),
+      "--skip-grant-tables",
+      "--skip-innodb",
+      "--default-storage-engine=MyISAM",
+      "--character-set-server=utf8mb4",
+      "--collation-server=utf8mb4_general_ci",
+      "--use-stat-tables=NEVER",
+      // Tables found damaged when opened are repaired before use.
+      "--myisam-recover-options=FORCE",
+  };
+  int count = static_cast<int>(sizeof(args) / sizeof(args[0]));
+  if (mysql_library_init(count, const_cast<char**>(args), const_cast<char**>(groups)) != 0) {
+    g.state = ServerState::kFailed;
+    KelvraCommon::LogString("mysql_library_init failed");
+    return StartResult::kFailed;
+  }
+  g.state = ServerState::kRunning;
+  g.dataFolder = dataFolder;
+  g.running.store(true);
+  std::atexit(EndAtExit);
+  KelvraCommon::LogString("mysql_server_init succeeded");
+  return StartResult::kRunning;
+}
+
+bool EmbeddedServer::IsRunning() {
+  ServerGlobals& g = Globals();
+  std::lock_guard<std::mutex> guard(g.lock);
+  return g.state == ServerState::kRunning;
+}
+
+std::string EmbeddedServer::GetDataFolder() {
+  ServerGlobals& g = Globals();
+  std::lock_guard<std::mutex> guard(g.lock);
+  return g.state == ServerState::kRunning ? g.dataFolder : std::string();
+}
+
+void EmbeddedServer::BeginThreadUse() {
+  // Before the server runs there is no client state to start.
+  if (tThreadInUse || !Globals().running.load())
+    return;
+  mysql_thread_init();
+  tThreadInUse = true;
+  Globals().threadsInUse.fetch_add(1);
+}
+
+void EmbeddedServer::EndThreadUse() {
+  if (!tThreadInUse)
+    return;
+  mysql_thread_end();
+  tThreadInUse = false;
+  Globals().threadsInUse.fetch_sub(1);
+}
+
+bool EmbeddedServer::IsThreadInUse() { return tThreadInUse; }
+
+int EmbeddedServer::CountThreadsInUse() { return Globals().threadsInUse.load(); }
+
+void EmbeddedServer::AddShutdownHook(ShutdownHook* hook) {
+  ServerGlobals& g = Globals();
+  std::lock_guard<std::mutex> guard(g.lock);
+  g.hooks.push_back(hook);
+}
+
+void EmbeddedServer::RemoveShutdownHook(ShutdownHook* hook) {
+  ServerGlobals& g = Globals();
+  std::lock_guard<std::mutex> guard(g.lock);
+  for (auto it = g.hooks.begin(); it != g.hooks.end(); ++it) {
+    if (*it == hook) {
+      g.hooks.erase(it);
+      return;
+    }
+  }
+}
+
+void EmbeddedServer::End() {
+  ServerGlobals& g = Globals();
+  std::vector<ShutdownHook*> hooks;
+  {
+    std::lock_guard<std::mutex> guard(g.lock);
+    if (g.state != ServerState::kRunning)
+      return;
+    hooks.swap(g.hooks);
+  }
+  // Hooks take their own locks; they run without ours.
+  for (ShutdownHook* hook : hooks)
+    hook->CloseForShutdown();
+  EndThreadUse();
+  int left = g.threadsInUse.load();
+  if (left > 0)
+    KelvraCommon::LogString("%d threads did not end their database use; ending the server waits for them", left);
+  std::lock_guard<std::mutex> guard(g.lock);
+  g.state = ServerState::kEnded;
+  g.running.store(false);
+  mysql_library_end();
+}
+
+} // namespace KelvraCore

@@ -1,0 +1,98 @@
+//===- core/cachedb/PersistentStore.h - The node cache's store interface ---===//
+//
+// The persistent side of the node cache: cache elements load and write
+// their records through it, the cache optimiser counts and optimises, the
+// cache relay clears it. SqlStore is its one implementation.
+//
+// Every operation takes an extension name, directly or as the record's
+// GetExtensionName: "fileSystem" exactly selects the file-system tables,
+// any other name the tables of the other extensions. A thread calls
+// BeginThreadUse before its first operation and EndThreadUse before it
+// ends. Failures throw a silent Tarvo::CError with the server's text.
+//
+//===----------------------------------------------------------------------===//
+#ifndef CORE_CACHEDB_PERSISTENTSTORE_H
+#define CORE_CACHEDB_PERSISTENTSTORE_H
+
+#include <cstdint>
+
+#include <boost/shared_ptr.hpp>
+
+#include "core/cachedb/ResultSets.h"
+#include "framework/text/CString.h"
+#include "platform/xmp/XMPTypes.h"
+
+namespace KelvraCore {
+
+class Metadata;
+class PersistentRecord;
+
+using QueryResultSetRef = boost::shared_ptr<QueryResultSet>;
+using BasicResultSetRef = boost::shared_ptr<BasicResultSet>;
+
+class PersistentStore {
+public:
+  // In slot order; the search, metadata, move and delete operations join
+  // with their code.
+  virtual ~PersistentStore() = default;
+  virtual void Open() = 0;
+  virtual void Close() = 0;
+  virtual void EndThreadUse() = 0;
+  virtual void BeginThreadUse() = 0;
+
+  // Reads
+  /// By id when id is not 0, else by path; a set without rows when none.
+  virtual BasicResultSetRef LoadRecord(const Tarvo::CString& extension, uint32_t id,
+                                       const Tarvo::CString& path) = 0;
+  /// Records whose parent is parentPath (no preview or full-size cookie).
+  virtual BasicResultSetRef LoadChildren(const Tarvo::CString& extension, const Tarvo::CString& parentPath) = 0;
+  /// Files (files true) or containers, least recently written first.
+  virtual QueryResultSetRef GetRecordsByAge(const Tarvo::CString& extension, bool files) = 0;
+  virtual uint32_t CountRecords(const Tarvo::CString& extension, bool foldersOnly) = 0;
+  /// File system only: child folders of parentPath; 0 otherwise.
+  virtual int32_t CountChildFolders(const Tarvo::CString& extension, const Tarvo::CString& parentPath) = 0;
+  /// File system only: every folder record below folder; none otherwise.
+  virtual QueryResultSetRef GetSubfoldersRecursive(const Tarvo::CString& extension,
+                                                   const Tarvo::CString& folder) = 0;
+  /// File system only: folders with a cached thumbnail below folder, by
+  /// path (columns id to displayPath); none otherwise.
+  virtual BasicResultSetRef GetCachedFoldersUnder(const Tarvo::CString& extension,
+                                                  const Tarvo::CString& folder) = 0;
+  /// File system only: children that can give a preview and have a cached
+  /// thumbnail (columns id, path, name); none otherwise.
+  virtual BasicResultSetRef GetChildrenWithThumbnails(const PersistentRecord& element,
+                                                      const Tarvo::CString& parentPath) = 0;
+  /// The record's stored packet; none when it has none.
+  virtual boost::shared_ptr<Metadata> LoadXMP(const Tarvo::CString& extension, uint32_t id) = 0;
+
+  // Writes
+  /// False when a record with the path existed (it is left as it was);
+  /// id receives the new record's id, or the existing one's.
+  virtual bool InsertRecord(const PersistentRecord& element, uint32_t& id) = 0;
+  virtual bool CopyRecordData(const PersistentRecord& element, uint32_t destinationId,
+                              const XMP_DateTime& created) = 0;
+  virtual bool UpdateRecord(const PersistentRecord& element) = 0;
+  virtual bool UpdateImmediate(const PersistentRecord& element) = 0;
+  virtual bool UpdateRecordPath(const PersistentRecord& element) = 0;
+  virtual bool UpdateItemContent(const PersistentRecord& element) = 0;
+  virtual bool UpdateThumbnail(const PersistentRecord& element) = 0;
+  virtual bool UpdatePreview(const PersistentRecord& element) = 0;
+  virtual bool UpdateFullsize(const PersistentRecord& element) = 0;
+  virtual bool UpdateQuickMetadata(const PersistentRecord& element) = 0;
+  virtual bool UpdateCookies(const PersistentRecord& element) = 0;
+
+  // Upkeep
+  /// Empties the record, link, metadata and swatch tables; false (and a
+  /// log line) when one could not be emptied. Never throws.
+  virtual bool Clear() = 0;
+  /// Kinds 1 (records) and 3 (metadata rows of the file system).
+  virtual void OptimizeTable(const Tarvo::CString& extension, int tableKind) = 0;
+  /// The cache folder in use.
+  virtual Tarvo::CString GetCacheLocation() = 0;
+  virtual void ThreadInit() = 0;
+  virtual void ThreadEnd() = 0;
+};
+
+} // namespace KelvraCore
+
+#endif

@@ -1,0 +1,304 @@
+//===- core/cachedb/SqlResultSets.cpp - Result sets of the node store ------===//
+
+#include "core/cachedb/SqlResultSets.h"
+
+#include <cstring>
+
+#include "framework/runtime/CError.h"
+
+namespace KelvraCore {
+
+using Tarvo::CString;
+
+namespace {
+constexpr ColumnSpec U32{ColumnKind::kUInt32, 4, 0};
+constexpr ColumnSpec I32{ColumnKind::kInt32, 4, 0};
+constexpr ColumnSpec U64{ColumnKind::kUInt64, 8, 0};
+constexpr ColumnSpec Text4096{ColumnKind::kText, 4096, 0};
+constexpr ColumnSpec Text1024{ColumnKind::kText, 1024, 0};
+constexpr ColumnSpec Text256{ColumnKind::kText, 256, 0};
+constexpr ColumnSpec Blob248{ColumnKind::kBlob, 248, 0};
+} // namespace
+
+const ColumnSpec kRecordColumns[41] = {
+    U32,                                  // 0 id
+    Text4096,                             // 1 path
+    Text1024,                             // 2 name
+    Text4096,                             // 3 parentPath
+    Text4096,                             // 4 fileUrl
+    Text4096,                             // 5 displayPath
+    U64,                                  // 6 createdOrig
+    U64,                                  // 7 modifiedOrig
+    U64,                                  // 8 size
+    Text1024,                             // 9 sortName
+    U32,                                  // 10 capabilities
+    U32,                                  // 11 descriptors
+    Text256,                              // 12 docKind
+    Text256,                              // 13 mimeType
+    U32,                                  // 14 contentCapabilities
+    U32,                                  // 15 contentThumbDescriptors
+    Text4096,                             // 16 tooltip
+    {ColumnKind::kUInt32, 4, 1},          // 17 pageCount
+    U32,                                  // 18 mediaType
+    Text256,                              // 19 label
+    I32,                                  // 20 rating
+    U32,                                  // 21 rotation
+    U32,                                  // 22 width
+    U32,                                  // 23 height
+    U32,                                  // 24 availableImages
+    U32,                                  // 25 xResolution
+    U32,                                  // 26 yResolution
+    {ColumnKind::kInt32, 4, -1},          // 27 colorMode
+    Text256,                              // 28 colorProfile
+    Text256,                              // 29 bitDepth
+    {ColumnKind::kDateTime, 0, 0},        // 30 created
+    Text256,                              // 31 itemCookie
+    Text256,                              // 32 itemContentCookie
+    Blob248,                              // 33 quickMetadataCookie
+    Text256,                              // 34 childrenCookie
+    Blob248,                              // 35 thumbnailCookie
+    Blob248,                              // 36 metadataCookie
+    Text1024,                             // 37 immediateCookie
+    U32,                                  // 38 immediateDescriptors
+    Blob248,                              // 39 previewCookie
+    Blob248,                              // 40 fullsizeCookie
+};
+
+const ColumnSpec kShortColumns[5] = {U32, Text4096, Text1024, Text4096, U64};
+
+uint64_t PackDateTime(const MYSQL_TIME& t) {
+  return (uint64_t(t.year & 0xFFFF) << 40) | (uint64_t(t.month & 0xFF) << 32) | (uint64_t(t.day & 0xFF) << 24) |
+         (uint64_t(t.hour & 0xFF) << 16) | (uint64_t(t.minute & 0xFF) << 8) | uint64_t(t.second & 0xFF);
+}
+
+void UnpackDateTime(uint64_t packed, XMP_DateTime& out) {
+  out = XMP_DateTime();
+  out.year = static_cast<int32_t>((packed >> 40) & 0xFFFF);
+  out.month = static_cast<int32_t>((packed >> 32) & 0xFF);
+  out.day = static_cast<int32_t>((packed >> 24) & 0xFF);
+  out.hour = static_cast<int32_t>((packed >> 16) & 0xFF);
+  out.minute = static_cast<int32_t>((packed >> 8) & 0xFF);
+  out.second = static_cast<int32_t>(packed & 0xFF);
+  out.hasDate = out.hasTime = out.hasTimeZone = true;
+}
+
+// Text query sets -----------------------------------------------------------
+
+SqlQueryResultSet::~SqlQueryResultSet() { FreeResult(); }
+
+bool SqlQueryResultSet::Next() {
+  if (!fResult)
+    return false;
+  fRow = mysql_fetch_row(fResult);
+  fLengths = fRow ? mysql_fetch_lengths(fResult) : nullptr;
+  return fRow != nullptr;
+}
+
+void SqlQueryResultSet::FreeResult() {
+  if (fResult)
+    mysql_free_result(fResult);
+  fResult = nullptr;
+  fRow = nullptr;
+  fLengths = nullptr;
+}
+
+namespace {
+
+// Leading decimal digits; 0 for none.
+template <typename T> T LeadingDigits(const char* field) {
+  T value = 0;
+  if (!field)
+    return 0;
+  for (; *field >= '0' && *field <= '9'; ++field)
+    value = static_cast<T>(value * 10 + static_cast<T>(*field - '0'));
+  return value;
+}
+
+} // namespace
+
+void SqlQueryResultSet::GetPath(CString& out) {
+  if (!fRow)
+    return;
+  out.Clear();
+  if (fRow[1])
+    out.AssignUTF8(reinterpret_cast<const unsigned char*>(fRow[1]), fLengths[1]);
+}
+
+void SqlQueryResultSet::GetId(uint32_t& out) {
+  if (fRow)
+    out = LeadingDigits<uint32_t>(fRow[0]);
+}
+
+void SqlQueryResultSet::GetName(CString& out) {
+  if (!fRow)
+    return;
+  out.Clear();
+  if (fRow[2])
+    out.AssignUTF8(reinterpret_cast<const unsigned char*>(fRow[2]), fLengths[2]);
+}
+
+void SqlQueryResultSet::GetModifiedOrig(uint64_t& out) {
+  if (fRow)
+    out = LeadingDigits<uint64_t>(fRow[4]);
+}
+
+// Stored rows ---------------------------------------------------------------
+
+bool StoredRowCursor::Next() {
+  if (!fValid || fNext >= fRows.rows) {
+    fOnRow = false;
+    return false;
+  }
+  ++fNext;
+  fOnRow = true;
+  return true;
+}
+
+void StoredRowCursor::Free() {
+  fRows.cells.clear();
+  fRows.cells.shrink_to_fit();
+  fRows.bytes.clear();
+  fRows.bytes.shrink_to_fit();
+  fRows.rows = 0;
+  fNext = 0;
+  fOnRow = false;
+}
+
+void StoredRowCursor::Text(int column, CString& out) const {
+  out.Clear();
+  if (!fOnRow || column >= fRows.columns)
+    return;
+  const StoredRows::Cell& cell = fRows.At(fNext - 1, column);
+  if (cell.isNull || cell.length == 0)
+    return;
+  out.AssignUTF8(reinterpret_cast<const unsigned char*>(fRows.bytes.data()) + cell.offset, cell.length);
+}
+
+uint64_t StoredRowCursor::Number(int column, uint64_t nullValue) const {
+  if (!fOnRow || column >= fRows.columns)
+    return nullValue;
+  const StoredRows::Cell& cell = fRows.At(fNext - 1, column);
+  return cell.isNull ? nullValue : cell.value;
+}
+
+void StoredRowCursor::Date(int column, XMP_DateTime& out) const {
+  out = XMP_DateTime();
+  if (!fOnRow || column >= fRows.columns)
+    return;
+  const StoredRows::Cell& cell = fRows.At(fNext - 1, column);
+  if (!cell.isNull)
+    UnpackDateTime(cell.value, out);
+}
+
+SqlSimpleResultSet::SqlSimpleResultSet(SqlStore::Impl& store, MYSQL_STMT* statement) {
+  store.StoreRows(statement, kShortColumns, 5, fCursor.Rows());
+}
+
+SqlBasicResultSet::SqlBasicResultSet(SqlStore::Impl& store, MYSQL_STMT* statement) {
+  store.StoreRows(statement, kRecordColumns, 41, fCursor.Rows());
+}
+
+// Parameters ----------------------------------------------------------------
+
+Params::Params() { std::memset(fBind, 0, sizeof(fBind)); }
+
+MYSQL_BIND& Params::Next() {
+  if (fCount >= kMax)
+    throw Tarvo::CError("Too many statement parameters", true, false);
+  MYSQL_BIND& bind = fBind[fCount];
+  fIsNull[fCount] = 0;
+  bind.is_null = &fIsNull[fCount];
+  ++fCount;
+  return bind;
+}
+
+void Params::Bytes(const std::string& bytes) {
+  MYSQL_BIND& bind = Next();
+  int i = fCount - 1;
+  fText[i] = bytes;
+  fLength[i] = fText[i].size();
+  bind.buffer_type = MYSQL_TYPE_VAR_STRING;
+  bind.buffer = fText[i].data();
+  bind.buffer_length = fLength[i];
+  bind.length = &fLength[i];
+}
+
+void Params::TextOrNull(const CString& text) {
+  if (text.IsEmpty())
+    Null();
+  else
+    Text(text);
+}
+
+void Params::Blob(const CString& text) {
+  Bytes(text.UTF8String());
+  fBind[fCount - 1].buffer_type = MYSQL_TYPE_MEDIUM_BLOB;
+}
+
+void Params::UInt32(uint32_t value) {
+  MYSQL_BIND& bind = Next();
+  int i = fCount - 1;
+  uint32_t* slot = reinterpret_cast<uint32_t*>(&fNumber[i]);
+  *slot = value;
+  fLength[i] = 4;
+  bind.buffer_type = MYSQL_TYPE_LONG;
+  bind.buffer = slot;
+  bind.buffer_length = 4;
+  bind.length = &fLength[i];
+  bind.is_unsigned = 1;
+}
+
+void Params::UInt32OrNull(uint32_t value) {
+  if (value == 0)
+    Null();
+  else
+    UInt32(value);
+}
+
+void Params::Int32(int32_t value) {
+  MYSQL_BIND& bind = Next();
+  int i = fCount - 1;
+  int32_t* slot = reinterpret_cast<int32_t*>(&fNumber[i]);
+  *slot = value;
+  fLength[i] = 4;
+  bind.buffer_type = MYSQL_TYPE_LONG;
+  bind.buffer = slot;
+  bind.buffer_length = 4;
+  bind.length = &fLength[i];
+}
+
+void Params::UInt64(uint64_t value) {
+  MYSQL_BIND& bind = Next();
+  int i = fCount - 1;
+  fNumber[i] = value;
+  fLength[i] = 8;
+  bind.buffer_type = MYSQL_TYPE_LONGLONG;
+  bind.buffer = &fNumber[i];
+  bind.buffer_length = 8;
+  bind.length = &fLength[i];
+  bind.is_unsigned = 1;
+}
+
+void Params::DateTime(const MYSQL_TIME* time) {
+  if (!time) {
+    Null();
+    return;
+  }
+  MYSQL_BIND& bind = Next();
+  int i = fCount - 1;
+  fTime[i] = *time;
+  // The embedded server reads the value's length even for fixed types.
+  fLength[i] = sizeof(MYSQL_TIME);
+  bind.buffer_type = MYSQL_TYPE_DATETIME;
+  bind.buffer = &fTime[i];
+  bind.buffer_length = sizeof(MYSQL_TIME);
+  bind.length = &fLength[i];
+}
+
+void Params::Null() {
+  MYSQL_BIND& bind = Next();
+  fIsNull[fCount - 1] = 1;
+  bind.buffer_type = MYSQL_TYPE_NULL;
+}
+
+} // namespace KelvraCore

@@ -1,0 +1,86 @@
+//===- core/cachedb/SqlStatements.h - The node store's schema and statements -===//
+//
+// The table definitions of schema 34 and the prepared statements of the
+// node store. A statement on the file-system tables has, where the store
+// needs one, a twin on the tables of the other extensions: the same text
+// with Ext_Nodes (and Ext_NodesKeywords) in place of FileSystem_Nodes.
+// Each (statement, family) pair has one handle in the store.
+//
+// The texts are the server's own dialect: MyISAM tables in utf8mb4 with
+// utf8mb4_general_ci, text types for widths over 255 characters, key
+// prefixes within MyISAM's 1000 bytes.
+//
+//===----------------------------------------------------------------------===//
+#ifndef CORE_CACHEDB_SQLSTATEMENTS_H
+#define CORE_CACHEDB_SQLSTATEMENTS_H
+
+#include <string>
+
+namespace KelvraCore::SqlStatements {
+
+enum Family { kFileSystem = 0, kExt = 1 };
+
+enum Id {
+  kSelectXmpBlobById,
+  kSelectCachedFoldersUnderPath,
+  kSelectChildrenWithThumbnails, // also the thumbnail children of a move
+  kSelectSubfoldersUnderPath,
+  kCountChildFolders,
+  kSelectRecordsByAge,
+  kSelectChildren,
+  kSelectRecordByPath,
+  kSelectRecordById,
+  kDeleteSwatchesByPath,
+  kDeleteMetaByPath,
+  kDeleteRecordByPath,
+  kDeleteSwatchesById,
+  kDeleteMetaById,
+  kDeleteRecordById,
+  kDeleteChildFileSwatches,
+  kDeleteChildFileMeta,
+  kDeleteChildFiles,
+  kUpdateCookies,
+  kUpdateFullsize,
+  kUpdatePreview,
+  kUpdateThumbnail,
+  kUpdateQuickMetadata,
+  kUpdateItemContent,
+  kCopySwatches,
+  kCopyKeywordLinks,
+  kCopyMeta,
+  kCopyRecordData,
+  kUpdatePaths, // also the per-child path update of a move
+  kUpdateRecordPath,
+  kUpdateImmediate,
+  kUpdateRecord,
+  kInsertRecord,
+  kUpsertMeta,
+  kUpdateMetadata,
+  kStatementCount
+};
+
+constexpr int kHandleCount = kStatementCount * 2;
+inline int HandleIndex(Id id, Family family) { return id * 2 + family; }
+
+/// The statement's text for the family; empty when it has no twin there.
+const std::string& Text(Id id, Family family);
+/// Its name, for messages and tests ("SelectRecordByIdExt").
+std::string Name(Id id, Family family);
+
+/// The family of an extension name: "fileSystem" exactly, or the others.
+Family FamilyOf(const char* extensionUtf8, unsigned long length);
+
+extern const char kDatabaseName[];
+extern const char kCreateSchemaVersion[];
+/// In the order they are dropped.
+extern const char* const kNodeTables[7];
+/// Definitions of the node tables, in the order they are made.
+struct TableDefinition {
+  const char* name;
+  std::string text;
+};
+const TableDefinition* NodeTableDefinitions(int* count);
+
+} // namespace KelvraCore::SqlStatements
+
+#endif

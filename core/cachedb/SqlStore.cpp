@@ -1,0 +1,852 @@
+//===- core/cachedb/SqlStore.cpp - Opening, schema, statements and upkeep --===//
+
+#include "core/cachedb/SqlStore.h"
+
+#include <atomic>
+#include <cstring>
+
+#include <unicode/normalizer2.h>
+#include <unicode/unistr.h>
+
+#include "common/FolderUtilities.h"
+#include "core/cachedb/CoreServicesStandIn.h"
+#include "core/cachedb/EmbeddedServer.h"
+#include "core/cachedb/SqlResultSets.h"
+#include "core/cachedb/SqlStoreInternal.h"
+#include "core/cachedb/StoreFolders.h"
+#include "core/cachedb/StoreMessages.h"
+#include "framework/runtime/CError.h"
+#include "framework/runtime/KelvraLog.h"
+#include "platform/sys/FourCC.h"
+
+namespace KelvraCore {
+
+using Tarvo::CError;
+using Tarvo::CMutexLocker;
+using Tarvo::CString;
+namespace SS = SqlStatements;
+
+namespace {
+
+// Process-wide: the folders are set up once per run (again after a store
+// was destroyed); each alert is shown once per run.
+std::atomic<bool> gFoldersSetUp{false};
+std::atomic<bool> gCorruptedAlertShown{false};
+std::atomic<bool> gFailedInitAlertShown{false};
+
+const char kSessionNotInitialized[] = "MySQL session not initialized";
+const char kStrictMode[] = "SET SESSION sql_mode='STRICT_ALL_TABLES,NO_ZERO_IN_DATE,NO_ZERO_DATE,"
+                           "ERROR_FOR_DIVISION_BY_ZERO,NO_ENGINE_SUBSTITUTION'";
+
+CString ErrorMessage(const char* serverText, const char* context) {
+  std::string message = serverText ? serverText : "";
+  message += ": \"";
+  message += context ? context : "";
+  message += "\"";
+  return CString::FromUTF8(message);
+}
+
+void RegisterCacheFolder(const CString& path) {
+  ZFileSpec spec(path);
+  KelvraCommon::FolderUtilities::RegisterFolder(plat::FourCC("KVfd"), spec);
+}
+
+void LockOrThrow(const CString& cacheFolder) {
+  if (!StoreFolders::LockCacheFolder(cacheFolder.UTF8String()))
+    throw CError("The cache folder is in use by another process", true, false);
+}
+
+// Holds the client state of one store and closes it before the server
+// ends at exit.
+class StoreShutdownHook : public EmbeddedServer::ShutdownHook {
+public:
+  explicit StoreShutdownHook(SqlStore& store) : fStore(store) {}
+  void CloseForShutdown() override { fStore.Close(); }
+
+private:
+  SqlStore& fStore;
+};
+
+} // namespace
+
+bool IsTableDamage(unsigned code) {
+  switch (code) {
+  case 126:  // index file crashed
+  case 127:  // record file crashed
+  case 145:  // marked as crashed
+  case 1016: // cannot open file
+  case 1194: // marked as crashed, should be repaired
+  case 1195: // marked as crashed, last repair failed
+    return true;
+  default:
+    return false;
+  }
+}
+
+// Construction ----------------------------------------------------------------
+
+SqlStore::SqlStore() : fImpl(std::make_unique<Impl>(*this)) {}
+
+SqlStore::~SqlStore() {
+  if (fImpl->shutdownHook) {
+    EmbeddedServer::RemoveShutdownHook(fImpl->shutdownHook);
+    delete fImpl->shutdownHook;
+  }
+  Close();
+  gFoldersSetUp.store(false);
+}
+
+// Opening and closing -------------------------------------------------------------
+
+void SqlStore::Open() {
+  Impl& d = *fImpl;
+  CMutexLocker lock(d.mutex);
+  if (d.open)
+    return;
+
+  if (!gFoldersSetUp.load()) {
+    CString custom = GetCustomCacheLocation();
+    CString rejected;
+    bool usable;
+    if (custom.IsEmpty()) {
+      usable = SetUpDefaultLocation();
+      SetCustomCacheLocation(d.defaultCacheFolder);
+    } else {
+      usable = SetUpCustomLocation(custom);
+      if (!usable) {
+        rejected = custom;
+        usable = SetUpDefaultLocation();
+        SetCustomCacheLocation(d.defaultCacheFolder);
+      }
+    }
+    if (!usable) {
+      KelvraCommon::LogString("Cannot set up custom or default location");
+      throw CError("Cannot set up custom or default location", true, false);
+    }
+    if (rejected.NotEmpty()) {
+      if (AppMessageCallback callback = GetAppMessageCallback()) {
+        CString text("$$$/Kelvra/Alert/Cache/FailedCustomLocation=Unable to set cache location at ^U^0^U. "
+                     "The cache location has been reset to ^U^1^U. A new cache location can be specified in "
+                     "Cache Preferences.");
+        text.ConvertZString();
+        text.ReplaceHatParam(0, rejected);
+        text.ReplaceHatParam(1, d.defaultCacheFolder);
+        callback(kCacheLocationMessage, MakeMessageData(text, boost::shared_ptr<KelvraNode>()));
+      }
+    }
+    gFoldersSetUp.store(true);
+  }
+
+  switch (EmbeddedServer::Start(d.dataFolder.UTF8String())) {
+  case EmbeddedServer::StartResult::kRunning:
+    break;
+  case EmbeddedServer::StartResult::kFailed:
+    // The server cannot start twice in a process: the fresh folder serves
+    // from the next start.
+    ReinstallDataFiles();
+    KelvraCommon::LogString("Db data re-installed, try to restart app and try again");
+    throw CError("mysql_library_init failed", true, false);
+  case EmbeddedServer::StartResult::kUnavailable:
+    throw CError("The database server is not available in this run", true, false);
+  }
+  BeginThreadUse();
+  Connect();
+  if (!d.shutdownHook) {
+    d.shutdownHook = new StoreShutdownHook(*this);
+    EmbeddedServer::AddShutdownHook(d.shutdownHook);
+  }
+}
+
+void SqlStore::Close() {
+  Impl& d = *fImpl;
+  CMutexLocker lock(d.mutex);
+  if (!d.open)
+    return;
+  d.CloseAll();
+  d.open = false;
+  EndThreadUse();
+}
+
+bool SqlStore::IsConnected() {
+  CMutexLocker lock(fImpl->mutex);
+  return fImpl->open;
+}
+
+// Data folders ------------------------------------------------------------------
+
+bool SqlStore::SetUpDefaultLocation() {
+  Impl& d = *fImpl;
+  CMutexLocker lock(d.mutex);
+  bool created = false;
+  CString folder = GetDefaultCacheFolder(created);
+  if (folder.IsEmpty()) {
+    KelvraCommon::LogString("Cannot create/find the default cache folder");
+    throw CError("Cannot create/find the default cache folder", true, false);
+  }
+  RegisterCacheFolder(folder);
+  d.defaultCacheFolder = folder;
+  d.cacheFolder = folder;
+  LockOrThrow(folder);
+  std::string data = StoreFolders::JoinPath(folder.UTF8String(), "data");
+  bool copy = created || !StoreFolders::IsComplete(data) || StoreFolders::IsResetRequested(data);
+  d.dataFolder = CString::FromUTF8(data);
+  if (!copy)
+    return true;
+  KelvraCommon::LogString("Making a new cache data folder");
+  return ReinstallDataFiles();
+}
+
+bool SqlStore::SetUpCustomLocation(const CString& path) {
+  Impl& d = *fImpl;
+  CMutexLocker lock(d.mutex);
+  std::string folder = path.UTF8String();
+  if (folder.empty() || folder[0] != '/') {
+    KelvraCommon::LogString("Cannot create customized folder");
+    return false;
+  }
+  while (folder.size() > 1 && folder.back() == '/')
+    folder.pop_back();
+  bool copy = false;
+  if (!StoreFolders::FolderExists(folder)) {
+    if (!StoreFolders::MakeFolders(folder, nullptr)) {
+      KelvraCommon::LogString("Cannot create customized folder");
+      return false;
+    }
+    copy = true;
+  }
+  d.cacheFolder = CString::FromUTF8(folder);
+  RegisterCacheFolder(d.cacheFolder);
+  LockOrThrow(d.cacheFolder);
+  std::string data = StoreFolders::JoinPath(folder, "data");
+  copy = copy || !StoreFolders::IsComplete(data) || StoreFolders::IsResetRequested(data);
+  d.dataFolder = CString::FromUTF8(data);
+  if (!copy)
+    return true;
+  KelvraCommon::LogString("Making a new cache data folder");
+  return ReinstallDataFiles();
+}
+
+bool SqlStore::ReinstallDataFiles() {
+  Impl& d = *fImpl;
+  CMutexLocker lock(d.mutex);
+  std::string data = d.dataFolder.UTF8String();
+  if (data.empty())
+    return false;
+  if (!StoreFolders::Reinstall(data))
+    return false;
+  StoreFolders::ClearResetRequest(data);
+  return true;
+}
+
+CString SqlStore::GetDefaultCacheFolderPath() {
+  CMutexLocker lock(fImpl->mutex);
+  return fImpl->defaultCacheFolder;
+}
+
+CString SqlStore::GetDataFolderPath() {
+  CMutexLocker lock(fImpl->mutex);
+  return fImpl->dataFolder;
+}
+
+CString SqlStore::GetCacheLocation() {
+  CMutexLocker lock(fImpl->mutex);
+  return fImpl->cacheFolder;
+}
+
+// Connection and schema -------------------------------------------------------------
+
+namespace {
+std::atomic<uint64_t> gThreadSerial{0};
+thread_local uint64_t tThreadKey = 0;
+uint64_t ThreadKey() {
+  if (tThreadKey == 0)
+    tThreadKey = ++gThreadSerial;
+  return tThreadKey;
+}
+} // namespace
+
+void SqlStore::Connect() {
+  Impl& d = *fImpl;
+  CMutexLocker lock(d.mutex);
+  MYSQL* connection = mysql_init(nullptr);
+  if (!connection) {
+    KelvraCommon::LogString("mysql_init Failed");
+    throw CError("mysql_init Failed", true, false);
+  }
+  // The embedded client reports an unknown database given to connect
+  // without an error number: connect first, then choose the database.
+  std::string use = std::string("USE ") + SS::kDatabaseName;
+  bool create = false;
+  if (!mysql_real_connect(connection, nullptr, "root", "", nullptr, 0, nullptr, 0) ||
+      mysql_real_query(connection, use.c_str(), use.size()) != 0) {
+    if (mysql_errno(connection) == 1049) {
+      KelvraCommon::LogString("Can connect but bad DB error, creating ");
+      create = true;
+    } else {
+      CString message = ErrorMessage(mysql_error(connection), "connect");
+      d.lastError = message;
+      mysql_close(connection);
+      KelvraCommon::LogString("Cannot connect to DB, fatal error");
+      throw CError(message, true, false);
+    }
+  }
+  d.threads[ThreadKey()].connection = connection;
+  d.open = true;
+  try {
+    ExecuteQuery("SET NAMES utf8mb4");
+    ExecuteQuery(kStrictMode);
+    if (create)
+      CreateDatabase();
+    if (GetSchemaVersion() != kSchemaVersion) {
+      KelvraCommon::LogString("Version out of date, creating new schema");
+      if (ImageStore* images = GetImageStore())
+        images->Purge();
+      CreateTables(kSchemaVersion);
+    }
+  } catch (...) {
+    d.CloseAll();
+    d.open = false;
+    throw;
+  }
+}
+
+MYSQL* SqlStore::Impl::NewConnection() {
+  MYSQL* connection = mysql_init(nullptr);
+  if (!connection)
+    throw CError("mysql_init Failed", true, false);
+  std::string use = std::string("USE ") + SS::kDatabaseName;
+  const char* settings[] = {"SET NAMES utf8mb4", kStrictMode, use.c_str()};
+  if (!mysql_real_connect(connection, nullptr, "root", "", nullptr, 0, nullptr, 0)) {
+    CString message = ErrorMessage(mysql_error(connection), "connect");
+    lastError = message;
+    mysql_close(connection);
+    throw CError(message, true, false);
+  }
+  for (const char* text : settings) {
+    if (mysql_real_query(connection, text, std::strlen(text)) != 0) {
+      CString message = ErrorMessage(mysql_error(connection), text);
+      lastError = message;
+      mysql_close(connection);
+      throw CError(message, true, false);
+    }
+  }
+  return connection;
+}
+
+SqlStore::Impl::ThreadConnection* SqlStore::Impl::Current() {
+  CMutexLocker lock(mutex);
+  if (!open)
+    return nullptr;
+  ThreadConnection& entry = threads[ThreadKey()];
+  if (!entry.connection)
+    entry.connection = NewConnection();
+  return &entry;
+}
+
+MYSQL* SqlStore::Impl::Connection() {
+  ThreadConnection* entry = Current();
+  return entry ? entry->connection : nullptr;
+}
+
+void SqlStore::Impl::CloseConnection(ThreadConnection& entry) {
+  for (MYSQL_STMT*& handle : entry.handles) {
+    if (handle)
+      mysql_stmt_close(handle);
+    handle = nullptr;
+  }
+  if (entry.connection)
+    mysql_close(entry.connection);
+  entry.connection = nullptr;
+}
+
+void SqlStore::Impl::CloseThreadConnection() {
+  CMutexLocker lock(mutex);
+  auto it = threads.find(ThreadKey());
+  if (it == threads.end())
+    return;
+  CloseConnection(it->second);
+  threads.erase(it);
+}
+
+void SqlStore::Impl::CloseAll() {
+  CMutexLocker lock(mutex);
+  for (auto& [key, entry] : threads)
+    CloseConnection(entry);
+  threads.clear();
+}
+
+void SqlStore::CreateDatabase() {
+  Impl& d = *fImpl;
+  CMutexLocker lock(d.mutex);
+  std::string create = std::string("CREATE DATABASE ") + SS::kDatabaseName +
+                       " DEFAULT CHARACTER SET utf8mb4 COLLATE utf8mb4_general_ci";
+  ExecuteQuery(create.c_str());
+  std::string use = std::string("USE ") + SS::kDatabaseName;
+  ExecuteQuery(use.c_str());
+  try {
+    ExecuteQuery(SS::kCreateSchemaVersion);
+  } catch (const CError&) {
+    // The table may exist.
+  }
+}
+
+int SqlStore::GetSchemaVersion() {
+  Impl& d = *fImpl;
+  CMutexLocker lock(d.mutex);
+  MYSQL_RES* result;
+  try {
+    result = d.ExecuteSelect("SELECT * FROM SchemaVersion");
+  } catch (const CError&) {
+    ExecuteQuery(SS::kCreateSchemaVersion);
+    return -1;
+  }
+  if (!result)
+    return -1;
+  int version = -1;
+  if (mysql_num_fields(result) > 0) {
+    if (MYSQL_ROW row = mysql_fetch_row(result)) {
+      version = 0;
+      for (const char* p = row[0]; p && *p >= '0' && *p <= '9' && version < 100000000; ++p)
+        version = version * 10 + (*p - '0');
+    }
+  }
+  mysql_free_result(result);
+  return version;
+}
+
+void SqlStore::CreateTables(int version) {
+  Impl& d = *fImpl;
+  CMutexLocker lock(d.mutex);
+  for (const char* table : SS::kNodeTables) {
+    std::string drop = std::string("DROP TABLE IF EXISTS ") + table;
+    try {
+      ExecuteQuery(drop.c_str());
+    } catch (const CError&) {
+    }
+  }
+  int count = 0;
+  const SS::TableDefinition* tables = SS::NodeTableDefinitions(&count);
+  for (int i = 0; i < count; ++i)
+    ExecuteQuery(tables[i].text.c_str());
+  ExecuteQuery("DELETE FROM SchemaVersion");
+  std::string insert = "INSERT INTO SchemaVersion VALUES (" + std::to_string(version) + ")";
+  ExecuteQuery(insert.c_str());
+}
+
+uint64_t SqlStore::ExecuteQuery(const char* text) {
+  Impl& d = *fImpl;
+  CMutexLocker lock(d.mutex);
+  MYSQL* connection = d.Connection();
+  if (!connection)
+    throw CError(kSessionNotInitialized, true, false);
+  if (mysql_real_query(connection, text, std::strlen(text)) != 0)
+    d.ThrowConnectionError(connection, text);
+  uint64_t affected = 0;
+  if (mysql_field_count(connection) == 0) {
+    affected = mysql_affected_rows(connection);
+  } else if (MYSQL_RES* result = mysql_store_result(connection)) {
+    affected = mysql_num_rows(result);
+    mysql_free_result(result);
+  }
+  return affected;
+}
+
+void SqlStore::QueryRows(const char* text, std::vector<std::vector<CString>>* rows) {
+  Impl& d = *fImpl;
+  CMutexLocker lock(d.mutex);
+  MYSQL_RES* result = d.ExecuteSelect(text);
+  if (rows)
+    rows->clear();
+  if (!result)
+    return;
+  unsigned fields = mysql_num_fields(result);
+  while (MYSQL_ROW row = mysql_fetch_row(result)) {
+    if (!rows)
+      continue;
+    unsigned long* lengths = mysql_fetch_lengths(result);
+    std::vector<CString> values(fields);
+    for (unsigned i = 0; i < fields; ++i) {
+      if (row[i])
+        values[i].AssignUTF8(reinterpret_cast<const unsigned char*>(row[i]), lengths[i]);
+    }
+    rows->push_back(std::move(values));
+  }
+  mysql_free_result(result);
+}
+
+MYSQL_RES* SqlStore::Impl::ExecuteSelect(const char* text) {
+  CMutexLocker lock(mutex);
+  MYSQL* connection = Connection();
+  if (!connection)
+    throw CError(kSessionNotInitialized, true, false);
+  if (mysql_real_query(connection, text, std::strlen(text)) != 0)
+    ThrowConnectionError(connection, text);
+  MYSQL_RES* result = mysql_store_result(connection);
+  if (!result && mysql_field_count(connection) != 0) {
+    CString message = ErrorMessage("Bad SQL query", text);
+    lastError = message;
+    throw CError(message, true, false);
+  }
+  return result;
+}
+
+void SqlStore::Impl::ThrowConnectionError(MYSQL* connection, const char* statement) {
+  unsigned code = mysql_errno(connection);
+  CString message = ErrorMessage(mysql_error(connection), statement);
+  NoteError(code, message);
+  throw CError(message, true, false);
+}
+
+void SqlStore::Impl::NoteError(unsigned code, const CString& message) {
+  lastError = message;
+  if (code == 1006 || code == 1016)
+    owner.ShowDatabaseAlert(code);
+  if (IsTableDamage(code))
+    HandleTableDamage(code);
+}
+
+void SqlStore::Impl::HandleTableDamage(unsigned code) {
+  MYSQL* connection = open ? Connection() : nullptr;
+  if (repairing || !connection)
+    return;
+  repairing = true;
+  bool failed = false;
+  std::vector<const char*> tables(std::begin(SS::kNodeTables), std::end(SS::kNodeTables));
+  tables.push_back("SchemaVersion");
+  for (const char* table : tables) {
+    std::string repair = std::string("REPAIR TABLE ") + table;
+    if (mysql_real_query(connection, repair.c_str(), repair.size()) != 0) {
+      failed = true;
+      continue;
+    }
+    MYSQL_RES* result = mysql_store_result(connection);
+    if (!result)
+      continue;
+    // The last row is the outcome: "status" "OK", or an error.
+    std::string type, text;
+    while (MYSQL_ROW row = mysql_fetch_row(result)) {
+      if (mysql_num_fields(result) >= 4) {
+        type = row[2] ? row[2] : "";
+        text = row[3] ? row[3] : "";
+      }
+    }
+    mysql_free_result(result);
+    bool missing = text.find("doesn't exist") != std::string::npos;
+    if (!missing && !(type == "status" && (text == "OK" || text == "Table is already up to date")))
+      failed = true;
+  }
+  repairing = false;
+  if (failed) {
+    StoreFolders::RequestReset(dataFolder.UTF8String());
+    KelvraCommon::LogString("The cache tables could not be repaired after error %u; a new cache data folder "
+                            "replaces this one at the next start",
+                            code);
+  } else {
+    KelvraCommon::LogString("The cache tables were repaired after error %u", code);
+  }
+}
+
+// Statements ----------------------------------------------------------------------------
+
+MYSQL_STMT* SqlStore::Impl::PrepareStatement(const char* text, unsigned long length) {
+  CMutexLocker lock(mutex);
+  MYSQL* connection = Connection();
+  if (!connection)
+    throw CError(kSessionNotInitialized, true, false);
+  MYSQL_STMT* statement = mysql_stmt_init(connection);
+  if (!statement)
+    throw CError(" mysql_stmt_init(), out of memory", true, false);
+  if (mysql_stmt_prepare(statement, text, length) != 0) {
+    try {
+      ThrowStatementError(statement, text);
+    } catch (...) {
+      mysql_stmt_close(statement);
+      throw;
+    }
+  }
+  return statement;
+}
+
+MYSQL_STMT* SqlStore::Impl::Handle(SS::Id id, SS::Family family) {
+  CMutexLocker lock(mutex);
+  ThreadConnection* entry = Current();
+  if (!entry)
+    throw CError(kSessionNotInitialized, true, false);
+  MYSQL_STMT*& handle = entry->handles[SS::HandleIndex(id, family)];
+  if (!handle) {
+    const std::string& text = SS::Text(id, family);
+    if (text.empty())
+      throw CError("No such statement", true, false);
+    handle = PrepareStatement(text.c_str(), text.size());
+  }
+  return handle;
+}
+
+void SqlStore::Impl::ThrowStatementError(MYSQL_STMT* statement, const char* context) {
+  unsigned code = mysql_stmt_errno(statement);
+  CString message = ErrorMessage(mysql_stmt_error(statement), context);
+  NoteError(code, message);
+  throw CError(message, true, false);
+}
+
+void SqlStore::Impl::BindAndExecute(MYSQL_STMT* statement, Params& params) {
+  if (static_cast<unsigned long>(params.Count()) != mysql_stmt_param_count(statement))
+    throw CError("Statement parameters do not match", true, false);
+  if (mysql_stmt_bind_param(statement, params.Binds()) != 0)
+    ThrowStatementError(statement, "mysql_stmt_bind_param() failed");
+  if (mysql_stmt_execute(statement) != 0)
+    ThrowStatementError(statement, "mysql_stmt_execute() failed");
+}
+
+void SqlStore::Impl::StoreRows(MYSQL_STMT* statement, const ColumnSpec* specs, int specCount, StoredRows& rows) {
+  CMutexLocker lock(mutex);
+  int columns = static_cast<int>(mysql_stmt_field_count(statement));
+  if (columns > specCount)
+    columns = specCount;
+  MYSQL_BIND binds[41];
+  unsigned long lengths[41];
+  my_bool nulls[41];
+  my_bool errors[41];
+  MYSQL_TIME times[41];
+  std::memset(binds, 0, sizeof(binds));
+  for (int i = 0; i < columns; ++i) {
+    const ColumnSpec& spec = specs[i];
+    MYSQL_BIND& bind = binds[i];
+    std::vector<char>& buffer = fetchBuffers[i];
+    size_t size = spec.bufferSize < 8 ? 8 : spec.bufferSize;
+    if (buffer.size() < size)
+      buffer.resize(size);
+    bind.buffer = buffer.data();
+    bind.buffer_length = spec.bufferSize;
+    bind.length = &lengths[i];
+    bind.is_null = &nulls[i];
+    bind.error = &errors[i];
+    switch (spec.kind) {
+    case ColumnKind::kUInt32:
+      bind.buffer_type = MYSQL_TYPE_LONG;
+      bind.is_unsigned = 1;
+      break;
+    case ColumnKind::kInt32:
+      bind.buffer_type = MYSQL_TYPE_LONG;
+      break;
+    case ColumnKind::kUInt64:
+      bind.buffer_type = MYSQL_TYPE_LONGLONG;
+      bind.is_unsigned = 1;
+      break;
+    case ColumnKind::kText:
+      bind.buffer_type = MYSQL_TYPE_VAR_STRING;
+      break;
+    case ColumnKind::kBlob:
+      bind.buffer_type = MYSQL_TYPE_MEDIUM_BLOB;
+      break;
+    case ColumnKind::kDateTime:
+      bind.buffer_type = MYSQL_TYPE_DATETIME;
+      bind.buffer = &times[i];
+      bind.buffer_length = sizeof(MYSQL_TIME);
+      break;
+    }
+  }
+  if (mysql_stmt_bind_result(statement, binds) != 0)
+    ThrowStatementError(statement, "mysql_stmt_bind_result failed()");
+  if (mysql_stmt_store_result(statement) != 0) {
+    mysql_stmt_free_result(statement);
+    ThrowStatementError(statement, "mysql_stmt_store_result failed()");
+  }
+
+  rows.columns = columns;
+  rows.rows = 0;
+  rows.cells.reserve(static_cast<size_t>(mysql_stmt_num_rows(statement)) * columns);
+  std::string whole;
+  for (;;) {
+    int rc = mysql_stmt_fetch(statement);
+    // A fetch error ends the rows, as the end of the rows does.
+    if (rc != 0 && rc != MYSQL_DATA_TRUNCATED)
+      break;
+    for (int i = 0; i < columns; ++i) {
+      StoredRows::Cell cell{};
+      cell.isNull = nulls[i] != 0;
+      if (!cell.isNull) {
+        const char* buffer = fetchBuffers[i].data();
+        switch (specs[i].kind) {
+        case ColumnKind::kUInt32: {
+          uint32_t v;
+          std::memcpy(&v, buffer, 4);
+          cell.value = v;
+          break;
+        }
+        case ColumnKind::kInt32: {
+          int32_t v;
+          std::memcpy(&v, buffer, 4);
+          cell.value = static_cast<uint64_t>(static_cast<int64_t>(v));
+          break;
+        }
+        case ColumnKind::kUInt64:
+          std::memcpy(&cell.value, buffer, 8);
+          break;
+        case ColumnKind::kDateTime:
+          cell.value = PackDateTime(times[i]);
+          break;
+        case ColumnKind::kText:
+        case ColumnKind::kBlob: {
+          cell.offset = static_cast<uint32_t>(rows.bytes.size());
+          unsigned long length = lengths[i];
+          if (length <= specs[i].bufferSize) {
+            rows.bytes.append(buffer, length);
+          } else {
+            // Longer than the buffer: fetch the whole value.
+            whole.assign(length, '\0');
+            unsigned long got = 0;
+            MYSQL_BIND full;
+            std::memset(&full, 0, sizeof(full));
+            full.buffer_type = binds[i].buffer_type;
+            full.buffer = whole.data();
+            full.buffer_length = length;
+            full.length = &got;
+            if (mysql_stmt_fetch_column(statement, &full, static_cast<unsigned>(i), 0) != 0) {
+              mysql_stmt_free_result(statement);
+              ThrowStatementError(statement, "mysql_stmt_fetch_column() failed");
+            }
+            rows.bytes.append(whole.data(), got < length ? got : length);
+          }
+          cell.length = static_cast<uint32_t>(rows.bytes.size() - cell.offset);
+          break;
+        }
+        }
+      }
+      rows.cells.push_back(cell);
+    }
+    ++rows.rows;
+  }
+  if (mysql_stmt_free_result(statement) != 0)
+    ThrowStatementError(statement, "mysql_stmt_free_result() failed");
+}
+
+// Errors and alerts ---------------------------------------------------------------
+
+CString SqlStore::GetLastError() {
+  CMutexLocker lock(fImpl->mutex);
+  return fImpl->lastError;
+}
+
+void SqlStore::ShowDatabaseAlert(unsigned code) {
+  std::atomic<bool>* shown;
+  const char* key;
+  if (code == 1016) {
+    shown = &gCorruptedAlertShown;
+    key = "$$$/Kelvra/Alert/Cache/CorruptedDbFile=Kelvra encountered a problem and is unable to read the cache. "
+          "Please try purging the central cache in Cache Preferences to correct the situation.";
+  } else if (code == 1006) {
+    shown = &gFailedInitAlertShown;
+    key = "$$$/Kelvra/Alert/Cache/FailedDbInit=Kelvra encountered a problem and is unable to read the cache. "
+          "Please try specifying a new cache location in Cache Preferences to correct the situation.";
+  } else {
+    return;
+  }
+  AppMessageCallback callback = GetAppMessageCallback();
+  if (!callback || shown->exchange(true))
+    return;
+  CString text(key);
+  text.ConvertZString();
+  callback(kCacheAlertMessage, MakeMessageData(text, boost::shared_ptr<KelvraNode>()));
+}
+
+CString SqlStore::DecomposeText(const CString& text) {
+  if (text.IsEmpty())
+    return text;
+  UErrorCode status = U_ZERO_ERROR;
+  const icu::Normalizer2* nfd = icu::Normalizer2::getNFDInstance(status);
+  if (U_FAILURE(status))
+    return text;
+  std::string bytes = text.UTF8String();
+  icu::UnicodeString source = icu::UnicodeString::fromUTF8(bytes);
+  icu::UnicodeString result = nfd->normalize(source, status);
+  if (U_FAILURE(status))
+    return text;
+  std::string out;
+  result.toUTF8String(out);
+  return CString::FromUTF8(out);
+}
+
+// Thread use --------------------------------------------------------------------------
+
+void SqlStore::BeginThreadUse() {
+  if (EmbeddedServer::IsThreadInUse())
+    return;
+  CMutexLocker lock(fImpl->mutex);
+  ThreadInit();
+}
+
+void SqlStore::EndThreadUse() {
+  if (!EmbeddedServer::IsThreadInUse())
+    return;
+  CMutexLocker lock(fImpl->mutex);
+  ThreadEnd();
+}
+
+void SqlStore::ThreadInit() {
+  CMutexLocker lock(fImpl->mutex);
+  EmbeddedServer::BeginThreadUse();
+}
+
+void SqlStore::ThreadEnd() {
+  CMutexLocker lock(fImpl->mutex);
+  fImpl->CloseThreadConnection();
+  EmbeddedServer::EndThreadUse();
+}
+
+// Counting, optimising, clearing --------------------------------------------------------
+
+uint32_t SqlStore::CountRecords(const CString& extension, bool foldersOnly) {
+  std::string text = SS::FamilyOf(reinterpret_cast<const char*>(extension.UTF8Bytes()), extension.Bytes()) ==
+                             SS::kFileSystem
+                         ? "SELECT COUNT(*) FROM FileSystem_Nodes"
+                         : "SELECT COUNT(*) FROM Ext_Nodes";
+  if (foldersOnly)
+    text += " WHERE ((immediateDescriptors & 4) > 0 AND (size = 0))";
+  std::vector<std::vector<CString>> rows;
+  QueryRows(text.c_str(), &rows);
+  if (rows.size() != 1 || rows[0].empty())
+    return 0;
+  uint32_t count = 0;
+  std::string digits = rows[0][0].UTF8String();
+  for (char c : digits) {
+    if (c < '0' || c > '9')
+      break;
+    count = count * 10 + static_cast<uint32_t>(c - '0');
+  }
+  return count;
+}
+
+void SqlStore::OptimizeTable(const CString& extension, int tableKind) {
+  bool fileSystem = SS::FamilyOf(reinterpret_cast<const char*>(extension.UTF8Bytes()), extension.Bytes()) ==
+                    SS::kFileSystem;
+  const char* text = nullptr;
+  if (tableKind == 1)
+    text = fileSystem ? "OPTIMIZE TABLE FileSystem_Nodes" : "OPTIMIZE TABLE Ext_Nodes";
+  else if (tableKind == 3 && fileSystem)
+    text = "OPTIMIZE TABLE FileSystem_NodesMeta";
+  if (text)
+    QueryRows(text, nullptr);
+}
+
+bool SqlStore::Clear() {
+  static const char* const kTruncates[] = {
+      "TRUNCATE TABLE FileSystem_NodesKeywords", "TRUNCATE TABLE Ext_NodesKeywords",
+      "TRUNCATE TABLE Ext_Nodes",                "TRUNCATE TABLE FileSystem_Nodes",
+      "TRUNCATE TABLE FileSystem_NodesMeta",     "TRUNCATE TABLE FileSystem_NodesSwatches",
+  };
+  CMutexLocker lock(fImpl->mutex);
+  for (const char* text : kTruncates) {
+    try {
+      ExecuteQuery(text);
+    } catch (const CError& e) {
+      CString error;
+      e.GetError(error);
+      KelvraCommon::LogString("Clearing the cache failed: %s", error.UTF8String().c_str());
+      return false;
+    }
+  }
+  return true;
+}
+
+} // namespace KelvraCore

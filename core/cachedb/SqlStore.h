@@ -1,0 +1,121 @@
+//===- core/cachedb/SqlStore.h - The node store on the embedded server -----===//
+//
+// SqlStore keeps the node cache in the database "KelvraStore" of the
+// process's embedded server (EmbeddedServer), whose data folder is "data"
+// in the cache folder: the custom cache location when one is set and
+// usable, else the default cache folder. Open sets the folders up once,
+// starts the server, connects, and creates the database and its tables
+// when they are missing or of another schema version (34).
+//
+// One connection serves every thread: the store's re-entrant mutex guards
+// it and every statement handle. Outside text reaches the server only as
+// bound parameters. Statements are prepared on first use and kept until
+// Close, which closes them with the connection; a later Open connects and
+// prepares them afresh. The server itself ends only at process exit.
+//
+// Failures throw a silent Tarvo::CError whose text (the server's message,
+// ": " and the statement or a context in double quotes) is also kept as
+// the last error. A damaged table is repaired; one that cannot be
+// repaired gives a fresh data folder at the next start. The two cache
+// alerts (CorruptedDbFile, FailedDbInit) reach the user once per run.
+//
+//===----------------------------------------------------------------------===//
+#ifndef CORE_CACHEDB_SQLSTORE_H
+#define CORE_CACHEDB_SQLSTORE_H
+
+#include <memory>
+#include <vector>
+
+#include "core/cachedb/PersistentStore.h"
+
+namespace KelvraCore {
+
+class SqlStore : public PersistentStore {
+public:
+  /// Touches neither the server nor the file system.
+  SqlStore();
+  /// Closes; the next store sets the folders up again.
+  ~SqlStore() override;
+  SqlStore(const SqlStore&) = delete;
+  SqlStore& operator=(const SqlStore&) = delete;
+
+  // PersistentStore
+  void Open() override;
+  void Close() override;
+  void EndThreadUse() override;
+  void BeginThreadUse() override;
+  BasicResultSetRef LoadRecord(const Tarvo::CString& extension, uint32_t id, const Tarvo::CString& path) override;
+  BasicResultSetRef LoadChildren(const Tarvo::CString& extension, const Tarvo::CString& parentPath) override;
+  QueryResultSetRef GetRecordsByAge(const Tarvo::CString& extension, bool files) override;
+  uint32_t CountRecords(const Tarvo::CString& extension, bool foldersOnly) override;
+  int32_t CountChildFolders(const Tarvo::CString& extension, const Tarvo::CString& parentPath) override;
+  QueryResultSetRef GetSubfoldersRecursive(const Tarvo::CString& extension, const Tarvo::CString& folder) override;
+  BasicResultSetRef GetCachedFoldersUnder(const Tarvo::CString& extension, const Tarvo::CString& folder) override;
+  BasicResultSetRef GetChildrenWithThumbnails(const PersistentRecord& element,
+                                              const Tarvo::CString& parentPath) override;
+  boost::shared_ptr<Metadata> LoadXMP(const Tarvo::CString& extension, uint32_t id) override;
+  bool InsertRecord(const PersistentRecord& element, uint32_t& id) override;
+  bool CopyRecordData(const PersistentRecord& element, uint32_t destinationId,
+                      const XMP_DateTime& created) override;
+  bool UpdateRecord(const PersistentRecord& element) override;
+  bool UpdateImmediate(const PersistentRecord& element) override;
+  bool UpdateRecordPath(const PersistentRecord& element) override;
+  bool UpdateItemContent(const PersistentRecord& element) override;
+  bool UpdateThumbnail(const PersistentRecord& element) override;
+  bool UpdatePreview(const PersistentRecord& element) override;
+  bool UpdateFullsize(const PersistentRecord& element) override;
+  bool UpdateQuickMetadata(const PersistentRecord& element) override;
+  bool UpdateCookies(const PersistentRecord& element) override;
+  bool Clear() override;
+  void OptimizeTable(const Tarvo::CString& extension, int tableKind) override;
+  Tarvo::CString GetCacheLocation() override;
+  void ThreadInit() override;
+  void ThreadEnd() override;
+
+  // Data folders
+  /// Uses the default cache folder; false when it cannot serve.
+  bool SetUpDefaultLocation();
+  /// Uses the folder at path, made when missing; false when it cannot
+  /// serve (it cannot be made, or its "data" is not ours and incomplete).
+  bool SetUpCustomLocation(const Tarvo::CString& path);
+  /// Replaces the data folder of the cache folder in use by a fresh one;
+  /// an existing folder is moved aside when ours, else refused (false).
+  bool ReinstallDataFiles();
+  Tarvo::CString GetDefaultCacheFolderPath();
+  Tarvo::CString GetDataFolderPath();
+
+  // Connection and schema
+  void Connect();
+  void CreateDatabase();
+  /// The stored version, or -1 when there is none.
+  int GetSchemaVersion();
+  /// Drops and makes every node table, and stores the version.
+  void CreateTables(int version);
+  /// Sends one fixed statement; answers the affected-row count.
+  uint64_t ExecuteQuery(const char* text);
+  /// Sends a statement; rows (when given) receive every row as texts, a
+  /// NULL as the empty text.
+  void QueryRows(const char* text, std::vector<std::vector<Tarvo::CString>>* rows);
+  bool IsConnected();
+
+  // Errors and alerts
+  Tarvo::CString GetLastError();
+  /// 1016 posts CorruptedDbFile, 1006 FailedDbInit, each once per run.
+  void ShowDatabaseAlert(unsigned code);
+
+  /// The text in Unicode normalisation form D.
+  static Tarvo::CString DecomposeText(const Tarvo::CString& text);
+
+  /// The schema version this program writes.
+  static constexpr int kSchemaVersion = 34;
+
+  struct Impl;
+  Impl& GetImpl() { return *fImpl; }
+
+private:
+  std::unique_ptr<Impl> fImpl;
+};
+
+} // namespace KelvraCore
+
+#endif

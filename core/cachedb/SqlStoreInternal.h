@@ -1,0 +1,172 @@
+//===- core/cachedb/SqlStoreInternal.h - The node store's private parts ----===//
+//
+// What the store's sources and tests share and nobody else sees: the
+// state behind SqlStore (connection, statement handles, fetch buffers),
+// parameter binding, and the copying of a statement's rows into a set.
+// This is the only header that includes the client library's.
+//
+// Locking: every member that touches the connection or a handle runs
+// under `mutex` (re-entrant); the stored rows of a set are its own.
+//
+//===----------------------------------------------------------------------===//
+#ifndef CORE_CACHEDB_SQLSTOREINTERNAL_H
+#define CORE_CACHEDB_SQLSTOREINTERNAL_H
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include <mysql.h>
+
+#include "core/cachedb/EmbeddedServer.h"
+#include "core/cachedb/SqlStatements.h"
+#include "core/cachedb/SqlStore.h"
+#include "framework/runtime/CMutex.h"
+#include "framework/text/CString.h"
+
+namespace KelvraCore {
+
+/// How a column is fetched and what a NULL gives.
+enum class ColumnKind : uint8_t { kUInt32, kInt32, kUInt64, kText, kBlob, kDateTime };
+
+struct ColumnSpec {
+  ColumnKind kind;
+  /// Bytes of the fetch buffer; a longer value is fetched whole after.
+  uint32_t bufferSize;
+  /// The value of a NULL integer column.
+  int64_t nullValue;
+};
+
+/// The 41 columns of a node record, in the order the record queries
+/// select them.
+extern const ColumnSpec kRecordColumns[41];
+/// id, path, name, parentPath, modifiedOrig.
+extern const ColumnSpec kShortColumns[5];
+
+/// The rows of one result, copied out of the client library: one cell per
+/// column and row, text bytes in one block.
+struct StoredRows {
+  struct Cell {
+    uint64_t value;  // integers; a date-time packed by PackDateTime
+    uint32_t offset; // text: into bytes
+    uint32_t length;
+    bool isNull;
+  };
+  int columns = 0;
+  size_t rows = 0;
+  std::vector<Cell> cells;
+  std::string bytes;
+
+  const Cell& At(size_t row, int column) const { return cells[row * columns + column]; }
+};
+
+uint64_t PackDateTime(const MYSQL_TIME& t);
+void UnpackDateTime(uint64_t packed, XMP_DateTime& out);
+
+/// Parameter values of one statement, bound in order. Values are copied
+/// in, so the source may change after a call.
+class Params {
+public:
+  static constexpr int kMax = 40;
+  Params();
+  Params(const Params&) = delete;
+  Params& operator=(const Params&) = delete;
+
+  void Bytes(const std::string& bytes);
+  void Text(const Tarvo::CString& text) { Bytes(text.UTF8String()); }
+  /// NULL for the empty text.
+  void TextOrNull(const Tarvo::CString& text);
+  void Blob(const Tarvo::CString& text);
+  void UInt32(uint32_t value);
+  void UInt32OrNull(uint32_t value); // NULL for 0
+  void Int32(int32_t value);
+  void UInt64(uint64_t value);
+  /// NULL when time is null.
+  void DateTime(const MYSQL_TIME* time);
+  void Null();
+
+  int Count() const { return fCount; }
+  MYSQL_BIND* Binds() { return fBind; }
+
+private:
+  MYSQL_BIND& Next();
+
+  MYSQL_BIND fBind[kMax];
+  std::string fText[kMax];
+  uint64_t fNumber[kMax];
+  MYSQL_TIME fTime[kMax];
+  unsigned long fLength[kMax];
+  my_bool fIsNull[kMax];
+  int fCount = 0;
+};
+
+struct SqlStore::Impl {
+  explicit Impl(SqlStore& owner) : owner(owner) {}
+
+  /// One connection per thread: the embedded server ties a connection's
+  /// session to the thread that uses it, so threads never share one.
+  struct ThreadConnection {
+    MYSQL* connection = nullptr;
+    MYSQL_STMT* handles[SqlStatements::kHandleCount] = {};
+  };
+
+  SqlStore& owner;
+  /// The store is open: threads may connect.
+  bool open = false;
+  std::map<uint64_t, ThreadConnection> threads;
+  Tarvo::CMutex mutex;
+  Tarvo::CString lastError;
+  Tarvo::CString defaultCacheFolder;
+  Tarvo::CString cacheFolder;
+  Tarvo::CString dataFolder;
+  /// Fetch buffers shared by every statement, used under the mutex.
+  std::vector<char> fetchBuffers[41];
+  std::vector<char> packetBuffer;
+  bool repairing = false;
+  /// Closes the connection before the server ends at exit; owned.
+  EmbeddedServer::ShutdownHook* shutdownHook = nullptr;
+
+  // Connections
+  /// The calling thread's connection, made on its first use while the
+  /// store is open (the session settings applied); null when closed.
+  MYSQL* Connection();
+  /// The calling thread's entry; null when closed.
+  ThreadConnection* Current();
+  /// A new connection on the store's database; throws.
+  MYSQL* NewConnection();
+  void CloseConnection(ThreadConnection& entry);
+  /// Closes the calling thread's connection.
+  void CloseThreadConnection();
+
+  // Statements
+  /// A new handle on the connection; throws without one.
+  MYSQL_STMT* PrepareStatement(const char* text, unsigned long length);
+  /// The handle of (id, family), prepared on first use.
+  MYSQL_STMT* Handle(SqlStatements::Id id, SqlStatements::Family family);
+  /// Keeps the message as the last error and throws it.
+  [[noreturn]] void ThrowStatementError(MYSQL_STMT* statement, const char* context);
+  [[noreturn]] void ThrowConnectionError(MYSQL* connection, const char* statement);
+  /// Binds and executes under the mutex (the caller holds it).
+  void BindAndExecute(MYSQL_STMT* statement, Params& params);
+  /// Copies every row of an executed statement; frees its result.
+  void StoreRows(MYSQL_STMT* statement, const ColumnSpec* specs, int specCount, StoredRows& rows);
+  /// Closes every thread's statements and connection.
+  void CloseAll();
+
+  // Text statements
+  /// The whole result of a statement, or null when it has no columns.
+  MYSQL_RES* ExecuteSelect(const char* text);
+
+  /// A table error the server can mend: repair the tables, or ask for a
+  /// fresh data folder at the next start when that fails.
+  void HandleTableDamage(unsigned code);
+  void NoteError(unsigned code, const Tarvo::CString& message);
+};
+
+/// The error numbers of a damaged table.
+bool IsTableDamage(unsigned code);
+
+} // namespace KelvraCore
+
+#endif

@@ -1,0 +1,509 @@
+//===- core/cachedb/SqlStoreRecords.cpp - Node record reads and writes -----===//
+//
+// Every operation binds its values outside the store's mutex (reading the
+// record's getters there), then takes the mutex to bind, execute and, for
+// reads, copy the rows into the set it hands back.
+//
+//===----------------------------------------------------------------------===//
+
+#include <cstring>
+#include <ctime>
+
+#include <zlib.h>
+
+#include "core/cachedb/PersistentRecord.h"
+#include "core/cachedb/CoreServicesStandIn.h"
+#include "core/cachedb/SqlResultSets.h"
+#include "core/cachedb/SqlStore.h"
+#include "core/cachedb/SqlStoreInternal.h"
+#include "core/metadata/CreationDate.h"
+#include "core/metadata/Metadata.h"
+#include "framework/runtime/CError.h"
+#include "framework/runtime/CSystemTime.h"
+#include "framework/runtime/KelvraLog.h"
+
+namespace KelvraCore {
+
+using Tarvo::CMutexLocker;
+using Tarvo::CString;
+namespace SS = SqlStatements;
+
+namespace {
+
+constexpr uint32_t kContainer = 0x4;
+constexpr size_t kMaxPacketBytes = 1024000;
+// Seconds from 1 January 1904 to 1 January 1970.
+constexpr int64_t kSeconds1904To1970 = 2082844800;
+const char kRootParent[] = "kelvra:fs:file:/";
+const char kRootParentStored[] = "kelvra:fs:file:///";
+
+SS::Family FamilyOf(const CString& extension) {
+  return SS::FamilyOf(reinterpret_cast<const char*>(extension.UTF8Bytes()), extension.Bytes());
+}
+
+uint32_t PathHash(const std::string& bytes) {
+  return static_cast<uint32_t>(
+      crc32(0, reinterpret_cast<const Bytef*>(bytes.data()), static_cast<uInt>(bytes.size())));
+}
+
+void PathKey(Params& params, const CString& path) {
+  std::string bytes = path.UTF8String();
+  params.UInt32(PathHash(bytes));
+  params.Bytes(bytes);
+}
+
+/// The prefix for LIKE: pattern characters taken literally.
+std::string EscapeLike(const std::string& text) {
+  std::string out;
+  out.reserve(text.size() + 8);
+  for (char c : text) {
+    if (c == '\\' || c == '%' || c == '_')
+      out += '\\';
+    out += c;
+  }
+  return out;
+}
+
+std::string FolderPrefix(const CString& folder) {
+  std::string prefix = folder.UTF8String();
+  if (prefix.empty() || prefix.back() != '/')
+    prefix += '/';
+  return prefix;
+}
+
+MYSQL_TIME MakeTime(int year, int month, int day, int hour, int minute, int second) {
+  MYSQL_TIME t;
+  std::memset(&t, 0, sizeof(t));
+  t.year = static_cast<unsigned>(year);
+  t.month = static_cast<unsigned>(month);
+  t.day = static_cast<unsigned>(day);
+  t.hour = static_cast<unsigned>(hour);
+  t.minute = static_cast<unsigned>(minute);
+  t.second = static_cast<unsigned>(second);
+  t.time_type = MYSQL_TIMESTAMP_DATETIME;
+  return t;
+}
+
+/// The modification date-time in UTC, or false when out of range.
+bool ModifiedDateTime(uint64_t seconds1904, MYSQL_TIME& out) {
+  if (seconds1904 > static_cast<uint64_t>(INT64_MAX / 2))
+    return false;
+  std::time_t unixSeconds = static_cast<std::time_t>(static_cast<int64_t>(seconds1904) - kSeconds1904To1970);
+  struct tm parts;
+  if (!gmtime_r(&unixSeconds, &parts))
+    return false;
+  int year = parts.tm_year + 1900;
+  if (year < 1601 || year > 2030)
+    return false;
+  out = MakeTime(year, parts.tm_mon + 1, parts.tm_mday, parts.tm_hour, parts.tm_min, parts.tm_sec);
+  return true;
+}
+
+/// The created date-time (its own fields, time zone ignored) and the UTC
+/// time of the local midnight that starts its day; false when the date
+/// is not a usable modern one.
+bool CreatedDateTimes(const XMP_DateTime& date, MYSQL_TIME& created, MYSQL_TIME& best) {
+  if (!IsValidDateTime(date, true))
+    return false;
+  created = MakeTime(date.year, date.month, date.day, date.hour, date.minute, date.second);
+  struct tm local;
+  std::memset(&local, 0, sizeof(local));
+  local.tm_year = date.year - 1900;
+  local.tm_mon = date.month - 1;
+  local.tm_mday = date.day;
+  local.tm_isdst = -1;
+  std::time_t midnight = std::mktime(&local);
+  struct tm utc;
+  if (midnight == static_cast<std::time_t>(-1))
+    return false;
+  if (!gmtime_r(&midnight, &utc))
+    return false;
+  best = MakeTime(utc.tm_year + 1900, utc.tm_mon + 1, utc.tm_mday, utc.tm_hour, utc.tm_min, utc.tm_sec);
+  return true;
+}
+
+/// The parent path and hash as stored: the file system's root parent
+/// becomes the path LoadChildren is asked for.
+void ParentPath(const PersistentRecord& element, SS::Family family, std::string& path, uint32_t& hash) {
+  path = element.GetParentPath().UTF8String();
+  hash = element.GetParentPathHash();
+  if (family == SS::kFileSystem && path == kRootParent) {
+    path = kRootParentStored;
+    hash = PathHash(path);
+  }
+}
+
+template <typename Set> boost::shared_ptr<Set> Run(SqlStore::Impl& d, SS::Id id, SS::Family family, Params& params) {
+  CMutexLocker lock(d.mutex);
+  MYSQL_STMT* statement = d.Handle(id, family);
+  d.BindAndExecute(statement, params);
+  return boost::shared_ptr<Set>(new Set(d, statement));
+}
+
+void RunWrite(SqlStore::Impl& d, SS::Id id, SS::Family family, Params& params) {
+  CMutexLocker lock(d.mutex);
+  d.BindAndExecute(d.Handle(id, family), params);
+}
+
+} // namespace
+
+// Reads --------------------------------------------------------------------------
+
+BasicResultSetRef SqlStore::LoadRecord(const CString& extension, uint32_t id, const CString& path) {
+  Params params;
+  SS::Id statement;
+  if (id != 0) {
+    statement = SS::kSelectRecordById;
+    params.UInt32(id);
+  } else {
+    statement = SS::kSelectRecordByPath;
+    PathKey(params, path);
+  }
+  return Run<SqlBasicResultSet>(*fImpl, statement, FamilyOf(extension), params);
+}
+
+BasicResultSetRef SqlStore::LoadChildren(const CString& extension, const CString& parentPath) {
+  Params params;
+  PathKey(params, parentPath);
+  return Run<SqlBasicResultSet>(*fImpl, SS::kSelectChildren, FamilyOf(extension), params);
+}
+
+QueryResultSetRef SqlStore::GetRecordsByAge(const CString& extension, bool files) {
+  Params params;
+  params.UInt32(files ? 0 : kContainer);
+  return Run<SqlSimpleResultSet>(*fImpl, SS::kSelectRecordsByAge, FamilyOf(extension), params);
+}
+
+int32_t SqlStore::CountChildFolders(const CString& extension, const CString& parentPath) {
+  if (FamilyOf(extension) != SS::kFileSystem)
+    return 0;
+  Params params;
+  PathKey(params, parentPath);
+  Impl& d = *fImpl;
+  static const ColumnSpec kCount[1] = {{ColumnKind::kUInt64, 8, 0}};
+  StoredRows rows;
+  {
+    CMutexLocker lock(d.mutex);
+    MYSQL_STMT* statement = d.Handle(SS::kCountChildFolders, SS::kFileSystem);
+    d.BindAndExecute(statement, params);
+    d.StoreRows(statement, kCount, 1, rows);
+  }
+  if (rows.rows == 0 || rows.At(0, 0).isNull)
+    return 0;
+  return static_cast<int32_t>(rows.At(0, 0).value);
+}
+
+QueryResultSetRef SqlStore::GetSubfoldersRecursive(const CString& extension, const CString& folder) {
+  if (FamilyOf(extension) != SS::kFileSystem)
+    return QueryResultSetRef();
+  double start = KelvraCommon::GetLogLevel() >= 1 ? Tarvo::CSystemTime::Now().Seconds() : 0;
+  Params params;
+  params.Text(folder);
+  params.Bytes(EscapeLike(FolderPrefix(folder)));
+  QueryResultSetRef set = Run<SqlSimpleResultSet>(*fImpl, SS::kSelectSubfoldersUnderPath, SS::kFileSystem, params);
+  if (KelvraCommon::GetLogLevel() >= 1)
+    KelvraCommon::LogString("Execute get recursive folder children in %f seconds", Tarvo::CSystemTime::Now().Seconds() - start);
+  return set;
+}
+
+BasicResultSetRef SqlStore::GetCachedFoldersUnder(const CString& extension, const CString& folder) {
+  if (FamilyOf(extension) != SS::kFileSystem)
+    return BasicResultSetRef();
+  Params params;
+  params.Bytes(EscapeLike(FolderPrefix(folder)));
+  return Run<SqlBasicResultSet>(*fImpl, SS::kSelectCachedFoldersUnderPath, SS::kFileSystem, params);
+}
+
+BasicResultSetRef SqlStore::GetChildrenWithThumbnails(const PersistentRecord& element, const CString& parentPath) {
+  if (FamilyOf(element.GetExtensionName()) != SS::kFileSystem)
+    return BasicResultSetRef();
+  Params params;
+  PathKey(params, parentPath);
+  return Run<SqlBasicResultSet>(*fImpl, SS::kSelectChildrenWithThumbnails, SS::kFileSystem, params);
+}
+
+boost::shared_ptr<Metadata> SqlStore::LoadXMP(const CString& extension, uint32_t id) {
+  Params params;
+  params.UInt32(id);
+  SS::Family family = FamilyOf(extension);
+  Impl& d = *fImpl;
+  std::string packet;
+  {
+    CMutexLocker lock(d.mutex);
+    MYSQL_STMT* statement = d.Handle(SS::kSelectXmpBlobById, family);
+    d.BindAndExecute(statement, params);
+    if (d.packetBuffer.size() < kMaxPacketBytes)
+      d.packetBuffer.resize(kMaxPacketBytes);
+    unsigned long length = 0;
+    my_bool isNull = 1;
+    my_bool truncated = 0;
+    MYSQL_BIND bind;
+    std::memset(&bind, 0, sizeof(bind));
+    bind.buffer_type = MYSQL_TYPE_MEDIUM_BLOB;
+    bind.buffer = d.packetBuffer.data();
+    bind.buffer_length = kMaxPacketBytes;
+    bind.length = &length;
+    bind.is_null = &isNull;
+    bind.error = &truncated;
+    if (mysql_stmt_bind_result(statement, &bind) != 0)
+      d.ThrowStatementError(statement, "mysql_stmt_bind_result failed()");
+    if (mysql_stmt_store_result(statement) != 0) {
+      mysql_stmt_free_result(statement);
+      d.ThrowStatementError(statement, "mysql_stmt_store_result failed()");
+    }
+    int rc = mysql_stmt_fetch(statement);
+    bool fetched = rc == 0 || rc == MYSQL_DATA_TRUNCATED;
+    if (fetched && !isNull && length != 0 && length <= kMaxPacketBytes)
+      packet.assign(d.packetBuffer.data(), length);
+    if (mysql_stmt_free_result(statement) != 0)
+      d.ThrowStatementError(statement, "mysql_stmt_free_result() failed");
+  }
+  if (packet.empty())
+    return boost::shared_ptr<Metadata>();
+  return boost::shared_ptr<Metadata>(new Metadata(packet.data(), packet.size()));
+}
+
+// Writes ---------------------------------------------------------------------------
+
+namespace {
+
+/// Table A's values, for inserting a record.
+void InsertParams(const PersistentRecord& element, SS::Family family, Params& params) {
+  std::string parent;
+  uint32_t parentHash;
+  ParentPath(element, family, parent, parentHash);
+  MYSQL_TIME modified;
+  bool hasModified = ModifiedDateTime(element.GetModified(), modified);
+  params.Text(element.GetPath());
+  params.UInt32(element.GetPathHash());
+  params.Text(element.GetName());
+  params.Bytes(parent);
+  params.UInt32(parentHash);
+  params.Text(element.GetFileUrl());
+  params.Text(element.GetDisplayPath());
+  params.UInt64(element.GetCreated());
+  params.UInt64(element.GetModified());
+  params.DateTime(hasModified ? &modified : nullptr);
+  params.UInt64(element.GetSize());
+  params.Text(element.GetSortName());
+  params.UInt32(element.GetCapabilities());
+  params.UInt32(element.GetItemFlags());
+  params.Text(element.GetItemCookie());
+  params.UInt32(element.GetImmediateDescriptors());
+  params.Text(element.GetImmediateCookie());
+}
+
+} // namespace
+
+bool SqlStore::InsertRecord(const PersistentRecord& element, uint32_t& id) {
+  SS::Family family = FamilyOf(element.GetExtensionName());
+  Params params;
+  InsertParams(element, family, params);
+  Impl& d = *fImpl;
+  CMutexLocker lock(d.mutex);
+  MYSQL_STMT* statement = d.Handle(SS::kInsertRecord, family);
+  d.BindAndExecute(statement, params);
+  id = static_cast<uint32_t>(mysql_stmt_insert_id(statement));
+  // 1: inserted. An existing row is left as it was (0 rows changed).
+  return mysql_stmt_affected_rows(statement) == 1;
+}
+
+bool SqlStore::UpdateRecord(const PersistentRecord& element) {
+  uint32_t id = element.GetRecordId();
+  if (id == 0) {
+    uint32_t newId = 0;
+    return InsertRecord(element, newId);
+  }
+  SS::Family family = FamilyOf(element.GetExtensionName());
+  std::string parent;
+  uint32_t parentHash;
+  ParentPath(element, family, parent, parentHash);
+  MYSQL_TIME modified;
+  bool hasModified = ModifiedDateTime(element.GetModified(), modified);
+  Params params;
+  params.Text(element.GetName());
+  params.Bytes(parent);
+  params.Text(element.GetFileUrl());
+  params.Text(element.GetDisplayPath());
+  params.UInt64(element.GetCreated());
+  params.UInt64(element.GetModified());
+  params.DateTime(hasModified ? &modified : nullptr);
+  params.UInt64(element.GetSize());
+  params.Text(element.GetSortName());
+  params.UInt32(element.GetCapabilities());
+  params.UInt32(element.GetItemFlags());
+  params.Text(element.GetItemCookie());
+  params.Text(element.GetImmediateCookie());
+  params.UInt32(element.GetImmediateDescriptors());
+  params.UInt32(id);
+  RunWrite(*fImpl, SS::kUpdateRecord, family, params);
+  return true;
+}
+
+bool SqlStore::UpdateImmediate(const PersistentRecord& element) {
+  uint32_t id = element.GetRecordId();
+  if (id == 0)
+    return true;
+  Params params;
+  params.Text(element.GetName());
+  params.Text(element.GetPath());
+  params.UInt32(element.GetPathHash());
+  params.Text(element.GetSortName());
+  params.Text(element.GetDisplayPath());
+  params.Text(element.GetFileUrl());
+  params.Text(element.GetImmediateCookie());
+  params.UInt32(element.GetImmediateDescriptors());
+  params.UInt32(id);
+  RunWrite(*fImpl, SS::kUpdateImmediate, FamilyOf(element.GetExtensionName()), params);
+  return true;
+}
+
+bool SqlStore::UpdateRecordPath(const PersistentRecord& element) {
+  uint32_t id = element.GetRecordId();
+  if (id == 0)
+    return true;
+  SS::Family family = FamilyOf(element.GetExtensionName());
+  std::string parent;
+  uint32_t parentHash;
+  ParentPath(element, family, parent, parentHash);
+  MYSQL_TIME modified;
+  bool hasModified = ModifiedDateTime(element.GetModified(), modified);
+  Params params;
+  params.Text(element.GetName());
+  params.Text(element.GetPath());
+  params.UInt32(element.GetPathHash());
+  params.Bytes(parent);
+  params.UInt32(parentHash);
+  params.Text(element.GetFileUrl());
+  params.Text(element.GetDisplayPath());
+  params.UInt64(element.GetCreated());
+  params.UInt64(element.GetModified());
+  params.DateTime(hasModified ? &modified : nullptr);
+  params.Text(element.GetSortName());
+  params.UInt32(element.GetCapabilities());
+  params.UInt32(element.GetItemFlags());
+  params.Text(element.GetItemCookie());
+  params.UInt32(element.GetImmediateDescriptors());
+  params.Text(element.GetImmediateCookie());
+  params.UInt32(id);
+  RunWrite(*fImpl, SS::kUpdateRecordPath, family, params);
+  return true;
+}
+
+bool SqlStore::UpdateItemContent(const PersistentRecord& element) {
+  Params params;
+  params.TextOrNull(element.GetFileFormat());
+  params.TextOrNull(element.GetMimeType());
+  params.UInt32(element.GetContentCapabilities());
+  params.UInt32(element.GetContentThumbDescriptors());
+  params.UInt32(element.GetPageCount());
+  params.Text(element.GetTooltip());
+  params.UInt32(element.GetMediaType());
+  params.Text(element.GetItemContentCookie());
+  params.UInt32(element.GetRecordId());
+  RunWrite(*fImpl, SS::kUpdateItemContent, FamilyOf(element.GetExtensionName()), params);
+  return true;
+}
+
+bool SqlStore::UpdateThumbnail(const PersistentRecord& element) {
+  Params params;
+  params.Blob(element.GetThumbnailCookie());
+  params.UInt32(element.GetContentThumbDescriptors());
+  params.UInt32(element.GetAvailableImages());
+  params.UInt32(element.GetRecordId());
+  RunWrite(*fImpl, SS::kUpdateThumbnail, FamilyOf(element.GetExtensionName()), params);
+  return true;
+}
+
+bool SqlStore::UpdatePreview(const PersistentRecord& element) {
+  Params params;
+  params.Blob(element.GetPreviewCookie());
+  params.UInt32(element.GetContentThumbDescriptors());
+  params.UInt32(element.GetAvailableImages());
+  params.UInt32(element.GetRecordId());
+  RunWrite(*fImpl, SS::kUpdatePreview, FamilyOf(element.GetExtensionName()), params);
+  return true;
+}
+
+bool SqlStore::UpdateFullsize(const PersistentRecord& element) {
+  Params params;
+  params.Blob(element.GetFullsizeCookie());
+  params.UInt32(element.GetAvailableImages());
+  params.UInt32(element.GetRecordId());
+  RunWrite(*fImpl, SS::kUpdateFullsize, FamilyOf(element.GetExtensionName()), params);
+  return true;
+}
+
+bool SqlStore::UpdateQuickMetadata(const PersistentRecord& element) {
+  MYSQL_TIME created, best;
+  bool hasCreated = CreatedDateTimes(element.GetBestCreationDate(), created, best);
+  Params params;
+  params.TextOrNull(element.GetLabel());
+  params.Int32(element.GetRating());
+  params.UInt32(element.GetRotation());
+  params.UInt32OrNull(element.GetWidth());
+  params.UInt32OrNull(element.GetHeight());
+  params.UInt32OrNull(element.GetXResolution());
+  params.UInt32OrNull(element.GetYResolution());
+  params.Int32(element.GetColorMode());
+  params.TextOrNull(element.GetColorProfile());
+  params.TextOrNull(element.GetBitDepth());
+  params.UInt32(element.GetContentThumbDescriptors());
+  params.DateTime(hasCreated ? &created : nullptr);
+  params.DateTime(hasCreated ? &best : nullptr);
+  params.Blob(element.GetQuickMetadataCookie());
+  params.UInt32(element.GetRecordId());
+  RunWrite(*fImpl, SS::kUpdateQuickMetadata, FamilyOf(element.GetExtensionName()), params);
+  return true;
+}
+
+bool SqlStore::UpdateCookies(const PersistentRecord& element) {
+  Params params;
+  params.Text(element.GetItemCookie());
+  params.Text(element.GetItemContentCookie());
+  params.Blob(element.GetQuickMetadataCookie());
+  params.Blob(element.GetThumbnailCookie());
+  params.Blob(element.GetPreviewCookie());
+  params.Text(element.GetImmediateCookie());
+  if (ShouldPersistFullsize())
+    params.Text(element.GetFullsizeCookie());
+  else
+    params.Null();
+  params.UInt32(element.GetRecordId());
+  RunWrite(*fImpl, SS::kUpdateCookies, FamilyOf(element.GetExtensionName()), params);
+  return true;
+}
+
+bool SqlStore::CopyRecordData(const PersistentRecord& element, uint32_t destinationId, const XMP_DateTime& created) {
+  SS::Family family = FamilyOf(element.GetExtensionName());
+  MYSQL_TIME createdTime, best;
+  bool hasCreated = CreatedDateTimes(created, createdTime, best);
+  Impl& d = *fImpl;
+  CMutexLocker lock(d.mutex);
+  // Prepared together, so that a failure to prepare copies nothing.
+  MYSQL_STMT* record = d.Handle(SS::kCopyRecordData, family);
+  MYSQL_STMT* extras[3] = {};
+  if (family == SS::kFileSystem) {
+    extras[0] = d.Handle(SS::kCopyMeta, family);
+    extras[1] = d.Handle(SS::kCopyKeywordLinks, family);
+    extras[2] = d.Handle(SS::kCopySwatches, family);
+  }
+  uint32_t source = element.GetRecordId();
+  Params params;
+  params.DateTime(hasCreated ? &createdTime : nullptr);
+  params.DateTime(hasCreated ? &best : nullptr);
+  params.UInt32(destinationId);
+  params.UInt32(source);
+  d.BindAndExecute(record, params);
+  for (MYSQL_STMT* statement : extras) {
+    if (!statement)
+      continue;
+    Params pair;
+    pair.UInt32(destinationId);
+    pair.UInt32(source);
+    d.BindAndExecute(statement, pair);
+  }
+  return true;
+}
+
+} // namespace KelvraCore

@@ -1,0 +1,189 @@
+//===- core/cachedb/StoreFolders.cpp - The store's data folder on disk ----===//
+
+#include "core/cachedb/StoreFolders.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <map>
+#include <mutex>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "framework/runtime/KelvraLog.h"
+
+namespace KelvraCore::StoreFolders {
+
+const char kMarkerName[] = ".kelvra-node-store";
+const char kCacheDirTagName[] = "CACHEDIR.TAG";
+const char kCacheDirTagSignature[] = "Signature: 8a477f597d28d172789f06886806bc55";
+
+namespace {
+
+bool WriteNewFile(const std::string& path, const std::string& text) {
+  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
+  if (fd < 0)
+    return false;
+  const char* p = text.data();
+  size_t left = text.size();
+  while (left > 0) {
+    ssize_t n = ::write(fd, p, left);
+    if (n < 0 && errno == EINTR)
+      continue;
+    if (n <= 0) {
+      ::close(fd);
+      return false;
+    }
+    p += n;
+    left -= static_cast<size_t>(n);
+  }
+  return ::close(fd) == 0;
+}
+
+std::string ResetFlagPath(const std::string& dataFolder) { return dataFolder + ".reset"; }
+
+} // namespace
+
+std::string JoinPath(const std::string& folder, const char* leaf) {
+  if (!folder.empty() && folder.back() == '/')
+    return folder + leaf;
+  return folder + "/" + leaf;
+}
+
+bool FolderExists(const std::string& path) {
+  struct stat st;
+  return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool FileExists(const std::string& path) {
+  struct stat st;
+  return ::lstat(path.c_str(), &st) == 0;
+}
+
+bool MakeFolders(const std::string& path, bool* created) {
+  if (created)
+    *created = false;
+  if (path.empty())
+    return false;
+  size_t pos = 0;
+  while (pos != std::string::npos) {
+    pos = path.find('/', pos + 1);
+    std::string level = path.substr(0, pos);
+    if (level.empty() || FolderExists(level))
+      continue;
+    if (::mkdir(level.c_str(), 0700) != 0 && errno != EEXIST)
+      return false;
+    if (!FolderExists(level))
+      return false;
+    if (created)
+      *created = true;
+  }
+  return true;
+}
+
+bool IsComplete(const std::string& dataFolder) {
+  return FolderExists(dataFolder) && FolderExists(JoinPath(dataFolder, "mysql"));
+}
+
+bool IsOurs(const std::string& dataFolder) {
+  struct stat st;
+  return ::lstat(JoinPath(dataFolder, kMarkerName).c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool MakeFresh(const std::string& dataFolder) {
+  if (::mkdir(dataFolder.c_str(), 0700) != 0)
+    return false;
+  if (::mkdir(JoinPath(dataFolder, "mysql").c_str(), 0700) != 0)
+    return false;
+  if (!WriteNewFile(JoinPath(dataFolder, kMarkerName), "Kelvra node store\n"))
+    return false;
+  std::string tag = std::string(kCacheDirTagSignature) +
+                    "\n# This file is a cache directory tag created by Kelvra.\n"
+                    "# For information about cache directory tags see https://bford.info/cachedir/\n";
+  return WriteNewFile(JoinPath(dataFolder, kCacheDirTagName), tag);
+}
+
+bool MoveAside(const std::string& dataFolder, std::string* movedTo) {
+  std::time_t now = std::time(nullptr);
+  struct tm parts;
+  localtime_r(&now, &parts);
+  char stamp[32];
+  std::strftime(stamp, sizeof(stamp), "%Y%m%d-%H%M%S", &parts);
+  std::string base = dataFolder;
+  while (base.size() > 1 && base.back() == '/')
+    base.pop_back();
+  base += "-";
+  base += stamp;
+  for (int n = 0; n < 100; ++n) {
+    std::string target = n == 0 ? base : base + "-" + std::to_string(n);
+    // Never over an existing name: renameat2 without replace.
+    if (::renameat2(AT_FDCWD, dataFolder.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0) {
+      if (movedTo)
+        *movedTo = target;
+      return true;
+    }
+    if (errno != EEXIST)
+      return false;
+  }
+  return false;
+}
+
+bool Reinstall(const std::string& dataFolder) {
+  if (FileExists(dataFolder)) {
+    if (!IsOurs(dataFolder)) {
+      KelvraCommon::LogString("The folder %s is not a Kelvra cache; it is left alone and the location is refused",
+                              dataFolder.c_str());
+      return false;
+    }
+    std::string movedTo;
+    if (!MoveAside(dataFolder, &movedTo)) {
+      KelvraCommon::LogString("Cannot move the cache data folder %s aside: %s", dataFolder.c_str(),
+                              std::strerror(errno));
+      return false;
+    }
+    KelvraCommon::LogString("The cache data folder was moved aside to %s; a new one replaces it", movedTo.c_str());
+  }
+  if (!MakeFresh(dataFolder)) {
+    KelvraCommon::LogString("Cannot make the cache data folder %s: %s", dataFolder.c_str(), std::strerror(errno));
+    return false;
+  }
+  return true;
+}
+
+bool LockCacheFolder(const std::string& cacheFolder) {
+  // Held for the life of the process; flock belongs to the open file, so
+  // the descriptor stays open.
+  static std::mutex lock;
+  static std::map<std::string, int>* held = new std::map<std::string, int>;
+  std::lock_guard<std::mutex> guard(lock);
+  if (held->count(cacheFolder))
+    return true;
+  std::string path = JoinPath(cacheFolder, "data.lock");
+  int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (fd < 0) {
+    KelvraCommon::LogString("Cannot open the cache lock %s: %s", path.c_str(), std::strerror(errno));
+    return false;
+  }
+  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    KelvraCommon::LogString("The cache folder %s is in use by another Kelvra process", cacheFolder.c_str());
+    ::close(fd);
+    return false;
+  }
+  (*held)[cacheFolder] = fd;
+  return true;
+}
+
+void RequestReset(const std::string& dataFolder) {
+  if (!WriteNewFile(ResetFlagPath(dataFolder), "reset\n"))
+    KelvraCommon::LogString("Cannot ask for a new cache data folder at %s", ResetFlagPath(dataFolder).c_str());
+}
+
+bool IsResetRequested(const std::string& dataFolder) { return FileExists(ResetFlagPath(dataFolder)); }
+
+void ClearResetRequest(const std::string& dataFolder) { ::unlink(ResetFlagPath(dataFolder).c_str()); }
+
+} // namespace KelvraCore::StoreFolders

@@ -1,0 +1,75 @@
+//===- core/cachedb/StoreFolders.h - The store's data folder on disk ------===//
+//
+// The data folder ("data" in the cache folder) is the embedded server's
+// data directory. The program makes it itself: the folder with its
+// "mysql" folder, a marker file that says the folder is the program's own
+// and a CACHEDIR.TAG (the Cache Directory Tagging form, so that backup
+// tools skip it and the cache clean-up knows it may go).
+//
+// Only a folder with the marker is ever replaced, and replacing moves it
+// aside under a dated name ("data-20240131-142502") beside it; nothing is
+// deleted. A folder without the marker is left alone and the location is
+// refused.
+//
+// One process owns a cache folder at a time: it holds an exclusive lock
+// on "data.lock" beside the data folder until it exits. A second process
+// is refused at once instead of waiting on the server's own locks.
+//
+// When the running server finds a table it cannot repair, it asks for a
+// fresh data folder at the next start ("data.reset" beside it).
+//
+// Paths are UTF-8 byte strings. Nothing here throws.
+//
+//===----------------------------------------------------------------------===//
+#ifndef CORE_CACHEDB_STOREFOLDERS_H
+#define CORE_CACHEDB_STOREFOLDERS_H
+
+#include <string>
+
+namespace KelvraCore::StoreFolders {
+
+/// The marker file's name inside a data folder of ours.
+extern const char kMarkerName[];
+extern const char kCacheDirTagName[];
+/// The first line of a CACHEDIR.TAG.
+extern const char kCacheDirTagSignature[];
+
+std::string JoinPath(const std::string& folder, const char* leaf);
+bool FolderExists(const std::string& path);
+bool FileExists(const std::string& path);
+
+/// Makes every missing level of path; created tells whether any was made.
+bool MakeFolders(const std::string& path, bool* created);
+
+/// The data folder exists and holds its "mysql" folder.
+bool IsComplete(const std::string& dataFolder);
+/// The data folder carries the program's marker.
+bool IsOurs(const std::string& dataFolder);
+
+/// Makes a fresh data folder where none is: the folder, "mysql", the
+/// marker and CACHEDIR.TAG.
+bool MakeFresh(const std::string& dataFolder);
+
+/// Renames dataFolder to a dated name beside it; movedTo receives the new
+/// path.
+bool MoveAside(const std::string& dataFolder, std::string* movedTo);
+
+/// Replaces the data folder by a fresh one: an existing folder is moved
+/// aside when it is ours and refused (false) when it is not. Logs what it
+/// did.
+bool Reinstall(const std::string& dataFolder);
+
+/// Takes the process's lock on the cache folder. True when this process
+/// holds it (also when it already held it); false when another process
+/// does or the lock file cannot be made.
+bool LockCacheFolder(const std::string& cacheFolder);
+
+/// Asks for a fresh data folder at the next start; a later start that
+/// finds the request replaces the folder (when ours) and clears it.
+void RequestReset(const std::string& dataFolder);
+bool IsResetRequested(const std::string& dataFolder);
+void ClearResetRequest(const std::string& dataFolder);
+
+} // namespace KelvraCore::StoreFolders
+
+#endif

@@ -1,0 +1,252 @@
+// Tests of opening the node store: its data folder, schema versions,
+// closing, errors and alerts, thread use and upkeep.
+#include "StoreTestSupport.h"
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <thread>
+
+#include "core/cachedb/EmbeddedServer.h"
+#include "core/cachedb/SqlStoreInternal.h"
+#include "core/cachedb/StoreFolders.h"
+#include "framework/runtime/CError.h"
+
+namespace KelvraCore::test {
+namespace {
+
+std::string ErrorText(const Tarvo::CError& e) {
+  Tarvo::CString text;
+  e.GetError(text);
+  return S(text);
+}
+
+TEST_F(StoreTest, FreshCacheFolderGetsTaggedDataFolderAndSchema34) {
+  std::string cache = TestRoot() + "/cache/kelvra/Cache";
+  EXPECT_EQ(S(store->GetCacheLocation()), cache);
+  EXPECT_EQ(S(store->GetDataFolderPath()), cache + "/data");
+  EXPECT_TRUE(StoreFolders::IsComplete(cache + "/data"));
+  EXPECT_TRUE(StoreFolders::IsOurs(cache + "/data"));
+  std::ifstream tag(cache + "/data/CACHEDIR.TAG");
+  std::string first;
+  std::getline(tag, first);
+  EXPECT_EQ(first, StoreFolders::kCacheDirTagSignature);
+  // The setting now names the default folder.
+  EXPECT_EQ(S(GetCustomCacheLocation()), cache);
+
+  EXPECT_EQ(Rows("SELECT * FROM SchemaVersion"), (std::vector<std::vector<std::string>>{{"34"}}));
+  EXPECT_EQ(store->GetSchemaVersion(), 34);
+  EXPECT_EQ(Value("SELECT @@collation_database"), "utf8mb4_general_ci");
+  EXPECT_EQ(Value("SELECT ENGINE FROM information_schema.TABLES WHERE TABLE_NAME = 'Ext_Nodes'"), "MyISAM");
+}
+
+TEST_F(StoreTest, SchemaVersionReadsLeadingDigits) {
+  struct Case {
+    const char* value;
+    int version;
+  } cases[] = {{"'34abc'", 34}, {"'7'", 7}, {"NULL", 0}, {nullptr, -1}};
+  store->ExecuteQuery("DROP TABLE SchemaVersion");
+  store->ExecuteQuery("CREATE TABLE SchemaVersion (id VARCHAR(10)) ENGINE=MyISAM");
+  for (const Case& c : cases) {
+    store->ExecuteQuery("DELETE FROM SchemaVersion");
+    if (c.value)
+      store->ExecuteQuery((std::string("INSERT INTO SchemaVersion VALUES (") + c.value + ")").c_str());
+    EXPECT_EQ(store->GetSchemaVersion(), c.version) << (c.value ? c.value : "no row");
+  }
+  // A missing table is made again and reads as no version.
+  store->ExecuteQuery("DROP TABLE SchemaVersion");
+  EXPECT_EQ(store->GetSchemaVersion(), -1);
+  EXPECT_EQ(Value("SELECT COUNT(*) FROM SchemaVersion"), "0");
+  store->CreateTables(SqlStore::kSchemaVersion);
+}
+
+TEST_F(StoreTest, OtherSchemaVersionRebuildsTablesAndPurgesImages) {
+  Insert(FakeRecord("kelvra:fs:file:///a", "kelvra:fs:file:///"));
+  store->ExecuteQuery("UPDATE SchemaVersion SET id = 33");
+  int purges = PurgeCount();
+  store->Close();
+  store->Open();
+  EXPECT_EQ(PurgeCount(), purges + 1);
+  EXPECT_EQ(Rows("SELECT * FROM SchemaVersion"), (std::vector<std::vector<std::string>>{{"34"}}));
+  EXPECT_EQ(store->CountRecords(C("fileSystem"), false), 0u);
+
+  // The current version keeps the records and the images.
+  Insert(FakeRecord("kelvra:fs:file:///a", "kelvra:fs:file:///"));
+  store->Close();
+  store->Open();
+  EXPECT_EQ(PurgeCount(), purges + 1);
+  EXPECT_EQ(store->CountRecords(C("fileSystem"), false), 1u);
+}
+
+TEST_F(StoreTest, ClosedStoreThrowsAndReopenPreparesAfresh) {
+  FakeRecord record("kelvra:fs:file:///x", "kelvra:fs:file:///");
+  uint32_t id = Insert(record);
+  ASSERT_TRUE(store->LoadRecord(C("fileSystem"), id, C(""))->Next());
+  store->Close();
+  try {
+    store->LoadRecord(C("fileSystem"), id, C(""));
+    FAIL() << "no error";
+  } catch (const Tarvo::CError& e) {
+    EXPECT_EQ(ErrorText(e), "MySQL session not initialized");
+  }
+  EXPECT_THROW(store->CountRecords(C("fileSystem"), false), Tarvo::CError);
+  EXPECT_FALSE(store->Clear());
+  store->Open();
+  EXPECT_TRUE(store->LoadRecord(C("fileSystem"), id, C(""))->Next());
+  store->Open(); // open already: nothing changes
+  EXPECT_TRUE(store->IsConnected());
+}
+
+TEST_F(StoreTest, StatementErrorsCarryServerTextAndContext) {
+  try {
+    store->ExecuteQuery("SELECT * FROM NoSuchTable");
+    FAIL() << "no error";
+  } catch (const Tarvo::CError& e) {
+    EXPECT_TRUE(e.IsSilent());
+    EXPECT_FALSE(e.ShowAlert());
+    EXPECT_EQ(ErrorText(e), "Table 'KelvraStore.NoSuchTable' doesn't exist: \"SELECT * FROM NoSuchTable\"");
+    EXPECT_EQ(S(store->GetLastError()), ErrorText(e));
+  }
+}
+
+TEST_F(StoreTest, EveryStatementPrepares) {
+  SqlStore::Impl& d = store->GetImpl();
+  for (int id = 0; id < SqlStatements::kStatementCount; ++id) {
+    for (auto family : {SqlStatements::kFileSystem, SqlStatements::kExt}) {
+      if (SqlStatements::Text(SqlStatements::Id(id), family).empty())
+        continue;
+      EXPECT_NO_THROW(d.Handle(SqlStatements::Id(id), family))
+          << SqlStatements::Name(SqlStatements::Id(id), family) << ": " << S(store->GetLastError());
+    }
+  }
+}
+
+TEST_F(StoreTest, EachAlertIsPostedOncePerRun) {
+  size_t before = PostedAlerts().size();
+  store->ShowDatabaseAlert(1016);
+  store->ShowDatabaseAlert(1016);
+  store->ShowDatabaseAlert(1006);
+  store->ShowDatabaseAlert(1006);
+  store->ShowDatabaseAlert(1146);
+  ASSERT_EQ(PostedAlerts().size(), before + 2);
+  EXPECT_EQ(PostedAlerts()[before].first, 1);
+  EXPECT_EQ(PostedAlerts()[before].second,
+            "Kelvra encountered a problem and is unable to read the cache. Please try purging the central cache "
+            "in Cache Preferences to correct the situation.");
+  EXPECT_EQ(PostedAlerts()[before + 1].first, 1);
+  EXPECT_NE(PostedAlerts()[before + 1].second.find("specifying a new cache location"), std::string::npos);
+}
+
+TEST_F(StoreTest, DamagedIndexIsRepairedAndRecordsSurvive) {
+  FakeRecord record("kelvra:a:1", "kelvra:a:");
+  record.extension = "other";
+  uint32_t id = Insert(record);
+  store->ExecuteQuery("FLUSH TABLES");
+  std::string index = S(store->GetDataFolderPath()) + "/KelvraStore/Ext_Nodes.MYI";
+  {
+    std::fstream file(index, std::ios::in | std::ios::out | std::ios::binary);
+    ASSERT_TRUE(file.good());
+    // The state's "changed" byte (after the 24-byte header and the open
+    // count): marked crashed, as a process that died while writing leaves it.
+    char changed = 0;
+    file.seekg(26);
+    file.read(&changed, 1);
+    changed |= 2;
+    file.seekp(26);
+    file.write(&changed, 1);
+  }
+  BasicResultSetRef set;
+  try {
+    set = store->LoadRecord(C("other"), 0, C("kelvra:a:1"));
+  } catch (const Tarvo::CError&) {
+    // The first statement may report the damage; the repair follows it.
+    try {
+      set = store->LoadRecord(C("other"), 0, C("kelvra:a:1"));
+    } catch (const Tarvo::CError& e) {
+      FAIL() << ErrorOf(e);
+    }
+  }
+  ASSERT_TRUE(set->Next());
+  uint32_t found = 0;
+  set->GetId(found);
+  EXPECT_EQ(found, id);
+  EXPECT_FALSE(StoreFolders::IsResetRequested(S(store->GetDataFolderPath())));
+  auto check = Rows("CHECK TABLE Ext_Nodes");
+  ASSERT_FALSE(check.empty());
+  EXPECT_EQ(check.back()[3], "OK");
+}
+
+TEST_F(StoreTest, CountOptimiseAndClear) {
+  FakeRecord folder("kelvra:fs:file:///f", "kelvra:fs:file:///");
+  folder.immediateDescriptors = 4;
+  Insert(folder);
+  FakeRecord file("kelvra:fs:file:///f/x", "kelvra:fs:file:///f");
+  file.size = 10;
+  Insert(file);
+  FakeRecord other("o:1", "o:");
+  other.extension = "FileSystem";
+  Insert(other);
+  EXPECT_EQ(store->CountRecords(C("fileSystem"), false), 2u);
+  EXPECT_EQ(store->CountRecords(C("fileSystem"), true), 1u);
+  EXPECT_EQ(store->CountRecords(C("x"), false), 1u);
+  for (int kind : {1, 2, 3}) {
+    EXPECT_NO_THROW(store->OptimizeTable(C("fileSystem"), kind));
+    EXPECT_NO_THROW(store->OptimizeTable(C("x"), kind));
+  }
+  EXPECT_TRUE(store->Clear());
+  EXPECT_EQ(store->CountRecords(C("fileSystem"), false), 0u);
+  EXPECT_EQ(store->CountRecords(C("x"), false), 0u);
+}
+
+TEST_F(StoreTest, ClearReportsATableItCannotEmpty) {
+  Insert(FakeRecord("kelvra:fs:file:///k", "kelvra:fs:file:///"));
+  store->ExecuteQuery("RENAME TABLE Ext_Nodes TO Ext_Nodes_away");
+  EXPECT_FALSE(store->Clear());
+  store->ExecuteQuery("RENAME TABLE Ext_Nodes_away TO Ext_Nodes");
+  // The tables after the failing one keep their rows.
+  EXPECT_EQ(store->CountRecords(C("fileSystem"), false), 1u);
+}
+
+TEST_F(StoreTest, ThreadsBeginAndEndTheirUse) {
+  int before = EmbeddedServer::CountThreadsInUse();
+  std::vector<std::thread> threads;
+  std::atomic<int> loaded{0};
+  for (int i = 0; i < 50; ++i) {
+    threads.emplace_back([&loaded] {
+      SqlStore* s = GetSqlStore(false);
+      s->BeginThreadUse();
+      s->BeginThreadUse();
+      if (s->LoadRecord(C("fileSystem"), 0, C("kelvra:fs:file:///none"))->IsValid())
+        ++loaded;
+      CleanupThreadResources();
+      CleanupThreadResources();
+    });
+  }
+  for (auto& t : threads)
+    t.join();
+  EXPECT_EQ(loaded.load(), 50);
+  EXPECT_EQ(EmbeddedServer::CountThreadsInUse(), before);
+
+  // Ending a thread that never began does nothing.
+  std::thread([] { EmbeddedServer::EndThreadUse(); }).join();
+  EXPECT_EQ(EmbeddedServer::CountThreadsInUse(), before);
+}
+
+TEST(StoreProcessTest, SecondProcessGetsNoStoreAtOnce) {
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    setenv("KELVRA_CACHEDB_PROBE", (TestRoot() + "/cache").c_str(), 1);
+    execl("/proc/self/exe", "probe", "--gtest_filter=StoreMessageTest.*", static_cast<char*>(nullptr));
+    _exit(99);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 7);
+}
+
+} // namespace
+} // namespace KelvraCore::test
