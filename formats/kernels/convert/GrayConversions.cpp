@@ -5,6 +5,7 @@
 #include "formats/kernels/core/BNUnaligned.h"
 
 #include <math.h>
+#include <string.h>
 
 using namespace BNKernels;
 
@@ -34,13 +35,16 @@ inline double Clamp01(float x) { return x > 1.0f ? 1.0 : !(x >= 0.0f) ? 0.0 : st
 inline uint8_t To8(float x, uint32_t n) { return static_cast<uint8_t>(Clamp01(x) * 255.0 + n / 32768.0); }
 inline uint16_t To16(float x, uint32_t n) { return static_cast<uint16_t>(Clamp01(x) * 32768.0 + n / 32768.0); }
 
+// Samples at any address.
 template <typename T>
 inline T Load(const uint8_t* p) {
-  return *reinterpret_cast<const T __attribute__((aligned(1), may_alias))*>(p);
+  T v;
+  memcpy(&v, p, sizeof v);
+  return v;
 }
 template <typename T>
 inline void Store(uint8_t* p, T v) {
-  *reinterpret_cast<T __attribute__((aligned(1), may_alias))*>(p) = v;
+  memcpy(p, &v, sizeof v);
 }
 
 // Row bytes of a plane of Ts: a whole number of elements, truncated toward zero.

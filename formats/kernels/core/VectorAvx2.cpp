@@ -1,6 +1,6 @@
 // VectorAvx2.cpp - the AVX2 forms of the memory, decimation and resampling kernels.
 //
-// Everything after the target pragma is compiled for AVX2 and has internal
+// Everything after the target pragma (an attribute region under clang) is compiled for AVX2 and has internal
 // linkage, so no AVX2 code can stand in for a shared inline function; the
 // tables only point here when the processor runs AVX2.
 #include "formats/kernels/core/VectorTraits.h"
@@ -10,8 +10,12 @@
 
 #include <string.h>
 
+#if defined(__clang__)
+#pragma clang attribute push(__attribute__((target("avx2"))), apply_to = function)
+#else
 #pragma GCC push_options
 #pragma GCC target("avx2")
+#endif
 
 namespace BNKernels {
 namespace {
@@ -175,4 +179,8 @@ const ResampleForms kResampleAvx2 = {"avx2", &RefBNDecimateH, &VDecimateV<Avx2>,
 
 }  // namespace BNKernels
 
+#if defined(__clang__)
+#pragma clang attribute pop
+#else
 #pragma GCC pop_options
+#endif

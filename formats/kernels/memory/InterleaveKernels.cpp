@@ -8,13 +8,18 @@ using namespace BNKernels;
 namespace {
 
 // Chunky pixels of four Ts from up to four planes; a null plane gives zero.
+// T is the value type; memory is reached through an unaligned alias of it.
 template <typename T>
-void Interleave(const T* p0, const T* p1, const T* p2, const T* p3, T* dst, int32_t rows, int32_t columns,
-                ptrdiff_t planeRow, ptrdiff_t dstRow, bool leadingZero) {
+void Interleave(const void* q0, const void* q1, const void* q2, const void* q3, void* to, int32_t rows,
+                int32_t columns, ptrdiff_t planeRow, ptrdiff_t dstRow, bool leadingZero) {
+  typedef T E __attribute__((aligned(1), may_alias));
+  const E *p0 = static_cast<const E*>(q0), *p1 = static_cast<const E*>(q1), *p2 = static_cast<const E*>(q2),
+          *p3 = static_cast<const E*>(q3);
+  E* dst = static_cast<E*>(to);
   if (rows < 1 || columns < 1) return;
   for (int32_t r = 0; r < rows; ++r) {
     const ptrdiff_t po = r * planeRow;
-    T* d = dst + r * dstRow;
+    E* d = dst + r * dstRow;
     for (int32_t c = 0; c < columns; ++c, d += 4) {
       if (leadingZero) {
         d[0] = T(0);
@@ -33,11 +38,15 @@ void Interleave(const T* p0, const T* p1, const T* p2, const T* p3, T* dst, int3
 
 // Planes from chunky pixels of four Ts: values first..first+n-1 of each pixel.
 template <typename T>
-void DeInterleave(const T* src, T* const* planes, int n, int first, int32_t rows, int32_t columns, ptrdiff_t srcRow,
-                  ptrdiff_t planeRow) {
+void DeInterleave(const void* from, void* const* to, int n, int first, int32_t rows, int32_t columns,
+                  ptrdiff_t srcRow, ptrdiff_t planeRow) {
+  typedef T E __attribute__((aligned(1), may_alias));
+  const E* src = static_cast<const E*>(from);
+  E* planes[4] = {};
+  for (int k = 0; k < n; ++k) planes[k] = static_cast<E*>(to[k]);
   if (rows < 1 || columns < 1) return;
   for (int32_t r = 0; r < rows; ++r) {
-    const T* s = src + r * srcRow;
+    const E* s = src + r * srcRow;
     const ptrdiff_t po = r * planeRow;
     for (int32_t c = 0; c < columns; ++c, s += 4)
       for (int k = 0; k < n; ++k) planes[k][po + c] = s[first + k];
@@ -52,75 +61,69 @@ extern "C" {
 
 void RefBNInterleave3to4(const void* p0, const void* p1, const void* p2, void* dst, int32_t rows, int32_t columns,
                          int32_t planeRowBytes, int32_t dstRowBytes) {
-  Interleave(static_cast<const uint8_t*>(p0), static_cast<const uint8_t*>(p1), static_cast<const uint8_t*>(p2),
-             static_cast<const uint8_t*>(nullptr), static_cast<uint8_t*>(dst), rows, columns, planeRowBytes,
+  Interleave<uint8_t>(p0, p1, p2, nullptr, dst, rows, columns, planeRowBytes,
              dstRowBytes & ~3, true);
 }
 
 void RefBNInterleave4to4(const void* p0, const void* p1, const void* p2, const void* p3, void* dst, int32_t rows,
                          int32_t columns, int32_t planeRowBytes, int32_t dstRowBytes) {
-  Interleave(static_cast<const uint8_t*>(p0), static_cast<const uint8_t*>(p1), static_cast<const uint8_t*>(p2),
-             static_cast<const uint8_t*>(p3), static_cast<uint8_t*>(dst), rows, columns, planeRowBytes,
+  Interleave<uint8_t>(p0, p1, p2, p3, dst, rows, columns, planeRowBytes,
              dstRowBytes & ~3, false);
 }
 
 void RefBNDeInterleave4to3(const void* src, void* p0, void* p1, void* p2, int32_t rows, int32_t columns,
                            int32_t srcRowBytes, int32_t planeRowBytes) {
-  uint8_t* planes[3] = {static_cast<uint8_t*>(p0), static_cast<uint8_t*>(p1), static_cast<uint8_t*>(p2)};
-  DeInterleave(static_cast<const uint8_t*>(src), planes, 3, 1, rows, columns, srcRowBytes & ~3, planeRowBytes);
+  void* planes[3] = {p0, p1, p2};
+  DeInterleave<uint8_t>(src, planes, 3, 1, rows, columns, srcRowBytes & ~3, planeRowBytes);
 }
 
 void RefBNDeInterleave4to4(const void* src, void* p0, void* p1, void* p2, void* p3, int32_t rows, int32_t columns,
                            int32_t srcRowBytes, int32_t planeRowBytes) {
-  uint8_t* planes[4] = {static_cast<uint8_t*>(p0), static_cast<uint8_t*>(p1), static_cast<uint8_t*>(p2),
-                        static_cast<uint8_t*>(p3)};
-  DeInterleave(static_cast<const uint8_t*>(src), planes, 4, 0, rows, columns, srcRowBytes & ~3, planeRowBytes);
+  void* planes[4] = {p0, p1, p2, p3};
+  DeInterleave<uint8_t>(src, planes, 4, 0, rows, columns, srcRowBytes & ~3, planeRowBytes);
 }
 
 void RefBNInterleave3to4Deep(const void* p0, const void* p1, const void* p2, void* dst, int32_t rows,
                              int32_t columns, int32_t planeRowBytes, int32_t dstRowBytes) {
-  Interleave(static_cast<const U16*>(p0), static_cast<const U16*>(p1), static_cast<const U16*>(p2),
-             static_cast<const U16*>(nullptr), static_cast<U16*>(dst), rows, columns, planeRowBytes >> 1,
+  Interleave<uint16_t>(p0, p1, p2, nullptr, dst, rows, columns, planeRowBytes >> 1,
              dstRowBytes >> 1, true);
 }
 
 void RefBNDeInterleave4to3Deep(const void* src, void* p0, void* p1, void* p2, int32_t rows, int32_t columns,
                                int32_t srcRowBytes, int32_t planeRowBytes) {
-  U16* planes[3] = {static_cast<U16*>(p0), static_cast<U16*>(p1), static_cast<U16*>(p2)};
-  DeInterleave(static_cast<const U16*>(src), planes, 3, 1, rows, columns, srcRowBytes >> 1, planeRowBytes >> 1);
+  void* planes[3] = {p0, p1, p2};
+  DeInterleave<uint16_t>(src, planes, 3, 1, rows, columns, srcRowBytes >> 1, planeRowBytes >> 1);
 }
 
 void RefBNInterleave4to4Deep(const void* p0, const void* p1, const void* p2, const void* p3, void* dst,
                              int32_t rows, int32_t columns, int32_t planeRowBytes, int32_t dstRowBytes) {
-  Interleave(static_cast<const U16*>(p0), static_cast<const U16*>(p1), static_cast<const U16*>(p2),
-             static_cast<const U16*>(p3), static_cast<U16*>(dst), rows, columns, planeRowBytes >> 1,
+  Interleave<uint16_t>(p0, p1, p2, p3, dst, rows, columns, planeRowBytes >> 1,
              dstRowBytes >> 1, false);
 }
 
 void RefBNDeInterleave4to4Deep(const void* src, void* p0, void* p1, void* p2, void* p3, int32_t rows,
                                int32_t columns, int32_t srcRowBytes, int32_t planeRowBytes) {
-  U16* planes[4] = {static_cast<U16*>(p0), static_cast<U16*>(p1), static_cast<U16*>(p2), static_cast<U16*>(p3)};
-  DeInterleave(static_cast<const U16*>(src), planes, 4, 0, rows, columns, srcRowBytes >> 1, planeRowBytes >> 1);
+  void* planes[4] = {p0, p1, p2, p3};
+  DeInterleave<uint16_t>(src, planes, 4, 0, rows, columns, srcRowBytes >> 1, planeRowBytes >> 1);
 }
 
 // Float planes move as 32-bit patterns; the leading value is 0.0 (all bits clear).
 void RefBNInterleave3to4Float(const void* p0, const void* p1, const void* p2, void* dst, int32_t rows,
                               int32_t columns, int32_t planeRowBytes, int32_t dstRowBytes) {
-  Interleave(static_cast<const U32*>(p0), static_cast<const U32*>(p1), static_cast<const U32*>(p2),
-             static_cast<const U32*>(nullptr), static_cast<U32*>(dst), rows, columns, planeRowBytes >> 2,
+  Interleave<uint32_t>(p0, p1, p2, nullptr, dst, rows, columns, planeRowBytes >> 2,
              dstRowBytes >> 2, true);
 }
 
 void RefBNDeInterleave4to3Float(const void* src, void* p0, void* p1, void* p2, int32_t rows, int32_t columns,
                                 int32_t srcRowBytes, int32_t planeRowBytes) {
-  U32* planes[3] = {static_cast<U32*>(p0), static_cast<U32*>(p1), static_cast<U32*>(p2)};
-  DeInterleave(static_cast<const U32*>(src), planes, 3, 1, rows, columns, srcRowBytes >> 2, planeRowBytes >> 2);
+  void* planes[3] = {p0, p1, p2};
+  DeInterleave<uint32_t>(src, planes, 3, 1, rows, columns, srcRowBytes >> 2, planeRowBytes >> 2);
 }
 
 void RefBNDeInterleave4to4Float(const void* src, void* p0, void* p1, void* p2, void* p3, int32_t rows,
                                 int32_t columns, int32_t srcRowBytes, int32_t planeRowBytes) {
-  U32* planes[4] = {static_cast<U32*>(p0), static_cast<U32*>(p1), static_cast<U32*>(p2), static_cast<U32*>(p3)};
-  DeInterleave(static_cast<const U32*>(src), planes, 4, 0, rows, columns, srcRowBytes >> 2, planeRowBytes >> 2);
+  void* planes[4] = {p0, p1, p2, p3};
+  DeInterleave<uint32_t>(src, planes, 4, 0, rows, columns, srcRowBytes >> 2, planeRowBytes >> 2);
 }
 
 void RefBNSwab16(void* data, int32_t count) {

@@ -14,25 +14,34 @@ using SetRectProc = decltype(&RefBNSetRect);
 using SetRectFloatProc = decltype(&RefBNSetRectFloat);
 
 // Values of a rectangle of Ts, row distance in elements.
+// The templates take T as the value type and reach memory through an
+// unaligned alias of it, so callers may pass any address.
 template <typename T>
-void FillRect(T* dst, int32_t rows, int32_t columns, ptrdiff_t rowElements, T value) {
+void FillRect(void* to, int32_t rows, int32_t columns, ptrdiff_t rowElements, T value) {
+  typedef T E __attribute__((aligned(1), may_alias));
+  E* dst = static_cast<E*>(to);
   if (rows < 1 || columns < 1) return;
   for (int32_t r = 0; r < rows; ++r, dst += rowElements)
     for (int32_t c = 0; c < columns; ++c) dst[c] = value;
 }
 
 template <typename T>
-void StepFill(T* dst, int32_t rows, int32_t columns, ptrdiff_t rowElements, int32_t step, T value) {
+void StepFill(void* to, int32_t rows, int32_t columns, ptrdiff_t rowElements, int32_t step, T value) {
+  typedef T E __attribute__((aligned(1), may_alias));
+  E* dst = static_cast<E*>(to);
   for (int32_t r = 0; r < rows; ++r, dst += rowElements) {
-    T* d = dst;
+    E* d = dst;
     for (int32_t c = 0; c < columns; ++c, d += step) *d = value;
   }
 }
 
 // The general step move (column steps not both 1), steps in elements.
 template <typename T>
-void StepMove(const T* src, T* dst, int32_t rows, int32_t columns, ptrdiff_t srcRowStep, ptrdiff_t dstRowStep,
+void StepMove(const void* from, void* to, int32_t rows, int32_t columns, ptrdiff_t srcRowStep, ptrdiff_t dstRowStep,
               ptrdiff_t srcStep, ptrdiff_t dstStep) {
+  typedef T E __attribute__((aligned(1), may_alias));
+  const E* src = static_cast<const E*>(from);
+  E* dst = static_cast<E*>(to);
   for (int32_t r = 0; r < rows; ++r, src += srcRowStep, dst += dstRowStep) {
     if (srcStep == 0) {
       const T v = *src;
@@ -40,18 +49,21 @@ void StepMove(const T* src, T* dst, int32_t rows, int32_t columns, ptrdiff_t src
         memset(dst, static_cast<int>(v), static_cast<size_t>(columns));
         continue;
       }
-      T* d = dst;
+      E* d = dst;
       for (int32_t c = 0; c < columns; ++c, d += dstStep) *d = v;
     } else {
-      const T* s = src;
-      T* d = dst;
+      const E* s = src;
+      E* d = dst;
       for (int32_t c = 0; c < columns; ++c, s += srcStep, d += dstStep) *d = *s;
     }
   }
 }
 
 template <typename T, typename Op>
-void MapRect(const T* src, T* dst, int32_t rows, int32_t columns, ptrdiff_t srcRow, ptrdiff_t dstRow, Op op) {
+void MapRect(const void* from, void* to, int32_t rows, int32_t columns, ptrdiff_t srcRow, ptrdiff_t dstRow, Op op) {
+  typedef T E __attribute__((aligned(1), may_alias));
+  const E* src = static_cast<const E*>(from);
+  E* dst = static_cast<E*>(to);
   if (rows < 1 || columns < 1) return;
   if (srcRow == columns && dstRow == columns) {
     const int64_t n = int64_t(rows) * columns;
@@ -112,7 +124,7 @@ void RefBNInvertBytes(const void* src, void* dst, int32_t count) {
 
 void RefBNInvertRect(const void* src, void* dst, int32_t rows, int32_t columns, int32_t srcRowBytes,
                      int32_t dstRowBytes) {
-  MapRect(static_cast<const uint8_t*>(src), static_cast<uint8_t*>(dst), rows, columns, srcRowBytes, dstRowBytes,
+  MapRect<uint8_t>(src, dst, rows, columns, srcRowBytes, dstRowBytes,
           [](uint8_t v) { return static_cast<uint8_t>(~v); });
 }
 
@@ -123,7 +135,7 @@ void RefBNStepSetRect(void* dst, int32_t rows, int32_t columns, int32_t rowBytes
     BNSlot<SetRectProc>(BNMemory, kBNSetRect)(dst, rows, columns, rowBytes, value);
     return;
   }
-  StepFill(static_cast<uint8_t*>(dst), rows, columns, rowBytes, columnStep, static_cast<uint8_t>(value));
+  StepFill<uint8_t>(dst, rows, columns, rowBytes, columnStep, static_cast<uint8_t>(value));
 }
 
 void RefBNStepMoveRect(const void* src, void* dst, int32_t rows, int32_t columns, int32_t srcRowStep,
@@ -133,13 +145,13 @@ void RefBNStepMoveRect(const void* src, void* dst, int32_t rows, int32_t columns
     BNSlot<MoveRectProc>(BNMemory, kBNMoveRect)(src, dst, rows, columns, srcRowStep, dstRowStep);
     return;
   }
-  StepMove(static_cast<const uint8_t*>(src), static_cast<uint8_t*>(dst), rows, columns, srcRowStep, dstRowStep,
+  StepMove<uint8_t>(src, dst, rows, columns, srcRowStep, dstRowStep,
            srcColumnStep, dstColumnStep);
 }
 
 void RefBNInvertDeepRect(const void* src, void* dst, int32_t rows, int32_t columns, int32_t srcRowBytes,
                          int32_t dstRowBytes) {
-  MapRect(static_cast<const U16*>(src), static_cast<U16*>(dst), rows, columns, srcRowBytes >> 1, dstRowBytes >> 1,
+  MapRect<uint16_t>(src, dst, rows, columns, srcRowBytes >> 1, dstRowBytes >> 1,
           [](uint16_t v) { return static_cast<uint16_t>(32768 - v); });
 }
 
@@ -149,7 +161,7 @@ void RefBNSetShorts(void* dst, int32_t count, int32_t value) {
 }
 
 void RefBNSetRectDeep(void* dst, int32_t rows, int32_t columns, int32_t rowBytes, int32_t value) {
-  FillRect(static_cast<U16*>(dst), rows, columns, rowBytes >> 1, static_cast<uint16_t>(value));
+  FillRect<uint16_t>(dst, rows, columns, rowBytes >> 1, static_cast<uint16_t>(value));
 }
 
 void RefBNStepMoveRectDeep(const void* src, void* dst, int32_t rows, int32_t columns, int32_t srcRowStep,
@@ -159,7 +171,7 @@ void RefBNStepMoveRectDeep(const void* src, void* dst, int32_t rows, int32_t col
     BNSlot<MoveRectProc>(BNMemory, kBNMoveRect)(src, dst, rows, columns * 2, srcRowStep * 2, dstRowStep * 2);
     return;
   }
-  StepMove(static_cast<const U16*>(src), static_cast<U16*>(dst), rows, columns, srcRowStep, dstRowStep,
+  StepMove<uint16_t>(src, dst, rows, columns, srcRowStep, dstRowStep,
            srcColumnStep, dstColumnStep);
 }
 
@@ -170,7 +182,7 @@ void RefBNStepSetRectDeep(void* dst, int32_t rows, int32_t columns, int32_t rowB
     BNSlot<SetRectProc>(BNMemory, kBNSetRectDeep)(dst, rows, columns, rowBytes, value);
     return;
   }
-  StepFill(static_cast<U16*>(dst), rows, columns, rowBytes >> 1, columnStep, static_cast<uint16_t>(value));
+  StepFill<uint16_t>(dst, rows, columns, rowBytes >> 1, columnStep, static_cast<uint16_t>(value));
 }
 
 void RefBNSetXYZs(void* dst, int32_t count, const BNXYZ* record) {
@@ -188,7 +200,7 @@ void RefBNOrLongs(void* dst, int32_t count, uint32_t mask) {
 void RefBNSetRectFloat(void* dst, int32_t rows, int32_t columns, int32_t rowBytes, float value) {
   uint32_t bits;
   memcpy(&bits, &value, 4);
-  FillRect(static_cast<U32*>(dst), rows, columns, rowBytes >> 2, bits);
+  FillRect<uint32_t>(dst, rows, columns, rowBytes >> 2, bits);
 }
 
 void RefBNStepMoveRectFloat(const void* src, void* dst, int32_t rows, int32_t columns, int32_t srcRowStep,
@@ -198,7 +210,7 @@ void RefBNStepMoveRectFloat(const void* src, void* dst, int32_t rows, int32_t co
     BNSlot<MoveRectProc>(BNMemory, kBNMoveRect)(src, dst, rows, columns * 4, srcRowStep * 4, dstRowStep * 4);
     return;
   }
-  StepMove(static_cast<const U32*>(src), static_cast<U32*>(dst), rows, columns, srcRowStep, dstRowStep,
+  StepMove<uint32_t>(src, dst, rows, columns, srcRowStep, dstRowStep,
            srcColumnStep, dstColumnStep);
 }
 
@@ -211,7 +223,7 @@ void RefBNStepSetRectFloat(void* dst, int32_t rows, int32_t columns, int32_t row
   }
   uint32_t bits;
   memcpy(&bits, &value, 4);
-  StepFill(static_cast<U32*>(dst), rows, columns, rowBytes >> 2, columnStep, bits);
+  StepFill<uint32_t>(dst, rows, columns, rowBytes >> 2, columnStep, bits);
 }
 
 void RefBNSetFloats(void* dst, int32_t count, float value) {
@@ -223,7 +235,7 @@ void RefBNSetFloats(void* dst, int32_t count, float value) {
 
 void RefBNInvertRectFloat(const void* src, void* dst, int32_t rows, int32_t columns, int32_t srcRowBytes,
                           int32_t dstRowBytes) {
-  MapRect(static_cast<const F32*>(src), static_cast<F32*>(dst), rows, columns, srcRowBytes >> 2, dstRowBytes >> 2,
+  MapRect<float>(src, dst, rows, columns, srcRowBytes >> 2, dstRowBytes >> 2,
           [](float v) { return 1.0f - v; });
 }
 
@@ -233,7 +245,7 @@ void RefBNSet32Bit(void* dst, int32_t count, uint32_t value) {
 }
 
 void RefBNSetRect32Bit(void* dst, int32_t rows, int32_t columns, int32_t rowBytes, uint32_t value) {
-  FillRect(static_cast<U32*>(dst), rows, columns, rowBytes >> 2, value);
+  FillRect<uint32_t>(dst, rows, columns, rowBytes >> 2, value);
 }
 
 }  // extern "C"

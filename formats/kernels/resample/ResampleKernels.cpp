@@ -13,18 +13,23 @@ namespace {
 
 using BlockMoveProc = decltype(&RefBNBlockMove);
 
+// The templates take T as the value type and reach memory through an
+// unaligned alias of it, so callers may pass any address.
 template <typename T>
-void SampleRect(const T* src, T* dst, int32_t rows, int32_t columns, int32_t top, int32_t left,
+void SampleRect(const void* from, void* to, int32_t rows, int32_t columns, int32_t top, int32_t left,
                 const int32_t* rowTable, const int32_t* columnTable, ptrdiff_t srcRow, ptrdiff_t dstRow) {
+  typedef T E __attribute__((aligned(1), may_alias));
+  const E* src = static_cast<const E*>(from);
+  E* dst = static_cast<E*>(to);
   if (rows < 1 || columns < 1) return;
   int32_t previous = -1;
   for (int32_t i = 0; i < rows; ++i) {
-    T* d = dst + i * dstRow;
+    E* d = dst + i * dstRow;
     const int32_t r = rowTable[i];
     if (r == previous) {
       memmove(d, d - dstRow, static_cast<size_t>(columns) * sizeof(T));
     } else {
-      const T* s = src + (ptrdiff_t(r) - top) * srcRow - left;
+      const E* s = src + (ptrdiff_t(r) - top) * srcRow - left;
       for (int32_t j = 0; j < columns; ++j) d[j] = s[columnTable[j]];
     }
     previous = r;
@@ -38,12 +43,15 @@ inline uint8_t BoxMean8(uint32_t s, uint32_t n) {
 }
 
 template <typename T, typename Sum, typename Mean>
-void DecimateH(const T* src, T* dst, int32_t rows, int32_t columns, const int32_t* counts, ptrdiff_t srcRow,
+void DecimateH(const void* from, void* to, int32_t rows, int32_t columns, const int32_t* counts, ptrdiff_t srcRow,
                ptrdiff_t dstRow, Mean mean) {
+  typedef T E __attribute__((aligned(1), may_alias));
+  const E* src = static_cast<const E*>(from);
+  E* dst = static_cast<E*>(to);
   if (rows < 1 || columns < 1) return;
   for (int32_t r = 0; r < rows; ++r) {
-    const T* s = src + r * srcRow;
-    T* d = dst + r * dstRow;
+    const E* s = src + r * srcRow;
+    E* d = dst + r * dstRow;
     for (int32_t j = 0; j < columns; ++j) {
       const int32_t n = counts[j];
       if (n <= 0) continue;
@@ -56,17 +64,19 @@ void DecimateH(const T* src, T* dst, int32_t rows, int32_t columns, const int32_
 }
 
 template <typename T, typename Sum, typename Mean>
-void DecimateV(const T* src, T* dst, int32_t rows, int32_t columns, const int32_t* counts, ptrdiff_t srcRow,
+void DecimateV(const void* from, void* to, int32_t rows, int32_t columns, const int32_t* counts, ptrdiff_t srcRow,
                ptrdiff_t dstRow, Mean mean) {
+  typedef T E __attribute__((aligned(1), may_alias));
+  const E* s = static_cast<const E*>(from);
+  E* dst = static_cast<E*>(to);
   if (rows < 1 || columns < 1) return;
-  const T* s = src;
   for (int32_t i = 0; i < rows; ++i) {
     const int32_t n = counts[i];
     if (n <= 0) continue;
-    T* d = dst + i * dstRow;
+    E* d = dst + i * dstRow;
     for (int32_t c = 0; c < columns; ++c) {
       Sum sum = 0;
-      const T* p = s + c;
+      const E* p = s + c;
       for (int32_t k = 0; k < n; ++k, p += srcRow) sum += *p;
       d[c] = mean(sum, n);
     }
@@ -96,21 +106,21 @@ extern "C" {
 
 void RefBNSampleRect(const void* src, void* dst, int32_t rows, int32_t columns, int32_t srcTop, int32_t srcLeft,
                      const int32_t* rowTable, const int32_t* columnTable, int32_t srcRowBytes, int32_t dstRowBytes) {
-  SampleRect(static_cast<const uint8_t*>(src), static_cast<uint8_t*>(dst), rows, columns, srcTop, srcLeft, rowTable,
+  SampleRect<uint8_t>(src, dst, rows, columns, srcTop, srcLeft, rowTable,
              columnTable, srcRowBytes, dstRowBytes);
 }
 
 void RefBNSampleRectDeep(const void* src, void* dst, int32_t rows, int32_t columns, int32_t srcTop,
                          int32_t srcLeft, const int32_t* rowTable, const int32_t* columnTable, int32_t srcRowBytes,
                          int32_t dstRowBytes) {
-  SampleRect(static_cast<const U16*>(src), static_cast<U16*>(dst), rows, columns, srcTop, srcLeft, rowTable,
+  SampleRect<uint16_t>(src, dst, rows, columns, srcTop, srcLeft, rowTable,
              columnTable, srcRowBytes >> 1, dstRowBytes >> 1);
 }
 
 void RefBNSampleRectFloat(const void* src, void* dst, int32_t rows, int32_t columns, int32_t srcTop,
                           int32_t srcLeft, const int32_t* rowTable, const int32_t* columnTable, int32_t srcRowBytes,
                           int32_t dstRowBytes) {
-  SampleRect(static_cast<const U32*>(src), static_cast<U32*>(dst), rows, columns, srcTop, srcLeft, rowTable,
+  SampleRect<uint32_t>(src, dst, rows, columns, srcTop, srcLeft, rowTable,
              columnTable, srcRowBytes >> 2, dstRowBytes >> 2);
 }
 
@@ -135,13 +145,13 @@ void RefBNSampleBitRect(const void* src, void* dst, int32_t rows, int32_t column
 
 void RefBNDecimateH(const void* src, void* dst, int32_t rows, int32_t columns, const int32_t* counts,
                     int32_t srcRowBytes, int32_t dstRowBytes) {
-  DecimateH<uint8_t, uint32_t>(static_cast<const uint8_t*>(src), static_cast<uint8_t*>(dst), rows, columns, counts,
+  DecimateH<uint8_t, uint32_t>(src, dst, rows, columns, counts,
                                srcRowBytes, dstRowBytes, [](uint32_t s, int32_t n) { return BoxMean8(s, n); });
 }
 
 void RefBNDecimateV(const void* src, void* dst, int32_t rows, int32_t columns, const int32_t* counts,
                     int32_t srcRowBytes, int32_t dstRowBytes) {
-  DecimateV<uint8_t, uint32_t>(static_cast<const uint8_t*>(src), static_cast<uint8_t*>(dst), rows, columns, counts,
+  DecimateV<uint8_t, uint32_t>(src, dst, rows, columns, counts,
                                srcRowBytes, dstRowBytes, [](uint32_t s, int32_t n) {
                                  const uint32_t un = static_cast<uint32_t>(n);
                                  return static_cast<uint8_t>(((0x1000000u / un) * (s + un / 2)) >> 24);
@@ -150,7 +160,7 @@ void RefBNDecimateV(const void* src, void* dst, int32_t rows, int32_t columns, c
 
 void RefBNDecimateHDeep(const void* src, void* dst, int32_t rows, int32_t columns, const int32_t* counts,
                         int32_t srcRowBytes, int32_t dstRowBytes) {
-  DecimateH<uint16_t, uint64_t>(static_cast<const U16*>(src), static_cast<U16*>(dst), rows, columns, counts,
+  DecimateH<uint16_t, uint64_t>(src, dst, rows, columns, counts,
                                 srcRowBytes >> 1, dstRowBytes >> 1, [](uint64_t s, int32_t n) {
                                   return static_cast<uint16_t>((s + uint64_t(n) / 2) / uint64_t(n));
                                 });
@@ -158,7 +168,7 @@ void RefBNDecimateHDeep(const void* src, void* dst, int32_t rows, int32_t column
 
 void RefBNDecimateVDeep(const void* src, void* dst, int32_t rows, int32_t columns, const int32_t* counts,
                         int32_t srcRowBytes, int32_t dstRowBytes) {
-  DecimateV<uint16_t, uint64_t>(static_cast<const U16*>(src), static_cast<U16*>(dst), rows, columns, counts,
+  DecimateV<uint16_t, uint64_t>(src, dst, rows, columns, counts,
                                 srcRowBytes >> 1, dstRowBytes >> 1, [](uint64_t s, int32_t n) {
                                   return static_cast<uint16_t>((s + uint64_t(n) / 2) / uint64_t(n));
                                 });
@@ -166,14 +176,14 @@ void RefBNDecimateVDeep(const void* src, void* dst, int32_t rows, int32_t column
 
 void RefBNDecimateHFloat(const void* src, void* dst, int32_t rows, int32_t columns, const int32_t* counts,
                          int32_t srcRowBytes, int32_t dstRowBytes) {
-  DecimateH<float, float>(static_cast<const F32*>(src), static_cast<F32*>(dst), rows, columns, counts,
+  DecimateH<float, float>(src, dst, rows, columns, counts,
                           srcRowBytes >> 2, dstRowBytes >> 2,
                           [](float s, int32_t n) { return s * (1.0f / static_cast<float>(n)); });
 }
 
 void RefBNDecimateVFloat(const void* src, void* dst, int32_t rows, int32_t columns, const int32_t* counts,
                          int32_t srcRowBytes, int32_t dstRowBytes) {
-  DecimateV<float, float>(static_cast<const F32*>(src), static_cast<F32*>(dst), rows, columns, counts,
+  DecimateV<float, float>(src, dst, rows, columns, counts,
                           srcRowBytes >> 2, dstRowBytes >> 2,
                           [](float s, int32_t n) { return s * (1.0f / static_cast<float>(n)); });
 }

@@ -298,3 +298,35 @@ TEST(KernelsMemoryTest, ByteSwapsAndOpaquePixels) {
 }
 
 }  // namespace
+
+namespace {
+
+// 16-bit and float kernels at odd addresses give the bytes they give at aligned ones.
+TEST(KernelsMemoryTest, WideKernelsTakeAnyAddress) {
+  std::vector<uint16_t> aligned = {0, 1, 16384, 32768, 7, 9};
+  Bytes raw(1 + aligned.size() * 2);
+  memcpy(raw.data() + 1, aligned.data(), aligned.size() * 2);
+  uint8_t* odd = raw.data() + 1;
+
+  RefBNInvertDeepRect(aligned.data(), aligned.data(), 2, 3, 6, 6);
+  RefBNInvertDeepRect(odd, odd, 2, 3, 6, 6);
+  EXPECT_EQ(0, memcmp(odd, aligned.data(), aligned.size() * 2));
+
+  RefBNStepSetRectDeep(aligned.data(), 2, 2, 6, 2, 5);
+  RefBNStepSetRectDeep(odd, 2, 2, 6, 2, 5);
+  EXPECT_EQ(0, memcmp(odd, aligned.data(), aligned.size() * 2));
+
+  std::vector<uint16_t> planes(4, 3), px(4);
+  Bytes rawPx(1 + 8);
+  RefBNInterleave4to4Deep(planes.data(), planes.data(), planes.data(), planes.data(), rawPx.data() + 1, 1, 1, 2, 8);
+  RefBNInterleave4to4Deep(planes.data(), planes.data(), planes.data(), planes.data(), px.data(), 1, 1, 2, 8);
+  EXPECT_EQ(0, memcmp(rawPx.data() + 1, px.data(), 8));
+
+  Bytes rawF(1 + 8);
+  RefBNSetFloats(rawF.data() + 1, 2, 0.25f);
+  float f[2];
+  memcpy(f, rawF.data() + 1, 8);
+  EXPECT_EQ(f[1], 0.25f);
+}
+
+}  // namespace
