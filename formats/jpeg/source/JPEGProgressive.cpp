@@ -1,6 +1,7 @@
 // JPEGProgressive.cpp - progressive scans: spectral bands and successive approximation into the whole-image stores.
 #include "formats/jpeg/source/JPEGDecoder.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace DexJPEG::Impl {
@@ -243,6 +244,40 @@ inline uint64_t Positions(int from, int to) {
   return below & ~((uint64_t(1) << from) - 1);
 }
 
+// kSelectInByte[b][n]: the position of set bit n (from 0) of byte b.
+struct SelectInByteTable {
+  uint8_t at[256][8];
+};
+constexpr SelectInByteTable MakeSelectInByte() {
+  SelectInByteTable t{};
+  for (int b = 0; b < 256; ++b) {
+    int n = 0;
+    for (int i = 0; i < 8; ++i) {
+      if (b & (1 << i)) t.at[b][n++] = uint8_t(i);
+    }
+  }
+  return t;
+}
+constexpr SelectInByteTable kSelectInByte = MakeSelectInByte();
+
+// The position of set bit n (from 0, n < 64) of x, or 64 when x has no more
+// than n set bits. Without a loop over the bits, whose length would be as
+// hard to predict as the coefficients.
+inline int SelectBit(uint64_t x, int n) {
+  constexpr uint64_t kOnes = 0x0101010101010101ull;
+  uint64_t counts = x - ((x >> 1) & 0x5555555555555555ull);
+  counts = (counts & 0x3333333333333333ull) + ((counts >> 2) & 0x3333333333333333ull);
+  counts = (counts + (counts >> 4)) & 0x0F0F0F0F0F0F0F0Full;
+  // Byte i: the set bits of bytes 0..i (at most 64, so no byte overflows).
+  const uint64_t prefix = counts * kOnes;
+  // High bit of byte i: prefix_i > n.
+  const uint64_t past = ((prefix | (kOnes << 7)) - uint64_t(n + 1) * kOnes) & (kOnes << 7);
+  if (past == 0) return 64;
+  const int byte = __builtin_ctzll(past) >> 3;
+  const int before = byte == 0 ? 0 : int((prefix >> (8 * byte - 8)) & 0xFF);
+  return 8 * byte + kSelectInByte.at[(x >> (8 * byte)) & 0xFF][n - before];
+}
+
 }  // namespace
 
 // Refinement of a spectral band: one correction bit for every coefficient
@@ -269,7 +304,7 @@ uint32_t ProgressiveScan::ACRefine(int16_t* block, uint64_t& nonZero, uint32_t e
         // The code and its one sign bit.
         Skip(e.length);
         run = e.symbol;
-        value = e.value > 0 ? p1 : -p1;
+        value = e.value * p1;
       } else {
         int symbol = Symbol(table);
         if (symbol < 0) symbol = 0;
@@ -284,9 +319,7 @@ uint32_t ProgressiveScan::ACRefine(int16_t* block, uint64_t& nonZero, uint32_t e
       }
       // Pass `run` zero coefficients, correcting the non-zero ones on the
       // way; the new value goes to the zero after them.
-      uint64_t zeros = ~nonZero & Positions(k, se + 1);
-      for (int i = 0; i < run && zeros != 0; ++i) zeros &= zeros - 1;
-      const int at = zeros != 0 ? __builtin_ctzll(zeros) : se + 1;
+      const int at = std::min(SelectBit(~nonZero & Positions(k, se + 1), run), se + 1);
       correct(k, at);
       k = at;
       if (value != 0 && k <= se) {
