@@ -247,8 +247,8 @@ void Memset(benchmark::State& state) {
 }  // namespace
 
 #define KERNELS_PAIR(ours, ref, name)                                                   \
-  BENCHMARK(ours)->Name(name "/ours")->Unit(benchmark::kMillisecond)->MinTime(0.5); \
-  BENCHMARK(ref)->Name(name "/reference")->Unit(benchmark::kMillisecond)->MinTime(0.5)
+  BENCHMARK(ours)->Name(name "/ours")->Unit(benchmark::kMillisecond);                \
+  BENCHMARK(ref)->Name(name "/reference")->Unit(benchmark::kMillisecond)
 
 KERNELS_PAIR(OursLinearDown, CvLinearDownChunky, "Linear6000x4000to1500x1000-chunky");
 KERNELS_PAIR(OursLinearDown, CvLinearDownPlanes, "Linear6000x4000to1500x1000-planes");
