@@ -40,8 +40,9 @@ void ReadValue(const Tarvo::CString& value) {
   const int64_t n = Tarvo::StringToInt64(value);
   FormatFileSize(static_cast<uint64_t>(n));
   const int32_t i = Tarvo::StringToInt32(value);
-  LabToRGB(i, -i, i / 2);
-  CMYKToRGB(i, i / 3, -i, i % 101);
+  const int32_t negated = static_cast<int32_t>(0u - static_cast<uint32_t>(i));
+  LabToRGB(i, negated, i / 2);
+  CMYKToRGB(i, i / 3, negated, i % 101);
 }
 
 void ReadDates(const boost::shared_ptr<Metadata>& metadata) {
