@@ -1,0 +1,472 @@
+//===- formats/pixels/Resize.cpp - Resizing image buffers ------------------===//
+//
+// The kernel path calls the resampling and memory kernels through their
+// suite tables. The linear path is our own bilinear resize: source
+// positions at pixel centres, 7-bit weights on each axis, a horizontal
+// pass per source row into 16-bit sums (two rows kept) and a vertical
+// blend of the two, vectorised with SSE2 where the machine has it.
+//
+//===----------------------------------------------------------------------===//
+#include "formats/pixels/Resize.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <new>
+#include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include "formats/kernels/memory/BNMemory.h"
+#include "formats/kernels/path/BNGeometry.h"
+#include "formats/kernels/resample/BNResample.h"
+#include "formats/pixels/ResizeTable.h"
+#include "framework/runtime/CBlock.h"
+
+namespace Velmira {
+
+namespace {
+
+constexpr int32_t kPad = 10;
+constexpr int64_t kBudget = 2097152;
+
+// Kernels, through their tables.
+void DecimateH(const void* s, void* d, int32_t rows, int32_t cols, const int32_t* counts, int32_t sr, int32_t dr) {
+  BNSlot<decltype(&RefBNDecimateH)>(BNResample, kBNDecimateH)(s, d, rows, cols, counts, sr, dr);
+}
+void DecimateV(const void* s, void* d, int32_t rows, int32_t cols, const int32_t* counts, int32_t sr, int32_t dr) {
+  BNSlot<decltype(&RefBNDecimateV)>(BNResample, kBNDecimateV)(s, d, rows, cols, counts, sr, dr);
+}
+void ResampleH(const void* s, void* d, int32_t rows, int32_t cols, const int32_t* starts, const uint8_t* phases,
+               int32_t sr, int32_t dr, int16_t taps, const int16_t* w) {
+  BNSlot<decltype(&RefBNResampleH)>(BNResample, kBNResampleH)(s, d, rows, cols, starts, phases, sr, dr, taps, w);
+}
+void ResampleV(const void* s, void* d, int32_t rows, int32_t cols, const int32_t* starts, const uint8_t* phases,
+               int32_t sr, int32_t dr, int16_t taps, const int16_t* w) {
+  BNSlot<decltype(&RefBNResampleV)>(BNResample, kBNResampleV)(s, d, rows, cols, starts, phases, sr, dr, taps, w);
+}
+void MoveRect(const void* s, void* d, int32_t rows, int32_t bytes, int32_t sr, int32_t dr) {
+  BNSlot<decltype(&RefBNMoveRect)>(BNMemory, kBNMoveRect)(s, d, rows, bytes, sr, dr);
+}
+void StepMoveRect(const void* s, void* d, int32_t rows, int32_t cols, int32_t sr, int32_t dr, int32_t sc,
+                  int32_t dc) {
+  BNSlot<decltype(&RefBNStepMoveRect)>(BNMemory, kBNStepMoveRect)(s, d, rows, cols, sr, dr, sc, dc);
+}
+
+bool TargetAllowed(const Pixels& source, long width, long height, bool allowUpSampling) {
+  if (width <= 0 || height <= 0)
+    return false;
+  if (!allowUpSampling && (uint64_t(width) > source.width || uint64_t(height) > source.height))
+    return false;
+  return true;
+}
+
+/// A source that holds its samples: the buffer itself, or its file's.
+PixelsPtr WithSamples(const PixelsPtr& source) {
+  if (source->data)
+    return source;
+  return source->CreateInMemoryPixels(true, nullptr);
+}
+
+PixelsPtr MakeResult(const Pixels& source, uint32_t width, uint32_t height, Pixels::Format format) {
+  PixelsPtr result = Pixels::Make(0, 0, false, 3, Pixels::kChunky, false, -1, false);
+  result->width = width;
+  result->height = height;
+  result->colorSpace = source.colorSpace;
+  result->colorManaged = source.colorManaged;
+  result->profile = source.profile;
+  result->channels = source.channels;
+  result->format = format;
+  const uint64_t n = source.channels > 0 ? uint64_t(source.channels) : 0;
+  const uint64_t row = format == Pixels::kChunky ? Pixels::ChunkyRowBytes(width, n) : Pixels::PlanarRowBytes(width);
+  const uint64_t size = format == Pixels::kChunky ? row * height : row * height * n;
+  if (row > UINT32_MAX || size > kMaxPixelsBytes || size == 0)
+    throw std::bad_alloc();
+  result->rowBytes = uint32_t(row);
+  result->SetPixelsAsMemoryBlock(boost::shared_ptr<Tarvo::CMemoryBlock>(new Tarvo::CMemoryBlock(size)), true);
+  return result;
+}
+
+// --- Bilinear resize ------------------------------------------------------------------------
+
+struct Axis {
+  std::vector<int32_t> index0, index1; // source positions
+  std::vector<int16_t> weight;         // of index1, 0..128
+};
+
+Axis MakeAxis(int32_t source, int32_t dest) {
+  Axis axis;
+  axis.index0.resize(size_t(dest));
+  axis.index1.resize(size_t(dest));
+  axis.weight.resize(size_t(dest));
+  const double scale = double(source) / dest;
+  for (int32_t i = 0; i < dest; ++i) {
+    const double x = (i + 0.5) * scale - 0.5;
+    int32_t x0 = int32_t(std::floor(x));
+    int32_t w = int32_t(std::lround((x - x0) * 128));
+    if (w == 128) {
+      ++x0;
+      w = 0;
+    }
+    if (x0 < 0) {
+      x0 = 0;
+      w = 0;
+    }
+    if (x0 >= source - 1) {
+      x0 = source - 1;
+      w = 0;
+    }
+    axis.index0[size_t(i)] = x0;
+    axis.index1[size_t(i)] = std::min(x0 + 1, source - 1);
+    axis.weight[size_t(i)] = int16_t(w);
+  }
+  return axis;
+}
+
+void HorizontalRow(const uint8_t* src, uint16_t* out, const std::vector<int32_t>& o0, const std::vector<int32_t>& o1,
+                   const std::vector<int16_t>& w, size_t count) {
+  for (size_t i = 0; i < count; ++i)
+    out[i] = uint16_t(src[o0[i]] * (128 - w[i]) + src[o1[i]] * w[i]);
+}
+
+void VerticalBlend(const uint16_t* r0, const uint16_t* r1, uint8_t* out, size_t count, int32_t b) {
+  size_t i = 0;
+#if defined(__SSE2__)
+  const __m128i weights = _mm_set1_epi32((b << 16) | (128 - b));
+  const __m128i round = _mm_set1_epi32(8192);
+  for (; i + 16 <= count; i += 16) {
+    __m128i out16[2];
+    for (int half = 0; half < 2; ++half) {
+      const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(r0 + i + half * 8));
+      const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(r1 + i + half * 8));
+      __m128i lo = _mm_madd_epi16(_mm_unpacklo_epi16(a, c), weights);
+      __m128i hi = _mm_madd_epi16(_mm_unpackhi_epi16(a, c), weights);
+      lo = _mm_srai_epi32(_mm_add_epi32(lo, round), 14);
+      hi = _mm_srai_epi32(_mm_add_epi32(hi, round), 14);
+      out16[half] = _mm_packs_epi32(lo, hi);
+    }
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(out16[0], out16[1]));
+  }
+#endif
+  for (; i < count; ++i)
+    out[i] = uint8_t((r0[i] * (128 - b) + r1[i] * b + 8192) >> 14);
+}
+
+/// Resizes one image of cn interleaved samples (cn 1 for a plane).
+void Bilinear(const uint8_t* src, int32_t sw, int32_t sh, int32_t srcRowBytes, uint8_t* dst, int32_t dw, int32_t dh,
+              int32_t dstRowBytes, int32_t cn) {
+  const Axis ax = MakeAxis(sw, dw), ay = MakeAxis(sh, dh);
+  const size_t count = size_t(dw) * size_t(cn);
+  std::vector<int32_t> o0(count), o1(count);
+  std::vector<int16_t> w(count);
+  for (int32_t x = 0; x < dw; ++x)
+    for (int32_t c = 0; c < cn; ++c) {
+      const size_t i = size_t(x) * size_t(cn) + size_t(c);
+      o0[i] = ax.index0[size_t(x)] * cn + c;
+      o1[i] = ax.index1[size_t(x)] * cn + c;
+      w[i] = ax.weight[size_t(x)];
+    }
+  std::vector<uint16_t> rows[2] = {std::vector<uint16_t>(count), std::vector<uint16_t>(count)};
+  int32_t held[2] = {-1, -1};
+  auto row = [&](int32_t y) -> const uint16_t* {
+    for (int k = 0; k < 2; ++k)
+      if (held[k] == y)
+        return rows[k].data();
+    // Replace the slot not holding the other row this output needs.
+    const int k = held[0] < held[1] ? 0 : 1;
+    HorizontalRow(src + int64_t(y) * srcRowBytes, rows[k].data(), o0, o1, w, count);
+    held[k] = y;
+    return rows[k].data();
+  };
+  for (int32_t y = 0; y < dh; ++y) {
+    const int32_t y0 = ay.index0[size_t(y)], y1 = ay.index1[size_t(y)];
+    const uint16_t* r0 = row(y0);
+    // Source rows only grow, so loading y1 never evicts y0.
+    const uint16_t* r1 = y1 == y0 ? r0 : row(y1);
+    VerticalBlend(r0, r1, dst + int64_t(y) * dstRowBytes, count, ay.weight[size_t(y)]);
+  }
+}
+
+// --- The kernel path ------------------------------------------------------------------------
+
+/// Reads one channel of rect (source coordinates, may reach outside) into a
+/// buffer whose first row and column stand for rect's top and left.
+void ReadChannelRect(const Pixels& source, const Tarvo::CRectL& rect, uint8_t* buffer, int32_t bufferRowBytes,
+                     bool replicateEdges, int32_t channel) {
+  const uint8_t* base = source.Base();
+  if (!base)
+    return;
+  const bool planar = source.format != Pixels::kChunky;
+  const int32_t step = planar ? 1 : source.channels;
+  const uint8_t* first = planar ? base + uint64_t(channel) * source.height * source.rowBytes : base + channel;
+  const int32_t left = std::max(rect.left, 0), top = std::max(rect.top, 0);
+  const int32_t right = std::min<int64_t>(rect.right, source.width), bottom = std::min<int64_t>(rect.bottom, source.height);
+  if (right <= left || bottom <= top)
+    return;
+  const int32_t cols = right - left, rows = bottom - top;
+  uint8_t* into = buffer + int64_t(top - rect.top) * bufferRowBytes + (left - rect.left);
+  const uint8_t* from = first + int64_t(top) * source.rowBytes + int64_t(left) * step;
+  if (planar)
+    MoveRect(from, into, rows, cols, int32_t(source.rowBytes), bufferRowBytes);
+  else
+    StepMoveRect(from, into, rows, cols, int32_t(source.rowBytes), bufferRowBytes, step, 1);
+  if (!replicateEdges)
+    return;
+  const int32_t width = rect.right - rect.left, height = rect.bottom - rect.top;
+  const int32_t leftFill = left - rect.left, rightFill = rect.right - right;
+  if (leftFill > 0)
+    StepMoveRect(into, into - leftFill, rows, leftFill, bufferRowBytes, bufferRowBytes, 0, 1);
+  if (rightFill > 0)
+    StepMoveRect(into + cols - 1, into + cols, rows, rightFill, bufferRowBytes, bufferRowBytes, 0, 1);
+  const int32_t topFill = top - rect.top, bottomFill = rect.bottom - bottom;
+  uint8_t* firstRow = buffer + int64_t(topFill) * bufferRowBytes;
+  if (topFill > 0)
+    StepMoveRect(firstRow, buffer, topFill, width, 0, bufferRowBytes, 1, 1);
+  if (bottomFill > 0)
+    StepMoveRect(firstRow + int64_t(rows - 1) * bufferRowBytes, firstRow + int64_t(rows) * bufferRowBytes,
+                 bottomFill, width, 0, bufferRowBytes, 1, 1);
+  (void)height;
+}
+
+/// The phase table; the nearest-sample form has none and reads phase 0.
+const uint8_t* PhasesOf(TResizeTable& table) {
+  if (!table.fPhase)
+    table.fPhase.reset(new uint8_t[size_t(table.fDestCount)]());
+  return table.fPhase.get();
+}
+
+uint8_t* ChannelBase(const Pixels& p, int32_t channel) {
+  return p.Base() + uint64_t(channel) * p.height * p.rowBytes;
+}
+
+/// A work buffer of unit × the count rounded up to 4 (rounded when asked),
+/// retried smaller while the allocation fails.
+std::unique_ptr<uint8_t[]> AllocateWork(int64_t unit, int32_t& count, bool roundCount) {
+  for (;;) {
+    const int64_t n = roundCount ? (int64_t(count) + 3) & ~int64_t(3) : count;
+    std::unique_ptr<uint8_t[]> buffer(new (std::nothrow) uint8_t[size_t(unit) * size_t(n)]);
+    if (buffer)
+      return buffer;
+    if (count <= 1)
+      throw std::bad_alloc();
+    count = std::max(1, std::min(count - 1, Round32(count * 0.9)));
+  }
+}
+
+void ResizeChannelVertical(const Pixels& source, Pixels& dest, TResizeTable& table, int32_t sourceChannel,
+                           int32_t destChannel) {
+  int16_t taps = 0;
+  std::unique_ptr<int16_t[]> weights;
+  if (table.fKernel)
+    table.fKernel->Install(taps, weights);
+  const int32_t P = table.Resamples() ? kPad : 0;
+  const int64_t R = int64_t(table.fSourceCount) + 2 * P;
+  int32_t S = int32_t(std::min<int64_t>(dest.width, std::max(kBudget, R) / R));
+  if (R > kBudget - 1)
+    S = 1;
+  S = std::max(S, 1);
+  std::unique_ptr<uint8_t[]> strip = AllocateWork(R, S, true);
+  const int32_t rowBytes = (S + 3) & ~3;
+  if (dest.width == 0)
+    return;
+  uint8_t* out = ChannelBase(dest, destChannel);
+  for (int32_t x0 = 0; x0 < int32_t(dest.width); x0 += S) {
+    const int32_t x1 = std::min<int32_t>(x0 + S, int32_t(dest.width));
+    const int32_t cols = x1 - x0;
+    ReadChannelRect(source, {x0, -P, x1, table.fSourceCount + P}, strip.get(), rowBytes, !table.Decimates(),
+                    sourceChannel);
+    uint8_t* data = strip.get() + int64_t(P) * rowBytes;
+    const int32_t M = table.fIntermediateCount;
+    if (table.Decimates() && table.Resamples()) {
+      DecimateV(data, data, M, cols, table.fCount.get(), rowBytes, rowBytes);
+      StepMoveRect(data, strip.get(), P, cols, 0, rowBytes, 1, 1);
+      StepMoveRect(data + int64_t(M - 1) * rowBytes, data + int64_t(M) * rowBytes, P, cols, 0, rowBytes, 1, 1);
+    } else if (table.Decimates()) {
+      DecimateV(strip.get() + int64_t(table.fStart[0]) * rowBytes, out + x0, int32_t(dest.height), cols,
+                table.fCount.get(), rowBytes, int32_t(dest.rowBytes));
+    }
+    if (table.Resamples())
+      ResampleV(data, out + x0, int32_t(dest.height), cols, table.fStart.get(), PhasesOf(table), rowBytes,
+                int32_t(dest.rowBytes), taps, weights.get());
+  }
+}
+
+void ResizeChannelHorizontal(const Pixels& source, Pixels& dest, TResizeTable& table, int32_t sourceChannel,
+                             int32_t destChannel) {
+  int16_t taps = 0;
+  std::unique_ptr<int16_t[]> weights;
+  if (table.fKernel)
+    table.fKernel->Install(taps, weights);
+  const int32_t P = table.Resamples() ? kPad : 0;
+  const int64_t L = (int64_t(table.fSourceCount) + 2 * P + 3) & ~int64_t(3);
+  int32_t B = L < kBudget ? int32_t(std::min<int64_t>(dest.height, kBudget / L)) : 1;
+  B = std::max(B, 1);
+  std::unique_ptr<uint8_t[]> band = AllocateWork(L, B, false);
+  if (dest.height == 0)
+    return;
+  uint8_t* out = ChannelBase(dest, destChannel);
+  for (int32_t y0 = 0; y0 < int32_t(dest.height); y0 += B) {
+    const int32_t y1 = std::min<int32_t>(y0 + B, int32_t(dest.height));
+    const int32_t rows = y1 - y0;
+    ReadChannelRect(source, {-P, y0, table.fSourceCount + P, y1}, band.get(), int32_t(L), !table.Decimates(),
+                    sourceChannel);
+    uint8_t* data = band.get() + P;
+    uint8_t* target = out + int64_t(y0) * dest.rowBytes;
+    const int32_t M = table.fIntermediateCount;
+    if (table.Decimates() && table.Resamples()) {
+      DecimateH(data, data, rows, M, table.fCount.get(), int32_t(L), int32_t(L));
+      StepMoveRect(data, band.get(), rows, P, int32_t(L), int32_t(L), 0, 1);
+      StepMoveRect(data + M - 1, data + M, rows, P, int32_t(L), int32_t(L), 0, 1);
+    } else if (table.Decimates()) {
+      DecimateH(band.get() + table.fStart[0], target, rows, int32_t(dest.width), table.fCount.get(), int32_t(L),
+                int32_t(dest.rowBytes));
+    }
+    if (table.Resamples())
+      ResampleH(data, target, rows, int32_t(dest.width), table.fStart.get(), PhasesOf(table), int32_t(L),
+                int32_t(dest.rowBytes), taps, weights.get());
+  }
+}
+
+std::unique_ptr<TResizeTable> MakeTable(int32_t from, int32_t to, long interpolation) {
+  std::unique_ptr<TResizeTable> table(new TResizeTable);
+  table->IResizeTableUsingInterpolation(0, from, 0, to, 0.0, from, 0.0, to, short(interpolation));
+  return table;
+}
+
+PixelsPtr MakeIntermediate(uint32_t width, uint32_t height) {
+  PixelsPtr p = Pixels::Make(width, height, false, kGrayscale, Pixels::kPlanar, false, 1, true);
+  if (!p->data)
+    throw std::bad_alloc();
+  return p;
+}
+
+} // namespace
+
+// --- Entry points -------------------------------------------------------------------------
+
+PixelsPtr ResizeWithQuality(const PixelsPtr& source, long width, long height, ScaleQuality quality,
+                            bool allowUpSampling) {
+  if (quality == kBicubic)
+    return ResizeThumbImageVQ(source, width, height, 2, allowUpSampling);
+  if (quality == kBicubicSharper)
+    return ResizeThumbImageVQ(source, width, height, 4, allowUpSampling);
+  return ResizeThumbImageIPP(source, width, height, 1, allowUpSampling);
+}
+
+PixelsPtr ResizeThumbImage(const PixelsPtr& source, long width, long height, long interpolation,
+                           bool allowUpSampling) {
+  return ResizeThumbImageIPP(source, width, height, interpolation, allowUpSampling);
+}
+
+PixelsPtr ResizeThumbImageIPP(const PixelsPtr& source, long width, long height, long interpolation,
+                              bool allowUpSampling) {
+  try {
+    if (!source || !TargetAllowed(*source, width, height, allowUpSampling))
+      return PixelsPtr();
+    PixelsPtr src = WithSamples(source);
+    if (!src || src->width == 0 || src->height == 0 || src->channels <= 0)
+      return PixelsPtr();
+    const bool planar = src->format == Pixels::kPlanar;
+    PixelsPtr result = MakeResult(*src, uint32_t(width), uint32_t(height), planar ? Pixels::kPlanar : Pixels::kChunky);
+    const Tarvo::CRectL from{0, 0, int32_t(src->width), int32_t(src->height)};
+    const Tarvo::CRectL to{0, 0, int32_t(width), int32_t(height)};
+    if (planar) {
+      std::vector<const uint8_t*> in(size_t(src->channels));
+      std::vector<uint8_t*> out(size_t(src->channels));
+      for (int32_t k = 0; k < src->channels; ++k) {
+        in[size_t(k)] = ChannelBase(*src, k);
+        out[size_t(k)] = ChannelBase(*result, k);
+      }
+      IPPResampleImage(interpolation, from, int(src->rowBytes), 1, unsigned(src->channels), 8, in.data(), to,
+                       int(result->rowBytes), 1, unsigned(src->channels), 8, out.data());
+    } else {
+      const uint8_t* in = src->Base();
+      uint8_t* out = result->Base();
+      IPPResampleImage(interpolation, from, int(src->rowBytes), src->channels, unsigned(src->channels), 8, &in, to,
+                       int(result->rowBytes), src->channels, unsigned(src->channels), 8, &out);
+    }
+    return result;
+  } catch (...) {
+    return PixelsPtr();
+  }
+}
+
+void IPPResampleImage(long, const Tarvo::CRectL& sourceRect, int sourceRowBytes, int sourceSamplesPerPixel,
+                      unsigned long sourceChannels, unsigned long, const uint8_t* const* sourcePlanes,
+                      const Tarvo::CRectL& destRect, int destRowBytes, int, unsigned long, unsigned long,
+                      uint8_t* const* destPlanes) {
+  const int32_t sw = sourceRect.right - sourceRect.left, sh = sourceRect.bottom - sourceRect.top;
+  const int32_t dw = destRect.right - destRect.left, dh = destRect.bottom - destRect.top;
+  if (sw <= 0 || sh <= 0 || dw <= 0 || dh <= 0 || sourceSamplesPerPixel <= 0)
+    return;
+  if (sourceSamplesPerPixel == 1) {
+    for (unsigned long k = 0; k < std::max(1ul, sourceChannels); ++k)
+      Bilinear(sourcePlanes[k], sw, sh, sourceRowBytes, destPlanes[k], dw, dh, destRowBytes, 1);
+  } else {
+    Bilinear(sourcePlanes[0], sw, sh, sourceRowBytes, destPlanes[0], dw, dh, destRowBytes, sourceSamplesPerPixel);
+  }
+}
+
+PixelsPtr ResizeThumbImageVQ(const PixelsPtr& source, long width, long height, long interpolation,
+                             bool allowUpSampling) {
+  try {
+    if (!source || !TargetAllowed(*source, width, height, allowUpSampling))
+      return PixelsPtr();
+    PixelsPtr src = WithSamples(source);
+    if (!src || src->width == 0 || src->height == 0 || src->channels <= 0)
+      return PixelsPtr();
+    const uint32_t W = src->width, H = src->height, w = uint32_t(width), h = uint32_t(height);
+    PixelsPtr result = MakeResult(*src, w, h, Pixels::kPlanar);
+    if (h == H) {
+      auto table = MakeTable(int32_t(W), int32_t(w), interpolation);
+      for (int32_t k = 0; k < src->channels; ++k)
+        ResizeChannelHorizontal(*src, *result, *table, k, k);
+    } else if (w == W) {
+      auto table = MakeTable(int32_t(H), int32_t(h), interpolation);
+      for (int32_t k = 0; k < src->channels; ++k)
+        ResizeChannelVertical(*src, *result, *table, k, k);
+    } else {
+      auto horizontal = MakeTable(int32_t(W), int32_t(w), interpolation);
+      auto vertical = MakeTable(int32_t(H), int32_t(h), interpolation);
+      if (ResizeVerticalFirst(W, H, w, h)) {
+        PixelsPtr middle = MakeIntermediate(W, h);
+        for (int32_t k = 0; k < src->channels; ++k) {
+          ResizeChannelVertical(*src, *middle, *vertical, k, 0);
+          ResizeChannelHorizontal(*middle, *result, *horizontal, 0, k);
+        }
+      } else {
+        PixelsPtr middle = MakeIntermediate(w, H);
+        for (int32_t k = 0; k < src->channels; ++k) {
+          ResizeChannelHorizontal(*src, *middle, *horizontal, k, 0);
+          ResizeChannelVertical(*middle, *result, *vertical, 0, k);
+        }
+      }
+    }
+    return result;
+  } catch (...) {
+    return PixelsPtr();
+  }
+}
+
+bool ResizeVerticalFirst(uint32_t W, uint32_t H, uint32_t w, uint32_t h) {
+  return uint64_t(w) * H > uint64_t(W) * h;
+}
+
+void InterleaveChunky3to4(const uint8_t* source, uint8_t* destination, unsigned long rows, unsigned long width,
+                          unsigned long sourceRowBytes, unsigned long destinationRowBytes) {
+  for (unsigned long y = 0; y < rows; ++y) {
+    const uint8_t* s = source + y * sourceRowBytes;
+    uint8_t* d = destination + y * destinationRowBytes;
+    for (unsigned long x = 0; x < width; ++x, s += 3, d += 4) {
+      d[0] = 255;
+      d[1] = s[0];
+      d[2] = s[1];
+      d[3] = s[2];
+    }
+  }
+}
+
+} // namespace Velmira
