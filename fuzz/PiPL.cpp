@@ -14,7 +14,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > (1u << 20))
     return 0;
   std::vector<uint32_t> words((size + 3) / 4 + 1);
-  std::memcpy(words.data(), data, size);
+  if (size)
+    std::memcpy(words.data(), data, size);
   if (!SwapPiPL(words.data(), size))
     return 0;
   QZPropertyList* list = nullptr;

@@ -231,8 +231,11 @@ QZErr AddFiles(QZFileList* list, const QZPlatformFileSpecification* spec) {
   if (spec)
     if (QZErr err = AddFileOrFolder(list, *spec))
       return err;
-  if (g.addCounter > 1) {
-    // Drop the files this call brought that were in the list already.
+  {
+    // Drop the files this call brought that were in the list already, or
+    // that it brought twice (through a link). The first call is no
+    // exception: a link inside the first folder would otherwise list one
+    // file twice and make its plug-ins twice.
     QZFile* previous = nullptr;
     for (QZFile* f = list->first; f;) {
       QZFile* next = f->next;

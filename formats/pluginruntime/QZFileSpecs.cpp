@@ -58,13 +58,16 @@ int16_t SpecFromRef(const pfs::Ref& ref, QZPlatformFileSpecification& spec) {
   spec.vRefNum = info.volume;
   spec.parID = static_cast<int32_t>(info.parentDirID);
   PutName(name, spec.name);
+  // The specification is packed: copy its fields before binding them.
+  const int16_t volume = info.volume;
+  const int32_t parentID = static_cast<int32_t>(info.parentDirID);
   Table& t = TheTable();
   std::lock_guard<std::mutex> hold(t.lock);
   try {
     if (!parent.IsNull())
-      t.folders[{spec.vRefNum, spec.parID}] = parent.path;
+      t.folders[{volume, parentID}] = parent.path;
     if (info.nodeFlags & pfs::kNodeIsDirectory)
-      t.folders[{spec.vRefNum, static_cast<int32_t>(info.nodeID)}] = ref.path;
+      t.folders[{volume, static_cast<int32_t>(info.nodeID)}] = ref.path;
     if (std::size_t(spec.name[0]) != name.size())
       t.cutNames[SpecBytes(spec)] = ref.path;
   } catch (...) {
@@ -79,7 +82,9 @@ int16_t RefFromSpec(const QZPlatformFileSpecification& spec, pfs::Ref& ref) {
   {
     Table& t = TheTable();
     std::lock_guard<std::mutex> hold(t.lock);
-    auto it = t.folders.find({spec.vRefNum, spec.parID});
+    const int16_t volume = spec.vRefNum;
+    const int32_t parentID = spec.parID;
+    auto it = t.folders.find({volume, parentID});
     if (it != t.folders.end())
       folder = it->second;
     auto c = t.cutNames.find(SpecBytes(spec));

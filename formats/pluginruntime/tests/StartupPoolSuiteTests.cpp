@@ -300,7 +300,7 @@ TEST_F(StringPool, EqualTextIsOneWord) {
 }
 
 TEST_F(StringPool, TheWordAfter250OpensASecondSortBlockInOrder) {
-  char name[8];
+  char name[16];
   for (int i = 100; i < 350; ++i) {
     std::snprintf(name, sizeof name, "w%d", i);
     Make(name);
