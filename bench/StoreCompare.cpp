@@ -1,0 +1,468 @@
+// StoreCompare.cpp - the node store beside the embedded server's C API.
+//
+// 20,000 records in 200 folders, each with a ~3 KB XMP packet, are
+// inserted, updated, read by id, by path, as children and as packets on a
+// worker thread: once through the store, once through the raw C API
+// running the same prepared statements on its own connection in the same
+// program. Prints each phase's time, our time over raw, and our reads per
+// second. The server runs in a temporary cache folder.
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <mysql.h>
+#include <zlib.h>
+
+#include "core/cachedb/CoreServicesStandIn.h"
+#include "core/cachedb/EmbeddedServer.h"
+#include "core/cachedb/PersistentRecord.h"
+#include "core/cachedb/SqlStatements.h"
+#include "core/cachedb/SqlStore.h"
+#include "core/metadata/Metadata.h"
+
+using namespace KelvraCore;
+using Tarvo::CString;
+namespace SS = SqlStatements;
+
+namespace {
+
+constexpr int kFolders = 200;
+constexpr int kPerFolder = 100;
+
+uint32_t Crc(const std::string& s) {
+  return static_cast<uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(s.data()), static_cast<uInt>(s.size())));
+}
+
+struct Record : PersistentRecord {
+  std::string path, parent, name;
+  uint32_t id = 0;
+  uint64_t modified = 3292489800ull;
+  CString GetPath() const override { return CString::FromUTF8(path); }
+  uint32_t GetRecordId() const override { return id; }
+  CString GetExtensionName() const override { return CString("fileSystem"); }
+  uint32_t GetPathHash() const override { return Crc(path); }
+  CString GetName() const override { return CString::FromUTF8(name); }
+  CString GetParentPath() const override { return CString::FromUTF8(parent); }
+  uint32_t GetParentPathHash() const override { return Crc(parent); }
+  uint64_t GetCreated() const override { return 1; }
+  uint64_t GetCreatedOrig() const override { return 0; }
+  uint64_t GetModified() const override { return modified; }
+  uint64_t GetSize() const override { return 123456; }
+  CString GetSortName() const override { return CString::FromUTF8(name); }
+  CString GetDisplayPath() const override { return CString::FromUTF8(path.substr(17)); }
+  CString GetFileUrl() const override { return CString::FromUTF8("file://" + path.substr(17)); }
+  uint32_t GetImmediateDescriptors() const override { return 0; }
+  uint32_t GetCapabilities() const override { return 0x1F; }
+  uint32_t GetItemFlags() const override { return 2; }
+  CString GetFileFormat() const override { return CString(); }
+  CString GetMimeType() const override { return CString(); }
+  uint32_t GetContentCapabilities() const override { return 0; }
+  uint32_t GetContentThumbDescriptors() const override { return 0; }
+  uint32_t GetPageCount() const override { return 1; }
+  CString GetTooltip() const override { return CString(); }
+  uint32_t GetMediaType() const override { return 0; }
+  CString GetLinkTargetPath() const override { return CString(); }
+  uint32_t GetWidth() const override { return 0; }
+  uint32_t GetHeight() const override { return 0; }
+  uint32_t GetRotation() const override { return 0; }
+  int32_t GetRating() const override { return 0; }
+  uint32_t GetAvailableImages() const override { return 0; }
+  int32_t GetColorMode() const override { return -1; }
+  CString GetLabel() const override { return CString(); }
+  CString GetColorProfile() const override { return CString(); }
+  uint32_t GetXResolution() const override { return 0; }
+  uint32_t GetYResolution() const override { return 0; }
+  XMP_DateTime GetBestCreationDate() const override { return XMP_DateTime(); }
+  CString GetBitDepth() const override { return CString(); }
+  CString GetImmediateCookie() const override { return CString("immediate-cookie"); }
+  CString GetItemCookie() const override { return CString("item-cookie"); }
+  CString GetItemContentCookie() const override { return CString(); }
+  CString GetChildrenCookie() const override { return CString(); }
+  CString GetThumbnailCookie() const override { return CString(); }
+  CString GetPreviewCookie() const override { return CString(); }
+  CString GetFullsizeCookie() const override { return CString(); }
+  CString GetMetadataCookie() const override { return CString(); }
+  CString GetQuickMetadataCookie() const override { return CString(); }
+  boost::shared_ptr<Metadata> GetMetadata() const override { return boost::shared_ptr<Metadata>(); }
+};
+
+std::string Packet(int i) {
+  std::string body;
+  while (body.size() < 2800)
+    body += "keyword" + std::to_string(i) + "-" + std::to_string(body.size()) + " ";
+  return "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\">"
+         "<rdf:Description rdf:about=\"\" xmlns:dc=\"http://purl.org/dc/elements/1.1/\"><dc:description>" +
+         body + "</dc:description></rdf:Description></rdf:RDF></x:xmpmeta>";
+}
+
+double Seconds(const std::function<void()>& work) {
+  auto start = std::chrono::steady_clock::now();
+  work();
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// The raw side: one prepared statement, its parameters and 41 result buffers.
+struct Raw {
+  MYSQL* connection = nullptr;
+  std::vector<MYSQL_STMT*> statements;
+
+  MYSQL_STMT* Prepare(SS::Id id) {
+    const std::string& text = SS::Text(id, SS::kFileSystem);
+    MYSQL_STMT* s = mysql_stmt_init(connection);
+    if (mysql_stmt_prepare(s, text.c_str(), text.size()) != 0) {
+      std::fprintf(stderr, "prepare: %s\n", mysql_stmt_error(s));
+      std::exit(1);
+    }
+    statements.push_back(s);
+    return s;
+  }
+};
+
+struct Binder {
+  MYSQL_BIND binds[20];
+  unsigned long lengths[20];
+  std::string texts[20];
+  uint64_t numbers[20];
+  MYSQL_TIME time;
+  int count = 0;
+  Binder() { std::memset(binds, 0, sizeof(binds)); }
+  void Text(const std::string& s) {
+    texts[count] = s;
+    lengths[count] = s.size();
+    binds[count].buffer_type = MYSQL_TYPE_VAR_STRING;
+    binds[count].buffer = texts[count].data();
+    binds[count].buffer_length = s.size();
+    binds[count].length = &lengths[count];
+    ++count;
+  }
+  void U32(uint32_t v) {
+    numbers[count] = v;
+    lengths[count] = 4;
+    binds[count].buffer_type = MYSQL_TYPE_LONG;
+    binds[count].buffer = &numbers[count];
+    binds[count].is_unsigned = 1;
+    binds[count].length = &lengths[count];
+    ++count;
+  }
+  void U64(uint64_t v) {
+    numbers[count] = v;
+    lengths[count] = 8;
+    binds[count].buffer_type = MYSQL_TYPE_LONGLONG;
+    binds[count].buffer = &numbers[count];
+    binds[count].is_unsigned = 1;
+    binds[count].length = &lengths[count];
+    ++count;
+  }
+  void Time() {
+    std::memset(&time, 0, sizeof(time));
+    time.year = 2008;
+    time.month = 5;
+    time.day = 1;
+    time.hour = 12;
+    time.minute = 30;
+    time.time_type = MYSQL_TIMESTAMP_DATETIME;
+    lengths[count] = sizeof(time);
+    binds[count].buffer_type = MYSQL_TYPE_DATETIME;
+    binds[count].buffer = &time;
+    binds[count].buffer_length = sizeof(time);
+    binds[count].length = &lengths[count];
+    ++count;
+  }
+};
+
+void Execute(MYSQL_STMT* s, Binder& b) {
+  if (mysql_stmt_bind_param(s, b.binds) != 0 || mysql_stmt_execute(s) != 0) {
+    std::fprintf(stderr, "execute: %s\n", mysql_stmt_error(s));
+    std::exit(1);
+  }
+}
+
+// Reads every row of an executed record query into copies, as a caller
+// of the C API that keeps the values would.
+size_t FetchRows(MYSQL_STMT* s, std::vector<std::string>& keep) {
+  static char buffers[41][4096];
+  static unsigned long lengths[41];
+  static my_bool nulls[41];
+  static MYSQL_TIME created;
+  MYSQL_BIND binds[41];
+  std::memset(binds, 0, sizeof(binds));
+  unsigned columns = mysql_stmt_field_count(s);
+  for (unsigned i = 0; i < columns; ++i) {
+    binds[i].buffer_type = MYSQL_TYPE_VAR_STRING;
+    binds[i].buffer = buffers[i];
+    binds[i].buffer_length = 4096;
+    binds[i].length = &lengths[i];
+    binds[i].is_null = &nulls[i];
+  }
+  if (columns > 30) {
+    binds[30].buffer_type = MYSQL_TYPE_DATETIME;
+    binds[30].buffer = &created;
+  }
+  mysql_stmt_bind_result(s, binds);
+  mysql_stmt_store_result(s);
+  size_t rows = 0;
+  while (mysql_stmt_fetch(s) == 0) {
+    ++rows;
+    for (unsigned i = 0; i < columns; ++i)
+      if (!nulls[i] && i != 30)
+        keep.emplace_back(buffers[i], lengths[i]);
+  }
+  mysql_stmt_free_result(s);
+  return rows;
+}
+
+void Run() {
+  SqlStore* store = GetSqlStore(true);
+  if (!store) {
+    std::fprintf(stderr, "no store\n");
+    std::exit(1);
+  }
+  std::vector<Record> records(kFolders * kPerFolder);
+  std::vector<std::string> folders(kFolders);
+  for (int f = 0; f < kFolders; ++f) {
+    folders[f] = "kelvra:fs:file:///photos/shoot" + std::to_string(f);
+    for (int i = 0; i < kPerFolder; ++i) {
+      Record& r = records[f * kPerFolder + i];
+      r.parent = folders[f];
+      r.name = "IMG_" + std::to_string(1000 + i) + ".JPG";
+      r.path = r.parent + "/" + r.name;
+    }
+  }
+  std::vector<std::string> packets(records.size());
+  for (size_t i = 0; i < records.size(); ++i)
+    packets[i] = Packet(static_cast<int>(i));
+
+  Raw raw;
+  raw.connection = mysql_init(nullptr);
+  if (!mysql_real_connect(raw.connection, nullptr, "root", "", "KelvraStore", 0, nullptr, 0)) {
+    std::fprintf(stderr, "raw connect: %s\n", mysql_error(raw.connection));
+    std::exit(1);
+  }
+  mysql_query(raw.connection, "SET NAMES utf8mb4");
+  MYSQL_STMT* rawInsert = raw.Prepare(SS::kInsertRecord);
+  MYSQL_STMT* rawUpdate = raw.Prepare(SS::kUpdateRecord);
+  MYSQL_STMT* rawById = raw.Prepare(SS::kSelectRecordById);
+  MYSQL_STMT* rawByPath = raw.Prepare(SS::kSelectRecordByPath);
+  MYSQL_STMT* rawChildren = raw.Prepare(SS::kSelectChildren);
+  MYSQL_STMT* rawXmp = raw.Prepare(SS::kSelectXmpBlobById);
+  MYSQL_STMT* rawSetXmp = raw.Prepare(SS::kUpdateMetadata);
+
+  auto insertRaw = [&](Record& r) {
+    Binder b;
+    b.Text(r.path);
+    b.U32(Crc(r.path));
+    b.Text(r.name);
+    b.Text(r.parent);
+    b.U32(Crc(r.parent));
+    b.Text("file://" + r.path.substr(17));
+    b.Text(r.path.substr(17));
+    b.U64(1);
+    b.U64(r.modified);
+    b.Time();
+    b.U64(123456);
+    b.Text(r.name);
+    b.U32(0x1F);
+    b.U32(2);
+    b.Text("item-cookie");
+    b.U32(0);
+    b.Text("immediate-cookie");
+    Execute(rawInsert, b);
+    r.id = static_cast<uint32_t>(mysql_stmt_insert_id(rawInsert));
+  };
+  auto updateRaw = [&](Record& r) {
+    Binder b;
+    b.Text(r.name);
+    b.Text(r.parent);
+    b.Text("file://" + r.path.substr(17));
+    b.Text(r.path.substr(17));
+    b.U64(1);
+    b.U64(r.modified);
+    b.Time();
+    b.U64(123456);
+    b.Text(r.name);
+    b.U32(0x1F);
+    b.U32(2);
+    b.Text("item-cookie");
+    b.Text("immediate-cookie");
+    b.U32(0);
+    b.U32(r.id);
+    Execute(rawUpdate, b);
+  };
+
+  struct Phase {
+    const char* name;
+    double ours, raw;
+    size_t reads;
+  };
+  std::vector<Phase> phases;
+
+  // Writes: each side inserts into empty tables, then updates.
+  store->Clear();
+  double oursInsert = Seconds([&] {
+    for (Record& r : records)
+      store->InsertRecord(r, r.id);
+  });
+  double oursUpdate = Seconds([&] {
+    for (Record& r : records) {
+      ++r.modified;
+      store->UpdateRecord(r);
+    }
+  });
+  store->Clear();
+  double rawInsertTime = Seconds([&] {
+    for (Record& r : records)
+      insertRaw(r);
+  });
+  double rawUpdateTime = Seconds([&] {
+    for (Record& r : records) {
+      ++r.modified;
+      updateRaw(r);
+    }
+  });
+  phases.push_back({"insert", oursInsert, rawInsertTime, 0});
+  phases.push_back({"update", oursUpdate, rawUpdateTime, 0});
+  for (size_t i = 0; i < records.size(); ++i) {
+    Binder b;
+    b.Text("metadata-cookie");
+    b.binds[b.count - 1].buffer_type = MYSQL_TYPE_MEDIUM_BLOB;
+    b.Text(packets[i]);
+    b.binds[b.count - 1].buffer_type = MYSQL_TYPE_MEDIUM_BLOB;
+    b.Text("text");
+    b.Text("description");
+    b.U32(records[i].id);
+    Execute(rawSetXmp, b);
+  }
+
+  // Reads.
+  std::vector<std::string> keep;
+  CString ext("fileSystem");
+  auto readSet = [&](BasicResultSetRef set) {
+    size_t n = 0;
+    CString text;
+    uint32_t value;
+    while (set->Next()) {
+      ++n;
+      set->GetPath(text);
+      set->GetName(text);
+      set->GetParentPath(text);
+      set->GetId(value);
+      set->GetItemCookie(text);
+    }
+    set->FreeResult();
+    return n;
+  };
+  size_t oursRows = 0, rawRows = 0;
+  double oursId = Seconds([&] {
+    for (Record& r : records)
+      oursRows += readSet(store->LoadRecord(ext, r.id, CString()));
+  });
+  double rawId = Seconds([&] {
+    for (Record& r : records) {
+      Binder b;
+      b.U32(r.id);
+      Execute(rawById, b);
+      keep.clear();
+      rawRows += FetchRows(rawById, keep);
+    }
+  });
+  phases.push_back({"read by id", oursId, rawId, records.size()});
+  double oursPath = Seconds([&] {
+    for (Record& r : records)
+      oursRows += readSet(store->LoadRecord(ext, 0, CString::FromUTF8(r.path)));
+  });
+  double rawPath = Seconds([&] {
+    for (Record& r : records) {
+      Binder b;
+      b.U32(Crc(r.path));
+      b.Text(r.path);
+      Execute(rawByPath, b);
+      keep.clear();
+      rawRows += FetchRows(rawByPath, keep);
+    }
+  });
+  phases.push_back({"read by path", oursPath, rawPath, records.size()});
+  double oursChildren = Seconds([&] {
+    for (const std::string& folder : folders)
+      oursRows += readSet(store->LoadChildren(ext, CString::FromUTF8(folder)));
+  });
+  double rawChildrenTime = Seconds([&] {
+    for (const std::string& folder : folders) {
+      Binder b;
+      b.U32(Crc(folder));
+      b.Text(folder);
+      Execute(rawChildren, b);
+      keep.clear();
+      rawRows += FetchRows(rawChildren, keep);
+    }
+  });
+  phases.push_back({"children", oursChildren, rawChildrenTime, records.size()});
+  size_t oursPackets = 0, rawPackets = 0;
+  double oursXmp = Seconds([&] {
+    for (Record& r : records)
+      oursPackets += store->LoadXMP(ext, r.id) ? 1 : 0;
+  });
+  std::vector<char> packetBuffer(1024000);
+  double rawXmpTime = Seconds([&] {
+    for (Record& r : records) {
+      Binder b;
+      b.U32(r.id);
+      Execute(rawXmp, b);
+      unsigned long length = 0;
+      my_bool isNull = 1;
+      MYSQL_BIND bind;
+      std::memset(&bind, 0, sizeof(bind));
+      bind.buffer_type = MYSQL_TYPE_MEDIUM_BLOB;
+      bind.buffer = packetBuffer.data();
+      bind.buffer_length = packetBuffer.size();
+      bind.length = &length;
+      bind.is_null = &isNull;
+      mysql_stmt_bind_result(rawXmp, &bind);
+      mysql_stmt_store_result(rawXmp);
+      if (mysql_stmt_fetch(rawXmp) == 0 && !isNull && length) {
+        // The same object the store makes of the packet.
+        boost::shared_ptr<Metadata> metadata(new Metadata(packetBuffer.data(), length));
+        rawPackets += metadata ? 1 : 0;
+      }
+      mysql_stmt_free_result(rawXmp);
+    }
+  });
+  phases.push_back({"LoadXMP", oursXmp, rawXmpTime, records.size()});
+
+  std::printf("%d records in %d folders, ~3 KB packets, on a worker thread\n", kFolders * kPerFolder, kFolders);
+  std::printf("%-14s %10s %10s %8s %14s\n", "phase", "ours s", "raw s", "ours/raw", "ours reads/s");
+  for (const Phase& p : phases) {
+    if (p.reads)
+      std::printf("%-14s %10.3f %10.3f %8.2f %14.0f\n", p.name, p.ours, p.raw, p.ours / p.raw, p.reads / p.ours);
+    else
+      std::printf("%-14s %10.3f %10.3f %8.2f %14s\n", p.name, p.ours, p.raw, p.ours / p.raw, "-");
+  }
+  std::printf("rows: ours %zu raw %zu; packets: ours %zu raw %zu\n", oursRows, rawRows, oursPackets, rawPackets);
+
+  for (MYSQL_STMT* s : raw.statements)
+    mysql_stmt_close(s);
+  mysql_close(raw.connection);
+  CleanupThreadResources();
+}
+
+} // namespace
+
+int main() {
+  char pattern[] = "/tmp/kelvra-store-compare-XXXXXX";
+  if (!mkdtemp(pattern))
+    return 1;
+  std::string root = pattern;
+  setenv("XDG_CACHE_HOME", root.c_str(), 1);
+  std::thread worker(Run);
+  worker.join();
+  ShutdownSqlStore();
+  EmbeddedServer::End();
+  std::error_code ignored;
+  std::filesystem::remove_all(root, ignored);
+  return 0;
+}
