@@ -17,7 +17,6 @@ namespace {
 namespace pfs = plat::fs;
 
 constexpr std::size_t kBatch = 50;
-constexpr uint16_t kFinderAliasBit = 0x8000;
 constexpr uint64_t kUnixFrom1904 = 2082844800;
 
 QZFileList* ListOr(QZFileList* list) { return list ? list : g.files; }
