@@ -1,0 +1,120 @@
+//===- formats/handlers/StandInFormats.h - Built-in handlers to come ------===//
+//
+// STAND-IN: the built-in handlers that the registry names and that start-up
+// registers, reduced to what those callers need until each handler lands:
+// its singleton, its Initialize (make and register) and its shutdown step.
+// None of them reads a file, except the JPEG one, which decodes the whole
+// image with the program's JPEG decoder and reports no profile.
+//
+//   FBJPEGFormat        the JPEG format handler
+//   TessalineLibFormat  the image-editor document handler
+//   FBPDFFormat         the PDF handler
+//   FBEPSFormat         the EPS handler
+//   FBScitexFormat      the Scitex CT handler
+//   FB3DFormat          the 3D handler
+//   GloamFormat         the raw-file handler; its class pointer stays null
+//                       until a raw converter plug-in makes one
+//
+//===----------------------------------------------------------------------===//
+#ifndef FORMATS_HANDLERS_STANDINFORMATS_H
+#define FORMATS_HANDLERS_STANDINFORMATS_H
+
+#include "formats/handlers/FBFileFormat.h"
+
+namespace Velmira {
+
+/// A handler that reads nothing, named for its kind.
+class FBStandInFormat : public FBFileFormat {
+public:
+  explicit FBStandInFormat(const char* name) : fName(name) {}
+  Tarvo::CString GetName() const override { return fName; }
+  bool CanGenerateDraftThumbnail() override { return false; }
+  PixelsPtr ReadDraftThumbnail(const ZFileSpec&, ThumbnailMetaInfo&) override { return PixelsPtr(); }
+  PixelsPtr ReadFile(const ZFileSpec&, long, ThumbnailMetaInfo&) override { return PixelsPtr(); }
+
+private:
+  Tarvo::CString fName;
+};
+
+class FBJPEGFormat : public FBStandInFormat {
+public:
+  static FBFileFormatPtr Instance();
+  static void Initialize();
+  PixelsPtr ReadFile(const ZFileSpec& spec, long size, ThumbnailMetaInfo& info) override;
+
+private:
+  FBJPEGFormat();
+};
+
+class TessalineLibFormat : public FBStandInFormat {
+public:
+  static FBFileFormatPtr Instance();
+  static void Initialize();
+  static void Shutdown() {}
+
+private:
+  TessalineLibFormat() : FBStandInFormat("Tessaline") {}
+};
+
+class FBPDFFormat : public FBStandInFormat {
+public:
+  static FBFileFormatPtr Instance();
+  static void Initialize();
+  static void ShutdownKobrel() {}
+
+private:
+  FBPDFFormat() : FBStandInFormat("PDF") {}
+};
+
+class FBEPSFormat : public FBStandInFormat {
+public:
+  static FBFileFormatPtr Instance();
+  static void Initialize();
+  static void Shutdown() {}
+
+private:
+  FBEPSFormat() : FBStandInFormat("EPS") {}
+};
+
+class FBScitexFormat : public FBStandInFormat {
+public:
+  static FBFileFormatPtr Instance();
+  static void Initialize();
+
+private:
+  FBScitexFormat() : FBStandInFormat("Scitex CT") {}
+};
+
+class FB3DFormat : public FBStandInFormat {
+public:
+  static FBFileFormatPtr Instance();
+  static void Initialize();
+  void Shutdown() {}
+
+private:
+  FB3DFormat() : FBStandInFormat("3D") {}
+};
+
+/// The raw-file handler's face towards the registry.
+class GloamFormat : public FBStandInFormat {
+public:
+  GloamFormat() : FBStandInFormat("Camera Raw") {}
+  ~GloamFormat() override {
+    if (sInstance == this)
+      sInstance = nullptr;
+  }
+  /// The raw handler, or null when no raw converter made one.
+  static GloamFormat* Instance() { return sInstance; }
+  /// The raw converter's plug-in sets (and clears) it.
+  static void SetInstance(GloamFormat* handler) { sInstance = handler; }
+
+  virtual RawSupportType IsGloamHandledFile(const ZFileSpec& spec, const Tarvo::CString& extension);
+  virtual bool HasMinimumRequiredVersion() { return false; }
+
+private:
+  static inline GloamFormat* sInstance = nullptr;
+};
+
+} // namespace Velmira
+
+#endif

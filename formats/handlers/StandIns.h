@@ -1,0 +1,99 @@
+//===- formats/handlers/StandIns.h - Services the format layer waits for --===//
+//
+// STAND-IN: the least of other subsystems' services that the format layer
+// calls and that have not landed yet. Each entry names what it waits for;
+// when that lands, this entry goes and its callers include the real one.
+//
+//   Tarvo::CFileType                 the framework's file-type sets
+//   KelvraCommon::GlobalHaltSignal   the core services' halt flag
+//   VLMInitParams, gVLMParamsPtr,    the imaging core's start-up record and
+//   InitializeTovikRasterExpress     its raster-engine start (a no-op)
+//   StartupQZ, ShutdownQZ            the imaging core's plug-in host start
+//                                    and stop (no plug-ins start here)
+//   FileBackedZIBStream              the imaging core's file-backed streams
+//   ResizeToFit                      the image buffer's Pixels::Resize
+//
+//===----------------------------------------------------------------------===//
+#ifndef FORMATS_HANDLERS_STANDINS_H
+#define FORMATS_HANDLERS_STANDINS_H
+
+#include <atomic>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "formats/pixels/Pixels.h"
+#include "framework/text/CString.h"
+
+namespace Tarvo {
+
+/// STAND-IN for the framework's CFileType: a set of creators, types and
+/// extensions describing files.
+class CFileType {
+public:
+  void AddCreator(unsigned long creator) { fCreators.push_back(uint32_t(creator)); }
+  void AddType(unsigned long type) { fTypes.push_back(uint32_t(type)); }
+  void AddExtension(unsigned long extension) { fExtensions.push_back(uint32_t(extension)); }
+  /// The extension as a four-character value: its first four bytes, the
+  /// first in the high byte, blank-padded; 0 for an empty text.
+  static unsigned long StringToExt(const CString& extension);
+
+  const std::vector<uint32_t>& Creators() const { return fCreators; }
+  const std::vector<uint32_t>& Types() const { return fTypes; }
+  const std::vector<uint32_t>& Extensions() const { return fExtensions; }
+
+private:
+  std::vector<uint32_t> fCreators;
+  std::vector<uint32_t> fTypes;
+  std::vector<uint32_t> fExtensions;
+};
+
+} // namespace Tarvo
+
+namespace KelvraCommon {
+
+/// STAND-IN for the core services' halt flag: set while the core halts its
+/// worker threads (and at shutdown); long readings poll it.
+struct GlobalHaltSignal {
+  static inline std::atomic<bool> fHalted{false};
+};
+
+} // namespace KelvraCommon
+
+namespace Velmira {
+
+/// STAND-IN for the imaging core's start-up parameters: the host callback
+/// value every engine start receives, the process name (UTF-8) and the two
+/// folders of plug-ins and presets.
+struct VLMInitParams {
+  void* hostCallback = nullptr;
+  std::string processName;
+  std::string pluginsBase;
+  std::string presetsBase;
+};
+
+/// STAND-IN: the parameters VLMInit keeps; null until then.
+extern VLMInitParams* gVLMParamsPtr;
+
+/// STAND-IN: the raster engine's start, which does nothing in this system.
+void InitializeTovikRasterExpress();
+
+/// STAND-IN for the plug-in host's start; plug-in handlers would register
+/// during it. Answers 0.
+int32_t StartupQZ();
+/// STAND-IN for the plug-in host's stop; fills both counters with 0.
+void ShutdownQZ(int& a, int& b);
+
+/// STAND-IN for the imaging core's file-backed image-block streams.
+struct FileBackedZIBStream {
+  static void FreeStreamsJustInCase() {}
+};
+
+/// STAND-IN for Pixels::Resize(size, quality): a new buffer scaled down so
+/// that its longer side is size (area average, any 8-bit layout), or empty
+/// when the buffer already fits, holds no samples or cannot be scaled.
+PixelsPtr ResizeToFit(const PixelsPtr& source, unsigned int size, int quality);
+
+} // namespace Velmira
+
+#endif
