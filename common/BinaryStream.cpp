@@ -25,7 +25,9 @@ bool TReadStream::SetByteSwap(bool swap) {
   return previous;
 }
 
-void TReadStream::SeekTo(long long position) { fContainer->SetReadPosition(static_cast<uint64_t>(position)); }
+void TReadStream::SeekTo(long long position) {
+  fContainer->SetReadPosition(static_cast<uint64_t>(position));
+}
 
 void TReadStream::SkipBytes(long long count) { fContainer->Skip(static_cast<uint64_t>(count)); }
 
@@ -33,7 +35,9 @@ uint64_t TReadStream::GetPosition() const { return fContainer->GetPosition(); }
 
 uint64_t TReadStream::GetLength() const { return fContainer->GetLength(); }
 
-void TReadStream::GetBytes(long count, void* data) { fContainer->Get(data, static_cast<unsigned long>(count)); }
+void TReadStream::GetBytes(long count, void* data) {
+  fContainer->Get(data, static_cast<unsigned long>(count));
+}
 
 uint8_t TReadStream::GetByte() { return fContainer->Get_unum8(); }
 
@@ -82,7 +86,9 @@ bool TWriteStream::SetByteSwap(bool swap) {
 
 uint64_t TWriteStream::GetPosition() const { return fContainer->GetPosition(); }
 
-void TWriteStream::SeekTo(long long position) { fContainer->SetWritePosition(static_cast<uint64_t>(position)); }
+void TWriteStream::SeekTo(long long position) {
+  fContainer->SetWritePosition(static_cast<uint64_t>(position));
+}
 
 void TWriteStream::PutBytes(long count, const void* data) {
   fContainer->Put(data, static_cast<unsigned long>(count));
@@ -115,7 +121,7 @@ TWriteStream* MakeWriteMemoryStream(Tarvo::CMemoryBlock& block) {
 
 TReadStream* MakeReadFileStream(Tarvo::CFile& file) {
   auto container = std::make_unique<Tarvo::CFileContainer>(file, Tarvo::kFileRead, Tarvo::kDataFork,
-                                                            Tarvo::CFlags<unsigned long>(1));
+                                                           Tarvo::CFlags<unsigned long>(1));
   auto* stream = new TReadStream(container.get(), true);
   container.release();
   return stream;

@@ -65,7 +65,8 @@ constexpr const char* kMimeExtensions[][23] = {
     {"text/rtf", "rtf", nullptr},
     {"image/bmp", "bmp", nullptr},
     {"application/pdf", "pdf", nullptr},
-    {"application/vnd.tovik.sarvo", "srvd", "srv", "dcst", "flst", "svdb", "svdl", "lnst", "svdt", nullptr},
+    {"application/vnd.tovik.sarvo", "srvd", "srv", "dcst", "flst", "svdb", "svdl", "lnst", "svdt",
+     nullptr},
     {"application/vnd.tovik.quolm", "qlm", nullptr},
     {"text/html", "html", "htm", nullptr},
     {"text/plain", "txt", nullptr},
@@ -107,8 +108,8 @@ constexpr const char* kMimeExtensions[][23] = {
     {"application/x-brellow-vimble", "vmf", nullptr},
     {"application/vimble", "vma", nullptr},
     {"video/x-vmv", "vmv", "vm4", nullptr},
-    {"image/gloam", "arw", "crw", "cr2", "dcr", "erf", "kdc", "mef", "mfw", "mos", "mrw", "nef", "nrw",
-     "orf", "pef", "raf", "raw", "rwl", "rw2", "srf", "sr2", "x3f", nullptr},
+    {"image/gloam", "arw", "crw", "cr2", "dcr", "erf", "kdc", "mef", "mfw", "mos", "mrw",  "nef",
+     "nrw",         "orf", "pef", "raf", "raw", "rwl", "rw2", "srf", "sr2", "x3f", nullptr},
     {"image/dng", "dng", nullptr},
     {"application/dicom", "dcm", nullptr},
     {"text/calendar", "ics", nullptr},
@@ -139,13 +140,20 @@ struct TypeEntry {
 };
 
 constexpr TypeEntry kTypeMimes[] = {
-    {"PDF ", "application/pdf"},          {"SVd3", "application/vnd.tovik.sarvo"},
-    {"8BVQ", "application/tessaline"},    {"8BVB", "application/tessaline"},
-    {"TIFF", "image/tiff"},               {"JPEG", "image/jpeg"},
-    {"GIFf", "image/gif"},                {"PNG ", "image/png"},
-    {"TEXT", "text/plain"},               {"WDBN", "application/vnd.ms-word"},
-    {"XLS ", "application/vnd.ms-excel"}, {"VMFL", "application/x-brellow-vimble"},
-    {"ZIP ", "application/zip"},          {"MPG3", "audio/mp3"},
+    {"PDF ", "application/pdf"},
+    {"SVd3", "application/vnd.tovik.sarvo"},
+    {"8BVQ", "application/tessaline"},
+    {"8BVB", "application/tessaline"},
+    {"TIFF", "image/tiff"},
+    {"JPEG", "image/jpeg"},
+    {"GIFf", "image/gif"},
+    {"PNG ", "image/png"},
+    {"TEXT", "text/plain"},
+    {"WDBN", "application/vnd.ms-word"},
+    {"XLS ", "application/vnd.ms-excel"},
+    {"VMFL", "application/x-brellow-vimble"},
+    {"ZIP ", "application/zip"},
+    {"MPG3", "audio/mp3"},
     {"WAVE", "audio/wav"},
 };
 
@@ -239,16 +247,16 @@ constexpr Entry kMimeKinds[] = {
 };
 
 std::string Lower(const CString& text) {
-  std::string bytes = text.Bytes() ? std::string(reinterpret_cast<const char*>(text.UTF8Bytes()), text.Bytes())
-                                   : std::string();
+  std::string bytes =
+      text.Bytes() ? std::string(reinterpret_cast<const char*>(text.UTF8Bytes()), text.Bytes())
+                   : std::string();
   for (char& c : bytes)
     if (c >= 'A' && c <= 'Z')
       c = static_cast<char>(c - 'A' + 'a');
   return bytes;
 }
 
-template <std::size_t N>
-const char* Find(const Entry (&table)[N], const std::string& key) {
+template <std::size_t N> const char* Find(const Entry (&table)[N], const std::string& key) {
   for (const Entry& e : table)
     if (key == e.key)
       return e.value;
@@ -270,7 +278,8 @@ CString FileSystemUtilities::ConvertFileExtensionToString(const CString& extensi
   return key ? Localized(key) : CString();
 }
 
-CString FileSystemUtilities::ConvertFileExtensionToMIMEType(const CString& extension, unsigned long fileType) {
+CString FileSystemUtilities::ConvertFileExtensionToMIMEType(const CString& extension,
+                                                            unsigned long fileType) {
   const std::string lower = Lower(extension);
   if (!lower.empty()) {
     for (const auto& row : kMimeExtensions)
@@ -279,7 +288,8 @@ CString FileSystemUtilities::ConvertFileExtensionToMIMEType(const CString& exten
           return CString(row[0]);
   }
   for (const TypeEntry& e : kTypeMimes) {
-    const uint32_t code = (uint32_t(uint8_t(e.type[0])) << 24) | (uint32_t(uint8_t(e.type[1])) << 16) |
+    const uint32_t code = (uint32_t(uint8_t(e.type[0])) << 24) |
+                          (uint32_t(uint8_t(e.type[1])) << 16) |
                           (uint32_t(uint8_t(e.type[2])) << 8) | uint32_t(uint8_t(e.type[3]));
     if (fileType == code)
       return CString(e.mime);

@@ -1,4 +1,8 @@
-//===- common/FileSystemUtilities.cpp - File operations on ZFileSpec values ===//
+//===- common/FileSystemUtilities.cpp -------------------------------------===//
+//
+// File operations on ZFileSpec values.
+//
+//===----------------------------------------------------------------------===//
 #include "common/FileSystemUtilities.h"
 
 #include <cstdio>
@@ -75,9 +79,9 @@ bool UniqueCandidate(const CString& fileName, unsigned i, CString& out) {
   char number[16];
   std::snprintf(number, sizeof number, "%04u", i);
   const CString values[3] = {stem, CString(number), extension};
-  out = extension.IsEmpty() ? FillPattern("$$$/private/Kelvra/Filename/SafeName=^0^1", values, 2)
-                            : FillPattern("$$$/private/Kelvra/Filename/SafeNameWithExtension=^0^1.^2",
-                                          values, 3);
+  out = extension.IsEmpty()
+            ? FillPattern("$$$/private/Kelvra/Filename/SafeName=^0^1", values, 2)
+            : FillPattern("$$$/private/Kelvra/Filename/SafeNameWithExtension=^0^1.^2", values, 3);
   return true;
 }
 
@@ -101,11 +105,13 @@ OSErr WriteAllowed(const FSRef& ref, bool& allowed) {
   return SSystemFramework::UnixPermissionsAllowWrite(ref.path.c_str(), allowed);
 }
 
-OSErr AgeAndExists(const ZFileSpec& source, const ZFileSpec& target, KelvraCommon::FileAgeComparisonEnum* age) {
+OSErr AgeAndExists(const ZFileSpec& source, const ZFileSpec& target,
+                   KelvraCommon::FileAgeComparisonEnum* age) {
   if (age) {
     const int order = KelvraCommon::FileSystemUtilities::CompareFileTime(source, target);
-    *age = order == 0 ? KelvraCommon::kSameAge : order > 0 ? KelvraCommon::kSourceIsNewer
-                                                           : KelvraCommon::kSourceIsOlder;
+    *age = order == 0  ? KelvraCommon::kSameAge
+           : order > 0 ? KelvraCommon::kSourceIsNewer
+                       : KelvraCommon::kSourceIsOlder;
   }
   return kDupFNErr;
 }
@@ -113,8 +119,10 @@ OSErr AgeAndExists(const ZFileSpec& source, const ZFileSpec& target, KelvraCommo
 // For a target that exists: 0 when the rule lets it be replaced (unlocked
 // first under kCopyReplaceAndUnlock), with existing naming it; otherwise the
 // result to give, with the ages compared for the caller.
-OSErr MayReplaceExisting(const ZFileSpec& source, const ZFileSpec& target, KelvraCommon::CopyFileExistsEnum rule,
-                         KelvraCommon::FileAgeComparisonEnum* age, bool* targetWasLocked, FSRef& existing) {
+OSErr MayReplaceExisting(const ZFileSpec& source, const ZFileSpec& target,
+                         KelvraCommon::CopyFileExistsEnum rule,
+                         KelvraCommon::FileAgeComparisonEnum* age, bool* targetWasLocked,
+                         FSRef& existing) {
   target.AsFSRef(existing);
   const bool locked = Locked(existing);
   if (targetWasLocked)
@@ -149,9 +157,9 @@ OSErr PlaceFor(const ZFileSpec& source, const ZFileSpec& target, Placement& out)
 // kCopyKeepBoth given a name nothing uses; otherwise an existing target is
 // checked against the rule (MayReplaceExisting), and replace is set when it
 // is to be replaced, with existing naming it.
-OSErr SettleTarget(const ZFileSpec& source, ZFileSpec& target, KelvraCommon::CopyFileExistsEnum rule,
-                   KelvraCommon::FileAgeComparisonEnum* age, bool* targetWasLocked, bool& replace,
-                   FSRef& existing) {
+OSErr SettleTarget(const ZFileSpec& source, ZFileSpec& target,
+                   KelvraCommon::CopyFileExistsEnum rule, KelvraCommon::FileAgeComparisonEnum* age,
+                   bool* targetWasLocked, bool& replace, FSRef& existing) {
   replace = false;
   target.Resolve();
   if (rule == KelvraCommon::kCopyKeepBoth)
@@ -170,7 +178,8 @@ OSErr CheckWriteLock(const FSRef* item) {
   if (item == nullptr)
     return pfs::kParamErr;
   pfs::CatalogInfo info;
-  if (OSErr err = pfs::GetCatalogInfo(*item, pfs::kCatInfoNodeFlags | pfs::kCatInfoVolume, &info, nullptr, nullptr))
+  if (OSErr err = pfs::GetCatalogInfo(*item, pfs::kCatInfoNodeFlags | pfs::kCatInfoVolume, &info,
+                                      nullptr, nullptr))
     return err;
   bool locked = false;
   if (OSErr err = pfs::GetLocked(*item, locked))
@@ -197,12 +206,14 @@ bool FileSystemUtilities::SameVolume(const ZFileSpec& a, const ZFileSpec& b) {
   return a.GetVolRefNum() == b.GetVolRefNum();
 }
 
-OSErr FileSystemUtilities::FileExists(const ZFileSpec& spec, bool& exists, bool* isDirectory, bool* found) {
+OSErr FileSystemUtilities::FileExists(const ZFileSpec& spec, bool& exists, bool* isDirectory,
+                                      bool* found) {
   FSRef ref;
   OSErr err = static_cast<OSErr>(spec.AsFSRef(ref));
   pfs::CatalogInfo info;
   if (err == 0)
-    err = pfs::GetCatalogInfo(ref, pfs::kCatInfoNodeFlags | pfs::kCatInfoPermissions, &info, nullptr, nullptr);
+    err = pfs::GetCatalogInfo(ref, pfs::kCatInfoNodeFlags | pfs::kCatInfoPermissions, &info,
+                              nullptr, nullptr);
   if (err == kFnfErr) {
     exists = false;
     return 0;
@@ -238,7 +249,8 @@ OSErr FileSystemUtilities::CanWriteToDirectory(const ZFileSpec& spec, WriteableT
     return err;
   type = kWriteable;
   pfs::CatalogInfo info;
-  OSErr status = pfs::GetCatalogInfo(ref, pfs::kCatInfoNodeFlags | pfs::kCatInfoVolume, &info, nullptr, nullptr);
+  OSErr status = pfs::GetCatalogInfo(ref, pfs::kCatInfoNodeFlags | pfs::kCatInfoVolume, &info,
+                                     nullptr, nullptr);
   if (status == 0) {
     const OSErr lock = CheckWriteLock(&ref);
     if (lock == pfs::kWPrErr || lock == -46) {
@@ -266,7 +278,8 @@ bool FileSystemUtilities::GetModificationFileTime(const ZFileSpec& spec, unsigne
   lowSeconds = highSeconds = 0;
   FSRef ref;
   pfs::CatalogInfo info;
-  if (spec.AsFSRef(ref) != 0 || pfs::GetCatalogInfo(ref, pfs::kCatInfoContentMod, &info, nullptr, nullptr) != 0)
+  if (spec.AsFSRef(ref) != 0 ||
+      pfs::GetCatalogInfo(ref, pfs::kCatInfoContentMod, &info, nullptr, nullptr) != 0)
     return false;
   const uint64_t seconds = info.contentModDate >> 16;
   lowSeconds = static_cast<unsigned long>(seconds & 0xFFFFFFFFu);
@@ -405,7 +418,8 @@ OSErr FileSystemUtilities::CreateFile(const ZFileSpec& spec) {
   return 0;
 }
 
-Tarvo::CFile FileSystemUtilities::CreateFileWithAutoName(const Tarvo::CDirectory& folder, const CString& base,
+Tarvo::CFile FileSystemUtilities::CreateFileWithAutoName(const Tarvo::CDirectory& folder,
+                                                         const CString& base,
                                                          const CString& extension) {
   Tarvo::CFile file;
   try {
@@ -429,7 +443,8 @@ Tarvo::CFile FileSystemUtilities::CreateFileWithAutoName(const Tarvo::CDirectory
   return file;
 }
 
-OSErr FileSystemUtilities::RenameFile(const ZFileSpec& spec, const CString& name, ZFileSpec& result) {
+OSErr FileSystemUtilities::RenameFile(const ZFileSpec& spec, const CString& name,
+                                      ZFileSpec& result) {
   FSRef ref;
   if (OSErr err = static_cast<OSErr>(spec.AsFSRef(ref)))
     return err;
@@ -470,7 +485,8 @@ CString FileSystemUtilities::Uniquify(const CString& name, const Tarvo::CDirecto
   std::vector<CString> words;
   stem.GetSegments(words, ' ');
   int32_t number = 0;
-  if (words.size() >= 2 && words.back().StartsWithASCII("(", true) && words.back().EndsWithASCII(")", true)) {
+  if (words.size() >= 2 && words.back().StartsWithASCII("(", true) &&
+      words.back().EndsWithASCII(")", true)) {
     const CString& last = words.back();
     number = Tarvo::StringToInt32(CString(last, 1, last.Count() >= 2 ? last.Count() - 2 : 0));
     words.pop_back();
@@ -495,9 +511,9 @@ CString FileSystemUtilities::Uniquify(const CString& name, const Tarvo::CDirecto
 
 // Copy, move, delete, trash -------------------------------------------------------------------
 
-OSErr FileSystemUtilities::CopyFile(const ZFileSpec& source, ZFileSpec& target, CopyFileExistsEnum rule,
-                                    CopyProgressCookie* cookie, FileAgeComparisonEnum* age,
-                                    bool* targetWasLocked) {
+OSErr FileSystemUtilities::CopyFile(const ZFileSpec& source, ZFileSpec& target,
+                                    CopyFileExistsEnum rule, CopyProgressCookie* cookie,
+                                    FileAgeComparisonEnum* age, bool* targetWasLocked) {
   try {
     bool replace = false;
     FSRef existing;
@@ -508,7 +524,8 @@ OSErr FileSystemUtilities::CopyFile(const ZFileSpec& source, ZFileSpec& target, 
       return err;
     FSRef copied;
     if (cookie == nullptr) {
-      OSErr err = pfs::CopyObject(place.item, place.folder, place.newName, replace, nullptr, &copied);
+      OSErr err =
+          pfs::CopyObject(place.item, place.folder, place.newName, replace, nullptr, &copied);
       if (err == 0)
         target = ZFileSpec(copied);
       return err;
@@ -517,7 +534,8 @@ OSErr FileSystemUtilities::CopyFile(const ZFileSpec& source, ZFileSpec& target, 
     control.progress = cookie->progress;
     control.data = cookie->clientData;
     control.cancel = &cookie->cancelRequested;
-    const OSErr err = pfs::CopyObject(place.item, place.folder, place.newName, replace, &control, &copied);
+    const OSErr err =
+        pfs::CopyObject(place.item, place.folder, place.newName, replace, &control, &copied);
     __atomic_store_n(&cookie->done, true, __ATOMIC_RELEASE);
     return err;
   } catch (...) {
@@ -534,8 +552,9 @@ OSErr FileSystemUtilities::MoveFile(const ZFileSpec& source, ZFileSpec& target) 
   return pfs::MoveObject(place.item, place.folder, place.newName, false, nullptr);
 }
 
-OSErr FileSystemUtilities::MoveFile(const ZFileSpec& source, ZFileSpec& target, CopyFileExistsEnum rule,
-                                    FileAgeComparisonEnum* age, bool* targetWasLocked) {
+OSErr FileSystemUtilities::MoveFile(const ZFileSpec& source, ZFileSpec& target,
+                                    CopyFileExistsEnum rule, FileAgeComparisonEnum* age,
+                                    bool* targetWasLocked) {
   try {
     bool replace = false;
     FSRef existing;
@@ -569,7 +588,8 @@ OSErr FileSystemUtilities::MoveFile(const ZFileSpec& source, ZFileSpec& target, 
   }
 }
 
-OSStatus FileSystemUtilities::CopyDirectory(const ZFileSpec& source, const ZFileSpec& targetFolder) {
+OSStatus FileSystemUtilities::CopyDirectory(const ZFileSpec& source,
+                                            const ZFileSpec& targetFolder) {
   FSRef item, folder;
   if (OSErr err = static_cast<OSErr>(source.AsFSRef(item)))
     return err;
@@ -617,7 +637,8 @@ OSErr FileSystemUtilities::TrashFile(const ZFileSpec& spec, CString& trashedPath
   }
 }
 
-OSErr FileSystemUtilities::TrashDirectory(const ZFileSpec& spec, bool deleteInstead, CString& trashedPath) {
+OSErr FileSystemUtilities::TrashDirectory(const ZFileSpec& spec, bool deleteInstead,
+                                          CString& trashedPath) {
   if (!deleteInstead)
     return TrashFile(spec, trashedPath);
   FSRef ref;
@@ -626,7 +647,8 @@ OSErr FileSystemUtilities::TrashDirectory(const ZFileSpec& spec, bool deleteInst
   return pfs::DeleteTree(ref);
 }
 
-bool FileSystemUtilities::GetPerUserKelvraDirectory(const CString& name, bool create, Tarvo::CDirectory& folder) {
+bool FileSystemUtilities::GetPerUserKelvraDirectory(const CString& name, bool create,
+                                                    Tarvo::CDirectory& folder) {
   try {
     Tarvo::CDirectory support(Tarvo::kDirectoryUserApplicationSupport);
     Tarvo::CDirectory maker, program;

@@ -101,7 +101,8 @@ public:
   /// Makes an empty file; an existing one is emptied, keeping its type
   /// and creator.
   static OSErr CreateFile(const ZFileSpec& spec);
-  static Tarvo::CFile CreateFileWithAutoName(const Tarvo::CDirectory& folder, const Tarvo::CString& base,
+  static Tarvo::CFile CreateFileWithAutoName(const Tarvo::CDirectory& folder,
+                                             const Tarvo::CString& base,
                                              const Tarvo::CString& extension);
   static OSErr RenameFile(const ZFileSpec& spec, const Tarvo::CString& name, ZFileSpec& result);
   /// A missing item keeps its name; otherwise the first free stem0000.ext,
@@ -112,7 +113,8 @@ public:
 
   // Copy, move, delete, trash
   static OSErr CopyFile(const ZFileSpec& source, ZFileSpec& target, CopyFileExistsEnum rule,
-                        CopyProgressCookie* cookie, FileAgeComparisonEnum* age, bool* targetWasLocked);
+                        CopyProgressCookie* cookie, FileAgeComparisonEnum* age,
+                        bool* targetWasLocked);
   static OSErr MoveFile(const ZFileSpec& source, ZFileSpec& target, CopyFileExistsEnum rule,
                         FileAgeComparisonEnum* age, bool* targetWasLocked);
   /// Moves into target's folder under target's name; never replaces.
@@ -120,8 +122,10 @@ public:
   static OSStatus CopyDirectory(const ZFileSpec& source, const ZFileSpec& targetFolder);
   static OSErr DeleteFile(const ZFileSpec& spec);
   static OSErr TrashFile(const ZFileSpec& spec, Tarvo::CString& trashedPath);
-  static OSErr TrashDirectory(const ZFileSpec& spec, bool deleteInstead, Tarvo::CString& trashedPath);
-  static bool GetPerUserKelvraDirectory(const Tarvo::CString& name, bool create, Tarvo::CDirectory& folder);
+  static OSErr TrashDirectory(const ZFileSpec& spec, bool deleteInstead,
+                              Tarvo::CString& trashedPath);
+  static bool GetPerUserKelvraDirectory(const Tarvo::CString& name, bool create,
+                                        Tarvo::CDirectory& folder);
 
   // Kinds and MIME types (FileKinds.cpp)
   static Tarvo::CString ConvertFileExtensionToString(const Tarvo::CString& extension);

@@ -94,7 +94,8 @@ bool MakePrivate(const Tarvo::CDirectory& folder) {
 
 } // namespace
 
-OSErr FolderUtilities::GetFixedSpec(unsigned long id, ZFileSpec& folder, bool create, bool ignoreRegistry) {
+OSErr FolderUtilities::GetFixedSpec(unsigned long id, ZFileSpec& folder, bool create,
+                                    bool ignoreRegistry) {
   if (id == 0)
     return kFnfErr;
   if (!ignoreRegistry && Lookup(id, folder))
@@ -102,17 +103,13 @@ OSErr FolderUtilities::GetFixedSpec(unsigned long id, ZFileSpec& folder, bool cr
   OSErr err = 0;
   bool registered = true;
   switch (id) {
-  case kApplicationFolder:
-    err = LayoutFolder(2, folder);
-    break;
+  case kApplicationFolder: err = LayoutFolder(2, folder); break;
   case kExecutableFolder:
     err = LayoutFolder(0, folder);
     if (err != 0)
       err = -1;
     break;
-  case kContentsFolder:
-    err = LayoutFolder(1, folder);
-    break;
+  case kContentsFolder: err = LayoutFolder(1, folder); break;
   case kMakerSupportFolder: {
     ZFileSpec base;
     if ((err = GetFixedSpec(FourCC("asup"), base, false, false)) != 0)
@@ -125,8 +122,9 @@ OSErr FolderUtilities::GetFixedSpec(unsigned long id, ZFileSpec& folder, bool cr
   case kUserCachesFolder:
   case kUserPreferencesFolder: {
     const int16_t domain = id == kLocalSupportFolder ? pfs::kLocalDomain : pfs::kUserDomain;
-    const uint32_t type = id == kUserCachesFolder ? FourCC("cach")
-                          : id == kUserPreferencesFolder ? FourCC("pref") : FourCC("asup");
+    const uint32_t type = id == kUserCachesFolder        ? FourCC("cach")
+                          : id == kUserPreferencesFolder ? FourCC("pref")
+                                                         : FourCC("asup");
     return FindFolder(domain, type, create, folder);
   }
   case kFileFormatsFolder: {
@@ -173,8 +171,8 @@ bool FolderUtilities::GetRegisteredFileObject(unsigned long id, ZFileSpec& folde
   return false;
 }
 
-OSErr FolderUtilities::GetNewFolderSpec(unsigned long baseId, const CString& name, unsigned long newId,
-                                        ZFileSpec& folder, bool create) {
+OSErr FolderUtilities::GetNewFolderSpec(unsigned long baseId, const CString& name,
+                                        unsigned long newId, ZFileSpec& folder, bool create) {
   ZFileSpec base, child;
   OSErr err;
   if (!Lookup(baseId, base)) {
@@ -229,7 +227,8 @@ bool FolderUtilities::GetKelvraTempFolder(Tarvo::CDirectory& folder, bool create
       return false;
     Tarvo::CDirectory maker, program;
     if (!Tarvo::MakeDirectory(temporary, CString("Tovik"), maker, create) || !MakePrivate(maker) ||
-        !Tarvo::MakeDirectory(maker, CString("Kelvra ZS5"), program, create) || !MakePrivate(program))
+        !Tarvo::MakeDirectory(maker, CString("Kelvra ZS5"), program, create) ||
+        !MakePrivate(program))
       return false;
     folder = program;
     return true;

@@ -50,8 +50,8 @@ public:
   static bool GetApplicationFolder(ZFileSpec& folder);
   static void RegisterFolder(unsigned long id, ZFileSpec& folder);
   static bool GetRegisteredFileObject(unsigned long id, ZFileSpec& folder);
-  static OSErr GetNewFolderSpec(unsigned long baseId, const Tarvo::CString& name, unsigned long newId,
-                                ZFileSpec& folder, bool create);
+  static OSErr GetNewFolderSpec(unsigned long baseId, const Tarvo::CString& name,
+                                unsigned long newId, ZFileSpec& folder, bool create);
   /// Makes one folder level; an existing folder answers 0.
   static OSErr CreateFolder(ZFileSpec& folder);
   static bool GetKelvraTempFolder(Tarvo::CDirectory& folder, bool create);

@@ -7,10 +7,11 @@ namespace pfs = plat::fs;
 
 namespace {
 
-constexpr uint32_t kWhich = pfs::kCatInfoNodeFlags | pfs::kCatInfoVolume | pfs::kCatInfoParentDirID |
-                            pfs::kCatInfoNodeID | pfs::kCatInfoCreateDate | pfs::kCatInfoContentMod |
-                            pfs::kCatInfoPermissions | pfs::kCatInfoFinderInfo | pfs::kCatInfoFinderXInfo |
-                            pfs::kCatInfoDataSizes | pfs::kCatInfoRsrcSizes;
+constexpr uint32_t kWhich =
+    pfs::kCatInfoNodeFlags | pfs::kCatInfoVolume | pfs::kCatInfoParentDirID | pfs::kCatInfoNodeID |
+    pfs::kCatInfoCreateDate | pfs::kCatInfoContentMod | pfs::kCatInfoPermissions |
+    pfs::kCatInfoFinderInfo | pfs::kCatInfoFinderXInfo | pfs::kCatInfoDataSizes |
+    pfs::kCatInfoRsrcSizes;
 
 // The two parts of a date's seconds: the low 32 bits and the 16 above.
 void SplitSeconds(uint64_t date, unsigned long& low, unsigned long& high) {

@@ -1,4 +1,8 @@
-//===- common/ZFileSpec.cpp - The program's name for a file, folder or volume =//
+//===- common/ZFileSpec.cpp -----------------------------------------------===//
+//
+// The program's name for a file, folder or volume.
+//
+//===----------------------------------------------------------------------===//
 #include "common/ZFileSpec.h"
 
 #include <algorithm>
@@ -10,8 +14,8 @@
 #include "framework/runtime/CException.h"
 #include "platform/app/PlatLaunch.h"
 #include "platform/fs/PlatItems.h"
-#include "platform/sys/PlatSys.h"
 #include "platform/sys/FourCC.h"
+#include "platform/sys/PlatSys.h"
 
 using Tarvo::CString;
 using Tarvo::FSRef;
@@ -73,7 +77,8 @@ ZFileSpec::ZFileSpec(const std::unique_ptr<Tarvo::CVolEntry>& entry) {
   }
 }
 
-ZFileSpec::ZFileSpec(const FSRef& ref, TriState isDirectory, TriState isVolume, TriState isDesktopFolder)
+ZFileSpec::ZFileSpec(const FSRef& ref, TriState isDirectory, TriState isVolume,
+                     TriState isDesktopFolder)
     : fRef(ref), fHasRef(true), fIsVolume(isVolume), fIsDirectory(isDirectory),
       fIsDesktopFolder(isDesktopFolder) {}
 
@@ -479,7 +484,8 @@ bool ZFileSpec::IsVolume() const {
     return true;
   }
   pfs::CatalogInfo info;
-  if (pfs::GetCatalogInfo(fRef, pfs::kCatInfoParentDirID | pfs::kCatInfoNodeID, &info, nullptr, nullptr) != 0)
+  if (pfs::GetCatalogInfo(fRef, pfs::kCatInfoParentDirID | pfs::kCatInfoNodeID, &info, nullptr,
+                          nullptr) != 0)
     fIsVolume = kYes;
   else if (fName.IsEmpty())
     fIsVolume = info.parentDirID > pfs::kRootParentID ? kNo : kYes;
@@ -723,7 +729,8 @@ void PutName(const std::string& name, unsigned char (&field)[64]) {
 int FillFromItem(const FSRef& item, FSSpec& out) {
   pfs::CatalogInfo info;
   std::string name;
-  if (int err = pfs::GetCatalogInfo(item, pfs::kCatInfoVolume | pfs::kCatInfoParentDirID, &info, &name, nullptr))
+  if (int err = pfs::GetCatalogInfo(item, pfs::kCatInfoVolume | pfs::kCatInfoParentDirID, &info,
+                                    &name, nullptr))
     return err;
   out.vRefNum = info.volume;
   out.parID = static_cast<int32_t>(info.parentDirID);
@@ -742,7 +749,8 @@ int ZFileSpec::AsFSSpec(FSSpec& out) const {
   if (pfs::MakeChildRef(fRef, UnicodeName(fName), item) == 0)
     return FillFromItem(item, out);
   pfs::CatalogInfo info;
-  if (int err = pfs::GetCatalogInfo(fRef, pfs::kCatInfoVolume | pfs::kCatInfoNodeID, &info, nullptr, nullptr))
+  if (int err = pfs::GetCatalogInfo(fRef, pfs::kCatInfoVolume | pfs::kCatInfoNodeID, &info, nullptr,
+                                    nullptr))
     return err;
   out.vRefNum = info.volume;
   out.parID = static_cast<int32_t>(info.nodeID);
@@ -759,7 +767,9 @@ int ZFileSpec::AsQZPlatformFileSpec(QZPlatformFileSpecification& out) const {
   return err;
 }
 
-int ZFileSpec::AsQZPlatformFileSpec(UnicodeFileSpecification& out) const { return AsFSRef(out.fRef); }
+int ZFileSpec::AsQZPlatformFileSpec(UnicodeFileSpecification& out) const {
+  return AsFSRef(out.fRef);
+}
 
 // Free functions --------------------------------------------------------------------------
 

@@ -1,4 +1,6 @@
-//===- common/ZFileSpec.h - The program's name for a file, folder or volume ===//
+//===- common/ZFileSpec.h -------------------------------------------------===//
+//
+// The program's name for a file, folder or volume.
 //
 // ZFileSpec names one file-system item, which need not exist. One value is
 // in exactly one of four forms:
@@ -109,7 +111,8 @@ public:
   ZFileSpec();
   explicit ZFileSpec(const Tarvo::FSRef& ref);
   explicit ZFileSpec(const std::unique_ptr<Tarvo::CVolEntry>& entry);
-  ZFileSpec(const Tarvo::FSRef& ref, TriState isDirectory, TriState isVolume, TriState isDesktopFolder);
+  ZFileSpec(const Tarvo::FSRef& ref, TriState isDirectory, TriState isVolume,
+            TriState isDesktopFolder);
   /// The item at a POSIX path (every link followed); a path that names
   /// nothing stays in path form until Resolve.
   explicit ZFileSpec(const Tarvo::CString& path);
@@ -216,7 +219,8 @@ int CreateCVolEntryFromZFileSpec(const ZFileSpec& spec, Tarvo::CVolEntry** out, 
 int MakeCFileFromZFileSpec(const ZFileSpec& spec, Tarvo::CFile& file, bool create);
 /// The child called name of folder: 0 when it exists, -43 when only the
 /// folder does (out is then split).
-int MakeNewParentObjectZFileSpec(const ZFileSpec& folder, const Tarvo::CString& name, ZFileSpec& out);
+int MakeNewParentObjectZFileSpec(const ZFileSpec& folder, const Tarvo::CString& name,
+                                 ZFileSpec& out);
 /// Appends the names listed in folder's ".hidden" file, one per line.
 void BuildHiddenFileNameList(const ZFileSpec& folder, std::vector<Tarvo::CString>& names);
 

@@ -1,4 +1,8 @@
-// NodeUrlParse.cpp - fuzzes the URL and node URI parsers with outside text.
+//===- fuzz/NodeUrlParse.cpp ----------------------------------------------===//
+//
+// Fuzzes the URL and node URI parsers with outside text.
+//
+//===----------------------------------------------------------------------===//
 #include "core/services/KelvraURI.h"
 #include "core/services/URL.h"
 
@@ -11,7 +15,8 @@ using KelvraCore::URL;
 using Tarvo::CString;
 
 static bool SameBytes(const CString& a, const CString& b) {
-  return a.Bytes() == b.Bytes() && (a.Bytes() == 0 || std::memcmp(a.UTF8Bytes(), b.UTF8Bytes(), a.Bytes()) == 0);
+  return a.Bytes() == b.Bytes() &&
+         (a.Bytes() == 0 || std::memcmp(a.UTF8Bytes(), b.UTF8Bytes(), a.Bytes()) == 0);
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -1,10 +1,14 @@
-// File operations: copy and move rules, locks, ages, renames, unique
-// names, deletion, the Trash, hidden items and the program's folders.
+//===- common/tests/FileSystemUtilitiesTests.cpp --------------------------===//
+//
+// File operations: copy and move rules, locks, ages, renames, unique names,
+// deletion, the Trash, hidden items and the program's folders.
+//
+//===----------------------------------------------------------------------===//
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <filesystem>
 #include <sys/stat.h>
-#include <fcntl.h>
 #include <time.h>
 
 #include "common/FileSystemUtilities.h"
@@ -36,7 +40,9 @@ protected:
     timespec times[2] = {{seconds, nanos}, {seconds, nanos}};
     ASSERT_EQ(::utimensat(AT_FDCWD, Path(leaf).c_str(), times, 0), 0);
   }
-  bool Locked(const std::string& leaf) const { return FileSystemUtilities::IsFileLocked(Spec(leaf)); }
+  bool Locked(const std::string& leaf) const {
+    return FileSystemUtilities::IsFileLocked(Spec(leaf));
+  }
   void Lock(const std::string& leaf) const {
     ASSERT_EQ(FileSystemUtilities::SetFileLocked(Spec(leaf), true, 0), 0);
   }
@@ -56,21 +62,23 @@ TEST_F(FileOps, CopyRulesForAnExistingTarget) {
   SetModified("old.txt", 1600000000);
   ZFileSpec target = Spec("old.txt");
   KelvraCommon::FileAgeComparisonEnum age = KelvraCommon::kSameAge;
-  EXPECT_EQ(FileSystemUtilities::CopyFile(Spec("new.txt"), target, KelvraCommon::kCopyFailIfExists, nullptr,
-                                          &age, nullptr),
+  EXPECT_EQ(FileSystemUtilities::CopyFile(Spec("new.txt"), target, KelvraCommon::kCopyFailIfExists,
+                                          nullptr, &age, nullptr),
             -48);
   EXPECT_EQ(age, KelvraCommon::kSourceIsNewer);
   EXPECT_EQ(Read(Path("old.txt")), "old");
 
   Lock("old.txt");
   bool wasLocked = false;
-  EXPECT_EQ(FileSystemUtilities::CopyFile(Spec("new.txt"), target, KelvraCommon::kCopyReplaceUnlessLocked,
-                                          nullptr, nullptr, &wasLocked),
+  EXPECT_EQ(FileSystemUtilities::CopyFile(Spec("new.txt"), target,
+                                          KelvraCommon::kCopyReplaceUnlessLocked, nullptr, nullptr,
+                                          &wasLocked),
             -48);
   EXPECT_TRUE(wasLocked);
   EXPECT_EQ(Read(Path("old.txt")), "old");
-  EXPECT_EQ(FileSystemUtilities::CopyFile(Spec("new.txt"), target, KelvraCommon::kCopyReplaceAndUnlock,
-                                          nullptr, nullptr, &wasLocked),
+  EXPECT_EQ(FileSystemUtilities::CopyFile(Spec("new.txt"), target,
+                                          KelvraCommon::kCopyReplaceAndUnlock, nullptr, nullptr,
+                                          &wasLocked),
             0);
   EXPECT_EQ(Read(Path("old.txt")), "new");
   EXPECT_EQ(Leftovers(""), 0);
@@ -82,8 +90,8 @@ TEST_F(FileOps, KeepBothCopiesToTheNextSafeName) {
   Write("src/photo.jpg", "new");
   Write("dst/photo.jpg", "old");
   ZFileSpec target = Spec("dst/photo.jpg");
-  EXPECT_EQ(FileSystemUtilities::CopyFile(Spec("src/photo.jpg"), target, KelvraCommon::kCopyKeepBoth, nullptr,
-                                          nullptr, nullptr),
+  EXPECT_EQ(FileSystemUtilities::CopyFile(Spec("src/photo.jpg"), target,
+                                          KelvraCommon::kCopyKeepBoth, nullptr, nullptr, nullptr),
             0);
   EXPECT_EQ(Read(Path("dst/photo0000.jpg")), "new");
   EXPECT_EQ(Read(Path("dst/photo.jpg")), "old");
@@ -127,8 +135,9 @@ TEST_F(FileOps, ACancelledReplacingCopyLeavesTheTargetWhole) {
   cookie.progress = CancelAtOnce;
   cookie.clientData = &cookie;
   ZFileSpec target = Spec("dst/big");
-  EXPECT_EQ(FileSystemUtilities::CopyFile(Spec("big"), target, KelvraCommon::kCopyReplaceUnlessLocked, &cookie,
-                                          nullptr, nullptr),
+  EXPECT_EQ(FileSystemUtilities::CopyFile(Spec("big"), target,
+                                          KelvraCommon::kCopyReplaceUnlessLocked, &cookie, nullptr,
+                                          nullptr),
             -128);
   EXPECT_TRUE(cookie.done);
   EXPECT_EQ(Read(Path("dst/big")), "precious");
@@ -138,8 +147,9 @@ TEST_F(FileOps, ACancelledReplacingCopyLeavesTheTargetWhole) {
   KelvraCommon::CopyProgressCookie counting;
   counting.progress = Count;
   counting.clientData = &last;
-  EXPECT_EQ(FileSystemUtilities::CopyFile(Spec("big"), target, KelvraCommon::kCopyReplaceUnlessLocked,
-                                          &counting, nullptr, nullptr),
+  EXPECT_EQ(FileSystemUtilities::CopyFile(Spec("big"), target,
+                                          KelvraCommon::kCopyReplaceUnlessLocked, &counting,
+                                          nullptr, nullptr),
             0);
   EXPECT_TRUE(counting.done);
   EXPECT_EQ(last.first, 24u << 20);
@@ -169,8 +179,8 @@ TEST_F(FileOps, MovesKeepLocksAndReplaceOnlyWhenAsked) {
   Write("locked.txt", "L");
   Lock("locked.txt");
   ZFileSpec target = Spec("dst/locked.txt");
-  EXPECT_EQ(FileSystemUtilities::MoveFile(Spec("locked.txt"), target, KelvraCommon::kCopyFailIfExists, nullptr,
-                                          nullptr),
+  EXPECT_EQ(FileSystemUtilities::MoveFile(Spec("locked.txt"), target,
+                                          KelvraCommon::kCopyFailIfExists, nullptr, nullptr),
             0);
   EXPECT_FALSE(There(Path("locked.txt")));
   EXPECT_TRUE(Locked("dst/locked.txt"));
@@ -179,8 +189,8 @@ TEST_F(FileOps, MovesKeepLocksAndReplaceOnlyWhenAsked) {
   Write("dst/photos/keep", "old folder");
   Write("photos", "a file");
   ZFileSpec folderTarget = Spec("dst/photos");
-  EXPECT_EQ(FileSystemUtilities::MoveFile(Spec("photos"), folderTarget, KelvraCommon::kCopyFailIfExists,
-                                          nullptr, nullptr),
+  EXPECT_EQ(FileSystemUtilities::MoveFile(Spec("photos"), folderTarget,
+                                          KelvraCommon::kCopyFailIfExists, nullptr, nullptr),
             -48);
   EXPECT_EQ(FileSystemUtilities::MoveFile(Spec("photos"), folderTarget,
                                           KelvraCommon::kCopyReplaceUnlessLocked, nullptr, nullptr),
@@ -269,8 +279,8 @@ TEST_F(FileOps, HiddenItemsUseTheFoldersList) {
   EXPECT_TRUE(alias.IsAlias(nullptr));
   Write(".dotted", "");
   bool invisible = false;
-  EXPECT_TRUE(FileSystemUtilities::GetBasicFileInfo(Spec(".dotted"), nullptr, nullptr, nullptr, nullptr, nullptr,
-                                                    &invisible, nullptr));
+  EXPECT_TRUE(FileSystemUtilities::GetBasicFileInfo(Spec(".dotted"), nullptr, nullptr, nullptr,
+                                                    nullptr, nullptr, &invisible, nullptr));
   EXPECT_TRUE(invisible);
 }
 
@@ -282,7 +292,8 @@ TEST_F(FileOps, TrashingMovesIntoTheHomeTrashWithItsRecord) {
   EXPECT_FALSE(There(Path("gone.jpg")));
   EXPECT_EQ(B(trashed), trash + "/files/gone.jpg");
   const std::string info = Read(trash + "/info/gone.jpg.trashinfo");
-  EXPECT_NE(info.find("[Trash Info]\nPath=" + Path("gone.jpg") + "\nDeletionDate="), std::string::npos);
+  EXPECT_NE(info.find("[Trash Info]\nPath=" + Path("gone.jpg") + "\nDeletionDate="),
+            std::string::npos);
 
   Write("gone.jpg", "2");
   Lock("gone.jpg");
@@ -329,15 +340,22 @@ TEST_F(FileOps, TheTemporaryFolderIsPrivate) {
 TEST_F(FileOps, FixedFoldersRegisterOnlyWhatExists) {
   ZFileSpec folder;
   EXPECT_EQ(FolderUtilities::GetFixedSpec(0, folder, false, false), -43);
-  EXPECT_EQ(FolderUtilities::GetFixedSpec(FolderUtilities::kFileFormatsFolder, folder, false, false), -43);
-  EXPECT_FALSE(FolderUtilities::GetRegisteredFileObject(FolderUtilities::kFileFormatsFolder, folder));
-  EXPECT_EQ(FolderUtilities::GetFixedSpec(FolderUtilities::kFileFormatsFolder, folder, true, false), 0);
+  EXPECT_EQ(
+      FolderUtilities::GetFixedSpec(FolderUtilities::kFileFormatsFolder, folder, false, false),
+      -43);
+  EXPECT_FALSE(
+      FolderUtilities::GetRegisteredFileObject(FolderUtilities::kFileFormatsFolder, folder));
+  EXPECT_EQ(FolderUtilities::GetFixedSpec(FolderUtilities::kFileFormatsFolder, folder, true, false),
+            0);
   EXPECT_TRUE(There(common_test::SandboxRoot() + "/data/Tovik/Plug-Ins/ZS5/File Formats"));
-  EXPECT_TRUE(FolderUtilities::GetRegisteredFileObject(FolderUtilities::kFileFormatsFolder, folder));
+  EXPECT_TRUE(
+      FolderUtilities::GetRegisteredFileObject(FolderUtilities::kFileFormatsFolder, folder));
 
-  ASSERT_EQ(FolderUtilities::GetFixedSpec(FolderUtilities::kExecutableFolder, folder, false, false), 0);
+  ASSERT_EQ(FolderUtilities::GetFixedSpec(FolderUtilities::kExecutableFolder, folder, false, false),
+            0);
   ZFileSpec again;
-  EXPECT_EQ(FolderUtilities::GetFixedSpec(FolderUtilities::kExecutableFolder, again, false, false), 0);
+  EXPECT_EQ(FolderUtilities::GetFixedSpec(FolderUtilities::kExecutableFolder, again, false, false),
+            0);
   EXPECT_TRUE(again == folder);
   EXPECT_TRUE(FolderUtilities::GetApplicationFolder(again));
 
@@ -347,7 +365,9 @@ TEST_F(FileOps, FixedFoldersRegisterOnlyWhatExists) {
   EXPECT_EQ(FolderUtilities::GetNewFolderSpec(FourCC("Tst1"), S("cache"), 0, child, true), 0);
   EXPECT_TRUE(There(Path("cache")));
   EXPECT_FALSE(FolderUtilities::GetRegisteredFileObject(0, child));
-  EXPECT_EQ(FolderUtilities::GetNewFolderSpec(FourCC("Tst1"), S("cache"), FourCC("Tst2"), child, false), 0);
+  EXPECT_EQ(
+      FolderUtilities::GetNewFolderSpec(FourCC("Tst1"), S("cache"), FourCC("Tst2"), child, false),
+      0);
   EXPECT_TRUE(FolderUtilities::GetRegisteredFileObject(FourCC("Tst2"), child));
 
   ZFileSpec existing = Spec("cache");

@@ -1,4 +1,8 @@
+//===- common/tests/StreamAndKindTests.cpp --------------------------------===//
+//
 // Binary streams and the kind and MIME tables.
+//
+//===----------------------------------------------------------------------===//
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -23,7 +27,8 @@ std::string BlockBytes(const Tarvo::CMemoryBlock& block) {
 }
 
 std::string Utf8(const CString& s) {
-  return s.Bytes() ? std::string(reinterpret_cast<const char*>(s.UTF8Bytes()), s.Bytes()) : std::string();
+  return s.Bytes() ? std::string(reinterpret_cast<const char*>(s.UTF8Bytes()), s.Bytes())
+                   : std::string();
 }
 
 CString FromUtf8(const char* s) {
@@ -79,7 +84,10 @@ TEST(BinaryStreams, ByteSwappingWritesBigEndian) {
 }
 
 TEST(BinaryStreams, ReadingPastTheDataFailsWithoutMoving) {
-  EXPECT_THROW(RoundTrip(std::string("\xFF\xFF\xFF\x7F" "ab", 6)), Tarvo::CException);
+  EXPECT_THROW(RoundTrip(std::string("\xFF\xFF\xFF\x7F"
+                                     "ab",
+                                     6)),
+               Tarvo::CException);
   Tarvo::CMemoryBlock block;
   block.Assign("ab", 0, 2);
   Tarvo::CBlockContainer container(block);
@@ -107,20 +115,30 @@ TEST(FileKinds, ExtensionsTypesAndMIMETypes) {
     uint32_t type;
     const char* mime;
   } mimes[] = {
-      {"JPG", 0, "image/jpeg"},           {"abc", 0x41424344, "application/x-abc"},
-      {"", 0x41424344, "application/binary"}, {"", 0x54494646, "image/tiff"},
-      {"NEF", 0, "image/gloam"},          {".jpg", 0, "application/x-.jpg"},
-      {"ABC", 0, "application/x-abc"},    {"", 0x5A495020, "application/zip"},
+      {"JPG", 0, "image/jpeg"},
+      {"abc", 0x41424344, "application/x-abc"},
+      {"", 0x41424344, "application/binary"},
+      {"", 0x54494646, "image/tiff"},
+      {"NEF", 0, "image/gloam"},
+      {".jpg", 0, "application/x-.jpg"},
+      {"ABC", 0, "application/x-abc"},
+      {"", 0x5A495020, "application/zip"},
   };
   for (const auto& c : mimes)
-    EXPECT_EQ(Utf8(FileSystemUtilities::ConvertFileExtensionToMIMEType(CString(c.extension), c.type)), c.mime)
+    EXPECT_EQ(
+        Utf8(FileSystemUtilities::ConvertFileExtensionToMIMEType(CString(c.extension), c.type)),
+        c.mime)
         << c.extension;
 
   const struct {
     const char* extension;
     const char* kind;
-  } kinds[] = {{"JPG", "JPEG file"}, {"collection", "Kelvra Collection file"}, {"hp", "C++ header file"},
-               {".jpg", ""},         {"", ""},                               {"png", ""}};
+  } kinds[] = {{"JPG", "JPEG file"},
+               {"collection", "Kelvra Collection file"},
+               {"hp", "C++ header file"},
+               {".jpg", ""},
+               {"", ""},
+               {"png", ""}};
   for (const auto& c : kinds)
     EXPECT_EQ(Utf8(FileSystemUtilities::ConvertFileExtensionToString(CString(c.extension))), c.kind)
         << c.extension;
@@ -128,12 +146,16 @@ TEST(FileKinds, ExtensionsTypesAndMIMETypes) {
   const struct {
     const char* mime;
     const char* kind;
-  } mimeKinds[] = {{"image/jpeg", "JPEG file"},     {"text/csv", "CSV data file"},
+  } mimeKinds[] = {{"image/jpeg", "JPEG file"},
+                   {"text/csv", "CSV data file"},
                    {"IMAGE/X-TARGA", "Truevision Targa graphic"},
-                   {"application/x-foo", "foo"},    {"APPLICATION/X-Foo", "Foo"},
-                   {"application/zip", ""},         {"video/unknown", ""}};
+                   {"application/x-foo", "foo"},
+                   {"APPLICATION/X-Foo", "Foo"},
+                   {"application/zip", ""},
+                   {"video/unknown", ""}};
   for (const auto& c : mimeKinds)
-    EXPECT_EQ(Utf8(FileSystemUtilities::ConvertMIMETypeToString(CString(c.mime))), c.kind) << c.mime;
+    EXPECT_EQ(Utf8(FileSystemUtilities::ConvertMIMETypeToString(CString(c.mime))), c.kind)
+        << c.mime;
 }
 
 } // namespace

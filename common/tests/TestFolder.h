@@ -1,6 +1,10 @@
-// A private folder per test, with the desktop's folders (data, config,
-// cache, runtime, home) pointed inside one process-wide private folder, so
-// no test touches the real home, trash or temporary folder.
+//===- common/tests/TestFolder.h ------------------------------------------===//
+//
+// A private folder per test, with the desktop's folders (data, config, cache,
+// runtime, home) pointed inside one process-wide private folder, so no test
+// touches the real home, trash or temporary folder.
+//
+//===----------------------------------------------------------------------===//
 #ifndef COMMON_TESTS_TESTFOLDER_H
 #define COMMON_TESTS_TESTFOLDER_H
 
@@ -79,7 +83,8 @@ protected:
     return out;
   }
   static std::string B(const Tarvo::CString& s) {
-    return s.Bytes() ? std::string(reinterpret_cast<const char*>(s.UTF8Bytes()), s.Bytes()) : std::string();
+    return s.Bytes() ? std::string(reinterpret_cast<const char*>(s.UTF8Bytes()), s.Bytes())
+                     : std::string();
   }
 
   std::string fRoot;

@@ -1,5 +1,9 @@
-// File specifications: forms, resolution, paths and names, comparison,
-// queries, aliases, and the free helpers.
+//===- common/tests/ZFileSpecTests.cpp ------------------------------------===//
+//
+// File specifications: forms, resolution, paths and names, comparison, queries,
+// aliases, and the free helpers.
+//
+//===----------------------------------------------------------------------===//
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -7,8 +11,8 @@
 #include "common/FileSystemUtilities.h"
 #include "common/ZFileInformation.h"
 #include "common/ZFileSpec.h"
-#include "platform/fs/PlatFS.h"
 #include "common/tests/TestFolder.h"
+#include "platform/fs/PlatFS.h"
 
 using common_test::TestFolder;
 using Tarvo::CString;
@@ -257,7 +261,8 @@ TEST_F(ZFileSpecTest, FileSizeCountsTheResourceFork) {
   int16_t fork;
   ASSERT_EQ(plat::fs::OpenFork(ref, true, plat::fs::kRdWrPerm, fork), 0);
   const std::string rsrc(20, 'r');
-  ASSERT_EQ(plat::fs::WriteFork(fork, plat::fs::kFSFromStart, 0, rsrc.size(), rsrc.data(), nullptr), 0);
+  ASSERT_EQ(plat::fs::WriteFork(fork, plat::fs::kFSFromStart, 0, rsrc.size(), rsrc.data(), nullptr),
+            0);
   plat::fs::CloseFork(fork);
   EXPECT_EQ(ZFileInformation(ZFileSpec(ref)).GetFileSize64(), 30u);
 }

@@ -50,7 +50,8 @@ void CoreCallback::Invoke(int32_t noticeClass, int32_t value, const NoticeRef& n
   fFunction(noticeClass, value, noticeCopy, fTag, userData);
 }
 
-CoreCallbackRef MakeCoreCallback(CoreCallbackFunction function, int32_t tag, const UserDataRef& userData) {
+CoreCallbackRef MakeCoreCallback(CoreCallbackFunction function, int32_t tag,
+                                 const UserDataRef& userData) {
   return CoreCallbackRef(new CoreCallback(function, tag, userData));
 }
 

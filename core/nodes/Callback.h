@@ -41,7 +41,8 @@ using UserDataRef = boost::shared_ptr<void>;
 /// (notice class, value, notice, user data)
 using CallbackFunction = void (*)(int32_t, int32_t, const NoticeRef&, const UserDataRef&);
 /// (notice class, value, notice, tag, user data)
-using CoreCallbackFunction = void (*)(int32_t, int32_t, const NoticeRef&, int32_t, const UserDataRef&);
+using CoreCallbackFunction = void (*)(int32_t, int32_t, const NoticeRef&, int32_t,
+                                      const UserDataRef&);
 
 class Callback {
 public:
@@ -60,7 +61,8 @@ public:
 
 private:
   friend boost::shared_ptr<Callback> MakeCallback(CallbackFunction, const UserDataRef&);
-  friend boost::shared_ptr<Callback> MakeWeakCallback(CallbackFunction, const boost::weak_ptr<void>&);
+  friend boost::shared_ptr<Callback> MakeWeakCallback(CallbackFunction,
+                                                      const boost::weak_ptr<void>&);
 
   CallbackFunction fFunction = nullptr;
   UserDataRef fUserData;
@@ -96,7 +98,8 @@ private:
 
 using CoreCallbackRef = boost::shared_ptr<CoreCallback>;
 
-CoreCallbackRef MakeCoreCallback(CoreCallbackFunction function, int32_t tag, const UserDataRef& userData);
+CoreCallbackRef MakeCoreCallback(CoreCallbackFunction function, int32_t tag,
+                                 const UserDataRef& userData);
 
 } // namespace KelvraCore
 

@@ -18,9 +18,10 @@ Infoset::Infoset(const Infoset& other)
     : boost::enable_shared_from_this<Infoset>(), fKind(other.fKind),
       fExtensionName(other.fExtensionName), fInfosetName(other.fInfosetName),
       fMemberValues(other.fMemberValues), fMemberTypes(other.fMemberTypes), fCookie(other.fCookie),
-      fStatus(other.GetStatus()), fStatusCode(other.GetStatusCode()), fPersistent(other.IsPersistent()),
-      fAttachment(other.fAttachment), fRequestPending(other.IsRequestPending()),
-      fRequestedLevel(other.GetRequestedLevel()), fRequestedPriority(other.GetRequestedPriority()),
+      fStatus(other.GetStatus()), fStatusCode(other.GetStatusCode()),
+      fPersistent(other.IsPersistent()), fAttachment(other.fAttachment),
+      fRequestPending(other.IsRequestPending()), fRequestedLevel(other.GetRequestedLevel()),
+      fRequestedPriority(other.GetRequestedPriority()),
       fLoadPixelsWhenGood(other.GetLoadPixelsWhenGood()) {}
 
 Infoset& Infoset::operator=(const Infoset& other) {
@@ -51,7 +52,8 @@ boost::shared_ptr<Infoset> Infoset::Create(uint32_t kind, const MemberTypeTableR
   return boost::shared_ptr<Infoset>(new Infoset(kind, memberTypes));
 }
 
-boost::shared_ptr<Infoset> Infoset::CreateCustom(const CString& extensionName, const CString& infosetName,
+boost::shared_ptr<Infoset> Infoset::CreateCustom(const CString& extensionName,
+                                                 const CString& infosetName,
                                                  const MemberTypeTableRef& memberTypes) {
   return boost::shared_ptr<Infoset>(new Infoset(extensionName, infosetName, memberTypes));
 }

@@ -127,7 +127,9 @@ public:
   int32_t GetStatusCode() const { return Load(fStatusCode); }
   bool IsPersistent() const { return __atomic_load_n(&fPersistent, __ATOMIC_ACQUIRE); }
   bool IsRequestPending() const { return __atomic_load_n(&fRequestPending, __ATOMIC_ACQUIRE); }
-  bool GetLoadPixelsWhenGood() const { return __atomic_load_n(&fLoadPixelsWhenGood, __ATOMIC_ACQUIRE); }
+  bool GetLoadPixelsWhenGood() const {
+    return __atomic_load_n(&fLoadPixelsWhenGood, __ATOMIC_ACQUIRE);
+  }
   const boost::shared_ptr<void>& GetAttachment() const { return fAttachment; }
   const MemberValueMap& GetMemberValues() const { return fMemberValues; }
 
@@ -135,18 +137,26 @@ public:
   void SetCookie(const Tarvo::CString& cookie) { fCookie = cookie; }
   void SetStatus(int32_t status) { Store(fStatus, status); }
   void SetStatusCode(int32_t code) { Store(fStatusCode, code); }
-  void SetPersistent(bool persistent) { __atomic_store_n(&fPersistent, persistent, __ATOMIC_RELEASE); }
+  void SetPersistent(bool persistent) {
+    __atomic_store_n(&fPersistent, persistent, __ATOMIC_RELEASE);
+  }
   /// Records a pending request at that level and priority.
   void SetRequest(int32_t level, int32_t priority);
   /// Forgets the pending request (level and priority back to 0).
   void ClearRequest();
-  void SetLoadPixelsWhenGood(bool load) { __atomic_store_n(&fLoadPixelsWhenGood, load, __ATOMIC_RELEASE); }
+  void SetLoadPixelsWhenGood(bool load) {
+    __atomic_store_n(&fLoadPixelsWhenGood, load, __ATOMIC_RELEASE);
+  }
   void SetAttachment(const boost::shared_ptr<void>& attachment) { fAttachment = attachment; }
-  void SetMemberValue(const Tarvo::CString& name, const InfosetValue& value) { fMemberValues[name] = value; }
+  void SetMemberValue(const Tarvo::CString& name, const InfosetValue& value) {
+    fMemberValues[name] = value;
+  }
 
 private:
   static int32_t Load(const int32_t& word) { return __atomic_load_n(&word, __ATOMIC_ACQUIRE); }
-  static void Store(int32_t& word, int32_t value) { __atomic_store_n(&word, value, __ATOMIC_RELEASE); }
+  static void Store(int32_t& word, int32_t value) {
+    __atomic_store_n(&word, value, __ATOMIC_RELEASE);
+  }
 
   uint32_t fKind;
   Tarvo::CString fExtensionName;

@@ -55,19 +55,19 @@ struct Badge {
 
 using NodeList = std::list<boost::shared_ptr<KelvraNode>>;
 
-using InfosetValue = boost::variant<bool,                                 // 0
-                                    int64_t,                              // 1
-                                    Tarvo::CString,                       // 2
-                                    boost::shared_ptr<Velmira::Pixels>,   // 3
-                                    boost::shared_ptr<void>,              // 4
-                                    std::list<Tarvo::CString>,            // 5
-                                    boost::shared_ptr<Metadata>,          // 6
-                                    NodeList,                             // 7
-                                    std::list<bool>,                      // 8
-                                    std::list<int32_t>,                   // 9
-                                    boost::shared_ptr<Tarvo::CMaskIcon>,  // 10
-                                    std::list<boost::shared_ptr<void>>,   // 11
-                                    std::vector<Badge>>;                  // 12
+using InfosetValue = boost::variant<bool,                                // 0
+                                    int64_t,                             // 1
+                                    Tarvo::CString,                      // 2
+                                    boost::shared_ptr<Velmira::Pixels>,  // 3
+                                    boost::shared_ptr<void>,             // 4
+                                    std::list<Tarvo::CString>,           // 5
+                                    boost::shared_ptr<Metadata>,         // 6
+                                    NodeList,                            // 7
+                                    std::list<bool>,                     // 8
+                                    std::list<int32_t>,                  // 9
+                                    boost::shared_ptr<Tarvo::CMaskIcon>, // 10
+                                    std::list<boost::shared_ptr<void>>,  // 11
+                                    std::vector<Badge>>;                 // 12
 
 /// Indexes of the alternatives, as which() reports them.
 enum InfosetValueType : int {

@@ -15,7 +15,8 @@ boost::shared_ptr<MessageData> MessageData::Create(const CString& name,
 
 CacheMessageData::~CacheMessageData() = default;
 
-boost::shared_ptr<CacheMessageData> CacheMessageData::Create(int32_t changeKind, int32_t infosetKind,
+boost::shared_ptr<CacheMessageData> CacheMessageData::Create(int32_t changeKind,
+                                                             int32_t infosetKind,
                                                              const boost::shared_ptr<void>& data) {
   return boost::shared_ptr<CacheMessageData>(
       new CacheMessageData(changeKind, CString(), infosetKind, CString(), data));
@@ -23,7 +24,8 @@ boost::shared_ptr<CacheMessageData> CacheMessageData::Create(int32_t changeKind,
 
 boost::shared_ptr<CacheMessageData>
 CacheMessageData::CreateForCustomInfoset(int32_t changeKind, const CString& extensionName,
-                                         const CString& infosetName, const boost::shared_ptr<void>& data) {
+                                         const CString& infosetName,
+                                         const boost::shared_ptr<void>& data) {
   return boost::shared_ptr<CacheMessageData>(
       new CacheMessageData(changeKind, extensionName, 0, infosetName, data));
 }

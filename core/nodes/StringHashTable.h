@@ -29,8 +29,7 @@ constexpr uint32_t kNodeRegistryBuckets = 4093;
 constexpr uint32_t kCacheRelayBuckets = 8191;
 constexpr uint32_t kChildrenIndexBuckets = 2039;
 
-template <class V>
-class StringHashTable {
+template <class V> class StringHashTable {
 public:
   struct Entry {
     Entry* next;
@@ -54,12 +53,14 @@ public:
 
   /// The entry of the key, or null; also the bucket and the entry before
   /// it in the chain (null when it is the first), for removal.
-  Entry* Find(const Tarvo::CString& key, uint32_t* bucketOut = nullptr, Entry** previousOut = nullptr) const {
+  Entry* Find(const Tarvo::CString& key, uint32_t* bucketOut = nullptr,
+              Entry** previousOut = nullptr) const {
     const uint32_t bucket = BucketOf(key);
     if (bucketOut)
       *bucketOut = bucket;
     Entry* previous = nullptr;
-    for (Entry* entry = Buckets()[bucket]; entry != nullptr; previous = entry, entry = entry->next) {
+    for (Entry* entry = Buckets()[bucket]; entry != nullptr;
+         previous = entry, entry = entry->next) {
       if (SameKey(entry->key, key)) {
         if (previousOut)
           *previousOut = previous;
@@ -135,7 +136,9 @@ public:
   }
 
 private:
-  Entry** Buckets() const { return static_cast<Entry**>(const_cast<Tarvo::CObjectBlock&>(fBuckets).Data()); }
+  Entry** Buckets() const {
+    return static_cast<Entry**>(const_cast<Tarvo::CObjectBlock&>(fBuckets).Data());
+  }
 
   uint32_t BucketOf(const Tarvo::CString& key) const { return key.HashCode32() % fBucketCount; }
 

@@ -1,4 +1,4 @@
-//===- core/services/KelvraURI.cpp - Node URIs -----------------------------===//
+//===- core/services/KelvraURI.cpp - Node URIs ----------------------------===//
 
 #include "core/services/KelvraURI.h"
 

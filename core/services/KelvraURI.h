@@ -1,4 +1,6 @@
-//===- core/services/KelvraURI.h - Node URIs: "kelvra:" extension ":" rest -===//
+//===- core/services/KelvraURI.h ------------------------------------------===//
+//
+// Node URIs: "kelvra:" extension ":" rest.
 //
 // KelvraURI splits a node URI into the extension that owns the item and
 // either a URL or an opaque path, lets callers change the parts and builds

@@ -44,7 +44,9 @@ public:
   // Priority and kind ----------------------------------------------------------
   /// Changing the priority of a queued job does not move it.
   virtual int32_t GetPriority() const { return __atomic_load_n(&fPriority, __ATOMIC_ACQUIRE); }
-  virtual void SetPriority(int32_t priority) { __atomic_store_n(&fPriority, priority, __ATOMIC_RELEASE); }
+  virtual void SetPriority(int32_t priority) {
+    __atomic_store_n(&fPriority, priority, __ATOMIC_RELEASE);
+  }
   virtual int32_t GetKind() const { return __atomic_load_n(&fKind, __ATOMIC_ACQUIRE); }
   virtual void SetKind(int32_t kind) { __atomic_store_n(&fKind, kind, __ATOMIC_RELEASE); }
 

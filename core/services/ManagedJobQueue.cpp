@@ -43,9 +43,7 @@ void ManagedJobQueue::Enqueue(const ManagedJobRef& job, bool replace) {
     fList.insert(at, job);
     break;
   }
-  default:
-    fList.push_back(job);
-    break;
+  default: fList.push_back(job); break;
   }
 }
 

@@ -22,10 +22,16 @@ bool IsUnreserved(unsigned char c) {
   if ((c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'))
     return true;
   switch (c) {
-  case '-': case '_': case '.': case '!': case '*': case '~': case '\'': case '(': case ')':
-    return true;
-  default:
-    return false;
+  case '-':
+  case '_':
+  case '.':
+  case '!':
+  case '*':
+  case '~':
+  case '\'':
+  case '(':
+  case ')': return true;
+  default: return false;
   }
 }
 
@@ -57,7 +63,7 @@ void AppendEscapedPath(std::string& out, std::string_view path) {
   for (;;) {
     const size_t slash = path.find('/', start);
     AppendEscaped(out, path.substr(start, slash == std::string_view::npos ? std::string_view::npos
-                                                                           : slash - start));
+                                                                          : slash - start));
     if (slash == std::string_view::npos)
       return;
     out.push_back('/');
@@ -122,11 +128,8 @@ void URL::Set(const CString& text, int mode) {
     MarkStale();
     break;
   case kURLMode:
-  case 3:
-    Parse(text);
-    break;
-  default:
-    break;
+  case 3: Parse(text); break;
+  default: break;
   }
 }
 
@@ -140,9 +143,9 @@ void URL::Parse(const CString& text) {
 
   const size_t authorityStart = mark + 3;
   const size_t authorityEnd = FindMark(t, authorityStart, "/?");
-  std::string_view authority =
-      t.substr(authorityStart, authorityEnd == std::string_view::npos ? std::string_view::npos
-                                                                      : authorityEnd - authorityStart);
+  std::string_view authority = t.substr(authorityStart, authorityEnd == std::string_view::npos
+                                                            ? std::string_view::npos
+                                                            : authorityEnd - authorityStart);
   if (!authority.empty()) {
     const size_t at = FindMark(authority, 0, "@");
     if (at != std::string_view::npos) {
@@ -169,8 +172,8 @@ void URL::Parse(const CString& text) {
     if (t[authorityEnd] == '/') {
       const size_t question = FindMark(t, authorityEnd, "?");
       fPath = CString::FromUTF8(t.substr(authorityEnd, question == std::string_view::npos
-                                                   ? std::string_view::npos
-                                                   : question - authorityEnd));
+                                                           ? std::string_view::npos
+                                                           : question - authorityEnd));
       if (question != std::string_view::npos)
         fQuery = CString::FromUTF8(t.substr(question + 1));
     } else {

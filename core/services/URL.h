@@ -101,8 +101,8 @@ public:
   /// Escape applied to each "/"-separated piece; the slashes stay.
   static Tarvo::CString EscapePath(const Tarvo::CString& path);
   /// "%" and two hex digits (either case) become that byte, "%2F" a plain
-  /// "/" like any other (not a backslash and a slash). A "%" without two hex digits after it is kept as
-  /// it stands, and so are the characters that follow it.
+  /// "/" like any other (not a backslash and a slash). A "%" without two hex digits after it is
+  /// kept as it stands, and so are the characters that follow it.
   static Tarvo::CString Unescape(const Tarvo::CString& text);
 
 private:

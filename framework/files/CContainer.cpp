@@ -44,8 +44,8 @@ void BlockResize(CBlock& block, uint64_t length) {
 
 } // namespace
 
-const char* const kEndOfDataError =
-    "$$$/Tarvo/Container/Error/EndOfData=The end of data was reached while reading from a container.";
+const char* const kEndOfDataError = "$$$/Tarvo/Container/Error/EndOfData=The end of data was "
+                                    "reached while reading from a container.";
 
 void ThrowEndOfData() { throw CError(kEndOfDataError, false, true); }
 
@@ -139,14 +139,12 @@ double CStream::Get_float64() {
   return v;
 }
 
-template <int N>
-CStream& CStream::GetType(void* value) {
+template <int N> CStream& CStream::GetType(void* value) {
   GetSwapped(value, N);
   return *this;
 }
 
-template <int N>
-CStream& CStream::PutType(const void* value) {
+template <int N> CStream& CStream::PutType(const void* value) {
   PutSwapped(value, N);
   return *this;
 }
@@ -272,7 +270,9 @@ void CContainer::SetLength(uint64_t length) {
 CMemoryContainer::CMemoryContainer(unsigned long granularity) : fBlock(0, granularity) {}
 
 void CMemoryContainer::AdjustLength(uint64_t length) { BlockResize(fBlock, length); }
-void CMemoryContainer::Read(void* data, unsigned long count) { BlockRead(fBlock, fPosition, data, count); }
+void CMemoryContainer::Read(void* data, unsigned long count) {
+  BlockRead(fBlock, fPosition, data, count);
+}
 void CMemoryContainer::Write(const void* data, unsigned long count) {
   BlockWrite(fBlock, fPosition, data, count);
 }
@@ -280,7 +280,9 @@ void CMemoryContainer::Write(const void* data, unsigned long count) {
 CBlockContainer::CBlockContainer(CBlock& block) : fBlock(&block) { fLength = block.Size(); }
 
 void CBlockContainer::AdjustLength(uint64_t length) { BlockResize(*fBlock, length); }
-void CBlockContainer::Read(void* data, unsigned long count) { BlockRead(*fBlock, fPosition, data, count); }
+void CBlockContainer::Read(void* data, unsigned long count) {
+  BlockRead(*fBlock, fPosition, data, count);
+}
 void CBlockContainer::Write(const void* data, unsigned long count) {
   BlockWrite(*fBlock, fPosition, data, count);
 }
@@ -313,7 +315,9 @@ void CFileContainer::Start() {
 
 void CFileContainer::AdjustLength(uint64_t length) { fPort->SetLength(length); }
 void CFileContainer::AdjustPosition(uint64_t position) { fPort->SetReadPosition(position); }
-void CFileContainer::Read(void* data, unsigned long count) { fPort->ReadAt(data, count, fPosition); }
+void CFileContainer::Read(void* data, unsigned long count) {
+  fPort->ReadAt(data, count, fPosition);
+}
 void CFileContainer::Write(const void* data, unsigned long count) {
   fPort->WriteAt(data, count, fPosition);
 }

@@ -33,12 +33,8 @@ class CMemoryContainer;
 
 /// Reverses 8 bytes in place.
 void MemSwap8(void* p);
-template <int N>
-void MemSwap(void* p);
-template <>
-inline void MemSwap<8>(void* p) {
-  MemSwap8(p);
-}
+template <int N> void MemSwap(void* p);
+template <> inline void MemSwap<8>(void* p) { MemSwap8(p); }
 
 /// The localised key of the end-of-data error.
 extern const char* const kEndOfDataError;
@@ -90,20 +86,16 @@ public:
 
   // One value of N bytes into or from caller memory (the caller's memory
   // is never changed by a write)
-  template <int N>
-  CStream& GetType(void* value);
-  template <int N>
-  CStream& PutType(const void* value);
+  template <int N> CStream& GetType(void* value);
+  template <int N> CStream& PutType(const void* value);
   /// One Get of all bytes, then each 16-bit element swapped in place.
   CStream& GetArrayN2(void* values, unsigned long count);
   CStream& PutArrayN2(const void* values, unsigned long count);
-  template <int N>
-  CStream& GetArrayN(void* values, unsigned long count) {
+  template <int N> CStream& GetArrayN(void* values, unsigned long count) {
     static_assert(N == 2, "arrays of 16-bit elements only");
     return GetArrayN2(values, count);
   }
-  template <int N>
-  CStream& PutArrayN(const void* values, unsigned long count) {
+  template <int N> CStream& PutArrayN(const void* values, unsigned long count) {
     static_assert(N == 2, "arrays of 16-bit elements only");
     return PutArrayN2(values, count);
   }
@@ -196,7 +188,8 @@ private:
 class CFileContainer : public CContainer {
 public:
   /// Opens its own port (a failure propagates and leaves nothing open).
-  CFileContainer(const CFile& file, EFileAccess access, EFilePort fork, CFlags<unsigned long> flags = 0);
+  CFileContainer(const CFile& file, EFileAccess access, EFilePort fork,
+                 CFlags<unsigned long> flags = 0);
   /// Over the caller's open port, which it does not own.
   explicit CFileContainer(CFilePort& port);
   ~CFileContainer() override;

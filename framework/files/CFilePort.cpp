@@ -18,7 +18,8 @@ int64_t Offset(uint64_t position) {
 
 } // namespace
 
-CFilePort::CFilePort(const CFile& file, EFileAccess access, EFilePort fork, CFlags<unsigned long> flags)
+CFilePort::CFilePort(const CFile& file, EFileAccess access, EFilePort fork,
+                     CFlags<unsigned long> flags)
     : fFlags(flags) {
   try {
     Open(file, access, fork);
@@ -42,7 +43,8 @@ void CFilePort::Open(const CFile& file, EFileAccess access, EFilePort fork) {
   Close();
   int16_t refNum = -1;
   RSThrow(plat::fs::OpenFork(file.Ref(), fork == kResourceFork,
-                             access == kFileReadWrite ? plat::fs::kRdWrPerm : plat::fs::kRdPerm, refNum));
+                             access == kFileReadWrite ? plat::fs::kRdWrPerm : plat::fs::kRdPerm,
+                             refNum));
   fRefNum = refNum;
 }
 

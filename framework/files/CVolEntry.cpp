@@ -44,7 +44,8 @@ bool IsFolderRef(const FSRef& ref, int16_t& err) {
 
 // Looks the named child up; throws at once for an item of the wrong kind
 // and answers the code of a failed lookup.
-int16_t LookupChild(const CDirectory& parent, const std::string& name, bool wantFolder, FSRef& out) {
+int16_t LookupChild(const CDirectory& parent, const std::string& name, bool wantFolder,
+                    FSRef& out) {
   FSRef ref;
   int16_t err = MakeChildRef(parent.Ref(), name, ref);
   if (err != kNoErr)
@@ -59,7 +60,8 @@ int16_t LookupChild(const CDirectory& parent, const std::string& name, bool want
 }
 
 // The non-throwing lookup-or-make behind MakeDirectory and MakeFile.
-bool FindOrMake(const CDirectory& parent, const CString& name, bool wantFolder, bool create, FSRef& out) {
+bool FindOrMake(const CDirectory& parent, const CString& name, bool wantFolder, bool create,
+                FSRef& out) {
   const std::string leaf = LocalizedBytes(name);
   FSRef ref;
   int16_t err = MakeChildRef(parent.Ref(), leaf, ref);
@@ -87,17 +89,26 @@ struct FolderKind {
 };
 
 constexpr FolderKind kFolderKinds[] = {
-    {1, FourCC("macs"), kOnAppropriateDisk, false}, {2, FourCC("temp"), kOnAppropriateDisk, true},
-    {3, FourCC("utmp"), kOnAppropriateDisk, true},  {4, FourCC("flnt"), kOnAppropriateDisk, true},
+    {1, FourCC("macs"), kOnAppropriateDisk, false},
+    {2, FourCC("temp"), kOnAppropriateDisk, true},
+    {3, FourCC("utmp"), kOnAppropriateDisk, true},
+    {4, FourCC("flnt"), kOnAppropriateDisk, true},
+    // clang-format off
     {10, FourCC("pref"), kOnAppropriateDisk, false}, {11, FourCC("ctrl"), kOnAppropriateDisk, false},
     {12, FourCC("extn"), kOnAppropriateDisk, false}, {13, FourCC("font"), kOnAppropriateDisk, false},
     {14, FourCC("amnu"), kOnAppropriateDisk, false}, {15, FourCC("strt"), kOnAppropriateDisk, false},
     {16, FourCC("shdf"), kOnAppropriateDisk, false}, {17, FourCC("prnt"), kOnAppropriateDisk, true},
-    {18, FourCC("desk"), kOnAppropriateDisk, true},  {19, FourCC("trsh"), kOnAppropriateDisk, true},
-    {20, FourCC("sprf"), kOnAppropriateDisk, false}, {21, FourCC("sctl"), kOnAppropriateDisk, false},
-    {22, FourCC("sdsk"), kOnAppropriateDisk, true},  {23, FourCC("strs"), kOnAppropriateDisk, true},
-    {24, FourCC("asup"), kUserDomain, true},         {25, FourCC("asup"), kLocalDomain, true},
-    {26, FourCC("cach"), kUserDomain, true},         {27, FourCC("apps"), kOnAppropriateDisk, false},
+    // clang-format on
+    {18, FourCC("desk"), kOnAppropriateDisk, true},
+    {19, FourCC("trsh"), kOnAppropriateDisk, true},
+    {20, FourCC("sprf"), kOnAppropriateDisk, false},
+    {21, FourCC("sctl"), kOnAppropriateDisk, false},
+    {22, FourCC("sdsk"), kOnAppropriateDisk, true},
+    {23, FourCC("strs"), kOnAppropriateDisk, true},
+    {24, FourCC("asup"), kUserDomain, true},
+    {25, FourCC("asup"), kLocalDomain, true},
+    {26, FourCC("cach"), kUserDomain, true},
+    {27, FourCC("apps"), kOnAppropriateDisk, false},
 };
 
 const FolderKind* FindKind(int kind) {
@@ -139,7 +150,9 @@ CVolEntry::CVolEntry(const CDirectory& parent, const CString& name) {
   RSThrow(MakeChildRef(parent.Ref(), LocalizedBytes(name), fRef));
 }
 
-bool CVolEntry::Equals(const CVolEntry& other) const { return CompareRefs(fRef, other.fRef) == kNoErr; }
+bool CVolEntry::Equals(const CVolEntry& other) const {
+  return CompareRefs(fRef, other.fRef) == kNoErr;
+}
 
 bool CVolEntry::IsValid() const {
   return GetCatalogInfo(fRef, kCatInfoNodeFlags, nullptr, nullptr, nullptr) == kNoErr;
@@ -252,8 +265,8 @@ unsigned long CVolEntry::GetParent(CDirectory& out) const {
 void CVolEntry::GetTimes(uint64_t& created, uint64_t& modified, uint64_t& accessed) const {
   created = modified = accessed = 0;
   CatalogInfo info;
-  const uint32_t mask = kCatInfoCreateDate | kCatInfoContentMod | kCatInfoAttrMod | kCatInfoAccessDate |
-                        kCatInfoBackupDate;
+  const uint32_t mask = kCatInfoCreateDate | kCatInfoContentMod | kCatInfoAttrMod |
+                        kCatInfoAccessDate | kCatInfoBackupDate;
   if (GetCatalogInfo(fRef, mask, &info, nullptr, nullptr) != kNoErr)
     return;
   created = info.createDate;
@@ -556,7 +569,8 @@ bool PathToDirectory(const CString& path, CDirectory& folder, bool create) {
     return false;
   CDirectory parent;
   CString name;
-  return PathToDirectoryAndName(path, parent, name, true) && MakeDirectory(parent, name, folder, true);
+  return PathToDirectoryAndName(path, parent, name, true) &&
+         MakeDirectory(parent, name, folder, true);
 }
 
 bool PathToFile(const CString& path, CFile& file, bool create) {

@@ -19,7 +19,8 @@ CString FromUTF8(const std::string& bytes) {
 
 } // namespace
 
-// Volumes ------------------------------------------------------------------------------------------
+// Volumes
+// ------------------------------------------------------------------------------------------
 
 CVolume::CVolume(EVolume kind, unsigned long index) {
   if (kind == kVolumeIndexed) {

@@ -1,4 +1,8 @@
-//===- framework/files/DeleteObjects.cpp - Deleting a file or a folder tree ===//
+//===- framework/files/DeleteObjects.cpp ----------------------------------===//
+//
+// Deleting a file or a folder tree.
+//
+//===----------------------------------------------------------------------===//
 #include "framework/files/DeleteObjects.h"
 
 #include <vector>

@@ -1,4 +1,4 @@
-//===- framework/files/DeleteObjects.h - Deleting a file or a folder tree --===//
+//===- framework/files/DeleteObjects.h - Deleting a file or a folder tree -===//
 //
 // FSDeleteObjects deletes one item; a folder goes with everything in it,
 // depth first, locked items included (each is unlocked first). The first

@@ -75,8 +75,8 @@ void CRecordingPresenter::Beep() {
 void Beep() { CAlertPresenter::Current().Beep(); }
 
 CObjID CSystemAlert::Run(EAlertStyle style, EAlertIcon icon, EAlertMode mode,
-                         const CString& message, const CString& explanation,
-                         const CString& title, CObjID defaultButton, void*) {
+                         const CString& message, const CString& explanation, const CString& title,
+                         CObjID defaultButton, void*) {
   CAlertRequest request;
   request.style = style;
   request.icon = icon;

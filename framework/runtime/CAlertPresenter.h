@@ -72,9 +72,9 @@ public:
 class CRecordingPresenter : public CAlertPresenter {
 public:
   struct Entry {
-    bool beep = false;  ///< a beep rather than an alert
+    bool beep = false; ///< a beep rather than an alert
     CAlertRequest request;
-    CString message;    ///< resolved texts
+    CString message; ///< resolved texts
     CString explanation;
     CString title;
   };

@@ -40,8 +40,9 @@ ae::OSErr CAppleEventHandler::HandlerProc(const AEDesc* event, AEDesc* reply, vo
     return result;
   CAppleEvent wrappedEvent(const_cast<AEDesc*>(event));
   CAppleEvent wrappedReply(reply);
-  if (ErrorBoundary(
-          [&] { static_cast<CAppleEventHandler*>(refcon)->HandleEvent(wrappedEvent, wrappedReply); }))
+  if (ErrorBoundary([&] {
+        static_cast<CAppleEventHandler*>(refcon)->HandleEvent(wrappedEvent, wrappedReply);
+      }))
     result = ae::noErr;
   return result;
 }

@@ -1,10 +1,14 @@
-//===- framework/runtime/CApplication.cpp - The application and its documents -===//
+//===- framework/runtime/CApplication.cpp ---------------------------------===//
+//
+// The application and its documents.
+//
+//===----------------------------------------------------------------------===//
 #include "framework/runtime/CApplication.h"
 
 #include "framework/files/CVolEntry.h"
 #include "framework/runtime/CAppleEvent.h"
-#include "framework/runtime/CMessage.h"
 #include "framework/runtime/CMenuItem.h"
+#include "framework/runtime/CMessage.h"
 #include "framework/runtime/CReporter.h"
 #include "framework/runtime/CService.h"
 #include "framework/runtime/CWindow.h"
@@ -149,9 +153,7 @@ bool CApplication::HandleApple(const CAppleEventMessage& msg) {
 }
 
 namespace {
-bool GotRequiredParams(const CAppleEventMessage& msg) {
-  return msg.Event().GotRequiredParams();
-}
+bool GotRequiredParams(const CAppleEventMessage& msg) { return msg.Event().GotRequiredParams(); }
 } // namespace
 
 bool CApplication::HandleAEOpenApplication(const CAppleEventMessage& msg) {

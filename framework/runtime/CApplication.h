@@ -1,4 +1,6 @@
-//===- framework/runtime/CApplication.h - The application and its documents -===//
+//===- framework/runtime/CApplication.h -----------------------------------===//
+//
+// The application and its documents.
 //
 // CApplication is the process object of a program with documents. To the
 // process it adds the current document, the standard Apple events (open

@@ -20,8 +20,7 @@
 
 namespace Tarvo {
 
-template <class T, class Storage = CObjectBlock>
-class CArray : public Storage {
+template <class T, class Storage = CObjectBlock> class CArray : public Storage {
   static_assert(std::is_trivially_copyable_v<T>, "CArray items are copied bytewise");
 
 public:
@@ -110,8 +109,7 @@ public:
   }
 
   // Predicates
-  template <class OtherStorage>
-  bool Equals(const CArray<T, OtherStorage>& other) const {
+  template <class OtherStorage> bool Equals(const CArray<T, OtherStorage>& other) const {
     if (Count() != other.Count())
       return false;
     for (unsigned long i = 0; i < Count(); ++i)
@@ -121,9 +119,8 @@ public:
   }
 
   // Searching (pointer arrays)
-  bool Find(T value, unsigned long start, unsigned long& index) const
-    requires std::is_pointer_v<T>
-  {
+  bool Find(T value, unsigned long start,
+            unsigned long& index) const requires std::is_pointer_v<T> {
     for (unsigned long i = start; i < Count(); ++i) {
       if (Base()[i] == value) {
         index = i;
@@ -133,9 +130,7 @@ public:
     return false;
   }
   /// Removes the first occurrence of value.
-  bool RemoveItem(T value)
-    requires std::is_pointer_v<T>
-  {
+  bool RemoveItem(T value) requires std::is_pointer_v<T> {
     unsigned long index;
     if (!Find(value, 0, index))
       return false;
@@ -152,8 +147,7 @@ protected:
 };
 
 /// An array of pointers that owns the objects where its operations say so.
-template <class T, class Storage = CObjectBlock>
-class CList : public CArray<T*, Storage> {
+template <class T, class Storage = CObjectBlock> class CList : public CArray<T*, Storage> {
   using Base_ = CArray<T*, Storage>;
 
 public:

@@ -73,9 +73,7 @@ void CBlock::BaseFree() {
   }
 }
 
-void CBlock::Shrink(unsigned long length) {
-  BaseAlloc(length >= fSize ? 0 : fSize - length, true);
-}
+void CBlock::Shrink(unsigned long length) { BaseAlloc(length >= fSize ? 0 : fSize - length, true); }
 
 void CBlock::Allocate(unsigned long size, unsigned char value) {
   BaseAlloc(size, false);

@@ -83,7 +83,8 @@ public:
   explicit CObjectBlock(unsigned long size);
   CObjectBlock(unsigned long size, unsigned long granularity);
   CObjectBlock(unsigned long count, unsigned char value, unsigned long granularity);
-  CObjectBlock(const void* bytes, unsigned long offset, unsigned long length, unsigned long granularity);
+  CObjectBlock(const void* bytes, unsigned long offset, unsigned long length,
+               unsigned long granularity);
   CObjectBlock(const CObjectBlock& other);
   ~CObjectBlock() override;
   CObjectBlock& operator=(const CObjectBlock& other);
@@ -117,7 +118,9 @@ public:
   CPointerBlock(const CPointerBlock& other);
   ~CPointerBlock() override;
   CPointerBlock& operator=(const CBlock& other);
-  CPointerBlock& operator=(const CPointerBlock& other) { return *this = static_cast<const CBlock&>(other); }
+  CPointerBlock& operator=(const CPointerBlock& other) {
+    return *this = static_cast<const CBlock&>(other);
+  }
 
 protected:
   void* BlockAlloc(unsigned long newCapacity, unsigned long oldCapacity, bool keep) override;

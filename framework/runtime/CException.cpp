@@ -21,13 +21,15 @@ struct CodeText {
 // Ordered by code; ErrorKey searches it linearly (35 entries).
 constexpr CodeText kSystemErrorTexts[] = {
     {-1410, "$$$/Tarvo/SystemError/Mac/errFSNameTooLong=The file name is too long."},
-    {-500, "$$$/Tarvo/SystemError/Mac/rgnTooBigErr=The bitmap is too complex to be made into a region."},
+    {-500,
+     "$$$/Tarvo/SystemError/Mac/rgnTooBigErr=The bitmap is too complex to be made into a region."},
     {-193, "$$$/Tarvo/SystemError/Mac/resFNotFound=The resource file could not be found."},
     {-192, "$$$/Tarvo/SystemError/Mac/resNotFound=The resource could not be found."},
     {-147, "$$$/Tarvo/SystemError/Mac/rgnTooBigError=The region is too big or complex."},
     {-124, "$$$/Tarvo/SystemError/Mac/volGoneErr=The server volume has been disconnected."},
     {-123, "$$$/Tarvo/SystemError/Mac/wrgVolTypErr=The volume is not a compatible type."},
-    {-122, "$$$/Tarvo/SystemError/Mac/badMovErr=An attempt was made to move a directory into an enclosing directory."},
+    {-122, "$$$/Tarvo/SystemError/Mac/badMovErr=An attempt was made to move a directory into an "
+           "enclosing directory."},
     {-120, "$$$/Tarvo/SystemError/Mac/dirNFErr=The directory could not be found."},
     {-108, "$$$/Tarvo/SystemError/Mac/memFullErr=There is not enough memory."},
     {-61, "$$$/Tarvo/SystemError/Mac/wrPermErr=A write permissions error has occurred."},
@@ -38,7 +40,8 @@ constexpr CodeText kSystemErrorTexts[] = {
     {-54, "$$$/Tarvo/SystemError/Mac/permErr=The file is locked."},
     {-53, "$$$/Tarvo/SystemError/Mac/volOffLinErr=The specified volume is off-line."},
     {-49, "$$$/Tarvo/SystemError/Mac/opWrErr=The file is already open for writing."},
-    {-48, "$$$/Tarvo/SystemError/Mac/dupFNErr=A file or directory already exists with the same name."},
+    {-48,
+     "$$$/Tarvo/SystemError/Mac/dupFNErr=A file or directory already exists with the same name."},
     {-47, "$$$/Tarvo/SystemError/Mac/fBsyErr=The file is busy."},
     {-46, "$$$/Tarvo/SystemError/Mac/vLckdErr=The disk volume is locked."},
     {-45, "$$$/Tarvo/SystemError/Mac/fLckdErr=The file is locked."},
@@ -47,13 +50,15 @@ constexpr CodeText kSystemErrorTexts[] = {
     {-42, "$$$/Tarvo/SystemError/Mac/tmfoErr=Too many files are open at the same time."},
     {-39, "$$$/Tarvo/SystemError/Mac/eofErr=The end of the file was prematurely reached."},
     {-38, "$$$/Tarvo/SystemError/Mac/fnOpnErr=The file is not open."},
-    {-37, "$$$/Tarvo/SystemError/Mac/bdNamErr=The file name is invalid or contains illegal characters."},
+    {-37,
+     "$$$/Tarvo/SystemError/Mac/bdNamErr=The file name is invalid or contains illegal characters."},
     {-36, "$$$/Tarvo/SystemError/Mac/ioErr=A file system I/O error has occurred."},
     {-35, "$$$/Tarvo/SystemError/Mac/nsvErr=The specified volume could not be found."},
     {-34, "$$$/Tarvo/SystemError/Mac/dskFulErr=The disk is full."},
     {-33, "$$$/Tarvo/SystemError/Mac/dirFulErr=The directory is full."},
     {-27, "$$$/Tarvo/SystemError/Mac/abortErr=The I/O operation was aborted."},
-    {-23, "$$$/Tarvo/SystemError/Mac/openErr=The requested read or write permission is not allowed."},
+    {-23,
+     "$$$/Tarvo/SystemError/Mac/openErr=The requested read or write permission is not allowed."},
 };
 
 constexpr const char* kUnknownSystemError =

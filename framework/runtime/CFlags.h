@@ -10,8 +10,7 @@
 
 namespace Tarvo {
 
-template <class T>
-class CFlags {
+template <class T> class CFlags {
 public:
   constexpr CFlags() = default;
   constexpr CFlags(T value) : fValue(value) {}

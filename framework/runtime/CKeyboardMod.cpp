@@ -86,7 +86,8 @@ CKeyboardKey::CKeyboardKey(const plat::Event* event) {
     std::shared_ptr<const plat::Event> keyEvent;
     if (event->GetParameter(plat::kEventParamTextInputSendKeyboardEvent, keyEvent) && keyEvent &&
         keyEvent->Class() == plat::kEventClassKeyboard &&
-        (keyEvent->Kind() == plat::kEventRawKeyDown || keyEvent->Kind() == plat::kEventRawKeyRepeat)) {
+        (keyEvent->Kind() == plat::kEventRawKeyDown ||
+         keyEvent->Kind() == plat::kEventRawKeyRepeat)) {
       uint32_t code = 0;
       if (keyEvent->GetParameter(plat::kEventParamKeyCode, code))
         fKeyCode = code;
@@ -96,11 +97,19 @@ CKeyboardKey::CKeyboardKey(const plat::Event* event) {
 
 bool CKeyboardKey::IsFunctionKey() const {
   switch (fKeyCode) {
-  case 122: case 120: case 99: case 118: case 96: case 97:
-  case 98: case 100: case 101: case 109: case 103: case 111:
-    return true;
-  default:
-    return false;
+  case 122:
+  case 120:
+  case 99:
+  case 118:
+  case 96:
+  case 97:
+  case 98:
+  case 100:
+  case 101:
+  case 109:
+  case 103:
+  case 111: return true;
+  default: return false;
   }
 }
 
@@ -129,21 +138,15 @@ void CKeyboard::Modifiers(CKeyboardMod& mods, bool) {
 
 unsigned long CKeyboard::KeyCode(unsigned long key) {
   // Virtual key codes of a to z, then 0 to 9.
-  static constexpr unsigned char kLetters[26] = {0,  11, 8,  2,  14, 3,  5,  4,  34,
-                                                 38, 40, 37, 46, 45, 31, 35, 12, 15,
-                                                 1,  17, 32, 9,  13, 7,  16, 6};
+  static constexpr unsigned char kLetters[26] = {0,  11, 8,  2,  14, 3, 5,  4,  34, 38, 40, 37, 46,
+                                                 45, 31, 35, 12, 15, 1, 17, 32, 9,  13, 7,  16, 6};
   static constexpr unsigned char kDigits[10] = {29, 18, 19, 20, 21, 23, 22, 26, 28, 25};
   switch (key) {
-  case 1:
-    return 49;
-  case 2:
-    return 51;
-  case 3:
-    return 48;
-  case 4:
-    return 36;
-  default:
-    break;
+  case 1: return 49;
+  case 2: return 51;
+  case 3: return 48;
+  case 4: return 36;
+  default: break;
   }
   if (key >= 10 && key < 36)
     return kLetters[key - 10];

@@ -10,11 +10,9 @@
 
 namespace Tarvo {
 
-template <class T>
-class CLinkList;
+template <class T> class CLinkList;
 
-template <class T>
-class CLink {
+template <class T> class CLink {
 public:
   T* Previous() const { return fPrevious; }
   T* Next() const { return fNext; }
@@ -31,8 +29,7 @@ private:
   T* fNext = nullptr;
 };
 
-template <class T>
-class CLinkList {
+template <class T> class CLinkList {
 public:
   T* First() const { return fFirst; }
   T* Last() const { return fLast; }

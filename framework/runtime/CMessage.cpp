@@ -36,18 +36,13 @@ CKeyboardMessage::CKeyboardMessage(const plat::Event* event)
     return;
   if (event->Class() == plat::kEventClassKeyboard) {
     switch (event->Kind()) {
-    case plat::kEventRawKeyDown:
-      SetID(kMsg_KeyDown);
-      break;
+    case plat::kEventRawKeyDown: SetID(kMsg_KeyDown); break;
     case plat::kEventRawKeyRepeat:
       SetID(kMsg_KeyDown);
       fKeyFlags |= kAutoRepeat;
       break;
-    case plat::kEventRawKeyUp:
-      SetID(kMsg_KeyUp);
-      break;
-    default:
-      break;
+    case plat::kEventRawKeyUp: SetID(kMsg_KeyUp); break;
+    default: break;
     }
   } else if (event->Class() == plat::kEventClassTextInput &&
              event->Kind() == plat::kEventTextInputUnicodeForKeyEvent) {

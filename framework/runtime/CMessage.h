@@ -98,8 +98,7 @@ public:
   /// any other event gives identifier 0.
   explicit CKeyboardMessage(const plat::Event* event);
   /// A message built elsewhere (kMsg_SysKeyDown and the like); count 1.
-  CKeyboardMessage(CObjID id, const CKeyboardKey& key, const CKeyboardMod& mods,
-                   bool autoRepeat);
+  CKeyboardMessage(CObjID id, const CKeyboardKey& key, const CKeyboardMod& mods, bool autoRepeat);
   CKeyboardMessage(const CKeyboardMessage&) = default;
   CMessage* Clone() const override { return new CKeyboardMessage(*this); }
 

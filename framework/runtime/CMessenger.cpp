@@ -249,9 +249,13 @@ void CMessenger::ReportChangedBullseye() {
 
 // Windows -----------------------------------------------------------------------
 
-WindowRef CMessenger::OSWindowTarget() { return fSupervisor ? fSupervisor->OSWindowTarget() : nullptr; }
+WindowRef CMessenger::OSWindowTarget() {
+  return fSupervisor ? fSupervisor->OSWindowTarget() : nullptr;
+}
 WindowRef CMessenger::OSWindowFocus() { return OSWindowTarget(); }
-WindowRef CMessenger::OSWindowOwner() { return fSupervisor ? fSupervisor->OSWindowOwner() : nullptr; }
+WindowRef CMessenger::OSWindowOwner() {
+  return fSupervisor ? fSupervisor->OSWindowOwner() : nullptr;
+}
 WindowRef CMessenger::EnclosingOSWindowTarget() {
   return fSupervisor ? fSupervisor->OSWindowTarget() : nullptr;
 }
@@ -288,13 +292,13 @@ bool CMessenger::Receive(const CMessage& msg) {
   return ReceiveOther(msg);
 }
 
-#define TARVO_ROUTE(Kind, Type)                                                  \
-  bool CMessenger::Send##Kind(const Type& msg) {                                 \
-    return fSupervisor && fSupervisor->Receive##Kind(msg);                       \
-  }                                                                              \
-  bool CMessenger::Receive##Kind(const Type& msg) {                              \
-    return Handle##Kind(msg) || (fSupervisor && fSupervisor->Receive##Kind(msg)); \
-  }                                                                              \
+#define TARVO_ROUTE(Kind, Type)                                                                    \
+  bool CMessenger::Send##Kind(const Type& msg) {                                                   \
+    return fSupervisor && fSupervisor->Receive##Kind(msg);                                         \
+  }                                                                                                \
+  bool CMessenger::Receive##Kind(const Type& msg) {                                                \
+    return Handle##Kind(msg) || (fSupervisor && fSupervisor->Receive##Kind(msg));                  \
+  }                                                                                                \
   bool CMessenger::Handle##Kind(const Type&) { return false; }
 
 TARVO_ROUTE(Command, CCommandMessage)

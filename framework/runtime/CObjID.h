@@ -74,8 +74,7 @@ protected:
 class CMenuID : public CObjID {
 public:
   constexpr CMenuID() = default;
-  template <std::integral I>
-  explicit constexpr CMenuID(I value) : CObjID(value) {}
+  template <std::integral I> explicit constexpr CMenuID(I value) : CObjID(value) {}
   explicit CMenuID(const char* name) { AssignMenuID(name, 1, 0); }
   CMenuID(const char* name, unsigned long count, unsigned long offset) {
     AssignMenuID(name, count, offset);
@@ -88,8 +87,7 @@ public:
 class CItemID : public CObjID {
 public:
   constexpr CItemID() = default;
-  template <std::integral I>
-  explicit constexpr CItemID(I value) : CObjID(value) {}
+  template <std::integral I> explicit constexpr CItemID(I value) : CObjID(value) {}
   explicit CItemID(const char* name) { AssignItemID(name, 1, 0); }
   CItemID(const char* name, unsigned long count, unsigned long offset) {
     AssignItemID(name, count, offset);

@@ -1,4 +1,4 @@
-//===- framework/runtime/CPixBufPool.h - The process's pixel-buffer pool ---===//
+//===- framework/runtime/CPixBufPool.h - The process's pixel-buffer pool --===//
 //
 // STAND-IN until the pixmap code exists (it replaces this with the real
 // pool): the pool the process makes on first use, with its two sizes.

@@ -5,16 +5,16 @@
 
 #include "framework/runtime/CIdler.h"
 #include "framework/runtime/CKeyboard.h"
+#include "framework/runtime/CMenu.h"
 #include "framework/runtime/CMessage.h"
 #include "framework/runtime/CMouseState.h"
+#include "framework/runtime/CPixBufPool.h"
 #include "framework/runtime/CProcessEvent.h"
 #include "framework/runtime/CReporter.h"
-#include "framework/runtime/FrameworkIDs.h"
-#include "framework/runtime/FrameworkStatics.h"
-#include "framework/runtime/CMenu.h"
-#include "framework/runtime/CPixBufPool.h"
 #include "framework/runtime/CService.h"
 #include "framework/runtime/CTask.h"
+#include "framework/runtime/FrameworkIDs.h"
+#include "framework/runtime/FrameworkStatics.h"
 #include "platform/appevents/PlatAppEvents.h"
 #include "platform/loop/PlatLoop.h"
 
@@ -39,15 +39,20 @@ constexpr uint32_t kVol = FourCharCode("vol ");
 // The system events the process registers for, in this order.
 constexpr plat::EventTypeSpec kProcessEventTypes[] = {
     {kEventClassTarvo, kEventTarvoWake},
+    // clang-format off
     {kGest, 1}, {kGest, 2}, {kGest, 4}, {kGest, 5}, {kGest, 6},
     {kMous, 1}, {kMous, 2}, {kMous, 5}, {kMous, 6}, {kMous, 10},
     {kKeyb, 1}, {kKeyb, 2}, {kKeyb, 3}, {kKeyb, 4}, {kKeyb, 5}, {kKeyb, 6},
+    // clang-format on
     {kText, 2},
+    // clang-format off
     {kWind, 1}, {kWind, 5}, {kWind, 6},
     {kCmds, 1}, {kCmds, 2},
     {kAppl, 1}, {kAppl, 2}, {kAppl, 3}, {kAppl, 107}, {kAppl, 108},
+    // clang-format on
     {kEppc, 1},
-    {kVol, 1}, {kVol, 2},
+    {kVol, 1},
+    {kVol, 2},
 };
 static_assert(sizeof kProcessEventTypes / sizeof kProcessEventTypes[0] == 31);
 
@@ -55,8 +60,7 @@ static_assert(sizeof kProcessEventTypes / sizeof kProcessEventTypes[0] == 31);
 
 // Construction ----------------------------------------------------------------------
 
-CProcess::CProcess()
-    : CExecutable(nullptr, kID_NULL, true, true, false, false), fQueue(0, 8) {
+CProcess::CProcess() : CExecutable(nullptr, kID_NULL, true, true, false, false), fQueue(0, 8) {
   LinkFrameworkStatics();
   gProcess = this;
   // A program that has just started is the one in front.
@@ -105,7 +109,8 @@ bool CProcess::Pending() {
   if (NextProcessEvent() != nullptr)
     return true;
   plat::EventPtr event;
-  return plat::ReceiveNextEvent(0, nullptr, plat::kEventDurationNoWait, false, event) == plat::noErr;
+  return plat::ReceiveNextEvent(0, nullptr, plat::kEventDurationNoWait, false, event) ==
+         plat::noErr;
 }
 
 bool CProcess::Execute(CFlags<unsigned long> flags) {

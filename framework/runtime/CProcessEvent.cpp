@@ -1,4 +1,8 @@
-//===- framework/runtime/CProcessEvent.cpp - Work queued for the main thread ===//
+//===- framework/runtime/CProcessEvent.cpp --------------------------------===//
+//
+// Work queued for the main thread.
+//
+//===----------------------------------------------------------------------===//
 #include "framework/runtime/CProcessEvent.h"
 
 #include "framework/runtime/CMessage.h"
@@ -9,7 +13,8 @@ namespace Tarvo {
 
 CProcessEvent::CProcessEvent() : fTime(CSystemTime::Now()), fPriority(0) {}
 
-CProcessEvent::CProcessEvent(signed char priority) : fTime(CSystemTime::Now()), fPriority(priority) {}
+CProcessEvent::CProcessEvent(signed char priority)
+    : fTime(CSystemTime::Now()), fPriority(priority) {}
 
 CMessageEvent::CMessageEvent(const CMessage& msg, CMessenger* target, signed char route,
                              signed char priority)
@@ -52,17 +57,10 @@ void CMessageEvent::Execute() {
     return;
   CMessenger* recipient = nullptr;
   switch (fRoute) {
-  case kRouteTarget:
-    recipient = fTarget;
-    break;
-  case kRouteProcess:
-    recipient = CProcess::Get();
-    break;
-  case kRouteBullseye:
-    recipient = CMessenger::Bullseye();
-    break;
-  default:
-    return;
+  case kRouteTarget: recipient = fTarget; break;
+  case kRouteProcess: recipient = CProcess::Get(); break;
+  case kRouteBullseye: recipient = CMessenger::Bullseye(); break;
+  default: return;
   }
   if (recipient != nullptr && CMessenger::IsValid(recipient))
     recipient->Receive(*fMessage);

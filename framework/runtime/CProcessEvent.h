@@ -1,4 +1,6 @@
-//===- framework/runtime/CProcessEvent.h - Work queued for the main thread -===//
+//===- framework/runtime/CProcessEvent.h ----------------------------------===//
+//
+// Work queued for the main thread.
 //
 // A process event is one piece of work that any thread queues on the
 // process (CProcess::PostProcessEvent) and the main thread runs from its

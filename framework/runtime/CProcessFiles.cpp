@@ -1,4 +1,8 @@
-//===- framework/runtime/CProcessFiles.cpp - The process's files, preference data and services ===//
+//===- framework/runtime/CProcessFiles.cpp --------------------------------===//
+//
+// The process's files, preference data and services.
+//
+//===----------------------------------------------------------------------===//
 #include "framework/runtime/CProcess.h"
 
 #include <string>
@@ -110,7 +114,7 @@ bool CProcess::SavePrefsData(const CString&, const CString&, const CString& name
       return false;
     const CMemoryBlock& bytes = data.Block();
     return plat::fs::ReplaceFileContents(folder, leaf, bytes.Data(),
-                                          static_cast<std::size_t>(data.GetLength())) == 0;
+                                         static_cast<std::size_t>(data.GetLength())) == 0;
   } catch (...) {
     return false;
   }

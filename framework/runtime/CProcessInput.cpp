@@ -1,4 +1,8 @@
-//===- framework/runtime/CProcessInput.cpp - Mouse, keys, gestures and commands ===//
+//===- framework/runtime/CProcessInput.cpp --------------------------------===//
+//
+// Mouse, keys, gestures and commands.
+//
+//===----------------------------------------------------------------------===//
 #include "framework/runtime/CProcess.h"
 
 #include <cmath>
@@ -11,8 +15,8 @@
 #include "framework/runtime/CTask.h"
 #include "framework/runtime/CWindow.h"
 #include "framework/runtime/FrameworkIDs.h"
-#include "platform/loop/PlatLoop.h"
 #include "framework/text/CString.h"
+#include "platform/loop/PlatLoop.h"
 
 namespace Tarvo {
 
@@ -30,8 +34,9 @@ CMouseClick::CMouseClick(const plat::Event* event, CObjID id) : CMouseState(even
   uint32_t button = 1;
   if (event != nullptr)
     event->GetParameter(plat::kEventParamMouseButton, button);
-  fButton = button == 2 ? kID_ContextButton.ID()
-                        : button == 3 ? kID_TertiaryButton.ID() : kID_PrimaryButton.ID();
+  fButton = button == 2   ? kID_ContextButton.ID()
+            : button == 3 ? kID_TertiaryButton.ID()
+                          : kID_PrimaryButton.ID();
 }
 
 namespace {
@@ -57,8 +62,7 @@ const SystemCommand kSystemCommands[] = {
 };
 
 bool ReadCommand(const THandlerInfo& info, plat::HICommand& command) {
-  return info.event != nullptr &&
-         info.event->GetParameter(plat::kEventParamDirectObject, command);
+  return info.event != nullptr && info.event->GetParameter(plat::kEventParamDirectObject, command);
 }
 
 } // namespace

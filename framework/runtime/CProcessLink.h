@@ -1,4 +1,6 @@
-//===- framework/runtime/CProcessLink.h - What the runtime asks of the process
+//===- framework/runtime/CProcessLink.h -----------------------------------===//
+//
+// What the runtime asks of the process.
 //
 // The three things messengers and executables need of the running process,
 // kept apart from CProcess so that they need not include it. CProcess

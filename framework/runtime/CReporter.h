@@ -49,8 +49,7 @@ void ReportCaughtException() noexcept;
 
 /// Runs body; whatever it throws is reported and goes no further. Answers
 /// true when the body returned normally.
-template <class Body>
-bool ErrorBoundary(Body&& body) noexcept {
+template <class Body> bool ErrorBoundary(Body&& body) noexcept {
   try {
     std::forward<Body>(body)();
     return true;

@@ -40,8 +40,7 @@ private:
   static CService* gStack;
 };
 
-template <class T>
-class CServiceT : public CService {
+template <class T> class CServiceT : public CService {
 public:
   CServiceT() = default;
   ~CServiceT() override {
@@ -83,8 +82,7 @@ private:
 };
 
 /// Deletes the object and nulls the pointer; nothing for null.
-template <class T>
-void deleteNULL(T*& p) {
+template <class T> void deleteNULL(T*& p) {
   delete p;
   p = nullptr;
 }

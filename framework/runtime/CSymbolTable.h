@@ -26,16 +26,14 @@ unsigned long SymbolLength(const char* name);
 /// bytes in 32-bit unsigned arithmetic; 0 for null or empty names.
 unsigned long HashIndex(const void* bytes, unsigned long length, unsigned long buckets);
 
-template <class T>
-struct CSymbolEntry {
+template <class T> struct CSymbolEntry {
   CSymbolEntry* next;
   char* name; // zero-terminated private copy
   unsigned long length;
   T value;
 };
 
-template <class T>
-class CSymbolTable {
+template <class T> class CSymbolTable {
 public:
   using Entry = CSymbolEntry<T>;
   using EnumerateProc = bool (*)(const char* name, unsigned long length, const T& value,

@@ -133,14 +133,10 @@ void CThread::Exit(long result) {
 
 uint32_t CThread::WeightForPriority(ThreadPriority priority) {
   switch (priority) {
-  case kPriority_High:
-    return 200;
-  case kPriority_Low:
-    return 50;
-  case kPriority_Lowest:
-    return 20;
-  default:
-    return 100;
+  case kPriority_High: return 200;
+  case kPriority_Low: return 50;
+  case kPriority_Lowest: return 20;
+  default: return 100;
   }
 }
 

@@ -23,8 +23,8 @@
 //
 // Exit, from inside the body, ends the task with a result by unwinding
 // the body's stack. However the body ends, its result is stored before the
-// task identifier and the running flag are cleared. A body that catches everything with catch (...) must
-// rethrow what it does not know.
+// task identifier and the running flag are cleared. A body that catches everything with catch (...)
+// must rethrow what it does not know.
 //
 //===----------------------------------------------------------------------===//
 #ifndef FRAMEWORK_RUNTIME_CTHREAD_H

@@ -1,4 +1,4 @@
-//===- framework/runtime/CTimer.cpp - Repeating timers of the main loop ----===//
+//===- framework/runtime/CTimer.cpp - Repeating timers of the main loop ---===//
 #include "framework/runtime/CTimer.h"
 
 #include "framework/runtime/CException.h"
@@ -13,7 +13,8 @@ CLinkList<CTimer> gTicking;
 
 CTimer::CTimer(CWindow* window) : CTimer(CSystemTime(1.0), nullptr, nullptr, window) {}
 
-CTimer::CTimer(const CSystemTime& period, CWindow* window) : CTimer(period, nullptr, nullptr, window) {}
+CTimer::CTimer(const CSystemTime& period, CWindow* window)
+    : CTimer(period, nullptr, nullptr, window) {}
 
 CTimer::CTimer(Callback callback, void* data, CWindow* window)
     : CTimer(CSystemTime(1.0), callback, data, window) {}

@@ -1,4 +1,4 @@
-//===- framework/runtime/CTimer.h - Repeating timers of the main loop ------===//
+//===- framework/runtime/CTimer.h - Repeating timers of the main loop -----===//
 //
 // A CTimer calls back periodically from the main event loop through a
 // repeating timer of the system loop: the first firing one period after

@@ -135,8 +135,8 @@ bool CPopup::PassWindowClick(CWindow* w, const CPointL&) {
     popups.pop_back();
     return false;
   }
-  auto it = std::find_if(popups.begin(), popups.end(),
-                         [w](const OpenPopup& p) { return p.window == w; });
+  auto it =
+      std::find_if(popups.begin(), popups.end(), [w](const OpenPopup& p) { return p.window == w; });
   popups.erase(it == popups.end() ? popups.begin() : it + 1, popups.end());
   return true;
 }

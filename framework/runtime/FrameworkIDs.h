@@ -1,4 +1,6 @@
-//===- framework/runtime/FrameworkIDs.h - The framework's named identifiers ===//
+//===- framework/runtime/FrameworkIDs.h -----------------------------------===//
+//
+// The framework's named identifiers.
 //
 // The framework's vocabulary: the identifiers of its menus, commands,
 // messages, mouse buttons, alert buttons and standard sub-views. Each

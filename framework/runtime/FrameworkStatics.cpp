@@ -1,4 +1,8 @@
-//===- framework/runtime/FrameworkStatics.cpp - Registrations made before main -===//
+//===- framework/runtime/FrameworkStatics.cpp -----------------------------===//
+//
+// Registrations made before main.
+//
+//===----------------------------------------------------------------------===//
 #include "framework/runtime/FrameworkStatics.h"
 
 #include <map>
@@ -25,6 +29,7 @@ uint32_t CNamedID::Intern() const {
 }
 
 void RegisterFrameworkIDs() {
+  // clang-format off
   static const CNamedID* const kAll[] = {
       &kMenu_Apple, &kMenu_File, &kMenu_Edit, &kMenu_View, &kMenu_Window, &kMenu_Help,
       &kItem_AppleItems, &kCmnd_About, &kCmnd_Help, &kCmnd_New, &kCmnd_Open, &kCmnd_Close,
@@ -45,6 +50,7 @@ void RegisterFrameworkIDs() {
       &kZoomPanel_DecButton, &kZoomCombo_Zoom, &kZoomCombo_Progress, &kTool_DefaultSet,
       &kID_TabPane, &kID_TabStack, &kID_TabDock, &kID_BroadcasterDisposed, &kID_SheetEditField,
   };
+  // clang-format on
   for (const CNamedID* id : kAll)
     id->ID();
   // Private to the combo box.
@@ -183,8 +189,9 @@ using Family = CViewBuilderBase::EFamily;
 struct Builders_ {
   Builders_() {
     static const char* const kViews[] = {"CView", "CContext"};
-    static const char* const kWindows[] = {"CWindow", "CDocumentWindow", "CAlert", "CDialog",
-                                           "CFloater", "CToolbar", "CPopup"};
+    static const char* const kWindows[] = {"CWindow",  "CDocumentWindow", "CAlert", "CDialog",
+                                           "CFloater", "CToolbar",        "CPopup"};
+    // clang-format off
     static const char* const kPanes[] = {
         "CPane", "CScrollPane", "CScroller", "CScalePane", "CSystemControl", "CPushButton",
         "CScrollBar", "CSizeBox", "CCheckButton", "CRadioButton", "CSystemButton",
@@ -197,6 +204,7 @@ struct Builders_ {
         "CTabEnclosurePane", "CHorizontalSizeBar", "CVerticalSizeBar", "CMenuBarPane",
         "CListSheet", "CCellSheet", "CSheet", "CComboBox", "CListBox", "CStaticImage",
         "CSizeBar", "CPopupSlider", "CAngleSlider", "CSystemPane", "CCustomScrollbar"};
+    // clang-format on
     for (const char* name : kViews)
       builders.push_back(new CViewBuilderBase(name, Family::kViewBuilder));
     for (const char* name : kWindows)

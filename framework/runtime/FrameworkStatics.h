@@ -1,4 +1,6 @@
-//===- framework/runtime/FrameworkStatics.h - Registrations made before main ===//
+//===- framework/runtime/FrameworkStatics.h -------------------------------===//
+//
+// Registrations made before main.
 //
 // What the framework lays down before main runs, beside its identifiers
 // (FrameworkIDs.h): the view builders under their class names

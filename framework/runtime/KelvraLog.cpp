@@ -45,7 +45,8 @@ std::string Format(const char* format, va_list args) {
 }
 
 std::string NumberEntry(const CString& key, const CString& value) {
-  return "<TestData key='" + key.UTF8String() + "' type='float' value='" + value.UTF8String() + "'/>\n";
+  return "<TestData key='" + key.UTF8String() + "' type='float' value='" + value.UTF8String() +
+         "'/>\n";
 }
 
 } // namespace
@@ -118,8 +119,7 @@ KelvraLog* CreateLog(const char* name) {
   if (path.back() != '/')
     path += '/';
   path += leaf;
-  const int fd =
-      ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
   if (fd < 0)
     return nullptr;
   std::FILE* file = ::fdopen(fd, "w");

@@ -27,8 +27,7 @@ void* CResize(void* p, unsigned long size) {
 }
 
 // One more try after the virtual heap (when it exists) gave memory back.
-template <class Alloc>
-auto WithRetry(unsigned long size, Alloc alloc) -> decltype(alloc()) {
+template <class Alloc> auto WithRetry(unsigned long size, Alloc alloc) -> decltype(alloc()) {
   CVirtualHeap* heap = CVirtualHeap::Get(false);
   if (heap == nullptr)
     return alloc();

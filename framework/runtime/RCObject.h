@@ -82,8 +82,7 @@ protected:
   RCObject* fObject = nullptr;
 };
 
-template <class T, class Base = RCObject>
-class RCPtr : public RCPtrBase {
+template <class T, class Base = RCObject> class RCPtr : public RCPtrBase {
 public:
   RCPtr() = default;
   RCPtr(T* object) { ResetBase(static_cast<Base*>(object)); }

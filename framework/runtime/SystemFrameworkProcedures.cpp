@@ -7,6 +7,7 @@
 
 namespace {
 
+// clang-format off
 constexpr const char* kProcNames[SSystemFrameworkProcedures::kProcCount] = {
     "mach_host_self", "mach_task_self", "mach_thread_self", "host_page_size", "host_statistics",
     "host_info", "task_info", "task_set_info", "task_get_special_port", "task_set_special_port",
@@ -19,7 +20,9 @@ constexpr const char* kProcNames[SSystemFrameworkProcedures::kProcCount] = {
     "CGDataProviderCreateWithData", "CGColorSpaceCreateDeviceRGB", "CGImageCreate",
     "CGColorSpaceRelease", "CGDataProviderRelease", "CGContextDrawImage", "CGContextSynchronize",
     "CGImageRelease", "SCNetworkCheckReachabilityByName", "PMSessionSetColorMatchingMode",
-    "PMSessionGetColorMatchingMode", "PMSessionSetApplicationOutputIntent",
+    // clang-format on
+    "PMSessionGetColorMatchingMode",
+    "PMSessionSetApplicationOutputIntent",
 };
 
 std::mutex gPostLock;

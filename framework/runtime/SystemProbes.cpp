@@ -4,8 +4,8 @@
 #include <cmath>
 #include <strings.h>
 
-#include "platform/sys/PlatSys.h"
 #include "platform/sys/FourCC.h"
+#include "platform/sys/PlatSys.h"
 
 namespace Tarvo {
 namespace {
@@ -25,7 +25,7 @@ unsigned long GSystemVersion() {
   static const unsigned long version = [] {
     int32_t response = 0;
     return plat::sys::Gestalt(FourCC("sysv"), response) == 0 ? static_cast<unsigned long>(response)
-                                                              : 0UL;
+                                                             : 0UL;
   }();
   return version;
 }
@@ -52,8 +52,7 @@ bool UIMacAqua() { return GAquaAppearance(); }
 
 bool GAquaGraphite() {
   const char* theme = plat::sys::ThemeIdentifier();
-  return theme != nullptr &&
-         ::strcasecmp(theme, "com.apple.theme.appearance.aqua.graphite") == 0;
+  return theme != nullptr && ::strcasecmp(theme, "com.apple.theme.appearance.aqua.graphite") == 0;
 }
 
 double PI() {

@@ -1,4 +1,4 @@
-//===- framework/runtime/WaitAWhile.cpp - Let the loop run, then call ----===//
+//===- framework/runtime/WaitAWhile.cpp - Let the loop run, then call -----===//
 #include "framework/runtime/WaitAWhile.h"
 
 #include "platform/loop/PlatLoop.h"

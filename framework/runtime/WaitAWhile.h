@@ -1,4 +1,4 @@
-//===- framework/runtime/WaitAWhile.h - Let the loop run, then call ------===//
+//===- framework/runtime/WaitAWhile.h - Let the loop run, then call -------===//
 //
 // WaitAWhile runs the calling thread's event loop for a while, so timers,
 // posted events and window updates get their turn, then calls back. It

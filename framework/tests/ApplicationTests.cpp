@@ -1,5 +1,9 @@
+//===- framework/tests/ApplicationTests.cpp -------------------------------===//
+//
 // Tests of the program entry, the application's life and documents, Apple
 // events as messages, and gestures.
+//
+//===----------------------------------------------------------------------===//
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -209,9 +213,9 @@ TEST_F(ApplicationTest, HandlersAreReplacedAndRemovedByPair) {
     ae::AEGetEventHandler(ae::kCoreEventClass, ae::kAEOpenDocuments, nullptr, &now, false);
     EXPECT_EQ(now, &second);
   }
-  EXPECT_EQ(ae::AEGetEventHandler(ae::kCoreEventClass, ae::kAEOpenDocuments, nullptr, nullptr,
-                                  false),
-            ae::errAEHandlerNotFound);
+  EXPECT_EQ(
+      ae::AEGetEventHandler(ae::kCoreEventClass, ae::kAEOpenDocuments, nullptr, nullptr, false),
+      ae::errAEHandlerNotFound);
 }
 
 TEST_F(ApplicationTest, CurrentDocumentFollowsTargetAndDestruction) {
@@ -240,14 +244,19 @@ TEST(GestureTest, SwipeDirectionsAndEnds) {
     uint32_t direction;
     const char* which;
   } cases[] = {
-      {-1, 0, 0, "left"},      {1, 0, 2, "right"},      {0, 1, 1, "up"},
-      {0, -1, 3, "down"},      {0, 0, 3, "down"},       {1, 1, 5, ""},
-      {-1, 1, 4, ""},          {-1, -1, 7, ""},         {1, -1, 6, ""},
-      {__builtin_nanf(""), 1, 1, "up"},
+      {-1, 0, 0, "left"}, {1, 0, 2, "right"},
+      {0, 1, 1, "up"},    {0, -1, 3, "down"},
+      {0, 0, 3, "down"},  {1, 1, 5, ""},
+      {-1, 1, 4, ""},     {-1, -1, 7, ""},
+      {1, -1, 6, ""},     {__builtin_nanf(""), 1, 1, "up"},
   };
   for (const Case& c : cases) {
     CSwipeGesture g(c.dx, c.dy, state);
-    std::string which = g.IsLeft() ? "left" : g.IsRight() ? "right" : g.IsUp() ? "up" : g.IsDown() ? "down" : "";
+    std::string which = g.IsLeft()    ? "left"
+                        : g.IsRight() ? "right"
+                        : g.IsUp()    ? "up"
+                        : g.IsDown()  ? "down"
+                                      : "";
     EXPECT_EQ(g.Direction(), c.direction) << c.dx << "," << c.dy;
     EXPECT_EQ(which, c.which) << c.dx << "," << c.dy;
     EXPECT_TRUE(g.Ended());

@@ -1,4 +1,8 @@
+//===- framework/tests/BlockTests.cpp -------------------------------------===//
+//
 // Tests of blocks, arrays, lists and services.
+//
+//===----------------------------------------------------------------------===//
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -197,8 +201,7 @@ TEST(List, FailedInsertionDeletesTheItem) {
 
 std::vector<std::string> gDisposed;
 
-template <int N>
-struct Probe {
+template <int N> struct Probe {
   ~Probe() { gDisposed.push_back("S" + std::to_string(N)); }
   static Probe* Get(bool create) {
     static CServiceT<Probe> holder;

@@ -1,4 +1,8 @@
+//===- framework/tests/BroadcastTests.cpp ---------------------------------===//
+//
 // Tests of broadcasters and listeners.
+//
+//===----------------------------------------------------------------------===//
 #include <gtest/gtest.h>
 
 #include <functional>

@@ -1,12 +1,16 @@
+//===- framework/tests/CObjIDTests.cpp ------------------------------------===//
+//
 // Tests of symbol tables and interned identifiers.
+//
+//===----------------------------------------------------------------------===//
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "framework/runtime/CObjID.h"
-#include "framework/runtime/FrameworkIDs.h"
 #include "framework/runtime/CSymbolTable.h"
+#include "framework/runtime/FrameworkIDs.h"
 #include "framework/text/CString.h"
 
 namespace Tarvo {

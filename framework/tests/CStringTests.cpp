@@ -1,4 +1,4 @@
-// Tests of CString and CStrPos.
+//===- framework/tests/CStringTests.cpp - Tests of CString and CStrPos ----===//
 #include <gtest/gtest.h>
 
 #include <string>
@@ -85,16 +85,19 @@ TEST(CString, ASCIITextMarksHighBytes) {
 }
 
 TEST(CString, UTF8InputIsCountedWithRepair) {
-  CString s = U8("A\x80" "B");
+  CString s = U8("A\x80"
+                 "B");
   EXPECT_EQ(Str(s), "A?B");
   EXPECT_EQ(s.Count(), 3u);
   EXPECT_EQ(Str(U8("A\xA9")), "Ac");
-  CString e = U8("\xE2\x82\xAC" "x\xC3\xA9");
+  CString e = U8("\xE2\x82\xAC"
+                 "x\xC3\xA9");
   EXPECT_EQ(e.Count(), 3u);
   EXPECT_EQ(e.CharacterAt(0), 0x20ACu);
   EXPECT_EQ(e.CharacterAt(2), 0xE9u);
   CArray<unsigned char> bytes;
-  EXPECT_STREQ(reinterpret_cast<const char*>(e.AsUTF8(bytes)), "\xE2\x82\xAC" "x\xC3\xA9");
+  EXPECT_STREQ(reinterpret_cast<const char*>(e.AsUTF8(bytes)), "\xE2\x82\xAC"
+                                                               "x\xC3\xA9");
 }
 
 TEST(CString, ACutLastCharacterIsOneAndDecodesSafely) {
@@ -149,7 +152,9 @@ TEST(CStrPos, SearchesForCharacters) {
 }
 
 TEST(CStrPos, SearchesForStringsOnCharacterBoundaries) {
-  CString s = U8("\xC3\xA9" "ab\xC3\xA9" "ab");
+  CString s = U8("\xC3\xA9"
+                 "ab\xC3\xA9"
+                 "ab");
   CStrPos p = s.First();
   EXPECT_TRUE(p.SearchForward(CString("ab")));
   EXPECT_EQ(p.Index(), 1u);
@@ -172,7 +177,8 @@ TEST(CStrPos, SearchesForStringsOnCharacterBoundaries) {
 }
 
 TEST(CStrPos, MovesAndAnswersItsPlace) {
-  CString s = U8("a\xC3\xA9\xE2\x82\xAC" "b");
+  CString s = U8("a\xC3\xA9\xE2\x82\xAC"
+                 "b");
   CStrPos p(s, 2);
   EXPECT_EQ(p.ByteOffset(), 3u);
   EXPECT_EQ(p.Character(), 0x20ACu);
@@ -285,8 +291,9 @@ TEST(CString, TrimsEllipsis) {
 TEST(CString, RemovesAccelerators) {
   struct Case {
     const char *in, *out;
-  } cases[] = {{"&Open", "Open"},   {"Save && Close", "Save & Close"}, {"File(&F)", "File"},
-               {"Tail&", "Tail&"}, {"(&)", "()"},                     {"None", "None"}};
+  } cases[] = {{"&Open", "Open"},    {"Save && Close", "Save & Close"},
+               {"File(&F)", "File"}, {"Tail&", "Tail&"},
+               {"(&)", "()"},        {"None", "None"}};
   for (const Case& c : cases) {
     CString s(c.in);
     s.RemoveAccelerator();
@@ -351,8 +358,8 @@ TEST(CString, ComparesASCIIBytes) {
     const char* text;
     bool caseSensitive;
     int expected;
-  } cases[] = {{"abc", true, 0}, {"ABC", true, 1}, {"ABC", false, 0}, {"abd", true, -1},
-               {"ab", true, 1},  {"abcd", true, -1}, {"", true, 1},   {nullptr, true, 1}};
+  } cases[] = {{"abc", true, 0}, {"ABC", true, 1},   {"ABC", false, 0}, {"abd", true, -1},
+               {"ab", true, 1},  {"abcd", true, -1}, {"", true, 1},     {nullptr, true, 1}};
   for (const Case& c : cases)
     EXPECT_EQ(abc.CompareASCII(c.text, c.caseSensitive), c.expected) << (c.text ? c.text : "null");
   EXPECT_EQ(empty.CompareASCII("a", true), -1);

@@ -1,4 +1,8 @@
+//===- framework/tests/ExceptionTests.cpp ---------------------------------===//
+//
 // Tests of the exception family, system error texts and the reporter.
+//
+//===----------------------------------------------------------------------===//
 #include <gtest/gtest.h>
 
 #include <new>
@@ -73,11 +77,13 @@ TEST_F(Reporting, WhatEachExceptionShows) {
        "The operation could not be completed.", "An unknown operating system error has occurred."},
       {"error text, no task", [] { throw CError("$$$/Test/Failed=It failed.", false, true); }, 1, 1,
        "It failed.", ""},
-      {"error with a task", [] {
+      {"error with a task",
+       [] {
          CError e("$$$/Test/Why=Because.", false, true);
          e.SetTask(CString("Saving"));
          throw e;
-       }, 1, 1, "Saving", "Because."},
+       },
+       1, 1, "Saving", "Because."},
       {"no texts at all", [] { throw CError(false, true); }, 1, 1,
        "The operation could not be completed.", ""},
       {"silent cancel", [] { throw CAbort(true, false); }, 0, 0, nullptr, nullptr},

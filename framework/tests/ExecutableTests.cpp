@@ -1,4 +1,8 @@
+//===- framework/tests/ExecutableTests.cpp --------------------------------===//
+//
 // Tests of the executable tree: opening, closing negotiation, nested loops.
+//
+//===----------------------------------------------------------------------===//
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -215,8 +219,8 @@ TEST_F(Executables, SuspendChildrenFirstResumeOwnerFirst) {
   Exec b("b", log, &a, false, false);
   app.Suspend();
   app.Resume(true);
-  EXPECT_EQ(log, (Log{"b.suspend", "a.suspend", "app.suspend", "app.resume", "a.resume",
-                      "b.resume"}));
+  EXPECT_EQ(log,
+            (Log{"b.suspend", "a.suspend", "app.suspend", "app.resume", "a.resume", "b.resume"}));
 }
 
 TEST_F(Executables, SubLocateAnswersTheFirstChildInOrder) {

@@ -1,4 +1,8 @@
+//===- framework/tests/FileTests.cpp --------------------------------------===//
+//
 // Tests of entries, folders, files, volumes, file ports and containers.
+//
+//===----------------------------------------------------------------------===//
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -8,8 +12,8 @@
 #include <fstream>
 #include <string>
 #include <sys/stat.h>
-#include <vector>
 #include <unistd.h>
+#include <vector>
 
 #include "framework/files/CContainer.h"
 #include "framework/files/CFilePort.h"
@@ -25,7 +29,8 @@ using namespace Tarvo;
 namespace {
 
 std::string Utf8(const CString& s) {
-  return s.Bytes() ? std::string(reinterpret_cast<const char*>(s.UTF8Bytes()), s.Bytes()) : std::string();
+  return s.Bytes() ? std::string(reinterpret_cast<const char*>(s.UTF8Bytes()), s.Bytes())
+                   : std::string();
 }
 
 CString U(const std::string& utf8) {
@@ -34,8 +39,7 @@ CString U(const std::string& utf8) {
   return s;
 }
 
-template <class F>
-int32_t SystemErrorOf(F&& f) {
+template <class F> int32_t SystemErrorOf(F&& f) {
   try {
     f();
   } catch (const CSystemError& e) {
@@ -44,8 +48,7 @@ int32_t SystemErrorOf(F&& f) {
   return 0;
 }
 
-template <class F>
-bool ThrowsEndOfData(F&& f) {
+template <class F> bool ThrowsEndOfData(F&& f) {
   try {
     f();
   } catch (const CError& e) {
@@ -107,10 +110,12 @@ TEST_F(Files, NamesAndExtensions) {
     const char* base;
     const char* extension;
     uint32_t code;
+    // clang-format off
   } cases[] = {
       {"photo.jpg", "photo", "jpg", 0x6A706700}, {"a.JPEG", "a", "JPEG", 0x4A504547},
       {"archive.tar.gz", "archive.tar", "gz", 0x677A0000}, {".profile", ".profile", "", 0},
       {"a.", "a", "", 0}, {"x.abcde", "x", "abcde", 0}, {"plain", "plain", "", 0},
+      // clang-format on
       {"e.\xC3\xA9x", "e", "\xC3\xA9x", 0x00780000},
   };
   for (const auto& c : cases) {
@@ -188,7 +193,8 @@ TEST_F(Files, PathsWithCreation) {
   EXPECT_TRUE(std::filesystem::is_regular_file(target));
   EXPECT_EQ(Utf8(file.Path()), target);
   EXPECT_TRUE(PathIsFile(U(target)));
-  EXPECT_FALSE(PathToFile(U(fRoot + "/new"), file, true)) << "a folder is no file, even with create";
+  EXPECT_FALSE(PathToFile(U(fRoot + "/new"), file, true))
+      << "a folder is no file, even with create";
 
   CDirectory folder;
   CString name;
@@ -258,7 +264,8 @@ TEST_F(Files, StandardFolders) {
   CDirectory temp(kDirectoryTemporary);
   EXPECT_TRUE(temp.IsValid());
   EXPECT_EQ(Utf8(temp.Path()), fRoot + "/kelvra");
-  runtime ? (void)::setenv("XDG_RUNTIME_DIR", savedRuntime.c_str(), 1) : (void)::unsetenv("XDG_RUNTIME_DIR");
+  runtime ? (void)::setenv("XDG_RUNTIME_DIR", savedRuntime.c_str(), 1)
+          : (void)::unsetenv("XDG_RUNTIME_DIR");
   char cwd[PATH_MAX];
   ASSERT_NE(::getcwd(cwd, sizeof cwd), nullptr);
   CDirectory current{CString(cwd)};
@@ -309,7 +316,8 @@ TEST_F(Files, ReadingPastTheEndThrowsEndOfFile) {
   CFilePort port(file, kFileRead, kDataFork);
   char buffer[10];
   EXPECT_EQ(SystemErrorOf([&] { port.ReadAt(buffer, 10, port.GetLength() - 4); }), -39);
-  EXPECT_EQ(SystemErrorOf([&] { port.SetReadPosition(11); }), -40) << "reading positions never extend";
+  EXPECT_EQ(SystemErrorOf([&] { port.SetReadPosition(11); }), -40)
+      << "reading positions never extend";
   EXPECT_EQ(port.GetLength(), 10u);
   port.ReadAt(buffer, 3, 2);
   EXPECT_EQ(std::string(buffer, 3), "234");
@@ -428,7 +436,8 @@ TEST(Containers, ByteSwapping) {
   EXPECT_EQ(target.GetPosition(), 0u);
   EXPECT_TRUE(target.fByteSwap);
   EXPECT_EQ(target.Get_unum32(), 0x01020304u);
-  EXPECT_TRUE(ThrowsEndOfData([&] { c.GetBuffer(target, 1u << 30); })) << "checked before allocating";
+  EXPECT_TRUE(ThrowsEndOfData([&] { c.GetBuffer(target, 1u << 30); }))
+      << "checked before allocating";
 }
 
 TEST(Containers, BlockContainerGrowsTheCallersBlock) {

@@ -1,5 +1,9 @@
-// Tests of the resource-fork reader, recursive deletion and the log file.
-// Every file lives in a private folder; XDG_* point inside it.
+//===- framework/tests/ForkAndLogTests.cpp --------------------------------===//
+//
+// Tests of the resource-fork reader, recursive deletion and the log file. Every
+// file lives in a private folder; XDG_* point inside it.
+//
+//===----------------------------------------------------------------------===//
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -95,7 +99,7 @@ TEST(ResourceFork, FindsResourcesByTypeAndId) {
   EXPECT_EQ(out, "note");
   EXPECT_TRUE(FindResourceInFork(fork.data(), fork.size(), kPnot, 128, out));
   EXPECT_EQ(out, std::string("\0\1\2", 3));
-  EXPECT_FALSE(FindResourceInFork(fork.data(), fork.size(), kPnot, 1, out)); // missing id
+  EXPECT_FALSE(FindResourceInFork(fork.data(), fork.size(), kPnot, 1, out));      // missing id
   EXPECT_FALSE(FindResourceInFork(fork.data(), fork.size(), 0x50494354, 0, out)); // missing type
 }
 
@@ -294,8 +298,8 @@ TEST(LogEvent, ValuesInSecondsWithThreeDecimals) {
     double ms;
     const char* text;
   };
-  for (const Case& c : {Case{1500, "1.500"}, Case{1005, "1.005"}, Case{2000, "2"},
-                        Case{7, "0.007"}, Case{0, "0"}}) {
+  for (const Case& c : {Case{1500, "1.500"}, Case{1005, "1.005"}, Case{2000, "2"}, Case{7, "0.007"},
+                        Case{0, "0"}}) {
     const CString v = KelvraCommon::EventValue(c.ms);
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(v.UTF8Bytes()), v.Bytes()), c.text);
   }

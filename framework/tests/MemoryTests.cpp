@@ -1,4 +1,8 @@
+//===- framework/tests/MemoryTests.cpp ------------------------------------===//
+//
 // Tests of the allocation families, the object heap and MoveData.
+//
+//===----------------------------------------------------------------------===//
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -69,8 +73,12 @@ TEST(Memory, RetriesOnceThroughTheVirtualHeap) {
 TEST(Memory, VirtualHeapMarginFollowsTheRequestSize) {
   struct Case {
     unsigned long size, amount;
-  } cases[] = {{1, 4097}, {65535, 65535 + 4096}, {65536, 65536 + 4096},
-               {1048591, 1048591 + 65536}, {1048592, 1048592 + 65536}, {160000, 170000}};
+  } cases[] = {{1, 4097},
+               {65535, 65535 + 4096},
+               {65536, 65536 + 4096},
+               {1048591, 1048591 + 65536},
+               {1048592, 1048592 + 65536},
+               {160000, 170000}};
   for (const Case& c : cases)
     EXPECT_EQ(CVirtualHeap::ReleaseAmount(c.size), c.amount) << c.size;
 }

@@ -1,4 +1,8 @@
+//===- framework/tests/MessageTests.cpp -----------------------------------===//
+//
 // Tests of messages and the input records they carry.
+//
+//===----------------------------------------------------------------------===//
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -44,7 +48,7 @@ std::shared_ptr<Event> TextEvent(std::u16string text, std::shared_ptr<const Even
 }
 
 constexpr unsigned long kKeyS = 10 + ('s' - 'a'); // framework key number of S
-constexpr uint32_t kCodeS = 1;                      // its virtual key code
+constexpr uint32_t kCodeS = 1;                    // its virtual key code
 
 TEST(SystemTime, ConversionsRoundHalfAwayFromZero) {
   CSystemTime t(0.0166);
@@ -212,9 +216,11 @@ TEST(KeyboardMessage, HotKeysAndCancel) {
   EXPECT_FALSE(CKeyboardMessage(kMsg_KeyDown, CKeyboardKey(12, 'q'), CKeyboardMod(), false)
                    .MatchesHotKey('q'));
 
-  EXPECT_TRUE(CKeyboardMessage(kMsg_KeyDown, CKeyboardKey(53, 0), CKeyboardMod(), false).IsCancel());
+  EXPECT_TRUE(
+      CKeyboardMessage(kMsg_KeyDown, CKeyboardKey(53, 0), CKeyboardMod(), false).IsCancel());
   EXPECT_TRUE(charMessage('.', CKeyboardMod::kCommand).IsCancel());
-  EXPECT_FALSE(CKeyboardMessage(kMsg_KeyChar, CKeyboardKey(71, 27), CKeyboardMod(), false).IsCancel());
+  EXPECT_FALSE(
+      CKeyboardMessage(kMsg_KeyChar, CKeyboardKey(71, 27), CKeyboardMod(), false).IsCancel());
   EXPECT_TRUE(CKeyboardMessage(kMsg_SysKeyDown, CKeyboardKey(1, 's'), CKeyboardMod(), false)
                   .MatchesKey(kKeyS));
 }
@@ -264,15 +270,24 @@ TEST(Message, CopiesAreNeverPostedAndClonesKeepTheirType) {
 
 class RecordingItem : public CMenuItem {
 public:
-  void SetEnabled(bool on, CMenu* menu, unsigned long index) override { Log("enabled", on, menu, index); }
-  void SetChecked(bool on, CMenu* menu, unsigned long index) override { Log("checked", on, menu, index); }
-  void SetText(const CString&, CMenu* menu, unsigned long index) override { Log("text", true, menu, index); }
-  void SetRadio(CItemID, CMenu* menu, unsigned long index) override { Log("radio", true, menu, index); }
+  void SetEnabled(bool on, CMenu* menu, unsigned long index) override {
+    Log("enabled", on, menu, index);
+  }
+  void SetChecked(bool on, CMenu* menu, unsigned long index) override {
+    Log("checked", on, menu, index);
+  }
+  void SetText(const CString&, CMenu* menu, unsigned long index) override {
+    Log("text", true, menu, index);
+  }
+  void SetRadio(CItemID, CMenu* menu, unsigned long index) override {
+    Log("radio", true, menu, index);
+  }
   std::vector<std::string> calls;
 
 private:
   void Log(const char* what, bool on, CMenu* menu, unsigned long index) {
-    calls.push_back(std::string(what) + (on ? "+" : "-") + (menu ? "m" : "") + std::to_string(index));
+    calls.push_back(std::string(what) + (on ? "+" : "-") + (menu ? "m" : "") +
+                    std::to_string(index));
   }
 };
 
@@ -288,7 +303,8 @@ TEST(MenuMessage, AnswersReachTheItemOnly) {
   m.SetChecked(true);
   m.SetText(CString("Open"));
   m.SetRadio(CItemID(40002));
-  EXPECT_EQ(item.calls, (std::vector<std::string>{"enabled-m3", "checked+m3", "text+m3", "radio+m3"}));
+  EXPECT_EQ(item.calls,
+            (std::vector<std::string>{"enabled-m3", "checked+m3", "text+m3", "radio+m3"}));
   EXPECT_EQ(m.ID(), CObjID(40001));
 }
 

@@ -1,5 +1,9 @@
-// Tests of messengers: the supervisor chain, the target chain and the
-// live registry.
+//===- framework/tests/MessengerTests.cpp ---------------------------------===//
+//
+// Tests of messengers: the supervisor chain, the target chain and the live
+// registry.
+//
+//===----------------------------------------------------------------------===//
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -19,8 +23,7 @@ using Log = std::vector<std::string>;
 // A messenger that records its hooks and handles what it is told to.
 class Node : public CMessenger {
 public:
-  Node(const char* name, Log& log, CMessenger* supervisor, uint32_t can)
-      : fName(name), fLog(log) {
+  Node(const char* name, Log& log, CMessenger* supervisor, uint32_t can) : fName(name), fLog(log) {
     SetSupervisor(supervisor);
     if (can & kCanTarget)
       SetCanTarget(true);
@@ -197,10 +200,13 @@ TEST_F(Messengers, MessagesTravelUpToTheirHandler) {
   CAppleEvent event(nullptr), reply(nullptr);
   Case cases[] = {
       {std::make_unique<CMenuMessage>(CItemID(1), nullptr, false), "menu"},
-      {std::make_unique<CKeyboardMessage>(CObjID(), CKeyboardKey(), CKeyboardMod(), false), "keyboard"},
+      {std::make_unique<CKeyboardMessage>(CObjID(), CKeyboardKey(), CKeyboardMod(), false),
+       "keyboard"},
       {std::make_unique<CValueMessage>(nullptr, CObjID(2), 1), "value"},
       {std::make_unique<CAppleEventMessage>(1, 2, event, reply, nullptr), "apple"},
-      {std::make_unique<CScrollMessage>(nullptr, CObjID(4), CPointL(), CPointL(), CPointL(), CPointL()), "other"},
+      {std::make_unique<CScrollMessage>(nullptr, CObjID(4), CPointL(), CPointL(), CPointL(),
+                                        CPointL()),
+       "other"},
   };
   for (const Case& c : cases) {
     top.handled.clear();

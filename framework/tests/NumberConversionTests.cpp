@@ -1,4 +1,8 @@
+//===- framework/tests/NumberConversionTests.cpp --------------------------===//
+//
 // Tests of the number conversions and the language and script queries.
+//
+//===----------------------------------------------------------------------===//
 #include <gtest/gtest.h>
 
 #include <clocale>
@@ -15,14 +19,16 @@ using namespace Tarvo;
 namespace {
 
 std::string Utf8(const CString& s) {
-  return s.Bytes() ? std::string(reinterpret_cast<const char*>(s.UTF8Bytes()), s.Bytes()) : std::string();
+  return s.Bytes() ? std::string(reinterpret_cast<const char*>(s.UTF8Bytes()), s.Bytes())
+                   : std::string();
 }
 
 TEST(Numbers, EveryByteIsADigitAndOthersCountAsZero) {
   const struct {
     const char* text;
     int32_t value;
-  } cases[] = {{"-42", -42}, {"12a", 120}, {"1.5", 105}, {"+7", 7}, {"", 0}, {" 1", 1}, {"4294967297", 1}};
+  } cases[] = {{"-42", -42}, {"12a", 120}, {"1.5", 105},     {"+7", 7},
+               {"", 0},      {" 1", 1},    {"4294967297", 1}};
   for (const auto& c : cases)
     EXPECT_EQ(StringToInt32(CString(c.text)), c.value) << c.text;
   EXPECT_EQ(StringToUInt32(CString("-1")), 1u) << "no sign handling";
@@ -47,7 +53,7 @@ TEST(Numbers, FormattingAndRounding) {
     bool fixed;
     const char* text;
   } cases[] = {
-      {2.5, 0, true, "3"},          {-2.5, 0, true, "-3"},   {1.005, 2, true, "1.00"},
+      {2.5, 0, true, "3"},           {-2.5, 0, true, "-3"},     {1.005, 2, true, "1.00"},
       {1.0 / 3, 4, false, "0.3333"}, {1234, -1, false, "1230"}, {1.5, 3, true, "1.500"},
   };
   for (const auto& c : cases)
@@ -87,9 +93,15 @@ TEST(Scripts, CharactersAndStrings) {
   const struct {
     unsigned long cp;
     short script;
-  } cases[] = {{'A', 0},      {0x00E9, 0},  {0x0391, 6},  {0x05D0, 5},   {0x3042, 1},
+  } cases[] = {{'A', 0},
+               {0x00E9, 0},
+               {0x0391, 6},
+               {0x05D0, 5},
+               {0x3042, 1},
+               // clang-format off
                {0xAC00, 3},   {0x4E00, cjk}, {0x20AC, app}, {0x3004, 1},  {0x327F, 3},
                {0x20000, cjk}, {0x2FA20, app}, {0x0E01, 21}, {0xFEFF, app}};
+  // clang-format on
   for (const auto& c : cases)
     EXPECT_EQ(CharToEncoding(c.cp), c.script) << std::hex << c.cp;
 

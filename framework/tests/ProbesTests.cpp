@@ -1,4 +1,8 @@
+//===- framework/tests/ProbesTests.cpp ------------------------------------===//
+//
 // Tests of the system probes, numeric helpers and reference counting.
+//
+//===----------------------------------------------------------------------===//
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -11,8 +15,8 @@
 #include "framework/runtime/SystemProbes.h"
 #include "framework/runtime/WaitAWhile.h"
 #include "platform/loop/PlatLoop.h"
-#include "platform/sys/PlatSys.h"
 #include "platform/sys/FourCC.h"
+#include "platform/sys/PlatSys.h"
 
 namespace Tarvo {
 namespace {
@@ -113,10 +117,11 @@ TEST(SystemProcedures, MissingFunctionsStayNull) {
   EXPECT_NE(procs.Proc(SSystemFrameworkProcedures::kChdir), nullptr);
   EXPECT_EQ(procs.Proc(SSystemFrameworkProcedures::kMachHostSelf), nullptr);
   EXPECT_EQ(procs.Proc(SSystemFrameworkProcedures::kCGImageCreate), nullptr);
-  EXPECT_STREQ(SSystemFrameworkProcedures::ProcName(SSystemFrameworkProcedures::kSCNetworkCheckReachabilityByName),
-               "SCNetworkCheckReachabilityByName");
   EXPECT_STREQ(SSystemFrameworkProcedures::ProcName(
-                   SSystemFrameworkProcedures::EProc(SSystemFrameworkProcedures::kCGImageRelease + 1)),
+                   SSystemFrameworkProcedures::kSCNetworkCheckReachabilityByName),
+               "SCNetworkCheckReachabilityByName");
+  EXPECT_STREQ(SSystemFrameworkProcedures::ProcName(SSystemFrameworkProcedures::EProc(
+                   SSystemFrameworkProcedures::kCGImageRelease + 1)),
                "SCNetworkCheckReachabilityByName");
   EXPECT_EQ(SSystemFrameworkProcedures::kProcCount, 52);
   EXPECT_EQ(procs.HostPort(), 0u);
@@ -148,8 +153,9 @@ void LogCallback() { gWaitLog.push_back("callback"); }
 TEST(WaitAWhile, RunsTheLoopThenCallsBack) {
   gWaitLog.clear();
   plat::EventLoopTimerRef timer = nullptr;
-  ASSERT_EQ(plat::InstallEventLoopTimer(plat::GetMainEventLoop(), 0.01, 0, LogTimer, nullptr, &timer),
-            plat::noErr);
+  ASSERT_EQ(
+      plat::InstallEventLoopTimer(plat::GetMainEventLoop(), 0.01, 0, LogTimer, nullptr, &timer),
+      plat::noErr);
   KelvraCommon::WaitAWhile(100, LogCallback);
   plat::RemoveEventLoopTimer(timer);
   ASSERT_EQ(gWaitLog.size(), 2u);

@@ -1,5 +1,9 @@
-// Tests of the process's input and command dispatch, its files and
-// preference data, and the framework's registrations made before main.
+//===- framework/tests/ProcessInputTests.cpp ------------------------------===//
+//
+// Tests of the process's input and command dispatch, its files and preference
+// data, and the framework's registrations made before main.
+//
+//===----------------------------------------------------------------------===//
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -210,7 +214,8 @@ TEST_F(InputTest, SystemCommandsReachMenuItemsOrBecomeFrameworkCommands) {
 
   // Unknown commands and unreadable ones go to the default handling.
   EXPECT_EQ(Handle(&CProcess::HandleCommandProcess, Command("zzzz")), kDefault);
-  EXPECT_EQ(Handle(&CProcess::HandleCommandProcess, Event(plat::FourCharCode("cmds"), 1)), kDefault);
+  EXPECT_EQ(Handle(&CProcess::HandleCommandProcess, Event(plat::FourCharCode("cmds"), 1)),
+            kDefault);
   desktop->RemoveMenuBar();
 }
 
@@ -434,9 +439,10 @@ TEST_F(InputTest, ObjectsMadeOnDemandAndFixedAnswers) {
     const char* name;
     const char (&sig)[5];
   };
-  for (const Case& c : {Case{1, "Tarvo_WindowClass", "Tmvw"}, Case{2, "Tarvo_ModalClass", "Tctl"},
-                        Case{3, "Tarvo_FloatingClass", "Tpop"}, Case{4, "Tarvo_PopupClass", "Tcbx"},
-                        Case{7, "Tarvo_MDIChildClass", "Twin"}, Case{9, "Tarvo_WindowClass", "Twin"}}) {
+  for (const Case& c :
+       {Case{1, "Tarvo_WindowClass", "Tmvw"}, Case{2, "Tarvo_ModalClass", "Tctl"},
+        Case{3, "Tarvo_FloatingClass", "Tpop"}, Case{4, "Tarvo_PopupClass", "Tcbx"},
+        Case{7, "Tarvo_MDIChildClass", "Twin"}, Case{9, "Tarvo_WindowClass", "Twin"}}) {
     EXPECT_STREQ(process->GetWindowClassName(c.kind), c.name) << c.kind;
     EXPECT_EQ(process->GetWindowSignature(c.kind), plat::FourCharCode(c.sig)) << c.kind;
   }

@@ -1,6 +1,10 @@
-// Tests of the process's loop step and its queue of process events:
-// ordering by priority, the rules against waiting system events, waits and
-// wake-ups, delivery of posted messages and dead receivers.
+//===- framework/tests/ProcessTests.cpp -----------------------------------===//
+//
+// Tests of the process's loop step and its queue of process events: ordering by
+// priority, the rules against waiting system events, waits and wake-ups,
+// delivery of posted messages and dead receivers.
+//
+//===----------------------------------------------------------------------===//
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -33,7 +37,9 @@ size_t Alerts(const CRecordingPresenter& p) {
 using Log = std::vector<std::string>;
 using Clock = std::chrono::steady_clock;
 
-double Since(Clock::time_point t) { return std::chrono::duration<double>(Clock::now() - t).count(); }
+double Since(Clock::time_point t) {
+  return std::chrono::duration<double>(Clock::now() - t).count();
+}
 
 constexpr uint32_t kTestClass = plat::FourCharCode("tEST");
 
@@ -127,7 +133,7 @@ protected:
   Log log;
   std::unique_ptr<CProcess> process;
   plat::EventHandler* handler = nullptr;
-  std::vector<double> waits;           // time-outs the main loop was asked for
+  std::vector<double> waits;          // time-outs the main loop was asked for
   std::function<void()> onWaitBegins; // called as a wait with a time-out begins
 
 private:
@@ -200,7 +206,8 @@ TEST_F(ProcessTest, IdleStepWaitsItsTimeOutAndAPostEndsIt) {
   std::thread poster;
   onWaitBegins = [&] {
     if (!poster.joinable())
-      poster = std::thread([&] { process->PostProcessEvent(new LoggedEvent(log, "from-worker", 1)); });
+      poster =
+          std::thread([&] { process->PostProcessEvent(new LoggedEvent(log, "from-worker", 1)); });
   };
   EXPECT_TRUE(process->Execute(0)); // the wake-up event ends the wait
   onWaitBegins = nullptr;

@@ -1,5 +1,9 @@
-// Tests of CString's UTF-16, UTF-32, wide, legacy-encoded and
-// length-prefixed forms and of its case mapping.
+//===- framework/tests/StringConversionTests.cpp --------------------------===//
+//
+// Tests of CString's UTF-16, UTF-32, wide, legacy-encoded and length-prefixed
+// forms and of its case mapping.
+//
+//===----------------------------------------------------------------------===//
 #include <gtest/gtest.h>
 
 #include <string>
@@ -13,7 +17,8 @@ using Tarvo::CString;
 namespace {
 
 std::string Utf8(const CString& s) {
-  return s.Bytes() ? std::string(reinterpret_cast<const char*>(s.UTF8Bytes()), s.Bytes()) : std::string();
+  return s.Bytes() ? std::string(reinterpret_cast<const char*>(s.UTF8Bytes()), s.Bytes())
+                   : std::string();
 }
 
 CString U(const std::string& utf8) {
@@ -49,7 +54,8 @@ TEST(Conversions, Utf16AndItsSurrogates) {
 
 TEST(Conversions, Utf16IntoACallersBuffer) {
   unsigned short buffer[8] = {};
-  CString s = U("a\xC3\xA9" "b"); // 4 bytes, 3 characters
+  CString s = U("a\xC3\xA9"
+                "b"); // 4 bytes, 3 characters
   EXPECT_EQ(s.GetUTF16(buffer, 3), -1) << "capacity below the byte length";
   EXPECT_EQ(buffer[0], 0) << "nothing written";
   EXPECT_EQ(s.GetUTF16(buffer, 4), 3);
@@ -122,7 +128,8 @@ TEST(Conversions, LegacyEncodingsAndPascalStrings) {
 }
 
 TEST(Conversions, CaseMappingIsUnicode) {
-  CString s = U("Stra\xC3\x9F" "e \xC3\x89t\xC3\xA9");
+  CString s = U("Stra\xC3\x9F"
+                "e \xC3\x89t\xC3\xA9");
   s.SetUppercase();
   EXPECT_EQ(Utf8(s), "STRASSE \xC3\x89T\xC3\x89");
   s.SetLowercase();

@@ -1,5 +1,9 @@
+//===- framework/tests/StringTableTests.cpp -------------------------------===//
+//
 // Tests of localised-string keys, escapes, numbered parameters and the
 // dictionary parser.
+//
+//===----------------------------------------------------------------------===//
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -19,7 +23,8 @@ using Tarvo::CStringTable;
 namespace {
 
 std::string Utf8(const CString& s) {
-  return s.Bytes() ? std::string(reinterpret_cast<const char*>(s.UTF8Bytes()), s.Bytes()) : std::string();
+  return s.Bytes() ? std::string(reinterpret_cast<const char*>(s.UTF8Bytes()), s.Bytes())
+                   : std::string();
 }
 
 // A dictionary text from UTF-16 units in the given byte order, with or
@@ -64,9 +69,9 @@ TEST(ZString, DegenerateKeys) {
     const char* out;
   } cases[] = {
       {"$$$/Test/ZString/NoDefault", ""}, // no "=" and no entry
-      {"$$$=text", ""},                  // empty key
+      {"$$$=text", ""},                   // empty key
       {"$$$", ""},
-      {"$$", "$$"},                       // too short to be a key
+      {"$$", "$$"}, // too short to be a key
       {"plain/path", "plain/path"},
       {"$$$/Test/ZString/Eq=a=b", "a=b"}, // the default may hold "="
       {"$$$/Test/ZString/Esc=x^Ny", "x\ry"},
@@ -131,18 +136,32 @@ TEST(Escapes, EveryCaretAndBackslashEscape) {
   const struct {
     const char* in;
     const char* out;
+    // clang-format off
   } cases[] = {
       {"^!", "\xC2\xAC"},  {"^\"^U", "\"\""}, {"^#", "\xE2\x8C\x98"}, {"^*", "\xE2\x98\x85"},
       {"^A", "'"},          {"^B", "\xE2\x80\xA2"}, {"^C", "\xC2\xA9"}, {"^D", "\xC2\xB0"},
       {"^E", "\xC3\xAA"},   {"^F", "/"},           {"^I", "\xE2\x88\x86"}, {"^L^l", "\\\\"},
-      {"^N", "\r"},         {"^O", "Command"},     {"^P", "Option"},   {"^Q", "?"},
+      // clang-format on
+      {"^N", "\r"},
+      {"^O", "Command"},
+      {"^P", "Option"},
+      {"^Q", "?"},
+      // clang-format off
       {"^R", "\xC2\xAE"},   {"^S", "\xE2\x88\x91"}, {"^T", "\xE2\x84\xA2"}, {"^V", "|"},
       {"^[^]", "\xE2\x80\x9C\xE2\x80\x9D"}, {"^^", "^"}, {"^`", "`"}, {"^b", "\b"},
-      {"^e", "\xC3\xA9"},   {"^n", "\n"},          {"^o", "command"},  {"^p", "option"},
-      {"^r", "\r"},         {"^t", "\t"},          {"^{^}", "\xE2\x80\x98\xE2\x80\x99"},
+      // clang-format on
+      {"^e", "\xC3\xA9"},
+      {"^n", "\n"},
+      {"^o", "command"},
+      {"^p", "option"},
+      {"^r", "\r"},
+      {"^t", "\t"},
+      {"^{^}", "\xE2\x80\x98\xE2\x80\x99"},
+      // clang-format off
       {"\\n\\r\\t", "\n\r\t"}, {"\\\"\\\\", "\"\\"},
       {"^+00e9", "\xC3\xA9"}, {"a^+41", "a\xE4\x84\x80"}, {"a^+zz", "a"}, {"^+0000b", "b"},
       {"ends in ^%", "ends in ^%"}, {"\\q", "\\q"}, {"end^", "end^"}, {"end\\", "end\\"},
+      // clang-format on
       {"^0 and ^1", "^0 and ^1"},
   };
   for (const auto& c : cases) {
@@ -199,10 +218,10 @@ TEST(Dictionary, ByteOrderComesFromTheMarkOrIsBigEndian) {
 }
 
 TEST(Dictionary, LineShapes) {
-  std::unique_ptr<CMemoryContainer> d(Dictionary(
-      u"\n$$$\n=orphan\n/Test/Dict/NoValue\n/Test/Dict/Tail=ends with quote\"\"\n"
-      u"/Test/Dict/Equals=a=b\n\"\"$$/Test/Dict/Prefixed=p",
-      true, true));
+  std::unique_ptr<CMemoryContainer> d(
+      Dictionary(u"\n$$$\n=orphan\n/Test/Dict/NoValue\n/Test/Dict/Tail=ends with quote\"\"\n"
+                 u"/Test/Dict/Equals=a=b\n\"\"$$/Test/Dict/Prefixed=p",
+                 true, true));
   CStringTable::Get(true)->AddDictionary(*d, true);
   EXPECT_EQ(Lookup("/Test/Dict/NoValue"), "");
   EXPECT_EQ(Lookup("/Test/Dict/Tail"), "ends with quote\"") << "one trailing quote is dropped";

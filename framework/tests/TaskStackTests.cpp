@@ -1,5 +1,9 @@
-// Tests of undoable tasks and the task stack: doing, undoing, redoing,
-// trimming to the maximum and the Edit menu's texts.
+//===- framework/tests/TaskStackTests.cpp ---------------------------------===//
+//
+// Tests of undoable tasks and the task stack: doing, undoing, redoing, trimming
+// to the maximum and the Edit menu's texts.
+//
+//===----------------------------------------------------------------------===//
 #include <gtest/gtest.h>
 
 #include <stdexcept>
@@ -54,7 +58,9 @@ private:
   bool fLimited;
 };
 
-std::string Text(const CString& s) { return std::string(reinterpret_cast<const char*>(s.UTF8Bytes()), s.Bytes()); }
+std::string Text(const CString& s) {
+  return std::string(reinterpret_cast<const char*>(s.UTF8Bytes()), s.Bytes());
+}
 
 TEST(TaskStack, MenuTextsOfANamedTask) {
   Log log;

@@ -1,4 +1,8 @@
+//===- framework/tests/ThreadTests.cpp ------------------------------------===//
+//
 // Tests of worker threads, the re-entrant lock, the semaphore and Wait.
+//
+//===----------------------------------------------------------------------===//
 #include <gtest/gtest.h>
 
 #include <atomic>

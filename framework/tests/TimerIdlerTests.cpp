@@ -1,4 +1,8 @@
+//===- framework/tests/TimerIdlerTests.cpp --------------------------------===//
+//
 // Tests of main-loop timers and idle-time tasks.
+//
+//===----------------------------------------------------------------------===//
 #include <gtest/gtest.h>
 
 #include <stdexcept>

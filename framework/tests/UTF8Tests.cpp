@@ -1,4 +1,4 @@
-// Tests of the UTF-8 primitives.
+//===- framework/tests/UTF8Tests.cpp - Tests of the UTF-8 primitives ------===//
 #include <gtest/gtest.h>
 
 #include <vector>

@@ -36,7 +36,8 @@ unsigned long MulLengths(unsigned long a, unsigned long b) {
 }
 
 // Bytes of the character at offset, never past length.
-inline unsigned long StepAt(const unsigned char* bytes, unsigned long offset, unsigned long length) {
+inline unsigned long StepAt(const unsigned char* bytes, unsigned long offset,
+                            unsigned long length) {
   unsigned long n = gUTF8Bytes[bytes[offset]];
   if (n == 0)
     n = 1;
@@ -47,7 +48,8 @@ inline unsigned char FoldASCII(unsigned char c, bool caseSensitive) {
   return !caseSensitive && c >= 'A' && c <= 'Z' ? static_cast<unsigned char>(c + 32) : c;
 }
 
-bool SameASCII(const unsigned char* a, const unsigned char* b, unsigned long n, bool caseSensitive) {
+bool SameASCII(const unsigned char* a, const unsigned char* b, unsigned long n,
+               bool caseSensitive) {
   for (unsigned long i = 0; i < n; ++i)
     if (FoldASCII(a[i], caseSensitive) != FoldASCII(b[i], caseSensitive))
       return false;
@@ -304,7 +306,8 @@ CString& CString::MakeCopy(const CString& other) {
 
 // UTF-8 and UTF-16 ---------------------------------------------------------------
 
-CString& CString::AssignUTF8(const unsigned char* bytes, unsigned long offset, unsigned long length) {
+CString& CString::AssignUTF8(const unsigned char* bytes, unsigned long offset,
+                             unsigned long length) {
   if (bytes == nullptr || length == 0) {
     Clear();
     return *this;
@@ -335,7 +338,8 @@ const unsigned char* CString::AsUTF8(CArray<unsigned char>& out) const {
   return out.Base();
 }
 
-CString& CString::AssignUTF16(const unsigned short* units, unsigned long offset, unsigned long count) {
+CString& CString::AssignUTF16(const unsigned short* units, unsigned long offset,
+                              unsigned long count) {
   if (units == nullptr || count == 0) {
     Clear();
     return *this;
@@ -361,7 +365,9 @@ unsigned long CString::GetUTF16(CArray<unsigned short>& out) const {
 
 // Queries ----------------------------------------------------------------------
 
-unsigned long CString::CharacterAt(unsigned long index) const { return CStrPos(*this, index).Character(); }
+unsigned long CString::CharacterAt(unsigned long index) const {
+  return CStrPos(*this, index).Character();
+}
 
 uint32_t CString::HashCode32() const {
   const unsigned long length = Bytes();
@@ -426,7 +432,9 @@ bool CString::Equals(const CString& other) const {
   return true;
 }
 
-bool CString::LessThan(const CString& other) const { return Compare(other, true, true, false) == -1; }
+bool CString::LessThan(const CString& other) const {
+  return Compare(other, true, true, false) == -1;
+}
 
 int CString::Compare(const CString& other, bool caseSensitive, bool diacriticSensitive,
                      bool useLocale) const {
@@ -611,7 +619,8 @@ void CString::Replace(const CStrPos& at, unsigned long count, const CString& s) 
   }
 }
 
-void CString::Replace(const CStrPos& at, unsigned long count, unsigned long ch, unsigned long repeat) {
+void CString::Replace(const CStrPos& at, unsigned long count, unsigned long ch,
+                      unsigned long repeat) {
   if (count == 0)
     Insert(at, ch, repeat);
   else if (repeat == 0)
@@ -699,7 +708,9 @@ void CString::TrimUnits(bool leading, bool trailing, unsigned short limit, bool 
   AssignUTF16(units.Base(), start, end - start);
 }
 
-void CString::TrimWhitespace(bool leading, bool trailing) { TrimUnits(leading, trailing, 0x20, false); }
+void CString::TrimWhitespace(bool leading, bool trailing) {
+  TrimUnits(leading, trailing, 0x20, false);
+}
 void CString::TrimBlanks(bool leading, bool trailing) { TrimUnits(leading, trailing, 0x20, true); }
 
 void CString::TrimEllipsis() {
@@ -728,7 +739,8 @@ void CString::RemoveAccelerator() {
   }
 }
 
-void CString::ReplaceCharacters(const unsigned long* from, const unsigned long* to, unsigned long n) {
+void CString::ReplaceCharacters(const unsigned long* from, const unsigned long* to,
+                                unsigned long n) {
   if (IsEmpty())
     return;
   std::vector<unsigned char> out;

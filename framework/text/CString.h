@@ -185,7 +185,8 @@ public:
   CString& AssignUTF8(const unsigned char* zeroTerminated);
   /// The UTF-8 bytes as a standard string.
   std::string UTF8String() const {
-    return Bytes() == 0 ? std::string() : std::string(reinterpret_cast<const char*>(UTF8Bytes()), Bytes());
+    return Bytes() == 0 ? std::string()
+                        : std::string(reinterpret_cast<const char*>(UTF8Bytes()), Bytes());
   }
   /// A string of the given UTF-8 bytes, repaired as AssignUTF8 does.
   static CString FromUTF8(std::string_view bytes) {
@@ -212,7 +213,8 @@ public:
   }
   /// Length found by scanning for a 0 unit; null gives the empty string.
   CString& AssignUTF16(const unsigned short* zeroTerminated);
-  CString& SetUTF16(const CArray<unsigned short>& units, unsigned long offset, unsigned long count) {
+  CString& SetUTF16(const CArray<unsigned short>& units, unsigned long offset,
+                    unsigned long count) {
     return AssignUTF16(units.Base(), offset, count);
   }
   CString& SetUTF16(const CArray<unsigned short>& units) {
@@ -374,7 +376,9 @@ public:
   void SetUppercaseASCII();
 
   // Substrings ------------------------------------------------------------------
-  CString GetString(const CStrPos& from, const CStrPos& to) const { return CString(*this, from, to); }
+  CString GetString(const CStrPos& from, const CStrPos& to) const {
+    return CString(*this, from, to);
+  }
   CString GetString(const CStrPos& at, unsigned long count) const;
   CString GetStringBefore(const CStrPos& at) const { return CString(*this, First(), at); }
   CString GetStringAfter(const CStrPos& at) const { return CString(*this, at, End()); }

@@ -75,7 +75,8 @@ const unsigned long* CString::AsUTF32(CArray<unsigned long>& out) const {
   return out.Base();
 }
 
-CString& CString::AssignUTF32(const unsigned long* codePoints, unsigned long offset, unsigned long count) {
+CString& CString::AssignUTF32(const unsigned long* codePoints, unsigned long offset,
+                              unsigned long count) {
   if (codePoints == nullptr || count == 0) {
     Clear();
     return *this;
@@ -128,8 +129,8 @@ unsigned long CString::GetWString(std::wstring& out) const {
 unsigned long CString::GetMultibyte(CArray<char>& out, unsigned long encoding) const {
   std::string bytes;
   if (Bytes() == 0 ||
-      !plat::text::FromUTF8(static_cast<uint32_t>(encoding), reinterpret_cast<const char*>(UTF8Bytes()),
-                            Bytes(), bytes) ||
+      !plat::text::FromUTF8(static_cast<uint32_t>(encoding),
+                            reinterpret_cast<const char*>(UTF8Bytes()), Bytes(), bytes) ||
       bytes.empty()) {
     out.BaseFree();
     return 0;
@@ -147,8 +148,8 @@ const char* CString::AsMultibyte(CArray<char>& out, unsigned long encoding) cons
 unsigned long CString::GetCString(std::string& out, unsigned long encoding) const {
   out.clear();
   if (Bytes() != 0)
-    plat::text::FromUTF8(static_cast<uint32_t>(encoding), reinterpret_cast<const char*>(UTF8Bytes()),
-                         Bytes(), out);
+    plat::text::FromUTF8(static_cast<uint32_t>(encoding),
+                         reinterpret_cast<const char*>(UTF8Bytes()), Bytes(), out);
   return out.size();
 }
 
@@ -158,7 +159,8 @@ std::string CString::GetCString(unsigned long encoding) const {
   return out;
 }
 
-bool CString::GetPString(unsigned char* buffer, unsigned long capacity, unsigned long encoding) const {
+bool CString::GetPString(unsigned char* buffer, unsigned long capacity,
+                         unsigned long encoding) const {
   // capacity counts the length byte too, so the buffer is never overrun.
   if (buffer == nullptr || capacity == 0)
     return Bytes() == 0;
@@ -176,7 +178,8 @@ CString& CString::AssignMultibyte(const char* bytes, unsigned long offset, unsig
                                   unsigned long encoding) {
   std::string utf8;
   if (bytes == nullptr || length == 0 ||
-      !plat::text::ToUTF8(static_cast<uint32_t>(encoding), bytes + offset, length, utf8) || utf8.empty()) {
+      !plat::text::ToUTF8(static_cast<uint32_t>(encoding), bytes + offset, length, utf8) ||
+      utf8.empty()) {
     Clear();
     return *this;
   }
@@ -186,7 +189,8 @@ CString& CString::AssignMultibyte(const char* bytes, unsigned long offset, unsig
 }
 
 CString& CString::AssignMultibyte(const char* zeroTerminated, unsigned long encoding) {
-  return AssignMultibyte(zeroTerminated, 0, zeroTerminated ? std::strlen(zeroTerminated) : 0, encoding);
+  return AssignMultibyte(zeroTerminated, 0, zeroTerminated ? std::strlen(zeroTerminated) : 0,
+                         encoding);
 }
 
 CString& CString::SetPString(const unsigned char* pstring, unsigned long encoding) {

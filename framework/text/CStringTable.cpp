@@ -28,7 +28,8 @@ const char* HatEscape(unsigned long c, unsigned long& codePoint) {
   codePoint = 0;
   switch (c) {
   case '!': codePoint = 0x00AC; break;
-  case '"': case 'U': codePoint = 0x0022; break;
+  case '"':
+  case 'U': codePoint = 0x0022; break;
   case '#': codePoint = 0x2318; break;
   case '*': codePoint = 0x2605; break;
   case 'A': codePoint = 0x0027; break;
@@ -38,8 +39,10 @@ const char* HatEscape(unsigned long c, unsigned long& codePoint) {
   case 'E': codePoint = 0x00EA; break;
   case 'F': codePoint = 0x002F; break;
   case 'I': codePoint = 0x2206; break;
-  case 'L': case 'l': codePoint = 0x005C; break;
-  case 'N': case 'r': codePoint = 0x000D; break;
+  case 'L':
+  case 'l': codePoint = 0x005C; break;
+  case 'N':
+  case 'r': codePoint = 0x000D; break;
   case 'O': return "Command";
   case 'P': return "Option";
   case 'Q': codePoint = 0x003F; break;
@@ -269,7 +272,12 @@ CString& CString::ConvertEscapeSequences() {
     if (nextSize == 0)
       nextSize = 1;
     if (c == '\\') {
-      const char* produced = d == 'n' ? "\n" : d == 'r' ? "\r" : d == 't' ? "\t" : d == '"' ? "\"" : d == '\\' ? "\\" : nullptr;
+      const char* produced = d == 'n'    ? "\n"
+                             : d == 'r'  ? "\r"
+                             : d == 't'  ? "\t"
+                             : d == '"'  ? "\""
+                             : d == '\\' ? "\\"
+                                         : nullptr;
       if (produced != nullptr) {
         out += produced;
         converted = true;

@@ -59,7 +59,8 @@ public:
   void AddDictionary(CBlock& text, bool replace);
   /// key: zero-terminated key bytes (ignored when only the terminator);
   /// value: UTF-16 units, escapes converted before storing.
-  void AddDictionaryLine(const CArray<char>& key, const CArray<unsigned short>& value, bool replace);
+  void AddDictionaryLine(const CArray<char>& key, const CArray<unsigned short>& value,
+                         bool replace);
 
 private:
   mutable CMutex fLock;

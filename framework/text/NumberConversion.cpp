@@ -14,8 +14,7 @@
 namespace Tarvo {
 namespace {
 
-template <class U>
-U DigitsValue(const CString& s, bool sign, bool& negative) {
+template <class U> U DigitsValue(const CString& s, bool sign, bool& negative) {
   negative = false;
   const unsigned char* p = s.UTF8Bytes();
   unsigned long n = s.Bytes(), i = 0;
@@ -31,8 +30,7 @@ U DigitsValue(const CString& s, bool sign, bool& negative) {
   return value;
 }
 
-template <class T>
-CString IntegerText(T value) {
+template <class T> CString IntegerText(T value) {
   char buffer[32];
   auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
   return CString(buffer, static_cast<unsigned long>(result.ptr - buffer));

@@ -13,8 +13,7 @@ inline unsigned long Assemble(const unsigned char* text, unsigned long n) {
   return cp;
 }
 
-template <class Unit>
-unsigned long ToUTF16Units(unsigned long cp, Unit* out) {
+template <class Unit> unsigned long ToUTF16Units(unsigned long cp, Unit* out) {
   if (cp < 0x10000) {
     out[0] = static_cast<Unit>(cp);
     return 1;
@@ -52,10 +51,9 @@ unsigned long UnitsToUTF8(const Unit* units, unsigned char* out, unsigned long& 
 
 const unsigned char gUTF8Bytes[256] = {
 #define R16(v) v, v, v, v, v, v, v, v, v, v, v, v, v, v, v, v
-    R16(1), R16(1), R16(1), R16(1), R16(1), R16(1), R16(1), R16(1),
-    R16(0), R16(0), R16(0), R16(0),
-    R16(2), R16(2), R16(3),
-    4, 4, 4, 4, 4, 4, 4, 4, 5, 5, 5, 5, 6, 6, 6, 6,
+    R16(1), R16(1), R16(1), R16(1), R16(1), R16(1), R16(1), R16(1), R16(0), R16(0), R16(0),
+    R16(0), R16(2), R16(2), R16(3), 4,      4,      4,      4,      4,      4,      4,
+    4,      5,      5,      5,      5,      6,      6,      6,      6,
 #undef R16
 };
 
@@ -167,8 +165,8 @@ unsigned long UTF8_UTF16(const unsigned char* text, unsigned short* out, unsigne
   return units;
 }
 
-unsigned long UTF8_UTF16Bounded(const unsigned char* text, unsigned long bytes,
-                                unsigned short* out, unsigned long count) {
+unsigned long UTF8_UTF16Bounded(const unsigned char* text, unsigned long bytes, unsigned short* out,
+                                unsigned long count) {
   unsigned long length, offset = 0, units = 0;
   for (unsigned long i = 0; i < count && offset < bytes; ++i) {
     units += ToUTF16Units(DecodeUTF8Bounded(text + offset, bytes - offset, length), out + units);
@@ -186,7 +184,8 @@ unsigned long UTF8_WChar(const unsigned char* text, wchar_t* out, unsigned long 
   return units;
 }
 
-unsigned long Unicode_UTF8(const unsigned long* codePoints, unsigned char* out, unsigned long count) {
+unsigned long Unicode_UTF8(const unsigned long* codePoints, unsigned char* out,
+                           unsigned long count) {
   unsigned long written = 0;
   for (unsigned long i = 0; i < count; ++i)
     written += EncodeUTF8(codePoints[i], out + written);

@@ -59,11 +59,12 @@ unsigned long UTF8_Unicode(const unsigned char* text, unsigned long* out, unsign
 /// U+10000-U+10FFFF a surrogate pair, anything larger U+FFFD.
 unsigned long UTF8_UTF16(const unsigned char* text, unsigned short* out, unsigned long count);
 /// As UTF8_UTF16, but reads at most bytes bytes of text.
-unsigned long UTF8_UTF16Bounded(const unsigned char* text, unsigned long bytes,
-                                unsigned short* out, unsigned long count);
+unsigned long UTF8_UTF16Bounded(const unsigned char* text, unsigned long bytes, unsigned short* out,
+                                unsigned long count);
 /// As UTF8_UTF16 into 32-bit units (pairs included).
 unsigned long UTF8_WChar(const unsigned char* text, wchar_t* out, unsigned long count);
-unsigned long Unicode_UTF8(const unsigned long* codePoints, unsigned char* out, unsigned long count);
+unsigned long Unicode_UTF8(const unsigned long* codePoints, unsigned char* out,
+                           unsigned long count);
 /// A high surrogate followed (within count) by a low one becomes one code
 /// point; every other unit is encoded as it is. On return count holds the
 /// number of code points. Answers the bytes written.

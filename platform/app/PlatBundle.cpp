@@ -1,4 +1,8 @@
-//===- platform/app/PlatBundle.cpp - The program's folders and preference files ===//
+//===- platform/app/PlatBundle.cpp ----------------------------------------===//
+//
+// The program's folders and preference files.
+//
+//===----------------------------------------------------------------------===//
 #include "platform/app/PlatBundle.h"
 
 #include <fcntl.h>
@@ -33,14 +37,14 @@ std::string Dirname(const std::string& path) {
   return slash == 0 ? "/" : path.substr(0, slash);
 }
 
-
 } // namespace
 
 BundleLayout LayoutForExecutable(const std::string& executablePath) {
   BundleLayout layout;
   layout.executableFile = executablePath;
   layout.executable = Dirname(executablePath);
-  layout.prefix = LeafOf(layout.executable) == "bin" ? Dirname(layout.executable) : layout.executable;
+  layout.prefix =
+      LeafOf(layout.executable) == "bin" ? Dirname(layout.executable) : layout.executable;
   layout.resources = JoinPath(JoinPath(layout.prefix, "share"), "kelvra");
   layout.frameworks = JoinPath(JoinPath(layout.prefix, "lib"), "kelvra");
   layout.plugins = JoinPath(layout.frameworks, "plugins");

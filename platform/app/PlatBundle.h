@@ -1,4 +1,6 @@
-//===- platform/app/PlatBundle.h - The program's folders and preference files ===//
+//===- platform/app/PlatBundle.h ------------------------------------------===//
+//
+// The program's folders and preference files.
 //
 // Where the running program finds itself, in place of an application
 // bundle. The program is laid out the same way in the build tree (staged)

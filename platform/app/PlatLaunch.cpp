@@ -34,7 +34,11 @@ bool StartsAsProgram(const std::string& path) {
   char head[4] = {};
   ssize_t n = ::read(fd, head, sizeof head);
   ::close(fd);
-  return (n == 4 && std::memcmp(head, "\x7f" "ELF", 4) == 0) || (n >= 2 && head[0] == '#' && head[1] == '!');
+  return (n == 4 && std::memcmp(head,
+                                "\x7f"
+                                "ELF",
+                                4) == 0) ||
+         (n >= 2 && head[0] == '#' && head[1] == '!');
 }
 
 } // namespace
@@ -101,8 +105,9 @@ int16_t CopyKindString(const fs::Ref& item, std::string& kind) {
   } else if (flags & kItemIsVolume) {
     kind = "Volume";
   } else if (flags & kItemIsApplication) {
-    kind = (flags & kItemIsContainer) || EndsWith(LeafOf(item.path), ".desktop") ? "Application"
-                                                                                  : "Unix Executable File";
+    kind = (flags & kItemIsContainer) || EndsWith(LeafOf(item.path), ".desktop")
+               ? "Application"
+               : "Unix Executable File";
   } else if (flags & kItemIsContainer) {
     kind = "Folder";
   } else {

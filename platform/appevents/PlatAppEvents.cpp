@@ -71,7 +71,8 @@ AEDesc Plain(DescType type, const void* data, size_t size) {
   d.descriptorType = type;
   d.data = std::make_shared<DescData>();
   if (size > 0)
-    d.data->bytes.assign(static_cast<const uint8_t*>(data), static_cast<const uint8_t*>(data) + size);
+    d.data->bytes.assign(static_cast<const uint8_t*>(data),
+                         static_cast<const uint8_t*>(data) + size);
   return d;
 }
 
@@ -289,8 +290,8 @@ OSErr Dispatch(AppleEvent& event, AppleEvent& reply) {
   AEEventClass cls = Word(FindKey(Data(event).attributes, keyEventClassAttr));
   AEEventID id = Word(FindKey(Data(event).attributes, keyEventIDAttr));
   HandlerEntry entry{};
-  OSErr err = LookUp(cls, id, entry) ? entry.proc(&event, &reply, entry.refcon)
-                                     : errAEEventNotHandled;
+  OSErr err =
+      LookUp(cls, id, entry) ? entry.proc(&event, &reply, entry.refcon) : errAEEventNotHandled;
   if (err != noErr && reply.descriptorType == typeAppleEvent) {
     int32_t code = err;
     AEPutParamPtr(&reply, keyErrorNumber, typeSInt32, &code, sizeof code);
@@ -462,7 +463,8 @@ OSErr AEPutParamDesc(AppleEvent* event, AEKeyword key, const AEDesc* desc) {
   return noErr;
 }
 
-OSErr AEPutParamPtr(AppleEvent* event, AEKeyword key, DescType type, const void* data, size_t size) {
+OSErr AEPutParamPtr(AppleEvent* event, AEKeyword key, DescType type, const void* data,
+                    size_t size) {
   AEDesc value;
   OSErr err = AECreateDesc(type, data, size, &value);
   return err != noErr ? err : AEPutParamDesc(event, key, &value);

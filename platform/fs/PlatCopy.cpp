@@ -24,7 +24,6 @@ using namespace internal;
 
 constexpr std::size_t kChunk = 4u * 1024 * 1024;
 
-
 double Now() {
   timespec t{};
   ::clock_gettime(CLOCK_MONOTONIC, &t);
@@ -218,7 +217,8 @@ int16_t CopyFinderData(const std::string& from, const std::string& to, bool isFi
   if (int16_t err = MakeRef(to.c_str(), dst, nullptr))
     return err;
   CatalogInfo info;
-  if (int16_t err = GetCatalogInfo(src, kCatInfoFinderInfo | kCatInfoFinderXInfo, &info, nullptr, nullptr))
+  if (int16_t err =
+          GetCatalogInfo(src, kCatInfoFinderInfo | kCatInfoFinderXInfo, &info, nullptr, nullptr))
     return err;
   bool any = false;
   for (uint8_t b : info.finderInfo)
@@ -375,8 +375,9 @@ bool TargetLeaf(const Ref& source, const std::string& name, std::string& leaf) {
 }
 
 bool IsInside(const std::string& path, const std::string& folder) {
-  return path == folder || (path.size() > folder.size() && path.compare(0, folder.size(), folder) == 0 &&
-                            (folder == "/" || path[folder.size()] == '/'));
+  return path == folder ||
+         (path.size() > folder.size() && path.compare(0, folder.size(), folder) == 0 &&
+          (folder == "/" || path[folder.size()] == '/'));
 }
 
 int16_t RefAt(const std::string& path, Ref* out) {
@@ -441,11 +442,12 @@ int16_t MoveObject(const Ref& source, const Ref& destFolder, const std::string& 
   if (target == source.path)
     return RefAt(target, out);
   struct stat st;
-  const bool sameObject = ::lstat(target.c_str(), &st) == 0 && st.st_dev == source.device &&
-                          st.st_ino == source.inode;
+  const bool sameObject =
+      ::lstat(target.c_str(), &st) == 0 && st.st_dev == source.device && st.st_ino == source.inode;
   int16_t result;
   if (sameObject)
-    result = ::rename(source.path.c_str(), target.c_str()) == 0 ? int16_t(kNoErr) : ErrnoToResult(errno);
+    result =
+        ::rename(source.path.c_str(), target.c_str()) == 0 ? int16_t(kNoErr) : ErrnoToResult(errno);
   else
     result = replace ? PlaceOver(source.path, target) : RenameNoReplace(source.path, target);
   if (result != kNoErr)

@@ -8,8 +8,8 @@
 #include <atomic>
 #include <cctype>
 #include <cerrno>
-#include <cstdio>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
@@ -67,7 +67,8 @@ std::string Unescape(const std::string& s) {
     if (s[i] == '\\' && i + 3 < s.size() && std::isdigit(static_cast<unsigned char>(s[i + 1])) &&
         std::isdigit(static_cast<unsigned char>(s[i + 2])) &&
         std::isdigit(static_cast<unsigned char>(s[i + 3]))) {
-      out += static_cast<char>(((s[i + 1] - '0') << 6) | ((s[i + 2] - '0') << 3) | (s[i + 3] - '0'));
+      out +=
+          static_cast<char>(((s[i + 1] - '0') << 6) | ((s[i + 2] - '0') << 3) | (s[i + 3] - '0'));
       i += 3;
     } else {
       out += s[i];
@@ -78,9 +79,9 @@ std::string Unescape(const std::string& s) {
 
 bool IsPseudoFS(const std::string& type) {
   static const char* const kPseudo[] = {
-      "proc",      "sysfs",   "cgroup",     "cgroup2",    "devpts",  "mqueue",  "debugfs",
-      "tracefs",   "securityfs", "pstore",  "bpf",        "autofs",  "configfs", "fusectl",
-      "hugetlbfs", "binfmt_misc", "rpc_pipefs", "nsfs",   "efivarfs", "devtmpfs", "selinuxfs"};
+      "proc",      "sysfs",       "cgroup",     "cgroup2", "devpts",   "mqueue",   "debugfs",
+      "tracefs",   "securityfs",  "pstore",     "bpf",     "autofs",   "configfs", "fusectl",
+      "hugetlbfs", "binfmt_misc", "rpc_pipefs", "nsfs",    "efivarfs", "devtmpfs", "selinuxfs"};
   for (const char* p : kPseudo)
     if (type == p)
       return true;
@@ -88,10 +89,10 @@ bool IsPseudoFS(const std::string& type) {
 }
 
 bool IsRemoteFS(const std::string& type) {
-  static const char* const kRemote[] = {"nfs",  "nfs4",      "cifs",   "smb3",      "smbfs",
-                                        "9p",   "afs",       "ceph",   "glusterfs", "davfs",
-                                        "ncpfs", "lustre",   "fuse.sshfs", "fuse.glusterfs",
-                                        "fuse.rclone", "fuse.s3fs"};
+  static const char* const kRemote[] = {
+      "nfs",        "nfs4",           "cifs",        "smb3",     "smbfs", "9p",
+      "afs",        "ceph",           "glusterfs",   "davfs",    "ncpfs", "lustre",
+      "fuse.sshfs", "fuse.glusterfs", "fuse.rclone", "fuse.s3fs"};
   for (const char* p : kRemote)
     if (type == p)
       return true;
@@ -99,9 +100,9 @@ bool IsRemoteFS(const std::string& type) {
 }
 
 bool IsNativeFS(const std::string& type) {
-  static const char* const kNative[] = {"ext2", "ext3",  "ext4",     "xfs",     "btrfs",  "f2fs",
-                                        "jfs",  "reiserfs", "zfs",   "tmpfs",   "ramfs",  "overlay",
-                                        "squashfs", "bcachefs", "nilfs2"};
+  static const char* const kNative[] = {"ext2",  "ext3",    "ext4",     "xfs",      "btrfs",
+                                        "f2fs",  "jfs",     "reiserfs", "zfs",      "tmpfs",
+                                        "ramfs", "overlay", "squashfs", "bcachefs", "nilfs2"};
   for (const char* p : kNative)
     if (type == p)
       return true;
@@ -258,7 +259,6 @@ void Put32(std::string& out, uint32_t v) {
   out += static_cast<char>(v);
 }
 
-
 } // namespace
 
 bool ReadSmallFile(const std::string& path, std::string& out, uint64_t cap) {
@@ -266,7 +266,8 @@ bool ReadSmallFile(const std::string& path, std::string& out, uint64_t cap) {
   if (fd < 0)
     return false;
   struct stat st;
-  bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && static_cast<uint64_t>(st.st_size) <= cap;
+  bool ok =
+      ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && static_cast<uint64_t>(st.st_size) <= cap;
   out.clear();
   char buffer[65536];
   while (ok) {
@@ -398,7 +399,8 @@ int16_t ReplaceFileContents(const std::string& folder, const std::string& leaf, 
 bool ParseAppleDouble(const std::string& bytes, std::string* finderInfo, std::string* resource) {
   const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
   const std::size_t size = bytes.size();
-  if (size < kAppleDoubleHeader || Get32(p) != kAppleDoubleMagic || Get32(p + 4) != kAppleDoubleVersion)
+  if (size < kAppleDoubleHeader || Get32(p) != kAppleDoubleMagic ||
+      Get32(p + 4) != kAppleDoubleVersion)
     return false;
   const std::size_t count = (std::size_t(p[24]) << 8) | p[25];
   if (count > (size - kAppleDoubleHeader) / 12)
@@ -514,8 +516,8 @@ int16_t WriteMeta(const std::string& path, Meta which, const std::string& bytes)
 }
 
 bool Stat(const std::string& path, struct statx& stx) {
-  return ::statx(AT_FDCWD, path.c_str(), AT_SYMLINK_NOFOLLOW,
-                 STATX_BASIC_STATS | STATX_BTIME, &stx) == 0;
+  return ::statx(AT_FDCWD, path.c_str(), AT_SYMLINK_NOFOLLOW, STATX_BASIC_STATS | STATX_BTIME,
+                 &stx) == 0;
 }
 
 uint64_t DateOf(const statx_timestamp& t) { return DateFromUnix(t.tv_sec, t.tv_nsec); }
@@ -587,21 +589,15 @@ int16_t ForkSize(Fork& f, uint64_t& size) {
 int16_t Resolve(Fork& f, uint16_t mode, int64_t offset, uint64_t& position) {
   uint64_t base = 0;
   switch (mode & 3) {
-  case kFSAtMark:
-    position = f.mark;
-    return kNoErr;
-  case kFSFromStart:
-    base = 0;
-    break;
+  case kFSAtMark: position = f.mark; return kNoErr;
+  case kFSFromStart: base = 0; break;
   case kFSFromLEOF: {
     int16_t err = ForkSize(f, base);
     if (err != kNoErr)
       return err;
     break;
   }
-  default:
-    base = f.mark;
-    break;
+  default: base = f.mark; break;
   }
   if (offset < 0 ? static_cast<uint64_t>(-(offset + 1)) + 1 > base
                  : base > UINT64_MAX - static_cast<uint64_t>(offset))
@@ -646,46 +642,28 @@ int16_t FlushResource(Fork& f, const std::string& bytes) {
 
 int16_t ErrnoToResult(int err) {
   switch (err) {
-  case 0:
-    return kNoErr;
+  case 0: return kNoErr;
   case ENOENT:
-  case ELOOP:
-    return kFnfErr;
-  case ENOTDIR:
-    return kDirNFErr;
-  case EEXIST:
-    return kDupFNErr;
-  case EACCES:
-    return kPermErr;
-  case EPERM:
-    return kFLckdErr;
-  case EROFS:
-    return kWPrErr;
-  case ENOSPC:
-    return kDskFulErr;
-  case EDQUOT:
-    return kErrFSQuotaExceeded;
+  case ELOOP: return kFnfErr;
+  case ENOTDIR: return kDirNFErr;
+  case EEXIST: return kDupFNErr;
+  case EACCES: return kPermErr;
+  case EPERM: return kFLckdErr;
+  case EROFS: return kWPrErr;
+  case ENOSPC: return kDskFulErr;
+  case EDQUOT: return kErrFSQuotaExceeded;
   case EMFILE:
-  case ENFILE:
-    return kTmfoErr;
-  case ENAMETOOLONG:
-    return kErrFSNameTooLong;
-  case EINVAL:
-    return kParamErr;
+  case ENFILE: return kTmfoErr;
+  case ENAMETOOLONG: return kErrFSNameTooLong;
+  case EINVAL: return kParamErr;
   case EBUSY:
   case ETXTBSY:
-  case ENOTEMPTY:
-    return kFBsyErr;
-  case EISDIR:
-    return kNotAFileErr;
-  case EXDEV:
-    return kDiffVolErr;
-  case EBADF:
-    return kFnOpnErr;
-  case EFBIG:
-    return kDskFulErr;
-  default:
-    return kIoErr;
+  case ENOTEMPTY: return kFBsyErr;
+  case EISDIR: return kNotAFileErr;
+  case EXDEV: return kDiffVolErr;
+  case EBADF: return kFnOpnErr;
+  case EFBIG: return kDskFulErr;
+  default: return kIoErr;
   }
 }
 
@@ -803,7 +781,8 @@ int16_t GetCatalogInfo(const Ref& ref, uint32_t mask, CatalogInfo* info, std::st
   if (name) {
     if (root) {
       Mount m;
-      *name = MountOf(ref.path, m) && m.mountPoint != "/" ? NameFromLeaf(LeafOf(m.mountPoint)) : "/";
+      *name =
+          MountOf(ref.path, m) && m.mountPoint != "/" ? NameFromLeaf(LeafOf(m.mountPoint)) : "/";
     } else {
       *name = NameFromLeaf(LeafOf(ref.path));
     }
@@ -995,7 +974,8 @@ int16_t FolderIterator::Next(std::size_t maxCount, std::vector<DirEntry>& out) {
       break;
     }
     const char* leaf = e->d_name;
-    if (std::strcmp(leaf, ".") == 0 || std::strcmp(leaf, "..") == 0 || std::strncmp(leaf, "._", 2) == 0)
+    if (std::strcmp(leaf, ".") == 0 || std::strcmp(leaf, "..") == 0 ||
+        std::strncmp(leaf, "._", 2) == 0)
       continue;
     DirEntry entry;
     entry.ref.path = JoinPath(fFolder.path, leaf);
@@ -1042,7 +1022,8 @@ int16_t OpenFork(const Ref& file, bool resource, int8_t permission, int16_t& num
     if (int16_t err = ReadMeta(file.path, Meta::kResourceFork, fork->bytes))
       return err;
   } else {
-    int fd = ::open(file.path.c_str(), (fork->writable ? O_RDWR : O_RDONLY) | O_CLOEXEC | O_NOFOLLOW);
+    int fd =
+        ::open(file.path.c_str(), (fork->writable ? O_RDWR : O_RDONLY) | O_CLOEXEC | O_NOFOLLOW);
     if (fd < 0)
       return ErrnoToResult(errno);
     struct stat fst;
@@ -1140,7 +1121,8 @@ int16_t ReadFork(int16_t number, uint16_t mode, int64_t offset, uint64_t count, 
       std::memcpy(buffer, fork->bytes.data() + position, static_cast<std::size_t>(done));
   } else {
     if (mode & kNoCache)
-      ::posix_fadvise(fork->fd, static_cast<off_t>(position), static_cast<off_t>(count), POSIX_FADV_NOREUSE);
+      ::posix_fadvise(fork->fd, static_cast<off_t>(position), static_cast<off_t>(count),
+                      POSIX_FADV_NOREUSE);
     while (done < count) {
       std::size_t chunk = static_cast<std::size_t>(std::min<uint64_t>(count - done, 1u << 30));
       ssize_t n = ::pread(fork->fd, static_cast<char*>(buffer) + done, chunk,
@@ -1164,8 +1146,8 @@ int16_t ReadFork(int16_t number, uint16_t mode, int64_t offset, uint64_t count, 
   return result;
 }
 
-int16_t WriteFork(int16_t number, uint16_t mode, int64_t offset, uint64_t count,
-                  const void* buffer, uint64_t* actual) {
+int16_t WriteFork(int16_t number, uint16_t mode, int64_t offset, uint64_t count, const void* buffer,
+                  uint64_t* actual) {
   if (actual)
     *actual = 0;
   HeldFork held;
@@ -1213,7 +1195,8 @@ int16_t WriteFork(int16_t number, uint16_t mode, int64_t offset, uint64_t count,
     done += static_cast<uint64_t>(n);
   }
   if (result == kNoErr && (mode & kNoCache))
-    ::posix_fadvise(fork->fd, static_cast<off_t>(position), static_cast<off_t>(count), POSIX_FADV_DONTNEED);
+    ::posix_fadvise(fork->fd, static_cast<off_t>(position), static_cast<off_t>(count),
+                    POSIX_FADV_DONTNEED);
   fork->mark = position + done;
   if (actual)
     *actual = done;
@@ -1252,7 +1235,8 @@ void FillVolume(const Mount& m, VolumeInfo& info) {
   info.fsType = m.fsType;
   info.device = m.device;
   info.remote = IsRemoteFS(m.fsType);
-  info.removable = !info.remote && m.source.compare(0, 5, "/dev/") == 0 && IsRemovableDevice(m.device);
+  info.removable =
+      !info.remote && m.source.compare(0, 5, "/dev/") == 0 && IsRemovableDevice(m.device);
   info.fsID = IsNativeFS(m.fsType) ? 0 : 1;
   info.driveNumber = 1;
   info.flags = 0;
@@ -1318,10 +1302,10 @@ int16_t GetDefaultFolder(int16_t& refNum, Ref& folder) {
   return GetVolumeOf(folder, refNum);
 }
 
-// Standard folders ----------------------------------------------------------------------------------
+// Standard folders
+// ----------------------------------------------------------------------------------
 
 namespace {
-
 
 std::string EnvPath(const char* name) {
   const char* v = std::getenv(name);
@@ -1411,7 +1395,8 @@ int16_t FindFolder(int16_t domainOrVolume, uint32_t type, bool create, Ref& out)
   } else if (type == FourCC("cach")) {
     path = XdgPath("XDG_CACHE_HOME", "/.cache");
   } else if (type == FourCC("asup")) {
-    path = domainOrVolume == kLocalDomain ? FirstDataDir() : XdgPath("XDG_DATA_HOME", "/.local/share");
+    path =
+        domainOrVolume == kLocalDomain ? FirstDataDir() : XdgPath("XDG_DATA_HOME", "/.local/share");
   } else if (type == FourCC("font")) {
     path = XdgPath("XDG_DATA_HOME", "/.local/share") + "/fonts";
   } else if (type == FourCC("desk")) {
@@ -1443,7 +1428,8 @@ int16_t FindFolder(int16_t domainOrVolume, uint32_t type, bool create, Ref& out)
   return kNoErr;
 }
 
-// URLs ------------------------------------------------------------------------------------------------
+// URLs
+// ------------------------------------------------------------------------------------------------
 
 namespace {
 

@@ -271,8 +271,8 @@ int16_t SetForkPosition(int16_t fork, uint16_t mode, int64_t offset);
 /// Moves the mark by the bytes moved. actual may be null.
 int16_t ReadFork(int16_t fork, uint16_t mode, int64_t offset, uint64_t count, void* buffer,
                  uint64_t* actual);
-int16_t WriteFork(int16_t fork, uint16_t mode, int64_t offset, uint64_t count,
-                  const void* buffer, uint64_t* actual);
+int16_t WriteFork(int16_t fork, uint16_t mode, int64_t offset, uint64_t count, const void* buffer,
+                  uint64_t* actual);
 
 // Volumes ---------------------------------------------------------------------
 

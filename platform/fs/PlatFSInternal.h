@@ -1,4 +1,4 @@
-//===- platform/fs/PlatFSInternal.h - Shared helpers of the file modules ---===//
+//===- platform/fs/PlatFSInternal.h - Shared helpers of the file modules --===//
 //
 // What the file modules of the platform layer (PlatFS, PlatItems, PlatCopy,
 // PlatTrash) share and nothing outside platform/ may use: path arithmetic

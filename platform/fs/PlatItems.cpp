@@ -194,7 +194,7 @@ bool IsCaseInsensitiveFolder(const Ref& folder) {
   int16_t volume = 0;
   VolumeInfo info;
   if (GetVolumeOf(folder, volume) == kNoErr && GetVolumeInfo(volume, info) == kNoErr) {
-    static const char* const kFolding[] = {"vfat", "msdos", "exfat", "hfs", "hfsplus",
+    static const char* const kFolding[] = {"vfat", "msdos", "exfat", "hfs",       "hfsplus",
                                            "cifs", "smb3",  "smbfs", "fuse.exfat"};
     for (const char* type : kFolding)
       if (info.fsType == type)

@@ -112,8 +112,8 @@ int16_t Reserve(const TrashFolder& trash, const std::string& leaf, const std::st
   return kNoErr;
 }
 
-int16_t PutInTrash(const Ref& item, const TrashFolder& trash, bool copy, TrashNamer namer, void* data,
-                   std::string& trashedPath) {
+int16_t PutInTrash(const Ref& item, const TrashFolder& trash, bool copy, TrashNamer namer,
+                   void* data, std::string& trashedPath) {
   Ref files;
   if (int16_t err = MakeRef(trash.files.c_str(), files, nullptr))
     return err;
@@ -123,7 +123,8 @@ int16_t PutInTrash(const Ref& item, const TrashFolder& trash, bool copy, TrashNa
   // The info file names the item relative to the volume's root in a
   // volume trash, by its full path in the home trash.
   std::string original = item.path;
-  if (!trash.topDir.empty() && trash.topDir != "/" && original.compare(0, trash.topDir.size() + 1, trash.topDir + "/") == 0)
+  if (!trash.topDir.empty() && trash.topDir != "/" &&
+      original.compare(0, trash.topDir.size() + 1, trash.topDir + "/") == 0)
     original = original.substr(trash.topDir.size() + 1);
   for (unsigned attempt = 0;; ++attempt) {
     std::string candidate, leaf;
@@ -176,7 +177,8 @@ bool FindTrashFolder(const std::string& topDir, bool create, TrashFolder& out) {
     struct stat st;
     // An administrator's .Trash counts only as a real, sticky folder.
     if (::lstat(shared.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && (st.st_mode & S_ISVTX) &&
-        (IsOwnPrivateFolder(JoinPath(shared, uid)) || (create && MakePrivateFolder(JoinPath(shared, uid))))) {
+        (IsOwnPrivateFolder(JoinPath(shared, uid)) ||
+         (create && MakePrivateFolder(JoinPath(shared, uid))))) {
       base = JoinPath(shared, uid);
     } else {
       base = JoinPath(topDir, ".Trash-" + uid);

@@ -30,7 +30,8 @@ constexpr int16_t kNoTrashErr = kWrPermErr;
 
 /// Gives the name (Unicode form) to try for attempt n: n = 0 the item's
 /// own name, then other names; false when there are no more.
-using TrashNamer = bool (*)(const std::string& name, unsigned attempt, std::string& out, void* data);
+using TrashNamer = bool (*)(const std::string& name, unsigned attempt, std::string& out,
+                            void* data);
 
 struct TrashFolder {
   std::string files;  // where trashed items go

@@ -40,8 +40,7 @@ const Event::Value* Event::Find(uint32_t name) const {
   return nullptr;
 }
 
-template <class T>
-static bool Take(const Event::Value* v, T& out) {
+template <class T> static bool Take(const Event::Value* v, T& out) {
   if (v == nullptr || !std::holds_alternative<T>(*v))
     return false;
   out = std::get<T>(*v);

@@ -42,16 +42,16 @@ constexpr uint32_t kEventRawKeyUp = 3;
 constexpr uint32_t kEventTextInputUnicodeForKeyEvent = 2;
 
 // Parameter names
-constexpr uint32_t kEventParamKeyModifiers = FourCharCode("kmod");    // uint32
-constexpr uint32_t kEventParamKeyMacCharCodes = FourCharCode("kchr"); // bytes
-constexpr uint32_t kEventParamKeyCode = FourCharCode("kcod");         // uint32
+constexpr uint32_t kEventParamKeyModifiers = FourCharCode("kmod");               // uint32
+constexpr uint32_t kEventParamKeyMacCharCodes = FourCharCode("kchr");            // bytes
+constexpr uint32_t kEventParamKeyCode = FourCharCode("kcod");                    // uint32
 constexpr uint32_t kEventParamTextInputSendText = FourCharCode("tstx");          // UTF-16
 constexpr uint32_t kEventParamTextInputSendKeyboardEvent = FourCharCode("tske"); // event
-constexpr uint32_t kEventParamDirectObject = FourCharCode("----"); // HICommand for commands
-constexpr uint32_t kEventParamMouseLocation = FourCharCode("mloc"); // HIPoint, global
-constexpr uint32_t kEventParamMouseButton = FourCharCode("mbtn");   // uint32: 1, 2, 3 ...
-constexpr uint32_t kEventParamSwipeDirection = FourCharCode("swip"); // HIPoint
-constexpr uint32_t kEventParamRotationAmount = FourCharCode("rota"); // Float32
+constexpr uint32_t kEventParamDirectObject = FourCharCode("----");        // HICommand for commands
+constexpr uint32_t kEventParamMouseLocation = FourCharCode("mloc");       // HIPoint, global
+constexpr uint32_t kEventParamMouseButton = FourCharCode("mbtn");         // uint32: 1, 2, 3 ...
+constexpr uint32_t kEventParamSwipeDirection = FourCharCode("swip");      // HIPoint
+constexpr uint32_t kEventParamRotationAmount = FourCharCode("rota");      // Float32
 constexpr uint32_t kEventParamMagnificationAmount = FourCharCode("magn"); // Float32
 
 /// A parameter that cannot be read (absent or of another type).

@@ -1,4 +1,8 @@
-//===- platform/loop/PlatLoop.cpp - Event queues, targets, loops and timers -===//
+//===- platform/loop/PlatLoop.cpp -----------------------------------------===//
+//
+// Event queues, targets, loops and timers.
+//
+//===----------------------------------------------------------------------===//
 #include "platform/loop/PlatLoop.h"
 
 #include <QCoreApplication>
@@ -49,10 +53,10 @@ public:
 
   const bool fMain;
   EventQueue fQueue;
-  std::condition_variable fChanged;   // threads other than main
-  std::atomic<int> fDepth{0};         // waits and runs under way
+  std::condition_variable fChanged; // threads other than main
+  std::atomic<int> fDepth{0};       // waits and runs under way
   std::atomic<bool> fQuit{false};
-  std::vector<QEventLoop*> fQtWaits;  // main: nested waits, innermost last
+  std::vector<QEventLoop*> fQtWaits; // main: nested waits, innermost last
 };
 
 namespace {
@@ -75,7 +79,7 @@ EventLoop* ThreadLoop() {
 
 constexpr QEvent::Type kWakeEvent = QEvent::User;
 
-std::mutex gQtLock;                    // guards gWaker against posting threads
+std::mutex gQtLock; // guards gWaker against posting threads
 std::atomic<QObject*> gWaker{nullptr};
 std::atomic<bool> gWakePending{false}; // a wake event is on its way
 bool gGuiChosen = false;
@@ -217,9 +221,10 @@ OSStatus MainWait(bool receive, size_t count, const EventTypeSpec* list, double 
   DepthGuard depth(loop);
   const bool endless = timeout < 0 || timeout > kLongestWait;
   const Clock::time_point deadline =
-      endless ? Clock::time_point::max()
-              : Clock::now() + std::chrono::duration_cast<Clock::duration>(
-                                   std::chrono::duration<double>(timeout));
+      endless
+          ? Clock::time_point::max()
+          : Clock::now() +
+                std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(timeout));
   bool looked = false;
   for (;;) {
     if (receive) {
@@ -261,9 +266,10 @@ OSStatus ThreadWait(EventLoop* loop, bool receive, size_t count, const EventType
   DepthGuard depth(loop);
   const bool endless = timeout < 0 || timeout > kLongestWait;
   const Clock::time_point deadline =
-      endless ? Clock::time_point::max()
-              : Clock::now() + std::chrono::duration_cast<Clock::duration>(
-                                   std::chrono::duration<double>(timeout));
+      endless
+          ? Clock::time_point::max()
+          : Clock::now() +
+                std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(timeout));
   std::unique_lock<std::mutex> lock(loop->fQueue.fLock);
   for (;;) {
     if (receive && TakeLocked(loop->fQueue, count, list, pull, out))
@@ -337,7 +343,8 @@ bool ConvertEventRefToEventRecord(EventRef event, EventRecord& record) {
     record.what = updateEvt;
     return true;
   }
-  if (cls == kEventClassWindow && (kind == kEventWindowActivated || kind == kEventWindowDeactivated)) {
+  if (cls == kEventClassWindow &&
+      (kind == kEventWindowActivated || kind == kEventWindowDeactivated)) {
     record.what = activateEvt;
     if (kind == kEventWindowActivated)
       record.modifiers |= 1; // activeFlag
@@ -371,8 +378,9 @@ OSStatus PostEventToQueue(EventQueueRef queue, const EventPtr& event, EventPrior
     for (const auto& e : entries)
       if (e.event == event)
         return eventAlreadyPostedErr;
-    auto at = std::find_if(entries.begin(), entries.end(),
-                           [priority](const EventQueue::Entry& e) { return e.priority < priority; });
+    auto at = std::find_if(entries.begin(), entries.end(), [priority](const EventQueue::Entry& e) {
+      return e.priority < priority;
+    });
     entries.insert(at, EventQueue::Entry{event, priority});
   }
   WakeLoop(queue->fLoop);

@@ -1,4 +1,4 @@
-//===- platform/loop/PlatLoop.h - Event queues, targets, loops and timers ---===//
+//===- platform/loop/PlatLoop.h - Event queues, targets, loops and timers -===//
 //
 // The event manager the framework's loop is written against, over Qt's
 // event dispatcher. Event records themselves (class, kind, time, typed
@@ -103,7 +103,11 @@ struct EventTypeSpec {
 
 using EventPtr = std::shared_ptr<Event>;
 
-enum EventPriority : int { kEventPriorityLow = 0, kEventPriorityStandard = 1, kEventPriorityHigh = 2 };
+enum EventPriority : int {
+  kEventPriorityLow = 0,
+  kEventPriorityStandard = 1,
+  kEventPriorityHigh = 2
+};
 
 class EventQueue;
 class EventLoop;

@@ -1,4 +1,6 @@
-//===- platform/loop/PlatLoopInternal.h - Hooks for other platform modules -===//
+//===- platform/loop/PlatLoopInternal.h -----------------------------------===//
+//
+// Hooks for other platform modules.
 //
 // What other modules of the platform layer need of the main loop and
 // nothing else may use: watching a file descriptor from the main thread's

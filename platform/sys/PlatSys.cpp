@@ -17,7 +17,6 @@ pid_t CurrentThreadID() { return static_cast<pid_t>(::syscall(SYS_gettid)); }
 // 0 means "never recorded": the process's first thread then counts as main.
 std::atomic<pid_t> gMainThread{0};
 
-
 } // namespace
 
 void RecordMainThread() { gMainThread.store(CurrentThreadID()); }
@@ -79,15 +78,11 @@ int32_t EffectiveWriteAccess(const char* path, bool& allowed) {
   case EACCES:
   case EPERM:
   case EROFS:
-  case ETXTBSY:
-    return 0; // the system could tell: no write access
+  case ETXTBSY: return 0; // the system could tell: no write access
   case ENOENT:
-  case ENOTDIR:
-    return -43;
-  case ENAMETOOLONG:
-    return -37;
-  default:
-    return -36;
+  case ENOTDIR: return -43;
+  case ENAMETOOLONG: return -37;
+  default: return -36;
   }
 }
 

@@ -1,14 +1,18 @@
-// Tests of the Apple-event layer: descriptors and lists, file items,
-// required parameters, the handler table, delivery through the main queue,
-// the launch event and the quit signals.
+//===- platform/tests/PlatAppEventsTests.cpp ------------------------------===//
+//
+// Tests of the Apple-event layer: descriptors and lists, file items, required
+// parameters, the handler table, delivery through the main queue, the launch
+// event and the quit signals.
+//
+//===----------------------------------------------------------------------===//
 #include <gtest/gtest.h>
 
 #include <signal.h>
 #include <unistd.h>
 
 #include <cstdlib>
-#include <filesystem>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -197,7 +201,8 @@ protected:
     FlushWaitingAppleEvents();
   }
   void TearDown() override {
-    for (uint32_t id : {kAEOpenApplication, kAEOpenDocuments, kAEQuitApplication, kAEPrintDocuments})
+    for (uint32_t id :
+         {kAEOpenApplication, kAEOpenDocuments, kAEQuitApplication, kAEPrintDocuments})
       AERemoveEventHandler(kCoreEventClass, id, nullptr, false);
     AERemoveEventHandler(kCoreEventClass, typeWildCard, nullptr, false);
     FlushWaitingAppleEvents();
@@ -286,9 +291,9 @@ TEST_F(DeliveryTest, CommandLineFilesBecomeOneOpenDocumentsEvent) {
   ASSERT_EQ(ProcessNext(), noErr);
   EXPECT_EQ(opened.id, kAEOpenDocuments);
   std::string cwd = std::filesystem::current_path().string();
-  EXPECT_EQ(opened.urls, (std::vector<std::string>{"file:///a/one.jpg",
-                                                   "file://" + cwd + "/-two.jpg",
-                                                   "file:///b/three"}));
+  EXPECT_EQ(opened.urls,
+            (std::vector<std::string>{"file:///a/one.jpg", "file://" + cwd + "/-two.jpg",
+                                      "file:///b/three"}));
 
   opened = Opened();
   const char* bare[] = {"kelvra", "-x"};

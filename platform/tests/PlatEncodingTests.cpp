@@ -1,5 +1,9 @@
-// Tests of the text-encoding converters, case mapping and number format of
-// the platform layer.
+//===- platform/tests/PlatEncodingTests.cpp -------------------------------===//
+//
+// Tests of the text-encoding converters, case mapping and number format of the
+// platform layer.
+//
+//===----------------------------------------------------------------------===//
 #include <gtest/gtest.h>
 
 #include <string>
@@ -17,9 +21,9 @@ TEST(PlatEncoding, LegacyEncodingsRoundTrip) {
     std::string bytes;
   } cases[] = {
       {pt::kTextEncodingMacRoman, "caf\xC3\xA9 \xE2\x84\xA2", "caf\x8E \xAA"},
-      {1, "\xE3\x81\x82", "\x82\xA0"},             // Shift_JIS HIRAGANA A
-      {0x201, "\xC3\xA9", "\xE9"},                 // ISO Latin 1
-      {0x500, "\xE2\x82\xAC", "\x80"},             // Windows Latin 1 euro
+      {1, "\xE3\x81\x82", "\x82\xA0"}, // Shift_JIS HIRAGANA A
+      {0x201, "\xC3\xA9", "\xE9"},     // ISO Latin 1
+      {0x500, "\xE2\x82\xAC", "\x80"}, // Windows Latin 1 euro
       {pt::kTextEncodingUTF8, "\xC3\xA9", "\xC3\xA9"},
   };
   for (const auto& c : cases) {

@@ -1,21 +1,25 @@
-// Tests of file references, catalogue information, forks, listing,
-// volumes and standard folders of the platform layer.
+//===- platform/tests/PlatFSTests.cpp -------------------------------------===//
+//
+// Tests of file references, catalogue information, forks, listing, volumes and
+// standard folders of the platform layer.
+//
+//===----------------------------------------------------------------------===//
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <vector>
-#include <csignal>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
+#include <vector>
 
 #include "platform/fs/PlatFS.h"
 #include "platform/fs/PlatFSInternal.h"
@@ -54,10 +58,18 @@ TEST(PlatFSCodes, ErrnoBecomesTheFileManagersCodes) {
   const struct {
     int err;
     int16_t code;
-  } cases[] = {{0, 0},          {ENOENT, -43},    {EEXIST, -48},   {EPERM, -45},
-               {EACCES, -54},   {EROFS, -44},     {ENOSPC, -34},   {EMFILE, -42},
+  } cases[] = {{0, 0},
+               {ENOENT, -43},
+               {EEXIST, -48},
+               {EPERM, -45},
+               {EACCES, -54},
+               {EROFS, -44},
+               {ENOSPC, -34},
+               {EMFILE, -42},
+               // clang-format off
                {ENOTEMPTY, -47}, {ENOTDIR, -120}, {ENAMETOOLONG, -1410}, {EISDIR, -1302},
                {EIO, -36},      {EXDEV, -1303}, {EFBIG, -34}};
+  // clang-format on
   for (const auto& c : cases)
     EXPECT_EQ(fs::ErrnoToResult(c.err), c.code) << "errno " << c.err;
 }
@@ -127,13 +139,17 @@ TEST_F(PlatFS, CatalogueInformationOfFilesFoldersAndRoots) {
   EXPECT_TRUE(S_ISREG(info.mode));
   EXPECT_EQ(info.userID, ::geteuid());
 
-  ASSERT_EQ(fs::GetCatalogInfo(folder, fs::kCatInfoNodeFlags | fs::kCatInfoValence, &info, nullptr, nullptr), 0);
+  ASSERT_EQ(fs::GetCatalogInfo(folder, fs::kCatInfoNodeFlags | fs::kCatInfoValence, &info, nullptr,
+                               nullptr),
+            0);
   EXPECT_NE(info.nodeFlags & fs::kNodeIsDirectory, 0);
   EXPECT_EQ(info.valence, 0u);
 
   fs::Ref root;
   ASSERT_EQ(fs::MakeRef("/", root, nullptr), 0);
-  ASSERT_EQ(fs::GetCatalogInfo(root, fs::kCatInfoParentDirID | fs::kCatInfoNodeID, &info, &name, &parent), 0);
+  ASSERT_EQ(
+      fs::GetCatalogInfo(root, fs::kCatInfoParentDirID | fs::kCatInfoNodeID, &info, &name, &parent),
+      0);
   EXPECT_EQ(info.parentDirID, fs::kRootParentID);
   EXPECT_EQ(info.nodeID, fs::kRootFolderID);
   EXPECT_TRUE(parent.IsNull());
@@ -183,7 +199,8 @@ TEST_F(PlatFS, DataForksReadAndWriteAtPositions) {
   ASSERT_EQ(fs::OpenFork(file, false, fs::kRdWrPerm, fork), 0);
   char buffer[16] = {};
   uint64_t actual = 0;
-  EXPECT_EQ(fs::ReadFork(fork, fs::kFSFromStart, 6, 10, buffer, &actual), -39) << "runs past the end";
+  EXPECT_EQ(fs::ReadFork(fork, fs::kFSFromStart, 6, 10, buffer, &actual), -39)
+      << "runs past the end";
   EXPECT_EQ(actual, 4u);
   EXPECT_EQ(std::string(buffer, 4), "6789");
   uint64_t mark;
@@ -228,7 +245,8 @@ TEST_F(PlatFS, AWriteTheSystemCutsShortNeverAnswersSuccess) {
           std::exit(2);
         const std::string bytes(200, 'x');
         uint64_t actual = 0;
-        const int16_t err = fs::WriteFork(fork, fs::kFSFromStart, 0, bytes.size(), bytes.data(), &actual);
+        const int16_t err =
+            fs::WriteFork(fork, fs::kFSFromStart, 0, bytes.size(), bytes.data(), &actual);
         const bool ok = err == -34 && actual == 100;
         std::exit(ok ? 0 : 1);
       },
@@ -253,7 +271,9 @@ TEST_F(PlatFS, ResourceForksAreEmptyUntilWritten) {
   EXPECT_EQ(std::string(buffer, 5), std::string("\0\0rsr", 5));
   fs::CloseFork(fork);
   fs::CatalogInfo info;
-  ASSERT_EQ(fs::GetCatalogInfo(file, fs::kCatInfoRsrcSizes | fs::kCatInfoDataSizes, &info, nullptr, nullptr), 0);
+  ASSERT_EQ(fs::GetCatalogInfo(file, fs::kCatInfoRsrcSizes | fs::kCatInfoDataSizes, &info, nullptr,
+                               nullptr),
+            0);
   EXPECT_EQ(info.rsrcLogicalSize, 5u);
   EXPECT_EQ(info.dataLogicalSize, 4u) << "the data fork is untouched";
 }
@@ -501,7 +521,8 @@ TEST_F(PlatFS, StandardFoldersFollowTheXdgVariables) {
   fs::Ref chewable;
   ASSERT_EQ(fs::FindFolder(fs::kOnAppropriateDisk, FourCC("flnt"), true, chewable), 0);
   EXPECT_EQ(chewable.path, ref.path + "/Cleanup At Startup");
-  runtime ? (void)::setenv("XDG_RUNTIME_DIR", savedRuntime.c_str(), 1) : (void)::unsetenv("XDG_RUNTIME_DIR");
+  runtime ? (void)::setenv("XDG_RUNTIME_DIR", savedRuntime.c_str(), 1)
+          : (void)::unsetenv("XDG_RUNTIME_DIR");
 }
 
 TEST(PlatFSURL, OnlyWebAndMailLinksAreOpened) {
@@ -512,11 +533,12 @@ TEST(PlatFSURL, OnlyWebAndMailLinksAreOpened) {
         return 0;
       },
       &launched);
-  for (const char* url : {"file:///etc/passwd", "javascript:alert(1)", "smb://host/share", "no-scheme",
-                          "ftp://example.com/", "http://a\nb", "https://a\x7f"})
+  for (const char* url : {"file:///etc/passwd", "javascript:alert(1)", "smb://host/share",
+                          "no-scheme", "ftp://example.com/", "http://a\nb", "https://a\x7f"})
     EXPECT_EQ(fs::OpenURL(url), -50) << url;
   EXPECT_TRUE(launched.empty());
-  for (const char* url : {"http://example.com/a?b=c", "HTTPS://example.com/", "mailto:a@example.com"})
+  for (const char* url :
+       {"http://example.com/a?b=c", "HTTPS://example.com/", "mailto:a@example.com"})
     EXPECT_EQ(fs::OpenURL(url), 0) << url;
   fs::SetURLLauncher(nullptr, nullptr);
   EXPECT_EQ(launched, (std::vector<std::string>{"http://example.com/a?b=c", "HTTPS://example.com/",

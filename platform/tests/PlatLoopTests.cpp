@@ -1,5 +1,9 @@
+//===- platform/tests/PlatLoopTests.cpp -----------------------------------===//
+//
 // Tests of the event manager: queues, waits, quitting, handler chains and
 // timers of the main loop.
+//
+//===----------------------------------------------------------------------===//
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -22,7 +26,9 @@ EventPtr Make(uint32_t cls, uint32_t kind) {
   return e;
 }
 
-double Since(Clock::time_point t) { return std::chrono::duration<double>(Clock::now() - t).count(); }
+double Since(Clock::time_point t) {
+  return std::chrono::duration<double>(Clock::now() - t).count();
+}
 
 // A time-out that only a missing wake-up or quit lets pass. Waits that
 // must end early are checked against it, never against a guess of how

@@ -1,4 +1,8 @@
+//===- platform/tests/PlatSysTests.cpp ------------------------------------===//
+//
 // Tests of the system probes, handles and collation of the platform layer.
+//
+//===----------------------------------------------------------------------===//
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -9,9 +13,9 @@
 #include <unistd.h>
 
 #include "platform/mem/PlatMem.h"
+#include "platform/sys/FourCC.h"
 #include "platform/sys/PlatSys.h"
 #include "platform/text/PlatCollate.h"
-#include "platform/sys/FourCC.h"
 
 namespace {
 
@@ -58,8 +62,14 @@ TEST(PlatSys, AtomicAddAnswersTheNewValue) {
   EXPECT_EQ(plat::sys::AtomicAdd32Barrier(3, &v), 8);
   EXPECT_EQ(plat::sys::AtomicAdd32Barrier(-8, &v), 0);
   int32_t shared = 0;
-  std::thread a([&] { for (int i = 0; i < 100000; ++i) plat::sys::AtomicAdd32Barrier(1, &shared); });
-  std::thread b([&] { for (int i = 0; i < 100000; ++i) plat::sys::AtomicAdd32Barrier(-1, &shared); });
+  std::thread a([&] {
+    for (int i = 0; i < 100000; ++i)
+      plat::sys::AtomicAdd32Barrier(1, &shared);
+  });
+  std::thread b([&] {
+    for (int i = 0; i < 100000; ++i)
+      plat::sys::AtomicAdd32Barrier(-1, &shared);
+  });
   a.join();
   b.join();
   EXPECT_EQ(shared, 0);
@@ -101,7 +111,8 @@ TEST_F(WriteAccess, FailsClosedWhenItCannotTell) {
   EXPECT_EQ(plat::sys::EffectiveWriteAccess((dir + "/missing").c_str(), allowed), -43);
   EXPECT_FALSE(allowed);
   allowed = true;
-  EXPECT_EQ(plat::sys::EffectiveWriteAccess((MakeFile("f", 0644) + "/below").c_str(), allowed), -43);
+  EXPECT_EQ(plat::sys::EffectiveWriteAccess((MakeFile("f", 0644) + "/below").c_str(), allowed),
+            -43);
   EXPECT_FALSE(allowed);
   allowed = true;
   EXPECT_EQ(plat::sys::EffectiveWriteAccess("", allowed), -37);
@@ -125,7 +136,8 @@ TEST(PlatMem, HandlesKeepTheirSizeAndNeverHaveANullMasterPointer) {
   plat::DisposeHandle(nullptr);
 }
 
-int Collate(const std::u16string& a, const std::u16string& b, uint32_t options, bool locale = false) {
+int Collate(const std::u16string& a, const std::u16string& b, uint32_t options,
+            bool locale = false) {
   return plat::text::CompareUTF16(reinterpret_cast<const uint16_t*>(a.data()), a.size(),
                                   reinterpret_cast<const uint16_t*>(b.data()), b.size(), options,
                                   locale);
@@ -145,11 +157,11 @@ TEST(PlatCollate, OptionsChooseWhatIsSignificant) {
       {u"abc", u"ABC", caseless, 0},
       {u"\u00e9", u"e", 0, 1},
       {u"\u00e9", u"e", plain, 0},
-      {u"\u00e9", u"E", plain, -1},            // case still counts
+      {u"\u00e9", u"E", plain, -1}, // case still counts
       {u"\u00e9", u"E", caseless | plain, 0},
-      {u"\u00e9", u"e\u0301", 0, 0},           // composed and decomposed
-      {u"\uff21", u"A", 0, 0},                 // full-width A
-      {u"a-b", u"ab", 0, -1},                  // punctuation counts
+      {u"\u00e9", u"e\u0301", 0, 0}, // composed and decomposed
+      {u"\uff21", u"A", 0, 0},       // full-width A
+      {u"a-b", u"ab", 0, -1},        // punctuation counts
   };
   for (const Case& c : cases)
     EXPECT_EQ(Collate(c.a, c.b, c.options), c.expected)

@@ -1,4 +1,8 @@
+//===- platform/tests/PlatThreadTests.cpp ---------------------------------===//
+//
 // Tests of tasks, end notices, critical regions, semaphores and delays.
+//
+//===----------------------------------------------------------------------===//
 #include <gtest/gtest.h>
 
 #include <pthread.h>
@@ -17,7 +21,8 @@ TEST(PlatThread, WeightsMapOntoNiceValuesByShareRatio) {
     uint32_t weight;
     int nice;
   };
-  for (Case c : {Case{200, -3}, Case{100, 0}, Case{50, 3}, Case{20, 7}, Case{0, 19}, Case{100000, -20}})
+  for (Case c :
+       {Case{200, -3}, Case{100, 0}, Case{50, 3}, Case{20, 7}, Case{0, 19}, Case{100000, -20}})
     EXPECT_EQ(NiceForWeight(c.weight), c.nice) << c.weight;
 }
 

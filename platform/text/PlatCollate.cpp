@@ -83,8 +83,8 @@ icu::UnicodeString FoldWidth(const uint16_t* text, std::size_t length) {
 
 } // namespace
 
-int CompareUTF16(const uint16_t* a, std::size_t aLength, const uint16_t* b,
-                 std::size_t bLength, uint32_t options, bool useLocale) {
+int CompareUTF16(const uint16_t* a, std::size_t aLength, const uint16_t* b, std::size_t bLength,
+                 uint32_t options, bool useLocale) {
   icu::Collator* c = GetCollator(options, useLocale);
   if (c == nullptr)
     return -1;

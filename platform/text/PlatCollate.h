@@ -28,8 +28,8 @@ enum CollateOptions : uint32_t {
 
 /// Orders two UTF-16 texts: -1, 0 or +1; -1 as well when the system
 /// collator cannot be made.
-int CompareUTF16(const uint16_t* a, std::size_t aLength, const uint16_t* b,
-                 std::size_t bLength, uint32_t options, bool useLocale);
+int CompareUTF16(const uint16_t* a, std::size_t aLength, const uint16_t* b, std::size_t bLength,
+                 uint32_t options, bool useLocale);
 
 } // namespace plat::text
 

@@ -1,4 +1,4 @@
-//===- platform/text/PlatEncoding.cpp - Encodings, case, number format -----===//
+//===- platform/text/PlatEncoding.cpp - Encodings, case, number format ----===//
 #include "platform/text/PlatEncoding.h"
 
 #include <cstdlib>
@@ -17,25 +17,26 @@ const char* ConverterName(uint32_t encoding) {
   const uint32_t base = GetTextEncodingBase(encoding);
   if (base >= 0x100 && base <= 0x104) {
     switch (GetTextEncodingFormat(encoding)) {
-    case kUnicodeUTF8Format:
-      return "UTF-8";
-    case kUnicodeUTF32Format:
-      return "UTF-32BE";
-    default:
-      return "UTF-16BE";
+    case kUnicodeUTF8Format: return "UTF-8";
+    case kUnicodeUTF32Format: return "UTF-32BE";
+    default: return "UTF-16BE";
     }
   }
   if (base >= 0x201 && base <= 0x20F) {
-    static const char* const kISO[] = {"ISO-8859-1", "ISO-8859-2",  "ISO-8859-3",  "ISO-8859-4",
+    static const char* const kISO[] = {"ISO-8859-1", "ISO-8859-2", "ISO-8859-3", "ISO-8859-4",
+                                       // clang-format off
                                        "ISO-8859-5", "ISO-8859-6",  "ISO-8859-7",  "ISO-8859-8",
                                        "ISO-8859-9", "ISO-8859-10", "ISO-8859-11", nullptr,
                                        "ISO-8859-13", "ISO-8859-14", "ISO-8859-15"};
+    // clang-format on
     return kISO[base - 0x201];
   }
   if (base >= 0x500 && base <= 0x508) {
     static const char* const kWindows[] = {"windows-1252", "windows-1250", "windows-1251",
+                                           // clang-format off
                                            "windows-1253", "windows-1254", "windows-1255",
                                            "windows-1256", "windows-1257", "windows-1258"};
+    // clang-format on
     return kWindows[base - 0x500];
   }
   switch (base) {
@@ -97,9 +98,9 @@ bool Convert(UConverter* to, UConverter* from, const char* bytes, std::size_t le
   for (int attempt = 0; attempt < 4; ++attempt) {
     out.resize(capacity);
     UErrorCode status = U_ZERO_ERROR;
-    int32_t n = ucnv_convert(ucnv_getName(to, &status), ucnv_getName(from, &status), out.data(),
-                             static_cast<int32_t>(capacity), bytes, static_cast<int32_t>(length),
-                             &status);
+    int32_t n =
+        ucnv_convert(ucnv_getName(to, &status), ucnv_getName(from, &status), out.data(),
+                     static_cast<int32_t>(capacity), bytes, static_cast<int32_t>(length), &status);
     if (status == U_BUFFER_OVERFLOW_ERROR) {
       capacity = static_cast<std::size_t>(n) + 16;
       continue;
@@ -193,8 +194,12 @@ bool FromUTF8(uint32_t encoding, const char* utf8, std::size_t length, std::stri
   return Convert(to.get(), from.get(), utf8, length, out);
 }
 
-std::u16string ToLower(const char16_t* text, std::size_t length) { return MapCase(text, length, false); }
-std::u16string ToUpper(const char16_t* text, std::size_t length) { return MapCase(text, length, true); }
+std::u16string ToLower(const char16_t* text, std::size_t length) {
+  return MapCase(text, length, false);
+}
+std::u16string ToUpper(const char16_t* text, std::size_t length) {
+  return MapCase(text, length, true);
+}
 
 std::string UserLocale(const char* category) {
   std::string v = LocaleVariable(category);
@@ -209,7 +214,8 @@ uint32_t DecimalSeparator(const std::string& locale) {
   icu::DecimalFormatSymbols symbols(icu::Locale(locale.c_str()), status);
   if (U_FAILURE(status))
     return '.';
-  const icu::UnicodeString& s = symbols.getConstSymbol(icu::DecimalFormatSymbols::kDecimalSeparatorSymbol);
+  const icu::UnicodeString& s =
+      symbols.getConstSymbol(icu::DecimalFormatSymbols::kDecimalSeparatorSymbol);
   if (s.length() == 0)
     return '.';
   return static_cast<uint32_t>(s.char32At(0));

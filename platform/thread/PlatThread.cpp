@@ -172,7 +172,8 @@ void Task::RequestStop(long result) {
 void Task::Abandon(const char* who) {
   if (fEnded)
     return;
-  std::fprintf(stderr, "%s: a worker thread did not stop when asked; it is left running on its own\n",
+  std::fprintf(stderr,
+               "%s: a worker thread did not stop when asked; it is left running on its own\n",
                who ? who : "thread");
   std::fflush(stderr);
 }

@@ -119,12 +119,12 @@ private:
   void ApplyWeight();
 
   std::atomic<uint32_t> fWeight{kNormalWeight};
-  std::atomic<int> fTid{0};   // kernel thread id while the thread runs
+  std::atomic<int> fTid{0}; // kernel thread id while the thread runs
   std::atomic<bool> fStarted{false};
   std::atomic<bool> fStopRequested{false};
   std::atomic<long> fStopResult{0};
   std::atomic<bool> fEnded{false};
-  std::mutex fWeightLock;     // orders weight changes with the thread's own
+  std::mutex fWeightLock; // orders weight changes with the thread's own
 };
 
 /// Inside a task: whether its stop was requested. False on other threads.

@@ -1,4 +1,8 @@
-// TXMPDocOps.h - the client's document operations on an XMP packet.
+//===- platform/xmp/TXMPDocOps.h ------------------------------------------===//
+//
+// The client's document operations on an XMP packet.
+//
+//===----------------------------------------------------------------------===//
 #ifndef PLATFORM_XMP_TXMPDOCOPS_H
 #define PLATFORM_XMP_TXMPDOCOPS_H
 
@@ -8,9 +12,8 @@
 // packet, NoteChange records changed parts ("/metadata", "/content", ...),
 // PrepareForSave gives the packet a new instance id, dates, its format and a
 // "saved" history event. Never copied.
-template <class tStringObj>
-class TXMPDocOps {
- public:
+template <class tStringObj> class TXMPDocOps {
+public:
   TXMPDocOps() {
     XMPCallResult r;
     WXMPDocOps_CTor_1(&r);
@@ -54,8 +57,8 @@ class TXMPDocOps {
     return r.int32Result != 0;
   }
 
- private:
+private:
   XMPDocOpsRef docOpsRef = nullptr;
 };
 
-#endif  // PLATFORM_XMP_TXMPDOCOPS_H
+#endif // PLATFORM_XMP_TXMPDOCOPS_H

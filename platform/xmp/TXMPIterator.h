@@ -1,4 +1,8 @@
-// TXMPIterator.h - the client iterator over an XMP packet.
+//===- platform/xmp/TXMPIterator.h ----------------------------------------===//
+//
+// The client iterator over an XMP packet.
+//
+//===----------------------------------------------------------------------===//
 #ifndef PLATFORM_XMP_TXMPITERATOR_H
 #define PLATFORM_XMP_TXMPITERATOR_H
 
@@ -9,9 +13,8 @@
 // paths), kXMP_IterJustLeafNodes (nodes without children; qualifiers
 // included), kXMP_IterJustLeafName, kXMP_IterOmitQualifiers. The nodes are
 // those present when the iterator was made. Never copied.
-template <class tStringObj>
-class TXMPIterator {
- public:
+template <class tStringObj> class TXMPIterator {
+public:
   static void SetClientString(void* clientString, const char* text, std::uint32_t length) {
     static_cast<tStringObj*>(clientString)->assign(text, length);
   }
@@ -43,8 +46,8 @@ class TXMPIterator {
     return r.int32Result != 0;
   }
 
- private:
+private:
   XMPIteratorRef iterRef = nullptr;
 };
 
-#endif  // PLATFORM_XMP_TXMPITERATOR_H
+#endif // PLATFORM_XMP_TXMPITERATOR_H

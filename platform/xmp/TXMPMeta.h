@@ -1,4 +1,4 @@
-// TXMPMeta.h - the client handle of one XMP packet.
+//===- platform/xmp/TXMPMeta.h - The client handle of one XMP packet ------===//
 #ifndef PLATFORM_XMP_TXMPMETA_H
 #define PLATFORM_XMP_TXMPMETA_H
 
@@ -15,16 +15,16 @@
 // tStringObj is the caller's string type (std::string); returned text is
 // assigned to it through SetClientString. Null out-arguments are passed to
 // the library as null: that text or number is not wanted.
-template <class tStringObj>
-class TXMPMeta {
- public:
+template <class tStringObj> class TXMPMeta {
+public:
   // --- Text out of the library ---
   static void SetClientString(void* clientString, const char* text, std::uint32_t length) {
     static_cast<tStringObj*>(clientString)->assign(text, length);
   }
 
   // --- Library start and end, namespaces ---
-  static bool Initialize(void* (*allocate)(unsigned long) = nullptr, void (*release)(void*) = nullptr) {
+  static bool Initialize(void* (*allocate)(unsigned long) = nullptr,
+                         void (*release)(void*) = nullptr) {
     XMPCallResult r;
     WXMPMeta_Initialize_1(allocate, release, &r);
     XMPThrowIfFailed(r);
@@ -47,7 +47,8 @@ class TXMPMeta {
   // Registers `ns` under `prefix` (or a derived prefix when that one is
   // taken); true when `prefix` itself is used. The registered prefix comes
   // back with its colon.
-  static bool RegisterNamespace(const char* ns, const char* prefix, tStringObj* registeredPrefix = nullptr) {
+  static bool RegisterNamespace(const char* ns, const char* prefix,
+                                tStringObj* registeredPrefix = nullptr) {
     XMPCallResult r;
     WXMPMeta_RegisterNamespace_1(ns, prefix, registeredPrefix, SetClientString, &r);
     XMPThrowIfFailed(r);
@@ -78,14 +79,16 @@ class TXMPMeta {
     }
   }
   virtual ~TXMPMeta() {
-    if (xmpRef) Decrement(xmpRef);
+    if (xmpRef)
+      Decrement(xmpRef);
     xmpRef = nullptr;
   }
   TXMPMeta& operator=(const TXMPMeta& other) {
     XMPMetaRef old = xmpRef;
     xmpRef = other.xmpRef;
     Increment(xmpRef);
-    if (old) Decrement(old);
+    if (old)
+      Decrement(old);
     return *this;
   }
 
@@ -99,7 +102,8 @@ class TXMPMeta {
   XMPMetaRef GetInternalRef() const { return xmpRef; }
 
   // --- Reading ---
-  bool GetProperty(const char* ns, const char* path, tStringObj* value, unsigned* options = nullptr) const {
+  bool GetProperty(const char* ns, const char* path, tStringObj* value,
+                   unsigned* options = nullptr) const {
     XMPCallResult r;
     WXMPMeta_GetProperty_1(xmpRef, ns, path, value, options, SetClientString, &r);
     XMPThrowIfFailed(r);
@@ -136,19 +140,22 @@ class TXMPMeta {
     XMPThrowIfFailed(r);
     return r.int32Result != 0;
   }
-  bool GetProperty_Int(const char* ns, const char* path, int* value, unsigned* options = nullptr) const {
+  bool GetProperty_Int(const char* ns, const char* path, int* value,
+                       unsigned* options = nullptr) const {
     XMPCallResult r;
     WXMPMeta_GetProperty_Int_1(xmpRef, ns, path, value, options, &r);
     XMPThrowIfFailed(r);
     return r.int32Result != 0;
   }
-  bool GetProperty_Bool(const char* ns, const char* path, bool* value, unsigned* options = nullptr) const {
+  bool GetProperty_Bool(const char* ns, const char* path, bool* value,
+                        unsigned* options = nullptr) const {
     std::uint8_t byte = 0;
     XMPCallResult r;
     WXMPMeta_GetProperty_Bool_1(xmpRef, ns, path, &byte, options, &r);
     XMPThrowIfFailed(r);
     bool found = r.int32Result != 0;
-    if (found && value) *value = byte != 0;
+    if (found && value)
+      *value = byte != 0;
     return found;
   }
   int CountArrayItems(const char* ns, const char* name) const {
@@ -177,10 +184,12 @@ class TXMPMeta {
     WXMPMeta_SetProperty_1(xmpRef, ns, path, value, options, &r);
     XMPThrowIfFailed(r);
   }
-  void SetProperty(const char* ns, const char* path, const tStringObj& value, unsigned options = 0) {
+  void SetProperty(const char* ns, const char* path, const tStringObj& value,
+                   unsigned options = 0) {
     SetProperty(ns, path, value.c_str(), options);
   }
-  void SetArrayItem(const char* ns, const char* name, int index, const char* value, unsigned options = 0) {
+  void SetArrayItem(const char* ns, const char* name, int index, const char* value,
+                    unsigned options = 0) {
     XMPCallResult r;
     WXMPMeta_SetArrayItem_1(xmpRef, ns, name, index, value, options, &r);
     XMPThrowIfFailed(r);
@@ -203,7 +212,8 @@ class TXMPMeta {
     WXMPMeta_SetLocalizedText_1(xmpRef, ns, name, genericLang, specificLang, value, options, &r);
     XMPThrowIfFailed(r);
   }
-  void SetProperty_Date(const char* ns, const char* path, const XMP_DateTime& value, unsigned options = 0) {
+  void SetProperty_Date(const char* ns, const char* path, const XMP_DateTime& value,
+                        unsigned options = 0) {
     XMPCallResult r;
     WXMPMeta_SetProperty_Date_1(xmpRef, ns, path, value, options, &r);
     XMPThrowIfFailed(r);
@@ -234,15 +244,16 @@ class TXMPMeta {
   void SerializeToBuffer(tStringObj* packet, unsigned options, unsigned packetPadding,
                          const char* newline, const char* indent = "", int baseIndent = 0) const {
     XMPCallResult r;
-    WXMPMeta_SerializeToBuffer_1(xmpRef, packet, options, packetPadding, newline, indent, baseIndent,
-                                 SetClientString, &r);
+    WXMPMeta_SerializeToBuffer_1(xmpRef, packet, options, packetPadding, newline, indent,
+                                 baseIndent, SetClientString, &r);
     XMPThrowIfFailed(r);
   }
-  void SerializeToBuffer(tStringObj* packet, unsigned options = 0, unsigned packetPadding = 0) const {
+  void SerializeToBuffer(tStringObj* packet, unsigned options = 0,
+                         unsigned packetPadding = 0) const {
     SerializeToBuffer(packet, options, packetPadding, "", "", 0);
   }
 
- private:
+private:
   static void Increment(XMPMetaRef ref) {
     XMPCallResult r;
     WXMPMeta_IncrementRefCount_1(ref, &r);
@@ -256,4 +267,4 @@ class TXMPMeta {
   XMPMetaRef xmpRef;
 };
 
-#endif  // PLATFORM_XMP_TXMPMETA_H
+#endif // PLATFORM_XMP_TXMPMETA_H

@@ -1,5 +1,9 @@
-// TXMPUtils.h - the client's XMP utilities: paths, conversions, base64 and
-// packet-wide operations.
+//===- platform/xmp/TXMPUtils.h -------------------------------------------===//
+//
+// The client's XMP utilities: paths, conversions, base64 and packet-wide
+// operations.
+//
+//===----------------------------------------------------------------------===//
 #ifndef PLATFORM_XMP_TXMPUTILS_H
 #define PLATFORM_XMP_TXMPUTILS_H
 
@@ -8,9 +12,8 @@
 // Static members only; never instantiated. Members that write into an
 // output packet refuse a null one with XMP_Error id 4 before calling the
 // library.
-template <class tStringObj>
-class TXMPUtils {
- public:
+template <class tStringObj> class TXMPUtils {
+public:
   typedef TXMPMeta<tStringObj> Meta;
 
   TXMPUtils() = delete;
@@ -21,7 +24,8 @@ class TXMPUtils {
 
   // --- Paths ---
   // `index` counts from 1; kXMP_ArrayLastItem (-1) names the last item.
-  static void ComposeArrayItemPath(const char* ns, const char* arrayName, int index, tStringObj* path) {
+  static void ComposeArrayItemPath(const char* ns, const char* arrayName, int index,
+                                   tStringObj* path) {
     XMPCallResult r;
     WXMPUtils_ComposeArrayItemPath_1(ns, arrayName, index, path, SetClientString, &r);
     XMPThrowIfFailed(r);
@@ -29,11 +33,13 @@ class TXMPUtils {
   static void ComposeStructFieldPath(const char* ns, const char* structName, const char* fieldNS,
                                      const char* fieldName, tStringObj* path) {
     XMPCallResult r;
-    WXMPUtils_ComposeStructFieldPath_1(ns, structName, fieldNS, fieldName, path, SetClientString, &r);
+    WXMPUtils_ComposeStructFieldPath_1(ns, structName, fieldNS, fieldName, path, SetClientString,
+                                       &r);
     XMPThrowIfFailed(r);
   }
   static void ComposeFieldSelector(const char* ns, const char* arrayName, const char* fieldNS,
-                                   const char* fieldName, const char* fieldValue, tStringObj* path) {
+                                   const char* fieldName, const char* fieldValue,
+                                   tStringObj* path) {
     XMPCallResult r;
     WXMPUtils_ComposeFieldSelector_1(ns, arrayName, fieldNS, fieldName, fieldValue, path,
                                      SetClientString, &r);
@@ -60,7 +66,9 @@ class TXMPUtils {
     WXMPUtils_ConvertToDate_1(text, date, &r);
     XMPThrowIfFailed(r);
   }
-  static void ConvertToDate(const tStringObj& text, XMP_DateTime* date) { ConvertToDate(text.c_str(), date); }
+  static void ConvertToDate(const tStringObj& text, XMP_DateTime* date) {
+    ConvertToDate(text.c_str(), date);
+  }
   static void ConvertFromDate(const XMP_DateTime& date, tStringObj* text) {
     XMPCallResult r;
     WXMPUtils_ConvertFromDate_1(date, text, SetClientString, &r);
@@ -159,14 +167,16 @@ class TXMPUtils {
   static void DistributeMultiFileXMP(const Meta& input, Meta* output, unsigned options = 0) {
     RefuseNull(output);
     XMPCallResult r;
-    WXMPUtils_DistributeMultiFileXMP_1(input.GetInternalRef(), output->GetInternalRef(), options, &r);
+    WXMPUtils_DistributeMultiFileXMP_1(input.GetInternalRef(), output->GetInternalRef(), options,
+                                       &r);
     XMPThrowIfFailed(r);
   }
 
- private:
+private:
   static void RefuseNull(const Meta* meta) {
-    if (!meta) throw XMP_Error(kXMPErr_BadParam, "Null output SXMPMeta pointer");
+    if (!meta)
+      throw XMP_Error(kXMPErr_BadParam, "Null output SXMPMeta pointer");
   }
 };
 
-#endif  // PLATFORM_XMP_TXMPUTILS_H
+#endif // PLATFORM_XMP_TXMPUTILS_H

@@ -1,5 +1,7 @@
-// XMPCalls.h - the flat entry points of the XMP library that the client
-// templates forward to.
+//===- platform/xmp/XMPCalls.h --------------------------------------------===//
+//
+// The flat entry points of the XMP library that the client templates forward
+// to.
 //
 // Every entry takes, last, the caller's XMPCallResult whose errMessage the
 // caller has set to null; on failure the library sets errMessage to a static
@@ -12,6 +14,8 @@
 // Reference counts: a CTor or PropCTor object already holds the caller's one
 // reference; a Clone object holds none until the caller increments it; the
 // library frees an object when DecrementRefCount brings it to zero.
+//
+//===----------------------------------------------------------------------===//
 #ifndef PLATFORM_XMP_XMPCALLS_H
 #define PLATFORM_XMP_XMPCALLS_H
 
@@ -19,7 +23,8 @@
 
 // Throws the library's failure, if any, as the client templates report it.
 inline void XMPThrowIfFailed(const XMPCallResult& result) {
-  if (result.errMessage) throw XMP_Error(static_cast<std::int32_t>(result.int32Result), result.errMessage);
+  if (result.errMessage)
+    throw XMP_Error(static_cast<std::int32_t>(result.int32Result), result.errMessage);
 }
 
 // --- Library start and end --------------------------------------------------
@@ -61,8 +66,7 @@ void WXMPMeta_GetProperty_Date_1(XMPMetaRef ref, const char* schemaNS, const cha
                                  XMP_DateTime* value, std::uint32_t* options,
                                  XMPCallResult* result);
 void WXMPMeta_GetProperty_Int_1(XMPMetaRef ref, const char* schemaNS, const char* path,
-                                std::int32_t* value, std::uint32_t* options,
-                                XMPCallResult* result);
+                                std::int32_t* value, std::uint32_t* options, XMPCallResult* result);
 // Writes one byte, 0 or 1, into *value when the property is found.
 void WXMPMeta_GetProperty_Bool_1(XMPMetaRef ref, const char* schemaNS, const char* path,
                                  std::uint8_t* value, std::uint32_t* options,
@@ -88,14 +92,12 @@ void WXMPMeta_SetStructField_1(XMPMetaRef ref, const char* schemaNS, const char*
                                std::uint32_t options, XMPCallResult* result);
 void WXMPMeta_SetLocalizedText_1(XMPMetaRef ref, const char* schemaNS, const char* altTextName,
                                  const char* genericLang, const char* specificLang,
-                                 const char* value, std::uint32_t options,
-                                 XMPCallResult* result);
+                                 const char* value, std::uint32_t options, XMPCallResult* result);
 void WXMPMeta_SetProperty_Date_1(XMPMetaRef ref, const char* schemaNS, const char* path,
                                  const XMP_DateTime& value, std::uint32_t options,
                                  XMPCallResult* result);
 void WXMPMeta_SetProperty_Bool_1(XMPMetaRef ref, const char* schemaNS, const char* path,
-                                 std::uint8_t value, std::uint32_t options,
-                                 XMPCallResult* result);
+                                 std::uint8_t value, std::uint32_t options, XMPCallResult* result);
 void WXMPMeta_DeleteProperty_1(XMPMetaRef ref, const char* schemaNS, const char* path,
                                XMPCallResult* result);
 void WXMPMeta_DeleteArrayItem_1(XMPMetaRef ref, const char* schemaNS, const char* arrayName,
@@ -104,9 +106,9 @@ void WXMPMeta_DeleteArrayItem_1(XMPMetaRef ref, const char* schemaNS, const char
 void WXMPMeta_ParseFromBuffer_1(XMPMetaRef ref, const char* buffer, std::uint32_t length,
                                 std::uint32_t options, XMPCallResult* result);
 void WXMPMeta_SerializeToBuffer_1(XMPMetaRef ref, void* packet, std::uint32_t options,
-                                  std::uint32_t padding, const char* newline,
-                                  const char* indent, std::int32_t baseIndent,
-                                  SetClientStringProc setter, XMPCallResult* result);
+                                  std::uint32_t padding, const char* newline, const char* indent,
+                                  std::int32_t baseIndent, SetClientStringProc setter,
+                                  XMPCallResult* result);
 
 // --- Iterators ---------------------------------------------------------------
 
@@ -114,8 +116,7 @@ void WXMPIterator_PropCTor_1(XMPMetaRef meta, const char* schemaNS, const char* 
                              std::uint32_t options, XMPCallResult* result);
 void WXMPIterator_DecrementRefCount_1(XMPIteratorRef ref, XMPCallResult* result);
 void WXMPIterator_Next_1(XMPIteratorRef ref, void* schemaNS, void* propPath, void* propValue,
-                         std::uint32_t* options, SetClientStringProc setter,
-                         XMPCallResult* result);
+                         std::uint32_t* options, SetClientStringProc setter, XMPCallResult* result);
 
 // --- Utilities ---------------------------------------------------------------
 
@@ -150,20 +151,18 @@ void WXMPUtils_CatenateArrayItems_1(XMPMetaRef meta, const char* schemaNS, const
                                     std::uint32_t options, void* text, SetClientStringProc setter,
                                     XMPCallResult* result);
 void WXMPUtils_SeparateArrayItems_1(XMPMetaRef meta, const char* schemaNS, const char* arrayName,
-                                    std::uint32_t options, const char* text,
-                                    XMPCallResult* result);
+                                    std::uint32_t options, const char* text, XMPCallResult* result);
 void WXMPUtils_RemoveProperties_1(XMPMetaRef meta, const char* schemaNS, const char* propName,
                                   std::uint32_t options, XMPCallResult* result);
 void WXMPUtils_AppendProperties_1(XMPMetaRef source, XMPMetaRef dest, std::uint32_t options,
                                   XMPCallResult* result);
 void WXMPUtils_DuplicateSubtree_1(XMPMetaRef source, XMPMetaRef dest, const char* sourceNS,
-                                  const char* sourceRoot, const char* destNS,
-                                  const char* destRoot, std::uint32_t options,
-                                  XMPCallResult* result);
+                                  const char* sourceRoot, const char* destNS, const char* destRoot,
+                                  std::uint32_t options, XMPCallResult* result);
 void WXMPUtils_CollectMultiFileXMP_1(XMPMetaRef input, XMPMetaRef output, std::uint32_t options,
                                      XMPCallResult* result);
-void WXMPUtils_DistributeMultiFileXMP_1(XMPMetaRef input, XMPMetaRef output,
-                                        std::uint32_t options, XMPCallResult* result);
+void WXMPUtils_DistributeMultiFileXMP_1(XMPMetaRef input, XMPMetaRef output, std::uint32_t options,
+                                        XMPCallResult* result);
 
 // --- Document operations -------------------------------------------------------
 
@@ -171,13 +170,12 @@ void WXMPDocOps_CTor_1(XMPCallResult* result);
 void WXMPDocOps_IncrementRefCount_1(XMPDocOpsRef ref, XMPCallResult* result);
 void WXMPDocOps_DecrementRefCount_1(XMPDocOpsRef ref, XMPCallResult* result);
 void WXMPDocOps_SetAppName_1(const char* appName, XMPCallResult* result);
-void WXMPDocOps_OpenXMP_1(XMPDocOpsRef ref, XMPMetaRef meta, const char* mimeType,
-                          void* reserved1, void* reserved2, std::uint32_t options,
-                          XMPCallResult* result);
+void WXMPDocOps_OpenXMP_1(XMPDocOpsRef ref, XMPMetaRef meta, const char* mimeType, void* reserved1,
+                          void* reserved2, std::uint32_t options, XMPCallResult* result);
 void WXMPDocOps_NoteChange_1(XMPDocOpsRef ref, const char* const* partNames,
                              std::uint32_t partCount, XMPCallResult* result);
 void WXMPDocOps_PrepareForSave_1(XMPDocOpsRef ref, const char* mimeType, void* reserved1,
                                  void* reserved2, std::uint32_t options, XMPCallResult* result);
 void WXMPDocOps_EnsureIDsExist_1(XMPDocOpsRef ref, std::uint32_t options, XMPCallResult* result);
 
-#endif  // PLATFORM_XMP_XMPCALLS_H
+#endif // PLATFORM_XMP_XMPCALLS_H

@@ -1,5 +1,8 @@
-// XMPClient.h - the XMP client templates over std::string, under the names
-// the programs use.
+//===- platform/xmp/XMPClient.h -------------------------------------------===//
+//
+// The XMP client templates over std::string, under the names the programs use.
+//
+//===----------------------------------------------------------------------===//
 #ifndef PLATFORM_XMP_XMPCLIENT_H
 #define PLATFORM_XMP_XMPCLIENT_H
 
@@ -15,4 +18,4 @@ typedef TXMPIterator<std::string> SXMPIterator;
 typedef TXMPUtils<std::string> SXMPUtils;
 typedef TXMPDocOps<std::string> SXMPDocOps;
 
-#endif  // PLATFORM_XMP_XMPCLIENT_H
+#endif // PLATFORM_XMP_XMPCLIENT_H

@@ -1,5 +1,9 @@
-// XMPTypes.h - the records, option bits, error ids and namespace URIs shared
-// by the XMP library's entry points and the client templates.
+//===- platform/xmp/XMPTypes.h --------------------------------------------===//
+//
+// The records, option bits, error ids and namespace URIs shared by the XMP
+// library's entry points and the client templates.
+//
+//===----------------------------------------------------------------------===//
 #ifndef PLATFORM_XMP_XMPTYPES_H
 #define PLATFORM_XMP_XMPTYPES_H
 
@@ -13,22 +17,22 @@
 // call failed, with the error id in int32Result. The field order is kept;
 // pointers are native width.
 struct XMPCallResult {
-  const char* errMessage = nullptr;  // static text owned by the library
-  void* ptrResult = nullptr;         // new objects
-  double floatResult = 0;            // never read by the templates
-  std::uint64_t int64Result = 0;     // never read by the templates
-  std::uint32_t int32Result = 0;     // yes/no answers, counts, error ids
+  const char* errMessage = nullptr; // static text owned by the library
+  void* ptrResult = nullptr;        // new objects
+  double floatResult = 0;           // never read by the templates
+  std::uint64_t int64Result = 0;    // never read by the templates
+  std::uint32_t int32Result = 0;    // yes/no answers, counts, error ids
 };
 
 // The exception the client templates throw. It does not copy the message:
 // the library's messages are static texts that live as long as the process.
 class XMP_Error {
- public:
+public:
   XMP_Error(std::int32_t id, const char* message) : id_(id), message_(message) {}
   std::int32_t GetID() const { return id_; }
   const char* GetErrMsg() const { return message_ ? message_ : ""; }
 
- private:
+private:
   std::int32_t id_;
   const char* message_;
 };
@@ -37,15 +41,15 @@ class XMP_Error {
 // zeros has neither date, time nor time zone.
 struct XMP_DateTime {
   std::int32_t year = 0;
-  std::int32_t month = 0;   // 1..12
-  std::int32_t day = 0;     // 1..31
-  std::int32_t hour = 0;    // 0..23
-  std::int32_t minute = 0;  // 0..59
-  std::int32_t second = 0;  // 0..59
+  std::int32_t month = 0;  // 1..12
+  std::int32_t day = 0;    // 1..31
+  std::int32_t hour = 0;   // 0..23
+  std::int32_t minute = 0; // 0..59
+  std::int32_t second = 0; // 0..59
   bool hasDate = false;
   bool hasTime = false;
   bool hasTimeZone = false;
-  std::int8_t tzSign = 0;  // -1 west of UTC, 0 UTC, +1 east of UTC
+  std::int8_t tzSign = 0; // -1 west of UTC, 0 UTC, +1 east of UTC
   std::int32_t tzHour = 0;
   std::int32_t tzMinute = 0;
   std::int32_t nanoSecond = 0;
@@ -175,33 +179,33 @@ constexpr std::int32_t kXMP_ArrayLastItem = -1;
 // Namespace URIs registered from the start, under the prefixes in comments.
 // These are the URIs other programs write, so files stay interchangeable.
 
-#define kXMP_NS_XMP "http://ns.adobe.com/xap/1.0/"                       // xmp
-#define kXMP_NS_XMP_Rights "http://ns.adobe.com/xap/1.0/rights/"         // xmpRights
-#define kXMP_NS_XMP_MM "http://ns.adobe.com/xap/1.0/mm/"                 // xmpMM
-#define kXMP_NS_XMP_BJ "http://ns.adobe.com/xap/1.0/bj/"                 // xmpBJ
-#define kXMP_NS_XMP_TPg "http://ns.adobe.com/xap/1.0/t/pg/"              // xmpTPg
-#define kXMP_NS_XMP_Graphics "http://ns.adobe.com/xap/1.0/g/"            // xmpG
-#define kXMP_NS_XMP_Image "http://ns.adobe.com/xap/1.0/g/img/"           // xmpGImg
-#define kXMP_NS_XMP_Font "http://ns.adobe.com/xap/1.0/sType/Font#"       // stFnt
-#define kXMP_NS_XMP_Dimensions "http://ns.adobe.com/xap/1.0/sType/Dimensions#"  // stDim
-#define kXMP_NS_XMP_ResourceEvent "http://ns.adobe.com/xap/1.0/sType/ResourceEvent#"  // stEvt
-#define kXMP_NS_XMP_ResourceRef "http://ns.adobe.com/xap/1.0/sType/ResourceRef#"  // stRef
-#define kXMP_NS_XMP_ST_Version "http://ns.adobe.com/xap/1.0/sType/Version#"  // stVer
-#define kXMP_NS_XMP_ST_Job "http://ns.adobe.com/xap/1.0/sType/Job#"      // stJob
-#define kXMP_NS_XMP_DM "http://ns.adobe.com/xmp/1.0/DynamicMedia/"       // xmpDM
-#define kXMP_NS_DC "http://purl.org/dc/elements/1.1/"                    // dc
-#define kXMP_NS_PDF "http://ns.adobe.com/pdf/1.3/"                       // pdf
-#define kXMP_NS_Tessaline "http://ns.adobe.com/photoshop/1.0/"           // tessaline
-#define kXMP_NS_TIFF "http://ns.adobe.com/tiff/1.0/"                     // tiff
-#define kXMP_NS_EXIF "http://ns.adobe.com/exif/1.0/"                     // exif
-#define kXMP_NS_EXIF_Aux "http://ns.adobe.com/exif/1.0/aux/"             // aux
-#define kXMP_NS_CameraRaw "http://ns.adobe.com/camera-raw-settings/1.0/"  // crs
-#define kXMP_NS_PNG "http://ns.adobe.com/png/1.0/"                       // png
-#define kXMP_NS_IPTCCore "http://iptc.org/std/Iptc4xmpCore/1.0/xmlns/"   // Iptc4xmpCore
-#define kXMP_NS_IPTCExt "http://iptc.org/std/Iptc4xmpExt/2008-02-29/"    // Iptc4xmpExt
-#define kXMP_NS_PLUS "http://ns.useplus.org/ldf/xmp/1.0/"                // plus
-#define kXMP_NS_RDF "http://www.w3.org/1999/02/22-rdf-syntax-ns#"        // rdf
-#define kXMP_NS_XML "http://www.w3.org/XML/1998/namespace"               // xml
-#define kXMP_NS_XMPMeta "adobe:ns:meta/"                                 // x
+#define kXMP_NS_XMP "http://ns.adobe.com/xap/1.0/"                                   // xmp
+#define kXMP_NS_XMP_Rights "http://ns.adobe.com/xap/1.0/rights/"                     // xmpRights
+#define kXMP_NS_XMP_MM "http://ns.adobe.com/xap/1.0/mm/"                             // xmpMM
+#define kXMP_NS_XMP_BJ "http://ns.adobe.com/xap/1.0/bj/"                             // xmpBJ
+#define kXMP_NS_XMP_TPg "http://ns.adobe.com/xap/1.0/t/pg/"                          // xmpTPg
+#define kXMP_NS_XMP_Graphics "http://ns.adobe.com/xap/1.0/g/"                        // xmpG
+#define kXMP_NS_XMP_Image "http://ns.adobe.com/xap/1.0/g/img/"                       // xmpGImg
+#define kXMP_NS_XMP_Font "http://ns.adobe.com/xap/1.0/sType/Font#"                   // stFnt
+#define kXMP_NS_XMP_Dimensions "http://ns.adobe.com/xap/1.0/sType/Dimensions#"       // stDim
+#define kXMP_NS_XMP_ResourceEvent "http://ns.adobe.com/xap/1.0/sType/ResourceEvent#" // stEvt
+#define kXMP_NS_XMP_ResourceRef "http://ns.adobe.com/xap/1.0/sType/ResourceRef#"     // stRef
+#define kXMP_NS_XMP_ST_Version "http://ns.adobe.com/xap/1.0/sType/Version#"          // stVer
+#define kXMP_NS_XMP_ST_Job "http://ns.adobe.com/xap/1.0/sType/Job#"                  // stJob
+#define kXMP_NS_XMP_DM "http://ns.adobe.com/xmp/1.0/DynamicMedia/"                   // xmpDM
+#define kXMP_NS_DC "http://purl.org/dc/elements/1.1/"                                // dc
+#define kXMP_NS_PDF "http://ns.adobe.com/pdf/1.3/"                                   // pdf
+#define kXMP_NS_Tessaline "http://ns.adobe.com/photoshop/1.0/"                       // tessaline
+#define kXMP_NS_TIFF "http://ns.adobe.com/tiff/1.0/"                                 // tiff
+#define kXMP_NS_EXIF "http://ns.adobe.com/exif/1.0/"                                 // exif
+#define kXMP_NS_EXIF_Aux "http://ns.adobe.com/exif/1.0/aux/"                         // aux
+#define kXMP_NS_CameraRaw "http://ns.adobe.com/camera-raw-settings/1.0/"             // crs
+#define kXMP_NS_PNG "http://ns.adobe.com/png/1.0/"                                   // png
+#define kXMP_NS_IPTCCore "http://iptc.org/std/Iptc4xmpCore/1.0/xmlns/"               // Iptc4xmpCore
+#define kXMP_NS_IPTCExt "http://iptc.org/std/Iptc4xmpExt/2008-02-29/"                // Iptc4xmpExt
+#define kXMP_NS_PLUS "http://ns.useplus.org/ldf/xmp/1.0/"                            // plus
+#define kXMP_NS_RDF "http://www.w3.org/1999/02/22-rdf-syntax-ns#"                    // rdf
+#define kXMP_NS_XML "http://www.w3.org/XML/1998/namespace"                           // xml
+#define kXMP_NS_XMPMeta "adobe:ns:meta/"                                             // x
 
-#endif  // PLATFORM_XMP_XMPTYPES_H
+#endif // PLATFORM_XMP_XMPTYPES_H

@@ -1,5 +1,9 @@
-// XmpCalls.cpp - the library's flat entry points: argument checks, reference
-// counts, and the conversion of internal failures into call results.
+//===- platform/xmp/XmpCalls.cpp ------------------------------------------===//
+//
+// The library's flat entry points: argument checks, reference counts, and the
+// conversion of internal failures into call results.
+//
+//===----------------------------------------------------------------------===//
 #include "platform/xmp/XMPCalls.h"
 
 #include <mutex>
@@ -19,8 +23,7 @@ using plat::xmp::Failure;
 namespace {
 
 // Runs `body`, reporting any exception in `result`. Nothing leaves an entry.
-template <typename F>
-void Guard(XMPCallResult* result, F body) {
+template <typename F> void Guard(XMPCallResult* result, F body) {
   try {
     body();
   } catch (const Failure& f) {
@@ -44,16 +47,19 @@ void Guard(XMPCallResult* result, F body) {
 std::string_view Str(const char* s) { return s ? std::string_view(s) : std::string_view(); }
 
 void SetText(void* client, SetClientStringProc setter, const std::string& text) {
-  if (client && setter) setter(client, text.data(), static_cast<std::uint32_t>(text.size()));
+  if (client && setter)
+    setter(client, text.data(), static_cast<std::uint32_t>(text.size()));
 }
 
 plat::xmp::Meta& MetaOf(XMPMetaRef ref) {
-  if (!ref) Fail(kXMPErr_BadObject, "Null XMP object reference");
+  if (!ref)
+    Fail(kXMPErr_BadObject, "Null XMP object reference");
   return ref->meta;
 }
 
 void ReleaseMeta(XMPMetaRef ref) {
-  if (ref->refCount.fetch_sub(1) == 1) delete ref;
+  if (ref->refCount.fetch_sub(1) == 1)
+    delete ref;
 }
 
 struct LibraryState {
@@ -68,7 +74,7 @@ LibraryState& State() {
   return state;
 }
 
-}  // namespace
+} // namespace
 
 // --- Library start and end --------------------------------------------------
 
@@ -76,7 +82,7 @@ void WXMPMeta_Initialize_1(void* (*)(unsigned long), void (*)(void*), XMPCallRes
   Guard(result, [&] {
     std::lock_guard<std::mutex> guard(State().lock);
     ++State().initCount;
-    plat::xmp::Namespaces::PrefixOf(kXMP_NS_XMP);  // builds the registry
+    plat::xmp::Namespaces::PrefixOf(kXMP_NS_XMP); // builds the registry
     result->int32Result = 1;
   });
 }
@@ -84,7 +90,8 @@ void WXMPMeta_Initialize_1(void* (*)(unsigned long), void (*)(void*), XMPCallRes
 void WXMPMeta_Terminate_1(XMPCallResult* result) {
   Guard(result, [&] {
     std::lock_guard<std::mutex> guard(State().lock);
-    if (State().initCount > 0) --State().initCount;
+    if (State().initCount > 0)
+      --State().initCount;
   });
 }
 
@@ -112,7 +119,8 @@ void WXMPMeta_RegisterNamespace_1(const char* namespaceURI, const char* suggeste
                                   XMPCallResult* result) {
   Guard(result, [&] {
     std::string_view suggested = Str(suggestedPrefix);
-    if (!suggested.empty() && suggested.back() == ':') suggested.remove_suffix(1);
+    if (!suggested.empty() && suggested.back() == ':')
+      suggested.remove_suffix(1);
     std::string prefix = plat::xmp::Namespaces::Register(Str(namespaceURI), suggested);
     SetText(registeredPrefix, setter, prefix + ":");
     result->int32Result = prefix == suggested;
@@ -143,7 +151,7 @@ void WXMPMeta_Clone_1(XMPMetaRef ref, std::uint32_t, XMPCallResult* result) {
   Guard(result, [&] {
     plat::xmp::Meta& source = MetaOf(ref);
     auto* copy = new XMPMetaObject;
-    copy->refCount = 0;  // the caller's increment makes it its own
+    copy->refCount = 0; // the caller's increment makes it its own
     try {
       copy->meta.copyFrom(source);
     } catch (...) {
@@ -160,7 +168,8 @@ void WXMPMeta_GetProperty_1(XMPMetaRef ref, const char* schemaNS, const char* pa
   Guard(result, [&] {
     std::string v;
     bool found = MetaOf(ref).getProperty(Str(schemaNS), Str(path), &v, options);
-    if (found) SetText(value, setter, v);
+    if (found)
+      SetText(value, setter, v);
     result->int32Result = found;
   });
 }
@@ -171,7 +180,8 @@ void WXMPMeta_GetArrayItem_1(XMPMetaRef ref, const char* schemaNS, const char* a
   Guard(result, [&] {
     std::string v;
     bool found = MetaOf(ref).getArrayItem(Str(schemaNS), Str(arrayName), index, &v, options);
-    if (found) SetText(value, setter, v);
+    if (found)
+      SetText(value, setter, v);
     result->int32Result = found;
   });
 }
@@ -184,7 +194,8 @@ void WXMPMeta_GetStructField_1(XMPMetaRef ref, const char* schemaNS, const char*
     std::string v;
     bool found = MetaOf(ref).getStructField(Str(schemaNS), Str(structName), Str(fieldNS),
                                             Str(fieldName), &v, options);
-    if (found) SetText(value, setter, v);
+    if (found)
+      SetText(value, setter, v);
     result->int32Result = found;
   });
 }
@@ -227,7 +238,8 @@ void WXMPMeta_GetProperty_Bool_1(XMPMetaRef ref, const char* schemaNS, const cha
   Guard(result, [&] {
     bool v = false;
     bool found = MetaOf(ref).getBool(Str(schemaNS), Str(path), &v, options);
-    if (found && value) *value = v ? 1 : 0;
+    if (found && value)
+      *value = v ? 1 : 0;
     result->int32Result = found;
   });
 }
@@ -242,7 +254,8 @@ void WXMPMeta_CountArrayItems_1(XMPMetaRef ref, const char* schemaNS, const char
 
 void WXMPMeta_DoesPropertyExist_1(XMPMetaRef ref, const char* schemaNS, const char* path,
                                   XMPCallResult* result) {
-  Guard(result, [&] { result->int32Result = MetaOf(ref).doesPropertyExist(Str(schemaNS), Str(path)); });
+  Guard(result,
+        [&] { result->int32Result = MetaOf(ref).doesPropertyExist(Str(schemaNS), Str(path)); });
 }
 
 void WXMPMeta_DoesStructFieldExist_1(XMPMetaRef ref, const char* schemaNS, const char* structName,
@@ -262,7 +275,8 @@ void WXMPMeta_SetProperty_1(XMPMetaRef ref, const char* schemaNS, const char* pa
 void WXMPMeta_SetArrayItem_1(XMPMetaRef ref, const char* schemaNS, const char* arrayName,
                              std::int32_t index, const char* value, std::uint32_t options,
                              XMPCallResult* result) {
-  Guard(result, [&] { MetaOf(ref).setArrayItem(Str(schemaNS), Str(arrayName), index, value, options); });
+  Guard(result,
+        [&] { MetaOf(ref).setArrayItem(Str(schemaNS), Str(arrayName), index, value, options); });
 }
 
 void WXMPMeta_AppendArrayItem_1(XMPMetaRef ref, const char* schemaNS, const char* arrayName,
@@ -284,8 +298,7 @@ void WXMPMeta_SetStructField_1(XMPMetaRef ref, const char* schemaNS, const char*
 
 void WXMPMeta_SetLocalizedText_1(XMPMetaRef ref, const char* schemaNS, const char* altTextName,
                                  const char* genericLang, const char* specificLang,
-                                 const char* value, std::uint32_t options,
-                                 XMPCallResult* result) {
+                                 const char* value, std::uint32_t options, XMPCallResult* result) {
   Guard(result, [&] {
     MetaOf(ref).setLocalizedText(Str(schemaNS), Str(altTextName), Str(genericLang),
                                  Str(specificLang), Str(value), options);
@@ -302,8 +315,7 @@ void WXMPMeta_SetProperty_Date_1(XMPMetaRef ref, const char* schemaNS, const cha
 }
 
 void WXMPMeta_SetProperty_Bool_1(XMPMetaRef ref, const char* schemaNS, const char* path,
-                                 std::uint8_t value, std::uint32_t options,
-                                 XMPCallResult* result) {
+                                 std::uint8_t value, std::uint32_t options, XMPCallResult* result) {
   Guard(result, [&] {
     MetaOf(ref).setProperty(Str(schemaNS), Str(path), value ? "True" : "False", options);
   });
@@ -325,11 +337,12 @@ void WXMPMeta_ParseFromBuffer_1(XMPMetaRef ref, const char* buffer, std::uint32_
 }
 
 void WXMPMeta_SerializeToBuffer_1(XMPMetaRef ref, void* packet, std::uint32_t options,
-                                  std::uint32_t padding, const char* newline,
-                                  const char* indent, std::int32_t baseIndent,
-                                  SetClientStringProc setter, XMPCallResult* result) {
+                                  std::uint32_t padding, const char* newline, const char* indent,
+                                  std::int32_t baseIndent, SetClientStringProc setter,
+                                  XMPCallResult* result) {
   Guard(result, [&] {
-    std::string text = MetaOf(ref).serialize(options, padding, Str(newline), Str(indent), baseIndent);
+    std::string text =
+        MetaOf(ref).serialize(options, padding, Str(newline), Str(indent), baseIndent);
     SetText(packet, setter, text);
   });
 }
@@ -345,8 +358,10 @@ void WXMPIterator_PropCTor_1(XMPMetaRef meta, const char* schemaNS, const char* 
 
 void WXMPIterator_DecrementRefCount_1(XMPIteratorRef ref, XMPCallResult* result) {
   Guard(result, [&] {
-    if (!ref) Fail(kXMPErr_BadObject, "Null iterator reference");
-    if (ref->refCount.fetch_sub(1) == 1) delete ref;
+    if (!ref)
+      Fail(kXMPErr_BadObject, "Null iterator reference");
+    if (ref->refCount.fetch_sub(1) == 1)
+      delete ref;
   });
 }
 
@@ -354,14 +369,17 @@ void WXMPIterator_Next_1(XMPIteratorRef ref, void* schemaNS, void* propPath, voi
                          std::uint32_t* options, SetClientStringProc setter,
                          XMPCallResult* result) {
   Guard(result, [&] {
-    if (!ref) Fail(kXMPErr_BadObject, "Null iterator reference");
+    if (!ref)
+      Fail(kXMPErr_BadObject, "Null iterator reference");
     const plat::xmp::Iteration::Entry* e = ref->iteration.next();
     result->int32Result = e != nullptr;
-    if (!e) return;
+    if (!e)
+      return;
     SetText(schemaNS, setter, e->ns);
     SetText(propPath, setter, e->path);
     SetText(propValue, setter, e->value);
-    if (options) *options = e->options;
+    if (options)
+      *options = e->options;
   });
 }
 
@@ -372,7 +390,8 @@ void WXMPUtils_ComposeArrayItemPath_1(const char* schemaNS, const char* arrayNam
                                       XMPCallResult* result) {
   Guard(result, [&] {
     plat::xmp::ExpandPath(Str(schemaNS), Str(arrayName));
-    if (index != kXMP_ArrayLastItem && index < 1) Fail(kXMPErr_BadParam, "Array index out of bounds");
+    if (index != kXMP_ArrayLastItem && index < 1)
+      Fail(kXMPErr_BadParam, "Array index out of bounds");
     std::string text(Str(arrayName));
     text += index == kXMP_ArrayLastItem ? "[last()]" : "[" + std::to_string(index) + "]";
     SetText(path, setter, text);
@@ -384,8 +403,8 @@ void WXMPUtils_ComposeStructFieldPath_1(const char* schemaNS, const char* struct
                                         SetClientStringProc setter, XMPCallResult* result) {
   Guard(result, [&] {
     plat::xmp::ExpandPath(Str(schemaNS), Str(structName));
-    std::string text = std::string(Str(structName)) + "/" +
-                       plat::xmp::QualifyName(Str(fieldNS), Str(fieldName));
+    std::string text =
+        std::string(Str(structName)) + "/" + plat::xmp::QualifyName(Str(fieldNS), Str(fieldName));
     SetText(path, setter, text);
   });
 }
@@ -417,7 +436,8 @@ void WXMPUtils_ConvertToDate_1(const char* text, XMP_DateTime* date, XMPCallResu
   Guard(result, [&] {
     XMP_DateTime d;
     plat::xmp::ConvertToDate(Str(text), &d);
-    if (date) *date = d;
+    if (date)
+      *date = d;
   });
 }
 
@@ -428,28 +448,32 @@ void WXMPUtils_ConvertFromDate_1(const XMP_DateTime& date, void* text, SetClient
 
 void WXMPUtils_CurrentDateTime_1(XMP_DateTime* date, XMPCallResult* result) {
   Guard(result, [&] {
-    if (!date) Fail(kXMPErr_BadParam, "Null output date");
+    if (!date)
+      Fail(kXMPErr_BadParam, "Null output date");
     *date = plat::xmp::CurrentDateTime();
   });
 }
 
 void WXMPUtils_SetTimeZone_1(XMP_DateTime* date, XMPCallResult* result) {
   Guard(result, [&] {
-    if (!date) Fail(kXMPErr_BadParam, "Null output date");
+    if (!date)
+      Fail(kXMPErr_BadParam, "Null output date");
     plat::xmp::SetTimeZone(date);
   });
 }
 
 void WXMPUtils_ConvertToUTCTime_1(XMP_DateTime* date, XMPCallResult* result) {
   Guard(result, [&] {
-    if (!date) Fail(kXMPErr_BadParam, "Null output date");
+    if (!date)
+      Fail(kXMPErr_BadParam, "Null output date");
     plat::xmp::ConvertToUTCTime(date);
   });
 }
 
 void WXMPUtils_ConvertToLocalTime_1(XMP_DateTime* date, XMPCallResult* result) {
   Guard(result, [&] {
-    if (!date) Fail(kXMPErr_BadParam, "Null output date");
+    if (!date)
+      Fail(kXMPErr_BadParam, "Null output date");
     plat::xmp::ConvertToLocalTime(date);
   });
 }
@@ -457,7 +481,8 @@ void WXMPUtils_ConvertToLocalTime_1(XMP_DateTime* date, XMPCallResult* result) {
 void WXMPUtils_EncodeToBase64_1(const char* raw, std::uint32_t length, void* encoded,
                                 SetClientStringProc setter, XMPCallResult* result) {
   Guard(result, [&] {
-    if (!raw && length) Fail(kXMPErr_BadParam, "Null raw data");
+    if (!raw && length)
+      Fail(kXMPErr_BadParam, "Null raw data");
     SetText(encoded, setter, plat::xmp::EncodeToBase64(std::string_view(raw ? raw : "", length)));
   });
 }
@@ -465,8 +490,10 @@ void WXMPUtils_EncodeToBase64_1(const char* raw, std::uint32_t length, void* enc
 void WXMPUtils_DecodeFromBase64_1(const char* encoded, std::uint32_t length, void* raw,
                                   SetClientStringProc setter, XMPCallResult* result) {
   Guard(result, [&] {
-    if (!encoded && length) Fail(kXMPErr_BadParam, "Null encoded data");
-    SetText(raw, setter, plat::xmp::DecodeFromBase64(std::string_view(encoded ? encoded : "", length)));
+    if (!encoded && length)
+      Fail(kXMPErr_BadParam, "Null encoded data");
+    SetText(raw, setter,
+            plat::xmp::DecodeFromBase64(std::string_view(encoded ? encoded : "", length)));
   });
 }
 
@@ -500,9 +527,8 @@ void WXMPUtils_AppendProperties_1(XMPMetaRef source, XMPMetaRef dest, std::uint3
 }
 
 void WXMPUtils_DuplicateSubtree_1(XMPMetaRef source, XMPMetaRef dest, const char* sourceNS,
-                                  const char* sourceRoot, const char* destNS,
-                                  const char* destRoot, std::uint32_t options,
-                                  XMPCallResult* result) {
+                                  const char* sourceRoot, const char* destNS, const char* destRoot,
+                                  std::uint32_t options, XMPCallResult* result) {
   Guard(result, [&] {
     plat::xmp::DuplicateSubtree(MetaOf(source), MetaOf(dest), Str(sourceNS), Str(sourceRoot),
                                 Str(destNS), Str(destRoot), options);
@@ -514,8 +540,8 @@ void WXMPUtils_CollectMultiFileXMP_1(XMPMetaRef input, XMPMetaRef output, std::u
   Guard(result, [&] { plat::xmp::CollectMultiFileXMP(MetaOf(input), MetaOf(output), options); });
 }
 
-void WXMPUtils_DistributeMultiFileXMP_1(XMPMetaRef input, XMPMetaRef output,
-                                        std::uint32_t options, XMPCallResult* result) {
+void WXMPUtils_DistributeMultiFileXMP_1(XMPMetaRef input, XMPMetaRef output, std::uint32_t options,
+                                        XMPCallResult* result) {
   Guard(result, [&] { plat::xmp::DistributeMultiFileXMP(MetaOf(input), MetaOf(output), options); });
 }
 
@@ -523,10 +549,11 @@ void WXMPUtils_DistributeMultiFileXMP_1(XMPMetaRef input, XMPMetaRef output,
 
 namespace {
 plat::xmp::DocOps& OpsOf(XMPDocOpsRef ref) {
-  if (!ref) Fail(kXMPErr_BadObject, "Null document operations reference");
+  if (!ref)
+    Fail(kXMPErr_BadObject, "Null document operations reference");
   return ref->ops;
 }
-}  // namespace
+} // namespace
 
 void WXMPDocOps_CTor_1(XMPCallResult* result) {
   Guard(result, [&] { result->ptrResult = new XMPDocOpsObject; });
@@ -542,7 +569,8 @@ void WXMPDocOps_IncrementRefCount_1(XMPDocOpsRef ref, XMPCallResult* result) {
 void WXMPDocOps_DecrementRefCount_1(XMPDocOpsRef ref, XMPCallResult* result) {
   Guard(result, [&] {
     OpsOf(ref);
-    if (ref->refCount.fetch_sub(1) == 1) delete ref;
+    if (ref->refCount.fetch_sub(1) == 1)
+      delete ref;
   });
 }
 
@@ -559,8 +587,10 @@ void WXMPDocOps_NoteChange_1(XMPDocOpsRef ref, const char* const* partNames,
                              std::uint32_t partCount, XMPCallResult* result) {
   Guard(result, [&] {
     plat::xmp::DocOps& ops = OpsOf(ref);
-    if (!partNames && partCount) Fail(kXMPErr_BadParam, "Null part names");
-    for (std::uint32_t i = 0; i < partCount; ++i) ops.noteChange(Str(partNames[i]));
+    if (!partNames && partCount)
+      Fail(kXMPErr_BadParam, "Null part names");
+    for (std::uint32_t i = 0; i < partCount; ++i)
+      ops.noteChange(Str(partNames[i]));
   });
 }
 

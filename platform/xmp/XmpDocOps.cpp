@@ -1,4 +1,8 @@
-// XmpDocOps.cpp - document identity, dates and history on save.
+//===- platform/xmp/XmpDocOps.cpp -----------------------------------------===//
+//
+// Document identity, dates and history on save.
+//
+//===----------------------------------------------------------------------===//
 #include "platform/xmp/XmpDocOps.h"
 
 #include <mutex>
@@ -22,10 +26,11 @@ std::string& AppName() {
 }
 
 void Release(XMPMetaObject* meta) {
-  if (meta && meta->refCount.fetch_sub(1) == 1) delete meta;
+  if (meta && meta->refCount.fetch_sub(1) == 1)
+    delete meta;
 }
 
-}  // namespace
+} // namespace
 
 std::string NewGuid() {
   static std::mutex lock;
@@ -40,7 +45,8 @@ std::string NewGuid() {
   static const char kHex[] = "0123456789ABCDEF";
   std::string out;
   for (std::uint64_t v : {a, b})
-    for (int shift = 60; shift >= 0; shift -= 4) out += kHex[(v >> shift) & 0xF];
+    for (int shift = 60; shift >= 0; shift -= 4)
+      out += kHex[(v >> shift) & 0xF];
   return out;
 }
 
@@ -52,12 +58,14 @@ void DocOps::SetAppName(std::string_view name) {
 }
 
 Meta& DocOps::meta() {
-  if (!meta_) Fail(kXMPErr_BadObject, "No XMP object is open");
+  if (!meta_)
+    Fail(kXMPErr_BadObject, "No XMP object is open");
   return meta_->meta;
 }
 
 void DocOps::openXMP(XMPMetaObject* meta, std::string_view mimeType, std::uint32_t /*options*/) {
-  if (!meta) Fail(kXMPErr_BadParam, "Null XMP object");
+  if (!meta)
+    Fail(kXMPErr_BadParam, "Null XMP object");
   meta->refCount.fetch_add(1);
   Release(meta_);
   meta_ = meta;
@@ -69,7 +77,8 @@ void DocOps::noteChange(std::string_view partName) {
   meta();
   std::string part(partName.empty() ? "/" : partName);
   for (const auto& p : changedParts_)
-    if (p == part) return;
+    if (p == part)
+      return;
   changedParts_.push_back(part);
 }
 
@@ -89,7 +98,8 @@ bool DocOps::ensureIDsExist(std::uint32_t /*options*/) {
 
 void DocOps::prepareForSave(std::string_view mimeType, std::uint32_t /*options*/) {
   Meta& m = meta();
-  if (!mimeType.empty()) mimeType_ = std::string(mimeType);
+  if (!mimeType.empty())
+    mimeType_ = std::string(mimeType);
   ensureIDsExist(0);
   std::string instance = "xmp.iid:" + NewGuid();
   m.setProperty(kXMP_NS_XMP_MM, "InstanceID", instance.c_str(), 0);
@@ -99,9 +109,12 @@ void DocOps::prepareForSave(std::string_view mimeType, std::uint32_t /*options*/
   std::string when = ConvertFromDate(now);
   m.setProperty(kXMP_NS_XMP, "MetadataDate", when.c_str(), 0);
   bool contentChanged = false;
-  for (const auto& p : changedParts_) contentChanged = contentChanged || p != "/metadata";
-  if (contentChanged) m.setProperty(kXMP_NS_XMP, "ModifyDate", when.c_str(), 0);
-  if (!mimeType_.empty()) m.setProperty(kXMP_NS_DC, "format", mimeType_.c_str(), 0);
+  for (const auto& p : changedParts_)
+    contentChanged = contentChanged || p != "/metadata";
+  if (contentChanged)
+    m.setProperty(kXMP_NS_XMP, "ModifyDate", when.c_str(), 0);
+  if (!mimeType_.empty())
+    m.setProperty(kXMP_NS_DC, "format", mimeType_.c_str(), 0);
 
   std::string agent;
   {
@@ -112,16 +125,20 @@ void DocOps::prepareForSave(std::string_view mimeType, std::uint32_t /*options*/
   m.appendArrayItem(kXMP_NS_XMP_MM, "History", kSeq, nullptr, kXMP_PropValueIsStruct);
   const std::string item = "History[last()]";
   m.setStructField(kXMP_NS_XMP_MM, item, kXMP_NS_XMP_ResourceEvent, "action", "saved", 0);
-  m.setStructField(kXMP_NS_XMP_MM, item, kXMP_NS_XMP_ResourceEvent, "instanceID", instance.c_str(), 0);
+  m.setStructField(kXMP_NS_XMP_MM, item, kXMP_NS_XMP_ResourceEvent, "instanceID", instance.c_str(),
+                   0);
   m.setStructField(kXMP_NS_XMP_MM, item, kXMP_NS_XMP_ResourceEvent, "when", when.c_str(), 0);
   if (!agent.empty())
-    m.setStructField(kXMP_NS_XMP_MM, item, kXMP_NS_XMP_ResourceEvent, "softwareAgent", agent.c_str(), 0);
+    m.setStructField(kXMP_NS_XMP_MM, item, kXMP_NS_XMP_ResourceEvent, "softwareAgent",
+                     agent.c_str(), 0);
   if (!changedParts_.empty()) {
     std::string changed;
-    for (const auto& p : changedParts_) changed += (changed.empty() ? "" : ";") + p;
-    m.setStructField(kXMP_NS_XMP_MM, item, kXMP_NS_XMP_ResourceEvent, "changed", changed.c_str(), 0);
+    for (const auto& p : changedParts_)
+      changed += (changed.empty() ? "" : ";") + p;
+    m.setStructField(kXMP_NS_XMP_MM, item, kXMP_NS_XMP_ResourceEvent, "changed", changed.c_str(),
+                     0);
   }
   changedParts_.clear();
 }
 
-}  // namespace plat::xmp
+} // namespace plat::xmp

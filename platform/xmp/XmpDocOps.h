@@ -1,5 +1,9 @@
-// XmpDocOps.h - document operations: the identity and history bookkeeping a
-// document's XMP gets when the document is changed and saved.
+//===- platform/xmp/XmpDocOps.h -------------------------------------------===//
+//
+// Document operations: the identity and history bookkeeping a document's XMP
+// gets when the document is changed and saved.
+//
+//===----------------------------------------------------------------------===//
 #ifndef PLATFORM_XMP_XMPDOCOPS_H
 #define PLATFORM_XMP_XMPDOCOPS_H
 
@@ -19,7 +23,7 @@ class Meta;
 // Changes noted since the last save are recorded in the history at the next
 // PrepareForSave.
 class DocOps {
- public:
+public:
   DocOps() = default;
   ~DocOps();
   DocOps(const DocOps&) = delete;
@@ -36,10 +40,10 @@ class DocOps {
   // answers whether one was added.
   bool ensureIDsExist(std::uint32_t options);
 
- private:
+private:
   Meta& meta();
 
-  XMPMetaObject* meta_ = nullptr;  // one reference held
+  XMPMetaObject* meta_ = nullptr; // one reference held
   std::string mimeType_;
   std::vector<std::string> changedParts_;
 };
@@ -47,11 +51,11 @@ class DocOps {
 // A new random identifier: 32 upper-case hex digits.
 std::string NewGuid();
 
-}  // namespace plat::xmp
+} // namespace plat::xmp
 
 struct XMPDocOpsObject {
   std::atomic<std::int32_t> refCount{1};
   plat::xmp::DocOps ops;
 };
 
-#endif  // PLATFORM_XMP_XMPDOCOPS_H
+#endif // PLATFORM_XMP_XMPDOCOPS_H

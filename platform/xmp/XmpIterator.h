@@ -1,4 +1,8 @@
-// XmpIterator.h - iteration over an XMP packet or one of its subtrees.
+//===- platform/xmp/XmpIterator.h -----------------------------------------===//
+//
+// Iteration over an XMP packet or one of its subtrees.
+//
+//===----------------------------------------------------------------------===//
 #ifndef PLATFORM_XMP_XMPITERATOR_H
 #define PLATFORM_XMP_XMPITERATOR_H
 
@@ -19,7 +23,7 @@ class Meta;
 // qualifiers and its qualifiers before its children; schema nodes come first
 // in a whole-packet or whole-schema iteration.
 class Iteration {
- public:
+public:
   struct Entry {
     std::string ns;
     std::string path;
@@ -30,17 +34,18 @@ class Iteration {
   // An empty `ns` visits the whole packet; an empty `propName` one schema;
   // both given, one property and its subtree. Options: kXMP_IterJustChildren,
   // kXMP_IterJustLeafNodes, kXMP_IterJustLeafName, kXMP_IterOmitQualifiers.
-  Iteration(const Meta& meta, std::string_view ns, std::string_view propName, std::uint32_t options);
+  Iteration(const Meta& meta, std::string_view ns, std::string_view propName,
+            std::uint32_t options);
 
   // The next entry, or null when none is left.
   const Entry* next() { return next_ < entries_.size() ? &entries_[next_++] : nullptr; }
 
- private:
+private:
   std::vector<Entry> entries_;
   std::size_t next_ = 0;
 };
 
-}  // namespace plat::xmp
+} // namespace plat::xmp
 
 struct XMPIteratorObject {
   XMPIteratorObject(const plat::xmp::Meta& meta, std::string_view ns, std::string_view name,
@@ -50,4 +55,4 @@ struct XMPIteratorObject {
   plat::xmp::Iteration iteration;
 };
 
-#endif  // PLATFORM_XMP_XMPITERATOR_H
+#endif // PLATFORM_XMP_XMPITERATOR_H

@@ -1,6 +1,10 @@
-// XmpMeta.h - one XMP packet in memory with its property operations,
-// parsing and serialisation. The library's reference-counted meta objects
-// wrap one of these.
+//===- platform/xmp/XmpMeta.h ---------------------------------------------===//
+//
+// One XMP packet in memory with its property operations, parsing and
+// serialisation. The library's reference-counted meta objects wrap one of
+// these.
+//
+//===----------------------------------------------------------------------===//
 #ifndef PLATFORM_XMP_XMPMETA_H
 #define PLATFORM_XMP_XMPMETA_H
 
@@ -16,7 +20,7 @@ namespace plat::xmp {
 // An XMP packet: the tree whose root is named by the packet's rdf:about.
 // Not safe for use by two threads at once; callers serialise access.
 class Meta {
- public:
+public:
   Meta() = default;
   Meta(const Meta&) = delete;
   Meta& operator=(const Meta&) = delete;
@@ -71,9 +75,9 @@ class Meta {
   std::string serialize(std::uint32_t options, std::uint32_t padding, std::string_view newline,
                         std::string_view indent, std::int32_t baseIndent) const;
 
- private:
+private:
   Node root_;
-  std::string pending_;  // bytes held for kXMP_ParseMoreBuffers
+  std::string pending_; // bytes held for kXMP_ParseMoreBuffers
 };
 
 // Sets a node's value or form as SetProperty does.
@@ -86,7 +90,7 @@ std::uint32_t VerifySetOptions(std::uint32_t options, const char* value);
 constexpr std::uint32_t kMaxPacketBytes = 64u * 1024 * 1024;
 constexpr int kMaxXmlDepth = 256;
 
-}  // namespace plat::xmp
+} // namespace plat::xmp
 
 // The library object behind an XMPMetaRef.
 struct XMPMetaObject {
@@ -94,4 +98,4 @@ struct XMPMetaObject {
   plat::xmp::Meta meta;
 };
 
-#endif  // PLATFORM_XMP_XMPMETA_H
+#endif // PLATFORM_XMP_XMPMETA_H

@@ -1,4 +1,8 @@
-// XmpNamespaces.cpp - namespace registry, aliases and internal properties.
+//===- platform/xmp/XmpNamespaces.cpp -------------------------------------===//
+//
+// Namespace registry, aliases and internal properties.
+//
+//===----------------------------------------------------------------------===//
 #include "platform/xmp/XmpNamespaces.h"
 
 #include <map>
@@ -14,7 +18,7 @@ struct Registry {
   std::mutex lock;
   std::map<std::string, std::string, std::less<>> uriToPrefix;
   std::map<std::string, std::string, std::less<>> prefixToUri;
-  std::map<std::string, int, std::less<>> nextSuffix;  // per suggested prefix
+  std::map<std::string, int, std::less<>> nextSuffix; // per suggested prefix
 
   Registry() {
     static const char* const kStandard[][2] = {
@@ -157,7 +161,7 @@ bool IsNameChar(unsigned char c) {
   return IsNameStart(c) || (c >= '0' && c <= '9') || c == '-' || c == '.';
 }
 
-}  // namespace
+} // namespace
 
 std::string Namespaces::PrefixOf(std::string_view uri) {
   Registry& r = TheRegistry();
@@ -174,21 +178,28 @@ std::string Namespaces::UriOf(std::string_view prefix) {
 }
 
 std::string Namespaces::Register(std::string_view uri, std::string_view suggested) {
-  if (uri.empty()) Fail(kXMPErr_BadSchema, "Empty namespace URI");
-  if (!suggested.empty() && suggested.back() == ':') suggested.remove_suffix(1);
-  if (!IsValidNCName(suggested)) Fail(kXMPErr_BadSchema, "Namespace prefix is not a valid XML name");
-  if (!IsValidUtf8(uri)) Fail(kXMPErr_BadUnicode, "Namespace URI is not valid UTF-8");
+  if (uri.empty())
+    Fail(kXMPErr_BadSchema, "Empty namespace URI");
+  if (!suggested.empty() && suggested.back() == ':')
+    suggested.remove_suffix(1);
+  if (!IsValidNCName(suggested))
+    Fail(kXMPErr_BadSchema, "Namespace prefix is not a valid XML name");
+  if (!IsValidUtf8(uri))
+    Fail(kXMPErr_BadUnicode, "Namespace URI is not valid UTF-8");
   Registry& r = TheRegistry();
   std::lock_guard<std::mutex> guard(r.lock);
   auto known = r.uriToPrefix.find(uri);
-  if (known != r.uriToPrefix.end()) return known->second;
+  if (known != r.uriToPrefix.end())
+    return known->second;
   // Packets from outside can declare any number of namespaces; the registry
   // lives for the whole process, so it is bounded.
-  if (r.uriToPrefix.size() >= kMaxNamespaces) Fail(kXMPErr_BadSchema, "Too many namespaces");
+  if (r.uriToPrefix.size() >= kMaxNamespaces)
+    Fail(kXMPErr_BadSchema, "Too many namespaces");
   std::string prefix(suggested);
   if (r.prefixToUri.count(prefix) != 0) {
     int& n = r.nextSuffix[prefix];
-    do prefix = std::string(suggested) + "_" + std::to_string(++n) + "_";
+    do
+      prefix = std::string(suggested) + "_" + std::to_string(++n) + "_";
     while (r.prefixToUri.count(prefix) != 0);
   }
   r.uriToPrefix.emplace(std::string(uri), prefix);
@@ -207,7 +218,8 @@ const Alias* Namespaces::FindAlias(std::string_view qualifiedName) {
   while (lo < hi) {
     size_t mid = (lo + hi) / 2;
     int c = qualifiedName.compare(kAliasNames[mid]);
-    if (c == 0) return &kAliases[mid];
+    if (c == 0)
+      return &kAliases[mid];
     if (c < 0)
       hi = mid;
     else
@@ -220,31 +232,41 @@ bool Namespaces::IsInternal(std::string_view uri, std::string_view qualifiedName
   auto local = qualifiedName.substr(qualifiedName.find(':') + 1);
   auto among = [local](std::initializer_list<std::string_view> names) {
     for (auto n : names)
-      if (n == local) return true;
+      if (n == local)
+        return true;
     return false;
   };
-  if (uri == kXMP_NS_DC) return among({"format", "language"});
+  if (uri == kXMP_NS_DC)
+    return among({"format", "language"});
   if (uri == kXMP_NS_XMP)
     return among({"BaseURL", "CreatorTool", "Format", "Locale", "MetadataDate", "ModifyDate"});
-  if (uri == kXMP_NS_PDF) return among({"BaseURL", "Creator", "ModDate", "PDFVersion", "Producer"});
+  if (uri == kXMP_NS_PDF)
+    return among({"BaseURL", "Creator", "ModDate", "PDFVersion", "Producer"});
   if (uri == kXMP_NS_TIFF)
     return among({"ImageWidth", "ImageLength", "BitsPerSample", "Compression",
+                  // clang-format off
                   "PhotometricInterpretation", "Orientation", "SamplesPerPixel",
                   "PlanarConfiguration", "YCbCrSubSampling", "YCbCrPositioning", "XResolution",
                   "YResolution", "ResolutionUnit", "TransferFunction", "WhitePoint",
                   "PrimaryChromaticities", "YCbCrCoefficients", "ReferenceBlackWhite",
+                  // clang-format on
                   "DateTime", "NativeDigest"});
-  if (uri == kXMP_NS_EXIF) return local != "UserComment";
-  if (uri == kXMP_NS_Tessaline) return local == "ICCProfile";
-  if (uri == kXMP_NS_XMP_MM) return true;
+  if (uri == kXMP_NS_EXIF)
+    return local != "UserComment";
+  if (uri == kXMP_NS_Tessaline)
+    return local == "ICCProfile";
+  if (uri == kXMP_NS_XMP_MM)
+    return true;
   return false;
 }
 
 bool Namespaces::IsValidNCName(std::string_view name) {
-  if (name.empty() || !IsNameStart(static_cast<unsigned char>(name[0]))) return false;
+  if (name.empty() || !IsNameStart(static_cast<unsigned char>(name[0])))
+    return false;
   for (char c : name)
-    if (!IsNameChar(static_cast<unsigned char>(c))) return false;
+    if (!IsNameChar(static_cast<unsigned char>(c)))
+      return false;
   return true;
 }
 
-}  // namespace plat::xmp
+} // namespace plat::xmp

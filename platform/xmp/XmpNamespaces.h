@@ -1,5 +1,9 @@
-// XmpNamespaces.h - the process-wide namespace registry, the standard alias
-// table and the list of properties the utilities treat as internal.
+//===- platform/xmp/XmpNamespaces.h ---------------------------------------===//
+//
+// The process-wide namespace registry, the standard alias table and the list of
+// properties the utilities treat as internal.
+//
+//===----------------------------------------------------------------------===//
 #ifndef PLATFORM_XMP_XMPNAMESPACES_H
 #define PLATFORM_XMP_XMPNAMESPACES_H
 
@@ -14,7 +18,7 @@ namespace plat::xmp {
 // has the alt-text bit.
 struct Alias {
   const char* actualNS;
-  const char* actualName;  // "prefix:local"
+  const char* actualName; // "prefix:local"
   std::uint32_t arrayForm;
 };
 
@@ -22,7 +26,7 @@ struct Alias {
 // a prefix seen once stays valid for the life of the process. All members are
 // safe to call from any thread.
 class Namespaces {
- public:
+public:
   // The registered prefix of `uri` (no colon), or "" when unknown.
   static std::string PrefixOf(std::string_view uri);
   // The URI registered for `prefix` (no colon), or "" when unknown.
@@ -35,8 +39,7 @@ class Namespaces {
   // The alias that `qualifiedName` ("prefix:local") is, or null.
   static const Alias* FindAlias(std::string_view qualifiedName);
   // Calls `visit` for every alias whose own name is in namespace `uri`.
-  template <typename F>
-  static void ForEachAliasIn(std::string_view uri, F visit);
+  template <typename F> static void ForEachAliasIn(std::string_view uri, F visit);
 
   // Whether a top-level property is one that the append and remove utilities
   // leave alone unless asked for all properties (document identity, image
@@ -46,17 +49,17 @@ class Namespaces {
   // XML name checks.
   static bool IsValidNCName(std::string_view name);
 
- private:
+private:
   static const Alias* AliasTable(std::size_t* count, const char* const** names);
 };
 
-template <typename F>
-void Namespaces::ForEachAliasIn(std::string_view uri, F visit) {
+template <typename F> void Namespaces::ForEachAliasIn(std::string_view uri, F visit) {
   std::size_t count = 0;
   const char* const* names = nullptr;
   const Alias* table = AliasTable(&count, &names);
   std::string prefix = PrefixOf(uri);
-  if (prefix.empty()) return;
+  if (prefix.empty())
+    return;
   for (std::size_t i = 0; i < count; ++i) {
     std::string_view n(names[i]);
     if (n.size() > prefix.size() && n.substr(0, prefix.size()) == prefix && n[prefix.size()] == ':')
@@ -64,6 +67,6 @@ void Namespaces::ForEachAliasIn(std::string_view uri, F visit) {
   }
 }
 
-}  // namespace plat::xmp
+} // namespace plat::xmp
 
-#endif  // PLATFORM_XMP_XMPNAMESPACES_H
+#endif // PLATFORM_XMP_XMPNAMESPACES_H

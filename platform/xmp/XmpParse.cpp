@@ -1,9 +1,13 @@
-// XmpParse.cpp - reads an XMP packet: Expat builds a small element tree, then
-// the RDF/XML forms that XMP uses are turned into the data model.
+//===- platform/xmp/XmpParse.cpp ------------------------------------------===//
+//
+// Reads an XMP packet: Expat builds a small element tree, then the RDF/XML
+// forms that XMP uses are turned into the data model.
 //
 // Untrusted input: a DOCTYPE (and with it every entity declaration) is
 // refused, external and parameter entities are never read, elements nest at
 // most kMaxXmlDepth deep and a packet is at most kMaxPacketBytes long.
+//
+//===----------------------------------------------------------------------===//
 #include <expat.h>
 
 #include <cstdint>
@@ -31,7 +35,7 @@ struct XmlElem {
   std::string uri, local, prefix;
   std::vector<XmlAttr> attrs;
   std::string text;
-  bool hasText = false;  // non-white text seen
+  bool hasText = false; // non-white text seen
   std::vector<std::unique_ptr<XmlElem>> children;
   XmlElem* parent = nullptr;
 
@@ -68,13 +72,15 @@ struct XmlBuilder {
   Failure failure{0, nullptr};
 
   void stop(std::int32_t id, const char* message) {
-    if (!failure.message) failure = Failure{id, message};
+    if (!failure.message)
+      failure = Failure{id, message};
     XML_StopParser(parser, XML_FALSE);
   }
 
   static void OnStart(void* data, const XML_Char* name, const XML_Char** attrs) {
     auto* b = static_cast<XmlBuilder*>(data);
-    if (++b->depth > kMaxXmlDepth) return b->stop(kXMPErr_BadXML, "XML elements nested too deeply");
+    if (++b->depth > kMaxXmlDepth)
+      return b->stop(kXMPErr_BadXML, "XML elements nested too deeply");
     auto elem = std::make_unique<XmlElem>();
     SplitName(name, elem->uri, elem->local, elem->prefix);
     for (int i = 0; attrs[i]; i += 2) {
@@ -92,16 +98,19 @@ struct XmlBuilder {
     auto* b = static_cast<XmlBuilder*>(data);
     --b->depth;
     b->current = b->current->parent;
-    if (b->current == &b->document) b->rootClosed = true;
+    if (b->current == &b->document)
+      b->rootClosed = true;
   }
 
   static void OnText(void* data, const XML_Char* text, int len) {
     auto* b = static_cast<XmlBuilder*>(data);
-    if (b->current == &b->document) return;
+    if (b->current == &b->document)
+      return;
     b->current->text.append(text, static_cast<size_t>(len));
     for (int i = 0; i < len && !b->current->hasText; ++i) {
       char c = text[i];
-      if (c != ' ' && c != '\t' && c != '\n' && c != '\r') b->current->hasText = true;
+      if (c != ' ' && c != '\t' && c != '\n' && c != '\r')
+        b->current->hasText = true;
     }
   }
 
@@ -111,7 +120,8 @@ struct XmlBuilder {
 
   static void OnEntityDecl(void* data, const XML_Char*, int, const XML_Char*, int, const XML_Char*,
                            const XML_Char*, const XML_Char*, const XML_Char*) {
-    static_cast<XmlBuilder*>(data)->stop(kXMPErr_BadXML, "Entity declarations are not allowed in XMP");
+    static_cast<XmlBuilder*>(data)->stop(kXMPErr_BadXML,
+                                         "Entity declarations are not allowed in XMP");
   }
 
   static int OnExternalEntity(XML_Parser, const XML_Char*, const XML_Char*, const XML_Char*,
@@ -166,7 +176,8 @@ std::string CleanUtf8(std::string_view in) {
 }
 
 bool LooksWide(std::string_view in) {
-  if (in.size() < 2) return false;
+  if (in.size() < 2)
+    return false;
   auto b0 = static_cast<unsigned char>(in[0]), b1 = static_cast<unsigned char>(in[1]);
   return (b0 == 0xFE && b1 == 0xFF) || (b0 == 0xFF && b1 == 0xFE) || b0 == 0 || b1 == 0;
 }
@@ -178,23 +189,27 @@ constexpr std::uint32_t kAltTextForm = kXMP_PropValueIsArray | kXMP_PropArrayIsO
                                        kXMP_PropArrayIsAlternate | kXMP_PropArrayIsAltText;
 
 class RdfReader {
- public:
+public:
   explicit RdfReader(Node& root) : root_(root) {}
 
   void readRdf(const XmlElem& rdf) {
-    if (rdf.hasText) Fail(kXMPErr_BadRDF, "Text is not allowed inside rdf:RDF");
-    for (const auto& desc : rdf.children) readTopDescription(*desc);
+    if (rdf.hasText)
+      Fail(kXMPErr_BadRDF, "Text is not allowed inside rdf:RDF");
+    for (const auto& desc : rdf.children)
+      readTopDescription(*desc);
   }
 
- private:
+private:
   Node& root_;
   bool haveAbout_ = false;
   std::unordered_set<std::string> seen_;
 
   std::string qualifiedName(const std::string& uri, const std::string& local,
                             const std::string& prefix) {
-    if (uri.empty()) Fail(kXMPErr_BadRDF, "XML namespace required for all elements and attributes");
-    if (uri == kXMP_NS_XML) return "xml:" + local;
+    if (uri.empty())
+      Fail(kXMPErr_BadRDF, "XML namespace required for all elements and attributes");
+    if (uri == kXMP_NS_XML)
+      return "xml:" + local;
     std::string p = Namespaces::Register(uri, prefix.empty() ? std::string_view("ns") : prefix);
     return p + ":" + local;
   }
@@ -205,11 +220,15 @@ class RdfReader {
 
   // rdf:li, or rdf:_n.
   static bool IsListItem(const XmlElem& e) {
-    if (e.uri != kXMP_NS_RDF) return false;
-    if (e.local == "li") return true;
-    if (e.local.size() < 2 || e.local[0] != '_') return false;
+    if (e.uri != kXMP_NS_RDF)
+      return false;
+    if (e.local == "li")
+      return true;
+    if (e.local.size() < 2 || e.local[0] != '_')
+      return false;
     for (size_t i = 1; i < e.local.size(); ++i)
-      if (e.local[i] < '0' || e.local[i] > '9') return false;
+      if (e.local[i] < '0' || e.local[i] > '9')
+        return false;
     return true;
   }
 
@@ -218,9 +237,9 @@ class RdfReader {
   }
 
   static bool IsIgnoredAttr(const XmlAttr& a) {
-    return (a.uri == kXMP_NS_RDF && (a.local == "ID" || a.local == "nodeID" || a.local == "datatype" ||
-                                     a.local == "bagID" || a.local == "aboutEach" ||
-                                     a.local == "aboutEachPrefix")) ||
+    return (a.uri == kXMP_NS_RDF &&
+            (a.local == "ID" || a.local == "nodeID" || a.local == "datatype" ||
+             a.local == "bagID" || a.local == "aboutEach" || a.local == "aboutEachPrefix")) ||
            (a.uri.empty() && a.local == "ID");
   }
 
@@ -241,7 +260,8 @@ class RdfReader {
   // does not cost quadratic time.
   Node* addNamed(Node& parent, const std::string& qname, std::string value = std::string()) {
     std::string key = std::to_string(reinterpret_cast<std::uintptr_t>(&parent)) + ' ' + qname;
-    if (!seen_.insert(std::move(key)).second) Fail(kXMPErr_BadXMP, "Duplicate property or field node");
+    if (!seen_.insert(std::move(key)).second)
+      Fail(kXMPErr_BadXMP, "Duplicate property or field node");
     return parent.addChild(std::make_unique<Node>(&parent, qname, std::move(value), 0));
   }
 
@@ -250,7 +270,8 @@ class RdfReader {
   }
 
   void readTopDescription(const XmlElem& desc) {
-    if (desc.hasText) Fail(kXMPErr_BadRDF, "Text is not allowed between descriptions");
+    if (desc.hasText)
+      Fail(kXMPErr_BadRDF, "Text is not allowed between descriptions");
     if (desc.uri == kXMP_NS_RDF && desc.local != "Description")
       Fail(kXMPErr_BadRDF, "Top level element must be rdf:Description");
     for (const XmlAttr& a : desc.attrs) {
@@ -266,8 +287,10 @@ class RdfReader {
       }
     }
     for (const auto& child : desc.children) {
-      if (IsListItem(*child)) Fail(kXMPErr_BadRDF, "rdf:li is only allowed in arrays");
-      if (child->uri == kXMP_NS_RDF) Fail(kXMPErr_BadRDF, "Invalid property element name");
+      if (IsListItem(*child))
+        Fail(kXMPErr_BadRDF, "rdf:li is only allowed in arrays");
+      if (child->uri == kXMP_NS_RDF)
+        Fail(kXMPErr_BadRDF, "Invalid property element name");
       std::string q = qualifiedName(child->uri, child->local, child->prefix);
       Node* prop = addTopProperty(child->uri, q);
       readPropertyElement(*child, *prop);
@@ -301,18 +324,22 @@ class RdfReader {
     if (parseType) {
       if (parseType->value != "Resource")
         Fail(kXMPErr_BadXMP, "Only rdf:parseType=\"Resource\" is allowed in XMP");
-      if (e.hasText) Fail(kXMPErr_BadRDF, "Text is not allowed in a parseType Resource element");
+      if (e.hasText)
+        Fail(kXMPErr_BadRDF, "Text is not allowed in a parseType Resource element");
       if (resource || valueAttr || !others.empty())
         Fail(kXMPErr_BadRDF, "Invalid attributes with rdf:parseType");
       node.options |= kXMP_PropValueIsStruct;
-      for (const auto& child : e.children) readField(*child, node);
+      for (const auto& child : e.children)
+        readField(*child, node);
       fixupQualifiedNode(node);
       return;
     }
 
     if (!e.children.empty()) {
-      if (e.hasText) Fail(kXMPErr_BadRDF, "Mixed text and elements are not allowed");
-      if (e.children.size() != 1) Fail(kXMPErr_BadRDF, "A property element has one value element");
+      if (e.hasText)
+        Fail(kXMPErr_BadRDF, "Mixed text and elements are not allowed");
+      if (e.children.size() != 1)
+        Fail(kXMPErr_BadRDF, "A property element has one value element");
       if (resource || valueAttr || !others.empty())
         Fail(kXMPErr_BadRDF, "Invalid attributes of a resource property element");
       readNodeElement(*e.children.front(), node);
@@ -327,10 +354,12 @@ class RdfReader {
     }
 
     // An empty property element.
-    if (resource && valueAttr) Fail(kXMPErr_BadRDF, "Both rdf:resource and rdf:value");
+    if (resource && valueAttr)
+      Fail(kXMPErr_BadRDF, "Both rdf:resource and rdf:value");
     if (valueAttr || resource) {
       node.value = valueAttr ? valueAttr->value : resource->value;
-      if (resource) node.options |= kXMP_PropValueIsURI;
+      if (resource)
+        node.options |= kXMP_PropValueIsURI;
       // Attribute names are unique (XML says so), and xml:lang is not among them.
       for (const XmlAttr* a : others)
         node.addQualifier(
@@ -339,13 +368,15 @@ class RdfReader {
     }
     if (!others.empty()) {
       node.options |= kXMP_PropValueIsStruct;
-      for (const XmlAttr* a : others) addNamed(node, qualifiedName(a->uri, a->local, a->prefix), a->value);
+      for (const XmlAttr* a : others)
+        addNamed(node, qualifiedName(a->uri, a->local, a->prefix), a->value);
     }
   }
 
   // A field of a struct (from parseType Resource or an rdf:Description).
   void readField(const XmlElem& e, Node& parent) {
-    if (IsListItem(e)) Fail(kXMPErr_BadRDF, "rdf:li is only allowed in arrays");
+    if (IsListItem(e))
+      Fail(kXMPErr_BadRDF, "rdf:li is only allowed in arrays");
     if (e.uri == kXMP_NS_RDF && e.local != "value" && e.local != "type")
       Fail(kXMPErr_BadRDF, "Invalid field element name");
     Node* field = addNamed(parent, qualifiedName(e.uri, e.local, e.prefix));
@@ -355,15 +386,20 @@ class RdfReader {
   // The single element inside a resource property element: an array, an
   // rdf:Description, or a typed node.
   void readNodeElement(const XmlElem& e, Node& node) {
-    if (e.hasText) Fail(kXMPErr_BadRDF, "Text is not allowed in a node element");
+    if (e.hasText)
+      Fail(kXMPErr_BadRDF, "Text is not allowed in a node element");
     if (e.uri == kXMP_NS_RDF && (e.local == "Bag" || e.local == "Seq" || e.local == "Alt")) {
       node.options |= kXMP_PropValueIsArray;
-      if (e.local == "Seq") node.options |= kXMP_PropArrayIsOrdered;
-      if (e.local == "Alt") node.options |= kXMP_PropArrayIsOrdered | kXMP_PropArrayIsAlternate;
+      if (e.local == "Seq")
+        node.options |= kXMP_PropArrayIsOrdered;
+      if (e.local == "Alt")
+        node.options |= kXMP_PropArrayIsOrdered | kXMP_PropArrayIsAlternate;
       for (const XmlAttr& a : e.attrs)
-        if (!IsIgnoredAttr(a)) Fail(kXMPErr_BadRDF, "Invalid attribute of an array element");
+        if (!IsIgnoredAttr(a))
+          Fail(kXMPErr_BadRDF, "Invalid attribute of an array element");
       for (const auto& li : e.children) {
-        if (!IsListItem(*li)) Fail(kXMPErr_BadRDF, "Array items must be rdf:li elements");
+        if (!IsListItem(*li))
+          Fail(kXMPErr_BadRDF, "Array items must be rdf:li elements");
         Node* item = node.addChild(std::make_unique<Node>(&node, "[]", std::string(), 0));
         readPropertyElement(*li, *item);
       }
@@ -379,11 +415,14 @@ class RdfReader {
       addNamed(node, "rdf:type", typeUri)->options |= kXMP_PropValueIsURI;
     }
     for (const XmlAttr& a : e.attrs) {
-      if (IsAboutAttr(a) || IsIgnoredAttr(a) || a.uri == kXMP_NS_XML) continue;
-      if (a.uri == kXMP_NS_RDF) Fail(kXMPErr_BadRDF, "Invalid attribute of rdf:Description");
+      if (IsAboutAttr(a) || IsIgnoredAttr(a) || a.uri == kXMP_NS_XML)
+        continue;
+      if (a.uri == kXMP_NS_RDF)
+        Fail(kXMPErr_BadRDF, "Invalid attribute of rdf:Description");
       addNamed(node, qualifiedName(a.uri, a.local, a.prefix), a.value);
     }
-    for (const auto& child : e.children) readField(*child, node);
+    for (const auto& child : e.children)
+      readField(*child, node);
     fixupQualifiedNode(node);
   }
 
@@ -391,7 +430,8 @@ class RdfReader {
   // the value and every other field becomes a qualifier.
   static void fixupQualifiedNode(Node& node) {
     Node* rv = node.findChild("rdf:value");
-    if (!rv) return;
+    if (!rv)
+      return;
     std::unique_ptr<Node> valueNode;
     std::vector<std::unique_ptr<Node>> fields;
     for (auto& c : node.children) {
@@ -406,30 +446,39 @@ class RdfReader {
     std::uint32_t keep = node.options & kXMP_PropIsQualifier;
     node.value = std::move(valueNode->value);
     node.options = (valueNode->options & ~(kXMP_PropHasQualifiers | kXMP_PropHasLang |
-                                            kXMP_PropHasType | kXMP_PropIsQualifier)) | keep;
+                                           kXMP_PropHasType | kXMP_PropIsQualifier)) |
+                   keep;
     node.children = std::move(valueNode->children);
-    for (auto& c : node.children) c->parent = &node;
+    for (auto& c : node.children)
+      c->parent = &node;
     std::unordered_set<std::string> names;
     auto addQual = [&node, &names](std::unique_ptr<Node> q) {
-      if (!names.insert(q->name).second) Fail(kXMPErr_BadXMP, "Duplicate qualifier");
+      if (!names.insert(q->name).second)
+        Fail(kXMPErr_BadXMP, "Duplicate qualifier");
       node.addQualifier(std::move(q));
     };
-    for (auto& q : quals) addQual(std::move(q));
-    for (auto& q : valueNode->qualifiers) addQual(std::move(q));
-    for (auto& f : fields) addQual(std::move(f));
+    for (auto& q : quals)
+      addQual(std::move(q));
+    for (auto& q : valueNode->qualifiers)
+      addQual(std::move(q));
+    for (auto& f : fields)
+      addQual(std::move(f));
   }
 
   // An rdf:Alt whose items all carry languages is a language alternative,
   // with its "x-default" item first.
   static void fixupArray(Node& arr) {
-    if (!(arr.options & kXMP_PropArrayIsAlternate) || arr.children.empty()) return;
+    if (!(arr.options & kXMP_PropArrayIsAlternate) || arr.children.empty())
+      return;
     for (const auto& item : arr.children)
-      if (item->isComposite() || !item->lang()) return;
+      if (item->isComposite() || !item->lang())
+        return;
     arr.options |= kXMP_PropArrayIsAltText;
     // The first "x-default" item moves; a repeated one stays where it is.
     for (size_t i = 0; i < arr.children.size(); ++i) {
       if (NormalizeLang(*arr.children[i]->lang()) == "x-default") {
-        if (i == 0) break;
+        if (i == 0)
+          break;
         auto item = std::move(arr.children[i]);
         arr.children.erase(arr.children.begin() + static_cast<std::ptrdiff_t>(i));
         arr.children.insert(arr.children.begin(), std::move(item));
@@ -443,7 +492,8 @@ class RdfReader {
 // they are arrays in XMP, and are read as such.
 void FixupDublinCore(Node& root) {
   Node* dc = FindSchema(root, kXMP_NS_DC, false);
-  if (!dc) return;
+  if (!dc)
+    return;
   struct Form {
     const char* name;
     std::uint32_t form;
@@ -463,7 +513,8 @@ void FixupDublinCore(Node& root) {
   };
   for (const Form& f : kForms) {
     Node* prop = dc->findChild(f.name);
-    if (!prop) continue;
+    if (!prop)
+      continue;
     if (!prop->isComposite()) {
       auto item = std::make_unique<Node>(prop, "[]", std::string(), 0);
       MoveContents(*prop, *item);
@@ -498,19 +549,23 @@ void MoveAliases(Node& root) {
         }
         continue;
       }
-      if (moved->isComposite()) continue;  // an alias to an item must be simple
+      if (moved->isComposite())
+        continue; // an alias to an item must be simple
       if (!actual) {
         actual = base->addChild(
             std::make_unique<Node>(base, alias->actualName, std::string(), alias->arrayForm));
       }
-      if (!actual->isArray()) continue;
+      if (!actual->isArray())
+        continue;
       if (alias->arrayForm & kXMP_PropArrayIsAltText) {
-        if (!actual->isAltText() && !actual->children.empty()) continue;
+        if (!actual->isAltText() && !actual->children.empty())
+          continue;
         actual->options |= kAltTextForm;
         if (!FindLangItem(*actual, "x-default")) {
           Node* item = AddLangItem(*actual, "x-default", moved->value);
           for (auto& q : moved->qualifiers)
-            if (q->name != "xml:lang") item->addQualifier(CloneNode(*q, item));
+            if (q->name != "xml:lang")
+              item->addQualifier(CloneNode(*q, item));
         }
       } else if (actual->children.empty()) {
         moved->name = "[]";
@@ -528,23 +583,29 @@ void MoveAliases(Node& root) {
 
 const XmlElem* FindRdf(const XmlElem& e, bool underMeta, bool requireMeta) {
   for (const auto& c : e.children) {
-    bool isMeta = c->local == "xmpmeta" && (c->uri == "adobe:ns:meta/" || c->uri == "adobe:ns:meta");
-    if (c->is(kXMP_NS_RDF, "RDF") && (underMeta || !requireMeta)) return c.get();
-    if (const XmlElem* r = FindRdf(*c, underMeta || isMeta, requireMeta)) return r;
+    bool isMeta =
+        c->local == "xmpmeta" && (c->uri == "adobe:ns:meta/" || c->uri == "adobe:ns:meta");
+    if (c->is(kXMP_NS_RDF, "RDF") && (underMeta || !requireMeta))
+      return c.get();
+    if (const XmlElem* r = FindRdf(*c, underMeta || isMeta, requireMeta))
+      return r;
   }
   return nullptr;
 }
 
-}  // namespace
+} // namespace
 
 void Meta::parse(const char* buffer, std::uint32_t length, std::uint32_t options) {
-  if (!buffer && length != 0) Fail(kXMPErr_BadParam, "Null parse buffer");
+  if (!buffer && length != 0)
+    Fail(kXMPErr_BadParam, "Null parse buffer");
   if (static_cast<std::uint64_t>(pending_.size()) + length > kMaxPacketBytes) {
     pending_.clear();
     Fail(kXMPErr_BadXML, "XMP packet too large");
   }
-  if (length) pending_.append(buffer, length);
-  if (options & kXMP_ParseMoreBuffers) return;
+  if (length)
+    pending_.append(buffer, length);
+  if (options & kXMP_ParseMoreBuffers)
+    return;
 
   std::string input = std::move(pending_);
   pending_.clear();
@@ -552,15 +613,18 @@ void Meta::parse(const char* buffer, std::uint32_t length, std::uint32_t options
   root_.name.clear();
 
   bool wide = LooksWide(input);
-  if (!wide) input = CleanUtf8(input);
+  if (!wide)
+    input = CleanUtf8(input);
   // Trailing NULs and blanks after a packet are common in files.
-  if (input.find_first_not_of(std::string_view(" \t\r\n\0", 5)) == std::string::npos) return;
+  if (input.find_first_not_of(std::string_view(" \t\r\n\0", 5)) == std::string::npos)
+    return;
 
   XmlBuilder builder;
   XML_Parser parser = XML_ParserCreate_MM(wide ? nullptr : "UTF-8", nullptr, "\x01");
-  if (!parser) Fail(kXMPErr_NoMemory, "Out of memory");
+  if (!parser)
+    Fail(kXMPErr_NoMemory, "Out of memory");
   std::unique_ptr<std::remove_pointer_t<XML_Parser>, void (*)(XML_Parser)> guard(parser,
-                                                                                  XML_ParserFree);
+                                                                                 XML_ParserFree);
   builder.parser = parser;
   XML_SetReturnNSTriplet(parser, 1);
   XML_SetUserData(parser, &builder);
@@ -572,15 +636,18 @@ void Meta::parse(const char* buffer, std::uint32_t length, std::uint32_t options
   XML_SetParamEntityParsing(parser, XML_PARAM_ENTITY_PARSING_NEVER);
 
   XML_Status status = XML_Parse(parser, input.data(), static_cast<int>(input.size()), XML_TRUE);
-  if (builder.failure.message) throw builder.failure;
+  if (builder.failure.message)
+    throw builder.failure;
   // Bytes after the packet's root element (padding, other data) are no fault
   // of the packet.
-  if (status != XML_STATUS_OK && !builder.rootClosed) Fail(kXMPErr_BadXML, "XML parsing failure");
+  if (status != XML_STATUS_OK && !builder.rootClosed)
+    Fail(kXMPErr_BadXML, "XML parsing failure");
   guard.reset();
 
   const XmlElem* rdf = FindRdf(builder.document, false, (options & kXMP_RequireXMPMeta) != 0);
   if (!rdf) {
-    if (options & kXMP_RequireXMPMeta) Fail(kXMPErr_BadXMP, "xmpmeta element is required");
+    if (options & kXMP_RequireXMPMeta)
+      Fail(kXMPErr_BadXMP, "xmpmeta element is required");
     return;
   }
   try {
@@ -595,4 +662,4 @@ void Meta::parse(const char* buffer, std::uint32_t length, std::uint32_t options
   }
 }
 
-}  // namespace plat::xmp
+} // namespace plat::xmp

@@ -1,5 +1,7 @@
-// XmpPath.h - the property path grammar: parsing a path into steps, finding
-// (and making) the node it names, and composing paths.
+//===- platform/xmp/XmpPath.h ---------------------------------------------===//
+//
+// The property path grammar: parsing a path into steps, finding (and making)
+// the node it names, and composing paths.
 //
 // A path starts with a top-level property name ("prefix:local", or "local"
 // in the schema given) and goes on with steps:
@@ -9,6 +11,8 @@
 //   [?ns:qual="value"] the first item with that qualifier value
 // ([?xml:lang="..."] compares languages without case). Inside quotes a
 // doubled quote stands for one.
+//
+//===----------------------------------------------------------------------===//
 #ifndef PLATFORM_XMP_XMPPATH_H
 #define PLATFORM_XMP_XMPPATH_H
 
@@ -25,10 +29,10 @@ enum class StepKind { Schema, Root, Field, Qualifier, Index, Last, FieldSelector
 
 struct PathStep {
   StepKind kind;
-  std::string name;          // URI, qualified name, or the selector's qualified name
-  std::string value;         // selector value
-  std::int64_t index = 0;    // for Index
-  std::uint32_t aliasForm = 0;  // for Root: the array form its alias reaches through
+  std::string name;            // URI, qualified name, or the selector's qualified name
+  std::string value;           // selector value
+  std::int64_t index = 0;      // for Index
+  std::uint32_t aliasForm = 0; // for Root: the array form its alias reaches through
 };
 
 using ExpandedPath = std::vector<PathStep>;
@@ -66,6 +70,6 @@ Node* FindLangItem(const Node& altArray, std::string_view lang);
 // Adds an alt-text item; "x-default" goes first.
 Node* AddLangItem(Node& altArray, std::string_view lang, std::string_view value);
 
-}  // namespace plat::xmp
+} // namespace plat::xmp
 
-#endif  // PLATFORM_XMP_XMPPATH_H
+#endif // PLATFORM_XMP_XMPPATH_H

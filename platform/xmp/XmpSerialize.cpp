@@ -1,9 +1,11 @@
-// XmpSerialize.cpp - writes an XMP packet as RDF/XML.
+//===- platform/xmp/XmpSerialize.cpp - Writes an XMP packet as RDF/XML ----===//
 //
 // The canonical form writes one rdf:Description per schema and every
 // property as an element; the compact form writes one rdf:Description with
 // unqualified simple values as attributes. Both are read back by any RDF/XML
 // reader. The packet wrapper and padding are added unless omitted.
+//
+//===----------------------------------------------------------------------===//
 #include <string>
 #include <vector>
 
@@ -15,7 +17,8 @@ namespace plat::xmp {
 namespace {
 
 constexpr std::uint32_t kDefaultPadding = 2048;
-constexpr const char* kPacketHeader = "<?xpacket begin=\"\xEF\xBB\xBF\" id=\"W5M0MpCehiHzreSzNTczkc9d\"?>";
+constexpr const char* kPacketHeader =
+    "<?xpacket begin=\"\xEF\xBB\xBF\" id=\"W5M0MpCehiHzreSzNTczkc9d\"?>";
 constexpr const char* kPacketTrailerW = "<?xpacket end=\"w\"?>";
 constexpr const char* kPacketTrailerR = "<?xpacket end=\"r\"?>";
 
@@ -27,30 +30,29 @@ void AppendEscaped(std::string& out, std::string_view text, bool attribute) {
   for (size_t i = 0; i < text.size(); ++i) {
     char c = text[i];
     switch (c) {
-      case '&': out += "&amp;"; continue;
-      case '<': out += "&lt;"; continue;
-      case '>': out += "&gt;"; continue;
-      case '"':
-        if (attribute) {
-          out += "&quot;";
-          continue;
-        }
-        break;
-      case '\t':
-        if (attribute) {
-          out += "&#x9;";
-          continue;
-        }
-        break;
-      case '\n':
-        if (attribute) {
-          out += "&#xA;";
-          continue;
-        }
-        break;
-      case '\r': out += "&#xD;"; continue;
-      default:
-        break;
+    case '&': out += "&amp;"; continue;
+    case '<': out += "&lt;"; continue;
+    case '>': out += "&gt;"; continue;
+    case '"':
+      if (attribute) {
+        out += "&quot;";
+        continue;
+      }
+      break;
+    case '\t':
+      if (attribute) {
+        out += "&#x9;";
+        continue;
+      }
+      break;
+    case '\n':
+      if (attribute) {
+        out += "&#xA;";
+        continue;
+      }
+      break;
+    case '\r': out += "&#xD;"; continue;
+    default: break;
     }
     auto u = static_cast<unsigned char>(c);
     if (u < 0x20 && c != '\t' && c != '\n') {
@@ -74,7 +76,8 @@ std::string_view PrefixOfName(std::string_view name) {
 
 bool HasGeneralQualifiers(const Node& node) {
   for (const auto& q : node.qualifiers)
-    if (q->name != "xml:lang") return true;
+    if (q->name != "xml:lang")
+      return true;
   return node.lang() && node.isComposite();
 }
 
@@ -85,13 +88,14 @@ bool IsAttributeField(const Node& f) {
 }
 
 class Writer {
- public:
+public:
   Writer(std::string& out, std::string_view newline, std::string_view indent, int baseIndent,
          bool compact)
       : out_(out), nl_(newline), ind_(indent), base_(baseIndent), compact_(compact) {}
 
   void line(int level) {
-    for (int i = 0; i < base_ + level; ++i) out_ += ind_;
+    for (int i = 0; i < base_ + level; ++i)
+      out_ += ind_;
   }
   void newline() { out_ += nl_; }
 
@@ -100,11 +104,15 @@ class Writer {
     std::string_view p = PrefixOfName(node.name);
     if (!p.empty() && p != "xml" && p != "rdf") {
       bool seen = false;
-      for (const auto& e : prefixes) seen = seen || e == p;
-      if (!seen) prefixes.emplace_back(p);
+      for (const auto& e : prefixes)
+        seen = seen || e == p;
+      if (!seen)
+        prefixes.emplace_back(p);
     }
-    for (const auto& q : node.qualifiers) CollectPrefixes(*q, prefixes);
-    for (const auto& c : node.children) CollectPrefixes(*c, prefixes);
+    for (const auto& q : node.qualifiers)
+      CollectPrefixes(*q, prefixes);
+    for (const auto& c : node.children)
+      CollectPrefixes(*c, prefixes);
   }
 
   void writeDescriptionStart(const std::string& about, const std::vector<std::string>& prefixes,
@@ -134,7 +142,8 @@ class Writer {
     newline();
     writeValue(node, "rdf:value", level + 1, node.lang());
     for (const auto& q : node.qualifiers)
-      if (q->name != "xml:lang") writeProperty(*q, q->name, level + 1);
+      if (q->name != "xml:lang")
+        writeProperty(*q, q->name, level + 1);
     line(level);
     out_ += "</";
     out_ += elem;
@@ -159,16 +168,19 @@ class Writer {
         return;
       }
       bool allAttributes = compact_;
-      for (const auto& f : node.children) allAttributes = allAttributes && IsAttributeField(*f);
+      for (const auto& f : node.children)
+        allAttributes = allAttributes && IsAttributeField(*f);
       if (allAttributes) {
-        for (const auto& f : node.children) writeAttribute(*f, level + 2);
+        for (const auto& f : node.children)
+          writeAttribute(*f, level + 2);
         out_ += "/>";
         newline();
         return;
       }
       out_ += " rdf:parseType=\"Resource\">";
       newline();
-      for (const auto& f : node.children) writeProperty(*f, f->name, level + 1);
+      for (const auto& f : node.children)
+        writeProperty(*f, f->name, level + 1);
       closeElement(elem, level);
       return;
     }
@@ -187,7 +199,8 @@ class Writer {
       } else {
         out_ += ">";
         newline();
-        for (const auto& item : node.children) writeProperty(*item, "rdf:li", level + 2);
+        for (const auto& item : node.children)
+          writeProperty(*item, "rdf:li", level + 2);
         line(level + 1);
         out_ += "</";
         out_ += kind;
@@ -248,11 +261,13 @@ class Writer {
     }
     for (const auto& schema : root.children) {
       std::vector<std::string> prefixes{schema->value};
-      for (const auto& p : schema->children) CollectPrefixes(*p, prefixes);
+      for (const auto& p : schema->children)
+        CollectPrefixes(*p, prefixes);
       writeDescriptionStart(root.name, prefixes, level);
       out_ += ">";
       newline();
-      for (const auto& p : schema->children) writeProperty(*p, p->name, level + 1);
+      for (const auto& p : schema->children)
+        writeProperty(*p, p->name, level + 1);
       closeElement("rdf:Description", level);
     }
   }
@@ -261,9 +276,12 @@ class Writer {
     std::vector<std::string> prefixes;
     for (const auto& schema : root.children) {
       bool seen = false;
-      for (const auto& e : prefixes) seen = seen || e == schema->value;
-      if (!seen) prefixes.push_back(schema->value);
-      for (const auto& p : schema->children) CollectPrefixes(*p, prefixes);
+      for (const auto& e : prefixes)
+        seen = seen || e == schema->value;
+      if (!seen)
+        prefixes.push_back(schema->value);
+      for (const auto& p : schema->children)
+        CollectPrefixes(*p, prefixes);
     }
     writeDescriptionStart(root.name, prefixes, level);
     bool anyElement = false;
@@ -283,27 +301,31 @@ class Writer {
     newline();
     for (const auto& schema : root.children)
       for (const auto& p : schema->children)
-        if (!IsAttributeField(*p)) writeProperty(*p, p->name, level + 1);
+        if (!IsAttributeField(*p))
+          writeProperty(*p, p->name, level + 1);
     closeElement("rdf:Description", level);
   }
 
- private:
+private:
   std::string& out_;
   std::string nl_, ind_;
   int base_;
   bool compact_;
 };
 
-}  // namespace
+} // namespace
 
 std::string Meta::serialize(std::uint32_t options, std::uint32_t padding, std::string_view newline,
                             std::string_view indent, std::int32_t baseIndent) const {
   if ((options & kXMP_EncodingMask) != kXMP_EncodeUTF8)
     Fail(kXMPErr_BadOptions, "Only UTF-8 serialisation is supported");
-  if ((options & kXMP_OmitPacketWrapper) && (options & (kXMP_ReadOnlyPacket | kXMP_ExactPacketLength)))
+  if ((options & kXMP_OmitPacketWrapper) &&
+      (options & (kXMP_ReadOnlyPacket | kXMP_ExactPacketLength)))
     Fail(kXMPErr_BadOptions, "Inconsistent options for a packet without wrapper");
-  if (baseIndent < 0 || baseIndent > 100) Fail(kXMPErr_BadParam, "Base indent out of range");
-  if (padding > kMaxPacketBytes) Fail(kXMPErr_BadParam, "Packet padding too large");
+  if (baseIndent < 0 || baseIndent > 100)
+    Fail(kXMPErr_BadParam, "Base indent out of range");
+  if (padding > kMaxPacketBytes)
+    Fail(kXMPErr_BadParam, "Packet padding too large");
   std::string nl = newline.empty() ? std::string("\n") : std::string(newline);
   std::string ind = indent.empty() ? std::string(" ") : std::string(indent);
   if (options & kXMP_OmitAllFormatting) {
@@ -342,14 +364,16 @@ std::string Meta::serialize(std::uint32_t options, std::uint32_t padding, std::s
     out += "</x:xmpmeta>";
     w.newline();
   }
-  if (!wrapper) return out;
+  if (!wrapper)
+    return out;
 
   const char* trailer = (options & kXMP_ReadOnlyPacket) ? kPacketTrailerR : kPacketTrailerW;
   std::uint64_t trailerSize = std::string_view(trailer).size();
   std::uint64_t pad = padding == 0 ? kDefaultPadding : padding;
   if (options & kXMP_ExactPacketLength) {
     std::uint64_t used = out.size() + trailerSize;
-    if (padding < used) Fail(kXMPErr_BadSerialize, "Can't fit into specified packet size");
+    if (padding < used)
+      Fail(kXMPErr_BadSerialize, "Can't fit into specified packet size");
     pad = padding - used;
   }
   // Lines of 100 characters, newline included, so the packet can grow in place.
@@ -368,4 +392,4 @@ std::string Meta::serialize(std::uint32_t options, std::uint32_t padding, std::s
   return out;
 }
 
-}  // namespace plat::xmp
+} // namespace plat::xmp

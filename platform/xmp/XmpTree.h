@@ -1,5 +1,9 @@
-// XmpTree.h - the XMP data model: a tree of schema, property, field, item and
-// qualifier nodes, and the library's internal failure type.
+//===- platform/xmp/XmpTree.h ---------------------------------------------===//
+//
+// The XMP data model: a tree of schema, property, field, item and qualifier
+// nodes, and the library's internal failure type.
+//
+//===----------------------------------------------------------------------===//
 #ifndef PLATFORM_XMP_XMPTREE_H
 #define PLATFORM_XMP_XMPTREE_H
 
@@ -98,6 +102,6 @@ bool IsValidUtf8(std::string_view text);
 // A schema node of the tree by URI, or null; optionally made when missing.
 Node* FindSchema(Node& root, std::string_view uri, bool create);
 
-}  // namespace plat::xmp
+} // namespace plat::xmp
 
-#endif  // PLATFORM_XMP_XMPTREE_H
+#endif // PLATFORM_XMP_XMPTREE_H

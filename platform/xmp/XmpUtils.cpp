@@ -1,5 +1,9 @@
-// XmpUtils.cpp - conversions, dates, base64, array text and packet-wide
-// operations of the XMP library.
+//===- platform/xmp/XmpUtils.cpp ------------------------------------------===//
+//
+// Conversions, dates, base64, array text and packet-wide operations of the XMP
+// library.
+//
+//===----------------------------------------------------------------------===//
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
@@ -70,7 +74,8 @@ void FromSeconds(std::int64_t s, XMP_DateTime& d) {
   std::int64_t y;
   unsigned m, dd;
   CivilFromDays(days, y, m, dd);
-  if (y < INT32_MIN || y > INT32_MAX) Fail(kXMPErr_BadValue, "Date out of range");
+  if (y < INT32_MIN || y > INT32_MAX)
+    Fail(kXMPErr_BadValue, "Date out of range");
   d.year = static_cast<std::int32_t>(y);
   d.month = static_cast<std::int32_t>(m);
   d.day = static_cast<std::int32_t>(dd);
@@ -94,7 +99,8 @@ void SetZone(XMP_DateTime& d, long offsetSeconds) {
 long LocalOffsetAt(std::int64_t utcSeconds) {
   time_t t = static_cast<time_t>(utcSeconds);
   struct tm local {};
-  if (!localtime_r(&t, &local)) return 0;
+  if (!localtime_r(&t, &local))
+    return 0;
   return local.tm_gmtoff;
 }
 
@@ -112,23 +118,28 @@ struct QuotePair {
   std::string open, close;
 };
 
+// clang-format off
 const QuotePair kKnownQuotes[] = {
     {"\"", "\""}, {"\xE2\x80\x9C", "\xE2\x80\x9D"}, {"\xC2\xAB", "\xC2\xBB"},
     {"\xE2\x80\x98", "\xE2\x80\x99"}, {"\xE2\x80\x9E", "\xE2\x80\x9C"},
 };
+// clang-format on
 
 size_t Utf8Length(unsigned char c) { return c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1; }
 
 bool NeedsQuotes(std::string_view item, const QuotePair& q) {
-  if (item.empty()) return true;
+  if (item.empty())
+    return true;
   if (item.front() == ' ' || item.back() == ' ' || item.front() == '\t' || item.back() == '\t')
     return true;
   for (char c : item)
-    if (c == ';' || c == ',' || static_cast<unsigned char>(c) < 0x20) return true;
+    if (c == ';' || c == ',' || static_cast<unsigned char>(c) < 0x20)
+      return true;
   if (item.find(q.open) != std::string_view::npos || item.find(q.close) != std::string_view::npos)
     return true;
   for (const auto& k : kKnownQuotes)
-    if (item.substr(0, k.open.size()) == k.open) return true;
+    if (item.substr(0, k.open.size()) == k.open)
+      return true;
   return false;
 }
 
@@ -150,13 +161,14 @@ std::string Quote(std::string_view item, const QuotePair& q) {
 std::vector<std::string> SplitItems(std::string_view text, bool allowCommas) {
   std::vector<std::string> items;
   auto isSeparator = [allowCommas](char c) {
-    return c == ';' || (allowCommas && c == ',') || c == ' ' || c == '\t' || c == '\r' ||
-           c == '\n';
+    return c == ';' || (allowCommas && c == ',') || c == ' ' || c == '\t' || c == '\r' || c == '\n';
   };
   size_t i = 0;
   while (i < text.size()) {
-    while (i < text.size() && isSeparator(text[i])) ++i;
-    if (i >= text.size()) break;
+    while (i < text.size() && isSeparator(text[i]))
+      ++i;
+    if (i >= text.size())
+      break;
     const QuotePair* quote = nullptr;
     for (const auto& k : kKnownQuotes)
       if (text.substr(i, k.open.size()) == k.open) {
@@ -167,7 +179,8 @@ std::vector<std::string> SplitItems(std::string_view text, bool allowCommas) {
     if (quote) {
       i += quote->open.size();
       for (;;) {
-        if (i >= text.size()) break;
+        if (i >= text.size())
+          break;
         if (text.substr(i, quote->close.size()) == quote->close) {
           i += quote->close.size();
           if (text.substr(i, quote->close.size()) == quote->close) {
@@ -182,13 +195,16 @@ std::vector<std::string> SplitItems(std::string_view text, bool allowCommas) {
         i += n;
       }
       // Text between the closing quote and the next separator stays with the item.
-      while (i < text.size() && text[i] != ';' && !(allowCommas && text[i] == ',')) item += text[i++];
-      while (!item.empty() && (item.back() == ' ' || item.back() == '\t')) item.pop_back();
+      while (i < text.size() && text[i] != ';' && !(allowCommas && text[i] == ','))
+        item += text[i++];
+      while (!item.empty() && (item.back() == ' ' || item.back() == '\t'))
+        item.pop_back();
     } else {
       while (i < text.size() && text[i] != ';' && !(allowCommas && text[i] == ',') &&
              text[i] != '\r' && text[i] != '\n')
         item += text[i++];
-      while (!item.empty() && (item.back() == ' ' || item.back() == '\t')) item.pop_back();
+      while (!item.empty() && (item.back() == ' ' || item.back() == '\t'))
+        item.pop_back();
     }
     items.push_back(std::move(item));
   }
@@ -211,7 +227,8 @@ void ReplaceChild(Node& parent, Node& old, std::unique_ptr<Node> replacement) {
 void AppendSubtree(Node& destParent, const Node& src, bool replaceOld, bool deleteEmpty) {
   Node* dest = destParent.findChild(src.name);
   if (deleteEmpty && IsEmptyValue(src)) {
-    if (dest) DeleteNode(dest);
+    if (dest)
+      DeleteNode(dest);
     return;
   }
   if (!dest) {
@@ -222,20 +239,26 @@ void AppendSubtree(Node& destParent, const Node& src, bool replaceOld, bool dele
     ReplaceChild(destParent, *dest, CloneNode(src, &destParent));
     return;
   }
-  if ((src.options & kXMP_PropCompositeMask) != (dest->options & kXMP_PropCompositeMask)) return;
-  if (!src.isComposite()) return;
+  if ((src.options & kXMP_PropCompositeMask) != (dest->options & kXMP_PropCompositeMask))
+    return;
+  if (!src.isComposite())
+    return;
   if (src.isStruct()) {
-    for (const auto& f : src.children) AppendSubtree(*dest, *f, false, deleteEmpty);
-    if (deleteEmpty && dest->children.empty()) DeleteNode(dest);
+    for (const auto& f : src.children)
+      AppendSubtree(*dest, *f, false, deleteEmpty);
+    if (deleteEmpty && dest->children.empty())
+      DeleteNode(dest);
     return;
   }
   if (src.isAltText()) {
     for (const auto& item : src.children) {
       const std::string* lang = item->lang();
-      if (!lang) continue;
+      if (!lang)
+        continue;
       Node* existing = FindLangItem(*dest, *lang);
       if (item->value.empty()) {
-        if (deleteEmpty && existing) dest->removeChild(existing);
+        if (deleteEmpty && existing)
+          dest->removeChild(existing);
         continue;
       }
       if (!existing) {
@@ -250,13 +273,16 @@ void AppendSubtree(Node& destParent, const Node& src, bool replaceOld, bool dele
   }
   for (const auto& item : src.children) {
     bool present = false;
-    for (const auto& d : dest->children) present = present || NodesEqual(*item, *d);
-    if (!present) dest->addChild(CloneNode(*item, dest));
+    for (const auto& d : dest->children)
+      present = present || NodesEqual(*item, *d);
+    if (!present)
+      dest->addChild(CloneNode(*item, dest));
   }
 }
 
 bool RemoveSchemaProperties(Node& root, Node* schema, bool doAll) {
-  if (!schema) return false;
+  if (!schema)
+    return false;
   for (size_t i = 0; i < schema->children.size();) {
     if (doAll || !Namespaces::IsInternal(schema->name, schema->children[i]->name))
       schema->children.erase(schema->children.begin() + static_cast<std::ptrdiff_t>(i));
@@ -274,7 +300,8 @@ std::vector<std::string> ReadNameBag(const Meta& meta, const char* name) {
   std::vector<std::string> names;
   Node* bag = FindNode(const_cast<Node&>(meta.root()), ExpandPath(kMultiFileNS, name), false);
   if (bag && bag->isArray())
-    for (const auto& item : bag->children) names.push_back(item->value);
+    for (const auto& item : bag->children)
+      names.push_back(item->value);
   return names;
 }
 
@@ -287,27 +314,32 @@ void WriteNameBag(Meta& meta, const char* name, const std::vector<std::string>& 
 
 // Every top-level property of a packet outside the multi-file bookkeeping,
 // as (schema URI, node).
-template <typename F>
-void ForEachProperty(const Node& root, F visit) {
+template <typename F> void ForEachProperty(const Node& root, F visit) {
   for (const auto& schema : root.children) {
-    if (schema->name == kMultiFileNS) continue;
-    for (const auto& p : schema->children) visit(schema->name, *p);
+    if (schema->name == kMultiFileNS)
+      continue;
+    for (const auto& p : schema->children)
+      visit(schema->name, *p);
   }
 }
 
-}  // namespace
+} // namespace
 
 // --- Conversions -------------------------------------------------------------
 
 bool ConvertToBool(std::string_view text) {
-  if (text.empty()) Fail(kXMPErr_BadParam, "Empty convert-from string");
-  if (EqualsNoCase(text, "true") || EqualsNoCase(text, "t") || text == "1") return true;
-  if (EqualsNoCase(text, "false") || EqualsNoCase(text, "f") || text == "0") return false;
+  if (text.empty())
+    Fail(kXMPErr_BadParam, "Empty convert-from string");
+  if (EqualsNoCase(text, "true") || EqualsNoCase(text, "t") || text == "1")
+    return true;
+  if (EqualsNoCase(text, "false") || EqualsNoCase(text, "f") || text == "0")
+    return false;
   Fail(kXMPErr_BadValue, "Invalid Boolean string");
 }
 
 std::int32_t ConvertToInt(std::string_view text) {
-  if (text.empty()) Fail(kXMPErr_BadParam, "Empty convert-from string");
+  if (text.empty())
+    Fail(kXMPErr_BadParam, "Empty convert-from string");
   std::string s(text);
   errno = 0;
   char* end = nullptr;
@@ -325,23 +357,29 @@ std::int32_t ConvertToInt(std::string_view text) {
 }
 
 void ConvertToDate(std::string_view text, XMP_DateTime* date) {
-  if (text.empty()) Fail(kXMPErr_BadParam, "Empty convert-from string");
+  if (text.empty())
+    Fail(kXMPErr_BadParam, "Empty convert-from string");
   XMP_DateTime d;
   size_t pos = 0;
   auto bad = [] { Fail(kXMPErr_BadValue, "Invalid date string"); };
   auto digits = [&](size_t minCount, size_t maxCount, std::int32_t lo, std::int32_t hi) {
     size_t start = pos;
     std::int64_t v = 0;
-    while (pos < text.size() && IsDigit(text[pos]) && pos - start < maxCount) v = v * 10 + (text[pos++] - '0');
-    if (pos - start < minCount || v < lo || v > hi) bad();
+    while (pos < text.size() && IsDigit(text[pos]) && pos - start < maxCount)
+      v = v * 10 + (text[pos++] - '0');
+    if (pos - start < minCount || v < lo || v > hi)
+      bad();
     return static_cast<std::int32_t>(v);
   };
-  bool timeOnly = text[0] == 'T' || (text.size() > 2 && IsDigit(text[0]) && IsDigit(text[1]) && text[2] == ':');
+  bool timeOnly =
+      text[0] == 'T' || (text.size() > 2 && IsDigit(text[0]) && IsDigit(text[1]) && text[2] == ':');
   if (!timeOnly) {
     bool negative = text[0] == '-';
-    if (negative) ++pos;
+    if (negative)
+      ++pos;
     d.year = digits(1, 9, 0, 999999999);
-    if (negative) d.year = -d.year;
+    if (negative)
+      d.year = -d.year;
     d.hasDate = true;
     if (pos < text.size() && text[pos] == '-') {
       ++pos;
@@ -355,11 +393,14 @@ void ConvertToDate(std::string_view text, XMP_DateTime* date) {
       *date = d;
       return;
     }
-    if (text[pos] != 'T' || d.day == 0) bad();
+    if (text[pos] != 'T' || d.day == 0)
+      bad();
   }
-  if (text[pos] == 'T') ++pos;
+  if (text[pos] == 'T')
+    ++pos;
   d.hour = digits(2, 2, 0, 23);
-  if (pos >= text.size() || text[pos] != ':') bad();
+  if (pos >= text.size() || text[pos] != ':')
+    bad();
   ++pos;
   d.minute = digits(2, 2, 0, 59);
   d.hasTime = true;
@@ -371,11 +412,14 @@ void ConvertToDate(std::string_view text, XMP_DateTime* date) {
       size_t start = pos;
       std::int32_t ns = 0;
       while (pos < text.size() && IsDigit(text[pos])) {
-        if (pos - start < 9) ns = ns * 10 + (text[pos] - '0');
+        if (pos - start < 9)
+          ns = ns * 10 + (text[pos] - '0');
         ++pos;
       }
-      if (pos == start) bad();
-      for (size_t n = std::min<size_t>(pos - start, 9); n < 9; ++n) ns *= 10;
+      if (pos == start)
+        bad();
+      for (size_t n = std::min<size_t>(pos - start, 9); n < 9; ++n)
+        ns *= 10;
       d.nanoSecond = ns;
     }
   }
@@ -388,13 +432,16 @@ void ConvertToDate(std::string_view text, XMP_DateTime* date) {
       ++pos;
       d.tzSign = c == '+' ? 1 : -1;
       d.tzHour = digits(2, 2, 0, 23);
-      if (pos < text.size() && text[pos] == ':') ++pos;
+      if (pos < text.size() && text[pos] == ':')
+        ++pos;
       d.tzMinute = digits(2, 2, 0, 59);
       d.hasTimeZone = true;
-      if (d.tzHour == 0 && d.tzMinute == 0) d.tzSign = 0;
+      if (d.tzHour == 0 && d.tzMinute == 0)
+        d.tzSign = 0;
     }
   }
-  if (pos != text.size()) bad();
+  if (pos != text.size())
+    bad();
   *date = d;
 }
 
@@ -423,7 +470,8 @@ std::string ConvertFromDate(const XMP_DateTime& d) {
       }
     }
   }
-  if (!hasTime) return out;
+  if (!hasTime)
+    return out;
   std::snprintf(buf, sizeof buf, "T%02d:%02d", d.hour, d.minute);
   out += buf;
   if (d.second || d.nanoSecond) {
@@ -432,7 +480,8 @@ std::string ConvertFromDate(const XMP_DateTime& d) {
     if (d.nanoSecond) {
       std::snprintf(buf, sizeof buf, ".%09d", d.nanoSecond);
       std::string frac = buf;
-      while (frac.back() == '0') frac.pop_back();
+      while (frac.back() == '0')
+        frac.pop_back();
       out += frac;
     }
   }
@@ -459,7 +508,8 @@ XMP_DateTime CurrentDateTime() {
 
 void SetTimeZone(XMP_DateTime* date) {
   CheckDate(*date);
-  if (HasZone(*date)) Fail(kXMPErr_BadParam, "SetTimeZone can only be used on zone-less times");
+  if (HasZone(*date))
+    Fail(kXMPErr_BadParam, "SetTimeZone can only be used on zone-less times");
   XMP_DateTime local = *date;
   if (!HasDate(local)) {
     XMP_DateTime now = CurrentDateTime();
@@ -477,7 +527,8 @@ void SetTimeZone(XMP_DateTime* date) {
 
 void ConvertToUTCTime(XMP_DateTime* date) {
   CheckDate(*date);
-  if (!HasZone(*date)) return;
+  if (!HasZone(*date))
+    return;
   bool hadDate = HasDate(*date);
   std::int32_t ns = date->nanoSecond;
   std::int64_t s = ToSeconds(*date) - ZoneSeconds(*date);
@@ -507,7 +558,8 @@ void ConvertToLocalTime(XMP_DateTime* date) {
 // --- Base64 ------------------------------------------------------------------
 
 std::string EncodeToBase64(std::string_view raw) {
-  static const char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  static const char kAlphabet[] =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
   std::string out;
   out.reserve((raw.size() + 2) / 3 * 4);
   size_t i = 0;
@@ -521,7 +573,8 @@ std::string EncodeToBase64(std::string_view raw) {
   }
   if (i < raw.size()) {
     std::uint32_t v = std::uint32_t(std::uint8_t(raw[i])) << 16;
-    if (i + 1 < raw.size()) v |= std::uint32_t(std::uint8_t(raw[i + 1])) << 8;
+    if (i + 1 < raw.size())
+      v |= std::uint32_t(std::uint8_t(raw[i + 1])) << 8;
     out += kAlphabet[v >> 18];
     out += kAlphabet[(v >> 12) & 63];
     out += i + 1 < raw.size() ? kAlphabet[(v >> 6) & 63] : '=';
@@ -536,7 +589,8 @@ std::string DecodeFromBase64(std::string_view encoded) {
   std::uint32_t acc = 0;
   int count = 0, pad = 0;
   for (char c : encoded) {
-    if (c == ' ' || c == '\t' || c == '\r' || c == '\n') continue;
+    if (c == ' ' || c == '\t' || c == '\r' || c == '\n')
+      continue;
     int v;
     if (c >= 'A' && c <= 'Z')
       v = c - 'A';
@@ -553,7 +607,8 @@ std::string DecodeFromBase64(std::string_view encoded) {
     else
       Fail(kXMPErr_BadParam, "Invalid base64 character");
     if (v < 0) {
-      if (count < 2) Fail(kXMPErr_BadParam, "Invalid base64 padding");
+      if (count < 2)
+        Fail(kXMPErr_BadParam, "Invalid base64 padding");
       ++pad;
       v = 0;
     } else if (pad) {
@@ -562,23 +617,29 @@ std::string DecodeFromBase64(std::string_view encoded) {
     acc = (acc << 6) | static_cast<std::uint32_t>(v);
     if (++count == 4) {
       out += static_cast<char>(acc >> 16);
-      if (pad < 2) out += static_cast<char>((acc >> 8) & 0xFF);
-      if (pad < 1) out += static_cast<char>(acc & 0xFF);
+      if (pad < 2)
+        out += static_cast<char>((acc >> 8) & 0xFF);
+      if (pad < 1)
+        out += static_cast<char>(acc & 0xFF);
       acc = 0;
       count = 0;
-      if (pad) pad = 3;  // nothing may follow padding
+      if (pad)
+        pad = 3; // nothing may follow padding
     }
   }
-  if (count != 0) Fail(kXMPErr_BadParam, "Invalid base64 string length");
+  if (count != 0)
+    Fail(kXMPErr_BadParam, "Invalid base64 string length");
   return out;
 }
 
 // --- Array text ----------------------------------------------------------------
 
 std::string CatenateArrayItems(const Meta& meta, std::string_view ns, std::string_view arrayName,
-                               const char* separator, const char* quotes, std::uint32_t /*options*/) {
+                               const char* separator, const char* quotes,
+                               std::uint32_t /*options*/) {
   Node* arr = FindNode(const_cast<Node&>(meta.root()), ExpandPath(ns, arrayName), false);
-  if (!arr) return std::string();
+  if (!arr)
+    return std::string();
   if (!arr->isArray() || (arr->options & kXMP_PropArrayIsAlternate))
     Fail(kXMPErr_BadParam, "Named property must be a non-alternate array");
   std::string sep = separator && *separator ? separator : "; ";
@@ -592,8 +653,10 @@ std::string CatenateArrayItems(const Meta& meta, std::string_view ns, std::strin
   std::string out;
   for (size_t i = 0; i < arr->children.size(); ++i) {
     const Node& item = *arr->children[i];
-    if (item.isComposite()) Fail(kXMPErr_BadParam, "Array items must be simple");
-    if (i) out += sep;
+    if (item.isComposite())
+      Fail(kXMPErr_BadParam, "Array items must be simple");
+    if (i)
+      out += sep;
     out += NeedsQuotes(item.value, q) ? Quote(item.value, q) : item.value;
   }
   return out;
@@ -601,23 +664,31 @@ std::string CatenateArrayItems(const Meta& meta, std::string_view ns, std::strin
 
 void SeparateArrayItems(Meta& meta, std::string_view ns, std::string_view arrayName,
                         std::uint32_t options, std::string_view text) {
-  if (!IsValidUtf8(text)) Fail(kXMPErr_BadUnicode, "Text is not valid UTF-8");
+  if (!IsValidUtf8(text))
+    Fail(kXMPErr_BadUnicode, "Text is not valid UTF-8");
   bool allowCommas = (options & kXMPUtil_AllowCommas) != 0;
   std::uint32_t form = options & (kXMP_PropValueIsArray | kXMP_PropArrayIsOrdered |
                                   kXMP_PropArrayIsAlternate | kXMP_PropArrayIsAltText);
-  if (form & kXMP_PropArrayIsAltText) Fail(kXMPErr_BadOptions, "Cannot separate into alt-text");
-  if (form & kXMP_PropArrayIsAlternate) form |= kXMP_PropArrayIsOrdered;
-  if (form & kXMP_PropArrayIsOrdered) form |= kXMP_PropValueIsArray;
+  if (form & kXMP_PropArrayIsAltText)
+    Fail(kXMPErr_BadOptions, "Cannot separate into alt-text");
+  if (form & kXMP_PropArrayIsAlternate)
+    form |= kXMP_PropArrayIsOrdered;
+  if (form & kXMP_PropArrayIsOrdered)
+    form |= kXMP_PropValueIsArray;
 
   ExpandedPath path = ExpandPath(ns, arrayName);
   Node* arr = FindNode(meta.root(), path, false);
   if (arr) {
-    if (!arr->isArray()) Fail(kXMPErr_BadXPath, "Named property must be an array");
+    if (!arr->isArray())
+      Fail(kXMPErr_BadXPath, "Named property must be an array");
   } else {
-    if (!(form & kXMP_PropValueIsArray)) Fail(kXMPErr_BadOptions, "Options can only provide array form");
+    if (!(form & kXMP_PropValueIsArray))
+      Fail(kXMPErr_BadOptions, "Options can only provide array form");
     arr = FindNode(meta.root(), path, true, form);
-    if (!arr) Fail(kXMPErr_BadXPath, "Failed to find or create array node");
-    if (!arr->isArray()) SetNodeValue(*arr, nullptr, form);
+    if (!arr)
+      Fail(kXMPErr_BadXPath, "Failed to find or create array node");
+    if (!arr->isArray())
+      SetNodeValue(*arr, nullptr, form);
   }
   bool unordered = !(arr->options & kXMP_PropArrayIsOrdered);
   std::vector<std::unique_ptr<Node>> old = std::move(arr->children);
@@ -625,8 +696,10 @@ void SeparateArrayItems(Meta& meta, std::string_view ns, std::string_view arrayN
   for (std::string& value : SplitItems(text, allowCommas)) {
     if (unordered) {
       bool dup = false;
-      for (const auto& c : arr->children) dup = dup || c->value == value;
-      if (dup) continue;
+      for (const auto& c : arr->children)
+        dup = dup || c->value == value;
+      if (dup)
+        continue;
     }
     std::unique_ptr<Node> item;
     for (auto& o : old)
@@ -634,7 +707,8 @@ void SeparateArrayItems(Meta& meta, std::string_view ns, std::string_view arrayN
         item = std::move(o);
         break;
       }
-    if (!item) item = std::make_unique<Node>(arr, "[]", std::move(value), 0);
+    if (!item)
+      item = std::make_unique<Node>(arr, "[]", std::move(value), 0);
     arr->addChild(std::move(item));
   }
 }
@@ -648,10 +722,12 @@ void RemoveProperties(Meta& meta, const char* ns, const char* propName, std::uin
   std::string_view name = propName ? propName : "";
   Node& root = meta.root();
   if (!name.empty()) {
-    if (schemaNS.empty()) Fail(kXMPErr_BadParam, "Property name requires schema namespace");
+    if (schemaNS.empty())
+      Fail(kXMPErr_BadParam, "Property name requires schema namespace");
     ExpandedPath path = ExpandPath(schemaNS, name);
     Node* node = FindNode(root, path, false);
-    if (node && (doAll || !Namespaces::IsInternal(path[0].name, path[1].name))) DeleteNode(node);
+    if (node && (doAll || !Namespaces::IsInternal(path[0].name, path[1].name)))
+      DeleteNode(node);
     return;
   }
   if (!schemaNS.empty()) {
@@ -659,28 +735,34 @@ void RemoveProperties(Meta& meta, const char* ns, const char* propName, std::uin
     if (aliases) {
       Namespaces::ForEachAliasIn(schemaNS, [&](const char* aliasName, const Alias& a) {
         Node* actual = FindNode(root, ExpandPath(schemaNS, aliasName), false);
-        if (!actual || (!doAll && Namespaces::IsInternal(a.actualNS, a.actualName))) return;
+        if (!actual || (!doAll && Namespaces::IsInternal(a.actualNS, a.actualName)))
+          return;
         Node* array = a.arrayForm ? actual->parent : nullptr;
         DeleteNode(actual);
-        if (array && array->children.empty()) DeleteNode(array);
+        if (array && array->children.empty())
+          DeleteNode(array);
       });
     }
     return;
   }
   for (size_t i = 0; i < root.children.size();)
-    if (!RemoveSchemaProperties(root, root.children[i].get(), doAll)) ++i;
+    if (!RemoveSchemaProperties(root, root.children[i].get(), doAll))
+      ++i;
 }
 
 void AppendProperties(const Meta& source, Meta& dest, std::uint32_t options) {
   bool doAll = (options & kXMPUtil_DoAllProperties) != 0;
   bool replaceOld = (options & kXMPUtil_ReplaceOldValues) != 0;
   bool deleteEmpty = (options & kXMPUtil_DeleteEmptyValues) != 0;
-  if (&source == &dest) return;
+  if (&source == &dest)
+    return;
   for (const auto& schema : source.root().children) {
     Node* destSchema = nullptr;
     for (const auto& prop : schema->children) {
-      if (!doAll && Namespaces::IsInternal(schema->name, prop->name)) continue;
-      if (!destSchema) destSchema = FindSchema(dest.root(), schema->name, true);
+      if (!doAll && Namespaces::IsInternal(schema->name, prop->name))
+        continue;
+      if (!destSchema)
+        destSchema = FindSchema(dest.root(), schema->name, true);
       AppendSubtree(*destSchema, *prop, replaceOld, deleteEmpty);
       if (destSchema->children.empty()) {
         dest.root().removeChild(destSchema);
@@ -693,15 +775,20 @@ void AppendProperties(const Meta& source, Meta& dest, std::uint32_t options) {
 void DuplicateSubtree(const Meta& source, Meta& dest, std::string_view sourceNS,
                       std::string_view sourceRoot, std::string_view destNS,
                       std::string_view destRoot, std::uint32_t /*options*/) {
-  if (sourceNS.empty()) Fail(kXMPErr_BadParam, "Source namespace is required");
-  if (destNS.empty()) destNS = sourceNS;
+  if (sourceNS.empty())
+    Fail(kXMPErr_BadParam, "Source namespace is required");
+  if (destNS.empty())
+    destNS = sourceNS;
   if (sourceRoot.empty()) {
     // The whole schema: each of its properties replaces the destination's.
-    if (!destRoot.empty()) Fail(kXMPErr_BadParam, "A schema can only be copied to a schema");
+    if (!destRoot.empty())
+      Fail(kXMPErr_BadParam, "A schema can only be copied to a schema");
     Node* schema = FindSchema(const_cast<Node&>(source.root()), sourceNS, false);
-    if (!schema) Fail(kXMPErr_BadXPath, "Can't find source subtree");
+    if (!schema)
+      Fail(kXMPErr_BadXPath, "Can't find source subtree");
     std::vector<std::unique_ptr<Node>> copies;
-    for (const auto& p : schema->children) copies.push_back(CloneNode(*p, nullptr));
+    for (const auto& p : schema->children)
+      copies.push_back(CloneNode(*p, nullptr));
     for (auto& copy : copies) {
       std::string local = copy->name.substr(copy->name.find(':') + 1);
       Node* target = FindNode(dest.root(), ExpandPath(destNS, local), true,
@@ -711,13 +798,16 @@ void DuplicateSubtree(const Meta& source, Meta& dest, std::string_view sourceNS,
     }
     return;
   }
-  if (destRoot.empty()) destRoot = sourceRoot;
+  if (destRoot.empty())
+    destRoot = sourceRoot;
   Node* src = FindNode(const_cast<Node&>(source.root()), ExpandPath(sourceNS, sourceRoot), false);
-  if (!src) Fail(kXMPErr_BadXPath, "Can't find source subtree");
+  if (!src)
+    Fail(kXMPErr_BadXPath, "Can't find source subtree");
   auto copy = CloneNode(*src, nullptr);
   Node* target = FindNode(dest.root(), ExpandPath(destNS, destRoot), true,
                           copy->options & kXMP_PropCompositeMask);
-  if (!target) Fail(kXMPErr_BadXPath, "Can't create destination root node");
+  if (!target)
+    Fail(kXMPErr_BadXPath, "Can't create destination root node");
   // Qualifiers of the target stay when the source is a qualifier-less value.
   target->clear();
   MoveContents(*copy, *target);
@@ -735,28 +825,33 @@ void CollectMultiFileXMP(const Meta& input, Meta& merged, std::uint32_t /*option
   if (files <= 0) {
     merged.copyFrom(input);
     RemoveProperties(merged, kMultiFileNS, nullptr, kXMPUtil_DoAllProperties);
-    ForEachProperty(merged.root(), [&](const std::string&, const Node& p) { common.push_back(p.name); });
+    ForEachProperty(merged.root(),
+                    [&](const std::string&, const Node& p) { common.push_back(p.name); });
   } else {
     common = ReadNameBag(merged, "Common");
     mixed = ReadNameBag(merged, "Mixed");
     auto markMixed = [&](const std::string& name) {
       common.erase(std::remove(common.begin(), common.end(), name), common.end());
-      if (std::find(mixed.begin(), mixed.end(), name) == mixed.end()) mixed.push_back(name);
+      if (std::find(mixed.begin(), mixed.end(), name) == mixed.end())
+        mixed.push_back(name);
     };
     std::vector<std::pair<std::string, std::string>> differing;
     ForEachProperty(merged.root(), [&](const std::string& uri, const Node& p) {
       Node* schema = FindSchema(const_cast<Node&>(input.root()), uri, false);
       Node* other = schema ? schema->findChild(p.name) : nullptr;
-      if (!other || !NodesEqual(p, *other)) differing.emplace_back(uri, p.name);
+      if (!other || !NodesEqual(p, *other))
+        differing.emplace_back(uri, p.name);
     });
     for (const auto& [uri, name] : differing) {
       Node* schema = FindSchema(merged.root(), uri, false);
-      if (Node* p = schema ? schema->findChild(name) : nullptr) DeleteNode(p);
+      if (Node* p = schema ? schema->findChild(name) : nullptr)
+        DeleteNode(p);
       markMixed(name);
     }
     ForEachProperty(input.root(), [&](const std::string& uri, const Node& p) {
       Node* schema = FindSchema(merged.root(), uri, false);
-      if (!schema || !schema->findChild(p.name)) markMixed(p.name);
+      if (!schema || !schema->findChild(p.name))
+        markMixed(p.name);
     });
   }
   merged.setProperty(kMultiFileNS, "Files", std::to_string(files + 1).c_str(), 0);
@@ -765,7 +860,8 @@ void CollectMultiFileXMP(const Meta& input, Meta& merged, std::uint32_t /*option
 }
 
 void DistributeMultiFileXMP(const Meta& merged, Meta& output, std::uint32_t /*options*/) {
-  if (&merged == &output) return;
+  if (&merged == &output)
+    return;
   ForEachProperty(merged.root(), [&](const std::string& uri, const Node& p) {
     Node* schema = FindSchema(output.root(), uri, true);
     if (Node* existing = schema->findChild(p.name))
@@ -775,14 +871,18 @@ void DistributeMultiFileXMP(const Meta& merged, Meta& output, std::uint32_t /*op
   });
   for (const std::string& name : ReadNameBag(merged, "Common")) {
     size_t colon = name.find(':');
-    if (colon == std::string::npos) continue;
+    if (colon == std::string::npos)
+      continue;
     std::string uri = Namespaces::UriOf(name.substr(0, colon));
-    if (uri.empty()) continue;
+    if (uri.empty())
+      continue;
     Node* inMerged = FindSchema(const_cast<Node&>(merged.root()), uri, false);
-    if (inMerged && inMerged->findChild(name)) continue;
+    if (inMerged && inMerged->findChild(name))
+      continue;
     Node* schema = FindSchema(output.root(), uri, false);
-    if (Node* p = schema ? schema->findChild(name) : nullptr) DeleteNode(p);
+    if (Node* p = schema ? schema->findChild(name) : nullptr)
+      DeleteNode(p);
   }
 }
 
-}  // namespace plat::xmp
+} // namespace plat::xmp

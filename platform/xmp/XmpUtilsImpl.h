@@ -1,6 +1,10 @@
-// XmpUtilsImpl.h - the library's utilities: value conversions, dates,
-// base64, array text, and whole-packet operations (remove, append,
-// duplicate, multi-file collect and distribute).
+//===- platform/xmp/XmpUtilsImpl.h ----------------------------------------===//
+//
+// The library's utilities: value conversions, dates, base64, array text, and
+// whole-packet operations (remove, append, duplicate, multi-file collect and
+// distribute).
+//
+//===----------------------------------------------------------------------===//
 #ifndef PLATFORM_XMP_XMPUTILSIMPL_H
 #define PLATFORM_XMP_XMPUTILSIMPL_H
 
@@ -52,6 +56,6 @@ void DistributeMultiFileXMP(const Meta& merged, Meta& output, std::uint32_t opti
 // The namespace of the bookkeeping that a multi-file packet carries.
 constexpr const char* kMultiFileNS = "http://ns.kelvra.org/xmp/multifile/1.0/";
 
-}  // namespace plat::xmp
+} // namespace plat::xmp
 
-#endif  // PLATFORM_XMP_XMPUTILSIMPL_H
+#endif // PLATFORM_XMP_XMPUTILSIMPL_H

@@ -1,4 +1,8 @@
+//===- core/nodes/tests/CallbackTests.cpp ---------------------------------===//
+//
 // Tests of strong, weak and tagged callbacks.
+//
+//===----------------------------------------------------------------------===//
 #include "core/nodes/Callback.h"
 #include "core/nodes/MessageData.h"
 
@@ -22,7 +26,8 @@ struct Record {
 
 Record* gRecord = nullptr;
 
-void Remember(int32_t noticeClass, int32_t value, const NoticeRef& notice, const UserDataRef& userData) {
+void Remember(int32_t noticeClass, int32_t value, const NoticeRef& notice,
+              const UserDataRef& userData) {
   ++gRecord->calls;
   gRecord->noticeClass = noticeClass;
   gRecord->value = value;
@@ -36,7 +41,9 @@ void RememberTagged(int32_t noticeClass, int32_t value, const NoticeRef& notice,
   gRecord->tag = tag;
 }
 
-void Throw(int32_t, int32_t, const NoticeRef&, const UserDataRef&) { throw std::runtime_error("client"); }
+void Throw(int32_t, int32_t, const NoticeRef&, const UserDataRef&) {
+  throw std::runtime_error("client");
+}
 
 class CallbackTest : public ::testing::Test {
 protected:

@@ -1,4 +1,8 @@
+//===- core/nodes/tests/InfosetTests.cpp ----------------------------------===//
+//
 // Tests of the infoset base, member values and the kinds' descriptions.
+//
+//===----------------------------------------------------------------------===//
 #include "core/nodes/Infoset.h"
 #include "core/nodes/InfosetDescriptions.h"
 
@@ -24,8 +28,9 @@ protected:
 };
 
 TEST_F(InfosetDescriptionsTest, EveryStandardKindHasItsMembers) {
-  const std::pair<uint32_t, size_t> sizes[] = {{1, 16}, {2, 22}, {3, 17}, {4, 2},  {5, 1},  {6, 1}, {7, 2},
-                                               {8, 2},  {9, 1},  {10, 1}, {11, 1}, {12, 1}, {13, 14}};
+  const std::pair<uint32_t, size_t> sizes[] = {{1, 16}, {2, 22}, {3, 17}, {4, 2}, {5, 1},
+                                               {6, 1},  {7, 2},  {8, 2},  {9, 1}, {10, 1},
+                                               {11, 1}, {12, 1}, {13, 14}};
   for (auto [kind, size] : sizes) {
     SCOPED_TRACE(kind);
     InfosetRef description = GetInfosetDescription(kind);
@@ -47,10 +52,16 @@ TEST_F(InfosetDescriptionsTest, EveryStandardKindHasItsMembers) {
     uint32_t kind;
     const char* member;
     const char* type;
-  } types[] = {{1, "size", "SizeInBytes"},      {1, "modificationDate", "Date"}, {1, "descriptors", "Integer"},
-               {2, "canPublish", "Boolean"},     {2, "capabilities", "Integer"},  {3, "capabilities", "Integer"},
+  } types[] = {{1, "size", "SizeInBytes"},
+               {1, "modificationDate", "Date"},
+               {1, "descriptors", "Integer"},
+               {2, "canPublish", "Boolean"},
+               {2, "capabilities", "Integer"},
+               {3, "capabilities", "Integer"},
+               // clang-format off
                {4, "icon", "BitmapData"},        {5, "badges", "Array of Badge"}, {6, "children", "Array of Thumbnail"},
                {10, "metadata", "Metadata"},     {13, "bestCreationDate", "Date"}, {13, "descriptors", "Integer"}};
+  // clang-format on
   for (const auto& t : types) {
     SCOPED_TRACE(t.member);
     const MemberTypeTable& table = *GetMemberTypeTable(t.kind);

@@ -1,4 +1,8 @@
+//===- core/nodes/tests/MessageDataTests.cpp ------------------------------===//
+//
 // Tests of notice records and children change lists.
+//
+//===----------------------------------------------------------------------===//
 #include "core/nodes/MessageData.h"
 
 #include <gtest/gtest.h>
@@ -19,10 +23,11 @@ std::string S(const CString& c) {
 // Nodes are opaque here: any object stands in for one.
 boost::shared_ptr<KelvraNode> FakeNode(int* alive) {
   ++*alive;
-  return boost::shared_ptr<KelvraNode>(reinterpret_cast<KelvraNode*>(new int(0)), [alive](KelvraNode* p) {
-    --*alive;
-    delete reinterpret_cast<int*>(p);
-  });
+  return boost::shared_ptr<KelvraNode>(reinterpret_cast<KelvraNode*>(new int(0)),
+                                       [alive](KelvraNode* p) {
+                                         --*alive;
+                                         delete reinterpret_cast<int*>(p);
+                                       });
 }
 
 TEST(MessageDataTest, AlertsCarryNameAndNode) {
@@ -52,7 +57,8 @@ TEST(MessageDataTest, CacheNoticesAboutStandardAndCustomInfosets) {
   EXPECT_TRUE(cache->GetExtraText().IsEmpty());
   EXPECT_FALSE(cache->GetData());
 
-  auto custom = CacheMessageData::CreateForCustomInfoset(kChangeBecameBad, CString("myExt"), CString("rating"), {});
+  auto custom = CacheMessageData::CreateForCustomInfoset(kChangeBecameBad, CString("myExt"),
+                                                         CString("rating"), {});
   EXPECT_EQ(custom->GetInfosetKind(), 0);
   EXPECT_EQ(S(custom->GetExtraText()), "myExt");
   EXPECT_EQ(S(custom->GetName()), "rating");

@@ -1,4 +1,8 @@
+//===- core/nodes/tests/StringHashTableTests.cpp --------------------------===//
+//
 // Tests of the fixed-bucket text-keyed hash table.
+//
+//===----------------------------------------------------------------------===//
 #include "core/nodes/StringHashTable.h"
 
 #include <gtest/gtest.h>
@@ -51,7 +55,8 @@ TEST(StringHashTableTest, InsertKeepsOrReplacesInPlace) {
       },
       &seen);
   // Newest at the head; the replaced entry kept its place.
-  EXPECT_EQ(seen, (std::vector<std::pair<std::string, int>>{{"third", 3}, {"second", 22}, {"first", 1}}));
+  EXPECT_EQ(seen,
+            (std::vector<std::pair<std::string, int>>{{"third", 3}, {"second", 22}, {"first", 1}}));
 
   uint32_t bucket = 99;
   StringHashTable<int>::Entry* previous = nullptr;
@@ -86,11 +91,17 @@ TEST(StringHashTableTest, ForEachStopsWhenAsked) {
   for (int i = 0; i < 100; ++i)
     table.Insert(CString(std::to_string(i).c_str()), i, false);
   int visits = 0;
-  table.ForEach([](const CString&, int&, void* n) { return ++*static_cast<int*>(n) > 100; }, &visits);
+  table.ForEach([](const CString&, int&, void* n) { return ++*static_cast<int*>(n) > 100; },
+                &visits);
   EXPECT_EQ(visits, 1);
 
   // The function may change values.
-  table.ForEach([](const CString&, int& value, void*) { value = -value; return true; }, nullptr);
+  table.ForEach(
+      [](const CString&, int& value, void*) {
+        value = -value;
+        return true;
+      },
+      nullptr);
   EXPECT_EQ(table.Find(CString("42"))->value, -42);
 }
 

@@ -1,4 +1,8 @@
+//===- core/services/tests/KelvraURITests.cpp -----------------------------===//
+//
 // Tests of node URIs: parsing, printing, changing parts and comparing.
+//
+//===----------------------------------------------------------------------===//
 #include "core/services/KelvraURI.h"
 
 #include <gtest/gtest.h>

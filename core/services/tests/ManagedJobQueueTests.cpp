@@ -1,4 +1,8 @@
+//===- core/services/tests/ManagedJobQueueTests.cpp -----------------------===//
+//
 // Tests of the job queue's ordering rules and removal.
+//
+//===----------------------------------------------------------------------===//
 #include "core/services/ManagedJobQueue.h"
 
 #include <gtest/gtest.h>
@@ -58,6 +62,7 @@ struct EnqueueCase {
 TEST(ManagedJobQueueTest, EnqueueOrdersByPriority) {
   const EnqueueCase cases[] = {
       {{}, 2, {{99, 2}}},
+      // clang-format off
       {{4, 1}, 4, {{99, 4}, {0, 3}, {1, 1}}},       // the older urgent job drops to 3
       {{3, 1}, 4, {{99, 4}, {0, 3}, {1, 1}}},
       {{4, 3, 1}, 3, {{0, 4}, {99, 3}, {1, 3}, {2, 1}}}, // newest 3 first
@@ -71,8 +76,10 @@ TEST(ManagedJobQueueTest, EnqueueOrdersByPriority) {
       {{1}, 7, {{0, 1}, {99, 7}}},
       {{1}, -1, {{0, 1}, {99, -1}}},
   };
+  // clang-format on
   for (const EnqueueCase& c : cases) {
-    SCOPED_TRACE(::testing::Message() << "priority " << c.priority << " into " << c.queued.size() << " jobs");
+    SCOPED_TRACE(::testing::Message()
+                 << "priority " << c.priority << " into " << c.queued.size() << " jobs");
     ManagedJobQueue queue;
     auto jobs = Fill(queue, c.queued);
     queue.Enqueue(ManagedJobRef(new TestJob(c.priority, 99)), false);
@@ -144,7 +151,8 @@ TEST(ManagedJobQueueTest, QueueHoldsItsOwnReference) {
 /// A job whose last release looks at the queue that held it.
 class ReentrantJob : public TestJob {
 public:
-  ReentrantJob(ManagedJobQueue* queue, int* seenCount) : TestJob(1, 0), fQueue(queue), fSeen(seenCount) {}
+  ReentrantJob(ManagedJobQueue* queue, int* seenCount)
+      : TestJob(1, 0), fQueue(queue), fSeen(seenCount) {}
   ~ReentrantJob() override { *fSeen = fQueue->GetCount(); }
   ManagedJobQueue* fQueue;
   int* fSeen;

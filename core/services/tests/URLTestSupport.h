@@ -1,4 +1,8 @@
-//===- core/services/tests/URLTestSupport.h - Text helpers of the URL tests -===//
+//===- core/services/tests/URLTestSupport.h -------------------------------===//
+//
+// Text helpers of the URL tests.
+//
+//===----------------------------------------------------------------------===//
 #ifndef CORE_SERVICES_TESTS_URLTESTSUPPORT_H
 #define CORE_SERVICES_TESTS_URLTESTSUPPORT_H
 

@@ -1,4 +1,8 @@
+//===- core/services/tests/URLTests.cpp -----------------------------------===//
+//
 // Tests of URL parsing, escaping, printing and comparison.
+//
+//===----------------------------------------------------------------------===//
 #include "core/services/URL.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,8 @@
-// DictionaryEntry.h - one key and value of the string dictionary, and the escape passes for values.
+//===- fetchora/ptplatform/gui/DictionaryEntry.h --------------------------===//
+//
+// One key and value of the string dictionary, and the escape passes for values.
+//
+//===----------------------------------------------------------------------===//
 #ifndef FETCHORA_PTPLATFORM_GUI_DICTIONARYENTRY_H
 #define FETCHORA_PTPLATFORM_GUI_DICTIONARYENTRY_H
 
@@ -17,27 +21,33 @@ namespace vantic_private {
 // conversion; values from binary files as they are.
 class DictionaryEntry : public ByteRunKey {
 public:
-    DictionaryEntry(const unsigned char* key, size_t keyLength, const unsigned short* text, size_t count);
-    DictionaryEntry(const unsigned char* key, size_t keyLength, const unsigned char* rawValue, size_t byteCount);
+  DictionaryEntry(const unsigned char* key, size_t keyLength, const unsigned short* text,
+                  size_t count);
+  DictionaryEntry(const unsigned char* key, size_t keyLength, const unsigned char* rawValue,
+                  size_t byteCount);
 
-    void Serialize(std::ostream& out, bool binary, const vantic::EncodingInfo* encoding) const override;
-    void SerializeKey(std::ostream& out, bool binary, const vantic::EncodingInfo* encoding) const override;
-    void SerializeValue(std::ostream& out, bool binary, const vantic::EncodingInfo* encoding) const override;
+  void Serialize(std::ostream& out, bool binary,
+                 const vantic::EncodingInfo* encoding) const override;
+  void SerializeKey(std::ostream& out, bool binary,
+                    const vantic::EncodingInfo* encoding) const override;
+  void SerializeValue(std::ostream& out, bool binary,
+                      const vantic::EncodingInfo* encoding) const override;
 
-    const UnicodeRun& GetValue() const { return mValue; }
+  const UnicodeRun& GetValue() const { return mValue; }
 
-    // Both escape passes: the backslash and caret escapes, then the
-    // character entity references "#{name}" and "#{hex}".
-    static UnicodeRun ConvertEscapeSequences(const unsigned short* text, size_t length);
-    // The entity pass alone.
-    static UnicodeRun ConvertEscapeSequencesISO(const unsigned short* text, size_t length);
-    // Parses an optional "U+" or "u" and one to four hex digits at text;
-    // true with the code point and the units consumed.
-    static bool FindCharEntityReferencePairCharByCodePoint(const unsigned short* text, size_t length,
-                                                           unsigned short& codePoint, size_t& consumed);
+  // Both escape passes: the backslash and caret escapes, then the
+  // character entity references "#{name}" and "#{hex}".
+  static UnicodeRun ConvertEscapeSequences(const unsigned short* text, size_t length);
+  // The entity pass alone.
+  static UnicodeRun ConvertEscapeSequencesISO(const unsigned short* text, size_t length);
+  // Parses an optional "U+" or "u" and one to four hex digits at text;
+  // true with the code point and the units consumed.
+  static bool FindCharEntityReferencePairCharByCodePoint(const unsigned short* text, size_t length,
+                                                         unsigned short& codePoint,
+                                                         size_t& consumed);
 
 private:
-    UnicodeRun mValue;
+  UnicodeRun mValue;
 };
 
 } // namespace vantic_private

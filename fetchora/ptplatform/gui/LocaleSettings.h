@@ -1,4 +1,8 @@
-// LocaleSettings.h - the interface language as a normalised token and a numeric id.
+//===- fetchora/ptplatform/gui/LocaleSettings.h ---------------------------===//
+//
+// The interface language as a normalised token and a numeric id.
+//
+//===----------------------------------------------------------------------===//
 #ifndef FETCHORA_PTPLATFORM_GUI_LOCALESETTINGS_H
 #define FETCHORA_PTPLATFORM_GUI_LOCALESETTINGS_H
 
@@ -12,15 +16,15 @@
 // 23 Turkish, 24 Romanian, 25 Ukrainian. Every other token is English.
 class LocaleSettings {
 public:
-    // Replaces the token by its normalised form ("en_gb" becomes "en_us")
-    // and sets the id. The token is compared as given, in lower case.
-    static void setCurrentLocaleFromToken(const QString& token);
-    // Normalises the token already stored.
-    static void setCurrentLocaleFromToken();
-    static void setCurrentKeyboardLocaleID() {}
+  // Replaces the token by its normalised form ("en_gb" becomes "en_us")
+  // and sets the id. The token is compared as given, in lower case.
+  static void setCurrentLocaleFromToken(const QString& token);
+  // Normalises the token already stored.
+  static void setCurrentLocaleFromToken();
+  static void setCurrentKeyboardLocaleID() {}
 
-    static QString mCurrentLocaleToken;
-    static int mCurrentLocale;
+  static QString mCurrentLocaleToken;
+  static int mCurrentLocale;
 };
 
 #endif

@@ -1,4 +1,8 @@
-// PtDate.h - local dates and times of media, and the system's date and time formats.
+//===- fetchora/ptplatform/gui/PtDate.h -----------------------------------===//
+//
+// Local dates and times of media, and the system's date and time formats.
+//
+//===----------------------------------------------------------------------===//
 #ifndef FETCHORA_PTPLATFORM_GUI_PTDATE_H
 #define FETCHORA_PTPLATFORM_GUI_PTDATE_H
 
@@ -11,48 +15,48 @@ class QTime;
 // value 0 or from impossible fields.
 class PtDate {
 public:
-    // Now.
-    PtDate();
-    PtDate(int year, int month, int day, int hour, int minute, int second, int msec);
-    // Seconds since 1970 as local calendar time; 0 is no date.
-    explicit PtDate(const long long& seconds);
+  // Now.
+  PtDate();
+  PtDate(int year, int month, int day, int hour, int minute, int second, int msec);
+  // Seconds since 1970 as local calendar time; 0 is no date.
+  explicit PtDate(const long long& seconds);
 
-    // True when the fields form a valid date and time.
-    bool setLocalTime(int year, int month, int day, int hour, int minute, int second, int msec);
-    // Seconds since 1970, the system deciding whether daylight-saving time
-    // applies; 0 when the value cannot be converted.
-    long long localTime64() const;
+  // True when the fields form a valid date and time.
+  bool setLocalTime(int year, int month, int day, int hour, int minute, int second, int msec);
+  // Seconds since 1970, the system deciding whether daylight-saving time
+  // applies; 0 when the value cannot be converted.
+  long long localTime64() const;
 
-    bool isValid() const { return mDateTime.isValid(); }
-    int year() const { return mDateTime.date().year(); }
-    int month() const { return mDateTime.date().month(); }
-    int day() const { return mDateTime.date().day(); }
-    int hour() const { return mDateTime.time().hour(); }
-    int minute() const { return mDateTime.time().minute(); }
-    int second() const { return mDateTime.time().second(); }
-    int msec() const { return mDateTime.time().msec(); }
-    const QDateTime& dateTime() const { return mDateTime; }
+  bool isValid() const { return mDateTime.isValid(); }
+  int year() const { return mDateTime.date().year(); }
+  int month() const { return mDateTime.date().month(); }
+  int day() const { return mDateTime.date().day(); }
+  int hour() const { return mDateTime.time().hour(); }
+  int minute() const { return mDateTime.time().minute(); }
+  int second() const { return mDateTime.time().second(); }
+  int msec() const { return mDateTime.time().msec(); }
+  const QDateTime& dateTime() const { return mDateTime; }
 
 private:
-    QDateTime mDateTime;
+  QDateTime mDateTime;
 };
 
 // The system's short-date order and time format, read through the default
 // locale (the system's unless the program chose another).
 class PtDateTimeUtil {
 public:
-    enum { kMonthDayYear = 0, kDayMonthYear = 1, kYearMonthDay = 2 };
+  enum { kMonthDayYear = 0, kDayMonthYear = 1, kYearMonthDay = 2 };
 
-    // The stored order when set, else the system's; false (with order 0)
-    // when the system's cannot be told.
-    static bool getShortDateFormatOrder(int& order);
-    // The time in the system's format without its seconds; empty when show
-    // is false.
-    static QString getAMPMString(const QTime& time, bool show);
-    static QString getAMPMString(const PtDate& date, bool show);
+  // The stored order when set, else the system's; false (with order 0)
+  // when the system's cannot be told.
+  static bool getShortDateFormatOrder(int& order);
+  // The time in the system's format without its seconds; empty when show
+  // is false.
+  static QString getAMPMString(const QTime& time, bool show);
+  static QString getAMPMString(const PtDate& date, bool show);
 
-    // -1: ask the system.
-    static int mDateFormatOrder;
+  // -1: ask the system.
+  static int mDateFormatOrder;
 };
 
 #endif

@@ -1,7 +1,11 @@
-// PtModelSharedMemoryBase.h - STAND-IN: base of the models' shared data blocks.
+//===- fetchora/ptplatform/gui/PtModelSharedMemoryBase.h ------------------===//
+//
+// STAND-IN: base of the models' shared data blocks.
 //
 // Stand-in until the media model lands; it holds only what the selection
 // list needs and should be replaced by (or moved to) the model's own header.
+//
+//===----------------------------------------------------------------------===//
 #ifndef FETCHORA_PTPLATFORM_GUI_PTMODELSHAREDMEMORYBASE_H
 #define FETCHORA_PTPLATFORM_GUI_PTMODELSHAREDMEMORYBASE_H
 
@@ -12,26 +16,25 @@
 // block.
 class PtModelSharedMemoryBase {
 public:
-    PtModelSharedMemoryBase() : mRefCount(0) {}
-    PtModelSharedMemoryBase(const PtModelSharedMemoryBase&) : mRefCount(0) {}
-    PtModelSharedMemoryBase& operator=(const PtModelSharedMemoryBase&) = delete;
-    virtual ~PtModelSharedMemoryBase() = default;
+  PtModelSharedMemoryBase() : mRefCount(0) {}
+  PtModelSharedMemoryBase(const PtModelSharedMemoryBase&) : mRefCount(0) {}
+  PtModelSharedMemoryBase& operator=(const PtModelSharedMemoryBase&) = delete;
+  virtual ~PtModelSharedMemoryBase() = default;
 
-    int incRefCount() { return mRefCount.fetch_add(1, std::memory_order_relaxed) + 1; }
-    // Returns the new count, 0 when the block was deleted.
-    int decRefCount()
-    {
-        const int before = mRefCount.fetch_sub(1, std::memory_order_acq_rel);
-        if (before == 1) {
-            delete this;
-            return 0;
-        }
-        return before - 1;
+  int incRefCount() { return mRefCount.fetch_add(1, std::memory_order_relaxed) + 1; }
+  // Returns the new count, 0 when the block was deleted.
+  int decRefCount() {
+    const int before = mRefCount.fetch_sub(1, std::memory_order_acq_rel);
+    if (before == 1) {
+      delete this;
+      return 0;
     }
-    int getRefCount() const { return mRefCount.load(std::memory_order_acquire); }
+    return before - 1;
+  }
+  int getRefCount() const { return mRefCount.load(std::memory_order_acquire); }
 
 private:
-    std::atomic<int> mRefCount;
+  std::atomic<int> mRefCount;
 };
 
 #endif

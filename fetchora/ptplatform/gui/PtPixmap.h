@@ -1,4 +1,8 @@
-// PtPixmap.h - the shared 24-bit pixel buffer in which thumbnails travel between threads.
+//===- fetchora/ptplatform/gui/PtPixmap.h ---------------------------------===//
+//
+// The shared 24-bit pixel buffer in which thumbnails travel between threads.
+//
+//===----------------------------------------------------------------------===//
 #ifndef FETCHORA_PTPLATFORM_GUI_PTPIXMAP_H
 #define FETCHORA_PTPLATFORM_GUI_PTPIXMAP_H
 
@@ -19,60 +23,62 @@ class QRect;
 // empty pixmap has no data (it may still know a size).
 class PtPixmap {
 public:
-    // The pixel bytes of one picture; reference counted, never changed once
-    // shared.
-    class PtPixmapData : public PtSmartPointerBase {
-    public:
-        PtPixmapData(int stride, std::unique_ptr<unsigned char[]> bytes) : mStride(stride), mBytes(std::move(bytes)) {}
-        int mStride;
-        std::unique_ptr<unsigned char[]> mBytes;
-    };
+  // The pixel bytes of one picture; reference counted, never changed once
+  // shared.
+  class PtPixmapData : public PtSmartPointerBase {
+  public:
+    PtPixmapData(int stride, std::unique_ptr<unsigned char[]> bytes)
+        : mStride(stride), mBytes(std::move(bytes)) {}
+    int mStride;
+    std::unique_ptr<unsigned char[]> mBytes;
+  };
 
-    PtPixmap() = default;
-    // Allocates; the contents are undefined.
-    PtPixmap(int width, int height, int bitsPerPixel);
-    void init(int width, int height, int bitsPerPixel);
+  PtPixmap() = default;
+  // Allocates; the contents are undefined.
+  PtPixmap(int width, int height, int bitsPerPixel);
+  void init(int width, int height, int bitsPerPixel);
 
-    bool isNull() const { return !mData; }
-    int width() const { return mWidth; }
-    int height() const { return mHeight; }
-    int getBitsPerPixel() const { return mBitsPerPixel; }
-    // ((width x bits per pixel + 31) / 32) x 4.
-    static int strideFor(int width, int bitsPerPixel);
-    int getStride() const { return mData ? mData->mStride : 0; }
-    unsigned char* getBuffer() const { return mData ? mData->mBytes.get() : nullptr; }
-    unsigned char* getRowPtr(int row) const
-    {
-        return mData ? mData->mBytes.get() + int64_t(mData->mStride) * row : nullptr;
-    }
-    // True when both share one block of pixel data.
-    bool sharesDataWith(const PtPixmap& other) const { return mData && mData.get() == other.mData.get(); }
+  bool isNull() const { return !mData; }
+  int width() const { return mWidth; }
+  int height() const { return mHeight; }
+  int getBitsPerPixel() const { return mBitsPerPixel; }
+  // ((width x bits per pixel + 31) / 32) x 4.
+  static int strideFor(int width, int bitsPerPixel);
+  int getStride() const { return mData ? mData->mStride : 0; }
+  unsigned char* getBuffer() const { return mData ? mData->mBytes.get() : nullptr; }
+  unsigned char* getRowPtr(int row) const {
+    return mData ? mData->mBytes.get() + int64_t(mData->mStride) * row : nullptr;
+  }
+  // True when both share one block of pixel data.
+  bool sharesDataWith(const PtPixmap& other) const {
+    return mData && mData.get() == other.mData.get();
+  }
 
-    // From the window system's pictures, at 24 bits.
-    void copyFrom(const QPixmap& pixmap);
-    void convertFromImage(const QImage& image);
-    // From top-down rows of red, green, blue bytes with this class's stride.
-    void copyFrom(int width, int height, const unsigned char* rgb);
+  // From the window system's pictures, at 24 bits.
+  void copyFrom(const QPixmap& pixmap);
+  void convertFromImage(const QImage& image);
+  // From top-down rows of red, green, blue bytes with this class's stride.
+  void copyFrom(int width, int height, const unsigned char* rgb);
 
-    QImage convertToImage() const;
-    QPixmap convertToQPixmap() const;
-    // Unscaled, its top left at the rectangle's.
-    void draw(QPainter* painter, const QRect& rect) const;
+  QImage convertToImage() const;
+  QPixmap convertToQPixmap() const;
+  // Unscaled, its top left at the rectangle's.
+  void draw(QPainter* painter, const QRect& rect) const;
 
-    // 1 turns a quarter counter-clockwise, -1 clockwise; anything else, or an
-    // empty source, gives an empty pixmap.
-    PtPixmap rotate(int direction) const;
-    // Nearest-neighbour scaling into width x height keeping the proportions;
-    // the source itself (shared) when the size is unchanged.
-    PtPixmap resample(int width, int height) const;
+  // 1 turns a quarter counter-clockwise, -1 clockwise; anything else, or an
+  // empty source, gives an empty pixmap.
+  PtPixmap rotate(int direction) const;
+  // Nearest-neighbour scaling into width x height keeping the proportions;
+  // the source itself (shared) when the size is unchanged.
+  PtPixmap resample(int width, int height) const;
 
 private:
-    void copyRowsFrom(const QImage& image);
+  void copyRowsFrom(const QImage& image);
 
-    PtSmartPointer<PtPixmapData> mData;
-    int mWidth = 0;
-    int mHeight = 0;
-    int mBitsPerPixel = 0;
+  PtSmartPointer<PtPixmapData> mData;
+  int mWidth = 0;
+  int mHeight = 0;
+  int mBitsPerPixel = 0;
 };
 
 #endif

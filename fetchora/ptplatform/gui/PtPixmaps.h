@@ -1,4 +1,9 @@
-// PtPixmaps.h - the interface bitmaps by index from the image atlas, the custom cursors, and alpha blending.
+//===- fetchora/ptplatform/gui/PtPixmaps.h --------------------------------===//
+//
+// The interface bitmaps by index from the image atlas, the custom cursors, and
+// alpha blending.
+//
+//===----------------------------------------------------------------------===//
 #ifndef FETCHORA_PTPLATFORM_GUI_PTPIXMAPS_H
 #define FETCHORA_PTPLATFORM_GUI_PTPIXMAPS_H
 
@@ -23,57 +28,60 @@ class QPixmap;
 // images too; the atlas is loaded before that worker exists.
 class PtPixmaps {
 public:
-    enum { kImageCount = 536, kCursorCount = 6 };
+  enum { kImageCount = 536, kCursorCount = 6 };
 
-    PtPixmaps();
-    ~PtPixmaps();
-    PtPixmaps(const PtPixmaps&) = delete;
-    PtPixmaps& operator=(const PtPixmaps&) = delete;
+  PtPixmaps();
+  ~PtPixmaps();
+  PtPixmaps(const PtPixmaps&) = delete;
+  PtPixmaps& operator=(const PtPixmaps&) = delete;
 
-    //===-- Images by index -------------------------------------------------===//
+  //===-- Images by index -------------------------------------------------===//
 
-    // The cached image of the slot (filled on first use); null for an index
-    // out of range or an image nobody provides.
-    QImage getImage(int index);
-    // A new pixmap of the slot's image each time.
-    QPixmap getPixmap(int index);
-    void ensureImage(int index);
-    void freeImage(int index);
-    // The atlas rectangle of a name; '/' and '\' are the same and letter case
-    // does not count. Null when the atlas lacks it.
-    QImage getPixmapFromCombinedIM(QString name);
+  // The cached image of the slot (filled on first use); null for an index
+  // out of range or an image nobody provides.
+  QImage getImage(int index);
+  // A new pixmap of the slot's image each time.
+  QPixmap getPixmap(int index);
+  void ensureImage(int index);
+  void freeImage(int index);
+  // The atlas rectangle of a name; '/' and '\' are the same and letter case
+  // does not count. Null when the atlas lacks it.
+  QImage getPixmapFromCombinedIM(QString name);
 
-    // Owned by this object; made on first use.
-    QCursor* getCursor(int index);
+  // Owned by this object; made on first use.
+  QCursor* getCursor(int index);
 
-    //===-- Blending onto a background --------------------------------------===//
+  //===-- Blending onto a background --------------------------------------===//
 
-    // The image with its transparency blended onto background (optionally
-    // tinted, as disabled pictures are); with a width, centred in a
-    // width x height pixmap filled with red.
-    static QPixmap createAlphaPixmap(const QImage& image, const QColor& background, int width, int height, bool tint);
-    // The same with an overlay, blended onto its own background, masked and
-    // drawn over the result at (0, 0).
-    static QPixmap createAlphaPixmap(const QImage& image, const QColor& background, const QImage& overlay,
-                                     const QColor& overlayBackground, int width, int height, bool tint);
-    // The slot's image blended without resizing; the slot is freed after.
-    QPixmap createAlphaPixmap(int index, const QColor& background, int, const QColor&, bool tint);
-    QPixmap createFixedSizeAlphaPixmap(int index, const QColor& background, int width, int height, bool tint);
+  // The image with its transparency blended onto background (optionally
+  // tinted, as disabled pictures are); with a width, centred in a
+  // width x height pixmap filled with red.
+  static QPixmap createAlphaPixmap(const QImage& image, const QColor& background, int width,
+                                   int height, bool tint);
+  // The same with an overlay, blended onto its own background, masked and
+  // drawn over the result at (0, 0).
+  static QPixmap createAlphaPixmap(const QImage& image, const QColor& background,
+                                   const QImage& overlay, const QColor& overlayBackground,
+                                   int width, int height, bool tint);
+  // The slot's image blended without resizing; the slot is freed after.
+  QPixmap createAlphaPixmap(int index, const QColor& background, int, const QColor&, bool tint);
+  QPixmap createFixedSizeAlphaPixmap(int index, const QColor& background, int width, int height,
+                                     bool tint);
 
-    // Loads the atlas and its description, once.
-    void createBitmapInfoMap();
+  // Loads the atlas and its description, once.
+  void createBitmapInfoMap();
 
-    static const char* const pixmapFiles[kImageCount];
+  static const char* const pixmapFiles[kImageCount];
 
 private:
-    QImage loadImage(const QString& name);
+  QImage loadImage(const QString& name);
 
-    QImage mCombinedImage;
-    QMap<QString, QRect> mBitmapInfoList;
-    QCursor* mCursors[kCursorCount];
+  QImage mCombinedImage;
+  QMap<QString, QRect> mBitmapInfoList;
+  QCursor* mCursors[kCursorCount];
 
-    static QImage* smpImages[kImageCount];
-    static std::mutex smImagesLock;
+  static QImage* smpImages[kImageCount];
+  static std::mutex smImagesLock;
 };
 
 #endif

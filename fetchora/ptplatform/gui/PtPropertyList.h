@@ -1,4 +1,8 @@
-// PtPropertyList.h - the string values of an XML property list file, read by key.
+//===- fetchora/ptplatform/gui/PtPropertyList.h ---------------------------===//
+//
+// The string values of an XML property list file, read by key.
+//
+//===----------------------------------------------------------------------===//
 #ifndef FETCHORA_PTPLATFORM_GUI_PTPROPERTYLIST_H
 #define FETCHORA_PTPLATFORM_GUI_PTPROPERTYLIST_H
 
@@ -12,20 +16,20 @@ class QByteArray;
 // is known to be there but reads as no string.
 class PtPropertyList {
 public:
-    // Null for malformed input or a root that is not a dictionary.
-    static PtPropertyList* fromXml(const QByteArray& xml);
+  // Null for malformed input or a root that is not a dictionary.
+  static PtPropertyList* fromXml(const QByteArray& xml);
 
-    // The string value of key; false when the key is absent or its value is
-    // not a string.
-    bool getString(const QString& key, QString& value) const;
-    bool contains(const QString& key) const { return mValues.contains(key); }
+  // The string value of key; false when the key is absent or its value is
+  // not a string.
+  bool getString(const QString& key, QString& value) const;
+  bool contains(const QString& key) const { return mValues.contains(key); }
 
 private:
-    struct Value {
-        bool isString = false;
-        QString text;
-    };
-    QHash<QString, Value> mValues;
+  struct Value {
+    bool isString = false;
+    QString text;
+  };
+  QHash<QString, Value> mValues;
 };
 
 // Reads and parses the property list at a UTF-8 path; null when the file is

@@ -1,4 +1,8 @@
-// PtSelectionList.h - copy-on-write sets of selected 1-based grid positions, kept as ranges.
+//===- fetchora/ptplatform/gui/PtSelectionList.h --------------------------===//
+//
+// Copy-on-write sets of selected 1-based grid positions, kept as ranges.
+//
+//===----------------------------------------------------------------------===//
 #ifndef FETCHORA_PTPLATFORM_GUI_PTSELECTIONLIST_H
 #define FETCHORA_PTPLATFORM_GUI_PTSELECTIONLIST_H
 
@@ -13,45 +17,48 @@
 // is used by one thread at a time; copies may live on other threads.
 class PtSelectionList {
 public:
-    class PtSelectionRange {
-    public:
-        PtSelectionRange(unsigned long first = 0, unsigned long last = 0) : mFirst(first), mLast(last) {}
-        virtual ~PtSelectionRange() = default;
-        unsigned long mFirst;
-        unsigned long mLast;
-    };
+  class PtSelectionRange {
+  public:
+    PtSelectionRange(unsigned long first = 0, unsigned long last = 0)
+        : mFirst(first), mLast(last) {}
+    virtual ~PtSelectionRange() = default;
+    unsigned long mFirst;
+    unsigned long mLast;
+  };
 
-    class PtSelectionRangeListData : public PtModelSharedMemoryBase {
-    public:
-        std::map<unsigned long, PtSelectionRange> mRanges;
-    };
+  class PtSelectionRangeListData : public PtModelSharedMemoryBase {
+  public:
+    std::map<unsigned long, PtSelectionRange> mRanges;
+  };
 
-    PtSelectionList();
-    PtSelectionList(const PtSelectionList& other);
-    PtSelectionList& operator=(const PtSelectionList& other);
-    virtual ~PtSelectionList();
+  PtSelectionList();
+  PtSelectionList(const PtSelectionList& other);
+  PtSelectionList& operator=(const PtSelectionList& other);
+  virtual ~PtSelectionList();
 
-    bool isEmpty() const { return mData->mRanges.empty(); }
-    bool isSelected(unsigned long index) const;
-    // Distinct selected indexes; index 0 is never counted.
-    int getSelectionCount() const;
-    // The first index of the lowest range, 0 when nothing is selected.
-    unsigned long getFirstSelected() const { return isEmpty() ? 0 : mData->mRanges.begin()->second.mFirst; }
+  bool isEmpty() const { return mData->mRanges.empty(); }
+  bool isSelected(unsigned long index) const;
+  // Distinct selected indexes; index 0 is never counted.
+  int getSelectionCount() const;
+  // The first index of the lowest range, 0 when nothing is selected.
+  unsigned long getFirstSelected() const {
+    return isEmpty() ? 0 : mData->mRanges.begin()->second.mFirst;
+  }
 
-    // Callers keep first <= last.
-    void selectRange(unsigned long first, unsigned long last);
-    void deselectRange(unsigned long first, unsigned long last);
-    void deselectAll();
+  // Callers keep first <= last.
+  void selectRange(unsigned long first, unsigned long last);
+  void deselectRange(unsigned long first, unsigned long last);
+  void deselectAll();
 
-    void detachSelectionRangeListData();
+  void detachSelectionRangeListData();
 
-    // The shared table, for tests of sharing.
-    const PtSelectionRangeListData* data() const { return mData; }
+  // The shared table, for tests of sharing.
+  const PtSelectionRangeListData* data() const { return mData; }
 
 private:
-    void detachIfShared();
+  void detachIfShared();
 
-    PtSelectionRangeListData* mData;
+  PtSelectionRangeListData* mData;
 };
 
 #endif

@@ -1,4 +1,8 @@
-// PtZString.h - the download program's one door to its translated texts.
+//===- fetchora/ptplatform/gui/PtZString.h --------------------------------===//
+//
+// The download program's one door to its translated texts.
+//
+//===----------------------------------------------------------------------===//
 #ifndef FETCHORA_PTPLATFORM_GUI_PTZSTRING_H
 #define FETCHORA_PTPLATFORM_GUI_PTZSTRING_H
 
@@ -15,22 +19,22 @@ class Dictionary;
 // lookups may come from any thread in between.
 class PtZString {
 public:
-    // Loads "QXFStrings.dct" of the current language; English loads nothing
-    // unless forced. A missing file leaves every text at its default. False
-    // only when loading raised an error.
-    static bool openZStringDict(bool force);
-    static void closeZStringDict();
+  // Loads "QXFStrings.dct" of the current language; English loads nothing
+  // unless forced. A missing file leaves every text at its default. False
+  // only when loading raised an error.
+  static bool openZStringDict(bool force);
+  static void closeZStringDict();
 
-    static QString getZString(const QString& literal);
+  static QString getZString(const QString& literal);
 
-    static QString getYesString();
-    static QString getNoString();
-    static QString getOKString();
-    static QString getCancelString();
-    static QString getStopString();
-    static QString getDontShowAgainString();
+  static QString getYesString();
+  static QString getNoString();
+  static QString getOKString();
+  static QString getCancelString();
+  static QString getStopString();
+  static QString getDontShowAgainString();
 
-    static vantic::Dictionary* smpDictionary;
+  static vantic::Dictionary* smpDictionary;
 };
 
 #endif

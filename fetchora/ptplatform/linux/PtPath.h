@@ -1,4 +1,8 @@
-// PtPath.h - UTF-16 paths to the bytes the system calls take (internal).
+//===- fetchora/ptplatform/linux/PtPath.h ---------------------------------===//
+//
+// UTF-16 paths to the bytes the system calls take (internal).
+//
+//===----------------------------------------------------------------------===//
 #ifndef FETCHORA_PTPLATFORM_LINUX_PTPATH_H
 #define FETCHORA_PTPLATFORM_LINUX_PTPATH_H
 

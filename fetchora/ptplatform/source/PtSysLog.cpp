@@ -1,4 +1,8 @@
-// PtSysLog.cpp - message tables and formatting of the platform's system-log events.
+//===- fetchora/ptplatform/source/PtSysLog.cpp ----------------------------===//
+//
+// Message tables and formatting of the platform's system-log events.
+//
+//===----------------------------------------------------------------------===//
 #include "fetchora/ptplatform/public/includes/PtSysLog.h"
 #include "fetchora/ptplatform/public/includes/PtPlatform.h"
 #include "fetchora/ptplatform/public/includes/PtUcs.h"
@@ -26,9 +30,9 @@ const char* const SuccessTexts[] = {
 };
 
 struct MessageTable {
-    const char* const* texts;
-    int count;
-    int level;
+  const char* const* texts;
+  int count;
+  int level;
 };
 
 const MessageTable Tables[4] = {
@@ -40,71 +44,69 @@ const MessageTable Tables[4] = {
 
 const std::size_t MaxEventBytes = 4095;
 
-void appendArgument(std::string& out, const PtSysLogArg& arg)
-{
-    switch (arg.kind) {
-    case PtSysLogArg::Number:
-        out += arg.isSigned ? std::to_string(static_cast<long long>(arg.number)) : std::to_string(arg.number);
-        break;
-    case PtSysLogArg::Utf16:
-        if (arg.utf16) {
-            const unsigned int bytes = (ptucslen(arg.utf16) + 1) * 2;
-            std::string text(UTF16HostEndianToUTF8(arg.utf16, bytes, nullptr), '\0');
-            UTF16HostEndianToUTF8(arg.utf16, bytes, reinterpret_cast<unsigned char*>(text.data()));
-            text.pop_back();
-            out += text;
-        }
-        break;
-    case PtSysLogArg::Utf8:
-        if (arg.utf8)
-            out += arg.utf8;
-        break;
+void appendArgument(std::string& out, const PtSysLogArg& arg) {
+  switch (arg.kind) {
+  case PtSysLogArg::Number:
+    out += arg.isSigned ? std::to_string(static_cast<long long>(arg.number))
+                        : std::to_string(arg.number);
+    break;
+  case PtSysLogArg::Utf16:
+    if (arg.utf16) {
+      const unsigned int bytes = (ptucslen(arg.utf16) + 1) * 2;
+      std::string text(UTF16HostEndianToUTF8(arg.utf16, bytes, nullptr), '\0');
+      UTF16HostEndianToUTF8(arg.utf16, bytes, reinterpret_cast<unsigned char*>(text.data()));
+      text.pop_back();
+      out += text;
     }
+    break;
+  case PtSysLogArg::Utf8:
+    if (arg.utf8)
+      out += arg.utf8;
+    break;
+  }
 }
 
 } // namespace
 
-const char* LookupMessage(int code, int* level)
-{
-    const unsigned int c = static_cast<unsigned int>(code) >> 30;
-    const int index = static_cast<int>(code & 0xFFFF) - 1000 - 1000 * static_cast<int>(c);
-    const MessageTable& table = Tables[c];
-    if (level)
-        *level = table.level;
-    if (index < 0 || index >= table.count)
-        return nullptr;
-    return table.texts[index];
+const char* LookupMessage(int code, int* level) {
+  const unsigned int c = static_cast<unsigned int>(code) >> 30;
+  const int index = static_cast<int>(code & 0xFFFF) - 1000 - 1000 * static_cast<int>(c);
+  const MessageTable& table = Tables[c];
+  if (level)
+    *level = table.level;
+  if (index < 0 || index >= table.count)
+    return nullptr;
+  return table.texts[index];
 }
 
-void PtSysLogEventArgs(int code, const PtSysLogArg* args, int count)
-{
-    int level = LOG_ERR;
-    const char* format = LookupMessage(code, &level);
-    if (!format)
-        return;
-    std::string out;
-    int next = 0;
-    for (const char* p = format; *p; ++p) {
-        if (*p == '%' && (p[1] == 'd' || p[1] == 's')) {
-            if (next < count)
-                appendArgument(out, args[next++]);
-            ++p;
-        } else {
-            out += *p;
-        }
-    }
-    if (out.size() > MaxEventBytes) {
-        std::size_t cut = MaxEventBytes;
-        // Never leave half a UTF-8 sequence at the end.
-        while (cut > 0 && (static_cast<unsigned char>(out[cut]) & 0xC0) == 0x80)
-            --cut;
-        out.resize(cut);
-    }
-    if (UseEventLogging) {
-        syslog(level, "%s", out.c_str());
+void PtSysLogEventArgs(int code, const PtSysLogArg* args, int count) {
+  int level = LOG_ERR;
+  const char* format = LookupMessage(code, &level);
+  if (!format)
+    return;
+  std::string out;
+  int next = 0;
+  for (const char* p = format; *p; ++p) {
+    if (*p == '%' && (p[1] == 'd' || p[1] == 's')) {
+      if (next < count)
+        appendArgument(out, args[next++]);
+      ++p;
     } else {
-        out += '\n';
-        std::fwrite(out.data(), 1, out.size(), stderr);
-        std::fflush(stderr);
+      out += *p;
     }
+  }
+  if (out.size() > MaxEventBytes) {
+    std::size_t cut = MaxEventBytes;
+    // Never leave half a UTF-8 sequence at the end.
+    while (cut > 0 && (static_cast<unsigned char>(out[cut]) & 0xC0) == 0x80)
+      --cut;
+    out.resize(cut);
+  }
+  if (UseEventLogging) {
+    syslog(level, "%s", out.c_str());
+  } else {
+    out += '\n';
+    std::fwrite(out.data(), 1, out.size(), stderr);
+    std::fflush(stderr);
+  }
 }

@@ -1,4 +1,8 @@
-// PtUcsTest.cpp - UTF-16 string functions, converters and path calls.
+//===- fetchora/ptplatform/tests/PtUcsTest.cpp ----------------------------===//
+//
+// UTF-16 string functions, converters and path calls.
+//
+//===----------------------------------------------------------------------===//
 #include "fetchora/ptplatform/public/includes/PtUcs.h"
 #include "TestUtil.h"
 
@@ -13,151 +17,145 @@ using Bytes = std::vector<unsigned char>;
 
 namespace {
 
-Units toUtf16(const Bytes& in)
-{
-    Units out(UTF8ToUTF16HostEndian(in.data(), static_cast<unsigned int>(in.size()), nullptr) / 2);
-    const unsigned int written = UTF8ToUTF16HostEndian(in.data(), static_cast<unsigned int>(in.size()), out.data());
-    EXPECT_EQ(written, out.size() * 2) << "measuring and converting disagree";
-    out.pop_back(); // terminator
-    return out;
+Units toUtf16(const Bytes& in) {
+  Units out(UTF8ToUTF16HostEndian(in.data(), static_cast<unsigned int>(in.size()), nullptr) / 2);
+  const unsigned int written =
+      UTF8ToUTF16HostEndian(in.data(), static_cast<unsigned int>(in.size()), out.data());
+  EXPECT_EQ(written, out.size() * 2) << "measuring and converting disagree";
+  out.pop_back(); // terminator
+  return out;
 }
 
-Bytes toUtf8(const Units& in)
-{
-    const unsigned int length = static_cast<unsigned int>(in.size() * 2);
-    Bytes out(UTF16HostEndianToUTF8(in.data(), length, nullptr));
-    const unsigned int written = UTF16HostEndianToUTF8(in.data(), length, out.data());
-    EXPECT_EQ(written, out.size()) << "measuring and converting disagree";
-    EXPECT_EQ(out.back(), 0);
-    out.pop_back();
-    return out;
+Bytes toUtf8(const Units& in) {
+  const unsigned int length = static_cast<unsigned int>(in.size() * 2);
+  Bytes out(UTF16HostEndianToUTF8(in.data(), length, nullptr));
+  const unsigned int written = UTF16HostEndianToUTF8(in.data(), length, out.data());
+  EXPECT_EQ(written, out.size()) << "measuring and converting disagree";
+  EXPECT_EQ(out.back(), 0);
+  out.pop_back();
+  return out;
 }
 
 } // namespace
 
-TEST(PtUcs, LengthAndComparison)
-{
-    EXPECT_EQ(ptucslen(nullptr), 0u);
-    EXPECT_EQ(ptucslen(U16("download").data()), 8u);
+TEST(PtUcs, LengthAndComparison) {
+  EXPECT_EQ(ptucslen(nullptr), 0u);
+  EXPECT_EQ(ptucslen(U16("download").data()), 8u);
 
-    const Units empty = U16("");
-    EXPECT_EQ(ptucscmp(nullptr, empty.data()), -1);
-    EXPECT_EQ(ptucscmp(empty.data(), nullptr), 1);
-    EXPECT_EQ(ptucscmp(nullptr, nullptr), 0);
-    EXPECT_EQ(ptucscmp(U16("a").data(), U16("B").data()), 31);
-    EXPECT_EQ(ptucsicmp(U16("a").data(), U16("B").data()), 31);
-    EXPECT_EQ(ptucscmp(U16("ab").data(), U16("abc").data()), -'c');
-    // Units compare unsigned: a high surrogate sorts after ASCII.
-    const Units high = {0xD83D, 0};
-    EXPECT_GT(ptucscmp(high.data(), U16("z").data()), 0);
+  const Units empty = U16("");
+  EXPECT_EQ(ptucscmp(nullptr, empty.data()), -1);
+  EXPECT_EQ(ptucscmp(empty.data(), nullptr), 1);
+  EXPECT_EQ(ptucscmp(nullptr, nullptr), 0);
+  EXPECT_EQ(ptucscmp(U16("a").data(), U16("B").data()), 31);
+  EXPECT_EQ(ptucsicmp(U16("a").data(), U16("B").data()), 31);
+  EXPECT_EQ(ptucscmp(U16("ab").data(), U16("abc").data()), -'c');
+  // Units compare unsigned: a high surrogate sorts after ASCII.
+  const Units high = {0xD83D, 0};
+  EXPECT_GT(ptucscmp(high.data(), U16("z").data()), 0);
 
-    EXPECT_EQ(ptucsncmp(U16("abc").data(), U16("abd").data(), 2), 0);
-    EXPECT_EQ(ptucsncmp(U16("abc").data(), U16("abd").data(), 3), -1);
-    EXPECT_EQ(ptucsncmp(U16("x").data(), U16("y").data(), 0), 0);
+  EXPECT_EQ(ptucsncmp(U16("abc").data(), U16("abd").data(), 2), 0);
+  EXPECT_EQ(ptucsncmp(U16("abc").data(), U16("abd").data(), 3), -1);
+  EXPECT_EQ(ptucsncmp(U16("x").data(), U16("y").data(), 0), 0);
 }
 
-TEST(PtUcs, CopyConcatenateSearch)
-{
-    unsigned short buffer[32];
-    ptucscpy(buffer, U16("down").data());
-    ptucscat(buffer, U16("loads").data());
-    EXPECT_EQ(ToUtf8(buffer), "downloads");
+TEST(PtUcs, CopyConcatenateSearch) {
+  unsigned short buffer[32];
+  ptucscpy(buffer, U16("down").data());
+  ptucscat(buffer, U16("loads").data());
+  EXPECT_EQ(ToUtf8(buffer), "downloads");
 
-    // ptucsncpy neither pads nor terminates a cut string.
-    unsigned short cut[8] = {9, 9, 9, 9, 9, 9, 9, 9};
-    ptucsncpy(cut, U16("abcdef").data(), 3);
-    EXPECT_EQ(cut[2], 'c');
-    EXPECT_EQ(cut[3], 9);
-    ptucsncpy(cut, U16("x").data(), 5);
-    EXPECT_EQ(cut[1], 0);
-    EXPECT_EQ(cut[2], 'c') << "padding written after the terminator";
+  // ptucsncpy neither pads nor terminates a cut string.
+  unsigned short cut[8] = {9, 9, 9, 9, 9, 9, 9, 9};
+  ptucsncpy(cut, U16("abcdef").data(), 3);
+  EXPECT_EQ(cut[2], 'c');
+  EXPECT_EQ(cut[3], 9);
+  ptucsncpy(cut, U16("x").data(), 5);
+  EXPECT_EQ(cut[1], 0);
+  EXPECT_EQ(cut[2], 'c') << "padding written after the terminator";
 
-    const Units text = U16("downloads");
-    EXPECT_EQ(ptucsstr(text.data(), U16("load").data()), text.data() + 4);
-    EXPECT_EQ(ptucsstr(text.data(), U16("").data()), text.data());
-    EXPECT_EQ(ptucsstr(text.data(), U16("loaded").data()), nullptr);
-    EXPECT_EQ(ptucsstr(text.data(), U16("sx").data()), nullptr);
+  const Units text = U16("downloads");
+  EXPECT_EQ(ptucsstr(text.data(), U16("load").data()), text.data() + 4);
+  EXPECT_EQ(ptucsstr(text.data(), U16("").data()), text.data());
+  EXPECT_EQ(ptucsstr(text.data(), U16("loaded").data()), nullptr);
+  EXPECT_EQ(ptucsstr(text.data(), U16("sx").data()), nullptr);
 }
 
-TEST(PtUcs, Utf8ToUtf16)
-{
-    struct Case {
-        Bytes in;
-        Units out;
-    } cases[] = {
-        {{0x41, 0xC3, 0xA9}, {0x41, 0xE9}},
-        {{0xF0, 0x9F, 0x98, 0x80}, {0xD83D, 0xDE00}},
-        {{0xE2, 0x82, 0xAC}, {0x20AC}},
-        {{0xF4, 0x8F, 0xBF, 0xBF}, {0xDBFF, 0xDFFF}},
-        // overlong forms, an encoded surrogate, above 0x10FFFF: nothing
-        {{0xC0, 0x80}, {}},
-        {{0xE0, 0x80, 0xAF}, {}},
-        {{0xF0, 0x8F, 0xBF, 0xBF}, {}},
-        {{0xED, 0xA0, 0x80}, {}},
-        {{0xF4, 0x90, 0x80, 0x80}, {}},
-        // a broken sequence skips the lead (and matched continuations) only
-        {{0xC3, 0x41}, {0x41}},
-        {{0xE2, 0x82, 0x41}, {0x41}},
-        {{0x80, 0xF8, 0x42}, {0x42}},
-        // a sequence cut by the end of input
-        {{0x41, 0xE2, 0x82}, {0x41}},
-        // a 0 byte ends the conversion
-        {{0x41, 0x00, 0x42}, {0x41}},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(toUtf16(c.in), c.out) << "input size " << c.in.size() << " first " << int(c.in[0]);
+TEST(PtUcs, Utf8ToUtf16) {
+  struct Case {
+    Bytes in;
+    Units out;
+  } cases[] = {
+      {{0x41, 0xC3, 0xA9}, {0x41, 0xE9}},
+      {{0xF0, 0x9F, 0x98, 0x80}, {0xD83D, 0xDE00}},
+      {{0xE2, 0x82, 0xAC}, {0x20AC}},
+      {{0xF4, 0x8F, 0xBF, 0xBF}, {0xDBFF, 0xDFFF}},
+      // overlong forms, an encoded surrogate, above 0x10FFFF: nothing
+      {{0xC0, 0x80}, {}},
+      {{0xE0, 0x80, 0xAF}, {}},
+      {{0xF0, 0x8F, 0xBF, 0xBF}, {}},
+      {{0xED, 0xA0, 0x80}, {}},
+      {{0xF4, 0x90, 0x80, 0x80}, {}},
+      // a broken sequence skips the lead (and matched continuations) only
+      {{0xC3, 0x41}, {0x41}},
+      {{0xE2, 0x82, 0x41}, {0x41}},
+      {{0x80, 0xF8, 0x42}, {0x42}},
+      // a sequence cut by the end of input
+      {{0x41, 0xE2, 0x82}, {0x41}},
+      // a 0 byte ends the conversion
+      {{0x41, 0x00, 0x42}, {0x41}},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(toUtf16(c.in), c.out) << "input size " << c.in.size() << " first " << int(c.in[0]);
 
-    const Bytes ae = {0x41, 0xC3, 0xA9};
-    unsigned short out[3] = {1, 1, 1};
-    EXPECT_EQ(UTF8ToUTF16HostEndian(ae.data(), 3, out), 6u);
-    EXPECT_EQ(out[2], 0);
-    // length limits the input even inside a sequence
-    EXPECT_EQ(UTF8ToUTF16HostEndian(ae.data(), 2, out), 4u);
-    EXPECT_EQ(out[0], 0x41);
-    EXPECT_EQ(ptucsmbstowcs(out, ae.data(), 3), 6u);
+  const Bytes ae = {0x41, 0xC3, 0xA9};
+  unsigned short out[3] = {1, 1, 1};
+  EXPECT_EQ(UTF8ToUTF16HostEndian(ae.data(), 3, out), 6u);
+  EXPECT_EQ(out[2], 0);
+  // length limits the input even inside a sequence
+  EXPECT_EQ(UTF8ToUTF16HostEndian(ae.data(), 2, out), 4u);
+  EXPECT_EQ(out[0], 0x41);
+  EXPECT_EQ(ptucsmbstowcs(out, ae.data(), 3), 6u);
 }
 
-TEST(PtUcs, Utf16ToUtf8)
-{
-    EXPECT_EQ(toUtf8({0xD83D, 0xDE00}), (Bytes{0xF0, 0x9F, 0x98, 0x80}));
-    EXPECT_EQ(toUtf8({0x41, 0xE9, 0x20AC}), (Bytes{0x41, 0xC3, 0xA9, 0xE2, 0x82, 0xAC}));
-    EXPECT_EQ(toUtf8({0x41, 0xD83D}), (Bytes{0x41})) << "a lone high surrogate at the end is dropped";
-    EXPECT_EQ(toUtf8({0xDE00, 0x42}), (Bytes{0x42}));
-    EXPECT_EQ(toUtf8({0xD83D, 0x42}), (Bytes{0x42}));
-    EXPECT_EQ(toUtf8({0x43, 0, 0x44}), (Bytes{0x43}));
+TEST(PtUcs, Utf16ToUtf8) {
+  EXPECT_EQ(toUtf8({0xD83D, 0xDE00}), (Bytes{0xF0, 0x9F, 0x98, 0x80}));
+  EXPECT_EQ(toUtf8({0x41, 0xE9, 0x20AC}), (Bytes{0x41, 0xC3, 0xA9, 0xE2, 0x82, 0xAC}));
+  EXPECT_EQ(toUtf8({0x41, 0xD83D}), (Bytes{0x41})) << "a lone high surrogate at the end is dropped";
+  EXPECT_EQ(toUtf8({0xDE00, 0x42}), (Bytes{0x42}));
+  EXPECT_EQ(toUtf8({0xD83D, 0x42}), (Bytes{0x42}));
+  EXPECT_EQ(toUtf8({0x43, 0, 0x44}), (Bytes{0x43}));
 
-    // length counts bytes: an odd byte count leaves the last unit out, and a
-    // pair split by the limit loses its high half.
-    const Units pair = {0x41, 0xD83D, 0xDE00};
-    unsigned char out[8];
-    EXPECT_EQ(UTF16HostEndianToUTF8(pair.data(), 5, out), 2u);
-    EXPECT_EQ(UTF16HostEndianToUTF8(pair.data(), 1, out), 1u);
-    EXPECT_EQ(out[0], 0);
+  // length counts bytes: an odd byte count leaves the last unit out, and a
+  // pair split by the limit loses its high half.
+  const Units pair = {0x41, 0xD83D, 0xDE00};
+  unsigned char out[8];
+  EXPECT_EQ(UTF16HostEndianToUTF8(pair.data(), 5, out), 2u);
+  EXPECT_EQ(UTF16HostEndianToUTF8(pair.data(), 1, out), 1u);
+  EXPECT_EQ(out[0], 0);
 }
 
-TEST(PtUcs, PathCalls)
-{
-    TempFolder tmp;
-    const std::string name = tmp.file("f\xC3\xA9.txt");
-    const int fd = ptucsopen(U16(name).data(), O_RDWR | O_CREAT | O_EXCL, 0600);
-    ASSERT_GE(fd, 0);
-    ::close(fd);
-    EXPECT_TRUE(Exists(name));
-    EXPECT_EQ(ptucsaccess(U16(name).data(), F_OK), 0);
-    EXPECT_EQ(ptucsaccess(U16(tmp.file("missing")).data(), F_OK), 1);
+TEST(PtUcs, PathCalls) {
+  TempFolder tmp;
+  const std::string name = tmp.file("f\xC3\xA9.txt");
+  const int fd = ptucsopen(U16(name).data(), O_RDWR | O_CREAT | O_EXCL, 0600);
+  ASSERT_GE(fd, 0);
+  ::close(fd);
+  EXPECT_TRUE(Exists(name));
+  EXPECT_EQ(ptucsaccess(U16(name).data(), F_OK), 0);
+  EXPECT_EQ(ptucsaccess(U16(tmp.file("missing")).data(), F_OK), 1);
 
-    // A lone surrogate would name another file once dropped: refused.
-    Units bad = U16(tmp.file("f"));
-    bad.pop_back();
-    bad.insert(bad.end(), {0xD800, 0xE9, '.', 't', 'x', 't', 0});
-    errno = 0;
-    EXPECT_EQ(ptucsunlink(bad.data()), -1);
-    EXPECT_EQ(errno, EILSEQ);
-    EXPECT_EQ(ptucsopen(bad.data(), O_RDONLY, 0), -1);
-    EXPECT_TRUE(Exists(name));
+  // A lone surrogate would name another file once dropped: refused.
+  Units bad = U16(tmp.file("f"));
+  bad.pop_back();
+  bad.insert(bad.end(), {0xD800, 0xE9, '.', 't', 'x', 't', 0});
+  errno = 0;
+  EXPECT_EQ(ptucsunlink(bad.data()), -1);
+  EXPECT_EQ(errno, EILSEQ);
+  EXPECT_EQ(ptucsopen(bad.data(), O_RDONLY, 0), -1);
+  EXPECT_TRUE(Exists(name));
 
-    EXPECT_EQ(ptucsunlink(U16(name).data()), 0);
-    EXPECT_FALSE(Exists(name));
-    EXPECT_EQ(ptucsunlink(U16(name).data()), -1);
-    EXPECT_EQ(errno, ENOENT);
+  EXPECT_EQ(ptucsunlink(U16(name).data()), 0);
+  EXPECT_FALSE(Exists(name));
+  EXPECT_EQ(ptucsunlink(U16(name).data()), -1);
+  EXPECT_EQ(errno, ENOENT);
 }

@@ -1,4 +1,8 @@
-// TestUtil.h - small helpers shared by the platform layer's tests.
+//===- fetchora/ptplatform/tests/TestUtil.h -------------------------------===//
+//
+// Small helpers shared by the platform layer's tests.
+//
+//===----------------------------------------------------------------------===//
 #ifndef FETCHORA_PTPLATFORM_TESTS_TESTUTIL_H
 #define FETCHORA_PTPLATFORM_TESTS_TESTUTIL_H
 
@@ -12,13 +16,13 @@ std::string ToUtf8(const unsigned short* s);
 // A fresh private folder removed with its contents at destruction.
 class TempFolder {
 public:
-    TempFolder();
-    ~TempFolder();
-    const std::string& path() const { return path_; }
-    std::string file(const std::string& name) const { return path_ + "/" + name; }
+  TempFolder();
+  ~TempFolder();
+  const std::string& path() const { return path_; }
+  std::string file(const std::string& name) const { return path_ + "/" + name; }
 
 private:
-    std::string path_;
+  std::string path_;
 };
 
 void WriteFile(const std::string& path, const std::string& bytes);
@@ -32,14 +36,14 @@ bool WaitUntilAsleep(int tid);
 // Captures what is written to standard error between construction and text().
 class StderrCapture {
 public:
-    StderrCapture();
-    ~StderrCapture();
-    std::string text();
+  StderrCapture();
+  ~StderrCapture();
+  std::string text();
 
 private:
-    int saved_;
-    std::string file_;
-    bool done_ = false;
+  int saved_;
+  std::string file_;
+  bool done_ = false;
 };
 
 #endif

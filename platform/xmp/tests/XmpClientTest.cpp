@@ -1,5 +1,9 @@
-// XmpClientTest.cpp - the client templates: handles, reference counts, null
-// outputs and how library failures surface.
+//===- platform/xmp/tests/XmpClientTest.cpp -------------------------------===//
+//
+// The client templates: handles, reference counts, null outputs and how library
+// failures surface.
+//
+//===----------------------------------------------------------------------===//
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -55,10 +59,14 @@ TEST(XmpClient, NullOutputsAreRefusedWithIdFourBeforeTheLibrary) {
   SXMPMeta source;
   source.SetProperty(kXMP_NS_XMP, "Label", "Red");
   const std::function<void()> calls[] = {
-      [] { SXMPUtils::SeparateArrayItems(nullptr, kXMP_NS_DC, "subject", kXMP_PropValueIsArray, "a;b"); },
+      [] {
+        SXMPUtils::SeparateArrayItems(nullptr, kXMP_NS_DC, "subject", kXMP_PropValueIsArray, "a;b");
+      },
       [] { SXMPUtils::RemoveProperties(nullptr, kXMP_NS_DC, nullptr, 0); },
       [&] { SXMPUtils::AppendProperties(source, nullptr, 0); },
-      [&] { SXMPUtils::DuplicateSubtree(source, nullptr, kXMP_NS_XMP, "Label", nullptr, nullptr, 0); },
+      [&] {
+        SXMPUtils::DuplicateSubtree(source, nullptr, kXMP_NS_XMP, "Label", nullptr, nullptr, 0);
+      },
       [&] { SXMPUtils::CollectMultiFileXMP(source, nullptr, 0); },
       [&] { SXMPUtils::DistributeMultiFileXMP(source, nullptr, 0); },
   };
@@ -173,4 +181,4 @@ TEST(XmpClient, StartAndEndOfTheLibrary) {
   SXMPMeta::Terminate();
 }
 
-}  // namespace
+} // namespace

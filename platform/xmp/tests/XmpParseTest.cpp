@@ -1,9 +1,13 @@
-// XmpParseTest.cpp - reading the RDF/XML forms of XMP, refusing malformed
-// packets, and writing packets that read back the same.
+//===- platform/xmp/tests/XmpParseTest.cpp --------------------------------===//
+//
+// Reading the RDF/XML forms of XMP, refusing malformed packets, and writing
+// packets that read back the same.
 //
 // tests/data holds packets written by other programs: exiftool-sidecar.xmp
 // (exiftool 12.57) and exiv2-sidecar.xmp (exiv2 0.27.6, from the commands in
 // exiv2-commands.txt).
+//
+//===----------------------------------------------------------------------===//
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -15,9 +19,8 @@
 
 namespace {
 
-const std::string kRdfOpen =
-    "<x:xmpmeta xmlns:x='adobe:ns:meta/'><rdf:RDF "
-    "xmlns:rdf='http://www.w3.org/1999/02/22-rdf-syntax-ns#'>";
+const std::string kRdfOpen = "<x:xmpmeta xmlns:x='adobe:ns:meta/'><rdf:RDF "
+                             "xmlns:rdf='http://www.w3.org/1999/02/22-rdf-syntax-ns#'>";
 const std::string kRdfClose = "</rdf:RDF></x:xmpmeta>";
 const std::string kNs =
     " xmlns:xmp='http://ns.adobe.com/xap/1.0/' xmlns:dc='http://purl.org/dc/elements/1.1/'"
@@ -39,9 +42,11 @@ bool SameTree(const SXMPMeta& a, const SXMPMeta& b) {
   return plat::xmp::PacketsEqual(a.GetInternalRef()->meta.root(), b.GetInternalRef()->meta.root());
 }
 
-std::string Get(const SXMPMeta& meta, const char* ns, const char* path, unsigned* options = nullptr) {
+std::string Get(const SXMPMeta& meta, const char* ns, const char* path,
+                unsigned* options = nullptr) {
   std::string v;
-  if (!meta.GetProperty(ns, path, &v, options)) return "<absent>";
+  if (!meta.GetProperty(ns, path, &v, options))
+    return "<absent>";
   return v;
 }
 
@@ -51,49 +56,55 @@ struct FormCase {
   const char* ns;
   const char* path;
   const char* value;
-  unsigned mustHave;  // option bits the node must carry
+  unsigned mustHave; // option bits the node must carry
 };
 
 TEST(XmpParse, EveryRdfFormReadsToTheDataModel) {
   const FormCase cases[] = {
-      {"attribute", "<rdf:Description rdf:about=''" + kNs + " xmp:Label='Red'/>",
-       kXMP_NS_XMP, "Label", "Red", 0},
-      {"literal element", "<rdf:Description" + kNs + "><xmp:Label> Red </xmp:Label></rdf:Description>",
-       kXMP_NS_XMP, "Label", " Red ", 0},
+      {"attribute", "<rdf:Description rdf:about=''" + kNs + " xmp:Label='Red'/>", kXMP_NS_XMP,
+       "Label", "Red", 0},
+      {"literal element",
+       "<rdf:Description" + kNs + "><xmp:Label> Red </xmp:Label></rdf:Description>", kXMP_NS_XMP,
+       "Label", " Red ", 0},
       {"parseType Resource",
        "<rdf:Description" + kNs +
            "><ex:S rdf:parseType='Resource'><ex:f>1</ex:f></ex:S></rdf:Description>",
        "http://example.org/ex/", "S/ex:f", "1", 0},
       {"nested description",
        "<rdf:Description" + kNs +
-           "><ex:S><rdf:Description ex:a='A'><ex:f>1</ex:f></rdf:Description></ex:S></rdf:Description>",
+           "><ex:S><rdf:Description "
+           "ex:a='A'><ex:f>1</ex:f></rdf:Description></ex:S></rdf:Description>",
        "http://example.org/ex/", "S/ex:a", "A", 0},
       {"empty element with field attributes",
        "<rdf:Description" + kNs + "><ex:S ex:f='2' ex:g='3'/></rdf:Description>",
        "http://example.org/ex/", "S", "", kXMP_PropValueIsStruct},
-      {"resource", "<rdf:Description" + kNs + "><ex:U rdf:resource='http://a/b'/></rdf:Description>",
+      {"resource",
+       "<rdf:Description" + kNs + "><ex:U rdf:resource='http://a/b'/></rdf:Description>",
        "http://example.org/ex/", "U", "http://a/b", kXMP_PropValueIsURI},
       {"qualified value",
        "<rdf:Description" + kNs +
            "><ex:Q rdf:parseType='Resource'><rdf:value>v</rdf:value><ex:unit>mm</ex:unit></ex:Q>"
            "</rdf:Description>",
        "http://example.org/ex/", "Q/?ex:unit", "mm", kXMP_PropIsQualifier},
-      {"value attribute", "<rdf:Description" + kNs + "><ex:Q rdf:value='v' ex:unit='cm'/></rdf:Description>",
+      {"value attribute",
+       "<rdf:Description" + kNs + "><ex:Q rdf:value='v' ex:unit='cm'/></rdf:Description>",
        "http://example.org/ex/", "Q", "v", kXMP_PropHasQualifiers},
       {"numbered items",
-       "<rdf:Description" + kNs + "><ex:A><rdf:Seq><rdf:_1>a</rdf:_1><rdf:_2>b</rdf:_2></rdf:Seq></ex:A>"
-                                  "</rdf:Description>",
+       "<rdf:Description" + kNs +
+           "><ex:A><rdf:Seq><rdf:_1>a</rdf:_1><rdf:_2>b</rdf:_2></rdf:Seq></ex:A>"
+           "</rdf:Description>",
        "http://example.org/ex/", "A[2]", "b", 0},
       {"language alternative, x-default moved first",
        "<rdf:Description" + kNs +
            "><dc:title><rdf:Alt><rdf:li xml:lang='fr'>Le</rdf:li><rdf:li xml:lang='x-default'>The"
            "</rdf:li></rdf:Alt></dc:title></rdf:Description>",
        kXMP_NS_DC, "title[1]", "The", 0},
-      {"plain text subject becomes a bag",
-       "<rdf:Description" + kNs + " dc:subject='one'/>", kXMP_NS_DC, "subject[1]", "one", 0},
+      {"plain text subject becomes a bag", "<rdf:Description" + kNs + " dc:subject='one'/>",
+       kXMP_NS_DC, "subject[1]", "one", 0},
       {"alias moves to its base", "<rdf:Description" + kNs + " tiff:Artist='Ana'/>", kXMP_NS_DC,
        "creator[1]", "Ana", 0},
-      {"typed node", "<rdf:Description" + kNs + "><ex:S><ex:Kind ex:f='1'/></ex:S></rdf:Description>",
+      {"typed node",
+       "<rdf:Description" + kNs + "><ex:S><ex:Kind ex:f='1'/></ex:S></rdf:Description>",
        "http://example.org/ex/", "S/rdf:type", "http://example.org/ex/Kind", kXMP_PropValueIsURI},
   };
   for (const auto& c : cases) {
@@ -131,14 +142,15 @@ TEST(XmpParse, SeveralDescriptionsAndWrapperlessPackets) {
 }
 
 TEST(XmpParse, StrayBytesFromOlderWritersReadAsWindows1252) {
-  std::string packet = kRdfOpen + "<rdf:Description" + kNs + " xmp:Label='Caf\xE9 \x93q\x94'/>" + kRdfClose;
+  std::string packet =
+      kRdfOpen + "<rdf:Description" + kNs + " xmp:Label='Caf\xE9 \x93q\x94'/>" + kRdfClose;
   SXMPMeta meta(packet.data(), static_cast<unsigned>(packet.size()));
   EXPECT_EQ(Get(meta, kXMP_NS_XMP, "Label"), "Caf\xC3\xA9 \xE2\x80\x9Cq\xE2\x80\x9D");
 }
 
 TEST(XmpParse, Utf16PacketsRead) {
   std::string ascii = kRdfOpen + "<rdf:Description" + kNs + " xmp:Label='R~'/>" + kRdfClose;
-  std::string wide = "\xFF\xFE";  // little-endian mark
+  std::string wide = "\xFF\xFE"; // little-endian mark
   for (char c : ascii) {
     if (c == '~') {
       wide += std::string("\xE9\0", 2);
@@ -154,8 +166,10 @@ TEST(XmpParse, Utf16PacketsRead) {
 TEST(XmpParse, MalformedPacketsAreErrorsNeverCrashes) {
   const std::string deep = [] {
     std::string s = "<rdf:Description" + kNs + "><ex:S rdf:parseType='Resource'>";
-    for (int i = 0; i < 300; ++i) s += "<ex:s rdf:parseType='Resource'>";
-    for (int i = 0; i < 300; ++i) s += "</ex:s>";
+    for (int i = 0; i < 300; ++i)
+      s += "<ex:s rdf:parseType='Resource'>";
+    for (int i = 0; i < 300; ++i)
+      s += "</ex:s>";
     return s + "</ex:S></rdf:Description>";
   }();
   const struct {
@@ -165,21 +179,23 @@ TEST(XmpParse, MalformedPacketsAreErrorsNeverCrashes) {
       {"unclosed element", kRdfOpen + "<rdf:Description" + kNs + "><xmp:Label>x"},
       {"doctype with entities",
        "<!DOCTYPE x [<!ENTITY a 'aaaa'><!ENTITY b '&a;&a;&a;'>]>" + kRdfOpen + kRdfClose},
-      {"external entity",
-       "<!DOCTYPE x [<!ENTITY e SYSTEM 'file:///etc/passwd'>]><x>&e;</x>"},
-      {"mismatched about",
-       "<rdf:Description rdf:about='a'" + kNs + " xmp:A='1'/><rdf:Description rdf:about='b'" + kNs +
-           " xmp:B='1'/>"},
-      {"parseType Literal",
-       "<rdf:Description" + kNs + "><ex:L rdf:parseType='Literal'><b>x</b></ex:L></rdf:Description>"},
+      {"external entity", "<!DOCTYPE x [<!ENTITY e SYSTEM 'file:///etc/passwd'>]><x>&e;</x>"},
+      {"mismatched about", "<rdf:Description rdf:about='a'" + kNs +
+                               " xmp:A='1'/><rdf:Description rdf:about='b'" + kNs + " xmp:B='1'/>"},
+      {"parseType Literal", "<rdf:Description" + kNs +
+                                "><ex:L rdf:parseType='Literal'><b>x</b></ex:L></rdf:Description>"},
       {"mixed content", "<rdf:Description" + kNs + "><ex:M>text<ex:x/></ex:M></rdf:Description>"},
-      {"li outside an array", "<rdf:Description" + kNs + "><ex:S rdf:parseType='Resource'><rdf:li>a</rdf:li></ex:S></rdf:Description>"},
-      {"duplicate property", "<rdf:Description" + kNs + " xmp:A='1'><xmp:A>2</xmp:A></rdf:Description>"},
+      {"li outside an array",
+       "<rdf:Description" + kNs +
+           "><ex:S rdf:parseType='Resource'><rdf:li>a</rdf:li></ex:S></rdf:Description>"},
+      {"duplicate property",
+       "<rdf:Description" + kNs + " xmp:A='1'><xmp:A>2</xmp:A></rdf:Description>"},
       {"unbound prefix", "<rdf:Description><nope:A>1</nope:A></rdf:Description>"},
       {"element without namespace", "<rdf:Description><A>1</A></rdf:Description>"},
       {"nesting too deep", deep},
       {"type given twice",
-       "<rdf:Description" + kNs + "><ex:S><ex:Kind><rdf:type>t</rdf:type></ex:Kind></ex:S></rdf:Description>"},
+       "<rdf:Description" + kNs +
+           "><ex:S><ex:Kind><rdf:type>t</rdf:type></ex:Kind></ex:S></rdf:Description>"},
       {"unknown rdf attribute", "<rdf:Description rdf:ibout=''" + kNs + " xmp:A='1'/>"},
   };
   for (const auto& c : cases) {
@@ -188,7 +204,8 @@ TEST(XmpParse, MalformedPacketsAreErrorsNeverCrashes) {
     std::string packet = whole ? c.packet : kRdfOpen + c.packet + kRdfClose;
     SXMPMeta meta;
     meta.SetProperty(kXMP_NS_XMP, "Kept", "no");
-    EXPECT_THROW(meta.ParseFromBuffer(packet.data(), static_cast<unsigned>(packet.size())), XMP_Error);
+    EXPECT_THROW(meta.ParseFromBuffer(packet.data(), static_cast<unsigned>(packet.size())),
+                 XMP_Error);
     EXPECT_FALSE(SXMPIterator(meta, 0).Next()) << "a failed parse leaves an empty packet";
   }
 }
@@ -209,7 +226,8 @@ void ExpectCommonValues(const SXMPMeta& meta) {
   EXPECT_EQ(value, "Sunset & <Sea> \"quoted\"");
   ASSERT_TRUE(meta.GetLocalizedText(kXMP_NS_DC, "title", "de", "de-DE", &lang, &value));
   EXPECT_EQ(lang, "de-DE");
-  EXPECT_EQ(value, "Sonnenuntergang \xC3\xBC" "ber dem Meer");
+  EXPECT_EQ(value, "Sonnenuntergang \xC3\xBC"
+                   "ber dem Meer");
   EXPECT_EQ(Get(meta, kXMP_NS_DC, "creator[1]"), "Ana Lima");
   EXPECT_EQ(Get(meta, kXMP_NS_DC, "subject[1]"), "beach");
   EXPECT_EQ(Get(meta, kXMP_NS_DC, "subject[2]"), "sun; set");
@@ -246,18 +264,21 @@ TEST(XmpParse, PacketsOfOtherProgramsKeepEveryValue) {
 }
 
 TEST(XmpParse, ParseSerialiseParseGivesAnEqualTree) {
-  std::string odd = kRdfOpen + "<rdf:Description rdf:about='x&amp;y'" + kNs +
-                    "><ex:Q rdf:parseType='Resource'><rdf:value xml:lang='en'>v</rdf:value>"
-                    "<ex:unit>mm</ex:unit></ex:Q><ex:E/><ex:ES rdf:parseType='Resource'/>"
-                    "<ex:W>  </ex:W><ex:T>a&#xD;b&#x9;c\nd \"&lt;&gt;</ex:T>"
-                    "<ex:A><rdf:Bag/></ex:A><ex:U rdf:resource='u'/>"
-                    "<ex:Arr><rdf:Seq><rdf:li rdf:parseType='Resource'><rdf:value>"
-                    "<rdf:Bag><rdf:li>1</rdf:li></rdf:Bag></rdf:value><ex:q>z</ex:q></rdf:li></rdf:Seq></ex:Arr>"
-                    "</rdf:Description>" + kRdfClose;
+  std::string odd =
+      kRdfOpen + "<rdf:Description rdf:about='x&amp;y'" + kNs +
+      "><ex:Q rdf:parseType='Resource'><rdf:value xml:lang='en'>v</rdf:value>"
+      "<ex:unit>mm</ex:unit></ex:Q><ex:E/><ex:ES rdf:parseType='Resource'/>"
+      "<ex:W>  </ex:W><ex:T>a&#xD;b&#x9;c\nd \"&lt;&gt;</ex:T>"
+      "<ex:A><rdf:Bag/></ex:A><ex:U rdf:resource='u'/>"
+      "<ex:Arr><rdf:Seq><rdf:li rdf:parseType='Resource'><rdf:value>"
+      "<rdf:Bag><rdf:li>1</rdf:li></rdf:Bag></rdf:value><ex:q>z</ex:q></rdf:li></rdf:Seq></ex:Arr>"
+      "</rdf:Description>" +
+      kRdfClose;
   const std::string packets[] = {ReadFile("tests/data/exiftool-sidecar.xmp"),
                                  ReadFile("tests/data/exiv2-sidecar.xmp"), odd};
   const unsigned optionSets[] = {0, kXMP_UseCompactFormat | kXMP_OmitPacketWrapper,
-                                 kXMP_UseCompactFormat, kXMP_OmitAllFormatting, kXMP_ReadOnlyPacket};
+                                 kXMP_UseCompactFormat, kXMP_OmitAllFormatting,
+                                 kXMP_ReadOnlyPacket};
   for (const auto& packet : packets) {
     SXMPMeta first(packet.data(), static_cast<unsigned>(packet.size()));
     for (unsigned options : optionSets) {
@@ -279,7 +300,8 @@ TEST(XmpParse, PacketWrapperAndPadding) {
   meta.SetProperty(kXMP_NS_XMP, "Label", "Red");
   std::string text;
   meta.SerializeToBuffer(&text, 0, 0);
-  EXPECT_EQ(text.rfind("<?xpacket begin=\"\xEF\xBB\xBF\" id=\"W5M0MpCehiHzreSzNTczkc9d\"?>", 0), 0u);
+  EXPECT_EQ(text.rfind("<?xpacket begin=\"\xEF\xBB\xBF\" id=\"W5M0MpCehiHzreSzNTczkc9d\"?>", 0),
+            0u);
   EXPECT_NE(text.find(std::string(99, ' ') + "\n"), std::string::npos);
   EXPECT_EQ(text.substr(text.size() - 19), "<?xpacket end=\"w\"?>");
   std::string exact;
@@ -296,4 +318,4 @@ TEST(XmpParse, PacketWrapperAndPadding) {
   EXPECT_NE(canonical.find("<xmp:Label>Red</xmp:Label>"), std::string::npos);
 }
 
-}  // namespace
+} // namespace

@@ -1,5 +1,9 @@
-// XmpPropertyTest.cpp - paths, arrays, structs, qualifiers, language
-// alternatives, aliases and iteration.
+//===- platform/xmp/tests/XmpPropertyTest.cpp -----------------------------===//
+//
+// Paths, arrays, structs, qualifiers, language alternatives, aliases and
+// iteration.
+//
+//===----------------------------------------------------------------------===//
 #include <gtest/gtest.h>
 
 #include <string>
@@ -12,7 +16,7 @@ namespace {
 const char* const kEx = "http://example.org/prop/";
 
 class XmpProperty : public ::testing::Test {
- protected:
+protected:
   static void SetUpTestSuite() { SXMPMeta::RegisterNamespace(kEx, "ex", nullptr); }
 
   std::string Get(const char* ns, const std::string& path, unsigned* options = nullptr) const {
@@ -53,11 +57,13 @@ TEST_F(XmpProperty, PathGrammarReachesEveryKindOfNode) {
             kXMP_PropValueIsStruct | kXMP_PropHasQualifiers);
 
   const char* badPaths[] = {"Items[", "Items[0]", "Items[x]", "Items/nope:f", "Items[ex:kind=JPEG]",
-                            "?ex:q", "Items]", "dc:title"};
-  for (const char* bad : badPaths) EXPECT_THROW(meta.GetProperty(kEx, bad, nullptr), XMP_Error) << bad;
+                            "?ex:q",  "Items]",   "dc:title"};
+  for (const char* bad : badPaths)
+    EXPECT_THROW(meta.GetProperty(kEx, bad, nullptr), XMP_Error) << bad;
   std::string path;
   EXPECT_THROW(SXMPUtils::ComposeArrayItemPath(kEx, "Items", 0, &path), XMP_Error);
-  EXPECT_THROW(SXMPUtils::ComposeStructFieldPath(kEx, "S", "http://unregistered/", "f", &path), XMP_Error);
+  EXPECT_THROW(SXMPUtils::ComposeStructFieldPath(kEx, "S", "http://unregistered/", "f", &path),
+               XMP_Error);
 }
 
 TEST_F(XmpProperty, ArraysGrowInsertAndKeepTheirForm) {
@@ -65,13 +71,14 @@ TEST_F(XmpProperty, ArraysGrowInsertAndKeepTheirForm) {
   meta.AppendArrayItem(kEx, "List", kXMP_PropArrayIsOrdered, "a");
   meta.AppendArrayItem(kEx, "List", 0, "c");
   meta.SetArrayItem(kEx, "List", 2, "b", kXMP_InsertBeforeItem);
-  meta.SetArrayItem(kEx, "List", 4, "d");  // count + 1 appends
+  meta.SetArrayItem(kEx, "List", 4, "d"); // count + 1 appends
   meta.SetArrayItem(kEx, "List", 1, "A");
   EXPECT_THROW(meta.SetArrayItem(kEx, "List", 9, "x"), XMP_Error);
   EXPECT_EQ(meta.CountArrayItems(kEx, "List"), 4);
   std::vector<std::string> items;
   std::string v;
-  for (int i = 1; meta.GetArrayItem(kEx, "List", i, &v); ++i) items.push_back(v);
+  for (int i = 1; meta.GetArrayItem(kEx, "List", i, &v); ++i)
+    items.push_back(v);
   EXPECT_EQ(items, (std::vector<std::string>{"A", "b", "c", "d"}));
   unsigned options = 0;
   meta.GetProperty(kEx, "List", nullptr, &options);
@@ -88,7 +95,7 @@ TEST_F(XmpProperty, ArraysGrowInsertAndKeepTheirForm) {
   meta.SetProperty(kEx, "Empty", nullptr, kXMP_PropArrayIsOrdered);
   EXPECT_EQ(meta.CountArrayItems(kEx, "Empty"), 0);
   meta.DeleteProperty(kEx, "List");
-  meta.DeleteProperty(kEx, "List");  // absent: no error
+  meta.DeleteProperty(kEx, "List"); // absent: no error
   EXPECT_FALSE(meta.DoesPropertyExist(kEx, "List"));
 }
 
@@ -117,7 +124,7 @@ TEST_F(XmpProperty, LanguageAlternativeChoosesSpecificThenDefault) {
     const char* value;
   } cases[] = {
       {"", "fr-FR", "fr-FR", "Bonjour"},
-      {"", "FR-fr", "fr-FR", "Bonjour"},  // case does not matter
+      {"", "FR-fr", "fr-FR", "Bonjour"}, // case does not matter
       {"en", "en-US", "en-GB", "Hello mate"},
       {"", "de-DE", "x-default", "Hello"},
       {"de", "de-DE", "x-default", "Hello"},
@@ -125,13 +132,15 @@ TEST_F(XmpProperty, LanguageAlternativeChoosesSpecificThenDefault) {
   };
   for (const auto& c : cases) {
     std::string lang, value;
-    ASSERT_TRUE(meta.GetLocalizedText(kXMP_NS_DC, "title", c.generic, c.specific, &lang, &value)) << c.specific;
+    ASSERT_TRUE(meta.GetLocalizedText(kXMP_NS_DC, "title", c.generic, c.specific, &lang, &value))
+        << c.specific;
     EXPECT_EQ(lang, c.lang) << c.specific;
     EXPECT_EQ(value, c.value) << c.specific;
   }
   // Without x-default the first item answers.
   meta.SetLocalizedText(kXMP_NS_DC, "rights", "", "it-IT", "Ciao");
-  EXPECT_EQ(Get(kXMP_NS_DC, "rights[?xml:lang=\"x-default\"]"), "Ciao") << "the first language also makes the default";
+  EXPECT_EQ(Get(kXMP_NS_DC, "rights[?xml:lang=\"x-default\"]"), "Ciao")
+      << "the first language also makes the default";
   meta.DeleteProperty(kXMP_NS_DC, "rights[1]");
   meta.SetLocalizedText(kXMP_NS_DC, "rights", "", "pt-PT", "Ola");
   std::string lang, value;
@@ -200,19 +209,23 @@ TEST_F(XmpProperty, IterationOrderAndOptions) {
     SXMPIterator it(meta, ns, name, options);
     std::string n, p, v;
     unsigned o;
-    while (it.Next(&n, &p, &v, &o)) out.push_back((o & kXMP_SchemaNode ? "schema " + n : p) + "=" + v);
+    while (it.Next(&n, &p, &v, &o))
+      out.push_back((o & kXMP_SchemaNode ? "schema " + n : p) + "=" + v);
     return out;
   };
-  EXPECT_EQ(walk("", "", 0),
-            (std::vector<std::string>{"schema " + std::string(kXMP_NS_XMP) + "=", "xmp:Rating=3",
-                                      "schema " + std::string(kEx) + "=", "ex:S=", "ex:S/ex:f=1",
-                                      "ex:S/ex:list=", "ex:S/ex:list[1]=a", "ex:S/ex:list[1]/?ex:q=qv"}));
+  EXPECT_EQ(
+      walk("", "", 0),
+      (std::vector<std::string>{"schema " + std::string(kXMP_NS_XMP) + "=", "xmp:Rating=3",
+                                "schema " + std::string(kEx) + "=", "ex:S=", "ex:S/ex:f=1",
+                                "ex:S/ex:list=", "ex:S/ex:list[1]=a", "ex:S/ex:list[1]/?ex:q=qv"}));
   EXPECT_EQ(walk(kEx, "S", kXMP_IterJustChildren),
             (std::vector<std::string>{"ex:S/ex:f=1", "ex:S/ex:list="}));
-  EXPECT_EQ(walk(kEx, "S", kXMP_IterJustLeafNodes),
-            (std::vector<std::string>{"ex:S/ex:f=1", "ex:S/ex:list[1]=a", "ex:S/ex:list[1]/?ex:q=qv"}));
-  EXPECT_EQ(walk(kEx, "S", kXMP_IterJustLeafNodes | kXMP_IterJustLeafName | kXMP_IterOmitQualifiers),
-            (std::vector<std::string>{"ex:f=1", "[1]=a"}));
+  EXPECT_EQ(
+      walk(kEx, "S", kXMP_IterJustLeafNodes),
+      (std::vector<std::string>{"ex:S/ex:f=1", "ex:S/ex:list[1]=a", "ex:S/ex:list[1]/?ex:q=qv"}));
+  EXPECT_EQ(
+      walk(kEx, "S", kXMP_IterJustLeafNodes | kXMP_IterJustLeafName | kXMP_IterOmitQualifiers),
+      (std::vector<std::string>{"ex:f=1", "[1]=a"}));
   EXPECT_EQ(walk(kEx, "", kXMP_IterJustChildren), (std::vector<std::string>{"ex:S="}));
   EXPECT_TRUE(walk(kEx, "Missing", 0).empty());
 
@@ -225,4 +238,4 @@ TEST_F(XmpProperty, IterationOrderAndOptions) {
   EXPECT_FALSE(it.Next());
 }
 
-}  // namespace
+} // namespace

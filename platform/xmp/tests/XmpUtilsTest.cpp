@@ -1,5 +1,9 @@
-// XmpUtilsTest.cpp - conversions, dates, base64, array text, packet-wide
-// operations and document operations.
+//===- platform/xmp/tests/XmpUtilsTest.cpp --------------------------------===//
+//
+// Conversions, dates, base64, array text, packet-wide operations and document
+// operations.
+//
+//===----------------------------------------------------------------------===//
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -17,7 +21,7 @@ std::string Get(const SXMPMeta& meta, const char* ns, const char* path) {
 TEST(XmpUtils, DatesConvertBothWays) {
   const struct {
     const char* text;
-    const char* back;  // null: the same text
+    const char* back; // null: the same text
   } good[] = {
       {"2024", nullptr},
       {"2024-05", nullptr},
@@ -38,8 +42,15 @@ TEST(XmpUtils, DatesConvertBothWays) {
     SXMPUtils::ConvertFromDate(d, &text);
     EXPECT_EQ(text, c.back ? c.back : c.text) << c.text;
   }
-  const char* bad[] = {"", "2024-13-01", "2024-05-06T25:00", "2024:05:06 07:08:09", "2024-05-06T07",
-                       "2024-05-06T07:08:09+0", "yesterday", "2024-05-06T07:08:09.Z", "2024-05T07:08"};
+  const char* bad[] = {"",
+                       "2024-13-01",
+                       "2024-05-06T25:00",
+                       "2024:05:06 07:08:09",
+                       "2024-05-06T07",
+                       "2024-05-06T07:08:09+0",
+                       "yesterday",
+                       "2024-05-06T07:08:09.Z",
+                       "2024-05T07:08"};
   for (const char* b : bad) {
     XMP_DateTime d;
     EXPECT_THROW(SXMPUtils::ConvertToDate(b, &d), XMP_Error) << b;
@@ -49,7 +60,7 @@ TEST(XmpUtils, DatesConvertBothWays) {
 TEST(XmpUtils, TimeZonesAndTheClock) {
   const char* oldTz = std::getenv("TZ");
   std::string saved = oldTz ? oldTz : "";
-  setenv("TZ", "America/Sao_Paulo", 1);  // -03:00, no daylight saving since 2019
+  setenv("TZ", "America/Sao_Paulo", 1); // -03:00, no daylight saving since 2019
   tzset();
 
   XMP_DateTime d;
@@ -103,7 +114,10 @@ TEST(XmpUtils, ScalarConversions) {
 TEST(XmpUtils, Base64) {
   const struct {
     std::string raw, encoded;
-  } cases[] = {{"", ""}, {"f", "Zg=="}, {"fo", "Zm8="}, {"foo", "Zm9v"},
+  } cases[] = {{"", ""},
+               {"f", "Zg=="},
+               {"fo", "Zm8="},
+               {"foo", "Zm9v"},
                {std::string("\0\xFF\x10", 3), "AP8Q"}};
   for (const auto& c : cases) {
     std::string enc, dec;
@@ -148,23 +162,27 @@ TEST(XmpUtils, CatenateAndSeparateArrayItems) {
 
   // Items keep their qualifiers when their text survives.
   meta.SetProperty(kXMP_NS_DC, "subject[1]/?xmpidq:Scheme", "tag");
-  SXMPUtils::SeparateArrayItems(&meta, kXMP_NS_DC, "subject", kXMP_PropValueIsArray, "other; beach");
+  SXMPUtils::SeparateArrayItems(&meta, kXMP_NS_DC, "subject", kXMP_PropValueIsArray,
+                                "other; beach");
   EXPECT_EQ(Get(meta, kXMP_NS_DC, "subject[2]/?xmpidq:Scheme"), "tag");
 
   SXMPUtils::CatenateArrayItems(meta, kXMP_NS_DC, "missing", nullptr, nullptr, 0, &text);
   EXPECT_EQ(text, "");
   meta.SetLocalizedText(kXMP_NS_DC, "title", "", "x-default", "t");
-  EXPECT_THROW(SXMPUtils::CatenateArrayItems(meta, kXMP_NS_DC, "title", nullptr, nullptr, 0, &text), XMP_Error);
+  EXPECT_THROW(SXMPUtils::CatenateArrayItems(meta, kXMP_NS_DC, "title", nullptr, nullptr, 0, &text),
+               XMP_Error);
   meta.SetProperty(kXMP_NS_XMP, "Label", "x");
-  EXPECT_THROW(SXMPUtils::SeparateArrayItems(&meta, kXMP_NS_XMP, "Label", kXMP_PropValueIsArray, "a"), XMP_Error);
+  EXPECT_THROW(
+      SXMPUtils::SeparateArrayItems(&meta, kXMP_NS_XMP, "Label", kXMP_PropValueIsArray, "a"),
+      XMP_Error);
 }
 
 SXMPMeta Sample() {
   SXMPMeta m;
   m.SetProperty(kXMP_NS_XMP, "Label", "Red");
   m.SetProperty(kXMP_NS_XMP, "Rating", "2");
-  m.SetProperty(kXMP_NS_XMP, "ModifyDate", "2024-01-01");  // internal
-  m.SetProperty(kXMP_NS_XMP_MM, "InstanceID", "xmp.iid:1");  // internal
+  m.SetProperty(kXMP_NS_XMP, "ModifyDate", "2024-01-01");   // internal
+  m.SetProperty(kXMP_NS_XMP_MM, "InstanceID", "xmp.iid:1"); // internal
   m.AppendArrayItem(kXMP_NS_DC, "subject", kXMP_PropValueIsArray, "a");
   m.SetLocalizedText(kXMP_NS_DC, "title", "", "x-default", "Title");
   m.SetStructField(kXMP_NS_IPTCCore, "CreatorContactInfo", kXMP_NS_IPTCCore, "CiAdrCity", "Porto");
@@ -205,7 +223,8 @@ TEST(XmpUtils, AppendPropertiesMergesKeepsOrReplaces) {
   source.AppendArrayItem(kXMP_NS_DC, "subject", kXMP_PropValueIsArray, "b");
   source.SetLocalizedText(kXMP_NS_DC, "title", "", "x-default", "Other");
   source.SetLocalizedText(kXMP_NS_DC, "title", "", "fr-FR", "Titre");
-  source.SetStructField(kXMP_NS_IPTCCore, "CreatorContactInfo", kXMP_NS_IPTCCore, "CiAdrCtry", "PT");
+  source.SetStructField(kXMP_NS_IPTCCore, "CreatorContactInfo", kXMP_NS_IPTCCore, "CiAdrCtry",
+                        "PT");
   source.SetProperty(kXMP_NS_XMP, "Rating", "");
 
   SXMPMeta keep = Sample();
@@ -222,16 +241,18 @@ TEST(XmpUtils, AppendPropertiesMergesKeepsOrReplaces) {
 
   SXMPMeta deleting = Sample();
   SXMPUtils::AppendProperties(source, &deleting, kXMPUtil_DeleteEmptyValues);
-  EXPECT_FALSE(deleting.DoesPropertyExist(kXMP_NS_XMP, "Rating")) << "an empty source value deletes";
+  EXPECT_FALSE(deleting.DoesPropertyExist(kXMP_NS_XMP, "Rating"))
+      << "an empty source value deletes";
   EXPECT_EQ(Get(deleting, kXMP_NS_XMP, "Label"), "Red");
 
   SXMPMeta replacing = Sample();
-  SXMPUtils::AppendProperties(source, &replacing, kXMPUtil_ReplaceOldValues | kXMPUtil_DoAllProperties);
+  SXMPUtils::AppendProperties(source, &replacing,
+                              kXMPUtil_ReplaceOldValues | kXMPUtil_DoAllProperties);
   EXPECT_EQ(Get(replacing, kXMP_NS_XMP, "Label"), "Blue");
   EXPECT_EQ(Get(replacing, kXMP_NS_XMP, "ModifyDate"), "2030-01-01");
   EXPECT_EQ(Get(replacing, kXMP_NS_DC, "title[?xml:lang=\"x-default\"]"), "Other");
-  EXPECT_FALSE(replacing.DoesStructFieldExist(kXMP_NS_IPTCCore, "CreatorContactInfo", kXMP_NS_IPTCCore,
-                                              "CiAdrCity"));
+  EXPECT_FALSE(replacing.DoesStructFieldExist(kXMP_NS_IPTCCore, "CreatorContactInfo",
+                                              kXMP_NS_IPTCCore, "CiAdrCity"));
 }
 
 TEST(XmpUtils, DuplicateSubtreeCopiesIntoPlace) {
@@ -306,4 +327,4 @@ TEST(XmpUtils, DocumentOperationsKeepIdentityAndHistory) {
   EXPECT_TRUE(meta.GetProperty_Date(kXMP_NS_XMP, "MetadataDate", &when));
 }
 
-}  // namespace
+} // namespace

@@ -1,4 +1,8 @@
-// PtBundle.h - loading plug-in modules (shared objects) by path.
+//===- fetchora/ptplatform/public/includes/PtBundle.h ---------------------===//
+//
+// Loading plug-in modules (shared objects) by path.
+//
+//===----------------------------------------------------------------------===//
 #ifndef FETCHORA_PTPLATFORM_PTBUNDLE_H
 #define FETCHORA_PTPLATFORM_PTBUNDLE_H
 
@@ -6,10 +10,10 @@
 
 // A plug-in module: a shared object with the ".so" suffix, named by an
 // absolute path or by a bare file name, which is looked for in the
-// application's folder (never the current folder). Only a regular file that neither the group nor others can
-// write, in a folder that neither can write, is accepted; anything else
-// yields no bundle, so no code is loaded from a place another user could
-// have changed. Paths and names are UTF-16.
+// application's folder (never the current folder). Only a regular file that neither the group nor
+// others can write, in a folder that neither can write, is accepted; anything else yields no
+// bundle, so no code is loaded from a place another user could have changed. Paths and names are
+// UTF-16.
 struct PtBundle;
 
 // A bundle for the module at path, not loaded yet, or null.

@@ -1,4 +1,8 @@
-// PtMutex.h - the download program's non-recursive mutex.
+//===- fetchora/ptplatform/public/includes/PtMutex.h ----------------------===//
+//
+// The download program's non-recursive mutex.
+//
+//===----------------------------------------------------------------------===//
 #ifndef FETCHORA_PTPLATFORM_PTMUTEX_H
 #define FETCHORA_PTPLATFORM_PTMUTEX_H
 
@@ -9,28 +13,28 @@
 // call's result; users document their own lock order.
 class PtMutex {
 public:
-    PtMutex();
-    ~PtMutex();
-    PtMutex(const PtMutex&) = delete;
-    PtMutex& operator=(const PtMutex&) = delete;
+  PtMutex();
+  ~PtMutex();
+  PtMutex(const PtMutex&) = delete;
+  PtMutex& operator=(const PtMutex&) = delete;
 
-    void lock();
-    void unlock();
+  void lock();
+  void unlock();
 
 private:
-    pthread_mutex_t mutex_;
+  pthread_mutex_t mutex_;
 };
 
 // Holds a PtMutex for the life of a scope.
 class PtMutexLocker {
 public:
-    explicit PtMutexLocker(PtMutex& m) : mutex_(m) { mutex_.lock(); }
-    ~PtMutexLocker() { mutex_.unlock(); }
-    PtMutexLocker(const PtMutexLocker&) = delete;
-    PtMutexLocker& operator=(const PtMutexLocker&) = delete;
+  explicit PtMutexLocker(PtMutex& m) : mutex_(m) { mutex_.lock(); }
+  ~PtMutexLocker() { mutex_.unlock(); }
+  PtMutexLocker(const PtMutexLocker&) = delete;
+  PtMutexLocker& operator=(const PtMutexLocker&) = delete;
 
 private:
-    PtMutex& mutex_;
+  PtMutex& mutex_;
 };
 
 #endif

@@ -1,4 +1,8 @@
-// PtPlatform.h - starting and stopping the download program's platform layer.
+//===- fetchora/ptplatform/public/includes/PtPlatform.h -------------------===//
+//
+// Starting and stopping the download program's platform layer.
+//
+//===----------------------------------------------------------------------===//
 #ifndef FETCHORA_PTPLATFORM_PTPLATFORM_H
 #define FETCHORA_PTPLATFORM_PTPLATFORM_H
 
@@ -9,20 +13,21 @@
 // consulted by the platform layer.
 class PtConfig {
 public:
-    PtConfig();
-    ~PtConfig();
+  PtConfig();
+  ~PtConfig();
 
-    unsigned short sysLogTag[256];       // "Tovik"
-    unsigned short platformMsgFile[256]; // "PtPlatformMsg.dll"
-    int fileCompletionThreads;           // I/O threads when asynchronous file I/O starts (at most 8 run)
-    int socketCompletionThreads;
-    int socketAcceptRequests;
-    bool useDebugAbort;
-    bool useAsyncFileIo;                 // start the I/O thread pool
-    bool useEventLogging;                // events to the system log instead of standard error
-    bool useAsyncNetworkIo;
-    bool isDetachedProcess;
-    bool useTerminationHandler;          // the signal thread also ends the process on SIGINT, SIGQUIT, SIGABRT, SIGTERM
+  unsigned short sysLogTag[256];       // "Tovik"
+  unsigned short platformMsgFile[256]; // "PtPlatformMsg.dll"
+  int fileCompletionThreads; // I/O threads when asynchronous file I/O starts (at most 8 run)
+  int socketCompletionThreads;
+  int socketAcceptRequests;
+  bool useDebugAbort;
+  bool useAsyncFileIo;  // start the I/O thread pool
+  bool useEventLogging; // events to the system log instead of standard error
+  bool useAsyncNetworkIo;
+  bool isDetachedProcess;
+  bool useTerminationHandler; // the signal thread also ends the process on SIGINT, SIGQUIT,
+                              // SIGABRT, SIGTERM
 };
 
 // Starts the platform; each start is matched by a PtPlatformUninit. The first

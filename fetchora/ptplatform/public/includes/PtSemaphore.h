@@ -1,4 +1,8 @@
-// PtSemaphore.h - the download program's counting semaphore.
+//===- fetchora/ptplatform/public/includes/PtSemaphore.h ------------------===//
+//
+// The download program's counting semaphore.
+//
+//===----------------------------------------------------------------------===//
 #ifndef FETCHORA_PTPLATFORM_PTSEMAPHORE_H
 #define FETCHORA_PTPLATFORM_PTSEMAPHORE_H
 
@@ -10,16 +14,16 @@
 // be posted from any thread and waited on by several.
 class PtSemaphore {
 public:
-    explicit PtSemaphore(int count) : count(count), id(count < 0 ? 0 : count) {}
-    PtSemaphore(const PtSemaphore&) = delete;
-    PtSemaphore& operator=(const PtSemaphore&) = delete;
+  explicit PtSemaphore(int count) : count(count), id(count < 0 ? 0 : count) {}
+  PtSemaphore(const PtSemaphore&) = delete;
+  PtSemaphore& operator=(const PtSemaphore&) = delete;
 
-    void wait() { id.acquire(); }
-    void post() { id.release(); }
+  void wait() { id.acquire(); }
+  void post() { id.release(); }
 
-    const int count; // the initial count
+  const int count; // the initial count
 private:
-    std::counting_semaphore<INT_MAX> id;
+  std::counting_semaphore<INT_MAX> id;
 };
 
 #endif

@@ -1,4 +1,8 @@
-// PtSignal.h - the signal thread that turns platform signals into an orderly exit.
+//===- fetchora/ptplatform/public/includes/PtSignal.h ---------------------===//
+//
+// The signal thread that turns platform signals into an orderly exit.
+//
+//===----------------------------------------------------------------------===//
 #ifndef FETCHORA_PTPLATFORM_PTSIGNAL_H
 #define FETCHORA_PTPLATFORM_PTSIGNAL_H
 
@@ -13,11 +17,11 @@ enum PtEventType { PtEventTerminate = 0, PtEventQuit = 1 };
 // the platform stops.
 class PtSignalThread : public PtThread {
 public:
-    explicit PtSignalThread(const sigset_t* set);
-    int start() override;
+  explicit PtSignalThread(const sigset_t* set);
+  int start() override;
 
 private:
-    sigset_t set_;
+  sigset_t set_;
 };
 
 // Blocks the waited set (SIGHUP and SIGUSR1, plus SIGINT, SIGQUIT, SIGABRT and

@@ -1,4 +1,8 @@
-// PtTempFolder.h - the process's private folder for temporary files.
+//===- fetchora/ptplatform/public/includes/PtTempFolder.h -----------------===//
+//
+// The process's private folder for temporary files.
+//
+//===----------------------------------------------------------------------===//
 #ifndef FETCHORA_PTPLATFORM_PTTEMPFOLDER_H
 #define FETCHORA_PTPLATFORM_PTTEMPFOLDER_H
 

@@ -1,4 +1,9 @@
-// PtUcs.h - zero-terminated host-order UTF-16 strings, UTF-8 converters and UTF-16 path calls.
+//===- fetchora/ptplatform/public/includes/PtUcs.h ------------------------===//
+//
+// Zero-terminated host-order UTF-16 strings, UTF-8 converters and UTF-16 path
+// calls.
+//
+//===----------------------------------------------------------------------===//
 #ifndef FETCHORA_PTPLATFORM_PTUCS_H
 #define FETCHORA_PTPLATFORM_PTUCS_H
 
@@ -40,12 +45,14 @@ unsigned short* ptucsstr(unsigned short* text, const unsigned short* pattern);
 // surrogates and values above 0x10FFFF produce no output (no replacement
 // character). dst may be null to measure. Returns the bytes written or
 // needed, terminator included (twice the number of units).
-unsigned int UTF8ToUTF16HostEndian(const unsigned char* src, unsigned int length, unsigned short* dst);
+unsigned int UTF8ToUTF16HostEndian(const unsigned char* src, unsigned int length,
+                                   unsigned short* dst);
 // Converts at most length bytes (not units) of UTF-16, stopping at a 0 unit,
 // and always writes a terminating 0 byte. Unpaired surrogates are dropped.
 // dst may be null to measure. Returns the bytes written or needed,
 // terminator included.
-unsigned int UTF16HostEndianToUTF8(const unsigned short* src, unsigned int length, unsigned char* dst);
+unsigned int UTF16HostEndianToUTF8(const unsigned short* src, unsigned int length,
+                                   unsigned char* dst);
 // UTF8ToUTF16HostEndian(src, length, dst).
 unsigned int ptucsmbstowcs(unsigned short* dst, const unsigned char* src, unsigned int length);
 
