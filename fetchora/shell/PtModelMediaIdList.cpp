@@ -60,10 +60,13 @@ PtModelMediaIdListIterator& PtModelMediaIdListIterator::operator++()
 
 PtModelMediaIdListIterator PtModelMediaIdListIterator::operator++(int)
 {
-  PtMutexLocker lock(PtModelMediaIdList::msPtModelMediaIdListMutex_);
-  PtModelMediaIdListIterator before(mList, mPos);
-  ++mPos;
-  return before;
+  unsigned int before;
+  {
+    PtMutexLocker lock(PtModelMediaIdList::msPtModelMediaIdListMutex_);
+    before = mPos++;
+  }
+  // Made after the lock is released: a copy would take it again.
+  return PtModelMediaIdListIterator(mList, before);
 }
 
 //===-- List: life ----------------------------------------------------------===//
@@ -149,14 +152,20 @@ PtModelMediaIdList::iterator PtModelMediaIdList::end() const
 
 PtModelMediaIdList::iterator PtModelMediaIdList::find(iterator first, iterator last, const unsigned long& id) const
 {
-  PtMutexLocker lock(msPtModelMediaIdListMutex_);
-  const std::vector<unsigned int>& ids = mData->mIds;
-  const unsigned int stop = std::min<unsigned int>(last.position(), static_cast<unsigned int>(ids.size()));
-  for (unsigned int i = first.position(); i < stop; ++i) {
-    if (ids[i] == id)
-      return iterator(this, i);
+  // Iterator copies take the lock themselves: none is made while it is held.
+  unsigned int found = last.position();
+  {
+    PtMutexLocker lock(msPtModelMediaIdListMutex_);
+    const std::vector<unsigned int>& ids = mData->mIds;
+    const unsigned int stop = std::min<unsigned int>(last.position(), static_cast<unsigned int>(ids.size()));
+    for (unsigned int i = first.position(); i < stop; ++i) {
+      if (ids[i] == id) {
+        found = i;
+        break;
+      }
+    }
   }
-  return last;
+  return found == last.position() ? last : iterator(this, found);
 }
 
 //===-- List: changing ------------------------------------------------------===//
