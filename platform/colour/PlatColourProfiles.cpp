@@ -282,9 +282,10 @@ YCX_Error YCX_ProfileFromCodeProc2(uint32_t code, YCX_Profile* profile) {
   if (!profile)
     return kYCXParamErr;
   *profile = nullptr;
-  // Each code's profile is made once; callers share it by reference.
+  // Each code's profile is made once and kept for the process; callers
+  // share it by reference.
   static std::mutex cacheLock;
-  static std::map<uint32_t, YCX_Profile> cache;
+  static auto& cache = *new std::map<uint32_t, YCX_Profile>;
   std::lock_guard<std::mutex> holdCache(cacheLock);
   auto found = cache.find(code);
   if (found == cache.end()) {
