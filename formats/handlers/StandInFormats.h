@@ -50,6 +50,7 @@ class TessalineLibFormat : public FBStandInFormat {
 public:
   static FBFileFormatPtr Instance();
   static void Initialize();
+  static void Startup() {}
   static void Shutdown() {}
 
 private:

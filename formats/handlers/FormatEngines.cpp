@@ -1,0 +1,416 @@
+//===- formats/handlers/FormatEngines.cpp - Engine start and stop ---------===//
+
+#include "formats/handlers/FormatEngines.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "formats/handlers/FBFormatReader.h"
+#include "formats/handlers/FileFormatManager.h"
+#include "formats/handlers/StandInFormats.h"
+#include "formats/kernels/core/BNCore.h"
+#include "formats/kernels/memory/BNMemory.h"
+#include "formats/pixels/ColorProfile.h"
+#include "formats/pixels/ColorTransform.h"
+#include "framework/runtime/CMutex.h"
+#include "platform/app/PlatBundle.h"
+#include "platform/fs/PlatFS.h"
+#include "platform/xmp/TXMPMeta.h"
+
+namespace Velmira {
+
+namespace {
+
+// --- Our substitutes for the imported engines -----------------------------------
+
+int32_t YCXInitializeProc(void*, int32_t) { return 1; }
+bool YCXMakeApplicationProc(const char*, int32_t) {
+  InitializeYCX();
+  return GetYCXApplication() != 0;
+}
+void NoOp() {}
+int32_t ExpatInitProc(void*, uint32_t, int32_t* result) {
+  if (result)
+    *result = 0;
+  return 0;
+}
+int32_t QRMInitializeProc(void*, uint32_t, int32_t, int32_t) { return 0; }
+
+// The graphics manager's default profiles, kept for the EPS path.
+ColorProfile gQRMDefaults[4];
+
+int32_t QRMSetDefaultProfileProc(int32_t family, const ColorProfile& profile) {
+  if (family < 0 || family > 3)
+    return -50;
+  gQRMDefaults[family] = profile;
+  return 0;
+}
+void QRMTerminateProc() {
+  for (ColorProfile& p : gQRMDefaults)
+    p = ColorProfile();
+}
+int32_t TYInitProc(void*, int32_t, int32_t, const TYSupportRecord*) { return 0; }
+int32_t StartupQZProc() { return StartupQZ(); }
+void ShutdownQZProc(int& a, int& b) { ShutdownQZ(a, b); }
+int32_t ZeroProc(void*) { return 0; }
+int32_t JP2KLibInitExProc(JP2KMemFuncsEx*) { return 0; }
+
+FormatEngineProcs& Procs() {
+  static FormatEngineProcs procs = DefaultFormatEngineProcs();
+  return procs;
+}
+
+// --- Engine state -----------------------------------------------------------------
+
+Tarvo::CMutex& EngineMutex() {
+  static Tarvo::CMutex sMutex;
+  return sMutex;
+}
+
+bool gZIBUtilsStarted = false;
+bool gYCXStarted = false;
+bool gTyphalStarted = false;
+bool gQRMStarted = false;
+bool gXMPStarted = false;
+std::atomic<bool> gKSQStarted{false};
+std::atomic<bool> gJP2KReady{false};
+
+void* CallbackValue() { return gVLMParamsPtr ? gVLMParamsPtr->hostCallback : nullptr; }
+
+const char* ProcessName() {
+  return gVLMParamsPtr && !gVLMParamsPtr->processName.empty() ? gVLMParamsPtr->processName.c_str() : "Kelvra";
+}
+
+void EmptyAssertNotify(void*, const char*) {}
+
+// --- The JPEG 2000 library's block records ------------------------------------------
+
+struct JP2KBlock {
+  void* block;
+  void* address;
+  std::size_t size;
+};
+
+void* AllocateBlockHook(std::size_t size) {
+  // A failure answers null: an exception must not cross the C library.
+  void* bytes = std::malloc(size == 0 ? 1 : size);
+  if (!bytes)
+    return nullptr;
+  auto* record = static_cast<JP2KBlock*>(std::malloc(sizeof(JP2KBlock)));
+  if (!record) {
+    std::free(bytes);
+    return nullptr;
+  }
+  *record = JP2KBlock{bytes, bytes, size};
+  return record;
+}
+void* LockBlockHook(void* record) { return record ? static_cast<JP2KBlock*>(record)->address : nullptr; }
+int32_t UnlockBlockHook(void*) { return 0; }
+int32_t FreeBlockHook(void* record) {
+  if (!record)
+    return 0;
+  std::free(static_cast<JP2KBlock*>(record)->block);
+  std::free(record);
+  return 0;
+}
+void* CopyHook(void* destination, const void* source, std::size_t count) {
+  auto* d = static_cast<uint8_t*>(destination);
+  auto* s = static_cast<const uint8_t*>(source);
+  auto move = reinterpret_cast<decltype(&RefBNBlockMove)>(BNMemory[kBNBlockMove]);
+  while (count > 0) {
+    const int32_t part = int32_t(std::min<std::size_t>(count, 0x40000000));
+    move(s, d, part);
+    s += part;
+    d += part;
+    count -= std::size_t(part);
+  }
+  return destination;
+}
+void* SetHook(void* destination, int value, std::size_t count) { return std::memset(destination, value, count); }
+
+// Appends text to path when the result stays within 1023 bytes.
+bool AppendChecked(std::string& path, const char* text) {
+  if (path.size() + std::strlen(text) > 1023)
+    return false;
+  path += text;
+  return true;
+}
+
+} // namespace
+
+// --- Procs ------------------------------------------------------------------------------
+
+FormatEngineProcs DefaultFormatEngineProcs() {
+  FormatEngineProcs p{};
+  p.YCXInitialize = YCXInitializeProc;
+  p.YCXMakeApplication = YCXMakeApplicationProc;
+  p.YCXReleaseApplication = NoOp;
+  p.YCXTerminate = NoOp;
+  p.ExpatInit = ExpatInitProc;
+  p.ExpatTerminate = NoOp;
+  p.InitBottlenecks = ::InitBottlenecks;
+  p.QRMInitialize = QRMInitializeProc;
+  p.QRMSetDefaultProfile = QRMSetDefaultProfileProc;
+  p.QRMTerminate = QRMTerminateProc;
+  p.TYInit = TYInitProc;
+  p.TYCleanup = NoOp;
+  p.InitializeTovikRasterExpress = Velmira::InitializeTovikRasterExpress;
+  p.ippStaticInit = NoOp;
+  p.StartupQZ = StartupQZProc;
+  p.ShutdownQZ = ShutdownQZProc;
+  p.ZIBUtilsInitialize = ZeroProc;
+  p.ZIBUtilsTerminate = NoOp;
+  p.LoadPersistentPlugIns = FileFormatManager::LoadPersistentPlugIns;
+  p.JP2KLibInitEx = JP2KLibInitExProc;
+  return p;
+}
+
+const FormatEngineProcs& GetFormatEngineProcs() { return Procs(); }
+
+FormatEngineProcs SetFormatEngineProcs(const FormatEngineProcs& procs) {
+  Tarvo::CMutexLocker hold(EngineMutex());
+  FormatEngineProcs old = Procs();
+  Procs() = procs;
+  return old;
+}
+
+// --- Guarded starts --------------------------------------------------------------------
+
+void InitializeYCXEngine() {
+  Tarvo::CMutexLocker hold(EngineMutex());
+  if (gYCXStarted)
+    return;
+  try {
+    if (Procs().YCXInitialize(CallbackValue(), 0) != 1)
+      return;
+    Procs().YCXMakeApplication(ProcessName(), 1);
+    gYCXStarted = true;
+  } catch (...) {
+  }
+}
+
+void InitializeXMP() {
+  Tarvo::CMutexLocker hold(EngineMutex());
+  if (gXMPStarted)
+    return;
+  try {
+    int32_t result = 0;
+    Procs().ExpatInit(CallbackValue(), 0x03050065, &result);
+    gXMPStarted = TXMPMeta<std::string>::Initialize(nullptr, nullptr);
+    TXMPMeta<std::string>::RegisterAssertNotify(EmptyAssertNotify, nullptr);
+  } catch (...) {
+  }
+}
+
+void InitializeQRMLib() {
+  Tarvo::CMutexLocker hold(EngineMutex());
+  if (gQRMStarted)
+    return;
+  try {
+    if (Procs().QRMInitialize(CallbackValue(), 0x41444, 0, 0) != 0)
+      throw false;
+    boost::shared_ptr<const ColorState> state = ColorState::ConstInstance();
+    if (Procs().QRMSetDefaultProfile(1, state->GetWorkingRGBProfile()) != 0 ||
+        Procs().QRMSetDefaultProfile(2, state->GetWorkingCMYKProfile()) != 0)
+      throw false;
+    gQRMStarted = true;
+  } catch (...) {
+    throw false;
+  }
+}
+
+void InitializeTyphal() {
+  Tarvo::CMutexLocker hold(EngineMutex());
+  if (gTyphalStarted)
+    return;
+  try {
+    TYInit_Suite(CallbackValue(), 130, 0, 0);
+    gTyphalStarted = true;
+  } catch (...) {
+  }
+}
+
+void InitializeZIBUtilties() {
+  Tarvo::CMutexLocker hold(EngineMutex());
+  if (gZIBUtilsStarted)
+    return;
+  try {
+    if (Procs().ZIBUtilsInitialize(CallbackValue()) != 0)
+      throw false;
+    gZIBUtilsStarted = true;
+  } catch (...) {
+    throw false;
+  }
+}
+
+void InitializeTovikKSQ() {
+  if (gKSQStarted.load())
+    return;
+  // Without the image-editor adapter's mutex a lock of its own guards the
+  // flag, so two first calls never both start the library.
+  static Tarvo::CMutex sKSQMutex;
+  Tarvo::CMutexLocker hold(sKSQMutex);
+  if (gKSQStarted.load())
+    return;
+  gKSQStarted = true;
+  try {
+    TessalineLibFormat::Startup();
+  } catch (...) {
+  }
+}
+
+void TerminateZIBLibs() {
+  Tarvo::CMutexLocker hold(EngineMutex());
+  if (gXMPStarted) {
+    try {
+      TXMPMeta<std::string>::UnregisterAssertNotify(EmptyAssertNotify);
+    } catch (...) {
+    }
+    TXMPMeta<std::string>::Terminate();
+    Procs().ExpatTerminate();
+    gXMPStarted = false;
+  }
+  if (gQRMStarted) {
+    Procs().QRMTerminate();
+    gQRMStarted = false;
+  }
+  if (gTyphalStarted) {
+    Procs().TYCleanup();
+    gTyphalStarted = false;
+  }
+  if (gYCXStarted) {
+    Procs().YCXReleaseApplication();
+    Procs().YCXTerminate();
+    gYCXStarted = false;
+  }
+  if (gZIBUtilsStarted) {
+    Procs().ZIBUtilsTerminate();
+    gZIBUtilsStarted = false;
+  }
+}
+
+FormatEngineState GetFormatEngineState() {
+  Tarvo::CMutexLocker hold(EngineMutex());
+  return FormatEngineState{gZIBUtilsStarted, gYCXStarted, gTyphalStarted, gQRMStarted, gXMPStarted,
+                           gKSQStarted.load()};
+}
+
+ColorProfile GetQRMDefaultProfile(int32_t family) {
+  Tarvo::CMutexLocker hold(EngineMutex());
+  return family >= 0 && family <= 3 ? gQRMDefaults[family] : ColorProfile();
+}
+
+// --- Font engine paths ---------------------------------------------------------------
+
+int32_t TYInit_Suite(void* callback, int32_t flags, int32_t options, int32_t skip) {
+  Tarvo::CMutexLocker hold(EngineMutex()); // guards the kept paths
+  TYSupportRecord record;
+  record.word0 = 1;
+  if (skip != 0)
+    return 0;
+
+  static const char kSupport[] = "Tovik/TypeSupport/ZS5/";
+  std::string shared = plat::app::MainBundle().resources;
+  if (shared.empty())
+    return 0;
+  if (shared.back() != '/')
+    shared += '/';
+  plat::fs::Ref cache;
+  if (plat::fs::FindFolder(plat::fs::kUserDomain, FourCharCode("cach"), true, cache) != 0)
+    return 0;
+  std::string user = cache.path + "/";
+  if (!AppendChecked(shared, kSupport) || !AppendChecked(user, kSupport))
+    return 0;
+
+  // The paths live as long as the font engine may read them.
+  static std::string osFonts, commonFonts, cmapsList, fontNames, unicode, cmaps;
+  std::string paths[6] = {user, user, user, shared, shared, shared};
+  const char* names[6] = {"TovikFnt_OSFonts.lst", "TovikFnt_CommonFonts.lst", "TovikFnt_CMaps.lst",
+                          "FntNames.db", "Unicode", "CMaps"};
+  for (int i = 0; i < 6; ++i)
+    if (!AppendChecked(paths[i], names[i]))
+      return 0;
+  osFonts = paths[0];
+  commonFonts = paths[1];
+  cmapsList = paths[2];
+  fontNames = paths[3];
+  unicode = paths[4];
+  cmaps = paths[5];
+
+  record.osFontsList = osFonts.c_str();
+  record.commonFontsList = commonFonts.c_str();
+  record.fontNamesDatabase = fontNames.c_str();
+  record.unicodeFolder = unicode.c_str();
+  record.cmapsFolder = cmaps.c_str();
+  record.cmapsList = cmapsList.c_str();
+  return Procs().TYInit(callback, flags, options, &record);
+}
+
+// --- JPEG 2000 --------------------------------------------------------------------------
+
+void* ClientMalloc(unsigned long size) { return std::malloc(size); }
+void ClientFree(void* block) { std::free(block); }
+
+bool InitJPEG2KClientCode(JP2KMemFuncsEx* table) {
+  if (!table)
+    return false;
+  table->allocateBlock = AllocateBlockHook;
+  table->lockBlock = LockBlockHook;
+  table->unlockBlock = UnlockBlockHook;
+  table->freeBlock = FreeBlockHook;
+  table->allocate = [](std::size_t size) { return ClientMalloc(size); };
+  table->release = ClientFree;
+  table->copy = CopyHook;
+  table->set = SetHook;
+  if (Procs().JP2KLibInitEx(table) != 0)
+    return false;
+  gJP2KReady = true;
+  return true;
+}
+
+bool IsJPEG2KReady() { return gJP2KReady.load(); }
+
+// --- Start-up and shutdown of the format layer ------------------------------------------
+
+void FBFormatReader::Initialize() {
+  InitializeYCXEngine();
+  InitializeXMP();
+  Procs().InitBottlenecks();
+  InitializeQRMLib();
+  InitializeTyphal();
+  Procs().InitializeTovikRasterExpress();
+  Procs().ippStaticInit();
+  Procs().StartupQZ();
+  InitializeZIBUtilties();
+  Procs().LoadPersistentPlugIns();
+}
+
+void FBFormatReader::LateInitializePlugIns() {
+  MonitorTransformMgr::Instance();
+  ColorState::ConstInstance();
+  FBJPEGFormat::Initialize();
+  TessalineLibFormat::Initialize();
+  FBPDFFormat::Initialize();
+  FBEPSFormat::Initialize();
+  FBScitexFormat::Initialize();
+  FB3DFormat::Initialize();
+}
+
+void FBFormatReader::Shutdown(int& a, int& b) {
+  FileBackedZIBStream::FreeStreamsJustInCase();
+  TessalineLibFormat::Shutdown();
+  FBPDFFormat::ShutdownKobrel();
+  FileFormatManager::UnloadPersistentPlugIns();
+  static_cast<FB3DFormat*>(FB3DFormat::Instance().get())->Shutdown();
+  ColorState::Shutdown();
+  Procs().ShutdownQZ(a, b);
+  if (MonitorTransformMgr::IsInstanced())
+    MonitorTransformMgr::Instance()->PurgeTransforms(true);
+  TerminateZIBLibs();
+  FBEPSFormat::Shutdown();
+}
+
+} // namespace Velmira
