@@ -196,6 +196,15 @@ YCX_Error MakeProfileRecord(cmsHPROFILE handle, YCX_Profile* profile) {
     return kYCXBadProfile;
   }
   record->bytes.resize(size);
+  // Work from the ICC form itself, so that a profile converts exactly as
+  // its bytes do wherever they go (colorants and curves are quantised when
+  // saved).
+  cmsCloseProfile(handle);
+  handle = cmsOpenProfileFromMemTHR(EngineContext(), record->bytes.data(), cmsUInt32Number(record->bytes.size()));
+  if (!handle) {
+    delete record;
+    return kYCXBadProfile;
+  }
   record->handle = handle;
   record->space = uint32_t(cmsGetColorSpace(handle));
   record->deviceClass = uint32_t(cmsGetDeviceClass(handle));
