@@ -126,10 +126,31 @@ Axis MakeAxis(int32_t source, int32_t dest) {
   return axis;
 }
 
-void HorizontalRow(const uint8_t* src, uint16_t* out, const std::vector<int32_t>& o0, const std::vector<int32_t>& o1,
-                   const std::vector<int16_t>& w, size_t count) {
-  for (size_t i = 0; i < count; ++i)
-    out[i] = uint16_t(src[o0[i]] * (128 - w[i]) + src[o1[i]] * w[i]);
+/// One source row's horizontal sums: per output pixel, two source pixels
+/// of cn samples blended by one weight.
+template <int cn>
+void HorizontalPixels(const uint8_t* src, uint16_t* out, const Axis& ax, int32_t count, int32_t channels) {
+  const int32_t n = cn > 0 ? cn : channels;
+  for (int32_t x = 0; x < count; ++x, out += n) {
+    const uint8_t* a = src + ax.index0[size_t(x)] * n;
+    const uint8_t* b = src + ax.index1[size_t(x)] * n;
+    const int32_t w = ax.weight[size_t(x)], v = 128 - w;
+    for (int32_t c = 0; c < n; ++c)
+      out[c] = uint16_t(a[c] * v + b[c] * w);
+  }
+}
+
+void HorizontalRow(const uint8_t* src, uint16_t* out, const Axis& ax, int32_t dw, int32_t cn) {
+  switch (cn) {
+  case 1:
+    return HorizontalPixels<1>(src, out, ax, dw, 1);
+  case 3:
+    return HorizontalPixels<3>(src, out, ax, dw, 3);
+  case 4:
+    return HorizontalPixels<4>(src, out, ax, dw, 4);
+  default:
+    return HorizontalPixels<0>(src, out, ax, dw, cn);
+  }
 }
 
 void VerticalBlend(const uint16_t* r0, const uint16_t* r1, uint8_t* out, size_t count, int32_t b) {
@@ -160,15 +181,6 @@ void Bilinear(const uint8_t* src, int32_t sw, int32_t sh, int32_t srcRowBytes, u
               int32_t dstRowBytes, int32_t cn) {
   const Axis ax = MakeAxis(sw, dw), ay = MakeAxis(sh, dh);
   const size_t count = size_t(dw) * size_t(cn);
-  std::vector<int32_t> o0(count), o1(count);
-  std::vector<int16_t> w(count);
-  for (int32_t x = 0; x < dw; ++x)
-    for (int32_t c = 0; c < cn; ++c) {
-      const size_t i = size_t(x) * size_t(cn) + size_t(c);
-      o0[i] = ax.index0[size_t(x)] * cn + c;
-      o1[i] = ax.index1[size_t(x)] * cn + c;
-      w[i] = ax.weight[size_t(x)];
-    }
   std::vector<uint16_t> rows[2] = {std::vector<uint16_t>(count), std::vector<uint16_t>(count)};
   int32_t held[2] = {-1, -1};
   auto row = [&](int32_t y) -> const uint16_t* {
@@ -177,7 +189,7 @@ void Bilinear(const uint8_t* src, int32_t sw, int32_t sh, int32_t srcRowBytes, u
         return rows[k].data();
     // Replace the slot not holding the other row this output needs.
     const int k = held[0] < held[1] ? 0 : 1;
-    HorizontalRow(src + int64_t(y) * srcRowBytes, rows[k].data(), o0, o1, w, count);
+    HorizontalRow(src + int64_t(y) * srcRowBytes, rows[k].data(), ax, dw, cn);
     held[k] = y;
     return rows[k].data();
   };
