@@ -1,0 +1,497 @@
+//===- platform/movie/PlatMovie.cpp - Movies through FFmpeg ---------------===//
+
+#include "platform/movie/PlatMovie.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <mutex>
+#include <vector>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/imgutils.h>
+#include <libswscale/swscale.h>
+}
+
+namespace plat::movie {
+
+namespace {
+
+// The demuxers of the movie kinds read (see the header).
+constexpr const char* kDemuxers = "mov,avi,mpeg,mpegts,mpegvideo,m4v,h263,h264,asf,rm,dv,gif";
+constexpr int kReorderSlack = 16;   // packets read beyond n to order frame times
+constexpr int kMaxScanPackets = 1 << 16;
+constexpr int kMaxDecodedFrames = 1 << 14;
+
+using Clock = std::chrono::steady_clock;
+
+struct MemorySource {
+  const uint8_t* data;
+  std::size_t size;
+  std::size_t position = 0;
+};
+
+int ReadMemory(void* opaque, uint8_t* buffer, int count) {
+  auto* m = static_cast<MemorySource*>(opaque);
+  const std::size_t n = std::min<std::size_t>(std::size_t(count), m->size - m->position);
+  if (n == 0)
+    return AVERROR_EOF;
+  std::memcpy(buffer, m->data + m->position, n);
+  m->position += n;
+  return int(n);
+}
+
+int64_t SeekMemory(void* opaque, int64_t offset, int whence) {
+  auto* m = static_cast<MemorySource*>(opaque);
+  if (whence & AVSEEK_SIZE)
+    return int64_t(m->size);
+  int64_t base = 0;
+  switch (whence & ~AVSEEK_FORCE) {
+  case SEEK_SET:
+    break;
+  case SEEK_CUR:
+    base = int64_t(m->position);
+    break;
+  case SEEK_END:
+    base = int64_t(m->size);
+    break;
+  default:
+    return -1;
+  }
+  if (offset > int64_t(m->size) || offset < -base || base + offset > int64_t(m->size))
+    return -1;
+  m->position = std::size_t(base + offset);
+  return int64_t(m->position);
+}
+
+uint32_t Be32(const uint8_t* p) { return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3]; }
+uint64_t Be64(const uint8_t* p) { return uint64_t(Be32(p)) << 32 | Be32(p + 4); }
+
+} // namespace
+
+struct Movie::State {
+  AVFormatContext* format = nullptr;
+  AVIOContext* io = nullptr; // movies in memory
+  MemorySource memory{nullptr, 0};
+  AVCodecContext* decoder = nullptr;
+  SwsContext* scaler = nullptr;
+  AVPacket* packet = nullptr;
+  AVFrame* frame = nullptr;
+  AVFrame* kept = nullptr;
+  const std::atomic<bool>* halt = nullptr;
+  Clock::time_point deadline;
+  int video = -1; // stream index
+  bool haveInfo = false;
+  std::vector<int64_t> frameTimes; // sorted, as far as scanned
+  bool frameTimesComplete = false;
+
+  ~State() {
+    sws_freeContext(scaler);
+    av_frame_free(&frame);
+    av_frame_free(&kept);
+    av_packet_free(&packet);
+    avcodec_free_context(&decoder);
+    avformat_close_input(&format);
+    if (io) {
+      av_freep(&io->buffer);
+      avio_context_free(&io);
+    }
+  }
+
+  bool Stopped() const {
+    return (halt && halt->load()) || Clock::now() >= deadline;
+  }
+
+  static int Interrupt(void* opaque) { return static_cast<State*>(opaque)->Stopped() ? 1 : 0; }
+
+  int32_t Code(int err) const { return Stopped() ? kMovieUserCanceled : err == 0 ? kMovieNoErr : kMovieNoMovieFound; }
+
+  // Reads the stream information once (durations, sizes of streams that
+  // only show when their packets are read).
+  bool EnsureInfo() {
+    if (haveInfo)
+      return video >= 0 || format->nb_streams > 0;
+    haveInfo = true;
+    if (avformat_find_stream_info(format, nullptr) < 0 && Stopped())
+      return false;
+    video = av_find_best_stream(format, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+    if (video < 0)
+      video = -1;
+    return true;
+  }
+
+  AVStream* Video() const { return video >= 0 ? format->streams[video] : nullptr; }
+
+  int64_t StartPts(const AVStream* s) const { return s->start_time != AV_NOPTS_VALUE ? s->start_time : 0; }
+
+  int64_t ToMovieTime(const AVStream* s, int64_t pts) const {
+    return av_rescale_q(pts - StartPts(s), s->time_base, AVRational{1, 1000000});
+  }
+
+  int64_t FromMovieTime(const AVStream* s, int64_t time) const {
+    return av_rescale_q(time, AVRational{1, 1000000}, s->time_base) + StartPts(s);
+  }
+
+  bool Rewind() {
+    return av_seek_frame(format, -1, format->start_time != AV_NOPTS_VALUE ? format->start_time : 0,
+                         AVSEEK_FLAG_BACKWARD) >= 0 ||
+           avformat_seek_file(format, -1, INT64_MIN, 0, INT64_MAX, 0) >= 0;
+  }
+
+  bool OpenDecoder() {
+    if (decoder)
+      return true;
+    AVStream* s = Video();
+    if (!s)
+      return false;
+    const AVCodec* codec = avcodec_find_decoder(s->codecpar->codec_id);
+    if (!codec)
+      return false;
+    decoder = avcodec_alloc_context3(codec);
+    if (!decoder || avcodec_parameters_to_context(decoder, s->codecpar) < 0)
+      return false;
+    decoder->thread_count = 1;
+    decoder->max_pixels = int64_t(kMaxFrameSide) * kMaxFrameSide;
+    return avcodec_open2(decoder, codec, nullptr) >= 0;
+  }
+};
+
+Movie::Movie(std::unique_ptr<State> state) : fState(std::move(state)) {}
+Movie::~Movie() = default;
+
+int32_t EnterMovies() {
+  static std::once_flag once;
+  std::call_once(once, [] { av_log_set_level(AV_LOG_QUIET); });
+  return 0;
+}
+
+uint32_t EngineVersion() { return 0x07600000; }
+
+namespace {
+
+AVDictionary* DemuxerOptions(const char* protocols) {
+  AVDictionary* options = nullptr;
+  av_dict_set(&options, "protocol_whitelist", protocols, 0);
+  av_dict_set(&options, "format_whitelist", kDemuxers, 0);
+  av_dict_set(&options, "enable_drefs", "0", 0);
+  av_dict_set(&options, "use_absolute_path", "0", 0);
+  return options;
+}
+
+std::unique_ptr<Movie::State> NewState(const OpenOptions& options) {
+  EnterMovies();
+  auto state = std::make_unique<Movie::State>();
+  state->halt = options.halt;
+  state->deadline = Clock::now() + std::chrono::microseconds(int64_t(options.deadlineSeconds * 1e6));
+  state->format = avformat_alloc_context();
+  if (!state->format)
+    return nullptr;
+  state->format->interrupt_callback.callback = Movie::State::Interrupt;
+  state->format->interrupt_callback.opaque = state.get();
+  state->packet = av_packet_alloc();
+  state->frame = av_frame_alloc();
+  state->kept = av_frame_alloc();
+  if (!state->packet || !state->frame || !state->kept)
+    return nullptr;
+  return state;
+}
+
+} // namespace
+
+int32_t Movie::Finish(std::unique_ptr<State> state, std::unique_ptr<Movie>& out) {
+  // Sizes are checked now, before anything is decoded.
+  if (!state->EnsureInfo())
+    return state->Code(-1);
+  if (state->Stopped())
+    return kMovieUserCanceled;
+  for (unsigned i = 0; i < state->format->nb_streams; ++i) {
+    const AVCodecParameters* p = state->format->streams[i]->codecpar;
+    if (p->codec_type == AVMEDIA_TYPE_VIDEO && (p->width > kMaxFrameSide || p->height > kMaxFrameSide))
+      return kMovieBadFrameSize;
+  }
+  out.reset(new Movie(std::move(state)));
+  return kMovieNoErr;
+}
+
+int32_t Movie::OpenFile(const std::string& path, const OpenOptions& options, std::unique_ptr<Movie>& out) {
+  std::unique_ptr<State> state = NewState(options);
+  if (!state)
+    return kMovieNoMovieFound;
+  AVDictionary* dict = DemuxerOptions("file");
+  // "file:" keeps a name with a colon from being read as another protocol.
+  const std::string url = "file:" + path;
+  const int err = avformat_open_input(&state->format, url.c_str(), nullptr, &dict);
+  av_dict_free(&dict);
+  if (err < 0) {
+    state->format = nullptr; // freed by the failed open
+    return state->Code(err);
+  }
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  int64_t poster = 0;
+  if (file) {
+    std::fseek(file, 0, SEEK_END);
+    const long size = std::ftell(file);
+    poster = size > 0 ? ReadPosterTime(uint64_t(size),
+                                       [file](uint64_t offset, void* buffer, std::size_t count) -> std::size_t {
+                                         if (std::fseek(file, long(offset), SEEK_SET) != 0)
+                                           return 0;
+                                         return std::fread(buffer, 1, count, file);
+                                       })
+                      : 0;
+    std::fclose(file);
+  }
+  const int32_t result = Finish(std::move(state), out);
+  if (out)
+    out->fPosterTime = poster;
+  return result;
+}
+
+int32_t Movie::OpenMemory(const uint8_t* data, std::size_t size, const OpenOptions& options,
+                          std::unique_ptr<Movie>& out) {
+  std::unique_ptr<State> state = NewState(options);
+  if (!state || !data)
+    return kMovieNoMovieFound;
+  state->memory = MemorySource{data, size};
+  constexpr int kBufferSize = 32768;
+  auto* buffer = static_cast<uint8_t*>(av_malloc(kBufferSize));
+  if (!buffer)
+    return kMovieNoMovieFound;
+  state->io = avio_alloc_context(buffer, kBufferSize, 0, &state->memory, ReadMemory, nullptr, SeekMemory);
+  if (!state->io) {
+    av_free(buffer);
+    return kMovieNoMovieFound;
+  }
+  state->format->pb = state->io;
+  state->format->flags |= AVFMT_FLAG_CUSTOM_IO;
+  AVDictionary* dict = DemuxerOptions("none"); // nothing beyond the bytes given
+  const int err = avformat_open_input(&state->format, nullptr, nullptr, &dict);
+  av_dict_free(&dict);
+  if (err < 0) {
+    state->format = nullptr;
+    return state->Code(err);
+  }
+  const int64_t poster = ReadPosterTime(size, [data, size](uint64_t offset, void* buffer, std::size_t count) {
+    if (offset >= size)
+      return std::size_t(0);
+    const std::size_t n = std::min<std::size_t>(count, size - std::size_t(offset));
+    std::memcpy(buffer, data + offset, n);
+    return n;
+  });
+  const int32_t result = Finish(std::move(state), out);
+  if (out)
+    out->fPosterTime = poster;
+  return result;
+}
+
+std::string Movie::KindName() const { return fState->format->iformat ? fState->format->iformat->name : ""; }
+
+int64_t Movie::Duration() {
+  const AVFormatContext* f = fState->format;
+  if (f->duration != AV_NOPTS_VALUE && f->duration > 0)
+    return f->duration;
+  if (const AVStream* s = fState->Video())
+    if (s->duration != AV_NOPTS_VALUE && s->duration > 0)
+      return av_rescale_q(s->duration, s->time_base, AVRational{1, 1000000});
+  // Known frames give the duration of their span.
+  const int64_t last = FrameTime(1);
+  return last > 0 ? last : 0;
+}
+
+int32_t Movie::TrackCount() const { return int32_t(fState->format->nb_streams); }
+
+bool Movie::TrackHasMoreThanOneSample(int32_t track) {
+  State& st = *fState;
+  if (track < 1 || unsigned(track) > st.format->nb_streams)
+    return false;
+  const AVStream* s = st.format->streams[track - 1];
+  if (s->nb_frames > 0)
+    return s->nb_frames > 1;
+  if (!st.Rewind())
+    return false;
+  int seen = 0;
+  for (int i = 0; i < kMaxScanPackets && seen < 2 && !st.Stopped(); ++i) {
+    if (av_read_frame(st.format, st.packet) < 0)
+      break;
+    if (st.packet->stream_index == track - 1)
+      ++seen;
+    av_packet_unref(st.packet);
+  }
+  return seen > 1;
+}
+
+bool Movie::GetBox(int32_t& width, int32_t& height) {
+  const AVStream* s = fState->Video();
+  if (!s || s->codecpar->width <= 0 || s->codecpar->height <= 0)
+    return false;
+  width = s->codecpar->width;
+  height = s->codecpar->height;
+  const AVRational sar = s->sample_aspect_ratio.num > 0 ? s->sample_aspect_ratio : s->codecpar->sample_aspect_ratio;
+  if (sar.num > 0 && sar.den > 0 && sar.num != sar.den)
+    width = int32_t(std::clamp<int64_t>(av_rescale(width, sar.num, sar.den), 1, kMaxFrameSide));
+  return true;
+}
+
+int64_t Movie::FrameTime(int32_t n) {
+  State& st = *fState;
+  const AVStream* s = st.Video();
+  if (!s || n < 0)
+    return -1;
+  if (int64_t(st.frameTimes.size()) <= n && !st.frameTimesComplete) {
+    // Packets come in decoding order; reading a few beyond n lets the
+    // presentation order settle.
+    st.frameTimes.clear();
+    st.frameTimesComplete = true;
+    if (!st.Rewind())
+      return -1;
+    const int wanted = std::min(n + 1 + kReorderSlack, kMaxScanPackets);
+    for (int i = 0; i < kMaxScanPackets && int(st.frameTimes.size()) < wanted && !st.Stopped(); ++i) {
+      if (av_read_frame(st.format, st.packet) < 0)
+        break;
+      if (st.packet->stream_index == st.video) {
+        const int64_t t = st.packet->pts != AV_NOPTS_VALUE ? st.packet->pts : st.packet->dts;
+        if (t != AV_NOPTS_VALUE)
+          st.frameTimes.push_back(st.ToMovieTime(s, t));
+      }
+      av_packet_unref(st.packet);
+      if (int(st.frameTimes.size()) >= wanted)
+        st.frameTimesComplete = false; // more may follow
+    }
+    std::sort(st.frameTimes.begin(), st.frameTimes.end());
+    st.frameTimes.erase(std::unique(st.frameTimes.begin(), st.frameTimes.end()), st.frameTimes.end());
+  }
+  return int64_t(st.frameTimes.size()) > n ? st.frameTimes[std::size_t(n)] : -1;
+}
+
+int32_t Movie::RenderFrame(int64_t time, int32_t width, int32_t height, uint8_t* pixels, std::size_t rowBytes) {
+  State& st = *fState;
+  if (!pixels || width <= 0 || height <= 0 || width > kMaxFrameSide || height > kMaxFrameSide ||
+      rowBytes < std::size_t(width) * 4)
+    return kMovieBadFrameSize;
+  AVStream* s = st.Video();
+  if (!s)
+    return kMovieNoVideo;
+  if (!st.OpenDecoder())
+    return kMovieDecodeFailed;
+  const int64_t target = st.FromMovieTime(s, std::max<int64_t>(time, 0));
+  if (av_seek_frame(st.format, st.video, target, AVSEEK_FLAG_BACKWARD) < 0)
+    st.Rewind();
+  avcodec_flush_buffers(st.decoder);
+  av_frame_unref(st.kept);
+
+  // Keeps the last frame at or before the target; a first frame after it
+  // (an inexact seek) is taken when nothing came before.
+  bool done = false, draining = false;
+  int decoded = 0;
+  for (int step = 0; !done && step < kMaxScanPackets && decoded < kMaxDecodedFrames && !st.Stopped(); ++step) {
+    if (!draining) {
+      if (av_read_frame(st.format, st.packet) < 0) {
+        draining = true;
+        avcodec_send_packet(st.decoder, nullptr);
+      } else {
+        if (st.packet->stream_index == st.video)
+          avcodec_send_packet(st.decoder, st.packet);
+        av_packet_unref(st.packet);
+      }
+    }
+    for (;;) {
+      const int r = avcodec_receive_frame(st.decoder, st.frame);
+      if (r < 0) {
+        // EAGAIN wants more packets; a damaged frame is passed over; the
+        // end of the drained stream ends the search.
+        done = r == AVERROR_EOF || (draining && r != AVERROR(EAGAIN));
+        break;
+      }
+      ++decoded;
+      const int64_t pts = st.frame->best_effort_timestamp != AV_NOPTS_VALUE ? st.frame->best_effort_timestamp
+                                                                             : st.frame->pts;
+      if (pts != AV_NOPTS_VALUE && pts > target && st.kept->data[0]) {
+        done = true;
+        av_frame_unref(st.frame);
+        break;
+      }
+      av_frame_unref(st.kept);
+      av_frame_move_ref(st.kept, st.frame);
+      if (pts != AV_NOPTS_VALUE && pts >= target)
+        done = true;
+    }
+  }
+  if (st.Stopped())
+    return kMovieUserCanceled;
+  AVFrame* f = st.kept;
+  if (!f->data[0] || f->width <= 0 || f->height <= 0 || f->width > kMaxFrameSide || f->height > kMaxFrameSide)
+    return kMovieDecodeFailed;
+  st.scaler = sws_getCachedContext(st.scaler, f->width, f->height, AVPixelFormat(f->format), width, height,
+                                   AV_PIX_FMT_ARGB, SWS_AREA, nullptr, nullptr, nullptr);
+  if (!st.scaler)
+    return kMovieDecodeFailed;
+  uint8_t* planes[4] = {pixels, nullptr, nullptr, nullptr};
+  int strides[4] = {int(rowBytes), 0, 0, 0};
+  if (sws_scale(st.scaler, f->data, f->linesize, 0, f->height, planes, strides) != height)
+    return kMovieDecodeFailed;
+  for (int32_t y = 0; y < height; ++y)
+    for (int32_t x = 0; x < width; ++x)
+      pixels[std::size_t(y) * rowBytes + std::size_t(x) * 4] = 255;
+  return kMovieNoErr;
+}
+
+bool HasImporter(const std::string& path, const OpenOptions& options) {
+  std::unique_ptr<Movie::State> state = NewState(options);
+  if (!state)
+    return false;
+  AVDictionary* dict = DemuxerOptions("file");
+  const std::string url = "file:" + path;
+  const int err = avformat_open_input(&state->format, url.c_str(), nullptr, &dict);
+  av_dict_free(&dict);
+  if (err < 0)
+    state->format = nullptr;
+  return err >= 0;
+}
+
+int64_t ReadPosterTime(uint64_t size, const std::function<std::size_t(uint64_t, void*, std::size_t)>& read) {
+  // Boxes: 32-bit size (1: a 64-bit size follows; 0: to the end), type.
+  uint64_t at = 0, end = size;
+  bool inMovie = false;
+  for (int boxes = 0; boxes < 4096 && at + 8 <= end; ++boxes) {
+    uint8_t head[16];
+    if (read(at, head, 8) != 8)
+      return 0;
+    uint64_t length = Be32(head);
+    uint64_t header = 8;
+    if (length == 1) {
+      if (at + 16 > end || read(at + 8, head + 8, 8) != 8)
+        return 0;
+      length = Be64(head + 8);
+      header = 16;
+    } else if (length == 0) {
+      length = end - at;
+    }
+    if (length < header || length > end - at)
+      return 0;
+    const uint32_t type = Be32(head + 4);
+    if (!inMovie && type == 0x6D6F6F76) { // 'moov': look inside
+      inMovie = true;
+      end = at + length;
+      at += header;
+      continue;
+    }
+    if (inMovie && type == 0x6D766864) { // 'mvhd'
+      uint8_t body[100] = {};
+      const uint64_t available = std::min<uint64_t>(length - header, sizeof body);
+      if (read(at + header, body, std::size_t(available)) != available)
+        return 0;
+      const bool v1 = body[0] == 1;
+      const uint64_t timescaleAt = v1 ? 20 : 12, posterAt = v1 ? 92 : 80;
+      if (posterAt + 4 > available)
+        return 0;
+      const uint32_t timescale = Be32(body + timescaleAt), poster = Be32(body + posterAt);
+      return timescale == 0 ? 0 : int64_t(uint64_t(poster) * 1000000 / timescale);
+    }
+    at += length;
+  }
+  return 0;
+}
+
+} // namespace plat::movie

@@ -1,0 +1,115 @@
+//===- platform/movie/PlatMovie.h - Movies through FFmpeg -----------------===//
+//
+// In place of the media framework the program was written against, movies
+// are read with FFmpeg (libavformat, libavcodec, libswscale). No FFmpeg
+// type shows here.
+//
+// Substitutes:
+//   importer     "an importer exists for the file" = libavformat's probe
+//                picks a demuxer of the movie kinds below for its bytes
+//   kinds        QuickTime and MPEG-4 (mov, mp4, 3gp, 3g2, ...), AVI,
+//                MPEG program and transport streams, raw MPEG-1/2 and MPEG-4
+//                video, H.263, H.264, ASF (wmv), RealMedia, DV, animated
+//                GIF; no playlists, no concatenation, no
+//                image sequences
+//   movie time   microseconds from the movie's start
+//   poster time  the poster time of a QuickTime or MPEG-4 file's movie
+//                header ('mvhd'); 0 for every other kind
+//   frame steps  the presentation times of the first video frames, in
+//                order
+//
+// Safety: files are opened through the "file" protocol only (nothing else,
+// and no external data references); movies in memory reach no protocol at
+// all. Every blocking call polls an interrupt that answers the caller's
+// halt flag and the movie's deadline, counted from its opening. Video whose
+// frame side passes kMaxFrameSide is refused when opened.
+//
+// One Movie is used by one thread at a time; different movies may be used
+// on different threads at once.
+//
+//===----------------------------------------------------------------------===//
+#ifndef PLATFORM_MOVIE_PLATMOVIE_H
+#define PLATFORM_MOVIE_PLATMOVIE_H
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace plat::movie {
+
+constexpr int32_t kMaxFrameSide = 16384;
+
+// Result codes.
+enum : int32_t {
+  kMovieNoErr = 0,
+  kMovieUserCanceled = -128, // the halt flag was set or the deadline passed
+  kMovieNoMovieFound = -2048, // no importer: not a movie of the kinds read
+  kMovieBadFrameSize = -2049, // a side of 0 or above kMaxFrameSide
+  kMovieNoVideo = -2050,
+  kMovieDecodeFailed = -2051,
+};
+
+struct OpenOptions {
+  const std::atomic<bool>* halt = nullptr; // stops every call while set
+  double deadlineSeconds = 20;             // for everything done with the movie
+};
+
+/// Prepares the library (quiet logging); answers 0. Idempotent.
+int32_t EnterMovies();
+/// The engine's version in the media framework's form; every version of
+/// FFmpeg here answers one above 6.4.
+uint32_t EngineVersion();
+
+class Movie {
+public:
+  ~Movie();
+  Movie(const Movie&) = delete;
+  Movie& operator=(const Movie&) = delete;
+
+  /// Opens the file as a movie (out set only on success).
+  static int32_t OpenFile(const std::string& path, const OpenOptions& options, std::unique_ptr<Movie>& out);
+  /// The same over bytes in memory, which must outlive the movie.
+  static int32_t OpenMemory(const uint8_t* data, std::size_t size, const OpenOptions& options,
+                            std::unique_ptr<Movie>& out);
+
+  /// The name of the demuxer that took the file ("mov,mp4,m4a,...").
+  std::string KindName() const;
+  /// Movie time; 0 when unknown.
+  int64_t Duration();
+  int32_t TrackCount() const;
+  /// Whether track (1-based) holds more than one sample.
+  bool TrackHasMoreThanOneSample(int32_t track);
+  /// The first video track's display size; false without video.
+  bool GetBox(int32_t& width, int32_t& height);
+  /// The header's poster time (movie time); 0 when none.
+  int64_t PosterTime() const { return fPosterTime; }
+  /// The time of video frame n (0 the first) counted in presentation
+  /// order; -1 when the movie has fewer frames.
+  int64_t FrameTime(int32_t n);
+  /// Draws the video frame showing at time into width × height pixels of
+  /// four bytes (filler 255, red, green, blue), rows rowBytes apart.
+  int32_t RenderFrame(int64_t time, int32_t width, int32_t height, uint8_t* pixels, std::size_t rowBytes);
+
+  struct State;
+
+private:
+  explicit Movie(std::unique_ptr<State> state);
+  static int32_t Finish(std::unique_ptr<State> state, std::unique_ptr<Movie>& out);
+  std::unique_ptr<State> fState;
+  int64_t fPosterTime = 0;
+};
+
+/// Whether an importer exists for the file (it probes as a movie).
+bool HasImporter(const std::string& path, const OpenOptions& options);
+
+/// The poster time of a QuickTime or MPEG-4 file from its movie header,
+/// in microseconds; 0 when there is none. read(offset, buffer, count)
+/// answers the bytes it read.
+int64_t ReadPosterTime(uint64_t size, const std::function<std::size_t(uint64_t, void*, std::size_t)>& read);
+
+} // namespace plat::movie
+
+#endif

@@ -1,0 +1,130 @@
+// Tests of movies through FFmpeg: probing, facts, frame times and frames.
+#include "platform/movie/PlatMovie.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <vector>
+
+using namespace plat::movie;
+
+namespace {
+
+std::string Data(const char* name) { return std::string("tests/data/") + name; }
+
+std::string Read(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::unique_ptr<Movie> Open(const char* name) {
+  std::unique_ptr<Movie> movie;
+  EXPECT_EQ(Movie::OpenFile(Data(name), OpenOptions(), movie), kMovieNoErr) << name;
+  return movie;
+}
+
+/// The grey level of the middle pixel of the frame at time.
+int LevelAt(Movie& movie, int64_t time) {
+  std::vector<uint8_t> pixels(8 * 4 * 4);
+  if (movie.RenderFrame(time, 8, 4, pixels.data(), 8 * 4) != kMovieNoErr)
+    return -1;
+  EXPECT_EQ(pixels[0], 255);
+  return pixels[(2 * 8 + 4) * 4 + 1];
+}
+
+} // namespace
+
+TEST(Movies, FactsOfAQuickTimeMovie) {
+  auto movie = Open("frames60.mov");
+  ASSERT_TRUE(movie);
+  EXPECT_NE(movie->KindName().find("mov"), std::string::npos);
+  EXPECT_EQ(movie->TrackCount(), 1);
+  EXPECT_TRUE(movie->TrackHasMoreThanOneSample(1));
+  EXPECT_FALSE(movie->TrackHasMoreThanOneSample(2));
+  int32_t w = 0, h = 0;
+  ASSERT_TRUE(movie->GetBox(w, h));
+  EXPECT_EQ(w, 64);
+  EXPECT_EQ(h, 32);
+  EXPECT_NEAR(double(movie->Duration()), 2e6, 1e5);
+  EXPECT_EQ(movie->PosterTime(), 0);
+}
+
+TEST(Movies, FrameTimesAndFramesInOrder) {
+  auto movie = Open("frames60.mov");
+  ASSERT_TRUE(movie);
+  EXPECT_EQ(movie->FrameTime(0), 0);
+  const int64_t t45 = movie->FrameTime(45);
+  EXPECT_NEAR(double(t45), 45e6 / 30, 1000);
+  EXPECT_EQ(movie->FrameTime(60), -1);
+  EXPECT_NEAR(LevelAt(*movie, t45), 180, 1);
+  EXPECT_NEAR(LevelAt(*movie, 0), 0, 1);
+  EXPECT_NEAR(LevelAt(*movie, movie->FrameTime(10) + 1000), 40, 1); // inside frame 10's interval
+  auto shorter = Open("frames30.mov");
+  ASSERT_TRUE(shorter);
+  EXPECT_EQ(shorter->FrameTime(45), -1);
+}
+
+TEST(Movies, GIFsAndMPEG) {
+  auto still = Open("still.gif");
+  ASSERT_TRUE(still);
+  EXPECT_FALSE(still->TrackHasMoreThanOneSample(1));
+  auto animated = Open("animated.gif");
+  ASSERT_TRUE(animated);
+  EXPECT_TRUE(animated->TrackHasMoreThanOneSample(1));
+  EXPECT_GT(animated->Duration(), 0);
+  auto mpeg = Open("numbered.mpeg");
+  ASSERT_TRUE(mpeg);
+  EXPECT_NEAR(LevelAt(*mpeg, mpeg->FrameTime(5)), 20, 3);
+}
+
+TEST(Movies, NotMoviesFindNoImporter) {
+  const std::string text = ::testing::TempDir() + "movie-text.mov";
+  std::ofstream(text) << "Just some words that are not a movie at all.\n";
+  EXPECT_FALSE(HasImporter(text, OpenOptions()));
+  EXPECT_TRUE(HasImporter(Data("frames30.mov"), OpenOptions()));
+  std::unique_ptr<Movie> movie;
+  EXPECT_EQ(Movie::OpenFile(text, OpenOptions(), movie), kMovieNoMovieFound);
+  EXPECT_FALSE(movie);
+  EXPECT_FALSE(HasImporter("/nonexistent/x.mov", OpenOptions()));
+}
+
+TEST(Movies, AHaltedOrLateOpenIsCancelled) {
+  std::atomic<bool> halt{true};
+  OpenOptions options;
+  options.halt = &halt;
+  std::unique_ptr<Movie> movie;
+  EXPECT_EQ(Movie::OpenFile(Data("frames60.mov"), options, movie), kMovieUserCanceled);
+  OpenOptions late;
+  late.deadlineSeconds = 0;
+  EXPECT_EQ(Movie::OpenFile(Data("frames60.mov"), late, movie), kMovieUserCanceled);
+}
+
+TEST(Movies, PosterTimeFromTheMovieHeader) {
+  std::string bytes = Read(Data("frames60.mov"));
+  const std::size_t mvhd = bytes.find("mvhd");
+  ASSERT_NE(mvhd, std::string::npos);
+  ASSERT_EQ(bytes[mvhd + 4], 0); // version 0: time scale at 12, poster time at 80
+  const auto* p = reinterpret_cast<const uint8_t*>(bytes.data() + mvhd + 4);
+  const uint32_t timescale = uint32_t(p[12]) << 24 | uint32_t(p[13]) << 16 | uint32_t(p[14]) << 8 | p[15];
+  const uint32_t poster = timescale; // one second
+  for (int i = 0; i < 4; ++i)
+    bytes[mvhd + 4 + 80 + std::size_t(i)] = char(poster >> (24 - 8 * i));
+  std::unique_ptr<Movie> movie;
+  ASSERT_EQ(Movie::OpenMemory(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), OpenOptions(), movie),
+            kMovieNoErr);
+  EXPECT_EQ(movie->PosterTime(), 1000000);
+  EXPECT_NEAR(LevelAt(*movie, movie->PosterTime()), 120, 1);
+
+  // A box that claims more than the file holds ends the search.
+  std::string cut = bytes.substr(0, mvhd + 40);
+  auto reader = [&cut](uint64_t offset, void* buffer, std::size_t count) {
+    if (offset >= cut.size())
+      return std::size_t(0);
+    const std::size_t n = std::min<std::size_t>(count, cut.size() - offset);
+    std::memcpy(buffer, cut.data() + offset, n);
+    return n;
+  };
+  EXPECT_EQ(ReadPosterTime(cut.size(), reader), 0);
+}
