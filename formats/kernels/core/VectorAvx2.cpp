@@ -8,6 +8,8 @@
 #include "formats/kernels/memory/MemoryForms.h"
 #include "formats/kernels/resample/ResampleForms.h"
 
+#include <memory>
+#include <new>
 #include <string.h>
 
 #if defined(__clang__)
@@ -38,6 +40,9 @@ struct Avx2 {
   static R Lo16(R a, R b) { return _mm256_unpacklo_epi16(a, b); }
   static R Hi16(R a, R b) { return _mm256_unpackhi_epi16(a, b); }
   static R Add16(R a, R b) { return _mm256_add_epi16(a, b); }
+  static R Sub16(R a, R b) { return _mm256_sub_epi16(a, b); }
+  static constexpr bool kMulHrs = true;
+  static R MulHrs16(R a, R b) { return _mm256_mulhrs_epi16(a, b); }
   static R Add32(R a, R b) { return _mm256_add_epi32(a, b); }
   static R Madd16(R a, R b) { return _mm256_madd_epi16(a, b); }
   static R Sra32(R a, int n) { return _mm256_sra_epi32(a, _mm_cvtsi32_si128(n)); }
@@ -67,63 +72,93 @@ struct Avx2 {
 #include "formats/kernels/memory/MemoryVector.inc"
 #include "formats/kernels/resample/ResampleVector.inc"
 
-// Horizontal resampling with 2 taps, eight outputs at a time: the pairs of
-// four outputs lie within 16 bytes of the first one's start, so two 16-byte
-// windows and one byte shuffle give all eight pairs. The shuffles and the
-// weight pairs are worked out once per block of outputs, kept on the stack,
-// and used for every row; groups that do not fit are done one by one.
+// Horizontal resampling with 2 taps, sixteen outputs at a time. Each group
+// of sixteen is read through two vectors of two 16-byte windows each: where
+// the sources of eight consecutive outputs lie within 16 bytes (enlarging),
+// one window per eight outputs serves both vectors; else (reducing by up to
+// about four) one window per four outputs. A byte shuffle turns the windows
+// into each output's sample pair and one multiply-add applies its weight
+// pair. The groups' windows, shuffles and weight pairs are worked out once
+// per call, for the whole row, and used for every row; groups whose
+// windows would not fit, and the last outputs, are done one by one.
+struct alignas(32) H2Group {
+  uint8_t mask[2][32];
+  uint32_t pairs[2][8];
+  int32_t at[4];  // window starts: x low and high, y low and high
+  bool fits;
+};
+
+// Lays out one group of sixteen outputs; false when a window would pass the
+// row's last sample read or an output's pair would leave its window.
+bool PlanH2Group(H2Group& g, const int32_t* st, const uint8_t* ph, const int16_t* weights, int32_t maxStart) {
+  // Output q of the group goes to vector q/4 % 2, lane q/8, place q % 4 of it.
+  auto minOf = [&](int from, int count) {
+    int32_t m = st[from];
+    for (int q = 1; q < count; ++q) m = st[from + q] < m ? st[from + q] : m;
+    return m;
+  };
+  const int32_t wideLo = minOf(0, 8), wideHi = minOf(8, 8);
+  bool wide = true;
+  for (int q = 0; q < 16 && wide; ++q) wide = int64_t(st[q]) - (q < 8 ? wideLo : wideHi) <= 14;
+  if (wide) {
+    g.at[0] = g.at[2] = wideLo, g.at[1] = g.at[3] = wideHi;
+  } else {
+    g.at[0] = minOf(0, 4), g.at[2] = minOf(4, 4), g.at[1] = minOf(8, 4), g.at[3] = minOf(12, 4);
+  }
+  for (int k = 0; k < 4; ++k)
+    if (int64_t(g.at[k]) + 14 > maxStart) return false;
+  for (int q = 0; q < 16; ++q) {
+    const int v = (q / 4) % 2, lane = q / 8, place = q % 4;
+    const int64_t off = int64_t(st[q]) - g.at[2 * v + lane];
+    if (off < 0 || off > 14) return false;
+    uint8_t* m = g.mask[v] + 16 * lane + 4 * place;
+    m[0] = static_cast<uint8_t>(off), m[1] = 0x80, m[2] = static_cast<uint8_t>(off + 1), m[3] = 0x80;
+    const int16_t* w = weights + ph[q] * 2;
+    g.pairs[v][4 * lane + place] = uint16_t(w[0]) | uint32_t(uint16_t(w[1])) << 16;
+  }
+  return true;
+}
+
+inline __m256i Windows(const uint8_t* s, int32_t lo, int32_t hi) {
+  const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + lo));
+  const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + hi));
+  return _mm256_inserti128_si256(_mm256_castsi128_si256(a), b, 1);
+}
+
 void Avx2ResampleH2(const uint8_t* src, uint8_t* dst, int32_t rows, int32_t columns, const int32_t* starts,
                     const uint8_t* phases, int32_t srcRowBytes, int32_t dstRowBytes, const int16_t* weights) {
-  constexpr int kBlock = 256, kGroups = kBlock / 8;
-  alignas(32) uint8_t masks[kGroups][32];
-  alignas(32) uint32_t pairs[kBlock];
-  bool fits[kGroups];
+  const int32_t groups = columns / 16;
+  std::unique_ptr<H2Group[]> plan(groups > 0 ? new (std::nothrow) H2Group[size_t(groups)] : nullptr);
+  if (!plan)
+    return RefBNResampleH(src, dst, rows, columns, starts, phases, srcRowBytes, dstRowBytes, 2, weights);
   int32_t maxStart = starts[0];
   for (int32_t j = 1; j < columns; ++j) maxStart = starts[j] > maxStart ? starts[j] : maxStart;
+  for (int32_t g = 0; g < groups; ++g)
+    plan[g].fits = PlanH2Group(plan[g], starts + 16 * g, phases + 16 * g, weights, maxStart);
   const __m256i round = _mm256_set1_epi32(8192);
-  for (int32_t c0 = 0; c0 < columns; c0 += kBlock) {
-    const int32_t n = columns - c0 < kBlock ? columns - c0 : kBlock;
-    for (int32_t j = 0; j < n; ++j) {
-      const int16_t* w = weights + phases[c0 + j] * 2;
-      pairs[j] = uint16_t(w[0]) | uint32_t(uint16_t(w[1])) << 16;
-    }
-    for (int g = 0; g < n / 8; ++g) {
-      const int32_t* st = starts + c0 + 8 * g;
-      bool ok = int64_t(st[0]) + 14 <= maxStart && int64_t(st[4]) + 14 <= maxStart;
-      for (int lane = 0; lane < 2 && ok; ++lane)
-        for (int q = 0; q < 4; ++q) {
-          const int64_t off = int64_t(st[4 * lane + q]) - st[4 * lane];
-          if (off < 0 || off > 14) {
-            ok = false;
-            break;
-          }
-          uint8_t* m = masks[g] + 16 * lane + 4 * q;
-          m[0] = static_cast<uint8_t>(off), m[1] = 0x80, m[2] = static_cast<uint8_t>(off + 1), m[3] = 0x80;
-        }
-      fits[g] = ok;
-    }
-    for (int32_t r = 0; r < rows; ++r) {
-      const uint8_t* s = src + ptrdiff_t(r) * srcRowBytes;
-      uint8_t* d = dst + ptrdiff_t(r) * dstRowBytes + c0;
-      const int32_t* st = starts + c0;
-      int32_t j = 0;
-      for (int g = 0; g < n / 8; ++g, j += 8) {
-        if (!fits[g]) {
-          for (int q = 0; q < 8; ++q) d[j + q] = Resampled8(WeightedSum8(s + st[j + q], 1, weights + phases[c0 + j + q] * 2, 2));
-          continue;
-        }
-        const __m128i lo = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + st[j]));
-        const __m128i hi = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + st[j + 4]));
-        const __m256i window = _mm256_inserti128_si256(_mm256_castsi128_si256(lo), hi, 1);
-        const __m256i x = _mm256_shuffle_epi8(window, _mm256_load_si256(reinterpret_cast<const __m256i*>(masks[g])));
-        const __m256i w = _mm256_load_si256(reinterpret_cast<const __m256i*>(pairs + j));
-        const __m256i v = _mm256_srai_epi32(_mm256_add_epi32(_mm256_madd_epi16(x, w), round), 14);
-        const __m256i words = _mm256_permute4x64_epi64(_mm256_packs_epi32(v, v), 0x08);
-        const __m256i bytes = _mm256_packus_epi16(words, words);
-        _mm_storel_epi64(reinterpret_cast<__m128i*>(d + j), _mm256_castsi256_si128(bytes));
+  for (int32_t r = 0; r < rows; ++r) {
+    const uint8_t* s = src + ptrdiff_t(r) * srcRowBytes;
+    uint8_t* d = dst + ptrdiff_t(r) * dstRowBytes;
+    for (int32_t gi = 0; gi < groups; ++gi) {
+      const H2Group& g = plan[gi];
+      uint8_t* out = d + 16 * gi;
+      if (!g.fits) {
+        for (int q = 0; q < 16; ++q)
+          out[q] = Resampled8(WeightedSum8(s + starts[16 * gi + q], 1, weights + phases[16 * gi + q] * 2, 2));
+        continue;
       }
-      for (; j < n; ++j) d[j] = Resampled8(WeightedSum8(s + st[j], 1, weights + phases[c0 + j] * 2, 2));
+      const __m256i* m = reinterpret_cast<const __m256i*>(g.mask);
+      const __m256i* w = reinterpret_cast<const __m256i*>(g.pairs);
+      const __m256i x = _mm256_shuffle_epi8(Windows(s, g.at[0], g.at[1]), _mm256_load_si256(m));
+      const __m256i y = _mm256_shuffle_epi8(Windows(s, g.at[2], g.at[3]), _mm256_load_si256(m + 1));
+      const __m256i vx = _mm256_srai_epi32(_mm256_add_epi32(_mm256_madd_epi16(x, _mm256_load_si256(w)), round), 14);
+      const __m256i vy = _mm256_srai_epi32(_mm256_add_epi32(_mm256_madd_epi16(y, _mm256_load_si256(w + 1)), round), 14);
+      const __m256i words = _mm256_packs_epi32(vx, vy);  // outputs 0-7 | 8-15
+      const __m256i bytes = _mm256_permute4x64_epi64(_mm256_packus_epi16(words, words), 0x08);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm256_castsi256_si128(bytes));
     }
+    for (int32_t j = 16 * groups; j < columns; ++j)
+      d[j] = Resampled8(WeightedSum8(s + starts[j], 1, weights + phases[j] * 2, 2));
   }
 }
 

@@ -30,6 +30,8 @@ struct Sse2 {
   static R Lo16(R a, R b) { return _mm_unpacklo_epi16(a, b); }
   static R Hi16(R a, R b) { return _mm_unpackhi_epi16(a, b); }
   static R Add16(R a, R b) { return _mm_add_epi16(a, b); }
+  /// No rounding 16-bit multiply before SSSE3.
+  static constexpr bool kMulHrs = false;
   static R Add32(R a, R b) { return _mm_add_epi32(a, b); }
   static R Madd16(R a, R b) { return _mm_madd_epi16(a, b); }
   static R Sra32(R a, int n) { return _mm_srai_epi32(a, n); }

@@ -174,16 +174,26 @@ TEST(KernelsVectorFormsTest, Decimation) {
 
 TEST(KernelsVectorFormsTest, WeightedResampling) {
   const auto forms = ResampleFormsToTest();
-  for (int taps : {0, 1, 2, 3, 4, 6, 8}) {
+  // Taps 20 stands for 2 taps of linear weights adding up to 1.0, among them
+  // the ends of the range where a vector form blends with a 16-bit multiply.
+  for (int tapsCase : {0, 1, 2, 20, 3, 4, 6, 8}) {
+    const int taps = tapsCase == 20 ? 2 : tapsCase;
     // Weight rows of 4 phases, exactly sized, random weights with sums near 1.0.
     std::vector<int16_t> weights(std::max(1, 4 * taps));
     for (int16_t& x : weights) x = static_cast<int16_t>(int(Rng()() % 24000) - 4000);
     const int before = taps == 0 ? -1 : taps / 2 - 1;   // samples read before a start
     const int after = taps == 0 ? 1 : taps - taps / 2;  // and from it on
     for (int w = 1; w <= 67; ++w) {
-      const std::string at = "taps " + std::to_string(taps) + " width " + std::to_string(w);
+      const std::string at = "taps " + std::to_string(tapsCase) + " width " + std::to_string(w);
       std::vector<uint8_t> phases(std::max(w, kRows));  // per output column, or per output row
       for (uint8_t& p : phases) p = static_cast<uint8_t>(Rng()() % 4);
+      if (tapsCase == 20) {
+        static const int16_t kSecond[] = {0, 1, 300, 8192, 16383, -5, -16383, 16384};
+        for (int p = 0; p < 4; ++p) {
+          weights[2 * p + 1] = kSecond[Rng()() % 8];
+          weights[2 * p] = static_cast<int16_t>(16384 - weights[2 * p + 1]);
+        }
+      }
 
       // Vertical: output rows from a column of source rows.
       const int sourceRows = 9 + taps;
@@ -196,33 +206,33 @@ TEST(KernelsVectorFormsTest, WeightedResampling) {
                     weights.data());
       });
 
-      // Horizontal: sorted starts over a row that ends at the last sample read.
+      // Horizontal: each set of starts over a row that ends at the last sample read.
+      auto horizontal = [&](const std::vector<int32_t>& starts, const std::string& what) {
+        const int32_t last = *std::max_element(starts.begin(), starts.end()) + after;  // one past the last read
+        const int hrb = last | 1;
+        const size_t hsrc = size_t(hrb) * (kRows - 1) + last, hdst = size_t(w + 1) * (kRows - 1) + w;
+        Compare<ResampleForms>(forms, kResamplePlain, hsrc + hdst, what + at, [&](const ResampleForms& f, uint8_t* p) {
+          f.resampleH(p, p + hsrc, kRows, w, starts.data(), phases.data(), hrb, w + 1, static_cast<int16_t>(taps),
+                      weights.data());
+        });
+      };
       const int length = 2 * w + taps + 3;
       std::vector<int32_t> hStarts(w);
       for (int32_t& s : hStarts) s = before + static_cast<int32_t>(Rng()() % (length - before - after + 1));
       std::sort(hStarts.begin(), hStarts.end());
-      const int32_t last = *std::max_element(hStarts.begin(), hStarts.end()) + after;  // one past the last read
-      const int hrb = last | 1;
-      const size_t hsrc = size_t(hrb) * (kRows - 1) + last, hdst = size_t(w + 1) * (kRows - 1) + w;
-      Compare<ResampleForms>(forms, kResamplePlain, hsrc + hdst, "resampleH " + at,
-                             [&](const ResampleForms& f, uint8_t* p) {
-                               f.resampleH(p, p + hsrc, kRows, w, hStarts.data(), phases.data(), hrb, w + 1,
-                                           static_cast<int16_t>(taps), weights.data());
-                             });
-      // Evenly spaced starts, as a resize makes them.
-      for (int j = 0; j < w; ++j) hStarts[j] = before + j * (last - after - before) / w;
-      Compare<ResampleForms>(forms, kResamplePlain, hsrc + hdst, "resampleH even " + at,
-                             [&](const ResampleForms& f, uint8_t* p) {
-                               f.resampleH(p, p + hsrc, kRows, w, hStarts.data(), phases.data(), hrb, w + 1,
-                                           static_cast<int16_t>(taps), weights.data());
-                             });
+      horizontal(hStarts, "resampleH sorted ");
+      const int32_t span = hStarts.back() - before;
+      // Evenly spaced starts, as a resize makes them: reducing by about 2 and
+      // by 4, and enlarging by 1.5.
+      for (int j = 0; j < w; ++j) hStarts[j] = before + j * span / w;
+      horizontal(hStarts, "resampleH even ");
+      for (int j = 0; j < w; ++j) hStarts[j] = before + 4 * j + (j % 3 == 0);
+      horizontal(hStarts, "resampleH reducing ");
+      for (int j = 0; j < w; ++j) hStarts[j] = before + 2 * j / 3;
+      horizontal(hStarts, "resampleH enlarging ");
       // Unsorted starts too.
       std::shuffle(hStarts.begin(), hStarts.end(), Rng());
-      Compare<ResampleForms>(forms, kResamplePlain, hsrc + hdst, "resampleH unsorted " + at,
-                             [&](const ResampleForms& f, uint8_t* p) {
-                               f.resampleH(p, p + hsrc, kRows, w, hStarts.data(), phases.data(), hrb, w + 1,
-                                           static_cast<int16_t>(taps), weights.data());
-                             });
+      horizontal(hStarts, "resampleH unsorted ");
     }
   }
 }
