@@ -1,0 +1,160 @@
+//===- core/services/JobManagers.cpp - The controller's job managers ------===//
+
+#include "core/services/JobManagers.h"
+
+#include <algorithm>
+#include <atomic>
+
+#include "core/services/KelvraController.h"
+
+namespace KelvraCore {
+
+namespace {
+
+void Wake() {
+  if (KelvraController* controller = GetKelvraController())
+    controller->WakeThreads();
+}
+
+std::atomic<CacheUpdateManager*> gCacheUpdateManager{nullptr};
+
+} // namespace
+
+// QueuedJobManager ------------------------------------------------------------
+
+void QueuedJobManager::AddJob(const ManagedJobRef& job, bool replace) {
+  fQueue.Enqueue(job, replace);
+  Wake();
+}
+
+void QueuedJobManager::AddJobAtFront(const ManagedJobRef& job) {
+  fQueue.PushFront(job);
+  Wake();
+}
+
+// StoreUpdateManager ---------------------------------------------------------------
+
+void StoreUpdateManager::ZeroCountsLocked() {
+  __atomic_store_n(&fPendingPreviews, 0, __ATOMIC_RELEASE);
+  __atomic_store_n(&fPendingFullsize, 0, __ATOMIC_RELEASE);
+}
+
+ManagedJobRef StoreUpdateManager::GetNextJob() {
+  Tarvo::CMutexLocker lock(fMutex);
+  ManagedJobRef job = fQueue.PopFront();
+  if (fQueue.IsEmpty())
+    ZeroCountsLocked();
+  return job;
+}
+
+void StoreUpdateManager::AddJob(const ManagedJobRef& job, bool replace) {
+  fQueue.Enqueue(job, replace);
+  Wake();
+}
+
+void StoreUpdateManager::AddJobAtFront(const ManagedJobRef& job) {
+  fQueue.PushFront(job);
+  Wake();
+}
+
+void StoreUpdateManager::RemoveJob(const ManagedJobRef& job) {
+  Tarvo::CMutexLocker lock(fMutex);
+  fQueue.Remove(job);
+  if (fQueue.IsEmpty())
+    ZeroCountsLocked();
+}
+
+bool StoreUpdateManager::HasJobs() {
+  Tarvo::CMutexLocker lock(fMutex);
+  return !fQueue.IsEmpty();
+}
+
+int32_t StoreUpdateManager::GetJobCount() {
+  Tarvo::CMutexLocker lock(fMutex);
+  return fQueue.GetCount();
+}
+
+void StoreUpdateManager::RemoveAllJobs() {
+  Tarvo::CMutexLocker lock(fMutex);
+  fQueue.Clear();
+  ZeroCountsLocked();
+}
+
+void StoreUpdateManager::AddPendingCounts(bool preview, bool fullsize) {
+  Tarvo::CMutexLocker lock(fMutex);
+  if (preview)
+    __atomic_add_fetch(&fPendingPreviews, 1, __ATOMIC_ACQ_REL);
+  if (fullsize)
+    __atomic_add_fetch(&fPendingFullsize, 1, __ATOMIC_ACQ_REL);
+}
+
+void StoreUpdateManager::DecrementPendingPreviews() {
+  Tarvo::CMutexLocker lock(fMutex);
+  const int32_t n = __atomic_load_n(&fPendingPreviews, __ATOMIC_ACQUIRE);
+  __atomic_store_n(&fPendingPreviews, n > 0 ? n - 1 : 0, __ATOMIC_RELEASE);
+}
+
+void StoreUpdateManager::DecrementPendingFullsize() {
+  Tarvo::CMutexLocker lock(fMutex);
+  const int32_t n = __atomic_load_n(&fPendingFullsize, __ATOMIC_ACQUIRE);
+  __atomic_store_n(&fPendingFullsize, n > 0 ? n - 1 : 0, __ATOMIC_RELEASE);
+}
+
+// CacheUpdateManager ------------------------------------------------------------------
+
+CacheUpdateManager::CacheUpdateManager() { gCacheUpdateManager.store(this); }
+
+CacheUpdateManager::~CacheUpdateManager() {
+  CacheUpdateManager* self = this;
+  gCacheUpdateManager.compare_exchange_strong(self, nullptr);
+}
+
+CacheUpdateManager* CacheUpdateManager::Get() { return gCacheUpdateManager.load(); }
+
+ManagedJobRef CacheUpdateManager::GetNextJob() {
+  Tarvo::CMutexLocker lock(fMutex);
+  if (fJobs.empty())
+    return ManagedJobRef();
+  ManagedJobRef job = fJobs.front();
+  fJobs.erase(fJobs.begin());
+  return job;
+}
+
+ManagedJobRef CacheUpdateManager::PeekNextJob() {
+  Tarvo::CMutexLocker lock(fMutex);
+  return fJobs.empty() ? ManagedJobRef() : fJobs.front();
+}
+
+void CacheUpdateManager::AddJob(const ManagedJobRef& job, bool) {
+  Tarvo::CMutexLocker lock(fMutex);
+  if (job && std::find(fJobs.begin(), fJobs.end(), job) == fJobs.end())
+    fJobs.push_back(job);
+}
+
+void CacheUpdateManager::AddJobAtFront(const ManagedJobRef& job) {
+  Tarvo::CMutexLocker lock(fMutex);
+  if (job && std::find(fJobs.begin(), fJobs.end(), job) == fJobs.end())
+    fJobs.insert(fJobs.begin(), job);
+}
+
+void CacheUpdateManager::RemoveJob(const ManagedJobRef& job) {
+  Tarvo::CMutexLocker lock(fMutex);
+  fJobs.erase(std::remove(fJobs.begin(), fJobs.end(), job), fJobs.end());
+}
+
+bool CacheUpdateManager::HasJobs() {
+  Tarvo::CMutexLocker lock(fMutex);
+  return !fJobs.empty();
+}
+
+int32_t CacheUpdateManager::GetJobCount() {
+  Tarvo::CMutexLocker lock(fMutex);
+  return int32_t(fJobs.size());
+}
+
+void CacheUpdateManager::RemoveAllJobs() {
+  Tarvo::CMutexLocker lock(fMutex);
+  fJobs.clear();
+}
+
+} // namespace KelvraCore

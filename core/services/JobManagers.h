@@ -1,0 +1,130 @@
+//===- core/services/JobManagers.h - The controller's job managers --------===//
+//
+// The job managers the controller owns or creates on first request, each
+// one family of jobs over its own ManagedJobQueue. This file holds them as
+// far as the controller's scheduling uses them: the queue operations of
+// the JobManager contract, the counts and tests the scheduling reads, and
+// the process-wide pointers other code reaches them by. The jobs that fill
+// them, and the rest of each manager, come with their own families.
+//
+//   LoadPixelsToMemoryManager  decoding cached renditions into memory
+//   StoreUpdateManager         cache writes; counts the pending previews
+//                              and full-size images that hold extraction
+//                              back
+//   CacheExportManager         folder cache exports; at most one at a time
+//   FSCacheBuilderManager      cache building (created on first use)
+//   CacheUpdateManager         optimisations of legacy folder caches, at
+//                              most one job per cache; not scheduled
+//
+// Every AddJob and AddJobAtFront ends by waking the controller threads,
+// except where a manager says otherwise. Lock order: a manager's own mutex
+// before its queue's.
+//
+//===----------------------------------------------------------------------===//
+#ifndef CORE_SERVICES_JOBMANAGERS_H
+#define CORE_SERVICES_JOBMANAGERS_H
+
+#include <cstdint>
+#include <vector>
+
+#include "core/services/ManagedJobQueue.h"
+#include "framework/runtime/CMutex.h"
+
+namespace KelvraCore {
+
+/// The JobManager contract over one member queue; AddJob and AddJobAtFront
+/// wake the controller threads.
+class QueuedJobManager : public JobManager {
+public:
+  ManagedJobRef GetNextJob() override { return fQueue.PopFront(); }
+  ManagedJobRef PeekNextJob() override { return fQueue.PeekFront(); }
+  void AddJob(const ManagedJobRef& job, bool replace) override;
+  void AddJobAtFront(const ManagedJobRef& job) override;
+  void RemoveJob(const ManagedJobRef& job) override { fQueue.Remove(job); }
+  bool HasJobs() override { return !fQueue.IsEmpty(); }
+  int32_t GetJobCount() override { return fQueue.GetCount(); }
+  void RemoveAllJobs() override { fQueue.Clear(); }
+
+protected:
+  ManagedJobQueue fQueue;
+};
+
+class LoadPixelsToMemoryManager : public QueuedJobManager {};
+
+class FSCacheBuilderManager : public QueuedJobManager {};
+
+class CacheExportManager : public QueuedJobManager {
+public:
+  virtual void RemoveJobsBelowPriority(int32_t priority) { fQueue.RemoveJobsBelowPriority(priority); }
+  virtual int32_t GetQueuedCount() { return fQueue.GetCount(); }
+  /// Stops the export thread; nothing while none has been made.
+  virtual void Shutdown() {}
+  /// The export thread is writing a folder's cache; false while none
+  /// exists.
+  bool IsExportBusy() const { return false; }
+  bool IsExportThreadRunning() const { return false; }
+};
+
+class StoreUpdateManager : public JobManager {
+public:
+  /// Pops the front job; a queue left empty zeroes both counts.
+  ManagedJobRef GetNextJob() override;
+  ManagedJobRef PeekNextJob() override { return fQueue.PeekFront(); }
+  void AddJob(const ManagedJobRef& job, bool replace) override;
+  void AddJobAtFront(const ManagedJobRef& job) override;
+  void RemoveJob(const ManagedJobRef& job) override;
+  bool HasJobs() override;
+  int32_t GetJobCount() override;
+  void RemoveAllJobs() override;
+
+  // Counts of updates still holding a preview (0x40) or full-size image
+  // (0x100) to write; read without the lock.
+  virtual int32_t GetPendingPreviewCount() const { return __atomic_load_n(&fPendingPreviews, __ATOMIC_ACQUIRE); }
+  virtual int32_t GetPendingFullsizeCount() const { return __atomic_load_n(&fPendingFullsize, __ATOMIC_ACQUIRE); }
+  virtual int32_t GetQueuedCount() { return GetJobCount(); }
+
+  /// What a cache element does under the manager mutex when it schedules
+  /// an update that adds a preview or a full-size image not yet pending.
+  void AddPendingCounts(bool preview, bool fullsize);
+  /// The count minus 1 when it is above 0, else 0.
+  void DecrementPendingPreviews();
+  void DecrementPendingFullsize();
+
+private:
+  void ZeroCountsLocked();
+
+  ManagedJobQueue fQueue;
+  int32_t fPendingPreviews = 0;
+  int32_t fPendingFullsize = 0;
+  Tarvo::CMutex fMutex;
+};
+
+/// Queues at most one job per cache and hands them out in order; the
+/// controller does not schedule it. The controller's member is published
+/// as the process-wide instance while it lives.
+class CacheUpdateManager : public JobManager {
+public:
+  CacheUpdateManager();
+  ~CacheUpdateManager() override;
+
+  /// The live instance, or null.
+  static CacheUpdateManager* Get();
+
+  ManagedJobRef GetNextJob() override;
+  ManagedJobRef PeekNextJob() override;
+  /// Appends the job unless it is queued already; wakes nobody.
+  void AddJob(const ManagedJobRef& job, bool replace) override;
+  void AddJobAtFront(const ManagedJobRef& job) override;
+  void RemoveJob(const ManagedJobRef& job) override;
+  bool HasJobs() override;
+  int32_t GetJobCount() override;
+  void RemoveAllJobs() override;
+
+private:
+  Tarvo::CMutex fMutex;
+  std::vector<ManagedJobRef> fJobs;
+};
+
+} // namespace KelvraCore
+
+#endif
