@@ -21,10 +21,10 @@
 
 #include "core/cachedb/CoreServicesStandIn.h"
 #include "core/cachedb/EmbeddedServer.h"
-#include "core/cachedb/PersistentRecord.h"
 #include "core/cachedb/SqlStatements.h"
 #include "core/cachedb/SqlStore.h"
 #include "core/metadata/Metadata.h"
+#include "core/nodes/PersistentRecord.h"
 
 using namespace KelvraCore;
 using Tarvo::CString;
@@ -44,15 +44,15 @@ struct Record : PersistentRecord {
   uint32_t id = 0;
   uint64_t modified = 3292489800ull;
   CString GetPath() const override { return CString::FromUTF8(path); }
-  uint32_t GetRecordId() const override { return id; }
+  int32_t GetRecordId() const override { return static_cast<int32_t>(id); }
   CString GetExtensionName() const override { return CString("fileSystem"); }
   uint32_t GetPathHash() const override { return Crc(path); }
   CString GetName() const override { return CString::FromUTF8(name); }
   CString GetParentPath() const override { return CString::FromUTF8(parent); }
   uint32_t GetParentPathHash() const override { return Crc(parent); }
-  uint64_t GetCreated() const override { return 1; }
-  uint64_t GetCreatedOrig() const override { return 0; }
-  uint64_t GetModified() const override { return modified; }
+  int64_t GetCreated() const override { return 1; }
+  boost::shared_ptr<void> GetEmptyPointer() const override { return {}; }
+  int64_t GetModified() const override { return static_cast<int64_t>(modified); }
   uint64_t GetSize() const override { return 123456; }
   CString GetSortName() const override { return CString::FromUTF8(name); }
   CString GetDisplayPath() const override { return CString::FromUTF8(path.substr(17)); }
@@ -64,13 +64,13 @@ struct Record : PersistentRecord {
   CString GetMimeType() const override { return CString(); }
   uint32_t GetContentCapabilities() const override { return 0; }
   uint32_t GetContentThumbDescriptors() const override { return 0; }
-  uint32_t GetPageCount() const override { return 1; }
+  int32_t GetPageCount() const override { return 1; }
   CString GetTooltip() const override { return CString(); }
   uint32_t GetMediaType() const override { return 0; }
   CString GetLinkTargetPath() const override { return CString(); }
-  uint32_t GetWidth() const override { return 0; }
-  uint32_t GetHeight() const override { return 0; }
-  uint32_t GetRotation() const override { return 0; }
+  int32_t GetWidth() const override { return 0; }
+  int32_t GetHeight() const override { return 0; }
+  int32_t GetRotation() const override { return 0; }
   int32_t GetRating() const override { return 0; }
   uint32_t GetAvailableImages() const override { return 0; }
   int32_t GetColorMode() const override { return -1; }
@@ -78,8 +78,9 @@ struct Record : PersistentRecord {
   CString GetColorProfile() const override { return CString(); }
   uint32_t GetXResolution() const override { return 0; }
   uint32_t GetYResolution() const override { return 0; }
-  XMP_DateTime GetBestCreationDate() const override { return XMP_DateTime(); }
+  XMP_DateTime GetBestCreated() const override { return XMP_DateTime(); }
   CString GetBitDepth() const override { return CString(); }
+  CString GetEmptyString() const override { return CString(); }
   CString GetImmediateCookie() const override { return CString("immediate-cookie"); }
   CString GetItemCookie() const override { return CString("item-cookie"); }
   CString GetItemContentCookie() const override { return CString(); }
@@ -90,6 +91,9 @@ struct Record : PersistentRecord {
   CString GetMetadataCookie() const override { return CString(); }
   CString GetQuickMetadataCookie() const override { return CString(); }
   boost::shared_ptr<Metadata> GetMetadata() const override { return boost::shared_ptr<Metadata>(); }
+  boost::shared_ptr<Velmira::Pixels> GetThumbnailPixels() const override { return {}; }
+  boost::shared_ptr<Velmira::Pixels> GetFullsizePixels() const override { return {}; }
+  boost::shared_ptr<Velmira::Pixels> GetPreviewPixels() const override { return {}; }
 };
 
 std::string Packet(int i) {

@@ -11,13 +11,13 @@
 
 #include <zlib.h>
 
-#include "core/cachedb/PersistentRecord.h"
 #include "core/cachedb/CoreServicesStandIn.h"
 #include "core/cachedb/SqlResultSets.h"
 #include "core/cachedb/SqlStore.h"
 #include "core/cachedb/SqlStoreInternal.h"
 #include "core/metadata/CreationDate.h"
 #include "core/metadata/Metadata.h"
+#include "core/nodes/PersistentRecord.h"
 #include "framework/runtime/CError.h"
 #include "framework/runtime/CSystemTime.h"
 #include "framework/runtime/KelvraLog.h"
@@ -436,7 +436,7 @@ bool SqlStore::UpdateFullsize(const PersistentRecord& element) {
 
 bool SqlStore::UpdateQuickMetadata(const PersistentRecord& element) {
   MYSQL_TIME created, best;
-  bool hasCreated = CreatedDateTimes(element.GetBestCreationDate(), created, best);
+  bool hasCreated = CreatedDateTimes(element.GetBestCreated(), created, best);
   Params params;
   params.TextOrNull(element.GetLabel());
   params.Int32(element.GetRating());

@@ -151,6 +151,8 @@ public:
   void SetMemberValue(const Tarvo::CString& name, const InfosetValue& value) {
     fMemberValues[name] = value;
   }
+  /// Forgets every stored member value.
+  void ClearMemberValues() { fMemberValues.clear(); }
 
 private:
   static int32_t Load(const int32_t& word) { return __atomic_load_n(&word, __ATOMIC_ACQUIRE); }

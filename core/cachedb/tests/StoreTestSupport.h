@@ -12,8 +12,8 @@
 #include <zlib.h>
 
 #include "core/cachedb/CoreServicesStandIn.h"
-#include "core/cachedb/PersistentRecord.h"
 #include "core/cachedb/SqlStore.h"
+#include "core/nodes/PersistentRecord.h"
 #include "framework/runtime/CError.h"
 #include "framework/text/CString.h"
 
@@ -35,7 +35,7 @@ int PurgeCount();
 struct FakeRecord : PersistentRecord {
   std::string path, extension = "fileSystem", name = "n", parent, fileUrl, displayPath, sortName;
   uint32_t recordId = 0;
-  uint64_t created = 0, createdOrig = 0, modified = 0, size = 0;
+  uint64_t created = 0, modified = 0, size = 0;
   uint32_t immediateDescriptors = 0, capabilities = 0, itemFlags = 0;
   std::string fileFormat, mimeType, tooltip, linkTarget, label, colorProfile, bitDepth;
   uint32_t contentCapabilities = 0, contentThumbDescriptors = 0, pageCount = 0, mediaType = 0;
@@ -49,15 +49,15 @@ struct FakeRecord : PersistentRecord {
   FakeRecord(std::string p, std::string par) : path(std::move(p)), parent(std::move(par)) {}
 
   Tarvo::CString GetPath() const override { return C(path); }
-  uint32_t GetRecordId() const override { return recordId; }
+  int32_t GetRecordId() const override { return static_cast<int32_t>(recordId); }
   Tarvo::CString GetExtensionName() const override { return C(extension); }
   uint32_t GetPathHash() const override { return Crc(path); }
   Tarvo::CString GetName() const override { return C(name); }
   Tarvo::CString GetParentPath() const override { return C(parent); }
   uint32_t GetParentPathHash() const override { return Crc(parent); }
-  uint64_t GetCreated() const override { return created; }
-  uint64_t GetCreatedOrig() const override { return createdOrig; }
-  uint64_t GetModified() const override { return modified; }
+  int64_t GetCreated() const override { return static_cast<int64_t>(created); }
+  boost::shared_ptr<void> GetEmptyPointer() const override { return {}; }
+  int64_t GetModified() const override { return static_cast<int64_t>(modified); }
   uint64_t GetSize() const override { return size; }
   Tarvo::CString GetSortName() const override { return C(sortName); }
   Tarvo::CString GetDisplayPath() const override { return C(displayPath); }
@@ -69,13 +69,13 @@ struct FakeRecord : PersistentRecord {
   Tarvo::CString GetMimeType() const override { return C(mimeType); }
   uint32_t GetContentCapabilities() const override { return contentCapabilities; }
   uint32_t GetContentThumbDescriptors() const override { return contentThumbDescriptors; }
-  uint32_t GetPageCount() const override { return pageCount; }
+  int32_t GetPageCount() const override { return static_cast<int32_t>(pageCount); }
   Tarvo::CString GetTooltip() const override { return C(tooltip); }
   uint32_t GetMediaType() const override { return mediaType; }
   Tarvo::CString GetLinkTargetPath() const override { return C(linkTarget); }
-  uint32_t GetWidth() const override { return width; }
-  uint32_t GetHeight() const override { return height; }
-  uint32_t GetRotation() const override { return rotation; }
+  int32_t GetWidth() const override { return static_cast<int32_t>(width); }
+  int32_t GetHeight() const override { return static_cast<int32_t>(height); }
+  int32_t GetRotation() const override { return static_cast<int32_t>(rotation); }
   int32_t GetRating() const override { return rating; }
   uint32_t GetAvailableImages() const override { return availableImages; }
   int32_t GetColorMode() const override { return colorMode; }
@@ -83,8 +83,9 @@ struct FakeRecord : PersistentRecord {
   Tarvo::CString GetColorProfile() const override { return C(colorProfile); }
   uint32_t GetXResolution() const override { return xResolution; }
   uint32_t GetYResolution() const override { return yResolution; }
-  XMP_DateTime GetBestCreationDate() const override { return bestCreation; }
+  XMP_DateTime GetBestCreated() const override { return bestCreation; }
   Tarvo::CString GetBitDepth() const override { return C(bitDepth); }
+  Tarvo::CString GetEmptyString() const override { return Tarvo::CString(); }
   Tarvo::CString GetImmediateCookie() const override { return C(immediateCookie); }
   Tarvo::CString GetItemCookie() const override { return C(itemCookie); }
   Tarvo::CString GetItemContentCookie() const override { return C(itemContentCookie); }
@@ -95,6 +96,9 @@ struct FakeRecord : PersistentRecord {
   Tarvo::CString GetMetadataCookie() const override { return C(metadataCookie); }
   Tarvo::CString GetQuickMetadataCookie() const override { return C(quickMetadataCookie); }
   boost::shared_ptr<Metadata> GetMetadata() const override { return boost::shared_ptr<Metadata>(); }
+  boost::shared_ptr<Velmira::Pixels> GetThumbnailPixels() const override { return {}; }
+  boost::shared_ptr<Velmira::Pixels> GetFullsizePixels() const override { return {}; }
+  boost::shared_ptr<Velmira::Pixels> GetPreviewPixels() const override { return {}; }
 };
 
 /// The text of a store error, for failure messages.

@@ -1,0 +1,768 @@
+//===- core/nodes/cache/CacheElement.cpp - The cache record of one node ---===//
+//
+// Construction, the record getters, the setters, infosets, listeners and
+// foreground actions. Store work is in CacheElementStore.cpp, status
+// records in CacheElementStatus.cpp, reset and invalidation in
+// CacheElementReset.cpp.
+//
+//===----------------------------------------------------------------------===//
+
+#include "core/nodes/cache/CacheElement.h"
+
+#include <zlib.h>
+
+#include "core/nodes/MessageData.h"
+#include "core/nodes/cache/CacheRelay.h"
+#include "core/nodes/cache/ExtensionStandIn.h"
+#include "core/nodes/cache/ForegroundAction.h"
+#include "formats/pixels/Pixels.h"
+#include "framework/runtime/CProcessEvent.h"
+#include "framework/runtime/SystemProbes.h"
+
+namespace KelvraCore {
+
+using Tarvo::CMutexLocker;
+using Tarvo::CString;
+
+namespace {
+
+/// Slot of a standard kind in the element's array.
+constexpr size_t Slot(uint32_t kind) { return kind - 1; }
+
+} // namespace
+
+uint32_t PathHashOf(const CString& text) {
+  if (text.Bytes() == 0)
+    return static_cast<uint32_t>(crc32(0, nullptr, 0));
+  return static_cast<uint32_t>(
+      crc32(0, reinterpret_cast<const Bytef*>(text.UTF8Bytes()), static_cast<uInt>(text.Bytes())));
+}
+
+// Creation -----------------------------------------------------------------------
+
+CacheElement::CacheElement() = default;
+
+boost::shared_ptr<CacheElement> CacheElement::Create(const boost::shared_ptr<ExtensionHandler>& handler,
+                                                     const CString& path,
+                                                     const boost::shared_ptr<ExtensionModel>& model) {
+  boost::shared_ptr<CacheElement> element(new CacheElement());
+  element->Construct(handler, path, model);
+  // The owners of the pixel infosets need the element's own shared pointer.
+  boost::weak_ptr<CacheElement> self(element);
+  element->GetThumbnailInfoset()->SetOwner(self);
+  element->GetPreviewInfoset()->SetOwner(self);
+  element->GetFullsizeInfoset()->SetOwner(self);
+  return element;
+}
+
+boost::shared_ptr<CacheElement> CacheElement::CreateEmpty() {
+  boost::shared_ptr<CacheElement> element(new CacheElement());
+  element->fLive.store(false);
+  return element;
+}
+
+void CacheElement::Construct(const boost::shared_ptr<ExtensionHandler>& handler, const CString& path,
+                             const boost::shared_ptr<ExtensionModel>& model) {
+  fIdentity.handler = handler;
+  fHandler = handler;
+  fIdentity.path = path;
+
+  auto install = [this](uint32_t kind, const boost::shared_ptr<ElementInfoset>& infoset) {
+    infoset->SetElementLock(&fLock);
+    fInfosets[Slot(kind)] = infoset;
+  };
+  install(kImmediateInfoset, boost::shared_ptr<ElementInfoset>(new ImmediateInfoset()));
+  install(kItemInfoset, boost::shared_ptr<ElementInfoset>(new ItemInfoset()));
+  install(kItemContentInfoset, boost::shared_ptr<ElementInfoset>(new ItemContentInfoset()));
+  install(kQuickMetadataInfoset, boost::shared_ptr<ElementInfoset>(new QuickMetadataInfoset()));
+  install(kLinkTargetInfoset, boost::shared_ptr<ElementInfoset>(new LinkTargetInfoset()));
+  install(kIconInfoset, boost::shared_ptr<ElementInfoset>(new IconInfoset()));
+  install(kGloamInfoset, boost::shared_ptr<ElementInfoset>(new GloamInfoset()));
+  install(kBadgesInfoset, boost::shared_ptr<ElementInfoset>(new BadgesInfoset()));
+  install(kChildrenInfoset,
+          boost::shared_ptr<ElementInfoset>(new ChildrenInfoset(path, handler, &fLock)));
+  auto thumbnail = boost::shared_ptr<ThumbnailInfoset>(new ThumbnailInfoset(&fIdentity));
+  install(kThumbnailInfoset, thumbnail);
+  thumbnail->SetLookedUp(true);
+  auto metadata = boost::shared_ptr<MetadataInfoset>(new MetadataInfoset(&fIdentity));
+  install(kMetadataInfoset, metadata);
+  metadata->SetLoaded(true);
+  auto fullsize = boost::shared_ptr<FullsizeInfoset>(new FullsizeInfoset());
+  install(kFullsizeInfoset, fullsize);
+  fullsize->SetLookedUp(true);
+  auto preview = boost::shared_ptr<PreviewInfoset>(new PreviewInfoset(&fIdentity));
+  install(kPreviewInfoset, preview);
+  preview->SetLookedUp(true);
+
+  if (handler && handler->GetPrototypes().size() > 13) {
+    for (const InfosetRef& prototype : handler->GetPrototypes())
+      if (prototype && prototype->GetKind() == kCustomInfoset)
+        AddCustomInfoset(prototype);
+  }
+
+  if (model) {
+    fModel = model;
+  } else if (handler) {
+    if (ExtensionModelRef made = handler->MakeModel(path)) {
+      fModel = made;
+      made->Initialize();
+    }
+  }
+  if (!fModel)
+    fLive.store(false);
+
+  if (fModel) {
+    fParentPath = path;
+    fParentPath.RemoveFileOrPathSegment();
+    fParentPath.RemoveTrailingSeparator();
+  }
+}
+
+void CacheElement::CopyIdentityFrom(const CacheElement& other) {
+  fIdentity.handler = other.fIdentity.handler;
+  fHandler = other.fHandler;
+  fIdentity.recordId.store(other.fIdentity.recordId.load());
+  fIdentity.path = other.fIdentity.path;
+  fIdentity.pathHash.store(other.fIdentity.pathHash.load());
+}
+
+void CacheElement::InstallInfoset(uint32_t kind, const boost::shared_ptr<ElementInfoset>& infoset,
+                                  Tarvo::CMutex* lock) {
+  if (kind < 1 || kind > 13)
+    return;
+  infoset->SetElementLock(lock ? lock : &fLock);
+  CMutexLocker hold(fLock);
+  fInfosets[Slot(kind)] = infoset;
+}
+
+CacheElement::~CacheElement() {
+  // The children's reset reaches the child elements through this element's
+  // lock; it runs while everything else is intact.
+  boost::shared_ptr<ElementInfoset> children;
+  {
+    CMutexLocker hold(fLock);
+    children.swap(fInfosets[Slot(kChildrenInfoset)]);
+    if (children)
+      static_cast<ChildrenInfoset&>(*children).Clear();
+    // A holder that outlives the element must not reach its lock.
+    for (const auto& infoset : fInfosets)
+      if (infoset && infoset->GetElementLock() == &fLock)
+        infoset->SetElementLock(nullptr);
+    for (const auto& entry : fCustomInfosets)
+      if (auto* custom = dynamic_cast<ElementInfoset*>(entry.second.get()))
+        if (custom->GetElementLock() == &fLock)
+          custom->SetElementLock(nullptr);
+    if (children && children->GetElementLock() == &fLock)
+      children->SetElementLock(nullptr);
+  }
+  children.reset();
+  if (!fSuspended.load() && fModel)
+    fModel->Terminate();
+}
+
+boost::shared_ptr<CacheElement> CacheElement::Self() const {
+  return boost::const_pointer_cast<CacheElement>(weak_from_this().lock());
+}
+
+template <class T> boost::shared_ptr<T> CacheElement::Kind(uint32_t kind) const {
+  CMutexLocker hold(fLock);
+  return boost::static_pointer_cast<T>(fInfosets[Slot(kind)]);
+}
+
+// Record getters ---------------------------------------------------------------------
+
+CString CacheElement::GetPath() const { return fIdentity.path; }
+
+CString CacheElement::GetExtensionName() const {
+  return fIdentity.handler ? fIdentity.handler->GetName() : CString();
+}
+
+uint32_t CacheElement::GetPathHash() const {
+  uint32_t hash = fIdentity.pathHash.load();
+  if (hash == 0) {
+    hash = PathHashOf(fIdentity.path);
+    const_cast<std::atomic<uint32_t>&>(fIdentity.pathHash).store(hash);
+  }
+  return hash;
+}
+
+CString CacheElement::GetName() const {
+  auto immediate = GetImmediateInfoset();
+  return immediate ? immediate->GetName() : CString();
+}
+
+CString CacheElement::GetParentPath() const { return fParentPath; }
+
+uint32_t CacheElement::GetParentPathHash() const {
+  uint32_t hash = fParentPathHash.load();
+  if (hash == 0) {
+    hash = PathHashOf(fParentPath);
+    fParentPathHash.store(hash);
+  }
+  return hash;
+}
+
+int64_t CacheElement::GetCreated() const {
+  auto immediate = GetImmediateInfoset();
+  return immediate ? immediate->GetCreationDate() : 0;
+}
+
+int64_t CacheElement::GetModified() const {
+  auto immediate = GetImmediateInfoset();
+  return immediate ? immediate->GetModificationDate() : 0;
+}
+
+uint64_t CacheElement::GetSize() const {
+  auto immediate = GetImmediateInfoset();
+  return immediate ? immediate->GetSize() : 0;
+}
+
+CString CacheElement::GetSortName() const {
+  auto immediate = GetImmediateInfoset();
+  return immediate ? immediate->GetSortName() : CString();
+}
+
+CString CacheElement::GetDisplayPath() const {
+  auto immediate = GetImmediateInfoset();
+  return immediate ? immediate->GetDisplayPath() : CString();
+}
+
+CString CacheElement::GetFileUrl() const {
+  auto immediate = GetImmediateInfoset();
+  return immediate ? immediate->GetFileUrl() : CString();
+}
+
+uint32_t CacheElement::GetImmediateDescriptors() const {
+  auto immediate = GetImmediateInfoset();
+  return immediate ? immediate->GetDescriptors() : 0;
+}
+
+uint32_t CacheElement::GetCapabilities() const {
+  auto item = GetItemInfoset();
+  return item ? item->GetCapabilities() : 0;
+}
+
+uint32_t CacheElement::GetItemFlags() const {
+  auto item = GetItemInfoset();
+  return item ? item->GetDescriptors() : 0;
+}
+
+CString CacheElement::GetFileFormat() const {
+  auto content = GetItemContentInfoset();
+  return content ? content->GetFileFormat() : CString();
+}
+
+CString CacheElement::GetMimeType() const {
+  auto content = GetItemContentInfoset();
+  return content ? content->GetMimeType() : CString();
+}
+
+uint32_t CacheElement::GetContentCapabilities() const {
+  auto content = GetItemContentInfoset();
+  return content ? content->GetCapabilities() : 0;
+}
+
+uint32_t CacheElement::GetContentThumbDescriptors() const {
+  uint32_t word = 0;
+  if (auto content = GetItemContentInfoset())
+    word |= content->GetFlags();
+  if (auto thumbnail = GetThumbnailInfoset())
+    word |= thumbnail->GetFlags();
+  if (auto quick = GetQuickMetadataInfoset())
+    word |= quick->GetDescriptors();
+  if (auto preview = GetPreviewInfoset())
+    word |= preview->GetFlags();
+  return word;
+}
+
+int32_t CacheElement::GetPageCount() const {
+  auto content = GetItemContentInfoset();
+  return content ? content->GetPageCount() : 1;
+}
+
+CString CacheElement::GetTooltip() const {
+  auto content = GetItemContentInfoset();
+  return content ? content->GetTooltip() : CString();
+}
+
+uint32_t CacheElement::GetMediaType() const {
+  auto content = GetItemContentInfoset();
+  return content ? content->GetDynamicMediaType() : 0;
+}
+
+CString CacheElement::GetLinkTargetPath() const {
+  auto link = GetLinkTargetInfoset();
+  return link ? link->GetLinkTarget() : CString();
+}
+
+int32_t CacheElement::GetWidth() const {
+  auto quick = GetQuickMetadataInfoset();
+  return quick ? quick->GetWidth() : 0;
+}
+
+int32_t CacheElement::GetHeight() const {
+  auto quick = GetQuickMetadataInfoset();
+  return quick ? quick->GetHeight() : 0;
+}
+
+int32_t CacheElement::GetRotation() const {
+  auto quick = GetQuickMetadataInfoset();
+  return quick ? quick->GetRotation() : 1;
+}
+
+int32_t CacheElement::GetRating() const {
+  auto quick = GetQuickMetadataInfoset();
+  return quick ? quick->GetRating() : 0;
+}
+
+int32_t CacheElement::GetColorMode() const {
+  auto quick = GetQuickMetadataInfoset();
+  return quick ? quick->GetColorMode() : -1;
+}
+
+CString CacheElement::GetLabel() const {
+  auto quick = GetQuickMetadataInfoset();
+  return quick ? quick->GetLabel() : CString();
+}
+
+CString CacheElement::GetColorProfile() const {
+  auto quick = GetQuickMetadataInfoset();
+  return quick ? quick->GetColorProfile() : CString();
+}
+
+uint32_t CacheElement::GetXResolution() const {
+  auto quick = GetQuickMetadataInfoset();
+  return quick ? quick->GetXResolution() : 0;
+}
+
+uint32_t CacheElement::GetYResolution() const {
+  auto quick = GetQuickMetadataInfoset();
+  return quick ? quick->GetYResolution() : 0;
+}
+
+XMP_DateTime CacheElement::GetBestCreated() const {
+  auto quick = GetQuickMetadataInfoset();
+  return quick ? quick->GetBestCreationDate() : XMP_DateTime();
+}
+
+CString CacheElement::GetBitDepth() const {
+  auto quick = GetQuickMetadataInfoset();
+  return quick ? quick->GetBitDepth() : CString();
+}
+
+CString CacheElement::CookieOf(uint32_t kind) const {
+  CMutexLocker hold(fLock);
+  const auto& infoset = fInfosets[Slot(kind)];
+  return infoset ? infoset->GetCookie() : CString();
+}
+
+boost::shared_ptr<Metadata> CacheElement::GetMetadata() const {
+  auto metadata = GetMetadataInfoset();
+  return metadata ? metadata->GetMetadata() : boost::shared_ptr<Metadata>();
+}
+
+boost::shared_ptr<Velmira::Pixels> CacheElement::GetThumbnailPixels() const {
+  auto infoset = GetThumbnailInfoset();
+  return infoset ? infoset->GetPixels() : boost::shared_ptr<Velmira::Pixels>();
+}
+
+boost::shared_ptr<Velmira::Pixels> CacheElement::GetFullsizePixels() const {
+  auto infoset = GetFullsizeInfoset();
+  return infoset ? infoset->GetPixels() : boost::shared_ptr<Velmira::Pixels>();
+}
+
+boost::shared_ptr<Velmira::Pixels> CacheElement::GetPreviewPixels() const {
+  auto infoset = GetPreviewInfoset();
+  return infoset ? infoset->GetPixels() : boost::shared_ptr<Velmira::Pixels>();
+}
+
+// Setters ---------------------------------------------------------------------------------
+
+#define KELVRA_SET(Infoset, call)                                                                  \
+  if (auto infoset = Get##Infoset())                                                               \
+    infoset->call;
+
+void CacheElement::SetCreationDate(int64_t date) { KELVRA_SET(ImmediateInfoset, SetCreationDate(date)) }
+void CacheElement::SetModificationDate(int64_t date) {
+  KELVRA_SET(ImmediateInfoset, SetModificationDate(date))
+}
+void CacheElement::SetName(const CString& name) { KELVRA_SET(ImmediateInfoset, SetName(name)) }
+void CacheElement::SetSortName(const CString& name) { KELVRA_SET(ImmediateInfoset, SetSortName(name)) }
+void CacheElement::SetDisplayPath(const CString& path) {
+  KELVRA_SET(ImmediateInfoset, SetDisplayPath(path))
+}
+void CacheElement::SetFileUrl(const CString& url) { KELVRA_SET(ImmediateInfoset, SetFileUrl(url)) }
+void CacheElement::SetSize(uint64_t size) { KELVRA_SET(ImmediateInfoset, SetSize(size)) }
+void CacheElement::AddDescriptors(uint32_t mask) { KELVRA_SET(ImmediateInfoset, AddDescriptors(mask)) }
+void CacheElement::RemoveDescriptors(uint32_t mask) {
+  KELVRA_SET(ImmediateInfoset, RemoveDescriptors(mask))
+}
+void CacheElement::AddCapabilities(uint32_t mask) { KELVRA_SET(ItemInfoset, AddCapabilities(mask)) }
+void CacheElement::RemoveCapabilities(uint32_t mask) {
+  KELVRA_SET(ItemInfoset, RemoveCapabilities(mask))
+}
+void CacheElement::AddItemFlags(uint32_t mask) { KELVRA_SET(ItemInfoset, AddDescriptors(mask)) }
+void CacheElement::RemoveItemFlags(uint32_t mask) { KELVRA_SET(ItemInfoset, RemoveDescriptors(mask)) }
+void CacheElement::SetFileFormat(const CString& format) {
+  KELVRA_SET(ItemContentInfoset, SetFileFormat(format))
+}
+void CacheElement::SetMimeType(const CString& type) { KELVRA_SET(ItemContentInfoset, SetMimeType(type)) }
+void CacheElement::SetPageCount(int32_t count) {
+  if (count > 0)
+    KELVRA_SET(ItemContentInfoset, SetPageCount(count))
+}
+void CacheElement::SetDynamicMediaType(const uint32_t& type) {
+  KELVRA_SET(ItemContentInfoset, SetDynamicMediaType(type))
+}
+void CacheElement::AddContentCapabilities(uint32_t mask) {
+  KELVRA_SET(ItemContentInfoset, AddCapabilities(mask))
+}
+void CacheElement::RemoveContentCapabilities(uint32_t mask) {
+  KELVRA_SET(ItemContentInfoset, RemoveCapabilities(mask))
+}
+void CacheElement::RemoveContentFlags(uint32_t mask) { KELVRA_SET(ItemContentInfoset, RemoveFlags(mask)) }
+void CacheElement::SetHasSubContainers(bool has) {
+  if (has)
+    KELVRA_SET(ItemContentInfoset, AddFlags(0x20))
+  else
+    KELVRA_SET(ItemContentInfoset, RemoveFlags(0x20))
+}
+void CacheElement::SetIcon(const boost::shared_ptr<Tarvo::CMaskIcon>& icon) {
+  KELVRA_SET(IconInfoset, SetIcon(icon))
+}
+void CacheElement::SetBitmap(const boost::shared_ptr<Velmira::Pixels>& bitmap) {
+  KELVRA_SET(IconInfoset, SetBitmap(bitmap))
+}
+void CacheElement::SetHasHighQualityThumbnail(bool has) {
+  if (has)
+    KELVRA_SET(ThumbnailInfoset, AddFlags(0x20000))
+  else
+    KELVRA_SET(ThumbnailInfoset, RemoveFlags(0x20000))
+}
+void CacheElement::SetHasHighQualityPreview(bool has) {
+  if (has)
+    KELVRA_SET(PreviewInfoset, AddFlags(0x400000))
+  else
+    KELVRA_SET(PreviewInfoset, RemoveFlags(0x400000))
+}
+void CacheElement::SetMetadata(const boost::shared_ptr<Metadata>& metadata) {
+  KELVRA_SET(MetadataInfoset, SetMetadata(metadata))
+}
+void CacheElement::SetLinkTarget(const CString& target) {
+  KELVRA_SET(LinkTargetInfoset, SetLinkTarget(target))
+}
+void CacheElement::SetRawSupportType(uint32_t type) { KELVRA_SET(GloamInfoset, SetRawSupportType(type)) }
+void CacheElement::SetWidth(int32_t width) { KELVRA_SET(QuickMetadataInfoset, SetWidth(width)) }
+void CacheElement::SetHeight(int32_t height) { KELVRA_SET(QuickMetadataInfoset, SetHeight(height)) }
+void CacheElement::SetRotation(int32_t rotation) {
+  KELVRA_SET(QuickMetadataInfoset, SetRotation(rotation))
+}
+void CacheElement::SetRating(int32_t rating) { KELVRA_SET(QuickMetadataInfoset, SetRating(rating)) }
+void CacheElement::SetXResolution(uint32_t resolution) {
+  KELVRA_SET(QuickMetadataInfoset, SetXResolution(resolution))
+}
+void CacheElement::SetYResolution(uint32_t resolution) {
+  KELVRA_SET(QuickMetadataInfoset, SetYResolution(resolution))
+}
+void CacheElement::SetColorMode(const int32_t& mode) { KELVRA_SET(QuickMetadataInfoset, SetColorMode(mode)) }
+void CacheElement::SetLabel(const CString& label) { KELVRA_SET(QuickMetadataInfoset, SetLabel(label)) }
+void CacheElement::SetColorProfile(const CString& profile) {
+  KELVRA_SET(QuickMetadataInfoset, SetColorProfile(profile))
+}
+void CacheElement::SetBitDepth(const CString& depth) {
+  KELVRA_SET(QuickMetadataInfoset, SetBitDepth(depth))
+}
+void CacheElement::SetHasCrop(bool has) {
+  if (has)
+    KELVRA_SET(QuickMetadataInfoset, AddDescriptors(0x100000))
+  else
+    KELVRA_SET(QuickMetadataInfoset, RemoveDescriptors(0x100000))
+}
+void CacheElement::SetHasRawSettings(bool has) {
+  if (has)
+    KELVRA_SET(QuickMetadataInfoset, AddDescriptors(0x200000))
+  else
+    KELVRA_SET(QuickMetadataInfoset, RemoveDescriptors(0x200000))
+}
+void CacheElement::SetHasIngredients(bool has) {
+  if (has)
+    KELVRA_SET(QuickMetadataInfoset, AddDescriptors(0x1000000))
+  else
+    KELVRA_SET(QuickMetadataInfoset, RemoveDescriptors(0x1000000))
+}
+void CacheElement::SetBestCreationDate(const XMP_DateTime& date) {
+  KELVRA_SET(QuickMetadataInfoset, SetBestCreationDate(date))
+}
+
+#undef KELVRA_SET
+
+// Infosets --------------------------------------------------------------------------------------
+
+boost::shared_ptr<ImmediateInfoset> CacheElement::GetImmediateInfoset() const {
+  return Kind<ImmediateInfoset>(kImmediateInfoset);
+}
+boost::shared_ptr<ItemInfoset> CacheElement::GetItemInfoset() const {
+  return Kind<ItemInfoset>(kItemInfoset);
+}
+boost::shared_ptr<ItemContentInfoset> CacheElement::GetItemContentInfoset() const {
+  return Kind<ItemContentInfoset>(kItemContentInfoset);
+}
+boost::shared_ptr<IconInfoset> CacheElement::GetIconInfoset() const {
+  return Kind<IconInfoset>(kIconInfoset);
+}
+boost::shared_ptr<BadgesInfoset> CacheElement::GetBadgesInfoset() const {
+  return Kind<BadgesInfoset>(kBadgesInfoset);
+}
+boost::shared_ptr<ChildrenInfoset> CacheElement::GetChildrenInfoset() const {
+  return Kind<ChildrenInfoset>(kChildrenInfoset);
+}
+boost::shared_ptr<ThumbnailInfoset> CacheElement::GetThumbnailInfoset() const {
+  return Kind<ThumbnailInfoset>(kThumbnailInfoset);
+}
+boost::shared_ptr<PreviewInfoset> CacheElement::GetPreviewInfoset() const {
+  return Kind<PreviewInfoset>(kPreviewInfoset);
+}
+boost::shared_ptr<FullsizeInfoset> CacheElement::GetFullsizeInfoset() const {
+  return Kind<FullsizeInfoset>(kFullsizeInfoset);
+}
+boost::shared_ptr<MetadataInfoset> CacheElement::GetMetadataInfoset() const {
+  return Kind<MetadataInfoset>(kMetadataInfoset);
+}
+boost::shared_ptr<LinkTargetInfoset> CacheElement::GetLinkTargetInfoset() const {
+  return Kind<LinkTargetInfoset>(kLinkTargetInfoset);
+}
+boost::shared_ptr<GloamInfoset> CacheElement::GetGloamInfoset() const {
+  return Kind<GloamInfoset>(kGloamInfoset);
+}
+boost::shared_ptr<QuickMetadataInfoset> CacheElement::GetQuickMetadataInfoset() const {
+  return Kind<QuickMetadataInfoset>(kQuickMetadataInfoset);
+}
+
+InfosetRef CacheElement::GetInfoset(int32_t kind, const CString& extensionName,
+                                    const CString& name) const {
+  if (kind == kCustomInfoset)
+    return FindCustomInfoset(extensionName, name);
+  if (kind < 1 || kind > 13)
+    return InfosetRef();
+  CMutexLocker hold(fLock);
+  return fInfosets[Slot(static_cast<uint32_t>(kind))];
+}
+
+namespace {
+
+CString CustomKey(const CString& extensionName, const CString& name) {
+  static const CString* const kSeparator = new CString(".");
+  CString key(extensionName, *kSeparator);
+  key.Append(name);
+  return key;
+}
+
+} // namespace
+
+InfosetRef CacheElement::FindCustomInfoset(const CString& extensionName, const CString& name) const {
+  const CString key = CustomKey(extensionName, name);
+  CMutexLocker hold(fLock);
+  auto found = fCustomInfosets.find(key);
+  return found == fCustomInfosets.end() ? InfosetRef() : found->second;
+}
+
+InfosetRef CacheElement::AddCustomInfoset(const InfosetRef& prototype) {
+  if (!prototype)
+    return InfosetRef();
+  const CString key = CustomKey(prototype->GetExtensionName(), prototype->GetInfosetName());
+  CMutexLocker hold(fLock);
+  auto found = fCustomInfosets.find(key);
+  if (found != fCustomInfosets.end())
+    return found->second;
+  boost::shared_ptr<CustomInfoset> custom(new CustomInfoset(prototype));
+  custom->SetElementLock(&fLock);
+  fCustomInfosets[key] = custom;
+  return custom;
+}
+
+std::vector<InfosetRef> CacheElement::GetCustomInfosets() const {
+  CMutexLocker hold(fLock);
+  std::vector<InfosetRef> list;
+  list.reserve(fCustomInfosets.size());
+  for (const auto& entry : fCustomInfosets)
+    list.push_back(entry.second);
+  return list;
+}
+
+CString CacheElement::GetHandlerName() const { return fHandler ? fHandler->GetName() : CString(); }
+
+boost::shared_ptr<ExtensionModel> CacheElement::GetModel() const {
+  CMutexLocker hold(fLock);
+  return fModel;
+}
+
+void CacheElement::SetModel(const boost::shared_ptr<ExtensionModel>& model) {
+  boost::shared_ptr<ExtensionModel> old;
+  CMutexLocker hold(fLock);
+  old.swap(fModel);
+  fModel = model;
+}
+
+// Listeners -----------------------------------------------------------------------------------------
+
+void CacheElement::AddListener(const CallbackRef& callback) {
+  CMutexLocker hold(fLock);
+  fListeners.push_back(callback);
+}
+
+CacheElement::CallbackList CacheElement::GetListeners() const {
+  CMutexLocker hold(fLock);
+  return fListeners;
+}
+
+void CacheElement::RegisterStructuralInterest(const CallbackRef& callback) {
+  bool first;
+  {
+    CMutexLocker hold(fLock);
+    first = fStructuralListeners.empty();
+    fStructuralListeners.push_back(callback);
+  }
+  if (first)
+    if (auto model = GetModel())
+      model->RegisterStructuralInterest(Self());
+}
+
+CacheElement::CallbackList CacheElement::GetStructuralListeners() const {
+  CMutexLocker hold(fLock);
+  return fStructuralListeners;
+}
+
+void CacheElement::AddParentCallback(const CallbackRef& callback) {
+  CMutexLocker hold(fLock);
+  fParentCallbacks.push_back(callback);
+}
+
+void CacheElement::RemoveParentCallback(const CallbackRef& callback) {
+  CMutexLocker hold(fLock);
+  fParentCallbacks.remove(callback);
+}
+
+CacheElement::CallbackList CacheElement::GetParentCallbacks() const {
+  CMutexLocker hold(fLock);
+  return fParentCallbacks;
+}
+
+void CacheElement::Notify(CallbackList CacheElement::*list, int32_t event, int32_t value,
+                          const boost::shared_ptr<MessageData>& data) {
+  CallbackList copy;
+  {
+    CMutexLocker hold(fLock);
+    copy = this->*list;
+  }
+  for (const CallbackRef& callback : copy)
+    if (callback)
+      callback->Invoke(event, value, data);
+}
+
+void CacheElement::NotifyListeners(int32_t event, int32_t value,
+                                   const boost::shared_ptr<MessageData>& data) {
+  Notify(&CacheElement::fListeners, event, value, data);
+}
+
+void CacheElement::NotifyStructuralListeners(int32_t event, int32_t value,
+                                             const boost::shared_ptr<MessageData>& data) {
+  Notify(&CacheElement::fStructuralListeners, event, value, data);
+}
+
+void CacheElement::NotifyParentListeners(int32_t event, int32_t value,
+                                         const boost::shared_ptr<MessageData>& data) {
+  Notify(&CacheElement::fParentCallbacks, event, value, data);
+}
+
+// Jobs ------------------------------------------------------------------------------------------------
+
+ManagedJobRef CacheElement::GetStoreUpdateJob() const {
+  CMutexLocker hold(fLock);
+  return fStoreUpdateJob;
+}
+
+ManagedJobRef CacheElement::GetLoadJob(int32_t kind) const {
+  if (kind < kThumbnailInfoset || kind > kFullsizeInfoset)
+    return ManagedJobRef();
+  CMutexLocker hold(fLock);
+  return fLoadJobs[static_cast<size_t>(kind - kThumbnailInfoset)];
+}
+
+void CacheElement::SetLoadJob(int32_t kind, const ManagedJobRef& job) {
+  if (kind < kThumbnailInfoset || kind > kFullsizeInfoset)
+    return;
+  CMutexLocker hold(fLock);
+  fLoadJobs[static_cast<size_t>(kind - kThumbnailInfoset)] = job;
+}
+
+void CacheElement::SetCacheExportJob(const ManagedJobRef& job) {
+  CMutexLocker hold(fLock);
+  fCacheExportJob = job;
+}
+
+ManagedJobRef CacheElement::GetCacheExportJob() const {
+  CMutexLocker hold(fLock);
+  return fCacheExportJob;
+}
+
+void CacheElement::ClearJobSlots() {
+  ManagedJobRef released[4];
+  CMutexLocker hold(fLock);
+  released[0] = fStoreUpdateJob;
+  fStoreUpdateJob = ManagedJobRef();
+  for (size_t i = 0; i < fLoadJobs.size(); ++i) {
+    released[i + 1] = fLoadJobs[i];
+    fLoadJobs[i] = ManagedJobRef();
+  }
+}
+
+void CacheElement::CancelLoadJobLocked(int32_t kind) {
+  if (kind < kThumbnailInfoset || kind > kFullsizeInfoset)
+    return;
+  ManagedJobRef& slot = fLoadJobs[static_cast<size_t>(kind - kThumbnailInfoset)];
+  if (ManagedJob* job = slot.get())
+    job->Cancel();
+  slot = ManagedJobRef();
+}
+
+void CacheElement::SetReleaseTime(double time) {
+  CMutexLocker hold(fLock);
+  fReleaseTime = time;
+}
+
+double CacheElement::GetReleaseTime() const {
+  CMutexLocker hold(fLock);
+  return fReleaseTime;
+}
+
+// Foreground actions ----------------------------------------------------------------------------------
+
+void CacheElement::RequestAuthentication() {
+  if (!fLive.load())
+    return;
+  if (Tarvo::IsMainThread()) {
+    if (auto model = GetModel())
+      model->Authenticate();
+    return;
+  }
+  boost::shared_ptr<CacheElement> self = Self();
+  if (!self)
+    return;
+  ForegroundActionMessage message(kAuthenticateAction, self, 0);
+  CacheRelay& relay = GetCacheRelay();
+  Tarvo::CMessageEvent::Post(message, &relay.GetMessenger(), Tarvo::CMessageEvent::kRouteTarget, 1);
+}
+
+void CacheElement::RunForegroundAction(int32_t action, int32_t /*argument*/) {
+  boost::shared_ptr<ExtensionModel> model;
+  {
+    CMutexLocker hold(fLock);
+    if (!fLive.load())
+      return;
+    model = fModel;
+  }
+  if (model && action == kAuthenticateAction)
+    model->Authenticate();
+}
+
+} // namespace KelvraCore

@@ -1,0 +1,397 @@
+//===- core/nodes/cache/CacheElement.h - The cache record of one node -----===//
+//
+// A CacheElement is the in-memory record of one node the program has looked
+// at: its identity (extension handler, path, parent path, store row), one
+// infoset of each standard kind and its script-defined infosets, its model,
+// its three listener lists, the background jobs working for it and the
+// element lock. Models fill it through the setters; status records reach
+// it through the status setters, which mark what the store must write
+// (MarkDirty, one store-update job per element) and tell the listeners.
+// The node store reads it as a PersistentRecord. Always held by
+// boost::shared_ptr (Create, CreateEmpty).
+//
+// Threads: the controller threads, the models' threads and the main thread
+// use one element at once.
+//  - The element lock (re-entrant) guards the listener lists (the parent
+//    listeners too), the job slots, the dirty flags, the custom infosets and
+//    every string, date, pointer and vector of its infosets; getters answer
+//    copies. Flags and 32-bit words are atomic and read without it.
+//  - Lock order: the registry, an element's lock (a parent's before a
+//    child's), the cache relay's lock, the store's and image store's locks,
+//    the store-update manager's, a job queue's. The store is called under
+//    the element lock (removal, loading) and never takes an element lock.
+//  - Models, listeners and the relay's table are called with the element
+//    lock released; a listener runs on the thread of the status setter.
+//
+// Also known as: PerformForegroundAction is RunForegroundAction,
+// DoAuthentication is RequestAuthentication, the "pending store work" is
+// the dirty flags.
+//
+//===----------------------------------------------------------------------===//
+#ifndef CORE_NODES_CACHE_CACHEELEMENT_H
+#define CORE_NODES_CACHE_CACHEELEMENT_H
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <list>
+#include <map>
+#include <vector>
+
+#include <boost/enable_shared_from_this.hpp>
+#include <boost/shared_ptr.hpp>
+
+#include "core/nodes/Callback.h"
+#include "core/nodes/PersistentRecord.h"
+#include "core/nodes/cache/ChildrenInfoset.h"
+#include "core/nodes/cache/CoreJobsStandIn.h"
+#include "core/nodes/cache/InfosetKinds.h"
+#include "core/nodes/cache/InfosetStatus.h"
+#include "core/services/CompareASCIIStrings.h"
+#include "framework/runtime/CMutex.h"
+
+namespace KelvraCore {
+
+class CacheMessageData;
+class ExtensionHandler;
+class ExtensionModel;
+class MessageData;
+
+/// Parts of the row the store-update job writes.
+enum DirtyFlags : uint32_t {
+  kDirtyRecord = 0x1,
+  kDirtyItemContent = 0x2,
+  kDirtyMetadata = 0x4,
+  kDirtyThumbnail = 0x8,
+  kDirtyCookies = 0x10,
+  kDirtyRemove = 0x20, // handled at once, never kept
+  kDirtyPreview = 0x40,
+  kDirtyQuickMetadata = 0x80,
+  kDirtyFullsize = 0x100,
+};
+
+/// Cached image files, as the available-images column keeps them.
+enum CachedImageFlags : uint32_t {
+  kHasCachedThumbnail = 1,
+  kHasCachedPreview = 2,
+  kHasCachedFullsize = 4,
+};
+
+/// Actions run on the main thread.
+enum ForegroundAction : int32_t { kAuthenticateAction = 1 };
+
+class CacheElement : public PersistentRecord,
+                     public boost::enable_shared_from_this<CacheElement> {
+public:
+  /// Thrown by SetImmediateStatus while interest is being registered and a
+  /// good record changes what the item is.
+  class ImmutablePropertiesChanged {};
+
+  using CallbackList = std::list<CallbackRef>;
+
+  // Creation -------------------------------------------------------------------
+  /// A complete element; without a model the handler makes one, and
+  /// without one the element is not live.
+  static boost::shared_ptr<CacheElement> Create(const boost::shared_ptr<ExtensionHandler>& handler,
+                                                const Tarvo::CString& path,
+                                                const boost::shared_ptr<ExtensionModel>& model);
+  /// Every field at its default, no infosets, not live.
+  static boost::shared_ptr<CacheElement> CreateEmpty();
+  /// Releases the children first; terminates the model unless suspended.
+  ~CacheElement() override;
+  CacheElement(const CacheElement&) = delete;
+  CacheElement& operator=(const CacheElement&) = delete;
+
+  // PersistentRecord, in slot order ----------------------------------------------
+  Tarvo::CString GetPath() const override;
+  int32_t GetRecordId() const override { return fIdentity.recordId.load(); }
+  Tarvo::CString GetExtensionName() const override;
+  uint32_t GetPathHash() const override;
+  Tarvo::CString GetName() const override;
+  Tarvo::CString GetParentPath() const override;
+  uint32_t GetParentPathHash() const override;
+  int64_t GetCreated() const override;
+  boost::shared_ptr<void> GetEmptyPointer() const override { return {}; }
+  int64_t GetModified() const override;
+  uint64_t GetSize() const override;
+  Tarvo::CString GetSortName() const override;
+  Tarvo::CString GetDisplayPath() const override;
+  Tarvo::CString GetFileUrl() const override;
+  uint32_t GetImmediateDescriptors() const override;
+  uint32_t GetCapabilities() const override;
+  uint32_t GetItemFlags() const override;
+  Tarvo::CString GetFileFormat() const override;
+  Tarvo::CString GetMimeType() const override;
+  uint32_t GetContentCapabilities() const override;
+  uint32_t GetContentThumbDescriptors() const override;
+  int32_t GetPageCount() const override;
+  Tarvo::CString GetTooltip() const override;
+  uint32_t GetMediaType() const override;
+  Tarvo::CString GetLinkTargetPath() const override;
+  int32_t GetWidth() const override;
+  int32_t GetHeight() const override;
+  int32_t GetRotation() const override;
+  int32_t GetRating() const override;
+  uint32_t GetAvailableImages() const override { return fCachedImages.load(); }
+  int32_t GetColorMode() const override;
+  Tarvo::CString GetLabel() const override;
+  Tarvo::CString GetColorProfile() const override;
+  uint32_t GetXResolution() const override;
+  uint32_t GetYResolution() const override;
+  XMP_DateTime GetBestCreated() const override;
+  Tarvo::CString GetBitDepth() const override;
+  Tarvo::CString GetEmptyString() const override { return Tarvo::CString(); }
+  Tarvo::CString GetImmediateCookie() const override { return CookieOf(kImmediateInfoset); }
+  Tarvo::CString GetItemCookie() const override { return CookieOf(kItemInfoset); }
+  Tarvo::CString GetItemContentCookie() const override { return CookieOf(kItemContentInfoset); }
+  Tarvo::CString GetChildrenCookie() const override { return CookieOf(kChildrenInfoset); }
+  Tarvo::CString GetThumbnailCookie() const override { return CookieOf(kThumbnailInfoset); }
+  Tarvo::CString GetPreviewCookie() const override { return CookieOf(kPreviewInfoset); }
+  Tarvo::CString GetFullsizeCookie() const override { return CookieOf(kFullsizeInfoset); }
+  Tarvo::CString GetMetadataCookie() const override { return CookieOf(kMetadataInfoset); }
+  Tarvo::CString GetQuickMetadataCookie() const override {
+    return CookieOf(kQuickMetadataInfoset);
+  }
+  boost::shared_ptr<Metadata> GetMetadata() const override;
+  boost::shared_ptr<Velmira::Pixels> GetThumbnailPixels() const override;
+  boost::shared_ptr<Velmira::Pixels> GetFullsizePixels() const override;
+  boost::shared_ptr<Velmira::Pixels> GetPreviewPixels() const override;
+
+  // Setters: one field of one infoset ------------------------------------------------
+  void SetCreationDate(int64_t date);
+  void SetModificationDate(int64_t date);
+  void SetName(const Tarvo::CString& name);
+  void SetSortName(const Tarvo::CString& name);
+  void SetDisplayPath(const Tarvo::CString& path);
+  void SetFileUrl(const Tarvo::CString& url);
+  void SetSize(uint64_t size);
+  void AddDescriptors(uint32_t mask);
+  void RemoveDescriptors(uint32_t mask);
+  void AddCapabilities(uint32_t mask);
+  void RemoveCapabilities(uint32_t mask);
+  void AddItemFlags(uint32_t mask);
+  void RemoveItemFlags(uint32_t mask);
+  void SetFileFormat(const Tarvo::CString& format);
+  void SetMimeType(const Tarvo::CString& type);
+  /// 0 or less is ignored.
+  void SetPageCount(int32_t count);
+  void SetDynamicMediaType(const uint32_t& type);
+  void AddContentCapabilities(uint32_t mask);
+  void RemoveContentCapabilities(uint32_t mask);
+  void RemoveContentFlags(uint32_t mask);
+  void SetHasSubContainers(bool has);
+  void SetIcon(const boost::shared_ptr<Tarvo::CMaskIcon>& icon);
+  void SetBitmap(const boost::shared_ptr<Velmira::Pixels>& bitmap);
+  void SetHasHighQualityThumbnail(bool has);
+  void SetHasHighQualityPreview(bool has);
+  /// Also marks the metadata loaded.
+  void SetMetadata(const boost::shared_ptr<Metadata>& metadata);
+  void SetLinkTarget(const Tarvo::CString& target);
+  void SetRawSupportType(uint32_t type);
+  void SetWidth(int32_t width);
+  void SetHeight(int32_t height);
+  void SetRotation(int32_t rotation);
+  void SetRating(int32_t rating);
+  void SetXResolution(uint32_t resolution);
+  void SetYResolution(uint32_t resolution);
+  void SetColorMode(const int32_t& mode);
+  void SetLabel(const Tarvo::CString& label);
+  void SetColorProfile(const Tarvo::CString& profile);
+  void SetBitDepth(const Tarvo::CString& depth);
+  void SetHasCrop(bool has);
+  void SetHasRawSettings(bool has);
+  void SetHasIngredients(bool has);
+  void SetBestCreationDate(const XMP_DateTime& date);
+
+  // Infosets ---------------------------------------------------------------------------
+  boost::shared_ptr<ImmediateInfoset> GetImmediateInfoset() const;
+  boost::shared_ptr<ItemInfoset> GetItemInfoset() const;
+  boost::shared_ptr<ItemContentInfoset> GetItemContentInfoset() const;
+  boost::shared_ptr<IconInfoset> GetIconInfoset() const;
+  boost::shared_ptr<BadgesInfoset> GetBadgesInfoset() const;
+  boost::shared_ptr<ChildrenInfoset> GetChildrenInfoset() const;
+  boost::shared_ptr<ThumbnailInfoset> GetThumbnailInfoset() const;
+  boost::shared_ptr<PreviewInfoset> GetPreviewInfoset() const;
+  boost::shared_ptr<FullsizeInfoset> GetFullsizeInfoset() const;
+  boost::shared_ptr<MetadataInfoset> GetMetadataInfoset() const;
+  boost::shared_ptr<LinkTargetInfoset> GetLinkTargetInfoset() const;
+  boost::shared_ptr<GloamInfoset> GetGloamInfoset() const;
+  boost::shared_ptr<QuickMetadataInfoset> GetQuickMetadataInfoset() const;
+  /// Kinds 1 to 13 (namespace and name ignored) or a custom infoset (kind
+  /// 0); empty for other kinds.
+  InfosetRef GetInfoset(int32_t kind, const Tarvo::CString& extensionName,
+                        const Tarvo::CString& name) const;
+  InfosetRef FindCustomInfoset(const Tarvo::CString& extensionName,
+                               const Tarvo::CString& name) const;
+  /// The element's custom infoset of the prototype's namespace and name,
+  /// made when missing.
+  InfosetRef AddCustomInfoset(const InfosetRef& prototype);
+  /// A copy of the custom infosets, in key order.
+  std::vector<InfosetRef> GetCustomInfosets() const;
+
+  // Identity and state ---------------------------------------------------------------------
+  const ElementIdentity& GetIdentity() const { return fIdentity; }
+  boost::shared_ptr<ExtensionHandler> GetHandler() const { return fHandler; }
+  /// The handler's name: the namespace of the custom infosets.
+  Tarvo::CString GetHandlerName() const;
+  boost::shared_ptr<ExtensionModel> GetModel() const;
+  void SetModel(const boost::shared_ptr<ExtensionModel>& model);
+  void SetRecordId(int32_t id) { fIdentity.recordId.store(id); }
+  /// For a temporary element before it is shared: another's handler,
+  /// record identifier, path and path hash.
+  void CopyIdentityFrom(const CacheElement& other);
+  /// Puts an infoset of a standard kind into its slot; it borrows the given
+  /// lock (this element's when null).
+  void InstallInfoset(uint32_t kind, const boost::shared_ptr<ElementInfoset>& infoset,
+                      Tarvo::CMutex* lock);
+
+  bool IsLive() const { return fLive.load(); }
+  void SetLive(bool live) { fLive.store(live); }
+  bool IsSuspended() const { return fSuspended.load(); }
+  void SetSuspended(bool suspended) { fSuspended.store(suspended); }
+  bool HasInterest() const { return fInterest.load(); }
+  void SetInterest(bool interest) { fInterest.store(interest); }
+  bool IsRegistering() const { return fRegistering.load(); }
+  void SetRegistering(bool registering) { fRegistering.store(registering); }
+  bool IsDetached() const { return fDetached.load(); }
+  void SetDetached(bool detached) { fDetached.store(detached); }
+  bool WasMoved() const { return fMoved.load(); }
+  bool IsRelayHeld() const { return fRelayHeld.load(); }
+  void SetRelayHeld(bool held) { fRelayHeld.store(held); }
+  uint32_t GetDirtyFlags() const { return fDirtyFlags.load(); }
+  void SetCachedImageFlags(uint32_t flags) { fCachedImages.store(flags); }
+  Tarvo::CMutex& GetLock() const { return fLock; }
+
+  // Listeners -------------------------------------------------------------------------------
+  /// Appends an infoset listener (the interest registration's list).
+  void AddListener(const CallbackRef& callback);
+  CallbackList GetListeners() const;
+  /// Appends a structural listener; the first one registers structural
+  /// interest with the model (after the lock).
+  void RegisterStructuralInterest(const CallbackRef& callback);
+  CallbackList GetStructuralListeners() const;
+  /// The children infoset of each container that lists this element.
+  void AddParentCallback(const CallbackRef& callback);
+  void RemoveParentCallback(const CallbackRef& callback);
+  CallbackList GetParentCallbacks() const;
+
+  void NotifyListeners(int32_t event, int32_t value, const boost::shared_ptr<MessageData>& data);
+  void NotifyStructuralListeners(int32_t event, int32_t value,
+                                 const boost::shared_ptr<MessageData>& data);
+  void NotifyParentListeners(int32_t event, int32_t value,
+                             const boost::shared_ptr<MessageData>& data);
+
+  // Jobs ----------------------------------------------------------------------------------------
+  ManagedJobRef GetStoreUpdateJob() const;
+  /// Slot 7, 8 or 9: the load-to-memory job of the thumbnail, preview or
+  /// full size.
+  ManagedJobRef GetLoadJob(int32_t kind) const;
+  void SetLoadJob(int32_t kind, const ManagedJobRef& job);
+  void SetCacheExportJob(const ManagedJobRef& job);
+  ManagedJobRef GetCacheExportJob() const;
+  /// Empties the four job slots without cancelling (closing).
+  void ClearJobSlots();
+
+  // Store work and legacy cache files -----------------------------------------------------
+  /// Records store work and queues one store-update job; 0x20 alone removes
+  /// the row and the given cached files at once.
+  void MarkDirty(uint32_t flags, const Tarvo::CString& thumbnailPath = Tarvo::CString(),
+                 const Tarvo::CString& previewPath = Tarvo::CString(),
+                 const Tarvo::CString& fullsizePath = Tarvo::CString());
+  void RemoveFromStore();
+  void ForgetFullsize();
+  void SetInfosetCookie(int32_t kind, const Tarvo::CString& extensionName,
+                        const Tarvo::CString& name, const Tarvo::CString& cookie);
+  void OpenLegacyFolderCache();
+  RCPtr<TFolderCache> GetFolderCache() const;
+  void RemoveExportedCache();
+  bool IsExportedCacheRemoved() const { return fExportedCacheRemoved.load(); }
+  Tarvo::CString GetCachedMoviePath();
+
+  // Status records ----------------------------------------------------------------------------
+  void SetImmediateStatus(const InfosetStatus& status);
+  void SetItemStatus(const InfosetStatus& status);
+  void SetItemContentStatus(const InfosetStatus& status);
+  void SetIconStatus(const InfosetStatus& status);
+  void SetBadgesStatus(const InfosetStatus& status);
+  void SetFullsizeStatus(const InfosetStatus& status);
+  void SetMetadataStatus(const InfosetStatus& status);
+  void SetLinkTargetStatus(const InfosetStatus& status);
+  void SetGloamStatus(const InfosetStatus& status);
+  void SetQuickMetadataStatus(const InfosetStatus& status);
+
+  // Reset, cancellation and invalidation ---------------------------------------------------------
+  void CancelRefresh(int32_t kind, const Tarvo::CString& extensionName,
+                     const Tarvo::CString& name);
+  void ResetInfoset(int32_t kind, const Tarvo::CString& extensionName,
+                    const Tarvo::CString& name);
+  /// Takes the element out of service (once).
+  void Invalidate();
+  /// Invalidates a live element and leaves it not suspended.
+  void Purge();
+  /// Drops the children of an element nobody watches structurally.
+  void TrimChildren();
+  void SetReleaseTime(double time);
+  double GetReleaseTime() const;
+
+  // Foreground actions ---------------------------------------------------------------------------
+  /// Authentication by the model on the main thread: at once there,
+  /// posted from any other thread. Nothing for an element that is not live.
+  void RequestAuthentication();
+  /// Main thread: action 1 on a live element with a model authenticates.
+  void RunForegroundAction(int32_t action, int32_t argument);
+
+private:
+  CacheElement();
+  void Construct(const boost::shared_ptr<ExtensionHandler>& handler, const Tarvo::CString& path,
+                 const boost::shared_ptr<ExtensionModel>& model);
+  Tarvo::CString CookieOf(uint32_t kind) const;
+  boost::shared_ptr<CacheElement> Self() const;
+  void SetCommonStatus(ElementInfoset* infoset, int32_t kind, const InfosetStatus& status,
+                       uint32_t dirtyFlags);
+  void Notify(CallbackList CacheElement::*list, int32_t event, int32_t value,
+              const boost::shared_ptr<MessageData>& data);
+  void CancelLoadJobLocked(int32_t kind);
+  void ResetChildrenLocked();
+  template <class T> boost::shared_ptr<T> Kind(uint32_t kind) const;
+
+  // Legacy caches
+  RCPtr<TFolderCache> fFolderCache;
+  RCPtr<TFolderCacheEntry> fLegacyEntry;
+  // Identity block
+  ElementIdentity fIdentity;
+  Tarvo::CString fParentPath;
+  mutable std::atomic<uint32_t> fParentPathHash{0};
+  // Standard infosets, kind 1 in slot 0
+  std::array<boost::shared_ptr<ElementInfoset>, 13> fInfosets;
+  boost::shared_ptr<ExtensionHandler> fHandler;
+  boost::shared_ptr<ExtensionModel> fModel;
+  std::map<Tarvo::CString, InfosetRef, CompareASCIIStrings> fCustomInfosets;
+  std::atomic<bool> fSuspended{false};
+  std::atomic<bool> fInterest{false};
+  std::atomic<bool> fRegistering{false};
+  std::atomic<bool> fLive{true};
+  CallbackList fListeners;
+  CallbackList fParentCallbacks;
+  CallbackList fStructuralListeners;
+  double fReleaseTime = 0;
+  ManagedJobRef fStoreUpdateJob;
+  ManagedJobRef fCacheExportJob;
+  std::array<ManagedJobRef, 3> fLoadJobs;
+  std::atomic<uint32_t> fDirtyFlags{0};
+  std::atomic<uint32_t> fCachedImages{0};
+  mutable Tarvo::CMutex fLock;
+  std::atomic<bool> fExportedCacheRemoved{false};
+  std::atomic<bool> fDetached{false};
+  std::atomic<bool> fMoved{false};
+  std::atomic<bool> fRelayHeld{false};
+};
+
+using CacheElementRef = boost::shared_ptr<CacheElement>;
+
+/// The CRC-32 (zlib, initial 0) of the text's UTF-8 bytes.
+uint32_t PathHashOf(const Tarvo::CString& text);
+
+} // namespace KelvraCore
+
+#endif

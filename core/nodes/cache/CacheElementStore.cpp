@@ -1,0 +1,249 @@
+//===- core/nodes/cache/CacheElementStore.cpp - Store work of an element --===//
+//
+// Dirty marks and the one store-update job per element, removal of the
+// row and the cached image files, forgetting a stored full-size image,
+// cookies, and the legacy per-folder cache files an earlier export left in
+// a folder. Those files are only looked for here, and deleted by
+// RemoveExportedCache: the two fixed names in the folder, regular files,
+// never through a link.
+//
+//===----------------------------------------------------------------------===//
+
+#include "core/nodes/cache/CacheElement.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "core/cachedb/CoreServicesStandIn.h"
+#include "core/cachedb/PersistentStore.h"
+#include "core/nodes/cache/ExtensionStandIn.h"
+#include "formats/pixels/Pixels.h"
+
+namespace KelvraCore {
+
+using Tarvo::CMutexLocker;
+using Tarvo::CString;
+
+namespace {
+
+/// The folder and the leaf of a file path ("/a/b/c" gives "/a/b", "c").
+void SplitPath(const CString& path, std::string& folder, std::string& leaf) {
+  const std::string text = path.UTF8String();
+  const size_t slash = text.rfind('/');
+  folder = slash == std::string::npos ? std::string(".") : text.substr(0, slash ? slash : 1);
+  leaf = slash == std::string::npos ? text : text.substr(slash + 1);
+}
+
+/// The file is a regular file in its folder; a link never counts.
+bool RegularFileExists(const CString& path) {
+  if (path.IsEmpty())
+    return false;
+  struct stat info;
+  return ::lstat(path.UTF8String().c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+/// Deletes the file when it is a regular file (a link is left alone).
+void DeleteRegularFile(const CString& path) {
+  std::string folder, leaf;
+  SplitPath(path, folder, leaf);
+  if (leaf.empty() || leaf == "." || leaf == "..")
+    return;
+  const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir < 0)
+    return;
+  struct stat info;
+  if (::fstatat(dir, leaf.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(info.st_mode))
+    (void)::unlinkat(dir, leaf.c_str(), 0);
+  ::close(dir);
+}
+
+/// Whether a pair of cache files is there: the data file, then the index.
+bool PairExists(const CString& dataFile, const CString& indexFile) {
+  return RegularFileExists(dataFile) && RegularFileExists(indexFile);
+}
+
+} // namespace
+
+void CacheElement::MarkDirty(uint32_t flags, const CString& thumbnailPath,
+                             const CString& previewPath, const CString& fullsizePath) {
+  if (!IsStoreInUse())
+    return;
+  if (auto immediate = GetImmediateInfoset(); immediate && immediate->IsAssortment())
+    return;
+  ManagedJobRef cancelled;
+  CMutexLocker hold(fLock);
+  StoreUpdateManager* manager =
+      KelvraController::Get() ? KelvraController::Get()->GetStoreUpdateManager() : nullptr;
+  if (flags == kDirtyRemove) {
+    if (fStoreUpdateJob.get()) {
+      const uint32_t dirty = fDirtyFlags.load();
+      if (manager && (dirty & kDirtyPreview))
+        manager->DropPendingPreview();
+      if (manager && (dirty & kDirtyFullsize))
+        manager->DropPendingFullsize();
+      fDirtyFlags.store(0);
+      cancelled = fStoreUpdateJob;
+      fStoreUpdateJob = ManagedJobRef();
+      cancelled->Cancel();
+    } else {
+      fDirtyFlags.store(0);
+    }
+    const int32_t recordId = fIdentity.recordId.load();
+    if (recordId != 0) {
+      if (PersistentStore* store = GetNodeStore(false)) {
+        try {
+          DeleteStoreRecord(*store, GetExtensionName(), recordId);
+        } catch (...) {
+        }
+      }
+      fIdentity.recordId.store(0);
+      if (GetImageStore()) {
+        for (const CString* path : {&thumbnailPath, &previewPath, &fullsizePath})
+          if (path->NotEmpty())
+            DeleteCachedImageFile(*path);
+      }
+    }
+    return;
+  }
+  if (!fStoreUpdateJob.get()) {
+    ManagedJobRef job(new StoreUpdater(weak_from_this()));
+    fStoreUpdateJob = job;
+    if (manager)
+      manager->AddJob(job, true);
+  }
+  const uint32_t dirty = fDirtyFlags.load();
+  if (manager && (flags & kDirtyPreview) && !(dirty & kDirtyPreview))
+    manager->RaisePendingPreview();
+  if (manager && (flags & kDirtyFullsize) && !(dirty & kDirtyFullsize))
+    manager->RaisePendingFullsize();
+  fDirtyFlags.fetch_or(flags);
+}
+
+void CacheElement::RemoveFromStore() {
+  auto immediate = GetImmediateInfoset();
+  if (immediate && immediate->IsContainer()) {
+    MarkDirty(kDirtyRemove);
+    return;
+  }
+  CString paths[3];
+  const struct {
+    boost::shared_ptr<PixelsInfoset> infoset;
+    int32_t code;
+  } kinds[3] = {{GetThumbnailInfoset(), kCachedThumbnail},
+                {GetPreviewInfoset(), kCachedPreview},
+                {GetFullsizeInfoset(), kCachedFullsize}};
+  for (int i = 0; i < 3; ++i) {
+    if (!kinds[i].infoset)
+      continue;
+    if (auto pixels = kinds[i].infoset->GetPixels())
+      paths[i] = pixels->path;
+    if (paths[i].IsEmpty()) {
+      CString cached;
+      if (GetImageStore() && GetCachedImagePath(*this, kinds[i].code, cached, false) &&
+          RegularFileExists(cached))
+        paths[i] = cached;
+    }
+  }
+  MarkDirty(kDirtyRemove, paths[0], paths[1], paths[2]);
+}
+
+// The row's available images keep the thumbnail and preview bits: only the
+// full-size bit is cleared, in the row and in this element.
+void CacheElement::ForgetFullsize() {
+  PersistentStore* store = GetNodeStore(false);
+  if (!store)
+    return;
+  if (auto immediate = GetImmediateInfoset(); immediate && immediate->IsAssortment())
+    return;
+  if (fIdentity.recordId.load() == 0)
+    return;
+  if (GetImageStore()) {
+    CString path;
+    GetCachedImagePath(*this, kCachedFullsize, path, false);
+    if (path.NotEmpty() && RegularFileExists(path))
+      DeleteCachedImageFile(path);
+  }
+  const uint32_t remaining = fCachedImages.fetch_and(~uint32_t(kHasCachedFullsize)) &
+                             ~uint32_t(kHasCachedFullsize);
+  boost::shared_ptr<CacheElement> temporary = CreateEmpty();
+  temporary->CopyIdentityFrom(*this);
+  temporary->fCachedImages.store(remaining);
+  temporary->InstallInfoset(kFullsizeInfoset, boost::shared_ptr<ElementInfoset>(new FullsizeInfoset()),
+                            &fLock);
+  try {
+    store->UpdateFullsize(*temporary);
+  } catch (...) {
+  }
+}
+
+void CacheElement::SetInfosetCookie(int32_t kind, const CString& extensionName, const CString& name,
+                                    const CString& cookie) {
+  InfosetRef infoset = GetInfoset(kind, extensionName, name);
+  if (!infoset)
+    return;
+  {
+    CMutexLocker hold(fLock);
+    infoset->SetCookie(cookie);
+  }
+  if (kind != kCustomInfoset)
+    MarkDirty(kDirtyCookies);
+}
+
+void CacheElement::OpenLegacyFolderCache() {
+  auto* model = dynamic_cast<FileSystemModel*>(GetModel().get());
+  if (!model)
+    return;
+  const CString folder = model->GetFolderPath();
+  CString dataFile, indexFile;
+  if (!GetExportedCacheFiles(folder, dataFile, indexFile))
+    return;
+  bool usable = PairExists(dataFile, indexFile);
+  if (!usable && !fExportedCacheRemoved.load()) {
+    if (GetOlderFolderCacheFiles(folder, dataFile, indexFile))
+      usable = PairExists(dataFile, indexFile);
+  }
+  if (!usable)
+    return;
+  RCPtr<TFolderCache> cache(new TFolderCache(dataFile, indexFile, folder, 1));
+  CMutexLocker hold(fLock);
+  fFolderCache = cache;
+}
+
+RCPtr<TFolderCache> CacheElement::GetFolderCache() const {
+  CMutexLocker hold(fLock);
+  return fFolderCache;
+}
+
+void CacheElement::RemoveExportedCache() {
+  auto immediate = GetImmediateInfoset();
+  auto item = GetItemInfoset();
+  if (!immediate || !immediate->IsContainer() || !item || !item->IsPhysicalFile())
+    return;
+  ManagedJobRef job;
+  {
+    CMutexLocker hold(fLock);
+    job = fCacheExportJob;
+    fCacheExportJob = ManagedJobRef();
+  }
+  if (job.get())
+    job->Cancel();
+  auto* model = dynamic_cast<FileSystemModel*>(GetModel().get());
+  if (!model)
+    return;
+  CString dataFile, indexFile;
+  if (GetExportedCacheFiles(model->GetFolderPath(), dataFile, indexFile)) {
+    DeleteRegularFile(dataFile);
+    DeleteRegularFile(indexFile);
+  }
+  fExportedCacheRemoved.store(true);
+}
+
+CString CacheElement::GetCachedMoviePath() {
+  CString path;
+  if (GetImageStore())
+    KelvraCore::GetCachedMoviePath(*this, path, true);
+  return path;
+}
+
+} // namespace KelvraCore

@@ -1,0 +1,508 @@
+//===- core/nodes/cache/CacheRelay.cpp - The live cache elements by path --===//
+
+#include "core/nodes/cache/CacheRelay.h"
+
+#include <algorithm>
+#include <mutex>
+
+#include "core/cachedb/CoreServicesStandIn.h"
+#include "core/cachedb/PersistentStore.h"
+#include "core/nodes/MessageData.h"
+#include "core/nodes/cache/CacheElement.h"
+#include "core/nodes/cache/CoreJobsStandIn.h"
+#include "core/nodes/cache/ExtensionStandIn.h"
+#include "core/nodes/cache/NodeStandIn.h"
+#include "formats/pixels/Pixels.h"
+#include "framework/runtime/CSystemTime.h"
+#include "framework/runtime/CTimer.h"
+#include "framework/runtime/KelvraLog.h"
+#include "framework/runtime/SystemProbes.h"
+#include "platform/fs/PlatFS.h"
+
+namespace KelvraCore {
+
+using Tarvo::CMutexLocker;
+using Tarvo::CString;
+
+namespace {
+
+constexpr uint64_t kMaxPixelBudget = 1073741824;
+constexpr uint64_t kEntryOverhead = 40;
+
+std::atomic<uint32_t> gNextPixelsId{0};
+
+std::mutex gRelayMutex;
+CacheRelay* gRelay = nullptr;
+
+/// Registers interest with the element's model, the registering flag set
+/// for the call.
+void RegisterWithModel(const CacheElementRef& element) {
+  boost::shared_ptr<ExtensionModel> model = element->GetModel();
+  element->SetRegistering(true);
+  try {
+    if (model)
+      model->RegisterInterest(element);
+  } catch (...) {
+    element->SetRegistering(false);
+    throw;
+  }
+  element->SetRegistering(false);
+}
+
+} // namespace
+
+uint64_t PixelBudgetFor(uint64_t physicalMemory) {
+  return std::min<uint64_t>(physicalMemory / 8, kMaxPixelBudget);
+}
+
+bool IsLowSpace(uint64_t freeBytes) { return freeBytes >= 1 && freeBytes < kLowSpaceBytes; }
+
+uint64_t PixelCharge(const Velmira::Pixels& pixels) {
+  return static_cast<uint64_t>(pixels.rowBytes) * pixels.height + kEntryOverhead;
+}
+
+CacheRelay::CacheRelay() : fElements(kCacheRelayBuckets) {
+  fPixelBudget = PixelBudgetFor(Tarvo::GetPhysicalRAM());
+  SetPixelsCacheLimit(kFullsizePixelsCache, fPixelBudget);
+  SetPixelsCacheLimit(kPreviewPixelsCache, fPixelBudget / 2);
+}
+
+CacheRelay::~CacheRelay() { ReleaseAll(); }
+
+// Elements ----------------------------------------------------------------------------
+
+int32_t CacheRelay::GetElementCount() {
+  CMutexLocker hold(fTableLock);
+  return fElements.Count();
+}
+
+CacheRelay::ElementRef CacheRelay::FindElement(const CString& path) {
+  CMutexLocker hold(fTableLock);
+  auto* entry = fElements.Find(path);
+  return entry ? entry->value : ElementRef();
+}
+
+void CacheRelay::InsertElement(const ElementRef& element) {
+  ElementRef replaced;
+  {
+    CMutexLocker hold(fTableLock);
+    if (auto* entry = fElements.Find(element->GetPath())) {
+      replaced = entry->value;
+      entry->value = element;
+    } else {
+      fElements.Insert(element->GetPath(), element, true);
+    }
+  }
+  element->SetRelayHeld(true);
+  if (replaced && replaced != element)
+    replaced->SetRelayHeld(false);
+}
+
+void CacheRelay::RemoveElement(const CString& path) {
+  ElementRef removed;
+  {
+    CMutexLocker hold(fTableLock);
+    fElements.Take(path, removed);
+  }
+  if (removed)
+    removed->SetRelayHeld(false);
+  // removed is released here, after the table lock.
+}
+
+CacheRelay::ElementRef CacheRelay::GetElement(const CString& path,
+                                              const boost::shared_ptr<ExtensionModel>& model,
+                                              const ElementRef& carrier) {
+  (void)carrier; // rows build elements with the store's row reader
+  if (ElementRef found = FindElement(path)) {
+    bool registerNow = false;
+    {
+      CMutexLocker hold(found->GetLock());
+      if (!found->HasInterest()) {
+        found->SetInterest(true);
+        registerNow = true;
+      }
+    }
+    if (!registerNow)
+      return found;
+    try {
+      RegisterWithModel(found);
+      return found;
+    } catch (...) {
+      // What the row says no longer matches the item: start again.
+      if (PersistentStore* store = GetNodeStore(true)) {
+        try {
+          if (found->GetRecordId() > 0)
+            DeleteStoreRecord(*store, found->GetExtensionName(), found->GetRecordId());
+        } catch (...) {
+        }
+      }
+      found->SetRecordId(0);
+      ElementRef fresh = CacheElement::Create(found->GetHandler(), path, model);
+      if (!fresh->IsLive())
+        return found;
+      fresh->SetInterest(true);
+      RegisterWithModel(fresh);
+      InsertElement(fresh);
+      return fresh;
+    }
+  }
+
+  boost::shared_ptr<ExtensionHandler> handler = FindExtensionHandler(path);
+  if (!handler)
+    return ElementRef();
+  ElementRef fresh = CacheElement::Create(handler, path, model);
+  if (!fresh->IsLive())
+    return ElementRef();
+  fresh->SetInterest(true);
+  RegisterWithModel(fresh);
+  InsertElement(fresh);
+  return fresh;
+}
+
+CacheRelay::ElementRef CacheRelay::RecreateElement(const ElementRef& old) {
+  if (!old)
+    return ElementRef();
+  boost::shared_ptr<ExtensionModel> model = old->GetModel();
+  if (!model)
+    return ElementRef();
+  ElementRef fresh = CacheElement::Create(old->GetHandler(), old->GetPath(), model);
+  for (const CallbackRef& listener : old->GetListeners())
+    fresh->AddListener(listener);
+  fresh->SetInterest(true);
+  model->RegisterInterest(fresh);
+  fresh->SetImmediateStatus(InfosetStatus(CString(), kStatusUnknown, 0));
+  model->RefreshInfoset(fresh, kImmediateInfoset, CString(), CString(), kPriorityNormal,
+                        kLevelUnlimited, 0, 0);
+  CacheElement::CallbackList structural = old->GetStructuralListeners();
+  if (!structural.empty()) {
+    for (const CallbackRef& listener : structural)
+      fresh->RegisterStructuralInterest(listener);
+  }
+  InsertElement(fresh);
+  return fresh;
+}
+
+void CacheRelay::TakeAllElements(std::vector<ElementRef>& out) {
+  CMutexLocker hold(fTableLock);
+  out.reserve(out.size() + static_cast<size_t>(fElements.Count()));
+  fElements.ForEach(
+      [](const CString&, ElementRef& value, void* data) {
+        static_cast<std::vector<ElementRef>*>(data)->push_back(value);
+        value.reset();
+        return true;
+      },
+      &out);
+  fElements.RemoveAll();
+}
+
+// The flags are atomic words and are set under the relay lock without the
+// elements' locks; job slots and models are dealt with after the relay
+// lock, so no element lock is ever taken inside it.
+void CacheRelay::CloseAll(const std::vector<NodeRef>& nodes, std::vector<NodeRef>& closed) {
+  CHaltWorkerThreads halt(true);
+  if (KelvraController* controller = KelvraController::Get()) {
+    controller->GetStoreUpdateManager()->RemoveAllJobs();
+    controller->GetLoadPixelsToMemoryManager()->RemoveAllJobs();
+  }
+
+  std::vector<ElementRef> closing;
+  {
+    CMutexLocker hold(fLock);
+    for (const NodeRef& node : nodes) {
+      ElementRef element = node ? node->GetCacheElement() : ElementRef();
+      if (element && !element->IsSuspended()) {
+        element->SetSuspended(true);
+        element->SetInterest(false);
+        closing.push_back(element);
+      }
+      closed.push_back(node);
+    }
+  }
+
+  std::vector<ElementRef> withChildren;
+  for (const ElementRef& element : closing) {
+    element->ClearJobSlots();
+    if (boost::shared_ptr<ExtensionModel> model = element->GetModel()) {
+      model->CancelRefresh(element, kCustomInfoset, CString("all"), CString());
+      model->UnregisterInterest(element);
+    }
+    if (auto children = element->GetChildrenInfoset())
+      if (children->GetChildCount() > 0)
+        withChildren.push_back(element);
+  }
+
+  if (PersistentStore* store = GetNodeStore(true))
+    DeleteAllStoreRecords(*store);
+  if (ImageStore* images = GetImageStore())
+    images->Purge();
+
+  for (const ElementRef& element : withChildren)
+    element->InstallInfoset(kChildrenInfoset, boost::shared_ptr<ElementInfoset>(), nullptr);
+
+  std::vector<ElementRef> released;
+  TakeAllElements(released);
+  for (const ElementRef& element : released)
+    if (element)
+      element->SetRelayHeld(false);
+  std::vector<InMemThumbRef> pixels;
+  {
+    CMutexLocker hold(fLock);
+    pixels.swap(fPixels);
+    fPixelBytes = 0;
+  }
+}
+
+// Trimming -------------------------------------------------------------------------------
+
+void CacheRelay::QueueTrim(const ElementRef& element, bool dropEarlier) {
+  if (!element)
+    return;
+  const CString path = element->GetPath();
+  CMutexLocker hold(fLock);
+  if (dropEarlier)
+    fPending.remove_if([&path](const CString& pending) { return pending.EqualsASCII(path); });
+  fPending.push_back(path);
+}
+
+std::list<CString> CacheRelay::GetPendingTrims() {
+  CMutexLocker hold(fLock);
+  return fPending;
+}
+
+bool CacheRelay::IsTrimTimerTicking() {
+  CMutexLocker hold(fLock);
+  return fTrimTimer && fTrimTimer->IsTicking();
+}
+
+void CacheRelay::StartTrimTimer() {
+  if (GetLiveNodeCount() <= GetNodeLimit())
+    return;
+  CMutexLocker hold(fLock);
+  if (fPending.empty())
+    return;
+  if (!fTrimTimer)
+    fTrimTimer.reset(new Tarvo::CTimer(Tarvo::CSystemTime(1.0), &CacheRelay::OnTimer, this));
+  if (!fTrimTimer->IsTicking())
+    fTrimTimer->StartTicking();
+}
+
+void CacheRelay::OnTimer(Tarvo::CTimer&, const Tarvo::CSystemTime&, const Tarvo::CSystemTime&,
+                         void* data) {
+  static_cast<CacheRelay*>(data)->OnTrimTimer();
+}
+
+void CacheRelay::OnTrimTimer() {
+  {
+    CMutexLocker hold(fLock);
+    if (fTrimTimer)
+      fTrimTimer->StopTicking();
+  }
+  const double start = Tarvo::CSystemTime::Now().Seconds();
+  for (;;) {
+    CString path;
+    {
+      CMutexLocker hold(fLock);
+      if (fPending.empty())
+        break;
+      path = fPending.front();
+      fPending.pop_front();
+    }
+    if (path.NotEmpty())
+      if (NodeRef node = LookUpLiveNode(path))
+        if (ElementRef element = node->GetCacheElement())
+          element->TrimChildren();
+    if (Tarvo::CSystemTime::Now().Seconds() - start > 0.5 ||
+        GetLiveNodeCount() < GetNodeLimit())
+      break;
+  }
+  if (GetLiveNodeCount() > GetNodeLimit()) {
+    CMutexLocker hold(fLock);
+    if (fTrimTimer)
+      fTrimTimer->StartTicking();
+  }
+}
+
+// Pixel list ---------------------------------------------------------------------------------
+
+InMemThumbRef CacheRelay::AddPixels(const boost::shared_ptr<Velmira::Pixels>& pixels) {
+  if (!pixels)
+    return InMemThumbRef();
+  const uint64_t charge = PixelCharge(*pixels);
+  InMemThumbRef entry(new InMemThumb());
+  std::vector<boost::shared_ptr<Velmira::Pixels>> evicted; // freed after the lock
+  CMutexLocker hold(fLock);
+  while (!fPixels.empty() && fPixelBytes + charge >= fPixelBudget) {
+    InMemThumbRef last = fPixels.back();
+    fPixels.pop_back();
+    if (last->pixels) {
+      fPixelBytes -= std::min(fPixelBytes, PixelCharge(*last->pixels));
+      evicted.push_back(last->pixels);
+      last->pixels.reset();
+    }
+  }
+  entry->id = gNextPixelsId.fetch_add(1);
+  entry->pixels = pixels;
+  fPixels.insert(fPixels.begin(), entry);
+  fPixelBytes += charge;
+  return entry;
+}
+
+boost::shared_ptr<Velmira::Pixels> CacheRelay::FindPixels(const InMemThumbRef& entry) {
+  if (!entry)
+    return boost::shared_ptr<Velmira::Pixels>();
+  CMutexLocker hold(fLock);
+  if (!entry->pixels)
+    return boost::shared_ptr<Velmira::Pixels>();
+  auto found = std::find_if(fPixels.begin(), fPixels.end(),
+                            [&](const InMemThumbRef& held) { return held->id == entry->id; });
+  if (found == fPixels.end())
+    return boost::shared_ptr<Velmira::Pixels>();
+  if (found != fPixels.begin())
+    std::rotate(fPixels.begin(), found, found + 1);
+  return fPixels.front()->pixels;
+}
+
+void CacheRelay::ReleasePixels(const InMemThumbRef& entry) {
+  if (!entry)
+    return;
+  boost::shared_ptr<Velmira::Pixels> released;
+  CMutexLocker hold(fLock);
+  if (!entry->pixels)
+    return;
+  auto found = std::find_if(fPixels.begin(), fPixels.end(),
+                            [&](const InMemThumbRef& held) { return held->id == entry->id; });
+  if (found == fPixels.end())
+    return;
+  InMemThumbRef held = *found;
+  fPixels.erase(found);
+  if (held->pixels) {
+    fPixelBytes -= std::min(fPixelBytes, PixelCharge(*held->pixels));
+    released.swap(held->pixels);
+  }
+  entry->pixels.reset();
+}
+
+uint64_t CacheRelay::GetPixelBytes() {
+  CMutexLocker hold(fLock);
+  return fPixelBytes;
+}
+
+uint64_t CacheRelay::GetPixelBudget() {
+  CMutexLocker hold(fLock);
+  return fPixelBudget;
+}
+
+void CacheRelay::SetPixelBudget(uint64_t budget) {
+  CMutexLocker hold(fLock);
+  fPixelBudget = budget;
+}
+
+size_t CacheRelay::GetPixelCount() {
+  CMutexLocker hold(fLock);
+  return fPixels.size();
+}
+
+// Space -----------------------------------------------------------------------------------------
+
+namespace {
+
+/// The free bytes a user may write on the folder's volume; false when the
+/// volume or its sizes cannot be read (logged).
+bool FreeBytesOf(const CString& folder, uint64_t& freeBytes) {
+  plat::fs::Ref ref;
+  int16_t volume = 0;
+  if (plat::fs::MakeRef(folder.UTF8String().c_str(), ref, nullptr) != 0 ||
+      plat::fs::GetVolumeOf(ref, volume) != 0) {
+    KelvraCommon::LogString("Couldn't get valid volume number for cache volume");
+    volume = 0;
+  }
+  plat::fs::VolumeInfo info;
+  if (plat::fs::GetVolumeInfo(volume, info) != 0) {
+    KelvraCommon::LogString("Couldn't get valid volume size info for cache volume");
+    return false;
+  }
+  freeBytes = info.freeBytes;
+  return true;
+}
+
+} // namespace
+
+bool CacheRelay::CheckExportCacheSpace(const CString& folderPath) {
+  if (folderPath.IsEmpty())
+    return false;
+  uint64_t freeBytes = 0;
+  const bool low = FreeBytesOf(folderPath, freeBytes) && IsLowSpace(freeBytes);
+  bool warn = false;
+  {
+    CMutexLocker hold(fLock);
+    if (low && !fExportWarningShown.load()) {
+      fExportWarningShown.store(true);
+      warn = true;
+    }
+  }
+  if (warn) {
+    if (AppMessageCallback callback = GetAppMessageCallback()) {
+      try {
+        CString text("$$$/Kelvra/Alert/Cache/LowDiskSpaceForExportCache=There is not enough disk "
+                     "space left at the location ^0 for exporting cache. Cache exporting will be "
+                     "disabled until more disk space is available.");
+        text.ConvertZString();
+        CString display = folderPath;
+        display.RemoveTrailingSeparator();
+        text.ReplaceHatParam(0, display);
+        callback(1, MessageData::Create(text, boost::shared_ptr<KelvraNode>()));
+      } catch (...) {
+      }
+    }
+  }
+  return low;
+}
+
+void CacheRelay::CheckCacheVolumeSpace() {
+  PersistentStore* store = GetNodeStore(false);
+  if (!store)
+    return;
+  uint64_t freeBytes = 0;
+  if (FreeBytesOf(store->GetCacheLocation(), freeBytes) && IsLowSpace(freeBytes))
+    fCacheVolumeFull.store(true);
+}
+
+void CacheRelay::ReleaseAll() {
+  std::vector<ElementRef> released;
+  TakeAllElements(released);
+  std::vector<InMemThumbRef> pixels;
+  std::unique_ptr<Tarvo::CTimer> timer;
+  {
+    CMutexLocker hold(fLock);
+    pixels.swap(fPixels);
+    fPixelBytes = 0;
+    timer.swap(fTrimTimer);
+  }
+  for (const ElementRef& element : released)
+    if (element)
+      element->SetRelayHeld(false);
+}
+
+// The one relay ----------------------------------------------------------------------------------
+
+CacheRelay& GetCacheRelay() {
+  std::lock_guard<std::mutex> hold(gRelayMutex);
+  if (!gRelay)
+    gRelay = new CacheRelay();
+  return *gRelay;
+}
+
+void DisposeCacheRelay() {
+  CacheRelay* relay;
+  {
+    std::lock_guard<std::mutex> hold(gRelayMutex);
+    relay = gRelay;
+    gRelay = nullptr;
+  }
+  if (relay) {
+    relay->ReleaseAll();
+    delete relay;
+  }
+}
+
+} // namespace KelvraCore

@@ -1,0 +1,135 @@
+//===- core/nodes/cache/ChildrenInfoset.h - The children of a container ---===//
+//
+// ChildrenInfoset is the infoset of kind 6: the children of a container.
+// A listing adds the children it finds (into the incoming set and the
+// waiting additions) and its status records merge them into the current
+// child list that clients see. Prepare makes the working data for a
+// listing and loads, once, the rows the node store holds under the
+// container (the known rows); Clear throws all working data away.
+//
+// Locking: every field is guarded by the owning element's lock, which the
+// infoset borrows; the parent-listener lists of the child elements are
+// changed while this lock is held (parent before child). The obsolete-check
+// timer runs on the main thread.
+//
+// Tables: the known rows and the two sets are fixed-bucket tables of 2039
+// buckets, so each child of a large listing is matched by its URI in
+// constant time.
+//
+//===----------------------------------------------------------------------===//
+#ifndef CORE_NODES_CACHE_CHILDRENINFOSET_H
+#define CORE_NODES_CACHE_CHILDRENINFOSET_H
+
+#include <cstdint>
+#include <list>
+#include <memory>
+#include <utility>
+
+#include <boost/shared_ptr.hpp>
+
+#include "core/nodes/Callback.h"
+#include "core/nodes/StringHashTable.h"
+#include "core/nodes/cache/InfosetKinds.h"
+
+namespace Tarvo {
+class CTimer;
+class CSystemTime;
+} // namespace Tarvo
+
+namespace KelvraCore {
+
+class ExtensionModel;
+
+class ChildrenInfoset : public ElementInfoset {
+public:
+  /// One child found by a listing.
+  struct ChildInfo {
+    Tarvo::CString uri;
+    boost::shared_ptr<ExtensionModel> model;
+    int32_t type = 2; // 1 container, 2 item
+    boost::shared_ptr<KelvraNode> node;
+  };
+  using ChildInfoRef = boost::shared_ptr<ChildInfo>;
+  using ChildSet = StringHashTable<ChildInfoRef>;
+  using ChildInfoList = std::list<ChildInfoRef>;
+  using KnownRows = StringHashTable<int32_t>;
+  using ChangeRecords = std::list<std::pair<int32_t, boost::shared_ptr<KelvraNode>>>;
+
+  enum Mode : uint8_t { kPlainMode = 0, kTrackingMode = 1 };
+
+  ChildrenInfoset(const Tarvo::CString& folderPath,
+                  const boost::shared_ptr<ExtensionHandler>& handler, Tarvo::CMutex* elementLock);
+  /// Clear, then the members.
+  ~ChildrenInfoset() override;
+  ChildrenInfoset(const ChildrenInfoset&) = delete;
+  ChildrenInfoset& operator=(const ChildrenInfoset&) = delete;
+
+  /// Clear, then back to a new infoset for the same path, handler and lock
+  /// (tracking mode, no known rows, no parent listener).
+  void ResetToNew() override;
+  /// "children": a copy of the current child list (empty when not
+  /// prepared); anything else false.
+  InfosetValue GetPropertyValue(const Tarvo::CString& name) const override;
+
+  /// Makes the current set and the mode's lists and loads the known rows,
+  /// once. Store errors are swallowed.
+  void Prepare(Mode mode, const boost::shared_ptr<CacheElement>& element);
+  bool IsPrepared() const;
+  /// Inserts the current child list before the list's first node; without
+  /// a folder path the list is left as it is.
+  void GetChildren(NodeList& out) const;
+  int32_t GetChildCount() const;
+  /// Starts the 0.2-second obsolete check (main thread).
+  void ScheduleObsoleteCheck(const boost::shared_ptr<CacheElement>& element);
+  /// Discards all working data; mode, known-rows flag, parent listener,
+  /// status and cookie stay.
+  void Clear();
+
+  // Working data for the listing code (caller holds the element lock)
+  const Tarvo::CString& GetFolderPath() const { return fFolderPath; }
+  Mode GetMode() const { return fMode; }
+  bool UsesKnownRows() const { return fKnownRowsLoaded != 0; }
+  /// The row of a child URI: true and its identifier when known.
+  bool FindKnownRow(const Tarvo::CString& uri, int32_t& recordId) const;
+  const CallbackRef& GetParentListener() const { return fParentListener; }
+  void SetParentListener(const CallbackRef& listener) { fParentListener = listener; }
+  NodeList* GetCurrentChildList() { return fCurrentChildren.get(); }
+  NodeList& GetWaitingAdditions() { return fWaitingAdditions; }
+  bool HasObsoleteCheckPending() const { return fObsoleteCheckPending != 0; }
+  void SetObsoleteCheckPending(bool pending) { fObsoleteCheckPending = pending ? 1 : 0; }
+  bool HasObsoleteCheckTimer() const { return fObsoleteTimer != nullptr; }
+
+  /// The obsolete check the timer runs; set by the children merge.
+  using ObsoleteCheck = void (*)(const boost::shared_ptr<CacheElement>& element);
+  static void SetObsoleteCheck(ObsoleteCheck check);
+
+private:
+  struct TimerData;
+  static void OnObsoleteTimer(Tarvo::CTimer& timer, const Tarvo::CSystemTime& now,
+                              const Tarvo::CSystemTime& elapsed, void* data);
+  void RemoveParentListenerFrom(const NodeList& nodes);
+
+  Tarvo::CString fFolderPath;
+  boost::shared_ptr<ExtensionHandler> fHandler;
+  std::unique_ptr<KnownRows> fKnownRows;
+  std::unique_ptr<ChildSet> fCurrentSet;
+  std::unique_ptr<ChildSet> fIncomingSet;
+  std::unique_ptr<ChildInfoList> fPlainCurrent;
+  std::unique_ptr<ChildInfoList> fPlainIncoming;
+  ChildInfoList fPlainNew;
+  std::list<std::pair<int32_t, ChildInfoRef>> fPlainChanges;
+  std::unique_ptr<NodeList> fCurrentChildren;
+  std::unique_ptr<NodeList> fIncomingChildren;
+  NodeList fWaitingAdditions;
+  ChangeRecords fChangeRecords;
+  CallbackRef fParentListener;
+  Mode fMode = kTrackingMode;
+  uint8_t fKnownRowsLoaded = 0;
+  std::unique_ptr<Tarvo::CTimer> fObsoleteTimer;
+  std::unique_ptr<TimerData> fTimerData;
+  uint8_t fObsoleteCheckPending = 0;
+};
+
+} // namespace KelvraCore
+
+#endif

@@ -1,0 +1,199 @@
+//===- core/nodes/cache/CoreJobsStandIn.cpp - Core services the cache calls ===//
+
+#include "core/nodes/cache/CoreJobsStandIn.h"
+
+#include <atomic>
+#include <cerrno>
+#include <unistd.h>
+
+#include "core/cachedb/CoreServicesStandIn.h"
+#include "core/cachedb/PersistentStore.h"
+#include "core/cachedb/SqlStore.h"
+#include "core/nodes/cache/CacheElement.h"
+
+namespace KelvraCore {
+
+using Tarvo::CMutexLocker;
+using Tarvo::CString;
+
+// Job managers ------------------------------------------------------------------
+
+void StoreUpdateManager::RaisePendingPreview() {
+  CMutexLocker hold(fLock);
+  ++fPendingPreviews;
+}
+
+void StoreUpdateManager::RaisePendingFullsize() {
+  CMutexLocker hold(fLock);
+  ++fPendingFullsizes;
+}
+
+void StoreUpdateManager::DropPendingPreview() {
+  CMutexLocker hold(fLock);
+  if (fPendingPreviews > 0)
+    --fPendingPreviews;
+}
+
+void StoreUpdateManager::DropPendingFullsize() {
+  CMutexLocker hold(fLock);
+  if (fPendingFullsizes > 0)
+    --fPendingFullsizes;
+}
+
+int32_t StoreUpdateManager::GetPendingPreviewCount() {
+  CMutexLocker hold(fLock);
+  return fPendingPreviews;
+}
+
+int32_t StoreUpdateManager::GetPendingFullsizeCount() {
+  CMutexLocker hold(fLock);
+  return fPendingFullsizes;
+}
+
+namespace {
+std::atomic<KelvraController*> gController{nullptr};
+} // namespace
+
+KelvraController* KelvraController::Get() { return gController.load(); }
+void KelvraController::Set(KelvraController* controller) { gController.store(controller); }
+
+StoreUpdater::StoreUpdater(const boost::weak_ptr<CacheElement>& element)
+    : ManagedJob(2, KelvraController::Get() ? KelvraController::Get()->GetStoreUpdateManager()
+                                            : nullptr),
+      fElement(element) {}
+
+void StoreUpdater::Run() {
+  boost::shared_ptr<CacheElement> element;
+  {
+    CMutexLocker hold(fLock);
+    element = fElement.lock();
+    fElement.reset();
+  }
+}
+
+void StoreUpdater::Cancel() {
+  {
+    CMutexLocker hold(fLock);
+    fElement.reset();
+  }
+  if (JobManager* manager = GetManager())
+    manager->RemoveJob(ManagedJobRef(this));
+}
+
+boost::shared_ptr<CacheElement> StoreUpdater::GetElement() {
+  CMutexLocker hold(fLock);
+  return fElement.lock();
+}
+
+// The node store ------------------------------------------------------------------------
+
+namespace {
+std::atomic<int32_t> gStoreUse{kStoreUseAuto};
+std::atomic<PersistentStore*> gTestStore{nullptr};
+} // namespace
+
+bool IsStoreInUse() {
+  switch (gStoreUse.load()) {
+  case kStoreUseAlways:
+    return true;
+  case kStoreUseNever:
+    return false;
+  default:
+    return GetNodeStore(false) != nullptr;
+  }
+}
+
+void SetStoreUse(StoreUse use) { gStoreUse.store(use); }
+
+PersistentStore* GetNodeStore(bool create) {
+  if (PersistentStore* store = gTestStore.load())
+    return store;
+  return GetSqlStore(create);
+}
+
+void SetNodeStore(PersistentStore* store) { gTestStore.store(store); }
+
+void DeleteStoreRecord(PersistentStore& store, const CString& extensionName, int32_t recordId) {
+  if (auto* removal = dynamic_cast<StoreRowRemoval*>(&store))
+    removal->DeleteRecord(extensionName, recordId);
+}
+
+void DeleteAllStoreRecords(PersistentStore& store) {
+  if (auto* removal = dynamic_cast<StoreRowRemoval*>(&store))
+    removal->DeleteAllRecords();
+  else
+    store.Clear();
+}
+
+// The image store's files -----------------------------------------------------------------
+
+namespace {
+std::atomic<CachedImagePaths*> gImagePaths{nullptr};
+} // namespace
+
+void SetCachedImagePaths(CachedImagePaths* paths) { gImagePaths.store(paths); }
+
+bool GetCachedImagePath(const CacheElement& element, int32_t code, CString& path,
+                        bool createFolder) {
+  path.Clear();
+  CachedImagePaths* paths = gImagePaths.load();
+  return paths && paths->GetCachedImagePath(element, code, path, createFolder);
+}
+
+bool GetCachedMoviePath(const CacheElement& element, CString& path, bool createFolder) {
+  path.Clear();
+  CachedImagePaths* paths = gImagePaths.load();
+  return paths && paths->GetCachedMoviePath(element, path, createFolder);
+}
+
+void DeleteCachedImageFile(const CString& path) {
+  if (path.IsEmpty())
+    return;
+  (void)::unlink(path.UTF8String().c_str());
+}
+
+// Legacy per-folder caches ---------------------------------------------------------------------
+
+namespace {
+
+bool FolderFiles(const CString& folder, const char* data, const char* index, CString& dataFile,
+                 CString& indexFile) {
+  if (folder.IsEmpty())
+    return false;
+  CString base = folder;
+  base.RemoveTrailingSeparator();
+  base.Append(CString("/"));
+  dataFile = CString(base, CString(data));
+  indexFile = CString(base, CString(index));
+  return true;
+}
+
+} // namespace
+
+bool GetExportedCacheFiles(const CString& folder, CString& dataFile, CString& indexFile) {
+  return FolderFiles(folder, ".KelvraCache", ".KelvraCacheT", dataFile, indexFile);
+}
+
+bool GetOlderFolderCacheFiles(const CString& folder, CString& dataFile, CString& indexFile) {
+  return FolderFiles(folder, "Tovik Kelvra Cache.bc", "Tovik Kelvra Cache.zar", dataFile,
+                     indexFile);
+}
+
+// Pixel caches --------------------------------------------------------------------------------------
+
+namespace {
+std::atomic<uint64_t> gPixelsCacheLimits[3];
+} // namespace
+
+void RemoveFromPixelsCache(PixelsCacheKind, const boost::shared_ptr<Velmira::Pixels>&) {}
+
+void SetPixelsCacheLimit(PixelsCacheKind cache, uint64_t bytes) {
+  if (cache >= 0 && cache < 3)
+    gPixelsCacheLimits[cache].store(bytes);
+}
+
+uint64_t GetPixelsCacheLimit(PixelsCacheKind cache) {
+  return cache >= 0 && cache < 3 ? gPixelsCacheLimits[cache].load() : 0;
+}
+
+} // namespace KelvraCore

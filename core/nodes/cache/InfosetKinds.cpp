@@ -1,0 +1,645 @@
+//===- core/nodes/cache/InfosetKinds.cpp - The standard infoset kinds -----===//
+
+#include "core/nodes/cache/InfosetKinds.h"
+
+#include "core/cachedb/PersistentStore.h"
+#include "core/metadata/CreationDate.h"
+#include "core/nodes/InfosetDescriptions.h"
+#include "core/nodes/cache/CoreJobsStandIn.h"
+#include "core/nodes/cache/ExtensionStandIn.h"
+#include "framework/runtime/CMutex.h"
+#include "platform/xmp/XMPClient.h"
+
+namespace KelvraCore {
+
+using Tarvo::CString;
+
+namespace {
+
+bool Is(const CString& name, const char* member) { return name.EqualsASCII(member); }
+
+InfosetValue Word(uint32_t word) { return InfosetValue(static_cast<int64_t>(word)); }
+InfosetValue Signed(int32_t value) { return InfosetValue(static_cast<int64_t>(value)); }
+InfosetValue Flag(int bit) { return InfosetValue(bit != 0); }
+
+/// A bit member of a word: its name and mask.
+struct BitMember {
+  const char* name;
+  uint32_t mask;
+};
+
+/// True and the bit's value when the name is one of the table's members.
+template <size_t N>
+bool FindBit(const BitMember (&table)[N], const CString& name, uint32_t word, bool& value) {
+  for (const BitMember& member : table) {
+    if (Is(name, member.name)) {
+      value = (word & member.mask) != 0;
+      return true;
+    }
+  }
+  return false;
+}
+
+const BitMember kImmediateBits[] = {
+    {"isApplication", kDescApplication}, {"isContainer", kDescContainer},
+    {"isDeleted", kDescDeleted},         {"isHidden", kDescHidden},
+    {"isLink", kDescLink},               {"isPackage", kDescPackage},
+    {"isAssortment", kDescAssortment},   {"isArbitraryCollection", kDescArbitraryCollection},
+};
+
+const BitMember kItemCapabilityBits[] = {
+    {"canCreateNewContainer", 0x2}, {"canCreateNewLink", 0x40000}, {"canDuplicate", 0x8},
+    {"canBeDragSource", 0x10},      {"canBeDropTarget", 0x20},     {"canExpunge", 0x80},
+    {"canGetFileUrl", 0x100},       {"canSearch", 0x8000},         {"canEject", 0x40},
+    {"canSetName", 0x10000},        {"canDelete", 0x4},            {"canOpen", 0x800000},
+    {"canLock", 0x1000000},
+};
+
+const BitMember kItemDescriptorBits[] = {
+    {"isExternalEditInProgress", kItemExternalEditInProgress},
+    {"isLinkToContainer", kItemLinkToContainer},
+    {"isLockedByUser", kItemLockedByUser},
+    {"isNeverWritable", kItemNeverWritable},
+    {"noWritePermission", kItemNoWritePermission},
+    {"isPhysicalFile", kItemPhysicalFile},
+};
+
+const BitMember kContentCapabilityBits[] = {
+    {"canDoGloam", 0x1},           {"canRotate", 0x4000},       {"canGetThumbnail", 0x200},
+    {"canGetPreview", 0x400},      {"canGetQuickPreview", 0x100000},
+    {"canGetFullSize", 0x800},     {"canGetXmp", 0x1000},       {"canSetXmp", 0x2000},
+    {"canLabelOrRate", 0x20000},   {"canPublish", 0x200000},    {"possibleGloam", 0x400000},
+};
+
+} // namespace
+
+// ElementInfoset ------------------------------------------------------------------
+
+ElementInfoset::ElementInfoset(uint32_t kind) : Infoset(kind, GetMemberTypeTable(kind)) {}
+
+ElementInfoset::ElementInfoset(const CString& extensionName, const CString& infosetName,
+                               const MemberTypeTableRef& memberTypes)
+    : Infoset(extensionName, infosetName, memberTypes) {}
+
+ElementInfoset::Guard::Guard(const ElementInfoset& infoset) : fLock(infoset.fElementLock) {
+  if (fLock)
+    fLock->Enter();
+}
+
+ElementInfoset::Guard::~Guard() {
+  if (fLock)
+    fLock->Leave();
+}
+
+void ElementInfoset::ResetToNew() {
+  Guard guard(*this);
+  SetCookie(CString());
+  SetStatus(kStatusUnknown);
+  SetStatusCode(0);
+  SetPersistent(false);
+  ClearRequest();
+  SetLoadPixelsWhenGood(false);
+  SetAttachment(boost::shared_ptr<void>());
+}
+
+// Immediate --------------------------------------------------------------------------
+
+ImmediateInfoset::ImmediateInfoset() : ElementInfoset(kImmediateInfoset) {}
+
+void ImmediateInfoset::ResetToNew() {
+  Guard guard(*this);
+  ElementInfoset::ResetToNew();
+  fCreationDate = fModificationDate = 0;
+  fName.Clear();
+  fSize = 0;
+  fDescriptors.store(0);
+  fSortName.Clear();
+  fFileUrl.Clear();
+  fDisplayPath.Clear();
+  fImmutableBits.store(0);
+}
+
+InfosetValue ImmediateInfoset::GetPropertyValue(const CString& name) const {
+  bool bit = false;
+  if (FindBit(kImmediateBits, name, GetDescriptors(), bit))
+    return InfosetValue(bit);
+  if (Is(name, "descriptors"))
+    return Word(GetDescriptors());
+  Guard guard(*this);
+  if (Is(name, "name"))
+    return InfosetValue(fName);
+  if (Is(name, "size"))
+    return InfosetValue(static_cast<int64_t>(fSize));
+  if (Is(name, "creationDate"))
+    return InfosetValue(fCreationDate);
+  if (Is(name, "modificationDate"))
+    return InfosetValue(fModificationDate);
+  if (Is(name, "sortIndex"))
+    return InfosetValue(fSortName);
+  if (Is(name, "displayPath"))
+    return InfosetValue(fDisplayPath);
+  if (Is(name, "fileUrl"))
+    return InfosetValue(fFileUrl);
+  return InfosetValue(false);
+}
+
+int64_t ImmediateInfoset::GetCreationDate() const {
+  Guard guard(*this);
+  return fCreationDate;
+}
+int64_t ImmediateInfoset::GetModificationDate() const {
+  Guard guard(*this);
+  return fModificationDate;
+}
+CString ImmediateInfoset::GetName() const {
+  Guard guard(*this);
+  return fName;
+}
+uint64_t ImmediateInfoset::GetSize() const {
+  Guard guard(*this);
+  return fSize;
+}
+CString ImmediateInfoset::GetSortName() const {
+  Guard guard(*this);
+  return fSortName;
+}
+CString ImmediateInfoset::GetFileUrl() const {
+  Guard guard(*this);
+  return fFileUrl;
+}
+CString ImmediateInfoset::GetDisplayPath() const {
+  Guard guard(*this);
+  return fDisplayPath;
+}
+void ImmediateInfoset::SetCreationDate(int64_t date) {
+  Guard guard(*this);
+  fCreationDate = date;
+}
+void ImmediateInfoset::SetModificationDate(int64_t date) {
+  Guard guard(*this);
+  fModificationDate = date;
+}
+void ImmediateInfoset::SetName(const CString& name) {
+  Guard guard(*this);
+  fName = name;
+}
+void ImmediateInfoset::SetSize(uint64_t size) {
+  Guard guard(*this);
+  fSize = size;
+}
+void ImmediateInfoset::SetSortName(const CString& name) {
+  Guard guard(*this);
+  fSortName = name;
+}
+void ImmediateInfoset::SetFileUrl(const CString& url) {
+  Guard guard(*this);
+  fFileUrl = url;
+}
+void ImmediateInfoset::SetDisplayPath(const CString& path) {
+  Guard guard(*this);
+  fDisplayPath = path;
+}
+
+// Item ------------------------------------------------------------------------------------
+
+ItemInfoset::ItemInfoset() : ElementInfoset(kItemInfoset) {}
+
+void ItemInfoset::ResetToNew() {
+  Guard guard(*this);
+  ElementInfoset::ResetToNew();
+  fCapabilities.store(0);
+  fDescriptors.store(0);
+}
+
+InfosetValue ItemInfoset::GetPropertyValue(const CString& name) const {
+  if (Is(name, "descriptors"))
+    return Word(GetDescriptors());
+  if (Is(name, "capabilities"))
+    return Word(GetCapabilities());
+  bool bit = false;
+  if (FindBit(kItemCapabilityBits, name, GetCapabilities(), bit) ||
+      FindBit(kItemDescriptorBits, name, GetDescriptors(), bit))
+    return InfosetValue(bit);
+  return InfosetValue(false);
+}
+
+// Item content ------------------------------------------------------------------------------
+
+ItemContentInfoset::ItemContentInfoset() : ElementInfoset(kItemContentInfoset) {}
+
+void ItemContentInfoset::ResetToNew() {
+  Guard guard(*this);
+  ElementInfoset::ResetToNew();
+  fCapabilities.store(0);
+  fFlags.store(0);
+  fFileFormat.Clear();
+  fMimeType.Clear();
+  fPageCount.store(1);
+  fDynamicMediaType.store(0);
+  fTooltip.Clear();
+}
+
+InfosetValue ItemContentInfoset::GetPropertyValue(const CString& name) const {
+  if (Is(name, "hasSubContainers"))
+    return Flag(HasSubContainers());
+  if (Is(name, "pageCount"))
+    return Signed(GetPageCount());
+  if (Is(name, "dynamicMediaType"))
+    return Word(GetDynamicMediaType());
+  if (Is(name, "capabilities"))
+    return Word(GetCapabilities());
+  bool bit = false;
+  if (FindBit(kContentCapabilityBits, name, GetCapabilities(), bit))
+    return InfosetValue(bit);
+  Guard guard(*this);
+  if (Is(name, "fileFormat"))
+    return InfosetValue(fFileFormat);
+  if (Is(name, "mimeType"))
+    return InfosetValue(fMimeType);
+  if (Is(name, "tooltip"))
+    return InfosetValue(fTooltip);
+  return InfosetValue(false);
+}
+
+CString ItemContentInfoset::GetFileFormat() const {
+  Guard guard(*this);
+  return fFileFormat;
+}
+CString ItemContentInfoset::GetMimeType() const {
+  Guard guard(*this);
+  return fMimeType;
+}
+CString ItemContentInfoset::GetTooltip() const {
+  Guard guard(*this);
+  return fTooltip;
+}
+void ItemContentInfoset::SetFileFormat(const CString& format) {
+  Guard guard(*this);
+  fFileFormat = format;
+}
+void ItemContentInfoset::SetMimeType(const CString& type) {
+  Guard guard(*this);
+  fMimeType = type;
+}
+void ItemContentInfoset::SetTooltip(const CString& tooltip) {
+  Guard guard(*this);
+  fTooltip = tooltip;
+}
+
+// Icon and badges ------------------------------------------------------------------------------
+
+IconInfoset::IconInfoset() : ElementInfoset(kIconInfoset) {}
+
+void IconInfoset::ResetToNew() {
+  Guard guard(*this);
+  ElementInfoset::ResetToNew();
+  fIcon.reset();
+  fBitmap.reset();
+}
+
+InfosetValue IconInfoset::GetPropertyValue(const CString& name) const {
+  if (Is(name, "icon"))
+    return InfosetValue(GetIcon());
+  if (Is(name, "bitmap"))
+    return InfosetValue(GetBitmap());
+  return InfosetValue(false);
+}
+
+boost::shared_ptr<Tarvo::CMaskIcon> IconInfoset::GetIcon() const {
+  Guard guard(*this);
+  return fIcon;
+}
+boost::shared_ptr<Velmira::Pixels> IconInfoset::GetBitmap() const {
+  Guard guard(*this);
+  return fBitmap;
+}
+void IconInfoset::SetIcon(const boost::shared_ptr<Tarvo::CMaskIcon>& icon) {
+  Guard guard(*this);
+  fIcon = icon;
+}
+void IconInfoset::SetBitmap(const boost::shared_ptr<Velmira::Pixels>& bitmap) {
+  Guard guard(*this);
+  fBitmap = bitmap;
+}
+
+BadgesInfoset::BadgesInfoset() : ElementInfoset(kBadgesInfoset) {}
+
+void BadgesInfoset::ResetToNew() {
+  Guard guard(*this);
+  ElementInfoset::ResetToNew();
+  fBadges.clear();
+}
+
+InfosetValue BadgesInfoset::GetPropertyValue(const CString& name) const {
+  if (Is(name, "badges"))
+    return InfosetValue(GetBadges());
+  return InfosetValue(false);
+}
+
+std::vector<Badge> BadgesInfoset::GetBadges() const {
+  Guard guard(*this);
+  return fBadges;
+}
+void BadgesInfoset::SetBadges(const std::vector<Badge>& badges) {
+  Guard guard(*this);
+  fBadges = badges;
+}
+
+// Pixels --------------------------------------------------------------------------------------------
+
+boost::shared_ptr<Velmira::Pixels> PixelsInfoset::GetPixels() const {
+  Guard guard(*this);
+  return fPixels;
+}
+void PixelsInfoset::SetPixels(const boost::shared_ptr<Velmira::Pixels>& pixels) {
+  Guard guard(*this);
+  fPixels = pixels;
+}
+boost::shared_ptr<CacheElement> PixelsInfoset::GetOwner() const {
+  Guard guard(*this);
+  return fOwner.lock();
+}
+void PixelsInfoset::SetOwner(const boost::weak_ptr<CacheElement>& owner) {
+  Guard guard(*this);
+  fOwner = owner;
+}
+void PixelsInfoset::ResetToNew() {
+  Guard guard(*this);
+  ElementInfoset::ResetToNew();
+  fPixels.reset();
+  fLookedUp.store(false);
+  fOwner.reset();
+}
+
+ThumbnailInfoset::ThumbnailInfoset(const ElementIdentity* identity)
+    : PixelsInfoset(kThumbnailInfoset), fIdentity(identity) {}
+
+void ThumbnailInfoset::ResetToNew() {
+  Guard guard(*this);
+  PixelsInfoset::ResetToNew();
+  fFlags.store(0);
+}
+
+InfosetValue ThumbnailInfoset::GetPropertyValue(const CString& name) const {
+  if (Is(name, "thumbnail"))
+    return InfosetValue(GetPixels());
+  if (Is(name, "hasHighQualityThumbnail"))
+    return Flag(HasHighQualityThumbnail());
+  return InfosetValue(false);
+}
+
+PreviewInfoset::PreviewInfoset(const ElementIdentity* identity)
+    : PixelsInfoset(kPreviewInfoset), fIdentity(identity) {}
+
+void PreviewInfoset::ResetToNew() {
+  Guard guard(*this);
+  PixelsInfoset::ResetToNew();
+  fResident.reset();
+  fKeyedPixels.clear();
+  fFlags.store(0);
+}
+
+InfosetValue PreviewInfoset::GetPropertyValue(const CString& name) const {
+  if (Is(name, "preview"))
+    return InfosetValue(GetPixels());
+  if (Is(name, "hasHighQualityPreview"))
+    return Flag(HasHighQualityPreview());
+  return InfosetValue(false);
+}
+
+FullsizeInfoset::FullsizeInfoset() : PixelsInfoset(kFullsizeInfoset) {}
+
+void FullsizeInfoset::ResetToNew() {
+  Guard guard(*this);
+  PixelsInfoset::ResetToNew();
+  fResident.reset();
+  fKeyedPixels.clear();
+  fStored.store(false);
+}
+
+InfosetValue FullsizeInfoset::GetPropertyValue(const CString& name) const {
+  if (Is(name, "fullsize"))
+    return InfosetValue(GetPixels());
+  return InfosetValue(false);
+}
+
+// Metadata ------------------------------------------------------------------------------------------
+
+MetadataInfoset::MetadataInfoset(const ElementIdentity* identity)
+    : ElementInfoset(kMetadataInfoset), fIdentity(identity) {}
+
+void MetadataInfoset::ResetToNew() {
+  Guard guard(*this);
+  ElementInfoset::ResetToNew();
+  fLoaded.store(false);
+  fMetadata.reset();
+}
+
+InfosetValue MetadataInfoset::GetPropertyValue(const CString& name) const {
+  if (Is(name, "metadata"))
+    return InfosetValue(const_cast<MetadataInfoset*>(this)->GetMetadata());
+  return InfosetValue(false);
+}
+
+// The store is called under the element lock; it never takes an element
+// lock itself, so the two orders cannot meet.
+void MetadataInfoset::LoadFromStore() {
+  if (IsLoaded())
+    return;
+  Guard guard(*this);
+  if (IsLoaded())
+    return;
+  boost::shared_ptr<Metadata> metadata;
+  if (PersistentStore* store = GetNodeStore(true)) {
+    if (fIdentity && fIdentity->handler) {
+      try {
+        metadata = store->LoadXMP(fIdentity->handler->GetName(),
+                                  static_cast<uint32_t>(fIdentity->recordId.load()));
+      } catch (...) {
+        metadata.reset();
+      }
+    }
+  }
+  fMetadata = metadata;
+  SetLoaded(true);
+}
+
+boost::shared_ptr<Metadata> MetadataInfoset::GetMetadata() {
+  LoadFromStore();
+  Guard guard(*this);
+  return fMetadata;
+}
+
+boost::shared_ptr<Metadata> MetadataInfoset::PeekMetadata() const {
+  Guard guard(*this);
+  return fMetadata;
+}
+
+void MetadataInfoset::SetMetadata(const boost::shared_ptr<Metadata>& metadata) {
+  Guard guard(*this);
+  fMetadata = metadata;
+  SetLoaded(true);
+}
+
+// Link target, raw support, quick metadata -------------------------------------------------------
+
+LinkTargetInfoset::LinkTargetInfoset() : ElementInfoset(kLinkTargetInfoset) {}
+
+void LinkTargetInfoset::ResetToNew() {
+  Guard guard(*this);
+  ElementInfoset::ResetToNew();
+  fLinkTarget.Clear();
+}
+
+InfosetValue LinkTargetInfoset::GetPropertyValue(const CString& name) const {
+  if (Is(name, "linkTarget"))
+    return InfosetValue(GetLinkTarget());
+  return InfosetValue(false);
+}
+
+CString LinkTargetInfoset::GetLinkTarget() const {
+  Guard guard(*this);
+  return fLinkTarget;
+}
+void LinkTargetInfoset::SetLinkTarget(const CString& target) {
+  Guard guard(*this);
+  fLinkTarget = target;
+}
+
+GloamInfoset::GloamInfoset() : ElementInfoset(kGloamInfoset) {}
+
+void GloamInfoset::ResetToNew() {
+  Guard guard(*this);
+  ElementInfoset::ResetToNew();
+  fRawSupportType.store(0);
+}
+
+InfosetValue GloamInfoset::GetPropertyValue(const CString& name) const {
+  if (Is(name, "rawSupportType"))
+    return Word(GetRawSupportType());
+  return InfosetValue(false);
+}
+
+QuickMetadataInfoset::QuickMetadataInfoset() : ElementInfoset(kQuickMetadataInfoset) {}
+
+void QuickMetadataInfoset::ResetToNew() {
+  Guard guard(*this);
+  ElementInfoset::ResetToNew();
+  fWidth.store(0);
+  fHeight.store(0);
+  fRotation.store(1);
+  fRating.store(0);
+  fXResolution.store(0);
+  fYResolution.store(0);
+  fLabel.Clear();
+  fColorProfile.Clear();
+  fBitDepth.Clear();
+  fColorMode.store(-1);
+  fBestCreationDate = XMP_DateTime();
+  fDescriptors.store(0);
+}
+
+InfosetValue QuickMetadataInfoset::GetPropertyValue(const CString& name) const {
+  if (Is(name, "rating"))
+    return Signed(GetRating());
+  if (Is(name, "width"))
+    return Signed(GetWidth());
+  if (Is(name, "height"))
+    return Signed(GetHeight());
+  if (Is(name, "rotation"))
+    return Signed(GetRotation());
+  if (Is(name, "colorMode"))
+    return Signed(GetColorMode());
+  if (Is(name, "xResolution"))
+    return Word(GetXResolution());
+  if (Is(name, "yResolution"))
+    return Word(GetYResolution());
+  if (Is(name, "descriptors"))
+    return Word(GetDescriptors());
+  if (Is(name, "hasCrop"))
+    return Flag(HasCrop());
+  if (Is(name, "hasRawSettings"))
+    return Flag(HasRawSettings());
+  if (Is(name, "bestCreationDate"))
+    return InfosetValue(XMPDateTimeToSeconds(GetBestCreationDate()));
+  Guard guard(*this);
+  if (Is(name, "label"))
+    return InfosetValue(fLabel);
+  if (Is(name, "colorProfile"))
+    return InfosetValue(fColorProfile);
+  if (Is(name, "bitDepth"))
+    return InfosetValue(fBitDepth);
+  return InfosetValue(false);
+}
+
+CString QuickMetadataInfoset::GetLabel() const {
+  Guard guard(*this);
+  return fLabel;
+}
+CString QuickMetadataInfoset::GetColorProfile() const {
+  Guard guard(*this);
+  return fColorProfile;
+}
+CString QuickMetadataInfoset::GetBitDepth() const {
+  Guard guard(*this);
+  return fBitDepth;
+}
+XMP_DateTime QuickMetadataInfoset::GetBestCreationDate() const {
+  Guard guard(*this);
+  return fBestCreationDate;
+}
+void QuickMetadataInfoset::SetLabel(const CString& label) {
+  Guard guard(*this);
+  fLabel = label;
+}
+void QuickMetadataInfoset::SetColorProfile(const CString& profile) {
+  Guard guard(*this);
+  fColorProfile = profile;
+}
+void QuickMetadataInfoset::SetBitDepth(const CString& depth) {
+  Guard guard(*this);
+  fBitDepth = depth;
+}
+void QuickMetadataInfoset::SetBestCreationDate(const XMP_DateTime& date) {
+  Guard guard(*this);
+  fBestCreationDate = date;
+}
+
+// Custom -----------------------------------------------------------------------------------------------
+
+CustomInfoset::CustomInfoset(const boost::shared_ptr<Infoset>& prototype)
+    : ElementInfoset(prototype ? prototype->GetExtensionName() : CString(),
+                     prototype ? prototype->GetInfosetName() : CString(),
+                     prototype ? prototype->GetMemberTypes() : MemberTypeTableRef()) {}
+
+void CustomInfoset::ResetToNew() {
+  Guard guard(*this);
+  ElementInfoset::ResetToNew();
+  ClearMemberValues();
+}
+
+InfosetValue CustomInfoset::GetPropertyValue(const CString& name) const {
+  Guard guard(*this);
+  return Infoset::GetPropertyValue(name);
+}
+
+// Dates ------------------------------------------------------------------------------------------------
+
+int64_t XMPDateTimeToSeconds(const XMP_DateTime& date) {
+  if (!date.hasDate)
+    return 0;
+  XMP_DateTime utc = date;
+  try {
+    SXMPUtils::ConvertToUTCTime(&utc);
+  } catch (...) {
+    return 0;
+  }
+  if (utc.year < 1 || utc.month < 1 || utc.month > 12 || utc.day < 1 || utc.day > 31)
+    return 0;
+  const int64_t days = DaysSince1904(static_cast<uint64_t>(utc.year),
+                                     static_cast<uint64_t>(utc.month),
+                                     static_cast<uint64_t>(utc.day));
+  return days * 86400 + utc.hour * 3600 + utc.minute * 60 + utc.second;
+}
+
+} // namespace KelvraCore

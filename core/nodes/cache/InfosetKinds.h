@@ -1,0 +1,477 @@
+//===- core/nodes/cache/InfosetKinds.h - The standard infoset kinds -------===//
+//
+// The thirteen standard kinds of infoset and the script-defined kind, each
+// a class over the Infoset base with its own fields, bit accessors and
+// member lookup by name (GetPropertyValue). A cache element owns one of
+// each standard kind (ChildrenInfoset, kind 6, lives in its own file) and
+// any number of custom ones.
+//
+// Locking: every kind borrows its element's lock (ElementInfoset). Words of
+// 32 bits are atomic and read without a lock (the bit accessors); strings,
+// dates, pointers and vectors are written and read under the element's
+// lock, and the getters answer copies. An infoset without a lock (made on
+// its own, as in tests) reads and writes directly.
+//
+// Member lookup compares the name byte for byte with the kind's member
+// names; an unknown name, an empty one or another kind's gives false.
+//
+// Also known as: GloamInfoset is the raw-support infoset; "immutable bits"
+// are the Immediate descriptor bits that fix what an item is.
+//
+//===----------------------------------------------------------------------===//
+#ifndef CORE_NODES_CACHE_INFOSETKINDS_H
+#define CORE_NODES_CACHE_INFOSETKINDS_H
+
+#include <atomic>
+#include <cstdint>
+#include <map>
+#include <vector>
+
+#include <boost/shared_ptr.hpp>
+#include <boost/weak_ptr.hpp>
+
+#include "core/nodes/Infoset.h"
+#include "platform/xmp/XMPTypes.h"
+
+namespace Tarvo {
+class CMutex;
+class CMaskIcon;
+} // namespace Tarvo
+
+namespace KelvraCore {
+
+class CacheElement;
+class ExtensionHandler;
+class KelvraNode;
+struct InMemThumb;
+
+/// The identity block of an element: its handler, row, path and path hash.
+/// The path is fixed once the element is published.
+struct ElementIdentity {
+  boost::shared_ptr<ExtensionHandler> handler;
+  std::atomic<int32_t> recordId{0};
+  Tarvo::CString path;
+  std::atomic<uint32_t> pathHash{0};
+};
+
+/// Bits of the Immediate descriptor word.
+enum ImmediateDescriptorBits : uint32_t {
+  kDescApplication = 0x1,
+  kDescContainer = 0x4,
+  kDescDeleted = 0x8,
+  kDescHidden = 0x40,
+  kDescLink = 0x80,
+  kDescPackage = 0x400,
+  kDescAssortment = 0x4000,
+  kDescVolume = 0x8000,
+  kDescArbitraryCollection = 0x800000,
+  /// The bits that fix what an item is; a change of them is never merged.
+  kImmutableDescriptorMask = 0x81C4CD,
+};
+
+/// Bits of the Item descriptor word.
+enum ItemDescriptorBits : uint32_t {
+  kItemExternalEditInProgress = 0x10,
+  kItemLinkToContainer = 0x100,
+  kItemLockedByUser = 0x200,
+  kItemPhysicalFile = 0x10000,
+  kItemNeverWritable = 0x40000,
+  kItemNoWritePermission = 0x80000,
+};
+
+/// Base of the kinds: the borrowed element lock and the reset to the state
+/// of a new infoset.
+class ElementInfoset : public Infoset {
+public:
+  Tarvo::CMutex* GetElementLock() const { return fElementLock; }
+  void SetElementLock(Tarvo::CMutex* lock) { fElementLock = lock; }
+  /// Back to a new infoset of the kind: cookie empty, status 1, request
+  /// state and fields at their defaults. The caller holds the element lock.
+  virtual void ResetToNew();
+
+protected:
+  explicit ElementInfoset(uint32_t kind);
+  ElementInfoset(const Tarvo::CString& extensionName, const Tarvo::CString& infosetName,
+                 const MemberTypeTableRef& memberTypes);
+
+  /// Holds the element lock, when there is one, for a scope.
+  class Guard {
+  public:
+    explicit Guard(const ElementInfoset& infoset);
+    ~Guard();
+    Guard(const Guard&) = delete;
+    Guard& operator=(const Guard&) = delete;
+
+  private:
+    Tarvo::CMutex* fLock;
+  };
+
+  static bool Bit(const std::atomic<uint32_t>& word, uint32_t mask) {
+    return (word.load(std::memory_order_acquire) & mask) != 0;
+  }
+
+private:
+  Tarvo::CMutex* fElementLock = nullptr;
+};
+
+class ImmediateInfoset : public ElementInfoset {
+public:
+  ImmediateInfoset();
+  void ResetToNew() override;
+  InfosetValue GetPropertyValue(const Tarvo::CString& name) const override;
+
+  // Bit accessors: 1 when set
+  int IsApplication() const { return Bit(fDescriptors, kDescApplication); }
+  int IsContainer() const { return Bit(fDescriptors, kDescContainer); }
+  int IsDeleted() const { return Bit(fDescriptors, kDescDeleted); }
+  int IsHidden() const { return Bit(fDescriptors, kDescHidden); }
+  int IsLink() const { return Bit(fDescriptors, kDescLink); }
+  int IsPackage() const { return Bit(fDescriptors, kDescPackage); }
+  int IsAssortment() const { return Bit(fDescriptors, kDescAssortment); }
+  int IsVolume() const { return Bit(fDescriptors, kDescVolume); }
+
+  // Values (copies)
+  int64_t GetCreationDate() const;
+  int64_t GetModificationDate() const;
+  Tarvo::CString GetName() const;
+  uint64_t GetSize() const;
+  uint32_t GetDescriptors() const { return fDescriptors.load(std::memory_order_acquire); }
+  Tarvo::CString GetSortName() const;
+  Tarvo::CString GetFileUrl() const;
+  Tarvo::CString GetDisplayPath() const;
+  /// The immutable bits of the last accepted good record.
+  uint32_t GetImmutableBits() const { return fImmutableBits.load(std::memory_order_acquire); }
+
+  // Writers (they take the element lock)
+  void SetCreationDate(int64_t date);
+  void SetModificationDate(int64_t date);
+  void SetName(const Tarvo::CString& name);
+  void SetSize(uint64_t size);
+  void AddDescriptors(uint32_t mask) { fDescriptors.fetch_or(mask, std::memory_order_acq_rel); }
+  void RemoveDescriptors(uint32_t mask) {
+    fDescriptors.fetch_and(~mask, std::memory_order_acq_rel);
+  }
+  void SetSortName(const Tarvo::CString& name);
+  void SetFileUrl(const Tarvo::CString& url);
+  void SetDisplayPath(const Tarvo::CString& path);
+  void SetImmutableBits(uint32_t bits) { fImmutableBits.store(bits, std::memory_order_release); }
+
+private:
+  int64_t fCreationDate = 0;
+  int64_t fModificationDate = 0;
+  Tarvo::CString fName;
+  uint64_t fSize = 0;
+  std::atomic<uint32_t> fDescriptors{0};
+  Tarvo::CString fSortName;
+  Tarvo::CString fFileUrl;
+  Tarvo::CString fDisplayPath;
+  std::atomic<uint32_t> fImmutableBits{0};
+};
+
+class ItemInfoset : public ElementInfoset {
+public:
+  ItemInfoset();
+  void ResetToNew() override;
+  InfosetValue GetPropertyValue(const Tarvo::CString& name) const override;
+
+  int CanCreateNewContainer() const { return Bit(fCapabilities, 0x2); }
+  int CanDelete() const { return Bit(fCapabilities, 0x4); }
+  int CanDuplicate() const { return Bit(fCapabilities, 0x8); }
+  int CanBeDragSource() const { return Bit(fCapabilities, 0x10); }
+  int CanBeDropTarget() const { return Bit(fCapabilities, 0x20); }
+  int CanEject() const { return Bit(fCapabilities, 0x40); }
+  int CanExpunge() const { return Bit(fCapabilities, 0x80); }
+  int CanGetFileUrl() const { return Bit(fCapabilities, 0x100); }
+  int CanSearch() const { return Bit(fCapabilities, 0x8000); }
+  int CanSetName() const { return Bit(fCapabilities, 0x10000); }
+  int CanOpen() const { return Bit(fCapabilities, 0x800000); }
+  int CanLock() const { return Bit(fCapabilities, 0x1000000); }
+  int IsExternalEditInProgress() const { return Bit(fDescriptors, kItemExternalEditInProgress); }
+  int IsLinkToContainer() const { return Bit(fDescriptors, kItemLinkToContainer); }
+  int IsLockedByUser() const { return Bit(fDescriptors, kItemLockedByUser); }
+  int IsPhysicalFile() const { return Bit(fDescriptors, kItemPhysicalFile); }
+  int IsNeverWritable() const { return Bit(fDescriptors, kItemNeverWritable); }
+  int HasNoWritePermission() const { return Bit(fDescriptors, kItemNoWritePermission); }
+
+  uint32_t GetCapabilities() const { return fCapabilities.load(std::memory_order_acquire); }
+  uint32_t GetDescriptors() const { return fDescriptors.load(std::memory_order_acquire); }
+  void AddCapabilities(uint32_t mask) { fCapabilities.fetch_or(mask); }
+  void RemoveCapabilities(uint32_t mask) { fCapabilities.fetch_and(~mask); }
+  void AddDescriptors(uint32_t mask) { fDescriptors.fetch_or(mask); }
+  void RemoveDescriptors(uint32_t mask) { fDescriptors.fetch_and(~mask); }
+
+private:
+  std::atomic<uint32_t> fCapabilities{0};
+  std::atomic<uint32_t> fDescriptors{0};
+};
+
+class ItemContentInfoset : public ElementInfoset {
+public:
+  ItemContentInfoset();
+  void ResetToNew() override;
+  InfosetValue GetPropertyValue(const Tarvo::CString& name) const override;
+
+  int CanDoGloam() const { return Bit(fCapabilities, 0x1); }
+  int CanGetThumbnail() const { return Bit(fCapabilities, 0x200); }
+  int CanGetPreview() const { return Bit(fCapabilities, 0x400); }
+  int CanGetFullSize() const { return Bit(fCapabilities, 0x800); }
+  int CanGetXmp() const { return Bit(fCapabilities, 0x1000); }
+  int CanSetXmp() const { return Bit(fCapabilities, 0x2000); }
+  int CanRotate() const { return Bit(fCapabilities, 0x4000); }
+  int CanLabelOrRate() const { return Bit(fCapabilities, 0x20000); }
+  int CanGetQuickPreview() const { return Bit(fCapabilities, 0x100000); }
+  int CanPublish() const { return Bit(fCapabilities, 0x200000); }
+  int IsPossibleGloam() const { return Bit(fCapabilities, 0x400000); }
+  int HasSubContainers() const { return Bit(fFlags, 0x20); }
+
+  uint32_t GetCapabilities() const { return fCapabilities.load(std::memory_order_acquire); }
+  uint32_t GetFlags() const { return fFlags.load(std::memory_order_acquire); }
+  Tarvo::CString GetFileFormat() const;
+  Tarvo::CString GetMimeType() const;
+  int32_t GetPageCount() const { return fPageCount.load(std::memory_order_acquire); }
+  uint32_t GetDynamicMediaType() const { return fDynamicMediaType.load(std::memory_order_acquire); }
+  Tarvo::CString GetTooltip() const;
+
+  void AddCapabilities(uint32_t mask) { fCapabilities.fetch_or(mask); }
+  void RemoveCapabilities(uint32_t mask) { fCapabilities.fetch_and(~mask); }
+  void AddFlags(uint32_t mask) { fFlags.fetch_or(mask); }
+  void RemoveFlags(uint32_t mask) { fFlags.fetch_and(~mask); }
+  void SetFileFormat(const Tarvo::CString& format);
+  void SetMimeType(const Tarvo::CString& type);
+  void SetPageCount(int32_t count) { fPageCount.store(count, std::memory_order_release); }
+  void SetDynamicMediaType(uint32_t type) {
+    fDynamicMediaType.store(type, std::memory_order_release);
+  }
+  void SetTooltip(const Tarvo::CString& tooltip);
+
+private:
+  std::atomic<uint32_t> fCapabilities{0};
+  std::atomic<uint32_t> fFlags{0};
+  Tarvo::CString fFileFormat;
+  Tarvo::CString fMimeType;
+  std::atomic<int32_t> fPageCount{1};
+  std::atomic<uint32_t> fDynamicMediaType{0};
+  Tarvo::CString fTooltip;
+};
+
+class IconInfoset : public ElementInfoset {
+public:
+  IconInfoset();
+  void ResetToNew() override;
+  InfosetValue GetPropertyValue(const Tarvo::CString& name) const override;
+
+  boost::shared_ptr<Tarvo::CMaskIcon> GetIcon() const;
+  boost::shared_ptr<Velmira::Pixels> GetBitmap() const;
+  void SetIcon(const boost::shared_ptr<Tarvo::CMaskIcon>& icon);
+  void SetBitmap(const boost::shared_ptr<Velmira::Pixels>& bitmap);
+
+private:
+  boost::shared_ptr<Tarvo::CMaskIcon> fIcon;
+  boost::shared_ptr<Velmira::Pixels> fBitmap;
+};
+
+class BadgesInfoset : public ElementInfoset {
+public:
+  BadgesInfoset();
+  void ResetToNew() override;
+  InfosetValue GetPropertyValue(const Tarvo::CString& name) const override;
+
+  std::vector<Badge> GetBadges() const;
+  void SetBadges(const std::vector<Badge>& badges);
+
+private:
+  std::vector<Badge> fBadges;
+};
+
+/// Kinds 7 to 9: pixels loaded on demand from the image store.
+class PixelsInfoset : public ElementInfoset {
+public:
+  boost::shared_ptr<Velmira::Pixels> GetPixels() const;
+  void SetPixels(const boost::shared_ptr<Velmira::Pixels>& pixels);
+  bool IsLookedUp() const { return fLookedUp.load(std::memory_order_acquire); }
+  void SetLookedUp(bool done) { fLookedUp.store(done, std::memory_order_release); }
+  boost::shared_ptr<CacheElement> GetOwner() const;
+  void SetOwner(const boost::weak_ptr<CacheElement>& owner);
+  void ResetToNew() override;
+
+protected:
+  explicit PixelsInfoset(uint32_t kind) : ElementInfoset(kind) {}
+
+  boost::shared_ptr<Velmira::Pixels> fPixels;
+  std::atomic<bool> fLookedUp{false};
+  boost::weak_ptr<CacheElement> fOwner;
+};
+
+class ThumbnailInfoset : public PixelsInfoset {
+public:
+  explicit ThumbnailInfoset(const ElementIdentity* identity = nullptr);
+  void ResetToNew() override;
+  InfosetValue GetPropertyValue(const Tarvo::CString& name) const override;
+
+  int HasHighQualityThumbnail() const { return Bit(fFlags, 0x20000); }
+  uint32_t GetFlags() const { return fFlags.load(std::memory_order_acquire); }
+  void AddFlags(uint32_t mask) { fFlags.fetch_or(mask); }
+  void RemoveFlags(uint32_t mask) { fFlags.fetch_and(~mask); }
+  const ElementIdentity* GetIdentity() const { return fIdentity; }
+
+private:
+  const ElementIdentity* fIdentity;
+  std::atomic<uint32_t> fFlags{0};
+};
+
+/// Pixels kept for a key node (a rendition for one view).
+using KeyedPixels = std::map<boost::shared_ptr<KelvraNode>, boost::shared_ptr<InMemThumb>>;
+
+class PreviewInfoset : public PixelsInfoset {
+public:
+  explicit PreviewInfoset(const ElementIdentity* identity = nullptr);
+  void ResetToNew() override;
+  InfosetValue GetPropertyValue(const Tarvo::CString& name) const override;
+
+  int HasHighQualityPreview() const { return Bit(fFlags, 0x400000); }
+  uint32_t GetFlags() const { return fFlags.load(std::memory_order_acquire); }
+  void AddFlags(uint32_t mask) { fFlags.fetch_or(mask); }
+  void RemoveFlags(uint32_t mask) { fFlags.fetch_and(~mask); }
+  const ElementIdentity* GetIdentity() const { return fIdentity; }
+
+private:
+  const ElementIdentity* fIdentity;
+  boost::shared_ptr<InMemThumb> fResident;
+  KeyedPixels fKeyedPixels;
+  std::atomic<uint32_t> fFlags{0};
+};
+
+class FullsizeInfoset : public PixelsInfoset {
+public:
+  FullsizeInfoset();
+  void ResetToNew() override;
+  InfosetValue GetPropertyValue(const Tarvo::CString& name) const override;
+
+  /// The current image was written to the store.
+  bool IsStored() const { return fStored.load(std::memory_order_acquire); }
+  void SetStored(bool stored) { fStored.store(stored, std::memory_order_release); }
+
+private:
+  boost::shared_ptr<InMemThumb> fResident;
+  KeyedPixels fKeyedPixels;
+  std::atomic<bool> fStored{false};
+};
+
+class MetadataInfoset : public ElementInfoset {
+public:
+  explicit MetadataInfoset(const ElementIdentity* identity = nullptr);
+  void ResetToNew() override;
+  InfosetValue GetPropertyValue(const Tarvo::CString& name) const override;
+
+  /// Reads the row's metadata from the store once (also without a store).
+  void LoadFromStore();
+  /// After LoadFromStore; a copy taken under the element lock.
+  boost::shared_ptr<Metadata> GetMetadata();
+  /// Also marks the infoset loaded.
+  void SetMetadata(const boost::shared_ptr<Metadata>& metadata);
+  bool IsLoaded() const { return fLoaded.load(std::memory_order_acquire); }
+  void SetLoaded(bool loaded) { fLoaded.store(loaded, std::memory_order_release); }
+  /// The metadata held now, without loading.
+  boost::shared_ptr<Metadata> PeekMetadata() const;
+
+private:
+  const ElementIdentity* fIdentity;
+  std::atomic<bool> fLoaded{false};
+  boost::shared_ptr<Metadata> fMetadata;
+};
+
+class LinkTargetInfoset : public ElementInfoset {
+public:
+  LinkTargetInfoset();
+  void ResetToNew() override;
+  InfosetValue GetPropertyValue(const Tarvo::CString& name) const override;
+
+  Tarvo::CString GetLinkTarget() const;
+  void SetLinkTarget(const Tarvo::CString& target);
+
+private:
+  Tarvo::CString fLinkTarget;
+};
+
+class GloamInfoset : public ElementInfoset {
+public:
+  GloamInfoset();
+  void ResetToNew() override;
+  InfosetValue GetPropertyValue(const Tarvo::CString& name) const override;
+
+  uint32_t GetRawSupportType() const { return fRawSupportType.load(std::memory_order_acquire); }
+  void SetRawSupportType(uint32_t type) { fRawSupportType.store(type); }
+
+private:
+  std::atomic<uint32_t> fRawSupportType{0};
+};
+
+class QuickMetadataInfoset : public ElementInfoset {
+public:
+  QuickMetadataInfoset();
+  void ResetToNew() override;
+  InfosetValue GetPropertyValue(const Tarvo::CString& name) const override;
+
+  int HasCrop() const { return Bit(fDescriptors, 0x100000); }
+  int HasRawSettings() const { return Bit(fDescriptors, 0x200000); }
+  int HasIngredients() const { return Bit(fDescriptors, 0x1000000); }
+
+  int32_t GetWidth() const { return fWidth.load(); }
+  int32_t GetHeight() const { return fHeight.load(); }
+  int32_t GetRotation() const { return fRotation.load(); }
+  int32_t GetRating() const { return fRating.load(); }
+  uint32_t GetXResolution() const { return fXResolution.load(); }
+  uint32_t GetYResolution() const { return fYResolution.load(); }
+  int32_t GetColorMode() const { return fColorMode.load(); }
+  uint32_t GetDescriptors() const { return fDescriptors.load(); }
+  Tarvo::CString GetLabel() const;
+  Tarvo::CString GetColorProfile() const;
+  Tarvo::CString GetBitDepth() const;
+  XMP_DateTime GetBestCreationDate() const;
+
+  void SetWidth(int32_t v) { fWidth.store(v); }
+  void SetHeight(int32_t v) { fHeight.store(v); }
+  void SetRotation(int32_t v) { fRotation.store(v); }
+  void SetRating(int32_t v) { fRating.store(v); }
+  void SetXResolution(uint32_t v) { fXResolution.store(v); }
+  void SetYResolution(uint32_t v) { fYResolution.store(v); }
+  void SetColorMode(int32_t v) { fColorMode.store(v); }
+  void AddDescriptors(uint32_t mask) { fDescriptors.fetch_or(mask); }
+  void RemoveDescriptors(uint32_t mask) { fDescriptors.fetch_and(~mask); }
+  void SetLabel(const Tarvo::CString& label);
+  void SetColorProfile(const Tarvo::CString& profile);
+  void SetBitDepth(const Tarvo::CString& depth);
+  void SetBestCreationDate(const XMP_DateTime& date);
+
+private:
+  std::atomic<int32_t> fWidth{0};
+  std::atomic<int32_t> fHeight{0};
+  std::atomic<int32_t> fRotation{1};
+  std::atomic<int32_t> fRating{0};
+  std::atomic<uint32_t> fXResolution{0};
+  std::atomic<uint32_t> fYResolution{0};
+  Tarvo::CString fLabel;
+  Tarvo::CString fColorProfile;
+  Tarvo::CString fBitDepth;
+  std::atomic<int32_t> fColorMode{-1};
+  XMP_DateTime fBestCreationDate;
+  std::atomic<uint32_t> fDescriptors{0};
+};
+
+/// Kind 0: members stored by name in the base's member values.
+class CustomInfoset : public ElementInfoset {
+public:
+  /// Copies the prototype's namespace, name and member-type table.
+  explicit CustomInfoset(const boost::shared_ptr<Infoset>& prototype);
+  void ResetToNew() override;
+  /// A copy of the stored value (under the element lock), or false.
+  InfosetValue GetPropertyValue(const Tarvo::CString& name) const override;
+};
+
+/// The date in seconds since 1904 in universal time; 0 when it has no date
+/// or cannot be converted.
+int64_t XMPDateTimeToSeconds(const XMP_DateTime& date);
+
+} // namespace KelvraCore
+
+#endif

@@ -1,0 +1,138 @@
+//===- core/nodes/cache/tests/InfosetKindsTests.cpp -----------------------===//
+//
+// Tests of the standard kinds: defaults, member lookup by name, bit
+// accessors, custom infosets and the metadata loaded on demand.
+//
+//===----------------------------------------------------------------------===//
+#include "CacheTestSupport.h"
+
+#include <boost/variant/get.hpp>
+
+namespace KelvraCore::test {
+namespace {
+
+class InfosetKindsTest : public CacheTest {};
+
+int64_t Integer(const InfosetValue& value) {
+  EXPECT_EQ(value.which(), kValueInteger);
+  const int64_t* number = boost::get<int64_t>(&value);
+  return number ? *number : 0;
+}
+
+bool Boolean(const InfosetValue& value) {
+  EXPECT_EQ(value.which(), kValueBool);
+  const bool* flag = boost::get<bool>(&value);
+  return flag && *flag;
+}
+
+TEST_F(InfosetKindsTest, FreshInfosetsAnswerTheirDefaults) {
+  ItemContentInfoset content;
+  QuickMetadataInfoset quick;
+  EXPECT_EQ(Integer(content.GetPropertyValue(C("pageCount"))), 1);
+  EXPECT_EQ(Integer(quick.GetPropertyValue(C("rotation"))), 1);
+  EXPECT_EQ(Integer(quick.GetPropertyValue(C("colorMode"))), -1);
+  quick.SetRating(-1);
+  quick.SetXResolution(0xFFFFFFFFu);
+  EXPECT_EQ(Integer(quick.GetPropertyValue(C("rating"))), int64_t(-1));
+  EXPECT_EQ(Integer(quick.GetPropertyValue(C("xResolution"))), int64_t(0xFFFFFFFFu));
+  EXPECT_EQ(content.GetStatus(), kStatusUnknown);
+  EXPECT_TRUE(content.GetCookie().IsEmpty());
+}
+
+TEST_F(InfosetKindsTest, UnknownNamesAnswerFalse) {
+  ImmediateInfoset immediate;
+  immediate.SetName(C("b.jpg"));
+  EXPECT_EQ(S(boost::get<Tarvo::CString>(immediate.GetPropertyValue(C("name")))), "b.jpg");
+  for (const char* name : {"Name", "", "canDelete", "pageCount"})
+    EXPECT_FALSE(Boolean(immediate.GetPropertyValue(C(name)))) << name;
+}
+
+TEST_F(InfosetKindsTest, DescriptorBitsAnswerByNameAndAccessor) {
+  ItemInfoset item;
+  item.AddDescriptors(0x80000);
+  EXPECT_TRUE(Boolean(item.GetPropertyValue(C("noWritePermission"))));
+  EXPECT_FALSE(Boolean(item.GetPropertyValue(C("isExternalEditInProgress"))));
+  EXPECT_EQ(item.HasNoWritePermission(), 1);
+  item.RemoveDescriptors(0x80000);
+  item.AddDescriptors(0x10);
+  EXPECT_FALSE(Boolean(item.GetPropertyValue(C("noWritePermission"))));
+  EXPECT_TRUE(Boolean(item.GetPropertyValue(C("isExternalEditInProgress"))));
+  EXPECT_EQ(item.IsExternalEditInProgress(), 1);
+  // The item kind does not store "canPublish"; the content kind does.
+  item.AddCapabilities(0xFFFFFFFF);
+  EXPECT_FALSE(Boolean(item.GetPropertyValue(C("canPublish"))));
+  ItemContentInfoset content;
+  content.AddCapabilities(0x200000);
+  EXPECT_TRUE(Boolean(content.GetPropertyValue(C("canPublish"))));
+
+  ImmediateInfoset immediate;
+  immediate.AddDescriptors(kDescContainer | kDescAssortment);
+  EXPECT_TRUE(Boolean(immediate.GetPropertyValue(C("isContainer"))));
+  EXPECT_TRUE(Boolean(immediate.GetPropertyValue(C("isAssortment"))));
+  EXPECT_FALSE(Boolean(immediate.GetPropertyValue(C("isLink"))));
+  EXPECT_EQ(Integer(immediate.GetPropertyValue(C("descriptors"))), 0x4004);
+}
+
+TEST_F(InfosetKindsTest, CustomInfosetAnswersStoredMembersOnly) {
+  auto types = boost::make_shared<MemberTypeTable>();
+  (*types)[C("score")] = C("Integer");
+  (*types)[C("tag")] = C("String");
+  InfosetRef prototype = Infoset::CreateCustom(C("myExt"), C("extra"), types);
+  CustomInfoset custom(prototype);
+  EXPECT_EQ(S(custom.GetExtensionName()), "myExt");
+  EXPECT_EQ(custom.GetMemberTypes(), types);
+  custom.SetMemberValue(C("score"), InfosetValue(int64_t(7)));
+  EXPECT_EQ(Integer(custom.GetPropertyValue(C("score"))), 7);
+  EXPECT_FALSE(Boolean(custom.GetPropertyValue(C("tag"))));
+}
+
+TEST_F(InfosetKindsTest, MetadataIsLoadedOnce) {
+  ElementIdentity identity;
+  MetadataInfoset metadata(&identity);
+  EXPECT_FALSE(metadata.IsLoaded());
+  auto value = metadata.GetPropertyValue(C("metadata"));
+  EXPECT_EQ(value.which(), kValueMetadata);
+  EXPECT_FALSE(boost::get<boost::shared_ptr<Metadata>>(value));
+  EXPECT_TRUE(metadata.IsLoaded());
+  metadata.GetPropertyValue(C("metadata"));
+  // No handler in the identity: no row to ask for, and no second try.
+  EXPECT_EQ(store.xmpLoads, 0);
+
+  identity.handler = handler;
+  identity.recordId = 5;
+  MetadataInfoset stored(&identity);
+  stored.GetMetadata();
+  stored.GetMetadata();
+  EXPECT_EQ(store.xmpLoads, 1);
+}
+
+TEST_F(InfosetKindsTest, BestCreationDateIsSecondsSince1904) {
+  QuickMetadataInfoset quick;
+  EXPECT_EQ(Integer(quick.GetPropertyValue(C("bestCreationDate"))), 0);
+  XMP_DateTime date;
+  date.year = 1904;
+  date.month = 1;
+  date.day = 2;
+  date.hour = 1;
+  date.hasDate = date.hasTime = date.hasTimeZone = true;
+  quick.SetBestCreationDate(date);
+  EXPECT_EQ(Integer(quick.GetPropertyValue(C("bestCreationDate"))), 86400 + 3600);
+}
+
+TEST_F(InfosetKindsTest, ResetPutsAKindBackInPlace) {
+  QuickMetadataInfoset quick;
+  quick.SetRotation(6);
+  quick.SetLabel(C("Red"));
+  quick.SetCookie(C("1:2"));
+  quick.SetStatus(kStatusGood);
+  quick.SetRequest(4, 2);
+  quick.ResetToNew();
+  EXPECT_EQ(quick.GetRotation(), 1);
+  EXPECT_TRUE(quick.GetLabel().IsEmpty());
+  EXPECT_TRUE(quick.GetCookie().IsEmpty());
+  EXPECT_EQ(quick.GetStatus(), kStatusUnknown);
+  EXPECT_FALSE(quick.IsRequestPending());
+}
+
+} // namespace
+} // namespace KelvraCore::test
