@@ -153,7 +153,12 @@ protected:
   void SetUp() override {
     plat::FlushEventQueue(plat::GetMainEventQueue());
     process = std::make_unique<TestProcess>();
+    // An earlier test in this process may have made the default desktop
+    // (CDesktop::Get(true)), which would keep this one from becoming the
+    // desktop; fixtures delete their own, so what is left is that one.
+    delete CDesktop::Get(false);
     desktop = std::make_unique<TestDesktop>();
+    ASSERT_EQ(CDesktop::Get(false), desktop.get());
     desktop->SetMenuBarBounds({0, 0, 1000, 22});
   }
   void TearDown() override {
