@@ -138,10 +138,13 @@ void Avx2ResampleH2(const uint8_t* src, uint8_t* dst, int32_t rows, int32_t colu
   const __m256i round = _mm256_set1_epi32(8192);
   for (int32_t r = 0; r < rows; ++r) {
     const uint8_t* s = src + ptrdiff_t(r) * srcRowBytes;
+    const uint8_t* next = r + 1 < rows ? s + srcRowBytes : s;  // fetched while this row is worked out
     uint8_t* d = dst + ptrdiff_t(r) * dstRowBytes;
     for (int32_t gi = 0; gi < groups; ++gi) {
       const H2Group& g = plan[gi];
       uint8_t* out = d + 16 * gi;
+      _mm_prefetch(reinterpret_cast<const char*>(next + g.at[0]), _MM_HINT_T0);
+      _mm_prefetch(reinterpret_cast<const char*>(next + g.at[3] + 15), _MM_HINT_T0);
       if (!g.fits) {
         for (int q = 0; q < 16; ++q)
           out[q] = Resampled8(WeightedSum8(s + starts[16 * gi + q], 1, weights + phases[16 * gi + q] * 2, 2));
