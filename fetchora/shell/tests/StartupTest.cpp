@@ -5,6 +5,7 @@
 #include "fetchora/ptplatform/gui/LocaleSettings.h"
 #include "fetchora/ptplatform/gui/PtZString.h"
 #include "fetchora/shell/FetchoraMain.h"
+#include "fetchora/shell/standins/PtExColor.h"
 #include "fetchora/shell/standins/PtLibraryHooks.h"
 
 #include <gtest/gtest.h>
@@ -16,6 +17,8 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+
+#include <cstring>
 
 namespace {
 
@@ -170,6 +173,53 @@ TEST(FetchoraMain, AnUnopenableDictionaryShowsTheBuiltInAlert)
     EXPECT_EQ(Responders::seen[0].buttons, QStringList{"OK"});
     // The event loop never ran: no dialog was made.
     EXPECT_EQ(Responders::closedDialogs, 0);
+  }
+  Responders::armed = false;
+}
+
+namespace {
+
+const unsigned short kWhat[] = {'d', 'i', 's', 'k', 0};
+
+bool ThrowMemory(bool)
+{
+  throw PtExMemory(kWhat, PT_WHERE, nullptr);
+}
+bool ThrowSystem(bool)
+{
+  throw PtExSystem(2, PT_WHERE, nullptr);
+}
+bool ThrowColor(bool)
+{
+  throw PtExColor(kWhat, PT_WHERE, nullptr);
+}
+bool ThrowText(bool)
+{
+  throw static_cast<const unsigned short*>(kWhat);
+}
+
+} // namespace
+
+TEST(FetchoraMain, ExceptionsEndInOneAlertAndStatusZero)
+{
+  const struct {
+    bool (*open)(bool);
+    QString caption;
+    QString text;
+  } cases[] = {
+      {&ThrowMemory, "Memory Error", "Out of Memory"},
+      {&ThrowSystem, "System Error", QString::fromLocal8Bit(strerror(2))},
+      {&ThrowColor, "Color Mgmt Error", "disk"},
+      {&ThrowText, "Internal Error", "disk"},
+  };
+  for (const auto& c : cases) {
+    Responders::reset(QString(), true);
+    ProgramFolder folder("en_us");
+    EXPECT_EQ(RunMain(folder.bin(), {}, c.open), 0);
+    ASSERT_EQ(Responders::seen.size(), 1u) << c.caption.toStdString();
+    EXPECT_EQ(Responders::seen[0].caption, c.caption);
+    EXPECT_TRUE(Responders::seen[0].text.startsWith(c.text)) << Responders::seen[0].text.toStdString();
+    EXPECT_EQ(Responders::seen[0].buttons, QStringList{"OK"});
   }
   Responders::armed = false;
 }
