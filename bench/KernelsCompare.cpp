@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 #include <vector>
 
 namespace {
@@ -26,7 +27,21 @@ namespace {
 constexpr int kWidth = 6000;
 constexpr int kHeight = 4000;
 
-using Plane = std::vector<uint8_t>;
+// Every buffer, ours and the ones handed to OpenCV, starts on 64 bytes, as
+// cv::Mat allocates its own (the C library's large blocks start 16 bytes
+// past a page, or anywhere).
+template <typename T>
+struct Aligned64 {
+  using value_type = T;
+  Aligned64() = default;
+  template <typename U>
+  Aligned64(const Aligned64<U>&) {}
+  T* allocate(size_t n) { return static_cast<T*>(::operator new(n * sizeof(T), std::align_val_t(64))); }
+  void deallocate(T* p, size_t) { ::operator delete(p, std::align_val_t(64)); }
+  bool operator==(const Aligned64&) const { return true; }
+};
+
+using Plane = std::vector<uint8_t, Aligned64<uint8_t>>;
 
 struct Picture {
   cv::Mat chunky;               // CV_8UC4

@@ -27,6 +27,7 @@ struct Avx2 {
   static constexpr int N = 32;
   static R Load(const void* p) { return _mm256_loadu_si256(static_cast<const R*>(p)); }
   static void Store(void* p, R v) { _mm256_storeu_si256(static_cast<R*>(p), v); }
+  static void Stream(void* p, R v) { _mm256_stream_si256(static_cast<R*>(p), v); }
   static R Set8(int v) { return _mm256_set1_epi8(static_cast<char>(v)); }
   static R Set16(int v) { return _mm256_set1_epi16(static_cast<short>(v)); }
   static R Set32(int v) { return _mm256_set1_epi32(v); }
@@ -58,6 +59,21 @@ struct Avx2 {
     out[1] = _mm256_permute2x128_si256(x2, x3, 0x20);
     out[2] = _mm256_permute2x128_si256(x0, x1, 0x31);
     out[3] = _mm256_permute2x128_si256(x2, x3, 0x31);
+  }
+  // Each lane's bytes grouped by channel, then the groups of four gathered
+  // across the vectors and put in order.
+  static void DeInterleave(const R v[4], R out[4]) {
+    const R byChannel = _mm256_setr_epi8(0, 4, 8, 12, 1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15, 0, 4, 8, 12, 1, 5, 9,
+                                         13, 2, 6, 10, 14, 3, 7, 11, 15);
+    const R t0 = _mm256_shuffle_epi8(v[0], byChannel), t1 = _mm256_shuffle_epi8(v[1], byChannel);
+    const R t2 = _mm256_shuffle_epi8(v[2], byChannel), t3 = _mm256_shuffle_epi8(v[3], byChannel);
+    const R u0 = _mm256_unpacklo_epi32(t0, t1), u1 = _mm256_unpackhi_epi32(t0, t1);
+    const R u2 = _mm256_unpacklo_epi32(t2, t3), u3 = _mm256_unpackhi_epi32(t2, t3);
+    const R order = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
+    out[0] = _mm256_permutevar8x32_epi32(_mm256_unpacklo_epi64(u0, u2), order);
+    out[1] = _mm256_permutevar8x32_epi32(_mm256_unpackhi_epi64(u0, u2), order);
+    out[2] = _mm256_permutevar8x32_epi32(_mm256_unpacklo_epi64(u1, u3), order);
+    out[3] = _mm256_permutevar8x32_epi32(_mm256_unpackhi_epi64(u1, u3), order);
   }
   static R Channel(const R v[4], int k) {
     const R mask = Set32(0xFF);

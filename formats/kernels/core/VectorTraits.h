@@ -17,6 +17,8 @@ struct Sse2 {
   static constexpr int N = 16;
   static R Load(const void* p) { return _mm_loadu_si128(static_cast<const R*>(p)); }
   static void Store(void* p, R v) { _mm_storeu_si128(static_cast<R*>(p), v); }
+  /// A store around the caches to an address aligned to N.
+  static void Stream(void* p, R v) { _mm_stream_si128(static_cast<R*>(p), v); }
   static R Set8(int v) { return _mm_set1_epi8(static_cast<char>(v)); }
   static R Set16(int v) { return _mm_set1_epi16(static_cast<short>(v)); }
   static R Set32(int v) { return _mm_set1_epi32(v); }
@@ -53,6 +55,10 @@ struct Sse2 {
     out[1] = Hi16(abLo, cdLo);
     out[2] = Lo16(abHi, cdHi);
     out[3] = Hi16(abHi, cdHi);
+  }
+  /// Bytes 0..3 of each of the N four-byte pixels in v[0..3], as four vectors.
+  static void DeInterleave(const R v[4], R out[4]) {
+    for (int k = 0; k < 4; ++k) out[k] = Channel(v, k);
   }
   /// Byte k of each of the N four-byte pixels in v[0..3].
   static R Channel(const R v[4], int k) {

@@ -3,6 +3,11 @@
 
 #include "formats/kernels/memory/MemoryForms.h"
 
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+
 BNProc BNMemory[180];
 
 namespace BNKernels {
@@ -17,6 +22,22 @@ bool CpuHasAvx2() {
   __builtin_cpu_init();
   return __builtin_cpu_supports("avx2") != 0;
 }
+
+namespace {
+
+int64_t LastLevelCacheBytes() {
+  const long l3 = sysconf(_SC_LEVEL3_CACHE_SIZE);
+  const long l2 = sysconf(_SC_LEVEL2_CACHE_SIZE);
+  return l3 > 0 ? l3 : l2 > 0 ? l2 : 0;
+}
+
+std::atomic<int64_t> gStreamBytes{std::max<int64_t>(int64_t(4) << 20, LastLevelCacheBytes())};
+
+}  // namespace
+
+int64_t StreamBytes() { return gStreamBytes.load(std::memory_order_relaxed); }
+
+void SetStreamBytes(int64_t bytes) { gStreamBytes.store(bytes, std::memory_order_relaxed); }
 
 }  // namespace BNKernels
 

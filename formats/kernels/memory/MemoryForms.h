@@ -7,6 +7,8 @@
 
 #include "formats/kernels/memory/BNMemory.h"
 
+#include <stdint.h>
+
 namespace BNKernels {
 
 struct MemoryForms {
@@ -29,5 +31,11 @@ extern const MemoryForms kMemoryAvx2;
 
 /// True when the processor and the operating system run AVX2 code.
 bool CpuHasAvx2();
+
+/// The output size from which the interleaves store around the caches: the
+/// last-level cache's size, at least 4 MiB. Tests lower it to reach those
+/// stores on small rows.
+int64_t StreamBytes();
+void SetStreamBytes(int64_t bytes);
 
 }  // namespace BNKernels

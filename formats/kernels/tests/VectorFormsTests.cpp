@@ -51,8 +51,8 @@ std::vector<const ResampleForms*> ResampleFormsToTest() {
 // and each other form, and compares the results.
 template <typename Forms>
 void Compare(const std::vector<const Forms*>& forms, const Forms& plain, size_t size, const std::string& what,
-             const std::function<void(const Forms&, uint8_t*)>& run) {
-  const int offset = static_cast<int>(Rng()() % 4) + 1;
+             const std::function<void(const Forms&, uint8_t*)>& run, int at = 0) {
+  const int offset = at > 0 ? at : static_cast<int>(Rng()() % 4) + 1;
   Buffer reference(size, offset);
   Buffer original = reference;
   run(plain, reference.data());
@@ -140,6 +140,47 @@ TEST(KernelsVectorFormsTest, InterleavesAndDeInterleaves) {
                                               prb);
                          });
   }
+}
+
+// Interleaves whose output passes the streaming size store around the
+// cache from the first aligned pixel; here every call does, over planes
+// that lie alike against vector multiples (their spans are multiples of
+// 64) and chunky rows at every start modulo 4.
+TEST(KernelsVectorFormsTest, StreamedInterleaves) {
+  struct Restore {
+    int64_t saved = StreamBytes();
+    ~Restore() { SetStreamBytes(saved); }
+  } restore;
+  SetStreamBytes(0);
+  const auto forms = MemoryFormsToTest();
+  for (int w = 1; w <= 67; ++w)
+    for (int at = 1; at <= 4; ++at) {
+      const std::string where = "width " + std::to_string(w) + " at " + std::to_string(at);
+      const int prb = w + 3, crb = 4 * w + 8;
+      const size_t plane = size_t(prb) * (kRows - 1) + w, span = (plane + 63) & ~size_t(63);
+      const size_t chunky = size_t(crb) * (kRows - 1) + 4 * size_t(w), chunkySpan = (chunky + 63) & ~size_t(63);
+      Compare<MemoryForms>(
+          forms, kMemoryPlain, 4 * span + chunky, "streamed interleave4to4 " + where,
+          [&](const MemoryForms& f, uint8_t* p) {
+            f.interleave4to4(p, p + span, p + 2 * span, p + 3 * span, p + 4 * span, kRows, w, prb, crb);
+          },
+          at);
+      Compare<MemoryForms>(
+          forms, kMemoryPlain, chunkySpan + 3 * span + plane, "streamed deInterleave4to4 " + where,
+          [&](const MemoryForms& f, uint8_t* p) {
+            uint8_t* planes = p + chunkySpan;
+            f.deInterleave4to4(p, planes, planes + span, planes + 2 * span, planes + 3 * span, kRows, w, crb,
+                               prb);
+          },
+          at);
+      Compare<MemoryForms>(
+          forms, kMemoryPlain, chunkySpan + 2 * span + plane, "streamed deInterleave4to3 " + where,
+          [&](const MemoryForms& f, uint8_t* p) {
+            uint8_t* planes = p + chunkySpan;
+            f.deInterleave4to3(p, planes, planes + span, planes + 2 * span, kRows, w, crb, prb);
+          },
+          at);
+    }
 }
 
 TEST(KernelsVectorFormsTest, Decimation) {
