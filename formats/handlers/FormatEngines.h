@@ -96,8 +96,8 @@ FormatEngineProcs SetFormatEngineProcs(const FormatEngineProcs& procs);
 FormatEngineProcs DefaultFormatEngineProcs();
 
 // Guarded starts: nothing when the engine is started already.
-/// The colour engine (the Part's InitializeYCX; that name is the colour
-/// engine's registration in formats/pixels). Failures stay silent.
+/// The colour engine's guarded start (InitializeYCX itself is the program's
+/// registration with the engine, in formats/pixels). Failures stay silent.
 void InitializeYCXEngine();
 /// Failures stay silent.
 void InitializeXMP();
