@@ -1,0 +1,340 @@
+//===- core/services/DirEnumerate.cpp - Folder listings -------------------===//
+
+#include "core/services/DirEnumerate.h"
+
+#include <sched.h>
+
+#include <chrono>
+#include <mutex>
+#include <thread>
+
+#include "core/nodes/Callback.h"
+#include "core/services/CoreStandIns.h"
+#include "platform/fs/PlatItems.h"
+
+// The listeners are the node model's callbacks. Only their declarations are
+// used here: Invoke is called through the object's virtual table, so the
+// core services do not link the node model, which builds on them.
+
+namespace KelvraCore {
+
+namespace {
+
+constexpr std::size_t kBatchSize = 113;
+constexpr unsigned long kEnumThreadStackSize = 0x80000; // 512 KB
+constexpr int32_t kNotifyEvery = 16;
+
+std::atomic<int32_t> gNextEnumerationID{0};
+std::atomic<bool> gEnumerationStop{false};
+
+/// The one queue; never destroyed, so a thread still waiting at exit finds
+/// it whole.
+CJobQueue<CDirEnumerateRef>& Queue() {
+  static auto* const sQueue = new CJobQueue<CDirEnumerateRef>();
+  return *sQueue;
+}
+
+std::mutex gThreadCreation;
+std::atomic<CDirEnumThread*> gThread{nullptr};
+
+} // namespace
+
+// CDirEnumerate ----------------------------------------------------------------
+
+CDirEnumerate::CDirEnumerate(const ZFileSpec& folder, bool foldersOnly, bool resolveAliases, bool asynchronous)
+    : fID(gNextEnumerationID.fetch_add(1)), fResolveAliases(resolveAliases), fFolder(folder),
+      fFoldersOnly(foldersOnly), fAsynchronous(asynchronous) {
+  bool wasAliased = false, isFolder = false;
+  if (fFolder.IsAlias(nullptr))
+    fFolder.ResolveAlias(&wasAliased, &isFolder, ZFileSpec::kAliasNoUI);
+  plat::fs::Ref ref;
+  int32_t err = fFolder.AsFSRef(ref);
+  if (err == 0)
+    err = fIterator.Open(ref);
+  if (err != 0) {
+    fStatus = err;
+    fActive = false;
+    return;
+  }
+  fIteratorOpen = true;
+}
+
+CDirEnumerate::~CDirEnumerate() { CloseIterator(); }
+
+void CDirEnumerate::CloseIterator() {
+  if (fIteratorOpen) {
+    fIterator.Close();
+    fIteratorOpen = false;
+  }
+}
+
+int32_t CDirEnumerate::ReadBatch(std::vector<plat::fs::DirEntry>& out) {
+  if (!fIteratorOpen)
+    return kDirEnumNoMoreItems;
+  return fIterator.Next(kBatchSize, out);
+}
+
+bool CDirEnumerate::Filter(const plat::fs::DirEntry& entry, ZFileSpec& out) const {
+  if (entry.name.empty() || entry.name == ".")
+    return false;
+  const ZFileSpec::TriState isFolder = entry.isFolder ? ZFileSpec::kYes : ZFileSpec::kNo;
+  // The listing's types come from lstat: a link is never a folder there.
+  if (!entry.isFolder && plat::fs::IsSymbolicLink(entry.ref)) {
+    ZFileSpec link(entry.ref, isFolder, ZFileSpec::kNo, ZFileSpec::kUndetermined);
+    if (fFoldersOnly && !link.IsAliasedFolder())
+      return false;
+    if (fResolveAliases) {
+      bool targetIsFolder = false, wasAliased = false;
+      if (ResolveAliasFileWithMountFlags(&link, true, &targetIsFolder, &wasAliased, 1) != 0)
+        return false;
+    }
+    out = link;
+  } else {
+    out = ZFileSpec(entry.ref, isFolder, ZFileSpec::kUndetermined, ZFileSpec::kUndetermined);
+    if (fFoldersOnly && (!entry.isFolder || out.IsPackage()))
+      return false;
+  }
+  out.MakeCached();
+  return true;
+}
+
+void CDirEnumerate::Notify(int32_t noticeClass) {
+  const boost::shared_ptr<MessageData> none;
+  if (fListener)
+    fListener->Invoke(noticeClass, fID, none);
+  if (fCoreListener)
+    fCoreListener->Invoke(noticeClass, fID, none);
+}
+
+int32_t CDirEnumerate::GetNext(ZFileSpec& entry) {
+  if (fAsynchronous) {
+    if (!fStarted)
+      StartAsync();
+    Tarvo::CMutexLocker lock(fMutex);
+    if (fStatus != 0)
+      return fStatus;
+    if (fNextResult < fResults.size()) {
+      entry = fResults[fNextResult++];
+      return 0;
+    }
+    if (fState == kFinished) {
+      fStatus = fReadError != 0 ? fReadError : kDirEnumNoMoreItems;
+      return fStatus;
+    }
+    return kDirEnumNotYet;
+  }
+
+  for (;;) {
+    if (fBufferNext >= fBuffer.size()) {
+      fBuffer.clear();
+      fBufferNext = 0;
+      if (fStatus != 0) {
+        if (!fIteratorOpen)
+          fDone = true;
+        return fStatus;
+      }
+      const int32_t err = ReadBatch(fBuffer);
+      if (err == kDirEnumNoMoreItems)
+        CloseIterator();
+      // Entries read together with the end or an error go out first; the
+      // next read reports it again.
+      fStatus = fBuffer.empty() ? err : 0;
+      continue;
+    }
+    const plat::fs::DirEntry& next = fBuffer[fBufferNext++];
+    if (Filter(next, entry))
+      return 0;
+  }
+}
+
+void CDirEnumerate::StartAsync() {
+  if (fStatus != 0)
+    return;
+  fStarted = true;
+  if (gEnumerationStop.load()) {
+    // After shutdown nothing is read.
+    Cancel();
+    return;
+  }
+  CJobQueue<CDirEnumerateRef>& queue = Queue();
+  {
+    Tarvo::CMutexLocker lock(fMutex);
+    if (fActive) {
+      Tarvo::CMutexLocker queueLock(queue.fMutex);
+      queue.fJobs.push_back(CDirEnumerateRef(this));
+      fState = kQueued;
+    }
+  }
+  {
+    std::lock_guard<std::mutex> lock(gThreadCreation);
+    CDirEnumThread* thread = gThread.load();
+    if (thread == nullptr) {
+      thread = new CDirEnumThread(&queue);
+      gThread.store(thread);
+    }
+    thread->Start(kEnumThreadStackSize);
+  }
+  queue.fEvent.Signal();
+}
+
+void CDirEnumerate::Cancel() {
+  Tarvo::CMutexLocker lock(fMutex);
+  if (fState == kQueued) {
+    CJobQueue<CDirEnumerateRef>& queue = Queue();
+    Tarvo::CMutexLocker queueLock(queue.fMutex);
+    for (auto it = queue.fJobs.begin(); it != queue.fJobs.end(); ++it) {
+      if (it->get() == this) {
+        queue.fJobs.erase(it);
+        break;
+      }
+    }
+    fDone = true;
+  }
+  fActive = false;
+  fState = kFinished;
+}
+
+bool CDirEnumerate::IsActive() {
+  Tarvo::CMutexLocker lock(fMutex);
+  return fActive;
+}
+
+int32_t CDirEnumerate::Process() {
+  if (gEnumerationStop.load())
+    Cancel();
+  {
+    Tarvo::CMutexLocker lock(fMutex);
+    if (!fActive)
+      return kDirEnumNoMoreItems;
+    fState = kReading;
+  }
+  std::vector<plat::fs::DirEntry> batch;
+  batch.reserve(kBatchSize);
+  for (;;) {
+    batch.clear();
+    const int32_t err = ReadBatch(batch);
+    for (const plat::fs::DirEntry& raw : batch) {
+      ZFileSpec entry;
+      if (!Filter(raw, entry))
+        continue;
+      size_t count;
+      {
+        Tarvo::CMutexLocker lock(fMutex);
+        fResults.push_back(std::move(entry));
+        count = fResults.size();
+      }
+      if (count % kNotifyEvery == 0)
+        Notify(kDirEnumMoreEntries);
+    }
+    if (gEnumerationStop.load())
+      Cancel();
+    else if (!IsActive())
+      break;
+    bool finished = false;
+    if (err != 0) {
+      Tarvo::CMutexLocker lock(fMutex);
+      if (fState == kReading) {
+        fState = kFinished;
+        fReadError = err == kDirEnumNoMoreItems ? 0 : err;
+        CloseIterator();
+        finished = true;
+      }
+    }
+    if (finished)
+      Notify(kDirEnumFinished);
+    Tarvo::CMutexLocker lock(fMutex);
+    if (fState == kFinished)
+      break;
+  }
+  Tarvo::CMutexLocker lock(fMutex);
+  CloseIterator();
+  fDone = true;
+  return fStatus;
+}
+
+// The worker thread ---------------------------------------------------------------
+
+template <typename Job> bool CWorkerThread<Job>::HasPendingJobs() {
+  Tarvo::CMutexLocker lock(fQueue->fMutex);
+  return !fQueue->fJobs.empty();
+}
+
+template <typename Job> long CWorkerThread<Job>::Run() {
+  auto waitWhilePaused = [this] {
+    while (fPaused.load())
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  };
+  for (;;) {
+    fQueue->fEvent.Wait(-1);
+    if (fQueue->fStop.load())
+      break;
+    for (;;) {
+      waitWhilePaused();
+      Job job;
+      {
+        Tarvo::CMutexLocker lock(fQueue->fMutex);
+        if (fQueue->fJobs.empty())
+          break;
+        job = fQueue->fJobs.front();
+        fQueue->fJobs.pop_front();
+      }
+      fBusy.store(true);
+      try {
+        Process(job);
+      } catch (...) {
+        // One job's failure does not end the thread.
+      }
+      fBusy.store(false);
+      waitWhilePaused();
+    }
+  }
+  // Let any other waiter on the queue leave too.
+  fQueue->fStop.store(true);
+  fQueue->fEvent.Signal();
+  return 0;
+}
+
+CDirEnumThread::~CDirEnumThread() {
+  if (HasTask())
+    Terminate(0, true);
+}
+
+long CDirEnumThread::Run() {
+  long result = 0;
+  try {
+    result = CWorkerThread::Run();
+  } catch (...) {
+    result = 0;
+  }
+  if (auto cleanup = GetCoreServiceHooks().cleanupThreadResources)
+    cleanup();
+  return result;
+}
+
+int32_t CDirEnumThread::Process(const CDirEnumerateRef& enumeration) {
+  try {
+    return enumeration->Process();
+  } catch (...) {
+    return -1;
+  }
+}
+
+bool IsDirEnumThreadBusy() {
+  CDirEnumThread* thread = gThread.load();
+  return thread != nullptr && thread->IsBusy();
+}
+
+void ShutdownDirEnumeration() {
+  gEnumerationStop.store(true);
+  CJobQueue<CDirEnumerateRef>& queue = Queue();
+  queue.fStop.store(true);
+  queue.fEvent.Signal();
+  std::lock_guard<std::mutex> lock(gThreadCreation);
+  if (CDirEnumThread* thread = gThread.exchange(nullptr)) {
+    while (thread->HasTask())
+      sched_yield();
+    delete thread;
+  }
+}
+
+} // namespace KelvraCore

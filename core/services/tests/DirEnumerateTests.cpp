@@ -1,0 +1,318 @@
+//===- core/services/tests/DirEnumerateTests.cpp --------------------------===//
+//
+// Tests of folder listings: the entry filter in both modes, the
+// enumeration thread's notices, cancelling, errors kept as the status, and
+// shutdown (last, since it is final for the process).
+//
+//===----------------------------------------------------------------------===//
+#include "core/services/DirEnumerate.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <cstdlib>
+#include <mutex>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <boost/make_shared.hpp>
+
+#include "core/nodes/Callback.h"
+#include "core/services/tests/ControllerTestSupport.h"
+
+using namespace KelvraCore;
+using KelvraTest::WaitUntil;
+
+namespace {
+
+class TempFolder {
+public:
+  TempFolder() {
+    char path[] = "/tmp/kelvra-direnum-XXXXXX";
+    fPath = mkdtemp(path);
+  }
+  ~TempFolder() { std::system(("rm -rf '" + fPath + "'").c_str()); }
+  std::string Path(const std::string& leaf = "") const { return leaf.empty() ? fPath : fPath + "/" + leaf; }
+  void File(const std::string& leaf) const { FILE* f = fopen(Path(leaf).c_str(), "w"); fclose(f); }
+  void Folder(const std::string& leaf) const { mkdir(Path(leaf).c_str(), 0755); }
+  void Link(const std::string& leaf, const std::string& target) const {
+    EXPECT_EQ(symlink(target.c_str(), Path(leaf).c_str()), 0);
+  }
+  ZFileSpec Spec() const { return ZFileSpec(Tarvo::CString(fPath.c_str())); }
+
+private:
+  std::string fPath;
+};
+
+std::string Leaf(const ZFileSpec& spec) {
+  Tarvo::CString path;
+  spec.GetFullPath(path, true, false, true);
+  std::string s = path.UTF8String();
+  if (!s.empty() && s.back() == '/')
+    s.pop_back();
+  return s.substr(s.rfind('/') + 1);
+}
+
+/// Every entry of a synchronous listing, and its final status.
+std::set<std::string> ListSync(const ZFileSpec& folder, bool foldersOnly, bool resolve, int32_t* status = nullptr) {
+  CDirEnumerateRef e(new CDirEnumerate(folder, foldersOnly, resolve, false));
+  std::set<std::string> names;
+  ZFileSpec entry;
+  int32_t err;
+  while ((err = e->GetNext(entry)) == 0)
+    names.insert(Leaf(entry));
+  if (status)
+    *status = err;
+  return names;
+}
+
+/// Records the notices an enumeration sends, in order.
+struct Notices {
+  std::mutex mutex;
+  std::vector<std::pair<int32_t, int32_t>> seen; // class, value
+  std::atomic<bool> finished{false};
+  // When set, the first class-1 notice waits until released.
+  bool holdFirst = false;
+  std::atomic<bool> holding{false};
+  std::atomic<bool> release{false};
+};
+
+void Record(int32_t noticeClass, int32_t value, const NoticeRef&, const UserDataRef& data) {
+  auto* notices = static_cast<Notices*>(data.get());
+  {
+    std::lock_guard<std::mutex> lock(notices->mutex);
+    notices->seen.emplace_back(noticeClass, value);
+  }
+  if (noticeClass == kDirEnumMoreEntries && notices->holdFirst && !notices->holding.exchange(true))
+    WaitUntil([&] { return notices->release.load(); });
+  if (noticeClass == kDirEnumFinished)
+    notices->finished = true;
+}
+
+void CoreRecord(int32_t noticeClass, int32_t value, const NoticeRef& notice, int32_t, const UserDataRef& data) {
+  Record(noticeClass, value + 1000, notice, data);
+}
+
+boost::shared_ptr<Notices> Listen(CDirEnumerate& e, bool alsoCore = false) {
+  auto notices = boost::make_shared<Notices>();
+  e.SetListener(MakeCallback(Record, notices));
+  if (alsoCore)
+    e.SetCoreListener(MakeCoreCallback(CoreRecord, 0, notices));
+  return notices;
+}
+
+} // namespace
+
+TEST(DirEnumerateTest, FilterInBothModes) {
+  TempFolder dir;
+  dir.File("photo.jpg");
+  dir.Folder("Shoot");
+  dir.Folder("Viewer.app");
+  dir.Link("to-folder", dir.Path("Shoot"));
+  dir.Link("to-file", dir.Path("photo.jpg"));
+  dir.Link("nowhere", dir.Path("missing"));
+
+  struct Case {
+    bool foldersOnly, resolve;
+    std::set<std::string> expected;
+  };
+  const Case cases[] = {
+      {false, false, {"photo.jpg", "Shoot", "Viewer.app", "to-folder", "to-file", "nowhere"}},
+      // Resolved links become their targets; one that leads nowhere goes.
+      {false, true, {"photo.jpg", "Shoot", "Viewer.app"}},
+      {true, false, {"Shoot", "to-folder"}},
+      {true, true, {"Shoot"}},
+  };
+  for (const Case& c : cases) {
+    int32_t status = 0;
+    std::multiset<std::string> sync;
+    {
+      CDirEnumerateRef e(new CDirEnumerate(dir.Spec(), c.foldersOnly, c.resolve, false));
+      ZFileSpec entry;
+      while ((status = e->GetNext(entry)) == 0)
+        sync.insert(Leaf(entry));
+    }
+    EXPECT_EQ(status, kDirEnumNoMoreItems);
+    EXPECT_EQ(std::set<std::string>(sync.begin(), sync.end()), c.expected)
+        << c.foldersOnly << c.resolve;
+    if (c.resolve && !c.foldersOnly) {
+      EXPECT_EQ(sync.count("Shoot"), 2u); // the folder and the link's target
+      EXPECT_EQ(sync.count("photo.jpg"), 2u);
+    }
+
+    CDirEnumerateRef a(new CDirEnumerate(dir.Spec(), c.foldersOnly, c.resolve, true));
+    auto notices = Listen(*a);
+    a->StartAsync();
+    ASSERT_TRUE(WaitUntil([&] { return notices->finished.load(); }));
+    std::multiset<std::string> async;
+    ZFileSpec entry;
+    while ((status = a->GetNext(entry)) == 0)
+      async.insert(Leaf(entry));
+    EXPECT_EQ(status, kDirEnumNoMoreItems);
+    EXPECT_EQ(async, sync);
+  }
+}
+
+TEST(DirEnumerateTest, FortyEntriesNotifyAfter16And32ThenFinish) {
+  TempFolder dir;
+  for (int i = 0; i < 40; ++i)
+    dir.File("f" + std::to_string(i));
+  CDirEnumerateRef e(new CDirEnumerate(dir.Spec(), false, false, true));
+  auto notices = Listen(*e, true);
+  const int32_t id = e->GetID();
+  ZFileSpec entry;
+  int got = 0;
+  int32_t status;
+  for (;;) {
+    status = e->GetNext(entry);
+    if (status == 0)
+      ++got;
+    else if (status == kDirEnumNotYet)
+      std::this_thread::yield();
+    else
+      break;
+  }
+  EXPECT_EQ(status, kDirEnumNoMoreItems);
+  EXPECT_EQ(got, 40);
+  std::lock_guard<std::mutex> lock(notices->mutex);
+  const std::vector<std::pair<int32_t, int32_t>> expected = {
+      {1, id}, {1, id + 1000}, {1, id}, {1, id + 1000}, {2, id}, {2, id + 1000}};
+  EXPECT_EQ(notices->seen, expected);
+}
+
+TEST(DirEnumerateTest, EmptyFolderAnswersNotYetThenNoMoreItems) {
+  TempFolder dir;
+  CDirEnumerateRef e(new CDirEnumerate(dir.Spec(), false, false, true));
+  auto notices = Listen(*e);
+  // Before the thread can have read it, and while it has not finished.
+  ZFileSpec entry;
+  std::vector<int32_t> answers;
+  for (;;) {
+    const bool finishedBefore = notices->finished.load();
+    const int32_t status = e->GetNext(entry);
+    answers.push_back(status);
+    if (finishedBefore)
+      break;
+    EXPECT_TRUE(status == kDirEnumNotYet || status == kDirEnumNoMoreItems) << status;
+    std::this_thread::yield();
+  }
+  EXPECT_EQ(answers.back(), kDirEnumNoMoreItems);
+  EXPECT_EQ(e->GetNext(entry), kDirEnumNoMoreItems);
+  std::lock_guard<std::mutex> lock(notices->mutex);
+  ASSERT_EQ(notices->seen.size(), 1u);
+  EXPECT_EQ(notices->seen[0].first, kDirEnumFinished);
+}
+
+TEST(DirEnumerateTest, AFolderThatCannotBeOpenedAnswersItsErrorEveryTime) {
+  TempFolder dir;
+  const ZFileSpec missing(Tarvo::CString(dir.Path("gone").c_str()));
+  for (bool async : {false, true}) {
+    CDirEnumerateRef e(new CDirEnumerate(missing, false, false, async));
+    EXPECT_FALSE(e->IsActive());
+    ZFileSpec entry;
+    const int32_t first = e->GetNext(entry);
+    EXPECT_NE(first, 0);
+    EXPECT_NE(first, kDirEnumNoMoreItems);
+    EXPECT_EQ(e->GetNext(entry), first);
+  }
+}
+
+TEST(DirEnumerateTest, CancellingAQueuedEnumerationTakesItOffTheQueue) {
+  TempFolder busy, other;
+  for (int i = 0; i < 20; ++i) {
+    busy.File("b" + std::to_string(i));
+    other.File("o" + std::to_string(i));
+  }
+  // The first listing holds the thread in its first notice.
+  CDirEnumerateRef first(new CDirEnumerate(busy.Spec(), false, false, true));
+  auto held = Listen(*first);
+  held->holdFirst = true;
+  first->StartAsync();
+  ASSERT_TRUE(WaitUntil([&] { return held->holding.load(); }));
+  EXPECT_TRUE(IsDirEnumThreadBusy());
+
+  CDirEnumerateRef second(new CDirEnumerate(other.Spec(), false, false, true));
+  auto notices = Listen(*second);
+  second->StartAsync();
+  second->Cancel();
+  EXPECT_FALSE(second->IsActive());
+  held->release = true;
+  ASSERT_TRUE(WaitUntil([&] { return held->finished.load(); }));
+  ZFileSpec entry;
+  EXPECT_EQ(second->GetNext(entry), kDirEnumNoMoreItems);
+  EXPECT_TRUE(WaitUntil([&] { return !IsDirEnumThreadBusy(); }));
+  std::lock_guard<std::mutex> lock(notices->mutex);
+  EXPECT_TRUE(notices->seen.empty());
+}
+
+namespace {
+
+/// A listing whose folder fails to read after its first 20 entries.
+class FailingEnumeration : public CDirEnumerate {
+public:
+  using CDirEnumerate::CDirEnumerate;
+
+protected:
+  int32_t ReadBatch(std::vector<plat::fs::DirEntry>& out) override {
+    if (fBatches++ > 0)
+      return -36; // an I/O error
+    std::vector<plat::fs::DirEntry> all;
+    const int32_t err = CDirEnumerate::ReadBatch(all);
+    out.insert(out.end(), all.begin(), all.begin() + std::min<size_t>(20, all.size()));
+    return err == 0 && all.size() > 20 ? 0 : err;
+  }
+
+private:
+  int fBatches = 0;
+};
+
+} // namespace
+
+TEST(DirEnumerateTest, AReadErrorOnTheThreadStaysTheStatusAfterTheEntriesRead) {
+  TempFolder dir;
+  for (int i = 0; i < 30; ++i)
+    dir.File("f" + std::to_string(i));
+  CDirEnumerateRef e(new FailingEnumeration(dir.Spec(), false, false, true));
+  auto notices = Listen(*e);
+  e->StartAsync();
+  ASSERT_TRUE(WaitUntil([&] { return notices->finished.load(); }));
+  ZFileSpec entry;
+  int got = 0;
+  int32_t status;
+  while ((status = e->GetNext(entry)) == 0)
+    ++got;
+  EXPECT_EQ(got, 20);
+  EXPECT_EQ(status, -36);
+  EXPECT_EQ(e->GetNext(entry), -36);
+
+  // Synchronously the error comes after the entries read with it.
+  CDirEnumerateRef s(new FailingEnumeration(dir.Spec(), false, false, false));
+  got = 0;
+  while ((status = s->GetNext(entry)) == 0)
+    ++got;
+  EXPECT_EQ(got, 20);
+  EXPECT_EQ(status, -36);
+}
+
+// Shutdown is final for the process: keep this test last.
+TEST(DirEnumerateTest, ZZShutdownEndsTheThreadAndLaterListingsReadNothing) {
+  TempFolder dir;
+  dir.File("a");
+  CDirEnumerateRef warm(new CDirEnumerate(dir.Spec(), false, false, true));
+  auto notices = Listen(*warm);
+  warm->StartAsync();
+  ASSERT_TRUE(WaitUntil([&] { return notices->finished.load(); }));
+  ShutdownDirEnumeration();
+  EXPECT_FALSE(IsDirEnumThreadBusy());
+  CDirEnumerateRef late(new CDirEnumerate(dir.Spec(), false, false, true));
+  ZFileSpec entry;
+  EXPECT_EQ(late->GetNext(entry), kDirEnumNoMoreItems);
+  // Synchronous listings still work.
+  EXPECT_EQ(ListSync(dir.Spec(), false, false), std::set<std::string>{"a"});
+}
