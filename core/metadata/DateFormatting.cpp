@@ -231,9 +231,11 @@ Tarvo::CString ParseDisplayDate(const Tarvo::CString& text) {
   const std::string s = text.UTF8String();
   int parts[3] = {0, 0, 0};
   std::size_t at = 0;
-  if (ScanInt(s, at, parts[0]) && ScanChar(s, at) && ScanInt(s, at, parts[1]) &&
-      ScanChar(s, at))
-    ScanInt(s, at, parts[2]);
+  // Fewer than three numbers make no date (rather than one made up of
+  // zeros, which would read as 1 January 2000).
+  if (!(ScanInt(s, at, parts[0]) && ScanChar(s, at) && ScanInt(s, at, parts[1]) &&
+        ScanChar(s, at) && ScanInt(s, at, parts[2])))
+    return Tarvo::CString();
   Tarvo::CString separator;
   int month = 0, day = 0, year = 0;
   AssignByOrder(UserDateOrder(separator), parts[0], parts[1], parts[2], month, day, year);

@@ -62,8 +62,9 @@ Tarvo::CString GetLocalizedDatePattern();
 Tarvo::CString FormatDateString(const Tarvo::CString& text);
 /// A date typed in the user's order ("3/5/08") as XMP date text at
 /// midnight UTC ("2008-03-05T00:00Z"); two-digit years 0-69 are 2000-2069,
-/// 70-99 1970-1999. "" for an empty text. No range check: callers check
-/// with ParseUserDate first.
+/// 70-99 1970-1999. "" for a text without three numbers or a date the
+/// XMP library cannot write. No range check: callers check with
+/// ParseUserDate first.
 Tarvo::CString ParseDisplayDate(const Tarvo::CString& text);
 /// True when the locale's long date style reads the text ("March 15,
 /// 2008"); then shortText, when given, receives it in the short style.
