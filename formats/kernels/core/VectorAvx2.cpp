@@ -101,6 +101,7 @@ struct alignas(32) H2Group {
   uint8_t mask[2][32];
   uint32_t pairs[2][8];
   int32_t at[4];  // window starts: x low and high, y low and high
+  int32_t column;  // of the first output
   bool fits;
 };
 
@@ -143,27 +144,42 @@ inline __m256i Windows(const uint8_t* s, int32_t lo, int32_t hi) {
 
 void Avx2ResampleH2(const uint8_t* src, uint8_t* dst, int32_t rows, int32_t columns, const int32_t* starts,
                     const uint8_t* phases, int32_t srcRowBytes, int32_t dstRowBytes, const int16_t* weights) {
-  const int32_t groups = columns / 16;
+  // Whole groups, and one more over the last sixteen outputs when the row
+  // does not divide into groups: it writes some outputs again, with the
+  // same values.
+  const int32_t whole = columns / 16, groups = whole + (columns % 16 != 0 && whole > 0);
   std::unique_ptr<H2Group[]> plan(groups > 0 ? new (std::nothrow) H2Group[size_t(groups)] : nullptr);
   if (!plan)
     return RefBNResampleH(src, dst, rows, columns, starts, phases, srcRowBytes, dstRowBytes, 2, weights);
-  int32_t maxStart = starts[0];
-  for (int32_t j = 1; j < columns; ++j) maxStart = starts[j] > maxStart ? starts[j] : maxStart;
-  for (int32_t g = 0; g < groups; ++g)
-    plan[g].fits = PlanH2Group(plan[g], starts + 16 * g, phases + 16 * g, weights, maxStart);
+  int32_t minStart = starts[0], maxStart = starts[0];
+  for (int32_t j = 1; j < columns; ++j) {
+    minStart = starts[j] < minStart ? starts[j] : minStart;
+    maxStart = starts[j] > maxStart ? starts[j] : maxStart;
+  }
+  for (int32_t gi = 0; gi < groups; ++gi) {
+    const int32_t j = gi < whole ? 16 * gi : columns - 16;
+    plan[gi].column = j;
+    plan[gi].fits = PlanH2Group(plan[gi], starts + j, phases + j, weights, maxStart);
+  }
+  auto one = [&](const uint8_t* s, int32_t j) {
+    return Resampled8(WeightedSum8(s + starts[j], 1, weights + phases[j] * 2, 2));
+  };
   const __m256i round = _mm256_set1_epi32(8192);
   for (int32_t r = 0; r < rows; ++r) {
     const uint8_t* s = src + ptrdiff_t(r) * srcRowBytes;
     const uint8_t* next = r + 1 < rows ? s + srcRowBytes : s;  // fetched while this row is worked out
     uint8_t* d = dst + ptrdiff_t(r) * dstRowBytes;
-    for (int32_t gi = 0; gi < groups; ++gi) {
+    // Outputs over this row's samples rule out writing twice.
+    const uintptr_t from = reinterpret_cast<uintptr_t>(s) + minStart, to = reinterpret_cast<uintptr_t>(s) + maxStart + 2;
+    const bool overlaps = reinterpret_cast<uintptr_t>(d) < to && from < reinterpret_cast<uintptr_t>(d) + columns;
+    const int32_t count = overlaps ? whole : groups;
+    for (int32_t gi = 0; gi < count; ++gi) {
       const H2Group& g = plan[gi];
-      uint8_t* out = d + 16 * gi;
+      uint8_t* out = d + g.column;
       _mm_prefetch(reinterpret_cast<const char*>(next + g.at[0]), _MM_HINT_T0);
       _mm_prefetch(reinterpret_cast<const char*>(next + g.at[3] + 15), _MM_HINT_T0);
       if (!g.fits) {
-        for (int q = 0; q < 16; ++q)
-          out[q] = Resampled8(WeightedSum8(s + starts[16 * gi + q], 1, weights + phases[16 * gi + q] * 2, 2));
+        for (int q = 0; q < 16; ++q) out[q] = one(s, g.column + q);
         continue;
       }
       const __m256i* m = reinterpret_cast<const __m256i*>(g.mask);
@@ -176,8 +192,7 @@ void Avx2ResampleH2(const uint8_t* src, uint8_t* dst, int32_t rows, int32_t colu
       const __m256i bytes = _mm256_permute4x64_epi64(_mm256_packus_epi16(words, words), 0x08);
       _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm256_castsi256_si128(bytes));
     }
-    for (int32_t j = 16 * groups; j < columns; ++j)
-      d[j] = Resampled8(WeightedSum8(s + starts[j], 1, weights + phases[j] * 2, 2));
+    for (int32_t j = count == groups && groups > whole ? columns : 16 * whole; j < columns; ++j) d[j] = one(s, j);
   }
 }
 
