@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "TestPackets.h"
+#include "core/metadata/IptcExtStruct.h"
 #include "core/metadata/MetadataNamespaces.h"
 
 using namespace KelvraCore;
@@ -185,6 +186,35 @@ TEST(MutableMetadata, CopiesAreDeepAndStartWithoutCaches) {
   EXPECT_TRUE(empty.GetKeywords().empty());
   empty.DeletePropertyQuietly(kNS_XMP, "Label");
   empty.DeletePropertyQuietly("http://not.registered/", "x"); // swallowed
+}
+
+TEST(MutableMetadata, WriteStructArray) {
+  auto m = Writable(Array("Iptc4xmpExt:LocationShown", {"old"}));
+  IptcExtStructList items;
+  items.push_back(CreateIptcExtStruct("LocationShown"));
+  items.push_back(IptcExtStructPtr());
+  items.push_back(CreateIptcExtStruct("LocationShown"));
+  items[0]->SetFieldValue("City", "Paris");
+  items[2]->SetFieldValue("CountryCode", "FR");
+  EXPECT_TRUE(m->WriteStructArray(kNS_IPTCExt, "LocationShown", items));
+  EXPECT_EQ(Form(*m, kNS_IPTCExt, "LocationShown"), kBag);
+  ASSERT_EQ(m->GetXMP().CountArrayItems(kNS_IPTCExt, "LocationShown"), 2);
+  EXPECT_EQ(S(m->GetProperty(kNS_IPTCExt, "LocationShown[1]/Iptc4xmpExt:City")), "Paris");
+  EXPECT_EQ(S(m->GetProperty(kNS_IPTCExt, "LocationShown[2]/Iptc4xmpExt:CountryCode")), "FR");
+  // Empty fields are written too.
+  EXPECT_EQ(Form(*m, kNS_IPTCExt, "LocationShown[2]/Iptc4xmpExt:City"), 0);
+
+  IptcExtStructList owners{CreateIptcExtStruct("CopyrightOwner")};
+  owners[0]->SetFieldValue("CopyrightOwnerName", "Ann");
+  EXPECT_TRUE(m->WriteStructArray(kNS_PLUS, "CopyrightOwner", owners));
+  EXPECT_EQ(Form(*m, kNS_PLUS, "CopyrightOwner"), kSeq);
+  EXPECT_EQ(S(m->GetProperty(kNS_PLUS, "CopyrightOwner[1]/plus:CopyrightOwnerName")), "Ann");
+
+  EXPECT_TRUE(m->WriteStructArray(kNS_IPTCExt, "LocationShown", {IptcExtStructPtr()}));
+  EXPECT_EQ(Form(*m, kNS_IPTCExt, "LocationShown"), -1);
+  EXPECT_TRUE(m->WriteStructArray(kNS_PLUS, "CopyrightOwner", {}));
+  EXPECT_EQ(Form(*m, kNS_PLUS, "CopyrightOwner"), -1);
+  EXPECT_FALSE(m->WriteStructArray(nullptr, "CopyrightOwner", owners));
 }
 
 TEST(MutableMetadata, LineBreaks) {
