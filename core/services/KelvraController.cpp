@@ -473,6 +473,13 @@ bool IsControllerThread() {
   return GetKelvraController() != nullptr && gFirstThreadId.load() == std::this_thread::get_id();
 }
 
+bool IsHaltRequested() {
+  if (KelvraCommon::GlobalHaltSignal::fHalted.load())
+    return true;
+  KelvraController* controller = GetKelvraController();
+  return controller != nullptr && (controller->AreThreadsHalted() || controller->IsShuttingDown());
+}
+
 int32_t GetPendingJobCount(int32_t kind) {
   KelvraController* controller = GetKelvraController();
   return controller ? controller->GetPendingJobCount(kind) : 0;

@@ -193,6 +193,9 @@ void SetKelvraController(KelvraController* controller);
 
 /// True on the first controller thread (the only one on one processor).
 bool IsControllerThread();
+/// True while background work must give up: the global halt flag is
+/// raised, or the controller's threads are halted or shutting down.
+bool IsHaltRequested();
 int32_t GetPendingJobCount(int32_t kind);
 int32_t GetCurrentJobKind();
 bool IsCoreBusy();
