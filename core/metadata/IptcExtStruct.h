@@ -82,6 +82,8 @@ private:
 };
 
 typedef boost::shared_ptr<IptcExtStruct> IptcExtStructPtr;
+/// The items of one structure array, in array order.
+typedef std::vector<IptcExtStructPtr> IptcExtStructList;
 
 /// Iptc4xmpExt "LocationShown" and "LocationCreated": six fields.
 class LocationDetails : public IptcExtStruct {
