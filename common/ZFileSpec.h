@@ -39,6 +39,7 @@
 #ifndef COMMON_ZFILESPEC_H
 #define COMMON_ZFILESPEC_H
 
+#include "common/QZPlatformFileSpec.h"
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -64,12 +65,6 @@ struct FSSpec {
   unsigned char name[64] = {};
 };
 
-/// The plug-in suites' file specification (same fields as FSSpec).
-struct QZPlatformFileSpecification {
-  int16_t vRefNum = 0;
-  int32_t parID = 0;
-  unsigned char name[64] = {};
-};
 
 /// The plug-in suites' reference-based specification. It holds the
 /// platform's file reference (a path with device and inode), not 80 bytes.

@@ -139,15 +139,9 @@ typedef struct QZBundle* QZBundleRef;
 
 /* Byte-exact records ---------------------------------------------------------*/
 
-#pragma pack(push, 2)
-/** Volume reference, parent folder id and a length-prefixed name of at most
- *  63 bytes: 70 bytes. */
-typedef struct QZPlatformFileSpecification {
-  int16_t vRefNum;
-  int32_t parID;
-  unsigned char name[64];
-} QZPlatformFileSpecification;
-#pragma pack(pop)
+/* QZPlatformFileSpecification: volume reference, parent folder id and a
+ * length-prefixed name of at most 63 bytes, 70 bytes in all. */
+#include "common/QZPlatformFileSpec.h"
 
 /** One property of a PiPL: a 16-byte header, then the data padded to a
  *  multiple of 4 bytes. */
