@@ -117,8 +117,12 @@ cmd_run() {
     echo "run: the program '$prog' does not exist yet in this tree; only the libraries and their tests are built so far." >&2
     exit 1
   fi
-  local rt
-  rt=$(private_runtime_dir)
+  # Keep the caller's runtime folder when it is private to them, so that two
+  # runs of a single-instance program find each other.
+  local rt=${XDG_RUNTIME_DIR:-}
+  if [ -z "$rt" ] || [ ! -d "$rt" ] || [ ! -O "$rt" ] || [ "$(stat -c %a "$rt")" != 700 ]; then
+    rt=$(private_runtime_dir)
+  fi
   XDG_RUNTIME_DIR="$rt" exec "$bin" "$@"
 }
 

@@ -1,9 +1,7 @@
 //===- fetchora/ptplatform/gui/PtModelSharedMemoryBase.h ------------------===//
 //
-// STAND-IN: base of the models' shared data blocks.
-//
-// Stand-in until the media model lands; it holds only what the selection
-// list needs and should be replaced by (or moved to) the model's own header.
+// Base of the models' shared data blocks: the selection list and the
+// media-id lists share their data through it, copied on write.
 //
 //===----------------------------------------------------------------------===//
 #ifndef FETCHORA_PTPLATFORM_GUI_PTMODELSHAREDMEMORYBASE_H
