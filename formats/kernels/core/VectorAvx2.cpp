@@ -52,6 +52,20 @@ struct Avx2 {
   static R PackS32(R a, R b) { return _mm256_packs_epi32(a, b); }
   static R PackU16(R a, R b) { return _mm256_packus_epi16(a, b); }
   static R Mul32(R a, R b) { return _mm256_mullo_epi32(a, b); }
+  // Windows at st[0], st[step] | st[2 step], st[3 step].
+  static R Windows64(const uint8_t* s, const int32_t* st, int step) {
+    return _mm256_inserti128_si256(_mm256_castsi128_si256(Sse2::Windows64(s, st, step)),
+                                   Sse2::Windows64(s, st + 2 * step, step), 1);
+  }
+  static R Sad(R a) { return _mm256_sad_epu8(a, Zero()); }
+  static R MulU32(R a, R b) { return _mm256_mul_epu32(a, b); }
+  static R Srl64(R a, int n) { return _mm256_srl_epi64(a, _mm_cvtsi32_si128(n)); }
+  static R Sll64(R a, int n) { return _mm256_sll_epi64(a, _mm_cvtsi32_si128(n)); }
+  static void StoreQuarter(uint8_t* d, R v) {
+    const R w = PackS32(v, v), b = PackU16(w, w);
+    const __m128i both = _mm_unpacklo_epi32(_mm256_castsi256_si128(b), _mm256_extracti128_si256(b, 1));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(d), both);
+  }
   static void Interleave(R a, R b, R c, R d, R out[4]) {
     const R abLo = Lo8(a, b), abHi = Hi8(a, b), cdLo = Lo8(c, d), cdHi = Hi8(c, d);
     const R x0 = Lo16(abLo, cdLo), x1 = Hi16(abLo, cdLo), x2 = Lo16(abHi, cdHi), x3 = Hi16(abHi, cdHi);
@@ -244,7 +258,7 @@ void Avx2ResampleH(const void* src, void* dst, int32_t rows, int32_t columns, co
 }  // namespace
 
 const MemoryForms kMemoryAvx2 = MakeMemoryForms<Avx2>("avx2");
-const ResampleForms kResampleAvx2 = {"avx2", &RefBNDecimateH, &VDecimateV<Avx2>, &Avx2ResampleH, &VResampleV<Avx2>};
+const ResampleForms kResampleAvx2 = {"avx2", &VDecimateH<Avx2>, &VDecimateV<Avx2>, &Avx2ResampleH, &VResampleV<Avx2>};
 
 }  // namespace BNKernels
 

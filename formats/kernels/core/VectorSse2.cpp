@@ -113,6 +113,6 @@ void Sse2ResampleH(const void* src, void* dst, int32_t rows, int32_t columns, co
 }  // namespace
 
 const MemoryForms kMemorySse2 = MakeMemoryForms<Sse2>("sse2");
-const ResampleForms kResampleSse2 = {"sse2", &RefBNDecimateH, &VDecimateV<Sse2>, &Sse2ResampleH, &VResampleV<Sse2>};
+const ResampleForms kResampleSse2 = {"sse2", &VDecimateH<Sse2>, &VDecimateV<Sse2>, &Sse2ResampleH, &VResampleV<Sse2>};
 
 }  // namespace BNKernels

@@ -48,6 +48,23 @@ struct Sse2 {
     return _mm_unpacklo_epi32(_mm_shuffle_epi32(even, _MM_SHUFFLE(0, 0, 2, 0)),
                               _mm_shuffle_epi32(odd, _MM_SHUFFLE(0, 0, 2, 0)));
   }
+  /// The eight bytes at s + st[0] and at s + st[step], one to each half.
+  static R Windows64(const uint8_t* s, const int32_t* st, int step) {
+    const R lo = _mm_loadl_epi64(reinterpret_cast<const R*>(s + st[0]));
+    return _mm_castpd_si128(_mm_loadh_pd(_mm_castsi128_pd(lo), reinterpret_cast<const double*>(s + st[step])));
+  }
+  /// The sum of each half's eight bytes, in its low 16 bits.
+  static R Sad(R a) { return _mm_sad_epu8(a, Zero()); }
+  /// Each half's low 32 bits multiplied, unsigned, to 64 bits.
+  static R MulU32(R a, R b) { return _mm_mul_epu32(a, b); }
+  static R Srl64(R a, int n) { return _mm_srli_epi64(a, n); }
+  static R Sll64(R a, int n) { return _mm_slli_epi64(a, n); }
+  /// Stores the low byte of each 32-bit element (values 0..255): N/4 bytes.
+  static void StoreQuarter(uint8_t* d, R v) {
+    const R w = PackS32(v, v);
+    const uint32_t bytes = static_cast<uint32_t>(_mm_cvtsi128_si32(PackU16(w, w)));
+    __builtin_memcpy(d, &bytes, 4);
+  }
   /// Four-byte pixels from four planes of N bytes: out[k] holds pixels 4k/N...
   static void Interleave(R a, R b, R c, R d, R out[4]) {
     const R abLo = Lo8(a, b), abHi = Hi8(a, b), cdLo = Lo8(c, d), cdHi = Hi8(c, d);

@@ -27,5 +27,7 @@ extern const ResampleForms kResampleAvx2;
 int32_t WeightedSum8(const uint8_t* p, ptrdiff_t step, const int16_t* w, int taps);
 /// A weighted sum shifted right by 14 and clamped to 0..255.
 uint8_t Resampled8(int32_t v);
+/// The horizontal box mean of n samples that add up to s.
+uint8_t BoxMean8(uint32_t s, uint32_t n);
 
 }  // namespace BNKernels

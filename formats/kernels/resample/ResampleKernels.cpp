@@ -36,12 +36,6 @@ void SampleRect(const void* from, void* to, int32_t rows, int32_t columns, int32
   }
 }
 
-// 8-bit horizontal box: exact division up to 8 samples, a 24-bit reciprocal above.
-inline uint8_t BoxMean8(uint32_t s, uint32_t n) {
-  if (n <= 8) return static_cast<uint8_t>((s + n / 2) / n);
-  return static_cast<uint8_t>(((0x1000000u / n) * (s + n / 2)) >> 24);
-}
-
 template <typename T, typename Sum, typename Mean>
 void DecimateH(const void* from, void* to, int32_t rows, int32_t columns, const int32_t* counts, ptrdiff_t srcRow,
                ptrdiff_t dstRow, Mean mean) {
@@ -99,6 +93,12 @@ int32_t WeightedSum8(const uint8_t* p, ptrdiff_t step, const int16_t* w, int tap
 }
 
 uint8_t Resampled8(int32_t v) { return Clamp8(v >> 14); }
+
+// 8-bit horizontal box: exact division up to 8 samples, a 24-bit reciprocal above.
+uint8_t BoxMean8(uint32_t s, uint32_t n) {
+  if (n <= 8) return static_cast<uint8_t>((s + n / 2) / n);
+  return static_cast<uint8_t>(((0x1000000u / n) * (s + n / 2)) >> 24);
+}
 
 }  // namespace BNKernels
 

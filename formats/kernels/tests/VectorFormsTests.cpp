@@ -200,16 +200,32 @@ TEST(KernelsVectorFormsTest, Decimation) {
         f.decimateV(p, p, kRows, w, counts.data(), rb, rb);
       });
     }
-    // Horizontal: counts over a row of exactly their sum.
-    std::vector<int32_t> counts(w);
-    int total = 0;
-    for (int32_t& c : counts) total += c = static_cast<int32_t>(Rng()() % 12);
-    if (total == 0) total += counts[0] = 1;
-    const int length = std::max(total, w), rb = length | 1;
-    Compare<ResampleForms>(forms, kResamplePlain, size_t(rb) * (kRows - 1) + length,
-                           "decimateH in place width " + std::to_string(w), [&](const ResampleForms& f, uint8_t* p) {
-                             f.decimateH(p, p, kRows, w, counts.data(), rb, rb);
-                           });
+    // Horizontal: counts over a row of exactly their sum, in place and to
+    // rows of their own: counts up to 11 with zeros, 1..8 (the vector
+    // forms' range), 1..8 with a zero now and then, and mostly ones with
+    // zeros, where in place outputs read the places of earlier ones.
+    for (int kind = 0; kind < 4; ++kind) {
+      std::vector<int32_t> counts(w);
+      int total = 0;
+      for (int32_t& c : counts) {
+        c = static_cast<int32_t>(kind == 0 ? Rng()() % 12 : 1 + Rng()() % 8);
+        if (kind == 2 && Rng()() % 16 == 0) c = 0;
+        if (kind == 3) c = Rng()() % 8 == 0 ? 0 : Rng()() % 8 == 0 ? 2 : 1;
+        total += c;
+      }
+      if (total == 0) total += counts[0] = 1;
+      const int length = std::max(total, w), rb = length | 1;
+      const std::string what = " width " + std::to_string(w) + " counts " + std::to_string(kind);
+      Compare<ResampleForms>(forms, kResamplePlain, size_t(rb) * (kRows - 1) + length, "decimateH in place" + what,
+                             [&](const ResampleForms& f, uint8_t* p) {
+                               f.decimateH(p, p, kRows, w, counts.data(), rb, rb);
+                             });
+      const size_t srcSize = size_t(rb) * (kRows - 1) + total, dstSize = size_t(w + 2) * (kRows - 1) + w;
+      Compare<ResampleForms>(forms, kResamplePlain, srcSize + dstSize, "decimateH" + what,
+                             [&](const ResampleForms& f, uint8_t* p) {
+                               f.decimateH(p, p + srcSize, kRows, w, counts.data(), rb, w + 2);
+                             });
+    }
   }
 }
 
