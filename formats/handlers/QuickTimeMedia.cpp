@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "common/GlobalHaltSignal.h"
 #include "formats/handlers/FBFileFormat.h"
 #include "formats/handlers/ResourceFile.h"
 #include "formats/handlers/StandIns.h"

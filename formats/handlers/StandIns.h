@@ -5,7 +5,6 @@
 // when that lands, this entry goes and its callers include the real one.
 //
 //   Tarvo::CFileType                 the framework's file-type sets
-//   KelvraCommon::GlobalHaltSignal   the core services' halt flag
 //   VLMInitParams, gVLMParamsPtr,    the imaging core's start-up record and
 //   InitializeTovikRasterExpress     its raster-engine start (a no-op)
 //   StartupQZ, ShutdownQZ            the imaging core's plug-in host start
@@ -17,7 +16,6 @@
 #ifndef FORMATS_HANDLERS_STANDINS_H
 #define FORMATS_HANDLERS_STANDINS_H
 
-#include <atomic>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -49,16 +47,6 @@ private:
 };
 
 } // namespace Tarvo
-
-namespace KelvraCommon {
-
-/// STAND-IN for the core services' halt flag: set while the core halts its
-/// worker threads (and at shutdown); long readings poll it.
-struct GlobalHaltSignal {
-  static inline std::atomic<bool> fHalted{false};
-};
-
-} // namespace KelvraCommon
 
 namespace Velmira {
 
