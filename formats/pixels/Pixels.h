@@ -31,9 +31,16 @@
 
 namespace Tarvo {
 class CMemoryBlock;
+struct CRectL;
 } // namespace Tarvo
 
 namespace Velmira {
+
+enum ScaleQuality : int32_t;
+
+/// One pixel for scripts: 0xAARRGGBB (gray in all three colour bytes), or
+/// 0xCCMMYYKK for CMYK.
+using PixelValue = uint32_t;
 
 /// Colour modes of image buffers, tile buffers and metadata.
 enum ColorSpace : int32_t {
@@ -123,6 +130,48 @@ public:
   /// it holds no image; empty and errorOut untouched without a path. Never
   /// throws; decodes anew each time.
   boost::shared_ptr<Pixels> CreateInMemoryPixels(bool flag, int32_t* errorOut) const;
+
+  // Single pixels. Positions are clamped into the buffer; false only
+  // without samples in memory (a file-backed buffer is not loaded). Colour
+  // spaces other than Grayscale, RGB and CMYK of more than one channel
+  // leave value unchanged, and a value is never read or written outside
+  // the pixel's channels.
+  bool GetPixelValue(int32_t x, int32_t y, PixelValue& value) const;
+  bool SetPixelValue(int32_t x, int32_t y, PixelValue value);
+
+  // Four-byte A R G B pixels for drawing, destinationRowBytes apart. The
+  // source rectangle is clipped to the buffer and the destination offset to
+  // match. screen (global coordinates) picks the monitor; RGB is converted
+  // to its colours only when colorManaged and compensate are set, other
+  // colour modes always (Lab and the rest write nothing). A file-backed
+  // buffer decodes a temporary copy.
+  void GetPixels(uint32_t* destination, int32_t destinationRowBytes, const Tarvo::CRectL& screen,
+                 bool compensate) const;
+  void GetPixelsRect(uint32_t* destination, int32_t destinationRowBytes, const Tarvo::CRectL& source,
+                     const Tarvo::CRectL& screen, bool compensate) const;
+  /// Without colour conversion: chunky three or four channels, planar three
+  /// or more (the alpha plane of four is skipped; every pixel opaque).
+  void GetUnmanagedPixels(uint32_t* destination, int32_t destinationRowBytes, const Tarvo::CRectL& source) const;
+
+  // Rearranging. Each answers a new buffer, or empty when there is nothing
+  // to do or nothing could be made; a file-backed buffer decodes a
+  // temporary copy.
+  /// Bytes 1 and 3 of every pixel, in place; only chunky four-channel
+  /// buffers change.
+  void SwapRedBlueChannels();
+  /// A chunky buffer answers itself; a planar one a chunky copy of all its
+  /// planes interleaved.
+  boost::shared_ptr<Pixels> ConvertToChunky();
+  /// 90 (clockwise), 180 or 270 degrees, as a chunky buffer.
+  boost::shared_ptr<Pixels> Rotate(uint32_t degrees);
+  /// The long side fitted to size; empty when both sides are within it.
+  boost::shared_ptr<Pixels> Resize(uint32_t size, ScaleQuality quality);
+  /// Only ever smaller (0 counts as 1); empty for a target not below the
+  /// buffer's size on some axis.
+  boost::shared_ptr<Pixels> Resize(uint32_t width, uint32_t height, ScaleQuality quality);
+  /// The long side to longSide and the other to shortSide, in the buffer's
+  /// orientation, larger or smaller; empty when the long side is already so.
+  boost::shared_ptr<Pixels> ResizeAndAllowUpSampling(uint32_t longSide, uint32_t shortSide, ScaleQuality quality);
 
   /// Row bytes of a layout (64-bit; callers check the cap).
   static uint64_t ChunkyRowBytes(uint64_t width, uint64_t channels) { return ((width * channels * 8 + 31) >> 5) * 4; }
