@@ -119,9 +119,12 @@ struct alignas(32) H2Group {
   bool fits;
 };
 
-// Lays out one group of sixteen outputs; false when a window would pass the
-// row's last sample read or an output's pair would leave its window.
-bool PlanH2Group(H2Group& g, const int32_t* st, const uint8_t* ph, const int16_t* weights, int32_t maxStart) {
+// Lays out one group of sixteen outputs; false when a window would leave
+// the row's samples read (minStart to maxStart + 1) or an output's pair
+// would leave its window. A window near the row's end starts early enough
+// to end with it.
+bool PlanH2Group(H2Group& g, const int32_t* st, const uint8_t* ph, const int16_t* weights, int32_t minStart,
+                 int32_t maxStart) {
   // Output q of the group goes to vector q/4 % 2, lane q/8, place q % 4 of it.
   auto minOf = [&](int from, int count) {
     int32_t m = st[from];
@@ -136,8 +139,10 @@ bool PlanH2Group(H2Group& g, const int32_t* st, const uint8_t* ph, const int16_t
   } else {
     g.at[0] = minOf(0, 4), g.at[2] = minOf(4, 4), g.at[1] = minOf(8, 4), g.at[3] = minOf(12, 4);
   }
-  for (int k = 0; k < 4; ++k)
-    if (int64_t(g.at[k]) + 14 > maxStart) return false;
+  for (int k = 0; k < 4; ++k) {
+    if (int64_t(g.at[k]) + 14 > maxStart) g.at[k] = static_cast<int32_t>(int64_t(maxStart) - 14);
+    if (g.at[k] < minStart) return false;
+  }
   for (int q = 0; q < 16; ++q) {
     const int v = (q / 4) % 2, lane = q / 8, place = q % 4;
     const int64_t off = int64_t(st[q]) - g.at[2 * v + lane];
@@ -173,7 +178,7 @@ void Avx2ResampleH2(const uint8_t* src, uint8_t* dst, int32_t rows, int32_t colu
   for (int32_t gi = 0; gi < groups; ++gi) {
     const int32_t j = gi < whole ? 16 * gi : columns - 16;
     plan[gi].column = j;
-    plan[gi].fits = PlanH2Group(plan[gi], starts + j, phases + j, weights, maxStart);
+    plan[gi].fits = PlanH2Group(plan[gi], starts + j, phases + j, weights, minStart, maxStart);
   }
   auto one = [&](const uint8_t* s, int32_t j) {
     return Resampled8(WeightedSum8(s + starts[j], 1, weights + phases[j] * 2, 2));

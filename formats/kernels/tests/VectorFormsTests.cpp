@@ -252,24 +252,27 @@ TEST(KernelsVectorFormsTest, WeightedResampling) {
         }
       }
 
-      // Vertical: output rows from a column of source rows.
+      // Vertical: output rows from a column of source rows (the last one read
+      // at most), after the destination rows.
       const int sourceRows = 9 + taps;
       std::vector<int32_t> vStarts(kRows);
-      for (int32_t& s : vStarts) s = before + static_cast<int32_t>(Rng()() % (sourceRows - before - after + 1));
+      for (int32_t& s : vStarts) s = before + static_cast<int32_t>(Rng()() % (sourceRows - before - after));
+      vStarts[0] = sourceRows - 1 - after;
       const int srb = w | 1 ? w + (w % 2 == 0) : w, drb = srb + 2;
       const size_t src = size_t(srb) * (sourceRows - 1) + w, dst = size_t(drb) * (kRows - 1) + w;
-      Compare<ResampleForms>(forms, kResamplePlain, src + dst, "resampleV " + at, [&](const ResampleForms& f, uint8_t* p) {
-        f.resampleV(p, p + src, kRows, w, vStarts.data(), phases.data(), srb, drb, static_cast<int16_t>(taps),
+      Compare<ResampleForms>(forms, kResamplePlain, dst + src, "resampleV " + at, [&](const ResampleForms& f, uint8_t* p) {
+        f.resampleV(p + dst, p, kRows, w, vStarts.data(), phases.data(), srb, drb, static_cast<int16_t>(taps),
                     weights.data());
       });
 
       // Horizontal: each set of starts over a row that ends at the last sample read.
+      // The destination rows come first, so a read past the source shows.
       auto horizontal = [&](const std::vector<int32_t>& starts, const std::string& what) {
-        const int32_t last = *std::max_element(starts.begin(), starts.end()) + after;  // one past the last read
-        const int hrb = last | 1;
-        const size_t hsrc = size_t(hrb) * (kRows - 1) + last, hdst = size_t(w + 1) * (kRows - 1) + w;
-        Compare<ResampleForms>(forms, kResamplePlain, hsrc + hdst, what + at, [&](const ResampleForms& f, uint8_t* p) {
-          f.resampleH(p, p + hsrc, kRows, w, starts.data(), phases.data(), hrb, w + 1, static_cast<int16_t>(taps),
+        const int32_t end = *std::max_element(starts.begin(), starts.end()) + after + 1;  // one past the last read
+        const int hrb = end | 1;
+        const size_t hsrc = size_t(hrb) * (kRows - 1) + end, hdst = size_t(w + 1) * (kRows - 1) + w;
+        Compare<ResampleForms>(forms, kResamplePlain, hdst + hsrc, what + at, [&](const ResampleForms& f, uint8_t* p) {
+          f.resampleH(p + hdst, p, kRows, w, starts.data(), phases.data(), hrb, w + 1, static_cast<int16_t>(taps),
                       weights.data());
         });
       };
