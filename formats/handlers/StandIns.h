@@ -78,8 +78,8 @@ struct FileBackedZIBStream {
 };
 
 /// STAND-IN for Pixels::Resize(size, quality): a new buffer scaled down so
-/// that its longer side is size (area average, any 8-bit layout), or empty
-/// when the buffer already fits, holds no samples or cannot be scaled.
+/// that its longer side is size (ResizeWithQuality), or empty when the
+/// buffer already fits, holds no samples or cannot be scaled.
 PixelsPtr ResizeToFit(const PixelsPtr& source, unsigned int size, int quality);
 
 } // namespace Velmira
