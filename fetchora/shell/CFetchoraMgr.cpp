@@ -1,4 +1,4 @@
-// CFetchoraMgr.cpp - the download module's faces, and its stand-in dialog.
+// CFetchoraMgr.cpp - the module entry, the stand-in module's faces, and the stand-in dialog.
 #include "fetchora/shell/CFetchoraMgr.h"
 
 #include "fetchora/ptplatform/gui/AppUtils.h"
@@ -18,10 +18,13 @@
 namespace {
 
 std::atomic<int> gLive{0};
+std::atomic<PtModuleMainProc> gModuleMainEntry{nullptr};
+
+} // namespace
 
 // STAND-IN for the download dialog: says what it would read from and write
 // to, and closes.
-QWidget* MakeStandInDialog(QWidget* parent, const PtArgList& args)
+QWidget* PtMakeStandInDownloadDialog(QWidget* parent, const QString& source, const QString& target)
 {
   auto* dialog = new QDialog(parent);
   dialog->setWindowTitle(AppUtils::getAppName());
@@ -45,8 +48,6 @@ QWidget* MakeStandInDialog(QWidget* parent, const PtArgList& args)
   message->setWordWrap(true);
   layout->addWidget(message);
 
-  const QString source = args.getArgValue(QStringLiteral("priDevId"));
-  const QString target = args.getArgValue(QStringLiteral("targetDir"));
   const QString none = PtZString::getZString(QStringLiteral("$$$/FetchoraStandIn/None=(none)"));
   auto* details = new QLabel(
       PtZString::getZString(QStringLiteral("$$$/FetchoraStandIn/Source=Source: %1"))
@@ -69,24 +70,22 @@ QWidget* MakeStandInDialog(QWidget* parent, const PtArgList& args)
   return dialog;
 }
 
-} // namespace
-
-CFetchoraMgr::CFetchoraMgr()
+CFetchoraMgrStandIn::CFetchoraMgrStandIn()
 {
   ++gLive;
 }
 
-CFetchoraMgr::~CFetchoraMgr()
+CFetchoraMgrStandIn::~CFetchoraMgrStandIn()
 {
   --gLive;
 }
 
-int CFetchoraMgr::LiveCount()
+int CFetchoraMgrStandIn::LiveCount()
 {
   return gLive.load();
 }
 
-bool CFetchoraMgr::QueryInterface(unsigned char* id, void** out)
+bool CFetchoraMgrStandIn::QueryInterface(unsigned char* id, void** out)
 {
   if (!out)
     return false;
@@ -104,7 +103,7 @@ bool CFetchoraMgr::QueryInterface(unsigned char* id, void** out)
   return true;
 }
 
-bool CFetchoraMgr::GetModuleName(unsigned short* buffer, unsigned int size)
+bool CFetchoraMgrStandIn::GetModuleName(unsigned short* buffer, unsigned int size)
 {
   if (!buffer || size == 0)
     return false;
@@ -117,21 +116,21 @@ bool CFetchoraMgr::GetModuleName(unsigned short* buffer, unsigned int size)
   return true;
 }
 
-bool CFetchoraMgr::GetModuleUID(unsigned char (&uid)[16])
+bool CFetchoraMgrStandIn::GetModuleUID(unsigned char (&uid)[16])
 {
   for (int i = 0; i < 16; ++i)
     uid[i] = IFetchoraMgrID[i];
   return true;
 }
 
-bool CFetchoraMgr::OnUnload()
+bool CFetchoraMgrStandIn::OnUnload()
 {
   delete mDialog.data();
   mDialog = nullptr;
   return true;
 }
 
-bool CFetchoraMgr::showUI(QWidget* parent, PtModelMediaIdList& media, PtArgList& args)
+bool CFetchoraMgrStandIn::showUI(QWidget* parent, PtModelMediaIdList& media, PtArgList& args)
 {
   QWidget* w = constructUIWidget(parent, media, args);
   if (!w)
@@ -140,23 +139,31 @@ bool CFetchoraMgr::showUI(QWidget* parent, PtModelMediaIdList& media, PtArgList&
   return true;
 }
 
-QWidget* CFetchoraMgr::constructUIWidget(QWidget* parent, PtModelMediaIdList&, PtArgList& args)
+QWidget* CFetchoraMgrStandIn::constructUIWidget(QWidget* parent, PtModelMediaIdList&, PtArgList& args)
 {
-  mDialog = MakeStandInDialog(parent, args);
+  mDialog = PtMakeStandInDownloadDialog(parent, args.getArgValue(QStringLiteral("priDevId")),
+                                        args.getArgValue(QStringLiteral("targetDir")));
   return mDialog.data();
 }
 
-void CFetchoraMgr::setIPtApplication(IPtApplication* app)
+void CFetchoraMgrStandIn::setIPtApplication(IPtApplication* app)
 {
   mApplication = app;
   ThumbnailCache::setPtApplication(app);
 }
 
+void PtSetModuleMainEntry(PtModuleMainProc entry)
+{
+  gModuleMainEntry.store(entry);
+}
+
 bool PtModuleMain(IPtBase** out)
 {
+  if (const PtModuleMainProc entry = gModuleMainEntry.load())
+    return entry(out);
   if (!out)
     return false;
-  auto* mgr = new CFetchoraMgr;
+  auto* mgr = new CFetchoraMgrStandIn;
   *out = static_cast<IFetchoraMgr*>(mgr);
   return true;
 }

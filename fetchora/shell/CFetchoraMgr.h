@@ -1,7 +1,8 @@
-// CFetchoraMgr.h - the built-in download module object with its three component faces.
+// CFetchoraMgr.h - the module entry of the program, and the stand-in module used when no download engine is linked.
 //
-// The faces and their counting are the shell's; the operations are a
-// STAND-IN until the download engine and "Download dialog" land:
+// PtModuleMain forwards to the entry that the download engine installs with
+// PtSetModuleMainEntry. Without one it makes CFetchoraMgrStandIn, a STAND-IN
+// for programs built without the engine (the shell's own tests):
 // constructUIWidget gives a plain stand-in dialog, the setters only store.
 #ifndef FETCHORA_SHELL_CFETCHORAMGR_H
 #define FETCHORA_SHELL_CFETCHORAMGR_H
@@ -12,14 +13,14 @@
 #include <QString>
 #include <QWidget>
 
-// One object, three faces: IPtModule (primary), IFetchoraMgr and
+// STAND-IN module. One object, three faces: IPtModule (primary), IFetchoraMgr and
 // IPtComponentProperties, all counted on the outer count, which starts at 1.
-class CFetchoraMgr : public CPtBaseImpl<IPtModule, CPtBaseImpl<IFetchoraMgr, IPtComponentProperties>> {
+class CFetchoraMgrStandIn : public CPtBaseImpl<IPtModule, CPtBaseImpl<IFetchoraMgr, IPtComponentProperties>> {
 public:
   typedef CPtBaseImpl<IPtModule, CPtBaseImpl<IFetchoraMgr, IPtComponentProperties>> Outer;
 
-  CFetchoraMgr();
-  ~CFetchoraMgr() override;
+  CFetchoraMgrStandIn();
+  ~CFetchoraMgrStandIn() override;
 
   //===-- IPtBase, on every face ----------------------------------------------===//
 
@@ -69,5 +70,11 @@ private:
 // The built-in download module: stores its IFetchoraMgr face (one reference,
 // which the caller owns) in *out and returns true.
 bool PtModuleMain(IPtBase** out);
+// Installs the download engine's module entry, which PtModuleMain calls from
+// then on; null goes back to the stand-in. Set before the application starts.
+void PtSetModuleMainEntry(PtModuleMainProc entry);
+
+// The stand-in download dialog: names source and target and closes.
+QWidget* PtMakeStandInDownloadDialog(QWidget* parent, const QString& source, const QString& target);
 
 #endif

@@ -89,10 +89,10 @@ TEST(CApplication, PreferencesModuleIsLoadedOnceAndCounted)
 TEST(CFetchoraMgr, ThreeFacesOnOneCount)
 {
   TestApp t;
-  const int before = CFetchoraMgr::LiveCount();
+  const int before = CFetchoraMgrStandIn::LiveCount();
   IPtBase* base = nullptr;
   ASSERT_TRUE(PtModuleMain(&base));
-  EXPECT_EQ(CFetchoraMgr::LiveCount(), before + 1);
+  EXPECT_EQ(CFetchoraMgrStandIn::LiveCount(), before + 1);
 
   IPtComponentProperties* properties = nullptr;
   IPtModuleMgr* manager = nullptr;
@@ -116,7 +116,7 @@ TEST(CFetchoraMgr, ThreeFacesOnOneCount)
   EXPECT_EQ(properties->DecrRefCount(), 2);
   EXPECT_EQ(manager->DecrRefCount(), 1);
   EXPECT_EQ(base->DecrRefCount(), 0);
-  EXPECT_EQ(CFetchoraMgr::LiveCount(), before);
+  EXPECT_EQ(CFetchoraMgrStandIn::LiveCount(), before);
 }
 
 TEST(CApplication, InitMakesTheDialogTheMainWidgetAndUninitUndoesIt)
@@ -136,7 +136,7 @@ TEST(CApplication, InitMakesTheDialogTheMainWidgetAndUninitUndoesIt)
   EXPECT_NE(qobject_cast<PtWindowStyle*>(QApplication::style()), nullptr);
   EXPECT_EQ(app.getCustomWindowsStyle(), QApplication::style());
   EXPECT_EQ(QApplication::palette().color(QPalette::Button), QColor(230, 230, 230));
-  EXPECT_EQ(CFetchoraMgr::LiveCount(), 0); // the module object is gone, its dialog stays
+  EXPECT_EQ(CFetchoraMgrStandIn::LiveCount(), 0); // the module object is gone, its dialog stays
 
   // Events posted through the interface reach the dialog's controller.
   app.postEvent(new PtImageViewUpdateEvent(kPtImageViewUpdateEvent, 5));

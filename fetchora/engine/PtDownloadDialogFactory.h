@@ -1,0 +1,38 @@
+// PtDownloadDialogFactory.h - how the download module builds the download dialog.
+//
+// STAND-IN for constructing DoDidirIrazav directly, until "Download dialog
+// II" lands: the module hands the dialog's constructor arguments to the
+// installed factory. Without one it builds the shell's stand-in dialog.
+#ifndef FETCHORA_ENGINE_PTDOWNLOADDIALOGFACTORY_H
+#define FETCHORA_ENGINE_PTDOWNLOADDIALOGFACTORY_H
+
+#include <QString>
+
+class IPtController;
+class QDialog;
+class QWidget;
+
+// The arguments of DoDidirIrazav's constructor, in its order.
+struct PtDownloadDialogArgs {
+  QWidget* parent = nullptr;
+  IPtController* controller = nullptr;
+  void* ownerHandle = nullptr;
+  QString devType;
+  QString priDevId;
+  QString secDevId;
+  QString targetDir;
+  bool dateTimeFolderPref = false;
+  bool force = false;
+  bool readPrefForDeviceId = false;
+};
+
+// Builds the dialog (owned by the caller); may set notShown to say that it
+// will not be shown. Called on the GUI thread.
+typedef QDialog* (*PtDownloadDialogFactory)(const PtDownloadDialogArgs& args, bool& notShown);
+
+// Installs the factory; null restores the stand-in.
+void PtSetDownloadDialogFactory(PtDownloadDialogFactory factory);
+// The installed factory, or the stand-in.
+PtDownloadDialogFactory PtGetDownloadDialogFactory();
+
+#endif

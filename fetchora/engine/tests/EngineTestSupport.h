@@ -1,0 +1,50 @@
+// EngineTestSupport.h - the Qt application and small helpers shared by the engine tests.
+#ifndef FETCHORA_ENGINE_TESTS_ENGINETESTSUPPORT_H
+#define FETCHORA_ENGINE_TESTS_ENGINETESTSUPPORT_H
+
+#include <QApplication>
+#include <QByteArray>
+#include <QDir>
+#include <QTemporaryDir>
+#include <QString>
+
+#include <cstdint>
+#include <string>
+
+// One QApplication for the whole test process, made on first use.
+inline QApplication* EngineTestApp()
+{
+  static int argc = 1;
+  static char name[] = "fetchora_engine_tests";
+  static char* argv[] = {name, nullptr};
+  static QApplication* app = [] {
+    static QTemporaryDir runtime;
+    QFile::setPermissions(runtime.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+      qputenv("QT_QPA_PLATFORM", "offscreen");
+    return new QApplication(argc, argv);
+  }();
+  return app;
+}
+
+inline std::u16string U16(const char* s)
+{
+  std::u16string out;
+  while (*s)
+    out.push_back(static_cast<char16_t>(static_cast<unsigned char>(*s++)));
+  return out;
+}
+
+inline const uint16_t* Ucs(const std::u16string& s) { return reinterpret_cast<const uint16_t*>(s.c_str()); }
+inline const uint16_t* Ucs(const QString& s) { return reinterpret_cast<const uint16_t*>(s.utf16()); }
+
+template <std::size_t N> QString FromUcs(const uint16_t (&text)[N])
+{
+  std::size_t n = 0;
+  while (n < N && text[n])
+    ++n;
+  return QString::fromUtf16(reinterpret_cast<const char16_t*>(text), static_cast<qsizetype>(n));
+}
+
+#endif
