@@ -189,8 +189,7 @@ void Avx2ResampleH2(const uint8_t* src, uint8_t* dst, int32_t rows, int32_t colu
     const uint8_t* next = r + 1 < rows ? s + srcRowBytes : s;  // fetched while this row is worked out
     uint8_t* d = dst + ptrdiff_t(r) * dstRowBytes;
     // Outputs over this row's samples rule out writing twice.
-    const uintptr_t from = reinterpret_cast<uintptr_t>(s) + minStart, to = reinterpret_cast<uintptr_t>(s) + maxStart + 2;
-    const bool overlaps = reinterpret_cast<uintptr_t>(d) < to && from < reinterpret_cast<uintptr_t>(d) + columns;
+    const bool overlaps = !Apart(d, size_t(columns), s + minStart, size_t(int64_t(maxStart) - minStart + 2));
     const int32_t count = overlaps ? whole : groups;
     for (int32_t gi = 0; gi < count; ++gi) {
       const H2Group& g = plan[gi];

@@ -45,8 +45,7 @@ void Sse2ResampleH2(const uint8_t* src, uint8_t* dst, int32_t rows, int32_t colu
     const uint8_t* s = src + ptrdiff_t(r) * srcRowBytes;
     uint8_t* d = dst + ptrdiff_t(r) * dstRowBytes;
     // Outputs over this row's samples rule out writing twice.
-    const uintptr_t from = reinterpret_cast<uintptr_t>(s) + minStart, to = reinterpret_cast<uintptr_t>(s) + maxStart + 2;
-    const bool overlaps = reinterpret_cast<uintptr_t>(d) < to && from < reinterpret_cast<uintptr_t>(d) + columns;
+    const bool overlaps = !Apart(d, size_t(columns), s + minStart, size_t(int64_t(maxStart) - minStart + 2));
     const int32_t count = overlaps ? whole : groups;
     for (int32_t g = 0; g < count; ++g) {
       const int32_t j = column(g);
