@@ -31,11 +31,16 @@ int64_t LastLevelCacheBytes() {
   return l3 > 0 ? l3 : l2 > 0 ? l2 : 0;
 }
 
-std::atomic<int64_t> gStreamBytes{std::max<int64_t>(int64_t(4) << 20, LastLevelCacheBytes())};
+std::atomic<int64_t> gStreamBytes{-1};  // the default until set
 
 }  // namespace
 
-int64_t StreamBytes() { return gStreamBytes.load(std::memory_order_relaxed); }
+int64_t StreamBytes() {
+  const int64_t set = gStreamBytes.load(std::memory_order_relaxed);
+  if (set >= 0) return set;
+  static const int64_t byCache = std::max<int64_t>(int64_t(4) << 20, LastLevelCacheBytes());
+  return byCache;
+}
 
 void SetStreamBytes(int64_t bytes) { gStreamBytes.store(bytes, std::memory_order_relaxed); }
 
