@@ -15,6 +15,7 @@
 #define CORE_CACHEDB_PERSISTENTSTORE_H
 
 #include <cstdint>
+#include <vector>
 
 #include <boost/shared_ptr.hpp>
 
@@ -32,8 +33,7 @@ using BasicResultSetRef = boost::shared_ptr<BasicResultSet>;
 
 class PersistentStore {
 public:
-  // In slot order; the search, metadata, move and delete operations join
-  // with their code.
+  // In slot order; the search and metadata operations join with their code.
   virtual ~PersistentStore() = default;
   virtual void Open() = 0;
   virtual void Close() = 0;
@@ -74,6 +74,15 @@ public:
   virtual bool UpdateRecord(const PersistentRecord& element) = 0;
   virtual bool UpdateImmediate(const PersistentRecord& element) = 0;
   virtual bool UpdateRecordPath(const PersistentRecord& element) = 0;
+  /// File system only (false otherwise): gives the element's record its
+  /// current path, parent path, their hashes, file URL and display path,
+  /// after deleting any other record that has that path.
+  virtual bool UpdatePaths(const PersistentRecord& element) = 0;
+  /// File system only (false otherwise): the cached children of the folder
+  /// (those with a thumbnail that can give a preview) move from oldPath to
+  /// the folder's current path. A child whose new path is taken loses its
+  /// record; the others still move.
+  virtual bool MoveCachedChildren(const PersistentRecord& folder, const Tarvo::CString& oldPath) = 0;
   virtual bool UpdateItemContent(const PersistentRecord& element) = 0;
   virtual bool UpdateThumbnail(const PersistentRecord& element) = 0;
   virtual bool UpdatePreview(const PersistentRecord& element) = 0;
@@ -85,6 +94,15 @@ public:
   /// Empties the record, link, metadata and swatch tables; false (and a
   /// log line) when one could not be emptied. Never throws.
   virtual bool Clear() = 0;
+  /// The record and its keyword links, metadata row and swatches; nothing
+  /// for the ids 0 and 0xFFFFFFFF. True when the statements ran.
+  virtual bool DeleteRecordById(const Tarvo::CString& extension, uint32_t id) = 0;
+  /// File system only (false otherwise): the file records (not folders)
+  /// whose parent is parentPath, with their dependent rows.
+  virtual bool DeleteFileChildren(const Tarvo::CString& extension, const Tarvo::CString& parentPath) = 0;
+  /// File system only (false otherwise): the record at path with its
+  /// dependent rows.
+  virtual bool DeleteRecordByPath(const Tarvo::CString& extension, const Tarvo::CString& path) = 0;
   /// Kinds 1 (records) and 3 (metadata rows of the file system).
   virtual void OptimizeTable(const Tarvo::CString& extension, int tableKind) = 0;
   /// The cache folder in use.

@@ -200,10 +200,15 @@ SqlBasicResultSet::SqlBasicResultSet(SqlStore::Impl& store, MYSQL_STMT* statemen
 
 // Parameters ----------------------------------------------------------------
 
-Params::Params() { std::memset(fBind, 0, sizeof(fBind)); }
+Params::Params(int capacity)
+    : fBind(static_cast<size_t>(capacity)), fText(static_cast<size_t>(capacity)),
+      fNumber(static_cast<size_t>(capacity)), fTime(static_cast<size_t>(capacity)),
+      fLength(static_cast<size_t>(capacity)), fIsNull(static_cast<size_t>(capacity)) {
+  std::memset(fBind.data(), 0, fBind.size() * sizeof(MYSQL_BIND));
+}
 
 MYSQL_BIND& Params::Next() {
-  if (fCount >= kMax)
+  if (fCount >= static_cast<int>(fBind.size()))
     throw Tarvo::CError("Too many statement parameters", true, false);
   MYSQL_BIND& bind = fBind[fCount];
   fIsNull[fCount] = 0;
@@ -277,6 +282,18 @@ void Params::UInt64(uint64_t value) {
   bind.buffer_length = 8;
   bind.length = &fLength[i];
   bind.is_unsigned = 1;
+}
+
+void Params::Float(float value) {
+  MYSQL_BIND& bind = Next();
+  int i = fCount - 1;
+  float* slot = reinterpret_cast<float*>(&fNumber[i]);
+  *slot = value;
+  fLength[i] = 4;
+  bind.buffer_type = MYSQL_TYPE_FLOAT;
+  bind.buffer = slot;
+  bind.buffer_length = 4;
+  bind.length = &fLength[i];
 }
 
 void Params::DateTime(const MYSQL_TIME* time) {

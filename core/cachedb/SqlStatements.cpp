@@ -202,6 +202,13 @@ const Entry kEntries[kStatementCount] = {
      "gpsAltitude = ?, serialNumber = ?, preservedFilename = ?, focalLength = ?, focalLength35 = ?, ISO = ?"},
     {"UpdateMetadata", true,
      "UPDATE FileSystem_Nodes SET metadataCookie = ?, xmpBlob = ?, xmpText = ?, description = ? WHERE id = ?"},
+    // The record at a path, so that a move can spare the element's own.
+    {"SelectIdByPath", false, "SELECT id FROM FileSystem_Nodes WHERE pathHash = ? AND path = BINARY ?"},
+    {"InsertKeyword", false, "INSERT INTO Keywords (keyword) VALUES (?)"},
+    {"SelectKeywordId", false, "SELECT id FROM Keywords WHERE keyword = ?"},
+    // A row with the same key stays as it is.
+    {"InsertSwatch", false,
+     "INSERT IGNORE INTO FileSystem_NodesSwatches (id, groupName, swatchName) VALUES (?, ?, ?)"},
 };
 
 std::string ReplaceAll(std::string text, const std::string& from, const std::string& to) {

@@ -56,6 +56,10 @@ enum Id {
   kInsertRecord,
   kUpsertMeta,
   kUpdateMetadata,
+  kSelectIdByPath,
+  kInsertKeyword,
+  kSelectKeywordId,
+  kInsertSwatch,
   kStatementCount
 };
 

@@ -60,6 +60,8 @@ public:
   bool UpdateRecord(const PersistentRecord& element) override;
   bool UpdateImmediate(const PersistentRecord& element) override;
   bool UpdateRecordPath(const PersistentRecord& element) override;
+  bool UpdatePaths(const PersistentRecord& element) override;
+  bool MoveCachedChildren(const PersistentRecord& folder, const Tarvo::CString& oldPath) override;
   bool UpdateItemContent(const PersistentRecord& element) override;
   bool UpdateThumbnail(const PersistentRecord& element) override;
   bool UpdatePreview(const PersistentRecord& element) override;
@@ -67,6 +69,9 @@ public:
   bool UpdateQuickMetadata(const PersistentRecord& element) override;
   bool UpdateCookies(const PersistentRecord& element) override;
   bool Clear() override;
+  bool DeleteRecordById(const Tarvo::CString& extension, uint32_t id) override;
+  bool DeleteFileChildren(const Tarvo::CString& extension, const Tarvo::CString& parentPath) override;
+  bool DeleteRecordByPath(const Tarvo::CString& extension, const Tarvo::CString& path) override;
   void OptimizeTable(const Tarvo::CString& extension, int tableKind) override;
   Tarvo::CString GetCacheLocation() override;
   void ThreadInit() override;

@@ -68,8 +68,9 @@ void UnpackDateTime(uint64_t packed, XMP_DateTime& out);
 /// in, so the source may change after a call.
 class Params {
 public:
-  static constexpr int kMax = 40;
-  Params();
+  static constexpr int kDefaultCapacity = 40;
+  /// Room for capacity values; one more throws.
+  explicit Params(int capacity = kDefaultCapacity);
   Params(const Params&) = delete;
   Params& operator=(const Params&) = delete;
 
@@ -82,24 +83,40 @@ public:
   void UInt32OrNull(uint32_t value); // NULL for 0
   void Int32(int32_t value);
   void UInt64(uint64_t value);
+  void Float(float value);
   /// NULL when time is null.
   void DateTime(const MYSQL_TIME* time);
   void Null();
 
   int Count() const { return fCount; }
-  MYSQL_BIND* Binds() { return fBind; }
+  MYSQL_BIND* Binds() { return fBind.data(); }
 
 private:
   MYSQL_BIND& Next();
 
-  MYSQL_BIND fBind[kMax];
-  std::string fText[kMax];
-  uint64_t fNumber[kMax];
-  MYSQL_TIME fTime[kMax];
-  unsigned long fLength[kMax];
-  my_bool fIsNull[kMax];
+  // Sized once: the binds point into the other vectors.
+  std::vector<MYSQL_BIND> fBind;
+  std::vector<std::string> fText;
+  std::vector<uint64_t> fNumber;
+  std::vector<MYSQL_TIME> fTime;
+  std::vector<unsigned long> fLength;
+  std::vector<my_bool> fIsNull;
   int fCount = 0;
 };
+
+// Shared by the store's sources ------------------------------------------------
+
+/// The table family of an extension name.
+SqlStatements::Family FamilyOf(const Tarvo::CString& extension);
+/// CRC-32 (zlib, initial value 0) of the bytes.
+uint32_t PathHash(const std::string& bytes);
+/// Binds the path's hash and the path: the key of every lookup by path.
+void PathKey(Params& params, const Tarvo::CString& path);
+/// The text with the LIKE pattern characters and the escape character
+/// (backslash) escaped, so that each matches only itself.
+std::string EscapeLike(const std::string& text);
+/// The folder with one trailing separator.
+std::string FolderPrefix(const Tarvo::CString& folder);
 
 struct SqlStore::Impl {
   explicit Impl(SqlStore& owner) : owner(owner) {}

@@ -28,15 +28,6 @@ using Tarvo::CMutexLocker;
 using Tarvo::CString;
 namespace SS = SqlStatements;
 
-namespace {
-
-constexpr uint32_t kContainer = 0x4;
-constexpr size_t kMaxPacketBytes = 1024000;
-// Seconds from 1 January 1904 to 1 January 1970.
-constexpr int64_t kSeconds1904To1970 = 2082844800;
-const char kRootParent[] = "kelvra:fs:file:/";
-const char kRootParentStored[] = "kelvra:fs:file:///";
-
 SS::Family FamilyOf(const CString& extension) {
   return SS::FamilyOf(reinterpret_cast<const char*>(extension.UTF8Bytes()), extension.Bytes());
 }
@@ -70,6 +61,15 @@ std::string FolderPrefix(const CString& folder) {
     prefix += '/';
   return prefix;
 }
+
+namespace {
+
+constexpr uint32_t kContainer = 0x4;
+constexpr size_t kMaxPacketBytes = 1024000;
+// Seconds from 1 January 1904 to 1 January 1970.
+constexpr int64_t kSeconds1904To1970 = 2082844800;
+const char kRootParent[] = "kelvra:fs:file:/";
+const char kRootParentStored[] = "kelvra:fs:file:///";
 
 MYSQL_TIME MakeTime(int year, int month, int day, int hour, int minute, int second) {
   MYSQL_TIME t;

@@ -132,7 +132,8 @@ CacheRelay::ElementRef CacheRelay::GetElement(const CString& path,
       if (PersistentStore* store = GetNodeStore(true)) {
         try {
           if (found->GetRecordId() > 0)
-            DeleteStoreRecord(*store, found->GetExtensionName(), found->GetRecordId());
+            store->DeleteRecordById(found->GetExtensionName(),
+                                    static_cast<uint32_t>(found->GetRecordId()));
         } catch (...) {
         }
       }
@@ -232,7 +233,7 @@ void CacheRelay::CloseAll(const std::vector<NodeRef>& nodes, std::vector<NodeRef
   }
 
   if (PersistentStore* store = GetNodeStore(true))
-    DeleteAllStoreRecords(*store);
+    store->Clear();
   if (ImageStore* images = GetImageStore())
     images->Purge();
 

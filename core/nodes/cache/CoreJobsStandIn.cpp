@@ -113,18 +113,6 @@ PersistentStore* GetNodeStore(bool create) {
 
 void SetNodeStore(PersistentStore* store) { gTestStore.store(store); }
 
-void DeleteStoreRecord(PersistentStore& store, const CString& extensionName, int32_t recordId) {
-  if (auto* removal = dynamic_cast<StoreRowRemoval*>(&store))
-    removal->DeleteRecord(extensionName, recordId);
-}
-
-void DeleteAllStoreRecords(PersistentStore& store) {
-  if (auto* removal = dynamic_cast<StoreRowRemoval*>(&store))
-    removal->DeleteAllRecords();
-  else
-    store.Clear();
-}
-
 // The image store's files -----------------------------------------------------------------
 
 namespace {

@@ -3,9 +3,8 @@
 // STAND-IN until the core services land (the controller with its
 // store-update and load-to-memory managers, store-update jobs, halting of
 // the worker threads, the store-in-use setting, the image store's file
-// paths, legacy folder caches and their file names), until the node store
-// offers row removal ("Cache database II") and until the pixel caches of
-// the format library land. Each is the least the cache element and the
+// paths, legacy folder caches and their file names) and until the pixel
+// caches of the format library land. Each is the least the cache element and the
 // cache relay need; the store accessor, the image store's existence and
 // purge, the message callback and the full-size setting are the node
 // store's own stand-ins (core/cachedb/CoreServicesStandIn.h).
@@ -124,20 +123,6 @@ void SetStoreUse(StoreUse use);
 PersistentStore* GetNodeStore(bool create);
 /// Replaces the store that GetNodeStore answers (null: the real one again).
 void SetNodeStore(PersistentStore* store);
-
-/// Row removal the store interface does not offer yet. A store that
-/// implements it removes rows; the others only clear all rows.
-class StoreRowRemoval {
-public:
-  virtual ~StoreRowRemoval() = default;
-  /// The row and its dependent rows.
-  virtual void DeleteRecord(const Tarvo::CString& extensionName, int32_t recordId) = 0;
-  /// Every node table.
-  virtual void DeleteAllRecords() = 0;
-};
-void DeleteStoreRecord(PersistentStore& store, const Tarvo::CString& extensionName,
-                       int32_t recordId);
-void DeleteAllStoreRecords(PersistentStore& store);
 
 // The image store's files ----------------------------------------------------------
 

@@ -89,7 +89,7 @@ private:
 
 /// The node store in memory: rows by identifier (path, available images,
 /// full-size cookie), what was asked of it.
-class MemoryStore : public PersistentStore, public StoreRowRemoval {
+class MemoryStore : public PersistentStore {
 public:
   struct Row {
     std::string extension, path, parent, fullsizeCookie;
@@ -151,6 +151,8 @@ public:
   bool UpdateRecord(const PersistentRecord&) override { return true; }
   bool UpdateImmediate(const PersistentRecord&) override { return true; }
   bool UpdateRecordPath(const PersistentRecord&) override { return true; }
+  bool UpdatePaths(const PersistentRecord&) override { return true; }
+  bool MoveCachedChildren(const PersistentRecord&, const Tarvo::CString&) override { return true; }
   bool UpdateItemContent(const PersistentRecord&) override { return true; }
   bool UpdateThumbnail(const PersistentRecord&) override { return true; }
   bool UpdatePreview(const PersistentRecord&) override { return true; }
@@ -174,12 +176,15 @@ public:
   void ThreadInit() override {}
   void ThreadEnd() override {}
 
-  void DeleteRecord(const Tarvo::CString&, int32_t recordId) override {
+  bool DeleteRecordById(const Tarvo::CString&, uint32_t recordId) override {
     std::lock_guard<std::mutex> hold(fMutex);
-    deleted.push_back(recordId);
-    rows.erase(static_cast<uint32_t>(recordId));
+    deleted.push_back(static_cast<int32_t>(recordId));
+    rows.erase(recordId);
+    return true;
   }
-  void DeleteAllRecords() override {
+  bool DeleteFileChildren(const Tarvo::CString&, const Tarvo::CString&) override { return true; }
+  bool DeleteRecordByPath(const Tarvo::CString&, const Tarvo::CString&) override { return true; }
+  void DeleteAllRecords() {
     std::lock_guard<std::mutex> hold(fMutex);
     rows.clear();
     ++clears;
