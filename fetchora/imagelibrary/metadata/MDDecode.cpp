@@ -330,7 +330,8 @@ int IsValidUTF8WithNul(const uint8_t* t, int64_t length) {
       continue;
     }
     const int need = LeadLength(b);
-    if (need < 0 || i + need >= length) return 0;
+    // The sequence must end before the last byte, which has to be zero.
+    if (need < 0 || i + need >= length - 1) return 0;
     for (int k = 1; k <= need; ++k)
       if (!Cont(t[i + k])) return 0;
     i += need + 1;

@@ -53,6 +53,9 @@ TEST_F(DecodeTest, TextsAreCheckedSniffedAndConverted) {
   EXPECT_EQ(Render(2, Chars("Canon EOS 5D", 13)), "Canon EOS 5D");
   EXPECT_EQ(WhatTFIsThis(reinterpret_cast<const uint8_t*>("Canon EOS 5D"), 12), 2);
   EXPECT_EQ(Render(2, Chars("Canon EOS 5D", 12)), "Canon EOS 5D");
+  // A sequence that takes the last byte leaves no terminator: not valid.
+  EXPECT_EQ(IsValidUTF8WithNul(reinterpret_cast<const uint8_t*>("\xC3\xA9"), 2), 0);
+  EXPECT_EQ(Render(2, {0xC3, 0xA9}), "\xC3\xA9");
 
   const Bytes latin = {0x63, 0x61, 0x66, 0xE9, 0x00};
   EXPECT_EQ(CountNotUTF8WithNul(latin.data(), 5, 1), 1);
