@@ -4,7 +4,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "formats/pixels/PixelStreams.h"
 #include "framework/files/CContainer.h"
 #include "framework/files/CVolEntry.h"
 #include "framework/runtime/CBlock.h"
@@ -151,7 +150,7 @@ PixelsPtr Pixels::CreateInMemoryPixels(bool, int32_t* errorOut) const {
   try {
     Tarvo::CFile file(path);
     Tarvo::CFileContainer container(file, Tarvo::kFileRead, Tarvo::kDataFork, 0);
-    PixelsPtr decoded = FromJPEGStream(&container, 0, nullptr);
+    PixelsPtr decoded = FromJPEGStream(&container, 0, false);
     if (!decoded) {
       if (errorOut)
         *errorOut = -108;

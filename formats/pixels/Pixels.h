@@ -30,7 +30,9 @@
 #include "framework/text/CString.h"
 
 namespace Tarvo {
+class CContainer;
 class CMemoryBlock;
+class CMemoryPixmap;
 struct CRectL;
 } // namespace Tarvo
 
@@ -172,6 +174,32 @@ public:
   /// The long side to longSide and the other to shortSide, in the buffer's
   /// orientation, larger or smaller; empty when the long side is already so.
   boost::shared_ptr<Pixels> ResizeAndAllowUpSampling(uint32_t longSide, uint32_t shortSide, ScaleQuality quality);
+
+  // Streams
+  /// The serialised form at the write position: seven 32-bit header
+  /// integers (format, channels, height, width, rowBytes, colorSpace,
+  /// colorManaged), the sample count N and the N samples, all little-endian
+  /// whatever the container's byte order (which is kept). A file-backed
+  /// buffer serialises its decoded samples; without samples nothing is
+  /// written.
+  void Serialize(Tarvo::CContainer* container) const;
+  /// Reads the serialised form; empty for anything but a planar or chunky
+  /// buffer of 1 to 64 channels whose N is the size its geometry implies
+  /// and fits the bytes left. Never throws.
+  static boost::shared_ptr<Pixels> FromUncompressedStream(Tarvo::CContainer* container, uint32_t unused);
+  /// As JPEG from position 0 (quality 0 to 12); true when written.
+  bool ToJPEGStream(Tarvo::CContainer* container, int32_t quality, bool embedProfile);
+  /// As JPEG into block with an embedded profile: quality 12 up to 256 ×
+  /// 256, else 7.
+  bool ToJPEGBlock(Tarvo::CMemoryBlock& block);
+  /// The JPEG image at the read position, chunky (RGB with a filler byte
+  /// first); with readMetadata the colour-managed marker sets colorManaged.
+  static boost::shared_ptr<Pixels> FromJPEGStream(Tarvo::CContainer* container, uint32_t size, bool readMetadata);
+  /// A file-backed buffer of the JPEG file's geometry; empty on any failure.
+  static boost::shared_ptr<Pixels> FromJPEGFile(const Tarvo::CString& path, uint32_t size);
+  /// A chunky buffer of the pixmap's planes, alpha moved first (planar when
+  /// the conversion gives nothing).
+  static boost::shared_ptr<Pixels> FromPNGPixmap(const Tarvo::CMemoryPixmap* pixmap);
 
   /// Row bytes of a layout (64-bit; callers check the cap).
   static uint64_t ChunkyRowBytes(uint64_t width, uint64_t channels) { return ((width * channels * 8 + 31) >> 5) * 4; }

@@ -172,7 +172,7 @@ TEST(Pixels, CreateInMemoryPixelsDecodesTheFileOrReportsWhy) {
   EXPECT_EQ(error, 0);
   EXPECT_EQ(decoded->width, 40u);
   EXPECT_EQ(decoded->height, 30u);
-  EXPECT_EQ(decoded->channels, 3);
+  EXPECT_EQ(decoded->channels, 4); // RGB with a filler byte first
   EXPECT_EQ(decoded->format, Pixels::kChunky);
   EXPECT_TRUE(decoded->colorManaged); // from the file-backed buffer
   EXPECT_TRUE(decoded->path.IsEmpty());
