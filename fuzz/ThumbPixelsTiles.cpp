@@ -85,8 +85,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const int32_t space = kSpaces[in.Take(1) % 6];
   int32_t w, h;
   if (shape & 1) { // huge: scaled as the tiles arrive
-    w = 3000 + int32_t(in.Take(2)) * 4;
-    h = 3000 + int32_t(in.Take(2)) * 4;
+    w = 3100 + int32_t(in.Take(2)) * 4; // always above 3072 × 3072
+    h = 3100 + int32_t(in.Take(2)) * 4;
   } else {
     w = int32_t(in.Take(1)) - 8; // a few are empty or negative
     h = int32_t(in.Take(1)) - 8;
