@@ -52,6 +52,7 @@
 
 namespace KelvraCore {
 
+class BasicResultSet;
 class CacheMessageData;
 class ExtensionHandler;
 class ExtensionModel;
@@ -97,6 +98,14 @@ public:
                                                 const boost::shared_ptr<ExtensionModel>& model);
   /// Every field at its default, no infosets, not live.
   static boost::shared_ptr<CacheElement> CreateEmpty();
+  /// An element from the store's row (positioned on it): identity, stored
+  /// fields, cookies and cached-image flags; the model then says which
+  /// stored cookies are still current. Without a model (none given, the
+  /// handler makes none) the element is not live. Exceptions of the row
+  /// and of the model pass through.
+  static boost::shared_ptr<CacheElement> CreateFromRecord(const boost::shared_ptr<ExtensionHandler>& handler,
+                                                          BasicResultSet& row,
+                                                          const boost::shared_ptr<ExtensionModel>& model);
   /// Releases the children first; terminates the model unless suspended.
   ~CacheElement() override;
   CacheElement(const CacheElement&) = delete;
@@ -345,6 +354,9 @@ private:
   CacheElement();
   void Construct(const boost::shared_ptr<ExtensionHandler>& handler, const Tarvo::CString& path,
                  const boost::shared_ptr<ExtensionModel>& model);
+  void ConstructFromRecord(const boost::shared_ptr<ExtensionHandler>& handler, BasicResultSet& row,
+                           const boost::shared_ptr<ExtensionModel>& model);
+  void AskModelAboutCookies(ExtensionModel& model);
   Tarvo::CString CookieOf(uint32_t kind) const;
   boost::shared_ptr<CacheElement> Self() const;
   void SetCommonStatus(ElementInfoset* infoset, int32_t kind, const InfosetStatus& status,

@@ -49,6 +49,14 @@ void RegisterWithModel(const CacheElementRef& element) {
   element->SetRegistering(false);
 }
 
+/// Deletes a row the cache gave up on; errors are ignored.
+void DeleteRow(PersistentStore& store, const CString& extension, int32_t recordId) {
+  try {
+    store.DeleteRecordById(extension, static_cast<uint32_t>(recordId));
+  } catch (...) {
+  }
+}
+
 } // namespace
 
 uint64_t PixelBudgetFor(uint64_t physicalMemory) {
@@ -112,7 +120,6 @@ void CacheRelay::RemoveElement(const CString& path) {
 CacheRelay::ElementRef CacheRelay::GetElement(const CString& path,
                                               const boost::shared_ptr<ExtensionModel>& model,
                                               const ElementRef& carrier) {
-  (void)carrier; // rows build elements with the store's row reader
   if (ElementRef found = FindElement(path)) {
     bool registerNow = false;
     {
@@ -151,13 +158,52 @@ CacheRelay::ElementRef CacheRelay::GetElement(const CString& path,
   boost::shared_ptr<ExtensionHandler> handler = FindExtensionHandler(path);
   if (!handler)
     return ElementRef();
-  ElementRef fresh = CacheElement::Create(handler, path, model);
-  if (!fresh->IsLive())
+  ElementRef element;
+  const int32_t carrierId = carrier ? carrier->GetRecordId() : 0;
+  PersistentStore* store = carrierId != -1 ? GetNodeStore(true) : nullptr;
+  if (store)
+    element = ElementFromRow(*store, handler, path, model, carrierId);
+  if (!element) {
+    element = CacheElement::Create(handler, path, model);
+    if (!element->IsLive())
+      return ElementRef();
+    element->SetInterest(true);
+    RegisterWithModel(element);
+  }
+  InsertElement(element);
+  return element;
+}
+
+CacheRelay::ElementRef CacheRelay::ElementFromRow(PersistentStore& store,
+                                                  const boost::shared_ptr<ExtensionHandler>& handler,
+                                                  const CString& path,
+                                                  const boost::shared_ptr<ExtensionModel>& model,
+                                                  int32_t recordId) {
+  BasicResultSetRef row;
+  try {
+    row = store.LoadRecord(handler->GetName(), static_cast<uint32_t>(recordId), path);
+  } catch (...) {
+    return ElementRef(); // no row
+  }
+  if (!row || !row->IsValid() || !row->Next())
     return ElementRef();
-  fresh->SetInterest(true);
-  RegisterWithModel(fresh);
-  InsertElement(fresh);
-  return fresh;
+  ElementRef built = CacheElement::CreateFromRecord(handler, *row, model);
+  uint32_t rowId = 0;
+  row->GetId(rowId);
+  row->FreeResult();
+  if (built->IsLive()) {
+    built->SetInterest(true);
+    try {
+      RegisterWithModel(built);
+      return built;
+    } catch (...) {
+      // What the row says no longer matches the item.
+      built->SetModel(boost::shared_ptr<ExtensionModel>());
+    }
+  }
+  if (rowId != 0)
+    DeleteRow(store, handler->GetName(), static_cast<int32_t>(rowId));
+  return ElementRef();
 }
 
 CacheRelay::ElementRef CacheRelay::RecreateElement(const ElementRef& old) {

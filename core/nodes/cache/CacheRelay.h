@@ -49,7 +49,9 @@ class Pixels;
 namespace KelvraCore {
 
 class CacheElement;
+class ExtensionHandler;
 class ExtensionModel;
+class PersistentStore;
 class KelvraNode;
 
 /// One entry of the pixel list. The relay clears the pixels when it evicts
@@ -79,8 +81,12 @@ public:
   int32_t GetElementCount();
   ElementRef FindElement(const Tarvo::CString& path);
   /// The path's element: from the table (registering interest when it has
-  /// none), or made fresh. Empty without a handler or when no live element
-  /// can be made. A carrier's record identifier -1 says the path has no row.
+  /// none), from the store's row of the path, or made fresh. Empty without
+  /// a handler or when no live element can be made. A carrier's record
+  /// identifier is the row's when known, -1 when the path has no row; no
+  /// carrier counts as 0 (the store finds the row by path). A row whose
+  /// element cannot become live, or whose model refuses interest, is
+  /// deleted and a fresh element takes its place.
   ElementRef GetElement(const Tarvo::CString& path, const boost::shared_ptr<ExtensionModel>& model,
                         const ElementRef& carrier);
   /// Takes the entry out of the table and clears its relay-held flag.
@@ -137,6 +143,11 @@ public:
 
 private:
   void TakeAllElements(std::vector<ElementRef>& out);
+  /// The live element built from the row, interest registered; empty when
+  /// there is no row or it was given up (and deleted).
+  ElementRef ElementFromRow(PersistentStore& store, const boost::shared_ptr<ExtensionHandler>& handler,
+                            const Tarvo::CString& path, const boost::shared_ptr<ExtensionModel>& model,
+                            int32_t recordId);
   static void OnTimer(Tarvo::CTimer& timer, const Tarvo::CSystemTime& now,
                       const Tarvo::CSystemTime& elapsed, void* data);
 

@@ -1,0 +1,265 @@
+//===- core/nodes/cache/CacheElementRecord.cpp - An element from its row --===//
+//
+// The element of a path the store holds a row for: every stored field and
+// cookie comes back from the row, and the model then tells, infoset by
+// infoset, whether each stored cookie is still current. Current infosets
+// start good, so the node shows its thumbnail, preview and metadata at
+// once; stale ones start with the model's status and are asked for again
+// on request. Icon, badges, link target and raw support are not stored and
+// start unknown.
+//
+// Construction runs on the caller's thread before the element is shared;
+// nothing here takes a lock or notifies anybody.
+//
+//===----------------------------------------------------------------------===//
+
+#include "core/nodes/cache/CacheElement.h"
+
+#include "core/cachedb/ResultSets.h"
+#include "core/nodes/cache/ExtensionStandIn.h"
+
+namespace KelvraCore {
+
+using Tarvo::CString;
+
+namespace {
+
+// The row keeps one word of four infosets' flags; each takes its own bits.
+constexpr uint32_t kContentFlagBits = 0x20;          // hasSubContainers
+constexpr uint32_t kThumbnailFlagBits = 0x20000;     // hasHighQualityThumbnail
+constexpr uint32_t kQuickMetadataBits = 0x1300000;   // crop, raw settings, ingredients
+constexpr uint32_t kPreviewFlagBits = 0x400000;      // hasHighQualityPreview
+
+void StoreCookie(Infoset& infoset, void (BasicResultSet::*getter)(CString&), BasicResultSet& row) {
+  CString cookie;
+  (row.*getter)(cookie);
+  infoset.SetCookie(cookie);
+}
+
+} // namespace
+
+boost::shared_ptr<CacheElement>
+CacheElement::CreateFromRecord(const boost::shared_ptr<ExtensionHandler>& handler, BasicResultSet& row,
+                               const boost::shared_ptr<ExtensionModel>& model) {
+  boost::shared_ptr<CacheElement> element(new CacheElement());
+  element->ConstructFromRecord(handler, row, model);
+  boost::weak_ptr<CacheElement> self(element);
+  element->GetThumbnailInfoset()->SetOwner(self);
+  element->GetPreviewInfoset()->SetOwner(self);
+  element->GetFullsizeInfoset()->SetOwner(self);
+  return element;
+}
+
+void CacheElement::ConstructFromRecord(const boost::shared_ptr<ExtensionHandler>& handler,
+                                       BasicResultSet& row,
+                                       const boost::shared_ptr<ExtensionModel>& model) {
+  fIdentity.handler = handler;
+  fHandler = handler;
+
+  uint32_t id = 0;
+  row.GetPath(fIdentity.path);
+  row.GetId(id);
+  fIdentity.recordId.store(static_cast<int32_t>(id));
+  row.GetParentPath(fParentPath);
+
+  uint32_t contentThumbDescriptors = 0;
+  row.GetContentThumbDescriptors(contentThumbDescriptors);
+
+  auto install = [this](uint32_t kind, const boost::shared_ptr<ElementInfoset>& infoset) {
+    infoset->SetElementLock(&fLock);
+    fInfosets[kind - 1] = infoset;
+  };
+
+  {
+    boost::shared_ptr<ImmediateInfoset> immediate(new ImmediateInfoset());
+    CString text;
+    uint64_t number = 0;
+    uint32_t word = 0;
+    row.GetName(text);
+    immediate->SetName(text);
+    row.GetCreatedOrig(number);
+    immediate->SetCreationDate(static_cast<int64_t>(number));
+    row.GetModifiedOrig(number);
+    immediate->SetModificationDate(static_cast<int64_t>(number));
+    row.GetSize(number);
+    immediate->SetSize(number);
+    row.GetImmediateDescriptors(word);
+    immediate->AddDescriptors(word);
+    immediate->SetImmutableBits(word & kImmutableDescriptorMask);
+    row.GetSortName(text);
+    immediate->SetSortName(text);
+    row.GetDisplayPath(text);
+    immediate->SetDisplayPath(text);
+    row.GetFileUrl(text);
+    immediate->SetFileUrl(text);
+    StoreCookie(*immediate, &BasicResultSet::GetImmediateCookie, row);
+    install(kImmediateInfoset, immediate);
+  }
+  {
+    boost::shared_ptr<ItemInfoset> item(new ItemInfoset());
+    uint32_t word = 0;
+    row.GetCapabilities(word);
+    item->AddCapabilities(word);
+    row.GetDescriptors(word);
+    item->AddDescriptors(word);
+    StoreCookie(*item, &BasicResultSet::GetItemCookie, row);
+    install(kItemInfoset, item);
+  }
+  {
+    boost::shared_ptr<ItemContentInfoset> content(new ItemContentInfoset());
+    CString text;
+    uint32_t word = 0;
+    row.GetContentCapabilities(word);
+    content->AddCapabilities(word);
+    content->AddFlags(contentThumbDescriptors & kContentFlagBits);
+    row.GetDocKind(text);
+    content->SetFileFormat(text);
+    row.GetMimeType(text);
+    content->SetMimeType(text);
+    row.GetPageCount(word);
+    content->SetPageCount(static_cast<int32_t>(word));
+    row.GetTooltip(text);
+    content->SetTooltip(text);
+    row.GetMediaType(word);
+    content->SetDynamicMediaType(word);
+    StoreCookie(*content, &BasicResultSet::GetItemContentCookie, row);
+    install(kItemContentInfoset, content);
+  }
+  {
+    boost::shared_ptr<QuickMetadataInfoset> quick(new QuickMetadataInfoset());
+    CString text;
+    int32_t value = 0;
+    uint32_t word = 0;
+    row.GetRating(value);
+    quick->SetRating(value);
+    row.GetRotation(word);
+    quick->SetRotation(static_cast<int32_t>(word));
+    row.GetWidth(word);
+    quick->SetWidth(static_cast<int32_t>(word));
+    row.GetHeight(word);
+    quick->SetHeight(static_cast<int32_t>(word));
+    row.GetLabel(text);
+    quick->SetLabel(text);
+    row.GetColorMode(value);
+    quick->SetColorMode(value);
+    row.GetXResolution(word);
+    quick->SetXResolution(word);
+    row.GetYResolution(word);
+    quick->SetYResolution(word);
+    row.GetColorProfile(text);
+    quick->SetColorProfile(text);
+    row.GetBitDepth(text);
+    quick->SetBitDepth(text);
+    XMP_DateTime created;
+    row.GetCreated(created);
+    quick->SetBestCreationDate(created);
+    quick->AddDescriptors(contentThumbDescriptors & kQuickMetadataBits);
+    StoreCookie(*quick, &BasicResultSet::GetQuickMetadataCookie, row);
+    install(kQuickMetadataInfoset, quick);
+  }
+  install(kIconInfoset, boost::shared_ptr<ElementInfoset>(new IconInfoset()));
+  install(kBadgesInfoset, boost::shared_ptr<ElementInfoset>(new BadgesInfoset()));
+  install(kLinkTargetInfoset, boost::shared_ptr<ElementInfoset>(new LinkTargetInfoset()));
+  install(kGloamInfoset, boost::shared_ptr<ElementInfoset>(new GloamInfoset()));
+  {
+    boost::shared_ptr<ChildrenInfoset> children(new ChildrenInfoset(fIdentity.path, handler, &fLock));
+    StoreCookie(*children, &BasicResultSet::GetChildrenCookie, row);
+    install(kChildrenInfoset, children);
+  }
+  {
+    uint32_t available = 0;
+    row.GetAvailableImages(available);
+    fCachedImages.store(available);
+  }
+  {
+    boost::shared_ptr<ThumbnailInfoset> thumbnail(new ThumbnailInfoset(&fIdentity));
+    StoreCookie(*thumbnail, &BasicResultSet::GetThumbnailCookie, row);
+    thumbnail->AddFlags(contentThumbDescriptors & kThumbnailFlagBits);
+    install(kThumbnailInfoset, thumbnail);
+  }
+  {
+    boost::shared_ptr<MetadataInfoset> metadata(new MetadataInfoset(&fIdentity));
+    StoreCookie(*metadata, &BasicResultSet::GetMetadataCookie, row);
+    install(kMetadataInfoset, metadata);
+  }
+  {
+    boost::shared_ptr<PreviewInfoset> preview(new PreviewInfoset(&fIdentity));
+    StoreCookie(*preview, &BasicResultSet::GetPreviewCookie, row);
+    preview->AddFlags(contentThumbDescriptors & kPreviewFlagBits);
+    install(kPreviewInfoset, preview);
+  }
+  {
+    boost::shared_ptr<FullsizeInfoset> fullsize(new FullsizeInfoset());
+    StoreCookie(*fullsize, &BasicResultSet::GetFullsizeCookie, row);
+    install(kFullsizeInfoset, fullsize);
+  }
+
+  if (handler && handler->GetPrototypes().size() > 13) {
+    for (const InfosetRef& prototype : handler->GetPrototypes())
+      if (prototype && prototype->GetKind() == kCustomInfoset)
+        AddCustomInfoset(prototype);
+  }
+
+  // A model the element makes itself is initialised here, as for a fresh
+  // element; a given one belongs to its caller.
+  if (model) {
+    fModel = model;
+  } else if (handler) {
+    if (ExtensionModelRef made = handler->MakeModel(fIdentity.path)) {
+      fModel = made;
+      made->Initialize();
+    }
+  }
+  if (!fModel) {
+    fLive.store(false);
+    return;
+  }
+  AskModelAboutCookies(*fModel);
+}
+
+// Statuses taken from the model are not announced: nobody listens yet.
+void CacheElement::AskModelAboutCookies(ExtensionModel& model) {
+  const CString none;
+  auto ask = [&](uint32_t kind, int32_t level) {
+    const auto& infoset = fInfosets[kind - 1];
+    return model.GetCacheStatus(static_cast<int32_t>(kind), none, none, infoset->GetCookie(), level);
+  };
+  for (uint32_t kind : {kImmediateInfoset, kItemInfoset, kItemContentInfoset, kQuickMetadataInfoset})
+    fInfosets[kind - 1]->SetStatus(ask(kind, kLevelLowEvenIfLowQuality));
+
+  // Thumbnail and preview: full quality first, then the quicker level.
+  auto askImage = [&](uint32_t kind) {
+    auto& infoset = static_cast<PixelsInfoset&>(*fInfosets[kind - 1]);
+    int32_t status = ask(kind, kLevelUnlimited);
+    if (status != kStatusGood)
+      status = ask(kind, kLevelLowEvenIfLowQuality);
+    infoset.SetStatus(status);
+    // A stale image is not looked for in the image store.
+    if (status != kStatusGood)
+      infoset.SetLookedUp(true);
+  };
+  askImage(kThumbnailInfoset);
+  {
+    auto& metadata = static_cast<MetadataInfoset&>(*fInfosets[kMetadataInfoset - 1]);
+    const int32_t status = ask(kMetadataInfoset, kLevelLowEvenIfLowQuality);
+    metadata.SetStatus(status);
+    if (status != kStatusGood)
+      metadata.SetLoaded(true);
+  }
+  askImage(kPreviewInfoset);
+  {
+    auto& fullsize = static_cast<FullsizeInfoset&>(*fInfosets[kFullsizeInfoset - 1]);
+    if (fullsize.GetCookie().IsEmpty()) {
+      fullsize.SetLookedUp(true);
+    } else {
+      const int32_t status = ask(kFullsizeInfoset, kLevelUnlimited);
+      fullsize.SetStatus(status);
+      if (status != kStatusGood)
+        fullsize.SetLookedUp(true);
+      // An image of this cookie is on disk, whatever the model says of it.
+      fullsize.SetStored(true);
+    }
+  }
+}
+
+} // namespace KelvraCore

@@ -1,0 +1,216 @@
+//===- core/nodes/cache/tests/ElementFromRowTests.cpp ---------------------===//
+//
+// Elements built from the store's row of their path: stored fields and
+// cookies, the model's currency answers, the split flag word, rows given
+// up, and a round trip through the real node store.
+//
+//===----------------------------------------------------------------------===//
+#include "NodeModelTestSupport.h"
+
+namespace KelvraCore::test {
+namespace {
+
+const std::string kPath = "kelvra:fs:file:///p/a.jpg";
+
+class ElementFromRowTest : public CacheTest {
+protected:
+  void SetUp() override {
+    CacheTest::SetUp();
+    SetNodeStore(&rows);
+  }
+  NodeRow& AddRow(uint32_t id = 17) {
+    NodeRow row;
+    row.id = id;
+    row.path = kPath;
+    row.parent = "kelvra:fs:file:///p";
+    row.name = "a.jpg";
+    row.created = 100;
+    row.modified = 200;
+    row.size = 3000;
+    row.immediateDescriptors = 0x400 | 0x2;
+    row.capabilities = 0x8;
+    row.descriptors = kItemPhysicalFile;
+    row.contentCapabilities = 0x400;
+    row.contentThumbDescriptors = 0xFFFFFFFF;
+    row.docKind = "JPEG";
+    row.pageCount = 3;
+    row.availableImages = kHasCachedThumbnail | kHasCachedPreview;
+    row.rating = 4;
+    row.rotation = 6;
+    row.width = 640;
+    row.label = "Red";
+    row.colorMode = 3;
+    for (int kind : {1, 2, 3, 6, 7, 8, 10, 13})
+      row.cookies[kind] = "c" + std::to_string(kind);
+    rows.nodeRows.push_back(row);
+    return rows.nodeRows.back();
+  }
+  RowStore rows;
+};
+
+TEST_F(ElementFromRowTest, FieldsCookiesAndTheModelsAnswers) {
+  AddRow();
+  auto model = boost::make_shared<TableModel>();
+  model->answers[{kThumbnailInfoset, 4}] = kStatusBad; // stale at full quality only
+  model->answers[{kPreviewInfoset, 4}] = kStatusBad;
+  model->answers[{kPreviewInfoset, 3}] = kStatusInProgress;
+  model->answers[{kMetadataInfoset, 3}] = kStatusBad;
+  model->answers[{kItemInfoset, 3}] = kStatusBad;
+
+  CacheElementRef element = GetCacheRelay().GetElement(C(kPath), model, {});
+  ASSERT_TRUE(element);
+  EXPECT_TRUE(element->IsLive());
+  EXPECT_EQ(element->GetRecordId(), 17);
+  EXPECT_EQ(S(element->GetParentPath()), "kelvra:fs:file:///p");
+  EXPECT_EQ(S(element->GetName()), "a.jpg");
+  EXPECT_EQ(element->GetCreated(), 100);
+  EXPECT_EQ(element->GetSize(), 3000u);
+  EXPECT_EQ(element->GetImmediateInfoset()->GetImmutableBits(), 0x400u);
+  EXPECT_EQ(element->GetPageCount(), 3);
+  EXPECT_EQ(element->GetRotation(), 6);
+  EXPECT_EQ(S(element->GetLabel()), "Red");
+  EXPECT_EQ(element->GetAvailableImages(), 3u);
+
+  // The one flag word comes back split into its four owners.
+  EXPECT_EQ(element->GetItemContentInfoset()->GetFlags(), 0x20u);
+  EXPECT_EQ(element->GetThumbnailInfoset()->GetFlags(), 0x20000u);
+  EXPECT_EQ(element->GetQuickMetadataInfoset()->GetDescriptors(), 0x1300000u);
+  EXPECT_EQ(element->GetPreviewInfoset()->GetFlags(), 0x400000u);
+
+  EXPECT_EQ(S(element->GetChildrenCookie()), "c6");
+  EXPECT_EQ(model->askedCookies[kThumbnailInfoset], "c7");
+  // Statuses: the model's final answer; unstored kinds stay unknown.
+  EXPECT_EQ(element->GetImmediateInfoset()->GetStatus(), kStatusGood);
+  EXPECT_EQ(element->GetItemInfoset()->GetStatus(), kStatusBad);
+  EXPECT_EQ(element->GetThumbnailInfoset()->GetStatus(), kStatusGood);
+  EXPECT_FALSE(element->GetThumbnailInfoset()->IsLookedUp());
+  EXPECT_EQ(element->GetPreviewInfoset()->GetStatus(), kStatusInProgress);
+  EXPECT_TRUE(element->GetPreviewInfoset()->IsLookedUp());
+  EXPECT_EQ(element->GetMetadataInfoset()->GetStatus(), kStatusBad);
+  EXPECT_TRUE(element->GetMetadataInfoset()->IsLoaded());
+  for (auto kind : {kChildrenInfoset, kIconInfoset, kBadgesInfoset, kLinkTargetInfoset, kGloamInfoset})
+    EXPECT_EQ(element->GetInfoset(kind, {}, {})->GetStatus(), kStatusUnknown) << kind;
+
+  // Without a full-size cookie the model is never asked about it.
+  EXPECT_FALSE(model->WasAsked(kFullsizeInfoset));
+  EXPECT_TRUE(element->GetFullsizeInfoset()->IsLookedUp());
+  EXPECT_FALSE(element->GetFullsizeInfoset()->IsStored());
+  const std::vector<std::pair<int32_t, int32_t>> order = {
+      {1, 3}, {2, 3}, {3, 3}, {13, 3}, {7, 4}, {7, 3}, {10, 3}, {8, 4}, {8, 3}};
+  EXPECT_EQ(model->asked, order);
+
+  // In the table with interest registered; a second call reads no row.
+  EXPECT_TRUE(element->HasInterest());
+  EXPECT_TRUE(element->IsRelayHeld());
+  EXPECT_EQ(model->Count("Register"), 1);
+  EXPECT_EQ(GetCacheRelay().GetElement(C(kPath), model, {}), element);
+  EXPECT_EQ(rows.loads.size(), 1u);
+}
+
+TEST_F(ElementFromRowTest, AFullsizeCookieIsAskedAndTheImageCountsAsStored) {
+  AddRow().cookies[kFullsizeInfoset] = "f";
+  auto model = boost::make_shared<TableModel>();
+  model->answers[{kFullsizeInfoset, 4}] = kStatusBad;
+  CacheElementRef element = GetCacheRelay().GetElement(C(kPath), model, {});
+  ASSERT_TRUE(element);
+  EXPECT_EQ(element->GetFullsizeInfoset()->GetStatus(), kStatusBad);
+  EXPECT_TRUE(element->GetFullsizeInfoset()->IsLookedUp());
+  EXPECT_TRUE(element->GetFullsizeInfoset()->IsStored());
+}
+
+TEST_F(ElementFromRowTest, TheCarrierSaysWhichRowOrNone) {
+  AddRow(17);
+  auto carrier = CacheElement::CreateEmpty();
+  carrier->SetRecordId(-1);
+  CacheElementRef fresh = GetCacheRelay().GetElement(C(kPath), boost::make_shared<TableModel>(), carrier);
+  ASSERT_TRUE(fresh);
+  EXPECT_TRUE(rows.loads.empty());
+  EXPECT_EQ(fresh->GetRecordId(), 0);
+
+  GetCacheRelay().RemoveElement(C(kPath));
+  carrier->SetRecordId(17);
+  CacheElementRef built = GetCacheRelay().GetElement(C(kPath), boost::make_shared<TableModel>(), carrier);
+  ASSERT_EQ(rows.loads.size(), 1u);
+  EXPECT_EQ(rows.loads[0].first, 17u);
+  EXPECT_EQ(built->GetRecordId(), 17);
+}
+
+TEST_F(ElementFromRowTest, RowsThatGiveNoLiveElementAreDeleted) {
+  // No model at all: the row goes and no element comes back.
+  AddRow(17);
+  handler->makesModels = false;
+  EXPECT_FALSE(GetCacheRelay().GetElement(C(kPath), {}, {}));
+  EXPECT_EQ(rows.deleted, std::vector<int32_t>{17});
+
+  // A model that refuses interest for the row's element: the row goes and
+  // a fresh element takes its place.
+  auto model = boost::make_shared<TableModel>();
+  int registrations = 0;
+  model->onRegister = [&](const CacheElementRef&) {
+    if (++registrations == 1)
+      throw std::runtime_error("changed");
+  };
+  CacheElementRef element = GetCacheRelay().GetElement(C(kPath), model, {});
+  ASSERT_TRUE(element);
+  EXPECT_EQ(element->GetRecordId(), 0);
+  EXPECT_EQ(rows.deleted, (std::vector<int32_t>{17, 17}));
+  EXPECT_EQ(element->GetImmediateInfoset()->GetStatus(), kStatusUnknown);
+  EXPECT_EQ(GetCacheRelay().FindElement(C(kPath)), element);
+}
+
+// The real node store: what an element writes comes back in the element
+// built from its row.
+TEST_F(ElementFromRowTest, RoundTripThroughTheNodeStore) {
+  SqlStore* store = RealStore();
+  ASSERT_NE(store, nullptr);
+  ASSERT_TRUE(store->Clear());
+  SetNodeStore(store);
+  SetPersistFullsize(true);
+
+  CacheElementRef source = MakeElement(kPath);
+  source->SetName(C("a.jpg"));
+  source->SetModificationDate(123456);
+  source->SetSize(42);
+  source->AddCapabilities(0x8);
+  source->SetFileFormat(C("JPEG"));
+  source->AddContentCapabilities(0x400);
+  source->SetHasSubContainers(true);
+  source->SetHasHighQualityThumbnail(true);
+  source->SetHasRawSettings(true);
+  source->SetRating(5);
+  source->SetWidth(800);
+  source->SetLabel(C("Green"));
+  source->SetCachedImageFlags(kHasCachedThumbnail | kHasCachedFullsize);
+  for (uint32_t kind : {1u, 2u, 3u, 7u, 8u, 9u, 13u})
+    source->SetInfosetCookie(static_cast<int32_t>(kind), {}, {}, C("k" + std::to_string(kind)));
+  uint32_t id = 0;
+  ASSERT_TRUE(store->InsertRecord(*source, id));
+  source->SetRecordId(static_cast<int32_t>(id));
+  store->UpdateItemContent(*source);
+  store->UpdateQuickMetadata(*source);
+  store->UpdateCookies(*source);
+  store->UpdateThumbnail(*source);
+
+  auto model = boost::make_shared<TableModel>();
+  CacheElementRef element = GetCacheRelay().GetElement(C(kPath), model, {});
+  ASSERT_TRUE(element);
+  EXPECT_NE(element, source);
+  EXPECT_EQ(element->GetRecordId(), static_cast<int32_t>(id));
+  EXPECT_EQ(S(element->GetName()), "a.jpg");
+  EXPECT_EQ(element->GetModified(), 123456);
+  EXPECT_EQ(element->GetSize(), 42u);
+  EXPECT_EQ(S(element->GetFileFormat()), "JPEG");
+  EXPECT_EQ(element->GetContentThumbDescriptors(), 0x20020u | 0x200000u);
+  EXPECT_EQ(element->GetRating(), 5);
+  EXPECT_EQ(element->GetWidth(), 800);
+  EXPECT_EQ(S(element->GetLabel()), "Green");
+  EXPECT_EQ(element->GetAvailableImages(), kHasCachedThumbnail | kHasCachedFullsize);
+  EXPECT_EQ(S(element->GetThumbnailCookie()), "k7");
+  EXPECT_EQ(S(element->GetFullsizeCookie()), "k9");
+  EXPECT_EQ(element->GetThumbnailInfoset()->GetStatus(), kStatusGood);
+  EXPECT_TRUE(element->GetFullsizeInfoset()->IsStored());
+  SetNodeStore(&rows);
+}
+
+} // namespace
+} // namespace KelvraCore::test
