@@ -98,7 +98,7 @@ typedef int32_t eSourceManagerCap;
 enum : int32_t { kEnumTopLevelMedia = 7, kEnumAllMedia = 15, kEnumFolders = 16 };
 
 // itemType of CPropMediaItem.
-enum eMediaItemType : int32_t { kMediaImage = 1, kMediaAudio = 2, kMediaVideo = 4 };
+enum eMediaItemType : int32_t { kMediaItemImage = 1, kMediaItemAudio = 2, kMediaItemVideo = 4 };
 
 // sourceType of CPropSource.
 enum : int32_t {

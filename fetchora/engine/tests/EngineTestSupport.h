@@ -8,7 +8,12 @@
 #include <QTemporaryDir>
 #include <QString>
 
+#include "fetchora/engine/tests/plugins/QuixTestControl.h"
+
+#include <QFile>
+
 #include <cstdint>
+#include <dlfcn.h>
 #include <string>
 
 // One QApplication for the whole test process, made on first use.
@@ -45,6 +50,54 @@ template <std::size_t N> QString FromUcs(const uint16_t (&text)[N])
   while (n < N && text[n])
     ++n;
   return QString::fromUtf16(reinterpret_cast<const char16_t*>(text), static_cast<qsizetype>(n));
+}
+
+// A private application folder (0700) whose "quixplugins" folder holds
+// copies of plug-ins.
+class AppFolder {
+public:
+  AppFolder()
+  {
+    QDir(mDir.path()).mkpath(QStringLiteral("quixplugins"));
+    QFile::setPermissions(plugins(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
+                                         QFileDevice::ReadGroup | QFileDevice::ExeGroup);
+  }
+  QString path() const { return mDir.path(); }
+  QString plugins() const { return mDir.path() + QStringLiteral("/quixplugins"); }
+  // Copies the plug-in into folder (default: the plug-in folder) as name.
+  QString add(const char* built, const QString& name, QString folder = QString()) const
+  {
+    if (folder.isEmpty())
+      folder = plugins();
+    const QString to = folder + QLatin1Char('/') + name;
+    QFile::remove(to);
+    QFile::copy(QString::fromUtf8(built), to);
+    QFile::setPermissions(to, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
+                                  QFileDevice::ReadGroup | QFileDevice::ExeGroup);
+    return to;
+  }
+
+private:
+  QTemporaryDir mDir;
+};
+
+// The control block of a loaded test plug-in, or null when it is not loaded.
+inline QuixTestControl* ControlOf(const QString& path)
+{
+  void* handle = ::dlopen(QFile::encodeName(path).constData(), RTLD_NOW | RTLD_LOCAL | RTLD_NOLOAD);
+  if (!handle)
+    return nullptr;
+  auto proc = reinterpret_cast<QuixTestControlProc>(::dlsym(handle, "QuixTestControlBlock"));
+  ::dlclose(handle);
+  return proc ? proc() : nullptr;
+}
+
+inline bool IsLoaded(const QString& path)
+{
+  void* handle = ::dlopen(QFile::encodeName(path).constData(), RTLD_NOW | RTLD_LOCAL | RTLD_NOLOAD);
+  if (handle)
+    ::dlclose(handle);
+  return handle != nullptr;
 }
 
 #endif

@@ -1,0 +1,134 @@
+// PtDownloadDialogLink.h - what the download worker reads and writes of the download dialog.
+//
+// STAND-IN for the members of DoDidirIrazav that the worker uses, until
+// "Download dialog II" lands; the dialog will derive from this class. Tests
+// implement it with a plain receiver.
+//
+// Threads: the dialog writes the plain members on the GUI thread before it
+// sends an operation (the operation's wake-up orders the writes before the
+// worker's reads) or while it handles an event (the worker waits meanwhile).
+// The 32-bit flags and counters both sides touch at any time are atomics.
+#ifndef FETCHORA_ENGINE_PTDOWNLOADDIALOGLINK_H
+#define FETCHORA_ENGINE_PTDOWNLOADDIALOGLINK_H
+
+#include "fetchora/engine/PtMPEvent.h"
+#include "fetchora/engine/PtQuixSource.h"
+#include "fetchora/shell/PtModelMediaIdList.h"
+
+#include <QString>
+
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+#include <vector>
+
+class PtMobileFolderListItem;
+class QEvent;
+class QObject;
+class QWidget;
+
+// eQuickViewerAutoDownload and the other dialog modes.
+enum QuickViewerMode { eQuickViewerAutoDownload = 0, eQuickViewerStandard = 1, eQuickViewerAdvanced = 2,
+                       eQuickViewerNoAction = 3 };
+
+class PtDownloadDialogLink {
+public:
+  PtDownloadDialogLink() = default;
+  virtual ~PtDownloadDialogLink();
+  PtDownloadDialogLink(const PtDownloadDialogLink&) = delete;
+  PtDownloadDialogLink& operator=(const PtDownloadDialogLink&) = delete;
+
+  //===-- Events and the hand-shake ---------------------------------------===//
+
+  // The object the worker's events go to (the dialog).
+  virtual QObject* eventTarget() = 0;
+  // Posts the event to the target (which takes it), or deletes it once the
+  // link is closed. Any thread.
+  bool post(QEvent* event);
+  // Called first when the dialog goes away: no event is posted from then
+  // on, and a worker waiting for the hand-shake goes on.
+  void closeLink();
+  bool isLinkClosed() const;
+
+  // Set by the dialog after it handled an event (flag 1); the worker waits
+  // for it after each post.
+  PtMPEvent mEventHandled;
+  // Set by the worker once its plug-ins are started (or failed to).
+  PtMPEvent mWorkerReady;
+
+  //===-- Shared words ------------------------------------------------------===//
+
+  std::atomic<uint32_t> mStopLoading{0};
+  std::atomic<uint32_t> mItemThumbnail{0};
+  std::atomic<uint32_t> mSourceUI{0};
+  std::atomic<uint32_t> mCancelAcquire{0};
+  std::atomic<uint32_t> mCopyFailed{0};
+  std::atomic<uint32_t> mFolderFailed{0};
+  std::atomic<uint32_t> mNameFailed{0};
+  std::atomic<uint32_t> mSinkRefused{0};
+  std::atomic<uint32_t> mLowDiskSpace{0};
+  std::atomic<uint32_t> mCopiedCount{0};
+  std::atomic<uint32_t> mImageCount{0};
+  std::atomic<uint32_t> mVideoCount{0};
+  std::atomic<uint32_t> mAudioCount{0};
+  std::atomic<uint32_t> mDuplicateCount{0};
+
+  //===-- Read by the worker ----------------------------------------------===//
+
+  std::vector<PtQuixSource> mSources;
+  int mCurrentSourceIndex = 0;
+  // Set when the launch device id has at most two characters and holds ':'.
+  bool mDriveLetter = false;
+  QString mLaunchDeviceId;
+  QString mTempImportFolder;
+  PtModelMediaIdList mDeviceMediaList;
+  PtModelMediaIdList mSidecarIdList;
+  PtModelMediaIdList mDownloadList;
+  PtMobileFolderListItem* mFolderToExpand = nullptr;
+  bool mTopLevelMediaOnly = false;
+  int mMode = eQuickViewerStandard;
+  void* mHostWindow = nullptr;
+  QWidget* mHostWidget = nullptr;
+  // True when the host widget has a native window (its window id).
+  bool mHostWidgetHasWindow = false;
+
+  // The progress dialog exists and shows the progress of the current file.
+  // Read on the worker thread.
+  std::atomic<bool> mFileProgressShown{false};
+
+  //===-- Filled by the worker's plug-in start ---------------------------===//
+
+  QString mAppName;
+  QString mSinkName;
+  bool mCapability1 = false;
+  bool mCapability2 = false;
+  bool mCapability4 = false;
+  bool mCapability8 = false;
+  bool mCapability16 = false;
+  bool mSequenceNumbersOffered = false;
+  char mNameSeparator = ' ';
+  char mDateSeparator = ' ';
+  QString mNamingText;
+
+  //===-- A plug-in's message or confirmation box ---------------------------===//
+
+  // Kept between the worker and the dialog's handler of 1953 and 1958.
+  struct MessageInfo {
+    QString caption;
+    QString message;
+    int32_t style = 0;
+    void* parentWindow = nullptr;
+    int* answer = nullptr;
+    QString checkText;
+    bool* checked = nullptr;
+  };
+  void setAppManagerMsgInfo(const MessageInfo& info) { mMessageInfo = info; }
+  const MessageInfo& appManagerMsgInfo() const { return mMessageInfo; }
+
+private:
+  MessageInfo mMessageInfo;
+  mutable std::mutex mPostLock;
+  bool mLinkClosed = false;
+};
+
+#endif

@@ -1,0 +1,168 @@
+// PtImageThumbnailThread.h - the download dialog's one worker thread: every device operation runs here.
+#ifndef FETCHORA_ENGINE_PTIMAGETHUMBNAILTHREAD_H
+#define FETCHORA_ENGINE_PTIMAGETHUMBNAILTHREAD_H
+
+#include "fetchora/engine/CQuixClient.h"
+#include "fetchora/engine/PtMPEvent.h"
+#include "fetchora/engine/PtQuixSource.h"
+#include "fetchora/engine/QuixInterfaces.h"
+#include "fetchora/ptplatform/gui/PtPixmap.h"
+#include "fetchora/ptplatform/public/includes/PtThread.h"
+
+#include <QString>
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+
+class IPtController;
+class PtDownloadDialogLink;
+class PtPreviewModel;
+class PtModelMediaIdList;
+class QEvent;
+
+// Operation codes the dialog sends with startOperation. 13 does nothing.
+enum eQuixOperation {
+  eQuixOpListSources = 1,
+  eQuixOpOpenSource = 2,
+  eQuixOpLoadThumbnails = 3,
+  eQuixOpAcquire = 4,
+  eQuixOpApplyToSink = 5,
+  eQuixOpShutdown = 6,
+  eQuixOpExpandSourceFolders = 7,
+  eQuixOpExpandFolder = 8,
+  eQuixOpLoadFolderMedia = 9,
+  eQuixOpResetFolderScope = 10,
+  eQuixOpVerifyDevice = 11,
+  eQuixOpClose = 12,
+  eQuixOpDeviceSelected = 14,
+};
+
+// The worker that reaches devices through the Quix client, one operation at
+// a time. The dialog asks with startOperation (a code not yet picked up is
+// replaced by the next) and hears back only through events posted to it;
+// after each post the worker waits until the dialog has handled the event,
+// so it never runs ahead of what the dialog shows. Plug-ins call back on this
+// thread through the message faces and the static callbacks.
+//
+// The dialog owns the worker: it sends eQuixOpShutdown, waits for the
+// thread's end (join, or waitUntilEnded for a detached worker) and deletes
+// it. The plug-ins' AddRef and Release count references but never delete it.
+class PtImageThumbnailThread : public PtThread, public IDisplayMsgHandler2, public ITagSupport {
+public:
+  // On the GUI thread: registers a new preview model as model 1.
+  PtImageThumbnailThread(PtDownloadDialogLink* dialog, IPtController* controller);
+  ~PtImageThumbnailThread() override;
+
+  // The thread body.
+  int start() override;
+
+  //===-- IDisplayMsgHandler2 -----------------------------------------------===//
+
+  // Both return 0 once the dialog has shown the box (events 1953, 1958); the
+  // answers are then in place. The extra text is ignored.
+  int32_t DisplayMessageBox(const uint16_t* caption, const uint16_t* message, int32_t& style, void* parentWindow,
+                            const uint16_t* extra) override;
+  int32_t DisplayConfirmationBox(const uint16_t* caption, const uint16_t* message, int32_t& style, int* answer,
+                                 void* parentWindow, const uint16_t* checkText, bool* checked) override;
+
+  //===-- ITagSupport ---------------------------------------------------------===//
+
+  int32_t getNewOrExistingTag(ICollection* collection, CPropTagInfo* tag) override;
+  int32_t getUserCreations(CPropTagInfo* out, int count) override;
+
+  //===-- IFxBase -------------------------------------------------------------===//
+
+  // 38 the message face, 83 the album face; others null and false.
+  bool QueryInterface(int32_t id, void** out) override;
+  int32_t AddRef() override { return mRefCount.fetch_add(1) + 1; }
+  int32_t Release() override { return mRefCount.fetch_sub(1) - 1; }
+
+  //===-- Operations ----------------------------------------------------------===//
+
+  // GUI thread: stores the code and wakes the worker.
+  void startOperation(eQuixOperation code);
+  // Worker thread: posts the event to the dialog and waits until the dialog
+  // has handled it (or has gone away). Takes the event.
+  void postEvent(QEvent* event);
+  // Waits until start() has returned; for a detached worker.
+  void waitUntilEnded();
+
+  // Empties the cached metadata of the last final thumbnail.
+  static void cleanUp();
+  // Removes the folder tree when it exists; true.
+  static bool CleanDirectory(const QString& path);
+  // Drops the first path component and turns ':' into '_'.
+  static void removeRootDirFromFilePath(QString& path);
+
+  // Plug-in callbacks of a media item's Download, on the worker thread.
+  // 1 to go on; 0 without a worker or once the dialog asked to stop loading.
+  static int32_t acquireCallback(int32_t& percent);
+  // 1 when the file's progress reached the dialog's progress dialog.
+  static int32_t progressUpdateCallback(int32_t& progress);
+
+  CQuixClient& quixClient() { return mQuixClient; }
+  PtPreviewModel* previewModel() const { return mPreviewModel; }
+  const PtQuixSource& sinkRecord() const { return mSink; }
+
+  //===-- The last final thumbnail and its metadata ---------------------------===//
+
+  static void* mThumbThreadHandle;
+  static QString mThumbFileName;
+  static int mThumbMediaType;
+  static PtPixmap mThumbPixmap;
+  static bool mThumbObtained;
+  static long long mThumbDateTime;
+  static QString mPreservedFileName, mTitle, mUrgency, mHeadline, mCreator, mImageUniqueId, mWhiteBalance,
+      mColorProfileName, mLens, mBrightnessValue, mExposureTimeRational;
+  static float mResolution, mFocalLenght, mExposureBias, mExposureTime, mApertureValue;
+  static int mHeight, mWidth, mIsoSpeed;
+  static bool mIsVideoScrubbingEnabled, mIsVideoPlayPauseEnabled, mIsVideoSetAsPosterFrameEnabled;
+  static long long mPosterFrameTime;
+
+private:
+  // The current source, or false when the index is out of range.
+  bool currentSource(PtQuixSource& out) const;
+  bool cancelled() const;
+  void post(int type);
+
+  void listSources();
+  void openSource();
+  void loadThumbnails();
+  void acquire();
+  void applyToSink();
+  void shutDown();
+  void expandFolders(int code);
+  void loadFolderMedia();
+  void verifyDevice();
+
+  // STAND-INs for the media listing, copy and hand-off of "Download engine
+  // II" (see PtImageThumbnailThreadStandIns.cpp).
+  int32_t loadMedia(IEnumMediaItem* items, const QString& folder);
+  void acquireMediaCheckedForImport();
+  void applyImportToSink(const PtQuixSource& source, const PtModelMediaIdList& list, void* hostWindow,
+                         int64_t copied);
+
+  PtPreviewModel* mPreviewModel = nullptr;
+  ISinkStateInfo* mSinkStateInfo = nullptr;
+  ISinkUtilHandler* mSinkUtilHandler = nullptr;
+  ISinkUICapabilities* mSinkUICapabilities = nullptr;
+  ISinkAdvancedCapabilities* mSinkAdvancedCapabilities = nullptr;
+  IQXFPostProcessing* mPostProcessing = nullptr;
+  ISinkManager* mSinkManager = nullptr;
+  bool mMetadataWritten = false;
+  PtDownloadDialogLink* mDialog;
+  bool mLogFinished = false;
+  std::atomic<uint32_t> mOperation{0};
+  PtMPEvent mWakeUp;
+  CQuixClient mQuixClient;
+  PtQuixSource mSink;
+  ISource* mSinkSource = nullptr;
+  IPtController* mController;
+  std::atomic<int32_t> mRefCount{0};
+  // Set when start() returns; shared so the setter outlives a waiter that
+  // deletes the worker at once.
+  std::shared_ptr<PtMPEvent> mEnded;
+};
+
+#endif
