@@ -133,8 +133,7 @@ Tarvo::CString GetWhiteBalanceDisplayString(const boost::shared_ptr<Metadata>& m
     return Localized("$$$/Kelvra/Metadata/WhiteBalance/Auto=Auto");
   if (!exif.EqualsASCII("1"))
     return exif;
-  // The light-source words come from the display dispatch (a STAND-IN until
-  // the metadata display strings land; see MetadataDisplayStrings.h).
+  // The light-source words come from the display dispatch.
   Tarvo::CString light = metadata->GetDisplayString(kNS_EXIF, "LightSource");
   if (light.IsEmpty())
     return Localized("$$$/Kelvra/Metadata/WhiteBalance/Custom=Custom");

@@ -1,13 +1,29 @@
-//===- core/metadata/MetadataDisplayStrings.h - Display text dispatch -----===//
+//===- core/metadata/MetadataDisplayStrings.h - Display text of metadata --===//
 //
-// STAND-IN: the program's display-text dispatch for metadata fields (the
-// table of displayable properties, the field keys, the coded vocabularies)
-// comes with the metadata display strings. Until it lands these two entry
-// points keep their final signatures and answer with the generic rule only:
-// a namespace property gives its stored text (a localised-string key in it
-// converted), and a field key gives "". Their callers here are
-// Metadata::GetDisplayString and GetDisplayStringForKey and the white-balance
-// text (the light-source words of exif "LightSource").
+// One dispatch turns one metadata field of an item into the text people
+// read: the metadata panel and its camera placard, the content pane's
+// lists, tooltips, batch-rename tokens, scripts and the cache database's
+// searchable columns all ask here. A field is an XMP namespace URI with a
+// property (or property path) of it, or, with no namespace, a field key
+// that names a value computed from the node and its metadata ("FileSize",
+// "Dimensions", "Exposure", "GloamCrop" ...).
+//
+// The program's table of displayable properties says which properties are
+// dates, lists, language alternatives, coded values with localised words
+// or numbers with units, and what each yields when missing. Property names
+// of the IPTC Extension and PLUS namespaces match ignoring ASCII case, all
+// other names and the field keys byte for byte. A property without a rule
+// of its own shows its value (a list's items joined by ", "); raw-converter,
+// IPTC Extension and PLUS properties show their stored text.
+//
+// Errors: none are reported; missing inputs give "" or the fallback word of
+// the property's rule. The XMP library's XMP_Error of a language-text or
+// structure-field read (a malformed packet) reaches the caller, as does
+// boost::bad_weak_ptr from Metadata::GetDisplayString.
+//
+// Threads: any thread. The rule tables and the list separators are made
+// once, on first use, and only read afterwards; nothing here takes a lock
+// of its own (the localised-text dictionary has its own).
 //
 //===----------------------------------------------------------------------===//
 #ifndef CORE_METADATA_METADATADISPLAYSTRINGS_H
@@ -24,9 +40,15 @@ namespace KelvraCore {
 class KelvraNode;
 class Metadata;
 
-/// The text people read for one property (ns not empty) or field key (ns
-/// null or empty) of an item; "" when there is nothing to show. Options bit
-/// 0: dates without the time of day; bit 1: dates as XMP text.
+/// Option bits of GetMetadataDisplayString.
+enum : uint32_t {
+  kDisplayDateOnly = 0x1, ///< dates without the time of day
+  kDisplayXMPDates = 0x2, ///< namespace dates as XMP text (not the field-key dates)
+};
+
+/// The localised text for one property (ns not empty) or field key (ns
+/// null or empty) of an item; "" when there is nothing to show. node and
+/// metadata may be empty.
 Tarvo::CString GetMetadataDisplayString(const boost::shared_ptr<KelvraNode>& node,
                                         const boost::shared_ptr<Metadata>& metadata,
                                         const char* ns, const char* property,

@@ -34,7 +34,37 @@ struct NodeGetterTable {
   bool (*getResolution)(const KelvraNode& node, uint32_t& x, uint32_t& y);
   /// Width and height already swapped for orientations 5 to 8.
   bool (*getDimensions)(const KelvraNode& node, int32_t& width, int32_t& height);
+
+  // The getters below may be left null; a null entry answers the default
+  // given beside the free function of the same name.
+  bool (*getCreationDate)(const KelvraNode& node, XMP_DateTime& date);
+  Tarvo::CString (*getName)(const KelvraNode& node);
+  Tarvo::CString (*getPhysicalFileName)(const KelvraNode& node);
+  bool (*isContainer)(const KelvraNode& node);
+  uint64_t (*getSize)(const KelvraNode& node);
+  /// The ItemContent infoset's validity and its MIME type.
+  bool (*getMimeType)(const KelvraNode& node, Tarvo::CString& mimeType);
+  /// The orientation is written whether or not the infoset is loaded.
+  bool (*getRotation)(const KelvraNode& node, uint16_t& orientation);
+  /// The rating is written whether or not the infoset is loaded.
+  bool (*getRating)(const KelvraNode& node, int32_t& rating);
+  bool (*getLabel)(const KelvraNode& node, Tarvo::CString& label);
+  /// 0 no, 1 yes, 2 not known yet.
+  int (*testDescriptor)(const KelvraNode& node, uint32_t bit);
+  int (*testCapability)(const KelvraNode& node, uint32_t bit);
+  /// The display name of the application that opens the node's file (the
+  /// node's default opener as the core services name it); "" for none.
+  Tarvo::CString (*getDefaultOpenerName)(const KelvraNode& node);
 };
+
+/// Descriptor bits of the QuickMetadata infoset.
+inline constexpr uint32_t kNodeDescriptorHasCrop = 0x100000;
+inline constexpr uint32_t kNodeDescriptorHasRawSettings = 0x200000;
+/// Capability bit of the Item and ItemContent infosets.
+inline constexpr uint32_t kNodeCapabilityCanSetXmp = 0x2000;
+
+/// Answers of TestDescriptor and TestCapability.
+enum NodeTestAnswer : int { kNodeAnswerNo = 0, kNodeAnswerYes = 1, kNodeAnswerUnknown = 2 };
 
 /// Installs the table (not copied; null removes it). Call before any
 /// reader runs, not while readers run on other threads.
@@ -48,6 +78,24 @@ bool NodeGetColorProfile(const KelvraNode& node, Tarvo::CString& name);
 bool NodeGetColorMode(const KelvraNode& node, int32_t& mode);
 bool NodeGetResolution(const KelvraNode& node, uint32_t& x, uint32_t& y);
 bool NodeGetDimensions(const KelvraNode& node, int32_t& width, int32_t& height);
+// Defaults: false; "", "", false, 0; false; orientation 1 and false;
+// rating 0 and false; false; kNodeAnswerUnknown twice; "".
+bool NodeGetCreationDate(const KelvraNode& node, XMP_DateTime& date);
+Tarvo::CString NodeGetName(const KelvraNode& node);
+Tarvo::CString NodeGetPhysicalFileName(const KelvraNode& node);
+bool NodeIsContainer(const KelvraNode& node);
+uint64_t NodeGetSize(const KelvraNode& node);
+bool NodeGetMimeType(const KelvraNode& node, Tarvo::CString& mimeType);
+bool NodeGetRotation(const KelvraNode& node, uint16_t& orientation);
+bool NodeGetRating(const KelvraNode& node, int32_t& rating);
+bool NodeGetLabel(const KelvraNode& node, Tarvo::CString& label);
+int NodeTestDescriptor(const KelvraNode& node, uint32_t bit);
+int NodeTestCapability(const KelvraNode& node, uint32_t bit);
+/// STAND-IN for KelvraNode::GetDefaultOpener().GetDisplayName(): the
+/// opener's display name comes from the core services, which sit above this
+/// library, so it is asked through the table (whoever owns nodes installs
+/// an entry that calls the core services); "" without one.
+Tarvo::CString NodeGetDefaultOpenerName(const KelvraNode& node);
 
 } // namespace KelvraCore
 

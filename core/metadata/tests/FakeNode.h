@@ -24,6 +24,22 @@ public:
   int32_t colorMode = -1;
   uint32_t xResolution = 0, yResolution = 0;
   int32_t width = 0, height = 0; // as the node reports them (already swapped)
+  // Immediate infoset
+  bool hasCreationDate = false;
+  XMP_DateTime creationDate;
+  Tarvo::CString name, physicalFileName;
+  bool isContainer = false;
+  uint64_t size = 0;
+  // ItemContent infoset
+  bool mimeTypeLoaded = false;
+  Tarvo::CString mimeType;
+  // QuickMetadata values answered whatever the infoset's state
+  uint16_t rotation = 1;
+  int32_t rating = 0;
+  Tarvo::CString label;
+  // 0 no, 1 yes, 2 not known yet
+  int hasCrop = 2, hasRawSettings = 2, canSetXmp = 2;
+  Tarvo::CString openerName;
 };
 
 } // namespace KelvraCore
@@ -64,6 +80,40 @@ inline const KelvraCore::NodeGetterTable& Table() {
         h = n.height;
         return n.quickMetadataLoaded;
       },
+      [](const KelvraNode& n, XMP_DateTime& d) {
+        if (n.hasCreationDate)
+          d = n.creationDate;
+        return n.hasCreationDate;
+      },
+      [](const KelvraNode& n) { return n.name; },
+      [](const KelvraNode& n) { return n.physicalFileName; },
+      [](const KelvraNode& n) { return n.isContainer; },
+      [](const KelvraNode& n) { return n.size; },
+      [](const KelvraNode& n, Tarvo::CString& s) {
+        s = n.mimeType;
+        return n.mimeTypeLoaded;
+      },
+      [](const KelvraNode& n, uint16_t& o) {
+        o = n.rotation;
+        return n.quickMetadataLoaded;
+      },
+      [](const KelvraNode& n, int32_t& r) {
+        r = n.rating;
+        return n.quickMetadataLoaded;
+      },
+      [](const KelvraNode& n, Tarvo::CString& s) {
+        s = n.label;
+        return n.quickMetadataLoaded;
+      },
+      [](const KelvraNode& n, uint32_t bit) {
+        return bit == KelvraCore::kNodeDescriptorHasCrop          ? n.hasCrop
+               : bit == KelvraCore::kNodeDescriptorHasRawSettings ? n.hasRawSettings
+                                                                  : 0;
+      },
+      [](const KelvraNode& n, uint32_t bit) {
+        return bit == KelvraCore::kNodeCapabilityCanSetXmp ? n.canSetXmp : 0;
+      },
+      [](const KelvraNode& n) { return n.openerName; },
   };
   return table;
 }
