@@ -3,10 +3,9 @@
 // STAND-IN: the built-in handlers that the registry names and that start-up
 // registers, reduced to what those callers need until each handler lands:
 // its singleton, its Initialize (make and register) and its shutdown step.
-// None of them reads a file, except the JPEG one, which decodes the whole
-// image with the program's JPEG decoder and reports no profile.
+// None of them reads a file. The real handlers that have landed are
+// included here for the callers of this list.
 //
-//   FBJPEGFormat        the JPEG format handler
 //   TessalineLibFormat  the image-editor document handler
 //   FBPDFFormat         the PDF handler
 //   FBEPSFormat         the EPS handler
@@ -20,6 +19,7 @@
 #define FORMATS_HANDLERS_STANDINFORMATS_H
 
 #include "formats/handlers/FBFileFormat.h"
+#include "formats/handlers/FBJPEGFormat.h"
 
 namespace Velmira {
 
@@ -34,16 +34,6 @@ public:
 
 private:
   Tarvo::CString fName;
-};
-
-class FBJPEGFormat : public FBStandInFormat {
-public:
-  static FBFileFormatPtr Instance();
-  static void Initialize();
-  PixelsPtr ReadFile(const ZFileSpec& spec, long size, ThumbnailMetaInfo& info) override;
-
-private:
-  FBJPEGFormat();
 };
 
 class TessalineLibFormat : public FBStandInFormat {

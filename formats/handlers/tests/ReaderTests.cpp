@@ -76,9 +76,9 @@ TEST(Proofs, UnmarkedRGBIsConvertedOnlyForTheJPEGHandler) {
   PixelsPtr jpeg = MakeProofFromFile(nullptr, SpecFor(DataPath("red.jpg")), 256, info, isMovie, false);
   ASSERT_TRUE(jpeg);
   EXPECT_TRUE(jpeg->colorManaged); // converted, or only marked when the spaces are one
-  const bool same = ColorState::ConstInstance()->GetWorkingRGBProfile() == ColorProfile::GetDefaultRGBProfile();
-  EXPECT_EQ(jpeg->channels, same ? 3 : 4);
-  EXPECT_NEAR(jpeg->Base()[same ? 0 : 1], 200, 12);
+  // The JPEG handler reads RGB as filler, red, green, blue.
+  EXPECT_EQ(jpeg->channels, 4);
+  EXPECT_NEAR(jpeg->Base()[1], 200, 12);
 
   FakeFormat other;
   other.pixels = Chunky(4, 4, kRGB, 3, {200, 40, 20});

@@ -1,0 +1,146 @@
+//===- formats/handlers/FBJPEGStream.h - JPEG streams of the format layer -===//
+//
+// FBJPEGStream is where the format layer meets the JPEG codec. It decodes
+// the JPEG at a container's read position into a Pixels buffer, at full
+// size or at one pixel per 8 × 8 block, reads only a JPEG's header and
+// metadata, and encodes a buffer into a container with an ICC profile and
+// the program's colour-management marker. MetaDataHandler turns the APPn
+// segments met while decoding into facts of a ThumbnailMetaInfo.
+//
+// Segments written and recognised (APPn payloads):
+//   ICC profile chunk  APP2  "ICC_PROFILE" 0, sequence from 1, count,
+//                            at most 65,400 profile bytes
+//   colour marker      APP0  "Tovik_CM" 0, flag (1: written colour-managed)
+//   EXIF               APPn  "Exif", "Meta" or "META", 0, one byte, TIFF data
+//
+// CMYK buffers hold the complement (255 − v) of what the codec reads and
+// writes. A stream object serves one thread and, normally, one operation;
+// every stream initialises the codec library and terminates it again.
+//
+//===----------------------------------------------------------------------===//
+#ifndef FORMATS_HANDLERS_FBJPEGSTREAM_H
+#define FORMATS_HANDLERS_FBJPEGSTREAM_H
+
+#include <cstdint>
+#include <memory>
+
+#include "formats/jpeg/DexJPEGObjects.h"
+#include "formats/pixels/ColorProfile.h"
+#include "formats/pixels/Pixels.h"
+#include "framework/runtime/CBlock.h"
+
+namespace Tarvo {
+class CContainer;
+} // namespace Tarvo
+
+namespace Velmira {
+
+struct ThumbnailMetaInfo;
+
+/// The codec's byte source over a container it does not own.
+class FBJPEGContainerReader : public DexJPEG::Reader {
+public:
+  explicit FBJPEGContainerReader(Tarvo::CContainer* in) : container(in) {}
+  /// False, without moving, when the skip would reach or pass the end.
+  bool Skip(unsigned int count) override;
+  /// Reads what is there up to size; true only when all size bytes came.
+  bool Read(unsigned char* buffer, unsigned int size, unsigned int* bytesRead) override;
+  void Close() override {}
+
+  Tarvo::CContainer* container;
+};
+
+/// The codec's byte sink over a container it does not own.
+class FBJPEGContainerWriter : public DexJPEG::Writer {
+public:
+  explicit FBJPEGContainerWriter(Tarvo::CContainer* out) : container(out) {}
+  bool Write(unsigned char* buffer, unsigned int size, unsigned int* bytesWritten) override;
+  void Close() override {}
+
+  Tarvo::CContainer* container;
+};
+
+/// Collects orientation, colour profile and colour-managed flag from the
+/// APPn segments of one decode into metaInfo (not owned).
+class MetaDataHandler : public DexJPEG::MetaDataHandler {
+public:
+  /// Profile chunks kept at most: the writer's own limit.
+  static constexpr uint32_t kMaxICCChunks = 255;
+
+  explicit MetaDataHandler(ThumbnailMetaInfo* info) : metaInfo(info) {}
+  ~MetaDataHandler() override;
+
+  void InitMetaData(unsigned char appIndex, unsigned short length, unsigned char** buffer) override;
+  void ProcessMetaData(unsigned char appIndex, unsigned short length, unsigned char* data,
+                       unsigned char complete) override;
+  virtual bool DecodeExif(unsigned char appIndex, unsigned short length, unsigned char* data);
+  virtual bool DecodeColorProfile(unsigned char appIndex, unsigned short length, unsigned char* data);
+  virtual bool DecodeColorManaged(unsigned char appIndex, unsigned short length, unsigned char* data);
+
+  uint8_t colorManaged = 0;
+  uint8_t colorManagedSeen = 0;
+  Tarvo::CMemoryBlock iccData; // chunks in arrival order
+  Tarvo::CMemoryBlock iccCopy;
+  ColorProfile profile;
+  uint8_t hasProfile = 0;
+  int16_t interopIndex = -1; // 1 the Tovik RGB option, 2 the sRGB option
+  int16_t exifColorSpace = -1;
+  ThumbnailMetaInfo* metaInfo;
+
+private:
+  std::unique_ptr<unsigned char[]> fPending; // the payload buffer lent to the decoder
+  uint32_t fICCChunks = 0;
+};
+
+// The pixel layer keeps a stand-in class of this name until this stream
+// can serve it (formats/pixels/FBJPEGStream.h); this one lives in an
+// inline namespace so that both link into one program. Sources name it
+// Velmira::FBJPEGStream either way; the namespace goes with the stand-in.
+inline namespace handlers {
+
+class FBJPEGStream {
+public:
+  FBJPEGStream();
+  FBJPEGStream(const FBJPEGStream&) = delete;
+  FBJPEGStream& operator=(const FBJPEGStream&) = delete;
+  virtual ~FBJPEGStream();
+
+  /// Writes the JPEG at position 0 of out; false on any failure (out then
+  /// holds a partial stream). The buffer's bytes are as they were after.
+  bool Compress(PixelsPtr pixels, Tarvo::CContainer* out, int quality, bool embedProfile);
+  /// Decodes the JPEG at in's read position. requestedSize is the longest
+  /// side wanted (0 full size; up to 256 a three- or four-channel RGB
+  /// buffer, decoded one pixel per block for images above 512); info may
+  /// be null; without decodePixels the buffer has no sample memory.
+  /// Empty on failure; a decoder that cannot be made throws
+  /// DexJPEG::Exception.
+  PixelsPtr Decompress(Tarvo::CContainer* in, unsigned long requestedSize, ThumbnailMetaInfo* info,
+                       bool decodePixels, bool fourChannels);
+  /// Reads up to the first scan into info; never throws.
+  void DecompressMetadata(Tarvo::CContainer* in, ThumbnailMetaInfo* info);
+
+  bool HasColorProfile() const;
+  /// False, leaving out alone, without a profile.
+  bool GetColorProfile(ColorProfile& out) const;
+
+  /// The ICC segment payload (identifier, 1, 1, bytes) of the default RGB
+  /// profile, built once for the process.
+  static void MakeSRGBProfileData(void*& data, unsigned long& size);
+  /// Writes the profile as APP2 chunks; nothing above 255 chunks.
+  static void EncodeColorProfile(DexJPEG::Encoder* encoder, ColorProfile* profile);
+  /// The same for raw ICC bytes.
+  static void EncodeICCBytes(DexJPEG::Encoder* encoder, const uint8_t* bytes, uint64_t size);
+
+private:
+  std::unique_ptr<MetaDataHandler> metaDataHandler;
+};
+
+} // namespace handlers
+
+/// Decodes through a new stream: Decompress(container, size, none, true,
+/// true); empty (never a throw) when nothing can be decoded.
+PixelsPtr DecodeJPEGFromContainer(Tarvo::CContainer* container, unsigned long size);
+
+} // namespace Velmira
+
+#endif
