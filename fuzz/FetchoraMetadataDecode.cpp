@@ -14,8 +14,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       &CommentDecode, &OrientationDecode};
   const uint16_t type = data[0] % 16;
   const uint16_t tag = static_cast<uint16_t>(data[1] << 8 | data[2]);
-  const uint32_t flags = (data[3] & 1 ? kMDNoDescend : 0) | (data[3] & 2 ? kMDBinary : 0) |
-                         (data[3] & 4 ? kMDLongText : 0) | (data[3] & 8 ? kMDBigEndian : 0);
+  uint32_t flags = 0;
+  if (data[3] & 1) flags |= kMDNoDescend;
+  if (data[3] & 2) flags |= kMDBinary;
+  if (data[3] & 4) flags |= kMDLongText;
+  if (data[3] & 8) flags |= kMDBigEndian;
   const MDDecodeRec* decoder = kDecoders[data[4] % (sizeof kDecoders / sizeof kDecoders[0])];
   std::vector<uint8_t> value(data + 6, data + size);
   MDParseContext context;
