@@ -33,7 +33,7 @@ using BasicResultSetRef = boost::shared_ptr<BasicResultSet>;
 
 class PersistentStore {
 public:
-  // In slot order; the search and metadata operations join with their code.
+  // In slot order; the search joins with its code.
   virtual ~PersistentStore() = default;
   virtual void Open() = 0;
   virtual void Close() = 0;
@@ -87,6 +87,9 @@ public:
   virtual bool UpdateThumbnail(const PersistentRecord& element) = 0;
   virtual bool UpdatePreview(const PersistentRecord& element) = 0;
   virtual bool UpdateFullsize(const PersistentRecord& element) = 0;
+  /// The record's packet, its searchable text and, for the file system,
+  /// its keyword links, swatches and metadata row.
+  virtual bool UpdateMetadata(const PersistentRecord& element) = 0;
   virtual bool UpdateQuickMetadata(const PersistentRecord& element) = 0;
   virtual bool UpdateCookies(const PersistentRecord& element) = 0;
 

@@ -235,8 +235,10 @@ void Params::TextOrNull(const CString& text) {
     Text(text);
 }
 
-void Params::Blob(const CString& text) {
-  Bytes(text.UTF8String());
+void Params::Blob(const CString& text) { BlobBytes(text.UTF8String()); }
+
+void Params::BlobBytes(const std::string& bytes) {
+  Bytes(bytes);
   fBind[fCount - 1].buffer_type = MYSQL_TYPE_MEDIUM_BLOB;
 }
 

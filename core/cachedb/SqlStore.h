@@ -66,6 +66,7 @@ public:
   bool UpdateThumbnail(const PersistentRecord& element) override;
   bool UpdatePreview(const PersistentRecord& element) override;
   bool UpdateFullsize(const PersistentRecord& element) override;
+  bool UpdateMetadata(const PersistentRecord& element) override;
   bool UpdateQuickMetadata(const PersistentRecord& element) override;
   bool UpdateCookies(const PersistentRecord& element) override;
   bool Clear() override;
@@ -102,6 +103,29 @@ public:
   /// NULL as the empty text.
   void QueryRows(const char* text, std::vector<std::vector<Tarvo::CString>>* rows);
   bool IsConnected();
+
+  // Metadata rows
+  using MetadataPtr = boost::shared_ptr<Metadata>;
+  /// The display text of a property without a node; "" when the
+  /// formatter throws.
+  static Tarvo::CString GetMetadataDisplayText(const MetadataPtr& metadata, const char* ns, const char* name);
+  /// " namespace path value" of every leaf (embedded images left out);
+  /// false, and text untouched, when the packet has no leaf.
+  static bool BuildXmpText(const MetadataPtr& metadata, Tarvo::CString& text);
+  /// The keyword's row (ASCII letters lowered, form D, at most 255
+  /// characters), made when missing; 0 when it cannot be found.
+  uint32_t GetOrCreateKeywordId(const Tarvo::CString& keyword);
+  /// Links the node to the packet's keywords; with replace, drops its
+  /// other links.
+  void WriteKeywordLinks(uint32_t nodeId, const MetadataPtr& metadata, bool replace);
+  /// The swatch rows of an "ai", "ase", "pdf" or "svg" file.
+  void WriteSwatches(const PersistentRecord& record, const MetadataPtr& metadata);
+  /// The metadata row; every column NULL without metadata.
+  void WriteMetaRow(const PersistentRecord& record, const MetadataPtr& metadata);
+  /// "-1", "0" to "4" from the exif Flash structure; "" without "Fired".
+  static Tarvo::CString GetFlashCode(const MetadataPtr& metadata);
+  /// The exif ISOSpeedRatings (its first item for an array).
+  static Tarvo::CString GetIsoText(const MetadataPtr& metadata);
 
   // Errors and alerts
   Tarvo::CString GetLastError();

@@ -79,6 +79,7 @@ public:
   /// NULL for the empty text.
   void TextOrNull(const Tarvo::CString& text);
   void Blob(const Tarvo::CString& text);
+  void BlobBytes(const std::string& bytes);
   void UInt32(uint32_t value);
   void UInt32OrNull(uint32_t value); // NULL for 0
   void Int32(int32_t value);

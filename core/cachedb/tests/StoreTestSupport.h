@@ -42,6 +42,7 @@ struct FakeRecord : PersistentRecord {
   uint32_t width = 0, height = 0, rotation = 0, availableImages = 0, xResolution = 0, yResolution = 0;
   int32_t rating = 0, colorMode = -1;
   XMP_DateTime bestCreation;
+  boost::shared_ptr<Metadata> metadata;
   std::string immediateCookie, itemCookie, itemContentCookie, childrenCookie, thumbnailCookie, previewCookie,
       fullsizeCookie, metadataCookie, quickMetadataCookie;
 
@@ -95,7 +96,7 @@ struct FakeRecord : PersistentRecord {
   Tarvo::CString GetFullsizeCookie() const override { return C(fullsizeCookie); }
   Tarvo::CString GetMetadataCookie() const override { return C(metadataCookie); }
   Tarvo::CString GetQuickMetadataCookie() const override { return C(quickMetadataCookie); }
-  boost::shared_ptr<Metadata> GetMetadata() const override { return boost::shared_ptr<Metadata>(); }
+  boost::shared_ptr<Metadata> GetMetadata() const override { return metadata; }
   boost::shared_ptr<Velmira::Pixels> GetThumbnailPixels() const override { return {}; }
   boost::shared_ptr<Velmira::Pixels> GetFullsizePixels() const override { return {}; }
   boost::shared_ptr<Velmira::Pixels> GetPreviewPixels() const override { return {}; }

@@ -165,6 +165,7 @@ public:
     }
     return true;
   }
+  bool UpdateMetadata(const PersistentRecord&) override { return true; }
   bool UpdateQuickMetadata(const PersistentRecord&) override { return true; }
   bool UpdateCookies(const PersistentRecord&) override { return true; }
   bool Clear() override {
