@@ -370,8 +370,8 @@ TEST_F(ReadersTest, PngBmpGifPdf) {
 
 // Files made by other programs ------------------------------------------------------------------
 
-// The APP13 segment of this file, written by exiftool, was given this
-// system's identifier and resource signature.
+// The APP13 segments of these files, written by exiftool and exiv2, were
+// given this system's identifier and resource signature.
 TEST_F(ReadersTest, JpegWrittenByExiftool) {
   ASSERT_EQ(Read(File("camera.jpg"), MDGetJpegMetadata), 0);
   MDDeleteNullStrings(&pool);
@@ -402,6 +402,21 @@ TEST_F(ReadersTest, JpegWrittenByExiftool) {
   ASSERT_NE(pool.xmpItem, nullptr);
   EXPECT_NE(std::string(reinterpret_cast<char*>(pool.xmpItem->data), pool.xmpItem->length).find("A title"),
             std::string::npos);
+}
+
+TEST_F(ReadersTest, JpegWrittenByExiv2) {
+  ASSERT_EQ(Read(File("exiv2.jpg"), MDGetJpegMetadata), 0);
+  EXPECT_EQ(pool.width, 40);
+  EXPECT_EQ(Text("tiff", "Make"), "Exiv2Maker");
+  EXPECT_EQ(Text("tiff", "Model"), "Writer 2");
+  EXPECT_EQ(Text("exif", "DateTimeOriginal"), "2019:07:08 09:10:11");
+  EXPECT_EQ(Text("exif", "ExposureTime"), "1/1000s");
+  EXPECT_EQ(Text("exif", "FNumber"), "f2.8");
+  EXPECT_EQ(Text("gps", "GPSLatitude"), "10.00 30.00' 0.00\"");
+  std::vector<std::string> keywords;
+  for (_t_MetadataItem* k = Find("vq", "IptcNaa")->child; k != nullptr; k = k->next)
+    if (std::strcmp(k->name, "Keywords") == 0) keywords.push_back(k->text);
+  EXPECT_THAT(keywords, ElementsAre("one", "two"));
 }
 
 TEST_F(ReadersTest, TiffWrittenByExiftoolAndCopiedByTiffcp) {
