@@ -28,7 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   pixels->GetPixelValue(-1, int32_t(pixels->height), v);
   pixels->GetPixelValue(int32_t(pixels->width / 2), int32_t(pixels->height / 2), v);
   pixels->SetPixelValue(int32_t(pixels->width), 0, v);
-  if (uint64_t(pixels->width) * pixels->height <= 4096) {
+  if ((uint64_t(pixels->width) + 2) * (uint64_t(pixels->height) + 2) <= 16384) {
     // One spare row and column each side for the part of the rectangle
     // that is clipped away.
     const uint32_t stride = pixels->width + 2;

@@ -238,7 +238,9 @@ PixelsPtr Pixels::ConvertToChunky() {
   const uint64_t plane = PlaneSize(*this);
   const uint32_t n = uint32_t(channels);
   if (n == 1) {
-    std::memcpy(out, source, plane);
+    // Row by row: a source may pad its rows more than a chunky one.
+    for (uint32_t y = 0; y < height; ++y)
+      std::memcpy(out + uint64_t(y) * result->rowBytes, source + uint64_t(y) * rowBytes, width);
   } else if (n == 4 && rowBytes <= uint32_t(INT32_MAX) && result->rowBytes <= uint32_t(INT32_MAX)) {
     Interleave4to4(source, source + plane, source + 2 * plane, source + 3 * plane, out, int32_t(height),
                    int32_t(width), int32_t(rowBytes), int32_t(result->rowBytes));

@@ -8,6 +8,7 @@
 
 #include "formats/pixels/ColorTransform.h"
 #include "formats/pixels/Resize.h"
+#include "framework/runtime/CBlock.h"
 #include "framework/runtime/CWindow.h"
 #include "platform/colour/PlatMonitors.h"
 
@@ -191,6 +192,23 @@ TEST(PixelAccess, ChunkyConversionInterleavesEveryPlane) {
     // A chunky buffer answers itself.
     EXPECT_EQ(chunky->ConvertToChunky(), chunky);
   }
+  // One plane whose rows are padded beyond a chunky row's 4 bytes.
+  PixelsPtr wide = Pixels::Make(0, 0, false, kGrayscale, Pixels::kChunky, false, -1, false);
+  wide->format = Pixels::kPlanar;
+  wide->channels = 1;
+  wide->width = 3;
+  wide->height = 2;
+  wide->rowBytes = 12;
+  wide->colorSpace = kGrayscale;
+  wide->SetPixelsAsMemoryBlock(new Tarvo::CMemoryBlock(24));
+  for (int i = 0; i < 24; ++i)
+    wide->Base()[i] = uint8_t(i);
+  PixelsPtr narrow = wide->ConvertToChunky();
+  ASSERT_TRUE(narrow);
+  EXPECT_EQ(narrow->rowBytes, 4u);
+  EXPECT_EQ(std::vector<uint8_t>(narrow->Base(), narrow->Base() + 3), (std::vector<uint8_t>{0, 1, 2}));
+  EXPECT_EQ(std::vector<uint8_t>(narrow->Base() + 4, narrow->Base() + 7), (std::vector<uint8_t>{12, 13, 14}));
+
   PixelsPtr empty = Pixels::Make(2, 2, false, kRGB, Pixels::kPlanar, false, -1, false);
   EXPECT_FALSE(empty->ConvertToChunky());
 }
