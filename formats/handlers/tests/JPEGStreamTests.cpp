@@ -1,0 +1,370 @@
+// Tests of the JPEG stream layer: reduced and full decodes, metadata,
+// profile chunks and the colour-managed marker.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "formats/handlers/FBFileFormat.h"
+#include "formats/handlers/FBJPEGStream.h"
+#include "formats/handlers/tests/ExifTestSupport.h"
+#include "formats/handlers/tests/HandlerTestSupport.h"
+#include "framework/files/CContainer.h"
+
+using namespace Velmira;
+using namespace exif_test;
+using namespace handlers_test;
+
+namespace {
+
+struct SegmentInfo {
+  uint8_t marker;
+  std::string payload;
+};
+
+/// The markers of a stream up to its first scan, with their payloads.
+std::vector<SegmentInfo> Segments(const std::string& jpeg) {
+  std::vector<SegmentInfo> out;
+  std::size_t p = 2;
+  out.push_back({0xD8, ""});
+  while (p + 4 <= jpeg.size() && uint8_t(jpeg[p]) == 0xFF) {
+    const uint8_t marker = uint8_t(jpeg[p + 1]);
+    const std::size_t length = (uint8_t(jpeg[p + 2]) << 8) | uint8_t(jpeg[p + 3]);
+    out.push_back({marker, jpeg.substr(p + 4, length - 2)});
+    if (marker == 0xDA)
+      break;
+    p += 2 + length;
+  }
+  return out;
+}
+
+std::string Bytes(Tarvo::CMemoryContainer& c) {
+  return std::string(static_cast<const char*>(c.Block().Data()), c.GetLength());
+}
+
+Tarvo::CMemoryContainer& Load(Tarvo::CMemoryContainer& c, const std::string& bytes) {
+  c.SetLength(0);
+  c.SetWritePosition(0);
+  c.Put(bytes.data(), bytes.size());
+  c.SetReadPosition(0);
+  return c;
+}
+
+PixelsPtr Filled(uint32_t w, uint32_t h, int32_t space, int32_t channels, uint8_t seed) {
+  PixelsPtr p = Pixels::Make(w, h, false, space, Pixels::kChunky, false, channels, true);
+  for (uint64_t i = 0; i < p->ByteCount(); ++i)
+    p->Base()[i] = uint8_t(seed + (i % 7) * 3);
+  return p;
+}
+
+std::string Encode(const PixelsPtr& pixels, bool embedProfile, int quality = 10) {
+  Tarvo::CMemoryContainer out(4096);
+  FBJPEGStream stream;
+  EXPECT_TRUE(stream.Compress(pixels, &out, quality, embedProfile));
+  return Bytes(out);
+}
+
+/// The stream with extra segments put right after its start of image.
+std::string WithSegments(const std::string& jpeg, const std::string& segments) {
+  return jpeg.substr(0, 2) + segments + jpeg.substr(2);
+}
+
+std::string ICCChunk(uint8_t sequence, uint8_t count, const std::string& data) {
+  return Segment(0xE2, std::string("ICC_PROFILE\0", 12) + char(sequence) + char(count) + data);
+}
+
+std::string DefaultRGBBytes() {
+  const ICCProfile icc = ColorProfile::GetDefaultRGBProfile().AsICCProfile();
+  return std::string(static_cast<const char*>(icc.Data()), icc.Size());
+}
+
+} // namespace
+
+TEST(JPEGStream, ThumbnailSizesDecodeOnePixelPerBlockForLargeImages) {
+  // A grey 4000 × 3000 image of our own encoder.
+  PixelsPtr grey = Pixels::Make(4000, 3000, false, kGrayscale, Pixels::kChunky, false, 1, true);
+  std::memset(grey->Base(), 77, grey->ByteCount());
+  Tarvo::CMemoryContainer c(4096);
+  Load(c, Encode(grey, false, 0));
+  ThumbnailMetaInfo info;
+  FBJPEGStream stream;
+  PixelsPtr p = stream.Decompress(&c, 256, &info, true, true);
+  ASSERT_TRUE(p);
+  EXPECT_EQ(p->width, 500u);
+  EXPECT_EQ(p->height, 375u);
+  EXPECT_EQ(p->channels, 4);
+  EXPECT_EQ(p->colorSpace, kRGB);
+  EXPECT_EQ(info.imageWidth, 4000);
+  EXPECT_EQ(info.imageHeight, 3000);
+  EXPECT_EQ(info.colorMode, kGrayscale);
+  EXPECT_NEAR(p->Base()[p->rowBytes * 100 + 4 * 200 + 2], 77, 2);
+
+  // cjpeg's 4:2:0 3000 × 2000: the grid of 16 × 16 MCUs, times 8.
+  Load(c, ReadWholeFile(DataPath("cjpeg-3000x2000.jpg")));
+  ThumbnailMetaInfo info2;
+  FBJPEGStream stream2;
+  p = stream2.Decompress(&c, 256, &info2, true, false);
+  ASSERT_TRUE(p);
+  EXPECT_EQ(p->width, 376u);
+  EXPECT_EQ(p->height, 250u);
+  EXPECT_EQ(p->channels, 3);
+  EXPECT_EQ(info2.imageWidth, 3008);
+  EXPECT_EQ(info2.imageHeight, 2000);
+  EXPECT_NEAR(p->Base()[0], 120, 4);
+}
+
+TEST(JPEGStream, GreyAtThumbnailSizeIsRGBAndAtFullSizeOneChannel) {
+  Tarvo::CMemoryContainer c(4096);
+  const std::string grey = ReadWholeFile(DataPath("grey-400x300.jpg"));
+  Load(c, grey);
+  ThumbnailMetaInfo info;
+  FBJPEGStream stream;
+  PixelsPtr p = stream.Decompress(&c, 256, &info, true, false);
+  ASSERT_TRUE(p);
+  EXPECT_EQ(p->width, 400u);
+  EXPECT_EQ(p->height, 300u);
+  EXPECT_EQ(p->channels, 3);
+  EXPECT_EQ(info.imageWidth, 400);
+  for (uint32_t y : {0u, 120u, 299u}) {
+    const uint8_t* px = p->Base() + y * p->rowBytes + 3 * 57;
+    EXPECT_EQ(px[0], px[1]);
+    EXPECT_EQ(px[1], px[2]);
+  }
+  Load(c, grey);
+  FBJPEGStream full;
+  p = full.Decompress(&c, 0, nullptr, true, true);
+  ASSERT_TRUE(p);
+  EXPECT_EQ(p->channels, 1);
+  EXPECT_EQ(p->colorSpace, kGrayscale);
+  EXPECT_EQ(p->rowBytes, 400u);
+
+  // Without pixels: the geometry only.
+  Load(c, grey);
+  FBJPEGStream described;
+  p = described.Decompress(&c, 0, nullptr, false, true);
+  ASSERT_TRUE(p);
+  EXPECT_EQ(p->width, 400u);
+  EXPECT_EQ(p->Base(), nullptr);
+}
+
+TEST(JPEGStream, CMYKBuffersRoundTripAndAreLeftUnchanged) {
+  PixelsPtr cmyk = Filled(24, 16, kCMYK, 4, 100);
+  const std::string before(reinterpret_cast<const char*>(cmyk->Base()), cmyk->ByteCount());
+  Tarvo::CMemoryContainer c(4096);
+  Load(c, Encode(cmyk, false, 12));
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(cmyk->Base()), cmyk->ByteCount()), before);
+  FBJPEGStream stream;
+  PixelsPtr back = stream.Decompress(&c, 0, nullptr, true, true);
+  ASSERT_TRUE(back);
+  EXPECT_EQ(back->colorSpace, kCMYK);
+  EXPECT_EQ(back->channels, 4);
+  int worst = 0;
+  for (uint32_t y = 0; y < 16; ++y)
+    for (uint32_t x = 0; x < 24 * 4; ++x)
+      worst = std::max(worst, std::abs(int(back->Base()[y * back->rowBytes + x]) - int(cmyk->Base()[y * cmyk->rowBytes + x])));
+  EXPECT_LE(worst, 12);
+
+  // A failed encode (no sink) leaves the buffer as it was too.
+  FBJPEGStream failing;
+  EXPECT_FALSE(failing.Compress(cmyk, nullptr, 10, true));
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(cmyk->Base()), cmyk->ByteCount()), before);
+}
+
+TEST(JPEGStream, StreamOrderProfileAndColourManagedMarker) {
+  PixelsPtr rgb = Filled(16, 16, kRGB, 4, 30);
+  rgb->colorManaged = true;
+  const std::string jpeg = Encode(rgb, true);
+  const std::vector<SegmentInfo> s = Segments(jpeg);
+  ASSERT_GE(s.size(), 4u);
+  EXPECT_EQ(s[0].marker, 0xD8);
+  EXPECT_EQ(s[1].marker, 0xE2);
+  EXPECT_EQ(s[1].payload, std::string("ICC_PROFILE\0\1\1", 14) + DefaultRGBBytes());
+  EXPECT_EQ(s[2].marker, 0xE0);
+  EXPECT_EQ(s[2].payload, std::string("Tovik_CM\0\1", 10));
+  EXPECT_NE(s[3].marker, 0xE0); // then the codec's own segments
+  EXPECT_LT(s[3].marker, 0xE0);
+
+  Tarvo::CMemoryContainer c(4096);
+  Load(c, jpeg);
+  ThumbnailMetaInfo info;
+  FBJPEGStream stream;
+  PixelsPtr p = stream.Decompress(&c, 0, &info, true, true);
+  ASSERT_TRUE(p);
+  EXPECT_TRUE(p->colorManaged);
+  ASSERT_TRUE(stream.HasColorProfile());
+  ColorProfile profile;
+  ASSERT_TRUE(stream.GetColorProfile(profile));
+  EXPECT_TRUE(profile == ColorProfile::GetDefaultRGBProfile());
+  EXPECT_TRUE(info.profileName.Equals(ColorProfile::GetDefaultRGBProfile().GetDescription()));
+
+  // Grey without a profile of its own gets the default grey one; no profile
+  // when not asked.
+  PixelsPtr grey = Filled(8, 8, kGrayscale, 1, 0);
+  EXPECT_EQ(Segments(Encode(grey, true))[1].marker, 0xE2);
+  EXPECT_EQ(Segments(Encode(grey, false))[1].payload, std::string("Tovik_CM\0\0", 10));
+}
+
+TEST(JPEGStream, ProfilesAreWrittenInChunksOf65400Bytes) {
+  struct Sink : DexJPEG::Writer {
+    std::string bytes;
+    bool Write(unsigned char* b, unsigned int n, unsigned int* written) override {
+      bytes.append(reinterpret_cast<const char*>(b), n);
+      if (written)
+        *written = n;
+      return true;
+    }
+    void Close() override {}
+  };
+  FBJPEGStream library; // keeps the codec started
+  std::string profile(70000, '\0');
+  for (std::size_t i = 0; i < profile.size(); ++i)
+    profile[i] = char(i * 13);
+  {
+    Sink sink;
+    DexJPEGEncodeOptions options;
+    DexJPEGEncodeOptionsInitDefault(&options);
+    DexJPEG::Encoder encoder(sink, options);
+    FBJPEGStream::EncodeICCBytes(&encoder, reinterpret_cast<const uint8_t*>(profile.data()), profile.size());
+    PixelsPtr rgb = Filled(8, 8, kRGB, 3, 0);
+    encoder.WriteContent(DexJPEGHeader{8, 8, 3, DexJPEGColorSpaceRGB},
+                         DexJPEGImageContent{{rgb->Base(), rgb->Base() + 1, rgb->Base() + 2, nullptr}, 3,
+                                             int32_t(rgb->rowBytes), 3});
+    const std::vector<SegmentInfo> s = Segments(sink.bytes);
+    ASSERT_GE(s.size(), 3u);
+    EXPECT_EQ(s[1].payload.size(), 65414u);
+    EXPECT_EQ(s[2].payload.size(), 4614u);
+    EXPECT_EQ(s[1].payload.substr(0, 14), std::string("ICC_PROFILE\0\1\2", 14));
+    EXPECT_EQ(s[2].payload.substr(0, 14), std::string("ICC_PROFILE\0\2\2", 14));
+    EXPECT_EQ(s[1].payload.substr(14) + s[2].payload.substr(14), profile);
+  }
+  {
+    Sink sink;
+    DexJPEGEncodeOptions options;
+    DexJPEGEncodeOptionsInitDefault(&options);
+    DexJPEG::Encoder encoder(sink, options);
+    std::vector<uint8_t> tooLarge(255ull * 65400 + 1);
+    FBJPEGStream::EncodeICCBytes(&encoder, tooLarge.data(), tooLarge.size());
+    EXPECT_LE(sink.bytes.size(), 2u); // nothing but what the encoder began with
+  }
+}
+
+TEST(JPEGStream, ProfileChunksInOrderMakeTheProfileOthersNone) {
+  PixelsPtr rgb = Filled(16, 8, kRGB, 3, 60);
+  const std::string plain = Encode(rgb, false);
+  const std::string icc = DefaultRGBBytes();
+  const std::size_t half = icc.size() / 2;
+  struct Case {
+    const char* name;
+    std::string segments;
+    bool expected;
+  } cases[] = {
+      {"1 then 2", ICCChunk(1, 2, icc.substr(0, half)) + ICCChunk(2, 2, icc.substr(half)), true},
+      {"2 then 1", ICCChunk(2, 2, icc.substr(half)) + ICCChunk(1, 2, icc.substr(0, half)), false},
+      {"identifier only", ICCChunk(1, 1, ""), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Tarvo::CMemoryContainer container(4096);
+    Load(container, WithSegments(plain, c.segments));
+    ThumbnailMetaInfo info;
+    FBJPEGStream stream;
+    EXPECT_TRUE(stream.Decompress(&container, 0, &info, true, true));
+    EXPECT_EQ(stream.HasColorProfile(), c.expected);
+    EXPECT_EQ(info.profileName.IsEmpty(), !c.expected);
+  }
+}
+
+TEST(JPEGStream, ExifImpliesAProfileAndGivesTheOrientation) {
+  PixelsPtr rgb = Filled(16, 8, kRGB, 3, 60);
+  const std::string plain = Encode(rgb, false);
+  struct Case {
+    const char* name;
+    uint16_t colorSpace;
+    std::string interop;
+    bool profile;
+    bool tovik;
+  } cases[] = {
+      {"sRGB colour space", 1, "", true, false},
+      {"R98", 0xFFFF, "R98", true, false},
+      {"R03", 0xFFFF, "R03", true, true},
+      {"uncalibrated", 0xFFFF, "", false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TiffBuilder t;
+    t.IFD(8, {{274, 3, 1, 6}, {34665, 4, 1, 100}}, 0);
+    std::vector<TiffBuilder::Entry> exif = {{40961, 3, 1, c.colorSpace}};
+    if (!c.interop.empty())
+      exif.push_back({40965, 4, 1, 200});
+    t.IFD(100, exif, 0);
+    if (!c.interop.empty())
+      t.IFD(200, {{1, 2, 4, uint32_t(uint8_t(c.interop[0])) | uint32_t(uint8_t(c.interop[1])) << 8 |
+                                  uint32_t(uint8_t(c.interop[2])) << 16}},
+            0);
+    Tarvo::CMemoryContainer container(4096);
+    Load(container, WithSegments(plain, Segment(0xE1, std::string("Exif\0\0", 6) + t.bytes)));
+    ThumbnailMetaInfo info;
+    FBJPEGStream stream;
+    EXPECT_TRUE(stream.Decompress(&container, 0, &info, true, true));
+    EXPECT_EQ(info.orientation, 6);
+    ASSERT_EQ(stream.HasColorProfile(), c.profile);
+    if (c.profile) {
+      ColorProfile profile;
+      stream.GetColorProfile(profile);
+      EXPECT_TRUE(profile == (c.tovik ? ColorProfile::GetTovikRGBProfile() : ColorProfile::GetDefaultRGBProfile()));
+    }
+  }
+}
+
+TEST(JPEGStream, MetadataOnlyAndDamagedStreams) {
+  Tarvo::CMemoryContainer c(4096);
+  Load(c, ReadWholeFile(DataPath("cjpeg-3000x2000.jpg")));
+  ThumbnailMetaInfo info;
+  FBJPEGStream stream;
+  stream.DecompressMetadata(&c, &info);
+  EXPECT_EQ(info.imageWidth, 3000);
+  EXPECT_EQ(info.imageHeight, 2000);
+  EXPECT_EQ(info.colorMode, kRGB);
+  EXPECT_EQ(info.bitsPerChannel, 8);
+
+  for (const std::string& bytes : {std::string(), std::string("\xFF\xD8\xFF\xC0\x00\x02", 6), std::string(100, 'x')}) {
+    Load(c, bytes);
+    FBJPEGStream damaged;
+    ThumbnailMetaInfo none;
+    EXPECT_FALSE(damaged.Decompress(&c, 256, &none, true, true));
+    Load(c, bytes);
+    damaged.DecompressMetadata(&c, &none);
+    EXPECT_EQ(none.imageWidth, 0);
+  }
+}
+
+TEST(JPEGStream, ReaderSkipsOnlyWithinTheData) {
+  Tarvo::CMemoryContainer c(4096);
+  Load(c, std::string(10, 'a'));
+  FBJPEGContainerReader reader(&c);
+  EXPECT_TRUE(reader.Skip(4));
+  EXPECT_FALSE(reader.Skip(6)); // would end exactly at the end
+  EXPECT_EQ(c.GetPosition(), 4u);
+  unsigned char buffer[16];
+  unsigned int got = 0;
+  EXPECT_FALSE(reader.Read(buffer, 16, &got));
+  EXPECT_EQ(got, 6u);
+  EXPECT_FALSE(reader.Read(buffer, 1, &got));
+  FBJPEGContainerReader none(nullptr);
+  EXPECT_FALSE(none.Skip(1));
+}
+
+TEST(JPEGStream, ProfileChunksBeyondTheWritersLimitAreIgnored) {
+  ThumbnailMetaInfo info;
+  MetaDataHandler handler(&info);
+  const std::string chunk = std::string("ICC_PROFILE\0\1\1", 14) + "abcd";
+  for (int i = 0; i < 300; ++i) {
+    unsigned char* buffer = nullptr;
+    handler.InitMetaData(2, uint16_t(chunk.size()), &buffer);
+    ASSERT_NE(buffer, nullptr);
+    std::memcpy(buffer, chunk.data(), chunk.size());
+    handler.ProcessMetaData(2, uint16_t(chunk.size()), buffer, 1);
+  }
+  EXPECT_EQ(handler.iccData.Size(), 255u * 4);
+  EXPECT_FALSE(handler.hasProfile);
+}
