@@ -1,0 +1,127 @@
+// Tests of the JPEG format handler: drafts, renditions, facts and profiles.
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "formats/handlers/FBJPEGFormat.h"
+#include "formats/handlers/FBJPEGStream.h"
+#include "formats/handlers/tests/HandlerTestSupport.h"
+#include "framework/files/CContainer.h"
+
+using namespace Velmira;
+using namespace handlers_test;
+
+namespace {
+
+FBFileFormat& Handler() { return *FBJPEGFormat::Instance(); }
+
+/// A 24 × 16 RGB JPEG written with the default RGB profile.
+const std::string& ProfiledFile() {
+  static const std::string path = [] {
+    PixelsPtr rgb = Pixels::Make(24, 16, false, kRGB, Pixels::kChunky, false, 3, true);
+    for (uint64_t i = 0; i < rgb->ByteCount(); ++i)
+      rgb->Base()[i] = uint8_t(i);
+    Tarvo::CMemoryContainer out(4096);
+    FBJPEGStream stream;
+    EXPECT_TRUE(stream.Compress(rgb, &out, 10, true));
+    return WriteFile("profiled.jpg", std::string(static_cast<const char*>(out.Block().Data()), out.GetLength()));
+  }();
+  return path;
+}
+
+} // namespace
+
+TEST(JPEGFormat, Registration) {
+  EXPECT_EQ(Handler().GetPriority(), 0);
+  EXPECT_EQ(Handler().GetTypes(), (std::vector<uint32_t>{0x4A504547, 0x4A464946, 0x704A5047, 0x2054484D}));
+  ASSERT_EQ(Handler().GetExtensions().size(), 4u);
+  EXPECT_TRUE(Handler().AcceptExtension("THM"));
+  EXPECT_TRUE(Handler().AcceptExtension("jpe"));
+  EXPECT_TRUE(Handler().GetName().Equals(Tarvo::CString("JPEG file")));
+  EXPECT_TRUE(Handler().CanGenerateDraftThumbnail());
+}
+
+TEST(JPEGFormat, DraftsAreEmbeddedThumbnailsOrReducedDecodes) {
+  ThumbnailMetaInfo info;
+  PixelsPtr draft = Handler().ReadDraftThumbnail(SpecFor(DataPath("ex-exiftool.jpg")), info);
+  ASSERT_TRUE(draft);
+  EXPECT_EQ(draft->width, 160u);
+  EXPECT_EQ(info.imageWidth, 640);
+  EXPECT_EQ(info.imageHeight, 480);
+  EXPECT_EQ(info.orientation, 6);
+  EXPECT_EQ(info.bitsPerChannel, 8);
+
+  ThumbnailMetaInfo big;
+  draft = Handler().ReadDraftThumbnail(SpecFor(DataPath("cjpeg-3000x2000.jpg")), big);
+  ASSERT_TRUE(draft);
+  EXPECT_EQ(draft->width, 376u);
+  EXPECT_EQ(draft->height, 250u);
+  EXPECT_EQ(big.imageWidth, 3000); // the frame's size, not the grid's
+  EXPECT_EQ(big.imageHeight, 2000);
+
+  ThumbnailMetaInfo small;
+  EXPECT_FALSE(Handler().ReadDraftThumbnail(SpecFor(DataPath("cjpeg-200x150.jpg")), small));
+  EXPECT_FALSE(Handler().ReadDraftThumbnail(SpecFor(SandboxRoot() + "/none.jpg"), small));
+}
+
+TEST(JPEGFormat, RenditionsAndTheirProfiles) {
+  ThumbnailMetaInfo info;
+  info.backgroundColor = 9;
+  PixelsPtr p = Handler().ReadFile(SpecFor(ProfiledFile()), 0, info);
+  ASSERT_TRUE(p);
+  EXPECT_EQ(p->width, 24u);
+  EXPECT_EQ(info.backgroundColor, -1);
+  EXPECT_TRUE(Handler().HasColorProfile());
+  ColorProfile profile;
+  Handler().GetColorProfile(profile);
+  EXPECT_TRUE(profile == ColorProfile::GetDefaultRGBProfile());
+
+  p = Handler().ReadFile(SpecFor(DataPath("cjpeg-200x150.jpg")), 0, info);
+  ASSERT_TRUE(p);
+  EXPECT_FALSE(Handler().HasColorProfile());
+  Handler().GetColorProfile(profile);
+  EXPECT_TRUE(profile.IsNullProfile());
+
+  // A file that does not open keeps what the thread read last.
+  Handler().ReadFile(SpecFor(ProfiledFile()), 0, info);
+  EXPECT_FALSE(Handler().ReadFile(SpecFor(SandboxRoot() + "/none.jpg"), 0, info));
+  EXPECT_TRUE(Handler().HasColorProfile());
+  EXPECT_FALSE(Handler().ReadFile(SpecFor(WriteFile("damaged.jpg", "\xFF\xD8 not a picture")), 0, info));
+}
+
+TEST(JPEGFormat, EachThreadSeesTheProfileOfItsOwnRead) {
+  Handler().ReadFile(SpecFor(ProfiledFile()), 0, *std::make_unique<ThumbnailMetaInfo>());
+  bool otherHas = true;
+  std::thread other([&] {
+    ThumbnailMetaInfo info;
+    Handler().ReadFile(SpecFor(DataPath("cjpeg-200x150.jpg")), 0, info);
+    otherHas = Handler().HasColorProfile();
+  });
+  other.join();
+  EXPECT_FALSE(otherHas);
+  EXPECT_TRUE(Handler().HasColorProfile());
+}
+
+TEST(JPEGFormat, ExtraImageInfoFromTheHeader) {
+  unsigned long width = 1, height = 1;
+  Tarvo::CString name("x");
+  ColorSpace mode = kRGB;
+  long bits = 1, resolution = 1;
+  ZFileSpec spec = SpecFor(ProfiledFile());
+  EXPECT_TRUE(Handler().GetExtraImageInfo(spec, width, height, name, mode, bits, resolution));
+  EXPECT_EQ(width, 24u);
+  EXPECT_EQ(height, 16u);
+  EXPECT_TRUE(name.Equals(ColorProfile::GetDefaultRGBProfile().GetDescription()));
+  EXPECT_FALSE(name.IsEmpty());
+  EXPECT_EQ(mode, kColorSpaceNone);
+  EXPECT_EQ(bits, 8);
+  EXPECT_EQ(resolution, 0);
+
+  ZFileSpec missing = SpecFor(SandboxRoot() + "/none.jpg");
+  EXPECT_FALSE(Handler().GetExtraImageInfo(missing, width, height, name, mode, bits, resolution));
+  EXPECT_EQ(width, 0u);
+  EXPECT_TRUE(name.IsEmpty());
+  ZFileSpec damaged = SpecFor(WriteFile("damaged2.jpg", "garbage"));
+  EXPECT_TRUE(Handler().GetExtraImageInfo(damaged, width, height, name, mode, bits, resolution));
+  EXPECT_EQ(width, 0u);
+}
