@@ -66,16 +66,17 @@ Tarvo::CString Fixed(double x, int decimals) {
 
 } // namespace
 
-Tarvo::CString GetApertureDisplayString(const boost::shared_ptr<Metadata>& metadata) {
+Tarvo::CString GetApertureDisplayString(const boost::shared_ptr<Metadata>& metadata, bool bare) {
   if (!metadata)
     return Tarvo::CString();
   Tarvo::CString number = FormatRational(metadata->GetProperty(kNS_EXIF, "FNumber"), 1);
   if (number.NotEmpty())
-    return Fill("$$$/Kelvra/Metadata/FStopTemplate=f^F^0", number);
-  return FormatApertureValue(metadata->GetProperty(kNS_EXIF, "ApertureValue"), false);
+    return bare ? number : Fill("$$$/Kelvra/Metadata/FStopTemplate=f^F^0", number);
+  return FormatApertureValue(metadata->GetProperty(kNS_EXIF, "ApertureValue"), bare);
 }
 
-Tarvo::CString GetExposureTimeDisplayString(const boost::shared_ptr<Metadata>& metadata) {
+Tarvo::CString GetExposureTimeDisplayString(const boost::shared_ptr<Metadata>& metadata,
+                                            bool bare) {
   if (!metadata)
     return Tarvo::CString();
   Tarvo::CString stored = metadata->GetProperty(kNS_EXIF, "ExposureTime");
@@ -93,9 +94,9 @@ Tarvo::CString GetExposureTimeDisplayString(const boost::shared_ptr<Metadata>& m
       text = Tarvo::CString("1/");
       text.Append(Fixed(std::floor(1 / t + 0.5), 0));
     }
-    return Fill("$$$/Kelvra/Metadata/ExposureTimeTemplate=^0 s", text);
+    return bare ? text : Fill("$$$/Kelvra/Metadata/ExposureTimeTemplate=^0 s", text);
   }
-  return FormatShutterSpeedValue(metadata->GetProperty(kNS_EXIF, "ShutterSpeedValue"), false);
+  return FormatShutterSpeedValue(metadata->GetProperty(kNS_EXIF, "ShutterSpeedValue"), bare);
 }
 
 bool GetWhiteBalanceCode(const boost::shared_ptr<Metadata>& metadata, WhiteBalanceCode& code) {

@@ -42,12 +42,15 @@ enum : int32_t {
   kWhiteBalanceFlash = -8,
 };
 
-/// exif "FNumber" ("f/2.8"), else the APEX "ApertureValue".
-Tarvo::CString GetApertureDisplayString(const boost::shared_ptr<Metadata>& metadata);
+/// exif "FNumber" ("f/2.8"), else the APEX "ApertureValue"; with bare the
+/// number alone ("2.8").
+Tarvo::CString GetApertureDisplayString(const boost::shared_ptr<Metadata>& metadata,
+                                        bool bare = false);
 /// exif "ExposureTime" snapped to a standard time ("1/125 s", "1.3 s"),
 /// else the APEX "ShutterSpeedValue" (also for a time of 0, a negative one
-/// or one that is not n/d with d not 0).
-Tarvo::CString GetExposureTimeDisplayString(const boost::shared_ptr<Metadata>& metadata);
+/// or one that is not n/d with d not 0); with bare the time alone ("1/125").
+Tarvo::CString GetExposureTimeDisplayString(const boost::shared_ptr<Metadata>& metadata,
+                                            bool bare = false);
 /// True when the raw converter's "WhiteBalance" or exif "WhiteBalance" is
 /// stored, with its code. False without metadata.
 bool GetWhiteBalanceCode(const boost::shared_ptr<Metadata>& metadata, WhiteBalanceCode& code);

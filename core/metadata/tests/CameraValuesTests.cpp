@@ -71,7 +71,8 @@ TEST(CameraValues, WhiteBalance) {
       {"crs:WhiteBalance='Custom'", true, 0, "Custom"},
       {"crs:WhiteBalance='Kelvin'", true, 0, "Kelvin"},
       {"exif:WhiteBalance='0'", true, -2, "Auto"},
-      {"exif:WhiteBalance='1' exif:LightSource='10'", true, 10, "10"}, // words: STAND-IN dispatch
+      {"exif:WhiteBalance='1' exif:LightSource='10'", true, 10, "Cloudy weather"},
+      {"exif:WhiteBalance='1' exif:LightSource='0'", true, 0, "Custom"},
       {"exif:WhiteBalance='1'", true, 0, "Custom"},
       {"exif:WhiteBalance='2'", true, 0, "2"},
       {"", false, 0, ""},
