@@ -328,6 +328,11 @@ public:
   void SetLinkTargetStatus(const InfosetStatus& status);
   void SetGloamStatus(const InfosetStatus& status);
   void SetQuickMetadataStatus(const InfosetStatus& status);
+  /// A listing's progress: status 3 publishes the children added so far
+  /// and the changes (code 3), status 4 commits the listing (code 3 for the
+  /// children not found again, which leave the cache on the file system,
+  /// then code 4), status 2 abandons it (code 1) keeping the last list.
+  void SetChildrenStatus(const InfosetStatus& status);
 
   // Reset, cancellation and invalidation ---------------------------------------------------------
   void CancelRefresh(int32_t kind, const Tarvo::CString& extensionName,

@@ -11,6 +11,7 @@
 #include "core/nodes/cache/CacheElement.h"
 #include "core/nodes/cache/CoreJobsStandIn.h"
 #include "core/nodes/cache/ExtensionStandIn.h"
+#include "core/nodes/cache/MainThreadCall.h"
 #include "core/nodes/cache/NodeStandIn.h"
 #include "formats/pixels/Pixels.h"
 #include "framework/runtime/CSystemTime.h"
@@ -321,16 +322,25 @@ bool CacheRelay::IsTrimTimerTicking() {
   return fTrimTimer && fTrimTimer->IsTicking();
 }
 
+// Merges call this from model threads; the timer belongs to the main loop.
 void CacheRelay::StartTrimTimer() {
   if (GetLiveNodeCount() <= GetNodeLimit())
     return;
-  CMutexLocker hold(fLock);
-  if (fPending.empty())
-    return;
-  if (!fTrimTimer)
-    fTrimTimer.reset(new Tarvo::CTimer(Tarvo::CSystemTime(1.0), &CacheRelay::OnTimer, this));
-  if (!fTrimTimer->IsTicking())
-    fTrimTimer->StartTicking();
+  {
+    CMutexLocker hold(fLock);
+    if (fPending.empty())
+      return;
+  }
+  RunOnMainThread([] {
+    CacheRelay* relay = PeekCacheRelay();
+    if (!relay)
+      return;
+    CMutexLocker hold(relay->fLock);
+    if (!relay->fTrimTimer)
+      relay->fTrimTimer.reset(new Tarvo::CTimer(Tarvo::CSystemTime(1.0), &CacheRelay::OnTimer, relay));
+    if (!relay->fTrimTimer->IsTicking())
+      relay->fTrimTimer->StartTicking();
+  });
 }
 
 void CacheRelay::OnTimer(Tarvo::CTimer&, const Tarvo::CSystemTime&, const Tarvo::CSystemTime&,
@@ -531,6 +541,11 @@ void CacheRelay::ReleaseAll() {
 }
 
 // The one relay ----------------------------------------------------------------------------------
+
+CacheRelay* PeekCacheRelay() {
+  std::lock_guard<std::mutex> hold(gRelayMutex);
+  return gRelay;
+}
 
 CacheRelay& GetCacheRelay() {
   std::lock_guard<std::mutex> hold(gRelayMutex);

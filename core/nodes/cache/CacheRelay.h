@@ -166,6 +166,8 @@ private:
 
 /// The relay, made on first use.
 CacheRelay& GetCacheRelay();
+/// The relay when it exists; never makes one.
+CacheRelay* PeekCacheRelay();
 /// Destroys the relay (core shut-down); the next use makes a new one.
 void DisposeCacheRelay();
 

@@ -8,6 +8,7 @@
 #include "core/nodes/cache/CacheElement.h"
 #include "core/nodes/cache/CoreJobsStandIn.h"
 #include "core/nodes/cache/ExtensionStandIn.h"
+#include "core/nodes/cache/MainThreadCall.h"
 #include "core/nodes/cache/NodeStandIn.h"
 #include "framework/runtime/CMutex.h"
 #include "framework/runtime/CSystemTime.h"
@@ -19,7 +20,6 @@ using Tarvo::CMutexLocker;
 using Tarvo::CString;
 
 namespace {
-std::atomic<ChildrenInfoset::ObsoleteCheck> gObsoleteCheck{nullptr};
 constexpr double kObsoleteCheckPeriod = 0.2;
 } // namespace
 
@@ -36,8 +36,6 @@ ChildrenInfoset::ChildrenInfoset(const CString& folderPath,
 }
 
 ChildrenInfoset::~ChildrenInfoset() { Clear(); }
-
-void ChildrenInfoset::SetObsoleteCheck(ObsoleteCheck check) { gObsoleteCheck.store(check); }
 
 void ChildrenInfoset::ResetToNew() {
   Guard guard(*this);
@@ -140,22 +138,139 @@ bool ChildrenInfoset::FindKnownRow(const CString& uri, int32_t& recordId) const 
 }
 
 void ChildrenInfoset::ScheduleObsoleteCheck(const boost::shared_ptr<CacheElement>& element) {
-  Guard guard(*this);
-  if (!fObsoleteTimer) {
-    fTimerData.reset(new TimerData{element});
-    fObsoleteTimer.reset(new Tarvo::CTimer(Tarvo::CSystemTime(kObsoleteCheckPeriod),
-                                           &ChildrenInfoset::OnObsoleteTimer, fTimerData.get()));
+  {
+    Guard guard(*this);
+    fObsoleteCheckPending = 1;
   }
-  fObsoleteCheckPending = 1;
-  if (!fObsoleteTimer->IsTicking())
-    fObsoleteTimer->StartTicking();
+  boost::weak_ptr<CacheElement> weak(element);
+  boost::weak_ptr<Infoset> weakSelf = weak_from_this();
+  RunOnMainThread([weak, weakSelf] {
+    auto children = boost::static_pointer_cast<ChildrenInfoset>(weakSelf.lock());
+    auto element = weak.lock();
+    if (!children || !element)
+      return;
+    Guard guard(*children);
+    if (!children->fObsoleteCheckPending)
+      return;
+    if (!children->fObsoleteTimer) {
+      children->fTimerData.reset(new TimerData{element});
+      children->fObsoleteTimer.reset(new Tarvo::CTimer(Tarvo::CSystemTime(kObsoleteCheckPeriod),
+                                                       &ChildrenInfoset::OnObsoleteTimer,
+                                                       children->fTimerData.get()));
+    }
+    if (!children->fObsoleteTimer->IsTicking())
+      children->fObsoleteTimer->StartTicking();
+  });
 }
 
 void ChildrenInfoset::OnObsoleteTimer(Tarvo::CTimer&, const Tarvo::CSystemTime&,
                                       const Tarvo::CSystemTime&, void* data) {
   boost::shared_ptr<CacheElement> element = static_cast<TimerData*>(data)->element.lock();
-  if (ObsoleteCheck check = gObsoleteCheck.load(); check && element)
-    check(element);
+  if (!element)
+    return;
+  if (auto children = element->GetChildrenInfoset())
+    children->OnObsoleteCheck(element);
+}
+
+void ChildrenInfoset::OnObsoleteCheck(const boost::shared_ptr<CacheElement>& element) {
+  {
+    Guard guard(*this);
+    if (fObsoleteTimer)
+      fObsoleteTimer->StopTicking();
+    fObsoleteCheckPending = 0;
+  }
+  if (GetStatus() == kStatusGood) {
+    InfosetStatus obsolete(CString("ObsoleteChildren"), kStatusBad, 0);
+    element->SetChildrenStatus(obsolete);
+  }
+  Guard guard(*this);
+  if (fObsoleteCheckPending && fObsoleteTimer)
+    fObsoleteTimer->StartTicking();
+}
+
+CallbackRef ChildrenInfoset::MakeParentListener(const boost::shared_ptr<CacheElement>& element) {
+  return MakeWeakCallback(&ChildrenInfoset::OnChildNotice, boost::weak_ptr<void>(element));
+}
+
+void ChildrenInfoset::OnChildNotice(int32_t, int32_t, const NoticeRef& notice,
+                                    const UserDataRef& parent) {
+  auto cache = boost::dynamic_pointer_cast<CacheMessageData>(notice);
+  if (!cache || !parent)
+    return;
+  const int32_t change = cache->GetChangeKind();
+  if (change != kChangeDetached && change != kChangeMoved)
+    return;
+  auto element = boost::static_pointer_cast<CacheElement>(parent);
+  if (auto children = element->GetChildrenInfoset())
+    children->ScheduleObsoleteCheck(element);
+}
+
+// Working data of a listing ----------------------------------------------------------------
+
+ChildrenInfoset::ChildSet& ChildrenInfoset::GetIncomingSet() {
+  if (!fIncomingSet)
+    fIncomingSet.reset(new ChildSet(kChildrenIndexBuckets));
+  return *fIncomingSet;
+}
+
+ChildrenInfoset::ChangeRecords ChildrenInfoset::TakeChangeRecords() {
+  ChangeRecords taken;
+  taken.swap(fChangeRecords);
+  return taken;
+}
+
+void ChildrenInfoset::PublishWaitingAdditions() {
+  if (fWaitingAdditions.empty())
+    return;
+  if (!fCurrentChildren)
+    fCurrentChildren.reset(new NodeList());
+  if (!fIncomingChildren)
+    fIncomingChildren.reset(new NodeList());
+  fCurrentChildren->insert(fCurrentChildren->end(), fWaitingAdditions.begin(), fWaitingAdditions.end());
+  fIncomingChildren->splice(fIncomingChildren->end(), fWaitingAdditions);
+}
+
+void ChildrenInfoset::CollectObsoleteChildren(NodeList& removed) {
+  if (!fCurrentSet)
+    return;
+  struct Visit {
+    ChildrenInfoset* self;
+    NodeList* removed;
+  } visit{this, &removed};
+  fCurrentSet->ForEach(
+      [](const CString&, ChildInfoRef& info, void* data) {
+        auto* v = static_cast<Visit*>(data);
+        if (info && info->node) {
+          v->self->fChangeRecords.emplace_back(NewNodeChangeInfo::kRemoved, info->node);
+          v->removed->push_back(info->node);
+        }
+        return true;
+      },
+      &visit);
+}
+
+// The abandoned listing's part of the incoming list goes too: kept, it
+// would appear twice once the next listing completes.
+void ChildrenInfoset::DiscardIncoming() {
+  fIncomingSet.reset();
+  fChangeRecords.clear();
+  fWaitingAdditions.clear();
+  if (fIncomingChildren)
+    fIncomingChildren->clear();
+}
+
+void ChildrenInfoset::DropKnownRows() {
+  fKnownRowsLoaded = 0;
+  fKnownRows.reset();
+}
+
+void ChildrenInfoset::Commit() {
+  GetIncomingSet();
+  fCurrentSet = std::move(fIncomingSet);
+  if (!fIncomingChildren)
+    fIncomingChildren.reset(new NodeList());
+  fCurrentChildren = std::move(fIncomingChildren);
+  fIncomingChildren.reset(new NodeList());
 }
 
 void ChildrenInfoset::RemoveParentListenerFrom(const NodeList& nodes) {

@@ -28,6 +28,7 @@
 #include <boost/shared_ptr.hpp>
 
 #include "core/nodes/Callback.h"
+#include "core/nodes/MessageData.h"
 #include "core/nodes/StringHashTable.h"
 #include "core/nodes/cache/InfosetKinds.h"
 
@@ -79,8 +80,17 @@ public:
   /// a folder path the list is left as it is.
   void GetChildren(NodeList& out) const;
   int32_t GetChildCount() const;
-  /// Starts the 0.2-second obsolete check (main thread).
+  /// Asks for the 0.2-second obsolete check: the pending flag now, the
+  /// timer on the main thread (at once there, posted from other threads).
   void ScheduleObsoleteCheck(const boost::shared_ptr<CacheElement>& element);
+  /// The timer's work: a good child list turns bad ("ObsoleteChildren"),
+  /// so that its watchers list the container again (main thread).
+  void OnObsoleteCheck(const boost::shared_ptr<CacheElement>& element);
+  /// This infoset's callback for the parent-listener lists of the child
+  /// elements: a child invalidated or moved asks for an obsolete check.
+  static CallbackRef MakeParentListener(const boost::shared_ptr<CacheElement>& element);
+  static void OnChildNotice(int32_t event, int32_t value, const NoticeRef& notice,
+                            const UserDataRef& parent);
   /// Discards all working data; mode, known-rows flag, parent listener,
   /// status and cookie stay.
   void Clear();
@@ -99,9 +109,29 @@ public:
   void SetObsoleteCheckPending(bool pending) { fObsoleteCheckPending = pending ? 1 : 0; }
   bool HasObsoleteCheckTimer() const { return fObsoleteTimer != nullptr; }
 
-  /// The obsolete check the timer runs; set by the children merge.
-  using ObsoleteCheck = void (*)(const boost::shared_ptr<CacheElement>& element);
-  static void SetObsoleteCheck(ObsoleteCheck check);
+  // Listing working data (caller holds the element lock)
+  ChildSet* GetCurrentSet() { return fCurrentSet.get(); }
+  /// Made on first need.
+  ChildSet& GetIncomingSet();
+  NodeList* GetIncomingChildList() { return fIncomingChildren.get(); }
+  ChangeRecords& GetChangeRecords() { return fChangeRecords; }
+
+  // The merge's steps (caller holds the element lock)
+  /// The change records, which are left empty.
+  ChangeRecords TakeChangeRecords();
+  /// The waiting additions join the current list (clients see them) and
+  /// the end of the incoming list.
+  void PublishWaitingAdditions();
+  /// Each child of the last complete listing not found again is recorded
+  /// removed and its node appended to removed.
+  void CollectObsoleteChildren(NodeList& removed);
+  /// An abandoned listing: what it found is dropped, the last complete list
+  /// stays.
+  void DiscardIncoming();
+  /// Forgets the known rows of the listing.
+  void DropKnownRows();
+  /// The listing's set and list become current.
+  void Commit();
 
 private:
   struct TimerData;

@@ -1,0 +1,119 @@
+//===- core/nodes/cache/ChildrenMerge.cpp - A listing merged into the list ===//
+//
+// The status records of a container's listing merge what it found into
+// the child list clients see. The merge decides under the container's lock
+// and only collects the children that vanished: unhooking them, purging
+// their elements (which takes the node registry and notifies them) and the
+// structural notices all run after the container's lock is left, so no
+// registry or child work ever waits inside a parent's lock.
+//
+//===----------------------------------------------------------------------===//
+
+#include "core/nodes/cache/CacheElement.h"
+
+#include "core/nodes/MessageData.h"
+#include "core/nodes/cache/CacheRelay.h"
+#include "core/nodes/cache/ExtensionStandIn.h"
+#include "core/nodes/cache/NodeStandIn.h"
+
+namespace KelvraCore {
+
+using Tarvo::CMutexLocker;
+using Tarvo::CString;
+
+namespace {
+
+/// A notice of the children infoset carrying a copy of the changes.
+boost::shared_ptr<CacheMessageData> ChildrenNotice(int32_t change,
+                                                   const ChildrenInfoset::ChangeRecords& records) {
+  NodeChangeListRef list(new NodeChangeList());
+  for (const auto& record : records)
+    list->push_back(NewNodeChangeInfo{record.first, record.second});
+  return CacheMessageData::Create(change, kChildrenInfoset, list);
+}
+
+void StoreChildrenRecord(Infoset& infoset, const InfosetStatus& status) {
+  infoset.SetCookie(status.cookie);
+  infoset.SetStatus(status.status);
+  infoset.SetStatusCode(status.statusLevel);
+  infoset.SetPersistent(status.statusFlag);
+}
+
+} // namespace
+
+void CacheElement::SetChildrenStatus(const InfosetStatus& status) {
+  if (fSuspended.load() || !fLive.load())
+    return;
+  auto children = GetChildrenInfoset();
+  if (!children)
+    return;
+  {
+    CMutexLocker hold(fLock);
+    if (!fInterest.load()) {
+      children->ClearRequest();
+      children->Clear();
+      return;
+    }
+  }
+  children->Prepare(ChildrenInfoset::kTrackingMode, Self());
+
+  const int32_t incoming = status.status;
+  if (incoming == kStatusUnknown || (incoming == kStatusBad && children->GetStatus() == kStatusBad))
+    return;
+  if (incoming == kStatusBad) {
+    {
+      CMutexLocker hold(fLock);
+      StoreChildrenRecord(*children, status);
+      children->DiscardIncoming();
+    }
+    NotifyStructuralListeners(1, 0, CacheMessageData::Create(kChangeBecameBad, kChildrenInfoset, {}));
+    return;
+  }
+
+  boost::shared_ptr<CacheMessageData> batch, removals, complete;
+  NodeList vanished;
+  CallbackRef parentListener;
+  {
+    CMutexLocker hold(fLock);
+    ChildrenInfoset::ChangeRecords records = children->TakeChangeRecords();
+    if (!records.empty())
+      batch = ChildrenNotice(kChangeChildrenBatch, records);
+    children->PublishWaitingAdditions();
+    StoreChildrenRecord(*children, status);
+    if (incoming == kStatusGood) {
+      children->CollectObsoleteChildren(vanished);
+      records = children->TakeChangeRecords();
+      if (!records.empty())
+        removals = ChildrenNotice(kChangeChildrenBatch, records);
+      children->ClearRequest();
+      if (children->UsesKnownRows()) {
+        children->DropKnownRows();
+        fFolderCache = RCPtr<TFolderCache>();
+      }
+      children->Commit();
+      complete = ChildrenNotice(kChangeChildrenComplete, ChildrenInfoset::ChangeRecords());
+      parentListener = children->GetParentListener();
+    }
+  }
+
+  // Only the file system's vanished items are gone for good; another
+  // extension's element may still be listed elsewhere.
+  const bool fileSystem = GetHandlerName().EqualsASCII("fileSystem");
+  for (const auto& node : vanished) {
+    CacheElementRef child = node ? node->GetCacheElement() : CacheElementRef();
+    if (!child)
+      continue;
+    if (parentListener)
+      child->RemoveParentCallback(parentListener);
+    if (fileSystem && child->IsLive())
+      child->Purge();
+  }
+  if (incoming == kStatusGood)
+    GetCacheRelay().StartTrimTimer();
+
+  for (const auto& notice : {batch, removals, complete})
+    if (notice)
+      NotifyStructuralListeners(1, 0, notice);
+}
+
+} // namespace KelvraCore

@@ -1,0 +1,36 @@
+//===- core/nodes/cache/MainThreadCall.cpp - Work handed to the main thread ===//
+
+#include "core/nodes/cache/MainThreadCall.h"
+
+#include "framework/runtime/CProcess.h"
+#include "framework/runtime/CProcessEvent.h"
+#include "framework/runtime/SystemProbes.h"
+
+namespace KelvraCore {
+
+namespace {
+
+class MainThreadWork : public Tarvo::CProcessEvent {
+public:
+  explicit MainThreadWork(std::function<void()> work) : fWork(std::move(work)) {}
+  void Execute() override {
+    if (fWork)
+      fWork();
+  }
+
+private:
+  std::function<void()> fWork;
+};
+
+} // namespace
+
+void RunOnMainThread(std::function<void()> work) {
+  if (Tarvo::IsMainThread()) {
+    work();
+    return;
+  }
+  if (Tarvo::CProcess* process = Tarvo::CProcess::Get())
+    process->PostProcessEvent(new MainThreadWork(std::move(work)));
+}
+
+} // namespace KelvraCore

@@ -1,0 +1,204 @@
+//===- core/nodes/cache/tests/ChildrenMergeTests.cpp ----------------------===//
+//
+// A container's listing merged into its child list: batches, the commit
+// with vanished children, abandoned listings, the obsolete check and
+// trimming.
+//
+//===----------------------------------------------------------------------===//
+#include "NodeModelTestSupport.h"
+
+namespace KelvraCore::test {
+namespace {
+
+/// Structural notices with their change lists as (code, node path).
+struct ChildrenLog {
+  std::vector<int32_t> codes;
+  std::vector<std::vector<std::pair<int32_t, std::string>>> changes;
+
+  static void Receive(int32_t, int32_t, const NoticeRef& notice, const UserDataRef& data) {
+    auto* log = static_cast<ChildrenLog*>(data.get());
+    auto cache = boost::dynamic_pointer_cast<CacheMessageData>(notice);
+    log->codes.push_back(cache->GetChangeKind());
+    std::vector<std::pair<int32_t, std::string>> list;
+    if (auto changes = boost::static_pointer_cast<NodeChangeList>(cache->GetData()))
+      for (const auto& change : *changes)
+        list.emplace_back(change.change, S(change.node->GetPath()));
+    log->changes.push_back(list);
+  }
+};
+
+class ChildrenMergeTest : public CacheTest {
+protected:
+  void SetUp() override {
+    CacheTest::SetUp();
+    folder = MakeElement("kelvra:fs:file:///f");
+    log = boost::make_shared<ChildrenLog>();
+    folder->RegisterStructuralInterest(MakeCallback(&ChildrenLog::Receive, log));
+  }
+
+  /// What a listing does for each child it finds: an unchanged live child
+  /// keeps its node, any other gets the given node and is recorded added.
+  KelvraNodeRef Find(const std::string& name) {
+    const Tarvo::CString uri = C("kelvra:fs:file:///f/" + name);
+    auto children = folder->GetChildrenInfoset();
+    children->Prepare(ChildrenInfoset::kTrackingMode, folder);
+    Tarvo::CMutexLocker hold(folder->GetLock());
+    ChildrenInfoset::ChildInfoRef info;
+    if (children->GetCurrentSet() && children->GetCurrentSet()->Take(uri, info) && info->node &&
+        info->node->IsLive()) {
+      children->GetIncomingChildList()->push_back(info->node);
+      children->GetIncomingSet().Insert(uri, info, true);
+      return info->node;
+    }
+    CacheElementRef element = MakeElement(S(uri));
+    KelvraNodeRef node = KelvraNode::Make(uri, element);
+    nodes.push_back(node);
+    info.reset(new ChildrenInfoset::ChildInfo{uri, element->GetModel(), 2, node});
+    children->GetIncomingSet().Insert(uri, info, true);
+    children->GetChangeRecords().emplace_back(1, node);
+    children->GetWaitingAdditions().push_back(node);
+    if (!children->GetParentListener())
+      children->SetParentListener(ChildrenInfoset::MakeParentListener(folder));
+    element->AddParentCallback(children->GetParentListener());
+    return node;
+  }
+  void Status(int32_t status, const std::string& cookie = "c") {
+    folder->SetChildrenStatus(InfosetStatus(C(cookie), status, 0));
+  }
+  std::vector<std::string> Names() {
+    NodeList list;
+    folder->GetChildrenInfoset()->GetChildren(list);
+    std::vector<std::string> names;
+    for (const auto& node : list)
+      names.push_back(S(node->GetPath()).substr(20));
+    return names;
+  }
+  /// A first complete listing of a and b.
+  void ListAB() {
+    a = Find("a");
+    b = Find("b");
+    Status(kStatusInProgress);
+    Status(kStatusGood);
+    log->codes.clear();
+    log->changes.clear();
+  }
+
+  CacheElementRef folder;
+  boost::shared_ptr<ChildrenLog> log;
+  std::vector<KelvraNodeRef> nodes;
+  KelvraNodeRef a, b;
+};
+
+TEST_F(ChildrenMergeTest, BatchesThenACommittedList) {
+  a = Find("a");
+  Status(kStatusInProgress);
+  EXPECT_EQ(Names(), std::vector<std::string>{"a"}); // seen before the end
+  b = Find("b");
+  Status(kStatusGood);
+  EXPECT_EQ(log->codes, (std::vector<int32_t>{3, 3, 4}));
+  EXPECT_EQ(log->changes[0], (std::vector<std::pair<int32_t, std::string>>{{1, S(a->GetPath())}}));
+  EXPECT_EQ(log->changes[1], (std::vector<std::pair<int32_t, std::string>>{{1, S(b->GetPath())}}));
+  EXPECT_TRUE(log->changes[2].empty());
+  EXPECT_EQ(Names(), (std::vector<std::string>{"a", "b"}));
+  EXPECT_EQ(folder->GetChildrenInfoset()->GetStatus(), kStatusGood);
+}
+
+TEST_F(ChildrenMergeTest, ARelistingThatFindsTheSameChildrenChangesNothing) {
+  ListAB();
+  EXPECT_EQ(Find("a"), a);
+  EXPECT_EQ(Find("b"), b);
+  Status(kStatusInProgress);
+  Status(kStatusGood, "d");
+  EXPECT_EQ(log->codes, std::vector<int32_t>{4});
+  EXPECT_TRUE(log->changes[0].empty());
+  EXPECT_EQ(Names(), (std::vector<std::string>{"a", "b"}));
+}
+
+TEST_F(ChildrenMergeTest, AVanishedFileIsReportedAndPurgedOnlyOnTheFileSystem) {
+  for (bool fileSystem : {true, false}) {
+    SCOPED_TRACE(fileSystem);
+    if (!fileSystem) {
+      auto other = boost::make_shared<TestHandler>("collections", "kelvra:coll:");
+      folder = CacheElement::Create(other, C("kelvra:fs:file:///f"), boost::make_shared<RecordingModel>());
+      folder->SetInterest(true);
+      folder->RegisterStructuralInterest(MakeCallback(&ChildrenLog::Receive, log));
+    }
+    ListAB();
+    CacheElementRef gone = b->GetCacheElement();
+    auto childLog = boost::make_shared<NoticeLog>();
+    gone->AddListener(ListenerFor(childLog));
+    EXPECT_EQ(Find("a"), a);
+    Status(kStatusGood);
+    EXPECT_EQ(log->codes, (std::vector<int32_t>{3, 4}));
+    EXPECT_EQ(log->changes[0], (std::vector<std::pair<int32_t, std::string>>{{2, S(b->GetPath())}}));
+    EXPECT_EQ(Names(), std::vector<std::string>{"a"});
+    EXPECT_TRUE(gone->GetParentCallbacks().empty());
+    EXPECT_EQ(gone->IsLive(), !fileSystem);
+    EXPECT_FALSE(gone->IsSuspended());
+    EXPECT_EQ(childLog->Changes(), fileSystem ? std::vector<int32_t>{6} : std::vector<int32_t>{});
+  }
+}
+
+TEST_F(ChildrenMergeTest, ABadRecordAbandonsTheListingAndKeepsTheLastList) {
+  ListAB();
+  Find("a");
+  Find("c");
+  Status(kStatusInProgress);
+  Status(kStatusBad);
+  Status(kStatusBad); // repeated: ignored
+  EXPECT_EQ(log->codes, (std::vector<int32_t>{3, 1}));
+  EXPECT_EQ(folder->GetChildrenInfoset()->GetStatus(), kStatusBad);
+  EXPECT_EQ(Names(), (std::vector<std::string>{"a", "b", "c"}));
+  // The next listing commits each child once.
+  log->codes.clear();
+  Find("a");
+  Find("b");
+  Status(kStatusGood);
+  auto names = Names();
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"a", "b"}));
+}
+
+TEST_F(ChildrenMergeTest, RecordsWithoutInterestOnlyDropTheWorkingData) {
+  ListAB();
+  folder->SetInterest(false);
+  Status(kStatusGood);
+  EXPECT_TRUE(log->codes.empty());
+  EXPECT_FALSE(folder->GetChildrenInfoset()->IsPrepared());
+  Status(kStatusUnknown);
+  EXPECT_TRUE(log->codes.empty());
+}
+
+TEST_F(ChildrenMergeTest, InvalidatedChildrenMarkAGoodListObsoleteOnce) {
+  ListAB();
+  auto children = folder->GetChildrenInfoset();
+  a->GetCacheElement()->Invalidate();
+  b->GetCacheElement()->Invalidate();
+  EXPECT_TRUE(children->HasObsoleteCheckPending());
+  EXPECT_TRUE(children->HasObsoleteCheckTimer());
+  children->OnObsoleteCheck(folder);
+  EXPECT_FALSE(children->HasObsoleteCheckPending());
+  EXPECT_EQ(log->codes, std::vector<int32_t>{1});
+  EXPECT_EQ(S(children->GetCookie()), "ObsoleteChildren");
+  EXPECT_EQ(children->GetStatus(), kStatusBad);
+  // A list that is not good is left alone.
+  children->OnObsoleteCheck(folder);
+  EXPECT_EQ(log->codes, std::vector<int32_t>{1});
+}
+
+TEST_F(ChildrenMergeTest, TrimmingDropsOnlyUnwatchedLists) {
+  ListAB();
+  folder->SetReleaseTime(5);
+  folder->TrimChildren(); // watched: only the release time goes
+  EXPECT_EQ(Names(), (std::vector<std::string>{"a", "b"}));
+  EXPECT_EQ(folder->GetReleaseTime(), 0);
+  CacheElementRef idle = MakeElement("kelvra:fs:file:///i");
+  idle->GetChildrenInfoset()->Prepare(ChildrenInfoset::kTrackingMode, idle);
+  idle->SetChildrenStatus(InfosetStatus(C("c"), kStatusGood, 0));
+  idle->TrimChildren();
+  EXPECT_FALSE(idle->GetChildrenInfoset()->IsPrepared());
+  EXPECT_EQ(idle->GetChildrenInfoset()->GetStatus(), kStatusUnknown);
+}
+
+} // namespace
+} // namespace KelvraCore::test
