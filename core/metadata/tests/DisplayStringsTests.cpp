@@ -119,3 +119,51 @@ TEST(DisplayDispatch, LanguageTextsContactFieldsAndHistory) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(RightsDisplayRules, CodesAsWords) {
+  const std::string plusBase = "http://ns.useplus.org/ldf/vocab/";
+  const std::string dstBase = "http://cv.iptc.org/newscodes/digitalsourcetype/";
+  struct Case {
+    const char* ns;
+    const char* property;
+    std::string element; // the property as stored, "" for none
+    const char* text;
+  } cases[] = {
+      {kNS_Tessaline, "Urgency", "<photoshop:Urgency>1</photoshop:Urgency>", "High"},
+      {kNS_Tessaline, "Urgency", "<photoshop:Urgency>3</photoshop:Urgency>", "3"},
+      {kNS_Tessaline, "Urgency", "", "None"},
+      {kNS_XMPRights, "Marked", "<xmpRights:Marked>TRUE</xmpRights:Marked>", "Copyrighted"},
+      {kNS_XMPRights, "Marked", "<xmpRights:Marked>False</xmpRights:Marked>", "Public Domain"},
+      {kNS_XMPRights, "Marked", "<xmpRights:Marked></xmpRights:Marked>", "Unknown"},
+      {kNS_XMPRights, "Marked", "", "Unknown"},
+      {kNS_IPTCExt, "DigitalSourceType",
+       "<Iptc4xmpExt:DigitalSourceType>" + dstBase + "print</Iptc4xmpExt:DigitalSourceType>",
+       "Digitised from a print on non-transparent medium"},
+      {kNS_IPTCExt, "digitalsourcetype",
+       "<Iptc4xmpExt:digitalsourcetype>" + dstBase + "SOFTWAREIMAGE</Iptc4xmpExt:digitalsourcetype>",
+       "Created by software"},
+      {kNS_IPTCExt, "DigitalSourceType",
+       "<Iptc4xmpExt:DigitalSourceType>print</Iptc4xmpExt:DigitalSourceType>", "(Select Value)"},
+      {kNS_PLUS, "MinorModelAgeDisclosure",
+       "<plus:MinorModelAgeDisclosure>" + plusBase + "AG-A18</plus:MinorModelAgeDisclosure>",
+       "Age 18"},
+      {kNS_PLUS, "MinorModelAgeDisclosure",
+       "<plus:MinorModelAgeDisclosure>" + plusBase + "ag-a18</plus:MinorModelAgeDisclosure>",
+       "(Select Value)"},
+      {kNS_PLUS, "PropertyReleaseStatus",
+       "<plus:PropertyReleaseStatus>" + plusBase + "pr-non</plus:PropertyReleaseStatus>", "None"},
+      {kNS_PLUS, "ModelReleaseStatus",
+       "<plus:ModelReleaseStatus>" + plusBase + "MR-LMR</plus:ModelReleaseStatus>",
+       "Limited or Incomplete Model Releases"},
+      {kNS_PLUS, "MinorModelAgeDisclosure", "", "(Select Value)"},
+      {kNS_PLUS, "PropertyReleaseStatus", "", "(Select Value)"},
+      {kNS_PLUS, "ModelReleaseStatus", "", "(Select Value)"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(Show(Make(c.element, kIptcExtNS), c.ns, c.property), c.text)
+        << c.property << " " << c.element;
+}
+
+} // namespace
