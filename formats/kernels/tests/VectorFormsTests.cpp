@@ -69,7 +69,7 @@ TEST(KernelsVectorFormsTest, MovesFillsAndInverts) {
   const auto forms = MemoryFormsToTest();
   for (int w = 1; w <= 67; ++w) {
     const std::string at = "width " + std::to_string(w);
-    const int rb = w | 1 ? w + 2 + (w % 2 == 0) : w;  // odd row bytes, wider than the row
+    const int rb = w + 2 + (w % 2 == 0);  // odd row bytes, wider than the row
     // Source rows first, destination rows after them, one buffer.
     const size_t rect = size_t(rb) * (kRows - 1) + w;
     Compare<MemoryForms>(forms, kMemoryPlain, 2 * rect, "moveRect " + at, [&](const MemoryForms& f, uint8_t* p) {
@@ -117,7 +117,7 @@ TEST(KernelsVectorFormsTest, InterleavesAndDeInterleaves) {
   const auto forms = MemoryFormsToTest();
   for (int w = 1; w <= 67; ++w) {
     const std::string at = "width " + std::to_string(w);
-    const int prb = w | 1 ? w + 1 + (w % 2) : w;  // odd plane row bytes
+    const int prb = w + 1 + (w % 2);  // odd plane row bytes
     const int crb = 4 * w + 5;                    // chunky row bytes; the low two bits are dropped
     const int crbUsed = crb & ~3;
     const size_t plane = size_t(prb) * (kRows - 1) + w, chunky = size_t(crbUsed) * (kRows - 1) + 4 * size_t(w);
@@ -192,7 +192,7 @@ TEST(KernelsVectorFormsTest, Decimation) {
       for (int32_t& c : counts) total += c = 1 + static_cast<int32_t>(Rng()() % maxCount);
       counts[1] = maxCount == 5 ? 0 : counts[1];  // a skipped output row
       total = counts[0] + counts[1] + counts[2];
-      const int rb = w | 1 ? w + (w % 2 == 0) : w;
+      const int rb = w + (w % 2 == 0);
       // In place, output rows lie over the source rows: the buffer holds both.
       const size_t size = size_t(rb) * (std::max(total, kRows) - 1) + w;
       const std::string what = "decimateV width " + std::to_string(w) + " up to " + std::to_string(maxCount);
@@ -258,7 +258,7 @@ TEST(KernelsVectorFormsTest, WeightedResampling) {
       std::vector<int32_t> vStarts(kRows);
       for (int32_t& s : vStarts) s = before + static_cast<int32_t>(Rng()() % (sourceRows - before - after));
       vStarts[0] = sourceRows - 1 - after;
-      const int srb = w | 1 ? w + (w % 2 == 0) : w, drb = srb + 2;
+      const int srb = w + (w % 2 == 0), drb = srb + 2;
       const size_t src = size_t(srb) * (sourceRows - 1) + w, dst = size_t(drb) * (kRows - 1) + w;
       Compare<ResampleForms>(forms, kResamplePlain, dst + src, "resampleV " + at, [&](const ResampleForms& f, uint8_t* p) {
         f.resampleV(p + dst, p, kRows, w, vStarts.data(), phases.data(), srb, drb, static_cast<int16_t>(taps),
