@@ -9,7 +9,6 @@
 //   TessalineLibFormat  the image-editor document handler
 //   FBPDFFormat         the PDF handler
 //   FBEPSFormat         the EPS handler
-//   FBScitexFormat      the Scitex CT handler
 //   FB3DFormat          the 3D handler
 //   GloamFormat         the raw-file handler; its class pointer stays null
 //                       until a raw converter plug-in makes one
@@ -20,6 +19,7 @@
 
 #include "formats/handlers/FBFileFormat.h"
 #include "formats/handlers/FBJPEGFormat.h"
+#include "formats/handlers/FBScitexFormat.h"
 
 namespace Velmira {
 
@@ -65,15 +65,6 @@ public:
 
 private:
   FBEPSFormat() : FBStandInFormat("EPS") {}
-};
-
-class FBScitexFormat : public FBStandInFormat {
-public:
-  static FBFileFormatPtr Instance();
-  static void Initialize();
-
-private:
-  FBScitexFormat() : FBStandInFormat("Scitex CT") {}
 };
 
 class FB3DFormat : public FBStandInFormat {
