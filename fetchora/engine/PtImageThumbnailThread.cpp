@@ -25,7 +25,7 @@ bool IsDetached(const PtDownloadDialogLink* d)
   if (!d || !d->mHostWindow)
     return false;
   return !d->mHostWidget ||
-         reinterpret_cast<void*>(static_cast<quintptr>(d->mHostWidget->winId())) == d->mHostWindow;
+         reinterpret_cast<void*>(static_cast<quintptr>(d->mHostWidget->internalWinId())) == d->mHostWindow;
 }
 
 QString FromUcs(const uint16_t* s)
@@ -397,7 +397,7 @@ void PtImageThumbnailThread::applyToSink()
     const bool hostWindow = d->mHostWindow || (d->mHostWidget && d->mHostWidgetHasWindow);
     void* handle = d->mHostWindow;
     if (!handle && d->mHostWidget && d->mHostWidgetHasWindow)
-      handle = reinterpret_cast<void*>(static_cast<quintptr>(d->mHostWidget->winId()));
+      handle = reinterpret_cast<void*>(static_cast<quintptr>(d->mHostWidget->internalWinId()));
     if (hostWindow)
       post(kPtEvHideAndAccept);
     applyImportToSink(source, list, handle, static_cast<int64_t>(d->mCopiedCount.load()));
