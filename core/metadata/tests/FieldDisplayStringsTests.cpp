@@ -130,4 +130,36 @@ TEST(FieldDisplayStrings, CopyrightAndGenericKeys) {
   EXPECT_EQ(Field(nullptr, nullptr, "tiff#Make"), "");
 }
 
+TEST(FieldDisplayStrings, KeysOverTheDisplayRules) {
+  auto m = Make("<exif:ExposureTime>1/60</exif:ExposureTime><exif:FNumber>28/10</exif:FNumber>"
+                "<exif:ExposureBiasValue>-2/3</exif:ExposureBiasValue>"
+                "<exif:FocalLength>50/1</exif:FocalLength>"
+                "<exif:PixelXDimension>1920</exif:PixelXDimension>"
+                "<exif:PixelYDimension>1080</exif:PixelYDimension>" +
+                Array("exif:ISOSpeedRatings", {"200"}, "Seq"));
+  EXPECT_EQ(Field(nullptr, m, "exposure"), "1/60 s at f/2.8 -0.67, ISO 200");
+  EXPECT_EQ(Field(nullptr, m, "exposure", Mode::Tooltip), "1/60 s at f/2.8 -0.67, ISO 200");
+  EXPECT_EQ(Field(nullptr, m, "exposure", Mode::Labelled), "Exposure: 1/60 s at f/2.8 -0.67, ISO 200");
+  EXPECT_EQ(Field(nullptr, m, "focal-length", Mode::Tooltip), "Focal Length: 50.0 mm");
+  EXPECT_EQ(Field(nullptr, m, "aspect-ratio"), "16:9");
+  EXPECT_EQ(Field(nullptr, m, "orientation"), "Landscape");
+  // Bias and speed alone make no exposure text.
+  auto noTime = Make("<exif:ExposureBiasValue>1/3</exif:ExposureBiasValue>" +
+                     Array("exif:ISOSpeedRatings", {"100"}, "Seq"));
+  for (Mode mode : kModes)
+    EXPECT_EQ(Field(nullptr, noTime, "exposure", mode), mode == Mode::LabelOnly ? "Exposure" : "");
+  EXPECT_EQ(Field(nullptr, Make(""), "color-profile", Mode::Tooltip), "Color Profile: Untagged");
+  EXPECT_EQ(Field(nullptr, nullptr, "colorProfile", Mode::LabelOnly), "Color Profile");
+  EXPECT_EQ(Field(nullptr, Make(Array("tiff:BitsPerSample", {"8", "8", "8"}, "Seq")), "bit-depth",
+                  Mode::Tooltip),
+            "Depth: 8");
+  EXPECT_EQ(Field(nullptr, Make("<xmp:CreatorTool>Editor 2</xmp:CreatorTool>"), "creator"),
+            "Editor 2");
+  auto node = fake_node::MakeFakeNode();
+  node->mimeTypeLoaded = true;
+  node->mimeType = Tarvo::CString("image/jpeg");
+  EXPECT_NE(Field(node, nullptr, "DocumentKind"), "");
+  EXPECT_EQ(Field(node, nullptr, "document-kind", Mode::LabelOnly), "Document Type");
+}
+
 } // namespace
