@@ -1,4 +1,5 @@
-// FetchoraMetadataCompare.cpp - the download program's metadata reader beside exiv2 on camera-like JPEGs.
+// FetchoraMetadataCompare.cpp - the download program's metadata reader beside exiv2 on camera-like
+// JPEGs.
 //
 // Once per build tree, 1,000 JPEGs are written to bench/md-files: IFD 0, an
 // EXIF directory of about 40 tags, a maker note in a camera maker's layout
@@ -23,10 +24,10 @@
 #include <string>
 #include <vector>
 
+#include "fetchora/imagelibrary/metadata/MDFileType.h"
 #include "fetchora/imagelibrary/metadata/MDLibrary.h"
 #include "fetchora/imagelibrary/metadata/MDReaders.h"
 #include "fetchora/imagelibrary/metadata/MDStream.h"
-#include "fetchora/imagelibrary/metadata/MDFileType.h"
 #include "fetchora/support/ZQMemory.h"
 #include "fetchora/support/ZQStream.h"
 
@@ -47,11 +48,13 @@ void Put32(Bytes& b, uint32_t v) {
 struct Entry {
   uint16_t tag, type;
   uint32_t count;
-  Bytes value;       // big-endian, file order
-  int pointTo = -1;  // value is the offset of directory n
+  Bytes value;      // big-endian, file order
+  int pointTo = -1; // value is the offset of directory n
 };
 
-Entry E(uint16_t tag, uint16_t type, uint32_t count, Bytes value) { return Entry{tag, type, count, std::move(value)}; }
+Entry E(uint16_t tag, uint16_t type, uint32_t count, Bytes value) {
+  return Entry{tag, type, count, std::move(value)};
+}
 Entry Short(uint16_t tag, uint32_t v) {
   Bytes b;
   Put16(b, v);
@@ -89,7 +92,8 @@ Bytes Tiff(std::vector<std::vector<Entry>> dirs, std::vector<int> next, const By
     at[i] = pos;
     pos += 6 + 12 * static_cast<uint32_t>(dirs[i].size());
     for (const Entry& e : dirs[i])
-      if (e.value.size() > 4) pos += (static_cast<uint32_t>(e.value.size()) + 1) & ~1u;
+      if (e.value.size() > 4)
+        pos += (static_cast<uint32_t>(e.value.size()) + 1) & ~1u;
   }
   const uint32_t tailAt = pos;
   Bytes b = {'M', 'M', 0, 42};
@@ -115,7 +119,8 @@ Bytes Tiff(std::vector<std::vector<Entry>> dirs, std::vector<int> next, const By
       } else {
         Put32(b, data);
         values.insert(values.end(), e.value.begin(), e.value.end());
-        if (e.value.size() & 1) values.push_back(0);
+        if (e.value.size() & 1)
+          values.push_back(0);
         data += (static_cast<uint32_t>(e.value.size()) + 1) & ~1u;
       }
     }
@@ -137,7 +142,8 @@ Bytes Segment(uint8_t code, const Bytes& payload) {
 // entropy-coded data; neither reader goes past the scan header.
 Bytes Frame(uint16_t width, uint16_t height, uint32_t seed, size_t scanBytes) {
   Bytes q(65);
-  for (int i = 0; i < 65; ++i) q[i] = static_cast<uint8_t>(i == 0 ? 0 : 2 + i / 4);
+  for (int i = 0; i < 65; ++i)
+    q[i] = static_cast<uint8_t>(i == 0 ? 0 : 2 + i / 4);
   Bytes q1 = q;
   q1[0] = 1;
   Bytes sof = {8};
@@ -148,7 +154,8 @@ Bytes Frame(uint16_t width, uint16_t height, uint32_t seed, size_t scanBytes) {
   dht[1] = 1;
   Bytes sos = {3, 1, 0, 2, 0x11, 3, 0x11, 0, 0x3F, 0};
   Bytes b;
-  for (const Bytes& s : {Segment(0xDB, q), Segment(0xDB, q1), Segment(0xC0, sof), Segment(0xC4, dht), Segment(0xDA, sos)})
+  for (const Bytes& s : {Segment(0xDB, q), Segment(0xDB, q1), Segment(0xC0, sof),
+                         Segment(0xC4, dht), Segment(0xDA, sos)})
     b.insert(b.end(), s.begin(), s.end());
   for (size_t i = 0; i < scanBytes; ++i) {
     seed = seed * 1664525u + 1013904223u;
@@ -166,43 +173,99 @@ Bytes CameraJpeg(int n) {
   thumb.insert(thumb.end(), tf.begin(), tf.end());
 
   Bytes undef64(64);
-  for (int i = 0; i < 64; ++i) undef64[i] = static_cast<uint8_t>(i * 3 + n);
+  for (int i = 0; i < 64; ++i)
+    undef64[i] = static_cast<uint8_t>(i * 3 + n);
   // The maker note: a signature, then its own TIFF with out-of-line values.
-  Bytes noteTiff = Tiff({{E(0x0001, 7, 4, {'0', '2', '1', '0'}), Short(0x0002, 200), Ascii(0x0003, "COLOR"),
-                          Ascii(0x0004, "FINE  "), Ascii(0x0005, "AUTO        "), Ascii(0x0006, "NORMAL"),
-                          Ascii(0x0007, "AF-S  "), Rat(0x000A, 1, 1), E(0x0012, 7, 4, {1, 2, 3, 4}),
-                          Ascii(0x0081, "NORMAL"), E(0x0084, 5, 4, {0, 0, 0, 18, 0, 0, 0, 1, 0, 0, 0, 70, 0, 0, 0, 1,
-                                                                     0, 0, 0, 35, 0, 0, 0, 10, 0, 0, 0, 45, 0, 0, 0, 10}),
-                          E(0x0091, 7, 64, undef64), Ascii(0x0095, "OFF   "), E(0x0097, 7, 64, undef64)}},
-                        {-1}, {});
+  Bytes noteTiff =
+      Tiff({{E(0x0001, 7, 4, {'0', '2', '1', '0'}), Short(0x0002, 200), Ascii(0x0003, "COLOR"),
+             Ascii(0x0004, "FINE  "), Ascii(0x0005, "AUTO        "), Ascii(0x0006, "NORMAL"),
+             Ascii(0x0007, "AF-S  "), Rat(0x000A, 1, 1), E(0x0012, 7, 4, {1, 2, 3, 4}),
+             Ascii(0x0081, "NORMAL"),
+             E(0x0084, 5, 4, {0, 0, 0, 18, 0, 0, 0, 1,  0, 0, 0, 70, 0, 0, 0, 1,
+                              0, 0, 0, 35, 0, 0, 0, 10, 0, 0, 0, 45, 0, 0, 0, 10}),
+             E(0x0091, 7, 64, undef64), Ascii(0x0095, "OFF   "), E(0x0097, 7, 64, undef64)}},
+           {-1}, {});
   Bytes note = {'N', 'i', 'k', 'o', 'n', 0, 2, 0x10, 0, 0};
   note.insert(note.end(), noteTiff.begin(), noteTiff.end());
 
   char date[32];
-  std::snprintf(date, sizeof date, "2024:%02d:%02d %02d:%02d:%02d", 1 + n % 12, 1 + n % 28, n % 24, n % 60, (n * 7) % 60);
-  std::vector<Entry> ifd0 = {Ascii(0x010E, "          "), Ascii(0x010F, "NIKON CORPORATION"), Ascii(0x0110, "NIKON D2X"),
-                             Short(0x0112, 1 + n % 8), Rat(0x011A, 300, 1), Rat(0x011B, 300, 1), Short(0x0128, 2),
-                             Ascii(0x0131, "Ver.1.01"), Ascii(0x0132, date), Short(0x0213, 2), Ptr(0x8769, 1), Ptr(0x8825, 2)};
+  std::snprintf(date, sizeof date, "2024:%02d:%02d %02d:%02d:%02d", 1 + n % 12, 1 + n % 28, n % 24,
+                n % 60, (n * 7) % 60);
+  std::vector<Entry> ifd0 = {Ascii(0x010E, "          "),
+                             Ascii(0x010F, "NIKON CORPORATION"),
+                             Ascii(0x0110, "NIKON D2X"),
+                             Short(0x0112, 1 + n % 8),
+                             Rat(0x011A, 300, 1),
+                             Rat(0x011B, 300, 1),
+                             Short(0x0128, 2),
+                             Ascii(0x0131, "Ver.1.01"),
+                             Ascii(0x0132, date),
+                             Short(0x0213, 2),
+                             Ptr(0x8769, 1),
+                             Ptr(0x8825, 2)};
   std::vector<Entry> exif = {
-      Rat(0x829A, 1, 250 + n % 100), Rat(0x829D, 56, 10), Short(0x8822, 2), Short(0x8827, 100 + n),
-      E(0x9000, 7, 4, {'0', '2', '2', '1'}), Ascii(0x9003, date), Ascii(0x9004, date),
-      E(0x9101, 7, 4, {1, 2, 3, 0}), Rat(0x9102, 4, 1), Rat(0x9201, 8, 1, 10), Rat(0x9202, 5, 1),
-      Rat(0x9203, 3, 1, 10), Rat(0x9204, static_cast<uint32_t>(-1), 3, 10), Rat(0x9205, 3, 1), Rat(0x9206, 25, 10),
-      Short(0x9207, 5), Short(0x9208, 0), Short(0x9209, 25), Rat(0x920A, 500, 10), E(0x927C, 7, static_cast<uint32_t>(note.size()), note),
-      E(0x9286, 7, 44, Bytes{'A', 'S', 'C', 'I', 'I', 0, 0, 0, 'A', ' ', 'c', 'o', 'm', 'm', 'e', 'n', 't', ' ', 'f', 'r', 'o', 'm',
-                             ' ', 't', 'h', 'e', ' ', 'c', 'a', 'm', 'e', 'r', 'a', ' ', 'b', 'e', 'n', 'c', 'h', ' ', ' ', ' ', ' ', ' '}),
-      Ascii(0x9290, "10"), Ascii(0x9291, "10"), Ascii(0x9292, "10"), E(0xA000, 7, 4, {'0', '1', '0', '0'}), Short(0xA001, 1),
-      Long(0xA002, 640), Long(0xA003, 480), Rat(0xA20E, 4000, 1), Rat(0xA20F, 4000, 1), Short(0xA210, 3), Short(0xA217, 2),
-      E(0xA300, 7, 1, {3}), E(0xA301, 7, 1, {1}), E(0xA302, 7, 8, {0, 2, 0, 2, 0, 1, 1, 2}), Short(0xA401, 0), Short(0xA402, 0),
-      Short(0xA403, 0), Rat(0xA404, 1, 1), Short(0xA405, 75), Short(0xA406, 0), Short(0xA407, 0), Short(0xA408, 0),
-      Short(0xA409, 0), Short(0xA40A, 0), Short(0xA40C, 0)};
-  std::vector<Entry> gps = {E(0x0000, 1, 4, {2, 2, 0, 0}), Ascii(0x0001, "N"),
-                            E(0x0002, 5, 3, {0, 0, 0, 48, 0, 0, 0, 1, 0, 0, 0, 51, 0, 0, 0, 1, 0, 0, 0x0B, 0xB8, 0, 0, 0, 100}),
+      Rat(0x829A, 1, 250 + n % 100),
+      Rat(0x829D, 56, 10),
+      Short(0x8822, 2),
+      Short(0x8827, 100 + n),
+      E(0x9000, 7, 4, {'0', '2', '2', '1'}),
+      Ascii(0x9003, date),
+      Ascii(0x9004, date),
+      E(0x9101, 7, 4, {1, 2, 3, 0}),
+      Rat(0x9102, 4, 1),
+      Rat(0x9201, 8, 1, 10),
+      Rat(0x9202, 5, 1),
+      Rat(0x9203, 3, 1, 10),
+      Rat(0x9204, static_cast<uint32_t>(-1), 3, 10),
+      Rat(0x9205, 3, 1),
+      Rat(0x9206, 25, 10),
+      Short(0x9207, 5),
+      Short(0x9208, 0),
+      Short(0x9209, 25),
+      Rat(0x920A, 500, 10),
+      E(0x927C, 7, static_cast<uint32_t>(note.size()), note),
+      E(0x9286, 7, 44,
+        Bytes{'A', 'S', 'C', 'I', 'I', 0,   0,   0,   'A', ' ', 'c', 'o', 'm', 'm', 'e',
+              'n', 't', ' ', 'f', 'r', 'o', 'm', ' ', 't', 'h', 'e', ' ', 'c', 'a', 'm',
+              'e', 'r', 'a', ' ', 'b', 'e', 'n', 'c', 'h', ' ', ' ', ' ', ' ', ' '}),
+      Ascii(0x9290, "10"),
+      Ascii(0x9291, "10"),
+      Ascii(0x9292, "10"),
+      E(0xA000, 7, 4, {'0', '1', '0', '0'}),
+      Short(0xA001, 1),
+      Long(0xA002, 640),
+      Long(0xA003, 480),
+      Rat(0xA20E, 4000, 1),
+      Rat(0xA20F, 4000, 1),
+      Short(0xA210, 3),
+      Short(0xA217, 2),
+      E(0xA300, 7, 1, {3}),
+      E(0xA301, 7, 1, {1}),
+      E(0xA302, 7, 8, {0, 2, 0, 2, 0, 1, 1, 2}),
+      Short(0xA401, 0),
+      Short(0xA402, 0),
+      Short(0xA403, 0),
+      Rat(0xA404, 1, 1),
+      Short(0xA405, 75),
+      Short(0xA406, 0),
+      Short(0xA407, 0),
+      Short(0xA408, 0),
+      Short(0xA409, 0),
+      Short(0xA40A, 0),
+      Short(0xA40C, 0)};
+  std::vector<Entry> gps = {E(0x0000, 1, 4, {2, 2, 0, 0}),
+                            Ascii(0x0001, "N"),
+                            E(0x0002, 5, 3, {0, 0, 0, 48, 0, 0, 0,    1,    0, 0, 0, 51,
+                                             0, 0, 0, 1,  0, 0, 0x0B, 0xB8, 0, 0, 0, 100}),
                             Ascii(0x0003, "E"),
-                            E(0x0004, 5, 3, {0, 0, 0, 2, 0, 0, 0, 1, 0, 0, 0, 17, 0, 0, 0, 1, 0, 0, 0x0F, 0xB4, 0, 0, 0, 100}),
-                            E(0x0005, 1, 1, {0}), Rat(0x0006, 355, 10), Ascii(0x0012, "WGS-84")};
-  std::vector<Entry> ifd1 = {Short(0x0103, 6), Rat(0x011A, 72, 1), Rat(0x011B, 72, 1), Short(0x0128, 2),
-                             Long(0x0201, 0), Long(0x0202, static_cast<uint32_t>(thumb.size()))};
+                            E(0x0004, 5, 3, {0, 0, 0, 2, 0, 0, 0,    1,    0, 0, 0, 17,
+                                             0, 0, 0, 1, 0, 0, 0x0F, 0xB4, 0, 0, 0, 100}),
+                            E(0x0005, 1, 1, {0}),
+                            Rat(0x0006, 355, 10),
+                            Ascii(0x0012, "WGS-84")};
+  std::vector<Entry> ifd1 = {Short(0x0103, 6),   Rat(0x011A, 72, 1),
+                             Rat(0x011B, 72, 1), Short(0x0128, 2),
+                             Long(0x0201, 0),    Long(0x0202, static_cast<uint32_t>(thumb.size()))};
   Bytes tiff = Tiff({ifd0, exif, gps, ifd1}, {3, -1, -1, -1}, thumb);
   Bytes app1 = {'E', 'x', 'i', 'f', 0, 0};
   app1.insert(app1.end(), tiff.begin(), tiff.end());
@@ -226,10 +289,13 @@ std::string Path(const char* set, int n) {
 void Localise(Bytes& file) {
   for (size_t i = 2; i + 4 < file.size() && file[i] == 0xFF && file[i + 1] != 0xDA;) {
     const size_t length = static_cast<size_t>(file[i + 2]) << 8 | file[i + 3];
-    if (file[i + 1] == 0xED && length > 16 && std::string(file.begin() + i + 4, file.begin() + i + 18) == std::string("Photoshop 3.0\0", 14)) {
+    if (file[i + 1] == 0xED && length > 16 &&
+        std::string(file.begin() + i + 4, file.begin() + i + 18) ==
+            std::string("Photoshop 3.0\0", 14)) {
       std::copy_n("Tessaline 3.0", 13, file.begin() + i + 4);
       for (size_t k = i + 18; k + 4 <= i + 2 + length; ++k)
-        if (file[k] == '8' && file[k + 1] == 'B' && file[k + 2] == 'I' && file[k + 3] == 'M') std::copy_n("HWKN", 4, file.begin() + k);
+        if (file[k] == '8' && file[k + 1] == 'B' && file[k + 2] == 'I' && file[k + 3] == 'M')
+          std::copy_n("HWKN", 4, file.begin() + k);
     }
     i += 2 + length;
   }
@@ -237,25 +303,35 @@ void Localise(Bytes& file) {
 
 void MakeFiles() {
   static bool made = false;
-  if (made) return;
+  if (made)
+    return;
   made = true;
   struct stat st;
-  if (stat((Folder() + "/done").c_str(), &st) == 0) return;
+  if (stat((Folder() + "/done").c_str(), &st) == 0)
+    return;
   const std::string cmd = "mkdir -p '" + Folder() + "/exiv2' '" + Folder() + "/ours'";
-  if (std::system(cmd.c_str()) != 0) std::abort();
+  if (std::system(cmd.c_str()) != 0)
+    std::abort();
   for (int n = 0; n < kFiles; ++n) {
     Bytes file = CameraJpeg(n);
-    std::ofstream(Path("exiv2", n), std::ios::binary).write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
+    std::ofstream(Path("exiv2", n), std::ios::binary)
+        .write(reinterpret_cast<const char*>(file.data()),
+               static_cast<std::streamsize>(file.size()));
   }
-  const std::string tool = "exiftool -q -q -overwrite_original -IPTC:Keywords=bench -IPTC:Keywords=camera "
-                           "-IPTC:By-line='A Photographer' -IPTC:City=Somewhere -IPTC:Caption-Abstract='A test picture' "
-                           "-XMP:Title='A title' -XMP:Creator='A Photographer' -XMP:Rating=3 '" + Folder() + "/exiv2'";
-  if (std::system(tool.c_str()) != 0) std::abort();
+  const std::string tool =
+      "exiftool -q -q -overwrite_original -IPTC:Keywords=bench -IPTC:Keywords=camera "
+      "-IPTC:By-line='A Photographer' -IPTC:City=Somewhere -IPTC:Caption-Abstract='A test picture' "
+      "-XMP:Title='A title' -XMP:Creator='A Photographer' -XMP:Rating=3 '" +
+      Folder() + "/exiv2'";
+  if (std::system(tool.c_str()) != 0)
+    std::abort();
   for (int n = 0; n < kFiles; ++n) {
     std::ifstream in(Path("exiv2", n), std::ios::binary);
     Bytes file((std::istreambuf_iterator<char>(in)), {});
     Localise(file);
-    std::ofstream(Path("ours", n), std::ios::binary).write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
+    std::ofstream(Path("ours", n), std::ios::binary)
+        .write(reinterpret_cast<const char*>(file.data()),
+               static_cast<std::streamsize>(file.size()));
   }
   std::ofstream(Folder() + "/done") << "1\n";
 }
@@ -263,7 +339,8 @@ void MakeFiles() {
 std::vector<std::string> Paths(const char* set) {
   MakeFiles();
   std::vector<std::string> paths;
-  for (int n = 0; n < kFiles; ++n) paths.push_back(Path(set, n));
+  for (int n = 0; n < kFiles; ++n)
+    paths.push_back(Path(set, n));
   return paths;
 }
 
@@ -275,10 +352,12 @@ void Ours(benchmark::State& state) {
     for (const std::string& path : paths) {
       int32_t word;
       _t_ZQStmRec* stream;
-      if (MDOpenStreamFromFilePath(path.c_str(), &word, &stream) != 0) std::abort();
+      if (MDOpenStreamFromFilePath(path.c_str(), &word, &stream) != 0)
+        std::abort();
       _t_MetadataPool pool;
       InitMDPool(&pool);
-      if (MDGetJpegMetadata(stream, &pool, MDGetFileSize(stream)) != 0) std::abort();
+      if (MDGetJpegMetadata(stream, &pool, MDGetFileSize(stream)) != 0)
+        std::abort();
       MDDeleteNullStrings(&pool);
       items += pool.root != nullptr;
       MDDestroyMetadata(&pool);
@@ -304,6 +383,6 @@ void Reference(benchmark::State& state) {
   state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * kFiles);
 }
 
-}  // namespace
+} // namespace
 
 KELVRA_BENCH_PAIR(Ours, Reference, "CameraJpegMetadata");

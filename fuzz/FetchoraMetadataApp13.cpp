@@ -1,4 +1,5 @@
-// FetchoraMetadataApp13.cpp - parses any bytes as an APP13 payload: image resources, IPTC, thumbnails.
+// FetchoraMetadataApp13.cpp - parses any bytes as an APP13 payload: image resources, IPTC,
+// thumbnails.
 //
 // The bytes are wrapped in a JPEG file after the segment's identifier, so the
 // whole road from the marker to the resources' sub-parses is taken.
@@ -10,10 +11,11 @@ int ReadApp13(_t_ZQStmRec* stream, _t_MetadataPool* pool, int32_t size) {
   return MDGetJpegMetadata(stream, pool, size);
 }
 
-}  // namespace
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  if (size > 65000) return 0;
+  if (size > 65000)
+    return 0;
   static const char kId[] = "Tessaline 3.0";
   std::vector<uint8_t> file = {0xFF, 0xD8, 0xFF, 0xED};
   const size_t length = size + sizeof kId + 2;

@@ -26,15 +26,18 @@ inline void Walk(_t_MetadataPool* pool) {
     _t_MetadataItem* item;
     while (MDPropIterNext(iter, &item, 0) == 0) {
       sum += std::strlen(item->text);
-      if (item->name != nullptr) sum += std::strlen(item->name);
-      if (item->data != nullptr && item->length > 0) sum += item->data[item->length - 1];
+      if (item->name != nullptr)
+        sum += std::strlen(item->name);
+      if (item->data != nullptr && item->length > 0)
+        sum += item->data[item->length - 1];
       sum += static_cast<size_t>(GetIFDInt(item));
     }
     DestroyMDPropIter(iter);
   }
   if (MDPropIter* iter = InitMDTextIter(pool)) {
     _t_MetadataItem* item;
-    while (MDTextIterNext(iter, &item) == 0) sum += std::strlen(item->text);
+    while (MDTextIterNext(iter, &item) == 0)
+      sum += std::strlen(item->text);
     DestroyMDTextIter(iter);
   }
   sum += static_cast<size_t>(MDGetOrientation(pool)) + static_cast<size_t>(GetPoolSize(pool));
@@ -51,7 +54,8 @@ inline void ReadAndWalk(const uint8_t* data, size_t size,
   ZQZoneInitialize(PtZQHeapZone());
   std::vector<uint8_t> bytes(data, data + size);
   _t_ZQStmRec* stream = CharVecZQStmOpen(bytes.data(), static_cast<long>(bytes.size()), true);
-  if (stream == nullptr) return;
+  if (stream == nullptr)
+    return;
   _t_MetadataPool pool;
   InitMDPool(&pool);
   reader(stream, &pool, static_cast<int32_t>(bytes.size()));
@@ -60,4 +64,4 @@ inline void ReadAndWalk(const uint8_t* data, size_t size,
   stream->procs->fClose(stream);
 }
 
-}  // namespace mdfuzz
+} // namespace mdfuzz

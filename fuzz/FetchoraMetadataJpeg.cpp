@@ -1,4 +1,5 @@
-// FetchoraMetadataJpeg.cpp - reads any bytes as a JPEG file's metadata (markers, EXIF, resources, XMP).
+// FetchoraMetadataJpeg.cpp - reads any bytes as a JPEG file's metadata (markers, EXIF, resources,
+// XMP).
 #include "FetchoraMetadataFuzz.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

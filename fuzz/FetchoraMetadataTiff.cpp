@@ -1,4 +1,5 @@
-// FetchoraMetadataTiff.cpp - reads any bytes as a TIFF file (directories, EXIF, GPS, makers' notes).
+// FetchoraMetadataTiff.cpp - reads any bytes as a TIFF file (directories, EXIF, GPS, makers'
+// notes).
 #include "FetchoraMetadataFuzz.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -21,18 +21,20 @@ uint16_t Convert(UConverter* cnv, const char* bytes, int length) {
   UErrorCode status = U_ZERO_ERROR;
   ucnv_reset(cnv);
   const int32_t n = ucnv_toUChars(cnv, out, 4, bytes, length, &status);
-  if (U_FAILURE(status) || n != 1 || out[0] == 0xFFFD || out[0] == 0x1A) return 0x0022;
+  if (U_FAILURE(status) || n != 1 || out[0] == 0xFFFD || out[0] == 0x1A)
+    return 0x0022;
   return out[0];
 }
 
 void Emit(const char* name, const std::vector<uint16_t>& cells) {
   std::printf("const uint16_t %s[%zu] = {\n", name, cells.size());
   for (size_t i = 0; i < cells.size(); ++i)
-    std::printf("%s0x%04X,%s", i % 12 == 0 ? "    " : " ", cells[i], i % 12 == 11 || i + 1 == cells.size() ? "\n" : "");
+    std::printf("%s0x%04X,%s", i % 12 == 0 ? "    " : " ", cells[i],
+                i % 12 == 11 || i + 1 == cells.size() ? "\n" : "");
   std::printf("};\n\n");
 }
 
-}  // namespace
+} // namespace
 
 int main() {
   UErrorCode status = U_ZERO_ERROR;
@@ -72,7 +74,8 @@ int main() {
       a[code - 0x8100] = unit;
   }
 
-  std::printf("// Metadata library: Shift-JIS to UTF-16 tables, written by tools/gen-sjis-tables.cpp.\n");
+  std::printf(
+      "// Metadata library: Shift-JIS to UTF-16 tables, written by tools/gen-sjis-tables.cpp.\n");
   std::printf("#include \"fetchora/imagelibrary/metadata/MDDecode.h\"\n\n");
   std::printf("// Single bytes: only A1-DF (half-width katakana) are used.\n");
   Emit("SJIS1ToUnicode", single);

@@ -24,9 +24,10 @@ _t_MetadataItem* RowItem(MDFileCache* cache, const MDParseBounds& bounds, MDPars
                          uint32_t start, const char* format) {
   const MDTagDescriptor* row = LookupMDTag(tag, ns->table);
   const uint16_t type = row != nullptr ? row->type : static_cast<uint16_t>(kMDTypeUndef);
-  _t_MetadataItem* item =
-      CreateMetadataItem(ns->name, nullptr, kMDBigEndian, tag, type, static_cast<int32_t>(size), data);
-  if (item == nullptr) return nullptr;
+  _t_MetadataItem* item = CreateMetadataItem(ns->name, nullptr, kMDBigEndian, tag, type,
+                                             static_cast<int32_t>(size), data);
+  if (item == nullptr)
+    return nullptr;
   // Value texts of these containers are big-endian whatever surrounds them.
   const int savedOrder = context->byteOrder;
   context->byteOrder = 1;
@@ -41,36 +42,43 @@ _t_MetadataItem* RowItem(MDFileCache* cache, const MDParseBounds& bounds, MDPars
     sub.start = start;
     sub.end = start + size;
     item->child = MDSubParse(cache, sub, context, row->sub, item);
-    if (item->child == nullptr) item->flags |= kMDDeleted;
+    if (item->child == nullptr)
+      item->flags |= kMDDeleted;
   }
   return item;
 }
 
-}  // namespace
+} // namespace
 
 _t_MetadataItem* VqParseIt(MDFileCache* cache, MDParseBounds bounds, MDParseContext* context,
                            const MDNameSpace* ns) {
-  if (!MDBoundsValid(bounds) || !MDFirstVisit(context, 12, bounds.start)) return nullptr;
+  if (!MDBoundsValid(bounds) || !MDFirstVisit(context, 12, bounds.start))
+    return nullptr;
   _t_MetadataItem* first = nullptr;
   _t_MetadataItem** link = &first;
   uint64_t position = bounds.start;
   while (position + 12 < bounds.end) {
     const uint8_t* head = PointerToFileCache(cache, static_cast<int64_t>(position), 12);
-    if (head == nullptr) break;
+    if (head == nullptr)
+      break;
     const bool valid = std::memcmp(head, "HWKN", 4) == 0;
     const auto id = static_cast<uint16_t>(BE16(head + 4));
     const uint32_t nameLength = head[6];
     const uint32_t n = (nameLength + 2) & ~1u;
     head = PointerToFileCache(cache, static_cast<int64_t>(position), 10 + n);
-    if (head == nullptr) break;
+    if (head == nullptr)
+      break;
     const uint32_t size = BE32(head + 6 + n);
     const uint64_t dataStart = position + 10 + n;
     if (valid) {
-      uint8_t* block = PointerToFileCache(cache, static_cast<int64_t>(position), int64_t{n} + size + 10);
-      if (block == nullptr || dataStart + size > 0xFFFFFFFFu) break;
+      uint8_t* block =
+          PointerToFileCache(cache, static_cast<int64_t>(position), int64_t{n} + size + 10);
+      if (block == nullptr || dataStart + size > 0xFFFFFFFFu)
+        break;
       _t_MetadataItem* item = RowItem(cache, bounds, context, ns, id, block + 10 + n, size,
                                       static_cast<uint32_t>(dataStart), " %04x");
-      if (item == nullptr) break;
+      if (item == nullptr)
+        break;
       if (LookupMDTag(id, ns->table) == nullptr && id >= 2000 && id <= 2999 && nameLength > 0) {
         uint8_t* name = static_cast<uint8_t*>(MDBasicMalloc(nameLength));
         if (name != nullptr) {
@@ -85,7 +93,8 @@ _t_MetadataItem* VqParseIt(MDFileCache* cache, MDParseBounds bounds, MDParseCont
     }
     // Sizes in 64 bits: a block that claims to run past the end ends the walk.
     position = dataStart + ((uint64_t{size} + 1) & ~uint64_t{1});
-    if (position > bounds.end) break;
+    if (position > bounds.end)
+      break;
   }
   return first;
 }
@@ -93,7 +102,8 @@ _t_MetadataItem* VqParseIt(MDFileCache* cache, MDParseBounds bounds, MDParseCont
 _t_MetadataItem* VqThumbParseIt(MDFileCache* cache, MDParseBounds bounds, MDParseContext* context,
                                 const MDNameSpace*) {
   const uint64_t start = uint64_t{bounds.start} + 28;
-  if (!MDBoundsValid(bounds) || start > bounds.end) return nullptr;
+  if (!MDBoundsValid(bounds) || start > bounds.end)
+    return nullptr;
   bounds.start = bounds.base = static_cast<uint32_t>(start);
   context->currentItem = nullptr;
   return ParseIt(cache, bounds, context, &MDJPEGNameSpace);
@@ -101,20 +111,25 @@ _t_MetadataItem* VqThumbParseIt(MDFileCache* cache, MDParseBounds bounds, MDPars
 
 _t_MetadataItem* IptcParseIt(MDFileCache* cache, MDParseBounds bounds, MDParseContext* context,
                              const MDNameSpace* ns) {
-  if (!MDBoundsValid(bounds) || !MDFirstVisit(context, 14, bounds.start)) return nullptr;
+  if (!MDBoundsValid(bounds) || !MDFirstVisit(context, 14, bounds.start))
+    return nullptr;
   _t_MetadataItem* first = nullptr;
   _t_MetadataItem** link = &first;
   uint64_t position = bounds.start;
   while (position + 5 < bounds.end) {
     const uint8_t* head = PointerToFileCache(cache, static_cast<int64_t>(position), 5);
-    if (head == nullptr || head[0] != 0x1C || (head[3] & 0x80)) break;
+    if (head == nullptr || head[0] != 0x1C || (head[3] & 0x80))
+      break;
     const uint32_t length = BE16(head + 3);
-    uint8_t* record = PointerToFileCache(cache, static_cast<int64_t>(position), int64_t{length} + 5);
-    if (record == nullptr) break;
+    uint8_t* record =
+        PointerToFileCache(cache, static_cast<int64_t>(position), int64_t{length} + 5);
+    if (record == nullptr)
+      break;
     if (record[1] == 2) {
       _t_MetadataItem* item = RowItem(cache, bounds, context, ns, record[2], record + 5, length,
                                       static_cast<uint32_t>(position + 5), " %d");
-      if (item == nullptr) break;
+      if (item == nullptr)
+        break;
       *link = item;
       link = &item->next;
     }
@@ -125,19 +140,24 @@ _t_MetadataItem* IptcParseIt(MDFileCache* cache, MDParseBounds bounds, MDParseCo
 
 _t_MetadataItem* FpxrParseIt(MDFileCache* cache, MDParseBounds bounds, MDParseContext*,
                              const MDNameSpace*) {
-  if (!MDBoundsValid(bounds)) return nullptr;
+  if (!MDBoundsValid(bounds))
+    return nullptr;
   const uint32_t span = bounds.end - bounds.start;
   uint8_t* data = PointerToFileCache(cache, bounds.start, span);
-  if (data == nullptr) return nullptr;
-  return CreateMetadataItem("fpxr", "FpxrData", 0, 0, kMDTypeUndef, static_cast<int32_t>(span), data);
+  if (data == nullptr)
+    return nullptr;
+  return CreateMetadataItem("fpxr", "FpxrData", 0, 0, kMDTypeUndef, static_cast<int32_t>(span),
+                            data);
 }
 
 _t_MetadataItem* XmpParseIt(MDFileCache* cache, MDParseBounds bounds, MDParseContext* context,
                             const MDNameSpace*) {
-  if (!MDBoundsValid(bounds)) return nullptr;
+  if (!MDBoundsValid(bounds))
+    return nullptr;
   const uint32_t span = bounds.end - bounds.start;
   uint8_t* data = PointerToFileCache(cache, bounds.start, span);
-  if (data == nullptr) return nullptr;
+  if (data == nullptr)
+    return nullptr;
   _t_MetadataItem* item =
       CreateMetadataItem("xmp", "XmpData", 0, 0, kMDTypeUndef, static_cast<int32_t>(span), data);
   _t_MetadataPool* pool = context->pool;
@@ -158,10 +178,12 @@ int MDGetVqdMetadata(_t_ZQStmRec* stream, _t_MetadataPool* pool, int32_t fileSiz
   const uint32_t size = fileSize > 0 ? static_cast<uint32_t>(fileSize) : 0;
   MDDestroyMetadata(pool);
   pool->cache = CreateFileCache(stream, static_cast<int32_t>(size));
-  if (pool->cache == nullptr) return kMDNoMemory;
+  if (pool->cache == nullptr)
+    return kMDNoMemory;
   MDFileCache* cache = pool->cache;
   const uint8_t* h = PointerToFileCache(cache, 0, 30);
-  if (h == nullptr || std::memcmp(h, "8BVQ", 4) != 0 || BE16(h + 4) != 1) return kMDBadFile;
+  if (h == nullptr || std::memcmp(h, "8BVQ", 4) != 0 || BE16(h + 4) != 1)
+    return kMDBadFile;
   const uint32_t channels = BE16(h + 12), height = BE32(h + 14), width = BE32(h + 18);
   const uint32_t depth = BE16(h + 22), mode = BE16(h + 24);
   if (channels < 1 || channels > 64 || height < 1 || height > 30000 || width < 1 || width > 30000 ||
@@ -171,43 +193,65 @@ int MDGetVqdMetadata(_t_ZQStmRec* stream, _t_MetadataPool* pool, int32_t fileSiz
   pool->height = static_cast<int32_t>(height);
   pool->channels = static_cast<int32_t>(channels);
   pool->bitsPerChannel = static_cast<int32_t>(depth);
-  static const int32_t kModes[10] = {kMDColorBlackIsZero, kMDColorGray, kMDColorIndexed, kMDColorRGB,
-                                     kMDColorCMYK, 0, 0, kMDColorMultichannel, kMDColorDuotone, kMDColorLab};
+  static const int32_t kModes[10] = {
+      kMDColorBlackIsZero,  kMDColorGray,    kMDColorIndexed, kMDColorRGB, kMDColorCMYK, 0, 0,
+      kMDColorMultichannel, kMDColorDuotone, kMDColorLab};
   pool->colorMode = kModes[mode];
 
   const uint64_t resourcesAt = 30 + uint64_t{BE32(h + 26)};
   const uint8_t* lengthField = PointerToFileCache(cache, static_cast<int64_t>(resourcesAt), 4);
-  if (lengthField == nullptr) return kMDBadFile;
+  if (lengthField == nullptr)
+    return kMDBadFile;
   const uint64_t start = resourcesAt + 4, end = start + BE32(lengthField);
-  if (end > size) return kMDBadFile;
+  if (end > size)
+    return kMDBadFile;
   const MDParseBounds bounds = {static_cast<uint32_t>(start), static_cast<uint32_t>(start),
                                 static_cast<uint32_t>(start), static_cast<uint32_t>(end),
                                 static_cast<uint32_t>(end)};
   _t_MetadataItem* header = CreateMetadataItem("vqdh", "VQDHeader", 0, 0, kMDTypeUndef, 0, nullptr);
-  if (header == nullptr) return kMDNoMemory;
+  if (header == nullptr)
+    return kMDNoMemory;
   pool->root = header;
   context.level = 1;
   header->child = ParseIt(cache, bounds, &context, &MDVQNameSpace);
   const uint8_t* layers = PointerToFileCache(cache, static_cast<int64_t>(end), 4);
-  if (layers == nullptr) return kMDBadFile;
-  if (BE32(layers) > 8) pool->hasLayers = 1;
+  if (layers == nullptr)
+    return kMDBadFile;
+  if (BE32(layers) > 8)
+    pool->hasLayers = 1;
   return kMDNoErr;
 }
 
 int MDGetPngMetadata(_t_ZQStmRec* stream, _t_MetadataPool* pool, int32_t) {
   uint8_t b[640];
   const size_t got = stream->procs->fRead(b, 1, sizeof b, stream);
-  if (got <= 32 || BE32(b + 8) <= 12 || std::memcmp(b + 12, "IHDR", 4) != 0) return kMDBadFile;
+  if (got <= 32 || BE32(b + 8) <= 12 || std::memcmp(b + 12, "IHDR", 4) != 0)
+    return kMDBadFile;
   pool->width = static_cast<int32_t>(BE32(b + 16));
   pool->height = static_cast<int32_t>(BE32(b + 20));
   pool->bitsPerChannel = b[24];
   switch (b[25]) {
-    case 0: pool->channels = 1; pool->colorMode = kMDColorGray; break;
-    case 2: pool->channels = 3; pool->colorMode = kMDColorRGB; break;
-    case 3: pool->channels = 1; pool->colorMode = kMDColorIndexed; break;
-    case 4: pool->channels = 2; pool->colorMode = kMDColorGrayAlpha; break;
-    case 6: pool->channels = 4; pool->colorMode = kMDColorRGBA; break;
-    default: break;
+  case 0:
+    pool->channels = 1;
+    pool->colorMode = kMDColorGray;
+    break;
+  case 2:
+    pool->channels = 3;
+    pool->colorMode = kMDColorRGB;
+    break;
+  case 3:
+    pool->channels = 1;
+    pool->colorMode = kMDColorIndexed;
+    break;
+  case 4:
+    pool->channels = 2;
+    pool->colorMode = kMDColorGrayAlpha;
+    break;
+  case 6:
+    pool->channels = 4;
+    pool->colorMode = kMDColorRGBA;
+    break;
+  default: break;
   }
   pool->compression = kMDCompressDeflate;
   return kMDNoErr;
@@ -215,7 +259,8 @@ int MDGetPngMetadata(_t_ZQStmRec* stream, _t_MetadataPool* pool, int32_t) {
 
 int MDGetBmpMetadata(_t_ZQStmRec* stream, _t_MetadataPool* pool, int32_t) {
   uint8_t b[64];
-  if (stream->procs->fRead(b, 1, sizeof b, stream) < sizeof b) return kMDBadFile;
+  if (stream->procs->fRead(b, 1, sizeof b, stream) < sizeof b)
+    return kMDBadFile;
   if (LE32(b + 14) == 12) {
     pool->width = static_cast<int32_t>(LE16(b + 18));
     pool->height = static_cast<int32_t>(LE16(b + 20));
@@ -235,18 +280,45 @@ int MDGetBmpMetadata(_t_ZQStmRec* stream, _t_MetadataPool* pool, int32_t) {
   const auto height = static_cast<int32_t>(LE32(b + 22));
   pool->height = height == INT32_MIN ? INT32_MAX : std::abs(height);
   switch (LE16(b + 28)) {
-    case 0: case 24: pool->channels = 3; pool->bitsPerChannel = 8; break;
-    case 1: pool->channels = 1; pool->bitsPerChannel = 1; break;
-    case 4: pool->channels = 1; pool->bitsPerChannel = 4; break;
-    case 8: pool->channels = 1; pool->bitsPerChannel = 8; break;
-    case 16: pool->channels = 3; pool->bitsPerChannel = 5; break;
-    case 32: pool->channels = 4; pool->bitsPerChannel = 8; break;
-    default: break;
+  case 0:
+  case 24:
+    pool->channels = 3;
+    pool->bitsPerChannel = 8;
+    break;
+  case 1:
+    pool->channels = 1;
+    pool->bitsPerChannel = 1;
+    break;
+  case 4:
+    pool->channels = 1;
+    pool->bitsPerChannel = 4;
+    break;
+  case 8:
+    pool->channels = 1;
+    pool->bitsPerChannel = 8;
+    break;
+  case 16:
+    pool->channels = 3;
+    pool->bitsPerChannel = 5;
+    break;
+  case 32:
+    pool->channels = 4;
+    pool->bitsPerChannel = 8;
+    break;
+  default: break;
   }
   switch (LE32(b + 30)) {
-    case 0: case 3: pool->colorMode = kMDColorRGB; pool->compression = kMDCompressNone; break;
-    case 1: case 2: pool->colorMode = kMDColorRGB; pool->compression = kMDCompressRLE; break;
-    default: break;
+  case 0:
+  case 3:
+    pool->colorMode = kMDColorRGB;
+    pool->compression = kMDCompressNone;
+    break;
+  case 1:
+  case 2:
+    pool->colorMode = kMDColorRGB;
+    pool->compression = kMDCompressRLE;
+    break;
+  default: break;
   }
   const auto xppi = static_cast<uint32_t>(LE32(b + 38) / 39.37);
   const auto yppi = static_cast<uint32_t>(LE32(b + 42) / 39.37);
@@ -263,7 +335,8 @@ int MDGetBmpMetadata(_t_ZQStmRec* stream, _t_MetadataPool* pool, int32_t) {
 
 int MDGetGifMetadata(_t_ZQStmRec* stream, _t_MetadataPool* pool, int32_t) {
   uint8_t b[16];
-  if (stream->procs->fRead(b, 1, sizeof b, stream) < sizeof b) return kMDBadFile;
+  if (stream->procs->fRead(b, 1, sizeof b, stream) < sizeof b)
+    return kMDBadFile;
   pool->width = static_cast<int32_t>(LE16(b + 6));
   pool->height = static_cast<int32_t>(LE16(b + 8));
   pool->channels = 1;

@@ -12,7 +12,8 @@
 
 // Enumeration tables ------------------------------------------------------------------------
 
-#define MD_END {0, nullptr, nullptr}
+#define MD_END                                                                                     \
+  { 0, nullptr, nullptr }
 
 static const MDEnumRow MDPhotometricInterpretationTable[] = {
     {1, "BlackIsZero", "$$$/Exif2/Photometric/BlackIsZero=Black Is Zero"},
@@ -102,28 +103,41 @@ static const MDEnumRow MDLightSourceTable[] = {
 const MDEnumRow MDFlashTable[] = {
     {0, "Did not fire", "$$$/Exif/FlashNone=Did not fire"},
     {1, "Fired", "$$$/Exif/FlashYes=Fired"},
-    {5, "Fired, return light not detected", "$$$/Exif/FlashNoReturn=Fired, strobe return light not detected"},
-    {7, "Fired, return light detected", "$$$/Exif/FlashYesReturn=Fired, strobe return light detected"},
+    {5, "Fired, return light not detected",
+     "$$$/Exif/FlashNoReturn=Fired, strobe return light not detected"},
+    {7, "Fired, return light detected",
+     "$$$/Exif/FlashYesReturn=Fired, strobe return light detected"},
     {9, "Fired, compulsory", "$$$/Exif2/Flash9=Fired, compulsory"},
-    {13, "Fired, compulsory, return light not detected", "$$$/Exif2/Flash13=Fired, compulsory, return light not detected"},
-    {15, "Fired, compulsory, return light detected", "$$$/Exif2/Flash15=Fired, compulsory, return light detected"},
+    {13, "Fired, compulsory, return light not detected",
+     "$$$/Exif2/Flash13=Fired, compulsory, return light not detected"},
+    {15, "Fired, compulsory, return light detected",
+     "$$$/Exif2/Flash15=Fired, compulsory, return light detected"},
     {16, "Did not fire, suppressed", "$$$/Exif2/Flash16=Did not fire, suppressed"},
     {24, "Did not fire, auto", "$$$/Exif2/Flash24=Did not fire, auto"},
     {25, "Fired, auto", "$$$/Exif2/Flash25=Fired, auto"},
-    {29, "Fired, auto, return light not detected", "$$$/Exif2/Flash29=Fired, auto, return light not detected"},
-    {31, "Fired, auto, return light detected", "$$$/Exif2/Flash31=Fired, auto, return light detected"},
+    {29, "Fired, auto, return light not detected",
+     "$$$/Exif2/Flash29=Fired, auto, return light not detected"},
+    {31, "Fired, auto, return light detected",
+     "$$$/Exif2/Flash31=Fired, auto, return light detected"},
     {32, "No flash function", "$$$/Exif2/Flash32=No flash function"},
     {65, "Fired, red-eye reduction", "$$$/Exif2/Flash65=Fired, red-eye reduction"},
-    {69, "Fired, red-eye reduction, return light not detected", "$$$/Exif2/Flash69=Fired, red-eye reduction, return light not detected"},
-    {71, "Fired, red-eye reduction, return light detected", "$$$/Exif2/Flash71=Fired, red-eye reduction, return light detected"},
-    {73, "Fired, compulsory red-eye reduction", "$$$/Exif2/Flash73=Fired, compulsory red-eye reduction"},
-    {77, "Fired, compulsory red-eye reduction, return light not detected", "$$$/Exif2/Flash77=Fired, compulsory red-eye reduction, return light not detected"},
-    {79, "Fired, compulsory red-eye reduction, return light detected", "$$$/Exif2/Flash79=Fired, compulsory red-eye reduction, return light detected"},
+    {69, "Fired, red-eye reduction, return light not detected",
+     "$$$/Exif2/Flash69=Fired, red-eye reduction, return light not detected"},
+    {71, "Fired, red-eye reduction, return light detected",
+     "$$$/Exif2/Flash71=Fired, red-eye reduction, return light detected"},
+    {73, "Fired, compulsory red-eye reduction",
+     "$$$/Exif2/Flash73=Fired, compulsory red-eye reduction"},
+    {77, "Fired, compulsory red-eye reduction, return light not detected",
+     "$$$/Exif2/Flash77=Fired, compulsory red-eye reduction, return light not detected"},
+    {79, "Fired, compulsory red-eye reduction, return light detected",
+     "$$$/Exif2/Flash79=Fired, compulsory red-eye reduction, return light detected"},
     {80, "Did not fire, suppressed", "$$$/Exif2/Flash80=Did not fire, suppressed"},
     {88, "Did not fire, auto", "$$$/Exif2/Flash88=Did not fire, auto"},
     {89, "Fired, auto red-eye reduction", "$$$/Exif2/Flash89=Fired, auto red-eye reduction"},
-    {93, "Fired, auto red-eye reduction, return light not detected", "$$$/Exif2/Flash93=Fired, auto red-eye reduction, return light not detected"},
-    {95, "Fired, auto red-eye reduction, return light detected", "$$$/Exif2/Flash95=Fired, auto red-eye reduction, return light detected"},
+    {93, "Fired, auto red-eye reduction, return light not detected",
+     "$$$/Exif2/Flash93=Fired, auto red-eye reduction, return light not detected"},
+    {95, "Fired, auto red-eye reduction, return light detected",
+     "$$$/Exif2/Flash95=Fired, auto red-eye reduction, return light detected"},
     MD_END};
 static const MDEnumRow MDExposureProgramTable[] = {
     {0, "NotDefined", "$$$/Exif/ExposureProgram0=Not defined"},
@@ -133,8 +147,12 @@ static const MDEnumRow MDExposureProgramTable[] = {
     {4, "Shutter priority", "$$$/Exif/ExposureProgram4=Shutter priority"},
     {5, "Creative", "$$$/Exif/ExposureProgram5=Creative program (biased toward depth of field)"},
     {6, "Action", "$$$/Exif/ExposureProgram6=Action program (biased toward fast shutter speed)"},
-    {7, "Portrait", "$$$/Exif/ExposureProgram7=Portrait mode (for closeup photos with the background out of focus)"},
-    {8, "Landscape", "$$$/Exif/ExposureProgram8=Landscape mode (for landscape photos with the background in focus)"},
+    {7, "Portrait",
+     "$$$/Exif/ExposureProgram7=Portrait mode (for closeup photos with the background out of "
+     "focus)"},
+    {8, "Landscape",
+     "$$$/Exif/ExposureProgram8=Landscape mode (for landscape photos with the background in "
+     "focus)"},
     MD_END};
 static const MDEnumRow MDColorSpaceTable[] = {
     {1, "sRGB", "$$$/Exif/ColorSpacesRGB=sRGB"},
@@ -248,16 +266,24 @@ using ByteClass = std::array<bool, 256>;
 constexpr ByteClass MakeClass(std::initializer_list<std::pair<int, int>> ranges) {
   ByteClass c{};
   for (auto [from, to] : ranges)
-    for (int b = from; b <= to; ++b) c[b] = true;
+    for (int b = from; b <= to; ++b)
+      c[b] = true;
   return c;
 }
 
 constexpr ByteClass Ascii7_00Low = MakeClass({{0x09, 0x0A}, {0x0D, 0x0D}, {0x20, 0x7E}});
-constexpr ByteClass IsoLatin1_00Low = MakeClass({{0x09, 0x0A}, {0x0D, 0x0D}, {0x20, 0x7E}, {0xA0, 0xFF}});
-constexpr ByteClass SJIS_Single = MakeClass({{0x09, 0x0A}, {0x0D, 0x0D}, {0x20, 0x7E}, {0xA1, 0xDF}});
+constexpr ByteClass IsoLatin1_00Low =
+    MakeClass({{0x09, 0x0A}, {0x0D, 0x0D}, {0x20, 0x7E}, {0xA0, 0xFF}});
+constexpr ByteClass SJIS_Single =
+    MakeClass({{0x09, 0x0A}, {0x0D, 0x0D}, {0x20, 0x7E}, {0xA1, 0xDF}});
 constexpr ByteClass Unicode21_00Low = IsoLatin1_00Low;
-constexpr ByteClass Unicode21_High00 =
-    MakeClass({{0x01, 0x03}, {0x0F, 0x0F}, {0x11, 0x11}, {0x1E, 0x1F}, {0x30, 0x30}, {0x4E, 0x9F}, {0xAC, 0xFD}});
+constexpr ByteClass Unicode21_High00 = MakeClass({{0x01, 0x03},
+                                                  {0x0F, 0x0F},
+                                                  {0x11, 0x11},
+                                                  {0x1E, 0x1F},
+                                                  {0x30, 0x30},
+                                                  {0x4E, 0x9F},
+                                                  {0xAC, 0xFD}});
 constexpr ByteClass Unicode21_High =
     MakeClass({{0x00, 0x06}, {0x09, 0x11}, {0x1E, 0x29}, {0x30, 0x33}, {0x4E, 0x9F}, {0xAC, 0xFF}});
 
@@ -265,26 +291,34 @@ bool Cont(uint8_t b) { return b >= 0x80 && b <= 0xBF; }
 
 // Continuation bytes a UTF-8 lead byte needs, or -1.
 int LeadLength(uint8_t b) {
-  if ((b & 0xE0) == 0xC0) return 1;
-  if ((b & 0xF0) == 0xE0) return 2;
-  if ((b & 0xF8) == 0xF0) return 3;
-  if ((b & 0xFC) == 0xF8) return 4;
-  if ((b & 0xFE) == 0xFC) return 5;
+  if ((b & 0xE0) == 0xC0)
+    return 1;
+  if ((b & 0xF0) == 0xE0)
+    return 2;
+  if ((b & 0xF8) == 0xF0)
+    return 3;
+  if ((b & 0xFC) == 0xF8)
+    return 4;
+  if ((b & 0xFE) == 0xFC)
+    return 5;
   return -1;
 }
 
 int64_t TrailingNonZero(const uint8_t* t, int64_t from, int64_t length) {
   int64_t n = 0;
   for (int64_t i = from < 0 ? 0 : from; i < length; ++i)
-    if (t[i] != 0) ++n;
+    if (t[i] != 0)
+      ++n;
   return n;
 }
 
 char* NewText(size_t size) { return static_cast<char*>(MDBasicMalloc(size)); }
 
 void SetOwnedText(_t_MetadataItem* item, char* text) {
-  if (text == nullptr) return;
-  if (item->flags & kMDOwnsText) MDBasicFree(const_cast<char*>(item->text));
+  if (text == nullptr)
+    return;
+  if (item->flags & kMDOwnsText)
+    MDBasicFree(const_cast<char*>(item->text));
   item->text = text;
   item->flags |= kMDOwnsText;
 }
@@ -293,7 +327,8 @@ void SetTextCopy(_t_MetadataItem* item, const char* text) { SetOwnedText(item, C
 
 int64_t TextLimit(const _t_MetadataItem* item) {
   const int64_t count = item->length;
-  if (item->flags & kMDLongText) return count;
+  if (item->flags & kMDLongText)
+    return count;
   const int64_t limit = (item->flags & (kMDNoDescend | kMDBinary)) ? 24 : 256;
   return count < limit ? count : limit;
 }
@@ -316,12 +351,13 @@ void PutUTF8(char*& out, uint32_t cp) {
   }
 }
 
-}  // namespace
+} // namespace
 
 // Validation and sniffing ----------------------------------------------------------------
 
 int IsValidUTF8WithNul(const uint8_t* t, int64_t length) {
-  if (t == nullptr || length < 1) return 0;
+  if (t == nullptr || length < 1)
+    return 0;
   int64_t i = 0;
   while (i < length - 1 && t[i] != 0) {
     const uint8_t b = t[i];
@@ -331,13 +367,16 @@ int IsValidUTF8WithNul(const uint8_t* t, int64_t length) {
     }
     const int need = LeadLength(b);
     // The sequence must end before the last byte, which has to be zero.
-    if (need < 0 || i + need >= length - 1) return 0;
+    if (need < 0 || i + need >= length - 1)
+      return 0;
     for (int k = 1; k <= need; ++k)
-      if (!Cont(t[i + k])) return 0;
+      if (!Cont(t[i + k]))
+        return 0;
     i += need + 1;
   }
   for (; i < length; ++i)
-    if (t[i] != 0) return 0;
+    if (t[i] != 0)
+      return 0;
   return 1;
 }
 
@@ -360,7 +399,8 @@ int64_t CountNotUTF8WithNul(const uint8_t* t, int64_t length, int tail) {
       ++n;
     } else {
       for (int k = 1; k <= need; ++k)
-        if (!Cont(t[i + k])) ++n;
+        if (!Cont(t[i + k]))
+          ++n;
     }
     i += need + 1;
   }
@@ -371,7 +411,8 @@ int64_t CountNotIsoLatinWithNul(const uint8_t* t, int64_t length, int tail) {
   const int64_t end = length - tail;
   int64_t n = 0, i = 0;
   for (; i < end && t[i] != 0; ++i)
-    if (!IsoLatin1_00Low[t[i]]) ++n;
+    if (!IsoLatin1_00Low[t[i]])
+      ++n;
   return n + TrailingNonZero(t, i, length);
 }
 
@@ -392,7 +433,8 @@ int64_t CountNotJIS(const uint8_t* t, int64_t length) {
         ++n;
         i += 3;
       } else {
-        if (!Ascii7_00Low[b]) ++n;
+        if (!Ascii7_00Low[b])
+          ++n;
         ++i;
       }
     } else {
@@ -404,7 +446,8 @@ int64_t CountNotJIS(const uint8_t* t, int64_t length) {
           ++n;
           ++i;
         } else {
-          if (t[i + 1] < 0x21 || t[i + 1] > 0x7E) n += 2;
+          if (t[i + 1] < 0x21 || t[i + 1] > 0x7E)
+            n += 2;
           i += 2;
         }
       } else {
@@ -428,7 +471,8 @@ int64_t CountNotEUC(const uint8_t* t, int64_t length) {
         ++n;
         ++i;
       } else {
-        if (t[i + 1] <= 0xA0 || t[i + 1] == 0xFF) n += 2;
+        if (t[i + 1] <= 0xA0 || t[i + 1] == 0xFF)
+          n += 2;
         i += 2;
       }
     } else {
@@ -460,16 +504,19 @@ int64_t CountNotSJIS(const uint8_t* t, int64_t length, int tail) {
       continue;
     }
     const uint8_t trail = t[i + 1];
-    const bool ok = b == 0xEF ? (trail >= 0x40 && trail <= 0x7E) || (trail >= 0x80 && trail <= 0x9E)
-                              : (trail >= 0x40 && trail <= 0x7E) || (trail >= 0x80 && trail <= 0xFC);
-    if (!ok) n += 2;
+    const bool ok = b == 0xEF
+                        ? (trail >= 0x40 && trail <= 0x7E) || (trail >= 0x80 && trail <= 0x9E)
+                        : (trail >= 0x40 && trail <= 0x7E) || (trail >= 0x80 && trail <= 0xFC);
+    if (!ok)
+      n += 2;
     i += 2;
   }
   return n + TrailingNonZero(t, i, length);
 }
 
 static uint16_t Unit(const uint8_t* p, int bigEndian) {
-  return bigEndian ? static_cast<uint16_t>(p[0] << 8 | p[1]) : static_cast<uint16_t>(p[1] << 8 | p[0]);
+  return bigEndian ? static_cast<uint16_t>(p[0] << 8 | p[1])
+                   : static_cast<uint16_t>(p[1] << 8 | p[0]);
 }
 
 int64_t CountNotUni7BitAscii(int bigEndian, const uint8_t* t, int64_t length) {
@@ -477,25 +524,31 @@ int64_t CountNotUni7BitAscii(int bigEndian, const uint8_t* t, int64_t length) {
   int64_t i = 0;
   for (; i + 1 < length; i += 2) {
     const uint16_t u = Unit(t + i, bigEndian);
-    if (u == 0) break;
-    if ((u >> 8) != 0 || !Ascii7_00Low[u & 0xFF]) n += 2;
+    if (u == 0)
+      break;
+    if ((u >> 8) != 0 || !Ascii7_00Low[u & 0xFF])
+      n += 2;
   }
   for (; i + 1 < length; i += 2)
-    if (Unit(t + i, bigEndian) != 0) n += 2;
+    if (Unit(t + i, bigEndian) != 0)
+      n += 2;
   return n;
 }
 
 int64_t CountNotUnicode21(int bigEndian, const uint8_t* t, int64_t length) {
   if (length >= 2) {
     const uint16_t first = Unit(t, bigEndian);
-    if (first == 0xFEFF) return 0;
-    if (first == 0xFFFE) return length;
+    if (first == 0xFEFF)
+      return 0;
+    if (first == 0xFFFE)
+      return length;
   }
   int64_t n = length & 1;
   int64_t i = 0;
   for (; i + 1 < length; i += 2) {
     const uint16_t u = Unit(t + i, bigEndian);
-    if (u == 0) break;
+    if (u == 0)
+      break;
     const uint8_t hi = u >> 8, lo = u & 0xFF;
     bool pass;
     if (hi == 0)
@@ -510,18 +563,24 @@ int64_t CountNotUnicode21(int bigEndian, const uint8_t* t, int64_t length) {
       n += 1;
   }
   for (; i + 1 < length; i += 2)
-    if (Unit(t + i, bigEndian) != 0) n += 2;
+    if (Unit(t + i, bigEndian) != 0)
+      n += 2;
   return n;
 }
 
 int WhatTFIsThis(const uint8_t* t, int64_t length) {
-  const int64_t counts[8] = {CountNotUTF8WithNul(t, length, 1),     CountNotUTF8WithNul(t, length, 0),
-                             CountNotIsoLatinWithNul(t, length, 1), CountNotIsoLatinWithNul(t, length, 0),
-                             CountNotJIS(t, length),                CountNotEUC(t, length),
-                             CountNotSJIS(t, length, 1),            CountNotSJIS(t, length, 0)};
+  const int64_t counts[8] = {CountNotUTF8WithNul(t, length, 1),
+                             CountNotUTF8WithNul(t, length, 0),
+                             CountNotIsoLatinWithNul(t, length, 1),
+                             CountNotIsoLatinWithNul(t, length, 0),
+                             CountNotJIS(t, length),
+                             CountNotEUC(t, length),
+                             CountNotSJIS(t, length, 1),
+                             CountNotSJIS(t, length, 0)};
   int best = 0;
   for (int c = 1; c < 8; ++c)
-    if (counts[c] < counts[best]) best = c;
+    if (counts[c] < counts[best])
+      best = c;
   return best + 1;
 }
 
@@ -532,21 +591,27 @@ char* JISToUTF8(const uint8_t* t, int64_t length) { return CopyOfAddNul(t, lengt
 char* EUCToUTF8(const uint8_t* t, int64_t length) { return CopyOfAddNul(t, length); }
 
 char* ISOLATIN1ToUTF8(const uint8_t* t, int64_t length) {
-  if (t == nullptr || length < 0) return nullptr;
+  if (t == nullptr || length < 0)
+    return nullptr;
   char* text = NewText(static_cast<size_t>(2 * length + 1));
-  if (text == nullptr) return nullptr;
+  if (text == nullptr)
+    return nullptr;
   char* out = text;
-  for (int64_t i = 0; i < length; ++i) PutUTF8(out, t[i]);
+  for (int64_t i = 0; i < length; ++i)
+    PutUTF8(out, t[i]);
   *out = '\0';
   return text;
 }
 
 char* SJISToUTF8(const uint8_t* t, int64_t length) {
-  if (t == nullptr || length < 0) return nullptr;
+  if (t == nullptr || length < 0)
+    return nullptr;
   int64_t size = 1;
-  for (int64_t i = 0; i < length; ++i) size += t[i] >= 0x80 ? 3 : 1;
+  for (int64_t i = 0; i < length; ++i)
+    size += t[i] >= 0x80 ? 3 : 1;
   char* text = NewText(static_cast<size_t>(size));
-  if (text == nullptr) return nullptr;
+  if (text == nullptr)
+    return nullptr;
   char* out = text;
   for (int64_t i = 0; i < length; ++i) {
     const uint8_t b = t[i];
@@ -573,7 +638,8 @@ char* SJISToUTF8(const uint8_t* t, int64_t length) {
 }
 
 char* UnicodeToUTF8(int byteOrder, const uint8_t* t, int64_t length) {
-  if (t == nullptr || length < 0) return nullptr;
+  if (t == nullptr || length < 0)
+    return nullptr;
   int bigEndian = byteOrder;
   if (byteOrder == 2) {
     if (CountNotUni7BitAscii(0, t, length) == 0)
@@ -585,11 +651,13 @@ char* UnicodeToUTF8(int byteOrder, const uint8_t* t, int64_t length) {
   }
   const int64_t units = length / 2;
   char* text = NewText(static_cast<size_t>(3 * units + 1));
-  if (text == nullptr) return nullptr;
+  if (text == nullptr)
+    return nullptr;
   char* out = text;
   for (int64_t k = 0; k < units; ++k) {
     const uint32_t u = Unit(t + 2 * k, bigEndian);
-    if (u == 0) break;
+    if (u == 0)
+      break;
     const bool high = u >= 0xD800 && u <= 0xDBFF, low = u >= 0xDC00 && u <= 0xDFFF;
     if (high || low) {
       if (k + 1 < units) {
@@ -613,7 +681,8 @@ char* UnicodeToUTF8(int byteOrder, const uint8_t* t, int64_t length) {
 
 void ReduceGCDu(uint32_t* a, uint32_t* b) {
   uint32_t x = *a > *b ? *a : *b, y = *a > *b ? *b : *a;
-  if (y == 0) return;
+  if (y == 0)
+    return;
   while (y != 0) {
     const uint32_t r = x % y;
     x = y;
@@ -639,7 +708,8 @@ const char* zStringValue(uint32_t value, const MDEnumRow* table) {
 
 int AsciiLookup(char* buffer, uint32_t value, const MDEnumRow* table) {
   const MDEnumRow* row = LookupMDVal(static_cast<uint16_t>(value), table);
-  if (row != nullptr) return std::sprintf(buffer, "%s ", row->text);
+  if (row != nullptr)
+    return std::sprintf(buffer, "%s ", row->text);
   return std::sprintf(buffer, "%d ", static_cast<int>(static_cast<uint16_t>(value)));
 }
 
@@ -652,7 +722,8 @@ void EndList(char* buffer, char* out, bool cut) {
     std::memcpy(out, "... ", 4);
     out += 4;
   }
-  if (out > buffer) --out;
+  if (out > buffer)
+    --out;
   *out = '\0';
 }
 
@@ -663,45 +734,52 @@ void DecodeNumbers(MDParseContext* ctx, _t_MetadataItem* item) {
   const int64_t count = limit / size;
   const bool cut = static_cast<int64_t>(item->length) / size > count;
   char* text = NewText(static_cast<size_t>(count * 48 + 8));
-  if (text == nullptr) return;
+  if (text == nullptr)
+    return;
   char* out = text;
   const uint8_t* p = item->data;
   for (int64_t k = 0; k < count; ++k, p += size) {
     switch (item->type) {
-      case kMDTypeShort: out += std::sprintf(out, "%u ", Endian2P(p, bo)); break;
-      case kMDTypeLong:
-      case kMDTypeSLong: out += std::sprintf(out, "%d ", static_cast<int32_t>(Endian4P(p, bo))); break;
-      case kMDTypeSByte: out += std::sprintf(out, "%d ", static_cast<int8_t>(*p)); break;
-      case kMDTypeSShort: out += std::sprintf(out, "%d ", static_cast<int16_t>(Endian2P(p, bo))); break;
-      case kMDTypeByte:
-      case kMDTypeUndef: out += std::sprintf(out, "%u ", *p); break;
-      case kMDTypeRational: {
-        uint32_t n = Endian4P(p, bo), d = Endian4P(p + 4, bo);
-        if (n != 0 && d != 0) ReduceGCDu(&n, &d);
-        if (n == 0)
-          out += std::sprintf(out, "0 ");
-        else if (d == 1)
-          out += std::sprintf(out, "%u ", n);
-        else if (d == 0)
-          out += std::sprintf(out, "%u/%u  ", n, d);
-        else
-          out += std::sprintf(out, "%u/%u(%.2f) ", n, d, static_cast<double>(n) / d);
-        break;
-      }
-      case kMDTypeSRational: {
-        auto n = static_cast<int32_t>(Endian4P(p, bo)), d = static_cast<int32_t>(Endian4P(p + 4, bo));
-        if (n != 0 && d != 0) ReduceGCD(&n, &d);
-        if (n == 0)
-          out += std::sprintf(out, "0 ");
-        else if (d == 1)
-          out += std::sprintf(out, "%d ", n);
-        else if (d == 0)
-          out += std::sprintf(out, "%d/%d  ", n, d);
-        else
-          out += std::sprintf(out, "%d/%d(%.2f) ", n, d, static_cast<double>(n) / d);
-        break;
-      }
-      default: break;
+    case kMDTypeShort: out += std::sprintf(out, "%u ", Endian2P(p, bo)); break;
+    case kMDTypeLong:
+    case kMDTypeSLong:
+      out += std::sprintf(out, "%d ", static_cast<int32_t>(Endian4P(p, bo)));
+      break;
+    case kMDTypeSByte: out += std::sprintf(out, "%d ", static_cast<int8_t>(*p)); break;
+    case kMDTypeSShort:
+      out += std::sprintf(out, "%d ", static_cast<int16_t>(Endian2P(p, bo)));
+      break;
+    case kMDTypeByte:
+    case kMDTypeUndef: out += std::sprintf(out, "%u ", *p); break;
+    case kMDTypeRational: {
+      uint32_t n = Endian4P(p, bo), d = Endian4P(p + 4, bo);
+      if (n != 0 && d != 0)
+        ReduceGCDu(&n, &d);
+      if (n == 0)
+        out += std::sprintf(out, "0 ");
+      else if (d == 1)
+        out += std::sprintf(out, "%u ", n);
+      else if (d == 0)
+        out += std::sprintf(out, "%u/%u  ", n, d);
+      else
+        out += std::sprintf(out, "%u/%u(%.2f) ", n, d, static_cast<double>(n) / d);
+      break;
+    }
+    case kMDTypeSRational: {
+      auto n = static_cast<int32_t>(Endian4P(p, bo)), d = static_cast<int32_t>(Endian4P(p + 4, bo));
+      if (n != 0 && d != 0)
+        ReduceGCD(&n, &d);
+      if (n == 0)
+        out += std::sprintf(out, "0 ");
+      else if (d == 1)
+        out += std::sprintf(out, "%d ", n);
+      else if (d == 0)
+        out += std::sprintf(out, "%d/%d  ", n, d);
+      else
+        out += std::sprintf(out, "%d/%d(%.2f) ", n, d, static_cast<double>(n) / d);
+      break;
+    }
+    default: break;
     }
   }
   EndList(text, out, cut);
@@ -712,9 +790,11 @@ void DecodeNumbers(MDParseContext* ctx, _t_MetadataItem* item) {
 bool PrintableText(const uint8_t* p, int64_t count) {
   int64_t i = 0;
   for (; i < count && p[i] != 0; ++i)
-    if (p[i] < 0x20 || p[i] > 0x7E) return false;
+    if (p[i] < 0x20 || p[i] > 0x7E)
+      return false;
   for (; i < count; ++i)
-    if (p[i] != 0) return false;
+    if (p[i] != 0)
+      return false;
   return true;
 }
 
@@ -737,7 +817,8 @@ void DecodeBytes(MDParseContext* ctx, _t_MetadataItem* item) {
 
 void DecodeAscii(_t_MetadataItem* item) {
   if (IsValidUTF8WithNul(item->data, item->length)) {
-    if (item->flags & kMDOwnsText) MDBasicFree(const_cast<char*>(item->text));
+    if (item->flags & kMDOwnsText)
+      MDBasicFree(const_cast<char*>(item->text));
     item->flags &= ~kMDOwnsText;
     item->text = reinterpret_cast<const char*>(item->data);
     return;
@@ -747,11 +828,13 @@ void DecodeAscii(_t_MetadataItem* item) {
                        : WhatTFIsThis(item->data, item->length);
   char* text;
   switch (code) {
-    case 1: case 2: text = UTF8ToUTF8(item->data, item->length); break;
-    case 5: text = JISToUTF8(item->data, item->length); break;
-    case 6: text = EUCToUTF8(item->data, item->length); break;
-    case 7: case 8: text = SJISToUTF8(item->data, item->length); break;
-    default: text = ISOLATIN1ToUTF8(item->data, item->length); break;
+  case 1:
+  case 2: text = UTF8ToUTF8(item->data, item->length); break;
+  case 5: text = JISToUTF8(item->data, item->length); break;
+  case 6: text = EUCToUTF8(item->data, item->length); break;
+  case 7:
+  case 8: text = SJISToUTF8(item->data, item->length); break;
+  default: text = ISOLATIN1ToUTF8(item->data, item->length); break;
   }
   SetOwnedText(item, text);
 }
@@ -782,58 +865,88 @@ long Round(double v) { return static_cast<long>(std::floor(v + 0.5)); }
 
 void DecodeApex(MDParseContext* ctx, _t_MetadataItem* item) {
   double v;
-  if (!ApexValue(ctx, item, &v)) return;
+  if (!ApexValue(ctx, item, &v))
+    return;
   char t[64];
   switch (item->tag) {
-    case 0x829A:
-      if (v <= 0) std::snprintf(t, sizeof t, "0s");
-      else if (v > 1000) std::snprintf(t, sizeof t, "> 1000s");
-      else if (v > 0.25) std::snprintf(t, sizeof t, "%.1fs", v);
-      else std::snprintf(t, sizeof t, "1/%lds", Round(1 / v));
-      break;
-    case 0x829D:
-      if (v <= 0) std::snprintf(t, sizeof t, "f0");
-      else if (v > 1000) std::snprintf(t, sizeof t, "> f1000");
-      else if (v < 8) std::snprintf(t, sizeof t, "f%.1f", v);
-      else std::snprintf(t, sizeof t, "f%ld", Round(v));
-      break;
-    case 0x9201:
-      if (v < -10) std::snprintf(t, sizeof t, "> 1024s");
-      else if (v > 14) std::snprintf(t, sizeof t, "< 1/16384s");
-      else if (v < 2) std::snprintf(t, sizeof t, "%.1fs", std::pow(2.0, -v));
-      else if (v < 3.5) std::snprintf(t, sizeof t, "1/%lds", Round(std::pow(2.0, v)));
-      else if (v < 6.5) std::snprintf(t, sizeof t, "1/%lds", Round(std::pow(2.0, v) * 15 / 16));
-      else std::snprintf(t, sizeof t, "1/%lds", Round(std::pow(2.0, v) * 125 / 128));
-      break;
-    case 0x9202:
-    case 0x9205: {
-      const double f = std::pow(2.0, v / 2);
-      if (v > 20) std::snprintf(t, sizeof t, "> f1024");
-      else if (v < -8) std::snprintf(t, sizeof t, "f0");
-      else if (v < 6) std::snprintf(t, sizeof t, "f%.1f", f);
-      else std::snprintf(t, sizeof t, "f%ld", Round(f));
-      break;
-    }
-    case 0x9203:
-    case 0x9204:
-      if (v < -100) std::snprintf(t, sizeof t, "< -100ev");
-      else if (v > 100) std::snprintf(t, sizeof t, "> 100ev");
-      else std::snprintf(t, sizeof t, "%.2fev", v);
-      break;
-    case 0x9206:
-      if (v < 0) std::snprintf(t, sizeof t, "0m");
-      else if (v > 1000) std::snprintf(t, sizeof t, "> 1000m");
-      else if (v < 10) std::snprintf(t, sizeof t, "%.2fm", v);
-      else std::snprintf(t, sizeof t, "%.1fm", v);
-      break;
-    case 0x920A:
-    case 0xA405:
-      if (v <= 0) std::snprintf(t, sizeof t, "0mm");
-      else if (v > 10000) std::snprintf(t, sizeof t, "> 10000mm");
-      else if (v < 10) std::snprintf(t, sizeof t, "%.1fmm", v);
-      else std::snprintf(t, sizeof t, "%ldmm", Round(v));
-      break;
-    default: std::snprintf(t, sizeof t, "%.2f", v); break;
+  case 0x829A:
+    if (v <= 0)
+      std::snprintf(t, sizeof t, "0s");
+    else if (v > 1000)
+      std::snprintf(t, sizeof t, "> 1000s");
+    else if (v > 0.25)
+      std::snprintf(t, sizeof t, "%.1fs", v);
+    else
+      std::snprintf(t, sizeof t, "1/%lds", Round(1 / v));
+    break;
+  case 0x829D:
+    if (v <= 0)
+      std::snprintf(t, sizeof t, "f0");
+    else if (v > 1000)
+      std::snprintf(t, sizeof t, "> f1000");
+    else if (v < 8)
+      std::snprintf(t, sizeof t, "f%.1f", v);
+    else
+      std::snprintf(t, sizeof t, "f%ld", Round(v));
+    break;
+  case 0x9201:
+    if (v < -10)
+      std::snprintf(t, sizeof t, "> 1024s");
+    else if (v > 14)
+      std::snprintf(t, sizeof t, "< 1/16384s");
+    else if (v < 2)
+      std::snprintf(t, sizeof t, "%.1fs", std::pow(2.0, -v));
+    else if (v < 3.5)
+      std::snprintf(t, sizeof t, "1/%lds", Round(std::pow(2.0, v)));
+    else if (v < 6.5)
+      std::snprintf(t, sizeof t, "1/%lds", Round(std::pow(2.0, v) * 15 / 16));
+    else
+      std::snprintf(t, sizeof t, "1/%lds", Round(std::pow(2.0, v) * 125 / 128));
+    break;
+  case 0x9202:
+  case 0x9205: {
+    const double f = std::pow(2.0, v / 2);
+    if (v > 20)
+      std::snprintf(t, sizeof t, "> f1024");
+    else if (v < -8)
+      std::snprintf(t, sizeof t, "f0");
+    else if (v < 6)
+      std::snprintf(t, sizeof t, "f%.1f", f);
+    else
+      std::snprintf(t, sizeof t, "f%ld", Round(f));
+    break;
+  }
+  case 0x9203:
+  case 0x9204:
+    if (v < -100)
+      std::snprintf(t, sizeof t, "< -100ev");
+    else if (v > 100)
+      std::snprintf(t, sizeof t, "> 100ev");
+    else
+      std::snprintf(t, sizeof t, "%.2fev", v);
+    break;
+  case 0x9206:
+    if (v < 0)
+      std::snprintf(t, sizeof t, "0m");
+    else if (v > 1000)
+      std::snprintf(t, sizeof t, "> 1000m");
+    else if (v < 10)
+      std::snprintf(t, sizeof t, "%.2fm", v);
+    else
+      std::snprintf(t, sizeof t, "%.1fm", v);
+    break;
+  case 0x920A:
+  case 0xA405:
+    if (v <= 0)
+      std::snprintf(t, sizeof t, "0mm");
+    else if (v > 10000)
+      std::snprintf(t, sizeof t, "> 10000mm");
+    else if (v < 10)
+      std::snprintf(t, sizeof t, "%.1fmm", v);
+    else
+      std::snprintf(t, sizeof t, "%ldmm", Round(v));
+    break;
+  default: std::snprintf(t, sizeof t, "%.2f", v); break;
   }
   SetTextCopy(item, t);
 }
@@ -862,7 +975,8 @@ void DecodeNikon(MDParseContext* ctx, _t_MetadataItem* item) {
 }
 
 void DecodeGps(MDParseContext* ctx, _t_MetadataItem* item) {
-  if (item->type != kMDTypeRational || item->length > 32 || item->length < 8) return;
+  if (item->type != kMDTypeRational || item->length > 32 || item->length < 8)
+    return;
   double v[4] = {};
   const int n = item->length / 8;
   for (int k = 0; k < n && k < 4; ++k) {
@@ -872,14 +986,15 @@ void DecodeGps(MDParseContext* ctx, _t_MetadataItem* item) {
   }
   char t[96];
   switch (item->tag) {
-    case 0x0002: case 0x0004: case 0x0014: case 0x0016:
-      std::snprintf(t, sizeof t, "%.2f %.2f' %.2f\"", v[0], v[1], v[2]);
-      break;
-    case 0x0006: std::snprintf(t, sizeof t, "%.1fm", v[0]); break;
-    case 0x0007:
-      std::snprintf(t, sizeof t, "%02ld:%02ld:%06.3f", Round(v[0]), Round(v[1]), v[2]);
-      break;
-    default: std::snprintf(t, sizeof t, "%.2f", v[0]); break;
+  case 0x0002:
+  case 0x0004:
+  case 0x0014:
+  case 0x0016: std::snprintf(t, sizeof t, "%.2f %.2f' %.2f\"", v[0], v[1], v[2]); break;
+  case 0x0006: std::snprintf(t, sizeof t, "%.1fm", v[0]); break;
+  case 0x0007:
+    std::snprintf(t, sizeof t, "%02ld:%02ld:%06.3f", Round(v[0]), Round(v[1]), v[2]);
+    break;
+  default: std::snprintf(t, sizeof t, "%.2f", v[0]); break;
   }
   SetTextCopy(item, t);
 }
@@ -889,13 +1004,16 @@ void DecodeComment(MDParseContext* ctx, _t_MetadataItem* item) {
   const int64_t count = item->length;
   if (item->tag == 0x9286) {
     bool blank = true;
-    for (int64_t i = 0; i < count && blank; ++i) blank = p[i] == 0 || p[i] == ' ';
-    if (blank) item->flags |= kMDDeleted;
+    for (int64_t i = 0; i < count && blank; ++i)
+      blank = p[i] == 0 || p[i] == ' ';
+    if (blank)
+      item->flags |= kMDDeleted;
     if (count <= 8) {
       MDStandardDecode(ctx, item);
     } else if (std::memcmp(p, "ASCII\0", 6) == 0) {
       int64_t n = 0;
-      while (8 + n < count && p[8 + n] != 0) ++n;
+      while (8 + n < count && p[8 + n] != 0)
+        ++n;
       SetOwnedText(item, CopyOfAddNul(p + 8, n));
     } else if (std::memcmp(p, "UNICODE\0", 8) == 0) {
       SetOwnedText(item, UnicodeToUTF8(2, p + 8, count - 8));
@@ -912,103 +1030,123 @@ void DecodeComment(MDParseContext* ctx, _t_MetadataItem* item) {
 void DecodeEnum(MDParseContext* ctx, _t_MetadataItem* item, const MDEnumRow* table) {
   int size;
   switch (item->type) {
-    case kMDTypeByte: case kMDTypeSByte: case kMDTypeUndef: size = 1; break;
-    case kMDTypeShort: case kMDTypeSShort: size = 2; break;
-    case kMDTypeLong: case kMDTypeSLong: size = 4; break;
-    case kMDTypeNone: return;
-    default:
-      if (item->type > kMDTypeOffset) return;
-      MDStandardDecode(ctx, item);
+  case kMDTypeByte:
+  case kMDTypeSByte:
+  case kMDTypeUndef: size = 1; break;
+  case kMDTypeShort:
+  case kMDTypeSShort: size = 2; break;
+  case kMDTypeLong:
+  case kMDTypeSLong: size = 4; break;
+  case kMDTypeNone: return;
+  default:
+    if (item->type > kMDTypeOffset)
       return;
+    MDStandardDecode(ctx, item);
+    return;
   }
   const int64_t count = TextLimit(item) / size;
   size_t longest = 8;
   for (const MDEnumRow* r = table; r->text != nullptr; ++r)
-    if (std::strlen(r->text) + 1 > longest) longest = std::strlen(r->text) + 1;
+    if (std::strlen(r->text) + 1 > longest)
+      longest = std::strlen(r->text) + 1;
   char* text = NewText(static_cast<size_t>(count) * longest + 1);
-  if (text == nullptr) return;
+  if (text == nullptr)
+    return;
   char* out = text;
   const uint8_t* p = item->data;
   for (int64_t k = 0; k < count; ++k, p += size) {
-    const uint32_t v = size == 1 ? *p : size == 2 ? Endian2P(p, ctx->byteOrder) : Endian4P(p, ctx->byteOrder);
+    const uint32_t v = size == 1   ? *p
+                       : size == 2 ? Endian2P(p, ctx->byteOrder)
+                                   : Endian4P(p, ctx->byteOrder);
     out += AsciiLookup(out, v, table);
   }
-  if (out > text) --out;
+  if (out > text)
+    --out;
   *out = '\0';
   SetOwnedText(item, text);
   if (item->length == size && (size == 1 || size == 2 || size == 4)) {
-    const uint32_t v = size == 1 ? *item->data
+    const uint32_t v = size == 1   ? *item->data
                        : size == 2 ? Endian2P(item->data, ctx->byteOrder)
                                    : Endian4P(item->data, ctx->byteOrder);
     item->valueLabel = zStringValue(v, table);
   }
 }
 
-}  // namespace
+} // namespace
 
 void MDStandardDecode(MDParseContext* ctx, _t_MetadataItem* item) {
-  if (item->data == nullptr || item->length < 1) return;
+  if (item->data == nullptr || item->length < 1)
+    return;
   switch (item->type) {
-    case kMDTypeAscii: DecodeAscii(item); break;
-    case kMDTypeShort:
-    case kMDTypeLong:
-    case kMDTypeSByte:
-    case kMDTypeSShort:
-    case kMDTypeSLong:
-    case kMDTypeRational:
-    case kMDTypeSRational: DecodeNumbers(ctx, item); break;
-    case kMDTypeByte:
-    case kMDTypeUndef: DecodeBytes(ctx, item); break;
-    default: break;
+  case kMDTypeAscii: DecodeAscii(item); break;
+  case kMDTypeShort:
+  case kMDTypeLong:
+  case kMDTypeSByte:
+  case kMDTypeSShort:
+  case kMDTypeSLong:
+  case kMDTypeRational:
+  case kMDTypeSRational: DecodeNumbers(ctx, item); break;
+  case kMDTypeByte:
+  case kMDTypeUndef: DecodeBytes(ctx, item); break;
+  default: break;
   }
 }
 
 void MDNonStandardDecode(MDParseContext* ctx, _t_MetadataItem* item, const MDDecodeRec* decode) {
-  if (item->data == nullptr || item->length < 1) return;
+  if (item->data == nullptr || item->length < 1)
+    return;
   const uint8_t* p = item->data;
   switch (decode->kind) {
-    case 0: DecodeEnum(ctx, item, decode->table); break;
-    case 1: break;
-    case 2: {
-      char* desc = nullptr;
-      if (MDGetICCProfileDesc(p, item->length, &desc) == kMDNoErr) {
-        if (desc != nullptr) SetOwnedText(item, desc);
-      } else {
-        MDStandardDecode(ctx, item);
-      }
-      break;
+  case 0: DecodeEnum(ctx, item, decode->table); break;
+  case 1: break;
+  case 2: {
+    char* desc = nullptr;
+    if (MDGetICCProfileDesc(p, item->length, &desc) == kMDNoErr) {
+      if (desc != nullptr)
+        SetOwnedText(item, desc);
+    } else {
+      MDStandardDecode(ctx, item);
     }
-    case 3: {
-      if (item->length < 10) break;
-      const int64_t n = Endian4P(p + 5, 1);
-      if (n < 0 || 2 * n >= item->length || 2 * n + 14 > item->length) break;
-      const int64_t from = 2 * n + 14;
-      char* text = NewText(static_cast<size_t>((item->length - from) / 2 + 2));
-      if (text == nullptr) break;
-      char* out = text;
-      for (int64_t i = from; i < item->length; i += 2) *out++ = static_cast<char>(p[i]);
-      *out = '\0';
-      SetOwnedText(item, text);
+    break;
+  }
+  case 3: {
+    if (item->length < 10)
       break;
-    }
-    case 4: {
-      if (item->length < 2) break;
-      char t[16];
-      std::snprintf(t, sizeof t, "%d", static_cast<int16_t>(Endian2P(p, 1)) + 4);
-      SetTextCopy(item, t);
+    const int64_t n = Endian4P(p + 5, 1);
+    if (n < 0 || 2 * n >= item->length || 2 * n + 14 > item->length)
       break;
-    }
-    case 5: DecodeApex(ctx, item); break;
-    case 7: DecodeNikon(ctx, item); break;
-    case 9: DecodeGps(ctx, item); break;
-    case 10: DecodeComment(ctx, item); break;
-    default: MDStandardDecode(ctx, item); break;
+    const int64_t from = 2 * n + 14;
+    char* text = NewText(static_cast<size_t>((item->length - from) / 2 + 2));
+    if (text == nullptr)
+      break;
+    char* out = text;
+    for (int64_t i = from; i < item->length; i += 2)
+      *out++ = static_cast<char>(p[i]);
+    *out = '\0';
+    SetOwnedText(item, text);
+    break;
+  }
+  case 4: {
+    if (item->length < 2)
+      break;
+    char t[16];
+    std::snprintf(t, sizeof t, "%d", static_cast<int16_t>(Endian2P(p, 1)) + 4);
+    SetTextCopy(item, t);
+    break;
+  }
+  case 5: DecodeApex(ctx, item); break;
+  case 7: DecodeNikon(ctx, item); break;
+  case 9: DecodeGps(ctx, item); break;
+  case 10: DecodeComment(ctx, item); break;
+  default: MDStandardDecode(ctx, item); break;
   }
 }
 
 int MDGetICCProfileDesc(const uint8_t* profile, int64_t length, char** text) {
-  if (text != nullptr) *text = nullptr;
-  if (profile == nullptr || length < 132 || std::memcmp(profile + 36, "acsp", 4) != 0) return kMDNotFound;
+  if (text != nullptr)
+    *text = nullptr;
+  if (profile == nullptr || length < 132 || std::memcmp(profile + 36, "acsp", 4) != 0)
+    return kMDNotFound;
   const int64_t count = Endian4P(profile + 128, 1);
   for (int64_t k = 0; k < count && 132 + 12 * (k + 1) <= length; ++k) {
     const uint8_t* e = profile + 132 + 12 * k;

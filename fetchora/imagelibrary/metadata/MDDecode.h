@@ -26,8 +26,8 @@ extern const MDEnumRow MDFlashTable[], MDOrientationTable[], MDComponentsConfigu
 
 // Shift-JIS to UTF-16 tables; U+0022 marks cells that map to no character.
 extern const uint16_t SJIS1ToUnicode[256];
-extern const uint16_t SJIS2aToUnicode[7936];  // (lead << 8 | trail) - 0x8100, leads 81-9F
-extern const uint16_t SJIS2bToUnicode[4112];  // (lead << 8 | trail) - 0xE000, leads E0-EF
+extern const uint16_t SJIS2aToUnicode[7936]; // (lead << 8 | trail) - 0x8100, leads 81-9F
+extern const uint16_t SJIS2bToUnicode[4112]; // (lead << 8 | trail) - 0xE000, leads E0-EF
 
 void MDStandardDecode(MDParseContext* context, _t_MetadataItem* item);
 void MDNonStandardDecode(MDParseContext* context, _t_MetadataItem* item, const MDDecodeRec* decode);

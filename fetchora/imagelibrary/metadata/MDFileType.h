@@ -22,7 +22,7 @@ enum MDSupportedFileType : int32_t {
   kMDFileWAV = 13,
   kMDFileWMA = 14,
   kMDFileWMV = 15,
-  kMDFilePlugin = 16,  // read through the image editor's file-format plug-ins
+  kMDFilePlugin = 16, // read through the image editor's file-format plug-ins
   kMDFile3GP = 17,
   kMDFileReserved18 = 18,
   kMDFileMP4 = 19,

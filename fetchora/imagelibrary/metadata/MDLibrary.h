@@ -21,18 +21,18 @@ struct MDFileCache;
 
 enum : int {
   kMDNoErr = 0,
-  kMDIterEnd = 1,        // end of an iteration
-  kMDUnsupported = -1,   // unknown mode, type or container kind
+  kMDIterEnd = 1,      // end of an iteration
+  kMDUnsupported = -1, // unknown mode, type or container kind
   kMDNoMemory = -2,
-  kMDBadArgument = -3,   // null item, unknown namespace, name or type, value that cannot be encoded
+  kMDBadArgument = -3, // null item, unknown namespace, name or type, value that cannot be encoded
   kMDReadError = -4,
   kMDWriteError = -5,
-  kMDBadFile = -6,       // file type not supported or file malformed
-  kMDNotFound = -7,      // not found, or the file cannot be opened
-  kMDRaised = -8,        // an error raised inside the support layer was caught
+  kMDBadFile = -6,  // file type not supported or file malformed
+  kMDNotFound = -7, // not found, or the file cannot be opened
+  kMDRaised = -8,   // an error raised inside the support layer was caught
   kMDCreateError = -10,
   kMDThumbError = -11,
-  kMDForeignTiff = -12,  // a TIFF-structured file with another extension
+  kMDForeignTiff = -12, // a TIFF-structured file with another extension
 };
 
 // Pool summary codes ----------------------------------------------------------------
@@ -90,13 +90,13 @@ enum : uint32_t {
   kMDOwnsTypeName = 0x0004,
   kMDOwnsText = 0x0008,
   kMDOwnsData = 0x0010,
-  kMDLastVisible = 0x0020,  // searches and the text walk stop after this item's list position
-  kMDNoDescend = 0x0040,    // searches and the text walk do not enter the children
-  kMDBigEndian = 0x0080,    // data is big-endian
+  kMDLastVisible = 0x0020, // searches and the text walk stop after this item's list position
+  kMDNoDescend = 0x0040,   // searches and the text walk do not enter the children
+  kMDBigEndian = 0x0080,   // data is big-endian
   kMDModified = 0x0100,
-  kMDDeleted = 0x0200,      // counts as absent, subtree included
-  kMDBinary = 0x0400,       // not a text item
-  kMDLongText = 0x0800,     // rendered without the usual text limit
+  kMDDeleted = 0x0200,  // counts as absent, subtree included
+  kMDBinary = 0x0400,   // not a text item
+  kMDLongText = 0x0800, // rendered without the usual text limit
   kMDOwnsResName = 0x1000,
 };
 
@@ -123,20 +123,20 @@ enum : uint16_t {
 // Records ---------------------------------------------------------------------------
 
 struct _t_MetadataItem {
-  const char* ns;          // namespace name
-  const char* name;        // property name; unknown tags start with a blank
-  const char* label;       // localised-string key of the display name, or null
-  const char* typeName;    // MDTypeName entry
-  const char* text;        // display text, never null after creation
-  const char* valueLabel;  // localised-string key of an enumerated value, or null
+  const char* ns;         // namespace name
+  const char* name;       // property name; unknown tags start with a blank
+  const char* label;      // localised-string key of the display name, or null
+  const char* typeName;   // MDTypeName entry
+  const char* text;       // display text, never null after creation
+  const char* valueLabel; // localised-string key of an enumerated value, or null
   _t_MetadataItem* next;
   _t_MetadataItem* child;
   uint32_t flags;
-  uint16_t tag;   // TIFF tag, resource id, IPTC dataset or JPEG marker code
-  uint16_t type;  // value type code
-  int32_t length; // bytes of data
-  uint8_t* data;  // in the byte order of kMDBigEndian
-  uint32_t resNameLength;  // saved-path resources (ids 2000-2999) only
+  uint16_t tag;           // TIFF tag, resource id, IPTC dataset or JPEG marker code
+  uint16_t type;          // value type code
+  int32_t length;         // bytes of data
+  uint8_t* data;          // in the byte order of kMDBigEndian
+  uint32_t resNameLength; // saved-path resources (ids 2000-2999) only
   uint8_t* resName;
 };
 
@@ -146,17 +146,17 @@ struct _t_MetadataPool {
   int32_t height;
   int32_t channels;
   int32_t bitsPerChannel;
-  int32_t colorMode;  // MDColorMode
-  int32_t mcuWidth;   // JPEG only, 1 after InitMDPool
+  int32_t colorMode; // MDColorMode
+  int32_t mcuWidth;  // JPEG only, 1 after InitMDPool
   int32_t mcuHeight;
   int32_t hasLayers;
   int32_t hasText;
-  int32_t rotation;   // MDRotation
-  int32_t fileType;   // MDSupportedFileType
+  int32_t rotation; // MDRotation
+  int32_t fileType; // MDSupportedFileType
   int32_t compression;
   MDFileCache* cache;
   _t_MetadataItem* root;
-  _t_MetadataItem* xmpItem;  // first XMP packet met while reading; not owned
+  _t_MetadataItem* xmpItem; // first XMP packet met while reading; not owned
   int32_t xmpOffset;
   int32_t xmpLength;
 };
@@ -166,10 +166,10 @@ typedef _t_MetadataItem* MDItemPtr;
 
 // Tables ----------------------------------------------------------------------------
 
-extern const char* const MDTypeName[17];     // by type code; entry 16 is null
-extern const uint8_t MDTypeByteSize[18];     // bytes per element by type code
-extern const int32_t OrientToDCTRot[8];      // TIFF orientation 1-8 to rotation code
-extern const char MDEmptyText[];             // the shared empty text
+extern const char* const MDTypeName[17]; // by type code; entry 16 is null
+extern const uint8_t MDTypeByteSize[18]; // bytes per element by type code
+extern const int32_t OrientToDCTRot[8];  // TIFF orientation 1-8 to rotation code
+extern const char MDEmptyText[];         // the shared empty text
 
 // Allocator and byte order -------------------------------------------------------------
 
@@ -207,8 +207,8 @@ int GetMDProp(_t_MetadataPool* pool, const char* ns, const char* name, const cha
 
 // Display text to a new data block: decimal integers separated by blanks,
 // rationals as n/d. Empty text gives length 0 and 8 zeroed bytes.
-int ValueEncode(const char* text, int typeCode, int bigEndian, int32_t* outLength, uint8_t** outData,
-                int withTerminator);
+int ValueEncode(const char* text, int typeCode, int bigEndian, int32_t* outLength,
+                uint8_t** outData, int withTerminator);
 
 int SetMDProp(_t_MetadataItem* item, const char* ns, const char* name, const char* type,
               const char* value);
@@ -221,7 +221,8 @@ int PutMDProp(_t_MetadataPool* pool, const char* ns, const char* name, const cha
 int DeleteMDProp(_t_MetadataPool* pool, const char* ns, const char* name, const char* type,
                  const char* value);
 void SwapMDProps(_t_MetadataItem* a, _t_MetadataItem* b);
-void PutMDItemPropUnsChar(_t_MetadataItem* item, uint8_t* data, int32_t length, uint32_t extraFlags);
+void PutMDItemPropUnsChar(_t_MetadataItem* item, uint8_t* data, int32_t length,
+                          uint32_t extraFlags);
 void PutMDItemPropUnsInt(_t_MetadataItem* item, uint32_t value, uint32_t extraFlags);
 
 int CreateMDNameSpace(_t_MetadataPool* pool, const char* ns, _t_MetadataItem** container);

@@ -66,45 +66,49 @@ void InitMDParseContext(MDParseContext* context) { std::memset(context, 0, sizeo
 bool MDWasVisited(const MDParseContext* context, int kind, uint64_t offset) {
   const uint64_t key = static_cast<uint64_t>(kind) << 32 | (offset & 0xFFFFFFFFu);
   for (int i = 0; i < context->visitedCount; ++i)
-    if (context->visited[i] == key) return true;
+    if (context->visited[i] == key)
+      return true;
   return false;
 }
 
 bool MDFirstVisit(MDParseContext* context, int kind, uint64_t offset) {
-  if (MDWasVisited(context, kind, offset) || context->visitedCount >= kMDMaxVisited) return false;
-  context->visited[context->visitedCount++] = static_cast<uint64_t>(kind) << 32 | (offset & 0xFFFFFFFFu);
+  if (MDWasVisited(context, kind, offset) || context->visitedCount >= kMDMaxVisited)
+    return false;
+  context->visited[context->visitedCount++] =
+      static_cast<uint64_t>(kind) << 32 | (offset & 0xFFFFFFFFu);
   return true;
 }
 
 _t_MetadataItem* ParseIt(MDFileCache* cache, MDParseBounds bounds, MDParseContext* context,
                          const MDNameSpace* ns) {
-  if (ns == nullptr || !MDBoundsValid(bounds) || context->level > kMDMaxParseLevel) return nullptr;
+  if (ns == nullptr || !MDBoundsValid(bounds) || context->level > kMDMaxParseLevel)
+    return nullptr;
   switch (ns->kind) {
-    case 1: return JpegParseIt(cache, bounds, context, ns);
-    case 2: return TiffParseIt(cache, bounds, context, ns);
-    case 3: return IfdParseIt(cache, bounds, context, ns);
-    case 4: return JMExifParseIt(cache, bounds, context, ns);
-    case 5: return UpdateChContext(cache, bounds, context, ns);
-    case 6: return Maker1ParseIt(cache, bounds, context, ns);
-    case 8: return Maker3ParseIt(cache, bounds, context, ns);
-    case 9: return JMVqParseIt(cache, bounds, context, ns);
-    case 10: return JMFpxrParseIt(cache, bounds, context, ns);
-    case 11: return JMXmpParseIt(cache, bounds, context, ns);
-    case 12: return VqParseIt(cache, bounds, context, ns);
-    case 13: return VqThumbParseIt(cache, bounds, context, ns);
-    case 14: return IptcParseIt(cache, bounds, context, ns);
-    case 15: return FpxrParseIt(cache, bounds, context, ns);
-    case 16: return XmpParseIt(cache, bounds, context, ns);
-    case 17: return JMJfifParseIt(cache, bounds, context, ns);
-    case 20: return JpegLenParseIt(cache, bounds, context, ns);
-    case 21: return JMIccParseIt(cache, bounds, context, ns);
-    case 22: return JMEppimParseIt(cache, bounds, context, ns);
-    default: return nullptr;
+  case 1: return JpegParseIt(cache, bounds, context, ns);
+  case 2: return TiffParseIt(cache, bounds, context, ns);
+  case 3: return IfdParseIt(cache, bounds, context, ns);
+  case 4: return JMExifParseIt(cache, bounds, context, ns);
+  case 5: return UpdateChContext(cache, bounds, context, ns);
+  case 6: return Maker1ParseIt(cache, bounds, context, ns);
+  case 8: return Maker3ParseIt(cache, bounds, context, ns);
+  case 9: return JMVqParseIt(cache, bounds, context, ns);
+  case 10: return JMFpxrParseIt(cache, bounds, context, ns);
+  case 11: return JMXmpParseIt(cache, bounds, context, ns);
+  case 12: return VqParseIt(cache, bounds, context, ns);
+  case 13: return VqThumbParseIt(cache, bounds, context, ns);
+  case 14: return IptcParseIt(cache, bounds, context, ns);
+  case 15: return FpxrParseIt(cache, bounds, context, ns);
+  case 16: return XmpParseIt(cache, bounds, context, ns);
+  case 17: return JMJfifParseIt(cache, bounds, context, ns);
+  case 20: return JpegLenParseIt(cache, bounds, context, ns);
+  case 21: return JMIccParseIt(cache, bounds, context, ns);
+  case 22: return JMEppimParseIt(cache, bounds, context, ns);
+  default: return nullptr;
   }
 }
 
-_t_MetadataItem* MDSubParse(MDFileCache* cache, const MDParseBounds& bounds, MDParseContext* context,
-                            const MDNameSpace* ns, _t_MetadataItem* item) {
+_t_MetadataItem* MDSubParse(MDFileCache* cache, const MDParseBounds& bounds,
+                            MDParseContext* context, const MDNameSpace* ns, _t_MetadataItem* item) {
   context->currentItem = item;
   ++context->level;
   _t_MetadataItem* children = ParseIt(cache, bounds, context, ns);
@@ -117,7 +121,8 @@ _t_MetadataItem* UpdateChContext(MDFileCache*, MDParseBounds, MDParseContext* co
   // The item's text: its value bytes when they are a terminated text, else
   // their converted copy, so a lookup never reads past the value.
   _t_MetadataItem* item = context->currentItem;
-  if (item != nullptr) (ns->option == 0 ? context->cameraMake : context->cameraModel) = item->text;
+  if (item != nullptr)
+    (ns->option == 0 ? context->cameraMake : context->cameraModel) = item->text;
   return nullptr;
 }
 
@@ -131,7 +136,8 @@ void InitMetadataItem(_t_MetadataItem* item) {
 _t_MetadataItem* CreateMetadataItem(const char* ns, const char* name, uint32_t flags, uint16_t tag,
                                     uint16_t type, int32_t count, uint8_t* data) {
   auto* item = static_cast<_t_MetadataItem*>(MDBasicMalloc(sizeof(_t_MetadataItem)));
-  if (item == nullptr) return nullptr;
+  if (item == nullptr)
+    return nullptr;
   InitMetadataItem(item);
   item->ns = ns;
   item->name = name;
@@ -152,7 +158,8 @@ bool MDNameAndDecode(MDParseContext* context, _t_MetadataItem* item, const MDTag
     item->flags |= row->flags;
   } else {
     auto* name = static_cast<char*>(MDBasicMalloc(8));
-    if (name == nullptr) return false;
+    if (name == nullptr)
+      return false;
     std::snprintf(name, 8, unknownFormat, item->tag);
     item->name = name;
     item->flags |= kMDOwnsName;
@@ -167,55 +174,70 @@ bool MDNameAndDecode(MDParseContext* context, _t_MetadataItem* item, const MDTag
 // Lookups -----------------------------------------------------------------------------------
 
 const MDTagDescriptor* LookupMDTag(uint16_t tag, const MDTagDescriptor* table) {
-  if (table == nullptr) return nullptr;
+  if (table == nullptr)
+    return nullptr;
   for (; table->name != nullptr; ++table)
-    if (table->tag == tag) return table;
+    if (table->tag == tag)
+      return table;
   return nullptr;
 }
 
 const MDTagDescriptor* LookupMDName(const char* text, const MDTagDescriptor* table) {
-  if (text == nullptr || table == nullptr) return nullptr;
-  while (table->name != nullptr && table->name[0] != '\0' && std::strcmp(table->name, text) != 0) ++table;
+  if (text == nullptr || table == nullptr)
+    return nullptr;
+  while (table->name != nullptr && table->name[0] != '\0' && std::strcmp(table->name, text) != 0)
+    ++table;
   return table->name != nullptr ? table : nullptr;
 }
 
 const MDNameSpaceTag* LookupMDNs(const char* ns, const MDNameSpaceTag* table) {
-  if (ns == nullptr) return nullptr;
-  while (table->ns != nullptr && table->ns[0] != '\0' && std::strcmp(table->ns, ns) != 0) ++table;
+  if (ns == nullptr)
+    return nullptr;
+  while (table->ns != nullptr && table->ns[0] != '\0' && std::strcmp(table->ns, ns) != 0)
+    ++table;
   return table->ns != nullptr ? table : nullptr;
 }
 
 const MDNameSpaceCreate* LookupMDCreate(const char* ns, const MDNameSpaceCreate* table) {
-  if (ns == nullptr) return nullptr;
-  while (table->ns != nullptr && table->ns[0] != '\0' && std::strcmp(table->ns, ns) != 0) ++table;
+  if (ns == nullptr)
+    return nullptr;
+  while (table->ns != nullptr && table->ns[0] != '\0' && std::strcmp(table->ns, ns) != 0)
+    ++table;
   return table->ns != nullptr ? table : nullptr;
 }
 
 uint16_t LookupMDType(const char* typeName, const char* const* list) {
-  if (typeName == nullptr) return 0xFFFF;
+  if (typeName == nullptr)
+    return 0xFFFF;
   for (uint16_t i = 0; list[i] != nullptr; ++i)
-    if (list[i][0] == '\0' || std::strcmp(list[i], typeName) == 0) return i;
+    if (list[i][0] == '\0' || std::strcmp(list[i], typeName) == 0)
+      return i;
   return 0xFFFF;
 }
 
 const MDEnumRow* LookupMDVal(uint16_t value, const MDEnumRow* table) {
-  if (table == nullptr) return nullptr;
+  if (table == nullptr)
+    return nullptr;
   for (; table->text != nullptr; ++table)
-    if (table->value == value) return table;
+    if (table->value == value)
+      return table;
   return nullptr;
 }
 
 int32_t GetIFDIntN(const _t_MetadataItem* item, int index) {
-  if (item == nullptr || item->data == nullptr || index < 0) return 0;
+  if (item == nullptr || item->data == nullptr || index < 0)
+    return 0;
   const int size = item->type < 18 ? MDTypeByteSize[item->type] : 0;
   const int bigEndian = (item->flags & kMDBigEndian) ? 1 : 0;
   const int64_t at = static_cast<int64_t>(index) * (size == 8 ? 4 : size);
   switch (size) {
-    case 1: return at + 1 <= item->length ? item->data[at] : 0;
-    case 2: return at + 2 <= item->length ? static_cast<int32_t>(Endian2P(item->data + at, bigEndian)) : 0;
-    case 4:
-    case 8: return at + 4 <= item->length ? static_cast<int32_t>(Endian4P(item->data + at, bigEndian)) : 0;
-    default: return 0;
+  case 1: return at + 1 <= item->length ? item->data[at] : 0;
+  case 2:
+    return at + 2 <= item->length ? static_cast<int32_t>(Endian2P(item->data + at, bigEndian)) : 0;
+  case 4:
+  case 8:
+    return at + 4 <= item->length ? static_cast<int32_t>(Endian4P(item->data + at, bigEndian)) : 0;
+  default: return 0;
   }
 }
 

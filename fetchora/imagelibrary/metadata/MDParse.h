@@ -21,11 +21,11 @@ struct MDTagDescriptor;
 
 // Bounds of one parse, file offsets.
 struct MDParseBounds {
-  uint32_t minimum;  // lowest offset any structure may start at
-  uint32_t base;     // origin of TIFF-relative offsets
+  uint32_t minimum; // lowest offset any structure may start at
+  uint32_t base;    // origin of TIFF-relative offsets
   uint32_t start;
   uint32_t end;
-  uint32_t maximum;  // highest offset any structure may reach
+  uint32_t maximum; // highest offset any structure may reach
 };
 
 // A constant record per namespace.
@@ -67,12 +67,12 @@ constexpr int kMDMaxVisited = 512;
 // State shared by one parse; InitMDParseContext zeroes it.
 struct MDParseContext {
   _t_MetadataPool* pool;
-  _t_MetadataItem* currentItem;  // the item whose bytes a sub-parser is given
-  int32_t byteOrder;             // 0 little-endian, 1 big-endian
-  uint32_t pendingJpegOffset;    // embedded JPEG waiting for its length (0 none)
-  uint32_t pendingJpegLength;    // length waiting for its JPEG (0 none)
-  const char* cameraMake;        // text of the last Make entry
-  const char* cameraModel;       // text of the last Model entry
+  _t_MetadataItem* currentItem; // the item whose bytes a sub-parser is given
+  int32_t byteOrder;            // 0 little-endian, 1 big-endian
+  uint32_t pendingJpegOffset;   // embedded JPEG waiting for its length (0 none)
+  uint32_t pendingJpegLength;   // length waiting for its JPEG (0 none)
+  const char* cameraMake;       // text of the last Make entry
+  const char* cameraModel;      // text of the last Model entry
   _t_MetadataItem* pendingJpegStart;
   // Tree level of the items the running parser makes.
   int32_t level;
@@ -146,8 +146,8 @@ _t_MetadataItem* JMEppimParseIt(MDFileCache*, MDParseBounds, MDParseContext*, co
 // JPEG helpers.
 struct MDJpegMarker {
   uint16_t marker;
-  uint16_t length;   // the length field, 0 for markers without one
-  uint8_t* pointer;  // the marker's first byte
+  uint16_t length;  // the length field, 0 for markers without one
+  uint8_t* pointer; // the marker's first byte
 };
 
 struct MDJpegMarkerName {
@@ -196,9 +196,9 @@ extern const MDNameSpace MDTIFFFileNameSpace, MDJPEGFileNameSpace, MDJPEGNameSpa
     MDMAKERNOTENikonE700NameSpace, MDMAKERNOTENikonD1XNameSpace, MDMAKERNOTENikonD100NameSpace,
     MDMAKERNOTENikonD1XSubNameSpace, MDMAKERNOTENikonAnyNameSpace, MDMAKERNOTECanonPSS300NameSpace,
     MDMAKERNOTECanonAnyNameSpace, MDMAKERNOTEFujiAnyNameSpace, MDMAKERNOTEOlympusAnyNameSpace,
-    MDMAKERNOTEFoveonX10NameSpace, MDMAKERNOTESigmaSD9NameSpace,
-    MDMAKERNOTEMinoltaDimage7NameSpace, MDMAKERNOTEPentaxOptioSNameSpace,
-    MDMAKERNOTEGenericAnyNameSpace, MDUpdateMakeNameSpace, MDUpdateModelNameSpace;
+    MDMAKERNOTEFoveonX10NameSpace, MDMAKERNOTESigmaSD9NameSpace, MDMAKERNOTEMinoltaDimage7NameSpace,
+    MDMAKERNOTEPentaxOptioSNameSpace, MDMAKERNOTEGenericAnyNameSpace, MDUpdateMakeNameSpace,
+    MDUpdateModelNameSpace;
 
 // Tag tables --------------------------------------------------------------------------------
 

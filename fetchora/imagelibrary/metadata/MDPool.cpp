@@ -11,28 +11,24 @@
 #include "fetchora/support/ZQExceptions.h"
 #include "fetchora/support/ZQMemory.h"
 
-const char* const MDTypeName[17] = {"0000",  "byte",   "ascii", "short",  "long",  "ratl",
-                                    "sbyte", "undef",  "sshort", "slong", "sratl", "float",
+const char* const MDTypeName[17] = {"0000",   "byte",   "ascii",  "short",  "long",  "ratl",
+                                    "sbyte",  "undef",  "sshort", "slong",  "sratl", "float",
                                     "double", "offset", "unicod", "complx", nullptr};
 const uint8_t MDTypeByteSize[18] = {1, 1, 1, 2, 4, 8, 1, 1, 2, 4, 8, 4, 8, 4, 1, 1, 2, 0};
 const int32_t OrientToDCTRot[8] = {0, 4, 2, 6, 7, 1, 5, 3};
 const char MDEmptyText[] = "";
 
 const MDNameSpaceTag MDNameSpaceTagMap[] = {
-    {"tiff", TiffMDTagTable},  {"jpeg", JpegMDTagTable},   {"exif", ExifPTagTable},
-    {"vq", VqPTagTable},       {"iptc", Iptc2PTagTable},   {"gps", GpsPTagTable},
-    {"interop", InteropPTagTable}, {"jfif", JfifPTagTable}, {"icc", IccPTagTable},
-    {"vqdh", VqdPTagTable},    {"xmp", XmpPTagTable},      {nullptr, nullptr}};
+    {"tiff", TiffMDTagTable},      {"jpeg", JpegMDTagTable}, {"exif", ExifPTagTable},
+    {"vq", VqPTagTable},           {"iptc", Iptc2PTagTable}, {"gps", GpsPTagTable},
+    {"interop", InteropPTagTable}, {"jfif", JfifPTagTable},  {"icc", IccPTagTable},
+    {"vqdh", VqdPTagTable},        {"xmp", XmpPTagTable},    {nullptr, nullptr}};
 
 const MDNameSpaceCreate MDNameSpaceCreateTiff[] = {
-    {"tiff", nullptr, nullptr, 2},
-    {"exif", "tiff", "ExifOffset", 9},
-    {"vq", "tiff", "TessalineMetadata", 3},
-    {"iptc", "vq", "IptcNaa", 3},
-    {"gps", "tiff", "GPSInfoIFD", 9},
-    {"interop", "exif", "InteroperabilityIFDPointer", 9},
-    {"jpegt", "tiff", "IFD1", 5},
-    {nullptr, nullptr, nullptr, 0}};
+    {"tiff", nullptr, nullptr, 2},          {"exif", "tiff", "ExifOffset", 9},
+    {"vq", "tiff", "TessalineMetadata", 3}, {"iptc", "vq", "IptcNaa", 3},
+    {"gps", "tiff", "GPSInfoIFD", 9},       {"interop", "exif", "InteroperabilityIFDPointer", 9},
+    {"jpegt", "tiff", "IFD1", 5},           {nullptr, nullptr, nullptr, 0}};
 
 const MDNameSpaceCreate MDNameSpaceCreateJpeg[] = {
     {"jpeg", nullptr, nullptr, 1},
@@ -49,14 +45,10 @@ const MDNameSpaceCreate MDNameSpaceCreateJpeg[] = {
     {nullptr, nullptr, nullptr, 0}};
 
 const MDNameSpaceCreate MDNameSpaceCreateVqd[] = {
-    {"vq", nullptr, nullptr, 6},
-    {"tiff", "vq", "ExifData1", 8},
-    {"exif", "tiff", "ExifOffset", 9},
-    {"iptc", "vq", "IptcNaa", 7},
-    {"gps", "tiff", "GPSInfoIFD", 9},
-    {"interop", "exif", "InteroperabilityIFDPointer", 9},
-    {"jpegt", "tiff", "IFD1", 5},
-    {nullptr, nullptr, nullptr, 0}};
+    {"vq", nullptr, nullptr, 6},       {"tiff", "vq", "ExifData1", 8},
+    {"exif", "tiff", "ExifOffset", 9}, {"iptc", "vq", "IptcNaa", 7},
+    {"gps", "tiff", "GPSInfoIFD", 9},  {"interop", "exif", "InteroperabilityIFDPointer", 9},
+    {"jpegt", "tiff", "IFD1", 5},      {nullptr, nullptr, nullptr, 0}};
 
 namespace {
 
@@ -74,12 +66,18 @@ bool Matches(const _t_MetadataItem* item, const char* ns, const char* name, cons
 
 void FreeOwned(_t_MetadataItem* item, uint32_t which) {
   const uint32_t f = item->flags & which;
-  if (f & kMDOwnsNamespace) MDBasicFree(const_cast<char*>(item->ns));
-  if (f & kMDOwnsName) MDBasicFree(const_cast<char*>(item->name));
-  if (f & kMDOwnsTypeName) MDBasicFree(const_cast<char*>(item->typeName));
-  if (f & kMDOwnsText) MDBasicFree(const_cast<char*>(item->text));
-  if (f & kMDOwnsData) MDBasicFree(item->data);
-  if (f & kMDOwnsResName) MDBasicFree(item->resName);
+  if (f & kMDOwnsNamespace)
+    MDBasicFree(const_cast<char*>(item->ns));
+  if (f & kMDOwnsName)
+    MDBasicFree(const_cast<char*>(item->name));
+  if (f & kMDOwnsTypeName)
+    MDBasicFree(const_cast<char*>(item->typeName));
+  if (f & kMDOwnsText)
+    MDBasicFree(const_cast<char*>(item->text));
+  if (f & kMDOwnsData)
+    MDBasicFree(item->data);
+  if (f & kMDOwnsResName)
+    MDBasicFree(item->resName);
   item->flags &= ~which;
 }
 
@@ -91,7 +89,8 @@ void FreeItem(_t_MetadataItem* item) {
 
 _t_MetadataItem* NewItem() {
   auto* item = static_cast<_t_MetadataItem*>(MDBasicMalloc(sizeof(_t_MetadataItem)));
-  if (item != nullptr) InitMetadataItem(item);
+  if (item != nullptr)
+    InitMetadataItem(item);
   return item;
 }
 
@@ -99,12 +98,16 @@ _t_MetadataItem* NewItem() {
 // skipped, an optional sign, decimal digits; the value keeps its low 32 bits.
 bool ScanInt(const char*& p, int32_t* out) {
   const char* s = p;
-  while (std::isspace(static_cast<unsigned char>(*s))) ++s;
+  while (std::isspace(static_cast<unsigned char>(*s)))
+    ++s;
   bool negative = false;
-  if (*s == '+' || *s == '-') negative = *s++ == '-';
-  if (!std::isdigit(static_cast<unsigned char>(*s))) return false;
+  if (*s == '+' || *s == '-')
+    negative = *s++ == '-';
+  if (!std::isdigit(static_cast<unsigned char>(*s)))
+    return false;
   uint32_t value = 0;
-  while (std::isdigit(static_cast<unsigned char>(*s))) value = value * 10 + static_cast<uint32_t>(*s++ - '0');
+  while (std::isdigit(static_cast<unsigned char>(*s)))
+    value = value * 10 + static_cast<uint32_t>(*s++ - '0');
   *out = static_cast<int32_t>(negative ? 0u - value : value);
   p = s;
   return true;
@@ -112,31 +115,37 @@ bool ScanInt(const char*& p, int32_t* out) {
 
 bool ScanRational(const char*& p, int32_t* num, int32_t* den) {
   const char* s = p;
-  if (!ScanInt(s, num) || *s != '/') return false;
+  if (!ScanInt(s, num) || *s != '/')
+    return false;
   ++s;
-  if (!std::isdigit(static_cast<unsigned char>(*s)) && *s != '-' && *s != '+') return false;
-  if (!ScanInt(s, den)) return false;
+  if (!std::isdigit(static_cast<unsigned char>(*s)) && *s != '-' && *s != '+')
+    return false;
+  if (!ScanInt(s, den))
+    return false;
   p = s;
   return true;
 }
 
 _t_MetadataItem* FirstLive(_t_MetadataItem* item) {
-  while (item != nullptr && (item->flags & kMDDeleted)) item = item->next;
+  while (item != nullptr && (item->flags & kMDDeleted))
+    item = item->next;
   return item;
 }
 
-}  // namespace
+} // namespace
 
 // Allocator and byte order ------------------------------------------------------------
 
 void* MDBasicMalloc(size_t size) {
   _t_ZQZoneRec* zone = sysZQZone;
-  if (zone == nullptr) return std::malloc(size == 0 ? 1 : size);
+  if (zone == nullptr)
+    return std::malloc(size == 0 ? 1 : size);
   return zone->procs->allocate(zone, size == 0 ? 1 : size);
 }
 
 void MDBasicFree(void* block) {
-  if (block == nullptr) return;
+  if (block == nullptr)
+    return;
   _t_ZQZoneRec* zone = sysZQZone;
   if (zone == nullptr)
     std::free(block);
@@ -145,7 +154,8 @@ void MDBasicFree(void* block) {
 }
 
 uint32_t Endian2P(const uint8_t* b, int bigEndian) {
-  return bigEndian == 1 ? static_cast<uint32_t>(b[0] << 8 | b[1]) : static_cast<uint32_t>(b[1] << 8 | b[0]);
+  return bigEndian == 1 ? static_cast<uint32_t>(b[0] << 8 | b[1])
+                        : static_cast<uint32_t>(b[1] << 8 | b[0]);
 }
 
 uint32_t Endian4P(const uint8_t* b, int bigEndian) {
@@ -198,7 +208,8 @@ void MDDestroyMetadataTree(_t_MetadataItem* item) {
 }
 
 void MDDestroyMetadata(_t_MetadataPool* pool) {
-  if (pool == nullptr) return;
+  if (pool == nullptr)
+    return;
   MDDestroyMetadataTree(pool->root);
   pool->root = nullptr;
   pool->xmpItem = nullptr;
@@ -215,7 +226,8 @@ int GetMDMatch(_t_MetadataItem* item, const char* ns, const char* name, const ch
                const char* value, _t_MetadataItem** out) {
   *out = nullptr;
   for (; item != nullptr; item = item->next) {
-    if (item->flags & kMDDeleted) continue;
+    if (item->flags & kMDDeleted)
+      continue;
     if (Matches(item, ns, name, value)) {
       *out = item;
       return kMDNoErr;
@@ -223,7 +235,8 @@ int GetMDMatch(_t_MetadataItem* item, const char* ns, const char* name, const ch
     if (item->child != nullptr && !(item->flags & kMDNoDescend) &&
         GetMDMatch(item->child, ns, name, nullptr, value, out) == kMDNoErr)
       return kMDNoErr;
-    if (item->flags & kMDLastVisible) break;
+    if (item->flags & kMDLastVisible)
+      break;
   }
   return kMDNotFound;
 }
@@ -263,7 +276,8 @@ int GetMDExactMatch(_t_MetadataItem* item, const char* ns, const char* name, con
   *out = nullptr;
   if (item == nullptr || item->ns == nullptr || item->name == nullptr || (item->flags & kMDDeleted))
     return kMDNotFound;
-  if (!Matches(item, ns, name, value)) return kMDNotFound;
+  if (!Matches(item, ns, name, value))
+    return kMDNotFound;
   *out = item;
   return kMDNoErr;
 }
@@ -277,13 +291,14 @@ int GetMDProp(_t_MetadataPool* pool, const char* ns, const char* name, const cha
 
 // Values -----------------------------------------------------------------------------------
 
-int ValueEncode(const char* text, int typeCode, int bigEndian, int32_t* outLength, uint8_t** outData,
-                int withTerminator) {
+int ValueEncode(const char* text, int typeCode, int bigEndian, int32_t* outLength,
+                uint8_t** outData, int withTerminator) {
   *outLength = 0;
   *outData = nullptr;
   if (Empty(text)) {
     auto* block = static_cast<uint8_t*>(MDBasicMalloc(8));
-    if (block == nullptr) return kMDNoMemory;
+    if (block == nullptr)
+      return kMDNoMemory;
     std::memset(block, 0, 8);
     *outData = block;
     return kMDNoErr;
@@ -291,7 +306,8 @@ int ValueEncode(const char* text, int typeCode, int bigEndian, int32_t* outLengt
   if (typeCode == kMDTypeAscii) {
     const size_t length = std::strlen(text) + (withTerminator ? 1 : 0);
     auto* block = static_cast<uint8_t*>(MDBasicMalloc(length));
-    if (block == nullptr) return kMDNoMemory;
+    if (block == nullptr)
+      return kMDNoMemory;
     std::memcpy(block, text, length);
     *outData = block;
     *outLength = static_cast<int32_t>(length);
@@ -300,17 +316,27 @@ int ValueEncode(const char* text, int typeCode, int bigEndian, int32_t* outLengt
   int size;
   bool rational = false;
   switch (typeCode) {
-    case kMDTypeByte: case kMDTypeSByte: case kMDTypeUndef: size = 1; break;
-    case kMDTypeShort: case kMDTypeSShort: size = 2; break;
-    case kMDTypeLong: case kMDTypeSLong: size = 4; break;
-    case kMDTypeRational: case kMDTypeSRational: size = 8; rational = true; break;
-    default: return kMDUnsupported;
+  case kMDTypeByte:
+  case kMDTypeSByte:
+  case kMDTypeUndef: size = 1; break;
+  case kMDTypeShort:
+  case kMDTypeSShort: size = 2; break;
+  case kMDTypeLong:
+  case kMDTypeSLong: size = 4; break;
+  case kMDTypeRational:
+  case kMDTypeSRational:
+    size = 8;
+    rational = true;
+    break;
+  default: return kMDUnsupported;
   }
   size_t count = 0;
   int32_t a, b;
-  for (const char* p = text; rational ? ScanRational(p, &a, &b) : ScanInt(p, &a);) ++count;
+  for (const char* p = text; rational ? ScanRational(p, &a, &b) : ScanInt(p, &a);)
+    ++count;
   auto* block = static_cast<uint8_t*>(MDBasicMalloc(count * size));
-  if (block == nullptr) return kMDNoMemory;
+  if (block == nullptr)
+    return kMDNoMemory;
   uint8_t* out = block;
   const char* p = text;
   for (size_t i = 0; i < count; ++i) {
@@ -336,19 +362,26 @@ int ValueEncode(const char* text, int typeCode, int bigEndian, int32_t* outLengt
 
 static int SetMDPropBody(_t_MetadataItem* item, const char* ns, const char* name, const char* type,
                          const char* value) {
-  if (item == nullptr) return kMDBadArgument;
+  if (item == nullptr)
+    return kMDBadArgument;
   const MDNameSpaceTag* map = LookupMDNs(ns, MDNameSpaceTagMap);
-  if (map == nullptr) return kMDBadArgument;
+  if (map == nullptr)
+    return kMDBadArgument;
   const MDTagDescriptor* row = LookupMDName(name, map->table);
-  if (row == nullptr) return kMDBadArgument;
+  if (row == nullptr)
+    return kMDBadArgument;
   const uint16_t code = LookupMDType(type, MDTypeName);
-  if (code == 0xFFFF) return kMDBadArgument;
+  if (code == 0xFFFF)
+    return kMDBadArgument;
   int32_t length;
   uint8_t* data;
   const int bigEndian = (item->flags & kMDBigEndian) ? 1 : 0;
-  const int status = ValueEncode(value, code, bigEndian, &length, &data, std::strcmp(ns, "iptc") != 0);
-  if (status == kMDNoMemory) return kMDNoMemory;
-  if (status != kMDNoErr) return kMDBadArgument;
+  const int status =
+      ValueEncode(value, code, bigEndian, &length, &data, std::strcmp(ns, "iptc") != 0);
+  if (status == kMDNoMemory)
+    return kMDNoMemory;
+  if (status != kMDNoErr)
+    return kMDBadArgument;
   char* text = CopyOf(value != nullptr ? value : "");
   if (text == nullptr) {
     MDBasicFree(data);
@@ -378,7 +411,8 @@ int SetMDProp(_t_MetadataItem* item, const char* ns, const char* name, const cha
 }
 
 int SetMDPropUns(_t_MetadataItem* item, int32_t length, uint8_t* data) {
-  if (item == nullptr) return kMDBadArgument;
+  if (item == nullptr)
+    return kMDBadArgument;
   FreeOwned(item, kMDOwnsText | kMDOwnsData);
   item->flags &= ~(kMDOwnsNamespace | kMDOwnsName | kMDOwnsTypeName | kMDOwnsText | kMDOwnsData);
   item->text = MDEmptyText;
@@ -397,7 +431,8 @@ int AddMDProp(_t_MetadataPool* pool, const char* ns, const char*, const char*, c
   GetMDMatch(pool->root, ns, nullptr, nullptr, nullptr, &found);
   if (found != nullptr) {
     _t_MetadataItem* moved = NewItem();
-    if (moved == nullptr) return kMDNoMemory;
+    if (moved == nullptr)
+      return kMDNoMemory;
     *moved = *found;
     InitMetadataItem(found);
     found->flags = moved->flags & kMDBigEndian;
@@ -407,10 +442,12 @@ int AddMDProp(_t_MetadataPool* pool, const char* ns, const char*, const char*, c
   }
   _t_MetadataItem* container = nullptr;
   int status = CreateMDNameSpace(pool, ns, &container);
-  if (status != kMDNoErr) return status;
+  if (status != kMDNoErr)
+    return status;
   container->flags |= kMDModified;
   _t_MetadataItem* item = NewItem();
-  if (item == nullptr) return kMDNoMemory;
+  if (item == nullptr)
+    return kMDNoMemory;
   item->flags = container->flags & kMDBigEndian;
   item->next = container->child;
   container->child = item;
@@ -432,23 +469,29 @@ int AddMDProp(_t_MetadataPool* pool, const char* ns, const char*, const char*, c
 
 static int PutMDPropBody(_t_MetadataPool* pool, const char* ns, const char* name, const char* type,
                          const char* value, int mode) {
-  if (mode < 1 || mode > 4) return kMDUnsupported;
+  if (mode < 1 || mode > 4)
+    return kMDUnsupported;
   _t_MetadataItem* item = nullptr;
-  if (mode != 1) GetMDMatch(pool->root, ns, name, nullptr, nullptr, &item);
+  if (mode != 1)
+    GetMDMatch(pool->root, ns, name, nullptr, nullptr, &item);
   bool added = false;
   if (item == nullptr) {
-    if (mode == 2) return kMDNotFound;
+    if (mode == 2)
+      return kMDNotFound;
     int status = AddMDProp(pool, ns, name, type, value, &item);
-    if (status != kMDNoErr) return status;
+    if (status != kMDNoErr)
+      return status;
     added = true;
   } else if (mode == 4) {
     return kMDNoErr;
   }
-  if (name == nullptr) return kMDNoErr;
+  if (name == nullptr)
+    return kMDNoErr;
   int status = SetMDProp(item, ns, name, type, value);
   // An unnamed empty item left in the tree would be packed as a type-0 entry,
   // which ends its directory for the next reader.
-  if (status != kMDNoErr && added) item->flags |= kMDDeleted;
+  if (status != kMDNoErr && added)
+    item->flags |= kMDDeleted;
   return status;
 }
 
@@ -464,7 +507,8 @@ int DeleteMDProp(_t_MetadataPool* pool, const char* ns, const char* name, const 
       [&] {
         _t_MetadataItem* item = nullptr;
         int status = GetMDMatch(pool->root, ns, name, type, value, &item);
-        if (status == kMDNoErr) item->flags |= kMDDeleted;
+        if (status == kMDNoErr)
+          item->flags |= kMDDeleted;
         return status;
       },
       [](int32_t, const char*) { return static_cast<int>(kMDRaised); });
@@ -480,7 +524,8 @@ void SwapMDProps(_t_MetadataItem* a, _t_MetadataItem* b) {
   b->flags = (b->flags & ~kMDOwnsName) | aOwns | kMDModified;
 }
 
-void PutMDItemPropUnsChar(_t_MetadataItem* item, uint8_t* data, int32_t length, uint32_t extraFlags) {
+void PutMDItemPropUnsChar(_t_MetadataItem* item, uint8_t* data, int32_t length,
+                          uint32_t extraFlags) {
   FreeOwned(item, kMDOwnsTypeName | kMDOwnsText | kMDOwnsData);
   item->type = kMDTypeUndef;
   item->typeName = MDTypeName[kMDTypeUndef];
@@ -507,7 +552,8 @@ void PutMDItemPropUnsInt(_t_MetadataItem* item, uint32_t value, uint32_t extraFl
     SetEndian2T(block, value, bigEndian);
     item->length = 2;
   } else {
-    if (item->flags & kMDOwnsTypeName) MDBasicFree(const_cast<char*>(item->typeName));
+    if (item->flags & kMDOwnsTypeName)
+      MDBasicFree(const_cast<char*>(item->typeName));
     item->flags &= ~kMDOwnsTypeName;
     item->type = kMDTypeLong;
     item->typeName = MDTypeName[kMDTypeLong];
@@ -525,8 +571,10 @@ namespace {
 // A "tiffh" header item owning a little-endian header, with one "IFD" child.
 int MakeTiffHeader(_t_MetadataItem** header, _t_MetadataItem** ifd) {
   auto* bytes = static_cast<uint8_t*>(MDBasicMalloc(8));
-  _t_MetadataItem* h = CreateMetadataItem("tiffh", "IFDHeader", kMDOwnsData, 0, kMDTypeUndef, 8, bytes);
-  _t_MetadataItem* d = CreateMetadataItem("tiffh", "IFD", kMDLastVisible, 0, kMDTypeUndef, 0, nullptr);
+  _t_MetadataItem* h =
+      CreateMetadataItem("tiffh", "IFDHeader", kMDOwnsData, 0, kMDTypeUndef, 8, bytes);
+  _t_MetadataItem* d =
+      CreateMetadataItem("tiffh", "IFD", kMDLastVisible, 0, kMDTypeUndef, 0, nullptr);
   if (bytes == nullptr || h == nullptr || d == nullptr) {
     MDBasicFree(bytes);
     MDBasicFree(h);
@@ -545,7 +593,8 @@ int AddParent(_t_MetadataPool* pool, const MDNameSpaceCreate* row, const char* t
               _t_MetadataItem** out) {
   _t_MetadataItem* item = nullptr;
   int status = AddMDProp(pool, row->parentNs, row->parentName, type, "", &item);
-  if (status != kMDNoErr) return status;
+  if (status != kMDNoErr)
+    return status;
   status = SetMDProp(item, row->parentNs, row->parentName, type, "");
   if (status != kMDNoErr) {
     item->flags |= kMDDeleted;
@@ -555,77 +604,86 @@ int AddParent(_t_MetadataPool* pool, const MDNameSpaceCreate* row, const char* t
   return kMDNoErr;
 }
 
-int CreateFromRow(_t_MetadataPool* pool, const MDNameSpaceCreate* row, _t_MetadataItem** container) {
+int CreateFromRow(_t_MetadataPool* pool, const MDNameSpaceCreate* row,
+                  _t_MetadataItem** container) {
   switch (row->kind) {
-    case 1:
-    case 6:
-      if (pool->root == nullptr) return kMDUnsupported;
-      *container = pool->root;
-      return kMDNoErr;
-    case 3:
-    case 7: return AddParent(pool, row, "undef", container);
-    case 9: {
-      int status = AddParent(pool, row, "long", container);
-      if (status == kMDNoErr) (*container)->length = 4;
-      return status;
-    }
-    case 2: {
-      // Reuse the first directory of an existing header; a fresh header
-      // otherwise, with whatever stood at the root kept after it.
-      _t_MetadataItem* root = pool->root;
-      if (root != nullptr && Same(root->ns, "tiffh")) {
-        _t_MetadataItem* ifd = nullptr;
-        if (GetMDSameOrNextMatch(root->child, "tiffh", "IFD", nullptr, nullptr, &ifd) == kMDNoErr) {
-          *container = ifd;
-          return kMDNoErr;
-        }
-      }
-      _t_MetadataItem *header, *ifd;
-      int status = MakeTiffHeader(&header, &ifd);
-      if (status != kMDNoErr) return status;
-      header->next = root;
-      pool->root = header;
-      *container = ifd;
-      return kMDNoErr;
-    }
-    case 4: {
-      _t_MetadataItem* marker = nullptr;
-      int status = CreateMDBareJpegMarker(pool, "jpeg", row->parentNs, "undef", row->parentName, &marker);
-      if (status != kMDNoErr) return status;
-      if (JpegMarkerPadding(row->parentName) == 0) {
-        *container = marker;
-        return kMDNoErr;
-      }
-      _t_MetadataItem *header, *ifd;
-      status = MakeTiffHeader(&header, &ifd);
-      if (status != kMDNoErr) return status;
-      header->next = marker->child;
-      marker->child = header;
-      *container = ifd;
-      return kMDNoErr;
-    }
-    case 8: {
+  case 1:
+  case 6:
+    if (pool->root == nullptr)
+      return kMDUnsupported;
+    *container = pool->root;
+    return kMDNoErr;
+  case 3:
+  case 7: return AddParent(pool, row, "undef", container);
+  case 9: {
+    int status = AddParent(pool, row, "long", container);
+    if (status == kMDNoErr)
+      (*container)->length = 4;
+    return status;
+  }
+  case 2: {
+    // Reuse the first directory of an existing header; a fresh header
+    // otherwise, with whatever stood at the root kept after it.
+    _t_MetadataItem* root = pool->root;
+    if (root != nullptr && Same(root->ns, "tiffh")) {
       _t_MetadataItem* ifd = nullptr;
-      if (GetMDMatch(pool->root, "tiffh", "IFD", nullptr, nullptr, &ifd) == kMDNoErr) {
+      if (GetMDSameOrNextMatch(root->child, "tiffh", "IFD", nullptr, nullptr, &ifd) == kMDNoErr) {
         *container = ifd;
         return kMDNoErr;
       }
-      _t_MetadataItem* exif = nullptr;
-      int status = AddParent(pool, row, "undef", &exif);
-      if (status != kMDNoErr) return status;
-      _t_MetadataItem* header;
-      status = MakeTiffHeader(&header, &ifd);
-      if (status != kMDNoErr) return status;
-      header->next = exif->child;
-      exif->child = header;
+    }
+    _t_MetadataItem *header, *ifd;
+    int status = MakeTiffHeader(&header, &ifd);
+    if (status != kMDNoErr)
+      return status;
+    header->next = root;
+    pool->root = header;
+    *container = ifd;
+    return kMDNoErr;
+  }
+  case 4: {
+    _t_MetadataItem* marker = nullptr;
+    int status =
+        CreateMDBareJpegMarker(pool, "jpeg", row->parentNs, "undef", row->parentName, &marker);
+    if (status != kMDNoErr)
+      return status;
+    if (JpegMarkerPadding(row->parentName) == 0) {
+      *container = marker;
+      return kMDNoErr;
+    }
+    _t_MetadataItem *header, *ifd;
+    status = MakeTiffHeader(&header, &ifd);
+    if (status != kMDNoErr)
+      return status;
+    header->next = marker->child;
+    marker->child = header;
+    *container = ifd;
+    return kMDNoErr;
+  }
+  case 8: {
+    _t_MetadataItem* ifd = nullptr;
+    if (GetMDMatch(pool->root, "tiffh", "IFD", nullptr, nullptr, &ifd) == kMDNoErr) {
       *container = ifd;
       return kMDNoErr;
     }
-    default: return kMDUnsupported;
+    _t_MetadataItem* exif = nullptr;
+    int status = AddParent(pool, row, "undef", &exif);
+    if (status != kMDNoErr)
+      return status;
+    _t_MetadataItem* header;
+    status = MakeTiffHeader(&header, &ifd);
+    if (status != kMDNoErr)
+      return status;
+    header->next = exif->child;
+    exif->child = header;
+    *container = ifd;
+    return kMDNoErr;
+  }
+  default: return kMDUnsupported;
   }
 }
 
-}  // namespace
+} // namespace
 
 int CreateMDNameSpace(_t_MetadataPool* pool, const char* ns, _t_MetadataItem** container) {
   *container = nullptr;
@@ -640,7 +698,8 @@ int CreateMDNameSpace(_t_MetadataPool* pool, const char* ns, _t_MetadataItem** c
   else
     return kMDUnsupported;
   const MDNameSpaceCreate* row = LookupMDCreate(ns, table);
-  if (row == nullptr) return kMDBadArgument;
+  if (row == nullptr)
+    return kMDBadArgument;
   return CreateFromRow(pool, row, container);
 }
 
@@ -649,7 +708,8 @@ int CreateMDBareJpegMarker(_t_MetadataPool* pool, const char*, const char* marke
   *out = nullptr;
   _t_MetadataItem* item = nullptr;
   int status = AddMDProp(pool, "jpeg", markerName, "undef", "", &item);
-  if (status != kMDNoErr) return status;
+  if (status != kMDNoErr)
+    return status;
   status = SetMDProp(item, "jpeg", markerName, "undef", "");
   if (status != kMDNoErr) {
     item->flags |= kMDDeleted;
@@ -675,14 +735,15 @@ int CreateMDBareJpegMarker(_t_MetadataPool* pool, const char*, const char* marke
 
 struct MDPropIter {
   _t_MetadataPool* pool;
-  int32_t depth;   // top of the stack, -1 at the end
-  int32_t failed;  // the tree is deeper than the stack
+  int32_t depth;  // top of the stack, -1 at the end
+  int32_t failed; // the tree is deeper than the stack
   _t_MetadataItem* stack[kIterDepth];
 };
 
 static MDPropIter* NewIter(_t_MetadataPool* pool) {
   auto* iter = static_cast<MDPropIter*>(MDBasicMalloc(sizeof(MDPropIter)));
-  if (iter == nullptr) return nullptr;
+  if (iter == nullptr)
+    return nullptr;
   std::memset(iter, 0, sizeof *iter);
   iter->pool = pool;
   iter->stack[0] = FirstLive(pool->root);
@@ -692,11 +753,14 @@ static MDPropIter* NewIter(_t_MetadataPool* pool) {
 
 static int IterStep(MDPropIter* iter, _t_MetadataItem** out, bool textWalk) {
   *out = nullptr;
-  if (iter->failed) return kMDRaised;
-  if (iter->depth < 0) return kMDIterEnd;
+  if (iter->failed)
+    return kMDRaised;
+  if (iter->depth < 0)
+    return kMDIterEnd;
   _t_MetadataItem* item = iter->stack[iter->depth];
   *out = item;
-  _t_MetadataItem* child = (textWalk && (item->flags & kMDNoDescend)) ? nullptr : FirstLive(item->child);
+  _t_MetadataItem* child =
+      (textWalk && (item->flags & kMDNoDescend)) ? nullptr : FirstLive(item->child);
   if (child != nullptr) {
     if (iter->depth + 1 >= kIterDepth) {
       iter->failed = 1;
@@ -719,7 +783,8 @@ static int IterStep(MDPropIter* iter, _t_MetadataItem** out, bool textWalk) {
 }
 
 MDPropIter* InitMDPropIter(_t_MetadataPool* pool) {
-  return ZQGuard([&] { return NewIter(pool); }, [](int32_t, const char*) -> MDPropIter* { return nullptr; });
+  return ZQGuard([&] { return NewIter(pool); },
+                 [](int32_t, const char*) -> MDPropIter* { return nullptr; });
 }
 
 int MDPropIterNext(MDPropIter* iter, _t_MetadataItem** out, int) {
@@ -738,7 +803,8 @@ int MDTextIterNext(MDPropIter* iter, _t_MetadataItem** out) {
       [&] {
         for (;;) {
           int status = MDTextIterNext2(iter, out);
-          if (status != kMDNoErr) return status;
+          if (status != kMDNoErr)
+            return status;
           const _t_MetadataItem* item = *out;
           if (item->child == nullptr && !(item->flags & kMDBinary) && item->name != nullptr &&
               item->name[0] != ' ' && item->text != nullptr && item->text[0] != '\0')
@@ -755,22 +821,27 @@ void DestroyMDTextIter(MDPropIter* iter) { MDBasicFree(iter); }
 int MDCountList(const _t_MetadataItem* item) {
   int count = 0;
   for (; item != nullptr; item = item->next)
-    if (!(item->flags & kMDDeleted)) ++count;
+    if (!(item->flags & kMDDeleted))
+      ++count;
   return count;
 }
 
 static bool DirtyBelow(_t_MetadataItem* item) {
   bool dirty = false;
   for (_t_MetadataItem* c = item->child; c != nullptr; c = c->next) {
-    if (c->flags & kMDDeleted) continue;
-    if (DirtyBelow(c) || (c->flags & kMDModified)) dirty = true;
+    if (c->flags & kMDDeleted)
+      continue;
+    if (DirtyBelow(c) || (c->flags & kMDModified))
+      dirty = true;
   }
-  if (dirty) item->flags |= kMDModified;
+  if (dirty)
+    item->flags |= kMDModified;
   return dirty;
 }
 
 _t_MetadataItem* MDPropDirty(_t_MetadataItem* item) {
-  if (item == nullptr || item->child == nullptr) return nullptr;
+  if (item == nullptr || item->child == nullptr)
+    return nullptr;
   DirtyBelow(item);
   return item;
 }
@@ -779,26 +850,31 @@ const char* GetMDType(int code) { return code >= 0 && code <= 16 ? MDTypeName[co
 
 int32_t GetPoolSize(_t_MetadataPool* pool) {
   MDPropIter* iter = InitMDPropIter(pool);
-  if (iter == nullptr) return 0;
+  if (iter == nullptr)
+    return 0;
   int64_t size = 0;
   _t_MetadataItem* item;
-  while (MDPropIterNext(iter, &item, 0) == kMDNoErr) size += item->length;
+  while (MDPropIterNext(iter, &item, 0) == kMDNoErr)
+    size += item->length;
   DestroyMDPropIter(iter);
   return static_cast<int32_t>(size > INT32_MAX ? INT32_MAX : size);
 }
 
 static bool AllBlank(const uint8_t* p, int64_t n) {
   for (int64_t i = 0; i < n; ++i)
-    if (p[i] != 0 && p[i] != ' ') return false;
+    if (p[i] != 0 && p[i] != ' ')
+      return false;
   return true;
 }
 
 void MDDeleteNullStrings(_t_MetadataPool* pool) {
   MDPropIter* iter = InitMDPropIter(pool);
-  if (iter == nullptr) return;
+  if (iter == nullptr)
+    return;
   _t_MetadataItem* item;
   while (MDPropIterNext(iter, &item, 0) == kMDNoErr) {
-    if (item->child != nullptr) continue;
+    if (item->child != nullptr)
+      continue;
     if (item->type == kMDTypeAscii) {
       if (item->data == nullptr || item->length <= 0 || AllBlank(item->data, item->length))
         item->flags |= kMDDeleted;
@@ -813,7 +889,8 @@ void MDDeleteNullStrings(_t_MetadataPool* pool) {
 
 int32_t MDGetOrientation(_t_MetadataPool* pool) {
   _t_MetadataItem* item = nullptr;
-  if (GetMDProp(pool, "tiff", "Orientation", nullptr, nullptr, &item) != kMDNoErr) return kMDRotNone;
+  if (GetMDProp(pool, "tiff", "Orientation", nullptr, nullptr, &item) != kMDNoErr)
+    return kMDRotNone;
   const int32_t value = GetIFDInt(item);
   return value >= 1 && value <= 8 ? OrientToDCTRot[value - 1] : kMDRotNone;
 }

@@ -26,7 +26,8 @@ int Pending(_t_ZQStmRec* stm) { return static_cast<int>(stm->ptr - stm->base); }
 // Writes the bytes between base and ptr; false after a short write.
 bool WritePending(_t_ZQStmRec* stm) {
   const int pending = Pending(stm);
-  if (pending > 0 && std::fwrite(stm->base, 1, pending, F(stm)->file) != static_cast<size_t>(pending)) {
+  if (pending > 0 &&
+      std::fwrite(stm->base, 1, pending, F(stm)->file) != static_cast<size_t>(pending)) {
     stm->flags |= kZQStmError;
     stm->cnt = 0;
     return false;
@@ -42,11 +43,14 @@ int StubFilBuf(_t_ZQStmRec* stm) {
     return -1;
   }
   FILE* file = F(stm)->file;
-  if (F(stm)->unbuffered) return std::getc(file);
+  if (F(stm)->unbuffered)
+    return std::getc(file);
   const size_t got = std::fread(stm->base, 1, kZQStubStmBufferSize, file);
   if (got == 0) {
-    if (std::feof(file)) stm->flags |= kZQStmEOF;
-    if (std::ferror(file)) stm->flags |= kZQStmError;
+    if (std::feof(file))
+      stm->flags |= kZQStmEOF;
+    if (std::ferror(file))
+      stm->flags |= kZQStmError;
     return -1;
   }
   stm->cnt = static_cast<int32_t>(got) - 1;
@@ -54,12 +58,14 @@ int StubFilBuf(_t_ZQStmRec* stm) {
 }
 
 int StubFlsBuf(int c, _t_ZQStmRec* stm) {
-  if (F(stm)->unbuffered) return std::putc(c, F(stm)->file);
+  if (F(stm)->unbuffered)
+    return std::putc(c, F(stm)->file);
   if (!(stm->flags & kZQStmWritable)) {
     stm->flags |= kZQStmError;
     return -1;
   }
-  if (!WritePending(stm)) return -1;
+  if (!WritePending(stm))
+    return -1;
   stm->base = stm->ptr = F(stm)->buffer;
   stm->cnt = kZQStubStmBufferSize - 1;
   *stm->ptr++ = static_cast<uint8_t>(c);
@@ -86,8 +92,10 @@ size_t StubFRead(void* buffer, size_t size, size_t count, _t_ZQStmRec* stm) {
     const size_t got = std::fread(out + done, 1, want - done, file);
     done += got;
     if (done < want) {
-      if (std::feof(file)) stm->flags |= kZQStmEOF;
-      if (std::ferror(file)) stm->flags |= kZQStmError;
+      if (std::feof(file))
+        stm->flags |= kZQStmEOF;
+      if (std::ferror(file))
+        stm->flags |= kZQStmError;
     }
   }
   return size == 0 ? 0 : done / size;
@@ -98,7 +106,8 @@ size_t StubFWrite(const void* buffer, size_t size, size_t count, _t_ZQStmRec* st
     stm->flags |= kZQStmError;
     return 0;
   }
-  if (Pending(stm) > 0 && !WritePending(stm)) return 0;
+  if (Pending(stm) > 0 && !WritePending(stm))
+    return 0;
   stm->ptr = stm->base = F(stm)->buffer;
   stm->cnt = 0;
   return std::fwrite(buffer, size, count, F(stm)->file);
@@ -122,7 +131,8 @@ int StubFlush(_t_ZQStmRec* stm) {
     stm->flags |= kZQStmError;
     return -1;
   }
-  if (!F(stm)->unbuffered && !WritePending(stm)) return -1;
+  if (!F(stm)->unbuffered && !WritePending(stm))
+    return -1;
   std::fflush(F(stm)->file);
   stm->base = stm->ptr = F(stm)->buffer;
   stm->cnt = kZQStubStmBufferSize;
@@ -131,8 +141,10 @@ int StubFlush(_t_ZQStmRec* stm) {
 
 int StubFClose(_t_ZQStmRec* stm) {
   int result = 0;
-  if (stm->flags & kZQStmWritable) result = StubFlush(stm);
-  if (!F(stm)->borrowed) result |= std::fclose(F(stm)->file);
+  if (stm->flags & kZQStmWritable)
+    result = StubFlush(stm);
+  if (!F(stm)->borrowed)
+    result |= std::fclose(F(stm)->file);
   ZQStmDestroy(stm);
   return result;
 }
@@ -144,17 +156,24 @@ long StubFAvail(_t_ZQStmRec* stm) {
 int StubFReset(_t_ZQStmRec*) { return -1; }
 
 int StubFSeek(_t_ZQStmRec* stm, long offset, int origin) {
-  if (!(stm->flags & kZQStmPositionable)) return -1;
-  if ((stm->flags & kZQStmWritable) && Pending(stm) > 0 && !WritePending(stm)) return -1;
+  if (!(stm->flags & kZQStmPositionable))
+    return -1;
+  if ((stm->flags & kZQStmWritable) && Pending(stm) > 0 && !WritePending(stm))
+    return -1;
   ResetBuffer(stm);
   stm->flags &= ~kZQStmEOF;
-  return std::fseek(F(stm)->file, offset, origin == 2 ? SEEK_END : origin == 1 ? SEEK_CUR : SEEK_SET);
+  return std::fseek(F(stm)->file, offset,
+                    origin == 2   ? SEEK_END
+                    : origin == 1 ? SEEK_CUR
+                                  : SEEK_SET);
 }
 
 long StubFTell(_t_ZQStmRec* stm) {
   long position = std::ftell(F(stm)->file);
-  if (position == -1) return -1;
-  if (stm->flags & kZQStmReadable) return position - (stm->cnt > 0 ? stm->cnt : 0);
+  if (position == -1)
+    return -1;
+  if (stm->flags & kZQStmReadable)
+    return position - (stm->cnt > 0 ? stm->cnt : 0);
   return position + Pending(stm);
 }
 
@@ -164,14 +183,17 @@ const ZQStmProcs zqStubStmProcs = {StubFilBuf, StubFlsBuf, StubFRead,  StubFWrit
                                    StubFlush,  StubFClose, StubFAvail, StubFReset, StubFReset,
                                    StubFSeek,  StubFTell,  StubFMMap,  "ZQStubStm"};
 
-}  // namespace
+} // namespace
 
 ZQStubStm* ZQStubStmFields(_t_ZQStmRec* stm) { return F(stm); }
 
-_t_ZQStmRec* ZQStubStmFOpen(const char* path, FILE* fallback, const char* mode, _t_ZQZoneRec* zone) {
-  if (zone == nullptr) return nullptr;
+_t_ZQStmRec* ZQStubStmFOpen(const char* path, FILE* fallback, const char* mode,
+                            _t_ZQZoneRec* zone) {
+  if (zone == nullptr)
+    return nullptr;
   _t_ZQStmRec* stm = ZQStmCreateInZone(&zqStubStmProcs, zone, sizeof(ZQStubStm));
-  if (stm == nullptr) return nullptr;
+  if (stm == nullptr)
+    return nullptr;
   FILE* file;
   bool borrowed = false;
   if (path != nullptr && *path != '\0') {
@@ -193,9 +215,12 @@ _t_ZQStmRec* ZQStubStmFOpen(const char* path, FILE* fallback, const char* mode, 
   else
     f->unbuffered = 1;
   for (const char* m = mode; m != nullptr && *m != '\0'; ++m) {
-    if (*m == 'r') stm->flags |= kZQStmReadable;
-    if (*m == 'w') stm->flags |= kZQStmWritable;
-    if (*m == '+') stm->flags |= kZQStmUpdate;
+    if (*m == 'r')
+      stm->flags |= kZQStmReadable;
+    if (*m == 'w')
+      stm->flags |= kZQStmWritable;
+    if (*m == '+')
+      stm->flags |= kZQStmUpdate;
   }
   ResetBuffer(stm);
   return stm;
@@ -205,10 +230,12 @@ static int OpenStream(const char* path, const char* mode, int32_t* word, _t_ZQSt
   *word = 0;
   *stream = nullptr;
   // An empty path would read standard input or write standard output.
-  if (path == nullptr || *path == '\0') return kMDNotFound;
+  if (path == nullptr || *path == '\0')
+    return kMDNotFound;
   return ZQGuard(
       [&] {
-        *stream = ZQStubStmFOpen(path, nullptr, mode, sysZQZone != nullptr ? sysZQZone : PtZQHeapZone());
+        *stream =
+            ZQStubStmFOpen(path, nullptr, mode, sysZQZone != nullptr ? sysZQZone : PtZQHeapZone());
         return *stream != nullptr ? static_cast<int>(kMDNoErr) : static_cast<int>(kMDNotFound);
       },
       [](int32_t, const char*) { return static_cast<int>(kMDRaised); });
@@ -223,7 +250,8 @@ int MDOpenStreamToFilePath(const char* path, int32_t* word, _t_ZQStmRec** stream
 }
 
 int MDCloseStream(int32_t, _t_ZQStmRec* stream) {
-  if (stream != nullptr) stream->procs->fClose(stream);
+  if (stream != nullptr)
+    stream->procs->fClose(stream);
   return 0;
 }
 
@@ -235,7 +263,8 @@ int MDFileRemove(const char* path) { return std::remove(path); }
 
 MDFileCache* CreateFileCache(_t_ZQStmRec* stream, int32_t size) {
   auto* cache = static_cast<MDFileCache*>(MDBasicMalloc(sizeof(MDFileCache)));
-  if (cache == nullptr) return nullptr;
+  if (cache == nullptr)
+    return nullptr;
   std::memset(cache, 0, sizeof *cache);
   cache->stream = stream;
   cache->size = size;
@@ -243,7 +272,8 @@ MDFileCache* CreateFileCache(_t_ZQStmRec* stream, int32_t size) {
 }
 
 void DestroyFileCache(MDFileCache* cache) {
-  if (cache == nullptr) return;
+  if (cache == nullptr)
+    return;
   for (MDFileChunk* c = cache->chunks; c != nullptr;) {
     MDFileChunk* next = c->next;
     MDBasicFree(c->bytes);
@@ -266,11 +296,14 @@ static void MakeCurrent(MDFileCache* cache, MDFileChunk* c) {
 }
 
 int LoadFileCache(MDFileCache* cache, int64_t offset, int64_t length) {
-  if (length > kMaxChunk) return kMDNoMemory;
+  if (length > kMaxChunk)
+    return kMDNoMemory;
   const int64_t size = cache->size;
   const int64_t end = offset + length;
-  if (offset < 0 || length < 0 || offset > size || length > size || end > size) return kMDBadArgument;
-  if (Covers(cache->current, offset, end)) return kMDNoErr;
+  if (offset < 0 || length < 0 || offset > size || length > size || end > size)
+    return kMDBadArgument;
+  if (Covers(cache->current, offset, end))
+    return kMDNoErr;
   for (MDFileChunk* c = cache->chunks; c != nullptr; c = c->next) {
     if (Covers(c, offset, end)) {
       MakeCurrent(cache, c);
@@ -282,9 +315,12 @@ int LoadFileCache(MDFileCache* cache, int64_t offset, int64_t length) {
   // Only the bytes the file holds are kept; the read asks for no more.
   const int64_t want = (roundedEnd < size ? roundedEnd : size) - start;
   int64_t cap = 2 * size;
-  if (cap < kMinCacheCap) cap = kMinCacheCap;
-  if (cap > kMaxCacheCap) cap = kMaxCacheCap;
-  if (cache->heldBytes + want > cap) return kMDNoMemory;
+  if (cap < kMinCacheCap)
+    cap = kMinCacheCap;
+  if (cap > kMaxCacheCap)
+    cap = kMaxCacheCap;
+  if (cache->heldBytes + want > cap)
+    return kMDNoMemory;
   auto* chunk = static_cast<MDFileChunk*>(MDBasicMalloc(sizeof(MDFileChunk)));
   auto* bytes = static_cast<uint8_t*>(MDBasicMalloc(static_cast<size_t>(want)));
   if (chunk == nullptr || bytes == nullptr) {
@@ -306,19 +342,22 @@ int LoadFileCache(MDFileCache* cache, int64_t offset, int64_t length) {
   chunk->next = cache->chunks;
   cache->chunks = chunk;
   cache->heldBytes += want;
-  if (roundedEnd > cache->loadedEnd) cache->loadedEnd = static_cast<int32_t>(roundedEnd);
+  if (roundedEnd > cache->loadedEnd)
+    cache->loadedEnd = static_cast<int32_t>(roundedEnd);
   MakeCurrent(cache, chunk);
   return kMDNoErr;
 }
 
 uint8_t* PointerToFileCache(MDFileCache* cache, int64_t offset, int64_t length) {
-  if (cache == nullptr || LoadFileCache(cache, offset, length) != kMDNoErr) return nullptr;
+  if (cache == nullptr || LoadFileCache(cache, offset, length) != kMDNoErr)
+    return nullptr;
   const int64_t end = offset + length;
   MDFileChunk* c = cache->current;
   if (!Covers(c, offset, end)) {
     for (c = cache->chunks; c != nullptr && !Covers(c, offset, end); c = c->next) {
     }
-    if (c == nullptr) return nullptr;
+    if (c == nullptr)
+      return nullptr;
   }
   return c->bytes + (offset - c->offset);
 }

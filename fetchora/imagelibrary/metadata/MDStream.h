@@ -23,8 +23,8 @@ constexpr int kZQStubStmBufferSize = 4096;
 struct ZQStubStm {
   _t_ZQZoneRec* zone;
   FILE* file;
-  int16_t unbuffered;  // the FILE reports no position: bytes go through getc/putc
-  int16_t borrowed;    // the FILE was passed in: closing leaves it open
+  int16_t unbuffered; // the FILE reports no position: bytes go through getc/putc
+  int16_t borrowed;   // the FILE was passed in: closing leaves it open
   uint8_t buffer[kZQStubStmBufferSize];
 };
 
@@ -47,19 +47,19 @@ int MDFileRemove(const char* path);
 struct MDFileChunk {
   MDFileChunk* next;
   int32_t offset;
-  int32_t length;  // bytes actually read
+  int32_t length; // bytes actually read
   uint8_t* bytes;
 };
 
 struct MDFileCache {
-  _t_ZQStmRec* stream;  // not owned
+  _t_ZQStmRec* stream; // not owned
   int32_t size;
-  int32_t loadedEnd;     // the largest chunk end ever requested
-  MDFileChunk* chunks;   // newest first
+  int32_t loadedEnd;   // the largest chunk end ever requested
+  MDFileChunk* chunks; // newest first
   MDFileChunk* current;
   int32_t currentStart;
   int32_t currentLength;
-  int64_t heldBytes;     // sum of the chunks' sizes
+  int64_t heldBytes; // sum of the chunks' sizes
 };
 
 MDFileCache* CreateFileCache(_t_ZQStmRec* stream, int32_t size);

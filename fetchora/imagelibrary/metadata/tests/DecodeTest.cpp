@@ -4,16 +4,17 @@
 namespace {
 
 class DecodeTest : public MetadataTest {
- protected:
+protected:
   // Renders `bytes` as an item of the given type and tag.
-  std::string Render(uint16_t type, const Bytes& bytes, const MDDecodeRec* decode = nullptr, uint16_t tag = 0,
-                     const char* ns = "exif", uint32_t flags = 0, int byteOrder = 1) {
+  std::string Render(uint16_t type, const Bytes& bytes, const MDDecodeRec* decode = nullptr,
+                     uint16_t tag = 0, const char* ns = "exif", uint32_t flags = 0,
+                     int byteOrder = 1) {
     value = bytes;
     MDParseContext context;
     InitMDParseContext(&context);
     context.byteOrder = byteOrder;
-    _t_MetadataItem* item = CreateMetadataItem(ns, "Value", flags, tag, type, static_cast<int32_t>(value.size()),
-                                               value.data());
+    _t_MetadataItem* item = CreateMetadataItem(ns, "Value", flags, tag, type,
+                                               static_cast<int32_t>(value.size()), value.data());
     if (decode != nullptr)
       MDNonStandardDecode(&context, item, decode);
     else
@@ -84,7 +85,7 @@ TEST_F(DecodeTest, ShiftJisTablesAgreeOnTheTellingRows) {
   EXPECT_EQ(SJIS2aToUnicode[0x889F - 0x8100], 0x4E9C);
   EXPECT_EQ(SJIS2aToUnicode[0x8740 - 0x8100], 0x3230);
   EXPECT_EQ(SJIS2bToUnicode[0xE040 - 0xE000], 0x6F3E);
-  EXPECT_EQ(SJIS2aToUnicode[0x8100 - 0x8100], 0x0022);  // no character
+  EXPECT_EQ(SJIS2aToUnicode[0x8100 - 0x8100], 0x0022); // no character
   EXPECT_EQ(SJIS1ToUnicode[0xB1], 0xFF71);
   // A lead without its trail becomes the placeholder.
   const uint8_t cut[] = {'a', 0x82};
@@ -110,7 +111,8 @@ TEST_F(DecodeTest, Utf16) {
 
 TEST_F(DecodeTest, Numbers) {
   Bytes shorts;
-  for (int v : {1, 2, 3}) Put16(shorts, v, true);
+  for (int v : {1, 2, 3})
+    Put16(shorts, v, true);
   EXPECT_EQ(Render(3, shorts), "1 2 3");
   Bytes many(300, 0);
   const std::string cut = Render(3, many);
@@ -129,7 +131,8 @@ TEST_F(DecodeTest, Numbers) {
   EXPECT_EQ(Render(7, Chars("Hello\0\0", 7)), std::string("Hello"));
   EXPECT_EQ(Render(11, {1, 2, 3, 4}), "");
   // Binary items keep their text short.
-  EXPECT_EQ(Render(1, Bytes(40, 1), nullptr, 0, "exif", kMDBinary).size(), std::string("1 ").size() * 24 + 3);
+  EXPECT_EQ(Render(1, Bytes(40, 1), nullptr, 0, "exif", kMDBinary).size(),
+            std::string("1 ").size() * 24 + 3);
 }
 
 TEST_F(DecodeTest, ExposureValues) {
@@ -139,11 +142,20 @@ TEST_F(DecodeTest, ExposureValues) {
     uint32_t n, d;
     const char* text;
   } cases[] = {
-      {0x829A, 5, 1, 250, "1/250s"},  {0x829A, 5, 2, 1, "2.0s"},    {0x829A, 5, 0, 1, "0s"},
-      {0x829D, 5, 28, 10, "f2.8"},    {0x829D, 5, 11, 1, "f11"},    {0x9201, 10, 8, 1, "1/250s"},
-      {0x9201, 10, 5, 1, "1/30s"},    {0x9202, 5, 5, 1, "f5.7"},    {0x9202, 5, 7, 1, "f11"},
-      {0x9204, 10, static_cast<uint32_t>(-1), 3, "-0.33ev"},          {0x9206, 10, static_cast<uint32_t>(-1), 1, "0m"},
-      {0x920A, 5, 50, 1, "50mm"},     {0xA405, 5, 55, 10, "5.5mm"}, {0x1234, 5, 1, 2, "0.50"},
+      {0x829A, 5, 1, 250, "1/250s"},
+      {0x829A, 5, 2, 1, "2.0s"},
+      {0x829A, 5, 0, 1, "0s"},
+      {0x829D, 5, 28, 10, "f2.8"},
+      {0x829D, 5, 11, 1, "f11"},
+      {0x9201, 10, 8, 1, "1/250s"},
+      {0x9201, 10, 5, 1, "1/30s"},
+      {0x9202, 5, 5, 1, "f5.7"},
+      {0x9202, 5, 7, 1, "f11"},
+      {0x9204, 10, static_cast<uint32_t>(-1), 3, "-0.33ev"},
+      {0x9206, 10, static_cast<uint32_t>(-1), 1, "0m"},
+      {0x920A, 5, 50, 1, "50mm"},
+      {0xA405, 5, 55, 10, "5.5mm"},
+      {0x1234, 5, 1, 2, "0.50"},
   };
   for (const auto& c : cases)
     EXPECT_EQ(Render(c.type, Rat({{c.n, c.d}}), &ApexDecode, c.tag), c.text) << std::hex << c.tag;
@@ -165,7 +177,8 @@ TEST_F(DecodeTest, Enumerations) {
   EXPECT_EQ(Render(7, {1, 2, 3, 0}, &ComponentsConfigurationDecode), "Y Cb Cr  ");
   // 256 values of the longest text fit.
   Bytes longest;
-  for (int i = 0; i < 128; ++i) Put16(longest, 77, true);
+  for (int i = 0; i < 128; ++i)
+    Put16(longest, 77, true);
   EXPECT_EQ(Render(3, longest, &FlashDecode, 0x9209, "exif", kMDLongText).size(), 128 * 63 - 1);
 }
 
@@ -177,7 +190,8 @@ TEST_F(DecodeTest, GpsNikonAndResources) {
   Put16(iso, 0, true);
   Put16(iso, 400, true);
   EXPECT_EQ(Render(3, iso, &NikonDecode, 0x0002), "400");
-  EXPECT_EQ(Render(5, Rat({{18, 1}, {70, 1}, {35, 10}, {45, 10}}), &NikonDecode, 0x0084), "18-70mm f3.5-4.5");
+  EXPECT_EQ(Render(5, Rat({{18, 1}, {70, 1}, {35, 10}, {45, 10}}), &NikonDecode, 0x0084),
+            "18-70mm f3.5-4.5");
   EXPECT_EQ(Render(7, {0, 8}, &VqJPEGQualDecode), "12");
 }
 
@@ -196,4 +210,4 @@ TEST_F(DecodeTest, Comments) {
   EXPECT_EQ(Render(1, {'T', 0, 'o', 0, 0, 0}, &CommentDecode, 0x9C9B), "To");
 }
 
-}  // namespace
+} // namespace

@@ -12,11 +12,12 @@ TEST(FileType, ByName) {
   struct {
     const char* name;
     int type;
-  } cases[] = {{"IMG_0001.JPG", 4}, {"a.JpEg", 4},      {"photo.jpe", 4}, {"archive.tar.tif", 12},
-               {"jpg", 4},          {"noext", 0},       {"ends.", 0},     {"movie.smil", 21},
-               {"clip.3g2", 20},    {"song.MP3", 6},    {"x.tiff", 12},   {"doc.vqd", 11},
+  } cases[] = {{"IMG_0001.JPG", 4}, {"a.JpEg", 4},   {"photo.jpe", 4}, {"archive.tar.tif", 12},
+               {"jpg", 4},          {"noext", 0},    {"ends.", 0},     {"movie.smil", 21},
+               {"clip.3g2", 20},    {"song.MP3", 6}, {"x.tiff", 12},   {"doc.vqd", 11},
                {"x.jpgx", 0},       {"", 0}};
-  for (const auto& c : cases) EXPECT_EQ(MDUtilGetFileTypeFromFilename(c.name), c.type) << c.name;
+  for (const auto& c : cases)
+    EXPECT_EQ(MDUtilGetFileTypeFromFilename(c.name), c.type) << c.name;
   EXPECT_EQ(MDUtilGetFileCategory(21), 4);
   EXPECT_EQ(MDUtilGetFileCategory(4), 1);
   EXPECT_EQ(MDUtilGetFileCategory(13), 2);
@@ -28,7 +29,8 @@ TEST(FileType, ByContent) {
   auto sig = [](std::initializer_list<int> head) {
     uint8_t b[16] = {};
     int i = 0;
-    for (int v : head) b[i++] = static_cast<uint8_t>(v);
+    for (int v : head)
+      b[i++] = static_cast<uint8_t>(v);
     return MDUtilGetFileTypeFromContent(b);
   };
   EXPECT_EQ(sig({0xFF, 0xD8, 0xFF, 0xE1}), 4);
@@ -61,7 +63,7 @@ TEST_F(FileTypeStream, ProbeRestoresThePosition) {
   EXPECT_EQ(MDGetFileType(stream), 4);
   EXPECT_EQ(stream->procs->fTell(stream), 2);
   stream->procs->fSeek(stream, 3, 0);
-  EXPECT_EQ(MDGetFileType(stream), 0);  // 15 bytes left
+  EXPECT_EQ(MDGetFileType(stream), 0); // 15 bytes left
 }
 
 TEST(FileType, TiffExtensionCheck) {
@@ -95,4 +97,4 @@ TEST(FileType, Utilities) {
   EXPECT_EQ(CopyOf(nullptr), nullptr);
 }
 
-}  // namespace
+} // namespace

@@ -1,4 +1,5 @@
-// Test helpers: a started support layer, byte builders for TIFF and JPEG data, and pools over memory.
+// Test helpers: a started support layer, byte builders for TIFF and JPEG data, and pools over
+// memory.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -19,7 +20,7 @@
 using Bytes = std::vector<uint8_t>;
 
 class MetadataTest : public ::testing::Test {
- protected:
+protected:
   void SetUp() override {
     ZQZoneInitialize(PtZQHeapZone());
     ZQInitialize();
@@ -27,14 +28,16 @@ class MetadataTest : public ::testing::Test {
   }
   void TearDown() override {
     MDDestroyMetadata(&pool);
-    if (stream != nullptr) stream->procs->fClose(stream);
+    if (stream != nullptr)
+      stream->procs->fClose(stream);
     ZQShutdown();
   }
 
   // Reads `bytes` (kept by the fixture) with `reader` into `pool`.
   int Read(const Bytes& bytes, int (*reader)(_t_ZQStmRec*, _t_MetadataPool*, int32_t)) {
     MDDestroyMetadata(&pool);
-    if (stream != nullptr) stream->procs->fClose(stream);
+    if (stream != nullptr)
+      stream->procs->fClose(stream);
     data = bytes;
     stream = CharVecZQStmOpen(data.data(), static_cast<long>(data.size()), true);
     return reader(stream, &pool, static_cast<int32_t>(data.size()));
@@ -80,13 +83,14 @@ struct TiffEntry {
 
 struct TiffDir {
   std::vector<TiffEntry> entries;
-  int next = -1;         // index of the next directory, or
-  uint32_t rawNext = 0;  // this raw next offset
+  int next = -1;        // index of the next directory, or
+  uint32_t rawNext = 0; // this raw next offset
 };
 
 inline TiffEntry Short(bool be, uint16_t tag, std::vector<uint32_t> values) {
   TiffEntry e{tag, 3, static_cast<uint32_t>(values.size()), {}};
-  for (uint32_t v : values) Put16(e.data, v, be);
+  for (uint32_t v : values)
+    Put16(e.data, v, be);
   return e;
 }
 inline TiffEntry Long(bool be, uint16_t tag, uint32_t value) {
@@ -121,7 +125,8 @@ inline Bytes BuildTiff(bool be, const std::vector<TiffDir>& dirs) {
     at[i] = pos;
     pos += 2 + 12 * static_cast<uint32_t>(dirs[i].entries.size()) + 4;
     for (const TiffEntry& e : dirs[i].entries)
-      if (e.data.size() > 4) pos += (static_cast<uint32_t>(e.data.size()) + 1) & ~1u;
+      if (e.data.size() > 4)
+        pos += (static_cast<uint32_t>(e.data.size()) + 1) & ~1u;
   }
   Bytes b;
   b.insert(b.end(), be ? "MM" : "II", (be ? "MM" : "II") + 2);
@@ -145,7 +150,8 @@ inline Bytes BuildTiff(bool be, const std::vector<TiffDir>& dirs) {
       } else {
         Put32(b, dataPos, be);
         tail.insert(tail.end(), e.data.begin(), e.data.end());
-        if (e.data.size() & 1) tail.push_back(0);
+        if (e.data.size() & 1)
+          tail.push_back(0);
         dataPos += (static_cast<uint32_t>(e.data.size()) + 1) & ~1u;
       }
     }
@@ -165,7 +171,8 @@ inline Bytes Segment(uint8_t code, const Bytes& payload) {
 
 inline Bytes Concat(std::initializer_list<Bytes> parts) {
   Bytes b;
-  for (const Bytes& p : parts) b.insert(b.end(), p.begin(), p.end());
+  for (const Bytes& p : parts)
+    b.insert(b.end(), p.begin(), p.end());
   return b;
 }
 
@@ -206,10 +213,12 @@ inline Bytes Resource(uint16_t id, const std::string& name, const Bytes& payload
   Put16(b, id, true);
   b.push_back(static_cast<uint8_t>(name.size()));
   b.insert(b.end(), name.begin(), name.end());
-  if ((name.size() + 1) & 1) b.push_back(0);
+  if ((name.size() + 1) & 1)
+    b.push_back(0);
   Put32(b, static_cast<uint32_t>(payload.size()), true);
   b.insert(b.end(), payload.begin(), payload.end());
-  if (payload.size() & 1) b.push_back(0);
+  if (payload.size() & 1)
+    b.push_back(0);
   return b;
 }
 
@@ -227,12 +236,14 @@ inline Bytes Vq13App(const Bytes& resources) {
 }
 
 inline const Bytes kSoi = {0xFF, 0xD8};
-inline const Bytes kSosEoi = {0xFF, 0xDA, 0x00, 0x08, 0x01, 0x01, 0x00, 0x00, 0x3F, 0x00, 0xFF, 0xD9};
+inline const Bytes kSosEoi = {0xFF, 0xDA, 0x00, 0x08, 0x01, 0x01,
+                              0x00, 0x00, 0x3F, 0x00, 0xFF, 0xD9};
 
 // The children of an item, as names.
 inline std::vector<std::string> ChildNames(const _t_MetadataItem* item) {
   std::vector<std::string> names;
-  for (const _t_MetadataItem* c = item != nullptr ? item->child : nullptr; c != nullptr; c = c->next)
+  for (const _t_MetadataItem* c = item != nullptr ? item->child : nullptr; c != nullptr;
+       c = c->next)
     names.push_back(c->name != nullptr ? c->name : "<null>");
   return names;
 }

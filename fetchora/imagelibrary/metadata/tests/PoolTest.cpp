@@ -7,10 +7,12 @@ namespace {
 using ::testing::ElementsAre;
 
 class PoolTest : public MetadataTest {
- protected:
+protected:
   // A big-endian TIFF whose directory 0 holds Make and ImageWidth.
   void ReadBigEndianTiff() {
-    ASSERT_EQ(Read(BuildTiff(true, {{{Short(true, 0x0100, {640}), Ascii(0x010F, "Maker")}}}), MDGetTiffMetadata), 0);
+    ASSERT_EQ(Read(BuildTiff(true, {{{Short(true, 0x0100, {640}), Ascii(0x010F, "Maker")}}}),
+                   MDGetTiffMetadata),
+              0);
   }
 };
 
@@ -94,7 +96,8 @@ TEST_F(PoolTest, ValueEncodeTable) {
     EXPECT_EQ(ValueEncode(c.text, c.type, c.bigEndian, &length, &out, c.terminator), c.status)
         << (c.text ? c.text : "null");
     if (c.status == 0) {
-      EXPECT_EQ(Bytes(out, out + length), c.bytes) << (c.text ? c.text : "null") << " type " << c.type;
+      EXPECT_EQ(Bytes(out, out + length), c.bytes)
+          << (c.text ? c.text : "null") << " type " << c.type;
       if (c.text == nullptr || *c.text == '\0') {
         EXPECT_NE(out, nullptr);
       }
@@ -104,11 +107,13 @@ TEST_F(PoolTest, ValueEncodeTable) {
 }
 
 TEST_F(PoolTest, AddingIptcToABareJpegBuildsTheContainers) {
-  ASSERT_EQ(Read(Concat({kSoi, Dqt(2, 5), Sof(0xC0, 8, 8, {0x11}), kSosEoi}), MDGetJpegMetadata), 0);
+  ASSERT_EQ(Read(Concat({kSoi, Dqt(2, 5), Sof(0xC0, 8, 8, {0x11}), kSosEoi}), MDGetJpegMetadata),
+            0);
   ASSERT_EQ(PutMDProp(&pool, "iptc", "Keywords", "ascii", "tree", 1), 0);
   _t_MetadataItem* app13 = Find("jpeg", "APP13");
   ASSERT_NE(app13, nullptr);
-  EXPECT_EQ(Bytes(app13->data, app13->data + app13->length), Concat({Bytes{0, 0}, Chars("Tessaline 3.0", 14)}));
+  EXPECT_EQ(Bytes(app13->data, app13->data + app13->length),
+            Concat({Bytes{0, 0}, Chars("Tessaline 3.0", 14)}));
   _t_MetadataItem* iptcNaa = nullptr;
   ASSERT_EQ(GetMDDownMatch(app13, "vq", "IptcNaa", nullptr, nullptr, &iptcNaa), 0);
   EXPECT_THAT(ChildNames(iptcNaa), ElementsAre("RecordVersion", "Keywords"));
@@ -163,9 +168,9 @@ TEST_F(PoolTest, NullStringsAreDeleted) {
   Bytes blank = {' ', ' ', ' ', 0}, letter = {'a', ' ', ' ', 0};
   Bytes comment(8 + 20, ' ');
   std::fill(comment.begin(), comment.begin() + 8, 0);
-  Bytes tiff = BuildTiff(be, {{{TiffEntry{0x010E, 2, 4, blank}, TiffEntry{0x010F, 2, 4, letter},
-                                Pointer(0x8769, 1)}},
-                              {{Undef(0x9286, comment)}}});
+  Bytes tiff = BuildTiff(
+      be, {{{TiffEntry{0x010E, 2, 4, blank}, TiffEntry{0x010F, 2, 4, letter}, Pointer(0x8769, 1)}},
+           {{Undef(0x9286, comment)}}});
   ASSERT_EQ(Read(tiff, MDGetTiffMetadata), 0);
   MDDeleteNullStrings(&pool);
   EXPECT_EQ(Find("tiff", "ImageDescription"), nullptr);
@@ -186,14 +191,16 @@ TEST_F(PoolTest, IterationAndSwap) {
   MDPropIter* iter = InitMDPropIter(&pool);
   std::vector<std::string> names;
   _t_MetadataItem* item;
-  while (MDPropIterNext(iter, &item, 0) == 0) names.push_back(item->name);
+  while (MDPropIterNext(iter, &item, 0) == 0)
+    names.push_back(item->name);
   EXPECT_EQ(MDPropIterNext(iter, &item, 0), kMDIterEnd);
   DestroyMDPropIter(iter);
   EXPECT_THAT(names, ElementsAre("IFDHeader", "IFD", "ImageWidth", "Make"));
 
   iter = InitMDTextIter(&pool);
   names.clear();
-  while (MDTextIterNext(iter, &item) == 0) names.push_back(item->name);
+  while (MDTextIterNext(iter, &item) == 0)
+    names.push_back(item->name);
   DestroyMDTextIter(iter);
   EXPECT_THAT(names, ElementsAre("ImageWidth", "Make"));
 
@@ -217,7 +224,8 @@ TEST_F(PoolTest, DeepTreesEndTheIterationWithRaised) {
   MDPropIter* iter = InitMDPropIter(&pool);
   int delivered = 0, status;
   _t_MetadataItem* item;
-  while ((status = MDPropIterNext(iter, &item, 0)) == 0) ++delivered;
+  while ((status = MDPropIterNext(iter, &item, 0)) == 0)
+    ++delivered;
   DestroyMDPropIter(iter);
   EXPECT_EQ(status, kMDRaised);
   EXPECT_EQ(delivered, 30);
@@ -251,4 +259,4 @@ TEST_F(PoolTest, EndianHelpers) {
   EXPECT_EQ(Endian4T(0x01020304, 0), 0x01020304u);
 }
 
-}  // namespace
+} // namespace

@@ -10,7 +10,7 @@ namespace {
 using ::testing::ElementsAre;
 
 class ReadersTest : public MetadataTest {
- protected:
+protected:
   static Bytes File(const char* name) {
     std::ifstream in(std::string("tests/data/") + name, std::ios::binary);
     return Bytes(std::istreambuf_iterator<char>(in), {});
@@ -22,9 +22,10 @@ class ReadersTest : public MetadataTest {
 TEST_F(ReadersTest, JpegTreeWithExif) {
   const bool be = false;
   Bytes tiff = BuildTiff(be, {{{Ascii(0x010F, "Canon"), Short(be, 0x0112, {6})}}});
-  Bytes file = Concat({kSoi, ExifApp1(tiff), Segment(0xFE, {}), Segment(0xE1, Chars("Other\0xx", 8)),
-                       Segment(0xE1, Chars("noterminator", 12)), Dqt(2, 5), Sof(0xC0, 640, 480, {0x22, 0x11, 0x11}),
-                       kSosEoi});
+  Bytes file =
+      Concat({kSoi, ExifApp1(tiff), Segment(0xFE, {}), Segment(0xE1, Chars("Other\0xx", 8)),
+              Segment(0xE1, Chars("noterminator", 12)), Dqt(2, 5),
+              Sof(0xC0, 640, 480, {0x22, 0x11, 0x11}), kSosEoi});
   ASSERT_EQ(Read(file, MDGetJpegMetadata), 0);
   _t_MetadataItem* soi = pool.root;
   EXPECT_STREQ(soi->ns, "jpegh");
@@ -33,7 +34,7 @@ TEST_F(ReadersTest, JpegTreeWithExif) {
   EXPECT_STREQ(app1->text, "Exif");
   EXPECT_EQ(app1->length, 8);
   EXPECT_THAT(ChildNames(app1), ElementsAre("IFDHeader"));
-  EXPECT_EQ(app1->next->text[0], '\0');  // empty comment
+  EXPECT_EQ(app1->next->text[0], '\0'); // empty comment
   _t_MetadataItem* other = app1->next->next;
   EXPECT_STREQ(other->text, "Other");
   EXPECT_EQ(other->child, nullptr);
@@ -58,7 +59,8 @@ TEST_F(ReadersTest, BrokenExifIsMarkedAndLosslessFramesFail) {
   EXPECT_TRUE(pool.root->child->flags & kMDDeleted);
   EXPECT_THAT(ChildNames(pool.root), ElementsAre("APP1", "DQT", "SOF3", "SOS"));
   EXPECT_EQ(Read(Concat({kSoi, Sof(0xC2, 8, 8, {0x11}), kSosEoi}), MDGetJpegMetadata), kMDBadFile);
-  EXPECT_EQ(Read(Concat({kSoi, Dqt(7, 45), Sof(0xC2, 8, 8, {0x11}), kSosEoi}), MDGetJpegMetadata), 0);
+  EXPECT_EQ(Read(Concat({kSoi, Dqt(7, 45), Sof(0xC2, 8, 8, {0x11}), kSosEoi}), MDGetJpegMetadata),
+            0);
   EXPECT_EQ(pool.compression, 7 + 1);
   EXPECT_EQ(pool.colorMode, kMDColorGray);
   EXPECT_EQ(Read(Bytes{0xFF, 0xD9}, MDGetJpegMetadata), kMDBadFile);
@@ -73,12 +75,12 @@ TEST_F(ReadersTest, QualityEstimate) {
   EXPECT_EQ(GetJpegCompressionEstimate(65, q.data(), 16, 16), 13);
   q[64] = 12;
   EXPECT_EQ(GetJpegCompressionEstimate(65, q.data(), 16, 16), 10 + 1);
-  q[64] = 45;  // estimate 7
+  q[64] = 45; // estimate 7
   EXPECT_EQ(GetJpegCompressionEstimate(65, q.data(), 16, 8), 7);
   EXPECT_EQ(GetJpegCompressionEstimate(65, q.data(), 8, 8), 8);
   q[0] = 0x10;
   EXPECT_EQ(GetJpegCompressionEstimate(65, q.data(), 8, 8), 0);
-  q[0] = 0x01;  // no table 0
+  q[0] = 0x01; // no table 0
   EXPECT_EQ(GetJpegCompressionEstimate(65, q.data(), 8, 8), 0);
   EXPECT_EQ(GetEstimateFromQuant(40, 100), 1);
 }
@@ -88,7 +90,8 @@ TEST_F(ReadersTest, ThumbnailPairsInEitherOrder) {
   Bytes thumb = Concat({kSoi, Dqt(2, 5), Sof(0xC0, 16, 16, {0x11}), kSosEoi});
   for (bool lengthFirst : {false, true}) {
     // IFD1 with the offset and length; the thumbnail follows the TIFF data.
-    TiffEntry offset = Long(be, 0x0201, 0), length = Long(be, 0x0202, static_cast<uint32_t>(thumb.size()));
+    TiffEntry offset = Long(be, 0x0201, 0),
+              length = Long(be, 0x0202, static_cast<uint32_t>(thumb.size()));
     std::vector<TiffEntry> entries = lengthFirst ? std::vector<TiffEntry>{length, offset}
                                                  : std::vector<TiffEntry>{offset, length};
     Bytes tiff = BuildTiff(be, {{{Short(be, 0x0100, {1})}, 1}, {entries}});
@@ -100,7 +103,9 @@ TEST_F(ReadersTest, ThumbnailPairsInEitherOrder) {
         break;
       }
     tiff.insert(tiff.end(), thumb.begin(), thumb.end());
-    ASSERT_EQ(Read(Concat({kSoi, ExifApp1(tiff), Dqt(2, 5), Sof(0xC0, 8, 8, {0x11}), kSosEoi}), MDGetJpegMetadata), 0);
+    ASSERT_EQ(Read(Concat({kSoi, ExifApp1(tiff), Dqt(2, 5), Sof(0xC0, 8, 8, {0x11}), kSosEoi}),
+                   MDGetJpegMetadata),
+              0);
     _t_MetadataItem *ifd0 = nullptr, *ifd1 = nullptr, *start = nullptr;
     ASSERT_EQ(GetMDMatch(pool.root, "tiffh", "IFD", nullptr, nullptr, &ifd0), 0);
     ASSERT_EQ(GetMDNextMatch(ifd0, "tiffh", "IFD", nullptr, nullptr, &ifd1), 0);
@@ -148,19 +153,22 @@ TEST_F(ReadersTest, TiffDirectoryEnds) {
 TEST_F(ReadersTest, TiffChainIsCutAtEightAndLoopsEnd) {
   const bool be = true;
   std::vector<TiffDir> dirs;
-  for (int i = 0; i < 10; ++i) dirs.push_back({{Short(be, 0x0100, {static_cast<uint32_t>(i)})}, i + 1 < 10 ? i + 1 : -1});
+  for (int i = 0; i < 10; ++i)
+    dirs.push_back({{Short(be, 0x0100, {static_cast<uint32_t>(i)})}, i + 1 < 10 ? i + 1 : -1});
   ASSERT_EQ(Read(BuildTiff(be, dirs), MDGetTiffMetadata), 0);
   EXPECT_EQ(MDCountList(pool.root->child), 8);
 
   // Directory 1 points back at 0 through its next offset and a SubIFDs
   // entry, and at itself through its GPS pointer.
-  std::vector<TiffDir> loop = {{{Short(be, 0x0100, {1})}, 1}, {{Pointer(0x014A, 0), Pointer(0x8825, 1)}, 0}};
+  std::vector<TiffDir> loop = {{{Short(be, 0x0100, {1})}, 1},
+                               {{Pointer(0x014A, 0), Pointer(0x8825, 1)}, 0}};
   ASSERT_EQ(Read(BuildTiff(be, loop), MDGetTiffMetadata), 0);
   EXPECT_EQ(MDCountList(pool.root->child), 2);
   MDPropIter* iter = InitMDPropIter(&pool);
   _t_MetadataItem* item;
   int count = 0;
-  while (MDPropIterNext(iter, &item, 0) == 0) ++count;
+  while (MDPropIterNext(iter, &item, 0) == 0)
+    ++count;
   DestroyMDPropIter(iter);
   EXPECT_LT(count, 20);
 }
@@ -171,8 +179,9 @@ TEST_F(ReadersTest, UnknownTagsAndMakerNotesWithASignature) {
   Bytes inner = BuildTiff(true, {{{Short(true, 0x0002, {0, 200}), Short(true, 0x0099, {3})}}});
   note.insert(note.end(), inner.begin(), inner.end());
   const bool be = false;
-  Bytes tiff = BuildTiff(be, {{{Ascii(0x010F, "NIKON CORPORATION"), Ascii(0x0110, "NIKON D2X"), Pointer(0x8769, 1)}},
-                              {{Undef(0x927C, note), Short(be, 0x9C40, {1}), Short(be, 0xA001, {1})}}});
+  Bytes tiff = BuildTiff(
+      be, {{{Ascii(0x010F, "NIKON CORPORATION"), Ascii(0x0110, "NIKON D2X"), Pointer(0x8769, 1)}},
+           {{Undef(0x927C, note), Short(be, 0x9C40, {1}), Short(be, 0xA001, {1})}}});
   ASSERT_EQ(Read(tiff, MDGetTiffMetadata), 0);
   _t_MetadataItem* header = nullptr;
   ASSERT_EQ(GetMDProp(&pool, "makerh", "MakerNoteHeader", nullptr, nullptr, &header), 0);
@@ -204,8 +213,9 @@ TEST_F(ReadersTest, CanonNotesWithNoteRelativeOffsetsMoveTheBase) {
   const std::string a = "Canon EOS TEST\0\0", b = "Firmware 1.0.0\0\0";
   note.insert(note.end(), a.begin(), a.begin() + 16);
   note.insert(note.end(), b.begin(), b.begin() + 16);
-  Bytes tiff = BuildTiff(be, {{{Ascii(0x010F, "Canon"), Ascii(0x0110, "Canon Other"), Pointer(0x8769, 1)}},
-                              {{Undef(0x927C, note)}}});
+  Bytes tiff =
+      BuildTiff(be, {{{Ascii(0x010F, "Canon"), Ascii(0x0110, "Canon Other"), Pointer(0x8769, 1)}},
+                     {{Undef(0x927C, note)}}});
   ASSERT_EQ(Read(tiff, MDGetTiffMetadata), 0);
   EXPECT_EQ(Text("canon", "ImageType"), "Canon EOS TEST");
   EXPECT_EQ(Text("canon", "FirmwareVersion"), "Firmware 1.0.0");
@@ -223,16 +233,18 @@ TEST_F(ReadersTest, MakerNotesNeedAMake) {
   EXPECT_EQ(LookupMDName("NIKON", MakerNotePTagTable)->sub, &MDMAKERNOTENikonNameSpace);
   EXPECT_STREQ(LookupMDName("Leica", MakerNotePTagTable)->name, "");
   EXPECT_EQ(LookupMDName(nullptr, MakerNotePTagTable), nullptr);
-  EXPECT_EQ(LookupMDName("SIGMA SD10", MakerNoteSigmaPTagTable)->sub, &MDMAKERNOTESigmaSD9NameSpace);
+  EXPECT_EQ(LookupMDName("SIGMA SD10", MakerNoteSigmaPTagTable)->sub,
+            &MDMAKERNOTESigmaSD9NameSpace);
   EXPECT_EQ(LookupMDType("ratl", MDTypeName), 5);
   EXPECT_EQ(LookupMDType("rational", MDTypeName), 0xFFFF);
 }
 
 TEST_F(ReadersTest, TiffSummaryAndApexInDirectoryZero) {
   const bool be = true;
-  Bytes tiff = BuildTiff(be, {{{Short(be, 0x0100, {300}), Short(be, 0x0101, {200}), Short(be, 0x0102, {16, 16, 16}),
-                                Short(be, 0x0103, {7}), Short(be, 0x0106, {2}), Short(be, 0x0115, {3}),
-                                Rational(be, 0x829A, {{1, 125}}), Rational(be, 0x829D, {{56, 10}})}}});
+  Bytes tiff = BuildTiff(
+      be, {{{Short(be, 0x0100, {300}), Short(be, 0x0101, {200}), Short(be, 0x0102, {16, 16, 16}),
+             Short(be, 0x0103, {7}), Short(be, 0x0106, {2}), Short(be, 0x0115, {3}),
+             Rational(be, 0x829A, {{1, 125}}), Rational(be, 0x829D, {{56, 10}})}}});
   ASSERT_EQ(Read(tiff, MDGetTiffMetadata), 0);
   EXPECT_EQ(pool.width, 300);
   EXPECT_EQ(pool.height, 200);
@@ -248,13 +260,15 @@ TEST_F(ReadersTest, TiffSummaryAndApexInDirectoryZero) {
 // Resources, IPTC and simple headers --------------------------------------------------------------
 
 TEST_F(ReadersTest, App13ResourcesIptcAndThumbnail) {
-  Bytes iptc = Concat({IptcRecord(1, 90, "\x1b%G"), IptcRecord(2, 0, std::string("\0\x02", 2)),
-                       IptcRecord(2, 25, "one"), IptcRecord(2, 25, "two"), IptcRecord(2, 240, "x")});
+  Bytes iptc =
+      Concat({IptcRecord(1, 90, "\x1b%G"), IptcRecord(2, 0, std::string("\0\x02", 2)),
+              IptcRecord(2, 25, "one"), IptcRecord(2, 25, "two"), IptcRecord(2, 240, "x")});
   Bytes thumb(28, 0);
   Bytes jpeg = Concat({kSoi, Dqt(2, 5), Sof(0xC0, 16, 16, {0x11}), kSosEoi});
   thumb.insert(thumb.end(), jpeg.begin(), jpeg.end());
-  Bytes resources = Concat({Resource(0x0404, "", iptc), Resource(0x040C, "", thumb), Resource(0x07D0, "Path 1", {1, 2, 3}),
-                            Resource(0x0406, "abc", {0, 8}), Bytes{'X', 'X', 'X', 'X', 0, 1, 0, 0, 0, 0, 0, 2, 9, 9}});
+  Bytes resources = Concat({Resource(0x0404, "", iptc), Resource(0x040C, "", thumb),
+                            Resource(0x07D0, "Path 1", {1, 2, 3}), Resource(0x0406, "abc", {0, 8}),
+                            Bytes{'X', 'X', 'X', 'X', 0, 1, 0, 0, 0, 0, 0, 2, 9, 9}});
   Bytes file = Concat({kSoi, Vq13App(resources), Dqt(2, 5), Sof(0xC0, 8, 8, {0x11}), kSosEoi});
   ASSERT_EQ(Read(file, MDGetJpegMetadata), 0);
   _t_MetadataItem* app13 = Find("jpeg", "APP13");
@@ -274,27 +288,31 @@ TEST_F(ReadersTest, App13ResourcesIptcAndThumbnail) {
   EXPECT_EQ(std::string(reinterpret_cast<char*>(path->resName), path->resNameLength), "Path 1");
   EXPECT_TRUE(path->flags & kMDOwnsResName);
   EXPECT_EQ(Text("vq", "JPEGQuality"), "12");
-  EXPECT_EQ(MDCountList(app13->child), 4);  // the bad signature made no item
+  EXPECT_EQ(MDCountList(app13->child), 4); // the bad signature made no item
 }
 
 TEST_F(ReadersTest, ResourceSizesThatRunPastTheEndEndTheWalk) {
   Bytes huge = Resource(0x0404, "", {});
   SetEndian4T(&huge[8], 0xFFFFFFF0u, 1);
   Bytes resources = Concat({Resource(0x0406, "", {0, 8}), huge, Resource(0x0406, "", {0, 9})});
-  ASSERT_EQ(Read(Concat({kSoi, Vq13App(resources), Dqt(2, 5), Sof(0xC0, 8, 8, {0x11}), kSosEoi}), MDGetJpegMetadata), 0);
+  ASSERT_EQ(Read(Concat({kSoi, Vq13App(resources), Dqt(2, 5), Sof(0xC0, 8, 8, {0x11}), kSosEoi}),
+                 MDGetJpegMetadata),
+            0);
   EXPECT_EQ(MDCountList(Find("jpeg", "APP13")->child), 1);
 }
 
 TEST_F(ReadersTest, ExtendedIptcLengthEndsTheWalk) {
-  Bytes iptc = Concat({IptcRecord(2, 25, "a"), Bytes{0x1C, 2, 25, 0x80, 4, 0, 0, 0, 4}, IptcRecord(2, 25, "b")});
-  Bytes file = Concat({kSoi, Vq13App(Resource(0x0404, "", iptc)), Dqt(2, 5), Sof(0xC0, 8, 8, {0x11}), kSosEoi});
+  Bytes iptc = Concat(
+      {IptcRecord(2, 25, "a"), Bytes{0x1C, 2, 25, 0x80, 4, 0, 0, 0, 4}, IptcRecord(2, 25, "b")});
+  Bytes file = Concat(
+      {kSoi, Vq13App(Resource(0x0404, "", iptc)), Dqt(2, 5), Sof(0xC0, 8, 8, {0x11}), kSosEoi});
   ASSERT_EQ(Read(file, MDGetJpegMetadata), 0);
   EXPECT_THAT(ChildNames(Find("vq", "IptcNaa")), ElementsAre("Keywords"));
 }
 
 TEST_F(ReadersTest, Documents) {
-  auto doc = [](uint16_t version, uint16_t channels, uint32_t height, uint32_t width, uint16_t depth, uint16_t mode,
-                const Bytes& resources, uint32_t layers) {
+  auto doc = [](uint16_t version, uint16_t channels, uint32_t height, uint32_t width,
+                uint16_t depth, uint16_t mode, const Bytes& resources, uint32_t layers) {
     Bytes b = Chars("8BVQ", 4);
     Put16(b, version, true);
     b.insert(b.end(), 6, 0);
@@ -309,7 +327,8 @@ TEST_F(ReadersTest, Documents) {
     Put32(b, layers, true);
     return b;
   };
-  ASSERT_EQ(Read(doc(1, 1, 200, 300, 16, 1, Resource(0x0406, "", {0, 8}), 20), MDGetVqdMetadata), 0);
+  ASSERT_EQ(Read(doc(1, 1, 200, 300, 16, 1, Resource(0x0406, "", {0, 8}), 20), MDGetVqdMetadata),
+            0);
   EXPECT_EQ(pool.channels, 1);
   EXPECT_EQ(pool.bitsPerChannel, 16);
   EXPECT_EQ(pool.colorMode, kMDColorGray);
@@ -386,9 +405,10 @@ TEST_F(ReadersTest, JpegWrittenByExiftool) {
   EXPECT_EQ(Text("gps", "GPSLatitudeRef"), "N");
   _t_MetadataItem* latitude = Find("gps", "GPSLatitude");
   ASSERT_NE(latitude, nullptr);
-  const double degrees = GetIFDIntN(latitude, 0) / static_cast<double>(GetIFDIntN(latitude, 1)) +
-                         GetIFDIntN(latitude, 2) / static_cast<double>(GetIFDIntN(latitude, 3)) / 60 +
-                         GetIFDIntN(latitude, 4) / static_cast<double>(GetIFDIntN(latitude, 5)) / 3600;
+  const double degrees =
+      GetIFDIntN(latitude, 0) / static_cast<double>(GetIFDIntN(latitude, 1)) +
+      GetIFDIntN(latitude, 2) / static_cast<double>(GetIFDIntN(latitude, 3)) / 60 +
+      GetIFDIntN(latitude, 4) / static_cast<double>(GetIFDIntN(latitude, 5)) / 3600;
   EXPECT_NEAR(degrees, 48.8583, 1e-4);
   EXPECT_EQ(Text("gps", "GPSAltitude"), "35.5m");
   EXPECT_EQ(MDGetOrientation(&pool), kMDRot90CW);
@@ -396,11 +416,13 @@ TEST_F(ReadersTest, JpegWrittenByExiftool) {
   ASSERT_NE(naa, nullptr);
   std::vector<std::string> keywords;
   for (_t_MetadataItem* k = naa->child; k != nullptr; k = k->next)
-    if (std::strcmp(k->name, "Keywords") == 0) keywords.push_back(k->text);
+    if (std::strcmp(k->name, "Keywords") == 0)
+      keywords.push_back(k->text);
   EXPECT_THAT(keywords, ElementsAre("tower", "paris"));
   EXPECT_EQ(Text("iptc", "ByLine"), "Ann Example");
   ASSERT_NE(pool.xmpItem, nullptr);
-  EXPECT_NE(std::string(reinterpret_cast<char*>(pool.xmpItem->data), pool.xmpItem->length).find("A title"),
+  EXPECT_NE(std::string(reinterpret_cast<char*>(pool.xmpItem->data), pool.xmpItem->length)
+                .find("A title"),
             std::string::npos);
 }
 
@@ -415,7 +437,8 @@ TEST_F(ReadersTest, JpegWrittenByExiv2) {
   EXPECT_EQ(Text("gps", "GPSLatitude"), "10.00 30.00' 0.00\"");
   std::vector<std::string> keywords;
   for (_t_MetadataItem* k = Find("vq", "IptcNaa")->child; k != nullptr; k = k->next)
-    if (std::strcmp(k->name, "Keywords") == 0) keywords.push_back(k->text);
+    if (std::strcmp(k->name, "Keywords") == 0)
+      keywords.push_back(k->text);
   EXPECT_THAT(keywords, ElementsAre("one", "two"));
 }
 
@@ -432,9 +455,11 @@ TEST_F(ReadersTest, TiffWrittenByExiftoolAndCopiedByTiffcp) {
   EXPECT_EQ(Text("gps", "GPSLatitudeRef"), "S");
   EXPECT_EQ(Text("gps", "GPSLongitude"), "139.00 15.00' 0.00\"");
   std::vector<std::string> keywords;
-  for (_t_MetadataItem* k = Find("vq", "IptcNaa") ? Find("vq", "IptcNaa")->child : Find("tiff", "IptcNaa")->child;
+  for (_t_MetadataItem* k = Find("vq", "IptcNaa") ? Find("vq", "IptcNaa")->child
+                                                  : Find("tiff", "IptcNaa")->child;
        k != nullptr; k = k->next)
-    if (std::strcmp(k->name, "Keywords") == 0) keywords.push_back(k->text);
+    if (std::strcmp(k->name, "Keywords") == 0)
+      keywords.push_back(k->text);
   EXPECT_THAT(keywords, ElementsAre("alpha", "beta"));
 
   ASSERT_EQ(Read(File("copied.tif"), MDGetTiffMetadata), 0);
@@ -443,4 +468,4 @@ TEST_F(ReadersTest, TiffWrittenByExiftoolAndCopiedByTiffcp) {
   EXPECT_EQ(pool.compression, kMDCompressLZW);
 }
 
-}  // namespace
+} // namespace

@@ -9,7 +9,7 @@
 namespace {
 
 class StreamTest : public MetadataTest {
- protected:
+protected:
   std::string TempFile(const Bytes& contents) {
     char name[] = "/tmp/md-stream-XXXXXX";
     const int fd = mkstemp(name);
@@ -20,7 +20,8 @@ class StreamTest : public MetadataTest {
     return name;
   }
   void TearDown() override {
-    for (const std::string& f : files) std::remove(f.c_str());
+    for (const std::string& f : files)
+      std::remove(f.c_str());
     MetadataTest::TearDown();
   }
   std::vector<std::string> files;
@@ -28,7 +29,8 @@ class StreamTest : public MetadataTest {
 
 Bytes Counting(size_t n) {
   Bytes b(n);
-  for (size_t i = 0; i < n; ++i) b[i] = static_cast<uint8_t>(i * 7);
+  for (size_t i = 0; i < n; ++i)
+    b[i] = static_cast<uint8_t>(i * 7);
   return b;
 }
 
@@ -40,7 +42,8 @@ TEST_F(StreamTest, ReadTellSeekAndSize) {
   EXPECT_EQ(word, 0);
   EXPECT_STREQ(s->procs->typeName, "ZQStubStm");
   EXPECT_EQ(s->procs->fTell(s), 0);
-  for (int i = 0; i < 5; ++i) EXPECT_EQ(ZQfgetc(s), contents[i]);
+  for (int i = 0; i < 5; ++i)
+    EXPECT_EQ(ZQfgetc(s), contents[i]);
   EXPECT_EQ(s->procs->fTell(s), 5);
   EXPECT_EQ(s->procs->fAvail(s), 4096 - 5);
   EXPECT_EQ(s->procs->unGetc(0x55, s), 0x55);
@@ -61,7 +64,8 @@ TEST_F(StreamTest, WriteThroughTheBufferAndDirectly) {
   int32_t word;
   _t_ZQStmRec* s;
   ASSERT_EQ(MDOpenStreamToFilePath(path.c_str(), &word, &s), 0);
-  for (int i = 0; i < 5000; ++i) ZQfputc('a' + i % 26, s);
+  for (int i = 0; i < 5000; ++i)
+    ZQfputc('a' + i % 26, s);
   EXPECT_EQ(s->procs->fTell(s), 5000);
   const char tail[] = "tail";
   EXPECT_EQ(s->procs->fWrite(tail, 1, 4, s), 4u);
@@ -94,7 +98,7 @@ TEST_F(StreamTest, EmptyPathsAreRefusedButTheStubKeepsItsFallback) {
   EXPECT_EQ(ZQStubStmFields(s)->borrowed, 1);
   EXPECT_EQ(ZQfgetc(s), 'x');
   s->procs->fClose(s);
-  EXPECT_EQ(std::fgetc(f), EOF);  // still open: the stream had read ahead
+  EXPECT_EQ(std::fgetc(f), EOF); // still open: the stream had read ahead
   std::fclose(f);
   EXPECT_EQ(ZQStubStmFOpen("x", nullptr, "rb", nullptr), nullptr);
 }
@@ -110,7 +114,7 @@ TEST_F(StreamTest, PipesAreUnbufferedAndDoNotSeek) {
   EXPECT_EQ(ZQStubStmFields(s)->unbuffered, 1);
   EXPECT_EQ(s->procs->fSeek(s, 0, 0), -1);
   EXPECT_EQ(ZQfgetc(s), 'a');
-  EXPECT_EQ(std::fgetc(f), 'b');  // nothing was buffered
+  EXPECT_EQ(std::fgetc(f), 'b'); // nothing was buffered
   s->procs->fClose(s);
   std::fclose(f);
 }
@@ -158,10 +162,11 @@ TEST_F(StreamTest, TheCacheHoldsAtMostTwiceTheFile) {
   // Overlapping ranges that no chunk covers: each starts a new chunk.
   int loaded = 0;
   for (int64_t offset = 0; offset < 40; ++offset) {
-    if (LoadFileCache(cache, offset * 4096, int64_t{2} << 20) != 0) break;
+    if (LoadFileCache(cache, offset * 4096, int64_t{2} << 20) != 0)
+      break;
     ++loaded;
   }
-  EXPECT_EQ(loaded, 3);  // 6 MiB of chunks at most
+  EXPECT_EQ(loaded, 3); // 6 MiB of chunks at most
   EXPECT_LE(cache->heldBytes, int64_t{6} << 20);
   DestroyFileCache(cache);
   MDBasicFree(cache);
@@ -170,11 +175,11 @@ TEST_F(StreamTest, TheCacheHoldsAtMostTwiceTheFile) {
 TEST_F(StreamTest, UnreadableStreamsGiveReadErrors) {
   data = Counting(100);
   stream = CharVecZQStmOpen(data.data(), 100, true);
-  MDFileCache* cache = CreateFileCache(stream, 5000);  // claims more than the stream has
+  MDFileCache* cache = CreateFileCache(stream, 5000); // claims more than the stream has
   EXPECT_EQ(LoadFileCache(cache, 4096, 10), kMDReadError);
   EXPECT_EQ(cache->chunks, nullptr);
   DestroyFileCache(cache);
   MDBasicFree(cache);
 }
 
-}  // namespace
+} // namespace
