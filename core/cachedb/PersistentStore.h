@@ -20,6 +20,7 @@
 #include <boost/shared_ptr.hpp>
 
 #include "core/cachedb/ResultSets.h"
+#include "core/cachedb/SearchCondition.h"
 #include "framework/text/CString.h"
 #include "platform/xmp/XMPTypes.h"
 
@@ -33,7 +34,7 @@ using BasicResultSetRef = boost::shared_ptr<BasicResultSet>;
 
 class PersistentStore {
 public:
-  // In slot order; the search joins with its code.
+  // In slot order
   virtual ~PersistentStore() = default;
   virtual void Open() = 0;
   virtual void Close() = 0;
@@ -64,6 +65,14 @@ public:
                                                       const Tarvo::CString& parentPath) = 0;
   /// The record's stored packet; none when it has none.
   virtual boost::shared_ptr<Metadata> LoadXMP(const Tarvo::CString& extension, uint32_t id) = 0;
+  /// File system only (none otherwise): the records in folder (and with
+  /// includeSubfolders in every folder below it) that meet the conditions,
+  /// all of them or (matchAny) any; each once, as short rows. A search
+  /// with no conditions, an unknown field or operator has no rows; one the
+  /// server refuses answers a set whose IsValid is false.
+  virtual QueryResultSetRef Search(const Tarvo::CString& extension, const Tarvo::CString& folder,
+                                   const std::vector<SearchCondition>& conditions, bool matchAny,
+                                   bool includeSubfolders) = 0;
 
   // Writes
   /// False when a record with the path existed (it is left as it was);

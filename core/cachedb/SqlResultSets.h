@@ -45,6 +45,7 @@ private:
 class StoredRowCursor {
 public:
   bool IsValid() const { return fValid; }
+  void SetInvalid() { fValid = false; }
   bool Next();
   void Free();
   StoredRows& Rows() { return fRows; }
@@ -65,6 +66,11 @@ public:
   /// Copies the rows of the executed statement (the caller holds the
   /// store's mutex); throws when they cannot be read.
   SqlSimpleResultSet(SqlStore::Impl& store, MYSQL_STMT* statement);
+  /// No rows; valid unless said otherwise.
+  explicit SqlSimpleResultSet(bool valid) {
+    if (!valid)
+      fCursor.SetInvalid();
+  }
 
   bool IsValid() override { return fCursor.IsValid(); }
   bool Next() override { return fCursor.Next(); }

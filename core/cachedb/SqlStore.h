@@ -54,6 +54,9 @@ public:
   BasicResultSetRef GetChildrenWithThumbnails(const PersistentRecord& element,
                                               const Tarvo::CString& parentPath) override;
   boost::shared_ptr<Metadata> LoadXMP(const Tarvo::CString& extension, uint32_t id) override;
+  QueryResultSetRef Search(const Tarvo::CString& extension, const Tarvo::CString& folder,
+                           const std::vector<SearchCondition>& conditions, bool matchAny,
+                           bool includeSubfolders) override;
   bool InsertRecord(const PersistentRecord& element, uint32_t& id) override;
   bool CopyRecordData(const PersistentRecord& element, uint32_t destinationId,
                       const XMP_DateTime& created) override;
@@ -126,6 +129,13 @@ public:
   static Tarvo::CString GetFlashCode(const MetadataPtr& metadata);
   /// The exif ISOSpeedRatings (its first item for an array).
   static Tarvo::CString GetIsoText(const MetadataPtr& metadata);
+
+  // Search
+  /// The UTC times of the local midnights that start and end the day of
+  /// date ("2008-3-5": three numbers, one character between each), as
+  /// year-month-day hour:minute:second without leading zeros; false when
+  /// the text is no date.
+  static bool GetUtcDayBounds(const Tarvo::CString& date, Tarvo::CString& start, Tarvo::CString* end);
 
   // Errors and alerts
   Tarvo::CString GetLastError();

@@ -139,6 +139,10 @@ public:
                                               const Tarvo::CString&) override {
     return {};
   }
+  QueryResultSetRef Search(const Tarvo::CString&, const Tarvo::CString&, const std::vector<SearchCondition>&,
+                           bool, bool) override {
+    return {};
+  }
   boost::shared_ptr<Metadata> LoadXMP(const Tarvo::CString&, uint32_t) override {
     std::lock_guard<std::mutex> hold(fMutex);
     ++xmpLoads;
