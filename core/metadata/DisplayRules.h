@@ -68,6 +68,11 @@ struct RuleTables {
   std::vector<Rule> keys;
 };
 
+/// The sorted tables, made on first use (also for tests and fuzzing, which
+/// walk every rule), and the namespace URI of each RuleNamespace.
+const RuleTables& GetRuleTables();
+const char* GetRuleNamespaceURI(int ns);
+
 // Each rule file adds its rules (called once, while the tables are built).
 void AddGenericRules(RuleTables& tables);
 void AddCameraRules(RuleTables& tables);

@@ -257,10 +257,18 @@ struct SortedTables {
   }
 };
 
-const RuleTables& Tables() {
+} // namespace
+
+const RuleTables& GetRuleTables() {
   static const SortedTables sorted;
   return sorted.tables;
 }
+
+const char* GetRuleNamespaceURI(int ns) {
+  return ns >= 0 && ns < kRuleNamespaceCount ? kRuleNamespaceURIs[ns] : nullptr;
+}
+
+namespace {
 
 const Rule* Find(const std::vector<Rule>& rules, const char* name, bool caseSensitive) {
   auto it = std::lower_bound(rules.begin(), rules.end(), name,
@@ -283,7 +291,7 @@ int FindNamespace(const char* ns) {
 Tarvo::CString Dispatch(const RuleInput& in) {
   if (in.property == nullptr)
     return Tarvo::CString();
-  const RuleTables& tables = Tables();
+  const RuleTables& tables = GetRuleTables();
   if (in.ns == nullptr || *in.ns == '\0') {
     const Rule* rule = Find(tables.keys, in.property, true);
     return rule ? rule->run(in, rule->arg) : Tarvo::CString();
