@@ -60,6 +60,8 @@ CQuixClient::~CQuixClient()
 {
   if (initialised)
     uninit();
+  else
+    manager.ShutdownFramework(); // managers started by a failed init
   manager.UnloadAllFxPlugins();
 }
 
