@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <atomic>
 
+#include "common/GlobalHaltSignal.h"
 #include "core/services/KelvraController.h"
+#include "framework/runtime/CException.h"
 
 namespace KelvraCore {
 
@@ -78,6 +80,29 @@ void StoreUpdateManager::RemoveAllJobs() {
   Tarvo::CMutexLocker lock(fMutex);
   fQueue.Clear();
   ZeroCountsLocked();
+}
+
+void StoreUpdateManager::RunAllJobs() {
+  for (ManagedJobRef job = fQueue.PopFront(); job; job = fQueue.PopFront()) {
+    job->Run();
+    if (KelvraCommon::GlobalHaltSignal::fHalted.load())
+      throw Tarvo::CAbort(true, false);
+  }
+  Tarvo::CMutexLocker lock(fMutex);
+  ZeroCountsLocked();
+}
+
+bool StoreUpdateManager::RunNextJob() {
+  bool more = false;
+  if (ManagedJobRef job = fQueue.PopFront()) {
+    job->Run();
+    more = bool(fQueue.PeekFront());
+  }
+  if (!more) {
+    Tarvo::CMutexLocker lock(fMutex);
+    ZeroCountsLocked();
+  }
+  return more;
 }
 
 void StoreUpdateManager::AddPendingCounts(bool preview, bool fullsize) {

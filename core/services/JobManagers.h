@@ -82,6 +82,13 @@ public:
   virtual int32_t GetPendingPreviewCount() const { return __atomic_load_n(&fPendingPreviews, __ATOMIC_ACQUIRE); }
   virtual int32_t GetPendingFullsizeCount() const { return __atomic_load_n(&fPendingFullsize, __ATOMIC_ACQUIRE); }
   virtual int32_t GetQueuedCount() { return GetJobCount(); }
+  /// Runs every queued job on the calling thread, then zeroes both counts;
+  /// throws Tarvo::CAbort (the rest left queued) once the global halt
+  /// signal is raised.
+  virtual void RunAllJobs();
+  /// Runs the front job; true when another is queued (else both counts
+  /// are zeroed).
+  virtual bool RunNextJob();
 
   /// What a cache element does under the manager mutex when it schedules
   /// an update that adds a preview or a full-size image not yet pending.

@@ -21,20 +21,10 @@
 #include <zlib.h>
 
 #include "common/FolderUtilities.h"
+#include "core/services/tests/FakeCacheElement.h"
 #include "framework/files/CContainer.h"
 #include "platform/sys/FourCC.h"
 
-namespace KelvraCore {
-/// The least of a cache element the store asks for.
-class CacheElement {
-public:
-  CacheElement(std::string parent, std::string name) : parent(std::move(parent)), name(std::move(name)) {}
-  std::string parent;
-  std::string name;
-  Velmira::PixelsPtr pixels[4];
-  mutable int hashCalls = 0;
-};
-} // namespace KelvraCore
 
 using namespace KelvraCore;
 

@@ -1,0 +1,78 @@
+//===- core/services/StoreUpdater.cpp - Jobs that write cache elements ----===//
+
+#include "core/services/StoreUpdater.h"
+
+#include "core/services/KelvraController.h"
+
+namespace KelvraCore {
+
+namespace {
+StoreUpdateCalls gCalls;
+} // namespace
+
+const StoreUpdateCalls& GetStoreUpdateCalls() { return gCalls; }
+void SetStoreUpdateCalls(const StoreUpdateCalls& calls) { gCalls = calls; }
+
+namespace {
+StoreUpdateManager* ControllerManager() {
+  KelvraController* controller = GetKelvraController();
+  return controller ? controller->GetStoreUpdateManager() : nullptr;
+}
+} // namespace
+
+StoreUpdater::StoreUpdater(const boost::shared_ptr<CacheElement>& element, StoreUpdateManager* manager)
+    : ManagedJob(1, manager ? manager : ControllerManager(), 0), fElement(element) {}
+
+StoreUpdateManager* StoreUpdater::Manager() const { return static_cast<StoreUpdateManager*>(GetManager()); }
+
+void StoreUpdater::Run() {
+  boost::shared_ptr<CacheElement> element;
+  {
+    Tarvo::CMutexLocker lock(fMutex);
+    element.swap(fElement);
+  }
+  if (element && gCalls.persist)
+    gCalls.persist(element);
+}
+
+void StoreUpdater::Cancel() {
+  boost::shared_ptr<CacheElement> element;
+  {
+    Tarvo::CMutexLocker lock(fMutex);
+    element.swap(fElement);
+  }
+  if (element && Manager())
+    Manager()->RemoveJob(ManagedJobRef(this));
+}
+
+boost::shared_ptr<CacheElement> StoreUpdater::GetElement() {
+  Tarvo::CMutexLocker lock(fMutex);
+  return fElement;
+}
+
+bool ScheduleStoreUpdate(StoreUpdateManager& manager, const boost::shared_ptr<CacheElement>& element,
+                         uint32_t request, uint32_t& pending, ManagedJobRef& job) {
+  if (request == kStoreUpdateDelete) {
+    if (job) {
+      if (pending & kStoreUpdatePreview)
+        manager.DecrementPendingPreviews();
+      if (pending & kStoreUpdateFullsize)
+        manager.DecrementPendingFullsize();
+      pending = 0;
+      ManagedJobRef cancelled = job;
+      job = ManagedJobRef();
+      cancelled->Cancel();
+    }
+    return true;
+  }
+  if (!job) {
+    job = ManagedJobRef(new StoreUpdater(element, &manager));
+    manager.AddJob(job, true);
+  }
+  manager.AddPendingCounts((request & kStoreUpdatePreview) && !(pending & kStoreUpdatePreview),
+                           (request & kStoreUpdateFullsize) && !(pending & kStoreUpdateFullsize));
+  pending |= request;
+  return false;
+}
+
+} // namespace KelvraCore

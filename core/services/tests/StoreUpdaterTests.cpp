@@ -1,0 +1,153 @@
+//===- core/services/tests/StoreUpdaterTests.cpp --------------------------===//
+//
+// Tests of store update jobs: one job per element, the pending preview and
+// full-size counts, cancelling by a delete request, and draining the queue
+// on the calling thread.
+//
+//===----------------------------------------------------------------------===//
+#include "core/services/StoreUpdater.h"
+
+#include <gtest/gtest.h>
+
+#include <boost/make_shared.hpp>
+
+#include "common/GlobalHaltSignal.h"
+#include "core/services/tests/FakeCacheElement.h"
+#include "framework/runtime/CException.h"
+
+using namespace KelvraCore;
+
+namespace {
+
+StoreUpdateManager* gManager = nullptr;
+
+/// What the element's persist does with the counts and its job reference.
+void FakePersist(const boost::shared_ptr<CacheElement>& element) {
+  ++element->persists;
+  std::lock_guard<std::mutex> lock(element->mutex);
+  if (element->pending & kStoreUpdatePreview)
+    gManager->DecrementPendingPreviews();
+  if (element->pending & kStoreUpdateFullsize)
+    gManager->DecrementPendingFullsize();
+  element->pending = 0;
+  element->job = ManagedJobRef();
+}
+
+class StoreUpdaterTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    gManager = &fManager;
+    StoreUpdateCalls calls;
+    calls.persist = FakePersist;
+    SetStoreUpdateCalls(calls);
+  }
+  void TearDown() override {
+    SetStoreUpdateCalls(StoreUpdateCalls());
+    KelvraCommon::GlobalHaltSignal::fHalted.store(false);
+  }
+
+  bool Schedule(const boost::shared_ptr<CacheElement>& e, uint32_t request) {
+    std::lock_guard<std::mutex> lock(e->mutex);
+    return ScheduleStoreUpdate(fManager, e, request, e->pending, e->job);
+  }
+  static boost::shared_ptr<CacheElement> Element(const char* name) {
+    return boost::make_shared<CacheElement>("kelvra:fs:file:///a", name);
+  }
+
+  StoreUpdateManager fManager;
+};
+
+TEST_F(StoreUpdaterTest, OneJobPerElementAndCountsOnlyNewImages) {
+  auto e = Element("a.jpg");
+  EXPECT_FALSE(Schedule(e, 0x40 | 0x1));
+  EXPECT_FALSE(Schedule(e, 0x40));
+  EXPECT_FALSE(Schedule(e, 0x100));
+  EXPECT_EQ(fManager.GetJobCount(), 1);
+  EXPECT_EQ(fManager.GetPendingPreviewCount(), 1);
+  EXPECT_EQ(fManager.GetPendingFullsizeCount(), 1);
+  EXPECT_EQ(e->pending, 0x141u);
+
+  auto other = Element("b.jpg");
+  Schedule(other, 0x40);
+  EXPECT_EQ(fManager.GetPendingPreviewCount(), 2);
+
+  ASSERT_TRUE(fManager.RunNextJob()); // another is queued
+  EXPECT_EQ(e->persists.load(), 1);
+  EXPECT_EQ(fManager.GetPendingPreviewCount(), 1);
+  EXPECT_EQ(fManager.GetPendingFullsizeCount(), 0);
+  EXPECT_FALSE(e->job);
+  // Running the job again does nothing.
+  EXPECT_FALSE(fManager.RunNextJob());
+  EXPECT_EQ(other->persists.load(), 1);
+}
+
+TEST_F(StoreUpdaterTest, LastJobTakenZeroesBothCounts) {
+  auto e = Element("a.jpg");
+  Schedule(e, 0x40 | 0x100);
+  fManager.AddPendingCounts(true, true); // counts that drifted above the queue
+  ManagedJobRef job = fManager.GetNextJob();
+  ASSERT_TRUE(job);
+  EXPECT_EQ(fManager.GetPendingPreviewCount(), 0);
+  EXPECT_EQ(fManager.GetPendingFullsizeCount(), 0);
+  job->Run();
+  job->Run();
+  EXPECT_EQ(e->persists.load(), 1);
+  fManager.DecrementPendingPreviews(); // never below 0
+  EXPECT_EQ(fManager.GetPendingPreviewCount(), 0);
+}
+
+TEST_F(StoreUpdaterTest, DeleteRequestCancelsThePendingJob) {
+  auto e = Element("a.jpg");
+  auto keep = Element("b.jpg");
+  Schedule(keep, 0x40);
+  Schedule(e, 0x40 | 0x100);
+  ASSERT_EQ(fManager.GetJobCount(), 2);
+  ManagedJobRef job = e->job;
+  EXPECT_TRUE(Schedule(e, kStoreUpdateDelete));
+  EXPECT_EQ(fManager.GetJobCount(), 1);
+  EXPECT_EQ(fManager.GetPendingPreviewCount(), 1);
+  EXPECT_EQ(fManager.GetPendingFullsizeCount(), 0);
+  EXPECT_EQ(e->pending, 0u);
+  EXPECT_FALSE(e->job);
+  job->Cancel(); // a second cancel does nothing
+  job->Run();    // nor does running a cancelled job
+  EXPECT_EQ(fManager.GetJobCount(), 1);
+  EXPECT_EQ(e->persists.load(), 0);
+
+  // Without a pending job a delete changes nothing here.
+  auto idle = Element("c.jpg");
+  EXPECT_TRUE(Schedule(idle, kStoreUpdateDelete));
+  EXPECT_EQ(fManager.GetJobCount(), 1);
+  EXPECT_EQ(fManager.GetPendingPreviewCount(), 1);
+}
+
+TEST_F(StoreUpdaterTest, RunAllJobsDrainsAndStopsOnHalt) {
+  auto a = Element("a.jpg"), b = Element("b.jpg"), c = Element("c.jpg");
+  for (auto& e : {a, b, c})
+    Schedule(e, 0x40);
+  fManager.RunAllJobs();
+  EXPECT_EQ(a->persists + b->persists + c->persists, 3);
+  EXPECT_EQ(fManager.GetJobCount(), 0);
+  EXPECT_EQ(fManager.GetPendingPreviewCount(), 0);
+
+  for (auto& e : {a, b, c})
+    Schedule(e, 0x40);
+  KelvraCommon::GlobalHaltSignal::fHalted.store(true);
+  EXPECT_THROW(fManager.RunAllJobs(), Tarvo::CAbort);
+  EXPECT_EQ(fManager.GetJobCount(), 2);
+}
+
+TEST_F(StoreUpdaterTest, SchedulingWhilePersistRunsQueuesNoSecondJob) {
+  auto e = Element("a.jpg");
+  Schedule(e, 0x1);
+  ManagedJobRef job = fManager.GetNextJob();
+  // The job has been taken but the element still holds it: a request now
+  // is written by the running persist, not by a new job.
+  Schedule(e, 0x40);
+  EXPECT_EQ(fManager.GetJobCount(), 0);
+  job->Run();
+  EXPECT_EQ(e->persists.load(), 1);
+  EXPECT_EQ(e->pending, 0u);
+}
+
+} // namespace
