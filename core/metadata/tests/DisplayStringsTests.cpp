@@ -5,7 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
+
 #include "core/metadata/DateFormatting.h"
+#include "core/metadata/FieldDisplayStrings.h"
+#include "framework/text/CStringTable.h"
 #include "core/metadata/MetadataNamespaces.h"
 #include "FakeNode.h"
 #include "TestPackets.h"
@@ -164,6 +169,56 @@ TEST(RightsDisplayRules, CodesAsWords) {
   for (const Case& c : cases)
     EXPECT_EQ(Show(Make(c.element, kIptcExtNS), c.ns, c.property), c.text)
         << c.property << " " << c.element;
+}
+
+// Under a German locale with a few translated keys: words, units and both
+// decimal marks follow the dictionary. Messages go to stderr.
+bool TranslatedTextsMatch() {
+  ::setenv("LC_ALL", "de_DE.UTF-8", 1);
+  Tarvo::CStringTable* table = Tarvo::CStringTable::Get(true);
+  auto add = [&](const char* key, const char* text) {
+    table->Add(key, Tarvo::CString::FromUTF8(text), true);
+  };
+  add("/Kelvra/Decimal", ",");
+  add("/Kelvra/Metadata/MeteringMode/Pattern", "Mehrfeld");
+  add("/Kelvra/Metadata/FocalLengthTemplate", "^0 Millimeter");
+  add("/Kelvra/Metadata/KeywordSeperator", "|");
+  add("/Kelvra/Metadata/Label/Keywords", "Stichw\u00F6rter");
+  add("/Kelvra/Metadata/LabelValuePair", "^0 : ^1");
+  add("/Kelvra/Metadata/XYDPIDimensionCmResolutionTemplate", "^0 \u00D7 ^1 cm (^2 dpi)");
+  auto m = Make("<exif:MeteringMode>5</exif:MeteringMode><exif:FocalLength>50/1"
+                "</exif:FocalLength><exif:PixelXDimension>2400</exif:PixelXDimension>"
+                "<exif:PixelYDimension>3000</exif:PixelYDimension>"
+                "<tiff:XResolution>300/1</tiff:XResolution>" +
+                Array("photoshop:Keywords", {"a", "b"}));
+  const struct {
+    std::string got, want;
+  } checks[] = {
+      {Show(m, kNS_EXIF, "MeteringMode"), "Mehrfeld"},
+      {Show(m, kNS_EXIF, "FocalLength"), "50,0 Millimeter"},
+      {Show(m, kNS_Tessaline, "Keywords"), "a| b"},
+      {S(GetFieldDisplayString(nullptr, m, Tarvo::CString("keywords"),
+                               FieldDisplayMode::Tooltip)),
+       "Stichw\u00F6rter : a, b"},
+      {S(GetFieldDisplayString(nullptr, m, Tarvo::CString("dimensions-in-cm"),
+                               FieldDisplayMode::ValueOnly)),
+       "20,3 \u00D7 25,4 cm (300 dpi)"},
+  };
+  bool ok = true;
+  for (const auto& c : checks) {
+    if (c.got != c.want) {
+      std::fprintf(stderr, "got '%s', want '%s'\n", c.got.c_str(), c.want.c_str());
+      ok = false;
+    }
+  }
+  return ok;
+}
+
+TEST(DisplayDictionary, ATranslationChangesWordsUnitsAndDecimalMarks) {
+  // Dictionaries and decimal marks are read once per run, so the check runs
+  // in a fresh copy of this program.
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(std::exit(TranslatedTextsMatch() ? 0 : 1), ::testing::ExitedWithCode(0), "");
 }
 
 } // namespace
