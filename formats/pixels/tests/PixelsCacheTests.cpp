@@ -211,3 +211,22 @@ TEST(PixelsCache, EightThreadsAddGetAndRekeySharedKeys) {
   EXPECT_LE(cache.GetNumItems(), 6);
   EXPECT_GE(cache.GetNumItems(), 3);
 }
+
+TEST(PixelsCache, TheProcessCachesAndTheirClearMask) {
+  std::vector<PixelsPtr> keys;
+  for (int i = 0; i < 7; ++i) {
+    keys.push_back(Key());
+    gFullsizeCache.Add(keys.back());
+    gPreviewCache.Add(keys.back());
+  }
+  gThumbnailCache.Add(keys[0]);
+  EXPECT_EQ(gFullsizeCache.GetNumItems(), 6);
+  EXPECT_FALSE(gFullsizeCache.Get(keys[0]));
+  EXPECT_EQ(gPreviewCache.GetNumItems(), 7);
+  ClearPixelsCaches(kFullsizeCacheBit | kThumbnailCacheBit);
+  EXPECT_EQ(gFullsizeCache.GetNumItems(), 0);
+  EXPECT_EQ(gThumbnailCache.GetNumItems(), 0);
+  EXPECT_EQ(gPreviewCache.GetNumItems(), 7);
+  ClearPixelsCaches(kPreviewCacheBit);
+  EXPECT_EQ(gPreviewCache.GetNumItems(), 0);
+}
