@@ -56,6 +56,7 @@ class BasicResultSet;
 class CacheMessageData;
 class ExtensionHandler;
 class ExtensionModel;
+class KelvraNode;
 class MessageData;
 
 /// Parts of the row the store-update job writes.
@@ -334,6 +335,61 @@ public:
   /// then code 4), status 2 abandons it (code 1) keeping the last list.
   void SetChildrenStatus(const InfosetStatus& status);
 
+  // Cached images -------------------------------------------------------------------------------
+  /// Kinds 7, 8 and 9: makes the infoset's pixels resident in its pixel
+  /// cache, at once when they are in memory, else by one load job per kind
+  /// (a repeat at priority 2 or more re-queues it at that priority).
+  void LoadPixelsToMemory(int32_t kind, int32_t priority);
+  void LoadPixelsToMemoryIfGood(int32_t kind, int32_t priority, bool skip);
+  /// The load job's work: decodes into the pixel cache without the element
+  /// lock; a missing file turns the infoset bad, success is announced
+  /// (code 2), any other failure changes nothing.
+  void FinishLoadToMemory(int32_t kind);
+  /// A good image whose promised cached file is gone turns bad.
+  void VerifyCachedImage(int32_t kind);
+  /// The full-size image, the element's own (null key; kept in the
+  /// full-size pixel cache behind a wrapper when images are not kept on
+  /// disk) or a key node's. Nothing while the cache volume is full.
+  void SetFullsize(boost::shared_ptr<Velmira::Pixels> pixels, KelvraNode* key);
+  /// Thumbnail and preview records: a new good image is marked for the
+  /// store (not a preview that was "Imported") and loaded into memory
+  /// when asked.
+  void SetThumbnailStatus(const InfosetStatus& status);
+  void SetPreviewStatus(const InfosetStatus& status);
+
+  // Cache-entry copies and direct setters ---------------------------------------------------------
+  /// The copied item at newPath gets a row and cached images from this
+  /// element's; a folder copies its image files' entries. Store errors
+  /// leave the copy without an entry.
+  void CopyCacheEntry(const Tarvo::CString& newPath, const boost::shared_ptr<ExtensionModel>& model);
+  void CopyChildCacheEntries(const Tarvo::CString& newFolderPath,
+                             const boost::shared_ptr<ExtensionModel>& model);
+  /// While the cache volume is full the pixels are dropped and the
+  /// caller's pointer emptied. No status change, no notice.
+  void SetThumbnail(boost::shared_ptr<Velmira::Pixels>& pixels);
+  void SetPreview(KelvraNode* key, boost::shared_ptr<Velmira::Pixels>& pixels);
+
+  // Requests, interest and status dispatch --------------------------------------------------------
+  /// Passes the request to the model unless it is current or already
+  /// pending (raises pass). Kind 0 with the namespace "all" (exactly) asks
+  /// for every infoset.
+  void RequestInfoset(int32_t kind, const Tarvo::CString& extensionName, const Tarvo::CString& name,
+                      int32_t priority, int32_t level, int32_t extra, bool load, int32_t option);
+  /// The record to the setter of its kind; custom infosets here.
+  void SetInfosetStatus(int32_t kind, const Tarvo::CString& extensionName,
+                        const Tarvo::CString& name, const InfosetStatus& status);
+  /// The first interest registers with the model and the relay.
+  void RegisterInterest(const CallbackRef& callback);
+  /// Clears the interest whatever other listeners remain.
+  void UnregisterInterest(const CallbackRef& callback);
+  /// A node going away: the relay lets go, the listeners stay.
+  void DropInterest();
+  /// The last structural listener leaving queues the children's trim.
+  void UnregisterStructuralInterest(const CallbackRef& callback);
+  /// Queues (or raises) the export of a physical folder's cache file.
+  void ExportCache(int32_t priority, const std::vector<boost::shared_ptr<KelvraNode>>* nodes,
+                   bool force);
+
   // Reset, cancellation and invalidation ---------------------------------------------------------
   void CancelRefresh(int32_t kind, const Tarvo::CString& extensionName,
                      const Tarvo::CString& name);
@@ -366,6 +422,8 @@ private:
   boost::shared_ptr<CacheElement> Self() const;
   void SetCommonStatus(ElementInfoset* infoset, int32_t kind, const InfosetStatus& status,
                        uint32_t dirtyFlags);
+  void SetImageStatus(PixelsInfoset* infoset, int32_t kind, const InfosetStatus& status);
+  boost::shared_ptr<PixelsInfoset> PixelsOf(int32_t kind) const;
   void Notify(CallbackList CacheElement::*list, int32_t event, int32_t value,
               const boost::shared_ptr<MessageData>& data);
   void CancelLoadJobLocked(int32_t kind);

@@ -118,6 +118,18 @@ void CacheRelay::RemoveElement(const CString& path) {
   // removed is released here, after the table lock.
 }
 
+void CacheRelay::RemoveElement(const CString& path, const ElementRef& only) {
+  ElementRef removed;
+  {
+    CMutexLocker hold(fTableLock);
+    auto* entry = fElements.Find(path);
+    if (entry && entry->value == only)
+      fElements.Take(path, removed);
+  }
+  if (only)
+    only->SetRelayHeld(false);
+}
+
 CacheRelay::ElementRef CacheRelay::GetElement(const CString& path,
                                               const boost::shared_ptr<ExtensionModel>& model,
                                               const ElementRef& carrier) {

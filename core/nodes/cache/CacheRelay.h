@@ -91,6 +91,9 @@ public:
                         const ElementRef& carrier);
   /// Takes the entry out of the table and clears its relay-held flag.
   void RemoveElement(const Tarvo::CString& path);
+  /// The same when the table holds that element for the path: an element
+  /// let go of never takes a newer one of its path out.
+  void RemoveElement(const Tarvo::CString& path, const ElementRef& only);
   /// Puts the element into the table (replacing) and sets its relay-held
   /// flag.
   void InsertElement(const ElementRef& element);
@@ -112,6 +115,10 @@ public:
   /// One tick's work (main thread).
   void OnTrimTimer();
   std::list<Tarvo::CString> GetPendingTrims();
+  /// Trims every pending path's children now, whatever the node count.
+  void TrimAllPending();
+  /// Trims the node's pending entry now.
+  void TrimPendingNode(const NodeRef& node);
   bool IsTrimTimerTicking();
 
   // Pixel list ----------------------------------------------------------------------

@@ -10,6 +10,7 @@
 #include "core/cachedb/PersistentStore.h"
 #include "core/cachedb/SqlStore.h"
 #include "core/nodes/cache/CacheElement.h"
+#include "formats/pixels/PixelsCache.h"
 
 namespace KelvraCore {
 
@@ -173,7 +174,14 @@ namespace {
 std::atomic<uint64_t> gPixelsCacheLimits[3];
 } // namespace
 
-void RemoveFromPixelsCache(PixelsCacheKind, const boost::shared_ptr<Velmira::Pixels>&) {}
+void RemoveFromPixelsCache(PixelsCacheKind cache, const boost::shared_ptr<Velmira::Pixels>& pixels) {
+  if (!pixels)
+    return;
+  static Velmira::PixelsCache* const kCaches[3] = {&Velmira::gThumbnailCache, &Velmira::gPreviewCache,
+                                                   &Velmira::gFullsizeCache};
+  if (cache >= 0 && cache < 3)
+    kCaches[cache]->RemoveAndAdd(pixels, Velmira::PixelsPtr(), Velmira::PixelsPtr());
+}
 
 void SetPixelsCacheLimit(PixelsCacheKind cache, uint64_t bytes) {
   if (cache >= 0 && cache < 3)

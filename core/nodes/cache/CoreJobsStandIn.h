@@ -80,10 +80,12 @@ public:
 
   StoreUpdateManager* GetStoreUpdateManager() { return &fStoreUpdates; }
   JobManager* GetLoadPixelsToMemoryManager() { return &fLoads; }
+  JobManager* GetCacheExportManager() { return &fExports; }
 
 private:
   StoreUpdateManager fStoreUpdates;
   QueueJobManager fLoads;
+  QueueJobManager fExports;
 };
 
 /// The job that writes one element's pending store work; holds the element

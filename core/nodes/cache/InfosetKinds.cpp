@@ -5,7 +5,14 @@
 #include "core/cachedb/PersistentStore.h"
 #include "core/metadata/CreationDate.h"
 #include "core/nodes/InfosetDescriptions.h"
+#include "core/cachedb/CoreServicesStandIn.h"
+#include "core/nodes/cache/CacheElement.h"
+#include "core/nodes/cache/CacheRelay.h"
 #include "core/nodes/cache/CoreJobsStandIn.h"
+#include "core/nodes/cache/ImageStoreStandIn.h"
+#include "core/nodes/cache/NodeStandIn.h"
+#include "formats/pixels/Pixels.h"
+#include "formats/pixels/PixelsCache.h"
 #include "core/nodes/cache/ExtensionStandIn.h"
 #include "framework/runtime/CMutex.h"
 #include "platform/xmp/XMPClient.h"
@@ -371,6 +378,55 @@ void PixelsInfoset::ResetToNew() {
   fOwner.reset();
 }
 
+void PixelsInfoset::LoadFromCache() {
+  if (IsLookedUp())
+    return;
+  int32_t code, bit;
+  const char* missingCookie;
+  switch (GetKind()) {
+  case kThumbnailInfoset:
+    code = kCachedThumbnail, bit = 1, missingCookie = "Unavailable cache image";
+    break;
+  case kPreviewInfoset:
+    code = kCachedPreview, bit = 2, missingCookie = "Missing cache preview";
+    break;
+  default:
+    code = kCachedFullsize, bit = 4, missingCookie = "Missing cache fullsize";
+    break;
+  }
+  boost::shared_ptr<CacheElement> owner;
+  bool missing = false;
+  {
+    Guard guard(*this);
+    if (IsLookedUp())
+      return;
+    owner = fOwner.lock();
+    const bool usable = GetImageStore() && owner &&
+                        (GetKind() != kThumbnailInfoset || owner->GetRecordId() != 0) &&
+                        !(owner->GetImmediateDescriptors() & kDescContainer) &&
+                        (owner->GetAvailableImages() & static_cast<uint32_t>(bit));
+    if (usable) {
+      fPixels = LoadCachedImage(*owner, code);
+      missing = !fPixels;
+    }
+    SetLookedUp(true);
+  }
+  if (!missing)
+    return;
+  InfosetStatus bad{CString(missingCookie), kStatusBad, kLevelLowEvenIfFail};
+  switch (GetKind()) {
+  case kThumbnailInfoset:
+    owner->SetThumbnailStatus(bad);
+    break;
+  case kPreviewInfoset:
+    owner->SetPreviewStatus(bad);
+    break;
+  default:
+    owner->SetFullsizeStatus(bad);
+    break;
+  }
+}
+
 ThumbnailInfoset::ThumbnailInfoset(const ElementIdentity* identity)
     : PixelsInfoset(kThumbnailInfoset), fIdentity(identity) {}
 
@@ -380,47 +436,135 @@ void ThumbnailInfoset::ResetToNew() {
   fFlags.store(0);
 }
 
+boost::shared_ptr<Velmira::Pixels> ThumbnailInfoset::GetThumbnail() {
+  LoadFromCache();
+  return GetPixels();
+}
+
 InfosetValue ThumbnailInfoset::GetPropertyValue(const CString& name) const {
   if (Is(name, "thumbnail"))
-    return InfosetValue(GetPixels());
+    return InfosetValue(const_cast<ThumbnailInfoset*>(this)->GetThumbnail());
   if (Is(name, "hasHighQualityThumbnail"))
     return Flag(HasHighQualityThumbnail());
   return InfosetValue(false);
 }
 
-PreviewInfoset::PreviewInfoset(const ElementIdentity* identity)
-    : PixelsInfoset(kPreviewInfoset), fIdentity(identity) {}
+// Keyed pixels ---------------------------------------------------------------------------
 
-void PreviewInfoset::ResetToNew() {
+namespace {
+
+boost::weak_ptr<KelvraNode> KeyOf(KelvraNode* key) { return key->weak_from_this(); }
+
+} // namespace
+
+KeyedPixelsInfoset::~KeyedPixelsInfoset() {
+  if (fResident && fResident->pixels)
+    if (CacheRelay* relay = PeekCacheRelay())
+      relay->ReleasePixels(fResident);
+  fKeyedPixels.clear();
+}
+
+void KeyedPixelsInfoset::ResetToNew() {
   Guard guard(*this);
   PixelsInfoset::ResetToNew();
   fResident.reset();
   fKeyedPixels.clear();
+}
+
+boost::shared_ptr<Velmira::Pixels> KeyedPixelsInfoset::GetKeyedPixels(KelvraNode* key) {
+  if (!key)
+    return GetOwnPixels();
+  Guard guard(*this);
+  auto found = fKeyedPixels.find(KeyOf(key));
+  boost::shared_ptr<Velmira::Pixels> pixels;
+  if (found != fKeyedPixels.end()) {
+    if (!found->second)
+      return pixels;
+    pixels = GetCacheRelay().FindPixels(found->second);
+  }
+  if (!pixels) {
+    SetStatus(kStatusBad);
+    SetCookie(CString());
+  }
+  return pixels;
+}
+
+void KeyedPixelsInfoset::SetKeyedPixels(KelvraNode* key,
+                                        const boost::shared_ptr<Velmira::Pixels>& pixels) {
+  Guard guard(*this);
+  const boost::weak_ptr<KelvraNode> weak = KeyOf(key);
+  auto found = fKeyedPixels.find(weak);
+  if (found != fKeyedPixels.end()) {
+    if (found->second)
+      GetCacheRelay().ReleasePixels(found->second);
+    fKeyedPixels.erase(found);
+  }
+  fKeyedPixels[weak] = pixels ? GetCacheRelay().AddPixels(pixels) : InMemThumbRef();
+}
+
+void KeyedPixelsInfoset::ReleaseResident() {
+  if (fResident)
+    GetCacheRelay().ReleasePixels(fResident);
+  fResident.reset();
+}
+
+size_t KeyedPixelsInfoset::GetKeyCount() const {
+  Guard guard(*this);
+  return fKeyedPixels.size();
+}
+
+PreviewInfoset::PreviewInfoset(const ElementIdentity* identity)
+    : KeyedPixelsInfoset(kPreviewInfoset), fIdentity(identity) {}
+
+void PreviewInfoset::ResetToNew() {
+  Guard guard(*this);
+  KeyedPixelsInfoset::ResetToNew();
   fFlags.store(0);
+}
+
+boost::shared_ptr<Velmira::Pixels> PreviewInfoset::GetPreview() {
+  LoadFromCache();
+  return GetPixels();
 }
 
 InfosetValue PreviewInfoset::GetPropertyValue(const CString& name) const {
   if (Is(name, "preview"))
-    return InfosetValue(GetPixels());
+    return InfosetValue(const_cast<PreviewInfoset*>(this)->GetPreview());
   if (Is(name, "hasHighQualityPreview"))
     return Flag(HasHighQualityPreview());
   return InfosetValue(false);
 }
 
-FullsizeInfoset::FullsizeInfoset() : PixelsInfoset(kFullsizeInfoset) {}
+FullsizeInfoset::FullsizeInfoset() : KeyedPixelsInfoset(kFullsizeInfoset) {}
 
 void FullsizeInfoset::ResetToNew() {
   Guard guard(*this);
-  PixelsInfoset::ResetToNew();
-  fResident.reset();
-  fKeyedPixels.clear();
+  KeyedPixelsInfoset::ResetToNew();
   fStored.store(false);
+}
+
+boost::shared_ptr<Velmira::Pixels> FullsizeInfoset::GetFullsize() {
+  LoadFromCache();
+  Guard guard(*this);
+  if (fPixels && IsMemoryOnlyWrapper(*fPixels)) {
+    boost::shared_ptr<Velmira::Pixels> resident;
+    if (!Velmira::gFullsizeCache.Exists(fPixels, &resident)) {
+      SetStatus(kStatusBad);
+      SetCookie(CString());
+    }
+    return resident;
+  }
+  return fPixels;
 }
 
 InfosetValue FullsizeInfoset::GetPropertyValue(const CString& name) const {
   if (Is(name, "fullsize"))
-    return InfosetValue(GetPixels());
+    return InfosetValue(const_cast<FullsizeInfoset*>(this)->GetFullsize());
   return InfosetValue(false);
+}
+
+bool IsMemoryOnlyWrapper(const Velmira::Pixels& pixels) {
+  return !pixels.data && pixels.path.Bytes() == 1;
 }
 
 // Metadata ------------------------------------------------------------------------------------------
@@ -621,6 +765,10 @@ void CustomInfoset::ResetToNew() {
 InfosetValue CustomInfoset::GetPropertyValue(const CString& name) const {
   Guard guard(*this);
   return Infoset::GetPropertyValue(name);
+}
+
+void CustomInfoset::SetMember(const CString& name, const InfosetValue& value) {
+  SetMemberValue(name, value);
 }
 
 // Dates ------------------------------------------------------------------------------------------------

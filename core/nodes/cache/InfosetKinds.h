@@ -25,9 +25,11 @@
 #include <atomic>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <vector>
 
 #include <boost/shared_ptr.hpp>
+#include <boost/smart_ptr/owner_less.hpp>
 #include <boost/weak_ptr.hpp>
 
 #include "core/nodes/Infoset.h"
@@ -293,6 +295,12 @@ public:
   boost::shared_ptr<CacheElement> GetOwner() const;
   void SetOwner(const boost::weak_ptr<CacheElement>& owner);
   void ResetToNew() override;
+  /// The one look into the image store (until the looked-up flag is
+  /// cleared): a file-backed buffer of the owner's cached file when its
+  /// cached-image flags promise one. A promised file that is missing turns
+  /// the infoset bad through the owner's status setter. Call it without
+  /// the element lock.
+  void LoadFromCache();
 
 protected:
   explicit PixelsInfoset(uint32_t kind) : ElementInfoset(kind) {}
@@ -308,6 +316,8 @@ public:
   void ResetToNew() override;
   InfosetValue GetPropertyValue(const Tarvo::CString& name) const override;
 
+  /// After LoadFromCache; may be empty.
+  boost::shared_ptr<Velmira::Pixels> GetThumbnail();
   int HasHighQualityThumbnail() const { return Bit(fFlags, 0x20000); }
   uint32_t GetFlags() const { return fFlags.load(std::memory_order_acquire); }
   void AddFlags(uint32_t mask) { fFlags.fetch_or(mask); }
@@ -319,43 +329,85 @@ private:
   std::atomic<uint32_t> fFlags{0};
 };
 
-/// Pixels kept for a key node (a rendition for one view).
-using KeyedPixels = std::map<boost::shared_ptr<KelvraNode>, boost::shared_ptr<InMemThumb>>;
+/// Pixels kept for a key node (a rendition for one view, a page), in the
+/// cache relay's pixel list. Keyed by the node's lasting identity, so a
+/// node made later at a freed address never finds another node's pixels.
+using KeyedPixels = std::map<boost::weak_ptr<KelvraNode>, boost::shared_ptr<InMemThumb>,
+                             boost::owner_less<boost::weak_ptr<KelvraNode>>>;
 
-class PreviewInfoset : public PixelsInfoset {
+/// The preview and the full-size image: pixels of their own and pixels by
+/// key node. Destruction hands the resident entry back to the relay.
+class KeyedPixelsInfoset : public PixelsInfoset {
+public:
+  ~KeyedPixelsInfoset() override;
+  void ResetToNew() override;
+  /// Null key: the plain getter. Otherwise the key's pixels from the relay;
+  /// a key never set, or pixels the relay evicted, turn the infoset bad
+  /// (cookie cleared) and answer none.
+  boost::shared_ptr<Velmira::Pixels> GetKeyedPixels(KelvraNode* key);
+  /// Replaces the key's entry (the old one leaves the relay); empty pixels
+  /// keep the key with no entry. Caller holds the element lock.
+  void SetKeyedPixels(KelvraNode* key, const boost::shared_ptr<Velmira::Pixels>& pixels);
+  /// Releases the resident entry from the relay. Caller holds the lock.
+  void ReleaseResident();
+  size_t GetKeyCount() const;
+
+protected:
+  explicit KeyedPixelsInfoset(uint32_t kind) : PixelsInfoset(kind) {}
+  virtual boost::shared_ptr<Velmira::Pixels> GetOwnPixels() = 0;
+
+  boost::shared_ptr<InMemThumb> fResident;
+  KeyedPixels fKeyedPixels;
+};
+
+class PreviewInfoset : public KeyedPixelsInfoset {
 public:
   explicit PreviewInfoset(const ElementIdentity* identity = nullptr);
   void ResetToNew() override;
   InfosetValue GetPropertyValue(const Tarvo::CString& name) const override;
 
+  /// After LoadFromCache; may be empty.
+  boost::shared_ptr<Velmira::Pixels> GetPreview();
+  boost::shared_ptr<Velmira::Pixels> GetPreview(KelvraNode* key) { return GetKeyedPixels(key); }
   int HasHighQualityPreview() const { return Bit(fFlags, 0x400000); }
   uint32_t GetFlags() const { return fFlags.load(std::memory_order_acquire); }
   void AddFlags(uint32_t mask) { fFlags.fetch_or(mask); }
   void RemoveFlags(uint32_t mask) { fFlags.fetch_and(~mask); }
   const ElementIdentity* GetIdentity() const { return fIdentity; }
 
+protected:
+  boost::shared_ptr<Velmira::Pixels> GetOwnPixels() override { return GetPreview(); }
+
 private:
   const ElementIdentity* fIdentity;
-  boost::shared_ptr<InMemThumb> fResident;
-  KeyedPixels fKeyedPixels;
   std::atomic<uint32_t> fFlags{0};
 };
 
-class FullsizeInfoset : public PixelsInfoset {
+class FullsizeInfoset : public KeyedPixelsInfoset {
 public:
   FullsizeInfoset();
   void ResetToNew() override;
   InfosetValue GetPropertyValue(const Tarvo::CString& name) const override;
 
+  /// After LoadFromCache. A memory-only image (a wrapper whose path is one
+  /// character) comes from the full-size pixel cache; once evicted the
+  /// infoset turns bad with no cookie and none is answered.
+  boost::shared_ptr<Velmira::Pixels> GetFullsize();
+  boost::shared_ptr<Velmira::Pixels> GetFullsize(KelvraNode* key) { return GetKeyedPixels(key); }
   /// The current image was written to the store.
   bool IsStored() const { return fStored.load(std::memory_order_acquire); }
   void SetStored(bool stored) { fStored.store(stored, std::memory_order_release); }
 
+protected:
+  boost::shared_ptr<Velmira::Pixels> GetOwnPixels() override { return GetFullsize(); }
+
 private:
-  boost::shared_ptr<InMemThumb> fResident;
-  KeyedPixels fKeyedPixels;
   std::atomic<bool> fStored{false};
 };
+
+/// Whether the pixels are a memory-only full-size wrapper: no samples of
+/// their own and the one-character path "d".
+bool IsMemoryOnlyWrapper(const Velmira::Pixels& pixels);
 
 class MetadataInfoset : public ElementInfoset {
 public:
@@ -466,6 +518,9 @@ public:
   void ResetToNew() override;
   /// A copy of the stored value (under the element lock), or false.
   InfosetValue GetPropertyValue(const Tarvo::CString& name) const override;
+  /// Stores the member's value, whatever type it had. Caller holds the
+  /// element lock.
+  void SetMember(const Tarvo::CString& name, const InfosetValue& value);
 };
 
 /// The date in seconds since 1904 in universal time; 0 when it has no date
