@@ -1,0 +1,328 @@
+//===- core/services/FoldersMonitor.cpp - Telling models a folder changed -===//
+
+#include "core/services/FoldersMonitor.h"
+
+#include <algorithm>
+
+#include <sys/stat.h>
+
+#include "core/nodes/Callback.h"
+#include "core/services/CoreStandIns.h"
+#include "framework/runtime/CTimer.h"
+#include "platform/sys/PlatSys.h"
+
+// The listeners are the node model's core callbacks; only their
+// declaration is used (Invoke is virtual), so the core services do not
+// link the node model, which builds on them.
+
+namespace KelvraCore {
+
+namespace {
+
+constexpr double kPollInterval = 2.0;
+
+std::mutex gMonitorLock;
+FoldersMonitor* gMonitor = nullptr;
+
+std::string KeyOf(const ZFileSpec& folder) {
+  Tarvo::CString path;
+  folder.GetFullPath(path, true, true, false);
+  std::string key = path.UTF8String();
+  if (key.size() > 1 && (key.back() == '/' || key.back() == ':'))
+    key.pop_back();
+  return key;
+}
+
+bool IsFolderPath(const std::string& path) {
+  struct stat st;
+  return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+} // namespace
+
+// FolderWatcher --------------------------------------------------------------------
+
+FolderWatcher::FolderWatcher(const ZFileSpec& folder, std::string key) : fFolder(folder), fKey(std::move(key)) {}
+
+FolderWatcher::~FolderWatcher() {
+  std::lock_guard<std::mutex> lock(fLock);
+  plat::fs::CancelSubscription(fSubscription);
+}
+
+void FolderWatcher::Subscribe() {
+  std::lock_guard<std::mutex> lock(fLock);
+  SubscribeLocked();
+}
+
+void FolderWatcher::SubscribeLocked() {
+  if (fSubscription || !IsFolderPath(fKey))
+    return;
+  boost::weak_ptr<FolderWatcher> weak = weak_from_this();
+  plat::fs::SubscribeFolder(
+      fKey,
+      [weak](uint32_t flags) {
+        if (FolderWatcherRef self = weak.lock())
+          self->OnFileSystemNotification(flags);
+      },
+      fSubscription);
+}
+
+void FolderWatcher::AddListener(const boost::shared_ptr<CoreCallback>& listener) {
+  if (!listener)
+    return;
+  std::lock_guard<std::mutex> lock(fLock);
+  if (std::find(fListeners.begin(), fListeners.end(), listener) == fListeners.end())
+    fListeners.push_back(listener);
+}
+
+void FolderWatcher::RemoveListener(const boost::shared_ptr<CoreCallback>& listener) {
+  {
+    std::lock_guard<std::mutex> lock(fLock);
+    auto it = std::find(fListeners.begin(), fListeners.end(), listener);
+    if (it != fListeners.end())
+      fListeners.erase(it);
+  }
+  ForgetIfUnused();
+}
+
+void FolderWatcher::AddChild(const std::string& name, const boost::shared_ptr<void>& child) {
+  std::lock_guard<std::mutex> lock(fLock);
+  fChildren[name] = child;
+}
+
+void FolderWatcher::RemoveChild(const std::string& name) {
+  {
+    std::lock_guard<std::mutex> lock(fLock);
+    fChildren.erase(name);
+  }
+  ForgetIfUnused();
+}
+
+void FolderWatcher::ForgetIfUnused() {
+  {
+    std::lock_guard<std::mutex> lock(fLock);
+    if (!fChildren.empty() || !fListeners.empty())
+      return;
+  }
+  FolderWatcherRef self = shared_from_this();
+  {
+    std::lock_guard<std::mutex> lock(gMonitorLock);
+    if (gMonitor)
+      gMonitor->ForgetLocked(self);
+  }
+  std::lock_guard<std::mutex> lock(fLock);
+  plat::fs::CancelSubscription(fSubscription);
+  fSubscription.reset();
+}
+
+void FolderWatcher::Pause() {
+  std::lock_guard<std::mutex> lock(fLock);
+  fPaused = true;
+  plat::fs::CancelSubscription(fSubscription);
+  fSubscription.reset();
+}
+
+void FolderWatcher::Resume(bool ownChange) {
+  if (!FoldersMonitor::Get())
+    return;
+  Notify(ownChange ? kFolderOwnChangeDone : kFolderMayHaveChanged);
+  std::lock_guard<std::mutex> lock(fLock);
+  SubscribeLocked();
+  fPaused = false;
+}
+
+bool FolderWatcher::IsPaused() const {
+  std::lock_guard<std::mutex> lock(fLock);
+  return fPaused;
+}
+
+bool FolderWatcher::IsSubscribed() const {
+  std::lock_guard<std::mutex> lock(fLock);
+  return plat::fs::IsSubscriptionActive(fSubscription);
+}
+
+void FolderWatcher::NotifyChanged() {
+  if (!IsPaused())
+    Notify(kFolderMayHaveChanged);
+}
+
+void FolderWatcher::NotifyOperationDone() {
+  if (!IsPaused())
+    Notify(kFolderOperationDone);
+}
+
+void FolderWatcher::OnFileSystemNotification(uint32_t flags) {
+  bool send;
+  {
+    std::lock_guard<std::mutex> lock(fLock);
+    send = fSubscription && !fPaused && (flags & (plat::fs::kWatchChanged | plat::fs::kWatchOverflow));
+    if (flags & plat::fs::kWatchEnded)
+      fSubscription.reset(); // the kernel dropped the watch: polling remains
+  }
+  if (send)
+    Notify(kFolderMayHaveChanged);
+}
+
+void FolderWatcher::Notify(int32_t code) {
+  std::vector<boost::shared_ptr<CoreCallback>> listeners;
+  {
+    std::lock_guard<std::mutex> lock(fLock);
+    listeners = fListeners;
+  }
+  const NoticeRef none;
+  for (const auto& listener : listeners)
+    listener->Invoke(code, 0, none);
+}
+
+// PauseWatcherScope ------------------------------------------------------------------
+
+PauseWatcherScope::PauseWatcherScope(const FolderWatcherRef& watcher, bool ownChange) : fOwnChange(ownChange) {
+  if (watcher && !watcher->IsPaused()) {
+    fWatcher = watcher;
+    fWatcher->Pause();
+  }
+}
+
+PauseWatcherScope::~PauseWatcherScope() {
+  if (fWatcher)
+    fWatcher->Resume(fOwnChange);
+}
+
+void ResumeWatcher(const FolderWatcherRef& watcher, bool ownChange) {
+  if (watcher)
+    watcher->Resume(ownChange);
+}
+
+void ResumeAll(const std::vector<FolderWatcherRef>& watchers, bool ownChange) {
+  for (const auto& watcher : watchers)
+    ResumeWatcher(watcher, ownChange);
+}
+
+// FoldersMonitor -----------------------------------------------------------------------
+
+FoldersMonitor::FoldersMonitor() : fTable(kBuckets) {
+  const bool timed = plat::sys::IsMainThread();
+  if (timed) {
+    fTimer = std::make_unique<Tarvo::CTimer>(Tarvo::CSystemTime(kPollInterval), &FoldersMonitor::OnPollTimer, this);
+    fTimer->StartTicking();
+  }
+  // Without a main-loop timer (made off the main thread) the thread wakes
+  // itself every interval.
+  fThread = std::thread([this, timed] {
+    while (!fStop.load()) {
+      fWake.Wait(timed ? -1 : int32_t(kPollInterval * 1000));
+      if (fStop.load())
+        break;
+      for (const FolderWatcherRef& watcher : CopyWatchers()) {
+        if (fStop.load())
+          break;
+        watcher->NotifyChanged();
+      }
+    }
+    if (GetCoreServiceHooks().cleanupThreadResources)
+      GetCoreServiceHooks().cleanupThreadResources();
+  });
+}
+
+FoldersMonitor::~FoldersMonitor() {
+  if (fTimer)
+    fTimer->StopTicking();
+  fTimer.reset();
+  // Never killed: asked to stop, then waited for.
+  fStop.store(true);
+  fWake.Signal();
+  if (fThread.joinable())
+    fThread.join();
+  fWatchers.clear();
+  fTable.clear();
+}
+
+FoldersMonitor* FoldersMonitor::Get() {
+  std::lock_guard<std::mutex> lock(gMonitorLock);
+  return gMonitor;
+}
+
+void FoldersMonitor::Shutdown() {
+  FoldersMonitor* monitor;
+  {
+    std::lock_guard<std::mutex> lock(gMonitorLock);
+    monitor = gMonitor;
+    gMonitor = nullptr;
+    if (monitor && monitor->fTimer)
+      monitor->fTimer->StopTicking();
+  }
+  delete monitor; // the polling thread may still want the lock to copy
+}
+
+void FoldersMonitor::StopPollTimer() {
+  std::lock_guard<std::mutex> lock(gMonitorLock);
+  if (fTimer)
+    fTimer->StopTicking();
+}
+
+void FoldersMonitor::OnPollTimer(Tarvo::CTimer&, const Tarvo::CSystemTime&, const Tarvo::CSystemTime&, void* data) {
+  static_cast<FoldersMonitor*>(data)->fWake.Signal();
+}
+
+std::vector<FolderWatcherRef> FoldersMonitor::CopyWatchers() {
+  std::lock_guard<std::mutex> lock(gMonitorLock);
+  return fWatchers;
+}
+
+FoldersMonitor* FoldersMonitor::GetOrCreateLocked() {
+  if (!gMonitor)
+    gMonitor = new FoldersMonitor();
+  return gMonitor;
+}
+
+std::size_t FoldersMonitor::Bucket(const std::string& key) {
+  uint32_t h = 0;
+  for (unsigned char b : key)
+    h = (b | (h << 8)) % kBuckets;
+  return h;
+}
+
+FolderWatcherRef FoldersMonitor::LookupLocked(const std::string& key) {
+  for (const auto& [k, watcher] : fTable[Bucket(key)])
+    if (k == key)
+      return watcher;
+  return FolderWatcherRef();
+}
+
+void FoldersMonitor::ForgetLocked(const FolderWatcherRef& watcher) {
+  auto& chain = fTable[Bucket(watcher->GetKey())];
+  chain.erase(std::remove_if(chain.begin(), chain.end(), [&](const auto& e) { return e.second == watcher; }),
+              chain.end());
+  fWatchers.erase(std::remove(fWatchers.begin(), fWatchers.end(), watcher), fWatchers.end());
+}
+
+FolderWatcherRef GetFolderWatcher(const ZFileSpec& folder) {
+  const std::string key = KeyOf(folder);
+  std::lock_guard<std::mutex> lock(gMonitorLock);
+  FoldersMonitor* monitor = FoldersMonitor::GetOrCreateLocked();
+  if (FolderWatcherRef found = monitor->LookupLocked(key))
+    return found;
+  FolderWatcherRef watcher(new FolderWatcher(folder, key));
+  watcher->Subscribe();
+  auto& chain = monitor->fTable[FoldersMonitor::Bucket(key)];
+  chain.insert(chain.begin(), {key, watcher});
+  monitor->fWatchers.push_back(watcher);
+  return watcher;
+}
+
+FolderWatcherRef FindFolderWatcher(const ZFileSpec& folder) {
+  const std::string key = KeyOf(folder);
+  std::lock_guard<std::mutex> lock(gMonitorLock);
+  return FoldersMonitor::GetOrCreateLocked()->LookupLocked(key);
+}
+
+FolderWatcherRef GetParentFolderWatcher(const ZFileSpec& item) {
+  if (!item.IsValid())
+    return FolderWatcherRef();
+  const ZFileSpec parent = item.GetParentContainerSpec();
+  if (!parent.IsValid() || !parent.IsFileSystemObject())
+    return FolderWatcherRef();
+  return FindFolderWatcher(parent);
+}
+
+} // namespace KelvraCore

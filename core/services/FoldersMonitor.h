@@ -1,0 +1,174 @@
+//===- core/services/FoldersMonitor.h - Telling models a folder changed ---===//
+//
+// Folder change monitoring tells the listeners of an open folder (the
+// file-system model's core callbacks) that the folder's contents may have
+// changed. Two sources feed it: the system's change notifications, one
+// subscription per watched folder (plat::fs::SubscribeFolder, delivered on
+// the main thread), and a polling thread that a 2-second main-loop timer
+// wakes to nudge every watched folder. A folder whose watch the system
+// refuses (the watch limit reached, not a folder) is only polled.
+//
+// Listener codes (first argument of CoreCallback::Invoke; then 0 and an
+// empty notice):
+//   3  the folder's contents may have changed (notification, polling,
+//      a kernel queue overflow, Resume without own change)
+//   4  a pause ended after a change its owner made itself
+//   5  an operation that worked in the folder has finished
+//
+// Operations that change a folder themselves pause its watcher for their
+// duration with a PauseWatcherScope; nested scopes leave the resuming to
+// the scope that paused first.
+//
+// Locks: the monitor lock (table, list, the process-wide pointer), then a
+// watcher's own lock; no code takes the monitor lock under a watcher's
+// lock, and listeners always run with no lock held (lists are copied).
+//
+//===----------------------------------------------------------------------===//
+#ifndef CORE_SERVICES_FOLDERSMONITOR_H
+#define CORE_SERVICES_FOLDERSMONITOR_H
+
+#include <atomic>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <boost/enable_shared_from_this.hpp>
+#include <boost/shared_ptr.hpp>
+
+#include "common/ZFileSpec.h"
+#include "core/services/SignalEvent.h"
+#include "platform/fs/PlatWatch.h"
+
+namespace Tarvo {
+class CTimer;
+class CSystemTime;
+} // namespace Tarvo
+
+namespace KelvraCore {
+
+class CoreCallback;
+class FolderWatcher;
+using FolderWatcherRef = boost::shared_ptr<FolderWatcher>;
+
+enum FolderNotice : int32_t {
+  kFolderMayHaveChanged = 3,
+  kFolderOwnChangeDone = 4,
+  kFolderOperationDone = 5,
+};
+
+class FolderWatcher : public boost::enable_shared_from_this<FolderWatcher> {
+public:
+  FolderWatcher(const ZFileSpec& folder, std::string key);
+  virtual ~FolderWatcher();
+  FolderWatcher(const FolderWatcher&) = delete;
+  FolderWatcher& operator=(const FolderWatcher&) = delete;
+
+  /// Each callback at most once, in order of adding.
+  void AddListener(const boost::shared_ptr<CoreCallback>& listener);
+  /// Forgets the watcher once no listener and no child is left.
+  void RemoveListener(const boost::shared_ptr<CoreCallback>& listener);
+  /// The file-system model of an item in the folder enters itself here.
+  void AddChild(const std::string& name, const boost::shared_ptr<void>& child);
+  void RemoveChild(const std::string& name);
+
+  /// Cancels the subscription and suppresses codes 3 and 5.
+  void Pause();
+  /// Nothing without a monitor; else code 4 (own change) or 3, then
+  /// subscribes again and clears paused.
+  void Resume(bool ownChange);
+  bool IsPaused() const;
+  bool IsSubscribed() const;
+
+  void NotifyChanged();
+  void NotifyOperationDone();
+  /// A system notification for this folder (main thread).
+  void OnFileSystemNotification(uint32_t flags);
+
+  const ZFileSpec& GetFolder() const { return fFolder; }
+  const std::string& GetKey() const { return fKey; }
+
+  /// Subscribes when the folder is a folder; a refusal leaves polling.
+  void Subscribe();
+
+private:
+  void Notify(int32_t code);
+  void SubscribeLocked();
+  void ForgetIfUnused();
+
+  std::map<std::string, boost::shared_ptr<void>> fChildren;
+  std::vector<boost::shared_ptr<CoreCallback>> fListeners;
+  ZFileSpec fFolder;
+  std::string fKey;
+  mutable std::mutex fLock;
+  bool fPaused = false;
+  plat::fs::WatchRef fSubscription;
+};
+
+/// Pauses a watcher that is not paused yet for the scope's lifetime.
+class PauseWatcherScope {
+public:
+  PauseWatcherScope(const FolderWatcherRef& watcher, bool ownChange);
+  virtual ~PauseWatcherScope();
+  PauseWatcherScope(const PauseWatcherScope&) = delete;
+  PauseWatcherScope& operator=(const PauseWatcherScope&) = delete;
+
+private:
+  FolderWatcherRef fWatcher;
+  bool fOwnChange;
+};
+
+class FoldersMonitor {
+public:
+  static constexpr std::size_t kBuckets = 1021;
+
+  virtual ~FoldersMonitor();
+
+  /// The live monitor, or null.
+  static FoldersMonitor* Get();
+  /// Core shutdown: stops the timer and the polling thread, forgets every
+  /// watcher. Safe without a monitor.
+  static void Shutdown();
+
+  /// The watcher list, copied (references held).
+  std::vector<FolderWatcherRef> CopyWatchers();
+  /// Stops the poll timer (tests: only notifications remain).
+  void StopPollTimer();
+
+private:
+  friend FolderWatcherRef GetFolderWatcher(const ZFileSpec& folder);
+  friend FolderWatcherRef FindFolderWatcher(const ZFileSpec& folder);
+  friend class FolderWatcher;
+
+  FoldersMonitor();
+  static FoldersMonitor* GetOrCreateLocked();
+  static std::size_t Bucket(const std::string& key);
+  FolderWatcherRef LookupLocked(const std::string& key);
+  void ForgetLocked(const FolderWatcherRef& watcher);
+  void PollLoop();
+  static void OnPollTimer(Tarvo::CTimer& timer, const Tarvo::CSystemTime& now, const Tarvo::CSystemTime& elapsed,
+                          void* data);
+
+  std::vector<std::vector<std::pair<std::string, FolderWatcherRef>>> fTable;
+  std::vector<FolderWatcherRef> fWatchers;
+  std::atomic<bool> fStop{false};
+  SignalEvent fWake;
+  std::thread fThread;
+  std::unique_ptr<Tarvo::CTimer> fTimer;
+};
+
+/// The folder's watcher, made when missing.
+FolderWatcherRef GetFolderWatcher(const ZFileSpec& folder);
+/// The folder's watcher, or empty when it is not watched.
+FolderWatcherRef FindFolderWatcher(const ZFileSpec& folder);
+/// The watcher of the item's parent folder, or empty.
+FolderWatcherRef GetParentFolderWatcher(const ZFileSpec& item);
+void ResumeWatcher(const FolderWatcherRef& watcher, bool ownChange);
+void ResumeAll(const std::vector<FolderWatcherRef>& watchers, bool ownChange);
+
+} // namespace KelvraCore
+
+#endif

@@ -1,0 +1,163 @@
+//===- core/services/tests/FoldersMonitorTests.cpp ------------------------===//
+//
+// Tests of folder change monitoring: one watcher per folder, system
+// notifications reaching the listeners without polling, overflow nudges,
+// nested pause scopes and forgetting unused watchers.
+//
+//===----------------------------------------------------------------------===//
+#include "core/services/FoldersMonitor.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "core/nodes/Callback.h"
+#include "platform/fs/PlatWatch.h"
+
+using namespace KelvraCore;
+
+namespace {
+
+std::mutex gCodesLock;
+std::vector<std::pair<int32_t, int32_t>> gCodes; // (tag, code)
+
+void Record(int32_t code, int32_t, const NoticeRef&, int32_t tag, const UserDataRef&) {
+  std::lock_guard<std::mutex> lock(gCodesLock);
+  gCodes.emplace_back(tag, code);
+}
+
+std::vector<int32_t> CodesFor(int32_t tag) {
+  std::lock_guard<std::mutex> lock(gCodesLock);
+  std::vector<int32_t> out;
+  for (auto [t, code] : gCodes)
+    if (t == tag)
+      out.push_back(code);
+  return out;
+}
+
+class FoldersMonitorTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/watchXXXXXX";
+    ASSERT_NE(::mkdtemp(tmpl), nullptr);
+    fRoot = tmpl;
+    {
+      std::lock_guard<std::mutex> lock(gCodesLock);
+      gCodes.clear();
+    }
+  }
+  void TearDown() override {
+    FoldersMonitor::Shutdown();
+    std::system(("rm -rf '" + fRoot + "'").c_str());
+  }
+
+  FolderWatcherRef Watch(const std::string& path, int32_t tag, CoreCallbackRef& listener) {
+    FolderWatcherRef watcher = GetFolderWatcher(ZFileSpec(Tarvo::CString::FromUTF8(path)));
+    listener = MakeCoreCallback(Record, tag, UserDataRef());
+    watcher->AddListener(listener);
+    watcher->AddListener(listener); // kept once
+    return watcher;
+  }
+
+  std::string fRoot;
+};
+
+TEST_F(FoldersMonitorTest, OneWatcherPerFolderUntilUnused) {
+  CoreCallbackRef listener;
+  FolderWatcherRef a = Watch(fRoot, 1, listener);
+  FolderWatcherRef b = GetFolderWatcher(ZFileSpec(Tarvo::CString::FromUTF8(fRoot + "/")));
+  EXPECT_EQ(a, b);
+  EXPECT_EQ(FindFolderWatcher(ZFileSpec(Tarvo::CString::FromUTF8(fRoot))), a);
+  EXPECT_TRUE(a->IsSubscribed());
+
+  const std::string file = fRoot + "/item.jpg";
+  ::close(::open(file.c_str(), O_CREAT | O_WRONLY, 0644));
+  EXPECT_EQ(GetParentFolderWatcher(ZFileSpec(Tarvo::CString::FromUTF8(file))), a);
+  EXPECT_FALSE(GetParentFolderWatcher(ZFileSpec()));
+
+  a->NotifyChanged();
+  EXPECT_EQ(CodesFor(1), std::vector<int32_t>{3}); // one entry per callback
+
+  a->AddChild("item.jpg", boost::shared_ptr<void>(new int(1)));
+  a->RemoveListener(listener);
+  EXPECT_TRUE(FindFolderWatcher(ZFileSpec(Tarvo::CString::FromUTF8(fRoot)))); // a child is left
+  a->RemoveChild("item.jpg");
+  EXPECT_FALSE(FindFolderWatcher(ZFileSpec(Tarvo::CString::FromUTF8(fRoot))));
+  EXPECT_FALSE(a->IsSubscribed());
+  EXPECT_TRUE(FoldersMonitor::Get()->CopyWatchers().empty());
+}
+
+TEST_F(FoldersMonitorTest, ChangeInWatchedFolderReachesListenerWithoutPolling) {
+  CoreCallbackRef listener;
+  FolderWatcherRef watcher = Watch(fRoot, 2, listener);
+  FoldersMonitor::Get()->StopPollTimer();
+  ASSERT_TRUE(watcher->IsSubscribed());
+  ASSERT_EQ(std::system(("touch '" + fRoot + "/new.jpg'").c_str()), 0);
+  ASSERT_EQ(std::system(("touch '" + fRoot + "/other.jpg'").c_str()), 0);
+  plat::fs::DeliverFolderChanges();
+  EXPECT_EQ(CodesFor(2), std::vector<int32_t>{3}); // one read, one call
+
+  // The folder itself going away is a change too, and ends the watch.
+  ASSERT_EQ(std::system(("rm -rf '" + fRoot + "'").c_str()), 0);
+  plat::fs::DeliverFolderChanges();
+  EXPECT_EQ(CodesFor(2), (std::vector<int32_t>{3, 3}));
+  EXPECT_FALSE(watcher->IsSubscribed());
+}
+
+TEST_F(FoldersMonitorTest, OverflowNudgesEveryWatcher) {
+  ASSERT_EQ(::mkdir((fRoot + "/a").c_str(), 0755), 0);
+  ASSERT_EQ(::mkdir((fRoot + "/b").c_str(), 0755), 0);
+  CoreCallbackRef la, lb;
+  FolderWatcherRef a = Watch(fRoot + "/a", 3, la);
+  FolderWatcherRef b = Watch(fRoot + "/b", 4, lb);
+  FoldersMonitor::Get()->StopPollTimer();
+  plat::fs::InjectWatchOverflow();
+  EXPECT_EQ(CodesFor(3), std::vector<int32_t>{3});
+  EXPECT_EQ(CodesFor(4), std::vector<int32_t>{3});
+}
+
+TEST_F(FoldersMonitorTest, NestedPauseScopesResumeOnceWithTheirCode) {
+  CoreCallbackRef listener;
+  FolderWatcherRef watcher = Watch(fRoot, 5, listener);
+  {
+    PauseWatcherScope outer(watcher, true);
+    {
+      PauseWatcherScope inner(watcher, false);
+      EXPECT_TRUE(watcher->IsPaused());
+    }
+    EXPECT_TRUE(watcher->IsPaused()); // only the outer scope resumes
+    EXPECT_FALSE(watcher->IsSubscribed());
+    watcher->NotifyChanged();
+    watcher->NotifyOperationDone();
+    ASSERT_EQ(std::system(("touch '" + fRoot + "/mine.jpg'").c_str()), 0);
+    plat::fs::DeliverFolderChanges();
+    EXPECT_TRUE(CodesFor(5).empty());
+  }
+  EXPECT_EQ(CodesFor(5), std::vector<int32_t>{4});
+  EXPECT_FALSE(watcher->IsPaused());
+  EXPECT_TRUE(watcher->IsSubscribed());
+  {
+    PauseWatcherScope scope(watcher, false);
+  }
+  watcher->NotifyOperationDone();
+  EXPECT_EQ(CodesFor(5), (std::vector<int32_t>{4, 3, 5}));
+}
+
+TEST_F(FoldersMonitorTest, ResumeWithoutMonitorDoesNothing) {
+  CoreCallbackRef listener;
+  FolderWatcherRef watcher = Watch(fRoot, 6, listener);
+  watcher->Pause();
+  FoldersMonitor::Shutdown();
+  watcher->Resume(false);
+  EXPECT_TRUE(CodesFor(6).empty());
+  EXPECT_TRUE(watcher->IsPaused());
+}
+
+} // namespace
