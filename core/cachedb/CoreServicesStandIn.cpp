@@ -11,6 +11,7 @@
 #include <exception>
 #include <mutex>
 
+#include "core/cachedb/SqlDb.h"
 #include "core/cachedb/SqlStore.h"
 #include "core/cachedb/StoreFolders.h"
 #include "framework/runtime/KelvraLog.h"
@@ -24,6 +25,8 @@ namespace {
 std::mutex gCoreMutex;
 SqlStore* gStore = nullptr;
 bool gStoreFailed = false;
+SqlDb* gDatabase = nullptr;
+bool gDatabaseFailed = false;
 std::atomic<ImageStore*> gImageStore{nullptr};
 std::atomic<AppMessageCallback> gCallback{nullptr};
 std::mutex gSettingsMutex;
@@ -79,6 +82,48 @@ void ShutdownSqlStore() {
   if (store) {
     store->Close();
     delete store;
+  }
+}
+
+SqlDb* GetKelvraDatabase(bool create) {
+  SqlDb* database = nullptr;
+  // The file database runs on the node store's server: the store starts
+  // it, outside the core mutex that its accessor takes.
+  if (create)
+    GetSqlStore(true);
+  {
+    std::lock_guard<std::mutex> guard(gCoreMutex);
+    if (gDatabaseFailed)
+      return nullptr;
+    database = gDatabase;
+    if (!database && create) {
+      database = new SqlDb;
+      try {
+        database->Open();
+        gDatabase = database;
+      } catch (...) {
+        KelvraCommon::LogString("Database initialization failed");
+        delete database;
+        gDatabaseFailed = true;
+        return nullptr;
+      }
+    }
+  }
+  if (database)
+    database->BeginThreadUse();
+  return database;
+}
+
+void ShutdownKelvraDatabase() {
+  SqlDb* database;
+  {
+    std::lock_guard<std::mutex> guard(gCoreMutex);
+    database = gDatabase;
+    gDatabase = nullptr;
+  }
+  if (database) {
+    database->Close();
+    delete database;
   }
 }
 

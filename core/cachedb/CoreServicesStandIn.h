@@ -1,7 +1,7 @@
 //===- core/cachedb/CoreServicesStandIn.h - Core services the store uses ---===//
 //
-// STAND-IN until the core services land (store accessor and thread
-// clean-up, image store, application message callback, cache folders and
+// STAND-IN until the core services land (store and file database
+// accessors and thread clean-up, image store, application message callback, cache folders and
 // the custom location setting) and the node model's full-size preference:
 // each is the least the node store needs, and moves to its owner then.
 //
@@ -19,6 +19,7 @@
 namespace KelvraCore {
 
 class MessageData;
+class SqlDb;
 class SqlStore;
 
 /// The one node store: with create set and none yet, made, opened and
@@ -29,6 +30,12 @@ SqlStore* GetSqlStore(bool create);
 void CleanupThreadResources();
 /// Core shutdown: closes and deletes the store.
 void ShutdownSqlStore();
+/// The one file database, by the same rules as GetSqlStore: with create
+/// set and none yet, made and opened; every one handed out is begun for
+/// the calling thread; none for the rest of the run after a failure.
+SqlDb* GetKelvraDatabase(bool create);
+/// Closes and deletes the file database (before the store's shutdown).
+void ShutdownKelvraDatabase();
 
 /// The cache of thumbnail, preview and full-size image files.
 class ImageStore {

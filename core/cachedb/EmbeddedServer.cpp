@@ -33,7 +33,8 @@ ServerGlobals& Globals() {
   return *globals;
 }
 
-thread_local bool tThreadInUse = false;
+// The clients (bits) that use the server on this thread.
+thread_local unsigned tThreadClients = 0;
 
 void EndAtExit() { EmbeddedServer::End(); }
 
@@ -100,24 +101,28 @@ std::string EmbeddedServer::GetDataFolder() {
   return g.state == ServerState::kRunning ? g.dataFolder : std::string();
 }
 
-void EmbeddedServer::BeginThreadUse() {
+void EmbeddedServer::BeginThreadUse(Client client) {
   // Before the server runs there is no client state to start.
-  if (tThreadInUse || !Globals().running.load())
+  if ((tThreadClients & client) || !Globals().running.load())
     return;
-  mysql_thread_init();
-  tThreadInUse = true;
-  Globals().threadsInUse.fetch_add(1);
+  if (tThreadClients == 0) {
+    mysql_thread_init();
+    Globals().threadsInUse.fetch_add(1);
+  }
+  tThreadClients |= client;
 }
 
-void EmbeddedServer::EndThreadUse() {
-  if (!tThreadInUse)
+void EmbeddedServer::EndThreadUse(Client client) {
+  if (!(tThreadClients & client))
     return;
-  mysql_thread_end();
-  tThreadInUse = false;
-  Globals().threadsInUse.fetch_sub(1);
+  tThreadClients &= ~static_cast<unsigned>(client);
+  if (tThreadClients == 0) {
+    mysql_thread_end();
+    Globals().threadsInUse.fetch_sub(1);
+  }
 }
 
-bool EmbeddedServer::IsThreadInUse() { return tThreadInUse; }
+bool EmbeddedServer::IsThreadInUse(Client client) { return (tThreadClients & client) != 0; }
 
 int EmbeddedServer::CountThreadsInUse() { return Globals().threadsInUse.load(); }
 
@@ -150,7 +155,8 @@ void EmbeddedServer::End() {
   // Hooks take their own locks; they run without ours.
   for (ShutdownHook* hook : hooks)
     hook->CloseForShutdown();
-  EndThreadUse();
+  EndThreadUse(kNodeStore);
+  EndThreadUse(kFileDatabase);
   int left = g.threadsInUse.load();
   if (left > 0)
     KelvraCommon::LogString("%d threads did not end their database use; ending the server waits for them", left);

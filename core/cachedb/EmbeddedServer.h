@@ -8,8 +8,10 @@
 // connections through their shutdown hooks.
 //
 // Every thread that talks to the server begins its use first and ends it
-// before it ends (BeginThreadUse, EndThreadUse). The flag is the thread's
-// own, so both calls are cheap and may be repeated. A thread that never
+// before it ends (BeginThreadUse, EndThreadUse). The node store and the
+// file database each begin and end their own use; the thread's client
+// state starts with the first and ends with the last. The flags are the
+// thread's own, so both calls are cheap and may be repeated. A thread that never
 // ends its use makes the server's end wait 5 s for it at exit; the exit
 // handler logs how many were left.
 //
@@ -37,11 +39,15 @@ public:
   /// The folder the server runs on; empty before a successful start.
   static std::string GetDataFolder();
 
-  /// Starts the calling thread's client state unless it has been started.
-  static void BeginThreadUse();
-  /// Ends the calling thread's client state when it has been started.
-  static void EndThreadUse();
-  static bool IsThreadInUse();
+  /// Who uses the server on a thread.
+  enum Client : unsigned { kNodeStore = 1, kFileDatabase = 2 };
+  /// Starts the calling thread's client state for client unless it has
+  /// been started.
+  static void BeginThreadUse(Client client = kNodeStore);
+  /// Ends client's use on the calling thread; the client state ends with
+  /// the last client's.
+  static void EndThreadUse(Client client = kNodeStore);
+  static bool IsThreadInUse(Client client = kNodeStore);
   /// Threads that began their use and have not ended it.
   static int CountThreadsInUse();
 

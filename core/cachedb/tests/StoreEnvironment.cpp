@@ -60,7 +60,10 @@ public:
       KelvraCommon::CreateLog("stdout");
     ASSERT_NE(GetSqlStore(true), nullptr);
   }
-  void TearDown() override { ShutdownSqlStore(); }
+  void TearDown() override {
+    ShutdownKelvraDatabase();
+    ShutdownSqlStore();
+  }
 };
 
 [[maybe_unused]] ::testing::Environment* const gEnvironment =
