@@ -7,6 +7,8 @@
 #include <mutex>
 #include <string>
 
+#include <boost/shared_ptr.hpp>
+
 #include "core/services/ManagedJob.h"
 #include "formats/pixels/Pixels.h"
 
@@ -26,6 +28,11 @@ public:
   uint32_t pending = 0;
   ManagedJobRef job;
   std::atomic<int> persists{0};
+
+  // Per infoset kind (7 to 9): load job, status and cookie.
+  ManagedJobRef loadJob[10];
+  int32_t status[10] = {};
+  std::string cookie[10];
 };
 
 } // namespace KelvraCore
