@@ -83,6 +83,8 @@ private:
 };
 
 void AppendBytes(Tarvo::CMemoryBlock& block, const uint8_t* bytes, unsigned long count) {
+  if (count == 0)
+    return;
   const unsigned long old = block.Size();
   block.BaseAlloc(old + count, true);
   std::memcpy(static_cast<uint8_t*>(block.Data()) + old, bytes, count);
@@ -143,18 +145,13 @@ void MetaDataHandler::InitMetaData(unsigned char, unsigned short length, unsigne
 
 void MetaDataHandler::ProcessMetaData(unsigned char appIndex, unsigned short length, unsigned char* data,
                                       unsigned char complete) {
-  // The decoder hands back the buffer lent by InitMetaData; it goes when
-  // this call ends.
-  std::unique_ptr<unsigned char[]> owned(std::move(fPending));
-  if (data != owned.get()) {
-    owned.release();
-    return; // not ours: never free what we did not lend
-  }
-  if (!metaInfo || !complete)
+  // The buffer lent by InitMetaData stays until the next segment or the
+  // end of the handler: the decoder still reads it after this call (an
+  // APP14 transform flag).
+  if (!data || data != fPending.get() || !metaInfo || !complete)
     return;
   if (!DecodeExif(appIndex, length, data) && !DecodeColorProfile(appIndex, length, data))
     DecodeColorManaged(appIndex, length, data);
-  owned.reset();
   if (!hasProfile) {
     if (interopIndex == 1) {
       profile = ColorProfile::GetTovikRGBProfile();

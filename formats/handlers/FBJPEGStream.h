@@ -88,7 +88,7 @@ public:
   ThumbnailMetaInfo* metaInfo;
 
 private:
-  std::unique_ptr<unsigned char[]> fPending; // the payload buffer lent to the decoder
+  std::unique_ptr<unsigned char[]> fPending; // the payload buffer lent to the decoder, kept until the next
   uint32_t fICCChunks = 0;
 };
 
