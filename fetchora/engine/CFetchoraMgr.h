@@ -46,7 +46,9 @@ public:
   // result.
   bool showUI(QWidget* parent, PtModelMediaIdList& media, PtArgList& args) override;
   // The modeless dialog, or null for an unsupported mode, a camera given as a
-  // drive letter, or a dialog that declined to be shown.
+  // drive letter, or a dialog that declined to be shown. Device ids on Linux
+  // are paths or names, never drive letters such as "E:", so that test never
+  // holds here; it is kept for launchers that still send them.
   QWidget* constructUIWidget(QWidget* parent, PtModelMediaIdList& media, PtArgList& args) override;
   void setPrimaryDeviceId(QString& id) override { mPrimaryDeviceId = id; }
   void setSecondaryDeviceId(QString& id) override { mSecondaryDeviceId = id; }

@@ -77,7 +77,8 @@ public:
 
   std::vector<PtQuixSource> mSources;
   int mCurrentSourceIndex = 0;
-  // Set when the launch device id has at most two characters and holds ':'.
+  // Set when the launch device id has at most two characters and holds ':'
+  // (a drive letter; never the case for Linux device ids).
   bool mDriveLetter = false;
   QString mLaunchDeviceId;
   QString mTempImportFolder;
