@@ -7,7 +7,7 @@
 #include <sys/stat.h>
 
 #include "core/nodes/Callback.h"
-#include "core/services/CoreStandIns.h"
+#include "core/services/CoreLifecycle.h"
 #include "framework/runtime/CTimer.h"
 #include "platform/sys/PlatSys.h"
 
@@ -219,8 +219,7 @@ FoldersMonitor::FoldersMonitor() : fTable(kBuckets) {
         watcher->NotifyChanged();
       }
     }
-    if (GetCoreServiceHooks().cleanupThreadResources)
-      GetCoreServiceHooks().cleanupThreadResources();
+    CleanupThreadResources();
   });
 }
 

@@ -37,6 +37,7 @@ class StoreUpdaterTest : public ::testing::Test {
 protected:
   void SetUp() override {
     gManager = &fManager;
+    KelvraCommon::GlobalHaltSignal::fHalted.store(false);
     StoreUpdateCalls calls;
     calls.persist = FakePersist;
     SetStoreUpdateCalls(calls);

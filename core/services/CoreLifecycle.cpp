@@ -1,0 +1,339 @@
+//===- core/services/CoreLifecycle.cpp - Core start-up, shutdown, services ===//
+
+#include "core/services/CoreLifecycle.h"
+
+#include <atomic>
+#include <cerrno>
+#include <cstdlib>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "common/FileSystemUtilities.h"
+#include "common/GlobalHaltSignal.h"
+#include "core/services/CoreStandIns.h"
+#include "core/services/DirEnumerate.h"
+#include "core/services/FoldersMonitor.h"
+#include "core/services/ImageStore.h"
+#include "core/services/KelvraController.h"
+#include "core/services/RenditionHelpers.h"
+#include "framework/runtime/CException.h"
+#include "framework/runtime/KelvraLog.h"
+#include "platform/fs/PlatCopy.h"
+#include "platform/fs/PlatFS.h"
+
+namespace KelvraCore {
+
+namespace {
+
+CoreLifecycleCalls gCalls;
+
+std::atomic<bool> gInitialized{false};
+std::mutex gLateStartMutex;
+bool gLateStarted = false;
+std::atomic<bool> gTracking{false};
+
+std::recursive_mutex gCoreMutex; // creation of the node store and the image store
+
+std::mutex gDbMutex;
+std::atomic<SqlDb*> gSqlDb{nullptr};
+std::atomic<bool> gSqlDbFailed{false};
+
+enum : int32_t { kStoreOpen = 0, kStoreFailed = 1, kStoreNotTried = 2 };
+std::atomic<SqlStore*> gSqlStore{nullptr};
+std::atomic<int32_t> gStoreState{kStoreNotTried};
+
+std::atomic<ImageStore*> gImageStore{nullptr};
+std::atomic<bool> gImageStoreFailed{false};
+
+constexpr const char kPluginCacheLeaf[] = "Tovik Kelvra Plug-in Cache";
+
+/// Runs one timed step; its time is logged and recorded even when it
+/// throws.
+template <typename F> void TimedStep(const char* name, F&& step) {
+  KelvraCommon::StLogEvent timing(name);
+  step();
+}
+
+bool IsFolder(const std::string& path) {
+  struct stat st;
+  return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+/// Makes one folder level; 0, or the File Manager code of the failure.
+int16_t MakeLevel(const std::string& path, bool& created) {
+  if (IsFolder(path))
+    return 0;
+  if (::mkdir(path.c_str(), 0700) == 0) {
+    created = true;
+    return 0;
+  }
+  return errno == EEXIST && IsFolder(path) ? 0 : plat::fs::ErrnoToResult(errno);
+}
+
+std::string CacheHomeBase() {
+  const char* xdg = std::getenv("XDG_CACHE_HOME");
+  if (xdg && xdg[0] == '/')
+    return xdg;
+  const char* home = std::getenv("HOME");
+  return std::string(home && home[0] == '/' ? home : "") + "/.cache";
+}
+
+/// The plug-in cache file's path, made when missing; empty when its folder
+/// is not there.
+std::string PluginCacheFile() {
+  bool created = false;
+  const std::string base = CacheHomeBase();
+  const std::string folder = GetCacheHomeFolder();
+  for (const std::string& level : {base, folder}) {
+    const int16_t err = MakeLevel(level, created);
+    if (err != 0 && !KelvraCommon::IsFnfError(err))
+      Tarvo::RSThrow(err);
+  }
+  if (!IsFolder(folder))
+    return std::string();
+  const std::string file = folder + "/" + kPluginCacheLeaf;
+  const int fd = ::open(file.c_str(), O_CREAT | O_WRONLY | O_CLOEXEC | O_NOFOLLOW, 0600);
+  if (fd < 0)
+    Tarvo::RSThrow(plat::fs::ErrnoToResult(errno));
+  ::close(fd);
+  return file;
+}
+
+} // namespace
+
+const CoreLifecycleCalls& GetCoreLifecycleCalls() { return gCalls; }
+void SetCoreLifecycleCalls(const CoreLifecycleCalls& calls) { gCalls = calls; }
+
+bool IsCoreInitialized() { return gInitialized.load(); }
+
+void FBCoreInitalize(void* imageBlockClient, const CoreInitParams& params, bool trackPerformance) {
+  if (gInitialized.load())
+    return;
+  if (!GetKelvraController())
+    SetKelvraController(new KelvraController());
+  SetCoreInitParams(params);
+  KelvraCommon::LogEvent(Tarvo::CString("FBCoreInitalize - CheckPoint 3"));
+  const std::string pluginCache = PluginCacheFile();
+  TimedStep("Velmira", [&] {
+    if (gCalls.initFormatLibrary)
+      gCalls.initFormatLibrary(imageBlockClient, pluginCache);
+  });
+  KelvraCommon::LogEvent(Tarvo::CString("FBCoreInitalize - CheckPoint 4"));
+  const struct {
+    const char* name;
+    void (*step)();
+  } steps[] = {
+      {"KelvraNode", gCalls.initNodeLayer},
+      {"FileSystemExtension", gCalls.registerFileSystemExtension},
+      {"RecentFileExtension", gCalls.registerRecentFileExtension},
+      {"CollectionExtension", gCalls.registerCollectionExtension},
+      {"LinkedFilesExtension", gCalls.registerLinkedFilesExtension},
+  };
+  for (const auto& s : steps)
+    TimedStep(s.name, [&] {
+      if (s.step)
+        s.step();
+    });
+  SetTrackPerformance(trackPerformance);
+  gTracking.store(trackPerformance);
+  gInitialized.store(true);
+}
+
+void CoreLateStart() {
+  std::lock_guard<std::mutex> lock(gLateStartMutex);
+  if (gLateStarted)
+    return;
+  gLateStarted = true;
+  if (gCalls.lateInitializePlugIns)
+    gCalls.lateInitializePlugIns();
+  if (KelvraController* controller = GetKelvraController())
+    controller->StartThreads();
+}
+
+void CoreShutdown() {
+  if (!gInitialized.load())
+    return;
+  KelvraController* controller = GetKelvraController();
+  if (controller)
+    controller->GetNewExtractionManager()->RemoveAllJobs();
+  ShutdownDirEnumeration();
+  KelvraCommon::GlobalHaltSignal::fHalted.store(true);
+  if (controller) {
+    controller->HaltThreads();
+    controller->GetCacheExportManager()->Shutdown();
+  }
+  FoldersMonitor::Shutdown();
+  if (controller) {
+    controller->Shutdown();
+    SetKelvraController(nullptr);
+    delete controller;
+  }
+  for (void (*step)() : {gCalls.shutdownFolderCaches, gCalls.shutdownFormatLibrary, gCalls.shutdownCentralIndex,
+                         gCalls.shutdownRecentFileExtension, gCalls.shutdownFileSystemExtension,
+                         gCalls.shutdownCacheRelay, gCalls.shutdownNodeLayer})
+    if (step)
+      step();
+  if (SqlStore* store = gSqlStore.exchange(nullptr)) {
+    if (gCalls.closeSqlStore)
+      gCalls.closeSqlStore(store);
+    gStoreState.store(kStoreNotTried);
+  }
+  if (gCalls.terminatePdfLibrary)
+    gCalls.terminatePdfLibrary();
+  if (gTracking.load())
+    LogPerformanceStatistics();
+  if (gCalls.searchCleanup)
+    gCalls.searchCleanup();
+  gInitialized.store(false);
+}
+
+// Process-wide services -------------------------------------------------------------
+
+SqlDb* GetSqlDb(bool create) {
+  if (gSqlDbFailed.load())
+    return nullptr;
+  std::lock_guard<std::mutex> lock(gDbMutex);
+  if (SqlDb* db = gSqlDb.load()) {
+    if (gCalls.attachSqlDb)
+      gCalls.attachSqlDb(db);
+    return db;
+  }
+  if (!create || gSqlDbFailed.load() || !gCalls.openSqlDb)
+    return nullptr;
+  try {
+    SqlDb* db = gCalls.openSqlDb();
+    gSqlDb.store(db);
+    return db;
+  } catch (...) {
+    gSqlDbFailed.store(true);
+    KelvraCommon::LogString("Database initialization failed");
+    return nullptr;
+  }
+}
+
+SqlStore* GetSqlStore(bool create) {
+  if (gStoreState.load() == kStoreFailed)
+    return nullptr;
+  if (SqlStore* store = gSqlStore.load()) {
+    if (gCalls.beginStoreThreadUse)
+      gCalls.beginStoreThreadUse(store);
+    return store;
+  }
+  if (!create || !gCalls.openSqlStore)
+    return nullptr;
+  std::lock_guard<std::recursive_mutex> lock(gCoreMutex);
+  if (gStoreState.load() == kStoreFailed)
+    return nullptr;
+  if (SqlStore* store = gSqlStore.load()) {
+    if (gCalls.beginStoreThreadUse)
+      gCalls.beginStoreThreadUse(store);
+    return store;
+  }
+  try {
+    SqlStore* store = gCalls.openSqlStore();
+    if (!store)
+      throw Tarvo::CAbort(true, false);
+    if (gCalls.beginStoreThreadUse)
+      gCalls.beginStoreThreadUse(store);
+    gSqlStore.store(store);
+    gStoreState.store(kStoreOpen);
+    return store;
+  } catch (...) {
+    gStoreState.store(kStoreFailed);
+    KelvraCommon::LogString("Database initialization failed");
+    if (GetCoreServiceHooks().checkCacheVolumeSpace)
+      GetCoreServiceHooks().checkCacheVolumeSpace();
+    return nullptr;
+  }
+}
+
+bool IsSqlStoreAvailable() {
+  switch (gStoreState.load()) {
+  case kStoreOpen:
+    return true;
+  case kStoreFailed:
+    return false;
+  default:
+    return gSqlStore.load() != nullptr;
+  }
+}
+
+Tarvo::CString GetSqlStorePath() {
+  SqlStore* store = gSqlStore.load();
+  return store && gCalls.getSqlStorePath ? gCalls.getSqlStorePath(store) : Tarvo::CString();
+}
+
+ImageStore* GetImageStore() {
+  if (gImageStoreFailed.load())
+    return nullptr;
+  if (ImageStore* store = gImageStore.load())
+    return store;
+  std::lock_guard<std::recursive_mutex> lock(gCoreMutex);
+  if (gImageStoreFailed.load())
+    return nullptr;
+  if (ImageStore* store = gImageStore.load())
+    return store;
+  auto store = std::make_unique<ImageStore>();
+  try {
+    store->Initialize();
+  } catch (...) {
+    gImageStoreFailed.store(true);
+    KelvraCommon::LogString("ImageStore initialization failed");
+    return nullptr;
+  }
+  gImageStore.store(store.get());
+  return store.release();
+}
+
+void CleanupThreadResources() {
+  if (SqlStore* store = gSqlStore.load())
+    if (gCalls.endStoreThreadUse)
+      gCalls.endStoreThreadUse(store);
+  if (gCalls.shutdownPdfForThread)
+    gCalls.shutdownPdfForThread();
+}
+
+// Cache folders -----------------------------------------------------------------------
+
+std::string GetCacheHomeFolder() { return CacheHomeBase() + "/kelvra"; }
+
+Tarvo::CString GetDefaultCacheFolder(bool& created) {
+  const std::string base = CacheHomeBase();
+  const struct {
+    std::string path;
+    const char* message;
+  } levels[] = {
+      {base, "Cannot create/find the \\Application Data\\Tovik"},
+      {base + "/kelvra", "Cannot create/find the \\Application Data\\Tovik\\Kelvra ZS5"},
+      {base + "/kelvra/Cache", "Cannot create/find the \\Application Data\\Tovik\\Kelvra ZS5\\Cache directory"},
+  };
+  for (const auto& level : levels) {
+    const int16_t err = base.size() < 2 ? int16_t(-43) : MakeLevel(level.path, created);
+    if (err != 0) {
+      KelvraCommon::LogString("%s", level.message);
+      Tarvo::RSThrow(err);
+    }
+  }
+  return Tarvo::CString::FromUTF8(levels[2].path);
+}
+
+void DeleteCacheFolders(const Tarvo::CString& path) {
+  std::string folder = path.UTF8String();
+  if (folder.empty()) {
+    bool created = false;
+    folder = GetDefaultCacheFolder(created).UTF8String();
+  }
+  for (const char* leaf : {"256", "1024", "full", "data"}) {
+    const std::string child = folder + "/" + leaf;
+    plat::fs::Ref ref;
+    if (IsTaggedCacheFolder(child) && plat::fs::MakeRef(child.c_str(), ref, nullptr) == 0)
+      plat::fs::DeleteTree(ref);
+  }
+}
+
+} // namespace KelvraCore

@@ -1,0 +1,152 @@
+//===- core/services/tests/StartupShutdownTests.cpp -----------------------===//
+//
+// Tests of core start-up and shutdown and the process-wide services: one
+// start-up, timed steps, a failed store open tried once, the image store
+// made on first use, and deleting only the program's own cache folders.
+// Shutdown is final for several services, so this file runs late.
+//
+//===----------------------------------------------------------------------===//
+#include "core/services/CoreLifecycle.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "common/FolderUtilities.h"
+#include "core/services/ImageStore.h"
+#include "core/services/KelvraController.h"
+#include "framework/runtime/KelvraLog.h"
+#include "platform/sys/FourCC.h"
+
+using namespace KelvraCore;
+
+namespace {
+
+std::vector<std::string> gSteps;
+int gStoreOpens = 0;
+bool gFailCollection = false;
+
+bool Exists(const std::string& path) {
+  struct stat st;
+  return ::stat(path.c_str(), &st) == 0;
+}
+
+bool LaunchTimeRecorded(const char* name) {
+  Tarvo::CMutexLocker lock(KelvraCommon::StLogEvent::ComponentLaunchTimesLock());
+  return KelvraCommon::StLogEvent::sComponentLaunchTimes.count(Tarvo::CString(name)) == 1;
+}
+
+class CoreLifecycleTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/corelifeXXXXXX";
+    ASSERT_NE(::mkdtemp(tmpl), nullptr);
+    fRoot = tmpl;
+    ::setenv("XDG_CACHE_HOME", fRoot.c_str(), 1);
+    gSteps.clear();
+    CoreLifecycleCalls calls;
+    calls.initFormatLibrary = [](void*, const std::string& file) { gSteps.push_back("Velmira:" + file); };
+    calls.initNodeLayer = [] { gSteps.push_back("KelvraNode"); };
+    calls.registerCollectionExtension = [] {
+      gSteps.push_back("CollectionExtension");
+      if (gFailCollection)
+        throw std::runtime_error("collections");
+    };
+    calls.registerLinkedFilesExtension = [] { gSteps.push_back("LinkedFilesExtension"); };
+    calls.lateInitializePlugIns = [] { gSteps.push_back("late"); };
+    calls.openSqlStore = []() -> SqlStore* {
+      ++gStoreOpens;
+      throw std::runtime_error("no server");
+    };
+    calls.shutdownFolderCaches = [] { gSteps.push_back("folderCaches"); };
+    calls.shutdownNodeLayer = [] { gSteps.push_back("nodeLayer"); };
+    calls.searchCleanup = [] { gSteps.push_back("search"); };
+    SetCoreLifecycleCalls(calls);
+  }
+  void TearDown() override {
+    SetCoreLifecycleCalls(CoreLifecycleCalls());
+    std::system(("rm -rf '" + fRoot + "'").c_str());
+  }
+
+  std::string fRoot;
+};
+
+TEST_F(CoreLifecycleTest, StartsOnceAndShutsDownInOrder) {
+  const CoreInitParams params;
+  gFailCollection = true;
+  EXPECT_ANY_THROW(FBCoreInitalize(nullptr, params, false));
+  EXPECT_FALSE(IsCoreInitialized());
+  EXPECT_TRUE(LaunchTimeRecorded("CollectionExtension")); // timed even when it throws
+  EXPECT_EQ(gSteps.back(), "CollectionExtension");        // the steps after it did not run
+
+  gFailCollection = false;
+  gSteps.clear();
+  FBCoreInitalize(nullptr, params, false);
+  FBCoreInitalize(nullptr, params, false);
+  ASSERT_TRUE(IsCoreInitialized());
+  const std::string pluginCache = fRoot + "/kelvra/Tovik Kelvra Plug-in Cache";
+  EXPECT_EQ(gSteps, (std::vector<std::string>{"Velmira:" + pluginCache, "KelvraNode", "CollectionExtension",
+                                              "LinkedFilesExtension"}));
+  EXPECT_TRUE(Exists(pluginCache));
+  for (const char* name : {"Velmira", "KelvraNode", "FileSystemExtension", "LinkedFilesExtension"})
+    EXPECT_TRUE(LaunchTimeRecorded(name)) << name;
+  EXPECT_NE(GetKelvraController(), nullptr);
+
+  // The node store: none without create; one failed open, never retried.
+  EXPECT_EQ(GetSqlStore(false), nullptr);
+  EXPECT_FALSE(IsSqlStoreAvailable());
+  EXPECT_EQ(gStoreOpens, 0);
+  EXPECT_EQ(GetSqlStore(true), nullptr);
+  EXPECT_EQ(GetSqlStore(true), nullptr);
+  EXPECT_EQ(gStoreOpens, 1);
+  EXPECT_FALSE(IsSqlStoreAvailable());
+  EXPECT_TRUE(GetSqlStorePath().IsEmpty());
+
+  // The image store, made on first use below the registered cache folder.
+  ZFileSpec cache{Tarvo::CString::FromUTF8(fRoot)};
+  KelvraCommon::FolderUtilities::RegisterFolder(plat::FourCC("KVfd"), cache);
+  ImageStore* store = GetImageStore();
+  ASSERT_NE(store, nullptr);
+  EXPECT_EQ(GetImageStore(), store);
+  EXPECT_TRUE(Exists(fRoot + "/256/CACHEDIR.TAG"));
+
+  gSteps.clear();
+  CoreLateStart();
+  CoreLateStart();
+  EXPECT_EQ(gSteps, std::vector<std::string>{"late"});
+
+  gSteps.clear();
+  CoreShutdown();
+  EXPECT_FALSE(IsCoreInitialized());
+  EXPECT_EQ(GetKelvraController(), nullptr);
+  EXPECT_EQ(gSteps, (std::vector<std::string>{"folderCaches", "nodeLayer", "search"}));
+  CoreShutdown(); // nothing while not initialised
+  EXPECT_EQ(gSteps.size(), 3u);
+}
+
+TEST_F(CoreLifecycleTest, DeleteCacheFoldersTakesOnlyTaggedFolders) {
+  bool created = false;
+  const std::string folder = GetDefaultCacheFolder(created).UTF8String();
+  EXPECT_TRUE(created);
+  EXPECT_EQ(folder, fRoot + "/kelvra/Cache");
+  created = false;
+  GetDefaultCacheFolder(created);
+  EXPECT_FALSE(created);
+
+  ASSERT_EQ(MakeTaggedCacheFolder(folder + "/256"), 0);
+  ASSERT_EQ(MakeTaggedCacheFolder(folder + "/data"), 0);
+  ASSERT_EQ(::mkdir((folder + "/full").c_str(), 0755), 0); // a user's own folder
+  std::system(("touch '" + folder + "/full/mine.jpg' '" + folder + "/256/t.jpg'").c_str());
+  DeleteCacheFolders(Tarvo::CString()); // the default folder
+  EXPECT_FALSE(Exists(folder + "/256"));
+  EXPECT_FALSE(Exists(folder + "/data"));
+  EXPECT_TRUE(Exists(folder + "/full/mine.jpg"));
+}
+
+} // namespace
