@@ -43,8 +43,11 @@ protected:
     SetStoreUpdateCalls(calls);
   }
   void TearDown() override {
-    SetStoreUpdateCalls(StoreUpdateCalls());
+    // Jobs left queued hold their elements, which hold them: run them so
+    // the elements let go.
     KelvraCommon::GlobalHaltSignal::fHalted.store(false);
+    fManager.RunAllJobs();
+    SetStoreUpdateCalls(StoreUpdateCalls());
   }
 
   bool Schedule(const boost::shared_ptr<CacheElement>& e, uint32_t request) {
