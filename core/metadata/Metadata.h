@@ -110,8 +110,9 @@ public:
   /// The display text of one property for this object without a node.
   /// Throws boost::bad_weak_ptr for an object not owned by a shared_ptr.
   Tarvo::CString GetDisplayString(const char* ns, const char* property) const;
-  /// The display text of a field key ("dimensions", "exposure" ...) for
-  /// this object without a node; throws like GetDisplayString.
+  /// The display text of a field key of GetMetadataDisplayString
+  /// ("ExposureBias", "Dimensions" ...) for this object without a node;
+  /// throws like GetDisplayString.
   Tarvo::CString GetDisplayStringForKey(const char* key) const;
 
 protected:
