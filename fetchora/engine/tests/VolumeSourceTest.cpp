@@ -101,6 +101,43 @@ TEST(VolumeSource, ACardFolderNamedAtLaunchIsAVolumeWithItsFoldersAndMedia)
   EXPECT_EQ(Names(items, &paths), (QStringList{QStringLiteral("IMG_0001.JPG"), QStringLiteral("MVI_0002.MOV")}));
   EXPECT_EQ(paths.value(0), card + QStringLiteral("/DCIM/100TEST01/IMG_0001.JPG"));
 
+  // Download copies a file item into a folder under its own name or to a
+  // path under a new name, never over a file that is there; Delete removes
+  // the original.
+  {
+    QTemporaryDir target;
+    const QString t = QDir::cleanPath(target.path());
+    items = nullptr;
+    ASSERT_EQ(client.getAllMediaAtSource(v, &items, count), kQuixOk);
+    CPropMediaItem r{};
+    QuixSetHeader(r);
+    ASSERT_EQ(items->Next(&r.hdr), kQuixOk);
+    items->Release();
+    IMediaItem* item = r.mediaItem;
+    auto ucs = [](const QString& s) { return std::u16string(reinterpret_cast<const char16_t*>(s.utf16())); };
+    auto read = [](const QString& path) {
+      QFile f(path);
+      return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+    };
+    EXPECT_EQ(item->Download(reinterpret_cast<const uint16_t*>(ucs(t).c_str()), 0, nullptr), kQuixOk);
+    EXPECT_EQ(read(t + QStringLiteral("/IMG_0001.JPG")), QByteArray("data"));
+    const QString renamed = t + QStringLiteral("/Trip_0001.JPG");
+    EXPECT_EQ(item->Download(reinterpret_cast<const uint16_t*>(ucs(renamed).c_str()), 0, nullptr), kQuixOk);
+    EXPECT_EQ(read(renamed), QByteArray("data"));
+    // The name is taken now: the next copy gets the next free one.
+    EXPECT_EQ(item->Download(reinterpret_cast<const uint16_t*>(ucs(renamed).c_str()), 0, nullptr), kQuixOk);
+    EXPECT_EQ(read(t + QStringLiteral("/Trip_0001-1.JPG")), QByteArray("data"));
+    for (const char* bad : {"/..", "relative/IMG.JPG", "/missing-folder-xyz/IMG.JPG"})
+      EXPECT_NE(item->Download(reinterpret_cast<const uint16_t*>(ucs(QString::fromUtf8(bad)).c_str()), 0, nullptr),
+                kQuixOk)
+          << bad;
+    EXPECT_EQ(QDir(t).entryList(QDir::Files | QDir::Hidden).size(), 3);
+    EXPECT_EQ(item->Delete(), kQuixOk);
+    EXPECT_FALSE(QFileInfo::exists(paths.value(0)));
+    EXPECT_EQ(item->Delete(), kQuixErrNotDeleted);
+    item->Release();
+  }
+
   // A card taken out is gone.
   cardDir.remove();
   EXPECT_FALSE(client.checkDeviceExists(v));

@@ -6,9 +6,10 @@
 // and every folder named at launch that holds a DCF folder. A source lists
 // its top-level files (kind 7), all media (kind 15) and its folders (kind 16:
 // the DCF folders, or the top-level folders of a volume without any); a
-// folder item lists its sub-folders. Copying and deleting items are not
-// offered yet: Download and Delete answer kQuixErrFail.
+// folder item lists its sub-folders. Download copies a file item through a
+// verified copy (see VerifiedCopy.h); Delete removes a file item's file.
 #include "fetchora/engine/QuixInterfaces.h"
+#include "fetchora/plugins/copy/VerifiedCopy.h"
 #include "fetchora/plugins/volume/VolumeScan.h"
 
 #include <algorithm>
@@ -17,6 +18,7 @@
 #include <fcntl.h>
 #include <mutex>
 #include <poll.h>
+#include <sys/stat.h>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -204,8 +206,62 @@ public:
       return kQuixErrInvalidArg;
     return kQuixOk;
   }
-  int32_t Download(const uint16_t*, int32_t, QuixProgressProc) override { return kQuixErrFail; }
-  int32_t Delete() override { return kQuixErrFail; }
+  // Copies the file to target: into it under the item's name when target
+  // is a folder, else to target's folder under target's leaf name.
+  int32_t Download(const uint16_t* target, int32_t, QuixProgressProc progress) override
+  {
+    std::string path;
+    if (mEntry.folder || !target || !VolumeScan::ToUtf8(reinterpret_cast<const char16_t*>(target), path) ||
+        !VolumeScan::IsCleanAbsolutePath(path))
+      return kQuixErrInvalidArg;
+    VerifiedCopy::Request request;
+    if (VolumeScan::IsDirectory(path)) {
+      request.folder = path;
+      request.name = Leaf(mEntry.path);
+    } else {
+      const std::size_t slash = path.rfind('/');
+      request.folder = slash == 0 ? std::string("/") : path.substr(0, slash);
+      request.name = path.substr(slash + 1);
+    }
+    if (!VerifiedCopy::IsSafeLeafName(request.name))
+      return kQuixErrInvalidArg;
+    const uint64_t total = mEntry.size;
+    int32_t last = -1;
+    if (progress)
+      request.progress = [progress, total, &last](uint64_t done) {
+        int32_t percent = total == 0 ? 100 : static_cast<int32_t>(done * 100 / total);
+        if (percent > 100)
+          percent = 100;
+        if (percent == last)
+          return true;
+        last = percent;
+        return progress(percent) != 0;
+      };
+    const VerifiedCopy::Outcome out = VerifiedCopy::CopyFile(mEntry.path, request);
+    switch (out.result) {
+    case VerifiedCopy::Result::Ok:
+      return kQuixOk;
+    case VerifiedCopy::Result::DiskFull:
+      return kQuixErrDiskFull;
+    case VerifiedCopy::Result::Cancelled:
+      return kQuixErrCancelled;
+    case VerifiedCopy::Result::ReadError:
+      return kQuixErrDeviceFailed;
+    case VerifiedCopy::Result::BadName:
+      return kQuixErrInvalidArg;
+    default:
+      return kQuixErrFail;
+    }
+  }
+  int32_t Delete() override
+  {
+    if (mEntry.folder)
+      return kQuixErrNotDeleted;
+    struct stat st;
+    if (::lstat(mEntry.path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || ::unlink(mEntry.path.c_str()) != 0)
+      return kQuixErrNotDeleted;
+    return kQuixOk;
+  }
   int32_t GetThumbnailSize(int32_t*) override { return kQuixErrFail; }
   int32_t GetThumbnailData(void*, int32_t) override { return kQuixErrFail; }
 
