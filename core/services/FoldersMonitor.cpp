@@ -174,6 +174,85 @@ void FolderWatcher::Notify(int32_t code) {
     listener->Invoke(code, 0, none);
 }
 
+// Folder entries ---------------------------------------------------------------------------
+
+namespace {
+
+std::mutex gEntriesLock;
+std::vector<FolderEntryRef> gEntries;
+
+/// The folder's modification date (seconds, nanoseconds); false when it
+/// cannot be read.
+bool ReadModDate(const std::string& path, uint32_t date[2]) {
+  struct stat st;
+  if (path.empty() || ::stat(path.c_str(), &st) != 0)
+    return false;
+  date[0] = uint32_t(st.st_mtim.tv_sec);
+  date[1] = uint32_t(st.st_mtim.tv_nsec);
+  return true;
+}
+
+} // namespace
+
+FolderEntry::FolderEntry(const ZFileSpec& folder, const boost::shared_ptr<CoreCallback>& listener)
+    : folder(folder), path(KeyOf(folder)), listener(listener) {
+  ReadModDate(path, modDate);
+}
+
+void FolderEntry::Check(bool force) {
+  uint32_t now[2];
+  const bool read = ReadModDate(path, now);
+  if (!force && (!read || (now[0] == modDate[0] && now[1] == modDate[1])))
+    return;
+  changed = true;
+  if (read) {
+    modDate[0] = now[0];
+    modDate[1] = now[1];
+  }
+  if (listener)
+    listener->Invoke(kFolderMayHaveChanged, 0, NoticeRef());
+}
+
+void RegisterFolderEntry(const FolderEntryRef& entry) {
+  std::lock_guard<std::mutex> lock(gEntriesLock);
+  if (entry && std::find(gEntries.begin(), gEntries.end(), entry) == gEntries.end())
+    gEntries.push_back(entry);
+}
+
+void UnregisterFolderEntry(const FolderEntryRef& entry) {
+  std::lock_guard<std::mutex> lock(gEntriesLock);
+  gEntries.erase(std::remove(gEntries.begin(), gEntries.end(), entry), gEntries.end());
+}
+
+PauseFolderEntriesScope::PauseFolderEntriesScope(const ZFileSpec& folder, bool refresh)
+    : fActive(true), fRefresh(refresh) {
+  const std::string key = KeyOf(folder);
+  {
+    std::lock_guard<std::mutex> lock(gEntriesLock);
+    for (const FolderEntryRef& entry : gEntries)
+      if (entry->path == key && !entry->paused)
+        fPaused.push_back(entry);
+  }
+  // Listeners run without the registry lock.
+  for (const FolderEntryRef& entry : fPaused) {
+    if (entry->isFileSystem && !entry->changed)
+      entry->Check(false);
+    entry->paused = true;
+  }
+}
+
+PauseFolderEntriesScope::~PauseFolderEntriesScope() {
+  if (!fActive)
+    return;
+  for (const FolderEntryRef& entry : fPaused) {
+    if (fRefresh)
+      entry->Check(true);
+    else if (!entry->changed)
+      ReadModDate(entry->path, entry->modDate);
+    entry->paused = false;
+  }
+}
+
 // PauseWatcherScope ------------------------------------------------------------------
 
 PauseWatcherScope::PauseWatcherScope(const FolderWatcherRef& watcher, bool ownChange) : fOwnChange(ownChange) {

@@ -160,6 +160,46 @@ private:
   std::unique_ptr<Tarvo::CTimer> fTimer;
 };
 
+/// A folder whose modification date is watched by comparison: Check reads
+/// the date and, when it differs from the stored one (or force is set),
+/// marks the entry changed, stores the date and calls the listener with
+/// code 3.
+class FolderEntry {
+public:
+  FolderEntry(const ZFileSpec& folder, const boost::shared_ptr<CoreCallback>& listener);
+  void Check(bool force);
+
+  ZFileSpec folder;
+  std::string path;
+  bool isFileSystem = true;
+  bool changed = false;
+  bool paused = false;
+  uint32_t modDate[2] = {0, 0};
+  boost::shared_ptr<CoreCallback> listener;
+};
+using FolderEntryRef = boost::shared_ptr<FolderEntry>;
+
+/// The registry of folder entries, under its own lock.
+void RegisterFolderEntry(const FolderEntryRef& entry);
+void UnregisterFolderEntry(const FolderEntryRef& entry);
+
+/// Pauses the registered entries of one folder while active: each is first
+/// checked (unless changed or paused); at the end each is checked with
+/// force when refresh is set, else its stored date silently becomes the
+/// current one (unless marked changed); then it is unpaused.
+class PauseFolderEntriesScope {
+public:
+  PauseFolderEntriesScope(const ZFileSpec& folder, bool refresh);
+  virtual ~PauseFolderEntriesScope();
+  PauseFolderEntriesScope(const PauseFolderEntriesScope&) = delete;
+  PauseFolderEntriesScope& operator=(const PauseFolderEntriesScope&) = delete;
+
+private:
+  std::vector<FolderEntryRef> fPaused;
+  bool fActive;
+  bool fRefresh;
+};
+
 /// The folder's watcher, made when missing.
 FolderWatcherRef GetFolderWatcher(const ZFileSpec& folder);
 /// The folder's watcher, or empty when it is not watched.

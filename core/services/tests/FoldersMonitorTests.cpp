@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+#include <boost/make_shared.hpp>
+
 #include "core/nodes/Callback.h"
 #include "platform/fs/PlatWatch.h"
 
@@ -158,6 +160,35 @@ TEST_F(FoldersMonitorTest, ResumeWithoutMonitorDoesNothing) {
   watcher->Resume(false);
   EXPECT_TRUE(CodesFor(6).empty());
   EXPECT_TRUE(watcher->IsPaused());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(FoldersMonitorTest, PauseFolderEntriesScopeKeepsOwnChangesQuiet) {
+  const ZFileSpec folder(Tarvo::CString::FromUTF8(fRoot));
+  auto entry = boost::make_shared<FolderEntry>(folder, MakeCoreCallback(Record, 7, UserDataRef()));
+  RegisterFolderEntry(entry);
+  const auto bumpDate = [&](long seconds) {
+    struct timespec times[2] = {{seconds, 0}, {seconds, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, fRoot.c_str(), times, 0), 0);
+  };
+  {
+    PauseFolderEntriesScope scope(folder, false);
+    bumpDate(1000); // our own change
+  }
+  EXPECT_TRUE(CodesFor(7).empty());
+  entry->Check(false); // the date was taken over silently
+  EXPECT_TRUE(CodesFor(7).empty());
+  {
+    PauseFolderEntriesScope scope(folder, true);
+  }
+  EXPECT_EQ(CodesFor(7), std::vector<int32_t>{3});
+  bumpDate(2000);
+  entry->Check(false);
+  EXPECT_EQ(CodesFor(7), (std::vector<int32_t>{3, 3}));
+  UnregisterFolderEntry(entry);
 }
 
 } // namespace
