@@ -32,14 +32,42 @@ using namespace KelvraCore;
 
 namespace {
 
-const char* const kFieldKeys[] = {
-    "name", "date-created", "BestDateCreated", "date-modified", "file-size", "filesize",
-    "headline", "opening-application", "dimensions", "dimensions-in-inches", "dimensions-in-cm",
-    "orientation", "aspect-ratio", "label", "author", "keywords", "description", "copyright",
-    "color-profile", "colorProfile", "color-mode", "bit-depth", "document-kind", "DocumentKind",
-    "creator", "exposure", "focal-length", "tiff#Make", "dc#subject", "exif#Flash",
-    "Iptc4xmpCore#CreatorContactInfo", "xap#Rating", "gls#ToneCurve", "xapmm#DocumentID",
-    "http://ns.adobe.com/exif/1.0/#ISOSpeedRatings", "nothing-known"};
+const char* const kFieldKeys[] = {"name",
+                                  "date-created",
+                                  "BestDateCreated",
+                                  "date-modified",
+                                  "file-size",
+                                  "filesize",
+                                  "headline",
+                                  "opening-application",
+                                  "dimensions",
+                                  "dimensions-in-inches",
+                                  "dimensions-in-cm",
+                                  "orientation",
+                                  "aspect-ratio",
+                                  "label",
+                                  "author",
+                                  "keywords",
+                                  "description",
+                                  "copyright",
+                                  "color-profile",
+                                  "colorProfile",
+                                  "color-mode",
+                                  "bit-depth",
+                                  "document-kind",
+                                  "DocumentKind",
+                                  "creator",
+                                  "exposure",
+                                  "focal-length",
+                                  "tiff#Make",
+                                  "dc#subject",
+                                  "exif#Flash",
+                                  "Iptc4xmpCore#CreatorContactInfo",
+                                  "xap#Rating",
+                                  "gls#ToneCurve",
+                                  "xapmm#DocumentID",
+                                  "http://ns.adobe.com/exif/1.0/#ISOSpeedRatings",
+                                  "nothing-known"};
 
 boost::shared_ptr<KelvraNode> MakeNode(uint8_t flags, const uint8_t* numbers,
                                        const std::string& name) {
@@ -132,7 +160,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (const auto& property : properties) {
       const std::string& ns = property.first;
       const std::string& path = property.second;
-      Allowed([&] { GetMetadataDisplayString(node, metadata, ns.c_str(), path.c_str(), flags >> 6); });
+      Allowed(
+          [&] { GetMetadataDisplayString(node, metadata, ns.c_str(), path.c_str(), flags >> 6); });
       Allowed([&] { metadata->GetDisplayString(ns.c_str(), path.c_str()); });
     }
     HasGloamSettings(nullptr, metadata);

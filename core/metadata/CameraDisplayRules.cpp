@@ -69,9 +69,9 @@ Tarvo::CString IntegerVocabularyRule(const RuleInput& in, const void* arg) {
   return code >= 0 && code < v.count ? Tarvo::CString(v.keys[code]) : Tarvo::CString();
 }
 
-#define VOCABULARY(name, fallback) \
+#define VOCABULARY(name, fallback)                                                                 \
   const Vocabulary name = {name##Words, sizeof name##Words / sizeof name##Words[0], fallback}
-#define INTEGER_VOCABULARY(name) \
+#define INTEGER_VOCABULARY(name)                                                                   \
   const IntegerVocabulary name = {name##Keys, sizeof name##Keys / sizeof name##Keys[0]}
 
 const char* const kCustomRenderedKeys[] = {
@@ -183,7 +183,8 @@ Tarvo::CString MeteringModeRule(const RuleInput& in, const void*) {
   const std::string_view v = Bytes(value);
   const char* key = nullptr;
   if (v == "1")
-    key = canon || nikonOrOlympus ? kNotApplicable : "$$$/Kelvra/Metadata/MeteringMode/Average=Average";
+    key = canon || nikonOrOlympus ? kNotApplicable
+                                  : "$$$/Kelvra/Metadata/MeteringMode/Average=Average";
   else if (v == "2")
     key = nikonOrOlympus
               ? "$$$/Kelvra/Metadata/MeteringMode/CenterWeight=Center Weight"
@@ -224,9 +225,7 @@ Tarvo::CString FlashRule(const RuleInput& in, const void*) {
   auto field = [&](const char* name) {
     return packet.GetStructField(kNS_EXIF, "Flash", kNS_EXIF, name, &value, nullptr);
   };
-  auto is = [&](const char* word) {
-    return EqualASCII(value, word, false);
-  };
+  auto is = [&](const char* word) { return EqualASCII(value, word, false); };
   if (!field("Fired"))
     return Tarvo::CString();
   Tarvo::CString result;
@@ -239,9 +238,7 @@ Tarvo::CString FlashRule(const RuleInput& in, const void*) {
     if (field("Return"))
       returned = Tarvo::StringToInt32(Tarvo::CString::FromUTF8(value));
     switch (returned) {
-    case 0:
-      result = Tarvo::CString("$$$/Kelvra/Metadata/Flash/FlashYes=Fired");
-      break;
+    case 0: result = Tarvo::CString("$$$/Kelvra/Metadata/Flash/FlashYes=Fired"); break;
     case 2:
       result = Tarvo::CString("$$$/Kelvra/Metadata/Flash/FlashNoReturn=Return light not detected");
       break;
@@ -357,8 +354,7 @@ Tarvo::CString ApertureKey(const RuleInput& in, const void* arg) {
 }
 
 Tarvo::CString ExposureTimeKey(const RuleInput& in, const void* arg) {
-  return in.metadata ? GetExposureTimeDisplayString(in.metadata, arg != nullptr)
-                     : Tarvo::CString();
+  return in.metadata ? GetExposureTimeDisplayString(in.metadata, arg != nullptr) : Tarvo::CString();
 }
 
 const int kBare = 1;
@@ -366,8 +362,10 @@ const int kBare = 1;
 Tarvo::CString ExposureKey(const RuleInput& in, const void*) {
   if (!in.metadata)
     return Tarvo::CString();
-  const Tarvo::CString time = GetMetadataDisplayString(in.node, in.metadata, nullptr, "ExposureTime", 0);
-  const Tarvo::CString aperture = GetMetadataDisplayString(in.node, in.metadata, nullptr, "Aperture", 0);
+  const Tarvo::CString time =
+      GetMetadataDisplayString(in.node, in.metadata, nullptr, "ExposureTime", 0);
+  const Tarvo::CString aperture =
+      GetMetadataDisplayString(in.node, in.metadata, nullptr, "Aperture", 0);
   if (time.NotEmpty() && aperture.NotEmpty())
     return FillTemplate("$$$/Kelvra/Metadata/ExposureTemplate=^0 at ^1", time, aperture);
   return time.NotEmpty() ? time : aperture;
@@ -407,9 +405,10 @@ Tarvo::CString GPSAltitudeKey(const RuleInput& in, const void*) {
   if (meters.IsEmpty())
     return meters;
   const bool below = Stored(in, kNS_EXIF, "GPSAltitudeRef").EqualsASCII("1");
-  return FillTemplate(below ? "$$$/Kelvra/Metadata/GPSAltitudeBelowSeaLevelTemplate=^0 m below sea level"
-                            : "$$$/Kelvra/Metadata/GPSAltitudeAboveSeaLevelTemplate=^0 m",
-                      meters);
+  return FillTemplate(
+      below ? "$$$/Kelvra/Metadata/GPSAltitudeBelowSeaLevelTemplate=^0 m below sea level"
+            : "$$$/Kelvra/Metadata/GPSAltitudeAboveSeaLevelTemplate=^0 m",
+      meters);
 }
 
 // The image's unique identifier, else the first longest digit run of the

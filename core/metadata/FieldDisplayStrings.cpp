@@ -93,9 +93,9 @@ Tarvo::CString DimensionsValue(const FieldInput& in) {
     if (resolution <= 0)
       return FillTemplate("$$$/Kelvra/Metadata/XYDimensionResolutionTemplate=^0 x ^1",
                           Tarvo::Int32ToString(width), Tarvo::Int32ToString(height));
-    Tarvo::CString text = FillTemplate(
-        "$$$/Kelvra/Metadata/XYDPIDimensionResolutionTemplate=^0 x ^1 @ ^2 ppi",
-        Tarvo::Int32ToString(width), Tarvo::Int32ToString(height));
+    Tarvo::CString text =
+        FillTemplate("$$$/Kelvra/Metadata/XYDPIDimensionResolutionTemplate=^0 x ^1 @ ^2 ppi",
+                     Tarvo::Int32ToString(width), Tarvo::Int32ToString(height));
     text.ReplaceHatParam(2, Tarvo::Int32ToString(resolution));
     return text;
   }
@@ -152,7 +152,9 @@ Tarvo::CString CopyrightValue(const FieldInput& in) {
   return media.NotEmpty() ? media : rights;
 }
 
-Tarvo::CString ColorProfileValue(const FieldInput& in) { return DisplayKey(in, "FileColorProfile"); }
+Tarvo::CString ColorProfileValue(const FieldInput& in) {
+  return DisplayKey(in, "FileColorProfile");
+}
 
 Tarvo::CString ColorModeValue(const FieldInput& in) {
   return GetColorModeDisplayString(in.node, in.metadata);
@@ -212,8 +214,7 @@ const FieldKey kFieldKeys[] = {
      kLabelLabelled, false},
     {"label", LabelValue, "$$$/Kelvra/Metadata/Label/Label=Label", kLabelAlways, false},
     {"author", AuthorValue, "$$$/Kelvra/Metadata/Label/Author=Author", kLabelAlways, false},
-    {"keywords", KeywordsValue, "$$$/Kelvra/Metadata/Label/Keywords=Keywords", kLabelAlways,
-     false},
+    {"keywords", KeywordsValue, "$$$/Kelvra/Metadata/Label/Keywords=Keywords", kLabelAlways, false},
     {"description", DescriptionValue, "$$$/Kelvra/Metadata/Label/Description=Description",
      kLabelAlways, false},
     {"copyright", CopyrightValue, "$$$/Kelvra/Metadata/Label/Copyright=Copyright", kLabelAlways,
@@ -330,18 +331,15 @@ Tarvo::CString GetFieldDisplayString(const boost::shared_ptr<KelvraNode>& node,
     bool showLabel = false;
     switch (field->labelClass) {
     case kLabelAlways:
-      showLabel = labelOnly || ((mode == FieldDisplayMode::Tooltip ||
-                                 mode == FieldDisplayMode::Labelled) && value.NotEmpty());
+      showLabel =
+          labelOnly || ((mode == FieldDisplayMode::Tooltip || mode == FieldDisplayMode::Labelled) &&
+                        value.NotEmpty());
       break;
     case kLabelLabelled:
       showLabel = labelOnly || (mode == FieldDisplayMode::Labelled && value.NotEmpty());
       break;
-    case kLabelDate:
-      showLabel = mode != FieldDisplayMode::ValueOnly;
-      break;
-    case kLabelName:
-      showLabel = labelOnly || mode == FieldDisplayMode::Labelled;
-      break;
+    case kLabelDate: showLabel = mode != FieldDisplayMode::ValueOnly; break;
+    case kLabelName: showLabel = labelOnly || mode == FieldDisplayMode::Labelled; break;
     }
     if (showLabel)
       label = Tarvo::CString(field->label);

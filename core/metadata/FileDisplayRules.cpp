@@ -137,11 +137,10 @@ Tarvo::CString PrintSizeKey(const RuleInput& in, const void* arg) {
   const float factor = arg == &kCentimetres ? 2.54f : 1.0f;
   const float x = static_cast<float>(w) * factor / static_cast<float>(resolution);
   const float y = static_cast<float>(h) * factor / static_cast<float>(resolution);
-  return FillTemplate(arg == &kCentimetres
-                          ? "$$$/Kelvra/Metadata/DimensionsPixelInCmTemplate=^0 cm x ^1 cm"
-                          : "$$$/Kelvra/Metadata/DimensionsPixelInInchesTemplate=^0^U x ^1^U",
-                      Tarvo::FloatToLocalizedString(x, 1, true),
-                      Tarvo::FloatToLocalizedString(y, 1, true));
+  return FillTemplate(
+      arg == &kCentimetres ? "$$$/Kelvra/Metadata/DimensionsPixelInCmTemplate=^0 cm x ^1 cm"
+                           : "$$$/Kelvra/Metadata/DimensionsPixelInInchesTemplate=^0^U x ^1^U",
+      Tarvo::FloatToLocalizedString(x, 1, true), Tarvo::FloatToLocalizedString(y, 1, true));
 }
 
 Tarvo::CString FileColorModeKey(const RuleInput& in, const void*) {
@@ -168,7 +167,8 @@ Tarvo::CString FileSizeKey(const RuleInput& in, const void*) {
 
 Tarvo::CString FileColorProfileKey(const RuleInput& in, const void*) {
   Tarvo::CString name = GetColorProfileName(in.node, in.metadata);
-  return name.NotEmpty() ? name : Tarvo::CString("$$$/Kelvra/Metadata/UntaggedColorProfile=Untagged");
+  return name.NotEmpty() ? name
+                         : Tarvo::CString("$$$/Kelvra/Metadata/UntaggedColorProfile=Untagged");
 }
 
 Tarvo::CString FileBitDepthKey(const RuleInput& in, const void*) {
@@ -206,18 +206,10 @@ Tarvo::CString GloamCropKey(const RuleInput& in, const void*) {
     return Tarvo::CString("$$$/Kelvra/Metadata/HasCrop=Normal");
   const char* key;
   switch (Tarvo::StringToInt32(unit)) {
-  case 0:
-    key = "$$$/Kelvra/Metadata/CropTemplateInPixel=^0 by ^1 pixels";
-    break;
-  case 1:
-    key = "$$$/Kelvra/Metadata/CropTemplateInInches=^0 by ^1 inches";
-    break;
-  case 2:
-    key = "$$$/Kelvra/Metadata/CropTemplateInCm=^0 by ^1 cm";
-    break;
-  default:
-    key = "$$$/Kelvra/Metadata/CropTemplateNoUnit=^0 to ^1";
-    break;
+  case 0: key = "$$$/Kelvra/Metadata/CropTemplateInPixel=^0 by ^1 pixels"; break;
+  case 1: key = "$$$/Kelvra/Metadata/CropTemplateInInches=^0 by ^1 inches"; break;
+  case 2: key = "$$$/Kelvra/Metadata/CropTemplateInCm=^0 by ^1 cm"; break;
+  default: key = "$$$/Kelvra/Metadata/CropTemplateNoUnit=^0 to ^1"; break;
   }
   return FillTemplate(key, width, height);
 }

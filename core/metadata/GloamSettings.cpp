@@ -11,13 +11,32 @@ namespace {
 
 // The adjustments whose presence means the converter has settings.
 const char* const kAdjustments[] = {
-    "WhiteBalance",   "Temperature",        "Tint",         "Exposure",
-    "AutoExposure",   "Shadows",            "AutoShadows",  "Brightness",
-    "AutoBrightness", "Contrast",           "AutoContrast", "Saturation",
-    "Sharpness",      "LuminanceSmoothing", "ColorNoiseReduction", "ChromaticAberrationR",
-    "ChromaticAberrationB", "VignetteAmount", "VignetteMidpoint", "ShadowTint",
-    "RedHue",         "RedSaturation",      "GreenHue",     "GreenSaturation",
-    "BlueHue",        "BlueSaturation",
+    "WhiteBalance",
+    "Temperature",
+    "Tint",
+    "Exposure",
+    "AutoExposure",
+    "Shadows",
+    "AutoShadows",
+    "Brightness",
+    "AutoBrightness",
+    "Contrast",
+    "AutoContrast",
+    "Saturation",
+    "Sharpness",
+    "LuminanceSmoothing",
+    "ColorNoiseReduction",
+    "ChromaticAberrationR",
+    "ChromaticAberrationB",
+    "VignetteAmount",
+    "VignetteMidpoint",
+    "ShadowTint",
+    "RedHue",
+    "RedSaturation",
+    "GreenHue",
+    "GreenSaturation",
+    "BlueHue",
+    "BlueSaturation",
 };
 
 bool Exists(const SXMPMeta& packet, const char* property) {
@@ -58,8 +77,7 @@ bool HasGloamCrop(const boost::shared_ptr<KelvraNode>& node,
 }
 
 Tarvo::CString GetGloamAutoValueDisplayString(const boost::shared_ptr<Metadata>& metadata,
-                                              const char* valueProperty,
-                                              const char* autoProperty) {
+                                              const char* valueProperty, const char* autoProperty) {
   if (!metadata)
     return Tarvo::CString();
   const Tarvo::CString value = metadata->GetProperty(kNS_RawSettings, valueProperty);

@@ -37,8 +37,7 @@ bool HasGloamCrop(const boost::shared_ptr<KelvraNode>& node,
 /// "Auto (value)", or "Auto" for a blank value; with the flag off the value
 /// as stored.
 Tarvo::CString GetGloamAutoValueDisplayString(const boost::shared_ptr<Metadata>& metadata,
-                                              const char* valueProperty,
-                                              const char* autoProperty);
+                                              const char* valueProperty, const char* autoProperty);
 
 } // namespace KelvraCore
 

@@ -94,11 +94,11 @@ namespace {
 // The list separators of the namespace table, one per group of list
 // properties, made and localised once.
 enum SeparatorGroup : int {
-  kKeywordsSeparator,  // tessaline "Keywords"
-  kIPTCCoreSeparator,  // Iptc4xmpCore "Scene", "SubjectCode"
-  kIPTCExtSeparator,   // the Iptc4xmpExt lists
-  kPLUSSeparator,      // the plus lists
-  kAuthorsSeparator,   // xmp "Authors"
+  kKeywordsSeparator, // tessaline "Keywords"
+  kIPTCCoreSeparator, // Iptc4xmpCore "Scene", "SubjectCode"
+  kIPTCExtSeparator,  // the Iptc4xmpExt lists
+  kPLUSSeparator,     // the plus lists
+  kAuthorsSeparator,  // xmp "Authors"
   kSeparatorGroupCount,
 };
 
@@ -138,9 +138,9 @@ Tarvo::CString DateRule(const RuleInput& in, const void* arg) {
     if (!found && arg == &kCreateDateFallback)
       found = packet.GetProperty_Date(kNS_XMP, "CreateDate", &date, nullptr);
     if (found) {
-      const DateTimeStyle style = (in.options & kDisplayXMPDates) ? XMPText
+      const DateTimeStyle style = (in.options & kDisplayXMPDates)   ? XMPText
                                   : (in.options & kDisplayDateOnly) ? DateOnly
-                                                                     : DateAndTime;
+                                                                    : DateAndTime;
       result = FormatDateTime(date, style);
     }
   } catch (...) {
@@ -234,8 +234,8 @@ namespace {
 // The dispatch -------------------------------------------------------------------------
 
 const char* const kRuleNamespaceURIs[kRuleNamespaceCount] = {
-    kNS_XMP,      kNS_Tessaline, kNS_TIFF, kNS_EXIF, kNS_XMPDM,
-    kNS_XMPRights, kNS_IPTCCore, kNS_IPTCExt, kNS_PLUS, kNS_RawSettings,
+    kNS_XMP,       kNS_Tessaline, kNS_TIFF,    kNS_EXIF, kNS_XMPDM,
+    kNS_XMPRights, kNS_IPTCCore,  kNS_IPTCExt, kNS_PLUS, kNS_RawSettings,
 };
 
 inline bool CaseSensitiveNames(int ns) { return ns != kRulesIPTCExt && ns != kRulesPLUS; }
@@ -249,8 +249,9 @@ struct SortedTables {
     AddFileRules(tables);
     for (int ns = 0; ns < kRuleNamespaceCount; ++ns) {
       const bool cs = CaseSensitiveNames(ns);
-      std::sort(tables.properties[ns].begin(), tables.properties[ns].end(),
-                [cs](const Rule& a, const Rule& b) { return CompareNames(a.name, b.name, cs) < 0; });
+      std::sort(
+          tables.properties[ns].begin(), tables.properties[ns].end(),
+          [cs](const Rule& a, const Rule& b) { return CompareNames(a.name, b.name, cs) < 0; });
     }
     std::sort(tables.keys.begin(), tables.keys.end(),
               [](const Rule& a, const Rule& b) { return std::strcmp(a.name, b.name) < 0; });
@@ -319,9 +320,8 @@ Tarvo::CString Dispatch(const RuleInput& in) {
 } // namespace display
 
 Tarvo::CString GetMetadataDisplayString(const boost::shared_ptr<KelvraNode>& node,
-                                        const boost::shared_ptr<Metadata>& metadata,
-                                        const char* ns, const char* property,
-                                        uint32_t options) {
+                                        const boost::shared_ptr<Metadata>& metadata, const char* ns,
+                                        const char* property, uint32_t options) {
   const display::RuleInput in{node, metadata, ns, property, options};
   Tarvo::CString result = display::Dispatch(in);
   return result.ConvertZString();

@@ -50,9 +50,8 @@ enum : uint32_t {
 /// null or empty) of an item; "" when there is nothing to show. node and
 /// metadata may be empty.
 Tarvo::CString GetMetadataDisplayString(const boost::shared_ptr<KelvraNode>& node,
-                                        const boost::shared_ptr<Metadata>& metadata,
-                                        const char* ns, const char* property,
-                                        uint32_t options);
+                                        const boost::shared_ptr<Metadata>& metadata, const char* ns,
+                                        const char* property, uint32_t options);
 /// GetMetadataDisplayString for a field key with options 0.
 Tarvo::CString GetMetadataDisplayStringForKey(const boost::shared_ptr<KelvraNode>& node,
                                               const boost::shared_ptr<Metadata>& metadata,

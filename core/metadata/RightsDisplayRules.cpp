@@ -15,7 +15,8 @@ namespace display {
 namespace {
 
 // The vocabulary bases that IPTC and PLUS publish.
-constexpr std::string_view kDigitalSourceTypeBase = "http://cv.iptc.org/newscodes/digitalsourcetype/";
+constexpr std::string_view kDigitalSourceTypeBase =
+    "http://cv.iptc.org/newscodes/digitalsourcetype/";
 constexpr std::string_view kPLUSVocabularyBase = "http://ns.useplus.org/ldf/vocab/";
 
 const char kSelectValue[] = "$$$/Kelvra/Metadata/ComboItems/SelectValue=(Select Value)";
@@ -56,15 +57,19 @@ const CodeWord kUrgencyWords[] = {
     {"5", "$$$/Kelvra/Metadata/Urgency/Normal=Normal"},
     {"8", "$$$/Kelvra/Metadata/Urgency/Low=Low"},
 };
-const Vocabulary kUrgency = {{}, kUrgencyWords, std::size(kUrgencyWords), true, nullptr,
-                             "$$$/Kelvra/Metadata/Urgency/None=None"};
+const Vocabulary kUrgency = {{},   kUrgencyWords, std::size(kUrgencyWords),
+                             true, nullptr,       "$$$/Kelvra/Metadata/Urgency/None=None"};
 
 const CodeWord kMarkedWords[] = {
     {"True", "$$$/Kelvra/Metadata/Marked/Copyrighted=Copyrighted"},
     {"False", "$$$/Kelvra/Metadata/Marked/Public=Public Domain"},
 };
-const Vocabulary kMarked = {{}, kMarkedWords, std::size(kMarkedWords), false,
-                            "$$$/Kelvra/Metadata/Marked/Unknown=Unknown", nullptr};
+const Vocabulary kMarked = {{},
+                            kMarkedWords,
+                            std::size(kMarkedWords),
+                            false,
+                            "$$$/Kelvra/Metadata/Marked/Unknown=Unknown",
+                            nullptr};
 
 const CodeWord kDigitalSourceTypeWords[] = {
     {"digitalCapture", "$$$/Kelvra/Metadata/ComboItems/DigitalSourceType/digitalCapture="
@@ -78,8 +83,11 @@ const CodeWord kDigitalSourceTypeWords[] = {
     {"softwareImage",
      "$$$/Kelvra/Metadata/ComboItems/DigitalSourceType/softwareImage=Created by software"},
 };
-const Vocabulary kDigitalSourceType = {kDigitalSourceTypeBase, kDigitalSourceTypeWords,
-                                       std::size(kDigitalSourceTypeWords), false, kSelectValue,
+const Vocabulary kDigitalSourceType = {kDigitalSourceTypeBase,
+                                       kDigitalSourceTypeWords,
+                                       std::size(kDigitalSourceTypeWords),
+                                       false,
+                                       kSelectValue,
                                        nullptr};
 
 const CodeWord kMinorModelAgeWords[] = {
@@ -97,8 +105,12 @@ const CodeWord kMinorModelAgeWords[] = {
     {"AG-A15", "$$$/Kelvra/Metadata/MinorModelAgeDisclosure/Age15=Age 15"},
     {"AG-U14", "$$$/Kelvra/Metadata/MinorModelAgeDisclosure/Age14OrUnder=Age 14 Or Under"},
 };
-const Vocabulary kMinorModelAge = {kPLUSVocabularyBase, kMinorModelAgeWords,
-                                   std::size(kMinorModelAgeWords), true, kSelectValue, nullptr};
+const Vocabulary kMinorModelAge = {kPLUSVocabularyBase,
+                                   kMinorModelAgeWords,
+                                   std::size(kMinorModelAgeWords),
+                                   true,
+                                   kSelectValue,
+                                   nullptr};
 
 const CodeWord kPropertyReleaseWords[] = {
     {"PR-NON", "$$$/Kelvra/Metadata/ComboItems/PropertyReleaseStatus/None=None"},
@@ -108,8 +120,11 @@ const CodeWord kPropertyReleaseWords[] = {
     {"PR-LPR", "$$$/Kelvra/Metadata/ComboItems/PropertyReleaseStatus/"
                "LimitedOrIncompletePropertyReleases=Limited or Incomplete Property Releases"},
 };
-const Vocabulary kPropertyRelease = {kPLUSVocabularyBase, kPropertyReleaseWords,
-                                     std::size(kPropertyReleaseWords), false, kSelectValue,
+const Vocabulary kPropertyRelease = {kPLUSVocabularyBase,
+                                     kPropertyReleaseWords,
+                                     std::size(kPropertyReleaseWords),
+                                     false,
+                                     kSelectValue,
                                      nullptr};
 
 const CodeWord kModelReleaseWords[] = {
@@ -120,8 +135,12 @@ const CodeWord kModelReleaseWords[] = {
     {"MR-LMR", "$$$/Kelvra/Metadata/ComboItems/ModelReleaseStatus/"
                "LimitedOrIncompleteModelReleases=Limited or Incomplete Model Releases"},
 };
-const Vocabulary kModelRelease = {kPLUSVocabularyBase, kModelReleaseWords,
-                                  std::size(kModelReleaseWords), false, kSelectValue, nullptr};
+const Vocabulary kModelRelease = {kPLUSVocabularyBase,
+                                  kModelReleaseWords,
+                                  std::size(kModelReleaseWords),
+                                  false,
+                                  kSelectValue,
+                                  nullptr};
 
 } // namespace
 

@@ -5,9 +5,9 @@
 
 #include <gtest/gtest.h>
 
-#include "core/metadata/MetadataNamespaces.h"
 #include "FakeNode.h"
 #include "TestPackets.h"
+#include "core/metadata/MetadataNamespaces.h"
 
 using namespace KelvraCore;
 using namespace test_packets;
@@ -188,10 +188,10 @@ TEST(CameraDisplayRules, CameraKeys) {
       {Element("exif:ExposureBiasValue", "-1/2"), "ExposureBias", "-0.5"},
       {Element("exif:ExposureProgram", "3"), "ExposureProgram", "Aperture priority"},
       {Element("exif:ExposureProgram", "9"), "ExposureProgram", ""},
-      {Element("exif:GPSAltitude", "1234/10") + Element("exif:GPSAltitudeRef", "1"),
-       "GPSAltitude", "123.40 m below sea level"},
-      {Element("exif:GPSAltitude", "1234/10") + Element("exif:GPSAltitudeRef", "0"),
-       "GPSAltitude", "123.40 m"},
+      {Element("exif:GPSAltitude", "1234/10") + Element("exif:GPSAltitudeRef", "1"), "GPSAltitude",
+       "123.40 m below sea level"},
+      {Element("exif:GPSAltitude", "1234/10") + Element("exif:GPSAltitudeRef", "0"), "GPSAltitude",
+       "123.40 m"},
       {Element("exif:GPSAltitude", "1/0"), "GPSAltitude", ""},
       {Element("exif:ImageUniqueID", "ab12"), "UniqueID", "ab12"},
   };

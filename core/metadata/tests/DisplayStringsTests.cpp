@@ -8,12 +8,12 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "core/metadata/DateFormatting.h"
-#include "core/metadata/FieldDisplayStrings.h"
-#include "framework/text/CStringTable.h"
-#include "core/metadata/MetadataNamespaces.h"
 #include "FakeNode.h"
 #include "TestPackets.h"
+#include "core/metadata/DateFormatting.h"
+#include "core/metadata/FieldDisplayStrings.h"
+#include "core/metadata/MetadataNamespaces.h"
+#include "framework/text/CStringTable.h"
 
 using namespace KelvraCore;
 using namespace test_packets;
@@ -56,15 +56,14 @@ TEST(DisplayDispatch, WithoutMetadataOnlyTheNodeValuesAnswer) {
 }
 
 TEST(DisplayDispatch, ListSeparatorsAndNameCase) {
-  auto m = Make(Array("photoshop:Keywords", {"a", "b", "c"}) +
-                    Array("photoshop:keywords", {"a", "b", "c"}) +
-                    Array("dc:subject", {"a", "b", "c"}) +
-                    "<dc:title><rdf:Alt><rdf:li xml:lang='fr'>Titre</rdf:li>"
-                    "<rdf:li xml:lang='x-default'>Title</rdf:li></rdf:Alt></dc:title>" +
-                    Array("Iptc4xmpExt:personInImage", {"Ann", "Bo"}) +
-                    Array("Iptc4xmpExt:PersonInImage", {"X", "Y"}) +
-                    Array("xmp:Authors", {"P", "Q"}, "Seq"),
-                kIptcExtNS);
+  auto m = Make(
+      Array("photoshop:Keywords", {"a", "b", "c"}) + Array("photoshop:keywords", {"a", "b", "c"}) +
+          Array("dc:subject", {"a", "b", "c"}) +
+          "<dc:title><rdf:Alt><rdf:li xml:lang='fr'>Titre</rdf:li>"
+          "<rdf:li xml:lang='x-default'>Title</rdf:li></rdf:Alt></dc:title>" +
+          Array("Iptc4xmpExt:personInImage", {"Ann", "Bo"}) +
+          Array("Iptc4xmpExt:PersonInImage", {"X", "Y"}) + Array("xmp:Authors", {"P", "Q"}, "Seq"),
+      kIptcExtNS);
   EXPECT_EQ(Show(m, kNS_Tessaline, "Keywords"), "a; b; c");
   EXPECT_EQ(Show(m, kNS_Tessaline, "keywords"), "a, b, c"); // case-sensitive: default list
   EXPECT_EQ(Show(m, kNS_DC, "subject"), "a, b, c");
@@ -78,7 +77,8 @@ TEST(DisplayDispatch, ListSeparatorsAndNameCase) {
 TEST(DisplayDispatch, UnlistedPropertiesShowStoredTextOrTheirList) {
   auto m = Make("<crs:Tint>+12</crs:Tint><dc:source>$$$/Kelvra/Metadata/Urgency/High=High"
                 "</dc:source><pdf:Keywords>x, y</pdf:Keywords>" +
-                    Array("pdf:Producer", {"p1", "p2"}) + Array("crs:ToneCurve", {"0, 0", "255, 255"}, "Seq"),
+                    Array("pdf:Producer", {"p1", "p2"}) +
+                    Array("crs:ToneCurve", {"0, 0", "255, 255"}, "Seq"),
                 kIptcExtNS);
   EXPECT_EQ(Show(m, kNS_RawSettings, "Tint"), "+12");
   EXPECT_EQ(Show(m, kNS_RawSettings, "ToneCurve"), ""); // text only
@@ -147,7 +147,8 @@ TEST(RightsDisplayRules, CodesAsWords) {
        "<Iptc4xmpExt:DigitalSourceType>" + dstBase + "print</Iptc4xmpExt:DigitalSourceType>",
        "Digitised from a print on non-transparent medium"},
       {kNS_IPTCExt, "digitalsourcetype",
-       "<Iptc4xmpExt:digitalsourcetype>" + dstBase + "SOFTWAREIMAGE</Iptc4xmpExt:digitalsourcetype>",
+       "<Iptc4xmpExt:digitalsourcetype>" + dstBase +
+           "SOFTWAREIMAGE</Iptc4xmpExt:digitalsourcetype>",
        "Created by software"},
       {kNS_IPTCExt, "DigitalSourceType",
        "<Iptc4xmpExt:DigitalSourceType>print</Iptc4xmpExt:DigitalSourceType>", "(Select Value)"},
@@ -197,8 +198,7 @@ bool TranslatedTextsMatch() {
       {Show(m, kNS_EXIF, "MeteringMode"), "Mehrfeld"},
       {Show(m, kNS_EXIF, "FocalLength"), "50,0 Millimeter"},
       {Show(m, kNS_Tessaline, "Keywords"), "a| b"},
-      {S(GetFieldDisplayString(nullptr, m, Tarvo::CString("keywords"),
-                               FieldDisplayMode::Tooltip)),
+      {S(GetFieldDisplayString(nullptr, m, Tarvo::CString("keywords"), FieldDisplayMode::Tooltip)),
        "Stichw\u00F6rter : a, b"},
       {S(GetFieldDisplayString(nullptr, m, Tarvo::CString("dimensions-in-cm"),
                                FieldDisplayMode::ValueOnly)),

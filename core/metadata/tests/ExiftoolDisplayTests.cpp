@@ -78,9 +78,10 @@ void CheckWords(const std::string& packet, const std::string& where) {
   for (const Expected& e : kWords)
     EXPECT_EQ(GetMetadataDisplayString(nullptr, m, e.ns, e.property, 0).UTF8String(), e.text)
         << where << ": " << e.property;
-  EXPECT_EQ(GetFieldDisplayString(nullptr, m, Tarvo::CString("exposure"), FieldDisplayMode::ValueOnly)
-                .UTF8String(),
-            "1/60 s at f/2.8 -0.67, ISO 200")
+  EXPECT_EQ(
+      GetFieldDisplayString(nullptr, m, Tarvo::CString("exposure"), FieldDisplayMode::ValueOnly)
+          .UTF8String(),
+      "1/60 s at f/2.8 -0.67, ISO 200")
       << where;
 }
 
@@ -95,8 +96,10 @@ TEST(ExiftoolPackets, FreshlyMadePacketReadsTheSame) {
   ASSERT_NE(mkdtemp(folder), nullptr);
   const std::string dir(folder);
   const std::string script =
-      "cd '" + dir + "' && printf 'P5\\n8 8\\n255\\n' > g.pgm && head -c 64 /dev/zero >> g.pgm && "
-      "cjpeg g.pgm > a.jpg && exiftool -q -overwrite_original " + std::string(kTagging) +
+      "cd '" + dir +
+      "' && printf 'P5\\n8 8\\n255\\n' > g.pgm && head -c 64 /dev/zero >> g.pgm && "
+      "cjpeg g.pgm > a.jpg && exiftool -q -overwrite_original " +
+      std::string(kTagging) +
       " a.jpg && exiftool -q -overwrite_original '-xmp:all<exif:all' a.jpg && "
       "exiftool -xmp -b a.jpg > a.xmp";
   const int status = std::system(script.c_str());

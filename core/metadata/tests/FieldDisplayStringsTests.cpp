@@ -3,10 +3,10 @@
 
 #include <gtest/gtest.h>
 
-#include "core/metadata/DateFormatting.h"
-#include "core/metadata/MetadataNamespaces.h"
 #include "FakeNode.h"
 #include "TestPackets.h"
+#include "core/metadata/DateFormatting.h"
+#include "core/metadata/MetadataNamespaces.h"
 
 using namespace KelvraCore;
 using namespace test_packets;
@@ -139,7 +139,8 @@ TEST(FieldDisplayStrings, KeysOverTheDisplayRules) {
                 Array("exif:ISOSpeedRatings", {"200"}, "Seq"));
   EXPECT_EQ(Field(nullptr, m, "exposure"), "1/60 s at f/2.8 -0.67, ISO 200");
   EXPECT_EQ(Field(nullptr, m, "exposure", Mode::Tooltip), "1/60 s at f/2.8 -0.67, ISO 200");
-  EXPECT_EQ(Field(nullptr, m, "exposure", Mode::Labelled), "Exposure: 1/60 s at f/2.8 -0.67, ISO 200");
+  EXPECT_EQ(Field(nullptr, m, "exposure", Mode::Labelled),
+            "Exposure: 1/60 s at f/2.8 -0.67, ISO 200");
   EXPECT_EQ(Field(nullptr, m, "focal-length", Mode::Tooltip), "Focal Length: 50.0 mm");
   EXPECT_EQ(Field(nullptr, m, "aspect-ratio"), "16:9");
   EXPECT_EQ(Field(nullptr, m, "orientation"), "Landscape");

@@ -4,12 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include "FakeNode.h"
+#include "TestPackets.h"
 #include "common/FileSystemUtilities.h"
 #include "core/metadata/DateFormatting.h"
 #include "core/metadata/GloamSettings.h"
 #include "core/metadata/MetadataNamespaces.h"
-#include "FakeNode.h"
-#include "TestPackets.h"
 
 using namespace KelvraCore;
 using namespace test_packets;
@@ -36,7 +36,7 @@ TEST(FileDisplayRules, AspectRatioAndShape) {
     const char* ratio;
     const char* shape;
   } cases[] = {
-      {3000, 2000, "2:3", "Landscape"}, {2000, 3000, "2:3", "Portrait"},
+      {3000, 2000, "2:3", "Landscape"},  {2000, 3000, "2:3", "Portrait"},
       {1920, 1080, "16:9", "Landscape"}, {3000, 3100, "1:1", "Square"},
       {1000, 1050, "1:1", "Square"},     {5000, 1000, "Panoramic", "Landscape"},
       {3000, 1000, "", "Landscape"},     {4000, 3000, "3:4", "Landscape"},
@@ -57,22 +57,24 @@ TEST(FileDisplayRules, AspectRatioAndShape) {
 }
 
 TEST(FileDisplayRules, SizesAndResolution) {
-  EXPECT_EQ(Key(nullptr, Pixels(3000, 2000, "300/1"), "FileDimensionsInInches"),
-            "10.0\" x 6.7\"");
+  EXPECT_EQ(Key(nullptr, Pixels(3000, 2000, "300/1"), "FileDimensionsInInches"), "10.0\" x 6.7\"");
   EXPECT_EQ(Key(nullptr, Pixels(3000, 2000), "FileDimensionsInInches"), "");
-  EXPECT_EQ(Key(nullptr, Pixels(300, 300, "300/1"), "FileDimensionsInCentimers"), "2.5 cm x 2.5 cm");
+  EXPECT_EQ(Key(nullptr, Pixels(300, 300, "300/1"), "FileDimensionsInCentimers"),
+            "2.5 cm x 2.5 cm");
   EXPECT_EQ(Key(nullptr, Pixels(3000, 2000), "FileDimensions"), "3000 x 2000");
   EXPECT_EQ(Key(nullptr, Make(""), "FileDimensions"), "");
   struct Res {
     const char* x;
     const char* y;
     const char* text;
-  } res[] = {{"300/1", "300/1", "300 ppi"}, {"300/1", "150/1", "300 x 150 ppi"},
-             {"72/1", "0/1", "72 ppi"},     {"0/1", "72/1", ""}};
+  } res[] = {{"300/1", "300/1", "300 ppi"},
+             {"300/1", "150/1", "300 x 150 ppi"},
+             {"72/1", "0/1", "72 ppi"},
+             {"0/1", "72/1", ""}};
   for (const Res& r : res)
     EXPECT_EQ(Key(nullptr,
-                  Make(std::string("<tiff:XResolution>") + r.x + "</tiff:XResolution><tiff:YResolution>" +
-                       r.y + "</tiff:YResolution>"),
+                  Make(std::string("<tiff:XResolution>") + r.x +
+                       "</tiff:XResolution><tiff:YResolution>" + r.y + "</tiff:YResolution>"),
                   "FileResolution"),
               r.text)
         << r.x << " " << r.y;
@@ -127,30 +129,32 @@ TEST(FileDisplayRules, XmpSupportProfileAndDepth) {
   EXPECT_EQ(Key(nullptr, Make("", "photoshop:ICCProfile='Adobe RGB (1998)'"), "FileColorProfile"),
             "Adobe RGB (1998)");
   EXPECT_EQ(Key(nullptr, Make("", "photoshop:ColorMode='3'"), "FileColorMode"), "RGB");
-  EXPECT_EQ(Key(nullptr, Make(Array("tiff:BitsPerSample", {"16", "16", "16"}, "Seq")),
-                "FileBitDepth"),
-            "16");
+  EXPECT_EQ(
+      Key(nullptr, Make(Array("tiff:BitsPerSample", {"16", "16", "16"}, "Seq")), "FileBitDepth"),
+      "16");
 }
 
 TEST(FileDisplayRules, RatingAndLabel) {
   struct Case {
     const char* stored;
     const char* text;
-  } cases[] = {{"3.5", "4"}, {"-1", "-1"}, {"0", ""}, {"7", ""}, {"-1.4", "-1"},
-               {"4.49", "4"}, {"1e308", ""}, {"x", ""}};
+  } cases[] = {{"3.5", "4"},   {"-1", "-1"},  {"0", ""},     {"7", ""},
+               {"-1.4", "-1"}, {"4.49", "4"}, {"1e308", ""}, {"x", ""}};
   for (const Case& c : cases)
-    EXPECT_EQ(S(GetMetadataDisplayString(nullptr,
-                                         Make(std::string("<xmp:Rating>") + c.stored + "</xmp:Rating>"),
-                                         kNS_XMP, "Rating", 0)),
+    EXPECT_EQ(S(GetMetadataDisplayString(
+                  nullptr, Make(std::string("<xmp:Rating>") + c.stored + "</xmp:Rating>"), kNS_XMP,
+                  "Rating", 0)),
               c.text)
         << c.stored;
   auto node = fake_node::MakeFakeNode();
-  EXPECT_EQ(S(GetMetadataDisplayString(node, Make("<xmp:Rating>5</xmp:Rating>"), kNS_XMP, "Rating", 0)),
-            "0");
+  EXPECT_EQ(
+      S(GetMetadataDisplayString(node, Make("<xmp:Rating>5</xmp:Rating>"), kNS_XMP, "Rating", 0)),
+      "0");
   node->label = Tarvo::CString("Green");
   EXPECT_EQ(S(GetMetadataDisplayString(node, nullptr, kNS_XMP, "Label", 0)), "Green");
-  EXPECT_EQ(S(GetMetadataDisplayString(nullptr, Make("<xmp:Label>Red</xmp:Label>"), kNS_XMP, "Label", 0)),
-            "Red");
+  EXPECT_EQ(
+      S(GetMetadataDisplayString(nullptr, Make("<xmp:Label>Red</xmp:Label>"), kNS_XMP, "Label", 0)),
+      "Red");
   EXPECT_EQ(S(GetMetadataDisplayString(nullptr, nullptr, kNS_XMP, "Rating", 0)), "");
 }
 
@@ -190,13 +194,15 @@ TEST(FileDisplayRules, RawConverterKeysAndSettings) {
       {"crs:Exposure='+0.50' crs:AutoExposure='False'", "Exposure", "+0.50"},
       {"crs:AutoExposure='True'", "Exposure", "Auto"},
       {"crs:Shadows='  ' crs:AutoShadows='true'", "Shadows", "Auto"},
-      {"crs:Contrast='&#9;' crs:AutoContrast='true'", "Contrast", "Auto (\t)"}, // a tab is not blank
+      {"crs:Contrast='&#9;' crs:AutoContrast='true'", "Contrast",
+       "Auto (\t)"}, // a tab is not blank
       {"crs:Temperature='5500'", "Temperature", "5500 \u00B0K"},
       {"", "Temperature", ""},
   };
   for (const Setting& s : settings)
-    EXPECT_EQ(S(GetMetadataDisplayString(nullptr, raw(s.attributes), kNS_RawSettings, s.property, 0)),
-              s.text)
+    EXPECT_EQ(
+        S(GetMetadataDisplayString(nullptr, raw(s.attributes), kNS_RawSettings, s.property, 0)),
+        s.text)
         << s.attributes;
 }
 
