@@ -58,6 +58,9 @@ bool CheckedSource(CPropSource& r)
 
 CQuixClient::~CQuixClient()
 {
+  // The log writer holds the sink's callbacks: they go before the sink's
+  // code is unloaded.
+  logWriter.Clear();
   if (initialised)
     uninit();
   else

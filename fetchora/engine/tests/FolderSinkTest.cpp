@@ -1,0 +1,76 @@
+// FolderSinkTest.cpp - the folder sink plug-in seen through the Quix client: found as the sink, its naming and log settings.
+#include "fetchora/engine/CQuixClient.h"
+#include "fetchora/engine/tests/EngineTestSupport.h"
+#include "fetchora/ptplatform/gui/AppUtils.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#if defined(QUIX_FOLDER_SINK_PLUGIN) && defined(QUIX_VOLUME_PLUGIN)
+
+namespace {
+
+TEST(FolderSink, IsTheSinkWithBlankSeparatorsSequenceNumbersAndItsLogFolder)
+{
+  EngineTestApp();
+  AppFolder app;
+  AppUtils::setApplicationPath(app.path());
+  AppUtils::initCommonSettings(nullptr);
+  app.add(QUIX_VOLUME_PLUGIN, QStringLiteral("quixvolume.so"));
+  app.add(QUIX_FOLDER_SINK_PLUGIN, QStringLiteral("quixfoldersink.so"));
+
+  CQuixClient client;
+  PtQuixSource sink;
+  QString appName, sinkName, naming = QStringLiteral("unset");
+  ISource* sinkSource = nullptr;
+  ISinkStateInfo* state = nullptr;
+  ISinkUtilHandler* util = nullptr;
+  ISinkUICapabilities* ui = nullptr;
+  ISinkAdvancedCapabilities* advanced = nullptr;
+  IQXFPostProcessing* post = nullptr;
+  ISinkManager* manager = nullptr;
+  bool c1 = false, c2 = false, c4 = false, c8 = false, c16 = false, sequence = false;
+  char nameSep = '_', dateSep = '-';
+  ASSERT_TRUE(client.init(sink, appName, sinkName, sinkSource, state, util, ui, advanced, post, manager, c1, c2, c4,
+                          c8, c16, sequence, nameSep, dateSep, naming));
+  EXPECT_EQ(sinkName, QStringLiteral("FolderSink"));
+  EXPECT_EQ(appName, QStringLiteral("Folder"));
+  EXPECT_EQ(sink.pushPullStatus, 1);
+  EXPECT_TRUE(sequence);
+  EXPECT_EQ(nameSep, ' ');
+  EXPECT_EQ(dateSep, ' ');
+  EXPECT_TRUE(naming.isEmpty());
+  EXPECT_EQ(post, nullptr); // the copy runs without sink processing
+  EXPECT_EQ(state, nullptr);
+  EXPECT_FALSE(c1 || c2 || c4 || c8 || c16);
+
+  IQXFLogCallbacks* log = nullptr;
+  ASSERT_TRUE(sinkSource->QueryInterface(kIdQXFLogCallbacks, reinterpret_cast<void**>(&log)));
+  const QByteArray saved = qgetenv("XDG_DATA_HOME");
+  qputenv("XDG_DATA_HOME", "/tmp/xdg data");
+  uint16_t path[260] = {};
+  uint32_t flags = 0;
+  EXPECT_EQ(log->GetLogSettings(path, 260, &flags), kQuixOk);
+  EXPECT_EQ(FromUcs(path), QStringLiteral("/tmp/xdg data/fetchora/logs"));
+  EXPECT_EQ(flags, 0xB1u);
+  EXPECT_EQ(log->GetLogSettings(path, 10, &flags), kQuixErrFail); // does not fit
+  if (saved.isNull())
+    qunsetenv("XDG_DATA_HOME");
+  else
+    qputenv("XDG_DATA_HOME", saved);
+  log->Release();
+
+  ISinkImport* import = nullptr;
+  EXPECT_TRUE(sinkSource->QueryInterface(kIdSinkImport, reinterpret_cast<void**>(&import)));
+  int32_t count = 5;
+  EXPECT_EQ(import->Import(nullptr, count, nullptr, nullptr), kQuixErrInvalidArg);
+  import->Release();
+
+  sinkSource->Release();
+  AppUtils::setApplicationPath(QString());
+}
+
+} // namespace
+
+#endif
