@@ -4,8 +4,12 @@
 // inserted, updated, read by id, by path, as children and as packets on a
 // worker thread: once through the store, once through the raw C API
 // running the same prepared statements on its own connection in the same
-// program. Prints each phase's time, our time over raw, and our reads per
-// second. The server runs in a temporary cache folder.
+// program. Then the cache search in five shapes (a folder, its subfolders,
+// a metadata column, a keyword, a day), each search made, run and read
+// whole by both sides: the statement depends on the conditions, so the raw
+// side prepares it per search too. Prints each phase's time, our time over
+// raw, and our reads per second. The server runs in a temporary cache
+// folder.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -438,13 +442,124 @@ void Run() {
   });
   phases.push_back({"LoadXMP", oursXmp, rawXmpTime, records.size()});
 
+  // Searches: metadata rows, keywords and days for every record.
+  mysql_query(raw.connection, "INSERT INTO FileSystem_NodesMeta (id, cameraModel) SELECT id, IF(id % 4 = 0, "
+                              "'Camera A', 'Camera B') FROM FileSystem_Nodes");
+  mysql_query(raw.connection, "INSERT INTO Keywords (id, keyword) VALUES (1, 'beach'), (2, 'city')");
+  mysql_query(raw.connection, "INSERT INTO FileSystem_NodesKeywords SELECT id, IF(id % 3 = 0, 1, 2) FROM "
+                              "FileSystem_Nodes");
+  mysql_query(raw.connection, "UPDATE FileSystem_Nodes SET bestCreated = DATE_ADD('2008-03-01', INTERVAL (id % 20) "
+                              "DAY)");
+  struct Shape {
+    const char* name;
+    std::vector<SearchCondition> conditions;
+    bool subfolders;
+    std::string sql; // what the store makes of the conditions
+    std::vector<std::string> operands;
+    bool day;
+  };
+  auto condition = [](const char* field, int op, const char* operand) {
+    SearchCondition c;
+    c.searchField = CString(field);
+    c.operatorType = op;
+    c.operand = CString::FromUTF8(operand);
+    return c;
+  };
+  const std::string select = "SELECT DISTINCT f.id, f.path, f.name, f.parentPath, f.modifiedOrig FROM FileSystem_Nodes f";
+  const std::string scope = "(f.parentPathHash = ? AND f.parentPath = BINARY ?)";
+  std::vector<Shape> shapes = {
+      {"search folder", {condition("filename", SearchCondition::kStartsWith, "IMG_10")}, false,
+       select + " WHERE " + scope + " AND (f.name LIKE ? ESCAPE '\\\\')", {"IMG\\_10%"}, false},
+      {"search subfolders", {condition("filename", SearchCondition::kEndsWith, ".JPG")}, true,
+       select + " WHERE (" + scope + " OR f.parentPath LIKE BINARY ? ESCAPE '\\\\') AND (f.name LIKE ? ESCAPE '\\\\')",
+       {"kelvra:fs:file:///photos/%", "%.JPG"}, false},
+      {"search column", {condition("cameraModel", SearchCondition::kEquals, "Camera A")}, false,
+       select + " JOIN FileSystem_NodesMeta fm ON fm.id = f.id WHERE " + scope + " AND (fm.cameraModel = ?)",
+       {"Camera A"}, false},
+      {"search keyword", {condition("keyword", SearchCondition::kEquals, "beach")}, false,
+       select + " WHERE " + scope + " AND (EXISTS (SELECT 1 FROM FileSystem_NodesKeywords fk JOIN Keywords k ON "
+                                    "k.id = fk.keywordId WHERE fk.nodeId = f.id AND k.keyword = ?))",
+       {"beach"}, false},
+      {"search day", {condition("datecreated", SearchCondition::kEquals, "2008-3-5")}, false,
+       select + " WHERE " + scope + " AND ((f.bestCreated >= ? AND f.bestCreated < ?))", {}, true},
+  };
+  auto rawSearch = [&](const Shape& shape, const std::string& folder) {
+    MYSQL_STMT* s = mysql_stmt_init(raw.connection);
+    if (mysql_stmt_prepare(s, shape.sql.c_str(), shape.sql.size()) != 0) {
+      std::fprintf(stderr, "prepare %s: %s\n", shape.name, mysql_stmt_error(s));
+      std::exit(1);
+    }
+    Binder b;
+    b.U32(Crc(folder));
+    b.Text(folder);
+    for (const std::string& operand : shape.operands)
+      b.Text(operand);
+    MYSQL_TIME days[2];
+    if (shape.day) {
+      for (int i = 0; i < 2; ++i) {
+        std::memset(&days[i], 0, sizeof(MYSQL_TIME));
+        days[i].year = 2008;
+        days[i].month = 3;
+        days[i].day = 5 + i;
+        days[i].time_type = MYSQL_TIMESTAMP_DATETIME;
+        b.lengths[b.count] = sizeof(MYSQL_TIME);
+        b.binds[b.count].buffer_type = MYSQL_TYPE_DATETIME;
+        b.binds[b.count].buffer = &days[i];
+        b.binds[b.count].buffer_length = sizeof(MYSQL_TIME);
+        b.binds[b.count].length = &b.lengths[b.count];
+        ++b.count;
+      }
+    }
+    Execute(s, b);
+    keep.clear();
+    size_t rows = FetchRows(s, keep);
+    mysql_stmt_close(s);
+    return rows;
+  };
+  auto oursSearch = [&](const Shape& shape, const std::string& folder) {
+    QueryResultSetRef set = store->Search(ext, CString::FromUTF8(folder), shape.conditions, false, shape.subfolders);
+    size_t n = 0;
+    CString text;
+    uint32_t id;
+    uint64_t modified;
+    while (set && set->Next()) {
+      ++n;
+      set->GetId(id);
+      set->GetPath(text);
+      set->GetName(text);
+      set->GetModifiedOrig(modified);
+    }
+    if (set)
+      set->FreeResult();
+    return n;
+  };
+  for (const Shape& shape : shapes) {
+    // The subfolder search covers the whole tree: fewer, larger answers.
+    std::vector<std::string> scopes = shape.subfolders ? std::vector<std::string>(10, "kelvra:fs:file:///photos")
+                                                       : folders;
+    size_t oursFound = 0, rawFound = 0;
+    double ours = Seconds([&] {
+      for (const std::string& folder : scopes)
+        oursFound += oursSearch(shape, folder);
+    });
+    double rawTime = Seconds([&] {
+      for (const std::string& folder : scopes)
+        rawFound += rawSearch(shape, folder);
+    });
+    if (oursFound != rawFound || oursFound == 0) {
+      std::fprintf(stderr, "%s: ours %zu rows, raw %zu\n", shape.name, oursFound, rawFound);
+      std::exit(1);
+    }
+    phases.push_back({shape.name, ours, rawTime, oursFound});
+  }
+
   std::printf("%d records in %d folders, ~3 KB packets, on a worker thread\n", kFolders * kPerFolder, kFolders);
-  std::printf("%-14s %10s %10s %8s %14s\n", "phase", "ours s", "raw s", "ours/raw", "ours reads/s");
+  std::printf("%-18s %10s %10s %8s %14s\n", "phase", "ours s", "raw s", "ours/raw", "ours rows/s");
   for (const Phase& p : phases) {
     if (p.reads)
-      std::printf("%-14s %10.3f %10.3f %8.2f %14.0f\n", p.name, p.ours, p.raw, p.ours / p.raw, p.reads / p.ours);
+      std::printf("%-18s %10.3f %10.3f %8.2f %14.0f\n", p.name, p.ours, p.raw, p.ours / p.raw, p.reads / p.ours);
     else
-      std::printf("%-14s %10.3f %10.3f %8.2f %14s\n", p.name, p.ours, p.raw, p.ours / p.raw, "-");
+      std::printf("%-18s %10.3f %10.3f %8.2f %14s\n", p.name, p.ours, p.raw, p.ours / p.raw, "-");
   }
   std::printf("rows: ours %zu raw %zu; packets: ours %zu raw %zu\n", oursRows, rawRows, oursPackets, rawPackets);
 
@@ -462,6 +577,8 @@ int main() {
     return 1;
   std::string root = pattern;
   setenv("XDG_CACHE_HOME", root.c_str(), 1);
+  // Days are searched as local days: here UTC ones.
+  setenv("TZ", "UTC", 1);
   std::thread worker(Run);
   worker.join();
   ShutdownSqlStore();
