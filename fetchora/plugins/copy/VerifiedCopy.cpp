@@ -63,6 +63,8 @@ bool WriteAll(int fd, const unsigned char* data, std::size_t size, int& error)
   return true;
 }
 
+} // namespace
+
 void SyncFolder(const std::string& folder)
 {
   Fd dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
@@ -70,8 +72,7 @@ void SyncFolder(const std::string& folder)
     ::fsync(dir.get());
 }
 
-// rename(2) that never replaces: RENAME_NOREPLACE, or link and unlink on a
-// file system without it.
+// RENAME_NOREPLACE, or link and unlink on a file system without it.
 int RenameNoReplace(const std::string& from, const std::string& to)
 {
   if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
@@ -83,8 +84,6 @@ int RenameNoReplace(const std::string& from, const std::string& to)
   ::unlink(from.c_str());
   return 0;
 }
-
-} // namespace
 
 ssize_t FdReader::read(void* buffer, std::size_t size)
 {

@@ -83,6 +83,11 @@ Outcome CopyFile(const std::string& sourcePath, Request request);
 Result MoveNoReplace(const std::string& fromPath, const std::string& folder, const std::string& name,
                      std::string& finalName, int* error = nullptr);
 
+// One rename(2) that never replaces: 0, or the errno (EEXIST when taken).
+int RenameNoReplace(const std::string& from, const std::string& to);
+// Flushes a folder's entries to disk.
+void SyncFolder(const std::string& folder);
+
 // Test seam: called between the last check of a name and the rename that
 // takes it.
 extern void (*gBeforeRename)(const std::string& path);

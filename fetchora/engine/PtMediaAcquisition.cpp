@@ -1,0 +1,302 @@
+// PtMediaAcquisition.cpp - copies the checked media of a device into their target folders under their new names.
+#include "fetchora/engine/PtMediaAcquisition.h"
+
+#include "fetchora/engine/PtDownloadDialogLink.h"
+#include "fetchora/engine/PtWorkerEvents.h"
+#include "fetchora/engine/QuixInterfaces.h"
+#include "fetchora/plugins/copy/VerifiedCopy.h"
+#include "fetchora/ptplatform/gui/AppUtils.h"
+#include "fetchora/ptplatform/public/includes/FileUtils.h"
+
+#include <QDebug>
+
+#include <cerrno>
+#include <cstdlib>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr int kMaxNumber = 10000;
+
+std::string Sys(const QString& s) { return s.toStdString(); }
+
+bool Exists(const QString& path)
+{
+  struct stat st;
+  return ::lstat(Sys(path).c_str(), &st) == 0;
+}
+
+QString BaseOf(const QString& name)
+{
+  const int dot = name.lastIndexOf(QLatin1Char('.'));
+  return dot < 0 ? name : name.left(dot);
+}
+
+QString SuffixOf(const QString& name)
+{
+  const int dot = name.lastIndexOf(QLatin1Char('.'));
+  return dot < 0 ? QString() : name.mid(dot + 1);
+}
+
+QString Numbered(const QString& name, int number)
+{
+  return QString::fromStdString(VerifiedCopy::NumberedName(Sys(name), static_cast<unsigned>(number)));
+}
+
+// Original and new base name of a renamed image; equal when the original
+// base names are, case ignored.
+struct RenamingInfo {
+  QString original;
+  QString renamed;
+};
+
+} // namespace
+
+PtMediaAcquisition::PtMediaAcquisition(PtDownloadDialogLink& dialog, PtAcquireSettings settings)
+    : mDialog(dialog), mSettings(std::move(settings))
+{
+}
+
+PtMediaAcquisition::~PtMediaAcquisition() { cleanUp(); }
+
+QString PtMediaAcquisition::sequenceText(int number, bool fourDigits)
+{
+  return QStringLiteral("%1").arg(number, fourDigits ? 4 : 3, 10, QLatin1Char('0'));
+}
+
+bool PtMediaAcquisition::isRaw(const QString& name, const QStringList& rawExtensions)
+{
+  const int dot = name.lastIndexOf(QLatin1Char('.'));
+  if (dot < 0)
+    return false;
+  return rawExtensions.contains(name.mid(dot + 1), Qt::CaseInsensitive);
+}
+
+bool PtMediaAcquisition::prepareHidden(const QString& target, QString& hidden)
+{
+  auto found = mHiddenFolders.find(target);
+  if (found != mHiddenFolders.end()) {
+    hidden = found->second;
+    return true;
+  }
+  hidden = target + QStringLiteral("/.qxfdownload");
+  if (::mkdir(Sys(hidden).c_str(), 0700) != 0) {
+    if (errno != EEXIST)
+      return false;
+    // Not ours: a fresh private folder beside it.
+    std::string fresh = Sys(target) + "/.qxfdownload-XXXXXX";
+    if (!::mkdtemp(fresh.data()))
+      return false;
+    hidden = QString::fromStdString(fresh);
+  }
+  mHiddenFolders[target] = hidden;
+  return true;
+}
+
+QString PtMediaAcquisition::freeName(const QString& folder, const QString& name, bool withSidecar) const
+{
+  for (int n = 0; n < kMaxNumber; ++n) {
+    const QString candidate = n == 0 ? name : Numbered(name, n);
+    if (Exists(folder + QLatin1Char('/') + candidate))
+      continue;
+    if (withSidecar && Exists(folder + QLatin1Char('/') + BaseOf(candidate) + QStringLiteral(".xmp")))
+      continue;
+    return candidate;
+  }
+  return QString();
+}
+
+bool PtMediaAcquisition::moveIntoPlace(PtAcquireItem& item, const QString& hidden, bool sidecarMoves)
+{
+  const QString from = hidden + QLatin1Char('/') + item.newName;
+  const QString sidecarFrom = hidden + QLatin1Char('/') + BaseOf(item.newName) + QStringLiteral(".xmp");
+  for (int n = 0; n < kMaxNumber; ++n) {
+    const QString candidate = n == 0 ? item.newName : Numbered(item.newName, n);
+    const QString sidecar = BaseOf(candidate) + QStringLiteral(".xmp");
+    if (sidecarMoves && Exists(item.targetFolder + QLatin1Char('/') + sidecar))
+      continue;
+    const std::string to = Sys(item.targetFolder + QLatin1Char('/') + candidate);
+    if (VerifiedCopy::gBeforeRename)
+      VerifiedCopy::gBeforeRename(to);
+    const int error = VerifiedCopy::RenameNoReplace(Sys(from), to);
+    if (error == EEXIST)
+      continue;
+    if (error != 0) {
+      mFailureText = QStringLiteral("The file \"%1\" could not be moved into \"%2\": %3")
+                         .arg(candidate, item.targetFolder, QString::fromLocal8Bit(strerror(error)));
+      return false;
+    }
+    item.newName = candidate;
+    if (sidecarMoves) {
+      std::string placed;
+      if (VerifiedCopy::MoveNoReplace(Sys(sidecarFrom), Sys(item.targetFolder), Sys(sidecar), placed) ==
+          VerifiedCopy::Result::Ok)
+        item.sidecarName = QString::fromStdString(placed);
+    }
+    VerifiedCopy::SyncFolder(Sys(item.targetFolder));
+    return true;
+  }
+  mFailureText = QStringLiteral("No free name for \"%1\" in \"%2\".").arg(item.newName, item.targetFolder);
+  return false;
+}
+
+void PtMediaAcquisition::fail(int j, const QString& text, bool lowDisk)
+{
+  if (j > 0)
+    mDialog.mCopiedCount.store(static_cast<uint32_t>(j));
+  if (lowDisk)
+    mDialog.mLowDiskSpace.store(1);
+  mDialog.mCopyFailed.store(1);
+  if (mFailureText.isEmpty())
+    mFailureText = text;
+}
+
+void PtMediaAcquisition::cleanUp()
+{
+  for (const QString& file : mOwnFiles)
+    ::unlink(Sys(file).c_str());
+  mOwnFiles.clear();
+  for (const auto& [target, hidden] : mHiddenFolders)
+    ::rmdir(Sys(hidden).c_str()); // only when empty: nothing but ours goes
+  mHiddenFolders.clear();
+}
+
+int PtMediaAcquisition::run(std::vector<PtAcquireItem>& items)
+{
+  mDialog.mCopiedCount.store(0);
+  mSequence = mSettings.sequenceStart;
+  const int count = static_cast<int>(items.size());
+  const bool fourDigits = mSettings.sequenceStartEditable || count >= 1000;
+  std::map<QString, QString> pairs; // source path without extension -> new base name
+  std::vector<RenamingInfo> renamed;
+
+  int j = 0;
+  for (; j < count && mDialog.mCancelAcquire.load() == 0; ++j) {
+    if (mSequence >= 10000)
+      mSequence = 0;
+    PtAcquireItem& item = items[j];
+    const bool raw = isRaw(item.name, mSettings.rawExtensions);
+
+    // A device's name names a local file only as a plain leaf name.
+    if (!VerifiedCopy::IsSafeLeafName(Sys(item.name)) || !item.item) {
+      fail(j, QStringLiteral("The file name \"%1\" cannot be used.").arg(item.name), false);
+      mDialog.mNameFailed.store(1);
+      break;
+    }
+
+    // Target folder.
+    const QString target = mSettings.targetFolder;
+    if (!FileUtils::mkdirFromAbsPath(target)) {
+      mDialog.mFolderFailed.store(1);
+      fail(j, QStringLiteral("The folder \"%1\" could not be created.").arg(target), false);
+      break;
+    }
+    int& folderCount = mFolderCounts[target];
+    ++folderCount;
+    auto takeBack = [&] {
+      if (folderCount > 0)
+        --folderCount;
+      mSequence = mSequence == 0 ? 9999 : mSequence - 1;
+    };
+
+    // New name.
+    const QString sequence = sequenceText(mSequence, fourDigits);
+    QString newName = mSettings.renamer ? mSettings.renamer(item, sequence, j) : QString();
+    ++mSequence;
+    if (newName.isEmpty())
+      newName = item.name;
+    const QString extension = SuffixOf(item.name);
+    if (item.mediaType == 0) {
+      renamed.push_back({BaseOf(item.name), BaseOf(newName)});
+      if (raw || extension.compare(QLatin1String("jpg"), Qt::CaseInsensitive) == 0 ||
+          extension.compare(QLatin1String("jpeg"), Qt::CaseInsensitive) == 0) {
+        const QString key = item.folder + QLatin1Char('/') + BaseOf(item.name);
+        auto found = pairs.find(key);
+        if (found == pairs.end()) {
+          pairs[key] = BaseOf(newName);
+        } else {
+          newName = found->second + QLatin1Char('.') + extension;
+          takeBack();
+          pairs.erase(found);
+        }
+      }
+    } else if (AppUtils::isPotentialAudioAnnotationFile(item.name)) {
+      const QString base = BaseOf(item.name);
+      for (auto it = renamed.begin(); it != renamed.end(); ++it) {
+        if (it->original.size() == base.size() && it->original.compare(base, Qt::CaseInsensitive) == 0) {
+          newName = it->renamed + QLatin1Char('.') + extension;
+          takeBack();
+          renamed.erase(it);
+          break;
+        }
+      }
+    }
+    if (!VerifiedCopy::IsSafeLeafName(Sys(newName))) {
+      mDialog.mNameFailed.store(1);
+      fail(j, QStringLiteral("The new name \"%1\" cannot be used.").arg(newName), false);
+      break;
+    }
+
+    // A free name for the file and its sidecar together.
+    const bool sidecarMoves = item.sidecar != nullptr;
+    newName = freeName(target, newName, sidecarMoves);
+    if (newName.isEmpty()) {
+      mDialog.mNameFailed.store(1);
+      fail(j, QStringLiteral("No free name in \"%1\".").arg(target), false);
+      break;
+    }
+    QString hidden;
+    if (!prepareHidden(target, hidden)) {
+      fail(j, QStringLiteral("The folder \"%1\" is not writable.").arg(target), false);
+      break;
+    }
+
+    // Into the hidden folder, verified.
+    auto download = [&](IMediaItem* from, const QString& name) {
+      const QString path = hidden + QLatin1Char('/') + name;
+      mOwnFiles << path;
+      const std::u16string units = path.toStdU16String();
+      return from->Download(reinterpret_cast<const uint16_t*>(units.c_str()), 0, nullptr);
+    };
+    int32_t result = download(item.item, newName);
+    if (result == kQuixOk && item.sidecar)
+      result = download(item.sidecar, BaseOf(newName) + QStringLiteral(".xmp"));
+    if (result != kQuixOk) {
+      if (result == kQuixErrDiskFull)
+        fail(j, QStringLiteral("The disk holding \"%1\" is full.").arg(target), true);
+      else if (mDialog.mCancelAcquire.load() == 0)
+        fail(j, QStringLiteral("The file \"%1\" could not be copied from the device.").arg(item.name), false);
+      break;
+    }
+
+    item.originalName = item.name;
+    item.originalFolder = item.folder;
+    item.name = newName;
+    item.folder = hidden;
+    item.targetFolder = target;
+    item.newName = newName;
+
+    // Into place.
+    if (!moveIntoPlace(item, hidden, sidecarMoves)) {
+      fail(j, mFailureText, false); // every failure counts the j files before it
+      break;
+    }
+    item.name = item.newName;
+    item.folder = target;
+    item.copied = true;
+  }
+
+  cleanUp();
+  const bool copyFailed = mDialog.mCopyFailed.load() != 0;
+  if (mDialog.mCancelAcquire.load() != 0 && !copyFailed && j > 0) {
+    mDialog.mCopiedCount.store(static_cast<uint32_t>(j));
+    if (mSettings.post)
+      mSettings.post(kPtEvStoppedCopying);
+  } else if (copyFailed) {
+    qDebug() << "Copy failed:" << mFailureText;
+    if (mSettings.post)
+      mSettings.post(kPtEvCopyFailed);
+  }
+  return j;
+}

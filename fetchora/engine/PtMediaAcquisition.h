@@ -1,0 +1,102 @@
+// PtMediaAcquisition.h - copies the checked media of a device into their target folders under their new names.
+//
+// One run of the download's copy: for each item in order, the target
+// folder, the sequence number and the new name, RAW+JPEG pairs and audio
+// annotations on one name, a free name in the target folder for the file
+// and its sidecar together, the device's verified download into a hidden
+// folder of our own inside the target folder, and the no-replace move into
+// place. A failure ends the run with the dialog's flags set; the files
+// already moved stay, and no partial file ever gets a name in the target.
+//
+// The hidden folder is ".qxfdownload" when this run made it; a folder of
+// that name that was there before is never used or removed (a fresh
+// private one is made beside it), and only the files this run put in its
+// hidden folders are removed from them.
+//
+// STAND-IN until the dialog's naming lands: the target folder is the one
+// given in the settings and the new name is the original name, unless the
+// caller sets a renamer; metadata templates, sink processing and creation
+// dates (Linux keeps none; the copy keeps the original's modification
+// time) are not applied here yet.
+#ifndef FETCHORA_ENGINE_PTMEDIAACQUISITION_H
+#define FETCHORA_ENGINE_PTMEDIAACQUISITION_H
+
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <vector>
+
+class IMediaItem;
+class PtDownloadDialogLink;
+
+// One checked item of the download list.
+struct PtAcquireItem {
+  uint32_t mediaId = 0;
+  IMediaItem* item = nullptr;    // not owned
+  IMediaItem* sidecar = nullptr; // the device's XMP sidecar, not owned
+  QString folder;                // current folder
+  QString name;                  // current file name
+  int mediaType = 0;             // 0 image, 1 video, 2 audio
+  bool duplicate = false;
+
+  // Filled by the run.
+  QString originalFolder;
+  QString originalName;
+  QString targetFolder;
+  QString newName;
+  QString sidecarName; // in the target folder, when a sidecar moved
+  bool copied = false; // copied, verified and moved into place in this run
+};
+
+struct PtAcquireSettings {
+  QString targetFolder;           // STAND-IN: every item's target folder
+  int sequenceStart = 1;
+  bool sequenceStartEditable = false;
+  QStringList rawExtensions;      // lower case, without dots
+  // New name for an item from the sequence text and its index; empty
+  // keeps the current name. STAND-IN default: empty.
+  std::function<QString(const PtAcquireItem&, const QString& sequence, int index)> renamer;
+  // Posts a worker event of the given type (1940, 1941).
+  std::function<void(int type)> post;
+};
+
+class PtMediaAcquisition {
+public:
+  PtMediaAcquisition(PtDownloadDialogLink& dialog, PtAcquireSettings settings);
+  ~PtMediaAcquisition();
+  PtMediaAcquisition(const PtMediaAcquisition&) = delete;
+  PtMediaAcquisition& operator=(const PtMediaAcquisition&) = delete;
+
+  // Copies the items in order; returns how many were processed (j).
+  int run(std::vector<PtAcquireItem>& items);
+
+  int nextSequence() const { return mSequence; }
+  // Why the run ended early, for the dialog and the log; empty otherwise.
+  const QString& failureText() const { return mFailureText; }
+
+  // The sequence text: padded to 4 digits when the sink makes the start
+  // editable or 1000 or more items are checked, else to 3.
+  static QString sequenceText(int number, bool fourDigits);
+  // Whether name's last suffix is in the list, case ignored.
+  static bool isRaw(const QString& name, const QStringList& rawExtensions);
+
+private:
+  bool prepareHidden(const QString& target, QString& hidden);
+  QString freeName(const QString& folder, const QString& name, bool withSidecar) const;
+  bool moveIntoPlace(PtAcquireItem& item, const QString& hidden, bool sidecarMoves);
+  void fail(int j, const QString& text, bool lowDisk);
+  void cleanUp();
+
+  PtDownloadDialogLink& mDialog;
+  PtAcquireSettings mSettings;
+  int mSequence = 0;
+  QString mFailureText;
+  std::map<QString, QString> mHiddenFolders; // target folder -> hidden folder
+  std::map<QString, int> mFolderCounts;
+  QStringList mOwnFiles; // files this run put in hidden folders
+};
+
+#endif

@@ -1,0 +1,293 @@
+// AcquisitionTest.cpp - the download's copy from a fake card through the volume source: names, pairs and failures.
+#include "fetchora/engine/PtDownloadDialogLink.h"
+#include "fetchora/engine/PtMediaAcquisition.h"
+#include "fetchora/engine/PtWorkerEvents.h"
+#include "fetchora/engine/QuixInterfaces.h"
+#include "fetchora/engine/tests/EngineTestSupport.h"
+#include "fetchora/plugins/copy/VerifiedCopy.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <csignal>
+#include <dlfcn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#ifdef QUIX_VOLUME_PLUGIN
+
+namespace {
+
+class Dialog : public QObject, public PtDownloadDialogLink {
+public:
+  ~Dialog() override { closeLink(); }
+  QObject* eventTarget() override { return this; }
+};
+
+QByteArray Read(const QString& path)
+{
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+void Write(const QString& path, const QByteArray& data)
+{
+  QFile f(path);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write(data);
+}
+
+QByteArray Pattern(int size, char seed)
+{
+  QByteArray data(size, '\0');
+  for (int i = 0; i < size; ++i)
+    data[i] = static_cast<char>(seed + i * 13 + i / 509);
+  return data;
+}
+
+// A fake card in DCIM/100TEST01, its media listed by the volume plug-in,
+// and a target folder.
+class Acquisition : public ::testing::Test {
+protected:
+  void SetUp() override
+  {
+    card = QDir::cleanPath(cardDir.path());
+    folder = card + QStringLiteral("/DCIM/100TEST01");
+    target = QDir::cleanPath(targetDir.path()) + QStringLiteral("/Pictures");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    ASSERT_TRUE(QDir().mkpath(target));
+    library = ::dlopen(QUIX_VOLUME_PLUGIN, RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(library, nullptr);
+  }
+  void TearDown() override
+  {
+    for (PtAcquireItem& item : items)
+      item.item->Release();
+    if (source)
+      source->Release();
+    if (manager)
+      manager->Release();
+    // The plug-in stays loaded: its objects are gone, its code may be shared.
+  }
+
+  void add(const char* name, const QByteArray& data)
+  {
+    Write(folder + QLatin1Char('/') + QString::fromUtf8(name), data);
+    originals.emplace_back(QString::fromUtf8(name), data);
+  }
+  // Lists the card's media, in name order, as the download list.
+  void list()
+  {
+    using Main = void (*)(IFxBase**);
+    auto main = reinterpret_cast<Main>(::dlsym(library, "FxPluginMain"));
+    ASSERT_NE(main, nullptr);
+    IFxBase* root = nullptr;
+    main(&root);
+    ASSERT_TRUE(root->QueryInterface(kIdSourceManager, reinterpret_cast<void**>(&manager)));
+    root->Release();
+    ISourceLaunchFolders* launch = nullptr;
+    ASSERT_TRUE(manager->QueryInterface(kIdSourceLaunchFolders, reinterpret_cast<void**>(&launch)));
+    const std::u16string name = card.toStdU16String();
+    ASSERT_EQ(launch->AddLaunchFolder(reinterpret_cast<const uint16_t*>(name.c_str())), kQuixOk);
+    launch->Release();
+    ASSERT_EQ(manager->CreateSource(reinterpret_cast<const uint16_t*>(name.c_str()), &source), kQuixOk);
+    IEnumMediaItem* media = nullptr;
+    ASSERT_EQ(source->EnumMediaItems(kEnumAllMedia, &media, false), kQuixOk);
+    CPropMediaItem r{};
+    QuixSetHeader(r);
+    uint32_t id = 1;
+    while (media->Next(&r.hdr) == kQuixOk) {
+      PtAcquireItem item;
+      item.mediaId = id++;
+      item.item = r.mediaItem;
+      item.folder = folder;
+      item.name = FromUcs(r.itemName);
+      item.mediaType = r.itemType == kMediaItemVideo ? 1 : r.itemType == kMediaItemAudio ? 2 : 0;
+      items.push_back(item);
+    }
+    media->Release();
+  }
+  PtAcquireSettings settings()
+  {
+    PtAcquireSettings s;
+    s.targetFolder = target;
+    s.rawExtensions = QStringList{QStringLiteral("cr2"), QStringLiteral("nef"), QStringLiteral("dng")};
+    s.post = [this](int type) { posted.push_back(type); };
+    return s;
+  }
+  QStringList targetEntries() const
+  {
+    return QDir(target).entryList(QDir::Files | QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+  }
+  void expectOriginalsUntouched() const
+  {
+    for (const auto& [name, data] : originals)
+      EXPECT_EQ(Read(folder + QLatin1Char('/') + name), data) << name.toStdString();
+  }
+
+  QTemporaryDir cardDir, targetDir;
+  QString card, folder, target;
+  void* library = nullptr;
+  ISourceManager* manager = nullptr;
+  ISource* source = nullptr;
+  std::vector<PtAcquireItem> items;
+  std::vector<std::pair<QString, QByteArray>> originals;
+  std::vector<int> posted;
+  Dialog dialog;
+};
+
+TEST_F(Acquisition, PairsShareANameAndOneNumberAndTheSequenceWraps)
+{
+  // In name order: the raw file first, then its JPEG; the TIFF gets its own
+  // number; the WAV takes its image's name.
+  add("IMG_0001.CR2", Pattern(5000, 'r'));
+  add("IMG_0001.JPG", Pattern(3000, 'j'));
+  add("IMG_0001.TIF", Pattern(2000, 't'));
+  add("IMG_0002.JPG", Pattern(1000, 'k'));
+  add("IMG_0002.WAV", Pattern(700, 'w'));
+  list();
+  ASSERT_EQ(items.size(), 5u);
+  PtAcquireSettings s = settings();
+  s.sequenceStart = 9999;
+  s.sequenceStartEditable = true;
+  s.renamer = [](const PtAcquireItem& item, const QString& sequence, int) {
+    const int dot = item.name.lastIndexOf(QLatin1Char('.'));
+    return QStringLiteral("Trip_") + sequence + item.name.mid(dot);
+  };
+  PtMediaAcquisition run(dialog, s);
+  EXPECT_EQ(run.run(items), 5);
+  QStringList names;
+  for (const PtAcquireItem& item : items) {
+    names << item.name;
+    EXPECT_TRUE(item.copied);
+    EXPECT_EQ(item.folder, target);
+  }
+  EXPECT_EQ(names, (QStringList{QStringLiteral("Trip_9999.CR2"), QStringLiteral("Trip_9999.JPG"),
+                                QStringLiteral("Trip_0000.TIF"), QStringLiteral("Trip_0001.JPG"),
+                                QStringLiteral("Trip_0001.WAV")}));
+  EXPECT_EQ(run.nextSequence(), 2);
+  EXPECT_EQ(Read(target + QStringLiteral("/Trip_9999.CR2")), originals[0].second);
+  EXPECT_EQ(Read(target + QStringLiteral("/Trip_0001.WAV")), originals[4].second);
+  EXPECT_EQ(targetEntries().size(), 5); // the hidden folder went
+  EXPECT_EQ(dialog.mCopyFailed.load(), 0u);
+  EXPECT_TRUE(posted.empty());
+  expectOriginalsUntouched();
+
+  EXPECT_EQ(PtMediaAcquisition::sequenceText(7, false), QStringLiteral("007"));
+  EXPECT_EQ(PtMediaAcquisition::sequenceText(12345, false), QStringLiteral("12345"));
+}
+
+TEST_F(Acquisition, AFolderNamedLikeOursAndTheUsersFilesAreLeftAlone)
+{
+  add("IMG_0001.JPG", Pattern(4000, 'a'));
+  add("IMG_0002.JPG", Pattern(4000, 'b'));
+  list();
+  // The user's own ".qxfdownload" and a file that has the first name.
+  ASSERT_TRUE(QDir().mkpath(target + QStringLiteral("/.qxfdownload")));
+  Write(target + QStringLiteral("/.qxfdownload/notes.txt"), "keep");
+  Write(target + QStringLiteral("/IMG_0001.JPG"), "mine");
+  // The second name is taken between its check and its rename.
+  static QString sTaken;
+  sTaken = target + QStringLiteral("/IMG_0002.JPG");
+  VerifiedCopy::gBeforeRename = [](const std::string& path) {
+    if (QString::fromStdString(path) == sTaken && !QFileInfo::exists(sTaken)) {
+      QFile f(sTaken);
+      if (f.open(QIODevice::WriteOnly))
+        f.write("taken meanwhile");
+    }
+  };
+  PtMediaAcquisition run(dialog, settings());
+  EXPECT_EQ(run.run(items), 2);
+  VerifiedCopy::gBeforeRename = nullptr;
+  EXPECT_EQ(items[0].name, QStringLiteral("IMG_0001-1.JPG"));
+  EXPECT_EQ(items[1].name, QStringLiteral("IMG_0002-1.JPG"));
+  EXPECT_EQ(Read(target + QStringLiteral("/IMG_0001.JPG")), QByteArray("mine"));
+  EXPECT_EQ(Read(target + QStringLiteral("/IMG_0002.JPG")), QByteArray("taken meanwhile"));
+  EXPECT_EQ(Read(target + QStringLiteral("/IMG_0001-1.JPG")), originals[0].second);
+  EXPECT_EQ(Read(target + QStringLiteral("/IMG_0002-1.JPG")), originals[1].second);
+  EXPECT_EQ(Read(target + QStringLiteral("/.qxfdownload/notes.txt")), QByteArray("keep"));
+  EXPECT_EQ(targetEntries(), (QStringList{QStringLiteral(".qxfdownload"), QStringLiteral("IMG_0001-1.JPG"),
+                                          QStringLiteral("IMG_0001.JPG"), QStringLiteral("IMG_0002-1.JPG"),
+                                          QStringLiteral("IMG_0002.JPG")}));
+  expectOriginalsUntouched();
+}
+
+TEST_F(Acquisition, AFullDiskEndsTheRunWithTheEarlierFilesWholeAndNoTemporaryEntry)
+{
+  add("IMG_0001.JPG", Pattern(200 * 1024, 'a'));
+  add("IMG_0002.JPG", Pattern(300 * 1024, 'b'));
+  add("MVI_0003.MOV", Pattern(3 * 1024 * 1024, 'c'));
+  add("MVI_0004.MOV", Pattern(1024, 'd'));
+  list();
+  const pid_t child = ::fork();
+  ASSERT_NE(child, -1);
+  if (child == 0) {
+    ::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit limit = {1 << 20, 1 << 20};
+    if (::setrlimit(RLIMIT_FSIZE, &limit) != 0)
+      ::_exit(100);
+    PtMediaAcquisition run(dialog, settings());
+    const int j = run.run(items);
+    const bool ok = j == 2 && dialog.mCopiedCount.load() == 2 && dialog.mCopyFailed.load() == 1 &&
+                    dialog.mLowDiskSpace.load() == 1 && posted == std::vector<int>{kPtEvCopyFailed} &&
+                    run.failureText().contains(QStringLiteral("full"));
+    ::_exit(ok ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(targetEntries(), (QStringList{QStringLiteral("IMG_0001.JPG"), QStringLiteral("IMG_0002.JPG")}));
+  EXPECT_EQ(Read(target + QStringLiteral("/IMG_0001.JPG")), originals[0].second);
+  EXPECT_EQ(Read(target + QStringLiteral("/IMG_0002.JPG")), originals[1].second);
+  expectOriginalsUntouched();
+}
+
+TEST_F(Acquisition, ACardTakenOutAfterTheSecondFileEndsTheRun)
+{
+  add("IMG_0001.JPG", Pattern(1000, 'a'));
+  add("IMG_0002.JPG", Pattern(1000, 'b'));
+  add("IMG_0003.JPG", Pattern(1000, 'c'));
+  list();
+  const QString moved = card + QStringLiteral("-out");
+  std::vector<PtAcquireItem> firstTwo(items.begin(), items.begin() + 2);
+  PtMediaAcquisition run(dialog, settings());
+  EXPECT_EQ(run.run(firstTwo), 2);
+  ASSERT_TRUE(QDir().rename(folder, moved));
+  std::vector<PtAcquireItem> rest(items.begin() + 2, items.end());
+  PtMediaAcquisition second(dialog, settings());
+  EXPECT_EQ(second.run(rest), 0);
+  EXPECT_EQ(dialog.mCopyFailed.load(), 1u);
+  EXPECT_EQ(dialog.mLowDiskSpace.load(), 0u);
+  EXPECT_EQ(posted, std::vector<int>{kPtEvCopyFailed});
+  EXPECT_FALSE(second.failureText().isEmpty());
+  ASSERT_TRUE(QDir().rename(moved, folder));
+  EXPECT_EQ(targetEntries(), (QStringList{QStringLiteral("IMG_0001.JPG"), QStringLiteral("IMG_0002.JPG")}));
+  expectOriginalsUntouched();
+}
+
+TEST_F(Acquisition, StoppingCountsTheCopiedFilesAndAsksAboutThem)
+{
+  add("IMG_0001.JPG", Pattern(1000, 'a'));
+  add("IMG_0002.JPG", Pattern(1000, 'b'));
+  list();
+  PtAcquireSettings s = settings();
+  s.renamer = [this](const PtAcquireItem&, const QString&, int index) {
+    if (index == 0)
+      dialog.mCancelAcquire.store(1); // the user stops during the first file
+    return QString();
+  };
+  PtMediaAcquisition run(dialog, s);
+  EXPECT_EQ(run.run(items), 1);
+  EXPECT_EQ(dialog.mCopiedCount.load(), 1u);
+  EXPECT_EQ(posted, std::vector<int>{kPtEvStoppedCopying});
+  EXPECT_EQ(targetEntries(), QStringList{QStringLiteral("IMG_0001.JPG")});
+}
+
+} // namespace
+
+#endif
