@@ -118,7 +118,8 @@ TEST_F(RequestTest, ExportsAreQueuedOnceAndRaised) {
   EXPECT_EQ(job->GetPriority(), 3);
   EXPECT_TRUE(static_cast<CacheExporter*>(job.get())->GetForce());
   EXPECT_EQ(controller.GetCacheExportManager()->GetJobCount(), 1);
-  controller.GetCacheExportManager()->RemoveAllJobs();
+  job->Cancel(); // lets go of the folder
+  EXPECT_EQ(controller.GetCacheExportManager()->GetJobCount(), 0);
 }
 
 // Cached images --------------------------------------------------------------------------------
