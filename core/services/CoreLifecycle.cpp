@@ -117,6 +117,12 @@ void FBCoreInitalize(void* imageBlockClient, const CoreInitParams& params, bool 
   if (!GetKelvraController())
     SetKelvraController(new KelvraController());
   SetCoreInitParams(params);
+  // The core's worker threads end with the clean-up below.
+  CoreServiceHooks hooks = GetCoreServiceHooks();
+  if (!hooks.cleanupThreadResources) {
+    hooks.cleanupThreadResources = CleanupThreadResources;
+    SetCoreServiceHooks(hooks);
+  }
   KelvraCommon::LogEvent(Tarvo::CString("FBCoreInitalize - CheckPoint 3"));
   const std::string pluginCache = PluginCacheFile();
   TimedStep("Velmira", [&] {

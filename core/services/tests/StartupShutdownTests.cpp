@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "common/FolderUtilities.h"
+#include "core/services/CoreStandIns.h"
 #include "core/services/ImageStore.h"
 #include "core/services/KelvraController.h"
 #include "framework/runtime/KelvraLog.h"
@@ -97,6 +98,7 @@ TEST_F(CoreLifecycleTest, StartsOnceAndShutsDownInOrder) {
   for (const char* name : {"Velmira", "KelvraNode", "FileSystemExtension", "LinkedFilesExtension"})
     EXPECT_TRUE(LaunchTimeRecorded(name)) << name;
   EXPECT_NE(GetKelvraController(), nullptr);
+  EXPECT_EQ(GetCoreServiceHooks().cleanupThreadResources, &CleanupThreadResources);
 
   // The node store: none without create; one failed open, never retried.
   EXPECT_EQ(GetSqlStore(false), nullptr);
