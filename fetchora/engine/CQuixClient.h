@@ -4,7 +4,7 @@
 
 #include "fetchora/engine/CQuixManager.h"
 #include "fetchora/engine/PtQuixSource.h"
-#include "fetchora/engine/standins/CQXFLogWriter.h"
+#include "fetchora/engine/CQXFLogWriter.h"
 
 #include <QString>
 

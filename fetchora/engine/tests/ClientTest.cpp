@@ -106,7 +106,9 @@ TEST_F(ClientTest, StartOpensTheSinkAndListsDevicesWithoutScanners)
   EXPECT_EQ(o.dateSep, '-');
   EXPECT_EQ(o.nameSep, ' '); // the sink's answer failed: the default stays
   EXPECT_EQ(o.namingText, QStringLiteral("Shot date"));
-  EXPECT_EQ(client.getLogWriter().appVersion(), QStringLiteral("4.0"));
+  // The test sink offers no log callbacks: the log keeps nothing.
+  EXPECT_EQ(client.getLogWriter().callbacks(), nullptr);
+  EXPECT_TRUE(client.getLogWriter().appVersion().isEmpty());
 
   std::vector<PtQuixSource> list;
   bool found = false;

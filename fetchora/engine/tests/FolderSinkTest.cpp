@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
 #include <cstdlib>
 
 #if defined(QUIX_FOLDER_SINK_PLUGIN) && defined(QUIX_VOLUME_PLUGIN)
@@ -44,15 +48,25 @@ TEST(FolderSink, IsTheSinkWithBlankSeparatorsSequenceNumbersAndItsLogFolder)
   EXPECT_EQ(post, nullptr); // the copy runs without sink processing
   EXPECT_EQ(state, nullptr);
   EXPECT_FALSE(c1 || c2 || c4 || c8 || c16);
+  EXPECT_NE(client.getLogWriter().callbacks(), nullptr);
+  EXPECT_EQ(client.getLogWriter().appName(), QStringLiteral("Folder"));
+  EXPECT_EQ(client.getLogWriter().appVersion(), QStringLiteral("4.0"));
 
   IQXFLogCallbacks* log = nullptr;
   ASSERT_TRUE(sinkSource->QueryInterface(kIdQXFLogCallbacks, reinterpret_cast<void**>(&log)));
   const QByteArray saved = qgetenv("XDG_DATA_HOME");
-  qputenv("XDG_DATA_HOME", "/tmp/xdg data");
+  QTemporaryDir data;
+  const QString home = QDir::cleanPath(data.path()) + QStringLiteral("/xdg data");
+  ASSERT_TRUE(QDir().mkpath(home));
+  qputenv("XDG_DATA_HOME", home.toUtf8());
   uint16_t path[260] = {};
   uint32_t flags = 0;
   EXPECT_EQ(log->GetLogSettings(path, 260, &flags), kQuixOk);
-  EXPECT_EQ(FromUcs(path), QStringLiteral("/tmp/xdg data/fetchora/logs"));
+  const QString logPath = FromUcs(path);
+  EXPECT_TRUE(logPath.startsWith(home + QStringLiteral("/fetchora/logs/download-")));
+  EXPECT_TRUE(logPath.endsWith(QStringLiteral(".xml")));
+  EXPECT_EQ(QFileInfo(home + QStringLiteral("/fetchora/logs")).permissions() & QFileDevice::ReadOther,
+            QFileDevice::Permissions());
   EXPECT_EQ(flags, 0xB1u);
   EXPECT_EQ(log->GetLogSettings(path, 10, &flags), kQuixErrFail); // does not fit
   if (saved.isNull())

@@ -4,7 +4,9 @@
 // "FolderSink", shown as "Folder". The engine copies the media into their
 // target folders itself; importing leaves them there. Its naming options
 // offer sequence numbers with blank name and date separators; its log
-// settings name $XDG_DATA_HOME/fetchora/logs with flags 0x01|0x10|0x20|0x80.
+// settings name a new file "download-yyyymmddThhmmss.xml" in
+// $XDG_DATA_HOME/fetchora/logs (made, 0700, when missing) with flags
+// 0x01|0x10|0x20|0x80.
 //
 // STAND-IN until the preference store of the folder sink lands: no
 // utility handler (preferences as an XML property list in
@@ -15,7 +17,9 @@
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <string>
+#include <sys/stat.h>
 
 namespace {
 
@@ -201,7 +205,17 @@ public:
     if (!path || !flags || maxChars <= 0)
       return kQuixErrInvalidArg;
     *flags = kLogFlags;
-    return PutText(path, maxChars, DataHome() + "/fetchora/logs") ? kQuixOk : kQuixErrFail;
+    std::string folder = DataHome();
+    for (const char* part : {"/fetchora", "/logs"}) {
+      folder += part;
+      ::mkdir(folder.c_str(), 0700);
+    }
+    const time_t now = ::time(nullptr);
+    struct tm local {};
+    char name[64] = "download.xml";
+    if (::localtime_r(&now, &local))
+      std::strftime(name, sizeof name, "download-%Y%m%dT%H%M%S.xml", &local);
+    return PutText(path, maxChars, folder + "/" + name) ? kQuixOk : kQuixErrFail;
   }
   int32_t GetItemCustomData(CPropSinkMediaItem2*, IEnumArbitraryData** out) override
   {
