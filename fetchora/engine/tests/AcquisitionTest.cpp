@@ -216,6 +216,31 @@ TEST_F(Acquisition, AFolderNamedLikeOursAndTheUsersFilesAreLeftAlone)
   expectOriginalsUntouched();
 }
 
+TEST_F(Acquisition, ARawFileAndItsSidecarTakeOneFreeName)
+{
+  add("IMG_0001.CR2", Pattern(5000, 'r'));
+  add("IMG_0001.xmp", "<x:xmpmeta/>");
+  list();
+  ASSERT_EQ(items.size(), 2u);
+  ASSERT_EQ(items[1].name, QStringLiteral("IMG_0001.xmp"));
+  items[0].sidecar = items[1].item;
+  std::vector<PtAcquireItem> raw(items.begin(), items.begin() + 1);
+  // The user has a sidecar of the new name, not the image.
+  Write(target + QStringLiteral("/Trip.xmp"), "users own");
+  PtAcquireSettings s = settings();
+  s.renamer = [](const PtAcquireItem&, const QString&, int) { return QStringLiteral("Trip.CR2"); };
+  PtMediaAcquisition run(dialog, s);
+  EXPECT_EQ(run.run(raw), 1);
+  EXPECT_EQ(raw[0].name, QStringLiteral("Trip-1.CR2"));
+  EXPECT_EQ(raw[0].sidecarName, QStringLiteral("Trip-1.xmp"));
+  EXPECT_EQ(Read(target + QStringLiteral("/Trip.xmp")), QByteArray("users own"));
+  EXPECT_EQ(Read(target + QStringLiteral("/Trip-1.xmp")), QByteArray("<x:xmpmeta/>"));
+  EXPECT_EQ(Read(target + QStringLiteral("/Trip-1.CR2")), originals[0].second);
+  EXPECT_EQ(targetEntries(), (QStringList{QStringLiteral("Trip-1.CR2"), QStringLiteral("Trip-1.xmp"),
+                                          QStringLiteral("Trip.xmp")}));
+  expectOriginalsUntouched();
+}
+
 TEST_F(Acquisition, AFullDiskEndsTheRunWithTheEarlierFilesWholeAndNoTemporaryEntry)
 {
   add("IMG_0001.JPG", Pattern(200 * 1024, 'a'));
