@@ -1,0 +1,72 @@
+//===- platform/tests/PlatWatchTests.cpp ----------------------------------===//
+//
+// Tests of folder change subscriptions: refused watches, two subscriptions
+// of one folder sharing the kernel's watch, coalesced reads, and a folder
+// that goes away ending its subscription.
+//
+//===----------------------------------------------------------------------===//
+#include "platform/fs/PlatWatch.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+
+class PlatWatchTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/platwatchXXXXXX";
+    ASSERT_NE(::mkdtemp(tmpl), nullptr);
+    fRoot = tmpl;
+  }
+  void TearDown() override { std::system(("rm -rf '" + fRoot + "'").c_str()); }
+
+  void Touch(const std::string& leaf) { ::close(::open((fRoot + "/" + leaf).c_str(), O_CREAT | O_WRONLY, 0644)); }
+
+  std::string fRoot;
+};
+
+TEST_F(PlatWatchTest, RefusesWhatIsNotAFolder) {
+  Touch("file");
+  plat::fs::WatchRef ref;
+  EXPECT_NE(plat::fs::SubscribeFolder(fRoot + "/file", [](uint32_t) {}, ref), 0);
+  EXPECT_FALSE(ref);
+  EXPECT_NE(plat::fs::SubscribeFolder(fRoot + "/missing", [](uint32_t) {}, ref), 0);
+  EXPECT_FALSE(plat::fs::IsSubscriptionActive(ref));
+}
+
+TEST_F(PlatWatchTest, SharedWatchCoalescedAndEnded) {
+  std::vector<uint32_t> a, b;
+  plat::fs::WatchRef ra, rb;
+  ASSERT_EQ(plat::fs::SubscribeFolder(fRoot, [&](uint32_t f) { a.push_back(f); }, ra), 0);
+  ASSERT_EQ(plat::fs::SubscribeFolder(fRoot + "/", [&](uint32_t f) { b.push_back(f); }, rb), 0);
+  Touch("one");
+  Touch("two");
+  ::chmod((fRoot + "/two").c_str(), 0600);
+  plat::fs::DeliverFolderChanges();
+  EXPECT_EQ(a, std::vector<uint32_t>{plat::fs::kWatchChanged});
+  EXPECT_EQ(b, std::vector<uint32_t>{plat::fs::kWatchChanged});
+
+  plat::fs::CancelSubscription(rb); // the other keeps the kernel's watch
+  plat::fs::CancelSubscription(rb);
+  Touch("three");
+  plat::fs::DeliverFolderChanges();
+  EXPECT_EQ(a.size(), 2u);
+  EXPECT_EQ(b.size(), 1u);
+
+  std::system(("rm -rf '" + fRoot + "'").c_str());
+  plat::fs::DeliverFolderChanges();
+  ASSERT_EQ(a.size(), 3u);
+  EXPECT_TRUE(a.back() & plat::fs::kWatchGone);
+  EXPECT_TRUE(a.back() & plat::fs::kWatchEnded);
+  EXPECT_FALSE(plat::fs::IsSubscriptionActive(ra));
+}
+
+} // namespace
