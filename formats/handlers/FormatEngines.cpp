@@ -15,6 +15,8 @@
 #include "formats/kernels/memory/BNMemory.h"
 #include "formats/pixels/ColorProfile.h"
 #include "formats/pixels/ColorTransform.h"
+#include "formats/pixels/PixelStreams.h"
+#include "formats/pixels/VLMInitParams.h"
 #include "framework/runtime/CMutex.h"
 #include "platform/app/PlatBundle.h"
 #include "platform/fs/PlatFS.h"
@@ -78,58 +80,37 @@ bool gXMPStarted = false;
 std::atomic<bool> gKSQStarted{false};
 std::atomic<bool> gJP2KReady{false};
 
-void* CallbackValue() { return gVLMParamsPtr ? gVLMParamsPtr->hostCallback : nullptr; }
-
-const char* ProcessName() {
-  return gVLMParamsPtr && !gVLMParamsPtr->processName.empty() ? gVLMParamsPtr->processName.c_str() : "Kelvra";
+void* CallbackValue() {
+  return gVLMParamsPtr ? reinterpret_cast<void*>(gVLMParamsPtr->libraryServices) : nullptr;
 }
 
-void EmptyAssertNotify(void*, const char*) {}
+const char* ProcessName() {
+  return gVLMParamsPtr && gVLMParamsPtr->processName && *gVLMParamsPtr->processName ? gVLMParamsPtr->processName
+                                                                                    : "Kelvra";
+}
 
 // --- The JPEG 2000 library's block records ------------------------------------------
-
-struct JP2KBlock {
-  void* block;
-  void* address;
-  std::size_t size;
-};
 
 void* AllocateBlockHook(std::size_t size) {
   // A failure answers null: an exception must not cross the C library.
   void* bytes = std::malloc(size == 0 ? 1 : size);
   if (!bytes)
     return nullptr;
-  auto* record = static_cast<JP2KBlock*>(std::malloc(sizeof(JP2KBlock)));
+  auto* record = static_cast<JP2KMemoryRecord*>(std::malloc(sizeof(JP2KMemoryRecord)));
   if (!record) {
     std::free(bytes);
     return nullptr;
   }
-  *record = JP2KBlock{bytes, bytes, size};
+  *record = JP2KMemoryRecord{bytes, size, nullptr, bytes};
   return record;
 }
-void* LockBlockHook(void* record) { return record ? static_cast<JP2KBlock*>(record)->address : nullptr; }
-int32_t UnlockBlockHook(void*) { return 0; }
 int32_t FreeBlockHook(void* record) {
   if (!record)
     return 0;
-  std::free(static_cast<JP2KBlock*>(record)->block);
+  std::free(static_cast<JP2KMemoryRecord*>(record)->block);
   std::free(record);
   return 0;
 }
-void* CopyHook(void* destination, const void* source, std::size_t count) {
-  auto* d = static_cast<uint8_t*>(destination);
-  auto* s = static_cast<const uint8_t*>(source);
-  auto move = reinterpret_cast<decltype(&RefBNBlockMove)>(BNMemory[kBNBlockMove]);
-  while (count > 0) {
-    const int32_t part = int32_t(std::min<std::size_t>(count, 0x40000000));
-    move(s, d, part);
-    s += part;
-    d += part;
-    count -= std::size_t(part);
-  }
-  return destination;
-}
-void* SetHook(void* destination, int value, std::size_t count) { return std::memset(destination, value, count); }
 
 // Appends text to path when the result stays within 1023 bytes.
 bool AppendChecked(std::string& path, const char* text) {
@@ -200,7 +181,7 @@ void InitializeXMP() {
     int32_t result = 0;
     Procs().ExpatInit(CallbackValue(), 0x03050065, &result);
     gXMPStarted = TXMPMeta<std::string>::Initialize(nullptr, nullptr);
-    TXMPMeta<std::string>::RegisterAssertNotify(EmptyAssertNotify, nullptr);
+    TXMPMeta<std::string>::RegisterAssertNotify(VLMXMPAssertNotify, nullptr);
   } catch (...) {
   }
 }
@@ -266,7 +247,7 @@ void TerminateZIBLibs() {
   Tarvo::CMutexLocker hold(EngineMutex());
   if (gXMPStarted) {
     try {
-      TXMPMeta<std::string>::UnregisterAssertNotify(EmptyAssertNotify);
+      TXMPMeta<std::string>::UnregisterAssertNotify(VLMXMPAssertNotify);
     } catch (...) {
     }
     TXMPMeta<std::string>::Terminate();
@@ -358,13 +339,13 @@ bool InitJPEG2KClientCode(JP2KMemFuncsEx* table) {
   if (!table)
     return false;
   table->allocateBlock = AllocateBlockHook;
-  table->lockBlock = LockBlockHook;
-  table->unlockBlock = UnlockBlockHook;
+  table->lockBlock = JP2KLockMemory;
+  table->unlockBlock = JP2KUnlockMemory;
   table->freeBlock = FreeBlockHook;
   table->allocate = [](std::size_t size) { return ClientMalloc(size); };
   table->release = ClientFree;
-  table->copy = CopyHook;
-  table->set = SetHook;
+  table->copy = JP2KCopyMemory;
+  table->set = JP2KSetMemory;
   if (Procs().JP2KLibInitEx(table) != 0)
     return false;
   gJP2KReady = true;

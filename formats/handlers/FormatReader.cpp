@@ -11,6 +11,7 @@
 #include "formats/pixels/ColorProfile.h"
 #include "formats/pixels/ColorTransform.h"
 #include "formats/pixels/PixelStreams.h"
+#include "formats/pixels/Resize.h"
 #include "common/ZFileInformation.h"
 #include "framework/files/CContainer.h"
 #include "framework/files/CFilePort.h"
@@ -208,7 +209,7 @@ PixelsPtr FBFormatReader::ReadProof(FBFileFormat* handler, const ZFileSpec& spec
     pixels = handler->ReadFile(spec, long(size), info);
     if (!pixels)
       return PixelsPtr();
-    if (PixelsPtr resized = ResizeToFit(pixels, (unsigned int)size, 1))
+    if (PixelsPtr resized = size ? pixels->Resize(uint32_t(size), kBicubic) : PixelsPtr())
       pixels = resized;
     ColorProfile profile = HandlerProfile(handler);
     bool valid = profile.IsValid();

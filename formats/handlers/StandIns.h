@@ -5,12 +5,9 @@
 // when that lands, this entry goes and its callers include the real one.
 //
 //   Tarvo::CFileType                 the framework's file-type sets
-//   VLMInitParams, gVLMParamsPtr,    the imaging core's start-up record and
-//   InitializeTovikRasterExpress     its raster-engine start (a no-op)
 //   StartupQZ, ShutdownQZ            the imaging core's plug-in host start
 //                                    and stop (no plug-ins start here)
 //   FileBackedZIBStream              the imaging core's file-backed streams
-//   ResizeToFit                      the image buffer's Pixels::Resize
 //
 //===----------------------------------------------------------------------===//
 #ifndef FORMATS_HANDLERS_STANDINS_H
@@ -50,22 +47,6 @@ private:
 
 namespace Velmira {
 
-/// STAND-IN for the imaging core's start-up parameters: the host callback
-/// value every engine start receives, the process name (UTF-8) and the two
-/// folders of plug-ins and presets.
-struct VLMInitParams {
-  void* hostCallback = nullptr;
-  std::string processName;
-  std::string pluginsBase;
-  std::string presetsBase;
-};
-
-/// STAND-IN: the parameters VLMInit keeps; null until then.
-extern VLMInitParams* gVLMParamsPtr;
-
-/// STAND-IN: the raster engine's start, which does nothing in this system.
-void InitializeTovikRasterExpress();
-
 /// STAND-IN for the plug-in host's start; plug-in handlers would register
 /// during it. Answers 0.
 int32_t StartupQZ();
@@ -76,11 +57,6 @@ void ShutdownQZ(int& a, int& b);
 struct FileBackedZIBStream {
   static void FreeStreamsJustInCase() {}
 };
-
-/// STAND-IN for Pixels::Resize(size, quality): a new buffer scaled down so
-/// that its longer side is size (ResizeWithQuality), or empty when the
-/// buffer already fits, holds no samples or cannot be scaled.
-PixelsPtr ResizeToFit(const PixelsPtr& source, unsigned int size, int quality);
 
 } // namespace Velmira
 

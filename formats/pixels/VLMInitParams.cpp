@@ -8,7 +8,6 @@
 #include <new>
 
 namespace Velmira {
-inline namespace pixels {
 
 VLMInitParams* gVLMParamsPtr = nullptr;
 
@@ -69,5 +68,4 @@ void InitializeTovikRasterExpress() {}
 
 void VLMXMPAssertNotify(void*, const char*) {}
 
-} // namespace pixels
 } // namespace Velmira

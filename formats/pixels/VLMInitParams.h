@@ -11,10 +11,6 @@
 // The owned texts are zero-terminated UTF-8 from the C allocator (malloc,
 // or VLMCopyString); the kept record frees them with free.
 //
-// Until the format layer's stand-in record (formats/handlers/StandIns.h)
-// gives way to this one, these names live in an inline namespace so that
-// both link into one program; sources name them Velmira::X either way.
-//
 //===----------------------------------------------------------------------===//
 #ifndef FORMATS_PIXELS_VLMINITPARAMS_H
 #define FORMATS_PIXELS_VLMINITPARAMS_H
@@ -22,7 +18,6 @@
 #include <cstdint>
 
 namespace Velmira {
-inline namespace pixels {
 
 /// The application's library services: three texts in, an integer out.
 using VLMLibraryServicesProc = int32_t (*)(const char*, const char*, const char*);
@@ -66,7 +61,6 @@ void InitializeTovikRasterExpress();
 /// does nothing.
 void VLMXMPAssertNotify(void* refCon, const char* message);
 
-} // namespace pixels
 } // namespace Velmira
 
 #endif

@@ -1,19 +1,20 @@
 //===- formats/startup/VLMInit.cpp - Starting and stopping Velmira ---------===//
 #include "formats/startup/VLMInit.h"
 
+#include "formats/handlers/FBFormatReader.h"
+#include "formats/handlers/FormatEngines.h"
 #include "formats/pixels/ColorProfile.h"
 #include "formats/pixels/ColorTransform.h"
-#include "formats/startup/FormatLayer.h"
 
 namespace Velmira {
 
 bool VLMInit(VLMInitParams& params) {
   VLMTakeInitParams(params);
-  startup::StartFormatLayer();
+  FBFormatReader::Initialize();
   return true;
 }
 
-void VLMShutdown(int& createSum, int& modSum) { startup::StopFormatLayer(createSum, modSum); }
+void VLMShutdown(int& createSum, int& modSum) { FBFormatReader::Shutdown(createSum, modSum); }
 
 bool VLMUpdateColorSettings(bool reload) {
   if (!ColorState::Instance()->UpdateColorState(reload))
@@ -25,6 +26,6 @@ bool VLMUpdateColorSettings(bool reload) {
   return true;
 }
 
-bool IsTovikKSQStarted() { return startup::FormatLayerKSQStarted(); }
+bool IsTovikKSQStarted() { return GetFormatEngineState().ksq; }
 
 } // namespace Velmira

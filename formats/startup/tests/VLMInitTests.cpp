@@ -21,12 +21,20 @@ namespace fs = std::filesystem;
 namespace {
 
 std::vector<std::string> gStarted;
+void* gCallback = nullptr;
+std::string gProcessName;
 
 /// Engines that only note that they were started and stopped.
 FormatEngineProcs NotingProcs() {
   FormatEngineProcs p = DefaultFormatEngineProcs();
-  p.YCXInitialize = [](void*, int32_t) -> int32_t { return 1; };
-  p.YCXMakeApplication = [](const char*, int32_t) { return true; };
+  p.YCXInitialize = [](void* callback, int32_t) -> int32_t {
+    gCallback = callback;
+    return 1;
+  };
+  p.YCXMakeApplication = [](const char* name, int32_t) {
+    gProcessName = name;
+    return true;
+  };
   p.InitBottlenecks = [] { gStarted.push_back("kernels"); };
   p.StartupQZ = []() -> int32_t {
     gStarted.push_back("plug-ins");
@@ -58,9 +66,13 @@ protected:
   }
   void SetUp() override {
     gStarted.clear();
+    TerminateZIBLibs(); // so the colour engine starts again and sees the record
     fOld = SetFormatEngineProcs(NotingProcs());
   }
-  void TearDown() override { SetFormatEngineProcs(fOld); }
+  void TearDown() override {
+    TerminateZIBLibs();
+    SetFormatEngineProcs(fOld);
+  }
 
   static inline std::string root;
   FormatEngineProcs fOld;
@@ -93,6 +105,9 @@ TEST_F(StartupTest, TheRecordTakesTheCallersTextsAndStartsTheFormatLayer) {
   EXPECT_EQ(gVLMParamsPtr->createSum, 11);
   EXPECT_EQ(gVLMParamsPtr->modSum, -12);
   EXPECT_EQ(gStarted, (std::vector<std::string>{"kernels", "plug-ins"}));
+  // The format layer's engines start with the record's callback and name.
+  EXPECT_EQ(gCallback, reinterpret_cast<void*>(&Services));
+  EXPECT_EQ(gProcessName, "kelvra");
 
   // A second start replaces the record; a null callback stays null.
   VLMInitParams again;
