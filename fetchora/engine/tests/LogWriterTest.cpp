@@ -31,6 +31,13 @@ public:
 class Chunks : public Counted<IEnumArbitraryData> {
 public:
   explicit Chunks(std::string text) : mText(std::move(text)) {}
+  int32_t Release() override
+  {
+    const int32_t now = --refs;
+    if (now == 0)
+      delete this;
+    return now;
+  }
   int32_t GetCount(int32_t*) override { return kQuixErrFail; }
   int32_t Reset() override { return kQuixOk; }
   int32_t Next(CProp* record) override
