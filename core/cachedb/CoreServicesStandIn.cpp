@@ -18,6 +18,10 @@
 
 namespace KelvraCore {
 
+// Its own inline namespace keeps these stand-ins from ever being linked in
+// place of the real services of the same names.
+inline namespace StoreStandIns {
+
 using Tarvo::CString;
 
 namespace {
@@ -166,4 +170,5 @@ void SetCustomCacheLocation(const CString& path) {
 bool ShouldPersistFullsize() { return gPersistFullsize.load(); }
 void SetPersistFullsize(bool persist) { gPersistFullsize.store(persist); }
 
+} // namespace StoreStandIns
 } // namespace KelvraCore

@@ -22,6 +22,10 @@ class MessageData;
 class SqlDb;
 class SqlStore;
 
+// Its own inline namespace keeps these stand-ins from ever being linked in
+// place of the real services of the same names.
+inline namespace StoreStandIns {
+
 /// The one node store: with create set and none yet, made, opened and
 /// begun for the calling thread; every store handed out is begun for the
 /// calling thread. After a failed creation none for the rest of the run.
@@ -63,6 +67,7 @@ void SetCustomCacheLocation(const Tarvo::CString& path);
 bool ShouldPersistFullsize();
 void SetPersistFullsize(bool persist);
 
+} // namespace StoreStandIns
 } // namespace KelvraCore
 
 #endif

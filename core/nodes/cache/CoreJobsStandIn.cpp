@@ -14,6 +14,10 @@
 
 namespace KelvraCore {
 
+// Its own inline namespace keeps these stand-ins from ever being linked in
+// place of the real services of the same names.
+inline namespace NodeCacheStandIns {
+
 using Tarvo::CMutexLocker;
 using Tarvo::CString;
 
@@ -192,4 +196,5 @@ uint64_t GetPixelsCacheLimit(PixelsCacheKind cache) {
   return cache >= 0 && cache < 3 ? gPixelsCacheLimits[cache].load() : 0;
 }
 
+} // namespace NodeCacheStandIns
 } // namespace KelvraCore

@@ -36,6 +36,10 @@ namespace KelvraCore {
 class CacheElement;
 class PersistentStore;
 
+// Its own inline namespace keeps these stand-ins from ever being linked in
+// place of the real services of the same names.
+inline namespace NodeCacheStandIns {
+
 // Job managers -----------------------------------------------------------------
 
 /// A manager over one queue; AddJob wakes nobody here.
@@ -191,6 +195,7 @@ void RemoveFromPixelsCache(PixelsCacheKind cache, const boost::shared_ptr<Velmir
 void SetPixelsCacheLimit(PixelsCacheKind cache, uint64_t bytes);
 uint64_t GetPixelsCacheLimit(PixelsCacheKind cache);
 
+} // namespace NodeCacheStandIns
 } // namespace KelvraCore
 
 #endif
