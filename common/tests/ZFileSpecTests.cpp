@@ -218,7 +218,8 @@ TEST_F(ZFileSpecTest, DisplayNamesAndPlugInForms) {
   QZPlatformFileSpecification spec;
   EXPECT_EQ(split.AsQZPlatformFileSpec(spec), 0);
   EXPECT_EQ(spec.name[0], 63);
-  EXPECT_NE(spec.parID, 0);
+  const int32_t parID = spec.parID; // packed: no reference into the record
+  EXPECT_NE(parID, 0);
 }
 
 TEST_F(ZFileSpecTest, ChildSpecsAndHiddenLists) {
