@@ -8,7 +8,6 @@
 
 #include <mysql.h>
 
-#include "core/cachedb/CoreServicesStandIn.h"
 #include "core/cachedb/EmbeddedServer.h"
 #include "core/cachedb/StoreText.h"
 #include "framework/runtime/CError.h"
@@ -296,9 +295,7 @@ void SqlDb::Open() {
     return;
   RegisterThread();
   // The one server of the process runs on the node store's data folder;
-  // the node store starts it.
-  if (!EmbeddedServer::IsRunning())
-    GetSqlStore(true);
+  // the node store starts it (GetKelvraDatabase opens the store first).
   if (!EmbeddedServer::IsRunning()) {
     KelvraCommon::LogString("mysql_server_init failed");
     throw CError("The database server is not available", true, false);

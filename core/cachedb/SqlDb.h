@@ -2,8 +2,8 @@
 //
 // SqlDb keeps the legacy file database in "kelvradb", a second database
 // on the process's one embedded server (EmbeddedServer), in the node
-// store's data folder: Open has the node store start the server when it
-// does not run yet. The database has its own connections (one per thread,
+// store's data folder: the node store starts the server, and Open fails
+// while it does not run (GetKelvraDatabase opens the store first). The database has its own connections (one per thread,
 // as the server ties a session to its thread), its own re-entrant mutex
 // around all its work and its own per-thread registration with the server.
 //

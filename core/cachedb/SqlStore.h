@@ -7,11 +7,17 @@
 // starts the server, connects, and creates the database and its tables
 // when they are missing or of another schema version (34).
 //
-// One connection serves every thread: the store's re-entrant mutex guards
-// it and every statement handle. Outside text reaches the server only as
-// bound parameters. Statements are prepared on first use and kept until
-// Close, which closes them with the connection; a later Open connects and
-// prepares them afresh. The server itself ends only at process exit.
+// Each thread has its own connection (the server ties a session to its
+// thread); the store's re-entrant mutex serialises all work with the
+// server and guards the connections and statement handles. Outside text
+// reaches the server only as bound parameters. Statements are prepared on
+// first use and kept until Close, which closes them with the connections;
+// a later Open connects and prepares them afresh. The server itself ends
+// only at process exit.
+//
+// Besides the records: their metadata rows (packet, searchable text,
+// keyword links, metadata columns, swatches), moves and deletes, and the
+// cache search (one statement made per search).
 //
 // Failures throw a silent Tarvo::CError whose text (the server's message,
 // ": " and the statement or a context in double quotes) is also kept as
