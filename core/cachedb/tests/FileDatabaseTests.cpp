@@ -2,6 +2,9 @@
 // schema, in "kelvradb" beside the node store's database.
 #include "StoreTestSupport.h"
 
+#include <thread>
+
+#include "core/cachedb/EmbeddedServer.h"
 #include "core/cachedb/SqlDb.h"
 
 namespace KelvraCore::test {
@@ -193,6 +196,27 @@ TEST_F(FileDatabaseTest, OtherSchemaVersionIsRebuilt) {
   // Beside the node store, on the same server.
   EXPECT_NE(GetSqlStore(false), nullptr);
   EXPECT_TRUE(GetSqlStore(false)->IsConnected());
+}
+
+TEST_F(FileDatabaseTest, WorkerThreadsRegisterOnceAndEndTheirUse) {
+  int before = EmbeddedServer::CountThreadsInUse();
+  int during = -1;
+  bool ended = false;
+  std::thread worker([&] {
+    Insert("/t", "1");
+    Insert("/t", "2");
+    during = EmbeddedServer::CountThreadsInUse();
+    db->EndThread();
+    db->EndThread();
+    ended = !EmbeddedServer::IsThreadInUse(EmbeddedServer::kFileDatabase);
+  });
+  std::thread other([&] { Insert("/t", "3"); db->EndThreadUse(); });
+  worker.join();
+  other.join();
+  EXPECT_GE(during, before + 1);
+  EXPECT_TRUE(ended);
+  EXPECT_EQ(EmbeddedServer::CountThreadsInUse(), before);
+  EXPECT_EQ(Listed("/t"), "/t/1,/t/2,/t/3");
 }
 
 } // namespace
