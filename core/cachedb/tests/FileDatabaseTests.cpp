@@ -202,17 +202,30 @@ TEST_F(FileDatabaseTest, WorkerThreadsRegisterOnceAndEndTheirUse) {
   int before = EmbeddedServer::CountThreadsInUse();
   int during = -1;
   bool ended = false;
+  std::string errors;
   std::thread worker([&] {
-    Insert("/t", "1");
-    Insert("/t", "2");
+    try {
+      Insert("/t", "1");
+      Insert("/t", "2");
+    } catch (const Tarvo::CError& e) {
+      errors += ErrorOf(e);
+    }
     during = EmbeddedServer::CountThreadsInUse();
     db->EndThread();
     db->EndThread();
     ended = !EmbeddedServer::IsThreadInUse(EmbeddedServer::kFileDatabase);
   });
-  std::thread other([&] { Insert("/t", "3"); db->EndThreadUse(); });
   worker.join();
+  std::thread other([&] {
+    try {
+      Insert("/t", "3");
+    } catch (const Tarvo::CError& e) {
+      errors += ErrorOf(e);
+    }
+    db->EndThreadUse();
+  });
   other.join();
+  EXPECT_EQ(errors, "");
   EXPECT_GE(during, before + 1);
   EXPECT_TRUE(ended);
   EXPECT_EQ(EmbeddedServer::CountThreadsInUse(), before);
