@@ -15,12 +15,12 @@
 #include <string>
 #include <vector>
 
-#include "core/cachedb/MetadataColumnsStandIn.h"
 #include "core/cachedb/SqlStore.h"
 #include "core/cachedb/SqlStoreInternal.h"
 #include "core/cachedb/StoreText.h"
 #include "core/metadata/CameraValues.h"
 #include "core/metadata/DocumentStructures.h"
+#include "core/metadata/FieldDisplayStrings.h"
 #include "core/metadata/Metadata.h"
 #include "core/metadata/MetadataDisplayStrings.h"
 #include "core/metadata/MetadataNamespaces.h"
@@ -297,18 +297,21 @@ void SqlStore::WriteMetaRow(const PersistentRecord& record, const MetadataPtr& m
     auto display = [&](const char* ns, const char* name) {
       return GetMetadataDisplayString(none, metadata, ns, name, 0);
     };
+    auto field = [&](const char* key) {
+      return GetFieldDisplayString(none, metadata, CString(key), FieldDisplayMode::ValueOnly);
+    };
     values.texts[0] = CutBytes(GetMetadataDisplayText(metadata, kNS_Tessaline, "Title"), kTextBytes);
     values.texts[1] = Cut(metadata->GetProperty(kNS_Tessaline, "Urgency"), 255);
-    values.texts[2] = CutBytes(GetFieldDisplayValue(metadata, "copyright"), kTextBytes);
+    values.texts[2] = CutBytes(field("copyright"), kTextBytes);
     values.texts[3] = CutBytes(display(kNS_EXIF, "ColorSpace"), kTextBytes);
     values.texts[4] = Cut(display(kNS_TIFF, "Model"), 255);
-    values.texts[5] = CutBytes(GetFieldDisplayValue(metadata, "exposure"), kTextBytes);
+    values.texts[5] = CutBytes(field("exposure"), kTextBytes);
     values.texts[6] = Cut(metadata->GetProperty(kNS_EXIF, "ExposureMode"), 20);
-    values.texts[7] = CutBytes(GetExposureBiasText(metadata), kTextBytes);
+    values.texts[7] = CutBytes(GetMetadataDisplayStringForKey(none, metadata, "ExposureBias"), kTextBytes);
     values.texts[8] = Cut(metadata->GetProperty(kNS_EXIF, "ExposureProgram"), 20);
     values.texts[9] = GetFlashCode(metadata).UTF8String();
     values.texts[10] = CutBytes(GetWhiteBalanceDisplayString(metadata), kTextBytes);
-    values.texts[11] = Cut(GetGpsAltitudeText(metadata), 255);
+    values.texts[11] = Cut(display("", "GPSAltitude"), 255);
     values.texts[12] = Cut(display(kXMP_NS_EXIF_Aux, "SerialNumber"), 255);
     values.texts[13] = CutBytes(display(kNS_XMPMM, "PreservedFileName"), kTextBytes);
     values.focalLength = ReadDecimal41(FormatRational(metadata->GetProperty(kNS_EXIF, "FocalLength"), 1));

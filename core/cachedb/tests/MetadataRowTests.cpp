@@ -34,7 +34,7 @@ boost::shared_ptr<Metadata> Packet(const std::string& body) {
       "<rdf:Description rdf:about='' xmlns:tessaline='http://ns.adobe.com/photoshop/1.0/' "
       "xmlns:exif='http://ns.adobe.com/exif/1.0/' xmlns:dc='http://purl.org/dc/elements/1.1/' "
       "xmlns:xmpTPg='http://ns.adobe.com/xap/1.0/t/pg/' xmlns:xmpG='http://ns.adobe.com/xap/1.0/g/' "
-      "xmlns:tiff='http://ns.adobe.com/tiff/1.0/'>" +
+      "xmlns:tiff='http://ns.adobe.com/tiff/1.0/' xmlns:xmpDM='http://ns.adobe.com/xmp/1.0/DynamicMedia/'>" +
       body + "</rdf:Description></rdf:RDF></x:xmpmeta>";
   return boost::shared_ptr<Metadata>(new Metadata(packet.data(), packet.size()));
 }
@@ -159,6 +159,24 @@ TEST_F(MetadataRowTest, MetadataColumns) {
       {"<tiff:Model>Camera X</tiff:Model>", "cameraModel", "Camera X"},
       {"<dc:rights><rdf:Alt><rdf:li xml:lang='x-default'>(c) Me</rdf:li></rdf:Alt></dc:rights>", "copyright",
        "(c) Me"},
+      // The media copyright follows the rights after a blank line.
+      {"<dc:rights><rdf:Alt><rdf:li xml:lang='x-default'>(c) Me</rdf:li></rdf:Alt></dc:rights>"
+       "<xmpDM:Copyright>(p) Label</xmpDM:Copyright>",
+       "copyright", "(c) Me\n\n(p) Label"},
+      {"<exif:ExposureTime>1/125</exif:ExposureTime><exif:FNumber>28/10</exif:FNumber>"
+       "<exif:ExposureBiasValue>-2/3</exif:ExposureBiasValue>"
+       "<exif:ISOSpeedRatings><rdf:Seq><rdf:li>400</rdf:li></rdf:Seq></exif:ISOSpeedRatings>",
+       "exposure", "1/125 s at f/2.8 -0.67, ISO 400"},
+      {"<exif:ExposureTime>1/125</exif:ExposureTime>", "exposure", "1/125 s"},
+      {"<exif:FNumber>28/10</exif:FNumber>", "exposure", "f/2.8"},
+      // The bias alone makes no exposure text; a zero bias is no bias.
+      {"<exif:ExposureBiasValue>-2/3</exif:ExposureBiasValue>", "exposure", "NULL"},
+      {"<exif:ExposureBiasValue>-2/3</exif:ExposureBiasValue>", "exposureBias", "-0.67"},
+      {"<exif:ExposureBiasValue>2/3</exif:ExposureBiasValue>", "exposureBias", "+0.67"},
+      {"<exif:ExposureBiasValue>0/1</exif:ExposureBiasValue>", "exposureBias", "NULL"},
+      {"<exif:GPSAltitude>1234/10</exif:GPSAltitude>", "gpsAltitude", "123.40 m"},
+      {"<exif:GPSAltitude>1234/10</exif:GPSAltitude><exif:GPSAltitudeRef>1</exif:GPSAltitudeRef>", "gpsAltitude",
+       "123.40 m below sea level"},
       // A text longer than its column is cut, not refused.
       {"<exif:ExposureProgram>123456789012345678901234</exif:ExposureProgram>", "exposureProgram",
        "12345678901234567890"},
