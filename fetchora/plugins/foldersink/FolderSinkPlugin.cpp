@@ -13,6 +13,7 @@
 // $XDG_CONFIG_HOME/fetchora, the default target folder), so the "delete
 // originals" preference is off and Import never calls the delete callback.
 #include "fetchora/engine/QuixInterfaces.h"
+#include "fetchora/plugins/QuixCounted.h"
 
 #include <atomic>
 #include <cstdlib>
@@ -86,48 +87,8 @@ std::string DataHome()
   return std::string(home && home[0] == '/' ? home : "") + "/.local/share";
 }
 
-template <class I> class Counted : public I {
-public:
-  virtual ~Counted() = default;
-  bool QueryInterface(int32_t id, void** out) override
-  {
-    if (!out)
-      return false;
-    if (id == kIdFxBase) {
-      *out = static_cast<I*>(this);
-      this->AddRef();
-      return true;
-    }
-    *out = nullptr;
-    return answer(id, out);
-  }
-  int32_t AddRef() override { return mRefs.fetch_add(1) + 1; }
-  int32_t Release() override
-  {
-    const int32_t now = mRefs.fetch_sub(1) - 1;
-    if (now == 0)
-      delete this;
-    return now;
-  }
-
-protected:
-  virtual bool answer(int32_t, void**) { return false; }
-  template <class T> static bool give(T* object, void** out)
-  {
-    object->AddRef();
-    *out = object;
-    return true;
-  }
-
-private:
-  std::atomic<int32_t> mRefs{0};
-};
-
-template <class T> T* Counted1(T* object)
-{
-  object->AddRef();
-  return object;
-}
+using QuixPlugins::Counted;
+using QuixPlugins::Counted1;
 
 class Naming : public Counted<ISinkNamingOptions> {
 public:
