@@ -107,8 +107,9 @@ TEST_F(PlatFS, ReferencesFollowTheObjectNotTheName) {
   EXPECT_EQ(again.path, fRoot + "/a") << "paths are canonical";
 
   // Replaced by another file of the same name: the old reference is stale.
-  ::unlink((fRoot + "/a").c_str());
-  Write("b", "2");
+  // The old file is kept under another name, so the new one cannot reuse its
+  // inode number.
+  ASSERT_EQ(::rename((fRoot + "/a").c_str(), (fRoot + "/a.old").c_str()), 0);
   Write("a", "3");
   EXPECT_EQ(fs::CheckRef(a), -43);
   EXPECT_EQ(fs::CompareRefs(fs::Ref(), fs::Ref()), -43) << "empty references equal nothing";
