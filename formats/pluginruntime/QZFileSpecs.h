@@ -33,7 +33,7 @@ int16_t SpecFromRef(const plat::fs::Ref& ref, QZPlatformFileSpecification& spec)
 /// The item a specification names (a link stays a link); an empty name
 /// names the folder parID itself.
 int16_t RefFromSpec(const QZPlatformFileSpecification& spec, plat::fs::Ref& ref);
-/// The spec's name as a string.
+/// The file record's name as a string.
 std::string SpecName(const QZPlatformFileSpecification& spec);
 
 } // namespace Velmira::qz
