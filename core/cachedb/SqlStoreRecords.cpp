@@ -405,23 +405,26 @@ bool SqlStore::UpdateItemContent(const PersistentRecord& element) {
   return true;
 }
 
-bool SqlStore::UpdateThumbnail(const PersistentRecord& element) {
+// The thumbnail and preview updates write one cookie with the descriptors
+// and the available images.
+template <class Cookie>
+static void UpdateRenditionCookie(SqlStore::Impl& impl, SS::Id statement, const Cookie& cookie,
+                                  const PersistentRecord& element) {
   Params params;
-  params.Blob(element.GetThumbnailCookie());
+  params.Blob(cookie);
   params.UInt32(element.GetContentThumbDescriptors());
   params.UInt32(element.GetAvailableImages());
   params.UInt32(element.GetRecordId());
-  RunWrite(*fImpl, SS::kUpdateThumbnail, FamilyOf(element.GetExtensionName()), params);
+  RunWrite(impl, statement, FamilyOf(element.GetExtensionName()), params);
+}
+
+bool SqlStore::UpdateThumbnail(const PersistentRecord& element) {
+  UpdateRenditionCookie(*fImpl, SS::kUpdateThumbnail, element.GetThumbnailCookie(), element);
   return true;
 }
 
 bool SqlStore::UpdatePreview(const PersistentRecord& element) {
-  Params params;
-  params.Blob(element.GetPreviewCookie());
-  params.UInt32(element.GetContentThumbDescriptors());
-  params.UInt32(element.GetAvailableImages());
-  params.UInt32(element.GetRecordId());
-  RunWrite(*fImpl, SS::kUpdatePreview, FamilyOf(element.GetExtensionName()), params);
+  UpdateRenditionCookie(*fImpl, SS::kUpdatePreview, element.GetPreviewCookie(), element);
   return true;
 }
 

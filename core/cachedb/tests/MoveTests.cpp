@@ -21,8 +21,9 @@ protected:
     r.recordId = Insert(r);
     r.itemContentCookie = "c";
     EXPECT_TRUE(store->UpdateItemContent(r));
-    if (thumbnail)
+    if (thumbnail) {
       EXPECT_TRUE(store->UpdateThumbnail(r));
+    }
     return r;
   }
   /// A keyword link, a metadata row and a swatch for the record.
