@@ -8,19 +8,30 @@
 // $XDG_DATA_HOME/fetchora/logs (made, 0700, when missing) with flags
 // 0x01|0x10|0x20|0x80.
 //
-// STAND-IN until the preference store of the folder sink lands: no
-// utility handler (preferences as an XML property list in
-// $XDG_CONFIG_HOME/fetchora, the default target folder), so the "delete
-// originals" preference is off and Import never calls the delete callback.
+// Its preferences are an XML property list, FolderSink.plist in
+// $XDG_CONFIG_HOME/fetchora (written to a temporary name, then renamed,
+// when missing): "TargetFolder" (default the XDG Pictures folder) and
+// "DeleteOriginals" (default false). With "DeleteOriginals" set, Import
+// asks the engine through the delete callback to delete each imported
+// item's original; the engine decides which it may delete.
+//
+// STAND-IN until the dialog's preference record lands: no utility
+// handler, so the dialog cannot read or change these preferences.
 #include "fetchora/engine/QuixInterfaces.h"
 #include "fetchora/plugins/QuixCounted.h"
 
+#include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <fcntl.h>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -86,6 +97,151 @@ std::string DataHome()
   const char* home = std::getenv("HOME");
   return std::string(home && home[0] == '/' ? home : "") + "/.local/share";
 }
+
+// $XDG_CONFIG_HOME (an absolute path), else ~/.config.
+std::string ConfigHome()
+{
+  const char* xdg = std::getenv("XDG_CONFIG_HOME");
+  if (xdg && xdg[0] == '/')
+    return xdg;
+  const char* home = std::getenv("HOME");
+  return std::string(home && home[0] == '/' ? home : "") + "/.config";
+}
+
+// The XDG Pictures folder: XDG_PICTURES_DIR of user-dirs.dirs, else
+// ~/Pictures.
+std::string PicturesFolder()
+{
+  const char* homeEnv = std::getenv("HOME");
+  const std::string home = homeEnv && homeEnv[0] == '/' ? homeEnv : "";
+  std::ifstream dirs(ConfigHome() + "/user-dirs.dirs");
+  std::string line;
+  const std::string key = "XDG_PICTURES_DIR=\"";
+  while (std::getline(dirs, line)) {
+    if (line.compare(0, key.size(), key) != 0 || line.size() < key.size() + 1 || line.back() != '"')
+      continue;
+    std::string value = line.substr(key.size(), line.size() - key.size() - 1);
+    if (value.compare(0, 6, "$HOME/") == 0)
+      value = home + value.substr(5);
+    if (!value.empty() && value[0] == '/' && value.find("/../") == std::string::npos)
+      return value;
+  }
+  return home + "/Pictures";
+}
+
+std::string XmlEscape(const std::string& text)
+{
+  std::string out;
+  for (char c : text) {
+    switch (c) {
+    case '&': out += "&amp;"; break;
+    case '<': out += "&lt;"; break;
+    case '>': out += "&gt;"; break;
+    default: out += c;
+    }
+  }
+  return out;
+}
+
+std::string XmlUnescape(const std::string& text)
+{
+  std::string out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '&') {
+      for (auto [entity, c] : {std::pair{"&amp;", '&'},
+                               {"&lt;", '<'},
+                               {"&gt;", '>'},
+                               {"&quot;", '"'},
+                               {"&apos;", '\''}}) {
+        const std::size_t n = std::strlen(entity);
+        if (text.compare(i, n, entity) == 0) {
+          out += c;
+          i += n - 1;
+          goto next;
+        }
+      }
+    }
+    out += text[i];
+  next:;
+  }
+  return out;
+}
+
+// The folder sink's preferences.
+struct Preferences {
+  std::string targetFolder;
+  bool deleteOriginals = false;
+
+  static std::string path() { return ConfigHome() + "/fetchora/FolderSink.plist"; }
+
+  // Reads the property list; writes the defaults when it is missing.
+  static Preferences load()
+  {
+    Preferences p;
+    p.targetFolder = PicturesFolder();
+    std::ifstream in(path());
+    if (!in) {
+      p.save();
+      return p;
+    }
+    std::stringstream buffer;
+    buffer << in.rdbuf();
+    const std::string text = buffer.str();
+    auto valueAfter = [&](const char* key) -> std::string {
+      const std::string k = std::string("<key>") + key + "</key>";
+      std::size_t at = text.find(k);
+      if (at == std::string::npos)
+        return {};
+      at += k.size();
+      while (at < text.size() && std::isspace(static_cast<unsigned char>(text[at])))
+        ++at;
+      const std::size_t end = text.find('>', at);
+      if (end == std::string::npos)
+        return {};
+      const std::string tag = text.substr(at, end - at + 1);
+      if (tag == "<string>") {
+        const std::size_t close = text.find("</string>", end);
+        return close == std::string::npos
+                   ? std::string()
+                   : "s" + XmlUnescape(text.substr(end + 1, close - end - 1));
+      }
+      return tag == "<true/>" ? "t" : tag == "<false/>" ? "f" : "";
+    };
+    const std::string target = valueAfter("TargetFolder");
+    if (target.size() > 2 && target[1] == '/')
+      p.targetFolder = target.substr(1);
+    p.deleteOriginals = valueAfter("DeleteOriginals") == "t";
+    return p;
+  }
+
+  // Temporary file, flushed, then renamed over the list.
+  bool save() const
+  {
+    std::string folder = ConfigHome();
+    ::mkdir(folder.c_str(), 0700);
+    folder += "/fetchora";
+    ::mkdir(folder.c_str(), 0700);
+    const std::string text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                             "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" "
+                             "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
+                             "<plist version=\"1.0\">\n<dict>\n\t<key>DeleteOriginals</key>\n\t" +
+                             std::string(deleteOriginals ? "<true/>" : "<false/>") +
+                             "\n\t<key>TargetFolder</key>\n\t<string>" + XmlEscape(targetFolder) +
+                             "</string>\n</dict>\n</plist>\n";
+    std::string temp = folder + "/.FolderSink.plist-XXXXXX";
+    const int fd = ::mkstemp(temp.data());
+    if (fd < 0)
+      return false;
+    bool ok = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size()) &&
+              ::fsync(fd) == 0;
+    ok = ::close(fd) == 0 && ok;
+    if (!ok || ::rename(temp.c_str(), path().c_str()) != 0) {
+      ::unlink(temp.c_str());
+      return false;
+    }
+    return true;
+  }
+};
 
 using QuixPlugins::Counted;
 using QuixPlugins::Counted1;
@@ -167,6 +323,7 @@ public:
       return kQuixErrInvalidArg;
     *flags = kLogFlags;
     std::string folder = DataHome();
+    ::mkdir(folder.c_str(), 0700);
     for (const char* part : {"/fetchora", "/logs"}) {
       folder += part;
       ::mkdir(folder.c_str(), 0700);
@@ -192,16 +349,27 @@ public:
   }
 };
 
-// The files already stand in their target folders: importing them is done.
+// The files already stand in their target folders: importing them is
+// done. With "DeleteOriginals" set each item's original is offered for
+// deletion.
 class Importer : public Counted<ISinkImport> {
 public:
-  int32_t Import(ISinkEnumMediaItem* items, int32_t& count, void*, QuixDeleteProc) override
-  {
+  int32_t Import(ISinkEnumMediaItem* items, int32_t& count, void*,
+                 QuixDeleteProc deleteItem) override {
     if (!items)
       return kQuixErrInvalidArg;
     int32_t listed = 0;
     if (items->GetCount(&listed) == kQuixOk && listed >= 0)
       count = listed;
+    if (deleteItem && Preferences::load().deleteOriginals) {
+      items->Reset();
+      CPropSinkMediaItem2 r{};
+      QuixSetHeader(r);
+      while (items->Next(&r.hdr) == kQuixOk) {
+        int32_t io = static_cast<int32_t>(r.mediaId);
+        deleteItem(io);
+      }
+    }
     return kQuixOk;
   }
 };

@@ -1,0 +1,227 @@
+// PtSinkHandOff.cpp - hands the downloaded files to the sink, writes the session's log and deletes
+// originals on request.
+#include "fetchora/engine/PtSinkHandOff.h"
+
+#include "fetchora/engine/CQuixClient.h"
+#include "fetchora/engine/CQuixSinkEnumMediaItem.h"
+#include "fetchora/engine/PtMediaAcquisition.h"
+#include "fetchora/engine/PtWorkerEvents.h"
+
+#include <QDebug>
+
+#include <atomic>
+#include <cstring>
+#include <string>
+
+namespace {
+
+std::atomic<PtSinkHandOff*> gCurrent{nullptr};
+
+void Put(uint16_t* dst, const QString& text) {
+  QuixCopyText(dst, kQuixNameUnits, reinterpret_cast<const uint16_t*>(text.utf16()));
+}
+
+template <class I> I* Ask(ISource* source, int32_t id) {
+  void* out = nullptr;
+  try {
+    if (source && source->QueryInterface(id, &out))
+      return static_cast<I*>(out);
+  } catch (...) {
+  }
+  return nullptr;
+}
+
+template <class I> void Drop(I*& p) {
+  if (p) {
+    try {
+      p->Release();
+    } catch (...) {
+    }
+    p = nullptr;
+  }
+}
+
+std::basic_string<unsigned short> Units(const QString& s) {
+  return std::basic_string<unsigned short>(s.utf16(), static_cast<std::size_t>(s.size()));
+}
+
+} // namespace
+
+PtSinkHandOff::PtSinkHandOff(CQuixClient& client, ISource* sinkSource)
+    : mClient(client), mSinkSource(sinkSource) {}
+
+PtSinkHandOff::~PtSinkHandOff() {
+  PtSinkHandOff* self = this;
+  gCurrent.compare_exchange_strong(self, nullptr);
+}
+
+PtHandOffItem PtSinkHandOff::fromAcquired(const PtAcquireItem& item, int rotation) {
+  PtHandOffItem out;
+  out.mediaId = item.mediaId;
+  out.item = item.item;
+  out.originalName = item.copied ? item.originalName : item.name;
+  out.name = item.name;
+  out.folder = item.folder;
+  out.rotation = rotation;
+  out.verified = item.copied;
+  return out;
+}
+
+int32_t PtSinkHandOff::rotationCode(int degrees) {
+  switch (degrees) {
+  case 90:
+  case -270: return 1;
+  case 180:
+  case -180: return 3;
+  case 270:
+  case -90: return 2;
+  default: return 0;
+  }
+}
+
+CPropSinkMediaItem2 PtSinkHandOff::sinkItem(const PtHandOffItem& item) const {
+  CPropSinkMediaItem2 r;
+  std::memset(&r, 0, sizeof r);
+  QuixSetHeader(r);
+  r.mediaId = item.mediaId;
+  r.reserved = 0;
+  r.orientation = rotationCode(item.rotation);
+  Put(r.nameOnDevice, item.originalName);
+  Put(r.fileName, item.name);
+  Put(r.folder, item.folder);
+  r.mediaInfo = nullptr; // no per-item media information is offered
+  return r;
+}
+
+void PtSinkHandOff::log(const CPropSource& source, const std::vector<CPropSinkMediaItem2>& records,
+                        const std::vector<QString>& groups, const QString& failureText) {
+  CQXFLogWriter& writer = mClient.getLogWriter();
+  try {
+    writer.Init();
+    writer.SetDeviceInfo(source);
+    for (std::size_t i = 0; i < records.size(); ++i) {
+      const QByteArray group = groups[i].toUtf8();
+      writer.SetMediaInfo(records[i], group.isEmpty() ? nullptr : group.constData());
+    }
+    writer.SetSessionFailureText(failureText);
+    writer.Finish();
+  } catch (...) {
+    qDebug() << "Quix Thread: the download log failed";
+  }
+  if (!records.empty())
+    mClient.CopyCurrentLoggFile();
+  else
+    mClient.ClearLoggingInterfaces();
+}
+
+void PtSinkHandOff::logOnly(const CPropSource& source, const std::vector<PtHandOffItem>& items,
+                            const QString& failureText) {
+  std::vector<CPropSinkMediaItem2> records;
+  std::vector<QString> groups;
+  for (const PtHandOffItem& item : items) {
+    if (!item.verified)
+      continue;
+    records.push_back(sinkItem(item));
+    groups.push_back(item.groupName);
+  }
+  log(source, records, groups, failureText);
+}
+
+int32_t PtSinkHandOff::run(const CPropSource& source, const std::vector<PtHandOffItem>& items,
+                           void* hostWindow, int64_t count, const Hooks& hooks) {
+  ISinkImport* import = Ask<ISinkImport>(mSinkSource, kIdSinkImport);
+  if (!import)
+    return kQuixOk; // nothing imported, nothing logged
+
+  std::vector<CPropSinkMediaItem2> records;
+  std::vector<QString> groups;
+  mDeletable.clear();
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    if (count != 0 && static_cast<int64_t>(i) >= count)
+      break;
+    const PtHandOffItem& item = items[i];
+    // Only whole, verified files reach the sink.
+    if (!item.verified)
+      continue;
+    mClient.LogImport(Units(item.folder + QLatin1Char('/') + item.name));
+    records.push_back(sinkItem(item));
+    groups.push_back(item.groupName);
+    if (item.item)
+      mDeletable[item.mediaId] = item.item;
+  }
+  if (!items.empty())
+    log(source, records, groups, QString());
+
+  int32_t result = kQuixOk;
+  if (!records.empty()) {
+    const QuixDeleteProc deleteProc =
+        source.sourceType == kSourceOwnWindow ? nullptr : &deleteFromDevice;
+    ISinkImportWindow* window = Ask<ISinkImportWindow>(mSinkSource, kIdSinkImportWindow);
+    ISinkImportMessages* messages = Ask<ISinkImportMessages>(mSinkSource, kIdSinkImportMessages);
+    auto* list = new CQuixSinkEnumMediaItem(std::move(records), source);
+    list->AddRef();
+    gCurrent.store(this);
+    for (;;) {
+      int32_t n = 0;
+      list->GetCount(&n);
+      list->Reset();
+      try {
+        if (messages)
+          result = messages->Import(list, hooks.messages, n, hostWindow, deleteProc);
+        else if (window)
+          result =
+              window->Import(list, n, hostWindow, hooks.dialogWindow, hooks.dialogFlag, deleteProc);
+        else
+          result = import->Import(list, n, hostWindow, deleteProc);
+      } catch (...) {
+        result = kQuixErrException;
+      }
+      int event = 0;
+      if (result == kQuixErrSinkBusy)
+        event = kPtEvSinkBusy;
+      else if (result == kQuixErrSinkLaunch)
+        event = kPtEvSinkLaunchFailed;
+      if (!event || !hooks.askRetry || !hooks.askRetry(event))
+        break;
+    }
+    PtSinkHandOff* self = this;
+    gCurrent.compare_exchange_strong(self, nullptr);
+    list->Release();
+    Drop(messages);
+    Drop(window);
+  }
+  Drop(import);
+  mDeletable.clear();
+  return result;
+}
+
+int32_t PtSinkHandOff::deleteFromDevice(int32_t& io) {
+  PtSinkHandOff* current = gCurrent.load();
+  if (!current) {
+    io = 2;
+    return 0;
+  }
+  return current->doDelete(io);
+}
+
+int32_t PtSinkHandOff::doDelete(int32_t& io) {
+  const auto found = mDeletable.find(static_cast<uint32_t>(io));
+  if (found == mDeletable.end()) {
+    io = 2;
+    return 1;
+  }
+  IMediaItem* item = found->second;
+  io = 0;
+  int32_t result;
+  try {
+    result = item->Delete();
+  } catch (...) {
+    io = 2;
+    return 0;
+  }
+  if (result == kQuixOk)
+    mDeletable.erase(found); // deleted once
+  else
+    io = result == kQuixErrNotDeleted ? 1 : 2;
+  return 1;
+}

@@ -1,0 +1,332 @@
+// HandOffTest.cpp - handing the copied files to the sink: the items, the log, retries and which
+// originals may go.
+#include "fetchora/engine/CQuixClient.h"
+#include "fetchora/engine/PtDownloadDialogLink.h"
+#include "fetchora/engine/PtMediaAcquisition.h"
+#include "fetchora/engine/PtSinkHandOff.h"
+#include "fetchora/engine/PtWorkerEvents.h"
+#include "fetchora/engine/tests/EngineTestSupport.h"
+#include "fetchora/ptplatform/gui/AppUtils.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <dlfcn.h>
+
+#if defined(QUIX_FOLDER_SINK_PLUGIN) && defined(QUIX_VOLUME_PLUGIN)
+
+namespace {
+
+class Dialog : public QObject, public PtDownloadDialogLink {
+public:
+  ~Dialog() override { closeLink(); }
+  QObject* eventTarget() override { return this; }
+};
+
+QByteArray Read(const QString& path) {
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+void Write(const QString& path, const QByteArray& data) {
+  QFile f(path);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write(data);
+}
+
+// A device item that counts its deletions and answers a set result.
+class FakeItem : public IMediaItem {
+public:
+  explicit FakeItem(int32_t answer = kQuixOk) : mAnswer(answer) {}
+  bool QueryInterface(int32_t, void** out) override {
+    *out = nullptr;
+    return false;
+  }
+  int32_t AddRef() override { return 1; }
+  int32_t Release() override { return 1; }
+  int32_t EnumMediaItems(int32_t, IEnumMediaItem**, bool) override { return kQuixErrFail; }
+  int32_t Download(const uint16_t*, int32_t, QuixProgressProc) override { return kQuixErrFail; }
+  int32_t Delete() override {
+    ++deletes;
+    return mAnswer;
+  }
+  int32_t GetThumbnailSize(int32_t*) override { return kQuixErrFail; }
+  int32_t GetThumbnailData(void*, int32_t) override { return kQuixErrFail; }
+  int deletes = 0;
+
+private:
+  int32_t mAnswer;
+};
+
+// A sink whose import asks to delete the listed ids and records what it
+// was given; its first answers can be set.
+class FakeSink : public ISource, public ISinkImport {
+public:
+  bool QueryInterface(int32_t id, void** out) override {
+    *out = id == kIdSinkImport ? static_cast<ISinkImport*>(this) : nullptr;
+    return *out != nullptr;
+  }
+  int32_t AddRef() override { return 1; }
+  int32_t Release() override { return 1; }
+  int32_t EnumMediaItems(int32_t, IEnumMediaItem**, bool) override { return kQuixErrFail; }
+  int32_t ShowUI(void*, IEnumMediaItem**) override { return kQuixErrFail; }
+  int32_t Import(ISinkEnumMediaItem* items, int32_t& count, void*,
+                 QuixDeleteProc deleteItem) override {
+    ++imports;
+    hadDeleteProc = deleteItem != nullptr;
+    received.clear();
+    CPropSinkMediaItem2 r{};
+    QuixSetHeader(r);
+    while (items->Next(&r.hdr) == kQuixOk)
+      received.push_back(FromUcs(r.fileName) + QStringLiteral("@") +
+                         QString::number(r.orientation));
+    EXPECT_EQ(count, static_cast<int32_t>(received.size()));
+    if (deleteItem)
+      for (int32_t id : deleteIds) {
+        int32_t io = id;
+        deleteItem(io);
+        statuses.push_back(io);
+      }
+    if (!answers.empty()) {
+      const int32_t a = answers.front();
+      answers.erase(answers.begin());
+      return a;
+    }
+    return kQuixOk;
+  }
+  std::vector<int32_t> deleteIds, statuses, answers;
+  std::vector<QString> received;
+  int imports = 0;
+  bool hadDeleteProc = false;
+};
+
+// The folder sink started through the Quix client, with private XDG
+// folders whose preferences ask for the originals to be deleted.
+class HandOff : public ::testing::Test {
+protected:
+  void SetUp() override {
+    EngineTestApp();
+    for (const char* name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME"})
+      saved.emplace_back(name, qgetenv(name));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(xdg.path() + QStringLiteral("/config")));
+    qputenv("XDG_DATA_HOME", QFile::encodeName(xdg.path() + QStringLiteral("/data")));
+    AppUtils::setApplicationPath(app.path());
+    AppUtils::initCommonSettings(nullptr);
+    app.add(QUIX_VOLUME_PLUGIN, QStringLiteral("quixvolume.so"));
+    app.add(QUIX_FOLDER_SINK_PLUGIN, QStringLiteral("quixfoldersink.so"));
+    PtQuixSource sink;
+    QString appName, sinkName, naming;
+    ISinkStateInfo* state = nullptr;
+    ISinkUtilHandler* util = nullptr;
+    ISinkUICapabilities* ui = nullptr;
+    ISinkAdvancedCapabilities* advanced = nullptr;
+    IQXFPostProcessing* post = nullptr;
+    ISinkManager* sinkManager = nullptr;
+    bool c1 = false, c2 = false, c4 = false, c8 = false, c16 = false, sequence = false;
+    char nameSep = 0, dateSep = 0;
+    ASSERT_TRUE(client.init(sink, appName, sinkName, sinkSource, state, util, ui, advanced, post,
+                            sinkManager, c1, c2, c4, c8, c16, sequence, nameSep, dateSep, naming));
+    device.hdr = {CPropSource::kVersion, CPropSource::kSize};
+    device.sourceType = kSourceVolume;
+  }
+  void TearDown() override {
+    if (sinkSource)
+      sinkSource->Release();
+    client.uninit();
+    AppUtils::setApplicationPath(QString());
+    for (const auto& [name, value] : saved)
+      value.isNull() ? qunsetenv(name) : qputenv(name, value);
+  }
+  void setDeleteOriginals(bool on) {
+    const QString folder = xdg.path() + QStringLiteral("/config/fetchora");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    Write(folder + QStringLiteral("/FolderSink.plist"),
+          QByteArray("<?xml version=\"1.0\"?>\n<plist "
+                     "version=\"1.0\"><dict>\n<key>DeleteOriginals</key>\n") +
+              (on ? "<true/>" : "<false/>") + "\n</dict></plist>\n");
+  }
+  QStringList logs() const {
+    return QDir(xdg.path() + QStringLiteral("/data/fetchora/logs"))
+        .entryList(QDir::Files | QDir::Hidden);
+  }
+  QByteArray firstLog() const {
+    const QStringList all = logs();
+    return all.isEmpty() ? QByteArray()
+                         : Read(xdg.path() + QStringLiteral("/data/fetchora/logs/") + all.first());
+  }
+
+  QTemporaryDir xdg;
+  AppFolder app;
+  CQuixClient client;
+  ISource* sinkSource = nullptr;
+  CPropSource device{};
+  std::vector<std::pair<const char*, QByteArray>> saved;
+};
+
+PtHandOffItem Item(uint32_t id, IMediaItem* item, const char* name, bool verified,
+                   int rotation = 0) {
+  PtHandOffItem h;
+  h.mediaId = id;
+  h.item = item;
+  h.originalName = QString::fromUtf8(name);
+  h.name = QString::fromUtf8(name);
+  h.folder = QStringLiteral("/pictures");
+  h.rotation = rotation;
+  h.verified = verified;
+  return h;
+}
+
+TEST_F(HandOff, OnlyOriginalsVerifiedInThisRunAreDeletedAndOnlyOnce) {
+  FakeItem copied, refusing(kQuixErrNotDeleted), failing(kQuixErrFail), notCopied;
+  std::vector<PtHandOffItem> items{
+      Item(1, &copied, "A.JPG", true, 90), Item(2, &refusing, "B.JPG", true, -90),
+      Item(3, &failing, "C.JPG", true, 180), Item(4, &notCopied, "D.JPG", false)};
+  FakeSink sink;
+  // 1 twice, the refusing and failing items, one not copied, one unknown.
+  sink.deleteIds = {1, 1, 2, 3, 4, 99};
+  PtSinkHandOff handOff(client, &sink);
+  EXPECT_EQ(handOff.run(device, items, nullptr, 0, {}), kQuixOk);
+  EXPECT_EQ(sink.received,
+            (std::vector<QString>{QStringLiteral("A.JPG@1"), QStringLiteral("B.JPG@2"),
+                                  QStringLiteral("C.JPG@3")}));
+  EXPECT_EQ(sink.statuses, (std::vector<int32_t>{0, 2, 1, 2, 2, 2}));
+  EXPECT_EQ(copied.deletes, 1);
+  EXPECT_EQ(notCopied.deletes, 0);
+
+  // After the hand-off nothing more is deleted.
+  int32_t io = 2;
+  EXPECT_EQ(PtSinkHandOff::deleteFromDevice(io), 0);
+  EXPECT_EQ(io, 2);
+  EXPECT_EQ(refusing.deletes, 1);
+
+  // A source with its own window never gets the callback.
+  device.sourceType = kSourceOwnWindow;
+  PtSinkHandOff second(client, &sink);
+  second.run(device, items, nullptr, 0, {});
+  EXPECT_FALSE(sink.hadDeleteProc);
+}
+
+TEST_F(HandOff, CountLimitsTheItemsAndABusySinkIsRetriedWhileTheUserAsks) {
+  FakeItem item;
+  std::vector<PtHandOffItem> items;
+  for (uint32_t id = 1; id <= 5; ++id)
+    items.push_back(
+        Item(id, &item, QStringLiteral("IMG_%1.JPG").arg(id).toUtf8().constData(), true));
+  FakeSink sink;
+  sink.answers = {kQuixErrSinkBusy, kQuixErrSinkLaunch, kQuixErrSinkBusy};
+  std::vector<int> asked;
+  PtSinkHandOff::Hooks hooks;
+  hooks.askRetry = [&](int type) {
+    asked.push_back(type);
+    return asked.size() < 3; // retry twice, then exit
+  };
+  PtSinkHandOff handOff(client, &sink);
+  EXPECT_EQ(handOff.run(device, items, nullptr, 2, hooks), kQuixErrSinkBusy);
+  EXPECT_EQ(sink.imports, 3);
+  EXPECT_EQ(asked, (std::vector<int>{kPtEvSinkBusy, kPtEvSinkLaunchFailed, kPtEvSinkBusy}));
+  EXPECT_EQ(sink.received.size(), 2u);
+  const QByteArray log = firstLog();
+  EXPECT_EQ(log.count("<item "), 2) << log.constData();
+  EXPECT_TRUE(log.contains("IMG_2.JPG"));
+  EXPECT_FALSE(log.contains("IMG_3.JPG"));
+}
+
+TEST_F(HandOff, AFailedCopyLogsTheFilesThatLandedWithTheFailureText) {
+  FakeItem item;
+  std::vector<PtHandOffItem> items{Item(1, &item, "A.JPG", true), Item(2, &item, "B.JPG", false)};
+  PtSinkHandOff handOff(client, sinkSource);
+  handOff.logOnly(device, items, QStringLiteral("The disk holding \"/p\" is full."));
+  const QByteArray log = firstLog();
+  EXPECT_EQ(log.count("<item "), 1) << log.constData();
+  EXPECT_TRUE(log.contains("is full.")) << log.constData();
+  EXPECT_TRUE(log.contains("&quot;/p&quot;"));
+  EXPECT_EQ(item.deletes, 0);
+}
+
+// End to end: a fake card copied by the volume source, handed to the folder
+// sink that asks for the originals to go.
+TEST_F(HandOff, TheFolderSinkDeletesOnlyTheVerifiedOriginalsWhenItsPreferenceIsOn) {
+  QTemporaryDir cardDir, targetDir;
+  const QString card = QDir::cleanPath(cardDir.path());
+  const QString folder = card + QStringLiteral("/DCIM/100TEST01");
+  ASSERT_TRUE(QDir().mkpath(folder));
+  for (const char* name : {"IMG_0001.JPG", "IMG_0002.JPG", "IMG_0003.JPG"})
+    Write(folder + QLatin1Char('/') + QString::fromUtf8(name), QByteArray(3000, name[7]));
+
+  void* library = ::dlopen(QUIX_VOLUME_PLUGIN, RTLD_NOW | RTLD_LOCAL);
+  ASSERT_NE(library, nullptr);
+  auto main = reinterpret_cast<void (*)(IFxBase**)>(::dlsym(library, "FxPluginMain"));
+  IFxBase* root = nullptr;
+  main(&root);
+  ISourceManager* manager = nullptr;
+  ASSERT_TRUE(root->QueryInterface(kIdSourceManager, reinterpret_cast<void**>(&manager)));
+  root->Release();
+  ISourceLaunchFolders* launch = nullptr;
+  ASSERT_TRUE(manager->QueryInterface(kIdSourceLaunchFolders, reinterpret_cast<void**>(&launch)));
+  ASSERT_EQ(launch->AddLaunchFolder(Ucs(card)), kQuixOk);
+  launch->Release();
+  ISource* source = nullptr;
+  ASSERT_EQ(manager->CreateSource(Ucs(card), &source), kQuixOk);
+  IEnumMediaItem* media = nullptr;
+  ASSERT_EQ(source->EnumMediaItems(kEnumAllMedia, &media, false), kQuixOk);
+  std::vector<PtAcquireItem> acquired;
+  CPropMediaItem r{};
+  QuixSetHeader(r);
+  while (media->Next(&r.hdr) == kQuixOk) {
+    PtAcquireItem a;
+    a.mediaId = static_cast<uint32_t>(acquired.size() + 1);
+    a.item = r.mediaItem;
+    a.folder = folder;
+    a.name = FromUcs(r.itemName);
+    acquired.push_back(a);
+  }
+  media->Release();
+  ASSERT_EQ(acquired.size(), 3u);
+
+  // Two are copied; the third is not.
+  Dialog dialog;
+  PtAcquireSettings settings;
+  settings.targetFolder = QDir::cleanPath(targetDir.path());
+  std::vector<PtAcquireItem> two(acquired.begin(), acquired.begin() + 2);
+  PtMediaAcquisition copy(dialog, settings);
+  ASSERT_EQ(copy.run(two), 2);
+  std::vector<PtHandOffItem> items;
+  for (const PtAcquireItem& a : two)
+    items.push_back(PtSinkHandOff::fromAcquired(a));
+  items.push_back(PtSinkHandOff::fromAcquired(acquired[2]));
+
+  setDeleteOriginals(true);
+  PtSinkHandOff handOff(client, sinkSource);
+  EXPECT_EQ(handOff.run(device, items, nullptr, 0, {}), kQuixOk);
+  EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList{QStringLiteral("IMG_0003.JPG")});
+  EXPECT_EQ(Read(settings.targetFolder + QStringLiteral("/IMG_0001.JPG")), QByteArray(3000, '1'));
+  EXPECT_EQ(Read(settings.targetFolder + QStringLiteral("/IMG_0002.JPG")), QByteArray(3000, '2'));
+  EXPECT_EQ(firstLog().count("<item "), 2);
+
+  for (PtAcquireItem& a : acquired)
+    a.item->Release();
+  source->Release();
+  manager->Release();
+}
+
+TEST_F(HandOff, WithThePreferenceOffNothingIsDeletedAndTheDefaultsAreWritten) {
+  FakeItem item;
+  std::vector<PtHandOffItem> items{Item(1, &item, "A.JPG", true)};
+  PtSinkHandOff handOff(client, sinkSource);
+  EXPECT_EQ(handOff.run(device, items, nullptr, 0, {}), kQuixOk);
+  EXPECT_EQ(item.deletes, 0);
+  const QByteArray plist = Read(xdg.path() + QStringLiteral("/config/fetchora/FolderSink.plist"));
+  EXPECT_TRUE(plist.contains("<key>DeleteOriginals</key>\n\t<false/>")) << plist.constData();
+  EXPECT_TRUE(plist.contains("<key>TargetFolder</key>"));
+  EXPECT_TRUE(QDir(xdg.path() + QStringLiteral("/config/fetchora"))
+                  .entryList(QDir::Files | QDir::Hidden)
+                  .filter(QStringLiteral(".FolderSink"))
+                  .isEmpty());
+}
+
+} // namespace
+
+#endif
