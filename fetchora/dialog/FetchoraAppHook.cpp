@@ -1,0 +1,19 @@
+// FetchoraAppHook.cpp - the application pointer of the dialog library.
+#include "fetchora/dialog/FetchoraAppHook.h"
+
+#include "fetchora/dialog/PtPreviewModel.h"
+#include "fetchora/shell/IPtApplication.h"
+#include "fetchora/shell/IPtController.h"
+
+namespace Fetchora {
+
+IPtApplication* gPtApp = nullptr;
+
+void setPtApplication(IPtApplication* app) { gPtApp = app; }
+
+PtPreviewModel* previewModel() {
+  IPtController* controller = gPtApp ? gPtApp->getIPtController() : nullptr;
+  return controller ? dynamic_cast<PtPreviewModel*>(controller->getIPtModel(1)) : nullptr;
+}
+
+} // namespace Fetchora

@@ -1,0 +1,20 @@
+// FetchoraAppHook.h - the download dialog library's application hook.
+//
+// The download module hands the application object to the dialog library
+// through setPtApplication; the library reaches the controller (and through
+// it the preview model, model 1) and the palette through gPtApp.
+#ifndef FETCHORA_DIALOG_FETCHORAAPPHOOK_H
+#define FETCHORA_DIALOG_FETCHORAAPPHOOK_H
+
+class IPtApplication;
+class PtPreviewModel;
+
+namespace Fetchora {
+// Set on the GUI thread before the dialog is built; read on any thread.
+extern IPtApplication* gPtApp;
+void setPtApplication(IPtApplication* app);
+// Model 1 of the application's controller as a preview model, or null.
+PtPreviewModel* previewModel();
+} // namespace Fetchora
+
+#endif
