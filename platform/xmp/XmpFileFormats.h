@@ -1,0 +1,138 @@
+//===- platform/xmp/XmpFileFormats.h - XMP inside files: the handlers -----===//
+//
+// The file formats whose XMP the file layer of our XMP library reads and
+// writes: JPEG (the standard XMP segment and extended XMP), TIFF and DNG
+// (tag 700), our editor documents (image resource 1060), PNG (the iTXt
+// chunk "XML:com.adobe.xmp"), MP4 and MOV (the XMP uuid box, moov/udta/XMP_),
+// camera raws through a sidecar of the same base name ("name.xmp"), and a
+// packet scan for everything else (PDF, EPS, JPEG 2000 ...).
+//
+// Every offset, length and count read from a file is checked against the
+// bytes that remain and against a cap before it is used. A write never
+// touches the file in place: the new file is made as a temporary file in the
+// same folder, read back and checked, given the original's mode and extended
+// attributes, and renamed over the original (SafeReplace).
+//
+//===----------------------------------------------------------------------===//
+#ifndef PLATFORM_XMP_XMPFILEFORMATS_H
+#define PLATFORM_XMP_XMPFILEFORMATS_H
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace plat::xmp::files {
+
+/// The largest XMP packet read or written: 64 MB.
+constexpr std::uint64_t kMaxPacketBytes = 64ull << 20;
+
+/// Bytes to read from: a file or a buffer.
+class Source {
+public:
+  virtual ~Source() = default;
+  virtual std::uint64_t Size() const = 0;
+  /// Reads exactly n bytes at offset; false when they are not all there.
+  virtual bool Read(std::uint64_t offset, void* buffer, std::size_t n) const = 0;
+  /// n bytes at offset as a string; empty and false past the end.
+  bool ReadString(std::uint64_t offset, std::uint64_t n, std::string& out) const;
+};
+
+/// An open file read with pread; closes it on destruction.
+class FileSource : public Source {
+public:
+  explicit FileSource(int fd);
+  ~FileSource() override;
+  FileSource(const FileSource&) = delete;
+  FileSource& operator=(const FileSource&) = delete;
+  std::uint64_t Size() const override { return fSize; }
+  bool Read(std::uint64_t offset, void* buffer, std::size_t n) const override;
+  int Descriptor() const { return fFd; }
+
+private:
+  int fFd;
+  std::uint64_t fSize = 0;
+};
+
+/// A buffer the caller keeps alive.
+class MemorySource : public Source {
+public:
+  MemorySource(const void* data, std::size_t size)
+      : fData(static_cast<const std::uint8_t*>(data)), fSize(size) {}
+  std::uint64_t Size() const override { return fSize; }
+  bool Read(std::uint64_t offset, void* buffer, std::size_t n) const override;
+
+private:
+  const std::uint8_t* fData;
+  std::uint64_t fSize;
+};
+
+/// One change of a file: the bytes [offset, offset + removed) are replaced by
+/// `bytes`. Edits are applied in offset order and must not overlap; an edit
+/// at the file's size appends.
+struct Edit {
+  std::uint64_t offset = 0;
+  std::uint64_t removed = 0;
+  std::string bytes;
+};
+
+enum class Kind { kNone, kJPEG, kTIFF, kPNG, kDocument, kMPEG4, kSidecar, kFolder, kScan };
+
+/// What a handler found: the packet text (the serialised XMP), and for a
+/// scanned packet where it lies and whether its trailer allows rewriting.
+struct Found {
+  bool present = false;
+  std::string packet;
+  std::vector<std::string> extended; // JPEG extended XMP, already joined
+  std::uint64_t offset = 0;          // scanned packets only
+  std::uint64_t length = 0;
+  bool writable = false;
+};
+
+/// The handler for the bytes at the start of a file and its extension
+/// (lower case, without the dot); kNone when no handler knows them.
+Kind DetectKind(const Source& source, const std::string& extension);
+
+/// Handler flags of a kind (the bits of the file layer's GetFileInfo).
+std::uint32_t HandlerFlags(Kind kind);
+
+/// Whether the extension is one of a camera raw that keeps its XMP in a
+/// sidecar.
+bool IsRawExtension(const std::string& extension);
+
+/// The sidecar's path of a file: its folder and base name with ".xmp".
+std::string SidecarPath(const std::string& path);
+
+// Reading. Each answers false when the file is not of its format or its
+// structure is broken; a well-formed file without XMP answers true with
+// present false.
+bool ReadJPEG(const Source& source, Found& out);
+bool ReadTIFF(const Source& source, Found& out);
+bool ReadPNG(const Source& source, Found& out);
+bool ReadDocument(const Source& source, Found& out);
+bool ReadMPEG4(const Source& source, Found& out);
+/// Packets between "<?xpacket begin=" and the end processing instruction;
+/// the last one found wins. limited scans only the first and last 4 MB.
+bool ScanPackets(const Source& source, bool limited, Found& out);
+
+// Writing: the edits that put `packet` (a serialised XMP packet) into the
+// file. False when the file's structure does not allow it.
+bool EditJPEG(const Source& source, const std::string& standard, const std::string& extended,
+              const std::string& guid, std::vector<Edit>& edits);
+bool EditTIFF(const Source& source, const std::string& packet, std::vector<Edit>& edits);
+bool EditPNG(const Source& source, const std::string& packet, std::vector<Edit>& edits);
+bool EditDocument(const Source& source, const std::string& packet, std::vector<Edit>& edits);
+bool EditMPEG4(const Source& source, const std::string& packet, std::vector<Edit>& edits);
+
+/// Writes `source` with `edits` applied to a temporary file beside `path`,
+/// checks the temporary file with `verify` (given its bytes as a source),
+/// copies the mode and extended attributes of the file at `path` when there
+/// is one, and renames it over `path`. On any failure the temporary file is
+/// removed, `path` is untouched and the answer is an errno value; 0 on
+/// success. source may be null (a new file of the edits' bytes).
+int SafeReplace(const std::string& path, const Source* source, const std::vector<Edit>& edits,
+                bool (*verify)(const Source&, const void* context), const void* context);
+
+} // namespace plat::xmp::files
+
+#endif
