@@ -5,7 +5,9 @@
 #     MariaDB headers (they stay behind plat and private implementations).
 #     A component's private header, named *Internal.h, may include them as
 #     long as only files in its own folder (and below) include it;
-#   - nothing in framework/ includes common/ or core/.
+#   - nothing in framework/ includes common/ or core/;
+#   - the extension layer (core/extensions/, its fs/ folder aside) includes
+#     neither the node cache nor the file-system extension above it.
 # Usage: tools/check-layering.sh [SOURCE_ROOT]
 # Prints each offending line and fails when there is one.
 set -euo pipefail
@@ -57,6 +59,17 @@ while IFS= read -r file; do
     status=1
   fi
 done < <(sources -path './framework/*' \( -name '*.h' -o -name '*.hpp' -o -name '*.cpp' -o -name '*.cc' \))
+
+below='^[[:space:]]*#[[:space:]]*include[[:space:]]*"core/(nodes/cache|extensions/fs)/'
+while IFS= read -r file; do
+  case $file in core/extensions/fs/*) continue ;; esac
+  if hits=$(grep -nE "$below" "$file"); then
+    while IFS= read -r hit; do
+      echo "layering: $file:$hit: core/extensions/ includes the node cache or the file-system extension"
+    done <<<"$hits"
+    status=1
+  fi
+done < <(sources -path './core/extensions/*' \( -name '*.h' -o -name '*.cpp' \))
 
 if [ $status -eq 0 ]; then
   echo "layering: ok"

@@ -283,14 +283,16 @@ private:
 /// A handler whose models are recording models (none when disabled).
 class TestHandler : public ExtensionHandler {
 public:
-  TestHandler(const std::string& name, const std::string& prefix)
-      : ExtensionHandler(C(name), C(prefix)) {}
+  TestHandler(const std::string& name, const std::string& prefix) : prefix(C(prefix)) {
+    SetName(C(name));
+  }
   ExtensionModelRef MakeModel(const Tarvo::CString&) override {
     if (!makesModels)
       return {};
     lastModel.reset(new RecordingModel());
     return lastModel;
   }
+  Tarvo::CString prefix;
   bool makesModels = true;
   boost::shared_ptr<RecordingModel> lastModel;
 };
@@ -334,10 +336,11 @@ protected:
     KelvraController::Set(&controller);
     handler.reset(new TestHandler("fileSystem", "kelvra:fs:"));
     RegisterExtensionHandler(handler);
+    RegisterExtensionPrefix(handler->prefix, handler);
   }
   void TearDown() override {
     DisposeCacheRelay();
-    UnregisterExtensionHandlers();
+    UnregisterExtensionHandler(handler);
     KelvraController::Set(nullptr);
     SetStoreUse(kStoreUseAuto);
     SetNodeStore(nullptr);

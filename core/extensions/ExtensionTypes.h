@@ -1,0 +1,59 @@
+//===- core/extensions/ExtensionTypes.h - Names the extensions pass around ===//
+//
+// Forward declarations and handle types shared by the extension handlers,
+// their models and the registry. The extension layer lies below the node
+// model, so nodes, cache elements and operators are only named here; their
+// definitions live with the node model and the operators. NodeList is the
+// node layer's list of node handles.
+//
+//===----------------------------------------------------------------------===//
+#ifndef CORE_EXTENSIONS_EXTENSIONTYPES_H
+#define CORE_EXTENSIONS_EXTENSIONTYPES_H
+
+#include <map>
+#include <vector>
+
+#include <boost/shared_ptr.hpp>
+
+#include "core/nodes/InfosetValue.h"
+#include "framework/text/CString.h"
+
+namespace Tarvo {
+class CDrop;
+class CDrag;
+} // namespace Tarvo
+
+namespace KelvraUI {
+struct SortCriterion;
+} // namespace KelvraUI
+
+namespace KelvraCore {
+
+class CacheElement;
+class Callback;
+class ExtensionHandler;
+class ExtensionModel;
+class KelvraNode;
+class Operator;
+class SearchDefinition;
+struct FilterDescription;
+struct SearchSpecification;
+
+using CacheElementRef = boost::shared_ptr<CacheElement>;
+using CallbackRef = boost::shared_ptr<Callback>;
+using ExtensionHandlerRef = boost::shared_ptr<ExtensionHandler>;
+using ExtensionModelRef = boost::shared_ptr<ExtensionModel>;
+using KelvraNodeRef = boost::shared_ptr<KelvraNode>;
+using OperatorRef = boost::shared_ptr<Operator>;
+
+/// From a node to the node URIs of its sidecar files, in the order of the
+/// extensions asked for.
+using SidecarMap = std::map<KelvraNodeRef, std::vector<Tarvo::CString>>;
+using SidecarMapRef = boost::shared_ptr<SidecarMap>;
+
+/// A node with the label to give it.
+using NodeLabel = std::pair<KelvraNodeRef, Tarvo::CString>;
+
+} // namespace KelvraCore
+
+#endif
