@@ -1,0 +1,197 @@
+// StreamingMediaTest.cpp - the movie player: poster frames of movies made by ffmpeg, rectangles,
+// volume and playback.
+#include "fetchora/engine/PtQuickTime.h"
+#include "fetchora/engine/tests/EngineTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <cstdlib>
+
+namespace {
+
+QRect Coords(int l, int t, int r, int b) {
+  QRect q;
+  q.setCoords(l, t, r, b);
+  return q;
+}
+
+// Movies of 160 x 120 at 25 frames a second: black for `black` seconds,
+// then a test pattern, `total` seconds in all.
+class StreamingMedia : public ::testing::Test {
+protected:
+  static void SetUpTestSuite() {
+    EngineTestApp();
+    dir = new QTemporaryDir;
+  }
+  static void TearDownTestSuite() {
+    delete dir;
+    dir = nullptr;
+  }
+  static QString movie(int black, int total) {
+    const QString path = dir->path() + QStringLiteral("/m%1-%2.mov").arg(black).arg(total);
+    if (QFile::exists(path))
+      return path;
+    QStringList args{QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y")};
+    QString filter;
+    if (black > 0) {
+      args << QStringLiteral("-f") << QStringLiteral("lavfi") << QStringLiteral("-i")
+           << QStringLiteral("color=black:s=160x120:r=25:d=%1").arg(black);
+    }
+    if (total > black) {
+      args << QStringLiteral("-f") << QStringLiteral("lavfi") << QStringLiteral("-i")
+           << QStringLiteral("testsrc=s=160x120:r=25:d=%1").arg(total - black);
+    }
+    if (black > 0 && total > black)
+      args << QStringLiteral("-filter_complex") << QStringLiteral("[0:v][1:v]concat=n=2:v=1[v]")
+           << QStringLiteral("-map") << QStringLiteral("[v]");
+    args << QStringLiteral("-c:v") << QStringLiteral("mpeg4") << QStringLiteral("-q:v")
+         << QStringLiteral("3") << path;
+    QProcess p;
+    p.start(QStringLiteral("ffmpeg"), args);
+    if (!p.waitForFinished(60000) || p.exitCode() != 0)
+      return QString();
+    return path;
+  }
+  void SetUp() override {
+    if (QStandardPathsFfmpeg().isEmpty())
+      GTEST_SKIP() << "ffmpeg is not installed";
+  }
+  static QString QStandardPathsFfmpeg() {
+    return QFile::exists(QStringLiteral("/usr/bin/ffmpeg")) ? QStringLiteral("/usr/bin/ffmpeg")
+                                                            : QString();
+  }
+
+  static QTemporaryDir* dir;
+};
+QTemporaryDir* StreamingMedia::dir = nullptr;
+
+TEST_F(StreamingMedia, ThePosterIsTheFirstDetailedFrameAtHalfSecondSteps) {
+  const QString path = movie(2, 10);
+  ASSERT_FALSE(path.isEmpty());
+  std::unique_ptr<PtQuickTime> player(PtVideoUtils::createStreamingMediaObject(
+      path, nullptr, QRect(), false, PtVideoUtils::eQuickTime, true));
+  ASSERT_NE(player, nullptr);
+  EXPECT_EQ(player->GetDurationInMilliseconds(), 10000);
+  EXPECT_EQ(player->GetFrameCount(), 250);
+  PtPixmap thumb;
+  double poster = -1;
+  ASSERT_TRUE(player->GetMediaQPixmap(QSize(160, 120), thumb, &poster));
+  EXPECT_DOUBLE_EQ(poster, 2000.0);
+  EXPECT_EQ(thumb.width(), 160);
+  EXPECT_EQ(thumb.height(), 120);
+  EXPECT_TRUE(PtQuickTime::CheckForLogicalPosterFrame(thumb, 160, 120, 20, 4, 3, 5, 40));
+  // Fitted into a smaller, wider box.
+  ASSERT_TRUE(player->GetMediaQPixmap(QSize(80, 30), thumb, nullptr));
+  EXPECT_EQ(thumb.width(), 40);
+  EXPECT_EQ(thumb.height(), 30);
+}
+
+TEST_F(StreamingMedia, AMovieBlackToItsMiddleGivesTheLastFrameTriedAtTimeZero) {
+  for (auto [black, total] : {std::pair{2, 4}, std::pair{3, 3}}) {
+    const QString path = movie(black, total);
+    ASSERT_FALSE(path.isEmpty());
+    std::unique_ptr<PtQuickTime> player(PtVideoUtils::createStreamingMediaObject(
+        path, nullptr, QRect(), false, PtVideoUtils::eQuickTime, true));
+    ASSERT_NE(player, nullptr);
+    PtPixmap thumb;
+    double poster = -1;
+    ASSERT_TRUE(player->GetMediaQPixmap(QSize(160, 120), thumb, &poster));
+    EXPECT_EQ(poster, 0.0) << black << " " << total;
+    EXPECT_EQ(thumb.width(), 160);
+    EXPECT_FALSE(PtQuickTime::CheckForLogicalPosterFrame(thumb, 160, 120, 20, 4, 3, 5, 40));
+  }
+}
+
+TEST_F(StreamingMedia, VolumePlaybackAndTheEndOfTheMovie) {
+  const QString path = movie(0, 2);
+  ASSERT_FALSE(path.isEmpty());
+  std::unique_ptr<PtQuickTime> player(PtVideoUtils::createStreamingMediaObject(
+      path, nullptr, QRect(), false, PtVideoUtils::eQuickTime, false));
+  ASSERT_NE(player, nullptr);
+  for (auto [set, read] : {std::pair{100, 99}, std::pair{50, 49}, std::pair{0, 0}}) {
+    player->SetVolume(set);
+    EXPECT_EQ(player->GetVolume(), read) << set;
+  }
+  EXPECT_EQ(player->GetMediaRect(), Coords(0, 0, 160, 120));
+  player->SetPlaybackPositionInMilliseconds(1500);
+  EXPECT_EQ(player->GetPlaybackPositionInMilliseconds(), 1500);
+  EXPECT_FALSE(player->IsFinished());
+  PtPixmap frame;
+  EXPECT_TRUE(player->GetMediaQPixmapBasedOnTime(frame, 0));
+  EXPECT_EQ(frame.width(), 160);
+
+  int done = 0;
+  QObject::connect(player.get(), &PtQuickTime::signalMoviePlayingComplete, [&](PtQuickTime* p) {
+    EXPECT_EQ(p, player.get());
+    ++done;
+  });
+  player->SetPlaybackPositionInMilliseconds(2000);
+  player->Play();
+  EXPECT_TRUE(player->IsFinished());
+  player->Idle();
+  player->Idle();
+  EXPECT_EQ(done, 1);
+
+  player->CloseMedia();
+  EXPECT_TRUE(player->IsFinished());
+  EXPECT_EQ(player->GetVolume(), 0);
+  EXPECT_FALSE(player->GetMediaQPixmap(QSize(160, 120), frame, nullptr));
+}
+
+TEST_F(StreamingMedia, AFileThatIsNoMovieGivesNoPlayer) {
+  const QString path = dir->path() + QStringLiteral("/not.mov");
+  QFile f(path);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write(QByteArray(4096, 'x'));
+  f.close();
+  EXPECT_EQ(PtVideoUtils::createStreamingMediaObject(path, nullptr, QRect(), false,
+                                                     PtVideoUtils::eQuickTime, true),
+            nullptr);
+  EXPECT_EQ(PtVideoUtils::createStreamingMediaObject(dir->path() + QStringLiteral("/none.mov"),
+                                                     nullptr, QRect(), false,
+                                                     PtVideoUtils::eQuickTime, true),
+            nullptr);
+}
+
+TEST(StreamingMediaRules, RectanglesFitTheirTargets) {
+  EXPECT_EQ(PtQuickTime::ScaleRectToRect(Coords(0, 0, 99, 99), Coords(0, 0, 319, 239)),
+            Coords(0, 12, 99, 87));
+  EXPECT_EQ(PtQuickTime::ScaleRectToRect(Coords(0, 0, 199, 99), Coords(0, 0, 99, 99)),
+            Coords(50, 0, 149, 99));
+
+  // Without a movie: a large target gives zeros, a small one the box.
+  PtQuickTime player(false);
+  QRect r = Coords(1, 2, 3, 4);
+  player.ComputeMediaRect(Coords(0, 0, 64, 64), r);
+  EXPECT_EQ(r, Coords(0, 0, 0, 0));
+  player.SetMovieControllerRect(Coords(5, 5, 9, 9));
+  player.ComputeMediaRect(Coords(0, 0, 63, 200), r);
+  EXPECT_EQ(r, Coords(5, 5, 9, 9));
+}
+
+TEST(StreamingMediaRules, ThePosterTestWantsDetailInEnoughCells) {
+  std::srand(1);
+  PtPixmap tiny(1, 1, 24);
+  tiny.getBuffer()[0] = 0;
+  EXPECT_FALSE(PtQuickTime::CheckForLogicalPosterFrame(tiny, 1, 1, 20, 4, 3, 5, 40));
+
+  // Random noise varies everywhere; flat grey nowhere; bad arguments never.
+  PtPixmap noise(64, 48, 24), flat(64, 48, 24);
+  for (int y = 0; y < 48; ++y)
+    for (int x = 0; x < 64 * 3; ++x) {
+      noise.getRowPtr(y)[x] = static_cast<unsigned char>(std::rand() & 0xFF);
+      flat.getRowPtr(y)[x] = 128;
+    }
+  EXPECT_TRUE(PtQuickTime::CheckForLogicalPosterFrame(noise, 64, 48, 20, 4, 3, 5, 40));
+  EXPECT_FALSE(PtQuickTime::CheckForLogicalPosterFrame(flat, 64, 48, 20, 4, 3, 5, 40));
+  EXPECT_FALSE(PtQuickTime::CheckForLogicalPosterFrame(noise, 64, 48, 256, 4, 3, 5, 40));
+  EXPECT_FALSE(PtQuickTime::CheckForLogicalPosterFrame(noise, 64, 48, 20, 0, 3, 5, 40));
+  EXPECT_FALSE(PtQuickTime::CheckForLogicalPosterFrame(noise, 64, 48, 20, 4, 3, 100, 40));
+  EXPECT_FALSE(PtQuickTime::CheckForLogicalPosterFrame(PtPixmap(), 64, 48, 20, 4, 3, 5, 40));
+}
+
+} // namespace
