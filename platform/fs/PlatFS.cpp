@@ -18,6 +18,7 @@
 #include <memory>
 #include <mutex>
 #include <poll.h>
+#include <pwd.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
@@ -1363,6 +1364,70 @@ int16_t MakeFolders(const std::string& path) {
   return kNoErr;
 }
 
+/// One user folder of $XDG_CONFIG_HOME/user-dirs.dirs (a line such as
+/// XDG_PICTURES_DIR="$HOME/Pictures"); empty when the file or the line is
+/// missing or the value is neither "$HOME/..." nor an absolute path.
+std::string UserDirFromConfig(const std::string& key) {
+  std::string text;
+  if (!ReadSmallFile(XdgPath("XDG_CONFIG_HOME", "/.config") + "/user-dirs.dirs", text, 64 * 1024))
+    return std::string();
+  std::size_t at = 0;
+  while (at < text.size()) {
+    std::size_t end = text.find('\n', at);
+    if (end == std::string::npos)
+      end = text.size();
+    std::string line = text.substr(at, end - at);
+    at = end + 1;
+    std::size_t start = line.find_first_not_of(" \t");
+    if (start == std::string::npos || line.compare(start, key.size(), key) != 0)
+      continue;
+    std::size_t eq = start + key.size();
+    if (eq >= line.size() || line[eq] != '=' || eq + 1 >= line.size() || line[eq + 1] != '"')
+      continue;
+    std::string value;
+    bool closed = false;
+    for (std::size_t i = eq + 2; i < line.size(); ++i) {
+      if (line[i] == '\\' && i + 1 < line.size()) {
+        value += line[++i];
+      } else if (line[i] == '"') {
+        closed = true;
+        break;
+      } else {
+        value += line[i];
+      }
+    }
+    if (!closed || value.find('\0') != std::string::npos)
+      continue;
+    if (value == "$HOME" || value.compare(0, 6, "$HOME/") == 0)
+      value = Home() + value.substr(5);
+    if (value.empty() || value[0] != '/')
+      continue;
+    while (value.size() > 1 && value.back() == '/')
+      value.pop_back();
+    return value;
+  }
+  return std::string();
+}
+
+std::string UserDir(const char* key, const char* fallbackLeaf) {
+  std::string path = UserDirFromConfig(key);
+  return path.empty() ? Home() + "/" + fallbackLeaf : path;
+}
+
+/// The current user's home folder from the password database.
+std::string PasswordHome() {
+  long size = ::sysconf(_SC_GETPW_R_SIZE_MAX);
+  std::vector<char> buffer(size > 0 ? static_cast<std::size_t>(size) : 16384);
+  struct passwd entry;
+  struct passwd* found = nullptr;
+  while (::getpwuid_r(::geteuid(), &entry, buffer.data(), buffer.size(), &found) == ERANGE &&
+         buffer.size() < (1u << 20))
+    buffer.resize(buffer.size() * 2);
+  if (found == nullptr || found->pw_dir == nullptr || found->pw_dir[0] != '/')
+    return std::string();
+  return found->pw_dir;
+}
+
 std::string FirstDataDir() {
   const char* dirs = std::getenv("XDG_DATA_DIRS");
   if (dirs != nullptr && dirs[0] == '/') {
@@ -1400,7 +1465,15 @@ int16_t FindFolder(int16_t domainOrVolume, uint32_t type, bool create, Ref& out)
   } else if (type == FourCC("font")) {
     path = XdgPath("XDG_DATA_HOME", "/.local/share") + "/fonts";
   } else if (type == FourCC("desk")) {
-    path = Home() + "/Desktop";
+    path = UserDir("XDG_DESKTOP_DIR", "Desktop");
+  } else if (type == FourCC("docs")) {
+    path = UserDir("XDG_DOCUMENTS_DIR", "Documents");
+  } else if (type == FourCC("pdoc")) {
+    path = UserDir("XDG_PICTURES_DIR", "Pictures");
+  } else if (type == FourCC("cusr")) {
+    path = PasswordHome();
+    if (path.empty())
+      return kFnfErr;
   } else if (type == FourCC("apps")) {
     path = "/usr/share/applications";
   } else {

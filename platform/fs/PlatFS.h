@@ -326,7 +326,12 @@ enum Domain : int16_t {
 
 /// The folder of a type on a domain or volume:
 ///   'macs' /   'apps' /usr/share/applications   'font' $XDG_DATA_HOME/fonts
-///   'pref' $XDG_CONFIG_HOME   'cach' $XDG_CACHE_HOME   'desk' ~/Desktop
+///   'pref' $XDG_CONFIG_HOME   'cach' $XDG_CACHE_HOME
+///   'desk', 'docs', 'pdoc' the desktop, documents and pictures folders of
+///   the user's XDG folder list ($XDG_CONFIG_HOME/user-dirs.dirs, keys
+///   XDG_DESKTOP_DIR, XDG_DOCUMENTS_DIR, XDG_PICTURES_DIR), else ~/Desktop,
+///   ~/Documents, ~/Pictures   'cusr' the user's home folder from the
+///   password database
 ///   'trsh' $XDG_DATA_HOME/Trash/files   'asup' (user) $XDG_DATA_HOME,
 ///   (local) the first of $XDG_DATA_DIRS
 ///   'temp', 'utmp', 'flnt' and the rest: the user's private temporary
