@@ -1,0 +1,172 @@
+// CameraSourceTest.cpp - the camera source over libgphoto2's directory driver: a folder made to
+// look like a camera.
+//
+// Only the "Directory Browse" driver runs here; no virtual PTP camera exists
+// on this platform, so the PTP driver's own paths stay untested.
+#include "fetchora/engine/QuixInterfaces.h"
+#include "fetchora/engine/tests/EngineTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <dlfcn.h>
+
+#ifdef QUIX_GPHOTO2_PLUGIN
+
+namespace {
+
+QByteArray Read(const QString& path) {
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+QByteArray Pattern(int size, char seed) {
+  QByteArray data(size, '\0');
+  for (int i = 0; i < size; ++i)
+    data[i] = static_cast<char>(seed + i * 7 + i / 251);
+  return data;
+}
+
+class CameraSource : public ::testing::Test {
+protected:
+  void SetUp() override {
+    card = QDir::cleanPath(cardDir.path());
+    folder = card + QStringLiteral("/DCIM/100TEST01");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    library = ::dlopen(QUIX_GPHOTO2_PLUGIN, RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(library, nullptr) << ::dlerror();
+    auto main = reinterpret_cast<void (*)(IFxBase**)>(::dlsym(library, "FxPluginMain"));
+    ASSERT_NE(main, nullptr);
+    IFxBase* root = nullptr;
+    main(&root);
+    ASSERT_TRUE(root->QueryInterface(kIdSourceManager, reinterpret_cast<void**>(&manager)));
+    root->Release();
+  }
+  void TearDown() override {
+    for (IMediaItem* item : items)
+      item->Release();
+    if (source)
+      source->Release();
+    if (manager)
+      manager->Release();
+  }
+  void add(const char* name, const QByteArray& data) {
+    QFile f(folder + QLatin1Char('/') + QString::fromUtf8(name));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(data);
+  }
+  void open() {
+    const QString port = QStringLiteral("disk:") + card;
+    ASSERT_EQ(manager->CreateSource(Ucs(port), &source), kQuixOk);
+    IEnumMediaItem* media = nullptr;
+    ASSERT_EQ(source->EnumMediaItems(kEnumAllMedia, &media, false), kQuixOk);
+    CPropMediaItem r{};
+    QuixSetHeader(r);
+    while (media->Next(&r.hdr) == kQuixOk) {
+      names << FromUcs(r.itemName);
+      types.push_back(r.itemType);
+      items.push_back(r.mediaItem);
+    }
+    media->Release();
+  }
+
+  QTemporaryDir cardDir, targetDir;
+  QString card, folder;
+  void* library = nullptr;
+  ISourceManager* manager = nullptr;
+  ISource* source = nullptr;
+  QStringList names;
+  std::vector<int32_t> types;
+  std::vector<IMediaItem*> items;
+};
+
+TEST_F(CameraSource, ListsTheCardsFilesAndDownloadsThemVerified) {
+  add("IMG_0001.JPG", Pattern(300 * 1024, 'a'));
+  add("MVI_0002.MOV", Pattern(3 * 1024 * 1024 + 17, 'b'));
+  add("IMG_0003.CR2", Pattern(5000, 'c'));
+  open();
+  ASSERT_EQ(names, (QStringList{QStringLiteral("IMG_0001.JPG"), QStringLiteral("IMG_0003.CR2"),
+                                QStringLiteral("MVI_0002.MOV")}));
+  EXPECT_EQ(types, (std::vector<int32_t>{kMediaItemImage, kMediaItemImage, kMediaItemVideo}));
+
+  IMediaItemDetails* details = nullptr;
+  ASSERT_TRUE(items[2]->QueryInterface(kIdMediaItemDetails, reinterpret_cast<void**>(&details)));
+  uint32_t size = 0;
+  EXPECT_EQ(details->GetFileSize(&size), kQuixOk);
+  EXPECT_EQ(size, 3u * 1024 * 1024 + 17);
+  uint16_t path[256] = {};
+  EXPECT_EQ(details->GetPath(path, 255), kQuixOk);
+  EXPECT_TRUE(FromUcs(path).endsWith(QStringLiteral("/MVI_0002.MOV")))
+      << FromUcs(path).toStdString();
+  details->Release();
+
+  const QString target = QDir::cleanPath(targetDir.path());
+  int calls = 0;
+  static int* sCalls;
+  sCalls = &calls;
+  auto progress = [](int32_t& percent) -> int32_t {
+    ++*sCalls;
+    return percent >= 0 && percent <= 100 ? 1 : 0;
+  };
+  EXPECT_EQ(items[2]->Download(Ucs(target + QStringLiteral("/Trip.MOV")), 0, progress), kQuixOk);
+  EXPECT_EQ(Read(target + QStringLiteral("/Trip.MOV")), Pattern(3 * 1024 * 1024 + 17, 'b'));
+  EXPECT_GT(calls, 0);
+  // Into a folder under its own name; a taken name moves on.
+  EXPECT_EQ(items[0]->Download(Ucs(target), 0, nullptr), kQuixOk);
+  EXPECT_EQ(items[0]->Download(Ucs(target), 0, nullptr), kQuixOk);
+  EXPECT_EQ(Read(target + QStringLiteral("/IMG_0001-1.JPG")), Pattern(300 * 1024, 'a'));
+  EXPECT_EQ(QDir(target).entryList(QDir::Files | QDir::Hidden).size(), 3);
+  // Bad targets.
+  EXPECT_EQ(items[0]->Download(Ucs(QStringLiteral("relative/x.jpg")), 0, nullptr),
+            kQuixErrInvalidArg);
+  EXPECT_EQ(items[0]->Download(Ucs(target + QStringLiteral("/../x.jpg")), 0, nullptr),
+            kQuixErrInvalidArg);
+}
+
+TEST_F(CameraSource, DeletesOnTheCameraAndReportsAGoneFile) {
+  add("IMG_0001.JPG", Pattern(1000, 'a'));
+  add("IMG_0002.JPG", Pattern(1000, 'b'));
+  open();
+  ASSERT_EQ(items.size(), 2u);
+  EXPECT_EQ(items[0]->Delete(), kQuixOk);
+  EXPECT_FALSE(QFileInfo::exists(folder + QStringLiteral("/IMG_0001.JPG")));
+  EXPECT_TRUE(QFileInfo::exists(folder + QStringLiteral("/IMG_0002.JPG")));
+  // A file taken away meanwhile: the download fails and leaves nothing.
+  ASSERT_TRUE(QFile::remove(folder + QStringLiteral("/IMG_0002.JPG")));
+  const QString target = QDir::cleanPath(targetDir.path());
+  EXPECT_NE(items[1]->Download(Ucs(target + QStringLiteral("/x.JPG")), 0, nullptr), kQuixOk);
+  EXPECT_TRUE(QDir(target).entryList(QDir::Files | QDir::Hidden).isEmpty());
+}
+
+TEST_F(CameraSource, DiskPortsAreOpenedOnlyForFoldersAndNeverListed) {
+  ISource* s = nullptr;
+  EXPECT_EQ(manager->CreateSource(Ucs(QStringLiteral("disk:relative")), &s), kQuixErrFail);
+  EXPECT_EQ(
+      manager->CreateSource(Ucs(QStringLiteral("disk:") + card + QStringLiteral("/none")), &s),
+      kQuixErrFail);
+  EXPECT_EQ(manager->CreateSource(Ucs(QStringLiteral("usb:999,999")), &s), kQuixErrFail);
+  EXPECT_EQ(s, nullptr);
+  IEnumSource* sources = nullptr;
+  ASSERT_EQ(manager->EnumSources(&sources), kQuixOk);
+  CPropSource r{};
+  QuixSetHeader(r);
+  while (sources->Next(&r.hdr) == kQuixOk) {
+    EXPECT_FALSE(FromUcs(r.name).startsWith(QStringLiteral("disk:")));
+    EXPECT_EQ(r.sourceType, kSourceCamera);
+  }
+  sources->Release();
+  ISourceManagerStatus* status = nullptr;
+  ASSERT_TRUE(manager->QueryInterface(kIdSourceManagerStatus, reinterpret_cast<void**>(&status)));
+  eSourceManagerCap cap = 0;
+  EXPECT_EQ(status->GetPushPullStatus(cap), kQuixOk);
+  EXPECT_EQ(cap, 2);
+  status->Release();
+}
+
+} // namespace
+
+#endif
