@@ -214,7 +214,7 @@ void Avx2ResampleH2(const uint8_t* src, uint8_t* dst, int32_t rows, int32_t colu
   }
 }
 
-// Horizontal resampling, eight outputs at a time: each tap pair of the eight
+// Horizontal resampling: by columns where it can, else eight outputs at a time: each tap pair of the eight
 // outputs is gathered as 32-bit words, its weight pairs likewise.
 void Avx2ResampleH(const void* src, void* dst, int32_t rows, int32_t columns, const int32_t* starts,
                    const uint8_t* phases, int32_t srcRowBytes, int32_t dstRowBytes, int16_t taps,
@@ -224,6 +224,9 @@ void Avx2ResampleH(const void* src, void* dst, int32_t rows, int32_t columns, co
   if (taps == 2)
     return Avx2ResampleH2(static_cast<const uint8_t*>(src), static_cast<uint8_t*>(dst), rows, columns, starts, phases,
                           srcRowBytes, dstRowBytes, weights);
+  if (VResampleHByColumns<Avx2>(static_cast<const uint8_t*>(src), static_cast<uint8_t*>(dst), rows, columns, starts,
+                               phases, srcRowBytes, dstRowBytes, taps, weights))
+    return;
   const int32_t first = 1 - taps / 2;
   const int32_t safe = SafeOutputs(starts, columns, taps % 2 ? 3 : 2);
   const __m256i lowByte = _mm256_set1_epi32(0xFF), thirdByte = _mm256_set1_epi32(0xFF0000);

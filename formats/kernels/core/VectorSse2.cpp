@@ -70,7 +70,7 @@ void Sse2ResampleH2(const uint8_t* src, uint8_t* dst, int32_t rows, int32_t colu
   }
 }
 
-// Horizontal resampling, four outputs at a time: each output's tap pairs are
+// Horizontal resampling: by columns where it can, else four outputs at a time: each output's tap pairs are
 // read as 32-bit words and multiplied with their weight pairs.
 void Sse2ResampleH(const void* src, void* dst, int32_t rows, int32_t columns, const int32_t* starts,
                    const uint8_t* phases, int32_t srcRowBytes, int32_t dstRowBytes, int16_t taps,
@@ -80,6 +80,9 @@ void Sse2ResampleH(const void* src, void* dst, int32_t rows, int32_t columns, co
   if (taps == 2)
     return Sse2ResampleH2(static_cast<const uint8_t*>(src), static_cast<uint8_t*>(dst), rows, columns, starts, phases,
                           srcRowBytes, dstRowBytes, weights);
+  if (VResampleHByColumns<Sse2>(static_cast<const uint8_t*>(src), static_cast<uint8_t*>(dst), rows, columns, starts,
+                               phases, srcRowBytes, dstRowBytes, taps, weights))
+    return;
   const int32_t first = 1 - taps / 2;
   const int32_t safe = SafeOutputs(starts, columns, taps % 2 ? 3 : 2);
   for (int32_t r = 0; r < rows; ++r) {

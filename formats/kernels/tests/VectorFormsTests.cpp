@@ -297,4 +297,38 @@ TEST(KernelsVectorFormsTest, WeightedResampling) {
   }
 }
 
+// Horizontal resampling over many rows, as a resize's bands give it: whole
+// and partial blocks of rows and columns, wide kernels, reads starting past
+// the row's first sample, and a destination that lies over the source.
+TEST(KernelsVectorFormsTest, WeightedResamplingOfBands) {
+  const auto forms = ResampleFormsToTest();
+  for (int taps : {3, 4, 6, 18}) {
+    std::vector<int16_t> weights(128 * taps);
+    for (int16_t& x : weights) x = static_cast<int16_t>(int(Rng()() % 24000) - 4000);
+    for (int rows : {1, 16, 33, 70}) {
+      for (int w : {1, 15, 16, 17, 47}) {
+        const std::string at = "taps " + std::to_string(taps) + " rows " + std::to_string(rows) + " width " +
+                               std::to_string(w);
+        std::vector<uint8_t> phases(w);
+        for (uint8_t& p : phases) p = static_cast<uint8_t>(Rng()() % 128);
+        std::vector<int32_t> starts(w);
+        const int before = taps / 2 - 1 + 5;  // some samples no output reads
+        for (int j = 0; j < w; ++j) starts[j] = before + 3 * j + int(Rng()() % 3);
+        const int32_t end = *std::max_element(starts.begin(), starts.end()) + taps - taps / 2 + 1;
+        const int srb = end + 3, drb = w + 2;
+        const size_t src = size_t(srb) * (rows - 1) + end, dst = size_t(drb) * (rows - 1) + w;
+        Compare<ResampleForms>(forms, kResamplePlain, dst + src, "bands " + at, [&](const ResampleForms& f, uint8_t* p) {
+          f.resampleH(p + dst, p, rows, w, starts.data(), phases.data(), srb, drb, static_cast<int16_t>(taps),
+                      weights.data());
+        });
+        // In place: each output row over its own source row.
+        Compare<ResampleForms>(forms, kResamplePlain, src, "in place " + at, [&](const ResampleForms& f, uint8_t* p) {
+          f.resampleH(p, p, rows, w, starts.data(), phases.data(), srb, srb, static_cast<int16_t>(taps),
+                      weights.data());
+        });
+      }
+    }
+  }
+}
+
 }  // namespace
