@@ -210,11 +210,6 @@ TEST(Resize, BothAxesAndEveryChannelCount) {
 
 TEST(Resize, BilinearMatchesAReferenceAndUpSamplingRepeatsASingleRow) {
   std::mt19937 random(11);
-  PixelsPtr src = Pixels::Make(61, 43, false, kRGB, Pixels::kChunky, false, -1, true);
-  for (uint64_t i = 0; i < src->ByteCount(); ++i)
-    src->Base()[i] = uint8_t(random());
-  PixelsPtr r = ResizeWithQuality(src, 29, 70, kBilinear, true);
-  ASSERT_TRUE(r);
   auto clampIndex = [](double v, int n, int& i0, int& i1, double& f) {
     if (v < 0)
       v = 0;
@@ -224,17 +219,35 @@ TEST(Resize, BilinearMatchesAReferenceAndUpSamplingRepeatsASingleRow) {
     if (i0 == n - 1)
       f = 0;
   };
-  for (uint32_t y = 0; y < 70; ++y)
-    for (uint32_t x = 0; x < 29; ++x)
-      for (int c = 0; c < 3; ++c) {
-        int x0, x1, y0, y1;
-        double fx, fy;
-        clampIndex((x + 0.5) * 61 / 29 - 0.5, 61, x0, x1, fx);
-        clampIndex((y + 0.5) * 43 / 70 - 0.5, 43, y0, y1, fy);
-        const double top = At(*src, x0, y0, c) * (1 - fx) + At(*src, x1, y0, c) * fx;
-        const double bottom = At(*src, x0, y1, c) * (1 - fx) + At(*src, x1, y1, c) * fx;
-        EXPECT_NEAR(At(*r, x, y, c), top * (1 - fy) + bottom * fy, 2.6);
-      }
+  // Enlarging one way and reducing the other, and reducing both ways over
+  // rows long enough for the vector forms, in every layout they take.
+  struct Case {
+    int sw, sh, dw, dh, channels;
+    Pixels::Format format;
+  };
+  for (const Case& k : {Case{61, 43, 29, 70, 3, Pixels::kChunky}, Case{203, 41, 37, 19, 3, Pixels::kChunky},
+                        Case{203, 41, 37, 19, 3, Pixels::kPlanar}, Case{203, 41, 37, 19, 1, Pixels::kChunky},
+                        Case{203, 41, 37, 19, 4, Pixels::kChunky}}) {
+    PixelsPtr src = Pixels::Make(k.sw, k.sh, false, k.channels == 1 ? kGrayscale : kRGB, k.format, false,
+                                 k.channels, true);
+    ASSERT_EQ(src->channels, k.channels);
+    for (uint64_t i = 0; i < src->ByteCount(); ++i)
+      src->Base()[i] = uint8_t(random());
+    PixelsPtr r = ResizeWithQuality(src, k.dw, k.dh, kBilinear, true);
+    ASSERT_TRUE(r);
+    for (int y = 0; y < k.dh; ++y)
+      for (int x = 0; x < k.dw; ++x)
+        for (int c = 0; c < k.channels; ++c) {
+          int x0, x1, y0, y1;
+          double fx, fy;
+          clampIndex((x + 0.5) * k.sw / k.dw - 0.5, k.sw, x0, x1, fx);
+          clampIndex((y + 0.5) * k.sh / k.dh - 0.5, k.sh, y0, y1, fy);
+          const double top = At(*src, x0, y0, c) * (1 - fx) + At(*src, x1, y0, c) * fx;
+          const double bottom = At(*src, x0, y1, c) * (1 - fx) + At(*src, x1, y1, c) * fx;
+          ASSERT_NEAR(At(*r, x, y, c), top * (1 - fy) + bottom * fy, 2.6)
+              << k.sw << "x" << k.sh << " " << k.channels << " at " << x << "," << y << "," << c;
+        }
+  }
 
   PixelsPtr row = Filled(50, 1, 1, Pixels::kChunky, [](uint32_t x, uint32_t, int32_t) -> uint8_t {
     return uint8_t(x * 5);
