@@ -71,6 +71,30 @@ while IFS= read -r file; do
   fi
 done < <(sources -path './core/extensions/*' \( -name '*.h' -o -name '*.cpp' \))
 
+# The download program's widget kit lies below its shell: of the shell it
+# includes only the interface headers (I*.h, PtShellTypes.h and the media-id
+# list they name). Neither the kit nor the grid includes the download engine
+# or the download dialog.
+kit_shell='^[[:space:]]*#[[:space:]]*include[[:space:]]*"fetchora/shell/'
+kit_shell_ok='"fetchora/shell/(I[A-Za-z]*|PtShellTypes|PtModelMediaIdList)\.h"'
+kit_above='^[[:space:]]*#[[:space:]]*include[[:space:]]*"fetchora/(engine|dialog)/'
+while IFS= read -r file; do
+  if hits=$(grep -nE "$kit_shell" "$file" | grep -vE "$kit_shell_ok"); then
+    while IFS= read -r hit; do
+      echo "layering: $file:$hit: the widget kit includes the shell beyond its interface headers"
+    done <<<"$hits"
+    status=1
+  fi
+done < <(sources -path './fetchora/tovikqt/*' \( -name '*.h' -o -name '*.cpp' \))
+while IFS= read -r file; do
+  if hits=$(grep -nE "$kit_above" "$file"); then
+    while IFS= read -r hit; do
+      echo "layering: $file:$hit: the widget kit or the grid includes the download engine or dialog"
+    done <<<"$hits"
+    status=1
+  fi
+done < <(sources \( -path './fetchora/tovikqt/*' -o -path './fetchora/widgets/*' \) \( -name '*.h' -o -name '*.cpp' \))
+
 if [ $status -eq 0 ]; then
   echo "layering: ok"
 fi
