@@ -21,6 +21,4 @@ VELMIRA_STANDIN_SINGLETON(FB3DFormat)
 
 #undef VELMIRA_STANDIN_SINGLETON
 
-RawSupportType GloamFormat::IsGloamHandledFile(const ZFileSpec&, const Tarvo::CString&) { return kRawNone; }
-
 } // namespace Velmira

@@ -10,8 +10,6 @@
 //   FBPDFFormat         the PDF handler
 //   FBEPSFormat         the EPS handler
 //   FB3DFormat          the 3D handler
-//   GloamFormat         the raw-file handler; its class pointer stays null
-//                       until a raw converter plug-in makes one
 //
 //===----------------------------------------------------------------------===//
 #ifndef FORMATS_HANDLERS_STANDINFORMATS_H
@@ -20,6 +18,7 @@
 #include "formats/handlers/FBFileFormat.h"
 #include "formats/handlers/FBJPEGFormat.h"
 #include "formats/handlers/FBScitexFormat.h"
+#include "formats/handlers/GloamFormat.h"
 
 namespace Velmira {
 
@@ -75,26 +74,6 @@ public:
 
 private:
   FB3DFormat() : FBStandInFormat("3D") {}
-};
-
-/// The raw-file handler's face towards the registry.
-class GloamFormat : public FBStandInFormat {
-public:
-  GloamFormat() : FBStandInFormat("Camera Raw") {}
-  ~GloamFormat() override {
-    if (sInstance == this)
-      sInstance = nullptr;
-  }
-  /// The raw handler, or null when no raw converter made one.
-  static GloamFormat* Instance() { return sInstance; }
-  /// The raw converter's plug-in sets (and clears) it.
-  static void SetInstance(GloamFormat* handler) { sInstance = handler; }
-
-  virtual RawSupportType IsGloamHandledFile(const ZFileSpec& spec, const Tarvo::CString& extension);
-  virtual bool HasMinimumRequiredVersion() { return false; }
-
-private:
-  static inline GloamFormat* sInstance = nullptr;
 };
 
 } // namespace Velmira

@@ -1,0 +1,367 @@
+//===- formats/handlers/tests/GloamTests.cpp - The raw handler and converter =//
+//
+// The built-in converter on DNG files written with libtiff (preview, no
+// preview, broken), and the handler against a recording converter that
+// shows the requests it is sent and answers what a test asks.
+//
+//===----------------------------------------------------------------------===//
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <filesystem>
+#include <thread>
+
+#include "formats/handlers/FileFormatManager.h"
+#include "formats/handlers/GloamConverter.h"
+#include "formats/handlers/GloamFormat.h"
+#include "formats/handlers/StandInFormats.h"
+#include "formats/handlers/tests/HandlerTestSupport.h"
+#include "formats/handlers/tests/RawTestSupport.h"
+#include "framework/files/CVolEntry.h"
+#include "platform/xmp/TXMPUtils.h"
+
+using namespace Velmira;
+using namespace handlers_test;
+
+namespace {
+
+using gloam_converter_detail::ProcessRequest;
+
+TGLRequest RequestFor(const std::string& path, uint32_t flags, int32_t in92 = 0, int32_t in96 = 0,
+                      int32_t in100 = 0) {
+  TGLRequest r;
+  UnicodeFileSpecification spec;
+  SpecFor(path).AsQZPlatformFileSpec(spec);
+  spec.AsQZPlatformFileSpecW(r.file);
+  r.flags = flags;
+  r.imageKind = in92;
+  r.imageSize = in96;
+  r.thumbnailMode = in100;
+  return r;
+}
+
+void Release(TGLRequest& r) {
+  GloamBlockRelease(r.pixels);
+  GloamBlockRelease(r.xmp);
+  r.pixels = nullptr;
+  r.xmp = nullptr;
+}
+
+/// The real converter, made current for one test.
+class RawHandler : public ::testing::Test {
+protected:
+  void SetUp() override {
+    SandboxRoot();
+    handler.reset(new GloamFormat(GloamConverterDeclaration()));
+    GloamFormat::SetInstance(handler.get());
+  }
+  void TearDown() override {
+    GloamFormat::SetInstance(nullptr);
+    handler.reset();
+  }
+  boost::shared_ptr<GloamFormat> handler;
+};
+
+TEST_F(RawHandler, ConverterReadsDNGPreviewsAndDecodesWithoutOne) {
+  const std::string withPreview = SandboxRoot() + "/preview.dng";
+  const std::string without = SandboxRoot() + "/plain.dng";
+  ASSERT_TRUE(raw_test::WriteDNG(withPreview, 64, 48, 40, 30, 6));
+  ASSERT_TRUE(raw_test::WriteDNG(without, 64, 48, 0, 0));
+
+  TGLRequest draft = RequestFor(withPreview, 0xEE, 16, 1, 1);
+  ASSERT_EQ(ProcessRequest(&draft), 0);
+  EXPECT_EQ(draft.width, 40); // the embedded preview
+  EXPECT_EQ(draft.height, 30);
+  ASSERT_NE(draft.pixels, nullptr);
+  const uint8_t* centre = draft.pixels + (15 * 40 + 20) * 4;
+  EXPECT_GT(centre[1], 180); // red, filler first
+  EXPECT_LT(centre[2], 60);
+  EXPECT_EQ(draft.orientation, 6);
+  EXPECT_EQ(draft.fullWidth, 48); // turned by the orientation
+  EXPECT_EQ(draft.fullHeight, 64);
+  EXPECT_NE(std::string(draft.text).find("Testcam"), std::string::npos);
+  ASSERT_NE(draft.xmp, nullptr);
+  TXMPMeta<std::string> meta(draft.xmp, draft.xmpLength);
+  std::string model;
+  EXPECT_TRUE(meta.GetProperty(kXMP_NS_TIFF, "Model", &model));
+  Release(draft);
+
+  TGLRequest half = RequestFor(without, 0x2C, 16, 1, 1);
+  ASSERT_EQ(ProcessRequest(&half), 0);
+  EXPECT_EQ(half.width, 32); // a half-size decode
+  EXPECT_EQ(half.height, 24);
+  Release(half);
+
+  TGLRequest full = RequestFor(without, 0x34, 16, 0, 0);
+  ASSERT_EQ(ProcessRequest(&full), 0);
+  EXPECT_EQ(full.width, 64);
+  Release(full);
+}
+
+TEST_F(RawHandler, ConverterStatusesAndSupportBits) {
+  const std::string jpeg = WriteFile("photo.jpg", raw_test::SolidJPEG(8, 8, 1, 2, 3));
+  const std::string tiny = WriteFile("tiny.nef", std::string(20, 'x'));
+  const std::string junk = WriteFile("junk.nef", std::string(4096, 'x'));
+  struct Case {
+    std::string path;
+    uint32_t flags;
+    int32_t status;
+    uint32_t bits;
+  } cases[] = {
+      {SandboxRoot() + "/missing.nef", kGLSupportCheck, kGLFileNotFound, 0},
+      {jpeg, kGLSupportCheck, 0, kGLOtherFile},
+      {tiny, kGLSupportCheck, 0, 0},          // under 32 bytes: not supported
+      {junk, kGLSupportCheck, 0, kGLRawFile}, // the first bytes only
+      {junk, kGLDraftImage, kGLCannotRead, 0},
+      {jpeg, kGLDraftImage, kGLCannotRead, 0},
+  };
+  for (const Case& c : cases) {
+    TGLRequest r = RequestFor(c.path, c.flags);
+    EXPECT_EQ(ProcessRequest(&r), c.status) << c.path << " " << c.flags;
+    EXPECT_EQ(r.supportBits, c.bits) << c.path;
+    EXPECT_EQ(r.pixels, nullptr);
+    Release(r);
+  }
+  int32_t jpegOption = 7, tiffOption = 7;
+  GloamFormat::GetNonRawHandling(&jpegOption, &tiffOption);
+  EXPECT_EQ(jpegOption, 0);
+  EXPECT_EQ(tiffOption, 0);
+}
+
+TEST_F(RawHandler, HandlerDraftsDigestsAndXMPWithTheSidecarsSettings) {
+  const std::string path = SandboxRoot() + "/shot.dng";
+  ASSERT_TRUE(raw_test::WriteDNG(path, 64, 48, 40, 30));
+  const std::string rawBytes = ReadWholeFile(path);
+
+  ThumbnailMetaInfo info;
+  PixelsPtr draft = handler->ReadDraftThumbnail(SpecFor(path), info);
+  ASSERT_TRUE(draft);
+  EXPECT_EQ(draft->width, 40u);
+  EXPECT_EQ(draft->channels, 4);
+  EXPECT_EQ(info.metadataState, 2);
+  EXPECT_EQ(info.rawDigestA.UTF8String().size(), 32u);
+  const Tarvo::CString digestBefore = info.rawDigestB;
+
+  // Settings in a sidecar change the settings digest and flags, not the raw.
+  WriteFile("shot.xmp",
+            "<x:xmpmeta xmlns:x='adobe:ns:meta/'><rdf:RDF "
+            "xmlns:rdf='http://www.w3.org/1999/02/22-rdf-syntax-ns#'><rdf:Description rdf:about='' "
+            "xmlns:crs='http://ns.adobe.com/camera-raw-settings/1.0/' crs:HasSettings='True' "
+            "crs:HasCrop='True' crs:Exposure='+0.50'/></rdf:RDF></x:xmpmeta>");
+  ThumbnailMetaInfo withSettings;
+  EXPECT_TRUE(ExtractXMPFromRawFile(SpecFor(path), withSettings));
+  EXPECT_NE(withSettings.rawDigestB, digestBefore);
+  EXPECT_TRUE(withSettings.rawFlagA);
+  EXPECT_TRUE(withSettings.rawFlagB);
+  std::string exposure;
+  EXPECT_TRUE(withSettings.xmp.GetProperty(kXMP_NS_CameraRaw, "Exposure", &exposure));
+  EXPECT_EQ(exposure, "+0.50");
+  EXPECT_EQ(ReadWholeFile(path), rawBytes);
+
+  bool flag1 = false, flag0 = false;
+  Tarvo::CString settings;
+  EXPECT_TRUE(GetRawSettings(SpecFor(path), flag1, flag0, settings));
+  EXPECT_EQ(settings, withSettings.rawDigestB);
+
+  EXPECT_EQ(GloamFormat::IsGloamHandledFile(SpecFor(path), Tarvo::CString("dng"), nullptr),
+            kRawFile);
+  Tarvo::CString preview;
+  PixelsPtr large = GloamFormat::ExtractLargeThumbnailFromRawFile(SpecFor(path), preview);
+  ASSERT_TRUE(large);
+  EXPECT_TRUE(large->colorManaged);
+  EXPECT_EQ(preview, info.rawDigestA);
+
+  ThumbnailMetaInfo fullInfo;
+  PixelsPtr full = handler->ReadFile(SpecFor(path), 0, fullInfo);
+  ASSERT_TRUE(full);
+  EXPECT_EQ(full->width, 64u);
+}
+
+// --- A recording converter -------------------------------------------------------
+
+struct Recorder {
+  std::vector<TGLRequest> requests;
+  int32_t status = 0;
+  uint32_t supportBits = 0;
+  std::string xmp;
+} gRecorder;
+std::mutex gRecorderLock;
+
+int32_t RecordRequest(TGLRequest* r) {
+  std::lock_guard<std::mutex> hold(gRecorderLock);
+  gRecorder.requests.push_back(*r);
+  gRecorder.requests.back().xmp = nullptr;
+  gRecorder.requests.back().pixels = nullptr;
+  r->supportBits = gRecorder.supportBits;
+  if (!gRecorder.xmp.empty() && (r->flags & kGLXMPPacket)) {
+    r->xmp = static_cast<char*>(GloamBlockAllocate(gRecorder.xmp.size()));
+    std::memcpy(r->xmp, gRecorder.xmp.data(), gRecorder.xmp.size());
+    r->xmpLength = uint32_t(gRecorder.xmp.size());
+  }
+  return gRecorder.status;
+}
+
+int32_t NoOptions(int32_t* a, int32_t* b) { return *a = *b = 0; }
+
+std::atomic<int> gMessages{0};
+int32_t CountMessage(GloamMessage*) { return ++gMessages, 0; }
+
+class RecordingConverter : public ::testing::Test {
+protected:
+  void SetUp() override {
+    SandboxRoot();
+    static const GloamLibrarySuite suite{RecordRequest, nullptr, nullptr, NoOptions};
+    declaration.name = "Gloam";
+    declaration.properties = {FourCharCode("piPF"), FourCharCode("ffbs"), FourCharCode("rscp"),
+                              FourCharCode("pref")};
+    declaration.extensions = "nef,crw";
+    declaration.message = CountMessage;
+    declaration.suiteName = kGloamSuiteName;
+    declaration.suiteVersion = 4;
+    declaration.suite = &suite;
+    PluginFileFormatStandIn::UnregisterBuiltIn("Gloam");
+    PluginFileFormatStandIn::RegisterBuiltIn(declaration);
+    handler.reset(new GloamFormat(declaration));
+    GloamFormat::SetInstance(handler.get());
+    gRecorder = Recorder();
+  }
+  void TearDown() override {
+    GloamFormat::SetInstance(nullptr);
+    handler.reset();
+    PluginFileFormatStandIn::UnregisterBuiltIn("Gloam");
+    PluginFileFormatStandIn::RegisterBuiltIn(GloamConverterDeclaration());
+  }
+  PluginDeclaration declaration;
+  boost::shared_ptr<GloamFormat> handler;
+};
+
+TEST_F(RecordingConverter, StatusesBecomeVerdicts) {
+  const std::string raw = WriteFile("a.nef", "x");
+  const std::string jpg = WriteFile("b.JPG", "x");
+  SetTypeCreator(jpg, FourCharCode("TIFF"));
+  struct Case {
+    std::string path;
+    const char* extension;
+    int32_t status;
+    uint32_t bits;
+    RawSupportType verdict;
+    long error;
+  } cases[] = {
+      {raw, "nef", kGLFileNotFound, kGLRawFile, kRawFile, -43}, // -43, then the bits
+      {raw, "nef", kGLFileNotFound, 0, kRawNone, -43},
+      {raw, "nef", kGLCannotRead, kGLRawFile, kRawRejected, 0},
+      {raw, "nef", kGLRejected, 0, kRawRejected, 0},
+      {jpg, "JPG", 0, kGLOtherFile, kRawJPEG, 0}, // the extension wins over the type
+      {raw, "tif", 0, kGLOtherFile, kRawTIFF, 0},
+      {raw, "psd", 0, kGLRawFile, kRawNone, 0}, // neither its extension nor JPEG or TIFF
+  };
+  for (const Case& c : cases) {
+    gRecorder.status = c.status;
+    gRecorder.supportBits = c.bits;
+    long error = 99;
+    EXPECT_EQ(GloamFormat::IsGloamHandledFile(SpecFor(c.path), Tarvo::CString(c.extension), &error),
+              c.verdict)
+        << c.extension << " " << c.status;
+    EXPECT_EQ(error, c.error);
+  }
+  // 'GL07' sends the file to the null handler.
+  gRecorder.status = kGLCannotRead;
+  EXPECT_EQ(FileFormatManager::GetBestFormatForFile(SpecFor(raw), false, false, nullptr),
+            FBNullFileFormat::Instance().get());
+}
+
+TEST_F(RecordingConverter, RequestFlagsAndInputs) {
+  const std::string raw = WriteFile("c.nef", "x");
+  ThumbnailMetaInfo info;
+  info.wantMetadata = false;
+  handler->ReadDraftThumbnail(SpecFor(raw), info);
+  info.wantMetadata = true;
+  handler->ReadDraftThumbnail(SpecFor(raw), info);
+  handler->ReadFile(SpecFor(raw), -5, info);
+  Tarvo::CString digest;
+  GloamFormat::ExtractLargeThumbnailFromRawFile(SpecFor(raw), digest);
+  struct Expected {
+    uint32_t flags;
+    int32_t in92, in96, in100, in104;
+  } expected[] = {
+      {0x2C, 16, 1, 1, 0}, {0xEE, 16, 1, 1, 0}, {0xF6, 16, 0, 0, 0}, {0x28, 16, 0, 256, 0}};
+  ASSERT_EQ(gRecorder.requests.size(), 4u);
+  for (std::size_t i = 0; i < 4; ++i) {
+    const TGLRequest& r = gRecorder.requests[i];
+    EXPECT_EQ(r.flags, expected[i].flags) << i;
+    EXPECT_EQ(r.imageKind, expected[i].in92);
+    EXPECT_EQ(r.imageSize, expected[i].in96);
+    EXPECT_EQ(r.thumbnailMode, expected[i].in100);
+    EXPECT_EQ(r.reserved, expected[i].in104);
+    EXPECT_NE(r.file.ref.path.find("c.nef"), std::string::npos);
+  }
+  gRecorder.status = kGLOutOfMemory;
+  EXPECT_THROW(handler->ReadFile(SpecFor(raw), 100, info), Tarvo::CSystemError);
+}
+
+TEST_F(RecordingConverter, PresetsAndMessages) {
+  FBPresetData records[] = {
+      {"Warm", 4, "<x/>", 4}, {"Skipped", 7, nullptr, 0}, {"Warm", 4, "<y/>", 4}};
+  GloamFormat::SetXMPPresets(records, 3);
+  EXPECT_EQ(GloamFormat::GetGloamPresetCount(), 2u);
+  EXPECT_EQ(GloamFormat::GetGloamPresetName(1), Tarvo::CString("Warm"));
+  EXPECT_EQ(GloamFormat::GetGloamPresetName(2), Tarvo::CString());
+  GloamFormat::SetXMPPresets(records, 0);
+  EXPECT_EQ(GloamFormat::GetGloamPresetCount(), 0u);
+
+  // A message while another is in progress is refused at once.
+  gMessages = 0;
+  EXPECT_TRUE(handler->DisplayPreferences());
+  {
+    std::lock_guard<std::recursive_mutex> hold(PluginFileFormatStandIn::sVQAdapterMutex);
+    PluginFileFormatStandIn::sAdapterBusy = true;
+    EXPECT_FALSE(handler->DisplayPreferences());
+    PluginFileFormatStandIn::sAdapterBusy = false;
+  }
+  EXPECT_EQ(gMessages.load(), 1);
+
+  // Empty list, empty preset name and unknown kinds do nothing.
+  std::list<FBBulkInfo> none;
+  EXPECT_FALSE(
+      handler->DoGloamOperation(none, KelvraCommon::GloamParams{0, Tarvo::CString(), false}));
+  std::unique_ptr<Tarvo::CVolEntry> entry(
+      new Tarvo::CVolEntry(Tarvo::CString::FromUTF8(WriteFile("d.nef", "x"))));
+  std::list<FBBulkInfo> files{FBBulkInfo(entry)};
+  EXPECT_FALSE(
+      handler->DoGloamOperation(files, KelvraCommon::GloamParams{5, Tarvo::CString(), false}));
+  EXPECT_FALSE(
+      handler->DoGloamOperation(files, KelvraCommon::GloamParams{9, Tarvo::CString(), false}));
+  // A preset name that matches nothing still sends the operation.
+  EXPECT_TRUE(handler->DoGloamOperation(
+      files, KelvraCommon::GloamParams{5, Tarvo::CString("Nope"), false}));
+  EXPECT_EQ(gMessages.load(), 2);
+}
+
+TEST_F(RecordingConverter, PresetsStaySoundWhileReplaced) {
+  std::atomic<bool> stop{false};
+  std::thread reader([&] {
+    while (!stop)
+      for (unsigned long i = 0; i < GloamFormat::GetGloamPresetCount() + 1; ++i)
+        (void)GloamFormat::GetGloamPresetName(i).UTF8String();
+  });
+  FBPresetData records[] = {{"A", 1, "<a/>", 4}, {"B", 1, "<b/>", 4}};
+  for (int round = 0; round < 2000; ++round)
+    GloamFormat::SetXMPPresets(records, 1 + round % 2);
+  stop = true;
+  reader.join();
+  EXPECT_GE(GloamFormat::GetGloamPresetCount(), 1u);
+}
+
+TEST(GloamPlugin, OnlyAFullConverterGetsTheRawHandler) {
+  PluginDeclaration plain = GloamConverterDeclaration();
+  plain.properties = {FourCharCode("piPF"), FourCharCode("ffbs")};
+  FBFileFormatPtr a = MakePluginFileFormat(plain);
+  EXPECT_EQ(dynamic_cast<GloamFormat*>(a.get()), nullptr);
+  FBFileFormatPtr b = MakePluginFileFormat(GloamConverterDeclaration());
+  ASSERT_NE(dynamic_cast<GloamFormat*>(b.get()), nullptr);
+  EXPECT_TRUE(static_cast<GloamFormat*>(b.get())->HasMinimumRequiredVersion());
+  b.reset();
+  EXPECT_EQ(GloamFormat::Instance(), nullptr);
+}
+
+} // namespace

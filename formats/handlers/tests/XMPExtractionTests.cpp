@@ -1,0 +1,194 @@
+//===- formats/handlers/tests/XMPExtractionTests.cpp - Any file's XMP -----===//
+#include <gtest/gtest.h>
+
+#include <thread>
+#include <vector>
+
+#include "common/GlobalHaltSignal.h"
+#include "formats/handlers/FBJPEGFormat.h"
+#include "formats/handlers/GloamFormat.h"
+#include "formats/handlers/XMPExtraction.h"
+#include "formats/handlers/tests/HandlerTestSupport.h"
+#include "formats/handlers/tests/RawTestSupport.h"
+#include "platform/xmp/TXMPFiles.h"
+#include "platform/xmp/TXMPUtils.h"
+
+using namespace Velmira;
+using namespace handlers_test;
+
+namespace {
+
+using Meta = TXMPMeta<std::string>;
+
+std::vector<uint32_t> gSteps;
+void RecordStep(uint32_t options) { gSteps.push_back(options); }
+
+std::string TinyJPEG() { return raw_test::SolidJPEG(8, 8, 10, 20, 30); }
+
+void PutTitle(const std::string& path, const char* title) {
+  Meta meta;
+  meta.SetLocalizedText(kXMP_NS_DC, "title", "", "x-default", title);
+  TXMPFiles<std::string> f;
+  ASSERT_TRUE(f.OpenFile(path.c_str(), kXMPFilesUnknownFormat, kXMPFilesOpenForUpdate | 0xA0));
+  f.PutXMP(meta);
+  f.CloseFile();
+}
+
+/// A handler that reads XMP itself and answers what a test says.
+class DirectReader : public FBNullFileFormat {
+public:
+  int32_t answer = 0;
+  bool writable = false;
+  bool throws = false;
+  Tarvo::CString GetName() const override { return Tarvo::CString("direct"); }
+  bool CanDoDirectXMPRead() override { return true; }
+  int32_t DoDirectXMPRead(const ZFileSpec&, Meta& xmp, bool& found) override {
+    if (throws)
+      throw std::runtime_error("broken");
+    xmp.SetProperty(kXMP_NS_XMP, "Label", "direct");
+    found = writable;
+    return answer;
+  }
+};
+
+class XMPExtraction : public ::testing::Test {
+protected:
+  void SetUp() override {
+    SandboxRoot();
+    gSteps.clear();
+    xmp_extraction_detail::gStepObserver = RecordStep;
+  }
+  void TearDown() override { xmp_extraction_detail::gStepObserver = nullptr; }
+};
+
+TEST_F(XMPExtraction, OpenOptionsByExtension) {
+  const std::string jp2 = WriteFile("pic.jp2", "nothing here");
+  const std::string jpg = WriteFile("pic.JPG", TinyJPEG());
+  Meta xmp;
+  EXPECT_EQ(ExtractXMPFromFile(nullptr, SpecFor(jp2), xmp, true), kXMPNone);
+  EXPECT_EQ(gSteps, (std::vector<uint32_t>{0x41, 0xA1, 0xC1}));
+  gSteps.clear();
+  EXPECT_EQ(ExtractXMPFromFile(nullptr, SpecFor(jpg), xmp, true),
+            kXMPWritable); // a JPEG can take XMP
+  EXPECT_EQ(gSteps, (std::vector<uint32_t>{0xA1}));
+}
+
+TEST_F(XMPExtraction, VerdictsOfTheSteps) {
+  const std::string jpg = WriteFile("titled.jpg", TinyJPEG());
+  PutTitle(jpg, "Title");
+  std::filesystem::create_directories(SandboxRoot() + "/package.bundle");
+  std::string packet;
+  Meta scanned;
+  scanned.SetProperty(kXMP_NS_XMP, "Label", "scan");
+  scanned.SerializeToBuffer(&packet, kXMP_ReadOnlyPacket, 0);
+  const std::string readOnly = WriteFile("ro.eps", "%!PS\n" + packet);
+
+  DirectReader direct;
+  Meta xmp;
+  // A direct read that fails, on a writable file, gives read-only.
+  direct.answer = -1;
+  EXPECT_EQ(ExtractXMPFromFile(&direct, SpecFor(jpg), xmp, true), kXMPReadOnly);
+  // A direct read that succeeds skips the file layer.
+  direct.answer = 0;
+  direct.writable = true;
+  gSteps.clear();
+  EXPECT_EQ(ExtractXMPFromFile(&direct, SpecFor(jpg), xmp, true), kXMPWritable);
+  EXPECT_TRUE(gSteps.empty());
+  // A throwing handler is as if there were none.
+  direct.throws = true;
+  EXPECT_EQ(ExtractXMPFromFile(&direct, SpecFor(jpg), xmp, true), kXMPWritable);
+  std::string title;
+  EXPECT_TRUE(xmp.GetLocalizedText(kXMP_NS_DC, "title", "", "x-default", nullptr, &title));
+  EXPECT_EQ(title, "Title");
+  // Without useHandler the handler is not asked.
+  direct.throws = false;
+  direct.answer = 0;
+  EXPECT_EQ(ExtractXMPFromFile(&direct, SpecFor(jpg), xmp, false), kXMPWritable);
+  EXPECT_FALSE(xmp.DoesPropertyExist(kXMP_NS_XMP, "Label"));
+
+  EXPECT_EQ(ExtractXMPFromFile(FBNullFileFormat::Instance().get(), SpecFor(jpg), xmp, true),
+            kXMPNone);
+  EXPECT_EQ(ExtractXMPForSRVDFile(SpecFor(SandboxRoot() + "/package.bundle"), xmp, true), kXMPNone);
+  EXPECT_EQ(ExtractXMPForSRVDFile(SpecFor(readOnly), xmp, true), kXMPReadOnly);
+}
+
+TEST_F(XMPExtraction, AHaltOffTheMainThreadAborts) {
+  const std::string jpg = WriteFile("halt.jpg", TinyJPEG());
+  int32_t result = -1;
+  KelvraCommon::GlobalHaltSignal::fHalted = true;
+  std::thread worker([&] {
+    Meta xmp;
+    result = ExtractXMPFromFile(nullptr, SpecFor(jpg), xmp, true);
+  });
+  worker.join();
+  KelvraCommon::GlobalHaltSignal::fHalted = false;
+  EXPECT_EQ(result, kXMPAborted);
+}
+
+TEST_F(XMPExtraction, PlaceholderDrawingFiles) {
+  struct Case {
+    const char* name;
+    const char* format;
+    const char* producer;
+    bool placeholder;
+  } cases[] = {
+      {"a.fn", "application/postscript", nullptr, true},
+      {"a.FNT", "application/pdf", "Tovik PDF library 6.66", true},
+      {"a.fn", "application/pdf", "Other", false},
+      {"a.fn", nullptr, nullptr, false},
+      {"a.pdf", "application/postscript", nullptr, false},
+  };
+  for (const Case& c : cases) {
+    Meta xmp;
+    if (c.format)
+      xmp.SetProperty(kXMP_NS_XMP, "Format", c.format);
+    if (c.producer)
+      xmp.SetProperty(kXMP_NS_PDF, "Producer", c.producer);
+    EXPECT_EQ(PlaceholderFNFile(SpecFor(SandboxRoot() + "/" + c.name), xmp), c.placeholder)
+        << c.name;
+  }
+}
+
+TEST_F(XMPExtraction, ThumbnailsOfThePacket) {
+  std::string encoded;
+  const std::string jpeg = raw_test::SolidJPEG(24, 16, 0, 200, 0);
+  TXMPUtils<std::string>::EncodeToBase64(jpeg.data(), unsigned(jpeg.size()), &encoded);
+  Meta xmp;
+  xmp.AppendArrayItem(kXMP_NS_XMP, "Thumbnails", kXMP_PropArrayIsAlternate, nullptr,
+                      kXMP_PropValueIsStruct);
+  xmp.SetStructField(kXMP_NS_XMP, "Thumbnails[1]", kXMP_NS_XMP_Image, "format", "PNG");
+  xmp.SetStructField(kXMP_NS_XMP, "Thumbnails[1]", kXMP_NS_XMP_Image, "image", "AAAA");
+  xmp.AppendArrayItem(kXMP_NS_XMP, "Thumbnails", kXMP_PropArrayIsAlternate, nullptr,
+                      kXMP_PropValueIsStruct);
+  xmp.SetStructField(kXMP_NS_XMP, "Thumbnails[2]", kXMP_NS_XMP_Image, "format", "JPEG");
+  xmp.SetStructField(kXMP_NS_XMP, "Thumbnails[2]", kXMP_NS_XMP_Image, "image", encoded.c_str());
+  xmp.AppendArrayItem(kXMP_NS_XMP, "PageInfo", kXMP_PropArrayIsOrdered, nullptr,
+                      kXMP_PropValueIsStruct);
+  xmp.SetStructField(kXMP_NS_XMP, "PageInfo[1]", kXMP_NS_XMP_Image, "image", encoded.c_str());
+  xmp.AppendArrayItem(kXMP_NS_XMP, "PageInfo", kXMP_PropArrayIsOrdered, nullptr,
+                      kXMP_PropValueIsStruct);
+  xmp.SetStructField(kXMP_NS_XMP, "PageInfo[2]", kXMP_NS_XMP_Image, "image", "");
+
+  PixelsPtr thumb = GrabXMPThumbnail(xmp);
+  ASSERT_TRUE(thumb);
+  EXPECT_EQ(thumb->width, 24u);
+  EXPECT_EQ(thumb->height, 16u);
+  EXPECT_EQ(XMPThumbnailCount(xmp), 2);
+  EXPECT_TRUE(GrabXMPThumbnailForPage(xmp, 1));
+  EXPECT_FALSE(GrabXMPThumbnailForPage(xmp, 0));
+  EXPECT_FALSE(GrabXMPThumbnailForPage(xmp, 2)); // decodes to nothing
+  EXPECT_FALSE(GrabXMPThumbnailForPage(xmp, 3));
+  EXPECT_FALSE(GrabXMPThumbnail(Meta()));
+}
+
+TEST_F(XMPExtraction, LayerStartsOnceAcrossThreads) {
+  std::vector<std::thread> threads;
+  std::atomic<int> started{0};
+  for (int i = 0; i < 8; ++i)
+    threads.emplace_back([&] { started += DocmiraInitialize() ? 1 : 0; });
+  for (std::thread& t : threads)
+    t.join();
+  EXPECT_EQ(started.load(), 8);
+}
+
+} // namespace
