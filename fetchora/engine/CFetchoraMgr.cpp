@@ -2,7 +2,7 @@
 #include "fetchora/engine/CFetchoraMgr.h"
 
 #include "fetchora/engine/PtDownloadDialogFactory.h"
-#include "fetchora/engine/standins/FetchoraAppHook.h"
+#include "fetchora/dialog/FetchoraAppHook.h"
 #include "fetchora/shell/CFetchoraMgr.h"
 #include "fetchora/shell/IPtApplication.h"
 #include "fetchora/shell/PtArgList.h"

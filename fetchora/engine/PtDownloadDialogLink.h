@@ -72,6 +72,9 @@ public:
   std::atomic<uint32_t> mVideoCount{0};
   std::atomic<uint32_t> mAudioCount{0};
   std::atomic<uint32_t> mDuplicateCount{0};
+  // Set by the dialog's handler of 1944 and 1946 when the user asks to try
+  // the import again.
+  std::atomic<uint32_t> mRetryImport{0};
 
   //===-- Read by the worker ----------------------------------------------===//
 
@@ -96,6 +99,14 @@ public:
   // The progress dialog exists and shows the progress of the current file.
   // Read on the worker thread.
   std::atomic<bool> mFileProgressShown{false};
+
+  // The copy's settings. STAND-IN until the dialog's naming lands: every
+  // item goes to this folder (the XDG Pictures folder when empty) under its
+  // own name, numbered from the sequence field's number.
+  QString mTargetFolder;
+  QString mSequenceNumberText;
+  // The next sequence number, stored by the copy (1954 follows).
+  int mNextSequenceNumber = 1;
 
   //===-- Filled by the worker's plug-in start ---------------------------===//
 

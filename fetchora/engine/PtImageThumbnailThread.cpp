@@ -1,10 +1,10 @@
 // PtImageThumbnailThread.cpp - the worker's start, its operation loop and the operations on sources and folders.
 #include "fetchora/engine/PtImageThumbnailThread.h"
 
+#include "fetchora/dialog/PtPreviewModel.h"
 #include "fetchora/engine/PtDownloadDialogLink.h"
 #include "fetchora/engine/PtWorkerEvents.h"
 #include "fetchora/engine/standins/PtMobileFolderListItem.h"
-#include "fetchora/engine/standins/PtPreviewModel.h"
 #include "fetchora/ptplatform/public/includes/FileUtils.h"
 #include "fetchora/shell/IPtController.h"
 
@@ -371,13 +371,6 @@ void PtImageThumbnailThread::openSource()
   }
 }
 
-void PtImageThumbnailThread::loadThumbnails()
-{
-  if (mDialog)
-    mDialog->mStopLoading.store(0);
-  // STAND-IN: final thumbnails come with "Download engine II".
-}
-
 void PtImageThumbnailThread::acquire()
 {
   post(kPtEvAcquireBegins);
@@ -404,6 +397,9 @@ void PtImageThumbnailThread::applyToSink()
     if (!hostWindow)
       post(kPtEvHideAndAccept);
   } else {
+    PtQuixSource source;
+    currentSource(source);
+    logLandedFiles(source, d->mDownloadList);
     post(kPtEvCloseDialog);
   }
   mDialog = nullptr;

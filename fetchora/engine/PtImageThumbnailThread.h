@@ -8,17 +8,21 @@
 #include "fetchora/engine/QuixInterfaces.h"
 #include "fetchora/ptplatform/gui/PtPixmap.h"
 #include "fetchora/ptplatform/public/includes/PtThread.h"
+#include "fetchora/shell/PtShellTypes.h"
 
 #include <QString>
 
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <set>
 
 class IPtController;
 class PtDownloadDialogLink;
 class PtPreviewModel;
 class PtModelMediaIdList;
+class PtPixmaps;
+class PtPreviewMediaInfo;
 class QEvent;
 
 // Operation codes the dialog sends with startOperation. 13 does nothing.
@@ -90,6 +94,12 @@ public:
 
   // Empties the cached metadata of the last final thumbnail.
   static void cleanUp();
+  // Copies the cached metadata into item (when not yet done), then empties
+  // the cache; with null it only empties it.
+  static void updateMetadataOfPreviewInfo(PtPreviewMediaInfo* item);
+  // The first run of digits of the item's file name becomes its image
+  // unique id when longer than the id it holds.
+  static void updateUniqueIdFromName(PtPreviewMediaInfo* item);
   // Removes the folder tree when it exists; true.
   static bool CleanDirectory(const QString& path);
   // Drops the first path component and turns ':' into '_'.
@@ -136,12 +146,20 @@ private:
   void loadFolderMedia();
   void verifyDevice();
 
-  // STAND-INs for the media listing, copy and hand-off of "Download engine
-  // II" (see PtImageThumbnailThreadStandIns.cpp).
+  // The media of a source into the preview model, with placeholders.
   int32_t loadMedia(IEnumMediaItem* items, const QString& folder);
+  PtPixmap loadDefaultThumbnail(const QString& path, ModelMediaType& type, eMediaItemType itemType, bool& obtained);
+  bool runThumbnailTask(PtPreviewMediaInfo* item, const QString& path, bool video);
+  bool fetchForThumbnail(PtPreviewMediaInfo* item, const QString& path, int32_t sourceType,
+                         const QString& sourceName, bool deferred);
+  bool deviceThumbnail(PtPreviewMediaInfo* item, const QString& sourceName);
+  static PtPixmaps* pixmaps();
+  // The copy of the checked media and the hand-off to the sink.
   void acquireMediaCheckedForImport();
   void applyImportToSink(const PtQuixSource& source, const PtModelMediaIdList& list, void* hostWindow,
                          int64_t copied);
+  // Logs the files that landed before a copy failed or was stopped.
+  void logLandedFiles(const PtQuixSource& source, const PtModelMediaIdList& list);
 
   PtPreviewModel* mPreviewModel = nullptr;
   ISinkStateInfo* mSinkStateInfo = nullptr;
@@ -153,6 +171,10 @@ private:
   bool mMetadataWritten = false;
   PtDownloadDialogLink* mDialog;
   bool mLogFinished = false;
+  // Ids copied, verified and moved into place by the last copy, and why it
+  // ended early.
+  std::set<uint32_t> mVerifiedIds;
+  QString mCopyFailureText;
   std::atomic<uint32_t> mOperation{0};
   PtMPEvent mWakeUp;
   CQuixClient mQuixClient;

@@ -185,6 +185,9 @@ int PtMediaAcquisition::run(std::vector<PtAcquireItem>& items)
       break;
     }
 
+    if (mSettings.progress)
+      mSettings.progress(j, item.mediaId);
+
     // Target folder.
     const QString target = mSettings.targetFolder;
     if (!FileUtils::mkdirFromAbsPath(target)) {

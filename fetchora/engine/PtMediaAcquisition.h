@@ -61,6 +61,8 @@ struct PtAcquireSettings {
   std::function<QString(const PtAcquireItem&, const QString& sequence, int index)> renamer;
   // Posts a worker event of the given type (1940, 1941).
   std::function<void(int type)> post;
+  // Told as each item's copy begins (the worker posts 1905).
+  std::function<void(int index, uint32_t mediaId)> progress;
 };
 
 class PtMediaAcquisition {

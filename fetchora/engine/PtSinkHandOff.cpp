@@ -45,6 +45,16 @@ std::basic_string<unsigned short> Units(const QString& s) {
   return std::basic_string<unsigned short>(s.utf16(), static_cast<std::size_t>(s.size()));
 }
 
+void ReleaseInfo(ISinkMediaInfo* info)
+{
+  if (info) {
+    try {
+      info->Release();
+    } catch (...) {
+    }
+  }
+}
+
 } // namespace
 
 PtSinkHandOff::PtSinkHandOff(CQuixClient& client, ISource* sinkSource)
@@ -89,7 +99,7 @@ CPropSinkMediaItem2 PtSinkHandOff::sinkItem(const PtHandOffItem& item) const {
   Put(r.nameOnDevice, item.originalName);
   Put(r.fileName, item.name);
   Put(r.folder, item.folder);
-  r.mediaInfo = nullptr; // no per-item media information is offered
+  r.mediaInfo = item.mediaInfo;
   return r;
 }
 
@@ -119,30 +129,35 @@ void PtSinkHandOff::logOnly(const CPropSource& source, const std::vector<PtHandO
   std::vector<CPropSinkMediaItem2> records;
   std::vector<QString> groups;
   for (const PtHandOffItem& item : items) {
-    if (!item.verified)
-      continue;
-    records.push_back(sinkItem(item));
-    groups.push_back(item.groupName);
+    if (item.verified) {
+      records.push_back(sinkItem(item));
+      groups.push_back(item.groupName);
+    }
   }
   log(source, records, groups, failureText);
+  for (const PtHandOffItem& item : items)
+    ReleaseInfo(item.mediaInfo);
 }
 
 int32_t PtSinkHandOff::run(const CPropSource& source, const std::vector<PtHandOffItem>& items,
                            void* hostWindow, int64_t count, const Hooks& hooks) {
   ISinkImport* import = Ask<ISinkImport>(mSinkSource, kIdSinkImport);
-  if (!import)
+  if (!import) {
+    for (const PtHandOffItem& item : items)
+      ReleaseInfo(item.mediaInfo);
     return kQuixOk; // nothing imported, nothing logged
+  }
 
   std::vector<CPropSinkMediaItem2> records;
   std::vector<QString> groups;
   mDeletable.clear();
   for (std::size_t i = 0; i < items.size(); ++i) {
-    if (count != 0 && static_cast<int64_t>(i) >= count)
-      break;
     const PtHandOffItem& item = items[i];
     // Only whole, verified files reach the sink.
-    if (!item.verified)
+    if (!item.verified || (count != 0 && static_cast<int64_t>(i) >= count)) {
+      ReleaseInfo(item.mediaInfo);
       continue;
+    }
     mClient.LogImport(Units(item.folder + QLatin1Char('/') + item.name));
     records.push_back(sinkItem(item));
     groups.push_back(item.groupName);
@@ -153,7 +168,11 @@ int32_t PtSinkHandOff::run(const CPropSource& source, const std::vector<PtHandOf
     log(source, records, groups, QString());
 
   int32_t result = kQuixOk;
-  if (!records.empty()) {
+  if (records.empty()) {
+    Drop(import);
+    return result;
+  }
+  {
     const QuixDeleteProc deleteProc =
         source.sourceType == kSourceOwnWindow ? nullptr : &deleteFromDevice;
     ISinkImportWindow* window = Ask<ISinkImportWindow>(mSinkSource, kIdSinkImportWindow);

@@ -35,6 +35,9 @@ struct PtHandOffItem {
   int rotation = 0;           // degrees
   QString groupName;          // for the log; empty for none
   bool verified = false;      // copied, verified and moved into place in this run
+  // One reference the hand-off takes over: handed to the sink with the
+  // item, or released when the item is not handed over.
+  ISinkMediaInfo* mediaInfo = nullptr;
 };
 
 class PtSinkHandOff {

@@ -3,7 +3,7 @@
 #include "fetchora/engine/PtImageThumbnailThread.h"
 #include "fetchora/engine/PtWorkerEvents.h"
 #include "fetchora/engine/standins/PtMobileFolderListItem.h"
-#include "fetchora/engine/standins/PtPreviewModel.h"
+#include "fetchora/dialog/PtPreviewModel.h"
 #include "fetchora/engine/tests/EngineTestSupport.h"
 #include "fetchora/ptplatform/gui/AppUtils.h"
 #include "fetchora/shell/CController.h"
@@ -179,7 +179,10 @@ TEST_F(WorkerTest, StartsListsSourcesAndOpensACamera)
   dialog.mCurrentSourceIndex = 0;
   run(eQuixOpOpenSource);
   EXPECT_EQ(taken(), (Events{kPtEvShowConnectingNote, kPtEvHideConnectingNote, kPtEvControlsEnabled,
-                             kPtEvLoadingBegins, kPtEvLoadingEnded, kPtEvHideNote, kPtEvCheckEmptyGrid}));
+                             kPtEvLoadingBegins, kPtEvFoundCount, kPtEvFoundCount, kPtEvFoundCount,
+                             kPtEvLoadingEnded, kPtEvHideNote, kPtEvCheckEmptyGrid}));
+  EXPECT_EQ(worker->previewModel()->count(), 3u);
+  EXPECT_EQ(dialog.mDeviceMediaList.size(), 3u);
   EXPECT_EQ(dialog.mItemThumbnail.load(), 1u);
   EXPECT_EQ(dialog.mImageCount.load(), 2u);
   EXPECT_EQ(dialog.mVideoCount.load(), 1u);

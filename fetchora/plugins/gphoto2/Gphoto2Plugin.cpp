@@ -10,7 +10,8 @@
 //
 // A camera lists every file below its root (at most eight folder levels,
 // hidden names left out, folders and files in name order) for kinds 7 and
-// 15, and no folders (kind 16). Download copies a file through a verified
+// 15, and no folders (kind 16). It tells no media count, which would have
+// the worker ask it for thumbnails. Download copies a file through a verified
 // copy (see VerifiedCopy.h), reading it in blocks where the driver can, else
 // whole into memory; Delete deletes it on the camera. Names a camera gives
 // are used as local names only when they are plain leaf names.
@@ -348,17 +349,6 @@ private:
   std::size_t mPos = 0;
 };
 
-class MediaCount : public Counted<ISourceMediaCount> {
-public:
-  explicit MediaCount(uint32_t n) : mCount(n) {}
-  int32_t GetMediaCount(uint32_t& count) override {
-    count = mCount;
-    return kQuixOk;
-  }
-
-private:
-  uint32_t mCount;
-};
 
 class Source : public Counted<ISource> {
 public:
@@ -381,18 +371,6 @@ public:
     return kQuixOk;
   }
   int32_t ShowUI(void*, IEnumMediaItem**) override { return kQuixErrFail; }
-
-protected:
-  bool answer(int32_t id, void** out) override {
-    if (id != kIdSourceMediaCount)
-      return false;
-    std::vector<Entry> entries;
-    {
-      std::lock_guard<std::mutex> guard(mCam->lock);
-      Walk(*mCam, "/", 0, entries);
-    }
-    return give(new MediaCount(static_cast<uint32_t>(entries.size())), out);
-  }
 
 private:
   std::shared_ptr<CameraHandle> mCam;

@@ -8,6 +8,8 @@
 // the DCF folders, or the top-level folders of a volume without any); a
 // folder item lists its sub-folders. Download copies a file item through a
 // verified copy (see VerifiedCopy.h); Delete removes a file item's file.
+// A source tells no media count: a count would have the worker take its
+// thumbnails from the device, which has none to give.
 #include "fetchora/engine/QuixInterfaces.h"
 #include "fetchora/plugins/QuixCounted.h"
 #include "fetchora/plugins/copy/VerifiedCopy.h"
@@ -278,18 +280,6 @@ IEnumMediaItem* MakeEnumerator(std::vector<Entry> entries)
   return Counted1(new ItemEnumerator(std::move(entries)));
 }
 
-class MediaCount : public Counted<ISourceMediaCount> {
-public:
-  explicit MediaCount(std::string root) : mRoot(std::move(root)) {}
-  int32_t GetMediaCount(uint32_t& count) override
-  {
-    count = static_cast<uint32_t>(VolumeScan::AllMedia(mRoot).size());
-    return kQuixOk;
-  }
-
-private:
-  std::string mRoot;
-};
 
 class Source : public Counted<ISource> {
 public:
@@ -317,12 +307,6 @@ public:
     }
   }
   int32_t ShowUI(void*, IEnumMediaItem**) override { return kQuixErrFail; }
-
-protected:
-  bool answer(int32_t id, void** out) override
-  {
-    return id == kIdSourceMediaCount && give(new MediaCount(mRoot), out);
-  }
 
 private:
   std::string mRoot;

@@ -1,0 +1,115 @@
+// PtThumbnailTask.cpp - makes one final thumbnail on a thread of its own that the worker can stop,
+// never kill.
+#include "fetchora/engine/PtThumbnailTask.h"
+
+#include "fetchora/engine/PtQuickTime.h"
+#include "fetchora/ptplatform/gui/AppUtils.h"
+#include "fetchora/ptplatform/gui/PtPixmaps.h"
+
+#include <QFile>
+#include <QImage>
+#include <QImageReader>
+
+#include <atomic>
+
+namespace {
+
+constexpr int kWidth = 160;
+constexpr int kHeight = 120;
+
+} // namespace
+
+PtPixmap PtThumbnailTask::placeholder(PtPixmaps* pixmaps, int number) {
+  if (!pixmaps)
+    return PtPixmap();
+  const QImage image = pixmaps->getImage(number);
+  if (image.isNull())
+    return PtPixmap();
+  PtPixmap p;
+  p.convertFromImage(image);
+  return p.resample(kWidth, kHeight);
+}
+
+bool PtThumbnailTask::wantsMovieInit(const QString& path) {
+  return AppUtils::isSupportedImportFileFormat(path) && !AppUtils::isPdfFile(path) &&
+         !AppUtils::isAudioFile(path);
+}
+
+PtThumbnailResult PtThumbnailTask::make(const QString& path, int modelType, PtPixmaps* pixmaps,
+                                        std::stop_token stop) {
+  PtThumbnailResult r;
+  try {
+    if (!wantsMovieInit(path))
+      return r;
+    if (modelType == 1) {
+      if (path.endsWith(QLatin1String("vmf"), Qt::CaseInsensitive) ||
+          path.endsWith(QLatin1String("vmv"), Qt::CaseInsensitive)) {
+        r.pixmap = placeholder(pixmaps, 407);
+        return r;
+      }
+      std::atomic<bool> halt{stop.stop_requested()};
+      std::stop_callback onStop(stop, [&halt] { halt.store(true); });
+      r.setAsPosterFrameEnabled = r.playPauseEnabled = r.scrubbingEnabled = true;
+      std::unique_ptr<PtQuickTime> player(PtVideoUtils::createStreamingMediaObject(
+          path, nullptr, QRect(), false, PtVideoUtils::eQuickTime, true, &halt));
+      double posterMs = 0;
+      if (player && player->GetMediaQPixmap(QSize(kWidth, kHeight), r.pixmap, &posterMs)) {
+        r.posterFrameMs = static_cast<long long>(posterMs);
+        r.obtained = true;
+      } else {
+        r.pixmap = placeholder(pixmaps, 407);
+        r.posterFrameMs = 0;
+        r.setAsPosterFrameEnabled = r.playPauseEnabled = r.scrubbingEnabled = false;
+      }
+      return r;
+    }
+    if (modelType == 2) {
+      r.pixmap = placeholder(pixmaps, 256);
+      return r;
+    }
+    if (stop.stop_requested())
+      return r;
+    QImageReader reader(path);
+    reader.setAutoTransform(true);
+    const QSize size = reader.size();
+    if (size.isValid() && !size.isEmpty())
+      reader.setScaledSize(size.scaled(kWidth, kHeight, Qt::KeepAspectRatio));
+    const QImage image = reader.read();
+    if (!image.isNull()) {
+      r.pixmap.convertFromImage(image.size().width() > kWidth || image.size().height() > kHeight
+                                    ? image.scaled(kWidth, kHeight, Qt::KeepAspectRatio)
+                                    : image);
+      r.obtained = !r.pixmap.isNull();
+    }
+    if (!r.obtained)
+      r.pixmap = placeholder(pixmaps, 408);
+  } catch (...) {
+    r = PtThumbnailResult();
+    r.pixmap = placeholder(pixmaps, 408);
+  }
+  return r;
+}
+
+PtThumbnailTask::PtThumbnailTask(const QString& path, int modelType, PtPixmaps* pixmaps) {
+  mThread = std::jthread([this, path, modelType, pixmaps](std::stop_token stop) {
+    PtThumbnailResult r = make(path, modelType, pixmaps, stop);
+    std::lock_guard<std::mutex> lock(mLock);
+    mResult = std::move(r);
+    mDone = true;
+    mWake.notify_all();
+  });
+}
+
+PtThumbnailTask::~PtThumbnailTask() { stop(); }
+
+bool PtThumbnailTask::waitFor(std::chrono::milliseconds time) {
+  std::unique_lock<std::mutex> lock(mLock);
+  return mWake.wait_for(lock, time, [this] { return mDone; });
+}
+
+void PtThumbnailTask::stop() {
+  if (mThread.joinable()) {
+    mThread.request_stop();
+    mThread.join();
+  }
+}

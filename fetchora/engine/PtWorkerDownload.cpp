@@ -1,0 +1,196 @@
+// PtWorkerDownload.cpp - the worker's copy of the checked media and their hand-off to the sink.
+#include "fetchora/dialog/CSinkMediaInfo.h"
+#include "fetchora/dialog/PtPreviewMediaInfo.h"
+#include "fetchora/dialog/PtPreviewModel.h"
+#include "fetchora/engine/PtDownloadDialogLink.h"
+#include "fetchora/engine/PtImageThumbnailThread.h"
+#include "fetchora/engine/PtMediaAcquisition.h"
+#include "fetchora/engine/PtSinkHandOff.h"
+#include "fetchora/engine/PtWorkerEvents.h"
+#include "fetchora/engine/standins/PtImageFileExtensions.h"
+
+#include <QDir>
+#include <QStandardPaths>
+
+#include <map>
+#include <memory>
+
+namespace {
+
+struct Release {
+  void operator()(PtPreviewMediaInfo* p) const {
+    if (p)
+      p->DecrRefCount();
+  }
+};
+using ItemHandle = std::unique_ptr<PtPreviewMediaInfo, Release>;
+
+ItemHandle Get(PtPreviewModel* model, unsigned int id) {
+  ItemHandle item(static_cast<PtPreviewMediaInfo*>(model->getModelMediaInfoPtr(id)));
+  if (item && item->getMediaId() != id)
+    item.reset();
+  return item;
+}
+
+QString Folder(const QString& path) {
+  QString f = QDir::fromNativeSeparators(path);
+  while (f.size() > 1 && f.endsWith(QLatin1Char('/')))
+    f.chop(1);
+  return f;
+}
+
+QString BaseLower(const QString& name) {
+  const int dot = name.lastIndexOf(QLatin1Char('.'));
+  return (dot < 0 ? name : name.left(dot)).toLower();
+}
+
+} // namespace
+
+void PtImageThumbnailThread::acquireMediaCheckedForImport() {
+  PtDownloadDialogLink* d = mDialog;
+  mVerifiedIds.clear();
+  mCopyFailureText.clear();
+  if (!d || !mPreviewModel)
+    return;
+  d->mCopiedCount.store(0);
+
+  // The device's sidecars by base name, lower case.
+  std::map<QString, ItemHandle> sidecars;
+  const PtModelMediaIdList sidecarIds = d->mSidecarIdList;
+  for (unsigned int i = 0; i < sidecarIds.size(); ++i) {
+    ItemHandle s = Get(mPreviewModel, sidecarIds[i]);
+    if (!s)
+      continue;
+    const QString name = s->currentFileName();
+    const QString key = name.left(name.size() - 4).toLower();
+    if (!sidecars.count(key))
+      sidecars.emplace(key, std::move(s));
+  }
+
+  const QStringList raw = PtImageFileStandIn::rawExtensions();
+  const PtModelMediaIdList ids = d->mDownloadList;
+  std::vector<ItemHandle> handles;
+  std::vector<PtAcquireItem> items;
+  for (unsigned int i = 0; i < ids.size(); ++i) {
+    ItemHandle item = Get(mPreviewModel, ids[i]);
+    if (!item)
+      continue;
+    PtAcquireItem a;
+    a.mediaId = ids[i];
+    a.item = item->getMediaItem();
+    a.folder = Folder(item->currentPath());
+    a.name = item->currentFileName();
+    a.mediaType = item->getMediaType();
+    a.duplicate = item->getIsDuplicate();
+    if (PtMediaAcquisition::isRaw(a.name, raw)) {
+      const auto found = sidecars.find(BaseLower(a.name));
+      if (found != sidecars.end())
+        a.sidecar = found->second->getMediaItem();
+    }
+    items.push_back(a);
+    handles.push_back(std::move(item));
+  }
+
+  PtAcquireSettings settings;
+  settings.targetFolder = d->mTargetFolder.isEmpty()
+                              ? QStandardPaths::writableLocation(QStandardPaths::PicturesLocation)
+                              : d->mTargetFolder;
+  bool numberOk = false;
+  settings.sequenceStart = d->mSequenceNumberText.toInt(&numberOk);
+  if (!numberOk || settings.sequenceStart < 0)
+    settings.sequenceStart = 1;
+  settings.sequenceStartEditable = d->mSequenceNumbersOffered;
+  settings.rawExtensions = raw;
+  settings.post = [this](int type) { post(type); };
+  settings.progress = [this](int index, uint32_t id) {
+    postEvent(new PtAcquireProgressEvent(index, id));
+  };
+
+  PtMediaAcquisition run(*d, settings);
+  const int j = run.run(items);
+  mCopyFailureText = run.failureText();
+  d->mNextSequenceNumber = run.nextSequence();
+  post(kPtEvSavePreferences);
+
+  const bool declined = d->mCancelAcquire.load() != 0 && d->mCopyFailed.load() == 0;
+  bool allDuplicates = j > 0;
+  for (int i = 0; i < j && i < static_cast<int>(items.size()); ++i) {
+    const PtAcquireItem& a = items[static_cast<std::size_t>(i)];
+    allDuplicates = allDuplicates && a.duplicate;
+    if (!a.copied)
+      continue;
+    mVerifiedIds.insert(a.mediaId);
+    if (declined)
+      continue; // the user declined the import: the items keep their names
+    PtPreviewMediaInfo* item = handles[static_cast<std::size_t>(i)].get();
+    item->setOrignalFileName(a.originalName);
+    item->setOrignalPath(a.originalFolder);
+    item->setCurrentFileName(a.name);
+    item->setCurrentPath(a.folder);
+  }
+  if (!declined) {
+    if (!ids.empty() && j > 0)
+      postEvent(new PtAcquireProgressEvent(j, items[static_cast<std::size_t>(j - 1)].mediaId));
+    if (allDuplicates) {
+      post(kPtEvAllDuplicates);
+      d->mDownloadList.clear();
+    }
+  }
+}
+
+namespace {
+
+// The hand-off's items for the ids, with the sink's view of each.
+std::vector<PtHandOffItem> HandOffItems(PtPreviewModel* model, const PtModelMediaIdList& list,
+                                        const std::set<uint32_t>& verified) {
+  std::vector<PtHandOffItem> items;
+  for (unsigned int i = 0; i < list.size(); ++i) {
+    ItemHandle item = Get(model, list[i]);
+    if (!item)
+      continue;
+    PtHandOffItem h;
+    h.mediaId = list[i];
+    h.item = item->getMediaItem();
+    h.originalName = item->getOrignalFileName();
+    h.name = item->currentFileName();
+    h.folder = Folder(item->currentPath());
+    h.rotation = item->getRotationAngle();
+    h.verified = verified.count(list[i]) != 0;
+    h.mediaInfo = new CSinkMediaInfo(item.get());
+    items.push_back(h);
+  }
+  return items;
+}
+
+} // namespace
+
+void PtImageThumbnailThread::applyImportToSink(const PtQuixSource& source,
+                                               const PtModelMediaIdList& list, void* hostWindow,
+                                               int64_t copied) {
+  PtDownloadDialogLink* d = mDialog;
+  if (mPreviewModel) {
+    PtSinkHandOff handOff(mQuixClient, mSinkSource);
+    PtSinkHandOff::Hooks hooks;
+    hooks.messages = this;
+    hooks.askRetry = [this, d](int type) {
+      if (!d)
+        return false;
+      d->mRetryImport.store(0);
+      post(type);
+      return d->mRetryImport.load() != 0;
+    };
+    // The items stay in the model while the sink imports them.
+    handOff.run(source.source, HandOffItems(mPreviewModel, list, mVerifiedIds), hostWindow, copied,
+                hooks);
+  }
+  mLogFinished = true;
+}
+
+void PtImageThumbnailThread::logLandedFiles(const PtQuixSource& source,
+                                            const PtModelMediaIdList& list) {
+  if (!mPreviewModel || mVerifiedIds.empty())
+    return;
+  PtSinkHandOff handOff(mQuixClient, mSinkSource);
+  handOff.logOnly(source.source, HandOffItems(mPreviewModel, list, mVerifiedIds), mCopyFailureText);
+  mLogFinished = true;
+}

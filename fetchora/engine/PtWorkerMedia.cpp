@@ -1,0 +1,499 @@
+// PtWorkerMedia.cpp - the worker's media listing with placeholders and duplicate marks, and its
+// final thumbnails.
+#include "fetchora/dialog/FetchoraAppHook.h"
+#include "fetchora/dialog/PtPreviewMediaInfo.h"
+#include "fetchora/dialog/PtPreviewModel.h"
+#include "fetchora/engine/PtDownloadDialogLink.h"
+#include "fetchora/engine/PtImageThumbnailThread.h"
+#include "fetchora/engine/PtThumbnailTask.h"
+#include "fetchora/engine/PtWorkerEvents.h"
+#include "fetchora/plugins/copy/VerifiedCopy.h"
+#include "fetchora/ptplatform/gui/AppUtils.h"
+#include "fetchora/shell/IPtApplication.h"
+
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+
+#include <cerrno>
+#include <cstring>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr int kWidth = 160;
+constexpr int kHeight = 120;
+
+QString FromUcs(const uint16_t* s, int max) {
+  int n = 0;
+  while (n < max && s[n])
+    ++n;
+  return QString::fromUtf16(reinterpret_cast<const char16_t*>(s), n);
+}
+
+// Makes the folders of path that are missing, each private to the user.
+bool MakePrivatePath(const QString& path) {
+  const std::string p = QFile::encodeName(QDir::cleanPath(path)).toStdString();
+  for (std::size_t at = 1; at <= p.size(); ++at) {
+    if (at != p.size() && p[at] != '/')
+      continue;
+    const std::string part = p.substr(0, at);
+    if (::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST)
+      return false;
+  }
+  struct stat st;
+  return ::stat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// Each component of a relative device folder is a plain leaf name.
+bool IsContainedRelative(const QString& folder) {
+  for (const QString& part : folder.split(QLatin1Char('/'), Qt::SkipEmptyParts))
+    if (!VerifiedCopy::IsSafeLeafName(part.toStdString()))
+      return false;
+  return true;
+}
+
+// A handle on a model item, released at the end of its scope.
+struct ItemRef {
+  explicit ItemRef(IPtModelMediaInfo* p) : item(static_cast<PtPreviewMediaInfo*>(p)) {}
+  ~ItemRef() {
+    if (item)
+      item->DecrRefCount();
+  }
+  ItemRef(const ItemRef&) = delete;
+  ItemRef& operator=(const ItemRef&) = delete;
+  PtPreviewMediaInfo* operator->() const { return item; }
+  PtPreviewMediaInfo* item;
+};
+
+} // namespace
+
+PtPixmaps* PtImageThumbnailThread::pixmaps() {
+  return Fetchora::gPtApp ? Fetchora::gPtApp->getPixDepot() : nullptr;
+}
+
+PtPixmap PtImageThumbnailThread::loadDefaultThumbnail(const QString& path, ModelMediaType& type,
+                                                      eMediaItemType itemType, bool& obtained) {
+  PtDownloadDialogLink* d = mDialog;
+  obtained = false;
+  int number;
+  if (itemType == kMediaItemAudio) {
+    if (d)
+      d->mAudioCount.fetch_add(1);
+    number = 256;
+    type = kMediaAudio;
+  } else if (itemType == kMediaItemVideo) {
+    if (d)
+      d->mVideoCount.fetch_add(1);
+    number = AppUtils::isSupportedImportFileFormat(path) ? 260 : 407;
+    type = kMediaVideo;
+  } else {
+    if (d)
+      d->mImageCount.fetch_add(1);
+    if (itemType == kMediaItemImage)
+      number = AppUtils::isPdfFile(path)                     ? 406
+               : AppUtils::isSupportedImportFileFormat(path) ? 260
+                                                             : 408;
+    else
+      number = 409;
+    type = kMediaPicture;
+  }
+  return PtThumbnailTask::placeholder(pixmaps(), number);
+}
+
+int32_t PtImageThumbnailThread::loadMedia(IEnumMediaItem* items, const QString& downloadFolder) {
+  PtDownloadDialogLink* d = mDialog;
+  PtQuixSource source;
+  currentSource(source);
+  const int32_t sourceType = source.source.sourceType;
+  const bool itemThumbnail = d && d->mItemThumbnail.load() != 0;
+  int32_t result = kQuixOk;
+  while (d && d->mStopLoading.load() == 0) {
+    CPropMediaItem r{};
+    QuixSetHeader(r);
+    result = items->Next(&r.hdr);
+    if (result != kQuixOk)
+      break;
+    if (!QuixHeaderIs<CPropMediaItem>(&r.hdr)) {
+      result = kQuixErrInvalidArg;
+      break;
+    }
+    QuixTerminate(r.itemName);
+    IMediaItem* media = r.mediaItem;
+
+    // 2. Path and size on the device.
+    QString devicePath = FromUcs(r.itemName, kQuixNameUnits);
+    uint32_t size = 0;
+    void* detailsOut = nullptr;
+    if (media && media->QueryInterface(kIdMediaItemDetails, &detailsOut) && detailsOut) {
+      auto* details = static_cast<IMediaItemDetails*>(detailsOut);
+      uint16_t buffer[256] = {};
+      const int32_t got = details->GetPath(buffer, 255);
+      if (got == kQuixOk)
+        details->GetFileSize(&size);
+      details->Release();
+      if (got != kQuixOk) {
+        media->Release();
+        d->mStopLoading.store(1);
+        post(kPtEvLoadingEnded);
+        break;
+      }
+      devicePath = FromUcs(buffer, 255);
+    }
+
+    // 3. The name; a device's name names a local file only as a plain leaf.
+    const QString name =
+        FromUcs(r.itemName, kQuixNameUnits).normalized(QString::NormalizationForm_C);
+    if (!VerifiedCopy::IsSafeLeafName(name.toStdString())) {
+      qDebug() << "Quix Thread: a device item's name is not a file name:" << name;
+      if (media)
+        media->Release();
+      continue;
+    }
+
+    // 4. Folder.
+    QString folder;
+    if (itemThumbnail) {
+      folder = downloadFolder;
+    } else {
+      const int slash = devicePath.lastIndexOf(QLatin1Char('/'));
+      QString dir = slash < 0 ? QString() : devicePath.left(slash + 1);
+      if (sourceType != kSourceVolume) {
+        removeRootDirFromFilePath(dir);
+        // A device folder that would leave the import folder lands in it.
+        if (!IsContainedRelative(dir))
+          dir.clear();
+        folder = QDir::toNativeSeparators(downloadFolder + dir);
+      } else {
+        folder = dir;
+      }
+    }
+    if (!folder.isEmpty() && !folder.endsWith(QLatin1Char('/')))
+      folder += QLatin1Char('/');
+
+    // 5. Sources with their own window hand over their files at once.
+    if (sourceType == kSourceOwnWindow && media) {
+      const QString target = folder + name;
+      const int32_t got = MakePrivatePath(folder)
+                              ? media->Download(reinterpret_cast<const uint16_t*>(target.utf16()),
+                                                0, &acquireCallback)
+                              : kQuixErrFail;
+      if (got != kQuixOk) {
+        if (cancelled())
+          QFile::remove(target);
+        d->mStopLoading.store(1);
+        media->Release();
+        break;
+      }
+    }
+
+    // 6, 7. Placeholder and record; the record takes the media item.
+    ModelMediaType type = kMediaPicture;
+    bool obtained = false;
+    PtPixmap picture = loadDefaultThumbnail(folder + name, type,
+                                            static_cast<eMediaItemType>(r.itemType), obtained);
+    auto* item = new PtPreviewMediaInfo(picture, type, itemThumbnail ? r.fileDateTime : 0, 0,
+                                        folder, name, folder, name, media, r.fileDateTime, size);
+
+    // 8. Already in the catalog?
+    if (mSinkStateInfo && r.fileDateTime != 0) {
+      const std::u16string units = name.toStdU16String();
+      const auto* n16 = reinterpret_cast<const uint16_t*>(units.c_str());
+      const auto low = static_cast<int32_t>(static_cast<uint64_t>(r.fileDateTime) & 0xFFFFFFFFu);
+      const auto high = static_cast<int32_t>(static_cast<uint64_t>(r.fileDateTime) >> 32);
+      bool duplicate = false;
+      try {
+        duplicate = mSinkStateInfo->IsImported(n16, low, high, size, 0) == kQuixOk;
+        if (duplicate) {
+          void* out = nullptr;
+          if (mSinkStateInfo->QueryInterface(kIdSinkDuplicateInfo, &out) && out) {
+            auto* info = static_cast<ISinkDuplicateInfo*>(out);
+            uint16_t buffer[257] = {};
+            if (info->GetImportedFolder(n16, low, high, size, 0, buffer, 256) == kQuixOk)
+              item->setDuplicateFolderName(FromUcs(buffer, 256));
+            info->Release();
+          }
+        }
+      } catch (...) {
+        duplicate = false;
+      }
+      if (duplicate) {
+        d->mDuplicateCount.fetch_add(1);
+        item->setIsDuplicate(true);
+      }
+    }
+
+    // 9. Into the model, unless loading was cancelled meanwhile.
+    if (cancelled()) {
+      item->DecrRefCount();
+      continue;
+    }
+    if (d->mSourceUI.load() == 0)
+      post(kPtEvFoundCount);
+    const unsigned int id = mPreviewModel ? mPreviewModel->addModelMediaInfoPtr(item) : 0;
+    item->DecrRefCount();
+    if (id == 0)
+      continue;
+    if (name.endsWith(QLatin1String(".xmp"), Qt::CaseInsensitive))
+      d->mSidecarIdList.push_back(id);
+    else
+      d->mDeviceMediaList.push_back(id);
+  }
+  return result;
+}
+
+// The first run of digits in a file name, when longer than the id held.
+void PtImageThumbnailThread::updateUniqueIdFromName(PtPreviewMediaInfo* item) {
+  const QString name = item->currentFileName();
+  int start = -1;
+  for (int i = 0; i < name.size(); ++i)
+    if (name[i].isDigit()) {
+      start = i;
+      break;
+    }
+  if (start < 0)
+    return;
+  int end = start;
+  while (end < name.size() && name[end].isDigit())
+    ++end;
+  const QString digits = name.mid(start, end - start);
+  if (digits.size() > item->getImageUniqueId().size())
+    item->setImageUniqueId(digits);
+}
+
+bool PtImageThumbnailThread::runThumbnailTask(PtPreviewMediaInfo* item, const QString& path,
+                                              bool video) {
+  qDebug(video ? "\nVideo:Creating thread for getting final thubnail.."
+               : "\nCreating thread for getting final thubnail..");
+  if (PtThumbnailTask::wantsMovieInit(path))
+    post(kPtEvInitQuickTime);
+  PtThumbnailTask task(path, item->getMediaType(), pixmaps());
+  while (!task.waitFor(std::chrono::milliseconds(1000))) {
+    if (cancelled()) {
+      task.stop();
+      return false;
+    }
+  }
+  const PtThumbnailResult& r = task.result();
+  mThumbPixmap = r.pixmap;
+  mThumbDateTime = r.dateTime;
+  mThumbObtained = r.obtained;
+  if (!r.pixmap.isNull())
+    item->setThumbnailPixmap(r.pixmap);
+  item->setMediaDateTime(r.dateTime != 0 ? r.dateTime : item->getFileDateTime());
+  item->setThumbnailUpdated(true);
+  if (r.obtained)
+    item->setIsDisplayed(true);
+  if (video) {
+    mPosterFrameTime = r.posterFrameMs;
+    item->setPosterFrameTime(r.posterFrameMs / 1000.0);
+    item->setVideoSetAsPosterFrameEnabled(r.setAsPosterFrameEnabled);
+    item->setVideoPlayPauseEnabled(r.playPauseEnabled);
+    item->setVideoScrubbingEnabled(r.scrubbingEnabled);
+  }
+  post(kPtEvThumbnailDone);
+  return true;
+}
+
+// Downloads an item into its folder of the private import folder; false
+// (with the dialog told) when loading has to end.
+bool PtImageThumbnailThread::fetchForThumbnail(PtPreviewMediaInfo* item, const QString& path,
+                                               int32_t sourceType, const QString& sourceName,
+                                               bool deferred) {
+  PtDownloadDialogLink* d = mDialog;
+  if (sourceType == kSourceOwnWindow || sourceType == kSourceVolume) {
+    if (QFile::exists(path))
+      return true;
+    QString name = sourceName;
+    postEvent(new PtDeviceNotConnectedEvent(name, true));
+    d->mStopLoading.store(1);
+    return false;
+  }
+  IMediaItem* media = item->getMediaItem();
+  int32_t got = kQuixErrFail;
+  if (media && MakePrivatePath(item->currentPath()))
+    got = media->Download(reinterpret_cast<const uint16_t*>(path.utf16()), 0, &acquireCallback);
+  if (got == kQuixOk)
+    return true;
+  if (cancelled())
+    QFile::remove(path);
+  if (deferred) {
+    if (!cancelled() && got != kQuixErrVideoTolerated) {
+      d->mStopLoading.store(1);
+      item->setThumbnailPixmap(PtThumbnailTask::placeholder(pixmaps(), 408));
+      item->setThumbnailUpdated(true);
+      return false;
+    }
+    return !cancelled(); // a tolerated video still gets its placeholder
+  }
+  if (got == kQuixErrDiskFull) {
+    post(kPtEvLowDiskSpace);
+  } else {
+    QString name = sourceName;
+    postEvent(new PtDeviceNotConnectedEvent(name, true));
+  }
+  d->mStopLoading.store(1);
+  return false;
+}
+
+// Thumbnails the device makes itself; false when the operation ends.
+bool PtImageThumbnailThread::deviceThumbnail(PtPreviewMediaInfo* item, const QString& sourceName) {
+  PtDownloadDialogLink* d = mDialog;
+  IMediaItem* media = item->getMediaItem();
+  int32_t size = 0;
+  int32_t got = media ? media->GetThumbnailSize(&size) : kQuixErrFail;
+  std::vector<unsigned char> data;
+  if (got == kQuixOk && size > 12 && size < (64 << 20)) {
+    data.resize(static_cast<std::size_t>(size));
+    got = media->GetThumbnailData(data.data(), size);
+  }
+  if (got == kQuixErrDiskFull) {
+    post(kPtEvLowDiskSpace);
+    d->mStopLoading.store(1);
+    return false;
+  }
+  if (got == kQuixErrDeviceFailed || got == kQuixErrSinkBusy) {
+    QString name = sourceName;
+    postEvent(new PtDeviceNotConnectedEvent(name, true));
+    d->mStopLoading.store(1);
+    return false;
+  }
+  PtPixmap picture;
+  if (got == kQuixOk && data.size() > 12) {
+    int32_t w = 0, h = 0;
+    std::memcpy(&w, data.data(), 4);
+    std::memcpy(&h, data.data() + 4, 4);
+    const int stride = PtPixmap::strideFor(w, 24);
+    if (w > 0 && h > 0 && w <= 4096 && h <= 4096 &&
+        static_cast<uint64_t>(stride) * h <= data.size() - 12)
+      picture.copyFrom(w, h, data.data() + 12);
+  }
+  if (picture.isNull()) {
+    const int type = item->getMediaType();
+    picture = PtThumbnailTask::placeholder(pixmaps(), type == kMediaVideo   ? 407
+                                                      : type == kMediaAudio ? 256
+                                                                            : 408);
+  }
+  item->setThumbnailPixmap(picture);
+  item->setIsDisplayed(true);
+  item->setThumbnailUpdated(true);
+  post(kPtEvThumbnailDone);
+  return true;
+}
+
+void PtImageThumbnailThread::loadThumbnails() {
+  PtDownloadDialogLink* d = mDialog;
+  if (!d || !mPreviewModel)
+    return;
+  d->mStopLoading.store(0);
+  const PtModelMediaIdList ids = d->mDeviceMediaList;
+  PtModelMediaIdList deferred;
+  PtQuixSource source;
+  currentSource(source);
+  const int32_t sourceType = source.source.sourceType;
+  const QString sourceName = source.name();
+  const bool itemThumbnail = d->mItemThumbnail.load() != 0;
+  bool processed = false, ended = false;
+  unsigned int upToDate = 0;
+
+  for (unsigned int i = 0; i < ids.size() && !cancelled() && !ended; ++i) {
+    qDebug("\nBegin : Getting media thumbnail: %d of %d", i + 1, ids.size());
+    ItemRef item(mPreviewModel->getModelMediaInfoPtr(ids[i]));
+    if (item->getMediaId() != ids[i])
+      continue;
+    const QString path = QDir::toNativeSeparators(QDir::cleanPath(item->currentPath()) +
+                                                  QLatin1Char('/') + item->currentFileName());
+    cleanUp();
+    if (!item->getBatchRenameUpdated()) {
+      // STAND-IN until the imaging library reads metadata: the cache
+      // stays empty.
+      if (item->getMediaType() != kMediaVideo && item->getMediaType() != kMediaAudio)
+        updateMetadataOfPreviewInfo(item.item);
+    }
+    updateUniqueIdFromName(item.item);
+    if (item->getThumbnailUpdated()) {
+      ++upToDate;
+      continue;
+    }
+    if (!itemThumbnail &&
+        (item->getMediaType() == kMediaVideo || item->getMediaType() == kMediaAudio)) {
+      deferred.push_back(ids[i]);
+      continue;
+    }
+    processed = true;
+    if (itemThumbnail) {
+      ended = !deviceThumbnail(item.item, sourceName);
+      continue;
+    }
+    if (!fetchForThumbnail(item.item, path, sourceType, sourceName, false)) {
+      ended = true;
+      continue;
+    }
+    runThumbnailTask(item.item, path, false);
+    qDebug("\nEnd : Getting media thumbnail..");
+  }
+
+  bool allDeferred = true;
+  for (unsigned int i = 0; i < deferred.size() && !ended; ++i) {
+    if (cancelled()) {
+      allDeferred = false;
+      break;
+    }
+    ItemRef item(mPreviewModel->getModelMediaInfoPtr(deferred[i]));
+    if (item->getMediaId() != deferred[i] || item->getThumbnailUpdated())
+      continue;
+    processed = true;
+    const QString path = QDir::toNativeSeparators(QDir::cleanPath(item->currentPath()) +
+                                                  QLatin1Char('/') + item->currentFileName());
+    if (itemThumbnail) {
+      ended = !deviceThumbnail(item.item, sourceName);
+      continue;
+    }
+    if (!fetchForThumbnail(item.item, path, sourceType, sourceName, true))
+      continue;
+    if (!runThumbnailTask(item.item, path, true))
+      allDeferred = false;
+  }
+
+  if (!deferred.empty() && allDeferred && !ended) {
+    ItemRef first(mPreviewModel->getModelMediaInfoPtr(deferred[0]));
+    post(first->currentFileName().isEmpty() ? kPtEvVideoControlsOff : kPtEvVideoControlsOn);
+  }
+  if (processed || (upToDate == ids.size() && !ids.empty()))
+    post(kPtEvDatesRead);
+}
+
+void PtImageThumbnailThread::updateMetadataOfPreviewInfo(PtPreviewMediaInfo* item) {
+  if (item && !item->getBatchRenameUpdated()) {
+    item->setMediaDateTime(mThumbDateTime != 0 ? mThumbDateTime : item->getFileDateTime());
+    if (mApertureValue != 0)
+      item->setApertureValue(mApertureValue);
+    if (mFocalLenght != 0)
+      item->setFocalLenght(mFocalLenght);
+    for (auto [text, set] :
+         {std::pair{&mExposureTimeRational, &PtPreviewMediaInfo::setExposureTimeRational},
+          {&mBrightnessValue, &PtPreviewMediaInfo::setBrightnessValue},
+          {&mLens, &PtPreviewMediaInfo::setLens},
+          {&mColorProfileName, &PtPreviewMediaInfo::setColorProfileName},
+          {&mWhiteBalance, &PtPreviewMediaInfo::setWhiteBalance},
+          {&mImageUniqueId, &PtPreviewMediaInfo::setImageUniqueId},
+          {&mCreator, &PtPreviewMediaInfo::setCreator},
+          {&mHeadline, &PtPreviewMediaInfo::setHeadline},
+          {&mUrgency, &PtPreviewMediaInfo::setUrgency},
+          {&mTitle, &PtPreviewMediaInfo::setTitle},
+          {&mPreservedFileName, &PtPreviewMediaInfo::setPreservedFileName}})
+      if (!text->isEmpty())
+        (item->*set)(*text);
+    if (mIsoSpeed != 0)
+      item->setIsoSpeed(mIsoSpeed);
+    if (mWidth != 0)
+      item->setWidth(mWidth);
+    if (mHeight != 0)
+      item->setHeight(mHeight);
+    item->setExposureBias(mExposureBias);
+    item->setResolution(mResolution);
+    item->setBatchRenameUpdated(true);
+  }
+  cleanUp();
+}

@@ -1,0 +1,247 @@
+// WorkerDownloadTest.cpp - a whole download through the worker: a fake card on the volume source
+// into the folder sink.
+#include "fetchora/dialog/PtPreviewMediaInfo.h"
+#include "fetchora/dialog/PtPreviewModel.h"
+#include "fetchora/engine/PtDownloadDialogLink.h"
+#include "fetchora/engine/PtImageThumbnailThread.h"
+#include "fetchora/engine/PtWorkerEvents.h"
+#include "fetchora/engine/tests/EngineTestSupport.h"
+#include "fetchora/ptplatform/gui/AppUtils.h"
+#include "fetchora/shell/CController.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <functional>
+
+#if defined(QUIX_FOLDER_SINK_PLUGIN) && defined(QUIX_VOLUME_PLUGIN)
+
+namespace {
+
+std::atomic<int> gEnd{0};
+QtMessageHandler gPrevious = nullptr;
+void Counting(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+  if (text.contains(QStringLiteral("End of Operation")))
+    ++gEnd;
+  else if (gPrevious && type != QtDebugMsg)
+    gPrevious(type, context, text);
+}
+
+// Records the events and acknowledges each; stops the copy after `stopAt`
+// progress events and then declines the import.
+class Dialog : public QObject, public PtDownloadDialogLink {
+public:
+  ~Dialog() override { closeLink(); }
+  QObject* eventTarget() override { return this; }
+  std::vector<int> types;
+  std::vector<PtQuixSource> lastSources;
+  int stopAt = -1;
+  int count(int type) const {
+    return static_cast<int>(std::count(types.begin(), types.end(), type));
+  }
+
+protected:
+  void customEvent(QEvent* e) override {
+    types.push_back(e->type());
+    if (auto* sources = dynamic_cast<PtUpdateSourcesEvent*>(e))
+      lastSources = sources->sources();
+    if (e->type() == kPtEvAcquireProgress && count(kPtEvAcquireProgress) == stopAt)
+      mCancelAcquire.store(1);
+    mEventHandled.set(1);
+  }
+};
+
+bool PumpUntil(const std::function<bool()>& done) {
+  QDeadlineTimer deadline(120000); // a hang guard only
+  while (!done()) {
+    if (deadline.hasExpired())
+      return false;
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    QThread::msleep(1);
+  }
+  return true;
+}
+
+QByteArray Read(const QString& path) {
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+class WorkerDownload : public ::testing::Test {
+protected:
+  void SetUp() override {
+    EngineTestApp();
+    gPrevious = qInstallMessageHandler(&Counting);
+    for (const char* name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME"})
+      saved.emplace_back(name, qgetenv(name));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(xdg.path() + QStringLiteral("/config")));
+    qputenv("XDG_DATA_HOME", QFile::encodeName(xdg.path() + QStringLiteral("/data")));
+    AppUtils::setApplicationPath(app.path());
+    AppUtils::initCommonSettings(nullptr);
+    app.add(QUIX_VOLUME_PLUGIN, QStringLiteral("quixvolume.so"));
+    app.add(QUIX_FOLDER_SINK_PLUGIN, QStringLiteral("quixfoldersink.so"));
+
+    card = QDir::cleanPath(cardDir.path());
+    folder = card + QStringLiteral("/DCIM/100TEST01");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    target = QDir::cleanPath(targetDir.path()) + QStringLiteral("/Pictures");
+    import = QDir::cleanPath(importDir.path()) + QStringLiteral("/import");
+  }
+  void TearDown() override {
+    if (worker) {
+      dialog.mStopLoading.store(1);
+      worker->startOperation(eQuixOpShutdown);
+      worker->join();
+      delete worker;
+    }
+    qInstallMessageHandler(gPrevious);
+    AppUtils::setApplicationPath(QString());
+    for (const auto& [name, value] : saved)
+      value.isNull() ? qunsetenv(name) : qputenv(name, value);
+  }
+  void image(const char* name, Qt::GlobalColor colour) {
+    QImage picture(640, 480, QImage::Format_RGB32);
+    picture.fill(colour);
+    ASSERT_TRUE(picture.save(folder + QLatin1Char('/') + QString::fromUtf8(name), "JPG"));
+  }
+  void run(eQuixOperation code) {
+    const int before = gEnd.load();
+    worker->startOperation(code);
+    ASSERT_TRUE(PumpUntil([&] { return gEnd.load() > before; }));
+    QCoreApplication::processEvents();
+  }
+  // Starts the worker on the card and lists its media with thumbnails.
+  void openCard() {
+    dialog.mLaunchDeviceId = card;
+    dialog.mTempImportFolder = import;
+    dialog.mTargetFolder = target;
+    worker = new PtImageThumbnailThread(&dialog, &controller);
+    worker->begin();
+    ASSERT_EQ(dialog.mWorkerReady.wait(), 0);
+    ASSERT_TRUE(PumpUntil([&] { return dialog.count(kPtEvWorkerReady) == 1; }));
+    run(eQuixOpListSources);
+    // The dialog's device list: the card.
+    ASSERT_TRUE(PumpUntil([&] { return dialog.count(kPtEvUpdateSources) == 1; }));
+    const std::vector<PtQuixSource> sources = dialog.lastSources;
+    dialog.mSources = sources;
+    dialog.mCurrentSourceIndex = -1;
+    for (std::size_t i = 0; i < sources.size(); ++i)
+      if (sources[i].name() == card)
+        dialog.mCurrentSourceIndex = static_cast<int>(i);
+    ASSERT_GE(dialog.mCurrentSourceIndex, 0);
+    run(eQuixOpOpenSource);
+    run(eQuixOpLoadThumbnails);
+  }
+  PtPreviewMediaInfo* item(unsigned int id) {
+    return static_cast<PtPreviewMediaInfo*>(worker->previewModel()->getModelMediaInfoPtr(id));
+  }
+
+  QTemporaryDir xdg, cardDir, targetDir, importDir;
+  AppFolder app;
+  QString card, folder, target, import;
+  CController controller;
+  Dialog dialog;
+  PtImageThumbnailThread* worker = nullptr;
+  std::vector<std::pair<const char*, QByteArray>> saved;
+};
+
+TEST_F(WorkerDownload, ACardLandsInItsTargetFolderWithThumbnailsLogAndDeletion) {
+  image("DSC05123.JPG", Qt::red);
+  image("IMG_0002.JPG", Qt::blue);
+  {
+    QFile xmp(folder + QStringLiteral("/DSC05123.XMP"));
+    ASSERT_TRUE(xmp.open(QIODevice::WriteOnly));
+    xmp.write("<x:xmpmeta/>");
+  }
+  const QByteArray first = Read(folder + QStringLiteral("/DSC05123.JPG"));
+  // The sink is asked to delete the originals.
+  ASSERT_TRUE(QDir().mkpath(xdg.path() + QStringLiteral("/config/fetchora")));
+  {
+    QFile plist(xdg.path() + QStringLiteral("/config/fetchora/FolderSink.plist"));
+    ASSERT_TRUE(plist.open(QIODevice::WriteOnly));
+    plist.write("<plist><dict><key>DeleteOriginals</key><true/></dict></plist>");
+  }
+
+  openCard();
+  EXPECT_EQ(dialog.mDeviceMediaList.size(), 2u);
+  ASSERT_EQ(dialog.mSidecarIdList.size(), 1u); // ".XMP" never shows in the grid
+  EXPECT_EQ(dialog.count(kPtEvThumbnailDone), 2);
+  for (unsigned int i = 0; i < dialog.mDeviceMediaList.size(); ++i) {
+    PtPreviewMediaInfo* it = item(dialog.mDeviceMediaList[i]);
+    PtPixmap thumb;
+    EXPECT_TRUE(it->getThumbnailPixmap(thumb));
+    EXPECT_EQ(thumb.width(), 160);
+    EXPECT_EQ(thumb.height(), 120);
+    EXPECT_TRUE(it->getThumbnailUpdated());
+    if (it->currentFileName() == QStringLiteral("DSC05123.JPG"))
+      EXPECT_EQ(it->getImageUniqueId(), QStringLiteral("05123"));
+    it->DecrRefCount();
+  }
+
+  dialog.mDownloadList = dialog.mDeviceMediaList;
+  run(eQuixOpVerifyDevice);
+  EXPECT_EQ(dialog.count(kPtEvStartGetPhoto), 1);
+  run(eQuixOpAcquire);
+  EXPECT_EQ(dialog.mCopiedCount.load(), 0u); // counted only when the copy ends early
+  EXPECT_EQ(dialog.mCopyFailed.load(), 0u);
+  EXPECT_EQ(dialog.count(kPtEvAcquireProgress), 3); // two items and the end
+  EXPECT_EQ(Read(target + QStringLiteral("/DSC05123.JPG")), first);
+  PtPreviewMediaInfo* copied = item(dialog.mDownloadList[0]);
+  EXPECT_EQ(copied->currentPath(), target);
+  EXPECT_EQ(copied->getOrignalFileName(), QStringLiteral("DSC05123.JPG"));
+  copied->DecrRefCount();
+
+  run(eQuixOpApplyToSink);
+  EXPECT_EQ(dialog.count(kPtEvHideAndAccept), 1);
+  worker->startOperation(eQuixOpShutdown);
+  worker->join();
+  delete worker;
+  worker = nullptr;
+  // The originals went, the sidecar that was not downloaded stays.
+  EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList{QStringLiteral("DSC05123.XMP")});
+  EXPECT_EQ(QDir(target).entryList(QDir::Files | QDir::Hidden),
+            (QStringList{QStringLiteral("DSC05123.JPG"), QStringLiteral("IMG_0002.JPG")}));
+  const QStringList logs =
+      QDir(xdg.path() + QStringLiteral("/data/fetchora/logs")).entryList(QDir::Files);
+  ASSERT_EQ(logs.size(), 1);
+  const QByteArray log = Read(xdg.path() + QStringLiteral("/data/fetchora/logs/") + logs[0]);
+  EXPECT_EQ(log.count("<item "), 2) << log.constData();
+}
+
+TEST_F(WorkerDownload, AStoppedAndDeclinedCopyLogsWhatLandedAndDeletesNothing) {
+  image("IMG_0001.JPG", Qt::red);
+  image("IMG_0002.JPG", Qt::green);
+  image("IMG_0003.JPG", Qt::blue);
+  openCard();
+  dialog.mDownloadList = dialog.mDeviceMediaList;
+  dialog.stopAt = 1; // the user stops during the first file and declines
+  run(eQuixOpAcquire);
+  EXPECT_EQ(dialog.count(kPtEvStoppedCopying), 1);
+  EXPECT_EQ(dialog.mCopiedCount.load(), 1u);
+  PtPreviewMediaInfo* first = item(dialog.mDownloadList[0]);
+  EXPECT_EQ(first->currentPath().toStdString(),
+            (folder + QLatin1Char('/')).toStdString()); // names restored
+  first->DecrRefCount();
+  run(eQuixOpApplyToSink);
+  EXPECT_EQ(dialog.count(kPtEvCloseDialog), 1);
+  EXPECT_EQ(QDir(folder).entryList(QDir::Files).size(), 3);
+  EXPECT_EQ(QDir(target).entryList(QDir::Files | QDir::Hidden),
+            QStringList{QStringLiteral("IMG_0001.JPG")});
+  const QStringList logs =
+      QDir(xdg.path() + QStringLiteral("/data/fetchora/logs")).entryList(QDir::Files);
+  ASSERT_EQ(logs.size(), 1);
+  EXPECT_EQ(Read(xdg.path() + QStringLiteral("/data/fetchora/logs/") + logs[0]).count("<item "), 1);
+}
+
+} // namespace
+
+#endif
