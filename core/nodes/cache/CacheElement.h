@@ -375,6 +375,14 @@ public:
   /// for every infoset.
   void RequestInfoset(int32_t kind, const Tarvo::CString& extensionName, const Tarvo::CString& name,
                       int32_t priority, int32_t level, int32_t extra, bool load, int32_t option);
+  /// Sets one member of the infoset of that kind (and namespace and name,
+  /// for kind 0) by its name, without changing the status. A listed name
+  /// given a value of another type, and for kinds 1 to 3 any unlisted
+  /// name given no Boolean, throws boost::bad_get; nothing has changed
+  /// then. Children and unknown kinds take nothing.
+  void SetPropertyValue(int32_t kind, const Tarvo::CString& extensionName,
+                        const Tarvo::CString& name, const Tarvo::CString& property,
+                        const InfosetValue& value);
   /// The record to the setter of its kind; custom infosets here.
   void SetInfosetStatus(int32_t kind, const Tarvo::CString& extensionName,
                         const Tarvo::CString& name, const InfosetStatus& status);

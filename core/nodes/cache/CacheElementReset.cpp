@@ -13,7 +13,7 @@
 #include "core/nodes/MessageData.h"
 #include "core/nodes/cache/CacheRelay.h"
 #include "core/nodes/cache/ExtensionStandIn.h"
-#include "core/nodes/cache/NodeStandIn.h"
+#include "core/nodes/cache/KelvraNode.h"
 
 namespace KelvraCore {
 
@@ -164,7 +164,7 @@ void CacheElement::Invalidate() {
   if (relay.FindElement(GetPath()) == self)
     relay.RemoveElement(GetPath());
   fRelayHeld.store(false);
-  ForgetNodePath(GetPath());
+  KelvraNode::RemoveFromNodeCache(GetPath());
   RemoveFromStore();
 }
 

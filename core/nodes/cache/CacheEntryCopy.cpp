@@ -15,7 +15,7 @@
 #include "core/cachedb/ResultSets.h"
 #include "core/nodes/cache/ExtensionStandIn.h"
 #include "core/nodes/cache/ImageStoreStandIn.h"
-#include "core/nodes/cache/NodeStandIn.h"
+#include "core/nodes/cache/KelvraNode.h"
 #include "core/services/DateConversions.h"
 
 namespace KelvraCore {
@@ -94,7 +94,7 @@ void CacheElement::CopyCacheEntry(const CString& newPath, const boost::shared_pt
     if (!store->InsertRecord(*copy, newId)) {
       // A stale entry of the target path gives way.
       if (!container)
-        if (KelvraNodeRef node = LookUpLiveNode(newPath))
+        if (KelvraNodeRef node = KelvraNode::FindNode(newPath))
           if (CacheElementRef element = node->GetCacheElement())
             if (element->IsLive())
               element->Purge();
@@ -136,7 +136,7 @@ void CacheElement::CopyChildCacheEntries(const CString& newFolderPath,
       if ((descriptors & kDescContainer) || !(capabilities & kCanGetPreview) || cookie.IsEmpty())
         continue;
       CacheElementRef child;
-      if (KelvraNodeRef node = LookUpLiveNode(path))
+      if (KelvraNodeRef node = KelvraNode::FindNode(path))
         child = node->GetCacheElement();
       if (!child) {
         child = CreateEmpty();

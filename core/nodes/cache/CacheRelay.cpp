@@ -12,7 +12,7 @@
 #include "core/nodes/cache/CoreJobsStandIn.h"
 #include "core/nodes/cache/ExtensionStandIn.h"
 #include "core/nodes/cache/MainThreadCall.h"
-#include "core/nodes/cache/NodeStandIn.h"
+#include "core/nodes/cache/KelvraNode.h"
 #include "formats/pixels/Pixels.h"
 #include "framework/runtime/CSystemTime.h"
 #include "framework/runtime/CTimer.h"
@@ -336,7 +336,7 @@ bool CacheRelay::IsTrimTimerTicking() {
 
 // Merges call this from model threads; the timer belongs to the main loop.
 void CacheRelay::StartTrimTimer() {
-  if (GetLiveNodeCount() <= GetNodeLimit())
+  if (static_cast<int32_t>(KelvraNode::GetNodeCount()) <= GetNodeLimit())
     return;
   {
     CMutexLocker hold(fLock);
@@ -377,14 +377,14 @@ void CacheRelay::OnTrimTimer() {
       fPending.pop_front();
     }
     if (path.NotEmpty())
-      if (NodeRef node = LookUpLiveNode(path))
+      if (NodeRef node = KelvraNode::FindNode(path))
         if (ElementRef element = node->GetCacheElement())
           element->TrimChildren();
     if (Tarvo::CSystemTime::Now().Seconds() - start > 0.5 ||
-        GetLiveNodeCount() < GetNodeLimit())
+        static_cast<int32_t>(KelvraNode::GetNodeCount()) < GetNodeLimit())
       break;
   }
-  if (GetLiveNodeCount() > GetNodeLimit()) {
+  if (static_cast<int32_t>(KelvraNode::GetNodeCount()) > GetNodeLimit()) {
     CMutexLocker hold(fLock);
     if (fTrimTimer)
       fTrimTimer->StartTicking();

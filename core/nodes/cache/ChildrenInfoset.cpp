@@ -9,7 +9,7 @@
 #include "core/nodes/cache/CoreJobsStandIn.h"
 #include "core/nodes/cache/ExtensionStandIn.h"
 #include "core/nodes/cache/MainThreadCall.h"
-#include "core/nodes/cache/NodeStandIn.h"
+#include "core/nodes/cache/KelvraNode.h"
 #include "framework/runtime/CMutex.h"
 #include "framework/runtime/CSystemTime.h"
 #include "framework/runtime/CTimer.h"

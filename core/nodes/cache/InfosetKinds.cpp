@@ -10,7 +10,7 @@
 #include "core/nodes/cache/CacheRelay.h"
 #include "core/nodes/cache/CoreJobsStandIn.h"
 #include "core/nodes/cache/ImageStoreStandIn.h"
-#include "core/nodes/cache/NodeStandIn.h"
+#include "core/nodes/cache/KelvraNode.h"
 #include "formats/pixels/Pixels.h"
 #include "formats/pixels/PixelsCache.h"
 #include "core/nodes/cache/ExtensionStandIn.h"

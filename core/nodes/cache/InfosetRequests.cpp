@@ -16,7 +16,7 @@
 #include "core/nodes/cache/CacheJobs.h"
 #include "core/nodes/cache/CacheRelay.h"
 #include "core/nodes/cache/ExtensionStandIn.h"
-#include "core/nodes/cache/NodeStandIn.h"
+#include "core/nodes/cache/KelvraNode.h"
 #include "framework/runtime/CSystemTime.h"
 
 namespace KelvraCore {
@@ -311,7 +311,7 @@ void CacheRelay::TrimAllPending() {
     pending.swap(fPending);
   }
   for (const CString& path : pending)
-    if (NodeRef node = LookUpLiveNode(path))
+    if (NodeRef node = KelvraNode::FindNode(path))
       if (ElementRef element = node->GetCacheElement())
         element->TrimChildren();
 }
@@ -320,17 +320,19 @@ void CacheRelay::TrimPendingNode(const NodeRef& node) {
   if (!node || !node->GetCacheElement())
     return;
   const CString path = node->GetCacheElement()->GetPath();
-  NodeRef taken;
+  bool pending = false;
   {
     CMutexLocker hold(fLock);
     for (auto it = fPending.begin(); it != fPending.end(); ++it) {
       if (it->EqualsASCII(path)) {
-        taken = LookUpLiveNode(path);
         fPending.erase(it);
+        pending = true;
         break;
       }
     }
   }
+  // The registry is asked after the relay lock: its mutex comes first.
+  NodeRef taken = pending ? KelvraNode::FindNode(path) : NodeRef();
   if (taken)
     if (ElementRef element = taken->GetCacheElement())
       element->TrimChildren();

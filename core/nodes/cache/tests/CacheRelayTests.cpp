@@ -10,7 +10,7 @@
 #include <atomic>
 #include <thread>
 
-#include "core/nodes/cache/NodeStandIn.h"
+#include "core/nodes/cache/KelvraNode.h"
 #include "formats/pixels/Pixels.h"
 #include "framework/runtime/CProcess.h"
 
@@ -110,7 +110,7 @@ TEST_F(CacheRelayTest, RecreateAndCloseAll) {
   old->AddListener(ListenerFor(log));
   old->RegisterStructuralInterest(ListenerFor(log));
   store.AddRow("fileSystem", path, "");
-  auto node = KelvraNode::Make(C(path), old);
+  auto node = KelvraNode::MakeNodeForElement(C(path), old->GetHandler(), 2, old, old->GetModel());
 
   std::vector<KelvraNodeRef> closed;
   Relay().CloseAll({node}, closed);
@@ -141,8 +141,10 @@ TEST_F(CacheRelayTest, TrimmingDropsUnwatchedChildren) {
   CacheElementRef idle = MakeElement("kelvra:fs:file:///i");
   auto log = boost::make_shared<NoticeLog>();
   watched->RegisterStructuralInterest(ListenerFor(log));
-  auto a = KelvraNode::Make(watched->GetPath(), watched);
-  auto b = KelvraNode::Make(idle->GetPath(), idle);
+  auto a = KelvraNode::MakeNodeForElement(watched->GetPath(), watched->GetHandler(), 2, watched,
+                                          watched->GetModel());
+  auto b = KelvraNode::MakeNodeForElement(idle->GetPath(), idle->GetHandler(), 2, idle,
+                                          idle->GetModel());
   for (auto& element : {watched, idle})
     element->GetChildrenInfoset()->Prepare(ChildrenInfoset::kTrackingMode, element);
   Relay().QueueTrim(idle, false);

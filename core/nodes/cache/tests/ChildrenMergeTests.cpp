@@ -22,7 +22,7 @@ struct ChildrenLog {
     std::vector<std::pair<int32_t, std::string>> list;
     if (auto changes = boost::static_pointer_cast<NodeChangeList>(cache->GetData()))
       for (const auto& change : *changes)
-        list.emplace_back(change.change, S(change.node->GetPath()));
+        list.emplace_back(change.change, S(change.node->GetURI()));
     log->changes.push_back(list);
   }
 };
@@ -51,7 +51,8 @@ protected:
       return info->node;
     }
     CacheElementRef element = MakeElement(S(uri));
-    KelvraNodeRef node = KelvraNode::Make(uri, element);
+    KelvraNodeRef node =
+        KelvraNode::MakeNodeForElement(uri, element->GetHandler(), 2, element, element->GetModel());
     nodes.push_back(node);
     info.reset(new ChildrenInfoset::ChildInfo{uri, element->GetModel(), 2, node});
     children->GetIncomingSet().Insert(uri, info, true);
@@ -70,7 +71,7 @@ protected:
     folder->GetChildrenInfoset()->GetChildren(list);
     std::vector<std::string> names;
     for (const auto& node : list)
-      names.push_back(S(node->GetPath()).substr(20));
+      names.push_back(S(node->GetURI()).substr(20));
     return names;
   }
   /// A first complete listing of a and b.
@@ -96,8 +97,8 @@ TEST_F(ChildrenMergeTest, BatchesThenACommittedList) {
   b = Find("b");
   Status(kStatusGood);
   EXPECT_EQ(log->codes, (std::vector<int32_t>{3, 3, 4}));
-  EXPECT_EQ(log->changes[0], (std::vector<std::pair<int32_t, std::string>>{{1, S(a->GetPath())}}));
-  EXPECT_EQ(log->changes[1], (std::vector<std::pair<int32_t, std::string>>{{1, S(b->GetPath())}}));
+  EXPECT_EQ(log->changes[0], (std::vector<std::pair<int32_t, std::string>>{{1, S(a->GetURI())}}));
+  EXPECT_EQ(log->changes[1], (std::vector<std::pair<int32_t, std::string>>{{1, S(b->GetURI())}}));
   EXPECT_TRUE(log->changes[2].empty());
   EXPECT_EQ(Names(), (std::vector<std::string>{"a", "b"}));
   EXPECT_EQ(folder->GetChildrenInfoset()->GetStatus(), kStatusGood);
@@ -130,7 +131,7 @@ TEST_F(ChildrenMergeTest, AVanishedFileIsReportedAndPurgedOnlyOnTheFileSystem) {
     EXPECT_EQ(Find("a"), a);
     Status(kStatusGood);
     EXPECT_EQ(log->codes, (std::vector<int32_t>{3, 4}));
-    EXPECT_EQ(log->changes[0], (std::vector<std::pair<int32_t, std::string>>{{2, S(b->GetPath())}}));
+    EXPECT_EQ(log->changes[0], (std::vector<std::pair<int32_t, std::string>>{{2, S(b->GetURI())}}));
     EXPECT_EQ(Names(), std::vector<std::string>{"a"});
     EXPECT_TRUE(gone->GetParentCallbacks().empty());
     EXPECT_EQ(gone->IsLive(), !fileSystem);

@@ -17,7 +17,7 @@
 #include "CacheTestSupport.h"
 
 #include "core/cachedb/SqlStore.h"
-#include "core/nodes/cache/NodeStandIn.h"
+#include "core/nodes/cache/KelvraNode.h"
 
 namespace KelvraCore::test {
 

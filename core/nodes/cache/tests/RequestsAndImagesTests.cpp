@@ -232,14 +232,16 @@ TEST_F(ImagesTest, GoodImagesAreMarkedForTheStoreUnlessImported) {
 TEST_F(ImagesTest, DirectSettersKeysAndAFullVolume) {
   CacheElementRef element = MakeElement("kelvra:fs:file:///a.jpg");
   auto pixels = Velmira::Pixels::Make(4, 4, false, Velmira::kRGB, Velmira::Pixels::kChunky, false, 3, true);
-  KelvraNodeRef key = KelvraNode::Make(C("kelvra:fs:file:///page"), element);
+  KelvraNodeRef key = KelvraNode::MakeNodeForElement(
+      C("kelvra:fs:file:///page"), element->GetHandler(), 2, element, element->GetModel());
   const size_t before = GetCacheRelay().GetPixelCount();
   element->SetPreview(key.get(), pixels);
   element->SetPreview(key.get(), pixels);
   EXPECT_EQ(GetCacheRelay().GetPixelCount(), before + 1);
   EXPECT_EQ(element->GetPreviewInfoset()->GetPreview(key.get()), pixels);
   // Another node never sees the key's pixels.
-  KelvraNodeRef stranger = KelvraNode::Make(C("kelvra:fs:file:///other"), element);
+  KelvraNodeRef stranger = KelvraNode::MakeNodeForElement(
+      C("kelvra:fs:file:///other"), element->GetHandler(), 2, element, element->GetModel());
   EXPECT_FALSE(element->GetPreviewInfoset()->GetPreview(stranger.get()));
   EXPECT_EQ(element->GetPreviewInfoset()->GetStatus(), kStatusBad);
 

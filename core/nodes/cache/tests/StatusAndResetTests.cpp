@@ -6,7 +6,7 @@
 //===----------------------------------------------------------------------===//
 #include "CacheTestSupport.h"
 
-#include "core/nodes/cache/NodeStandIn.h"
+#include "core/nodes/cache/KelvraNode.h"
 #include "formats/pixels/Pixels.h"
 
 namespace KelvraCore::test {
@@ -207,7 +207,8 @@ TEST_F(ResetTest, InvalidateOnceAndPurge) {
   element->AddParentCallback(ListenerFor(parentLog));
   element->SetRecordId(static_cast<int32_t>(store.AddRow("fileSystem", path, "")));
   GetCacheRelay().InsertElement(element);
-  auto node = KelvraNode::Make(C(path), element);
+  auto node = KelvraNode::MakeNodeForElement(C(path), element->GetHandler(), 2, element,
+                                             element->GetModel());
   element->Invalidate();
   element->Invalidate();
   EXPECT_EQ(log->Changes(), (Changes{6}));
@@ -215,7 +216,7 @@ TEST_F(ResetTest, InvalidateOnceAndPurge) {
   EXPECT_TRUE(element->IsSuspended());
   EXPECT_FALSE(element->IsRelayHeld());
   EXPECT_FALSE(GetCacheRelay().FindElement(C(path)));
-  EXPECT_FALSE(LookUpLiveNode(C(path)));
+  EXPECT_FALSE(KelvraNode::FindNode(C(path)));
   EXPECT_TRUE(store.rows.empty());
 
   CacheElementRef other = Watched("kelvra:fs:file:///a/c.jpg");
@@ -273,7 +274,8 @@ TEST_F(StatusTest, ClearingChildrenRemovesTheirParentListener) {
   child->AddParentCallback(listener);
   {
     Tarvo::CMutexLocker hold(folder->GetLock());
-    children->GetCurrentChildList()->push_back(KelvraNode::Make(child->GetPath(), child));
+    children->GetCurrentChildList()->push_back(KelvraNode::MakeNodeForElement(
+        child->GetPath(), child->GetHandler(), 2, child, child->GetModel()));
   }
   EXPECT_EQ(children->GetChildCount(), 1);
   children->Clear();

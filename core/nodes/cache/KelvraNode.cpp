@@ -1,0 +1,584 @@
+//===- core/nodes/cache/KelvraNode.cpp - Nodes and their registry ---------===//
+//
+// The factories, the registry, the well-known nodes, and the accessors and
+// operations that only forward to the element or the model.
+//
+//===----------------------------------------------------------------------===//
+
+#include "core/nodes/cache/KelvraNode.h"
+
+#include <map>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "common/ZFileSpec.h"
+#include "core/extensions/ExtensionHandler.h"
+#include "core/extensions/ExtensionModel.h"
+#include "core/extensions/ExtensionRegistry.h"
+#include "core/nodes/Infoset.h"
+#include "core/nodes/InfosetDescriptions.h"
+#include "core/nodes/StringHashTable.h"
+#include "core/nodes/cache/CacheElement.h"
+#include "core/nodes/cache/CacheRelay.h"
+#include "core/nodes/cache/FileSystemStandIn.h"
+#include "core/services/KelvraURI.h"
+#include "core/services/URL.h"
+#include "framework/files/CVolEntry.h"
+#include "framework/runtime/CSystemTime.h"
+#include "framework/runtime/SystemProbes.h"
+#include "framework/runtime/WaitAWhile.h"
+#include "platform/fs/PlatItems.h"
+
+namespace KelvraCore {
+
+using Tarvo::CMutex;
+using Tarvo::CMutexLocker;
+using Tarvo::CString;
+using NodeRef = KelvraNode::NodeRef;
+
+namespace {
+
+constexpr const char* kFileSystemScheme = "kelvra:fs:";
+
+// Process-wide state, made on first use and never destroyed, so that nodes
+// dying during exit still find it.
+CMutex& RegistryMutex() {
+  static CMutex* mutex = new CMutex();
+  return *mutex;
+}
+StringHashTable<KelvraNode*>& Registry() {
+  static auto* registry = new StringHashTable<KelvraNode*>(kNodeRegistryBuckets);
+  return *registry;
+}
+struct WellKnownNodes {
+  NodeRef computer, home, desktop;
+};
+WellKnownNodes& WellKnown() {
+  static auto* nodes = new WellKnownNodes();
+  return *nodes;
+}
+
+// Whether names in the folder of the file URI's item (or in the item, for
+// a volume root) ignore letter case; answers kept per folder.
+bool FileSystemUriIgnoresCase(const CString& uri) {
+  CString path;
+  try {
+    KelvraURI parsed(uri);
+    path = parsed.GetURL().GetPath();
+  } catch (...) {
+    return false;
+  }
+  if (path.IsEmpty())
+    return false;
+  std::string text = path.UTF8String();
+  while (text.size() > 1 && text.back() == '/')
+    text.pop_back();
+  const size_t slash = text.rfind('/');
+  const std::string folder = slash == std::string::npos || slash == 0 ? "/" : text.substr(0, slash);
+
+  static std::mutex cacheMutex;
+  static std::map<std::string, bool> cache;
+  {
+    std::lock_guard<std::mutex> hold(cacheMutex);
+    auto found = cache.find(folder);
+    if (found != cache.end())
+      return found->second;
+  }
+  bool ignores = false;
+  try {
+    ZFileSpec spec(CString::FromUTF8(text));
+    Tarvo::FSRef ref;
+    if (spec.AsParentFSRef(ref) == 0 || spec.AsFSRef(ref) == 0)
+      ignores = plat::fs::IsCaseInsensitiveFolder(ref);
+    else
+      return false; // not there (yet): decided again next time
+  } catch (...) {
+    return false;
+  }
+  std::lock_guard<std::mutex> hold(cacheMutex);
+  if (cache.size() >= 512)
+    cache.clear();
+  cache[folder] = ignores;
+  return ignores;
+}
+
+ExtensionHandlerRef HandlerOfModel(const ExtensionModelRef& model) {
+  try {
+    return model ? model->GetHandler() : ExtensionHandlerRef();
+  } catch (...) {
+    return ExtensionHandlerRef();
+  }
+}
+
+} // namespace
+
+CString NodeRegistryKey(const CString& uri) {
+  if (uri.StartsWithASCII(kFileSystemScheme, true) && !FileSystemUriIgnoresCase(uri))
+    return uri;
+  CString key = uri;
+  key.SetLowercaseASCII();
+  return key;
+}
+
+// Construction and destruction ---------------------------------------------------------------
+
+KelvraNode::KelvraNode(const ExtensionHandlerRef& handler, const CString& uri,
+                       const boost::shared_ptr<CacheElement>& element,
+                       const ExtensionModelRef& model)
+    : fHandler(handler) {
+  boost::shared_ptr<CacheElement> live;
+  if (element && element->IsLive())
+    live = element;
+  else
+    live = GetCacheRelay().GetElement(uri, model, element);
+  if (live && live->IsLive())
+    fElement = live;
+}
+
+KelvraNode::~KelvraNode() {
+  CMutexLocker registry(RegistryMutex());
+  if (fRegistered) {
+    auto* entry = Registry().Find(fKey);
+    if (entry && entry->value == this)
+      Registry().Take(fKey);
+  }
+  boost::shared_ptr<CacheElement> element = boost::atomic_load(&fElement);
+  if (element) {
+    CallbackRef infosetCallback, childrenCallback;
+    {
+      CMutexLocker hold(fMutex);
+      infosetCallback.swap(fInfosetCallback);
+      childrenCallback.swap(fChildrenCallback);
+    }
+    if (infosetCallback)
+      element->UnregisterInterest(infosetCallback);
+    if (element->IsRelayHeld())
+      element->DropInterest();
+    if (childrenCallback)
+      element->UnregisterStructuralInterest(childrenCallback);
+  }
+  // The element, handler and listeners go with the members, still under
+  // the registry mutex.
+  boost::atomic_store(&fElement, boost::shared_ptr<CacheElement>());
+}
+
+// Factories ----------------------------------------------------------------------------------
+
+const NodeRef& KelvraNode::NullNode() {
+  static const NodeRef* null = new NodeRef();
+  return *null;
+}
+
+CMutex& KelvraNode::LockRegistry() { return RegistryMutex(); }
+
+NodeRef KelvraNode::MakeNode(const CString& uri, const CString& extensionName) {
+  try {
+    if (uri.IsEmpty())
+      return NullNode();
+    ExtensionHandlerRef handler = extensionName.IsEmpty()
+                                      ? FindExtensionHandler(uri)
+                                      : FindExtensionHandlerByName(extensionName);
+    if (!handler)
+      return NullNode();
+    CString canonical = handler->GetKelvraUriForPath(uri);
+    if (canonical.IsEmpty()) {
+      handler = FindExtensionHandler(uri);
+      if (handler)
+        canonical = handler->GetKelvraUriForPath(uri);
+    }
+    if (canonical.IsEmpty())
+      return NullNode();
+    const CString key = NodeRegistryKey(canonical);
+
+    NodeRef existing;
+    {
+      CMutexLocker hold(RegistryMutex());
+      auto* entry = Registry().Find(key);
+      // An entry whose node is dying (no owner left) counts as none; its
+      // destructor leaves a newer entry alone.
+      if (entry)
+        existing = entry->value->weak_from_this().lock();
+      if (!existing) {
+        std::unique_ptr<KelvraNode> made(new KelvraNode(handler, canonical, {}, {}));
+        if (!made->IsLive())
+          return NullNode();
+        made->fKey = key;
+        made->fRegistered = true;
+        Registry().Insert(key, made.get(), true);
+        return NodeRef(made.release());
+      }
+    }
+
+    if (existing->Exists()) {
+      if (auto element = existing->GetCacheElement())
+        element->RegisterInterest(CallbackRef());
+      return existing;
+    }
+    // The item has gone: its old node answers its holders but is no longer
+    // found.
+    if (auto element = existing->GetCacheElement())
+      element->Purge();
+    std::unique_ptr<KelvraNode> made(new KelvraNode(handler, canonical, {}, {}));
+    CMutexLocker hold(RegistryMutex());
+    if (!made->IsLive())
+      return NullNode();
+    made->fKey = key;
+    made->fRegistered = true;
+    Registry().Insert(key, made.get(), true);
+    return NodeRef(made.release());
+  } catch (...) {
+    return NullNode();
+  }
+}
+
+NodeRef KelvraNode::MakeNodeForElement(const CString& givenUri,
+                                       const ExtensionHandlerRef& givenHandler, uint32_t kindHint,
+                                       const boost::shared_ptr<CacheElement>& element,
+                                       const ExtensionModelRef& givenModel) {
+  try {
+    if (!givenHandler)
+      return NullNode();
+    ExtensionHandlerRef handler = givenHandler;
+    CString uri = givenUri;
+    if (kindHint < 2 && uri.StartsWithASCII(kFileSystemScheme, true)) {
+      ExtensionHandlerRef byPrefix = FindExtensionHandler(uri);
+      if (!byPrefix)
+        return NullNode();
+      if (byPrefix != givenHandler && byPrefix->GetName() != CString("fileSystem"))
+        return NullNode();
+      handler = byPrefix;
+      uri = handler->GetKelvraUriForPath(uri);
+    }
+    if (uri.IsEmpty())
+      return NullNode();
+    const CString key = NodeRegistryKey(uri);
+    // A model of another handler is not this node's.
+    ExtensionModelRef model = givenModel;
+    auto fitModel = [&] {
+      if (model && HandlerOfModel(model) != handler)
+        model.reset();
+    };
+    auto enter = [&](std::unique_ptr<KelvraNode>& made) -> NodeRef {
+      if (!made->IsLive())
+        return NullNode();
+      made->RequestInfoset(kImmediateInfoset, kPriorityNormal, kLevelUnlimited);
+      made->fKey = key;
+      made->fRegistered = true;
+      Registry().Insert(key, made.get(), true);
+      return NodeRef(made.release());
+    };
+
+    NodeRef existing;
+    {
+      CMutexLocker hold(RegistryMutex());
+      auto* entry = Registry().Find(key);
+      if (entry)
+        existing = entry->value->weak_from_this().lock();
+      if (!existing) {
+        fitModel();
+        std::unique_ptr<KelvraNode> made(new KelvraNode(handler, uri, element, model));
+        return enter(made);
+      }
+    }
+    auto existingElement = existing->GetCacheElement();
+    if (existing->Exists() && !(existingElement && existingElement->WasMoved())) {
+      if (existingElement)
+        existingElement->RegisterInterest(CallbackRef());
+      return existing;
+    }
+    if (existingElement)
+      existingElement->Purge();
+    fitModel();
+    std::unique_ptr<KelvraNode> made(new KelvraNode(handler, uri, element, model));
+    CMutexLocker hold(RegistryMutex());
+    return enter(made);
+  } catch (...) {
+    return NullNode();
+  }
+}
+
+NodeRef KelvraNode::GetNode(const CString& uri, const CString& extensionName) {
+  NodeRef node = MakeNode(uri, extensionName);
+  if (!node)
+    return node;
+  if (node->GetInfosetStatus(kImmediateInfoset) == kStatusGood)
+    return node;
+  node->RequestInfoset(kImmediateInfoset, kPriorityHigh, kLevelUnlimited);
+  ExtensionModelRef model = node->GetModel();
+  constexpr double kWait = 0.002;
+  double start = Tarvo::CSystemTime::Now().Seconds();
+  for (;;) {
+    if (node->GetInfosetStatus(kImmediateInfoset) == kStatusGood)
+      break;
+    if (Tarvo::CSystemTime::Now().Seconds() - start > kWait)
+      break;
+    if (model && model->NeedAuthentication()) {
+      if (Tarvo::IsMainThread()) {
+        model->Authenticate();
+      } else {
+        while (model->NeedAuthentication())
+          KelvraCommon::WaitAWhile(20, nullptr);
+      }
+      start = Tarvo::CSystemTime::Now().Seconds();
+      continue;
+    }
+    std::this_thread::yield();
+  }
+  if (node->GetInfosetStatus(kImmediateInfoset) == kStatusGood)
+    return node;
+  return NodeRef();
+}
+
+NodeRef KelvraNode::FindNode(const CString& uri) {
+  const CString key = NodeRegistryKey(uri);
+  CMutexLocker hold(RegistryMutex());
+  auto* entry = Registry().Find(key);
+  return entry ? entry->value->weak_from_this().lock() : NodeRef();
+}
+
+void KelvraNode::RemoveFromNodeCache(const CString& uri) {
+  const CString key = NodeRegistryKey(uri);
+  CMutexLocker hold(RegistryMutex());
+  KelvraNode* node = nullptr;
+  if (Registry().Take(key, node) && node)
+    node->fRegistered = false;
+}
+
+void KelvraNode::ClearNodeCache() {
+  CMutexLocker hold(RegistryMutex());
+  Registry().ForEach(
+      [](const CString&, KelvraNode*& node, void*) {
+        node->fRegistered = false;
+        return true;
+      },
+      nullptr);
+  Registry().RemoveAll();
+}
+
+uint32_t KelvraNode::GetNodeCount() {
+  CMutexLocker hold(RegistryMutex());
+  return static_cast<uint32_t>(Registry().Count());
+}
+
+void KelvraNode::GetAllNodes(std::vector<KelvraNode*>& out) {
+  CMutexLocker hold(RegistryMutex());
+  out.clear();
+  out.reserve(static_cast<size_t>(Registry().Count()));
+  Registry().ForEach(
+      [](const CString&, KelvraNode*& node, void* data) {
+        static_cast<std::vector<KelvraNode*>*>(data)->push_back(node);
+        return true;
+      },
+      &out);
+}
+
+void KelvraNode::ReconnectAllNodes() {
+  std::vector<NodeRef> closed;
+  {
+    CMutexLocker hold(RegistryMutex());
+    std::vector<KelvraNode*> all;
+    GetAllNodes(all);
+    std::vector<NodeRef> nodes;
+    nodes.reserve(all.size());
+    for (KelvraNode* node : all)
+      if (NodeRef held = node->weak_from_this().lock())
+        nodes.push_back(held);
+    CacheRelay& relay = GetCacheRelay();
+    relay.CloseAll(nodes, closed);
+    for (const NodeRef& node : closed) {
+      if (!node)
+        continue;
+      auto old = node->GetCacheElement();
+      if (old && old->IsLive())
+        if (auto fresh = relay.RecreateElement(old))
+          node->SetCacheElement(fresh);
+    }
+  }
+  // The nodes are let go after the registry mutex.
+}
+
+void KelvraNode::SetCacheElement(const boost::shared_ptr<CacheElement>& element) {
+  boost::atomic_store(&fElement, element);
+}
+
+void KelvraNode::Initialize() {
+  RegistryMutex();
+  MakeInfosetDescriptions();
+}
+
+void KelvraNode::Shutdown() {
+  ReleaseInfosetDescriptions();
+  WellKnownNodes released;
+  {
+    CMutexLocker hold(RegistryMutex());
+    std::swap(released, WellKnown());
+  }
+  ClearNodeCache();
+}
+
+// Well-known nodes ---------------------------------------------------------------------------
+
+namespace {
+
+NodeRef WellKnownNode(NodeRef WellKnownNodes::*slot, int32_t location) {
+  {
+    CMutexLocker hold(RegistryMutex());
+    if (NodeRef node = WellKnown().*slot)
+      return node;
+  }
+  // Made outside the mutex (the wait for the Immediate infoset must not
+  // hold every other thread's look-up); the first one filled wins.
+  NodeRef node = KelvraNode::GetNode(GetWellKnownLocationURI(location), CString());
+  CMutexLocker hold(RegistryMutex());
+  NodeRef& kept = WellKnown().*slot;
+  if (!kept)
+    kept = node;
+  return kept;
+}
+
+} // namespace
+
+NodeRef KelvraNode::GetComputerNode() { return WellKnownNode(&WellKnownNodes::computer, 3); }
+NodeRef KelvraNode::GetHomeNode() { return WellKnownNode(&WellKnownNodes::home, 5); }
+NodeRef KelvraNode::GetDesktopNode() { return WellKnownNode(&WellKnownNodes::desktop, 1); }
+bool KelvraNode::IsComputerNode() { return GetComputerNode().get() == this; }
+bool KelvraNode::IsDesktopNode() { return GetDesktopNode().get() == this; }
+
+// Identity and accessors ---------------------------------------------------------------------
+
+boost::shared_ptr<CacheElement> KelvraNode::GetCacheElement() const {
+  return boost::atomic_load(&fElement);
+}
+
+CString KelvraNode::GetURI() const {
+  auto element = GetCacheElement();
+  return element ? element->GetPath() : CString();
+}
+
+KelvraURI KelvraNode::GetKelvraURI() const {
+  auto element = GetCacheElement();
+  return element ? KelvraURI(element->GetPath()) : KelvraURI();
+}
+
+bool KelvraNode::IsLive() const {
+  auto element = GetCacheElement();
+  return element && element->IsLive();
+}
+
+ExtensionModelRef KelvraNode::GetModel() const {
+  auto element = GetCacheElement();
+  return element ? element->GetModel() : ExtensionModelRef();
+}
+
+CString KelvraNode::GetExtensionName() const { return fHandler ? fHandler->GetName() : CString(); }
+
+bool KelvraNode::IsCollectionFile() const {
+  auto element = GetCacheElement();
+  return element && element->GetDisplayPath().EndsWithASCII(".collection", true);
+}
+
+ZFileSpec KelvraNode::GetFileSpec() const {
+  try {
+    URL url(GetFileUrl(), 2);
+    ZFileSpec spec(url.GetPath());
+    ZFileSpec result(spec);
+    result.Resolve();
+    return result;
+  } catch (...) {
+    return ZFileSpec();
+  }
+}
+
+Tarvo::CVolEntry* KelvraNode::GetVolEntry() const {
+  try {
+    URL url(GetFileUrl(), 2);
+    return new Tarvo::CVolEntry(url.GetPath());
+  } catch (...) {
+    return nullptr;
+  }
+}
+
+const std::vector<Opener*>& KelvraNode::GetOpeners() {
+  CMutexLocker hold(fMutex);
+  fOpeners.reset(new std::vector<Opener*>());
+  return *fOpeners;
+}
+
+Opener* KelvraNode::GetDefaultOpener() { return nullptr; }
+
+CString KelvraNode::GetCachedMoviePath() {
+  auto element = GetCacheElement();
+  return element ? element->GetCachedMoviePath() : CString();
+}
+
+void KelvraNode::DeleteFolderCacheFiles() {
+  if (IsLive())
+    GetCacheElement()->RemoveExportedCache();
+}
+
+void KelvraNode::ExportCache(int32_t level) {
+  if (IsLive())
+    GetCacheElement()->ExportCache(level, nullptr, false);
+}
+
+// Other nodes ------------------------------------------------------------------------------
+
+NodeRef KelvraNode::GetParent() {
+  ExtensionModelRef model = GetModel();
+  const CString uri = model ? model->GetParent() : CString();
+  return uri.IsEmpty() ? NodeRef() : GetNode(uri, CString());
+}
+
+NodeRef KelvraNode::CreateNewContainer(const CString& name) {
+  ExtensionModelRef model = GetModel();
+  const CString uri = model ? model->CreateNewContainer(name) : CString();
+  return uri.IsEmpty() ? NodeRef() : GetNode(uri, CString());
+}
+
+// Forwarded to the model ---------------------------------------------------------------------
+
+bool KelvraNode::Exists() {
+  if (!IsLive())
+    return false;
+  ExtensionModelRef model = GetModel();
+  return model && model->Exists();
+}
+
+void KelvraNode::VerifyExternalChanges() {
+  if (!IsLive())
+    return;
+  if (ExtensionModelRef model = GetModel())
+    model->VerifyExternalChanges();
+}
+
+bool KelvraNode::PhysicalFileExists() {
+  if (!IsLive())
+    return false;
+  ExtensionModelRef model = GetModel();
+  return model && model->PhysicalFileExists();
+}
+
+CString KelvraNode::GetPhysicalFileName() { return GetModel()->GetPhysicalFileName(); }
+bool KelvraNode::SupportsUserSortOrder() { return GetModel()->SupportsUserSortOrder(); }
+bool KelvraNode::SetUserSortOrder(const CString& order) {
+  return GetModel()->SetUserSortOrder(order);
+}
+bool KelvraNode::GetUserSortOrder(CString& order) { return GetModel()->GetUserSortOrder(order); }
+bool KelvraNode::SupportsContentsXML() { return GetModel()->SupportsContentsXML(); }
+bool KelvraNode::GetContentsXML(CString& xml) { return GetModel()->GetContentsXML(xml); }
+bool KelvraNode::SupportsFlatView() { return GetModel()->SupportsFlatView(); }
+CString KelvraNode::GetDisplayMode() { return GetModel()->GetDisplayMode(); }
+CString KelvraNode::GetDisplayPath() { return GetModel()->GetDisplayPath(); }
+
+bool KelvraNode::Lock() {
+  ExtensionModelRef model = GetModel();
+  return model && model->Lock();
+}
+
+bool KelvraNode::Unlock() {
+  ExtensionModelRef model = GetModel();
+  return model && model->Unlock();
+}
+
+} // namespace KelvraCore

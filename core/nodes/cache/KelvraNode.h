@@ -1,0 +1,319 @@
+//===- core/nodes/cache/KelvraNode.h - The handle of one browsable item ---===//
+//
+// A KelvraNode is how every part of the program sees one item named by a
+// node URI: a file, folder, volume, collection, search result or special
+// location. It holds the item's extension handler and cache element (whose
+// infosets answer every property, whose model does every operation) and
+// the bookkeeping of its listeners; the URI is the element's path.
+//
+// Identity: for one registry key at most one node is registered, so two
+// requests for the same item answer the same object and pointer equality
+// is item identity. The registry holds plain pointers and owns no node; a
+// node lives while anybody holds a boost::shared_ptr to it (a node with
+// listeners holds itself through its internal callbacks). The key is the
+// handler's canonical URI, with A to Z lowered only where the handler's
+// URIs ignore letter case (file-system items by their volume's rule).
+//
+// Answers: tests answer 0 no, 1 yes, 2 not yet (the infoset holding the
+// answer has not been loaded). Getters never block: they answer from the
+// current infoset; a callback argument also requests the infoset and
+// registers the callback, which later hears the change on the thread that
+// produced it. Only WaitForInfoset and GetSidecars block.
+//
+// Threads: any thread. The registry mutex guards every look-up, insertion
+// and removal and is held while a node that is not yet registered is made
+// and while a dying node unhooks itself from its element; lock order: the
+// registry mutex, then the relay's and the element's locks. The node mutex
+// guards the listener lists and internal callbacks; it is never held while
+// the element or a listener is called.
+//
+// Also known as (the cache element's names): AddCallback is
+// RegisterInterest, RemoveCallback UnregisterInterest, ReleaseInterest
+// DropInterest, AddChildrenCallback / RemoveChildrenCallback are
+// RegisterStructuralInterest / UnregisterStructuralInterest,
+// SetInfosetProperty is SetPropertyValue, Reload is ResetInfoset,
+// ReloadPixelsIfGood is LoadPixelsToMemoryIfGood, a page's image
+// (GetPageImage) is GetPreview / GetFullsize with a key node. Of the node:
+// KelvraNode::Make is MakeNodeForElement, LookUpLiveNode is FindNode,
+// ForgetNodePath is RemoveFromNodeCache.
+//
+//===----------------------------------------------------------------------===//
+#ifndef CORE_NODES_CACHE_KELVRANODE_H
+#define CORE_NODES_CACHE_KELVRANODE_H
+
+#include <cstdint>
+#include <list>
+#include <memory>
+#include <vector>
+
+#include <boost/enable_shared_from_this.hpp>
+#include <boost/shared_ptr.hpp>
+
+#include "core/extensions/ExtensionTypes.h"
+#include "core/nodes/Callback.h"
+#include "core/nodes/InfosetValue.h"
+#include "framework/runtime/CMutex.h"
+#include "framework/text/CString.h"
+#include "platform/xmp/XMPTypes.h"
+
+class ZFileSpec;
+
+namespace Tarvo {
+class CMaskIcon;
+class CVolEntry;
+} // namespace Tarvo
+
+namespace Velmira {
+class Pixels;
+}
+
+namespace KelvraCore {
+
+class CacheElement;
+class Infoset;
+class KelvraURI;
+class Metadata;
+struct Opener;
+
+class KelvraNode : public boost::enable_shared_from_this<KelvraNode> {
+public:
+  using NodeRef = boost::shared_ptr<KelvraNode>;
+
+  ~KelvraNode();
+  KelvraNode(const KelvraNode&) = delete;
+  KelvraNode& operator=(const KelvraNode&) = delete;
+
+  // Factories and registry --------------------------------------------------------
+  /// The node of the URI (or of a path its handler turns into one); an
+  /// empty extension name finds the handler by prefix. The null node for
+  /// no URI or no handler; an empty pointer as well when the Immediate
+  /// infoset is not good within 2 ms (time spent authenticating aside).
+  static NodeRef GetNode(const Tarvo::CString& uri,
+                         const Tarvo::CString& extensionName = Tarvo::CString());
+  /// Finds or makes the node without waiting.
+  static NodeRef MakeNode(const Tarvo::CString& uri, const Tarvo::CString& extensionName);
+  /// Finds or makes the node of a URI whose handler, element and model the
+  /// caller has. Kind hint 2 (an item that is no container) takes the URI
+  /// as given; below 2 a "kelvra:fs:" URI is made canonical first.
+  static NodeRef MakeNodeForElement(const Tarvo::CString& uri, const ExtensionHandlerRef& handler,
+                                    uint32_t kindHint,
+                                    const boost::shared_ptr<CacheElement>& element,
+                                    const ExtensionModelRef& model);
+  /// The registered node of the URI, or empty; never makes one.
+  static NodeRef FindNode(const Tarvo::CString& uri);
+  /// Takes the URI's entry out of the registry (the node lives on).
+  static void RemoveFromNodeCache(const Tarvo::CString& uri);
+  static void ClearNodeCache();
+  static uint32_t GetNodeCount();
+  /// The registered nodes, bucket by bucket. The pointers may only be used
+  /// while the caller holds the registry mutex (LockRegistry).
+  static void GetAllNodes(std::vector<KelvraNode*>& out);
+  /// After the whole cache was purged: every registered node gets a fresh
+  /// element made from its old one (same path, model and listeners).
+  static void ReconnectAllNodes();
+  /// The registry mutex, for callers of GetAllNodes.
+  static Tarvo::CMutex& LockRegistry();
+  /// Node layer start-up: the infoset description table.
+  static void Initialize();
+  /// Releases the description table, the well-known nodes and every
+  /// registry entry; nodes held elsewhere stay valid but are not found.
+  static void Shutdown();
+  /// Always empty.
+  static const NodeRef& NullNode();
+
+  // Well-known nodes --------------------------------------------------------------
+  static NodeRef GetComputerNode();
+  static NodeRef GetHomeNode();
+  static NodeRef GetDesktopNode();
+  bool IsComputerNode();
+  bool IsDesktopNode();
+
+  // Identity and accessors --------------------------------------------------------
+  NodeRef GetSharedPtr() { return weak_from_this().lock(); }
+  /// The element's path; empty without an element.
+  Tarvo::CString GetURI() const;
+  KelvraURI GetKelvraURI() const;
+  /// Has an element and the element is live.
+  bool IsLive() const;
+  boost::shared_ptr<CacheElement> GetCacheElement() const;
+  ExtensionModelRef GetModel() const;
+  ExtensionHandlerRef GetExtensionHandler() const { return fHandler; }
+  /// "fileSystem", "collection" ...; empty without a handler.
+  Tarvo::CString GetExtensionName() const;
+  /// The display path ends with ".collection" (exact case).
+  bool IsCollectionFile() const;
+  /// From the file URL; empty on any failure.
+  ZFileSpec GetFileSpec() const;
+  /// A new volume entry of the file the caller owns; null on any failure.
+  Tarvo::CVolEntry* GetVolEntry() const;
+  /// The applications that open the item, rebuilt on each call (kept by
+  /// the node). STAND-IN until the file openers land: none.
+  const std::vector<Opener*>& GetOpeners();
+  /// STAND-IN until the file openers land: none.
+  Opener* GetDefaultOpener();
+  /// The item's movie file in the image store; empty without one.
+  Tarvo::CString GetCachedMoviePath();
+  void DeleteFolderCacheFiles();
+  void ExportCache(int32_t level);
+
+  // Other nodes --------------------------------------------------------------------
+  NodeRef GetParent();
+  NodeRef CreateNewContainer(const Tarvo::CString& name);
+
+  // Forwarded to the model (checked ones answer false when not live) -------------
+  bool Exists();
+  void VerifyExternalChanges();
+  bool PhysicalFileExists();
+  Tarvo::CString GetPhysicalFileName();
+  bool SupportsUserSortOrder();
+  bool SetUserSortOrder(const Tarvo::CString& order);
+  bool GetUserSortOrder(Tarvo::CString& order);
+  bool SupportsContentsXML();
+  bool GetContentsXML(Tarvo::CString& xml);
+  bool SupportsFlatView();
+  bool Lock();
+  bool Unlock();
+  Tarvo::CString GetDisplayMode();
+  Tarvo::CString GetDisplayPath();
+
+  // Infoset requests, waits and listeners -------------------------------------------
+  boost::shared_ptr<Infoset> GetInfoset(int32_t kind) const;
+  boost::shared_ptr<Infoset> GetInfoset(int32_t kind, const Tarvo::CString& extensionName,
+                                        const Tarvo::CString& name) const;
+  /// 0 when there is no such infoset, else its status 1 to 4.
+  int32_t GetInfosetStatus(int32_t kind) const;
+  int32_t GetInfosetStatus(int32_t kind, const Tarvo::CString& extensionName,
+                           const Tarvo::CString& name) const;
+  void RequestInfoset(int32_t kind, int32_t priority, int32_t level, int32_t page = 0,
+                      int32_t loadPixels = 0, int32_t modelArgument = 0);
+  void RequestInfoset(int32_t kind, const Tarvo::CString& extensionName, const Tarvo::CString& name,
+                      int32_t priority, int32_t level, int32_t page, int32_t loadPixels,
+                      int32_t modelArgument);
+  void ReloadInfoset(int32_t kind);
+  void ReloadInfoset(int32_t kind, const Tarvo::CString& extensionName, const Tarvo::CString& name);
+  void CancelInfosetRequest(int32_t kind);
+  /// Sets (cookie, status, code 0, not persistent) on this node's infoset
+  /// of the given one's kind and names.
+  void SetInfosetStatus(const Infoset& infoset, int32_t status, const Tarvo::CString& cookie);
+  /// Sets one member by name; see CacheElement::SetPropertyValue.
+  void SetInfosetProperty(const Infoset& infoset, const Tarvo::CString& property,
+                          const InfosetValue& value);
+  /// Requests the infoset and blocks until it is good; also ends when the
+  /// element retires or dies, when the infoset turns bad after being
+  /// unknown or in progress during this wait, after 30 seconds, and on the
+  /// main thread when Escape or Ctrl-period is held (the request is then
+  /// cancelled). The caller reads the status afterwards.
+  void WaitForInfoset(int32_t kind, const Tarvo::CString& extensionName, const Tarvo::CString& name,
+                      int32_t level);
+  void WaitForInfoset(int32_t kind);
+  void AddInfosetCallback(const CallbackRef& callback);
+  void RemoveInfosetCallback(const CallbackRef& callback);
+  void AddChildrenCallback(const CallbackRef& callback);
+  void RemoveChildrenCallback(const CallbackRef& callback);
+  /// 0 when the node is not live.
+  int32_t GetChildrenCallbackCount();
+
+  // Tests and simple properties ---------------------------------------------------
+  uint8_t TestCapability(int32_t capability, const CallbackRef& callback);
+  uint8_t TestDescriptor(const int32_t& descriptor, const CallbackRef& callback);
+  bool IsApplication() const;
+  bool IsContainer() const;
+  bool IsHidden() const;
+  bool IsLink() const;
+  bool IsPackage() const;
+  bool IsAssortment() const;
+  bool IsVolume() const;
+  /// With the bit set and a list given, the model fills in the members.
+  bool IsArbitraryCollection(std::list<Tarvo::CString>* members);
+  // Copies taken under the element lock.
+  Tarvo::CString GetName() const;
+  Tarvo::CString GetSortName() const;
+  Tarvo::CString GetFilePath() const;
+  Tarvo::CString GetFileUrl() const;
+  bool GetCreationDate(XMP_DateTime* out, const CallbackRef& callback);
+  bool GetModificationDate(XMP_DateTime* out, const CallbackRef& callback);
+  uint64_t GetSize(const CallbackRef& callback);
+  bool GetTooltip(Tarvo::CString* out, const CallbackRef& callback);
+  bool GetMimeType(Tarvo::CString* out, const CallbackRef& callback);
+
+  // Getters for content, images, metadata and children --------------------------
+  bool GetDynamicMediaType(uint32_t* out, const CallbackRef& callback);
+  bool GetPageCount(uint32_t* out, const CallbackRef& callback);
+  bool GetBadges(std::vector<Badge>* out, const CallbackRef& callback);
+  bool GetIcon(boost::shared_ptr<Tarvo::CMaskIcon>* out, const CallbackRef& callback);
+  bool GetBitmap(boost::shared_ptr<Velmira::Pixels>* out, const CallbackRef& callback);
+  bool GetChildren(NodeList* out, bool* complete, const CallbackRef& callback, int32_t priority,
+                   int32_t level);
+  bool GetRotation(int32_t* out, const CallbackRef& callback);
+  bool GetDimensions(int32_t* width, int32_t* height, const CallbackRef& callback);
+  bool GetResolution(uint32_t* x, uint32_t* y, const CallbackRef& callback);
+  bool GetRating(int32_t* out, const CallbackRef& callback);
+  bool GetLabel(Tarvo::CString* out, const CallbackRef& callback);
+  bool GetColorProfile(Tarvo::CString* out, const CallbackRef& callback);
+  bool GetBitDepth(Tarvo::CString* out, const CallbackRef& callback);
+  bool GetColorMode(int32_t* out, const CallbackRef& callback);
+  bool GetBestCreationDate(XMP_DateTime* out, const CallbackRef& callback);
+  bool GetMetadata(boost::shared_ptr<Metadata>* out, bool requestWhenNotGood,
+                   const CallbackRef& callback, int32_t priority, int32_t level);
+  bool GetRawSupportType(uint32_t* out, const CallbackRef& callback);
+  bool GetLinkTarget(NodeRef* out, const CallbackRef& callback, int32_t modelArgument);
+  /// Image kind 1 thumbnail, 2 preview, 3 full size; page 0 the main
+  /// image.
+  bool GetImage(int32_t imageKind, boost::shared_ptr<Velmira::Pixels>* pixels, int32_t page,
+                const CallbackRef& callback, int32_t priority, int32_t level, bool reloadPurged);
+  bool GetLinkedMembers(std::list<Tarvo::CString>* members);
+
+  // Companion files ------------------------------------------------------------------
+  /// For each master of the selection with companion files, their node
+  /// URIs; masters without have no entry. Empty pointer for an empty list.
+  /// Blocks while item contents are read.
+  static SidecarMapRef GetSidecars(const NodeList& nodes);
+
+private:
+  KelvraNode(const ExtensionHandlerRef& handler, const Tarvo::CString& uri,
+             const boost::shared_ptr<CacheElement>& element, const ExtensionModelRef& model);
+
+  static void OnInfosetChanged(int32_t noticeClass, int32_t value, const NoticeRef& notice,
+                               const UserDataRef& node);
+  static void OnChildrenChanged(int32_t noticeClass, int32_t value, const NoticeRef& notice,
+                                const UserDataRef& node);
+  void AddListener(std::list<CallbackRef>& list, CallbackRef& internal, CallbackFunction function,
+                   const CallbackRef& callback, bool children);
+  void RemoveListener(std::list<CallbackRef>& list, CallbackRef& internal,
+                      const CallbackRef& callback, bool children);
+  void Relay(std::list<CallbackRef> KelvraNode::*list, int32_t noticeClass, int32_t value,
+             const NoticeRef& notice);
+  void RequestAndListen(int32_t kind, const CallbackRef& callback);
+  void SetCacheElement(const boost::shared_ptr<CacheElement>& element);
+
+  // Fixed at construction
+  ExtensionHandlerRef fHandler;
+  // Replaced only by ReconnectAllNodes; read and written atomically.
+  boost::shared_ptr<CacheElement> fElement;
+  // The registry key this node was entered under (under the registry mutex).
+  Tarvo::CString fKey;
+  bool fRegistered = false;
+  // Under fMutex
+  mutable Tarvo::CMutex fMutex;
+  std::list<CallbackRef> fInfosetListeners;
+  std::list<CallbackRef> fChildrenListeners;
+  CallbackRef fInfosetCallback;
+  CallbackRef fChildrenCallback;
+  std::unique_ptr<std::vector<Opener*>> fOpeners;
+};
+
+using KelvraNodeRef = boost::shared_ptr<KelvraNode>;
+
+/// The registry key of a canonical node URI: the URI itself, with A to Z
+/// lowered where its items ignore letter case: a "kelvra:fs:" URI by the
+/// rule of the volume that holds the item (as file specifications
+/// compare), every other URI always.
+Tarvo::CString NodeRegistryKey(const Tarvo::CString& uri);
+
+/// The callbacks every main-thread wait calls on each pass.
+void AddWaitCallback(const CallbackRef& callback);
+void RemoveWaitCallback(const CallbackRef& callback);
+
+} // namespace KelvraCore
+
+#endif

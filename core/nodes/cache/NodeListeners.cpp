@@ -1,0 +1,285 @@
+//===- core/nodes/cache/NodeListeners.cpp - Requests, waits, listeners ----===//
+//
+// The node's side of infoset requests, the blocking wait, and the relay
+// from its element's notices to its own listeners. Listener lists are
+// changed and copied under the node mutex; the element and the listeners
+// are called after it is released, so a listener may add or remove
+// listeners of the same node.
+//
+//===----------------------------------------------------------------------===//
+
+#include "core/nodes/cache/KelvraNode.h"
+
+#include <algorithm>
+#include <chrono>
+#include <mutex>
+#include <thread>
+
+#include "core/nodes/Infoset.h"
+#include "core/nodes/MessageData.h"
+#include "core/nodes/cache/CacheElement.h"
+#include "framework/runtime/CSystemTime.h"
+#include "framework/runtime/SystemProbes.h"
+#include "framework/runtime/WaitAWhile.h"
+#include "platform/loop/PlatEvent.h"
+
+namespace KelvraCore {
+
+using Tarvo::CMutexLocker;
+using Tarvo::CString;
+
+namespace {
+
+constexpr uint32_t kEscapeKey = 53;
+constexpr uint32_t kPeriodKey = 47;
+/// One pass of the main thread's wait, in milliseconds.
+constexpr unsigned long kMainThreadSlice = 50;
+/// The longest a wait lasts, in seconds.
+constexpr double kLongestWait = 30.0;
+
+// The wait list: changed by start-up and scripting, read by waits; a copy
+// is called, so a callback may change the list.
+std::mutex& WaitListMutex() {
+  static auto* mutex = new std::mutex();
+  return *mutex;
+}
+std::vector<CallbackRef>& WaitList() {
+  static auto* list = new std::vector<CallbackRef>();
+  return *list;
+}
+
+bool UserCancels() {
+  if (plat::IsKeyDown(kEscapeKey))
+    return true;
+  return (plat::GetCurrentKeyModifiers() & plat::cmdKey) != 0 && plat::IsKeyDown(kPeriodKey);
+}
+
+} // namespace
+
+void AddWaitCallback(const CallbackRef& callback) {
+  std::lock_guard<std::mutex> hold(WaitListMutex());
+  auto& list = WaitList();
+  if (std::find(list.begin(), list.end(), callback) == list.end())
+    list.push_back(callback);
+}
+
+void RemoveWaitCallback(const CallbackRef& callback) {
+  std::lock_guard<std::mutex> hold(WaitListMutex());
+  auto& list = WaitList();
+  list.erase(std::remove(list.begin(), list.end(), callback), list.end());
+}
+
+// Infosets and requests ------------------------------------------------------------------------
+
+InfosetRef KelvraNode::GetInfoset(int32_t kind) const {
+  return GetInfoset(kind, CString(), CString());
+}
+
+InfosetRef KelvraNode::GetInfoset(int32_t kind, const CString& extensionName,
+                                  const CString& name) const {
+  auto element = GetCacheElement();
+  return element ? element->GetInfoset(kind, extensionName, name) : InfosetRef();
+}
+
+int32_t KelvraNode::GetInfosetStatus(int32_t kind) const {
+  return GetInfosetStatus(kind, CString(), CString());
+}
+
+int32_t KelvraNode::GetInfosetStatus(int32_t kind, const CString& extensionName,
+                                     const CString& name) const {
+  InfosetRef infoset = GetInfoset(kind, extensionName, name);
+  return infoset ? infoset->GetStatus() : kStatusInvalid;
+}
+
+void KelvraNode::RequestInfoset(int32_t kind, int32_t priority, int32_t level, int32_t page,
+                                int32_t loadPixels, int32_t modelArgument) {
+  RequestInfoset(kind, CString(), CString(), priority, level, page, loadPixels, modelArgument);
+}
+
+void KelvraNode::RequestInfoset(int32_t kind, const CString& extensionName, const CString& name,
+                                int32_t priority, int32_t level, int32_t page, int32_t loadPixels,
+                                int32_t modelArgument) {
+  auto element = GetCacheElement();
+  if (element && element->IsLive())
+    element->RequestInfoset(kind, extensionName, name, priority, level, page, loadPixels != 0,
+                            modelArgument);
+}
+
+void KelvraNode::ReloadInfoset(int32_t kind) { ReloadInfoset(kind, CString(), CString()); }
+
+void KelvraNode::ReloadInfoset(int32_t kind, const CString& extensionName, const CString& name) {
+  auto element = GetCacheElement();
+  if (element && element->IsLive())
+    element->ResetInfoset(kind, extensionName, name);
+}
+
+void KelvraNode::CancelInfosetRequest(int32_t kind) {
+  auto element = GetCacheElement();
+  if (element && element->IsLive())
+    element->CancelRefresh(kind, CString(), CString());
+}
+
+void KelvraNode::SetInfosetStatus(const Infoset& infoset, int32_t status, const CString& cookie) {
+  InfosetStatus record(cookie, status, 0);
+  GetCacheElement()->SetInfosetStatus(static_cast<int32_t>(infoset.GetKind()),
+                                      infoset.GetExtensionName(), infoset.GetInfosetName(), record);
+}
+
+void KelvraNode::SetInfosetProperty(const Infoset& infoset, const CString& property,
+                                    const InfosetValue& value) {
+  GetCacheElement()->SetPropertyValue(static_cast<int32_t>(infoset.GetKind()),
+                                      infoset.GetExtensionName(), infoset.GetInfosetName(),
+                                      property, value);
+}
+
+// Waits --------------------------------------------------------------------------------------
+
+void KelvraNode::WaitForInfoset(int32_t kind) {
+  WaitForInfoset(kind, CString(), CString(), kLevelUnlimited);
+}
+
+void KelvraNode::WaitForInfoset(int32_t kind, const CString& extensionName, const CString& name,
+                                int32_t level) {
+  RequestInfoset(kind, extensionName, name, kPriorityHigh, level, 0, 0, 0);
+  const double start = Tarvo::CSystemTime::Now().Seconds();
+  bool wasPending = false; // unknown or in progress, seen during this wait
+  for (;;) {
+    auto element = GetCacheElement();
+    if (!element || element->IsSuspended() || !element->IsLive())
+      return;
+    const int32_t status = GetInfosetStatus(kind, extensionName, name);
+    if (status == kStatusGood)
+      return;
+    if (status == kStatusBad && wasPending)
+      return;
+    if (status == kStatusUnknown || status == kStatusInProgress)
+      wasPending = true;
+    if (Tarvo::CSystemTime::Now().Seconds() - start >= kLongestWait)
+      return;
+    if (kind == kChildrenInfoset)
+      RequestInfoset(kChildrenInfoset, CString(), CString(), kPriorityHigh, kLevelUnlimited, 0, 0,
+                     0);
+
+    if (Tarvo::IsMainThread()) {
+      std::vector<CallbackRef> callbacks;
+      {
+        std::lock_guard<std::mutex> hold(WaitListMutex());
+        callbacks = WaitList();
+      }
+      for (const CallbackRef& callback : callbacks)
+        callback->Invoke(0, 0, NoticeRef());
+      KelvraCommon::WaitAWhile(kMainThreadSlice, nullptr);
+      if (UserCancels()) {
+        auto current = GetCacheElement();
+        if (current && current->IsLive())
+          current->CancelRefresh(kind, extensionName, name);
+        return;
+      }
+    } else {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+  }
+}
+
+// Listeners ------------------------------------------------------------------------------------
+
+void KelvraNode::AddListener(std::list<CallbackRef>& list, CallbackRef& internal,
+                             CallbackFunction function, const CallbackRef& callback,
+                             bool children) {
+  CallbackRef made;
+  {
+    CMutexLocker hold(fMutex);
+    if (!IsLive())
+      return;
+    if (!internal) {
+      internal = MakeCallback(function, GetSharedPtr());
+      made = internal;
+    }
+    if (callback && std::find(list.begin(), list.end(), callback) == list.end())
+      list.push_back(callback);
+  }
+  if (!made)
+    return;
+  auto element = GetCacheElement();
+  if (children)
+    element->RegisterStructuralInterest(made);
+  else
+    element->RegisterInterest(made);
+}
+
+void KelvraNode::RemoveListener(std::list<CallbackRef>& list, CallbackRef& internal,
+                                const CallbackRef& callback, bool children) {
+  CallbackRef taken;
+  {
+    CMutexLocker hold(fMutex);
+    if (callback) {
+      auto found = std::find(list.begin(), list.end(), callback);
+      if (found != list.end())
+        list.erase(found);
+    }
+    if (list.empty() && internal)
+      taken.swap(internal);
+  }
+  if (!taken)
+    return;
+  if (auto element = GetCacheElement()) {
+    if (children)
+      element->UnregisterStructuralInterest(taken);
+    else
+      element->UnregisterInterest(taken);
+  }
+  // Dropping the last reference lets go of this node: nothing may touch
+  // it afterwards.
+  taken.reset();
+}
+
+void KelvraNode::AddInfosetCallback(const CallbackRef& callback) {
+  AddListener(fInfosetListeners, fInfosetCallback, &KelvraNode::OnInfosetChanged, callback, false);
+}
+
+void KelvraNode::RemoveInfosetCallback(const CallbackRef& callback) {
+  RemoveListener(fInfosetListeners, fInfosetCallback, callback, false);
+}
+
+void KelvraNode::AddChildrenCallback(const CallbackRef& callback) {
+  AddListener(fChildrenListeners, fChildrenCallback, &KelvraNode::OnChildrenChanged, callback,
+              true);
+}
+
+void KelvraNode::RemoveChildrenCallback(const CallbackRef& callback) {
+  RemoveListener(fChildrenListeners, fChildrenCallback, callback, true);
+}
+
+int32_t KelvraNode::GetChildrenCallbackCount() {
+  CMutexLocker hold(fMutex);
+  return IsLive() ? static_cast<int32_t>(fChildrenListeners.size()) : 0;
+}
+
+void KelvraNode::Relay(std::list<CallbackRef> KelvraNode::*list, int32_t noticeClass, int32_t value,
+                       const NoticeRef& notice) {
+  std::list<CallbackRef> copy;
+  {
+    CMutexLocker hold(fMutex);
+    copy = this->*list;
+  }
+  NodeRef self = GetSharedPtr();
+  for (const CallbackRef& callback : copy) {
+    if (notice)
+      notice->SetSourceNode(self);
+    callback->Invoke(noticeClass, value, notice);
+  }
+}
+
+void KelvraNode::OnInfosetChanged(int32_t noticeClass, int32_t value, const NoticeRef& notice,
+                                  const UserDataRef& node) {
+  if (auto* self = static_cast<KelvraNode*>(node.get()))
+    self->Relay(&KelvraNode::fInfosetListeners, noticeClass, value, notice);
+}
+
+void KelvraNode::OnChildrenChanged(int32_t noticeClass, int32_t value, const NoticeRef& notice,
+                                   const UserDataRef& node) {
+  if (auto* self = static_cast<KelvraNode*>(node.get()))
+    self->Relay(&KelvraNode::fChildrenListeners, noticeClass, value, notice);
+}
+
+} // namespace KelvraCore

@@ -1,0 +1,305 @@
+//===- core/nodes/cache/tests/KelvraNodeTests.cpp - Registry and waits ----===//
+
+#include <chrono>
+#include <thread>
+
+#include "NodeTestSupport.h"
+
+#include "common/ZFileSpec.h"
+#include "framework/runtime/SystemProbes.h"
+#include "platform/fs/PlatItems.h"
+#include "platform/loop/PlatEvent.h"
+#include "platform/sys/PlatSys.h"
+
+namespace KelvraCore::test {
+namespace {
+
+// Identity --------------------------------------------------------------------------------------
+
+TEST_F(NodeTest, WellKnownNamesAreExactAndThePathAndItsUriGiveOneNode) {
+  EXPECT_FALSE(KelvraNode::GetNode(C("kelvra:special:Computer")));
+  KelvraNodeRef computer = KelvraNode::GetNode(C("kelvra:special:computer"));
+  ASSERT_TRUE(computer);
+  EXPECT_EQ(KelvraNode::GetComputerNode(), computer);
+  EXPECT_TRUE(computer->IsComputerNode());
+
+  const std::string path = File("a.jpg");
+  KelvraNodeRef byPath = KelvraNode::GetNode(C(path));
+  ASSERT_TRUE(byPath);
+  EXPECT_EQ(KelvraNode::GetNode(C(Uri(path))), byPath);
+  EXPECT_EQ(S(byPath->GetURI()), Uri(path));
+  EXPECT_EQ(S(byPath->GetName()), "a.jpg");
+  EXPECT_FALSE(computer->IsComputerNode() && byPath->IsComputerNode());
+}
+
+TEST_F(NodeTest, FilesDifferingInCaseOnACaseKeepingVolumeAreTwoNodes) {
+  Tarvo::FSRef ref;
+  ZFileSpec spec(C(folder.path));
+  ASSERT_EQ(spec.AsFSRef(ref), 0);
+  if (plat::fs::IsCaseInsensitiveFolder(ref))
+    GTEST_SKIP() << "the temporary folder ignores letter case";
+  const std::string upper = File("A.jpg"), lower = File("a.jpg");
+  KelvraNodeRef a = KelvraNode::GetNode(C(upper)), b = KelvraNode::GetNode(C(lower));
+  ASSERT_TRUE(a && b);
+  EXPECT_NE(a, b);
+  EXPECT_EQ(S(a->GetName()), "A.jpg");
+  EXPECT_EQ(S(b->GetName()), "a.jpg");
+  EXPECT_EQ(KelvraNode::FindNode(C(Uri(upper))), a);
+  // Other URIs ignore letter case (A to Z only).
+  EXPECT_EQ(S(NodeRegistryKey(C("kelvra:special:Computer"))), "kelvra:special:computer");
+  EXPECT_EQ(S(NodeRegistryKey(C("kelvra:fs:file://" + upper))), "kelvra:fs:file://" + upper);
+}
+
+TEST_F(NodeTest, ADeletedItemGetsANewNodeAndTheOldOnesDeathLeavesTheNewEntry) {
+  const std::string path = File("gone.jpg");
+  KelvraNodeRef old = KelvraNode::GetNode(C(path));
+  ASSERT_TRUE(old);
+  ASSERT_EQ(::unlink(path.c_str()), 0);
+  std::ofstream(path) << "again"; // a new item of the same name
+  KelvraNodeRef same = KelvraNode::MakeNode(C(path), Tarvo::CString());
+  EXPECT_EQ(same, old) << "the item exists again, so the node stays";
+
+  ASSERT_EQ(::unlink(path.c_str()), 0);
+  handler->answerAtOnce = false;
+  // Gone: the next request purges the old element; nothing can be made.
+  EXPECT_FALSE(KelvraNode::MakeNode(C(path), Tarvo::CString()));
+  EXPECT_FALSE(old->IsLive());
+  EXPECT_EQ(S(old->GetName()), "gone.jpg") << "the old node still answers its holders";
+
+  std::ofstream(path) << "third";
+  KelvraNodeRef fresh = KelvraNode::MakeNode(C(path), Tarvo::CString());
+  ASSERT_TRUE(fresh);
+  EXPECT_NE(fresh, old);
+  old.reset();
+  EXPECT_EQ(KelvraNode::FindNode(C(Uri(path))), fresh);
+}
+
+TEST_F(NodeTest, RemovedEntriesClearedCacheAndNoHandler) {
+  const std::string path = File("b.jpg");
+  KelvraNodeRef node = KelvraNode::GetNode(C(path));
+  ASSERT_TRUE(node);
+  KelvraNode::RemoveFromNodeCache(C(Uri(path)));
+  KelvraNodeRef second = KelvraNode::GetNode(C(path));
+  EXPECT_NE(second, node);
+  EXPECT_EQ(KelvraNode::GetNodeCount(), 1u);
+  KelvraNode::ClearNodeCache();
+  EXPECT_EQ(KelvraNode::GetNodeCount(), 0u);
+  EXPECT_EQ(S(second->GetName()), "b.jpg");
+  node.reset();
+  second.reset();
+  EXPECT_FALSE(KelvraNode::GetNode(C("")));
+  EXPECT_FALSE(KelvraNode::GetNode(C(path), C("noSuchExtension")));
+  EXPECT_FALSE(KelvraNode::GetNode(C("relative/path")));
+  EXPECT_TRUE(KelvraNode::GetNode(C(path), C("fileSystem")));
+}
+
+TEST_F(NodeTest, CollectionFileNeedsTheExactEnding) {
+  const std::string lower = File("set.collection"), upper = File("set.Collection");
+  EXPECT_TRUE(KelvraNode::GetNode(C(lower))->IsCollectionFile());
+  EXPECT_FALSE(KelvraNode::GetNode(C(upper))->IsCollectionFile());
+}
+
+// GetNode's short wait
+// -----------------------------------------------------------------------------
+
+TEST_F(NodeTest, GetNodeAnswersOnlyOnceTheImmediateInfosetIsGood) {
+  handler->answerAtOnce = false;
+  const std::string path = File("slow.jpg");
+  EXPECT_FALSE(KelvraNode::GetNode(C(path)));
+  KelvraNodeRef made = KelvraNode::MakeNode(C(path), Tarvo::CString());
+  ASSERT_TRUE(made);
+  EXPECT_EQ(made->GetInfosetStatus(kImmediateInfoset), kStatusUnknown);
+  made->GetCacheElement()->SetInfosetStatus(kImmediateInfoset, {}, {}, InfosetStatus(C("i"), 4, 0));
+  EXPECT_EQ(KelvraNode::GetNode(C(path)), made);
+}
+
+TEST_F(NodeTest, GetNodeOnTheMainThreadAuthenticatesOnce) {
+  plat::sys::RecordMainThread();
+  handler->answerAtOnce = false;
+  const std::string path = File("locked.jpg");
+  KelvraNodeRef made = KelvraNode::MakeNode(C(path), Tarvo::CString());
+  auto model = handler->ModelOf(Uri(path));
+  ASSERT_TRUE(model);
+  model->needAuthentication = true;
+  EXPECT_FALSE(KelvraNode::GetNode(C(path)));
+  EXPECT_EQ(model->authentications.load(), 1);
+}
+
+// Listeners
+// ------------------------------------------------------------------------------------------
+
+TEST_F(NodeTest, ListenersHearChangesOnceEachAndTheInternalCallbackComesAndGoes) {
+  KelvraNodeRef node = KelvraNode::GetNode(C(File("c.jpg")));
+  ASSERT_TRUE(node);
+  auto element = node->GetCacheElement();
+  const size_t before = element->GetListeners().size();
+  auto log = boost::make_shared<NoticeLog>();
+  CallbackRef listener = ListenerFor(log);
+  node->AddInfosetCallback(listener);
+  node->AddInfosetCallback(listener);
+  EXPECT_EQ(element->GetListeners().size(), before + 1) << "one internal callback";
+
+  element->SetInfosetStatus(kItemInfoset, {}, {}, InfosetStatus(C("x"), 4, 0));
+  EXPECT_EQ(log->Changes(), std::vector<int32_t>({kChangeUpdated}));
+
+  node->RemoveInfosetCallback(listener);
+  EXPECT_EQ(element->GetListeners().size(), before);
+  log->Clear();
+  element->SetInfosetStatus(kItemInfoset, {}, {}, InfosetStatus(C("y"), 4, 0));
+  EXPECT_TRUE(log->Changes().empty());
+
+  // An empty registration makes the internal callback; an empty removal
+  // takes it away again.
+  node->AddInfosetCallback(CallbackRef());
+  EXPECT_EQ(element->GetListeners().size(), before + 1);
+  node->RemoveInfosetCallback(CallbackRef());
+  EXPECT_EQ(element->GetListeners().size(), before);
+}
+
+struct SourceLog {
+  std::mutex mutex;
+  std::vector<KelvraNodeRef> sources;
+  static void Receive(int32_t, int32_t, const NoticeRef& notice, const UserDataRef& data) {
+    auto* log = static_cast<SourceLog*>(data.get());
+    std::lock_guard<std::mutex> hold(log->mutex);
+    log->sources.push_back(notice ? notice->GetSourceNode() : KelvraNodeRef());
+  }
+};
+
+TEST_F(NodeTest, ChildrenListenersAreCountedAndNoticesNameTheRelayingNode) {
+  KelvraNodeRef node = KelvraNode::GetNode(C(folder.path));
+  ASSERT_TRUE(node);
+  auto log = boost::make_shared<SourceLog>();
+  CallbackRef listener = MakeCallback(&SourceLog::Receive, log);
+  node->AddChildrenCallback(listener);
+  EXPECT_EQ(node->GetChildrenCallbackCount(), 1);
+  node->GetCacheElement()->NotifyStructuralListeners(
+      1, 0, CacheMessageData::Create(kChangeChildrenComplete, kChildrenInfoset, {}));
+  ASSERT_EQ(log->sources.size(), 1u);
+  EXPECT_EQ(log->sources[0], node);
+  node->RemoveChildrenCallback(listener);
+  EXPECT_EQ(node->GetChildrenCallbackCount(), 0);
+}
+
+// Waits
+// ------------------------------------------------------------------------------------------------
+
+struct Counter {
+  std::atomic<int> calls{0};
+  static void Count(int32_t, int32_t, const NoticeRef&, const UserDataRef& data) {
+    ++static_cast<Counter*>(data.get())->calls;
+  }
+};
+
+TEST_F(NodeTest, MainThreadWaitEndsAfterOnePassWithEscapeHeldAndCancels) {
+  plat::sys::RecordMainThread();
+  const std::string path = File("wait.jpg");
+  KelvraNodeRef node = KelvraNode::GetNode(C(path));
+  ASSERT_TRUE(node);
+  handler->answerAtOnce = false;
+  auto counter = boost::make_shared<Counter>();
+  CallbackRef pass = MakeCallback(&Counter::Count, counter);
+  AddWaitCallback(pass);
+  AddWaitCallback(pass);
+  plat::SetLiveKeyboard(0, {53});
+  node->WaitForInfoset(kItemContentInfoset);
+  plat::SetLiveKeyboard(0, {});
+  RemoveWaitCallback(pass);
+
+  EXPECT_EQ(counter->calls.load(), 1) << "one pass, one wait callback";
+  EXPECT_NE(node->GetInfosetStatus(kItemContentInfoset), kStatusGood);
+  auto model = handler->ModelOf(Uri(path));
+  ASSERT_TRUE(model);
+  EXPECT_EQ(model->Cancelled(), std::vector<int32_t>({kItemContentInfoset}));
+  EXPECT_FALSE(node->GetInfoset(kItemContentInfoset)->IsRequestPending());
+}
+
+TEST_F(NodeTest, WorkerWaitEndsWhenGoodOrWhenItTurnsBadAfterBeingPending) {
+  handler->answerAtOnce = false;
+  const std::string path = File("w.jpg");
+  KelvraNodeRef node = KelvraNode::MakeNode(C(path), Tarvo::CString());
+  ASSERT_TRUE(node);
+  auto element = node->GetCacheElement();
+  for (int32_t outcome : {kStatusGood, kStatusBad}) {
+    const int32_t kind = outcome == kStatusGood ? kItemContentInfoset : kQuickMetadataInfoset;
+    std::atomic<bool> done{false};
+    std::thread waiter([&] {
+      node->WaitForInfoset(kind);
+      done = true;
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(60));
+    EXPECT_FALSE(done.load());
+    element->SetInfosetStatus(kind, {}, {}, InfosetStatus(C("z"), outcome, 0));
+    waiter.join();
+    EXPECT_EQ(node->GetInfosetStatus(kind), outcome);
+  }
+  // Already good: the wait returns after its request.
+  node->WaitForInfoset(kItemContentInfoset);
+}
+
+// Threads
+// ---------------------------------------------------------------------------------------------
+
+TEST_F(NodeTest, ThreadsAskingForTheSameItemsGetOneNodeEach) {
+  std::vector<std::string> paths;
+  for (int i = 0; i < 8; ++i)
+    paths.push_back(File("t" + std::to_string(i) + ".jpg"));
+  constexpr int kThreads = 6;
+  std::vector<std::vector<KelvraNodeRef>> seen(kThreads);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t)
+    threads.emplace_back([&, t] {
+      for (int round = 0; round < 40; ++round) {
+        for (const std::string& path : paths) {
+          KelvraNodeRef node = KelvraNode::MakeNode(C(path), Tarvo::CString());
+          if (round == 39)
+            seen[static_cast<size_t>(t)].push_back(node);
+          // Nodes come and go while others ask for them.
+          if (round % 3 == t % 3)
+            node.reset();
+        }
+      }
+    });
+  for (auto& thread : threads)
+    thread.join();
+  for (int t = 1; t < kThreads; ++t)
+    for (size_t i = 0; i < paths.size(); ++i) {
+      ASSERT_TRUE(seen[0][i]);
+      EXPECT_EQ(seen[static_cast<size_t>(t)][i], seen[0][i]);
+    }
+}
+
+TEST_F(NodeTest, ListenersComeAndGoWhileNoticesFlow) {
+  KelvraNodeRef node = KelvraNode::GetNode(C(File("busy.jpg")));
+  ASSERT_TRUE(node);
+  auto element = node->GetCacheElement();
+  std::atomic<bool> stop{false};
+  std::thread producer([&] {
+    int i = 0;
+    while (!stop.load()) {
+      ++i;
+      element->SetInfosetStatus(kItemInfoset, {}, {},
+                                InfosetStatus(C(std::to_string(i)), i % 2 ? 4 : 3, 0));
+    }
+  });
+  std::vector<std::thread> clients;
+  for (int t = 0; t < 3; ++t)
+    clients.emplace_back([&] {
+      auto counter = boost::make_shared<Counter>();
+      for (int i = 0; i < 300; ++i) {
+        CallbackRef listener = MakeCallback(&Counter::Count, counter);
+        node->AddInfosetCallback(listener);
+        node->AddChildrenCallback(listener);
+        node->RemoveChildrenCallback(listener);
+        node->RemoveInfosetCallback(listener);
+      }
+    });
+  for (auto& client : clients)
+    client.join();
+  stop = true;
+  producer.join();
+  EXPECT_EQ(node->GetChildrenCallbackCount(), 0);
+}
+
+} // namespace
+} // namespace KelvraCore::test

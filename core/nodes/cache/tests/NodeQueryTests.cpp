@@ -1,0 +1,267 @@
+//===- core/nodes/cache/tests/NodeQueryTests.cpp - Tests, getters, sidecars ===//
+
+#include <boost/variant/get.hpp>
+
+#include "NodeTestSupport.h"
+
+#include "formats/handlers/StandInFormats.h"
+#include "formats/pixels/Pixels.h"
+
+namespace KelvraCore::test {
+namespace {
+
+const Tarvo::CString kNone;
+
+class NodeQueryTest : public NodeTest {
+protected:
+  KelvraNodeRef Node(const std::string& name) {
+    KelvraNodeRef node = KelvraNode::GetNode(C(File(name)));
+    EXPECT_TRUE(node);
+    return node;
+  }
+  static void SetStatus(const KelvraNodeRef& node, int32_t kind, int32_t status) {
+    node->GetCacheElement()->SetInfosetStatus(kind, kNone, kNone, InfosetStatus(C("s"), status, 0));
+  }
+  static void Set(const KelvraNodeRef& node, int32_t kind, const char* property,
+                  const InfosetValue& value) {
+    node->GetCacheElement()->SetPropertyValue(kind, kNone, kNone, C(property), value);
+  }
+};
+
+// Tri-state tests -------------------------------------------------------------------------------
+
+TEST_F(NodeQueryTest, CapabilitiesAnswerNotYetUntilTheirInfosetHoldsAnAnswer) {
+  KelvraNodeRef node = Node("cap.jpg");
+  EXPECT_EQ(node->TestCapability(0x4, {}), 2);
+  Set(node, kItemInfoset, "canDelete", true);
+  SetStatus(node, kItemInfoset, kStatusGood);
+  EXPECT_EQ(node->TestCapability(0x4, {}), 1);
+  EXPECT_EQ(node->TestCapability(0x8, {}), 0);
+  Set(node, kItemInfoset, "canCreateNewLink", true);
+  EXPECT_EQ(node->TestCapability(0x40000, {}), 2) << "never answered";
+  EXPECT_EQ(node->TestCapability(0x6, {}), 2) << "two bits name no capability";
+  SetStatus(node, kItemInfoset, kStatusBad);
+  Set(node, kItemInfoset, "canDelete", false);
+  EXPECT_EQ(node->TestCapability(0x4, {}), 0);
+  EXPECT_EQ(node->TestCapability(0x200, {}), 2) << "item content not asked for yet";
+  node->RequestInfoset(kItemContentInfoset, kPriorityNormal, kLevelUnlimited);
+  EXPECT_EQ(node->TestCapability(0x200, {}), 0) << "item content good, the bit clear";
+}
+
+TEST_F(NodeQueryTest, DescriptorsOfThumbnailsAreNeverRequestedAndAssortmentsNeverAnswered) {
+  handler->answerAtOnce = false;
+  KelvraNodeRef node = KelvraNode::MakeNode(C(File("d.jpg")), kNone);
+  ASSERT_TRUE(node);
+  auto element = node->GetCacheElement();
+  auto model = handler->ModelOf(Uri(folder.path + "/d.jpg"));
+  ASSERT_TRUE(model);
+  const size_t listeners = element->GetListeners().size();
+  auto log = boost::make_shared<NoticeLog>();
+  CallbackRef listener = ListenerFor(log);
+
+  EXPECT_EQ(node->TestDescriptor(0x20000, listener), 2);
+  for (int32_t kind : model->Refreshed())
+    EXPECT_NE(kind, kThumbnailInfoset);
+  EXPECT_EQ(element->GetListeners().size(), listeners) << "nothing registered";
+
+  Set(node, kImmediateInfoset, "isAssortment", true);
+  Set(node, kImmediateInfoset, "isContainer", true);
+  SetStatus(node, kImmediateInfoset, kStatusGood);
+  EXPECT_TRUE(node->IsAssortment());
+  EXPECT_EQ(node->TestDescriptor(0x4000, {}), 2);
+  EXPECT_EQ(node->TestDescriptor(0x4, {}), 1);
+  EXPECT_TRUE(node->IsContainer());
+
+  // With a callback the item infoset is requested and the callback heard.
+  EXPECT_EQ(node->TestDescriptor(0x10, listener), 2);
+  EXPECT_EQ(model->Refreshed().back(), kItemInfoset);
+  EXPECT_EQ(element->GetListeners().size(), listeners + 1);
+  node->RemoveInfosetCallback(listener);
+}
+
+TEST_F(NodeQueryTest, DatesSizeTooltipAndMimeType) {
+  KelvraNodeRef node = Node("p.jpg");
+  EXPECT_FALSE(node->GetCreationDate(nullptr, {}));
+  Set(node, kImmediateInfoset, "creationDate", int64_t(3600));
+  Set(node, kImmediateInfoset, "size", int64_t(5000000000));
+  XMP_DateTime date;
+  EXPECT_TRUE(node->GetCreationDate(&date, {}));
+  EXPECT_EQ(node->GetSize({}), 5000000000u);
+  Tarvo::CString mime;
+  EXPECT_FALSE(node->GetTooltip(nullptr, {}));
+  // With a listener the request comes first, answered at once here.
+  auto log = boost::make_shared<NoticeLog>();
+  EXPECT_TRUE(node->GetMimeType(&mime, ListenerFor(log)));
+  EXPECT_EQ(S(mime), "image/jpeg");
+  EXPECT_TRUE(node->GetTooltip(nullptr, {}));
+  node->RemoveInfosetCallback(ListenerFor(log)); // not registered: nothing changes
+}
+
+// Getters -----------------------------------------------------------------------------------------
+
+TEST_F(NodeQueryTest, DimensionsFollowTheOrientationAndDefaultsShowNeverComputed) {
+  KelvraNodeRef node = Node("q.jpg");
+  int32_t rotation = 0, mode = 0;
+  EXPECT_FALSE(node->GetRotation(&rotation, {}));
+  EXPECT_EQ(rotation, 1);
+  EXPECT_FALSE(node->GetColorMode(&mode, {}));
+  EXPECT_EQ(mode, -1);
+
+  Set(node, kQuickMetadataInfoset, "width", int64_t(4000));
+  Set(node, kQuickMetadataInfoset, "height", int64_t(3000));
+  SetStatus(node, kQuickMetadataInfoset, kStatusGood);
+  struct Case {
+    int64_t orientation;
+    int32_t width, height;
+  };
+  for (const Case& c : {Case{6, 3000, 4000}, Case{4, 4000, 3000}, Case{5, 3000, 4000},
+                        Case{8, 3000, 4000}, Case{1, 4000, 3000}}) {
+    Set(node, kQuickMetadataInfoset, "rotation", c.orientation);
+    int32_t width = 0, height = 0;
+    EXPECT_TRUE(node->GetDimensions(&width, &height, {}));
+    EXPECT_EQ(width, c.width) << c.orientation;
+    EXPECT_EQ(height, c.height) << c.orientation;
+  }
+  EXPECT_EQ(node->GetCacheElement()->GetQuickMetadataInfoset()->GetWidth(), 4000);
+}
+
+TEST_F(NodeQueryTest, DynamicMediaTypeIsDerivedOnceAndStored) {
+  KelvraNodeRef node = Node("m.jpg");
+  uint32_t type = 99;
+  EXPECT_FALSE(node->GetDynamicMediaType(&type, {}));
+  EXPECT_EQ(type, 0u);
+  node->RequestInfoset(kItemContentInfoset, kPriorityNormal, kLevelUnlimited);
+  EXPECT_TRUE(node->GetDynamicMediaType(&type, {}));
+  EXPECT_EQ(type, 1u);
+  EXPECT_EQ(node->GetCacheElement()->GetItemContentInfoset()->GetDynamicMediaType(), 1u);
+}
+
+TEST_F(NodeQueryTest, IconWithoutImageTakesTheFailedRoad) {
+  KelvraNodeRef node = KelvraNode::GetNode(C(folder.path));
+  SetStatus(node, kIconInfoset, kStatusGood);
+  boost::shared_ptr<Tarvo::CMaskIcon> icon;
+  EXPECT_FALSE(node->GetIcon(&icon, {}));
+  EXPECT_FALSE(icon);
+}
+
+TEST_F(NodeQueryTest, ImagesGiveErrorPixelsOnlyWhenAGoodInfosetHasNone) {
+  KelvraNodeRef node = Node("img.jpg");
+  boost::shared_ptr<Velmira::Pixels> pixels;
+  // Without a callback and no image: error pixels, answered by status.
+  EXPECT_FALSE(node->GetImage(2, &pixels, 0, {}, 2, 4, false));
+  EXPECT_TRUE(pixels);
+  // A good preview with nothing to give: error pixels and true.
+  SetStatus(node, kPreviewInfoset, kStatusGood);
+  pixels.reset();
+  auto log = boost::make_shared<NoticeLog>();
+  EXPECT_TRUE(node->GetImage(2, &pixels, 0, ListenerFor(log), 2, 4, false));
+  EXPECT_TRUE(pixels);
+  // Full size without a callback while full-size images are not kept.
+  pixels.reset();
+  SetPersistFullsize(false);
+  EXPECT_FALSE(node->GetImage(3, &pixels, 0, {}, 2, 4, false));
+  EXPECT_FALSE(pixels);
+}
+
+TEST_F(NodeQueryTest, ChildrenAreCompleteOnlyWhenGood) {
+  KelvraNodeRef node = KelvraNode::GetNode(C(folder.path));
+  NodeList children;
+  bool complete = true;
+  EXPECT_FALSE(node->GetChildren(&children, &complete, {}, 2, 4));
+  EXPECT_FALSE(complete);
+}
+
+// Setting members by name ------------------------------------------------------------------------
+
+TEST_F(NodeQueryTest, MembersSetByNameKeepTheirTypesAndRanges) {
+  KelvraNodeRef node = Node("s.jpg");
+  auto element = node->GetCacheElement();
+  auto content = element->GetItemContentInfoset();
+  auto gloam = element->GetGloamInfoset();
+  for (int64_t count : {0, -3}) {
+    Set(node, kItemContentInfoset, "pageCount", int64_t(7));
+    Set(node, kItemContentInfoset, "pageCount", count);
+    EXPECT_EQ(content->GetPageCount(), 1) << count;
+  }
+  struct Raw {
+    InfosetValue value;
+    uint32_t stored;
+  };
+  gloam->SetRawSupportType(9);
+  for (const Raw& raw :
+       {Raw{C("2"), 2}, Raw{int64_t(3), 3}, Raw{C(""), 3}, Raw{C("x7"), 3}, Raw{C("5a"), 5}}) {
+    Set(node, kGloamInfoset, "rawSupportType", raw.value);
+    EXPECT_EQ(gloam->GetRawSupportType(), raw.stored);
+  }
+
+  try {
+    Set(node, kImmediateInfoset, "Name", C("other"));
+    FAIL() << "a string for an unlisted name";
+  } catch (const boost::bad_get& error) {
+    EXPECT_STREQ(error.what(), "boost::bad_get: failed value get using boost::get");
+  }
+  Set(node, kImmediateInfoset, "Name", true);
+  EXPECT_EQ(S(node->GetName()), "s.jpg");
+  EXPECT_THROW(Set(node, kImmediateInfoset, "isContainer", int64_t(1)), boost::bad_get);
+  EXPECT_FALSE(node->IsContainer());
+  EXPECT_THROW(Set(node, kQuickMetadataInfoset, "width", C("wide")), boost::bad_get);
+
+  const uint32_t statusBefore = static_cast<uint32_t>(node->GetInfosetStatus(kChildrenInfoset));
+  Set(node, kChildrenInfoset, "children", C("anything"));
+  Set(node, 14, "name", C("anything"));
+  EXPECT_EQ(static_cast<uint32_t>(node->GetInfosetStatus(kChildrenInfoset)), statusBefore);
+
+  Set(node, kItemInfoset, "noWritePermission", true);
+  EXPECT_EQ(node->TestDescriptor(0x80000, {}), 2) << "the item infoset is not loaded";
+  SetStatus(node, kItemInfoset, kStatusGood);
+  EXPECT_EQ(node->TestDescriptor(0x80000, {}), 1);
+  EXPECT_EQ(node->TestDescriptor(0x10, {}), 0);
+  Set(node, kQuickMetadataInfoset, "hasIngredients", true);
+  Set(node, kImmediateInfoset, "name", C("renamed"));
+  EXPECT_EQ(S(node->GetName()), "renamed");
+}
+
+// Companion files
+// ------------------------------------------------------------------------------------
+
+TEST_F(NodeQueryTest, RawFilesTakeTheirCompanionsAndTheirJpegsGetNoEntry) {
+  ASSERT_EQ(Velmira::GloamFormat::Instance(), nullptr) << "no raw converter in these tests";
+  EXPECT_FALSE(KelvraNode::GetSidecars(NodeList()));
+  const std::string raw = File("IMG_1.CR2"), thm = File("IMG_1.THM"), jpg = File("IMG_1.JPG");
+  KelvraNodeRef rawNode = KelvraNode::GetNode(C(raw)), jpgNode = KelvraNode::GetNode(C(jpg));
+  ASSERT_TRUE(rawNode && jpgNode);
+
+  SidecarMapRef alone = KelvraNode::GetSidecars(NodeList{rawNode});
+  ASSERT_TRUE(alone);
+  ASSERT_EQ(alone->size(), 1u);
+  std::vector<std::string> uris;
+  for (const Tarvo::CString& uri : alone->at(rawNode))
+    uris.push_back(S(uri));
+  EXPECT_EQ(uris, std::vector<std::string>({Uri(thm), Uri(jpg)}));
+
+  File("IMG_1.lck");
+  SidecarMapRef both = KelvraNode::GetSidecars(NodeList{rawNode, jpgNode});
+  ASSERT_TRUE(both);
+  EXPECT_EQ(both->count(jpgNode), 0u);
+  ASSERT_EQ(both->count(rawNode), 1u);
+  EXPECT_EQ(both->at(rawNode).size(), 3u) << "thm, jpg and the lock file";
+}
+
+TEST_F(NodeQueryTest, FoldersAndCollectionsAreSkippedOthersSearchedForLockFiles) {
+  File("doc.txt");
+  File("doc.lck");
+  File("movie.mpg");
+  File("movie.xmp");
+  KelvraNodeRef doc = KelvraNode::GetNode(C(folder.path + "/doc.txt"));
+  KelvraNodeRef movie = KelvraNode::GetNode(C(folder.path + "/movie.mpg"));
+  KelvraNodeRef dir = KelvraNode::GetNode(C(folder.path));
+  KelvraNodeRef collection = KelvraNode::GetNode(C(File("x.collection")));
+  SidecarMapRef found = KelvraNode::GetSidecars(NodeList{dir, collection, doc, movie});
+  ASSERT_TRUE(found);
+  EXPECT_EQ(found->size(), 2u);
+  EXPECT_EQ(S(found->at(doc).at(0)), Uri(folder.path + "/doc.lck"));
+  EXPECT_EQ(S(found->at(movie).at(0)), Uri(folder.path + "/movie.xmp"));
+}
+
+} // namespace
+} // namespace KelvraCore::test
