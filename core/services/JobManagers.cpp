@@ -127,11 +127,30 @@ void StoreUpdateManager::DecrementPendingFullsize() {
 
 // CacheUpdateManager ------------------------------------------------------------------
 
+static std::atomic<void (*)()> gCacheUpdateShutdownWait{nullptr};
+
+void SetCacheUpdateShutdownWait(void (*wait)()) { gCacheUpdateShutdownWait.store(wait); }
+
 CacheUpdateManager::CacheUpdateManager() { gCacheUpdateManager.store(this); }
 
 CacheUpdateManager::~CacheUpdateManager() {
+  std::vector<ManagedJobRef> jobs;
+  {
+    Tarvo::CMutexLocker lock(fMutex);
+    jobs = fJobs;
+  }
+  for (const ManagedJobRef& job : jobs) {
+    try {
+      static_cast<CacheOptimizerJob*>(job.get())->ReportCacheFolder();
+    } catch (...) {
+    }
+  }
+  if (void (*wait)() = gCacheUpdateShutdownWait.load())
+    wait();
   CacheUpdateManager* self = this;
   gCacheUpdateManager.compare_exchange_strong(self, nullptr);
+  Tarvo::CMutexLocker lock(fMutex);
+  fJobs.clear();
 }
 
 CacheUpdateManager* CacheUpdateManager::Get() { return gCacheUpdateManager.load(); }
@@ -145,27 +164,13 @@ ManagedJobRef CacheUpdateManager::GetNextJob() {
   return job;
 }
 
-ManagedJobRef CacheUpdateManager::PeekNextJob() {
-  Tarvo::CMutexLocker lock(fMutex);
-  return fJobs.empty() ? ManagedJobRef() : fJobs.front();
-}
+ManagedJobRef CacheUpdateManager::PeekNextJob() { return ManagedJobRef(); }
 
-void CacheUpdateManager::AddJob(const ManagedJobRef& job, bool) {
-  Tarvo::CMutexLocker lock(fMutex);
-  if (job && std::find(fJobs.begin(), fJobs.end(), job) == fJobs.end())
-    fJobs.push_back(job);
-}
+void CacheUpdateManager::AddJob(const ManagedJobRef&, bool) {}
 
-void CacheUpdateManager::AddJobAtFront(const ManagedJobRef& job) {
-  Tarvo::CMutexLocker lock(fMutex);
-  if (job && std::find(fJobs.begin(), fJobs.end(), job) == fJobs.end())
-    fJobs.insert(fJobs.begin(), job);
-}
+void CacheUpdateManager::AddJobAtFront(const ManagedJobRef&) {}
 
-void CacheUpdateManager::RemoveJob(const ManagedJobRef& job) {
-  Tarvo::CMutexLocker lock(fMutex);
-  fJobs.erase(std::remove(fJobs.begin(), fJobs.end(), job), fJobs.end());
-}
+void CacheUpdateManager::RemoveJob(const ManagedJobRef&) {}
 
 bool CacheUpdateManager::HasJobs() {
   Tarvo::CMutexLocker lock(fMutex);
@@ -180,6 +185,23 @@ int32_t CacheUpdateManager::GetJobCount() {
 void CacheUpdateManager::RemoveAllJobs() {
   Tarvo::CMutexLocker lock(fMutex);
   fJobs.clear();
+}
+
+bool CacheUpdateManager::HasOptimizerFor(const TFolderCache* cache) {
+  Tarvo::CMutexLocker lock(fMutex);
+  for (const ManagedJobRef& job : fJobs)
+    if (static_cast<CacheOptimizerJob*>(job.get())->GetCache() == cache)
+      return true;
+  return false;
+}
+
+void CacheUpdateManager::CancelJobsFor(const TFolderCache* cache) {
+  Tarvo::CMutexLocker lock(fMutex);
+  fJobs.erase(std::remove_if(fJobs.begin(), fJobs.end(),
+                             [cache](const ManagedJobRef& job) {
+                               return static_cast<CacheOptimizerJob*>(job.get())->GetCache() == cache;
+                             }),
+              fJobs.end());
 }
 
 } // namespace KelvraCore

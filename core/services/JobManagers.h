@@ -14,7 +14,9 @@
 //   CacheExportManager         folder cache exports; at most one at a time
 //   FSCacheBuilderManager      cache building (created on first use)
 //   CacheUpdateManager         optimisations of legacy folder caches, at
-//                              most one job per cache; not scheduled
+//                              most one job per cache; not scheduled (the
+//                              first controller thread takes its jobs
+//                              after cache building)
 //
 // Every AddJob and AddJobAtFront ends by waking the controller threads,
 // except where a manager says otherwise. Lock order: a manager's own mutex
@@ -106,9 +108,27 @@ private:
   Tarvo::CMutex fMutex;
 };
 
-/// Queues at most one job per cache and hands them out in order; the
-/// controller does not schedule it. The controller's member is published
-/// as the process-wide instance while it lives.
+class TFolderCache;
+
+/// A job of the cache update manager: the optimisation of one legacy
+/// folder cache (CacheOptimizer, in core/services/foldercache).
+class CacheOptimizerJob : public ManagedJob {
+public:
+  /// The cache the job optimises.
+  virtual TFolderCache* GetCache() const = 0;
+  /// Reports the cache's folder to the cache database, as ReportFolder.
+  virtual void ReportCacheFolder() = 0;
+
+protected:
+  using ManagedJob::ManagedJob;
+};
+
+/// Queues at most one optimizer per folder cache and hands them out in
+/// order; the controller does not schedule it, and it accepts no job
+/// through the generic interface. The controller's member is published as
+/// the process-wide instance while it lives. Its destructor reports the
+/// folder of every queued optimizer and waits until no other thread holds
+/// the recent list of folder caches.
 class CacheUpdateManager : public JobManager {
 public:
   CacheUpdateManager();
@@ -118,8 +138,9 @@ public:
   static CacheUpdateManager* Get();
 
   ManagedJobRef GetNextJob() override;
+  /// Always empty.
   ManagedJobRef PeekNextJob() override;
-  /// Appends the job unless it is queued already; wakes nobody.
+  /// These three drop the job.
   void AddJob(const ManagedJobRef& job, bool replace) override;
   void AddJobAtFront(const ManagedJobRef& job) override;
   void RemoveJob(const ManagedJobRef& job) override;
@@ -127,10 +148,26 @@ public:
   int32_t GetJobCount() override;
   void RemoveAllJobs() override;
 
+  // Folder caches (defined with the folder cache, core/services/foldercache).
+  /// Appends an optimizer of the cache unless one is queued.
+  void QueueOptimizer(const RCPtr<TFolderCache>& cache);
+  /// Sets the in-sync mark of the cache's folder in the cache database:
+  /// not in sync the first time a cache object reports, in sync later.
+  /// False when there is no database or the report failed.
+  bool ReportFolder(TFolderCache& cache);
+
+  bool HasOptimizerFor(const TFolderCache* cache);
+  /// Removes the queued optimizer of the cache, if any.
+  void CancelJobsFor(const TFolderCache* cache);
+
 private:
   Tarvo::CMutex fMutex;
   std::vector<ManagedJobRef> fJobs;
 };
+
+/// What the update manager's destructor calls to wait until no other
+/// thread holds the recent list of folder caches; set by that list.
+void SetCacheUpdateShutdownWait(void (*wait)());
 
 } // namespace KelvraCore
 

@@ -255,8 +255,11 @@ ManagedJobRef KelvraController::NextJobForFirstThread(bool onlyThread) {
   // 10. Cache building, when a build was ever asked for.
   FSCacheBuilderManager* builder = fCacheBuilderManager.load(std::memory_order_acquire);
   if (builder && !builder->IsPaused())
-    return builder->GetNextJob();
-  return ManagedJobRef();
+    if (ManagedJobRef job = builder->GetNextJob())
+      return job;
+
+  // 11. Optimisations of legacy folder caches, last of all.
+  return fCacheUpdateManager.GetNextJob();
 }
 
 void KelvraController::WakeRequestWaiters() {
