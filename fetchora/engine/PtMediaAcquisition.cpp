@@ -11,6 +11,7 @@
 #include <QDebug>
 
 #include <cerrno>
+#include <fcntl.h>
 #include <cstdlib>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -71,6 +72,20 @@ bool PtMediaAcquisition::isRaw(const QString& name, const QStringList& rawExtens
   if (dot < 0)
     return false;
   return rawExtensions.contains(name.mid(dot + 1), Qt::CaseInsensitive);
+}
+
+bool PtMediaAcquisition::updateCreationDate(const QString& file, int64_t date, int64_t fileDate)
+{
+  if (fileDate != 0)
+    return true;
+  if (date <= 0)
+    return false;
+  struct timespec times[2];
+  times[0].tv_sec = 0;
+  times[0].tv_nsec = UTIME_OMIT;
+  times[1].tv_sec = static_cast<time_t>(date);
+  times[1].tv_nsec = 0;
+  return ::utimensat(AT_FDCWD, Sys(file).c_str(), times, AT_SYMLINK_NOFOLLOW) == 0;
 }
 
 bool PtMediaAcquisition::prepareHidden(const QString& target, QString& hidden)
@@ -272,6 +287,8 @@ int PtMediaAcquisition::run(std::vector<PtAcquireItem>& items)
         fail(j, QStringLiteral("The file \"%1\" could not be copied from the device.").arg(item.name), false);
       break;
     }
+
+    updateCreationDate(hidden + QLatin1Char('/') + newName, item.shotDate, item.fileDate);
 
     item.originalName = item.name;
     item.originalFolder = item.folder;

@@ -16,8 +16,8 @@
 // STAND-IN until the dialog's naming lands: the target folder is the one
 // given in the settings and the new name is the original name, unless the
 // caller sets a renamer; metadata templates, sink processing and creation
-// dates (Linux keeps none; the copy keeps the original's modification
-// time) are not applied here yet.
+// dates (Linux keeps none: the copy keeps the original's modification
+// time, or takes the shot date when the device gave none) are applied.
 #ifndef FETCHORA_ENGINE_PTMEDIAACQUISITION_H
 #define FETCHORA_ENGINE_PTMEDIAACQUISITION_H
 
@@ -41,6 +41,8 @@ struct PtAcquireItem {
   QString name;                  // current file name
   int mediaType = 0;             // 0 image, 1 video, 2 audio
   bool duplicate = false;
+  int64_t fileDate = 0; // the device's date of the file, seconds since 1970; 0 unknown
+  int64_t shotDate = 0; // from the file's metadata; 0 unknown
 
   // Filled by the run.
   QString originalFolder;
@@ -82,6 +84,11 @@ public:
   // The sequence text: padded to 4 digits when the sink makes the start
   // editable or 1000 or more items are checked, else to 3.
   static QString sequenceText(int number, bool fourDigits);
+  // Linux keeps no creation date: the copy's modification time stands in.
+  // Sets it from date (seconds since 1970) when the device gave the file
+  // no date (fileDate 0); a copy that has the device's date keeps it.
+  // False when the file cannot be changed or the date is 0.
+  static bool updateCreationDate(const QString& file, int64_t date, int64_t fileDate);
   // Whether name's last suffix is in the list, case ignored.
   static bool isRaw(const QString& name, const QStringList& rawExtensions);
 

@@ -82,6 +82,8 @@ void PtImageThumbnailThread::acquireMediaCheckedForImport() {
     a.name = item->currentFileName();
     a.mediaType = item->getMediaType();
     a.duplicate = item->getIsDuplicate();
+    a.fileDate = item->getFileDateTime();
+    a.shotDate = item->getMediaDateTime();
     if (PtMediaAcquisition::isRaw(a.name, raw)) {
       const auto found = sidecars.find(BaseLower(a.name));
       if (found != sidecars.end())

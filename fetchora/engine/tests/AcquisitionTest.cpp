@@ -8,7 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QDateTime>
 #include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -311,6 +313,27 @@ TEST_F(Acquisition, StoppingCountsTheCopiedFilesAndAsksAboutThem)
   EXPECT_EQ(dialog.mCopiedCount.load(), 1u);
   EXPECT_EQ(posted, std::vector<int>{kPtEvStoppedCopying});
   EXPECT_EQ(targetEntries(), QStringList{QStringLiteral("IMG_0001.JPG")});
+}
+
+TEST_F(Acquisition, ACopyKeepsTheDevicesDateOrTakesTheShotDateWhenThereIsNone)
+{
+  add("IMG_0001.JPG", Pattern(1000, 'a'));
+  add("IMG_0002.JPG", Pattern(1000, 'b'));
+  const QDateTime original = QDateTime::fromSecsSinceEpoch(1500000000);
+  for (const char* name : {"IMG_0001.JPG", "IMG_0002.JPG"}) {
+    QFile f(folder + QLatin1Char('/') + QString::fromUtf8(name));
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(f.setFileTime(original, QFileDevice::FileModificationTime));
+  }
+  list();
+  items[0].fileDate = 1500000000; // the device's date: kept
+  items[0].shotDate = 1600000000;
+  items[1].fileDate = 0; // none: the shot date stands in
+  items[1].shotDate = 1600000000;
+  PtMediaAcquisition run(dialog, settings());
+  EXPECT_EQ(run.run(items), 2);
+  EXPECT_EQ(QFileInfo(target + QStringLiteral("/IMG_0001.JPG")).lastModified().toSecsSinceEpoch(), 1500000000);
+  EXPECT_EQ(QFileInfo(target + QStringLiteral("/IMG_0002.JPG")).lastModified().toSecsSinceEpoch(), 1600000000);
 }
 
 } // namespace
