@@ -1,0 +1,79 @@
+// ThumbnailTaskTest.cpp - final thumbnails on their own thread: pictures, poster frames,
+// placeholders and stopping.
+#include "fetchora/engine/PtThumbnailTask.h"
+#include "fetchora/engine/tests/EngineTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QImage>
+#include <QProcess>
+#include <QTemporaryDir>
+
+namespace {
+
+QString MakeMovie(const QString& folder, const QString& name) {
+  const QString path = folder + QLatin1Char('/') + name;
+  QProcess p;
+  p.start(QStringLiteral("ffmpeg"),
+          {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y"),
+           QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+           QStringLiteral("color=black:s=160x120:r=25:d=2"), QStringLiteral("-f"),
+           QStringLiteral("lavfi"), QStringLiteral("-i"),
+           QStringLiteral("testsrc=s=160x120:r=25:d=8"), QStringLiteral("-filter_complex"),
+           QStringLiteral("[0:v][1:v]concat=n=2:v=1[v]"), QStringLiteral("-map"),
+           QStringLiteral("[v]"), QStringLiteral("-c:v"), QStringLiteral("mpeg4"), path});
+  return p.waitForFinished(60000) && p.exitCode() == 0 ? path : QString();
+}
+
+TEST(ThumbnailTask, PicturesVideosAndFilesWithoutThumbnails) {
+  EngineTestApp();
+  QTemporaryDir dir;
+  const QString jpeg = dir.path() + QStringLiteral("/DSC05123.JPG");
+  QImage picture(640, 400, QImage::Format_RGB32);
+  picture.fill(Qt::darkGreen);
+  ASSERT_TRUE(picture.save(jpeg, "JPG"));
+
+  PtThumbnailTask task(jpeg, 0, nullptr);
+  ASSERT_TRUE(task.waitFor(std::chrono::seconds(60)));
+  EXPECT_TRUE(task.result().obtained);
+  EXPECT_EQ(task.result().pixmap.width(), 160);
+  EXPECT_EQ(task.result().pixmap.height(), 100);
+
+  // Not an image after all: no picture, only the (absent) placeholder.
+  const QString broken = dir.path() + QStringLiteral("/BROKEN.JPG");
+  QFile f(broken);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write("not a JPEG");
+  f.close();
+  const PtThumbnailResult none = PtThumbnailTask::make(broken, 0, nullptr, std::stop_token());
+  EXPECT_FALSE(none.obtained);
+  EXPECT_TRUE(none.pixmap.isNull());
+
+  // Audio, PDFs and unknown files get nothing; a "vmv" video no player.
+  for (const char* name : {"/a.WAV", "/b.pdf", "/c.xyz", "/d.vmv"}) {
+    const PtThumbnailResult r = PtThumbnailTask::make(dir.path() + QString::fromUtf8(name),
+                                                      name[1] == 'd' ? 1 : 2, nullptr, {});
+    EXPECT_FALSE(r.obtained) << name;
+    EXPECT_FALSE(r.playPauseEnabled) << name;
+  }
+
+  if (!QFile::exists(QStringLiteral("/usr/bin/ffmpeg")))
+    GTEST_SKIP() << "ffmpeg is not installed";
+  const QString movie = MakeMovie(dir.path(), QStringLiteral("MVI_0001.MOV"));
+  ASSERT_FALSE(movie.isEmpty());
+  PtThumbnailTask video(movie, 1, nullptr);
+  ASSERT_TRUE(video.waitFor(std::chrono::seconds(60)));
+  EXPECT_TRUE(video.result().obtained);
+  EXPECT_EQ(video.result().posterFrameMs, 2000);
+  EXPECT_TRUE(video.result().setAsPosterFrameEnabled && video.result().playPauseEnabled &&
+              video.result().scrubbingEnabled);
+
+  // Asked to stop at once, the task ends; nothing is killed.
+  PtThumbnailTask stopped(movie, 1, nullptr);
+  stopped.stop();
+  EXPECT_TRUE(stopped.waitFor(std::chrono::milliseconds(0)));
+  EXPECT_FALSE(stopped.result().obtained && stopped.result().posterFrameMs != 2000);
+}
+
+} // namespace
