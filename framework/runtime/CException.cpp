@@ -3,15 +3,16 @@
 
 #include "framework/text/CString.h"
 #include "platform/mem/PlatMem.h"
+#include "platform/rgn/PlatRgn.h"
 
 namespace Tarvo {
 
 namespace {
 
-// STAND-IN: the Resource Manager and QuickDraw are not built yet, so no
-// call has left an error behind; their modules answer here once they exist.
+// STAND-IN: the Resource Manager is not built yet, so no call has left an
+// error behind; its module answers here once it exists.
 int16_t ResError() { return 0; }
-int16_t QDError() { return 0; }
+int16_t QDError() { return plat::QDError(); }
 
 struct CodeText {
   int32_t code;

@@ -8,7 +8,7 @@
 #include "framework/runtime/CMenu.h"
 #include "framework/runtime/CMessage.h"
 #include "framework/runtime/CMouseState.h"
-#include "framework/runtime/CPixBufPool.h"
+#include "framework/pixmaps/CPixBufPool.h"
 #include "framework/runtime/CProcessEvent.h"
 #include "framework/runtime/CReporter.h"
 #include "framework/runtime/CService.h"

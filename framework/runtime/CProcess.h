@@ -78,7 +78,7 @@ class CSwipeGesture;
 class CTaskStack;
 class CView;
 class CWindow;
-struct CPointL;
+class CPointL;
 
 /// What every handler is given: the event and the handler call.
 struct THandlerInfo {

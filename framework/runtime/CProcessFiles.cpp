@@ -13,7 +13,7 @@
 #include "framework/runtime/CApplication.h"
 #include "framework/runtime/CException.h"
 #include "framework/runtime/CMenu.h"
-#include "framework/runtime/CPixBufPool.h"
+#include "framework/pixmaps/CPixBufPool.h"
 #include "framework/runtime/CTask.h"
 #include "framework/runtime/CWindow.h"
 #include "framework/text/CString.h"

@@ -26,8 +26,8 @@ CWindow::~CWindow() {
 
 void CWindow::GlobalToLocal(CPointL& p) const {
   const CRectL bounds = Bounds();
-  p.h -= bounds.left;
-  p.v -= bounds.top;
+  p.x -= bounds.left;
+  p.y -= bounds.top;
 }
 
 CWindow* CWindow::WindowFromPoint(const CPointL& where) {

@@ -29,7 +29,7 @@
 #include <cstdint>
 
 #include "framework/runtime/CMessenger.h"
-#include "framework/runtime/CPointL.h"
+#include "framework/drawing/CRect.h"
 
 namespace plat {
 struct EventRecord;
@@ -44,17 +44,6 @@ class CRotateGesture;
 class CString;
 class CSwipeGesture;
 class CView;
-
-/// A rectangle in global coordinates: left, top, right, bottom.
-struct CRectL {
-  int32_t left = 0;
-  int32_t top = 0;
-  int32_t right = 0;
-  int32_t bottom = 0;
-  bool Contains(const CPointL& p) const {
-    return p.h >= left && p.h < right && p.v >= top && p.v < bottom;
-  }
-};
 
 /// Window parts that the hit test answers.
 enum EWindowPart : short {

@@ -60,13 +60,24 @@ TEST(Memory, ZeroSizeIsNotAnError) {
 
 TEST(Memory, RetriesOnceThroughTheVirtualHeap) {
   ASSERT_EQ(CVirtualHeap::Get(false), nullptr);
+  CVirtualHeap::SetFactory([]() -> CVirtualHeap* {
+    return new CVirtualHeap(uint64_t{1} << 30, {}, ::testing::TempDir());
+  });
   CVirtualHeap* heap = CVirtualHeap::Get(true);
-  EXPECT_THROW(RawAlloc(kHuge, false), CSystemError);
-  EXPECT_EQ(heap->ReleaseRequested(), CVirtualHeap::ReleaseAmount(kHuge));
+  // One cached tile block that a failed allocation gives back.
+  CVirtualTile* tile = heap->AcquireTile(0, 0, 1);
+  CVirtualBlock* block = nullptr;
+  tile->CheckOut(block, true);
+  tile->CheckIn(block, false, false);
+  EXPECT_EQ(heap->BlockBytes(), 256u);
   void* p = MemAlloc(64, true); // a request that succeeds asks for nothing
-  EXPECT_EQ(heap->ReleaseRequested(), CVirtualHeap::ReleaseAmount(kHuge));
+  EXPECT_EQ(heap->BlockBytes(), 256u);
   MemFree(p);
+  EXPECT_THROW(RawAlloc(kHuge, false), CSystemError);
+  EXPECT_EQ(heap->BlockBytes(), 0u);
+  heap->ReleaseTile(tile);
   CService::DisposeAll();
+  CVirtualHeap::SetFactory(nullptr);
   EXPECT_EQ(CVirtualHeap::Get(false), nullptr);
 }
 
@@ -74,13 +85,16 @@ TEST(Memory, VirtualHeapMarginFollowsTheRequestSize) {
   struct Case {
     unsigned long size, amount;
   } cases[] = {{1, 4097},
+               {1000, 5096},
                {65535, 65535 + 4096},
                {65536, 65536 + 4096},
+               {200000, 212500},
                {1048591, 1048591 + 65536},
                {1048592, 1048592 + 65536},
+               {4000000, 4065536},
                {160000, 170000}};
   for (const Case& c : cases)
-    EXPECT_EQ(CVirtualHeap::ReleaseAmount(c.size), c.amount) << c.size;
+    EXPECT_EQ(CVirtualHeap::MemoryNeededAmount(c.size), c.amount) << c.size;
 }
 
 TEST(Memory, PtrResizeOfTheSameSizeAnswersTheBlock) {

@@ -23,7 +23,7 @@
 #include "framework/runtime/CMenu.h"
 #include "framework/runtime/CMessage.h"
 #include "framework/runtime/CMouseState.h"
-#include "framework/runtime/CPixBufPool.h"
+#include "framework/pixmaps/CPixBufPool.h"
 #include "framework/runtime/CProcess.h"
 #include "framework/runtime/CTask.h"
 #include "framework/runtime/CViewBuilder.h"
@@ -136,7 +136,7 @@ public:
   CWindow* GetOwnerWindow() const override { return owner; }
   CMessenger* WindowMessenger() override { return messenger; }
   void MouseInView(const CMouseState& s) override {
-    log.push_back("mouse " + std::to_string(s.Where().h) + "," + std::to_string(s.Where().v));
+    log.push_back("mouse " + std::to_string(s.Where().x) + "," + std::to_string(s.Where().y));
   }
   void GestureRotate(const CRotateGesture& g) override {
     log.push_back(g.Ended() ? "rotate end" : "rotate " + std::to_string(int(g.Degrees())));

@@ -26,6 +26,8 @@
 #include <variant>
 #include <vector>
 
+#include "platform/geom/PlatGeom.h"
+
 namespace plat {
 
 constexpr uint32_t FourCharCode(const char (&s)[5]) {
@@ -119,11 +121,6 @@ private:
 };
 
 using EventRef = const Event*;
-
-struct Point {
-  int16_t v = 0;
-  int16_t h = 0;
-};
 
 struct EventRecord {
   uint16_t what = 0;

@@ -1,0 +1,333 @@
+//===- framework/pixmaps/ScaleKernels.cpp - Separable scaling kernels ------===//
+#include "framework/pixmaps/ScaleKernels.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstring>
+#include <type_traits>
+
+namespace Tarvo {
+namespace {
+
+// 8-bit samples are read through a table of their values as doubles.
+struct Table8 {
+  double v[256];
+  Table8() {
+    for (int i = 0; i < 256; ++i)
+      v[i] = i;
+  }
+};
+const Table8 kTable8;
+
+template <class T> struct Sample;
+template <> struct Sample<uint8_t> {
+  using Sum = uint32_t;
+  static double D(uint8_t s) { return kTable8.v[s]; }
+  static uint8_t Store(double d) {
+    d += 0.5;
+    return d >= 255.0 ? 255 : static_cast<uint8_t>(d);
+  }
+};
+template <> struct Sample<uint16_t> {
+  using Sum = uint64_t;
+  static double D(uint16_t s) { return s; }
+  static uint16_t Store(double d) {
+    d += 0.5;
+    return d >= 65535.0 ? 65535 : static_cast<uint16_t>(d);
+  }
+};
+template <> struct Sample<float> {
+  using Sum = double;
+  static double D(float s) { return s; }
+  static float Store(double d) { return static_cast<float>(d); }
+};
+
+template <class T> void XGrow(T* dst, const T* src, const FScaleHint* h, int32_t n) {
+  const int32_t base = h[0].firstIndex;
+  for (int32_t k = 0; k < n; ++k) {
+    const FScaleHint& e = h[k];
+    const T* s = src + (e.firstIndex - base);
+    if (e.firstIndex < e.lastIndex) {
+      if constexpr (std::is_same_v<T, float>)
+        dst[k] = e.firstWeight * s[0] + e.lastWeight * s[1];
+      else
+        dst[k] = Sample<T>::Store(e.firstWeight * Sample<T>::D(s[0]) +
+                                  e.lastWeight * Sample<T>::D(s[1]));
+    } else {
+      dst[k] = s[0];
+    }
+  }
+}
+
+template <class T> void XShrink(T* dst, const T* src, const FScaleHint* h, float norm, int32_t n) {
+  const int32_t base = h[0].firstIndex;
+  for (int32_t k = 0; k < n; ++k) {
+    const FScaleHint& e = h[k];
+    const T* s = src + (e.firstIndex - base);
+    double sum = e.firstWeight * Sample<T>::D(s[0]);
+    const int32_t span = e.lastIndex - e.firstIndex;
+    if (span > 0) {
+      typename Sample<T>::Sum middle = 0;
+      for (int32_t j = 1; j < span; ++j)
+        middle += s[j];
+      sum += static_cast<double>(middle) + e.lastWeight * Sample<T>::D(s[span]);
+    }
+    dst[k] = Sample<T>::Store(norm * sum);
+  }
+}
+
+template <class T> void YGrow(T* dst, const T* a, const T* b, float wa, float wb, int32_t n) {
+  if (a == b || wa >= 1.0f) {
+    std::memmove(dst, a, sizeof(T) * n);
+    return;
+  }
+  const double da = wa, db = wb;
+  for (int32_t x = 0; x < n; ++x)
+    dst[x] = Sample<T>::Store(da * Sample<T>::D(a[x]) + db * Sample<T>::D(b[x]));
+}
+
+template <class T>
+void YShrink(T* dst, const T* src, double* acc, float weight, float norm, int32_t n, bool reset,
+             bool emit) {
+  if (reset)
+    std::fill_n(acc, n, 0.0);
+  if (weight > 0) {
+    if (weight >= 1.0f) {
+      for (int32_t x = 0; x < n; ++x)
+        acc[x] += Sample<T>::D(src[x]);
+    } else {
+      const double w = weight;
+      for (int32_t x = 0; x < n; ++x)
+        acc[x] += w * Sample<T>::D(src[x]);
+    }
+  }
+  if (emit) {
+    const double d = norm;
+    for (int32_t x = 0; x < n; ++x)
+      dst[x] = Sample<T>::Store(d * acc[x]);
+  }
+}
+
+// Plane kernels.
+
+template <class T> T* DstRow(const CPixels& p, int32_t i, int32_t r) {
+  return reinterpret_cast<T*>(p.planes[i] + static_cast<int64_t>(r) * p.rowBytes);
+}
+template <class T> const T* SrcRow(const CPixels& p, int32_t i, int32_t r) {
+  return reinterpret_cast<const T*>(p.planes[i] + static_cast<int64_t>(r) * p.rowBytes);
+}
+
+enum class XMode { kCopy, kGrow, kShrink };
+
+template <class T> struct XPass {
+  XMode mode;
+  const FScaleHint* hints;
+  float norm;
+  void operator()(T* dst, const T* src, int32_t n) const {
+    switch (mode) {
+    case XMode::kCopy: std::memcpy(dst, src, sizeof(T) * n); break;
+    case XMode::kGrow: XGrow(dst, src, hints, n); break;
+    case XMode::kShrink: XShrink(dst, src, hints, norm, n); break;
+    }
+  }
+};
+
+template <class T> void YCopy(CPixels& dst, const CPixels& src, const XPass<T>& x) {
+  for (int32_t i = 0; i < dst.planeCount; ++i)
+    for (int32_t r = 0; r < dst.height; ++r)
+      x(DstRow<T>(dst, i, r), SrcRow<T>(src, i, r), dst.width);
+}
+
+template <class T>
+void YGrowPlanes(CPixels& dst, const CPixels& src, T* row1, T* row2, const FScaleHint* yh,
+                 const XPass<T>& x) {
+  const int32_t base = yh[0].firstIndex;
+  const int32_t w = dst.width;
+  for (int32_t i = 0; i < dst.planeCount; ++i) {
+    if (x.mode == XMode::kCopy) {
+      for (int32_t r = 0; r < dst.height; ++r) {
+        const FScaleHint& h = yh[r];
+        const T* a = SrcRow<T>(src, i, h.firstIndex - base);
+        const T* b = h.firstIndex < h.lastIndex ? SrcRow<T>(src, i, h.lastIndex - base) : a;
+        YGrow(DstRow<T>(dst, i, r), a, b, h.firstWeight, h.lastWeight, w);
+      }
+      continue;
+    }
+    T* rows[2] = {row1, row2};
+    int32_t held[2] = {INT_MIN, INT_MIN};
+    auto get = [&](int32_t y, int32_t keep) -> const T* {
+      for (int j = 0; j < 2; ++j)
+        if (held[j] == y)
+          return rows[j];
+      const int j = held[0] == keep ? 1 : 0;
+      x(rows[j], SrcRow<T>(src, i, y - base), w);
+      held[j] = y;
+      return rows[j];
+    };
+    for (int32_t r = 0; r < dst.height; ++r) {
+      const FScaleHint& h = yh[r];
+      const T* a = get(h.firstIndex, INT_MIN);
+      const T* b = h.firstIndex < h.lastIndex ? get(h.lastIndex, h.firstIndex) : a;
+      YGrow(DstRow<T>(dst, i, r), a, b, h.firstWeight, h.lastWeight, w);
+    }
+  }
+}
+
+template <class T>
+void YShrinkPlanes(CPixels& dst, const CPixels& src, T* row, double* acc, const FScaleHint* yh,
+                   float ynorm, const XPass<T>& x) {
+  const int32_t base = yh[0].firstIndex;
+  const int32_t w = dst.width;
+  for (int32_t i = 0; i < dst.planeCount; ++i) {
+    auto source = [&](int32_t y) -> const T* {
+      const T* s = SrcRow<T>(src, i, y - base);
+      if (x.mode == XMode::kCopy)
+        return s;
+      x(row, s, w);
+      return row;
+    };
+    for (int32_t r = 0; r < dst.height; ++r) {
+      const FScaleHint& h = yh[r];
+      T* d = DstRow<T>(dst, i, r);
+      if (h.firstIndex >= h.lastIndex) {
+        YShrink(d, source(h.firstIndex), acc, h.firstWeight, ynorm, w, true, true);
+        continue;
+      }
+      YShrink(d, source(h.firstIndex), acc, h.firstWeight, ynorm, w, true, false);
+      for (int32_t y = h.firstIndex + 1; y < h.lastIndex; ++y)
+        YShrink(d, source(y), acc, 1.0f, ynorm, w, false, false);
+      YShrink(d, source(h.lastIndex), acc, h.lastWeight, ynorm, w, false, true);
+    }
+  }
+}
+
+} // namespace
+
+void FCalcIntScaleHints(FScaleHints& hints, int32_t count, int32_t size, int32_t start) {
+  hints.Allocate(count > 0 ? static_cast<unsigned long>(count) : 0);
+  for (int32_t i = 0; i < count; ++i) {
+    const double pos =
+        count > 1 ? static_cast<double>(i) * (size - 1) / static_cast<double>(count - 1) : 0.0;
+    const int32_t j = static_cast<int32_t>(pos);
+    const float f = static_cast<float>(pos - j);
+    FScaleHint& h = hints[i];
+    if (f > 0 && f < 1) {
+      h = {1 - f, f, start + j, start + j + 1};
+    } else if (f >= 1) {
+      h = {1, 0, start + j + 1, start + j + 1};
+    } else {
+      h = {1, 0, start + j, start + j};
+    }
+  }
+}
+
+float FCalcAveScaleHints(FScaleHints& hints, int32_t count, int32_t size, int32_t start) {
+  hints.Allocate(count > 0 ? static_cast<unsigned long>(count) : 0);
+  const double norm = static_cast<double>(count) / size;
+  int32_t k = start;
+  double carry = 0, previous = 0;
+  float rest = 0;
+  for (int32_t i = 1; i <= count; ++i) {
+    FScaleHint& h = hints[i - 1];
+    if (rest > 0) {
+      h.firstIndex = k - 1;
+      h.firstWeight = rest;
+    } else {
+      h.firstIndex = k;
+      h.firstWeight = 1;
+    }
+    const double pos = static_cast<double>(i) * size / count;
+    double span = pos - previous - carry;
+    while (span > 1) {
+      ++k;
+      span -= 1;
+    }
+    carry = 1 - span;
+    const float l = static_cast<float>(span);
+    if (l > 0) {
+      h.lastIndex = k;
+      h.lastWeight = l;
+    } else {
+      h.lastIndex = k - 1;
+      h.lastWeight = 1;
+    }
+    rest = 1 - l;
+    ++k;
+    previous = pos;
+  }
+  return static_cast<float>(norm);
+}
+
+void Scale_XGrow_8(uint8_t* d, const uint8_t* s, const FScaleHint* h, int32_t n) {
+  XGrow(d, s, h, n);
+}
+void Scale_XGrow_16(uint16_t* d, const uint16_t* s, const FScaleHint* h, int32_t n) {
+  XGrow(d, s, h, n);
+}
+void Scale_XShrink_8(uint8_t* d, const uint8_t* s, const FScaleHint* h, float norm, int32_t n) {
+  XShrink(d, s, h, norm, n);
+}
+void Scale_XShrink_16(uint16_t* d, const uint16_t* s, const FScaleHint* h, float norm, int32_t n) {
+  XShrink(d, s, h, norm, n);
+}
+void Scale_YGrow_8(uint8_t* d, const uint8_t* a, const uint8_t* b, float wa, float wb, int32_t n) {
+  YGrow(d, a, b, wa, wb, n);
+}
+void Scale_YGrow_16(uint16_t* d, const uint16_t* a, const uint16_t* b, float wa, float wb,
+                    int32_t n) {
+  YGrow(d, a, b, wa, wb, n);
+}
+void Scale_YShrink_8(uint8_t* d, const uint8_t* s, double* acc, float w, float norm, int32_t n,
+                     bool reset, bool emit) {
+  YShrink(d, s, acc, w, norm, n, reset, emit);
+}
+void Scale_YShrink_16(uint16_t* d, const uint16_t* s, double* acc, float w, float norm, int32_t n,
+                      bool reset, bool emit) {
+  YShrink(d, s, acc, w, norm, n, reset, emit);
+}
+void Scale_YShrink_F32(float* d, const float* s, double* acc, float w, float norm, int32_t n,
+                       bool reset, bool emit) {
+  YShrink(d, s, acc, w, norm, n, reset, emit);
+}
+
+#define TARVO_SCALE_PLANE_KERNELS(S, T)                                                            \
+  void Scale_YCopy_XCopy##S(CPixels& dst, const CPixels& src) {                                    \
+    YCopy<T>(dst, src, {XMode::kCopy, nullptr, 1});                                                \
+  }                                                                                                \
+  void Scale_YCopy_XGrow##S(CPixels& dst, const CPixels& src, const FScaleHint* xh) {              \
+    YCopy<T>(dst, src, {XMode::kGrow, xh, 1});                                                     \
+  }                                                                                                \
+  void Scale_YCopy_XShrink##S(CPixels& dst, const CPixels& src, const FScaleHint* xh,              \
+                              float xnorm) {                                                       \
+    YCopy<T>(dst, src, {XMode::kShrink, xh, xnorm});                                               \
+  }                                                                                                \
+  void Scale_YGrow_XCopy##S(CPixels& dst, const CPixels& src, const FScaleHint* yh) {              \
+    YGrowPlanes<T>(dst, src, nullptr, nullptr, yh, {XMode::kCopy, nullptr, 1});                    \
+  }                                                                                                \
+  void Scale_YGrow_XGrow##S(CPixels& dst, const CPixels& src, T* row1, T* row2,                    \
+                            const FScaleHint* xh, const FScaleHint* yh) {                          \
+    YGrowPlanes<T>(dst, src, row1, row2, yh, {XMode::kGrow, xh, 1});                               \
+  }                                                                                                \
+  void Scale_YGrow_XShrink##S(CPixels& dst, const CPixels& src, T* row1, T* row2,                  \
+                              const FScaleHint* xh, const FScaleHint* yh, float xnorm) {           \
+    YGrowPlanes<T>(dst, src, row1, row2, yh, {XMode::kShrink, xh, xnorm});                         \
+  }                                                                                                \
+  void Scale_YShrink_XCopy##S(CPixels& dst, const CPixels& src, double* acc, const FScaleHint* yh, \
+                              float ynorm) {                                                       \
+    YShrinkPlanes<T>(dst, src, nullptr, acc, yh, ynorm, {XMode::kCopy, nullptr, 1});               \
+  }                                                                                                \
+  void Scale_YShrink_XGrow##S(CPixels& dst, const CPixels& src, T* row, double* acc,               \
+                              const FScaleHint* xh, const FScaleHint* yh, float ynorm) {           \
+    YShrinkPlanes<T>(dst, src, row, acc, yh, ynorm, {XMode::kGrow, xh, 1});                        \
+  }                                                                                                \
+  void Scale_YShrink_XShrink##S(CPixels& dst, const CPixels& src, T* row, double* acc,             \
+                                const FScaleHint* xh, const FScaleHint* yh, float xnorm,           \
+                                float ynorm) {                                                     \
+    YShrinkPlanes<T>(dst, src, row, acc, yh, ynorm, {XMode::kShrink, xh, xnorm});                  \
+  }
+TARVO_SCALE_PLANE_KERNELS(_8, uint8_t)
+TARVO_SCALE_PLANE_KERNELS(_16, uint16_t)
+TARVO_SCALE_PLANE_KERNELS(_F32, float)
+#undef TARVO_SCALE_PLANE_KERNELS
+
+} // namespace Tarvo
