@@ -13,9 +13,11 @@
 #include <thread>
 
 #include "common/ZFileSpec.h"
+#include "core/extensions/CorePreferences.h"
 #include "core/extensions/ExtensionHandler.h"
 #include "core/extensions/ExtensionModel.h"
 #include "core/extensions/ExtensionRegistry.h"
+#include "core/extensions/SortCriterionStandIn.h"
 #include "core/nodes/Infoset.h"
 #include "core/nodes/InfosetDescriptions.h"
 #include "core/nodes/StringHashTable.h"
@@ -536,6 +538,17 @@ NodeRef KelvraNode::CreateNewContainer(const CString& name) {
   return uri.IsEmpty() ? NodeRef() : GetNode(uri, CString());
 }
 
+NodeRef KelvraNode::GetSearchNode(const SearchSpecification& search) {
+  if (!IsLive())
+    return NodeRef();
+  ExtensionModelRef model = GetModel();
+  ExtensionHandlerRef handler = HandlerOfModel(model);
+  if (!handler)
+    return NodeRef();
+  const CString uri = handler->GetKelvraUriForSearch(GetSharedPtr(), search);
+  return uri.IsEmpty() ? NodeRef() : GetNode(uri, CString());
+}
+
 // Forwarded to the model ---------------------------------------------------------------------
 
 bool KelvraNode::Exists() {
@@ -570,6 +583,36 @@ bool KelvraNode::GetContentsXML(CString& xml) { return GetModel()->GetContentsXM
 bool KelvraNode::SupportsFlatView() { return GetModel()->SupportsFlatView(); }
 CString KelvraNode::GetDisplayMode() { return GetModel()->GetDisplayMode(); }
 CString KelvraNode::GetDisplayPath() { return GetModel()->GetDisplayPath(); }
+
+std::vector<KelvraUI::SortCriterion> KelvraNode::GetSortCriteria() {
+  return GetModel()->GetSortCriteria();
+}
+std::vector<FilterDescription> KelvraNode::GetFilterCriteria() {
+  return GetModel()->GetFilterCriteria();
+}
+bool KelvraNode::GetSearchDefinition(SearchDefinition& definition) {
+  return GetModel()->GetSearchDefinition(definition);
+}
+bool KelvraNode::GetSearchDetails(SearchSpecification& search, CString& text) {
+  return GetModel()->GetSearchDetails(search, text);
+}
+void KelvraNode::GetFlatViewCriteria(SearchSpecification& search) {
+  GetModel()->GetFlatViewCriteria(search);
+}
+
+bool KelvraNode::WouldAcceptDrop(Tarvo::CDrop& drop) {
+  if (!IsLive())
+    return false;
+  ExtensionModelRef model = GetModel();
+  return model && model->WouldAcceptDrop(drop);
+}
+
+bool KelvraNode::AddToDrag(Tarvo::CDrag& drag) {
+  if (!IsLive())
+    return false;
+  ExtensionModelRef model = GetModel();
+  return model && model->AddToDrag(drag);
+}
 
 bool KelvraNode::Lock() {
   ExtensionModelRef model = GetModel();

@@ -159,6 +159,9 @@ public:
   // Other nodes --------------------------------------------------------------------
   NodeRef GetParent();
   NodeRef CreateNewContainer(const Tarvo::CString& name);
+  /// The node of the search's results inside this container, as the
+  /// model's handler names it; empty when not live or none.
+  NodeRef GetSearchNode(const SearchSpecification& search);
 
   // Forwarded to the model (checked ones answer false when not live) -------------
   bool Exists();
@@ -171,6 +174,13 @@ public:
   bool SupportsContentsXML();
   bool GetContentsXML(Tarvo::CString& xml);
   bool SupportsFlatView();
+  std::vector<KelvraUI::SortCriterion> GetSortCriteria();
+  std::vector<FilterDescription> GetFilterCriteria();
+  bool GetSearchDefinition(SearchDefinition& definition);
+  bool GetSearchDetails(SearchSpecification& search, Tarvo::CString& text);
+  void GetFlatViewCriteria(SearchSpecification& search);
+  bool WouldAcceptDrop(Tarvo::CDrop& drop);
+  bool AddToDrag(Tarvo::CDrag& drag);
   bool Lock();
   bool Unlock();
   Tarvo::CString GetDisplayMode();

@@ -171,6 +171,34 @@ TEST_F(NodeQueryTest, ChildrenAreCompleteOnlyWhenGood) {
   EXPECT_FALSE(complete);
 }
 
+TEST_F(NodeQueryTest, ModelAnswersAndMemberListsPassThrough) {
+  KelvraNodeRef node = Node("set.jpg");
+  auto model = handler->ModelOf(Uri(folder.path + "/set.jpg"));
+  ASSERT_TRUE(model);
+  EXPECT_EQ(node->GetParent(), KelvraNode::GetNode(C(folder.path)));
+  EXPECT_TRUE(node->Lock());
+  EXPECT_FALSE(node->Unlock());
+  EXPECT_TRUE(node->Exists());
+  EXPECT_EQ(S(node->GetPhysicalFileName()), "set.jpg");
+  EXPECT_EQ(S(node->GetDisplayMode()), "filesystem");
+
+  std::list<Tarvo::CString> members;
+  EXPECT_FALSE(node->IsArbitraryCollection(&members));
+  EXPECT_FALSE(node->GetLinkedMembers(&members));
+  EXPECT_EQ(model->memberCalls.load(), 0);
+  Set(node, kImmediateInfoset, "isArbitraryCollection", true);
+  EXPECT_TRUE(node->IsArbitraryCollection(nullptr));
+  EXPECT_EQ(model->memberCalls.load(), 0) << "no list, no question";
+  EXPECT_TRUE(node->IsArbitraryCollection(&members));
+  EXPECT_EQ(members.size(), 2u);
+  Set(node, kQuickMetadataInfoset, "hasIngredients", true);
+  EXPECT_FALSE(node->GetLinkedMembers(&members)) << "quick metadata not loaded";
+  SetStatus(node, kQuickMetadataInfoset, kStatusGood);
+  EXPECT_TRUE(node->GetLinkedMembers(&members));
+  EXPECT_EQ(std::vector<Tarvo::CString>(members.begin(), members.end()),
+            std::vector<Tarvo::CString>({C("kelvra:fs:file:///linked")}));
+}
+
 // Setting members by name ------------------------------------------------------------------------
 
 TEST_F(NodeQueryTest, MembersSetByNameKeepTheirTypesAndRanges) {

@@ -49,6 +49,19 @@ public:
   Tarvo::CString GetPhysicalFileName() override {
     return C(path.substr(path.find_last_of('/') + 1));
   }
+  Tarvo::CString GetParent() override {
+    const size_t slash = path.find_last_of('/');
+    return path.empty() || slash == 0 ? Tarvo::CString() : C(path.substr(0, slash));
+  }
+  bool Lock() override { return true; }
+  void GetCollectionMembers(std::vector<Tarvo::CString>& uris) override {
+    ++memberCalls;
+    uris.assign({C("kelvra:fs:file:///one"), C("kelvra:fs:file:///two")});
+  }
+  void GetLinkedMembers(std::vector<Tarvo::CString>& uris) override {
+    ++memberCalls;
+    uris.assign({C("kelvra:fs:file:///linked")});
+  }
   bool NeedAuthentication() override { return needAuthentication.load(); }
   void Authenticate() override {
     ++authentications;
@@ -74,6 +87,7 @@ public:
   std::string path; // empty: the computer
   std::atomic<bool> needAuthentication{false};
   std::atomic<int> authentications{0};
+  std::atomic<int> memberCalls{0};
 
 private:
   std::mutex fMutex;
