@@ -95,6 +95,17 @@ while IFS= read -r file; do
   fi
 done < <(sources \( -path './fetchora/tovikqt/*' -o -path './fetchora/widgets/*' \) \( -name '*.h' -o -name '*.cpp' \))
 
+dialogUp='^[[:space:]]*#[[:space:]]*include[[:space:]]*"fetchora/dialog/'
+while IFS= read -r file; do
+  if hits=$(grep -nE "$dialogUp" "$file"); then
+    while IFS= read -r hit; do
+      echo "layering: $file:$hit: a layer below the download dialog includes fetchora/dialog/"
+    done <<<"$hits"
+    status=1
+  fi
+done < <(sources \( -path './fetchora/ptplatform/*' -o -path './fetchora/support/*' -o -path './fetchora/dct/*' \
+  -o -path './fetchora/imagelibrary/*' -o -path './fetchora/shell/*' \) \( -name '*.h' -o -name '*.cpp' \))
+
 if [ $status -eq 0 ]; then
   echo "layering: ok"
 fi
