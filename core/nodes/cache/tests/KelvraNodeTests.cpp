@@ -99,6 +99,26 @@ TEST_F(NodeTest, CollectionFileNeedsTheExactEnding) {
   EXPECT_FALSE(KelvraNode::GetNode(C(upper))->IsCollectionFile());
 }
 
+TEST_F(NodeTest, AfterAFullPurgeNodesKeepTheirListenersOnFreshElements) {
+  KelvraNodeRef node = KelvraNode::GetNode(C(File("r.jpg")));
+  ASSERT_TRUE(node);
+  auto log = boost::make_shared<NoticeLog>();
+  CallbackRef listener = ListenerFor(log);
+  node->AddInfosetCallback(listener);
+  auto old = node->GetCacheElement();
+  KelvraNode::ReconnectAllNodes();
+  auto fresh = node->GetCacheElement();
+  ASSERT_TRUE(fresh);
+  EXPECT_NE(fresh, old);
+  EXPECT_TRUE(old->IsSuspended());
+  EXPECT_TRUE(node->IsLive());
+  EXPECT_EQ(KelvraNode::FindNode(C(Uri(folder.path + "/r.jpg"))), node);
+  log->Clear();
+  fresh->SetInfosetStatus(kItemInfoset, {}, {}, InfosetStatus(C("n"), 4, 0));
+  EXPECT_EQ(log->Changes(), std::vector<int32_t>({kChangeUpdated}));
+  node->RemoveInfosetCallback(listener);
+}
+
 // GetNode's short wait
 // -----------------------------------------------------------------------------
 

@@ -91,10 +91,11 @@ TEST_F(NodeQueryTest, DatesSizeTooltipAndMimeType) {
   EXPECT_FALSE(node->GetTooltip(nullptr, {}));
   // With a listener the request comes first, answered at once here.
   auto log = boost::make_shared<NoticeLog>();
-  EXPECT_TRUE(node->GetMimeType(&mime, ListenerFor(log)));
+  CallbackRef listener = ListenerFor(log);
+  EXPECT_TRUE(node->GetMimeType(&mime, listener));
   EXPECT_EQ(S(mime), "image/jpeg");
   EXPECT_TRUE(node->GetTooltip(nullptr, {}));
-  node->RemoveInfosetCallback(ListenerFor(log)); // not registered: nothing changes
+  node->RemoveInfosetCallback(listener);
 }
 
 // Getters -----------------------------------------------------------------------------------------
@@ -154,8 +155,10 @@ TEST_F(NodeQueryTest, ImagesGiveErrorPixelsOnlyWhenAGoodInfosetHasNone) {
   SetStatus(node, kPreviewInfoset, kStatusGood);
   pixels.reset();
   auto log = boost::make_shared<NoticeLog>();
-  EXPECT_TRUE(node->GetImage(2, &pixels, 0, ListenerFor(log), 2, 4, false));
+  CallbackRef listener = ListenerFor(log);
+  EXPECT_TRUE(node->GetImage(2, &pixels, 0, listener, 2, 4, false));
   EXPECT_TRUE(pixels);
+  node->RemoveInfosetCallback(listener);
   // Full size without a callback while full-size images are not kept.
   pixels.reset();
   SetPersistFullsize(false);
