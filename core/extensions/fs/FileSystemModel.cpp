@@ -1,0 +1,625 @@
+//===- core/extensions/fs/FileSystemModel.cpp - The model of a file or folder ===//
+
+#include "core/extensions/fs/FileSystemModel.h"
+
+#include <chrono>
+#include <thread>
+
+#include "common/FileSystemUtilities.h"
+#include "core/extensions/CorePreferences.h"
+#include "core/extensions/SortCriterionStandIn.h"
+#include "core/extensions/fs/ComputerModelStandIn.h"
+#include "core/extensions/fs/FileSystemExtension.h"
+#include "core/nodes/Callback.h"
+#include "core/nodes/cache/CacheElement.h"
+#include "core/nodes/cache/InfosetStatus.h"
+#include "core/services/DirEnumerate.h"
+#include "core/services/FoldersMonitor.h"
+#include "framework/files/CVolEntry.h"
+#include "framework/runtime/CException.h"
+#include "platform/fs/PlatFS.h"
+
+namespace KelvraCore {
+
+using KelvraCommon::FileSystemUtilities;
+using Tarvo::CString;
+
+namespace {
+
+constexpr int32_t kBad = 2;
+constexpr int32_t kGood = 4;
+constexpr int32_t kChildrenKind = 6;
+constexpr int32_t kMetadataKind = 10;
+constexpr uint32_t kAllTasks = 0xFFFFFFFFu;
+constexpr uint32_t kThumbnailTask = 1;
+constexpr uint32_t kMetadataTask = 2;
+constexpr uint32_t kPreviewTask = 8;
+constexpr uint32_t kFullsizeTask = 16;
+/// Candidates "name", "name 2" ... "name 90".
+constexpr int kLastCandidate = 90;
+constexpr std::size_t kMaxLeafBytes = 255;
+constexpr uint32_t kUnmovableFlavour = 0x51727A6D; // 'Qrzm'
+constexpr std::size_t kDraggedItemsChecked = 20;
+
+} // namespace
+
+bool FileSystemModel::IsLeafName(const CString& name) {
+  const std::string bytes = name.UTF8String();
+  return !bytes.empty() && bytes != "." && bytes != ".." && bytes.find('\0') == std::string::npos &&
+         bytes.size() <= kMaxLeafBytes;
+}
+
+namespace {
+
+/// Whether a cached path can stand for the item: absolute and without a
+/// "/.." component.
+bool IsUsableCachedPath(const CString& path) {
+  const std::string bytes = path.UTF8String();
+  if (bytes.empty() || bytes[0] != '/')
+    return false;
+  for (std::size_t at = bytes.find("/.."); at != std::string::npos; at = bytes.find("/..", at + 1))
+    if (at + 3 == bytes.size() || bytes[at + 3] == '/')
+      return false;
+  return true;
+}
+
+std::string ParentOf(const std::string& path) {
+  const std::size_t slash = path.find_last_of('/');
+  return slash == std::string::npos ? std::string() : slash == 0 ? "/" : path.substr(0, slash);
+}
+
+/// The item's path as the file system has it now, without a trailing
+/// separator (a folder's full path ends in one).
+CString FullPathOf(const ZFileSpec& spec) {
+  CString path;
+  spec.GetFullPath(path, true, true, true);
+  if (path.Count() > 1 && path.EndsWithASCII("/", true))
+    path.TruncateToLength(path.Count() - 1);
+  return path;
+}
+
+void OnFolderNotice(int32_t, int32_t, const NoticeRef&, int32_t, const UserDataRef&) {
+  // The folder's listing is brought up to date by the children listing.
+}
+
+} // namespace
+
+// Construction ------------------------------------------------------------------------------
+
+FileSystemModel::FileSystemModel(const ZFileSpec& spec, const URL& url, int32_t locationId)
+    : fSpec(spec), fLocationId(locationId) {
+  fSpec.MakeCached();
+  CString cached;
+  fSpec.GetCachedFullPath(cached, true);
+  if (IsUsableCachedPath(cached))
+    fFullPath = cached;
+  else
+    fSpec.GetFullPath(fFullPath, true, true, true);
+  if (fFullPath.Count() > 1 && fFullPath.EndsWithASCII("/", true))
+    fFullPath.TruncateToLength(fFullPath.Count() - 1);
+  if (!url.IsEmpty()) {
+    fURL = url;
+  } else if (fFullPath.NotEmpty()) {
+    try {
+      fURL = URL(fFullPath, URL::kPathMode);
+    } catch (...) {
+      fURL = URL();
+    }
+  }
+  fSpec.GetDisplayName(fDisplayName);
+  fName = fSpec.GetBaseName(true, false);
+  fURI.SetExtension(CString("fs"));
+  fURI.SetURL(fURL);
+}
+
+FileSystemModel::FileSystemModel() = default;
+
+FileSystemModel::~FileSystemModel() {
+  Tarvo::CMutexLocker hold(fMutex);
+  if (!fTerminated)
+    TerminateLocked();
+}
+
+ComputerModel::~ComputerModel() = default;
+
+ExtensionModelRef FileSystemModel::MakeWellKnownModel(int32_t locationId) {
+  if (locationId <= 0 || locationId >= 6)
+    return ExtensionModelRef();
+  InitWellKnownLocations();
+  if (locationId == 3)
+    return ExtensionModelRef(new ComputerModel());
+  const CString uri = GetWellKnownLocationUri(locationId);
+  if (uri.IsEmpty())
+    return ExtensionModelRef();
+  return ExtensionModelRef(new FileSystemModel(GetWellKnownLocationFolder(locationId),
+                                               KelvraURI(uri).GetURL(), locationId));
+}
+
+CString FileSystemModel::GetURI() const {
+  Tarvo::CMutexLocker hold(fMutex);
+  KelvraURI copy(fURI);
+  return copy.AsString();
+}
+
+CString FileSystemModel::UriForPath(const CString& path) const { return MakeFileSystemUri(path); }
+
+// Life and identity ---------------------------------------------------------------------------
+
+void FileSystemModel::Initialize() {}
+
+void FileSystemModel::Terminate() {
+  Tarvo::CMutexLocker hold(fMutex);
+  TerminateLocked();
+}
+
+void FileSystemModel::TerminateLocked() {
+  fElement.reset();
+  fFileInfo.reset();
+  fTerminated = true;
+  fFullsizeRequests.clear();
+  fPreviewRequests.clear();
+  if (fWatcher && fWatchCallback)
+    fWatcher->RemoveListener(fWatchCallback);
+  fWatchCallback.reset();
+  fWatcher.reset();
+}
+
+bool FileSystemModel::Exists() {
+  if (fSpec.Exists()) {
+    ZFileSpec current(fSpec);
+    current.ClearCache();
+    Tarvo::FSRef ref;
+    if (current.Resolve() == 0 && current.AsFSRef(ref) == 0 &&
+        plat::fs::GetCatalogInfo(ref, 0, nullptr, nullptr, nullptr) != plat::fs::kFnfErr) {
+      if (FullPathOf(current).UTF8String() == fFullPath.UTF8String())
+        return true;
+    }
+  }
+  FolderWatcherRef parent = GetParentFolderWatcher(fSpec);
+  if (parent) {
+    if (!parent->IsPaused())
+      parent->NotifyChanged();
+  } else {
+    CacheElementRef element;
+    {
+      Tarvo::CMutexLocker hold(fMutex);
+      element = fElement;
+    }
+    if (element)
+      element->Purge();
+  }
+  return false;
+}
+
+void FileSystemModel::VerifyExternalChanges() {
+  Tarvo::CMutexLocker hold(fMutex);
+  if (!fElement)
+    return;
+  CheckExternalChanges(nullptr);
+  if (!fElement || !fWatcher || fWatcher->IsPaused() || !IsContainer())
+    return;
+  auto children = fElement->GetChildrenInfoset();
+  if (children && children->GetStatus() == kGood)
+    fElement->SetChildrenStatus(InfosetStatus(CString("verify-external-changes"), kBad, 2));
+}
+
+ExtensionHandlerRef FileSystemModel::GetHandler() { return FileSystemExtension::Instance(); }
+
+// Infosets --------------------------------------------------------------------------------------
+
+int32_t FileSystemModel::GetCacheStatus(int32_t kind, const CString& nameSpace, const CString& name,
+                                        const CString& cookie, int32_t level) {
+  return ExtensionModel::GetCacheStatus(kind, nameSpace, name, cookie, level);
+}
+
+void FileSystemModel::RefreshInfoset(const CacheElementRef&, int32_t, const CString&,
+                                     const CString&, int32_t, int32_t, int32_t, int32_t) {}
+
+void FileSystemModel::CancelRefresh(const CacheElementRef&, int32_t kind, const CString& nameSpace,
+                                    const CString&) {
+  if (kind == 0) {
+    if (!nameSpace.EqualsASCII("all"))
+      return;
+    {
+      Tarvo::CMutexLocker hold(fMutex);
+      if (fExtractionJob.get()) {
+        fExtractionJob->CancelTasks(kAllTasks);
+        fExtractionJob = RCPtr<NewExtractor>();
+      }
+    }
+    for (int32_t each : {1, 2, 13, 10, 6, 7, 8, 9})
+      CancelKind(each);
+  } else if (kind > 0 && kind < kKindCount) {
+    CancelKind(kind);
+  }
+  Tarvo::CMutexLocker hold(fMutex);
+  if (fExtractionJob.get() && fExtractionJob->GetRequestedTasks() == 0)
+    fExtractionJob = RCPtr<NewExtractor>();
+}
+
+void FileSystemModel::CancelKind(int32_t kind) {
+  RCPtr<CDirEnumerate> stopping;
+  {
+    Tarvo::CMutexLocker hold(fMutex);
+    KindRecord& record = fKindRecords[kind];
+    if (record.state != kRunning)
+      return;
+    record.state = kCancelRequested;
+    uint32_t task = 0;
+    switch (kind) {
+    case kMetadataKind: task = kMetadataTask; break;
+    case 7: task = kThumbnailTask; break;
+    case 8: task = kPreviewTask; break;
+    case 9: task = kFullsizeTask; break;
+    case kChildrenKind:
+      stopping = fEnumerator;
+      fEnumerator = RCPtr<CDirEnumerate>();
+      break;
+    default: break;
+    }
+    if (task != 0 && fExtractionJob.get())
+      fExtractionJob->CancelTasks(task);
+  }
+  if (stopping.get()) {
+    stopping->SetCoreListener(boost::shared_ptr<CoreCallback>());
+    stopping->Cancel();
+    while (stopping->IsActive())
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+}
+
+void FileSystemModel::RegisterInterest(const CacheElementRef& element) {
+  Tarvo::CMutexLocker hold(fMutex);
+  if (element == fElement)
+    return;
+  fElement = element;
+  if (!element)
+    return;
+  auto immediate = element->GetImmediateInfoset();
+  if (!immediate || immediate->GetStatus() != kGood)
+    ComputeImmediateInfoset(element);
+}
+
+void FileSystemModel::UnregisterInterest(const CacheElementRef&) {
+  Tarvo::CMutexLocker hold(fMutex);
+  fElement.reset();
+}
+
+void FileSystemModel::RegisterStructuralInterest(const CacheElementRef& element) {
+  Tarvo::CMutexLocker hold(fMutex);
+  if (fElement) {
+    if (fElement != element)
+      fElement = element;
+  } else {
+    RegisterInterest(element);
+  }
+  if (fSpec.Exists()) {
+    if (!fWatcher)
+      fWatcher = GetFolderWatcher(fSpec);
+    if (fWatcher && fWatcher->IsSubscribed() && !fWatchCallback) {
+      fWatchCallback = MakeCoreCallback(&OnFolderNotice, 0,
+                                        boost::static_pointer_cast<void>(shared_from_this()));
+      fWatcher->AddListener(fWatchCallback);
+    }
+  }
+  CheckExternalChanges(nullptr);
+}
+
+void FileSystemModel::UnregisterStructuralInterest(const CacheElementRef&) {
+  Tarvo::CMutexLocker hold(fMutex);
+  if (fWatcher && fWatchCallback)
+    fWatcher->RemoveListener(fWatchCallback);
+  fWatchCallback.reset();
+  fWatcher.reset();
+}
+
+// Changing the item ------------------------------------------------------------------------------
+
+CString FileSystemModel::CreateNewContainer(const CString& name) {
+  FolderWatcherRef watcher;
+  {
+    Tarvo::CMutexLocker hold(fMutex);
+    watcher = fWatcher;
+  }
+  CString answer;
+  {
+    PauseWatcherScope pause(watcher, true);
+    plat::fs::Ref folder;
+    bool isFolder = false;
+    const std::string folderPath = fFullPath.UTF8String();
+    if (IsLeafName(name) &&
+        plat::fs::MakeRef(folderPath.c_str(), folder, &isFolder) == plat::fs::kNoErr && isFolder) {
+      for (int n = 1; n <= kLastCandidate; ++n) {
+        CString candidate(name);
+        if (n > 1) {
+          CString suffix(" ^0");
+          suffix.ReplaceHatParam(0, CString(std::to_string(n).c_str()));
+          candidate.Append(suffix);
+        }
+        if (!IsLeafName(candidate))
+          break;
+        plat::fs::Ref made;
+        // Making the folder is the test: a taken name (of a file or a
+        // folder) answers -48 and nothing is replaced.
+        const int16_t err = plat::fs::CreateFolder(folder, candidate.UTF8String(), &made);
+        if (err == plat::fs::kDupFNErr)
+          continue;
+        if (err != plat::fs::kNoErr)
+          break;
+        if (ParentOf(made.path) == folder.path) {
+          CString path(fFullPath);
+          if (!path.EndsWithASCII("/", true))
+            path.Append(CString("/"));
+          std::string leaf = made.path.substr(made.path.find_last_of('/') + 1);
+          path.Append(CString::FromUTF8(leaf));
+          answer = UriForPath(path);
+        }
+        break;
+      }
+    }
+  }
+  VerifyExternalChanges();
+  return answer;
+}
+
+CString FileSystemModel::GetParent() {
+  ZFileSpec parent = fSpec.GetParentContainerSpec();
+  if (parent.IsValid())
+    return UriForPath(FullPathOf(parent));
+  if (fSpec.IsVolume())
+    return GetWellKnownLocationUri(3);
+  return CString();
+}
+
+bool FileSystemModel::PhysicalFileExists() { return true; }
+
+CString FileSystemModel::GetPhysicalFileName() { return fName; }
+
+// Sort order, criteria ----------------------------------------------------------------------------
+
+bool FileSystemModel::SupportsUserSortOrder() {
+  if (!fSpec.IsDirectory() || fSpec.IsPackage())
+    return false;
+  FileSystemUtilities::WriteableType access = FileSystemUtilities::kWriteable;
+  FileSystemUtilities::CanWriteToDirectory(fSpec, access);
+  return access != FileSystemUtilities::kVolumeLocked;
+}
+
+bool FileSystemModel::SetUserSortOrder(const CString&) { return false; }
+
+bool FileSystemModel::GetUserSortOrder(CString&) { return false; }
+
+std::vector<KelvraUI::SortCriterion> FileSystemModel::GetSortCriteria() { return {}; }
+
+std::vector<FilterDescription> FileSystemModel::GetFilterCriteria() {
+  return ::KelvraCore::GetFilterCriteria();
+}
+
+bool FileSystemModel::SupportsFlatView() { return IsContainer() && fSpec.Exists(); }
+
+// Lock, rotate, drag and drop
+// ------------------------------------------------------------------------
+
+bool FileSystemModel::Lock() {
+  if (FileSystemUtilities::SetFileLocked(fSpec, true, 0) != 0)
+    return false;
+  CheckExternalChanges(nullptr);
+  return true;
+}
+
+bool FileSystemModel::Unlock() {
+  if (FileSystemUtilities::SetFileLocked(fSpec, false, 0) != 0)
+    return false;
+  CheckExternalChanges(nullptr);
+  return true;
+}
+
+bool FileSystemModel::SupportsLosslessRotate(int32_t angle) {
+  if (!fFileFormat)
+    return false;
+  Velmira::FormatRotate ability = 0;
+  fFileFormat->GetRotateAbility(fSpec, static_cast<unsigned long>(angle), ability);
+  return ability == 2;
+}
+
+bool FileSystemModel::DoLosslessRotate(int32_t angle) {
+  return fFileFormat &&
+         fFileFormat->DoLosslessRotate(fSpec, static_cast<unsigned long>(angle)) == 0;
+}
+
+bool FileSystemModel::IsLocked() const { return FileSystemUtilities::IsFileLocked(fSpec); }
+
+bool FileSystemModel::IsReadOnly() const {
+  FileSystemUtilities::WriteableType access = FileSystemUtilities::kWriteable;
+  FileSystemUtilities::CanWriteToDirectory(fSpec, access);
+  return access != FileSystemUtilities::kWriteable;
+}
+
+bool FileSystemModel::WouldAcceptDrop(Tarvo::CDrop& drop) {
+  drop.SetDropAction(0);
+  bool isFolder = false;
+  if (!fSpec.IsAlias(&isFolder)) {
+    if (!fSpec.Exists() || !IsContainer() || IsLocked() || IsReadOnly())
+      return false;
+  } else {
+    ZFileSpec target(fSpec);
+    bool wasAliased = false, targetIsFolder = false;
+    if (target.ResolveAlias(&wasAliased, &targetIsFolder, ZFileSpec::kAliasNoUI) != 0 ||
+        !wasAliased || !targetIsFolder)
+      return false;
+    if (!target.Exists() || !((target.IsDirectory() && !target.IsPackage()) || target.IsVolume()) ||
+        FileSystemUtilities::IsFileLocked(target))
+      return false;
+    FileSystemUtilities::WriteableType access = FileSystemUtilities::kFolderLocked;
+    FileSystemUtilities::CanWriteToDirectory(target, access);
+    if (access != FileSystemUtilities::kWriteable)
+      return false;
+  }
+
+  for (const Tarvo::CDrop::Item& item : drop.items)
+    for (uint32_t flavour : item.flavours)
+      if (flavour == kUnmovableFlavour) {
+        drop.SetDefaultAction(2);
+        return true;
+      }
+
+  uint32_t found = 0;
+  if (!drop.HasTypes(1, found))
+    return false;
+
+  bool otherVolume = false;
+  std::size_t checked = 0;
+  for (const Tarvo::CDrop::Item& item : drop.items) {
+    if (item.kind != 1)
+      continue;
+    ZFileSpec dragged(CString::FromUTF8(item.path));
+    if (checked++ < kDraggedItemsChecked && dragged.IsVolume())
+      return true;
+    if (!FileSystemUtilities::SameVolume(dragged, fSpec))
+      otherVolume = true;
+  }
+  drop.SetDefaultAction(otherVolume || !drop.CanMove() ? 2 : 1);
+  return true;
+}
+
+bool FileSystemModel::AddToDrag(Tarvo::CDrag& drag) {
+  drag.filePaths.push_back(fFullPath.UTF8String());
+  return true;
+}
+
+// Operators
+// ---------------------------------------------------------------------------------------------
+
+OperatorRef FileSystemModel::Drop(Tarvo::CDrop& drop, const CallbackRef& listener, int32_t option,
+                                  bool suppressUi, const CString& message) {
+  const int32_t action = drop.GetDropAction();
+  const int32_t purpose = action == 2 ? 1 : action == 1 ? 2 : 0;
+  return DropOperator::Create(fSpec, &drop, listener, option, suppressUi, message, purpose);
+}
+
+OperatorRef FileSystemModel::CopyFrom(const NodeList& nodes, const CallbackRef& listener,
+                                      int32_t option, bool suppressUi, const CString& message,
+                                      const std::vector<CString>& names) {
+  return MoveCopyOperator::Create(fSpec, nodes, listener, option, suppressUi, message, names, 1);
+}
+
+OperatorRef FileSystemModel::Eject(const CallbackRef& listener, int32_t option, bool suppressUi,
+                                   const CString& message) {
+  return EjectOperator::Create(fSpec, listener, option, suppressUi, message);
+}
+
+OperatorRef FileSystemModel::LinkFrom(const NodeList&, const CallbackRef&, int32_t, bool,
+                                      const CString&, const std::vector<CString>&) {
+  return LinkOperator::Create();
+}
+
+OperatorRef FileSystemModel::MoveFrom(const NodeList& nodes, const CallbackRef& listener,
+                                      int32_t option, bool suppressUi, const CString& message,
+                                      const std::vector<CString>& names) {
+  return MoveCopyOperator::Create(fSpec, nodes, listener, option, suppressUi, message, names, 2);
+}
+
+OperatorRef FileSystemModel::RenameFolder(const KelvraNodeRef& node, const CallbackRef& listener,
+                                          int32_t option, bool suppressUi, const CString& message,
+                                          const CString& newName) {
+  return RenameFolderOperator::Create(node, listener, option, suppressUi, message, newName);
+}
+
+OperatorRef FileSystemModel::ResolveLink(const CallbackRef&, int32_t, bool, const CString&) {
+  return OperatorRef();
+}
+
+OperatorRef FileSystemModel::Publish(const NodeList& nodes, const CString& publishTemplate,
+                                     const CallbackRef& listener, int32_t option, bool suppressUi,
+                                     const CString&) {
+  return PublishOperator::Create(nodes, publishTemplate, listener, option, suppressUi);
+}
+
+// Own operations whose bodies come with the infoset computations
+// ------------------------------------------
+
+void FileSystemModel::CheckExternalChanges(int32_t* error) {
+  if (error)
+    *error = 0;
+}
+bool FileSystemModel::SetLabelsAndRatingsXml(const CString&) { return false; }
+bool FileSystemModel::GetLabelsAndRatingsXml(CString&) { return false; }
+void FileSystemModel::ComputeImmediateInfoset(const CacheElementRef&) {}
+void FileSystemModel::ComputeItemInfoset(const CacheElementRef&) {}
+void FileSystemModel::ComputeChildrenInfoset(const CacheElementRef&) {}
+int32_t FileSystemModel::GetThumbnailCookieStatus(const CString&, int32_t) { return 0; }
+int32_t FileSystemModel::GetItemContentCookieStatus(const CString&) { return 0; }
+int32_t FileSystemModel::GetMetadataCookieStatus(const CString&) { return 0; }
+int32_t FileSystemModel::GetFullsizeCookieStatus(const CString&) { return 0; }
+int32_t FileSystemModel::GetQuickMetadataCookieStatus(const CString& cookie) {
+  return GetMetadataCookieStatus(cookie);
+}
+int32_t FileSystemModel::GetPreviewCookieStatus(const CString& cookie, int32_t level) {
+  return GetThumbnailCookieStatus(cookie, level);
+}
+void FileSystemModel::ComputeThumbnailInfoset(const CacheElementRef&) {}
+void FileSystemModel::ComputeMetadataInfoset(const CacheElementRef&) {}
+void FileSystemModel::ComputeQuickMetadataInfoset(const CacheElementRef&) {}
+void FileSystemModel::ComputeFullsizeInfoset(const CacheElementRef&) {}
+void FileSystemModel::ComputePreviewInfoset(const CacheElementRef&) {}
+void FileSystemModel::ComputeLinkTargetInfoset(const CacheElementRef&, bool) {}
+void FileSystemModel::ComputeGloamInfoset(const CacheElementRef&) {}
+void FileSystemModel::ComputeIconInfoset(const CacheElementRef&) {}
+void FileSystemModel::ComputeBadgesInfoset(const CacheElementRef&) {}
+
+bool FileSystemModel::IsContainer() {
+  return (fSpec.IsDirectory() && !fSpec.IsPackage()) || fSpec.IsVolume();
+}
+
+// Further operations
+// -------------------------------------------------------------------------------------------
+
+ZFileInformation* FileSystemModel::GetFileInformation() {
+  Tarvo::CMutexLocker hold(fMutex);
+  if (!fFileInfo) {
+    fFileInfo.reset(new ZFileInformation(fSpec));
+    fFileInfo->UpdateInfo();
+  }
+  return fFileInfo.get();
+}
+
+Tarvo::CVolEntry* FileSystemModel::MakeVolEntry(bool create) {
+  Tarvo::CVolEntry* entry = nullptr;
+  if (CreateCVolEntryFromZFileSpec(fSpec, &entry, create) != 0)
+    return nullptr;
+  return entry;
+}
+
+void FileSystemModel::ReleaseExtractionJob(NewExtractor* job) {
+  Tarvo::CMutexLocker hold(fMutex);
+  if (fExtractionJob.get() == job)
+    fExtractionJob = RCPtr<NewExtractor>();
+}
+
+FileSystemModel::KindRecord FileSystemModel::GetKindRecord(int32_t kind) {
+  Tarvo::CMutexLocker hold(fMutex);
+  return kind >= 0 && kind < kKindCount ? fKindRecords[kind] : KindRecord();
+}
+
+void FileSystemModel::SetExtractionJob(const RCPtr<NewExtractor>& job) {
+  Tarvo::CMutexLocker hold(fMutex);
+  fExtractionJob = job;
+}
+
+RCPtr<NewExtractor> FileSystemModel::GetExtractionJob() {
+  Tarvo::CMutexLocker hold(fMutex);
+  return fExtractionJob;
+}
+
+void FileSystemModel::SetEnumerator(const RCPtr<CDirEnumerate>& enumerator) {
+  Tarvo::CMutexLocker hold(fMutex);
+  fEnumerator = enumerator;
+}
+
+void FileSystemModel::SetKindState(int32_t kind, int32_t state) {
+  Tarvo::CMutexLocker hold(fMutex);
+  if (kind >= 0 && kind < kKindCount)
+    fKindRecords[kind].state = state;
+}
+
+} // namespace KelvraCore

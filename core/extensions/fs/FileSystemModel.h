@@ -1,0 +1,240 @@
+//===- core/extensions/fs/FileSystemModel.h - The model of a file or folder ===//
+//
+// FileSystemModel is the extension model of one item of the local file
+// systems: a file, a folder, a package or a volume. The file-system
+// extension makes one for every "kelvra:fs:" node and for the well-known
+// locations. It answers the node operations (exists, parent, rename, new
+// folder, lock, drag and drop, operators), computes the node's infosets
+// into the node's cache element when the element asks, and judges cached
+// infosets by their cookies.
+//
+// The infoset computations, cookies, refresh dispatch, children listing,
+// renditions, metadata and change checks are declared here in their slot
+// order; until they are built they do nothing (cookies: unknown).
+//
+// Names from users and scripts: CreateNewContainer and SetName take only a
+// name that can be one leaf (not "", "." or "..", no NUL, at most 255
+// bytes); a "/" in a name is stored as ":" on disk. The new item must lie
+// in the item's own folder, and a rename never replaces an existing item
+// (-48).
+//
+// Threads: called from the main thread and the controller's worker
+// threads. One recursive mutex guards every field that changes after
+// construction; operations that only read the specification (Exists,
+// GetParent, WouldAcceptDrop, Lock, the operator factories) do not take it.
+// Lock order: this mutex before the cache element's; CancelRefresh lets it
+// go while it waits for a stopping listing.
+//
+//===----------------------------------------------------------------------===//
+#ifndef CORE_EXTENSIONS_FS_FILESYSTEMMODEL_H
+#define CORE_EXTENSIONS_FS_FILESYSTEMMODEL_H
+
+#include <cstdint>
+#include <map>
+#include <memory>
+
+#include "common/ZFileInformation.h"
+#include "common/ZFileSpec.h"
+#include "core/extensions/ExtensionModel.h"
+#include "core/extensions/fs/FileSystemStandIns.h"
+#include "core/services/KelvraURI.h"
+#include "core/services/URL.h"
+#include "formats/handlers/FBFileFormat.h"
+#include "framework/runtime/CMutex.h"
+#include "framework/runtime/RCObject.h"
+
+namespace Tarvo {
+class CVolEntry;
+} // namespace Tarvo
+
+namespace KelvraCore {
+
+class CDirEnumerate;
+class CoreCallback;
+class FolderWatcher;
+
+class FileSystemModel : public ExtensionModel {
+public:
+  /// Work state of one infoset kind.
+  enum WorkState : int32_t { kIdle = 0, kRunning = 1, kCancelRequested = 2, kDone = 3 };
+  struct KindRecord {
+    Tarvo::CString cookie;
+    int32_t state = kIdle;
+    int32_t level = 4;
+    int32_t priority = 2;
+  };
+  static constexpr int32_t kKindCount = 14;
+
+  /// The item of spec (kept cached), its file URL (the URL of its path when
+  /// empty) and its well-known location (0 for an ordinary item).
+  FileSystemModel(const ZFileSpec& spec, const URL& url, int32_t locationId);
+  /// No item: empty specification, URL, URI, paths and names.
+  FileSystemModel();
+  ~FileSystemModel() override;
+
+  /// The model of a well-known location (1 desktop, 2 documents, 3 the
+  /// computer, 4 pictures, 5 home); null for 0, 6 and above, and for a
+  /// location whose folder was not found.
+  static ExtensionModelRef MakeWellKnownModel(int32_t locationId);
+  /// Whether a name from a user or a script can be one leaf: not "", "."
+  /// or "..", no NUL, at most 255 bytes. "/" can: it is stored as ":".
+  static bool IsLeafName(const Tarvo::CString& name);
+
+  // ExtensionModel, in its order ------------------------------------------------------
+  void Initialize() override;
+  void Terminate() override;
+  bool Exists() override;
+  void VerifyExternalChanges() override;
+  ExtensionHandlerRef GetHandler() override;
+  int32_t GetCacheStatus(int32_t kind, const Tarvo::CString& nameSpace, const Tarvo::CString& name,
+                         const Tarvo::CString& cookie, int32_t level) override;
+  void RefreshInfoset(const CacheElementRef& element, int32_t kind, const Tarvo::CString& nameSpace,
+                      const Tarvo::CString& name, int32_t priority, int32_t level, int32_t extra,
+                      int32_t option) override;
+  /// Kind 0 with the namespace "all" cancels everything, in the order 1,
+  /// 2, 13, 10, 6, 7, 8, 9, and the extraction job.
+  void CancelRefresh(const CacheElementRef& element, int32_t kind, const Tarvo::CString& nameSpace,
+                     const Tarvo::CString& name) override;
+  void RegisterInterest(const CacheElementRef& element) override;
+  void UnregisterInterest(const CacheElementRef& element) override;
+  void RegisterStructuralInterest(const CacheElementRef& element) override;
+  void UnregisterStructuralInterest(const CacheElementRef& element) override;
+  /// "name", else "name 2" to "name 90": the first free one is made.
+  Tarvo::CString CreateNewContainer(const Tarvo::CString& name) override;
+  /// Throws Tarvo::CSystemError with the file system's code (-37 for a
+  /// name that cannot be a leaf, -48 when the name is taken).
+  Tarvo::CString SetName(const Tarvo::CString& name) override;
+  Tarvo::CString GetParent() override;
+  bool PhysicalFileExists() override;
+  Tarvo::CString GetPhysicalFileName() override;
+  bool SupportsUserSortOrder() override;
+  bool SetUserSortOrder(const Tarvo::CString& order) override;
+  bool GetUserSortOrder(Tarvo::CString& order) override;
+  std::vector<KelvraUI::SortCriterion> GetSortCriteria() override;
+  std::vector<FilterDescription> GetFilterCriteria() override;
+  bool SupportsFlatView() override;
+  /// True when the item's lock changed (or already was as asked).
+  bool Lock() override;
+  bool Unlock() override;
+  bool SupportsLosslessRotate(int32_t angle) override;
+  bool DoLosslessRotate(int32_t angle) override;
+  bool WouldAcceptDrop(Tarvo::CDrop& drop) override;
+  bool AddToDrag(Tarvo::CDrag& drag) override;
+  OperatorRef Drop(Tarvo::CDrop& drop, const CallbackRef& listener, int32_t option, bool suppressUi,
+                   const Tarvo::CString& message) override;
+  OperatorRef CopyFrom(const NodeList& nodes, const CallbackRef& listener, int32_t option,
+                       bool suppressUi, const Tarvo::CString& message,
+                       const std::vector<Tarvo::CString>& names) override;
+  OperatorRef Eject(const CallbackRef& listener, int32_t option, bool suppressUi,
+                    const Tarvo::CString& message) override;
+  OperatorRef LinkFrom(const NodeList& nodes, const CallbackRef& listener, int32_t option,
+                       bool suppressUi, const Tarvo::CString& message,
+                       const std::vector<Tarvo::CString>& names) override;
+  OperatorRef MoveFrom(const NodeList& nodes, const CallbackRef& listener, int32_t option,
+                       bool suppressUi, const Tarvo::CString& message,
+                       const std::vector<Tarvo::CString>& names) override;
+  OperatorRef RenameFolder(const KelvraNodeRef& node, const CallbackRef& listener, int32_t option,
+                           bool suppressUi, const Tarvo::CString& message,
+                           const Tarvo::CString& newName) override;
+  OperatorRef ResolveLink(const CallbackRef& listener, int32_t option, bool suppressUi,
+                          const Tarvo::CString& message) override;
+  OperatorRef Publish(const NodeList& nodes, const Tarvo::CString& publishTemplate,
+                      const CallbackRef& listener, int32_t option, bool suppressUi,
+                      const Tarvo::CString& message) override;
+
+  // Own operations, in their order ------------------------------------------------------
+  /// error may be null.
+  virtual void CheckExternalChanges(int32_t* error);
+  virtual bool SetLabelsAndRatingsXml(const Tarvo::CString& xml);
+  virtual bool GetLabelsAndRatingsXml(Tarvo::CString& xml);
+  virtual void ComputeImmediateInfoset(const CacheElementRef& element);
+  virtual void ComputeItemInfoset(const CacheElementRef& element);
+  virtual void ComputeChildrenInfoset(const CacheElementRef& element);
+  virtual int32_t GetThumbnailCookieStatus(const Tarvo::CString& cookie, int32_t level);
+  virtual int32_t GetItemContentCookieStatus(const Tarvo::CString& cookie);
+  virtual int32_t GetMetadataCookieStatus(const Tarvo::CString& cookie);
+  virtual int32_t GetFullsizeCookieStatus(const Tarvo::CString& cookie);
+  virtual int32_t GetQuickMetadataCookieStatus(const Tarvo::CString& cookie);
+  virtual int32_t GetPreviewCookieStatus(const Tarvo::CString& cookie, int32_t level);
+  virtual void ComputeThumbnailInfoset(const CacheElementRef& element);
+  virtual void ComputeMetadataInfoset(const CacheElementRef& element);
+  virtual void ComputeQuickMetadataInfoset(const CacheElementRef& element);
+  virtual void ComputeFullsizeInfoset(const CacheElementRef& element);
+  virtual void ComputePreviewInfoset(const CacheElementRef& element);
+  virtual void ComputeLinkTargetInfoset(const CacheElementRef& element, bool quiet);
+  virtual void ComputeGloamInfoset(const CacheElementRef& element);
+  virtual void ComputeIconInfoset(const CacheElementRef& element);
+  virtual void ComputeBadgesInfoset(const CacheElementRef& element);
+  virtual bool IsContainer();
+
+  // Further operations ------------------------------------------------------------------
+  /// Made under the mutex on first use; read without it afterwards.
+  ZFileInformation* GetFileInformation();
+  /// A new entry for the item; the caller owns it. Null when none can be
+  /// made.
+  Tarvo::CVolEntry* MakeVolEntry(bool create);
+  /// Clears the pending extraction job when it is this one.
+  void ReleaseExtractionJob(NewExtractor* job);
+
+  const ZFileSpec& GetSpec() const { return fSpec; }
+  /// POSIX path without a trailing separator.
+  const Tarvo::CString& GetFullPath() const { return fFullPath; }
+  const Tarvo::CString& GetName() const { return fName; }
+  const Tarvo::CString& GetDisplayName() const { return fDisplayName; }
+  /// The node URI: "kelvra:fs:" and the file URL.
+  Tarvo::CString GetURI() const;
+  int32_t GetLocationId() const { return fLocationId; }
+  /// Copy of the record of one kind (0 to 13).
+  KindRecord GetKindRecord(int32_t kind);
+  /// The pending extraction job's task bits; the tests and the extraction
+  /// job's owner read them.
+  void SetExtractionJob(const RCPtr<NewExtractor>& job);
+  RCPtr<NewExtractor> GetExtractionJob();
+  void SetEnumerator(const RCPtr<CDirEnumerate>& enumerator);
+  void SetKindState(int32_t kind, int32_t state);
+
+protected:
+  /// Whether the item is locked.
+  bool IsLocked() const;
+  /// Whether the item can never be written.
+  bool IsReadOnly() const;
+  mutable Tarvo::CMutex fMutex;
+
+private:
+  void CancelKind(int32_t kind);
+  void TerminateLocked();
+  Tarvo::CString UriForPath(const Tarvo::CString& path) const;
+
+  ZFileSpec fSpec;
+  std::unique_ptr<ZFileInformation> fFileInfo;
+  CacheElementRef fElement;
+  uint64_t fStampSeconds = 0;
+  KindRecord fKindRecords[kKindCount];
+  URL fURL;
+  KelvraURI fURI;
+  Tarvo::CString fName;
+  Tarvo::CString fFullPath;
+  Tarvo::CString fDisplayName;
+  Tarvo::CString fStamp;
+  bool fStampValid = false;
+  bool fEnumerationFailed = false;
+  bool fEnumerationFlags = false;
+  bool fTerminated = false;
+  bool fAnimatedHint = false;
+  boost::shared_ptr<FolderWatcher> fWatcher;
+  RCPtr<CDirEnumerate> fEnumerator;
+  boost::shared_ptr<CoreCallback> fWatchCallback;
+  Velmira::FBFileFormat* fFileFormat = nullptr;
+  Velmira::RawSupportType fRawSupport = Velmira::kRawNone;
+  int32_t fLocationId = 0;
+  RCPtr<NewExtractor> fExtractionJob;
+  bool fDigestsRead = false;
+  Tarvo::CString fRenderDigest;
+  Tarvo::CString fMetadataDigest;
+  std::map<KelvraNodeRef, RCPtr<NewExtractor>> fFullsizeRequests;
+  std::map<KelvraNodeRef, RCPtr<NewExtractor>> fPreviewRequests;
+};
+
+} // namespace KelvraCore
+
+#endif

@@ -1,0 +1,52 @@
+//===- core/extensions/fs/FileSystemModelRename.cpp - Renaming an item ----===//
+//
+// Apart from the rest of the model: renaming halts the controller's worker
+// threads, whose header the node cache's own controller stand-in may not
+// meet in one file.
+//
+//===----------------------------------------------------------------------===//
+
+#include "common/FileSystemUtilities.h"
+#include "core/extensions/fs/FileSystemModel.h"
+#include "core/services/FoldersMonitor.h"
+#include "core/services/KelvraController.h"
+#include "framework/runtime/CException.h"
+#include "platform/fs/PlatFS.h"
+
+namespace KelvraCore {
+
+using KelvraCommon::FileSystemUtilities;
+using Tarvo::CString;
+
+CString FileSystemModel::SetName(const CString& newName) {
+  CHaltWorkerThreads halt(true);
+  CacheElementRef element;
+  {
+    Tarvo::CMutexLocker hold(fMutex);
+    element = fElement;
+  }
+  if (element)
+    CancelRefresh(element, 0, CString("all"), CString());
+  PauseWatcherScope pause(GetParentFolderWatcher(fSpec), false);
+  if (!IsLeafName(newName))
+    throw Tarvo::CSystemError(plat::fs::kBdNamErr);
+  ZFileSpec renamed;
+  CString oldUri;
+  {
+    Tarvo::CMutexLocker hold(fMutex);
+    if (OSErr err = FileSystemUtilities::RenameFile(fSpec, newName, renamed))
+      throw Tarvo::CSystemError(err);
+    KelvraURI copy(fURI);
+    oldUri = copy.AsString();
+  }
+  // A name that is one leaf renames the item in place: the new path lies in
+  // the item's own folder.
+  CString newPath;
+  renamed.GetFullPath(newPath, true, true, true);
+  const CString answer = UriForPath(newPath);
+  RenamePathInCollections(oldUri, answer);
+  RenameLabelsAndRatingsEntry(*this, newName);
+  return answer;
+}
+
+} // namespace KelvraCore

@@ -1,0 +1,117 @@
+//===- core/extensions/fs/FileSystemStandIns.cpp - What the models call ----===//
+
+#include "core/extensions/fs/FileSystemStandIns.h"
+
+#include <mutex>
+
+#include "core/extensions/ExtensionModel.h"
+
+namespace Tarvo {
+
+bool CDrop::HasTypes(uint32_t wanted, uint32_t& found) const {
+  found = 0;
+  for (const Item& item : items)
+    if (item.kind == 1)
+      found |= 1;
+  return (found & wanted) != 0;
+}
+
+} // namespace Tarvo
+
+namespace KelvraCore {
+
+using Tarvo::CString;
+
+Operator::~Operator() = default;
+
+namespace {
+
+OperatorRef Made(const char* typeName, int32_t purpose = 0, std::size_t nodes = 0,
+                 const ZFileSpec* target = nullptr) {
+  OperatorRef op(new Operator(typeName, purpose));
+  op->nodeCount = nodes;
+  if (target) {
+    CString path;
+    target->GetFullPath(path, true, true, false);
+    op->targetPath = path.UTF8String();
+  }
+  return op;
+}
+
+std::mutex gAccessMutex;
+NodeAccess gAccess;
+
+} // namespace
+
+OperatorRef SetXMPOperator::Create(const NodeList& nodes, const CallbackRef&,
+                                   const std::vector<CString>&, int32_t, bool, const CString&) {
+  return Made("SetXMPOperator", 0, nodes.size());
+}
+OperatorRef DeleteOperator::Create(const NodeList& nodes, const CallbackRef&, int32_t, bool,
+                                   const CString&) {
+  return Made("DeleteOperator", 0, nodes.size());
+}
+OperatorRef RotateOperator::Create(const NodeList& nodes, const CallbackRef&, int32_t, int32_t,
+                                   bool, const CString&) {
+  return Made("RotateOperator", 0, nodes.size());
+}
+OperatorRef SetRatingsOperator::Create(const std::vector<KelvraNodeRef>& nodes, int32_t,
+                                       const CallbackRef&, int32_t, bool, const CString&) {
+  return Made("SetRatingsOperator", 0, nodes.size());
+}
+OperatorRef SetLabelsOperator::Create(const std::vector<NodeLabel>& labels, const CallbackRef&,
+                                      int32_t, bool, const CString&) {
+  return Made("SetLabelsOperator", 0, labels.size());
+}
+OperatorRef DuplicateOperator::Create(const NodeList& nodes, const CallbackRef&, int32_t, bool,
+                                      const CString&) {
+  return Made("DuplicateOperator", 0, nodes.size());
+}
+OperatorRef DropOperator::Create(const ZFileSpec& target, Tarvo::CDrop*, const CallbackRef&,
+                                 int32_t, bool, const CString&, int32_t purpose) {
+  return Made("DropOperator", purpose, 0, &target);
+}
+OperatorRef MoveCopyOperator::Create(const ZFileSpec& target, const NodeList& nodes,
+                                     const CallbackRef&, int32_t, bool, const CString&,
+                                     const std::vector<CString>&, int32_t purpose) {
+  return Made("MoveCopyOperator", purpose, nodes.size(), &target);
+}
+OperatorRef EjectOperator::Create(const ZFileSpec& item, const CallbackRef&, int32_t, bool,
+                                  const CString&) {
+  return Made("EjectOperator", 0, 0, &item);
+}
+OperatorRef LinkOperator::Create() { return Made("LinkOperator"); }
+OperatorRef RenameFolderOperator::Create(const KelvraNodeRef&, const CallbackRef&, int32_t, bool,
+                                         const CString&, const CString&) {
+  return Made("RenameFolderOperator", 0, 1);
+}
+OperatorRef PublishOperator::Create(const NodeList& nodes, const CString&, const CallbackRef&,
+                                    int32_t, bool) {
+  return Made("PublishOperator", 0, nodes.size());
+}
+
+inline namespace fs_standin {
+
+void NewExtractor::CancelTasks(uint32_t bits) {
+  if (bits == 0xFFFFFFFFu)
+    fCancelled.store(true);
+  fRequested.fetch_and(~bits);
+}
+
+ExtensionModelRef MakeQuerySessionModel(const CString&) { return ExtensionModelRef(); }
+
+bool RenameLabelsAndRatingsEntry(const FileSystemModel&, const CString&) { return false; }
+
+void SetNodeAccess(const NodeAccess& access) {
+  std::lock_guard<std::mutex> hold(gAccessMutex);
+  gAccess = access;
+}
+
+NodeAccess GetNodeAccess() {
+  std::lock_guard<std::mutex> hold(gAccessMutex);
+  return gAccess;
+}
+
+} // namespace fs_standin
+
+} // namespace KelvraCore

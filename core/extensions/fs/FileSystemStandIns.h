@@ -1,0 +1,191 @@
+//===- core/extensions/fs/FileSystemStandIns.h - What the models call -----===//
+//
+// STAND-IN until the operators, drag and drop, background extraction,
+// query sessions, the labels-and-ratings file and the node object land:
+// the least the file-system extension and its model call of them.
+//
+//   Operator and its factories   one record per operator made: its type
+//                                name and the arguments the tests read; it
+//                                never runs.
+//   Tarvo::CDrop, Tarvo::CDrag   a drop of file items (paths, flavours)
+//                                with its action and default action; a
+//                                drag that collects file items.
+//   NewExtractor                 the pending extraction job of a model:
+//                                its requested task bits (1 thumbnail,
+//                                2 metadata, 4 format, 8 preview,
+//                                16 full size) and a cancelled flag.
+//   MakeQuerySessionModel        no query session exists: always empty.
+//   RenameLabelsAndRatingsEntry  nothing is stored: never a change.
+//   node access                  how GetSidecars reads a node's file path,
+//                                physical file name and URI and makes the
+//                                node of a path; unset functions make
+//                                GetSidecars find nothing.
+//
+//===----------------------------------------------------------------------===//
+#ifndef CORE_EXTENSIONS_FS_FILESYSTEMSTANDINS_H
+#define CORE_EXTENSIONS_FS_FILESYSTEMSTANDINS_H
+
+#include <atomic>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include <boost/shared_ptr.hpp>
+
+#include "common/ZFileSpec.h"
+#include "core/extensions/ExtensionTypes.h"
+#include "framework/runtime/RCObject.h"
+#include "framework/text/CString.h"
+
+namespace Tarvo {
+
+/// A drop onto a view.
+class CDrop {
+public:
+  /// One dragged item; kind 1 (file) items carry a path.
+  struct Item {
+    int32_t kind = 1;
+    std::string path;
+    std::vector<uint32_t> flavours;
+  };
+  std::vector<Item> items;
+  bool canMove = true;
+
+  /// 1 move, 2 copy, 0 none.
+  int32_t GetDropAction() const { return fAction; }
+  void SetDropAction(int32_t action) { fAction = action; }
+  int32_t GetDefaultAction() const { return fDefaultAction; }
+  void SetDefaultAction(int32_t action) { fDefaultAction = action; }
+  bool CanMove() const { return canMove; }
+  /// Whether items of the wanted kinds (bit set: 1 files) are dragged;
+  /// found receives the kinds seen.
+  bool HasTypes(uint32_t wanted, uint32_t& found) const;
+
+private:
+  int32_t fAction = 0;
+  int32_t fDefaultAction = 0;
+};
+
+/// A drag being built.
+class CDrag {
+public:
+  std::vector<std::string> filePaths;
+};
+
+} // namespace Tarvo
+
+namespace KelvraCore {
+
+class FileSystemModel;
+
+/// An asynchronous file or metadata operation, as far as it is made here.
+class Operator {
+public:
+  Operator(const char* typeName, int32_t purpose) : fTypeName(typeName), fPurpose(purpose) {}
+  virtual ~Operator();
+  const char* GetTypeName() const { return fTypeName; }
+  /// 0 none, 1 copy, 2 move.
+  int32_t GetPurpose() const { return fPurpose; }
+  std::string targetPath;
+  std::size_t nodeCount = 0;
+
+private:
+  const char* fTypeName;
+  int32_t fPurpose;
+};
+
+struct SetXMPOperator {
+  static OperatorRef Create(const NodeList& nodes, const CallbackRef& listener,
+                            const std::vector<Tarvo::CString>& packets, int32_t option,
+                            bool suppressUi, const Tarvo::CString& message);
+};
+struct DeleteOperator {
+  static OperatorRef Create(const NodeList& nodes, const CallbackRef& listener, int32_t option,
+                            bool suppressUi, const Tarvo::CString& message);
+};
+struct RotateOperator {
+  static OperatorRef Create(const NodeList& nodes, const CallbackRef& listener, int32_t rotation,
+                            int32_t option, bool suppressUi, const Tarvo::CString& message);
+};
+struct SetRatingsOperator {
+  static OperatorRef Create(const std::vector<KelvraNodeRef>& nodes, int32_t rating,
+                            const CallbackRef& listener, int32_t option, bool suppressUi,
+                            const Tarvo::CString& message);
+};
+struct SetLabelsOperator {
+  static OperatorRef Create(const std::vector<NodeLabel>& labels, const CallbackRef& listener,
+                            int32_t option, bool suppressUi, const Tarvo::CString& message);
+};
+struct DuplicateOperator {
+  static OperatorRef Create(const NodeList& nodes, const CallbackRef& listener, int32_t option,
+                            bool suppressUi, const Tarvo::CString& message);
+};
+struct DropOperator {
+  static OperatorRef Create(const ZFileSpec& target, Tarvo::CDrop* drop,
+                            const CallbackRef& listener, int32_t option, bool suppressUi,
+                            const Tarvo::CString& message, int32_t purpose);
+};
+struct MoveCopyOperator {
+  static OperatorRef Create(const ZFileSpec& target, const NodeList& nodes,
+                            const CallbackRef& listener, int32_t option, bool suppressUi,
+                            const Tarvo::CString& message, const std::vector<Tarvo::CString>& names,
+                            int32_t purpose);
+};
+struct EjectOperator {
+  static OperatorRef Create(const ZFileSpec& item, const CallbackRef& listener, int32_t option,
+                            bool suppressUi, const Tarvo::CString& message);
+};
+struct LinkOperator {
+  static OperatorRef Create();
+};
+struct RenameFolderOperator {
+  static OperatorRef Create(const KelvraNodeRef& node, const CallbackRef& listener, int32_t option,
+                            bool suppressUi, const Tarvo::CString& message,
+                            const Tarvo::CString& newName);
+};
+struct PublishOperator {
+  static OperatorRef Create(const NodeList& nodes, const Tarvo::CString& publishTemplate,
+                            const CallbackRef& listener, int32_t option, bool suppressUi);
+};
+
+inline namespace fs_standin {
+
+/// The pending extraction job of one model.
+class NewExtractor : public RCObject {
+public:
+  explicit NewExtractor(uint32_t requested) : fRequested(requested) {}
+  /// Withdraws the requested tasks among the bits; all bits (-1) also
+  /// marks the job cancelled.
+  void CancelTasks(uint32_t bits);
+  uint32_t GetRequestedTasks() const { return fRequested.load(); }
+  bool IsCancelled() const { return fCancelled.load(); }
+
+private:
+  std::atomic<uint32_t> fRequested;
+  std::atomic<bool> fCancelled{false};
+};
+
+/// The results model of a query session, taken out of the registry.
+ExtensionModelRef MakeQuerySessionModel(const Tarvo::CString& text);
+
+/// Tells the labels-and-ratings store that the model's file has a new
+/// name; whether the store changed.
+bool RenameLabelsAndRatingsEntry(const FileSystemModel& model, const Tarvo::CString& newName);
+
+/// How GetSidecars reaches nodes.
+struct NodeAccess {
+  /// The node of a path or URI (no extension name); empty for none.
+  KelvraNodeRef (*getNode)(const Tarvo::CString& pathOrUri) = nullptr;
+  /// The Immediate infoset's display path (the POSIX path).
+  Tarvo::CString (*getFilePath)(const KelvraNodeRef& node) = nullptr;
+  Tarvo::CString (*getPhysicalFileName)(const KelvraNodeRef& node) = nullptr;
+  Tarvo::CString (*getURI)(const KelvraNodeRef& node) = nullptr;
+};
+void SetNodeAccess(const NodeAccess& access);
+NodeAccess GetNodeAccess();
+
+} // namespace fs_standin
+
+} // namespace KelvraCore
+
+#endif

@@ -1,0 +1,233 @@
+//===- core/extensions/fs/tests/FileSystemModelTests.cpp ------------------===//
+
+#include <filesystem>
+#include <sys/stat.h>
+
+#include <boost/make_shared.hpp>
+#include <gtest/gtest.h>
+
+#include "FileSystemTestSupport.h"
+#include "core/extensions/CorePreferences.h"
+#include "core/extensions/fs/FileSystemExtension.h"
+#include "core/extensions/fs/FileSystemModel.h"
+#include "framework/runtime/CException.h"
+
+namespace KelvraCore {
+namespace {
+
+using namespace KelvraCore::testing;
+using Tarvo::CString;
+namespace stdfs = std::filesystem;
+
+boost::shared_ptr<FileSystemModel> ModelOf(const std::string& path) {
+  return boost::make_shared<FileSystemModel>(ZFileSpec(C(path)), URL(), 0);
+}
+
+class FileSystemModelTest : public ::testing::Test {
+protected:
+  void SetUp() override { RegisterFileSystemExtension(); }
+  void TearDown() override { UnregisterFileSystemExtension(); }
+  std::string UriOf(const std::string& path) { return S(MakeFileSystemUri(C(path))); }
+  TempFolder folder;
+};
+
+TEST_F(FileSystemModelTest, NewFoldersTakeTheFirstFreeNumberedName) {
+  folder.Make("N");
+  folder.Make("N 2");
+  auto model = ModelOf(folder.Path());
+  EXPECT_EQ(S(model->CreateNewContainer(C("N"))), UriOf(folder.Path() + "/N 3"));
+  EXPECT_TRUE(stdfs::is_directory(folder.Path() + "/N 3"));
+
+  // A file takes a name as well as a folder does.
+  folder.Touch("F");
+  EXPECT_EQ(S(model->CreateNewContainer(C("F"))), UriOf(folder.Path() + "/F 2"));
+
+  // "/" is stored as ":"; the answer names the leaf on disk.
+  EXPECT_EQ(S(model->CreateNewContainer(C("a/b"))), UriOf(folder.Path() + "/a:b"));
+  EXPECT_TRUE(stdfs::is_directory(folder.Path() + "/a:b"));
+}
+
+TEST_F(FileSystemModelTest, NamesThatCannotBeALeafMakeNothing) {
+  auto model = ModelOf(folder.Path());
+  const std::string tooLong(256, 'x');
+  for (const std::string& name :
+       {std::string(), std::string("."), std::string(".."), std::string("a\0b", 3), tooLong})
+    EXPECT_TRUE(model->CreateNewContainer(C(name)).IsEmpty()) << name.size();
+  // "x" * 253 fits; with " 2" it no longer does.
+  const std::string longest(255, 'y');
+  folder.Make(longest);
+  EXPECT_TRUE(model->CreateNewContainer(C(longest)).IsEmpty());
+  EXPECT_EQ(std::distance(stdfs::directory_iterator(folder.Path()), stdfs::directory_iterator()),
+            1);
+}
+
+TEST_F(FileSystemModelTest, WhenEveryNumberedNameIsTakenNothingIsMade) {
+  folder.Make("N");
+  for (int n = 2; n <= 90; ++n)
+    folder.Make("N " + std::to_string(n));
+  auto model = ModelOf(folder.Path());
+  EXPECT_TRUE(model->CreateNewContainer(C("N")).IsEmpty());
+  EXPECT_FALSE(stdfs::exists(folder.Path() + "/N 91"));
+  EXPECT_EQ(std::distance(stdfs::directory_iterator(folder.Path()), stdfs::directory_iterator()),
+            90);
+}
+
+TEST_F(FileSystemModelTest, RenamesNeverReplaceAndRefuseBadNames) {
+  const std::string old = folder.Touch("old.jpg");
+  folder.Touch("taken.jpg");
+  auto model = ModelOf(old);
+  const std::pair<std::string, int32_t> refusals[] = {
+      {"taken.jpg", -48}, {"", -37}, {"..", -37}, {".", -37}, {std::string(300, 'z'), -37}};
+  for (const auto& [name, code] : refusals) {
+    try {
+      model->SetName(C(name));
+      ADD_FAILURE() << name << " was accepted";
+    } catch (const Tarvo::CSystemError& error) {
+      EXPECT_EQ(error.Code(), code) << name;
+    }
+  }
+  EXPECT_TRUE(stdfs::exists(old));
+  EXPECT_TRUE(stdfs::exists(folder.Path() + "/taken.jpg"));
+
+  EXPECT_EQ(S(model->SetName(C("new/one.jpg"))), UriOf(folder.Path() + "/new:one.jpg"));
+  EXPECT_FALSE(stdfs::exists(old));
+  EXPECT_TRUE(stdfs::exists(folder.Path() + "/new:one.jpg"));
+}
+
+TEST_F(FileSystemModelTest, AMovedItemNoLongerExists) {
+  const std::string path = folder.Touch("a.jpg");
+  auto model = ModelOf(path);
+  EXPECT_TRUE(model->Exists());
+  EXPECT_EQ(S(model->GetParent()), UriOf(folder.Path()));
+  stdfs::rename(path, folder.Path() + "/b.jpg");
+  EXPECT_FALSE(model->Exists());
+  EXPECT_EQ(S(ModelOf("/")->GetParent()), "kelvra:special:computer");
+}
+
+TEST_F(FileSystemModelTest, LockAndUnlockAnswerTrueOnSuccess) {
+  const std::string path = folder.Touch("a.jpg");
+  auto model = ModelOf(path);
+  ASSERT_TRUE(model->Lock());
+  struct stat st;
+  ASSERT_EQ(::stat(path.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & S_IWUSR, 0u);
+  EXPECT_TRUE(model->Unlock());
+  ASSERT_EQ(::stat(path.c_str(), &st), 0);
+  EXPECT_NE(st.st_mode & S_IWUSR, 0u);
+  EXPECT_FALSE(ModelOf(folder.Path() + "/missing")->Lock());
+}
+
+TEST_F(FileSystemModelTest, DropsFromAnotherVolumeCopyAndFromTheSameVolumeMove) {
+  TempFolder shm("/dev/shm");
+  const std::string far = shm.Touch("far.jpg");
+  const std::string near = folder.Touch("near.jpg");
+  const std::string target = folder.Make("target");
+  struct stat a, b;
+  ASSERT_EQ(::stat(far.c_str(), &a), 0);
+  ASSERT_EQ(::stat(target.c_str(), &b), 0);
+  if (a.st_dev == b.st_dev)
+    GTEST_SKIP() << "/dev/shm and the build tree share a volume here";
+  auto model = ModelOf(target);
+
+  Tarvo::CDrop fromFar;
+  fromFar.items.push_back({1, far, {}});
+  fromFar.SetDropAction(1);
+  EXPECT_TRUE(model->WouldAcceptDrop(fromFar));
+  EXPECT_EQ(fromFar.GetDropAction(), 0);
+  EXPECT_EQ(fromFar.GetDefaultAction(), 2);
+
+  Tarvo::CDrop fromNear;
+  fromNear.items.push_back({1, near, {}});
+  EXPECT_TRUE(model->WouldAcceptDrop(fromNear));
+  EXPECT_EQ(fromNear.GetDefaultAction(), 1);
+  fromNear.canMove = false;
+  EXPECT_TRUE(model->WouldAcceptDrop(fromNear));
+  EXPECT_EQ(fromNear.GetDefaultAction(), 2);
+
+  // A dragged volume leaves the default as it was; no file items: refused.
+  Tarvo::CDrop withVolume;
+  withVolume.items.push_back({1, "/", {}});
+  withVolume.SetDefaultAction(7);
+  EXPECT_TRUE(model->WouldAcceptDrop(withVolume));
+  EXPECT_EQ(withVolume.GetDefaultAction(), 7);
+  Tarvo::CDrop noFiles;
+  noFiles.items.push_back({2, "", {}});
+  EXPECT_FALSE(model->WouldAcceptDrop(noFiles));
+  Tarvo::CDrop flagged;
+  flagged.items.push_back({2, "", {0x51727A6D}});
+  EXPECT_TRUE(model->WouldAcceptDrop(flagged));
+  EXPECT_EQ(flagged.GetDefaultAction(), 2);
+
+  // Files and locked folders take no drops.
+  EXPECT_FALSE(ModelOf(near)->WouldAcceptDrop(fromNear));
+  ASSERT_TRUE(model->Lock());
+  EXPECT_FALSE(model->WouldAcceptDrop(fromNear));
+  ASSERT_TRUE(model->Unlock());
+
+  // The drop's action picks the operator's purpose: copy 1, move 2.
+  fromNear.SetDropAction(2);
+  EXPECT_EQ(model->Drop(fromNear, CallbackRef(), 0, false, CString())->GetPurpose(), 1);
+  fromNear.SetDropAction(1);
+  EXPECT_EQ(model->Drop(fromNear, CallbackRef(), 0, false, CString())->GetPurpose(), 2);
+  EXPECT_EQ(model->MoveFrom(NodeList(), CallbackRef(), 0, false, CString(), {})->targetPath,
+            target);
+}
+
+TEST_F(FileSystemModelTest, CancellingStopsRunningKindsAndTheirExtractionTasks) {
+  auto model = ModelOf(folder.Path());
+  RCPtr<NewExtractor> job(new NewExtractor(1 | 2 | 4 | 8 | 16));
+  model->SetExtractionJob(job);
+
+  // Not running: nothing changes. Metadata running: its task (2) goes,
+  // the format task (4) stays.
+  model->CancelRefresh(CacheElementRef(), 10, CString(), CString());
+  EXPECT_EQ(job->GetRequestedTasks(), 31u);
+  model->SetKindState(10, FileSystemModel::kRunning);
+  model->CancelRefresh(CacheElementRef(), 10, CString(), CString());
+  EXPECT_EQ(job->GetRequestedTasks(), 1u | 4 | 8 | 16);
+  EXPECT_EQ(model->GetKindRecord(10).state, FileSystemModel::kCancelRequested);
+  model->SetKindState(8, FileSystemModel::kRunning);
+  model->CancelRefresh(CacheElementRef(), 8, CString(), CString());
+  EXPECT_EQ(job->GetRequestedTasks(), 1u | 4 | 16);
+
+  // Kind 0 acts only for "all".
+  model->SetKindState(7, FileSystemModel::kRunning);
+  model->CancelRefresh(CacheElementRef(), 0, CString("ALL"), CString());
+  EXPECT_EQ(model->GetKindRecord(7).state, FileSystemModel::kRunning);
+  EXPECT_EQ(model->GetExtractionJob().get(), job.get());
+  model->CancelRefresh(CacheElementRef(), 0, CString("all"), CString());
+  EXPECT_EQ(model->GetKindRecord(7).state, FileSystemModel::kCancelRequested);
+  EXPECT_TRUE(job->IsCancelled());
+  EXPECT_EQ(job->GetRequestedTasks(), 0u);
+  EXPECT_FALSE(model->GetExtractionJob().get());
+
+  // A job with nothing left to do is dropped.
+  RCPtr<NewExtractor> idle(new NewExtractor(0));
+  model->SetExtractionJob(idle);
+  model->CancelRefresh(CacheElementRef(), 9, CString(), CString());
+  EXPECT_FALSE(model->GetExtractionJob().get());
+}
+
+TEST_F(FileSystemModelTest, FoldersOfferTheFilterListAndASortOrder) {
+  FilterDescription label;
+  label.name = C("label");
+  SetFilterCriteria({label});
+  auto model = ModelOf(folder.Path());
+  std::vector<FilterDescription> filters = model->GetFilterCriteria();
+  SetFilterCriteria({});
+  ASSERT_EQ(filters.size(), 1u);
+  EXPECT_EQ(S(filters[0].name), "label");
+  EXPECT_TRUE(model->SupportsUserSortOrder());
+  EXPECT_TRUE(model->SupportsFlatView());
+  EXPECT_TRUE(model->IsContainer());
+  auto file = ModelOf(folder.Touch("a.jpg"));
+  EXPECT_FALSE(file->SupportsUserSortOrder());
+  EXPECT_FALSE(file->IsContainer());
+  EXPECT_FALSE(file->SupportsLosslessRotate(90));
+  Tarvo::CDrag drag;
+  EXPECT_TRUE(file->AddToDrag(drag));
+  EXPECT_EQ(drag.filePaths, std::vector<std::string>{folder.Path() + "/a.jpg"});
+}
+
+} // namespace
+} // namespace KelvraCore
