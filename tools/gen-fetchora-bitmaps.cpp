@@ -1,5 +1,6 @@
 // Draws the download program's interface bitmaps: the slider, the progress
-// bars, the video buttons and the tool-button pictures, as PNG files under
+// bars, the video buttons, the tool-button pictures and the grid cells' icons,
+// check boxes, placeholders and shadows, as PNG files under
 // the bitmap folder that the program reads (shared_assets/bitmaps).
 //
 //   gen-fetchora-bitmaps OUTPUT_FOLDER
@@ -17,6 +18,9 @@
 #include <QPolygonF>
 #include <QString>
 
+#include <QRadialGradient>
+
+#include <cmath>
 #include <cstdio>
 #include <functional>
 
@@ -235,6 +239,160 @@ void ToolPictures() {
        [&](QPainter& p) { check(p, dimmed, false); });
 }
 
+//===-- Grid cells ---------------------------------------------------------===//
+
+// A 16 x 16 badge: a rounded square of the colour with a mark drawn on it.
+void Badge(const char* name, int size, QColor colour, const std::function<void(QPainter&)>& mark) {
+  Save(name, size, size, [&](QPainter& p) {
+    p.setPen(QPen(colour.darker(140), 1));
+    p.setBrush(colour);
+    p.drawRoundedRect(QRectF(0.5, 0.5, size - 1, size - 1), 3, 3);
+    p.setPen(QPen(Qt::white, 1.6));
+    p.setBrush(Qt::NoBrush);
+    mark(p);
+  });
+}
+
+void Eye(QPainter& p, double s) {
+  p.drawEllipse(QRectF(s * 0.2, s * 0.35, s * 0.6, s * 0.3));
+  p.drawEllipse(QRectF(s * 0.42, s * 0.42, s * 0.16, s * 0.16));
+}
+
+void Grid() {
+  const QColor tag(200, 150, 60), hide(120, 120, 120), blue(62, 105, 166), red(190, 50, 50);
+  Badge("main_window/C_GenericTag_Md_N.png", 16, tag, [](QPainter& p) {
+    p.drawRect(QRectF(4, 5, 8, 6));
+    p.drawPoint(QPointF(5.5, 8));
+  });
+  Badge("tag_palette/C_Favorites_Sm_N.png", 16, QColor(220, 170, 30), [](QPainter& p) {
+    QPolygonF star;
+    for (int i = 0; i < 10; ++i) {
+      const double r = i % 2 ? 2.5 : 6, a = 3.14159265 * (i / 5.0 - 0.5);
+      star << QPointF(8 + r * std::cos(a), 8 + r * std::sin(a));
+    }
+    p.drawPolygon(star);
+  });
+  Badge("tag_palette/C_Hide_Sm_N.png", 16, hide, [](QPainter& p) { Eye(p, 16); });
+  Badge("tag_palette/C_Hide_Md_N.png", 16, hide, [](QPainter& p) { Eye(p, 16); });
+  Badge("tag_palette/C_Hide_Lg_N.png", 24, hide, [](QPainter& p) { Eye(p, 24); });
+  Badge("workflow_icons/C_Collections_Md_N.png", 16, blue, [](QPainter& p) {
+    p.drawRect(QRectF(4, 4, 6, 6));
+    p.drawRect(QRectF(7, 7, 6, 6));
+  });
+  Badge("main_window/C_Projects_Md_N.png", 16, QColor(120, 90, 160), [](QPainter& p) {
+    p.drawLine(QPointF(4, 5), QPointF(12, 5));
+    p.drawLine(QPointF(4, 8), QPointF(12, 8));
+    p.drawLine(QPointF(4, 11), QPointF(9, 11));
+  });
+  Badge("main_window/C_LockedFile_Md_N.png", 16, QColor(70, 70, 70), [](QPainter& p) {
+    p.drawRect(QRectF(4, 8, 8, 5));
+    p.drawArc(QRectF(5, 3, 6, 8), 0, 180 * 16);
+  });
+  Badge("main_window/C_Burn_Md_N.png", 16, QColor(210, 110, 30), [](QPainter& p) {
+    p.drawEllipse(QRectF(3.5, 3.5, 9, 9));
+    p.drawPoint(QPointF(8, 8));
+  });
+  Badge("workflow_icons/C_NonMatch_Sm_N.png", 16, red, [](QPainter& p) {
+    p.drawLine(QPointF(5, 5), QPointF(11, 11));
+    p.drawLine(QPointF(11, 5), QPointF(5, 11));
+  });
+  Badge("workflow_icons/C_CloseMatch_Sm_N.png", 16, QColor(220, 170, 30),
+        [](QPainter& p) { p.drawLine(QPointF(5, 8), QPointF(11, 8)); });
+  Badge("workflow_icons/invalid_file.png", 24, red, [](QPainter& p) {
+    p.drawLine(QPointF(12, 5), QPointF(12, 14));
+    p.drawPoint(QPointF(12, 18));
+  });
+  Badge("navigator/C_Imports_Sm_N.png", 16, blue, [](QPainter& p) {
+    p.drawLine(QPointF(8, 3), QPointF(8, 12));
+    p.drawLine(QPointF(5, 9), QPointF(8, 12));
+    p.drawLine(QPointF(11, 9), QPointF(8, 12));
+  });
+  Badge("navigator/C_Open_Sm_N.png", 16, blue, [](QPainter& p) { p.drawRect(QRectF(4, 5, 8, 7)); });
+
+  // Check boxes: 16 x 16, empty and ticked.
+  for (bool ticked : {false, true}) {
+    Save(ticked ? "widgets/C_CheckBox_Sm_N_Mac.png" : "widgets/C_CheckBox_Sm_S_Mac.png", 16, 16,
+         [ticked](QPainter& p) {
+           p.setRenderHint(QPainter::Antialiasing, false);
+           p.fillRect(0, 0, 16, 16, QColor(255, 255, 255));
+           p.setPen(QColor(110, 110, 110));
+           p.drawRect(0, 0, 15, 15);
+           if (ticked) {
+             p.setRenderHint(QPainter::Antialiasing, true);
+             p.setPen(QPen(QColor(40, 80, 150), 2.2));
+             p.drawLine(QPointF(3.5, 8), QPointF(6.5, 11.5));
+             p.drawLine(QPointF(6.5, 11.5), QPointF(12.5, 4));
+           }
+         });
+  }
+
+  // Placeholders of missing, unreadable and loading pictures: 64 x 48.
+  const auto placeholder = [](const char* name, QColor ground,
+                              const std::function<void(QPainter&)>& mark) {
+    Save(name, 64, 48, [&](QPainter& p) {
+      p.setRenderHint(QPainter::Antialiasing, false);
+      p.fillRect(0, 0, 64, 48, ground);
+      p.setPen(QColor(150, 150, 150));
+      p.drawRect(0, 0, 63, 47);
+      p.setRenderHint(QPainter::Antialiasing, true);
+      mark(p);
+    });
+  };
+  placeholder("main_window/C_MissingFile.png", QColor(235, 235, 235), [](QPainter& p) {
+    p.setPen(QPen(QColor(170, 60, 60), 3));
+    p.drawLine(QPointF(24, 16), QPointF(40, 32));
+    p.drawLine(QPointF(40, 16), QPointF(24, 32));
+  });
+  placeholder("main_window/C_LoadError.png", QColor(235, 235, 235), [](QPainter& p) {
+    p.setPen(QPen(QColor(200, 140, 40), 3));
+    p.drawLine(QPointF(32, 12), QPointF(32, 28));
+    p.drawPoint(QPointF(32, 35));
+  });
+  placeholder("main_window/C_LoadThumb.png", QColor(225, 230, 240), [](QPainter& p) {
+    p.setPen(QPen(QColor(62, 105, 166), 2));
+    p.drawArc(QRectF(24, 16, 16, 16), 0, 270 * 16);
+  });
+
+  // The picture frame's shadow pieces, stretched by the painting.
+  Save("widgets/E_ThumbShadowV.png", 4, 4, [](QPainter& p) {
+    QLinearGradient g(0, 0, 4, 0);
+    g.setColorAt(0, QColor(0, 0, 0, 110));
+    g.setColorAt(1, QColor(0, 0, 0, 0));
+    p.fillRect(0, 0, 4, 4, g);
+  });
+  Save("widgets/E_ThumbShadowH.png", 4, 4, [](QPainter& p) {
+    QLinearGradient g(0, 0, 0, 4);
+    g.setColorAt(0, QColor(0, 0, 0, 110));
+    g.setColorAt(1, QColor(0, 0, 0, 0));
+    p.fillRect(0, 0, 4, 4, g);
+  });
+  Save("widgets/E_ThumbShadowCorner.png", 4, 4, [](QPainter& p) {
+    QRadialGradient g(0, 0, 4);
+    g.setColorAt(0, QColor(0, 0, 0, 110));
+    g.setColorAt(1, QColor(0, 0, 0, 0));
+    p.fillRect(0, 0, 4, 4, g);
+  });
+  Save("widgets/C_LockedFileTile.png", 8, 20,
+       [](QPainter& p) { p.fillRect(0, 0, 8, 20, QColor(40, 40, 40, 190)); });
+
+  // Video controls: a disabled play button and the scrubber track.
+  Save("widgets/Video_PlayDisabled.png", 18, 18, [](QPainter& p) {
+    p.setPen(QPen(QColor(170, 170, 170), 1));
+    p.setBrush(QColor(235, 235, 235));
+    p.drawEllipse(QRectF(0.5, 0.5, 17, 17));
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(170, 170, 170));
+    QPolygonF triangle;
+    triangle << QPointF(7, 5) << QPointF(13, 9) << QPointF(7, 13);
+    p.drawPolygon(triangle);
+  });
+  Save("widgets/Video_Scrubber.png", 40, 10, [](QPainter& p) {
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(150, 150, 150));
+    p.drawRoundedRect(QRectF(0, 3, 40, 4), 2, 2);
+  });
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -250,5 +408,6 @@ int main(int argc, char** argv) {
   VideoButton("widgets/Video_Stop.png", false, false);
   VideoButton("widgets/Video_StopDown.png", false, true);
   ToolPictures();
+  Grid();
   return gFailures == 0 ? 0 : 1;
 }

@@ -1,0 +1,71 @@
+// PtImage.h - STAND-IN for the download engine's picture service, as far as grid cells ask for
+// pictures.
+//
+// STAND-IN until the download engine's image front end lands: the three
+// request forms, the asynchronous request, cancel and the failure picture.
+// It answers from the model's media items (their thumbnail, resampled), and
+// tests may script the answers. It lives in an inline namespace of its own
+// so that the real service is never linked in its place.
+#ifndef FETCHORA_WIDGETS_STANDINS_PTIMAGE_H
+#define FETCHORA_WIDGETS_STANDINS_PTIMAGE_H
+
+#include "fetchora/ptplatform/gui/PtPixmap.h"
+#include "fetchora/ptplatform/public/includes/PtSmartPointer.h"
+#include "fetchora/shell/PtShellTypes.h"
+#include "fetchora/widgets/PtMediaThumbnailRect.h"
+
+#include <QString>
+
+#include <functional>
+
+class PtException;
+
+inline namespace PtGridStandIns {
+
+// Receives the final picture of an asynchronous request, on another thread.
+class PtImageReceiver : public PtSmartPointerBase {
+public:
+  virtual void notify(int requestId, const PtPixmap& pixmap) = 0;
+  virtual void cancelled(int requestId) = 0;
+  virtual void failed(int requestId, const PtException& error) = 0;
+};
+
+class PtImage {
+public:
+  // The immediate answer of an asynchronous request: a picture to draw now
+  // and, when positive, the id under which the final one will come.
+  struct Result {
+    PtPixmap pixmap;
+    int requestId = 0;
+  };
+
+  static void request(int mediaId, int width, int height,
+                      const PtSmartPointer<PtImageReceiver>& receiver, Result& result,
+                      eModelId model);
+  static PtPixmap requestPreview(int mediaId, int width, int height, eModelId model);
+  static void request(int mediaId, int width, int height, PtPixmap& out, eModelId model);
+  static void request(int mediaId, const QString& path, ModelMediaType type, int width, int height,
+                      bool useQuick, PtPixmap& out, eModelId model);
+  static void cancel(int requestId);
+  // Picture 259 when the file exists or the type is 3, else 258, at the size.
+  static void loadMediaFailedPixmap(const QString& path, ModelMediaType type, int width, int height,
+                                    PtPixmap& out);
+
+  //===-- For tests ----------------------------------------------------------===//
+  // Which form answered: 0 with a path, 1 preview, 2 cached, 3 asynchronous.
+  struct Call {
+    int form;
+    int mediaId;
+    int width;
+    int height;
+    eModelId model;
+  };
+  // Replaces every answer while set: fills the picture and the request id.
+  static std::function<void(const Call&, Result&)> sScript;
+  static std::vector<Call> sCalls;
+  static std::vector<int> sCancelled;
+};
+
+} // namespace PtGridStandIns
+
+#endif
