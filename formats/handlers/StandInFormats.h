@@ -6,7 +6,6 @@
 // None of them reads a file. The real handlers that have landed are
 // included here for the callers of this list.
 //
-//   TessalineLibFormat  the image-editor document handler
 //   FBPDFFormat         the PDF handler
 //   FBEPSFormat         the EPS handler
 //   FB3DFormat          the 3D handler
@@ -19,6 +18,7 @@
 #include "formats/handlers/FBJPEGFormat.h"
 #include "formats/handlers/FBScitexFormat.h"
 #include "formats/handlers/GloamFormat.h"
+#include "formats/handlers/TessalineLibFormat.h"
 
 namespace Velmira {
 
@@ -33,17 +33,6 @@ public:
 
 private:
   Tarvo::CString fName;
-};
-
-class TessalineLibFormat : public FBStandInFormat {
-public:
-  static FBFileFormatPtr Instance();
-  static void Initialize();
-  static void Startup() {}
-  static void Shutdown() {}
-
-private:
-  TessalineLibFormat() : FBStandInFormat("Tessaline") {}
 };
 
 class FBPDFFormat : public FBStandInFormat {
