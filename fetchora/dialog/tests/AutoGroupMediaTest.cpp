@@ -139,3 +139,11 @@ TEST(AutoGroupMediaTest, RandomTimesKeepEveryLevelsRules) {
     CheckLevels(g, times);
   }
 }
+
+TEST(AutoGroupMediaTest, WithoutAnApplicationNothingIsGrouped) {
+  Fetchora::setPtApplication(nullptr);
+  AutoGroupMedia g;
+  EXPECT_EQ(g.calculateAutoGroups(Ids({1, 2, 3})), 0);
+  EXPECT_TRUE(g.mMediaIdList.empty());
+  EXPECT_EQ(g.getMaxSubGroups(), 0);
+}

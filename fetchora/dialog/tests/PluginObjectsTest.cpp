@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QTemporaryDir>
 
@@ -249,6 +250,14 @@ TEST_F(SinkMediaInfoTest, FailedWritesLeaveFolderFileAndItemAlone) {
               kQuixErrFail);
   }
   chmod(QFile::encodeName(locked).constData(), 0700);
+  // Folders no user may write to, and a path taken by a folder that a
+  // rename cannot replace: the same answer, and the folder stays.
+  EXPECT_EQ(view->WriteThumbnailFile(ucs(path("/proc/self/thumb.jpg")), kThumbnailFormatJPEG),
+            kQuixErrFail);
+  const QString taken = mDir.filePath("taken.jpg");
+  ASSERT_TRUE(QDir().mkdir(taken));
+  EXPECT_EQ(view->WriteThumbnailFile(ucs(path(taken)), kThumbnailFormatJPEG), kQuixErrFail);
+  EXPECT_TRUE(QFileInfo(taken).isDir());
   // A missing folder, bad leaf names and a null path.
   for (const QString& bad :
        {mDir.filePath("missing/t.jpg"), mDir.path() + "/", mDir.path() + "/.", mDir.path() + "/.."})
