@@ -169,6 +169,13 @@ void OptimizeCacheOperator::ReportProgress(uint32_t count, bool finished) {
   }
 }
 
+int32_t OptimizeCacheOperator::TargetFor(int32_t mode, int32_t records, uint32_t maximum) {
+  if (mode == kCompact)
+    return records < kCompactFloor ? kCompactFloor
+                                   : int32_t(std::max<int64_t>(kCompactFloor, maximum / 2));
+  return int32_t(double(maximum) * 0.8);
+}
+
 void OptimizeCacheOperator::RemoveFolder(uint32_t id, const Tarvo::CString& path) {
   SqlStore* store = GetSqlStore(true);
   const Tarvo::CString extension(kFileSystemExtension);
@@ -195,14 +202,12 @@ void OptimizeCacheOperator::Run() {
   if (IsStopped())
     return;
 
+  fTarget = TargetFor(fMode, fRecords, uint32_t(maximum));
   if (fMode == kCompact) {
-    fTarget = fRecords < kCompactFloor ? kCompactFloor
-                                       : int32_t(std::max<int64_t>(kCompactFloor, maximum / 2));
     SetProgressMessage(
         Localized("$$$/Kelvra/Core/OptimizeCacheOperator/compactingCache=Compacting Cache..."));
     SetTotalNodeCount(uint32_t(fEmptyFolderRecords));
   } else {
-    fTarget = int32_t(double(maximum) * 0.8);
     SetProgressMessage(
         Localized("$$$/Kelvra/Core/OptimizeCacheOperator/optimizingCache=Optimizing Cache..."));
     SetProgressDetail(

@@ -70,6 +70,10 @@ public:
   int32_t Restart() override { return 0; }
   /// The whole run, on the operator's thread.
   virtual void Run();
+  /// The record count at which deleting stops: compact mode 10000 below
+  /// 10000 records, else the larger of 10000 and half the maximum;
+  /// optimise mode 80 percent of the maximum.
+  static int32_t TargetFor(int32_t mode, int32_t records, uint32_t maximum);
 
   bool IsStopped() const { return fStop.load(); }
   int32_t GetMode() const { return fMode; }

@@ -21,8 +21,10 @@ namespace KelvraCore::test {
 
 using Bytes = std::vector<uint8_t>;
 
+#ifndef CORE_CACHEDB_TESTS_STORETESTSUPPORT_H // which has the same two
 inline Tarvo::CString C(const std::string& s) { return Tarvo::CString::FromUTF8(s); }
 inline std::string S(const Tarvo::CString& s) { return s.UTF8String(); }
+#endif
 
 inline Bytes ReadAll(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
