@@ -134,6 +134,12 @@ void PtToolButton::setEnabled(bool on) {
   update();
 }
 
+void PtToolButton::changeEvent(QEvent* event) {
+  if (event->type() == QEvent::EnabledChange && !isEnabled())
+    setDown(false);
+  QPushButton::changeEvent(event);
+}
+
 void PtToolButton::slotMenuIfApplicable() {
   if (!mMenuMode)
     return;

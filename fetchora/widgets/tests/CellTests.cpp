@@ -153,6 +153,68 @@ TEST_F(CellTest, DateAndTime) {
   EXPECT_TRUE(none.dateString().isEmpty());
 }
 
+TEST_F(CellTest, OverlayIconsAndVideoParts) {
+  const int w87 = BitmapSize(87).width(), w436 = BitmapSize(436).width(),
+            w146 = BitmapSize(146).width();
+  mMedia->mType = kMediaVideo;
+  mMedia->mPixelSize = QSize(640, 480);
+  mMedia->mDuplicate = true;
+  {
+    PtMediaThumbnailRect cell(QSize(206, 156), 1, QString(), kThumbDuplicateIcon, 1);
+    const QRect p = cell.pixmapRect(0, 0);
+    EXPECT_EQ(cell.pixmapVideoIconPosition(0, 0), QPoint(p.right() - w87 - 1, p.top() + 1));
+    EXPECT_EQ(cell.pixmapDuplicateIconPosition(0, 0),
+              QPoint(p.right() - w87 - 1 - w436 - 2, p.top() + 1));
+    EXPECT_EQ(cell.duplicateIconRect(0, 0).size(), BitmapSize(436));
+    EXPECT_EQ(cell.pixmapOfflineIconPosition(0, 0), QPoint(0, 0)) << "not offline";
+  }
+  {
+    // Video, duplicate and offline icons wider than the picture: the row is
+    // centred on the cell.
+    mMedia->mOffline = true;
+    PtMediaThumbnailRect cell(QSize(60, 60), 1, QString(), kThumbDuplicateIcon | kThumbOfflineIcon,
+                              1);
+    const QRect p = cell.pixmapRect(0, 0);
+    const int row = w87 + (w87 + 2) + (w87 + 2);
+    ASSERT_GT(row, p.width());
+    EXPECT_EQ(cell.pixmapVideoIconPosition(0, 0).x(), 59 - (60 - row) / 2 - w87);
+    EXPECT_EQ(cell.pixmapOfflineIconPosition(0, 0).x(),
+              std::min(cell.pixmapVideoIconPosition(0, 0).x() - w146 - 1, p.left()));
+    PtMediaThumbnailRect numbered(QSize(206, 156), 1, QStringLiteral("7"), kThumbOfflineIcon, 1);
+    EXPECT_EQ(numbered.pixmapOfflineIconPosition(0, 0),
+              QPoint(numbered.numberRect(0, 0, QStringLiteral("7")).right() + 2,
+                     numbered.pixmapRect(0, 0).top()));
+    mMedia->mOffline = false;
+  }
+  {
+    PtMediaThumbnailRect cell(QSize(206, 156), 1, QString(), kThumbVideoControls, 1);
+    const QRect b = cell.pixmapBoundingRect(0, 0);
+    EXPECT_TRUE(cell.includeVideoControls());
+    EXPECT_EQ(cell.videoPlayAndStopRect(0, 0),
+              QRect(QPoint(b.left() + 2, b.bottom() - BitmapSize(485).height()), BitmapSize(485)));
+    const int d = int(b.width() * 0.7858);
+    EXPECT_EQ(cell.videoScrubberRect(0, 0),
+              QRect(b.right() - d, b.bottom() - BitmapSize(490).height() + 2, d,
+                    BitmapSize(490).height()));
+    const int q = int(b.width() * 0.8 * 0.25);
+    EXPECT_EQ(cell.videoThumbnailRect(0, 0).size(), QSize(4 * q, 3 * q));
+    // A 4:3 video fills the 4:3 frame.
+    EXPECT_EQ(cell.GetVideoThumbnailSize(0, 0).size(), QSize(4 * q, 3 * q));
+    EXPECT_EQ(cell.selectionRect(0, 0), b.adjusted(-3, -3, 3, 3)) << "the box, not the picture";
+  }
+  {
+    mApp.mEditing = {1};
+    mMedia->mType = kMediaPicture;
+    PtMediaThumbnailRect cell(QSize(206, 156), 1, QString(), kThumbLockIcon, 1);
+    const QRect p = cell.pixmapRect(0, 0);
+    EXPECT_TRUE(cell.hasPixmapLockIcon());
+    EXPECT_EQ(cell.lockStripeRect(0, 0),
+              QRect(p.left(), p.top() + (p.bottom() - p.top() - 19) / 2, p.width(), 20));
+    mApp.mEditing.clear();
+    EXPECT_TRUE(cell.lockStripeRect(0, 0).isEmpty());
+  }
+}
+
 //===-- Tag line ---------------------------------------------------------------------===//
 
 TEST_F(CellTest, TagLineWithNames) {

@@ -134,6 +134,10 @@ TEST(ToolButton, DisablingReleasesTheButton) {
   button.setEnabled(false);
   EXPECT_FALSE(button.isDown());
   EXPECT_FALSE(button.isEnabled());
+  button.setEnabled(true);
+  button.setDown(true);
+  static_cast<QWidget&>(button).setEnabled(false);
+  EXPECT_FALSE(button.isDown());
 }
 
 TEST(ToolButton, MenuModeInvokesTheMenuOnPressAndSpace) {
