@@ -27,6 +27,17 @@ std::vector<PluginDeclaration>& Plugins() {
   return plugins;
 }
 
+struct HostSuite {
+  std::string name;
+  int32_t version;
+  const void* table;
+};
+
+std::vector<HostSuite>& HostSuites() {
+  static std::vector<HostSuite> suites;
+  return suites;
+}
+
 } // namespace
 
 PluginFileFormatStandIn::PluginFileFormatStandIn(const PluginDeclaration& plugin)
@@ -60,6 +71,12 @@ int32_t PluginFileFormatStandIn::AcquireSuite(const char* name, int32_t version,
   if (suite)
     *suite = nullptr;
   std::lock_guard<std::mutex> hold(PluginsLock());
+  for (const HostSuite& h : HostSuites())
+    if (name && h.name == name && h.version == version) {
+      if (suite)
+        *suite = h.table;
+      return 0;
+    }
   for (const PluginDeclaration& p : Plugins())
     if (name && p.suiteName && std::strcmp(p.suiteName, name) == 0 && p.suiteVersion >= version &&
         p.suite) {
@@ -71,6 +88,16 @@ int32_t PluginFileFormatStandIn::AcquireSuite(const char* name, int32_t version,
 }
 
 void PluginFileFormatStandIn::ReleaseSuite(const char*, int32_t) {}
+
+void PluginFileFormatStandIn::PublishSuite(const char* name, int32_t version, const void* table) {
+  std::lock_guard<std::mutex> hold(PluginsLock());
+  for (HostSuite& h : HostSuites())
+    if (h.name == name && h.version == version) {
+      h.table = table;
+      return;
+    }
+  HostSuites().push_back({name, version, table});
+}
 
 void PluginFileFormatStandIn::RegisterBuiltIn(const PluginDeclaration& plugin) {
   std::lock_guard<std::mutex> hold(PluginsLock());

@@ -67,6 +67,13 @@ public:
   static int32_t AcquireSuite(const char* name, int32_t version, int32_t revision,
                               const void** suite);
   static void ReleaseSuite(const char* name, int32_t version);
+  /// Publishes a host suite (host suites are found before plug-ins' ones).
+  static void PublishSuite(const char* name, int32_t version, const void* table);
+
+  /// The options the plug-in made the format with.
+  long GetOptions() const { return fOptions; }
+  void SetOptions(long options) { fOptions = options; }
+  const PluginDeclaration& Plugin() const { return fPlugin; }
 
   /// Built-in plug-ins the host starts (tests add their own).
   static void RegisterBuiltIn(const PluginDeclaration& plugin);
@@ -78,6 +85,7 @@ public:
 protected:
   PluginDeclaration fPlugin;
   Tarvo::CString fName;
+  long fOptions = 0;
 };
 
 /// The file-format host suite's preset callback: hands the presets to the
