@@ -107,7 +107,8 @@ public:
   // The interface returns references: these point at a copy kept in this
   // handle, taken under the lock, so another thread's write never changes
   // the text while the caller reads it. Valid until the next call on this
-  // handle.
+  // handle; one thread at a time reads a handle through these two (each
+  // holder has its own handle from the model).
   const QString& getCurrentPath() const override;
   const QString& getCurrentFileName() const override;
   QSize getMediaPixelSize() const override;
