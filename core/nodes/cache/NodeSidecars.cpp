@@ -105,10 +105,11 @@ SidecarMapRef KelvraNode::GetSidecars(const NodeList& nodes) {
     Merge(*result,
           handler->GetSidecars(raws, Texts({"xmp", "thm", "jpeg", "jpg", "jpe", "lck", "wav"})));
   if (!jpegs.empty()) {
-    // A JPEG taken with a raw file goes with it, not on its own.
+    // A JPEG taken with a raw file goes with it, not on its own. Only the
+    // node's identity matters here, so it is not waited for.
     for (const auto& entry : *result)
       for (const CString& uri : entry.second) {
-        NodeRef companion = GetNode(uri, CString());
+        NodeRef companion = MakeNode(uri, CString());
         if (companion)
           jpegs.remove(companion);
       }

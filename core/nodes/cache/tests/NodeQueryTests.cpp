@@ -276,6 +276,22 @@ TEST_F(NodeQueryTest, RawFilesTakeTheirCompanionsAndTheirJpegsGetNoEntry) {
   EXPECT_EQ(both->count(jpgNode), 0u);
   ASSERT_EQ(both->count(rawNode), 1u);
   EXPECT_EQ(both->at(rawNode).size(), 3u) << "thm, jpg and the lock file";
+
+  // The raw file's JPEG is recognised even while its Immediate infoset is
+  // still being read.
+  handler->answerAtOnce = false;
+  const std::string raw2 = File("IMG_2.CR2"), jpg2 = File("IMG_2.JPG");
+  File("IMG_2.THM");
+  KelvraNodeRef rawNode2 = KelvraNode::MakeNode(C(raw2), kNone);
+  KelvraNodeRef jpgNode2 = KelvraNode::MakeNode(C(jpg2), kNone);
+  ASSERT_TRUE(rawNode2 && jpgNode2);
+  Set(jpgNode2, kItemContentInfoset, "mimeType", C("image/jpeg"));
+  SetStatus(rawNode2, kItemContentInfoset, kStatusGood);
+  SetStatus(jpgNode2, kItemContentInfoset, kStatusGood);
+  SidecarMapRef slow = KelvraNode::GetSidecars(NodeList{rawNode2, jpgNode2});
+  ASSERT_TRUE(slow);
+  EXPECT_EQ(slow->count(jpgNode2), 0u);
+  EXPECT_EQ(slow->count(rawNode2), 1u);
 }
 
 TEST_F(NodeQueryTest, FoldersAndCollectionsAreSkippedOthersSearchedForLockFiles) {
