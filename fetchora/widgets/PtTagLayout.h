@@ -41,6 +41,9 @@ private:
   std::vector<std::unique_ptr<T>> mItems;
 };
 
+template <>
+void PtTagList<PtTagLayoutListItem>::buildList(const IPtModelMediaInfo* media, bool withTags);
+
 // One drawable entry of a tag line: an icon (a bitmap id, or the pixmap when
 // the id is -1) and the names drawn right of it.
 struct TagTextLayout {
