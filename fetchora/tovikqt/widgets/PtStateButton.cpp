@@ -35,6 +35,8 @@ void CSelectionWidget::resizeEvent(QResizeEvent* event) {
 
 void CSelectionWidget::paintEvent(QPaintEvent*) {
   QPainter p(this);
+  // Nothing erases this widget: the hatch's gaps show its white background.
+  p.fillRect(rect(), palette().color(backgroundRole()));
   p.setPen(Qt::NoPen);
   p.setBrush(QBrush(p.brush().color(), Qt::DiagCrossPattern));
   p.setBrushOrigin(brushOrigin(QTime::currentTime().msec()));

@@ -7,6 +7,7 @@
 
 #include <QIcon>
 #include <QKeyEvent>
+#include <QPainter>
 #include <QPixmap>
 
 namespace {
@@ -132,6 +133,14 @@ void PtToolButton::setEnabled(bool on) {
     setDown(false);
   QPushButton::setEnabled(on);
   update();
+}
+
+void PtToolButton::paintEvent(QPaintEvent* event) {
+  if (testAttribute(Qt::WA_OpaquePaintEvent)) {
+    QPainter p(this);
+    p.fillRect(rect(), palette().color(QPalette::Button));
+  }
+  QPushButton::paintEvent(event);
 }
 
 void PtToolButton::changeEvent(QEvent* event) {

@@ -51,6 +51,8 @@ protected:
   void keyPressEvent(QKeyEvent* event) override;
   void enterEvent(QEnterEvent* event) override;
   void leaveEvent(QEvent* event) override;
+  // A button that is not erased paints its background colour first.
+  void paintEvent(QPaintEvent* event) override;
   // Disabling through QWidget releases the button too.
   void changeEvent(QEvent* event) override;
 

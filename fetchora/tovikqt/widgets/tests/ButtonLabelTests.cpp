@@ -148,6 +148,8 @@ TEST(ToolButton, MenuModeInvokesTheMenuOnPressAndSpace) {
   PtToolButton button(picture, &parent, "tip");
   EXPECT_TRUE(button.isMenuMode());
   EXPECT_EQ(button.size(), QSize(2 * 0 + 4 + 16, 24));
+  EXPECT_EQ(button.grab().toImage().pixelColor(0, 0), parent.palette().color(QPalette::Window))
+      << "not erased, so it paints its own ground";
   bool onDuringSignal = false;
   int invoked = 0;
   QObject::connect(&button, &PtToolButton::signalInvokeMenu, [&] {
@@ -397,6 +399,12 @@ TEST(SelectionFrame, MaskIsAOnePixelRingAndTheHatchCrawls) {
   frame.resize(10, 6);
   EXPECT_EQ(frame.mask(), QRegion(0, 0, 10, 6) - QRegion(1, 1, 8, 4));
 
+  // Black hatch on white.
+  const QImage drawn = frame.grab().toImage();
+  for (int x = 0; x < 10; ++x) {
+    const QColor c = drawn.pixelColor(x, 0);
+    EXPECT_TRUE(c == QColor(Qt::black) || c == QColor(Qt::white)) << x;
+  }
   EXPECT_EQ(CSelectionWidget::brushOrigin(999), QPoint(-142, -142));
   EXPECT_EQ(CSelectionWidget::brushOrigin(6), QPoint(0, 0));
   EXPECT_EQ(CSelectionWidget::brushOrigin(7), QPoint(-1, -1));
