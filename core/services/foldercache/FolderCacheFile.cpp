@@ -55,7 +55,9 @@ void FolderCacheFile::SetFaultHookForTesting(FaultHook hook) { gFaultHook.store(
 
 void FolderCacheFile::Open(const std::string& path, bool write, bool create) {
   Close();
-  int flags = O_CLOEXEC | (write ? O_RDWR : O_RDONLY);
+  // A cache file lies in a folder the user may share: a link planted
+  // under its name is never followed.
+  int flags = O_CLOEXEC | O_NOFOLLOW | (write ? O_RDWR : O_RDONLY);
   if (write && create)
     flags |= O_CREAT;
   const int fd = ::open(path.c_str(), flags, 0644);

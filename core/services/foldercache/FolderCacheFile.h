@@ -6,7 +6,8 @@
 // stream. Whole files (a reset pair, a rewritten index) are written by
 // ReplaceFile: to a temporary name in the same folder, then renamed.
 //
-// Failures throw Tarvo::CSystemError: -43 a missing file, -34 no space,
+// A symbolic link in place of a cache file is not followed (the open
+// fails). Failures throw Tarvo::CSystemError: -43 a missing file, -34 no space,
 // -39 a short read (end of file), -36 any other input/output error.
 // Not synchronised: the cache's mutex guards every file.
 //

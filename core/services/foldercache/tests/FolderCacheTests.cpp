@@ -511,6 +511,15 @@ TEST_F(FolderCacheTest, AbortPendingStopsOptimisation) {
   EXPECT_EQ(ReadAll(data).size(), 108u);
 }
 
+TEST_F(FolderCacheTest, LinkInPlaceOfACacheFileIsNotFollowed) {
+  const std::string target = Path("elsewhere");
+  WriteAll(target, Bytes{'k', 'e', 'e', 'p'});
+  std::filesystem::create_symlink(target, index);
+  TFolderCacheRef cache = Open(false);
+  cache->StoreEntry(CacheElementData(C("x")), true);
+  EXPECT_EQ(ReadAll(target), (Bytes{'k', 'e', 'e', 'p'}));
+}
+
 TEST_F(FolderCacheTest, RecentListKeepsSixteenOpen) {
   std::vector<TFolderCacheRef> caches;
   for (int i = 0; i < 17; ++i) {

@@ -38,6 +38,8 @@ void BeginUse(SqlStore* store) {
   store->BeginThreadUse();
 }
 
+void EndUse(SqlStore* store) { store->EndThreadUse(); }
+
 void RemoveRoot() {
   std::error_code ignored;
   if (!gRoot.empty())
@@ -57,6 +59,7 @@ public:
     calls.openSqlStore = &OpenStore;
     calls.openSqlDb = &OpenDb;
     calls.beginStoreThreadUse = &BeginUse;
+    calls.endStoreThreadUse = &EndUse;
     SetCoreLifecycleCalls(calls);
     ASSERT_NE(StoreStandIns::GetSqlStore(true), nullptr);
   }
