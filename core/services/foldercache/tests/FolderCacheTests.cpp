@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstring>
 #include <sys/stat.h>
+#include <thread>
 
 #include <boost/shared_ptr.hpp>
 
@@ -518,6 +519,59 @@ TEST_F(FolderCacheTest, LinkInPlaceOfACacheFileIsNotFollowed) {
   TFolderCacheRef cache = Open(false);
   cache->StoreEntry(CacheElementData(C("x")), true);
   EXPECT_EQ(ReadAll(target), (Bytes{'k', 'e', 'e', 'p'}));
+}
+
+TEST_F(FolderCacheTest, CompactionKeepsEveryBlockWhileForegroundReadsInterrupt) {
+  // 60 used blocks of 10 to 69 bytes, each filled with its own number,
+  // with a free block of 1 to 5 bytes (and sometimes none) before each.
+  Bytes idx = IndexHeader(21, false, 0, 646);
+  Bytes body = DataHeader();
+  uint32_t records = 0;
+  for (uint32_t i = 0; i < 60; ++i) {
+    const uint32_t gap = i % 4 == 3 ? 0 : 1 + i % 5;
+    if (gap) {
+      AppendRecord21(idx, "", false, uint32_t(body.size()), gap);
+      body.resize(body.size() + gap, 0xEE);
+      ++records;
+    }
+    AppendRecord21(idx, "n" + std::to_string(100 + i), true, uint32_t(body.size()), 10 + i);
+    body.resize(body.size() + 10 + i, uint8_t(i));
+    ++records;
+  }
+  Put32(idx, 10, records, false);
+  WriteAll(index, idx);
+  WriteAll(data, body);
+
+  TFolderCacheRef cache = Open(false);
+  std::atomic<bool> done{false};
+  std::thread optimiser([&] {
+    while (!cache->Optimize())
+      std::this_thread::yield();
+    done = true;
+  });
+  while (!done) {
+    CAbortPending hold(cache);
+    std::this_thread::yield();
+  }
+  optimiser.join();
+  cache->Close();
+
+  TFolderCacheRef back = Open(true);
+  ASSERT_EQ(back->GetEntryCount(), 60);
+  const Bytes after = ReadAll(data);
+  uint64_t used = 8;
+  for (uint32_t i = 0; i < 60; ++i) {
+    TFolderCacheEntryRef entry = back->FindEntry(C("n" + std::to_string(100 + i)));
+    ASSERT_TRUE(entry);
+    const FolderCacheRecord& r = entry->Record();
+    ASSERT_EQ(r.size[0], 10 + i);
+    ASSERT_LE(uint64_t(r.offset[0]) + r.size[0], after.size());
+    for (uint32_t k = 0; k < r.size[0]; ++k)
+      ASSERT_EQ(after[size_t(r.offset[0]) + k], uint8_t(i)) << "block " << i;
+    used += r.size[0];
+  }
+  EXPECT_EQ(after.size(), used);
+  EXPECT_EQ(back->GetFreeCount(), 0u);
 }
 
 TEST_F(FolderCacheTest, RecentListKeepsSixteenOpen) {
