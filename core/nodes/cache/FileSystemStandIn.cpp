@@ -7,6 +7,7 @@
 #include "formats/handlers/StandInFormats.h"
 
 namespace KelvraCore {
+inline namespace node_standin {
 
 using Tarvo::CString;
 
@@ -27,4 +28,5 @@ uint32_t ClassifyDynamicMediaType(const ZFileSpec&, Velmira::FBFileFormat* forma
   return 1;
 }
 
+} // namespace node_standin
 } // namespace KelvraCore

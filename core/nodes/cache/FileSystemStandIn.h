@@ -3,7 +3,9 @@
 // STAND-IN until the node layer can reach the file-system extension, which
 // lies above it: the well-known locations (which the node layer turns into
 // nodes) and the dynamic media type of a file. Replaced by the extension's
-// GetWellKnownLocationURI and ClassifyDynamicMediaType.
+// GetWellKnownLocationURI and ClassifyDynamicMediaType. They live in an
+// inline namespace of their own, so they never link in place of the real
+// ones.
 //
 //===----------------------------------------------------------------------===//
 #ifndef CORE_NODES_CACHE_FILESYSTEMSTANDIN_H
@@ -20,6 +22,7 @@ class FBFileFormat;
 }
 
 namespace KelvraCore {
+inline namespace node_standin {
 
 /// 1 the desktop folder, 3 "kelvra:special:computer", 5 the home folder,
 /// as texts the file-system handler turns into node URIs (the folders as
@@ -31,6 +34,7 @@ Tarvo::CString GetWellKnownLocationURI(int32_t location);
 uint32_t ClassifyDynamicMediaType(const ZFileSpec& spec, Velmira::FBFileFormat* format,
                                   bool* flagOut);
 
+} // namespace node_standin
 } // namespace KelvraCore
 
 #endif
