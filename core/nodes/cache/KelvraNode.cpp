@@ -23,6 +23,7 @@
 #include "core/nodes/StringHashTable.h"
 #include "core/nodes/cache/CacheElement.h"
 #include "core/nodes/cache/CacheRelay.h"
+#include "core/nodes/cache/CoreJobsStandIn.h"
 #include "core/nodes/cache/FileSystemStandIn.h"
 #include "core/services/KelvraURI.h"
 #include "core/services/URL.h"
@@ -376,6 +377,9 @@ void KelvraNode::GetAllNodes(std::vector<KelvraNode*>& out) {
 }
 
 void KelvraNode::ReconnectAllNodes() {
+  // The worker threads stop before the registry mutex is taken: a job
+  // that waits for the mutex could otherwise never reach its halt.
+  CHaltWorkerThreads halt(true);
   std::vector<NodeRef> closed;
   {
     CMutexLocker hold(RegistryMutex());
