@@ -81,7 +81,10 @@ CString FileSystemUri(URL url) {
 
 FileSystemExtension::FileSystemExtension() { SetName(CString("fileSystem")); }
 
-FileSystemExtension::~FileSystemExtension() { UnregisterExtensionPrefix(CString()); }
+// The registry holds a counted reference with each of its prefixes, so by
+// the time this runs the empty prefix maps to another handler, if to any:
+// it stays where it is.
+FileSystemExtension::~FileSystemExtension() = default;
 
 boost::shared_ptr<FileSystemExtension> FileSystemExtension::Instance() {
   std::lock_guard<std::mutex> hold(gInstanceMutex);

@@ -38,7 +38,6 @@ namespace KelvraCore {
 class FileSystemExtension : public ExtensionHandler {
 public:
   FileSystemExtension();
-  /// Removes the empty prefix from the registry.
   ~FileSystemExtension() override;
 
   /// A new reference to the registered extension; empty before start-up

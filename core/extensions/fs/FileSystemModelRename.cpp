@@ -19,6 +19,8 @@ using KelvraCommon::FileSystemUtilities;
 using Tarvo::CString;
 
 CString FileSystemModel::SetName(const CString& newName) {
+  if (!IsLeafName(newName))
+    throw Tarvo::CSystemError(plat::fs::kBdNamErr);
   CHaltWorkerThreads halt(true);
   CacheElementRef element;
   {
@@ -28,8 +30,6 @@ CString FileSystemModel::SetName(const CString& newName) {
   if (element)
     CancelRefresh(element, 0, CString("all"), CString());
   PauseWatcherScope pause(GetParentFolderWatcher(fSpec), false);
-  if (!IsLeafName(newName))
-    throw Tarvo::CSystemError(plat::fs::kBdNamErr);
   ZFileSpec renamed;
   CString oldUri;
   {

@@ -45,6 +45,20 @@ TEST_F(FileSystemExtensionTest, RegistersOnceWithTheEmptyPrefix) {
   EXPECT_FALSE(FindExtensionHandlerByName(C("FileSystem")));
 }
 
+// An extension released after a new one took the empty prefix leaves that
+// prefix alone.
+TEST_F(FileSystemExtensionTest, AnOldExtensionLetGoLateLeavesTheNewOnesPrefix) {
+  boost::shared_ptr<FileSystemExtension> old = extension;
+  extension.reset();
+  UnregisterFileSystemExtension();
+  RegisterFileSystemExtension();
+  extension = FileSystemExtension::Instance();
+  ASSERT_NE(extension, old);
+  old.reset();
+  EXPECT_EQ(FindExtensionHandler(C("/x")), extension);
+  EXPECT_EQ(extension->GetPrefixes().size(), 1u);
+}
+
 TEST_F(FileSystemExtensionTest, PathsAndUrlsBecomeOneCanonicalUri) {
   const std::string home = TestHome();
   const std::pair<std::string, std::string> cases[] = {

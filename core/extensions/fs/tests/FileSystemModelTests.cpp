@@ -94,6 +94,14 @@ TEST_F(FileSystemModelTest, RenamesNeverReplaceAndRefuseBadNames) {
   EXPECT_TRUE(stdfs::exists(folder.Path() + "/new:one.jpg"));
 }
 
+TEST_F(FileSystemModelTest, ACachedPathWithParentStepsIsWorkedOutAgain) {
+  folder.Make("a");
+  auto model = ModelOf(folder.Path() + "/a/../new");
+  EXPECT_EQ(S(model->GetFullPath()), folder.Path() + "/new");
+  EXPECT_EQ(S(model->GetURI()), UriOf(folder.Path() + "/new"));
+  EXPECT_EQ(S(model->GetPhysicalFileName()), "new");
+}
+
 TEST_F(FileSystemModelTest, AMovedItemNoLongerExists) {
   const std::string path = folder.Touch("a.jpg");
   auto model = ModelOf(path);
