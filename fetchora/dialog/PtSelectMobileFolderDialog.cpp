@@ -250,7 +250,7 @@ void PtSelectMobileFolderDialog::slotOnCollapseExpand() { mTree->updateItems(); 
 //===-- PtSelectMobileFolderPersist ------------------------------------------------===//
 
 PtSelectMobileFolderPersist::PtSelectMobileFolderPersist(PtSelectMobileFolderDialog& chooser)
-    : mChooser(chooser), mTree(chooser.getListView()), mFirst(chooser.topFolder()) {}
+    : mTree(chooser.getListView()), mFirst(chooser.topFolder()) {}
 
 QString PtSelectMobileFolderPersist::field(const QString& text) {
   QString out = text;

@@ -150,7 +150,6 @@ public:
 private:
   void buildList(unsigned int depth, PtMobileFolderListItem* first);
 
-  PtSelectMobileFolderDialog& mChooser;
   PtListView* mTree;
   PtMobileFolderListItem* mFirst;
   QString mText;
