@@ -178,7 +178,7 @@ bool IsValidHeader(const FolderCacheHeader& h, uint64_t fileLength, bool readOnl
     return false;
   if (h.recordSize < RecordLayoutSize(h.version) || h.recordSize > kFolderCacheMaxRecordSize)
     return false;
-  if (fileLength < kFolderCacheHeaderSize)
+  if (fileLength < kFolderCacheHeaderSize || h.recordCount > kFolderCacheMaxRecordCount)
     return false;
   return uint64_t(h.recordCount) * h.recordSize <= fileLength - kFolderCacheHeaderSize;
 }

@@ -40,8 +40,9 @@ constexpr uint32_t kFolderCacheHeaderSize = 18;
 constexpr uint32_t kFolderCacheRecordSize = 646;
 constexpr uint32_t kFolderCacheRecordSizeV19 = 648;
 constexpr uint32_t kFolderCacheRecordSizeV17 = 342;
-/// The largest record size a file may declare.
+/// The largest record size and record count a file may declare.
 constexpr uint32_t kFolderCacheMaxRecordSize = 65536;
+constexpr uint32_t kFolderCacheMaxRecordCount = 1u << 20;
 constexpr uint32_t kFolderCacheDataMagic = 0x74626E6C; // "lnbt" little-endian
 constexpr uint32_t kFolderCacheDataVersion = 2;
 constexpr uint32_t kFolderCacheDataHeaderSize = 8;
@@ -137,7 +138,8 @@ bool IsAcceptedVersion(uint32_t version, bool readOnly);
 uint32_t RecordLayoutSize(uint32_t version);
 /// Checks a decoded header against the index file's length: accepted
 /// version, record size at least the version's layout and at most the
-/// cap, and count x size within length - 18 (in 64 bits).
+/// cap, a count within its cap, and count x size within length - 18 (in
+/// 64 bits).
 bool IsValidHeader(const FolderCacheHeader& header, uint64_t fileLength, bool readOnly);
 
 // Records ----------------------------------------------------------------------------

@@ -40,6 +40,8 @@ TEST(FolderCacheFormat, HeaderAcceptanceByMagicVersionAndLength) {
       {"count x size overflowing 32 bits", 0x63616368, 21, 0x00100000, 0x10000, 18 + 646, true,
        false},
       {"record size above the cap", 0x63616368, 21, 0, 65537, 18, true, false},
+      {"count above the cap", 0x63616368, 21, (1u << 20) + 1, 646, 18 + 646ull * ((1u << 20) + 1),
+       true, false},
       {"short file", 0x63616368, 21, 0, 646, 10, true, false},
   };
   for (const Case& c : cases) {
