@@ -16,6 +16,12 @@ class RatioReporter : public benchmark::ConsoleReporter {
     for (const Run& r : runs) {
       if (r.run_type != Run::RT_Iteration || r.error_occurred) continue;
       std::string name = r.benchmark_name();
+      // Timing suffixes (MeasureProcessCPUTime, UseRealTime) are not sides.
+      for (const char* suffix : {"/process_time", "/real_time"}) {
+        const std::string s(suffix);
+        if (name.size() > s.size() && name.compare(name.size() - s.size(), s.size(), s) == 0)
+          name.resize(name.size() - s.size());
+      }
       auto slash = name.rfind('/');
       if (slash == std::string::npos) continue;
       std::string side = name.substr(slash + 1);

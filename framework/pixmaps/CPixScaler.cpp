@@ -253,6 +253,20 @@ bool CPixmapScaler::ComputeCell(int32_t column, int32_t row, uint32_t& steps, bo
   return DoProgress(1, progress, data);
 }
 
+uint32_t CPixmapScaler::FinishCell(int32_t column, int32_t row) {
+  const uint32_t total = GetCellTotal();
+  if (total <= 1 || GetState(column, row) != 0)
+    return CPixProcess::FinishCell(column, row);
+  const CRectL part = CellRect(column, row) & DstBounds();
+  if (!part.IsEmpty()) {
+    CRectL src;
+    SourceRect(part, src);
+    Scale(*fDst, *fSrc, part, src, fDstFirst, fDstPlanes, fSrcFirst, fSrcPlanes);
+  }
+  SetState(column, row, total);
+  return total;
+}
+
 void ScalePixels(CPixmap& dst, const CPixmap& src, const CRectL& dstRect, const CRectL& srcRect,
                  EPixSample sample, int32_t dstFirst, int32_t dstPlanes, int32_t srcFirst,
                  int32_t srcPlanes) {

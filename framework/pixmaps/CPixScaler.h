@@ -84,6 +84,9 @@ public:
   void DoSetEmpty() override;
   bool ComputeCell(int32_t column, int32_t row, uint32_t& steps, bool flag, Progress progress,
                    void* data) override;
+  /// A fresh cell is scaled in one pass (the same pixels as step by step:
+  /// every destination pixel depends only on its own hints).
+  uint32_t FinishCell(int32_t column, int32_t row) override;
   /// Only when both pixmaps are set and each rectangle lies in its pixmap;
   /// otherwise the scaler is emptied.
   void SetBounds(const CRectL& dst, const CRectL& src) override;

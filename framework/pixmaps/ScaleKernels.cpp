@@ -5,35 +5,33 @@
 #include <climits>
 #include <cstring>
 #include <type_traits>
+#include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace Tarvo {
 namespace {
 
-// 8-bit samples are read through a table of their values as doubles.
-struct Table8 {
-  double v[256];
-  Table8() {
-    for (int i = 0; i < 256; ++i)
-      v[i] = i;
-  }
-};
-const Table8 kTable8;
-
+// Samples convert to double exactly; rounding adds 0.5 and truncates. The
+// integer results never exceed the sample range by more than float error,
+// which the clamp absorbs.
 template <class T> struct Sample;
 template <> struct Sample<uint8_t> {
   using Sum = uint32_t;
-  static double D(uint8_t s) { return kTable8.v[s]; }
+  static double D(uint8_t s) { return s; }
   static uint8_t Store(double d) {
-    d += 0.5;
-    return d >= 255.0 ? 255 : static_cast<uint8_t>(d);
+    const int v = static_cast<int>(d + 0.5);
+    return static_cast<uint8_t>(v > 255 ? 255 : v);
   }
 };
 template <> struct Sample<uint16_t> {
   using Sum = uint64_t;
   static double D(uint16_t s) { return s; }
   static uint16_t Store(double d) {
-    d += 0.5;
-    return d >= 65535.0 ? 65535 : static_cast<uint16_t>(d);
+    const int v = static_cast<int>(d + 0.5);
+    return static_cast<uint16_t>(v > 65535 ? 65535 : v);
   }
 };
 template <> struct Sample<float> {
@@ -42,14 +40,32 @@ template <> struct Sample<float> {
   static float Store(double d) { return static_cast<float>(d); }
 };
 
-template <class T> void XGrow(T* dst, const T* src, const FScaleHint* h, int32_t n) {
-  const int32_t base = h[0].firstIndex;
+// A hint with its weights widened and its indices made relative to the
+// first hint, prepared once per plane kernel.
+struct Prepared {
+  double firstWeight;
+  double lastWeight;
+  float firstWeightF;
+  float lastWeightF;
+  int32_t offset;
+  int32_t span;
+};
+
+void Prepare(const FScaleHint* h, int32_t n, std::vector<Prepared>& out) {
+  out.resize(static_cast<std::size_t>(n));
+  const int32_t base = n > 0 ? h[0].firstIndex : 0;
+  for (int32_t k = 0; k < n; ++k)
+    out[k] = {h[k].firstWeight, h[k].lastWeight,        h[k].firstWeight,
+              h[k].lastWeight,  h[k].firstIndex - base, h[k].lastIndex - h[k].firstIndex};
+}
+
+template <class T> void XGrowP(T* dst, const T* src, const Prepared* p, int32_t n) {
   for (int32_t k = 0; k < n; ++k) {
-    const FScaleHint& e = h[k];
-    const T* s = src + (e.firstIndex - base);
-    if (e.firstIndex < e.lastIndex) {
+    const Prepared& e = p[k];
+    const T* s = src + e.offset;
+    if (e.span > 0) {
       if constexpr (std::is_same_v<T, float>)
-        dst[k] = e.firstWeight * s[0] + e.lastWeight * s[1];
+        dst[k] = e.firstWeightF * s[0] + e.lastWeightF * s[1];
       else
         dst[k] = Sample<T>::Store(e.firstWeight * Sample<T>::D(s[0]) +
                                   e.lastWeight * Sample<T>::D(s[1]));
@@ -59,24 +75,86 @@ template <class T> void XGrow(T* dst, const T* src, const FScaleHint* h, int32_t
   }
 }
 
-template <class T> void XShrink(T* dst, const T* src, const FScaleHint* h, float norm, int32_t n) {
-  const int32_t base = h[0].firstIndex;
+#if defined(__SSE2__)
+// Masks that keep the first n bytes of 16.
+struct ByteMasks {
+  alignas(16) uint8_t m[17][16];
+  ByteMasks() {
+    for (int n = 0; n <= 16; ++n)
+      for (int i = 0; i < 16; ++i)
+        m[n][i] = i < n ? 0xFF : 0;
+  }
+};
+const ByteMasks kByteMasks;
+#endif
+
+// The sum of count bytes from p, reading nothing at or beyond end.
+inline uint32_t SumBytes(const uint8_t* p, int32_t count, const uint8_t* end) {
+#if defined(__SSE2__)
+  const __m128i zero = _mm_setzero_si128();
+  __m128i acc = zero;
+  while (count >= 16) {
+    acc = _mm_add_epi64(acc,
+                        _mm_sad_epu8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), zero));
+    p += 16;
+    count -= 16;
+  }
+  if (count > 0 && end - p >= 16) {
+    const __m128i mask = _mm_load_si128(reinterpret_cast<const __m128i*>(kByteMasks.m[count]));
+    acc = _mm_add_epi64(
+        acc, _mm_sad_epu8(_mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), mask),
+                          zero));
+    count = 0;
+  }
+  uint32_t sum = static_cast<uint32_t>(_mm_cvtsi128_si32(acc)) +
+                 static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_unpackhi_epi64(acc, acc)));
+#else
+  uint32_t sum = 0;
+  (void)end;
+#endif
+  for (int32_t i = 0; i < count; ++i)
+    sum += p[i];
+  return sum;
+}
+
+// Shrinks a row. The middle runs are summed exactly in integers (8-bit
+// samples 16 at a time), so the result is that of adding the samples one
+// by one.
+template <class T> void XShrinkP(T* dst, const T* src, const Prepared* p, float norm, int32_t n) {
+  const double d = norm;
+  const T* end = n > 0 ? src + p[n - 1].offset + p[n - 1].span + 1 : src;
   for (int32_t k = 0; k < n; ++k) {
-    const FScaleHint& e = h[k];
-    const T* s = src + (e.firstIndex - base);
+    const Prepared& e = p[k];
+    const T* s = src + e.offset;
     double sum = e.firstWeight * Sample<T>::D(s[0]);
-    const int32_t span = e.lastIndex - e.firstIndex;
-    if (span > 0) {
-      typename Sample<T>::Sum middle = 0;
-      for (int32_t j = 1; j < span; ++j)
-        middle += s[j];
-      sum += static_cast<double>(middle) + e.lastWeight * Sample<T>::D(s[span]);
+    if (e.span > 0) {
+      typename Sample<T>::Sum m = 0;
+      if constexpr (std::is_same_v<T, uint8_t>) {
+        m = SumBytes(s + 1, e.span - 1, end);
+      } else {
+        for (int32_t j = 1; j < e.span; ++j)
+          m += s[j];
+      }
+      sum += static_cast<double>(m) + e.lastWeight * Sample<T>::D(s[e.span]);
     }
-    dst[k] = Sample<T>::Store(norm * sum);
+    dst[k] = Sample<T>::Store(d * sum);
   }
 }
 
-template <class T> void YGrow(T* dst, const T* a, const T* b, float wa, float wb, int32_t n) {
+template <class T> void XGrow(T* dst, const T* src, const FScaleHint* h, int32_t n) {
+  std::vector<Prepared> p;
+  Prepare(h, n, p);
+  XGrowP(dst, src, p.data(), n);
+}
+
+template <class T> void XShrink(T* dst, const T* src, const FScaleHint* h, float norm, int32_t n) {
+  std::vector<Prepared> p;
+  Prepare(h, n, p);
+  XShrinkP(dst, src, p.data(), norm, n);
+}
+
+template <class T>
+void YGrow(T* __restrict dst, const T* a, const T* b, float wa, float wb, int32_t n) {
   if (a == b || wa >= 1.0f) {
     std::memmove(dst, a, sizeof(T) * n);
     return;
@@ -120,14 +198,18 @@ template <class T> const T* SrcRow(const CPixels& p, int32_t i, int32_t r) {
 enum class XMode { kCopy, kGrow, kShrink };
 
 template <class T> struct XPass {
+  XPass(XMode m, const FScaleHint* h, float n, int32_t width) : mode(m), norm(n) {
+    if (m != XMode::kCopy)
+      Prepare(h, width, prepared);
+  }
   XMode mode;
-  const FScaleHint* hints;
   float norm;
+  std::vector<Prepared> prepared;
   void operator()(T* dst, const T* src, int32_t n) const {
     switch (mode) {
     case XMode::kCopy: std::memcpy(dst, src, sizeof(T) * n); break;
-    case XMode::kGrow: XGrow(dst, src, hints, n); break;
-    case XMode::kShrink: XShrink(dst, src, hints, norm, n); break;
+    case XMode::kGrow: XGrowP(dst, src, prepared.data(), n); break;
+    case XMode::kShrink: XShrinkP(dst, src, prepared.data(), norm, n); break;
     }
   }
 };
@@ -292,38 +374,40 @@ void Scale_YShrink_F32(float* d, const float* s, double* acc, float w, float nor
 
 #define TARVO_SCALE_PLANE_KERNELS(S, T)                                                            \
   void Scale_YCopy_XCopy##S(CPixels& dst, const CPixels& src) {                                    \
-    YCopy<T>(dst, src, {XMode::kCopy, nullptr, 1});                                                \
+    YCopy<T>(dst, src, XPass<T>(XMode::kCopy, nullptr, 1, dst.width));                             \
   }                                                                                                \
   void Scale_YCopy_XGrow##S(CPixels& dst, const CPixels& src, const FScaleHint* xh) {              \
-    YCopy<T>(dst, src, {XMode::kGrow, xh, 1});                                                     \
+    YCopy<T>(dst, src, XPass<T>(XMode::kGrow, xh, 1, dst.width));                                  \
   }                                                                                                \
   void Scale_YCopy_XShrink##S(CPixels& dst, const CPixels& src, const FScaleHint* xh,              \
                               float xnorm) {                                                       \
-    YCopy<T>(dst, src, {XMode::kShrink, xh, xnorm});                                               \
+    YCopy<T>(dst, src, XPass<T>(XMode::kShrink, xh, xnorm, dst.width));                            \
   }                                                                                                \
   void Scale_YGrow_XCopy##S(CPixels& dst, const CPixels& src, const FScaleHint* yh) {              \
-    YGrowPlanes<T>(dst, src, nullptr, nullptr, yh, {XMode::kCopy, nullptr, 1});                    \
+    YGrowPlanes<T>(dst, src, nullptr, nullptr, yh, XPass<T>(XMode::kCopy, nullptr, 1, dst.width)); \
   }                                                                                                \
   void Scale_YGrow_XGrow##S(CPixels& dst, const CPixels& src, T* row1, T* row2,                    \
                             const FScaleHint* xh, const FScaleHint* yh) {                          \
-    YGrowPlanes<T>(dst, src, row1, row2, yh, {XMode::kGrow, xh, 1});                               \
+    YGrowPlanes<T>(dst, src, row1, row2, yh, XPass<T>(XMode::kGrow, xh, 1, dst.width));            \
   }                                                                                                \
   void Scale_YGrow_XShrink##S(CPixels& dst, const CPixels& src, T* row1, T* row2,                  \
                               const FScaleHint* xh, const FScaleHint* yh, float xnorm) {           \
-    YGrowPlanes<T>(dst, src, row1, row2, yh, {XMode::kShrink, xh, xnorm});                         \
+    YGrowPlanes<T>(dst, src, row1, row2, yh, XPass<T>(XMode::kShrink, xh, xnorm, dst.width));      \
   }                                                                                                \
   void Scale_YShrink_XCopy##S(CPixels& dst, const CPixels& src, double* acc, const FScaleHint* yh, \
                               float ynorm) {                                                       \
-    YShrinkPlanes<T>(dst, src, nullptr, acc, yh, ynorm, {XMode::kCopy, nullptr, 1});               \
+    YShrinkPlanes<T>(dst, src, nullptr, acc, yh, ynorm,                                            \
+                     XPass<T>(XMode::kCopy, nullptr, 1, dst.width));                               \
   }                                                                                                \
   void Scale_YShrink_XGrow##S(CPixels& dst, const CPixels& src, T* row, double* acc,               \
                               const FScaleHint* xh, const FScaleHint* yh, float ynorm) {           \
-    YShrinkPlanes<T>(dst, src, row, acc, yh, ynorm, {XMode::kGrow, xh, 1});                        \
+    YShrinkPlanes<T>(dst, src, row, acc, yh, ynorm, XPass<T>(XMode::kGrow, xh, 1, dst.width));     \
   }                                                                                                \
   void Scale_YShrink_XShrink##S(CPixels& dst, const CPixels& src, T* row, double* acc,             \
                                 const FScaleHint* xh, const FScaleHint* yh, float xnorm,           \
                                 float ynorm) {                                                     \
-    YShrinkPlanes<T>(dst, src, row, acc, yh, ynorm, {XMode::kShrink, xh, xnorm});                  \
+    YShrinkPlanes<T>(dst, src, row, acc, yh, ynorm,                                                \
+                     XPass<T>(XMode::kShrink, xh, xnorm, dst.width));                              \
   }
 TARVO_SCALE_PLANE_KERNELS(_8, uint8_t)
 TARVO_SCALE_PLANE_KERNELS(_16, uint16_t)

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "framework/pixmaps/CPixScaler.h"
 #include "framework/pixmaps/PixelKernels.h"
@@ -54,6 +55,30 @@ TEST(PixelScaling, RowKernels) {
   Scale_YShrink_8(out, b, acc, 0.0f, 1.0f, 2, false, true);
   EXPECT_EQ(out[0], 10);
   EXPECT_EQ(out[1], 20);
+}
+
+TEST(PixelScaling, ShrinkingLongRowsMatchesTheHintFormula) {
+  std::vector<uint8_t> row(1003);
+  uint32_t seed = 12345;
+  for (uint8_t& v : row) {
+    seed = seed * 1103515245u + 12345u;
+    v = static_cast<uint8_t>(seed >> 24);
+  }
+  for (int32_t count : {37, 50, 3, 1}) {
+    FScaleHints h;
+    const float norm = FCalcAveScaleHints(h, count, 1003, 0);
+    std::vector<uint8_t> out(count);
+    Scale_XShrink_8(out.data(), row.data(), h.Base(), norm, count);
+    for (int32_t k = 0; k < count; ++k) {
+      double sum = h[k].firstWeight * row[h[k].firstIndex];
+      if (h[k].firstIndex < h[k].lastIndex) {
+        for (int32_t j = h[k].firstIndex + 1; j < h[k].lastIndex; ++j)
+          sum += row[j];
+        sum += h[k].lastWeight * row[h[k].lastIndex];
+      }
+      EXPECT_EQ(out[k], static_cast<uint8_t>(norm * sum + 0.5)) << count << ": " << k;
+    }
+  }
 }
 
 TEST(PixelScaling, GridsCutRectanglesIntoCells) {

@@ -89,10 +89,12 @@ void CombineSpans(const int32_t* a, std::size_t na, const int32_t* b, std::size_
   }
 }
 
+// Builds into a per-thread scratch region and swaps it with out, so that
+// out's old storage becomes the next scratch: no allocation once warm.
 void Op(const Rgn& a, const Rgn& b, Rgn& out, int op) {
-  Rgn result;
+  thread_local Rgn result;
+  thread_local std::vector<int32_t> spans;
   Builder build(result);
-  std::vector<int32_t> spans;
   const bool keepA = (op >> 1) & 1, keepB = (op >> 2) & 1;
   std::size_t ia = 0, ib = 0;
   const std::size_t na = a.fBands.size(), nb = b.fBands.size();
@@ -134,7 +136,12 @@ void Op(const Rgn& a, const Rgn& b, Rgn& out, int op) {
     y = y1;
   }
   build.Finish();
-  out = std::move(result);
+  std::swap(out.fBands, result.fBands);
+  std::swap(out.fXs, result.fXs);
+  out.fLeft = result.fLeft;
+  out.fTop = result.fTop;
+  out.fRight = result.fRight;
+  out.fBottom = result.fBottom;
 }
 
 bool IsRect(const Rgn& r) { return r.fBands.size() == 1 && r.fBands[0].count == 2; }
@@ -156,16 +163,25 @@ bool AppendRect(Rgn& r, const Rgn& rect) {
         r.fXs[last.first + 1] == rt) {
       last.bottom = rb.bottom;
     } else {
-      r.fBands.push_back({rb.top, rb.bottom, static_cast<uint32_t>(r.fXs.size()), 2});
-      r.fXs.push_back(l);
-      r.fXs.push_back(rt);
+      const std::size_t n = r.fXs.size();
+      r.fXs.resize(n + 2);
+      r.fXs[n] = l;
+      r.fXs[n + 1] = rt;
+      try {
+        r.fBands.push_back({rb.top, rb.bottom, static_cast<uint32_t>(n), 2});
+      } catch (...) {
+        r.fXs.resize(n);
+        throw;
+      }
     }
   } else if (rb.top == last.top && rb.bottom == last.bottom && l >= r.fXs.back()) {
     if (l == r.fXs.back()) {
       r.fXs.back() = rt;
     } else {
-      r.fXs.push_back(l);
-      r.fXs.push_back(rt);
+      const std::size_t n = r.fXs.size();
+      r.fXs.resize(n + 2);
+      r.fXs[n] = l;
+      r.fXs[n + 1] = rt;
       last.count += 2;
     }
     if (r.fBands.size() >= 2) {
@@ -308,16 +324,23 @@ void SetEmptyRgn(RgnHandle rgn) {
 
 void SetRectRgn(RgnHandle rgn, int16_t left, int16_t top, int16_t right, int16_t bottom) {
   Guard([&] {
-    Rgn r;
+    // Reuses the region's storage: no allocation once it has held a band.
+    // A resize that fails leaves the vectors (and the region) as they were.
     if (left < right && top < bottom) {
-      r.fBands.push_back({top, bottom, 0, 2});
-      r.fXs = {left, right};
-      r.fLeft = left;
-      r.fTop = top;
-      r.fRight = right;
-      r.fBottom = bottom;
+      rgn->fBands.resize(1);
+      rgn->fXs.resize(2);
+      rgn->fBands[0] = {top, bottom, 0, 2};
+      rgn->fXs[0] = left;
+      rgn->fXs[1] = right;
+      rgn->fLeft = left;
+      rgn->fTop = top;
+      rgn->fRight = right;
+      rgn->fBottom = bottom;
+    } else {
+      rgn->fBands.clear();
+      rgn->fXs.clear();
+      rgn->fLeft = rgn->fTop = rgn->fRight = rgn->fBottom = 0;
     }
-    *rgn = std::move(r);
   });
 }
 
