@@ -71,10 +71,11 @@ while IFS= read -r file; do
   fi
 done < <(sources -path './core/extensions/*' \( -name '*.h' -o -name '*.cpp' \))
 
-# The download program's widget kit lies below its shell: of the shell it
-# includes only the interface headers (I*.h, PtShellTypes.h and the media-id
-# list they name). Neither the kit nor the grid includes the download engine
-# or the download dialog.
+# The download program's widget kit lies below its shell, which links it: of
+# the shell it includes only the interface headers (I*.h, PtShellTypes.h and
+# the media-id list they name). The grid lies above the shell and links it,
+# so the shell never includes the grid. Neither the kit nor the grid includes
+# the download engine or the download dialog.
 kit_shell='^[[:space:]]*#[[:space:]]*include[[:space:]]*"fetchora/shell/'
 kit_shell_ok='"fetchora/shell/(I[A-Za-z]*|PtShellTypes|PtModelMediaIdList)\.h"'
 kit_above='^[[:space:]]*#[[:space:]]*include[[:space:]]*"fetchora/(engine|dialog)/'
@@ -94,6 +95,16 @@ while IFS= read -r file; do
     status=1
   fi
 done < <(sources \( -path './fetchora/tovikqt/*' -o -path './fetchora/widgets/*' \) \( -name '*.h' -o -name '*.cpp' \))
+
+shell_grid='^[[:space:]]*#[[:space:]]*include[[:space:]]*"fetchora/widgets/'
+while IFS= read -r file; do
+  if hits=$(grep -nE "$shell_grid" "$file"); then
+    while IFS= read -r hit; do
+      echo "layering: $file:$hit: the shell includes the grid above it"
+    done <<<"$hits"
+    status=1
+  fi
+done < <(sources -path './fetchora/shell/*' \( -name '*.h' -o -name '*.cpp' \))
 
 dialogUp='^[[:space:]]*#[[:space:]]*include[[:space:]]*"fetchora/dialog/'
 while IFS= read -r file; do

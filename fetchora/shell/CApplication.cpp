@@ -13,10 +13,10 @@
 #include "fetchora/shell/PtComponent.h"
 #include "fetchora/shell/PtEvent.h"
 #include "fetchora/shell/PtModelMediaIdList.h"
-#include "fetchora/shell/PtWindowStyle.h"
 #include "fetchora/shell/standins/PtComponentLoad.h"
-#include "fetchora/shell/standins/PtGlobalPalette.h"
 #include "fetchora/shell/standins/PtMessageBox.h"
+#include "fetchora/tovikqt/widgets/PtGlobalPalette.h"
+#include "fetchora/tovikqt/widgets/PtWindowStyle.h"
 
 #include <QDebug>
 #include <QDir>

@@ -10,6 +10,7 @@
 #include "fetchora/shell/standins/PtExColor.h"
 #include "fetchora/shell/standins/PtLibraryHooks.h"
 #include "fetchora/shell/standins/PtMessageBox.h"
+#include "fetchora/tovikqt/widgets/TovikQt.h"
 
 #include <QDir>
 #include <QFileInfo>

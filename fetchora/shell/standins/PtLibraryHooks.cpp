@@ -15,5 +15,4 @@
 
 PT_LIBRARY_HOOK(ImageLibrary)
 PT_LIBRARY_HOOK(ThumbnailCache)
-PT_LIBRARY_HOOK(TovikQt)
 PT_LIBRARY_HOOK(VandelithMetaLib)

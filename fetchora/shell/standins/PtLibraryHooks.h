@@ -1,8 +1,8 @@
 // PtLibraryHooks.h - STAND-IN for the hooks through which the download program's libraries receive the application interface.
 //
 // STAND-IN until the libraries land ("Fetchora metadata and imaging",
-// "Download engine", "Fetchora grid and widgets"): each hook only keeps the
-// interface for its library's later calls.
+// "Download engine"): each hook only keeps the interface for its library's
+// later calls. The widget kit keeps its own (fetchora/tovikqt/widgets/TovikQt.h).
 #ifndef FETCHORA_SHELL_STANDINS_PTLIBRARYHOOKS_H
 #define FETCHORA_SHELL_STANDINS_PTLIBRARYHOOKS_H
 
@@ -17,11 +17,6 @@ namespace ThumbnailCache {
 void setPtApplication(IPtApplication* app);
 IPtApplication* getPtApplication();
 } // namespace ThumbnailCache
-
-namespace TovikQt {
-void setPtApplication(IPtApplication* app);
-IPtApplication* getPtApplication();
-} // namespace TovikQt
 
 namespace VandelithMetaLib {
 void setPtApplication(IPtApplication* app);

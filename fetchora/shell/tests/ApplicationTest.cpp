@@ -2,15 +2,18 @@
 #include "ShellTestSupport.h"
 
 #include "fetchora/ptplatform/gui/AppUtils.h"
+#include "fetchora/ptplatform/gui/LocaleSettings.h"
 #include "fetchora/shell/CController.h"
 #include "fetchora/shell/CFetchoraMgr.h"
 #include "fetchora/shell/IPtPreferences.h"
 #include "fetchora/shell/PtEvent.h"
-#include "fetchora/shell/PtWindowStyle.h"
 #include "fetchora/shell/standins/PtComponentLoad.h"
+#include "fetchora/tovikqt/widgets/PtWindowStyle.h"
 
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 
 TEST(CApplication, ParsesTheArgumentsQtLeaves)
@@ -148,4 +151,29 @@ TEST(CApplication, InitMakesTheDialogTheMainWidgetAndUninitUndoesIt)
   EXPECT_EQ(app.getIPtController(), nullptr);
   EXPECT_FALSE(app.isInitialised());
   EXPECT_FALSE(PtComponentLoad::IsStarted());
+}
+
+TEST(CApplication, TheApplicationPaletteIsBuiltFromTheBackgroundColourOfTheColourMap)
+{
+  QTemporaryDir root;
+  const QString oldPath = AppUtils::g_applicationPath;
+  const QString oldToken = LocaleSettings::mCurrentLocaleToken;
+  ASSERT_TRUE(QDir().mkpath(root.path() + "/app"));
+  AppUtils::setApplicationPath(root.path() + "/app");
+  LocaleSettings::mCurrentLocaleToken = QStringLiteral("en_us");
+  const QString folder = root.path() + "/shared_assets/locales/en_us";
+  ASSERT_TRUE(QDir().mkpath(folder));
+  QFile map(folder + "/colormap.txt");
+  ASSERT_TRUE(map.open(QIODevice::WriteOnly));
+  map.write("32 200 210 220\n");
+  map.close();
+  {
+    TestApp t({"bg"});
+    ASSERT_EQ(t.app->init(), 0);
+    EXPECT_EQ(QApplication::palette().color(QPalette::Button), QColor(200, 210, 220));
+    EXPECT_EQ(QApplication::palette().color(QPalette::Window), QColor(200, 210, 220));
+    t.app->uninit();
+  }
+  AppUtils::setApplicationPath(oldPath);
+  LocaleSettings::mCurrentLocaleToken = oldToken;
 }

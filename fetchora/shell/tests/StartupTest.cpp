@@ -6,7 +6,7 @@
 #include "fetchora/ptplatform/gui/PtZString.h"
 #include "fetchora/shell/FetchoraMain.h"
 #include "fetchora/shell/standins/PtExColor.h"
-#include "fetchora/shell/standins/PtLibraryHooks.h"
+#include "fetchora/tovikqt/widgets/TovikQt.h"
 
 #include <gtest/gtest.h>
 
@@ -232,7 +232,7 @@ TEST(FetchoraMain, ANormalRunShowsTheDialogAndEndsWhenItCloses)
   EXPECT_EQ(Responders::closedDialogs, 1);
   EXPECT_TRUE(Responders::seen.empty());
   EXPECT_EQ(AppUtils::g_applicationPath, QDir::toNativeSeparators(folder.bin()));
-  EXPECT_EQ(TovikQt::getPtApplication(), nullptr);
+  EXPECT_EQ(TovikQt::gPtApp, nullptr);
   EXPECT_EQ(PtZString::smpDictionary, nullptr);
   Responders::armed = false;
 }
