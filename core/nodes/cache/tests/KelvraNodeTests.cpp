@@ -197,6 +197,10 @@ TEST_F(NodeTest, ChildrenListenersAreCountedAndNoticesNameTheRelayingNode) {
       1, 0, CacheMessageData::Create(kChangeChildrenComplete, kChildrenInfoset, {}));
   ASSERT_EQ(log->sources.size(), 1u);
   EXPECT_EQ(log->sources[0], node);
+  // A node whose element died counts no listeners, and takes no new ones.
+  node->GetCacheElement()->Purge();
+  EXPECT_EQ(node->GetChildrenCallbackCount(), 0);
+  node->AddInfosetCallback(listener);
   node->RemoveChildrenCallback(listener);
   EXPECT_EQ(node->GetChildrenCallbackCount(), 0);
 }
