@@ -24,7 +24,12 @@ void CRegion::Rgn_Copy(plat::RgnHandle from, plat::RgnHandle to) {
 CRegion::CRegion() : fRgn(Rgn_Allocate()) {}
 
 CRegion::CRegion(int32_t left, int32_t top, int32_t right, int32_t bottom) : fRgn(Rgn_Allocate()) {
-  SetRectangle(left, top, right, bottom);
+  try {
+    SetRectangle(left, top, right, bottom);
+  } catch (...) {
+    plat::DisposeRgn(fRgn);
+    throw;
+  }
 }
 
 CRegion::CRegion(const CRectL& r) : CRegion(r.left, r.top, r.right, r.bottom) {}
