@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "core/extensions/ExtensionModel.h"
+#include "core/nodes/cache/KelvraNode.h"
 
 namespace Tarvo {
 
@@ -38,8 +39,19 @@ OperatorRef Made(const char* typeName, int32_t purpose = 0, std::size_t nodes = 
   return op;
 }
 
+NodeAccess NodeObjectAccess() {
+  NodeAccess access;
+  access.getNode = [](const CString& pathOrUri) { return KelvraNode::GetNode(pathOrUri); };
+  access.getFilePath = [](const KelvraNodeRef& node) { return node->GetFilePath(); };
+  access.getPhysicalFileName = [](const KelvraNodeRef& node) {
+    return node->GetPhysicalFileName();
+  };
+  access.getURI = [](const KelvraNodeRef& node) { return node->GetURI(); };
+  return access;
+}
+
 std::mutex gAccessMutex;
-NodeAccess gAccess;
+NodeAccess gAccess = NodeObjectAccess();
 
 } // namespace
 
@@ -106,6 +118,8 @@ void SetNodeAccess(const NodeAccess& access) {
   std::lock_guard<std::mutex> hold(gAccessMutex);
   gAccess = access;
 }
+
+void ResetNodeAccess() { SetNodeAccess(NodeObjectAccess()); }
 
 NodeAccess GetNodeAccess() {
   std::lock_guard<std::mutex> hold(gAccessMutex);

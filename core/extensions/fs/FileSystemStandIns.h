@@ -1,8 +1,8 @@
 //===- core/extensions/fs/FileSystemStandIns.h - What the models call -----===//
 //
 // STAND-IN until the operators, drag and drop, background extraction,
-// query sessions, the labels-and-ratings file and the node object land:
-// the least the file-system extension and its model call of them.
+// query sessions and the labels-and-ratings file land: the least the
+// file-system extension and its model call of them.
 //
 //   Operator and its factories   one record per operator made: its type
 //                                name and the arguments the tests read; it
@@ -18,8 +18,9 @@
 //   RenameLabelsAndRatingsEntry  nothing is stored: never a change.
 //   node access                  how GetSidecars reads a node's file path,
 //                                physical file name and URI and makes the
-//                                node of a path; unset functions make
-//                                GetSidecars find nothing.
+//                                node of a path: the node object's own
+//                                calls unless a test sets others; unset
+//                                functions make GetSidecars find nothing.
 //
 //===----------------------------------------------------------------------===//
 #ifndef CORE_EXTENSIONS_FS_FILESYSTEMSTANDINS_H
@@ -182,6 +183,8 @@ struct NodeAccess {
   Tarvo::CString (*getURI)(const KelvraNodeRef& node) = nullptr;
 };
 void SetNodeAccess(const NodeAccess& access);
+/// Back to the node object's own calls.
+void ResetNodeAccess();
 NodeAccess GetNodeAccess();
 
 } // namespace fs_standin

@@ -174,6 +174,7 @@ TEST_F(FileSystemExtensionTest, SidecarsAreFoundBesideEachNode) {
 
   // Without node access nothing is found, but a map is made.
   map = extension->GetSidecars(nodes, {C("xmp")});
+  ResetNodeAccess();
   ASSERT_TRUE(map);
   EXPECT_TRUE(map->empty());
 }
