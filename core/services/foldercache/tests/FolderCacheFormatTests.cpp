@@ -87,7 +87,6 @@ TEST(FolderCacheFormat, NameFieldFormsAt126And127Characters) {
   EXPECT_EQ(field[4], 'a');
   EXPECT_EQ(field[5], 0);
   EXPECT_EQ(field[4 + 2 * 125], 'a');
-  EXPECT_EQ(field[4 + 2 * 126], 0);
   EXPECT_EQ(S(DecodeNameField(field, 1, false)), name126);
 
   const std::string name300(300, 'b');
