@@ -177,7 +177,7 @@ class Reducer {
 public:
   Reducer(int64_t width, int64_t height, int64_t dw, int64_t dh, int channels)
       : fW(width), fH(height), fDW(dw), fDH(dh),
-        fSums(channels, std::vector<double>(size_t(dw), 0.0)),
+        fSums(channels, std::vector<float>(size_t(dw), 0.f)),
         fOut(channels, std::vector<float>(size_t(dw * dh), 0.f)), fCounts(size_t(dw), 0) {
     fColumn.resize(size_t(width));
     for (int64_t x = 0; x < width; ++x)
@@ -189,10 +189,11 @@ public:
       Flush();
     fRow = dy;
     for (size_t c = 0; c < rows.size(); ++c) {
-      double* sums = fSums[c].data();
+      float* sums = fSums[c].data();
+      const int32_t* column = fColumn.data();
       const float* row = rows[c];
       for (int64_t x = 0; x < fW; ++x)
-        sums[fColumn[size_t(x)]] += row[x];
+        sums[column[x]] += row[x];
     }
     for (int64_t x = 0; x < fW; ++x)
       ++fCounts[size_t(fColumn[size_t(x)])];
@@ -209,7 +210,7 @@ private:
     for (size_t c = 0; c < fSums.size(); ++c) {
       float* out = fOut[c].data() + fRow * fDW;
       for (int64_t x = 0; x < fDW; ++x) {
-        out[x] = fCounts[size_t(x)] ? float(fSums[c][size_t(x)] / fCounts[size_t(x)]) : 0.f;
+        out[x] = fCounts[size_t(x)] ? fSums[c][size_t(x)] / float(fCounts[size_t(x)]) : 0.f;
         fSums[c][size_t(x)] = 0;
       }
     }
@@ -217,7 +218,7 @@ private:
   }
   int64_t fW, fH, fDW, fDH;
   int64_t fRow = -1;
-  std::vector<std::vector<double>> fSums;
+  std::vector<std::vector<float>> fSums;
   std::vector<std::vector<float>> fOut;
   std::vector<int64_t> fCounts;
   std::vector<int32_t> fColumn;

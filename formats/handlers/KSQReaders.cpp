@@ -39,7 +39,7 @@ void RowToFloat(const uint8_t* in, int depth, int64_t width, float* out) {
     break;
   default:
     for (int64_t x = 0; x < width; ++x)
-      out[x] = in[x] / 255.f;
+      out[x] = float(in[x]) * (1.f / 255.f);
     break;
   }
 }
@@ -132,18 +132,20 @@ public:
       Cursor& c = fCursors[i];
       const int plane = fPlanes[i];
       switch (fL.compression) {
-      case 0:
-        if (!fL.source->Read(c.offset, fRow.data(), fL.rowBytes))
+      case 0: {
+        const uint8_t* bytes = Buffered(c, fL.rowBytes);
+        if (!bytes)
           return false;
+        std::memcpy(fRow.data(), bytes, size_t(fL.rowBytes));
         c.offset += fL.rowBytes;
         break;
+      }
       case 1: {
         const uint64_t count = fL.rowCounts[size_t(plane) * size_t(fL.height) + size_t(fY)];
         if (count > fL.rowBytes * 2 + 256)
           return false;
-        fPacked.resize(size_t(count));
-        if (!fL.source->Read(c.offset, fPacked.data(), count) ||
-            !UnpackBits(fPacked.data(), fPacked.size(), fRow.data(), fRow.size()))
+        const uint8_t* bytes = Buffered(c, count);
+        if (!bytes || !UnpackBits(bytes, size_t(count), fRow.data(), fRow.size()))
           return false;
         c.offset += count;
         break;
@@ -162,11 +164,31 @@ public:
   }
 
 private:
+  struct Cursor;
+
+  /// n bytes at the cursor's offset, read ahead in large blocks; null when
+  /// they are not in the file.
+  const uint8_t* Buffered(Cursor& c, uint64_t n) {
+    if (c.offset < c.bufferStart || c.offset + n > c.bufferStart + c.buffer.size()) {
+      const uint64_t size = fL.source->Size();
+      if (c.offset > size || n > size - c.offset)
+        return nullptr;
+      const uint64_t take = std::min<uint64_t>(size - c.offset, std::max<uint64_t>(n, 1 << 20));
+      c.buffer.resize(size_t(take));
+      if (!fL.source->Read(c.offset, c.buffer.data(), take))
+        return nullptr;
+      c.bufferStart = c.offset;
+    }
+    return c.buffer.data() + (c.offset - c.bufferStart);
+  }
+
   struct Cursor {
     uint64_t offset = 0, end = 0;
     z_stream z{};
     bool zipped = false;
     std::vector<uint8_t> input;
+    std::vector<uint8_t> buffer;
+    uint64_t bufferStart = 0;
     ~Cursor() {
       if (zipped)
         inflateEnd(&z);

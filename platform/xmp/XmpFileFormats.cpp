@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -966,8 +967,14 @@ void CopyExtendedAttributes(const std::string& from, int to) {
 
 } // namespace
 
-int SafeReplace(const std::string& path, const Source* source, const std::vector<Edit>& edits,
+int SafeReplace(const std::string& given, const Source* source, const std::vector<Edit>& edits,
                 bool (*verify)(const Source&, const void* context), const void* context) {
+  // A symbolic link keeps pointing at the file: its target is replaced.
+  std::string path = given;
+  if (char* real = ::realpath(given.c_str(), nullptr)) {
+    path = real;
+    std::free(real);
+  }
   const std::size_t slash = path.rfind('/');
   const std::string folder = slash == std::string::npos ? std::string(".") : path.substr(0, slash);
   const std::string leaf = slash == std::string::npos ? path : path.substr(slash + 1);

@@ -268,6 +268,11 @@ TEST_F(XmpFiles, WritesKeepAttributesAndFailWithoutHarm) {
   }
   EXPECT_EQ(fs::status(p).permissions() & fs::perms::all,
             fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  // Through a symbolic link the target changes and the link stays.
+  fs::create_symlink(p, dir_ / "link.jpg");
+  Put(dir_ / "link.jpg", Sample("through the link"));
+  EXPECT_TRUE(fs::is_symlink(dir_ / "link.jpg"));
+  EXPECT_EQ(Title(p), "through the link");
   // A broken JPEG (segment running past the end) is refused untouched.
   const std::string broken = std::string("\xFF\xD8\xFF\xE1\x7F\xFF", 6) + "short";
   const fs::path q = Write("broken.jpg", broken);
@@ -315,9 +320,10 @@ TEST_F(XmpFiles, ReadsWhatExiftoolWroteAndExiftoolAndExiv2ReadOurs) {
     Shell("convert -size 8x8 xc:blue '" + ours.string() + "'");
     Put(ours, Sample("Ours & theirs"));
     EXPECT_EQ(Shell("exiftool -s3 -XMP-dc:Title '" + ours.string() + "'"), "Ours & theirs\n");
-    if (HaveTool("exiv2"))
+    if (HaveTool("exiv2")) {
       EXPECT_NE(Shell("exiv2 -px -g Xmp.dc.title '" + ours.string() + "'").find("Ours & theirs"),
                 std::string::npos);
+    }
     EXPECT_EQ(Shell("convert '" + ours.string() + "' -format %w info:"), "8"); // still an image
   }
 }

@@ -1,0 +1,33 @@
+// Fuzz target: the raw converter's requests on arbitrary bytes as a raw
+// file (DNG or another raw extension), with the request flags and inputs
+// from the first bytes.
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <unistd.h>
+
+#include "formats/handlers/GloamConverter.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size < 3)
+    return 0;
+  static const std::string base = "/tmp/fuzz-gloam-" + std::to_string(::getpid());
+  const std::string path = base + ((data[1] & 1) ? ".dng" : ".nef");
+  FILE* f = std::fopen(path.c_str(), "wb");
+  if (!f)
+    return 0;
+  std::fwrite(data + 3, 1, size - 3, f);
+  std::fclose(f);
+  Velmira::TGLRequest request;
+  request.file.ref.path = path;
+  request.flags = data[0];
+  request.imageKind = 16;
+  request.imageSize = data[2];
+  request.thumbnailMode = (data[1] & 2) ? 256 : 1;
+  Velmira::gloam_converter_detail::ProcessRequest(&request);
+  Velmira::GloamBlockRelease(request.xmp);
+  Velmira::GloamBlockRelease(request.pixels);
+  ::unlink(path.c_str());
+  return 0;
+}
