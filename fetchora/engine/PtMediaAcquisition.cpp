@@ -149,11 +149,43 @@ bool PtMediaAcquisition::moveIntoPlace(PtAcquireItem& item, const QString& hidde
           VerifiedCopy::Result::Ok)
         item.sidecarName = QString::fromStdString(placed);
     }
-    VerifiedCopy::SyncFolder(Sys(item.targetFolder));
-    return true;
+    return true; // the run flushes the folder once at its end
   }
   mFailureText = QStringLiteral("No free name for \"%1\" in \"%2\".").arg(item.newName, item.targetFolder);
   return false;
+}
+
+bool PtMediaAcquisition::settle(std::vector<PtAcquireItem>& items)
+{
+  if (mPending < 0)
+    return true;
+  const int index = mPending;
+  mPending = -1;
+  PtAcquireItem& item = items[static_cast<std::size_t>(index)];
+  const QString file = mPendingHidden + QLatin1Char('/') + item.newName;
+  const QString sidecar = mPendingHidden + QLatin1Char('/') + BaseOf(item.newName) + QStringLiteral(".xmp");
+  int error = VerifiedCopy::SyncFile(Sys(file));
+  if (error == 0 && mPendingSidecar)
+    error = VerifiedCopy::SyncFile(Sys(sidecar));
+  bool moved = false;
+  if (error != 0)
+    mFailureText = QStringLiteral("The file \"%1\" could not be written to the disk: %2")
+                       .arg(item.newName, QString::fromLocal8Bit(strerror(error)));
+  else
+    moved = moveIntoPlace(item, mPendingHidden, mPendingSidecar);
+  if (!moved) {
+    // This file and every later one count as not copied.
+    mSettled = index;
+    fail(index, mFailureText, error == ENOSPC || error == EFBIG || error == EDQUOT);
+    mDialog.mCopiedCount.store(static_cast<uint32_t>(index));
+    item.name = item.originalName;
+    item.folder = item.originalFolder;
+    return false;
+  }
+  item.name = item.newName;
+  item.folder = item.targetFolder;
+  item.copied = true;
+  return true;
 }
 
 void PtMediaAcquisition::fail(int j, const QString& text, bool lowDisk)
@@ -270,12 +302,21 @@ int PtMediaAcquisition::run(std::vector<PtAcquireItem>& items)
       break;
     }
 
+    // A file waiting under the same name in the hidden folder goes first.
+    if (mPending >= 0 && (Exists(hidden + QLatin1Char('/') + newName) ||
+                          Exists(hidden + QLatin1Char('/') + BaseOf(newName) + QStringLiteral(".xmp")))) {
+      if (!settle(items)) {
+        j = mSettled;
+        break;
+      }
+    }
+
     // Into the hidden folder, verified.
     auto download = [&](IMediaItem* from, const QString& name) {
       const QString path = hidden + QLatin1Char('/') + name;
       mOwnFiles << path;
       const std::u16string units = path.toStdU16String();
-      return from->Download(reinterpret_cast<const uint16_t*>(units.c_str()), 0, nullptr);
+      return from->Download(reinterpret_cast<const uint16_t*>(units.c_str()), kDownloadCallerFlushes, nullptr);
     };
     int32_t result = download(item.item, newName);
     if (result == kQuixOk && item.sidecar)
@@ -297,16 +338,25 @@ int PtMediaAcquisition::run(std::vector<PtAcquireItem>& items)
     item.targetFolder = target;
     item.newName = newName;
 
-    // Into place.
-    if (!moveIntoPlace(item, hidden, sidecarMoves)) {
-      fail(j, mFailureText, false); // every failure counts the j files before it
+    // The previous file goes into place while this one is written back;
+    // this one follows after the next download (or the run's end).
+    if (!settle(items)) {
+      item.name = item.originalName;
+      item.folder = item.originalFolder;
+      j = mSettled;
       break;
     }
-    item.name = item.newName;
-    item.folder = target;
-    item.copied = true;
+    mPending = j;
+    mPendingHidden = hidden;
+    mPendingSidecar = sidecarMoves;
   }
+  if (!settle(items))
+    j = mSettled;
 
+  // The files moved into place are on the disk under their names before
+  // anyone may delete their originals.
+  for (const auto& [target, hidden] : mHiddenFolders)
+    VerifiedCopy::SyncFolder(Sys(target));
   cleanUp();
   const bool copyFailed = mDialog.mCopyFailed.load() != 0;
   if (mDialog.mCancelAcquire.load() != 0 && !copyFailed && j > 0) {

@@ -96,6 +96,9 @@ private:
   bool prepareHidden(const QString& target, QString& hidden);
   QString freeName(const QString& folder, const QString& name, bool withSidecar) const;
   bool moveIntoPlace(PtAcquireItem& item, const QString& hidden, bool sidecarMoves);
+  // Flushes the item waiting in its hidden folder and moves it into place;
+  // false (with the failure set) when that fails.
+  bool settle(std::vector<PtAcquireItem>& items);
   void fail(int j, const QString& text, bool lowDisk);
   void cleanUp();
 
@@ -106,6 +109,12 @@ private:
   std::map<QString, QString> mHiddenFolders; // target folder -> hidden folder
   std::map<QString, int> mFolderCounts;
   QStringList mOwnFiles; // files this run put in hidden folders
+  // The item downloaded last, verified and waiting in its hidden folder to
+  // be flushed and moved into place once the next one is written; -1 none.
+  int mPending = -1;
+  QString mPendingHidden;
+  bool mPendingSidecar = false;
+  int mSettled = 0; // where a failed settle stopped the run
 };
 
 #endif

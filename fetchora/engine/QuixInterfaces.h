@@ -94,6 +94,11 @@ enum eQuixInterfaceId : int32_t {
 // download from; 2 is assumed when a manager cannot be asked.
 typedef int32_t eSourceManagerCap;
 
+// Flags of IMediaItem::Download. Our own: the caller flushes the copy
+// before it relies on it and moves it on into a folder it flushes, so the
+// source only starts the copy's write-back.
+enum : int32_t { kDownloadCallerFlushes = 0x1 };
+
 // Kinds of EnumMediaItems.
 enum : int32_t { kEnumTopLevelMedia = 7, kEnumAllMedia = 15, kEnumFolders = 16 };
 

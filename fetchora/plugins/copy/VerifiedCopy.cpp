@@ -3,7 +3,11 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
@@ -18,6 +22,7 @@ void (*gBeforeRename)(const std::string& path) = nullptr;
 namespace {
 
 constexpr std::size_t kBlock = 1 << 20;
+constexpr uint64_t kWriteBackStep = 8 << 20;
 constexpr unsigned kMaxNumber = 10000;
 
 // Owns a file descriptor.
@@ -63,6 +68,93 @@ bool WriteAll(int fd, const unsigned char* data, std::size_t size, int& error)
   return true;
 }
 
+// Reads back a copy while it is being written, behind the writer, and
+// checksums what it read, so the two checksums are made at the same time;
+// it also starts the write-back of what it has read.
+class ReadBack {
+public:
+  explicit ReadBack(int fd) : mFd(fd), mThread([this] { run(); }) {}
+  ~ReadBack() { finish(true); }
+  ReadBack(const ReadBack&) = delete;
+  ReadBack& operator=(const ReadBack&) = delete;
+
+  // The writer has written this many bytes.
+  void written(uint64_t bytes)
+  {
+    std::lock_guard<std::mutex> lock(mLock);
+    mAvailable = bytes;
+    mWake.notify_one();
+  }
+  // Waits until the reader is done; abort stops it early.
+  void finish(bool abort)
+  {
+    {
+      std::lock_guard<std::mutex> lock(mLock);
+      mDone = true;
+      mAbort = mAbort || abort;
+      mWake.notify_one();
+    }
+    if (mThread.joinable())
+      mThread.join();
+  }
+  uLong crc() const { return mCrc; }
+  uint64_t bytes() const { return mRead; }
+  int error() const { return mError; }
+
+private:
+  void run()
+  {
+    std::vector<unsigned char> buffer(kBlock);
+    for (;;) {
+      uint64_t available;
+      {
+        std::unique_lock<std::mutex> lock(mLock);
+        mWake.wait(lock, [this] { return mAbort || mDone || mAvailable > mRead; });
+        if (mAbort)
+          return;
+        if (mDone && mAvailable == mRead) {
+          if (mRead > mStarted)
+            startWriteBack();
+          return;
+        }
+        available = mAvailable;
+      }
+      const std::size_t want = static_cast<std::size_t>(std::min<uint64_t>(buffer.size(), available - mRead));
+      const ssize_t n = ::pread(mFd, buffer.data(), want, static_cast<off_t>(mRead));
+      if (n < 0 && errno == EINTR)
+        continue;
+      if (n <= 0) {
+        mError = n < 0 ? errno : EIO;
+        return;
+      }
+      mCrc = crc32(mCrc, buffer.data(), static_cast<uInt>(n));
+      mRead += static_cast<uint64_t>(n);
+      // Write-back starts behind the reader, so the writer never waits
+      // for the disk's queue.
+      if (mRead - mStarted >= kWriteBackStep)
+        startWriteBack();
+    }
+  }
+  void startWriteBack()
+  {
+    ::sync_file_range(mFd, static_cast<off_t>(mStarted), static_cast<off_t>(mRead - mStarted),
+                      SYNC_FILE_RANGE_WRITE);
+    mStarted = mRead;
+  }
+
+  int mFd;
+  std::mutex mLock;
+  std::condition_variable mWake;
+  uint64_t mAvailable = 0;
+  bool mDone = false;
+  bool mAbort = false;
+  uLong mCrc = crc32(0L, Z_NULL, 0);
+  uint64_t mRead = 0; // written only by the reader until it is joined
+  uint64_t mStarted = 0; // bytes whose write-back was started
+  int mError = 0;
+  std::thread mThread;
+};
+
 } // namespace
 
 void SyncFolder(const std::string& folder)
@@ -70,6 +162,14 @@ void SyncFolder(const std::string& folder)
   Fd dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (dir.get() != -1)
     ::fsync(dir.get());
+}
+
+int SyncFile(const std::string& path)
+{
+  Fd file(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+  if (file.get() == -1)
+    return errno;
+  return ::fsync(file.get()) == 0 ? 0 : errno;
 }
 
 // RENAME_NOREPLACE, or link and unlink on a file system without it.
@@ -110,7 +210,7 @@ std::string NumberedName(const std::string& name, unsigned number)
 }
 
 Result MoveNoReplace(const std::string& fromPath, const std::string& folder, const std::string& name,
-                     std::string& finalName, int* error)
+                     std::string& finalName, int* error, bool flush)
 {
   if (!IsSafeLeafName(name))
     return Result::BadName;
@@ -122,7 +222,8 @@ Result MoveNoReplace(const std::string& fromPath, const std::string& folder, con
     const int e = RenameNoReplace(fromPath, to);
     if (e == 0) {
       finalName = candidate;
-      SyncFolder(folder);
+      if (flush)
+        SyncFolder(folder);
       return Result::Ok;
     }
     if (e != EEXIST) {
@@ -163,43 +264,35 @@ Outcome Copy(Reader& from, const Request& request)
   std::vector<unsigned char> buffer(kBlock);
   uLong crc = crc32(0L, Z_NULL, 0);
   uint64_t written = 0;
+  ReadBack back(to.get());
+  auto failed = [&](Result result, int error) {
+    back.finish(true);
+    return fail(result, error);
+  };
   for (;;) {
     const ssize_t n = from.read(buffer.data(), buffer.size());
     if (n < 0)
-      return fail(Result::ReadError, errno);
+      return failed(Result::ReadError, errno);
     if (n == 0)
       break;
     int error = 0;
     if (!WriteAll(to.get(), buffer.data(), static_cast<std::size_t>(n), error))
-      return fail(WriteFailure(error), error);
-    crc = crc32(crc, buffer.data(), static_cast<uInt>(n));
+      return failed(WriteFailure(error), error);
     written += static_cast<uint64_t>(n);
+    back.written(written);
+    crc = crc32(crc, buffer.data(), static_cast<uInt>(n));
     if (request.progress && !request.progress(written))
-      return fail(Result::Cancelled, 0);
+      return failed(Result::Cancelled, 0);
   }
   if (request.expectedSize != UINT64_MAX && written != request.expectedSize)
-    return fail(Result::ReadError, EIO); // the source changed or ended early
-  if (::fsync(to.get()) != 0)
-    return fail(WriteFailure(errno), errno);
-
-  // Read back what landed on the disk and compare.
-  uLong check = crc32(0L, Z_NULL, 0);
-  uint64_t readBack = 0;
-  for (;;) {
-    const ssize_t n = ::pread(to.get(), buffer.data(), buffer.size(), static_cast<off_t>(readBack));
-    if (n < 0) {
-      if (errno == EINTR)
-        continue;
-      return fail(Result::WriteError, errno);
-    }
-    if (n == 0)
-      break;
-    check = crc32(check, buffer.data(), static_cast<uInt>(n));
-    readBack += static_cast<uint64_t>(n);
-  }
-  if (readBack != written || check != crc)
-    return fail(Result::Mismatch, EIO);
-
+    return failed(Result::ReadError, EIO); // the source changed or ended early
+  // The read-back of what was written, and nothing beyond it.
+  back.finish(false);
+  struct stat st;
+  if (back.error() != 0 || ::fstat(to.get(), &st) != 0)
+    return fail(Result::WriteError, back.error() != 0 ? back.error() : errno);
+  const uLong check = back.crc();
+  const uint64_t readBack = back.bytes();
   if (request.modified >= 0) {
     struct timespec times[2];
     times[0].tv_sec = 0;
@@ -208,6 +301,11 @@ Outcome Copy(Reader& from, const Request& request)
     times[1].tv_nsec = 0;
     ::futimens(to.get(), times);
   }
+  if (request.flushFile && ::fsync(to.get()) != 0)
+    return fail(WriteFailure(errno), errno);
+  if (readBack != written || static_cast<uint64_t>(st.st_size) != written || check != crc)
+    return fail(Result::Mismatch, EIO);
+
   if (::close(to.release()) != 0) {
     const int error = errno;
     ::unlink(temporary.c_str());
@@ -216,7 +314,8 @@ Outcome Copy(Reader& from, const Request& request)
     return out;
   }
   int error = 0;
-  const Result moved = MoveNoReplace(temporary, request.folder, request.name, out.finalName, &error);
+  const Result moved =
+      MoveNoReplace(temporary, request.folder, request.name, out.finalName, &error, request.flushFolder);
   if (moved != Result::Ok) {
     ::unlink(temporary.c_str());
     out.result = moved;

@@ -8,6 +8,8 @@
 // with RENAME_NOREPLACE: an existing file is never replaced, and a name
 // taken meanwhile moves on to the next free one ("stem-1.ext", ...). On any
 // failure the temporary file is removed and nothing else is touched.
+// Write-back of the copy is started as it is written, so the flush at its
+// end waits for little.
 #ifndef FETCHORA_PLUGINS_COPY_VERIFIEDCOPY_H
 #define FETCHORA_PLUGINS_COPY_VERIFIEDCOPY_H
 
@@ -54,6 +56,11 @@ struct Request {
   uint64_t expectedSize = UINT64_MAX; // the source's size when known
   // Called after each block with the bytes written so far; false stops.
   std::function<bool(uint64_t)> progress;
+  // Flush the copy before it is named, and its folder after; a caller that
+  // flushes the copy itself before relying on it, and its final folder,
+  // leaves these off (write-back of the copy is still started).
+  bool flushFile = true;
+  bool flushFolder = true;
 };
 
 struct Outcome {
@@ -78,15 +85,18 @@ Outcome Copy(Reader& from, const Request& request);
 Outcome CopyFile(const std::string& sourcePath, Request request);
 
 // Renames fromPath to folder/name without replacing anything; a taken name
-// moves on to the next free numbered one. The folder is flushed after.
-// The name used goes to finalName. Both must be on one file system.
+// moves on to the next free numbered one. The folder is flushed after
+// unless flush is false. The name used goes to finalName. Both must be on
+// one file system.
 Result MoveNoReplace(const std::string& fromPath, const std::string& folder, const std::string& name,
-                     std::string& finalName, int* error = nullptr);
+                     std::string& finalName, int* error = nullptr, bool flush = true);
 
 // One rename(2) that never replaces: 0, or the errno (EEXIST when taken).
 int RenameNoReplace(const std::string& from, const std::string& to);
 // Flushes a folder's entries to disk.
 void SyncFolder(const std::string& folder);
+// Flushes a file's data and its metadata to disk: 0, or the errno.
+int SyncFile(const std::string& path);
 
 // Test seam: called between the last check of a name and the rename that
 // takes it.

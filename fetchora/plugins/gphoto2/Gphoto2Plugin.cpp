@@ -249,7 +249,7 @@ public:
   }
   // target is the copy's full path, or a folder to copy into under the
   // camera's name.
-  int32_t Download(const uint16_t* target, int32_t, QuixProgressProc progress) override {
+  int32_t Download(const uint16_t* target, int32_t flags, QuixProgressProc progress) override {
     std::string path;
     if (!target || !VolumeScan::ToUtf8(reinterpret_cast<const char16_t*>(target), path) ||
         !VolumeScan::IsCleanAbsolutePath(path))
@@ -265,6 +265,7 @@ public:
     }
     if (!VerifiedCopy::IsSafeLeafName(request.name))
       return kQuixErrInvalidArg;
+    request.flushFile = request.flushFolder = (flags & kDownloadCallerFlushes) == 0;
     if (mEntry.modified > 0)
       request.modified = mEntry.modified;
     if (mEntry.size > 0)

@@ -171,7 +171,7 @@ public:
   }
   // Copies the file to target: into it under the item's name when target
   // is a folder, else to target's folder under target's leaf name.
-  int32_t Download(const uint16_t* target, int32_t, QuixProgressProc progress) override
+  int32_t Download(const uint16_t* target, int32_t flags, QuixProgressProc progress) override
   {
     std::string path;
     if (mEntry.folder || !target || !VolumeScan::ToUtf8(reinterpret_cast<const char16_t*>(target), path) ||
@@ -188,6 +188,7 @@ public:
     }
     if (!VerifiedCopy::IsSafeLeafName(request.name))
       return kQuixErrInvalidArg;
+    request.flushFile = request.flushFolder = (flags & kDownloadCallerFlushes) == 0;
     const uint64_t total = mEntry.size;
     int32_t last = -1;
     if (progress)
