@@ -81,6 +81,20 @@ TEST_F(CacheUpdateManagerTest, FirstReportIsNotInSyncLaterOnesInSync) {
   EXPECT_TRUE(db->IsFolderInSync(cache->GetFolderPath()));
 }
 
+TEST_F(CacheUpdateManagerTest, EndOfTheManagerReportsQueuedFolders) {
+  SqlDb* db = KelvraCore::StoreStandIns::GetKelvraDatabase(true);
+  ASSERT_NE(db, nullptr);
+  TFolderCacheRef cache = MakeCache("queued");
+  {
+    CacheUpdateManager manager;
+    manager.QueueOptimizer(cache);
+    ASSERT_TRUE(manager.ReportFolder(*cache)); // not in sync
+  }
+  EXPECT_EQ(CacheUpdateManager::Get(), nullptr);
+  EXPECT_TRUE(db->IsFolderInSync(cache->GetFolderPath()));
+  EXPECT_EQ(cache->GetFolderReportState(), 0);
+}
+
 // The central index ---------------------------------------------------------------------------
 
 class ThumbnailIndexTest : public TempFolderTest {
