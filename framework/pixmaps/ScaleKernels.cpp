@@ -19,7 +19,7 @@ namespace {
 // which the clamp absorbs.
 template <class T> struct Sample;
 template <> struct Sample<uint8_t> {
-  using Sum = uint32_t;
+  using Sum = uint64_t;
   static double D(uint8_t s) { return s; }
   static uint8_t Store(double d) {
     const int v = static_cast<int>(d + 0.5);
@@ -89,7 +89,7 @@ const ByteMasks kByteMasks;
 #endif
 
 // The sum of count bytes from p, reading nothing at or beyond end.
-inline uint32_t SumBytes(const uint8_t* p, int32_t count, const uint8_t* end) {
+inline uint64_t SumBytes(const uint8_t* p, int32_t count, const uint8_t* end) {
 #if defined(__SSE2__)
   const __m128i zero = _mm_setzero_si128();
   __m128i acc = zero;
@@ -106,10 +106,10 @@ inline uint32_t SumBytes(const uint8_t* p, int32_t count, const uint8_t* end) {
                           zero));
     count = 0;
   }
-  uint32_t sum = static_cast<uint32_t>(_mm_cvtsi128_si32(acc)) +
-                 static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_unpackhi_epi64(acc, acc)));
+  uint64_t sum = static_cast<uint64_t>(_mm_cvtsi128_si64(acc)) +
+                 static_cast<uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(acc, acc)));
 #else
-  uint32_t sum = 0;
+  uint64_t sum = 0;
   (void)end;
 #endif
   for (int32_t i = 0; i < count; ++i)
@@ -197,19 +197,133 @@ template <class T> const T* SrcRow(const CPixels& p, int32_t i, int32_t r) {
 
 enum class XMode { kCopy, kGrow, kShrink };
 
+// Shrinks an 8-bit row in two passes: first the exact integer parts of
+// every destination pixel (end samples and middle sums), then the weighted
+// double arithmetic over all of them at once, which vectorises. The
+// arithmetic is that of XShrinkP, term for term.
+struct ShrinkRow8 {
+  std::vector<double> firstWeight, lastWeight;
+  std::vector<int32_t> offset, span;
+  std::vector<int32_t> first, last;
+  std::vector<double> middle; // exact: integer sums below 2^53
+
+  void Prepare(const std::vector<Prepared>& p) {
+    const std::size_t n = p.size();
+    firstWeight.resize(n);
+    lastWeight.resize(n);
+    offset.resize(n);
+    span.resize(n);
+    first.resize(n);
+    last.resize(n);
+    middle.resize(n);
+    for (std::size_t k = 0; k < n; ++k) {
+      firstWeight[k] = p[k].firstWeight;
+      lastWeight[k] = p[k].span > 0 ? p[k].lastWeight : 0.0;
+      offset[k] = p[k].offset;
+      span[k] = p[k].span;
+    }
+  }
+
+  void Run(uint8_t* dst, const uint8_t* src, float norm, int32_t n) {
+    if (n <= 0)
+      return;
+    const uint8_t* end = src + offset[n - 1] + span[n - 1] + 1;
+    int32_t* f = first.data();
+    int32_t* l = last.data();
+    double* m = middle.data();
+    for (int32_t k = 0; k < n; ++k) {
+      const uint8_t* s = src + offset[k];
+      const int32_t sp = span[k];
+      f[k] = s[0];
+      l[k] = sp > 0 ? s[sp] : 0;
+      m[k] = sp > 0 ? static_cast<double>(SumBytes(s + 1, sp - 1, end)) : 0.0;
+    }
+    const double d = norm;
+    const double* fw = firstWeight.data();
+    const double* lw = lastWeight.data();
+    for (int32_t k = 0; k < n; ++k) {
+      const double sum = fw[k] * f[k] + (m[k] + lw[k] * l[k]);
+      const int v = static_cast<int>(d * sum + 0.5);
+      dst[k] = static_cast<uint8_t>(v > 255 ? 255 : v);
+    }
+  }
+};
+
+// Grows an 8-bit row in two passes: gather both neighbours, then the
+// weighted sums over all destination pixels at once. A pixel made from one
+// source pixel gets weights 1 and 0 on that pixel, which copies it exactly,
+// as XGrowP does.
+struct GrowRow8 {
+  std::vector<double> firstWeight, lastWeight;
+  std::vector<int32_t> offset, next;
+  std::vector<int32_t> a, b;
+  std::vector<uint8_t> single;
+
+  void Prepare(const std::vector<Prepared>& p) {
+    const std::size_t n = p.size();
+    firstWeight.resize(n);
+    lastWeight.resize(n);
+    offset.resize(n);
+    next.resize(n);
+    a.resize(n);
+    b.resize(n);
+    single.resize(n);
+    for (std::size_t k = 0; k < n; ++k) {
+      single[k] = p[k].span > 0 ? 0 : 1;
+      firstWeight[k] = single[k] ? 1.0 : p[k].firstWeight;
+      lastWeight[k] = single[k] ? 0.0 : p[k].lastWeight;
+      offset[k] = p[k].offset;
+      next[k] = p[k].offset + (single[k] ? 0 : 1);
+    }
+  }
+
+  void Run(uint8_t* dst, const uint8_t* src, int32_t n) {
+    int32_t* pa = a.data();
+    int32_t* pb = b.data();
+    for (int32_t k = 0; k < n; ++k) {
+      pa[k] = src[offset[k]];
+      pb[k] = src[next[k]];
+    }
+    const double* fw = firstWeight.data();
+    const double* lw = lastWeight.data();
+    for (int32_t k = 0; k < n; ++k) {
+      const int v = static_cast<int>(fw[k] * pa[k] + lw[k] * pb[k] + 0.5);
+      dst[k] = static_cast<uint8_t>(v > 255 ? 255 : v);
+    }
+  }
+};
+
 template <class T> struct XPass {
   XPass(XMode m, const FScaleHint* h, float n, int32_t width) : mode(m), norm(n) {
     if (m != XMode::kCopy)
       Prepare(h, width, prepared);
+    if constexpr (std::is_same_v<T, uint8_t>) {
+      if (m == XMode::kShrink)
+        shrink8.Prepare(prepared);
+      else if (m == XMode::kGrow)
+        grow8.Prepare(prepared);
+    }
   }
   XMode mode;
   float norm;
   std::vector<Prepared> prepared;
+  mutable ShrinkRow8 shrink8;
+  mutable GrowRow8 grow8;
   void operator()(T* dst, const T* src, int32_t n) const {
     switch (mode) {
     case XMode::kCopy: std::memcpy(dst, src, sizeof(T) * n); break;
-    case XMode::kGrow: XGrowP(dst, src, prepared.data(), n); break;
-    case XMode::kShrink: XShrinkP(dst, src, prepared.data(), norm, n); break;
+    case XMode::kGrow:
+      if constexpr (std::is_same_v<T, uint8_t>)
+        grow8.Run(dst, src, n);
+      else
+        XGrowP(dst, src, prepared.data(), n);
+      break;
+    case XMode::kShrink:
+      if constexpr (std::is_same_v<T, uint8_t>)
+        shrink8.Run(dst, src, norm, n);
+      else
+        XShrinkP(dst, src, prepared.data(), norm, n);
+      break;
     }
   }
 };
