@@ -126,6 +126,8 @@ TEST_F(FileSystemModelTest, LockAndUnlockAnswerTrueOnSuccess) {
 }
 
 TEST_F(FileSystemModelTest, DropsFromAnotherVolumeCopyAndFromTheSameVolumeMove) {
+  if (::access("/dev/shm", W_OK) != 0)
+    GTEST_SKIP() << "no /dev/shm here";
   TempFolder shm("/dev/shm");
   const std::string far = shm.Touch("far.jpg");
   const std::string near = folder.Touch("near.jpg");
