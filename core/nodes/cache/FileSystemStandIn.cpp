@@ -2,9 +2,9 @@
 
 #include "core/nodes/cache/FileSystemStandIn.h"
 
-#include <cstdlib>
-
 #include "formats/handlers/StandInFormats.h"
+#include "platform/fs/PlatFS.h"
+#include "platform/sys/FourCC.h"
 
 namespace KelvraCore {
 inline namespace node_standin {
@@ -12,14 +12,17 @@ inline namespace node_standin {
 using Tarvo::CString;
 
 CString GetWellKnownLocationURI(int32_t location) {
-  const char* home = std::getenv("HOME");
-  const std::string homePath = home && *home ? home : "/";
+  uint32_t type = 0;
   switch (location) {
-  case 1: return CString::FromUTF8(homePath + (homePath == "/" ? "Desktop" : "/Desktop"));
+  case 1: type = plat::FourCC("desk"); break;
   case 3: return CString("kelvra:special:computer");
-  case 5: return CString::FromUTF8(homePath);
+  case 5: type = plat::FourCC("cusr"); break;
   default: return CString();
   }
+  plat::fs::Ref folder;
+  if (plat::fs::FindFolder(plat::fs::kUserDomain, type, false, folder) != 0 || folder.IsNull())
+    return CString();
+  return CString::FromUTF8(folder.path);
 }
 
 uint32_t ClassifyDynamicMediaType(const ZFileSpec&, Velmira::FBFileFormat* format, bool*) {

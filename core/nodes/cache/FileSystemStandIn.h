@@ -26,7 +26,7 @@ inline namespace node_standin {
 
 /// 1 the desktop folder, 3 "kelvra:special:computer", 5 the home folder,
 /// as texts the file-system handler turns into node URIs (the folders as
-/// paths). Empty for other locations.
+/// paths). Empty for other locations and for a folder that is not found.
 Tarvo::CString GetWellKnownLocationURI(int32_t location);
 
 /// The dynamic media type code of the file: 6 for the 3D format, 1 (still

@@ -22,6 +22,10 @@ TEST_F(NodeTest, WellKnownNamesAreExactAndThePathAndItsUriGiveOneNode) {
   ASSERT_TRUE(computer);
   EXPECT_EQ(KelvraNode::GetComputerNode(), computer);
   EXPECT_TRUE(computer->IsComputerNode());
+  KelvraNodeRef home = KelvraNode::GetHomeNode();
+  ASSERT_TRUE(home);
+  EXPECT_EQ(KelvraNode::GetHomeNode(), home);
+  EXPECT_TRUE(home->IsContainer());
 
   const std::string path = File("a.jpg");
   KelvraNodeRef byPath = KelvraNode::GetNode(C(path));

@@ -221,7 +221,7 @@ protected:
     RegisterExtensionPrefix(Tarvo::CString(), handler);
   }
   void TearDown() override {
-    KelvraNode::ClearNodeCache();
+    KelvraNode::Shutdown(); // the registry and the well-known nodes
     DisposeCacheRelay();
     UnregisterExtensionHandler(handler);
     KelvraController::Set(nullptr);
