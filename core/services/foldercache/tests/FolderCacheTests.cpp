@@ -444,6 +444,24 @@ TEST_F(FolderCacheTest, FullDiskAlertsOnceAndKeepsTheCache) {
   EXPECT_TRUE(cache->FindEntry(C("f")));
 }
 
+TEST_F(FolderCacheTest, DataFilePastSignedOffsetsTakesNoMoreBlocks) {
+  TFolderCacheRef cache = Open(false);
+  TFolderCacheEntryRef entry = cache->StoreEntry(CacheElementData(C("big")), true);
+  cache->CloseFiles();
+  std::filesystem::resize_file(data, 0x7FFFFFF0); // sparse
+  SXMPMeta packet;
+  packet.SetProperty(kXMP_NS_XMP, "Label", "Green");
+  boost::shared_ptr<Metadata> metadata(new Metadata());
+  metadata->AssignPacket(packet);
+  entry->SetMetadata(metadata, C("JPEG"));
+  entry->MarkPending(kPendingMetadata);
+  cache->WritePendingData(entry, false);
+  ASSERT_EQ(gAlerts.size(), 1u);
+  EXPECT_EQ(gAlerts[0].first, 3);
+  EXPECT_EQ(std::filesystem::file_size(data), 0x7FFFFFF0u);
+  EXPECT_EQ(entry->Record().offset[1], 0);
+}
+
 TEST_F(FolderCacheTest, CompactionSlidesUsedBlocksDown) {
   // free, used, free, used: 100 bytes each from offset 8.
   Bytes idx = IndexHeader(21, false, 4, 646);
