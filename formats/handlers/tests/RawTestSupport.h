@@ -70,7 +70,7 @@ inline bool WriteDNG(const std::string& path, uint32_t width, uint32_t height,
   TIFFSetField(tif, TIFFTAG_CALIBRATIONILLUMINANT1, 21);
   const float neutral[3] = {1, 1, 1};
   TIFFSetField(tif, TIFFTAG_ASSHOTNEUTRAL, 3, neutral);
-  const uint16_t white = 4095;
+  const uint32_t white = 4095;
   TIFFSetField(tif, TIFFTAG_WHITELEVEL, 1, &white);
   if (preview) {
     toff_t offsets[1] = {0};
