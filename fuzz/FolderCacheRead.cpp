@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <fcntl.h>
+#include <filesystem>
 #include <string>
 #include <unistd.h>
 
@@ -28,7 +29,13 @@ std::string Folder() {
   static std::string folder = [] {
     char pattern[] = "/tmp/kelvra-fuzz-cache-XXXXXX";
     const char* made = mkdtemp(pattern);
-    return std::string(made ? made : "/tmp");
+    static std::string kept = made ? made : "";
+    std::atexit([] {
+      std::error_code ignored;
+      if (!kept.empty())
+        std::filesystem::remove_all(kept, ignored);
+    });
+    return made ? kept : std::string("/tmp");
   }();
   return folder;
 }

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <fcntl.h>
+#include <filesystem>
 #include <string>
 #include <unistd.h>
 
@@ -18,8 +19,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace KelvraCore;
   static TThumbnailCacheIndex* index = [] {
     char pattern[] = "/tmp/kelvra-fuzz-index-XXXXXX";
-    if (const char* made = mkdtemp(pattern))
+    if (const char* made = mkdtemp(pattern)) {
+      static std::string kept = made;
       setenv("XDG_CACHE_HOME", made, 1);
+      std::atexit([] {
+        std::error_code ignored;
+        std::filesystem::remove_all(kept, ignored);
+      });
+    }
     return TThumbnailCacheIndex::Get();
   }();
   Tarvo::CString path;
