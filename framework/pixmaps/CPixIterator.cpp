@@ -2,11 +2,25 @@
 #include "framework/pixmaps/CPixIterator.h"
 
 #include <algorithm>
+#include <new>
 
 #include "framework/pixmaps/CVirtualHeap.h"
 #include "framework/pixmaps/PixelKernels.h"
+#include "framework/runtime/CException.h"
 
 namespace Tarvo {
+namespace {
+
+// Memory that cannot be had is the framework's memory-full error.
+template <class F> decltype(auto) MemFull(F f) {
+  try {
+    return f();
+  } catch (const std::bad_alloc&) {
+    throw CSystemError(kMemFullErr);
+  }
+}
+
+} // namespace
 
 // Iterators -------------------------------------------------------------------
 
@@ -31,8 +45,10 @@ CPixIterator::CPixIterator(const CPixIterator& o)
   fPixels.SetRowBytes(o.fPixels.rowBytes);
   fFirstPlane = o.fFirstPlane;
   fPlaneCount = o.fPlaneCount;
-  fBlocks.assign(fPlaneCount, nullptr);
-  fPlaneBases.assign(fPlaneCount, nullptr);
+  MemFull([&] {
+    fBlocks.assign(fPlaneCount, nullptr);
+    fPlaneBases.assign(fPlaneCount, nullptr);
+  });
   fPixels.SetPlanes(fFirstPlane, fPlaneCount);
 }
 
@@ -67,8 +83,10 @@ void CPixIterator::SetupPlanes(int32_t firstPlane, int32_t planeCount) {
     if (planeCount >= 0 && planeCount < fPlaneCount)
       fPlaneCount = planeCount;
   }
-  fBlocks.assign(fPlaneCount, nullptr);
-  fPlaneBases.assign(fPlaneCount, nullptr);
+  MemFull([&] {
+    fBlocks.assign(fPlaneCount, nullptr);
+    fPlaneBases.assign(fPlaneCount, nullptr);
+  });
   fPixels.SetPlanes(fFirstPlane, fPlaneCount);
 }
 
@@ -284,6 +302,11 @@ void CPixScanner::Dispose() {
 
 bool CPixScanner::Append(CPixmap& pixmap, const CRectL& rect, int32_t firstPlane,
                          int32_t planeCount) {
+  return MemFull([&] { return DoAppend(pixmap, rect, firstPlane, planeCount); });
+}
+
+bool CPixScanner::DoAppend(CPixmap& pixmap, const CRectL& rect, int32_t firstPlane,
+                           int32_t planeCount) {
   auto it = std::make_unique<CPixIterator>(pixmap, rect, firstPlane, planeCount);
   if (!it->NotEmpty())
     return false;

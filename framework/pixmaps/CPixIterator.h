@@ -139,6 +139,7 @@ public:
   CPixels& Pixels(std::size_t i) const { return fPresent[i]->Pixels(); }
 
 private:
+  bool DoAppend(CPixmap& pixmap, const CRectL& rect, int32_t firstPlane, int32_t planeCount);
   void ScanPieces(Callback callback, void* data);
   bool PositionSingles();
 

@@ -2,9 +2,11 @@
 #include "framework/pixmaps/CPixScaler.h"
 
 #include <algorithm>
+#include <new>
 
 #include "framework/pixmaps/CPixIterator.h"
 #include "framework/runtime/CBlock.h"
+#include "framework/runtime/CException.h"
 
 namespace Tarvo {
 
@@ -128,16 +130,21 @@ void CPixScaler::ScaleT(CPixmap& dst, const CPixmap& src, const CRectL& dstRect,
   CPixels& dp = d.fPixels;
   const CPixels& sp = s.fPixels;
   using K = Kernels<T>;
-  switch (fYMode * 3 + fXMode) {
-  case kModeCopy * 3 + kModeCopy: K::CC(dp, sp); break;
-  case kModeCopy * 3 + kModeGrow: K::CG(dp, sp, xh); break;
-  case kModeCopy * 3 + kModeShrink: K::CS(dp, sp, xh, fXFactor); break;
-  case kModeGrow * 3 + kModeCopy: K::GC(dp, sp, yh); break;
-  case kModeGrow * 3 + kModeGrow: K::GG(dp, sp, row1, row2, xh, yh); break;
-  case kModeGrow * 3 + kModeShrink: K::GS(dp, sp, row1, row2, xh, yh, fXFactor); break;
-  case kModeShrink * 3 + kModeCopy: K::SC(dp, sp, acc, yh, fYFactor); break;
-  case kModeShrink * 3 + kModeGrow: K::SG(dp, sp, row1, acc, xh, yh, fYFactor); break;
-  default: K::SS(dp, sp, row1, acc, xh, yh, fXFactor, fYFactor); break;
+  // The kernels' row tables are memory too: memory-full when they fail.
+  try {
+    switch (fYMode * 3 + fXMode) {
+    case kModeCopy * 3 + kModeCopy: K::CC(dp, sp); break;
+    case kModeCopy * 3 + kModeGrow: K::CG(dp, sp, xh); break;
+    case kModeCopy * 3 + kModeShrink: K::CS(dp, sp, xh, fXFactor); break;
+    case kModeGrow * 3 + kModeCopy: K::GC(dp, sp, yh); break;
+    case kModeGrow * 3 + kModeGrow: K::GG(dp, sp, row1, row2, xh, yh); break;
+    case kModeGrow * 3 + kModeShrink: K::GS(dp, sp, row1, row2, xh, yh, fXFactor); break;
+    case kModeShrink * 3 + kModeCopy: K::SC(dp, sp, acc, yh, fYFactor); break;
+    case kModeShrink * 3 + kModeGrow: K::SG(dp, sp, row1, acc, xh, yh, fYFactor); break;
+    default: K::SS(dp, sp, row1, acc, xh, yh, fXFactor, fYFactor); break;
+    }
+  } catch (const std::bad_alloc&) {
+    throw CSystemError(kMemFullErr);
   }
   d.Changed();
 }
