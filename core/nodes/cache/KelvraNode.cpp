@@ -141,13 +141,21 @@ KelvraNode::KelvraNode(const ExtensionHandlerRef& handler, const CString& uri,
 
 KelvraNode::~KelvraNode() {
   CMutexLocker registry(RegistryMutex());
-  if (fRegistered) {
-    auto* entry = Registry().Find(fKey);
-    if (entry && entry->value == this)
-      Registry().Take(fKey);
-  }
   boost::shared_ptr<CacheElement> element = boost::atomic_load(&fElement);
-  if (element) {
+  // A newer node of the item may have been given this node's element (after
+  // RemoveFromNodeCache, or while this one was dying); the element's
+  // interest is then that node's and stays.
+  bool handedOn = false;
+  if (fKey.NotEmpty()) {
+    auto* entry = Registry().Find(fKey);
+    if (entry && entry->value == this) {
+      if (fRegistered)
+        Registry().Take(fKey);
+    } else if (entry && element) {
+      handedOn = entry->value->GetCacheElement() == element;
+    }
+  }
+  if (element && !handedOn) {
     CallbackRef infosetCallback, childrenCallback;
     {
       CMutexLocker hold(fMutex);

@@ -86,10 +86,17 @@ TEST_F(NodeTest, RemovedEntriesClearedCacheAndNoHandler) {
   KelvraNodeRef second = KelvraNode::GetNode(C(path));
   EXPECT_NE(second, node);
   EXPECT_EQ(KelvraNode::GetNodeCount(), 1u);
+  // The new node shares the live element; the old node's end leaves the
+  // element's interest to it.
+  auto element = second->GetCacheElement();
+  EXPECT_EQ(node->GetCacheElement(), element);
+  node.reset();
+  EXPECT_TRUE(element->HasInterest());
+  EXPECT_TRUE(element->IsRelayHeld());
+  EXPECT_EQ(KelvraNode::FindNode(C(Uri(path))), second);
   KelvraNode::ClearNodeCache();
   EXPECT_EQ(KelvraNode::GetNodeCount(), 0u);
   EXPECT_EQ(S(second->GetName()), "b.jpg");
-  node.reset();
   second.reset();
   EXPECT_FALSE(KelvraNode::GetNode(C("")));
   EXPECT_FALSE(KelvraNode::GetNode(C(path), C("noSuchExtension")));
