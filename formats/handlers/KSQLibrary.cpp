@@ -178,25 +178,30 @@ public:
   Reducer(int64_t width, int64_t height, int64_t dw, int64_t dh, int channels)
       : fW(width), fH(height), fDW(dw), fDH(dh),
         fSums(channels, std::vector<float>(size_t(dw), 0.f)),
-        fOut(channels, std::vector<float>(size_t(dw * dh), 0.f)), fCounts(size_t(dw), 0) {
-    fColumn.resize(size_t(width));
-    for (int64_t x = 0; x < width; ++x)
-      fColumn[size_t(x)] = int32_t(x * dw / width);
+        fOut(channels, std::vector<float>(size_t(dw * dh), 0.f)) {
+    // Source column x goes to x * dw / width: each destination column takes
+    // a run of whole source columns.
+    fStart.resize(size_t(dw) + 1);
+    for (int64_t d = 0; d <= dw; ++d)
+      fStart[size_t(d)] = int32_t((d * width + dw - 1) / dw);
   }
   void Add(int64_t y, const std::vector<float*>& rows) {
     const int64_t dy = y * fDH / fH;
     if (dy != fRow)
       Flush();
     fRow = dy;
+    ++fRows;
+    const int32_t* start = fStart.data();
     for (size_t c = 0; c < rows.size(); ++c) {
       float* sums = fSums[c].data();
-      const int32_t* column = fColumn.data();
       const float* row = rows[c];
-      for (int64_t x = 0; x < fW; ++x)
-        sums[column[x]] += row[x];
+      for (int64_t d = 0; d < fDW; ++d) {
+        float run = 0.f;
+        for (int32_t x = start[d]; x < start[d + 1]; ++x)
+          run += row[x];
+        sums[d] += run;
+      }
     }
-    for (int64_t x = 0; x < fW; ++x)
-      ++fCounts[size_t(fColumn[size_t(x)])];
   }
   std::vector<std::vector<float>> Finish() {
     Flush();
@@ -209,19 +214,20 @@ private:
       return;
     for (size_t c = 0; c < fSums.size(); ++c) {
       float* out = fOut[c].data() + fRow * fDW;
-      for (int64_t x = 0; x < fDW; ++x) {
-        out[x] = fCounts[size_t(x)] ? fSums[c][size_t(x)] / float(fCounts[size_t(x)]) : 0.f;
-        fSums[c][size_t(x)] = 0;
+      for (int64_t d = 0; d < fDW; ++d) {
+        const int64_t count = fRows * (fStart[size_t(d) + 1] - fStart[size_t(d)]);
+        out[d] = count ? fSums[c][size_t(d)] / float(count) : 0.f;
+        fSums[c][size_t(d)] = 0;
       }
     }
-    std::fill(fCounts.begin(), fCounts.end(), 0);
+    fRows = 0;
   }
   int64_t fW, fH, fDW, fDH;
   int64_t fRow = -1;
+  int64_t fRows = 0;
   std::vector<std::vector<float>> fSums;
   std::vector<std::vector<float>> fOut;
-  std::vector<int64_t> fCounts;
-  std::vector<int32_t> fColumn;
+  std::vector<int32_t> fStart;
 };
 
 void CheckMemory(uint64_t bytes) {
@@ -799,6 +805,11 @@ KSQStatus KSQGetPixels(KSQPixels* pixels, const KSQBounds* area, int64_t rowByte
       for (int64_t y = area->top; y < area->bottom; ++y) {
         uint8_t* row = out + (y - area->top) * rowBytes;
         const float* in = p->data[c].data() + y * p->width;
+        if (p->depth == 8) {
+          for (int64_t x = area->left; x < area->right; ++x)
+            row[x - area->left] = uint8_t(std::clamp(in[x], 0.f, 1.f) * 255.f + 0.5f);
+          continue;
+        }
         for (int64_t x = area->left; x < area->right; ++x)
           WriteSample(row, x - area->left, p->depth, in[x]);
       }
