@@ -75,6 +75,35 @@ template <class T> void XGrowP(T* dst, const T* src, const Prepared* p, int32_t 
   }
 }
 
+// The hot row loops are built twice, for AVX2 and for the baseline, and the
+// processor picks at load time.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+#define TARVO_WIDE_VECTORS __attribute__((target_clones("avx2", "default")))
+#else
+#define TARVO_WIDE_VECTORS
+#endif
+
+// The weighted sums of a row's destination pixels from their parts.
+TARVO_WIDE_VECTORS
+void ShrinkSums8(uint8_t* __restrict dst, const double* __restrict fw, const int32_t* __restrict f,
+                 const double* __restrict m, const double* __restrict lw,
+                 const int32_t* __restrict l, double d, int32_t n) {
+  for (int32_t k = 0; k < n; ++k) {
+    const double sum = fw[k] * f[k] + (m[k] + lw[k] * l[k]);
+    const int v = static_cast<int>(d * sum + 0.5);
+    dst[k] = static_cast<uint8_t>(v > 255 ? 255 : v);
+  }
+}
+
+TARVO_WIDE_VECTORS
+void GrowSums8(uint8_t* __restrict dst, const double* __restrict fw, const int32_t* __restrict a,
+               const double* __restrict lw, const int32_t* __restrict b, int32_t n) {
+  for (int32_t k = 0; k < n; ++k) {
+    const int v = static_cast<int>(fw[k] * a[k] + lw[k] * b[k] + 0.5);
+    dst[k] = static_cast<uint8_t>(v > 255 ? 255 : v);
+  }
+}
+
 #if defined(__SSE2__)
 // Masks that keep the first n bytes of 16.
 struct ByteMasks {
@@ -153,6 +182,16 @@ template <class T> void XShrink(T* dst, const T* src, const FScaleHint* h, float
   XShrinkP(dst, src, p.data(), norm, n);
 }
 
+// The 8-bit blend of two rows, the hottest loop of growing.
+TARVO_WIDE_VECTORS
+void YGrowRow8(uint8_t* __restrict dst, const uint8_t* __restrict a, const uint8_t* __restrict b,
+               double da, double db, int32_t n) {
+  for (int32_t x = 0; x < n; ++x) {
+    const int v = static_cast<int>(da * a[x] + db * b[x] + 0.5);
+    dst[x] = static_cast<uint8_t>(v > 255 ? 255 : v);
+  }
+}
+
 template <class T>
 void YGrow(T* __restrict dst, const T* a, const T* b, float wa, float wb, int32_t n) {
   if (a == b || wa >= 1.0f) {
@@ -160,8 +199,12 @@ void YGrow(T* __restrict dst, const T* a, const T* b, float wa, float wb, int32_
     return;
   }
   const double da = wa, db = wb;
-  for (int32_t x = 0; x < n; ++x)
-    dst[x] = Sample<T>::Store(da * Sample<T>::D(a[x]) + db * Sample<T>::D(b[x]));
+  if constexpr (std::is_same_v<T, uint8_t>) {
+    YGrowRow8(dst, a, b, da, db, n);
+  } else {
+    for (int32_t x = 0; x < n; ++x)
+      dst[x] = Sample<T>::Store(da * Sample<T>::D(a[x]) + db * Sample<T>::D(b[x]));
+  }
 }
 
 template <class T>
@@ -238,14 +281,7 @@ struct ShrinkRow8 {
       l[k] = sp > 0 ? s[sp] : 0;
       m[k] = sp > 0 ? static_cast<double>(SumBytes(s + 1, sp - 1, end)) : 0.0;
     }
-    const double d = norm;
-    const double* fw = firstWeight.data();
-    const double* lw = lastWeight.data();
-    for (int32_t k = 0; k < n; ++k) {
-      const double sum = fw[k] * f[k] + (m[k] + lw[k] * l[k]);
-      const int v = static_cast<int>(d * sum + 0.5);
-      dst[k] = static_cast<uint8_t>(v > 255 ? 255 : v);
-    }
+    ShrinkSums8(dst, firstWeight.data(), f, m, lastWeight.data(), l, norm, n);
   }
 };
 
@@ -284,12 +320,7 @@ struct GrowRow8 {
       pa[k] = src[offset[k]];
       pb[k] = src[next[k]];
     }
-    const double* fw = firstWeight.data();
-    const double* lw = lastWeight.data();
-    for (int32_t k = 0; k < n; ++k) {
-      const int v = static_cast<int>(fw[k] * pa[k] + lw[k] * pb[k] + 0.5);
-      dst[k] = static_cast<uint8_t>(v > 255 ? 255 : v);
-    }
+    GrowSums8(dst, firstWeight.data(), pa, lastWeight.data(), pb, n);
   }
 };
 
