@@ -77,6 +77,9 @@ struct Layout {
 std::shared_ptr<Layout> OpenDocument(const std::shared_ptr<ByteSource>& source);
 std::shared_ptr<Layout> OpenTIFF(const std::shared_ptr<ByteSource>& source);
 
+/// Sees the size and quality of every reduced copy asked for (tests).
+extern void (*gThumbnailObserver)(int64_t size, int32_t quality);
+
 /// The colour planes a mode has.
 int ColorPlanesOf(KSQImageMode mode, int planes);
 

@@ -388,6 +388,8 @@ void CheckArea(const PixelsObject& p, const KSQBounds* area) {
 
 namespace ksq {
 
+void (*gThumbnailObserver)(int64_t, int32_t) = nullptr;
+
 uint64_t MemoryLimit() {
   const long pages = ::sysconf(_SC_PHYS_PAGES);
   const long page = ::sysconf(_SC_PAGE_SIZE);
@@ -740,8 +742,10 @@ KSQStatus KSQConvertPixels(KSQPixels* pixels, KSQColorSpace* space, int32_t dept
   });
 }
 
-KSQStatus KSQGetPixelsThumbnail(KSQPixels* pixels, KSQPixels** out, int64_t size, int32_t) {
+KSQStatus KSQGetPixelsThumbnail(KSQPixels* pixels, KSQPixels** out, int64_t size, int32_t quality) {
   return Guard([&] {
+    if (gThumbnailObserver)
+      gThumbnailObserver(size, quality);
     PixelsObject* p = As<PixelsObject>(pixels);
     if (size <= 0)
       Fail(kKSQParamError);

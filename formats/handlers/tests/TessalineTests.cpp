@@ -6,6 +6,7 @@
 
 #include <thread>
 
+#include "formats/handlers/KSQInternal.h"
 #include "formats/handlers/TessalineLibFormat.h"
 #include "formats/handlers/TovikKSQ.h"
 #include "formats/handlers/tests/DocumentWriter.h"
@@ -265,6 +266,26 @@ TEST(Tessaline, DraftsFromTheDocumentThumbnail) {
   PixelsPtr p = Handler().ReadDraftThumbnail(SpecFor(WriteDocument("thumb.vqd", d)), info);
   ASSERT_TRUE(p);
   EXPECT_EQ(p->width, 8u);
+}
+
+std::vector<std::pair<int64_t, int32_t>> gAsked;
+
+TEST(Tessaline, TheThumbnailSizeChoosesTheQuality) {
+  Document d;
+  d.width = 400;
+  d.height = 300;
+  const std::string path = WriteDocument("quality.vqd", d);
+  ksq::gThumbnailObserver = [](int64_t size, int32_t quality) {
+    gAsked.emplace_back(size, quality);
+  };
+  for (long size : {160L, 161L, 0L}) {
+    ThumbnailMetaInfo info;
+    EXPECT_TRUE(Handler().ReadFile(SpecFor(path), size, info));
+  }
+  ksq::gThumbnailObserver = nullptr;
+  const std::vector<std::pair<int64_t, int32_t>> expected{
+      {160, -1}, {161, 0x10000002}, {400, 0x10000002}};
+  EXPECT_EQ(gAsked, expected); // size 0 renders at the larger side
 }
 
 TEST(Tessaline, BandHeights) {
