@@ -14,16 +14,20 @@
 #include <boost/make_shared.hpp>
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <mutex>
 #include <string>
 
 using namespace KelvraCore;
 using Tarvo::CString;
 
+static char gFolder[] = "/tmp/kelvra-fuzz-uris-XXXXXX";
+
 static void SetUp() {
-  char folder[] = "/tmp/kelvra-fuzz-uris-XXXXXX";
-  if (::mkdtemp(folder) == nullptr)
+  char* folder = ::mkdtemp(gFolder);
+  if (folder == nullptr)
     std::abort();
+  std::atexit([] { std::filesystem::remove_all(gFolder); });
   ::setenv("HOME", folder, 1);
   ::setenv("XDG_CONFIG_HOME", (std::string(folder) + "/config").c_str(), 1);
   RegisterFileSystemExtension();
