@@ -1,0 +1,830 @@
+// DoDidirIrazavEvents.cpp - the download dialog's worker events, device list, filters and grid
+// refresh.
+#include "fetchora/dialog/PtPreviewMediaInfo.h"
+#include "fetchora/dialog/PtPreviewModel.h"
+#include "fetchora/dialog/quickviewer/DoDidirIrazav.h"
+#include "fetchora/dialog/quickviewer/QuickViewerRules.h"
+#include "fetchora/dialog/quickviewer/standins/PtQuickViewerStandIns.h"
+#include "fetchora/dialog/quickviewer/standins/PtVScrollQXFGridView.h"
+#include "fetchora/engine/PtImageThumbnailThread.h"
+#include "fetchora/engine/PtWorkerEvents.h"
+#include "fetchora/ptplatform/gui/AppUtils.h"
+#include "fetchora/ptplatform/gui/PtPixmap.h"
+#include "fetchora/ptplatform/gui/PtZString.h"
+#include "fetchora/shell/IPtController.h"
+#include "fetchora/tovikqt/widgets/PtSlider.h"
+#include "fetchora/tovikqt/widgets/PtToolButton.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+
+#include <algorithm>
+
+namespace {
+
+QString Z(const char* key) { return PtZString::getZString(QString::fromLatin1(key)); }
+
+const char* const kNoneDetected = "$$$/DoDidirIrazav/NoneDetected=<None Detected>";
+const char* const kSelectADevice = "$$$/DoDidirIrazav/SelectADevice=-- Select a Device --";
+const char* const kRefresh = "$$$/DoDidirIrazav/Refresh=< Refresh List >";
+
+QString Text16(const uint16_t (&text)[kQuixNameUnits]) { return PtQuixSource::text(text); }
+
+} // namespace
+
+//===-- Worker events -------------------------------------------------------------===//
+
+void DoDidirIrazav::customEvent(QEvent* event) {
+  const int type = static_cast<int>(event->type());
+  try {
+    handleEvent(event);
+  } catch (...) {
+    qWarning("Download dialog: the handler of event %d ended by an exception", type);
+  }
+  // The worker waits after every event but the plug-in progress requests,
+  // which wait on their own events; it is released however the handler
+  // ended.
+  if (type < kPtEvProgressCreate || type > kPtEvProgressMessage)
+    mEventHandled.set(1);
+}
+
+void DoDidirIrazav::handleEvent(QEvent* event) {
+  const QString ok = PtZString::getOKString();
+  const bool gridEmpty = mGrid->mediaCount() == 0;
+  switch (static_cast<int>(event->type())) {
+  case kPtEvLoadingBegins: onEnumerationStart(); break;
+  case kPtEvLoadingEnded: onEnumerationEnd(); break;
+  case kPtEvAcquireBegins: {
+    PtModelMediaIdList checked = mDownloadList;
+    mProgressDialog->setup(mClientAppName, Z("$$$/DoDidirIrazav/CopyingFilesTo=To:"),
+                           static_cast<int>(checked.size()),
+                           Z("$$$/DoDidirIrazav/CopyingFilesFrom=From:"), mCurrentDeviceName);
+    mFileProgressShown.store(true);
+    if (mParentWidget)
+      hide();
+    break;
+  }
+  case kPtEvAcquireProgress: onCopyProgress(event); break;
+  case kPtEvAcquireEnded:
+    mFileProgressShown.store(false);
+    mProgressDialog->hide();
+    mProgressDialog->resetProgress();
+    startOperation(eQuixOpApplyToSink);
+    break;
+  case kPtEvUpdateSources:
+    AppUtils::mCustomAppName = mClientAppName;
+    mSources = static_cast<PtUpdateSourcesEvent*>(event)->sources();
+    displaySources();
+    mAutoIngestLabel->setText(mDeviceCombo->currentText());
+    mLoadingNote->hide();
+    break;
+  case kPtEvHideAndAccept:
+    mLoadingNote->hide();
+    accept();
+    break;
+  case kPtEvCloseDialog: closeDialog(); break;
+  case kPtEvDeviceNotConnected: onDeviceNotConnected(event); break;
+  case kPtEvPluginsFailed:
+    if (!mLoadingNote->isExplicitlyHidden())
+      mLoadingNote->hide();
+    ask(AppUtils::getAppName(),
+        Z("$$$/DoDidirIrazav/FailedPluginLoadMessg=Failed to load plugins required to get media "
+          "from devices."),
+        ok, QString(), 0, -1, true);
+    closeDialog();
+    break;
+  case kPtEvWorkerReady:
+    if (mMode != eQuickViewerAutoDownload && isVisible())
+      mLoadingNote->show();
+    startOperation(eQuixOpListSources);
+    break;
+  case kPtEvControlsEnabled: mDeviceCombo->setEnabled(true); break;
+  case kPtEvCheckEmptyGrid:
+    if (gridEmpty) {
+      if (!mDeviceMediaList.empty())
+        slotImportStatusChanged();
+      else
+        setStatusText(Z("$$$/DoDidirIrazav/NoFilesFound=No Valid Files Found"));
+      applyEmptyGridWatermark();
+      mDownloadNowButton->setEnabled(false);
+      mGetPhotoButton->setEnabled(false);
+      mThumbSizeControls->setEnabled(false);
+    }
+    break;
+  case kPtEvHideConnectingNote: mSelectFolderWidget->hide(); break;
+  case kPtEvStartGetPhoto: startGetPhotoOperation(); break;
+  case kPtEvLowDiskSpace:
+    ask(AppUtils::getAppName(),
+        Z("$$$/DoDidirIrazav/LowDiskSpace=Your system is low on disk space, and %1 could not "
+          "obtain files from the "
+          "device. Remove some files to free up disk space and try again.")
+            .arg(AppUtils::getAppName()),
+        ok, QString(), 0, -1);
+    if (gridEmpty)
+      setSelectDeviceState();
+    break;
+  case kPtEvImportCancelled:
+    if (gridEmpty) {
+      ask(Z("$$$/DoDidirIrazav/AcquireCanceledCaption=%1").arg(mClientAppName),
+          Z("$$$/DoDidirIrazav/ImageAcquisitionCanceled=Import Canceled"), ok, QString(), 0, -1);
+      setSelectDeviceState();
+    }
+    break;
+  case kPtEvInvalidFile:
+    ask(Z("$$$/DoDidirIrazav/InvalidFile=Invalid File"),
+        Z("$$$/DoDidirIrazav/InvalidFileMessg=Failed to obtain files from the device. The file "
+          "received from the "
+          "device is invalid or not recognized."),
+        ok, QString(), 0, -1);
+    if (gridEmpty)
+      setSelectDeviceState();
+    break;
+  case kPtEvRecheckDevice: QTimer::singleShot(0, this, &DoDidirIrazav::slotDeviceChanged); break;
+  case kPtEvSourceWindowCancelled:
+    if (gridEmpty) {
+      slotImportStatusChanged();
+      applyEmptyGridWatermark();
+      mDownloadNowButton->setEnabled(!mDeviceMediaList.empty());
+      mGetPhotoButton->setEnabled(false);
+      mThumbSizeControls->setEnabled(false);
+    }
+    break;
+  case kPtEvShowConnectingNote: {
+    const QString text =
+        Z("$$$/DoDidirIrazav/ConnectingToDevice=Connecting to device... Please wait.");
+    if (mMode != eQuickViewerAutoDownload) {
+      mLoadingNote->setText(text);
+      if (isVisible())
+        mLoadingNote->show();
+    } else {
+      mDownloadAreaLabel->setText(text);
+    }
+    break;
+  }
+  case kPtEvHideNote:
+    mLoadingNote->reset();
+    if (!mLoadingNote->isExplicitlyHidden())
+      mLoadingNote->hide();
+    break;
+  case kPtEvFileProgress:
+    if (mProgressDialog->isCancelEnabled())
+      mProgressDialog->setFileProgress(static_cast<PtAcquireFileProgressEvent*>(event)->progress());
+    break;
+  case kPtEvThumbnailDone: {
+    updateCountsFromModel();
+    mGrid->refreshAll();
+    if (!mRotateLeft->isEnabled() && !mRotateRight->isEnabled() &&
+        !mGrid->selectedItems().isEmpty())
+      slotGridSelectionChanged(true);
+    break;
+  }
+  case kPtEvStoppedCopying: onCopyStopped(); break;
+  case kPtEvCopyFailed: onCopyFailed(); break;
+  case kPtEvFoundCount: {
+    ++mFoundCount;
+    const QString text = Z("$$$/DoDidirIrazav/Found=Found: %1").arg(mFoundCount);
+    if (mMode != eQuickViewerAutoDownload)
+      mLoadingNote->setBottomText(text);
+    else
+      mDownloadAreaLabel->setText(text);
+    break;
+  }
+  case kPtEvSinkBusy:
+  case kPtEvSinkLaunchFailed: {
+    raise();
+    show();
+    const QString text =
+        static_cast<int>(event->type()) == kPtEvSinkBusy
+            ? Z("$$$/DoDidirirazav/UnableToSendPhotosAppBusy=Files cannot be sent to %1 as the "
+                "application is "
+                "currently busy. Please close any open dialog in the application and try again.")
+            : Z("$$$/DoDidirirazav/UnableToSendPhotos=Files cannot be sent to %1 as the "
+                "application failed to "
+                "launch.");
+    const int answer =
+        ask(AppUtils::getAppName(), text.arg(mClientAppName), Z("$$$/DoDidirIrazav/Retry=&Retry"),
+            Z("$$$/DoDidirIrazav/Exit=&Exit"), 1, -1);
+    mRetryImport.store(answer == 0 ? 1 : 0);
+    break;
+  }
+  case kPtEvAllDuplicates:
+    ask(AppUtils::getAppName(),
+        Z("$$$/DoDidirirazav/DuplicatesSelectedMessage=The files you have selected for import "
+          "already exist in "
+          "your catalog, and hence cannot be brought into %1. However, the files have been copied "
+          "to your hard disk "
+          "and can be located at:\n\n%2")
+            .arg(AppUtils::getAppName(), mEffectiveTargetDir),
+        ok, QString(), 0, -1);
+    break;
+  case kPtEvDatesRead:
+  case kPtEvGroupsRecalculated:
+    if (mStopLoading.load())
+      break;
+    slotImportStatusChanged();
+    break;
+  case kPtEvPostProcessingStatus:
+    if (mProgressDialog->isVisible()) {
+      auto* e = static_cast<PtPostProcessingEvent*>(event);
+      mProgressDialog->setCurrentOpText(e->text(), e->flag());
+    }
+    break;
+  case kPtEvPostProcessingCopyTo:
+    if (mProgressDialog->isVisible())
+      mProgressDialog->setToFilePathText(static_cast<PtPostProcessingCopyTo*>(event)->path());
+    break;
+  case kPtEvMessageBox: onPluginMessage(false); break;
+  case kPtEvConfirmationBox: onPluginMessage(true); break;
+  case kPtEvSavePreferences: break; // the folder sink keeps no dialog preferences
+  case kPtEvProgressCreate: {
+    PluginProgress& p = mPluginProgress;
+    delete mPluginProgressDialog;
+    mPluginProgressDialog = new PtProgressDialog(this, p.first, p.second, p.steps);
+    p.counter = 0;
+    if (mPluginProgressDialog->windowIcon().isNull())
+      mPluginProgressDialog->setWindowIcon(windowIcon());
+    mPluginProgressDialog->setProgress(0);
+    mPluginProgressDialog->show();
+    if (p.done)
+      p.done->set(1);
+    break;
+  }
+  case kPtEvProgressStep:
+    if (mPluginProgressDialog) {
+      mPluginProgressDialog->setProgress(++mPluginProgress.counter);
+      if (mPluginProgressDialog->wasCancelled() && mPluginProgress.cancelled)
+        *mPluginProgress.cancelled = true;
+    }
+    break;
+  case kPtEvProgressMessage: {
+    PluginProgress& p = mPluginProgress;
+    if (mPluginProgressDialog && mPluginProgressDialog->isVisible())
+      mPluginProgressDialog->hide();
+    if (mTestAnswer == -2) {
+      QMessageBox box(p.information ? QMessageBox::Information : QMessageBox::Warning, p.caption,
+                      p.text, QMessageBox::Ok,
+                      mPluginProgressDialog ? static_cast<QWidget*>(mPluginProgressDialog) : this);
+      box.exec();
+    }
+    if (p.done)
+      p.done->set(1);
+    break;
+  }
+  default: break;
+  }
+}
+
+void DoDidirIrazav::onEnumerationStart() {
+  slotProgressStartStop(true);
+  mFoundCount = 0;
+  if (!mSourceUI.load() && isVisible()) {
+    connect(mLoadingNote, &PtNoteDialog::signalKeyEscape, this,
+            &DoDidirIrazav::slotStopLoadingThumbnails, Qt::UniqueConnection);
+    if (mMode != eQuickViewerAutoDownload) {
+      mLoadingNote->setText(
+          Z("$$$/DoDidirIrazav/SearchingMedia=Searching for media... Please wait.    "));
+      mLoadingNote->adjustSize();
+      mLoadingNote->move(geometry().center() -
+                         QPoint(mLoadingNote->width() / 2, mLoadingNote->height() / 2));
+      mLoadingNote->show();
+    }
+  }
+  mPreviewThumbUpdated = false;
+}
+
+void DoDidirIrazav::updateCountsFromModel() {
+  uint32_t images = 0, videos = 0, audio = 0, duplicates = 0;
+  for (unsigned int i = 0; i < mDeviceMediaList.size(); ++i) {
+    PtPreviewMediaInfo* item = itemFor(mDeviceMediaList[i]);
+    if (!item)
+      continue;
+    switch (item->getMediaType()) {
+    case 0: ++images; break;
+    case 1: ++videos; break;
+    case 2: ++audio; break;
+    default: break;
+    }
+    if (item->getIsDuplicate())
+      ++duplicates;
+    item->DecrRefCount();
+  }
+  mImageCount.store(images);
+  mVideoCount.store(videos);
+  mAudioCount.store(audio);
+  mDuplicateCount.store(duplicates);
+}
+
+void DoDidirIrazav::onEnumerationEnd() {
+  disconnect(mLoadingNote, &PtNoteDialog::signalKeyEscape, this,
+             &DoDidirIrazav::slotStopLoadingThumbnails);
+  const unsigned int n = mDeviceMediaList.size();
+  mAutoIngestLabel->setText(Z("$$$/DoDidirIrazav/DeviceNameWithItems=%1 (%2 Files)")
+                                .arg(mDeviceCombo->currentText())
+                                .arg(n));
+  if (n > 0) {
+    // Oldest first, by the file's date and time.
+    PtModelMediaIdList& list = mDeviceMediaList;
+    std::vector<std::pair<long long, unsigned long>> dated;
+    for (unsigned int i = 0; i < n; ++i) {
+      long long when = 0;
+      if (PtPreviewMediaInfo* item = itemFor(list[i])) {
+        when = item->getFileDateTime();
+        item->DecrRefCount();
+      }
+      dated.emplace_back(when, list[i]);
+    }
+    std::stable_sort(dated.begin(), dated.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    list.clear();
+    for (const auto& d : dated)
+      list.push_back(d.second);
+
+    updateCountsFromModel();
+    mImageFilter->setEnabled(mImageCount.load() > 0);
+    mVideoFilter->setEnabled(mVideoCount.load() > 0);
+    mAudioFilter->setEnabled(mAudioCount.load() > 0);
+    mDuplicateFilter->setEnabled(mDuplicateCount.load() > 0);
+    const auto visible = [this] {
+      return (mImageFilter->isChecked() ? mImageCount.load() : 0) +
+             (mVideoFilter->isChecked() ? mVideoCount.load() : 0) +
+             (mAudioFilter->isChecked() ? mAudioCount.load() : 0);
+    };
+    const auto turnOn = [this](PtToolButton* b, int bit) {
+      if (b->isEnabled() && !b->isChecked()) {
+        b->blockSignals(true);
+        b->setChecked(true);
+        b->blockSignals(false);
+        mFilterMask ^= bit;
+      }
+    };
+    if (visible() == 0) {
+      turnOn(mImageFilter, 1);
+      turnOn(mAudioFilter, 4);
+      turnOn(mVideoFilter, 2);
+    }
+    if (mDuplicateFilter->isEnabled() && !mDuplicateFilter->isChecked() &&
+        mDuplicateCount.load() == visible())
+      turnOn(mDuplicateFilter, 8);
+    applyFilterAndUpdateGrid(false, false, true);
+    slotProgressStartStop(false);
+  } else {
+    applyEmptyGridWatermark();
+    setStatusText(Z("$$$/DoDidirIrazav/NoFilesFound=No Valid Files Found"));
+  }
+  mLoadingNote->hide();
+  mLoadingNote->reset();
+}
+
+void DoDidirIrazav::onCopyProgress(QEvent* event) {
+  if (!mProgressDialog->isCancelEnabled())
+    return;
+  auto* e = static_cast<PtAcquireProgressEvent*>(event);
+  mProgressDialog->setProgress(e->index());
+  QString name;
+  QPixmap picture;
+  if (PtPreviewMediaInfo* item = itemFor(e->mediaId())) {
+    name = item->currentFileName();
+    PtPixmap thumb;
+    if (item->getThumbnailUpdated() && item->getThumbnailPixmap(thumb))
+      picture = thumb.convertToQPixmap();
+    item->DecrRefCount();
+  }
+  if (!name.isEmpty())
+    mProgressDialog->setMedia(name, targetFolderName(), picture);
+  if (mProgressDialog->windowIcon().isNull())
+    mProgressDialog->setWindowIcon(windowIcon());
+  mProgressDialog->adjustSize();
+  mProgressDialog->show();
+}
+
+void DoDidirIrazav::onCopyStopped() {
+  mProgressDialog->raise();
+  ask(mClientAppName,
+      Z("$$$/DoDidirIrazav/StoppedCopyingMessgTextNoImport=Stopped copying files to hard "
+        "disk.\n\nFiles already "
+        "copied to hard disk will be available at:\n\n%1")
+          .arg(mEffectiveTargetDir),
+      PtZString::getOKString(), QString(), 0, -1);
+}
+
+void DoDidirIrazav::onCopyFailed() {
+  mProgressDialog->raise();
+  const QString ok = PtZString::getOKString();
+  if (mLowDiskSpace.load()) {
+    ask(mClientAppName,
+        Z("$$$/DoDidirIrazav/LowDiskSpaceFailure=The primary destination folder is low on disk "
+          "space, and could not "
+          "obtain all files from the device. Please select a different folder or cleanup disk "
+          "space and try again."),
+        ok, QString(), 0, -1);
+  } else if (mFolderFailed.load()) {
+    const QString name =
+        QuickViewerRules::shortenName(QFileInfo(QDir::cleanPath(mTargetFolder)).fileName());
+    ask(Z("$$$/DoDidirIrazav/FolderCreationFailedCaption=Folder Cannot be Created"),
+        Z("$$$/DoDidirIrazav/CannotCreateSpecifiedFolder=%1\n\nCannot create the specified folder. "
+          "The folder name "
+          "is invalid or you do not have the permission to save to the specified directory.")
+            .arg(name),
+        ok, QString(), 0, -1);
+    mFolderFailed.store(0);
+  } else if (mNameFailed.load()) {
+    QString name;
+    const unsigned int index = mCopiedCount.load();
+    if (index < mDownloadList.size())
+      if (PtPreviewMediaInfo* item = itemFor(mDownloadList[index])) {
+        name = item->currentFileName();
+        item->DecrRefCount();
+      }
+    ask(Z("$$$/DoDidirIrazav/FileCreationFailedCaption=File Cannot be Created"),
+        Z("$$$/DoDidirIrazav/CannotCreateSpecifiedFile=%1\n\nCannot create the specified file. The "
+          "file name is "
+          "invalid or you do not have the permission to save to the specified directory.")
+            .arg(QuickViewerRules::shortenName(name)),
+        ok, QString(), 0, -1);
+    mNameFailed.store(0);
+  } else if (mCopiedCount.load() == 0) {
+    ask(Z("$$$/DoDidirIrazav/FilesNotObtainedCaption=Files were Not Obtained from Device"),
+        Z("$$$/DoDidirIrazav/FilesNotObtainedMessg=%1 cannot obtain files from this device. Please "
+          "ensure that the "
+          "device is connected properly, or that the battery is charged, and try again.")
+            .arg(mClientAppName),
+        ok, QString(), 0, -1, true);
+  } else {
+    ask(Z("$$$/DoDidirIrazav/AllFilesNotObtainedCaption=Files were Not Obtained from Device"),
+        Z("$$$/DoDidirIrazav/AllFilesNotObtainedMessgNoImport=%1 cannot obtain all files from this "
+          "device. Please "
+          "ensure that the device is connected properly, or that the battery is charged.\n\nFiles "
+          "already copied to "
+          "hard disk will be available at:\n\n%1")
+            .arg(mClientAppName)
+            .arg(mEffectiveTargetDir),
+        ok, QString(), 0, -1, true);
+  }
+  mLowDiskSpace.store(0);
+  mProgressDialog->hide();
+}
+
+void DoDidirIrazav::onDeviceNotConnected(QEvent* event) {
+  auto* e = static_cast<PtDeviceNotConnectedEvent*>(event);
+  // The event names the source by its identifier; the open source is the
+  // one of the current index.
+  const bool current =
+      e->name() == mCurrentDeviceName ||
+      (mCurrentSourceIndex >= 0 &&
+       static_cast<std::size_t>(mCurrentSourceIndex) < mSources.size() &&
+       e->name() == mSources[static_cast<std::size_t>(mCurrentSourceIndex)].name());
+  if (!current)
+    return;
+  const QString caption = e->retry() ? Z("$$$/DoDidirIrazav/GetThumbnailsFailure=Failed to Connect")
+                                     : Z("$$$/DoDidirIrazav/DeviceNotAvailable=Failed to Connect");
+  const QString text = e->retry() ? Z("$$$/DoDidirIrazav/GetThumbnailsFailureMsg=%1\n\nFailed to "
+                                      "obtain thumbnails from the device. "
+                                      "The device is not connected or is busy.")
+                                  : Z("$$$/DoDidirIrazav/DeviceNotAvailableMsg=%1\n\nThe device is "
+                                      "not connected or is busy. Please "
+                                      "connect the device and try again.");
+  const int answer = ask(caption, text.arg(mCurrentDeviceName), Z("$$$/DoDidirIrazav/Retry=&Retry"),
+                         Z("$$$/DoDidirIrazav/Cancel=&Cancel"), 1, -1);
+  if (answer == 0) {
+    mFirstSelection = true;
+    QTimer::singleShot(0, this, &DoDidirIrazav::slotDeviceChanged);
+  } else {
+    if (e->retry())
+      setClearGridState();
+    setSelectDeviceState();
+  }
+}
+
+void DoDidirIrazav::onPluginMessage(bool confirmation) {
+  const MessageInfo& info = appManagerMsgInfo();
+  const int32_t flags = info.style;
+  QMessageBox::Icon icon = QMessageBox::NoIcon;
+  if (flags & 0x20)
+    icon = QMessageBox::Warning;
+  else if (flags & 0x10)
+    icon = QMessageBox::Information;
+  else if (flags & 0x40)
+    icon = QMessageBox::Critical;
+  if (!confirmation && icon == QMessageBox::NoIcon)
+    return;
+  QStringList buttons;
+  if ((flags & 0x2) && (flags & 0x1))
+    buttons = {PtZString::getOKString(), PtZString::getCancelString()};
+  else if (flags & 0x2)
+    buttons = {PtZString::getCancelString()};
+  else if (flags & 0x4)
+    buttons = {PtZString::getYesString(), PtZString::getNoString()};
+  else
+    buttons = {PtZString::getOKString()};
+  int pressed = 0;
+  bool ticked = false;
+  if (mTestAnswer != -2) {
+    pressed = mTestAnswer;
+  } else {
+    QMessageBox box(icon, info.caption, info.message, QMessageBox::NoButton, this);
+    QList<QAbstractButton*> made;
+    for (const QString& b : buttons)
+      made.push_back(box.addButton(b, QMessageBox::AcceptRole));
+    box.setDefaultButton(static_cast<QPushButton*>(made.first()));
+    QCheckBox* check = nullptr;
+    if (confirmation && !info.checkText.isEmpty()) {
+      check = new QCheckBox(info.checkText, &box);
+      if (info.checked)
+        check->setChecked(*info.checked);
+      box.setCheckBox(check);
+    }
+    box.exec();
+    pressed = static_cast<int>(made.indexOf(box.clickedButton()));
+    ticked = check && check->isChecked();
+    if (check && info.checked)
+      *info.checked = ticked;
+  }
+  if (confirmation && info.answer)
+    *info.answer = pressed;
+}
+
+//===-- Device list ---------------------------------------------------------------===//
+
+void DoDidirIrazav::displaySources() {
+  const QString selectText = Z(kSelectADevice), noneText = Z(kNoneDetected),
+                refreshText = Z(kRefresh);
+  mCurrentDeviceName = mDeviceCombo->currentText();
+  mDeviceCombo->clear();
+
+  bool openStillListed = false;
+  const QString openId = Text16(mCurrentSource.name);
+  if (!mFirstSourceListing && !openId.isEmpty()) {
+    for (const PtQuixSource& s : mSources)
+      if (s.name() == openId)
+        openStillListed = true;
+    if (!openStillListed) {
+      PtQuixSource kept;
+      kept.source = mCurrentSource;
+      mSources.push_back(kept);
+    }
+    mPriDevId = openId;
+  }
+  if (mSources.empty()) {
+    mDeviceCombo->addItem(noneText);
+    mCurrentDeviceName = noneText;
+    setStatusText(Z("$$$/DoDidirIrazav/NoDeviceFound=No Device Found"));
+    mDeviceCombo->addItem(refreshText);
+    mFirstSourceListing = false;
+    return;
+  }
+  // The open device keeps its name as listed before (it may carry a number).
+  const QString openName = Text16(mCurrentSource.displayName);
+  QuickViewerRules::sortAndNumber(mSources);
+  for (const PtQuixSource& s : mSources)
+    mDeviceCombo->addItem(s.displayName());
+  mDeviceCombo->setCurrentIndex(0);
+  mCurrentSourceIndex = -1;
+  int chosen = -1;
+  for (const QString& id : {mPriDevId, mSecDevId}) {
+    if (id.isEmpty() || chosen >= 0)
+      continue;
+    for (std::size_t i = 0; i < mSources.size(); ++i)
+      if (mSources[i].name() == id) {
+        chosen = static_cast<int>(i);
+        break;
+      }
+  }
+  (void)openName;
+  if (chosen >= 0) {
+    mDeviceCombo->setCurrentIndex(chosen);
+    mCurrentSourceIndex = chosen;
+  }
+  mPriDevId.clear();
+  mSecDevId.clear();
+  mDeviceCombo->addItem(refreshText);
+
+  if (chosen >= 0) {
+    mCurrentDeviceName = mDeviceCombo->currentText();
+    mPreviousDeviceName = mCurrentDeviceName;
+    mCurrentSource = mSources[static_cast<std::size_t>(chosen)].source;
+    if (mFirstSourceListing) {
+      mFirstSourceListing = false;
+      mFirstSelection = false;
+      startOperation(eQuixOpOpenSource);
+    } else if (openStillListed) {
+      startOperation(eQuixOpLoadThumbnails);
+    } else {
+      setClearGridState();
+      startOperation(eQuixOpOpenSource);
+    }
+  } else {
+    mGrid->clearView();
+    setSelectDeviceState();
+    mFirstSourceListing = false;
+  }
+}
+
+void DoDidirIrazav::setSelectDeviceState() {
+  const QString selectText = Z(kSelectADevice);
+  mSelectFolderWidget->hide();
+  if (mDeviceCombo->count() == 0 || mDeviceCombo->itemText(mDeviceCombo->count() - 1) != selectText)
+    mDeviceCombo->addItem(selectText);
+  if (mSelectDeviceStateOnLaunch && mDeviceCombo->count() == 3) {
+    mSelectDeviceStateOnLaunch = false;
+    mDeviceCombo->setCurrentIndex(0);
+    mCurrentSourceIndex = 0;
+    mFirstSelection = true;
+    QTimer::singleShot(0, this, &DoDidirIrazav::slotDeviceChanged);
+    mCurrentDeviceName = mDeviceCombo->currentText();
+    return;
+  }
+  mSelectDeviceStateOnLaunch = false;
+  mDeviceCombo->setCurrentIndex(mDeviceCombo->count() - 1);
+  setStatusText(Z("$$$/DoDidirIrazav/NoDeviceSelectedStatusText=No Device has been Selected"));
+  mCurrentDeviceName = selectText;
+  mPreviousDeviceName = selectText;
+  setClearGridState();
+  applyEmptyGridWatermark();
+}
+
+//===-- Filters and the grid ----------------------------------------------------------===//
+
+void DoDidirIrazav::setClearGridState() {
+  mGrid->clearView();
+  mGetPhotoButton->setEnabled(false);
+  mDownloadNowButton->setEnabled(false);
+  mThumbSizeControls->setEnabled(false);
+  if (auto* model = dynamic_cast<PtPreviewModel*>(previewModel()))
+    if (!mWorker)
+      model->clearAll();
+  mDeviceMediaList.clear();
+  const std::pair<PtToolButton*, const char*> tips[] = {
+      {mImageFilter, "$$$/DoDidirIrazav/NoValidImageFiles=No valid Image files"},
+      {mVideoFilter, "$$$/DoDidirIrazav/NoValidVideoFiles=No valid Video files"},
+      {mAudioFilter, "$$$/DoDidirIrazav/NoValidAudioFiles=No valid Audio files"},
+      {mDuplicateFilter, "$$$/DoDidirIrazav/NoDuplicates=No Duplicates"}};
+  for (const auto& [button, tip] : tips)
+    if (button->isEnabled()) {
+      button->setEnabled(false);
+      button->setToolTip(Z(tip));
+    }
+  mImageCount.store(0);
+  mVideoCount.store(0);
+  mAudioCount.store(0);
+  mDuplicateCount.store(0);
+}
+
+void DoDidirIrazav::applyFilterToolTips() {
+  const struct {
+    PtToolButton* button;
+    const char* hide;
+    const char* show;
+    const char* keys;
+  } rows[] = {{mImageFilter, "$$$/DoDidirIrazav/HideImages=Hide Images",
+               "$$$/DoDidirIrazav/ShowImages=Show Images", "Ctrl+M"},
+              {mVideoFilter, "$$$/DoDidirIrazav/HideVideos=Hide Videos",
+               "$$$/DoDidirIrazav/ShowVideos=Show Videos", "Ctrl+E"},
+              {mAudioFilter, "$$$/DoDidirIrazav/HideAudio=Hide Audio",
+               "$$$/DoDidirIrazav/ShowAudio=Show Audio", "Ctrl+U"},
+              {mDuplicateFilter, "$$$/DoDidirIrazav/HideDuplicates=Hide Duplicates",
+               "$$$/DoDidirIrazav/ShowDuplicates=Show Duplicates", "Ctrl+D"}};
+  for (const auto& r : rows)
+    if (r.button->isEnabled())
+      r.button->setToolTip(
+          Z(r.button->isChecked() ? r.hide : r.show) + QStringLiteral(" - ") +
+          QKeySequence(QString::fromLatin1(r.keys)).toString(QKeySequence::NativeText));
+}
+
+void DoDidirIrazav::applyFilterAndUpdateGrid(bool, bool keepView, bool moveFocus) {
+  applyFilterToolTips();
+  mStopLoading.store(1);
+  PtModelMediaIdList filtered;
+  std::vector<unsigned int> checkedPositions;
+  for (unsigned int i = 0; i < mDeviceMediaList.size(); ++i) {
+    PtPreviewMediaInfo* item = itemFor(mDeviceMediaList[i]);
+    if (!item)
+      continue;
+    const int type = item->getMediaType();
+    const int bit = type == 0 ? 1 : type == 1 ? 2 : type == 2 ? 4 : 0;
+    const bool keep = (mFilterMask & bit) && (!item->getIsDuplicate() || (mFilterMask & 8));
+    item->setIsDisplayed(keep);
+    if (keep) {
+      filtered.push_back(mDeviceMediaList[i]);
+      if (item->getIsCheckedForImport())
+        checkedPositions.push_back(filtered.size());
+    }
+    item->DecrRefCount();
+  }
+  if (!keepView)
+    mGrid->clearView();
+  if (!filtered.empty()) {
+    mGrid->reloadGrid(filtered, {filtered.size()}, false);
+    mGrid->setAlternateSelection(checkedPositions);
+    mThumbSizeControls->setEnabled(true);
+    mDownloadNowButton->setEnabled(true);
+    mGetPhotoButton->setEnabled(true);
+    if (moveFocus && mGetPhotoButton->isEnabled())
+      mGetPhotoButton->setFocus();
+    startOperation(eQuixOpLoadThumbnails);
+  } else {
+    mGrid->clearView();
+    applyEmptyGridWatermark();
+    mThumbSizeControls->setEnabled(false);
+    mGetPhotoButton->setEnabled(false);
+  }
+  mDownloadNowButton->setEnabled(!mDeviceMediaList.empty());
+  slotImportStatusChanged();
+}
+
+void DoDidirIrazav::applyEmptyGridWatermark() {
+  const unsigned int total = mImageCount.load() + mVideoCount.load() + mAudioCount.load();
+  QString text;
+  if (mDeviceCombo->currentText() == Z(kSelectADevice)) {
+    text = Z("$$$/DoDidirIrazav/PleaseSelectDeviceWatermark=Please select a device to get media.");
+  } else if (!mImageFilter->isEnabled() && !mAudioFilter->isEnabled() &&
+             !mVideoFilter->isEnabled()) {
+    const int state = mCurrentSource.sourceClass;
+    text = state == 2 ? Z("$$$/DoDidirIrazav/NoMediaInSelectedFoldersWatermark=The selected "
+                          "folder(s) does not "
+                          "contain any supported media.")
+           : (state == 3 || state == 8) ? Z("$$$/DoDidirIrazav/NoMediaSelectedWatermark=No media "
+                                            "selected, or the device does not contain "
+                                            "any supported media.")
+                                        : Z("$$$/DoDidirIrazav/MediaNotFoundWatermark=This device "
+                                            "does not contain any supported media.");
+  } else if (!mFiltersWidget->isHidden()) {
+    const bool anyOn = (mImageFilter->isEnabled() && mImageFilter->isChecked()) ||
+                       (mAudioFilter->isEnabled() && mAudioFilter->isChecked()) ||
+                       (mVideoFilter->isEnabled() && mVideoFilter->isChecked());
+    text = anyOn ? Z("$$$/DoDidirIrazav/FilteredMediaNotFoundWatermark=All files found for the "
+                     "selected media type "
+                     "are duplicates.\nTo view duplicate files, select \"Show Duplicates\" from "
+                     "the toolbar.\n( The "
+                     "device contains %1 valid media file(s) )")
+                       .arg(total)
+                 : Z("$$$/DoDidirIrazav/NoMediaTypesSelected=To view files on device, select the "
+                     "desired \"Show\" "
+                     "button from the toolbar.\n( The device contains %1 valid media file(s) )")
+                       .arg(total);
+  }
+  mGrid->setWatermarkOnEmptyGridView(text);
+  mGrid->redrawWatermark();
+}
+
+namespace {
+// Flips the kind's bit in mode 2 with the button enabled; otherwise puts the
+// button back.
+bool FilterMayChange(int mode, PtToolButton* button, bool on) {
+  if (mode == eQuickViewerAdvanced && button->isEnabled())
+    return true;
+  button->blockSignals(true);
+  button->setChecked(!on);
+  button->blockSignals(false);
+  return false;
+}
+} // namespace
+
+void DoDidirIrazav::slotToggleImageFilter(bool on) {
+  if (!FilterMayChange(mMode, mImageFilter, on))
+    return;
+  mFilterMask ^= 1;
+  applyFilterAndUpdateGrid(true, false, false);
+  mDuplicateFilter->setEnabled((mFilterMask & 7) && mDuplicateCount.load() >= 1);
+}
+
+void DoDidirIrazav::slotToggleVideoFilter(bool on) {
+  if (!FilterMayChange(mMode, mVideoFilter, on))
+    return;
+  mFilterMask ^= 2;
+  applyFilterAndUpdateGrid(true, false, false);
+  mDuplicateFilter->setEnabled((mFilterMask & 7) && mDuplicateCount.load() >= 1);
+}
+
+void DoDidirIrazav::slotToggleAudioFilter(bool on) {
+  if (!FilterMayChange(mMode, mAudioFilter, on))
+    return;
+  mFilterMask ^= 4;
+  applyFilterAndUpdateGrid(true, false, false);
+  mDuplicateFilter->setEnabled((mFilterMask & 7) && mDuplicateCount.load() >= 1);
+}
+
+void DoDidirIrazav::slotToggleDuplicateFilter(bool on) {
+  if (!FilterMayChange(mMode, mDuplicateFilter, on))
+    return;
+  mFilterMask ^= 8;
+  applyFilterAndUpdateGrid(true, false, false);
+}
+
+void DoDidirIrazav::setTargetDir(const QString&) {
+  if (mCurrentDeviceName.isEmpty())
+    return;
+  const QString prefix = Z("$$$/DoDidirIrazav/AutoIngest/CopyTo=Copy To:");
+  const QFontMetrics metrics(mDownloadAreaLabel->font());
+  QString fitted;
+  AppUtils::fitPath(
+      mEffectiveTargetDir, fitted, metrics,
+      QRect(0, 0, qMax(0, mDownloadAreaLabel->width() - metrics.horizontalAdvance(prefix)), 20));
+  mDownloadAreaLabel->setText(prefix + fitted);
+  mDownloadAreaLabel->setToolTip(mEffectiveTargetDir);
+}

@@ -1,0 +1,347 @@
+// QuickViewerTest.cpp - the download dialog: its rules, its widgets, the worker's events and a real
+// download.
+#include "fetchora/dialog/PtPreviewMediaInfo.h"
+#include "fetchora/dialog/PtPreviewModel.h"
+#include "fetchora/dialog/quickviewer/DoDidirIrazav.h"
+#include "fetchora/dialog/quickviewer/QuickViewerRules.h"
+#include "fetchora/dialog/quickviewer/standins/PtVScrollQXFGridView.h"
+#include "fetchora/engine/PtImageThumbnailThread.h"
+#include "fetchora/engine/PtWorkerEvents.h"
+#include "fetchora/engine/tests/EngineTestSupport.h"
+#include "fetchora/ptplatform/gui/AppUtils.h"
+#include "fetchora/shell/CController.h"
+
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QValidator>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+PtQuixSource Source(const char* id, const QString& name) {
+  PtQuixSource s;
+  const std::u16string i = QString::fromLatin1(id).toStdU16String(), n = name.toStdU16String();
+  std::copy(i.begin(), i.end(), s.source.name);
+  std::copy(n.begin(), n.end(), s.source.displayName);
+  s.source.sourceType = 6;
+  return s;
+}
+
+//===-- Rules ------------------------------------------------------------------===//
+
+TEST(QuickViewerRules, NamesOverSixtyCharactersKeepTheirEnds) {
+  const QString sixty(60, QLatin1Char('a'));
+  EXPECT_EQ(QuickViewerRules::shortenName(sixty), sixty);
+  QString sixtyOne =
+      QString(29, QLatin1Char('b')) + QStringLiteral("MID") + QString(29, QLatin1Char('c'));
+  ASSERT_EQ(sixtyOne.size(), 61);
+  const QString shown = QuickViewerRules::shortenName(sixtyOne);
+  EXPECT_EQ(shown,
+            QString(29, QLatin1Char('b')) + QStringLiteral("..") + QString(29, QLatin1Char('c')));
+  EXPECT_EQ(shown.size(), 60);
+}
+
+TEST(QuickViewerRules, EqualDeviceNamesAreNumberedInSortedOrder) {
+  std::vector<PtQuixSource> s = {
+      Source("c", QStringLiteral("Card")), Source("z", QStringLiteral("Zeta")),
+      Source("a", QStringLiteral("Card")), Source("b", QStringLiteral("Card")),
+      Source("u", QStringLiteral("card"))};
+  QuickViewerRules::sortAndNumber(s);
+  QStringList names;
+  for (const PtQuixSource& x : s)
+    names << x.displayName();
+  EXPECT_TRUE(names.contains(QStringLiteral("Card#1")));
+  EXPECT_TRUE(names.contains(QStringLiteral("Card#2")));
+  EXPECT_TRUE(names.contains(QStringLiteral("Card#3")));
+  EXPECT_TRUE(names.contains(QStringLiteral("card"))); // differs in case: no number
+  EXPECT_TRUE(names.contains(QStringLiteral("Zeta")));
+  // The numbers follow the sorted (stable) order: the first "Card" listed is #1.
+  EXPECT_EQ(s[static_cast<std::size_t>(names.indexOf(QStringLiteral("Card#1")))].name(),
+            QStringLiteral("c"));
+  EXPECT_LT(names.indexOf(QStringLiteral("Card#1")), names.indexOf(QStringLiteral("Card#3")));
+}
+
+TEST(QuickViewerRules, QuarterTurnsStayWithinAFullTurn) {
+  EXPECT_EQ(QuickViewerRules::rotatedAngle(0, true), -90);
+  int angle = 0;
+  for (int i = 0; i < 4; ++i)
+    angle = QuickViewerRules::rotatedAngle(angle, true);
+  EXPECT_EQ(angle, 0);
+  EXPECT_EQ(QuickViewerRules::rotatedAngle(270, false), 0);
+  EXPECT_EQ(QuickViewerRules::rotatedAngle(-270, true), 0);
+  EXPECT_EQ(QuickViewerRules::rotatedAngle(90, false), 180);
+}
+
+TEST(QuickViewerRules, SmallScreensEndInStandard) {
+  struct Case {
+    QSize size;
+    bool restricted;
+    int mode;
+  } cases[] = {{{1024, 768}, true, 2},
+               {{1023, 768}, true, 1},
+               {{1024, 767}, true, 1},
+               {{800, 600}, false, 2}};
+  for (const Case& c : cases)
+    EXPECT_EQ(QuickViewerRules::modeForScreen(2, c.restricted, c.size), c.mode)
+        << c.size.width() << "x" << c.size.height();
+  EXPECT_EQ(QuickViewerRules::modeForScreen(1, true, {640, 480}), 1);
+}
+
+TEST(QuickViewerRules, LaunchKeysBecomePathsOnlyWhenTheyNameAFolder) {
+  EXPECT_EQ(QuickViewerRules::cleanLaunchDeviceId(QStringLiteral("volume"),
+                                                  QStringLiteral("/media/CARD\"")),
+            QStringLiteral("/media/CARD"));
+  EXPECT_EQ(
+      QuickViewerRules::cleanLaunchDeviceId(QStringLiteral("camera"), QStringLiteral("usb:1\"")),
+      QStringLiteral("usb:1\""));
+
+  QTemporaryDir dir;
+  const QString pictures = QStringLiteral("/home/u/Pictures");
+  const QString gone = dir.path() + QStringLiteral("/gone");
+  EXPECT_EQ(QuickViewerRules::resolveTargetFolder(QString(), gone, pictures), pictures);
+  EXPECT_EQ(QuickViewerRules::resolveTargetFolder(QString(), dir.path(), pictures),
+            QDir::cleanPath(dir.path()));
+  EXPECT_EQ(QuickViewerRules::resolveTargetFolder(dir.path() + QStringLiteral("/../") +
+                                                      QFileInfo(dir.path()).fileName(),
+                                                  QString(), pictures),
+            QDir::cleanPath(dir.path()));
+  EXPECT_EQ(
+      QuickViewerRules::resolveTargetFolder(QStringLiteral("relative/folder"), QString(), pictures),
+      pictures);
+  QFile file(dir.path() + QStringLiteral("/file"));
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  EXPECT_EQ(QuickViewerRules::resolveTargetFolder(file.fileName(), QString(), pictures), pictures);
+
+  EXPECT_EQ(QuickViewerRules::deviceDescriptor(QStringLiteral("VOLUME"), QStringLiteral("/m")),
+            QStringLiteral("V|/m"));
+  EXPECT_EQ(QuickViewerRules::deviceDescriptor(QStringLiteral("Camera"), QStringLiteral("x")),
+            QStringLiteral("C|x"));
+  EXPECT_EQ(QuickViewerRules::deviceDescriptor(QStringLiteral("odd"), QStringLiteral("x")),
+            QStringLiteral("V|_"));
+}
+
+//===-- The dialog without a worker ----------------------------------------------===//
+
+class QuickViewer : public ::testing::Test {
+protected:
+  void SetUp() override {
+    EngineTestApp();
+    PtDownloadDialogArgs args;
+    args.controller = &controller;
+    args.targetDir = target.path();
+    bool notShown = true;
+    dialog = std::make_unique<DoDidirIrazav>(args, notShown, false);
+    EXPECT_FALSE(notShown);
+    dialog->setAnswerForTest(0);
+  }
+  template <class T> T* child(const char* name) {
+    return dialog->findChild<T*>(QString::fromLatin1(name));
+  }
+  void send(QEvent* e) {
+    QCoreApplication::sendEvent(dialog.get(), e);
+    delete e;
+  }
+  void sources(std::vector<PtQuixSource> list) { send(new PtUpdateSourcesEvent(list)); }
+  unsigned long addItem(const QString& name, ModelMediaType type) {
+    auto* model = static_cast<PtPreviewModel*>(dialog->previewModel());
+    QImage picture(64, 48, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    PtPixmap thumb;
+    thumb.convertFromImage(picture);
+    auto* item = new PtPreviewMediaInfo(thumb, type, 0, ModelMediaDateType(),
+                                        QStringLiteral("/media/a/DCIM"), name,
+                                        QStringLiteral("/media/a/DCIM"), name, nullptr, 0, 1000);
+    item->setIsDisplayed(true);
+    item->setThumbnailUpdated(true);
+    const unsigned int id = model->addModelMediaInfoPtr(item);
+    dialog->mDeviceMediaList.push_back(id);
+    return id;
+  }
+  PtPreviewMediaInfo* item(unsigned long id) {
+    return static_cast<PtPreviewMediaInfo*>(dialog->previewModel()->getModelMediaInfoPtr(id));
+  }
+
+  QTemporaryDir target;
+  CController controller;
+  std::unique_ptr<DoDidirIrazav> dialog;
+};
+
+TEST_F(QuickViewer, FieldsTakeOnlyWhatANameMayHold) {
+  const auto accepts = [](QLineEdit* edit, QString text) {
+    int pos = 0;
+    return edit->validator()->validate(text, pos) == QValidator::Acceptable;
+  };
+  auto* sequence = child<QLineEdit>("quickviewer.sequencenumberlineedit");
+  auto* subfolder = child<QLineEdit>("quickviewer.subfolder.customnameedit");
+  auto* base = child<QLineEdit>("quickviewer.basenamelineedit");
+  ASSERT_TRUE(sequence && subfolder && base);
+  EXPECT_EQ(sequence->text(), QStringLiteral("0001"));
+  EXPECT_EQ(sequence->maxLength(), 4);
+  for (const char* ok : {"1", "12", "123", "1234"})
+    EXPECT_TRUE(accepts(sequence, QString::fromLatin1(ok))) << ok;
+  for (const char* bad : {"12345", "12a", "-1"})
+    EXPECT_FALSE(accepts(sequence, QString::fromLatin1(bad))) << bad;
+  EXPECT_TRUE(accepts(subfolder, QStringLiteral("Trip 2008")));
+  EXPECT_FALSE(accepts(subfolder, QStringLiteral("a:b")));
+  EXPECT_TRUE(accepts(base, QStringLiteral("Trip")));
+  EXPECT_FALSE(accepts(base, QStringLiteral("a:b")));
+  EXPECT_FALSE(accepts(base, QStringLiteral("a/b")));
+}
+
+TEST_F(QuickViewer, TheTemporaryFolderIsPrivateAndGoneOnClose) {
+  const QString temp = dialog->tempImportDir();
+  ASSERT_FALSE(temp.isEmpty());
+  const QFileInfo info(temp);
+  EXPECT_TRUE(info.isDir());
+  EXPECT_EQ(info.permissions() &
+                (QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteOther),
+            QFileDevice::Permissions());
+  EXPECT_FALSE(temp.contains(QStringLiteral("/tmp/QXFTemp/")));
+  dialog.reset();
+  EXPECT_FALSE(QFileInfo::exists(temp));
+}
+
+TEST_F(QuickViewer, ThreeDevicesOfOneNameAreNumberedAndTheOpenOneStaysChosen) {
+  sources({Source("/media/b", QStringLiteral("CARD")), Source("/media/a", QStringLiteral("CARD")),
+           Source("/media/c", QStringLiteral("CARD")), Source("/media/d", QStringLiteral("card"))});
+  auto* combo = child<QComboBox>("device_combo");
+  QStringList items;
+  for (int i = 0; i < combo->count(); ++i)
+    items << combo->itemText(i);
+  EXPECT_EQ(items.mid(0, 4), (QStringList{QStringLiteral("CARD#1"), QStringLiteral("CARD#2"),
+                                          QStringLiteral("CARD#3"), QStringLiteral("card")}));
+  EXPECT_EQ(items.value(4), QStringLiteral("< Refresh List >"));
+  EXPECT_EQ(items.last(), QStringLiteral("-- Select a Device --"));
+
+  // Choose the second; a refresh that no longer reports it keeps it chosen.
+  combo->setCurrentIndex(1);
+  dialog->slotDeviceChanged();
+  EXPECT_EQ(dialog->currentDeviceName(), QStringLiteral("CARD#2"));
+  EXPECT_EQ(dialog->operationsStarted().back(), eQuixOpOpenSource);
+  sources({Source("/media/d", QStringLiteral("card"))});
+  EXPECT_EQ(combo->currentText(), QStringLiteral("CARD#2"));
+  EXPECT_EQ(dialog->currentDeviceName(), QStringLiteral("CARD#2"));
+}
+
+TEST_F(QuickViewer, NoDeviceListsNoneDetectedAndOneDeviceOpensByItself) {
+  sources({});
+  auto* combo = child<QComboBox>("device_combo");
+  EXPECT_EQ(combo->itemText(0), QStringLiteral("<None Detected>"));
+  EXPECT_EQ(dialog->statusText(), QStringLiteral("No Device Found"));
+
+  auto fresh = std::make_unique<DoDidirIrazav>(PtDownloadDialogArgs{}, *new bool(false), false);
+  std::vector<PtQuixSource> one = {Source("/media/x", QStringLiteral("X"))};
+  PtUpdateSourcesEvent e(one);
+  QCoreApplication::sendEvent(fresh.get(), &e);
+  auto* freshCombo = fresh->findChild<QComboBox*>(QStringLiteral("device_combo"));
+  EXPECT_EQ(freshCombo->currentText(), QStringLiteral("X"));
+}
+
+TEST_F(QuickViewer, OneUncheckedItemInAdvancedCountsOneDisplayedNoneSelected) {
+  sources({Source("/media/a", QStringLiteral("CARD"))});
+  auto* combo = child<QComboBox>("device_combo");
+  combo->setCurrentIndex(0);
+  dialog->slotDeviceChanged();
+  const unsigned long id = addItem(QStringLiteral("IMG_0001.JPG"), kMediaPicture);
+  PtPreviewMediaInfo* unchecked = item(id);
+  unchecked->setCheckedForImport(false);
+  unchecked->DecrRefCount();
+  send(new QCustomEvent(kPtEvLoadingEnded));
+  ASSERT_EQ(dialog->grid()->mediaCount(), 1u);
+  EXPECT_EQ(dialog->mode(), eQuickViewerAdvanced);
+  EXPECT_EQ(dialog->statusText(), QStringLiteral("1 File Displayed (0 Selected)"));
+  EXPECT_TRUE(dialog->thumbnailsChanged());
+
+  // Declining "Changes will be lost" keeps the device and its thumbnails.
+  sources(
+      {Source("/media/a", QStringLiteral("CARD")), Source("/media/b", QStringLiteral("OTHER"))});
+  const std::size_t before = dialog->operationsStarted().size();
+  dialog->setAnswerForTest(1);
+  combo->setCurrentIndex(combo->findText(QStringLiteral("OTHER")));
+  dialog->slotDeviceChanged();
+  EXPECT_EQ(combo->currentText(), QStringLiteral("CARD"));
+  EXPECT_EQ(dialog->grid()->mediaCount(), 1u);
+  for (std::size_t i = before; i < dialog->operationsStarted().size(); ++i)
+    EXPECT_NE(dialog->operationsStarted()[i], eQuixOpOpenSource);
+}
+
+TEST_F(QuickViewer, RotationTurnsPhotosAndWarnsOnceAboutTheRest) {
+  sources({Source("/media/a", QStringLiteral("CARD"))});
+  const unsigned long photo = addItem(QStringLiteral("IMG_0001.JPG"), kMediaPicture);
+  const unsigned long video = addItem(QStringLiteral("MVI_0002.MOV"), kMediaVideo);
+  const unsigned long video2 = addItem(QStringLiteral("MVI_0003.MOV"), kMediaVideo);
+  send(new QCustomEvent(kPtEvLoadingEnded));
+  ASSERT_EQ(dialog->grid()->mediaCount(), 3u);
+  dialog->grid()->selectAll();
+  auto* left = child<QPushButton>("quickviewer.rotateLeft");
+  ASSERT_TRUE(left->isEnabled());
+  dialog->slotRotateLeft();
+  PtPreviewMediaInfo* p = item(photo);
+  PtPreviewMediaInfo* v = item(video);
+  EXPECT_EQ(p->getRotationAngle(), -90);
+  EXPECT_EQ(v->getRotationAngle(), 0);
+  EXPECT_EQ(dialog->rotateSkipWarnings(), 1);
+  EXPECT_TRUE(dialog->thumbnailsChanged());
+  p->DecrRefCount();
+  v->DecrRefCount();
+  (void)video2;
+}
+
+TEST_F(QuickViewer, SmallScreensKeepTheAdvancedDialogOnlyFrom1024By768) {
+  auto* advanced = child<QPushButton>("quickviewer.advanceddialog");
+  dialog->setSmallScreenRestriction(true);
+  dialog->setScreenSizeForTest(QSize(1024, 768));
+  dialog->switchToMode(eQuickViewerAdvanced, true);
+  EXPECT_EQ(dialog->mode(), eQuickViewerAdvanced);
+  for (QSize small : {QSize(1023, 768), QSize(1024, 767)}) {
+    dialog->setScreenSizeForTest(small);
+    dialog->switchToMode(eQuickViewerAdvanced, true);
+    EXPECT_EQ(dialog->mode(), eQuickViewerStandard);
+    EXPECT_TRUE(advanced->isHidden());
+  }
+}
+
+TEST_F(QuickViewer, EveryWorkerEventButThePluginProgressReleasesTheWorker) {
+  for (int type : {1999, static_cast<int>(kPtEvControlsEnabled), static_cast<int>(kPtEvHideNote)}) {
+    send(new QCustomEvent(type));
+    uint32_t flags = 0;
+    EXPECT_EQ(dialog->mEventHandled.wait(&flags), 0);
+    EXPECT_EQ(flags, 1u) << type;
+  }
+  // A plug-in progress step waits on nothing: the hand-shake stays clear.
+  send(new QCustomEvent(kPtEvProgressStep));
+  send(new QCustomEvent(kPtEvControlsEnabled));
+  uint32_t flags = 0;
+  dialog->mEventHandled.wait(&flags);
+  EXPECT_EQ(flags, 1u);
+}
+
+TEST_F(QuickViewer, FilterButtonsChangeNothingOutsideTheAdvancedDialog) {
+  sources({Source("/media/a", QStringLiteral("CARD"))});
+  addItem(QStringLiteral("IMG_0001.JPG"), kMediaPicture);
+  addItem(QStringLiteral("MVI_0002.MOV"), kMediaVideo);
+  send(new QCustomEvent(kPtEvLoadingEnded));
+  auto* video = child<QPushButton>("quickviewer.videofilter");
+  ASSERT_TRUE(video->isChecked());
+  video->toggle();
+  EXPECT_EQ(dialog->grid()->mediaCount(), 1u);
+  EXPECT_EQ(dialog->filterMask(), 1);
+  dialog->switchToMode(eQuickViewerStandard, true);
+  video->toggle();
+  EXPECT_FALSE(video->isChecked());
+  EXPECT_EQ(dialog->filterMask(), 1);
+}
+
+} // namespace
