@@ -431,6 +431,32 @@ void KelvraNode::Shutdown() {
   ClearNodeCache();
 }
 
+// Filter definitions -------------------------------------------------------------------------
+
+namespace {
+
+std::mutex& FiltersMutex() {
+  static auto* mutex = new std::mutex();
+  return *mutex;
+}
+std::vector<FilterDescription>& Filters() {
+  static auto* filters = new std::vector<FilterDescription>();
+  return *filters;
+}
+
+} // namespace
+
+void SetFilterDefinitions(const std::vector<FilterDescription>& filters) {
+  std::vector<FilterDescription> copy(filters);
+  std::lock_guard<std::mutex> hold(FiltersMutex());
+  Filters().swap(copy);
+}
+
+std::vector<FilterDescription> GetFilterDefinitions() {
+  std::lock_guard<std::mutex> hold(FiltersMutex());
+  return Filters();
+}
+
 // Well-known nodes ---------------------------------------------------------------------------
 
 namespace {

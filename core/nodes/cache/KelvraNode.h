@@ -320,6 +320,11 @@ using KelvraNodeRef = boost::shared_ptr<KelvraNode>;
 /// compare), every other URI always.
 Tarvo::CString NodeRegistryKey(const Tarvo::CString& uri);
 
+/// The filters the filter panel offers, kept for the models and panels of
+/// other parts of the program: replaced by a copy, read as a copy.
+void SetFilterDefinitions(const std::vector<FilterDescription>& filters);
+std::vector<FilterDescription> GetFilterDefinitions();
+
 /// The callbacks every main-thread wait calls on each pass.
 void AddWaitCallback(const CallbackRef& callback);
 void RemoveWaitCallback(const CallbackRef& callback);

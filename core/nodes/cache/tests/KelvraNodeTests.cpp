@@ -5,6 +5,8 @@
 
 #include "NodeTestSupport.h"
 
+#include "core/extensions/CorePreferences.h"
+
 #include "common/ZFileSpec.h"
 #include "framework/runtime/SystemProbes.h"
 #include "platform/fs/PlatItems.h"
@@ -128,6 +130,19 @@ TEST_F(NodeTest, AfterAFullPurgeNodesKeepTheirListenersOnFreshElements) {
   fresh->SetInfosetStatus(kItemInfoset, {}, {}, InfosetStatus(C("n"), 4, 0));
   EXPECT_EQ(log->Changes(), std::vector<int32_t>({kChangeUpdated}));
   node->RemoveInfosetCallback(listener);
+}
+
+TEST(NodeLayerTest, FilterDefinitionsAreKeptAsACopy) {
+  std::vector<FilterDescription> filters(2);
+  filters[0].name = C("rating");
+  filters[1].name = C("label");
+  SetFilterDefinitions(filters);
+  filters[0].name = C("changed");
+  std::vector<FilterDescription> kept = GetFilterDefinitions();
+  ASSERT_EQ(kept.size(), 2u);
+  EXPECT_EQ(S(kept[0].name), "rating");
+  SetFilterDefinitions({});
+  EXPECT_TRUE(GetFilterDefinitions().empty());
 }
 
 // GetNode's short wait
