@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
@@ -21,11 +22,20 @@ namespace {
 
 constexpr uint64_t kGB = uint64_t{1} << 30;
 
-std::string PrivateFolder(const char* name) {
-  std::string path = ::testing::TempDir() + "wd1-heap-" + name + "-" + std::to_string(::getpid());
-  ::mkdir(path.c_str(), 0700);
-  return path;
-}
+// A private folder for one test's swap files, removed when it ends.
+class Scratch {
+public:
+  explicit Scratch(const char* name)
+      : fPath(::testing::TempDir() + "heap-" + name + "-" + std::to_string(::getpid())) {
+    ::mkdir(fPath.c_str(), 0700);
+  }
+  ~Scratch() { std::filesystem::remove_all(fPath); }
+  operator const std::string&() const { return fPath; }
+  std::string operator+(const char* s) const { return fPath + s; }
+
+private:
+  std::string fPath;
+};
 
 int Entries(const std::string& folder) {
   int n = 0;
@@ -50,7 +60,7 @@ TEST(VirtualHeap, LimitIsHalfThePhysicalMemoryIn64Bits) {
 }
 
 TEST(VirtualHeap, SwapFilesGoToTheVolumesWithMostSpaceFirst) {
-  const std::string folder = PrivateFolder("volumes");
+  const Scratch folder("volumes");
   std::vector<CVirtualHeap::SwapVolume> volumes = {
       {folder, 100 * kGB, [] { return uint64_t{1} << 40; }},
       {folder, 40 * kGB, [] { return uint64_t{1} << 40; }},
@@ -71,7 +81,7 @@ TEST(VirtualHeap, SwapFilesGoToTheVolumesWithMostSpaceFirst) {
 }
 
 TEST(VirtualHeap, TilesTakeSlotsAtTheEndOfTheFirstFileWithRoom) {
-  const std::string folder = PrivateFolder("slots");
+  const Scratch folder("slots");
   uint64_t free0 = 8388608; // at the reserve: no room
   std::vector<CVirtualHeap::SwapVolume> volumes = {
       {folder, 50 * kGB, [&] { return free0; }},
@@ -98,7 +108,7 @@ TEST(VirtualHeap, TilesTakeSlotsAtTheEndOfTheFirstFileWithRoom) {
 }
 
 TEST(VirtualHeap, EvictsLeastRecentUncheckedBlocksAndReadsThemBack) {
-  const std::string folder = PrivateFolder("evict");
+  const Scratch folder("evict");
   std::vector<CVirtualHeap::SwapVolume> volumes = {{folder, 10 * kGB, nullptr}};
   CVirtualHeap heap(0, volumes, folder); // a limit of 16 MB: two 8 MB blocks
   ASSERT_EQ(heap.Limit(), 16777216u);
@@ -134,7 +144,7 @@ TEST(VirtualHeap, EvictsLeastRecentUncheckedBlocksAndReadsThemBack) {
 }
 
 TEST(VirtualHeap, MemoryNeededFromOtherThreadsIsSerialised) {
-  const std::string folder = PrivateFolder("threads");
+  const Scratch folder("threads");
   std::vector<CVirtualHeap::SwapVolume> volumes = {{folder, 10 * kGB, nullptr}};
   CVirtualHeap heap(1 * kGB, volumes, folder);
   std::vector<CVirtualTile*> tiles;

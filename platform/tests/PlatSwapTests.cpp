@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <string>
 
 #include "platform/mem/PlatSwap.h"
@@ -51,6 +52,7 @@ TEST(PlatSwap, FilesAreNewPrivateAndUnlinked) {
   ASSERT_EQ(::stat(target.c_str(), &ts), 0);
   EXPECT_EQ(ts.st_size, 4);
   EXPECT_NE(plat::OpenSwapFile(folder, "../escape", fd), 0);
+  std::filesystem::remove_all(folder);
 }
 
 TEST(PlatSwap, FoldersMustBePrivate) {
@@ -65,4 +67,6 @@ TEST(PlatSwap, FoldersMustBePrivate) {
   ASSERT_EQ(
       ::symlink(other.c_str(), (other + "/.kelvra-swap-" + std::to_string(::getuid())).c_str()), 0);
   EXPECT_NE(plat::CheckPrivateFolder(other + "/.kelvra-swap-" + std::to_string(::getuid())), 0);
+  std::filesystem::remove_all(top);
+  std::filesystem::remove_all(other);
 }
