@@ -18,7 +18,7 @@
 
 #include <cstdint>
 
-#include "platform/rgn/PlatRgn.h"
+#include "platform/geom/PlatGeom.h"
 
 namespace Tarvo {
 
