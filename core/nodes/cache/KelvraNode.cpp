@@ -419,9 +419,11 @@ void KelvraNode::SetCacheElement(const boost::shared_ptr<CacheElement>& element)
 void KelvraNode::Initialize() {
   RegistryMutex();
   MakeInfosetDescriptions();
+  InstallNodeGetters(true);
 }
 
 void KelvraNode::Shutdown() {
+  InstallNodeGetters(false);
   ReleaseInfosetDescriptions();
   WellKnownNodes released;
   {

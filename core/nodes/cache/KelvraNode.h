@@ -113,7 +113,8 @@ public:
   static void ReconnectAllNodes();
   /// The registry mutex, for callers of GetAllNodes.
   static Tarvo::CMutex& LockRegistry();
-  /// Node layer start-up: the infoset description table.
+  /// Node layer start-up: the infoset description table and the node
+  /// getters of the metadata readers.
   static void Initialize();
   /// Releases the description table, the well-known nodes and every
   /// registry entry; nodes held elsewhere stay valid but are not found.
@@ -319,6 +320,10 @@ using KelvraNodeRef = boost::shared_ptr<KelvraNode>;
 /// rule of the volume that holds the item (as file specifications
 /// compare), every other URI always.
 Tarvo::CString NodeRegistryKey(const Tarvo::CString& uri);
+
+/// Installs (or removes) the node getters the metadata readers call.
+/// Initialize installs them, Shutdown removes them.
+void InstallNodeGetters(bool install);
 
 /// The filters the filter panel offers, kept for the models and panels of
 /// other parts of the program: replaced by a copy, read as a copy.

@@ -4,6 +4,7 @@
 
 #include "NodeTestSupport.h"
 
+#include "core/metadata/NodeGetters.h"
 #include "formats/handlers/StandInFormats.h"
 #include "formats/pixels/Pixels.h"
 
@@ -200,6 +201,27 @@ TEST_F(NodeQueryTest, ModelAnswersAndMemberListsPassThrough) {
   EXPECT_TRUE(node->GetLinkedMembers(&members));
   EXPECT_EQ(std::vector<Tarvo::CString>(members.begin(), members.end()),
             std::vector<Tarvo::CString>({C("kelvra:fs:file:///linked")}));
+}
+
+TEST_F(NodeQueryTest, MetadataReadersReachNodesThroughTheInstalledGetters) {
+  KelvraNode::Initialize();
+  KelvraNodeRef node = Node("meta.jpg");
+  Set(node, kQuickMetadataInfoset, "width", int64_t(4000));
+  Set(node, kQuickMetadataInfoset, "height", int64_t(3000));
+  Set(node, kQuickMetadataInfoset, "rotation", int64_t(6));
+  Set(node, kQuickMetadataInfoset, "rating", int64_t(3));
+  SetStatus(node, kQuickMetadataInfoset, kStatusGood);
+  int32_t width = 0, height = 0, rating = 0;
+  EXPECT_TRUE(NodeGetDimensions(*node, width, height));
+  EXPECT_EQ(width, 3000);
+  EXPECT_EQ(height, 4000);
+  EXPECT_TRUE(NodeGetRating(*node, rating));
+  EXPECT_EQ(rating, 3);
+  EXPECT_EQ(S(NodeGetName(*node)), "meta.jpg");
+  EXPECT_EQ(NodeTestDescriptor(*node, kNodeDescriptorHasCrop), kNodeAnswerNo);
+  EXPECT_EQ(S(NodeGetDefaultOpenerName(*node)), "");
+  KelvraNode::Shutdown();
+  EXPECT_FALSE(NodeGetRating(*node, rating));
 }
 
 // Setting members by name ------------------------------------------------------------------------
