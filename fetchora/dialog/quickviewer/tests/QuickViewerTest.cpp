@@ -344,4 +344,77 @@ TEST_F(QuickViewer, FilterButtonsChangeNothingOutsideTheAdvancedDialog) {
   EXPECT_EQ(dialog->filterMask(), 1);
 }
 
+//===-- A real download: a fake card on the volume source into the folder sink -------===//
+
+#if defined(QUIX_FOLDER_SINK_PLUGIN) && defined(QUIX_VOLUME_PLUGIN)
+
+bool PumpUntil(const std::function<bool()>& done) {
+  QDeadlineTimer deadline(120000); // a hang guard only
+  while (!done()) {
+    if (deadline.hasExpired())
+      return false;
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    QThread::msleep(1);
+  }
+  return true;
+}
+
+TEST(QuickViewerDownload, GetPhotosCopiesTheCheckedItemsThroughTheWorkerAndCloses) {
+  EngineTestApp();
+  QTemporaryDir xdg, cardDir, targetDir;
+  std::vector<std::pair<const char*, QByteArray>> saved;
+  for (const char* name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME"})
+    saved.emplace_back(name, qgetenv(name));
+  qputenv("XDG_CONFIG_HOME", QFile::encodeName(xdg.path() + QStringLiteral("/config")));
+  qputenv("XDG_DATA_HOME", QFile::encodeName(xdg.path() + QStringLiteral("/data")));
+  AppFolder app;
+  AppUtils::setApplicationPath(app.path());
+  AppUtils::initCommonSettings(nullptr);
+  app.add(QUIX_VOLUME_PLUGIN, QStringLiteral("quixvolume.so"));
+  app.add(QUIX_FOLDER_SINK_PLUGIN, QStringLiteral("quixfoldersink.so"));
+
+  const QString card = QDir::cleanPath(cardDir.path());
+  const QString folder = card + QStringLiteral("/DCIM/100TEST01");
+  ASSERT_TRUE(QDir().mkpath(folder));
+  for (const char* name : {"IMG_0001.JPG", "IMG_0002.JPG", "IMG_0003.JPG"}) {
+    QImage picture(320, 240, QImage::Format_RGB32);
+    picture.fill(Qt::darkGreen);
+    ASSERT_TRUE(picture.save(folder + QLatin1Char('/') + QString::fromLatin1(name), "JPG"));
+  }
+
+  CController controller;
+  PtDownloadDialogArgs args;
+  args.controller = &controller;
+  args.devType = QStringLiteral("volume");
+  args.priDevId = card + QLatin1Char('"'); // a launcher's stray quote goes
+  args.targetDir = targetDir.path();
+  bool notShown = true;
+  auto dialog = std::make_unique<DoDidirIrazav>(args, notShown);
+  ASSERT_FALSE(notShown);
+  dialog->setAnswerForTest(0);
+  const QString temp = dialog->tempImportDir();
+  ASSERT_TRUE(PumpUntil([&] { return dialog->grid()->mediaCount() == 3; }));
+  EXPECT_EQ(dialog->statusText(), QStringLiteral("3 Files Displayed (3 Selected - Size: ") +
+                                      dialog->statusText().section(QStringLiteral("Size: "), 1));
+
+  // One unchecked item stays on the card.
+  const QList<QListWidgetItem*> second =
+      dialog->grid()->findItems(QStringLiteral("IMG_0002.JPG"), Qt::MatchExactly);
+  ASSERT_EQ(second.size(), 1);
+  second.front()->setCheckState(Qt::Unchecked);
+  dialog->slotGetPhotosClicked();
+  ASSERT_TRUE(PumpUntil([&] { return dialog->result() == QDialog::Accepted; }));
+  QStringList landed = QDir(targetDir.path()).entryList(QDir::Files, QDir::Name);
+  EXPECT_EQ(landed.size(), 2) << landed.join(QLatin1Char(' ')).toStdString();
+  EXPECT_FALSE(landed.contains(QStringLiteral("IMG_0002.JPG")));
+  dialog.reset();
+  EXPECT_FALSE(QFileInfo::exists(temp));
+
+  AppUtils::setApplicationPath(QString());
+  for (const auto& [name, value] : saved)
+    value.isNull() ? qunsetenv(name) : qputenv(name, value);
+}
+
+#endif
+
 } // namespace
