@@ -378,11 +378,16 @@ boost::shared_ptr<Velmira::Pixels> CacheElement::GetPreviewPixels() const {
 
 // Setters ---------------------------------------------------------------------------------
 
+// A block of its own, so that an else after it belongs to the caller's if.
 #define KELVRA_SET(Infoset, call)                                                                  \
-  if (auto infoset = Get##Infoset())                                                               \
-    infoset->call;
+  {                                                                                                \
+    if (auto infoset = Get##Infoset())                                                             \
+      infoset->call;                                                                               \
+  }
 
-void CacheElement::SetCreationDate(int64_t date) { KELVRA_SET(ImmediateInfoset, SetCreationDate(date)) }
+void CacheElement::SetCreationDate(int64_t date) {
+  KELVRA_SET(ImmediateInfoset, SetCreationDate(date))
+}
 void CacheElement::SetModificationDate(int64_t date) {
   KELVRA_SET(ImmediateInfoset, SetModificationDate(date))
 }

@@ -224,6 +224,37 @@ TEST_F(NodeQueryTest, MetadataReadersReachNodesThroughTheInstalledGetters) {
   EXPECT_FALSE(NodeGetRating(*node, rating));
 }
 
+TEST_F(NodeQueryTest, FlagSettersClearTheirBitsAgain) {
+  KelvraNodeRef node = Node("flags.jpg");
+  auto element = node->GetCacheElement();
+  using Setter = void (CacheElement::*)(bool);
+  struct Case {
+    Setter set;
+    std::function<uint32_t()> word;
+    uint32_t bit;
+  };
+  const Case cases[] = {
+      {&CacheElement::SetHasSubContainers,
+       [&] { return element->GetItemContentInfoset()->GetFlags(); }, 0x20},
+      {&CacheElement::SetHasHighQualityThumbnail,
+       [&] { return element->GetThumbnailInfoset()->GetFlags(); }, 0x20000},
+      {&CacheElement::SetHasHighQualityPreview,
+       [&] { return element->GetPreviewInfoset()->GetFlags(); }, 0x400000},
+      {&CacheElement::SetHasCrop,
+       [&] { return element->GetQuickMetadataInfoset()->GetDescriptors(); }, 0x100000},
+      {&CacheElement::SetHasRawSettings,
+       [&] { return element->GetQuickMetadataInfoset()->GetDescriptors(); }, 0x200000},
+      {&CacheElement::SetHasIngredients,
+       [&] { return element->GetQuickMetadataInfoset()->GetDescriptors(); }, 0x1000000},
+  };
+  for (const Case& c : cases) {
+    ((*element).*c.set)(true);
+    EXPECT_EQ(c.word() & c.bit, c.bit);
+    ((*element).*c.set)(false);
+    EXPECT_EQ(c.word() & c.bit, 0u) << std::hex << c.bit;
+  }
+}
+
 // Setting members by name ------------------------------------------------------------------------
 
 TEST_F(NodeQueryTest, MembersSetByNameKeepTheirTypesAndRanges) {
