@@ -1,7 +1,8 @@
 // Draws the download program's interface bitmaps: the slider, the progress
-// bars, the video buttons, the tool-button pictures and the grid cells' icons,
-// check boxes, placeholders and shadows, as PNG files under
-// the bitmap folder that the program reads (shared_assets/bitmaps).
+// bars, the video buttons, the tool-button pictures, the grid cells' icons,
+// check boxes, placeholders and shadows, the disclosure triangles and the
+// tip icon, as PNG files under the bitmap folder that the program reads
+// (shared_assets/bitmaps).
 //
 //   gen-fetchora-bitmaps OUTPUT_FOLDER
 //
@@ -393,6 +394,35 @@ void Grid() {
   });
 }
 
+//===-- Group boxes and tips -----------------------------------------------===//
+
+// The disclosure triangles of checkable group boxes (off: pointing right,
+// on: pointing down) and the tip's light bulb.
+void Disclosures() {
+  Save("widgets/C_TriDiscloseUp.png", 12, 12, [](QPainter& p) {
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(90, 90, 90));
+    QPolygonF t;
+    t << QPointF(3, 2) << QPointF(10, 6) << QPointF(3, 10);
+    p.drawPolygon(t);
+  });
+  Save("widgets/C_TriDiscloseDown.png", 12, 12, [](QPainter& p) {
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(90, 90, 90));
+    QPolygonF t;
+    t << QPointF(2, 3) << QPointF(10, 3) << QPointF(6, 10);
+    p.drawPolygon(t);
+  });
+  Save("edit_window/C_Tips_Md_N.png", 20, 20, [](QPainter& p) {
+    p.setPen(QPen(QColor(120, 90, 0), 1));
+    p.setBrush(QColor(255, 250, 200));
+    p.drawEllipse(QRectF(5, 2, 10, 10));
+    p.setBrush(QColor(160, 160, 160));
+    p.drawRect(QRectF(7.5, 12.5, 5, 4));
+    p.drawLine(QPointF(8, 18.5), QPointF(12, 18.5));
+  });
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -409,5 +439,6 @@ int main(int argc, char** argv) {
   VideoButton("widgets/Video_StopDown.png", false, true);
   ToolPictures();
   Grid();
+  Disclosures();
   return gFailures == 0 ? 0 : 1;
 }

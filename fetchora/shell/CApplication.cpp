@@ -14,7 +14,7 @@
 #include "fetchora/shell/PtEvent.h"
 #include "fetchora/shell/PtModelMediaIdList.h"
 #include "fetchora/shell/standins/PtComponentLoad.h"
-#include "fetchora/shell/standins/PtMessageBox.h"
+#include "fetchora/tovikqt/widgets/PtMessageBox.h"
 #include "fetchora/tovikqt/widgets/PtGlobalPalette.h"
 #include "fetchora/tovikqt/widgets/PtWindowStyle.h"
 
@@ -317,7 +317,7 @@ bool CApplication::startupAlert(const QString& key)
   const int chosen = PtMessageBox::warning(
       alertParent(), AppUtils::getAppName(), PtZString::getZString(key),
       PtZString::getZString(QStringLiteral("$$$/PtEmailPanel/Continue=Continue")), PtZString::getStopString(),
-      QString(), 0, -1);
+      QString(), -1, 0);
   return chosen != 1;
 }
 
@@ -326,9 +326,9 @@ void CApplication::okAlert(const QString& key, bool critical)
   const QString caption = AppUtils::getAppName();
   const QString text = PtZString::getZString(key);
   if (critical)
-    PtMessageBox::critical(alertParent(), caption, text, PtZString::getOKString(), QString(), QString(), 0, -1);
+    PtMessageBox::critical(alertParent(), caption, text, PtZString::getOKString(), QString(), QString(), -1, 0);
   else
-    PtMessageBox::warning(alertParent(), caption, text, PtZString::getOKString(), QString(), QString(), 0, -1);
+    PtMessageBox::warning(alertParent(), caption, text, PtZString::getOKString(), QString(), QString(), -1, 0);
 }
 
 bool CApplication::lowMemoryStartupAlert()

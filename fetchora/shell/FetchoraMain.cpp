@@ -9,7 +9,7 @@
 #include "fetchora/shell/CApplication.h"
 #include "fetchora/shell/standins/PtExColor.h"
 #include "fetchora/shell/standins/PtLibraryHooks.h"
-#include "fetchora/shell/standins/PtMessageBox.h"
+#include "fetchora/tovikqt/widgets/PtMessageBox.h"
 #include "fetchora/tovikqt/widgets/TovikQt.h"
 
 #include <QDir>
@@ -32,7 +32,7 @@ QString FromUtf16(const unsigned short* s)
 void ShowError(const QString& captionKey, const QString& text)
 {
   PtMessageBox::critical(nullptr, PtZString::getZString(captionKey), text, PtZString::getOKString(), QString(),
-                         QString(), 0, -1);
+                         QString(), -1, 0);
 }
 
 // The program's file: /proc/self/exe, whatever argv[0] says.
@@ -125,7 +125,7 @@ int FetchoraMain(int& argc, char** argv, const FetchoraStartupOptions& options)
     } else {
       QString caption, text;
       MissingFilesStartupTexts(LocaleSettings::mCurrentLocale, moduleName, caption, text);
-      PtMessageBox::critical(nullptr, caption, text, QStringLiteral("OK"), QString(), QString(), 0, -1);
+      PtMessageBox::critical(nullptr, caption, text, QStringLiteral("OK"), QString(), QString(), -1, 0);
     }
   } catch (const PtExMemory&) {
     ShowError(QStringLiteral("$$$/main/SystemErrorCaption1=Memory Error"),

@@ -3,12 +3,14 @@
 #define FETCHORA_SHELL_TESTS_SHELLTESTSUPPORT_H
 
 #include "fetchora/shell/CApplication.h"
+#include "fetchora/tovikqt/widgets/PtMessageBox.h"
 
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
-#include <QMessageBox>
 #include <QAbstractButton>
+#include <QLabel>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
@@ -90,10 +92,14 @@ public:
 private:
   void poll()
   {
-    if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-      Seen s{box->windowTitle(), box->text(), {}};
+    if (auto* box = qobject_cast<PtMessageBox*>(QApplication::activeModalWidget())) {
+      auto* label = box->findChild<QLabel*>(QStringLiteral("messageBox.label"));
+      Seen s{box->windowTitle(), label ? label->text() : QString(), {}};
       QAbstractButton* target = nullptr;
-      for (QAbstractButton* b : box->buttons()) {
+      for (int i = 0; i < 5; ++i) {
+        auto* b = box->findChild<QPushButton*>(QStringLiteral("messageBox.button%1").arg(i));
+        if (!b)
+          continue;
         s.buttons << b->text();
         if (!mPress.isEmpty() && b->text() == mPress)
           target = b;
