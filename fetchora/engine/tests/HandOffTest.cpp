@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <cstring>
 #include <dlfcn.h>
 
 #if defined(QUIX_FOLDER_SINK_PLUGIN) && defined(QUIX_VOLUME_PLUGIN)
@@ -325,6 +326,45 @@ TEST_F(HandOff, WithThePreferenceOffNothingIsDeletedAndTheDefaultsAreWritten) {
                   .entryList(QDir::Files | QDir::Hidden)
                   .filter(QStringLiteral(".FolderSink"))
                   .isEmpty());
+}
+
+TEST_F(HandOff, TheFolderSinkKeepsTheDialogsPreferenceRecordInItsPropertyList)
+{
+  ISinkInfo* info = nullptr;
+  ASSERT_TRUE(sinkSource->QueryInterface(kIdSinkInfo, reinterpret_cast<void**>(&info)));
+  ISinkUtilHandler* util = nullptr;
+  ASSERT_EQ(info->GetUtilHandler(&util), kQuixOk);
+  info->Release();
+  ASSERT_NE(util, nullptr);
+
+  // 5160 bytes: header, device id, target folder, then the rest.
+  std::vector<unsigned char> record(5160, 0);
+  auto* hdr = reinterpret_cast<CProp*>(record.data());
+  hdr->version = 5;
+  hdr->size = 5160;
+  ASSERT_EQ(util->GetPreferences(hdr), kQuixOk);
+  const QString fresh = QString::fromUtf16(reinterpret_cast<const char16_t*>(record.data() + 528));
+  EXPECT_TRUE(fresh.endsWith(QStringLiteral("/Pictures"))) << fresh.toStdString();
+
+  for (std::size_t i = 1048; i < record.size(); ++i)
+    record[i] = static_cast<unsigned char>(i * 31);
+  const std::u16string folder = u"/data/Fotos & <Mai>";
+  std::memset(record.data() + 528, 0, 520);
+  std::memcpy(record.data() + 528, folder.data(), folder.size() * 2);
+  ASSERT_EQ(util->SavePreferences(hdr), kQuixOk);
+  std::vector<unsigned char> back(5160, 0);
+  auto* backHdr = reinterpret_cast<CProp*>(back.data());
+  backHdr->version = 5;
+  backHdr->size = 5160;
+  ASSERT_EQ(util->GetPreferences(backHdr), kQuixOk);
+  EXPECT_EQ(back, record);
+  const QByteArray plist = Read(xdg.path() + QStringLiteral("/config/fetchora/FolderSink.plist"));
+  EXPECT_TRUE(plist.contains("<string>/data/Fotos &amp; &lt;Mai&gt;</string>")) << plist.constData();
+
+  backHdr->size = 5000;
+  EXPECT_EQ(util->GetPreferences(backHdr), kQuixErrInvalidArg);
+  EXPECT_EQ(util->SavePreferences(backHdr), kQuixErrInvalidArg);
+  util->Release();
 }
 
 } // namespace

@@ -15,8 +15,9 @@
 // asks the engine through the delete callback to delete each imported
 // item's original; the engine decides which it may delete.
 //
-// STAND-IN until the dialog's preference record lands: no utility
-// handler, so the dialog cannot read or change these preferences.
+// Its utility handler keeps the dialog's preference record (version 5,
+// 5160 bytes) whole in the same list, under "Record"; a record's target
+// folder becomes "TargetFolder".
 #include "fetchora/engine/QuixInterfaces.h"
 #include "fetchora/plugins/QuixCounted.h"
 
@@ -167,10 +168,58 @@ std::string XmlUnescape(const std::string& text)
   return out;
 }
 
+const char kBase64[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+
+std::string ToBase64(const std::string& in)
+{
+  std::string out;
+  for (std::size_t i = 0; i < in.size(); i += 3) {
+    uint32_t v = static_cast<unsigned char>(in[i]) << 16;
+    if (i + 1 < in.size())
+      v |= static_cast<unsigned char>(in[i + 1]) << 8;
+    if (i + 2 < in.size())
+      v |= static_cast<unsigned char>(in[i + 2]);
+    out += kBase64[(v >> 18) & 63];
+    out += kBase64[(v >> 12) & 63];
+    out += i + 1 < in.size() ? kBase64[(v >> 6) & 63] : '=';
+    out += i + 2 < in.size() ? kBase64[v & 63] : '=';
+  }
+  return out;
+}
+
+// Decodes, skipping white space; stops at '=' or at any other character.
+std::string FromBase64(const std::string& in)
+{
+  std::string out;
+  uint32_t v = 0;
+  int bits = 0;
+  for (char c : in) {
+    if (std::isspace(static_cast<unsigned char>(c)))
+      continue;
+    const char* at = c ? std::strchr(kBase64, c) : nullptr;
+    if (!at)
+      break;
+    v = (v << 6) | static_cast<uint32_t>(at - kBase64);
+    bits += 6;
+    if (bits >= 8) {
+      bits -= 8;
+      out += static_cast<char>((v >> bits) & 0xFF);
+    }
+  }
+  return out;
+}
+
+// The size of the download preference record the dialog exchanges with the
+// sink (version 5); the sink keeps it whole and reads only its target folder.
+constexpr int32_t kPrefsVersion = 5;
+constexpr int32_t kPrefsSize = 5160;
+constexpr std::size_t kPrefsTargetOffset = 8 + 260 * 2; // after the header and the device id
+
 // The folder sink's preferences.
 struct Preferences {
   std::string targetFolder;
   bool deleteOriginals = false;
+  std::string record; // the dialog's last preference record, or empty
 
   static std::string path() { return ConfigHome() + "/fetchora/FolderSink.plist"; }
 
@@ -211,6 +260,15 @@ struct Preferences {
     if (target.size() > 2 && target[1] == '/')
       p.targetFolder = target.substr(1);
     p.deleteOriginals = valueAfter("DeleteOriginals") == "t";
+    const std::size_t data = text.find("<key>Record</key>");
+    if (data != std::string::npos) {
+      const std::size_t open = text.find("<data>", data);
+      const std::size_t close = open == std::string::npos ? open : text.find("</data>", open);
+      if (close != std::string::npos)
+        p.record = FromBase64(text.substr(open + 6, close - open - 6));
+      if (p.record.size() != static_cast<std::size_t>(kPrefsSize))
+        p.record.clear();
+    }
     return p;
   }
 
@@ -227,7 +285,10 @@ struct Preferences {
                              "<plist version=\"1.0\">\n<dict>\n\t<key>DeleteOriginals</key>\n\t" +
                              std::string(deleteOriginals ? "<true/>" : "<false/>") +
                              "\n\t<key>TargetFolder</key>\n\t<string>" + XmlEscape(targetFolder) +
-                             "</string>\n</dict>\n</plist>\n";
+                             "</string>\n" +
+                             (record.empty() ? std::string()
+                                             : "\t<key>Record</key>\n\t<data>" + ToBase64(record) + "</data>\n") +
+                             "</dict>\n</plist>\n";
     std::string temp = folder + "/.FolderSink.plist-XXXXXX";
     const int fd = ::mkstemp(temp.data());
     if (fd < 0)
@@ -280,6 +341,61 @@ public:
   }
 };
 
+// Keeps the dialog's preference record in the property list; a record
+// never stored gets the header and the sink's target folder.
+class UtilHandler : public Counted<ISinkUtilHandler> {
+public:
+  int32_t ShowHelp(void*) override { return kQuixOk; }
+  int32_t GetPreferences(CProp* record) override
+  {
+    if (!record || record->version != kPrefsVersion || record->size != kPrefsSize)
+      return kQuixErrInvalidArg;
+    const Preferences p = Preferences::load();
+    auto* bytes = reinterpret_cast<unsigned char*>(record);
+    if (!p.record.empty()) {
+      std::memcpy(bytes + sizeof(CProp), p.record.data() + sizeof(CProp), kPrefsSize - sizeof(CProp));
+      return kQuixOk;
+    }
+    PutText(reinterpret_cast<uint16_t*>(bytes + kPrefsTargetOffset), 260, p.targetFolder);
+    return kQuixOk;
+  }
+  int32_t SavePreferences(CProp* record) override
+  {
+    if (!record || record->version != kPrefsVersion || record->size != kPrefsSize)
+      return kQuixErrInvalidArg;
+    Preferences p = Preferences::load();
+    p.record.assign(reinterpret_cast<const char*>(record), kPrefsSize);
+    // The record's target folder, when it names one, becomes the sink's.
+    const auto* units = reinterpret_cast<const uint16_t*>(p.record.data() + kPrefsTargetOffset);
+    std::string folder;
+    for (int i = 0; i < 260 && units[i]; ++i) {
+      const uint16_t u = units[i];
+      if (u < 0x80) {
+        folder += static_cast<char>(u);
+      } else if (u < 0x800) {
+        folder += static_cast<char>(0xC0 | (u >> 6));
+        folder += static_cast<char>(0x80 | (u & 0x3F));
+      } else if (u < 0xD800 || u > 0xDFFF) {
+        folder += static_cast<char>(0xE0 | (u >> 12));
+        folder += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
+        folder += static_cast<char>(0x80 | (u & 0x3F));
+      } else {
+        folder.clear(); // surrogates: keep the folder the sink has
+        break;
+      }
+    }
+    if (!folder.empty() && folder[0] == '/')
+      p.targetFolder = folder;
+    return p.save() ? kQuixOk : kQuixErrFail;
+  }
+  int32_t GetString(int32_t, uint16_t* buffer, int maxChars) override
+  {
+    if (buffer && maxChars > 0)
+      buffer[0] = 0;
+    return kQuixErrFail;
+  }
+};
+
 class Info : public Counted<ISinkInfo> {
 public:
   int32_t GetFileFormats(IFileFormat** out) override
@@ -309,8 +425,9 @@ public:
   }
   int32_t GetUtilHandler(ISinkUtilHandler** out) override
   {
-    if (out)
-      *out = nullptr;
+    if (!out)
+      return kQuixErrInvalidArg;
+    *out = Counted1(new UtilHandler);
     return kQuixOk;
   }
 };
