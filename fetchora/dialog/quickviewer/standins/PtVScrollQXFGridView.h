@@ -65,6 +65,7 @@ public:
   void setContextMenuBuilder(std::function<void(QMenu*)> builder) {
     mMenuBuilder = std::move(builder);
   }
+  const std::function<void(QMenu*)>& contextMenuBuilder() const { return mMenuBuilder; }
 
 signals:
   void signalSelectionChanged(bool hasSelection);

@@ -2,6 +2,7 @@
 // download.
 #include "fetchora/dialog/PtPreviewMediaInfo.h"
 #include "fetchora/dialog/PtPreviewModel.h"
+#include "fetchora/dialog/quickviewer/CProgressHandler.h"
 #include "fetchora/dialog/quickviewer/DoDidirIrazav.h"
 #include "fetchora/dialog/quickviewer/QuickViewerRules.h"
 #include "fetchora/dialog/quickviewer/standins/PtVScrollQXFGridView.h"
@@ -19,6 +20,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QThread>
@@ -26,7 +28,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <functional>
+#include <thread>
 
 namespace {
 
@@ -342,6 +346,90 @@ TEST_F(QuickViewer, FilterButtonsChangeNothingOutsideTheAdvancedDialog) {
   video->toggle();
   EXPECT_FALSE(video->isChecked());
   EXPECT_EQ(dialog->filterMask(), 1);
+}
+
+TEST_F(QuickViewer, ThePluginProgressFaceWaitsForTheDialogOnItsOwnEvents) {
+  CProgressHandler* handler = nullptr;
+  {
+    void* out = reinterpret_cast<void*>(1);
+    CProgressHandler probe(dialog.get());
+    EXPECT_FALSE(probe.QueryInterface(64, &out));
+    EXPECT_EQ(out, nullptr);
+    EXPECT_TRUE(probe.QueryInterface(65, &out));
+    EXPECT_EQ(out, &probe);
+    EXPECT_EQ(probe.Release(), 1);
+  }
+  handler = new CProgressHandler(dialog.get());
+  bool cancelled = true;
+  std::atomic<int> stage{0};
+  const std::u16string first = u"Sending", second = u"Files";
+  const std::u16string caption = u"Note", text = u"Done";
+  std::thread plugin([&] {
+    handler->CreateProgressDialog(3, cancelled,
+                                  reinterpret_cast<const unsigned short*>(first.c_str()),
+                                  reinterpret_cast<const unsigned short*>(second.c_str()));
+    stage = 1;
+    handler->UpdateProgressDialog();
+    handler->UpdateProgressDialog();
+    handler->DisplayMessageBox(reinterpret_cast<const unsigned short*>(caption.c_str()),
+                               reinterpret_cast<const unsigned short*>(text.c_str()), true);
+    stage = 2;
+  });
+  QDeadlineTimer deadline(60000); // a hang guard only
+  while (stage.load() < 2 && !deadline.hasExpired()) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    QThread::msleep(1);
+  }
+  plugin.join();
+  EXPECT_EQ(stage.load(), 2);
+  EXPECT_FALSE(cancelled);
+  auto* progress = dialog->findChild<QDialog*>(QStringLiteral("plugin_progress_dialog"));
+  ASSERT_TRUE(progress);
+  EXPECT_FALSE(progress->isVisible()); // hidden for the message
+  EXPECT_EQ(dialog->pluginProgress().counter, 2);
+  EXPECT_EQ(handler->Release(), 0);
+}
+
+TEST_F(QuickViewer, ContextMenuOffersWhatTheCheckMarksAllow) {
+  sources({Source("/media/a", QStringLiteral("CARD"))});
+  addItem(QStringLiteral("IMG_0001.JPG"), kMediaPicture);
+  addItem(QStringLiteral("IMG_0002.JPG"), kMediaPicture);
+  send(new QCustomEvent(kPtEvLoadingEnded));
+  dialog->grid()->selectAll();
+  QMenu menu;
+  dialog->grid()->contextMenuBuilder()(&menu);
+  QList<QAction*> entries;
+  for (QAction* a : menu.actions())
+    if (!a->isSeparator())
+      entries << a;
+  ASSERT_EQ(entries.size(), 6);
+  // Every item checked: Check All and Check Selected are off.
+  EXPECT_FALSE(entries[0]->isEnabled());
+  EXPECT_TRUE(entries[1]->isEnabled());
+  EXPECT_FALSE(entries[2]->isEnabled());
+  EXPECT_TRUE(entries[3]->isEnabled());
+  EXPECT_TRUE(entries[4]->isEnabled());
+}
+
+TEST_F(QuickViewer, LateCopyProgressAndOtherDevicesFailuresChangeNothing) {
+  sources(
+      {Source("/media/a", QStringLiteral("CARD")), Source("/media/b", QStringLiteral("OTHER"))});
+  auto* progress = dialog->findChild<QDialog*>(QStringLiteral("picture_progress_dialog"));
+  ASSERT_TRUE(progress);
+  send(new QCustomEvent(kPtEvAcquireBegins));
+  const QList<QPushButton*> buttons = progress->findChildren<QPushButton*>();
+  ASSERT_FALSE(buttons.isEmpty());
+  buttons.last()->click(); // Cancel
+  EXPECT_EQ(dialog->mCancelAcquire.load(), 1u);
+  send(new PtAcquireProgressEvent(1, 12345));
+  EXPECT_FALSE(progress->isVisible());
+
+  // A device that is not the open one is ignored; nothing is asked.
+  dialog->setAnswerForTest(0);
+  QString other = QStringLiteral("/media/z");
+  const std::size_t before = dialog->operationsStarted().size();
+  send(new PtDeviceNotConnectedEvent(other, false));
+  EXPECT_EQ(dialog->operationsStarted().size(), before);
 }
 
 //===-- A real download: a fake card on the volume source into the folder sink -------===//
