@@ -51,6 +51,23 @@ public:
   /// Fills one row of width samples per requested plane; false on a
   /// decoding failure.
   virtual bool Next(const std::vector<float*>& rows) = 0;
+  /// For 8-bit planes, the stored bytes of one row per plane instead; false
+  /// when the reader has no such path (nothing is consumed then).
+  virtual bool NextBytes(const std::vector<uint8_t*>&) { return false; }
+  /// Whether NextBytes serves this reader's planes.
+  virtual bool HasBytes() const { return false; }
+  /// Passes over one row; false on a decoding failure.
+  virtual bool SkipRow() {
+    std::vector<std::vector<float>> scratch(fSkipPlanes, std::vector<float>(size_t(fSkipWidth)));
+    std::vector<float*> rows;
+    for (auto& s : scratch)
+      rows.push_back(s.data());
+    return Next(rows);
+  }
+
+protected:
+  size_t fSkipPlanes = 0;
+  int64_t fSkipWidth = 0;
 };
 
 /// An opened file: its geometry, colour, extra planes and metadata.

@@ -10,6 +10,7 @@
 #include <fcntl.h>
 #include <mutex>
 #include <new>
+#include <type_traits>
 #include <unistd.h>
 
 #include "formats/handlers/KSQInternal.h"
@@ -172,34 +173,78 @@ PixelsObject* MakePixels(const std::shared_ptr<Layout>& layout, const std::vecto
 
 // --- Reduction and conversion ----------------------------------------------------
 
-/// Box-reduces rows arriving top to bottom into dw × dh planes.
+/// Reduces rows arriving top to bottom into dw × dh planes: each
+/// destination pixel is the mean of up to taps × taps source samples spread
+/// evenly over the source area it covers (all of them when the area is no
+/// larger), so rows no tap falls on need not be decoded.
 class Reducer {
 public:
-  Reducer(int64_t width, int64_t height, int64_t dw, int64_t dh, int channels)
+  Reducer(int64_t width, int64_t height, int64_t dw, int64_t dh, int channels, int taps)
       : fW(width), fH(height), fDW(dw), fDH(dh),
         fSums(channels, std::vector<float>(size_t(dw), 0.f)),
-        fOut(channels, std::vector<float>(size_t(dw * dh), 0.f)) {
-    // Source column x goes to x * dw / width: each destination column takes
-    // a run of whole source columns.
-    fStart.resize(size_t(dw) + 1);
-    for (int64_t d = 0; d <= dw; ++d)
-      fStart[size_t(d)] = int32_t((d * width + dw - 1) / dw);
+        fOut(channels, std::vector<float>(size_t(dw * dh), 0.f)), fWanted(size_t(height), false) {
+    // Source column x belongs to destination column x * dw / width.
+    for (int64_t d = 0; d < dw; ++d) {
+      const int64_t first = (d * width + dw - 1) / dw, end = ((d + 1) * width + dw - 1) / dw;
+      const int64_t n = std::min<int64_t>(taps, end - first);
+      fColumnStart.push_back(int32_t(fColumns.size()));
+      for (int64_t i = 0; i < n; ++i)
+        fColumns.push_back(int32_t(first + (i * (end - first)) / n + (end - first) / (2 * n)));
+    }
+    fColumnStart.push_back(int32_t(fColumns.size()));
+    // Four taps for every column, the missing ones at the zero sample that
+    // follows each row (index width).
+    fPadded.assign(size_t(dw) * 4, int32_t(width));
+    for (int64_t d = 0; d < dw; ++d)
+      for (int32_t k = fColumnStart[size_t(d)], i = 0; k < fColumnStart[size_t(d) + 1]; ++k, ++i)
+        fPadded[size_t(d) * 4 + size_t(i)] = fColumns[size_t(k)];
+    for (int64_t d = 0; d < dh; ++d) {
+      const int64_t first = (d * height + dh - 1) / dh, end = ((d + 1) * height + dh - 1) / dh;
+      const int64_t n = std::min<int64_t>(taps, end - first);
+      for (int64_t i = 0; i < n; ++i)
+        fWanted[size_t(first + (i * (end - first)) / n + (end - first) / (2 * n))] = true;
+    }
   }
-  void Add(int64_t y, const std::vector<float*>& rows) {
+  /// Whether source row y is used.
+  bool Wanted(int64_t y) const { return fWanted[size_t(y)]; }
+
+  /// One wanted source row per channel; samples times scale lie from 0 to 1.
+  template <typename T> void Add(int64_t y, const std::vector<T*>& rows, float scale) {
+    using Sum = std::conditional_t<std::is_integral_v<T>, uint32_t, float>;
     const int64_t dy = y * fDH / fH;
     if (dy != fRow)
       Flush();
     fRow = dy;
     ++fRows;
-    const int32_t* start = fStart.data();
+    const int32_t* start = fColumnStart.data();
+    const int32_t* columns = fColumns.data();
     for (size_t c = 0; c < rows.size(); ++c) {
       float* sums = fSums[c].data();
-      const float* row = rows[c];
+      const T* row = rows[c];
       for (int64_t d = 0; d < fDW; ++d) {
-        float run = 0.f;
-        for (int32_t x = start[d]; x < start[d + 1]; ++x)
-          run += row[x];
-        sums[d] += run;
+        Sum run = 0;
+        for (int32_t k = start[d]; k < start[d + 1]; ++k)
+          run += row[columns[k]];
+        sums[d] += float(run) * scale;
+      }
+    }
+  }
+  /// As Add, for rows followed by one zero sample.
+  template <typename T> void AddPadded(int64_t y, const std::vector<T*>& rows, float scale) {
+    using Sum = std::conditional_t<std::is_integral_v<T>, uint32_t, float>;
+    const int64_t dy = y * fDH / fH;
+    if (dy != fRow)
+      Flush();
+    fRow = dy;
+    ++fRows;
+    const int32_t* taps = fPadded.data();
+    for (size_t c = 0; c < rows.size(); ++c) {
+      float* sums = fSums[c].data();
+      const T* row = rows[c];
+      for (int64_t d = 0; d < fDW; ++d) {
+        const int32_t* t = taps + d * 4;
+        const Sum run = Sum(row[t[0]]) + Sum(row[t[1]]) + Sum(row[t[2]]) + Sum(row[t[3]]);
+        sums[d] += float(run) * scale;
       }
     }
   }
@@ -215,7 +260,7 @@ private:
     for (size_t c = 0; c < fSums.size(); ++c) {
       float* out = fOut[c].data() + fRow * fDW;
       for (int64_t d = 0; d < fDW; ++d) {
-        const int64_t count = fRows * (fStart[size_t(d) + 1] - fStart[size_t(d)]);
+        const int64_t count = fRows * (fColumnStart[size_t(d) + 1] - fColumnStart[size_t(d)]);
         out[d] = count ? fSums[c][size_t(d)] / float(count) : 0.f;
         fSums[c][size_t(d)] = 0;
       }
@@ -227,7 +272,8 @@ private:
   int64_t fRows = 0;
   std::vector<std::vector<float>> fSums;
   std::vector<std::vector<float>> fOut;
-  std::vector<int32_t> fStart;
+  std::vector<int32_t> fColumnStart, fColumns, fPadded;
+  std::vector<bool> fWanted;
 };
 
 void CheckMemory(uint64_t bytes) {
@@ -236,15 +282,22 @@ void CheckMemory(uint64_t bytes) {
 }
 
 /// Streams every row of a lazy object to `sink` (row index, rows).
-template <typename Sink> void StreamRows(PixelsObject& p, Sink sink) {
+template <typename Sink>
+void StreamRows(PixelsObject& p, Sink sink, const Reducer* only = nullptr) {
   std::unique_ptr<RowReader> reader = p.layout->Open(p.planes);
-  std::vector<std::vector<float>> buffers(p.planes.size(), std::vector<float>(size_t(p.width)));
+  std::vector<std::vector<float>> buffers(p.planes.size(),
+                                          std::vector<float>(size_t(p.width) + 1, 0.f));
   std::vector<float*> rows;
   for (auto& b : buffers)
     rows.push_back(b.data());
   for (int64_t y = 0; y < p.height; ++y) {
     if ((y & 63) == 0 && Halted())
       Fail(kKSQHalted);
+    if (only && !only->Wanted(y)) {
+      if (!reader->SkipRow())
+        Fail(kKSQFormatError);
+      continue;
+    }
     if (!reader->Next(rows))
       Fail(kKSQFormatError);
     sink(y, rows);
@@ -756,15 +809,44 @@ KSQStatus KSQGetPixelsThumbnail(KSQPixels* pixels, KSQPixels** out, int64_t size
       dh = std::max<int64_t>(1, (p->height * size + longSide / 2) / longSide);
     }
     CheckMemory(uint64_t(dw) * uint64_t(dh) * uint64_t(p->Channels()) * sizeof(float) * 2);
-    Reducer reducer(p->width, p->height, dw, dh, p->Channels());
+    // The fastest quality takes 2 × 2 samples a pixel, the others 4 × 4.
+    Reducer reducer(p->width, p->height, dw, dh, p->Channels(), quality == -1 ? 2 : 4);
     if (p->layout) {
-      StreamRows(*p, [&](int64_t y, const std::vector<float*>& rows) { reducer.Add(y, rows); });
+      std::unique_ptr<RowReader> reader = p->layout->Open(p->planes);
+      if (reader->HasBytes()) {
+        // 8-bit planes: summed as bytes, without a float per sample.
+        std::vector<std::vector<uint8_t>> buffers(p->planes.size(),
+                                                  std::vector<uint8_t>(size_t(p->width) + 1, 0));
+        std::vector<uint8_t*> rows;
+        for (auto& b : buffers)
+          rows.push_back(b.data());
+        for (int64_t y = 0; y < p->height; ++y) {
+          if ((y & 63) == 0 && Halted())
+            Fail(kKSQHalted);
+          if (!reducer.Wanted(y)) {
+            if (!reader->SkipRow())
+              Fail(kKSQFormatError);
+            continue;
+          }
+          if (!reader->NextBytes(rows))
+            Fail(kKSQFormatError);
+          reducer.AddPadded(y, rows, 1.f / 255.f);
+        }
+      } else {
+        reader.reset();
+        StreamRows(
+            *p,
+            [&](int64_t y, const std::vector<float*>& rows) { reducer.AddPadded(y, rows, 1.f); },
+            &reducer);
+      }
     } else {
       std::vector<float*> rows(p->data.size());
       for (int64_t y = 0; y < p->height; ++y) {
+        if (!reducer.Wanted(y))
+          continue;
         for (size_t c = 0; c < rows.size(); ++c)
           rows[c] = p->data[c].data() + y * p->width;
-        reducer.Add(y, rows);
+        reducer.Add(y, rows, 1.f);
       }
     }
     auto* t = new PixelsObject;

@@ -129,41 +129,76 @@ public:
 
   bool Next(const std::vector<float*>& rows) override {
     for (size_t i = 0; i < fPlanes.size(); ++i) {
-      Cursor& c = fCursors[i];
-      const int plane = fPlanes[i];
-      switch (fL.compression) {
-      case 0: {
-        const uint8_t* bytes = Buffered(c, fL.rowBytes);
-        if (!bytes)
-          return false;
-        std::memcpy(fRow.data(), bytes, size_t(fL.rowBytes));
-        c.offset += fL.rowBytes;
-        break;
-      }
-      case 1: {
-        const uint64_t count = fL.rowCounts[size_t(plane) * size_t(fL.height) + size_t(fY)];
-        if (count > fL.rowBytes * 2 + 256)
-          return false;
-        const uint8_t* bytes = Buffered(c, count);
-        if (!bytes || !UnpackBits(bytes, size_t(count), fRow.data(), fRow.size()))
-          return false;
-        c.offset += count;
-        break;
-      }
-      default:
-        if (!Inflate(c))
-          return false;
-        if (fL.compression == 3)
-          Unpredict(fRow.data(), fL.depth, fL.width);
-        break;
-      }
+      if (!Decode(i, fRow.data()))
+        return false;
       RowToFloat(fRow.data(), fL.depth, fL.width, rows[i]);
     }
     ++fY;
     return true;
   }
 
+  bool HasBytes() const override { return fL.depth == 8; }
+
+  bool SkipRow() override {
+    for (size_t i = 0; i < fPlanes.size(); ++i) {
+      Cursor& c = fCursors[i];
+      switch (fL.compression) {
+      case 0: c.offset += fL.rowBytes; break;
+      case 1: c.offset += fL.rowCounts[size_t(fPlanes[i]) * size_t(fL.height) + size_t(fY)]; break;
+      default:
+        if (!Inflate(c, fRow.data()))
+          return false;
+        break;
+      }
+    }
+    ++fY;
+    return true;
+  }
+
+  bool NextBytes(const std::vector<uint8_t*>& rows) override {
+    if (fL.depth != 8)
+      return false;
+    for (size_t i = 0; i < fPlanes.size(); ++i)
+      if (!Decode(i, rows[i]))
+        return false;
+    ++fY;
+    return true;
+  }
+
 private:
+  /// The stored bytes of the current row of requested plane i into out
+  /// (rowBytes long).
+  bool Decode(size_t i, uint8_t* out) {
+    Cursor& c = fCursors[i];
+    const int plane = fPlanes[i];
+    switch (fL.compression) {
+    case 0: {
+      const uint8_t* bytes = Buffered(c, fL.rowBytes);
+      if (!bytes)
+        return false;
+      std::memcpy(out, bytes, size_t(fL.rowBytes));
+      c.offset += fL.rowBytes;
+      return true;
+    }
+    case 1: {
+      const uint64_t count = fL.rowCounts[size_t(plane) * size_t(fL.height) + size_t(fY)];
+      if (count > fL.rowBytes * 2 + 256)
+        return false;
+      const uint8_t* bytes = Buffered(c, count);
+      if (!bytes || !UnpackBits(bytes, size_t(count), out, size_t(fL.rowBytes)))
+        return false;
+      c.offset += count;
+      return true;
+    }
+    default:
+      if (!Inflate(c, out))
+        return false;
+      if (fL.compression == 3)
+        Unpredict(out, fL.depth, fL.width);
+      return true;
+    }
+  }
+
   struct Cursor;
 
   /// n bytes at the cursor's offset, read ahead in large blocks; null when
@@ -195,9 +230,9 @@ private:
     }
   };
 
-  bool Inflate(Cursor& c) {
-    c.z.next_out = fRow.data();
-    c.z.avail_out = uInt(fRow.size());
+  bool Inflate(Cursor& c, uint8_t* out) {
+    c.z.next_out = out;
+    c.z.avail_out = uInt(fL.rowBytes);
     while (c.z.avail_out > 0) {
       const uint64_t take = std::min<uint64_t>(c.end - c.offset, 65536);
       if (c.z.avail_in == 0 && take > 0) {
@@ -441,7 +476,10 @@ struct TIFFLayout : Layout {
 
 class TIFFRows : public RowReader {
 public:
-  TIFFRows(TIFFLayout& l, const std::vector<int>& planes) : fL(l), fPlanes(planes) {}
+  TIFFRows(TIFFLayout& l, const std::vector<int>& planes) : fL(l), fPlanes(planes) {
+    fSkipPlanes = planes.size();
+    fSkipWidth = l.width;
+  }
   bool Next(const std::vector<float*>& rows) override {
     if (!fL.rgba.empty()) {
       for (size_t i = 0; i < fPlanes.size(); ++i)

@@ -288,6 +288,31 @@ TEST(Tessaline, TheThumbnailSizeChoosesTheQuality) {
   EXPECT_EQ(gAsked, expected); // size 0 renders at the larger side
 }
 
+TEST(Tessaline, ReductionsAverageTheirArea) {
+  Document d;
+  d.mode = 1;
+  d.planes = 1;
+  d.width = 400;
+  d.height = 300;
+  d.sample = [](int, uint32_t x, uint32_t) { return float(x) / 399.f; };
+  const std::string path = WriteDocument("ramp.vqd", d);
+  for (long size : {160L, 100L}) {
+    ThumbnailMetaInfo info;
+    PixelsPtr p = Handler().ReadFile(SpecFor(path), size, info);
+    ASSERT_TRUE(p);
+    const uint32_t w = p->width;
+    EXPECT_EQ(w, uint32_t(size));
+    int previous = -1;
+    for (uint32_t x = 0; x < w; ++x) {
+      const int v = p->Base()[(p->height / 2) * p->rowBytes + x];
+      EXPECT_GE(v, previous) << size << " " << x;
+      previous = v;
+    }
+    const int middle = p->Base()[(p->height / 2) * p->rowBytes + w / 2];
+    EXPECT_NEAR(middle, 128, 4) << size;
+  }
+}
+
 TEST(Tessaline, BandHeights) {
   const std::pair<long long, long> cases[] = {{2048, 256},  {2049, 512},  {4096, 512},
                                               {4097, 1024}, {8192, 1024}, {8193, 2048}};
