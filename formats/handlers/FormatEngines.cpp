@@ -55,10 +55,15 @@ void QRMTerminateProc() {
     p = ColorProfile();
 }
 int32_t TYInitProc(void*, int32_t, int32_t, const TYSupportRecord*) { return 0; }
-int32_t StartupQZProc() { return StartupQZ(); }
-void ShutdownQZProc(int& a, int& b) { ShutdownQZ(a, b); }
+int32_t StartupQZProc() { return 0; }
+void ShutdownQZProc(int&, int&) {}
 int32_t ZeroProc(void*) { return 0; }
 int32_t JP2KLibInitExProc(JP2KMemFuncsEx*) { return 0; }
+
+PluginHostProcs& HostProcs() {
+  static PluginHostProcs host = {StartupQZProc, ShutdownQZProc, NoOp};
+  return host;
+}
 
 FormatEngineProcs& Procs() {
   static FormatEngineProcs procs = DefaultFormatEngineProcs();
@@ -140,8 +145,9 @@ FormatEngineProcs DefaultFormatEngineProcs() {
   p.TYCleanup = NoOp;
   p.InitializeTovikRasterExpress = Velmira::InitializeTovikRasterExpress;
   p.ippStaticInit = NoOp;
-  p.StartupQZ = StartupQZProc;
-  p.ShutdownQZ = ShutdownQZProc;
+  p.StartupQZ = HostProcs().startup;
+  p.ShutdownQZ = HostProcs().shutdown;
+  p.FreeStreamsJustInCase = HostProcs().freeStreamsJustInCase;
   p.ZIBUtilsInitialize = ZeroProc;
   p.ZIBUtilsTerminate = NoOp;
   p.LoadPersistentPlugIns = FileFormatManager::LoadPersistentPlugIns;
@@ -352,6 +358,19 @@ bool InitJPEG2KClientCode(JP2KMemFuncsEx* table) {
   return true;
 }
 
+void SetPluginHostProcs(const PluginHostProcs& host) {
+  Tarvo::CMutexLocker hold(EngineMutex());
+  FormatEngineProcs& p = Procs();
+  PluginHostProcs& old = HostProcs();
+  if (p.StartupQZ == old.startup)
+    p.StartupQZ = host.startup;
+  if (p.ShutdownQZ == old.shutdown)
+    p.ShutdownQZ = host.shutdown;
+  if (p.FreeStreamsJustInCase == old.freeStreamsJustInCase)
+    p.FreeStreamsJustInCase = host.freeStreamsJustInCase;
+  old = host;
+}
+
 bool IsJPEG2KReady() { return gJP2KReady.load(); }
 
 // --- Start-up and shutdown of the format layer ------------------------------------------
@@ -381,7 +400,8 @@ void FBFormatReader::LateInitializePlugIns() {
 }
 
 void FBFormatReader::Shutdown(int& a, int& b) {
-  FileBackedZIBStream::FreeStreamsJustInCase();
+  if (Procs().FreeStreamsJustInCase)
+    Procs().FreeStreamsJustInCase();
   TessalineLibFormat::Shutdown();
   FBPDFFormat::ShutdownKobrel();
   FileFormatManager::UnloadPersistentPlugIns();

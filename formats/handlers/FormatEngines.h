@@ -23,8 +23,9 @@
 //   JPEG 2000   InitJPEG2KClientCode fills the memory hooks; our
 //               JP2KLibInitEx answers 0
 //
-// The plug-in host's start and stop (StartupQZ, ShutdownQZ) are
-// STAND-INs until the plug-in host lands (see StandIns.h).
+// The plug-in host (formats/pluginhost) installs its start and stop
+// (StartupQZ, ShutdownQZ) and the release of its temporary streams; without
+// it the three do nothing.
 //
 //===----------------------------------------------------------------------===//
 #ifndef FORMATS_HANDLERS_FORMATENGINES_H
@@ -80,7 +81,8 @@ struct FormatEngineProcs {
   void (*InitializeTovikRasterExpress)();
   void (*ippStaticInit)();
   int32_t (*StartupQZ)();
-  void (*ShutdownQZ)(int& a, int& b);
+  void (*ShutdownQZ)(int& a, int& b); // leaves both sums as they are when no host ran
+  void (*FreeStreamsJustInCase)();
   int32_t (*ZIBUtilsInitialize)(void* callback); // 0: started
   void (*ZIBUtilsTerminate)();
   void (*LoadPersistentPlugIns)();
@@ -94,6 +96,16 @@ const FormatEngineProcs& GetFormatEngineProcs();
 FormatEngineProcs SetFormatEngineProcs(const FormatEngineProcs& procs);
 /// Our substitutes.
 FormatEngineProcs DefaultFormatEngineProcs();
+
+/// The plug-in host's entries (formats/pluginhost installs them).
+struct PluginHostProcs {
+  int32_t (*startup)();
+  void (*shutdown)(int& createSum, int& modSum);
+  void (*freeStreamsJustInCase)();
+};
+/// Makes them the defaults, and the procs in use where those still hold
+/// the previous defaults (a test's own procs stay).
+void SetPluginHostProcs(const PluginHostProcs& host);
 
 // Guarded starts: nothing when the engine is started already.
 /// The colour engine's guarded start (InitializeYCX itself is the program's

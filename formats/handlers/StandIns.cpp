@@ -17,14 +17,3 @@ unsigned long CFileType::StringToExt(const CString& extension) {
 }
 
 } // namespace Tarvo
-
-namespace Velmira {
-
-int32_t StartupQZ() { return 0; }
-
-void ShutdownQZ(int& a, int& b) {
-  a = 0;
-  b = 0;
-}
-
-} // namespace Velmira

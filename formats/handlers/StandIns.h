@@ -5,9 +5,6 @@
 // when that lands, this entry goes and its callers include the real one.
 //
 //   Tarvo::CFileType                 the framework's file-type sets
-//   StartupQZ, ShutdownQZ            the imaging core's plug-in host start
-//                                    and stop (no plug-ins start here)
-//   FileBackedZIBStream              the imaging core's file-backed streams
 //
 //===----------------------------------------------------------------------===//
 #ifndef FORMATS_HANDLERS_STANDINS_H
@@ -44,20 +41,5 @@ private:
 };
 
 } // namespace Tarvo
-
-namespace Velmira {
-
-/// STAND-IN for the plug-in host's start; plug-in handlers would register
-/// during it. Answers 0.
-int32_t StartupQZ();
-/// STAND-IN for the plug-in host's stop; fills both counters with 0.
-void ShutdownQZ(int& a, int& b);
-
-/// STAND-IN for the imaging core's file-backed image-block streams.
-struct FileBackedZIBStream {
-  static void FreeStreamsJustInCase() {}
-};
-
-} // namespace Velmira
 
 #endif

@@ -5,11 +5,13 @@
 #include "formats/handlers/FormatEngines.h"
 #include "formats/pixels/ColorProfile.h"
 #include "formats/pixels/ColorTransform.h"
+#include "formats/pluginhost/PluginHost.h"
 
 namespace Velmira {
 
 bool VLMInit(VLMInitParams& params) {
   VLMTakeInitParams(params);
+  InstallPluginHost();
   FBFormatReader::Initialize();
   return true;
 }

@@ -193,8 +193,8 @@ TEST_F(EngineTest, ShutdownWithoutMonitorManagerSkipsThePurge) {
   FBFormatReader::Initialize();
   int a = -1, b = -1;
   FBFormatReader::Shutdown(a, b);
-  EXPECT_EQ(a, 0);
-  EXPECT_EQ(b, 0);
+  EXPECT_EQ(a, -1); // no plug-in host ran: the sums stay as they were
+  EXPECT_EQ(b, -1);
   EXPECT_FALSE(MonitorTransformMgr::IsInstanced());
   FormatEngineState s = GetFormatEngineState();
   EXPECT_FALSE(s.ycx || s.xmp || s.qrm || s.typhal || s.zibUtils);

@@ -1,0 +1,292 @@
+// Suite providers, error codes, message info, file-backed streams and the
+// host's image, bottleneck, purge, abort, string and parser-support suites.
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+
+#include <cstring>
+#include <new>
+#include <string>
+#include <thread>
+
+#include "common/GlobalHaltSignal.h"
+#include "formats/kernels/core/BNSuites.h"
+#include "formats/pixels/ThumbPixels.h"
+#include "formats/pluginhost/FileBackedZIBStream.h"
+#include "formats/pluginhost/HostSuites.h"
+#include "formats/pluginhost/QZHostErrors.h"
+#include "formats/pluginhost/StringSuites.h"
+#include "framework/runtime/CError.h"
+
+using namespace Velmira;
+
+namespace {
+
+constexpr uint32_t K(const char (&s)[5]) { return uint32_t(QZ_FOURCC(s[0], s[1], s[2], s[3])); }
+
+template <class F> F Slot(const HostProc* table, int slot) {
+  return reinterpret_cast<F>(table[slot]);
+}
+
+} // namespace
+
+TEST(HostErrors, ExceptionsBecomePluginCodes) {
+  EXPECT_EQ(ConvertExceptionToQZErr(Tarvo::CAbort(true, false)), kQZUserCancel);
+  EXPECT_EQ(ConvertExceptionToQZErr(Tarvo::CAbort(false, true)),
+            kQZUserCancel); // a cancel, silent or not
+  EXPECT_EQ(ConvertExceptionToQZErr(QZErrException(QZ_FOURCC('l', 'e', 'r', 'r'))),
+            QZ_FOURCC('l', 'e', 'r', 'r'));
+  EXPECT_EQ(ConvertExceptionToQZErr(Tarvo::CException()), -1);
+  EXPECT_EQ(ConvertExceptionToQZErr(std::bad_alloc()), -148);
+  EXPECT_EQ(ConvertExceptionToQZErr(std::runtime_error("x")), -1);
+  EXPECT_EQ(QZGuard([]() -> int32_t { throw 5; }), -1);
+  EXPECT_EQ(QZGuard([]() -> int32_t { throw std::bad_alloc(); }), -148);
+}
+
+TEST(HostErrors, CancelCodesThrowTheUsersCancel) {
+  for (int32_t code : {-128, int32_t(kQZUserCancel)}) {
+    try {
+      QZErrException::ThrowErr(code);
+      FAIL();
+    } catch (const QZErrException&) {
+      FAIL() << code;
+    } catch (const Tarvo::CAbort& a) {
+      EXPECT_TRUE(a.IsSilent());
+    }
+  }
+  try {
+    QZErrException::ThrowErr(QZ_FOURCC('l', 'e', 'r', 'r'));
+  } catch (const QZErrException& e) {
+    EXPECT_EQ(e.Code(), QZ_FOURCC('l', 'e', 'r', 'r'));
+  }
+}
+
+TEST(MessageInfo, StoresOneValuePerKeyAndOwnersClearTheirMessage) {
+  QZMessageData message = {}, other = {};
+  const std::size_t before = MessageInfoEntryCount();
+  int a = 1, b = 2;
+  void* value = nullptr;
+  EXPECT_EQ(sXJMessageInfo->GetData(&message, K("imag"), &value), kQZDataNotFound);
+  EXPECT_EQ(sXJMessageInfo->AddData(nullptr, K("imag"), &a), -1);
+  {
+    StMessageInfo owner(&message, true);
+    owner.Associate(K("imag"), &a);
+    owner.Associate(K("imag"), &b);
+    owner.Associate(K("err "), &a);
+    EXPECT_EQ(MessageInfoEntryCount(), before + 2);
+    ASSERT_EQ(sXJMessageInfo->GetData(&message, K("imag"), &value), 0);
+    EXPECT_EQ(value, &b);
+    EXPECT_EQ(sXJMessageInfo->GetData(&message, K("brnf"), &value), kQZDataNotFound);
+    EXPECT_EQ(sXJMessageInfo->GetData(&message, K("imag"), nullptr), -1);
+    StMessageInfo(&other, false).Associate(K("thrd"), nullptr);
+  }
+  EXPECT_FALSE(sXJMessageInfo->HasData(&message, K("imag")));
+  EXPECT_FALSE(sXJMessageInfo->HasData(&message, K("err ")));
+  EXPECT_TRUE(sXJMessageInfo->HasData(&other, K("thrd"))); // not owned: stays
+  sXJMessageInfo->RemoveAllData(&other);
+  EXPECT_EQ(MessageInfoEntryCount(), before);
+}
+
+TEST(FileBackedStream, ReadsStopAtTheSizeAndViewsKeepTheirPositions) {
+  FileBackedZIBStream stream;
+  const char ten[] = "0123456789";
+  stream.Write(ten, 10);
+  stream.Seek(4, 0);
+  char buffer[100] = {};
+  EXPECT_EQ(stream.Read(buffer, 100), 6u);
+  EXPECT_EQ(std::string(buffer, 6), "456789");
+  EXPECT_EQ(stream.Read(buffer, 100), 0u);
+  stream.Seek(-3, 2);
+  EXPECT_EQ(stream.Mark(), 7u);
+  stream.Seek(100, 0);
+  EXPECT_EQ(stream.Read(buffer, 10), 0u); // past the end
+  stream.Seek(2, 0);
+
+  std::unique_ptr<ZIB_T_MT::ZIBClientPositionableStream> a(
+      stream.CreateIndependentlyPositionableStream());
+  std::unique_ptr<ZIB_T_MT::ZIBClientPositionableStream> b(
+      stream.CreateIndependentlyPositionableStream());
+  EXPECT_EQ(a->Read(buffer, 3), 3u);
+  EXPECT_EQ(std::string(buffer, 3), "012");
+  b->Seek(-2, 2);
+  EXPECT_EQ(b->Read(buffer, 5), 2u);
+  EXPECT_EQ(std::string(buffer, 2), "89");
+  EXPECT_EQ(a->Read(buffer, 2), 2u);
+  EXPECT_EQ(std::string(buffer, 2), "34");
+  EXPECT_EQ(stream.Mark(), 2u); // the stream's own position is untouched
+}
+
+TEST(FileBackedStream, FilesAreUnlinkedAndFreedAtShutdown) {
+  auto count = [] {
+    int n = 0;
+    if (DIR* d = opendir(FileBackedZIBStream::TemporaryFolder().c_str())) {
+      while (dirent* e = readdir(d))
+        n += e->d_name[0] != '.';
+      closedir(d);
+    }
+    return n;
+  };
+  const int before = count();
+  auto* forgotten = new FileBackedZIBStream;
+  forgotten->Write("abc", 3);
+  EXPECT_EQ(count(), before); // unlinked once open
+  EXPECT_GE(FileBackedZIBStream::OpenStreamCount(), 1u);
+  FileBackedZIBStream::FreeStreamsJustInCase();
+  EXPECT_EQ(FileBackedZIBStream::OpenStreamCount(), 0u);
+  char c;
+  EXPECT_EQ(forgotten->Read(&c, 1), 0u); // freed: reads answer 0
+  delete forgotten;
+}
+
+TEST(ImageSuite, LayoutsMapToColourSpaceAndChannels) {
+  const HostProc* image = ImageSuiteTable();
+  auto setLayout = Slot<ImageSetLayoutProc>(image, ImageSuiteSlot::kSetLayout);
+  struct Case {
+    const char* code;
+    int32_t answer, space;
+    uint32_t channels;
+  } cases[] = {{"rgbl", 0, 3, 3},
+               {"cmyl", 0, 4, 4},
+               {"gr16", 0, 1, 1},
+               {"labl", 0, 9, 3},
+               {"rg96", kHostLayoutError, -2, 0},
+               {"xxxx", kHostLayoutError, -2, 0}};
+  for (const Case& c : cases) {
+    ThumbPixels tiles(256, ThumbPixels::kScaleLargeImages);
+    tiles.colorSpace = -2;
+    void* result = nullptr;
+    const uint32_t code = uint32_t(QZ_FOURCC(c.code[0], c.code[1], c.code[2], c.code[3]));
+    EXPECT_EQ(setLayout(&tiles, code, 0, 40, 30, 0, &result), c.answer) << c.code;
+    EXPECT_EQ(tiles.colorSpace, c.space) << c.code;
+    if (c.answer == 0) {
+      EXPECT_EQ(tiles.channels, c.channels) << c.code;
+      EXPECT_EQ(result, &tiles);
+    }
+  }
+  // K("othr") asks for colour space 255 with no channels.
+  ThumbPixels tiles(256, ThumbPixels::kScaleLargeImages);
+  const int32_t answer =
+      setLayout(&tiles, uint32_t(QZ_FOURCC('o', 't', 'h', 'r')), 0, 40, 30, 0, nullptr);
+  EXPECT_TRUE(answer == 0 || answer == kHostLayoutError);
+  if (answer == 0) {
+    EXPECT_EQ(tiles.colorSpace, 255);
+    EXPECT_EQ(tiles.channels, 0u);
+  }
+  EXPECT_EQ(Slot<QZBool (*)(uint32_t)>(image, 71)(uint32_t(QZ_FOURCC('x', 'm', 'p', 'd'))), 1);
+  EXPECT_EQ(Slot<int32_t (*)()>(image, 38)(), 12000);
+  EXPECT_EQ(image[65], nullptr);
+}
+
+TEST(ImageSuite, SixteenBitTilesSetTheDepthAndCopyTheHighBytes) {
+  const HostProc* image = ImageSuiteTable();
+  ThumbPixels tiles(256, ThumbPixels::kScaleLargeImages);
+  ASSERT_EQ(Slot<ImageSetLayoutProc>(image, 20)(&tiles, uint32_t(QZ_FOURCC('g', 'r', '1', '6')), 0,
+                                                2, 1, 0, nullptr),
+            0);
+  const uint16_t samples[2] = {0x12AB, 0x34CD};
+  EXPECT_EQ(Slot<ImageChannelTileProc>(image, 69)(&tiles, 0, 0, 2, 1, samples, 0, 4, 2), 0);
+  EXPECT_EQ(tiles.bitsPerChannel, 16);
+  EXPECT_EQ(tiles.Plane(0)[0], 0x12);
+  EXPECT_EQ(tiles.Plane(0)[1], 0x34);
+}
+
+TEST(HostSuites, BottleneckPurgeAndAbort) {
+  const HostProc* bn = BottleneckSuiteTable();
+  EXPECT_EQ(Slot<int32_t (*)()>(bn, 0)(), 18);
+  auto record = Slot<const BNSuiteRecord* (*)(uint32_t)>(bn, 1);
+  EXPECT_EQ(record(18), nullptr);
+  EXPECT_EQ(record(uint32_t(-1)), nullptr);
+  EXPECT_EQ(record(17), &sXJSuites[17]);
+  const BNSuiteRecord& r = sXJSuites[3];
+  EXPECT_EQ(Slot<const BNSuiteRecord* (*)(uint32_t)>(bn, 2)(r.code), &r);
+  auto find = Slot<const void* (*)(uint32_t, int32_t)>(bn, 3);
+  EXPECT_EQ(find(r.code, r.version), r.table);
+  EXPECT_EQ(find(r.code, r.version + 1), nullptr);
+
+  auto purge = Slot<int32_t (*)(int32_t)>(PurgeControlSuiteTable(), 0);
+  EXPECT_EQ(purge(0), 0x40000000);
+  EXPECT_EQ(purge(-5), 0x40000000);
+  EXPECT_EQ(purge(77), 77);
+
+  SetHostMainThread();
+  auto abortTest = Slot<QZBool (*)()>(AbortSuiteTable(), 0);
+  KelvraCommon::GlobalHaltSignal::fHalted = true;
+  EXPECT_EQ(abortTest(), 0); // the main thread is never asked to stop
+  QZBool worker = 0, workerMain = 1;
+  std::thread([&] {
+    worker = abortTest();
+    workerMain = Slot<QZBool (*)()>(AbortSuiteTable(), 1)();
+  }).join();
+  KelvraCommon::GlobalHaltSignal::fHalted = false;
+  EXPECT_EQ(worker, 1);
+  EXPECT_EQ(workerMain, 0);
+}
+
+TEST(StringSuite, CountsUsersAndCopiesIntoBuffers) {
+  const HostProc* s = StringSuiteTable();
+  using Imp = ZStringImp*;
+  const int32_t live = LiveZStrings();
+  Imp str = nullptr;
+  ASSERT_EQ(Slot<int32_t (*)(const char*, uint32_t, Imp*)>(s, 1)("abcdef", 6, &str), 0);
+  EXPECT_EQ(str->Users(), 1);
+  EXPECT_EQ(str->AddUser(), 2);
+  Slot<int32_t (*)(Imp)>(s, 13)(str);
+  EXPECT_EQ(LiveZStrings(), live + 1);
+  unsigned short units[4] = {9, 9, 9, 9};
+  Slot<int32_t (*)(Imp, unsigned short*, int32_t)>(s, 18)(str, units, 4);
+  EXPECT_EQ(units[0], 'a');
+  EXPECT_EQ(units[2], 'c');
+  EXPECT_EQ(units[3], 0);
+  unsigned short untouched = 7;
+  Slot<int32_t (*)(Imp, unsigned short*, int32_t)>(s, 18)(str, &untouched,
+                                                          0); // size 0 writes nothing
+  EXPECT_EQ(untouched, 7);
+  unsigned char pascal[4] = {};
+  Slot<int32_t (*)(Imp, unsigned char*, int32_t)>(s, 22)(str, pascal, 4);
+  EXPECT_EQ(pascal[0], 3);
+  EXPECT_EQ(std::memcmp(pascal + 1, "abc", 3), 0);
+  EXPECT_EQ(Slot<int32_t (*)(Imp)>(s, 17)(str), 7);
+  Slot<int32_t (*)(Imp)>(s, 13)(str);
+  EXPECT_EQ(LiveZStrings(), live);
+
+  const std::string long300(300, 'x');
+  ASSERT_EQ(Slot<int32_t (*)(const char*, uint32_t, Imp*)>(s, 1)(long300.data(), 300, &str), 0);
+  unsigned char big[1000] = {};
+  Slot<int32_t (*)(Imp, unsigned char*, int32_t)>(s, 22)(str, big, 1000);
+  EXPECT_EQ(big[0], 255);
+  EXPECT_EQ(Slot<int32_t (*)(Imp)>(s, 21)(str), 300);
+  Slot<int32_t (*)(Imp)>(s, 13)(str);
+
+  Imp hat = nullptr, value = nullptr;
+  Slot<int32_t (*)(const char*, uint32_t, Imp*)>(s, 1)("open ^1 now", 11, &hat);
+  Slot<int32_t (*)(const char*, uint32_t, Imp*)>(s, 1)("it", 2, &value);
+  EXPECT_TRUE(Slot<QZBool (*)(Imp, int32_t)>(s, 16)(hat, 1));
+  Slot<int32_t (*)(Imp, int32_t, Imp)>(s, 8)(hat, 1, value);
+  EXPECT_EQ(hat->fText.UTF8String(), "open it now");
+  Slot<int32_t (*)(Imp)>(s, 13)(hat);
+  Slot<int32_t (*)(Imp)>(s, 13)(value);
+  EXPECT_EQ(LiveZStrings(), live);
+}
+
+TEST(ParserSupport, FitSizeAndStreams) {
+  struct Case {
+    int32_t w, h, ew, eh;
+  } cases[] = {{3000, 1500, 1024, 512},
+               {800, 1024, 800, 1024},
+               {1500, 3000, 512, 1024},
+               {2048, 2048, 1024, 1024}};
+  auto fit = Slot<void (*)(void*, int32_t*, int32_t*)>(ParserSupportSuiteTable(), 11);
+  for (const Case& c : cases) {
+    int32_t w = c.w, h = c.h;
+    fit(nullptr, &w, &h);
+    EXPECT_EQ(w, c.ew) << c.w << "x" << c.h;
+    EXPECT_EQ(h, c.eh) << c.w << "x" << c.h;
+  }
+  auto newStream = Slot<void* (*)()>(ParserSupportSuiteTable(), 1);
+  void* handle = newStream();
+  ASSERT_NE(handle, nullptr);
+  Slot<void (*)(void*)>(ParserSupportSuiteTable(), 2)(handle);
+  Slot<void (*)(void*)>(ParserSupportSuiteTable(),
+                        5)(reinterpret_cast<void*>(0x1234)); // never opened
+  EXPECT_EQ(Slot<void* (*)(void*)>(ParserSupportSuiteTable(), 4)(nullptr), nullptr);
+}
