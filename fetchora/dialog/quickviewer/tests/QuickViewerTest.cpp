@@ -170,6 +170,7 @@ protected:
     item->setIsDisplayed(true);
     item->setThumbnailUpdated(true);
     const unsigned int id = model->addModelMediaInfoPtr(item);
+    item->DecrRefCount(); // the model keeps its own reference
     dialog->mDeviceMediaList.push_back(id);
     return id;
   }
@@ -245,7 +246,8 @@ TEST_F(QuickViewer, NoDeviceListsNoneDetectedAndOneDeviceOpensByItself) {
   EXPECT_EQ(combo->itemText(0), QStringLiteral("<None Detected>"));
   EXPECT_EQ(dialog->statusText(), QStringLiteral("No Device Found"));
 
-  auto fresh = std::make_unique<DoDidirIrazav>(PtDownloadDialogArgs{}, *new bool(false), false);
+  bool freshNotShown = false;
+  auto fresh = std::make_unique<DoDidirIrazav>(PtDownloadDialogArgs{}, freshNotShown, false);
   std::vector<PtQuixSource> one = {Source("/media/x", QStringLiteral("X"))};
   PtUpdateSourcesEvent e(one);
   QCoreApplication::sendEvent(fresh.get(), &e);
