@@ -78,10 +78,6 @@ CString FullPathOf(const ZFileSpec& spec) {
   return path;
 }
 
-void OnFolderNotice(int32_t, int32_t, const NoticeRef&, int32_t, const UserDataRef&) {
-  // The folder's listing is brought up to date by the children listing.
-}
-
 } // namespace
 
 // Construction ------------------------------------------------------------------------------
@@ -158,6 +154,11 @@ void FileSystemModel::TerminateLocked() {
   fTerminated = true;
   fFullsizeRequests.clear();
   fPreviewRequests.clear();
+  if (fEnumerator.get()) {
+    // Its notices find the model terminated and are ignored.
+    fEnumerator->Cancel();
+    fEnumerator = RCPtr<CDirEnumerate>();
+  }
   if (fWatcher && fWatchCallback)
     fWatcher->RemoveListener(fWatchCallback);
   fWatchCallback.reset();
@@ -206,14 +207,6 @@ void FileSystemModel::VerifyExternalChanges() {
 ExtensionHandlerRef FileSystemModel::GetHandler() { return FileSystemExtension::Instance(); }
 
 // Infosets --------------------------------------------------------------------------------------
-
-int32_t FileSystemModel::GetCacheStatus(int32_t kind, const CString& nameSpace, const CString& name,
-                                        const CString& cookie, int32_t level) {
-  return ExtensionModel::GetCacheStatus(kind, nameSpace, name, cookie, level);
-}
-
-void FileSystemModel::RefreshInfoset(const CacheElementRef&, int32_t, const CString&,
-                                     const CString&, int32_t, int32_t, int32_t, int32_t) {}
 
 void FileSystemModel::CancelRefresh(const CacheElementRef&, int32_t kind, const CString& nameSpace,
                                     const CString&) {
@@ -297,8 +290,7 @@ void FileSystemModel::RegisterStructuralInterest(const CacheElementRef& element)
     if (!fWatcher)
       fWatcher = GetFolderWatcher(fSpec);
     if (fWatcher && fWatcher->IsSubscribed() && !fWatchCallback) {
-      fWatchCallback = MakeCoreCallback(&OnFolderNotice, 0,
-                                        boost::static_pointer_cast<void>(shared_from_this()));
+      fWatchCallback = MakeModelNoticeCallback(shared_from_this());
       fWatcher->AddListener(fWatchCallback);
     }
   }
@@ -544,26 +536,8 @@ void FileSystemModel::CheckExternalChanges(int32_t* error) {
 }
 bool FileSystemModel::SetLabelsAndRatingsXml(const CString&) { return false; }
 bool FileSystemModel::GetLabelsAndRatingsXml(CString&) { return false; }
-void FileSystemModel::ComputeImmediateInfoset(const CacheElementRef&) {}
-void FileSystemModel::ComputeItemInfoset(const CacheElementRef&) {}
-void FileSystemModel::ComputeChildrenInfoset(const CacheElementRef&) {}
-int32_t FileSystemModel::GetThumbnailCookieStatus(const CString&, int32_t) { return 0; }
-int32_t FileSystemModel::GetItemContentCookieStatus(const CString&) { return 0; }
-int32_t FileSystemModel::GetMetadataCookieStatus(const CString&) { return 0; }
-int32_t FileSystemModel::GetFullsizeCookieStatus(const CString&) { return 0; }
-int32_t FileSystemModel::GetQuickMetadataCookieStatus(const CString& cookie) {
-  return GetMetadataCookieStatus(cookie);
-}
-int32_t FileSystemModel::GetPreviewCookieStatus(const CString& cookie, int32_t level) {
-  return GetThumbnailCookieStatus(cookie, level);
-}
-void FileSystemModel::ComputeThumbnailInfoset(const CacheElementRef&) {}
 void FileSystemModel::ComputeMetadataInfoset(const CacheElementRef&) {}
 void FileSystemModel::ComputeQuickMetadataInfoset(const CacheElementRef&) {}
-void FileSystemModel::ComputeFullsizeInfoset(const CacheElementRef&) {}
-void FileSystemModel::ComputePreviewInfoset(const CacheElementRef&) {}
-void FileSystemModel::ComputeLinkTargetInfoset(const CacheElementRef&, bool) {}
-void FileSystemModel::ComputeGloamInfoset(const CacheElementRef&) {}
 void FileSystemModel::ComputeIconInfoset(const CacheElementRef&) {}
 void FileSystemModel::ComputeBadgesInfoset(const CacheElementRef&) {}
 

@@ -8,9 +8,23 @@
 // into the node's cache element when the element asks, and judges cached
 // infosets by their cookies.
 //
-// The infoset computations, cookies, refresh dispatch, children listing,
-// renditions, metadata and change checks are declared here in their slot
-// order; until they are built they do nothing (cookies: unknown).
+// Cookies: every infoset the model writes carries a text that starts with
+// the item's stamp (its content modification time in whole seconds since
+// 1904) and says from which state of the item it was made; GetCacheStatus
+// judges a cookie loaded from the cache against the item as it is now.
+// Cookies come back from the database, so every test reads any text
+// leniently and answers "out of date" for what it cannot parse.
+//
+// Folders list in the background on the enumeration thread, in steps
+// (in progress every 16 entries after 256), giving new children a
+// provisional kind from their names; no entry is opened by a listing.
+// Rendition requests are answered at once where no image can exist, else
+// queued on the model's extraction job, whose results come back through
+// the store operations, which also derive a preview from a full-size image
+// and a thumbnail from a preview.
+//
+// Metadata, icon, badges, labels and change checks are declared in their
+// slot order; until they are built they do nothing.
 //
 // Names from users and scripts: CreateNewContainer and SetName take only a
 // name that can be one leaf (not "", "." or "..", no NUL, at most 255
@@ -51,7 +65,13 @@ namespace KelvraCore {
 
 class CDirEnumerate;
 class CoreCallback;
+struct InfosetStatus;
 class FolderWatcher;
+
+/// A notice callback bound to the model: it holds the model only while a
+/// notice runs.
+boost::shared_ptr<CoreCallback>
+MakeModelNoticeCallback(const boost::shared_ptr<ExtensionModel>& model);
 
 class FileSystemModel : public ExtensionModel {
 public:
@@ -149,23 +169,118 @@ public:
   virtual bool GetLabelsAndRatingsXml(Tarvo::CString& xml);
   virtual void ComputeImmediateInfoset(const CacheElementRef& element);
   virtual void ComputeItemInfoset(const CacheElementRef& element);
-  virtual void ComputeChildrenInfoset(const CacheElementRef& element);
+  virtual void ComputeChildrenInfoset(const CacheElementRef& element, int32_t priority);
   virtual int32_t GetThumbnailCookieStatus(const Tarvo::CString& cookie, int32_t level);
   virtual int32_t GetItemContentCookieStatus(const Tarvo::CString& cookie);
   virtual int32_t GetMetadataCookieStatus(const Tarvo::CString& cookie);
   virtual int32_t GetFullsizeCookieStatus(const Tarvo::CString& cookie);
   virtual int32_t GetQuickMetadataCookieStatus(const Tarvo::CString& cookie);
   virtual int32_t GetPreviewCookieStatus(const Tarvo::CString& cookie, int32_t level);
-  virtual void ComputeThumbnailInfoset(const CacheElementRef& element);
+  virtual void ComputeThumbnailInfoset(const CacheElementRef& element, int32_t priority,
+                                       int32_t level);
   virtual void ComputeMetadataInfoset(const CacheElementRef& element);
   virtual void ComputeQuickMetadataInfoset(const CacheElementRef& element);
-  virtual void ComputeFullsizeInfoset(const CacheElementRef& element);
-  virtual void ComputePreviewInfoset(const CacheElementRef& element);
+  /// client may be null: the model's own full-size image.
+  virtual void ComputeFullsizeInfoset(const CacheElementRef& element, int32_t priority,
+                                      int32_t level, KelvraNode* client);
+  virtual void ComputePreviewInfoset(const CacheElementRef& element, int32_t priority,
+                                     int32_t level, KelvraNode* client);
   virtual void ComputeLinkTargetInfoset(const CacheElementRef& element, bool quiet);
   virtual void ComputeGloamInfoset(const CacheElementRef& element);
   virtual void ComputeIconInfoset(const CacheElementRef& element);
   virtual void ComputeBadgesInfoset(const CacheElementRef& element);
   virtual bool IsContainer();
+
+  // Stamps and cookies -------------------------------------------------------------------
+  /// The stamp: whole seconds of the content modification time since 1904.
+  void EnsureStamp();
+  uint64_t GetStampSeconds();
+  Tarvo::CString GetStamp();
+  /// stamp ":" invisible ":" locked, each "1" or "0".
+  Tarvo::CString MakeAttributeCookie(bool invisible, bool locked);
+  Tarvo::CString EnsureImmediateCookie();
+  Tarvo::CString EnsureItemCookie();
+  Tarvo::CString EnsureChildrenCookie();
+  Tarvo::CString EnsureItemContentCookie();
+  /// A container: the stamp; else stamp ":" check value ":" ("1" with a
+  /// format handler, else "0").
+  Tarvo::CString MakeItemContentCookie();
+  /// stamp ":" suffix ("0" for an empty suffix).
+  Tarvo::CString MakeCookie(const Tarvo::CString& suffix);
+  /// stamp ":" check value ":" flags ":" suffix; flags 10 a draft with
+  /// pixels, 8 a draft without, 5 a high-quality rendition with pixels or
+  /// without a previous cookie, else the previous flags without 1 and 4,
+  /// with 4.
+  Tarvo::CString MakeRenditionCookie(const Tarvo::CString& previous, const Tarvo::CString& suffix,
+                                     bool draft, bool withPixels);
+  /// Splits at the first three colons; the fourth field keeps any further
+  /// colons. False when there are fewer than three.
+  static bool SplitCookie(const Tarvo::CString& cookie, Tarvo::CString fields[4]);
+  /// A cookie of an older cache with this item's stamp in place of its
+  /// first field.
+  Tarvo::CString RestampCookie(const Tarvo::CString& cookie);
+  /// The item moved or was rewritten: new specification, new stamp and
+  /// attribute cookies, no item-content (nor children) cookie.
+  void ResetFileSpec(const ZFileSpec& spec);
+  bool HasRealName();
+  /// A still image (or an item without a known kind) larger than the
+  /// processing size limit.
+  bool IsTooLarge();
+  bool CanHaveRenditions();
+  bool IsRenditionOutOfDate(bool highQuality, const Tarvo::CString& cookie);
+  /// wanted: 1 high quality, 0 draft, other values skip the draft test.
+  bool IsThumbnailOutOfDate(int32_t wanted);
+  bool IsPreviewOutOfDate(int32_t wanted);
+  boost::shared_ptr<Velmira::Pixels> GetImportedThumbnail();
+  Tarvo::CString GetRenderDigest();
+  Tarvo::CString GetMetadataDigest();
+
+  // Immediate, Item, link target, raw settings ------------------------------------------------
+  bool IsHiddenItem();
+  bool IsListedInHiddenFile();
+  bool IsSidecarFile();
+  /// Whether the item is read-only; access: 0 never writable, 1 no write
+  /// permission, 2 writable.
+  bool CheckWriteAccess(int32_t& access);
+  /// From a good Item infoset when there is one, else CheckWriteAccess.
+  bool IsReadOnly(int32_t* access);
+
+  // Format and item content ---------------------------------------------------------------------
+  Velmira::FBFileFormat* GetFileFormat();
+  void ApplyFileFormat(Velmira::FBFileFormat* format, bool force, Velmira::RawSupportType raw);
+  void SetFileFormat(Velmira::FBFileFormat* format, bool force, Velmira::RawSupportType raw);
+  void ComputeItemContent(const CacheElementRef& element, int32_t priority, int32_t level);
+  /// 1 still image or document, 2 played by the media player, 5 the
+  /// animation player, 6 a 3D model. candidate (may be null) is set for
+  /// files that may carry an animated thumbnail.
+  static uint32_t GetDynamicMediaTypeForFile(const ZFileSpec& spec, Velmira::FBFileFormat* format,
+                                             bool* candidate);
+  bool CanRotate();
+  bool CanWriteXmp();
+  void LoadRawDigests();
+  Velmira::FBFileFormat* GetNonRawFormat();
+  void EnableSidecarXmp();
+
+  // Children --------------------------------------------------------------------------------------
+  void ListChildrenNow(const CacheElementRef& element);
+  void OnEnumerationResults(int32_t type, int32_t id);
+  void OnEnumerationNotice(int32_t type, int32_t id);
+  void RefreshChildSummary(FileSystemModel& child);
+
+  // Renditions ------------------------------------------------------------------------------------
+  void StoreThumbnail(bool highQuality, const boost::shared_ptr<Velmira::Pixels>& pixels,
+                      const Tarvo::CString& digest);
+  void StorePreview(bool highQuality, const boost::shared_ptr<Velmira::Pixels>& pixels,
+                    const Tarvo::CString& digest, KelvraNode* client, bool makeThumbnail);
+  void StoreFullsize(const boost::shared_ptr<Velmira::Pixels>& pixels, const Tarvo::CString& digest,
+                     KelvraNode* client);
+  void MakeThumbnailFromPreview(const boost::shared_ptr<Velmira::Pixels>& pixels,
+                                const Tarvo::CString& digest);
+  void MakePreviewFromFullsize(const boost::shared_ptr<Velmira::Pixels>& pixels,
+                               const Tarvo::CString& digest);
+  void SetCanGetQuickPreview(bool value);
+  /// kind 8 or 9.
+  RCPtr<NewExtractor> FindClientJob(int32_t kind, KelvraNode* client);
 
   // Further operations ------------------------------------------------------------------
   /// Made under the mutex on first use; read without it afterwards.
@@ -194,6 +309,10 @@ public:
   void SetKindState(int32_t kind, int32_t state);
 
 protected:
+  /// Every status the listings give the Children infoset passes here;
+  /// entries is the count of entries the running listing has processed.
+  virtual void StampChildren(const CacheElementRef& element, const InfosetStatus& status,
+                             int32_t entries);
   /// Whether the item is locked.
   bool IsLocked() const;
   /// Whether the item can never be written.
@@ -204,6 +323,17 @@ private:
   void CancelKind(int32_t kind);
   void TerminateLocked();
   Tarvo::CString UriForPath(const Tarvo::CString& path) const;
+  CacheElementRef ElementOr(const CacheElementRef& element);
+  RCPtr<NewExtractor> EnsureExtractionJobLocked();
+  void StampNoRenditions(const CacheElementRef& element, int32_t kind);
+  void ApplyProvisionalKind(FileSystemModel& child, bool& recheck);
+  /// One listed entry; asynchronous: the background listing's extra steps.
+  void ProcessEntry(const CacheElementRef& element, const ZFileSpec& entry, bool asynchronous,
+                    bool& rawCandidate, bool& recheck);
+  void StartListing(const CacheElementRef& element);
+  bool IsRawHandler(Velmira::FBFileFormat* format) const;
+  /// A FIFO, socket or device: never opened.
+  bool IsSpecialItem();
 
   ZFileSpec fSpec;
   std::unique_ptr<ZFileInformation> fFileInfo;
@@ -218,7 +348,8 @@ private:
   Tarvo::CString fStamp;
   bool fStampValid = false;
   bool fEnumerationFailed = false;
-  bool fEnumerationFlags = false;
+  bool fRawCandidateFlag = false;
+  bool fRecheckFlag = false;
   bool fTerminated = false;
   bool fAnimatedHint = false;
   boost::shared_ptr<FolderWatcher> fWatcher;
@@ -231,8 +362,10 @@ private:
   bool fDigestsRead = false;
   Tarvo::CString fRenderDigest;
   Tarvo::CString fMetadataDigest;
-  std::map<KelvraNodeRef, RCPtr<NewExtractor>> fFullsizeRequests;
-  std::map<KelvraNodeRef, RCPtr<NewExtractor>> fPreviewRequests;
+  std::map<KelvraNode*, RCPtr<NewExtractor>> fFullsizeRequests;
+  std::map<KelvraNode*, RCPtr<NewExtractor>> fPreviewRequests;
+  bool fMediaCandidate = false;
+  int32_t fListedEntries = 0;
 };
 
 } // namespace KelvraCore

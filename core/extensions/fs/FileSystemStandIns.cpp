@@ -4,7 +4,11 @@
 
 #include <mutex>
 
+#include <map>
+
 #include "core/extensions/ExtensionModel.h"
+#include "core/extensions/fs/FileSystemExtension.h"
+#include "core/nodes/cache/CacheElement.h"
 #include "core/nodes/cache/KelvraNode.h"
 
 namespace Tarvo {
@@ -108,6 +112,118 @@ void NewExtractor::CancelTasks(uint32_t bits) {
   if (bits == 0xFFFFFFFFu)
     fCancelled.store(true);
   fRequested.fetch_and(~bits);
+}
+
+void NewExtractor::Record(const Request& request) {
+  std::lock_guard<std::mutex> hold(fLock);
+  fRequests.push_back(request);
+  fRequested.fetch_or(request.task);
+}
+
+void NewExtractor::RequestThumbnail(int32_t quality, int32_t priority) {
+  Record({kThumbnailTask, quality, priority, nullptr});
+}
+
+void NewExtractor::RequestPreview(int32_t quality, int32_t priority, KelvraNode* client) {
+  Record({kPreviewTask, quality, priority, client});
+}
+
+void NewExtractor::RequestFullsize(int32_t priority, KelvraNode* client) {
+  Record({kFullsizeTask, 0, priority, client});
+}
+
+void NewExtractor::RequestItemContent(int32_t priority) {
+  Record({kItemContentTask, 0, priority, nullptr});
+}
+
+int32_t NewExtractor::GetThumbnailPriority() const {
+  std::lock_guard<std::mutex> hold(fLock);
+  for (auto it = fRequests.rbegin(); it != fRequests.rend(); ++it)
+    if (it->task == kThumbnailTask)
+      return it->priority;
+  return 0;
+}
+
+std::vector<NewExtractor::Request> NewExtractor::GetRequests() const {
+  std::lock_guard<std::mutex> hold(fLock);
+  return fRequests;
+}
+
+namespace {
+
+struct AddedChild {
+  CString uri;
+  ExtensionModelRef model;
+  CacheElementRef element;
+};
+struct AddedChildren {
+  std::mutex lock;
+  std::map<const CacheElement*, std::pair<boost::weak_ptr<CacheElement>, std::vector<AddedChild>>>
+      byFolder;
+};
+AddedChildren& Added() {
+  static AddedChildren* added = new AddedChildren();
+  return *added;
+}
+
+} // namespace
+
+ExtensionModelRef AddChild(const CacheElementRef& folder, const CString& uri,
+                           const ExtensionModelRef& model, int32_t, int32_t) {
+  if (!folder || !model)
+    return model;
+  CacheElementRef element;
+  {
+    AddedChildren& added = Added();
+    std::lock_guard<std::mutex> hold(added.lock);
+    auto& entry = added.byFolder[folder.get()];
+    if (entry.first.lock() != folder) {
+      entry.first = folder;
+      entry.second.clear();
+    }
+    for (const AddedChild& child : entry.second)
+      if (child.uri.UTF8String() == uri.UTF8String())
+        return child.model;
+    element = CacheElement::Create(FileSystemExtension::Instance(), uri, model);
+    entry.second.push_back({uri, model, element});
+  }
+  element->SetInterest(true);
+  model->RegisterInterest(element);
+  return model;
+}
+
+std::vector<std::pair<CString, CacheElementRef>> GetAddedChildren(const CacheElementRef& folder) {
+  std::vector<std::pair<CString, CacheElementRef>> out;
+  AddedChildren& added = Added();
+  std::lock_guard<std::mutex> hold(added.lock);
+  auto it = added.byFolder.find(folder.get());
+  if (it == added.byFolder.end() || it->second.first.lock() != folder)
+    return out;
+  for (const AddedChild& child : it->second.second)
+    out.emplace_back(child.uri, child.element);
+  return out;
+}
+
+void ClearAddedChildren() {
+  std::map<const CacheElement*, std::pair<boost::weak_ptr<CacheElement>, std::vector<AddedChild>>>
+      dropped;
+  AddedChildren& added = Added();
+  {
+    std::lock_guard<std::mutex> hold(added.lock);
+    dropped.swap(added.byFolder);
+  }
+}
+
+namespace {
+std::atomic<int32_t> gPluginCheckValue{0};
+}
+
+int32_t GetPluginCheckValue() { return gPluginCheckValue.load(); }
+void SetPluginCheckValue(int32_t value) { gPluginCheckValue.store(value); }
+
+bool ReadVolumeEjectable(const ZFileSpec&, bool& ejectable) {
+  ejectable = false;
+  return false;
 }
 
 ExtensionModelRef MakeQuerySessionModel(const CString&) { return ExtensionModelRef(); }

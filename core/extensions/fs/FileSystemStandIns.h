@@ -10,10 +10,20 @@
 //   Tarvo::CDrop, Tarvo::CDrag   a drop of file items (paths, flavours)
 //                                with its action and default action; a
 //                                drag that collects file items.
-//   NewExtractor                 the pending extraction job of a model:
-//                                its requested task bits (1 thumbnail,
-//                                2 metadata, 4 format, 8 preview,
-//                                16 full size) and a cancelled flag.
+//   NewExtractor                 the extraction job of a model: it
+//                                records the requests it is given and
+//                                keeps their task bits (1 thumbnail,
+//                                2 metadata, 4 item content, 8 preview,
+//                                16 full size) until it takes them up;
+//                                it never runs.
+//   AddChild                     the cache's child registration: keeps
+//                                one model and one element per child URI
+//                                under each folder element and answers
+//                                the model the cache keeps.
+//   GetPluginCheckValue          the sum of the plug-ins' modification
+//                                dates: 0 until a test sets it.
+//   ReadVolumeEjectable          the volume parameters of an item's
+//                                volume: never read (no eject).
 //   MakeQuerySessionModel        no query session exists: always empty.
 //   RenameLabelsAndRatingsEntry  nothing is stored: never a change.
 //   node access                  how GetSidecars reads a node's file path,
@@ -28,10 +38,13 @@
 
 #include <atomic>
 #include <cstdint>
+#include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <boost/shared_ptr.hpp>
+#include <boost/weak_ptr.hpp>
 
 #include "common/ZFileSpec.h"
 #include "core/extensions/ExtensionTypes.h"
@@ -151,20 +164,73 @@ struct PublishOperator {
 
 inline namespace fs_standin {
 
-/// The pending extraction job of one model.
+/// The extraction job of one model (or of one client node's request).
 class NewExtractor : public RCObject {
 public:
+  enum : uint32_t {
+    kThumbnailTask = 1,
+    kMetadataTask = 2,
+    kItemContentTask = 4,
+    kPreviewTask = 8,
+    kFullsizeTask = 16
+  };
+  /// One request as it was made.
+  struct Request {
+    uint32_t task = 0;
+    int32_t quality = 0; // 1 draft, 2 high quality
+    int32_t priority = 0;
+    KelvraNode* client = nullptr;
+  };
+
   explicit NewExtractor(uint32_t requested) : fRequested(requested) {}
+  explicit NewExtractor(const boost::shared_ptr<FileSystemModel>& model) : fModel(model) {}
   /// Withdraws the requested tasks among the bits; all bits (-1) also
   /// marks the job cancelled.
   void CancelTasks(uint32_t bits);
   uint32_t GetRequestedTasks() const { return fRequested.load(); }
   bool IsCancelled() const { return fCancelled.load(); }
 
+  void RequestThumbnail(int32_t quality, int32_t priority);
+  void RequestPreview(int32_t quality, int32_t priority, KelvraNode* client);
+  void RequestFullsize(int32_t priority, KelvraNode* client);
+  void RequestItemContent(int32_t priority);
+  /// Whether a thumbnail request waits to be taken up, and its priority.
+  bool HasThumbnailRequest() const { return (fRequested.load() & kThumbnailTask) != 0; }
+  int32_t GetThumbnailPriority() const;
+  /// The job starts on these tasks: they are no longer pending.
+  void TakeTasks(uint32_t bits) { fRequested.fetch_and(~bits); }
+  std::vector<Request> GetRequests() const;
+  boost::weak_ptr<FileSystemModel> GetModel() const { return fModel; }
+
 private:
-  std::atomic<uint32_t> fRequested;
+  void Record(const Request& request);
+
+  std::atomic<uint32_t> fRequested{0};
   std::atomic<bool> fCancelled{false};
+  boost::weak_ptr<FileSystemModel> fModel;
+  mutable std::mutex fLock;
+  std::vector<Request> fRequests;
 };
+
+/// Registers a child of a folder with the folder's element: type 1 for a
+/// folder, 2 for any other item. Answers the model the cache keeps for
+/// the URI: the given one for a new child, the earlier one for a known
+/// child. A new child gets an element of its own with the model's
+/// interest registered.
+ExtensionModelRef AddChild(const CacheElementRef& folder, const Tarvo::CString& uri,
+                           const ExtensionModelRef& model, int32_t type, int32_t flags);
+/// The children registered under a folder element, by URI, in order of
+/// registration; their elements.
+std::vector<std::pair<Tarvo::CString, CacheElementRef>>
+GetAddedChildren(const CacheElementRef& folder);
+/// Forgets every registration (tests).
+void ClearAddedChildren();
+
+int32_t GetPluginCheckValue();
+void SetPluginCheckValue(int32_t value);
+
+/// False: the parameters could not be read.
+bool ReadVolumeEjectable(const ZFileSpec& item, bool& ejectable);
 
 /// The results model of a query session, taken out of the registry.
 ExtensionModelRef MakeQuerySessionModel(const Tarvo::CString& text);

@@ -10,6 +10,10 @@ namespace {
 
 std::string MakeTemp(const std::string& base) {
   std::string pattern = base + "/kelvra-fs-test-XXXXXX";
+  if (::mkdtemp(pattern.data()) != nullptr)
+    return pattern;
+  // An unprivileged run (see the permission tests) cannot write the build tree.
+  pattern = "/tmp/kelvra-fs-test-XXXXXX";
   if (::mkdtemp(pattern.data()) == nullptr)
     std::abort();
   return pattern;

@@ -1,0 +1,437 @@
+//===- core/extensions/fs/FileSystemModelChildren.cpp - Folder listings ---===//
+//
+// The Children infoset of a folder: a background listing on the core's
+// enumeration thread whose results come back through the model's notice
+// callback in pieces, or in one case a listing on the calling thread. Each
+// entry gets a child model registered with the folder's element; known
+// children are checked for changes, new ones get their Item infoset and a
+// provisional kind from their names. A listing never opens an entry.
+//
+//===----------------------------------------------------------------------===//
+#include "core/extensions/fs/FileSystemModel.h"
+
+#include <sys/stat.h>
+
+#include <boost/make_shared.hpp>
+
+#include "core/extensions/CorePreferences.h"
+#include "core/extensions/fs/FileSystemExtension.h"
+#include "core/extensions/fs/HiddenFileList.h"
+#include "core/nodes/Callback.h"
+#include "core/nodes/cache/CacheElement.h"
+#include "core/nodes/cache/InfosetKinds.h"
+#include "core/nodes/cache/InfosetStatus.h"
+#include "core/services/CoreLifecycle.h"
+#include "core/services/CoreSettings.h"
+#include "core/services/DirEnumerate.h"
+#include "core/services/FoldersMonitor.h"
+#include "core/services/ImageStore.h"
+#include "formats/handlers/FileFormatManager.h"
+#include "formats/handlers/StandInFormats.h"
+
+namespace KelvraCore {
+
+using Tarvo::CString;
+using Velmira::FBFileFormat;
+
+namespace {
+
+constexpr int32_t kBad = 2;
+constexpr int32_t kInProgress = 3;
+constexpr int32_t kGood = 4;
+constexpr int32_t kChildren = 6;
+constexpr int32_t kFnfErr = -43;
+/// In progress every 16 entries once more than 256 were listed.
+constexpr int32_t kFirstStep = 256;
+constexpr int32_t kStepEvery = 16;
+
+std::string Lower(std::string text) {
+  for (char& c : text)
+    if (c >= 'A' && c <= 'Z')
+      c = static_cast<char>(c - 'A' + 'a');
+  return text;
+}
+
+bool EndsWith(const std::string& text, const char* tail) {
+  const std::size_t n = std::char_traits<char>::length(tail);
+  return text.size() >= n && text.compare(text.size() - n, n, tail) == 0;
+}
+
+std::string TrimSeparators(std::string path) {
+  while (path.size() > 1 && path.back() == '/')
+    path.pop_back();
+  return path;
+}
+
+/// The image store's three folders, read once they exist.
+bool IsImageStoreFolder(const std::string& path) {
+  static std::mutex lock;
+  static bool read = false;
+  static std::string folders[3];
+  std::lock_guard<std::mutex> hold(lock);
+  if (!read) {
+    ImageStore* store = GetImageStore();
+    if (!store)
+      return false;
+    CString thumbnails, previews, fullsize;
+    store->GetFolderPaths(thumbnails, previews, fullsize);
+    folders[0] = TrimSeparators(thumbnails.UTF8String());
+    folders[1] = TrimSeparators(previews.UTF8String());
+    folders[2] = TrimSeparators(fullsize.UTF8String());
+    read = true;
+  }
+  for (const std::string& folder : folders)
+    if (!folder.empty() && folder == path)
+      return true;
+  return false;
+}
+
+/// The notice callback: it holds the model only while a notice runs.
+void OnModelNotice(int32_t type, int32_t value, const NoticeRef&, int32_t,
+                   const UserDataRef& data) {
+  auto weak = boost::static_pointer_cast<boost::weak_ptr<ExtensionModel>>(data);
+  if (!weak)
+    return;
+  boost::shared_ptr<ExtensionModel> model = weak->lock();
+  if (auto* fs = dynamic_cast<FileSystemModel*>(model.get()))
+    fs->OnEnumerationNotice(type, value);
+}
+
+/// FIFOs, sockets and devices: never opened, never extracted.
+bool IsSpecialFile(const std::string& path) {
+  struct stat info {};
+  if (path.empty() || ::lstat(path.c_str(), &info) != 0)
+    return false;
+  return S_ISFIFO(info.st_mode) || S_ISSOCK(info.st_mode) || S_ISCHR(info.st_mode) ||
+         S_ISBLK(info.st_mode);
+}
+
+} // namespace
+
+boost::shared_ptr<CoreCallback>
+MakeModelNoticeCallback(const boost::shared_ptr<ExtensionModel>& model) {
+  auto weak = boost::make_shared<boost::weak_ptr<ExtensionModel>>(model);
+  return MakeCoreCallback(&OnModelNotice, 0, boost::static_pointer_cast<void>(weak));
+}
+
+bool FileSystemModel::IsSpecialItem() { return IsSpecialFile(fFullPath.UTF8String()); }
+
+void FileSystemModel::StampChildren(const CacheElementRef& element, const InfosetStatus& status,
+                                    int32_t) {
+  element->SetChildrenStatus(status);
+}
+
+// Requests
+// ---------------------------------------------------------------------------------------------
+
+void FileSystemModel::ComputeChildrenInfoset(const CacheElementRef& given, int32_t priority) {
+  Tarvo::CMutexLocker hold(fMutex);
+  const CacheElementRef element = ElementOr(given);
+  if (!element)
+    return;
+  if (!IsContainer()) {
+    StampChildren(element, InfosetStatus(CString("FileChildren"), kGood, 2), fListedEntries);
+    return;
+  }
+  if (IsImageStoreFolder(fFullPath.UTF8String())) {
+    StampChildren(element, InfosetStatus(EnsureChildrenCookie(), kGood, 2), fListedEntries);
+    return;
+  }
+  if (fKindRecords[kChildren].state == kRunning)
+    return;
+  if (priority == 3 && IsDirEnumThreadBusy()) {
+    ListChildrenNow(element);
+    return;
+  }
+  StartListing(element);
+}
+
+void FileSystemModel::StartListing(const CacheElementRef& element) {
+  RCPtr<CDirEnumerate> enumeration(new CDirEnumerate(fSpec, false, false, true));
+  const bool failed = !enumeration->IsActive();
+  if (failed != fEnumerationFailed) {
+    fEnumerationFailed = failed;
+    element->ResetInfoset(4, CString(), CString());
+  }
+  if (failed) {
+    fEnumerator = RCPtr<CDirEnumerate>();
+    fKindRecords[kChildren].state = kIdle;
+    StampChildren(element, InfosetStatus(CString("failed"), kGood, 2), fListedEntries);
+    return;
+  }
+  fEnumerator = enumeration;
+  fKindRecords[kChildren].state = kRunning;
+  fListedEntries = 0;
+  fRawCandidateFlag = false;
+  fRecheckFlag = false;
+  StampChildren(element, InfosetStatus(CString("inProgress"), kInProgress, 2), fListedEntries);
+  if (!fWatchCallback)
+    fWatchCallback = MakeModelNoticeCallback(shared_from_this());
+  enumeration->SetCoreListener(fWatchCallback);
+  enumeration->StartAsync();
+}
+
+void FileSystemModel::OnEnumerationNotice(int32_t type, int32_t id) {
+  {
+    Tarvo::CMutexLocker hold(fMutex);
+    if (fTerminated)
+      return;
+  }
+  switch (type) {
+  case kDirEnumMoreEntries:
+  case kDirEnumFinished: OnEnumerationResults(type, id); break;
+  case 3: CheckExternalChanges(nullptr); break;
+  case 5: VerifyExternalChanges(); break;
+  default: break;
+  }
+}
+
+// The background listing
+// --------------------------------------------------------------------------------
+
+void FileSystemModel::OnEnumerationResults(int32_t, int32_t id) {
+  CacheElementRef element;
+  RCPtr<CDirEnumerate> enumeration;
+  {
+    Tarvo::CMutexLocker hold(fMutex);
+    if (fTerminated || !fEnumerator.get() || fEnumerator->GetID() != id || !fElement)
+      return;
+    enumeration = fEnumerator;
+    element = fElement;
+  }
+  HiddenListingScope hidden(fFullPath.UTF8String());
+  for (;;) {
+    ZFileSpec entry;
+    int32_t result;
+    bool rawCandidate, recheck;
+    {
+      Tarvo::CMutexLocker hold(fMutex);
+      if (fTerminated || fKindRecords[kChildren].state == kCancelRequested ||
+          fEnumerator.get() != enumeration.get() || !enumeration->IsActive())
+        return;
+      result = enumeration->GetNext(entry);
+      rawCandidate = fRawCandidateFlag;
+      recheck = fRecheckFlag;
+    }
+    if (result == kDirEnumNotYet) {
+      CString cookie;
+      {
+        Tarvo::CMutexLocker hold(element->GetLock());
+        if (auto children = element->GetChildrenInfoset())
+          cookie = children->GetCookie();
+      }
+      StampChildren(element, InfosetStatus(cookie, kInProgress, 2), fListedEntries);
+      return;
+    }
+    if (result == kDirEnumNoMoreItems) {
+      bool cancelled;
+      {
+        Tarvo::CMutexLocker hold(fMutex);
+        if (fEnumerator.get() == enumeration.get()) {
+          fEnumerator = RCPtr<CDirEnumerate>();
+          fKindRecords[kChildren].state = kDone;
+        }
+        cancelled = fKindRecords[kChildren].state == kCancelRequested;
+        if (!cancelled)
+          StampChildren(element, InfosetStatus(EnsureChildrenCookie(), kGood, 2), fListedEntries);
+      }
+      CheckExternalChanges(nullptr);
+      bool verify;
+      {
+        Tarvo::CMutexLocker hold(fMutex);
+        auto children = element->GetChildrenInfoset();
+        verify = children && children->GetStatus() == kGood && (fRawCandidateFlag || fRecheckFlag);
+        fRawCandidateFlag = false;
+        fRecheckFlag = false;
+      }
+      if (verify)
+        VerifyExternalChanges();
+      return;
+    }
+    if (result != 0) {
+      // A read error: the listing may be incomplete. It is abandoned (the
+      // children listed before stay) and made again at the next request.
+      Tarvo::CMutexLocker hold(fMutex);
+      if (fEnumerator.get() == enumeration.get()) {
+        fEnumerator = RCPtr<CDirEnumerate>();
+        fKindRecords[kChildren].state = kIdle;
+      }
+      StampChildren(element, InfosetStatus(CString("failed"), kBad, 2), fListedEntries);
+      return;
+    }
+    ProcessEntry(element, entry, true, rawCandidate, recheck);
+    int32_t count;
+    {
+      Tarvo::CMutexLocker hold(fMutex);
+      fRawCandidateFlag = fRawCandidateFlag || rawCandidate;
+      fRecheckFlag = fRecheckFlag || recheck;
+      count = ++fListedEntries;
+    }
+    if (count > kFirstStep && count % kStepEvery == 0) {
+      CString cookie;
+      {
+        Tarvo::CMutexLocker hold(element->GetLock());
+        if (auto children = element->GetChildrenInfoset())
+          cookie = children->GetCookie();
+      }
+      StampChildren(element, InfosetStatus(cookie, kInProgress, 2), fListedEntries);
+    }
+  }
+}
+
+// The listing on the calling thread
+// ----------------------------------------------------------------------
+
+void FileSystemModel::ListChildrenNow(const CacheElementRef& given) {
+  Tarvo::CMutexLocker hold(fMutex);
+  const CacheElementRef element = ElementOr(given);
+  if (!element)
+    return;
+  RCPtr<CDirEnumerate> enumeration(new CDirEnumerate(fSpec, false, false, false));
+  if (!enumeration->IsActive()) {
+    StampChildren(element, InfosetStatus(CString("failed"), kGood, 0), fListedEntries);
+    return;
+  }
+  HiddenListingScope hidden(fFullPath.UTF8String());
+  bool sawRaw = false, recheck = false;
+  for (;;) {
+    ZFileSpec entry;
+    if (enumeration->GetNext(entry) != 0)
+      break;
+    ProcessEntry(element, entry, false, sawRaw, recheck);
+  }
+  enumeration = RCPtr<CDirEnumerate>();
+  StampChildren(element, InfosetStatus(EnsureChildrenCookie(), kGood, 2), fListedEntries);
+  CheckExternalChanges(nullptr);
+  auto children = element->GetChildrenInfoset();
+  if (children && children->GetStatus() == kGood && sawRaw)
+    VerifyExternalChanges();
+}
+
+// One entry
+// -----------------------------------------------------------------------------------------------
+
+void FileSystemModel::ProcessEntry(const CacheElementRef& element, const ZFileSpec& entry,
+                                   bool asynchronous, bool& rawCandidate, bool& recheck) {
+  CString path;
+  entry.GetFullPath(path, true, true, false);
+  if (path.IsEmpty())
+    return;
+  auto child = boost::make_shared<FileSystemModel>(entry, URL(), 0);
+  const CString uri = FileSystemExtension::Instance()->GetKelvraUriForPath(child->GetFullPath());
+  const bool container = child->IsContainer();
+  ExtensionModelRef kept = AddChild(element, uri, child, container ? 1 : 2, 0);
+  auto keptModel = boost::dynamic_pointer_cast<FileSystemModel>(kept);
+  if (!keptModel)
+    return;
+  if (keptModel != child) {
+    int32_t error = 0;
+    keptModel->CheckExternalChanges(&error);
+    if (asynchronous && error == kFnfErr)
+      recheck = true;
+  } else if (const CacheElementRef childElement = child->ElementOr(CacheElementRef())) {
+    auto content = childElement->GetItemContentInfoset();
+    const bool contentGood = content && content->GetStatus() == kGood;
+    if (asynchronous && !rawCandidate) {
+      if (contentGood) {
+        const std::string mime = content->GetMimeType().UTF8String();
+        rawCandidate = content->CanDoGloam() || mime == "image/jpeg" || mime == "image/tiff";
+      } else if (auto thumbnail = childElement->GetThumbnailInfoset();
+                 thumbnail && thumbnail->GetStatus() == kGood) {
+        FBFileFormat* raw = GetGloamFormat();
+        FBFileFormat* best = nullptr;
+        if (!child->IsSpecialItem()) {
+          try {
+            best = Velmira::FileFormatManager::GetBestFormatForFile(
+                entry, GetFirstNonRawHandlingFlag(), GetSecondNonRawHandlingFlag(), nullptr);
+          } catch (...) {
+          }
+        }
+        rawCandidate = !raw || best == raw || best == Velmira::FBJPEGFormat::Instance().get() ||
+                       best == Velmira::TessalineLibFormat::Instance().get();
+      }
+    } else if (!asynchronous && contentGood && content->CanDoGloam()) {
+      rawCandidate = true;
+    }
+  }
+  if (asynchronous || container)
+    RefreshChildSummary(*keptModel);
+  if (asynchronous && !container)
+    ApplyProvisionalKind(*keptModel, recheck);
+}
+
+void FileSystemModel::ApplyProvisionalKind(FileSystemModel& child, bool& recheck) {
+  const CacheElementRef element = child.ElementOr(CacheElementRef());
+  if (!element)
+    return;
+  auto content = element->GetItemContentInfoset();
+  if (!content || content->GetStatus() == kGood)
+    return;
+  {
+    Tarvo::CMutexLocker hold(child.fMutex);
+    if (child.fFileFormat)
+      return;
+  }
+  FBFileFormat* null = Velmira::FBNullFileFormat::Instance().get();
+  const std::string name = child.fName.UTF8String();
+  const std::string lowerName = Lower(name);
+  const std::string extension = Lower(child.fSpec.GetExtension().UTF8String());
+  if (name.rfind("._", 0) == 0 || name == "Tovik Kelvra Cache.bc" ||
+      name == "Tovik Kelvra Cache.zar" || lowerName == ".ds_store" || lowerName == "thumbs.db" ||
+      extension == "kelvrasort" || extension == "xmp" || extension == "lnk" ||
+      child.IsSpecialItem()) {
+    element->SetDynamicMediaType(1);
+    child.ApplyFileFormat(null, false, Velmira::kRawNone);
+    return;
+  }
+  const std::string path = Lower(child.fFullPath.UTF8String());
+  if (EndsWith(path, ".mp3") || EndsWith(path, ".mpg") || EndsWith(path, ".mov")) {
+    element->SetDynamicMediaType(2);
+    return;
+  }
+  if (EndsWith(path, ".vmf") || EndsWith(path, ".vmv") || EndsWith(path, ".vm4")) {
+    element->SetDynamicMediaType(5);
+    return;
+  }
+  if (EndsWith(path, ".pdf")) {
+    element->SetDynamicMediaType(1);
+    child.ApplyFileFormat(Velmira::FBPDFFormat::Instance().get(), false, Velmira::kRawNone);
+    return;
+  }
+  if (EndsWith(path, ".vqd")) {
+    element->SetDynamicMediaType(1);
+    child.ApplyFileFormat(Velmira::TessalineLibFormat::Instance().get(), false, Velmira::kRawNone);
+    return;
+  }
+  element->SetDynamicMediaType(0);
+  FBFileFormat* format = child.GetFileFormat();
+  Velmira::GloamFormat* raw = Velmira::GloamFormat::Instance();
+  if (!recheck && format == Velmira::FBUnknownFileFormat::Instance().get() && raw &&
+      raw->CanTryToOpenFile(0, 0, child.fSpec.GetExtension())) {
+    long error = 0;
+    const auto answer =
+        Velmira::GloamFormat::IsGloamHandledFile(child.fSpec, child.fSpec.GetExtension(), &error);
+    if (answer == Velmira::kRawFile || error == kFnfErr)
+      recheck = true;
+  }
+}
+
+void FileSystemModel::RefreshChildSummary(FileSystemModel& child) {
+  CacheElementRef element;
+  {
+    Tarvo::CMutexLocker hold(child.fMutex);
+    element = child.fElement;
+  }
+  if (!element)
+    return;
+  auto item = element->GetItemInfoset();
+  if (!item || item->GetStatus() != kGood)
+    child.ComputeItemInfoset(element);
+  if (child.IsContainer()) {
+    auto content = element->GetItemContentInfoset();
+    if (!content || content->GetStatus() != kGood)
+      child.ComputeItemContent(element, 2, 4);
+  }
+}
+
+} // namespace KelvraCore

@@ -1,0 +1,443 @@
+//===- core/extensions/fs/FileSystemModelContent.cpp - Format and content ===//
+//
+// The refresh dispatch, the choice of a file's format handler and the
+// item-content infoset that follows from it (media type, pages, MIME type,
+// format name, sub-folders, content capabilities), and the small rules the
+// other infosets reuse: rotation, XMP, the raw digests.
+//
+//===----------------------------------------------------------------------===//
+#include "core/extensions/fs/FileSystemModel.h"
+
+#include "common/FileSystemUtilities.h"
+#include "core/extensions/CorePreferences.h"
+#include "core/nodes/cache/CacheElement.h"
+#include "core/nodes/cache/InfosetKinds.h"
+#include "core/nodes/cache/InfosetStatus.h"
+#include "core/services/CoreSettings.h"
+#include "formats/handlers/FileFormatManager.h"
+#include "formats/handlers/StandInFormats.h"
+
+namespace KelvraCore {
+
+using KelvraCommon::FileSystemUtilities;
+using Tarvo::CString;
+using Velmira::FBFileFormat;
+
+namespace {
+
+constexpr int32_t kInProgress = 3;
+constexpr int32_t kGood = 4;
+constexpr uint32_t kAllBits = 0xFFFFFFFFu;
+
+// Content capabilities.
+constexpr uint32_t kCanDoGloam = 0x1;
+constexpr uint32_t kCanGetThumbnail = 0x200;
+constexpr uint32_t kCanGetPreview = 0x400;
+constexpr uint32_t kCanGetFullSize = 0x800;
+constexpr uint32_t kCanGetXmp = 0x1000;
+constexpr uint32_t kCanSetXmp = 0x2000;
+constexpr uint32_t kCanRotate = 0x4000;
+constexpr uint32_t kCanLabelOrRate = 0x20000;
+constexpr uint32_t kCanGetQuickPreview = 0x100000;
+constexpr uint32_t kCanPublish = 0x200000;
+constexpr uint32_t kPossibleGloam = 0x400000;
+constexpr uint32_t kHasSubContainers = 0x20;
+
+std::string Lower(std::string text) {
+  for (char& c : text)
+    if (c >= 'A' && c <= 'Z')
+      c = static_cast<char>(c - 'A' + 'a');
+  return text;
+}
+
+bool OneOf(const std::string& lower, std::initializer_list<const char*> names) {
+  for (const char* name : names)
+    if (lower == name)
+      return true;
+  return false;
+}
+
+FBFileFormat* Null() { return Velmira::FBNullFileFormat::Instance().get(); }
+FBFileFormat* Unknown() { return Velmira::FBUnknownFileFormat::Instance().get(); }
+FBFileFormat* Jpeg() { return Velmira::FBJPEGFormat::Instance().get(); }
+FBFileFormat* Tessaline() { return Velmira::TessalineLibFormat::Instance().get(); }
+FBFileFormat* ThreeD() { return Velmira::FB3DFormat::Instance().get(); }
+
+int32_t KnownPriority(int32_t priority) { return priority >= 1 && priority <= 3 ? priority : 0; }
+
+/// The four-character extension code as text, without its padding.
+CString ExtensionText(uint32_t code) {
+  std::string text;
+  for (int shift = 24; shift >= 0; shift -= 8) {
+    const char c = static_cast<char>((code >> shift) & 0xFF);
+    if (c != ' ' && c != '\0')
+      text.push_back(c);
+  }
+  return CString::FromUTF8(text);
+}
+
+} // namespace
+
+bool FileSystemModel::IsRawHandler(FBFileFormat* format) const {
+  FBFileFormat* raw = GetGloamFormat();
+  return raw && format == raw;
+}
+
+// Dispatch
+// ------------------------------------------------------------------------------------------
+
+void FileSystemModel::RefreshInfoset(const CacheElementRef& element, int32_t kind,
+                                     const CString& nameSpace, const CString&, int32_t priority,
+                                     int32_t level, int32_t, int32_t option) {
+  // The client node of a preview or full-size request reaches the model
+  // through its own calls; a refresh is for the element's own images.
+  switch (kind) {
+  case 0:
+    if (nameSpace.EqualsASCII("all"))
+      for (int32_t each : {1, 2, 6, 7, 10, 13, 9, 8, 3, 4, 5, 11, 12})
+        RefreshInfoset(element, each, CString(), CString(), priority, level, 0, option);
+    break;
+  case 1: ComputeImmediateInfoset(element); break;
+  case 2: ComputeItemInfoset(element); break;
+  case 3: ComputeItemContent(element, priority, level); break;
+  case 4: ComputeIconInfoset(element); break;
+  case 5: ComputeBadgesInfoset(element); break;
+  case 6: ComputeChildrenInfoset(element, priority); break;
+  case 7: ComputeThumbnailInfoset(element, priority, level); break;
+  case 8: ComputePreviewInfoset(element, priority, level, nullptr); break;
+  case 9: ComputeFullsizeInfoset(element, priority, level, nullptr); break;
+  case 10: ComputeMetadataInfoset(element); break;
+  case 11: ComputeLinkTargetInfoset(element, option != 0); break;
+  case 12: ComputeGloamInfoset(element); break;
+  case 13: ComputeQuickMetadataInfoset(element); break;
+  default: break;
+  }
+}
+
+// The format handler
+// ---------------------------------------------------------------------------------
+
+FBFileFormat* FileSystemModel::GetFileFormat() {
+  {
+    Tarvo::CMutexLocker hold(fMutex);
+    if (fFileFormat)
+      return fFileFormat;
+  }
+  if (IsContainer())
+    return Null();
+  Velmira::RawSupportType raw = Velmira::kRawNone;
+  FBFileFormat* format = nullptr;
+  if (IsSpecialItem()) {
+    ApplyFileFormat(Null(), false, raw);
+    Tarvo::CMutexLocker hold(fMutex);
+    return fFileFormat;
+  }
+  try {
+    format = Velmira::FileFormatManager::GetBestFormatForFile(fSpec, GetFirstNonRawHandlingFlag(),
+                                                              GetSecondNonRawHandlingFlag(), &raw);
+  } catch (...) {
+    format = nullptr;
+  }
+  ApplyFileFormat(format, false, raw);
+  Tarvo::CMutexLocker hold(fMutex);
+  return fFileFormat;
+}
+
+void FileSystemModel::SetFileFormat(FBFileFormat* format, bool force, Velmira::RawSupportType raw) {
+  ApplyFileFormat(format, force, raw);
+}
+
+void FileSystemModel::ApplyFileFormat(FBFileFormat* format, bool force,
+                                      Velmira::RawSupportType raw) {
+  if (!format)
+    return;
+  CacheElementRef element;
+  {
+    Tarvo::CMutexLocker hold(fMutex);
+    if (format == fFileFormat && raw == fRawSupport && !force)
+      return;
+    fFileFormat = format;
+    fRawSupport = raw;
+    element = fElement;
+  }
+  if (!element)
+    return;
+  auto content = element->GetItemContentInfoset();
+  if (!content)
+    return;
+  if (content->GetStatus() == kGood && !force)
+    return;
+  if (content->GetDynamicMediaType() == 0) {
+    bool candidate = false;
+    const uint32_t type = GetDynamicMediaTypeForFile(fSpec, format, &candidate);
+    {
+      Tarvo::CMutexLocker hold(fMutex);
+      fMediaCandidate = candidate;
+      if (candidate)
+        fAnimatedHint = true;
+    }
+    element->SetDynamicMediaType(type);
+  }
+  const int32_t pages =
+      format->CanHandleMultiplePages() ? static_cast<int32_t>(format->PageCount(fSpec)) : 1;
+  const bool rawHandled = IsRawHandler(format);
+  const bool possibleRaw = rawHandled && raw == Velmira::kRawRejected;
+  const CString extension = fSpec.GetExtension();
+  const std::string lowerExtension = Lower(extension.UTF8String());
+  CString mime;
+  if (rawHandled && raw == Velmira::kRawFile) {
+    mime = CString(lowerExtension == "dng" ? "image/dng" : "image/gloam");
+  } else {
+    mime = FileSystemUtilities::ConvertFileExtensionToMIMEType(extension,
+                                                               GetFileInformation()->GetFileType());
+    if (mime.IsEmpty()) {
+      const Tarvo::CFileType readType = format->GetReadType();
+      const auto& extensions = readType.Extensions();
+      if (!extensions.empty())
+        mime = ExtensionText(extensions.front());
+    }
+  }
+  CString formatName;
+  if (format == Unknown() || format == Null()) {
+    formatName = FileSystemUtilities::ConvertFileExtensionToString(extension);
+    if (formatName.IsEmpty())
+      formatName = FileSystemUtilities::GetOSFileFormat(fSpec);
+  } else {
+    formatName = format->GetName();
+  }
+  const bool subContainers = fSpec.HasSubDirectories();
+
+  uint32_t capabilities = 0;
+  if (rawHandled)
+    capabilities |= kCanDoGloam;
+  if (possibleRaw)
+    capabilities |= kPossibleGloam;
+  if (HasRealName())
+    capabilities |= kCanLabelOrRate;
+  const bool tooLarge = IsTooLarge();
+  if (CanWriteXmp() && !tooLarge)
+    capabilities |= kCanGetXmp | kCanSetXmp;
+  else if (OneOf(lowerExtension, {"dcm", "dc3", "dic"}))
+    capabilities |= kCanGetXmp;
+  if (rawHandled || CanRotate())
+    capabilities |= kCanRotate;
+  if (CanHaveRenditions() && !tooLarge) {
+    if (format->CanGenerateDraftThumbnail())
+      capabilities |= kCanGetThumbnail;
+    if (format == Unknown())
+      capabilities |= kCanGetPreview;
+    else
+      capabilities |= kCanGetPreview | kCanGetFullSize | kCanPublish;
+    if (rawHandled)
+      capabilities |= kCanGetQuickPreview;
+  }
+  element->SetPageCount(pages);
+  element->SetMimeType(mime);
+  element->SetFileFormat(formatName);
+  element->SetHasSubContainers(subContainers);
+  element->RemoveContentCapabilities(kAllBits);
+  element->AddContentCapabilities(capabilities);
+  CString cookie;
+  {
+    Tarvo::CMutexLocker hold(fMutex);
+    cookie = MakeItemContentCookie();
+    fKindRecords[3].cookie = cookie;
+    fKindRecords[3].state = kDone;
+  }
+  element->SetItemContentStatus(InfosetStatus(cookie, kGood, 2));
+}
+
+// Item content
+// ----------------------------------------------------------------------------------------
+
+void FileSystemModel::ComputeItemContent(const CacheElementRef& given, int32_t priority,
+                                         int32_t level) {
+  const CacheElementRef element = ElementOr(given);
+  if (!element)
+    return;
+  const bool alias = fSpec.IsAlias(nullptr);
+  if (IsContainer() || alias) {
+    const bool container = !alias;
+    element->RemoveContentCapabilities(kAllBits);
+    if (HasRealName())
+      element->AddContentCapabilities(kCanLabelOrRate);
+    element->SetHasSubContainers(container && fSpec.HasSubDirectories());
+    element->SetDynamicMediaType(1);
+    CString cookie;
+    {
+      Tarvo::CMutexLocker hold(fMutex);
+      cookie = EnsureItemContentCookie();
+    }
+    element->SetItemContentStatus(InfosetStatus(cookie, kGood, 2));
+    return;
+  }
+  FBFileFormat* format;
+  {
+    Tarvo::CMutexLocker hold(fMutex);
+    KindRecord& record = fKindRecords[3];
+    record.cookie = CString("inProgress");
+    record.state = kRunning;
+    record.level = level;
+    format = fFileFormat;
+  }
+  Velmira::RawSupportType raw;
+  {
+    Tarvo::CMutexLocker hold(fMutex);
+    raw = fRawSupport;
+  }
+  if (!format && IsSpecialItem()) {
+    format = Null();
+  } else if (!format || IsRawHandler(format) || format == Jpeg() || format == Tessaline()) {
+    try {
+      format = Velmira::FileFormatManager::GetBestFormatForFile(
+          fSpec, GetFirstNonRawHandlingFlag(), GetSecondNonRawHandlingFlag(), &raw);
+    } catch (...) {
+      format = nullptr;
+    }
+  }
+  if (format) {
+    bool candidate = false;
+    element->SetDynamicMediaType(GetDynamicMediaTypeForFile(fSpec, format, &candidate));
+    {
+      Tarvo::CMutexLocker hold(fMutex);
+      fMediaCandidate = candidate;
+      if (candidate)
+        fAnimatedHint = true;
+    }
+    ApplyFileFormat(format, true, raw);
+    return;
+  }
+  Tarvo::CMutexLocker hold(fMutex);
+  element->SetDynamicMediaType(GetDynamicMediaTypeForFile(fSpec, nullptr, nullptr));
+  element->SetItemContentStatus(InfosetStatus(CString("inProgress"), kInProgress, 2));
+  EnsureExtractionJobLocked()->RequestItemContent(KnownPriority(priority));
+}
+
+uint32_t FileSystemModel::GetDynamicMediaTypeForFile(const ZFileSpec& spec, FBFileFormat* format,
+                                                     bool* candidate) {
+  FBFileFormat* raw = GetGloamFormat();
+  if (!format || format == Null() || (raw && format == raw))
+    return 1;
+  if (format == ThreeD())
+    return 6;
+  if (candidate)
+    *candidate = false;
+  const std::string extension = Lower(spec.GetExtension().UTF8String());
+  if (OneOf(extension, {"vmf", "vmv", "vm4"}))
+    return 5;
+  if (OneOf(extension,
+            {"mov", "avi", "wav", "drst", "mp3", "mpa",  "3gp",  "3g2",    "3gpp",   "amc",
+             "aif", "wmv", "wma", "mpg",  "mpe", "mpeg", "h263", "dv",     "asx",    "aiff",
+             "ts",  "tp",  "m2t", "mp2",  "m2a", "mpv",  "m2p",  "ms-pvr", "dvr-ms", "m2v",
+             "aac", "m4a", "m4v", "au",   "qt",  "mp4",  "ogg",  "mid"}))
+    return 2;
+  if (OneOf(extension, {"ffx", "pmt"}) && candidate)
+    *candidate = true;
+  return 1;
+}
+
+bool FileSystemModel::CanRotate() {
+  if (fSpec.IsAlias(nullptr) || !HasRealName())
+    return false;
+  const std::string extension = Lower(fSpec.GetExtension().UTF8String());
+  if (OneOf(extension, {"jpg", "jpeg", "tif", "tiff", "vqd", "jpe"}))
+    return true;
+  const unsigned long type = GetFileInformation()->GetFileType();
+  return type == 0x4A504547u /* 'JPEG' */ || type == 0x54494646u /* 'TIFF' */ ||
+         type == 0x38425651u /* '8BVQ' */;
+}
+
+bool FileSystemModel::CanWriteXmp() {
+  if (IsContainer() || !fSpec.IsFileSystemObject() || !fSpec.Exists() || fSpec.IsAlias(nullptr))
+    return false;
+  const std::string extension = Lower(fSpec.GetExtension().UTF8String());
+  if (OneOf(extension, {"tif", "tiff"}) && !GetGloamFormat())
+    return false;
+  if (OneOf(extension, {"fm", "book", "dcm", "dc3", "dic"}))
+    return false;
+  FBFileFormat* format;
+  {
+    Tarvo::CMutexLocker hold(fMutex);
+    format = fFileFormat;
+  }
+  if (!format || format == Null() || format == Unknown())
+    return false;
+  if (format->CanDoDirectXMPWrite())
+    return true;
+  return format == Jpeg() || format == Tessaline();
+}
+
+void FileSystemModel::LoadRawDigests() {
+  Tarvo::CMutexLocker hold(fMutex);
+  if (fDigestsRead)
+    return;
+  fDigestsRead = true;
+  if (!IsRawHandler(GetFileFormat()))
+    return;
+  fRenderDigest = CString();
+  fMetadataDigest = CString();
+  Velmira::GetRawDigests(fSpec, fRenderDigest, fMetadataDigest);
+}
+
+FBFileFormat* FileSystemModel::GetNonRawFormat() {
+  FBFileFormat* format = GetFileFormat();
+  if (!IsRawHandler(format))
+    return nullptr;
+  Tarvo::CMutexLocker hold(fMutex);
+  if (fRawSupport == Velmira::kRawJPEG)
+    return Jpeg();
+  if (fRawSupport == Velmira::kRawTIFF)
+    return Tessaline();
+  return nullptr;
+}
+
+void FileSystemModel::EnableSidecarXmp() {
+  CacheElementRef element;
+  FBFileFormat* format;
+  {
+    Tarvo::CMutexLocker hold(fMutex);
+    element = fElement;
+    format = fFileFormat;
+  }
+  if (!element)
+    return;
+  if (format && (format->CanDoDirectXMPWrite() || format == Jpeg() || format == Tessaline()))
+    return;
+  const std::string extension = Lower(fSpec.GetExtension().UTF8String());
+  if (OneOf(extension, {"tif", "tiff"}) && !GetGloamFormat())
+    return;
+  if (OneOf(extension, {"jpf", "jp2", "jpx"}))
+    return;
+  if (format == Unknown()) {
+    if (!GetGloamFormat())
+      return;
+    if (OneOf(extension, {"dng", "cr2", "erf", "fff", "dcr", "kdc", "mos", "mfw", "mef", "raw",
+                          "nef", "orf", "pef", "arw", "sr2", "srf", "sti"}))
+      return;
+  }
+  if (OneOf(extension, {"fm", "book", "dcm", "dc3", "dic"}))
+    return;
+  auto content = element->GetItemContentInfoset();
+  if (!content)
+    return;
+  if (content->GetStatus() != kGood)
+    ComputeItemContent(element, 2, 4);
+  if (!content->CanSetXmp()) {
+    element->AddContentCapabilities(kCanGetXmp | kCanSetXmp);
+    CString cookie;
+    {
+      Tarvo::CMutexLocker hold(element->GetLock());
+      cookie = content->GetCookie();
+    }
+    element->SetItemContentStatus(InfosetStatus(cookie, kGood, 2));
+  }
+}
+
+RCPtr<NewExtractor> FileSystemModel::EnsureExtractionJobLocked() {
+  if (!fExtractionJob.get())
+    fExtractionJob = RCPtr<NewExtractor>(
+        new NewExtractor(boost::static_pointer_cast<FileSystemModel>(shared_from_this())));
+  return fExtractionJob;
+}
+
+} // namespace KelvraCore

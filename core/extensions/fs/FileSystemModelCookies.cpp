@@ -1,0 +1,451 @@
+//===- core/extensions/fs/FileSystemModelCookies.cpp - Stamps and cookies ===//
+//
+// The stamp of an item and the cookie of every infoset kind, and the tests
+// that judge a cookie loaded from the cache against the item as it is now.
+// Cookies come back from the database: every test takes any text and reads
+// numbers leniently (no number reads as 0); what it cannot parse is out of
+// date.
+//
+//===----------------------------------------------------------------------===//
+#include "core/extensions/fs/FileSystemModel.h"
+
+#include <charconv>
+
+#include "core/extensions/CorePreferences.h"
+#include "core/nodes/cache/CacheElement.h"
+#include "core/nodes/cache/InfosetKinds.h"
+
+namespace KelvraCore {
+
+using Tarvo::CString;
+
+namespace {
+
+constexpr int32_t kBad = 2;
+constexpr int32_t kGood = 4;
+constexpr uint32_t kHighQualityWithPixels = 1;
+constexpr uint32_t kDraftWithPixels = 2;
+constexpr uint32_t kHighQuality = 4;
+constexpr uint32_t kDraft = 8;
+
+/// Leading decimal digits as an unsigned 64-bit number; 0 for no number,
+/// the largest value on overflow.
+uint64_t ReadUInt64(std::string_view text) {
+  uint64_t value = 0;
+  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  (void)end;
+  if (error == std::errc::result_out_of_range)
+    return UINT64_MAX;
+  return error == std::errc() ? value : 0;
+}
+
+/// An optional "-" and decimal digits as a signed 32-bit number; 0 for no
+/// number or one out of range.
+int32_t ReadInt32(std::string_view text) {
+  int32_t value = 0;
+  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  (void)end;
+  return error == std::errc() ? value : 0;
+}
+
+uint32_t ReadUInt32(std::string_view text) {
+  uint32_t value = 0;
+  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  (void)end;
+  return error == std::errc() ? value : 0;
+}
+
+CString Text(const std::string& bytes) { return CString::FromUTF8(bytes); }
+
+} // namespace
+
+// The stamp -----------------------------------------------------------------------------------
+
+void FileSystemModel::EnsureStamp() {
+  Tarvo::CMutexLocker hold(fMutex);
+  if (fStampValid)
+    return;
+  unsigned long low = 0, high = 0;
+  GetFileInformation()->GetContentModTime(low, high);
+  fStampSeconds = (uint64_t(high) << 32) | uint64_t(low);
+  fStamp = Text(std::to_string(fStampSeconds));
+  fStampValid = true;
+}
+
+uint64_t FileSystemModel::GetStampSeconds() {
+  Tarvo::CMutexLocker hold(fMutex);
+  EnsureStamp();
+  return fStampSeconds;
+}
+
+CString FileSystemModel::GetStamp() {
+  Tarvo::CMutexLocker hold(fMutex);
+  EnsureStamp();
+  return fStamp;
+}
+
+// Making cookies ----------------------------------------------------------------------------------
+
+CString FileSystemModel::MakeAttributeCookie(bool invisible, bool locked) {
+  Tarvo::CMutexLocker hold(fMutex);
+  EnsureStamp();
+  return Text(fStamp.UTF8String() + (invisible ? ":1" : ":0") + (locked ? ":1" : ":0"));
+}
+
+CString FileSystemModel::EnsureImmediateCookie() {
+  Tarvo::CMutexLocker hold(fMutex);
+  KindRecord& record = fKindRecords[1];
+  if (record.cookie.IsEmpty()) {
+    ZFileInformation* info = GetFileInformation();
+    CString cookie = MakeAttributeCookie(info->IsInvisible(), info->IsLocked());
+    record.cookie = Text(cookie.UTF8String() + ":" + fDisplayName.UTF8String());
+  }
+  return record.cookie;
+}
+
+CString FileSystemModel::EnsureItemCookie() {
+  Tarvo::CMutexLocker hold(fMutex);
+  KindRecord& record = fKindRecords[2];
+  if (record.cookie.IsEmpty()) {
+    ZFileInformation* info = GetFileInformation();
+    record.cookie = MakeAttributeCookie(info->IsInvisible(), info->IsLocked());
+  }
+  return record.cookie;
+}
+
+CString FileSystemModel::EnsureChildrenCookie() {
+  Tarvo::CMutexLocker hold(fMutex);
+  KindRecord& record = fKindRecords[6];
+  if (record.cookie.IsEmpty())
+    record.cookie = MakeAttributeCookie(false, false);
+  return record.cookie;
+}
+
+CString FileSystemModel::EnsureItemContentCookie() {
+  Tarvo::CMutexLocker hold(fMutex);
+  KindRecord& record = fKindRecords[3];
+  if (record.cookie.IsEmpty())
+    record.cookie = MakeItemContentCookie();
+  return record.cookie;
+}
+
+CString FileSystemModel::MakeItemContentCookie() {
+  Tarvo::CMutexLocker hold(fMutex);
+  EnsureStamp();
+  if (IsContainer())
+    return fStamp;
+  return Text(fStamp.UTF8String() + ":" + std::to_string(GetPluginCheckValue()) +
+              (fFileFormat ? ":1" : ":0"));
+}
+
+CString FileSystemModel::MakeCookie(const CString& suffix) {
+  Tarvo::CMutexLocker hold(fMutex);
+  EnsureStamp();
+  return Text(fStamp.UTF8String() + ":" +
+              (suffix.IsEmpty() ? std::string("0") : suffix.UTF8String()));
+}
+
+CString FileSystemModel::MakeRenditionCookie(const CString& previous, const CString& suffix,
+                                             bool draft, bool withPixels) {
+  Tarvo::CMutexLocker hold(fMutex);
+  EnsureStamp();
+  uint32_t flags;
+  if (draft)
+    flags = withPixels ? kDraft | kDraftWithPixels : kDraft;
+  else if (withPixels || previous.IsEmpty())
+    flags = kHighQuality | kHighQualityWithPixels;
+  else {
+    CString fields[4];
+    flags = SplitCookie(previous, fields)
+                ? (ReadUInt32(fields[2].UTF8String()) & ~(kHighQualityWithPixels | kHighQuality)) |
+                      kHighQuality
+                : kHighQuality;
+  }
+  return Text(fStamp.UTF8String() + ":" + std::to_string(GetPluginCheckValue()) + ":" +
+              std::to_string(flags) + ":" +
+              (suffix.IsEmpty() ? std::string("0") : suffix.UTF8String()));
+}
+
+bool FileSystemModel::SplitCookie(const CString& cookie, CString fields[4]) {
+  const std::string text = cookie.UTF8String();
+  std::size_t start = 0;
+  for (int i = 0; i < 3; ++i) {
+    const std::size_t colon = text.find(':', start);
+    if (colon == std::string::npos)
+      return false;
+    fields[i] = Text(text.substr(start, colon - start));
+    start = colon + 1;
+  }
+  fields[3] = Text(text.substr(start));
+  return true;
+}
+
+CString FileSystemModel::RestampCookie(const CString& cookie) {
+  const std::string text = cookie.UTF8String();
+  const std::size_t colon = text.find(':');
+  if (text.empty() || colon == std::string::npos)
+    return cookie;
+  Tarvo::CMutexLocker hold(fMutex);
+  EnsureStamp();
+  if (ReadUInt64(std::string_view(text).substr(0, colon)) == fStampSeconds)
+    return cookie;
+  return Text(fStamp.UTF8String() + text.substr(colon));
+}
+
+void FileSystemModel::ResetFileSpec(const ZFileSpec& spec) {
+  Tarvo::CMutexLocker hold(fMutex);
+  fSpec = spec;
+  fSpec.MakeCached();
+  fFileInfo.reset();
+  fStampValid = false;
+  EnsureStamp();
+  fKindRecords[1].cookie = CString();
+  fKindRecords[2].cookie = CString();
+  EnsureImmediateCookie();
+  EnsureItemCookie();
+  fKindRecords[3].cookie = CString();
+  if (IsContainer())
+    fKindRecords[6].cookie = CString();
+}
+
+// Item tests ------------------------------------------------------------------------------------
+
+bool FileSystemModel::HasRealName() {
+  if (fSpec.IsVolume() || !fSpec.Exists())
+    return false;
+  return fSpec.GetBaseName(false, false).NotEmpty();
+}
+
+bool FileSystemModel::IsTooLarge() {
+  CacheElementRef element;
+  {
+    Tarvo::CMutexLocker hold(fMutex);
+    element = fElement;
+  }
+  if (element) {
+    auto content = element->GetItemContentInfoset();
+    if (content && content->GetDynamicMediaType() != 1)
+      return false;
+  }
+  // Both sides in 64 bits: a limit of 4096 MB or more must not wrap.
+  const int64_t limit = GetProcessingSizeLimit();
+  const uint64_t size = GetFileInformation()->GetFileSize64();
+  return limit < 0 || size > static_cast<uint64_t>(limit);
+}
+
+bool FileSystemModel::CanHaveRenditions() {
+  if (fFileFormat && fFileFormat == Velmira::FBNullFileFormat::Instance().get())
+    return false;
+  if (fName.UTF8String().rfind("._", 0) == 0)
+    return false;
+  return !IsContainer() && !fSpec.IsAlias(nullptr) && !fSpec.IsPackage();
+}
+
+CString FileSystemModel::GetRenderDigest() {
+  Tarvo::CMutexLocker hold(fMutex);
+  return fRenderDigest;
+}
+
+CString FileSystemModel::GetMetadataDigest() {
+  Tarvo::CMutexLocker hold(fMutex);
+  return fMetadataDigest;
+}
+
+// Judging cookies ---------------------------------------------------------------------------------
+
+int32_t FileSystemModel::GetCacheStatus(int32_t kind, const CString&, const CString&,
+                                        const CString& cookie, int32_t level) {
+  Tarvo::CMutexLocker hold(fMutex);
+  switch (kind) {
+  case 1: return EnsureImmediateCookie() == cookie ? kGood : kBad;
+  case 2: return EnsureItemCookie() == cookie ? kGood : kBad;
+  case 3: return GetItemContentCookieStatus(cookie);
+  case 6:
+    if (!IsContainer())
+      return kGood;
+    return EnsureChildrenCookie() == cookie ? kGood : kBad;
+  case 7: return GetThumbnailCookieStatus(cookie, level);
+  case 8: return GetPreviewCookieStatus(cookie, level);
+  case 9: return GetFullsizeCookieStatus(cookie);
+  case 10: return GetMetadataCookieStatus(cookie);
+  case 11: return kGood;
+  case 12: return GetStamp() == cookie ? kGood : kBad;
+  case 13: return GetQuickMetadataCookieStatus(cookie);
+  default: return 0;
+  }
+}
+
+int32_t FileSystemModel::GetItemContentCookieStatus(const CString& cookie) {
+  if (cookie.IsEmpty())
+    return kBad;
+  Tarvo::CMutexLocker hold(fMutex);
+  if (IsContainer())
+    return EnsureItemContentCookie() == cookie ? kGood : kBad;
+  EnsureStamp();
+  const std::string text = cookie.UTF8String();
+  const std::size_t first = text.find(':');
+  if (first == std::string::npos)
+    return kBad;
+  const std::size_t second = text.find(':', first + 1);
+  if (second == std::string::npos || text.find(':', second + 1) != std::string::npos)
+    return kBad;
+  const std::string_view view(text);
+  if (ReadUInt64(view.substr(0, first)) != fStampSeconds)
+    return kBad;
+  if (ReadInt32(view.substr(first + 1, second - first - 1)) == GetPluginCheckValue() ||
+      ReadUInt32(view.substr(second + 1)) != 0)
+    return kGood;
+  return kBad;
+}
+
+namespace {
+
+/// The digest test shared by metadata and full-size cookies: the stamp
+/// must match; a suffix "0" is good; otherwise the suffix must equal the
+/// digest, which takes the first suffix it sees.
+int32_t DigestCookieStatus(const std::string& text, uint64_t stamp, CString& digest) {
+  const std::size_t colon = text.find(':');
+  if (colon == std::string::npos || ReadUInt64(std::string_view(text).substr(0, colon)) != stamp)
+    return kBad;
+  const std::string rest = text.substr(colon + 1);
+  if (rest == "0")
+    return kGood;
+  if (digest.NotEmpty())
+    return digest.UTF8String() == rest ? kGood : kBad;
+  digest = Text(rest);
+  return kGood;
+}
+
+} // namespace
+
+int32_t FileSystemModel::GetMetadataCookieStatus(const CString& cookie) {
+  if (cookie.IsEmpty())
+    return kBad;
+  if (!HasRealName())
+    return kGood;
+  Tarvo::CMutexLocker hold(fMutex);
+  EnsureStamp();
+  return DigestCookieStatus(cookie.UTF8String(), fStampSeconds, fMetadataDigest);
+}
+
+int32_t FileSystemModel::GetFullsizeCookieStatus(const CString& cookie) {
+  if (cookie.IsEmpty())
+    return kBad;
+  Tarvo::CMutexLocker hold(fMutex);
+  EnsureStamp();
+  return DigestCookieStatus(cookie.UTF8String(), fStampSeconds, fRenderDigest);
+}
+
+int32_t FileSystemModel::GetQuickMetadataCookieStatus(const CString& cookie) {
+  return GetMetadataCookieStatus(cookie);
+}
+
+int32_t FileSystemModel::GetThumbnailCookieStatus(const CString& cookie, int32_t level) {
+  if (!CanHaveRenditions())
+    return kGood;
+  return IsRenditionOutOfDate(level == 4, cookie) ? kBad : kGood;
+}
+
+int32_t FileSystemModel::GetPreviewCookieStatus(const CString& cookie, int32_t level) {
+  return GetThumbnailCookieStatus(cookie, level);
+}
+
+bool FileSystemModel::IsRenditionOutOfDate(bool highQuality, const CString& cookie) {
+  CString fields[4];
+  if (cookie.IsEmpty() || !SplitCookie(cookie, fields))
+    return true;
+  Tarvo::CMutexLocker hold(fMutex);
+  EnsureStamp();
+  if (ReadUInt64(fields[0].UTF8String()) != fStampSeconds)
+    return true;
+  const int32_t check = ReadInt32(fields[1].UTF8String());
+  const uint32_t flags = ReadUInt32(fields[2].UTF8String());
+  const std::string digest = fields[3].UTF8String();
+  if (flags & kHighQualityWithPixels) {
+    if (!highQuality)
+      return true;
+    if (digest == "0")
+      return false;
+    if (fRenderDigest.NotEmpty())
+      return fRenderDigest.UTF8String() != digest;
+    fRenderDigest = fields[3];
+    return false;
+  }
+  if (flags & kDraftWithPixels) {
+    if (digest != "0" && fRenderDigest.IsEmpty())
+      fRenderDigest = fields[3];
+    return highQuality;
+  }
+  if (flags & (kDraft | kHighQuality)) {
+    if (check != GetPluginCheckValue())
+      return true;
+    return highQuality && !(flags & kHighQuality);
+  }
+  return true;
+}
+
+namespace {
+
+template <typename InfosetPtr, typename HighQuality>
+bool RenditionOutOfDate(FileSystemModel& model, CacheElement& element, const InfosetPtr& infoset,
+                        int32_t wanted, HighQuality hasHighQuality) {
+  if (!infoset)
+    return false;
+  if (infoset->GetStatus() != kGood)
+    return true;
+  if ((wanted == 0 || wanted == 1) && !hasHighQuality(*infoset))
+    return wanted != 0;
+  CString cookie;
+  {
+    Tarvo::CMutexLocker hold(element.GetLock());
+    cookie = infoset->GetCookie();
+  }
+  return model.IsRenditionOutOfDate(wanted != 0, cookie);
+}
+
+} // namespace
+
+bool FileSystemModel::IsThumbnailOutOfDate(int32_t wanted) {
+  CacheElementRef element;
+  {
+    Tarvo::CMutexLocker hold(fMutex);
+    element = fElement;
+  }
+  if (!element)
+    return false;
+  return RenditionOutOfDate(*this, *element, element->GetThumbnailInfoset(), wanted,
+                            [](const ThumbnailInfoset& t) { return t.HasHighQualityThumbnail(); });
+}
+
+bool FileSystemModel::IsPreviewOutOfDate(int32_t wanted) {
+  CacheElementRef element;
+  {
+    Tarvo::CMutexLocker hold(fMutex);
+    element = fElement;
+  }
+  if (!element)
+    return false;
+  return RenditionOutOfDate(*this, *element, element->GetPreviewInfoset(), wanted,
+                            [](const PreviewInfoset& p) { return p.HasHighQualityPreview(); });
+}
+
+boost::shared_ptr<Velmira::Pixels> FileSystemModel::GetImportedThumbnail() {
+  CacheElementRef element;
+  {
+    Tarvo::CMutexLocker hold(fMutex);
+    element = fElement;
+  }
+  if (!element)
+    return {};
+  auto thumbnail = element->GetThumbnailInfoset();
+  if (!thumbnail || thumbnail->GetStatus() != kBad)
+    return {};
+  {
+    Tarvo::CMutexLocker hold(element->GetLock());
+    if (!thumbnail->GetCookie().EqualsASCII("Imported"))
+      return {};
+  }
+  return thumbnail->GetPixels();
+}
+
+} // namespace KelvraCore

@@ -1,0 +1,335 @@
+//===- core/extensions/fs/FileSystemModelInfosets.cpp - Item infosets -----===//
+//
+// The infosets computed from the file system alone, without reading the
+// file: Immediate (name, dates, size, paths, descriptor bits), Item
+// (capabilities and item flags), the link target and the raw settings;
+// and the rules of hidden items and write access they use.
+//
+//===----------------------------------------------------------------------===//
+#include "core/extensions/fs/FileSystemModel.h"
+
+#include "common/FileSystemUtilities.h"
+#include "core/extensions/fs/FileSystemExtension.h"
+#include "core/extensions/fs/HiddenFileList.h"
+#include "core/nodes/cache/CacheElement.h"
+#include "core/nodes/cache/InfosetKinds.h"
+#include "core/nodes/cache/InfosetStatus.h"
+#include "core/services/foldercache/FolderCacheFormat.h"
+#include "framework/runtime/SystemFrameworkProcedures.h"
+#include "framework/runtime/SystemProbes.h"
+
+namespace KelvraCore {
+
+using KelvraCommon::FileSystemUtilities;
+using Tarvo::CString;
+
+namespace {
+
+constexpr int32_t kGood = 4;
+constexpr uint32_t kAllBits = 0xFFFFFFFFu;
+
+// Immediate descriptor bits.
+constexpr uint32_t kIsApplication = 0x1;
+constexpr uint32_t kIsContainer = 0x4;
+constexpr uint32_t kIsHidden = 0x40;
+constexpr uint32_t kIsLink = 0x80;
+constexpr uint32_t kIsPackage = 0x400;
+constexpr uint32_t kIsVolume = 0x8000;
+
+// Item capabilities.
+constexpr uint32_t kCanCreateNewContainer = 0x2;
+constexpr uint32_t kCanDelete = 0x4;
+constexpr uint32_t kCanDuplicate = 0x8;
+constexpr uint32_t kCanBeDragSource = 0x10;
+constexpr uint32_t kCanBeDropTarget = 0x20;
+constexpr uint32_t kCanEject = 0x40;
+constexpr uint32_t kCanGetFileUrl = 0x100;
+constexpr uint32_t kCanSearch = 0x8000;
+constexpr uint32_t kCanSetName = 0x10000;
+constexpr uint32_t kCanCreateNewLink = 0x40000;
+constexpr uint32_t kCanOpen = 0x800000;
+constexpr uint32_t kCanLock = 0x1000000;
+
+// Item flags.
+constexpr uint32_t kIsLockedByUser = 0x200;
+constexpr uint32_t kIsPhysicalFile = 0x10000;
+constexpr uint32_t kIsNeverWritable = 0x40000;
+constexpr uint32_t kNoWritePermission = 0x80000;
+
+constexpr int kLocationNetwork = 2;
+
+bool EqualsIgnoringCase(const std::string& a, const char* b) {
+  std::size_t i = 0;
+  for (; i < a.size() && b[i]; ++i) {
+    char x = a[i], y = b[i];
+    if (x >= 'A' && x <= 'Z')
+      x = static_cast<char>(x - 'A' + 'a');
+    if (y >= 'A' && y <= 'Z')
+      y = static_cast<char>(y - 'A' + 'a');
+    if (x != y)
+      return false;
+  }
+  return i == a.size() && b[i] == '\0';
+}
+
+bool EndsWithIgnoringCase(const std::string& text, const std::string& tail) {
+  return text.size() >= tail.size() &&
+         EqualsIgnoringCase(text.substr(text.size() - tail.size()), tail.c_str());
+}
+
+int64_t Seconds(unsigned long low, unsigned long high) {
+  return static_cast<int64_t>((uint64_t(high) << 32) | uint64_t(low));
+}
+
+std::string ParentPath(const std::string& path) {
+  const std::size_t slash = path.find_last_of('/');
+  return slash == std::string::npos ? std::string() : slash == 0 ? "/" : path.substr(0, slash);
+}
+
+} // namespace
+
+// Hidden items ------------------------------------------------------------------------------------
+
+bool FileSystemModel::IsHiddenItem() {
+  if (fSpec.IsVolume())
+    return false;
+  if (GetFileInformation()->IsInvisible())
+    return true;
+  const std::string name = fName.UTF8String();
+  if (!name.empty() &&
+      (name[0] == '.' || EqualsIgnoringCase(name, "resource.frk") ||
+       EqualsIgnoringCase(name, ".trashes") || EqualsIgnoringCase(name, "automount")))
+    return true;
+  if (fSpec.IsDirectory())
+    return false;
+  for (const char* hidden :
+       {"Tovik Kelvra Cache.zar", "Tovik Kelvra Cache.bc", "finder.dat", "desktop db", "desktop df",
+        ".ds_store", "thumbs.db", "mach", "mach.sym"})
+    if (EqualsIgnoringCase(name, hidden))
+      return true;
+  if (EndsWithIgnoringCase(name, ".download"))
+    return true;
+  if (IsCacheFileName(fName))
+    return true;
+  return fSpec.GetLocationType() != kLocationNetwork && IsListedInHiddenFile();
+}
+
+bool FileSystemModel::IsListedInHiddenFile() {
+  const std::string path = fFullPath.UTF8String();
+  const std::string parent = ParentPath(path);
+  if (parent.empty() || parent == path)
+    return false;
+  return IsNameInHiddenFile(parent == "/" ? std::string() : parent, fName.UTF8String());
+}
+
+bool FileSystemModel::IsSidecarFile() {
+  const std::string extension = fSpec.GetExtension().UTF8String();
+  return EqualsIgnoringCase(extension, "thm") || EqualsIgnoringCase(extension, "xmp") ||
+         EqualsIgnoringCase(extension, "idlk");
+}
+
+// Write access ------------------------------------------------------------------------------------
+
+bool FileSystemModel::CheckWriteAccess(int32_t& access) {
+  if (!fSpec.IsFileSystemObject() || !fSpec.Exists()) {
+    access = FileSystemUtilities::kVolumeLocked;
+    return false;
+  }
+  const bool directory = fSpec.IsDirectory();
+  const ZFileSpec folder = directory ? fSpec : fSpec.GetParentContainerSpec();
+  FileSystemUtilities::WriteableType type = FileSystemUtilities::kVolumeLocked;
+  if (FileSystemUtilities::CanWriteToDirectory(folder, type) != 0)
+    type = FileSystemUtilities::kVolumeLocked;
+  access = type;
+  if (type != FileSystemUtilities::kWriteable)
+    return true;
+  if (directory)
+    return false;
+  bool allowed = true;
+  if (SSystemFramework::UnixPermissionsAllowWrite(fFullPath.UTF8String().c_str(), allowed) != 0 ||
+      allowed)
+    return false;
+  access = FileSystemUtilities::kFolderLocked;
+  return true;
+}
+
+bool FileSystemModel::IsReadOnly(int32_t* access) {
+  CacheElementRef element;
+  {
+    Tarvo::CMutexLocker hold(fMutex);
+    element = fElement;
+  }
+  if (element) {
+    auto item = element->GetItemInfoset();
+    if (item && item->GetStatus() == kGood) {
+      const int32_t value = item->IsNeverWritable() ? 0 : item->HasNoWritePermission() ? 1 : 2;
+      if (access)
+        *access = value;
+      return value != 2;
+    }
+  }
+  int32_t value = 0;
+  const bool readOnly = CheckWriteAccess(value);
+  if (access)
+    *access = value;
+  return readOnly;
+}
+
+// Immediate
+// -----------------------------------------------------------------------------------------
+
+void FileSystemModel::ComputeImmediateInfoset(const CacheElementRef& given) {
+  Tarvo::CMutexLocker hold(fMutex);
+  CacheElementRef element = ElementOr(given);
+  if (!element)
+    return;
+  fStampValid = false;
+  EnsureStamp();
+  ZFileInformation* info = GetFileInformation();
+  unsigned long low = 0, high = 0;
+  info->GetCreationTime(low, high);
+  element->SetCreationDate(Seconds(low, high));
+  element->SetModificationDate(static_cast<int64_t>(fStampSeconds));
+  element->SetName(fDisplayName);
+  element->SetFileUrl(fURL.AsStringWithoutPassword());
+  CString displayPath;
+  if (fLocationId == 0)
+    displayPath = fFullPath;
+  else if (fLocationId == 3)
+    displayPath = CString("kelvra:special:computer");
+  else if (fLocationId < 6)
+    displayPath = GetWellKnownLocationUri(fLocationId);
+  element->SetDisplayPath(displayPath);
+  element->SetSize(info->GetFileSize64());
+  element->SetSortName(fDisplayName);
+
+  const bool container = IsContainer();
+  const bool alias = fSpec.IsAlias(nullptr);
+  uint32_t descriptors = 0;
+  if (!alias && fSpec.IsApplication())
+    descriptors |= kIsApplication;
+  if (container)
+    descriptors |= kIsContainer;
+  if (!container && IsSidecarFile())
+    descriptors |= kIsHidden;
+  else if (IsHiddenItem())
+    descriptors |= kIsHidden;
+  if (alias)
+    descriptors |= kIsLink;
+  if (fSpec.IsPackage())
+    descriptors |= kIsPackage;
+  if (fSpec.IsVolume())
+    descriptors |= kIsVolume;
+  element->RemoveDescriptors(kAllBits);
+  element->AddDescriptors(descriptors);
+  fKindRecords[1].cookie = CString();
+  element->SetImmediateStatus(InfosetStatus(EnsureImmediateCookie(), kGood, 2));
+}
+
+// Item
+// ------------------------------------------------------------------------------------------------
+
+void FileSystemModel::ComputeItemInfoset(const CacheElementRef& given) {
+  Tarvo::CMutexLocker hold(fMutex);
+  CacheElementRef element = ElementOr(given);
+  if (!element)
+    return;
+  ZFileInformation* info = GetFileInformation();
+  const bool exists = fSpec.Exists();
+  const bool locked = exists && info->IsLocked();
+  int32_t access = 0;
+  const bool readOnly = CheckWriteAccess(access);
+  const bool volume = fSpec.IsVolume();
+  const bool container = IsContainer();
+  const bool desktop = exists && fSpec.IsDesktopFolder();
+
+  uint32_t capabilities = kCanGetFileUrl | kCanCreateNewLink | kCanOpen | kCanLock;
+  if (exists) {
+    if (!locked && fSpec.IsDirectory() && !fSpec.IsPackage() && !readOnly)
+      capabilities |= kCanCreateNewContainer;
+    if (!volume && access != 0 && !desktop)
+      capabilities |= kCanDelete;
+    if (!volume)
+      capabilities |= kCanDuplicate;
+    capabilities |= kCanBeDragSource;
+    if (container && !readOnly)
+      capabilities |= kCanBeDropTarget;
+    if (container)
+      capabilities |= kCanSearch;
+    if (!volume && !readOnly && !locked && !desktop)
+      capabilities |= kCanSetName;
+  }
+  if (container) {
+    bool ejectable = false;
+    if (ReadVolumeEjectable(fSpec, ejectable) && ejectable)
+      capabilities |= kCanEject;
+  }
+  uint32_t flags = kIsPhysicalFile;
+  if (locked)
+    flags |= kIsLockedByUser;
+  if (access == 0)
+    flags |= kIsNeverWritable;
+  if (access == 0 || access == 1)
+    flags |= kNoWritePermission;
+  element->RemoveCapabilities(kAllBits);
+  element->AddCapabilities(capabilities);
+  element->RemoveItemFlags(kAllBits);
+  element->AddItemFlags(flags);
+  element->SetItemStatus(InfosetStatus(EnsureItemCookie(), kGood, 2));
+}
+
+// Link target and raw settings
+// -----------------------------------------------------------------------
+
+void FileSystemModel::ComputeLinkTargetInfoset(const CacheElementRef& given, bool quiet) {
+  CacheElementRef element;
+  {
+    Tarvo::CMutexLocker hold(fMutex);
+    element = ElementOr(given);
+  }
+  if (!element)
+    return;
+  if (!fSpec.IsAlias(nullptr)) {
+    element->SetLinkTarget(CString());
+    element->SetLinkTargetStatus(InfosetStatus(CString("No alias"), kGood, 0));
+    return;
+  }
+  if (!Tarvo::IsMainThread())
+    return;
+  ZFileSpec target(fSpec);
+  bool wasAliased = false, isFolder = false;
+  CString path;
+  if (target.ResolveAlias(&wasAliased, &isFolder,
+                          quiet ? ZFileSpec::kAliasNoUI : ZFileSpec::kAliasAllowUI) == 0 &&
+      wasAliased)
+    target.GetFullPath(path, true, true, true);
+  element->SetLinkTarget(path);
+  element->SetLinkTargetStatus(InfosetStatus(GetStamp(), kGood, 0));
+}
+
+void FileSystemModel::ComputeGloamInfoset(const CacheElementRef& given) {
+  CacheElementRef element;
+  {
+    Tarvo::CMutexLocker hold(fMutex);
+    element = ElementOr(given);
+  }
+  if (!element)
+    return;
+  GetFileFormat();
+  Velmira::RawSupportType raw;
+  {
+    Tarvo::CMutexLocker hold(fMutex);
+    raw = fRawSupport;
+  }
+  element->SetRawSupportType(static_cast<uint32_t>(raw));
+  element->SetGloamStatus(InfosetStatus(GetStamp(), kGood, 0));
+}
+
+CacheElementRef FileSystemModel::ElementOr(const CacheElementRef& element) {
+  if (element)
+    return element;
+  Tarvo::CMutexLocker hold(fMutex);
+  return fElement;
+}
+
+} // namespace KelvraCore

@@ -1,0 +1,328 @@
+//===- core/extensions/fs/FileSystemModelRenditions.cpp - Images of files ===//
+//
+// Thumbnail, preview and full-size requests: answered at once for items
+// that cannot have images, from what is at hand (an imported image, the
+// preview embedded in a raw file), or queued on the model's extraction
+// job. The store operations take the job's images, and derive a preview
+// from a full-size image and a thumbnail from a preview.
+//
+//===----------------------------------------------------------------------===//
+#include "core/extensions/fs/FileSystemModel.h"
+
+#include "core/extensions/CorePreferences.h"
+#include "core/nodes/cache/CacheElement.h"
+#include "core/nodes/cache/InfosetKinds.h"
+#include "core/nodes/cache/InfosetStatus.h"
+#include "core/services/CoreSettings.h"
+#include "formats/handlers/GloamFormat.h"
+#include "formats/pixels/Pixels.h"
+#include "formats/pixels/Resize.h"
+
+namespace KelvraCore {
+
+using Tarvo::CString;
+using Velmira::PixelsPtr;
+
+namespace {
+
+constexpr int32_t kBad = 2;
+constexpr int32_t kGood = 4;
+constexpr int32_t kThumbnail = 7;
+constexpr int32_t kPreview = 8;
+constexpr int32_t kFullsize = 9;
+constexpr uint32_t kThumbnailSize = 256;
+constexpr uint32_t kCanGetQuickPreview = 0x100000;
+
+int32_t KnownPriority(int32_t priority) { return priority >= 1 && priority <= 3 ? priority : 0; }
+
+/// The resized image, or the image itself when resizing gives nothing.
+PixelsPtr ResizedOr(const PixelsPtr& pixels, uint32_t size, Velmira::ScaleQuality quality) {
+  PixelsPtr resized = pixels->Resize(size, quality);
+  return resized ? resized : pixels;
+}
+
+CString CookieOf(const CacheElementRef& element, const InfosetRef& infoset) {
+  Tarvo::CMutexLocker hold(element->GetLock());
+  return infoset ? infoset->GetCookie() : CString();
+}
+
+} // namespace
+
+// Items without images
+// ------------------------------------------------------------------------------------
+
+void FileSystemModel::StampNoRenditions(const CacheElementRef& element, int32_t kind) {
+  switch (kind) {
+  case kThumbnail: {
+    auto thumbnail = element->GetThumbnailInfoset();
+    if (thumbnail && thumbnail->GetStatus() == kGood)
+      return;
+    const CString cookie =
+        CanHaveRenditions() ? MakeRenditionCookie(CString(), CString(), false, false) : GetStamp();
+    element->SetHasHighQualityThumbnail(true);
+    element->SetThumbnailStatus(InfosetStatus(cookie, kGood, 2));
+    break;
+  }
+  case kPreview:
+    element->SetHasHighQualityPreview(true);
+    element->SetPreviewStatus(InfosetStatus(CString("ContainerPreview"), kGood, 2));
+    break;
+  case kFullsize:
+    element->SetFullsizeStatus(InfosetStatus(CString("ContainerFullsize"), kGood, 2));
+    break;
+  default: break;
+  }
+}
+
+// Requests
+// --------------------------------------------------------------------------------------------------
+
+void FileSystemModel::ComputeThumbnailInfoset(const CacheElementRef& given, int32_t priority,
+                                              int32_t level) {
+  Tarvo::CMutexLocker hold(fMutex);
+  const CacheElementRef element = ElementOr(given);
+  if (!element)
+    return;
+  GetFileFormat();
+  if (!CanHaveRenditions() || IsTooLarge()) {
+    StampNoRenditions(element, kThumbnail);
+    return;
+  }
+  if (IsThumbnailOutOfDate(level == 4 ? 1 : 0)) {
+    if (PixelsPtr imported = GetImportedThumbnail()) {
+      if (IsRawHandler(fFileFormat) && fRawSupport == Velmira::kRawFile)
+        LoadRawDigests();
+      StoreThumbnail(true, imported, fRenderDigest);
+      return;
+    }
+  }
+  KindRecord& record = fKindRecords[kThumbnail];
+  const int32_t quality = level == 4 ? 2 : 1;
+  if (record.state == kRunning) {
+    const bool made = !fExtractionJob.get();
+    RCPtr<NewExtractor> job = EnsureExtractionJobLocked();
+    if (made || job->HasThumbnailRequest())
+      job->RequestThumbnail(quality, KnownPriority(priority));
+    record.level = level;
+    record.priority = priority;
+    return;
+  }
+  record.cookie = CString("in progress");
+  record.state = kRunning;
+  record.level = level;
+  record.priority = priority;
+  EnsureExtractionJobLocked()->RequestThumbnail(quality, KnownPriority(priority));
+}
+
+void FileSystemModel::ComputePreviewInfoset(const CacheElementRef& given, int32_t priority,
+                                            int32_t level, KelvraNode* client) {
+  Tarvo::CMutexLocker hold(fMutex);
+  const CacheElementRef element = ElementOr(given);
+  if (!element)
+    return;
+  GetFileFormat();
+  if (!CanHaveRenditions() || IsTooLarge()) {
+    StampNoRenditions(element, kPreview);
+    return;
+  }
+  if (client) {
+    RCPtr<NewExtractor>& job = fPreviewRequests[client];
+    if (!job.get())
+      job = RCPtr<NewExtractor>(
+          new NewExtractor(boost::static_pointer_cast<FileSystemModel>(shared_from_this())));
+    job->RequestPreview(2, KnownPriority(priority), client);
+    return;
+  }
+  KindRecord& record = fKindRecords[kPreview];
+  if (record.state == kRunning) {
+    EnsureExtractionJobLocked()->RequestPreview(level == 4 ? 2 : 1, KnownPriority(priority),
+                                                nullptr);
+    record.priority = priority;
+    return;
+  }
+  auto preview = element->GetPreviewInfoset();
+  if (preview && preview->GetStatus() == kBad &&
+      CookieOf(element, preview).EqualsASCII("Imported")) {
+    if (IsRawHandler(fFileFormat) && fRawSupport == Velmira::kRawFile)
+      LoadRawDigests();
+    element->SetPreviewStatus(
+        InfosetStatus(MakeRenditionCookie(CString(), fRenderDigest, false, true), kGood, 0));
+    return;
+  }
+  if (priority == 3 && level != 4 && fSpec.GetLocationType() == ZFileSpec::kLocationFixed &&
+      IsRawHandler(fFileFormat)) {
+    CString digest;
+    PixelsPtr embedded = Velmira::GloamFormat::ExtractLargeThumbnailFromRawFile(fSpec, digest);
+    if (!embedded || (embedded->width <= kThumbnailSize && embedded->height <= kThumbnailSize)) {
+      SetCanGetQuickPreview(false);
+      if (!IsPreviewOutOfDate(1))
+        return;
+      level = 4;
+    } else {
+      PixelsPtr resized =
+          ResizedOr(embedded, static_cast<uint32_t>(GetPreviewSize()), Velmira::kBilinear);
+      StorePreview(false, resized, digest, nullptr, false);
+      return;
+    }
+  }
+  record.cookie = CString();
+  record.state = kRunning;
+  record.level = level;
+  record.priority = priority;
+  EnsureExtractionJobLocked()->RequestPreview(level == 4 ? 2 : 1, KnownPriority(priority), nullptr);
+}
+
+void FileSystemModel::ComputeFullsizeInfoset(const CacheElementRef& given, int32_t priority,
+                                             int32_t level, KelvraNode* client) {
+  Tarvo::CMutexLocker hold(fMutex);
+  const CacheElementRef element = ElementOr(given);
+  if (!element)
+    return;
+  GetFileFormat();
+  if (!CanHaveRenditions() || IsTooLarge()) {
+    StampNoRenditions(element, kFullsize);
+    return;
+  }
+  if (client) {
+    RCPtr<NewExtractor>& job = fFullsizeRequests[client];
+    if (!job.get())
+      job = RCPtr<NewExtractor>(
+          new NewExtractor(boost::static_pointer_cast<FileSystemModel>(shared_from_this())));
+    job->RequestFullsize(KnownPriority(priority), client);
+    return;
+  }
+  KindRecord& record = fKindRecords[kFullsize];
+  if (record.state == kRunning) {
+    EnsureExtractionJobLocked()->RequestFullsize(KnownPriority(priority), nullptr);
+    record.priority = priority;
+    return;
+  }
+  record.cookie = CString();
+  record.state = kRunning;
+  record.level = level;
+  record.priority = priority;
+  EnsureExtractionJobLocked()->RequestFullsize(KnownPriority(priority), nullptr);
+}
+
+RCPtr<NewExtractor> FileSystemModel::FindClientJob(int32_t kind, KelvraNode* client) {
+  Tarvo::CMutexLocker hold(fMutex);
+  auto& map = kind == kPreview ? fPreviewRequests : fFullsizeRequests;
+  if (kind != kPreview && kind != kFullsize)
+    return RCPtr<NewExtractor>();
+  auto it = map.find(client);
+  return it == map.end() ? RCPtr<NewExtractor>() : it->second;
+}
+
+// Storing images
+// ---------------------------------------------------------------------------------------------
+
+void FileSystemModel::StoreThumbnail(bool highQuality, const PixelsPtr& pixels,
+                                     const CString& digest) {
+  Tarvo::CMutexLocker hold(fMutex);
+  if (!fElement)
+    return;
+  const CacheElementRef element = fElement;
+  fRenderDigest = digest;
+  KindRecord& record = fKindRecords[kThumbnail];
+  const CString previous = CookieOf(element, element->GetThumbnailInfoset());
+  const CString cookie = MakeRenditionCookie(previous, digest, !highQuality, pixels != nullptr);
+  record.cookie = cookie;
+  record.state = kDone;
+  PixelsPtr image = pixels;
+  element->SetThumbnail(image);
+  element->SetHasHighQualityThumbnail(highQuality);
+  element->SetThumbnailStatus(InfosetStatus(cookie, kGood, 2));
+}
+
+void FileSystemModel::StorePreview(bool highQuality, const PixelsPtr& pixels, const CString& digest,
+                                   KelvraNode* client, bool makeThumbnail) {
+  CacheElementRef element;
+  if (client) {
+    CString cookie;
+    {
+      Tarvo::CMutexLocker hold(fMutex);
+      fPreviewRequests.erase(client);
+      element = fElement;
+      if (!element)
+        return;
+      cookie = MakeRenditionCookie(CString(), digest, false, true);
+    }
+    PixelsPtr image = pixels;
+    element->SetPreview(client, image);
+    element->SetHasHighQualityPreview(highQuality);
+    element->SetPreviewStatus(InfosetStatus(cookie, kGood, 1));
+    return;
+  }
+  CString cookie;
+  {
+    Tarvo::CMutexLocker hold(fMutex);
+    element = fElement;
+    if (!element)
+      return;
+    fRenderDigest = digest;
+    cookie = MakeRenditionCookie(CString(), digest, !highQuality, pixels != nullptr);
+    fKindRecords[kPreview].cookie = cookie;
+    fKindRecords[kPreview].state = kDone;
+  }
+  PixelsPtr image = pixels;
+  element->SetPreview(nullptr, image);
+  element->SetHasHighQualityPreview(highQuality);
+  element->SetPreviewStatus(InfosetStatus(cookie, kGood, 1));
+  if (makeThumbnail)
+    MakeThumbnailFromPreview(pixels, digest);
+}
+
+void FileSystemModel::StoreFullsize(const PixelsPtr& pixels, const CString& digest,
+                                    KelvraNode* client) {
+  CacheElementRef element;
+  CString cookie;
+  {
+    Tarvo::CMutexLocker hold(fMutex);
+    element = fElement;
+    if (!element)
+      return;
+    if (client) {
+      fFullsizeRequests.erase(client);
+      cookie = MakeCookie(digest);
+    } else {
+      fRenderDigest = digest;
+      cookie = MakeCookie(digest);
+      fKindRecords[kFullsize].cookie = cookie;
+      fKindRecords[kFullsize].state = kDone;
+    }
+  }
+  element->SetFullsize(pixels, client);
+  element->SetFullsizeStatus(InfosetStatus(cookie, kGood, 1));
+  if (!client && pixels)
+    MakePreviewFromFullsize(pixels, digest);
+}
+
+void FileSystemModel::MakePreviewFromFullsize(const PixelsPtr& pixels, const CString& digest) {
+  if (!pixels || !ElementOr(CacheElementRef()) || !IsPreviewOutOfDate(1))
+    return;
+  PixelsPtr preview = ResizedOr(pixels, static_cast<uint32_t>(GetPreviewSize()), Velmira::kBicubic);
+  StorePreview(true, preview, digest, nullptr, true);
+}
+
+void FileSystemModel::MakeThumbnailFromPreview(const PixelsPtr& pixels, const CString& digest) {
+  if (!pixels || !ElementOr(CacheElementRef()) || !GetHighQualityThumbnails() ||
+      !IsThumbnailOutOfDate(1))
+    return;
+  StoreThumbnail(true, ResizedOr(pixels, kThumbnailSize, Velmira::kBicubic), digest);
+}
+
+void FileSystemModel::SetCanGetQuickPreview(bool value) {
+  const CacheElementRef element = ElementOr(CacheElementRef());
+  if (!element)
+    return;
+  auto content = element->GetItemContentInfoset();
+  if (!content || content->GetStatus() != kGood || (content->CanGetQuickPreview() != 0) == value)
+    return;
+  if (value)
+    element->AddContentCapabilities(kCanGetQuickPreview);
+  else
+    element->RemoveContentCapabilities(kCanGetQuickPreview);
+  element->SetItemContentStatus(InfosetStatus(CookieOf(element, content), kGood, 2));
+}
+
+} // namespace KelvraCore

@@ -1,0 +1,530 @@
+//===- core/extensions/fs/tests/FileSystemInfosetTests.cpp ----------------===//
+//
+// Stamps and cookies, the Immediate, Item, link-target and item-content
+// infosets, folder listings and rendition requests of file-system models,
+// over real files in a private folder.
+//
+//===----------------------------------------------------------------------===//
+
+#include <sys/stat.h>
+#include <sys/time.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include <boost/make_shared.hpp>
+#include <gtest/gtest.h>
+
+#include "FileSystemTestSupport.h"
+#include "core/extensions/CorePreferences.h"
+#include "core/extensions/fs/FileSystemExtension.h"
+#include "core/extensions/fs/FileSystemModel.h"
+#include "core/nodes/InfosetDescriptions.h"
+#include "core/nodes/cache/CacheElement.h"
+#include "core/nodes/cache/InfosetKinds.h"
+#include "core/nodes/cache/InfosetStatus.h"
+#include "formats/handlers/FileFormatManager.h"
+#include "formats/handlers/StandInFormats.h"
+#include "formats/pixels/Pixels.h"
+
+namespace KelvraCore {
+namespace {
+
+using namespace KelvraCore::testing;
+using Tarvo::CString;
+namespace stdfs = std::filesystem;
+
+constexpr uint64_t k1904 = 2082844800;
+
+void SetTime(const std::string& path, time_t seconds) {
+  struct timeval times[2] = {{seconds, 0}, {seconds, 0}};
+  ASSERT_EQ(::lutimes(path.c_str(), times), 0);
+}
+
+/// A model with an element whose interest is registered.
+struct Item {
+  boost::shared_ptr<FileSystemModel> model;
+  CacheElementRef element;
+  ~Item() {
+    if (model)
+      model->Terminate();
+  }
+};
+
+template <typename Model = FileSystemModel> Item Open(const std::string& path) {
+  Item item;
+  item.model = boost::make_shared<Model>(ZFileSpec(C(path)), URL(), 0);
+  item.element =
+      CacheElement::Create(FileSystemExtension::Instance(), MakeFileSystemUri(C(path)), item.model);
+  item.element->SetInterest(true);
+  item.model->RegisterInterest(item.element);
+  return item;
+}
+
+std::string Cookie(const InfosetRef& infoset) { return S(infoset->GetCookie()); }
+
+class FileSystemInfosetTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    MakeInfosetDescriptions();
+    RegisterFileSystemExtension();
+    Velmira::FileFormatManager::Instance()->AddFormat(Velmira::FBJPEGFormat::Instance());
+    SetPluginCheckValue(77);
+  }
+  void TearDown() override {
+    ClearAddedChildren();
+    UnregisterFileSystemExtension();
+    SetProcessingSizeLimit(int64_t(400) << 20);
+  }
+  TempFolder folder;
+};
+
+// Stamps and cookies ------------------------------------------------------------------------------
+
+TEST_F(FileSystemInfosetTest, CookiesOfAFileAndItsFolder) {
+  const std::string file = folder.Touch("a.jpg");
+  SetTime(file, 1236434709);
+  Item a = Open(file);
+  EXPECT_EQ(a.model->GetStampSeconds(), 3319279509u);
+  EXPECT_EQ(Cookie(a.element->GetImmediateInfoset()), "3319279509:0:0:a.jpg");
+  EXPECT_EQ(a.element->GetImmediateInfoset()->GetStatus(), 4);
+  a.model->RefreshInfoset(a.element, 2, CString(), CString(), 2, 4, 0, 0);
+  EXPECT_EQ(Cookie(a.element->GetItemInfoset()), "3319279509:0:0");
+  a.model->RefreshInfoset(a.element, 3, CString(), CString(), 2, 4, 0, 0);
+  EXPECT_EQ(Cookie(a.element->GetItemContentInfoset()), "3319279509:77:1");
+  a.model->RefreshInfoset(a.element, 11, CString(), CString(), 2, 4, 0, 0);
+  EXPECT_EQ(Cookie(a.element->GetLinkTargetInfoset()), "No alias");
+  EXPECT_EQ(a.element->GetLinkTargetInfoset()->GetStatus(), 4);
+  EXPECT_EQ(a.model->GetCacheStatus(11, CString(), CString(), C("anything"), 4), 4);
+  EXPECT_EQ(a.model->GetCacheStatus(12, CString(), CString(), C("3319279509"), 4), 4);
+  EXPECT_EQ(a.model->GetCacheStatus(12, CString(), CString(), C("3319279510"), 4), 2);
+  EXPECT_EQ(a.model->GetCacheStatus(6, CString(), CString(), C("x"), 4), 4); // not a container
+  EXPECT_EQ(a.model->GetCacheStatus(4, CString(), CString(), C("x"), 4), 0);
+
+  SetTime(folder.Path(), 1236434709);
+  Item dir = Open(folder.Path());
+  dir.model->RefreshInfoset(dir.element, 3, CString(), CString(), 2, 4, 0, 0);
+  EXPECT_EQ(Cookie(dir.element->GetItemContentInfoset()), "3319279509");
+  EXPECT_EQ(S(dir.model->EnsureChildrenCookie()), "3319279509:0:0");
+  // A new plug-in set leaves the folder's item content good.
+  SetPluginCheckValue(78);
+  EXPECT_EQ(dir.model->GetCacheStatus(3, CString(), CString(), C("3319279509"), 4), 4);
+  EXPECT_EQ(dir.model->GetCacheStatus(6, CString(), CString(), C("3319279509:0:0"), 4), 4);
+  EXPECT_EQ(dir.model->GetCacheStatus(6, CString(), CString(), C("3319279508:0:0"), 4), 2);
+}
+
+TEST_F(FileSystemInfosetTest, ItemContentCookiesFollowThePluginSetOnlyWithoutAHandler) {
+  const std::string file = folder.Touch("a.jpg");
+  SetTime(file, 1000);
+  Item a = Open(file);
+  const std::string stamp = std::to_string(1000 + k1904);
+  struct Case {
+    std::string cookie;
+    int32_t status;
+  } cases[] = {
+      {stamp + ":77:1", 4}, {stamp + ":78:1", 4},
+      {stamp + ":77:0", 4}, {stamp + ":78:0", 2},
+      {stamp + ":77", 2},   {stamp + ":77:1:1", 2},
+      {"1:77:1", 2},        {"", 2},
+      {"x:y:z", 2},         {stamp + ":-99999999999:0", 2},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(a.model->GetCacheStatus(3, CString(), CString(), C(c.cookie), 4), c.status)
+        << c.cookie;
+  // Any change of the modification time turns the attribute cookies out of date.
+  const CString immediate = a.model->EnsureImmediateCookie();
+  EXPECT_EQ(a.model->GetCacheStatus(1, CString(), CString(), immediate, 4), 4);
+  SetTime(file, 2000);
+  a.model->ResetFileSpec(ZFileSpec(C(file)));
+  EXPECT_EQ(a.model->GetCacheStatus(1, CString(), CString(), immediate, 4), 2);
+  EXPECT_EQ(S(a.model->RestampCookie(C("5:77:1"))), std::to_string(2000 + k1904) + ":77:1");
+  EXPECT_EQ(S(a.model->RestampCookie(C("Imported"))), "Imported");
+}
+
+TEST_F(FileSystemInfosetTest, SplitCookieKeepsFurtherColonsInTheLastField) {
+  CString f[4];
+  EXPECT_FALSE(FileSystemModel::SplitCookie(C("1:2:3"), f));
+  ASSERT_TRUE(FileSystemModel::SplitCookie(C("1:2:3:"), f));
+  EXPECT_EQ(S(f[0]), "1");
+  EXPECT_EQ(S(f[2]), "3");
+  EXPECT_EQ(S(f[3]), "");
+  ASSERT_TRUE(FileSystemModel::SplitCookie(C("1:2:3:4:5"), f));
+  EXPECT_EQ(S(f[3]), "4:5");
+}
+
+TEST_F(FileSystemInfosetTest, RenditionCookiesAndTheirTests) {
+  const std::string file = folder.Touch("a.jpg");
+  SetTime(file, 1236434709);
+  Item a = Open(file);
+  a.model->GetFileFormat();
+  EXPECT_EQ(S(a.model->MakeRenditionCookie(CString(), CString(), true, true)),
+            "3319279509:77:10:0");
+  EXPECT_EQ(S(a.model->MakeRenditionCookie(CString(), C("d"), true, false)), "3319279509:77:8:d");
+  EXPECT_EQ(S(a.model->MakeRenditionCookie(CString(), CString(), false, true)),
+            "3319279509:77:5:0");
+  EXPECT_EQ(S(a.model->MakeRenditionCookie(C("1:2:11:0"), CString(), false, false)),
+            "3319279509:77:14:0");
+  EXPECT_EQ(S(a.model->MakeRenditionCookie(C("junk"), CString(), false, false)),
+            "3319279509:77:4:0");
+  // With a draft wanted (level other than 4) a high-quality cookie is out of date.
+  EXPECT_EQ(a.model->GetCacheStatus(7, CString(), CString(), C("3319279509:77:5:0"), 1), 2);
+  EXPECT_EQ(a.model->GetCacheStatus(7, CString(), CString(), C("3319279509:77:10:0"), 1), 4);
+  EXPECT_EQ(a.model->GetCacheStatus(7, CString(), CString(), C("3319279509:77:5:0"), 4), 4);
+  EXPECT_EQ(a.model->GetCacheStatus(8, CString(), CString(), C("3319279509:77:10:0"), 4), 2);
+  EXPECT_EQ(a.model->GetCacheStatus(7, CString(), CString(), C("3319279509:78:8:0"), 1), 2);
+  EXPECT_EQ(a.model->GetCacheStatus(7, CString(), CString(), C("3319279508:77:10:0"), 1), 2);
+  // The first digest a high-quality cookie brings is kept; another is out of date.
+  EXPECT_EQ(a.model->GetCacheStatus(7, CString(), CString(), C("3319279509:77:5:abc"), 4), 4);
+  EXPECT_EQ(a.model->GetCacheStatus(7, CString(), CString(), C("3319279509:77:5:abd"), 4), 2);
+}
+
+TEST_F(FileSystemInfosetTest, MetadataDigestsAreTakenOnceThenCompared) {
+  const std::string file = folder.Touch("a.jpg");
+  SetTime(file, 1236434709);
+  Item a = Open(file);
+  EXPECT_EQ(a.model->GetCacheStatus(10, CString(), CString(), C("3319279509:0"), 4), 4);
+  EXPECT_EQ(a.model->GetCacheStatus(10, CString(), CString(), C("3319279509:aaaa"), 4), 4);
+  EXPECT_EQ(S(a.model->GetMetadataDigest()), "aaaa");
+  EXPECT_EQ(a.model->GetCacheStatus(10, CString(), CString(), C("3319279509:bbbb"), 4), 2);
+  EXPECT_EQ(a.model->GetCacheStatus(13, CString(), CString(), C("3319279509:aaaa"), 4), 4);
+  EXPECT_EQ(a.model->GetCacheStatus(10, CString(), CString(), C("3319279508:aaaa"), 4), 2);
+  EXPECT_EQ(a.model->GetCacheStatus(10, CString(), CString(), C("3319279509"), 4), 2);
+  EXPECT_EQ(a.model->GetCacheStatus(9, CString(), CString(), C("3319279509:r1"), 4), 4);
+  EXPECT_EQ(a.model->GetCacheStatus(9, CString(), CString(), C("3319279509:r2"), 4), 2);
+  EXPECT_EQ(a.model->GetCacheStatus(9, CString(), CString(), CString(), 4), 2);
+}
+
+TEST_F(FileSystemInfosetTest, SizeLimitComparesSixtyFourBitSizes) {
+  const std::string file = folder.Path() + "/big.jpg";
+  { std::ofstream out(file); }
+  ASSERT_EQ(::truncate(file.c_str(), (off_t(4500) << 20)), 0); // sparse, above 4096 MB
+  Item a = Open(file);
+  a.element->SetDynamicMediaType(1);
+  SetProcessingSizeLimit(int64_t(5000) << 20); // wraps to 904 MB in 32 bits
+  EXPECT_FALSE(a.model->IsTooLarge());
+  SetProcessingSizeLimit(int64_t(4000) << 20);
+  EXPECT_TRUE(a.model->IsTooLarge());
+  a.element->SetDynamicMediaType(2); // only still images are limited
+  EXPECT_FALSE(a.model->IsTooLarge());
+}
+
+// Immediate and Item
+// --------------------------------------------------------------------------------
+
+TEST_F(FileSystemInfosetTest, HiddenItemsAndDescriptors) {
+  folder.Make("sub");
+  folder.Make("thumbs.db");
+  folder.Make("pics.XMP");
+  std::ofstream(folder.Path() + "/.hidden") << "Listed.jpg\nother\n";
+  struct Case {
+    std::string name;
+    bool hidden;
+  } cases[] = {{"THUMBS.DB", true}, {"x.download", true}, {".foo", true},      {"listed.JPG", true},
+               {"IMG.XMP", true},   {"a.thm", true},      {"plain.jpg", false}};
+  for (const Case& c : cases) {
+    Item item = Open(folder.Touch(c.name));
+    EXPECT_EQ((item.element->GetImmediateDescriptors() & 0x40) != 0, c.hidden) << c.name;
+    EXPECT_EQ(item.element->GetImmediateDescriptors() & 0x4, 0u) << c.name;
+  }
+  for (const char* name : {"sub", "thumbs.db", "pics.XMP"}) {
+    Item dir = Open(folder.Path() + "/" + name);
+    EXPECT_EQ(dir.element->GetImmediateDescriptors(), 0x4u) << name;
+  }
+  // The list is read again once the file changes.
+  std::ofstream(folder.Path() + "/.hidden") << "plain.jpg\n";
+  Item plain = Open(folder.Path() + "/plain.jpg");
+  EXPECT_NE(plain.element->GetImmediateDescriptors() & 0x40, 0u);
+}
+
+TEST_F(FileSystemInfosetTest, ItemInfosetOfWritableItems) {
+  Item file = Open(folder.Touch("a.jpg"));
+  file.model->ComputeItemInfoset(file.element);
+  const uint32_t caps = file.element->GetCapabilities();
+  EXPECT_EQ(caps & (0x4 | 0x8 | 0x10 | 0x100 | 0x10000), 0x4u | 0x8 | 0x10 | 0x100 | 0x10000);
+  EXPECT_EQ(caps & (0x2 | 0x20 | 0x8000 | 0x40), 0u);
+  EXPECT_EQ(file.element->GetItemFlags(), 0x10000u);
+  Item dir = Open(folder.Path());
+  dir.model->ComputeItemInfoset(dir.element);
+  EXPECT_EQ(dir.element->GetCapabilities() & (0x2 | 0x20 | 0x8000), 0x2u | 0x20 | 0x8000);
+  Item gone = Open(folder.Path() + "/missing.jpg");
+  gone.model->ComputeItemInfoset(gone.element);
+  EXPECT_EQ(gone.element->GetCapabilities(), 0x100u | 0x40000 | 0x800000 | 0x1000000);
+  EXPECT_EQ(gone.element->GetItemFlags(), 0x10000u | 0x40000 | 0x80000);
+}
+
+/// Runs the named test in a child process as an unprivileged user when the
+/// tests run as root (permissions do not bind root); true when it ran here.
+bool RunHereOrAsNobody(const char* test) {
+  if (::geteuid() != 0)
+    return true;
+  const std::string self = stdfs::read_symlink("/proc/self/exe").string();
+  const std::string command = "setpriv --reuid=65534 --regid=65534 --clear-groups '" + self +
+                              "' --gtest_filter='" + test + "' > /dev/null 2>&1";
+  EXPECT_EQ(std::system(command.c_str()), 0) << command;
+  return false;
+}
+
+TEST_F(FileSystemInfosetTest, PermissionsAsAnUnprivilegedUser) {
+  if (!RunHereOrAsNobody("FileSystemInfosetTest.PermissionsAsAnUnprivilegedUser"))
+    return;
+  TempFolder mine("/tmp");
+  const std::string file = mine.Touch("a.jpg");
+  ASSERT_EQ(::chmod(mine.Path().c_str(), 0555), 0);
+  {
+    Item a = Open(file);
+    a.model->ComputeItemInfoset(a.element);
+    EXPECT_NE(a.element->GetItemFlags() & 0x80000, 0u);
+    EXPECT_EQ(a.element->GetItemFlags() & 0x40000, 0u);
+    EXPECT_NE(a.element->GetCapabilities() & 0x4, 0u); // canDelete
+    EXPECT_EQ(a.element->GetCapabilities() & 0x10000, 0u);
+    int32_t access = -1;
+    EXPECT_TRUE(a.model->IsReadOnly(&access));
+    EXPECT_EQ(access, 1);
+  }
+  ASSERT_EQ(::chmod(mine.Path().c_str(), 0755), 0);
+
+  // An unreadable folder is shown empty, then listed once readable, its
+  // icon reset each time its readability changes.
+  const std::string locked = mine.Make("locked");
+  mine.Touch("locked/x.jpg");
+  ASSERT_EQ(::chmod(locked.c_str(), 0), 0);
+  Item dir = Open(locked);
+  dir.element->SetIconStatus(InfosetStatus(C("icon"), 4, 2));
+  dir.model->ComputeChildrenInfoset(dir.element, 2);
+  EXPECT_EQ(Cookie(dir.element->GetChildrenInfoset()), "failed");
+  EXPECT_EQ(dir.element->GetChildrenInfoset()->GetStatus(), 4);
+  EXPECT_NE(dir.element->GetIconInfoset()->GetStatus(), 4);
+  ASSERT_EQ(::chmod(locked.c_str(), 0755), 0);
+  dir.element->SetIconStatus(InfosetStatus(C("icon"), 4, 2));
+  dir.model->ListChildrenNow(dir.element);
+  EXPECT_EQ(dir.element->GetChildrenInfoset()->GetStatus(), 4);
+  EXPECT_EQ(GetAddedChildren(dir.element).size(), 1u);
+  dir.model->ComputeChildrenInfoset(dir.element, 2);
+  EXPECT_NE(dir.element->GetIconInfoset()->GetStatus(), 4);
+  for (int i = 0; i < 500 && dir.model->GetKindRecord(6).state == FileSystemModel::kRunning; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+}
+
+// Item content
+// --------------------------------------------------------------------------------------
+
+TEST_F(FileSystemInfosetTest, MediaTypesAndCapabilitiesOfFiles) {
+  struct Case {
+    std::string name;
+    uint32_t media;
+    bool rotate;
+  } cases[] = {{"IMG_1.JPG", 1, true},
+               {"clip.MOV", 2, false},
+               {"trailer.vmv", 5, false},
+               {"anim.gif", 1, false}};
+  for (const Case& c : cases) {
+    Item item = Open(folder.Touch(c.name));
+    item.model->ComputeItemContent(item.element, 2, 4);
+    auto content = item.element->GetItemContentInfoset();
+    EXPECT_EQ(content->GetStatus(), 4) << c.name;
+    EXPECT_EQ(content->GetDynamicMediaType(), c.media) << c.name;
+    EXPECT_EQ(content->CanRotate() != 0, c.rotate) << c.name;
+    EXPECT_NE(content->CanLabelOrRate(), 0) << c.name;
+  }
+  Item jpeg = Open(folder.Path() + "/IMG_1.JPG");
+  jpeg.model->ComputeItemContent(jpeg.element, 2, 4);
+  auto content = jpeg.element->GetItemContentInfoset();
+  EXPECT_NE(content->CanGetPreview() & content->CanGetFullSize() & content->CanSetXmp(), 0);
+
+  Item dir = Open(folder.Make("sub"));
+  folder.Make("sub/inner");
+  dir.model->ComputeItemContent(dir.element, 2, 4);
+  content = dir.element->GetItemContentInfoset();
+  EXPECT_EQ(content->GetDynamicMediaType(), 1u);
+  EXPECT_EQ(content->GetCapabilities(), 0x20000u);
+  EXPECT_NE(content->HasSubContainers(), 0);
+  EXPECT_EQ(dir.model->GetFileFormat(), Velmira::FBNullFileFormat::Instance().get());
+  EXPECT_FALSE(dir.model->GetKindRecord(3).cookie.IsEmpty());
+  // The folder's handler is never cached: ApplyFileFormat was not called.
+  EXPECT_TRUE(dir.model->GetNonRawFormat() == nullptr);
+}
+
+TEST_F(FileSystemInfosetTest, SecondApplyWithTheSameHandlerChangesNothing) {
+  Item a = Open(folder.Touch("a.jpg"));
+  a.model->ComputeItemContent(a.element, 2, 4);
+  const std::string before = Cookie(a.element->GetItemContentInfoset());
+  a.element->RemoveContentCapabilities(0xFFFFFFFFu);
+  a.model->ApplyFileFormat(a.model->GetFileFormat(), false, Velmira::kRawNone);
+  EXPECT_EQ(a.element->GetContentCapabilities(), 0u);
+  EXPECT_EQ(Cookie(a.element->GetItemContentInfoset()), before);
+}
+
+// Listings
+// --------------------------------------------------------------------------------------------
+
+/// Records the statuses the listing gives the Children infoset.
+class RecordingModel : public FileSystemModel {
+public:
+  using FileSystemModel::FileSystemModel;
+  std::mutex lock;
+  std::vector<std::pair<int32_t, int32_t>> stamps; // status, entries
+  void StampChildren(const CacheElementRef& element, const InfosetStatus& status,
+                     int32_t entries) override {
+    {
+      std::lock_guard<std::mutex> hold(lock);
+      stamps.emplace_back(status.status, entries);
+    }
+    FileSystemModel::StampChildren(element, status, entries);
+  }
+};
+
+bool WaitForChildren(const CacheElementRef& element) {
+  for (int i = 0; i < 1000; ++i) {
+    if (element->GetChildrenInfoset()->GetStatus() == 4)
+      return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return false;
+}
+
+TEST_F(FileSystemInfosetTest, LargeFoldersListInSteps) {
+  for (int i = 0; i < 300; ++i)
+    folder.Touch("f" + std::to_string(i) + ".txt");
+  Item dir = Open<RecordingModel>(folder.Path());
+  auto* recorder = static_cast<RecordingModel*>(dir.model.get());
+  dir.model->ComputeChildrenInfoset(dir.element, 2);
+  ASSERT_TRUE(WaitForChildren(dir.element));
+  std::lock_guard<std::mutex> hold(recorder->lock);
+  auto& stamps = recorder->stamps;
+  ASSERT_FALSE(stamps.empty());
+  EXPECT_EQ(stamps.front(), std::make_pair(3, 0));
+  EXPECT_EQ(stamps.back(), std::make_pair(4, 300));
+  auto has = [&](int32_t entries) {
+    return std::find(stamps.begin(), stamps.end(), std::make_pair(3, entries)) != stamps.end();
+  };
+  EXPECT_TRUE(has(272));
+  EXPECT_TRUE(has(288));
+  EXPECT_EQ(GetAddedChildren(dir.element).size(), 300u);
+  EXPECT_EQ(Cookie(dir.element->GetChildrenInfoset()), S(dir.model->EnsureChildrenCookie()));
+}
+
+CacheElementRef ChildElement(const CacheElementRef& folder, const std::string& name) {
+  for (auto& [uri, element] : GetAddedChildren(folder))
+    if (S(uri).size() >= name.size() &&
+        S(uri).compare(S(uri).size() - name.size(), name.size(), name) == 0)
+      return element;
+  return {};
+}
+
+TEST_F(FileSystemInfosetTest, NewChildrenGetProvisionalKindsAndSpecialFilesAreNeverOpened) {
+  folder.Touch("talk.MP3");
+  folder.Touch("thumbs.db");
+  folder.Touch("IMG_2.JPG");
+  folder.Make("inner");
+  ASSERT_EQ(::mkfifo((folder.Path() + "/pipe").c_str(), 0644), 0);
+  Item dir = Open(folder.Path());
+  dir.model->ComputeChildrenInfoset(dir.element, 2);
+  ASSERT_TRUE(WaitForChildren(dir.element));
+  auto talk = ChildElement(dir.element, "talk.MP3");
+  ASSERT_TRUE(talk);
+  EXPECT_EQ(talk->GetItemContentInfoset()->GetDynamicMediaType(), 2u);
+  EXPECT_EQ(talk->GetItemInfoset()->GetStatus(), 4);
+  for (const char* name : {"thumbs.db", "pipe"}) {
+    auto element = ChildElement(dir.element, name);
+    ASSERT_TRUE(element) << name;
+    auto* model = dynamic_cast<FileSystemModel*>(element->GetModel().get());
+    EXPECT_EQ(model->GetFileFormat(), Velmira::FBNullFileFormat::Instance().get()) << name;
+    EXPECT_EQ(element->GetItemContentInfoset()->GetStatus(), 4) << name;
+    model->ComputeThumbnailInfoset(element, 2, 4);
+    EXPECT_FALSE(model->GetExtractionJob().get()) << name;
+    EXPECT_EQ(element->GetThumbnailInfoset()->GetStatus(), 4) << name;
+  }
+  auto inner = ChildElement(dir.element, "inner");
+  ASSERT_TRUE(inner);
+  EXPECT_EQ(inner->GetItemContentInfoset()->GetStatus(), 4);
+  EXPECT_EQ(inner->GetImmediateDescriptors(), 0x4u);
+}
+
+TEST_F(FileSystemInfosetTest, TerminatedModelsAndReplacedListingsIgnoreNotices) {
+  for (int i = 0; i < 200; ++i)
+    folder.Touch("f" + std::to_string(i) + ".jpg");
+  for (int round = 0; round < 5; ++round) {
+    Item dir = Open(folder.Path());
+    dir.model->ComputeChildrenInfoset(dir.element, 2);
+    if (round % 2)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    dir.model->Terminate();
+  }
+  Item dir = Open(folder.Path());
+  dir.model->ComputeChildrenInfoset(dir.element, 2);
+  dir.model->OnEnumerationNotice(1, -12345); // an older listing's notice
+  ASSERT_TRUE(WaitForChildren(dir.element));
+  EXPECT_EQ(GetAddedChildren(dir.element).size(), 200u);
+}
+
+TEST_F(FileSystemInfosetTest, FilesHaveNoChildren) {
+  Item a = Open(folder.Touch("a.jpg"));
+  a.model->ComputeChildrenInfoset(a.element, 2);
+  EXPECT_EQ(Cookie(a.element->GetChildrenInfoset()), "FileChildren");
+  EXPECT_EQ(a.element->GetChildrenInfoset()->GetStatus(), 4);
+}
+
+// Renditions
+// ------------------------------------------------------------------------------------------
+
+TEST_F(FileSystemInfosetTest, FoldersHaveNoImages) {
+  Item dir = Open(folder.Path());
+  dir.model->ComputePreviewInfoset(dir.element, 2, 4, nullptr);
+  dir.model->ComputeFullsizeInfoset(dir.element, 2, 4, nullptr);
+  EXPECT_EQ(Cookie(dir.element->GetPreviewInfoset()), "ContainerPreview");
+  EXPECT_EQ(dir.element->GetPreviewInfoset()->GetStatus(), 4);
+  EXPECT_NE(dir.element->GetPreviewInfoset()->HasHighQualityPreview(), 0);
+  EXPECT_EQ(Cookie(dir.element->GetFullsizeInfoset()), "ContainerFullsize");
+  EXPECT_EQ(dir.element->GetFullsizeInfoset()->GetStatus(), 4);
+  EXPECT_FALSE(dir.model->GetExtractionJob().get());
+}
+
+TEST_F(FileSystemInfosetTest, ThumbnailRequestsQueueOnce) {
+  Item a = Open(folder.Touch("a.jpg"));
+  a.model->ComputeThumbnailInfoset(a.element, 2, 1);
+  RCPtr<NewExtractor> job = a.model->GetExtractionJob();
+  ASSERT_TRUE(job.get());
+  EXPECT_EQ(job->GetRequests().size(), 1u);
+  EXPECT_EQ(S(a.model->GetKindRecord(7).cookie), "in progress");
+  // Still pending: asked again, with the new level and priority.
+  a.model->ComputeThumbnailInfoset(a.element, 3, 4);
+  ASSERT_EQ(job->GetRequests().size(), 2u);
+  EXPECT_EQ(job->GetRequests()[1].quality, 2);
+  EXPECT_EQ(job->GetThumbnailPriority(), 3);
+  // Taken up by the job: not queued again, but the record follows.
+  job->TakeTasks(NewExtractor::kThumbnailTask);
+  a.model->ComputeThumbnailInfoset(a.element, 1, 1);
+  EXPECT_EQ(job->GetRequests().size(), 2u);
+  EXPECT_EQ(a.model->GetKindRecord(7).level, 1);
+  EXPECT_EQ(a.model->GetKindRecord(7).priority, 1);
+}
+
+TEST_F(FileSystemInfosetTest, ImportedThumbnailsTurnGoodWithoutAJob) {
+  Item a = Open(folder.Touch("a.jpg"));
+  auto pixels = Velmira::Pixels::Make(64, 48, false, 0, Velmira::Pixels::kChunky, false, 3, true);
+  a.element->GetThumbnailInfoset()->SetPixels(pixels);
+  a.element->SetThumbnailStatus(InfosetStatus(C("Imported"), 2, 2));
+  a.model->ComputeThumbnailInfoset(a.element, 2, 4);
+  EXPECT_EQ(a.element->GetThumbnailInfoset()->GetStatus(), 4);
+  EXPECT_NE(Cookie(a.element->GetThumbnailInfoset()), "Imported");
+  EXPECT_FALSE(a.model->GetExtractionJob().get());
+}
+
+TEST_F(FileSystemInfosetTest, ClientPreviewRequestsGetJobsOfTheirOwn) {
+  Item a = Open(folder.Touch("a.jpg"));
+  auto* one = reinterpret_cast<KelvraNode*>(0x1000);
+  auto* two = reinterpret_cast<KelvraNode*>(0x2000);
+  a.model->ComputePreviewInfoset(a.element, 2, 4, one);
+  a.model->ComputePreviewInfoset(a.element, 2, 4, two);
+  RCPtr<NewExtractor> jobOne = a.model->FindClientJob(8, one);
+  ASSERT_TRUE(jobOne.get());
+  EXPECT_NE(jobOne.get(), a.model->FindClientJob(8, two).get());
+  EXPECT_FALSE(a.model->GetExtractionJob().get());
+}
+
+} // namespace
+} // namespace KelvraCore
