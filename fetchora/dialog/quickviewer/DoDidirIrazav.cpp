@@ -59,6 +59,7 @@ DoDidirIrazav::DoDidirIrazav(const PtDownloadDialogArgs& args, bool& notShown, b
       mController(args.controller), mParentHandle(args.ownerHandle), mParentWidget(args.parent) {
   notShown = false;
   setObjectName(QStringLiteral("quick_viewer"));
+  PtBatchRenameHost::setCurrent(this);
   setSizeGripEnabled(true);
 
   // Launch keys. The device identifier is cleaned before anything uses it.
@@ -177,6 +178,10 @@ IPtModel* DoDidirIrazav::previewModel() const {
   if (mWorker)
     return reinterpret_cast<IPtModel*>(mWorker->previewModel());
   return mOwnModel.get();
+}
+
+PtPreviewMediaInfo* DoDidirIrazav::batchRenamePreviewItem() {
+  return itemFor(mBatchRenamePreviewId);
 }
 
 PtPreviewMediaInfo* DoDidirIrazav::itemFor(unsigned long id) const {

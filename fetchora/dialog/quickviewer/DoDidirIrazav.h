@@ -4,6 +4,7 @@
 #define FETCHORA_DIALOG_QUICKVIEWER_DODIDIRIRAZAV_H
 
 #include "fetchora/dialog/CPropAppPreferences.h"
+#include "fetchora/dialog/rename/PtBatchRenameHost.h"
 #include "fetchora/engine/PtDownloadDialogFactory.h"
 #include "fetchora/engine/PtDownloadDialogLink.h"
 #include "fetchora/shell/PtModelMediaIdList.h"
@@ -52,7 +53,7 @@ class PtVScrollQXFGridView;
 // Everything here runs on the GUI thread. The settings the worker reads
 // while it copies (target folder, sequence number) are written by
 // startGetPhotoOperation before it starts the copy, never while it runs.
-class DoDidirIrazav : public QDialog, public PtDownloadDialogLink {
+class DoDidirIrazav : public QDialog, public PtDownloadDialogLink, public PtBatchRenameHost {
   Q_OBJECT
 
 public:
@@ -67,6 +68,14 @@ public:
   static QDialog* create(const PtDownloadDialogArgs& args, bool& notShown);
 
   QObject* eventTarget() override { return this; }
+
+  //===-- Advanced Rename ----------------------------------------------------===//
+
+  PtPreviewMediaInfo* batchRenamePreviewItem() override;
+  void setBatchRenameAccepted(bool accepted) override { mBatchRenameAccepted = accepted; }
+  bool batchRenameAccepted() const { return mBatchRenameAccepted; }
+  // The item the Advanced Rename dialog previews.
+  void setBatchRenamePreviewId(uint32_t id) { mBatchRenamePreviewId = id; }
 
   //===-- Modes -------------------------------------------------------------===//
 
@@ -230,6 +239,8 @@ private:
   bool mStopImport = false;
   int mFoundCount = 0;
   int mRotateSkipWarnings = 0;
+  bool mBatchRenameAccepted = true;
+  uint32_t mBatchRenamePreviewId = 0;
   uint32_t mWarningFlags = 0;
   QSize mScreenSizeForTest;
   int mTestAnswer = -2;

@@ -10,9 +10,15 @@
 
 #include <gtest/gtest.h>
 
+QApplication* RenameTestApp();
+
 namespace {
 
-QApplication* App() {
+QApplication* App() { return RenameTestApp(); }
+
+} // namespace
+
+QApplication* RenameTestApp() {
   static int argc = 1;
   static char name[] = "fetchora_rename_tests";
   static char* argv[] = {name, nullptr};
@@ -27,6 +33,8 @@ QApplication* App() {
   }();
   return app;
 }
+
+namespace {
 
 PtBatchRenameWidgetState Fresh(int type) {
   PtBatchRenameWidgetState s;
