@@ -8,6 +8,7 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -90,6 +91,7 @@ bool PtQuickTime::LoadMedia(int window, const QRect& rect, const QString& path, 
     mBox = r;
   }
   mLoaded = true;
+  mFramesFailed = false;
   mDurationMs = -1;
   mPlaying = false;
   mCompleteSent = false;
@@ -180,7 +182,8 @@ int PtQuickTime::GetDurationInMilliseconds() {
     return mDurationMs;
   if (!mMovie)
     return 0;
-  mDurationMs = static_cast<int>(mMovie->Duration() / (kScale / 1000.0));
+  const double ms = mMovie->Duration() / (kScale / 1000.0);
+  mDurationMs = ms >= INT_MAX ? INT_MAX : ms <= 0 ? 0 : static_cast<int>(ms);
   return mDurationMs;
 }
 
@@ -195,7 +198,7 @@ int PtQuickTime::GetFrameCount() {
     d = second > first ? second - first : duration - first;
   if (d <= 0)
     return 0;
-  return static_cast<int>(duration / d);
+  return static_cast<int>(std::min<int64_t>(duration / d, INT_MAX));
 }
 
 void PtQuickTime::SetPlaybackPositionInMilliseconds(int ms) {
@@ -211,7 +214,8 @@ void PtQuickTime::SetPlaybackPositionInMilliseconds(int ms) {
 int PtQuickTime::GetPlaybackPositionInMilliseconds() {
   if (!mLoaded)
     return 0;
-  return static_cast<int>(movieTime() / (kScale / 1000.0));
+  const double ms = movieTime() / (kScale / 1000.0);
+  return ms >= INT_MAX ? INT_MAX : ms <= 0 ? 0 : static_cast<int>(ms);
 }
 
 void PtQuickTime::Play() {
@@ -270,12 +274,16 @@ int PtQuickTime::GetVolume() {
 
 bool PtQuickTime::picture(int64_t time, PtPixmap& out) {
   int32_t w = 0, h = 0;
-  if (!mMovie || !mMovie->GetBox(w, h) || w <= 0 || h <= 0)
+  // A movie whose frames could not be decoded once is not asked again: its
+  // decoder is left half made.
+  if (!mMovie || mFramesFailed || !mMovie->GetBox(w, h) || w <= 0 || h <= 0)
     return false;
   std::vector<uint8_t> argb(static_cast<std::size_t>(w) * h * 4);
   if (mMovie->RenderFrame(time, w, h, argb.data(), static_cast<std::size_t>(w) * 4) !=
-      plat::movie::kMovieNoErr)
+      plat::movie::kMovieNoErr) {
+    mFramesFailed = true;
     return false;
+  }
   const int stride = PtPixmap::strideFor(w, 24);
   std::vector<uint8_t> rgb(static_cast<std::size_t>(stride) * h);
   for (int y = 0; y < h; ++y) {

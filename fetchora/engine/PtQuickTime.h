@@ -94,7 +94,8 @@ private:
   short mVolume = 255;
   bool mPlaying = false;
   bool mCompleteSent = false;
-  int64_t mTime = 0; // movie time while stopped, or where playing started
+  bool mFramesFailed = false; // a frame could not be drawn
+  int64_t mTime = 0;          // movie time while stopped, or where playing started
   std::chrono::steady_clock::time_point mStarted;
   const std::atomic<bool>* mHalt = nullptr;
 
