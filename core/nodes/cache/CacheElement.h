@@ -308,6 +308,12 @@ public:
   void MarkDirty(uint32_t flags, const Tarvo::CString& thumbnailPath = Tarvo::CString(),
                  const Tarvo::CString& previewPath = Tarvo::CString(),
                  const Tarvo::CString& fullsizePath = Tarvo::CString());
+  /// The store-update job's work on a controller thread: writes what the
+  /// dirty flags name (rows, then cached image files) until none are left,
+  /// then frees the job slot. Nothing without a node store; nothing more
+  /// once the cache volume is full. Store and image-store calls run
+  /// without the element lock; store exceptions pass to the caller.
+  void WriteToStore();
   void RemoveFromStore();
   void ForgetFullsize();
   void SetInfosetCookie(int32_t kind, const Tarvo::CString& extensionName,
@@ -435,6 +441,7 @@ private:
   void Notify(CallbackList CacheElement::*list, int32_t event, int32_t value,
               const boost::shared_ptr<MessageData>& data);
   void CancelLoadJobLocked(int32_t kind);
+  void WritePixelsToStore(int32_t kind, PersistentStore& store);
   void ResetChildrenLocked();
   template <class T> boost::shared_ptr<T> Kind(uint32_t kind) const;
 

@@ -14,6 +14,7 @@
 #include "core/nodes/cache/MainThreadCall.h"
 #include "core/nodes/cache/KelvraNode.h"
 #include "formats/pixels/Pixels.h"
+#include "framework/files/CVolEntry.h"
 #include "framework/runtime/CSystemTime.h"
 #include "framework/runtime/CTimer.h"
 #include "framework/runtime/KelvraLog.h"
@@ -527,13 +528,84 @@ bool CacheRelay::CheckExportCacheSpace(const CString& folderPath) {
   return low;
 }
 
+namespace {
+
+// The cache folder and its volume, kept from the first look-up that found
+// them (guarded by the relay lock).
+CString gCacheFolderPath;
+int16_t gCacheVolume = 0;
+bool gCacheVolumeKnown = false;
+std::atomic<CacheRelay::FreeSpaceProbe> gFreeSpaceProbe{nullptr};
+
+/// The free bytes of the cache volume; false when they cannot be read
+/// (logged).
+bool CacheVolumeFreeBytes(const CString& folder, uint64_t& freeBytes) {
+  if (CacheRelay::FreeSpaceProbe probe = gFreeSpaceProbe.load())
+    return probe(folder, freeBytes);
+  if (!gCacheVolumeKnown) {
+    plat::fs::Ref ref;
+    int16_t volume = 0;
+    if (folder.IsEmpty() || plat::fs::MakeRef(folder.UTF8String().c_str(), ref, nullptr) != 0 ||
+        plat::fs::GetVolumeOf(ref, volume) != 0) {
+      KelvraCommon::LogString("Couldn't get valid volume number for cache volume\n");
+    } else {
+      gCacheVolume = volume;
+      gCacheVolumeKnown = true;
+    }
+  }
+  plat::fs::VolumeInfo info;
+  if (plat::fs::GetVolumeInfo(gCacheVolume, info) != 0) {
+    KelvraCommon::LogString("Couldn't get valid volume size info for cache volume\n");
+    return false;
+  }
+  freeBytes = info.freeBytes;
+  return true;
+}
+
+} // namespace
+
+void CacheRelay::SetFreeSpaceProbe(FreeSpaceProbe probe) { gFreeSpaceProbe.store(probe); }
+
 void CacheRelay::CheckCacheVolumeSpace() {
-  PersistentStore* store = GetNodeStore(false);
-  if (!store)
+  if (fCacheVolumeFull.load())
     return;
-  uint64_t freeBytes = 0;
-  if (FreeBytesOf(store->GetCacheLocation(), freeBytes) && IsLowSpace(freeBytes))
-    fCacheVolumeFull.store(true);
+  bool becameFull = false;
+  CString folder;
+  {
+    CMutexLocker hold(fLock);
+    if (fCacheVolumeFull.load())
+      return;
+    if (gCacheFolderPath.IsEmpty()) {
+      PersistentStore* store = GetNodeStore(false);
+      gCacheFolderPath = store ? store->GetCacheLocation() : CString();
+    }
+    folder = gCacheFolderPath;
+    uint64_t freeBytes = 0;
+    if (CacheVolumeFreeBytes(folder, freeBytes) && IsLowSpace(freeBytes)) {
+      fCacheVolumeFull.store(true);
+      becameFull = true;
+    }
+  }
+  // Only the thread that set the flag drops the exports and alerts.
+  if (!becameFull)
+    return;
+  if (KelvraController* controller = KelvraController::Get())
+    controller->GetCacheExportManager()->RemoveJobsBelowPriority(3);
+  AppMessageCallback callback = GetAppMessageCallback();
+  if (!callback)
+    return;
+  try {
+    CString text("$$$/Kelvra/Alert/Cache/LowDiskSpace=There is not enough disk space left at the "
+                 "cache location ^0. Thumbnails and previews will not be generated or cached to "
+                 "disk. Please quit Kelvra and add more disk space to the cache volume, or change "
+                 "the cache location in Cache Preferences. Then restart Kelvra.");
+    text.ConvertZString();
+    CString display;
+    Tarvo::CDirectory(folder).GetDisplayPath(display);
+    text.ReplaceHatParam(0, display);
+    callback(1, MessageData::Create(text, boost::shared_ptr<KelvraNode>()));
+  } catch (...) {
+  }
 }
 
 void CacheRelay::ReleaseAll() {

@@ -138,7 +138,15 @@ public:
   /// application is warned.
   bool CheckExportCacheSpace(const Tarvo::CString& folderPath);
   /// Sets the cache-volume-full flag when the cache folder's volume is low.
+  /// Sets the cache-volume-full flag (for the rest of the run) when the
+  /// cache folder's volume has at least 1 and fewer than kLowSpaceBytes
+  /// free; the thread that sets it drops the queued cache exports below
+  /// priority 3 and raises the low-space alert once.
   void CheckCacheVolumeSpace();
+  /// Answers the free bytes of a folder's volume in place of the file
+  /// system (null: the file system again); for tests.
+  using FreeSpaceProbe = bool (*)(const Tarvo::CString& folder, uint64_t& freeBytes);
+  static void SetFreeSpaceProbe(FreeSpaceProbe probe);
   bool IsCacheVolumeFull() const { return fCacheVolumeFull.load(); }
   void SetCacheVolumeFull(bool full) { fCacheVolumeFull.store(full); }
   bool WasExportWarningShown() const { return fExportWarningShown.load(); }

@@ -74,6 +74,8 @@ void StoreUpdater::Run() {
     element = fElement.lock();
     fElement.reset();
   }
+  if (element)
+    element->WriteToStore();
 }
 
 void StoreUpdater::Cancel() {
@@ -137,6 +139,13 @@ bool GetCachedMoviePath(const CacheElement& element, CString& path, bool createF
   path.Clear();
   CachedImagePaths* paths = gImagePaths.load();
   return paths && paths->GetCachedMoviePath(element, path, createFolder);
+}
+
+bool WriteCachedImage(const CacheElement& element, int32_t code,
+                      const boost::shared_ptr<Velmira::Pixels>& pixels, CString& path) {
+  path.Clear();
+  CachedImagePaths* paths = gImagePaths.load();
+  return paths && paths->WriteCachedImage(element, code, pixels, path);
 }
 
 void DeleteCachedImageFile(const CString& path) {

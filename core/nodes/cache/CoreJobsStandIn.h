@@ -53,6 +53,7 @@ public:
   bool HasJobs() override { return !fQueue.IsEmpty(); }
   int32_t GetJobCount() override { return fQueue.GetCount(); }
   void RemoveAllJobs() override { fQueue.Clear(); }
+  void RemoveJobsBelowPriority(int32_t priority) { fQueue.RemoveJobsBelowPriority(priority); }
 
 private:
   ManagedJobQueue fQueue;
@@ -84,7 +85,7 @@ public:
 
   StoreUpdateManager* GetStoreUpdateManager() { return &fStoreUpdates; }
   JobManager* GetLoadPixelsToMemoryManager() { return &fLoads; }
-  JobManager* GetCacheExportManager() { return &fExports; }
+  QueueJobManager* GetCacheExportManager() { return &fExports; }
 
 private:
   StoreUpdateManager fStoreUpdates;
@@ -97,8 +98,7 @@ private:
 class StoreUpdater : public ManagedJob {
 public:
   explicit StoreUpdater(const boost::weak_ptr<CacheElement>& element);
-  /// Takes the element out of the job; the writing itself lands with the
-  /// store's write-back.
+  /// Takes the element out of the job and writes it (WriteToStore).
   void Run() override;
   /// Drops the element under the job's lock and leaves the queue.
   void Cancel() override;
@@ -146,11 +146,22 @@ public:
                                   bool createFolder) = 0;
   virtual bool GetCachedMoviePath(const CacheElement& element, Tarvo::CString& path,
                                   bool createFolder) = 0;
+  /// Writes the pixels as the element's cached JPEG file of that code and
+  /// gives its path; false (nothing written) unless the store writes.
+  virtual bool WriteCachedImage(const CacheElement& element, int32_t code,
+                                const boost::shared_ptr<Velmira::Pixels>& pixels,
+                                Tarvo::CString& path) {
+    (void)element, (void)code, (void)pixels, (void)path;
+    return false;
+  }
 };
 void SetCachedImagePaths(CachedImagePaths* paths);
 bool GetCachedImagePath(const CacheElement& element, int32_t code, Tarvo::CString& path,
                         bool createFolder);
 bool GetCachedMoviePath(const CacheElement& element, Tarvo::CString& path, bool createFolder);
+/// The installed paths' write; false without them.
+bool WriteCachedImage(const CacheElement& element, int32_t code,
+                      const boost::shared_ptr<Velmira::Pixels>& pixels, Tarvo::CString& path);
 /// Deletes the file; errors are ignored.
 void DeleteCachedImageFile(const Tarvo::CString& path);
 

@@ -1,0 +1,178 @@
+//===- core/nodes/cache/CacheElementWrite.cpp - Writing an element out ----===//
+//
+// The store-update job's work: the element's dirty flags become row writes
+// through the node store and cached JPEG files through the image store.
+// The element lock is held only to take the flags, to swap in the pixels
+// that stand for a written file with the cached-image flags, and to free
+// the job slot; the stores are called without it.
+//
+//===----------------------------------------------------------------------===//
+
+#include "core/nodes/cache/CacheElement.h"
+
+#include "core/cachedb/CoreServicesStandIn.h"
+#include "core/cachedb/PersistentStore.h"
+#include "core/cachedb/ResultSets.h"
+#include "core/nodes/MessageData.h"
+#include "core/nodes/cache/CacheRelay.h"
+#include "formats/pixels/Pixels.h"
+#include "formats/pixels/PixelsCache.h"
+
+namespace KelvraCore {
+
+using Tarvo::CMutexLocker;
+using Tarvo::CString;
+
+namespace {
+
+StoreUpdateManager* StoreUpdates() {
+  KelvraController* controller = KelvraController::Get();
+  return controller ? controller->GetStoreUpdateManager() : nullptr;
+}
+
+/// The identifier of the stored row of the element's path, 0 when none.
+uint32_t StoredIdOf(PersistentStore& store, const CacheElement& element) {
+  BasicResultSetRef row = store.LoadRecord(element.GetExtensionName(), 0, element.GetPath());
+  if (!row || !row->IsValid() || !row->Next())
+    return 0;
+  uint32_t id = 0;
+  row->GetId(id);
+  return id;
+}
+
+} // namespace
+
+void CacheElement::WriteToStore() {
+  PersistentStore* store = GetNodeStore(false);
+  if (!store)
+    return;
+  uint32_t taken;
+  {
+    CMutexLocker hold(fLock);
+    taken = fDirtyFlags.exchange(0);
+  }
+  CacheRelay& relay = GetCacheRelay();
+  while (taken != 0) {
+    if (taken & kDirtyRemove) {
+      const int32_t recordId = fIdentity.recordId.load();
+      if (recordId != 0) {
+        store->DeleteRecordById(GetExtensionName(), static_cast<uint32_t>(recordId));
+        fIdentity.recordId.store(0);
+        taken = 0;
+      } else {
+        taken &= ~static_cast<uint32_t>(kDirtyRemove);
+      }
+    }
+    if (relay.IsCacheVolumeFull()) {
+      if (StoreUpdateManager* manager = StoreUpdates()) {
+        if (taken & kDirtyPreview)
+          manager->DropPendingPreview();
+        if (taken & kDirtyFullsize)
+          manager->DropPendingFullsize();
+      }
+      return;
+    }
+    if (taken != 0 && fIdentity.recordId.load() == 0) {
+      uint32_t id = 0;
+      if (!store->InsertRecord(*this, id) || id == 0) {
+        // The row may exist already (another writer, an earlier run): take
+        // its identifier; without one nothing is written and the work
+        // waits for the next mark.
+        id = StoredIdOf(*store, *this);
+        if (id == 0) {
+          CMutexLocker hold(fLock);
+          fDirtyFlags.fetch_or(taken);
+          fStoreUpdateJob = ManagedJobRef();
+          return;
+        }
+        fIdentity.recordId.store(static_cast<int32_t>(id));
+        store->UpdateRecord(*this);
+      } else {
+        fIdentity.recordId.store(static_cast<int32_t>(id));
+      }
+      taken &= ~static_cast<uint32_t>(kDirtyRecord);
+    }
+    if (taken & kDirtyRecord)
+      store->UpdateRecord(*this);
+    if (taken & kDirtyItemContent)
+      store->UpdateItemContent(*this);
+    if (taken & kDirtyMetadata)
+      store->UpdateMetadata(*this);
+    if (taken & kDirtyQuickMetadata)
+      store->UpdateQuickMetadata(*this);
+    if (taken & kDirtyThumbnail)
+      WritePixelsToStore(kThumbnailInfoset, *store);
+    if (taken & kDirtyPreview) {
+      WritePixelsToStore(kPreviewInfoset, *store);
+      if (StoreUpdateManager* manager = StoreUpdates())
+        manager->DropPendingPreview();
+    }
+    if (taken & kDirtyFullsize) {
+      WritePixelsToStore(kFullsizeInfoset, *store);
+      if (StoreUpdateManager* manager = StoreUpdates())
+        manager->DropPendingFullsize();
+      if (auto fullsize = GetFullsizeInfoset())
+        fullsize->SetStored(true);
+    }
+    if (taken & kDirtyCookies)
+      store->UpdateCookies(*this);
+    CMutexLocker hold(fLock);
+    taken = fDirtyFlags.exchange(0);
+    if (taken == 0)
+      fStoreUpdateJob = ManagedJobRef();
+  }
+}
+
+void CacheElement::WritePixelsToStore(int32_t kind, PersistentStore& store) {
+  int32_t code;
+  uint32_t bit;
+  bool (PersistentStore::*update)(const PersistentRecord&);
+  Velmira::PixelsCache* resident = nullptr;
+  switch (kind) {
+  case kThumbnailInfoset:
+    code = kCachedThumbnail, bit = kHasCachedThumbnail, update = &PersistentStore::UpdateThumbnail;
+    break;
+  case kPreviewInfoset:
+    code = kCachedPreview, bit = kHasCachedPreview, update = &PersistentStore::UpdatePreview;
+    resident = &Velmira::gPreviewCache;
+    break;
+  default:
+    code = kCachedFullsize, bit = kHasCachedFullsize, update = &PersistentStore::UpdateFullsize;
+    resident = &Velmira::gFullsizeCache;
+    break;
+  }
+  boost::shared_ptr<PixelsInfoset> infoset = PixelsOf(kind);
+  if (!infoset)
+    return;
+  boost::shared_ptr<Velmira::Pixels> pixels;
+  {
+    CMutexLocker hold(fLock);
+    pixels = infoset->GetPixels();
+    if (!pixels)
+      fCachedImages.fetch_and(~bit);
+  }
+  if (!pixels) {
+    (store.*update)(*this);
+    return;
+  }
+  CString path;
+  if (!WriteCachedImage(*this, code, pixels, path) || path.IsEmpty()) {
+    GetCacheRelay().CheckCacheVolumeSpace();
+    return;
+  }
+  boost::shared_ptr<Velmira::Pixels> written = Velmira::Pixels::Make(pixels, path);
+  {
+    CMutexLocker hold(fLock);
+    // Pixels that arrived during the write stay: their own write is marked.
+    if (infoset->GetPixels() == pixels)
+      infoset->SetPixels(written);
+    fCachedImages.fetch_or(bit);
+  }
+  (store.*update)(*this);
+  if (resident)
+    resident->ReplaceIfExists(pixels, written);
+  if (kind != kFullsizeInfoset)
+    NotifyListeners(1, 0, CacheMessageData::Create(kChangeImageReloaded, kind, {}));
+}
+
+} // namespace KelvraCore

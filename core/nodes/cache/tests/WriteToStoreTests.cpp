@@ -1,0 +1,341 @@
+// Writing an element's dirty flags to the node store and the image store,
+// and the cache volume's space check.
+
+#include <atomic>
+#include <thread>
+
+#include "core/nodes/cache/tests/CacheTestSupport.h"
+#include "formats/pixels/Pixels.h"
+
+namespace KelvraCore::test {
+namespace {
+
+/// The memory store, with the writes recorded in order and the insert's
+/// answer and the stored row of a path set by the test.
+class WriteRecordingStore : public MemoryStore {
+public:
+  bool insertSucceeds = true;
+  uint32_t nextInsertId = 5;
+  uint32_t storedRowId = 0; // what LoadRecord finds for any path
+
+  std::vector<std::string> Writes() {
+    std::lock_guard<std::mutex> hold(fWritesMutex);
+    return fWrites;
+  }
+  void ClearWrites() {
+    std::lock_guard<std::mutex> hold(fWritesMutex);
+    fWrites.clear();
+  }
+
+  BasicResultSetRef LoadRecord(const Tarvo::CString&, uint32_t,
+                               const Tarvo::CString& path) override {
+    Note("Load");
+    if (storedRowId == 0)
+      return BasicResultSetRef(new RowSet({}));
+    return BasicResultSetRef(new RowSet({{S(path), storedRowId}}));
+  }
+  bool InsertRecord(const PersistentRecord&, uint32_t& id) override {
+    Note("Insert");
+    if (!insertSucceeds)
+      return false;
+    id = nextInsertId;
+    return true;
+  }
+  bool UpdateRecord(const PersistentRecord& e) override { return Note("Record", e); }
+  bool UpdateItemContent(const PersistentRecord& e) override { return Note("ItemContent", e); }
+  bool UpdateMetadata(const PersistentRecord& e) override { return Note("Metadata", e); }
+  bool UpdateQuickMetadata(const PersistentRecord& e) override { return Note("Quick", e); }
+  bool UpdateThumbnail(const PersistentRecord& e) override { return Note("Thumbnail", e); }
+  bool UpdatePreview(const PersistentRecord& e) override { return Note("Preview", e); }
+  bool UpdateFullsize(const PersistentRecord& e) override { return Note("Fullsize", e); }
+  bool UpdateCookies(const PersistentRecord& e) override { return Note("Cookies", e); }
+  bool DeleteRecordById(const Tarvo::CString& ext, uint32_t id) override {
+    Note("Delete " + std::to_string(id));
+    return MemoryStore::DeleteRecordById(ext, id);
+  }
+
+private:
+  bool Note(const std::string& what, const PersistentRecord& e) {
+    return Note(what + " " + std::to_string(e.GetRecordId()));
+  }
+  bool Note(const std::string& what) {
+    std::lock_guard<std::mutex> hold(fWritesMutex);
+    fWrites.push_back(what);
+    return true;
+  }
+  std::mutex fWritesMutex;
+  std::vector<std::string> fWrites;
+};
+
+/// Image files that are "written" under a fixed name, or refused.
+class WritingImagePaths : public CachedImagePaths {
+public:
+  bool GetCachedImagePath(const CacheElement&, int32_t, Tarvo::CString& path, bool) override {
+    path.Clear();
+    return false;
+  }
+  bool GetCachedMoviePath(const CacheElement&, Tarvo::CString& path, bool) override {
+    path.Clear();
+    return false;
+  }
+  bool WriteCachedImage(const CacheElement&, int32_t code,
+                        const boost::shared_ptr<Velmira::Pixels>&, Tarvo::CString& path) override {
+    ++writes;
+    if (duringWrite)
+      duringWrite();
+    if (!succeeds)
+      return false;
+    path = C("/cache/" + std::to_string(code) + ".jpg");
+    return true;
+  }
+  std::atomic<bool> succeeds{true};
+  std::atomic<int> writes{0};
+  std::function<void()> duringWrite;
+};
+
+boost::shared_ptr<Velmira::Pixels> SomePixels() {
+  return Velmira::Pixels::Make(4, 4, false, Velmira::kRGB, Velmira::Pixels::kChunky, false, 3,
+                               true);
+}
+
+std::atomic<uint64_t> gFreeBytes{0};
+std::atomic<int> gProbes{0};
+std::atomic<int> gAlerts{0};
+
+bool FakeFreeSpace(const Tarvo::CString&, uint64_t& freeBytes) {
+  ++gProbes;
+  freeBytes = gFreeBytes.load();
+  return true;
+}
+
+class WriteToStoreTest : public CacheTest {
+protected:
+  void SetUp() override {
+    CacheTest::SetUp();
+    SetNodeStore(&writes);
+    SetCachedImagePaths(&images);
+    gFreeBytes = 1ull << 40;
+    gProbes = 0;
+    gAlerts = 0;
+    CacheRelay::SetFreeSpaceProbe(&FakeFreeSpace);
+    SetAppMessageCallback([](int kind, const boost::shared_ptr<MessageData>&) {
+      if (kind == 1)
+        ++gAlerts;
+    });
+  }
+  void TearDown() override {
+    SetAppMessageCallback(nullptr);
+    CacheRelay::SetFreeSpaceProbe(nullptr);
+    CacheTest::TearDown();
+  }
+
+  WriteRecordingStore writes;
+  WritingImagePaths images;
+};
+
+TEST_F(WriteToStoreTest, RecordWithoutIdentifierIsInsertedOnceAndNotUpdated) {
+  CacheElementRef element = MakeElement("kelvra:fs:file:///a/b.jpg");
+  element->MarkDirty(kDirtyRecord);
+  ASSERT_TRUE(element->GetStoreUpdateJob());
+  element->WriteToStore();
+  EXPECT_EQ(writes.Writes(), std::vector<std::string>{"Insert"});
+  EXPECT_EQ(element->GetRecordId(), 5);
+  EXPECT_EQ(element->GetDirtyFlags(), 0u);
+  EXPECT_FALSE(element->GetStoreUpdateJob()); // a later mark queues a new job
+}
+
+TEST_F(WriteToStoreTest, RemovalDeletesTheRowAndWritesNothingElse) {
+  CacheElementRef element = MakeElement("kelvra:fs:file:///a/b.jpg");
+  element->SetRecordId(17);
+  element->GetThumbnailInfoset()->SetPixels(SomePixels());
+  element->MarkDirty(kDirtyRecord | kDirtyItemContent | kDirtyThumbnail | kDirtyCookies |
+                     kDirtyRemove);
+  element->WriteToStore();
+  EXPECT_EQ(writes.Writes(), std::vector<std::string>{"Delete 17"});
+  EXPECT_EQ(element->GetRecordId(), 0);
+  EXPECT_EQ(images.writes.load(), 0);
+}
+
+TEST_F(WriteToStoreTest, FlagsAreWrittenInTheirOrder) {
+  CacheElementRef element = MakeElement("kelvra:fs:file:///a/b.jpg");
+  element->SetRecordId(3);
+  element->MarkDirty(kDirtyCookies | kDirtyFullsize | kDirtyPreview | kDirtyThumbnail |
+                     kDirtyQuickMetadata | kDirtyMetadata | kDirtyItemContent | kDirtyRecord);
+  EXPECT_EQ(controller.GetStoreUpdateManager()->GetPendingPreviewCount(), 1);
+  EXPECT_EQ(controller.GetStoreUpdateManager()->GetPendingFullsizeCount(), 1);
+  element->WriteToStore();
+  EXPECT_EQ(writes.Writes(),
+            (std::vector<std::string>{"Record 3", "ItemContent 3", "Metadata 3", "Quick 3",
+                                      "Thumbnail 3", "Preview 3", "Fullsize 3", "Cookies 3"}));
+  EXPECT_EQ(controller.GetStoreUpdateManager()->GetPendingPreviewCount(), 0);
+  EXPECT_EQ(controller.GetStoreUpdateManager()->GetPendingFullsizeCount(), 0);
+  EXPECT_TRUE(element->GetFullsizeInfoset()->IsStored());
+}
+
+TEST_F(WriteToStoreTest, EmptyThumbnailClearsItsCachedImageBitAndWritesTheCookie) {
+  CacheElementRef element = MakeElement("kelvra:fs:file:///a/b.jpg");
+  element->SetRecordId(4);
+  element->SetCachedImageFlags(kHasCachedThumbnail | kHasCachedPreview);
+  element->MarkDirty(kDirtyThumbnail);
+  element->WriteToStore();
+  EXPECT_EQ(element->GetAvailableImages(), static_cast<uint32_t>(kHasCachedPreview));
+  EXPECT_EQ(writes.Writes(), std::vector<std::string>{"Thumbnail 4"});
+  EXPECT_EQ(images.writes.load(), 0);
+}
+
+TEST_F(WriteToStoreTest, WrittenThumbnailStandsForItsFileAndIsAnnounced) {
+  CacheElementRef element = MakeElement("kelvra:fs:file:///a/b.jpg");
+  auto log = boost::make_shared<NoticeLog>();
+  element->AddListener(ListenerFor(log));
+  element->SetRecordId(4);
+  auto pixels = SomePixels();
+  element->GetThumbnailInfoset()->SetPixels(pixels);
+  element->MarkDirty(kDirtyThumbnail);
+  element->WriteToStore();
+  auto now = element->GetThumbnailInfoset()->GetPixels();
+  ASSERT_TRUE(now);
+  EXPECT_NE(now, pixels);
+  EXPECT_EQ(S(now->path), "/cache/0.jpg");
+  EXPECT_EQ(element->GetAvailableImages(), static_cast<uint32_t>(kHasCachedThumbnail));
+  EXPECT_EQ(writes.Writes(), std::vector<std::string>{"Thumbnail 4"});
+  EXPECT_EQ(log->Changes(), std::vector<int32_t>{kChangeImageReloaded});
+}
+
+TEST_F(WriteToStoreTest, FailedImageWriteChecksTheVolumeAndKeepsThePixels) {
+  CacheElementRef element = MakeElement("kelvra:fs:file:///a/b.jpg");
+  element->SetRecordId(4);
+  auto pixels = SomePixels();
+  element->GetPreviewInfoset()->SetPixels(pixels);
+  images.succeeds = false;
+  element->MarkDirty(kDirtyPreview);
+  element->WriteToStore();
+  EXPECT_EQ(gProbes.load(), 1);
+  EXPECT_FALSE(GetCacheRelay().IsCacheVolumeFull());
+  EXPECT_EQ(element->GetPreviewInfoset()->GetPixels(), pixels);
+  EXPECT_EQ(element->GetAvailableImages(), 0u);
+  EXPECT_TRUE(writes.Writes().empty());
+  EXPECT_EQ(controller.GetStoreUpdateManager()->GetPendingPreviewCount(), 0);
+}
+
+TEST_F(WriteToStoreTest, PixelsThatArriveDuringTheWriteAreKept) {
+  CacheElementRef element = MakeElement("kelvra:fs:file:///a/b.jpg");
+  element->SetRecordId(4);
+  element->GetThumbnailInfoset()->SetPixels(SomePixels());
+  auto newer = SomePixels();
+  bool once = false;
+  images.duringWrite = [&] {
+    if (std::exchange(once, true))
+      return;
+    element->GetThumbnailInfoset()->SetPixels(newer);
+    element->MarkDirty(kDirtyThumbnail);
+  };
+  element->MarkDirty(kDirtyThumbnail);
+  element->WriteToStore();
+  // The second write, in the same run, wrote the newer pixels.
+  EXPECT_EQ(images.writes.load(), 2);
+  EXPECT_EQ(writes.Writes(), (std::vector<std::string>{"Thumbnail 4", "Thumbnail 4"}));
+  EXPECT_FALSE(element->GetStoreUpdateJob());
+}
+
+TEST_F(WriteToStoreTest, FailedInsertTakesTheStoredRowOrPutsTheFlagsBack) {
+  writes.insertSucceeds = false;
+  CacheElementRef element = MakeElement("kelvra:fs:file:///a/b.jpg");
+  element->MarkDirty(kDirtyRecord | kDirtyMetadata);
+  element->WriteToStore();
+  EXPECT_EQ(writes.Writes(), (std::vector<std::string>{"Insert", "Load"}));
+  EXPECT_EQ(element->GetRecordId(), 0);
+  EXPECT_EQ(element->GetDirtyFlags(), static_cast<uint32_t>(kDirtyRecord | kDirtyMetadata));
+  EXPECT_FALSE(element->GetStoreUpdateJob());
+
+  writes.ClearWrites();
+  writes.storedRowId = 9;
+  element->MarkDirty(kDirtyRecord); // queues the retry
+  element->WriteToStore();
+  EXPECT_EQ(writes.Writes(),
+            (std::vector<std::string>{"Insert", "Load", "Record 9", "Metadata 9"}));
+  EXPECT_EQ(element->GetRecordId(), 9);
+  EXPECT_EQ(element->GetDirtyFlags(), 0u);
+}
+
+TEST_F(WriteToStoreTest, NothingIsWrittenOnAFullVolume) {
+  CacheElementRef element = MakeElement("kelvra:fs:file:///a/b.jpg");
+  element->SetRecordId(4);
+  element->MarkDirty(kDirtyRecord | kDirtyPreview);
+  GetCacheRelay().SetCacheVolumeFull(true);
+  element->WriteToStore();
+  EXPECT_TRUE(writes.Writes().empty());
+  EXPECT_EQ(controller.GetStoreUpdateManager()->GetPendingPreviewCount(), 0);
+  EXPECT_TRUE(element->GetStoreUpdateJob()); // writing has stopped for the run
+}
+
+TEST_F(WriteToStoreTest, TheJobWritesItsElement) {
+  CacheElementRef element = MakeElement("kelvra:fs:file:///a/b.jpg");
+  element->SetRecordId(4);
+  element->MarkDirty(kDirtyItemContent);
+  ManagedJobRef job = controller.GetStoreUpdateManager()->GetNextJob();
+  ASSERT_TRUE(job);
+  job->Run();
+  EXPECT_EQ(writes.Writes(), std::vector<std::string>{"ItemContent 4"});
+}
+
+TEST_F(WriteToStoreTest, LowSpaceStartsBelow200MiBAndAlertsOnce) {
+  struct Case {
+    uint64_t freeBytes;
+    bool low;
+  };
+  for (const Case& c :
+       {Case{209715200, false}, Case{0, false}, Case{209715199, true}, Case{1, true}}) {
+    SCOPED_TRACE(c.freeBytes);
+    DisposeCacheRelay();
+    gAlerts = 0;
+    gFreeBytes = c.freeBytes;
+    GetCacheRelay().CheckCacheVolumeSpace();
+    EXPECT_EQ(GetCacheRelay().IsCacheVolumeFull(), c.low);
+    EXPECT_EQ(gAlerts.load(), c.low ? 1 : 0);
+  }
+  // Once short, a check returns at once: no look, no second alert.
+  const int probes = gProbes.load();
+  GetCacheRelay().CheckCacheVolumeSpace();
+  EXPECT_EQ(gProbes.load(), probes);
+  EXPECT_EQ(gAlerts.load(), 1);
+}
+
+TEST_F(WriteToStoreTest, RacingChecksRaiseOneAlert) {
+  gFreeBytes = 1024;
+  std::vector<std::thread> threads;
+  for (int i = 0; i < 4; ++i)
+    threads.emplace_back([] { GetCacheRelay().CheckCacheVolumeSpace(); });
+  for (auto& t : threads)
+    t.join();
+  EXPECT_TRUE(GetCacheRelay().IsCacheVolumeFull());
+  EXPECT_EQ(gAlerts.load(), 1);
+}
+
+TEST_F(WriteToStoreTest, MarksDuringRunsAreAllWritten) {
+  CacheElementRef element = MakeElement("kelvra:fs:file:///a/b.jpg");
+  element->SetRecordId(4);
+  std::atomic<bool> done{false};
+  std::thread runner([&] {
+    while (!done.load()) {
+      if (ManagedJobRef job = controller.GetStoreUpdateManager()->GetNextJob())
+        job->Run();
+      else
+        std::this_thread::yield();
+    }
+  });
+  std::thread marker([&] {
+    for (int i = 0; i < 2000; ++i)
+      element->MarkDirty(i % 2 ? kDirtyMetadata : kDirtyQuickMetadata);
+  });
+  marker.join();
+  // Whatever is left is either queued or written by the runner.
+  while (element->GetDirtyFlags() != 0 || element->GetStoreUpdateJob())
+    std::this_thread::yield();
+  done = true;
+  runner.join();
+  EXPECT_EQ(element->GetDirtyFlags(), 0u);
+  EXPECT_FALSE(writes.Writes().empty());
+}
+
+} // namespace
+} // namespace KelvraCore::test
