@@ -57,6 +57,13 @@ public:
     out = mThumbnail;
     return !mThumbnail.isNull();
   }
+  void setThumbnailPixmap(const PtPixmap& pixmap) override { mThumbnail = pixmap; }
+  bool getIsPixmapRequested() override { return mRequested; }
+  void setIsPixmapRequested(bool requested) override { mRequested = requested; }
+  int getRotationAngle() override { return mAngle; }
+
+  bool mRequested = true;
+  int mAngle = 0;
 };
 
 // Media items by id; the model keeps one reference on each.
@@ -69,6 +76,8 @@ public:
   FakeMedia* add(unsigned long id) {
     auto* media = new FakeMedia;
     media->mId = unsigned(id);
+    if (auto old = mMedia.find(id); old != mMedia.end())
+      old->second->DecrRefCount();
     mMedia[id] = media;
     return media;
   }

@@ -202,18 +202,18 @@ public:
 };
 
 TEST(View, IdentitiesAndDispatch) {
-  // The only test that makes views: the first one is number 0.
+  // Views are numbered in the order they are made.
   CountingView root, a, b, inner;
-  EXPECT_EQ(root.viewId(), 0u);
-  EXPECT_EQ(a.viewId(), 1u);
-  EXPECT_EQ(inner.viewId(), 3u);
+  const unsigned first = root.viewId();
+  EXPECT_EQ(a.viewId(), first + 1);
+  EXPECT_EQ(inner.viewId(), first + 3);
   root.addSubView(&a);
   root.addSubView(&b);
   a.addSubView(&inner);
-  EXPECT_EQ(root.findView(3), &inner);
-  EXPECT_EQ(root.findView(0), nullptr) << "the view itself is not compared";
+  EXPECT_EQ(root.findView(first + 3), &inner);
+  EXPECT_EQ(root.findView(first), nullptr) << "the view itself is not compared";
 
-  PtEvent event(1103, 2);
+  PtEvent event(1103, first + 2);
   EXPECT_FALSE(root.onEvent(&event));
   EXPECT_EQ(b.mOffered, 1) << "the addressee first, and only once";
   EXPECT_EQ(a.mOffered, 1);
@@ -221,7 +221,7 @@ TEST(View, IdentitiesAndDispatch) {
   b.mTakes = true;
   EXPECT_TRUE(root.onEvent(&event));
   EXPECT_EQ(a.mOffered, 1) << "the addressee took it";
-  PtEvent stray(1103, 77);
+  PtEvent stray(1103, first + 77);
   inner.mTakes = true;
   b.mTakes = false;
   EXPECT_TRUE(root.onEvent(&stray));

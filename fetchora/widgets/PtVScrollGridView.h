@@ -1,0 +1,290 @@
+// PtVScrollGridView.h - the virtual-scrolling thumbnail grid.
+#ifndef FETCHORA_WIDGETS_PTVSCROLLGRIDVIEW_H
+#define FETCHORA_WIDGETS_PTVSCROLLGRIDVIEW_H
+
+#include "fetchora/ptplatform/gui/PtSelectionList.h"
+#include "fetchora/ptplatform/public/includes/PtSmartPointer.h"
+#include "fetchora/shell/PtModelMediaIdList.h"
+#include "fetchora/shell/PtShellTypes.h"
+#include "fetchora/widgets/PtMediaThumbnailRect.h"
+#include "fetchora/widgets/PtSelection.h"
+#include "fetchora/widgets/PtVGridLayout.h"
+#include "fetchora/widgets/PtView.h"
+#include "fetchora/widgets/standins/PtImage.h"
+
+#include <QColor>
+#include <QFrame>
+#include <QPixmap>
+#include <QRect>
+#include <QScrollBar>
+#include <QString>
+
+#include <map>
+#include <vector>
+
+class CSelectionWidget;
+class IPtController;
+class PtEvent;
+class PtImageViewReceiver;
+class PtMediaChangeFlags;
+
+typedef unsigned long tDbId;
+
+// The grid's vertical scroll bar: a press is announced before the bar
+// handles it, a release after.
+class PtScrollBar : public QScrollBar {
+  Q_OBJECT
+
+public:
+  PtScrollBar(Qt::Orientation orientation, QWidget* parent, const char* name);
+
+signals:
+  void signalMousePress();
+  void signalMouseRelease();
+
+protected:
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+};
+
+enum eGridReloadMediaPosition {
+  kReloadTop = 0,
+  kReloadKeepFocus = 1,
+  kReloadKeepMedia = 2,
+  kReloadShowIndex = 3,
+  kReloadShowSelectionFocus = 4,
+};
+
+enum eGridReloadSelectionOptions {
+  kReloadClearSelection = 0,
+  kReloadKeepSelected = 1,
+  kReloadSelectKeptAlone = 2,
+  kReloadLeaveSelection = 3,
+  kReloadTakeSelectionList = 4,
+};
+
+// The virtual-scrolling thumbnail grid: an ordered media list in groups,
+// laid out by its calculator, drawn row by row into an off-screen memory
+// pixmap that holds the rows around the visible area (scrolling shifts the
+// pixmap and draws only the rows that come in), with its own scroll bar,
+// gated scrolling while the thumb is dragged, asynchronous thumbnails and
+// up to two selections that the keyboard moves. Main thread only; image
+// results reach it as events.
+class PtVScrollGridView : public QFrame, public PtView {
+  Q_OBJECT
+
+public:
+  PtVScrollGridView(QWidget* parent, IPtController* controller, int thumbSize, unsigned attributes,
+                    unsigned displayFlags, int widgetFlags, eModelId model);
+  ~PtVScrollGridView() override;
+
+  //===-- Flags and metrics ---------------------------------------------------===//
+  void setGridAttributesFlags(unsigned flags, bool refresh);
+  unsigned gridAttributesFlags() const { return mAttributes; }
+  void setThumbnailDisplayFlags(unsigned flags, bool refresh);
+  unsigned thumbnailDisplayFlags() const { return mMetrics.displayFlags; }
+  void setThumbSize(int size, bool refresh);
+  int thumbSize() const { return mMetrics.thumbnailWidth; }
+  void setCalculator(PtVGridLayoutCalculator* calculator);
+  const PtVGridLayoutCalculator* calculator() const { return mCalculator; }
+  void metricsChanged(bool refresh);
+
+  //===-- Content -------------------------------------------------------------===//
+  void load(const PtModelMediaIdList& ids, const std::vector<unsigned>& groupEnds,
+            eGridReloadMediaPosition position, unsigned long target,
+            eGridReloadSelectionOptions options, const PtSelectionList* selection, bool keepOffset);
+  void load(const PtModelMediaIdList& ids, eGridReloadMediaPosition position, unsigned long target,
+            eGridReloadSelectionOptions options, const PtSelectionList* selection, bool keepOffset);
+  void append(const PtModelMediaIdList& ids, bool keepPosition);
+  void remove(const PtModelMediaIdList& ids);
+  void clearView();
+  void refreshAll();
+  void getModelMediaIdList(PtModelMediaIdList& out) const { out = mMediaIds; }
+  unsigned getGridMediaCount() const { return mMediaIds.size(); }
+  void mediaChanged(PtMediaChangeFlags& change) override;
+  bool onEvent(PtEvent* event) override;
+  void cancelThumbnailRequests();
+  size_t pendingRequestCount() const { return mPendingRequests.size(); }
+
+  //===-- Painting ------------------------------------------------------------===//
+  void setWatermarkOnEmptyGridView(const QString& text) { mWatermark = text; }
+  void redrawWatermark();
+  const QPixmap& memoryPixmap() const { return mMemoryPixmap; }
+  QColor backgroundColour() const { return mBackground; }
+  bool showDividers() const;
+  QString calcNumber(unsigned n) const;
+
+  //===-- Scrolling -----------------------------------------------------------===//
+  int minimumThumbnailWidth() const;
+  int scrollBarWidth() const { return mScrollBar->width(); }
+  int visibleWidth() const;
+  PtScrollBar* scrollBar() const { return mScrollBar; }
+  int currentScrollPosition() const;
+  int gatedScrollDecelerationFullRows(int distance, double factor) const;
+  int calculateGatedScrollIncrement();
+  virtual void ensureThumbIsInFullView(unsigned y);
+  int getFirstFullyDisplayedMediaIndex(bool preferSelected) const;
+  int getLastDisplayedMediaIndex() const;
+  bool isGated() const { return mGated; }
+  int shownPosition() const { return mShownPos; }
+  bool isFastDraw() const { return mFastDraw; }
+
+  //===-- Selection -----------------------------------------------------------===//
+  PtSelection* selection() const { return mSelection; }
+  PtSelection* alternateSelection() const { return mAlternateSelection; }
+  virtual void modifySelection(eSelectionModifier modifier, bool extend);
+  void selectAll();
+  void clearSelection();
+  int getSelectedMediaCount() const;
+  int getAlternateSelectionMediaCount() const;
+  virtual void getSelectedModelMediaIdList(PtModelMediaIdList& out) const;
+  void getAlternateSelectionModelMediaIdList(PtModelMediaIdList& out) const;
+  void setAlternateSelectionForMedia(const std::vector<unsigned>& indexes);
+  void selectAllAlternateSelection();
+  void clearAlternateSelection();
+  void updateDualCheckBoxSelection();
+  GridIndexDescription focusMediaGridIndex(bool firstDisplayedIfNone, bool preferSelected) const;
+  virtual int focusOrSelectedMediaIndex(bool preferSelected) const;
+  tDbId getFocusMediaDbId(bool preferSelected) const;
+  const GridIndexDescription& firstDisplayed() const { return mFirstDisplayed; }
+  const GridIndexDescription& lastDisplayed() const { return mLastDisplayed; }
+
+  // Cells drawn since the grid was made, for tests of what scrolling redraws.
+  int cellsDrawn() const { return mCellsDrawn; }
+
+signals:
+  void signalSelectionChanged(bool anySelected);
+  void signalSelectionChanged();
+  void signalDualCheckBoxSelectionChanged(bool anyChecked);
+  void signalDualCheckBoxSelectionChanged();
+  void signalThumbnailAddedToSelection(int index);
+  void signalMediaThumbnailAddedToSelection(tDbId id);
+  void signalMediaThumbnailAddedToSelection(PtModelMediaIdList& ids);
+  void signalMediaThumbnailRemovedFromSelection(tDbId id);
+  void signalMediaThumbnailRemovedFromSelection(PtModelMediaIdList& ids);
+  void signalMediaRearranged();
+  void signalFocusMediaRangeChanged(int first, int last);
+  void signalViewUpdated();
+  void signalRightClickOutsideGridItems();
+  void signalMouseDoubleClicked();
+  void signalDualCheckBoxSelectionChangedForMediaId(tDbId id, bool checked);
+  void signalChangeDateAndTime(PtModelMediaIdList& ids);
+  void signalPosterFrameChanged();
+
+public slots:
+  void slotScrollLineDown();
+  void slotScrollLineUp();
+  void slotScrollPageDown();
+  void slotExtendSelectPageDown() { modifySelection(kSelectPageDown, true); }
+  void slotScrollPageUp();
+  void slotExtendSelectPageUp() { modifySelection(kSelectPageUp, true); }
+  void slotScrollToTop();
+  void slotScrollToBottom();
+  void slotSelectLeft() { modifySelection(kSelectLeft, false); }
+  void slotExtendSelectLeft() { modifySelection(kSelectLeft, true); }
+  void slotSelectRight() { modifySelection(kSelectRight, false); }
+  void slotExtendSelectRight() { modifySelection(kSelectRight, true); }
+  void slotSelectLineUp() { modifySelection(kSelectLineUp, false); }
+  void slotExtendSelectLineUp() { modifySelection(kSelectLineUp, true); }
+  void slotSelectLineDown() { modifySelection(kSelectLineDown, false); }
+  void slotExtendSelectLineDown() { modifySelection(kSelectLineDown, true); }
+  void slotSelectFirst() { modifySelection(kSelectFirst, false); }
+  void slotExtendSelectFirst() { modifySelection(kSelectFirst, true); }
+  void slotSelectLast() { modifySelection(kSelectLast, false); }
+  void slotShiftSelectLast() { modifySelection(kSelectLast, true); }
+  void slotMouseDownResize();
+  void slotMouseUpResize() { mResizeAnchor = GridIndexDescription(); }
+  void slotMediaChanged(PtMediaChangeFlags& change) { mediaChanged(change); }
+  void slotSelectAll() { selectAll(); }
+  void slotClearAll() { clearSelection(); }
+
+protected slots:
+  void slotScrollThumbPressed();
+  void slotScrollThumbReleased();
+  void slotScrollMousePressed();
+  void slotScrollMouseReleased();
+  void slotAutoScrollByLineToTop();
+  void slotAutoScrollByLineToBottom();
+  void slotInternalScroll(int value);
+  void slotGatedScroll();
+  virtual void testForMissingFile() {}
+  void drawSelection(PtSelection* selection, QPainter* painter, PtMediaThumbnailRect* cell, int x,
+                     int y);
+
+protected:
+  virtual void updateGrid(QPainter* painter, const PtGridLayoutPosition& pos,
+                          bool requestThumbnails);
+  virtual void updateSelection(const PtSelectionList& previous, bool redrawAll);
+  virtual void setToolTips(bool) {}
+  virtual void aboutToScroll(int) {}
+
+  void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void wheelEvent(QWheelEvent* event) override;
+
+  void resizeMemoryPixmap();
+  bool refreshMemoryPixmap();
+  void updateMemoryPixmapRows(const GridIndexDescription& from, const GridIndexDescription& to,
+                              bool requestThumbnails, bool alsoToScreen);
+  void drawBackground(QPainter* painter, bool withWatermark);
+  void drawRectBackground(QPainter* painter, const QRect& r);
+  void endFastDrawMode(bool alignToRow);
+  void showHideScrollBar();
+  void endGatedScrolling();
+
+private:
+  int count() const;
+  bool initialised() const { return mCalculator && mCalculator->isInitialized(); }
+  PtGridLayoutPosition objectAt(int x, int y) const;
+  PtGridLayoutPosition objectAt(const GridIndexDescription& d) const;
+  PtGridLayoutPosition objectAtIndex(int index) const;
+  // The object after (or before) the given one in layout order; the same
+  // one at either end.
+  PtGridLayoutPosition nextObject(const GridIndexDescription& d) const;
+  PtGridLayoutPosition previousObject(const GridIndexDescription& d) const;
+  QSize memoryPixmapSize() const;
+  void shiftMemoryPixmap(int d);
+  void clearRowRest(const PtGridLayoutPosition& prev);
+  void setScrollSilently(int value, int maximum);
+  void fullRedraw(const PtGridLayoutPosition& first, int value);
+  void invalidateDisplayed();
+  PtGridLayoutPosition lastForWindow(int top) const;
+
+  QPixmap mMemoryPixmap;
+  PtModelMediaIdList mMediaIds;
+  unsigned mAttributes = 0;
+  GridIndexDescription mFirstDisplayed;
+  GridIndexDescription mLastDisplayed;
+  int mPixmapTop = 0;
+  int mPixmapOffset = 0;
+  int mPixmapThumbSize = 0;
+  GridMetrics mMetrics;
+  PtScrollBar* mScrollBar = nullptr;
+  PtVGridLayoutCalculator* mCalculator = nullptr;
+  PtSelection* mSelection = nullptr;
+  GridIndexDescription mResizeAnchor;
+  QRect mInsertionRect;
+  PtSmartPointer<PtImageReceiver> mImageReceiverRef;
+  PtImageViewReceiver* mImageReceiver = nullptr;
+  std::map<int, unsigned> mPendingRequests;
+  QString mWatermark;
+  CSelectionWidget* mRubberBandWidget = nullptr;
+  eModelId mModelId;
+  PtSelection* mPrimarySelection = nullptr;
+  PtSelection* mAlternateSelection = nullptr;
+  QColor mSelectionColour;
+  QColor mBackground;
+  bool mRowAligned = false;
+  bool mRowStepping = false;
+  bool mFastDraw = false;
+  bool mGated = false;
+  int mShownPos = 0;
+  int mPrevShownPos = 0;
+  int mPressPos = 0;
+  int mStartThreshold = 0;
+  bool mResetOnFirstMove = false;
+  QRect mRubberBand;
+  int mCellsDrawn = 0;
+};
+
+#endif
