@@ -75,7 +75,7 @@ public:
   void setBatchRenameAccepted(bool accepted) override { mBatchRenameAccepted = accepted; }
   bool batchRenameAccepted() const { return mBatchRenameAccepted; }
   // The item the Advanced Rename dialog previews.
-  void setBatchRenamePreviewId(uint32_t id) { mBatchRenamePreviewId = id; }
+  void setBatchRenamePreviewId(uint32_t id) override { mBatchRenamePreviewId = id; }
 
   //===-- Modes -------------------------------------------------------------===//
 

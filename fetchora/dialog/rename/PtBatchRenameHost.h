@@ -2,6 +2,8 @@
 #ifndef FETCHORA_DIALOG_RENAME_PTBATCHRENAMEHOST_H
 #define FETCHORA_DIALOG_RENAME_PTBATCHRENAMEHOST_H
 
+#include <cstdint>
+
 class PtPreviewMediaInfo;
 
 // The download dialog registers itself while it lives (one at a time, GUI
@@ -17,6 +19,8 @@ public:
   // caller gives back; null when there is none.
   virtual PtPreviewMediaInfo* batchRenamePreviewItem() = 0;
   virtual void setBatchRenameAccepted(bool accepted) = 0;
+  // The Advanced Rename dialog names the item it previews.
+  virtual void setBatchRenamePreviewId(uint32_t id) = 0;
 
 protected:
   ~PtBatchRenameHost() = default;

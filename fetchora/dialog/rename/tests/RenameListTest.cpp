@@ -26,6 +26,8 @@ public:
     return &item;
   }
   void setBatchRenameAccepted(bool on) override { accepted = on; }
+  void setBatchRenamePreviewId(uint32_t id) override { previewId = id; }
+  uint32_t previewId = 0;
   PtPreviewMediaInfo item;
   bool accepted = true;
 };
