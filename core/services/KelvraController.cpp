@@ -366,7 +366,7 @@ int32_t KelvraController::GetPendingJobCount(int32_t kind) {
   case 3:
     return GetNewExtractionManager()->GetQueueCount(NewExtractionManager::kThumbnailQueue);
   case 4:
-    return GetNewExtractionManager()->GetQueueCount(NewExtractionManager::kXMPQueue);
+    return GetNewExtractionManager()->GetQueueCount(NewExtractionManager::kMetadataQueue);
   case 5:
     return GetNewExtractionManager()->GetQueueCount(NewExtractionManager::kPreviewQueue);
   case 6:

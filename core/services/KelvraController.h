@@ -41,6 +41,7 @@
 
 #include "common/ZFileSpec.h"
 #include "core/services/DbSearchManager.h"
+#include "core/services/ExtractionManager.h"
 #include "core/services/JobManagers.h"
 #include "core/services/ManagerStandIns.h"
 #include "core/services/SignalEvent.h"

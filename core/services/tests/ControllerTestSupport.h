@@ -9,6 +9,7 @@
 #include <mutex>
 #include <thread>
 
+#include "core/services/ExtractionManager.h"
 #include "core/services/ManagedJob.h"
 
 namespace KelvraTest {
@@ -31,12 +32,45 @@ private:
   std::atomic<int> fRuns{0};
 };
 
-inline KelvraCore::ManagedJobRef MakeJob(int32_t priority, std::function<void()> body = {}, int32_t kind = 0) {
+inline KelvraCore::ManagedJobRef MakeJob(int32_t priority, std::function<void()> body = {},
+                                         int32_t kind = 0) {
   return KelvraCore::ManagedJobRef(new FunctionJob(priority, std::move(body), kind));
 }
 
 inline FunctionJob* AsFunctionJob(const KelvraCore::ManagedJobRef& job) {
   return static_cast<FunctionJob*>(job.get());
+}
+
+/// An extraction job that runs a function, with every task at one
+/// priority.
+class FunctionExtractionJob : public KelvraCore::ExtractionTaskJob {
+public:
+  explicit FunctionExtractionJob(int32_t priority, std::function<void()> body = {})
+      : ExtractionTaskJob(nullptr), fBody(std::move(body)) {
+    for (int32_t task = 0; task < KelvraCore::kExtractionTaskCount; ++task)
+      SetTaskPriority(task, priority);
+  }
+  void Run() override {
+    if (fBody)
+      fBody();
+  }
+  void Cancel() override {}
+
+private:
+  std::function<void()> fBody;
+};
+
+inline KelvraCore::ManagedJobRef MakeExtractionJob(int32_t priority,
+                                                   std::function<void()> body = {}) {
+  return KelvraCore::ManagedJobRef(new FunctionExtractionJob(priority, std::move(body)));
+}
+
+inline void EnqueueExtraction(KelvraCore::NewExtractionManager* manager, int32_t queue,
+                              const KelvraCore::ManagedJobRef& job, bool reposition) {
+  manager->EnqueueTask(
+      queue,
+      KelvraCore::ExtractionTaskJobRef(static_cast<KelvraCore::ExtractionTaskJob*>(job.get())),
+      reposition);
 }
 
 /// Waits (without an upper bound that could fail on a loaded machine, but

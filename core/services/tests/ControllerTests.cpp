@@ -22,6 +22,8 @@
 
 using namespace KelvraCore;
 using KelvraTest::AsFunctionJob;
+using KelvraTest::EnqueueExtraction;
+using KelvraTest::MakeExtractionJob;
 using KelvraTest::MakeJob;
 using KelvraTest::WaitUntil;
 
@@ -78,16 +80,18 @@ TEST_F(ControllerFixture, OneProcessorMakesOneThreadAndTwoMakeTwo) {
 TEST_F(ControllerFixture, UrgentExtractionGoesOutDespiteAStoreBacklog) {
   Make(2);
   QueueStoreUpdates(5000);
-  auto job = MakeJob(4);
-  fController->GetNewExtractionManager()->EnqueueTask(NewExtractionManager::kThumbnailQueue, job, false);
+  auto job = MakeExtractionJob(4);
+  EnqueueExtraction(fController->GetNewExtractionManager(), NewExtractionManager::kThumbnailQueue,
+                    job, false);
   EXPECT_EQ(fController->GetNextJob(First()), job);
 }
 
 TEST_F(ControllerFixture, PriorityThreeWaitsForTheBacklogThenGetsNothing) {
   Make(2);
   QueueStoreUpdates(1001);
-  auto job = MakeJob(3);
-  fController->GetNewExtractionManager()->EnqueueTask(NewExtractionManager::kPreviewQueue, job, false);
+  auto job = MakeExtractionJob(3);
+  EnqueueExtraction(fController->GetNewExtractionManager(), NewExtractionManager::kPreviewQueue,
+                    job, false);
   EXPECT_FALSE(fController->GetNextJob(First()));
   EXPECT_EQ(fController->GetPendingJobCount(5), 1); // still queued
 
@@ -106,8 +110,9 @@ TEST_F(ControllerFixture, PendingImageCountsAlsoHoldExtractionBack) {
   StoreUpdateManager* store = fController->GetStoreUpdateManager();
   for (int i = 0; i < 26; ++i)
     store->AddPendingCounts(true, false);
-  auto job = MakeJob(2);
-  fController->GetNewExtractionManager()->EnqueueTask(NewExtractionManager::kThumbnailQueue, job, false);
+  auto job = MakeExtractionJob(2);
+  EnqueueExtraction(fController->GetNewExtractionManager(), NewExtractionManager::kThumbnailQueue,
+                    job, false);
   std::thread ease([&] {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     store->DecrementPendingPreviews();
@@ -117,7 +122,8 @@ TEST_F(ControllerFixture, PendingImageCountsAlsoHoldExtractionBack) {
   // Six full-size images pending: nothing within the wait.
   for (int i = 0; i < 6; ++i)
     store->AddPendingCounts(false, true);
-  fController->GetNewExtractionManager()->EnqueueTask(NewExtractionManager::kThumbnailQueue, MakeJob(1), false);
+  EnqueueExtraction(fController->GetNewExtractionManager(), NewExtractionManager::kThumbnailQueue,
+                    MakeExtractionJob(1), false);
   EXPECT_FALSE(fController->GetNextJob(First()));
 }
 
@@ -139,16 +145,18 @@ TEST_F(ControllerFixture, ExportsAndBuildsWaitWhileStoreUpdatesAreQueued) {
 TEST_F(ControllerFixture, FirstThreadOrder) {
   Make(2);
   auto write = MakeJob(2, {}, kMetadataWriteJobKind);
-  auto high = MakeJob(2);
-  auto low = MakeJob(1);
+  auto high = MakeExtractionJob(2);
+  auto low = MakeExtractionJob(1);
   auto search = MakeJob(1);
   auto load = MakeJob(1);
   MetadataWriteJobManager::GetInstance()->AddJob(write, false);
-  fController->GetNewExtractionManager()->EnqueueTask(NewExtractionManager::kThumbnailQueue, low, false);
+  EnqueueExtraction(fController->GetNewExtractionManager(), NewExtractionManager::kThumbnailQueue,
+                    low, false);
   fController->GetFSSearchManager()->AddJob(search, false);
   fController->GetLoadPixelsToMemoryManager()->AddJob(load, false);
   EXPECT_EQ(fController->GetNextJob(First()), write);
-  fController->GetNewExtractionManager()->EnqueueTask(NewExtractionManager::kXMPQueue, high, false);
+  EnqueueExtraction(fController->GetNewExtractionManager(), NewExtractionManager::kMetadataQueue,
+                    high, false);
   EXPECT_EQ(fController->GetNextJob(First()), high);
   EXPECT_EQ(fController->GetNextJob(First()), search);
   EXPECT_EQ(fController->GetNextJob(First()), low);
@@ -174,9 +182,10 @@ TEST_F(ControllerFixture, SecondThreadServesLoadsThenStoreUpdatesAndWakesTheFirs
 TEST_F(ControllerFixture, OnlyThreadServesEverythingIncludingStoreUpdates) {
   Make(1);
   QueueStoreUpdates(1001);
-  auto extraction = MakeJob(3);
+  auto extraction = MakeExtractionJob(3);
   auto load = MakeJob(1);
-  fController->GetNewExtractionManager()->EnqueueTask(NewExtractionManager::kThumbnailQueue, extraction, false);
+  EnqueueExtraction(fController->GetNewExtractionManager(), NewExtractionManager::kThumbnailQueue,
+                    extraction, false);
   fController->GetLoadPixelsToMemoryManager()->AddJob(load, false);
   EXPECT_EQ(fController->GetNextJob(First()), load);
   // Heavy backlog: the thread writes one store update itself.
@@ -198,11 +207,11 @@ TEST_F(ControllerFixture, PendingJobCounts) {
   fController->GetCacheExportManager()->AddJob(MakeJob(1), false);
   fController->GetCacheExportManager()->AddJob(MakeJob(3), false);
   NewExtractionManager* extraction = fController->GetNewExtractionManager();
-  extraction->EnqueueTask(NewExtractionManager::kThumbnailQueue, MakeJob(1), false);
-  extraction->EnqueueTask(NewExtractionManager::kXMPQueue, MakeJob(1), false);
-  extraction->EnqueueTask(NewExtractionManager::kPreviewQueue, MakeJob(1), false);
-  extraction->EnqueueTask(NewExtractionManager::kFullsizeQueue, MakeJob(1), false);
-  extraction->EnqueueTask(NewExtractionManager::kFullsizeQueue, MakeJob(1), false);
+  EnqueueExtraction(extraction, NewExtractionManager::kThumbnailQueue, MakeExtractionJob(1), false);
+  EnqueueExtraction(extraction, NewExtractionManager::kMetadataQueue, MakeExtractionJob(1), false);
+  EnqueueExtraction(extraction, NewExtractionManager::kPreviewQueue, MakeExtractionJob(1), false);
+  EnqueueExtraction(extraction, NewExtractionManager::kFullsizeQueue, MakeExtractionJob(1), false);
+  EnqueueExtraction(extraction, NewExtractionManager::kFullsizeQueue, MakeExtractionJob(1), false);
   QueueStoreUpdates(7);
   for (int i = 0; i < 3; ++i)
     fController->GetLoadPixelsToMemoryManager()->AddJob(MakeJob(1), false);
@@ -222,11 +231,13 @@ TEST_F(ControllerFixture, QueuedJobsWakeTheRunningThreads) {
   Make(2);
   fController->StartThreads();
   std::atomic<int> ran{0};
-  fController->GetNewExtractionManager()->EnqueueTask(NewExtractionManager::kThumbnailQueue,
-                                                      MakeJob(2, [&] { ++ran; }), false);
+  EnqueueExtraction(fController->GetNewExtractionManager(), NewExtractionManager::kThumbnailQueue,
+                    MakeExtractionJob(2, [&] { ++ran; }), false);
   fController->GetStoreUpdateManager()->AddJob(MakeJob(1, [&] { ++ran; }), false);
   fController->GetLoadPixelsToMemoryManager()->AddJob(MakeJob(1, [&] { ++ran; }), false);
-  MetadataWriteJobManager::GetInstance()->AddJob(MakeJob(2, [&] { ++ran; }, kMetadataWriteJobKind), false);
+  MetadataWriteJobManager::GetInstance()->AddJob(MakeJob(
+                                                     2, [&] { ++ran; }, kMetadataWriteJobKind),
+                                                 false);
   EXPECT_TRUE(WaitUntil([&] { return ran.load() == 4; }));
   EXPECT_TRUE(WaitUntil([&] { return !fController->IsBusy(); }));
   EXPECT_EQ(fController->GetCurrentJobKind(), kNoJobKind);
@@ -240,14 +251,16 @@ TEST_F(ControllerFixture, RunningJobKindIsPublishedAndAJobThatThrowsEndsOnlyItse
   fController->StartThreads();
   std::atomic<bool> release{false};
   std::atomic<bool> started{false};
-  fController->GetFSSearchManager()->AddJob(MakeJob(1, [&] { throw std::runtime_error("bad file"); }), false);
-  fController->GetFSSearchManager()->AddJob(MakeJob(1,
-                                                    [&] {
-                                                      started = true;
-                                                      while (!release.load())
-                                                        std::this_thread::yield();
-                                                    },
-                                                    kMetadataWriteJobKind),
+  fController->GetFSSearchManager()->AddJob(
+      MakeJob(1, [&] { throw std::runtime_error("bad file"); }), false);
+  fController->GetFSSearchManager()->AddJob(MakeJob(
+                                                1,
+                                                [&] {
+                                                  started = true;
+                                                  while (!release.load())
+                                                    std::this_thread::yield();
+                                                },
+                                                kMetadataWriteJobKind),
                                             false);
   ASSERT_TRUE(WaitUntil([&] { return started.load(); }));
   EXPECT_EQ(GetCurrentJobKind(), kMetadataWriteJobKind);
@@ -261,14 +274,15 @@ TEST_F(ControllerFixture, HaltAbortsRunningJobsAndNestedScopesHaltAndResumeOnce)
   fController->StartThreads();
   std::atomic<bool> running{false};
   std::atomic<int> aborted{0};
-  auto poller = MakeJob(2, [&] {
+  auto poller = MakeExtractionJob(2, [&] {
     running = true;
     while (!KelvraCommon::GlobalHaltSignal::fHalted.load())
       std::this_thread::yield();
     ++aborted;
     throw Tarvo::CAbort(true, false);
   });
-  fController->GetNewExtractionManager()->EnqueueTask(NewExtractionManager::kThumbnailQueue, poller, false);
+  EnqueueExtraction(fController->GetNewExtractionManager(), NewExtractionManager::kThumbnailQueue,
+                    poller, false);
   ASSERT_TRUE(WaitUntil([&] { return running.load(); }));
 
   std::atomic<int> later{0};
@@ -306,10 +320,12 @@ TEST_F(ControllerFixture, ComponentPausesAndAHaltScopeOnTheControllerThreadDoesN
 
   fController->StartThreads();
   std::atomic<int> halted{-1};
-  fController->GetFSSearchManager()->AddJob(MakeJob(1, [&] {
-    CHaltWorkerThreads scope;
-    halted = fController->AreThreadsHalted() ? 1 : 0;
-  }),
+  fController->GetFSSearchManager()->AddJob(MakeJob(1,
+                                                    [&] {
+                                                      CHaltWorkerThreads scope;
+                                                      halted =
+                                                          fController->AreThreadsHalted() ? 1 : 0;
+                                                    }),
                                             false);
   ASSERT_TRUE(WaitUntil([&] { return halted.load() >= 0; }));
   EXPECT_EQ(halted.load(), 0);
@@ -329,7 +345,8 @@ Velmira::PixelsPtr PixelsNamedByFile(const ZFileSpec& file, long size) {
   const std::string name = file.GetBaseName(false, true).UTF8String();
   const uint32_t width = uint32_t(std::stoul(name.substr(name.find_first_of("0123456789"))));
   EXPECT_EQ(size, 1024);
-  return Velmira::Pixels::Make(width, 1, false, Velmira::kRGB, Velmira::Pixels::kChunky, false, 0, true);
+  return Velmira::Pixels::Make(width, 1, false, Velmira::kRGB, Velmira::Pixels::kChunky, false, 0,
+                               true);
 }
 
 } // namespace
@@ -351,7 +368,8 @@ TEST_F(ControllerFixture, TwoWorkersAskingAtOnceEachGetTheirOwnPixels) {
   for (int i = 0; i < kWorkers; ++i) {
     workers.emplace_back([&, i] {
       MainThreadPixelRequest request;
-      request.file = ZFileSpec(Tarvo::CString(("/tmp/movie" + std::to_string(100 + i) + ".mov").c_str()));
+      request.file =
+          ZFileSpec(Tarvo::CString(("/tmp/movie" + std::to_string(100 + i) + ".mov").c_str()));
       fController->RunOnMainThread(request);
       EXPECT_EQ(request.state, MainThreadPixelRequest::kDone);
       widths[size_t(i)] = request.result ? request.result->width : 0;
