@@ -66,7 +66,7 @@ std::vector<std::string> SplitList(std::string_view s) {
       item += ';';
       ++i;
     } else if (s[i] == ';') {
-      if (!item.empty())
+      if (!Trim(item).empty())
         out.push_back(Unescape(Trim(item)));
       item.clear();
     } else {

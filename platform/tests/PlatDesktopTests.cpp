@@ -201,7 +201,7 @@ TEST(PlatDesktop, MimeAppsListGroups) {
   MimeAppsGroups g;
   ParseMimeAppsList("[Default Applications]\nimage/jpeg=a.desktop;b.desktop;\n"
                     "junk line\n[Added Associations]\n image/png = c.desktop\n"
-                    "image/jpeg=;;\n[MIME Cache]\ntext/plain=d.desktop",
+                    "image/jpeg=; \t;\n[MIME Cache]\ntext/plain=d.desktop",
                     g);
   EXPECT_EQ(g["Default Applications"]["image/jpeg"],
             (std::vector<std::string>{"a.desktop", "b.desktop"}));
