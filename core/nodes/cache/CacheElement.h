@@ -340,6 +340,15 @@ public:
   /// children not found again, which leave the cache on the file system,
   /// then code 4), status 2 abandons it (code 1) keeping the last list.
   void SetChildrenStatus(const InfosetStatus& status);
+  /// A listing found a child (type 1 container, 2 item): a child whose
+  /// node is still live keeps node and model; otherwise a node is made,
+  /// with the stored row of the child when the store knows one (else
+  /// recordId when not 0). Answers the child's model; empty while the
+  /// list is complete or when no node can be made. The node factory runs
+  /// without this element's lock.
+  boost::shared_ptr<ExtensionModel> AddChild(const Tarvo::CString& uri,
+                                             const boost::shared_ptr<ExtensionModel>& model,
+                                             int32_t type, int32_t recordId);
 
   // Cached images -------------------------------------------------------------------------------
   /// Kinds 7, 8 and 9: makes the infoset's pixels resident in its pixel

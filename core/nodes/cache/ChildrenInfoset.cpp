@@ -137,6 +137,11 @@ bool ChildrenInfoset::FindKnownRow(const CString& uri, int32_t& recordId) const 
   return false;
 }
 
+bool ChildrenInfoset::TakeKnownRow(const CString& uri, int32_t& recordId) {
+  Guard guard(*this);
+  return fKnownRows && fKnownRows->Take(uri, recordId);
+}
+
 void ChildrenInfoset::ScheduleObsoleteCheck(const boost::shared_ptr<CacheElement>& element) {
   {
     Guard guard(*this);

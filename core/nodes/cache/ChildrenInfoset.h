@@ -101,6 +101,8 @@ public:
   bool UsesKnownRows() const { return fKnownRowsLoaded != 0; }
   /// The row of a child URI: true and its identifier when known.
   bool FindKnownRow(const Tarvo::CString& uri, int32_t& recordId) const;
+  /// The same, taking the row out of the known rows.
+  bool TakeKnownRow(const Tarvo::CString& uri, int32_t& recordId);
   const CallbackRef& GetParentListener() const { return fParentListener; }
   void SetParentListener(const CallbackRef& listener) { fParentListener = listener; }
   NodeList* GetCurrentChildList() { return fCurrentChildren.get(); }
