@@ -350,6 +350,29 @@ TEST_F(QuickViewer, FilterButtonsChangeNothingOutsideTheAdvancedDialog) {
   EXPECT_EQ(dialog->filterMask(), 1);
 }
 
+TEST_F(QuickViewer, TheWorkersEventsCloseTheDialog) {
+  send(new QCustomEvent(kPtEvAcquireEnded));
+  EXPECT_EQ(dialog->operationsStarted().back(), eQuixOpApplyToSink);
+  dialog->show();
+  send(new QCustomEvent(kPtEvHideAndAccept));
+  EXPECT_EQ(dialog->result(), QDialog::Accepted);
+  EXPECT_FALSE(dialog->isVisible());
+
+  for (int type : {static_cast<int>(kPtEvCloseDialog), static_cast<int>(kPtEvPluginsFailed)}) {
+    dialog->show();
+    dialog->setResult(QDialog::Accepted);
+    send(new QCustomEvent(type));
+    EXPECT_EQ(dialog->result(), QDialog::Rejected) << type;
+    EXPECT_FALSE(dialog->isVisible()) << type;
+  }
+  // Cancel asks the worker to close (operation 12); without a worker the
+  // dialog closes at once.
+  dialog->show();
+  dialog->slotCancelClicked();
+  EXPECT_EQ(dialog->mStopLoading.load(), 1u);
+  EXPECT_FALSE(dialog->isVisible());
+}
+
 TEST_F(QuickViewer, ThePluginProgressFaceWaitsForTheDialogOnItsOwnEvents) {
   CProgressHandler* handler = nullptr;
   {
