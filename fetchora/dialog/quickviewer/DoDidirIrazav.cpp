@@ -271,7 +271,6 @@ void DoDidirIrazav::switchToMode(int mode, bool noShow) {
   }
   mSourceGroup->show();
 
-  const int previous = mMode;
   mMode = mode;
   const QString kept = mStatusText;
   slotImportStatusChanged();
@@ -279,7 +278,6 @@ void DoDidirIrazav::switchToMode(int mode, bool noShow) {
       (mGrid->mediaCount() == 0 || mDeviceCombo->currentText() == Z(kSelectADevice) ||
        mDeviceCombo->currentText() == Z(kNoneDetected)))
     setStatusText(kept);
-  (void)previous;
 
   if (advanced) {
     setSizeGripEnabled(true);
@@ -292,16 +290,14 @@ void DoDidirIrazav::switchToMode(int mode, bool noShow) {
     adjustSize();
     setFixedSize(sizeHint());
   }
-  if (!advanced)
-    setMinimumSize(sizeHint());
 
   // Centre on the screen, no larger than it.
   QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen();
   if (s) {
     const QRect g = s->availableGeometry();
-    QSize size = frameSize().boundedTo(g.size());
-    if (advanced)
-      resize(size.boundedTo(size));
+    const QSize size = frameSize().boundedTo(g.size());
+    if (advanced && size != frameSize())
+      resize(size);
     move(g.left() + (g.width() - size.width()) / 2, g.top() + (g.height() - size.height()) / 2);
   }
   mGetPhotoButton->setDefault(true);
@@ -655,7 +651,6 @@ void DoDidirIrazav::startGetPhotoOperation() {
   mDownloadList = list;
   mTargetFolder = mEffectiveTargetDir;
   mSequenceNumberText = mSequenceEdit->isEnabled() ? mSequenceEdit->text() : QString();
-  mMode = mMode; // written before the operation's wake-up
   mDeviceCombo->setEnabled(false);
   mDownloadNowButton->setEnabled(false);
   mGetPhotoButton->setEnabled(false);

@@ -578,8 +578,6 @@ void DoDidirIrazav::displaySources() {
     mFirstSourceListing = false;
     return;
   }
-  // The open device keeps its name as listed before (it may carry a number).
-  const QString openName = Text16(mCurrentSource.displayName);
   QuickViewerRules::sortAndNumber(mSources);
   for (const PtQuixSource& s : mSources)
     mDeviceCombo->addItem(s.displayName());
@@ -595,7 +593,6 @@ void DoDidirIrazav::displaySources() {
         break;
       }
   }
-  (void)openName;
   if (chosen >= 0) {
     mDeviceCombo->setCurrentIndex(chosen);
     mCurrentSourceIndex = chosen;
