@@ -29,8 +29,8 @@
 #include <vector>
 
 #include "common/ZFileSpec.h"
-#include "formats/handlers/StandIns.h"
 #include "formats/pixels/Pixels.h"
+#include "framework/files/CFileType.h"
 #include "framework/text/CString.h"
 #include "platform/xmp/TXMPMeta.h"
 

@@ -7,8 +7,8 @@
 #include "common/GlobalHaltSignal.h"
 #include "formats/handlers/FBFileFormat.h"
 #include "formats/handlers/ResourceFile.h"
-#include "formats/handlers/StandIns.h"
 #include "formats/jpeg/DexJPEG.h"
+#include "framework/files/CFileType.h"
 #include "framework/files/CVolEntry.h"
 #include "framework/runtime/SystemProbes.h"
 

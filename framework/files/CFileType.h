@@ -1,26 +1,20 @@
-//===- formats/handlers/StandIns.h - Services the format layer waits for --===//
+//===- framework/files/CFileType.h - File-type sets -----------------------===//
 //
-// STAND-IN: the least of other subsystems' services that the format layer
-// calls and that have not landed yet. Each entry names what it waits for;
-// when that lands, this entry goes and its callers include the real one.
-//
-//   Tarvo::CFileType                 the framework's file-type sets
+// The creators, four-character types and extensions that describe a kind
+// of file, as the format handlers report what they read and write.
 //
 //===----------------------------------------------------------------------===//
-#ifndef FORMATS_HANDLERS_STANDINS_H
-#define FORMATS_HANDLERS_STANDINS_H
+#ifndef FRAMEWORK_FILES_CFILETYPE_H
+#define FRAMEWORK_FILES_CFILETYPE_H
 
 #include <cstdint>
-#include <string>
 #include <vector>
 
-#include "formats/pixels/Pixels.h"
 #include "framework/text/CString.h"
 
 namespace Tarvo {
 
-/// STAND-IN for the framework's CFileType: a set of creators, types and
-/// extensions describing files.
+/// A set of creators, types and extensions describing files.
 class CFileType {
 public:
   void AddCreator(unsigned long creator) { fCreators.push_back(uint32_t(creator)); }

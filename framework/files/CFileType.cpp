@@ -1,8 +1,7 @@
-//===- formats/handlers/StandIns.cpp - Services the format layer waits for ===//
+//===- framework/files/CFileType.cpp - File-type sets ---------------------===//
+#include "framework/files/CFileType.h"
 
-#include "formats/handlers/StandIns.h"
-
-#include <algorithm>
+#include <string>
 
 namespace Tarvo {
 
