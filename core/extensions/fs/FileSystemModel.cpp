@@ -552,9 +552,15 @@ ZFileInformation* FileSystemModel::GetFileInformation() {
   Tarvo::CMutexLocker hold(fMutex);
   if (!fFileInfo) {
     fFileInfo.reset(new ZFileInformation(fSpec));
-    fFileInfo->UpdateInfo();
+    fInfoFound = fFileInfo->UpdateInfo() == 0;
   }
   return fFileInfo.get();
+}
+
+bool FileSystemModel::ItemExists() {
+  Tarvo::CMutexLocker hold(fMutex);
+  GetFileInformation();
+  return fInfoFound;
 }
 
 Tarvo::CVolEntry* FileSystemModel::MakeVolEntry(bool create) {

@@ -285,6 +285,8 @@ public:
   // Further operations ------------------------------------------------------------------
   /// Made under the mutex on first use; read without it afterwards.
   ZFileInformation* GetFileInformation();
+  /// Whether the item existed when its information was read.
+  bool ItemExists();
   /// A new entry for the item; the caller owns it. Null when none can be
   /// made.
   Tarvo::CVolEntry* MakeVolEntry(bool create);
@@ -337,6 +339,7 @@ private:
 
   ZFileSpec fSpec;
   std::unique_ptr<ZFileInformation> fFileInfo;
+  bool fInfoFound = false;
   CacheElementRef fElement;
   uint64_t fStampSeconds = 0;
   KindRecord fKindRecords[kKindCount];

@@ -348,7 +348,7 @@ bool FileSystemModel::CanRotate() {
 }
 
 bool FileSystemModel::CanWriteXmp() {
-  if (IsContainer() || !fSpec.IsFileSystemObject() || !fSpec.Exists() || fSpec.IsAlias(nullptr))
+  if (IsContainer() || !fSpec.IsFileSystemObject() || !ItemExists() || fSpec.IsAlias(nullptr))
     return false;
   const std::string extension = Lower(fSpec.GetExtension().UTF8String());
   if (OneOf(extension, {"tif", "tiff"}) && !GetGloamFormat())

@@ -211,7 +211,7 @@ void FileSystemModel::ResetFileSpec(const ZFileSpec& spec) {
 // Item tests ------------------------------------------------------------------------------------
 
 bool FileSystemModel::HasRealName() {
-  if (fSpec.IsVolume() || !fSpec.Exists())
+  if (fSpec.IsVolume() || !ItemExists())
     return false;
   return fSpec.GetBaseName(false, false).NotEmpty();
 }

@@ -131,15 +131,26 @@ bool FileSystemModel::IsSidecarFile() {
 // Write access ------------------------------------------------------------------------------------
 
 bool FileSystemModel::CheckWriteAccess(int32_t& access) {
-  if (!fSpec.IsFileSystemObject() || !fSpec.Exists()) {
+  if (!fSpec.IsFileSystemObject() || !ItemExists()) {
     access = FileSystemUtilities::kVolumeLocked;
     return false;
   }
   const bool directory = fSpec.IsDirectory();
-  const ZFileSpec folder = directory ? fSpec : fSpec.GetParentContainerSpec();
-  FileSystemUtilities::WriteableType type = FileSystemUtilities::kVolumeLocked;
-  if (FileSystemUtilities::CanWriteToDirectory(folder, type) != 0)
-    type = FileSystemUtilities::kVolumeLocked;
+  // A listing works its folder's access out once for all its files.
+  HiddenListingScope* listing =
+      directory ? nullptr : HiddenListingScope::Find(ParentPath(fFullPath.UTF8String()));
+  int32_t type;
+  if (listing && listing->FolderAccess() >= 0) {
+    type = listing->FolderAccess();
+  } else {
+    const ZFileSpec folder = directory ? fSpec : fSpec.GetParentContainerSpec();
+    FileSystemUtilities::WriteableType found = FileSystemUtilities::kVolumeLocked;
+    if (FileSystemUtilities::CanWriteToDirectory(folder, found) != 0)
+      found = FileSystemUtilities::kVolumeLocked;
+    type = found;
+    if (listing)
+      listing->SetFolderAccess(type);
+  }
   access = type;
   if (type != FileSystemUtilities::kWriteable)
     return true;
@@ -235,7 +246,7 @@ void FileSystemModel::ComputeItemInfoset(const CacheElementRef& given) {
   if (!element)
     return;
   ZFileInformation* info = GetFileInformation();
-  const bool exists = fSpec.Exists();
+  const bool exists = ItemExists();
   const bool locked = exists && info->IsLocked();
   int32_t access = 0;
   const bool readOnly = CheckWriteAccess(access);

@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include <map>
+#include <unordered_map>
 
 #include "core/extensions/ExtensionModel.h"
 #include "core/extensions/fs/FileSystemExtension.h"
@@ -156,10 +157,14 @@ struct AddedChild {
   ExtensionModelRef model;
   CacheElementRef element;
 };
+struct AddedFolder {
+  boost::weak_ptr<CacheElement> folder;
+  std::vector<AddedChild> children;
+  std::unordered_map<std::string, std::size_t> byUri;
+};
 struct AddedChildren {
   std::mutex lock;
-  std::map<const CacheElement*, std::pair<boost::weak_ptr<CacheElement>, std::vector<AddedChild>>>
-      byFolder;
+  std::map<const CacheElement*, AddedFolder> byFolder;
 };
 AddedChildren& Added() {
   static AddedChildren* added = new AddedChildren();
@@ -176,16 +181,19 @@ ExtensionModelRef AddChild(const CacheElementRef& folder, const CString& uri,
   {
     AddedChildren& added = Added();
     std::lock_guard<std::mutex> hold(added.lock);
-    auto& entry = added.byFolder[folder.get()];
-    if (entry.first.lock() != folder) {
-      entry.first = folder;
-      entry.second.clear();
+    AddedFolder& entry = added.byFolder[folder.get()];
+    if (entry.folder.lock() != folder) {
+      entry.folder = folder;
+      entry.children.clear();
+      entry.byUri.clear();
     }
-    for (const AddedChild& child : entry.second)
-      if (child.uri.UTF8String() == uri.UTF8String())
-        return child.model;
+    const std::string key = uri.UTF8String();
+    auto known = entry.byUri.find(key);
+    if (known != entry.byUri.end())
+      return entry.children[known->second].model;
     element = CacheElement::Create(FileSystemExtension::Instance(), uri, model);
-    entry.second.push_back({uri, model, element});
+    entry.byUri.emplace(key, entry.children.size());
+    entry.children.push_back({uri, model, element});
   }
   element->SetInterest(true);
   model->RegisterInterest(element);
@@ -197,16 +205,15 @@ std::vector<std::pair<CString, CacheElementRef>> GetAddedChildren(const CacheEle
   AddedChildren& added = Added();
   std::lock_guard<std::mutex> hold(added.lock);
   auto it = added.byFolder.find(folder.get());
-  if (it == added.byFolder.end() || it->second.first.lock() != folder)
+  if (it == added.byFolder.end() || it->second.folder.lock() != folder)
     return out;
-  for (const AddedChild& child : it->second.second)
+  for (const AddedChild& child : it->second.children)
     out.emplace_back(child.uri, child.element);
   return out;
 }
 
 void ClearAddedChildren() {
-  std::map<const CacheElement*, std::pair<boost::weak_ptr<CacheElement>, std::vector<AddedChild>>>
-      dropped;
+  std::map<const CacheElement*, AddedFolder> dropped;
   AddedChildren& added = Added();
   {
     std::lock_guard<std::mutex> hold(added.lock);

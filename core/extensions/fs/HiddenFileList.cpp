@@ -44,7 +44,7 @@ const std::shared_ptr<const HiddenNames>& NoNames() {
 /// The folder's lists kept: a bound on how many folders are remembered.
 constexpr std::size_t kKeptFolders = 256;
 
-thread_local const HiddenListingScope* tScope = nullptr;
+thread_local HiddenListingScope* tScope = nullptr;
 
 } // namespace
 
@@ -103,5 +103,12 @@ HiddenListingScope::HiddenListingScope(const std::string& folder)
 }
 
 HiddenListingScope::~HiddenListingScope() { tScope = fOuter; }
+
+HiddenListingScope* HiddenListingScope::Find(const std::string& folder) {
+  for (HiddenListingScope* scope = tScope; scope; scope = scope->fOuter)
+    if (scope->fFolder == folder)
+      return scope;
+  return nullptr;
+}
 
 } // namespace KelvraCore

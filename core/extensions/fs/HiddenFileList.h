@@ -37,7 +37,8 @@ std::shared_ptr<const HiddenNames> GetHiddenNames(const std::string& folder);
 bool IsNameInHiddenFile(const std::string& folder, const std::string& name);
 
 /// While it lives, lookups on this thread for folder use the list read
-/// when it was made.
+/// when it was made, and the folder's write access is worked out once for
+/// all its children.
 class HiddenListingScope {
 public:
   explicit HiddenListingScope(const std::string& folder);
@@ -45,10 +46,17 @@ public:
   HiddenListingScope(const HiddenListingScope&) = delete;
   HiddenListingScope& operator=(const HiddenListingScope&) = delete;
 
+  /// The scope of this thread's listing of folder, or null.
+  static HiddenListingScope* Find(const std::string& folder);
+  /// The folder's write access, -1 until recorded.
+  int FolderAccess() const { return fAccess; }
+  void SetFolderAccess(int access) { fAccess = access; }
+
 private:
   std::string fFolder;
   std::shared_ptr<const HiddenNames> fNames;
-  const HiddenListingScope* fOuter;
+  HiddenListingScope* fOuter;
+  int fAccess = -1;
   friend bool IsNameInHiddenFile(const std::string&, const std::string&);
 };
 

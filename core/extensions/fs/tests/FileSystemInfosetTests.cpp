@@ -514,6 +514,44 @@ TEST_F(FileSystemInfosetTest, ImportedThumbnailsTurnGoodWithoutAJob) {
   EXPECT_FALSE(a.model->GetExtractionJob().get());
 }
 
+TEST_F(FileSystemInfosetTest, AFullSizeImageYieldsAPreviewAndAThumbnail) {
+  const std::string ppm = folder.Path() + "/big.ppm";
+  {
+    std::ofstream out(ppm, std::ios::binary);
+    out << "P6\n6000 4000\n255\n";
+    std::string row(6000 * 3, '\0');
+    for (std::size_t i = 0; i < row.size(); ++i)
+      row[i] = static_cast<char>(i * 7);
+    for (int y = 0; y < 4000; ++y)
+      out << row;
+  }
+  const std::string jpeg = folder.Path() + "/big.jpg";
+  ASSERT_EQ(std::system(("cjpeg -quality 80 '" + ppm + "' > '" + jpeg + "'").c_str()), 0);
+  stdfs::remove(ppm);
+  Item a = Open(jpeg);
+  auto pixels = Velmira::Pixels::FromJPEGFile(C(jpeg), 0);
+  ASSERT_TRUE(pixels);
+  ASSERT_EQ(pixels->width, 6000u);
+  a.model->StoreFullsize(pixels, CString(), nullptr);
+  EXPECT_EQ(a.element->GetFullsizeInfoset()->GetStatus(), 4);
+  auto preview = a.element->GetPreviewInfoset();
+  EXPECT_EQ(preview->GetStatus(), 4);
+  EXPECT_NE(preview->HasHighQualityPreview(), 0);
+  auto previewPixels = preview->GetPixels();
+  ASSERT_TRUE(previewPixels);
+  EXPECT_EQ(std::max(previewPixels->width, previewPixels->height), uint32_t(GetPreviewSize()));
+  auto thumbnail = a.element->GetThumbnailInfoset();
+  EXPECT_EQ(thumbnail->GetStatus(), 4);
+  EXPECT_NE(thumbnail->HasHighQualityThumbnail(), 0);
+  auto thumbnailPixels = thumbnail->GetPixels();
+  ASSERT_TRUE(thumbnailPixels);
+  EXPECT_EQ(std::max(thumbnailPixels->width, thumbnailPixels->height), 256u);
+  // A later full size with a good preview leaves the preview alone.
+  const std::string cookie = Cookie(preview);
+  a.model->StoreFullsize(pixels, CString(), nullptr);
+  EXPECT_EQ(Cookie(preview), cookie);
+}
+
 TEST_F(FileSystemInfosetTest, ClientPreviewRequestsGetJobsOfTheirOwn) {
   Item a = Open(folder.Touch("a.jpg"));
   auto* one = reinterpret_cast<KelvraNode*>(0x1000);
