@@ -151,11 +151,16 @@ struct Movie::State {
     if (!codec)
       return false;
     decoder = avcodec_alloc_context3(codec);
-    if (!decoder || avcodec_parameters_to_context(decoder, s->codecpar) < 0)
-      return false;
-    decoder->thread_count = 1;
-    decoder->max_pixels = int64_t(kMaxFrameSide) * kMaxFrameSide;
-    return avcodec_open2(decoder, codec, nullptr) >= 0;
+    if (decoder && avcodec_parameters_to_context(decoder, s->codecpar) >= 0) {
+      decoder->thread_count = 1;
+      decoder->max_pixels = int64_t(kMaxFrameSide) * kMaxFrameSide;
+      if (avcodec_open2(decoder, codec, nullptr) >= 0)
+        return true;
+    }
+    // A decoder that did not open is not kept: the next frame asked for
+    // tries again instead of using it.
+    avcodec_free_context(&decoder);
+    return false;
   }
 };
 

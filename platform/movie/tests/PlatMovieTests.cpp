@@ -128,3 +128,11 @@ TEST(Movies, PosterTimeFromTheMovieHeader) {
   };
   EXPECT_EQ(ReadPosterTime(cut.size(), reader), 0);
 }
+
+TEST(Movies, AVideoThatCannotBeDecodedFailsEveryTimeItIsAsked) {
+  std::unique_ptr<Movie> movie;
+  ASSERT_EQ(Movie::OpenFile(Data("undecodable-video.mov"), OpenOptions(), movie), kMovieNoErr);
+  std::vector<uint8_t> pixels(16 * 16 * 4);
+  for (int i = 0; i < 2; ++i)
+    EXPECT_NE(movie->RenderFrame(0, 16, 16, pixels.data(), 16 * 4), kMovieNoErr) << i;
+}
