@@ -9,8 +9,9 @@
 #include "fetchora/dct/DCTInternal.h"
 
 // Hot loops are compiled twice on x86-64, with and without AVX2, and the
-// loader picks the one the processor runs.
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+// loader picks the one the processor runs. Not under ThreadSanitizer, whose
+// instrumented load-time resolver would run before the sanitizer starts.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && !defined(__SANITIZE_THREAD__)
 #define DCT_VECTOR_CLONES __attribute__((target_clones("avx2", "default")))
 #else
 #define DCT_VECTOR_CLONES

@@ -76,8 +76,9 @@ template <class T> void XGrowP(T* dst, const T* src, const Prepared* p, int32_t 
 }
 
 // The hot row loops are built twice, for AVX2 and for the baseline, and the
-// processor picks at load time.
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+// processor picks at load time (not under ThreadSanitizer, whose
+// instrumented resolver would run before the sanitizer starts).
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && !defined(__SANITIZE_THREAD__)
 #define TARVO_WIDE_VECTORS __attribute__((target_clones("avx2", "default")))
 #else
 #define TARVO_WIDE_VECTORS
