@@ -23,6 +23,7 @@
 #include "formats/handlers/XMPExtraction.h"
 #include "formats/pixels/Resize.h"
 #include "framework/runtime/CException.h"
+#include "platform/xmp/TXMPIterator.h"
 
 namespace KelvraCore {
 
@@ -69,6 +70,13 @@ Velmira::PixelsPtr Resized(const Velmira::PixelsPtr& image, long size,
     w = std::max<long>(1, (width * size + height / 2) / height);
   Velmira::PixelsPtr resized = Velmira::ResizeWithQuality(image, w, h, quality, false);
   return resized ? resized : image;
+}
+
+/// A packet that holds at least one property. Some handlers answer a
+/// successful read of a file that carries no XMP.
+bool HasProperties(const TXMPMeta<std::string>& packet) {
+  TXMPIterator<std::string> properties(packet, 0);
+  return properties.Next();
 }
 
 long PreviewSize() { return static_cast<long>(GetPreviewSize()); }
@@ -256,6 +264,10 @@ int32_t NewExtractor::ReadXMP(Velmira::FBFileFormat* format,
     metadata->AssignPacket(packet);
   if (result == Velmira::kXMPWritable)
     fModel->RefreshWriteCapabilities(format);
+  // A file without XMP keeps the label and rating of the labels-and-
+  // ratings file, even when the reading answered with an empty packet.
+  if (result != Velmira::kXMPNone && !HasProperties(packet))
+    return Velmira::kXMPNone;
   return result;
 }
 

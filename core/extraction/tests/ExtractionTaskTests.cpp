@@ -1,0 +1,300 @@
+//===- core/extraction/tests/ExtractionTaskTests.cpp ----------------------===//
+//
+// The metadata, thumbnail, preview and full-size tasks on real JPEG files
+// made with cjpeg (and tagged with exiftool where a test needs XMP), and on
+// a small multi-page handler, over a fake model.
+//
+//===----------------------------------------------------------------------===//
+#include "core/extraction/NewExtractor.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+#include <boost/make_shared.hpp>
+
+#include "core/extraction/tests/ExtractionTestSupport.h"
+#include "core/services/CoreSettings.h"
+#include "formats/handlers/FBJPEGFormat.h"
+#include "framework/runtime/CException.h"
+
+using namespace KelvraCore;
+using KelvraTest::FakeModel;
+
+namespace {
+
+std::string Folder() {
+  static const std::string folder = [] {
+    std::string path = ::testing::TempDir() + "kelvra-extraction-tasks";
+    std::system(("mkdir -p '" + path + "'").c_str());
+    return path;
+  }();
+  return folder;
+}
+
+/// A JPEG of width x height made by cjpeg from a gradient; empty when the
+/// tool is missing.
+std::string MakeJPEG(const std::string& name, int width, int height) {
+  const std::string ppm = Folder() + "/" + name + ".ppm";
+  const std::string jpg = Folder() + "/" + name + ".jpg";
+  {
+    std::ofstream out(ppm, std::ios::binary);
+    out << "P6\n" << width << " " << height << "\n255\n";
+    std::string row(static_cast<std::size_t>(width) * 3, '\0');
+    for (int y = 0; y < height; ++y) {
+      for (int x = 0; x < width; ++x) {
+        row[x * 3] = static_cast<char>(x * 255 / width);
+        row[x * 3 + 1] = static_cast<char>(y * 255 / height);
+        row[x * 3 + 2] = 96;
+      }
+      out.write(row.data(), static_cast<std::streamsize>(row.size()));
+    }
+  }
+  const int rc =
+      std::system(("cjpeg -quality 80 '" + ppm + "' > '" + jpg + "' 2>/dev/null").c_str());
+  std::remove(ppm.c_str());
+  return rc == 0 ? jpg : std::string();
+}
+
+std::string ReadAll(FILE* pipe) {
+  std::string text;
+  char buffer[4096];
+  std::size_t n;
+  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0)
+    text.append(buffer, n);
+  return text;
+}
+
+/// A handler of several pages that records the page it is asked for.
+class PagesFormat : public Velmira::FBFileFormat {
+public:
+  Tarvo::CString GetName() const override { return Tarvo::CString("Pages"); }
+  bool CanGenerateDraftThumbnail() override { return false; }
+  Velmira::PixelsPtr ReadDraftThumbnail(const ZFileSpec&, Velmira::ThumbnailMetaInfo&) override {
+    return Velmira::PixelsPtr();
+  }
+  Velmira::PixelsPtr ReadFile(const ZFileSpec&, long, Velmira::ThumbnailMetaInfo&) override {
+    return Velmira::PixelsPtr();
+  }
+  bool CanHandleMultiplePages() override { return true; }
+  Velmira::PixelsPtr RenderPage(const ZFileSpec&, long page, long size) override {
+    askedPage = page;
+    askedSize = size;
+    return Velmira::Pixels::Make(40, 30, false, Velmira::kRGB, Velmira::Pixels::kChunky, false, 3,
+                                 true);
+  }
+  long askedPage = 0;
+  long askedSize = 0;
+};
+
+/// A handler whose draft is a fixed size, of a 3000 by 2000 image.
+class DraftFormat : public PagesFormat {
+public:
+  DraftFormat(uint32_t width, uint32_t height) : fWidth(width), fHeight(height) {}
+  bool CanGenerateDraftThumbnail() override { return true; }
+  bool CanHandleMultiplePages() override { return false; }
+  Velmira::PixelsPtr ReadDraftThumbnail(const ZFileSpec&,
+                                        Velmira::ThumbnailMetaInfo& info) override {
+    info.imageWidth = 3000;
+    info.imageHeight = 2000;
+    return Velmira::Pixels::Make(fWidth, fHeight, false, Velmira::kRGB, Velmira::Pixels::kChunky,
+                                 false, 3, true);
+  }
+
+private:
+  uint32_t fWidth, fHeight;
+};
+
+std::atomic<int> gStartMessages{0};
+void CountMessage(int32_t kind, const boost::shared_ptr<MessageData>&) {
+  if (kind == kAppMessageStartMediaLibrary)
+    ++gStartMessages;
+}
+bool Never() { return false; }
+
+class ExtractionTaskTest : public ::testing::Test {
+protected:
+  NewExtractorRef Job(const boost::shared_ptr<FakeModel>& model) {
+    return NewExtractorRef(new NewExtractor(model, &fManager));
+  }
+  Velmira::FBFileFormat* JPEG() { return Velmira::FBJPEGFormat::Instance().get(); }
+  NewExtractionManager fManager{nullptr};
+};
+
+} // namespace
+
+TEST_F(ExtractionTaskTest, AJPEGWithoutXMPStoresEmptyMetadataAndTheLabelsFileValues) {
+  const std::string file = MakeJPEG("plain", 64, 48);
+  ASSERT_FALSE(file.empty());
+  auto model = boost::make_shared<FakeModel>(file.c_str(), JPEG());
+  model->fileLabel = Tarvo::CString("Red");
+  model->fileRating = 4;
+  Job(model)->ExtractMetadataForNode(nullptr);
+  EXPECT_EQ(model->metadataStores.load(), 1);
+  ASSERT_TRUE(model->metadata);
+  EXPECT_EQ(model->metadata->SerializeToString().UTF8String(),
+            Metadata().SerializeToString().UTF8String());
+  ASSERT_EQ(model->quickStores.load(), 1);
+  EXPECT_EQ(model->quick.width, 0);
+  EXPECT_EQ(model->quick.height, 0);
+  EXPECT_EQ(model->quick.rating, 4);
+  EXPECT_EQ(model->quick.label.UTF8String(), "Red");
+  EXPECT_EQ(model->quick.cookie.UTF8String(), "100:0");
+  EXPECT_EQ(model->quickFromMetadata.load(), 0);
+}
+
+TEST_F(ExtractionTaskTest, ATaggedJPEGStoresThePacketExiftoolReads) {
+  const std::string file = MakeJPEG("tagged", 64, 48);
+  ASSERT_FALSE(file.empty());
+  const std::string tag = "exiftool -q -overwrite_original -XMP-dc:Title=Harbour -XMP-xmp:Rating=3 "
+                          "-XMP-xmp:Label=Green -XMP-dc:Subject=boat -XMP-dc:Subject=sea '" +
+                          file + "'";
+  ASSERT_EQ(std::system(tag.c_str()), 0);
+  FILE* pipe = popen(("exiftool -xmp -b '" + file + "'").c_str(), "r");
+  ASSERT_NE(pipe, nullptr);
+  const std::string packet = ReadAll(pipe);
+  pclose(pipe);
+  ASSERT_FALSE(packet.empty());
+
+  auto model = boost::make_shared<FakeModel>(file.c_str(), JPEG());
+  Job(model)->ExtractMetadataForNode(nullptr);
+  ASSERT_TRUE(model->metadata);
+  Metadata expected(packet.data(), packet.size());
+  EXPECT_EQ(model->metadata->SerializeToString().UTF8String(),
+            expected.SerializeToString().UTF8String());
+  EXPECT_EQ(model->metadata->GetProperty(kXMP_NS_DC, "title[1]").UTF8String(), "Harbour");
+  EXPECT_EQ(model->quickFromMetadata.load(), 1);
+  EXPECT_EQ(model->quickStores.load(), 0);
+}
+
+TEST_F(ExtractionTaskTest, ItemsWithoutAHandlerStoreEmptyResults) {
+  auto model = boost::make_shared<FakeModel>(Folder().c_str());
+  NewExtractorRef job = Job(model);
+  job->SetThumbnailOptions(5);
+  job->ExtractThumbnail();
+  EXPECT_EQ(job->GetThumbnailOptions(), 0u);
+  job->ExtractMetadataForNode(nullptr);
+  EXPECT_EQ(model->emptyExtractions.load(), 2);
+  job->SetFullsizePage(0);
+  job->ExtractFullsize();
+  EXPECT_EQ(model->fullsizes.load(), 1);
+  EXPECT_FALSE(model->fullsize);
+}
+
+TEST_F(ExtractionTaskTest, TheMediaLibraryGateAsksOnceAndGivesUpSilently) {
+  const std::string file = MakeJPEG("movie", 16, 16);
+  ASSERT_FALSE(file.empty());
+  ExtractionHooks hooks;
+  hooks.isQuickTimeAvailable = &Never;
+  hooks.wasQuickTimeStartAttempted = &Never;
+  hooks.quickTimeWaitMs = 20;
+  SetExtractionHooks(hooks);
+  AppMessageCallback saved = *GetAppMessageCallback();
+  *GetAppMessageCallback() = &CountMessage;
+  gStartMessages = 0;
+  auto model =
+      boost::make_shared<FakeModel>(file.c_str(), Velmira::FBUnknownFileFormat::Instance().get());
+  try {
+    Job(model)->ExtractMetadataForNode(nullptr);
+    ADD_FAILURE() << "no abort";
+  } catch (const Tarvo::CAbort& abort) {
+    EXPECT_TRUE(abort.IsSilent());
+  }
+  *GetAppMessageCallback() = saved;
+  ResetExtractionHooks();
+  EXPECT_EQ(gStartMessages.load(), 1);
+  EXPECT_EQ(model->metadataStores.load(), 0);
+  EXPECT_EQ(model->quickStores.load(), 0);
+}
+
+TEST_F(ExtractionTaskTest, ALargeDraftAlsoServesAsThePreview) {
+  struct Case {
+    uint32_t width, height;
+    bool preview;
+  } cases[] = {{1600, 1067, true}, {160, 120, false}};
+  for (const Case& c : cases) {
+    DraftFormat draft(c.width, c.height);
+    auto model = boost::make_shared<FakeModel>(Folder().c_str(), &draft);
+    model->metadataGood = true;
+    NewExtractorRef job = Job(model);
+    job->SetThumbnailOptions(NewExtractor::kDraftThumbnail);
+    job->ExtractThumbnail();
+    ASSERT_EQ(model->thumbnails.load(), 1) << c.width;
+    ASSERT_TRUE(model->thumbnail) << c.width;
+    EXPECT_FALSE(model->thumbnailHighQuality);
+    EXPECT_EQ(std::max(model->thumbnail->width, model->thumbnail->height), c.preview ? 256u : 160u)
+        << c.width;
+    ASSERT_EQ(model->previews.load(), c.preview ? 1 : 0) << c.width;
+    if (c.preview) {
+      EXPECT_FALSE(model->storedPreviewHighQuality);
+      EXPECT_EQ(model->preview->width, 1600u);
+    }
+    // The draft's record carried the image size.
+    EXPECT_EQ(model->updatedWidth, 3000);
+    EXPECT_EQ(model->metadataStores.load(), 0);
+    EXPECT_EQ(job->GetThumbnailOptions(), 0u);
+  }
+}
+
+TEST_F(ExtractionTaskTest, MetadataOptionAloneOnGoodMetadataReadsNothing) {
+  auto model = boost::make_shared<FakeModel>(Folder().c_str(), JPEG());
+  model->metadataGood = true;
+  NewExtractorRef job = Job(model);
+  job->SetThumbnailOptions(NewExtractor::kThumbnailMetadata);
+  job->ExtractThumbnail();
+  EXPECT_EQ(model->thumbnails.load() + model->previews.load() + model->metadataStores.load() +
+                model->quickStores.load() + model->quickUpdates.load(),
+            0);
+  EXPECT_EQ(job->GetThumbnailOptions(), 0u);
+}
+
+TEST_F(ExtractionTaskTest, APreviewPageGoesToTheHandlerFromOneAndSettlesTheFormatTask) {
+  PagesFormat pages;
+  auto model = boost::make_shared<FakeModel>(Folder().c_str(), &pages);
+  NewExtractorRef job = Job(model);
+  job->RequestFormat(1);
+  job->RequestPreview(NewExtractor::kQuickPreview, 1, 3);
+  EXPECT_EQ(job->GetPreviewOptions(), 2u);
+  EXPECT_EQ(fManager.GetQueueCount(kFormatTaskIndex), 1);
+  job->ExtractPreview();
+  EXPECT_EQ(pages.askedPage, 4);
+  EXPECT_EQ(model->previews.load(), 1);
+  EXPECT_EQ(model->previewPage, 3);
+  EXPECT_TRUE(model->storedPreviewHighQuality);
+  EXPECT_EQ(fManager.GetQueueCount(kFormatTaskIndex), 0);
+  EXPECT_TRUE(job->GetDoneTasks() & kFormatTaskBit);
+  EXPECT_EQ(job->GetPreviewOptions(), 0u);
+
+  // Full size of a page, with the format requested again.
+  job->RequestFormat(0);
+  job->SetFullsizePage(1);
+  job->ExtractFullsize();
+  EXPECT_EQ(pages.askedPage, 2);
+  EXPECT_EQ(pages.askedSize, -1);
+  EXPECT_EQ(model->fullsizePage, 1);
+  EXPECT_EQ(fManager.GetQueueCount(kFormatTaskIndex), 0);
+}
+
+TEST_F(ExtractionTaskTest, AGoodHighQualityPreviewIsNotMadeAgain) {
+  auto model = boost::make_shared<FakeModel>(Folder().c_str(), JPEG());
+  model->previewGood = true;
+  model->previewHighQuality = true;
+  model->cachedPreview = Velmira::Pixels::Make(800, 600, false, Velmira::kRGB,
+                                               Velmira::Pixels::kChunky, false, 3, true);
+  NewExtractorRef job = Job(model);
+  job->SetPreviewOptions(NewExtractor::kRenderedPreview);
+  job->ExtractPreview();
+  EXPECT_EQ(model->previews.load(), 0);
+  EXPECT_EQ(job->GetPreviewOptions(), 2u);
+  // A high-quality thumbnail reuses it without rendering.
+  model->metadataGood = true;
+  job->SetThumbnailOptions(NewExtractor::kHighQualityThumbnail);
+  job->ExtractThumbnail();
+  ASSERT_TRUE(model->thumbnail);
+  EXPECT_EQ(model->thumbnail->width, 256u);
+  EXPECT_TRUE(model->thumbnailHighQuality);
+  EXPECT_EQ(model->previews.load(), 0);
+}
