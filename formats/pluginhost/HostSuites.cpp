@@ -359,6 +359,7 @@ const HostProc* ImageSuiteTable() { return ImageTable().slots; }
 const HostProc* BottleneckSuiteTable() { return kBottleneck; }
 const HostProc* PurgeControlSuiteTable() { return kPurgeControl; }
 const HostProc* AbortSuiteTable() { return kAbort; }
+const HostProc* GloamSuiteTable() { return kGloam; }
 
 void SetHostMainThread() { sMainThread = std::this_thread::get_id(); }
 bool IsHostMainThread() { return std::this_thread::get_id() == sMainThread; }

@@ -21,7 +21,7 @@
 #include "formats/pluginhost/QZHostErrors.h"
 
 namespace Tarvo {
-template <class T> class CRectT;
+template <class T> struct CRectT;
 } // namespace Tarvo
 
 namespace Velmira {
@@ -69,6 +69,7 @@ const HostProc* ImageSuiteTable();
 const HostProc* BottleneckSuiteTable();
 const HostProc* PurgeControlSuiteTable();
 const HostProc* AbortSuiteTable();
+const HostProc* GloamSuiteTable();
 const HostProc* StringSuiteTable();
 const HostProc* ParserSupportSuiteTable();
 

@@ -290,3 +290,29 @@ TEST(ParserSupport, FitSizeAndStreams) {
                         5)(reinterpret_cast<void*>(0x1234)); // never opened
   EXPECT_EQ(Slot<void* (*)(void*)>(ParserSupportSuiteTable(), 4)(nullptr), nullptr);
 }
+
+TEST(GloamSupport, EmptyOrNegativeRegionsDrawNothing) {
+  uint8_t bits[4 * 4 * 4];
+  std::memset(bits, 0xEE, sizeof bits);
+  HostPort port;
+  port.bits = bits;
+  port.rowBytes = 16;
+  port.width = port.height = 4;
+  SetHostCurrentPort(&port);
+  uint16_t samples[3] = {1000, 2000, 3000};
+  uint8_t description[32] = {};
+  const int32_t rowStep = 6, columnStep = 6;
+  const uint16_t* origin = samples;
+  std::memcpy(description + 16, &rowStep, 4);
+  std::memcpy(description + 20, &columnStep, 4);
+  std::memcpy(description + 24, &origin, sizeof origin);
+  auto draw =
+      Slot<int32_t (*)(const uint8_t*, const int32_t*, int32_t, int32_t)>(GloamSuiteTable(), 0);
+  const int32_t regions[][4] = {
+      {0, 0, 0, 0}, {0, 0, -3, 1}, {0, 5, 1, 2}, {INT32_MIN, 0, INT32_MAX, 1}};
+  for (const auto& r : regions)
+    EXPECT_EQ(draw(description, r, 0, 0), 0);
+  SetHostCurrentPort(nullptr);
+  for (uint8_t b : bits)
+    ASSERT_EQ(b, 0xEE);
+}
