@@ -15,6 +15,8 @@
 #include "fetchora/ptplatform/gui/PtZString.h"
 #include "fetchora/ptplatform/public/includes/FileUtils.h"
 #include "fetchora/shell/IPtController.h"
+#include "fetchora/tovikqt/widgets/PictureProgressDialog.h"
+#include "fetchora/tovikqt/widgets/PtMessageBox.h"
 #include "fetchora/tovikqt/widgets/PtSlider.h"
 #include "fetchora/tovikqt/widgets/PtToolButton.h"
 
@@ -76,6 +78,8 @@ DoDidirIrazav::DoDidirIrazav(const PtDownloadDialogArgs& args, bool& notShown, b
 
   mLoadingNote = new PtNoteDialog(
       this, Z("$$$/DoDidirIrazav/LoadingDeviceList=Loading device list... Please wait."));
+  // The dialog keeps its note for its whole life.
+  mLoadingNote->setAttribute(Qt::WA_DeleteOnClose, false);
 
   // A private folder for the device's previews, removed on close.
   createTempImportDir();
@@ -97,7 +101,9 @@ DoDidirIrazav::DoDidirIrazav(const PtDownloadDialogArgs& args, bool& notShown, b
   mProgressDialog =
       new PictureProgressDialog(mParentWidget ? nullptr : this, QString(),
                                 Z("$$$/DoDidirIrazav/CopyingFilesToMessage=Copying Files To:"),
-                                Z("$$$/DoDidirIrazav/CopyingFile=Copying File"), mNamingText);
+                                Z("$$$/DoDidirIrazav/CopyingFile=Copying File"), mNamingText,
+                                mParentWidget != nullptr, false);
+  mProgressDialog->setObjectName(QStringLiteral("picture_progress_dialog"));
   connect(mProgressDialog, &PictureProgressDialog::canceled, this,
           &DoDidirIrazav::slotAcquireCanceled);
   mProgressHandler = new CProgressHandler(this);
@@ -199,21 +205,8 @@ int DoDidirIrazav::ask(const QString& caption, const QString& text, const QStrin
                        const QString& b1, int def, int esc, bool critical) {
   if (mTestAnswer != -2)
     return mTestAnswer;
-  // STAND-IN for the widget kit's message box until it lands on main: a
-  // plain box with the same caption, text, buttons, default and escape.
-  QMessageBox box(critical ? QMessageBox::Critical : QMessageBox::Warning, caption, text,
-                  QMessageBox::NoButton, this);
-  QList<QAbstractButton*> buttons;
-  for (const QString& b : {b0, b1})
-    if (!b.isNull())
-      buttons.push_back(box.addButton(b, QMessageBox::AcceptRole));
-  if (def >= 0 && def < buttons.size())
-    box.setDefaultButton(static_cast<QPushButton*>(buttons[def]));
-  if (esc >= 0 && esc < buttons.size())
-    box.setEscapeButton(buttons[esc]);
-  box.exec();
-  const int pressed = static_cast<int>(buttons.indexOf(box.clickedButton()));
-  return pressed < 0 ? esc : pressed;
+  return critical ? PtMessageBox::critical(this, caption, text, b0, b1, QString(), esc, def)
+                  : PtMessageBox::warning(this, caption, text, b0, b1, QString(), esc, def);
 }
 
 void DoDidirIrazav::createTempImportDir() {
@@ -733,15 +726,13 @@ void DoDidirIrazav::showOnlyPhotosCanBeRotatedMessg() {
     return;
   if (mTestAnswer != -2)
     return;
-  QMessageBox box(
-      QMessageBox::Warning, Z("$$$/DoDidirIrazav/RotateSkipCaption=Warning"),
-      Z("$$$/DoDidirIrazav/RotateSkip=Your selection includes one or more files, which cannot be "
-        "rotated. Audio and video files will be skipped."),
-      QMessageBox::Ok, this);
-  auto* dontShow = new QCheckBox(PtZString::getDontShowAgainString(), &box);
-  box.setCheckBox(dontShow);
-  box.exec();
-  if (dontShow->isChecked())
+  bool dontShow = false;
+  PtMessageBox::dialogWithCB(
+      this, Z("$$$/DoDidirIrazav/RotateSkipCaption=Warning"),
+      Z("$$$/DoDidirIrazav/RotateSkip=Your selection includes one or more files, which "
+        "cannot be rotated. Audio and video files will be skipped."),
+      PtZString::getDontShowAgainString(), dontShow, false, QMessageBox::Warning);
+  if (dontShow)
     mWarningFlags |= 2;
 }
 

@@ -36,11 +36,11 @@ class QLineEdit;
 class QPushButton;
 class QWidget;
 
-inline namespace PtQuickViewerStandIns {
 class PictureProgressDialog;
-class PtCustomGroupBox;
 class PtNoteDialog;
 class PtProgressDialog;
+inline namespace PtQuickViewerStandIns {
+class PtCustomGroupBox;
 class PtVScrollQXFGridView;
 } // namespace PtQuickViewerStandIns
 

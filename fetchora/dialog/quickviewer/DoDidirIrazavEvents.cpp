@@ -12,6 +12,9 @@
 #include "fetchora/ptplatform/gui/PtPixmap.h"
 #include "fetchora/ptplatform/gui/PtZString.h"
 #include "fetchora/shell/IPtController.h"
+#include "fetchora/tovikqt/widgets/PictureProgressDialog.h"
+#include "fetchora/tovikqt/widgets/PtMessageBox.h"
+#include "fetchora/tovikqt/widgets/PtProgressDialog.h"
 #include "fetchora/tovikqt/widgets/PtSlider.h"
 #include "fetchora/tovikqt/widgets/PtToolButton.h"
 
@@ -62,9 +65,12 @@ void DoDidirIrazav::handleEvent(QEvent* event) {
   case kPtEvLoadingEnded: onEnumerationEnd(); break;
   case kPtEvAcquireBegins: {
     PtModelMediaIdList checked = mDownloadList;
-    mProgressDialog->setup(mClientAppName, Z("$$$/DoDidirIrazav/CopyingFilesTo=To:"),
-                           static_cast<int>(checked.size()),
-                           Z("$$$/DoDidirIrazav/CopyingFilesFrom=From:"), mCurrentDeviceName);
+    mProgressDialog->reset();
+    mProgressDialog->setCaptionStr(mClientAppName);
+    mProgressDialog->setMessageText(Z("$$$/DoDidirIrazav/CopyingFilesTo=To:"));
+    mProgressDialog->setTotalSteps(static_cast<int>(checked.size()));
+    mProgressDialog->setFromMessageText(Z("$$$/DoDidirIrazav/CopyingFilesFrom=From:"));
+    mProgressDialog->setDeviceName(mCurrentDeviceName);
     mFileProgressShown.store(true);
     if (mParentWidget)
       hide();
@@ -74,7 +80,7 @@ void DoDidirIrazav::handleEvent(QEvent* event) {
   case kPtEvAcquireEnded:
     mFileProgressShown.store(false);
     mProgressDialog->hide();
-    mProgressDialog->resetProgress();
+    mProgressDialog->reset();
     startOperation(eQuixOpApplyToSink);
     break;
   case kPtEvUpdateSources:
@@ -91,8 +97,7 @@ void DoDidirIrazav::handleEvent(QEvent* event) {
   case kPtEvCloseDialog: closeDialog(); break;
   case kPtEvDeviceNotConnected: onDeviceNotConnected(event); break;
   case kPtEvPluginsFailed:
-    if (!mLoadingNote->isExplicitlyHidden())
-      mLoadingNote->hide();
+    mLoadingNote->hide();
     ask(AppUtils::getAppName(),
         Z("$$$/DoDidirIrazav/FailedPluginLoadMessg=Failed to load plugins required to get media "
           "from devices."),
@@ -169,11 +174,10 @@ void DoDidirIrazav::handleEvent(QEvent* event) {
   }
   case kPtEvHideNote:
     mLoadingNote->reset();
-    if (!mLoadingNote->isExplicitlyHidden())
-      mLoadingNote->hide();
+    mLoadingNote->hide();
     break;
   case kPtEvFileProgress:
-    if (mProgressDialog->isCancelEnabled())
+    if (mProgressDialog->stopButton()->isEnabled())
       mProgressDialog->setFileProgress(static_cast<PtAcquireFileProgressEvent*>(event)->progress());
     break;
   case kPtEvThumbnailDone: {
@@ -246,6 +250,7 @@ void DoDidirIrazav::handleEvent(QEvent* event) {
     PluginProgress& p = mPluginProgress;
     delete mPluginProgressDialog;
     mPluginProgressDialog = new PtProgressDialog(this, p.first, p.second, p.steps);
+    mPluginProgressDialog->setObjectName(QStringLiteral("plugin_progress_dialog"));
     p.counter = 0;
     if (mPluginProgressDialog->windowIcon().isNull())
       mPluginProgressDialog->setWindowIcon(windowIcon());
@@ -267,10 +272,13 @@ void DoDidirIrazav::handleEvent(QEvent* event) {
     if (mPluginProgressDialog && mPluginProgressDialog->isVisible())
       mPluginProgressDialog->hide();
     if (mTestAnswer == -2) {
-      QMessageBox box(p.information ? QMessageBox::Information : QMessageBox::Warning, p.caption,
-                      p.text, QMessageBox::Ok,
-                      mPluginProgressDialog ? static_cast<QWidget*>(mPluginProgressDialog) : this);
-      box.exec();
+      QWidget* parent = mPluginProgressDialog ? static_cast<QWidget*>(mPluginProgressDialog) : this;
+      if (p.information)
+        PtMessageBox::information(parent, p.caption, p.text, PtZString::getOKString(), QString(),
+                                  QString(), 0, 0);
+      else
+        PtMessageBox::warning(parent, p.caption, p.text, PtZString::getOKString(), QString(),
+                              QString(), 0, 0);
     }
     if (p.done)
       p.done->set(1);
@@ -287,8 +295,10 @@ void DoDidirIrazav::onEnumerationStart() {
     connect(mLoadingNote, &PtNoteDialog::signalKeyEscape, this,
             &DoDidirIrazav::slotStopLoadingThumbnails, Qt::UniqueConnection);
     if (mMode != eQuickViewerAutoDownload) {
+      mLoadingNote->reset();
       mLoadingNote->setText(
           Z("$$$/DoDidirIrazav/SearchingMedia=Searching for media... Please wait.    "));
+      mLoadingNote->showStopButton();
       mLoadingNote->adjustSize();
       mLoadingNote->move(geometry().center() -
                          QPoint(mLoadingNote->width() / 2, mLoadingNote->height() / 2));
@@ -382,7 +392,7 @@ void DoDidirIrazav::onEnumerationEnd() {
 }
 
 void DoDidirIrazav::onCopyProgress(QEvent* event) {
-  if (!mProgressDialog->isCancelEnabled())
+  if (!mProgressDialog->stopButton()->isEnabled())
     return;
   auto* e = static_cast<PtAcquireProgressEvent*>(event);
   mProgressDialog->setProgress(e->index());
@@ -523,27 +533,24 @@ void DoDidirIrazav::onPluginMessage(bool confirmation) {
   else
     buttons = {PtZString::getOKString()};
   int pressed = 0;
-  bool ticked = false;
   if (mTestAnswer != -2) {
     pressed = mTestAnswer;
   } else {
-    QMessageBox box(icon, info.caption, info.message, QMessageBox::NoButton, this);
-    QList<QAbstractButton*> made;
-    for (const QString& b : buttons)
-      made.push_back(box.addButton(b, QMessageBox::AcceptRole));
-    box.setDefaultButton(static_cast<QPushButton*>(made.first()));
-    QCheckBox* check = nullptr;
+    buttons.reserve(5);
+    while (buttons.size() < 5)
+      buttons << QString();
     if (confirmation && !info.checkText.isEmpty()) {
-      check = new QCheckBox(info.checkText, &box);
+      bool checked = info.checked && *info.checked;
+      const QMessageBox::Icon shown = icon == QMessageBox::NoIcon ? QMessageBox::Warning : icon;
+      pressed = PtMessageBox::dialogWithCB(this, info.caption, info.message, info.checkText,
+                                           checked, shown, buttons[0], buttons[1], buttons[2],
+                                           buttons[3], buttons[4], -1);
       if (info.checked)
-        check->setChecked(*info.checked);
-      box.setCheckBox(check);
+        *info.checked = checked;
+    } else {
+      pressed = PtMessageBox::display(this, icon, info.caption, info.message, buttons[0],
+                                      buttons[1], buttons[2], buttons[3], buttons[4], -1, 0);
     }
-    box.exec();
-    pressed = static_cast<int>(made.indexOf(box.clickedButton()));
-    ticked = check && check->isChecked();
-    if (check && info.checked)
-      *info.checked = ticked;
   }
   if (confirmation && info.answer)
     *info.answer = pressed;

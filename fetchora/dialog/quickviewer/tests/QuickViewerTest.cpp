@@ -11,6 +11,7 @@
 #include "fetchora/engine/tests/EngineTestSupport.h"
 #include "fetchora/ptplatform/gui/AppUtils.h"
 #include "fetchora/shell/CController.h"
+#include "fetchora/tovikqt/widgets/PictureProgressDialog.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -439,12 +440,11 @@ TEST_F(QuickViewer, ContextMenuOffersWhatTheCheckMarksAllow) {
 TEST_F(QuickViewer, LateCopyProgressAndOtherDevicesFailuresChangeNothing) {
   sources(
       {Source("/media/a", QStringLiteral("CARD")), Source("/media/b", QStringLiteral("OTHER"))});
-  auto* progress = dialog->findChild<QDialog*>(QStringLiteral("picture_progress_dialog"));
+  auto* progress =
+      dialog->findChild<PictureProgressDialog*>(QStringLiteral("picture_progress_dialog"));
   ASSERT_TRUE(progress);
   send(new QCustomEvent(kPtEvAcquireBegins));
-  const QList<QPushButton*> buttons = progress->findChildren<QPushButton*>();
-  ASSERT_FALSE(buttons.isEmpty());
-  buttons.last()->click(); // Cancel
+  progress->stopButton()->click();
   EXPECT_EQ(dialog->mCancelAcquire.load(), 1u);
   send(new PtAcquireProgressEvent(1, 12345));
   EXPECT_FALSE(progress->isVisible());
