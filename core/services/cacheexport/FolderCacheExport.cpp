@@ -165,9 +165,10 @@ ExportResult ExportItemsToFolder(const Tarvo::CString& folderPath, const ExportI
       ReportExportFailure(options.folderName);
   };
 
-  Tarvo::CString indexPath, dataPath;
-  if (!GetHiddenCacheFilePair(folderPath, indexPath, dataPath))
+  if (!GetHiddenCacheFilePair(folderPath, result.indexPath, result.dataPath))
     return result;
+  const Tarvo::CString& indexPath = result.indexPath;
+  const Tarvo::CString& dataPath = result.dataPath;
   const PathState index = StateOf(indexPath), data = StateOf(dataPath);
   // Links, folders and a lone file of either name are not ours to write.
   if (index == PathState::kOther || data == PathState::kOther || (index != data)) {

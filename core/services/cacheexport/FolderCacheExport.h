@@ -96,6 +96,8 @@ struct ExportResult {
   bool updatedExisting = false; // existing entries were rewritten
   bool removedPair = false;     // an empty pair was deleted
   uint32_t entriesWritten = 0;
+  Tarvo::CString indexPath; // the pair's paths, once named
+  Tarvo::CString dataPath;
 };
 
 /// Exports the items into the hidden pair of the folder at folderPath.
