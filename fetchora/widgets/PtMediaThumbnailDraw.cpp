@@ -71,16 +71,14 @@ PtPixmap ForCell(const PtPixmap& picture, PtMediaThumbnailRect* cell, int x, int
 }
 
 // Rows of 24-bit blue, green, red, bottom row first, as an image.
+// Made in the painter's own 32-bit format, so drawing it converts nothing.
 QImage ImageFromRows(long width, long height, long bytesPerLine, const unsigned char* data) {
-  QImage image(int(width), int(height), QImage::Format_RGB888);
+  QImage image(int(width), int(height), QImage::Format_RGB32);
   for (long row = 0; row < height; ++row) {
     const unsigned char* in = data + uint64_t(bytesPerLine) * uint64_t(height - 1 - row);
-    unsigned char* out = image.scanLine(int(row));
-    for (long x = 0; x < width; ++x) {
-      out[3 * x] = in[3 * x + 2];
-      out[3 * x + 1] = in[3 * x + 1];
-      out[3 * x + 2] = in[3 * x];
-    }
+    auto* out = reinterpret_cast<QRgb*>(image.scanLine(int(row)));
+    for (long x = 0; x < width; ++x)
+      out[x] = qRgb(in[3 * x + 2], in[3 * x + 1], in[3 * x]);
   }
   return image;
 }
