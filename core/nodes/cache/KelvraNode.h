@@ -187,6 +187,60 @@ public:
   Tarvo::CString GetDisplayMode();
   Tarvo::CString GetDisplayPath();
 
+  // Operations that start operators ------------------------------------------------
+  // Each asks this node's model, its handler or (for a selection) the
+  // handler of the first node's URI for an operator, with the arguments
+  // unchanged; the caller starts it. Empty when the model or handler has no
+  // such operation, or when there is nothing to do. The base value is
+  // stored in the operator's base (callers pass 0); suppressUi runs it
+  // without dialogs; message is its first progress message.
+  OperatorRef CopyFrom(const NodeList& nodes, const CallbackRef& callback, int32_t base,
+                       bool suppressUi, const Tarvo::CString& message,
+                       const std::vector<Tarvo::CString>& names);
+  OperatorRef MoveFrom(const NodeList& nodes, const CallbackRef& callback, int32_t base,
+                       bool suppressUi, const Tarvo::CString& message,
+                       const std::vector<Tarvo::CString>& names);
+  OperatorRef LinkFrom(const NodeList& nodes, const CallbackRef& callback, int32_t base,
+                       bool suppressUi, const Tarvo::CString& message,
+                       const std::vector<Tarvo::CString>& names);
+  OperatorRef RemoveFrom(const NodeList& nodes, const CallbackRef& callback, int32_t base,
+                         bool suppressUi, const Tarvo::CString& message,
+                         const std::vector<Tarvo::CString>& names);
+  OperatorRef RenameFolder(const NodeRef& folder, const CallbackRef& callback, int32_t base,
+                           bool suppressUi, const Tarvo::CString& message,
+                           const Tarvo::CString& newName);
+  OperatorRef Drop(Tarvo::CDrop& drop, const CallbackRef& callback, int32_t base, bool suppressUi,
+                   const Tarvo::CString& message);
+  OperatorRef Eject(const CallbackRef& callback, int32_t base, bool suppressUi,
+                    const Tarvo::CString& message);
+  /// Empty for no nodes, without asking the model.
+  OperatorRef Publish(const NodeList& nodes, const Tarvo::CString& settings,
+                      const CallbackRef& callback, int32_t base, bool suppressUi);
+  OperatorRef SetRatings(const std::vector<NodeRef>& nodes, int32_t rating,
+                         const CallbackRef& callback, int32_t base, bool suppressUi,
+                         const Tarvo::CString& message);
+  OperatorRef SetLabels(const std::vector<NodeLabel>& labels, const CallbackRef& callback,
+                        int32_t base, bool suppressUi, const Tarvo::CString& message);
+  OperatorRef Rotate(const NodeList& nodes, const CallbackRef& callback, int32_t rotation,
+                     int32_t base, bool suppressUi, const Tarvo::CString& message);
+  /// Selections go whole to the handler of the first node's URI; empty
+  /// for no nodes or no handler.
+  static OperatorRef Duplicate(const NodeList& nodes, const CallbackRef& callback, int32_t base,
+                               bool suppressUi, const Tarvo::CString& message);
+  static OperatorRef AcquirePhysicalFiles(const NodeList& nodes, const CallbackRef& callback,
+                                          int32_t base, bool suppressUi,
+                                          const Tarvo::CString& message, bool recurse);
+  static OperatorRef SetXMP(const NodeList& nodes, const CallbackRef& callback,
+                            const std::vector<Tarvo::CString>& packets, int32_t base,
+                            bool suppressUi, const Tarvo::CString& message);
+  static OperatorRef MoveToTrash(const NodeList& nodes, const CallbackRef& callback, int32_t base,
+                                 bool suppressUi, const Tarvo::CString& message);
+  /// Builds (or exports) the cache of a live container that is no
+  /// assortment; quality 1 draft, 2 otherwise. Empty for anything else.
+  OperatorRef BuildCache(bool exportCache, bool fullsize, int32_t quality,
+                         const CallbackRef& callback, int32_t base, bool suppressUi,
+                         const Tarvo::CString& message);
+
   // Infoset requests, waits and listeners -------------------------------------------
   boost::shared_ptr<Infoset> GetInfoset(int32_t kind) const;
   boost::shared_ptr<Infoset> GetInfoset(int32_t kind, const Tarvo::CString& extensionName,
