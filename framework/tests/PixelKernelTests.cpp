@@ -82,7 +82,7 @@ TEST(PixelKernels, DimAndEdges) {
 }
 
 TEST(PixelKernels, DisplayPreparation) {
-  CImagePort port, maskPort;
+  CImagePort port(kRGBImage, 32), maskPort(kGrayImage, 8);
   CMemoryPixmap gray(8, 2, 1, 2, 1, 0);
   gray.Base()[0] = 0;
   gray.Base()[1] = 255;

@@ -111,14 +111,14 @@ TEST(Pixmap, DisplayPixmapsHoldMemoryWhileAttached) {
   CDisplayPixmap d(32, 30, 40);
   EXPECT_EQ(d.GetRowBytes(), 120);
   EXPECT_EQ(d.Base(), nullptr);
-  CImagePort port;
+  CImagePort port(kRGBImage, 32);
   d.SetPort(&port);
-  EXPECT_EQ(port.Pixmap(), &d);
+  EXPECT_EQ(port.AttachedPixmap(), &d);
   EXPECT_NE(d.Base(), nullptr);
   d.SetDimensions(10, 10);
   EXPECT_NE(d.Base(), nullptr);
   d.SetPort(nullptr);
-  EXPECT_EQ(port.Pixmap(), nullptr);
+  EXPECT_EQ(port.AttachedPixmap(), nullptr);
   EXPECT_EQ(d.Base(), nullptr);
   d.SetPort(&port);
   EXPECT_NE(d.Base(), nullptr);

@@ -1,0 +1,159 @@
+//===- framework/drawing/CDrawTools.cpp - Shared drawing resources ---------===//
+#include "framework/drawing/CDrawTools.h"
+
+#include <algorithm>
+
+#include "framework/drawing/CImagePort.h"
+#include "framework/runtime/CService.h"
+#include "framework/runtime/SystemProbes.h"
+
+namespace Tarvo {
+
+namespace {
+
+CServiceT<CDrawTools>& Service() {
+  static CServiceT<CDrawTools> service;
+  return service;
+}
+
+constexpr CTexture kCheckerboard(0xAA55AA55u, 0xAA55AA55u);
+
+} // namespace
+
+CDrawTools::CDrawTools() = default;
+CDrawTools::~CDrawTools() = default;
+
+CDrawTools* CDrawTools::Get(bool create) { return Service().Get(create); }
+
+void CDrawTools::Reset() { Service().Reset(); }
+
+const CColor* CDrawTools::Color(EColorTool tool) {
+  auto& slot = fColors[tool];
+  if (!slot)
+    slot.reset(MakeColor(tool));
+  return slot.get();
+}
+
+const CBrush* CDrawTools::GetBrush(EBrushTool tool) {
+  auto& slot = fBrushes[tool];
+  if (!slot)
+    slot.reset(MakeBrush(tool));
+  return slot.get();
+}
+
+const CPen* CDrawTools::GetPen(EPenTool tool) {
+  auto& slot = fPens[tool];
+  if (!slot)
+    slot.reset(MakePen(tool));
+  return slot.get();
+}
+
+CColor* CDrawTools::MakeColor(EColorTool tool) {
+  static constexpr uint32_t kFixed[] = {0xDDDDDD, 0xFFFFFF, 0xAAAAAA, 0x000000, 0x555555, 0x888888,
+                                        0xEEEEEE, 0xFFFFFF, 0x000000, 0xFFFFFF, 0x777777, 0x5075D4};
+  if (tool <= Color_3DSelect)
+    return new CColor(kFixed[tool]);
+  switch (tool) {
+  case Color_ActiveBorder:
+    return new CColor(GAquaAppearance() ? CColor(0x828282) : *Color(Color_3DDark));
+  case Color_DimBorder:
+    return new CColor(GAquaAppearance() ? CColor(0xB9B9B9) : *Color(Color_3DShadow));
+  case Color_TabLabelFront:
+  case Color_TabLabelBack: return new CColor(*Color(Color_3DTextNormal));
+  case Color_TabLabelFrontClicked: return new CColor(*Color(Color_3DTextInvert));
+  default: return new CColor(*Color(Color_3DShadow));
+  }
+}
+
+CBrush* CDrawTools::MakeBrush(EBrushTool tool) {
+  if (tool >= Brush_3DFace && tool <= Brush_3DSelect)
+    return new CBrush(*Color(static_cast<EColorTool>(tool - Brush_3DFace)), kDrawMode_Copy);
+  switch (tool) {
+  case Brush_Black: return new CBrush(CColor(0x000000), kDrawMode_Copy);
+  case Brush_White: return new CBrush(CColor(0xFFFFFF), kDrawMode_Copy);
+  case Brush_Invert: return new CBrush(kDrawMode_Xor);
+  case Brush_Invert50: return new CBrush(kCheckerboard, kDrawMode_Xor);
+  case Brush_AquaFace:
+  case Brush_AquaDimFace:
+    // STAND-IN until colour patterns exist: the face colour, solid.
+    return new CBrush(*Color(Color_3DFace), kDrawMode_Copy);
+  case Brush_WindowFace: return new CBrush(kDrawTheme_Brush, 5, 0, 0, 0, kDrawMode_Copy);
+  case Brush_WindowContent: return new CBrush(*GetBrush(Brush_3DContent));
+  case Brush_Workspace: return new CBrush(*GetBrush(Brush_3DWorkspace));
+  case Brush_ActiveBorder: return new CBrush(*Color(Color_ActiveBorder), kDrawMode_Copy);
+  case Brush_DimBorder: return new CBrush(*Color(Color_DimBorder), kDrawMode_Copy);
+  case Brush_TabFaceFront:
+  case Brush_TabFaceFrontClicked:
+  case Brush_TabFaceBackClicked: return new CBrush(*GetBrush(Brush_WindowFace));
+  case Brush_TabFaceBack:
+    return GAquaAppearance() ? new CBrush(*GetBrush(Brush_AquaDimFace))
+                             : new CBrush(CColor(0xC1C1C1), kDrawMode_Copy);
+  case Brush_TabBorderFront: return new CBrush(*GetBrush(Brush_3DDark));
+  default: // Brush_TabBehind
+    return new CBrush(CColor(0xB3B3B3), kDrawMode_Copy);
+  }
+}
+
+CPen* CDrawTools::MakePen(EPenTool tool) {
+  if (tool >= Pen_3DFace && tool <= Pen_3DSelect)
+    return new CPen(*Color(static_cast<EColorTool>(tool - Pen_3DFace)), 1, -1);
+  switch (tool) {
+  case Pen_Black: return new CPen(CColor(0x000000), 1, -1);
+  case Pen_White: return new CPen(CColor(0xFFFFFF), 1, -1);
+  case Pen_Invert: return new CPen(1, 1, kDrawMode_Xor);
+  case Pen_Invert50: return new CPen(kCheckerboard, 1, 1, kDrawMode_Xor);
+  case Pen_AquaFace:
+  case Pen_AquaDimFace:
+    // STAND-IN until colour patterns exist: the face colour, solid.
+    return new CPen(*Color(Color_3DFace), 1, -1);
+  case Pen_WindowFace: return new CPen(kDrawTheme_Brush, 5, 0, 1, -1);
+  case Pen_WindowContent: return new CPen(*GetPen(Pen_3DContent));
+  case Pen_Workspace: return new CPen(*GetPen(Pen_3DWorkspace));
+  case Pen_ActiveBorder: return new CPen(*Color(Color_ActiveBorder), 1, -1);
+  case Pen_DimBorder: return new CPen(*Color(Color_DimBorder), 1, -1);
+  case Pen_TabBorderFront: return new CPen(*GetPen(GAquaAppearance() ? Pen_3DShadow : Pen_3DDark));
+  case Pen_TabBorderBack: return new CPen(*GetPen(Pen_TabBorderFront));
+  case Pen_TabBorderLight:
+  case Pen_TabBodyLight: return new CPen(*GetPen(Pen_3DLight));
+  case Pen_TabBorderShadow: return new CPen(*GetPen(Pen_3DShadow));
+  default: // Pen_TabBodyShadow
+    return new CPen(*GetPen(GAquaAppearance() ? Pen_3DLight : Pen_3DShadow));
+  }
+}
+
+CImage& CDrawTools::DisplayImage(std::unique_ptr<CImage>& image, int32_t format, int32_t depth,
+                                 const CRectL& rect) {
+  const int32_t needW = std::max(rect.Width() + 4, 128);
+  const int32_t needH = std::max(rect.Height() + 4, 128);
+  if (!image) {
+    image = std::make_unique<CImage>(static_cast<EImageFormat>(format), depth, needW, needH);
+    image->SetOrigin(rect.TopLeft());
+  } else {
+    CRectL bounds;
+    image->GetBounds(bounds);
+    if (bounds.Width() < needW || bounds.Height() < needH)
+      image->SetBounds(CRectL(rect.left, rect.top, rect.left + std::max(needW, bounds.Width()),
+                              rect.top + std::max(needH, bounds.Height())));
+    else
+      image->SetOrigin(rect.TopLeft());
+  }
+  image->SetClipRegion(CRegion(rect));
+  return *image;
+}
+
+CImage& CDrawTools::RGBDisplayImage(const CRectL& rect) {
+  CDrawTools* tools = Get(true);
+  return tools->DisplayImage(tools->fRGBImage, kRGBImage, 32, rect);
+}
+
+CImage& CDrawTools::GrayDisplayImage(const CRectL& rect) {
+  CDrawTools* tools = Get(true);
+  return tools->DisplayImage(tools->fGrayImage, kGrayImage, 8, rect);
+}
+
+CImage& CDrawTools::ViewDisplayImage(const CRectL& rect) {
+  CDrawTools* tools = Get(true);
+  return tools->DisplayImage(tools->fViewImage, kRGBImage, 32, rect);
+}
+
+} // namespace Tarvo
