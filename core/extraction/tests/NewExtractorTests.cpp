@@ -42,9 +42,12 @@ protected:
   boost::shared_ptr<FakeModel> Model(const char* path = nullptr) {
     return boost::make_shared<FakeModel>(path ? path : fPath.c_str());
   }
-  NewExtractorRef Job(const boost::shared_ptr<FakeModel>& model) {
+  /// A job of the model; held: the model keeps it (the test must see it
+  /// released, or the two keep each other).
+  NewExtractorRef Job(const boost::shared_ptr<FakeModel>& model, bool held = false) {
     NewExtractorRef job(new NewExtractor(model, &fManager));
-    model->held = job;
+    if (held)
+      model->held = job;
     return job;
   }
   /// Takes and runs the next job; false when none was queued.
@@ -99,7 +102,7 @@ TEST_F(NewExtractorTest, OptionsFollowTheRequests) {
 
 TEST_F(NewExtractorTest, TheLastTaskDoneReleasesTheJobAndADoneTaskCanComeBack) {
   auto model = Model();
-  NewExtractorRef job = Job(model);
+  NewExtractorRef job = Job(model, true);
   job->RequestFormat(1);
   job->RequestTask(kMetadataTaskIndex, 2);
   ASSERT_TRUE(RunNext()); // the format queue goes first
