@@ -7,7 +7,6 @@
 #include "fetchora/dialog/PtPreviewModel.h"
 #include "fetchora/dialog/quickviewer/CProgressHandler.h"
 #include "fetchora/dialog/quickviewer/QuickViewerRules.h"
-#include "fetchora/dialog/quickviewer/standins/PtQuickViewerStandIns.h"
 #include "fetchora/dialog/quickviewer/standins/PtVScrollQXFGridView.h"
 #include "fetchora/engine/PtImageThumbnailThread.h"
 #include "fetchora/ptplatform/gui/AppUtils.h"
@@ -16,6 +15,7 @@
 #include "fetchora/ptplatform/public/includes/FileUtils.h"
 #include "fetchora/shell/IPtController.h"
 #include "fetchora/tovikqt/widgets/PictureProgressDialog.h"
+#include "fetchora/tovikqt/widgets/PtCustomGroupBox.h"
 #include "fetchora/tovikqt/widgets/PtMessageBox.h"
 #include "fetchora/tovikqt/widgets/PtSlider.h"
 #include "fetchora/tovikqt/widgets/PtToolButton.h"
@@ -156,6 +156,8 @@ DoDidirIrazav::DoDidirIrazav(const PtDownloadDialogArgs& args, bool& notShown, b
   connect(this, &DoDidirIrazav::signalQXFArrangementChanged, this,
           &DoDidirIrazav::slotQXFArrangementChanged);
   mGetPhotoButton->setDefault(true);
+  mMetadataGroup->setOn(true);
+  mCustomGroup->setOn(true);
   mAutoIngest->hide();
   mImportSettingsButton->hide();
   mDownloadNowButton->hide();

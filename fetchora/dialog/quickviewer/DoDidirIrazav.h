@@ -37,10 +37,10 @@ class QPushButton;
 class QWidget;
 
 class PictureProgressDialog;
+class PtCustomGroupBox;
 class PtNoteDialog;
 class PtProgressDialog;
 inline namespace PtQuickViewerStandIns {
-class PtCustomGroupBox;
 class PtVScrollQXFGridView;
 } // namespace PtQuickViewerStandIns
 

@@ -1,9 +1,9 @@
 // DoDidirIrazavUI.cpp - the download dialog's widgets, their layout, connections and key commands.
 #include "fetchora/dialog/PtDialogWidgets.h"
 #include "fetchora/dialog/quickviewer/DoDidirIrazav.h"
-#include "fetchora/dialog/quickviewer/standins/PtQuickViewerStandIns.h"
 #include "fetchora/dialog/quickviewer/standins/PtVScrollQXFGridView.h"
 #include "fetchora/ptplatform/gui/PtZString.h"
+#include "fetchora/tovikqt/widgets/PtCustomGroupBox.h"
 #include "fetchora/tovikqt/widgets/PtKeyAccel.h"
 #include "fetchora/tovikqt/widgets/PtSlider.h"
 #include "fetchora/tovikqt/widgets/PtToolButton.h"
@@ -435,13 +435,18 @@ void DoDidirIrazav::constructGridAndButtons() {
 
   // Metadata and custom sections.
   auto* options = static_cast<QBoxLayout*>(mOptionsFrame->layout());
-  mMetadataGroup = new PtCustomGroupBox(Z("$$$/DoDidirIrazav/GroupBoxMetadataLabel=Apply Metadata"),
-                                        mOptionsFrame, "quickviewer.metadatagroupbox");
-  auto* meta = new QVBoxLayout(mMetadataGroup);
+  // The group box places its children in the order they are made.
+  mMetadataGroup = new PtCustomGroupBox(
+      10, Qt::Vertical, Z("$$$/DoDidirIrazav/GroupBoxMetadataLabel=Apply Metadata"), mOptionsFrame,
+      PtCustomGroupBox::off, "quickviewer.metadatagroupbox");
+  mMetadataGroup->setObjectName(QStringLiteral("quickviewer.metadatagroupbox"));
+  mMetadataGroup->setCheckable(true);
+  mMetadataGroup->setInsideSpacing(0);
+  connect(mMetadataGroup, &PtCustomGroupBox::toggled, this,
+          [this] { slotNeedToUpdateMetadataGroupBox(-1); });
   auto* summary = new QLabel(mMetadataGroup);
   summary->setObjectName(QStringLiteral("quickviewer.metadata.summary.label"));
   summary->hide();
-  meta->addWidget(summary);
   auto* templateLabel =
       Label("$$$/DoDidirIrazav/MetaDataTemplateLabel=&Template to Use:", mMetadataGroup,
             "quickviewer.template");
@@ -462,13 +467,15 @@ void DoDidirIrazav::constructGridAndButtons() {
   mCopyrightEdit = new QLineEdit(mMetadataGroup);
   mCopyrightEdit->setObjectName(QStringLiteral("quickviewer.metadata.copyright.lineedit"));
   copyrightLabel->setBuddy(mCopyrightEdit);
-  for (QWidget* w : std::initializer_list<QWidget*>{templateLabel, mTemplateCombo, authorLabel,
-                                                    mAuthorEdit, copyrightLabel, mCopyrightEdit})
-    meta->addWidget(w);
   options->addWidget(mMetadataGroup);
 
-  mCustomGroup = new PtCustomGroupBox(QString(), mOptionsFrame, "quickviewer.right.custom");
-  connect(mCustomGroup, &QGroupBox::toggled, this, &DoDidirIrazav::slotNeedToUpdateCustomGroupBox);
+  mCustomGroup = new PtCustomGroupBox(1, Qt::Vertical, QString(), mOptionsFrame,
+                                      PtCustomGroupBox::off, "quickviewer.right.custom");
+  mCustomGroup->setObjectName(QStringLiteral("quickviewer.right.custom"));
+  mCustomGroup->setCheckable(true);
+  mCustomGroup->setInsideSpacing(0);
+  connect(mCustomGroup, &PtCustomGroupBox::toggled, this,
+          &DoDidirIrazav::slotNeedToUpdateCustomGroupBox);
   options->addWidget(mCustomGroup);
   options->addStretch(1);
 
