@@ -24,6 +24,7 @@ int32_t ExtensionModel::GetCacheStatus(int32_t, const CString&, const CString&, 
                                        int32_t) {
   return kStatusGood;
 }
+CString ExtensionModel::RestampCookie(const CString& cookie) { return cookie; }
 void ExtensionModel::RefreshInfoset(const CacheElementRef&, int32_t, const CString&, const CString&,
                                     int32_t, int32_t, int32_t, int32_t) {}
 void ExtensionModel::CancelRefresh(const CacheElementRef&, int32_t, const CString&,

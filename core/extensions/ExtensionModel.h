@@ -134,6 +134,9 @@ public:
   /// "filesystem": one shared text for every model that keeps the default.
   virtual const Tarvo::CString& GetDisplayMode();
   virtual const Tarvo::CString& GetDisplayPath();
+  /// A cookie of an older per-folder cache brought to the item's present
+  /// state, for the cache element's import; the base keeps it unchanged.
+  virtual Tarvo::CString RestampCookie(const Tarvo::CString& cookie);
 
 protected:
   /// Set by subclasses when they are made; empty otherwise.

@@ -218,7 +218,7 @@ public:
   static bool SplitCookie(const Tarvo::CString& cookie, Tarvo::CString fields[4]);
   /// A cookie of an older cache with this item's stamp in place of its
   /// first field.
-  Tarvo::CString RestampCookie(const Tarvo::CString& cookie);
+  Tarvo::CString RestampCookie(const Tarvo::CString& cookie) override;
   /// The item moved or was rewritten: new specification, new stamp and
   /// attribute cookies, no item-content (nor children) cookie.
   void ResetFileSpec(const ZFileSpec& spec);

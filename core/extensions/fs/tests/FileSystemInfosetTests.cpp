@@ -141,7 +141,10 @@ TEST_F(FileSystemInfosetTest, ItemContentCookiesFollowThePluginSetOnlyWithoutAHa
   SetTime(file, 2000);
   a.model->ResetFileSpec(ZFileSpec(C(file)));
   EXPECT_EQ(a.model->GetCacheStatus(1, CString(), CString(), immediate, 4), 2);
-  EXPECT_EQ(S(a.model->RestampCookie(C("5:77:1"))), std::to_string(2000 + k1904) + ":77:1");
+  ExtensionModel& base = *a.model; // the cache element's import calls it so
+  EXPECT_EQ(S(base.RestampCookie(C("5:77:1"))), std::to_string(2000 + k1904) + ":77:1");
+  EXPECT_EQ(S(base.RestampCookie(C(std::to_string(2000 + k1904) + ":1"))),
+            std::to_string(2000 + k1904) + ":1");
   EXPECT_EQ(S(a.model->RestampCookie(C("Imported"))), "Imported");
 }
 
