@@ -8,6 +8,7 @@
 
 #include "core/nodes/MessageData.h"
 #include "core/services/CoreSettings.h"
+#include "core/services/JobManagers.h"
 #include "core/services/foldercache/FolderCache.h"
 
 namespace KelvraCore {
@@ -236,8 +237,13 @@ ExportResult ExportItemsToFolder(const Tarvo::CString& folderPath, const ExportI
       ::unlink(indexPath.UTF8String().c_str());
       ::unlink(dataPath.UTF8String().c_str());
       result.removedPair = true;
-    } else if (result.updatedExisting) {
-      cache->CloseFiles();
+    } else {
+      if (result.updatedExisting)
+        cache->CloseFiles();
+      // A written cache is compacted later by the update manager.
+      if (result.entriesWritten > 0)
+        if (CacheUpdateManager* updates = CacheUpdateManager::Get())
+          updates->QueueOptimizer(cache);
     }
   }
   cache = TFolderCacheRef();

@@ -17,6 +17,8 @@
 // pair that is not a valid cache is reset by the cache's loading.
 //
 // The export polls the cancel flag between items and before each write.
+// A pair it wrote to gets an optimiser queued with the cache update
+// manager, when one lives.
 //
 //===----------------------------------------------------------------------===//
 #ifndef CORE_SERVICES_CACHEEXPORT_FOLDERCACHEEXPORT_H

@@ -23,6 +23,7 @@
 
 #include "core/nodes/MessageData.h"
 #include "core/services/CoreSettings.h"
+#include "core/services/JobManagers.h"
 #include "core/services/foldercache/FolderCache.h"
 
 using namespace KelvraCore;
@@ -160,7 +161,9 @@ TEST_F(CacheExportTest, NewPairHoldsEveryFileWithAThumbnail) {
 }
 
 TEST_F(CacheExportTest, UnchangedReExportWritesNothingAndChangesRewriteOnlyTheirParts) {
+  CacheUpdateManager updates;
   ASSERT_FALSE(Export(Source({Item("a.jpg", "1"), Item("b.jpg", "1")})).failed);
+  EXPECT_EQ(updates.GetJobCount(), 1) << "an optimiser for the written cache";
   const std::string index = ReadAll(fIndex), data = ReadAll(fData);
 
   ExportResult again = Export(Source({Item("a.jpg", "1"), Item("b.jpg", "1")}));
@@ -168,6 +171,7 @@ TEST_F(CacheExportTest, UnchangedReExportWritesNothingAndChangesRewriteOnlyTheir
   EXPECT_FALSE(again.updatedExisting);
   EXPECT_EQ(ReadAll(fIndex), index);
   EXPECT_EQ(ReadAll(fData), data);
+  EXPECT_EQ(updates.GetJobCount(), 1) << "nothing written, nothing queued";
 
   // A new preview for b: its thumbnail is read back and kept.
   ExportItem b = Item("b.jpg", "1");
