@@ -165,6 +165,8 @@ PixelsPtr PluginFileFormat::PixelsFromTiles(ThumbPixels& tiles) {
 }
 
 PixelsPtr PluginFileFormat::ReadFile(const ZFileSpec& spec, long size, ThumbnailMetaInfo& meta) {
+  // The handler's profile is the last read's: reads of one handler are serialised whole.
+  std::lock_guard hold(GetVQAdapterMutex());
   ThumbPixels tiles(int32_t(size), ThumbPixels::kScaleLargeImages);
   FFBrowserInfo info = {{1, 1, 0, 0}, int32_t(size), int32_t(size), {1, 1}, 0, -1, -1, 0};
   meta.rawValue = -1;
@@ -203,6 +205,7 @@ PixelsPtr PluginFileFormat::ReadFile(const ZFileSpec& spec, long size, Thumbnail
 }
 
 PixelsPtr PluginFileFormat::ReadDraftThumbnail(const ZFileSpec& spec, ThumbnailMetaInfo& meta) {
+  std::lock_guard hold(GetVQAdapterMutex());
   fHasProfile = false;
   if (!fCanDraft)
     return PixelsPtr();
@@ -287,7 +290,18 @@ void PluginFileFormat::SendPersistence(int32_t selector) {
   owner.SendMessage(fPlugin, "FN File Format", "FN Go");
 }
 
+bool PluginFileFormat::HasColorProfile() {
+  std::lock_guard hold(GetVQAdapterMutex());
+  return fHasProfile;
+}
+
+void PluginFileFormat::GetColorProfile(ColorProfile& profile) {
+  std::lock_guard hold(GetVQAdapterMutex());
+  profile = fProfile;
+}
+
 void PluginFileFormat::LoadIfPersistent() {
+  std::lock_guard hold(GetVQAdapterMutex());
   if (!fPersistent || fLoaded)
     return;
   try {
@@ -298,6 +312,7 @@ void PluginFileFormat::LoadIfPersistent() {
 }
 
 void PluginFileFormat::UnloadIfPersistent() {
+  std::lock_guard hold(GetVQAdapterMutex());
   if (!fPersistent || !fLoaded)
     return;
   try {

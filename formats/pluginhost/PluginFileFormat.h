@@ -11,7 +11,9 @@
 // Every message to a file-format plug-in is sent under one process-wide
 // re-entrant mutex (shared with the raw converter's handler) with a busy
 // flag: a second thread waits; a nested call on the same thread gets the
-// operation's busy answer instead of entering a plug-in twice.
+// operation's busy answer instead of entering a plug-in twice. Reads hold
+// the mutex throughout, so the kept profile and the loaded flag are the
+// handler's state under it.
 //
 //===----------------------------------------------------------------------===//
 #ifndef FORMATS_PLUGINHOST_PLUGINFILEFORMAT_H
@@ -91,8 +93,8 @@ public:
                   const Tarvo::CString& extension) override;
   Tarvo::CFileType GetReadType() override;
   Tarvo::CFileType GetWriteType() override;
-  bool HasColorProfile() override { return fHasProfile; }
-  void GetColorProfile(ColorProfile& profile) override { profile = fProfile; }
+  bool HasColorProfile() override;
+  void GetColorProfile(ColorProfile& profile) override;
   void GetRotateAbility(const ZFileSpec&, unsigned long, FormatRotate&) override {}
   int32_t DoLosslessRotate(const ZFileSpec&, unsigned long) override { return 0; }
   bool CanDoDirectXMPRead() override { return fCanReadXMP; }
