@@ -415,3 +415,26 @@ TEST_F(GridView, KeyboardSelectionAndClearing) {
   grid->getSelectedModelMediaIdList(selected);
   EXPECT_EQ(selected.size(), 40u);
 }
+
+TEST_F(GridView, TheAlternateSelectionNumbersSelectedCells) {
+  auto grid = Make(0x100, 0x180, 6);
+  ASSERT_NE(grid->alternateSelection(), nullptr);
+  grid->selection()->addRange(1, 1, true, false);
+  grid->alternateSelection()->addRange(2, 2, true, false);
+  grid->refreshAll();
+  Settle(*grid);
+  const QImage screen = Screen(*grid);
+  const int w = grid->calculator()->columnWidth(), h = grid->calculator()->rowHeight();
+  // The number boxes' fill, per cell of the first row.
+  auto boxPixels = [&](int column) {
+    int n = 0;
+    for (int y = 0; y < h; ++y)
+      for (int x = column * w; x < (column + 1) * w; ++x)
+        n += screen.pixelColor(x, y) == QColor(124, 141, 190);
+    return n;
+  };
+  EXPECT_GT(boxPixels(0), 20); // "1" on the selected cell
+  EXPECT_GT(boxPixels(1), 20); // "2" on the alternate one
+  EXPECT_EQ(boxPixels(2), 0);
+  EXPECT_NE(screen.copy(0, 0, w, h), screen.copy(w, 0, w, h));
+}
