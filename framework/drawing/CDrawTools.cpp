@@ -6,6 +6,7 @@
 #include "framework/drawing/CImagePort.h"
 #include "framework/runtime/CService.h"
 #include "framework/runtime/SystemProbes.h"
+#include "framework/text/TextEncodings.h"
 
 namespace Tarvo {
 
@@ -119,6 +120,46 @@ CPen* CDrawTools::MakePen(EPenTool tool) {
   default: // Pen_TabBodyShadow
     return new CPen(*GetPen(GAquaAppearance() ? Pen_3DLight : Pen_3DShadow));
   }
+}
+
+const CFont* CDrawTools::GetFont(EFont kind) {
+  auto& slot = fFonts[kind];
+  if (!slot)
+    slot.reset(MakeFont(kind));
+  return slot.get();
+}
+
+CFont* CDrawTools::MakeFont(EFont kind) {
+  static const char* const kFamilies[] = {"System",   "Application", "UI",     "UILarge",
+                                          "UIMedium", "UISmall",     "UIMicro"};
+  const unsigned long style =
+      kind >= kFont_UI ? static_cast<unsigned long>((kind - kFont_UI) % 4) : 0ul;
+  CFont base;
+  int family = 0;
+  if (kind == kFont_System) {
+    base = CFont(static_cast<uint16_t>(0), kTextMode_Transparent);
+  } else if (kind == kFont_Application) {
+    base = CFont(static_cast<int16_t>(1), static_cast<int16_t>(12), static_cast<int16_t>(0));
+    family = 1;
+  } else {
+    const int group = (kind - kFont_UI) / 4; // UI, UILarge, UIMedium, UISmall, UIMicro
+    family = 2 + group;
+    const bool small = group >= 2;
+    const uint16_t theme =
+        small ? ((style & kStyle_Bold) != 0 ? 2 : 1) : ((style & kStyle_Bold) != 0 ? 4 : 0);
+    long size = 0;
+    if (group == 3)
+      size = AdjustMinFontSize(10);
+    else if (group == 4)
+      size = AdjustMinFontSize(9);
+    base = CFont(CFontSpec(theme, static_cast<int16_t>(size), StyleToOS(style), 0),
+                 kTextMode_Transparent);
+  }
+  const std::string prefix = std::string("$$$/private/Tarvo/Font/Mac/") + kFamilies[family];
+  CFont font = MakeFrameworkFont(CString::FromUTF8(prefix + "/Name=<default>"),
+                                 CString::FromUTF8(prefix + "/Size=<default>"), style, base);
+  MakeProcessFont(kind, font);
+  return new CFont(font);
 }
 
 CImage& CDrawTools::DisplayImage(std::unique_ptr<CImage>& image, int32_t format, int32_t depth,

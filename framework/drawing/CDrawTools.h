@@ -13,6 +13,7 @@
 #include <memory>
 
 #include "framework/drawing/CBrush.h"
+#include "framework/drawing/CFont.h"
 #include "framework/drawing/CRect.h"
 
 namespace Tarvo {
@@ -124,6 +125,9 @@ public:
   const CColor* Color(EColorTool tool);
   const CBrush* GetBrush(EBrushTool tool);
   const CPen* GetPen(EPenTool tool);
+  /// The standard fonts: the base font, its two localisable keys, then the
+  /// process's hook.
+  const CFont* GetFont(EFont kind);
 
   /// Shorthands on the service: Get(true)->GetBrush(tool) and the like.
   static const CBrush& Brush(EBrushTool tool) { return *Get(true)->GetBrush(tool); }
@@ -140,6 +144,7 @@ protected:
   virtual CColor* MakeColor(EColorTool tool);
   virtual CBrush* MakeBrush(EBrushTool tool);
   virtual CPen* MakePen(EPenTool tool);
+  virtual CFont* MakeFont(EFont kind);
 
 private:
   CImage& DisplayImage(std::unique_ptr<CImage>& image, int32_t format, int32_t depth,
@@ -148,6 +153,7 @@ private:
   std::unique_ptr<CColor> fColors[kColorToolCount];
   std::unique_ptr<CBrush> fBrushes[kBrushToolCount];
   std::unique_ptr<CPen> fPens[kPenToolCount];
+  std::unique_ptr<CFont> fFonts[kFontCount];
   std::unique_ptr<CImage> fRGBImage;
   std::unique_ptr<CImage> fGrayImage;
   std::unique_ptr<CImage> fViewImage;

@@ -109,6 +109,10 @@ plat::CGrafPtr CSystemPort::DefaultDrawState() {
   plat::RGBForeColor(os, plat::RGBColor{0, 0, 0});
   plat::RGBBackColor(os, plat::RGBColor{0xFFFF, 0xFFFF, 0xFFFF});
   plat::SetPatternOrigin(os, plat::Point{});
+  plat::TextFont(os, 0);
+  plat::TextSize(os, 12);
+  plat::TextFace(os, 0);
+  plat::TextMode(os, 1);
   return os;
 }
 

@@ -15,6 +15,7 @@
 #include <cstdint>
 
 #include "framework/drawing/CBrush.h"
+#include "framework/drawing/CFont.h"
 #include "framework/drawing/CRegion.h"
 #include "platform/port/PlatPort.h"
 
@@ -39,6 +40,35 @@ enum EThemeFrame : int32_t {
   kThemeFrame_Separator = 8,
   kThemeFrame_ModelessDialog = 9
 };
+
+enum ETextAlign : int32_t {
+  kAlign_Default = 0,
+  kAlign_Left = 1,
+  kAlign_Top = 1,
+  kAlign_Center = 2,
+  kAlign_Right = 3,
+  kAlign_Bottom = 3,
+  kAlign_Full = 4
+};
+
+enum ETextTrim : int32_t { kTrim_None = 0, kTrim_Start = 1, kTrim_Middle = 2, kTrim_End = 3 };
+
+enum ETextPos : int32_t {
+  kTextPos_Top = 0,
+  kTextPos_BoxTop = 1,
+  kTextPos_Middle = 2,
+  kTextPos_Baseline = 3,
+  kTextPos_Descent = 4,
+  kTextPos_Bottom = 5
+};
+
+enum : unsigned long {
+  kTextDraw_Disabled = 0x02,
+  kTextDraw_Wrap = 0x04,
+  kTextDraw_BrushColor = 0x08,
+  kTextDraw_PenColor = 0x10
+};
+using CTextFlags = CFlags<unsigned long>;
 
 /// The device a port switched from; restored by RestoreDevice.
 using DeviceToken = void*;
@@ -86,6 +116,8 @@ public:
   virtual void SetPen(const CPen& pen);
   virtual void SetBrushWithPen(const CBrush& brush, const CPen& pen);
   virtual void SetEraser(const CBrush& brush);
+  virtual void SetFont(const CFont& font);
+  const CFont& Font() const { return fFont; }
   virtual void SetAlign(int32_t x, int32_t y);
   virtual void DefaultAlign();
   const CBrush& Brush() const { return fBrush; }
@@ -200,6 +232,43 @@ public:
              const CBrush* rightEdge, const CBrush* bottomRight, const CBrush* bottomEdge,
              const CBrush* bottomLeft);
 
+  // Text, in the port's current font or the given one (which becomes current)
+  void FontMetrics(CFontMetrics& metrics) { FontMetrics(CFont(fFont), metrics); }
+  void FontMetrics(const CFont& font, CFontMetrics& metrics);
+  int32_t StringWidth(const CString& text, CTextFlags flags) {
+    return StringWidth(text, CFont(fFont), flags);
+  }
+  int32_t StringWidth(const CString& text, const CFont& font, CTextFlags flags);
+  CPointL TextDimensions(const CString& text, const CFont& font, int32_t width, CTextFlags flags);
+  /// Shortens the text so that it fits width - 2 (at least 1), with the
+  /// ellipsis where the trim says; empty when not one character fits.
+  void TrimStringToFit(CString& text, int32_t width, ETextTrim trim, CTextFlags flags) {
+    TrimStringToFit(text, CFont(fFont), width, trim, flags);
+  }
+  void TrimStringToFit(CString& text, const CFont& font, int32_t width, ETextTrim trim,
+                       CTextFlags flags);
+  void DrawString(const CString& text, const CPointL& point, ETextAlign align, ETextPos position,
+                  CTextFlags flags) {
+    DrawString(text, point, CFont(fFont), align, position, flags);
+  }
+  void DrawString(const CString& text, const CPointL& point, const CFont& font, ETextAlign align,
+                  ETextPos position, CTextFlags flags);
+  void DrawString(const CString& text, const CRectL& rect, ETextAlign horizontal,
+                  ETextAlign vertical, CTextFlags flags) {
+    DrawString(text, rect, CFont(fFont), horizontal, vertical, flags);
+  }
+  void DrawString(const CString& text, const CRectL& rect, const CFont& font, ETextAlign horizontal,
+                  ETextAlign vertical, CTextFlags flags);
+  void DrawTextBox(const CString& text, const CRectL& rect, ETextAlign align, CTextFlags flags) {
+    DrawTextBox(text, rect, CFont(fFont), CBrush(fEraser), align, flags);
+  }
+  void DrawTextBox(const CString& text, const CRectL& rect, const CFont& font, ETextAlign align,
+                   CTextFlags flags) {
+    DrawTextBox(text, rect, font, CBrush(fEraser), align, flags);
+  }
+  void DrawTextBox(const CString& text, const CRectL& rect, const CFont& font, const CBrush& eraser,
+                   ETextAlign align, CTextFlags flags);
+
   // Images
   virtual void DrawPixmap(const CMemoryPixmap& pixmap, const CRectL& source,
                           const CRectL& destination);
@@ -221,6 +290,7 @@ public:
                                uint16_t adornment);
 
 private:
+  void ApplyTextColor(CTextFlags flags);
   void Fill(const CRectL& r, const CBrush& brush) { RenderRect(r, &brush, nullptr, nullptr); }
   // Paints, frames or erases a shape given as its region and, for the
   // frame, the region of the same shape the pen's size further in.
@@ -232,6 +302,7 @@ private:
   CBrush fBrush;
   CPen fPen;
   CBrush fEraser;
+  CFont fFont;
 };
 
 /// Enters a port's device bracket; leaves it also when an exception passes.

@@ -21,6 +21,7 @@ struct GrafPort {
   RGBColor fore;
   RGBColor back{0xFFFF, 0xFFFF, 0xFFFF};
   Point patOrigin;
+  TextState text;
 };
 
 namespace {
@@ -458,6 +459,34 @@ void ScrollRect(CGrafPtr port, const Rect& r, int16_t dh, int16_t dv, RgnHandle 
   });
   if (update != nullptr)
     DiffRgn(&area, &moved, update);
+}
+
+void TextFont(CGrafPtr port, int16_t family) { port->text.font = family; }
+void TextSize(CGrafPtr port, int16_t size) { port->text.size = size; }
+void TextFace(CGrafPtr port, int16_t face) { port->text.face = face; }
+void TextMode(CGrafPtr port, int16_t mode) { port->text.mode = mode; }
+TextState GetTextState(CGrafPtr port) { return port->text; }
+
+void PaintCoverage(CGrafPtr port, int32_t left, int32_t top, int32_t width, int32_t height,
+                   const uint8_t* coverage, int32_t stride) {
+  if (width <= 0 || height <= 0)
+    return;
+  Rgn box;
+  RectRgn32(box, left, top, left + width, top + height);
+  const uint32_t fore = Rgb32(port->fore), back = Rgb32(port->back);
+  const bool opaque = port->text.mode == 0;
+  ForEachPixel(port, &box, [&](int32_t x, int32_t y) {
+    const uint32_t a = coverage[static_cast<std::ptrdiff_t>(y - top) * stride + (x - left)];
+    if (a == 0 && !opaque)
+      return;
+    const uint32_t d = opaque ? back : ReadRgb(port, x, y);
+    uint32_t out = 0xFF000000u;
+    for (int shift = 0; shift <= 16; shift += 8) {
+      const uint32_t s = (fore >> shift) & 0xFF, t = (d >> shift) & 0xFF;
+      out |= ((s * a + t * (255 - a) + 127) / 255) << shift;
+    }
+    WriteRgb(port, x, y, out);
+  });
 }
 
 namespace {

@@ -127,6 +127,25 @@ void CopyDeepMask(CGrafPtr src, CGrafPtr mask, CGrafPtr dst, const Rect& srcRect
 /// into update.
 void ScrollRect(CGrafPtr port, const Rect& r, int16_t dh, int16_t dv, RgnHandle update);
 
+// Text state: family number, size in pixels, style bits, mode (0 copy,
+// 1 or). Drawn by the text module (PlatFont.h).
+struct TextState {
+  int16_t font = 0;
+  int16_t size = 12;
+  int16_t face = 0;
+  int16_t mode = 1;
+};
+void TextFont(CGrafPtr port, int16_t family);
+void TextSize(CGrafPtr port, int16_t size);
+void TextFace(CGrafPtr port, int16_t face);
+void TextMode(CGrafPtr port, int16_t mode);
+TextState GetTextState(CGrafPtr port);
+/// Paints the foreground colour through a coverage mask (0 none, 255 full)
+/// whose top-left lies at (left, top), within the port's clip; in copy text
+/// mode the rest of the mask's box takes the background colour first.
+void PaintCoverage(CGrafPtr port, int32_t left, int32_t top, int32_t width, int32_t height,
+                   const uint8_t* coverage, int32_t stride);
+
 // Graphics devices: what kind of pixels a port's memory holds, with the
 // colour table of indexed devices.
 struct GDevice {

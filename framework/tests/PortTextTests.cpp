@@ -1,0 +1,169 @@
+// Fonts and port text over an off-screen image.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "framework/drawing/CDrawTools.h"
+#include "framework/drawing/CImagePort.h"
+#include "framework/text/TextEncodings.h"
+#include "platform/loop/PlatLoop.h"
+#include "platform/text/PlatFont.h"
+
+using namespace Tarvo;
+
+namespace {
+
+bool StartTextEngine() {
+  setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  plat::InitEventLoop(0, nullptr, true);
+  std::string name;
+  int16_t size = 0, style = 0;
+  return plat::GetThemeFont(0, &name, &size, &style) && !name.empty();
+}
+
+uint32_t Px(const CSystemPort& port, int32_t x, int32_t y) {
+  return plat::GetPixelColor(port.GetOSPort(), static_cast<int16_t>(x), static_cast<int16_t>(y));
+}
+
+CString S(const char* s) { return CString::FromUTF8(s); }
+
+// A port whose text widths are counted in characters x 10: trimming is
+// then exact whatever fonts are installed.
+class CountingPort : public CImage {
+public:
+  CountingPort() : CImage(kRGBImage, 32, 8, 8) {}
+  int32_t Width(const CString& s) { return static_cast<int32_t>(s.Count()) * 10; }
+};
+
+} // namespace
+
+TEST(Fonts, StylesSharingAndKeys) {
+  CFont f;
+  f.SetStyle(0x08);
+  EXPECT_EQ(f.Data().style, 0);
+  f.SetStyle(0x11);
+  EXPECT_EQ(f.Data().style, 0x09);
+  EXPECT_EQ(f.GetStyle().Get(), 0x11ul);
+  CFont g(f);
+  g.SetSize(30);
+  EXPECT_EQ(f.GetSize(), 12);
+  EXPECT_EQ(g.GetSize(), 30);
+  EXPECT_EQ(OSTextMode(kTextMode_Opaque), 0);
+  EXPECT_EQ(OSTextMode(static_cast<ETextMode>(7)), 1);
+  // Keys without localisation keep the base, shared.
+  const CFont base(static_cast<int16_t>(1), static_cast<int16_t>(15), static_cast<int16_t>(0));
+  CFont same = MakeFrameworkFont(S("$$$/private/Tarvo/Font/Mac/Test/Name=<default>"),
+                                 S("$$$/private/Tarvo/Font/Mac/Test/Size=<default>"), 0, base);
+  EXPECT_TRUE(same.SharesData(base));
+  struct Case {
+    const char* sizeKey;
+    long size;
+  } cases[] = {{"$$$/private/Tarvo/Font/Mac/Zero/Size=0", 1},
+               {"$$$/private/Tarvo/Font/Mac/Negative/Size=-4", 1},
+               {"$$$/private/Tarvo/Font/Mac/Seventeen/Size=17", 17}};
+  for (const Case& c : cases)
+    EXPECT_EQ(MakeFrameworkFont(S("$$$/private/Tarvo/Font/Mac/Test/Name=<default>"), S(c.sizeKey),
+                                0, base)
+                  .GetSize(),
+              c.size)
+        << c.sizeKey;
+  EXPECT_EQ(AdjustMinFontSize(10, S("ja")), 11);
+  EXPECT_EQ(AdjustMinFontSize(9, S("zh_TW")), 12);
+}
+
+TEST(Fonts, ThemeFontsAndFamilies) {
+  if (!StartTextEngine())
+    GTEST_SKIP() << "no font engine";
+  const CFont ui(CFontSpec(0, 0, 1, 0), kTextMode_Transparent);
+  EXPECT_EQ(ui.GetSize(), 13);
+  EXPECT_EQ(ui.GetStyle().Get(), kStyle_Bold);
+  EXPECT_EQ(ui.Family(), 0);
+  EXPECT_EQ(CFont(static_cast<uint16_t>(1), kTextMode_Transparent).GetSize(), 11);
+  const CFont unknown(S("No Such Family 7f3a"), 10, 0);
+  EXPECT_EQ(unknown.Family(), 1);
+  EXPECT_EQ(unknown.GetSize(), 10);
+  CDrawTools::Reset();
+  const CFont& small = GetDrawToolsFont(kFont_UISmall);
+  EXPECT_EQ(small.GetSize(), AdjustMinFontSize(10));
+  EXPECT_EQ(GetDrawToolsFont(kFont_UILarge).GetSize(), GetDrawToolsFont(kFont_UI).GetSize());
+  EXPECT_EQ(GetDrawToolsFont(kFont_UIBold).GetStyle().Get(), kStyle_Bold);
+  EXPECT_EQ(&GetDrawToolsFont(static_cast<EFont>(99)), &GetDrawToolsFont(kFont_System));
+}
+
+TEST(PortText, TrimmingKeepsWhatFits) {
+  if (!StartTextEngine())
+    GTEST_SKIP() << "no font engine";
+  CImage image(kRGBImage, 32, 8, 8);
+  const CFont font(static_cast<uint16_t>(0), kTextMode_Transparent);
+  const CString text = S("abcdefghij");
+  const int32_t full = image.StringWidth(text, font, 0);
+  ASSERT_GT(full, 0);
+  // Fits exactly at the limit: unchanged.
+  CString same = text;
+  image.TrimStringToFit(same, font, full + 2, kTrim_End, 0);
+  EXPECT_EQ(same, text);
+  CString none = text;
+  image.TrimStringToFit(none, font, 1, kTrim_None, 0);
+  EXPECT_EQ(none, text);
+  // Too narrow for one character and the ellipsis: empty.
+  CString empty = text;
+  image.TrimStringToFit(empty, font, 3, kTrim_End, 0);
+  EXPECT_TRUE(empty.IsEmpty());
+  // The middle form with five characters kept: three, ellipsis, two.
+  const int32_t fiveWide = image.StringWidth(S("abc...ij"), font, 0);
+  const int32_t sixWide = image.StringWidth(S("abc...hij"), font, 0);
+  if (sixWide > fiveWide) {
+    CString middle = text;
+    image.TrimStringToFit(middle, font, fiveWide + 2, kTrim_Middle, 0);
+    EXPECT_EQ(middle, S("abc...ij"));
+  }
+  CString end = text;
+  image.TrimStringToFit(end, font, full / 2 + 2, kTrim_End, 0);
+  EXPECT_TRUE(end.UTF8String().ends_with("...")) << end.UTF8String();
+  EXPECT_LE(image.StringWidth(end, font, 0), full / 2);
+  CString start = text;
+  image.TrimStringToFit(start, font, full / 2 + 2, kTrim_Start, 0);
+  EXPECT_TRUE(start.UTF8String().starts_with("...")) << start.UTF8String();
+  EXPECT_TRUE(start.UTF8String().ends_with("j"));
+}
+
+TEST(PortText, DrawingInARectangleStaysInsideAndKeepsTheClip) {
+  if (!StartTextEngine())
+    GTEST_SKIP() << "no font engine";
+  CImage image(kRGBImage, 32, 120, 60);
+  image.FillRect(CRectL(0, 0, 120, 60), CBrush(CColor(0xFFFFFF)));
+  const CRegion clip(CRectL(0, 0, 100, 60));
+  image.SetClipRegion(clip);
+  const CFont font(static_cast<uint16_t>(0), kTextMode_Transparent);
+  const CRectL rect(20, 20, 60, 34);
+  image.DrawString(S("Wide text that will not fit"), rect, font, kAlign_Center, kAlign_Center, 0);
+  CRegion after;
+  image.GetClipRegion(after);
+  EXPECT_EQ(after.GetBounds(), CRectL(0, 0, 100, 60));
+  int painted = 0;
+  for (int32_t y = 0; y < 60; ++y)
+    for (int32_t x = 0; x < 120; ++x)
+      if (Px(image, x, y) != 0xFFFFFF) {
+        EXPECT_TRUE(rect.Contains(CPointL(x, y))) << x << "," << y;
+        ++painted;
+      }
+  EXPECT_GT(painted, 0);
+  EXPECT_TRUE(image.Font().SharesData(font));
+  // Baseline placement: nothing above baseline - ascent.
+  CImage line(kRGBImage, 32, 200, 100);
+  line.FillRect(CRectL(0, 0, 200, 100), CBrush(CColor(0xFFFFFF)));
+  CFontMetrics m;
+  line.FontMetrics(font, m);
+  ASSERT_GT(m.ascent, 0);
+  line.DrawString(S("Hg"), CPointL(100, 50), font, kAlign_Left, kTextPos_Baseline, 0);
+  for (int32_t y = 0; y < 50 - m.ascent; ++y)
+    for (int32_t x = 0; x < 200; ++x)
+      ASSERT_EQ(Px(line, x, y), 0xFFFFFFu) << x << "," << y;
+  bool below = false;
+  for (int32_t x = 100; x < 200; ++x)
+    below = below || Px(line, x, 49) != 0xFFFFFF;
+  EXPECT_TRUE(below);
+  // Dimensions without wrapping ignore the width.
+  EXPECT_EQ(line.TextDimensions(S("Hg Hg Hg"), font, 5, 0),
+            line.TextDimensions(S("Hg Hg Hg"), font, 500, 0));
+}

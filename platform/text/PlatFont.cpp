@@ -1,0 +1,173 @@
+//===- platform/text/PlatFont.cpp - Font families, theme fonts, text -------===//
+#include "platform/text/PlatFont.h"
+
+#include <QFont>
+#include <QFontDatabase>
+#include <QFontMetrics>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+#include <QTextLayout>
+#include <QTextOption>
+#include <cmath>
+#include <map>
+#include <vector>
+
+namespace plat {
+
+namespace {
+
+struct Families {
+  std::vector<std::string> names; // index = family number
+  std::map<std::string, int16_t> numbers;
+};
+
+bool HaveEngine() {
+  return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr;
+}
+
+std::string SystemFamily() {
+  if (!HaveEngine())
+    return {};
+  return QFontDatabase::systemFont(QFontDatabase::GeneralFont).family().toStdString();
+}
+
+Families& TheFamilies() {
+  static Families f = [] {
+    Families out;
+    out.names = {SystemFamily(),
+                 HaveEngine() ? QGuiApplication::font().family().toStdString() : std::string()};
+    return out;
+  }();
+  return f;
+}
+
+QFont MakeQFont(const TextState& t) {
+  QFont font(QString::fromStdString(FMGetFontFamilyName(t.font)));
+  font.setPixelSize(t.size > 0 ? t.size : 1);
+  font.setBold((t.face & 0x01) != 0);
+  font.setItalic((t.face & 0x02) != 0);
+  font.setUnderline((t.face & 0x04) != 0);
+  font.setStyleStrategy(QFont::NoAntialias);
+  return font;
+}
+
+QTextOption Option(int16_t just, bool wrap) {
+  QTextOption option(just == teCenter       ? Qt::AlignHCenter
+                     : just == teFlushRight ? Qt::AlignRight
+                                            : Qt::AlignLeft);
+  option.setWrapMode(wrap ? QTextOption::WordWrap : QTextOption::NoWrap);
+  return option;
+}
+
+// Lays the text out; returns its size.
+QSizeF Layout(QTextLayout& layout, int32_t wrapWidth) {
+  layout.beginLayout();
+  qreal y = 0;
+  for (;;) {
+    QTextLine line = layout.createLine();
+    if (!line.isValid())
+      break;
+    if (wrapWidth >= 0)
+      line.setLineWidth(wrapWidth);
+    line.setPosition(QPointF(0, y));
+    y += line.height();
+  }
+  layout.endLayout();
+  // Lines are measured once the layout ends.
+  qreal width = 0, height = 0;
+  for (int i = 0; i < layout.lineCount(); ++i) {
+    const QTextLine line = layout.lineAt(i);
+    width = std::max(width, line.naturalTextWidth());
+    height = line.y() + line.height();
+  }
+  return {width, height};
+}
+
+} // namespace
+
+int16_t FMGetFontFamilyFromName(const std::string& name) {
+  Families& f = TheFamilies();
+  for (std::size_t i = 0; i < 2; ++i)
+    if (!name.empty() && f.names[i] == name)
+      return static_cast<int16_t>(i);
+  auto it = f.numbers.find(name);
+  if (it != f.numbers.end())
+    return it->second;
+  if (!HaveEngine() || name.empty() || !QFontDatabase::hasFamily(QString::fromStdString(name)))
+    return 1;
+  const auto number = static_cast<int16_t>(f.names.size());
+  f.names.push_back(name);
+  f.numbers.emplace(name, number);
+  return number;
+}
+
+std::string FMGetFontFamilyName(int16_t family) {
+  Families& f = TheFamilies();
+  if (family < 0 || static_cast<std::size_t>(family) >= f.names.size())
+    return {};
+  return f.names[static_cast<std::size_t>(family)];
+}
+
+bool GetThemeFont(uint16_t themeFont, std::string* name, int16_t* size, int16_t* style) {
+  if (themeFont == kThemeCurrentPortFont)
+    return false;
+  *name = FMGetFontFamilyName(0);
+  *size = (themeFont == 1 || themeFont == 2) ? 11 : 13;
+  *style = (themeFont == 2 || themeFont == 4) ? 1 : 0;
+  return true;
+}
+
+void GetFontInfo(CGrafPtr port, FontInfo* info) {
+  *info = FontInfo();
+  if (!HaveEngine())
+    return;
+  const QFontMetrics m(MakeQFont(GetTextState(port)));
+  info->ascent = static_cast<int16_t>(m.ascent());
+  info->descent = static_cast<int16_t>(m.descent());
+  info->leading = static_cast<int16_t>(std::max(m.leading(), 0));
+  info->widMax = static_cast<int16_t>(m.maxWidth());
+}
+
+bool GetThemeTextDimensions(CGrafPtr port, const std::string& utf8, int32_t wrapWidth,
+                            int32_t* width, int32_t* height) {
+  *width = *height = 0;
+  if (!HaveEngine())
+    return false;
+  QTextLayout layout(QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())),
+                     MakeQFont(GetTextState(port)));
+  layout.setTextOption(Option(teFlushDefault, wrapWidth >= 0));
+  const QSizeF size = Layout(layout, wrapWidth);
+  *width = static_cast<int32_t>(std::ceil(size.width()));
+  *height = static_cast<int32_t>(std::ceil(size.height()));
+  return true;
+}
+
+void DrawThemeTextBox(CGrafPtr port, const std::string& utf8, const Rect& box, bool wrap,
+                      int16_t just) {
+  const int32_t w = box.right - box.left, h = box.bottom - box.top;
+  if (!HaveEngine() || w <= 0 || h <= 0 || utf8.empty())
+    return;
+  QTextLayout layout(QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())),
+                     MakeQFont(GetTextState(port)));
+  layout.setTextOption(Option(just, wrap));
+  Layout(layout, w);
+  QImage mask(w, h, QImage::Format_ARGB32);
+  mask.fill(Qt::transparent);
+  {
+    QPainter painter(&mask);
+    painter.setRenderHint(QPainter::TextAntialiasing, false);
+    painter.setPen(Qt::black);
+    layout.draw(&painter, QPointF(0, 0));
+  }
+  std::vector<uint8_t> coverage(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
+  for (int32_t y = 0; y < h; ++y) {
+    const auto* row = reinterpret_cast<const QRgb*>(mask.constScanLine(y));
+    for (int32_t x = 0; x < w; ++x)
+      coverage[static_cast<std::size_t>(y) * static_cast<std::size_t>(w) +
+               static_cast<std::size_t>(x)] = static_cast<uint8_t>(qAlpha(row[x]));
+  }
+  PaintCoverage(port, box.left, box.top, w, h, coverage.data(), w);
+}
+
+} // namespace plat
