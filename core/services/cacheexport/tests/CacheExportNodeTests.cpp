@@ -116,4 +116,17 @@ TEST_F(CacheExportNodeTest, DISABLED_TheThreadRunsOneExportAndGoesIdle) {
   EXPECT_EQ(Entries(), 1);
 }
 
+TEST(CacheExportThread, AnExportWithoutAFolderEndsAndTheThreadGoesIdle) {
+  int finished = 0;
+  CacheExportThread thread;
+  thread.SetFinishedHandler([&finished] { ++finished; });
+  for (int run = 1; run <= 2; ++run) {
+    thread.StartExport(boost::shared_ptr<CacheElement>(), NodeList(), true);
+    for (int i = 0; i < 3000 && (thread.IsBusy() || thread.IsRunning()); ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_FALSE(thread.IsBusy());
+    EXPECT_EQ(finished, run);
+  }
+}
+
 } // namespace
