@@ -2,6 +2,7 @@
 
 #include "core/extraction/NewExtractor.h"
 
+#include <cassert>
 #include <chrono>
 #include <mutex>
 #include <thread>
@@ -79,6 +80,19 @@ bool HasProperties(const TXMPMeta<std::string>& packet) {
   return properties.Next();
 }
 
+/// Takes the model's mutex, which comes before the manager's and the
+/// queues' (checked in debug builds).
+class ModelLock {
+public:
+  explicit ModelLock(ExtractionModel& model) : fLock((CheckOrder(), model.GetExtractionMutex())) {}
+
+private:
+  static void CheckOrder() {
+    assert(!HoldsExtractionManagerLock() && "model mutex taken under the extraction manager's");
+  }
+  Tarvo::CMutexLocker fLock;
+};
+
 long PreviewSize() { return static_cast<long>(GetPreviewSize()); }
 
 } // namespace
@@ -109,7 +123,7 @@ NewExtractionManager* NewExtractor::Manager() const { return fManager; }
 bool NewExtractor::RequestTask(int32_t taskIndex, int32_t priority, int32_t page) {
   if (taskIndex < 0 || taskIndex >= kExtractionTaskCount)
     return true;
-  Tarvo::CMutexLocker lock(fModel->GetExtractionMutex());
+  ModelLock lock(*fModel);
   if (kTaskKinds[taskIndex] >= 0)
     SetKind(kTaskKinds[taskIndex]);
   if (taskIndex == kPreviewTaskIndex)
@@ -135,7 +149,7 @@ bool NewExtractor::RequestTask(int32_t taskIndex, int32_t priority, int32_t page
 
 void NewExtractor::RequestThumbnail(uint32_t option, int32_t priority) {
   {
-    Tarvo::CMutexLocker lock(fModel->GetExtractionMutex());
+    ModelLock lock(*fModel);
     uint32_t options = fThumbnailOptions.load();
     if (option == kDraftThumbnail)
       options &= ~uint32_t(kHighQualityThumbnail);
@@ -148,7 +162,7 @@ void NewExtractor::RequestThumbnail(uint32_t option, int32_t priority) {
 
 void NewExtractor::RequestPreview(uint32_t option, int32_t priority, int32_t page) {
   {
-    Tarvo::CMutexLocker lock(fModel->GetExtractionMutex());
+    ModelLock lock(*fModel);
     if (page != 0) {
       fPreviewOptions.store(kRenderedPreview);
     } else {
@@ -528,7 +542,7 @@ void NewExtractor::ExtractThumbnail() {
       UpdateFromExtraImageInfo(*fModel, handler, fSpec, metadataDigest);
   }
 
-  Tarvo::CMutexLocker lock(fModel->GetExtractionMutex());
+  ModelLock lock(*fModel);
   uint32_t left = fThumbnailOptions.load();
   if (quality)
     left &= ~uint32_t(highQuality ? kHighQualityThumbnail : kDraftThumbnail);

@@ -14,9 +14,10 @@ constexpr uint32_t kStampMask = 0x1FFFFFFF;
 constexpr uint32_t kStampBits = 29;
 
 #ifndef NDEBUG
-// Lock order: manager mutex before a queue's. Counts the queue mutexes the
-// thread holds.
+// Lock order: a model's mutex, the manager mutex, a queue's. Counts the
+// manager and queue mutexes the thread holds.
 thread_local int tQueueLocks = 0;
+thread_local int tManagerLocks = 0;
 #endif
 
 /// Holds a queue mutex and notes it for the order check.
@@ -40,7 +41,16 @@ private:
 /// Holds the manager mutex; a thread that holds a queue mutex must not.
 class ManagerLock {
 public:
-  explicit ManagerLock(Tarvo::CMutex& mutex) : fLock((CheckOrder(), mutex)) {}
+  explicit ManagerLock(Tarvo::CMutex& mutex) : fLock((CheckOrder(), mutex)) {
+#ifndef NDEBUG
+    ++tManagerLocks;
+#endif
+  }
+  ~ManagerLock() {
+#ifndef NDEBUG
+    --tManagerLocks;
+#endif
+  }
 
 private:
   static void CheckOrder() {
@@ -52,6 +62,14 @@ private:
 };
 
 } // namespace
+
+bool HoldsExtractionManagerLock() {
+#ifndef NDEBUG
+  return tQueueLocks > 0 || tManagerLocks > 0;
+#else
+  return false;
+#endif
+}
 
 int32_t ExtractionTaskIndexOfBit(uint32_t bit) {
   switch (bit) {

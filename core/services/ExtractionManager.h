@@ -58,6 +58,11 @@ enum : uint32_t {
 /// The index of a single task bit, or -1.
 int32_t ExtractionTaskIndexOfBit(uint32_t bit);
 
+/// Whether the calling thread holds the extraction manager's mutex or a
+/// queue's; a model's mutex must not be taken then. Always false in
+/// release builds.
+bool HoldsExtractionManagerLock();
+
 /// What the queues read and write of an extraction job.
 class ExtractionTaskJob : public ManagedJob {
 public:
