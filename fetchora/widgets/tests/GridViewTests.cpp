@@ -438,3 +438,35 @@ TEST_F(GridView, TheAlternateSelectionNumbersSelectedCells) {
   EXPECT_EQ(boxPixels(2), 0);
   EXPECT_NE(screen.copy(0, 0, w, h), screen.copy(w, 0, w, h));
 }
+
+TEST_F(GridView, RowsComeFullyIntoViewAndReloadsKeepTheirOffset) {
+  auto grid = Make(0x4, 0, 200);
+  const int rowH = grid->calculator()->rowHeight();
+  const int thumbH = grid->calculator()->thumbnailHeight();
+  const int view = grid->height();
+  // A row partly below the view ends at its bottom edge; one above starts at its top.
+  grid->scrollBar()->setValue(0);
+  const int below = (view / rowH) * rowH;
+  grid->ensureThumbIsInFullView(unsigned(below));
+  EXPECT_EQ(grid->scrollBar()->value(), below + thumbH - view);
+  grid->scrollBar()->setValue(5 * rowH);
+  grid->ensureThumbIsInFullView(unsigned(3 * rowH));
+  EXPECT_EQ(grid->scrollBar()->value(), 3 * rowH);
+  // A row already in full view changes nothing.
+  grid->ensureThumbIsInFullView(unsigned(3 * rowH));
+  EXPECT_EQ(grid->scrollBar()->value(), 3 * rowH);
+
+  // A reload that keeps the media in the first visible row keeps its distance
+  // from the top.
+  grid->scrollBar()->setValue(3 * rowH + 20);
+  Settle(*grid);
+  const int columns = int(grid->calculator()->columns());
+  PtModelMediaIdList ids;
+  grid->getModelMediaIdList(ids);
+  const unsigned long kept = ids[unsigned(4 * columns)]; // first cell of the second visible row
+  PtModelMediaIdList fewer;
+  for (unsigned i = unsigned(columns); i < ids.size(); ++i)
+    fewer.push_back(ids[i]); // the first row goes: everything moves up a row
+  grid->load(fewer, kReloadKeepMedia, kept, kReloadClearSelection, nullptr, true);
+  EXPECT_EQ(grid->scrollBar()->value(), 2 * rowH + 20);
+}
