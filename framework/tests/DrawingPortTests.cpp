@@ -7,6 +7,7 @@
 #include "framework/drawing/CBlendTable.h"
 #include "framework/drawing/CDrawTools.h"
 #include "framework/drawing/CImagePort.h"
+#include "framework/drawing/CWindowPort.h"
 #include "framework/runtime/SystemProbes.h"
 
 using namespace Tarvo;
@@ -382,4 +383,57 @@ TEST(ImagePorts, DisplayImagesGrowAndNeverShrink) {
   (void)before;
   CDrawTools::Reset();
   EXPECT_EQ(CDrawTools::Get(true)->Color(Color_3DSelect)->Value(), 0x5075D4u);
+}
+
+namespace {
+
+// A window port over a backing image of 400 x 300 whose drawing origin is
+// (-20, -10), shown at global (100, 200).
+class TestWindowPort : public CWindowPort {
+public:
+  TestWindowPort() : fPixels(400 * 300 * 4, 0xFF), fPort(plat::CreateNewPort()) {
+    plat::SetPortPixels(fPort, fPixels.data(), 1600, 32, plat::Rect{-10, -20, 290, 380});
+    plat::SetPortGlobalOrigin(fPort, plat::Point{200, 100});
+  }
+  ~TestWindowPort() override { plat::DisposePort(fPort); }
+  plat::CGrafPtr GetOSPort() const override { return fPort; }
+  void* GetOSWindow() const override { return nullptr; }
+
+private:
+  std::vector<uint8_t> fPixels;
+  plat::CGrafPtr fPort;
+};
+
+} // namespace
+
+TEST(WindowPorts, BoundsAndGlobalCoordinates) {
+  TestWindowPort port;
+  CRectL r;
+  port.GetPortBounds(r);
+  EXPECT_EQ(r, CRectL(0, 0, 400, 300));
+  port.GetDrawBounds(r);
+  EXPECT_EQ(r, CRectL(-20, -10, 380, 290));
+  EXPECT_EQ(port.GetOrigin(), CPointL(-20, -10));
+  EXPECT_EQ(port.GetGlobalOrigin(), CPointL(100, 200));
+  EXPECT_EQ(port.DrawToGlobalOffset(), CPointL(120, 210));
+  CPointL p(130, 220);
+  port.GlobalToDraw(p);
+  EXPECT_EQ(p, CPointL(10, 10));
+  port.GetGlobalBounds(r);
+  EXPECT_EQ(r, CRectL(100, 200, 500, 500));
+  CRegion visible;
+  port.GetVisibleRegion(visible);
+  EXPECT_EQ(visible.GetBounds(), CRectL(0, 0, 400, 300));
+  // Drawing lands at the drawing coordinates.
+  port.FillRect(CRectL(-20, -10, -19, -9), CBrush(CColor(kRed)));
+  EXPECT_EQ(Px(port, -20, -10), kRed);
+  // A scroll wholly outside the clip scrolls nothing.
+  port.SetClipRegion(CRegion(CRectL(0, 0, 50, 50)));
+  CRegion update(CRectL(1, 1, 2, 2));
+  port.Scroll(CRectL(100, 100, 200, 200), 0, 5, update);
+  EXPECT_TRUE(update.IsEmpty());
+  port.FillRect(CRectL(0, 0, 50, 1), CBrush(CColor(kBlue)));
+  port.Scroll(CRectL(-20, -10, 380, 290), 0, 5, update);
+  EXPECT_EQ(update.GetBounds(), CRectL(0, 0, 50, 5));
+  EXPECT_EQ(Px(port, 10, 5), kBlue);
 }

@@ -22,6 +22,7 @@ struct GrafPort {
   RGBColor back{0xFFFF, 0xFFFF, 0xFFFF};
   Point patOrigin;
   TextState text;
+  Point global;
 };
 
 namespace {
@@ -232,6 +233,20 @@ Rect* GetPortBounds(CGrafPtr port, Rect* bounds) {
   bounds->right = static_cast<int16_t>(port->right);
   bounds->bottom = static_cast<int16_t>(port->bottom);
   return bounds;
+}
+
+void SetPortGlobalOrigin(CGrafPtr port, Point origin) { port->global = origin; }
+
+void LocalToGlobal(CGrafPtr port, Point* pt) {
+  pt->h = static_cast<int16_t>(pt->h - port->left + port->global.h);
+  pt->v = static_cast<int16_t>(pt->v - port->top + port->global.v);
+}
+
+void GetPortVisibleRegion(CGrafPtr port, RgnHandle rgn) {
+  if (port->base == nullptr)
+    RectRgn32(*rgn, 0, 0, 0, 0);
+  else
+    RectRgn32(*rgn, port->left, port->top, port->right, port->bottom);
 }
 
 void SetPort(CGrafPtr port) { gCurrent = port; }

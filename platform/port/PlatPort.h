@@ -72,6 +72,14 @@ int32_t GetPortRowBytes(CGrafPtr port);
 int16_t GetPortDepth(CGrafPtr port);
 Rect* GetPortBounds(CGrafPtr port, Rect* bounds);
 
+/// Global (screen) position of the port's top-left pixel, kept for the
+/// window layer; (0, 0) until set.
+void SetPortGlobalOrigin(CGrafPtr port, Point origin);
+/// Converts a point from the port's drawing coordinates to global ones.
+void LocalToGlobal(CGrafPtr port, Point* pt);
+/// The part of the port that may show: its bounds, in drawing coordinates.
+void GetPortVisibleRegion(CGrafPtr port, RgnHandle rgn);
+
 // Current port (main thread only).
 void SetPort(CGrafPtr port);
 void GetPort(CGrafPtr* port);
