@@ -14,6 +14,7 @@
 #include "framework/runtime/CSymbolTable.h"
 #include "framework/runtime/CViewBuilder.h"
 #include "framework/runtime/FrameworkIDs.h"
+#include "platform/theme/PlatTheme.h"
 
 namespace Tarvo {
 
@@ -150,8 +151,22 @@ EButtonState MakeButtonState(bool enabled, bool active, bool a, bool b) {
   return active ? kButtonDisabled : kButtonDisabledInactive;
 }
 
-ThemeMargins ThemeButtonOutset(unsigned short, const ThemeButtonDrawInfo&) { return {}; }
-ThemeMargins ThemeButtonInset(unsigned short, const ThemeButtonDrawInfo&) { return {}; }
+namespace {
+ThemeMargins ButtonMargins(unsigned short kind, const ThemeButtonDrawInfo& info, bool outset) {
+  int16_t out[4], in[4];
+  if (!plat::GetThemeButtonMargins(kind, info.state, info.value, out, in))
+    return {};
+  const int16_t* m = outset ? out : in;
+  return {m[0], m[1], m[2], m[3]};
+}
+} // namespace
+
+ThemeMargins ThemeButtonOutset(unsigned short kind, const ThemeButtonDrawInfo& info) {
+  return ButtonMargins(kind, info, true);
+}
+ThemeMargins ThemeButtonInset(unsigned short kind, const ThemeButtonDrawInfo& info) {
+  return ButtonMargins(kind, info, false);
+}
 
 // The registrations -----------------------------------------------------------------------
 

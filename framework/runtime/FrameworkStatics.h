@@ -67,8 +67,7 @@ enum EButtonState : int {
 /// active: 3; disabled: 4 when active, else 5.
 EButtonState MakeButtonState(bool enabled, bool active, bool a, bool b);
 
-/// STAND-IN until the theme module exists: what a themed button is drawn
-/// with.
+/// What a themed button is drawn with.
 struct ThemeButtonDrawInfo {
   uint16_t state = 0;
   uint16_t value = 0;
@@ -85,9 +84,8 @@ struct ThemeMargins {
 };
 
 /// How far a themed button's background reaches beyond its content
-/// rectangle, and how far its content lies inside its frame. STAND-IN:
-/// no theme knows a button kind yet, and an unknown kind answers four
-/// zeros.
+/// rectangle, and how far its content lies inside its frame, as the theme
+/// draws them; a kind the theme does not draw answers four zeros.
 ThemeMargins ThemeButtonOutset(unsigned short kind, const ThemeButtonDrawInfo& info);
 ThemeMargins ThemeButtonInset(unsigned short kind, const ThemeButtonDrawInfo& info);
 

@@ -8,6 +8,7 @@
 #include "framework/drawing/CDrawTools.h"
 #include "framework/drawing/CImagePort.h"
 #include "framework/drawing/CWindowPort.h"
+#include "framework/runtime/FrameworkStatics.h"
 #include "framework/runtime/SystemProbes.h"
 
 using namespace Tarvo;
@@ -436,4 +437,22 @@ TEST(WindowPorts, BoundsAndGlobalCoordinates) {
   port.Scroll(CRectL(-20, -10, 380, 290), 0, 5, update);
   EXPECT_EQ(update.GetBounds(), CRectL(0, 0, 50, 5));
   EXPECT_EQ(Px(port, 10, 5), kBlue);
+}
+
+TEST(DrawingPort, ThemeButtonsPaintWithinTheirBoundsAndReportMargins) {
+  struct Case {
+    uint16_t kind;
+    ThemeMargins inset;
+  } cases[] = {{4, {2, 2, 2, 2}}, {8, {2, 2, 2, 2}}, {5, {6, 2, 20, 2}}, {3, {}}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(ThemeButtonInset(c.kind, ThemeButtonDrawInfo()), c.inset) << c.kind;
+    EXPECT_EQ(ThemeButtonOutset(c.kind, ThemeButtonDrawInfo()), ThemeMargins()) << c.kind;
+    Canvas canvas;
+    const CRectL r(10, 10, 50, 30);
+    canvas.image.DrawThemeButton(r, c.kind, 0, 1, 0);
+    const auto painted = canvas.Painted();
+    EXPECT_EQ(painted.empty(), c.kind == 3) << c.kind;
+    for (const auto& [x, y] : painted)
+      EXPECT_TRUE(r.Contains(CPointL(x, y))) << c.kind << ": " << x << "," << y;
+  }
 }

@@ -275,6 +275,28 @@ void DrawThemeModelessDialogFrame(CGrafPtr port, const Rect& r, uint32_t state) 
   Band(port, r, 0, 1, Inactive(state) ? kFrameLight : kFrameDark);
 }
 
+bool GetThemeButtonMargins(uint16_t kind, uint32_t, uint16_t, int16_t outset[4], int16_t inset[4]) {
+  for (int i = 0; i < 4; ++i)
+    outset[i] = inset[i] = 0;
+  switch (kind) {
+  case kThemeBevelButton:
+  case kThemeSmallBevelButton:
+    // A one-pixel frame and one pixel of face around the content; nothing
+    // is painted outside the bounds.
+    for (int i = 0; i < 4; ++i)
+      inset[i] = 2;
+    return true;
+  case kThemePopupButton:
+    // The arrows take the 20 pixels at the right end.
+    inset[0] = 6;
+    inset[1] = 2;
+    inset[2] = 20;
+    inset[3] = 2;
+    return true;
+  default: return false;
+  }
+}
+
 void DrawThemeButton(CGrafPtr port, const Rect& r, uint16_t kind, uint32_t state, uint16_t value) {
   if (kind != kThemeBevelButton && kind != kThemeSmallBevelButton && kind != kThemePopupButton)
     return;

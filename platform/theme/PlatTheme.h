@@ -65,6 +65,11 @@ void DrawThemePrimaryGroup(CGrafPtr port, const Rect& r, uint32_t state);
 void DrawThemeSecondaryGroup(CGrafPtr port, const Rect& r, uint32_t state);
 void DrawThemeSeparator(CGrafPtr port, const Rect& r, uint32_t state);
 void DrawThemeModelessDialogFrame(CGrafPtr port, const Rect& r, uint32_t state);
+/// How far a button of the kind paints beyond its content rectangle
+/// (outset) and how far its content lies inside its bounds (inset), as
+/// left, top, right, bottom; false for kinds not drawn here.
+bool GetThemeButtonMargins(uint16_t kind, uint32_t state, uint16_t value, int16_t outset[4],
+                           int16_t inset[4]);
 /// Bevel kinds 4 and 8 and the pop-up kind 5; others draw nothing.
 void DrawThemeButton(CGrafPtr port, const Rect& r, uint16_t kind, uint32_t state, uint16_t value);
 
