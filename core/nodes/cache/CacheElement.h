@@ -384,6 +384,23 @@ public:
   void SetThumbnail(boost::shared_ptr<Velmira::Pixels>& pixels);
   void SetPreview(KelvraNode* key, boost::shared_ptr<Velmira::Pixels>& pixels);
 
+  // Renames and moves -------------------------------------------------------------------------------
+  /// The model renames the item; the row, cached images and (for a
+  /// folder) the stored descendants follow under the new URI, and this
+  /// element is left out of service. Answers the node of the new URI, or
+  /// empty. Errors of the model's rename reach the caller with nothing in
+  /// the cache changed. progress hears code 2 before each descendant
+  /// folder and may stop the walk by setting the cancel byte.
+  boost::shared_ptr<KelvraNode> Rename(const Tarvo::CString& newName, const CallbackRef& progress);
+  /// The item was moved to newPath: its row, images and descendants
+  /// follow, and this element is emptied (moved flag set).
+  void MoveTo(const Tarvo::CString& newPath, const boost::shared_ptr<ExtensionModel>& newModel);
+  /// Rewrites every stored folder below oldPath to lie below the carrier.
+  void MoveDescendants(const Tarvo::CString& oldPath, const CacheElement& carrier,
+                       const CallbackRef& progress);
+  /// The stored children of oldPath leave the relay and the node table.
+  void ForgetChildren(const CacheElement& carrier, const Tarvo::CString& oldPath);
+
   // Requests, interest and status dispatch --------------------------------------------------------
   /// Passes the request to the model unless it is current or already
   /// pending (raises pass). Kind 0 with the namespace "all" (exactly) asks
@@ -451,6 +468,7 @@ private:
               const boost::shared_ptr<MessageData>& data);
   void CancelLoadJobLocked(int32_t kind);
   void WritePixelsToStore(int32_t kind, PersistentStore& store);
+  boost::shared_ptr<CacheElement> MakeMoveCarrier(const Tarvo::CString& newPath, bool withItem);
   void ResetChildrenLocked();
   template <class T> boost::shared_ptr<T> Kind(uint32_t kind) const;
 

@@ -141,6 +141,19 @@ bool GetCachedMoviePath(const CacheElement& element, CString& path, bool createF
   return paths && paths->GetCachedMoviePath(element, path, createFolder);
 }
 
+void RenameCachedImages(const CacheElement& element, const CString& newName) {
+  if (CachedImagePaths* paths = gImagePaths.load())
+    paths->RenameCachedImages(element, newName);
+}
+void MoveCachedImages(const CacheElement& source, const CacheElement& target) {
+  if (CachedImagePaths* paths = gImagePaths.load())
+    paths->MoveCachedImages(source, target);
+}
+void MoveCachedImageFolders(const CString& newFolder, const CString& oldFolder) {
+  if (CachedImagePaths* paths = gImagePaths.load())
+    paths->MoveCachedImageFolders(newFolder, oldFolder);
+}
+
 bool WriteCachedImage(const CacheElement& element, int32_t code,
                       const boost::shared_ptr<Velmira::Pixels>& pixels, CString& path) {
   path.Clear();

@@ -154,11 +154,29 @@ public:
     (void)element, (void)code, (void)pixels, (void)path;
     return false;
   }
+  /// The element's cached files take the new name (same folder).
+  virtual void RenameCachedImages(const CacheElement& element, const Tarvo::CString& newName) {
+    (void)element, (void)newName;
+  }
+  /// The source's cached files move to the target's names.
+  virtual void MoveCachedImages(const CacheElement& source, const CacheElement& target) {
+    (void)source, (void)target;
+  }
+  /// The cached-image folders of the children of oldFolder move to
+  /// newFolder's.
+  virtual void MoveCachedImageFolders(const Tarvo::CString& newFolder,
+                                      const Tarvo::CString& oldFolder) {
+    (void)newFolder, (void)oldFolder;
+  }
 };
 void SetCachedImagePaths(CachedImagePaths* paths);
 bool GetCachedImagePath(const CacheElement& element, int32_t code, Tarvo::CString& path,
                         bool createFolder);
 bool GetCachedMoviePath(const CacheElement& element, Tarvo::CString& path, bool createFolder);
+/// The installed paths' renames and moves; nothing without them.
+void RenameCachedImages(const CacheElement& element, const Tarvo::CString& newName);
+void MoveCachedImages(const CacheElement& source, const CacheElement& target);
+void MoveCachedImageFolders(const Tarvo::CString& newFolder, const Tarvo::CString& oldFolder);
 /// The installed paths' write; false without them.
 bool WriteCachedImage(const CacheElement& element, int32_t code,
                       const boost::shared_ptr<Velmira::Pixels>& pixels, Tarvo::CString& path);

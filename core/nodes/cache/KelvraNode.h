@@ -187,6 +187,11 @@ public:
   Tarvo::CString GetDisplayMode();
   Tarvo::CString GetDisplayPath();
 
+  /// Renames the item through its model; the cache entry follows. The
+  /// node of the new URI, or empty (no element, the model refused).
+  /// Errors of the model's rename reach the caller.
+  NodeRef Rename(const Tarvo::CString& newName, const CallbackRef& progress);
+
   // Operations that start operators ------------------------------------------------
   // Each asks this node's model, its handler or (for a selection) the
   // handler of the first node's URI for an operator, with the arguments

@@ -34,6 +34,11 @@ ExtensionHandlerRef SelectionHandler(const NodeList& nodes) {
 
 } // namespace
 
+KelvraNode::NodeRef KelvraNode::Rename(const CString& newName, const CallbackRef& progress) {
+  boost::shared_ptr<CacheElement> element = GetCacheElement();
+  return element ? element->Rename(newName, progress) : NodeRef();
+}
+
 OperatorRef KelvraNode::CopyFrom(const NodeList& nodes, const CallbackRef& callback, int32_t base,
                                  bool suppressUi, const CString& message,
                                  const std::vector<CString>& names) {
