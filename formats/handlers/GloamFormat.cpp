@@ -8,6 +8,7 @@
 #include "common/ZFileInformation.h"
 #include "formats/handlers/ExifParser.h"
 #include "formats/handlers/FBJPEGFormat.h"
+#include "formats/handlers/PluginAdapterLock.h"
 #include "framework/files/CVolEntry.h"
 #include "framework/runtime/CException.h"
 #include "framework/runtime/Memory.h"
@@ -443,17 +444,10 @@ namespace {
 /// Sends one message under the adapter lock; false when another is in
 /// progress. The answer of the plug-in goes to answer.
 bool SendMessage(PluginFileFormatStandIn& handler, GloamMessage& message, int32_t& answer) {
-  std::lock_guard<std::recursive_mutex> hold(PluginFileFormatStandIn::sVQAdapterMutex);
-  if (PluginFileFormatStandIn::sAdapterBusy)
+  StPluginAdapterCall call;
+  if (!call.Entered())
     return false;
-  PluginFileFormatStandIn::sAdapterBusy = true;
-  try {
-    answer = handler.SendFileFormatMessage(message);
-  } catch (...) {
-    PluginFileFormatStandIn::sAdapterBusy = false;
-    throw;
-  }
-  PluginFileFormatStandIn::sAdapterBusy = false;
+  answer = handler.SendFileFormatMessage(message);
   return true;
 }
 

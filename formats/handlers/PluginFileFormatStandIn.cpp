@@ -10,9 +10,6 @@
 
 namespace Velmira {
 
-std::recursive_mutex PluginFileFormatStandIn::sVQAdapterMutex;
-bool PluginFileFormatStandIn::sAdapterBusy = false;
-
 namespace {
 
 constexpr int32_t kSuiteNotFound = int32_t(0x53214664); // 'S!Fd'

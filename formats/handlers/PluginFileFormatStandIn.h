@@ -8,9 +8,8 @@
 // publishes. When the host lands, GloamFormat derives from its
 // PluginFileFormat instead and this file goes.
 //
-// The adapter mutex and busy flag are shared by every plug-in handler:
-// messages to plug-ins are serialised and refused, not queued, while one is
-// in progress.
+// Messages go through the adapter lock every file-format plug-in handler
+// shares (PluginAdapterLock.h).
 //
 //===----------------------------------------------------------------------===//
 #ifndef FORMATS_HANDLERS_PLUGINFILEFORMATSTANDIN_H
@@ -59,7 +58,7 @@ public:
   /// Whether the plug-in takes this one file (by its extension).
   bool FilterOneFile(const ZFileSpec& spec) const;
   /// Sends "FN Go" from "FN File Format"; the plug-in's answer. The caller
-  /// holds the adapter mutex.
+  /// holds the adapter lock (StPluginAdapterCall).
   int32_t SendFileFormatMessage(GloamMessage& message);
 
   /// The suite `name` of at least `version`; 0 and the table, or
@@ -78,9 +77,6 @@ public:
   /// Built-in plug-ins the host starts (tests add their own).
   static void RegisterBuiltIn(const PluginDeclaration& plugin);
   static void UnregisterBuiltIn(const std::string& name);
-
-  static std::recursive_mutex sVQAdapterMutex;
-  static bool sAdapterBusy;
 
 protected:
   PluginDeclaration fPlugin;

@@ -8,7 +8,7 @@
 #include "common/ZFileInformation.h"
 #include "common/ZFileSpec.h"
 #include "formats/handlers/FileFormatManager.h"
-#include "formats/handlers/PluginFileFormatStandIn.h"
+#include "formats/handlers/PluginAdapterLock.h"
 #include "formats/pixels/ThumbPixels.h"
 #include "formats/pluginhost/HostSuites.h"
 #include "formats/pluginhost/QZHostErrors.h"
@@ -21,14 +21,6 @@ namespace {
 
 constexpr uint32_t kVendor = uint32_t(QZ_FOURCC('H', 'W', 'K', 'N'));
 constexpr uint32_t Key(const char (&s)[5]) { return uint32_t(QZ_FOURCC(s[0], s[1], s[2], s[3])); }
-
-/// The adapter's busy flag is the one the raw converter's handler shares.
-bool& AdapterBusy() { return PluginFileFormatStandIn::sAdapterBusy; }
-
-struct BusyScope {
-  BusyScope() { AdapterBusy() = true; }
-  ~BusyScope() { AdapterBusy() = false; }
-};
 
 bool IsCancel(int32_t result) { return result == kQZPluginStop || result == kQZCancel; }
 
@@ -43,9 +35,7 @@ int32_t MapPluginImageMode(int32_t mode) {
   return 3;
 }
 
-std::recursive_mutex& PluginFileFormat::GetVQAdapterMutex() {
-  return PluginFileFormatStandIn::sVQAdapterMutex;
-}
+std::recursive_mutex& PluginFileFormat::GetVQAdapterMutex() { return PluginAdapterMutex(); }
 
 PluginFileFormat* PluginFileFormat::Create(QZPlugin* plugin, const Tarvo::CString& name,
                                            long options) {
@@ -131,10 +121,9 @@ void PluginFileFormat::BuildFileFormatMessage(FileFormatMessage& message, int32_
 bool PluginFileFormat::GuardedCall(const ZFileSpec& spec, int32_t selector,
                                    const char* selectorString, FFBrowserInfo* info,
                                    std::string* xmp, ThumbPixels* tiles, int32_t& result) {
-  std::lock_guard hold(GetVQAdapterMutex());
-  if (AdapterBusy())
+  StPluginAdapterCall call;
+  if (!call.Entered())
     return false;
-  BusyScope busy;
   LoadIfPersistent();
   QZPlatformFileSpecification qzSpec = {};
   Tarvo::CString path;

@@ -14,6 +14,7 @@
 #include "formats/handlers/FileFormatManager.h"
 #include "formats/handlers/GloamConverter.h"
 #include "formats/handlers/GloamFormat.h"
+#include "formats/handlers/PluginAdapterLock.h"
 #include "formats/handlers/StandInFormats.h"
 #include "formats/handlers/tests/HandlerTestSupport.h"
 #include "formats/handlers/tests/RawTestSupport.h"
@@ -313,10 +314,9 @@ TEST_F(RecordingConverter, PresetsAndMessages) {
   gMessages = 0;
   EXPECT_TRUE(handler->DisplayPreferences());
   {
-    std::lock_guard<std::recursive_mutex> hold(PluginFileFormatStandIn::sVQAdapterMutex);
-    PluginFileFormatStandIn::sAdapterBusy = true;
+    StPluginAdapterCall outer;
+    ASSERT_TRUE(outer.Entered());
     EXPECT_FALSE(handler->DisplayPreferences());
-    PluginFileFormatStandIn::sAdapterBusy = false;
   }
   EXPECT_EQ(gMessages.load(), 1);
 
