@@ -4,7 +4,9 @@
 #include <utility>
 
 #include "framework/drawing/CSystemPort.h"
+#include "framework/runtime/CException.h"
 #include "platform/theme/PlatTheme.h"
+#include "resources/BuiltinResources.h"
 
 namespace Tarvo {
 
@@ -14,10 +16,87 @@ int16_t OSDrawMode(EDrawMode mode) {
   return static_cast<int16_t>(static_cast<int32_t>(plat::patCopy) + static_cast<int32_t>(mode));
 }
 
+// Colour patterns -------------------------------------------------------------
+
+plat::PixPatHandle DuplicateOSPattern(plat::PixPatHandle pat) {
+  if (pat == nullptr)
+    return nullptr;
+  plat::PixPatHandle copy = plat::NewPixPat(pat->width, pat->height);
+  if (copy == nullptr)
+    RSThrow(plat::kQDMemFullErr);
+  plat::CopyPixPat(pat, copy);
+  return copy;
+}
+
+void DisposeOSPatternNULL(plat::PixPatHandle& pat) {
+  plat::PixPatHandle old = pat;
+  pat = nullptr;
+  if (old != nullptr)
+    plat::DisposePixPat(old);
+}
+
+namespace {
+constexpr uint32_t kColorPatternType = 0x70706174; // 'ppat'
+
+uint32_t ReadBE(const unsigned char* p, int bytes) {
+  uint32_t v = 0;
+  for (int i = 0; i < bytes; ++i)
+    v = (v << 8) | p[i];
+  return v;
+}
+} // namespace
+
+// Our colour pattern resources: 16-bit width and height, then the pixels
+// row by row as 32-bit 0x00RRGGBB, all big-endian.
+CPattern::CPattern(long id) {
+  const CBuiltinResource* found = nullptr;
+  const unsigned long count = BuiltinResourceCount(kColorPatternType);
+  for (unsigned long i = 0; i < count && found == nullptr; ++i) {
+    const CBuiltinResource* r = BuiltinResourceByIndex(kColorPatternType, i);
+    if (r != nullptr && r->id == id)
+      found = r;
+  }
+  if (found == nullptr || found->size < 4)
+    RSThrowResNull(nullptr);
+  const auto w = static_cast<int16_t>(ReadBE(found->bytes, 2));
+  const auto h = static_cast<int16_t>(ReadBE(found->bytes + 2, 2));
+  if (w <= 0 || h <= 0 || found->size < 4 + 4ul * static_cast<unsigned long>(w) * h)
+    RSThrowResNull(nullptr);
+  fPattern = plat::NewPixPat(w, h);
+  if (fPattern == nullptr)
+    RSThrow(plat::kQDMemFullErr);
+  for (std::size_t i = 0; i < fPattern->pixels.size(); ++i)
+    fPattern->pixels[i] = ReadBE(found->bytes + 4 + 4 * i, 4) & 0x00FFFFFFu;
+  fWidth = w;
+  fHeight = h;
+}
+
+CPattern::CPattern(const CPattern& other)
+    : fPattern(DuplicateOSPattern(other.fPattern)), fWidth(other.fWidth), fHeight(other.fHeight) {}
+
+CPattern& CPattern::operator=(const CPattern& other) {
+  if (this != &other) {
+    plat::PixPatHandle copy = DuplicateOSPattern(other.fPattern);
+    DisposeOSPatternNULL(fPattern);
+    fPattern = copy;
+    fWidth = other.fWidth;
+    fHeight = other.fHeight;
+  }
+  return *this;
+}
+
+CPattern::~CPattern() { DisposeOSPatternNULL(fPattern); }
+
+void CPattern::SetNULL() {
+  fWidth = fHeight = 0;
+  DisposeOSPatternNULL(fPattern);
+}
+
 // Brush data ------------------------------------------------------------------
 
 void CBrushData::Update() {
   texture.GetOSTexture(osPattern);
+  osColorPattern = pattern.OSPattern();
   foreground.GetOSColor(osForeground);
   background.GetOSColor(osBackground);
   osPenMode = OSDrawMode(drawMode);
@@ -27,7 +106,10 @@ namespace {
 
 template <class Data> void ApplyPaint(const Data& d, plat::CGrafPtr os) {
   if (d.kind == kDrawTheme_None) {
-    plat::PenPat(os, d.osPattern);
+    if (d.osColorPattern != nullptr)
+      plat::PenPixPat(os, d.osColorPattern);
+    else
+      plat::PenPat(os, d.osPattern);
     plat::RGBForeColor(os, d.osForeground);
     plat::RGBBackColor(os, d.osBackground);
   } else if (d.kind == kDrawTheme_Brush) {
@@ -67,7 +149,9 @@ void CBrushData::ApplyErase(CSystemPort& port) const {
   port.SetCurrent();
   CDeviceBracket bracket(port);
   plat::CGrafPtr os = port.GetOSPort();
-  if (kind == kDrawTheme_None) {
+  if (kind == kDrawTheme_None && osColorPattern != nullptr) {
+    plat::BackPixPat(os, osColorPattern);
+  } else if (kind == kDrawTheme_None) {
     plat::Pattern complement;
     bool allZero = true;
     for (std::size_t i = 0; i < 8; ++i) {
@@ -98,6 +182,7 @@ void CBrushData::ApplyErase(CSystemPort& port) const {
 
 void CPenData::Update() {
   texture.GetOSTexture(osPattern);
+  osColorPattern = pattern.OSPattern();
   foreground.GetOSColor(osForeground);
   background.GetOSColor(osBackground);
   osPenMode = OSDrawMode(drawMode);
@@ -129,6 +214,12 @@ CBrush::CBrush(CColor foreground, EDrawMode mode) : fData(new CBrushData) {
 
 CBrush::CBrush(CTexture texture, EDrawMode mode) : fData(new CBrushData) {
   fData->texture = texture;
+  fData->drawMode = mode;
+  fData->Update();
+}
+
+CBrush::CBrush(const CPattern& pattern, EDrawMode mode) : fData(new CBrushData) {
+  fData->pattern = pattern;
   fData->drawMode = mode;
   fData->Update();
 }
@@ -166,6 +257,7 @@ void CBrush::CloneData() {
   if (fData->refCount > 1) {
     auto* copy = new CBrushData(*fData);
     copy->refCount = 1;
+    copy->Update();
     --fData->refCount;
     fData = copy;
   }
@@ -183,6 +275,7 @@ void CBrush::Set(EDrawTheme kind, int16_t themeBrush, int16_t themeTextColor,
   fData->foreground = 0x000000;
   fData->background = 0xFFFFFF;
   fData->texture = CTexture();
+  fData->pattern.SetNULL();
   fData->Update();
 }
 
@@ -220,6 +313,12 @@ CPen::CPen(CTexture texture, int32_t width, int32_t height, EDrawMode mode)
   fData->Update();
 }
 
+CPen::CPen(const CPattern& pattern, int32_t width, int32_t height, EDrawMode mode)
+    : fData(NewPen(width, height, mode)) {
+  fData->pattern = pattern;
+  fData->Update();
+}
+
 CPen::CPen(EDrawTheme kind, int16_t themeBrush, int16_t themeTextColor, int32_t width,
            int32_t height, EDrawMode mode)
     : fData(NewPen(width, height, mode)) {
@@ -235,6 +334,7 @@ CPen::CPen(const CBrush& brush, int32_t width, int32_t height)
   fData->foreground = b.foreground;
   fData->background = b.background;
   fData->texture = b.texture;
+  fData->pattern = b.pattern;
   fData->kind = b.kind;
   fData->themeBrush = b.themeBrush;
   fData->themeTextColor = b.themeTextColor;

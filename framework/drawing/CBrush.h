@@ -69,11 +69,40 @@ private:
   uint32_t fSecond = 0xFFFFFFFFu;
 };
 
+/// An owned colour pattern; copies duplicate it.
+class CPattern {
+public:
+  CPattern() = default;
+  /// The built-in colour pattern resource of that number; a missing one
+  /// throws the resource error.
+  explicit CPattern(long id);
+  CPattern(const CPattern& other);
+  CPattern& operator=(const CPattern& other);
+  ~CPattern();
+
+  void SetNULL();
+  plat::PixPatHandle OSPattern() const { return fPattern; }
+  int32_t Width() const { return fWidth; }
+  int32_t Height() const { return fHeight; }
+
+private:
+  plat::PixPatHandle fPattern = nullptr;
+  int32_t fWidth = 0;
+  int32_t fHeight = 0;
+};
+
+/// A new copy of the pattern (null for null); throws the memory-full error
+/// when none can be made.
+plat::PixPatHandle DuplicateOSPattern(plat::PixPatHandle pat);
+/// Clears the reference, then disposes of what it held.
+void DisposeOSPatternNULL(plat::PixPatHandle& pat);
+
 struct CBrushData {
   uint32_t refCount = 1;
   CColor foreground = 0x000000;
   CColor background = 0xFFFFFF;
   CTexture texture;
+  CPattern pattern;
   EDrawMode drawMode = kDrawMode_Copy;
   EDrawTheme kind = kDrawTheme_None;
   int16_t themeBrush = 0;
@@ -82,6 +111,7 @@ struct CBrushData {
   uint32_t themeBackgroundState = 0;
   // Operating-system values, kept by Update.
   plat::Pattern osPattern;
+  plat::PixPatHandle osColorPattern = nullptr; // the pattern's, borrowed
   plat::RGBColor osForeground;
   plat::RGBColor osBackground;
   int16_t osPenMode = plat::patCopy;
@@ -97,6 +127,7 @@ struct CPenData {
   CColor foreground = 0x000000;
   CColor background = 0xFFFFFF;
   CTexture texture;
+  CPattern pattern;
   int32_t width = 1;
   int32_t height = 1;
   EDrawMode drawMode = kDrawMode_Copy;
@@ -104,6 +135,7 @@ struct CPenData {
   int16_t themeBrush = 0;
   int16_t themeTextColor = 0;
   plat::Pattern osPattern;
+  plat::PixPatHandle osColorPattern = nullptr; // the pattern's, borrowed
   plat::RGBColor osForeground;
   plat::RGBColor osBackground;
   int16_t osPenMode = plat::patCopy;
@@ -117,6 +149,7 @@ public:
   explicit CBrush(EDrawMode mode = kDrawMode_Copy);
   CBrush(CColor foreground, EDrawMode mode = kDrawMode_Copy);
   CBrush(CTexture texture, EDrawMode mode = kDrawMode_Copy);
+  CBrush(const CPattern& pattern, EDrawMode mode = kDrawMode_Copy);
   CBrush(EDrawTheme kind, int16_t themeBrush, int16_t themeTextColor, uint32_t backgroundKind,
          uint32_t backgroundState, EDrawMode mode = kDrawMode_Copy);
   CBrush(const CBrush& other);
@@ -143,6 +176,7 @@ public:
   explicit CPen(int32_t width = 1, int32_t height = 1, EDrawMode mode = kDrawMode_Copy);
   CPen(CColor foreground, int32_t width, int32_t height, EDrawMode mode = kDrawMode_Copy);
   CPen(CTexture texture, int32_t width, int32_t height, EDrawMode mode = kDrawMode_Copy);
+  CPen(const CPattern& pattern, int32_t width, int32_t height, EDrawMode mode = kDrawMode_Copy);
   CPen(EDrawTheme kind, int16_t themeBrush, int16_t themeTextColor, int32_t width, int32_t height,
        EDrawMode mode = kDrawMode_Copy);
   /// The brush's colours, texture, mode and theme items (not its theme

@@ -35,6 +35,17 @@ const CColor* CDrawTools::Color(EColorTool tool) {
   return slot.get();
 }
 
+const CPattern* CDrawTools::GetPattern(EPatternTool tool) {
+  auto& slot = fPatterns[tool];
+  if (!slot)
+    slot.reset(MakePattern(tool));
+  return slot.get();
+}
+
+CPattern* CDrawTools::MakePattern(EPatternTool tool) {
+  return new CPattern(tool == Pattern_AquaFace ? 25000 : 25001);
+}
+
 const CBrush* CDrawTools::GetBrush(EBrushTool tool) {
   auto& slot = fBrushes[tool];
   if (!slot)
@@ -74,10 +85,8 @@ CBrush* CDrawTools::MakeBrush(EBrushTool tool) {
   case Brush_White: return new CBrush(CColor(0xFFFFFF), kDrawMode_Copy);
   case Brush_Invert: return new CBrush(kDrawMode_Xor);
   case Brush_Invert50: return new CBrush(kCheckerboard, kDrawMode_Xor);
-  case Brush_AquaFace:
-  case Brush_AquaDimFace:
-    // STAND-IN until colour patterns exist: the face colour, solid.
-    return new CBrush(*Color(Color_3DFace), kDrawMode_Copy);
+  case Brush_AquaFace: return new CBrush(*GetPattern(Pattern_AquaFace), kDrawMode_Copy);
+  case Brush_AquaDimFace: return new CBrush(*GetPattern(Pattern_AquaDimFace), kDrawMode_Copy);
   case Brush_WindowFace: return new CBrush(kDrawTheme_Brush, 5, 0, 0, 0, kDrawMode_Copy);
   case Brush_WindowContent: return new CBrush(*GetBrush(Brush_3DContent));
   case Brush_Workspace: return new CBrush(*GetBrush(Brush_3DWorkspace));
@@ -103,10 +112,8 @@ CPen* CDrawTools::MakePen(EPenTool tool) {
   case Pen_White: return new CPen(CColor(0xFFFFFF), 1, -1);
   case Pen_Invert: return new CPen(1, 1, kDrawMode_Xor);
   case Pen_Invert50: return new CPen(kCheckerboard, 1, 1, kDrawMode_Xor);
-  case Pen_AquaFace:
-  case Pen_AquaDimFace:
-    // STAND-IN until colour patterns exist: the face colour, solid.
-    return new CPen(*Color(Color_3DFace), 1, -1);
+  case Pen_AquaFace: return new CPen(*GetPattern(Pattern_AquaFace), 1, -1);
+  case Pen_AquaDimFace: return new CPen(*GetPattern(Pattern_AquaDimFace), 1, -1);
   case Pen_WindowFace: return new CPen(kDrawTheme_Brush, 5, 0, 1, -1);
   case Pen_WindowContent: return new CPen(*GetPen(Pen_3DContent));
   case Pen_Workspace: return new CPen(*GetPen(Pen_3DWorkspace));

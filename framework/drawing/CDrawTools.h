@@ -42,6 +42,8 @@ enum EColorTool : int32_t {
   kColorToolCount
 };
 
+enum EPatternTool : int32_t { Pattern_AquaFace, Pattern_AquaDimFace, kPatternToolCount };
+
 enum EBrushTool : int32_t {
   Brush_Black,
   Brush_White,
@@ -123,6 +125,7 @@ public:
 
   // Accessors: made on first use, the same object afterwards.
   const CColor* Color(EColorTool tool);
+  const CPattern* GetPattern(EPatternTool tool);
   const CBrush* GetBrush(EBrushTool tool);
   const CPen* GetPen(EPenTool tool);
   /// The standard fonts: the base font, its two localisable keys, then the
@@ -142,6 +145,7 @@ public:
 
 protected:
   virtual CColor* MakeColor(EColorTool tool);
+  virtual CPattern* MakePattern(EPatternTool tool);
   virtual CBrush* MakeBrush(EBrushTool tool);
   virtual CPen* MakePen(EPenTool tool);
   virtual CFont* MakeFont(EFont kind);
@@ -151,6 +155,7 @@ private:
                        const CRectL& rect);
 
   std::unique_ptr<CColor> fColors[kColorToolCount];
+  std::unique_ptr<CPattern> fPatterns[kPatternToolCount];
   std::unique_ptr<CBrush> fBrushes[kBrushToolCount];
   std::unique_ptr<CPen> fPens[kPenToolCount];
   std::unique_ptr<CFont> fFonts[kFontCount];

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "framework/drawing/CDrawState.h"
 #include "framework/drawing/CDrawTools.h"
 #include "framework/drawing/CImagePort.h"
 #include "framework/pixmaps/CPixScaler.h"
@@ -136,6 +137,10 @@ void CSystemPort::SetEraser(const CBrush& brush) {
   brush.Data().ApplyErase(*this);
   fEraser = brush;
 }
+
+void CSystemPort::GetDrawState(CDrawState& state) { state.Record(*this); }
+
+void CSystemPort::SetDrawState(const CDrawState& state) { state.Apply(*this); }
 
 void CSystemPort::SetAlign(int32_t x, int32_t y) {
   fAlign = CPointL(x, y);

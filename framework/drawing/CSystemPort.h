@@ -22,6 +22,7 @@
 namespace Tarvo {
 
 class CMemoryPixmap;
+class CDrawState;
 
 class CGraphicsPort {
 public:
@@ -117,6 +118,8 @@ public:
   virtual void SetBrushWithPen(const CBrush& brush, const CPen& pen);
   virtual void SetEraser(const CBrush& brush);
   virtual void SetFont(const CFont& font);
+  virtual void GetDrawState(CDrawState& state);
+  virtual void SetDrawState(const CDrawState& state);
   const CFont& Font() const { return fFont; }
   virtual void SetAlign(int32_t x, int32_t y);
   virtual void DefaultAlign();

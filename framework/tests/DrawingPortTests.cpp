@@ -5,9 +5,11 @@
 #include <utility>
 
 #include "framework/drawing/CBlendTable.h"
+#include "framework/drawing/CDrawState.h"
 #include "framework/drawing/CDrawTools.h"
 #include "framework/drawing/CImagePort.h"
 #include "framework/drawing/CWindowPort.h"
+#include "framework/runtime/CException.h"
 #include "framework/runtime/FrameworkStatics.h"
 #include "framework/runtime/SystemProbes.h"
 
@@ -455,4 +457,42 @@ TEST(DrawingPort, ThemeButtonsPaintWithinTheirBoundsAndReportMargins) {
     for (const auto& [x, y] : painted)
       EXPECT_TRUE(r.Contains(CPointL(x, y))) << c.kind << ": " << x << "," << y;
   }
+}
+
+TEST(Brushes, ColourPatternsPaintTheirPixelsAndComeBackWithTheDrawState) {
+  const CPattern face(25000);
+  ASSERT_NE(face.OSPattern(), nullptr);
+  EXPECT_EQ(face.Width(), 8);
+  EXPECT_EQ(face.Height(), 8);
+  CPattern copy(face);
+  EXPECT_NE(copy.OSPattern(), face.OSPattern());
+  copy = copy;
+  EXPECT_NE(copy.OSPattern(), nullptr);
+  EXPECT_THROW(CPattern(4242), CException);
+  Canvas canvas;
+  CImage& im = canvas.image;
+  const CBrush brush(face);
+  im.FillRect(CRectL(0, 0, 8, 8), brush);
+  const uint32_t row0 = face.OSPattern()->pixels[0], row1 = face.OSPattern()->pixels[8];
+  EXPECT_EQ(Px(im, 3, 0), row0);
+  EXPECT_EQ(Px(im, 3, 1), row1);
+  // A copy of the brush that changes colour leaves the pattern to the first.
+  CBrush changed(brush);
+  changed.SetForeground(CColor(kRed));
+  EXPECT_NE(changed.Data().osColorPattern, brush.Data().osColorPattern);
+  // Erasing with a pattern brush paints the pattern.
+  im.EraseRect(CRectL(8, 0, 16, 8), brush);
+  EXPECT_EQ(Px(im, 9, 1), row1);
+  // The draw state brings back the pen and colours.
+  CDrawState state;
+  im.SetPen(CPen(CColor(kBlue), 3, -1));
+  im.GetDrawState(state);
+  im.SetPen(CPen(CColor(kRed), 1, -1));
+  im.SetDrawState(state);
+  plat::MoveTo(im.GetOSPort(), 30, 30);
+  plat::LineTo(im.GetOSPort(), 30, 30);
+  EXPECT_EQ(Px(im, 32, 32), kBlue);
+  EXPECT_EQ(Px(im, 33, 33), kWhite);
+  const CPattern dim(25001);
+  EXPECT_NE(dim.OSPattern()->pixels[0], row0);
 }

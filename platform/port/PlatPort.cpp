@@ -23,6 +23,10 @@ struct GrafPort {
   Point patOrigin;
   TextState text;
   Point global;
+  PixPat penPix;
+  PixPat backPix;
+  bool hasPenPix = false;
+  bool hasBackPix = false;
 };
 
 namespace {
@@ -134,7 +138,23 @@ bool PatBit(CGrafPtr port, const Pattern& pat, int32_t x, int32_t y) {
 }
 
 // Fills with a pattern in a transfer mode.
-void FillPattern(CGrafPtr port, RgnHandle rgn, const Pattern& pat, int16_t mode) {
+void FillPattern(CGrafPtr port, RgnHandle rgn, const Pattern& pat, int16_t mode,
+                 const PixPat* pix = nullptr) {
+  if (pix != nullptr && pix->width > 0 && pix->height > 0) {
+    ForEachPixel(port, rgn, [&](int32_t x, int32_t y) {
+      const int32_t px = x - port->left - port->patOrigin.h;
+      const int32_t py = y - port->top - port->patOrigin.v;
+      const int32_t i = ((py % pix->height) + pix->height) % pix->height * pix->width +
+                        ((px % pix->width) + pix->width) % pix->width;
+      const uint32_t c = 0xFF000000u | pix->pixels[static_cast<std::size_t>(i)];
+      uint8_t* p = PixelAt(port, x, y);
+      if (port->depth == 32)
+        Store32(p, c);
+      else
+        *p = GreyIndexOf(c);
+    });
+    return;
+  }
   const uint32_t fore = Rgb32(port->fore), back = Rgb32(port->back);
   const bool inverted = mode >= notPatCopy && mode <= notPatBic;
   const int16_t base = inverted ? static_cast<int16_t>(mode - 4) : mode;
@@ -267,13 +287,52 @@ void PenNormal(CGrafPtr port) {
   port->pen.pnSize = {1, 1};
   port->pen.pnMode = patCopy;
   port->pen.pnPat.pat.fill(0xFF);
+  port->hasPenPix = false;
 }
 void PenSize(CGrafPtr port, int16_t width, int16_t height) { port->pen.pnSize = {height, width}; }
 void PenMode(CGrafPtr port, int16_t mode) {
   port->pen.pnMode = (mode >= patCopy && mode <= notPatBic) ? mode : static_cast<int16_t>(patCopy);
 }
-void PenPat(CGrafPtr port, const Pattern& pat) { port->pen.pnPat = pat; }
-void BackPat(CGrafPtr port, const Pattern& pat) { port->backPat = pat; }
+void PenPat(CGrafPtr port, const Pattern& pat) {
+  port->pen.pnPat = pat;
+  port->hasPenPix = false;
+}
+void BackPat(CGrafPtr port, const Pattern& pat) {
+  port->backPat = pat;
+  port->hasBackPix = false;
+}
+void PenPixPat(CGrafPtr port, PixPatHandle pat) {
+  port->hasPenPix = pat != nullptr;
+  if (pat != nullptr)
+    port->penPix = *pat;
+}
+void BackPixPat(CGrafPtr port, PixPatHandle pat) {
+  port->hasBackPix = pat != nullptr;
+  if (pat != nullptr)
+    port->backPix = *pat;
+}
+bool GetPortPenPixPat(CGrafPtr port, PixPatHandle pat) {
+  if (port->hasPenPix && pat != nullptr)
+    *pat = port->penPix;
+  return port->hasPenPix;
+}
+bool GetPortBackPixPat(CGrafPtr port, PixPatHandle pat) {
+  if (port->hasBackPix && pat != nullptr)
+    *pat = port->backPix;
+  return port->hasBackPix;
+}
+
+PixPatHandle NewPixPat(int16_t width, int16_t height) {
+  auto* pat = new (std::nothrow) PixPat;
+  if (pat != nullptr) {
+    pat->width = std::max<int16_t>(width, 0);
+    pat->height = std::max<int16_t>(height, 0);
+    pat->pixels.assign(static_cast<std::size_t>(pat->width) * pat->height, 0);
+  }
+  return pat;
+}
+void CopyPixPat(PixPatHandle from, PixPatHandle to) { *to = *from; }
+void DisposePixPat(PixPatHandle pat) { delete pat; }
 void RGBForeColor(CGrafPtr port, const RGBColor& c) { port->fore = c; }
 void RGBBackColor(CGrafPtr port, const RGBColor& c) { port->back = c; }
 void GetForeColor(CGrafPtr port, RGBColor* c) { *c = port->fore; }
@@ -325,7 +384,8 @@ void LineTo(CGrafPtr port, int16_t h, int16_t v) {
     b.AddRow(top + r, top + r + 1, xs, 2);
   }
   b.Finish();
-  FillPattern(port, &shape, port->pen.pnPat, port->pen.pnMode);
+  FillPattern(port, &shape, port->pen.pnPat, port->pen.pnMode,
+              port->hasPenPix ? &port->penPix : nullptr);
 }
 
 void ShapeRect(RgnHandle out, const Rect& r) { RectRgn32(*out, r.left, r.top, r.right, r.bottom); }
@@ -368,7 +428,8 @@ void ShapeOval(RgnHandle out, const Rect& r) {
 }
 
 void PaintRgn(CGrafPtr port, RgnHandle rgn) {
-  FillPattern(port, rgn, port->pen.pnPat, port->pen.pnMode);
+  FillPattern(port, rgn, port->pen.pnPat, port->pen.pnMode,
+              port->hasPenPix ? &port->penPix : nullptr);
 }
 
 void FrameShape(CGrafPtr port, RgnHandle outer, RgnHandle inner) {
@@ -376,7 +437,8 @@ void FrameShape(CGrafPtr port, RgnHandle outer, RgnHandle inner) {
     return;
   Rgn band;
   DiffRgn(outer, inner, &band);
-  FillPattern(port, &band, port->pen.pnPat, port->pen.pnMode);
+  FillPattern(port, &band, port->pen.pnPat, port->pen.pnMode,
+              port->hasPenPix ? &port->penPix : nullptr);
 }
 
 void FrameRgn(CGrafPtr port, RgnHandle rgn) {
@@ -386,7 +448,9 @@ void FrameRgn(CGrafPtr port, RgnHandle rgn) {
   FrameShape(port, rgn, &inner);
 }
 
-void EraseRgn(CGrafPtr port, RgnHandle rgn) { FillPattern(port, rgn, port->backPat, patCopy); }
+void EraseRgn(CGrafPtr port, RgnHandle rgn) {
+  FillPattern(port, rgn, port->backPat, patCopy, port->hasBackPix ? &port->backPix : nullptr);
+}
 
 void InvertRgn(CGrafPtr port, RgnHandle rgn) {
   Pattern solid;

@@ -54,6 +54,19 @@ struct PenState {
   Pattern pnPat;
 };
 
+/// A colour pattern: width x height pixels 0x00RRGGBB, tiled from the
+/// pattern origin.
+struct PixPat {
+  int16_t width = 0;
+  int16_t height = 0;
+  std::vector<uint32_t> pixels;
+};
+using PixPatHandle = PixPat*;
+/// Null when out of memory.
+PixPatHandle NewPixPat(int16_t width, int16_t height);
+void CopyPixPat(PixPatHandle from, PixPatHandle to);
+void DisposePixPat(PixPatHandle pat);
+
 struct GrafPort;
 using CGrafPtr = GrafPort*;
 
@@ -96,6 +109,13 @@ void PenSize(CGrafPtr port, int16_t width, int16_t height);
 void PenMode(CGrafPtr port, int16_t mode);
 void PenPat(CGrafPtr port, const Pattern& pat);
 void BackPat(CGrafPtr port, const Pattern& pat);
+/// Colour patterns in place of the pen or background pattern (copied; a
+/// one-bit pattern set later replaces them).
+void PenPixPat(CGrafPtr port, PixPatHandle pat);
+void BackPixPat(CGrafPtr port, PixPatHandle pat);
+/// Copies the port's colour pattern into pat; false when the port has none.
+bool GetPortPenPixPat(CGrafPtr port, PixPatHandle pat);
+bool GetPortBackPixPat(CGrafPtr port, PixPatHandle pat);
 void RGBForeColor(CGrafPtr port, const RGBColor& c);
 void RGBBackColor(CGrafPtr port, const RGBColor& c);
 void GetForeColor(CGrafPtr port, RGBColor* c);
