@@ -1,4 +1,5 @@
-// BNMemory.h - the memory suite: block and rectangle moves, fills, inverts, interleaves and byte swaps.
+// BNMemory.h - the memory suite: block and rectangle moves, fills, inverts, interleaves and byte
+// swaps.
 //
 // Every kernel works on caller-owned memory, allocates nothing, keeps no
 // state, checks no arguments and reports nothing. Counts and distances are
@@ -76,6 +77,80 @@ enum BNMemorySlot {
   kBNSetOpaqueSwabARGB32 = 145,
   kBNSetOpaqueSwabARGB32Rect = 147,
   kBNSetOpaqueARGB32Rect = 148,
+
+  // Lookup maps.
+  kBNMapBytes = 15,
+  kBNMapRect = 16,
+  kBNMapRect16Thru8x16 = 47,
+  kBNMapRect8bit = 61,
+  kBNMapRect16bit = 62,
+  kBNMapRectLimited32bit = 143,
+
+  // Tests, constants, totals and bounds.
+  kBNTestBytes = 17,
+  kBNTestRect = 18,
+  kBNConstBytes = 19,
+  kBNConstRect = 20,
+  kBNEqualRects = 21,
+  kBNFindBounds = 29,
+  kBNTotalBytes = 32,
+  kBNTotalBits = 33,
+  kBNTotalMapped = 34,
+  kBNTotalBytes2 = 35,
+  kBNFindBounds2 = 36,
+  kBNTotalDeep = 63,
+  kBNConstRect16 = 83,
+  kBNFindBounds2Deep = 89,
+  kBNTotalNonZero = 91,
+  kBNTotalNonZeroDeep = 92,
+  kBNTotalMasked = 93,
+  kBNTotalMaskedDeep = 94,
+  kBNTestRectDeep = 102,
+  kBNFindBounds2Float = 113,
+  kBNTotalFloat = 119,
+  kBNTotalMaskedFloat = 120,
+  kBNTestRectFloat = 134,
+  kBNConstRectFloat = 135,
+  kBNTotalNonZeroFloat = 144,
+
+  // Fifty-per-cent bounds of a mask.
+  kBNShrinkToFiftyPercent2 = 73,
+  kBNShrinkToFiftyPercent2Deep = 90,
+  kBNShrinkToFiftyPercent2Float = 114,
+
+  // Bit planes and pattern extension.
+  kBNMoveBitRect = 2,
+  kBNClearBitRect = 6,
+  kBNInvertBitRect = 9,
+  kBNTransposeBitRect = 12,
+  kBNMove1to8Rect = 13,
+  kBNMove8to1Rect = 14,
+  kBNFlipBitsH = 22,
+  kBNFlipBitsV = 23,
+  kBNClearBit = 24,
+  kBNFindFirstOneBit = 25,
+  kBNFindFirstZeroBit = 26,
+  kBNExtendPattern = 30,
+  kBNExtendBitPattern = 31,
+  kBNExtendPatternDeep = 101,
+  kBNMove16to1Rect = 104,
+  kBNExtendPatternFloat = 131,
+  kBNMove1to16Rect = 132,
+  kBNMove1to32Rect = 133,
+  kBNInvert1to8Rect = 146,
+};
+
+/// A rectangle of pixels for the sampling and mask-bounds kernels. Separately
+/// built plug-ins read it: keep the field order. Row bytes and column step are
+/// in bytes (bits for the column step of a bit plane); 16-bit kernels halve
+/// them, float kernels quarter them.
+struct BNPixelMemoryDesc {
+  void* data;
+  int32_t rows;
+  int32_t rowBytes;
+  int32_t columns;
+  int32_t columnStep;
+  int32_t bitOffset; ///< first bit of every row of a bit plane
 };
 
 // Moves, fills and inverts.
@@ -85,8 +160,8 @@ void RefBNBlockMove(const void* src, void* dst, int32_t count);
 /// Copies rows of bytesPerRow bytes front to back. Nothing when rows or
 /// bytesPerRow is below 1 or src == dst; a row overlapping its own
 /// destination row gives an undefined result, srcRowBytes 0 replicates a row.
-void RefBNMoveRect(const void* src, void* dst, int32_t rows, int32_t bytesPerRow, int32_t srcRowBytes,
-                   int32_t dstRowBytes);
+void RefBNMoveRect(const void* src, void* dst, int32_t rows, int32_t bytesPerRow,
+                   int32_t srcRowBytes, int32_t dstRowBytes);
 /// Sets count bytes to the low byte of value.
 void RefBNSetBytes(void* dst, int32_t count, int32_t value);
 void RefBNSetRect(void* dst, int32_t rows, int32_t columns, int32_t rowBytes, int32_t value);
@@ -97,36 +172,39 @@ void RefBNInvertBytes(const void* src, void* dst, int32_t count);
 void RefBNInvertRect(const void* src, void* dst, int32_t rows, int32_t columns, int32_t srcRowBytes,
                      int32_t dstRowBytes);
 /// Sets every columnStep-th byte of each row (columns of them) to the low byte of value.
-void RefBNStepSetRect(void* dst, int32_t rows, int32_t columns, int32_t rowBytes, int32_t columnStep,
-                      int32_t value);
+void RefBNStepSetRect(void* dst, int32_t rows, int32_t columns, int32_t rowBytes,
+                      int32_t columnStep, int32_t value);
 /// Copies rows x columns bytes with independent row and column steps (bytes);
 /// a source column step of 0 replicates the first byte of each source row.
-void RefBNStepMoveRect(const void* src, void* dst, int32_t rows, int32_t columns, int32_t srcRowStep,
-                       int32_t dstRowStep, int32_t srcColumnStep, int32_t dstColumnStep);
+void RefBNStepMoveRect(const void* src, void* dst, int32_t rows, int32_t columns,
+                       int32_t srcRowStep, int32_t dstRowStep, int32_t srcColumnStep,
+                       int32_t dstColumnStep);
 /// 16-bit: dst = 32768 - src, wrapping in 16 bits.
-void RefBNInvertDeepRect(const void* src, void* dst, int32_t rows, int32_t columns, int32_t srcRowBytes,
-                         int32_t dstRowBytes);
+void RefBNInvertDeepRect(const void* src, void* dst, int32_t rows, int32_t columns,
+                         int32_t srcRowBytes, int32_t dstRowBytes);
 void RefBNSetShorts(void* dst, int32_t count, int32_t value);
 void RefBNSetRectDeep(void* dst, int32_t rows, int32_t columns, int32_t rowBytes, int32_t value);
 /// As RefBNStepMoveRect with all four steps counted in 16-bit units.
-void RefBNStepMoveRectDeep(const void* src, void* dst, int32_t rows, int32_t columns, int32_t srcRowStep,
-                           int32_t dstRowStep, int32_t srcColumnStep, int32_t dstColumnStep);
+void RefBNStepMoveRectDeep(const void* src, void* dst, int32_t rows, int32_t columns,
+                           int32_t srcRowStep, int32_t dstRowStep, int32_t srcColumnStep,
+                           int32_t dstColumnStep);
 /// Column step in 16-bit units, row bytes in bytes.
-void RefBNStepSetRectDeep(void* dst, int32_t rows, int32_t columns, int32_t rowBytes, int32_t columnStep,
-                          int32_t value);
+void RefBNStepSetRectDeep(void* dst, int32_t rows, int32_t columns, int32_t rowBytes,
+                          int32_t columnStep, int32_t value);
 void RefBNSetXYZs(void* dst, int32_t count, const BNXYZ* record);
 void RefBNOrLongs(void* dst, int32_t count, uint32_t mask);
 /// The value's 32 bits are stored as they are.
 void RefBNSetRectFloat(void* dst, int32_t rows, int32_t columns, int32_t rowBytes, float value);
 /// As RefBNStepMoveRect with all four steps counted in 32-bit units.
-void RefBNStepMoveRectFloat(const void* src, void* dst, int32_t rows, int32_t columns, int32_t srcRowStep,
-                            int32_t dstRowStep, int32_t srcColumnStep, int32_t dstColumnStep);
-void RefBNStepSetRectFloat(void* dst, int32_t rows, int32_t columns, int32_t rowBytes, int32_t columnStep,
-                           float value);
+void RefBNStepMoveRectFloat(const void* src, void* dst, int32_t rows, int32_t columns,
+                            int32_t srcRowStep, int32_t dstRowStep, int32_t srcColumnStep,
+                            int32_t dstColumnStep);
+void RefBNStepSetRectFloat(void* dst, int32_t rows, int32_t columns, int32_t rowBytes,
+                           int32_t columnStep, float value);
 void RefBNSetFloats(void* dst, int32_t count, float value);
 /// dst = 1.0 - src in single precision.
-void RefBNInvertRectFloat(const void* src, void* dst, int32_t rows, int32_t columns, int32_t srcRowBytes,
-                          int32_t dstRowBytes);
+void RefBNInvertRectFloat(const void* src, void* dst, int32_t rows, int32_t columns,
+                          int32_t srcRowBytes, int32_t dstRowBytes);
 void RefBNSet32Bit(void* dst, int32_t count, uint32_t value);
 void RefBNSetRect32Bit(void* dst, int32_t rows, int32_t columns, int32_t rowBytes, uint32_t value);
 
@@ -135,31 +213,36 @@ void RefBNSetRect32Bit(void* dst, int32_t rows, int32_t columns, int32_t rowByte
 // bytes, Float kernels quarter them. Plane row bytes 0 repeat one plane row.
 
 /// Pixel bytes become 0, plane 0, plane 1, plane 2.
-void RefBNInterleave3to4(const void* p0, const void* p1, const void* p2, void* dst, int32_t rows, int32_t columns,
-                         int32_t planeRowBytes, int32_t dstRowBytes);
-/// Pixel bytes become plane 0 to plane 3.
-void RefBNInterleave4to4(const void* p0, const void* p1, const void* p2, const void* p3, void* dst, int32_t rows,
+void RefBNInterleave3to4(const void* p0, const void* p1, const void* p2, void* dst, int32_t rows,
                          int32_t columns, int32_t planeRowBytes, int32_t dstRowBytes);
+/// Pixel bytes become plane 0 to plane 3.
+void RefBNInterleave4to4(const void* p0, const void* p1, const void* p2, const void* p3, void* dst,
+                         int32_t rows, int32_t columns, int32_t planeRowBytes, int32_t dstRowBytes);
 /// Planes 0-2 receive pixel bytes 1-3.
-void RefBNDeInterleave4to3(const void* src, void* p0, void* p1, void* p2, int32_t rows, int32_t columns,
-                           int32_t srcRowBytes, int32_t planeRowBytes);
+void RefBNDeInterleave4to3(const void* src, void* p0, void* p1, void* p2, int32_t rows,
+                           int32_t columns, int32_t srcRowBytes, int32_t planeRowBytes);
 /// Planes 0-3 receive pixel bytes 0-3.
-void RefBNDeInterleave4to4(const void* src, void* p0, void* p1, void* p2, void* p3, int32_t rows, int32_t columns,
-                           int32_t srcRowBytes, int32_t planeRowBytes);
-void RefBNInterleave3to4Deep(const void* p0, const void* p1, const void* p2, void* dst, int32_t rows,
-                             int32_t columns, int32_t planeRowBytes, int32_t dstRowBytes);
-void RefBNDeInterleave4to3Deep(const void* src, void* p0, void* p1, void* p2, int32_t rows, int32_t columns,
-                               int32_t srcRowBytes, int32_t planeRowBytes);
-void RefBNInterleave4to4Deep(const void* p0, const void* p1, const void* p2, const void* p3, void* dst,
-                             int32_t rows, int32_t columns, int32_t planeRowBytes, int32_t dstRowBytes);
-void RefBNDeInterleave4to4Deep(const void* src, void* p0, void* p1, void* p2, void* p3, int32_t rows,
+void RefBNDeInterleave4to4(const void* src, void* p0, void* p1, void* p2, void* p3, int32_t rows,
+                           int32_t columns, int32_t srcRowBytes, int32_t planeRowBytes);
+void RefBNInterleave3to4Deep(const void* p0, const void* p1, const void* p2, void* dst,
+                             int32_t rows, int32_t columns, int32_t planeRowBytes,
+                             int32_t dstRowBytes);
+void RefBNDeInterleave4to3Deep(const void* src, void* p0, void* p1, void* p2, int32_t rows,
                                int32_t columns, int32_t srcRowBytes, int32_t planeRowBytes);
-void RefBNInterleave3to4Float(const void* p0, const void* p1, const void* p2, void* dst, int32_t rows,
-                              int32_t columns, int32_t planeRowBytes, int32_t dstRowBytes);
-void RefBNDeInterleave4to3Float(const void* src, void* p0, void* p1, void* p2, int32_t rows, int32_t columns,
-                                int32_t srcRowBytes, int32_t planeRowBytes);
-void RefBNDeInterleave4to4Float(const void* src, void* p0, void* p1, void* p2, void* p3, int32_t rows,
+void RefBNInterleave4to4Deep(const void* p0, const void* p1, const void* p2, const void* p3,
+                             void* dst, int32_t rows, int32_t columns, int32_t planeRowBytes,
+                             int32_t dstRowBytes);
+void RefBNDeInterleave4to4Deep(const void* src, void* p0, void* p1, void* p2, void* p3,
+                               int32_t rows, int32_t columns, int32_t srcRowBytes,
+                               int32_t planeRowBytes);
+void RefBNInterleave3to4Float(const void* p0, const void* p1, const void* p2, void* dst,
+                              int32_t rows, int32_t columns, int32_t planeRowBytes,
+                              int32_t dstRowBytes);
+void RefBNDeInterleave4to3Float(const void* src, void* p0, void* p1, void* p2, int32_t rows,
                                 int32_t columns, int32_t srcRowBytes, int32_t planeRowBytes);
+void RefBNDeInterleave4to4Float(const void* src, void* p0, void* p1, void* p2, void* p3,
+                                int32_t rows, int32_t columns, int32_t srcRowBytes,
+                                int32_t planeRowBytes);
 /// In-place byte reversal of count 16-, 24-, 32- and 64-bit groups.
 void RefBNSwab16(void* data, int32_t count);
 void RefBNSwab24(void* data, int32_t count);
@@ -167,12 +250,138 @@ void RefBNSwab32(void* data, int32_t count);
 void RefBNSwab64(void* data, int32_t count);
 /// Each 32-bit value byte-reversed, then its most significant byte set to 255.
 void RefBNSetOpaqueSwabARGB32(void* data, int32_t count);
-void RefBNSetOpaqueSwabARGB32Rect(const void* src, void* dst, int32_t rows, int32_t columns, int32_t srcRowBytes,
-                                  int32_t dstRowBytes);
+void RefBNSetOpaqueSwabARGB32Rect(const void* src, void* dst, int32_t rows, int32_t columns,
+                                  int32_t srcRowBytes, int32_t dstRowBytes);
 /// Copies 32-bit pixels with the most significant byte set to 255.
-void RefBNSetOpaqueARGB32Rect(const void* src, void* dst, int32_t rows, int32_t columns, int32_t srcRowBytes,
-                              int32_t dstRowBytes);
+void RefBNSetOpaqueARGB32Rect(const void* src, void* dst, int32_t rows, int32_t columns,
+                              int32_t srcRowBytes, int32_t dstRowBytes);
 /// Bytes 0-2 of each four-byte pixel go through table; byte 3 stays.
-void RefBNGammaCorrectionRGBA(void* data, int32_t rows, int32_t columns, const uint8_t* table, int32_t rowBytes);
+void RefBNGammaCorrectionRGBA(void* data, int32_t rows, int32_t columns, const uint8_t* table,
+                              int32_t rowBytes);
 
-}  // extern "C"
+// Lookup maps. Source and destination may be the same memory.
+
+/// dst[i] = table[src[i]] for i below count.
+void RefBNMapBytes(const void* src, void* dst, int32_t count, const uint8_t* table);
+void RefBNMapRect(const void* src, void* dst, int32_t rows, int32_t columns, int32_t srcRowBytes,
+                  int32_t dstRowBytes, const uint8_t* table);
+void RefBNMapRect8bit(const void* src, void* dst, int32_t rows, int32_t columns,
+                      int32_t srcRowBytes, int32_t dstRowBytes, const uint8_t* table);
+/// 16-bit: table entry i is the output for input 8i; inputs between entries
+/// are interpolated, rounding to nearest with halves up.
+void RefBNMapRect16bit(const void* src, void* dst, int32_t rows, int32_t columns,
+                       int32_t srcRowBytes, int32_t dstRowBytes, const uint16_t* table);
+/// 16-bit: 257 entries, entry i the output for input 257i. Row bytes are used whole.
+void RefBNMapRect16Thru8x16(const void* src, void* dst, int32_t rows, int32_t columns,
+                            int32_t srcRowBytes, int32_t dstRowBytes, const uint16_t* table);
+/// Floats clamped to 0..1, looked up in 4097 16-bit entries (32768 is 1.0) and interpolated.
+void RefBNMapRectLimited32bit(const void* src, void* dst, int32_t rows, int32_t columns,
+                              int32_t srcRowBytes, int32_t dstRowBytes, const uint16_t* table);
+
+// Tests, constants, totals and bounds. A bounds record is four signed 16-bit
+// values: top, left, bottom, right (bottom and right exclusive); when nothing
+// differs it is rows, columns, 0, 0. Float equality is ordered equality.
+
+int32_t RefBNTestBytes(const void* data, int32_t count, int32_t value);
+int32_t RefBNTestRect(const void* data, int32_t rows, int32_t columns, int32_t rowBytes,
+                      int32_t value);
+int32_t RefBNTestRectDeep(const void* data, int32_t rows, int32_t columns, int32_t rowBytes,
+                          int32_t value);
+int32_t RefBNTestRectFloat(const void* data, int32_t rows, int32_t columns, int32_t rowBytes,
+                           float value);
+/// The common value, -1 when values differ, 0 when empty.
+int32_t RefBNConstBytes(const void* data, int32_t count);
+int32_t RefBNConstRect(const void* data, int32_t rows, int32_t columns, int32_t rowBytes);
+int32_t RefBNConstRect16(const void* data, int32_t rows, int32_t columns, int32_t rowBytes);
+float RefBNConstRectFloat(const void* data, int32_t rows, int32_t columns, int32_t rowBytes);
+int32_t RefBNEqualRects(const void* first, const void* second, int32_t rows, int32_t columns,
+                        int32_t firstRowBytes, int32_t secondRowBytes);
+uint32_t RefBNTotalBytes(const void* data, int32_t rows, int32_t columns, int32_t rowBytes);
+uint32_t RefBNTotalBytes2(const void* data, int32_t rows, int32_t columns, int32_t columnStep,
+                          int32_t rowBytes);
+uint32_t RefBNTotalMapped(const void* data, int32_t rows, int32_t columns, int32_t rowBytes,
+                          const uint8_t* table);
+/// 255 times the number of clear bits of a bit rectangle.
+uint32_t RefBNTotalBits(const void* data, int32_t rows, int32_t columns, int32_t rowBytes,
+                        int32_t bitOffset);
+uint32_t RefBNTotalDeep(const void* data, int32_t rows, int32_t columns, int32_t rowBytes);
+float RefBNTotalFloat(const void* data, int32_t rows, int32_t columns, int32_t rowBytes);
+int32_t RefBNTotalNonZero(const void* data, int32_t rows, int32_t columns, int32_t rowBytes);
+int32_t RefBNTotalNonZeroDeep(const void* data, int32_t rows, int32_t columns, int32_t rowBytes);
+int32_t RefBNTotalNonZeroFloat(const void* data, int32_t rows, int32_t columns, int32_t rowBytes);
+/// Adds the number of non-zero mask values to *count and the values under them to *sum.
+void RefBNTotalMasked(const void* values, const void* mask, int32_t rows, int32_t columns,
+                      int32_t valueRowBytes, int32_t maskRowBytes, int32_t* count, uint32_t* sum);
+void RefBNTotalMaskedDeep(const void* values, const void* mask, int32_t rows, int32_t columns,
+                          int32_t valueRowBytes, int32_t maskRowBytes, int32_t* count,
+                          uint32_t* sum);
+void RefBNTotalMaskedFloat(const void* values, const void* mask, int32_t rows, int32_t columns,
+                           int32_t valueRowBytes, int32_t maskRowBytes, int32_t* count, float* sum);
+/// Background 255 when the low byte of whiteFlag is non-zero, else 0.
+void RefBNFindBounds(const void* data, int32_t rows, int32_t columns, int32_t rowBytes,
+                     int32_t whiteFlag, int16_t* bounds);
+void RefBNFindBounds2(const void* data, int32_t rows, int32_t columns, int32_t rowBytes,
+                      int32_t background, int16_t* bounds);
+void RefBNFindBounds2Deep(const void* data, int32_t rows, int32_t columns, int32_t rowBytes,
+                          int32_t background, int16_t* bounds);
+void RefBNFindBounds2Float(const void* data, int32_t rows, int32_t columns, int32_t rowBytes,
+                           float background, int16_t* bounds);
+
+// Fifty-per-cent bounds: rect is top, left, bottom, right. Answers 1 and
+// shrinks rect to the pixels at least half on (half off when the low byte of
+// invert is set), or 0 and leaves rect alone.
+
+int32_t RefBNShrinkToFiftyPercent2(const BNPixelMemoryDesc* mask, int32_t* rect, int32_t invert);
+int32_t RefBNShrinkToFiftyPercent2Deep(const BNPixelMemoryDesc* mask, int32_t* rect,
+                                       int32_t invert);
+int32_t RefBNShrinkToFiftyPercent2Float(const BNPixelMemoryDesc* mask, int32_t* rect,
+                                        int32_t invert);
+
+// Bit planes: bit b of a row is mask 128 >> (b mod 8) of byte b div 8. A set
+// bit is dark: 0 as a byte, 255 when clear. Source and destination must not
+// overlap.
+
+void RefBNMoveBitRect(const void* src, void* dst, int32_t rows, int32_t columns,
+                      int32_t srcBitOffset, int32_t dstBitOffset, int32_t srcRowBytes,
+                      int32_t dstRowBytes);
+void RefBNClearBitRect(void* data, int32_t rows, int32_t columns, int32_t bitOffset,
+                       int32_t rowBytes);
+void RefBNInvertBitRect(void* data, int32_t rows, int32_t columns, int32_t bitOffset,
+                        int32_t rowBytes);
+/// Destination bit (i, j) receives source bit (j, i); rows and columns are the destination's.
+void RefBNTransposeBitRect(const void* src, void* dst, int32_t rows, int32_t columns,
+                           int32_t srcBitOffset, int32_t dstBitOffset, int32_t srcRowBytes,
+                           int32_t dstRowBytes);
+void RefBNMove1to8Rect(const void* src, void* dst, int32_t rows, int32_t columns,
+                       int32_t srcBitOffset, int32_t srcRowBytes, int32_t dstRowBytes);
+void RefBNMove1to16Rect(const void* src, void* dst, int32_t rows, int32_t columns,
+                        int32_t srcBitOffset, int32_t srcRowBytes, int32_t dstRowBytes);
+void RefBNMove1to32Rect(const void* src, void* dst, int32_t rows, int32_t columns,
+                        int32_t srcBitOffset, int32_t srcRowBytes, int32_t dstRowBytes);
+/// Set bit to 255, clear bit to 0.
+void RefBNInvert1to8Rect(const void* src, void* dst, int32_t rows, int32_t columns,
+                         int32_t srcBitOffset, int32_t srcRowBytes, int32_t dstRowBytes);
+/// Bit set when the byte is below 128.
+void RefBNMove8to1Rect(const void* src, void* dst, int32_t rows, int32_t columns,
+                       int32_t dstBitOffset, int32_t srcRowBytes, int32_t dstRowBytes);
+/// Bit set when the value is below 16384.
+void RefBNMove16to1Rect(const void* src, void* dst, int32_t rows, int32_t columns,
+                        int32_t dstBitOffset, int32_t srcRowBytes, int32_t dstRowBytes);
+void RefBNFlipBitsH(void* data, int32_t rows, int32_t columns, int32_t bitOffset, int32_t rowBytes);
+void RefBNFlipBitsV(void* data, int32_t rows, int32_t columns, int32_t bitOffset, int32_t rowBytes);
+/// Clears one bit; answers 1 when it was set.
+int32_t RefBNClearBit(void* data, int16_t bitIndex);
+/// Position from bitOffset of the first set (clear) bit among the next count bits, or -1.
+int32_t RefBNFindFirstOneBit(const void* data, int16_t bitOffset, int16_t count);
+int32_t RefBNFindFirstZeroBit(const void* data, int16_t bitOffset, int16_t count);
+/// Tiles the pattern cell in the top-left corner over the whole rectangle.
+void RefBNExtendPattern(void* data, int32_t rows, int32_t columns, int32_t patternRows,
+                        int32_t patternColumns, int32_t rowBytes);
+void RefBNExtendPatternDeep(void* data, int32_t rows, int32_t columns, int32_t patternRows,
+                            int32_t patternColumns, int32_t rowBytes);
+void RefBNExtendPatternFloat(void* data, int32_t rows, int32_t columns, int32_t patternRows,
+                             int32_t patternColumns, int32_t rowBytes);
+void RefBNExtendBitPattern(void* data, int32_t bitOffset, int32_t rows, int32_t columns,
+                           int32_t patternRows, int32_t patternColumns, int32_t rowBytes);
+
+} // extern "C"

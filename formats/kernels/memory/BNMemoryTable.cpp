@@ -13,9 +13,17 @@ BNProc BNMemory[180];
 namespace BNKernels {
 
 const MemoryForms kMemoryPlain = {
-    "plain",          &RefBNMoveRect,         &RefBNSetRect,          &RefBNInvertBytes,
-    &RefBNInvertRect, &RefBNStepSetRect,      &RefBNStepMoveRect,     &RefBNInterleave3to4,
-    &RefBNInterleave4to4, &RefBNDeInterleave4to3, &RefBNDeInterleave4to4,
+    "plain",
+    &RefBNMoveRect,
+    &RefBNSetRect,
+    &RefBNInvertBytes,
+    &RefBNInvertRect,
+    &RefBNStepSetRect,
+    &RefBNStepMoveRect,
+    &RefBNInterleave3to4,
+    &RefBNInterleave4to4,
+    &RefBNDeInterleave4to3,
+    &RefBNDeInterleave4to4,
 };
 
 bool CpuHasAvx2() {
@@ -31,20 +39,21 @@ int64_t LastLevelCacheBytes() {
   return l3 > 0 ? l3 : l2 > 0 ? l2 : 0;
 }
 
-std::atomic<int64_t> gStreamBytes{-1};  // the default until set
+std::atomic<int64_t> gStreamBytes{-1}; // the default until set
 
-}  // namespace
+} // namespace
 
 int64_t StreamBytes() {
   const int64_t set = gStreamBytes.load(std::memory_order_relaxed);
-  if (set >= 0) return set;
+  if (set >= 0)
+    return set;
   static const int64_t byCache = std::max<int64_t>(int64_t(4) << 20, LastLevelCacheBytes());
   return byCache;
 }
 
 void SetStreamBytes(int64_t bytes) { gStreamBytes.store(bytes, std::memory_order_relaxed); }
 
-}  // namespace BNKernels
+} // namespace BNKernels
 
 namespace {
 
@@ -85,6 +94,39 @@ __attribute__((constructor(101))) void InstallMemoryTable() {
   BNSetSlot(BNMemory, kBNSetOpaqueARGB32Rect, &RefBNSetOpaqueARGB32Rect);
   BNSetSlot(BNMemory, kBNGammaCorrectionRGBA, &RefBNGammaCorrectionRGBA);
 
+  BNSetSlot(BNMemory, kBNMapBytes, &RefBNMapBytes);
+  BNSetSlot(BNMemory, kBNMapRect, &RefBNMapRect);
+  BNSetSlot(BNMemory, kBNMapRect8bit, &RefBNMapRect8bit);
+  BNSetSlot(BNMemory, kBNMapRect16bit, &RefBNMapRect16bit);
+  BNSetSlot(BNMemory, kBNMapRect16Thru8x16, &RefBNMapRect16Thru8x16);
+  BNSetSlot(BNMemory, kBNMapRectLimited32bit, &RefBNMapRectLimited32bit);
+
+  BNSetSlot(BNMemory, kBNTestBytes, &RefBNTestBytes);
+  BNSetSlot(BNMemory, kBNTestRect, &RefBNTestRect);
+  BNSetSlot(BNMemory, kBNTestRectDeep, &RefBNTestRectDeep);
+  BNSetSlot(BNMemory, kBNTestRectFloat, &RefBNTestRectFloat);
+  BNSetSlot(BNMemory, kBNConstBytes, &RefBNConstBytes);
+  BNSetSlot(BNMemory, kBNConstRect, &RefBNConstRect);
+  BNSetSlot(BNMemory, kBNConstRect16, &RefBNConstRect16);
+  BNSetSlot(BNMemory, kBNConstRectFloat, &RefBNConstRectFloat);
+  BNSetSlot(BNMemory, kBNEqualRects, &RefBNEqualRects);
+  BNSetSlot(BNMemory, kBNTotalBytes, &RefBNTotalBytes);
+  BNSetSlot(BNMemory, kBNTotalBytes2, &RefBNTotalBytes2);
+  BNSetSlot(BNMemory, kBNTotalMapped, &RefBNTotalMapped);
+  BNSetSlot(BNMemory, kBNTotalBits, &RefBNTotalBits);
+  BNSetSlot(BNMemory, kBNTotalDeep, &RefBNTotalDeep);
+  BNSetSlot(BNMemory, kBNTotalFloat, &RefBNTotalFloat);
+  BNSetSlot(BNMemory, kBNTotalNonZero, &RefBNTotalNonZero);
+  BNSetSlot(BNMemory, kBNTotalNonZeroDeep, &RefBNTotalNonZeroDeep);
+  BNSetSlot(BNMemory, kBNTotalNonZeroFloat, &RefBNTotalNonZeroFloat);
+  BNSetSlot(BNMemory, kBNTotalMasked, &RefBNTotalMasked);
+  BNSetSlot(BNMemory, kBNTotalMaskedDeep, &RefBNTotalMaskedDeep);
+  BNSetSlot(BNMemory, kBNTotalMaskedFloat, &RefBNTotalMaskedFloat);
+  BNSetSlot(BNMemory, kBNFindBounds, &RefBNFindBounds);
+  BNSetSlot(BNMemory, kBNFindBounds2, &RefBNFindBounds2);
+  BNSetSlot(BNMemory, kBNFindBounds2Deep, &RefBNFindBounds2Deep);
+  BNSetSlot(BNMemory, kBNFindBounds2Float, &RefBNFindBounds2Float);
+
   // Kernels with vector forms: the fastest this processor runs.
   const MemoryForms& f = CpuHasAvx2() ? kMemoryAvx2 : kMemorySse2;
   BNSetSlot(BNMemory, kBNMoveRect, f.moveRect);
@@ -99,4 +141,4 @@ __attribute__((constructor(101))) void InstallMemoryTable() {
   BNSetSlot(BNMemory, kBNDeInterleave4to4, f.deInterleave4to4);
 }
 
-}  // namespace
+} // namespace
