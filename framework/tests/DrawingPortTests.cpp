@@ -8,8 +8,10 @@
 #include "framework/drawing/CDrawState.h"
 #include "framework/drawing/CDrawTools.h"
 #include "framework/drawing/CImagePort.h"
+#include "framework/drawing/CToolSet.h"
 #include "framework/drawing/CWindowPort.h"
 #include "framework/runtime/CException.h"
+#include "framework/runtime/FrameworkIDs.h"
 #include "framework/runtime/FrameworkStatics.h"
 #include "framework/runtime/SystemProbes.h"
 
@@ -495,4 +497,20 @@ TEST(Brushes, ColourPatternsPaintTheirPixelsAndComeBackWithTheDrawState) {
   EXPECT_EQ(Px(im, 33, 33), kWhite);
   const CPattern dim(25001);
   EXPECT_NE(dim.OSPattern()->pixels[0], row0);
+}
+
+TEST(ToolSets, FoundByIdentifierFromTheHead) {
+  EXPECT_EQ(CToolSet::FindSet(kTool_DefaultSet), nullptr);
+  struct Set : CToolSet {
+    explicit Set(CObjID id) : fID(id) {}
+    CObjID GetID() const override { return fID; }
+    CObjID fID;
+  };
+  {
+    Set a(kTool_DefaultSet), b(CObjID(7u)), c(kTool_DefaultSet);
+    EXPECT_EQ(CToolSet::FindSet(kTool_DefaultSet), &c);
+    EXPECT_EQ(CToolSet::FindSet(CObjID(7u)), &b);
+    EXPECT_EQ(CToolSet::FindSet(CObjID(8u)), nullptr);
+  }
+  EXPECT_EQ(CToolSet::FindSet(kTool_DefaultSet), nullptr);
 }
