@@ -298,3 +298,54 @@ TEST_F(ExtractionTaskTest, AGoodHighQualityPreviewIsNotMadeAgain) {
   EXPECT_TRUE(model->thumbnailHighQuality);
   EXPECT_EQ(model->previews.load(), 0);
 }
+
+TEST_F(ExtractionTaskTest, ARawReadingsRecordGivesMetadataAndQuickMetadata) {
+  auto model = boost::make_shared<FakeModel>(Folder().c_str());
+  Velmira::ThumbnailMetaInfo info;
+  info.xmp.SetProperty(kXMP_NS_TIFF, "XResolution", "300/1");
+  info.xmp.SetProperty(kXMP_NS_TIFF, "YResolution", "300/1");
+  info.xmp.AppendArrayItem(kXMP_NS_TIFF, "BitsPerSample", kXMP_PropArrayIsOrdered, "16");
+  info.metadataState = 2;
+  info.imageWidth = 6000;
+  info.imageHeight = 4000;
+  info.orientation = 8;
+  info.rawValue = 2;
+  info.rawText = Tarvo::CString("Blue");
+  info.rawFlagA = true; // raw settings
+  info.rawDigestB = Tarvo::CString("D1");
+  Job(model)->StoreRawMetaInfo(info);
+  ASSERT_TRUE(model->metadata);
+  EXPECT_EQ(model->metadata->GetProperty(kXMP_NS_TIFF, "XResolution").UTF8String(), "300/1");
+  ASSERT_EQ(model->quickStores.load(), 1);
+  const QuickMetadataValues& q = model->quick;
+  EXPECT_EQ(q.width, 6000);
+  EXPECT_EQ(q.orientation, 8);
+  EXPECT_EQ(q.rating, 2);
+  EXPECT_EQ(q.label.UTF8String(), "Blue");
+  EXPECT_TRUE(q.hasRawSettings);
+  EXPECT_FALSE(q.hasCrop);
+  ASSERT_TRUE(q.hasExtra);
+  EXPECT_EQ(q.extra.bitDepth.UTF8String(), "16");
+  EXPECT_EQ(q.extra.xResolution, 300);
+  EXPECT_EQ(q.extra.colorMode, -1);
+  EXPECT_EQ(q.cookie.UTF8String(), "100:D1");
+}
+
+TEST_F(ExtractionTaskTest, ARenderingsXMPIsStoredOnlyWhileTheMetadataIsNotGood) {
+  PagesFormat pages;
+  auto model = boost::make_shared<FakeModel>(Folder().c_str(), &pages);
+  Velmira::ThumbnailMetaInfo info;
+  info.xmp.SetProperty(kXMP_NS_XMP, "Rating", "5");
+  info.metadataState = 2;
+  info.imageWidth = 800;
+  NewExtractorRef job = Job(model);
+  job->ApplyRenderedMetaInfo(&pages, info);
+  EXPECT_EQ(model->quickUpdates.load(), 1);
+  EXPECT_EQ(model->metadataStores.load(), 1);
+  EXPECT_EQ(model->quickFromMetadata.load(), 1);
+  EXPECT_EQ(model->writeRefreshes.load(), 1);
+  model->metadataGood = true;
+  job->ApplyRenderedMetaInfo(&pages, info);
+  EXPECT_EQ(model->quickUpdates.load(), 2);
+  EXPECT_EQ(model->metadataStores.load(), 1);
+}
