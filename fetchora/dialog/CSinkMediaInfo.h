@@ -9,29 +9,12 @@
 
 class PtPreviewMediaInfo;
 
-// Thumbnail file formats a sink may ask for.
-enum eThumbnailFormat : int32_t { kThumbnailFormatJPEG = 0 };
-
-// The sink's questions about one item, in slot order after those of IFxBase.
-// The answers: kQuixOk, kQuixErrCountUnknown (0xC0000003: not available, or
-// not supported) or kQuixErrFail (0xC0000002: the request failed).
-class ISinkMediaInfoQueries : public ISinkMediaInfo {
-public:
-  virtual int32_t GetThumbnailInfo(int& width, int& height, int& depth, long& size) = 0;
-  virtual int32_t GetThumbnailBuffer(char* buffer) = 0;
-  virtual int32_t WriteThumbnailFile(const unsigned short* path, eThumbnailFormat format) = 0;
-  virtual int32_t GetVideoPreviewTimeStamp(double& seconds) = 0;
-
-protected:
-  ~ISinkMediaInfoQueries() = default;
-};
-
 // Made by the download worker for each item it hands to the sink; keeps its
 // preview item alive (one item reference) until the sink's last Release,
 // also when the item leaves the preview model meanwhile. Answers follow the
 // item's current state. Called on the worker thread; item fields are read
 // through the item's locked accessors.
-class CSinkMediaInfo : public CBaseImpl<ISinkMediaInfoQueries> {
+class CSinkMediaInfo : public CBaseImpl<ISinkMediaInfo> {
 public:
   // Count 1; takes a reference on the item.
   explicit CSinkMediaInfo(PtPreviewMediaInfo* item);

@@ -65,6 +65,8 @@ public:
   int32_t ClearLoggingInterfaces() { return 1; }
 
   bool isInitialised() const { return initialised; }
+  // The capability flags the sink gave during init; 0 when it gave none.
+  int32_t sinkCapabilityFlags() const { return capabilityFlags; }
   CQuixManager& getManager() { return manager; }
   CQXFLogWriter& getLogWriter() { return logWriter; }
 
@@ -75,6 +77,7 @@ private:
   CQXFLogWriter logWriter;
   CQuixManager manager;
   bool initialised = false;
+  int32_t capabilityFlags = 0;
 };
 
 #endif

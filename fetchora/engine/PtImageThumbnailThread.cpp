@@ -4,7 +4,7 @@
 #include "fetchora/dialog/PtPreviewModel.h"
 #include "fetchora/engine/PtDownloadDialogLink.h"
 #include "fetchora/engine/PtWorkerEvents.h"
-#include "fetchora/engine/standins/PtMobileFolderListItem.h"
+#include "fetchora/dialog/PtSelectMobileFolderDialog.h"
 #include "fetchora/ptplatform/public/includes/FileUtils.h"
 #include "fetchora/shell/IPtController.h"
 
@@ -118,6 +118,8 @@ int PtImageThumbnailThread::start()
                                d->mCapability1, d->mCapability2, d->mCapability4, d->mCapability8,
                                d->mCapability16, d->mSequenceNumbersOffered, d->mNameSeparator,
                                d->mDateSeparator, d->mNamingText);
+    if (started && (mQuixClient.sinkCapabilityFlags() & 0x40))
+      d->mCapability64 = true;
     // A folder named at launch is offered to the managers that list folders.
     const QString launch = d->mLaunchDeviceId;
     if (started && QDir::isAbsolutePath(launch) && QFileInfo(launch).isDir())

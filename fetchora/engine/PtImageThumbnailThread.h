@@ -114,6 +114,12 @@ public:
   CQuixClient& quixClient() { return mQuixClient; }
   PtPreviewModel* previewModel() const { return mPreviewModel; }
   const PtQuixSource& sinkRecord() const { return mSink; }
+  // The sink's interfaces, held by the worker until it ends; null when the
+  // sink offers none. The dialog calls them on the GUI thread while the
+  // worker waits for an operation.
+  ISinkUtilHandler* sinkUtilHandler() const { return mSinkUtilHandler; }
+  ISinkManager* sinkManager() const { return mSinkManager; }
+  ISinkUICapabilities* sinkUICapabilities() const { return mSinkUICapabilities; }
 
   //===-- The last final thumbnail and its metadata ---------------------------===//
 

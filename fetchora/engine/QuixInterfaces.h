@@ -577,7 +577,19 @@ protected:
   ~IQXFPostProcessingExtra() = default;
 };
 
+// Thumbnail file formats a sink may ask for.
+enum eThumbnailFormat : int32_t { kThumbnailFormatJPEG = 0 };
+
+// The sink's questions about one item it is handed. The answers: kQuixOk,
+// kQuixErrCountUnknown (not available, or not supported) or kQuixErrFail
+// (the request failed).
 class ISinkMediaInfo : public IFxBase {
+public:
+  virtual int32_t GetThumbnailInfo(int& width, int& height, int& depth, long& size) = 0;
+  virtual int32_t GetThumbnailBuffer(char* buffer) = 0;
+  virtual int32_t WriteThumbnailFile(const unsigned short* path, eThumbnailFormat format) = 0;
+  virtual int32_t GetVideoPreviewTimeStamp(double& seconds) = 0;
+
 protected:
   ~ISinkMediaInfo() = default;
 };
@@ -633,9 +645,37 @@ protected:
   ~ISinkManager() = default;
 };
 
+class ICollectionIterator;
+
+// One node of a catalogue plug-in's albums: an album or an album group.
 class ICollection : public IFxBase {
+public:
+  // Whether the group has child nodes to enumerate.
+  virtual void hasChildren(bool& out) = 0;
+  // A new iterator over the node's children; 0 on success.
+  virtual int32_t getChildIterator(ICollectionIterator** out) = 0;
+  // The node's name, zero-terminated, into buffer of bytes bytes; 0 on success.
+  virtual int32_t getName(uint16_t* buffer, int32_t bytes) = 0;
+  // The node's id in the catalogue; 0 on success.
+  virtual int32_t getId(int32_t& out) = 0;
+  // Whether the node is an album group rather than an album.
+  virtual void isGroup(bool& out) = 0;
+  // Asked of the root: true when the albums are sorted by name.
+  virtual void getSortByName(bool& out) = 0;
+
 protected:
   ~ICollection() = default;
+};
+
+// The enumeration of a catalogue node's children.
+class ICollectionIterator : public IFxBase {
+public:
+  virtual void reset() = 0;
+  // The next child as a new reference; 0 while a child is delivered.
+  virtual int32_t next(ICollection** out) = 0;
+
+protected:
+  ~ICollectionIterator() = default;
 };
 
 class ITagSupport : public IFxBase {

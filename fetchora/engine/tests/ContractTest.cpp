@@ -19,6 +19,10 @@ public:
   }
   int32_t AddRef() override { return ++refs; }
   int32_t Release() override { return --refs; }
+  int32_t GetThumbnailInfo(int&, int&, int&, long&) override { return kQuixErrFail; }
+  int32_t GetThumbnailBuffer(char*) override { return kQuixErrFail; }
+  int32_t WriteThumbnailFile(const unsigned short*, eThumbnailFormat) override { return kQuixErrFail; }
+  int32_t GetVideoPreviewTimeStamp(double&) override { return kQuixErrFail; }
   int refs = 1;
 };
 

@@ -2,8 +2,8 @@
 #include "fetchora/engine/PtDownloadDialogLink.h"
 #include "fetchora/engine/PtImageThumbnailThread.h"
 #include "fetchora/engine/PtWorkerEvents.h"
-#include "fetchora/engine/standins/PtMobileFolderListItem.h"
 #include "fetchora/dialog/PtPreviewModel.h"
+#include "fetchora/dialog/PtSelectMobileFolderDialog.h"
 #include "fetchora/engine/tests/EngineTestSupport.h"
 #include "fetchora/ptplatform/gui/AppUtils.h"
 #include "fetchora/shell/CController.h"
@@ -246,8 +246,11 @@ TEST_F(WorkerTest, AMobileSourceStartsFromItsFolders)
   EXPECT_EQ(taken(), Events{kPtEvLoadFolderMedia});
 
   // The source's own folders, then one folder's sub-folders.
-  PtMobileFolderListItem sourceItem(true, nullptr);
-  dialog.mFolderToExpand = &sourceItem;
+  QTreeWidget tree;
+  CPropMediaItem top{};
+  QuixSetHeader(top);
+  auto* sourceItem = new PtMobileFolderListItem(&tree, QStringLiteral("Phone"), top);
+  dialog.mFolderToExpand = sourceItem;
   const int live = control->liveObjects.load();
   run(eQuixOpExpandSourceFolders);
   EXPECT_EQ(taken(), Events{kPtEvAddFolders});
