@@ -127,6 +127,30 @@ __attribute__((constructor(101))) void InstallMemoryTable() {
   BNSetSlot(BNMemory, kBNFindBounds2Deep, &RefBNFindBounds2Deep);
   BNSetSlot(BNMemory, kBNFindBounds2Float, &RefBNFindBounds2Float);
 
+  BNSetSlot(BNMemory, kBNShrinkToFiftyPercent2, &RefBNShrinkToFiftyPercent2);
+  BNSetSlot(BNMemory, kBNShrinkToFiftyPercent2Deep, &RefBNShrinkToFiftyPercent2Deep);
+  BNSetSlot(BNMemory, kBNShrinkToFiftyPercent2Float, &RefBNShrinkToFiftyPercent2Float);
+
+  BNSetSlot(BNMemory, kBNMoveBitRect, &RefBNMoveBitRect);
+  BNSetSlot(BNMemory, kBNClearBitRect, &RefBNClearBitRect);
+  BNSetSlot(BNMemory, kBNInvertBitRect, &RefBNInvertBitRect);
+  BNSetSlot(BNMemory, kBNTransposeBitRect, &RefBNTransposeBitRect);
+  BNSetSlot(BNMemory, kBNMove1to8Rect, &RefBNMove1to8Rect);
+  BNSetSlot(BNMemory, kBNMove1to16Rect, &RefBNMove1to16Rect);
+  BNSetSlot(BNMemory, kBNMove1to32Rect, &RefBNMove1to32Rect);
+  BNSetSlot(BNMemory, kBNInvert1to8Rect, &RefBNInvert1to8Rect);
+  BNSetSlot(BNMemory, kBNMove8to1Rect, &RefBNMove8to1Rect);
+  BNSetSlot(BNMemory, kBNMove16to1Rect, &RefBNMove16to1Rect);
+  BNSetSlot(BNMemory, kBNFlipBitsH, &RefBNFlipBitsH);
+  BNSetSlot(BNMemory, kBNFlipBitsV, &RefBNFlipBitsV);
+  BNSetSlot(BNMemory, kBNClearBit, &RefBNClearBit);
+  BNSetSlot(BNMemory, kBNFindFirstOneBit, &RefBNFindFirstOneBit);
+  BNSetSlot(BNMemory, kBNFindFirstZeroBit, &RefBNFindFirstZeroBit);
+  BNSetSlot(BNMemory, kBNExtendPattern, &RefBNExtendPattern);
+  BNSetSlot(BNMemory, kBNExtendPatternDeep, &RefBNExtendPatternDeep);
+  BNSetSlot(BNMemory, kBNExtendPatternFloat, &RefBNExtendPatternFloat);
+  BNSetSlot(BNMemory, kBNExtendBitPattern, &RefBNExtendBitPattern);
+
   // Kernels with vector forms: the fastest this processor runs.
   const MemoryForms& f = CpuHasAvx2() ? kMemoryAvx2 : kMemorySse2;
   BNSetSlot(BNMemory, kBNMoveRect, f.moveRect);
