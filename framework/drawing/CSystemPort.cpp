@@ -356,6 +356,12 @@ void CSystemPort::FillPixmap(const CMemoryPixmap& pixmap, const CRectL& source,
                      destination.ToOS(), destination.ToOS());
 }
 
+void CSystemPort::Plot(const CString& iconName, const CRectL& rect) {
+  DefaultDrawState();
+  CDeviceBracket bracket(*this);
+  plat::PlotIconRef(GetOSPort(), rect.ToOS(), iconName.UTF8String());
+}
+
 void CSystemPort::Copy(const CSystemPort& source, const CRectL& sourceRect,
                        const CRectL& destRect) {
   DefaultDrawState();

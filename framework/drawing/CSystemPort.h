@@ -277,6 +277,9 @@ public:
                           const CRectL& destination);
   virtual void FillPixmap(const CMemoryPixmap& pixmap, const CRectL& source,
                           const CRectL& destination, const CBrush& brush, bool invert);
+  /// The named icon of the desktop's icon theme, centred in the rectangle;
+  /// nothing when no theme has it.
+  virtual void Plot(const CString& iconName, const CRectL& rect);
   /// Plain copy of the source port's pixels, scaled when the sizes differ.
   virtual void Copy(const CSystemPort& source, const CRectL& sourceRect, const CRectL& destRect);
   /// Moves the rectangle's pixels; the exposed area goes into update.

@@ -167,3 +167,17 @@ TEST(PortText, DrawingInARectangleStaysInsideAndKeepsTheClip) {
   EXPECT_EQ(line.TextDimensions(S("Hg Hg Hg"), font, 5, 0),
             line.TextDimensions(S("Hg Hg Hg"), font, 500, 0));
 }
+
+TEST(PortText, IconReferencesDrawInsideTheirRectangleOrNothing) {
+  if (!StartTextEngine())
+    GTEST_SKIP() << "no GUI";
+  CImage image(kRGBImage, 32, 64, 64);
+  image.FillRect(CRectL(0, 0, 64, 64), CBrush(CColor(0xFFFFFF)));
+  image.Plot(S("no-such-icon-7f3a"), CRectL(10, 10, 42, 42));
+  image.Plot(S("folder"), CRectL(10, 10, 42, 30));
+  for (int32_t y = 0; y < 64; ++y)
+    for (int32_t x = 0; x < 64; ++x)
+      if (Px(image, x, y) != 0xFFFFFF) {
+        ASSERT_TRUE(CRectL(16, 10, 36, 30).Contains(CPointL(x, y))) << x << "," << y;
+      }
+}

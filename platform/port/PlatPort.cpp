@@ -568,6 +568,27 @@ void PaintCoverage(CGrafPtr port, int32_t left, int32_t top, int32_t width, int3
   });
 }
 
+void PaintImage(CGrafPtr port, int32_t left, int32_t top, int32_t width, int32_t height,
+                const uint32_t* pixels, int32_t stride) {
+  if (width <= 0 || height <= 0)
+    return;
+  Rgn box;
+  RectRgn32(box, left, top, left + width, top + height);
+  ForEachPixel(port, &box, [&](int32_t x, int32_t y) {
+    const uint32_t s = pixels[static_cast<std::ptrdiff_t>(y - top) * stride + (x - left)];
+    const uint32_t a = s >> 24;
+    if (a == 0)
+      return;
+    const uint32_t d = ReadRgb(port, x, y);
+    uint32_t out = 0xFF000000u;
+    for (int shift = 0; shift <= 16; shift += 8) {
+      const uint32_t sc = (s >> shift) & 0xFF, dc = (d >> shift) & 0xFF;
+      out |= std::min<uint32_t>(sc + (dc * (255 - a) + 127) / 255, 255) << shift;
+    }
+    WriteRgb(port, x, y, out);
+  });
+}
+
 namespace {
 GDHandle gDevice = nullptr;
 } // namespace

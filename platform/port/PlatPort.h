@@ -174,6 +174,11 @@ TextState GetTextState(CGrafPtr port);
 void PaintCoverage(CGrafPtr port, int32_t left, int32_t top, int32_t width, int32_t height,
                    const uint8_t* coverage, int32_t stride);
 
+/// Blends premultiplied 0xAARRGGBB pixels (row by row, stride in pixels)
+/// whose top-left lies at (left, top) over the port, within its clip.
+void PaintImage(CGrafPtr port, int32_t left, int32_t top, int32_t width, int32_t height,
+                const uint32_t* pixels, int32_t stride);
+
 // Graphics devices: what kind of pixels a port's memory holds, with the
 // colour table of indexed devices.
 struct GDevice {

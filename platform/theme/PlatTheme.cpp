@@ -1,8 +1,13 @@
 //===- platform/theme/PlatTheme.cpp - The look of frames, buttons ----------===//
 #include "platform/theme/PlatTheme.h"
 
+#include <QGuiApplication>
+#include <QIcon>
+#include <QImage>
+#include <QPainter>
 #include <algorithm>
 #include <utility>
+#include <vector>
 
 namespace plat {
 
@@ -314,6 +319,28 @@ void DrawThemeButton(CGrafPtr port, const Rect& r, uint16_t kind, uint32_t state
     PaintRect32(port, cx - i, cy - 5 + i, cx + i + 1, cy - 4 + i, arrow);
     PaintRect32(port, cx - i, cy + 4 - i, cx + i + 1, cy + 5 - i, arrow);
   }
+}
+
+void PlotIconRef(CGrafPtr port, const Rect& r, const std::string& name) {
+  const int32_t w = r.right - r.left, h = r.bottom - r.top;
+  const int32_t side = std::min(w, h);
+  if (side <= 0 || name.empty() ||
+      qobject_cast<QGuiApplication*>(QCoreApplication::instance()) == nullptr)
+    return;
+  const QIcon icon = QIcon::fromTheme(QString::fromStdString(name));
+  if (icon.isNull())
+    return;
+  QImage image = icon.pixmap(QSize(side, side)).toImage();
+  if (image.isNull())
+    return;
+  image = image.scaled(side, side).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+  std::vector<uint32_t> pixels(static_cast<std::size_t>(side) * static_cast<std::size_t>(side));
+  for (int32_t y = 0; y < side; ++y) {
+    const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+    std::copy(row, row + side, pixels.begin() + static_cast<std::ptrdiff_t>(y) * side);
+  }
+  PaintImage(port, r.left + (w - side) / 2, r.top + (h - side) / 2, side, side, pixels.data(),
+             side);
 }
 
 } // namespace plat

@@ -10,6 +10,7 @@
 #define PLATFORM_THEME_PLATTHEME_H
 
 #include <cstdint>
+#include <string>
 
 #include "platform/port/PlatPort.h"
 
@@ -72,6 +73,10 @@ bool GetThemeButtonMargins(uint16_t kind, uint32_t state, uint16_t value, int16_
                            int16_t inset[4]);
 /// Bevel kinds 4 and 8 and the pop-up kind 5; others draw nothing.
 void DrawThemeButton(CGrafPtr port, const Rect& r, uint16_t kind, uint32_t state, uint16_t value);
+
+/// Draws the freedesktop theme's icon of that name centred in r, at r's
+/// smaller side; nothing when no icon theme has it or there is no GUI.
+void PlotIconRef(CGrafPtr port, const Rect& r, const std::string& name);
 
 } // namespace plat
 
