@@ -505,8 +505,12 @@ void PlotDropDownButton(CSystemPort& port, const CRectL& r, uint32_t state) {
   if (clipped.IsEmpty())
     return;
   port.SetClipRegion(clipped);
+  struct Restore {
+    CSystemPort& port;
+    const CRegion& clip;
+    ~Restore() { port.SetClipRegion(clip); }
+  } restore{port, previous};
   port.DrawThemeButton(button, plat::kThemePopupButton, 0, state, 0);
-  port.SetClipRegion(previous);
 }
 
 } // namespace Tarvo

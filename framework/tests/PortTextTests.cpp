@@ -102,6 +102,10 @@ TEST(PortText, TrimmingKeepsWhatFits) {
   CString same = text;
   image.TrimStringToFit(same, font, full + 2, kTrim_End, 0);
   EXPECT_EQ(same, text);
+  // One pixel narrower and it no longer fits: the limit is width - 2.
+  CString shorter = text;
+  image.TrimStringToFit(shorter, font, full + 1, kTrim_End, 0);
+  EXPECT_NE(shorter, text);
   CString none = text;
   image.TrimStringToFit(none, font, 1, kTrim_None, 0);
   EXPECT_EQ(none, text);

@@ -32,13 +32,15 @@ std::string SystemFamily() {
   return QFontDatabase::systemFont(QFontDatabase::GeneralFont).family().toStdString();
 }
 
+// The two fixed families are filled in once a GUI application exists.
 Families& TheFamilies() {
-  static Families f = [] {
-    Families out;
-    out.names = {SystemFamily(),
-                 HaveEngine() ? QGuiApplication::font().family().toStdString() : std::string()};
-    return out;
-  }();
+  static Families f;
+  if (f.names.empty())
+    f.names.resize(2);
+  if (f.names[0].empty() && HaveEngine()) {
+    f.names[0] = SystemFamily();
+    f.names[1] = QGuiApplication::font().family().toStdString();
+  }
   return f;
 }
 
