@@ -138,6 +138,16 @@ enum BNMemorySlot {
   kBNMove1to16Rect = 132,
   kBNMove1to32Rect = 133,
   kBNInvert1to8Rect = 146,
+
+  // Two-to-one down-sampling.
+  kBNDownSample8Masked = 39,
+  kBNDownSample8 = 40,
+  kBNDownSample16to8 = 56,
+  kBNDownSample8to16 = 96,
+  kBNDownSample16 = 103,
+  kBNDownSample16to8Masked = 106,
+  kBNDownSample32 = 107,
+  kBNDownSample8to32 = 125,
 };
 
 /// A rectangle of pixels for the sampling and mask-bounds kernels. Separately
@@ -383,5 +393,29 @@ void RefBNExtendPatternFloat(void* data, int32_t rows, int32_t columns, int32_t 
                              int32_t patternColumns, int32_t rowBytes);
 void RefBNExtendBitPattern(void* data, int32_t bitOffset, int32_t rows, int32_t columns,
                            int32_t patternRows, int32_t patternColumns, int32_t rowBytes);
+
+// Two-to-one down-sampling: each destination pixel the rounded average of a
+// two-by-two source block; the source's rows and columns drive the loops. A
+// phase of 1 makes the first source row (column) a block by itself. A source
+// with row bytes and column step 0 is one value that fills the destination.
+
+void RefBNDownSample8(const BNPixelMemoryDesc* src, const BNPixelMemoryDesc* dst, int32_t rowPhase,
+                      int32_t columnPhase);
+void RefBNDownSample16(const BNPixelMemoryDesc* src, const BNPixelMemoryDesc* dst, int32_t rowPhase,
+                       int32_t columnPhase);
+void RefBNDownSample32(const BNPixelMemoryDesc* src, const BNPixelMemoryDesc* dst, int32_t rowPhase,
+                       int32_t columnPhase);
+void RefBNDownSample8to16(const BNPixelMemoryDesc* src, const BNPixelMemoryDesc* dst,
+                          int32_t rowPhase, int32_t columnPhase);
+void RefBNDownSample8to32(const BNPixelMemoryDesc* src, const BNPixelMemoryDesc* dst,
+                          int32_t rowPhase, int32_t columnPhase);
+void RefBNDownSample16to8(const BNPixelMemoryDesc* src, const BNPixelMemoryDesc* dst,
+                          int32_t rowPhase, int32_t columnPhase);
+/// Averages only the pixels whose mask value is not 0 (all when none is).
+void RefBNDownSample8Masked(const BNPixelMemoryDesc* src, const BNPixelMemoryDesc* mask,
+                            const BNPixelMemoryDesc* dst, int32_t rowPhase, int32_t columnPhase);
+void RefBNDownSample16to8Masked(const BNPixelMemoryDesc* src, const BNPixelMemoryDesc* mask,
+                                const BNPixelMemoryDesc* dst, int32_t rowPhase,
+                                int32_t columnPhase);
 
 } // extern "C"

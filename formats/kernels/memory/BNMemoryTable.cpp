@@ -151,6 +151,15 @@ __attribute__((constructor(101))) void InstallMemoryTable() {
   BNSetSlot(BNMemory, kBNExtendPatternFloat, &RefBNExtendPatternFloat);
   BNSetSlot(BNMemory, kBNExtendBitPattern, &RefBNExtendBitPattern);
 
+  BNSetSlot(BNMemory, kBNDownSample8, &RefBNDownSample8);
+  BNSetSlot(BNMemory, kBNDownSample16, &RefBNDownSample16);
+  BNSetSlot(BNMemory, kBNDownSample32, &RefBNDownSample32);
+  BNSetSlot(BNMemory, kBNDownSample8to16, &RefBNDownSample8to16);
+  BNSetSlot(BNMemory, kBNDownSample8to32, &RefBNDownSample8to32);
+  BNSetSlot(BNMemory, kBNDownSample16to8, &RefBNDownSample16to8);
+  BNSetSlot(BNMemory, kBNDownSample8Masked, &RefBNDownSample8Masked);
+  BNSetSlot(BNMemory, kBNDownSample16to8Masked, &RefBNDownSample16to8Masked);
+
   // Kernels with vector forms: the fastest this processor runs.
   const MemoryForms& f = CpuHasAvx2() ? kMemoryAvx2 : kMemorySse2;
   BNSetSlot(BNMemory, kBNMoveRect, f.moveRect);
