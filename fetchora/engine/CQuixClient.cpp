@@ -177,7 +177,6 @@ bool CQuixClient::init(PtQuixSource& sink, QString& appName, QString& sinkName, 
         stateInfo = state;
       int32_t flags = 0;
       if (sinkInfo.p->GetCapabilityFlags(&flags) == kQuixOk) {
-        capabilityFlags = flags;
         capability1 = capability1 || (flags & 0x01);
         capability2 = capability2 || (flags & 0x02);
         capability4 = capability4 || (flags & 0x04);

@@ -65,8 +65,6 @@ public:
   int32_t ClearLoggingInterfaces() { return 1; }
 
   bool isInitialised() const { return initialised; }
-  // The capability flags the sink gave during init; 0 when it gave none.
-  int32_t sinkCapabilityFlags() const { return capabilityFlags; }
   CQuixManager& getManager() { return manager; }
   CQXFLogWriter& getLogWriter() { return logWriter; }
 
@@ -77,7 +75,6 @@ private:
   CQXFLogWriter logWriter;
   CQuixManager manager;
   bool initialised = false;
-  int32_t capabilityFlags = 0;
 };
 
 #endif

@@ -117,8 +117,8 @@ public:
   bool mCapability4 = false;
   bool mCapability8 = false;
   bool mCapability16 = false;
-  // The sink's small-screen bit: the Advanced layout only on a screen of at
-  // least 1024 x 768.
+  // The sink's small-screen bit (value 64 of its advanced capabilities): the
+  // Advanced layout only on a screen of at least 1024 x 768.
   bool mCapability64 = false;
   bool mSequenceNumbersOffered = false;
   char mNameSeparator = ' ';

@@ -118,7 +118,10 @@ int PtImageThumbnailThread::start()
                                d->mCapability1, d->mCapability2, d->mCapability4, d->mCapability8,
                                d->mCapability16, d->mSequenceNumbersOffered, d->mNameSeparator,
                                d->mDateSeparator, d->mNamingText);
-    if (started && (mQuixClient.sinkCapabilityFlags() & 0x40))
+    // The advanced capabilities' small-screen bit.
+    uint32_t advancedFlags = 0;
+    if (started && mSinkAdvancedCapabilities && mSinkAdvancedCapabilities->GetFlags(&advancedFlags) == kQuixOk &&
+        (advancedFlags & 0x40))
       d->mCapability64 = true;
     // A folder named at launch is offered to the managers that list folders.
     const QString launch = d->mLaunchDeviceId;

@@ -120,6 +120,7 @@ public:
   ISinkUtilHandler* sinkUtilHandler() const { return mSinkUtilHandler; }
   ISinkManager* sinkManager() const { return mSinkManager; }
   ISinkUICapabilities* sinkUICapabilities() const { return mSinkUICapabilities; }
+  ISinkAdvancedCapabilities* sinkAdvancedCapabilities() const { return mSinkAdvancedCapabilities; }
 
   //===-- The last final thumbnail and its metadata ---------------------------===//
 

@@ -114,7 +114,22 @@ DoDidirIrazav::DoDidirIrazav(const PtDownloadDialogArgs& args, bool& notShown, b
   // Caption and the sink's options.
   setWindowTitle((mClientAppName.isEmpty() ? AppUtils::getAppName() : mClientAppName) +
                  Z("$$$/DoDidirIrazav/Fetchora= - Fetchora"));
-  if (mWorker && !mCapability1) {
+  // The sink's own caption and Get Photos text, when it has them.
+  QString sinkText;
+  if (sinkString(0, sinkText))
+    setWindowTitle(sinkText);
+  if (sinkString(1, sinkText))
+    mGetPhotoButton->setText(sinkText);
+  if (mWorker) {
+    mHelpAvailable = mCapability1;
+    mSmallScreenRestriction = mCapability64;
+  }
+  // The sink's advanced capabilities, when it offers them: bit 0 clear
+  // leaves out the filter bar.
+  uint32_t advancedFlags = 0;
+  ISinkAdvancedCapabilities* advanced = mWorker ? mWorker->sinkAdvancedCapabilities() : nullptr;
+  if (advanced && advanced->GetFlags(&advancedFlags) == kQuixOk && !(advancedFlags & 0x01)) {
+    mFiltersOffered = false;
     mFiltersWidget->hide();
     for (PtToolButton* b : {mImageFilter, mVideoFilter, mAudioFilter, mDuplicateFilter})
       b->blockSignals(true);
@@ -241,7 +256,7 @@ void DoDidirIrazav::switchToMode(int mode, bool noShow) {
   hide();
   const bool advanced = mode == eQuickViewerAdvanced;
   mLeftFrame->setVisible(advanced);
-  mFiltersWidget->setVisible(advanced && (!mWorker || mCapability1));
+  mFiltersWidget->setVisible(advanced && mFiltersOffered);
   mMetadataGroup->setVisible(advanced);
   mStandardButton->setVisible(advanced);
   mAdvancedButton->setVisible(
@@ -318,7 +333,27 @@ void DoDidirIrazav::slotDialogModeClicked() {
 
 void DoDidirIrazav::slotAutoIngestCancelClicked() { mAutoIngest->hide(); }
 
-void DoDidirIrazav::slotHelp() {}
+bool DoDidirIrazav::sinkString(int n, QString& out) const {
+  ISinkUtilHandler* util = mWorker ? mWorker->sinkUtilHandler() : nullptr;
+  if (!util)
+    return false;
+  uint16_t text[257] = {};
+  if (util->GetString(n, text, 256) != kQuixOk)
+    return false;
+  QuixTerminate(text);
+  out = QString::fromUtf16(reinterpret_cast<const char16_t*>(text));
+  return !out.isEmpty();
+}
+
+void DoDidirIrazav::slotHelp() {
+  ISinkUtilHandler* util = mWorker ? mWorker->sinkUtilHandler() : nullptr;
+  if (!mHelpAvailable || !util)
+    return;
+  try {
+    util->ShowHelp(reinterpret_cast<void*>(winId()));
+  } catch (...) {
+  }
+}
 
 //===-- Status line --------------------------------------------------------------===//
 

@@ -201,6 +201,9 @@ private:
   void startOperation(int code);
   int ask(const QString& caption, const QString& text, const QString& b0, const QString& b1,
           int def, int esc, bool critical = false);
+  // The sink's text number n (0 caption, 1 Get Photos button), at most 256
+  // units; false when the sink has none.
+  bool sinkString(int n, QString& out) const;
   void createTempImportDir();
   void deleteTempDirTree();
   void updateCountsFromModel();
@@ -233,6 +236,8 @@ private:
   bool mSmallScreenRestriction = false;
   bool mRotateAvailable = true;
   bool mHelpAvailable = false;
+  // The filter bar: hidden when the sink's advanced capabilities leave it out.
+  bool mFiltersOffered = true;
   bool mDuplicatesShown = false;
   bool mSelectDeviceStateOnLaunch = true;
   bool mPreviewThumbUpdated = false;

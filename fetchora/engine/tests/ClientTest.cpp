@@ -102,7 +102,6 @@ TEST_F(ClientTest, StartOpensTheSinkAndListsDevicesWithoutScanners)
   EXPECT_FALSE(o.c2);
   EXPECT_TRUE(o.c4);
   EXPECT_FALSE(o.c8 || o.c16);
-  EXPECT_EQ(client.sinkCapabilityFlags(), 0x05);
   EXPECT_TRUE(o.sequence);
   EXPECT_EQ(o.dateSep, '-');
   EXPECT_EQ(o.nameSep, ' '); // the sink's answer failed: the default stays

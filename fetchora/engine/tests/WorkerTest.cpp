@@ -171,6 +171,11 @@ TEST_F(WorkerTest, StartsListsSourcesAndOpensACamera)
   EXPECT_EQ(dialog.mSinkName, QStringLiteral("TestSink"));
   EXPECT_NE(controller.getIPtModel(1), nullptr);
   EXPECT_EQ(controller.getIPtModel(1), worker->previewModel());
+  // The test sink offers a manager but no UI or advanced capabilities.
+  EXPECT_NE(worker->sinkManager(), nullptr);
+  EXPECT_EQ(worker->sinkUICapabilities(), nullptr);
+  EXPECT_EQ(worker->sinkAdvancedCapabilities(), nullptr);
+  EXPECT_FALSE(dialog.mCapability64);
 
   listSources();
   EXPECT_EQ(taken(), Events{kPtEvUpdateSources});
