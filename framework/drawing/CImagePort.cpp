@@ -181,8 +181,11 @@ void CImagePort::PreparePort() {
     return;
   CRectL bounds;
   fPixmap->GetBounds(bounds);
-  const int16_t depth = fPixmap->GetPixBits() == 8 ? 8 : 32;
-  if (fPixmap->Base() == nullptr || bounds.IsEmpty())
+  // The port paints 8- and 32-bit pixels; a pixmap of another depth leaves
+  // it vacant, so nothing is drawn rather than drawn past the pixmap.
+  const int32_t bits = fPixmap->GetPixBits();
+  const int16_t depth = bits == 8 ? 8 : 32;
+  if (fPixmap->Base() == nullptr || bounds.IsEmpty() || (bits != 8 && bits != 32))
     plat::SetPortPixels(fOSPort, nullptr, 0, depth, plat::Rect{});
   else
     plat::SetPortPixels(fOSPort, fPixmap->Base(), fPixmap->GetRowBytes(), depth, bounds.ToOS());

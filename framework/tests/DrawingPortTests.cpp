@@ -347,6 +347,11 @@ TEST(ImagePorts, BoundsDevicesAndTables) {
   for (const plat::RGBColor& c : *gray.ColorTable())
     reds.push_back(c.red);
   EXPECT_EQ(reds, (std::vector<uint16_t>{0xFFFF, 0xAAAA, 0x5555, 0x0000}));
+  // A 16-bit image has its device but draws nothing into its pixmap.
+  CImage deep16(kRGBImage, 16, 4, 4);
+  EXPECT_NE(deep16.GetOSDevice(), nullptr);
+  deep16.FillRect(CRectL(0, 0, 4, 4), CBrush(CColor(kRed)));
+  EXPECT_EQ(Px(deep16, 0, 0), 0u);
   CImagePort odd(kRGBImage, 8);
   EXPECT_EQ(odd.GetOSDevice(), nullptr);
   CRectL r(1, 1, 2, 2);
