@@ -279,6 +279,16 @@ TEST(DrawingPort, PixmapsDrawThroughTheDisplayImages) {
   im.DrawPixmap(ga, CRectL(0, 0, 2, 1), CRectL(20, 20, 22, 21));
   EXPECT_EQ(Px(im, 20, 20), kBlack);
   EXPECT_EQ(Px(im, 21, 20), kWhite);
+  // A brush through the last plane as a mask, and through its inverse.
+  CMemoryPixmap mask(8, 2, 1, 1, 1);
+  mask.Base()[0] = 255;
+  mask.Base()[1] = 0;
+  im.FillPixmap(mask, CRectL(0, 0, 2, 1), CRectL(30, 30, 32, 31), CBrush(CColor(kRed)), false);
+  EXPECT_EQ(Px(im, 30, 30), kRed);
+  EXPECT_EQ(Px(im, 31, 30), kWhite);
+  im.FillPixmap(mask, CRectL(0, 0, 2, 1), CRectL(30, 40, 32, 41), CBrush(CColor(kBlue)), true);
+  EXPECT_EQ(Px(im, 30, 40), kWhite);
+  EXPECT_EQ(Px(im, 31, 40), kBlue);
 }
 
 TEST(DrawingPort, ScrollMovesPixelsAndReportsTheExposedArea) {
