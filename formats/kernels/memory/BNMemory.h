@@ -148,6 +148,17 @@ enum BNMemorySlot {
   kBNDownSample16to8Masked = 106,
   kBNDownSample32 = 107,
   kBNDownSample8to32 = 125,
+
+  // N-to-one and bit-plane down-sampling.
+  kBNDownSample1to8 = 38,
+  kBNDownSampleNTo1WithMask = 81,
+  kBNDownSampleNTo1 = 82,
+  kBNDownSample1to16 = 95,
+  kBNDownSampleNTo16 = 97,
+  kBNDownSampleNTo16WithMask = 98,
+  kBNDownSample1to32 = 123,
+  kBNDownSampleNTo32 = 126,
+  kBNDownSampleNTo32WithMask = 127,
 };
 
 /// A rectangle of pixels for the sampling and mask-bounds kernels. Separately
@@ -417,5 +428,27 @@ void RefBNDownSample8Masked(const BNPixelMemoryDesc* src, const BNPixelMemoryDes
 void RefBNDownSample16to8Masked(const BNPixelMemoryDesc* src, const BNPixelMemoryDesc* mask,
                                 const BNPixelMemoryDesc* dst, int32_t rowPhase,
                                 int32_t columnPhase);
+
+// N-to-one down-sampling: each destination pixel (the destination's rows and
+// columns drive the loops) the rounded mean of an N x N source block, N the
+// low byte of n (0 does nothing); N = 1 moves or converts the source through
+// the tables. With a mask, the mean is weighted by the mask values (0 when
+// they are all 0).
+
+void RefBNDownSampleNTo1(const BNPixelMemoryDesc* src, const BNPixelMemoryDesc* dst, int32_t n);
+void RefBNDownSampleNTo16(const BNPixelMemoryDesc* src, const BNPixelMemoryDesc* dst, int32_t n);
+void RefBNDownSampleNTo32(const BNPixelMemoryDesc* src, const BNPixelMemoryDesc* dst, int32_t n);
+void RefBNDownSampleNTo1WithMask(const BNPixelMemoryDesc* src, const BNPixelMemoryDesc* mask,
+                                 const BNPixelMemoryDesc* dst, int32_t n);
+void RefBNDownSampleNTo16WithMask(const BNPixelMemoryDesc* src, const BNPixelMemoryDesc* mask,
+                                  const BNPixelMemoryDesc* dst, int32_t n);
+void RefBNDownSampleNTo32WithMask(const BNPixelMemoryDesc* src, const BNPixelMemoryDesc* mask,
+                                  const BNPixelMemoryDesc* dst, int32_t n);
+/// Bit plane to coverage: the share of clear bits of each 4 x 4 block (1 to 3
+/// rows or columns at the ends), as 0..255, 0..32768 or 0.0..1.0. Blocks start
+/// at the bit offset. A column step of 0 makes the source one value.
+void RefBNDownSample1to8(const BNPixelMemoryDesc* src, const BNPixelMemoryDesc* dst);
+void RefBNDownSample1to16(const BNPixelMemoryDesc* src, const BNPixelMemoryDesc* dst);
+void RefBNDownSample1to32(const BNPixelMemoryDesc* src, const BNPixelMemoryDesc* dst);
 
 } // extern "C"

@@ -160,6 +160,16 @@ __attribute__((constructor(101))) void InstallMemoryTable() {
   BNSetSlot(BNMemory, kBNDownSample8Masked, &RefBNDownSample8Masked);
   BNSetSlot(BNMemory, kBNDownSample16to8Masked, &RefBNDownSample16to8Masked);
 
+  BNSetSlot(BNMemory, kBNDownSampleNTo1, &RefBNDownSampleNTo1);
+  BNSetSlot(BNMemory, kBNDownSampleNTo16, &RefBNDownSampleNTo16);
+  BNSetSlot(BNMemory, kBNDownSampleNTo32, &RefBNDownSampleNTo32);
+  BNSetSlot(BNMemory, kBNDownSampleNTo1WithMask, &RefBNDownSampleNTo1WithMask);
+  BNSetSlot(BNMemory, kBNDownSampleNTo16WithMask, &RefBNDownSampleNTo16WithMask);
+  BNSetSlot(BNMemory, kBNDownSampleNTo32WithMask, &RefBNDownSampleNTo32WithMask);
+  BNSetSlot(BNMemory, kBNDownSample1to8, &RefBNDownSample1to8);
+  BNSetSlot(BNMemory, kBNDownSample1to16, &RefBNDownSample1to16);
+  BNSetSlot(BNMemory, kBNDownSample1to32, &RefBNDownSample1to32);
+
   // Kernels with vector forms: the fastest this processor runs.
   const MemoryForms& f = CpuHasAvx2() ? kMemoryAvx2 : kMemorySse2;
   BNSetSlot(BNMemory, kBNMoveRect, f.moveRect);
