@@ -159,6 +159,14 @@ enum BNMemorySlot {
   kBNDownSample1to32 = 123,
   kBNDownSampleNTo32 = 126,
   kBNDownSampleNTo32WithMask = 127,
+
+  // Alpha-weighted four-to-one down-sampling.
+  kBNARGBDownSample4To1 = 79,
+  kBNACMYKDownSample4To1 = 80,
+  kBNARGBDownSample4To16 = 99,
+  kBNACMYKDownSample4To16 = 100,
+  kBNARGBDownSample4To32 = 128,
+  kBNACMYKDownSample4To32 = 129,
 };
 
 /// A rectangle of pixels for the sampling and mask-bounds kernels. Separately
@@ -450,5 +458,17 @@ void RefBNDownSampleNTo32WithMask(const BNPixelMemoryDesc* src, const BNPixelMem
 void RefBNDownSample1to8(const BNPixelMemoryDesc* src, const BNPixelMemoryDesc* dst);
 void RefBNDownSample1to16(const BNPixelMemoryDesc* src, const BNPixelMemoryDesc* dst);
 void RefBNDownSample1to32(const BNPixelMemoryDesc* src, const BNPixelMemoryDesc* dst);
+
+// Alpha-weighted four-to-one: whole 4 x 4 blocks of pixels that start with an
+// alpha byte (ARGB four bytes, ACMYK five), each colour weighted by its
+// pixel's alpha. Results are packed one after another, alpha first: bytes,
+// 16-bit values or floats.
+
+void RefBNARGBDownSample4To1(const BNPixelMemoryDesc* src, void* dst);
+void RefBNARGBDownSample4To16(const BNPixelMemoryDesc* src, void* dst);
+void RefBNARGBDownSample4To32(const BNPixelMemoryDesc* src, void* dst);
+void RefBNACMYKDownSample4To1(const BNPixelMemoryDesc* src, void* dst);
+void RefBNACMYKDownSample4To16(const BNPixelMemoryDesc* src, void* dst);
+void RefBNACMYKDownSample4To32(const BNPixelMemoryDesc* src, void* dst);
 
 } // extern "C"

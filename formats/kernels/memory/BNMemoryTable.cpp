@@ -170,6 +170,13 @@ __attribute__((constructor(101))) void InstallMemoryTable() {
   BNSetSlot(BNMemory, kBNDownSample1to16, &RefBNDownSample1to16);
   BNSetSlot(BNMemory, kBNDownSample1to32, &RefBNDownSample1to32);
 
+  BNSetSlot(BNMemory, kBNARGBDownSample4To1, &RefBNARGBDownSample4To1);
+  BNSetSlot(BNMemory, kBNARGBDownSample4To16, &RefBNARGBDownSample4To16);
+  BNSetSlot(BNMemory, kBNARGBDownSample4To32, &RefBNARGBDownSample4To32);
+  BNSetSlot(BNMemory, kBNACMYKDownSample4To1, &RefBNACMYKDownSample4To1);
+  BNSetSlot(BNMemory, kBNACMYKDownSample4To16, &RefBNACMYKDownSample4To16);
+  BNSetSlot(BNMemory, kBNACMYKDownSample4To32, &RefBNACMYKDownSample4To32);
+
   // Kernels with vector forms: the fastest this processor runs.
   const MemoryForms& f = CpuHasAvx2() ? kMemoryAvx2 : kMemorySse2;
   BNSetSlot(BNMemory, kBNMoveRect, f.moveRect);
