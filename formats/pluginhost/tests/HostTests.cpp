@@ -20,6 +20,7 @@
 #include <thread>
 
 #include "common/ZFileSpec.h"
+#include "formats/handlers/PluginAdapterLock.h"
 #include "formats/pixels/VLMInitParams.h"
 #include "formats/pluginhost/HostSuites.h"
 #include "formats/pluginhost/PluginFileFormat.h"
@@ -398,6 +399,16 @@ TEST_F(FormatTest, MessagesAreOneAtATime) {
   EXPECT_TRUE(format.ReadFile(fSpec, 256, meta));
   gReentered = nullptr;
   EXPECT_EQ(gNestedEmpty.load(), 1); // the nested read answered empty at once
+
+  // The raw converter's messages hold the same lock: one in progress refuses the read.
+  const int32_t before = Reads();
+  {
+    StPluginAdapterCall converterMessage;
+    ASSERT_TRUE(converterMessage.Entered());
+    EXPECT_FALSE(format.ReadFile(fSpec, 256, meta));
+  }
+  EXPECT_EQ(Reads(), before);
+  EXPECT_TRUE(format.ReadFile(fSpec, 256, meta));
 }
 
 TEST_F(FormatTest, PropertiesDecideDraftsAndPersistence) {
