@@ -35,6 +35,7 @@ public:
     Entry* next;
     Tarvo::CString key;
     V value;
+    uint32_t hash = 0; // the key's HashCode32, compared before the bytes
   };
 
   /// Called with each key, its value and the user data; true continues.
@@ -55,13 +56,14 @@ public:
   /// it in the chain (null when it is the first), for removal.
   Entry* Find(const Tarvo::CString& key, uint32_t* bucketOut = nullptr,
               Entry** previousOut = nullptr) const {
-    const uint32_t bucket = BucketOf(key);
+    const uint32_t hash = key.HashCode32();
+    const uint32_t bucket = hash % fBucketCount;
     if (bucketOut)
       *bucketOut = bucket;
     Entry* previous = nullptr;
     for (Entry* entry = Buckets()[bucket]; entry != nullptr;
          previous = entry, entry = entry->next) {
-      if (SameKey(entry->key, key)) {
+      if (entry->hash == hash && SameKey(entry->key, key)) {
         if (previousOut)
           *previousOut = previous;
         return entry;
@@ -82,7 +84,7 @@ public:
       entry->value = value;
       return true;
     }
-    Entry* entry = new Entry{Buckets()[bucket], key, value};
+    Entry* entry = new Entry{Buckets()[bucket], key, value, key.HashCode32()};
     Buckets()[bucket] = entry;
     ++fCount;
     return true;

@@ -1,0 +1,134 @@
+// ChildrenListingCompare.cpp - a folder listed again with every child known.
+//
+// A container of 10,000 files was listed once; each timed pass lists it
+// again: the list turns obsolete, every child is reported (one removal
+// from the last listing's set and one insertion into the new one, its live
+// node kept), the children so far are published after every 113 and the
+// listing completes. The reference does the same removals and insertions
+// on std::unordered_map<std::string, std::shared_ptr<...>> under a
+// std::mutex, swapping the maps at the end.
+#include "CompareMain.h"
+
+#include <memory>
+#include <mutex>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include <boost/make_shared.hpp>
+
+#include "core/extensions/ExtensionHandler.h"
+#include "core/extensions/ExtensionModel.h"
+#include "core/extensions/ExtensionRegistry.h"
+#include "core/nodes/InfosetDescriptions.h"
+#include "core/nodes/cache/CacheElement.h"
+#include "core/nodes/cache/CacheRelay.h"
+#include "core/nodes/cache/CoreJobsStandIn.h"
+#include "core/nodes/cache/KelvraNode.h"
+
+namespace {
+
+using namespace KelvraCore;
+
+constexpr int kChildren = 10000;
+constexpr int kBatch = 113;
+
+class BenchModel : public ExtensionModel {
+public:
+  ExtensionHandlerRef GetHandler() override { return handler.lock(); }
+  boost::weak_ptr<ExtensionHandler> handler;
+};
+
+class BenchHandler : public ExtensionHandler {
+public:
+  BenchHandler() { SetName(Tarvo::CString("benchList")); }
+  ExtensionModelRef MakeModel(const Tarvo::CString&) override {
+    auto model = boost::make_shared<BenchModel>();
+    model->handler = weak_from_this();
+    return model;
+  }
+};
+
+struct Listing {
+  boost::shared_ptr<BenchHandler> handler = boost::make_shared<BenchHandler>();
+  KelvraController controller;
+  CacheElementRef folder;
+  std::vector<Tarvo::CString> uris;
+  ExtensionModelRef model;
+
+  Listing() {
+    MakeInfosetDescriptions();
+    SetStoreUse(kStoreUseNever);
+    KelvraController::Set(&controller);
+    RegisterExtensionHandler(handler);
+    RegisterExtensionPrefix(Tarvo::CString("kelvra:benchlist:"), handler);
+    folder = CacheElement::Create(handler, Tarvo::CString("kelvra:benchlist:/f"),
+                                  handler->MakeModel(Tarvo::CString()));
+    folder->SetInterest(true);
+    model = handler->MakeModel(Tarvo::CString());
+    for (int i = 0; i < kChildren; ++i)
+      uris.push_back(
+          Tarvo::CString::FromUTF8("kelvra:benchlist:/f/IMG_" + std::to_string(i) + ".jpg"));
+    ListOnce();
+  }
+  void Status(int32_t status) {
+    folder->SetChildrenStatus(InfosetStatus(Tarvo::CString("c"), status, 0));
+  }
+  void ListOnce() {
+    for (int i = 0; i < kChildren; ++i) {
+      folder->AddChild(uris[static_cast<size_t>(i)], model, 2, 0);
+      if ((i + 1) % kBatch == 0)
+        Status(kStatusInProgress);
+    }
+    Status(kStatusGood);
+  }
+  void Relist() {
+    folder->SetChildrenStatus(InfosetStatus(Tarvo::CString("ObsoleteChildren"), kStatusBad, 0));
+    ListOnce();
+  }
+};
+
+Listing& TheListing() {
+  static Listing* listing = new Listing(); // lives to the end of the run
+  return *listing;
+}
+
+void BM_Ours(benchmark::State& state) {
+  Listing& listing = TheListing();
+  for (auto _ : state)
+    listing.Relist();
+  benchmark::DoNotOptimize(listing.folder->GetChildrenInfoset()->GetChildCount());
+}
+
+struct Child {
+  std::string uri;
+  std::shared_ptr<int> node;
+};
+
+void BM_Reference(benchmark::State& state) {
+  std::mutex mutex;
+  using Map = std::unordered_map<std::string, std::shared_ptr<Child>>;
+  Map current, incoming;
+  std::vector<std::string> uris;
+  for (int i = 0; i < kChildren; ++i) {
+    uris.push_back("kelvra:benchlist:/f/IMG_" + std::to_string(i) + ".jpg");
+    current.emplace(uris.back(),
+                    std::make_shared<Child>(Child{uris.back(), std::make_shared<int>(i)}));
+  }
+  for (auto _ : state) {
+    for (const std::string& uri : uris) {
+      std::lock_guard<std::mutex> hold(mutex);
+      auto found = current.find(uri);
+      std::shared_ptr<Child> child = found->second;
+      current.erase(found);
+      incoming.emplace(uri, std::move(child));
+    }
+    std::lock_guard<std::mutex> hold(mutex);
+    current.swap(incoming);
+    benchmark::DoNotOptimize(current.size());
+  }
+}
+
+} // namespace
+
+KELVRA_BENCH_PAIR(BM_Ours, BM_Reference, "ChildrenRelisting");
