@@ -640,7 +640,28 @@ protected:
   ~ISinkImportMessages() = default;
 };
 
+// The sink's link to other applications that take devices.
 class ISinkManager : public IFxBase {
+public:
+  // Whether another application takes the device being opened; target
+  // receives what HandOffDevice needs to reach it.
+  virtual int32_t GetDeviceHandler(bool* otherApplication, int32_t* target)
+  {
+    (void)target;
+    if (otherApplication)
+      *otherApplication = false;
+    return kQuixErrFail;
+  }
+  // Hands the device described by the zero-terminated descriptor ("V|id",
+  // "C|id", "M|id", "S|id" or "V|_") to the application of target.
+  virtual int32_t HandOffDevice(int32_t target, int32_t reserved, const uint16_t* descriptor)
+  {
+    (void)target;
+    (void)reserved;
+    (void)descriptor;
+    return kQuixErrFail;
+  }
+
 protected:
   ~ISinkManager() = default;
 };

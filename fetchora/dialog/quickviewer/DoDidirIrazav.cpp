@@ -143,6 +143,20 @@ DoDidirIrazav::DoDidirIrazav(const PtDownloadDialogArgs& args, bool& notShown, b
   slotThumbSliderChange(71);
   appWndHnd.setForDialog(windowTitle(), mClientAppName);
 
+  // Another application may take the device.
+  ISinkManager* sinkManager = mWorker ? mWorker->sinkManager() : nullptr;
+  if (!args.force && sinkManager) {
+    bool elsewhere = false;
+    int32_t target = 0;
+    if (sinkManager->GetDeviceHandler(&elsewhere, &target) == kQuixOk && elsewhere) {
+      const QString descriptor = QuickViewerRules::handOffDescriptor(mDevType, mPriDevId);
+      uint16_t text[255] = {};
+      QuixCopyText(text, 255, reinterpret_cast<const uint16_t*>(descriptor.utf16()));
+      sinkManager->HandOffDevice(target, 0, text);
+      notShown = true;
+      return;
+    }
+  }
   // A scanner is never handled here.
   if (!args.force && mDevType.compare(QLatin1String("scanner"), Qt::CaseInsensitive) == 0) {
     notShown = true;

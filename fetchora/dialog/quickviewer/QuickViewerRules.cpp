@@ -50,6 +50,17 @@ int rotatedAngle(int angle, bool left) {
   return next;
 }
 
+QString handOffDescriptor(const QString& devType, const QString& priDevId) {
+  static const struct {
+    const char* type;
+    const char* prefix;
+  } kTypes[] = {{"volume", "V|"}, {"camera", "C|"}, {"mobile", "M|"}, {"scanner", "S|"}};
+  for (const auto& t : kTypes)
+    if (devType.compare(QLatin1String(t.type), Qt::CaseInsensitive) == 0)
+      return (QLatin1String(t.prefix) + priDevId).left(254);
+  return QStringLiteral("V|_");
+}
+
 bool advancedFitsScreen(bool smallScreenRestriction, const QSize& available) {
   return !smallScreenRestriction || (available.width() > 1023 && available.height() > 767);
 }

@@ -29,6 +29,12 @@ int rotatedAngle(int angle, bool left);
 int modeForScreen(int mode, bool smallScreenRestriction, const QSize& available);
 bool advancedFitsScreen(bool smallScreenRestriction, const QSize& available);
 
+// The descriptor of the launch device handed to another application: "V|",
+// "C|", "M|" or "S|" and the identifier for a volume, camera, mobile or
+// scanner (types compared without case), "V|_" for any other type; at most
+// 254 units.
+QString handOffDescriptor(const QString& devType, const QString& priDevId);
+
 // A launch identifier of a "volume" loses one trailing double quote.
 QString cleanLaunchDeviceId(const QString& devType, const QString& priDevId);
 

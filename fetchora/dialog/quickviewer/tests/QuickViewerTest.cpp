@@ -104,6 +104,28 @@ TEST(QuickViewerRules, SmallScreensEndInStandard) {
   EXPECT_EQ(QuickViewerRules::modeForScreen(1, true, {640, 480}), 1);
 }
 
+TEST(QuickViewerRules, HandOffDescriptorsNameTheDeviceType) {
+  const struct {
+    const char* type;
+    const char* id;
+    const char* descriptor;
+  } cases[] = {{"volume", "/media/CARD", "V|/media/CARD"},
+               {"Camera", "usb:1", "C|usb:1"},
+               {"MOBILE", "phone", "M|phone"},
+               {"scanner", "s1", "S|s1"},
+               {"printer", "p1", "V|_"},
+               {"", "", "V|_"}};
+  for (const auto& c : cases)
+    EXPECT_EQ(
+        QuickViewerRules::handOffDescriptor(QString::fromUtf8(c.type), QString::fromUtf8(c.id)),
+        QString::fromUtf8(c.descriptor))
+        << c.type;
+  EXPECT_EQ(
+      QuickViewerRules::handOffDescriptor(QStringLiteral("volume"), QString(300, QLatin1Char('x')))
+          .size(),
+      254);
+}
+
 TEST(QuickViewerRules, LaunchKeysBecomePathsOnlyWhenTheyNameAFolder) {
   EXPECT_EQ(QuickViewerRules::cleanLaunchDeviceId(QStringLiteral("volume"),
                                                   QStringLiteral("/media/CARD\"")),
