@@ -167,6 +167,22 @@ enum BNMemorySlot {
   kBNACMYKDownSample4To16 = 100,
   kBNARGBDownSample4To32 = 128,
   kBNACMYKDownSample4To32 = 129,
+
+  // Fractional sampling.
+  kBNFractSampleBytes = 41,
+  kBNFractSampleLongs = 42,
+  kBNFractInterleave3 = 43,
+  kBNFractInterleave4 = 44,
+  kBNFractSampleBits = 45,
+  kBNFractFindMaskBits = 46,
+  kBNFractSample16to8 = 57,
+  kBNFractSample1to8 = 74,
+  kBNFractSampleXYZs = 76,
+  kBNFractSampleBitsXYZ = 78,
+  kBNFractSample32to8 = 112,
+  kBNFractSample16 = 116,
+  kBNFractSample32 = 117,
+  kBNFractSample32to16 = 118,
 };
 
 /// A rectangle of pixels for the sampling and mask-bounds kernels. Separately
@@ -180,6 +196,21 @@ struct BNPixelMemoryDesc {
   int32_t columns;
   int32_t columnStep;
   int32_t bitOffset; ///< first bit of every row of a bit plane
+};
+
+/// The exact rational step of fractional sampling: destination column k reads
+/// source column k * columnInteger + floor((k * columnNumerator + columnPhase)
+/// / columnDenominator), rows alike (0 <= numerator <= denominator, 0 <= phase
+/// < denominator).
+struct BNFractionalStep {
+  int32_t columnInteger;
+  int32_t columnNumerator;
+  int32_t columnPhase;
+  int32_t columnDenominator;
+  int32_t rowInteger;
+  int32_t rowNumerator;
+  int32_t rowPhase;
+  int32_t rowDenominator;
 };
 
 // Moves, fills and inverts.
@@ -470,5 +501,49 @@ void RefBNARGBDownSample4To32(const BNPixelMemoryDesc* src, void* dst);
 void RefBNACMYKDownSample4To1(const BNPixelMemoryDesc* src, void* dst);
 void RefBNACMYKDownSample4To16(const BNPixelMemoryDesc* src, void* dst);
 void RefBNACMYKDownSample4To32(const BNPixelMemoryDesc* src, void* dst);
+
+// Fractional sampling: each destination pixel (the destination's rows and
+// columns drive the loops) copies or converts the source pixel the step
+// selects. Longs and XYZs use the steps as bytes; 16-bit and 32-bit kernels
+// clear their low bits. Bit planes: column step and bit offset in bits; the
+// destination's bits outside the rectangle keep their values.
+
+void RefBNFractSampleBytes(const BNPixelMemoryDesc* src, const BNPixelMemoryDesc* dst,
+                           const BNFractionalStep* step);
+void RefBNFractSampleLongs(const BNPixelMemoryDesc* src, const BNPixelMemoryDesc* dst,
+                           const BNFractionalStep* step);
+void RefBNFractSample16(const BNPixelMemoryDesc* src, const BNPixelMemoryDesc* dst,
+                        const BNFractionalStep* step);
+void RefBNFractSample32(const BNPixelMemoryDesc* src, const BNPixelMemoryDesc* dst,
+                        const BNFractionalStep* step);
+void RefBNFractSampleXYZs(const BNPixelMemoryDesc* src, const BNPixelMemoryDesc* dst,
+                          const BNFractionalStep* step);
+/// (v * 255 + 16384) >> 15.
+void RefBNFractSample16to8(const BNPixelMemoryDesc* src, const BNPixelMemoryDesc* dst,
+                           const BNFractionalStep* step);
+/// Clamped to 0..1, then the integer part of v * 255 + 0.5 (32768 for 16-bit).
+void RefBNFractSample32to8(const BNPixelMemoryDesc* src, const BNPixelMemoryDesc* dst,
+                           const BNFractionalStep* step);
+void RefBNFractSample32to16(const BNPixelMemoryDesc* src, const BNPixelMemoryDesc* dst,
+                            const BNFractionalStep* step);
+void RefBNFractSampleBits(const BNPixelMemoryDesc* src, const BNPixelMemoryDesc* dst,
+                          const BNFractionalStep* step);
+/// Set bit to 0, clear bit to 255.
+void RefBNFractSample1to8(const BNPixelMemoryDesc* src, const BNPixelMemoryDesc* dst,
+                          const BNFractionalStep* step);
+/// rows x columns packed records: components 0 for a set bit, 32768 for a clear one.
+void RefBNFractSampleBitsXYZ(const BNPixelMemoryDesc* src, BNXYZ* dst, int32_t rows,
+                             int32_t columns, const BNFractionalStep* step);
+/// Clears the destination bit where the sampled byte (one source byte per
+/// column) is below the low byte of low or above the low byte of high.
+void RefBNFractFindMaskBits(const BNPixelMemoryDesc* src, const BNPixelMemoryDesc* dst,
+                            const BNFractionalStep* step, int32_t low, int32_t high);
+/// Four-byte pixels 0, plane 0, plane 1, plane 2 (planes 0-3 for Interleave4).
+void RefBNFractInterleave3(const BNPixelMemoryDesc* p0, const BNPixelMemoryDesc* p1,
+                           const BNPixelMemoryDesc* p2, const BNPixelMemoryDesc* dst,
+                           const BNFractionalStep* step);
+void RefBNFractInterleave4(const BNPixelMemoryDesc* p0, const BNPixelMemoryDesc* p1,
+                           const BNPixelMemoryDesc* p2, const BNPixelMemoryDesc* p3,
+                           const BNPixelMemoryDesc* dst, const BNFractionalStep* step);
 
 } // extern "C"

@@ -177,6 +177,21 @@ __attribute__((constructor(101))) void InstallMemoryTable() {
   BNSetSlot(BNMemory, kBNACMYKDownSample4To16, &RefBNACMYKDownSample4To16);
   BNSetSlot(BNMemory, kBNACMYKDownSample4To32, &RefBNACMYKDownSample4To32);
 
+  BNSetSlot(BNMemory, kBNFractSampleBytes, &RefBNFractSampleBytes);
+  BNSetSlot(BNMemory, kBNFractSampleLongs, &RefBNFractSampleLongs);
+  BNSetSlot(BNMemory, kBNFractSample16, &RefBNFractSample16);
+  BNSetSlot(BNMemory, kBNFractSample32, &RefBNFractSample32);
+  BNSetSlot(BNMemory, kBNFractSampleXYZs, &RefBNFractSampleXYZs);
+  BNSetSlot(BNMemory, kBNFractSample16to8, &RefBNFractSample16to8);
+  BNSetSlot(BNMemory, kBNFractSample32to8, &RefBNFractSample32to8);
+  BNSetSlot(BNMemory, kBNFractSample32to16, &RefBNFractSample32to16);
+  BNSetSlot(BNMemory, kBNFractSampleBits, &RefBNFractSampleBits);
+  BNSetSlot(BNMemory, kBNFractSample1to8, &RefBNFractSample1to8);
+  BNSetSlot(BNMemory, kBNFractSampleBitsXYZ, &RefBNFractSampleBitsXYZ);
+  BNSetSlot(BNMemory, kBNFractFindMaskBits, &RefBNFractFindMaskBits);
+  BNSetSlot(BNMemory, kBNFractInterleave3, &RefBNFractInterleave3);
+  BNSetSlot(BNMemory, kBNFractInterleave4, &RefBNFractInterleave4);
+
   // Kernels with vector forms: the fastest this processor runs.
   const MemoryForms& f = CpuHasAvx2() ? kMemoryAvx2 : kMemorySse2;
   BNSetSlot(BNMemory, kBNMoveRect, f.moveRect);
