@@ -1,6 +1,7 @@
 // BNMemoryTable.cpp - the memory suite table, filled at load with the fastest forms.
 #include "formats/kernels/memory/BNMemory.h"
 
+#include "formats/kernels/memory/DownSampleForms.h"
 #include "formats/kernels/memory/MemoryForms.h"
 
 #include <unistd.h>
@@ -151,7 +152,7 @@ __attribute__((constructor(101))) void InstallMemoryTable() {
   BNSetSlot(BNMemory, kBNExtendPatternFloat, &RefBNExtendPatternFloat);
   BNSetSlot(BNMemory, kBNExtendBitPattern, &RefBNExtendBitPattern);
 
-  BNSetSlot(BNMemory, kBNDownSample8, &RefBNDownSample8);
+  BNSetSlot(BNMemory, kBNDownSample8, CpuHasAvx2() ? &Avx2DownSample8 : &Sse2DownSample8);
   BNSetSlot(BNMemory, kBNDownSample16, &RefBNDownSample16);
   BNSetSlot(BNMemory, kBNDownSample32, &RefBNDownSample32);
   BNSetSlot(BNMemory, kBNDownSample8to16, &RefBNDownSample8to16);

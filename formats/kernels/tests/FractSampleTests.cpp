@@ -95,6 +95,7 @@ TEST(KernelsFractSampleTest, FloatConversions) {
   EXPECT_EQ(o16[2], 16384);
   uint16_t w[2] = {32768, 16384};
   BNPixelMemoryDesc s2{w, 1, 4, 2, 2, 0};
+  d.columns = 2;
   SLOT(FractSample16to8)(&s2, &d, &st);
   EXPECT_EQ(o[0], 255);
   EXPECT_EQ(o[1], 128);

@@ -1,0 +1,57 @@
+// DownSampleAvx2.cpp - the AVX2 form of the two-to-one 8-bit down-sampling.
+//
+// Everything after the target pragma is compiled for AVX2 and has internal
+// linkage but the entry point; the table only points here when the processor
+// runs AVX2.
+#include "formats/kernels/memory/DownSampleForms.h"
+
+#include <immintrin.h>
+
+#if defined(__clang__)
+#pragma clang attribute push(__attribute__((target("avx2"))), apply_to = function)
+#else
+#pragma GCC push_options
+#pragma GCC target("avx2")
+#endif
+
+namespace BNKernels {
+namespace {
+
+#include "formats/kernels/memory/DownSampleVector.inc"
+
+// Thirty-two outputs per step; the pack works per 128-bit lane, so the
+// quarters are put back in order afterwards.
+void AveragePairs(const uint8_t* t, const uint8_t* b, uint8_t* d, int32_t pairs) {
+  const __m256i low = _mm256_set1_epi16(0x00FF), two = _mm256_set1_epi16(2);
+  auto sums = [&](const uint8_t* p) {
+    const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+    return _mm256_add_epi16(_mm256_and_si256(v, low), _mm256_srli_epi16(v, 8));
+  };
+  int32_t j = 0;
+  for (; j + 32 <= pairs; j += 32) {
+    const uint8_t* tp = t + 2 * j;
+    const uint8_t* bp = b + 2 * j;
+    const __m256i a =
+        _mm256_srli_epi16(_mm256_add_epi16(_mm256_add_epi16(sums(tp), sums(bp)), two), 2);
+    const __m256i c =
+        _mm256_srli_epi16(_mm256_add_epi16(_mm256_add_epi16(sums(tp + 32), sums(bp + 32)), two), 2);
+    const __m256i packed = _mm256_permute4x64_epi64(_mm256_packus_epi16(a, c), 0xD8);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + j), packed);
+  }
+  AveragePairsTail(t, b, d, j, pairs);
+}
+
+} // namespace
+
+void Avx2DownSample8(const BNPixelMemoryDesc* src, const BNPixelMemoryDesc* dst, int32_t rowPhase,
+                     int32_t columnPhase) {
+  DownSample8Walk(src, dst, rowPhase, columnPhase);
+}
+
+} // namespace BNKernels
+
+#if defined(__clang__)
+#pragma clang attribute pop
+#else
+#pragma GCC pop_options
+#endif

@@ -1,0 +1,17 @@
+// DownSampleForms.h - the SSE2 and AVX2 forms of the two-to-one 8-bit down-sampling.
+//
+// Both give the same bytes as RefBNDownSample8; the memory table holds the
+// fastest form this processor runs. Internal to the kernels library and its tests.
+#pragma once
+
+#include "formats/kernels/memory/BNMemory.h"
+
+namespace BNKernels {
+
+void Sse2DownSample8(const BNPixelMemoryDesc* src, const BNPixelMemoryDesc* dst, int32_t rowPhase,
+                     int32_t columnPhase);
+/// Only where the processor runs AVX2.
+void Avx2DownSample8(const BNPixelMemoryDesc* src, const BNPixelMemoryDesc* dst, int32_t rowPhase,
+                     int32_t columnPhase);
+
+} // namespace BNKernels

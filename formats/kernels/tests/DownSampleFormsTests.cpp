@@ -1,0 +1,55 @@
+// DownSampleFormsTests.cpp - the vector forms of two-to-one 8-bit down-sampling equal the plain
+// kernel.
+#include "formats/kernels/memory/DownSampleForms.h"
+#include "formats/kernels/memory/MemoryForms.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <vector>
+
+namespace {
+
+using namespace BNKernels;
+using Form = decltype(&RefBNDownSample8);
+
+std::vector<Form> Forms() {
+  std::vector<Form> forms = {&Sse2DownSample8};
+  if (CpuHasAvx2())
+    forms.push_back(&Avx2DownSample8);
+  return forms;
+}
+
+TEST(KernelsDownSampleFormsTest, EveryWidthPhaseAndStepMatchesThePlainForm) {
+  std::mt19937 rng(761260);
+  for (int width = 1; width <= 67; ++width)
+    for (int rows : {1, 2, 3, 5})
+      for (int rp = 0; rp < 2; ++rp)
+        for (int cp = 0; cp < 2; ++cp)
+          for (int layout = 0; layout < 3; ++layout) {
+            // 0: exact rows; 1: row bytes 0 (one row repeated); 2: column step 0 (falls back).
+            const int rowBytes = layout == 1 ? 0 : width;
+            const int colStep = layout == 2 ? 0 : 1;
+            std::vector<uint8_t> src(size_t(layout == 1 ? width : rows * width));
+            for (auto& v : src)
+              v = uint8_t(rng());
+            const int dr = (rows + rp + 1) / 2, dc = (width + cp + 1) / 2;
+            std::vector<uint8_t> want(size_t(dr * dc));
+            BNPixelMemoryDesc s{src.data(), rows, rowBytes, width, colStep, 0};
+            BNPixelMemoryDesc d{want.data(), dr, dc, dc, 1, 0};
+            RefBNDownSample8(&s, &d, rp, cp);
+            for (Form form : Forms()) {
+              std::vector<uint8_t> got(want.size());
+              d.data = got.data();
+              form(&s, &d, rp, cp);
+              ASSERT_EQ(got, want) << width << " " << rows << " " << rp << cp << " " << layout;
+            }
+          }
+}
+
+TEST(KernelsDownSampleFormsTest, TableHoldsAVectorForm) {
+  const BNProc slot = BNMemory[kBNDownSample8];
+  EXPECT_EQ(slot, reinterpret_cast<BNProc>(CpuHasAvx2() ? &Avx2DownSample8 : &Sse2DownSample8));
+}
+
+} // namespace
