@@ -167,8 +167,23 @@ DoDidirIrazav::DoDidirIrazav(const PtDownloadDialogArgs& args, bool& notShown, b
     mHelpButton->hide();
   mGrid->setThumbnailDisplayFlags(0x34880, true);
 
+  // The sink's stored choices: the target folder for an empty launch
+  // folder, the date-folder flag and, when asked, the device identifier.
+  QString storedTarget;
+  if (readSinkPreferences()) {
+    QuixTerminate(mPrefs.targetFolder);
+    QuixTerminate(mPrefs.deviceId);
+    storedTarget = QString::fromUtf16(reinterpret_cast<const char16_t*>(mPrefs.targetFolder));
+    mDateFolderPref = mPrefs.dateFolder != 0;
+    if (mPriDevId.isEmpty() && args.readPrefForDeviceId) {
+      mPriDevId = QuickViewerRules::cleanLaunchDeviceId(
+          mDevType, QString::fromUtf16(reinterpret_cast<const char16_t*>(mPrefs.deviceId)));
+      mLaunchDeviceId = mPriDevId;
+    }
+  }
+
   // The download folder.
-  mTargetDir = QuickViewerRules::resolveTargetFolder(args.targetDir, QString(),
+  mTargetDir = QuickViewerRules::resolveTargetFolder(args.targetDir, storedTarget,
                                                      AppUtils::getMyPicturesPath());
   if (mDateFolderPref)
     mEffectiveTargetDir = QDir::cleanPath(
@@ -346,6 +361,21 @@ void DoDidirIrazav::slotDialogModeClicked() {
 }
 
 void DoDidirIrazav::slotAutoIngestCancelClicked() { mAutoIngest->hide(); }
+
+bool DoDidirIrazav::readSinkPreferences() {
+  ISinkUtilHandler* util = mWorker ? mWorker->sinkUtilHandler() : nullptr;
+  if (!util)
+    return false;
+  mPrefs.hdr.version = CPropAppPreferences::kType;
+  mPrefs.hdr.size = CPropAppPreferences::kSize;
+  // A sink that keeps no record of its own leaves the launch choice.
+  mPrefs.dateFolder = mDateFolderPref ? 1 : 0;
+  try {
+    return util->GetPreferences(&mPrefs.hdr) == kQuixOk;
+  } catch (...) {
+    return false;
+  }
+}
 
 bool DoDidirIrazav::sinkString(int n, QString& out) const {
   ISinkUtilHandler* util = mWorker ? mWorker->sinkUtilHandler() : nullptr;

@@ -204,6 +204,9 @@ private:
   // The sink's text number n (0 caption, 1 Get Photos button), at most 256
   // units; false when the sink has none.
   bool sinkString(int n, QString& out) const;
+  // Lets the sink's utility handler fill the record's fixed part; false
+  // without a handler or when it fails.
+  bool readSinkPreferences();
   void createTempImportDir();
   void deleteTempDirTree();
   void updateCountsFromModel();

@@ -498,8 +498,10 @@ TEST(QuickViewerDownload, GetPhotosCopiesTheCheckedItemsThroughTheWorkerAndClose
   EngineTestApp();
   QTemporaryDir xdg, cardDir, targetDir;
   std::vector<std::pair<const char*, QByteArray>> saved;
-  for (const char* name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME"})
+  for (const char* name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "HOME"})
     saved.emplace_back(name, qgetenv(name));
+  // A home of its own: no download ever reaches the user's pictures.
+  qputenv("HOME", QFile::encodeName(xdg.path()));
   qputenv("XDG_CONFIG_HOME", QFile::encodeName(xdg.path() + QStringLiteral("/config")));
   qputenv("XDG_DATA_HOME", QFile::encodeName(xdg.path() + QStringLiteral("/data")));
   AppFolder app;
@@ -522,7 +524,14 @@ TEST(QuickViewerDownload, GetPhotosCopiesTheCheckedItemsThroughTheWorkerAndClose
   args.controller = &controller;
   args.devType = QStringLiteral("volume");
   args.priDevId = card + QLatin1Char('"'); // a launcher's stray quote goes
-  args.targetDir = targetDir.path();
+  // No launch folder: the sink's stored target folder is used.
+  const QString sinkList = xdg.path() + QStringLiteral("/config/fetchora/FolderSink.plist");
+  ASSERT_TRUE(QDir().mkpath(QFileInfo(sinkList).path()));
+  QFile list(sinkList);
+  ASSERT_TRUE(list.open(QIODevice::WriteOnly));
+  list.write("<plist><dict><key>TargetFolder</key><string>" + QFile::encodeName(targetDir.path()) +
+             "</string></dict></plist>\n");
+  list.close();
   bool notShown = true;
   auto dialog = std::make_unique<DoDidirIrazav>(args, notShown);
   ASSERT_FALSE(notShown);
