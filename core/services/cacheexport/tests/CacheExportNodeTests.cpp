@@ -4,10 +4,6 @@
 // entries, sub-folders and children without thumbnails get none, and the
 // export thread runs one export and goes idle.
 //
-// Disabled until the node cache calls the extension layer's models instead
-// of its stand-in ones: a folder node of the file-system extension cannot
-// be made in a test before that.
-//
 //===----------------------------------------------------------------------===//
 #include "core/services/cacheexport/CacheExportThread.h"
 
@@ -83,7 +79,7 @@ protected:
   std::vector<boost::shared_ptr<KelvraNode>> fNodes;
 };
 
-TEST_F(CacheExportNodeTest, DISABLED_ChildrenWithThumbnailsGetEntries) {
+TEST_F(CacheExportNodeTest, ChildrenWithThumbnailsGetEntries) {
   boost::shared_ptr<KelvraNode> folder = Node(fFolder);
   ASSERT_TRUE(folder);
   boost::shared_ptr<KelvraNode> sub = Node(fFolder + "/Sub");
@@ -100,7 +96,7 @@ TEST_F(CacheExportNodeTest, DISABLED_ChildrenWithThumbnailsGetEntries) {
   EXPECT_EQ(Entries(), -1);
 }
 
-TEST_F(CacheExportNodeTest, DISABLED_TheThreadRunsOneExportAndGoesIdle) {
+TEST_F(CacheExportNodeTest, TheThreadRunsOneExportAndGoesIdle) {
   boost::shared_ptr<KelvraNode> folder = Node(fFolder);
   ASSERT_TRUE(folder);
   NodeList nodes{WithThumbnail("a.jpg")};
