@@ -40,22 +40,30 @@ void Blocks(const BNPixelMemoryDesc* src, const BNPixelMemoryDesc* mask,
   for (int32_t i = 0; i < dst->rows; ++i) {
     for (int32_t j = 0; j < dst->columns; ++j) {
       uint64_t w = 0, v = 0;
-      for (int32_t y = 0; y < n; ++y) {
-        const uint8_t* sr =
-            s + (int64_t(i) * n + y) * src->rowBytes + int64_t(j) * n * src->columnStep;
-        const uint8_t* mr =
-            m ? m + (int64_t(i) * n + y) * mask->rowBytes + int64_t(j) * n * mask->columnStep
-              : nullptr;
-        for (int32_t x = 0; x < n; ++x) {
-          const uint32_t value = sr[int64_t(x) * src->columnStep];
-          if (mr) {
-            const uint32_t weight = mr[int64_t(x) * mask->columnStep];
+      const uint8_t* block = s + int64_t(i) * n * src->rowBytes + int64_t(j) * n * src->columnStep;
+      if (!m) {
+        // Unweighted: a 32-bit sum is exact (at most 255 x 255 x 255).
+        uint32_t sum = 0;
+        const int64_t cs = src->columnStep;
+        for (int32_t y = 0; y < n; ++y, block += src->rowBytes) {
+          if (cs == 1)
+            for (int32_t x = 0; x < n; ++x)
+              sum += block[x];
+          else
+            for (int32_t x = 0; x < n; ++x)
+              sum += block[int64_t(x) * cs];
+        }
+        w = sum;
+      } else {
+        const uint8_t* mblock =
+            m + int64_t(i) * n * mask->rowBytes + int64_t(j) * n * mask->columnStep;
+        for (int32_t y = 0; y < n; ++y, block += src->rowBytes, mblock += mask->rowBytes)
+          for (int32_t x = 0; x < n; ++x) {
+            const uint32_t value = block[int64_t(x) * src->columnStep];
+            const uint32_t weight = mblock[int64_t(x) * mask->columnStep];
             w += weight;
             v += uint64_t(value) * weight;
-          } else {
-            w += value;
           }
-        }
       }
       store(d + i * dRow + j * dCol, w, v);
     }
@@ -104,8 +112,44 @@ void RefBNDownSampleNTo1(const BNPixelMemoryDesc* src, const BNPixelMemoryDesc* 
     return;
   if (N == 1)
     return Single(src, dst, MoveSlot());
+  // (s + nn / 2) / nn by a multiply: exact while s + nn / 2 < 2^24 and nn < 2^16, which N <= 255
+  // keeps.
+  const uint64_t reciprocal = ((uint64_t(1) << 40) + nn - 1) / nn;
+  if (src->columnStep == 1) {
+    // Neighbouring source bytes: sum each column of the N rows (at most
+    // 255 x 255, a 16-bit value), then each run of N column sums.
+    constexpr int32_t kChunk = 2040;
+    uint16_t sums[kChunk];
+    const int32_t perChunk = kChunk / int32_t(N);
+    auto* d = static_cast<uint8_t*>(dst->data);
+    for (int32_t i = 0; i < dst->rows; ++i) {
+      const uint8_t* top = static_cast<const uint8_t*>(src->data) + int64_t(i) * N * src->rowBytes;
+      for (int32_t j0 = 0; j0 < dst->columns; j0 += perChunk) {
+        const int32_t count = dst->columns - j0 < perChunk ? dst->columns - j0 : perChunk;
+        const int32_t width = count * int32_t(N);
+        const uint8_t* row = top + int64_t(j0) * N;
+        for (int32_t x = 0; x < width; ++x)
+          sums[x] = row[x];
+        for (uint32_t y = 1; y < N; ++y) {
+          row += src->rowBytes;
+          for (int32_t x = 0; x < width; ++x)
+            sums[x] = uint16_t(sums[x] + row[x]);
+        }
+        uint8_t* out = d + int64_t(i) * dst->rowBytes + int64_t(j0) * dst->columnStep;
+        for (int32_t j = 0; j < count; ++j) {
+          uint32_t sum = 0;
+          for (uint32_t x = 0; x < N; ++x)
+            sum += sums[j * N + x];
+          out[int64_t(j) * dst->columnStep] = uint8_t(((sum + nn / 2) * reciprocal) >> 40);
+        }
+      }
+    }
+    return;
+  }
   Blocks<uint8_t>(src, nullptr, dst, int32_t(N),
-                  [nn](uint8_t* p, uint64_t s, uint64_t) { *p = uint8_t((s + nn / 2) / nn); });
+                  [nn, reciprocal](uint8_t* p, uint64_t s, uint64_t) {
+                    *p = uint8_t(((s + nn / 2) * reciprocal) >> 40);
+                  });
 }
 
 void RefBNDownSampleNTo16(const BNPixelMemoryDesc* src, const BNPixelMemoryDesc* dst, int32_t n) {
