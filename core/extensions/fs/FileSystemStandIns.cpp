@@ -178,12 +178,22 @@ ExtensionModelRef AddChild(const CacheElementRef& folder, const CString& uri,
   if (!folder || !model)
     return model;
   CacheElementRef element;
+  std::vector<ExtensionModelRef> dropped;
+  struct Ender {
+    std::vector<ExtensionModelRef>& models;
+    ~Ender() {
+      for (const auto& model : models)
+        model->Terminate();
+    }
+  } ender{dropped};
   {
     AddedChildren& added = Added();
     std::lock_guard<std::mutex> hold(added.lock);
     AddedFolder& entry = added.byFolder[folder.get()];
     if (entry.folder.lock() != folder) {
       entry.folder = folder;
+      for (const AddedChild& child : entry.children)
+        dropped.push_back(child.model);
       entry.children.clear();
       entry.byUri.clear();
     }
@@ -219,6 +229,10 @@ void ClearAddedChildren() {
     std::lock_guard<std::mutex> hold(added.lock);
     dropped.swap(added.byFolder);
   }
+  // A child's model and element hold each other until the model ends.
+  for (auto& [folder, entry] : dropped)
+    for (const AddedChild& child : entry.children)
+      child.model->Terminate();
 }
 
 namespace {

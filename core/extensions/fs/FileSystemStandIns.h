@@ -223,7 +223,7 @@ ExtensionModelRef AddChild(const CacheElementRef& folder, const Tarvo::CString& 
 /// registration; their elements.
 std::vector<std::pair<Tarvo::CString, CacheElementRef>>
 GetAddedChildren(const CacheElementRef& folder);
-/// Forgets every registration (tests).
+/// Forgets every registration and ends the children's models (tests).
 void ClearAddedChildren();
 
 int32_t GetPluginCheckValue();
