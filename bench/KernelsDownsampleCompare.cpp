@@ -49,12 +49,14 @@ const Picture& Source() {
 }
 
 // Our down-sampling of the four planes by n (2: the two-to-one kernel).
-std::vector<cv::Mat> Ours(int n) {
+// Into out, reused from call to call as OpenCV reuses its output.
+void Ours(int n, std::vector<cv::Mat>& out) {
   const Picture& p = Source();
   const int dr = kHeight / n, dc = kWidth / n;
-  std::vector<cv::Mat> out;
+  out.resize(4);
   for (int c = 0; c < 4; ++c) {
-    cv::Mat d(dr, dc, CV_8UC1);
+    cv::Mat& d = out[c];
+    d.create(dr, dc, CV_8UC1);
     BNPixelMemoryDesc src{
         p.planes[c].data, n == 2 ? kHeight : dr * n, kWidth, n == 2 ? kWidth : dc * n, 1, 0};
     BNPixelMemoryDesc dst{d.data, dr, int32_t(d.step), dc, 1, 0};
@@ -62,16 +64,14 @@ std::vector<cv::Mat> Ours(int n) {
       BNSlot<decltype(&RefBNDownSample8)>(BNMemory, kBNDownSample8)(&src, &dst, 0, 0);
     else
       BNSlot<decltype(&RefBNDownSampleNTo1)>(BNMemory, kBNDownSampleNTo1)(&src, &dst, n);
-    out.push_back(d);
   }
-  return out;
 }
 
 template <int n> void RunOurs(benchmark::State& state) {
   Source();
   std::vector<cv::Mat> out;
   for (auto _ : state) {
-    out = Ours(n);
+    Ours(n, out);
     benchmark::DoNotOptimize(out.data());
   }
   int maxDiff = 0;
