@@ -179,3 +179,54 @@ TEST(KernelsDownSampleNTest, OneToOneHandsToTheTables) {
 }
 
 } // namespace
+
+namespace {
+
+// The column-sum path of neighbouring bytes against the block model, every
+// destination width up to 67, with row bytes 0 and chunked long rows.
+TEST(KernelsDownSampleNTest, NeighbouringBytesMatchTheBlockModelAtEveryWidth) {
+  std::mt19937 rng(761271);
+  for (int dc = 1; dc <= 67; ++dc)
+    for (int n : {2, 3, 5, 8, 255}) {
+      if (n == 255 && dc > 3)
+        continue;
+      const int dr = 1 + int(rng() % 3), cols = dc * n;
+      for (int repeat = 0; repeat < 2; ++repeat) {
+        const int rowBytes = repeat ? 0 : cols;
+        std::vector<uint8_t> s(size_t(repeat ? cols : dr * n * cols));
+        for (auto& v : s)
+          v = uint8_t(rng());
+        std::vector<uint8_t> out(size_t(dr * dc));
+        BNPixelMemoryDesc src{s.data(), dr * n, rowBytes, cols, 1, 0},
+            dst{out.data(), dr, dc, dc, 1, 0};
+        SLOT(DownSampleNTo1)(&src, &dst, n);
+        const uint32_t nn = uint32_t(n * n);
+        for (int i = 0; i < dr; ++i)
+          for (int j = 0; j < dc; ++j) {
+            uint32_t S = 0;
+            for (int y = 0; y < n; ++y)
+              for (int x = 0; x < n; ++x)
+                S += s[size_t((i * n + y) * rowBytes + j * n + x)];
+            ASSERT_EQ(out[size_t(i * dc + j)], (S + nn / 2) / nn)
+                << dc << " " << n << " " << repeat;
+          }
+      }
+    }
+  // A row longer than one chunk of column sums.
+  const int n = 3, dc = 1500;
+  std::vector<uint8_t> s(size_t(n * n * dc));
+  for (auto& v : s)
+    v = uint8_t(rng());
+  std::vector<uint8_t> out(static_cast<size_t>(dc));
+  BNPixelMemoryDesc src{s.data(), n, n * dc, n * dc, 1, 0}, dst{out.data(), 1, dc, dc, 1, 0};
+  SLOT(DownSampleNTo1)(&src, &dst, n);
+  for (int j = 0; j < dc; ++j) {
+    uint32_t S = 0;
+    for (int y = 0; y < n; ++y)
+      for (int x = 0; x < n; ++x)
+        S += s[size_t(y * n * dc + j * n + x)];
+    ASSERT_EQ(out[size_t(j)], (S + 4) / 9) << j;
+  }
+}
+
+} // namespace
