@@ -7,6 +7,8 @@
 
 #include "core/nodes/cache/KelvraNode.h"
 
+#include "core/services/FileOpeners.h"
+
 #include <map>
 #include <mutex>
 #include <string>
@@ -541,13 +543,33 @@ Tarvo::CVolEntry* KelvraNode::GetVolEntry() const {
   }
 }
 
+namespace {
+
+/// The item's path, empty when the node has no file URL.
+CString ItemPath(const KelvraNode& node) {
+  try {
+    return URL(node.GetFileUrl(), 2).GetPath();
+  } catch (...) {
+    return CString();
+  }
+}
+
+} // namespace
+
 const std::vector<Opener*>& KelvraNode::GetOpeners() {
+  // The applications are looked up outside the node's lock: the look-up
+  // reads desktop files and may be slow.
+  std::unique_ptr<std::vector<Opener*>> list(new std::vector<Opener*>());
+  CollectOpenersForItem(GetName(), ItemPath(*this), *list);
   CMutexLocker hold(fMutex);
-  fOpeners.reset(new std::vector<Opener*>());
+  fOpeners = std::move(list);
   return *fOpeners;
 }
 
-Opener* KelvraNode::GetDefaultOpener() { return nullptr; }
+Opener* KelvraNode::GetDefaultOpener() {
+  const CString path = ItemPath(*this);
+  return path.Bytes() != 0 ? GetDefaultOpenerForFile(path) : nullptr;
+}
 
 CString KelvraNode::GetCachedMoviePath() {
   auto element = GetCacheElement();

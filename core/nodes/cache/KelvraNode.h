@@ -73,7 +73,7 @@ class CacheElement;
 class Infoset;
 class KelvraURI;
 class Metadata;
-struct Opener;
+class Opener;
 
 class KelvraNode : public boost::enable_shared_from_this<KelvraNode> {
 public:
@@ -148,9 +148,10 @@ public:
   /// A new volume entry of the file the caller owns; null on any failure.
   Tarvo::CVolEntry* GetVolEntry() const;
   /// The applications that open the item, rebuilt on each call (kept by
-  /// the node). STAND-IN until the file openers land: none.
+  /// the node until the next call).
   const std::vector<Opener*>& GetOpeners();
-  /// STAND-IN until the file openers land: none.
+  /// The application that opens the item by default; null when the node
+  /// has no path or none is found.
   Opener* GetDefaultOpener();
   /// The item's movie file in the image store; empty without one.
   Tarvo::CString GetCachedMoviePath();
