@@ -161,7 +161,7 @@ __attribute__((constructor(101))) void InstallMemoryTable() {
   BNSetSlot(BNMemory, kBNDownSample8Masked, &RefBNDownSample8Masked);
   BNSetSlot(BNMemory, kBNDownSample16to8Masked, &RefBNDownSample16to8Masked);
 
-  BNSetSlot(BNMemory, kBNDownSampleNTo1, &RefBNDownSampleNTo1);
+  BNSetSlot(BNMemory, kBNDownSampleNTo1, CpuHasAvx2() ? &Avx2DownSampleNTo1 : &Sse2DownSampleNTo1);
   BNSetSlot(BNMemory, kBNDownSampleNTo16, &RefBNDownSampleNTo16);
   BNSetSlot(BNMemory, kBNDownSampleNTo32, &RefBNDownSampleNTo32);
   BNSetSlot(BNMemory, kBNDownSampleNTo1WithMask, &RefBNDownSampleNTo1WithMask);

@@ -41,7 +41,25 @@ void AveragePairs(const uint8_t* t, const uint8_t* b, uint8_t* d, int32_t pairs)
   AveragePairsTail(t, b, d, j, pairs);
 }
 
+// Thirty-two sums per step: sixteen bytes widened to a 256-bit vector at a time.
+void AddRow(uint16_t* sums, const uint8_t* row, int32_t width, bool first) {
+  int32_t x = 0;
+  for (; x + 16 <= width; x += 16) {
+    __m256i v = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x)));
+    auto* p = reinterpret_cast<__m256i*>(sums + x);
+    if (!first)
+      v = _mm256_add_epi16(v, _mm256_loadu_si256(p));
+    _mm256_storeu_si256(p, v);
+  }
+  for (; x < width; ++x)
+    sums[x] = uint16_t((first ? 0 : sums[x]) + row[x]);
+}
+
 } // namespace
+
+void Avx2DownSampleNTo1(const BNPixelMemoryDesc* src, const BNPixelMemoryDesc* dst, int32_t n) {
+  DownSampleNTo1Walk(src, dst, n);
+}
 
 void Avx2DownSample8(const BNPixelMemoryDesc* src, const BNPixelMemoryDesc* dst, int32_t rowPhase,
                      int32_t columnPhase) {

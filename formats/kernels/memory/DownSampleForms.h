@@ -1,6 +1,6 @@
-// DownSampleForms.h - the SSE2 and AVX2 forms of the two-to-one 8-bit down-sampling.
+// DownSampleForms.h - the SSE2 and AVX2 forms of the two-to-one and N-to-one 8-bit down-sampling.
 //
-// Both give the same bytes as RefBNDownSample8; the memory table holds the
+// Each gives the same bytes as its plain kernel; the memory table holds the
 // fastest form this processor runs. Internal to the kernels library and its tests.
 #pragma once
 
@@ -13,5 +13,9 @@ void Sse2DownSample8(const BNPixelMemoryDesc* src, const BNPixelMemoryDesc* dst,
 /// Only where the processor runs AVX2.
 void Avx2DownSample8(const BNPixelMemoryDesc* src, const BNPixelMemoryDesc* dst, int32_t rowPhase,
                      int32_t columnPhase);
+
+void Sse2DownSampleNTo1(const BNPixelMemoryDesc* src, const BNPixelMemoryDesc* dst, int32_t n);
+/// Only where the processor runs AVX2.
+void Avx2DownSampleNTo1(const BNPixelMemoryDesc* src, const BNPixelMemoryDesc* dst, int32_t n);
 
 } // namespace BNKernels

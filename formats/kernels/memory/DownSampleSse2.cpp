@@ -27,7 +27,30 @@ void AveragePairs(const uint8_t* t, const uint8_t* b, uint8_t* d, int32_t pairs)
   AveragePairsTail(t, b, d, j, pairs);
 }
 
+// Sixteen sums per step, the bytes widened against zero.
+void AddRow(uint16_t* sums, const uint8_t* row, int32_t width, bool first) {
+  const __m128i zero = _mm_setzero_si128();
+  int32_t x = 0;
+  for (; x + 16 <= width; x += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x));
+    __m128i lo = _mm_unpacklo_epi8(v, zero), hi = _mm_unpackhi_epi8(v, zero);
+    auto* p = reinterpret_cast<__m128i*>(sums + x);
+    if (!first) {
+      lo = _mm_add_epi16(lo, _mm_loadu_si128(p));
+      hi = _mm_add_epi16(hi, _mm_loadu_si128(p + 1));
+    }
+    _mm_storeu_si128(p, lo);
+    _mm_storeu_si128(p + 1, hi);
+  }
+  for (; x < width; ++x)
+    sums[x] = uint16_t((first ? 0 : sums[x]) + row[x]);
+}
+
 } // namespace
+
+void Sse2DownSampleNTo1(const BNPixelMemoryDesc* src, const BNPixelMemoryDesc* dst, int32_t n) {
+  DownSampleNTo1Walk(src, dst, n);
+}
 
 void Sse2DownSample8(const BNPixelMemoryDesc* src, const BNPixelMemoryDesc* dst, int32_t rowPhase,
                      int32_t columnPhase) {

@@ -47,9 +47,42 @@ TEST(KernelsDownSampleFormsTest, EveryWidthPhaseAndStepMatchesThePlainForm) {
           }
 }
 
+TEST(KernelsDownSampleFormsTest, NToOneFormsMatchThePlainFormAtEveryWidth) {
+  using NForm = decltype(&RefBNDownSampleNTo1);
+  std::vector<NForm> forms = {&Sse2DownSampleNTo1};
+  if (CpuHasAvx2())
+    forms.push_back(&Avx2DownSampleNTo1);
+  std::mt19937 rng(761270);
+  for (int width = 1; width <= 67; ++width)
+    for (int n : {1, 2, 3, 4, 8})
+      for (int layout = 0; layout < 3; ++layout) {
+        // 0: exact rows; 1: row bytes 0; 2: column step 0 (falls back).
+        const int dr = 1 + int(rng() % 3), cols = width * n;
+        const int rowBytes = layout == 1 ? 0 : cols, colStep = layout == 2 ? 0 : 1;
+        std::vector<uint8_t> src(size_t(layout == 1 ? cols : dr * n * cols));
+        for (auto& v : src)
+          v = uint8_t(rng());
+        // N = 1 copies the source's own rows and columns.
+        const int outRows = n == 1 ? dr * n : dr, outCols = n == 1 ? cols : width;
+        std::vector<uint8_t> want(size_t(outRows * outCols));
+        BNPixelMemoryDesc s{src.data(), dr * n, rowBytes, cols, colStep, 0};
+        BNPixelMemoryDesc d{want.data(), outRows, outCols, outCols, 1, 0};
+        RefBNDownSampleNTo1(&s, &d, n);
+        for (NForm form : forms) {
+          std::vector<uint8_t> got(want.size());
+          d.data = got.data();
+          form(&s, &d, n);
+          ASSERT_EQ(got, want) << width << " " << n << " " << layout;
+        }
+      }
+}
+
 TEST(KernelsDownSampleFormsTest, TableHoldsAVectorForm) {
-  const BNProc slot = BNMemory[kBNDownSample8];
-  EXPECT_EQ(slot, reinterpret_cast<BNProc>(CpuHasAvx2() ? &Avx2DownSample8 : &Sse2DownSample8));
+  const bool avx2 = CpuHasAvx2();
+  EXPECT_EQ(BNMemory[kBNDownSample8],
+            reinterpret_cast<BNProc>(avx2 ? &Avx2DownSample8 : &Sse2DownSample8));
+  EXPECT_EQ(BNMemory[kBNDownSampleNTo1],
+            reinterpret_cast<BNProc>(avx2 ? &Avx2DownSampleNTo1 : &Sse2DownSampleNTo1));
 }
 
 } // namespace
