@@ -15,6 +15,7 @@
 #include <QColor>
 #include <QFrame>
 #include <QPixmap>
+#include <QPoint>
 #include <QRect>
 #include <QScrollBar>
 #include <QString>
@@ -45,6 +46,22 @@ signals:
 protected:
   void mousePressEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
+};
+
+// How far (in pixels, along x or y) the mouse must move from a press before
+// the gesture becomes a drag or a rubber band.
+extern const int kDragThreshold;
+
+// The last mouse press, linking a release or a drag to it.
+struct clickRecord {
+  GridIndexDescription pressedObject;
+  Qt::KeyboardModifiers pressState;
+  QPoint pressPoint;
+  QPoint logicalPressPoint;
+  bool wasSelected = false;
+
+  void reset() { *this = clickRecord(); }
+  bool isValid() const { return !pressedObject.isEmpty() && !pressPoint.isNull(); }
 };
 
 enum eGridReloadMediaPosition {
@@ -149,6 +166,21 @@ public:
   const GridIndexDescription& firstDisplayed() const { return mFirstDisplayed; }
   const GridIndexDescription& lastDisplayed() const { return mLastDisplayed; }
 
+  //===-- Mouse ---------------------------------------------------------------===//
+  virtual void handleItemClicked(const PtGridLayoutPosition& pos, int x, int y,
+                                 Qt::KeyboardModifiers state);
+  virtual void handleClickNotOnGridItem(int, int) {}
+  virtual void displayContextMenu(const PtGridLayoutPosition&, int, int) {}
+  virtual void updateRollOvers(const QPoint& point);
+  bool gridPositionContainsPoint(const PtGridLayoutPosition& pos, int x, int y) const;
+  bool isClickable(const PtGridLayoutPosition& pos, const QPoint& point) const;
+  void setGridCursor();
+  void doSelection(const QMouseEvent* event);
+  void selectAll(QRect& logicalRect, bool additive);
+  bool rubberBandActive() const { return mRubberBandActive; }
+  const QRect& rubberBand() const { return mRubberBand; }
+  const clickRecord& pressRecord() const { return mClickRecord; }
+
   // Cells drawn since the grid was made, for tests of what scrolling redraws.
   int cellsDrawn() const { return mCellsDrawn; }
 
@@ -221,6 +253,10 @@ protected:
   void paintEvent(QPaintEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   void wheelEvent(QWheelEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
 
   void resizeMemoryPixmap();
   bool refreshMemoryPixmap();
@@ -285,6 +321,15 @@ private:
   bool mResetOnFirstMove = false;
   QRect mRubberBand;
   int mCellsDrawn = 0;
+  clickRecord mClickRecord;
+  bool mIgnoreRelease = false;
+  QPoint mRollOver;
+  GridIndexDescription mPressPosition;
+  bool mRubberBandActive = false;
+  PtSelectionList mRubberBandStart;
+  Qt::KeyboardModifiers mLastMoveModifiers;
+  Qt::MouseButtons mLastMoveButtons;
+  int mVideoIndex = -1;
 };
 
 #endif

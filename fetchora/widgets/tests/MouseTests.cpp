@@ -1,0 +1,222 @@
+// MouseTests.cpp - the grid's mouse: clicks by attribute, the dual check boxes, the drag
+// threshold, rubber bands with and without modifiers, and the releases that end a gesture.
+#include "GridTestSupport.h"
+
+#include "fetchora/widgets/PtMediaThumbnailRect.h"
+#include "fetchora/widgets/PtVScrollGridView.h"
+#include "fetchora/widgets/standins/PtImage.h"
+
+#include <QCoreApplication>
+#include <QMouseEvent>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <set>
+
+namespace {
+
+class GridMouse : public GridTest {
+protected:
+  // count media (ids 1..count) in a 700 x 400 window.
+  std::unique_ptr<PtVScrollGridView> Make(unsigned attributes, unsigned count, unsigned flags = 0) {
+    PtImage::sScript = nullptr;
+    for (unsigned id = 1; id <= count; ++id)
+      mModel.add(id);
+    auto grid = std::make_unique<PtVScrollGridView>(nullptr, &mApp.mController, 100, attributes,
+                                                    flags, 0, 1);
+    grid->resize(700, 400);
+    grid->show();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(grid.get()));
+    PtModelMediaIdList ids;
+    for (unsigned id = 1; id <= count; ++id)
+      ids.push_back(id);
+    grid->load(ids, kReloadTop, 0, kReloadClearSelection, nullptr, false);
+    grid->repaint();
+    QCoreApplication::processEvents();
+    return grid;
+  }
+
+  // The view point at the middle of a media's picture.
+  static QPoint Centre(PtVScrollGridView& grid, unsigned index) {
+    return Cell(grid, index,
+                [](PtMediaThumbnailRect& c, int x, int y) { return c.pixmapRect(x, y).center(); });
+  }
+  static QPoint CheckBox(PtVScrollGridView& grid, unsigned index) {
+    return Cell(grid, index, [](PtMediaThumbnailRect& c, int x, int y) {
+      return c.dualSelectionCheckBoxRect(x, y).center();
+    });
+  }
+  template <typename F> static QPoint Cell(PtVScrollGridView& grid, unsigned index, F f) {
+    const PtVGridLayoutCalculator* calc = grid.calculator();
+    std::unique_ptr<PtVGridLayoutIter> it(calc->iterator());
+    it->set(index, kGridObjectThumbnail);
+    const PtGridLayoutPosition pos = *it->pos();
+    PtMediaThumbnailRect cell(calc->getThumbnailSize(), index + 1, QString(),
+                              grid.thumbnailDisplayFlags(), 1);
+    const QPoint p = f(cell, pos.x + calc->leftOffset(), pos.y);
+    return p - QPoint(0, grid.currentScrollPosition());
+  }
+
+  static void Send(PtVScrollGridView& grid, QEvent::Type type, QPoint p, Qt::MouseButton button,
+                   Qt::MouseButtons buttons, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+    QMouseEvent event(type, QPointF(p), QPointF(grid.mapToGlobal(p)), button, buttons, mods);
+    QCoreApplication::sendEvent(&grid, &event);
+  }
+  static void Press(PtVScrollGridView& g, QPoint p, Qt::KeyboardModifiers m = Qt::NoModifier,
+                    Qt::MouseButton b = Qt::LeftButton) {
+    Send(g, QEvent::MouseButtonPress, p, b, b, m);
+  }
+  static void Move(PtVScrollGridView& g, QPoint p, Qt::KeyboardModifiers m = Qt::NoModifier) {
+    Send(g, QEvent::MouseMove, p, Qt::NoButton, Qt::LeftButton, m);
+  }
+  static void Release(PtVScrollGridView& g, QPoint p, Qt::KeyboardModifiers m = Qt::NoModifier,
+                      Qt::MouseButton b = Qt::LeftButton) {
+    Send(g, QEvent::MouseButtonRelease, p, b, Qt::NoButton, m);
+  }
+  static std::set<unsigned> Selected(const PtSelection* s, unsigned count) {
+    std::set<unsigned> out;
+    for (unsigned i = 1; i <= count; ++i)
+      if (s->isSelected(i))
+        out.insert(i);
+    return out;
+  }
+};
+
+} // namespace
+
+TEST_F(GridMouse, DualCheckBoxClickSelectsAtReleaseOnTheSameCellOnly) {
+  auto grid = Make(0x200, 12);
+  Press(*grid, Centre(*grid, 0));
+  EXPECT_TRUE(Selected(grid->selection(), 12).empty()) << "nothing changes at the press";
+  Release(*grid, Centre(*grid, 0));
+  EXPECT_EQ(Selected(grid->selection(), 12), std::set<unsigned>({1}));
+
+  // Released on another cell (events sent straight, so no move in between).
+  Press(*grid, Centre(*grid, 2));
+  Release(*grid, Centre(*grid, 3));
+  EXPECT_EQ(Selected(grid->selection(), 12), std::set<unsigned>({1}));
+  EXPECT_FALSE(grid->rubberBandActive());
+}
+
+TEST_F(GridMouse, CheckBoxOfASelectedMediaSetsEverySelectedMarkToTheOpposite) {
+  auto grid = Make(0x200, 12, 0x800); // the check box sits on the date line
+  grid->selection()->addRange(1, 3, true, false);
+  grid->setAlternateSelectionForMedia({1, 2});
+  QSignalSpy reported(grid.get(),
+                      SIGNAL(signalDualCheckBoxSelectionChangedForMediaId(tDbId, bool)));
+
+  // Media 1 was checked: the checked selected ones (1, 2) are cleared, 3 stays unchecked.
+  Press(*grid, CheckBox(*grid, 0));
+  Release(*grid, CheckBox(*grid, 0));
+  EXPECT_TRUE(Selected(grid->alternateSelection(), 12).empty());
+  EXPECT_EQ(reported.count(), 2);
+  EXPECT_EQ(Selected(grid->selection(), 12), std::set<unsigned>({1, 2, 3}))
+      << "the release on a check box changes no selection";
+
+  // Media 3 unchecked: every selected unchecked media becomes checked.
+  Press(*grid, CheckBox(*grid, 2));
+  Release(*grid, CheckBox(*grid, 2));
+  EXPECT_EQ(Selected(grid->alternateSelection(), 12), std::set<unsigned>({1, 2, 3}));
+
+  // An unselected media's check box toggles only it.
+  Press(*grid, CheckBox(*grid, 5));
+  Release(*grid, CheckBox(*grid, 5));
+  EXPECT_EQ(Selected(grid->alternateSelection(), 12), std::set<unsigned>({1, 2, 3, 6}));
+  EXPECT_EQ(Selected(grid->selection(), 12), std::set<unsigned>({1, 2, 3}));
+}
+
+TEST_F(GridMouse, MovesUnderTheThresholdStartNothing) {
+  struct Case {
+    QPoint by;
+    bool band;
+  } cases[] = {{{5, 5}, false}, {{-5, 5}, false}, {{6, 0}, true}, {{0, -6}, true}};
+  for (const Case& c : cases) {
+    auto grid = Make(0x200, 12);
+    const QPoint start = Centre(*grid, 0);
+    Press(*grid, start);
+    Move(*grid, start + c.by);
+    EXPECT_EQ(grid->rubberBandActive(), c.band) << c.by.x() << "," << c.by.y();
+    Release(*grid, start + c.by);
+    EXPECT_FALSE(grid->rubberBandActive());
+    // Without a band the release on the pressed cell selects it.
+    EXPECT_EQ(grid->selection()->isSelected(1), true);
+  }
+}
+
+TEST_F(GridMouse, RubberBandSelectsExactlyOrTogglesAgainstTheSavedSelection) {
+  struct Case {
+    Qt::KeyboardModifiers mods;
+    std::set<unsigned> expected;
+  } cases[] = {
+      {Qt::NoModifier, {1, 2, 3}}, {Qt::ShiftModifier, {3, 5}}, {Qt::ControlModifier, {3, 5}}};
+  for (const Case& c : cases) {
+    auto grid = Make(0x1, 12);
+    grid->selection()->addRange(1, 2, true, false);
+    grid->selection()->add(5, Qt::ControlModifier);
+    QSignalSpy changed(grid.get(), SIGNAL(signalSelectionChanged()));
+    const QPoint from = Centre(*grid, 0);
+    const QPoint to = Centre(*grid, 2);
+    Press(*grid, from, c.mods);
+    Move(*grid, (from + to) / 2, c.mods);
+    Move(*grid, to, c.mods);
+    EXPECT_FALSE(grid->rubberBand().isEmpty());
+    Release(*grid, to, c.mods);
+    EXPECT_EQ(Selected(grid->selection(), 12), c.expected) << int(c.mods);
+    EXPECT_FALSE(grid->rubberBandActive());
+    EXPECT_TRUE(grid->rubberBand().isEmpty());
+    EXPECT_GT(changed.count(), 0);
+  }
+}
+
+TEST_F(GridMouse, ALeftReleaseEndsABandStartedBesideTheCellsInSingleSelection) {
+  auto grid = Make(0x4, 3); // one row; the rest of the view is beside every cell
+  const QPoint below(650, 380);
+  Press(*grid, below);
+  Move(*grid, Centre(*grid, 1));
+  EXPECT_TRUE(grid->rubberBandActive());
+  EXPECT_EQ(Selected(grid->selection(), 3), std::set<unsigned>({2, 3}));
+  Release(*grid, Centre(*grid, 1));
+  EXPECT_FALSE(grid->rubberBandActive());
+  EXPECT_TRUE(grid->rubberBand().isEmpty());
+  // The next move with no button starts nothing.
+  Send(*grid, QEvent::MouseMove, Centre(*grid, 0), Qt::NoButton, Qt::NoButton);
+  EXPECT_FALSE(grid->rubberBandActive());
+}
+
+TEST_F(GridMouse, PressesAndReleasesBesideTheCellsAndDoubleClicks) {
+  auto grid = Make(0x1, 3);
+  const QPoint below(650, 380);
+  grid->selection()->addRange(1, 2, true, false);
+  Press(*grid, below, Qt::ControlModifier);
+  Release(*grid, below, Qt::ControlModifier);
+  EXPECT_EQ(Selected(grid->selection(), 3), std::set<unsigned>({1, 2})) << "Control keeps it";
+  Press(*grid, below);
+  Release(*grid, below);
+  EXPECT_TRUE(Selected(grid->selection(), 3).empty());
+
+  QSignalSpy outside(grid.get(), SIGNAL(signalRightClickOutsideGridItems()));
+  Press(*grid, below, Qt::NoModifier, Qt::RightButton);
+  Release(*grid, below, Qt::NoModifier, Qt::RightButton);
+  EXPECT_EQ(outside.count(), 1);
+
+  // Control-press on a selected media changes nothing; its release toggles it.
+  grid->selection()->addRange(1, 2, true, false);
+  Press(*grid, Centre(*grid, 1), Qt::ControlModifier);
+  EXPECT_TRUE(grid->selection()->isSelected(2));
+  Release(*grid, Centre(*grid, 1), Qt::ControlModifier);
+  EXPECT_EQ(Selected(grid->selection(), 3), std::set<unsigned>({1}));
+
+  // The release that ends a double-click is ignored.
+  QSignalSpy doubled(grid.get(), SIGNAL(signalMouseDoubleClicked()));
+  Press(*grid, Centre(*grid, 2));
+  EXPECT_EQ(Selected(grid->selection(), 3), std::set<unsigned>({3}));
+  Release(*grid, Centre(*grid, 2));
+  Send(*grid, QEvent::MouseButtonDblClick, Centre(*grid, 2), Qt::LeftButton, Qt::LeftButton);
+  EXPECT_EQ(doubled.count(), 1);
+  grid->selection()->clear();
+  Release(*grid, Centre(*grid, 2));
+  EXPECT_TRUE(Selected(grid->selection(), 3).empty());
+}
