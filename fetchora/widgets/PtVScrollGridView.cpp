@@ -912,6 +912,7 @@ void PtVScrollGridView::slotScrollLineDown() {
   if (!initialised())
     return;
   mScrollBar->setValue(mScrollBar->value() + mScrollBar->singleStep());
+  continueRubberBand();
   testForMissingFile();
 }
 
@@ -919,6 +920,7 @@ void PtVScrollGridView::slotScrollLineUp() {
   if (!initialised())
     return;
   mScrollBar->setValue(mScrollBar->value() - mScrollBar->singleStep());
+  continueRubberBand();
   testForMissingFile();
 }
 

@@ -24,6 +24,7 @@
 #include <vector>
 
 class CSelectionWidget;
+class PtAutoScrollHandler;
 class IPtController;
 class PtEvent;
 class PtImageViewReceiver;
@@ -180,6 +181,7 @@ public:
   bool rubberBandActive() const { return mRubberBandActive; }
   const QRect& rubberBand() const { return mRubberBand; }
   const clickRecord& pressRecord() const { return mClickRecord; }
+  PtAutoScrollHandler* autoScrollHandler() const { return mAutoScroll; }
 
   // Cells drawn since the grid was made, for tests of what scrolling redraws.
   int cellsDrawn() const { return mCellsDrawn; }
@@ -330,6 +332,9 @@ private:
   Qt::KeyboardModifiers mLastMoveModifiers;
   Qt::MouseButtons mLastMoveButtons;
   int mVideoIndex = -1;
+  PtAutoScrollHandler* mAutoScroll = nullptr; // a child, made on first need
+  // Replays a move at the pointer so an active band follows a line step.
+  void continueRubberBand();
 };
 
 #endif

@@ -5,6 +5,7 @@
 #include "fetchora/shell/IPtApplication.h"
 #include "fetchora/tovikqt/widgets/PtStateButton.h"
 #include "fetchora/tovikqt/widgets/TovikQt.h"
+#include "fetchora/widgets/PtAutoScrollHandler.h"
 #include "fetchora/widgets/PtMediaThumbnailDraw.h"
 #include "fetchora/widgets/PtMediaThumbnailRect.h"
 #include "fetchora/widgets/PtVScrollGridView.h"
@@ -282,6 +283,8 @@ void PtVScrollGridView::mouseReleaseEvent(QMouseEvent* e) {
     return;
   if ((mAttributes & 0x8) && left)
     setGridCursor();
+  if (mAutoScroll && mAutoScroll->isRunning())
+    mAutoScroll->stopAutoScroll();
   const QPoint pt = e->position().toPoint();
   if (left && mRubberBandActive) {
     doSelection(e);
@@ -392,6 +395,17 @@ void PtVScrollGridView::mouseMoveEvent(QMouseEvent* e) {
         setGridCursor();
         return;
       }
+      const QRect global(mapToGlobal(QPoint(0, 0)), QSize(visibleWidth(), height()));
+      if (!mAutoScroll) {
+        mAutoScroll = new PtAutoScrollHandler(this, global, 0);
+        connect(mAutoScroll, &PtAutoScrollHandler::signalScrollUp, this,
+                &PtVScrollGridView::slotScrollLineUp);
+        connect(mAutoScroll, &PtAutoScrollHandler::signalScrollDown, this,
+                &PtVScrollGridView::slotScrollLineDown);
+      } else {
+        mAutoScroll->setRect(global);
+        mAutoScroll->refreshTimer();
+      }
       if (mSelection && (e->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier)))
         mRubberBandStart = mSelection->list();
       mRubberBandActive = true;
@@ -429,6 +443,15 @@ void PtVScrollGridView::doSelection(const QMouseEvent* e) {
   updateSelection(previous, false);
   mLastMoveModifiers = e->modifiers();
   mLastMoveButtons = e->buttons();
+}
+
+void PtVScrollGridView::continueRubberBand() {
+  if (!mRubberBandActive || !mAutoScroll || !mAutoScroll->isRunning())
+    return;
+  const QPointF at = mapFromGlobal(QCursor::pos());
+  QMouseEvent move(QEvent::MouseMove, at, QCursor::pos(), Qt::NoButton, Qt::NoButton,
+                   mLastMoveModifiers);
+  doSelection(&move);
 }
 
 void PtVScrollGridView::selectAll(QRect& band, bool additive) {

@@ -2,6 +2,7 @@
 // threshold, rubber bands with and without modifiers, and the releases that end a gesture.
 #include "GridTestSupport.h"
 
+#include "fetchora/widgets/PtAutoScrollHandler.h"
 #include "fetchora/widgets/PtMediaThumbnailRect.h"
 #include "fetchora/widgets/PtVScrollGridView.h"
 #include "fetchora/widgets/standins/PtImage.h"
@@ -219,4 +220,67 @@ TEST_F(GridMouse, PressesAndReleasesBesideTheCellsAndDoubleClicks) {
   grid->selection()->clear();
   Release(*grid, Centre(*grid, 2));
   EXPECT_TRUE(Selected(grid->selection(), 3).empty());
+}
+
+TEST_F(GridMouse, AboveTheGridDuringABandItScrollsUpOneLineAtMostEvery120Ms) {
+  auto grid = Make(0x1, 120);
+  const int step = grid->scrollBar()->singleStep();
+  ASSERT_GT(step, 0);
+  grid->scrollBar()->setValue(4 * step);
+  grid->repaint();
+  const QPoint start = Centre(*grid, 0);
+  Press(*grid, QPoint(start.x(), 60));
+  Move(*grid, QPoint(start.x() + 30, 10));
+  ASSERT_TRUE(grid->rubberBandActive());
+  PtAutoScrollHandler* handler = grid->autoScrollHandler();
+  ASSERT_NE(handler, nullptr);
+  EXPECT_EQ(handler->objectName(), "AutoVScrollHandler");
+  EXPECT_TRUE(handler->isRunning());
+  qint64 t = 0;
+  handler->setClock([&t] { return t; });
+
+  const QPoint above = grid->mapToGlobal(QPoint(100, -20));
+  const QPoint inside = grid->mapToGlobal(QPoint(100, 200));
+  const QPoint below = grid->mapToGlobal(QPoint(100, grid->height() + 5));
+  const int v0 = grid->currentScrollPosition();
+  struct Step {
+    qint64 at;
+    QPoint where;
+    int expected; // scroll position after, in lines from v0
+  } steps[] = {{119, above, 0},  {120, above, -1},  {239, above, -1},
+               {240, above, -2}, {400, inside, -2}, {520, below, -1}};
+  for (const Step& s : steps) {
+    t = s.at;
+    handler->calcAutoScroll(s.where);
+    EXPECT_EQ(grid->currentScrollPosition(), v0 + s.expected * step) << s.at;
+  }
+  Release(*grid, QPoint(start.x() + 30, 10));
+  EXPECT_FALSE(handler->isRunning());
+  EXPECT_FALSE(grid->rubberBandActive());
+}
+
+TEST_F(GridMouse, AutoScrollZonesPickTheFirstEdge) {
+  QObject owner;
+  PtAutoScrollHandler handler(&owner, QRect(100, 100, 200, 200), 10);
+  qint64 t = 0;
+  handler.setClock([&t] { return t; });
+  QSignalSpy up(&handler, SIGNAL(signalScrollUp()));
+  QSignalSpy down(&handler, SIGNAL(signalScrollDown()));
+  QSignalSpy leftSpy(&handler, SIGNAL(signalScrollLeft()));
+  QSignalSpy rightSpy(&handler, SIGNAL(signalScrollRight()));
+  const QPoint points[] = {{105, 105}, {200, 295}, {105, 200}, {295, 200}, {200, 200}};
+  for (const QPoint& p : points) {
+    t += 200;
+    handler.calcAutoScroll(p);
+  }
+  EXPECT_EQ(up.count(), 1);
+  EXPECT_EQ(down.count(), 1);
+  EXPECT_EQ(leftSpy.count(), 1);
+  EXPECT_EQ(rightSpy.count(), 1);
+  // A move only holds the next scroll back.
+  t += 200;
+  handler.newPosition(QPoint(105, 105));
+  EXPECT_EQ(up.count(), 1);
+  handler.stopAutoScroll();
+  EXPECT_FALSE(handler.isRunning());
 }
