@@ -8,6 +8,7 @@
 #include "fetchora/shell/PtShellTypes.h"
 #include "fetchora/widgets/PtMediaThumbnailRect.h"
 #include "fetchora/widgets/PtSelection.h"
+#include "fetchora/widgets/PtTagLayout.h"
 #include "fetchora/widgets/PtVGridLayout.h"
 #include "fetchora/widgets/PtView.h"
 #include "fetchora/widgets/standins/PtImage.h"
@@ -19,6 +20,7 @@
 #include <QRect>
 #include <QScrollBar>
 #include <QString>
+#include <QStringList>
 
 #include <map>
 #include <vector>
@@ -183,6 +185,23 @@ public:
   const clickRecord& pressRecord() const { return mClickRecord; }
   PtAutoScrollHandler* autoScrollHandler() const { return mAutoScroll; }
 
+  //===-- Tool tips -----------------------------------------------------------===//
+  // An active area of a displayed cell or banner, in view coordinates.
+  struct ToolTipArea {
+    QRect area;
+    QString text;
+  };
+  const std::vector<ToolTipArea>& toolTipAreas() const { return mToolTips; }
+  bool toolTipsShown() const { return mToolTipsShown; }
+  // Installs or removes the tips of the displayed objects.
+  virtual void setToolTips(bool install);
+  void getTagToolTipText(QString& text, PtTagList<PtTagLayoutListItem>& tags);
+  // Appends the names sorted (case-insensitively, or in Japanese order with
+  // the Japanese interface) and joined by ", ", starting a new line before a
+  // name that takes the line's names past 65 characters.
+  static void formatTagToolTipText(QString& text, const QStringList& names);
+  static int shiftJISCompareStringslocal(const QString& a, const QString& b);
+
   // Cells drawn since the grid was made, for tests of what scrolling redraws.
   int cellsDrawn() const { return mCellsDrawn; }
 
@@ -249,7 +268,7 @@ protected:
   virtual void updateGrid(QPainter* painter, const PtGridLayoutPosition& pos,
                           bool requestThumbnails);
   virtual void updateSelection(const PtSelectionList& previous, bool redrawAll);
-  virtual void setToolTips(bool) {}
+  bool event(QEvent* event) override;
   virtual void aboutToScroll(int) {}
 
   void paintEvent(QPaintEvent* event) override;
@@ -333,6 +352,8 @@ private:
   Qt::MouseButtons mLastMoveButtons;
   int mVideoIndex = -1;
   PtAutoScrollHandler* mAutoScroll = nullptr; // a child, made on first need
+  bool mToolTipsShown = false;
+  std::vector<ToolTipArea> mToolTips;
   // Replays a move at the pointer so an active band follows a line step.
   void continueRubberBand();
 };

@@ -2,15 +2,18 @@
 // threshold, rubber bands with and without modifiers, and the releases that end a gesture.
 #include "GridTestSupport.h"
 
+#include "fetchora/ptplatform/gui/LocaleSettings.h"
 #include "fetchora/widgets/PtAutoScrollHandler.h"
 #include "fetchora/widgets/PtMediaThumbnailRect.h"
 #include "fetchora/widgets/PtVScrollGridView.h"
 #include "fetchora/widgets/standins/PtImage.h"
 
 #include <QCoreApplication>
+#include <QHelpEvent>
 #include <QMouseEvent>
 #include <QSignalSpy>
 #include <QTest>
+#include <QToolTip>
 
 #include <gtest/gtest.h>
 
@@ -22,11 +25,12 @@ namespace {
 class GridMouse : public GridTest {
 protected:
   // count media (ids 1..count) in a 700 x 400 window.
-  std::unique_ptr<PtVScrollGridView> Make(unsigned attributes, unsigned count, unsigned flags = 0) {
+  std::unique_ptr<PtVScrollGridView> Make(unsigned attributes, unsigned count, unsigned flags = 0,
+                                          int size = 100) {
     PtImage::sScript = nullptr;
     for (unsigned id = 1; id <= count; ++id)
       mModel.add(id);
-    auto grid = std::make_unique<PtVScrollGridView>(nullptr, &mApp.mController, 100, attributes,
+    auto grid = std::make_unique<PtVScrollGridView>(nullptr, &mApp.mController, size, attributes,
                                                     flags, 0, 1);
     grid->resize(700, 400);
     grid->show();
@@ -283,4 +287,88 @@ TEST_F(GridMouse, AutoScrollZonesPickTheFirstEdge) {
   EXPECT_EQ(up.count(), 1);
   handler.stopAutoScroll();
   EXPECT_FALSE(handler.isRunning());
+}
+
+TEST_F(GridMouse, TagNamesAreSortedAndWrapped) {
+  const QString thirty(30, QLatin1Char('a'));
+  const QString thirtyB(30, QLatin1Char('b'));
+  const QString seventy(70, QLatin1Char('c'));
+  struct Case {
+    QStringList names;
+    QString expected;
+  } cases[] = {
+      {{"beta", "Alpha", "gamma"}, "Alpha, beta, gamma"},
+      {{"b", "B", "a"}, "a, b, B"}, // equal names keep their order
+      {{thirtyB, thirty, "zebra12345"}, thirty + ", " + thirtyB + ", \nzebra12345"},
+      {{seventy}, "\n" + seventy},
+      {{}, ""},
+  };
+  for (const Case& c : cases) {
+    QString text;
+    PtVScrollGridView::formatTagToolTipText(text, c.names);
+    EXPECT_EQ(text, c.expected) << c.names.join('|').toStdString();
+  }
+
+  // Japanese order: one-byte first characters come before two-byte ones.
+  const int locale = LocaleSettings::mCurrentLocale;
+  LocaleSettings::mCurrentLocale = 2;
+  QString text;
+  PtVScrollGridView::formatTagToolTipText(text, {QStringLiteral("\u3042"), QStringLiteral("b"),
+                                                 QStringLiteral("\uFF71"), QStringLiteral("1")});
+  LocaleSettings::mCurrentLocale = locale;
+  EXPECT_EQ(text, QStringLiteral("1, b, \uFF71, \u3042"));
+  EXPECT_LT(
+      PtVScrollGridView::shiftJISCompareStringslocal(QStringLiteral("z"), QStringLiteral("\u3042")),
+      0);
+  EXPECT_EQ(
+      PtVScrollGridView::shiftJISCompareStringslocal(QStringLiteral("ab"), QStringLiteral("ab")),
+      0);
+}
+
+TEST_F(GridMouse, TagTipsListTagsThenCollections) {
+  mApp.mTagCategories = {{11, 0}, {12, 1}, {13, -4}};
+  mApp.mTagNames = {{11, "beta"}, {12, "Alpha"}, {13, "Trip"}};
+  FakeMedia* both = mModel.add(50);
+  both->mTags = {11, 12, 13, 0};
+  FakeMedia* collectionsOnly = mModel.add(51);
+  collectionsOnly->mTags = {13, 0};
+  struct Case {
+    FakeMedia* media;
+    QString expected;
+  } cases[] = {{both, "Tags Attached:\nAlpha, beta\nIn Collections:\nTrip"},
+               {collectionsOnly, "In Collections:\nTrip"}};
+  auto grid = Make(0x1, 1);
+  for (const Case& c : cases) {
+    PtTagList<PtTagLayoutListItem> tags;
+    tags.buildList(c.media, true);
+    QString text;
+    grid->getTagToolTipText(text, tags);
+    EXPECT_EQ(text, c.expected);
+  }
+}
+
+TEST_F(GridMouse, ToolTipsAreInstalledOnceAndShownForTheirArea) {
+  auto plain = Make(0x1, 4); // no details and arrangement type 0: no tips
+  plain->setToolTips(true);
+  EXPECT_FALSE(plain->toolTipsShown());
+  EXPECT_TRUE(plain->toolTipAreas().empty());
+
+  auto grid = Make(0x1, 4, 0x4000, 140); // file names under the pictures
+  grid->setToolTips(true);
+  ASSERT_TRUE(grid->toolTipsShown());
+  const size_t n = grid->toolTipAreas().size();
+  ASSERT_EQ(n, 4u);
+  grid->setToolTips(true);
+  EXPECT_EQ(grid->toolTipAreas().size(), n);
+  const PtVScrollGridView::ToolTipArea tip = grid->toolTipAreas().front();
+  EXPECT_EQ(tip.text, "IMG_0001.JPG");
+
+  QHelpEvent help(QEvent::ToolTip, tip.area.center(), grid->mapToGlobal(tip.area.center()));
+  QCoreApplication::sendEvent(grid.get(), &help);
+  EXPECT_EQ(QToolTip::text(), "IMG_0001.JPG");
+  QToolTip::hideText();
+
+  grid->refreshAll(); // a layout change removes them
+  EXPECT_FALSE(grid->toolTipsShown());
+  EXPECT_TRUE(grid->toolTipAreas().empty());
 }
