@@ -48,6 +48,7 @@
 #include "core/nodes/cache/InfosetKinds.h"
 #include "core/nodes/cache/InfosetStatus.h"
 #include "core/services/CompareASCIIStrings.h"
+#include "core/services/foldercache/FolderCache.h"
 #include "framework/runtime/CMutex.h"
 
 namespace KelvraCore {
@@ -320,6 +321,18 @@ public:
                         const Tarvo::CString& name, const Tarvo::CString& cookie);
   void OpenLegacyFolderCache();
   RCPtr<TFolderCache> GetFolderCache() const;
+  /// Brings the item's entry of its folder's legacy cache into the element:
+  /// quick metadata, thumbnail and preview under the entry's cookies when
+  /// the model confirms them (newer caches), or as placeholders that are
+  /// produced again at once, with the rating and label going to the
+  /// folder's labels and ratings (older caches). Nothing for containers,
+  /// while the cache volume is full, or for a writable file changed since
+  /// the entry was made (its Item infoset is refreshed instead).
+  void ImportLegacyEntry(const RCPtr<TFolderCache>& cache, const RCPtr<TFolderCacheEntry>& entry);
+  /// The item's entry of its folder's legacy cache, carried to the node
+  /// factory with a new child; empty when none.
+  RCPtr<TFolderCacheEntry> GetLegacyEntry() const;
+  void SetLegacyEntry(const RCPtr<TFolderCacheEntry>& entry);
   void RemoveExportedCache();
   bool IsExportedCacheRemoved() const { return fExportedCacheRemoved.load(); }
   Tarvo::CString GetCachedMoviePath();

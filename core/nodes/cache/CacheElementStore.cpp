@@ -18,6 +18,7 @@
 #include "core/cachedb/CoreServicesStandIn.h"
 #include "core/cachedb/PersistentStore.h"
 #include "core/nodes/cache/ExtensionStandIn.h"
+#include "core/services/foldercache/FolderCacheFormat.h"
 #include "formats/pixels/Pixels.h"
 
 namespace KelvraCore {
@@ -58,9 +59,9 @@ void DeleteRegularFile(const CString& path) {
   ::close(dir);
 }
 
-/// Whether a pair of cache files is there: the data file, then the index.
-bool PairExists(const CString& dataFile, const CString& indexFile) {
-  return RegularFileExists(dataFile) && RegularFileExists(indexFile);
+/// Whether both files of a cache pair are there.
+bool PairExists(const CString& indexFile, const CString& dataFile) {
+  return RegularFileExists(indexFile) && RegularFileExists(dataFile);
 }
 
 } // namespace
@@ -190,22 +191,53 @@ void CacheElement::SetInfosetCookie(int32_t kind, const CString& extensionName, 
     MarkDirty(kDirtyCookies);
 }
 
+namespace {
+
+/// The index and data file of a folder's cache pair of those names; false
+/// when the folder path is empty. Neither file need exist.
+bool FolderCachePair(const CString& folder, const char* index, const char* data,
+                     CString& indexFile, CString& dataFile) {
+  if (folder.IsEmpty())
+    return false;
+  CString base = folder;
+  base.RemoveTrailingSeparator();
+  base.Append(CString("/"));
+  indexFile = CString(base, CString(index));
+  dataFile = CString(base, CString(data));
+  return true;
+}
+
+/// The hidden pair the cache export writes.
+bool GetExportedCacheFiles(const CString& folder, CString& indexFile, CString& dataFile) {
+  return FolderCachePair(folder, kHiddenCacheIndexName, kHiddenCacheDataName, indexFile,
+                         dataFile);
+}
+
+/// The older visible pair.
+bool GetOlderFolderCacheFiles(const CString& folder, CString& indexFile, CString& dataFile) {
+  return FolderCachePair(folder, kVisibleCacheIndexName, kVisibleCacheDataName, indexFile,
+                         dataFile);
+}
+
+} // namespace
+
 void CacheElement::OpenLegacyFolderCache() {
   auto* model = dynamic_cast<FileSystemModel*>(GetModel().get());
   if (!model)
     return;
   const CString folder = model->GetFolderPath();
-  CString dataFile, indexFile;
-  if (!GetExportedCacheFiles(folder, dataFile, indexFile))
+  CString indexFile, dataFile;
+  if (!GetExportedCacheFiles(folder, indexFile, dataFile))
     return;
-  bool usable = PairExists(dataFile, indexFile);
+  bool usable = PairExists(indexFile, dataFile);
   if (!usable && !fExportedCacheRemoved.load()) {
-    if (GetOlderFolderCacheFiles(folder, dataFile, indexFile))
-      usable = PairExists(dataFile, indexFile);
+    if (GetOlderFolderCacheFiles(folder, indexFile, dataFile))
+      usable = PairExists(indexFile, dataFile);
   }
   if (!usable)
     return;
-  RCPtr<TFolderCache> cache(new TFolderCache(dataFile, indexFile, folder, 1));
+  // Outside data, only read here.
+  RCPtr<TFolderCache> cache(new TFolderCache(indexFile, dataFile, folder, true));
   CMutexLocker hold(fLock);
   fFolderCache = cache;
 }
@@ -213,6 +245,16 @@ void CacheElement::OpenLegacyFolderCache() {
 RCPtr<TFolderCache> CacheElement::GetFolderCache() const {
   CMutexLocker hold(fLock);
   return fFolderCache;
+}
+
+RCPtr<TFolderCacheEntry> CacheElement::GetLegacyEntry() const {
+  CMutexLocker hold(fLock);
+  return fLegacyEntry;
+}
+
+void CacheElement::SetLegacyEntry(const RCPtr<TFolderCacheEntry>& entry) {
+  CMutexLocker hold(fLock);
+  fLegacyEntry = entry;
 }
 
 void CacheElement::RemoveExportedCache() {
@@ -231,8 +273,8 @@ void CacheElement::RemoveExportedCache() {
   auto* model = dynamic_cast<FileSystemModel*>(GetModel().get());
   if (!model)
     return;
-  CString dataFile, indexFile;
-  if (GetExportedCacheFiles(model->GetFolderPath(), dataFile, indexFile)) {
+  CString indexFile, dataFile;
+  if (GetExportedCacheFiles(model->GetFolderPath(), indexFile, dataFile)) {
     DeleteRegularFile(dataFile);
     DeleteRegularFile(indexFile);
   }

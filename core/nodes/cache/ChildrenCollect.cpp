@@ -13,6 +13,7 @@
 #include "core/nodes/cache/CacheElement.h"
 
 #include "core/nodes/cache/KelvraNode.h"
+#include "core/services/URL.h"
 
 namespace KelvraCore {
 
@@ -28,6 +29,7 @@ CacheElement::AddChild(const CString& uri, const boost::shared_ptr<ExtensionMode
   children->Prepare(ChildrenInfoset::kTrackingMode, Self());
 
   boost::shared_ptr<CacheElement> carrier;
+  RCPtr<TFolderCache> folderCache;
   {
     CMutexLocker hold(fLock);
     if (children->GetStatus() == kStatusGood)
@@ -36,8 +38,11 @@ CacheElement::AddChild(const CString& uri, const boost::shared_ptr<ExtensionMode
     if (children->UsesKnownRows()) {
       carrier = CacheElement::CreateEmpty();
       int32_t known = -1;
-      children->TakeKnownRow(uri, known);
+      const bool isKnown = children->TakeKnownRow(uri, known);
       carrier->SetRecordId(known);
+      // An item without a row may have an entry in the folder's legacy cache.
+      if (!isKnown && type == 2)
+        folderCache = fFolderCache;
     } else if (ChildrenInfoset::ChildSet* current = children->GetCurrentSet()) {
       ChildrenInfoset::ChildInfoRef found;
       if (current->Take(uri, found) && found) {
@@ -52,6 +57,12 @@ CacheElement::AddChild(const CString& uri, const boost::shared_ptr<ExtensionMode
     }
   }
 
+  // The legacy cache has its own lock; it is read outside the element's.
+  if (folderCache.get()) {
+    CString segment;
+    uri.PathGetLastSegment(segment);
+    carrier->SetLegacyEntry(folderCache->FindEntry(URL::Unescape(segment)));
+  }
   if (!carrier && recordId != 0) {
     carrier = CacheElement::CreateEmpty();
     carrier->SetRecordId(recordId);
@@ -61,6 +72,11 @@ CacheElement::AddChild(const CString& uri, const boost::shared_ptr<ExtensionMode
   if (!node)
     return {};
   boost::shared_ptr<CacheElement> child = node->GetCacheElement();
+  if (child && carrier) {
+    RCPtr<TFolderCacheEntry> entry = carrier->GetLegacyEntry();
+    if (entry.get())
+      child->ImportLegacyEntry(folderCache, entry);
+  }
 
   ChildrenInfoset::ChildInfoRef info(new ChildrenInfoset::ChildInfo{uri, model, type, node});
   info->model = child ? child->GetModel() : model;

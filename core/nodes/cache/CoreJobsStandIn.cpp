@@ -161,37 +161,16 @@ bool WriteCachedImage(const CacheElement& element, int32_t code,
   return paths && paths->WriteCachedImage(element, code, pixels, path);
 }
 
+bool WriteCachedImageData(const CacheElement& element, int32_t code, const uint8_t* bytes,
+                          size_t count) {
+  CachedImagePaths* paths = gImagePaths.load();
+  return paths && paths->WriteCachedImageData(element, code, bytes, count);
+}
+
 void DeleteCachedImageFile(const CString& path) {
   if (path.IsEmpty())
     return;
   (void)::unlink(path.UTF8String().c_str());
-}
-
-// Legacy per-folder caches ---------------------------------------------------------------------
-
-namespace {
-
-bool FolderFiles(const CString& folder, const char* data, const char* index, CString& dataFile,
-                 CString& indexFile) {
-  if (folder.IsEmpty())
-    return false;
-  CString base = folder;
-  base.RemoveTrailingSeparator();
-  base.Append(CString("/"));
-  dataFile = CString(base, CString(data));
-  indexFile = CString(base, CString(index));
-  return true;
-}
-
-} // namespace
-
-bool GetExportedCacheFiles(const CString& folder, CString& dataFile, CString& indexFile) {
-  return FolderFiles(folder, ".KelvraCache", ".KelvraCacheT", dataFile, indexFile);
-}
-
-bool GetOlderFolderCacheFiles(const CString& folder, CString& dataFile, CString& indexFile) {
-  return FolderFiles(folder, "Tovik Kelvra Cache.bc", "Tovik Kelvra Cache.zar", dataFile,
-                     indexFile);
 }
 
 // Pixel caches --------------------------------------------------------------------------------------

@@ -3,7 +3,7 @@
 // STAND-IN until the core services land (the controller with its
 // store-update and load-to-memory managers, store-update jobs, halting of
 // the worker threads, the store-in-use setting, the image store's file
-// paths, legacy folder caches and their file names) and until the pixel
+// paths) and until the pixel
 // caches of the format library land. Each is the least the cache element and the
 // cache relay need; the store accessor, the image store's existence and
 // purge, the message callback and the full-size setting are the node
@@ -16,6 +16,7 @@
 #ifndef CORE_NODES_CACHE_COREJOBSSTANDIN_H
 #define CORE_NODES_CACHE_COREJOBSSTANDIN_H
 
+#include <cstddef>
 #include <cstdint>
 
 #include <boost/shared_ptr.hpp>
@@ -154,6 +155,13 @@ public:
     (void)element, (void)code, (void)pixels, (void)path;
     return false;
   }
+  /// Writes JPEG bytes as the element's cached file of that code; false
+  /// (nothing written) unless the store writes.
+  virtual bool WriteCachedImageData(const CacheElement& element, int32_t code,
+                                    const uint8_t* bytes, size_t count) {
+    (void)element, (void)code, (void)bytes, (void)count;
+    return false;
+  }
   /// The element's cached files take the new name (same folder).
   virtual void RenameCachedImages(const CacheElement& element, const Tarvo::CString& newName) {
     (void)element, (void)newName;
@@ -180,37 +188,11 @@ void MoveCachedImageFolders(const Tarvo::CString& newFolder, const Tarvo::CStrin
 /// The installed paths' write; false without them.
 bool WriteCachedImage(const CacheElement& element, int32_t code,
                       const boost::shared_ptr<Velmira::Pixels>& pixels, Tarvo::CString& path);
+/// The installed paths' write of JPEG bytes; false without them.
+bool WriteCachedImageData(const CacheElement& element, int32_t code, const uint8_t* bytes,
+                          size_t count);
 /// Deletes the file; errors are ignored.
 void DeleteCachedImageFile(const Tarvo::CString& path);
-
-// Legacy per-folder caches ------------------------------------------------------------
-
-/// A folder's legacy cache files, opened lazily by their reader.
-class TFolderCache : public RCObject {
-public:
-  TFolderCache(const Tarvo::CString& dataFile, const Tarvo::CString& indexFile,
-               const Tarvo::CString& folder, int32_t openFlag)
-      : fDataFile(dataFile), fIndexFile(indexFile), fFolder(folder), fOpenFlag(openFlag) {}
-  const Tarvo::CString& GetDataFile() const { return fDataFile; }
-  const Tarvo::CString& GetIndexFile() const { return fIndexFile; }
-  const Tarvo::CString& GetFolder() const { return fFolder; }
-  int32_t GetOpenFlag() const { return fOpenFlag; }
-
-private:
-  Tarvo::CString fDataFile, fIndexFile, fFolder;
-  int32_t fOpenFlag;
-};
-
-/// One file's entry in a legacy cache.
-class TFolderCacheEntry : public RCObject {};
-
-/// ".KelvraCache" and ".KelvraCacheT" in the folder; false when the folder
-/// path is empty. Neither file need exist.
-bool GetExportedCacheFiles(const Tarvo::CString& folder, Tarvo::CString& dataFile,
-                           Tarvo::CString& indexFile);
-/// "Tovik Kelvra Cache.bc" and "Tovik Kelvra Cache.zar" likewise.
-bool GetOlderFolderCacheFiles(const Tarvo::CString& folder, Tarvo::CString& dataFile,
-                              Tarvo::CString& indexFile);
 
 // Pixel caches of the format library -------------------------------------------------------
 

@@ -33,6 +33,9 @@ public:
   /// The item's path in the file system.
   const Tarvo::CString& GetFolderPath() const { return fPath; }
   ExtensionHandlerRef GetHandler() override { return ExtensionHandlerRef(); }
+  /// A cookie made elsewhere, rewritten for this item's current file (a
+  /// cookie of a moved or copied file); the same cookie here.
+  virtual Tarvo::CString RebaseCookie(const Tarvo::CString& cookie) { return cookie; }
 
 private:
   Tarvo::CString fPath;

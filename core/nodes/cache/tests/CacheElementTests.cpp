@@ -250,12 +250,12 @@ TEST_F(CacheElementTest, LegacyCacheFilesAreFoundAndOnlyTheExportedOnesDeleted) 
   Touch(root + "/Tovik Kelvra Cache.zar");
   folder->OpenLegacyFolderCache();
   ASSERT_TRUE(folder->GetFolderCache().get());
-  EXPECT_EQ(S(folder->GetFolderCache()->GetDataFile()), root + "/Tovik Kelvra Cache.bc");
+  EXPECT_EQ(S(folder->GetFolderCache()->GetIndexPath()), root + "/Tovik Kelvra Cache.bc");
 
   Touch(root + "/.KelvraCache");
   Touch(root + "/.KelvraCacheT");
   folder->OpenLegacyFolderCache();
-  EXPECT_EQ(S(folder->GetFolderCache()->GetIndexFile()), root + "/.KelvraCacheT");
+  EXPECT_EQ(S(folder->GetFolderCache()->GetDataPath()), root + "/.KelvraCacheT");
 
   // A link in place of a cache file is never followed or deleted.
   Touch(root + "/target");
