@@ -30,7 +30,6 @@ constexpr int32_t kBad = 2;
 constexpr int32_t kGood = 4;
 constexpr int32_t kChildrenKind = 6;
 constexpr int32_t kMetadataKind = 10;
-constexpr uint32_t kAllTasks = 0xFFFFFFFFu;
 constexpr uint32_t kThumbnailTask = 1;
 constexpr uint32_t kMetadataTask = 2;
 constexpr uint32_t kPreviewTask = 8;
@@ -152,8 +151,7 @@ void FileSystemModel::TerminateLocked() {
   fElement.reset();
   fFileInfo.reset();
   fTerminated = true;
-  fFullsizeRequests.clear();
-  fPreviewRequests.clear();
+  DropJobsLocked();
   if (fEnumerator.get()) {
     // Its notices find the model terminated and are ignored.
     fEnumerator->Cancel();
@@ -216,7 +214,7 @@ void FileSystemModel::CancelRefresh(const CacheElementRef&, int32_t kind, const 
     {
       Tarvo::CMutexLocker hold(fMutex);
       if (fExtractionJob.get()) {
-        fExtractionJob->CancelTasks(kAllTasks);
+        fExtractionJob->CancelTasks(kAllExtractionTaskBits);
         fExtractionJob = RCPtr<NewExtractor>();
       }
     }

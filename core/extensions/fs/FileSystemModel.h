@@ -51,6 +51,8 @@
 #include "common/ZFileSpec.h"
 #include "core/extensions/ExtensionModel.h"
 #include "core/extensions/fs/FileSystemStandIns.h"
+#include "core/extraction/ExtractionModel.h"
+#include "core/extraction/NewExtractor.h"
 #include "core/services/KelvraURI.h"
 #include "core/services/URL.h"
 #include "formats/handlers/FBFileFormat.h"
@@ -73,7 +75,7 @@ class FolderWatcher;
 boost::shared_ptr<CoreCallback>
 MakeModelNoticeCallback(const boost::shared_ptr<ExtensionModel>& model);
 
-class FileSystemModel : public ExtensionModel {
+class FileSystemModel : public ExtensionModel, public ExtractionModel {
 public:
   /// Work state of one infoset kind.
   enum WorkState : int32_t { kIdle = 0, kRunning = 1, kCancelRequested = 2, kDone = 3 };
@@ -206,7 +208,7 @@ public:
   /// format handler, else "0").
   Tarvo::CString MakeItemContentCookie();
   /// stamp ":" suffix ("0" for an empty suffix).
-  Tarvo::CString MakeCookie(const Tarvo::CString& suffix);
+  Tarvo::CString MakeCookie(const Tarvo::CString& suffix) override;
   /// stamp ":" check value ":" flags ":" suffix; flags 10 a draft with
   /// pixels, 8 a draft without, 5 a high-quality rendition with pixels or
   /// without a previous cookie, else the previous flags without 1 and 4,
@@ -246,7 +248,7 @@ public:
   bool IsReadOnly(int32_t* access);
 
   // Format and item content ---------------------------------------------------------------------
-  Velmira::FBFileFormat* GetFileFormat();
+  Velmira::FBFileFormat* GetFileFormat() override;
   void ApplyFileFormat(Velmira::FBFileFormat* format, bool force, Velmira::RawSupportType raw);
   void SetFileFormat(Velmira::FBFileFormat* format, bool force, Velmira::RawSupportType raw);
   void ComputeItemContent(const CacheElementRef& element, int32_t priority, int32_t level);
@@ -269,11 +271,21 @@ public:
 
   // Renditions ------------------------------------------------------------------------------------
   void StoreThumbnail(bool highQuality, const boost::shared_ptr<Velmira::Pixels>& pixels,
-                      const Tarvo::CString& digest);
+                      const Tarvo::CString& digest) override;
+  /// The node's own preview; every page stores as the node's preview.
   void StorePreview(bool highQuality, const boost::shared_ptr<Velmira::Pixels>& pixels,
-                    const Tarvo::CString& digest, KelvraNode* client, bool makeThumbnail);
+                    const Tarvo::CString& digest, int32_t page, bool makeThumbnail) override;
   void StoreFullsize(const boost::shared_ptr<Velmira::Pixels>& pixels, const Tarvo::CString& digest,
-                     KelvraNode* client);
+                     int32_t page) override;
+  /// The preview or full-size image of a client node's own job.
+  void StoreClientPreview(KelvraNode* client, bool highQuality,
+                          const boost::shared_ptr<Velmira::Pixels>& pixels,
+                          const Tarvo::CString& digest);
+  void StoreClientFullsize(KelvraNode* client, const boost::shared_ptr<Velmira::Pixels>& pixels,
+                           const Tarvo::CString& digest);
+  /// A client node's job ran out of tasks: its entry goes when it is still
+  /// that job.
+  void ReleaseClientJob(int32_t kind, KelvraNode* client, NewExtractor* job);
   void MakeThumbnailFromPreview(const boost::shared_ptr<Velmira::Pixels>& pixels,
                                 const Tarvo::CString& digest);
   void MakePreviewFromFullsize(const boost::shared_ptr<Velmira::Pixels>& pixels,
@@ -291,9 +303,38 @@ public:
   /// made.
   Tarvo::CVolEntry* MakeVolEntry(bool create);
   /// Clears the pending extraction job when it is this one.
-  void ReleaseExtractionJob(NewExtractor* job);
+  void ReleaseExtractionJob(NewExtractor* job) override;
 
-  const ZFileSpec& GetSpec() const { return fSpec; }
+  // What the extraction job asks of the model --------------------------------------------------
+  Tarvo::CMutex& GetExtractionMutex() override { return fMutex; }
+  Velmira::RawSupportType GetRawSupportType() override;
+  Velmira::FBFileFormat* GetNativeFormat() override { return GetNonRawFormat(); }
+  bool NeedsThumbnail(bool highQuality) override;
+  bool NeedsPreview(bool highQuality) override;
+  bool NeedsMetadata() override;
+  boost::shared_ptr<Metadata> GetCachedMetadata(bool& good) override;
+  Velmira::PixelsPtr GetCachedPreview(bool& good, bool& highQuality) override;
+  int32_t GetCachedColorMode() override;
+  void GetLabelAndRating(Tarvo::CString& label, int32_t& rating) override;
+  /// Stamps Metadata good with a cookie of the digest; more than one XMP
+  /// thumbnail sets the page count.
+  void StoreMetadata(const boost::shared_ptr<Metadata>& metadata,
+                     const Tarvo::CString& digest) override;
+  void StoreQuickMetadata(const QuickMetadataValues& values) override;
+  void StoreQuickMetadataFromMetadata(const boost::shared_ptr<Metadata>& metadata, bool hasCrop,
+                                      bool hasRawSettings, const Tarvo::CString& digest,
+                                      bool force) override;
+  void UpdateQuickMetadata(const Velmira::ThumbnailMetaInfo& info,
+                           const Tarvo::CString& digest) override;
+  /// Width and height when above 0, rotation when not 0; stamps
+  /// QuickMetadata good.
+  void UpdateDimensions(int32_t width, int32_t height, int32_t rotation,
+                        const Tarvo::CString& digest);
+  void StoreEmptyExtraction() override;
+  void RefreshWriteCapabilities(Velmira::FBFileFormat* format) override;
+  void ClearCanGetQuickPreview() override { SetCanGetQuickPreview(false); }
+
+  const ZFileSpec& GetSpec() const override { return fSpec; }
   /// POSIX path without a trailing separator.
   const Tarvo::CString& GetFullPath() const { return fFullPath; }
   const Tarvo::CString& GetName() const { return fName; }
@@ -327,6 +368,10 @@ private:
   Tarvo::CString UriForPath(const Tarvo::CString& path) const;
   CacheElementRef ElementOr(const CacheElementRef& element);
   RCPtr<NewExtractor> EnsureExtractionJobLocked();
+  /// A job of a client node's own (kind 8 or 9).
+  RCPtr<NewExtractor> MakeClientJobLocked(int32_t kind, KelvraNode* client);
+  /// Withdraws and drops every job: the jobs hold the model.
+  void DropJobsLocked();
   void StampNoRenditions(const CacheElementRef& element, int32_t kind);
   void ApplyProvisionalKind(FileSystemModel& child, bool& recheck);
   /// One listed entry; asynchronous: the background listing's extra steps.

@@ -310,7 +310,7 @@ void FileSystemModel::ComputeItemContent(const CacheElementRef& given, int32_t p
   Tarvo::CMutexLocker hold(fMutex);
   element->SetDynamicMediaType(GetDynamicMediaTypeForFile(fSpec, nullptr, nullptr));
   element->SetItemContentStatus(InfosetStatus(CString("inProgress"), kInProgress, 2));
-  EnsureExtractionJobLocked()->RequestItemContent(KnownPriority(priority));
+  EnsureExtractionJobLocked()->RequestFormat(KnownPriority(priority));
 }
 
 uint32_t FileSystemModel::GetDynamicMediaTypeForFile(const ZFileSpec& spec, FBFileFormat* format,
@@ -431,13 +431,6 @@ void FileSystemModel::EnableSidecarXmp() {
     }
     element->SetItemContentStatus(InfosetStatus(cookie, kGood, 2));
   }
-}
-
-RCPtr<NewExtractor> FileSystemModel::EnsureExtractionJobLocked() {
-  if (!fExtractionJob.get())
-    fExtractionJob = RCPtr<NewExtractor>(
-        new NewExtractor(boost::static_pointer_cast<FileSystemModel>(shared_from_this())));
-  return fExtractionJob;
 }
 
 } // namespace KelvraCore

@@ -101,7 +101,7 @@ void FileSystemModel::ComputeThumbnailInfoset(const CacheElementRef& given, int3
   if (record.state == kRunning) {
     const bool made = !fExtractionJob.get();
     RCPtr<NewExtractor> job = EnsureExtractionJobLocked();
-    if (made || job->HasThumbnailRequest())
+    if (made || (job->GetRequestedTasks() & kThumbnailTaskBit))
       job->RequestThumbnail(quality, KnownPriority(priority));
     record.level = level;
     record.priority = priority;
@@ -128,15 +128,13 @@ void FileSystemModel::ComputePreviewInfoset(const CacheElementRef& given, int32_
   if (client) {
     RCPtr<NewExtractor>& job = fPreviewRequests[client];
     if (!job.get())
-      job = RCPtr<NewExtractor>(
-          new NewExtractor(boost::static_pointer_cast<FileSystemModel>(shared_from_this())));
-    job->RequestPreview(2, KnownPriority(priority), client);
+      job = MakeClientJobLocked(kPreview, client);
+    job->RequestPreview(NewExtractor::kRenderedPreview, KnownPriority(priority), 0);
     return;
   }
   KindRecord& record = fKindRecords[kPreview];
   if (record.state == kRunning) {
-    EnsureExtractionJobLocked()->RequestPreview(level == 4 ? 2 : 1, KnownPriority(priority),
-                                                nullptr);
+    EnsureExtractionJobLocked()->RequestPreview(level == 4 ? 2 : 1, KnownPriority(priority), 0);
     record.priority = priority;
     return;
   }
@@ -161,7 +159,7 @@ void FileSystemModel::ComputePreviewInfoset(const CacheElementRef& given, int32_
     } else {
       PixelsPtr resized =
           ResizedOr(embedded, static_cast<uint32_t>(GetPreviewSize()), Velmira::kBilinear);
-      StorePreview(false, resized, digest, nullptr, false);
+      StorePreview(false, resized, digest, 0, false);
       return;
     }
   }
@@ -169,7 +167,7 @@ void FileSystemModel::ComputePreviewInfoset(const CacheElementRef& given, int32_
   record.state = kRunning;
   record.level = level;
   record.priority = priority;
-  EnsureExtractionJobLocked()->RequestPreview(level == 4 ? 2 : 1, KnownPriority(priority), nullptr);
+  EnsureExtractionJobLocked()->RequestPreview(level == 4 ? 2 : 1, KnownPriority(priority), 0);
 }
 
 void FileSystemModel::ComputeFullsizeInfoset(const CacheElementRef& given, int32_t priority,
@@ -186,14 +184,13 @@ void FileSystemModel::ComputeFullsizeInfoset(const CacheElementRef& given, int32
   if (client) {
     RCPtr<NewExtractor>& job = fFullsizeRequests[client];
     if (!job.get())
-      job = RCPtr<NewExtractor>(
-          new NewExtractor(boost::static_pointer_cast<FileSystemModel>(shared_from_this())));
-    job->RequestFullsize(KnownPriority(priority), client);
+      job = MakeClientJobLocked(kFullsize, client);
+    job->RequestFullsize(KnownPriority(priority), 0);
     return;
   }
   KindRecord& record = fKindRecords[kFullsize];
   if (record.state == kRunning) {
-    EnsureExtractionJobLocked()->RequestFullsize(KnownPriority(priority), nullptr);
+    EnsureExtractionJobLocked()->RequestFullsize(KnownPriority(priority), 0);
     record.priority = priority;
     return;
   }
@@ -201,7 +198,7 @@ void FileSystemModel::ComputeFullsizeInfoset(const CacheElementRef& given, int32
   record.state = kRunning;
   record.level = level;
   record.priority = priority;
-  EnsureExtractionJobLocked()->RequestFullsize(KnownPriority(priority), nullptr);
+  EnsureExtractionJobLocked()->RequestFullsize(KnownPriority(priority), 0);
 }
 
 RCPtr<NewExtractor> FileSystemModel::FindClientJob(int32_t kind, KelvraNode* client) {
@@ -234,25 +231,27 @@ void FileSystemModel::StoreThumbnail(bool highQuality, const PixelsPtr& pixels,
   element->SetThumbnailStatus(InfosetStatus(cookie, kGood, 2));
 }
 
-void FileSystemModel::StorePreview(bool highQuality, const PixelsPtr& pixels, const CString& digest,
-                                   KelvraNode* client, bool makeThumbnail) {
+void FileSystemModel::StoreClientPreview(KelvraNode* client, bool highQuality,
+                                         const PixelsPtr& pixels, const CString& digest) {
   CacheElementRef element;
-  if (client) {
-    CString cookie;
-    {
-      Tarvo::CMutexLocker hold(fMutex);
-      fPreviewRequests.erase(client);
-      element = fElement;
-      if (!element)
-        return;
-      cookie = MakeRenditionCookie(CString(), digest, false, true);
-    }
-    PixelsPtr image = pixels;
-    element->SetPreview(client, image);
-    element->SetHasHighQualityPreview(highQuality);
-    element->SetPreviewStatus(InfosetStatus(cookie, kGood, 1));
-    return;
+  CString cookie;
+  {
+    Tarvo::CMutexLocker hold(fMutex);
+    fPreviewRequests.erase(client);
+    element = fElement;
+    if (!element)
+      return;
+    cookie = MakeRenditionCookie(CString(), digest, false, true);
   }
+  PixelsPtr image = pixels;
+  element->SetPreview(client, image);
+  element->SetHasHighQualityPreview(highQuality);
+  element->SetPreviewStatus(InfosetStatus(cookie, kGood, 1));
+}
+
+void FileSystemModel::StorePreview(bool highQuality, const PixelsPtr& pixels, const CString& digest,
+                                   int32_t, bool makeThumbnail) {
+  CacheElementRef element;
   CString cookie;
   {
     Tarvo::CMutexLocker hold(fMutex);
@@ -272,8 +271,23 @@ void FileSystemModel::StorePreview(bool highQuality, const PixelsPtr& pixels, co
     MakeThumbnailFromPreview(pixels, digest);
 }
 
-void FileSystemModel::StoreFullsize(const PixelsPtr& pixels, const CString& digest,
-                                    KelvraNode* client) {
+void FileSystemModel::StoreClientFullsize(KelvraNode* client, const PixelsPtr& pixels,
+                                          const CString& digest) {
+  CacheElementRef element;
+  CString cookie;
+  {
+    Tarvo::CMutexLocker hold(fMutex);
+    fFullsizeRequests.erase(client);
+    element = fElement;
+    if (!element)
+      return;
+    cookie = MakeCookie(digest);
+  }
+  element->SetFullsize(pixels, client);
+  element->SetFullsizeStatus(InfosetStatus(cookie, kGood, 1));
+}
+
+void FileSystemModel::StoreFullsize(const PixelsPtr& pixels, const CString& digest, int32_t) {
   CacheElementRef element;
   CString cookie;
   {
@@ -281,19 +295,14 @@ void FileSystemModel::StoreFullsize(const PixelsPtr& pixels, const CString& dige
     element = fElement;
     if (!element)
       return;
-    if (client) {
-      fFullsizeRequests.erase(client);
-      cookie = MakeCookie(digest);
-    } else {
-      fRenderDigest = digest;
-      cookie = MakeCookie(digest);
-      fKindRecords[kFullsize].cookie = cookie;
-      fKindRecords[kFullsize].state = kDone;
-    }
+    fRenderDigest = digest;
+    cookie = MakeCookie(digest);
+    fKindRecords[kFullsize].cookie = cookie;
+    fKindRecords[kFullsize].state = kDone;
   }
-  element->SetFullsize(pixels, client);
+  element->SetFullsize(pixels, nullptr);
   element->SetFullsizeStatus(InfosetStatus(cookie, kGood, 1));
-  if (!client && pixels)
+  if (pixels)
     MakePreviewFromFullsize(pixels, digest);
 }
 
@@ -301,7 +310,7 @@ void FileSystemModel::MakePreviewFromFullsize(const PixelsPtr& pixels, const CSt
   if (!pixels || !ElementOr(CacheElementRef()) || !IsPreviewOutOfDate(1))
     return;
   PixelsPtr preview = ResizedOr(pixels, static_cast<uint32_t>(GetPreviewSize()), Velmira::kBicubic);
-  StorePreview(true, preview, digest, nullptr, true);
+  StorePreview(true, preview, digest, 0, true);
 }
 
 void FileSystemModel::MakeThumbnailFromPreview(const PixelsPtr& pixels, const CString& digest) {

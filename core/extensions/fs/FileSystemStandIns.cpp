@@ -109,47 +109,6 @@ OperatorRef PublishOperator::Create(const NodeList& nodes, const CString&, const
 
 inline namespace fs_standin {
 
-void NewExtractor::CancelTasks(uint32_t bits) {
-  if (bits == 0xFFFFFFFFu)
-    fCancelled.store(true);
-  fRequested.fetch_and(~bits);
-}
-
-void NewExtractor::Record(const Request& request) {
-  std::lock_guard<std::mutex> hold(fLock);
-  fRequests.push_back(request);
-  fRequested.fetch_or(request.task);
-}
-
-void NewExtractor::RequestThumbnail(int32_t quality, int32_t priority) {
-  Record({kThumbnailTask, quality, priority, nullptr});
-}
-
-void NewExtractor::RequestPreview(int32_t quality, int32_t priority, KelvraNode* client) {
-  Record({kPreviewTask, quality, priority, client});
-}
-
-void NewExtractor::RequestFullsize(int32_t priority, KelvraNode* client) {
-  Record({kFullsizeTask, 0, priority, client});
-}
-
-void NewExtractor::RequestItemContent(int32_t priority) {
-  Record({kItemContentTask, 0, priority, nullptr});
-}
-
-int32_t NewExtractor::GetThumbnailPriority() const {
-  std::lock_guard<std::mutex> hold(fLock);
-  for (auto it = fRequests.rbegin(); it != fRequests.rend(); ++it)
-    if (it->task == kThumbnailTask)
-      return it->priority;
-  return 0;
-}
-
-std::vector<NewExtractor::Request> NewExtractor::GetRequests() const {
-  std::lock_guard<std::mutex> hold(fLock);
-  return fRequests;
-}
-
 namespace {
 
 struct AddedChild {

@@ -1,8 +1,8 @@
 //===- core/extensions/fs/FileSystemStandIns.h - What the models call -----===//
 //
-// STAND-IN until the operators, drag and drop, background extraction,
-// query sessions and the labels-and-ratings file land: the least the
-// file-system extension and its model call of them.
+// STAND-IN until the operators, drag and drop, query sessions and the
+// labels-and-ratings file land: the least the file-system extension and
+// its model call of them.
 //
 //   Operator and its factories   one record per operator made: its type
 //                                name and the arguments the tests read; it
@@ -10,12 +10,6 @@
 //   Tarvo::CDrop, Tarvo::CDrag   a drop of file items (paths, flavours)
 //                                with its action and default action; a
 //                                drag that collects file items.
-//   NewExtractor                 the extraction job of a model: it
-//                                records the requests it is given and
-//                                keeps their task bits (1 thumbnail,
-//                                2 metadata, 4 item content, 8 preview,
-//                                16 full size) until it takes them up;
-//                                it never runs.
 //   AddChild                     the cache's child registration: keeps
 //                                one model and one element per child URI
 //                                under each folder element and answers
@@ -26,6 +20,8 @@
 //                                volume: never read (no eject).
 //   MakeQuerySessionModel        no query session exists: always empty.
 //   RenameLabelsAndRatingsEntry  nothing is stored: never a change.
+//   GetLabelAndRating (the       no label and rating 0 for every item.
+//   model's, for extraction)
 //   node access                  how GetSidecars reads a node's file path,
 //                                physical file name and URI and makes the
 //                                node of a path: the node object's own
@@ -163,54 +159,6 @@ struct PublishOperator {
 };
 
 inline namespace fs_standin {
-
-/// The extraction job of one model (or of one client node's request).
-class NewExtractor : public RCObject {
-public:
-  enum : uint32_t {
-    kThumbnailTask = 1,
-    kMetadataTask = 2,
-    kItemContentTask = 4,
-    kPreviewTask = 8,
-    kFullsizeTask = 16
-  };
-  /// One request as it was made.
-  struct Request {
-    uint32_t task = 0;
-    int32_t quality = 0; // 1 draft, 2 high quality
-    int32_t priority = 0;
-    KelvraNode* client = nullptr;
-  };
-
-  explicit NewExtractor(uint32_t requested) : fRequested(requested) {}
-  explicit NewExtractor(const boost::shared_ptr<FileSystemModel>& model) : fModel(model) {}
-  /// Withdraws the requested tasks among the bits; all bits (-1) also
-  /// marks the job cancelled.
-  void CancelTasks(uint32_t bits);
-  uint32_t GetRequestedTasks() const { return fRequested.load(); }
-  bool IsCancelled() const { return fCancelled.load(); }
-
-  void RequestThumbnail(int32_t quality, int32_t priority);
-  void RequestPreview(int32_t quality, int32_t priority, KelvraNode* client);
-  void RequestFullsize(int32_t priority, KelvraNode* client);
-  void RequestItemContent(int32_t priority);
-  /// Whether a thumbnail request waits to be taken up, and its priority.
-  bool HasThumbnailRequest() const { return (fRequested.load() & kThumbnailTask) != 0; }
-  int32_t GetThumbnailPriority() const;
-  /// The job starts on these tasks: they are no longer pending.
-  void TakeTasks(uint32_t bits) { fRequested.fetch_and(~bits); }
-  std::vector<Request> GetRequests() const;
-  boost::weak_ptr<FileSystemModel> GetModel() const { return fModel; }
-
-private:
-  void Record(const Request& request);
-
-  std::atomic<uint32_t> fRequested{0};
-  std::atomic<bool> fCancelled{false};
-  boost::weak_ptr<FileSystemModel> fModel;
-  mutable std::mutex fLock;
-  std::vector<Request> fRequests;
-};
 
 /// Registers a child of a folder with the folder's element: type 1 for a
 /// folder, 2 for any other item. Answers the model the cache keeps for

@@ -491,17 +491,19 @@ TEST_F(FileSystemInfosetTest, ThumbnailRequestsQueueOnce) {
   a.model->ComputeThumbnailInfoset(a.element, 2, 1);
   RCPtr<NewExtractor> job = a.model->GetExtractionJob();
   ASSERT_TRUE(job.get());
-  EXPECT_EQ(job->GetRequests().size(), 1u);
+  EXPECT_EQ(job->GetRequestedTasks(), uint32_t(kThumbnailTaskBit));
+  EXPECT_EQ(job->GetThumbnailOptions(), uint32_t(NewExtractor::kDraftThumbnail));
+  EXPECT_EQ(job->GetTaskPriority(kThumbnailTaskIndex), 2);
   EXPECT_EQ(S(a.model->GetKindRecord(7).cookie), "in progress");
   // Still pending: asked again, with the new level and priority.
   a.model->ComputeThumbnailInfoset(a.element, 3, 4);
-  ASSERT_EQ(job->GetRequests().size(), 2u);
-  EXPECT_EQ(job->GetRequests()[1].quality, 2);
-  EXPECT_EQ(job->GetThumbnailPriority(), 3);
-  // Taken up by the job: not queued again, but the record follows.
-  job->TakeTasks(NewExtractor::kThumbnailTask);
+  EXPECT_EQ(job->GetThumbnailOptions(), uint32_t(NewExtractor::kHighQualityThumbnail));
+  EXPECT_EQ(job->GetTaskPriority(kThumbnailTaskIndex), 3);
+  // No longer pending: not asked again, but the record follows.
+  job->CancelTasks(kThumbnailTaskBit);
   a.model->ComputeThumbnailInfoset(a.element, 1, 1);
-  EXPECT_EQ(job->GetRequests().size(), 2u);
+  EXPECT_EQ(job->GetRequestedTasks(), 0u);
+  EXPECT_EQ(job->GetThumbnailOptions(), uint32_t(NewExtractor::kHighQualityThumbnail));
   EXPECT_EQ(a.model->GetKindRecord(7).level, 1);
   EXPECT_EQ(a.model->GetKindRecord(7).priority, 1);
 }
@@ -535,7 +537,7 @@ TEST_F(FileSystemInfosetTest, AFullSizeImageYieldsAPreviewAndAThumbnail) {
   auto pixels = Velmira::Pixels::FromJPEGFile(C(jpeg), 0);
   ASSERT_TRUE(pixels);
   ASSERT_EQ(pixels->width, 6000u);
-  a.model->StoreFullsize(pixels, CString(), nullptr);
+  a.model->StoreFullsize(pixels, CString(), 0);
   EXPECT_EQ(a.element->GetFullsizeInfoset()->GetStatus(), 4);
   auto preview = a.element->GetPreviewInfoset();
   EXPECT_EQ(preview->GetStatus(), 4);
@@ -551,7 +553,7 @@ TEST_F(FileSystemInfosetTest, AFullSizeImageYieldsAPreviewAndAThumbnail) {
   EXPECT_EQ(std::max(thumbnailPixels->width, thumbnailPixels->height), 256u);
   // A later full size with a good preview leaves the preview alone.
   const std::string cookie = Cookie(preview);
-  a.model->StoreFullsize(pixels, CString(), nullptr);
+  a.model->StoreFullsize(pixels, CString(), 0);
   EXPECT_EQ(Cookie(preview), cookie);
 }
 
@@ -565,6 +567,57 @@ TEST_F(FileSystemInfosetTest, ClientPreviewRequestsGetJobsOfTheirOwn) {
   ASSERT_TRUE(jobOne.get());
   EXPECT_NE(jobOne.get(), a.model->FindClientJob(8, two).get());
   EXPECT_FALSE(a.model->GetExtractionJob().get());
+}
+
+TEST_F(FileSystemInfosetTest, ClientJobsLeaveWhenDone) {
+  Item a = Open(folder.Touch("a.jpg"));
+  auto* one = reinterpret_cast<KelvraNode*>(0x1000);
+  auto* two = reinterpret_cast<KelvraNode*>(0x2000);
+  a.model->ComputePreviewInfoset(a.element, 2, 4, one);
+  a.model->ComputeFullsizeInfoset(a.element, 2, 4, two);
+  RCPtr<NewExtractor> preview = a.model->FindClientJob(8, one);
+  RCPtr<NewExtractor> fullsize = a.model->FindClientJob(9, two);
+  ASSERT_TRUE(preview.get() && fullsize.get());
+  EXPECT_EQ(preview->GetPreviewOptions(), uint32_t(NewExtractor::kRenderedPreview));
+  EXPECT_EQ(fullsize->GetRequestedTasks(), uint32_t(kFullsizeTaskBit));
+  // The client's preview is its own: the node's preview stays as it was.
+  bool good = true, highQuality = true;
+  EXPECT_FALSE(preview->GetModel()->GetCachedPreview(good, highQuality));
+  EXPECT_FALSE(good);
+  // A run that leaves a client job nothing to do drops only that job.
+  fullsize->CancelTasks(kFullsizeTaskBit);
+  fullsize->GetModel()->ReleaseExtractionJob(fullsize.get());
+  EXPECT_FALSE(a.model->FindClientJob(9, two).get());
+  EXPECT_EQ(a.model->FindClientJob(8, one).get(), preview.get());
+  EXPECT_FALSE(a.model->GetExtractionJob().get());
+}
+
+TEST_F(FileSystemInfosetTest, JobsLetTheirModelGo) {
+  boost::weak_ptr<FileSystemModel> weak;
+  RCPtr<NewExtractor> own, client;
+  {
+    Item a = Open(folder.Touch("a.jpg"));
+    weak = a.model;
+    auto* one = reinterpret_cast<KelvraNode*>(0x1000);
+    a.model->ComputeThumbnailInfoset(a.element, 2, 4);
+    a.model->ComputePreviewInfoset(a.element, 2, 4, one);
+    own = a.model->GetExtractionJob();
+    client = a.model->FindClientJob(8, one);
+    ASSERT_TRUE(own.get() && client.get());
+    // A finished run of the model's own job drops it.
+    a.model->ReleaseExtractionJob(own.get());
+    EXPECT_FALSE(a.model->GetExtractionJob().get());
+    a.model->ComputeThumbnailInfoset(a.element, 2, 4);
+    own = a.model->GetExtractionJob();
+    ASSERT_TRUE(own.get());
+  } // Terminated: every job is withdrawn and dropped.
+  EXPECT_TRUE(own->IsCancelled());
+  EXPECT_TRUE(client->IsCancelled());
+  EXPECT_EQ(own->GetRequestedTasks() | client->GetRequestedTasks(), 0u);
+  EXPECT_FALSE(weak.expired()); // the jobs still in hand hold it
+  own = RCPtr<NewExtractor>();
+  client = RCPtr<NewExtractor>();
+  EXPECT_TRUE(weak.expired());
 }
 
 } // namespace

@@ -185,7 +185,9 @@ TEST_F(FileSystemModelTest, DropsFromAnotherVolumeCopyAndFromTheSameVolumeMove) 
 
 TEST_F(FileSystemModelTest, CancellingStopsRunningKindsAndTheirExtractionTasks) {
   auto model = ModelOf(folder.Path());
-  RCPtr<NewExtractor> job(new NewExtractor(1 | 2 | 4 | 8 | 16));
+  RCPtr<NewExtractor> job(new NewExtractor(boost::static_pointer_cast<ExtractionModel>(model)));
+  for (int32_t task = 0; task < kExtractionTaskCount; ++task)
+    job->RequestTask(task, 1);
   model->SetExtractionJob(job);
 
   // Not running: nothing changes. Metadata running: its task (2) goes,
@@ -212,7 +214,7 @@ TEST_F(FileSystemModelTest, CancellingStopsRunningKindsAndTheirExtractionTasks) 
   EXPECT_FALSE(model->GetExtractionJob().get());
 
   // A job with nothing left to do is dropped.
-  RCPtr<NewExtractor> idle(new NewExtractor(0));
+  RCPtr<NewExtractor> idle(new NewExtractor(boost::static_pointer_cast<ExtractionModel>(model)));
   model->SetExtractionJob(idle);
   model->CancelRefresh(CacheElementRef(), 9, CString(), CString());
   EXPECT_FALSE(model->GetExtractionJob().get());
