@@ -159,6 +159,7 @@ void PtVScrollGridView::setGridAttributesFlags(unsigned flags, bool refresh) {
   if (flags == mAttributes && (mSelection || !(flags & kSelectingAttributes)))
     return;
   mAttributes = flags;
+  setAcceptDrops(flags & 0x50);
   if (flags & kSelectingAttributes) {
     if (!mPrimarySelection)
       mPrimarySelection = new PtSelection;

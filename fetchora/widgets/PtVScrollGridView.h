@@ -183,6 +183,7 @@ public:
   bool rubberBandActive() const { return mRubberBandActive; }
   const QRect& rubberBand() const { return mRubberBand; }
   const clickRecord& pressRecord() const { return mClickRecord; }
+  const QRect& insertionRect() const { return mInsertionRect; }
   PtAutoScrollHandler* autoScrollHandler() const { return mAutoScroll; }
 
   //===-- Tool tips -----------------------------------------------------------===//
@@ -278,6 +279,12 @@ protected:
   void mouseReleaseEvent(QMouseEvent* event) override;
   void mouseDoubleClickEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dragMoveEvent(QDragMoveEvent* event) override;
+  void dragLeaveEvent(QDragLeaveEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
+  void updateDragDropInsertionRect(const QPoint& point);
+  void startDrag();
 
   void resizeMemoryPixmap();
   bool refreshMemoryPixmap();
@@ -353,6 +360,8 @@ private:
   int mVideoIndex = -1;
   PtAutoScrollHandler* mAutoScroll = nullptr; // a child, made on first need
   bool mToolTipsShown = false;
+  bool mMediaDragOver = false;
+  void pointAutoScroll();
   std::vector<ToolTipArea> mToolTips;
   // Replays a move at the pointer so an active band follows a line step.
   void continueRubberBand();

@@ -384,8 +384,16 @@ void PtVScrollGridView::mouseMoveEvent(QMouseEvent* e) {
     return;
   }
   if (mAttributes & 0x8) {
-    // Dragging media out is handled by the drag code; no band here.
-    QFrame::mouseMoveEvent(e);
+    if (!mClickRecord.pressPoint.isNull() && rect().contains(pt) &&
+        farEnough(pt, mClickRecord.pressPoint)) {
+      const QPoint lp = mClickRecord.logicalPressPoint;
+      const PtGridLayoutPosition pos = objectAt(lp.x(), lp.y());
+      if (pos.type == kGridObjectThumbnail && lp.y() <= pos.y + mCalculator->thumbnailHeight() &&
+          lp.x() <= pos.x + mCalculator->thumbnailWidth())
+        startDrag();
+    } else {
+      QFrame::mouseMoveEvent(e);
+    }
     setGridCursor();
     return;
   }
