@@ -26,6 +26,8 @@ class DropGrid : public PtVScrollGridView {
 public:
   using PtVScrollGridView::PtVScrollGridView;
   void drop(QDropEvent* e) { dropEvent(e); }
+  void move(QDragMoveEvent* e) { dragMoveEvent(e); }
+  void leave(QDragLeaveEvent* e) { dragLeaveEvent(e); }
 };
 
 class GridDrag : public GridTest {
@@ -171,4 +173,38 @@ TEST_F(GridDrag, OnlyPngAndJpegPicturesAreOfferedAndMadeOnRequest) {
   ASSERT_TRUE(back.loadFromData(png, "PNG"));
   EXPECT_EQ(back.size(), QSize(48, 48));
   EXPECT_TRUE(data->data("image/jpeg").startsWith("\xFF\xD8"));
+}
+
+TEST_F(GridDrag, TheInsertionMarkerStandsBeforeOrAfterTheCellUnderThePointer) {
+  auto grid = Make(0x11, {1, 2, 3, 4, 5, 6, 7, 8});
+  std::unique_ptr<PtDrag> data(PtDrag::makeDragObject(List({1}), grid->viewId(), grid.get()));
+  const PtVGridLayoutCalculator* calc = grid->calculator();
+  std::unique_ptr<PtVGridLayoutIter> it(calc->iterator());
+  it->set(2u, kGridObjectThumbnail);
+  const PtGridLayoutPosition cell = *it->pos();
+  const int cellWidth = grid->visibleWidth() / int(calc->columns());
+  struct Case {
+    bool left;
+    int x;
+  } cases[] = {{true, cell.x - 1}, {false, cell.x + cellWidth - 1}};
+  for (const Case& c : cases) {
+    QDragMoveEvent move(Half(*grid, 2, c.left), Qt::CopyAction, data.get(), Qt::LeftButton,
+                        Qt::NoModifier);
+    move.setAccepted(false);
+    grid->move(&move);
+    EXPECT_TRUE(move.isAccepted());
+    EXPECT_EQ(grid->insertionRect(), QRect(c.x, cell.y, 3, calc->thumbnailHeight() - 2));
+  }
+  QDragLeaveEvent leave;
+  grid->leave(&leave);
+  EXPECT_TRUE(grid->insertionRect().isEmpty());
+
+  QMimeData foreign;
+  foreign.setUrls({QUrl::fromLocalFile("/tmp/x.jpg")});
+  QDragMoveEvent move(Half(*grid, 2, true), Qt::CopyAction, &foreign, Qt::LeftButton,
+                      Qt::NoModifier);
+  move.setAccepted(true);
+  grid->move(&move);
+  EXPECT_FALSE(move.isAccepted());
+  EXPECT_TRUE(grid->insertionRect().isEmpty());
 }
