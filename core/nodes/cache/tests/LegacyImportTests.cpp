@@ -10,9 +10,11 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <set>
 #include <tuple>
 
+#include "core/metadata/Metadata.h"
 #include "core/nodes/cache/CacheRelay.h"
 #include "core/nodes/cache/KelvraNode.h"
 #include "core/nodes/cache/LegacyImportStandIn.h"
@@ -107,7 +109,8 @@ protected:
   /// Writes the pair with one entry "a.jpg" (thumbnail and preview images
   /// when asked) and opens it read-only as that version.
   TFolderCacheRef WritePair(const std::function<void(FolderCacheRecord&)>& fill,
-                            uint32_t version = 21, bool images = true) {
+                            uint32_t version = 21, bool images = true,
+                            const std::string& rating = "", const std::string& label = "") {
     const Tarvo::CString index = C(folder + "/.KelvraCache"), data = C(folder + "/.KelvraCacheT");
     {
       TFolderCacheRef cache(new TFolderCache(index, data, C(folder), false));
@@ -128,11 +131,25 @@ protected:
             std::memset(image->Base(), 0x60, image->ByteCount());
         EXPECT_TRUE(entry->SetImages(*cache, pixels));
         entry->MarkPending(kPendingThumbnails);
-        cache->WritePendingData(entry, false);
       }
+      if (!rating.empty() || !label.empty()) {
+        entry->Record().metadataState = 1;
+        SXMPMeta packet;
+        if (!rating.empty())
+          packet.SetProperty(kXMP_NS_XMP, "Rating", rating);
+        if (!label.empty())
+          packet.SetProperty(kXMP_NS_XMP, "Label", label);
+        boost::shared_ptr<Metadata> metadata(new Metadata());
+        metadata->AssignPacket(packet);
+        entry->SetMetadata(metadata, C("JPEG"));
+        entry->MarkPending(kPendingMetadata);
+      }
+      { cache->WritePendingData(entry, false); }
       cache->Close();
     }
-    if (version != 21) {
+    if (version == 17)
+      RewriteAsVersion17(S(index));
+    else if (version != 21) {
       std::fstream file(S(index), std::ios::in | std::ios::out | std::ios::binary);
       const uint8_t bytes[4] = {uint8_t(version), 0, 0, 0};
       file.seekp(4);
@@ -140,6 +157,32 @@ protected:
     }
     TFolderCacheRef cache(new TFolderCache(index, data, C(folder), true));
     return cache;
+  }
+
+  /// The oldest readable layout: 342-byte records without cookies, the
+  /// fields from the in-use byte on two bytes further on.
+  static void RewriteAsVersion17(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), {});
+    in.close();
+    ASSERT_GE(bytes.size(), 18u);
+    const bool big = bytes[8] != 0;
+    auto put32 = [&](std::vector<uint8_t>& b, size_t at, uint32_t v, bool bigEndian) {
+      for (int i = 0; i < 4; ++i)
+        b[at + size_t(i)] = uint8_t(v >> (bigEndian ? 24 - 8 * i : 8 * i));
+    };
+    std::vector<uint8_t> out(bytes.begin(), bytes.begin() + 18);
+    put32(out, 4, 17, false);
+    put32(out, 14, 342, big);
+    for (size_t at = 18; at + 646 <= bytes.size(); at += 646) {
+      std::vector<uint8_t> record(342, 0);
+      std::copy(bytes.begin() + long(at), bytes.begin() + long(at) + 322, record.begin());
+      std::copy(bytes.begin() + long(at) + 324, bytes.begin() + long(at) + 340,
+                record.begin() + 326);
+      out.insert(out.end(), record.begin(), record.end());
+    }
+    std::ofstream(path, std::ios::binary | std::ios::trunc)
+        .write(reinterpret_cast<const char*>(out.data()), std::streamsize(out.size()));
   }
 
   CacheElementRef Item(const std::string& name = "a.jpg") {
@@ -359,6 +402,44 @@ TEST_F(LegacyImportTest, AListedFileWithoutARowImportsItsEntry) {
     const bool file = !S(child->GetURI()).ends_with("b.jpg");
     EXPECT_EQ(S(element->GetQuickMetadataCookie()), file ? "qc" : "") << S(child->GetURI());
     EXPECT_EQ(element->GetQuickMetadataInfoset()->GetWidth(), file ? 4000 : 0);
+  }
+}
+
+TEST_F(LegacyImportTest, OldCachesImportPlaceholdersAndPassRatingAndLabelOn) {
+  struct Case {
+    std::string rating, label;
+    uint32_t flagWord;
+    std::vector<std::string> calls;
+  };
+  const std::string file = "file://" + folder + "/a.jpg";
+  const Case cases[] = {
+      {"4", "Green", 0, {"rating " + file + " 4", "label " + file + " Green"}},
+      {"0", "", 0, {}},
+      {"2", "Blue", 0x80, {}}, // flag bit 7: the metadata is not read
+  };
+  for (const Case& c : cases) {
+    ImportImagePaths paths;
+    SetCachedImagePaths(&paths);
+    SetImageStore(&paths);
+    labels.calls.clear();
+    TFolderCacheRef cache = WritePair([&](FolderCacheRecord& r) { r.flagWord = c.flagWord; }, 17,
+                                      true, c.rating, c.label);
+    CacheElementRef element = Item();
+    model->ClearCalls();
+    Import(element, cache);
+    EXPECT_EQ(labels.calls, c.calls) << c.rating;
+    auto thumbnail = element->GetThumbnailInfoset();
+    EXPECT_EQ(thumbnail->GetStatus(), 2);
+    EXPECT_EQ(S(thumbnail->GetCookie()), "Imported");
+    EXPECT_TRUE(thumbnail->HasHighQualityThumbnail());
+    EXPECT_TRUE(thumbnail->GetPixels());
+    EXPECT_EQ(model->Count("Refresh 7 2 4"), 1);
+    EXPECT_EQ(model->Count("Refresh 8 2 4"), 1);
+    EXPECT_EQ(S(element->GetPreviewCookie()), "Imported");
+    EXPECT_EQ(paths.writes.size(), 1u);
+    EXPECT_TRUE(element->GetAvailableImages() & kHasCachedPreview);
+    SetCachedImagePaths(nullptr);
+    SetImageStore(nullptr);
   }
 }
 
