@@ -57,6 +57,13 @@ PtDrag* PtDrag::makeDragObject(const PtModelMediaIdList& ids, unsigned long view
   }
   if (!urls.isEmpty())
     drag->setUrls(urls);
+  // One picture: offered as PNG and JPEG, read from its file on request.
+  if (ids.size() == 1 && model)
+    if (IPtModelMediaInfo* info = model->getModelMediaInfoPtr(ids[0])) {
+      if (!info->isEmpty() && info->getMediaType() == kMediaPicture && !urls.isEmpty())
+        drag->setImage(QImage(), urls.front().toLocalFile());
+      info->DecrRefCount();
+    }
   return drag;
 }
 
@@ -83,7 +90,7 @@ void PtDrag::setImage(const QImage& image, const QString& sourcePath) {
 
 QStringList PtDrag::formats() const {
   QStringList list = QMimeData::formats();
-  if (!mImage.isNull())
+  if (!mImage.isNull() || !mFullImage.isNull() || !mSourcePath.isEmpty())
     list << QStringLiteral("image/png") << QStringLiteral("image/jpeg");
   return list;
 }
@@ -92,8 +99,6 @@ QVariant PtDrag::retrieveData(const QString& mime, QMetaType type) const {
   const bool png = mime == QLatin1String("image/png");
   if (!png && mime != QLatin1String("image/jpeg"))
     return QMimeData::retrieveData(mime, type);
-  if (mImage.isNull())
-    return QVariant();
   // The whole picture is read once, on the first request; until it loads
   // the small image is served.
   if (mFullImage.isNull() && !mSourcePath.isEmpty()) {
@@ -104,6 +109,8 @@ QVariant PtDrag::retrieveData(const QString& mime, QMetaType type) const {
     }
   }
   const QImage& image = mFullImage.isNull() ? mImage : mFullImage;
+  if (image.isNull())
+    return QVariant();
   QByteArray bytes;
   QBuffer buffer(&bytes);
   buffer.open(QIODevice::WriteOnly);

@@ -40,6 +40,8 @@ public:
   // The live record the data names; null for short, foreign or stale data.
   static const PtDragMediaInfo* getDragInfo(const QMimeData* data);
 
+  // The small picture served until (or when) the file at sourcePath cannot
+  // be read; the whole picture is read on the first request.
   void setImage(const QImage& image, const QString& sourcePath);
   QStringList formats() const override;
 

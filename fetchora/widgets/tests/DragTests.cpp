@@ -9,8 +9,10 @@
 
 #include <QCoreApplication>
 #include <QDropEvent>
+#include <QFile>
 #include <QMimeData>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
 
@@ -207,4 +209,29 @@ TEST_F(GridDrag, TheInsertionMarkerStandsBeforeOrAfterTheCellUnderThePointer) {
   grid->move(&move);
   EXPECT_FALSE(move.isAccepted());
   EXPECT_TRUE(grid->insertionRect().isEmpty());
+}
+
+TEST_F(GridDrag, ASinglePictureIsReadFromItsFileOnTheFirstRequest) {
+  QTemporaryDir dir;
+  QImage picture(10, 7, QImage::Format_RGB32);
+  picture.fill(Qt::blue);
+  ASSERT_TRUE(picture.save(dir.filePath("IMG_1.PNG")));
+  FakeMedia* media = mModel.add(1);
+  media->mPath = dir.path();
+  media->mName = QStringLiteral("IMG_1.PNG");
+  std::unique_ptr<PtDrag> data(PtDrag::makeDragObject(List({1}), 1, nullptr));
+  EXPECT_TRUE(data->formats().contains("image/png"));
+  QImage back;
+  ASSERT_TRUE(back.loadFromData(data->data("image/png"), "PNG"));
+  EXPECT_EQ(back.size(), QSize(10, 7));
+  QFile::remove(dir.filePath("IMG_1.PNG")); // read once: still served
+  EXPECT_TRUE(back.loadFromData(data->data("image/jpeg"), "JPEG"));
+
+  // Videos and several media carry no picture.
+  mModel.add(2)->mType = kMediaVideo;
+  mModel.add(3);
+  for (auto ids : {List({2}), List({1, 3})}) {
+    std::unique_ptr<PtDrag> other(PtDrag::makeDragObject(ids, 1, nullptr));
+    EXPECT_FALSE(other->formats().contains("image/png"));
+  }
 }
