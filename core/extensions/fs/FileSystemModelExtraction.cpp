@@ -193,11 +193,17 @@ Velmira::RawSupportType FileSystemModel::GetRawSupportType() {
 }
 
 bool FileSystemModel::NeedsThumbnail(bool highQuality) {
-  return IsThumbnailOutOfDate(highQuality ? 1 : 0);
+  if (highQuality)
+    return IsThumbnailOutOfDate(1);
+  const CacheElementRef element = ElementOr(CacheElementRef());
+  return element && !IsGood(element->GetThumbnailInfoset());
 }
 
 bool FileSystemModel::NeedsPreview(bool highQuality) {
-  return IsPreviewOutOfDate(highQuality ? 1 : 0);
+  if (highQuality)
+    return IsPreviewOutOfDate(1);
+  const CacheElementRef element = ElementOr(CacheElementRef());
+  return element && !IsGood(element->GetPreviewInfoset());
 }
 
 bool FileSystemModel::NeedsMetadata() {

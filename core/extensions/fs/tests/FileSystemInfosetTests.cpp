@@ -23,6 +23,7 @@
 #include "core/extensions/CorePreferences.h"
 #include "core/extensions/fs/FileSystemExtension.h"
 #include "core/extensions/fs/FileSystemModel.h"
+#include "core/metadata/Metadata.h"
 #include "core/nodes/InfosetDescriptions.h"
 #include "core/nodes/cache/CacheElement.h"
 #include "core/nodes/cache/InfosetKinds.h"
@@ -590,6 +591,90 @@ TEST_F(FileSystemInfosetTest, ClientJobsLeaveWhenDone) {
   EXPECT_FALSE(a.model->FindClientJob(9, two).get());
   EXPECT_EQ(a.model->FindClientJob(8, one).get(), preview.get());
   EXPECT_FALSE(a.model->GetExtractionJob().get());
+}
+
+// Metadata
+// ------------------------------------------------------------------------------------------
+
+TEST_F(FileSystemInfosetTest, MetadataAndQuickMetadataStores) {
+  Item a = Open(folder.Touch("a.jpg"));
+  const std::string packet =
+      "<x:xmpmeta xmlns:x='adobe:ns:meta/'><rdf:RDF "
+      "xmlns:rdf='http://www.w3.org/1999/02/22-rdf-syntax-ns#'><rdf:Description rdf:about='' "
+      "xmlns:xmp='http://ns.adobe.com/xap/1.0/' xmp:Label='Red' xmp:Rating='4'/></rdf:RDF>"
+      "</x:xmpmeta>";
+  auto metadata = boost::make_shared<Metadata>(packet.data(), packet.size());
+  EXPECT_TRUE(a.model->NeedsMetadata());
+  a.model->StoreMetadata(metadata, C("d1"));
+  bool good = false;
+  EXPECT_EQ(a.model->GetCachedMetadata(good), metadata);
+  EXPECT_TRUE(good);
+  EXPECT_FALSE(a.model->NeedsMetadata());
+  EXPECT_EQ(Cookie(a.element->GetMetadataInfoset()), S(a.model->MakeCookie(C("d1"))));
+
+  auto quick = a.element->GetQuickMetadataInfoset();
+  a.model->StoreQuickMetadataFromMetadata(metadata, false, false, CString(), true);
+  EXPECT_EQ(quick->GetStatus(), 4);
+  EXPECT_EQ(S(a.element->GetLabel()), "Red");
+  EXPECT_EQ(a.element->GetRating(), 4);
+
+  // Good and not forced: only the dimensions change.
+  QuickMetadataValues values;
+  values.width = 640;
+  values.height = 480;
+  values.rating = 1;
+  values.cookie = C("other");
+  values.force = false;
+  a.model->StoreQuickMetadata(values);
+  EXPECT_EQ(a.element->GetWidth(), 640);
+  EXPECT_EQ(a.element->GetHeight(), 480);
+  EXPECT_EQ(a.element->GetRating(), 4);
+
+  // A record like the cache re-stamps nothing; a new colour mode does.
+  const std::string cookie = Cookie(quick);
+  Velmira::ThumbnailMetaInfo info;
+  info.imageWidth = 640;
+  info.imageHeight = 480;
+  a.model->UpdateQuickMetadata(info, C("d2"));
+  EXPECT_EQ(Cookie(quick), cookie);
+  info.colorMode = 3;
+  a.model->UpdateQuickMetadata(info, C("d2"));
+  EXPECT_EQ(Cookie(quick), S(a.model->MakeCookie(C("d2"))));
+  EXPECT_EQ(a.model->GetCachedColorMode(), 3);
+}
+
+TEST_F(FileSystemInfosetTest, PartialQuickMetadataIsInProgressWithTheFileDate) {
+  Item a = Open(folder.Touch("a.jpg"));
+  QuickMetadataValues values;
+  values.final = false;
+  values.width = -5;
+  values.rating = 2;
+  values.hasDate = true;
+  values.date.year = 2020;
+  values.date.month = 13; // not a date: the file's creation date stands
+  values.date.day = 1;
+  values.cookie = C("partial");
+  a.model->StoreQuickMetadata(values);
+  EXPECT_EQ(a.element->GetQuickMetadataInfoset()->GetStatus(), 3);
+  EXPECT_EQ(a.element->GetWidth(), 0);
+  EXPECT_EQ(a.element->GetRating(), 2);
+  EXPECT_NE(a.element->GetBestCreated().month, 13);
+  EXPECT_EQ(S(a.model->GetKindRecord(13).cookie), "partial");
+  EXPECT_EQ(a.model->GetKindRecord(13).state, FileSystemModel::kRunning);
+}
+
+TEST_F(FileSystemInfosetTest, EmptyExtractionFillsWhatIsNotGood) {
+  Item a = Open(folder.Touch("a.jpg"));
+  EXPECT_TRUE(a.model->NeedsThumbnail(false));
+  EXPECT_TRUE(a.model->NeedsPreview(false));
+  a.model->StoreMetadata(boost::shared_ptr<Metadata>(), C("kept"));
+  const std::string kept = Cookie(a.element->GetMetadataInfoset());
+  a.model->StoreEmptyExtraction();
+  EXPECT_EQ(a.element->GetThumbnailInfoset()->GetStatus(), 4);
+  EXPECT_FALSE(a.model->NeedsThumbnail(false));
+  EXPECT_EQ(a.element->GetQuickMetadataInfoset()->GetStatus(), 4);
+  EXPECT_EQ(a.element->GetRating(), 0);
+  EXPECT_EQ(Cookie(a.element->GetMetadataInfoset()), kept);
 }
 
 TEST_F(FileSystemInfosetTest, JobsLetTheirModelGo) {
