@@ -10,6 +10,7 @@
 #include "fetchora/tovikqt/widgets/PtStateButton.h"
 #include "fetchora/tovikqt/widgets/TovikQt.h"
 #include "fetchora/widgets/PtImageViewReceiver.h"
+#include "fetchora/widgets/PtMediaMenuHandler.h"
 #include "fetchora/widgets/PtMediaThumbnailDraw.h"
 #include "fetchora/widgets/PtMediaThumbnailRect.h"
 
@@ -151,6 +152,7 @@ PtVScrollGridView::~PtVScrollGridView() {
   delete mPrimarySelection;
   delete mAlternateSelection;
   delete mCalculator;
+  delete mMenuHandler;
 }
 
 //===-- Flags and metrics ------------------------------------------------===//

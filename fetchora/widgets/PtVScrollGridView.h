@@ -6,6 +6,7 @@
 #include "fetchora/ptplatform/public/includes/PtSmartPointer.h"
 #include "fetchora/shell/PtModelMediaIdList.h"
 #include "fetchora/shell/PtShellTypes.h"
+#include "fetchora/widgets/PtMediaMenuHandler.h"
 #include "fetchora/widgets/PtMediaThumbnailRect.h"
 #include "fetchora/widgets/PtSelection.h"
 #include "fetchora/widgets/PtTagLayout.h"
@@ -17,6 +18,7 @@
 #include <QFrame>
 #include <QPixmap>
 #include <QPoint>
+#include <QPointer>
 #include <QRect>
 #include <QScrollBar>
 #include <QString>
@@ -173,7 +175,10 @@ public:
   virtual void handleItemClicked(const PtGridLayoutPosition& pos, int x, int y,
                                  Qt::KeyboardModifiers state);
   virtual void handleClickNotOnGridItem(int, int) {}
-  virtual void displayContextMenu(const PtGridLayoutPosition&, int, int) {}
+  virtual void displayContextMenu(const PtGridLayoutPosition& pos, int x, int y);
+  // The grid owns the handler; the previous one is deleted.
+  void setContextMenuHandler(PtMediaMenuHandler* handler);
+  PtMediaMenuHandler* contextMenuHandler() const { return mMenuHandler; }
   virtual void updateRollOvers(const QPoint& point);
   bool gridPositionContainsPoint(const PtGridLayoutPosition& pos, int x, int y) const;
   bool isClickable(const PtGridLayoutPosition& pos, const QPoint& point) const;
@@ -361,6 +366,7 @@ private:
   PtAutoScrollHandler* mAutoScroll = nullptr; // a child, made on first need
   bool mToolTipsShown = false;
   bool mMediaDragOver = false;
+  QPointer<PtMediaMenuHandler> mMenuHandler; // owned; its parent may delete it first
   void pointAutoScroll();
   std::vector<ToolTipArea> mToolTips;
   // Replays a move at the pointer so an active band follows a line step.

@@ -303,10 +303,6 @@ void PtVScrollGridView::mouseReleaseEvent(QMouseEvent* e) {
       return;
     }
   }
-  if (!mSelection) {
-    mClickRecord.reset();
-    return;
-  }
   const int scroll = currentScrollPosition();
   const PtGridLayoutPosition pos = objectAt(pt.x(), pt.y() + scroll);
   const bool inside = rect().contains(pt);
@@ -314,8 +310,8 @@ void PtVScrollGridView::mouseReleaseEvent(QMouseEvent* e) {
   if (onObject) {
     if (e->button() == Qt::RightButton) {
       displayContextMenu(pos, pt.x(), pt.y());
-    } else if (pos.type == kGridObjectThumbnail && (mAttributes & 0x201) && pos.index >= 0 &&
-               pos.index < int(mMediaIds.size())) {
+    } else if (pos.type == kGridObjectThumbnail && (mAttributes & 0x201) && mSelection &&
+               pos.index >= 0 && pos.index < int(mMediaIds.size())) {
       const unsigned index = unsigned(pos.index);
       bool onCheckBox = false;
       if (mAttributes & 0x200) {

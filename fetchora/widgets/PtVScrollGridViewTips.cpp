@@ -6,6 +6,7 @@
 #include "fetchora/shell/IPtModelMediaInfo.h"
 #include "fetchora/tovikqt/widgets/TovikQt.h"
 #include "fetchora/widgets/PtGridBannerDescriptionRect.h"
+#include "fetchora/widgets/PtMediaMenuHandler.h"
 #include "fetchora/widgets/PtMediaThumbnailRect.h"
 #include "fetchora/widgets/PtTagLayout.h"
 #include "fetchora/widgets/PtVScrollGridView.h"
@@ -204,4 +205,31 @@ bool PtVScrollGridView::event(QEvent* e) {
     return true;
   }
   return QFrame::event(e);
+}
+
+void PtVScrollGridView::setContextMenuHandler(PtMediaMenuHandler* handler) {
+  if (handler == mMenuHandler)
+    return;
+  delete mMenuHandler;
+  mMenuHandler = handler;
+}
+
+void PtVScrollGridView::displayContextMenu(const PtGridLayoutPosition& pos, int, int) {
+  if (!mMenuHandler || pos.type == kGridObjectBanner)
+    return;
+  const bool inList = pos.index >= 0 && pos.index < int(mMediaIds.size());
+  if (mSelection && !mSelection->list().isEmpty() &&
+      !(inList && mSelection->isSelected(unsigned(pos.index) + 1)))
+    return;
+  const unsigned long focus = inList ? mMediaIds[unsigned(pos.index)] : 0;
+  PtModelMediaIdList ids;
+  if (mSelection && !mSelection->list().isEmpty())
+    getSelectedModelMediaIdList(ids);
+  else if (focus)
+    ids.push_back(focus);
+  PtModelMediaIdList checked;
+  if (mAlternateSelection)
+    getAlternateSelectionModelMediaIdList(checked);
+  if (!ids.empty())
+    mMenuHandler->executeMenu(this, ids, focus, checked, unsigned(mMediaIds.size()));
 }

@@ -4,15 +4,18 @@
 
 #include "fetchora/ptplatform/gui/LocaleSettings.h"
 #include "fetchora/widgets/PtAutoScrollHandler.h"
+#include "fetchora/widgets/PtMediaMenuHandler.h"
 #include "fetchora/widgets/PtMediaThumbnailRect.h"
 #include "fetchora/widgets/PtVScrollGridView.h"
 #include "fetchora/widgets/standins/PtImage.h"
 
 #include <QCoreApplication>
 #include <QHelpEvent>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 #include <QToolTip>
 
 #include <gtest/gtest.h>
@@ -371,4 +374,63 @@ TEST_F(GridMouse, ToolTipsAreInstalledOnceAndShownForTheirArea) {
   grid->refreshAll(); // a layout change removes them
   EXPECT_FALSE(grid->toolTipsShown());
   EXPECT_TRUE(grid->toolTipAreas().empty());
+}
+
+namespace {
+
+// Records what the menu is given and closes it at once.
+class RecordingMenu : public PtMediaMenuHandler {
+public:
+  using PtMediaMenuHandler::PtMediaMenuHandler;
+  void buildEntries(const PtModelMediaIdList& ids, QMenu* menu, int& nextId, int&,
+                    const PtModelMediaIdList&, unsigned int total) override {
+    ++mShown;
+    mIds.clear();
+    for (unsigned i = 0; i < ids.size(); ++i)
+      mIds.push_back(ids[i]);
+    mFocus = focusMediaId();
+    mTotal = total;
+    mFirstId = nextId;
+    menu->addAction(QStringLiteral("Entry"));
+    QTimer::singleShot(0, menu, &QMenu::close);
+  }
+  int mShown = 0;
+  std::vector<unsigned long> mIds;
+  unsigned long mFocus = 0;
+  unsigned mTotal = 0;
+  int mFirstId = 0;
+};
+
+} // namespace
+
+TEST_F(GridMouse, ContextMenuGetsTheSelectionOrTheClickedMedia) {
+  auto grid = Make(0x1, 5);
+  auto* menu = new RecordingMenu(nullptr, 1, "menu");
+  grid->setContextMenuHandler(menu);
+  grid->selection()->addRange(2, 3, true, false);
+
+  // Control+right-click on an unselected media among selected ones: no menu.
+  Press(*grid, Centre(*grid, 0), Qt::ControlModifier, Qt::RightButton);
+  Release(*grid, Centre(*grid, 0), Qt::ControlModifier, Qt::RightButton);
+  EXPECT_EQ(menu->mShown, 0);
+  EXPECT_EQ(Selected(grid->selection(), 5), std::set<unsigned>({2, 3}));
+
+  Press(*grid, Centre(*grid, 2), Qt::NoModifier, Qt::RightButton);
+  Release(*grid, Centre(*grid, 2), Qt::NoModifier, Qt::RightButton);
+  ASSERT_EQ(menu->mShown, 1);
+  EXPECT_EQ(menu->mIds, std::vector<unsigned long>({2, 3}));
+  EXPECT_EQ(menu->mFocus, 3u);
+  EXPECT_EQ(menu->mTotal, 5u);
+  EXPECT_EQ(menu->mFirstId, 100);
+  EXPECT_EQ(menu->focusMediaId(), 0u);
+
+  // Without selection attributes the clicked media alone.
+  auto plain = Make(0x0, 5);
+  auto* other = new RecordingMenu(nullptr, 1, "menu");
+  plain->setContextMenuHandler(other);
+  Press(*plain, Centre(*plain, 0), Qt::NoModifier, Qt::RightButton);
+  Release(*plain, Centre(*plain, 0), Qt::NoModifier, Qt::RightButton);
+  ASSERT_EQ(other->mShown, 1);
+  EXPECT_EQ(other->mIds, std::vector<unsigned long>({1}));
+  EXPECT_EQ(other->mFocus, 1u);
 }
