@@ -75,6 +75,13 @@ class FolderWatcher;
 boost::shared_ptr<CoreCallback>
 MakeModelNoticeCallback(const boost::shared_ptr<ExtensionModel>& model);
 
+/// A cookie carried over to a rewritten file: its first field becomes
+/// stamp. Empty when the cookie does not have 4 (rendition), 2 or 3
+/// colon-separated fields.
+Tarvo::CString RestampRenditionCookie(const Tarvo::CString& cookie, const Tarvo::CString& stamp);
+Tarvo::CString RestampTwoPartCookie(const Tarvo::CString& cookie, const Tarvo::CString& stamp);
+Tarvo::CString RestampThreePartCookie(const Tarvo::CString& cookie, const Tarvo::CString& stamp);
+
 class FileSystemModel : public ExtensionModel, public ExtractionModel {
 public:
   /// Work state of one infoset kind.
@@ -304,6 +311,29 @@ public:
   Tarvo::CVolEntry* MakeVolEntry(bool create);
   /// Clears the pending extraction job when it is this one.
   void ReleaseExtractionJob(NewExtractor* job) override;
+
+  // Writing metadata (FileSystemModelWriteMetadata.cpp) --------------------------------
+  /// Writes the complete XMP of metadata into the file, or into its sidecar
+  /// where the file cannot hold it; mode 1 asks the handler to append it.
+  /// 1 written, 3 a container, 4 locked or read-only, 9 missing, 12 not
+  /// written, 13 an unexpected error, 17 the file cannot take XMP, 18 busy
+  /// or refused. The user's cancel reaches the caller as Tarvo::CAbort,
+  /// with nothing written and no cookie changed.
+  int32_t WriteMetadata(const boost::shared_ptr<Metadata>& metadata, int32_t mode);
+  /// Through the handler: -1 cancelled, 0 the handler cannot write this
+  /// file, 1 failed, 2 written. The raw settings flags of a raw file are
+  /// read again after a write.
+  int32_t WriteXmpToFile(Velmira::FBFileFormat* handler, const boost::shared_ptr<Metadata>& metadata,
+                         bool append, bool& rawFlag1, bool& rawFlag0);
+  /// Through the XMP files library: 0 it cannot write this file, 1 failed,
+  /// 2 written.
+  static int32_t WriteXmpThroughXmpFiles(const ZFileSpec& spec,
+                                         const boost::shared_ptr<Metadata>& metadata);
+  /// The sidecar of the same base name ("name.xmp") verifies its infosets.
+  void RefreshSidecarNode();
+  /// Moves the item to the trash; false when it is missing or the move
+  /// fails (errorText may then say why).
+  bool MoveToTrash(Tarvo::CString& errorText);
 
   // What the extraction job asks of the model --------------------------------------------------
   Tarvo::CMutex& GetExtractionMutex() override { return fMutex; }
