@@ -2,6 +2,7 @@
 #include "platform/fs/PlatFS.h"
 
 #include "platform/fs/PlatFSInternal.h"
+#include "platform/fs/PlatMounts.h"
 #include "platform/sys/FourCC.h"
 
 #include <algorithm>
@@ -61,22 +62,6 @@ struct Mount {
   bool readOnly = false;
   bool visible = false;
 };
-
-std::string Unescape(const std::string& s) {
-  std::string out;
-  for (std::size_t i = 0; i < s.size(); ++i) {
-    if (s[i] == '\\' && i + 3 < s.size() && std::isdigit(static_cast<unsigned char>(s[i + 1])) &&
-        std::isdigit(static_cast<unsigned char>(s[i + 2])) &&
-        std::isdigit(static_cast<unsigned char>(s[i + 3]))) {
-      out +=
-          static_cast<char>(((s[i + 1] - '0') << 6) | ((s[i + 2] - '0') << 3) | (s[i + 3] - '0'));
-      i += 3;
-    } else {
-      out += s[i];
-    }
-  }
-  return out;
-}
 
 bool IsPseudoFS(const std::string& type) {
   static const char* const kPseudo[] = {
@@ -175,29 +160,19 @@ private:
       std::size_t end = text.find('\n', start);
       if (end == std::string::npos)
         end = text.size();
-      std::vector<std::string> fields;
-      std::size_t p = start;
-      while (p < end) {
-        std::size_t q = text.find(' ', p);
-        if (q == std::string::npos || q > end)
-          q = end;
-        fields.push_back(text.substr(p, q - p));
-        p = q + 1;
-      }
+      MountInfoLine line;
+      const bool parsed =
+          ParseMountInfoLine(std::string_view(text).substr(start, end - start), line);
       start = end + 1;
-      auto dash = std::find(fields.begin(), fields.end(), "-");
-      if (fields.size() < 6 || dash == fields.end() || fields.end() - dash < 3)
+      if (!parsed)
         continue;
       Mount m;
-      m.id = std::atoi(fields[0].c_str());
-      unsigned maj = 0, min = 0;
-      if (std::sscanf(fields[2].c_str(), "%u:%u", &maj, &min) == 2)
-        m.device = makedev(maj, min);
-      m.mountPoint = Unescape(fields[4]);
-      std::string options = "," + fields[5] + ",";
-      m.readOnly = options.find(",ro,") != std::string::npos;
-      m.fsType = dash[1];
-      m.source = Unescape(dash[2]);
+      m.id = line.id;
+      m.device = makedev(line.major, line.minor);
+      m.mountPoint = line.mountPoint;
+      m.readOnly = line.readOnly;
+      m.fsType = line.fsType;
+      m.source = line.source;
       if (IsPseudoFS(m.fsType) && m.mountPoint != "/")
         continue;
       auto known = fRefNums.find(m.id);
