@@ -528,16 +528,8 @@ OperatorRef FileSystemModel::Publish(const NodeList& nodes, const CString& publi
 // Own operations whose bodies come with the infoset computations
 // ------------------------------------------
 
-void FileSystemModel::CheckExternalChanges(int32_t* error) {
-  if (error)
-    *error = 0;
-}
 bool FileSystemModel::SetLabelsAndRatingsXml(const CString&) { return false; }
 bool FileSystemModel::GetLabelsAndRatingsXml(CString&) { return false; }
-void FileSystemModel::ComputeMetadataInfoset(const CacheElementRef&) {}
-void FileSystemModel::ComputeQuickMetadataInfoset(const CacheElementRef&) {}
-void FileSystemModel::ComputeIconInfoset(const CacheElementRef&) {}
-void FileSystemModel::ComputeBadgesInfoset(const CacheElementRef&) {}
 
 bool FileSystemModel::IsContainer() {
   return (fSpec.IsDirectory() && !fSpec.IsPackage()) || fSpec.IsVolume();
@@ -549,6 +541,8 @@ bool FileSystemModel::IsContainer() {
 ZFileInformation* FileSystemModel::GetFileInformation() {
   Tarvo::CMutexLocker hold(fMutex);
   if (!fFileInfo) {
+    // Read first: a change in between shows as a change at the next check.
+    fChangeMarks = ReadChangeMarks(fFullPath);
     fFileInfo.reset(new ZFileInformation(fSpec));
     fInfoFound = fFileInfo->UpdateInfo() == 0;
   }

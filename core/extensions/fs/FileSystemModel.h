@@ -23,8 +23,8 @@
 // the store operations, which also derive a preview from a full-size image
 // and a thumbnail from a preview.
 //
-// Metadata, icon, badges, labels and change checks are declared in their
-// slot order; until they are built they do nothing.
+// Labels are declared in their slot order; until they are built they do
+// nothing.
 //
 // Names from users and scripts: CreateNewContainer and SetName take only a
 // name that can be one leaf (not "", "." or "..", no NUL, at most 255
@@ -187,8 +187,10 @@ public:
   virtual int32_t GetPreviewCookieStatus(const Tarvo::CString& cookie, int32_t level);
   virtual void ComputeThumbnailInfoset(const CacheElementRef& element, int32_t priority,
                                        int32_t level);
-  virtual void ComputeMetadataInfoset(const CacheElementRef& element);
-  virtual void ComputeQuickMetadataInfoset(const CacheElementRef& element);
+  virtual void ComputeMetadataInfoset(const CacheElementRef& element, int32_t priority,
+                                      int32_t level);
+  virtual void ComputeQuickMetadataInfoset(const CacheElementRef& element, int32_t priority,
+                                           int32_t level);
   /// client may be null: the model's own full-size image.
   virtual void ComputeFullsizeInfoset(const CacheElementRef& element, int32_t priority,
                                       int32_t level, KelvraNode* client);
@@ -361,6 +363,11 @@ public:
   void UpdateDimensions(int32_t width, int32_t height, int32_t rotation,
                         const Tarvo::CString& digest);
   void StoreEmptyExtraction() override;
+  /// The QuickMetadata status (0 without an element or infoset) and its
+  /// width, height and rotation.
+  int32_t GetCachedDimensions(int32_t& width, int32_t& height, int32_t& rotation);
+  /// A file (not a container) with an element whose Metadata is not good.
+  bool IsMetadataMissing();
   void RefreshWriteCapabilities(Velmira::FBFileFormat* format) override;
   void ClearCanGetQuickPreview() override { SetCanGetQuickPreview(false); }
 
@@ -411,10 +418,25 @@ private:
   bool IsRawHandler(Velmira::FBFileFormat* format) const;
   /// A FIFO, socket or device: never opened.
   bool IsSpecialItem();
+  /// Folders, items without a name of their own and files over the size
+  /// limit: their Metadata and QuickMetadata are stamped, never read.
+  bool HasNoMetadataOfItsOwn();
+  void StampNoMetadata(const CacheElementRef& element);
+
+  /// What the whole-second stamp cannot tell: the modification time to the
+  /// nanosecond and the inode, read (lstat) with the item's information.
+  struct ChangeMarks {
+    int64_t seconds = 0;
+    int64_t nanoseconds = 0;
+    uint64_t inode = 0;
+    bool found = false;
+  };
+  static ChangeMarks ReadChangeMarks(const Tarvo::CString& path);
 
   ZFileSpec fSpec;
   std::unique_ptr<ZFileInformation> fFileInfo;
   bool fInfoFound = false;
+  ChangeMarks fChangeMarks;
   CacheElementRef fElement;
   uint64_t fStampSeconds = 0;
   KindRecord fKindRecords[kKindCount];

@@ -106,10 +106,10 @@ void FileSystemModel::RefreshInfoset(const CacheElementRef& element, int32_t kin
   case 7: ComputeThumbnailInfoset(element, priority, level); break;
   case 8: ComputePreviewInfoset(element, priority, level, nullptr); break;
   case 9: ComputeFullsizeInfoset(element, priority, level, nullptr); break;
-  case 10: ComputeMetadataInfoset(element); break;
+  case 10: ComputeMetadataInfoset(element, priority, level); break;
   case 11: ComputeLinkTargetInfoset(element, option != 0); break;
   case 12: ComputeGloamInfoset(element); break;
-  case 13: ComputeQuickMetadataInfoset(element); break;
+  case 13: ComputeQuickMetadataInfoset(element, priority, level); break;
   default: break;
   }
 }
