@@ -1,0 +1,127 @@
+//===- formats/handlers/pdf/engine/KobrelRender.cpp - Page drawing child --===//
+//
+// kobrel-render PDF PAGE SCALE WIDTH HEIGHT
+//
+// Draws one page (zero-based) of a PDF at SCALE × 72 pixels per inch, the
+// page's own rotation applied, and writes it to standard output as a binary
+// PPM of exactly WIDTH × HEIGHT pixels (cut or padded with white). The PDF
+// engine starts it for every drawing so that a hostile page can only hurt
+// this process: it limits its own memory, processor time and file output
+// before it opens the document, and its parent ends it when the drawing is
+// cancelled.
+//
+// Exit status 0 after a complete image; 2 for bad arguments, 3 when the
+// document or page does not open, 4 when drawing fails.
+//
+//===----------------------------------------------------------------------===//
+#include <poppler/cpp/poppler-document.h>
+#include <poppler/cpp/poppler-global.h>
+#include <poppler/cpp/poppler-image.h>
+#include <poppler/cpp/poppler-page-renderer.h>
+#include <poppler/cpp/poppler-page.h>
+
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr long kMaxSide = 16384;
+
+void Limit(int resource, rlim_t value) {
+  struct rlimit limit = {value, value};
+  ::setrlimit(resource, &limit);
+}
+
+bool ParseLong(const char* text, long low, long high, long& out) {
+  char* end = nullptr;
+  errno = 0;
+  const long value = std::strtol(text, &end, 10);
+  if (errno != 0 || end == text || *end != '\0' || value < low || value > high)
+    return false;
+  out = value;
+  return true;
+}
+
+bool WriteAll(const uint8_t* data, size_t length) {
+  while (length > 0) {
+    const ssize_t n = ::write(1, data, length);
+    if (n < 0 && errno == EINTR)
+      continue;
+    if (n <= 0)
+      return false;
+    data += n;
+    length -= size_t(n);
+  }
+  return true;
+}
+
+void Quiet(const std::string&, void*) {}
+
+} // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 6)
+    return 2;
+  long page = 0, width = 0, height = 0;
+  char* end = nullptr;
+  const double scale = std::strtod(argv[3], &end);
+  if (!ParseLong(argv[2], 0, 0x7fffffff, page) || !ParseLong(argv[4], 1, kMaxSide, width) ||
+      !ParseLong(argv[5], 1, kMaxSide, height) || end == argv[3] || *end != '\0' || !(scale > 0) || scale > 64)
+    return 2;
+
+  // Four gigabytes of address space, a minute of processor time, no files.
+#if !defined(__SANITIZE_ADDRESS__)
+  Limit(RLIMIT_AS, rlim_t(4) << 30);
+#endif
+  Limit(RLIMIT_CPU, 60);
+  Limit(RLIMIT_FSIZE, 0);
+  Limit(RLIMIT_CORE, 0);
+  poppler::set_debug_error_function(Quiet, nullptr);
+
+  std::unique_ptr<poppler::document> document(poppler::document::load_from_file(argv[1]));
+  if (!document || document->is_locked() || page >= document->pages())
+    return 3;
+  std::unique_ptr<poppler::page> thePage(document->create_page(int(page)));
+  if (!thePage)
+    return 3;
+  poppler::page_renderer renderer;
+  renderer.set_render_hint(poppler::page_renderer::antialiasing, true);
+  renderer.set_render_hint(poppler::page_renderer::text_antialiasing, true);
+  renderer.set_paper_color(0xffffffff);
+  renderer.set_image_format(poppler::image::format_argb32);
+  const poppler::image image = renderer.render_page(thePage.get(), 72.0 * scale, 72.0 * scale);
+  if (!image.is_valid() || image.format() != poppler::image::format_argb32)
+    return 4;
+
+  const std::string header = "P6\n" + std::to_string(width) + " " + std::to_string(height) + "\n255\n";
+  if (!WriteAll(reinterpret_cast<const uint8_t*>(header.data()), header.size()))
+    return 4;
+  std::vector<uint8_t> row(size_t(width) * 3);
+  const char* data = image.const_data();
+  for (long y = 0; y < height; ++y) {
+    std::memset(row.data(), 0xff, row.size());
+    if (y < image.height()) {
+      const char* source = data + size_t(y) * size_t(image.bytes_per_row());
+      const long n = std::min<long>(width, image.width());
+      for (long x = 0; x < n; ++x) {
+        uint32_t pixel;
+        std::memcpy(&pixel, source + 4 * x, 4); // native 0xAARRGGBB
+        row[3 * x] = uint8_t(pixel >> 16);
+        row[3 * x + 1] = uint8_t(pixel >> 8);
+        row[3 * x + 2] = uint8_t(pixel);
+      }
+    }
+    if (!WriteAll(row.data(), row.size()))
+      return 4;
+  }
+  return 0;
+}

@@ -1,0 +1,386 @@
+// Tests of the PDF engine binding and the PDF handler.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <sys/xattr.h>
+
+#include <chrono>
+#include <cstdio>
+#include <sstream>
+#include <thread>
+#include <vector>
+
+#include "formats/handlers/pdf/FBPDFFormat.h"
+#include "formats/handlers/pdf/KobrelBinding.h"
+#include "formats/handlers/tests/HandlerTestSupport.h"
+#include "framework/runtime/CBlock.h"
+#include "platform/xmp/XMPTypes.h"
+
+using namespace Velmira;
+using namespace handlers_test;
+
+namespace {
+
+struct PageSpec {
+  double width = 612, height = 792;
+  int rotate = 0;
+};
+
+/// A small PDF: each page has a red 100 × 100 square at its lower-left
+/// corner; an XMP packet when given.
+std::string MakePDF(const std::vector<PageSpec>& pages, const std::string& xmp = std::string()) {
+  std::vector<std::string> objects;
+  const int first = 3;
+  std::string kids;
+  for (size_t i = 0; i < pages.size(); ++i)
+    kids += std::to_string(first + 2 * i) + " 0 R ";
+  objects.push_back("<< /Type /Catalog /Pages 2 0 R" +
+                    (xmp.empty() ? std::string() : " /Metadata " + std::to_string(first + 2 * pages.size()) + " 0 R") +
+                    " >>");
+  objects.push_back("<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(pages.size()) + " >>");
+  for (size_t i = 0; i < pages.size(); ++i) {
+    std::ostringstream page;
+    page << "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 " << pages[i].width << " " << pages[i].height
+         << "] /Rotate " << pages[i].rotate << " /Contents " << first + 2 * i + 1 << " 0 R >>";
+    objects.push_back(page.str());
+    const std::string content = "1 0 0 rg 0 0 100 100 re f";
+    objects.push_back("<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream");
+  }
+  if (!xmp.empty())
+    objects.push_back("<< /Type /Metadata /Subtype /XML /Length " + std::to_string(xmp.size()) + " >>\nstream\n" +
+                      xmp + "\nendstream");
+  std::string out = "%PDF-1.4\n%\xE2\xE3\xCF\xD3\n";
+  std::vector<size_t> offsets;
+  for (size_t i = 0; i < objects.size(); ++i) {
+    offsets.push_back(out.size());
+    out += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
+  }
+  const size_t xref = out.size();
+  out += "xref\n0 " + std::to_string(objects.size() + 1) + "\n0000000000 65535 f \n";
+  for (size_t offset : offsets) {
+    char line[32];
+    std::snprintf(line, sizeof line, "%010zu 00000 n \n", offset);
+    out += line;
+  }
+  out += "trailer\n<< /Size " + std::to_string(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
+         std::to_string(xref) + "\n%%EOF\n";
+  return out;
+}
+
+std::string Packet(const std::string& title) {
+  return "<?xpacket begin=\"\xEF\xBB\xBF\" id=\"W5M0MpCehiHzreSzNTczkc9d\"?>"
+         "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\">"
+         "<rdf:Description rdf:about=\"\" xmlns:xmp=\"http://ns.adobe.com/xap/1.0/\" xmp:Label=\"" +
+         title + "\"/></rdf:RDF></x:xmpmeta><?xpacket end=\"w\"?>";
+}
+
+std::string RunText(const std::string& command) {
+  std::string out;
+  if (FILE* pipe = ::popen(command.c_str(), "r")) {
+    char buffer[4096];
+    size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
+      out.append(buffer, n);
+    ::pclose(pipe);
+  }
+  return out;
+}
+
+FBPDFFormat& Handler() { return static_cast<FBPDFFormat&>(*FBPDFFormat::Instance()); }
+
+/// Runs body on a fresh thread that stops the engine at its end.
+template <typename F> void OnThread(F body) {
+  std::thread([&] {
+    body();
+    FBPDFFormat::ShutdownKobrel();
+  }).join();
+}
+
+struct PDFHandler : ::testing::Test {
+  static void SetUpTestSuite() { SetKobrelLibraryPath(KOBREL_TEST_LIBRARY); }
+  void TearDown() override { FBPDFFormat::ShutdownKobrel(); }
+};
+
+uint32_t PixelAt(const PixelsPtr& p, uint32_t x, uint32_t y) {
+  const uint8_t* at = p->Base() + uint64_t(y) * p->rowBytes + 4 * x;
+  return uint32_t(at[0]) << 24 | uint32_t(at[1]) << 16 | uint32_t(at[2]) << 8 | at[3];
+}
+
+} // namespace
+
+TEST(PDFBinding, FixedExtentsRoundToWholePixels) {
+  const struct {
+    int32_t fixed;
+    long pixels;
+  } cases[] = {{0x00018000, 2}, {0x00017FFF, 1}, {612 << 16, 612}, {-(792 << 16), 792}, {0, 0}, {-0x00018000, 1}};
+  for (const auto& c : cases)
+    EXPECT_EQ(FixedToPixels(c.fixed), c.pixels) << std::hex << c.fixed;
+}
+
+namespace {
+
+// A fake library: Core entry 5 makes atoms, entry 10 notes every version it
+// is asked and answers a table only at the versions it has.
+std::vector<unsigned long> gAsked;
+std::vector<unsigned long> gHave;
+void* gFakeTable[1] = {nullptr};
+
+kobrel::Atom FakeAtom(const char*) { return 7; }
+kobrel::HFT FakeCoreTable(kobrel::Atom, uintptr_t version) {
+  gAsked.push_back(version);
+  for (unsigned long have : gHave)
+    if (have == version)
+      return gFakeTable;
+  return nullptr;
+}
+intptr_t FakeVersion(kobrel::HFT) { return -1; }
+
+} // namespace
+
+TEST(PDFBinding, OldSupportTableSearchesTheFallbackVersionsNewestFirst) {
+  std::vector<void*> core(16, nullptr), support(110, nullptr);
+  core[5] = reinterpret_cast<void*>(&FakeAtom);
+  core[10] = reinterpret_cast<void*>(&FakeCoreTable);
+  support[103] = reinterpret_cast<void*>(&FakeVersion);
+  kobrel::HFTRecord record{};
+  record.pairs[kCoreHFT] = {core.data(), 0x50000};
+  record.pairs[kOmbrelSupportHFT] = {support.data(), 0x50000};
+  kobrel_detail::SetThreadRecordForTesting(&record);
+
+  const struct {
+    std::vector<unsigned long> have;
+    bool found;
+    std::vector<unsigned long> asked;
+  } cases[] = {
+      {{0x40000}, true, {0x50001, 0x50000, 0x40005, 0x40000}},
+      {{0x50000, 0x40000}, true, {0x50001, 0x50000}},
+      {{0x30000}, false, {0x50001, 0x50000, 0x40005, 0x40000}},
+  };
+  for (const auto& c : cases) {
+    gHave = c.have;
+    gAsked.clear();
+    unsigned long got = 1;
+    kobrel::HFT table = nullptr;
+    EXPECT_EQ(GetRequestedHFT("PDSysFont", 0x40000, &got, &table) != 0, c.found);
+    EXPECT_EQ(gAsked, c.asked);
+    EXPECT_EQ(table != nullptr, c.found);
+    EXPECT_EQ(got, c.found ? c.asked.back() : 0ul);
+  }
+  kobrel_detail::SetThreadRecordForTesting(nullptr);
+}
+
+TEST_F(PDFHandler, Registration) {
+  FBFileFormat& f = Handler();
+  EXPECT_EQ(f.GetTypes(), std::vector<uint32_t>{0x50444620});
+  EXPECT_EQ(f.GetExtensions().size(), 4u);
+  for (const char* e : {"pdf", "pdp", "fn", "fnt"})
+    EXPECT_TRUE(f.AcceptExtension(e)) << e;
+  EXPECT_TRUE(f.GetName().Equals(Tarvo::CString("PDF document")));
+  EXPECT_TRUE(f.CanHandleMultiplePages());
+  EXPECT_TRUE(f.CanDoDirectXMPRead() && f.CanDoDirectXMPWrite());
+}
+
+TEST_F(PDFHandler, FNFilesMustStartWithThePDFHeader) {
+  const std::string pdf = MakePDF({PageSpec{}});
+  const struct {
+    const char* name;
+    std::string bytes;
+    bool accepted;
+  } cases[] = {
+      {"drawing.fn", pdf, true},
+      {"drawing2.FNT", pdf, true},
+      {"drawing3.fn", "%!PS-Adobe-3.0\n" + std::string(40, ' '), false},
+      {"drawing4.fn", "%PDF-1.4\n%%EOF\n", false}, // under 32 bytes
+  };
+  for (const auto& c : cases) {
+    const std::string path = WriteFile(c.name, c.bytes);
+    const Tarvo::CString extension = SpecFor(path).GetExtension();
+    EXPECT_EQ(Handler().FilterFile(SpecFor(path), 0, 0, extension), c.accepted) << c.name;
+  }
+  // A .pdf is accepted without being read.
+  EXPECT_TRUE(Handler().FilterFile(SpecFor(SandboxRoot() + "/absent.pdf"), 0, 0, "pdf"));
+}
+
+TEST_F(PDFHandler, PagesRenderAtOnePixelPerUnitWhateverSizeIsAsked) {
+  const std::string path = WriteFile("letter.pdf", MakePDF({PageSpec{}, PageSpec{200, 100, 90}}));
+  EXPECT_EQ(Handler().PageCount(SpecFor(path)), 2);
+  for (long size : {64L, 256L, 4000L}) {
+    ThumbnailMetaInfo info;
+    PixelsPtr p = Handler().ReadFile(SpecFor(path), size, info);
+    ASSERT_TRUE(p);
+    EXPECT_EQ(p->width, 612u);
+    EXPECT_EQ(p->height, 792u);
+    EXPECT_EQ(info.imageWidth, 612);
+    EXPECT_EQ(info.imageHeight, 792);
+    EXPECT_EQ(info.metadataState, 1);
+    EXPECT_EQ(p->channels, 4);
+    EXPECT_EQ(p->rowBytes, 612u * 4);
+    EXPECT_EQ(p->colorSpace, kRGB);
+    // The red square sits at the lower left, white elsewhere, alpha first.
+    EXPECT_EQ(PixelAt(p, 50, 792 - 50), 0xFFFF0000u);
+    EXPECT_EQ(PixelAt(p, 300, 300), 0xFFFFFFFFu);
+  }
+  EXPECT_FALSE(Handler().RenderPage(SpecFor(path), 0, 100));
+  PixelsPtr second = Handler().RenderPage(SpecFor(path), 2, 100);
+  ASSERT_TRUE(second);
+  EXPECT_EQ(second->width, 100u); // turned a quarter
+  EXPECT_EQ(second->height, 200u);
+  EXPECT_FALSE(Handler().RenderPage(SpecFor(path), 3, 100));
+}
+
+TEST_F(PDFHandler, HugePagesAreDrawnScaledDownToTheCap) {
+  // The first page is beyond what a 16.16 box can hold; both keep their shape.
+  const std::string path = WriteFile("huge.pdf", MakePDF({PageSpec{100000, 50000}, PageSpec{10000, 20000}}));
+  ThumbnailMetaInfo info;
+  PixelsPtr first = Handler().ReadFile(SpecFor(path), 100, info);
+  ASSERT_TRUE(first);
+  EXPECT_EQ(first->width, uint32_t(FBPDFFormat::kMaxRenderSide));
+  EXPECT_EQ(first->height, 4096u);
+  EXPECT_EQ(info.imageWidth, int32_t(first->width));
+  EXPECT_EQ(info.imageHeight, int32_t(first->height));
+  PixelsPtr second = Handler().RenderPage(SpecFor(path), 2, 100);
+  ASSERT_TRUE(second);
+  EXPECT_EQ(second->width, 4096u);
+  EXPECT_EQ(second->height, uint32_t(FBPDFFormat::kMaxRenderSide));
+  // Red square of 100 units, drawn at 0.4096 pixels a unit, at the lower left.
+  EXPECT_EQ(PixelAt(second, 20, 8192 - 20), 0xFFFF0000u);
+}
+
+TEST_F(PDFHandler, DocumentsThatDoNotOpen) {
+  const std::string path = WriteFile("broken.pdf", "%PDF-1.4\nthis is not a document at all\n");
+  ZFileSpec spec = SpecFor(path);
+  EXPECT_EQ(Handler().PageCount(spec), 1);
+  ThumbnailMetaInfo info;
+  EXPECT_FALSE(Handler().ReadFile(spec, 100, info));
+  TXMPMeta<std::string> xmp;
+  bool writable = false;
+  EXPECT_EQ(Handler().DoDirectXMPRead(spec, xmp, writable), -1);
+  xmp.SetProperty(kXMP_NS_XMP, "Label", "x");
+  EXPECT_EQ(Handler().DoDirectXMPWrite(spec, xmp, false), -1);
+  EXPECT_EQ(ReadWholeFile(path), "%PDF-1.4\nthis is not a document at all\n");
+}
+
+TEST_F(PDFHandler, MainThreadDrawingStopsAtItsTimeLimit) {
+  const std::string path = WriteFile("slow.pdf", MakePDF({PageSpec{}}));
+  pdf_detail::SetMainThreadDrawLimit(0);
+  long width = 0, height = 0, count = 0;
+  ASSERT_TRUE(FBPDFFormat::InitializePDF());
+  std::unique_ptr<Tarvo::CMemoryBlock> block(DrawIntoMemoryMainProc(SpecFor(path), &width, &height, &count, 0));
+  pdf_detail::SetMainThreadDrawLimit(15);
+  // The block is still handed out; it holds what was drawn before the stop.
+  ASSERT_TRUE(block);
+  EXPECT_EQ(width, 612);
+  EXPECT_EQ(count, long(((612 * 24 + 31) / 32) * 4 * 792));
+}
+
+TEST_F(PDFHandler, AFailedStartIsNotRetriedOnItsThread) {
+  const std::string path = WriteFile("two.pdf", MakePDF({PageSpec{}, PageSpec{}}));
+  OnThread([&] {
+    EXPECT_EQ(FBPDFFormat::ThreadStatus(), -1);
+    FBPDFFormat::ShutdownKobrel(); // never used: nothing happens
+    EXPECT_EQ(FBPDFFormat::ThreadStatus(), -1);
+    SetKobrelLibraryPath(SandboxRoot() + "/no-such-engine.so");
+    EXPECT_EQ(Handler().PageCount(SpecFor(path)), 1);
+    EXPECT_EQ(FBPDFFormat::ThreadStatus(), 0);
+    SetKobrelLibraryPath(KOBREL_TEST_LIBRARY);
+    EXPECT_EQ(Handler().PageCount(SpecFor(path)), 1);
+    EXPECT_EQ(FBPDFFormat::ThreadStatus(), 0);
+  });
+  OnThread([&] { EXPECT_EQ(Handler().PageCount(SpecFor(path)), 2); });
+}
+
+TEST_F(PDFHandler, OneThreadsStopLeavesTheEngineToOthers) {
+  const std::string path = WriteFile("shared.pdf", MakePDF({PageSpec{}, PageSpec{}, PageSpec{}}));
+  ASSERT_EQ(Handler().PageCount(SpecFor(path)), 3);
+  const int before = KobrelStartedThreads();
+  OnThread([&] {
+    EXPECT_EQ(Handler().PageCount(SpecFor(path)), 3);
+    EXPECT_EQ(KobrelStartedThreads(), before + 1);
+  });
+  EXPECT_EQ(KobrelStartedThreads(), before);
+  EXPECT_EQ(Handler().PageCount(SpecFor(path)), 3);
+  EXPECT_TRUE(Handler().RenderPage(SpecFor(path), 1, 10));
+  FBPDFFormat::ShutdownKobrel();
+  FBPDFFormat::ShutdownKobrel(); // a second stop does nothing
+  EXPECT_EQ(KobrelStartedThreads(), before - 1);
+}
+
+TEST_F(PDFHandler, XMPIsReadAndWrittenBack) {
+  const std::string path = WriteFile("meta.pdf", MakePDF({PageSpec{}}, Packet("Before")));
+  ::chmod(path.c_str(), 0640);
+  ::setxattr(path.c_str(), "user.kelvra.test", "kept", 4, 0);
+  ZFileSpec spec = SpecFor(path);
+  TXMPMeta<std::string> xmp;
+  bool writable = false;
+  ASSERT_EQ(Handler().DoDirectXMPRead(spec, xmp, writable), 0);
+  EXPECT_TRUE(writable);
+  std::string label;
+  ASSERT_TRUE(xmp.GetProperty(kXMP_NS_XMP, "Label", &label, nullptr));
+  EXPECT_EQ(label, "Before");
+
+  PixelsPtr before = Handler().RenderPage(spec, 1, 100);
+  xmp.SetProperty(kXMP_NS_XMP, "Label", "Après");
+  ASSERT_EQ(Handler().DoDirectXMPWrite(spec, xmp, false), 0);
+  TXMPMeta<std::string> again;
+  ASSERT_EQ(Handler().DoDirectXMPRead(spec, again, writable), 0);
+  ASSERT_TRUE(again.GetProperty(kXMP_NS_XMP, "Label", &label, nullptr));
+  EXPECT_EQ(label, "Après");
+
+  struct stat info;
+  ASSERT_EQ(::stat(path.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0640u);
+  char value[8] = {};
+  EXPECT_EQ(::getxattr(path.c_str(), "user.kelvra.test", value, sizeof value), 4);
+  EXPECT_STREQ(value, "kept");
+  PixelsPtr after = Handler().RenderPage(spec, 1, 100);
+  ASSERT_TRUE(before && after);
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(before->Base()), before->ByteCount()),
+            std::string(reinterpret_cast<char*>(after->Base()), after->ByteCount()));
+  // No temporary file is left beside the document.
+  for (const auto& entry : std::filesystem::directory_iterator(SandboxRoot()))
+    EXPECT_EQ(entry.path().filename().string().find(".meta.pdf."), std::string::npos);
+}
+
+TEST_F(PDFHandler, WrittenXMPIsWhatOtherToolsRead) {
+  if (std::system("command -v gs >/dev/null && command -v qpdf >/dev/null && command -v exiftool >/dev/null && "
+                  "command -v pdfinfo >/dev/null") != 0)
+    GTEST_SKIP() << "gs, qpdf, exiftool or pdfinfo missing";
+  const std::string source = WriteFile("plain.pdf", MakePDF({PageSpec{}, PageSpec{300, 200}}));
+  const std::string fromGS = SandboxRoot() + "/from-gs.pdf";
+  const std::string fromQPDF = SandboxRoot() + "/from-qpdf.pdf";
+  ASSERT_EQ(std::system(("gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=pdfwrite -o '" + fromGS + "' '" + source + "'").c_str()), 0);
+  ASSERT_EQ(std::system(("qpdf --object-streams=generate '" + source + "' '" + fromQPDF + "'").c_str()), 0);
+  for (const std::string& path : {fromGS, fromQPDF}) {
+    ZFileSpec spec = SpecFor(path);
+    PixelsPtr before = Handler().RenderPage(spec, 2, 100);
+    TXMPMeta<std::string> xmp;
+    bool writable = false;
+    Handler().DoDirectXMPRead(spec, xmp, writable);
+    xmp.SetProperty(kXMP_NS_XMP, "Label", "Written by us");
+    ASSERT_EQ(Handler().DoDirectXMPWrite(spec, xmp, false), 0) << path;
+    EXPECT_NE(RunText("exiftool -s3 -XMP:Label '" + path + "'").find("Written by us"), std::string::npos) << path;
+    EXPECT_NE(RunText("pdfinfo -meta '" + path + "'").find("Written by us"), std::string::npos) << path;
+    EXPECT_EQ(Handler().PageCount(spec), 2);
+    PixelsPtr after = Handler().RenderPage(spec, 2, 100);
+    ASSERT_TRUE(before && after);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(before->Base()), before->ByteCount()),
+              std::string(reinterpret_cast<char*>(after->Base()), after->ByteCount()));
+  }
+}
+
+TEST_F(PDFHandler, EncryptedDocumentsAreNotWritten) {
+  if (std::system("command -v qpdf >/dev/null") != 0)
+    GTEST_SKIP() << "qpdf missing";
+  const std::string source = WriteFile("open.pdf", MakePDF({PageSpec{}}, Packet("Locked")));
+  const std::string path = SandboxRoot() + "/encrypted.pdf";
+  ASSERT_EQ(std::system(("qpdf --encrypt '' owner 256 -- '" + source + "' '" + path + "'").c_str()), 0);
+  const std::string original = ReadWholeFile(path);
+  ZFileSpec spec = SpecFor(path);
+  TXMPMeta<std::string> xmp;
+  bool writable = true;
+  Handler().DoDirectXMPRead(spec, xmp, writable);
+  EXPECT_FALSE(writable);
+  xmp.SetProperty(kXMP_NS_XMP, "Label", "Changed");
+  EXPECT_EQ(Handler().DoDirectXMPWrite(spec, xmp, false), -1);
+  EXPECT_EQ(ReadWholeFile(path), original);
+}
