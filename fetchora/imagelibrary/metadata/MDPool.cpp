@@ -727,6 +727,13 @@ int CreateMDBareJpegMarker(_t_MetadataPool* pool, const char*, const char* marke
   MDBasicFree(item->data);
   item->data = block;
   item->length = static_cast<int32_t>(size);
+  // The marker's text is its identifier, as for parsed markers.
+  if (char* text = CopyOf(identifier)) {
+    if (item->flags & kMDOwnsText)
+      MDBasicFree(const_cast<char*>(item->text));
+    item->text = text;
+    item->flags |= kMDOwnsText;
+  }
   *out = item;
   return kMDNoErr;
 }

@@ -330,7 +330,8 @@ int LoadFileCache(MDFileCache* cache, int64_t offset, int64_t length) {
   }
   _t_ZQStmRec* stm = cache->stream;
   size_t got = 0;
-  if (stm->procs->fSeek(stm, static_cast<long>(start), 0) == -1 ||
+  // A cache whose stream was closed after the parse serves what it holds.
+  if (stm == nullptr || stm->procs->fSeek(stm, static_cast<long>(start), 0) == -1 ||
       (got = stm->procs->fRead(bytes, 1, static_cast<size_t>(want), stm)) == 0) {
     MDBasicFree(chunk);
     MDBasicFree(bytes);

@@ -1,0 +1,1021 @@
+// Metadata library: packers and the JPEG, TIFF and document file writers.
+#include "fetchora/imagelibrary/metadata/MDPack.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+#include "fetchora/imagelibrary/metadata/MDFileType.h"
+#include "fetchora/imagelibrary/metadata/MDLibrary.h"
+#include "fetchora/imagelibrary/metadata/MDParse.h"
+#include "fetchora/imagelibrary/metadata/MDStream.h"
+#include "fetchora/support/ZQExceptions.h"
+#include "fetchora/support/ZQStream.h"
+
+namespace {
+
+bool Same(const char* a, const char* b) { return a != nullptr && b != nullptr && std::strcmp(a, b) == 0; }
+bool Live(const _t_MetadataItem* item) { return item != nullptr && !(item->flags & kMDDeleted); }
+
+_t_MetadataItem* FirstLive(_t_MetadataItem* item) {
+  while (item != nullptr && (item->flags & kMDDeleted))
+    item = item->next;
+  return item;
+}
+
+bool Room(const MDPackCursor* c, uint64_t bytes) { return uint64_t{c->position} + bytes <= c->limit; }
+
+int PutBytes(uint8_t* buffer, MDPackCursor* c, const void* bytes, uint64_t length) {
+  if (!Room(c, length))
+    return kMDBadArgument;
+  if (length != 0)
+    std::memcpy(buffer + c->position, bytes, length);
+  c->position += static_cast<uint32_t>(length);
+  return kMDNoErr;
+}
+
+int PutZeros(uint8_t* buffer, MDPackCursor* c, uint64_t length) {
+  if (!Room(c, length))
+    return kMDBadArgument;
+  std::memset(buffer + c->position, 0, length);
+  c->position += static_cast<uint32_t>(length);
+  return kMDNoErr;
+}
+
+// Pads with zero bytes to an even distance from `origin`.
+int PadEven(uint8_t* buffer, MDPackCursor* c, uint32_t origin) {
+  return ((c->position - origin) & 1) ? PutZeros(buffer, c, 1) : kMDNoErr;
+}
+
+// Whether anything in the subtree changed since it was read: a modified or
+// deleted item. Marks the changed ancestors modified on the way.
+bool Changed(_t_MetadataItem* item) {
+  bool changed = (item->flags & kMDModified) != 0;
+  for (_t_MetadataItem* c = item->child; c != nullptr; c = c->next) {
+    if (c->flags & kMDDeleted) {
+      changed = true;
+      continue;
+    }
+    if (Changed(c))
+      changed = true;
+  }
+  if (changed)
+    item->flags |= kMDModified;
+  return changed;
+}
+
+int TypeSize(uint16_t type) { return type > 15 ? 1 : (MDTypeByteSize[type] == 0 ? 1 : MDTypeByteSize[type]); }
+
+// Copies a value element by element from the item's byte order to `bigEndian`.
+void CopyValue(uint8_t* to, const _t_MetadataItem* item, int bigEndian) {
+  const int from = (item->flags & kMDBigEndian) ? 1 : 0;
+  const uint32_t length = static_cast<uint32_t>(item->length);
+  switch (item->type) {
+  case kMDTypeShort:
+  case kMDTypeSShort:
+    for (uint32_t i = 0; i + 2 <= length; i += 2)
+      SetEndian2T(to + i, Endian2P(item->data + i, from), bigEndian);
+    std::memcpy(to + (length & ~1u), item->data + (length & ~1u), length & 1u);
+    break;
+  case kMDTypeLong:
+  case kMDTypeSLong:
+  case kMDTypeRational:
+  case kMDTypeSRational:
+  case kMDTypeFloat:
+  case kMDTypeOffset:
+    for (uint32_t i = 0; i + 4 <= length; i += 4)
+      SetEndian4T(to + i, Endian4P(item->data + i, from), bigEndian);
+    std::memcpy(to + (length & ~3u), item->data + (length & ~3u), length & 3u);
+    break;
+  default: std::memcpy(to, item->data, length); break;
+  }
+}
+
+int BE16(const uint8_t* p) { return p[0] << 8 | p[1]; }
+
+constexpr uint8_t kIptcOrder[20] = {0,   120, 122, 105, 40, 80, 85, 110, 115, 5,
+                                    55, 90,  95,  101, 103, 15, 20, 10,  25,  116};
+
+} // namespace
+
+// Sorting -----------------------------------------------------------------------------------
+
+int MDPosFunc(const _t_MetadataItem* item) { return item->tag; }
+
+int TessalineIPTCPosFunc(const _t_MetadataItem* item) {
+  for (int i = 0; i < 20; ++i)
+    if (item->tag == kIptcOrder[i])
+      return i;
+  return item->tag + 20;
+}
+
+_t_MetadataItem* MDStableIfdSort(_t_MetadataItem* first, int (*key)(const _t_MetadataItem*)) {
+  std::vector<_t_MetadataItem*> items;
+  for (_t_MetadataItem* i = first; i != nullptr; i = i->next)
+    items.push_back(i);
+  if (items.size() < 2)
+    return first;
+  std::stable_sort(items.begin(), items.end(),
+                   [key](const _t_MetadataItem* a, const _t_MetadataItem* b) { return key(a) < key(b); });
+  for (size_t i = 0; i + 1 < items.size(); ++i)
+    items[i]->next = items[i + 1];
+  items.back()->next = nullptr;
+  return items.front();
+}
+
+namespace {
+
+int MarkerKey(const _t_MetadataItem* m) {
+  if (m->tag == 0xFFFE)
+    return 0;
+  if (m->tag >= 0xFFE0 && m->tag <= 0xFFEF)
+    return 10 + (m->tag - 0xFFE0);
+  return 255;
+}
+
+bool ExifApp1(const _t_MetadataItem* m) {
+  return m->tag == 0xFFE1 && m->data != nullptr && m->length > 5 && std::memcmp(m->data + 2, "Exif", 4) == 0;
+}
+
+} // namespace
+
+_t_MetadataItem* MDStableMarkerSort(_t_MetadataItem* first) {
+  std::vector<_t_MetadataItem*> items;
+  for (_t_MetadataItem* i = first; i != nullptr; i = i->next)
+    items.push_back(i);
+  if (items.size() < 2)
+    return first;
+  // Stable: comments first, then APP0 to APP15, the EXIF APP1 ahead of other APP1s.
+  std::stable_sort(items.begin(), items.end(), [](const _t_MetadataItem* a, const _t_MetadataItem* b) {
+    const int ka = MarkerKey(a), kb = MarkerKey(b);
+    if (ka != kb)
+      return ka < kb;
+    return a->tag == 0xFFE1 && ExifApp1(a) && !ExifApp1(b);
+  });
+  for (size_t i = 0; i + 1 < items.size(); ++i)
+    items[i]->next = items[i + 1];
+  items.back()->next = nullptr;
+  return items.front();
+}
+
+int MDGetMarkerInitialDataLen(const _t_MetadataItem* marker) {
+  if (marker->data == nullptr || marker->length <= 2)
+    return 0;
+  const uint8_t* id = marker->data + 2;
+  const size_t room = static_cast<size_t>(marker->length - 2);
+  const void* zero = std::memchr(id, 0, room);
+  if (zero == nullptr)
+    return 0;
+  const size_t idLength = static_cast<const uint8_t*>(zero) - id;
+  char text[260];
+  const size_t n = std::min<size_t>(idLength, sizeof text - 1);
+  std::memcpy(text, id, n);
+  text[n] = 0;
+  const int length = static_cast<int>(idLength) + 3 + JpegMarkerPadding(text);
+  return length <= marker->length ? length : marker->length;
+}
+
+// Structures ---------------------------------------------------------------------------------
+
+int MDPackSimpleSub(uint8_t* buffer, MDPackCursor* cursor, _t_MetadataItem* item) {
+  for (_t_MetadataItem* c = item->child; c != nullptr; c = c->next) {
+    if (!Live(c) || c->length <= 0)
+      continue;
+    if (c->data == nullptr)
+      return kMDBadArgument;
+    if (int s = PutBytes(buffer, cursor, c->data, static_cast<uint32_t>(c->length)))
+      return s;
+  }
+  return kMDNoErr;
+}
+
+int MDPackJpegSub(uint8_t* buffer, MDPackCursor* cursor, _t_MetadataItem* entry) {
+  _t_MetadataItem* start = FirstLive(entry->child);
+  if (start == nullptr)
+    return kMDBadArgument;
+  if (Same(entry->ns, "vq") && !Same(entry->name, "Thumbnail") && !Same(entry->name, "ThumbnailBGR"))
+    return kMDNoErr;
+  const _t_MetadataItem* from = Same(entry->ns, "vq") ? entry : start;
+  if (from->data == nullptr || from->length <= 0)
+    return kMDBadArgument;
+  return PutBytes(buffer, cursor, from->data, static_cast<uint32_t>(from->length));
+}
+
+int MDPackIptcSub(uint8_t* buffer, MDPackCursor* cursor, _t_MetadataItem* container) {
+  container->child = MDStableIfdSort(container->child, TessalineIPTCPosFunc);
+  for (_t_MetadataItem* d = container->child; d != nullptr; d = d->next) {
+    if (!Live(d))
+      continue;
+    // A length of 32768 or more would need the extended form, whose top bit
+    // ends a standard reader's walk.
+    if (d->length < 0 || d->length > 0x7FFF || (d->length > 0 && d->data == nullptr))
+      return kMDBadArgument;
+    const uint8_t head[5] = {0x1C, 0x02, static_cast<uint8_t>(d->tag),
+                             static_cast<uint8_t>(d->length >> 8), static_cast<uint8_t>(d->length)};
+    if (int s = PutBytes(buffer, cursor, head, 5))
+      return s;
+    if (int s = PutBytes(buffer, cursor, d->data, static_cast<uint32_t>(d->length)))
+      return s;
+  }
+  return kMDNoErr;
+}
+
+int MDSizeIptcSub(_t_MetadataItem* container, int32_t* outSize) {
+  int64_t size = 0;
+  for (_t_MetadataItem* d = container != nullptr ? container->child : nullptr; d != nullptr; d = d->next)
+    if (Live(d))
+      size += 5 + std::max(0, d->length);
+  *outSize = static_cast<int32_t>(std::min<int64_t>(size, INT32_MAX));
+  return kMDNoErr;
+}
+
+int MDGetPackedIPTC(_t_MetadataItem* container, uint8_t** outBytes, int32_t* outLength) {
+  *outBytes = nullptr;
+  *outLength = 0;
+  if (container == nullptr)
+    return kMDBadArgument;
+  int32_t size = 0;
+  MDSizeIptcSub(container, &size);
+  auto* block = static_cast<uint8_t*>(MDBasicMalloc(size > 0 ? size : 1));
+  if (block == nullptr)
+    return kMDNoMemory;
+  MDPackCursor c{0, 0, static_cast<uint32_t>(size)};
+  const int status = MDPackIptcSub(block, &c, container);
+  if (status != kMDNoErr) {
+    MDBasicFree(block);
+    return status;
+  }
+  *outBytes = block;
+  *outLength = static_cast<int32_t>(c.position);
+  return kMDNoErr;
+}
+
+int MDPackTessalineSub(uint8_t* buffer, MDPackCursor* cursor, _t_MetadataItem* container) {
+  container->child = MDStableIfdSort(container->child, MDPosFunc);
+  const uint32_t first = cursor->position;
+  for (_t_MetadataItem* r = container->child; r != nullptr; r = r->next) {
+    if (!Live(r))
+      continue;
+    uint8_t head[6] = {'H', 'W', 'K', 'N', static_cast<uint8_t>(r->tag >> 8), static_cast<uint8_t>(r->tag)};
+    if (int s = PutBytes(buffer, cursor, head, 6))
+      return s;
+    const uint32_t nameStart = cursor->position;
+    if (r->tag >= 2000 && r->tag <= 2999 && r->resName != nullptr && r->resNameLength > 0) {
+      const uint8_t n = static_cast<uint8_t>(std::min<uint32_t>(r->resNameLength, 255));
+      if (int s = PutBytes(buffer, cursor, &n, 1))
+        return s;
+      if (int s = PutBytes(buffer, cursor, r->resName, n))
+        return s;
+    } else if (int s = PutZeros(buffer, cursor, 1)) {
+      return s;
+    }
+    if (int s = PadEven(buffer, cursor, nameStart))
+      return s;
+    const uint32_t sizeAt = cursor->position;
+    if (int s = PutZeros(buffer, cursor, 4))
+      return s;
+    const uint32_t dataStart = cursor->position;
+    if (FirstLive(r->child) != nullptr) {
+      const uint32_t savedBase = cursor->base;
+      const int s = MDPackSubStruct(buffer, cursor, r, 1);
+      cursor->base = savedBase;
+      if (s != kMDNoErr)
+        return s;
+    } else if (r->length > 0) {
+      if (r->data == nullptr)
+        return kMDBadArgument;
+      if (int s = PutBytes(buffer, cursor, r->data, static_cast<uint32_t>(r->length)))
+        return s;
+    }
+    SetEndian4T(buffer + sizeAt, cursor->position - dataStart, 1);
+    if (int s = PadEven(buffer, cursor, first))
+      return s;
+  }
+  return kMDNoErr;
+}
+
+int MDPackSubStruct(uint8_t* buffer, MDPackCursor* cursor, _t_MetadataItem* entry, int bigEndian) {
+  if (!Live(entry))
+    return kMDNoErr;
+  _t_MetadataItem* child = FirstLive(entry->child);
+  if (child == nullptr)
+    return kMDNoErr;
+  const char* ns = child->ns;
+  if (Same(ns, "tiff") || Same(ns, "exif") || Same(ns, "gps") || Same(ns, "interop")) {
+    uint32_t next = 0;
+    return MDPackIfdSub(buffer, cursor, entry, bigEndian, &next);
+  }
+  if (Same(ns, "tiffh")) {
+    const uint32_t savedBase = cursor->base;
+    const int s = MDPackTiffSub(buffer, cursor, child);
+    cursor->base = savedBase;
+    return s;
+  }
+  if (Same(ns, "makerh"))
+    return MDPackMakernoteSub(buffer, cursor, entry, bigEndian);
+  if (Same(ns, "iptc"))
+    return MDPackIptcSub(buffer, cursor, entry);
+  if (Same(ns, "jpegh"))
+    return MDPackJpegSub(buffer, cursor, entry);
+  if (Same(ns, "xmp") || Same(ns, "fpxr"))
+    return MDPackSimpleSub(buffer, cursor, entry);
+  if (Same(ns, "vq")) {
+    const uint32_t savedBase = cursor->base;
+    const int s = MDPackTessalineSub(buffer, cursor, entry);
+    cursor->base = savedBase;
+    return s;
+  }
+  return kMDNoErr;
+}
+
+int MDPackIfdSub(uint8_t* buffer, MDPackCursor* cursor, _t_MetadataItem* directory, int bigEndian,
+                 uint32_t* nextPointer) {
+  directory->child = MDStableIfdSort(directory->child, MDPosFunc);
+  const uint32_t n = static_cast<uint32_t>(MDCountList(directory->child));
+  if (n > 0xFFFF)
+    return kMDBadArgument;
+  const uint32_t start = cursor->position;
+  const uint64_t tableSize = 2 + 12 * uint64_t{n} + 4;
+  if (!Room(cursor, tableSize))
+    return kMDBadArgument;
+  std::memset(buffer + start, 0, tableSize);
+  SetEndian2T(buffer + start, n, bigEndian);
+  *nextPointer = start + 2 + 12 * n;
+  cursor->position = static_cast<uint32_t>(start + tableSize);
+  uint32_t e = start + 2;
+  for (_t_MetadataItem* item = directory->child; item != nullptr; item = item->next) {
+    if (!Live(item))
+      continue;
+    const int unit = TypeSize(item->type);
+    uint32_t count = static_cast<uint32_t>(std::max(0, item->length)) / unit;
+    SetEndian2T(buffer + e, item->tag, bigEndian);
+    SetEndian2T(buffer + e + 2, item->type, bigEndian);
+    SetEndian4T(buffer + e + 4, count, bigEndian);
+    if (FirstLive(item->child) != nullptr) {
+      const uint32_t at = cursor->position;
+      SetEndian4T(buffer + e + 8, at - cursor->base, bigEndian);
+      if (int s = MDPackSubStruct(buffer, cursor, item, bigEndian))
+        return s;
+      uint32_t size = cursor->position - at;
+      if (count != 1 || unit == 1) {
+        const uint32_t padded = (size + unit - 1) / unit * unit;
+        if (int s = PutZeros(buffer, cursor, padded - size))
+          return s;
+        size = padded;
+        // The entry now describes what was packed.
+        item->length = static_cast<int32_t>(size);
+        count = size / unit;
+        SetEndian4T(buffer + e + 4, count, bigEndian);
+        if (size <= 4) {
+          std::memset(buffer + e + 8, 0, 4);
+          std::memcpy(buffer + e + 8, buffer + at, size);
+        }
+      }
+      if (int s = PadEven(buffer, cursor, cursor->base))
+        return s;
+    } else if (item->length > 0) {
+      if (item->data == nullptr)
+        return kMDBadArgument;
+      if (item->length <= 4) {
+        CopyValue(buffer + e + 8, item, bigEndian);
+      } else {
+        if (!Room(cursor, static_cast<uint32_t>(item->length)))
+          return kMDBadArgument;
+        SetEndian4T(buffer + e + 8, cursor->position - cursor->base, bigEndian);
+        CopyValue(buffer + cursor->position, item, bigEndian);
+        cursor->position += static_cast<uint32_t>(item->length);
+        if (int s = PadEven(buffer, cursor, cursor->base))
+          return s;
+      }
+    }
+    e += 12;
+  }
+  return kMDNoErr;
+}
+
+int MDPackTiffSub(uint8_t* buffer, MDPackCursor* cursor, _t_MetadataItem* header) {
+  if (!Live(header) || header->data == nullptr || header->length < 8)
+    return kMDBadArgument;
+  if (!Room(cursor, 8 + 4))
+    return kMDBadArgument;
+  const int be = header->data[0] == 'M' ? 1 : 0;
+  cursor->base = cursor->position;
+  std::memcpy(buffer + cursor->position, header->data, 8);
+  uint32_t pending = cursor->position + 4;
+  SetEndian4T(buffer + pending, 0, be);
+  cursor->position += 8;
+  for (_t_MetadataItem* dir = header->child; dir != nullptr; dir = dir->next) {
+    if (!Live(dir))
+      continue;
+    SetEndian4T(buffer + pending, cursor->position - cursor->base, be);
+    if (int s = MDPackIfdSub(buffer, cursor, dir, be, &pending))
+      return s;
+    if (int s = PadEven(buffer, cursor, cursor->base))
+      return s;
+  }
+  return kMDNoErr;
+}
+
+int MDPackMakernoteSub(uint8_t* buffer, MDPackCursor* cursor, _t_MetadataItem* entry, int bigEndian) {
+  _t_MetadataItem* header = FirstLive(entry->child);
+  if (header == nullptr)
+    return kMDNoErr;
+  if (header->length > 0) {
+    if (header->data == nullptr)
+      return kMDBadArgument;
+    if (int s = PutBytes(buffer, cursor, header->data, static_cast<uint32_t>(header->length)))
+      return s;
+  }
+  int pendingBe = bigEndian;
+  uint32_t pending = 0;
+  for (_t_MetadataItem* c = header->child; c != nullptr; c = c->next) {
+    if (!Live(c))
+      continue;
+    if (pending != 0)
+      SetEndian4T(buffer + pending, cursor->position - cursor->base, pendingBe);
+    if (Same(c->name, "IFDHeader")) {
+      const uint32_t savedBase = cursor->base;
+      const int s = MDPackTiffSub(buffer, cursor, c);
+      cursor->base = savedBase;
+      if (s != kMDNoErr)
+        return s;
+      pending = 0;
+    } else {
+      pendingBe = (c->flags & kMDBigEndian) ? 1 : 0;
+      if (int s = MDPackIfdSub(buffer, cursor, c, pendingBe, &pending))
+        return s;
+      if (int s = PadEven(buffer, cursor, cursor->base))
+        return s;
+    }
+  }
+  return kMDNoErr;
+}
+
+int MDPackTiffTop(_t_MetadataItem* root, uint8_t** outBuffer, int32_t* outLength, int32_t sizeHint,
+                  int* outOwned) {
+  *outBuffer = nullptr;
+  *outLength = 0;
+  *outOwned = 0;
+  const uint32_t size = std::max<uint32_t>(static_cast<uint32_t>(std::max(0, sizeHint)), kMDResourceBufferSize);
+  auto* buffer = static_cast<uint8_t*>(MDBasicMalloc(size));
+  if (buffer == nullptr)
+    return kMDNoMemory;
+  MDPackCursor c{0, 0, size};
+  const int s = MDPackTiffSub(buffer, &c, root);
+  if (s != kMDNoErr) {
+    MDBasicFree(buffer);
+    return s;
+  }
+  *outBuffer = buffer;
+  *outLength = static_cast<int32_t>(c.position);
+  *outOwned = 1;
+  return kMDNoErr;
+}
+
+// Segments -----------------------------------------------------------------------------------
+
+namespace {
+
+int FinishSegment(uint8_t* buffer, MDPackCursor* cursor, uint32_t start) {
+  const uint32_t total = cursor->position - start;
+  if (total > 0xFFFF)
+    return kMDBadArgument;
+  buffer[start] = static_cast<uint8_t>(total >> 8);
+  buffer[start + 1] = static_cast<uint8_t>(total);
+  return kMDNoErr;
+}
+
+} // namespace
+
+int MDPackSimpleMarker(uint8_t* buffer, MDPackCursor* cursor, _t_MetadataItem* marker) {
+  const uint32_t start = cursor->position;
+  if (marker->data == nullptr || marker->length < 2)
+    return kMDBadArgument;
+  if (int s = PutBytes(buffer, cursor, marker->data, static_cast<uint32_t>(marker->length)))
+    return s;
+  if (int s = MDPackSimpleSub(buffer, cursor, marker))
+    return s;
+  return FinishSegment(buffer, cursor, start);
+}
+
+int MDPackTessalineMarker(uint8_t* buffer, MDPackCursor* cursor, _t_MetadataItem* marker) {
+  const uint32_t start = cursor->position;
+  if (marker->data == nullptr || marker->length < 2)
+    return kMDBadArgument;
+  if (int s = PutBytes(buffer, cursor, marker->data, static_cast<uint32_t>(marker->length)))
+    return s;
+  if (int s = MDPackTessalineSub(buffer, cursor, marker))
+    return s;
+  return FinishSegment(buffer, cursor, start);
+}
+
+int MDPackTiffMarker(uint8_t* buffer, MDPackCursor* cursor, _t_MetadataItem* marker) {
+  const uint32_t start = cursor->position;
+  _t_MetadataItem* header = FirstLive(marker->child);
+  const int headerLength = header != nullptr ? MDGetMarkerInitialDataLen(marker) : marker->length;
+  if (marker->data == nullptr || headerLength < 2)
+    return kMDBadArgument;
+  if (int s = PutBytes(buffer, cursor, marker->data, static_cast<uint32_t>(headerLength)))
+    return s;
+  if (header != nullptr) {
+    if (!Same(header->ns, "tiffh"))
+      return kMDBadArgument;
+    const uint32_t savedBase = cursor->base;
+    const int s = MDPackTiffSub(buffer, cursor, header);
+    cursor->base = savedBase;
+    if (s != kMDNoErr)
+      return s;
+  }
+  return FinishSegment(buffer, cursor, start);
+}
+
+int MDPackMarker(_t_MetadataItem* marker, uint8_t** outBytes, int32_t* outLength, int* outOwned) {
+  *outBytes = nullptr;
+  *outLength = 0;
+  *outOwned = 0;
+  if (!Live(marker) || (marker->tag == 0xFFFE && marker->length <= 2))
+    return kMDNoErr;
+  if (marker->data == nullptr || marker->length < 2)
+    return kMDBadArgument;
+  // Unchanged segments go out as they were read, whole.
+  if (!Changed(marker)) {
+    const int whole = BE16(marker->data);
+    if (marker->child == nullptr || whole < marker->length) {
+      *outBytes = marker->data;
+      *outLength = marker->length;
+    } else {
+      *outBytes = marker->data;
+      *outLength = whole;
+    }
+    return kMDNoErr;
+  }
+  _t_MetadataItem* first = FirstLive(marker->child);
+  int (*packer)(uint8_t*, MDPackCursor*, _t_MetadataItem*) = nullptr;
+  if (first == nullptr || Same(first->ns, "jfif") || Same(first->ns, "icc") || Same(first->ns, "xmp") ||
+      Same(first->ns, "fpxr"))
+    packer = MDPackSimpleMarker;
+  else if (Same(first->ns, "tiffh"))
+    packer = MDPackTiffMarker;
+  else if (Same(first->ns, "vq"))
+    packer = MDPackTessalineMarker;
+  else
+    return kMDNoErr;
+  auto* buffer = static_cast<uint8_t*>(MDBasicMalloc(kMDSegmentBufferSize));
+  if (buffer == nullptr)
+    return kMDNoMemory;
+  MDPackCursor c{0, 0, kMDSegmentBufferSize};
+  const int s = packer(buffer, &c, marker);
+  if (s != kMDNoErr) {
+    MDBasicFree(buffer);
+    return s;
+  }
+  *outBytes = buffer;
+  *outLength = static_cast<int32_t>(c.position);
+  *outOwned = 1;
+  return kMDNoErr;
+}
+
+// Copies -------------------------------------------------------------------------------------
+
+int MDCopyStmFile(_t_ZQStmRec* source, FILE* out, int64_t count) {
+  uint8_t piece[kMDCopyPiece];
+  while (count > 0) {
+    const size_t n = static_cast<size_t>(std::min<int64_t>(count, sizeof piece));
+    if (source->procs->fRead(piece, 1, n, source) != n)
+      return kMDReadError;
+    if (std::fwrite(piece, 1, n, out) != n)
+      return kMDWriteError;
+    count -= static_cast<int64_t>(n);
+  }
+  return kMDNoErr;
+}
+
+int MDSkipStmFile(_t_ZQStmRec* source, int64_t count) {
+  uint8_t piece[kMDCopyPiece];
+  while (count > 0) {
+    const size_t n = static_cast<size_t>(std::min<int64_t>(count, sizeof piece));
+    if (source->procs->fRead(piece, 1, n, source) != n)
+      return kMDReadError;
+    count -= static_cast<int64_t>(n);
+  }
+  return kMDNoErr;
+}
+
+int MDCopyRestStmFile(_t_ZQStmRec* source, FILE* out) {
+  uint8_t piece[kMDCopyPiece];
+  for (;;) {
+    const size_t n = source->procs->fRead(piece, 1, sizeof piece, source);
+    if (n == 0)
+      return kMDNoErr;
+    if (std::fwrite(piece, 1, n, out) != n)
+      return kMDWriteError;
+  }
+}
+
+// JPEG ---------------------------------------------------------------------------------------
+
+int MDPutMetadataIntoJpegFile(_t_MetadataPool* pool, FILE* out) {
+  if (pool->root == nullptr)
+    return kMDNoErr;
+  if (!Same(pool->root->ns, "jpegh") || !Same(pool->root->name, "SOI"))
+    return kMDBadArgument;
+  pool->root->child = MDStableMarkerSort(pool->root->child);
+  for (_t_MetadataItem* m = pool->root->child; m != nullptr; m = m->next) {
+    if (!(m->tag == 0xFFFE || (m->tag >= 0xFFE0 && m->tag <= 0xFFEF)))
+      continue;
+    uint8_t* bytes;
+    int32_t length;
+    int owned;
+    const int s = MDPackMarker(m, &bytes, &length, &owned);
+    // A segment that cannot be packed (too long, malformed) fails the
+    // write rather than leave the file without it.
+    if (s != kMDNoErr)
+      return s == kMDNoMemory ? s : kMDBadArgument;
+    if (length > 0xFFFF) {
+      if (owned)
+        MDBasicFree(bytes);
+      return kMDBadArgument;
+    }
+    if (length > 0) {
+      const uint8_t head[2] = {0xFF, static_cast<uint8_t>(m->tag)};
+      const bool ok = std::fwrite(head, 1, 2, out) == 2 &&
+                      std::fwrite(bytes, 1, static_cast<size_t>(length), out) == static_cast<size_t>(length);
+      if (owned)
+        MDBasicFree(bytes);
+      if (!ok)
+        return kMDWriteError;
+    }
+  }
+  return kMDNoErr;
+}
+
+int MDPutMetadataIntoJpegFileCopy(_t_ZQStmRec* source, _t_MetadataPool* pool, FILE* out) {
+  if (source->procs->fSeek(source, 0, 0) != 0)
+    return kMDReadError;
+  uint8_t b[4];
+  const size_t got = source->procs->fRead(b, 1, 2, source);
+  if (got == 0)
+    return kMDNoErr;
+  if (got != 2 || b[0] != 0xFF || b[1] != 0xD8)
+    return kMDReadError;
+  if (std::fwrite(b, 1, 2, out) != 2)
+    return kMDWriteError;
+  if (int s = MDPutMetadataIntoJpegFile(pool, out))
+    return s;
+  for (;;) {
+    if (source->procs->fRead(b, 1, 4, source) != 4 || b[0] != 0xFF)
+      return kMDReadError;
+    const int length = BE16(b + 2);
+    if (length < 2)
+      return kMDReadError;
+    if (b[1] == 0xFE || (b[1] >= 0xE0 && b[1] <= 0xEF)) {
+      if (int s = MDSkipStmFile(source, length - 2))
+        return s;
+      continue;
+    }
+    if (std::fwrite(b, 1, 4, out) != 4)
+      return kMDWriteError;
+    if (int s = MDCopyStmFile(source, out, length - 2))
+      return s;
+    if (b[1] == 0xDA)
+      return MDCopyRestStmFile(source, out);
+  }
+}
+
+// Documents ----------------------------------------------------------------------------------
+
+int MDPutMetadataIntoVqdFileCopy(_t_ZQStmRec* source, _t_MetadataPool* pool, FILE* out) {
+  if (source->procs->fSeek(source, 0, 0) != 0)
+    return kMDReadError;
+  uint8_t h[26];
+  const size_t got = source->procs->fRead(h, 1, 26, source);
+  if (got == 0)
+    return kMDNoErr;
+  if (got != 26 || std::memcmp(h, "8BVQ", 4) != 0)
+    return kMDReadError;
+  if (std::fwrite(h, 1, 26, out) != 26)
+    return kMDWriteError;
+  auto section = [&](bool copy) -> int {
+    uint8_t l[4];
+    if (source->procs->fRead(l, 1, 4, source) != 4)
+      return kMDReadError;
+    const uint32_t length = Endian4P(l, 1);
+    if (!copy)
+      return MDSkipStmFile(source, length);
+    if (std::fwrite(l, 1, 4, out) != 4)
+      return kMDWriteError;
+    return MDCopyStmFile(source, out, length);
+  };
+  if (int s = section(true))
+    return s;
+  if (int s = section(false))
+    return s;
+  auto* buffer = static_cast<uint8_t*>(MDBasicMalloc(kMDResourceBufferSize));
+  if (buffer == nullptr)
+    return kMDNoMemory;
+  MDPackCursor c{0, 0, kMDResourceBufferSize};
+  int status = kMDNoErr;
+  if (pool->root != nullptr)
+    status = MDPackTessalineSub(buffer, &c, pool->root);
+  if (status != kMDNoErr) {
+    // Leaving the resources out would lose them: the write fails.
+    MDBasicFree(buffer);
+    return status;
+  }
+  uint8_t l[4];
+  SetEndian4T(l, c.position, 1);
+  const bool ok = std::fwrite(l, 1, 4, out) == 4 && std::fwrite(buffer, 1, c.position, out) == c.position;
+  MDBasicFree(buffer);
+  if (!ok)
+    return kMDWriteError;
+  if (int s = section(true))
+    return s;
+  if (int s = MDCopyStmFile(source, out, 2))
+    return s;
+  return MDCopyRestStmFile(source, out);
+}
+
+// TIFF ---------------------------------------------------------------------------------------
+
+namespace {
+
+_t_MetadataItem* Entry(_t_MetadataItem* directory, const char* name) {
+  for (_t_MetadataItem* c = directory->child; c != nullptr; c = c->next)
+    if (Live(c) && Same(c->ns, "tiff") && Same(c->name, name))
+      return c;
+  return nullptr;
+}
+
+// The directories whose pixels a TIFF rewrite moves: every directory of the
+// header's chain and, below them, every sub-directory of TIFF entries.
+void CollectDirectories(_t_MetadataItem* directory, std::vector<_t_MetadataItem*>& out, int depth) {
+  if (depth > 8)
+    return;
+  out.push_back(directory);
+  for (_t_MetadataItem* c = directory->child; c != nullptr; c = c->next) {
+    _t_MetadataItem* first = Live(c) ? FirstLive(c->child) : nullptr;
+    if (first != nullptr && Same(first->ns, "tiff"))
+      CollectDirectories(c, out, depth + 1);
+  }
+}
+
+std::vector<_t_MetadataItem*> PixelDirectories(_t_MetadataItem* root) {
+  std::vector<_t_MetadataItem*> dirs;
+  for (_t_MetadataItem* d = root->child; d != nullptr; d = d->next)
+    if (Live(d))
+      CollectDirectories(d, dirs, 0);
+  return dirs;
+}
+
+// Offsets entries of type short take 32-bit values after the move.
+int WidenOffsets(_t_MetadataItem* offsets) {
+  if (offsets->type == kMDTypeLong)
+    return kMDNoErr;
+  if (offsets->type != kMDTypeShort || offsets->data == nullptr)
+    return kMDBadArgument;
+  const int be = (offsets->flags & kMDBigEndian) ? 1 : 0;
+  const uint32_t n = static_cast<uint32_t>(offsets->length) / 2;
+  auto* block = static_cast<uint8_t*>(MDBasicMalloc(std::max<uint32_t>(4 * n, 4)));
+  if (block == nullptr)
+    return kMDNoMemory;
+  for (uint32_t i = 0; i < n; ++i)
+    SetEndian4T(block + 4 * i, Endian2P(offsets->data + 2 * i, be), be);
+  SetMDPropUns(offsets, static_cast<int32_t>(4 * n), block);
+  offsets->type = kMDTypeLong;
+  if (offsets->flags & kMDOwnsTypeName)
+    MDBasicFree(const_cast<char*>(offsets->typeName));
+  offsets->flags &= ~kMDOwnsTypeName;
+  offsets->typeName = MDTypeName[kMDTypeLong];
+  return kMDNoErr;
+}
+
+uint32_t ValueAt(const _t_MetadataItem* item, uint32_t i) {
+  const int be = (item->flags & kMDBigEndian) ? 1 : 0;
+  return item->type == kMDTypeShort ? Endian2P(item->data + 2 * i, be) : Endian4P(item->data + 4 * i, be);
+}
+
+uint32_t ValueCount(const _t_MetadataItem* item) {
+  if (item->data == nullptr)
+    return 0;
+  if (item->type == kMDTypeShort)
+    return static_cast<uint32_t>(item->length) / 2;
+  if (item->type == kMDTypeLong)
+    return static_cast<uint32_t>(item->length) / 4;
+  return 0;
+}
+
+} // namespace
+
+int CleanOutFreeStar(_t_MetadataItem* directory) {
+  for (_t_MetadataItem* c = directory->child; c != nullptr; c = c->next) {
+    if (!Live(c) || !Same(c->ns, "tiff"))
+      continue;
+    if (Same(c->name, "FreeOffsets") || Same(c->name, "FreeByteCounts"))
+      c->flags |= kMDDeleted;
+    else if (Same(c->name, "SubIFDs") && c->length > 4)
+      return kMDBadArgument;
+  }
+  return kMDNoErr;
+}
+
+int MakePixelOffsetMapChunk(_t_MetadataItem* offsets, _t_MetadataItem* byteCounts, uint32_t* position,
+                            MDPixelOffsetMap** maps) {
+  if (offsets == nullptr && byteCounts == nullptr)
+    return kMDNoErr;
+  if (offsets == nullptr || byteCounts == nullptr)
+    return kMDBadArgument;
+  const uint32_t n = ValueCount(offsets);
+  if (n == 0 || n != ValueCount(byteCounts))
+    return kMDBadArgument;
+  auto* chunk = static_cast<MDPixelOffsetMap*>(MDBasicMalloc(sizeof(MDPixelOffsetMap)));
+  auto* moves = static_cast<MDPixelMove*>(MDBasicMalloc(sizeof(MDPixelMove) * n));
+  auto* values = static_cast<uint8_t*>(MDBasicMalloc(4 * size_t{n}));
+  if (chunk == nullptr || moves == nullptr || values == nullptr) {
+    MDBasicFree(chunk);
+    MDBasicFree(moves);
+    MDBasicFree(values);
+    return kMDNoMemory;
+  }
+  const int be = (offsets->flags & kMDBigEndian) ? 1 : 0;
+  uint64_t at = *position;
+  for (uint32_t i = 0; i < n; ++i) {
+    at = (at + 3) & ~uint64_t{3};
+    moves[i] = {ValueAt(byteCounts, i), ValueAt(offsets, i), static_cast<uint32_t>(at)};
+    SetEndian4T(values + 4 * i, static_cast<uint32_t>(at), be);
+    at += moves[i].byteCount;
+    if (at > 0xFFFFFFFFu) {
+      MDBasicFree(chunk);
+      MDBasicFree(moves);
+      MDBasicFree(values);
+      return kMDBadArgument;
+    }
+  }
+  *position = static_cast<uint32_t>(at);
+  SetMDPropUns(offsets, static_cast<int32_t>(4 * n), values);
+  offsets->type = kMDTypeLong;
+  offsets->typeName = MDTypeName[kMDTypeLong];
+  chunk->count = n;
+  chunk->moves = moves;
+  chunk->next = *maps;
+  *maps = chunk;
+  return kMDNoErr;
+}
+
+int UpdateStarOffsets(_t_MetadataItem* root, uint32_t* position, MDPixelOffsetMap** maps) {
+  for (_t_MetadataItem* d : PixelDirectories(root)) {
+    if (int s = MakePixelOffsetMapChunk(Entry(d, "StripOffsets"), Entry(d, "StripByteCounts"), position, maps))
+      return s;
+    if (int s = MakePixelOffsetMapChunk(Entry(d, "TileOffsets"), Entry(d, "TileByteCounts"), position, maps))
+      return s;
+  }
+  return kMDNoErr;
+}
+
+MDPixelOffsetMap* ReverseList(MDPixelOffsetMap* list) {
+  MDPixelOffsetMap* reversed = nullptr;
+  while (list != nullptr) {
+    MDPixelOffsetMap* next = list->next;
+    list->next = reversed;
+    reversed = list;
+    list = next;
+  }
+  return reversed;
+}
+
+void FreePixelOffsetMapList(MDPixelOffsetMap* list) {
+  while (list != nullptr) {
+    MDPixelOffsetMap* next = list->next;
+    MDBasicFree(list->moves);
+    MDBasicFree(list);
+    list = next;
+  }
+}
+
+int CopyStarChunkFile(_t_ZQStmRec* source, uint32_t* position, MDPixelOffsetMap* chunk, FILE* out) {
+  static const uint8_t zeros[4] = {0, 0, 0, 0};
+  for (uint32_t i = 0; i < chunk->count; ++i) {
+    const MDPixelMove& m = chunk->moves[i];
+    if (source->procs->fSeek(source, static_cast<long>(m.oldOffset), 0) != 0)
+      return kMDReadError;
+    const uint32_t pad = (4 - (*position & 3)) & 3;
+    if (pad != 0 && std::fwrite(zeros, 1, pad, out) != pad)
+      return kMDWriteError;
+    *position += pad;
+    if (*position != m.newOffset)
+      return kMDRaised;
+    if (int s = MDCopyStmFile(source, out, m.byteCount))
+      return s;
+    *position += m.byteCount;
+  }
+  return kMDNoErr;
+}
+
+int CopyStarPixelsFile(_t_ZQStmRec* source, uint32_t* position, MDPixelOffsetMap* maps, FILE* out) {
+  for (MDPixelOffsetMap* m = maps; m != nullptr; m = m->next)
+    if (int s = CopyStarChunkFile(source, position, m, out))
+      return s;
+  return kMDNoErr;
+}
+
+int MDPutMetadataIntoTiffFileCopy(_t_ZQStmRec* source, _t_MetadataPool* pool, FILE* out,
+                                  std::vector<MDPixelMove>* moves) {
+  if (pool->root == nullptr)
+    return kMDBadArgument;
+  if (source->procs->fSeek(source, 0, 0) != 0)
+    return kMDReadError;
+  uint8_t h[4];
+  const size_t got = source->procs->fRead(h, 1, 4, source);
+  if (got == 0)
+    return kMDNoErr;
+  if (got != 4 || !((h[0] == 'I' && h[1] == 'I') || (h[0] == 'M' && h[1] == 'M')))
+    return kMDReadError;
+  _t_MetadataItem* root = pool->root;
+  if (!Same(root->ns, "tiffh") || !Same(root->name, "IFDHeader"))
+    return kMDBadArgument;
+  const std::vector<_t_MetadataItem*> dirs = PixelDirectories(root);
+  for (_t_MetadataItem* d : dirs) {
+    if (int s = CleanOutFreeStar(d))
+      return s;
+    for (const char* name : {"StripOffsets", "TileOffsets"})
+      if (_t_MetadataItem* e = Entry(d, name))
+        if (int s = WidenOffsets(e))
+          return s;
+  }
+  uint8_t* bytes;
+  int32_t length;
+  int owned;
+  const int32_t hint = GetPoolSize(pool) + 65536;
+  if (int s = MDPackTiffTop(root, &bytes, &length, hint, &owned))
+    return s;
+  MDBasicFree(bytes);
+  uint32_t position = static_cast<uint32_t>(length);
+  MDPixelOffsetMap* maps = nullptr;
+  int status = UpdateStarOffsets(root, &position, &maps);
+  maps = ReverseList(maps);
+  int32_t second = 0;
+  if (status == kMDNoErr)
+    status = MDPackTiffTop(root, &bytes, &second, hint, &owned);
+  if (status == kMDNoErr) {
+    if (second != length)
+      status = kMDBadArgument;
+    else if (std::fwrite(bytes, 1, static_cast<size_t>(second), out) != static_cast<size_t>(second))
+      status = kMDWriteError;
+    MDBasicFree(bytes);
+  }
+  if (status == kMDNoErr) {
+    uint32_t at = static_cast<uint32_t>(length);
+    status = CopyStarPixelsFile(source, &at, maps, out);
+  }
+  if (status == kMDNoErr && moves != nullptr)
+    for (MDPixelOffsetMap* m = maps; m != nullptr; m = m->next)
+      moves->insert(moves->end(), m->moves, m->moves + m->count);
+  FreePixelOffsetMapList(maps);
+  return status;
+}
+
+// Dispatch -----------------------------------------------------------------------------------
+
+int MDPutMetadataIntoFileCopyFile(_t_ZQStmRec* source, _t_MetadataPool* pool, FILE* out,
+                                  std::vector<MDPixelMove>* moves) {
+  return ZQGuard(
+      [&]() -> int {
+        const int32_t type = MDGetFileType(source);
+        if (type == kMDFileJPEG || type == kMDFileTIFF) {
+          if (pool->fileType != type)
+            return kMDBadArgument;
+        } else if (type == kMDFileVUV || type == kMDFileVQD) {
+          if (pool->fileType != kMDFileVUV && pool->fileType != kMDFileVQD)
+            return kMDBadArgument;
+        } else {
+          return kMDUnsupported;
+        }
+        if (type == kMDFileJPEG)
+          return MDPutMetadataIntoJpegFileCopy(source, pool, out);
+        if (type == kMDFileTIFF)
+          return MDPutMetadataIntoTiffFileCopy(source, pool, out, moves);
+        return MDPutMetadataIntoVqdFileCopy(source, pool, out);
+      },
+      [](int32_t, const char*) { return static_cast<int>(kMDRaised); });
+}
+
+int MDPutMetadataIntoFileCopy(_t_ZQStmRec* source, _t_MetadataPool* pool, const char* path) {
+  const int32_t type = MDGetFileType(source);
+  if (type == kMDFileJPEG || type == kMDFileTIFF) {
+    if (pool->fileType != type)
+      return kMDBadArgument;
+  } else if (type == kMDFileVUV || type == kMDFileVQD) {
+    if (pool->fileType != kMDFileVUV && pool->fileType != kMDFileVQD)
+      return kMDBadArgument;
+  } else {
+    return kMDUnsupported;
+  }
+  FILE* out = MDFileOpen(path, "wb");
+  if (out == nullptr)
+    return kMDCreateError;
+  int status = MDPutMetadataIntoFileCopyFile(source, pool, out, nullptr);
+  if (std::fclose(out) != 0 && status == kMDNoErr)
+    status = kMDWriteError;
+  if (status != kMDNoErr)
+    MDFileRemove(path);
+  return status;
+}

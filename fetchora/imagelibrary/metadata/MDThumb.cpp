@@ -1,0 +1,292 @@
+// Metadata library: embedded previews.
+#include "fetchora/imagelibrary/metadata/MDThumb.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "fetchora/dct/ZQDCT.h"
+#include "fetchora/imagelibrary/metadata/MDLibrary.h"
+#include "fetchora/imagelibrary/metadata/MDParse.h"
+#include "fetchora/support/ZQExceptions.h"
+#include "fetchora/support/ZQMemory.h"
+#include "fetchora/support/ZQStream.h"
+
+namespace {
+
+constexpr int kResourceHeader = 28;
+
+bool Same(const char* a, const char* b) { return a != nullptr && b != nullptr && std::strcmp(a, b) == 0; }
+
+_t_MetadataItem* Find(_t_MetadataItem* from, const char* ns, const char* name) {
+  _t_MetadataItem* item = nullptr;
+  GetMDMatch(from, ns, name, nullptr, nullptr, &item);
+  return item;
+}
+
+_t_MetadataItem* Below(_t_MetadataItem* from, const char* ns, const char* name) {
+  _t_MetadataItem* item = nullptr;
+  GetMDDownMatch(from, ns, name, nullptr, nullptr, &item);
+  return item;
+}
+
+// The preview of a thumbnail directory: its start item's stream and the frame's size.
+int DirectoryPreview(_t_MetadataItem* start, _t_MetadataItem* frame, _t_MetadataItem* lengthItem,
+                     const uint8_t** outBytes, int32_t* outLength, int32_t* outWidth, int32_t* outHeight) {
+  if (start == nullptr || frame == nullptr || lengthItem == nullptr || start->data == nullptr ||
+      frame->data == nullptr || frame->length < 7)
+    return kMDNotFound;
+  const int32_t length = GetIFDInt(lengthItem);
+  if (length <= 0 || length > kMDThumbMaxLength)
+    return kMDNotFound;
+  *outBytes = start->data;
+  *outLength = length < start->length ? length : start->length;
+  *outHeight = frame->data[3] << 8 | frame->data[4];
+  *outWidth = frame->data[5] << 8 | frame->data[6];
+  return kMDNoErr;
+}
+
+int GetThumbnailBody(_t_MetadataPool* pool, const uint8_t** outBytes, int32_t* outLength, int32_t* outWidth,
+                     int32_t* outHeight) {
+  // The image editor's resource, when its header and stream are whole.
+  _t_MetadataItem* resource = TessalineRGBThumb(pool);
+  if (resource != nullptr && resource->data != nullptr && resource->length >= kResourceHeader) {
+    const uint32_t streamLength = Endian4P(resource->data + 20, 1);
+    if (streamLength > 0 && streamLength <= static_cast<uint32_t>(resource->length - kResourceHeader)) {
+      *outBytes = resource->data + kResourceHeader;
+      *outLength = static_cast<int32_t>(streamLength);
+      *outWidth = static_cast<int32_t>(Endian4P(resource->data + 4, 1));
+      *outHeight = static_cast<int32_t>(Endian4P(resource->data + 8, 1));
+      return kMDNoErr;
+    }
+  }
+  if (_t_MetadataItem* dir = IFD1Thumb(pool))
+    return DirectoryPreview(Find(dir, "jpegh", "SOI"), Find(dir, "jpegt", "SOF0"),
+                            Find(dir, "tiff", "JPEGInterchangeFormatLength"), outBytes, outLength, outWidth,
+                            outHeight);
+  if (_t_MetadataItem* dir = ExifMakerNoteThumb(pool))
+    return DirectoryPreview(Below(dir, "jpegh", "SOI"), Below(dir, "jpegt", "SOF0"),
+                            Below(dir, nullptr, "JPEGInterchangeFormatLength"), outBytes, outLength, outWidth,
+                            outHeight);
+  return kMDNotFound;
+}
+
+void FreeConvertMarkers(DCTEncodeParams* params) {
+  for (DCTRawMarker* m = params->comOpt.Markers; m != nullptr;) {
+    DCTRawMarker* next = m->next;
+    std::free(m);
+    m = next;
+  }
+  params->comOpt.Markers = nullptr;
+  std::free(params->comOpt.Caption);
+  params->comOpt.Caption = nullptr;
+}
+
+} // namespace
+
+const uint8_t* MemContains(const uint8_t* bytes, int64_t length, const uint8_t* pattern, int64_t patternLength) {
+  if (bytes == nullptr || pattern == nullptr || patternLength <= 0)
+    return nullptr;
+  for (int64_t i = 0; i + patternLength <= length; ++i)
+    if (bytes[i] == pattern[0] && std::memcmp(bytes + i, pattern, static_cast<size_t>(patternLength)) == 0)
+      return bytes + i;
+  return nullptr;
+}
+
+_t_MetadataItem* IFD1Thumb(_t_MetadataPool* pool) {
+  _t_MetadataItem* first = Find(pool->root, "tiffh", "IFD");
+  _t_MetadataItem* second = nullptr;
+  if (first != nullptr)
+    GetMDNextMatch(first, "tiffh", "IFD", nullptr, nullptr, &second);
+  return second;
+}
+
+_t_MetadataItem* ExifMakerNoteThumb(_t_MetadataPool* pool) {
+  _t_MetadataItem* note = Find(pool->root, "exif", "MakerNote");
+  return note != nullptr ? Below(note, nullptr, "ThumbSubIFD") : nullptr;
+}
+
+_t_MetadataItem* TessalineBGRThumb(_t_MetadataPool* pool) { return Find(pool->root, "vq", "ThumbnailBGR"); }
+_t_MetadataItem* TessalineRGBThumb(_t_MetadataPool* pool) { return Find(pool->root, "vq", "Thumbnail"); }
+_t_MetadataItem* SubIFDsThumb(_t_MetadataPool*) { return nullptr; }
+_t_MetadataItem* JPEGOffEndThumb(_t_MetadataPool*) { return nullptr; }
+
+_t_MetadataItem* FlashPixThumb(_t_MetadataPool* pool) {
+  static const uint8_t kSoi[3] = {0xFF, 0xD8, 0xFF};
+  _t_MetadataItem* marker = Find(pool->root, "jpeg", "APP2");
+  while (marker != nullptr) {
+    for (_t_MetadataItem* c = marker->child; c != nullptr; c = c->next) {
+      if ((c->flags & kMDDeleted) || !Same(c->ns, "fpxr") || !Same(c->name, "FpxrData"))
+        continue;
+      if (c->data != nullptr && c->length > 7 && c->data[0] == 0 && c->data[1] == 2 &&
+          MemContains(c->data + 7, c->length - 7, kSoi, 3) != nullptr)
+        return c;
+      break;
+    }
+    _t_MetadataItem* next = nullptr;
+    GetMDNextMatch(marker, "jpeg", "APP2", nullptr, nullptr, &next);
+    marker = next;
+  }
+  return nullptr;
+}
+
+_t_MetadataItem* NthThumb(_t_MetadataPool* pool, int kind) {
+  switch (kind) {
+  case 0: return IFD1Thumb(pool);
+  case 1: return ExifMakerNoteThumb(pool);
+  case 2: return TessalineBGRThumb(pool);
+  case 3: return TessalineRGBThumb(pool);
+  case 4: return SubIFDsThumb(pool);
+  case 5: return FlashPixThumb(pool);
+  case 6: return JPEGOffEndThumb(pool);
+  default: return nullptr;
+  }
+}
+
+MDThumbIter* InitMDThumbIter(_t_MetadataPool* pool) {
+  auto* iter = static_cast<MDThumbIter*>(MDBasicMalloc(sizeof(MDThumbIter)));
+  if (iter != nullptr) {
+    iter->pool = pool;
+    iter->depth = 0;
+  }
+  return iter;
+}
+
+int MDThumbIterNext(MDThumbIter* iter, _t_MetadataItem** out) {
+  *out = nullptr;
+  return ZQGuard(
+      [&]() -> int {
+        while (iter->depth < kMDThumbKinds) {
+          _t_MetadataItem* item = NthThumb(iter->pool, iter->depth++);
+          if (item != nullptr) {
+            *out = item;
+            return kMDNoErr;
+          }
+        }
+        return kMDIterEnd;
+      },
+      [](int32_t, const char*) { return static_cast<int>(kMDRaised); });
+}
+
+void DestroyMDThumbIter(MDThumbIter* iter) { MDBasicFree(iter); }
+
+int MDGetThumbnail(_t_MetadataPool* pool, const uint8_t** outBytes, int32_t* outLength, int32_t* outWidth,
+                   int32_t* outHeight) {
+  *outBytes = nullptr;
+  *outLength = *outWidth = *outHeight = 0;
+  return ZQGuard([&] { return GetThumbnailBody(pool, outBytes, outLength, outWidth, outHeight); },
+                 [](int32_t, const char*) { return static_cast<int>(kMDRaised); });
+}
+
+int MDGetThumbnailEx(_t_MetadataPool* pool, const uint8_t** outBytes, int32_t* outLength, int32_t* outRotated,
+                     int32_t* outWidth, int32_t* outHeight) {
+  *outRotated = 0;
+  int status = MDGetThumbnail(pool, outBytes, outLength, outWidth, outHeight);
+  if (status != kMDNoErr)
+    return status;
+  _t_MetadataItem* orientation = Find(pool->root, "tiff", "Orientation");
+  if (orientation == nullptr)
+    return kMDNoErr;
+  const int32_t value = GetIFDInt(orientation);
+  if (value <= 1 || value > 8)
+    return kMDNoErr;
+  const int code = OrientToDCTRot[value - 1];
+  uint8_t* rotated = nullptr;
+  int32_t rotatedLength = 0;
+  if (RotateOneThumb(*outBytes, *outLength, &rotated, &rotatedLength, code) != kMDNoErr)
+    return kMDNotFound;
+  if (code == kMDRot90CW || code == kMDRot90CCW || code == kMDRotTransverse || code == kMDRotTranspose) {
+    const int32_t w = *outWidth;
+    *outWidth = *outHeight;
+    *outHeight = w;
+  }
+  *outRotated = 1;
+  *outBytes = rotated;
+  *outLength = rotatedLength;
+  return kMDNoErr;
+}
+
+int RotateOneThumb(const uint8_t* bytes, int32_t length, uint8_t** outBytes, int32_t* outLength, int rotation) {
+  *outBytes = nullptr;
+  *outLength = 0;
+  if (bytes == nullptr || length <= 0)
+    return kMDThumbError;
+  auto* block = static_cast<uint8_t*>(MDBasicMalloc(kMDThumbMaxLength));
+  if (block == nullptr)
+    return kMDThumbError;
+  _t_ZQStmRec* in = nullptr;
+  _t_ZQStmRec* out = nullptr;
+  DCTEncodeParams params;
+  std::memset(&params, 0, sizeof params);
+  int32_t written = -1;
+  const int status = ZQGuard(
+      [&]() -> int {
+        in = CharVecZQStmOpen(const_cast<uint8_t*>(bytes), length, true);
+        out = CharVecZQStmOpen(block, kMDThumbMaxLength, false);
+        if (in == nullptr || out == nullptr)
+          return kMDThumbError;
+        _t_ZQStmRec* record = ZQDCTConvert1(in, nullptr, 0, &params, nullptr, nullptr);
+        if (record == nullptr)
+          return kMDThumbError;
+        if (ZQDCTRotate(record, &params, rotation, nullptr, nullptr) != 0) {
+          record->procs->fClose(record);
+          return kMDThumbError;
+        }
+        if (ZQDCTConvert2(record, out, &params, nullptr, nullptr) != 0)
+          return kMDThumbError;
+        out->procs->fFlush(out);
+        if (out->flags & kZQStmError)
+          return kMDThumbError;
+        const long position = out->procs->fTell(out);
+        if (position <= 0 || position > kMDThumbMaxLength)
+          return kMDThumbError;
+        written = static_cast<int32_t>(position);
+        return kMDNoErr;
+      },
+      [](int32_t, const char*) { return static_cast<int>(kMDRaised); });
+  if (in != nullptr)
+    in->procs->fClose(in);
+  if (out != nullptr)
+    out->procs->fClose(out);
+  FreeConvertMarkers(&params);
+  if (status != kMDNoErr) {
+    MDBasicFree(block);
+    return status;
+  }
+  *outBytes = block;
+  *outLength = written;
+  return kMDNoErr;
+}
+
+int UpdateThumbnailsForRotate(_t_MetadataPool* pool, int rotation) {
+  MDThumbIter* iter = InitMDThumbIter(pool);
+  if (iter == nullptr)
+    return kMDNoErr;
+  _t_MetadataItem* item;
+  while (MDThumbIterNext(iter, &item) == kMDNoErr) {
+    if (!Same(item->ns, "tiffh")) {
+      item->flags |= kMDDeleted;
+      continue;
+    }
+    _t_MetadataItem* offset = Below(item, "tiff", "JPEGInterchangeFormat");
+    _t_MetadataItem* start = Below(item, "jpegh", "SOI");
+    _t_MetadataItem* lengthItem = Below(item, "tiff", "JPEGInterchangeFormatLength");
+    if (offset == nullptr || start == nullptr || lengthItem == nullptr || start->data == nullptr) {
+      item->flags |= kMDDeleted;
+      continue;
+    }
+    const int32_t length = GetIFDInt(lengthItem);
+    if (length > kMDThumbMaxLength)
+      continue;
+    uint8_t* rotated;
+    int32_t rotatedLength;
+    if (length <= 0 || length > start->length ||
+        RotateOneThumb(start->data, length, &rotated, &rotatedLength, rotation) != kMDNoErr) {
+      item->flags |= kMDDeleted;
+      continue;
+    }
+    PutMDItemPropUnsChar(start, rotated, rotatedLength, kMDOwnsData);
+    PutMDItemPropUnsInt(lengthItem, static_cast<uint32_t>(rotatedLength), 0);
+  }
+  DestroyMDThumbIter(iter);
+  return kMDNoErr;
+}
