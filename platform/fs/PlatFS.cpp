@@ -744,6 +744,41 @@ uint64_t CurrentDate() {
 
 // Catalogue information ------------------------------------------------------------------
 
+namespace {
+
+/// The creation date a replaced file keeps: 8 bytes, big-endian, since
+/// 1904 in 1/65536 s.
+constexpr const char* kCreationDateAttr = "user.kelvra.creationDate";
+
+bool ReadCreationDate(const std::string& path, uint64_t& date) {
+  unsigned char bytes[8];
+  if (::lgetxattr(path.c_str(), kCreationDateAttr, bytes, sizeof bytes) != ssize_t(sizeof bytes))
+    return false;
+  date = 0;
+  for (unsigned char byte : bytes)
+    date = date << 8 | byte;
+  return true;
+}
+
+std::string CreationDateBytes(uint64_t date) {
+  std::string bytes(8, '\0');
+  for (int i = 7; i >= 0; --i, date >>= 8)
+    bytes[std::size_t(i)] = static_cast<char>(date & 0xFF);
+  return bytes;
+}
+
+/// The item's creation date: the one kept for it, else its birth time,
+/// else its modification time.
+uint64_t CreationDateOf(const std::string& path, const struct statx& stx) {
+  uint64_t kept = 0;
+  if (ReadCreationDate(path, kept))
+    return kept;
+  return DateOf((stx.stx_mask & STATX_BTIME) ? stx.stx_btime : stx.stx_mtime);
+}
+
+} // namespace
+
+
 int16_t GetCatalogInfo(const Ref& ref, uint32_t mask, CatalogInfo* info, std::string* name,
                        Ref* parent) {
   struct stat st;
@@ -793,7 +828,7 @@ int16_t GetCatalogInfo(const Ref& ref, uint32_t mask, CatalogInfo* info, std::st
   if (mask & kCatInfoNodeID)
     ci.nodeID = root ? kRootFolderID : NodeIDFromInode(stx.stx_ino);
   if (mask & kCatInfoCreateDate)
-    ci.createDate = DateOf((stx.stx_mask & STATX_BTIME) ? stx.stx_btime : stx.stx_mtime);
+    ci.createDate = CreationDateOf(ref.path, stx);
   if (mask & kCatInfoContentMod)
     ci.contentModDate = DateOf(stx.stx_mtime);
   if (mask & kCatInfoAttrMod)
@@ -846,6 +881,37 @@ int16_t GetCatalogInfo(const Ref& ref, uint32_t mask, CatalogInfo* info, std::st
 int16_t SetCatalogInfo(const Ref& ref, uint32_t mask, const CatalogInfo& info) {
   if (int16_t err = CheckRef(ref))
     return err;
+  if (mask & kCatInfoCreateDate) {
+    // Linux keeps no settable birth time: a date other than the item's own
+    // is kept in an attribute, which reads prefer.
+    struct statx stx;
+    if (!Stat(ref.path, stx))
+      return ErrnoToResult(errno);
+    uint64_t kept = 0;
+    const bool hasKept = ReadCreationDate(ref.path, kept);
+    const uint64_t own = DateOf((stx.stx_mask & STATX_BTIME) ? stx.stx_btime : stx.stx_mtime);
+    if (info.createDate == own && hasKept) {
+      if (::lremovexattr(ref.path.c_str(), kCreationDateAttr) != 0 && errno != ENODATA)
+        return ErrnoToResult(errno);
+    } else if (info.createDate != own && (!hasKept || kept != info.createDate)) {
+      const std::string bytes = CreationDateBytes(info.createDate);
+      if (::lsetxattr(ref.path.c_str(), kCreationDateAttr, bytes.data(), bytes.size(), 0) != 0)
+        return ErrnoToResult(errno);
+    }
+  }
+  if (mask & kCatInfoPermissions) {
+    // Owner and group where this process may give them; the mode always
+    // (a symbolic link has none of its own).
+    struct stat st;
+    if (::lstat(ref.path.c_str(), &st) != 0)
+      return ErrnoToResult(errno);
+    if ((st.st_uid != info.userID || st.st_gid != info.groupID) &&
+        ::lchown(ref.path.c_str(), info.userID, info.groupID) != 0)
+      ::lchown(ref.path.c_str(), static_cast<uid_t>(-1), info.groupID);
+    if (!S_ISLNK(st.st_mode) && (st.st_mode & 07777) != (info.mode & 07777) &&
+        ::chmod(ref.path.c_str(), info.mode & 07777) != 0)
+      return ErrnoToResult(errno);
+  }
   if (mask & (kCatInfoFinderInfo | kCatInfoFinderXInfo)) {
     std::string bytes;
     if (int16_t err = ReadMeta(ref.path, Meta::kFinderInfo, bytes))

@@ -20,7 +20,12 @@
 //   volume root    a mount point (or "/").
 //   dates          UTC since 1 January 1904 in 1/65536 s. Creation is the
 //                  birth time where the file system records one, else the
-//                  modification time. Backup dates are 0.
+//                  modification time. Linux cannot set a birth time, so a
+//                  creation date given to SetCatalogInfo (a file replaced
+//                  by a rewritten copy keeps its old one that way) lives in
+//                  the extended attribute "user.kelvra.creationDate" (8
+//                  bytes, big-endian), which reads prefer. Backup dates
+//                  are 0.
 //   Finder info    32 bytes (Finder information then extended Finder
 //                  information) in the extended attribute
 //                  "user.com.apple.FinderInfo"; zeros when absent.
@@ -197,8 +202,10 @@ struct CatalogInfo {
 /// Fills the fields of mask. name (Unicode form) and parent may be null.
 int16_t GetCatalogInfo(const Ref& ref, uint32_t mask, CatalogInfo* info, std::string* name,
                        Ref* parent);
-/// Writes the fields of mask that Linux can keep: Finder information,
-/// content modification and access dates. Others are ignored.
+/// Writes the fields of mask that Linux can keep: the creation date (see
+/// dates above), permissions (the mode; owner and group where the process
+/// may give them), Finder information, content modification and access
+/// dates. Others are ignored.
 int16_t SetCatalogInfo(const Ref& ref, uint32_t mask, const CatalogInfo& info);
 
 /// Times since 1904 in 1/65536 s.
