@@ -107,6 +107,8 @@ enum : std::int32_t {
   kXMPErr_BadIterPosition = 105,
   kXMPErr_BadParse = 106,
   kXMPErr_BadSerialize = 107,
+  kXMPErr_FilePermission = 112, // the file or its folder refused access
+  kXMPErr_DiskSpace = 113,
   kXMPErr_BadXML = 201,
   kXMPErr_BadRDF = 202,
   kXMPErr_BadXMP = 203,

@@ -2,6 +2,7 @@
 #include "platform/xmp/XmpFileFormats.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -512,6 +513,151 @@ bool EditTIFF(const Source& source, const std::string& packet, std::vector<Edit>
 }
 
 // ---------------------------------------------------------------------------
+// Image data a write leaves alone
+
+namespace {
+
+/// Whether n bytes at offset x of a equal n bytes at offset y of b.
+bool SameBytes(const Source& a, std::uint64_t x, const Source& b, std::uint64_t y,
+               std::uint64_t n) {
+  std::string p, q;
+  while (n > 0) {
+    const std::uint64_t take = std::min<std::uint64_t>(n, 1 << 20);
+    if (!a.ReadString(x, take, p) || !b.ReadString(y, take, q) || p != q)
+      return false;
+    x += take;
+    y += take;
+    n -= take;
+  }
+  return true;
+}
+
+bool IsXMPSegment(const Source& source, const Segment& s) {
+  return HasPrefix(source, s, kJPEGStandardSig, kJPEGStandardSigLen) ||
+         HasPrefix(source, s, kJPEGExtendedSig, kJPEGExtendedSigLen);
+}
+
+/// A byte range of a file.
+struct Range {
+  std::uint64_t offset, length;
+};
+
+/// Directories followed at most, and strips or tiles of one directory.
+constexpr std::size_t kMaxDirectories = 256;
+constexpr std::uint32_t kMaxPieces = 1u << 20;
+
+/// The numbers of a SHORT or LONG entry (inline or at its offset).
+bool EntryNumbers(const Source& source, const Order& order, const IFDEntry& e,
+                  std::vector<std::uint32_t>& out) {
+  out.clear();
+  const std::uint64_t size = TIFFTypeSize(e.type);
+  if ((e.type != 3 && e.type != 4 && e.type != 13) || e.count > kMaxPieces)
+    return false;
+  const std::uint64_t total = size * e.count;
+  std::string bytes;
+  if (total <= 4)
+    bytes.assign(reinterpret_cast<const char*>(e.value), std::size_t(total));
+  else if (!source.ReadString(order.U32(e.value), total, bytes))
+    return false;
+  const auto* p = reinterpret_cast<const std::uint8_t*>(bytes.data());
+  for (std::uint32_t i = 0; i < e.count; ++i)
+    out.push_back(size == 2 ? order.U16(p + 2 * i) : order.U32(p + 4 * i));
+  return true;
+}
+
+/// The image data of every directory reached from the header: the chain of
+/// directories and their sub-directories (tag 330), each visited once.
+bool TIFFImageRanges(const Source& source, std::vector<Range>& out) {
+  Order order;
+  std::uint32_t first = 0, next = 0;
+  std::vector<IFDEntry> entries;
+  if (!ReadIFD0(source, order, first, entries, next))
+    return false;
+  std::vector<std::uint32_t> pending{first}, seen;
+  while (!pending.empty()) {
+    const std::uint32_t at = pending.front();
+    pending.erase(pending.begin());
+    if (std::find(seen.begin(), seen.end(), at) != seen.end())
+      continue;
+    if (seen.size() >= kMaxDirectories)
+      return false;
+    seen.push_back(at);
+    std::uint8_t c[2];
+    if (at < 8 || !source.Read(at, c, 2))
+      return false;
+    const std::uint16_t count = order.U16(c);
+    std::string raw;
+    if (!source.ReadString(std::uint64_t(at) + 2, std::uint64_t(count) * 12 + 4, raw))
+      return false;
+    const auto* p = reinterpret_cast<const std::uint8_t*>(raw.data());
+    std::vector<std::uint32_t> offsets[3], lengths[3]; // strips, tiles, JPEG stream
+    for (std::uint16_t i = 0; i < count; ++i, p += 12) {
+      IFDEntry e{order.U16(p), order.U16(p + 2), order.U32(p + 4), {}};
+      std::memcpy(e.value, p + 8, 4);
+      std::vector<std::uint32_t> numbers;
+      const int slot = e.tag == 273 || e.tag == 279   ? 0
+                       : e.tag == 324 || e.tag == 325 ? 1
+                       : e.tag == 513 || e.tag == 514 ? 2
+                                                      : -1;
+      if (slot >= 0) {
+        if (!EntryNumbers(source, order, e, numbers))
+          return false;
+        (e.tag == 273 || e.tag == 324 || e.tag == 513 ? offsets : lengths)[slot] = numbers;
+      } else if (e.tag == 330 && EntryNumbers(source, order, e, numbers)) {
+        pending.insert(pending.end(), numbers.begin(), numbers.end());
+      }
+    }
+    for (int slot = 0; slot < 3; ++slot) {
+      if (offsets[slot].size() != lengths[slot].size())
+        return false;
+      for (std::size_t i = 0; i < offsets[slot].size(); ++i) {
+        const std::uint64_t offset = offsets[slot][i], length = lengths[slot][i];
+        if (offset > source.Size() || length > source.Size() - offset)
+          return false;
+        out.push_back({offset, length});
+      }
+    }
+    const std::uint32_t following = order.U32(p);
+    if (following != 0)
+      pending.push_back(following);
+  }
+  return true;
+}
+
+} // namespace
+
+bool SameJPEGImage(const Source& a, const Source& b) {
+  std::vector<Segment> sa, sb;
+  std::uint64_t da = 0, db = 0;
+  if (!JPEGSegments(a, sa, da) || !JPEGSegments(b, sb, db))
+    return false;
+  auto keep = [](const Source& s, std::vector<Segment>& list) {
+    list.erase(std::remove_if(list.begin(), list.end(),
+                              [&](const Segment& seg) { return IsXMPSegment(s, seg); }),
+               list.end());
+  };
+  keep(a, sa);
+  keep(b, sb);
+  if (sa.size() != sb.size())
+    return false;
+  for (std::size_t i = 0; i < sa.size(); ++i)
+    if (sa[i].marker != sb[i].marker || sa[i].length != sb[i].length ||
+        !SameBytes(a, sa[i].offset, b, sb[i].offset, sa[i].length))
+      return false;
+  return a.Size() - da == b.Size() - db && SameBytes(a, da, b, db, a.Size() - da);
+}
+
+bool SameTIFFImage(const Source& a, const Source& b) {
+  std::vector<Range> ra, rb;
+  if (!TIFFImageRanges(a, ra) || !TIFFImageRanges(b, rb) || ra.size() != rb.size())
+    return false;
+  for (std::size_t i = 0; i < ra.size(); ++i)
+    if (ra[i].length != rb[i].length || !SameBytes(a, ra[i].offset, b, rb[i].offset, ra[i].length))
+      return false;
+  return true;
+}
+
+// ---------------------------------------------------------------------------
 // PNG
 
 namespace {
@@ -943,29 +1089,70 @@ bool CopyRange(const Source& source, std::uint64_t from, std::uint64_t n, int fd
   return true;
 }
 
-void CopyExtendedAttributes(const std::string& from, int to) {
-  const ssize_t size = ::listxattr(from.c_str(), nullptr, 0);
-  if (size <= 0)
-    return;
-  std::string names(std::size_t(size), '\0');
-  const ssize_t got = ::listxattr(from.c_str(), names.data(), names.size());
-  if (got <= 0)
-    return;
-  names.resize(std::size_t(got));
+/// Values of extended attributes are read whole; larger ones are refused.
+constexpr std::size_t kMaxAttributeValue = 16u << 20;
+
+/// Every extended attribute of the file at `from`, set on `to`; 0 or an
+/// errno value. Attributes outside "user." that only a privileged process
+/// may set are left to the system when it refuses them.
+int CopyExtendedAttributes(const std::string& from, int to) {
+  std::string names;
+  for (;;) {
+    const ssize_t size = ::listxattr(from.c_str(), nullptr, 0);
+    if (size < 0)
+      return errno == ENOTSUP || errno == EOPNOTSUPP ? 0 : errno;
+    names.resize(std::size_t(size));
+    const ssize_t got = ::listxattr(from.c_str(), names.data(), names.size());
+    if (got >= 0) {
+      names.resize(std::size_t(got));
+      break;
+    }
+    if (errno != ERANGE) // the list grew meanwhile: ask again
+      return errno;
+  }
+  std::string value;
   for (std::size_t pos = 0; pos < names.size();) {
     const std::string name = names.c_str() + pos;
     pos += name.size() + 1;
-    const ssize_t length = ::getxattr(from.c_str(), name.c_str(), nullptr, 0);
-    if (length < 0)
+    if (name.empty())
       continue;
-    std::string value(std::size_t(length), '\0');
-    const ssize_t read = ::getxattr(from.c_str(), name.c_str(), value.data(), value.size());
-    if (read >= 0)
-      ::fsetxattr(to, name.c_str(), value.data(), std::size_t(read), 0);
+    ssize_t length = ::getxattr(from.c_str(), name.c_str(), nullptr, 0);
+    if (length < 0)
+      return errno;
+    if (std::size_t(length) > kMaxAttributeValue)
+      return EFBIG;
+    value.resize(std::size_t(length));
+    length = ::getxattr(from.c_str(), name.c_str(), value.data(), value.size());
+    if (length < 0)
+      return errno;
+    if (::fsetxattr(to, name.c_str(), value.data(), std::size_t(length), 0) != 0) {
+      const bool privileged = name.compare(0, 5, "user.") != 0;
+      if (!(privileged && (errno == EPERM || errno == ENOTSUP || errno == EOPNOTSUPP)))
+        return errno;
+    }
   }
+  return 0;
+}
+
+std::atomic<ReplaceFaultHook> gFaultHook{nullptr};
+
+int Fault(ReplaceStep step) {
+  const ReplaceFaultHook hook = gFaultHook.load();
+  return hook ? hook(step) : 0;
+}
+
+/// Flushes the folder's entries, so that a rename outlives a crash.
+void SyncFolder(const std::string& folder) {
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0)
+    return;
+  ::fsync(fd);
+  ::close(fd);
 }
 
 } // namespace
+
+void SetReplaceFaultHook(ReplaceFaultHook hook) { gFaultHook.store(hook); }
 
 int SafeReplace(const std::string& given, const Source* source, const std::vector<Edit>& edits,
                 bool (*verify)(const Source&, const void* context), const void* context) {
@@ -979,7 +1166,7 @@ int SafeReplace(const std::string& given, const Source* source, const std::vecto
   const std::string folder = slash == std::string::npos ? std::string(".") : path.substr(0, slash);
   const std::string leaf = slash == std::string::npos ? path : path.substr(slash + 1);
   std::string temp = folder + "/." + leaf + ".xmp-XXXXXX";
-  const int fd = ::mkstemp(temp.data());
+  const int fd = ::mkostemp(temp.data(), O_CLOEXEC); // O_EXCL: never an existing file
   if (fd < 0)
     return errno ? errno : EIO;
   auto fail = [&](int error) {
@@ -987,6 +1174,8 @@ int SafeReplace(const std::string& given, const Source* source, const std::vecto
     ::unlink(temp.c_str());
     return error ? error : EIO;
   };
+  if (const int error = Fault(ReplaceStep::kWrite))
+    return fail(error);
   std::uint64_t pos = 0;
   for (const Edit& e : edits) {
     if (e.offset < pos || (source && e.offset > source->Size()))
@@ -1003,13 +1192,19 @@ int SafeReplace(const std::string& given, const Source* source, const std::vecto
     if (!CopyRange(*source, pos, source->Size() - pos, fd))
       return fail(errno);
   }
-  if (::fsync(fd) != 0)
-    return fail(errno);
   struct stat st;
   const bool exists = ::stat(path.c_str(), &st) == 0;
   if (exists) {
-    ::fchmod(fd, st.st_mode & 07777);
-    CopyExtendedAttributes(path, fd);
+    // Owner and group first (a change of owner clears set-id bits), where
+    // the system lets this process give them; then every attribute (an
+    // access list among them), then the mode, which an access list would
+    // otherwise change.
+    if (::fchown(fd, st.st_uid, st.st_gid) != 0)
+      ::fchown(fd, static_cast<uid_t>(-1), st.st_gid);
+    if (const int error = CopyExtendedAttributes(path, fd))
+      return fail(error);
+    if (::fchmod(fd, st.st_mode & 07777) != 0)
+      return fail(errno);
   } else {
     ::fchmod(
         fd, 0666 & ~[] {
@@ -1018,7 +1213,11 @@ int SafeReplace(const std::string& given, const Source* source, const std::vecto
           return mask;
         }());
   }
+  if (::fsync(fd) != 0)
+    return fail(errno);
   // Read the new file back before it replaces anything.
+  if (const int error = Fault(ReplaceStep::kVerify))
+    return fail(error);
   if (verify) {
     const int check = ::open(temp.c_str(), O_RDONLY | O_CLOEXEC);
     if (check < 0)
@@ -1028,14 +1227,20 @@ int SafeReplace(const std::string& given, const Source* source, const std::vecto
       return fail(EIO);
   }
   if (::close(fd) != 0) {
-    ::unlink(temp.c_str());
-    return errno ? errno : EIO;
-  }
-  if (::rename(temp.c_str(), path.c_str()) != 0) {
     const int error = errno;
     ::unlink(temp.c_str());
     return error ? error : EIO;
   }
+  int error = Fault(ReplaceStep::kRename);
+  if (error == 0 && ::rename(temp.c_str(), path.c_str()) != 0)
+    error = errno ? errno : EIO;
+  if (error != 0) {
+    ::unlink(temp.c_str());
+    return error;
+  }
+  // The file is replaced: a failed flush of the folder is not a failed
+  // write.
+  SyncFolder(folder);
   return 0;
 }
 

@@ -10,8 +10,9 @@
 // Every offset, length and count read from a file is checked against the
 // bytes that remain and against a cap before it is used. A write never
 // touches the file in place: the new file is made as a temporary file in the
-// same folder, read back and checked, given the original's mode and extended
-// attributes, and renamed over the original (SafeReplace).
+// same folder, given the original's owner, mode and extended attributes,
+// read back and checked (its XMP and, for JPEG, TIFF and DNG, its image
+// data), and renamed over the original (SafeReplace).
 //
 //===----------------------------------------------------------------------===//
 #ifndef PLATFORM_XMP_XMPFILEFORMATS_H
@@ -124,14 +125,35 @@ bool EditPNG(const Source& source, const std::string& packet, std::vector<Edit>&
 bool EditDocument(const Source& source, const std::string& packet, std::vector<Edit>& edits);
 bool EditMPEG4(const Source& source, const std::string& packet, std::vector<Edit>& edits);
 
-/// Writes `source` with `edits` applied to a temporary file beside `path`,
-/// checks the temporary file with `verify` (given its bytes as a source),
-/// copies the mode and extended attributes of the file at `path` when there
-/// is one, and renames it over `path`. On any failure the temporary file is
-/// removed, `path` is untouched and the answer is an errno value; 0 on
-/// success. source may be null (a new file of the edits' bytes).
+// Image data left alone by a write: what a rewritten file must still hold
+// byte for byte. False as well when either file cannot be read as one of
+// the format.
+/// JPEG: every marker segment before the first scan, in order, but the XMP
+/// APP1 segments (standard and extended), and every byte from the first
+/// scan (or the end of image) to the end of the file.
+bool SameJPEGImage(const Source& a, const Source& b);
+/// TIFF and DNG: the strips or tiles (and an old-style JPEG stream) of every
+/// directory of the chain and of their sub-directories, in order.
+bool SameTIFFImage(const Source& a, const Source& b);
+
+/// Writes `source` with `edits` applied to a new hidden file beside `path`
+/// (made with O_EXCL), gives it the owner and group (where the system
+/// permits), the mode and every extended attribute of the file at `path`
+/// when there is one, flushes it to the disk, checks it with `verify` (given
+/// its bytes as a source), renames it over `path` and flushes the folder.
+/// On any failure the temporary file is removed, `path` is untouched and
+/// the answer is an errno value; 0 on success. source may be null (a new
+/// file of the edits' bytes).
 int SafeReplace(const std::string& path, const Source* source, const std::vector<Edit>& edits,
                 bool (*verify)(const Source&, const void* context), const void* context);
+
+/// The steps of SafeReplace a test can make fail.
+enum class ReplaceStep { kWrite, kVerify, kRename };
+/// For tests: called before each step of every SafeReplace; an errno value
+/// other than 0 makes the step fail with it (ENOSPC stands for a full
+/// disk). Null removes the hook.
+using ReplaceFaultHook = int (*)(ReplaceStep step);
+void SetReplaceFaultHook(ReplaceFaultHook hook);
 
 } // namespace plat::xmp::files
 

@@ -150,7 +150,19 @@ struct VerifyContext {
   std::string expected;
   std::string extended; // JPEG: GUID and packet
   std::uint64_t offset = 0;
+  const Source* original = nullptr; // the file being rewritten
 };
+
+/// The rewritten file still holds the original's image data byte for byte.
+bool SameImage(const VerifyContext& c, const Source& written) {
+  if (!c.original)
+    return true;
+  switch (c.kind) {
+  case Kind::kJPEG: return SameJPEGImage(*c.original, written);
+  case Kind::kTIFF: return SameTIFFImage(*c.original, written);
+  default: return true;
+  }
+}
 
 bool Verify(const Source& written, const void* context) {
   const auto& c = *static_cast<const VerifyContext*>(context);
@@ -167,10 +179,10 @@ bool Verify(const Source& written, const void* context) {
   default:
     if (!ReadKind(c.kind, written, found) || !found.present || found.packet != c.expected)
       return false;
-    if (!c.extended.empty())
-      return std::find(found.extended.begin(), found.extended.end(), c.extended) !=
-             found.extended.end();
-    return true;
+    if (!c.extended.empty() && std::find(found.extended.begin(), found.extended.end(),
+                                         c.extended) == found.extended.end())
+      return false;
+    return SameImage(c, written);
   }
 }
 
@@ -190,6 +202,7 @@ void Write(XMPFilesObject& f) {
   if (f.kind != Kind::kSidecar && fd < 0)
     Fail(kXMPErr_ExternalFailure, "Cannot open the file");
   std::unique_ptr<FileSource> source(fd >= 0 ? new FileSource(fd) : nullptr);
+  context.original = source.get();
   bool ok = false;
   switch (f.kind) {
   case Kind::kJPEG: {
@@ -254,6 +267,10 @@ void Write(XMPFilesObject& f) {
   if (!ok)
     Fail(kXMPErr_BadValue, "The file's structure does not allow XMP to be written");
   const int error = SafeReplace(target, source.get(), edits, Verify, &context);
+  if (error == EACCES || error == EPERM || error == ETXTBSY)
+    Fail(kXMPErr_FilePermission, "The file or its folder refused the write");
+  if (error == ENOSPC || error == EDQUOT)
+    Fail(kXMPErr_DiskSpace, "The disk is full");
   if (error != 0)
     Fail(kXMPErr_ExternalFailure, "Writing the file failed");
 }

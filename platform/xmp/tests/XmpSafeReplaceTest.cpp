@@ -1,0 +1,260 @@
+//===- platform/xmp/tests/XmpSafeReplaceTest.cpp - Rewrites without risk ===//
+//
+// A rewritten file keeps its image data byte for byte (JPEG segments and
+// scan, TIFF strips and tiles), and every failed step of a rewrite (write,
+// full disk, check, rename) leaves the original as it was and no temporary
+// file behind.
+//
+//===----------------------------------------------------------------------===//
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <tuple>
+
+#include "platform/xmp/TXMPFiles.h"
+#include "platform/xmp/XMPClient.h"
+#include "platform/xmp/XmpFileFormats.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace plat::xmp::files;
+using Files = TXMPFiles<std::string>;
+
+std::string Slurp(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::string Segment(const char* marker, const std::string& payload) {
+  std::string s(marker, 2);
+  s.push_back(char((payload.size() + 2) >> 8));
+  s.push_back(char(payload.size() + 2));
+  return s + payload;
+}
+
+/// SOI, APP0, an EXIF APP1, an XMP APP1 holding `xmp`, a table, the scan.
+std::string JPEG(const std::string& exif, const std::string& xmp, const std::string& scan) {
+  std::string s("\xFF\xD8", 2);
+  s += Segment("\xFF\xE0", std::string("JFIF\0\x01\x01\0\0\x01\0\x01\0\0", 14));
+  s += Segment("\xFF\xE1", std::string("Exif\0\0", 6) + exif);
+  if (!xmp.empty())
+    s += Segment("\xFF\xE1", std::string("http://ns.adobe.com/xap/1.0/\0", 29) + xmp);
+  s += Segment("\xFF\xDB", std::string(65, '\x01'));
+  s += std::string("\xFF\xDA\x00\x02", 4) + scan + std::string("\xFF\xD9", 2);
+  return s;
+}
+
+void Put16(std::string& s, unsigned v) {
+  s.push_back(char(v));
+  s.push_back(char(v >> 8));
+}
+void Put32(std::string& s, unsigned v) {
+  Put16(s, v & 0xFFFF);
+  Put16(s, v >> 16);
+}
+
+/// A little-endian TIFF: one directory with two strips of image data, and
+/// a sub-directory (as a DNG keeps its raw data) with one tile.
+std::string TIFF(const std::string& strip1, const std::string& strip2, const std::string& tile) {
+  std::string s("II*\0\0\0\0\0", 8);
+  const unsigned data = 8;
+  s += strip1 + strip2 + tile;
+  auto entry = [](std::string& d, unsigned tag, unsigned type, unsigned count, unsigned value) {
+    Put16(d, tag);
+    Put16(d, type);
+    Put32(d, count);
+    Put32(d, value);
+  };
+  // Arrays of the main directory, then the sub-directory.
+  const unsigned offsets = unsigned(s.size());
+  Put32(s, data);
+  Put32(s, data + unsigned(strip1.size()));
+  const unsigned counts = unsigned(s.size());
+  Put32(s, unsigned(strip1.size()));
+  Put32(s, unsigned(strip2.size()));
+  const unsigned sub = unsigned(s.size());
+  Put16(s, 2);
+  entry(s, 324, 4, 1, data + unsigned(strip1.size() + strip2.size()));
+  entry(s, 325, 4, 1, unsigned(tile.size()));
+  Put32(s, 0);
+  const unsigned ifd = unsigned(s.size());
+  Put16(s, 5);
+  entry(s, 256, 3, 1, 4);
+  entry(s, 257, 3, 1, 2);
+  entry(s, 273, 4, 2, offsets);
+  entry(s, 279, 4, 2, counts);
+  entry(s, 330, 4, 1, sub);
+  Put32(s, 0);
+  s[4] = char(ifd);
+  s[5] = char(ifd >> 8);
+  return s;
+}
+
+bool Same(bool (*same)(const Source&, const Source&), const std::string& a, const std::string& b) {
+  MemorySource x(a.data(), a.size()), y(b.data(), b.size());
+  return same(x, y);
+}
+
+TEST(XmpImageData, JPEGIgnoresOnlyItsXMPSegments) {
+  const std::string base = JPEG("exif-one", "", "scan-data");
+  EXPECT_TRUE(Same(SameJPEGImage, base, JPEG("exif-one", "<x:xmpmeta/>", "scan-data")));
+  EXPECT_FALSE(Same(SameJPEGImage, base, JPEG("exif-two", "", "scan-data")));
+  EXPECT_FALSE(Same(SameJPEGImage, base, JPEG("exif-one", "", "scan-datA")));
+  EXPECT_FALSE(Same(SameJPEGImage, base, base.substr(0, base.size() - 2)));
+  EXPECT_FALSE(Same(SameJPEGImage, base, "not a JPEG"));
+}
+
+TEST(XmpImageData, TIFFComparesStripsAndTilesOfSubDirectories) {
+  const std::string base = TIFF("strip-1", "strip-2", "tile");
+  EXPECT_TRUE(Same(SameTIFFImage, base, base));
+  EXPECT_FALSE(Same(SameTIFFImage, base, TIFF("strip-1", "strip-X", "tile")));
+  EXPECT_FALSE(Same(SameTIFFImage, base, TIFF("strip-1", "strip-2", "tilE")));
+  // The writer's new first directory keeps pointing at the same data.
+  std::vector<Edit> edits;
+  MemorySource source(base.data(), base.size());
+  ASSERT_TRUE(EditTIFF(source, "<x:xmpmeta/>", edits));
+  std::string edited = base;
+  for (auto it = edits.rbegin(); it != edits.rend(); ++it)
+    edited.replace(std::size_t(it->offset), std::size_t(it->removed), it->bytes);
+  EXPECT_NE(edited, base);
+  EXPECT_TRUE(Same(SameTIFFImage, base, edited));
+}
+
+int gFailWith = 0;
+ReplaceStep gFailAt = ReplaceStep::kWrite;
+int FailOne(ReplaceStep step) { return step == gFailAt ? gFailWith : 0; }
+
+class XmpSafeReplace : public ::testing::Test {
+protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/kelvra-xmpreplace-XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    dir_ = tmpl;
+    ASSERT_TRUE(Files::Initialize());
+  }
+  void TearDown() override {
+    SetReplaceFaultHook(nullptr);
+    fs::remove_all(dir_);
+  }
+  fs::path Write(const std::string& name, const std::string& bytes) {
+    fs::path p = dir_ / name;
+    std::ofstream(p, std::ios::binary) << bytes;
+    return p;
+  }
+  /// Puts a rating through the file layer; false when the write failed.
+  static bool PutRating(const fs::path& p, const char* rating, int* error = nullptr) {
+    try {
+      Files f;
+      if (!f.OpenFile(p.c_str(), kXMPFilesUnknownFormat,
+                      kXMPFilesOpenForUpdate | kXMPFilesOpenUseHandler))
+        return false;
+      SXMPMeta meta;
+      meta.SetProperty(kXMP_NS_XMP, "Rating", rating);
+      f.PutXMP(meta);
+      f.CloseFile();
+      return true;
+    } catch (const XMP_Error& e) {
+      if (error)
+        *error = e.GetID();
+      return false;
+    }
+  }
+  int Entries() const {
+    int n = 0;
+    for (const auto& e : fs::directory_iterator(dir_))
+      n += !e.path().empty();
+    return n;
+  }
+  fs::path dir_;
+};
+
+TEST_F(XmpSafeReplace, WritesKeepImageDataOwnerModeAndAttributes) {
+  const std::string jpeg = JPEG("exif", "", "scan");
+  const std::string tiff = TIFF("strip-1", "strip-2", "tile");
+  using Compare = bool (*)(const Source&, const Source&);
+  const std::tuple<const char*, std::string, Compare> files[] = {{"a.jpg", jpeg, SameJPEGImage},
+                                                                 {"b.dng", tiff, SameTIFFImage}};
+  for (const auto& [name, bytes, same] : files) {
+    const fs::path p = Write(name, bytes);
+    ::chmod(p.c_str(), 0604);
+    const bool xattrs = ::setxattr(p.c_str(), "user.kelvra.test", "v", 1, 0) == 0;
+    struct stat before;
+    ASSERT_EQ(::stat(p.c_str(), &before), 0);
+    ASSERT_TRUE(PutRating(p, "3")) << name;
+    const std::string after = Slurp(p);
+    EXPECT_NE(after, bytes) << name;
+    EXPECT_TRUE(Same(same, bytes, after)) << name;
+    struct stat st;
+    ASSERT_EQ(::stat(p.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0604u) << name;
+    EXPECT_EQ(st.st_uid, before.st_uid);
+    EXPECT_EQ(st.st_gid, before.st_gid);
+    EXPECT_NE(st.st_ino, before.st_ino) << "a new file took the old one's name";
+    if (xattrs) {
+      char v[4] = {};
+      EXPECT_EQ(::getxattr(p.c_str(), "user.kelvra.test", v, sizeof v), 1) << name;
+    }
+  }
+  EXPECT_EQ(Entries(), 2);
+}
+
+TEST_F(XmpSafeReplace, EveryFailedStepLeavesTheOriginalAndNoTemporary) {
+  const std::string bytes = JPEG("exif", "", "scan");
+  const fs::path p = Write("a.jpg", bytes);
+  const struct {
+    ReplaceStep step;
+    int error;
+    int id;
+  } cases[] = {{ReplaceStep::kWrite, ENOSPC, kXMPErr_DiskSpace},
+               {ReplaceStep::kWrite, EIO, kXMPErr_ExternalFailure},
+               {ReplaceStep::kVerify, EIO, kXMPErr_ExternalFailure},
+               {ReplaceStep::kRename, EXDEV, kXMPErr_ExternalFailure},
+               {ReplaceStep::kRename, EACCES, kXMPErr_FilePermission},
+               {ReplaceStep::kRename, ETXTBSY, kXMPErr_FilePermission}};
+  SetReplaceFaultHook(FailOne);
+  for (const auto& c : cases) {
+    gFailAt = c.step;
+    gFailWith = c.error;
+    int id = 0;
+    EXPECT_FALSE(PutRating(p, "5", &id)) << int(c.step) << " " << c.error;
+    EXPECT_EQ(id, c.id) << int(c.step) << " " << c.error;
+    EXPECT_EQ(Slurp(p), bytes);
+    EXPECT_EQ(Entries(), 1) << "no temporary file stays";
+  }
+  SetReplaceFaultHook(nullptr);
+  EXPECT_TRUE(PutRating(p, "5"));
+}
+
+TEST_F(XmpSafeReplace, AFileWhoseImageDataWouldChangeIsNotReplaced) {
+  // The check reads the new file back: a copy that lost image data (here
+  // a JPEG whose scan the writer would cut, faked by a check of the wrong
+  // original) fails and leaves nothing behind.
+  const std::string bytes = JPEG("exif", "", "scan");
+  const std::string other = JPEG("exif", "", "SCAN");
+  MemorySource source(bytes.data(), bytes.size());
+  const fs::path p = Write("a.jpg", bytes);
+  struct Context {
+    std::string original;
+  } context{other};
+  auto verify = [](const Source& written, const void* c) {
+    const auto& original = static_cast<const Context*>(c)->original;
+    MemorySource o(original.data(), original.size());
+    return SameJPEGImage(o, written);
+  };
+  EXPECT_EQ(SafeReplace(p.string(), &source, {}, verify, &context), EIO);
+  EXPECT_EQ(Slurp(p), bytes);
+  EXPECT_EQ(Entries(), 1);
+  context.original = bytes;
+  EXPECT_EQ(SafeReplace(p.string(), &source, {}, verify, &context), 0);
+}
+
+} // namespace
