@@ -1,0 +1,424 @@
+// Metadata library: XMP back into native values, the packet, the IPTC block and the digests.
+#include <cstdio>
+#include <cstring>
+#include <stdexcept>
+#include <utility>
+
+#include "fetchora/imagelibrary/metadata/MDEntry.h"
+#include "fetchora/imagelibrary/metadata/MDFileType.h"
+#include "fetchora/imagelibrary/metadata/MDInterchange.h"
+#include "fetchora/imagelibrary/metadata/MDLibrary.h"
+#include "fetchora/imagelibrary/metadata/MDPack.h"
+
+namespace {
+
+const char* const sTIFF_WritebackProps[] = {"Orientation", "XResolution",      "YResolution", "ResolutionUnit", "DateTime",
+                                            "ImageDescription", "Software",    "Artist",      "Copyright",      nullptr};
+const char* const sEXIF_WritebackProps[] = {"UserComment", "RelatedSoundFile", nullptr};
+const char* const sIPTC_WritebackProps[] = {"Title",   "Urgency",  "Category",       "SupplementalCategories",
+                                            "Keywords", "Instructions", "DateCreated", "Author",
+                                            "AuthorsPosition", "City", "State",        "Country",
+                                            "TransmissionReference", "Headline", "Credit", "Source",
+                                            "Copyright", "Caption", "CaptionWriter",  nullptr};
+
+enum IptcKind { kText, kInteger, kRepeated, kDate };
+struct IptcWrite {
+  const char* xmpName;
+  const char* poolName;
+  IptcKind kind;
+};
+const IptcWrite kIptcWrites[] = {
+    {"Title", "ObjectName", kText},
+    {"Urgency", "Urgency", kInteger},
+    {"Category", "Category", kText},
+    {"SupplementalCategories", "SupplementalCategory", kRepeated},
+    {"Keywords", "Keywords", kRepeated},
+    {"Instructions", "SpecialInstructions", kText},
+    {"DateCreated", "DateCreated", kDate},
+    {"Author", "ByLine", kText},
+    {"AuthorsPosition", "ByLineTitle", kText},
+    {"City", "City", kText},
+    {"State", "ProvinceState", kText},
+    {"Country", "CountryPrimaryLocationName", kText},
+    {"TransmissionReference", "OriginalTransmissionReference", kText},
+    {"Headline", "Headline", kText},
+    {"Credit", "Credit", kText},
+    {"Source", "Source", kText},
+    {"Copyright", "CopyrightNotice", kText},
+    {"Caption", "CaptionAbstract", kText},
+    {"CaptionWriter", "WriterEditor", kText},
+};
+
+// The property an alias stands for, compared whole.
+std::pair<const char*, const char*> Base(const char* ns, const char* name) {
+  static const struct {
+    const char* ns;
+    const char* name;
+    const char* baseNs;
+    const char* baseName;
+  } kAliases[] = {
+      {kXMP_NS_TIFF, "Artist", kXMP_NS_DC, "creator"},
+      {kXMP_NS_TIFF, "Copyright", kXMP_NS_DC, "rights"},
+      {kXMP_NS_TIFF, "ImageDescription", kXMP_NS_DC, "description"},
+      {kXMP_NS_TIFF, "DateTime", kXMP_NS_XMP, "ModifyDate"},
+      {kXMP_NS_TIFF, "Software", kXMP_NS_XMP, "CreatorTool"},
+      {kXMP_NS_Tessaline, "Author", kXMP_NS_DC, "creator"},
+      {kXMP_NS_Tessaline, "Caption", kXMP_NS_DC, "description"},
+      {kXMP_NS_Tessaline, "Copyright", kXMP_NS_DC, "rights"},
+      {kXMP_NS_Tessaline, "Keywords", kXMP_NS_DC, "subject"},
+      {kXMP_NS_Tessaline, "Title", kXMP_NS_DC, "title"},
+  };
+  for (const auto& a : kAliases)
+    if (std::strcmp(a.ns, ns) == 0 && std::strcmp(a.name, name) == 0)
+      return {a.baseNs, a.baseName};
+  return {ns, name};
+}
+
+int CountStructFields(const SXMPMeta& x, const char* ns, const char* path) {
+  int n = 0;
+  SXMPIterator it(x, ns, path, kXMP_IterJustChildren);
+  while (it.Next(nullptr, nullptr, nullptr, nullptr))
+    ++n;
+  return n;
+}
+
+bool Exists(const SXMPMeta& x, const char* ns, const char* name) {
+  try {
+    return x.DoesPropertyExist(ns, name);
+  } catch (...) {
+    return false;
+  }
+}
+
+void DeleteAll(_t_MetadataPool* pool, const char* ns, const char* name) {
+  for (int guard = 0; guard < 100000 && DeleteMDProp(pool, ns, name, nullptr, nullptr) == kMDNoErr; ++guard) {
+  }
+}
+
+_t_MetadataItem* Item(_t_MetadataPool* pool, const char* ns, const char* name) {
+  _t_MetadataItem* item = nullptr;
+  GetMDProp(pool, ns, name, nullptr, nullptr, &item);
+  return item;
+}
+
+const char* SubSecName(const char* name) {
+  if (std::strcmp(name, "DateTime") == 0)
+    return "SubSecTime";
+  if (std::strcmp(name, "DateTimeOriginal") == 0)
+    return "SubSecTimeOriginal";
+  if (std::strcmp(name, "DateTimeDigitized") == 0)
+    return "SubSecTimeDigitized";
+  return nullptr;
+}
+
+// An XMP date into EXIF's date text and its sub-second item.
+bool mapFromDateTimeXMP(_t_MetadataPool* pool, const char* poolNs, const char* name, const std::string& value) {
+  const char* sub = SubSecName(name);
+  if (sub == nullptr)
+    return false;
+  XMP_DateTime d{};
+  SXMPUtils::ConvertToDate(value.c_str(), &d);
+  if (d.year < 0 || d.year > 9999 || d.month < 0 || d.month > 12 || d.day < 0 || d.day > 31 || d.hour < 0 ||
+      d.hour > 23 || d.minute < 0 || d.minute > 59 || d.second < 0 || d.second > 59 || d.nanoSecond < 0 ||
+      d.nanoSecond > 999999999)
+    return false;
+  char year[8], month[4], day[4], text[40];
+  if (d.year == 0)
+    std::strcpy(year, "    ");
+  else
+    std::snprintf(year, sizeof year, "%04d", d.year);
+  if (d.month == 0)
+    std::strcpy(month, "  ");
+  else
+    std::snprintf(month, sizeof month, "%02d", d.month);
+  if (d.day == 0)
+    std::strcpy(day, "  ");
+  else
+    std::snprintf(day, sizeof day, "%02d", d.day);
+  std::snprintf(text, sizeof text, "%s:%s:%s %02d:%02d:%02d", year, month, day, d.hour, d.minute, d.second);
+  if (PutMDProp(pool, poolNs, name, "ascii", text, 3) != kMDNoErr)
+    return false;
+  const int deleted = DeleteMDProp(pool, "exif", sub, nullptr, nullptr);
+  if (deleted != kMDNoErr && deleted != kMDNotFound)
+    return false;
+  if (d.nanoSecond != 0) {
+    char digits[16];
+    std::snprintf(digits, sizeof digits, "%09d", d.nanoSecond);
+    for (int i = 8; i > 0 && digits[i] == '0'; --i)
+      digits[i] = 0;
+    if (PutMDProp(pool, "exif", sub, "ascii", digits, 3) != kMDNoErr)
+      return false;
+  }
+  return true;
+}
+
+} // namespace
+
+bool xmpMatches(const SXMPMeta& a, const SXMPMeta& b, const char* ns, const char* name) {
+  const auto [baseNs, baseName] = Base(ns, name);
+  const bool inA = Exists(a, baseNs, baseName), inB = Exists(b, baseNs, baseName);
+  if (inA != inB)
+    return false;
+  if (!inA)
+    return true;
+  try {
+    SXMPIterator it(a, baseNs, baseName, 0);
+    std::string nodeNs, path, value;
+    unsigned options = 0;
+    while (it.Next(&nodeNs, &path, &value, &options)) {
+      if (path.empty())
+        continue;
+      std::string other;
+      unsigned otherOptions = 0;
+      if (!b.GetProperty(nodeNs.c_str(), path.c_str(), &other, &otherOptions) || other != value ||
+          otherOptions != options)
+        return false;
+      if ((options & kXMP_PropValueIsArray) &&
+          a.CountArrayItems(nodeNs.c_str(), path.c_str()) != b.CountArrayItems(nodeNs.c_str(), path.c_str()))
+        return false;
+      if ((options & kXMP_PropValueIsStruct) &&
+          CountStructFields(a, nodeNs.c_str(), path.c_str()) != CountStructFields(b, nodeNs.c_str(), path.c_str()))
+        return false;
+    }
+  } catch (...) {
+    return false;
+  }
+  return true;
+}
+
+void MDInterchange::setXMP(const SXMPMeta& xmp) {
+  if (xmp.GetInternalRef() != mXMP.GetInternalRef())
+    mXMP = xmp.Clone(0);
+  prepareMetadataPoolForWrite();
+  mSnapshot = mXMP.Clone(0);
+}
+
+bool MDInterchange::writeNativeItem(const char* poolNs, const char* xmpNs, const char* name) {
+  if (!Exists(mXMP, xmpNs, name)) {
+    DeleteMDProp(mPool, poolNs, name, nullptr, nullptr);
+    return true;
+  }
+  bool created = false;
+  bool ok = false;
+  try {
+    std::string value;
+    mXMP.GetProperty(xmpNs, name, &value, nullptr);
+    _t_MetadataItem* item = Item(mPool, poolNs, name);
+    if (item == nullptr) {
+      if (PutMDProp(mPool, poolNs, name, "undef", "", 3) != kMDNoErr || (item = Item(mPool, poolNs, name)) == nullptr)
+        return false;
+      created = true;
+    }
+    switch (item->tag) {
+    case 274:
+    case 296: {
+      const int v = SXMPUtils::ConvertToInt(value.c_str());
+      ok = v >= 0 && v <= 65535 && PutMDProp(mPool, poolNs, name, "short", value.c_str(), 3) == kMDNoErr;
+      break;
+    }
+    case 282:
+    case 283: ok = PutMDProp(mPool, poolNs, name, "ratl", value.c_str(), 3) == kMDNoErr; break;
+    case 306: ok = mapFromDateTimeXMP(mPool, poolNs, name, value); break;
+    case 270:
+    case 33432: {
+      std::string actual, text;
+      const char* base = item->tag == 270 ? "description" : "rights";
+      if (mXMP.GetLocalizedText(kXMP_NS_DC, base, "", "x-default", &actual, &text, nullptr)) {
+        ok = PutMDProp(mPool, poolNs, name, "ascii", text.c_str(), 3) == kMDNoErr;
+      } else {
+        DeleteMDProp(mPool, poolNs, name, nullptr, nullptr);
+        ok = false;
+      }
+      break;
+    }
+    case 305:
+    case 315:
+    case 40964: ok = PutMDProp(mPool, poolNs, name, "ascii", value.c_str(), 3) == kMDNoErr; break;
+    default: ok = false; break;
+    }
+  } catch (...) {
+    ok = false;
+  }
+  if (!ok && created)
+    DeleteMDProp(mPool, poolNs, name, nullptr, nullptr);
+  return ok;
+}
+
+bool MDInterchange::writeTIFFItem(const char* name) { return writeNativeItem("tiff", kXMP_NS_TIFF, name); }
+
+bool MDInterchange::writeEXIFItem(const char* name) {
+  return writeNativeItem(std::strncmp(name, "GPS", 3) == 0 ? "gps" : "exif", kXMP_NS_EXIF, name);
+}
+
+bool MDInterchange::writeIPTCItem(const char* xmpName) {
+  const IptcWrite* row = nullptr;
+  for (const IptcWrite& w : kIptcWrites)
+    if (std::strcmp(w.xmpName, xmpName) == 0)
+      row = &w;
+  if (row == nullptr)
+    return false;
+  if (!Exists(mXMP, kXMP_NS_Tessaline, xmpName)) {
+    DeleteAll(mPool, "iptc", row->poolName);
+    return true;
+  }
+  bool created = false;
+  bool ok = false;
+  try {
+    std::string value;
+    if (row->kind != kRepeated) {
+      mXMP.GetProperty(kXMP_NS_Tessaline, xmpName, &value, nullptr);
+      if (Item(mPool, "iptc", row->poolName) == nullptr) {
+        if (PutMDProp(mPool, "iptc", row->poolName, "undef", "", 3) != kMDNoErr)
+          return false;
+        created = true;
+      }
+    }
+    switch (row->kind) {
+    case kText: {
+      std::string local;
+      UTF8ToLocalEncoding(value, local);
+      ok = PutMDProp(mPool, "iptc", row->poolName, "ascii", local.c_str(), 3) == kMDNoErr;
+      break;
+    }
+    case kInteger: ok = false; break;
+    case kDate: {
+      XMP_DateTime d{};
+      SXMPUtils::ConvertToDate(value.c_str(), &d);
+      std::string local;
+      UTF8ToLocalEncoding(XMPDateToIPTCDateString(d), local);
+      ok = PutMDProp(mPool, "iptc", row->poolName, "ascii", local.c_str(), 3) == kMDNoErr;
+      break;
+    }
+    case kRepeated: {
+      DeleteAll(mPool, "iptc", row->poolName);
+      const auto [ns, name] = Base(kXMP_NS_Tessaline, xmpName);
+      const int count = mXMP.CountArrayItems(ns, name);
+      ok = true;
+      for (int i = count; i >= 1; --i) {
+        std::string item;
+        unsigned options = 0;
+        if (!mXMP.GetArrayItem(ns, name, i, &item, &options) ||
+            (options & (kXMP_PropValueIsStruct | kXMP_PropValueIsArray | kXMP_PropHasQualifiers))) {
+          ok = false;
+          continue;
+        }
+        std::string local;
+        UTF8ToLocalEncoding(item, local);
+        if (PutMDProp(mPool, "iptc", row->poolName, "ascii", local.c_str(), 1) != kMDNoErr)
+          ok = false;
+      }
+      break;
+    }
+    }
+  } catch (...) {
+    ok = false;
+  }
+  if (!ok && created)
+    DeleteAll(mPool, "iptc", row->poolName);
+  return ok;
+}
+
+void MDInterchange::translateXMPToNative() {
+  for (const char* const* n = sTIFF_WritebackProps; *n != nullptr; ++n)
+    if (!xmpMatches(mXMP, mSnapshot, kXMP_NS_TIFF, *n))
+      writeTIFFItem(*n);
+  for (const char* const* n = sEXIF_WritebackProps; *n != nullptr; ++n)
+    if (!xmpMatches(mXMP, mSnapshot, kXMP_NS_EXIF, *n))
+      writeEXIFItem(*n);
+  for (const char* const* n = sIPTC_WritebackProps; *n != nullptr; ++n)
+    if (!xmpMatches(mXMP, mSnapshot, kXMP_NS_Tessaline, *n))
+      writeIPTCItem(*n);
+  std::string digest;
+  if (ComputeDigestForTIFF(mPool, digest)) {
+    try {
+      mXMP.DeleteProperty(kXMP_NS_TIFF, "NativeDigest");
+      mXMP.SetProperty(kXMP_NS_TIFF, "NativeDigest", digest.c_str());
+    } catch (...) {
+    }
+  }
+  if (ComputeDigestForEXIF(mPool, digest)) {
+    try {
+      mXMP.DeleteProperty(kXMP_NS_EXIF, "NativeDigest");
+      mXMP.SetProperty(kXMP_NS_EXIF, "NativeDigest", digest.c_str());
+    } catch (...) {
+    }
+  }
+}
+
+void MDInterchange::prepareMetadataPoolForWrite() {
+  translateXMPToNative();
+  if (!mHasPacket && MDAddXMPItem(mPool) == kMDNoErr)
+    mHasPacket = true;
+  if (mHasPacket) {
+    std::string packet;
+    mXMP.SerializeToBuffer(&packet, kXMP_UseCompactFormat, 0);
+    _t_MetadataItem* data = FailNIL(Item(mPool, "xmp", "XmpData"));
+    if (data->type != kMDTypeUndef)
+      FailMDError(kMDBadArgument);
+    auto* block = static_cast<uint8_t*>(FailNIL(MDBasicMalloc(packet.size())));
+    std::memcpy(block, packet.data(), packet.size());
+    PutMDItemPropUnsChar(data, block, static_cast<int32_t>(packet.size()), kMDOwnsData);
+    const char* containerNs = mPool->fileType == kMDFileTIFF || mPool->fileType == kMDFilePlugin ? "tiff"
+                              : mPool->fileType == kMDFileVQD                                   ? "vq"
+                                                                                                : nullptr;
+    if (containerNs != nullptr) {
+      if (_t_MetadataItem* container = Item(mPool, containerNs, "XMPMetadata")) {
+        if (container->flags & kMDOwnsData)
+          MDBasicFree(container->data);
+        container->flags = (container->flags & ~kMDOwnsData) | kMDModified;
+        container->data = block;
+        container->length = static_cast<int32_t>(packet.size());
+      }
+    }
+  }
+
+  // The IPTC block, in the container the file type expects.
+  _t_MetadataItem* a = Item(mPool, "ANPA", "IptcNaa");
+  _t_MetadataItem* t = Item(mPool, "tiff", "IptcNaa");
+  _t_MetadataItem* v = Item(mPool, "vq", "IptcNaa");
+  const bool tiff = mPool->fileType == kMDFileTIFF;
+  _t_MetadataItem* source = nullptr;
+  const char* targetNs = nullptr;
+  if (a != nullptr) {
+    source = a;
+    targetNs = tiff ? "tiff" : "vq";
+  } else if (t != nullptr) {
+    source = t;
+    targetNs = tiff ? nullptr : "vq";
+  } else if (v != nullptr) {
+    source = v;
+    targetNs = tiff ? "tiff" : nullptr;
+  }
+  if (source == nullptr)
+    return;
+  source->child = MDStableIfdSort(source->child, TessalineIPTCPosFunc);
+  uint8_t* packed = nullptr;
+  int32_t packedLength = 0;
+  FailMDError(MDGetPackedIPTC(source, &packed, &packedLength));
+  try {
+    if (targetNs != nullptr &&
+        PutMDProp(mPool, targetNs, "IptcNaa", tiff ? "long" : "undef", "0", 3) == kMDNoErr) {
+      if (_t_MetadataItem* target = Item(mPool, targetNs, "IptcNaa")) {
+        if (target != source) {
+          MDDestroyMetadataTree(target->child);
+          target->child = source->child;
+          target->length = packedLength;
+          target->flags |= kMDModified;
+          source->child = nullptr;
+          source->flags |= kMDDeleted;
+        }
+      }
+    }
+    if (PutMDProp(mPool, "vq", "CaptionDigest", "undef", "0", 3) == kMDNoErr) {
+      if (_t_MetadataItem* digestItem = Item(mPool, "vq", "CaptionDigest")) {
+        auto* digest = static_cast<uint8_t*>(FailNIL(MDBasicMalloc(16)));
+        generateMD5Digest(packed, static_cast<size_t>(packedLength), digest);
+        PutMDItemPropUnsChar(digestItem, digest, 16, kMDOwnsData);
+      }
+    }
+  } catch (...) {
+    MDBasicFree(packed);
+    throw;
+  }
+  MDBasicFree(packed);
+}
