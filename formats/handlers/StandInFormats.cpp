@@ -14,7 +14,6 @@ namespace Velmira {
   }                                                                                                          \
   void Class::Initialize() { FileFormatManager::Instance()->AddFormat(Instance()); }
 
-VELMIRA_STANDIN_SINGLETON(FBEPSFormat)
 VELMIRA_STANDIN_SINGLETON(FB3DFormat)
 
 #undef VELMIRA_STANDIN_SINGLETON

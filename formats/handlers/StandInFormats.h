@@ -6,7 +6,6 @@
 // None of them reads a file. The real handlers that have landed are
 // included here for the callers of this list.
 //
-//   FBEPSFormat         the EPS handler
 //   FB3DFormat          the 3D handler
 //
 //===----------------------------------------------------------------------===//
@@ -18,6 +17,7 @@
 #include "formats/handlers/FBScitexFormat.h"
 #include "formats/handlers/GloamFormat.h"
 #include "formats/handlers/TessalineLibFormat.h"
+#include "formats/handlers/eps/FBEPSFormat.h"
 #include "formats/handlers/pdf/FBPDFFormat.h"
 
 namespace Velmira {
@@ -33,16 +33,6 @@ public:
 
 private:
   Tarvo::CString fName;
-};
-
-class FBEPSFormat : public FBStandInFormat {
-public:
-  static FBFileFormatPtr Instance();
-  static void Initialize();
-  static void Shutdown() {}
-
-private:
-  FBEPSFormat() : FBStandInFormat("EPS") {}
 };
 
 class FB3DFormat : public FBStandInFormat {
