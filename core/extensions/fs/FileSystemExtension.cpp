@@ -8,6 +8,7 @@
 #include "core/extensions/ExtensionRegistry.h"
 #include "core/extensions/fs/FileSystemModel.h"
 #include "core/extensions/fs/FileSystemStandIns.h"
+#include "core/extensions/fs/SearchDefinition.h"
 #include "core/services/KelvraURI.h"
 #include "core/services/URL.h"
 #include "framework/files/CVolEntry.h"

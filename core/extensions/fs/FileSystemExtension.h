@@ -29,11 +29,15 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <mutex>
 
 #include "common/ZFileSpec.h"
 #include "core/extensions/ExtensionHandler.h"
 
 namespace KelvraCore {
+
+class SearchDefinition;
 
 class FileSystemExtension : public ExtensionHandler {
 public:
@@ -46,6 +50,13 @@ public:
 
   Tarvo::CString GetKelvraUriForPath(const Tarvo::CString& path) override;
   ExtensionModelRef MakeModel(const Tarvo::CString& uri) override;
+  /// "kelvra:special:querySession=" with a new query session's number,
+  /// "&target=" and the escaped URI of the folder, "&" and the search's
+  /// query string; empty for a node of another extension or model, a
+  /// condition that needs an operand and has none (no session is started
+  /// then), or a session that cannot be started.
+  Tarvo::CString GetKelvraUriForSearch(const KelvraNodeRef& container,
+                                       const SearchSpecification& search) override;
   /// Each node with a file of the same base name and one of the
   /// extensions beside it; the map is always made.
   SidecarMapRef GetSidecars(const NodeList& nodes,
@@ -64,6 +75,15 @@ public:
                         int32_t option, bool suppressUi, const Tarvo::CString& message) override;
   OperatorRef Duplicate(const NodeList& nodes, const CallbackRef& listener, int32_t option,
                         bool suppressUi, const Tarvo::CString& message) override;
+
+  /// The criteria, scopes and quick-search engines of file-system
+  /// searches: built by the first call (once, even when threads race) and
+  /// kept until the extension ends; every call answers the same object.
+  const SearchDefinition& GetSearchDefinition();
+
+private:
+  std::once_flag fSearchDefinitionOnce;
+  std::unique_ptr<SearchDefinition> fSearchDefinition;
 };
 
 /// What the extension's GetKelvraUriForPath answers, without it: the

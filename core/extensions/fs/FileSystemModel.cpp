@@ -8,7 +8,7 @@
 #include "common/FileSystemUtilities.h"
 #include "core/extensions/CorePreferences.h"
 #include "core/extensions/SortCriterionStandIn.h"
-#include "core/extensions/fs/ComputerModelStandIn.h"
+#include "core/extensions/fs/ComputerModel.h"
 #include "core/extensions/fs/FileSystemExtension.h"
 #include "core/nodes/Callback.h"
 #include "core/nodes/cache/CacheElement.h"
@@ -114,8 +114,6 @@ FileSystemModel::~FileSystemModel() {
   if (!fTerminated)
     TerminateLocked();
 }
-
-ComputerModel::~ComputerModel() = default;
 
 ExtensionModelRef FileSystemModel::MakeWellKnownModel(int32_t locationId) {
   if (locationId <= 0 || locationId >= 6)
@@ -375,10 +373,6 @@ bool FileSystemModel::SupportsUserSortOrder() {
   return access != FileSystemUtilities::kVolumeLocked;
 }
 
-bool FileSystemModel::SetUserSortOrder(const CString&) { return false; }
-
-bool FileSystemModel::GetUserSortOrder(CString&) { return false; }
-
 std::vector<KelvraUI::SortCriterion> FileSystemModel::GetSortCriteria() { return {}; }
 
 std::vector<FilterDescription> FileSystemModel::GetFilterCriteria() {
@@ -528,8 +522,6 @@ OperatorRef FileSystemModel::Publish(const NodeList& nodes, const CString& publi
 // Own operations whose bodies come with the infoset computations
 // ------------------------------------------
 
-bool FileSystemModel::SetLabelsAndRatingsXml(const CString&) { return false; }
-bool FileSystemModel::GetLabelsAndRatingsXml(CString&) { return false; }
 
 bool FileSystemModel::IsContainer() {
   return (fSpec.IsDirectory() && !fSpec.IsPackage()) || fSpec.IsVolume();

@@ -141,7 +141,13 @@ public:
   bool GetUserSortOrder(Tarvo::CString& order) override;
   std::vector<KelvraUI::SortCriterion> GetSortCriteria() override;
   std::vector<FilterDescription> GetFilterCriteria() override;
+  /// Fills the record with a copy of the file-system extension's
+  /// definition; false when the extension is not registered.
+  bool GetSearchDefinition(SearchDefinition& definition) override;
   bool SupportsFlatView() override;
+  /// Appends the flat view's search (every file below the folder) to what
+  /// the specification holds.
+  void GetFlatViewCriteria(SearchSpecification& search) override;
   /// True when the item's lock changed (or already was as asked).
   bool Lock() override;
   bool Unlock() override;
@@ -303,6 +309,15 @@ public:
   /// kind 8 or 9.
   RCPtr<NewExtractor> FindClientJob(int32_t kind, KelvraNode* client);
 
+  // Folder data files -------------------------------------------------------------------
+  /// Stores text as the folder's data file called fileName, or in the
+  /// per-user folder key; false for files and packages and on failure.
+  bool WriteFolderDataFile(const Tarvo::CString& text, const Tarvo::CString& fileName,
+                           const Tarvo::CString& key);
+  /// The text of the folder's data file; false when there is none.
+  bool ReadFolderDataFile(Tarvo::CString& text, const Tarvo::CString& fileName,
+                          const Tarvo::CString& key);
+
   // Further operations ------------------------------------------------------------------
   /// Made under the mutex on first use; read without it afterwards.
   ZFileInformation* GetFileInformation();
@@ -389,6 +404,8 @@ public:
   void SetKindState(int32_t kind, int32_t state);
 
 protected:
+  friend class ComputerModel;
+
   /// Every status the listings give the Children infoset passes here;
   /// entries is the count of entries the running listing has processed.
   virtual void StampChildren(const CacheElementRef& element, const InfosetStatus& status,

@@ -206,8 +206,6 @@ bool ReadVolumeEjectable(const ZFileSpec&, bool& ejectable) {
   return false;
 }
 
-ExtensionModelRef MakeQuerySessionModel(const CString&) { return ExtensionModelRef(); }
-
 bool RenameLabelsAndRatingsEntry(const FileSystemModel&, const CString&) { return false; }
 
 void SetNodeAccess(const NodeAccess& access) {

@@ -18,7 +18,7 @@
 //                                dates: 0 until a test sets it.
 //   ReadVolumeEjectable          the volume parameters of an item's
 //                                volume: never read (no eject).
-//   MakeQuerySessionModel        no query session exists: always empty.
+//   MakeQuerySessionModel        see SearchStandIns.h.
 //   RenameLabelsAndRatingsEntry  nothing is stored: never a change.
 //   GetLabelAndRating (the       no label and rating 0 for every item.
 //   model's, for extraction)

@@ -5,7 +5,7 @@
 
 #include "FileSystemTestSupport.h"
 #include "core/extensions/ExtensionRegistry.h"
-#include "core/extensions/fs/ComputerModelStandIn.h"
+#include "core/extensions/fs/ComputerModel.h"
 #include "core/extensions/fs/FileSystemExtension.h"
 #include "core/extensions/fs/FileSystemModel.h"
 
