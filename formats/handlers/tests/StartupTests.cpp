@@ -168,8 +168,10 @@ TEST_F(EngineTest, AUserFolderTooLongForTheFontListsStillMarksTheFontEngineStart
 }
 
 TEST_F(EngineTest, JPEG2000HooksAndStart) {
+  // The PDF handler's tests may have made the hooks already (once per process).
+  const bool readyBefore = IsJPEG2KReady();
   EXPECT_FALSE(InitJPEG2KClientCode(nullptr));
-  EXPECT_FALSE(IsJPEG2KReady());
+  EXPECT_EQ(IsJPEG2KReady(), readyBefore);
   JP2KMemFuncsEx table{};
   ASSERT_TRUE(InitJPEG2KClientCode(&table));
   EXPECT_TRUE(IsJPEG2KReady());

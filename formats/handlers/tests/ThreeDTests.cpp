@@ -1,0 +1,330 @@
+// Tests of the 3D handler, its render-server client and job queue, with
+// the test server of tests/threed.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "formats/handlers/tests/HandlerTestSupport.h"
+#include "formats/handlers/threed/FB3DFormat.h"
+#include "formats/handlers/threed/Render3DClient.h"
+
+using namespace Velmira;
+using namespace handlers_test;
+
+namespace {
+
+struct Result {
+  std::string file, movie;
+  PixelsPtr image;
+  bool movieRendered;
+};
+
+std::mutex gResultsLock;
+std::condition_variable gResultsChanged;
+std::vector<Result> gResults;
+
+void Collect(const ZFileSpec& file, const ZFileSpec& movie, boost::shared_ptr<Pixels> image, bool movieRendered) {
+  Tarvo::CString a, b;
+  file.GetFullPath(a, true, true, false);
+  movie.GetFullPath(b, true, true, false);
+  std::lock_guard<std::mutex> hold(gResultsLock);
+  gResults.push_back({a.UTF8String(), b.UTF8String(), image, movieRendered});
+  gResultsChanged.notify_all();
+}
+
+std::vector<Result> WaitForResults(size_t count, int ms = 5000) {
+  std::unique_lock<std::mutex> hold(gResultsLock);
+  gResultsChanged.wait_for(hold, std::chrono::milliseconds(ms), [&] { return gResults.size() >= count; });
+  return gResults;
+}
+
+/// Server mode, log and path for one test; undone at the end.
+struct ServerSetup {
+  std::string log;
+  explicit ServerSetup(const std::string& mode, const std::string& server = OSTREVAN_TEST_SERVER) {
+    static int n = 0;
+    log = SandboxRoot() + "/server-" + std::to_string(++n) + ".log";
+    ::setenv("OSTREVAN_MODE", mode.c_str(), 1);
+    ::setenv("OSTREVAN_LOG", log.c_str(), 1);
+    Render3DClient::SetRenderServerPath(server);
+    std::lock_guard<std::mutex> hold(gResultsLock);
+    gResults.clear();
+  }
+  ~ServerSetup() {
+    ::unsetenv("OSTREVAN_MODE");
+    ::unsetenv("OSTREVAN_LOG");
+    Render3DClient::SetRenderServerPath(std::string());
+  }
+  /// What the server read, without its first line (arguments and folder).
+  std::string Received() const {
+    const std::string all = ReadWholeFile(log);
+    const size_t end = all.find('\n');
+    return end == std::string::npos ? std::string() : all.substr(end + 1);
+  }
+  std::string Arguments() const {
+    const std::string all = ReadWholeFile(log);
+    return all.substr(0, all.find('\n'));
+  }
+};
+
+std::string Folder(const std::string& path) { return path.substr(0, path.rfind('/')); }
+
+void WaitForLog(const ServerSetup& setup, const std::string& text) {
+  for (int i = 0; i < 200 && setup.Received().find(text) == std::string::npos; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+}
+
+} // namespace
+
+TEST(ThreeDFormat, Registration) {
+  FBFileFormat& f = *FB3DFormat::Instance();
+  EXPECT_TRUE(f.GetTypes().empty());
+  const std::vector<Tarvo::CString> expected = {"obj", "kmz", "dae", "3ds", "u3d"};
+  ASSERT_EQ(f.GetExtensions().size(), expected.size());
+  for (size_t i = 0; i < expected.size(); ++i)
+    EXPECT_TRUE(f.GetExtensions()[i].Equals(expected[i]));
+  EXPECT_TRUE(f.GetName().Equals(Tarvo::CString("3D CT image")));
+  EXPECT_FALSE(f.CanGenerateDraftThumbnail());
+  ThumbnailMetaInfo info;
+  EXPECT_FALSE(f.ReadFile(SpecFor(WriteFile("model.obj", "v 0 0 0\n")), 256, info));
+}
+
+TEST(ThreeDClient, CommandsAreSentAsExactLines) {
+  ServerSetup setup("greet=x OK y");
+  Render3DClient client;
+  ASSERT_EQ(client.Initialize(), 0);
+  EXPECT_EQ(setup.Arguments(), std::string("args: ostrevan-test-server -renderserver cwd: ") +
+                                   Folder(OSTREVAN_TEST_SERVER));
+  const std::string model = WriteFile("model.dae", "<COLLADA/>");
+  EXPECT_EQ(client.LoadFile(SpecFor(model)), 0);
+  const std::string still = SandboxRoot() + "/still.ppm";
+  EXPECT_EQ(client.Render(Tarvo::CString::FromUTF8(still), 64, 48, false), 0);
+  EXPECT_EQ(client.Render("/p", 512, 512, true), 0);
+  EXPECT_EQ(client.UnloadFile(), 0);
+  // A path the protocol cannot carry is never sent.
+  EXPECT_EQ(client.Render("/tmp/a\"b.ppm", 5, 5, false), kRender3DFailed);
+  EXPECT_EQ(client.Render("/tmp/a\nrender image 1 1 \"/x\"", 5, 5, false), kRender3DFailed);
+  EXPECT_EQ(client.Render(Tarvo::CString::FromUTF8("/" + std::string(5000, 'a')), 5, 5, false), kRender3DFailed);
+  client.Quit();
+  WaitForLog(setup, "quit\n");
+  EXPECT_EQ(setup.Received(), "load \"" + model + "\"\nrender image 64 48 \"" + still +
+                                  "\"\nrender movie 512 512 \"/p\" 36 15 10\nunload\nquit\n");
+  PixelsPtr image = RawImageToPixelsRef(const_cast<char*>(still.c_str()));
+  ASSERT_TRUE(image);
+  EXPECT_EQ(image->width, 64u);
+  EXPECT_EQ(image->height, 48u);
+}
+
+TEST(ThreeDClient, StartFailuresAreFinal) {
+  {
+    ServerSetup setup("greet=FAIL");
+    Render3DClient client;
+    EXPECT_EQ(client.Initialize(), kRender3DNoServer);
+    EXPECT_EQ(client.Initialize(), kRender3DNoServer);
+    const std::string log = ReadWholeFile(setup.log);
+    EXPECT_EQ(log.find("args:"), log.rfind("args:")); // started once
+  }
+  {
+    ServerSetup setup("", SandboxRoot() + "/no-such-server");
+    Render3DClient client;
+    EXPECT_EQ(client.Initialize(), kRender3DNoServer);
+    EXPECT_TRUE(client.initFailed);
+  }
+}
+
+TEST(ThreeDClient, ResultImages) {
+  const struct {
+    const char* name;
+    std::string bytes;
+    uint32_t width, height; // 0: empty
+  } cases[] = {
+      {"one line", "P6\n3 2 255\n" + std::string(18, 'a'), 3, 2},
+      {"comment, three lines, 65535", "P6\n# comment\n3\n# another\n2\n65535\n" + std::string(18, 'a'), 3, 2},
+      {"numbers split over two lines", "P6\n3 2\n255\n" + std::string(18, 'a'), 3, 2},
+      {"short samples", "P6\n3 2 255\n" + std::string(17, 'a'), 0, 0},
+      {"header ends early", "P6\n3 2\n", 0, 0},
+      {"no numbers", "P6\n# only comments\n", 0, 0},
+      {"not a number", "P6\nthree 2 255\n" + std::string(18, 'a'), 0, 0},
+      {"huge announced", "P6\n100000 100000 255\n" + std::string(18, 'a'), 0, 0},
+      {"long comment", "P6\n#" + std::string(200, 'c') + "\n3 2 255\n" + std::string(18, 'a'), 3, 2},
+  };
+  for (const auto& c : cases) {
+    std::string path = WriteFile("result.ppm", c.bytes);
+    PixelsPtr image = RawImageToPixelsRef(path.data());
+    if (c.width == 0) {
+      EXPECT_FALSE(image) << c.name;
+      continue;
+    }
+    ASSERT_TRUE(image) << c.name;
+    EXPECT_EQ(image->width, c.width) << c.name;
+    EXPECT_EQ(image->height, c.height) << c.name;
+    EXPECT_EQ(image->colorSpace, kRGB) << c.name;
+    EXPECT_EQ(image->Base()[0], 'a') << c.name;
+  }
+  std::string missing = SandboxRoot() + "/missing.ppm";
+  EXPECT_FALSE(RawImageToPixelsRef(missing.data()));
+}
+
+TEST(ThreeDClient, DescriptorsMoveOntoStandardInputAndOutput) {
+  // Each case runs in a child: it moves a pipe's ends, then copies one
+  // line from standard input to standard output.
+  const struct {
+    const char* name;
+    bool swap; // in on 1, out on 0
+  } cases[] = {{"above", false}, {"swapped", true}};
+  for (const auto& c : cases) {
+    int in[2], out[2];
+    ASSERT_EQ(::pipe(in), 0);
+    ASSERT_EQ(::pipe(out), 0);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      ::close(in[1]);
+      ::close(out[0]);
+      int a = in[0], b = out[1];
+      if (c.swap) {
+        // Put the read end on 1 and the write end on 0 first.
+        ::dup2(a, 1);
+        ::dup2(b, 0);
+        ::close(a);
+        ::close(b);
+        a = 1;
+        b = 0;
+      }
+      if (!remap_pipe_stdin_stdout(a, b))
+        ::_exit(3);
+      char buffer[16];
+      const ssize_t n = ::read(0, buffer, sizeof buffer);
+      ::_exit(n > 0 && ::write(1, buffer, size_t(n)) == n ? 0 : 4);
+    }
+    ::close(in[0]);
+    ::close(out[1]);
+    ASSERT_EQ(::write(in[1], "ping\n", 5), 5);
+    ::close(in[1]);
+    char buffer[16] = {};
+    EXPECT_EQ(::read(out[0], buffer, sizeof buffer), 5) << c.name;
+    EXPECT_STREQ(buffer, "ping\n") << c.name;
+    ::close(out[0]);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << c.name;
+  }
+}
+
+TEST(ThreeDQueue, JobsRenderInOrderWithFrontJobsFirst) {
+  ServerSetup setup("slow-start,ppm=comment3");
+  Render3DJobQueue queue;
+  auto job = [](const std::string& name, int32_t size) {
+    Render3DJob j;
+    j.file = SpecFor(WriteFile(name, "o"));
+    j.moviePath = Tarvo::CString::FromUTF8(SandboxRoot() + "/" + name + ".mov");
+    j.size = size;
+    j.callback = &Collect;
+    return j;
+  };
+  queue.AddJob(job("a.obj", 16), false);
+  queue.AddJob(job("b.obj", 16), false);
+  queue.AddJob(job("c.obj", 24), true);
+  const std::vector<Result> results = WaitForResults(3);
+  ASSERT_EQ(results.size(), 3u);
+  const char* order[] = {"/c.obj", "/a.obj", "/b.obj"};
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(results[i].file, SandboxRoot() + order[i]);
+    EXPECT_EQ(results[i].movie, SandboxRoot() + order[i] + ".mov");
+    EXPECT_TRUE(results[i].movieRendered);
+    ASSERT_TRUE(results[i].image);
+    EXPECT_EQ(results[i].image->width, i == 0 ? 24u : 16u);
+    EXPECT_EQ(results[i].image->Base()[0], 0x20); // 8-bit samples despite the maximum of 65535
+    EXPECT_EQ(results[i].image->Base()[1], 0x40);
+  }
+  queue.Terminate();
+  EXPECT_NE(setup.Received().find("quit\n"), std::string::npos);
+}
+
+TEST(ThreeDQueue, FailedRendersStillCallBack) {
+  const struct {
+    const char* mode;
+    bool image, movie;
+  } cases[] = {{"image-fail", false, false}, {"movie-fail", true, false}, {"ppm=short", false, true}};
+  for (const auto& c : cases) {
+    ServerSetup setup(c.mode);
+    Render3DJobQueue queue;
+    Render3DJob j;
+    j.file = SpecFor(WriteFile("m.kmz", "k"));
+    j.moviePath = Tarvo::CString::FromUTF8(SandboxRoot() + "/m.mov");
+    j.size = 8;
+    j.callback = &Collect;
+    queue.AddJob(j, false);
+    const std::vector<Result> results = WaitForResults(1);
+    ASSERT_EQ(results.size(), 1u) << c.mode;
+    EXPECT_EQ(bool(results[0].image), c.image) << c.mode;
+    EXPECT_EQ(results[0].movieRendered, c.movie) << c.mode;
+    queue.Terminate();
+  }
+}
+
+TEST(ThreeDQueue, ADeadServerDropsLaterJobsWithoutWriting) {
+  ServerSetup setup("die-after=1");
+  Render3DJobQueue queue;
+  Render3DJob j;
+  j.file = SpecFor(WriteFile("first.3ds", "x"));
+  j.moviePath = Tarvo::CString::FromUTF8(SandboxRoot() + "/first.mov");
+  j.size = 8;
+  j.callback = &Collect;
+  queue.AddJob(j, false);
+  ASSERT_EQ(WaitForResults(1).size(), 1u);
+  // Give the server time to end; the next job finds it gone.
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  j.file = SpecFor(WriteFile("second.3ds", "x"));
+  queue.AddJob(j, false);
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  EXPECT_EQ(WaitForResults(2, 100).size(), 1u);
+  EXPECT_EQ(queue.JobCount(), 0u);
+  const std::string received = setup.Received();
+  EXPECT_EQ(received.find("second"), std::string::npos);
+  EXPECT_TRUE(queue.Thread().client.serverGone);
+  queue.Terminate();
+}
+
+TEST(ThreeDQueue, TerminateEndsASilentServer) {
+  for (const char* mode : {"silent", "greet=x OK y"}) {
+    ServerSetup setup(mode);
+    auto queue = std::make_unique<Render3DJobQueue>();
+    Render3DJob j;
+    j.file = SpecFor(WriteFile("quiet.u3d", "x"));
+    j.moviePath = Tarvo::CString::FromUTF8(SandboxRoot() + "/quiet.mov");
+    j.size = 8;
+    j.callback = &Collect;
+    queue->AddJob(j, false);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    const auto start = std::chrono::steady_clock::now();
+    queue->Terminate();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3)) << mode;
+    EXPECT_EQ(queue->Thread().client.serverPid.load(), -1) << mode;
+    queue.reset();
+  }
+}
+
+TEST(ThreeDQueue, NoServerDropsTheJobs) {
+  ServerSetup setup("", SandboxRoot() + "/absent-server");
+  Render3DJobQueue queue;
+  Render3DJob j;
+  j.file = SpecFor(WriteFile("lost.obj", "x"));
+  j.size = 8;
+  j.callback = &Collect;
+  queue.AddJob(j, false);
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  EXPECT_EQ(queue.JobCount(), 0u);
+  EXPECT_EQ(WaitForResults(1, 50).size(), 0u);
+  // Later jobs wait until the queue ends.
+  queue.AddJob(j, false);
+  EXPECT_EQ(queue.JobCount(), 1u);
+  queue.Terminate();
+  EXPECT_EQ(queue.JobCount(), 0u);
+}
