@@ -324,7 +324,7 @@ void ComputerModel::RebuildVolumeList() {
   }
   if (!wantHandler)
     return;
-  // Outside the volume mutex: event delivery takes the relay's lock first.
+  // The relay's lock is never held while a model's volume mutex is taken.
   plat::fs::StartMountMonitor();
   plat::EventHandlerRef handler = VolumeEventRelay::Get().Register(shared_from_this());
   Tarvo::CMutexLocker hold(fVolumeMutex);

@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 
 #include "common/FileSystemUtilities.h"
@@ -53,11 +54,20 @@ std::string FolderPath(const Tarvo::CDirectory& folder) {
   return path;
 }
 
-void ReadIndex(const std::string& folder, KeyValueTable& table) {
+/// Fills the table from the folder's index; an index that is missing
+/// reads as empty. False for one that exists and cannot be read (too
+/// large, not a regular file): writing it back would lose its entries.
+bool ReadIndex(const std::string& folder, KeyValueTable& table) {
   table.Init(kFolderDataIndexBuckets);
+  const std::string path = folder + "/" + kIndexName;
+  struct stat info {};
+  if (::lstat(path.c_str(), &info) != 0)
+    return errno == ENOENT;
   std::string bytes;
-  if (plat::fs::ReadSmallFile(folder + "/" + kIndexName, bytes, kMaxFolderDataFileBytes))
-    ParseKeyValueMapText(CString::FromUTF8(bytes), table);
+  if (!plat::fs::ReadSmallFile(path, bytes, kMaxFolderDataFileBytes))
+    return false;
+  ParseKeyValueMapText(CString::FromUTF8(bytes), table);
+  return true;
 }
 
 /// The data file the index names for the key, when it is there.
@@ -77,7 +87,8 @@ bool WritePerUser(const CString& storeKey, const std::string& indexKey, const st
   const std::string folder = FolderPath(store);
   std::lock_guard<std::mutex> hold(FolderDataIndexLock());
   KeyValueTable table(kFolderDataIndexBuckets);
-  ReadIndex(folder, table);
+  if (!ReadIndex(folder, table))
+    return false;
   bool changed = false;
   std::string leaf = IndexedLeaf(folder, table, indexKey);
   if (leaf.empty() && table.Remove(indexKey))
@@ -112,7 +123,8 @@ bool ReadPerUser(const CString& storeKey, const std::string& indexKey, std::stri
   const std::string folder = FolderPath(store);
   std::lock_guard<std::mutex> hold(FolderDataIndexLock());
   KeyValueTable table(kFolderDataIndexBuckets);
-  ReadIndex(folder, table);
+  if (!ReadIndex(folder, table))
+    return false;
   const std::string leaf = IndexedLeaf(folder, table, indexKey);
   return !leaf.empty() &&
          plat::fs::ReadSmallFile(folder + "/" + leaf, bytes, kMaxFolderDataFileBytes);

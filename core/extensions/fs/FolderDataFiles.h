@@ -16,7 +16,9 @@
 // kMaxFolderDataFileBytes. A per-user data file is named from a hash of
 // the folder's key, never from the key itself (URLs hold "/" and may be
 // longer than a file name). One process-wide lock covers each read,
-// change and write-back of an index.
+// change and write-back of an index. An index that exists but cannot be
+// read (larger than the cap, not a regular file) is never written over:
+// writes answer false until it is dealt with, so its entries are not lost.
 //
 // A folder that can never be written (a read-only volume) keeps its data
 // in the per-user store; reads look there first and then in the folder,

@@ -9,11 +9,14 @@
 #include <sys/mount.h>
 #include <sys/stat.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -166,6 +169,41 @@ TEST_F(ComputerModelTest, EventsThatCannotBeReadChangeNothing) {
   EXPECT_EQ(model->HandleVolumeEvent(event.get()), plat::noErr);
   EXPECT_EQ(model->GetVolumes().size(), before);
   EXPECT_EQ(ChildrenStatus(), 4);
+}
+
+// Volume events on the main thread while workers list and verify the
+// children: the volume mutex is taken before the element's everywhere.
+TEST_F(ComputerModelTest, VolumeEventsWhileWorkersList) {
+  model->ComputeChildrenInfoset(element, 2);
+  const auto volumes = model->GetVolumes();
+  ASSERT_FALSE(volumes.empty());
+  const int16_t refNum = volumes.back().refNum;
+  std::atomic<bool> stop{false};
+  std::vector<std::thread> workers;
+  for (int i = 0; i < 3; ++i)
+    workers.emplace_back([&, i] {
+      while (!stop.load()) {
+        model->ComputeChildrenInfoset(element, 2);
+        if (i == 0)
+          model->VerifyExternalChanges();
+        else if (i == 1)
+          model->RegisterStructuralInterest(element);
+        model->GetVolumes();
+      }
+    });
+  for (int round = 0; round < 400; ++round) {
+    plat::EventPtr event;
+    ASSERT_EQ(plat::CreateEvent(plat::fs::kEventClassVolume, round % 2 == 0 ? 2 : 1, 0, event),
+              plat::noErr);
+    event->SetParameter(plat::kEventParamDirectObject,
+                        static_cast<uint32_t>(static_cast<int32_t>(refNum)));
+    plat::SendEventToEventTarget(event.get(), plat::GetApplicationEventTarget());
+  }
+  stop.store(true);
+  for (std::thread& worker : workers)
+    worker.join();
+  Tarvo::CMutexLocker hold(model->GetVolumeMutex());
+  EXPECT_TRUE(model->FindVolume(refNum));
 }
 
 // The mounts, in a namespace of their own.

@@ -30,6 +30,7 @@
 #include "core/services/DateConversions.h"
 #include "core/services/KeyValueMapFile.h"
 #include "framework/files/CVolEntry.h"
+#include "platform/fs/PlatFS.h"
 
 namespace KelvraCore {
 namespace {
@@ -185,6 +186,21 @@ TEST_F(FolderDataFileTest, ReadOnlyFolderUsesThePerUserStore) {
   TempFolder temp("/tmp");
   // A long name: the data file is named from a hash, not from the key.
   const std::string path = temp.Make(std::string(200, 'n'));
+  // Created on 7 March 2009 at 14:05:09, where the file system keeps it.
+  CompactDate date;
+  date.year = 2009;
+  date.month = 3;
+  date.day = 7;
+  date.hour = 14;
+  date.minute = 5;
+  date.second = 9;
+  uint64_t seconds = 0;
+  ValidDateToSeconds(date, seconds);
+  plat::fs::Ref ref;
+  ASSERT_EQ(plat::fs::MakeRef(path.c_str(), ref, nullptr), 0);
+  plat::fs::CatalogInfo info;
+  info.createDate = seconds << 16;
+  const bool dated = plat::fs::SetCatalogInfo(ref, plat::fs::kCatInfoCreateDate, info) == 0;
   ASSERT_EQ(::chmod(path.c_str(), 0555), 0);
   Folder folder = Open(path);
   ASSERT_TRUE(folder.model->SetUserSortOrder(C("<one/>")));
@@ -198,6 +214,8 @@ TEST_F(FolderDataFileTest, ReadOnlyFolderUsesThePerUserStore) {
   EXPECT_EQ(entries[0].key.substr(0, prefix.size()), prefix);
   EXPECT_EQ(entries[0].key.substr(prefix.size()).find_first_not_of("0123456789"),
             std::string::npos);
+  if (dated)
+    EXPECT_EQ(entries[0].key.substr(prefix.size()), "2009032009140509");
   const std::string leaf = entries[0].value;
   EXPECT_EQ(leaf.size(), 20u);
   EXPECT_EQ(leaf.substr(16), ".xml");
@@ -236,6 +254,13 @@ TEST_F(FolderDataFileTest, ReadOnlyFolderUsesThePerUserStore) {
   EXPECT_EQ(entries[0].value.find('/'), std::string::npos);
   ASSERT_TRUE(folder.model->GetUserSortOrder(text));
   EXPECT_EQ(S(text), "<four/>");
+
+  // An index too large to read is left alone: a write answers false.
+  const std::string large = "<map>" + std::string(kMaxFolderDataFileBytes, ' ') + "</map>";
+  std::ofstream(index, std::ios::binary | std::ios::trunc) << large;
+  EXPECT_FALSE(folder.model->SetUserSortOrder(C("<five/>")));
+  EXPECT_FALSE(folder.model->GetUserSortOrder(text));
+  EXPECT_EQ(stdfs::file_size(index), large.size());
   ASSERT_EQ(::chmod(path.c_str(), 0755), 0);
 }
 
