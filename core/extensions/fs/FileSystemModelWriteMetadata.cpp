@@ -1,15 +1,440 @@
 //===- core/extensions/fs/FileSystemModelWriteMetadata.cpp - Writing XMP ===//
 //
-// Writing edited metadata back into files and their sidecars, keeping the
-// cached renditions valid, and moving items to the trash.
+// Writing edited metadata back into a file, or into the sidecar of the same
+// base name ("name.xmp") where the file cannot hold XMP (camera raws, and
+// files whose sidecar XMP was enabled), and bringing the node's cached
+// infosets up to date without a new extraction: renditions keep their
+// validity under the file's new stamp, Metadata and QuickMetadata come
+// from the written XMP. Also the model's move to the trash.
+//
+// A file is never rewritten in place: the XMP library makes the new file
+// as a hidden temporary beside it, checks that it parses, holds the XMP
+// written and keeps the image data byte for byte, and renames it over the
+// original (plat::xmp::files::SafeReplace). The original's creation date,
+// permissions and Finder information are put back afterwards (plat::fs
+// keeps a creation date Linux cannot set in an extended attribute).
+//
+// Movies are written through the XMP library's own MP4 and MOV handler;
+// no movie library has to be started on the main thread first.
 //
 //===----------------------------------------------------------------------===//
 #include "core/extensions/fs/FileSystemModel.h"
 
+#include <cerrno>
+#include <cstdlib>
+
+#include "common/FileSystemUtilities.h"
+#include "core/extensions/fs/FileSystemExtension.h"
+#include "core/metadata/CameraValues.h"
+#include "core/metadata/CreationDate.h"
+#include "core/metadata/Metadata.h"
+#include "core/nodes/cache/CacheElement.h"
+#include "core/nodes/cache/InfosetKinds.h"
+#include "core/nodes/cache/InfosetStatus.h"
+#include "core/nodes/cache/KelvraNode.h"
+#include "core/services/CoreSettings.h"
+#include "core/services/DateConversions.h"
+#include "core/services/FoldersMonitor.h"
+#include "formats/handlers/StandInFormats.h"
+#include "formats/handlers/XMPExtraction.h"
+#include "framework/files/CVolEntry.h"
+#include "framework/runtime/CException.h"
+#include "platform/fs/PlatFS.h"
+#include "platform/xmp/TXMPDocOps.h"
+#include "platform/xmp/TXMPFiles.h"
+#include "platform/xmp/XmpFileFormats.h"
+
 namespace KelvraCore {
 
+using KelvraCommon::FileSystemUtilities;
 using Tarvo::CString;
 
-int32_t FileSystemModel::WriteMetadata(const boost::shared_ptr<Metadata>&, int32_t) { return 13; }
+namespace {
+
+constexpr int32_t kGood = 4;
+
+// Answers of WriteMetadata.
+constexpr int32_t kWritten = 1;
+constexpr int32_t kIsContainer = 3;
+constexpr int32_t kIsLocked = 4;
+constexpr int32_t kMissing = 9;
+constexpr int32_t kNotWritten = 12;
+constexpr int32_t kUnexpected = 13;
+constexpr int32_t kCannotTakeXmp = 17;
+constexpr int32_t kRefused = 18;
+
+// Answers of the two writers.
+constexpr int32_t kWriteCancelled = -1;
+constexpr int32_t kWriteUnavailable = 0;
+constexpr int32_t kWriteFailed = 1;
+constexpr int32_t kWriteDone = 2;
+
+/// Creation date, permissions, Finder information and extended Finder
+/// information: what a rewrite must not change.
+constexpr uint32_t kKeptCatalogInfo = plat::fs::kCatInfoCreateDate | plat::fs::kCatInfoPermissions |
+                                      plat::fs::kCatInfoFinderInfo | plat::fs::kCatInfoFinderXInfo;
+
+constexpr uint32_t kCanSetXmp = 0x2000;
+
+bool IsGood(const InfosetRef& infoset) { return infoset && infoset->GetStatus() == kGood; }
+
+CString CookieOf(const CacheElementRef& element, const InfosetRef& infoset) {
+  Tarvo::CMutexLocker hold(element->GetLock());
+  return infoset->GetCookie();
+}
+
+/// The cookie with its first field replaced by stamp when it has `fields`
+/// colon-separated fields (at least that many when the last may hold
+/// colons of its own); else empty.
+CString Restamp(const CString& cookie, const CString& stamp, std::size_t fields, bool lastOpen) {
+  const std::string text = cookie.UTF8String();
+  std::size_t colons = 0;
+  for (char c : text)
+    colons += c == ':';
+  if (lastOpen ? colons < fields - 1 : colons != fields - 1)
+    return CString();
+  return CString::FromUTF8(stamp.UTF8String() + text.substr(text.find(':')));
+}
+
+/// Gives the packet a new instance, dates and a "saved" event before it
+/// goes into a file.
+void PrepareForSave(SXMPMeta& xmp, const char* mimeType) {
+  TXMPDocOps<std::string> ops;
+  ops.OpenXMP(&xmp, mimeType);
+  ops.NoteChange("/metadata");
+  ops.PrepareForSave(mimeType);
+}
+
+bool IsRefusal(int error) { return error == EACCES || error == EPERM || error == ETXTBSY; }
+
+struct SidecarCheck {
+  std::string packet;
+};
+
+/// The written sidecar parses and holds exactly the packet.
+bool VerifySidecar(const plat::xmp::files::Source& written, const void* context) {
+  const auto& check = *static_cast<const SidecarCheck*>(context);
+  std::string bytes;
+  if (!written.ReadString(0, written.Size(), bytes) || bytes != check.packet)
+    return false;
+  try {
+    SXMPMeta parsed(bytes.data(), static_cast<uint32_t>(bytes.size()));
+  } catch (const XMP_Error&) {
+    return false;
+  }
+  return true;
+}
+
+/// Writes xmp as the sidecar of the same base name as the file at path;
+/// 0 or an errno value.
+int WriteSidecar(const std::string& path, const SXMPMeta& xmp) {
+  SidecarCheck check;
+  xmp.SerializeToBuffer(&check.packet, 0, 2048);
+  const std::vector<plat::xmp::files::Edit> edits{{0, 0, check.packet}};
+  return plat::xmp::files::SafeReplace(plat::xmp::files::SidecarPath(path), nullptr, edits,
+                                       VerifySidecar, &check);
+}
+
+/// WriteXmpThroughXmpFiles with what the model needs besides: the packet as
+/// written, and whether the file system refused the write.
+int32_t WriteThroughXmpFiles(const ZFileSpec& spec, const SXMPMeta& xmp, SXMPMeta* written,
+                             bool* refused) {
+  if (!Velmira::DocmiraInitialize())
+    return kWriteUnavailable;
+  try {
+    CString path;
+    spec.GetFullPath(path, true, true, true);
+    TXMPFiles<std::string> files;
+    // Our library looks for the format's handler only when asked to; the
+    // handlers are what an update is meant to use.
+    if (!files.OpenFile(path.UTF8String().c_str(), kXMPFilesUnknownFormat,
+                        kXMPFilesOpenForUpdate | kXMPFilesOpenUseHandler))
+      return kWriteFailed;
+    SXMPMeta prepared = xmp.Clone(0);
+    if (!files.CanPutXMP(prepared)) {
+      files.CloseFile();
+      return kWriteUnavailable;
+    }
+    PrepareForSave(prepared, "");
+    files.PutXMP(prepared);
+    files.CloseFile();
+    if (written)
+      *written = prepared;
+    return kWriteDone;
+  } catch (const XMP_Error& error) {
+    if (refused && error.GetID() == kXMPErr_FilePermission)
+      *refused = true;
+    return kWriteFailed;
+  } catch (...) {
+    return kWriteFailed;
+  }
+}
+
+} // namespace
+
+CString RestampRenditionCookie(const CString& cookie, const CString& stamp) {
+  return Restamp(cookie, stamp, 4, true);
+}
+
+CString RestampTwoPartCookie(const CString& cookie, const CString& stamp) {
+  return Restamp(cookie, stamp, 2, false);
+}
+
+CString RestampThreePartCookie(const CString& cookie, const CString& stamp) {
+  return Restamp(cookie, stamp, 3, false);
+}
+
+// Writing ----------------------------------------------------------------------------------------
+
+int32_t FileSystemModel::WriteMetadata(const boost::shared_ptr<Metadata>& metadata, int32_t mode) {
+  try {
+    if (IsContainer())
+      return kIsContainer;
+    if (IsLocked() || IsReadOnly(nullptr))
+      return kIsLocked;
+    CacheElementRef element;
+    {
+      Tarvo::CMutexLocker hold(fMutex);
+      element = fElement;
+    }
+    // The content infoset may grant XMP that only a sidecar can hold.
+    const bool embeddable = CanWriteXmp();
+    bool canTake = embeddable;
+    if (element) {
+      auto content = element->GetItemContentInfoset();
+      if (IsGood(content))
+        canTake = content->CanSetXmp() != 0;
+    }
+    if (!canTake)
+      return kCannotTakeXmp;
+    bool exists = false, isFolder = false;
+    if (FileSystemUtilities::FileExists(fSpec, exists, &isFolder, nullptr) != 0 || !exists)
+      return kMissing;
+    // A packet that could not be read is not what the file holds: writing
+    // it would replace the file's metadata with almost nothing.
+    if (!metadata || metadata->ParseFailed())
+      return kNotWritten;
+
+    PauseWatcherScope pause(GetParentFolderWatcher(fSpec), true);
+
+    const CString path = GetFullPath();
+    const std::string pathBytes = path.UTF8String();
+    plat::fs::Ref ref;
+    plat::fs::CatalogInfo saved;
+    if (plat::fs::MakeRef(pathBytes.c_str(), ref, nullptr) != plat::fs::kNoErr ||
+        plat::fs::GetCatalogInfo(ref, kKeptCatalogInfo, &saved, nullptr, nullptr) !=
+            plat::fs::kNoErr)
+      return kRefused;
+    int16_t fork = -1;
+    const int16_t opened = plat::fs::OpenFork(ref, false, plat::fs::kRdWrPerm, fork);
+    if (opened == plat::fs::kNoErr)
+      plat::fs::CloseFork(fork);
+    else if (opened == plat::fs::kFBsyErr || opened == plat::fs::kPermErr ||
+             opened == plat::fs::kFLckdErr)
+      return kRefused;
+
+    bool rawFlag1 = false, rawFlag0 = false;
+    const int32_t direct = WriteXmpToFile(GetFileFormat(), metadata, mode == 1, rawFlag1, rawFlag0);
+    if (direct == kWriteCancelled)
+      throw Tarvo::CAbort(true, false);
+    SXMPMeta written = metadata->GetXMP().Clone(0);
+    if (direct == kWriteUnavailable) {
+      int32_t result = kWriteFailed;
+      bool refused = false;
+      if (embeddable) {
+        result = WriteThroughXmpFiles(fSpec, metadata->GetXMP(), &written, &refused);
+      } else {
+        const int error = WriteSidecar(pathBytes, written);
+        refused = IsRefusal(error);
+        result = error == 0 ? kWriteDone : kWriteFailed;
+        if (error == 0)
+          RefreshSidecarNode();
+      }
+      if (result != kWriteDone)
+        return refused ? kRefused : kNotWritten;
+    } else if (direct != kWriteDone) {
+      return kNotWritten;
+    }
+
+    // Written. The file may be a new one under the old name: find it again
+    // by its path and give it back what a rewrite must not change.
+    ZFileSpec rewritten(path);
+    rewritten.Resolve();
+    if (plat::fs::MakeRef(pathBytes.c_str(), ref, nullptr) == plat::fs::kNoErr)
+      plat::fs::SetCatalogInfo(ref, kKeptCatalogInfo, saved);
+    if (!element)
+      return kWritten;
+    ResetFileSpec(rewritten);
+    const CString stamp = GetStamp();
+    CString cookie;
+    {
+      Tarvo::CMutexLocker hold(fMutex);
+      cookie = EnsureImmediateCookie();
+    }
+    element->SetInfosetCookie(kImmediateInfoset, CString(), CString(), cookie);
+    if (IsGood(element->GetItemInfoset())) {
+      element->SetModificationDate(static_cast<int64_t>(GetStampSeconds()));
+      element->SetSize(GetFileInformation()->GetFileSize64());
+      CString itemCookie;
+      {
+        Tarvo::CMutexLocker hold(fMutex);
+        itemCookie = EnsureItemCookie();
+      }
+      element->SetItemStatus(InfosetStatus(itemCookie, kGood, 2));
+    }
+    // The image did not change: renditions stay valid under the new stamp.
+    auto carry = [&](const InfosetRef& infoset, int32_t kind,
+                     CString (*restamp)(const CString&, const CString&)) {
+      if (!IsGood(infoset))
+        return;
+      const CString moved = restamp(CookieOf(element, infoset), stamp);
+      if (moved.IsEmpty())
+        return;
+      if (kind == kItemContentInfoset) {
+        Tarvo::CMutexLocker hold(fMutex);
+        fKindRecords[kind].cookie = moved;
+      }
+      element->SetInfosetCookie(kind, CString(), CString(), moved);
+    };
+    carry(element->GetItemContentInfoset(), kItemContentInfoset, RestampThreePartCookie);
+    carry(element->GetThumbnailInfoset(), kThumbnailInfoset, RestampRenditionCookie);
+    carry(element->GetPreviewInfoset(), kPreviewInfoset, RestampRenditionCookie);
+    carry(element->GetFullsizeInfoset(), kFullsizeInfoset, RestampTwoPartCookie);
+
+    boost::shared_ptr<Metadata> copy(new Metadata());
+    copy->AssignPacket(written);
+    const CString metadataCookie = MakeCookie(GetMetadataDigest());
+    {
+      Tarvo::CMutexLocker hold(fMutex);
+      fKindRecords[kMetadataInfoset].cookie = metadataCookie;
+    }
+    element->SetMetadata(copy);
+    element->SetMetadataStatus(InfosetStatus(metadataCookie, kGood, 2));
+
+    XMP_DateTime created{};
+    if (!GetBestCreationDate(boost::shared_ptr<KelvraNode>(), copy, created)) {
+      created = XMP_DateTime{};
+      unsigned long low = 0, high = 0;
+      GetFileInformation()->GetCreationTime(low, high);
+      LongDateTimeToXMPDateTime(static_cast<LongDateTime>((uint64_t(high) << 32) | uint64_t(low)),
+                                created);
+    }
+    element->SetBestCreationDate(created);
+    element->SetRotation(GetOrientationFromMetadata(copy));
+    element->SetRating(static_cast<int32_t>(
+        std::strtol(copy->GetProperty(kXMP_NS_XMP, "Rating").UTF8String().c_str(), nullptr, 10)));
+    element->SetLabel(copy->GetProperty(kXMP_NS_XMP, "Label"));
+    {
+      Tarvo::CMutexLocker hold(fMutex);
+      fKindRecords[kQuickMetadataInfoset].cookie = metadataCookie;
+    }
+    element->SetQuickMetadataStatus(InfosetStatus(metadataCookie, kGood, 2));
+    return kWritten;
+  } catch (const Tarvo::CAbort&) {
+    throw;
+  } catch (...) {
+    return kUnexpected;
+  }
+}
+
+int32_t FileSystemModel::WriteXmpToFile(Velmira::FBFileFormat* handler,
+                                        const boost::shared_ptr<Metadata>& metadata, bool append,
+                                        bool& rawFlag1, bool& rawFlag0) {
+  try {
+    if (!handler || !metadata)
+      return kWriteUnavailable;
+    const bool raw = IsRawHandler(handler);
+    const bool direct = append ? handler->CanDoDirectXMPAppend() : handler->CanDoDirectXMPWrite();
+    // A raw the converter reads keeps its XMP in its sidecar; the raw
+    // itself is never written.
+    const bool sidecar = raw && !direct && GetRawSupportType() == Velmira::kRawFile;
+    if (!direct && !sidecar)
+      return kWriteUnavailable;
+    SXMPMeta xmp = metadata->GetXMP().Clone(0);
+    ZFileSpec spec(fSpec);
+    int32_t error = 0;
+    if (handler == Velmira::FBPDFFormat::Instance().get()) {
+      PrepareForSave(xmp, "application/pdf");
+      error = handler->DoDirectXMPWrite(spec, xmp, append);
+    } else if (raw) {
+      // Only over the settings the metadata was read with: the converter
+      // may have changed them since.
+      CString preview, settings;
+      Velmira::GetRawDigests(fSpec, preview, settings);
+      if (settings.UTF8String() != GetMetadataDigest().UTF8String())
+        return kWriteFailed;
+      error = direct ? handler->DoDirectXMPWrite(spec, xmp, append)
+                     : WriteSidecar(GetFullPath().UTF8String(), xmp);
+    } else {
+      error = handler->DoDirectXMPWrite(spec, xmp, append);
+    }
+    if (error != 0)
+      return kWriteFailed;
+    if (raw) {
+      CString digest;
+      {
+        Tarvo::CMutexLocker hold(fMutex);
+        fMetadataDigest = CString();
+      }
+      Velmira::GetRawSettings(fSpec, rawFlag1, rawFlag0, digest);
+      {
+        Tarvo::CMutexLocker hold(fMutex);
+        fMetadataDigest = digest;
+      }
+      if (GetRawSupportType() == Velmira::kRawFile)
+        RefreshSidecarNode();
+    }
+    return kWriteDone;
+  } catch (const Tarvo::CAbort&) {
+    return kWriteCancelled;
+  } catch (const XMP_Error& error) {
+    return error.GetID() == kXMPErr_UserAbort ? kWriteCancelled : kWriteFailed;
+  } catch (...) {
+    return kWriteFailed;
+  }
+}
+
+int32_t FileSystemModel::WriteXmpThroughXmpFiles(const ZFileSpec& spec,
+                                                 const boost::shared_ptr<Metadata>& metadata) {
+  if (!metadata)
+    return kWriteFailed;
+  return WriteThroughXmpFiles(spec, metadata->GetXMP(), nullptr, nullptr);
+}
+
+void FileSystemModel::RefreshSidecarNode() {
+  // The sidecar shares the file's base name: cut the extension of the leaf
+  // only, never at a dot of a folder's name.
+  const std::string path = GetFullPath().UTF8String();
+  const std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos)
+    return;
+  CString base, extension;
+  CString::FromUTF8(path.substr(slash + 1)).FileNameExtension(base, extension, true);
+  if (base.IsEmpty())
+    return;
+  const CString sidecar = CString::FromUTF8(path.substr(0, slash + 1) + base.UTF8String() + ".xmp");
+  if (sidecar.UTF8String() == path || !Tarvo::PathIsValid(sidecar))
+    return;
+  if (KelvraNode::NodeRef node = KelvraNode::GetNode(UriForPath(sidecar)))
+    node->VerifyExternalChanges();
+}
+
+bool FileSystemModel::MoveToTrash(CString& errorText) {
+  CacheElementRef element;
+  {
+    Tarvo::CMutexLocker hold(fMutex);
+    element = fElement;
+  }
+  if (element)
+    CancelRefresh(element, 0, CString("all"), CString());
+  bool exists = false, isFolder = false;
+  if (FileSystemUtilities::FileExists(fSpec, exists, &isFolder, nullptr) != 0 || !exists)
+    return false;
+  CString trashed;
+  const OSErr error = IsContainer() ? FileSystemUtilities::TrashDirectory(fSpec, false, trashed)
+                                    : FileSystemUtilities::TrashFile(fSpec, trashed);
+  (void)errorText;
+  return error == 0;
+}
 
 } // namespace KelvraCore

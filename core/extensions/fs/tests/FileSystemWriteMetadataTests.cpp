@@ -1,0 +1,422 @@
+//===- core/extensions/fs/tests/FileSystemWriteMetadataTests.cpp ----------===//
+//
+// Writing metadata into files and sidecars: the answers for what cannot be
+// written, a real JPEG rewritten without touching its image, catalogue
+// information and cached renditions kept, failed steps that leave the file
+// as it was, a handler's cancel, raws and other files written through their
+// sidecars, and cookies carried to a new stamp.
+//
+//===----------------------------------------------------------------------===//
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+
+#include <boost/make_shared.hpp>
+#include <gtest/gtest.h>
+
+#include "FileSystemTestSupport.h"
+#include "core/extensions/fs/FileSystemExtension.h"
+#include "core/extensions/fs/FileSystemModel.h"
+#include "core/metadata/Metadata.h"
+#include "core/nodes/InfosetDescriptions.h"
+#include "core/nodes/cache/CacheElement.h"
+#include "core/nodes/cache/InfosetKinds.h"
+#include "core/nodes/cache/InfosetStatus.h"
+#include "formats/handlers/FileFormatManager.h"
+#include "formats/handlers/GloamFormat.h"
+#include "formats/handlers/StandInFormats.h"
+#include "formats/pixels/Pixels.h"
+#include "framework/runtime/CException.h"
+#include "platform/fs/PlatFS.h"
+#include "platform/xmp/XmpFileFormats.h"
+
+namespace KelvraCore {
+namespace {
+
+using namespace KelvraCore::testing;
+using Tarvo::CString;
+namespace stdfs = std::filesystem;
+
+struct Item {
+  boost::shared_ptr<FileSystemModel> model;
+  CacheElementRef element;
+  ~Item() {
+    if (model)
+      model->Terminate();
+  }
+};
+
+/// A model with an element, its Item and item-content infosets computed.
+Item Open(const std::string& path) {
+  Item item;
+  item.model = boost::make_shared<FileSystemModel>(ZFileSpec(C(path)), URL(), 0);
+  item.element =
+      CacheElement::Create(FileSystemExtension::Instance(), MakeFileSystemUri(C(path)), item.model);
+  item.element->SetInterest(true);
+  item.model->RegisterInterest(item.element);
+  item.model->RefreshInfoset(item.element, 2, CString(), CString(), 2, 4, 0, 0);
+  item.model->RefreshInfoset(item.element, 3, CString(), CString(), 2, 4, 0, 0);
+  return item;
+}
+
+std::string Cookie(const InfosetRef& infoset) { return S(infoset->GetCookie()); }
+
+std::string Slurp(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::string Shell(const std::string& command) {
+  std::string out;
+  if (FILE* pipe = ::popen((command + " 2>/dev/null").c_str(), "r")) {
+    char buffer[4096];
+    std::size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
+      out.append(buffer, n);
+    ::pclose(pipe);
+  }
+  return out;
+}
+
+bool HaveTools() {
+  return std::system("command -v cjpeg >/dev/null && command -v jpegtran >/dev/null && "
+                     "command -v exiftool >/dev/null") == 0;
+}
+
+/// A small JPEG made by cjpeg from a generated picture.
+void MakeJPEG(const std::string& path) {
+  const std::string ppm = path + ".ppm";
+  {
+    std::ofstream out(ppm, std::ios::binary);
+    out << "P6\n96 64\n255\n";
+    for (int i = 0; i < 96 * 64 * 3; ++i)
+      out.put(static_cast<char>(i * 13));
+  }
+  ASSERT_EQ(std::system(("cjpeg -quality 85 '" + ppm + "' > '" + path + "'").c_str()), 0);
+  stdfs::remove(ppm);
+}
+
+boost::shared_ptr<Metadata> Packet(const char* rating, const char* label, int orientation) {
+  SXMPMeta xmp;
+  xmp.SetProperty(kXMP_NS_XMP, "Rating", rating);
+  xmp.SetProperty(kXMP_NS_XMP, "Label", label);
+  xmp.SetProperty(kXMP_NS_TIFF, "Orientation", std::to_string(orientation).c_str());
+  xmp.SetLocalizedText(kXMP_NS_DC, "title", "", "x-default", "Harbour at dusk");
+  boost::shared_ptr<Metadata> metadata(new Metadata());
+  metadata->AssignPacket(xmp);
+  return metadata;
+}
+
+/// Hidden entries of a folder: temporary files a write may have left.
+int Hidden(const std::string& folder) {
+  int n = 0;
+  for (const auto& entry : stdfs::directory_iterator(folder))
+    n += entry.path().filename().string()[0] == '.';
+  return n;
+}
+
+/// A handler that writes XMP itself, as a plug-in does, or cancels.
+class DirectHandler : public Velmira::FBFileFormat {
+public:
+  enum Behaviour { kWrites, kFails, kCancels, kNoDirectWrite };
+  explicit DirectHandler(Behaviour behaviour) : fBehaviour(behaviour) {}
+  CString GetName() const override { return CString("Direct"); }
+  bool CanGenerateDraftThumbnail() override { return false; }
+  Velmira::PixelsPtr ReadDraftThumbnail(const ZFileSpec&, Velmira::ThumbnailMetaInfo&) override {
+    return Velmira::PixelsPtr();
+  }
+  Velmira::PixelsPtr ReadFile(const ZFileSpec&, long, Velmira::ThumbnailMetaInfo&) override {
+    return Velmira::PixelsPtr();
+  }
+  bool CanDoDirectXMPWrite() override { return fBehaviour != kNoDirectWrite; }
+  bool CanDoDirectXMPAppend() override { return fBehaviour != kNoDirectWrite; }
+  int32_t DoDirectXMPWrite(ZFileSpec&, const TXMPMeta<std::string>& xmp, bool append) override {
+    ++writes;
+    appended = append;
+    if (fBehaviour == kCancels)
+      throw Tarvo::CAbort(true, false);
+    xmp.GetProperty(kXMP_NS_XMP, "Rating", &rating, nullptr);
+    return fBehaviour == kWrites ? 0 : -1;
+  }
+  int writes = 0;
+  bool appended = false;
+  std::string rating;
+
+private:
+  Behaviour fBehaviour;
+};
+
+class WriteMetadataTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    MakeInfosetDescriptions();
+    RegisterFileSystemExtension();
+    Velmira::FileFormatManager::Instance()->AddFormat(Velmira::FBJPEGFormat::Instance());
+    SetPluginCheckValue(77);
+  }
+  void TearDown() override {
+    plat::xmp::files::SetReplaceFaultHook(nullptr);
+    Velmira::GloamFormat::SetInstance(nullptr);
+    ClearAddedChildren();
+    UnregisterFileSystemExtension();
+  }
+  TempFolder folder;
+};
+
+TEST_F(WriteMetadataTest, WhatCannotBeWrittenIsAnsweredAndLeftAlone) {
+  if (!HaveTools())
+    GTEST_SKIP() << "cjpeg not installed";
+  const auto metadata = Packet("3", "Red", 1);
+  Item sub = Open(folder.Make("sub"));
+  EXPECT_EQ(sub.model->WriteMetadata(metadata, 0), 3);
+
+  const std::string locked = folder.Path() + "/locked.jpg";
+  MakeJPEG(locked);
+  const std::string bytes = Slurp(locked);
+  Item a = Open(locked);
+  ::chmod(locked.c_str(), 0444);
+  EXPECT_EQ(a.model->WriteMetadata(metadata, 0), 4);
+  EXPECT_EQ(Slurp(locked), bytes);
+  ::chmod(locked.c_str(), 0644);
+
+  const std::string gone = folder.Path() + "/gone.jpg";
+  MakeJPEG(gone);
+  Item b = Open(gone);
+  stdfs::remove(gone);
+  EXPECT_EQ(b.model->WriteMetadata(metadata, 0), 9);
+
+  Item text = Open(folder.Touch("notes.txt"));
+  EXPECT_EQ(text.model->WriteMetadata(metadata, 0), 17);
+  EXPECT_EQ(Slurp(folder.Path() + "/notes.txt"), "x");
+
+  // A packet the reader could not parse would replace the file's metadata
+  // with almost nothing.
+  const std::string damaged("<x:xmpmeta><broken");
+  const boost::shared_ptr<Metadata> unreadable(new Metadata(damaged.data(), damaged.size()));
+  ASSERT_TRUE(unreadable->ParseFailed());
+  EXPECT_EQ(a.model->WriteMetadata(unreadable, 0), 12);
+  EXPECT_EQ(Slurp(locked), bytes);
+  EXPECT_EQ(Hidden(folder.Path()), 0);
+}
+
+TEST_F(WriteMetadataTest, AJPEGTakesTheXMPAndKeepsItsImageAttributesAndRenditions) {
+  if (!HaveTools())
+    GTEST_SKIP() << "cjpeg, jpegtran or exiftool not installed";
+  const std::string path = folder.Path() + "/harbour.jpg";
+  MakeJPEG(path);
+  ASSERT_EQ(std::system(("exiftool -q -overwrite_original -Make=Tovik -Model=K1 "
+                         "'-DateTimeOriginal=2009:03:07 14:05:09' '" +
+                         path + "'")
+                            .c_str()),
+            0);
+  ::chmod(path.c_str(), 0640);
+  const bool xattrs = ::setxattr(path.c_str(), "user.kelvra.note", "kept", 4, 0) == 0;
+  const std::string before = Shell("jpegtran -copy none '" + path + "'");
+  ASSERT_FALSE(before.empty());
+  plat::fs::Ref ref;
+  ASSERT_EQ(plat::fs::MakeRef(path.c_str(), ref, nullptr), 0);
+  plat::fs::CatalogInfo created;
+  ASSERT_EQ(plat::fs::GetCatalogInfo(ref, plat::fs::kCatInfoCreateDate, &created, nullptr, nullptr),
+            0);
+
+  // The file looks older than the write, so that the new stamp shows.
+  struct timespec past[2] = {{1236434709, 0}, {1236434709, 0}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), past, 0), 0);
+  Item a = Open(path);
+  const std::string oldStamp = S(a.model->GetStamp());
+  auto pixels = Velmira::Pixels::FromJPEGFile(C(path), 0);
+  ASSERT_TRUE(pixels);
+  a.model->StoreFullsize(pixels, CString(), 0);
+  for (auto kind : {7, 8, 9})
+    ASSERT_EQ(a.element->GetInfoset(kind, CString(), CString())->GetStatus(), 4) << kind;
+  const std::string oldThumbnail = Cookie(a.element->GetThumbnailInfoset());
+  ASSERT_TRUE(a.element->GetItemContentInfoset()->CanSetXmp());
+
+  EXPECT_EQ(a.model->WriteMetadata(Packet("4", "Red", 6), 0), 1);
+
+  EXPECT_EQ(Shell("exiftool -s3 -XMP:Rating -XMP:Label -XMP:Title '" + path + "'"),
+            "4\nRed\nHarbour at dusk\n");
+  EXPECT_EQ(Shell("exiftool -s3 -EXIF:Make '" + path + "'"), "Tovik\n");
+  EXPECT_EQ(Shell("jpegtran -copy none '" + path + "'"), before);
+  struct stat st;
+  ASSERT_EQ(::stat(path.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+  if (xattrs) {
+    char value[8] = {};
+    EXPECT_EQ(::getxattr(path.c_str(), "user.kelvra.note", value, sizeof value), 4);
+  }
+  plat::fs::CatalogInfo after;
+  ASSERT_EQ(plat::fs::MakeRef(path.c_str(), ref, nullptr), 0);
+  ASSERT_EQ(plat::fs::GetCatalogInfo(ref, plat::fs::kCatInfoCreateDate, &after, nullptr, nullptr), 0);
+  if (xattrs)
+    EXPECT_EQ(after.createDate, created.createDate);
+  EXPECT_EQ(Hidden(folder.Path()), 0);
+
+  // Renditions stay good under the new stamp; nothing is extracted again.
+  const std::string stamp = S(a.model->GetStamp());
+  EXPECT_NE(stamp, oldStamp);
+  for (auto kind : {3, 7, 8, 9}) {
+    auto infoset = a.element->GetInfoset(kind, CString(), CString());
+    EXPECT_EQ(infoset->GetStatus(), 4) << kind;
+    EXPECT_EQ(Cookie(infoset).rfind(stamp + ":", 0), 0u) << kind << " " << Cookie(infoset);
+    EXPECT_EQ(a.model->GetCacheStatus(kind, CString(), CString(), infoset->GetCookie(), 4), 4)
+        << kind;
+  }
+  EXPECT_EQ(Cookie(a.element->GetThumbnailInfoset()).substr(oldStamp.size()),
+            oldThumbnail.substr(oldStamp.size()));
+  EXPECT_FALSE(a.model->IsThumbnailOutOfDate(1));
+  EXPECT_FALSE(a.model->IsPreviewOutOfDate(1));
+  EXPECT_FALSE(a.model->GetExtractionJob().get());
+
+  // Immediate and Item show the rewritten file; Metadata and QuickMetadata
+  // come from the packet written.
+  EXPECT_EQ(Cookie(a.element->GetImmediateInfoset()), S(a.model->EnsureImmediateCookie()));
+  EXPECT_EQ(Cookie(a.element->GetItemInfoset()), S(a.model->EnsureItemCookie()));
+  EXPECT_EQ(a.element->GetSize(), uint64_t(st.st_size));
+  EXPECT_EQ(a.element->GetMetadataInfoset()->GetStatus(), 4);
+  EXPECT_EQ(S(a.element->GetMetadata()->GetProperty(kXMP_NS_XMP, "Rating")), "4");
+  EXPECT_EQ(a.element->GetQuickMetadataInfoset()->GetStatus(), 4);
+  EXPECT_EQ(a.element->GetRating(), 4);
+  EXPECT_EQ(S(a.element->GetLabel()), "Red");
+  EXPECT_EQ(a.element->GetRotation(), 6);
+}
+
+int gFaultError = 0;
+plat::xmp::files::ReplaceStep gFaultStep = plat::xmp::files::ReplaceStep::kWrite;
+int Fault(plat::xmp::files::ReplaceStep step) { return step == gFaultStep ? gFaultError : 0; }
+
+TEST_F(WriteMetadataTest, AFailedStepLeavesTheFileByteForByteAndNoTemporary) {
+  if (!HaveTools())
+    GTEST_SKIP() << "cjpeg not installed";
+  using Step = plat::xmp::files::ReplaceStep;
+  const std::string path = folder.Path() + "/a.jpg";
+  MakeJPEG(path);
+  const std::string bytes = Slurp(path);
+  Item a = Open(path);
+  const std::string immediate = Cookie(a.element->GetImmediateInfoset());
+  const struct {
+    Step step;
+    int error;
+    int32_t answer;
+  } cases[] = {{Step::kWrite, ENOSPC, 12}, {Step::kWrite, EIO, 12},     {Step::kVerify, EIO, 12},
+               {Step::kRename, EXDEV, 12}, {Step::kRename, EACCES, 18}, {Step::kRename, EPERM, 18},
+               {Step::kRename, ETXTBSY, 18}};
+  plat::xmp::files::SetReplaceFaultHook(Fault);
+  for (const auto& c : cases) {
+    gFaultStep = c.step;
+    gFaultError = c.error;
+    EXPECT_EQ(a.model->WriteMetadata(Packet("5", "Blue", 1), 0), c.answer) << c.error;
+    EXPECT_EQ(Slurp(path), bytes) << c.error;
+    EXPECT_EQ(Hidden(folder.Path()), 0) << c.error;
+    EXPECT_EQ(Cookie(a.element->GetImmediateInfoset()), immediate);
+    EXPECT_NE(a.element->GetMetadataInfoset()->GetStatus(), 4);
+  }
+}
+
+TEST_F(WriteMetadataTest, AHandlersOwnWriteAndItsCancel) {
+  const std::string path = folder.Touch("page.dir");
+  Item a = Open(path);
+  DirectHandler cancels(DirectHandler::kCancels), fails(DirectHandler::kFails),
+      writes(DirectHandler::kWrites);
+
+  a.model->SetFileFormat(&cancels, true, Velmira::kRawNone);
+  ASSERT_TRUE(a.element->GetItemContentInfoset()->CanSetXmp());
+  const std::string immediate = Cookie(a.element->GetImmediateInfoset());
+  const std::string content = Cookie(a.element->GetItemContentInfoset());
+  // The user's cancel reaches the write job; nothing is stamped anew.
+  EXPECT_THROW(a.model->WriteMetadata(Packet("2", "", 1), 0), Tarvo::CAbort);
+  EXPECT_EQ(cancels.writes, 1);
+  EXPECT_EQ(Cookie(a.element->GetImmediateInfoset()), immediate);
+  EXPECT_EQ(Cookie(a.element->GetItemContentInfoset()), content);
+  EXPECT_NE(a.element->GetMetadataInfoset()->GetStatus(), 4);
+
+  a.model->SetFileFormat(&fails, true, Velmira::kRawNone);
+  EXPECT_EQ(a.model->WriteMetadata(Packet("2", "", 1), 0), 12);
+  EXPECT_NE(a.element->GetMetadataInfoset()->GetStatus(), 4);
+
+  a.model->SetFileFormat(&writes, true, Velmira::kRawNone);
+  EXPECT_EQ(a.model->WriteMetadata(Packet("2", "", 1), 1), 1);
+  EXPECT_TRUE(writes.appended);
+  EXPECT_EQ(writes.rating, "2");
+  EXPECT_EQ(a.element->GetMetadataInfoset()->GetStatus(), 4);
+  EXPECT_EQ(Slurp(path), "x");
+}
+
+TEST_F(WriteMetadataTest, RawsAndSidecarFilesWriteTheSidecarOfTheirBaseName) {
+  // A dot in a folder's name is no extension.
+  const std::string shots = folder.Make("shots.2009");
+  const std::string raw = shots + "/IMG_1.cr2";
+  std::ofstream(raw, std::ios::binary) << "raw sensor data";
+  std::unique_ptr<Velmira::GloamFormat> converter(new Velmira::GloamFormat());
+  Velmira::GloamFormat::SetInstance(converter.get());
+  Item a = Open(raw);
+  a.model->SetFileFormat(converter.get(), true, Velmira::kRawFile);
+  a.model->EnableSidecarXmp();
+  ASSERT_TRUE(a.element->GetItemContentInfoset()->CanSetXmp());
+
+  // The converter's settings changed since the metadata was read: the
+  // write would lose them.
+  a.model->StoreMetadata(Packet("1", "", 1), C("0123456789ABCDEF0123456789ABCDEF"));
+  EXPECT_EQ(a.model->WriteMetadata(Packet("5", "Green", 1), 0), 12);
+  EXPECT_FALSE(stdfs::exists(shots + "/IMG_1.xmp"));
+
+  // Read with the settings the converter reports now (none: no converter
+  // is running here).
+  a.model->StoreMetadata(Packet("1", "", 1), CString());
+  EXPECT_EQ(a.model->WriteMetadata(Packet("5", "Green", 1), 0), 1);
+  EXPECT_EQ(Slurp(raw), "raw sensor data");
+  ASSERT_TRUE(stdfs::exists(shots + "/IMG_1.xmp"));
+  EXPECT_FALSE(stdfs::exists(folder.Path() + "/shots.xmp"));
+  SXMPMeta sidecar(Slurp(shots + "/IMG_1.xmp").c_str(),
+                   static_cast<unsigned>(Slurp(shots + "/IMG_1.xmp").size()));
+  std::string rating;
+  ASSERT_TRUE(sidecar.GetProperty(kXMP_NS_XMP, "Rating", &rating, nullptr));
+  EXPECT_EQ(rating, "5");
+  Velmira::GloamFormat::SetInstance(nullptr);
+
+  // A file whose handler cannot hold XMP, opened for sidecar XMP.
+  const std::string picture = folder.Touch("scan.pcx");
+  Item b = Open(picture);
+  DirectHandler plain(DirectHandler::kNoDirectWrite);
+  b.model->SetFileFormat(&plain, true, Velmira::kRawNone);
+  EXPECT_EQ(b.model->WriteMetadata(Packet("2", "", 1), 0), 17);
+  b.model->EnableSidecarXmp();
+  EXPECT_EQ(b.model->WriteMetadata(Packet("2", "", 1), 0), 1);
+  EXPECT_EQ(Slurp(picture), "x");
+  EXPECT_TRUE(stdfs::exists(folder.Path() + "/scan.xmp"));
+  EXPECT_EQ(Hidden(folder.Path()), 0);
+}
+
+TEST(RestampCookies, TheFirstFieldTakesTheNewStamp) {
+  const struct {
+    CString (*restamp)(const CString&, const CString&);
+    const char* cookie;
+    const char* expected;
+  } cases[] = {
+      {RestampRenditionCookie, "100:77:5:0", "200:77:5:0"},
+      {RestampRenditionCookie, "100:77:5:ab:cd", "200:77:5:ab:cd"},
+      {RestampRenditionCookie, "100:77:5", ""},
+      {RestampTwoPartCookie, "100:0", "200:0"},
+      {RestampTwoPartCookie, "100:D1GEST", "200:D1GEST"},
+      {RestampTwoPartCookie, "100:1:2", ""},
+      {RestampTwoPartCookie, "100", ""},
+      {RestampThreePartCookie, "100:77:1", "200:77:1"},
+      {RestampThreePartCookie, "100:77", ""},
+      {RestampThreePartCookie, "100:77:1:0", ""},
+      {RestampThreePartCookie, "", ""},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(S(c.restamp(C(c.cookie), C("200"))), c.expected) << c.cookie;
+}
+
+} // namespace
+} // namespace KelvraCore
