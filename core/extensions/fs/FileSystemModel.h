@@ -23,8 +23,8 @@
 // the store operations, which also derive a preview from a full-size image
 // and a thumbnail from a preview.
 //
-// Labels are declared in their slot order; until they are built they do
-// nothing.
+// A folder's sort order and its labels and ratings are texts kept in a
+// hidden file of the folder or in a per-user store (FolderDataFiles.h).
 //
 // Names from users and scripts: CreateNewContainer and SetName take only a
 // name that can be one leaf (not "", "." or "..", no NUL, at most 255
