@@ -413,6 +413,24 @@ void Disclosures() {
     t << QPointF(2, 3) << QPointF(10, 3) << QPointF(6, 10);
     p.drawPolygon(t);
   });
+  // The download grid's banner folder icons: 501 the group's subfolder,
+  // 500 a subfolder name an earlier group already gives.
+  auto folder = [](QPainter& p) {
+    p.setPen(QPen(QColor(150, 110, 30), 1));
+    p.setBrush(QColor(240, 200, 90));
+    p.drawRect(QRectF(1.5, 4.5, 13, 9));
+    p.drawRect(QRectF(1.5, 2.5, 5, 2));
+  };
+  Save("widgets/C_AutoGroup_Duplicate_Folder.png", 16, 16, folder);
+  Save("widgets/C_AutoGroup_CustomDuplicate_Folder.png", 16, 16, [folder](QPainter& p) {
+    folder(p);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(200, 30, 30));
+    p.drawEllipse(QRectF(7, 7, 9, 9));
+    p.setPen(QPen(Qt::white, 1.5));
+    p.drawLine(QPointF(11.5, 8.5), QPointF(11.5, 12.5));
+    p.drawPoint(QPointF(11.5, 14.5));
+  });
   Save("edit_window/C_Tips_Md_N.png", 20, 20, [](QPainter& p) {
     p.setPen(QPen(QColor(120, 90, 0), 1));
     p.setBrush(QColor(255, 250, 200));

@@ -153,6 +153,7 @@ PtVScrollGridView::~PtVScrollGridView() {
   delete mAlternateSelection;
   delete mCalculator;
   delete mMenuHandler;
+  ClearVideoControls();
 }
 
 //===-- Flags and metrics ------------------------------------------------===//
@@ -341,6 +342,7 @@ void PtVScrollGridView::load(const PtModelMediaIdList& ids, const std::vector<un
                              eGridReloadMediaPosition position, unsigned long target,
                              eGridReloadSelectionOptions options, const PtSelectionList* selection,
                              bool keepOffset) {
+  ClearVideoControls();
   // 1. Gated scrolling ends where the view is.
   if (mGated) {
     if (mScrollBar->value() != mShownPos)
@@ -828,6 +830,7 @@ void PtVScrollGridView::updateMemoryPixmapRows(const GridIndexDescription& from,
       }
     }
   }
+  updateVideoControlsPosition();
 }
 
 void PtVScrollGridView::shiftMemoryPixmap(int d) {
@@ -1010,6 +1013,7 @@ void PtVScrollGridView::slotInternalScroll(int value) {
     value = mShownPos;
   }
   aboutToScroll(value);
+  updateVideoControlsPosition();
 
   const PtGridLayoutPosition first = objectAt(0, value);
   PtGridLayoutPosition last = objectAt(mCalculator->logicalWidth() - 1, value + height());
@@ -1428,6 +1432,8 @@ void PtVScrollGridView::updateSelection(const PtSelectionList& previous, bool re
         drawSelection(mSelection, &p, &cell, x, y);
         repainted = true;
       } else if (!redrawAll) {
+        if (pos.ordinal == mVideoIndex)
+          ClearVideoControls();
         if (mAttributes & 0x100)
           updateGrid(&p, pos, false);
         else

@@ -13,6 +13,7 @@
 #include "fetchora/widgets/PtVGridLayout.h"
 #include "fetchora/widgets/PtView.h"
 #include "fetchora/widgets/standins/PtImage.h"
+#include "fetchora/widgets/standins/PtVideoUtils.h"
 
 #include <QColor>
 #include <QFrame>
@@ -28,6 +29,9 @@
 #include <vector>
 
 class CSelectionWidget;
+class IPtModelMediaInfo;
+class PtSlider;
+class PtStateButton;
 class PtAutoScrollHandler;
 class IPtController;
 class PtEvent;
@@ -35,6 +39,9 @@ class PtImageViewReceiver;
 class PtMediaChangeFlags;
 
 typedef unsigned long tDbId;
+
+// The background of a playing cell's slider and buttons.
+extern const QColor kVideoBackgroundColor;
 
 // The grid's vertical scroll bar: a press is announced before the bar
 // handles it, a release after.
@@ -208,6 +215,23 @@ public:
   static void formatTagToolTipText(QString& text, const QStringList& names);
   static int shiftJISCompareStringslocal(const QString& a, const QString& b);
 
+  //===-- Video controls ------------------------------------------------------===//
+  // Plays the cell's video in place with a slider and a stop/play button;
+  // x and y are the picture's origin with y logical. Closes any other.
+  void CreateVideoControls(int x, int y, PtMediaThumbnailRect& cell, IPtModelMediaInfo* media);
+  void ClearVideoControls();
+  // Puts the movie and the controls back over the video cell.
+  void updateVideoControlsPosition();
+  void shiftVideoControls(int dy);
+  void EnableDisableVideoControls(bool enable);
+  bool videoControlsEnabled() const { return mVideoControlsEnabled; }
+  int videoIndex() const { return mVideoIndex; }
+  PtStreamingMedia* movie() const { return mMovie; }
+  PtSlider* videoSlider() const { return mVideoSlider; }
+  PtStateButton* videoStopButton() const { return mStopButton; }
+  PtStateButton* videoPlayButton() const { return mResumeButton; }
+  bool videoProgressTimerRuns() const { return mPlayTimer != -1; }
+
   // Cells drawn since the grid was made, for tests of what scrolling redraws.
   int cellsDrawn() const { return mCellsDrawn; }
 
@@ -256,6 +280,13 @@ public slots:
   void slotMediaChanged(PtMediaChangeFlags& change) { mediaChanged(change); }
   void slotSelectAll() { selectAll(); }
   void slotClearAll() { clearSelection(); }
+  void slotStopClicked();
+  void slotResumeClicked();
+  void slotSliderPressed();
+  void slotSliderReleased();
+  void slotSliderValueChanged(int value);
+  void slotVimbleStopClicked() {}
+  void slotVimbleResumeClicked() {}
 
 protected slots:
   void slotScrollThumbPressed();
@@ -278,6 +309,7 @@ protected:
   virtual void aboutToScroll(int) {}
 
   void paintEvent(QPaintEvent* event) override;
+  void timerEvent(QTimerEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   void wheelEvent(QWheelEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
@@ -301,7 +333,8 @@ protected:
   void showHideScrollBar();
   void endGatedScrolling();
 
-private:
+protected:
+  // The state below is shared with the download grid's banner subclass.
   int count() const;
   bool initialised() const { return mCalculator && mCalculator->isInitialized(); }
   PtGridLayoutPosition objectAt(int x, int y) const;
@@ -362,7 +395,18 @@ private:
   PtSelectionList mRubberBandStart;
   Qt::KeyboardModifiers mLastMoveModifiers;
   Qt::MouseButtons mLastMoveButtons;
-  int mVideoIndex = -1;
+  int mVideoIndex = -1; // ordinal of the cell that plays, -1 none
+  bool mVideoControlsEnabled = false;
+  PtStreamingMedia* mMovie = nullptr; // owned
+  int mPlayTimer = -1;
+  int mIdleTimer = -1;
+  PtSlider* mVideoSlider = nullptr;
+  PtStateButton* mStopButton = nullptr;
+  PtStateButton* mResumeButton = nullptr;
+  bool mTimerMovesSlider = false;
+  bool mWasPlaying = false;
+  QPoint mVideoCellPos; // the view's origin in the main widget
+  bool movieOpen() const { return mMovie && mMovie->isLoaded(); }
   PtAutoScrollHandler* mAutoScroll = nullptr; // a child, made on first need
   bool mToolTipsShown = false;
   bool mMediaDragOver = false;

@@ -185,6 +185,7 @@ void PtVScrollGridView::mousePressEvent(QMouseEvent* e) {
   const PtSelectionList previous = mSelection->list();
   bool marked = false;
   bool onCheckBox = false;
+  bool onVideoButton = false;
   const bool onObject = gridPositionContainsPoint(pos, pt.x(), pt.y());
   const bool onThumb = onObject && pos.type == kGridObjectThumbnail && pos.index >= 0 &&
                        pos.index < int(mMediaIds.size());
@@ -212,6 +213,9 @@ void PtVScrollGridView::mousePressEvent(QMouseEvent* e) {
         const QPoint lp(mClickRecord.logicalPressPoint);
         onCheckBox =
             cell.dualSelectionCheckBoxRect(pos.x + mCalculator->leftOffset(), pos.y).contains(lp);
+        onVideoButton = mVideoControlsEnabled && cell.includeVideoControls() &&
+                        cell.videoPlayAndStopRect(pos.x + mCalculator->leftOffset(), pos.y)
+                            .contains(lp);
       } else if ((mAttributes & 0x200) && button == Qt::RightButton) {
         if (!mClickRecord.wasSelected && !(state & Qt::ControlModifier)) {
           mSelection->add(media, state);
@@ -235,6 +239,15 @@ void PtVScrollGridView::mousePressEvent(QMouseEvent* e) {
   } else if (!(state & Qt::ControlModifier)) {
     clearSelection();
   }
+  if (onVideoButton) {
+    PtMediaThumbnailRect cell(mCalculator->getThumbnailSize(), mMediaIds[unsigned(pos.index)],
+                              calcNumber(media), mMetrics.displayFlags, mModelId);
+    if (cell.isMediaTypeVideo()) {
+      CreateVideoControls(pos.x + mCalculator->leftOffset(), pos.y, cell, cell.mediaInfo());
+      if (movieOpen())
+        mVideoIndex = pos.ordinal;
+    }
+  }
   if (onCheckBox && mAlternateSelection) {
     const bool s = mAlternateSelection->isSelected(media);
     bool changed = false;
@@ -256,9 +269,11 @@ void PtVScrollGridView::mousePressEvent(QMouseEvent* e) {
   if (marked)
     updateSelection(previous, false);
   if (onObject) {
+    if (mVideoIndex != pos.ordinal)
+      ClearVideoControls();
     handleItemClicked(pos, pt.x(), pt.y(), state);
   } else {
-    mVideoIndex = -1;
+    ClearVideoControls();
     handleClickNotOnGridItem(pt.x(), pt.y());
   }
   if (pos.index >= 0) {
@@ -354,8 +369,24 @@ void PtVScrollGridView::mouseDoubleClickEvent(QMouseEvent* e) {
   if (mIgnoreRelease)
     return;
   mIgnoreRelease = true;
+  const QPoint pt = e->position().toPoint();
+  if (rect().contains(pt) && !mMediaIds.empty() && initialised()) {
+    const PtGridLayoutPosition pos = objectAt(pt.x(), pt.y() + currentScrollPosition());
+    if (pos.type == kGridObjectThumbnail && pos.index >= 0 && pos.index < int(mMediaIds.size()) &&
+        pos.ordinal != mVideoIndex) {
+      PtMediaThumbnailRect cell(mCalculator->getThumbnailSize(), mMediaIds[unsigned(pos.index)],
+                                calcNumber(unsigned(pos.index) + 1), mMetrics.displayFlags,
+                                mModelId);
+      const int x = pos.x + mCalculator->leftOffset();
+      if (!cell.isEmptyMedia() &&
+          cell.pixmapBoundingRect(x, pos.y - currentScrollPosition()).contains(pt)) {
+        CreateVideoControls(x, pos.y, cell, cell.mediaInfo());
+        if (movieOpen())
+          mVideoIndex = pos.ordinal;
+      }
+    }
+  }
   emit signalMouseDoubleClicked();
-  (void)e;
 }
 
 void PtVScrollGridView::mouseMoveEvent(QMouseEvent* e) {

@@ -1,0 +1,59 @@
+// PtVideoUtils.h - STAND-IN for the download engine's streaming-media player, as far as a grid
+// cell plays its video in place.
+//
+// STAND-IN until the engine's player is reachable from the grid (the engine
+// library sits above this one): the player operations the cell's video
+// controls call, and createStreamingMediaObject, which answers null (so no
+// video opens) unless a test installs a factory with scripted players. It
+// lives in the same inline namespace as the other grid stand-ins so that the
+// real classes are never linked in their place.
+#ifndef FETCHORA_WIDGETS_STANDINS_PTVIDEOUTILS_H
+#define FETCHORA_WIDGETS_STANDINS_PTVIDEOUTILS_H
+
+#include <QRect>
+#include <QString>
+
+#include <functional>
+
+class QWidget;
+
+inline namespace PtGridStandIns {
+
+// A movie loaded for playing over a rectangle of the main widget. Positions
+// and durations are in milliseconds.
+class PtStreamingMedia {
+public:
+  virtual ~PtStreamingMedia() = default;
+
+  virtual bool isLoaded() const { return true; }
+  virtual void CloseMedia() {}
+  virtual QRect GetMediaRect() { return QRect(); }
+  virtual void SetMediaLocation(const QRect&, bool) {}
+  virtual int GetDurationInMilliseconds() { return 0; }
+  virtual void SetPlaybackPositionInMilliseconds(int) {}
+  virtual int GetPlaybackPositionInMilliseconds() { return 0; }
+  virtual void Play() {}
+  virtual void Pause() {}
+  virtual void Stop() {}
+  virtual bool IsFinished() { return false; }
+  virtual void Update() {}
+  virtual void Idle() {}
+};
+
+namespace PtVideoUtils {
+enum eStreamingTechnology { eQuickTime = 0 };
+
+using Factory = std::function<PtStreamingMedia*(const QString& path, QWidget* widget,
+                                                const QRect& rect, bool fit)>;
+// Tests install the players the grid gets; none installed answers null.
+void setStreamingMediaFactory(Factory factory);
+
+// A loaded player the caller deletes, or null.
+PtStreamingMedia* createStreamingMediaObject(const QString& path, QWidget* widget,
+                                             const QRect& rect, bool fit,
+                                             eStreamingTechnology technology, bool);
+} // namespace PtVideoUtils
+
+} // namespace PtGridStandIns
+
+#endif
