@@ -288,6 +288,11 @@ TEST_F(WriteMetadataTest, AJPEGTakesTheXMPAndKeepsItsImageAttributesAndRendition
   EXPECT_EQ(a.element->GetRating(), 4);
   EXPECT_EQ(S(a.element->GetLabel()), "Red");
   EXPECT_EQ(a.element->GetRotation(), 6);
+
+  // A later look at the file finds nothing changed behind the model's back.
+  a.model->CheckExternalChanges(nullptr);
+  for (auto kind : {3, 7, 8, 9, 10, 13})
+    EXPECT_EQ(a.element->GetInfoset(kind, CString(), CString())->GetStatus(), 4) << kind;
 }
 
 int gFaultError = 0;
@@ -376,8 +381,8 @@ TEST_F(WriteMetadataTest, RawsAndSidecarFilesWriteTheSidecarOfTheirBaseName) {
   EXPECT_EQ(Slurp(raw), "raw sensor data");
   ASSERT_TRUE(stdfs::exists(shots + "/IMG_1.xmp"));
   EXPECT_FALSE(stdfs::exists(folder.Path() + "/shots.xmp"));
-  SXMPMeta sidecar(Slurp(shots + "/IMG_1.xmp").c_str(),
-                   static_cast<unsigned>(Slurp(shots + "/IMG_1.xmp").size()));
+  const std::string packet = Slurp(shots + "/IMG_1.xmp");
+  SXMPMeta sidecar(packet.c_str(), static_cast<unsigned>(packet.size()));
   std::string rating;
   ASSERT_TRUE(sidecar.GetProperty(kXMP_NS_XMP, "Rating", &rating, nullptr));
   EXPECT_EQ(rating, "5");
@@ -394,6 +399,19 @@ TEST_F(WriteMetadataTest, RawsAndSidecarFilesWriteTheSidecarOfTheirBaseName) {
   EXPECT_EQ(Slurp(picture), "x");
   EXPECT_TRUE(stdfs::exists(folder.Path() + "/scan.xmp"));
   EXPECT_EQ(Hidden(folder.Path()), 0);
+}
+
+TEST_F(WriteMetadataTest, ItemsGoToTheTrash) {
+  const std::string file = folder.Touch("old.jpg");
+  const std::string sub = folder.Make("old folder");
+  folder.Touch("old folder/inside.jpg");
+  Item a = Open(file), b = Open(sub);
+  CString error;
+  EXPECT_TRUE(a.model->MoveToTrash(error));
+  EXPECT_FALSE(stdfs::exists(file));
+  EXPECT_FALSE(a.model->MoveToTrash(error)) << "missing";
+  EXPECT_TRUE(b.model->MoveToTrash(error));
+  EXPECT_FALSE(stdfs::exists(sub));
 }
 
 TEST(RestampCookies, TheFirstFieldTakesTheNewStamp) {
