@@ -4,8 +4,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <thread>
 
 #include "common/GlobalHaltSignal.h"
+#include "core/services/CacheJobAccess.h"
 #include "core/services/KelvraController.h"
 #include "framework/runtime/CException.h"
 
@@ -32,6 +34,59 @@ void QueuedJobManager::AddJob(const ManagedJobRef& job, bool replace) {
 void QueuedJobManager::AddJobAtFront(const ManagedJobRef& job) {
   fQueue.PushFront(job);
   Wake();
+}
+
+// CacheExportManager ---------------------------------------------------------------
+
+CacheExportManager::CacheExportManager() = default;
+
+CacheExportManager::~CacheExportManager() {
+  Shutdown();
+  fQueue.Clear();
+}
+
+void CacheExportManager::Pause() {
+  {
+    Tarvo::CMutexLocker lock(fWorkerLock);
+    if (fWorker)
+      fWorker->RequestCancel();
+  }
+  JobManager::Pause();
+}
+
+void CacheExportManager::Shutdown() {
+  std::unique_ptr<CacheExportWorker> worker;
+  {
+    Tarvo::CMutexLocker lock(fWorkerLock);
+    worker.swap(fWorker);
+  }
+  if (!worker)
+    return;
+  if (worker->IsRunning()) {
+    worker->RequestCancel();
+    while (worker->IsRunning())
+      std::this_thread::yield();
+  }
+}
+
+bool CacheExportManager::IsExportBusy() const {
+  Tarvo::CMutexLocker lock(fWorkerLock);
+  return fWorker && fWorker->IsBusy();
+}
+
+bool CacheExportManager::IsExportThreadRunning() const {
+  Tarvo::CMutexLocker lock(fWorkerLock);
+  return fWorker && fWorker->IsRunning();
+}
+
+CacheExportWorker* CacheExportManager::GetWorker(bool create) {
+  Tarvo::CMutexLocker lock(fWorkerLock);
+  if (!fWorker && create && GetCacheExportCalls().makeWorker)
+    fWorker.reset(GetCacheExportCalls().makeWorker([this] {
+      if (HasJobs())
+        Wake();
+    }));
+  return fWorker.get();
 }
 
 // StoreUpdateManager ---------------------------------------------------------------

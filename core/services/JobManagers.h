@@ -27,6 +27,7 @@
 #define CORE_SERVICES_JOBMANAGERS_H
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "core/services/ManagedJobQueue.h"
@@ -53,18 +54,37 @@ protected:
 
 class LoadPixelsToMemoryManager : public QueuedJobManager {};
 
-class FSCacheBuilderManager : public QueuedJobManager {};
+class FSCacheBuilderManager : public QueuedJobManager {
+public:
+  virtual int32_t GetQueuedBuildCount() { return fQueue.GetCount(); }
+};
 
+class CacheExportWorker;
+
+/// Owns the export worker (CacheJobAccess.h), made on the first export.
 class CacheExportManager : public QueuedJobManager {
 public:
+  CacheExportManager();
+  /// Runs Shutdown and drops the queued jobs.
+  ~CacheExportManager() override;
+  /// Asks a running export to stop, then sets the paused flag.
+  void Pause() override;
   virtual void RemoveJobsBelowPriority(int32_t priority) { fQueue.RemoveJobsBelowPriority(priority); }
   virtual int32_t GetQueuedCount() { return fQueue.GetCount(); }
-  /// Stops the export thread; nothing while none has been made.
-  virtual void Shutdown() {}
+  /// Stops a running export, waits for it and deletes the worker; nothing
+  /// while none has been made.
+  virtual void Shutdown();
   /// The export thread is writing a folder's cache; false while none
   /// exists.
-  bool IsExportBusy() const { return false; }
-  bool IsExportThreadRunning() const { return false; }
+  bool IsExportBusy() const;
+  bool IsExportThreadRunning() const;
+  /// The worker, made through the installed calls when create is set and
+  /// there is none; null without calls.
+  CacheExportWorker* GetWorker(bool create);
+
+private:
+  mutable Tarvo::CMutex fWorkerLock; // guards the pointer, not the worker
+  std::unique_ptr<CacheExportWorker> fWorker;
 };
 
 class StoreUpdateManager : public JobManager {

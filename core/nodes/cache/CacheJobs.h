@@ -5,9 +5,12 @@
 // until it runs or is cancelled (the element's job slot holds the job), so
 // the pair is broken by running, cancelling or closing the element.
 //
-// CacheExporter is a STAND-IN until the cache export lands: a queued job
-// with the folder, its priority, its nodes and its force flag, whose run
-// writes nothing yet.
+// CacheExporter is the queued export of one folder: run, it hands the
+// folder, its nodes and its report-failures (force) flag to the
+// controller's export worker and returns; the worker clears the element's
+// job slot when the export has finished. Cancelled, it leaves its queue
+// and, when the worker is exporting its folder, stops that export and
+// waits until the worker has let the folder go.
 //
 //===----------------------------------------------------------------------===//
 #ifndef CORE_NODES_CACHE_CACHEJOBS_H

@@ -13,12 +13,16 @@
 
 #include "core/nodes/cache/CacheElement.h"
 
+#include <list>
+#include <thread>
+
 #include "core/cachedb/CoreServicesStandIn.h"
 #include "core/nodes/MessageData.h"
 #include "core/nodes/cache/CacheJobs.h"
 #include "core/nodes/cache/CacheRelay.h"
 #include "core/nodes/cache/ImageStoreStandIn.h"
 #include "core/nodes/cache/KelvraNode.h"
+#include "core/services/CacheJobAccess.h"
 #include "formats/pixels/Pixels.h"
 #include "formats/pixels/PixelsCache.h"
 
@@ -87,19 +91,49 @@ CacheExporter::CacheExporter(const boost::shared_ptr<CacheElement>& element, int
     : ManagedJob(priority, manager), fElement(element), fNodes(nodes) {}
 
 void CacheExporter::Run() {
-  CMutexLocker hold(fLock);
-  fElement.reset();
-  fNodes.clear();
+  boost::shared_ptr<CacheElement> element;
+  std::list<boost::shared_ptr<KelvraNode>> nodes;
+  {
+    CMutexLocker hold(fLock);
+    element = fElement;
+    nodes.assign(fNodes.begin(), fNodes.end());
+  }
+  if (!element)
+    return;
+  CacheExportWorker* worker = GetCacheExportWorker(true);
+  bool started = false;
+  if (worker) {
+    try {
+      worker->StartExport(element, nodes, fForce.load());
+      started = true;
+    } catch (...) {
+    }
+  }
+  // Without a running export nobody else frees the folder for a later one.
+  if (!started && element->GetCacheExportJob().get() == this)
+    element->SetCacheExportJob(ManagedJobRef());
 }
 
 void CacheExporter::Cancel() {
+  boost::shared_ptr<CacheElement> element;
   {
     CMutexLocker hold(fLock);
-    fElement.reset();
-    fNodes.clear();
+    element = fElement;
   }
+  if (!element)
+    return;
   if (JobManager* manager = GetManager())
     manager->RemoveJob(ManagedJobRef(this));
+  if (CacheExportWorker* worker = GetCacheExportWorker(false)) {
+    if (worker->IsRunning() && worker->GetElement() == element) {
+      worker->RequestCancel();
+      while (worker->IsRunning() && worker->GetElement() == element)
+        std::this_thread::yield();
+    }
+  }
+  CMutexLocker hold(fLock);
+  fElement.reset();
+  fNodes.clear();
 }
 
 // Loading into memory ----------------------------------------------------------------------

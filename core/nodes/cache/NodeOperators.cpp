@@ -14,7 +14,7 @@
 #include "core/extensions/ExtensionHandler.h"
 #include "core/extensions/ExtensionModel.h"
 #include "core/extensions/ExtensionRegistry.h"
-#include "core/nodes/cache/BuildCacheOperatorStandIn.h"
+#include "core/nodes/cache/BuildCacheOperator.h"
 #include "core/nodes/cache/CacheElement.h"
 
 namespace KelvraCore {
@@ -166,8 +166,8 @@ OperatorRef KelvraNode::BuildCache(bool exportCache, bool fullsize, int32_t qual
   NodeRef self = weak_from_this().lock();
   if (!self)
     return {};
-  return OperatorRef(new BuildCacheOperator(self, exportCache, fullsize, quality, callback, base,
-                                            suppressUi, message));
+  return BuildCacheOperator::Create(self, exportCache, fullsize, quality, callback, base, suppressUi,
+                                   message);
 }
 
 } // namespace KelvraCore

@@ -6,7 +6,7 @@
 //===----------------------------------------------------------------------===//
 #include "NodeModelTestSupport.h"
 
-#include "core/nodes/cache/BuildCacheOperatorStandIn.h"
+#include "core/nodes/cache/BuildCacheOperator.h"
 #include "core/nodes/cache/KelvraNode.h"
 
 namespace KelvraCore::test {
