@@ -7,6 +7,7 @@
 
 #include "formats/handlers/FileFormatManager.h"
 #include "formats/handlers/GloamFormat.h"
+#include "formats/pluginruntime/RuntimeInternal.h"
 #include "framework/runtime/CException.h"
 
 namespace Velmira {
@@ -20,17 +21,19 @@ template <typename F> int32_t Guard(F body) {
   try {
     body();
     return 0;
+  } catch (const Tarvo::CAbort&) {
+    return int32_t(QZ_FOURCC('S', 'T', 'O', 'P'));
   } catch (const Tarvo::CSystemError& e) {
     return e.Code() ? e.Code() : -1;
   } catch (const std::bad_alloc&) {
-    return -108;
+    return -148;
   } catch (...) {
     return -1;
   }
 }
 
-PluginFileFormatStandIn& PluginFormat(FBFileFormat* format) {
-  auto* p = dynamic_cast<PluginFileFormatStandIn*>(format);
+PluginFileFormat& PluginFormat(FBFileFormat* format) {
+  auto* p = dynamic_cast<PluginFileFormat*>(format);
   if (!p)
     throw std::invalid_argument("not a plug-in format");
   return *p;
@@ -43,33 +46,33 @@ std::string PascalName(const unsigned char* name) {
   return Tarvo::CString::FromUTF8(raw).ConvertZString().UTF8String();
 }
 
-bool Declares(const PluginDeclaration& plugin, const char (&code)[5]) {
-  return std::find(plugin.properties.begin(), plugin.properties.end(), FourCharCode(code)) !=
-         plugin.properties.end();
+/// A property of vendor 'HWKN' with data.
+bool Declares(QZPlugin* plugin, const char (&code)[5]) {
+  const PIProperty* p = nullptr;
+  return qz::kPluginsSuite.FindPluginProperty(plugin, uint32_t(QZ_FOURCC('H', 'W', 'K', 'N')),
+                                              uint32_t(FourCharCode(code)), 0, &p) == 0 &&
+         p && p->propertyLength > 0;
 }
 
-/// Makes and registers the handler of a plug-in format.
-FBFileFormat* MakeFormat(const PluginDeclaration* plugin, const std::string& name, long options,
-                         bool chooseKind) {
+/// Makes the handler of a plug-in format and registers it (the registry
+/// owns it).
+PluginFileFormat* MakeFormat(QZPlugin* plugin, const std::string& name, long options,
+                             bool chooseKind) {
   if (!plugin)
     throw std::invalid_argument("no plug-in");
-  PluginDeclaration named = *plugin;
-  named.name = name;
-  const bool raw = chooseKind && Declares(*plugin, "piPF") && Declares(*plugin, "ffbs") &&
-                   Declares(*plugin, "rscp") && name == "Gloam";
-  boost::shared_ptr<PluginFileFormatStandIn> format(raw ? new GloamFormat(named)
-                                                        : new PluginFileFormatStandIn(named));
-  format->SetOptions(options);
-  FileFormatManager::Instance()->AddFormat(format);
-  return format.get();
+  const Tarvo::CString text = Tarvo::CString::FromUTF8(name);
+  if (chooseKind && Declares(plugin, "rscp") && Declares(plugin, "piPF") &&
+      Declares(plugin, "ffbs") && name == "Gloam")
+    return GloamFormat::Create(plugin, text, options);
+  return PluginFileFormat::Create(plugin, text, options);
 }
 
-int32_t AddFileFormat(const PluginDeclaration* plugin, void*, const FileFormatRecord* record,
-                      long options, FBFileFormat** out) {
+int32_t AddFileFormat(QZPlugin* plugin, void*, const FileFormatRecord* record,
+                      long options, PluginFileFormat** out) {
   return Guard([&] {
     if (!record)
       throw std::invalid_argument("no record");
-    FBFileFormat* format = MakeFormat(plugin, PascalName(record->name), options, false);
+    PluginFileFormat* format = MakeFormat(plugin, PascalName(record->name), options, false);
     format->SetExtensionsString(record->extensions);
     format->AddType(FromPlugin(record->type));
     if (out)
@@ -90,8 +93,8 @@ int32_t SetFormatOptions(FBFileFormat* format, long options) {
   return Guard([&] { PluginFormat(format).SetOptions(options); });
 }
 
-int32_t GetFormatPlugin(FBFileFormat* format, const PluginDeclaration** out) {
-  return Guard([&] { *out = &PluginFormat(format).Plugin(); });
+int32_t GetFormatPlugin(FBFileFormat* format, QZPlugin** out) {
+  return Guard([&] { *out = PluginFormat(format).Plugin(); });
 }
 
 int32_t CountFormats(long* out) {
@@ -111,7 +114,7 @@ int32_t GetFormatExtension(FBFileFormat* format, char* buffer) {
   });
 }
 
-int32_t AddFileFormatEx(const PluginDeclaration* plugin, void*, const FileFormatRecordEx* record,
+int32_t AddFileFormatEx(QZPlugin* plugin, void*, const FileFormatRecordEx* record,
                         long options, FBFileFormat** out) {
   return Guard([&] {
     if (!record)
@@ -171,7 +174,7 @@ int32_t AssignClientString(std::string* string, const char* bytes, long length) 
 }
 
 int32_t SetXMPPresets(FBPresetData* presets, long count) {
-  return FileFormatPresetCallback(presets, count);
+  return Guard([&] { GloamFormat::SetXMPPresets(presets, count); });
 }
 
 /// The ExpressView table: its entries stay null.
@@ -190,16 +193,22 @@ const FileFormatSuite& GetFileFormatSuite() {
   return sSuite;
 }
 
-void StartupFileFormatSuite() {
-  PluginFileFormatStandIn::PublishSuite(kFileFormatSuiteName, kFileFormatSuiteVersion,
-                                        &GetFileFormatSuite());
+int32_t StartupFileFormatSuite() {
+  static QZSuite* sRef = nullptr;
+  return qz::kSuitesSuite.AddSuite(nullptr, nullptr, kFileFormatSuiteName, kFileFormatSuiteVersion,
+                                   kFileFormatSuiteVersion, &GetFileFormatSuite(), &sRef);
 }
 void ShutdownFileFormatSuite() {}
 
-void StartupExpressViewSuite() {
+int32_t StartupExpressViewSuite() {
   static const ExpressViewProcs sTable;
+  static QZSuite* sRefs[3] = {};
+  int i = 0;
   for (int32_t version : {4, 2, 3})
-    PluginFileFormatStandIn::PublishSuite(kExpressViewSuiteName, version, &sTable);
+    if (int32_t err = qz::kSuitesSuite.AddSuite(nullptr, nullptr, kExpressViewSuiteName, version,
+                                                version, &sTable, &sRefs[i++]))
+      return err;
+  return 0;
 }
 void ShutdownExpressViewSuite() {}
 

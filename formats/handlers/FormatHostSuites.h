@@ -12,10 +12,8 @@
 // procedure throws: failures come back as codes (a framework error's code,
 // -1 for anything else).
 //
-// STAND-IN: the plug-in host's suite providers and plug-in objects
-// (imaging core). The suites are published into the built-in suite list of
-// PluginFileFormatStandIn, and a plug-in is its PluginDeclaration; when the
-// host lands, the providers become its TSuiteProvider objects.
+// The plug-in host (formats/pluginhost) publishes them with its own
+// providers: the file-format suite sixth, the ExpressView suites last.
 //
 //===----------------------------------------------------------------------===//
 #ifndef FORMATS_HANDLERS_FORMATHOSTSUITES_H
@@ -24,7 +22,8 @@
 #include <cstdint>
 #include <string>
 
-#include "formats/handlers/PluginFileFormatStandIn.h"
+#include "formats/handlers/GloamSuite.h"
+#include "formats/handlers/PluginFileFormat.h"
 
 namespace Velmira {
 
@@ -49,16 +48,16 @@ struct FileFormatRecordEx {
 
 /// The procedures of "FN File Format Suite" version 6, in table order.
 struct FileFormatSuite {
-  int32_t (*AddFileFormat)(const PluginDeclaration* plugin, void*, const FileFormatRecord* record,
-                           long options, FBFileFormat** out);
+  int32_t (*AddFileFormat)(QZPlugin* plugin, void*, const FileFormatRecord* record, long options,
+                           PluginFileFormat** out);
   int32_t (*GetFileFormatSuiteWord)(void*, void** out);
   int32_t (*GetFormatOptions)(FBFileFormat* format, long* out);
   int32_t (*SetFormatOptions)(FBFileFormat* format, long options);
-  int32_t (*GetFormatPlugin)(FBFileFormat* format, const PluginDeclaration** out);
+  int32_t (*GetFormatPlugin)(FBFileFormat* format, QZPlugin** out);
   int32_t (*CountFormats)(long* out);
   int32_t (*GetNthFormat)(long index, FBFileFormat** out);
   int32_t (*GetFormatExtension)(FBFileFormat* format, char* buffer);
-  int32_t (*AddFileFormatEx)(const PluginDeclaration* plugin, void*,
+  int32_t (*AddFileFormatEx)(QZPlugin* plugin, void*,
                              const FileFormatRecordEx* record, long options, FBFileFormat** out);
   int32_t (*GetFormatName)(FBFileFormat* format, unsigned char* buffer);
   int32_t (*GetFormatTypes)(FBFileFormat* format, unsigned long* count, unsigned long* types);
@@ -77,11 +76,12 @@ constexpr const char* kExpressViewSuiteName = "OS Direct ExpressView Suite";
 /// The table of the file-format suite.
 const FileFormatSuite& GetFileFormatSuite();
 
-/// Publish the suites (all host suites start: the file-format suite sixth,
-/// the ExpressView suites last, versions 4, 2, 3); the shutdowns do nothing.
-void StartupFileFormatSuite();
+/// Publish the suites with the running plug-in runtime (the ExpressView
+/// suites in the order versions 4, 2, 3); 0 or the runtime's refusal. The
+/// shutdowns do nothing: the suites stay until the runtime stops.
+int32_t StartupFileFormatSuite();
 void ShutdownFileFormatSuite();
-void StartupExpressViewSuite();
+int32_t StartupExpressViewSuite();
 void ShutdownExpressViewSuite();
 
 } // namespace Velmira

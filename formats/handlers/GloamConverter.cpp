@@ -5,6 +5,7 @@
 #include <openssl/evp.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -17,6 +18,9 @@
 #include <unistd.h>
 #include <vector>
 
+#include "formats/handlers/FormatHostSuites.h"
+#include "formats/handlers/PluginFileFormat.h"
+#include "formats/pluginruntime/RuntimeInternal.h"
 #include "framework/files/CContainer.h"
 #include "platform/mem/PlatMem.h"
 #include "platform/xmp/TXMPFiles.h"
@@ -253,6 +257,204 @@ void MetadataXMP(LibRaw& raw, Meta& meta) {
     meta.SetProperty(kXMP_NS_EXIF_Aux, "Lens", raw.imgdata.lens.Lens);
 }
 
+// ---------------------------------------------------------------------------
+// Camera values of a JPEG's or TIFF's EXIF
+
+/// The TIFF structure of EXIF data: offsets from base, nothing read at or
+/// past limit.
+struct TiffReader {
+  const plat::xmp::files::Source& source;
+  uint64_t base;
+  uint64_t limit;
+  bool bigEndian = false;
+
+  bool Bytes(uint64_t offset, void* out, std::size_t n) const {
+    return offset <= limit && n <= limit - offset && source.Read(base + offset, out, n);
+  }
+  bool U16(uint64_t offset, uint32_t& v) const {
+    uint8_t b[2];
+    if (!Bytes(offset, b, 2))
+      return false;
+    v = bigEndian ? (uint32_t(b[0]) << 8 | b[1]) : (uint32_t(b[1]) << 8 | b[0]);
+    return true;
+  }
+  bool U32(uint64_t offset, uint32_t& v) const {
+    uint8_t b[4];
+    if (!Bytes(offset, b, 4))
+      return false;
+    v = bigEndian ? (uint32_t(b[0]) << 24 | uint32_t(b[1]) << 16 | uint32_t(b[2]) << 8 | b[3])
+                  : (uint32_t(b[3]) << 24 | uint32_t(b[2]) << 16 | uint32_t(b[1]) << 8 | b[0]);
+    return true;
+  }
+};
+
+struct CameraValues {
+  std::string make, model, date, exposure, fNumber, focalLength;
+  uint32_t orientation = 0, iso = 0;
+};
+
+/// Where an entry's value lies (inline or at its offset) when it has count
+/// values of type, within the data.
+bool ValueAt(const TiffReader& t, uint64_t entry, uint32_t type, uint32_t count, uint64_t& at) {
+  static const uint8_t kSize[13] = {0, 1, 1, 2, 4, 8, 1, 1, 2, 4, 8, 4, 8};
+  if (type == 0 || type > 12 || count == 0)
+    return false;
+  const uint64_t bytes = uint64_t(kSize[type]) * count;
+  if (bytes <= 4) {
+    at = entry + 8;
+    return true;
+  }
+  uint32_t offset = 0;
+  if (!t.U32(entry + 8, offset) || offset > t.limit || bytes > t.limit - offset)
+    return false;
+  at = offset;
+  return true;
+}
+
+std::string Ascii(const TiffReader& t, uint64_t at, uint32_t count) {
+  std::string text(std::min<uint32_t>(count, 256), '\0');
+  if (!t.Bytes(at, text.data(), text.size()))
+    return std::string();
+  text.resize(strnlen(text.data(), text.size()));
+  while (!text.empty() && text.back() == ' ')
+    text.pop_back();
+  return text;
+}
+
+std::string RationalText(const TiffReader& t, uint64_t at) {
+  uint32_t n = 0, d = 0;
+  if (!t.U32(at, n) || !t.U32(at + 4, d) || d == 0)
+    return std::string();
+  return std::to_string(n) + "/" + std::to_string(d);
+}
+
+/// One IFD (IFD 0, or the EXIF IFD it points to).
+void ReadIFD(const TiffReader& t, uint32_t ifd, bool exif, CameraValues& out) {
+  uint32_t count = 0;
+  if (!t.U16(ifd, count) || count > 1000)
+    return;
+  for (uint32_t i = 0; i < count; ++i) {
+    const uint64_t entry = uint64_t(ifd) + 2 + uint64_t(i) * 12;
+    uint32_t tag = 0, type = 0, n = 0;
+    uint64_t at = 0;
+    if (!t.U16(entry, tag) || !t.U16(entry + 2, type) || !t.U32(entry + 4, n))
+      return;
+    if (!ValueAt(t, entry, type, n, at))
+      continue;
+    uint32_t word = 0;
+    const bool shortValue = type == 3 && t.U16(at, word);
+    const bool longValue = type == 4 && t.U32(at, word);
+    if (!exif) {
+      if (tag == 0x010F && type == 2)
+        out.make = Ascii(t, at, n);
+      else if (tag == 0x0110 && type == 2)
+        out.model = Ascii(t, at, n);
+      else if (tag == 0x0112 && shortValue && word >= 1 && word <= 8)
+        out.orientation = word;
+      else if (tag == 0x8769 && (longValue || shortValue) && word != ifd)
+        ReadIFD(t, word, true, out);
+    } else {
+      if (tag == 0x8827 && (shortValue || longValue) && word > 0)
+        out.iso = word;
+      else if (tag == 0x829A && type == 5)
+        out.exposure = RationalText(t, at);
+      else if (tag == 0x829D && type == 5)
+        out.fNumber = RationalText(t, at);
+      else if (tag == 0x920A && type == 5)
+        out.focalLength = RationalText(t, at);
+      else if (tag == 0x9003 && type == 2)
+        out.date = Ascii(t, at, n);
+    }
+  }
+}
+
+/// The camera values of the TIFF structure at base (limit bytes long).
+bool ReadTiffValues(const plat::xmp::files::Source& source, uint64_t base, uint64_t limit,
+                    CameraValues& out) {
+  TiffReader t{source, base, limit};
+  uint8_t head[4];
+  if (!t.Bytes(0, head, 4))
+    return false;
+  if (head[0] == 'M' && head[1] == 'M' && head[2] == 0 && head[3] == 42)
+    t.bigEndian = true;
+  else if (!(head[0] == 'I' && head[1] == 'I' && head[2] == 42 && head[3] == 0))
+    return false;
+  uint32_t ifd = 0;
+  if (!t.U32(4, ifd) || ifd < 8)
+    return false;
+  ReadIFD(t, ifd, false, out);
+  return true;
+}
+
+/// The EXIF of a JPEG: the first APP1 "Exif" segment before the image
+/// data.
+bool ReadJPEGValues(const plat::xmp::files::Source& source, CameraValues& out) {
+  uint64_t at = 2;
+  for (int segments = 0; segments < 256; ++segments) {
+    uint8_t marker[4];
+    if (!source.Read(at, marker, 4) || marker[0] != 0xFF)
+      return false;
+    if (marker[1] == 0xDA || marker[1] == 0xD9)
+      return false;
+    const uint32_t length = uint32_t(marker[2]) << 8 | marker[3];
+    if (length < 2)
+      return false;
+    char id[6];
+    if (marker[1] == 0xE1 && length >= 8 + 6 && source.Read(at + 4, id, 6) &&
+        std::memcmp(id, "Exif\0\0", 6) == 0)
+      return ReadTiffValues(source, at + 10, length - 8, out);
+    at += 2 + length;
+  }
+  return false;
+}
+
+/// The camera values of a JPEG or TIFF file as XMP.
+bool ExifXMP(const std::string& path, Meta& meta) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0)
+    return false;
+  plat::xmp::files::FileSource source(fd);
+  uint8_t head[4] = {};
+  if (!source.Read(0, head, 4))
+    return false;
+  CameraValues v;
+  const bool found = (head[0] == 0xFF && head[1] == 0xD8) ? ReadJPEGValues(source, v)
+                                                          : ReadTiffValues(source, 0, source.Size(), v);
+  if (!found)
+    return false;
+  if (!v.make.empty())
+    meta.SetProperty(kXMP_NS_TIFF, "Make", v.make.c_str());
+  if (!v.model.empty())
+    meta.SetProperty(kXMP_NS_TIFF, "Model", v.model.c_str());
+  if (v.orientation)
+    meta.SetProperty(kXMP_NS_TIFF, "Orientation", std::to_string(v.orientation).c_str());
+  if (v.iso)
+    meta.AppendArrayItem(kXMP_NS_EXIF, "ISOSpeedRatings", kXMP_PropArrayIsOrdered,
+                         std::to_string(v.iso).c_str(), 0);
+  if (!v.exposure.empty())
+    meta.SetProperty(kXMP_NS_EXIF, "ExposureTime", v.exposure.c_str());
+  if (!v.fNumber.empty())
+    meta.SetProperty(kXMP_NS_EXIF, "FNumber", v.fNumber.c_str());
+  if (!v.focalLength.empty())
+    meta.SetProperty(kXMP_NS_EXIF, "FocalLength", v.focalLength.c_str());
+  // "YYYY:MM:DD HH:MM:SS" → "YYYY-MM-DDTHH:MM:SS"
+  if (v.date.size() == 19 && v.date[4] == ':' && v.date[7] == ':' && v.date[10] == ' ') {
+    std::string date = v.date;
+    date[4] = date[7] = '-';
+    date[10] = 'T';
+    meta.SetProperty(kXMP_NS_EXIF, "DateTimeOriginal", date.c_str());
+  }
+  return true;
+}
+
+void PutPacket(TGLRequest* r, const Meta& meta) {
+  std::string packet;
+  meta.SerializeToBuffer(&packet, kXMP_UseCompactFormat | kXMP_OmitPacketWrapper, 0);
+  r->xmp = static_cast<char*>(GloamBlockAllocate(packet.size()));
+  std::memcpy(r->xmp, packet.data(), packet.size());
+  r->xmpLength = uint32_t(packet.size());
+}
+
 /// The preview digest without a preview: the file's first megabyte and its
 /// size.
 void FileDigest(const std::string& path, uint8_t out[16]) {
@@ -309,8 +511,17 @@ int32_t Request(TGLRequest* r) {
       kGLXMPPacket | kGLDraftImage | kGLFullImage | kGLPreviewDigest | kGLImageInfo;
   if ((r->flags & needsRaw) == 0)
     return 0;
-  if (!raw)
-    return kGLCannotRead;
+  if (!raw) {
+    // A JPEG or TIFF: the camera values of its EXIF (a sidecar of the
+    // same base name belongs to a raw beside it, not to this file).
+    if (r->flags & kGLXMPPacket) {
+      Meta meta;
+      if (!ExifXMP(path, meta))
+        return kGLCannotRead;
+      PutPacket(r, meta);
+    }
+    return (r->flags & needsRaw & ~kGLXMPPacket) ? kGLCannotRead : 0;
+  }
 
   std::unique_ptr<LibRaw> libraw(new LibRaw(LIBRAW_OPTIONS_NONE));
   libraw->imgdata.params.max_raw_memory_mb = MemoryLimitMB();
@@ -338,11 +549,7 @@ int32_t Request(TGLRequest* r) {
     if (hasSidecar)
       TXMPUtils<std::string>::AppendProperties(
           sidecar, &meta, kXMPUtil_DoAllProperties | kXMPUtil_ReplaceOldValues);
-    std::string packet;
-    meta.SerializeToBuffer(&packet, kXMP_UseCompactFormat | kXMP_OmitPacketWrapper, 0);
-    r->xmp = static_cast<char*>(GloamBlockAllocate(packet.size()));
-    std::memcpy(r->xmp, packet.data(), packet.size());
-    r->xmpLength = uint32_t(packet.size());
+    PutPacket(r, meta);
   }
 
   int32_t status = 0;
@@ -379,15 +586,22 @@ int32_t Request(TGLRequest* r) {
 // Settings messages
 
 /// Writes meta as the raw's sidecar.
+bool SameBytes(const plat::xmp::files::Source& written, const void* context) {
+  const auto& expected = *static_cast<const std::string*>(context);
+  std::string bytes;
+  return written.Size() == expected.size() && written.ReadString(0, expected.size(), bytes) &&
+         bytes == expected;
+}
+
+/// Writes the settings into the raw's sidecar, never into the raw itself
+/// (a DNG would otherwise take them as its own XMP): a temporary file in the
+/// same folder, read back, renamed over the sidecar.
 bool WriteSidecar(const std::string& rawPath, const Meta& meta) {
   try {
-    TXMPFiles<std::string> files;
-    if (!files.OpenFile(rawPath.c_str(), kXMPFilesUnknownFormat,
-                        kXMPFilesOpenForUpdate | kXMPFilesOpenUseHandler))
-      return false;
-    files.PutXMP(meta);
-    files.CloseFile(0);
-    return true;
+    std::string text;
+    meta.SerializeToBuffer(&text, 0, 2048);
+    return plat::xmp::files::SafeReplace(plat::xmp::files::SidecarPath(rawPath), nullptr,
+                                         {{0, 0, text}}, SameBytes, &text) == 0;
   } catch (const XMP_Error&) {
     return false;
   }
@@ -434,11 +648,15 @@ void BuildPresets() {
   std::vector<FBPresetData> records;
   for (const auto& [name, xmp] : found)
     records.push_back({name.data(), int32_t(name.size()), xmp.data(), int32_t(xmp.size())});
-  FileFormatPresetCallback(records.data(), long(records.size()));
+  const void* table = nullptr;
+  if (qz::kBasicSuite.AcquireSuite(kFileFormatSuiteName, kFileFormatSuiteVersion, &table) != 0 ||
+      !table)
+    return;
+  static_cast<const FileFormatSuite*>(table)->SetXMPPresets(records.data(), long(records.size()));
+  qz::kBasicSuite.ReleaseSuite(kFileFormatSuiteName, kFileFormatSuiteVersion);
 }
 
-int32_t Settings(GloamMessage* message) {
-  FBBulkSettings* s = message->settings;
+int32_t Settings(FBBulkSettings* s, std::string* xmp) {
   if (!s)
     return -1;
   if (s->operation == 32) {
@@ -478,7 +696,7 @@ int32_t Settings(GloamMessage* message) {
       break;
     }
     case 27:
-      if (message->xmp) {
+      if (xmp) {
         Meta settings;
         try {
           TXMPIterator<std::string> it(meta, kXMP_NS_CameraRaw, "", kXMP_IterJustChildren);
@@ -488,13 +706,13 @@ int32_t Settings(GloamMessage* message) {
                                                      kXMP_NS_CameraRaw, "", 0);
         } catch (const XMP_Error&) {
         }
-        settings.SerializeToBuffer(message->xmp, kXMP_UseCompactFormat | kXMP_OmitPacketWrapper, 0);
+        settings.SerializeToBuffer(xmp, kXMP_UseCompactFormat | kXMP_OmitPacketWrapper, 0);
       }
       break;
     case 28:
-      if (message->xmp && !message->xmp->empty()) {
+      if (xmp && !xmp->empty()) {
         try {
-          Meta preset(message->xmp->data(), unsigned(message->xmp->size()));
+          Meta preset(xmp->data(), unsigned(xmp->size()));
           TXMPUtils<std::string>::AppendProperties(
               preset, &meta, kXMPUtil_DoAllProperties | kXMPUtil_ReplaceOldValues);
           meta.SetProperty(kXMP_NS_CameraRaw, "HasSettings", "True");
@@ -559,15 +777,13 @@ int32_t GetNonRawHandlingOptions(int32_t* jpegHandling, int32_t* tiffHandling) {
   return 0;
 }
 
-int32_t HandleMessage(GloamMessage* message) {
-  if (!message)
-    return -1;
-  if (message->kind == 0x200000)
+int32_t HandleMessage(int32_t selector, FBBulkSettings* settings, std::string* xmp) {
+  if (selector == kGLSelectorPreferences)
     return 0; // preferences: STAND-IN, see the header
-  if (message->kind != 0x100000)
+  if (selector != kGLSelectorSettings)
     return -1;
   try {
-    return Settings(message);
+    return Settings(settings, xmp);
   } catch (...) {
     return -1;
   }
@@ -575,24 +791,133 @@ int32_t HandleMessage(GloamMessage* message) {
 
 } // namespace gloam_converter_detail
 
-const PluginDeclaration& GloamConverterDeclaration() {
+const GloamLibrarySuite& GloamConverterSuite() {
   static const GloamLibrarySuite suite{gloam_converter_detail::ProcessRequest, nullptr, nullptr,
                                        gloam_converter_detail::GetNonRawHandlingOptions};
-  static const PluginDeclaration declaration = [] {
-    PluginDeclaration d;
-    d.name = "Gloam";
-    d.properties = {FourCharCode("piPF"), FourCharCode("ffbs"), FourCharCode("rscp"),
-                    FourCharCode("xmpr")};
-    d.extensions = "3fr,ari,arw,bay,cap,cr2,cr3,crw,dcr,dcs,dng,drf,eip,erf,fff,iiq,k25,kdc,mdc,"
-                   "mef,mos,mrw,nef,"
-                   "nrw,orf,pef,ptx,pxn,r3d,raf,raw,rw2,rwl,rwz,sr2,srf,srw,x3f";
-    d.message = gloam_converter_detail::HandleMessage;
-    d.suiteName = kGloamSuiteName;
-    d.suiteVersion = kGloamSuiteVersion;
-    d.suite = &suite;
-    return d;
-  }();
-  return declaration;
+  return suite;
+}
+
+const char* GloamConverterExtensions() {
+  return "3fr,ari,arw,bay,cap,cr2,cr3,crw,dcr,dcs,dng,drf,eip,erf,fff,iiq,k25,kdc,mdc,mef,mos,mrw,"
+         "nef,nrw,orf,pef,ptx,pxn,r3d,raf,raw,rw2,rwl,rwz,sr2,srf,srw,x3f";
+}
+
+// ---------------------------------------------------------------------------
+// The plug-in
+
+namespace {
+
+std::atomic<QZPlugin*> sGloamPlugin{nullptr};
+
+bool Is(QZWord word, const char* text) { return word && std::strcmp(word, text) == 0; }
+
+/// Makes the format through the host's file-format suite and publishes the
+/// library suite.
+QZErr StartConverter() {
+  QZPlugin* plugin = sGloamPlugin.load();
+  const void* table = nullptr;
+  if (QZErr err = qz::kBasicSuite.AcquireSuite(kFileFormatSuiteName, kFileFormatSuiteVersion, &table))
+    return err;
+  QZSuite* ref = nullptr;
+  QZErr err = qz::kSuitesSuite.AddSuite(nullptr, plugin, kGloamSuiteName, kGloamSuiteVersion,
+                                        kGloamSuiteVersion, &GloamConverterSuite(), &ref);
+  if (err == 0) {
+    static const unsigned char kName[] = "\x05Gloam";
+    static const uint32_t kTypes[] = {0x2A2A2A2A}; // any type
+    const FileFormatRecordEx record = {1, kTypes, kName, 0, GloamConverterExtensions()};
+    err = static_cast<const FileFormatSuite*>(table)->AddFileFormatEx(plugin, nullptr, &record,
+                                                                      1, nullptr);
+  }
+  qz::kBasicSuite.ReleaseSuite(kFileFormatSuiteName, kFileFormatSuiteVersion);
+  return err;
+}
+
+/// The file of a host message, as a request's file.
+bool MessageFile(QZMessageData* message, TGLRequest& request) {
+  void* file = nullptr;
+  if (GetPluginMessageProcs().getData(message, kFFKeyFileW, &file) != 0 || !file)
+    return false;
+  request.file = *static_cast<const QZPlatformFileSpecificationW*>(file);
+  return true;
+}
+
+/// "FN File Format": the settings messages, and what a plain plug-in
+/// format asks (the file check, the direct XMP read) for a host that has
+/// not acquired the suite.
+QZErr FileFormatMessageFor(QZWord selector, FileFormatMessage* message) {
+  const PluginMessageProcs& info = GetPluginMessageProcs();
+  if (Is(selector, "VQ Check")) {
+    TGLRequest request;
+    if (message->selector != kFFSelectorRead || !MessageFile(&message->d, request))
+      return -1;
+    request.flags = kGLSupportCheck;
+    gloam_converter_detail::ProcessRequest(&request);
+    return request.supportBits ? 0 : -1;
+  }
+  if (!Is(selector, "FN Go"))
+    return -1;
+  switch (message->selector) {
+  case kGLSelectorSettings:
+  case kGLSelectorPreferences: {
+    void* bulk = nullptr;
+    void* xmp = nullptr;
+    info.getData(&message->d, kFFKeyBulk, &bulk);
+    info.getData(&message->d, kFFKeyXMP, &xmp);
+    return gloam_converter_detail::HandleMessage(message->selector,
+                                                 static_cast<FBBulkSettings*>(bulk),
+                                                 static_cast<std::string*>(xmp));
+  }
+  case kFFSelectorReadXMP: {
+    void* xmp = nullptr;
+    TGLRequest request;
+    if (info.getData(&message->d, kFFKeyXMP, &xmp) != 0 || !xmp || !MessageFile(&message->d, request))
+      return -1;
+    request.flags = kGLXMPPacket;
+    const int32_t status = gloam_converter_detail::ProcessRequest(&request);
+    if (request.xmp)
+      static_cast<std::string*>(xmp)->assign(request.xmp, request.xmpLength);
+    GloamBlockRelease(request.xmp);
+    GloamBlockRelease(request.pixels);
+    return status;
+  }
+  case kFFSelectorLoad:
+  case kFFSelectorUnload: return 0;
+  default: return -1; // reads go through the suite
+  }
+}
+
+} // namespace
+
+QZErr GloamPluginMain(QZWord caller, QZWord selector, void* message) {
+  try {
+    if (Is(caller, "QZ Interface"))
+      return Is(selector, "Startup") ? StartConverter() : 0;
+    if (Is(caller, "FN File Format") && message)
+      return FileFormatMessageFor(selector, static_cast<FileFormatMessage*>(message));
+    return 0;
+  } catch (const std::bad_alloc&) {
+    return kGLOutOfMemory;
+  } catch (...) {
+    return -1;
+  }
+}
+
+QZPlugin* AddGloamConverterPlugin() {
+  QZPlugin* plugin = nullptr;
+  if (QZAddHostPlugin(nullptr, GloamPluginMain, nullptr, "Ravelo 2 Adapter", nullptr, &plugin,
+                      "Gloam") != 0 ||
+      !plugin)
+    return nullptr;
+  constexpr uint32_t kVendor = uint32_t(QZ_FOURCC('H', 'W', 'K', 'N'));
+  for (const char* key : {"piPF", "ffbs", "rscp", "xmpr"}) {
+    const uint32_t code = uint32_t(QZ_FOURCC(key[0], key[1], key[2], key[3]));
+    const uint32_t data[5] = {kVendor, code, 0, 4, 1};
+    if (qz::AddProperty(plugin->chain, kVendor, code, 0,
+                        reinterpret_cast<const PIProperty*>(data), nullptr, 0, nullptr) != 0)
+      return nullptr;
+  }
+  sGloamPlugin = plugin;
+  return plugin;
 }
 
 } // namespace Velmira

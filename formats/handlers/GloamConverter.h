@@ -1,14 +1,21 @@
 //===- formats/handlers/GloamConverter.h - The built-in raw converter -----===//
 //
 // "Gloam", the raw converter built into the program over LibRaw. It is a
-// file-format plug-in of the host: it declares 'piPF', 'ffbs', 'rscp' and
-// 'xmpr' and LibRaw's raw extensions, publishes "Tovik Gloam Library Suite"
-// version 4 (GloamSuite.h) and answers the host's settings messages.
+// file-format plug-in of the host, added to the plug-in runtime beside the
+// plug-ins found on disk: it declares 'piPF', 'ffbs', 'rscp' and 'xmpr'
+// (vendor 'HWKN'); when started it makes its format handler through the
+// "FN File Format Suite" (procedure 8, with LibRaw's raw extensions) and
+// publishes "Tovik Gloam Library Suite" version 4 (GloamSuite.h); it
+// answers the host's settings messages.
 //
 // - The support check reads only a file's first bytes (it runs for every
 //   JPEG and TIFF the browser shows): bit 0 for a raw of a known extension,
 //   bit 1 for a JPEG or TIFF file. Its non-raw handling options are 0, so
 //   JPEG and TIFF files stay with their own handlers.
+// - For a JPEG or TIFF file it answers only the XMP request: the camera
+//   values of the file's EXIF (make, model, orientation, ISO speed,
+//   exposure, aperture, focal length, original date) as XMP; other
+//   requests answer 'GL07'.
 // - The draft is the raw's embedded preview, else a half-size decode; the
 //   full image a decode at full or half size; pixels are 8-bit RGB with a
 //   filler byte first, in the sensor's orientation (the orientation is
@@ -34,12 +41,21 @@
 
 #include <string>
 
-#include "formats/handlers/PluginFileFormatStandIn.h"
+#include "formats/handlers/GloamSuite.h"
+#include "formats/pluginruntime/QZPluginInterface.h"
 
 namespace Velmira {
 
-/// The converter as the host starts it.
-const PluginDeclaration& GloamConverterDeclaration();
+/// Adds the converter to the running plug-in runtime as a built-in
+/// plug-in named "Gloam" with its properties; the runtime starts it with
+/// the other plug-ins. Answers the plug-in (null when the runtime refused).
+QZPlugin* AddGloamConverterPlugin();
+/// The plug-in's entry: "QZ Interface" / "Startup" makes its format and
+/// publishes its suite; "FN File Format" carries the host's messages.
+QZErr GloamPluginMain(QZWord caller, QZWord selector, void* message);
+/// Its suite and the extensions it declares.
+const GloamLibrarySuite& GloamConverterSuite();
+const char* GloamConverterExtensions();
 
 /// The presets folder (made on demand by the caller that writes presets).
 std::string GloamPresetsFolder();
@@ -48,7 +64,9 @@ namespace gloam_converter_detail {
 /// Procedures of the suite (tests call them directly).
 int32_t ProcessRequest(TGLRequest* request);
 int32_t GetNonRawHandlingOptions(int32_t* jpegHandling, int32_t* tiffHandling);
-int32_t HandleMessage(GloamMessage* message);
+/// A settings operation (FBBulkSettings) with its settings text, or the
+/// preferences (selector 0x200000).
+int32_t HandleMessage(int32_t selector, FBBulkSettings* settings, std::string* xmp);
 } // namespace gloam_converter_detail
 
 } // namespace Velmira

@@ -8,7 +8,8 @@
 #include "common/ZFileInformation.h"
 #include "formats/handlers/ExifParser.h"
 #include "formats/handlers/FBJPEGFormat.h"
-#include "formats/handlers/PluginAdapterLock.h"
+#include "formats/handlers/FileFormatManager.h"
+#include "formats/pluginruntime/RuntimeInternal.h"
 #include "framework/files/CVolEntry.h"
 #include "framework/runtime/CException.h"
 #include "framework/runtime/Memory.h"
@@ -34,7 +35,7 @@ const GloamLibrarySuite* Suite() {
   if (!sSuiteTried) {
     sSuiteTried = true;
     const void* suite = nullptr;
-    if (PluginFileFormatStandIn::AcquireSuite(kGloamSuiteName, kGloamSuiteVersion, 0, &suite) == 0)
+    if (qz::kBasicSuite.AcquireSuite(kGloamSuiteName, kGloamSuiteVersion, &suite) == 0)
       sSuite = static_cast<const GloamLibrarySuite*>(suite);
   }
   return sSuite;
@@ -148,14 +149,16 @@ private:
 // ---------------------------------------------------------------------------
 // Construction
 
-GloamFormat::GloamFormat()
-    : GloamFormat([] {
-        PluginDeclaration plain;
-        plain.name = "Gloam";
-        return plain;
-      }()) {}
+GloamFormat* GloamFormat::Create(QZPlugin* plugin, const Tarvo::CString& name, long options) {
+  auto* format = new GloamFormat(plugin, name, options);
+  FileFormatManager::Instance()->AddFormat(FBFileFormatPtr(format));
+  return format;
+}
 
-GloamFormat::GloamFormat(const PluginDeclaration& plugin) : PluginFileFormatStandIn(plugin) {
+GloamFormat::GloamFormat() : GloamFormat(nullptr, Tarvo::CString("Gloam"), 0) {}
+
+GloamFormat::GloamFormat(QZPlugin* plugin, const Tarvo::CString& name, long options)
+    : PluginFileFormat(plugin, name, options) {
   if (!sGloamFormat || priority > sGloamFormat->GetPriority())
     SetInstance(this);
 }
@@ -164,7 +167,7 @@ GloamFormat::~GloamFormat() {
   if (sGloamFormat == this) {
     std::lock_guard<std::mutex> hold(sSuiteLock);
     if (sSuite)
-      ReleaseSuite(kGloamSuiteName, kGloamSuiteVersion);
+      qz::kBasicSuite.ReleaseSuite(kGloamSuiteName, kGloamSuiteVersion);
     sSuite = nullptr;
     sGloamFormat = nullptr;
   }
@@ -203,7 +206,7 @@ RawSupportType GloamFormat::IsGloamHandledFile(const ZFileSpec& spec,
     if (!current)
       return kRawNone;
     ZFileInformation information(spec);
-    return current->PluginFileFormatStandIn::FilterFile(spec, information.GetFileCreator(),
+    return current->PluginFileFormat::FilterFile(spec, information.GetFileCreator(),
                                                         information.GetFileType(), extension)
                ? kRawFile
                : kRawNone;
@@ -342,7 +345,7 @@ bool GloamFormat::GetSXMPMeta(const ZFileSpec& spec, TXMPMeta<std::string>& xmp)
 PixelsPtr GloamFormat::ReadDraftThumbnail(const ZFileSpec& spec, ThumbnailMetaInfo& info) {
   const GloamLibrarySuite* suite = Suite();
   if (!suite)
-    return PluginFileFormatStandIn::ReadDraftThumbnail(spec, info);
+    return PluginFileFormat::ReadDraftThumbnail(spec, info);
   PixelsPtr pixels;
   {
     TGLMessage message(spec, info.wantMetadata ? 0xEE : 0x2C, 16, 1, 1);
@@ -366,7 +369,7 @@ PixelsPtr GloamFormat::ReadFile(const ZFileSpec& spec, long size, ThumbnailMetaI
     size = 0;
   const GloamLibrarySuite* suite = Suite();
   if (!suite)
-    return PluginFileFormatStandIn::ReadFile(spec, size, info);
+    return PluginFileFormat::ReadFile(spec, size, info);
   TGLMessage message(spec, info.wantMetadata ? 0xF6 : 0x34, 16,
                      int32_t(std::min<long>(size, INT32_MAX)), 0);
   const int32_t status = message.Process(suite);
@@ -383,16 +386,16 @@ bool GloamFormat::FilterFile(const ZFileSpec& spec, unsigned long creator, unsig
                              const Tarvo::CString& extension) {
   if (Suite())
     return IsGloamHandledFile(spec, extension, nullptr) != kRawNone;
-  return PluginFileFormatStandIn::FilterFile(spec, creator, type, extension);
+  return PluginFileFormat::FilterFile(spec, creator, type, extension);
 }
 
-bool GloamFormat::CanDoDirectXMPAppend() { return PluginFileFormatStandIn::CanDoDirectXMPAppend(); }
+bool GloamFormat::CanDoDirectXMPAppend() { return CanDoDirectXMPWrite(); }
 
 int32_t GloamFormat::DoDirectXMPRead(const ZFileSpec& spec, TXMPMeta<std::string>& xmp,
                                      bool& found) {
   const GloamLibrarySuite* suite = Suite();
   if (!suite)
-    return PluginFileFormatStandIn::DoDirectXMPRead(spec, xmp, found);
+    return PluginFileFormat::DoDirectXMPRead(spec, xmp, found);
   TGLMessage message(spec, kGLXMPPacket);
   message.Process(suite);
   if (message.record.xmp && message.record.xmpLength)
@@ -439,44 +442,25 @@ Tarvo::CString GloamFormat::HaveCopiedGloamPreset() {
 // ---------------------------------------------------------------------------
 // Messages
 
-namespace {
-
-/// Sends one message under the adapter lock; false when another is in
-/// progress. The answer of the plug-in goes to answer.
-bool SendMessage(PluginFileFormatStandIn& handler, GloamMessage& message, int32_t& answer) {
-  StPluginAdapterCall call;
-  if (!call.Entered())
-    return false;
-  answer = handler.SendFileFormatMessage(message);
-  return true;
-}
-
-} // namespace
-
 bool GloamFormat::DisplayPreferences() {
-  if (!DeclaresProperty(FourCharCode("pref")))
+  if (!HasPreferences())
     return false;
-  GloamMessage message;
-  message.kind = 0x200000;
   int32_t answer = 0;
   try {
-    return SendMessage(*this, message, answer);
+    return SendBulkMessage(kGLSelectorPreferences, nullptr, nullptr, answer);
   } catch (...) {
     return true;
   }
 }
 
 void GloamFormat::BuildGloamPresets() {
-  if (!DeclaresProperty(FourCharCode("rscp")))
+  if (!OffersSettingsChecksum())
     return;
   FBBulkSettings settings;
   settings.operation = 32;
-  GloamMessage message;
-  message.kind = 0x100000;
-  message.settings = &settings;
   int32_t answer = 0;
   try {
-    SendMessage(*this, message, answer);
+    SendBulkMessage(kGLSelectorSettings, &settings, nullptr, answer);
   } catch (...) {
   }
 }
@@ -487,7 +471,7 @@ bool GloamFormat::ApplySettings(std::list<FBBulkInfo>& files,
 }
 
 bool GloamFormat::CopyGloamSettings(const ZFileSpec& spec) {
-  if (!DeclaresProperty(FourCharCode("rscp")) || !FilterOneFile(spec))
+  if (!OffersSettingsChecksum() || !FilterOneFile(spec))
     return false;
   try {
     FSSpec fsSpec;
@@ -506,16 +490,12 @@ bool GloamFormat::CopyGloamSettings(const ZFileSpec& spec) {
     settings.mode = 15;
     settings.results = &result;
     settings.operation = 27;
-    GloamMessage message;
-    message.kind = 0x100000;
-    message.settings = &settings;
-    message.xmp = &xmp;
     int32_t answer = -1;
-    if (!SendMessage(*this, message, answer))
+    if (!SendBulkMessage(kGLSelectorSettings, &settings, &xmp, answer))
       return false;
     if (answer == 0) {
       std::lock_guard<std::mutex> hold(sPresetLock);
-      sCopiedGloamPreset.name = spec.GetName();
+      sCopiedGloamPreset.name = spec.GetBaseName(true, false);
       sCopiedGloamPreset.xmp = xmp;
     }
     return true;
@@ -574,13 +554,9 @@ bool GloamFormat::DoGloamOperation(std::list<FBBulkInfo>& files,
   settings.results = results.data();
   settings.resultHandles = handles.data();
   settings.operation = operation;
-  GloamMessage message;
-  message.kind = 0x100000;
-  message.settings = &settings;
-  message.xmp = havePreset ? &presetXMP : nullptr;
   int32_t answer = -1;
   try {
-    if (!SendMessage(*this, message, answer))
+    if (!SendBulkMessage(kGLSelectorSettings, &settings, havePreset ? &presetXMP : nullptr, answer))
       return false;
     if (params.kind == 0)
       BuildGloamPresets();

@@ -15,7 +15,7 @@
 // while the main thread reads them.
 //
 // Without the suite (an older or absent converter) every operation falls
-// back to what a plain plug-in handler does.
+// back to what a plain plug-in handler (PluginFileFormat) does.
 //
 //===----------------------------------------------------------------------===//
 #ifndef FORMATS_HANDLERS_GLOAMFORMAT_H
@@ -23,7 +23,8 @@
 
 #include <list>
 
-#include "formats/handlers/PluginFileFormatStandIn.h"
+#include "formats/handlers/GloamSuite.h"
+#include "formats/handlers/PluginFileFormat.h"
 
 namespace KelvraCommon {
 /// A settings operation: kind 0 to 5, the preset name (kind 5) and the
@@ -45,11 +46,15 @@ struct GloamPreset {
   std::string xmp;
 };
 
-class GloamFormat : public PluginFileFormatStandIn {
+class GloamFormat : public PluginFileFormat {
 public:
-  /// A converter that declares nothing; for stand-in handlers of tests.
+  /// Makes the handler for the converter's plug-in and registers it with
+  /// the format registry, which owns it.
+  static GloamFormat* Create(QZPlugin* plugin, const Tarvo::CString& name, long options);
+  /// A handler without a plug-in (it declares nothing and sends nothing);
+  /// for handlers of tests.
   GloamFormat();
-  explicit GloamFormat(const PluginDeclaration& plugin);
+  GloamFormat(QZPlugin* plugin, const Tarvo::CString& name, long options);
   ~GloamFormat() override;
 
   // Virtual operations

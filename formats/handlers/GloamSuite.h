@@ -7,8 +7,8 @@
 //   converter publishes: ProcessRequest (slot 0) answers one request record,
 //   GetNonRawHandlingOptions (slot 3) its two non-raw handling options;
 // - the records of the messages the host sends it ("FN File Format" /
-//   "FN Go", kind 0x100000 for settings operations, 0x200000 for its
-//   preferences).
+//   "FN Go", selector 0x100000 for settings operations with the records
+//   attached as 'bulk' and 'bxmp', 0x200000 for its preferences).
 //
 // The request record keeps the field order of the converter's 456-byte
 // record; pointers are native width. The original offsets are noted for
@@ -121,12 +121,8 @@ struct FBPresetData {
   int32_t xmpLength = 0;
 };
 
-/// The host's message to the converter: the records of one operation.
-struct GloamMessage {
-  int32_t kind = 0;                   // 0x100000 settings, 0x200000 preferences
-  FBBulkSettings* settings = nullptr; // the settings operation
-  std::string* xmp = nullptr;         // FBXMPMeta: settings in or out
-};
+/// Selectors of the converter's own messages.
+enum : int32_t { kGLSelectorSettings = 0x100000, kGLSelectorPreferences = 0x200000 };
 
 } // namespace Velmira
 

@@ -10,7 +10,10 @@
 #include "common/FolderUtilities.h"
 #include "common/ZFileSpec.h"
 #include "formats/handlers/FormatEngines.h"
+#include "formats/handlers/FileFormatManager.h"
 #include "formats/handlers/FormatHostSuites.h"
+#include "formats/handlers/GloamConverter.h"
+#include "formats/handlers/PluginFileFormat.h"
 #include "formats/pixels/VLMInitParams.h"
 #include "formats/pluginhost/FileBackedZIBStream.h"
 #include "formats/pluginhost/HostSuites.h"
@@ -171,6 +174,18 @@ void HandOverPath(const std::string& path, bool& runtimeStarted) {
     HandOver(spec, runtimeStarted);
 }
 
+int32_t SendFormatMessage(QZPlugin* plugin, const char* caller, const char* selector,
+                          QZMessageData* message) {
+  return StMessageInfo(message, false).SendMessage(plugin, caller, selector);
+}
+
+/// Lends the format layer's plug-in handlers the message-info store and
+/// message sending.
+void InstallMessageProcs() {
+  SetPluginMessageProcs({sXJMessageInfo->AddData, sXJMessageInfo->GetData,
+                         sXJMessageInfo->RemoveAllData, SendFormatMessage, IsHostMainThread});
+}
+
 std::string CachePath() {
   return gVLMParamsPtr && gVLMParamsPtr->cacheFile ? std::string(gVLMParamsPtr->cacheFile)
                                                    : std::string();
@@ -223,9 +238,11 @@ void StartupAllProviders() {
   for (std::size_t i = 0; i < providers.size(); ++i) {
     providers[i]->Startup();
     if (i == 6)
-      StartupFileFormatSuite();
+      if (int32_t err = StartupFileFormatSuite())
+        throw QZErrException(err);
   }
-  StartupExpressViewSuite();
+  if (int32_t err = StartupExpressViewSuite())
+    throw QZErrException(err);
 }
 
 void ShutdownAllProviders() {
@@ -237,6 +254,7 @@ void ShutdownAllProviders() {
 
 void StartupQZ() {
   SetHostMainThread();
+  InstallMessageProcs();
   sHostProcs = MakeHostProcs();
   const std::string cache = CachePath();
   if (!cache.empty())
@@ -262,6 +280,8 @@ void StartupQZ() {
     StartupAllProviders();
     QZAddHostPlugin(nullptr, AppPluginMain, nullptr, "Ravelo 2 Adapter", nullptr, &sHostPluginRef,
                     "Brisca Host plug-in");
+    // The built-in raw converter, started with the plug-ins found on disk.
+    AddGloamConverterPlugin();
     const void* basic = nullptr;
     if (qz::kBasicSuite.AcquireSuite(kQZBasicSuite, 4, &basic) == 0)
       qz::kBasicSuite.ReleaseSuite(kQZBasicSuite, 4);
@@ -296,6 +316,10 @@ void ShutdownQZ(int& createSum, int& modSum) {
     createSum = c;
     modSum = m;
   }
+  // The handlers of plug-in formats go with their plug-ins.
+  for (unsigned long i = FileFormatManager::GetCount(); i-- > 0;)
+    if (auto* format = dynamic_cast<PluginFileFormat*>(FileFormatManager::GetNth(i)))
+      FileFormatManager::Instance()->RemoveFormat(format);
   QZShutdownRuntime();
   sJournal.Close();
   sHostPluginRef = nullptr;
@@ -312,6 +336,7 @@ void ShutdownQZProc(int& a, int& b) { ShutdownQZ(a, b); }
 } // namespace
 
 void InstallPluginHost() {
+  InstallMessageProcs();
   SetPluginHostProcs({StartupQZProc, ShutdownQZProc, FileBackedZIBStream::FreeStreamsJustInCase});
 }
 

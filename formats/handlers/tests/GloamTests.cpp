@@ -12,11 +12,13 @@
 #include <thread>
 
 #include "formats/handlers/FileFormatManager.h"
+#include "formats/handlers/FormatHostSuites.h"
 #include "formats/handlers/GloamConverter.h"
 #include "formats/handlers/GloamFormat.h"
 #include "formats/handlers/PluginAdapterLock.h"
 #include "formats/handlers/StandInFormats.h"
 #include "formats/handlers/tests/HandlerTestSupport.h"
+#include "formats/handlers/tests/PluginTestSupport.h"
 #include "formats/handlers/tests/RawTestSupport.h"
 #include "framework/files/CVolEntry.h"
 #include "platform/xmp/TXMPUtils.h"
@@ -48,20 +50,68 @@ void Release(TGLRequest& r) {
   r.xmp = nullptr;
 }
 
-/// The real converter, made current for one test.
+/// The built-in converter, started as the plug-in host starts it: it
+/// makes its format through the file-format suite.
 class RawHandler : public ::testing::Test {
 protected:
   void SetUp() override {
     SandboxRoot();
-    handler.reset(new GloamFormat(GloamConverterDeclaration()));
-    GloamFormat::SetInstance(handler.get());
+    ASSERT_EQ(StartupFileFormatSuite(), 0);
+    ASSERT_NE(AddGloamConverterPlugin(), nullptr);
+    ASSERT_EQ(QZStartupPlugins(), 0);
+    handler = GloamFormat::Instance();
+    ASSERT_NE(handler, nullptr);
   }
   void TearDown() override {
-    GloamFormat::SetInstance(nullptr);
-    handler.reset();
+    if (handler)
+      FileFormatManager::Instance()->RemoveFormat(handler); // the registry held the only share
+    EXPECT_EQ(GloamFormat::Instance(), nullptr);
   }
-  boost::shared_ptr<GloamFormat> handler;
+  TestRuntime runtime;
+  GloamFormat* handler = nullptr;
 };
+
+TEST_F(RawHandler, TheBuiltInConverterRegistersItsFormat) {
+  EXPECT_EQ(handler->GetName(), Tarvo::CString("Gloam"));
+  EXPECT_TRUE(handler->HasMinimumRequiredVersion());
+  EXPECT_TRUE(handler->AcceptExtension(Tarvo::CString("NEF")));
+  EXPECT_TRUE(handler->CanDoDirectXMPRead());
+  EXPECT_TRUE(handler->HasPreferences());
+  bool listed = false;
+  for (unsigned long i = 0; i < FileFormatManager::GetCount(); ++i)
+    listed |= FileFormatManager::GetNth(i) == handler;
+  EXPECT_TRUE(listed);
+  EXPECT_EQ(TestRuntime::Entries(), 0u);
+}
+
+TEST_F(RawHandler, SettingsTravelByMessage) {
+  std::filesystem::create_directories(GloamPresetsFolder());
+  WriteFile("data/kelvra/Gloam/Settings/Warm.xmp",
+            "<x:xmpmeta xmlns:x='adobe:ns:meta/'><rdf:RDF "
+            "xmlns:rdf='http://www.w3.org/1999/02/22-rdf-syntax-ns#'><rdf:Description rdf:about='' "
+            "xmlns:crs='http://ns.adobe.com/camera-raw-settings/1.0/' "
+            "crs:Temperature='6500'/></rdf:RDF></x:xmpmeta>");
+  // The converter answers through the suite's preset procedure.
+  handler->BuildGloamPresets();
+  ASSERT_EQ(GloamFormat::GetGloamPresetCount(), 1u);
+  EXPECT_EQ(GloamFormat::GetGloamPresetName(0), Tarvo::CString("Warm"));
+
+  const std::string path = SandboxRoot() + "/apply.dng";
+  ASSERT_TRUE(raw_test::WriteDNG(path, 64, 48, 0, 0));
+  const std::string rawBytes = ReadWholeFile(path);
+  std::unique_ptr<Tarvo::CVolEntry> entry(new Tarvo::CVolEntry(Tarvo::CString::FromUTF8(path)));
+  std::list<FBBulkInfo> files{FBBulkInfo(entry)};
+  ASSERT_TRUE(
+      handler->DoGloamOperation(files, KelvraCommon::GloamParams{5, Tarvo::CString("Warm"), false}));
+  EXPECT_TRUE(files.front().resultFlags[2]);
+  // The settings go to the sidecar; the DNG is never written.
+  EXPECT_NE(ReadWholeFile(SandboxRoot() + "/apply.xmp").find("6500"), std::string::npos);
+  EXPECT_EQ(ReadWholeFile(path), rawBytes);
+  EXPECT_TRUE(handler->CopyGloamSettings(SpecFor(path)));
+  EXPECT_EQ(GloamFormat::HaveCopiedGloamPreset(), Tarvo::CString("apply.dng"));
+  EXPECT_TRUE(handler->DisplayPreferences());
+  EXPECT_EQ(TestRuntime::Entries(), 0u);
+}
 
 TEST_F(RawHandler, ConverterReadsDNGPreviewsAndDecodesWithoutOne) {
   const std::string withPreview = SandboxRoot() + "/preview.dng";
@@ -205,34 +255,30 @@ int32_t RecordRequest(TGLRequest* r) {
 int32_t NoOptions(int32_t* a, int32_t* b) { return *a = *b = 0; }
 
 std::atomic<int> gMessages{0};
-int32_t CountMessage(GloamMessage*) { return ++gMessages, 0; }
+QZErr CountMessage(QZWord caller, QZWord, void*) {
+  if (caller && std::strcmp(caller, "FN File Format") == 0)
+    ++gMessages;
+  return 0;
+}
 
 class RecordingConverter : public ::testing::Test {
 protected:
   void SetUp() override {
     SandboxRoot();
     static const GloamLibrarySuite suite{RecordRequest, nullptr, nullptr, NoOptions};
-    declaration.name = "Gloam";
-    declaration.properties = {FourCharCode("piPF"), FourCharCode("ffbs"), FourCharCode("rscp"),
-                              FourCharCode("pref")};
-    declaration.extensions = "nef,crw";
-    declaration.message = CountMessage;
-    declaration.suiteName = kGloamSuiteName;
-    declaration.suiteVersion = 4;
-    declaration.suite = &suite;
-    PluginFileFormatStandIn::UnregisterBuiltIn("Gloam");
-    PluginFileFormatStandIn::RegisterBuiltIn(declaration);
-    handler.reset(new GloamFormat(declaration));
+    QZPlugin* plugin = TestRuntime::AddPlugin("Gloam", CountMessage, {"piPF", "ffbs", "rscp"});
+    QZSuite* ref = nullptr;
+    ASSERT_EQ(qz::kSuitesSuite.AddSuite(nullptr, plugin, kGloamSuiteName, 4, 4, &suite, &ref), 0);
+    handler.reset(new GloamFormat(plugin, Tarvo::CString("Gloam"), 0));
+    handler->SetExtensionsString("nef,crw");
     GloamFormat::SetInstance(handler.get());
     gRecorder = Recorder();
   }
   void TearDown() override {
     GloamFormat::SetInstance(nullptr);
     handler.reset();
-    PluginFileFormatStandIn::UnregisterBuiltIn("Gloam");
-    PluginFileFormatStandIn::RegisterBuiltIn(GloamConverterDeclaration());
   }
-  PluginDeclaration declaration;
+  TestRuntime runtime;
   boost::shared_ptr<GloamFormat> handler;
 };
 
@@ -350,18 +396,6 @@ TEST_F(RecordingConverter, PresetsStaySoundWhileReplaced) {
   stop = true;
   reader.join();
   EXPECT_GE(GloamFormat::GetGloamPresetCount(), 1u);
-}
-
-TEST(GloamPlugin, OnlyAFullConverterGetsTheRawHandler) {
-  PluginDeclaration plain = GloamConverterDeclaration();
-  plain.properties = {FourCharCode("piPF"), FourCharCode("ffbs")};
-  FBFileFormatPtr a = MakePluginFileFormat(plain);
-  EXPECT_EQ(dynamic_cast<GloamFormat*>(a.get()), nullptr);
-  FBFileFormatPtr b = MakePluginFileFormat(GloamConverterDeclaration());
-  ASSERT_NE(dynamic_cast<GloamFormat*>(b.get()), nullptr);
-  EXPECT_TRUE(static_cast<GloamFormat*>(b.get())->HasMinimumRequiredVersion());
-  b.reset();
-  EXPECT_EQ(GloamFormat::Instance(), nullptr);
 }
 
 } // namespace

@@ -4,31 +4,38 @@
 #include "formats/handlers/FileFormatManager.h"
 #include "formats/handlers/FormatHostSuites.h"
 #include "formats/handlers/GloamFormat.h"
+#include "formats/handlers/tests/PluginTestSupport.h"
 
 using namespace Velmira;
+using handlers_test::TestRuntime;
 
 namespace {
 
-const FileFormatSuite& Suite() {
-  StartupFileFormatSuite();
-  const void* table = nullptr;
-  EXPECT_EQ(PluginFileFormatStandIn::AcquireSuite(kFileFormatSuiteName, 6, 0, &table), 0);
-  return *static_cast<const FileFormatSuite*>(table);
-}
+QZErr Quiet(QZWord, QZWord, void*) { return 0; }
+
+class HostSuites : public ::testing::Test {
+protected:
+  const FileFormatSuite& Suite() {
+    EXPECT_EQ(StartupFileFormatSuite(), 0);
+    const void* table = nullptr;
+    EXPECT_EQ(qz::kBasicSuite.AcquireSuite(kFileFormatSuiteName, 6, &table), 0);
+    return *static_cast<const FileFormatSuite*>(table);
+  }
+  TestRuntime runtime;
+};
 
 std::string Pascal(const std::string& text) { return std::string(1, char(text.size())) + text; }
 
-TEST(HostSuites, TypesCrossWithTheirWildcards) {
+TEST_F(HostSuites, TypesCrossWithTheirWildcards) {
   const FileFormatSuite& s = Suite();
-  PluginDeclaration plugin;
-  plugin.name = "Reader";
+  QZPlugin* plugin = TestRuntime::AddPlugin("Reader", Quiet, {});
   const std::string name = Pascal("Fancy Reader");
   const uint32_t types[] = {kPluginWildcard, FourCharCode("ABCD"), FourCharCode("EFGH"),
                             FourCharCode("IJKL"), FourCharCode("MNOP")};
   FileFormatRecordEx record{5, types, reinterpret_cast<const unsigned char*>(name.data()), 0,
                             "abc, de"};
   FBFileFormat* format = nullptr;
-  ASSERT_EQ(s.AddFileFormatEx(&plugin, nullptr, &record, 7, &format), 0);
+  ASSERT_EQ(s.AddFileFormatEx(plugin, nullptr, &record, 7, &format), 0);
   ASSERT_NE(format, nullptr);
   EXPECT_EQ(format->GetTypes().front(), kWildcardCode);
 
@@ -65,30 +72,39 @@ TEST(HostSuites, TypesCrossWithTheirWildcards) {
   FBFileFormat* last = nullptr;
   EXPECT_EQ(s.GetNthFormat(count - 1, &last), 0);
   EXPECT_NE(last, nullptr);
+  QZPlugin* owner = nullptr;
+  EXPECT_EQ(s.GetFormatPlugin(format, &owner), 0);
+  EXPECT_EQ(owner, plugin);
   // A format that is not a plug-in's gives an error code, not an exception.
   FBFileFormat* builtIn = FBNullFileFormat::Instance().get();
   EXPECT_EQ(s.GetFormatOptions(builtIn, &options), -1);
   FileFormatManager::Instance()->RemoveFormat(format);
 }
 
-TEST(HostSuites, TheRawConverterNeedsAllItsProperties) {
+TEST_F(HostSuites, TheRawConverterNeedsAllItsProperties) {
   const FileFormatSuite& s = Suite();
   const std::string gloam = Pascal("Gloam");
   FileFormatRecordEx record{0, nullptr, reinterpret_cast<const unsigned char*>(gloam.data()), 0,
                             "nef"};
-  PluginDeclaration partial;
-  partial.name = "Gloam";
-  partial.properties = {FourCharCode("piPF"), FourCharCode("ffbs")};
+  QZPlugin* partial = TestRuntime::AddPlugin("Gloam", Quiet, {"piPF", "ffbs"});
   FBFileFormat* plain = nullptr;
-  ASSERT_EQ(s.AddFileFormatEx(&partial, nullptr, &record, 0, &plain), 0);
+  ASSERT_EQ(s.AddFileFormatEx(partial, nullptr, &record, 0, &plain), 0);
   EXPECT_EQ(dynamic_cast<GloamFormat*>(plain), nullptr);
   FileFormatManager::Instance()->RemoveFormat(plain);
 
-  PluginDeclaration full = partial;
-  full.properties.push_back(FourCharCode("rscp"));
+  QZPlugin* full = TestRuntime::AddPlugin("Gloam 2", Quiet, {"piPF", "ffbs", "rscp"});
   FBFileFormat* raw = nullptr;
-  ASSERT_EQ(s.AddFileFormatEx(&full, nullptr, &record, 0, &raw), 0);
+  ASSERT_EQ(s.AddFileFormatEx(full, nullptr, &record, 0, &raw), 0);
   EXPECT_NE(dynamic_cast<GloamFormat*>(raw), nullptr);
+  EXPECT_EQ(GloamFormat::Instance(), raw);
+  // The name decides too, case and all.
+  const std::string lower = Pascal("gloam");
+  FileFormatRecordEx other{0, nullptr, reinterpret_cast<const unsigned char*>(lower.data()), 0,
+                           "nef"};
+  FBFileFormat* notRaw = nullptr;
+  ASSERT_EQ(s.AddFileFormatEx(full, nullptr, &other, 0, &notRaw), 0);
+  EXPECT_EQ(dynamic_cast<GloamFormat*>(notRaw), nullptr);
+  FileFormatManager::Instance()->RemoveFormat(notRaw);
   FileFormatManager::Instance()->RemoveFormat(raw);
   GloamFormat::SetInstance(nullptr);
 
@@ -96,8 +112,8 @@ TEST(HostSuites, TheRawConverterNeedsAllItsProperties) {
   const std::string longName = std::string(1, char(255)) + std::string(255, 'n');
   FileFormatRecord simple{FourCharCode("LONG"),
                           reinterpret_cast<const unsigned char*>(longName.data()), 0, "lng"};
-  FBFileFormat* format = nullptr;
-  ASSERT_EQ(s.AddFileFormat(&partial, nullptr, &simple, 0, &format), 0);
+  PluginFileFormat* format = nullptr;
+  ASSERT_EQ(s.AddFileFormat(partial, nullptr, &simple, 0, &format), 0);
   unsigned char buffer[256];
   EXPECT_EQ(s.GetFormatName(format, buffer), 0);
   EXPECT_EQ(buffer[0], 255);
@@ -110,10 +126,10 @@ TEST(HostSuites, TheRawConverterNeedsAllItsProperties) {
   EXPECT_EQ(s.GetFileFormatSuiteWord(nullptr, &word), 0);
   EXPECT_EQ(*static_cast<uint32_t*>(word), 0u);
 
-  StartupExpressViewSuite();
+  EXPECT_EQ(StartupExpressViewSuite(), 0);
   for (int32_t version : {2, 3, 4}) {
     const void* table = nullptr;
-    EXPECT_EQ(PluginFileFormatStandIn::AcquireSuite(kExpressViewSuiteName, version, 0, &table), 0)
+    EXPECT_EQ(qz::kBasicSuite.AcquireSuite(kExpressViewSuiteName, version, &table), 0)
         << version;
     EXPECT_EQ(*static_cast<void* const*>(table), nullptr);
   }

@@ -6,9 +6,14 @@
 
 #include "common/GlobalHaltSignal.h"
 #include "formats/handlers/FBJPEGFormat.h"
+#include "formats/handlers/FileFormatManager.h"
+#include "formats/handlers/FormatHostSuites.h"
+#include "formats/handlers/GloamConverter.h"
 #include "formats/handlers/GloamFormat.h"
 #include "formats/handlers/XMPExtraction.h"
+#include "formats/handlers/tests/ExifTestSupport.h"
 #include "formats/handlers/tests/HandlerTestSupport.h"
+#include "formats/handlers/tests/PluginTestSupport.h"
 #include "formats/handlers/tests/RawTestSupport.h"
 #include "platform/xmp/TXMPFiles.h"
 #include "platform/xmp/TXMPUtils.h"
@@ -192,3 +197,104 @@ TEST_F(XMPExtraction, LayerStartsOnceAcrossThreads) {
 }
 
 } // namespace
+
+// --- The ISO speed of JPEG and TIFF files, through the raw converter ---------------
+
+namespace {
+
+/// Little-endian EXIF: make, orientation 6, and an EXIF IFD with the ISO
+/// speed, exposure time and original date.
+std::string CameraTIFF(uint16_t iso) {
+  using exif_test::TiffBuilder;
+  TiffBuilder t;
+  t.IFD(8, {{0x010F, 2, 8, 110}, {0x0112, 3, 1, 6}, {0x8769, 4, 1, 60}}, 0);
+  t.IFD(60, {{0x8827, 3, 1, iso}, {0x829A, 5, 1, 120}, {0x9003, 2, 20, 140}}, 0);
+  t.PutBytes(110, std::string("Testcam", 8));
+  t.Put32(120, 1);
+  t.Put32(124, 250);
+  t.PutBytes(140, std::string("2024:05:06 07:08:09", 20));
+  return t.bytes;
+}
+
+class ISOSpeed : public ::testing::Test {
+protected:
+  void SetUp() override {
+    SandboxRoot();
+    ASSERT_EQ(StartupFileFormatSuite(), 0);
+    ASSERT_NE(AddGloamConverterPlugin(), nullptr);
+    ASSERT_EQ(QZStartupPlugins(), 0);
+    ASSERT_NE(GloamFormat::Instance(), nullptr);
+  }
+  void TearDown() override { FileFormatManager::Instance()->RemoveFormat(GloamFormat::Instance()); }
+  handlers_test::TestRuntime runtime;
+};
+
+} // namespace
+
+TEST_F(ISOSpeed, AJPEGsEXIFGivesTheISOItsXMPLacks) {
+  const std::string jpeg = TinyJPEG();
+  const std::string path = WriteFile(
+      "camera.jpg", jpeg.substr(0, 2) + exif_test::Segment(0xE1, std::string("Exif\0\0", 6) +
+                                                                     CameraTIFF(400)) +
+                        jpeg.substr(2));
+  Meta converter;
+  ASSERT_TRUE(GloamFormat::GetSXMPMeta(SpecFor(path), converter));
+  std::string value;
+  EXPECT_TRUE(converter.GetProperty(kXMP_NS_TIFF, "Make", &value));
+  EXPECT_EQ(value, "Testcam");
+  EXPECT_TRUE(converter.GetProperty(kXMP_NS_EXIF, "ExposureTime", &value));
+  EXPECT_EQ(value, "1/250");
+  EXPECT_TRUE(converter.GetProperty(kXMP_NS_EXIF, "DateTimeOriginal", &value));
+  EXPECT_EQ(value, "2024-05-06T07:08:09");
+
+  Meta xmp;
+  EXPECT_EQ(ExtractXMPFromFile(FBJPEGFormat::Instance().get(), SpecFor(path), xmp, true), kXMPWritable);
+  EXPECT_TRUE(xmp.GetArrayItem(kXMP_NS_EXIF, "ISOSpeedRatings", 1, &value, nullptr));
+  EXPECT_EQ(value, "400");
+  // Only the ISO speed is taken over.
+  EXPECT_FALSE(xmp.DoesPropertyExist(kXMP_NS_TIFF, "Make"));
+
+  // XMP that has an ISO speed keeps it.
+  PutTitle(path, "titled");
+  Meta own;
+  own.AppendArrayItem(kXMP_NS_EXIF, "ISOSpeedRatings", kXMP_PropArrayIsOrdered, "100", 0);
+  TXMPFiles<std::string> f;
+  ASSERT_TRUE(f.OpenFile(path.c_str(), kXMPFilesUnknownFormat, kXMPFilesOpenForUpdate | 0xA0));
+  f.PutXMP(own);
+  f.CloseFile();
+  Meta kept;
+  ExtractXMPFromFile(FBJPEGFormat::Instance().get(), SpecFor(path), kept, true);
+  EXPECT_TRUE(kept.GetArrayItem(kXMP_NS_EXIF, "ISOSpeedRatings", 1, &value, nullptr));
+  EXPECT_EQ(value, "100");
+}
+
+TEST_F(ISOSpeed, TIFFsAndDamagedEXIF) {
+  const std::string tiff = WriteFile("camera.tif", CameraTIFF(1600));
+  Meta xmp;
+  EXPECT_EQ(ExtractXMPFromFile(FBUnknownFileFormat::Instance().get(), SpecFor(tiff), xmp, true),
+            kXMPWritable);
+  std::string value;
+  EXPECT_TRUE(xmp.GetArrayItem(kXMP_NS_EXIF, "ISOSpeedRatings", 1, &value, nullptr));
+  EXPECT_EQ(value, "1600");
+
+  // EXIF whose offsets point past its segment, or whose IFD points at
+  // itself, gives what lies inside and nothing more.
+  std::string broken = CameraTIFF(200);
+  broken[60 + 2 + 12 + 9] = char(0xF0); // the exposure's offset, far out
+  const std::string jpeg = TinyJPEG();
+  const std::string path = WriteFile(
+      "broken.jpg", jpeg.substr(0, 2) + exif_test::Segment(0xE1, std::string("Exif\0\0", 6) +
+                                                                     broken) +
+                        jpeg.substr(2));
+  Meta converter;
+  ASSERT_TRUE(GloamFormat::GetSXMPMeta(SpecFor(path), converter));
+  EXPECT_FALSE(converter.DoesPropertyExist(kXMP_NS_EXIF, "ExposureTime"));
+  EXPECT_TRUE(converter.GetArrayItem(kXMP_NS_EXIF, "ISOSpeedRatings", 1, &value, nullptr));
+  EXPECT_EQ(value, "200");
+  exif_test::TiffBuilder loop;
+  loop.IFD(8, {{0x8769, 4, 1, 8}}, 0);
+  const std::string looped = WriteFile("loop.tif", loop.bytes + std::string(64, '\0'));
+  Meta none;
+  GloamFormat::GetSXMPMeta(SpecFor(looped), none);
+  EXPECT_FALSE(none.DoesPropertyExist(kXMP_NS_EXIF, "ISOSpeedRatings"));
+}

@@ -20,10 +20,11 @@
 #include <thread>
 
 #include "common/ZFileSpec.h"
+#include "formats/handlers/GloamFormat.h"
 #include "formats/handlers/PluginAdapterLock.h"
 #include "formats/pixels/VLMInitParams.h"
 #include "formats/pluginhost/HostSuites.h"
-#include "formats/pluginhost/PluginFileFormat.h"
+#include "formats/handlers/PluginFileFormat.h"
 #include "formats/pluginhost/PluginHost.h"
 #include "formats/pluginhost/QZHostErrors.h"
 #include "formats/pluginhost/RaveloCache.h"
@@ -171,6 +172,27 @@ TEST_F(HostTest, HostAnswersItsIdentityProperty) {
   other.propertyKey = K("pinm");
   EXPECT_EQ(AppPluginMain("QZ Properties", "Acquire", &other), 0);
   EXPECT_EQ(other.property, nullptr);
+}
+
+TEST_F(HostTest, TheBuiltInRawConverterMakesItsFormatAtEveryStart) {
+  AddPlugin("qz-host-format.so", Plugins());
+  for (bool fromCache : {false, true}) {
+    if (fromCache)
+      Params(fCreateSum, fModSum);
+    StartupQZ();
+    GloamFormat* raw = GloamFormat::Instance();
+    ASSERT_NE(raw, nullptr) << fromCache;
+    EXPECT_EQ(raw->GetName(), Tarvo::CString("Gloam"));
+    EXPECT_EQ(raw->Plugin(), Named("Gloam"));
+    EXPECT_TRUE(raw->HasMinimumRequiredVersion());
+    EXPECT_TRUE(raw->AcceptExtension(Tarvo::CString("cr2")));
+    // A message through the host's message info leaves nothing behind.
+    EXPECT_TRUE(raw->DisplayPreferences());
+    EXPECT_EQ(MessageInfoEntryCount(), 0u);
+    Stop();
+    // The format goes with the runtime.
+    EXPECT_EQ(GloamFormat::Instance(), nullptr);
+  }
 }
 
 TEST_F(HostTest, CacheIsRestoredUntilAPluginChanges) {

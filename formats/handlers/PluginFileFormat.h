@@ -1,4 +1,4 @@
-//===- formats/pluginhost/PluginFileFormat.h - Formats of plug-ins --------===//
+//===- formats/handlers/PluginFileFormat.h - Formats of plug-ins ----------===//
 //
 // The handler of one format that a file-format plug-in registered: it
 // answers the registry's questions from the plug-in's properties (vendor
@@ -15,9 +15,15 @@
 // the mutex throughout, so the kept profile and the loaded flag are the
 // handler's state under it.
 //
+// The plug-in host (formats/pluginhost) sits above the format layer: it
+// lends the handlers its message-info store and its message sending
+// through PluginMessageProcs when it starts. Without it no message is
+// sent (the plug-in answers -1). Plug-ins and their properties are the
+// plug-in runtime's.
+//
 //===----------------------------------------------------------------------===//
-#ifndef FORMATS_PLUGINHOST_PLUGINFILEFORMAT_H
-#define FORMATS_PLUGINHOST_PLUGINFILEFORMAT_H
+#ifndef FORMATS_HANDLERS_PLUGINFILEFORMAT_H
+#define FORMATS_HANDLERS_PLUGINFILEFORMAT_H
 
 #include <cstdint>
 #include <mutex>
@@ -26,6 +32,7 @@
 #include "formats/handlers/FBFileFormat.h"
 #include "formats/pixels/ColorProfile.h"
 #include "formats/pluginruntime/QZPluginInterface.h"
+#include "framework/runtime/CException.h"
 
 namespace Velmira {
 
@@ -76,6 +83,39 @@ enum : uint32_t {
   kFFKeyBulk = uint32_t(QZ_FOURCC('b', 'u', 'l', 'k')),
 };
 
+/// What the plug-in host lends the handlers of plug-in formats: its
+/// message-info store ("XJ Message Info") and the sending of a message
+/// (with the error text attached; runtime errors are thrown).
+struct PluginMessageProcs {
+  int32_t (*addData)(QZMessageData* message, uint32_t key, void* value);
+  int32_t (*getData)(QZMessageData* message, uint32_t key, void** value);
+  int32_t (*removeAllData)(QZMessageData* message);
+  int32_t (*send)(QZPlugin* plugin, const char* caller, const char* selector,
+                  QZMessageData* message);
+  /// Whether the caller runs on the host's main thread.
+  bool (*isMainThread)();
+};
+/// Installs the host's procs (formats/pluginhost, when it starts).
+void SetPluginMessageProcs(const PluginMessageProcs& procs);
+const PluginMessageProcs& GetPluginMessageProcs();
+
+/// Message info attached to one message; the owner removes all of it at
+/// the end and sends.
+class StPluginMessageInfo {
+public:
+  StPluginMessageInfo(QZMessageData* message, bool owner) : fMessage(message), fOwner(owner) {}
+  ~StPluginMessageInfo();
+  StPluginMessageInfo(const StPluginMessageInfo&) = delete;
+  StPluginMessageInfo& operator=(const StPluginMessageInfo&) = delete;
+  /// Throws Tarvo::CSystemError with the store's code when it refuses.
+  void Associate(uint32_t key, void* value);
+  int32_t SendMessage(QZPlugin* plugin, const char* caller, const char* selector);
+
+private:
+  QZMessageData* fMessage;
+  bool fOwner;
+};
+
 /// The colour mode for a plug-in's image mode.
 int32_t MapPluginImageMode(int32_t mode);
 
@@ -110,6 +150,10 @@ public:
   void SetOptions(long options) { fOptions = options; }
   long GetOptions() const { return fOptions; }
   QZPlugin* Plugin() const { return fPlugin; }
+  /// Whether the plug-in declared preferences ('piPF') and settings
+  /// checksums ('rscp').
+  bool HasPreferences() const { return fHasPreferences; }
+  bool OffersSettingsChecksum() const { return fChecksum; }
   bool IsPersistent() const { return fPersistent; }
   bool IsLoaded() const { return fLoaded; }
   bool FilterOneFile(const ZFileSpec& spec);
@@ -129,6 +173,9 @@ protected:
   bool GuardedCall(const ZFileSpec& spec, int32_t selector, const char* selectorString,
                    FFBrowserInfo* info, std::string* xmp, ThumbPixels* tiles, int32_t& result);
   PixelsPtr PixelsFromTiles(ThumbPixels& tiles);
+  /// A guarded "FN Go" message built by the second builder: false when
+  /// another message was in progress; answer the plug-in's.
+  bool SendBulkMessage(int32_t selector, void* bulk, std::string* xmp, int32_t& answer);
 
 private:
   bool HasProperty(uint32_t key) const;

@@ -1,5 +1,5 @@
-//===- formats/pluginhost/PluginFileFormat.cpp - Formats of plug-ins ------===//
-#include "formats/pluginhost/PluginFileFormat.h"
+//===- formats/handlers/PluginFileFormat.cpp - Formats of plug-ins --------===//
+#include "formats/handlers/PluginFileFormat.h"
 
 #include <cctype>
 #include <cstring>
@@ -10,8 +10,6 @@
 #include "formats/handlers/FileFormatManager.h"
 #include "formats/handlers/PluginAdapterLock.h"
 #include "formats/pixels/ThumbPixels.h"
-#include "formats/pluginhost/HostSuites.h"
-#include "formats/pluginhost/QZHostErrors.h"
 #include "formats/pluginruntime/QZFileSpecs.h"
 #include "formats/pluginruntime/RuntimeInternal.h"
 
@@ -22,9 +20,48 @@ namespace {
 constexpr uint32_t kVendor = uint32_t(QZ_FOURCC('H', 'W', 'K', 'N'));
 constexpr uint32_t Key(const char (&s)[5]) { return uint32_t(QZ_FOURCC(s[0], s[1], s[2], s[3])); }
 
-bool IsCancel(int32_t result) { return result == kQZPluginStop || result == kQZCancel; }
+constexpr int32_t kPluginStop = QZ_FOURCC('s', 't', 'o', 'p');
+constexpr int32_t kPluginCancel = -128;
+constexpr int32_t kNoHost = -1;
+
+bool IsCancel(int32_t result) { return result == kPluginStop || result == kPluginCancel; }
+
+int32_t NoAddData(QZMessageData*, uint32_t, void*) { return 0; }
+int32_t NoGetData(QZMessageData*, uint32_t, void** value) {
+  if (value)
+    *value = nullptr;
+  return kNoHost;
+}
+int32_t NoRemoveAllData(QZMessageData*) { return 0; }
+int32_t NoSend(QZPlugin*, const char*, const char*, QZMessageData*) { return kNoHost; }
+bool NoMainThread() { return true; }
+
+PluginMessageProcs& MessageProcs() {
+  static PluginMessageProcs procs = {NoAddData, NoGetData, NoRemoveAllData, NoSend, NoMainThread};
+  return procs;
+}
 
 } // namespace
+
+void SetPluginMessageProcs(const PluginMessageProcs& procs) { MessageProcs() = procs; }
+const PluginMessageProcs& GetPluginMessageProcs() { return MessageProcs(); }
+
+StPluginMessageInfo::~StPluginMessageInfo() {
+  if (fOwner)
+    MessageProcs().removeAllData(fMessage);
+}
+
+void StPluginMessageInfo::Associate(uint32_t key, void* value) {
+  if (int32_t err = MessageProcs().addData(fMessage, key, value))
+    throw Tarvo::CSystemError(err);
+}
+
+int32_t StPluginMessageInfo::SendMessage(QZPlugin* plugin, const char* caller,
+                                         const char* selector) {
+  if (!plugin)
+    return kNoHost;
+  return MessageProcs().send(plugin, caller, selector, fMessage);
+}
 
 int32_t MapPluginImageMode(int32_t mode) {
   static const int8_t kMap[18] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 1, 3, 9, 4, 7, 8, 3, 1};
@@ -47,7 +84,7 @@ PluginFileFormat* PluginFileFormat::Create(QZPlugin* plugin, const Tarvo::CStrin
 PluginFileFormat::PluginFileFormat(QZPlugin* plugin, const Tarvo::CString& name, long options)
     : fPlugin(plugin), fName(name), fOptions(options) {
   const PIProperty* prty = nullptr;
-  if (qz::kPluginsSuite.FindPluginProperty(plugin, kVendor, Key("prty"), 0, &prty) == 0 && prty &&
+  if (plugin && qz::kPluginsSuite.FindPluginProperty(plugin, kVendor, Key("prty"), 0, &prty) == 0 && prty &&
       prty->propertyLength >= 4) {
     int32_t word;
     std::memcpy(&word, QZ_PROPERTY_DATA(prty), 4);
@@ -74,7 +111,7 @@ PluginFileFormat::~PluginFileFormat() = default;
 
 bool PluginFileFormat::HasProperty(uint32_t key) const {
   const PIProperty* p = nullptr;
-  return qz::kPluginsSuite.FindPluginProperty(fPlugin, kVendor, key, 0, &p) == 0 && p &&
+  return fPlugin && qz::kPluginsSuite.FindPluginProperty(fPlugin, kVendor, key, 0, &p) == 0 && p &&
          p->propertyLength > 0;
 }
 
@@ -94,7 +131,7 @@ void PluginFileFormat::BuildFileFormatMessage(FileFormatMessage& message,
   message.selector = selector;
   if (spec)
     message.spec = *spec;
-  StMessageInfo data(&message.d, false);
+  StPluginMessageInfo data(&message.d, false);
   data.Associate(kFFKeyProgress, progress);
   data.Associate(kFFKeyImage, tiles);
   if (info)
@@ -103,19 +140,19 @@ void PluginFileFormat::BuildFileFormatMessage(FileFormatMessage& message,
     data.Associate(kFFKeyXMP, xmp);
   if (specW)
     data.Associate(kFFKeyFileW, specW);
-  data.Associate(kFFKeyThread, reinterpret_cast<void*>(uintptr_t(IsHostMainThread() ? 0 : 1)));
+  data.Associate(kFFKeyThread, reinterpret_cast<void*>(uintptr_t(MessageProcs().isMainThread() ? 0 : 1)));
 }
 
 void PluginFileFormat::BuildFileFormatMessage(FileFormatMessage& message, int32_t selector,
                                               void* bulk, std::string* xmp) {
   message.handler = this;
   message.selector = selector;
-  StMessageInfo data(&message.d, false);
+  StPluginMessageInfo data(&message.d, false);
   if (bulk)
     data.Associate(kFFKeyBulk, bulk);
   if (xmp)
     data.Associate(kFFKeyXMP, xmp);
-  data.Associate(kFFKeyThread, reinterpret_cast<void*>(uintptr_t(IsHostMainThread() ? 0 : 1)));
+  data.Associate(kFFKeyThread, reinterpret_cast<void*>(uintptr_t(MessageProcs().isMainThread() ? 0 : 1)));
 }
 
 bool PluginFileFormat::GuardedCall(const ZFileSpec& spec, int32_t selector,
@@ -134,7 +171,7 @@ bool PluginFileFormat::GuardedCall(const ZFileSpec& spec, int32_t selector,
   QZPlatformFileSpecificationW specW;
   unicode.AsQZPlatformFileSpecW(specW);
   FileFormatMessage message = {};
-  StMessageInfo owner(&message.d, true);
+  StPluginMessageInfo owner(&message.d, true);
   BuildFileFormatMessage(message, &qzSpec, selector, &specW, info, xmp, tiles, nullptr);
   result = owner.SendMessage(fPlugin, "FN File Format", selectorString);
   return true;
@@ -271,10 +308,22 @@ int32_t PluginFileFormat::DoDirectXMPWrite(ZFileSpec& spec, const TXMPMeta<std::
   return result;
 }
 
+bool PluginFileFormat::SendBulkMessage(int32_t selector, void* bulk, std::string* xmp,
+                                       int32_t& answer) {
+  FileFormatMessage message = {};
+  StPluginMessageInfo owner(&message.d, true);
+  BuildFileFormatMessage(message, selector, bulk, xmp);
+  StPluginAdapterCall call;
+  if (!call.Entered())
+    return false;
+  answer = owner.SendMessage(fPlugin, "FN File Format", "FN Go");
+  return true;
+}
+
 void PluginFileFormat::SendPersistence(int32_t selector) {
   std::lock_guard hold(GetVQAdapterMutex());
   FileFormatMessage message = {};
-  StMessageInfo owner(&message.d, true);
+  StPluginMessageInfo owner(&message.d, true);
   BuildFileFormatMessage(message, selector, nullptr, nullptr);
   owner.SendMessage(fPlugin, "FN File Format", "FN Go");
 }
