@@ -436,6 +436,7 @@ void PtVScrollQXFGridView::handleItemClicked(const PtGridLayoutPosition& pos, in
   {
     std::lock_guard<std::recursive_mutex> lock(mBannersMutex);
     PtQXFGridBannerDescriptionRect* rec = bannerRecord(group);
+    rec->updateBanner(mCalculator->bannerSize(), group);
     const QRect triangle(rec->bannerIconPosition(pos.x, pos.y),
                          Bitmap(rec->bannerIcon()).size());
     const QRect field = rec->customNameTextPosition(fm, pos.x, pos.y);
