@@ -4,7 +4,7 @@
 // Once per build tree, 1,000 JPEGs are written to bench/md-files: IFD 0, an
 // EXIF directory of about 40 tags, a maker note in a camera maker's layout
 // (a signature, its own TIFF header and out-of-line values), GPS, and IFD 1
-// with a 160 x 120 thumbnail, then a 640 x 480 frame whose scan both readers
+// with a decodable 160 x 120 thumbnail, then a 640 x 480 frame whose scan both readers
 // stop at. exiftool then adds IPTC and XMP to all of them in one run. The
 // APP13 segments are copied into a second set under this system's segment
 // identifier and resource signature, which is what our reader looks for;
@@ -24,7 +24,10 @@
 #include <string>
 #include <vector>
 
+#include "fetchora/imagelibrary/metadata/MDEntry.h"
 #include "fetchora/imagelibrary/metadata/MDFileType.h"
+#include "fetchora/imagelibrary/metadata/MDInterchange.h"
+#include "fetchora/imagelibrary/metadata/MDThumb.h"
 #include "fetchora/imagelibrary/metadata/MDLibrary.h"
 #include "fetchora/imagelibrary/metadata/MDReaders.h"
 #include "fetchora/imagelibrary/metadata/MDStream.h"
@@ -167,10 +170,12 @@ Bytes Frame(uint16_t width, uint16_t height, uint32_t seed, size_t scanBytes) {
   return b;
 }
 
+// A decodable 160 x 120 thumbnail, made once with ImageMagick: the upright
+// thumbnail of files whose orientation turns it is transformed losslessly.
+Bytes gThumbnail;
+
 Bytes CameraJpeg(int n) {
-  Bytes thumb = {0xFF, 0xD8};
-  Bytes tf = Frame(160, 120, static_cast<uint32_t>(n) * 7 + 1, 3000);
-  thumb.insert(thumb.end(), tf.begin(), tf.end());
+  Bytes thumb = gThumbnail;
 
   Bytes undef64(64);
   for (int i = 0; i < 64; ++i)
@@ -307,10 +312,18 @@ void MakeFiles() {
     return;
   made = true;
   struct stat st;
-  if (stat((Folder() + "/done").c_str(), &st) == 0)
+  if (stat((Folder() + "/done2").c_str(), &st) == 0)
     return;
   const std::string cmd = "mkdir -p '" + Folder() + "/exiv2' '" + Folder() + "/ours'";
   if (std::system(cmd.c_str()) != 0)
+    std::abort();
+  const std::string thumb = Folder() + "/thumbnail.jpg";
+  if (std::system(("convert -size 160x120 gradient:navy-orange -sampling-factor 2x2 -quality 85 -strip '" + thumb +
+                   "'").c_str()) != 0)
+    std::abort();
+  std::ifstream thumbIn(thumb, std::ios::binary);
+  gThumbnail.assign(std::istreambuf_iterator<char>(thumbIn), std::istreambuf_iterator<char>());
+  if (gThumbnail.size() < 100)
     std::abort();
   for (int n = 0; n < kFiles; ++n) {
     Bytes file = CameraJpeg(n);
@@ -333,7 +346,7 @@ void MakeFiles() {
         .write(reinterpret_cast<const char*>(file.data()),
                static_cast<std::streamsize>(file.size()));
   }
-  std::ofstream(Folder() + "/done") << "1\n";
+  std::ofstream(Folder() + "/done2") << "1\n";
 }
 
 std::vector<std::string> Paths(const char* set) {
@@ -385,4 +398,75 @@ void Reference(benchmark::State& state) {
 
 } // namespace
 
+// The metadata as the program uses it: the file read by one call and its XMP built from the
+// native values, beside exiv2's open and read.
+void OursXmp(benchmark::State& state) {
+  ZQZoneInitialize(PtZQHeapZone());
+  if (!VandelithMetaLib::initialise())
+    std::abort();
+  const std::vector<std::string> paths = Paths("ours");
+  size_t count = 0;
+  for (auto _ : state) {
+    for (const std::string& path : paths) {
+      _t_MetadataPool pool;
+      InitMDPool(&pool);
+      if (MDGetMetadataFromFilePath(path.c_str(), &pool) != 0)
+        std::abort();
+      {
+        MDInterchange interchange(&pool);
+        count += interchange.getXMP().CountArrayItems(kXMP_NS_DC, "subject");
+      }
+      MDDestroyMetadata(&pool);
+    }
+  }
+  benchmark::DoNotOptimize(count);
+  state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * kFiles);
+}
+
+// The EXIF thumbnail, upright, with the file read: ours beside exiv2's preview manager.
+void OursThumbnail(benchmark::State& state) {
+  ZQZoneInitialize(PtZQHeapZone());
+  const std::vector<std::string> paths = Paths("ours");
+  size_t bytes = 0;
+  for (auto _ : state) {
+    for (const std::string& path : paths) {
+      _t_MetadataPool pool;
+      InitMDPool(&pool);
+      if (MDGetMetadataFromFilePath(path.c_str(), &pool) != 0)
+        std::abort();
+      const uint8_t* thumb;
+      int32_t length, rotated, width, height;
+      if (MDGetThumbnailEx(&pool, &thumb, &length, &rotated, &width, &height) != 0)
+        std::abort();
+      bytes += static_cast<size_t>(length);
+      if (rotated)
+        MDBasicFree(const_cast<uint8_t*>(thumb));
+      MDDestroyMetadata(&pool);
+    }
+  }
+  benchmark::DoNotOptimize(bytes);
+  state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * kFiles);
+}
+
+void ReferenceThumbnail(benchmark::State& state) {
+  Exiv2::LogMsg::setLevel(Exiv2::LogMsg::mute);
+  const std::vector<std::string> paths = Paths("exiv2");
+  size_t bytes = 0;
+  for (auto _ : state) {
+    for (const std::string& path : paths) {
+      Exiv2::Image::AutoPtr image = Exiv2::ImageFactory::open(path);
+      image->readMetadata();
+      Exiv2::PreviewManager previews(*image);
+      const Exiv2::PreviewPropertiesList list = previews.getPreviewProperties();
+      if (list.empty())
+        std::abort();
+      bytes += previews.getPreviewImage(list.front()).size();
+    }
+  }
+  benchmark::DoNotOptimize(bytes);
+  state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * kFiles);
+}
+
 KELVRA_BENCH_PAIR(Ours, Reference, "CameraJpegMetadata");
+KELVRA_BENCH_PAIR(OursXmp, Reference, "CameraJpegXmp");
+KELVRA_BENCH_PAIR(OursThumbnail, ReferenceThumbnail, "CameraJpegThumbnail");

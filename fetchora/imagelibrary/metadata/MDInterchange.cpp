@@ -9,6 +9,9 @@
 #include <cstdio>
 #include <cstring>
 #include <stdexcept>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "fetchora/imagelibrary/metadata/MDEntry.h"
@@ -97,15 +100,63 @@ const char kHexChars[] = "0123456789ABCDEF";
 
 bool Same(const char* a, const char* b) { return a != nullptr && b != nullptr && std::strcmp(a, b) == 0; }
 
+// The first live item of each namespace and name, in the order the pool's
+// searches find them; a translation looks up some 130 names in one tree.
+class ItemIndex {
+public:
+  ItemIndex(_t_MetadataPool* pool) : mPool(pool), mPrevious(sCurrent) {
+    Add(pool->root, 0);
+    sCurrent = this;
+  }
+  ~ItemIndex() { sCurrent = mPrevious; }
+  ItemIndex(const ItemIndex&) = delete;
+  ItemIndex& operator=(const ItemIndex&) = delete;
+
+  static _t_MetadataItem* Find(_t_MetadataPool* pool, const char* ns, const char* name) {
+    if (sCurrent == nullptr || sCurrent->mPool != pool)
+      return nullptr;
+    const auto it = sCurrent->mItems.find(Key(ns, name));
+    return it != sCurrent->mItems.end() && !(it->second->flags & kMDDeleted) ? it->second : nullptr;
+  }
+  static bool Active(_t_MetadataPool* pool) { return sCurrent != nullptr && sCurrent->mPool == pool; }
+
+private:
+  static std::string Key(const char* ns, const char* name) {
+    std::string key(ns != nullptr ? ns : "");
+    key += '\n';
+    key += name != nullptr ? name : "";
+    return key;
+  }
+  void Add(_t_MetadataItem* item, int depth) {
+    for (; item != nullptr && depth < 64; item = item->next) {
+      if (item->flags & kMDDeleted)
+        continue;
+      if (item->ns != nullptr && item->name != nullptr)
+        mItems.emplace(Key(item->ns, item->name), item);
+      if (item->child != nullptr && !(item->flags & kMDNoDescend))
+        Add(item->child, depth + 1);
+      if (item->flags & kMDLastVisible)
+        break;
+    }
+  }
+
+  _t_MetadataPool* mPool;
+  ItemIndex* mPrevious;
+  std::unordered_map<std::string, _t_MetadataItem*> mItems;
+  static thread_local ItemIndex* sCurrent;
+};
+
+thread_local ItemIndex* ItemIndex::sCurrent = nullptr;
+
 _t_MetadataItem* Item(_t_MetadataPool* pool, const char* ns, const char* name) {
+  if (ItemIndex::Active(pool))
+    return ItemIndex::Find(pool, ns, name);
   _t_MetadataItem* item = nullptr;
   GetMDProp(pool, ns, name, nullptr, nullptr, &item);
   return item;
 }
 
 bool BigEndian(const _t_MetadataItem* item) { return (item->flags & kMDBigEndian) != 0; }
-
-const char* XmpNsForPool(const char* poolNs) { return Same(poolNs, "tiff") ? kXMP_NS_TIFF : kXMP_NS_EXIF; }
 
 std::string Text(const _t_MetadataItem* item) { return item->text != nullptr ? item->text : ""; }
 
@@ -136,36 +187,131 @@ template <typename F> bool Guard(F&& f) {
   }
 }
 
-bool setTextXMP(SXMPMeta& x, const char* ns, const char* name, const std::string& v) {
-  return Guard([&] {
+// While a translation runs, the top-level properties the XMP object holds
+// are kept in a set: taken once from the parsed packet, then followed through
+// every write and delete, so that testing or deleting a property that is not
+// there needs no call into the XMP object.
+class FreshXmp {
+public:
+  FreshXmp(const SXMPMeta& xmp) : mXmp(&xmp), mPrevious(sCurrent) {
+    try {
+      SXMPIterator it(xmp, kXMP_IterJustChildren);
+      std::string ns, path;
+      while (it.Next(&ns, nullptr, nullptr, nullptr)) {
+        SXMPIterator props(xmp, ns.c_str(), nullptr, kXMP_IterJustChildren);
+        while (props.Next(nullptr, &path, nullptr, nullptr)) {
+          const size_t colon = path.find(':');
+          mPresent.insert(Key(ns.c_str(), path.c_str() + (colon == std::string::npos ? 0 : colon + 1)));
+        }
+      }
+    } catch (...) {
+      return; // not followed: every call goes to the XMP object
+    }
+    sCurrent = this;
+  }
+  ~FreshXmp() {
+    if (sCurrent == this)
+      sCurrent = mPrevious;
+  }
+  FreshXmp(const FreshXmp&) = delete;
+  FreshXmp& operator=(const FreshXmp&) = delete;
+
+  // True when the property is surely absent from `xmp`.
+  static bool KnownAbsent(const SXMPMeta& xmp, const char* ns, const char* name) {
+    return Follows(xmp) && sCurrent->mPresent.count(Key(ns, name)) == 0;
+  }
+  static void Written(const SXMPMeta& xmp, const char* ns, const char* name) {
+    if (Follows(xmp))
+      sCurrent->mPresent.insert(Key(ns, name));
+  }
+  static void Deleted(const SXMPMeta& xmp, const char* ns, const char* name) {
+    if (Follows(xmp))
+      sCurrent->mPresent.erase(Key(ns, name));
+  }
+
+private:
+  static bool Follows(const SXMPMeta& xmp) {
+    return sCurrent != nullptr && sCurrent->mXmp->GetInternalRef() == xmp.GetInternalRef();
+  }
+  // Aliases count as the property they stand for.
+  static std::string Key(const char* ns, const char* name) {
+    static const char* const kAliases[][4] = {
+        {kXMP_NS_TIFF, "Artist", kXMP_NS_DC, "creator"},
+        {kXMP_NS_TIFF, "Copyright", kXMP_NS_DC, "rights"},
+        {kXMP_NS_TIFF, "ImageDescription", kXMP_NS_DC, "description"},
+        {kXMP_NS_TIFF, "DateTime", kXMP_NS_XMP, "ModifyDate"},
+        {kXMP_NS_TIFF, "Software", kXMP_NS_XMP, "CreatorTool"},
+        {kXMP_NS_EXIF, "DateTimeDigitized", kXMP_NS_XMP, "CreateDate"},
+        {kXMP_NS_Tessaline, "Author", kXMP_NS_DC, "creator"},
+        {kXMP_NS_Tessaline, "Caption", kXMP_NS_DC, "description"},
+        {kXMP_NS_Tessaline, "Copyright", kXMP_NS_DC, "rights"},
+        {kXMP_NS_Tessaline, "Keywords", kXMP_NS_DC, "subject"},
+        {kXMP_NS_Tessaline, "Title", kXMP_NS_DC, "title"},
+        {kXMP_NS_Tessaline, "Marked", kXMP_NS_XMP_Rights, "Marked"},
+        {kXMP_NS_Tessaline, "WebStatement", kXMP_NS_XMP_Rights, "WebStatement"},
+    };
+    for (const auto& a : kAliases)
+      if (std::strcmp(a[0], ns) == 0 && std::strcmp(a[1], name) == 0) {
+        ns = a[2];
+        name = a[3];
+        break;
+      }
+    std::string key(ns);
+    key += ' ';
+    key += name;
+    return key;
+  }
+
+  const SXMPMeta* mXmp;
+  FreshXmp* mPrevious;
+  std::unordered_set<std::string> mPresent;
+  static thread_local FreshXmp* sCurrent;
+};
+
+thread_local FreshXmp* FreshXmp::sCurrent = nullptr;
+
+void DeleteIfThere(SXMPMeta& x, const char* ns, const char* name) {
+  if (!FreshXmp::KnownAbsent(x, ns, name)) {
     x.DeleteProperty(ns, name);
+    FreshXmp::Deleted(x, ns, name);
+  }
+}
+
+bool setTextXMP(SXMPMeta& x, const char* ns, const char* name, const std::string& v) {
+  FreshXmp::Written(x, ns, name);
+  return Guard([&] {
+    DeleteIfThere(x, ns, name);
     x.SetProperty(ns, name, v.c_str());
   });
 }
 
 bool setSeqTextXMP(SXMPMeta& x, const char* ns, const char* name, const std::vector<std::string>& v) {
+  FreshXmp::Written(x, ns, name);
   return Guard([&] {
-    x.DeleteProperty(ns, name);
+    DeleteIfThere(x, ns, name);
     for (const std::string& s : v)
       x.AppendArrayItem(ns, name, kXMP_PropArrayIsOrdered, s.c_str());
   });
 }
 
 bool setXDefaultAltXMP(SXMPMeta& x, const char* ns, const char* name, const std::string& v) {
+  FreshXmp::Written(x, ns, name);
   return Guard([&] {
-    x.DeleteProperty(ns, name);
+    DeleteIfThere(x, ns, name);
     x.SetLocalizedText(ns, name, "", "x-default", v.c_str());
   });
 }
 
 bool setDateXMP(SXMPMeta& x, const char* ns, const char* name, const XMP_DateTime& d) {
+  FreshXmp::Written(x, ns, name);
   return Guard([&] {
-    x.DeleteProperty(ns, name);
+    DeleteIfThere(x, ns, name);
     x.SetProperty_Date(ns, name, d);
   });
 }
 
 bool setFlashField(SXMPMeta& x, const char* field, const char* v) {
+  FreshXmp::Written(x, kXMP_NS_EXIF, "Flash");
   return Guard([&] { x.SetStructField(kXMP_NS_EXIF, "Flash", kXMP_NS_EXIF, field, v); });
 }
 
@@ -305,6 +451,11 @@ void IptcDigest(_t_MetadataItem* source, uint8_t digest[16]) {
 }
 
 QTextCodec* LocalCodec() {
+  // Looking a codec up by name costs more than most conversions: once per language.
+  static thread_local int cachedLocale = -1;
+  static thread_local QTextCodec* cached = nullptr;
+  if (cachedLocale == LocaleSettings::mCurrentLocale)
+    return cached;
   const char* name;
   switch (LocaleSettings::mCurrentLocale) {
   case 2: name = "Shift_JIS"; break;
@@ -315,7 +466,9 @@ QTextCodec* LocalCodec() {
   case 25: name = "windows-1251"; break;
   default: name = "windows-1252"; break;
   }
-  return QTextCodec::codecForName(name);
+  cached = QTextCodec::codecForName(name);
+  cachedLocale = LocaleSettings::mCurrentLocale;
+  return cached;
 }
 
 } // namespace
@@ -598,7 +751,8 @@ bool MapStructTable(SXMPMeta& x, const char* name, const _t_MetadataItem* item, 
       x.AppendArrayItem(kXMP_NS_EXIF, path.c_str(), kXMP_PropArrayIsOrdered, v.c_str());
     });
   };
-  Guard([&] { x.DeleteProperty(kXMP_NS_EXIF, name); });
+  Guard([&] { DeleteIfThere(x, kXMP_NS_EXIF, name); });
+  FreshXmp::Written(x, kXMP_NS_EXIF, name);
   field("Columns", std::to_string(columns));
   field("Rows", std::to_string(rows));
   const uint8_t* p = item->data + 4;
@@ -656,7 +810,7 @@ bool MapSpecial(SXMPMeta& x, const char* name, const _t_MetadataItem* item) {
     if (item->length != 2 || item->data == nullptr)
       return false;
     const uint32_t v = GetUns16(item->data, BigEndian(item));
-    Guard([&] { x.DeleteProperty(kXMP_NS_EXIF, "Flash"); });
+    Guard([&] { DeleteIfThere(x, kXMP_NS_EXIF, "Flash"); });
     const char digits[4][2] = {"0", "1", "2", "3"};
     setFlashField(x, "Fired", (v & 1) ? "True" : "False");
     setFlashField(x, "Return", digits[v >> 1 & 3]);
@@ -726,6 +880,8 @@ Kind KindOf(const Mapped* list, uint16_t tag) {
 }
 
 bool Exists(SXMPMeta& x, const char* ns, const char* name) {
+  if (FreshXmp::KnownAbsent(x, ns, name))
+    return false;
   try {
     return x.DoesPropertyExist(ns, name);
   } catch (...) {
@@ -734,7 +890,7 @@ bool Exists(SXMPMeta& x, const char* ns, const char* name) {
 }
 
 void Delete(SXMPMeta& x, const char* ns, const char* name) {
-  Guard([&] { x.DeleteProperty(ns, name); });
+  Guard([&] { DeleteIfThere(x, ns, name); });
 }
 
 } // namespace
@@ -769,8 +925,9 @@ bool MDInterchange::parseIptcItem(_t_MetadataItem* item, const char* xmpName) {
   case 120: return setXDefaultAltXMP(mXMP, kXMP_NS_DC, "description", value);
   case 20:
   case 25:
+    FreshXmp::Written(mXMP, kXMP_NS_Tessaline, xmpName);
     return Guard([&] {
-      mXMP.DeleteProperty(kXMP_NS_Tessaline, xmpName);
+      DeleteIfThere(mXMP, kXMP_NS_Tessaline, xmpName);
       for (_t_MetadataItem* i = item; i != nullptr; i = i->next) {
         if ((i->flags & kMDDeleted) || i->tag != item->tag || !Same(i->ns, item->ns))
           continue;
@@ -781,8 +938,9 @@ bool MDInterchange::parseIptcItem(_t_MetadataItem* item, const char* xmpName) {
     });
   case 55: return setTextXMP(mXMP, kXMP_NS_Tessaline, xmpName, IPTCDateStringToXMPDateString(value.c_str()));
   case 80:
+    FreshXmp::Written(mXMP, kXMP_NS_DC, "creator");
     return Guard([&] {
-      mXMP.DeleteProperty(kXMP_NS_DC, "creator");
+      DeleteIfThere(mXMP, kXMP_NS_DC, "creator");
       mXMP.AppendArrayItem(kXMP_NS_DC, "creator", kXMP_PropArrayIsOrdered, value.c_str());
     });
   default: return setTextXMP(mXMP, kXMP_NS_Tessaline, xmpName, value);
@@ -795,12 +953,14 @@ bool MDInterchange::parseVQItem(_t_MetadataItem* item, const char* xmpName) {
     LocalEncodingToUTF8(value, value);
     return setTextXMP(mXMP, kXMP_NS_XMP_Rights, xmpName, value);
   }
-  if (!Same(item->text, "0"))
+  if (!Same(item->text, "0")) {
+    FreshXmp::Written(mXMP, kXMP_NS_XMP_Rights, "Marked");
     return Guard([&] { mXMP.SetProperty_Bool(kXMP_NS_XMP_Rights, "Marked", true); });
+  }
   bool marked = false;
   try {
     if (mXMP.GetProperty_Bool(kXMP_NS_XMP_Rights, "Marked", &marked, nullptr) && marked)
-      mXMP.DeleteProperty(kXMP_NS_XMP_Rights, "Marked");
+      DeleteIfThere(mXMP, kXMP_NS_XMP_Rights, "Marked");
   } catch (...) {
   }
   return true;
@@ -820,6 +980,8 @@ bool MDInterchange::parseGLItem(_t_MetadataItem* item, const char* xmpName) {
 }
 
 void MDInterchange::translateNativeToXMP() {
+  const ItemIndex index(mPool);
+  const FreshXmp present(mXMP);
   // 1. The IPTC source.
   _t_MetadataItem* a = Item(mPool, "ANPA", "IptcNaa");
   _t_MetadataItem* t = Item(mPool, "tiff", "IptcNaa");

@@ -1,8 +1,10 @@
 // Metadata library: embedded previews.
 #include "fetchora/imagelibrary/metadata/MDThumb.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "fetchora/dct/ZQDCT.h"
 #include "fetchora/imagelibrary/metadata/MDLibrary.h"
@@ -79,6 +81,46 @@ void FreeConvertMarkers(DCTEncodeParams* params) {
   params->comOpt.Markers = nullptr;
   std::free(params->comOpt.Caption);
   params->comOpt.Caption = nullptr;
+}
+
+// The 8 x 8 blocks of a stream's first component, from its frame header; -1
+// without one. Every block costs its scan at least one bit, so a stream with
+// more blocks than eight times its bytes does not hold its image.
+int64_t FirstComponentBlocks(const uint8_t* bytes, int32_t length) {
+  if (length < 4 || bytes[0] != 0xFF || bytes[1] != 0xD8)
+    return -1;
+  for (int32_t at = 2; at + 4 <= length;) {
+    if (bytes[at] != 0xFF)
+      return -1;
+    const int marker = bytes[at + 1];
+    if (marker == 0xFF) {
+      ++at;
+      continue;
+    }
+    const int32_t size = bytes[at + 2] << 8 | bytes[at + 3];
+    if (size < 2 || at + 2 + size > length)
+      return -1;
+    const bool frame = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+    if (frame) {
+      const uint8_t* f = bytes + at + 4;
+      if (size < 8 + 3)
+        return -1;
+      const int64_t height = f[1] << 8 | f[2], width = f[3] << 8 | f[4];
+      const int components = f[5];
+      int hmax = 1, vmax = 1;
+      for (int c = 0; c < components && 6 + 3 * c + 2 < size - 2; ++c) {
+        hmax = std::max(hmax, f[6 + 3 * c + 1] >> 4);
+        vmax = std::max(vmax, f[6 + 3 * c + 1] & 15);
+      }
+      const int h0 = std::max(1, f[7] >> 4), v0 = std::max(1, f[7] & 15);
+      const int64_t w0 = (width * h0 + hmax - 1) / hmax, l0 = (height * v0 + vmax - 1) / vmax;
+      return ((w0 + 7) / 8) * ((l0 + 7) / 8);
+    }
+    if (marker == 0xDA)
+      return -1;
+    at += 2 + size;
+  }
+  return -1;
 }
 
 } // namespace
@@ -208,30 +250,35 @@ int MDGetThumbnailEx(_t_MetadataPool* pool, const uint8_t** outBytes, int32_t* o
 int RotateOneThumb(const uint8_t* bytes, int32_t length, uint8_t** outBytes, int32_t* outLength, int rotation) {
   *outBytes = nullptr;
   *outLength = 0;
-  if (bytes == nullptr || length <= 0)
+  if (bytes == nullptr || length <= 0 || FirstComponentBlocks(bytes, length) > int64_t{length} * 8)
     return kMDThumbError;
-  auto* block = static_cast<uint8_t*>(MDBasicMalloc(kMDThumbMaxLength));
-  if (block == nullptr)
-    return kMDThumbError;
+  // The encoder writes into a scratch block kept per thread; the result is
+  // copied into a block of its own size.
+  static thread_local std::vector<uint8_t> scratch;
+  if (scratch.size() != kMDThumbMaxLength)
+    scratch.assign(kMDThumbMaxLength, 0);
+  uint8_t* block = scratch.data();
   _t_ZQStmRec* in = nullptr;
   _t_ZQStmRec* out = nullptr;
   DCTEncodeParams params;
   std::memset(&params, 0, sizeof params);
   int32_t written = -1;
+  // The converter's record until the encoder takes it over.
+  _t_ZQStmRec* record = nullptr;
   const int status = ZQGuard(
       [&]() -> int {
         in = CharVecZQStmOpen(const_cast<uint8_t*>(bytes), length, true);
         out = CharVecZQStmOpen(block, kMDThumbMaxLength, false);
         if (in == nullptr || out == nullptr)
           return kMDThumbError;
-        _t_ZQStmRec* record = ZQDCTConvert1(in, nullptr, 0, &params, nullptr, nullptr);
+        record = ZQDCTConvert1(in, nullptr, 0, &params, nullptr, nullptr);
         if (record == nullptr)
           return kMDThumbError;
-        if (ZQDCTRotate(record, &params, rotation, nullptr, nullptr) != 0) {
-          record->procs->fClose(record);
-          return kMDThumbError;
-        }
-        if (ZQDCTConvert2(record, out, &params, nullptr, nullptr) != 0)
+        const bool rotated = ZQDCTRotate(record, &params, rotation, nullptr, nullptr) == 0;
+        // Only the encoder releases the record, also after a failed transform.
+        _t_ZQStmRec* taken = record;
+        record = nullptr;
+        if (ZQDCTConvert2(taken, out, &params, nullptr, nullptr) != 0 || !rotated)
           return kMDThumbError;
         out->procs->fFlush(out);
         if (out->flags & kZQStmError)
@@ -243,16 +290,28 @@ int RotateOneThumb(const uint8_t* bytes, int32_t length, uint8_t** outBytes, int
         return kMDNoErr;
       },
       [](int32_t, const char*) { return static_cast<int>(kMDRaised); });
+  if (record != nullptr) {
+    // A raise between the converter and the encoder: let the encoder release the record.
+    std::memset(block, 0, 16);
+    _t_ZQStmRec* sink = CharVecZQStmOpen(block, kMDThumbMaxLength, false);
+    if (sink != nullptr) {
+      ZQGuard([&] { ZQDCTConvert2(record, sink, &params, nullptr, nullptr); }, [](int32_t, const char*) {});
+      sink->procs->fClose(sink);
+    }
+  }
   if (in != nullptr)
     in->procs->fClose(in);
   if (out != nullptr)
     out->procs->fClose(out);
   FreeConvertMarkers(&params);
   if (status != kMDNoErr) {
-    MDBasicFree(block);
     return status;
   }
-  *outBytes = block;
+  auto* result = static_cast<uint8_t*>(MDBasicMalloc(static_cast<size_t>(written)));
+  if (result == nullptr)
+    return kMDThumbError;
+  std::memcpy(result, block, static_cast<size_t>(written));
+  *outBytes = result;
   *outLength = written;
   return kMDNoErr;
 }

@@ -72,21 +72,24 @@ TEST_F(InterchangeTest, GpsCoordinatesAndFlash) {
 
 // A packet whose TIFF digest matches keeps its own TIFF values; another digest retranslates.
 TEST_F(InterchangeTest, MatchingDigestKeepsThePacketsValues) {
-  const Bytes plain = Jpeg({Ascii(271, "Native")}, {}, {});
+  const Bytes plain = Jpeg({Ascii(271, "Native"), Ascii(272, "NativeModel")}, {}, {});
   ASSERT_EQ(Read(plain, MDGetJpegMetadata), 0);
   std::string digest;
   ASSERT_TRUE(ComputeDigestForTIFF(&pool, digest));
-  for (const auto& [stored, expected] : {std::pair<std::string, std::string>{digest, "FromXMP"}, {"1;0000", "Native"}}) {
+  // A matching digest, another digest, no digest at all.
+  for (const auto& [stored, expected] : {std::pair<std::string, std::string>{digest, "FromXMP"}, {"1;0000", "Native"}, {"", "FromXMP"}}) {
+    const std::string digestAttribute = stored.empty() ? "" : "tiff:NativeDigest=\"" + stored + "\"";
     const std::string packet =
         "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\">"
-        "<rdf:Description rdf:about=\"\" xmlns:tiff=\"http://ns.adobe.com/tiff/1.0/\" tiff:Make=\"FromXMP\" "
-        "tiff:NativeDigest=\"" + stored + "\"/></rdf:RDF></x:xmpmeta>";
-    ASSERT_EQ(Read(Jpeg({Ascii(271, "Native")}, {}, {}, XmpApp1(packet)), MDGetJpegMetadata), 0);
+        "<rdf:Description rdf:about=\"\" xmlns:tiff=\"http://ns.adobe.com/tiff/1.0/\" tiff:Make=\"FromXMP\" " +
+        digestAttribute + "/></rdf:RDF></x:xmpmeta>";
+    ASSERT_EQ(Read(Jpeg({Ascii(271, "Native"), Ascii(272, "NativeModel")}, {}, {}, XmpApp1(packet)), MDGetJpegMetadata), 0);
     pool.fileType = kMDFileJPEG;
     MDInterchange interchange(&pool);
     SXMPMeta& x = interchange.getXMP();
     EXPECT_TRUE(interchange.hasPacket());
-    EXPECT_EQ(Prop(x, kXMP_NS_TIFF, "Make"), expected);
+    EXPECT_EQ(Prop(x, kXMP_NS_TIFF, "Make"), expected) << stored;
+    EXPECT_EQ(Prop(x, kXMP_NS_TIFF, "Model"), stored == digest ? "<absent>" : "NativeModel") << stored;
   }
 }
 

@@ -299,6 +299,20 @@ TEST_F(WriteBackTest, ThumbnailsComeOutUpright) {
   EXPECT_EQ(bytes[1], 0xD8);
   MDBasicFree(const_cast<uint8_t*>(bytes));
 
+  // A frame far larger than its stream could hold is not transformed.
+  ASSERT_EQ(MDGetThumbnail(&filePool, &bytes, &length, &width, &height), 0);
+  Bytes huge(bytes, bytes + length);
+  for (size_t i = 2; i + 9 < huge.size(); ++i)
+    if (huge[i] == 0xFF && huge[i + 1] == 0xC0) {
+      huge[i + 5] = 0xFA; // 64239 rows
+      huge[i + 6] = 0xEF;
+      break;
+    }
+  uint8_t* turned;
+  int32_t turnedLength;
+  EXPECT_EQ(RotateOneThumb(huge.data(), static_cast<int32_t>(huge.size()), &turned, &turnedLength, kMDRot90CW),
+            kMDThumbError);
+
   _t_MetadataItem* lengthItem = nullptr;
   ASSERT_EQ(GetMDMatch(IFD1Thumb(&filePool), "tiff", "JPEGInterchangeFormatLength", nullptr, nullptr, &lengthItem), 0);
   PutMDItemPropUnsInt(lengthItem, 70000, 0);
