@@ -259,8 +259,6 @@ int32_t FBPDFFormat::DoDirectXMPRead(const ZFileSpec& spec, TXMPMeta<std::string
     bool flag = writable;
     status = MyPDGetXMPMetaData(spec, xmp, flag);
     writable = flag && CanDoDirectXMPWrite();
-  } catch (const _miExceptionInfo&) {
-    throw;
   } catch (...) {
     status = 0;
   }

@@ -229,21 +229,24 @@ TEST_F(PDFHandler, PagesRenderAtOnePixelPerUnitWhateverSizeIsAsked) {
 }
 
 TEST_F(PDFHandler, HugePagesAreDrawnScaledDownToTheCap) {
-  // The first page is beyond what a 16.16 box can hold; both keep their shape.
+  // The first page is beyond what a 16.16 box can hold; both keep their
+  // shape. Drawn on a worker, which has no time limit.
   const std::string path = WriteFile("huge.pdf", MakePDF({PageSpec{100000, 50000}, PageSpec{10000, 20000}}));
-  ThumbnailMetaInfo info;
-  PixelsPtr first = Handler().ReadFile(SpecFor(path), 100, info);
-  ASSERT_TRUE(first);
-  EXPECT_EQ(first->width, uint32_t(FBPDFFormat::kMaxRenderSide));
-  EXPECT_EQ(first->height, 4096u);
-  EXPECT_EQ(info.imageWidth, int32_t(first->width));
-  EXPECT_EQ(info.imageHeight, int32_t(first->height));
-  PixelsPtr second = Handler().RenderPage(SpecFor(path), 2, 100);
-  ASSERT_TRUE(second);
-  EXPECT_EQ(second->width, 4096u);
-  EXPECT_EQ(second->height, uint32_t(FBPDFFormat::kMaxRenderSide));
-  // Red square of 100 units, drawn at 0.4096 pixels a unit, at the lower left.
-  EXPECT_EQ(PixelAt(second, 20, 8192 - 20), 0xFFFF0000u);
+  OnThread([&] {
+    ThumbnailMetaInfo info;
+    PixelsPtr first = Handler().ReadFile(SpecFor(path), 100, info);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->width, uint32_t(FBPDFFormat::kMaxRenderSide));
+    EXPECT_EQ(first->height, 4096u);
+    EXPECT_EQ(info.imageWidth, int32_t(first->width));
+    EXPECT_EQ(info.imageHeight, int32_t(first->height));
+    PixelsPtr second = Handler().RenderPage(SpecFor(path), 2, 100);
+    ASSERT_TRUE(second);
+    EXPECT_EQ(second->width, 4096u);
+    EXPECT_EQ(second->height, uint32_t(FBPDFFormat::kMaxRenderSide));
+    // Red square of 100 units, drawn at 0.4096 pixels a unit, at the lower left.
+    EXPECT_EQ(PixelAt(second, 20, 8192 - 20), 0xFFFF0000u);
+  });
 }
 
 TEST_F(PDFHandler, DocumentsThatDoNotOpen) {
@@ -383,4 +386,17 @@ TEST_F(PDFHandler, EncryptedDocumentsAreNotWritten) {
   xmp.SetProperty(kXMP_NS_XMP, "Label", "Changed");
   EXPECT_EQ(Handler().DoDirectXMPWrite(spec, xmp, false), -1);
   EXPECT_EQ(ReadWholeFile(path), original);
+}
+
+TEST_F(PDFHandler, OnlyUTF8BecomesALibraryText) {
+  // A packet that cannot become a text is not written (the write answers -1).
+  ASSERT_TRUE(FBPDFFormat::InitializePDF());
+  for (const char* bytes : {"\xFF\xFE packet", "\xC0\x80", "\xED\xA0\x80x", "caf\xC3"})
+    EXPECT_EQ(KobrelCall<void*>(kZQExtraHFT, 4, bytes, int32_t(2)), nullptr) << bytes;
+  void* text = KobrelCall<void*>(kZQExtraHFT, 4, "caf\xC3\xA9 \xF0\x9F\x93\x84", int32_t(2));
+  ASSERT_NE(text, nullptr);
+  std::string back;
+  ZQTextToStdString(text, back);
+  EXPECT_EQ(back, "caf\xC3\xA9 \xF0\x9F\x93\x84");
+  KobrelCall<void>(kZQExtraHFT, 12, text);
 }

@@ -178,6 +178,10 @@ bool ValidUTF8(const unsigned char* s) {
     int more = c < 0x80 ? 0 : (c >> 5) == 6 ? 1 : (c >> 4) == 14 ? 2 : (c >> 3) == 30 ? 3 : -1;
     if (more < 0 || (more == 1 && c < 0xC2) || (more == 3 && c > 0xF4))
       return false;
+    // No overlong forms, surrogates or values above U+10FFFF.
+    if ((c == 0xE0 && *s < 0xA0) || (c == 0xED && *s >= 0xA0) || (c == 0xF0 && *s < 0x90) ||
+        (c == 0xF4 && *s >= 0x90))
+      return false;
     for (int i = 0; i < more; ++i)
       if ((*s++ & 0xC0) != 0x80)
         return false;
@@ -222,7 +226,7 @@ HFT CoreGetTable(Atom atom, uintptr_t version);
 
 void SupportFree(void* memory) { std::free(memory); }
 
-void SupportTransformRect(FixedRect* out, const FixedMatrix* m, const FixedRect* box) {
+void SupportTransformRect(FixedRect* out, FixedMatrix* m, FixedRect* box) {
   if (out == nullptr || m == nullptr || box == nullptr)
     Raise(kErrBadParameter);
   const double a = m->a / 65536.0, b = m->b / 65536.0, c = m->c / 65536.0, d = m->d / 65536.0;
@@ -536,8 +540,8 @@ bool ReadPPMHeader(int fd, long& width, long& height, std::string& rest, std::ch
 
 using CancelProc = uint8_t (*)(void*);
 
-int64_t LibraryDrawPage(void* p, uint32_t options, const FixedMatrix* m, int32_t, int32_t, Atom colourSpace,
-                        int32_t bitsPerComponent, const FixedRect* destination, void* buffer, int64_t bufferSize,
+int64_t LibraryDrawPage(void* p, uint32_t options, FixedMatrix* m, int32_t, int32_t, Atom colourSpace,
+                        int32_t bitsPerComponent, FixedRect* destination, void* buffer, int64_t bufferSize,
                         CancelProc cancel, void* cancelData) {
   auto* page = static_cast<Page*>(p);
   if (page == nullptr || m == nullptr || destination == nullptr || bitsPerComponent != 8 ||
@@ -778,8 +782,10 @@ extern "C" __attribute__((visibility("default"))) int32_t KobrelInitThreadLocalD
   return 1;
 }
 
-extern "C" __attribute__((visibility("default"))) int32_t KobrelInitFriends(const StartRecord* start,
-                                                                             const StartData* data) {
+extern "C" __attribute__((visibility("default"))) int32_t KobrelInitFriends(void* startRecord, void* startData) {
+  // Entry points take exactly the caller's types; the records are cast here.
+  const auto* start = static_cast<const StartRecord*>(startRecord);
+  const auto* data = static_cast<const StartData*>(startData);
   if (start == nullptr || start->size != sizeof(StartRecord) || data == nullptr)
     return kErrBadParameter;
   tState.started = true;

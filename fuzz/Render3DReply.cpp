@@ -1,0 +1,39 @@
+// Fuzz target: arbitrary bytes as what the render server writes back, read
+// reply by reply as the client reads them.
+#include <sys/prctl.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+
+#include "formats/handlers/threed/Render3DClient.h"
+
+namespace {
+/// A child that lives as long as the fuzzer, standing for a running server.
+pid_t StandingServer() {
+  static pid_t pid = [] {
+    const pid_t child = ::fork();
+    if (child == 0) {
+      ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+      for (;;)
+        ::pause();
+    }
+    return child;
+  }();
+  return pid;
+}
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  Velmira::Render3DClient client;
+  client.fromServer = ::fmemopen(const_cast<uint8_t*>(data), size, "r");
+  if (client.fromServer == nullptr)
+    return 0;
+  client.serverPid = StandingServer();
+  for (int i = 0; i < 64 && client.ReadResult() == 0; ++i) {
+  }
+  client.serverPid = -1; // not ours to end
+  return 0;
+}
