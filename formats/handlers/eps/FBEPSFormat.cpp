@@ -171,10 +171,10 @@ size_t FBEPSFormat::DisplayListPortCount() {
   return DisplayListPorts().size();
 }
 
-void FBEPSFormat::AddDisplayListLayer(ThumbPixels* thumbPixels, long width, long height, float left, float bottom,
-                                      float right, float top, QRMPort* port) {
+int32_t FBEPSFormat::AddDisplayListLayer(ThumbPixels* thumbPixels, long width, long height, float left,
+                                         float bottom, float right, float top, QRMPort* port) {
   if (port == nullptr || thumbPixels == nullptr)
-    return;
+    return -1;
   CQRMColorConvertOptions options;
   const auto state = ColorState::ConstInstance();
   CQRMColorProfile rgb(0, state ? state->GetWorkingRGBProfile() : ColorProfile(), 0, false);
@@ -186,14 +186,16 @@ void FBEPSFormat::AddDisplayListLayer(ThumbPixels* thumbPixels, long width, long
 
   const int32_t w = int32_t(width), h = int32_t(height);
   const int32_t played = port->Play(w, h, left, bottom, right, top, options, &KVProgressUpdate);
-  thumbPixels->SetPixelInfo(w, h, 3, kRGB);
   CQRMImage image(port->Stream(), w, h);
+  if (played == 0 && !image.IsValid())
+    return -1; // the interpreter gave up on the file: nothing was drawn
+  thumbPixels->SetPixelInfo(w, h, 3, kRGB);
   if (played != 0 || !image.IsValid()) {
-    // No raster: the buffer stays white.
+    // Stopped: the buffer stays white.
     for (ChannelIndex k = 0; k < 3; ++k)
       if (uint8_t* plane = thumbPixels->Plane(k))
         std::memset(plane, 0xFF, size_t(thumbPixels->PlaneBytes()));
-    return;
+    return played;
   }
   const int32_t strip = 64;
   std::vector<uint8_t> rows(size_t(image.RowBytes()) * strip);
@@ -204,6 +206,7 @@ void FBEPSFormat::AddDisplayListLayer(ThumbPixels* thumbPixels, long width, long
     for (ChannelIndex k = 0; k < 3; ++k)
       thumbPixels->SetChannelTile(k, rect, rows.data() + k, image.RowBytes(), 3, false);
   }
+  return 0;
 }
 
 int32_t ParseResolution(const Tarvo::CString& value, const Tarvo::CString& unit) {
@@ -294,7 +297,10 @@ bool FBEPSFormat::DoParse(const ZFileSpec& spec, ThumbPixels* thumbPixels, int32
     EPSRenderSize(left, bottom, right, top, packet.get(), width, height);
     if (width < 1 || height < 1 || uint64_t(width) * uint64_t(height) > kMaxRenderPixels)
       return false;
-    AddDisplayListLayer(thumbPixels, width, height, left, bottom, right, top, resources.port);
+    // A stopped drawing still counts as parsed; a file the interpreter
+    // refused does not.
+    if (AddDisplayListLayer(thumbPixels, width, height, left, bottom, right, top, resources.port) == -1)
+      return false;
     if (widthOut)
       *widthOut = width;
     if (heightOut)

@@ -54,8 +54,10 @@ public:
   /// Ports alive (tests).
   static size_t DisplayListPortCount();
   /// Plays the port's recording into a W × H raster and hands it to
-  /// thumbPixels as three channel tiles.
-  static void AddDisplayListLayer(ThumbPixels* thumbPixels, long width, long height, float left, float bottom,
+  /// thumbPixels as three channel tiles: 0. A playback stopped by the time
+  /// limit or the halt leaves a white raster: -2. -1 when the interpreter
+  /// refused the file (nothing set).
+  static int32_t AddDisplayListLayer(ThumbPixels* thumbPixels, long width, long height, float left, float bottom,
                                   float right, float top, QRMPort* port);
 
   Tarvo::CString GetName() const override;

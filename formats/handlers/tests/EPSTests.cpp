@@ -237,6 +237,19 @@ TEST(EPSFormat, UnrecognisedFilesAreRefused) {
   EXPECT_FALSE(Handler().ReadFile(spec, 256, info));
 }
 
+TEST(EPSFormat, FilesTheInterpreterRefusesGiveNothing) {
+  if (!ZIB_T_MT::InterpreterAvailable())
+    GTEST_SKIP() << "no gs";
+  // An FN file needs its maker's procedure sets, which the interpreter lacks.
+  const std::string fn = "%!PS-Adobe-3.0\n%%Creator: Fennic(R) 8.0\n%%BoundingBox: 0 0 100 100\n%%EndComments\n"
+                         "%%BeginProlog\nFennic_Procset_8 begin\n0 0 m 100 100 L S\n%%EOF\n";
+  ZFileSpec spec = SpecFor(WriteFile("drawing.fn", fn));
+  EXPECT_TRUE(Handler().FilterFile(spec, 0, 0, "fn"));
+  ThumbnailMetaInfo info;
+  EXPECT_FALSE(Handler().ReadFile(spec, 256, info));
+  EXPECT_EQ(FBEPSFormat::DisplayListPortCount(), 0u);
+}
+
 TEST(EPSFormat, TheInterpreterCannotReadOtherFiles) {
   if (!ZIB_T_MT::InterpreterAvailable())
     GTEST_SKIP() << "no gs";
