@@ -353,6 +353,105 @@ TEST_F(WriteBackTest, RotationKeepsTheThumbnailConsistent) {
   EXPECT_EQ(height, 32);
 }
 
+// A maker note's thumbnail directory is dropped by a lossless turn; the rewritten note keeps its
+// values, and its entry's count is the size it was packed to.
+TEST_F(WriteBackTest, TurnDropsTheMakerNoteThumbnail) {
+  const Bytes thumb = ReadAll("tests/data/thumbed.jpg");
+  auto inner = [&](uint32_t thumbAt) {
+    return BuildTiff(true, {{{Short(true, 0x0002, {0, 200}), Ascii(0x0003, "COLORMODE"), Pointer(0x0011, 1)}, -1},
+                            {{Long(true, 0x0201, thumbAt), Long(true, 0x0202, 64)}, -1}});
+  };
+  Bytes tiff = inner(0);
+  tiff = inner(static_cast<uint32_t>(tiff.size()));
+  tiff.insert(tiff.end(), thumb.begin(), thumb.begin() + 64);
+  Bytes note = Chars("Nikon\0\x02\x10\0\0", 10);
+  note.insert(note.end(), tiff.begin(), tiff.end());
+  const Bytes jpeg = Concat({kSoi,
+                             ExifApp1(BuildTiff(true, {{{Ascii(0x010F, "NIKON CORPORATION"), Ascii(0x0110, "NIKON D100 "),
+                                                         Short(true, 0x0112, {6}), Pointer(0x8769, 1)}},
+                                                       {{Undef(0x927C, note)}}})),
+                             Dqt(2, 9), Sof(0xC0, 8, 8, {0x11}), kSosEoi});
+  const std::string path = (dir / "m.jpg").string();
+  WriteAll(path, jpeg);
+  ASSERT_EQ(Load(path), 0);
+  std::function<std::string(_t_MetadataItem*, int)> tree = [&](_t_MetadataItem* i, int d) {
+    std::string out;
+    for (; i != nullptr; i = i->next)
+      out += std::string(d * 2, ' ') + (i->ns ? i->ns : "-") + "/" + (i->name ? i->name : "-") + "\n" + tree(i->child, d + 1);
+    return out;
+  };
+  ASSERT_NE(ExifMakerNoteThumb(&filePool), nullptr) << tree(filePool.root, 0);
+  ASSERT_EQ(MDUpdateForRotate(&filePool, kMDRot90CW), 0);
+  ASSERT_EQ(MDApplyMetadataToFile(&filePool, path.c_str()), 0);
+  ASSERT_EQ(Load(path), 0);
+  EXPECT_EQ(ExifMakerNoteThumb(&filePool), nullptr);
+  _t_MetadataItem* colorMode = nullptr;
+  ASSERT_EQ(GetMDMatch(filePool.root, "nikon", nullptr, nullptr, "COLORMODE", &colorMode), 0) << tree(filePool.root, 0);
+  _t_MetadataItem* makerNote = Get("exif", "MakerNote");
+  ASSERT_NE(makerNote, nullptr);
+  // The entry's count as written.
+  const Bytes after = ReadAll(path);
+  const Seg app1 = Segments(after)[0];
+  const uint8_t* t = app1.bytes.data() + 10;
+  const size_t tiffLength = app1.bytes.size() - 10;
+  std::function<int64_t(uint32_t)> noteCount = [&](uint32_t offset) -> int64_t {
+    const uint32_t n = Endian2P(t + offset, 1);
+    for (uint32_t i = 0; i < n; ++i) {
+      const uint8_t* e = t + offset + 2 + 12 * i;
+      if (Endian2P(e, 1) == 0x927C) {
+        const uint32_t count = Endian4P(e + 4, 1), at = Endian4P(e + 8, 1);
+        EXPECT_LE(uint64_t{at} + count, tiffLength);
+        return count;
+      }
+      if (Endian2P(e, 1) == 0x8769)
+        return noteCount(Endian4P(e + 8, 1));
+    }
+    return -1;
+  };
+  EXPECT_EQ(noteCount(Endian4P(t + 4, 1)), makerNote->length);
+  EXPECT_LT(makerNote->length, static_cast<int32_t>(note.size()));
+}
+
+// Every directory's strips move, and offsets of type short widen to long.
+TEST_F(WriteBackTest, TiffPagesAndShortOffsets) {
+  const std::string two = (dir / "two.tif").string();
+  const std::string original = (dir / "two-original.tif").string();
+  ASSERT_EQ(std::system(("tiffcp -c none -r 4 tests/data/strips.tif tests/data/strips.tif " + two + " 2>/dev/null").c_str()), 0);
+  fs::copy_file(two, original);
+  ASSERT_EQ(Load(two), 0);
+  ASSERT_EQ(PutMDProp(&filePool, "tiff", "Artist", "ascii", "A considerably longer artist than the copied one", 2), 0);
+  ASSERT_EQ(MDApplyMetadataToFile(&filePool, two.c_str()), 0);
+  EXPECT_EQ(std::system(("tiffcmp " + original + " " + two + " >/dev/null 2>&1").c_str()), 0);
+
+  const bool be = false;
+  Bytes pixels(24);
+  for (size_t i = 0; i < pixels.size(); ++i)
+    pixels[i] = static_cast<uint8_t>(i * 11 + 1);
+  auto build = [&](uint32_t at) {
+    return BuildTiff(be, {{{Short(be, 256, {4}), Short(be, 257, {6}), Short(be, 258, {8}), Short(be, 259, {1}),
+                            Short(be, 262, {1}), Short(be, 273, {at, at + 12}), Short(be, 278, {3}),
+                            Short(be, 279, {12, 12}), Ascii(315, "me")}}});
+  };
+  Bytes tiff = build(0);
+  tiff = build(static_cast<uint32_t>(tiff.size()));
+  tiff.insert(tiff.end(), pixels.begin(), pixels.end());
+  const std::string path = (dir / "short.tif").string();
+  WriteAll(path, tiff);
+  ASSERT_EQ(Load(path), 0);
+  ASSERT_EQ(PutMDProp(&filePool, "tiff", "Artist", "ascii", "someone else entirely", 2), 0);
+  ASSERT_EQ(MDApplyMetadataToFile(&filePool, path.c_str()), 0);
+  ASSERT_EQ(Load(path), 0);
+  _t_MetadataItem* offsets = Get("tiff", "StripOffsets");
+  ASSERT_NE(offsets, nullptr);
+  EXPECT_EQ(offsets->type, kMDTypeLong);
+  const Bytes after = ReadAll(path);
+  for (int i = 0; i < 2; ++i) {
+    const uint32_t at = Endian4P(offsets->data + 4 * i, be);
+    ASSERT_LE(at + 12, after.size());
+    EXPECT_EQ(Bytes(after.begin() + at, after.begin() + at + 12), Bytes(pixels.begin() + 12 * i, pixels.begin() + 12 * i + 12));
+  }
+}
+
 TEST(MDEntryTest, AppendNameLooksAtTheLastComponentOnly) {
   EXPECT_EQ(MyAppendName("/a/b.jpg", "_JTMP1f2e"), "/a/b_JTMP1f2e.jpg");
   EXPECT_EQ(MyAppendName("/a.d/b", "_X"), "/a.d/b_X");
