@@ -894,8 +894,11 @@ int16_t SetCatalogInfo(const Ref& ref, uint32_t mask, const CatalogInfo& info) {
       if (::lremovexattr(ref.path.c_str(), kCreationDateAttr) != 0 && errno != ENODATA)
         return ErrnoToResult(errno);
     } else if (info.createDate != own && (!hasKept || kept != info.createDate)) {
+      // A volume without user attributes cannot keep it; the rest of the
+      // information is still given back.
       const std::string bytes = CreationDateBytes(info.createDate);
-      if (::lsetxattr(ref.path.c_str(), kCreationDateAttr, bytes.data(), bytes.size(), 0) != 0)
+      if (::lsetxattr(ref.path.c_str(), kCreationDateAttr, bytes.data(), bytes.size(), 0) != 0 &&
+          !IsNotSupported(errno))
         return ErrnoToResult(errno);
     }
   }
