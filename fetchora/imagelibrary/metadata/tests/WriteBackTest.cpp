@@ -203,8 +203,9 @@ TEST_F(WriteBackTest, RebuiltDirectoriesAreSortedWithEvenValues) {
       const uint32_t tag = Endian2P(e, 0), type = Endian2P(e + 2, 0), count = Endian4P(e + 4, 0);
       EXPECT_GT(tag, last);
       last = tag;
-      if (count * MDTypeByteSize[type] > 4)
+      if (count * MDTypeByteSize[type] > 4) {
         EXPECT_EQ(Endian4P(e + 8, 0) % 2, 0u) << tag;
+      }
       if (tag == 34665)
         check(Endian4P(e + 8, 0));
     }
@@ -236,8 +237,9 @@ TEST_F(WriteBackTest, TiffStripsMoveBehindTheMetadata) {
     previousEnd = at + GetIFDIntN(counts, i);
   }
   EXPECT_STREQ(Get("tiff", "Artist")->text, "A much longer artist name than before");
-  if (HasTool("tiffcmp"))
+  if (HasTool("tiffcmp")) {
     EXPECT_EQ(std::system(("tiffcmp " + original + " " + path + " >/dev/null 2>&1").c_str()), 0);
+  }
 }
 
 // A 70000-byte profile goes into three APP2 chunks and comes back whole; a count byte
