@@ -143,6 +143,12 @@ protected:
     return out;
   }
 
+  void ClearModel() {
+    for (auto& [id, media] : mModel.mMedia)
+      media->DecrRefCount();
+    mModel.mMedia.clear();
+  }
+
   TestDialog mDialog;
 };
 
@@ -246,14 +252,14 @@ TEST_F(Banners, BannerTextsForDateRangesSingleMediaAndUnknownDates) {
       {{At(2008, 3, 15), 0}, QStringLiteral("Unknown Range (2 Item(s))")},
   };
   for (const Case& c : cases) {
-    mModel.mMedia.clear();
+    ClearModel();
     for (unsigned i = 0; i < c.dates.size(); ++i)
       mModel.add(i + 1)->mDateTime = c.dates[i];
     auto grid = Make({unsigned(c.dates.size())});
     EXPECT_EQ(grid->bannerText(0), c.text);
   }
   LocaleSettings::mCurrentLocale = 2;
-  mModel.mMedia.clear();
+  ClearModel();
   mModel.add(1)->mDateTime = At(2008, 3, 15);
   mModel.add(2)->mDateTime = At(2008, 3, 17);
   auto grid = Make({2});
