@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -28,9 +29,12 @@
 #include "core/nodes/cache/CacheElement.h"
 #include "core/nodes/cache/InfosetKinds.h"
 #include "core/nodes/cache/InfosetStatus.h"
+#include "core/services/CoreSettings.h"
+#include "core/services/CoreStandIns.h"
 #include "core/services/DateConversions.h"
 #include "core/services/ExtractionManager.h"
 #include "formats/handlers/FileFormatManager.h"
+#include "formats/handlers/GloamFormat.h"
 #include "formats/handlers/StandInFormats.h"
 
 namespace KelvraCore {
@@ -259,6 +263,55 @@ TEST_F(FileSystemChangeTest, LostWritePermissionRecomputesItemOnly) {
   EXPECT_EQ(a.element->GetItemFlags() & 0x200, 0u);   // not locked
   EXPECT_EQ(a.element->GetThumbnailInfoset()->GetStatus(), kGood);
   ASSERT_EQ(::chmod(mine.Path().c_str(), 0755), 0);
+}
+
+/// A raw converter that reads every file as its JPEG.
+class JpegReadingConverter : public Velmira::GloamFormat {
+public:
+  Velmira::RawSupportType IsGloamHandledFile(const ZFileSpec&, const CString&) override {
+    return Velmira::kRawJPEG;
+  }
+};
+
+std::atomic<int32_t> gFirstNonRaw{0};
+void NonRawHandling(int32_t& first, int32_t& second) {
+  first = gFirstNonRaw.load();
+  second = 0;
+}
+
+TEST_F(FileSystemChangeTest, ANewNonRawHandlingGivesAJpegANewHandler) {
+  JpegReadingConverter converter;
+  ASSERT_EQ(GetGloamFormat(), &converter);
+  FormatLibraryCalls calls = GetFormatLibraryCalls();
+  calls.getNonRawHandling = &NonRawHandling;
+  SetFormatLibraryCalls(calls);
+  Velmira::FBFileFormat* jpeg = Velmira::FBJPEGFormat::Instance().get();
+  struct Case {
+    int32_t flag;                  // the converter's JPEG handling now
+    Velmira::FBFileFormat* before; // the handler that read the file
+    Velmira::FBFileFormat* after;
+    bool outOfDate;
+  } cases[] = {{0, &converter, jpeg, true},
+               {1, jpeg, &converter, true},
+               {1, &converter, &converter, false}}; // no digests: unchanged
+  int n = 0;
+  for (const Case& c : cases) {
+    gFirstNonRaw = c.flag;
+    RefreshNonRawHandling();
+    Item a = Open(MakeJpeg(folder.Path() + "/" + std::to_string(n++) + ".jpg"));
+    a.model->ComputeItemContent(a.element, 2, 4);
+    a.model->SetFileFormat(c.before, true, Velmira::kRawJPEG);
+    ASSERT_EQ(a.element->GetItemContentInfoset()->GetStatus(), kGood);
+    FillAsExtracted(a.element);
+    a.model->CheckExternalChanges(nullptr);
+    EXPECT_EQ(a.model->GetFileFormat(), c.after) << n;
+    for (const Expected& e : RenditionsAndMetadata(a.element))
+      EXPECT_EQ(Cookie(e.infoset) == "OutOfDate", c.outOfDate) << n << " " << e.name;
+    EXPECT_EQ(Cookie(a.element->GetItemInfoset()), "item-as-listed") << n;
+  }
+  calls.getNonRawHandling = nullptr;
+  SetFormatLibraryCalls(calls);
+  RefreshNonRawHandling();
 }
 
 // Folders -------------------------------------------------------------------------------------------
