@@ -148,7 +148,7 @@ void PtVScrollQXFGridView::clearBanners() {
 PtQXFGridBannerDescriptionRect* PtVScrollQXFGridView::bannerRecord(unsigned int group) {
   while (mBanners.size() <= group)
     mBanners.push_back(new PtQXFGridBannerDescriptionRect(
-        mQuickViewer, QSize(std::max(mMetrics.viewWidth, 0), 22), unsigned(mBanners.size())));
+        mQuickViewer, QSize(mBannerWidth, 22), unsigned(mBanners.size())));
   return mBanners[group];
 }
 
@@ -317,6 +317,7 @@ void PtVScrollQXFGridView::drawBanner(QPainter* painter, const PtGridLayoutPosit
     return;
   const unsigned group = unsigned(pos.index);
   std::lock_guard<std::recursive_mutex> lock(mBannersMutex);
+  mBannerWidth = std::max(mCalculator->bannerWidth(), 0);
   PtQXFGridBannerDescriptionRect* rec = bannerRecord(group);
   rec->updateBanner(mCalculator->bannerSize(), group);
 

@@ -96,6 +96,7 @@ private:
   // What the worker's look-ups walk: the shown list and its groups.
   PtModelMediaIdList mGroupedMedia;
   std::vector<unsigned int> mGroupedEnds;
+  int mBannerWidth = 0; // of the last banner drawn, for records made by look-ups
 };
 
 #endif
