@@ -10,6 +10,7 @@
 #include <cstring>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -218,7 +219,7 @@ public:
 
   // True when the property is surely absent from `xmp`.
   static bool KnownAbsent(const SXMPMeta& xmp, const char* ns, const char* name) {
-    return Follows(xmp) && sCurrent->mPresent.count(Key(ns, name)) == 0;
+    return Follows(xmp) && sCurrent->mPresent.find(std::string_view(Key(ns, name))) == sCurrent->mPresent.end();
   }
   static void Written(const SXMPMeta& xmp, const char* ns, const char* name) {
     if (Follows(xmp))
@@ -234,7 +235,7 @@ private:
     return sCurrent != nullptr && sCurrent->mXmp->GetInternalRef() == xmp.GetInternalRef();
   }
   // Aliases count as the property they stand for.
-  static std::string Key(const char* ns, const char* name) {
+  static const std::string& Key(const char* ns, const char* name) {
     static const char* const kAliases[][4] = {
         {kXMP_NS_TIFF, "Artist", kXMP_NS_DC, "creator"},
         {kXMP_NS_TIFF, "Copyright", kXMP_NS_DC, "rights"},
@@ -256,19 +257,33 @@ private:
         name = a[3];
         break;
       }
-    std::string key(ns);
+    static thread_local std::string key;
+    key.assign(ns);
     key += ' ';
     key += name;
     return key;
   }
+  struct Hash {
+    using is_transparent = void;
+    size_t operator()(std::string_view v) const { return std::hash<std::string_view>()(v); }
+  };
 
   const SXMPMeta* mXmp;
   FreshXmp* mPrevious;
-  std::unordered_set<std::string> mPresent;
+  std::unordered_set<std::string, Hash, std::equal_to<>> mPresent;
   static thread_local FreshXmp* sCurrent;
 };
 
 thread_local FreshXmp* FreshXmp::sCurrent = nullptr;
+
+// Records a property as present when the writer that made it returns.
+struct WrittenAfter {
+  WrittenAfter(SXMPMeta& x, const char* ns, const char* name) : x(x), ns(ns), name(name) {}
+  ~WrittenAfter() { FreshXmp::Written(x, ns, name); }
+  SXMPMeta& x;
+  const char* ns;
+  const char* name;
+};
 
 void DeleteIfThere(SXMPMeta& x, const char* ns, const char* name) {
   if (!FreshXmp::KnownAbsent(x, ns, name)) {
@@ -278,7 +293,7 @@ void DeleteIfThere(SXMPMeta& x, const char* ns, const char* name) {
 }
 
 bool setTextXMP(SXMPMeta& x, const char* ns, const char* name, const std::string& v) {
-  FreshXmp::Written(x, ns, name);
+  const WrittenAfter written(x, ns, name);
   return Guard([&] {
     DeleteIfThere(x, ns, name);
     x.SetProperty(ns, name, v.c_str());
@@ -286,7 +301,7 @@ bool setTextXMP(SXMPMeta& x, const char* ns, const char* name, const std::string
 }
 
 bool setSeqTextXMP(SXMPMeta& x, const char* ns, const char* name, const std::vector<std::string>& v) {
-  FreshXmp::Written(x, ns, name);
+  const WrittenAfter written(x, ns, name);
   return Guard([&] {
     DeleteIfThere(x, ns, name);
     for (const std::string& s : v)
@@ -295,7 +310,7 @@ bool setSeqTextXMP(SXMPMeta& x, const char* ns, const char* name, const std::vec
 }
 
 bool setXDefaultAltXMP(SXMPMeta& x, const char* ns, const char* name, const std::string& v) {
-  FreshXmp::Written(x, ns, name);
+  const WrittenAfter written(x, ns, name);
   return Guard([&] {
     DeleteIfThere(x, ns, name);
     x.SetLocalizedText(ns, name, "", "x-default", v.c_str());
@@ -303,7 +318,7 @@ bool setXDefaultAltXMP(SXMPMeta& x, const char* ns, const char* name, const std:
 }
 
 bool setDateXMP(SXMPMeta& x, const char* ns, const char* name, const XMP_DateTime& d) {
-  FreshXmp::Written(x, ns, name);
+  const WrittenAfter written(x, ns, name);
   return Guard([&] {
     DeleteIfThere(x, ns, name);
     x.SetProperty_Date(ns, name, d);
@@ -752,7 +767,7 @@ bool MapStructTable(SXMPMeta& x, const char* name, const _t_MetadataItem* item, 
     });
   };
   Guard([&] { DeleteIfThere(x, kXMP_NS_EXIF, name); });
-  FreshXmp::Written(x, kXMP_NS_EXIF, name);
+  const WrittenAfter written(x, kXMP_NS_EXIF, name);
   field("Columns", std::to_string(columns));
   field("Rows", std::to_string(rows));
   const uint8_t* p = item->data + 4;
@@ -924,8 +939,8 @@ bool MDInterchange::parseIptcItem(_t_MetadataItem* item, const char* xmpName) {
   case 116: return setXDefaultAltXMP(mXMP, kXMP_NS_DC, "rights", value);
   case 120: return setXDefaultAltXMP(mXMP, kXMP_NS_DC, "description", value);
   case 20:
-  case 25:
-    FreshXmp::Written(mXMP, kXMP_NS_Tessaline, xmpName);
+  case 25: {
+    const WrittenAfter written(mXMP, kXMP_NS_Tessaline, xmpName);
     return Guard([&] {
       DeleteIfThere(mXMP, kXMP_NS_Tessaline, xmpName);
       for (_t_MetadataItem* i = item; i != nullptr; i = i->next) {
@@ -936,13 +951,15 @@ bool MDInterchange::parseIptcItem(_t_MetadataItem* item, const char* xmpName) {
         mXMP.AppendArrayItem(kXMP_NS_Tessaline, xmpName, kXMP_PropValueIsArray, v.c_str());
       }
     });
+  }
   case 55: return setTextXMP(mXMP, kXMP_NS_Tessaline, xmpName, IPTCDateStringToXMPDateString(value.c_str()));
-  case 80:
-    FreshXmp::Written(mXMP, kXMP_NS_DC, "creator");
+  case 80: {
+    const WrittenAfter written(mXMP, kXMP_NS_DC, "creator");
     return Guard([&] {
       DeleteIfThere(mXMP, kXMP_NS_DC, "creator");
       mXMP.AppendArrayItem(kXMP_NS_DC, "creator", kXMP_PropArrayIsOrdered, value.c_str());
     });
+  }
   default: return setTextXMP(mXMP, kXMP_NS_Tessaline, xmpName, value);
   }
 }
