@@ -1,6 +1,7 @@
 // Fuzz target: the raw converter's requests on arbitrary bytes as a raw
-// file (DNG or another raw extension), with the request flags and inputs
-// from the first bytes.
+// file (DNG or another raw extension) or as a JPEG or TIFF (whose EXIF the
+// converter reads for their XMP), with the request flags and inputs from
+// the first bytes.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -13,7 +14,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 3)
     return 0;
   static const std::string base = "/tmp/fuzz-gloam-" + std::to_string(::getpid());
-  const std::string path = base + ((data[1] & 1) ? ".dng" : ".nef");
+  static const char* const kExtensions[] = {".nef", ".dng", ".jpg", ".tif"};
+  const std::string path = base + kExtensions[(data[1] & 1) | ((data[1] >> 1) & 2)];
   FILE* f = std::fopen(path.c_str(), "wb");
   if (!f)
     return 0;
