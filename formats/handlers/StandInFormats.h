@@ -1,7 +1,8 @@
 //===- formats/handlers/StandInFormats.h - The built-in handlers ----------===//
 //
 // The built-in handlers that the registry names and that start-up
-// registers, in one list for their callers.
+// registers, in one list for their callers, and a handler that reads
+// nothing, named for its kind (a base for handlers in tests).
 //
 //===----------------------------------------------------------------------===//
 #ifndef FORMATS_HANDLERS_STANDINFORMATS_H
@@ -15,5 +16,22 @@
 #include "formats/handlers/eps/FBEPSFormat.h"
 #include "formats/handlers/pdf/FBPDFFormat.h"
 #include "formats/handlers/threed/FB3DFormat.h"
+
+namespace Velmira {
+
+/// A handler that reads nothing, named for its kind.
+class FBStandInFormat : public FBFileFormat {
+public:
+  explicit FBStandInFormat(const char* name) : fName(name) {}
+  Tarvo::CString GetName() const override { return fName; }
+  bool CanGenerateDraftThumbnail() override { return false; }
+  PixelsPtr ReadDraftThumbnail(const ZFileSpec&, ThumbnailMetaInfo&) override { return PixelsPtr(); }
+  PixelsPtr ReadFile(const ZFileSpec&, long, ThumbnailMetaInfo&) override { return PixelsPtr(); }
+
+private:
+  Tarvo::CString fName;
+};
+
+} // namespace Velmira
 
 #endif
