@@ -454,6 +454,17 @@ TEST_F(WriteBackTest, TiffPagesAndShortOffsets) {
   }
 }
 
+// The extension check acts on TIFF content only: JPEG bytes under a TIFF name read as JPEG,
+// TIFF bytes under a raw camera's name give -6 and an empty pool.
+TEST_F(WriteBackTest, ContentDecidesUnlessATiffIsMisnamed) {
+  ASSERT_EQ(Load(Copy("camera.jpg", "j.tif")), 0);
+  EXPECT_EQ(filePool.fileType, kMDFileJPEG);
+  EXPECT_EQ(filePool.colorMode, kMDColorRGB);
+  EXPECT_EQ(Load(Copy("camera.tif", "k.nef")), kMDBadFile);
+  EXPECT_EQ(filePool.root, nullptr);
+  EXPECT_EQ(filePool.cache, nullptr);
+}
+
 TEST(MDEntryTest, AppendNameLooksAtTheLastComponentOnly) {
   EXPECT_EQ(MyAppendName("/a/b.jpg", "_JTMP1f2e"), "/a/b_JTMP1f2e.jpg");
   EXPECT_EQ(MyAppendName("/a.d/b", "_X"), "/a.d/b_X");
