@@ -160,6 +160,8 @@ DexJPEGResult DexJPEGDecoderReadHeader(DexJPEGDecoder* decoder, const DexJPEGMet
 DexJPEGResult DexJPEGDecoderReadContent(DexJPEGDecoder* decoder, DexJPEGColorSpace space,
                                         DexJPEGImageContent content);
 void DexJPEGDecoderRelease(DexJPEGDecoder* decoder);
+/// How many times image content was decoded in this process (any thread).
+uint64_t DexJPEGDecodeCount(void);
 
 // Encoding: create, any number of metadata segments (written in that order
 // after SOI), one WriteContent with the whole image, release.

@@ -8,6 +8,7 @@
 #include "formats/jpeg/source/JPEGIDCT.h"
 #include "formats/jpeg/source/JPEGLibrary.h"
 
+#include <atomic>
 #include <cstdlib>
 #include <mutex>
 #include <new>
@@ -15,6 +16,9 @@
 using namespace DexJPEG::Impl;
 
 namespace {
+
+// Images whose content was decoded, for the program's statistics.
+std::atomic<uint64_t> gDecodeCount{0};
 
 void* DefaultAllocate(void*, uint32_t size, uint8_t) { return std::malloc(size ? size : 1); }
 void DefaultRelease(void*, void* pointer, uint8_t) { std::free(pointer); }
@@ -147,6 +151,7 @@ DexJPEGResult DexJPEGDecoderReadHeader(DexJPEGDecoder* decoder, const DexJPEGMet
 DexJPEGResult DexJPEGDecoderReadContent(DexJPEGDecoder* decoder, DexJPEGColorSpace space,
                                         DexJPEGImageContent content) {
   if (!decoder) return kDexJPEGErrBadArgument;
+  gDecodeCount.fetch_add(1, std::memory_order_relaxed);
   auto* block = static_cast<DexJPEGImageContent*>(HostTryAllocate(sizeof(DexJPEGImageContent), true));
   if (!block) return kDexJPEGErrOutOfMemory;
   *block = content;
@@ -164,5 +169,7 @@ DexJPEGResult DexJPEGDecoderReadContent(DexJPEGDecoder* decoder, DexJPEGColorSpa
 }
 
 void DexJPEGDecoderRelease(DexJPEGDecoder* decoder) { delete decoder; }
+
+uint64_t DexJPEGDecodeCount(void) { return gDecodeCount.load(std::memory_order_relaxed); }
 
 }  // extern "C"
