@@ -3,9 +3,8 @@
 
 // Tables whose kernels are not part of this library yet: every slot null
 // until they are. The blend, memory, conversion, resampling, path and core
-// tables live beside their kernels.
+// tables and the file table live beside their kernels.
 BNProc BNDisplay[66];
-BNProc BNFile[41];
 BNProc BNPaint[147];
 BNProc BNRasterizer[4];
 BNProc BNSelect[123];
