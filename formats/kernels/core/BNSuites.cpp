@@ -3,8 +3,7 @@
 
 // Tables whose kernels are not part of this library yet: every slot null
 // until they are. The blend, memory, conversion, resampling, path and core
-// tables and the file table live beside their kernels.
-BNProc BNDisplay[66];
+// tables and the file and display tables live beside their kernels.
 BNProc BNPaint[147];
 BNProc BNRasterizer[4];
 BNProc BNSelect[123];
