@@ -1,0 +1,236 @@
+//===- core/startup/CoreStartup.cpp - The core as a program starts it -----===//
+
+#include "core/startup/CoreStartup.h"
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdlib>
+#include <mutex>
+#include <thread>
+
+#include "core/extensions/fs/FileSystemExtension.h"
+#include "core/nodes/cache/CacheElement.h"
+#include "core/nodes/cache/CoreJobsStandIn.h"
+#include "core/nodes/cache/InfosetKinds.h"
+#include "core/nodes/cache/KelvraNode.h"
+#include "core/services/CoreLifecycle.h"
+#include "core/services/ImageStore.h"
+#include "core/services/foldercache/FolderCache.h"
+#include "core/startup/NodeStoreCalls.h"
+#include "formats/pixels/Pixels.h"
+#include "formats/pixels/VLMInitParams.h"
+#include "formats/startup/VLMInit.h"
+#include "framework/files/CContainer.h"
+#include "framework/runtime/KelvraLog.h"
+
+namespace KelvraCore {
+namespace {
+
+using Tarvo::CString;
+
+// The format library -----------------------------------------------------------------------
+
+void InitFormatLibrary(void*, const std::string& pluginCacheFile) {
+  Velmira::VLMInitParams params;
+  params.usePluginCache = pluginCacheFile.empty() ? 0 : 1;
+  params.cacheFile = Velmira::VLMCopyString(pluginCacheFile.empty() ? nullptr : pluginCacheFile.c_str());
+  params.processName = Velmira::VLMCopyString("Kelvra");
+  Velmira::VLMInit(params);
+}
+
+void ShutdownFormatLibrary() {
+  int createSum = 0, modSum = 0;
+  Velmira::VLMShutdown(createSum, modSum);
+}
+
+// The node layer --------------------------------------------------------------------------
+
+void InitNodeLayer() { KelvraNode::Initialize(); }
+
+void ShutdownNodeLayer() {
+  KelvraNode::ClearNodeCache();
+  KelvraNode::Shutdown();
+}
+
+// The image store behind the cache element's image files ----------------------------------
+
+CString ElementName(const CacheElement& element) { return element.GetName(); }
+CString ElementParentPath(const CacheElement& element) { return element.GetParentPath(); }
+uint32_t ElementParentPathHash(const CacheElement& element) { return element.GetParentPathHash(); }
+
+Velmira::PixelsPtr ElementPixels(const CacheElement& element, int32_t kind) {
+  switch (kind) {
+  case ImageStore::kThumbnail:
+    if (auto infoset = element.GetThumbnailInfoset())
+      return infoset->GetPixels();
+    break;
+  case ImageStore::kPreview:
+    if (auto infoset = element.GetPreviewInfoset())
+      return infoset->GetPixels();
+    break;
+  case ImageStore::kFullsize:
+    if (auto infoset = element.GetFullsizeInfoset())
+      return infoset->GetPixels();
+    break;
+  default:
+    break;
+  }
+  return Velmira::PixelsPtr();
+}
+
+class ImageStoreFiles : public CachedImagePaths {
+public:
+  bool GetCachedImagePath(const CacheElement& element, int32_t code, CString& path,
+                          bool createFolder) override {
+    ImageStore* store = GetImageStore();
+    return store && store->GetImagePath(element, code, path, createFolder);
+  }
+  bool GetCachedMoviePath(const CacheElement& element, CString& path, bool createFolder) override {
+    ImageStore* store = GetImageStore();
+    return store && store->GetMoviePath(element, path, createFolder);
+  }
+  bool WriteCachedImage(const CacheElement& element, int32_t code,
+                        const boost::shared_ptr<Velmira::Pixels>& pixels, CString& path) override {
+    ImageStore* store = GetImageStore();
+    if (!store || !pixels || !pixels->Base())
+      return false;
+    Tarvo::CMemoryContainer encoded(64 * 1024);
+    if (!pixels->ToJPEGStream(&encoded, 10, true))
+      return false;
+    return store->WriteImageData(element, code, encoded.Block().Data(), encoded.Block().Size(), &path);
+  }
+  bool WriteCachedImageData(const CacheElement& element, int32_t code, const uint8_t* bytes,
+                            size_t count) override {
+    ImageStore* store = GetImageStore();
+    return store && store->WriteImageData(element, code, bytes, count, nullptr);
+  }
+  void RenameCachedImages(const CacheElement& element, const CString& newName) override {
+    if (ImageStore* store = GetImageStore())
+      store->RenameImages(element, newName);
+  }
+  void MoveCachedImages(const CacheElement& source, const CacheElement& target) override {
+    if (ImageStore* store = GetImageStore())
+      store->MoveImages(source, target);
+  }
+  void MoveCachedImageFolders(const CString& newFolder, const CString& oldFolder) override {
+    if (ImageStore* store = GetImageStore())
+      store->MoveContainerFolders(newFolder, oldFolder);
+  }
+};
+
+// The node cache's job queues -------------------------------------------------------------
+
+struct NodeJobs {
+  NodeCacheStandIns::KelvraController queues;
+  std::mutex lock;
+  std::condition_variable wake;
+  bool stop = false;
+  std::thread worker;
+};
+
+NodeJobs* gNodeJobs = nullptr;
+ImageStoreFiles* gImageFiles = nullptr;
+std::atomic<bool> gStarted{false};
+
+int32_t RunQueued(NodeCacheStandIns::KelvraController& queues) {
+  int32_t ran = 0;
+  for (;;) {
+    ManagedJobRef job = queues.GetStoreUpdateManager()->GetNextJob();
+    if (!job.get())
+      job = queues.GetLoadPixelsToMemoryManager()->GetNextJob();
+    if (!job.get())
+      return ran;
+    job->Run();
+    ++ran;
+  }
+}
+
+void RunNodeJobs(NodeJobs* jobs) {
+  std::unique_lock<std::mutex> hold(jobs->lock);
+  while (!jobs->stop) {
+    hold.unlock();
+    const int32_t ran = RunQueued(jobs->queues);
+    hold.lock();
+    if (ran == 0) // the queues wake nobody: look again shortly
+      jobs->wake.wait_for(hold, std::chrono::milliseconds(5));
+  }
+  hold.unlock();
+  CleanupThreadResources();
+}
+
+} // namespace
+
+bool IsCoreStarted() { return gStarted.load(); }
+
+bool StartCore() {
+  if (gStarted.load())
+    return true;
+  CoreLifecycleCalls calls;
+  calls.initFormatLibrary = InitFormatLibrary;
+  calls.initNodeLayer = InitNodeLayer;
+  calls.registerFileSystemExtension = RegisterFileSystemExtension;
+  calls.openSqlStore = startup::OpenNodeStore;
+  calls.beginStoreThreadUse = startup::BeginNodeStoreUse;
+  calls.endStoreThreadUse = startup::EndNodeStoreUse;
+  calls.closeSqlStore = startup::CloseNodeStore;
+  calls.getSqlStorePath = startup::GetNodeStorePath;
+  calls.shutdownFolderCaches = ShutdownFolderCaches;
+  calls.shutdownFormatLibrary = ShutdownFormatLibrary;
+  calls.shutdownFileSystemExtension = UnregisterFileSystemExtension;
+  calls.shutdownNodeLayer = ShutdownNodeLayer;
+  SetCoreLifecycleCalls(calls);
+
+  ImageStoreElementCalls elementCalls;
+  elementCalls.getName = ElementName;
+  elementCalls.getParentPath = ElementParentPath;
+  elementCalls.getParentPathHash = ElementParentPathHash;
+  elementCalls.getPixels = ElementPixels;
+  SetImageStoreElementCalls(elementCalls);
+
+  FBCoreInitalize(nullptr, CoreInitParams(), false);
+  if (!IsCoreInitialized())
+    return false;
+  // The node store registers the cache folder the image store lies in.
+  if (!GetSqlStore(true) || !GetImageStore()) {
+    KelvraCommon::LogString("The core's stores could not be opened");
+    CoreShutdown();
+    return false;
+  }
+  gImageFiles = new ImageStoreFiles();
+  SetCachedImagePaths(gImageFiles);
+  gNodeJobs = new NodeJobs();
+  NodeCacheStandIns::KelvraController::Set(&gNodeJobs->queues);
+  gNodeJobs->worker = std::thread(RunNodeJobs, gNodeJobs);
+  CoreLateStart();
+  gStarted.store(true);
+  return true;
+}
+
+int32_t FlushStoreUpdates() { return gNodeJobs ? RunQueued(gNodeJobs->queues) : 0; }
+
+int32_t PendingStoreUpdates() {
+  return gNodeJobs ? gNodeJobs->queues.GetStoreUpdateManager()->GetJobCount() : 0;
+}
+
+void StopCore() {
+  if (!gStarted.exchange(false))
+    return;
+  {
+    std::lock_guard<std::mutex> hold(gNodeJobs->lock);
+    gNodeJobs->stop = true;
+  }
+  gNodeJobs->wake.notify_all();
+  gNodeJobs->worker.join();
+  // The store updates still queued are written while the store is open.
+  RunQueued(gNodeJobs->queues);
+  CoreShutdown();
+  NodeCacheStandIns::KelvraController::Set(nullptr);
+  SetCachedImagePaths(nullptr);
+  delete gImageFiles;
+  gImageFiles = nullptr;
+  delete gNodeJobs;
+  gNodeJobs = nullptr;
+}
+
+} // namespace KelvraCore

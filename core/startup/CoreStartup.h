@@ -1,0 +1,54 @@
+//===- core/startup/CoreStartup.h - The core as a program starts it -------===//
+//
+// StartCore brings the whole core up the way the application does: it
+// installs every layer's start-up and shut-down steps (CoreLifecycleCalls)
+// and the services lower layers reach through hooks, runs the core's
+// start-up and late start, opens the node store and the image store, and
+// starts the workers. StopCore ends the workers and shuts the core down in
+// its fixed order.
+//
+// The cache lies below $XDG_CACHE_HOME (kelvra/Cache); set it before
+// StartCore to keep the cache elsewhere.
+//
+// Wired here:
+//  - the format library (Velmira) start and stop;
+//  - the node layer's start (KelvraNode::Initialize) and end
+//    (ClearNodeCache, KelvraNode::Shutdown);
+//  - the file-system extension's registration and its removal;
+//  - the folder caches' shutdown;
+//  - the node store: the core's store accessor opens, begins, ends and
+//    closes the one node store of core/cachedb;
+//  - the image store (core/services) behind the cache element's cached
+//    image files, with the element answers the image store asks for.
+//
+// The node cache still queues its store updates and pixel loads on its own
+// job queues (core/nodes/cache/CoreJobsStandIn.h); one worker started here
+// runs them until StopCore.
+//
+// Threads: StartCore and StopCore on the main thread, once each per run.
+//
+//===----------------------------------------------------------------------===//
+#ifndef CORE_STARTUP_CORESTARTUP_H
+#define CORE_STARTUP_CORESTARTUP_H
+
+#include <cstdint>
+
+namespace KelvraCore {
+
+/// Starts the core; false (and the reason logged) when the node store or
+/// the image store cannot be opened. A second call while started does
+/// nothing and answers true.
+bool StartCore();
+/// Runs every queued store update, then stops the core. Nothing when not
+/// started.
+void StopCore();
+bool IsCoreStarted();
+
+/// Runs the store updates queued so far on the calling thread; how many.
+int32_t FlushStoreUpdates();
+/// Store updates waiting to run.
+int32_t PendingStoreUpdates();
+
+} // namespace KelvraCore
+
+#endif

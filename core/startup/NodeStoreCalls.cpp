@@ -1,0 +1,37 @@
+//===- core/startup/NodeStoreCalls.cpp - The node store for the core ------===//
+
+#include "core/startup/NodeStoreCalls.h"
+
+#include "core/cachedb/CoreServicesStandIn.h"
+#include "core/cachedb/SqlStore.h"
+#include "framework/runtime/CException.h"
+
+namespace KelvraCore::startup {
+
+SqlStore* OpenNodeStore() {
+  SqlStore* store = StoreStandIns::GetSqlStore(true);
+  if (!store)
+    throw Tarvo::CAbort(true, false);
+  if (!store->IsConnected())
+    store->Open();
+  return store;
+}
+
+void BeginNodeStoreUse(SqlStore* store) {
+  if (store)
+    store->BeginThreadUse();
+}
+
+void EndNodeStoreUse(SqlStore* store) {
+  if (store)
+    store->EndThreadUse();
+}
+
+void CloseNodeStore(SqlStore*) { StoreStandIns::ShutdownSqlStore(); }
+
+Tarvo::CString GetNodeStorePath(SqlStore*) {
+  bool created = false;
+  return StoreStandIns::GetDefaultCacheFolder(created);
+}
+
+} // namespace KelvraCore::startup
