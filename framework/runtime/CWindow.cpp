@@ -46,20 +46,6 @@ CWindow* CWindow::OSWinToWindow(WindowRef window) {
   return nullptr;
 }
 
-// Views -----------------------------------------------------------------------------------
-
-CView::~CView() {
-  if (gMouseView == this)
-    gMouseView = nullptr;
-}
-
-void CView::ClearMouseView() {
-  CView* view = gMouseView;
-  gMouseView = nullptr;
-  if (view != nullptr)
-    view->MouseLeave();
-}
-
 // The desktop ---------------------------------------------------------------------------
 
 CDesktop::CDesktop() {

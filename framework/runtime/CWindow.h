@@ -9,8 +9,6 @@
 //              that WindowFromPoint finds the frontmost whose global bounds
 //              hold a point and OSWinToWindow finds a window by its system
 //              window.
-//   CView      a view: it lies in a window; the view under the mouse is
-//              remembered and cleared.
 //   CDesktop   the process's desktop: modal state, the window a drag is
 //              over, the installed menu bar, and the system's hit test and
 //              menu tracking (FindWindow, MenuSelect, HiliteMenu). The menu
@@ -30,6 +28,7 @@
 
 #include "framework/runtime/CMessenger.h"
 #include "framework/drawing/CRect.h"
+#include "framework/views/CView.h"
 
 namespace plat {
 struct EventRecord;
@@ -100,24 +99,6 @@ public:
 private:
   CWindow* fBehind = nullptr;
   static inline CWindow* gFront = nullptr;
-};
-
-class CView : public virtual CMessenger {
-public:
-  CView() = default;
-  ~CView() override;
-
-  /// The window that holds the view; null when none.
-  virtual CWindow* GetWindow() const { return nullptr; }
-  virtual void MouseLeave() {}
-
-  static CView* MouseView() { return gMouseView; }
-  static void SetMouseView(CView* view) { gMouseView = view; }
-  /// Calls the mouse view's MouseLeave and forgets it.
-  static void ClearMouseView();
-
-private:
-  static inline CView* gMouseView = nullptr;
 };
 
 class CDesktop {

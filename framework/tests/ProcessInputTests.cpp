@@ -314,12 +314,15 @@ TEST_F(InputTest, RotationIsNegatedAndEndsOnce) {
 
 class ViewInWindow : public CView {
 public:
-  explicit ViewInWindow(CMessenger* supervisor, CWindow* window) : fWindow(window) {
-    SetSupervisor(supervisor);
+  explicit ViewInWindow(CMessenger* supervisor, CWindow* window)
+      : CView(supervisor, nullptr, CRectL(), kView_NoOptions, kBind_Fixed, 0, 0, CObjID()),
+        fWindow(window) {
     SetCanTarget(true);
     SetCanBullseye(true);
   }
   CWindow* GetWindow() const override { return fWindow; }
+  CPointL LocalToPortOffset() const override { return {}; }
+  void GetEnclosureBounds(CRectL& rect) const override { rect = CRectL(); }
 
 private:
   CWindow* fWindow;

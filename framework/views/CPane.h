@@ -1,0 +1,146 @@
+//===- framework/views/CPane.h - Views inside other views -----------------===//
+//
+// A pane lives inside its parent view. It adds to the view the parent, an
+// owned border, a hot key, and the split of its area into a view region
+// (its content) and a frame region (decoration around it); invalidation,
+// immediate redraw, mouse routing and focus rings go through these regions.
+// A pane attaches itself to its parent on construction and detaches (and
+// deletes its children) on destruction.
+//
+//===----------------------------------------------------------------------===//
+#ifndef FRAMEWORK_VIEWS_CPANE_H
+#define FRAMEWORK_VIEWS_CPANE_H
+
+#include "framework/views/CView.h"
+
+namespace Tarvo {
+
+class CPane : public CView {
+public:
+  CPane(CView& parent, const CRectL& frame, uint32_t options, uint32_t binding,
+        int32_t boundsWidth, int32_t boundsHeight, CObjID id);
+  CPane(CView& parent, int32_t childIndex, const CRectL& frame, uint32_t options,
+        uint32_t binding, int32_t boundsWidth, int32_t boundsHeight, CObjID id);
+  CPane(CView& parent, const CRectL& frame, uint32_t options, uint32_t binding, CObjID id);
+  ~CPane() override;
+
+  // Parent and tree
+  CView* GetParent() const override { return fParent; }
+  virtual int32_t GetPaneIndex() const;
+  virtual void SetParent(CView* view);
+  virtual void VoidParent(CView* view) {
+    if (view == fParent)
+      SetParent(nullptr);
+  }
+  CPointL LocalToPortOffset() const override;
+  void GetEnclosureBounds(CRectL& rect) const override;
+  virtual void OrientParent();
+  const CBrush& GetEraser(CPointL* alignment) const override;
+
+  // Regions
+  void GetViewRegion(CRegion& r) const override;
+  virtual void GetPaneRegion(CRegion& r) const;
+  CRegion PaneRegion() const {
+    CRegion r;
+    GetPaneRegion(r);
+    return r;
+  }
+  virtual void GetFrameRegion(CRegion& r) const;
+  virtual void GetVisiblePlane(CRegion& r) const;
+  virtual void GetVisiblePane(CRegion& r) const;
+  virtual void GetVisibleFrame(CRegion& r) const;
+  void GetVisibleView(CRegion& r) const override;
+  virtual void MakeBorderRegion(CRegion& r) const { r = fView; }
+  virtual void MakeViewRegion(CRegion& r) const { r = fView; }
+  virtual void MakeFrameRegion(CRegion& r) const { r.SetEmpty(); }
+  CBorder* Border() const { return fBorder; }
+
+  // Hot keys
+  virtual bool HasHotKey() const { return fHotKey != 0; }
+  virtual uint32_t GetHotKey() const { return fHotKey; }
+  virtual void SetHotKey(uint32_t key);
+
+  virtual bool CanScrub() const { return false; }
+
+  /// Takes border (null removes the current one) and invalidates what
+  /// changed; updates at once when updateNow.
+  virtual void GiveBorder(CBorder* border, bool updateNow);
+
+  // Drawing
+  virtual void ClipPane();
+  virtual void ClipFrame();
+  void InvalidateAll() override { InvalidatePane(); }
+  void UpdateAll() override { UpdatePane(); }
+  void RedrawAll(bool now) override { RedrawPane(now); }
+  virtual void InvalidatePlane();
+  virtual void InvalidatePlane(const CRegion& region);
+  virtual void InvalidatePane();
+  virtual void InvalidatePane(const CRegion& region);
+  virtual void InvalidateFrame();
+  virtual void InvalidateFrame(const CRegion& region);
+  virtual void UpdatePlane();
+  virtual void UpdatePane();
+  virtual void UpdateFrame();
+  virtual void RedrawPane(bool now);
+  virtual void RedrawPane(const CRegion& region, bool now);
+  virtual void RedrawFrame(bool now);
+  virtual void RedrawFrame(const CRegion& region, bool now);
+  virtual void PaintPane(const CRegion& region);
+  virtual void PaintFrame(const CRegion& region);
+  virtual void PaintBehind(const CRegion& region);
+  virtual void PaintWindow(const CRegion& region);
+  virtual void DrawPane(const CRegion& region);
+  virtual void DrawFrame(const CRegion& region);
+  virtual void DrawBorder(const CRegion& region) { PaintBehind(region); }
+  void Draw(const CRegion& region) override { PaintBehind(region); }
+
+  // Tab order
+  CView* NextTabStop(CView* from, bool forward) override;
+
+  // Focus ring
+  void Target_Activate() override;
+  void Target_Deactivate() override;
+  void DoActivate() override;
+  void DoDeactivate() override;
+
+protected:
+  /// Run by every pane destructor before the view part goes.
+  virtual void DestructPane();
+
+private:
+  enum class EVisible { kPlane, kPane, kFrame };
+  void VisibleOf(EVisible which, CRegion& r) const;
+  void InvalidateOf(EVisible which, const CRegion* region);
+  void UpdateOf(EVisible which);
+  void RedrawOf(bool frame, const CRegion* region, bool now);
+  void Attach(CView& parent, int32_t index);
+
+  CView* fParent = nullptr;
+  CBorder* fBorder = nullptr;
+  uint32_t fHotKey = 0;
+  bool fDestructed = false;
+};
+
+/// The decoration a pane can be given; the pane owns it.
+class CBorder {
+public:
+  CBorder() = default;
+  virtual ~CBorder() = default;
+  CBorder(const CBorder&) = delete;
+  CBorder& operator=(const CBorder&) = delete;
+
+  CPane* Owner() const { return fOwner; }
+  void SetOwner(CPane* pane) { fOwner = pane; }
+
+  virtual void GetBorderRegion(CRegion& region, const CRectL& view) const = 0;
+  virtual void GetViewRegion(CRegion& region, const CRectL& view) const = 0;
+  virtual void GetFrameRegion(CRegion& region, const CRectL& view) const = 0;
+  virtual void Draw(const CRegion& region, const CRectL& view) = 0;
+
+private:
+  CPane* fOwner = nullptr;
+};
+
+} // namespace Tarvo
+
+#endif
