@@ -27,7 +27,7 @@ namespace {
 
 // Groups under banners: the date part of each group's subfolder name is its
 // first media's day.
-class DemoDialog : public DoDidirIrazav {
+class DemoDialog : public IPtQXFGridDialog {
 public:
   FakeModel* mModel = nullptr;
   QString getCustomGroupFolderDescription(unsigned long id, bool& needsCustomName,
@@ -104,7 +104,8 @@ int main(int argc, char** argv) {
         it->set(group, kGridObjectBanner);
         return *it->pos();
       };
-      qDebug() << "bar" << grid.scrollBar()->isVisible() << grid.scrollBar()->geometry() << grid.scrollBar()->maximum() << grid.calculator()->logicalHeight();
+      qDebug() << "bar" << grid.scrollBar()->isVisible() << grid.scrollBar()->geometry()
+               << grid.scrollBar()->maximum() << grid.calculator()->logicalHeight();
       const PtGridLayoutPosition second = banner(1);
       click(grid.banner(1).bannerIconPosition(second.x, second.y) + QPoint(4, 4));
       grid.repaint(); // the third banner comes into view

@@ -28,7 +28,7 @@ QRect Coords(int left, int top, int right, int bottom) {
 
 //===-- Banner record ------------------------------------------------------===//
 
-PtQXFGridBannerDescriptionRect::PtQXFGridBannerDescriptionRect(DoDidirIrazav* dialog, QSize size,
+PtQXFGridBannerDescriptionRect::PtQXFGridBannerDescriptionRect(IPtQXFGridDialog* dialog, QSize size,
                                                                unsigned int index)
     : PtGridBannerDescriptionRect(size, index), mQuickViewer(dialog),
       mDefaultGroupName(PtZString::getZString(
@@ -53,10 +53,9 @@ void PtQXFGridBannerDescriptionRect::prepareCustomFolderInfo(const QFontMetrics&
   mFolderDescription = description;
   mGroupName = groupName;
   mHasCustomName = hasCustomName;
-  mFolderTextWidth =
-      fm.horizontalAdvance(description) +
-      fm.horizontalAdvance(PtZString::getZString(
-          QStringLiteral("$$$/PtQXFGridBannerDescriptionRect/DummyNumbers= 5555")));
+  mFolderTextWidth = fm.horizontalAdvance(description) +
+                     fm.horizontalAdvance(PtZString::getZString(
+                         QStringLiteral("$$$/PtQXFGridBannerDescriptionRect/DummyNumbers= 5555")));
 }
 
 QString PtQXFGridBannerDescriptionRect::groupNameSeparator() const {
@@ -150,7 +149,7 @@ PtVGridLayoutIter* PtQXFGridHBannersLayoutCalculator::iterator() const {
 //===-- Iterator -----------------------------------------------------------===//
 
 PtQXFGridHBannerLayoutIter::PtQXFGridHBannerLayoutIter(
-    const PtQXFGridHBannersLayoutCalculator* calculator, DoDidirIrazav* dialog)
+    const PtQXFGridHBannersLayoutCalculator* calculator, IPtQXFGridDialog* dialog)
     : PtVGridHBannerLayoutIter(calculator), mQuickViewer(dialog) {}
 
 bool PtQXFGridHBannerLayoutIter::disclosed(int group) const {

@@ -3,9 +3,9 @@
 #ifndef FETCHORA_WIDGETS_PTQXFGRIDBANNERLAYOUT_H
 #define FETCHORA_WIDGETS_PTQXFGRIDBANNERLAYOUT_H
 
+#include "fetchora/widgets/IPtQXFGridDialog.h"
 #include "fetchora/widgets/PtGridBannerDescriptionRect.h"
 #include "fetchora/widgets/PtVGridLayout.h"
-#include "fetchora/widgets/standins/DoDidirIrazav.h"
 
 #include <QString>
 
@@ -17,9 +17,14 @@ class QFontMetrics;
 // take the banner's logical top-left (x, y); rectangles are inclusive.
 class PtQXFGridBannerDescriptionRect : public PtGridBannerDescriptionRect {
 public:
-  enum { kFolderIcon = 501, kDuplicateFolderIcon = 500, kCollapsedIcon = 469, kDisclosedIcon = 470 };
+  enum {
+    kFolderIcon = 501,
+    kDuplicateFolderIcon = 500,
+    kCollapsedIcon = 469,
+    kDisclosedIcon = 470
+  };
 
-  PtQXFGridBannerDescriptionRect(DoDidirIrazav* dialog, QSize size, unsigned int index);
+  PtQXFGridBannerDescriptionRect(IPtQXFGridDialog* dialog, QSize size, unsigned int index);
 
   void updateBanner(const QSize& size, unsigned int index);
   int bannerIcon() const override { return mDisclosed ? kDisclosedIcon : kCollapsedIcon; }
@@ -59,7 +64,7 @@ public:
   QRect dateInFolderTextPosition(const QFontMetrics& fm, int x, int y) const;
 
 private:
-  DoDidirIrazav* mQuickViewer;
+  IPtQXFGridDialog* mQuickViewer;
   QString mGroupName;
   QString mDefaultGroupName;
   QString mFolderDescription;
@@ -74,15 +79,15 @@ private:
 // high, collapsed or not, and the cells of disclosed groups only.
 class PtQXFGridHBannersLayoutCalculator : public PtVGridHBannersLayoutCalculator {
 public:
-  explicit PtQXFGridHBannersLayoutCalculator(DoDidirIrazav* dialog) : mQuickViewer(dialog) {}
+  explicit PtQXFGridHBannersLayoutCalculator(IPtQXFGridDialog* dialog) : mQuickViewer(dialog) {}
 
   int totalRows() const override;
   int logicalHeight() const override;
   PtVGridLayoutIter* iterator() const override;
-  DoDidirIrazav* dialog() const { return mQuickViewer; }
+  IPtQXFGridDialog* dialog() const { return mQuickViewer; }
 
 private:
-  DoDidirIrazav* mQuickViewer;
+  IPtQXFGridDialog* mQuickViewer;
 };
 
 // Walks banners and the cells of disclosed groups; a collapsed group's
@@ -90,7 +95,7 @@ private:
 class PtQXFGridHBannerLayoutIter : public PtVGridHBannerLayoutIter {
 public:
   PtQXFGridHBannerLayoutIter(const PtQXFGridHBannersLayoutCalculator* calculator,
-                             DoDidirIrazav* dialog);
+                             IPtQXFGridDialog* dialog);
 
   void advanceToNextObject() override;
   void advanceToNextRow() override;
@@ -101,7 +106,7 @@ private:
   bool disclosed(int group) const;
   unsigned int groupStart(int group) const;
 
-  DoDidirIrazav* mQuickViewer;
+  IPtQXFGridDialog* mQuickViewer;
 };
 
 #endif

@@ -67,7 +67,7 @@ IPtModelMediaInfo* PreviewMedia(unsigned long id) {
 
 //===-- Construction -------------------------------------------------------===//
 
-PtVScrollQXFGridView::PtVScrollQXFGridView(DoDidirIrazav* dialog, QWidget* parent,
+PtVScrollQXFGridView::PtVScrollQXFGridView(IPtQXFGridDialog* dialog, QWidget* parent,
                                            IPtController* controller, int thumbSize,
                                            unsigned attributes, unsigned displayFlags,
                                            int widgetFlags, eModelId model)
@@ -147,8 +147,8 @@ void PtVScrollQXFGridView::clearBanners() {
 
 PtQXFGridBannerDescriptionRect* PtVScrollQXFGridView::bannerRecord(unsigned int group) {
   while (mBanners.size() <= group)
-    mBanners.push_back(new PtQXFGridBannerDescriptionRect(
-        mQuickViewer, QSize(mBannerWidth, 22), unsigned(mBanners.size())));
+    mBanners.push_back(new PtQXFGridBannerDescriptionRect(mQuickViewer, QSize(mBannerWidth, 22),
+                                                          unsigned(mBanners.size())));
   return mBanners[group];
 }
 
@@ -204,9 +204,9 @@ int PtVScrollQXFGridView::getBannerIndexForMediaId(unsigned long mediaId, bool& 
     bool needsCustomName = true;
     QString dateTimeText;
     const QString description =
-        mQuickViewer ? mQuickViewer->getCustomGroupFolderDescription(mediaId, needsCustomName,
-                                                                      dateTimeText)
-                     : QString();
+        mQuickViewer
+            ? mQuickViewer->getCustomGroupFolderDescription(mediaId, needsCustomName, dateTimeText)
+            : QString();
     record->prepareCustomFolderInfo(QFontMetrics(mBannerFont), description,
                                     record->defaultGroupName(), needsCustomName);
     if (!needsCustomName)
@@ -233,13 +233,15 @@ QString PtVScrollQXFGridView::getCustomGroupNameFromMediaId(unsigned long mediaI
 
 int PtVScrollQXFGridView::getCollapsedBannerCount() const {
   std::lock_guard<std::recursive_mutex> lock(mBannersMutex);
-  return int(std::count_if(mBanners.begin(), mBanners.end(),
-                           [](const PtQXFGridBannerDescriptionRect* b) { return !b->isDisclosed(); }));
+  return int(
+      std::count_if(mBanners.begin(), mBanners.end(),
+                    [](const PtQXFGridBannerDescriptionRect* b) { return !b->isDisclosed(); }));
 }
 
 bool PtVScrollQXFGridView::isBannerDisclosed(int group) const {
   std::lock_guard<std::recursive_mutex> lock(mBannersMutex);
-  return group < 0 || unsigned(group) >= mBanners.size() || mBanners[unsigned(group)]->isDisclosed();
+  return group < 0 || unsigned(group) >= mBanners.size() ||
+         mBanners[unsigned(group)]->isDisclosed();
 }
 
 //===-- Painting -----------------------------------------------------------===//
@@ -383,7 +385,8 @@ void PtVScrollQXFGridView::drawBanner(QPainter* painter, const PtGridLayoutPosit
   painter->drawText(descRect, Qt::AlignRight | Qt::AlignVCenter,
                     fitted(rec->folderDescription(), descRect, mBannerFont));
   const QRect sepRect = rec->separatorTextPosition(fm, x, y);
-  painter->drawText(sepRect, Qt::AlignCenter, fitted(rec->groupNameSeparator(), sepRect, mBannerFont));
+  painter->drawText(sepRect, Qt::AlignCenter,
+                    fitted(rec->groupNameSeparator(), sepRect, mBannerFont));
   if (rec->hasCustomName()) {
     QFont italic = mBannerFont;
     italic.setItalic(!Japanese());
@@ -420,9 +423,9 @@ void PtVScrollQXFGridView::handleItemClicked(const PtGridLayoutPosition& pos, in
       PtMediaThumbnailRect cell(mCalculator->getThumbnailSize(), mMediaIds[index],
                                 calcNumber(index + 1), mMetrics.displayFlags, mModelId);
       IPtModelMediaInfo* info = cell.mediaInfo();
-      const bool onBadge = info && info->getIsDuplicate() && (mMetrics.displayFlags & 0x20000) &&
-                           cell.duplicateIconRect(pos.x + mCalculator->leftOffset(), pos.y)
-                               .contains(lp);
+      const bool onBadge =
+          info && info->getIsDuplicate() && (mMetrics.displayFlags & 0x20000) &&
+          cell.duplicateIconRect(pos.x + mCalculator->leftOffset(), pos.y).contains(lp);
       if (!onBadge)
         PtVScrollGridView::handleItemClicked(pos, x, y, state);
       mCustomNameEdit->hide();
@@ -438,8 +441,7 @@ void PtVScrollQXFGridView::handleItemClicked(const PtGridLayoutPosition& pos, in
     std::lock_guard<std::recursive_mutex> lock(mBannersMutex);
     PtQXFGridBannerDescriptionRect* rec = bannerRecord(group);
     rec->updateBanner(mCalculator->bannerSize(), group);
-    const QRect triangle(rec->bannerIconPosition(pos.x, pos.y),
-                         Bitmap(rec->bannerIcon()).size());
+    const QRect triangle(rec->bannerIconPosition(pos.x, pos.y), Bitmap(rec->bannerIcon()).size());
     const QRect field = rec->customNameTextPosition(fm, pos.x, pos.y);
     if (triangle.contains(lp)) {
       if (state & Qt::ControlModifier) {
@@ -617,8 +619,7 @@ void PtVScrollQXFGridView::updateSelection(const PtSelectionList& previous, bool
       std::lock_guard<std::recursive_mutex> lock(mBannersMutex);
       QPainter painter(&mMemoryPixmap);
       std::unique_ptr<PtVGridLayoutIter> it(mCalculator->iterator());
-      for (it->set(mFirstDisplayed);
-           !it->atEnd() && it->pos()->ordinal <= mLastDisplayed.ordinal;
+      for (it->set(mFirstDisplayed); !it->atEnd() && it->pos()->ordinal <= mLastDisplayed.ordinal;
            it->advanceToNextObject()) {
         const PtGridLayoutPosition pos = *it->pos();
         if (pos.type != kGridObjectBanner || pos.index < 0 ||

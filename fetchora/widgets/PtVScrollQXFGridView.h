@@ -3,9 +3,9 @@
 #ifndef FETCHORA_WIDGETS_PTVSCROLLQXFGRIDVIEW_H
 #define FETCHORA_WIDGETS_PTVSCROLLQXFGRIDVIEW_H
 
+#include "fetchora/widgets/IPtQXFGridDialog.h"
 #include "fetchora/widgets/PtQXFGridBannerLayout.h"
 #include "fetchora/widgets/PtVScrollGridView.h"
-#include "fetchora/widgets/standins/DoDidirIrazav.h"
 
 #include <QColor>
 #include <QFont>
@@ -30,7 +30,7 @@ class PtVScrollQXFGridView : public PtVScrollGridView {
   Q_OBJECT
 
 public:
-  PtVScrollQXFGridView(DoDidirIrazav* dialog, QWidget* parent, IPtController* controller,
+  PtVScrollQXFGridView(IPtQXFGridDialog* dialog, QWidget* parent, IPtController* controller,
                        int thumbSize, unsigned attributes, unsigned displayFlags, int widgetFlags,
                        eModelId model);
   ~PtVScrollQXFGridView() override;
@@ -79,7 +79,9 @@ protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-  bool customGroupsMode() const { return mQuickViewer && mQuickViewer->mCustomGroupsArrangement == 1; }
+  bool customGroupsMode() const {
+    return mQuickViewer && mQuickViewer->mCustomGroupsArrangement == 1;
+  }
   // The record of a group, made (with those before it) when missing.
   // Call with the lock held.
   PtQXFGridBannerDescriptionRect* bannerRecord(unsigned int group);
@@ -87,7 +89,7 @@ private:
   void drawBanner(QPainter* painter, const PtGridLayoutPosition& pos);
   bool groupHasSelection(unsigned first, unsigned end) const;
 
-  DoDidirIrazav* mQuickViewer;
+  IPtQXFGridDialog* mQuickViewer;
   std::vector<PtQXFGridBannerDescriptionRect*> mBanners;
   PtEnterKeyEaterLineEdit* mCustomNameEdit = nullptr;
   unsigned int mEditedBannerIndex = ~0u;

@@ -5,10 +5,10 @@
 
 #include "fetchora/ptplatform/gui/LocaleSettings.h"
 #include "fetchora/tovikqt/widgets/PtGlobalPalette.h"
+#include "fetchora/widgets/IPtQXFGridDialog.h"
 #include "fetchora/widgets/PtQXFGridBannerLayout.h"
 #include "fetchora/widgets/PtQXFVGridSelectionHelper.h"
 #include "fetchora/widgets/PtVScrollQXFGridView.h"
-#include "fetchora/widgets/standins/DoDidirIrazav.h"
 #include "fetchora/widgets/standins/PtImage.h"
 
 #include <QCoreApplication>
@@ -29,7 +29,7 @@
 namespace {
 
 // A dialog whose group descriptions and checked media the test sets.
-class TestDialog : public DoDidirIrazav {
+class TestDialog : public IPtQXFGridDialog {
 public:
   std::map<unsigned long, QString> mDescriptions; // by media id; none: empty
   bool mNeedsCustomName = true;
@@ -230,7 +230,8 @@ TEST_F(Banners, PartsOfABannerAndItsSubfolderName) {
   b.setFolderPixmapId(-1);
   EXPECT_TRUE(b.subFolderIconRect(0, 0).isEmpty());
   EXPECT_EQ(b.subFolderIconPosition(0, 0), QPoint(0, 0));
-  EXPECT_EQ(b.customNameTextPosition(fm, 0, 0).right(), b.boundingInsetFrameRect(0, 0).right() - 10);
+  EXPECT_EQ(b.customNameTextPosition(fm, 0, 0).right(),
+            b.boundingInsetFrameRect(0, 0).right() - 10);
 }
 
 //===-- Texts and names ----------------------------------------------------===//
@@ -268,7 +269,8 @@ TEST_F(Banners, BannerTextsForDateRangesSingleMediaAndUnknownDates) {
 }
 
 TEST_F(Banners, ALaterGroupWithTheSameNameInAnotherCaseIsMarkedDuplicate) {
-  mDialog.mDescriptions = {{1, QStringLiteral("2008 03 15")}, {4, QStringLiteral("2008 03 15")},
+  mDialog.mDescriptions = {{1, QStringLiteral("2008 03 15")},
+                           {4, QStringLiteral("2008 03 15")},
                            {7, QStringLiteral("2008 03 16")}};
   auto grid = Make({3, 3, 3});
   Rename(*grid, 0, QStringLiteral("Trip"));
@@ -286,9 +288,8 @@ TEST_F(Banners, ALaterGroupWithTheSameNameInAnotherCaseIsMarkedDuplicate) {
                    Qt::NoButton, Qt::NoButton, Qt::NoModifier);
   QCoreApplication::sendEvent(grid.get(), &move);
   ASSERT_TRUE(grid->toolTipsShown());
-  const QRect warning = grid->banner(1).subFolderIconRect(Banner(*grid, 1).x,
-                                                          Banner(*grid, 1).y -
-                                                              grid->currentScrollPosition());
+  const QRect warning = grid->banner(1).subFolderIconRect(
+      Banner(*grid, 1).x, Banner(*grid, 1).y - grid->currentScrollPosition());
   QString tip;
   for (const auto& area : grid->toolTipAreas())
     if (area.area == warning)
