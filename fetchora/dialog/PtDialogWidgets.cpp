@@ -65,30 +65,45 @@ void CAppWindowHandle::setForDialog(const QString& caption, const QString& clien
 PtMenuHandlerQuickViewer::PtMenuHandlerQuickViewer(IPtController* controller, unsigned int value)
     : PtMediaMenuHandler(controller, value, "FetchoraGridHandler") {}
 
-void PtMenuHandlerQuickViewer::buildEntries(QMenu* menu, int firstId) {
-  int id = firstId;
-  const auto add = [&](const char* key, const QKeySequence& keys,
+void PtMenuHandlerQuickViewer::buildEntries(const PtModelMediaIdList& ids, QMenu* menu, int& nextId,
+                                            int& startIndex, const PtModelMediaIdList& checkedIds,
+                                            unsigned int total) {
+  bool someSelectedChecked = false, someSelectedUnchecked = false, rotatable = false;
+  for (unsigned int i = 0; i < ids.size(); ++i) {
+    bool checked = false;
+    for (unsigned int j = 0; j < checkedIds.size() && !checked; ++j)
+      checked = checkedIds[j] == ids[i];
+    (checked ? someSelectedChecked : someSelectedUnchecked) = true;
+    rotatable = rotatable || (mRotatable && mRotatable(ids[i]));
+  }
+  const bool checkAll = total != checkedIds.size();
+
+  const auto add = [&](const char* key, const QKeySequence& keys, bool enabled,
                        void (PtMenuHandlerQuickViewer::*signal)()) {
     QAction* action = menu->addAction(PtZString::getZString(QString::fromLatin1(key)));
-    action->setData(id++);
+    action->setData(nextId++);
     if (!keys.isEmpty())
       action->setShortcut(keys);
+    action->setEnabled(enabled);
     connect(action, &QAction::triggered, this, signal);
+    ++startIndex;
   };
-  add("$$$/PtMenuHandlerQuickViewer/CheckAll=Check All", QKeySequence(),
+  add("$$$/PtMenuHandlerQuickViewer/CheckAll=Check All", QKeySequence(), checkAll,
       &PtMenuHandlerQuickViewer::signalSelectAll);
-  add("$$$/PtMenuHandlerQuickViewer/UncheckAll=Uncheck All", QKeySequence(),
+  add("$$$/PtMenuHandlerQuickViewer/UncheckAll=Uncheck All", QKeySequence(), !checkedIds.empty(),
       &PtMenuHandlerQuickViewer::signalClearAll);
   add("$$$/PtMenuHandlerQuickViewer/CheckSelected=Check Selected",
-      QKeySequence(QStringLiteral("Ctrl+I")), &PtMenuHandlerQuickViewer::signalSelectForImport);
+      QKeySequence(QStringLiteral("Ctrl+I")),
+      checkAll && (checkedIds.size() < ids.size() || someSelectedUnchecked),
+      &PtMenuHandlerQuickViewer::signalSelectForImport);
   add("$$$/PtMenuHandlerQuickViewer/UncheckSelected=Uncheck Selected",
-      QKeySequence(QStringLiteral("Ctrl+Shift+I")),
+      QKeySequence(QStringLiteral("Ctrl+Shift+I")), !checkedIds.empty() && someSelectedChecked,
       &PtMenuHandlerQuickViewer::signalUnselectForImport);
   if (mRotationUnavailable)
     return;
-  add("$$$/PtMenuHandlerQuickViewer/RotateCCW=Rotate Left", QKeySequence(),
+  add("$$$/PtMenuHandlerQuickViewer/RotateCCW=Rotate Left", QKeySequence(), rotatable,
       &PtMenuHandlerQuickViewer::signalRotateLeft);
-  add("$$$/PtMenuHandlerQuickViewer/RotateCW=Rotate Right", QKeySequence(),
+  add("$$$/PtMenuHandlerQuickViewer/RotateCW=Rotate Right", QKeySequence(), rotatable,
       &PtMenuHandlerQuickViewer::signalRotateRight);
 }
 

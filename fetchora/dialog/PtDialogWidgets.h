@@ -2,9 +2,9 @@
 #ifndef FETCHORA_DIALOG_PTDIALOGWIDGETS_H
 #define FETCHORA_DIALOG_PTDIALOGWIDGETS_H
 
-#include "fetchora/dialog/standins/PtMediaMenuHandler.h"
 #include "fetchora/engine/QuixInterfaces.h"
 #include "fetchora/ptplatform/public/includes/PtUcs.h"
+#include "fetchora/widgets/PtMediaMenuHandler.h"
 
 #include <QFrame>
 #include <QLineEdit>
@@ -12,6 +12,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 
 class IPtController;
 
@@ -91,8 +92,13 @@ public:
   void setRotationUnavailable(bool on) { mRotationUnavailable = on; }
   bool rotationUnavailable() const { return mRotationUnavailable; }
 
-  // Adds the entries from firstId on, each emitting its signal.
-  void buildEntries(QMenu* menu, int firstId) override;
+  // Which media the rotation entries may turn (none without a test).
+  void setRotatableTest(std::function<bool(unsigned long)> test) { mRotatable = std::move(test); }
+
+  // Adds the entries from nextId on, each emitting its signal, enabled by
+  // what the selected media (ids), the checked media and their total allow.
+  void buildEntries(const PtModelMediaIdList& ids, QMenu* menu, int& nextId, int& startIndex,
+                    const PtModelMediaIdList& checkedIds, unsigned int total) override;
 
 signals:
   void signalSelectAll();
@@ -104,6 +110,7 @@ signals:
 
 private:
   bool mRotationUnavailable = false;
+  std::function<bool(unsigned long)> mRotatable;
 };
 
 // The key of the dialog's shot-date counts; -1 in a part the date grouping

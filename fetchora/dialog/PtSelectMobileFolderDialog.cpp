@@ -2,9 +2,9 @@
 // Cancel and stored text.
 #include "fetchora/dialog/PtSelectMobileFolderDialog.h"
 
-#include "fetchora/dialog/standins/PtOkCancelPair.h"
 #include "fetchora/ptplatform/gui/PtZString.h"
 #include "fetchora/shell/standins/PtMessageBox.h"
+#include "fetchora/tovikqt/widgets/PtOkCancelPair.h"
 
 #include <QDebug>
 #include <QHeaderView>
@@ -128,7 +128,7 @@ PtSelectMobileFolderDialog::PtSelectMobileFolderDialog(QWidget* parent)
   mMessage->setObjectName(QStringLiteral("selectfolders.message"));
   layout->addWidget(mMessage);
   layout->addWidget(mTree);
-  auto* pair = new PtOkCancelPair(this, layout, false, false, false, "selectfolders.okcancelpair");
+  auto* pair = new PtOkCancelPair(this, layout, true, true, false, "selectfolders.okcancelpair");
   connect(pair->mOkButton, &QPushButton::clicked, this, &PtSelectMobileFolderDialog::accept);
   connect(pair->mCancelButton, &QPushButton::clicked, this, &PtSelectMobileFolderDialog::reject);
 }

@@ -7,7 +7,6 @@
 #include "fetchora/dialog/PtPreviewModel.h"
 #include "fetchora/dialog/quickviewer/CProgressHandler.h"
 #include "fetchora/dialog/quickviewer/QuickViewerRules.h"
-#include "fetchora/dialog/quickviewer/standins/PtVScrollQXFGridView.h"
 #include "fetchora/engine/PtImageThumbnailThread.h"
 #include "fetchora/ptplatform/gui/AppUtils.h"
 #include "fetchora/ptplatform/gui/PtPixmap.h"
@@ -19,6 +18,8 @@
 #include "fetchora/tovikqt/widgets/PtMessageBox.h"
 #include "fetchora/tovikqt/widgets/PtSlider.h"
 #include "fetchora/tovikqt/widgets/PtToolButton.h"
+#include "fetchora/widgets/PtSelection.h"
+#include "fetchora/widgets/PtVScrollQXFGridView.h"
 
 #include <QApplication>
 #include <QBoxLayout>
@@ -191,8 +192,8 @@ DoDidirIrazav::DoDidirIrazav(const PtDownloadDialogArgs& args, bool& notShown, b
         QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd-hhmm-ss")));
   else
     mEffectiveTargetDir = mTargetDir;
-  mSubfolderCombo->setCurrentIndex(mDateFolderPref ? 2 : 0);
-  slotSubFolderPresetSelected(mSubfolderCombo->currentIndex());
+  mSubFolderPresetCombo->setCurrentIndex(mDateFolderPref ? 2 : 0);
+  slotSubFolderPresetSelected(mSubFolderPresetCombo->currentIndex());
 
   connect(this, &DoDidirIrazav::signalTargetDirectorySelected, mSavePathLabel, &QLabel::setText);
   QTimer::singleShot(0, this, &DoDidirIrazav::slotInit);
@@ -314,7 +315,7 @@ void DoDidirIrazav::switchToMode(int mode, bool noShow) {
   const QString kept = mStatusText;
   slotImportStatusChanged();
   if (mStatusText.isEmpty() &&
-      (mGrid->mediaCount() == 0 || mDeviceCombo->currentText() == Z(kSelectADevice) ||
+      (mGrid->getGridMediaCount() == 0 || mDeviceCombo->currentText() == Z(kSelectADevice) ||
        mDeviceCombo->currentText() == Z(kNoneDetected)))
     setStatusText(kept);
 
@@ -418,10 +419,10 @@ void DoDidirIrazav::setStatusText(const QString& text) {
 
 void DoDidirIrazav::slotImportStatusChanged() {
   PtModelMediaIdList checked;
-  mGrid->getAlternateSelection(checked);
-  const unsigned int n = checked.size(), displayed = mGrid->mediaCount();
+  mGrid->getAlternateSelectionModelMediaIdList(checked);
+  const unsigned int n = checked.size(), displayed = mGrid->getGridMediaCount();
   PtModelMediaIdList selected;
-  mGrid->getSelection(selected);
+  mGrid->getSelectedModelMediaIdList(selected);
   if (selected.empty()) {
     mRotateLeft->setEnabled(false);
     mRotateRight->setEnabled(false);
@@ -476,7 +477,7 @@ void DoDidirIrazav::slotGridSelectionChanged(bool hasSelection) {
   bool rotatable = false;
   if (hasSelection) {
     PtModelMediaIdList selected;
-    mGrid->getSelection(selected);
+    mGrid->getSelectedModelMediaIdList(selected);
     for (unsigned int i = 0; i < selected.size() && !rotatable; ++i)
       if (PtPreviewMediaInfo* item = itemFor(selected[i])) {
         rotatable = item->getMediaType() == 0 && !AppUtils::isPdfFile(item->currentFileName()) &&
@@ -491,21 +492,48 @@ void DoDidirIrazav::slotGridSelectionChanged(bool hasSelection) {
 //===-- Check marks and thumbnail size --------------------------------------------===//
 
 void DoDidirIrazav::slotSelectAll() {
-  if (mMode == eQuickViewerAdvanced)
-    mGrid->selectAllAndCheck();
+  if (mMode == eQuickViewerAdvanced) {
+    mGrid->selectAll();
+    mGrid->selectAllAlternateSelection();
+    slotImportStatusChanged();
+  }
 }
 
 void DoDidirIrazav::slotClearAll() {
-  if (mMode == eQuickViewerAdvanced)
-    mGrid->clearAllAndUncheck();
+  if (mMode == eQuickViewerAdvanced) {
+    mGrid->clearSelection();
+    mGrid->clearAlternateSelection();
+    slotImportStatusChanged();
+  }
 }
 
-void DoDidirIrazav::slotSelectForImport() { mGrid->checkSelected(true); }
-void DoDidirIrazav::slotUnselectForImport() { mGrid->checkSelected(false); }
+void DoDidirIrazav::slotSelectForImport() { checkSelected(true); }
+void DoDidirIrazav::slotUnselectForImport() { checkSelected(false); }
+
+void DoDidirIrazav::checkSelected(bool on) {
+  PtSelection* marks = mGrid->alternateSelection();
+  PtSelection* selection = mGrid->selection();
+  if (!marks || !selection)
+    return;
+  PtModelMediaIdList shown;
+  mGrid->getModelMediaIdList(shown);
+  bool changed = false;
+  for (unsigned int i = 1; i <= shown.size(); ++i) {
+    if (!selection->isSelected(i) || marks->isSelected(i) == on)
+      continue;
+    marks->add(i, Qt::ControlModifier); // toggles the mark
+    slotUpdateMediaCheckedStatus(shown[i - 1], on);
+    changed = true;
+  }
+  if (!changed)
+    return;
+  mGrid->updateDualCheckBoxSelection();
+  slotImportStatusChanged();
+}
 
 void DoDidirIrazav::slotThumbSliderChange(int value) {
   if (mMode == eQuickViewerAdvanced || !isVisible())
-    mGrid->setThumbnailSize(value * 100 / 80 + 60);
+    mGrid->changeThumbSize(value * 100 / 80 + 60, true);
 }
 
 void DoDidirIrazav::slotZoomSmall() {
@@ -636,7 +664,7 @@ void DoDidirIrazav::slotBrowsePhotos() {
           "different directory."),
         PtZString::getOKString(), QString(), 0, -1);
   }
-  slotSubFolderPresetSelected(mSubfolderCombo->currentIndex());
+  slotSubFolderPresetSelected(mSubFolderPresetCombo->currentIndex());
 }
 
 QString DoDidirIrazav::targetFolderName() const { return mEffectiveTargetDir; }
@@ -660,7 +688,7 @@ void DoDidirIrazav::slotSubFolderPresetSelected(int index) {
 }
 
 void DoDidirIrazav::slotSubFolderCustomNameChanged(const QString&) {
-  slotSubFolderPresetSelected(mSubfolderCombo->currentIndex());
+  slotSubFolderPresetSelected(mSubFolderPresetCombo->currentIndex());
 }
 
 void DoDidirIrazav::slotRenamePresetSelected(int index) {
@@ -689,9 +717,9 @@ void DoDidirIrazav::slotGetPhotosClicked() {
 
 void DoDidirIrazav::startGetPhotoOperation() {
   PtModelMediaIdList list;
-  mGrid->getAlternateSelection(list);
+  mGrid->getAlternateSelectionModelMediaIdList(list);
   if (list.empty()) {
-    if (mGrid->mediaCount() == 0) {
+    if (mGrid->getGridMediaCount() == 0) {
       ask(Z("$$$/DoDidirIrazav/NoPhotosForImportCaption=No Files for Import"),
           Z("$$$/DoDidirIrazav/NoPhotosForImport=There are no files to import."),
           PtZString::getOKString(), QString(), 0, -1);
@@ -708,7 +736,7 @@ void DoDidirIrazav::startGetPhotoOperation() {
         PtZString::getYesString(), PtZString::getNoString(), 0, 1);
     if (answer != 0)
       return;
-    mGrid->getMediaList(list);
+    mGrid->getModelMediaIdList(list);
   }
   // Every target folder must be writable before anything is copied.
   QDir().mkpath(mTargetDir);
@@ -779,7 +807,7 @@ void DoDidirIrazav::rotateSelection(bool left) {
   if (mMode != eQuickViewerAdvanced || !mRotateAvailable)
     return;
   PtModelMediaIdList selected;
-  mGrid->getSelection(selected);
+  mGrid->getSelectedModelMediaIdList(selected);
   bool warned = false;
   for (unsigned int i = 0; i < selected.size(); ++i) {
     PtPreviewMediaInfo* item = itemFor(selected[i]);
@@ -817,33 +845,31 @@ void DoDidirIrazav::showOnlyPhotosCanBeRotatedMessg() {
     mWarningFlags |= 2;
 }
 
-void DoDidirIrazav::buildContextMenu(QMenu* menu) {
-  PtModelMediaIdList selected, checked;
-  mGrid->getSelection(selected);
-  mGrid->getAlternateSelection(checked);
-  mMenuHandler->buildEntries(menu, 100);
-  const unsigned int total = mGrid->mediaCount();
-  bool someSelectedUnchecked = false, someSelectedChecked = false, rotatable = false;
-  for (unsigned int i = 0; i < selected.size(); ++i) {
-    PtPreviewMediaInfo* item = itemFor(selected[i]);
-    if (!item)
-      continue;
-    (item->getIsCheckedForImport() ? someSelectedChecked : someSelectedUnchecked) = true;
-    rotatable =
-        rotatable || (item->getMediaType() == 0 && !AppUtils::isPdfFile(item->currentFileName()) &&
-                      item->getThumbnailUpdated() && !item->getIsDuplicate());
-    item->DecrRefCount();
-  }
-  const QList<QAction*> actions = menu->actions();
-  const bool checkAll = total != checked.size();
-  const bool enabled[] = {checkAll,
-                          !checked.empty(),
-                          checkAll && (checked.size() < selected.size() || someSelectedUnchecked),
-                          !checked.empty() && someSelectedChecked,
-                          rotatable,
-                          rotatable};
-  int k = 0;
-  for (QAction* a : actions)
-    if (!a->isSeparator() && k < 6)
-      a->setEnabled(enabled[k++]);
+bool DoDidirIrazav::isRotatable(unsigned long id) const {
+  PtPreviewMediaInfo* item = itemFor(id);
+  if (!item)
+    return false;
+  const bool rotatable = item->getMediaType() == 0 &&
+                         !AppUtils::isPdfFile(item->currentFileName()) &&
+                         item->getThumbnailUpdated() && !item->getIsDuplicate();
+  item->DecrRefCount();
+  return rotatable;
+}
+
+//===-- The banner grid's questions -------------------------------------------------===//
+
+bool DoDidirIrazav::isCheckedForImport(unsigned long mediaId) {
+  PtPreviewMediaInfo* item = itemFor(mediaId);
+  if (!item)
+    return false;
+  const bool checked = item->getIsCheckedForImport();
+  item->DecrRefCount();
+  return checked;
+}
+
+QString DoDidirIrazav::getCustomGroupFolderDescription(unsigned long, bool& needsCustomName,
+                                                       QString&) {
+  // Without group-name formats every group is named by its custom name alone.
+  needsCustomName = true;
+  return QString();
 }

@@ -8,6 +8,7 @@
 #include "fetchora/engine/PtDownloadDialogFactory.h"
 #include "fetchora/engine/PtDownloadDialogLink.h"
 #include "fetchora/shell/PtModelMediaIdList.h"
+#include "fetchora/widgets/IPtQXFGridDialog.h"
 
 #include <QDialog>
 #include <QString>
@@ -40,9 +41,7 @@ class PictureProgressDialog;
 class PtCustomGroupBox;
 class PtNoteDialog;
 class PtProgressDialog;
-inline namespace PtQuickViewerStandIns {
 class PtVScrollQXFGridView;
-} // namespace PtQuickViewerStandIns
 
 // Fetchora's download dialog. It owns the download worker and drives it by
 // operation numbers; the worker answers only with events (customEvent),
@@ -53,7 +52,10 @@ class PtVScrollQXFGridView;
 // Everything here runs on the GUI thread. The settings the worker reads
 // while it copies (target folder, sequence number) are written by
 // startGetPhotoOperation before it starts the copy, never while it runs.
-class DoDidirIrazav : public QDialog, public PtDownloadDialogLink, public PtBatchRenameHost {
+class DoDidirIrazav : public QDialog,
+                      public PtDownloadDialogLink,
+                      public PtBatchRenameHost,
+                      public IPtQXFGridDialog {
   Q_OBJECT
 
 public:
@@ -139,7 +141,7 @@ public slots:
   void slotGetPhotosClicked();
   void slotCancelClicked();
   void slotAcquireCanceled();
-  void slotSubFolderPresetSelected(int index);
+  void slotSubFolderPresetSelected(int index) override;
   void slotSubFolderCustomNameChanged(const QString& text);
   void slotRenamePresetSelected(int index);
   void slotRenameCustomNameChanged(const QString& text);
@@ -167,6 +169,14 @@ public slots:
 
 public:
   void reject() override;
+
+  //===-- The banner grid's questions ----------------------------------------===//
+
+  // STAND-IN until the group-name formats and their date patterns come:
+  // every group takes its custom name alone (needsCustomName, empty date).
+  QString getCustomGroupFolderDescription(unsigned long mediaId, bool& needsCustomName,
+                                          QString& dateTimeText) override;
+  bool isCheckedForImport(unsigned long mediaId) override;
 
   //===-- Plug-in progress requests (CProgressHandler, events 1955-1957) ----===//
 
@@ -213,7 +223,11 @@ private:
   void applyFilterToolTips();
   PtPreviewMediaInfo* itemFor(unsigned long id) const;
   QString targetFolderName() const;
-  void buildContextMenu(class QMenu* menu);
+  // A selected media the rotation entries may turn: a picture with its
+  // thumbnail, not a PDF and not a duplicate.
+  bool isRotatable(unsigned long id) const;
+  // Checks or unchecks the selected media.
+  void checkSelected(bool on);
 
   //===-- State ------------------------------------------------------------===//
 
@@ -273,7 +287,6 @@ private:
   QLabel* mAutoIngestLabel = nullptr;
   QGroupBox* mLocationGroup = nullptr;
   QLabel* mSavePathLabel = nullptr;
-  QComboBox* mSubfolderCombo = nullptr;
   PtCustomLineEdit* mSubfolderEdit = nullptr;
   QGroupBox* mAutoGroupBox = nullptr;
   QComboBox* mRenameCombo = nullptr;
@@ -289,7 +302,6 @@ private:
   PtToolButton* mAudioFilter = nullptr;
   PtToolButton* mDuplicateFilter = nullptr;
   QWidget* mDuplicatesGroup = nullptr;
-  PtVScrollQXFGridView* mGrid = nullptr;
   PtToolButton* mRotateLeft = nullptr;
   PtToolButton* mRotateRight = nullptr;
   PtToolButton* mCheckAll = nullptr;
@@ -309,7 +321,6 @@ private:
   QPushButton* mImportSettingsButton = nullptr;
   QPushButton* mDownloadNowButton = nullptr;
   QPushButton* mCancelButton = nullptr;
-  QPushButton* mGetPhotoButton = nullptr;
   QWidget* mSeparator = nullptr;
   PtNoteDialog* mLoadingNote = nullptr;
   PictureProgressDialog* mProgressDialog = nullptr;

@@ -4,7 +4,6 @@
 #include "fetchora/dialog/PtPreviewModel.h"
 #include "fetchora/dialog/quickviewer/DoDidirIrazav.h"
 #include "fetchora/dialog/quickviewer/QuickViewerRules.h"
-#include "fetchora/dialog/quickviewer/standins/PtVScrollQXFGridView.h"
 #include "fetchora/engine/PtImageThumbnailThread.h"
 #include "fetchora/engine/PtWorkerEvents.h"
 #include "fetchora/ptplatform/gui/AppUtils.h"
@@ -17,6 +16,8 @@
 #include "fetchora/tovikqt/widgets/PtProgressDialog.h"
 #include "fetchora/tovikqt/widgets/PtSlider.h"
 #include "fetchora/tovikqt/widgets/PtToolButton.h"
+#include "fetchora/widgets/PtSelection.h"
+#include "fetchora/widgets/PtVScrollQXFGridView.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -59,7 +60,7 @@ void DoDidirIrazav::customEvent(QEvent* event) {
 
 void DoDidirIrazav::handleEvent(QEvent* event) {
   const QString ok = PtZString::getOKString();
-  const bool gridEmpty = mGrid->mediaCount() == 0;
+  const bool gridEmpty = mGrid->getGridMediaCount() == 0;
   switch (static_cast<int>(event->type())) {
   case kPtEvLoadingBegins: onEnumerationStart(); break;
   case kPtEvLoadingEnded: onEnumerationEnd(); break;
@@ -184,7 +185,7 @@ void DoDidirIrazav::handleEvent(QEvent* event) {
     updateCountsFromModel();
     mGrid->refreshAll();
     if (!mRotateLeft->isEnabled() && !mRotateRight->isEnabled() &&
-        !mGrid->selectedItems().isEmpty())
+        mGrid->getSelectedMediaCount() > 0)
       slotGridSelectionChanged(true);
     break;
   }
@@ -700,7 +701,7 @@ void DoDidirIrazav::applyFilterToolTips() {
           QKeySequence(QString::fromLatin1(r.keys)).toString(QKeySequence::NativeText));
 }
 
-void DoDidirIrazav::applyFilterAndUpdateGrid(bool, bool keepView, bool moveFocus) {
+void DoDidirIrazav::applyFilterAndUpdateGrid(bool clearBanners, bool keepView, bool moveFocus) {
   applyFilterToolTips();
   mStopLoading.store(1);
   PtModelMediaIdList filtered;
@@ -723,8 +724,15 @@ void DoDidirIrazav::applyFilterAndUpdateGrid(bool, bool keepView, bool moveFocus
   if (!keepView)
     mGrid->clearView();
   if (!filtered.empty()) {
-    mGrid->reloadGrid(filtered, {filtered.size()}, false);
-    mGrid->setAlternateSelection(checkedPositions);
+    mGroupEnds = {static_cast<unsigned int>(filtered.size())};
+    if (clearBanners)
+      mGrid->clearBanners();
+    mGrid->reloadGrid(filtered, mGroupEnds, false);
+    // The check marks are the records' flags, by position in the new list.
+    if (PtSelection* marks = mGrid->alternateSelection())
+      marks->clear();
+    mGrid->setAlternateSelectionForMedia(checkedPositions);
+    mGrid->updateDualCheckBoxSelection();
     mThumbSizeControls->setEnabled(true);
     mDownloadNowButton->setEnabled(true);
     mGetPhotoButton->setEnabled(true);

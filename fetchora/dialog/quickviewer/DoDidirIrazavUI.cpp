@@ -1,12 +1,12 @@
 // DoDidirIrazavUI.cpp - the download dialog's widgets, their layout, connections and key commands.
 #include "fetchora/dialog/PtDialogWidgets.h"
 #include "fetchora/dialog/quickviewer/DoDidirIrazav.h"
-#include "fetchora/dialog/quickviewer/standins/PtVScrollQXFGridView.h"
 #include "fetchora/ptplatform/gui/PtZString.h"
 #include "fetchora/tovikqt/widgets/PtCustomGroupBox.h"
 #include "fetchora/tovikqt/widgets/PtKeyAccel.h"
 #include "fetchora/tovikqt/widgets/PtSlider.h"
 #include "fetchora/tovikqt/widgets/PtToolButton.h"
+#include "fetchora/widgets/PtVScrollQXFGridView.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -201,15 +201,16 @@ void DoDidirIrazav::constructSourceAndOptions() {
       Label("$$$/DoDidirIrazav/CreateSubFolderLabel=&Create Subfolder(s):", subfolderRow,
             "quickviewer.createfolder.label");
   subColumn->addWidget(subLabel);
-  mSubfolderCombo = new QComboBox(subfolderRow);
-  mSubfolderCombo->setObjectName(QStringLiteral("quickviewer.createsubfolder.combo"));
-  mSubfolderCombo->addItems({Z("$$$/DoDidirIrazav/SubFolderNone=None"),
-                             Z("$$$/DoDidirIrazav/SubFolderCustomName=Custom Name"),
-                             Z("$$$/DoDidirIrazav/SubFolderToday=Today's Date (yyyy-mm-dd)")});
-  subLabel->setBuddy(mSubfolderCombo);
-  connect(mSubfolderCombo, qOverload<int>(&QComboBox::activated), this,
+  mSubFolderPresetCombo = new QComboBox(subfolderRow);
+  mSubFolderPresetCombo->setObjectName(QStringLiteral("quickviewer.createsubfolder.combo"));
+  mSubFolderPresetCombo->addItems(
+      {Z("$$$/DoDidirIrazav/SubFolderNone=None"),
+       Z("$$$/DoDidirIrazav/SubFolderCustomName=Custom Name"),
+       Z("$$$/DoDidirIrazav/SubFolderToday=Today's Date (yyyy-mm-dd)")});
+  subLabel->setBuddy(mSubFolderPresetCombo);
+  connect(mSubFolderPresetCombo, qOverload<int>(&QComboBox::activated), this,
           &DoDidirIrazav::slotSubFolderPresetSelected);
-  subColumn->addWidget(mSubfolderCombo);
+  subColumn->addWidget(mSubFolderPresetCombo);
   subColumn->addSpacing(2);
   mSubfolderEdit = new PtCustomLineEdit(
       subfolderRow, Z("$$$/DoDidirIrazav/CustomTextMessage=Enter custom name here"),
@@ -344,20 +345,22 @@ void DoDidirIrazav::constructGridAndButtons() {
   media->addWidget(new HorizontalBar(mMediaFrame));
 
   // The grid.
-  mGrid = new PtVScrollQXFGridView(mMediaFrame, previewModel());
+  // The grid sets the dialog's grid pointer itself.
+  new PtVScrollQXFGridView(this, mMediaFrame, mController, 160, 512, 0x34980, 0, eModelId(1));
   mGrid->setMinimumWidth(3 * 100 + 30);
   media->addWidget(mGrid, 99);
-  connect(mGrid, &PtVScrollQXFGridView::signalSelectionChanged, this,
+  connect(mGrid, qOverload<bool>(&PtVScrollQXFGridView::signalSelectionChanged), this,
           &DoDidirIrazav::slotGridSelectionChanged);
-  connect(mGrid, &PtVScrollQXFGridView::signalDualCheckBoxSelectionChanged, this,
+  connect(mGrid, qOverload<>(&PtVScrollQXFGridView::signalDualCheckBoxSelectionChanged), this,
           &DoDidirIrazav::slotImportStatusChanged);
   connect(mGrid, &PtVScrollQXFGridView::signalPosterFrameChanged, this,
           &DoDidirIrazav::slotImportStatusChangedDueToPosterFrameSetting);
   connect(mGrid, &PtVScrollQXFGridView::signalDualCheckBoxSelectionChangedForMediaId, this,
           &DoDidirIrazav::slotUpdateMediaCheckedStatus);
+  // The grid owns its menu handler.
   mMenuHandler = new PtMenuHandlerQuickViewer(mController, 0);
-  mMenuHandler->setParent(this);
   mMenuHandler->setRotationUnavailable(!mRotateAvailable);
+  mMenuHandler->setRotatableTest([this](unsigned long id) { return isRotatable(id); });
   connect(mMenuHandler, &PtMenuHandlerQuickViewer::signalSelectAll, this,
           &DoDidirIrazav::slotSelectAll);
   connect(mMenuHandler, &PtMenuHandlerQuickViewer::signalClearAll, this,
@@ -370,7 +373,7 @@ void DoDidirIrazav::constructGridAndButtons() {
           &DoDidirIrazav::slotRotateLeft);
   connect(mMenuHandler, &PtMenuHandlerQuickViewer::signalRotateRight, this,
           &DoDidirIrazav::slotRotateRight);
-  mGrid->setContextMenuBuilder([this](QMenu* menu) { buildContextMenu(menu); });
+  mGrid->setContextMenuHandler(mMenuHandler);
 
   // Tool bar under the grid.
   auto* tools = new QHBoxLayout;

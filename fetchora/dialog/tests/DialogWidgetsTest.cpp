@@ -76,8 +76,14 @@ TEST(DialogWidgetsTest, GridMenuEntriesEmitTheirSignals) {
   EXPECT_EQ(handler->objectName(), "FetchoraGridHandler");
   EXPECT_EQ(handler->parent(), &controller);
   EXPECT_FALSE(handler->rotationUnavailable());
+  handler->setRotatableTest([](unsigned long) { return true; });
   QMenu menu;
-  handler->buildEntries(&menu, 100);
+  int next = 100, start = 0;
+  PtModelMediaIdList one, none;
+  one.push_back(1);
+  handler->buildEntries(one, &menu, next, start, one, 2);
+  EXPECT_EQ(next, 106);
+  EXPECT_EQ(start, 6);
   QStringList texts;
   for (QAction* a : menu.actions())
     texts << a->text();
@@ -95,8 +101,42 @@ TEST(DialogWidgetsTest, GridMenuEntriesEmitTheirSignals) {
 
   handler->setRotationUnavailable(true);
   QMenu without;
-  handler->buildEntries(&without, 100);
+  next = 100;
+  handler->buildEntries(one, &without, next, start, none, 2);
   EXPECT_EQ(without.actions().size(), 4);
+}
+
+TEST(DialogWidgetsTest, GridMenuEntriesFollowTheSelectionAndCheckMarks) {
+  DialogTestApp();
+  CController controller;
+  auto* handler = new PtMenuHandlerQuickViewer(&controller, 0);
+  handler->setRotatableTest([](unsigned long id) { return id == 1; });
+  const auto List = [](std::initializer_list<unsigned long> ids) {
+    PtModelMediaIdList list;
+    for (unsigned long id : ids)
+      list.push_back(id);
+    return list;
+  };
+  const struct {
+    PtModelMediaIdList selected, checked;
+    unsigned int total;
+    std::vector<bool> enabled; // check all, uncheck all, check/uncheck selected, rotate x2
+  } cases[] = {
+      {List({1, 2}), List({1}), 3, {true, true, true, true, true, true}},
+      {List({1, 2}), List({1, 2, 3}), 3, {false, true, false, true, true, true}},
+      {List({2}), List({}), 3, {true, false, true, false, false, false}},
+      {List({2, 3}), List({2, 3}), 4, {true, true, false, true, false, false}},
+  };
+  for (const auto& c : cases) {
+    QMenu menu;
+    int next = 100, start = 0;
+    handler->buildEntries(c.selected, &menu, next, start, c.checked, c.total);
+    std::vector<bool> enabled;
+    for (QAction* a : menu.actions())
+      enabled.push_back(a->isEnabled());
+    EXPECT_EQ(enabled, c.enabled) << c.selected.size() << " selected, " << c.checked.size()
+                                  << " checked of " << c.total;
+  }
 }
 
 TEST(DialogWidgetsTest, DateKeysOrderAsCalendarDates) {

@@ -3,6 +3,7 @@
 #include "fetchora/dialog/PtSelectMobileFolderDialog.h"
 #include "fetchora/dialog/tests/DialogTestSupport.h"
 
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTimer>
 
@@ -129,6 +130,20 @@ TEST_F(ChooserTest, OkNeedsACheckedFolder) {
   });
   EXPECT_TRUE(warned);
   EXPECT_EQ(result, QDialog::Accepted);
+}
+
+TEST_F(ChooserTest, TheButtonRowAcceptsAndCancels) {
+  buildTree();
+  mTop->setOn(true);
+  auto* ok = mChooser.findChild<QPushButton*>(QStringLiteral("selectfolders.okcancelpair.ok"));
+  auto* cancel =
+      mChooser.findChild<QPushButton*>(QStringLiteral("selectfolders.okcancelpair.cancel"));
+  ASSERT_TRUE(ok && cancel);
+  EXPECT_TRUE(ok->isEnabled());
+  EXPECT_TRUE(cancel->isEnabled());
+  EXPECT_TRUE(ok->isDefault());
+  EXPECT_EQ(RunChooser(mChooser, [&] { cancel->click(); }), QDialog::Rejected);
+  EXPECT_EQ(RunChooser(mChooser, [&] { ok->click(); }), QDialog::Accepted);
 }
 
 TEST_F(ChooserTest, SelectedFoldersPutDeeperOnesFirstWithTheirFetchedFlags) {

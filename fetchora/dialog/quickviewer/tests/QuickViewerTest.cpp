@@ -1,17 +1,19 @@
 // QuickViewerTest.cpp - the download dialog: its rules, its widgets, the worker's events and a real
 // download.
 #include "fetchora/dialog/PtPreviewMediaInfo.h"
+#include "fetchora/dialog/PtDialogWidgets.h"
 #include "fetchora/dialog/PtPreviewModel.h"
 #include "fetchora/dialog/quickviewer/CProgressHandler.h"
 #include "fetchora/dialog/quickviewer/DoDidirIrazav.h"
 #include "fetchora/dialog/quickviewer/QuickViewerRules.h"
-#include "fetchora/dialog/quickviewer/standins/PtVScrollQXFGridView.h"
 #include "fetchora/engine/PtImageThumbnailThread.h"
 #include "fetchora/engine/PtWorkerEvents.h"
 #include "fetchora/engine/tests/EngineTestSupport.h"
 #include "fetchora/ptplatform/gui/AppUtils.h"
 #include "fetchora/shell/CController.h"
 #include "fetchora/tovikqt/widgets/PictureProgressDialog.h"
+#include "fetchora/widgets/PtSelection.h"
+#include "fetchora/widgets/PtVScrollQXFGridView.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -181,6 +183,11 @@ protected:
     delete e;
   }
   void sources(std::vector<PtQuixSource> list) { send(new PtUpdateSourcesEvent(list)); }
+  // Shows the dialog, so that its grid is laid out and takes a selection.
+  void showDialog() {
+    dialog->show();
+    QCoreApplication::processEvents();
+  }
   unsigned long addItem(const QString& name, ModelMediaType type) {
     auto* model = static_cast<PtPreviewModel*>(dialog->previewModel());
     QImage picture(64, 48, QImage::Format_RGB32);
@@ -288,7 +295,7 @@ TEST_F(QuickViewer, OneUncheckedItemInAdvancedCountsOneDisplayedNoneSelected) {
   unchecked->setCheckedForImport(false);
   unchecked->DecrRefCount();
   send(new QCustomEvent(kPtEvLoadingEnded));
-  ASSERT_EQ(dialog->grid()->mediaCount(), 1u);
+  ASSERT_EQ(dialog->grid()->getGridMediaCount(), 1u);
   EXPECT_EQ(dialog->mode(), eQuickViewerAdvanced);
   EXPECT_EQ(dialog->statusText(), QStringLiteral("1 File Displayed (0 Selected)"));
   EXPECT_TRUE(dialog->thumbnailsChanged());
@@ -301,19 +308,21 @@ TEST_F(QuickViewer, OneUncheckedItemInAdvancedCountsOneDisplayedNoneSelected) {
   combo->setCurrentIndex(combo->findText(QStringLiteral("OTHER")));
   dialog->slotDeviceChanged();
   EXPECT_EQ(combo->currentText(), QStringLiteral("CARD"));
-  EXPECT_EQ(dialog->grid()->mediaCount(), 1u);
+  EXPECT_EQ(dialog->grid()->getGridMediaCount(), 1u);
   for (std::size_t i = before; i < dialog->operationsStarted().size(); ++i)
     EXPECT_NE(dialog->operationsStarted()[i], eQuixOpOpenSource);
 }
 
 TEST_F(QuickViewer, RotationTurnsPhotosAndWarnsOnceAboutTheRest) {
+  showDialog();
   sources({Source("/media/a", QStringLiteral("CARD"))});
   const unsigned long photo = addItem(QStringLiteral("IMG_0001.JPG"), kMediaPicture);
   const unsigned long video = addItem(QStringLiteral("MVI_0002.MOV"), kMediaVideo);
   const unsigned long video2 = addItem(QStringLiteral("MVI_0003.MOV"), kMediaVideo);
   send(new QCustomEvent(kPtEvLoadingEnded));
-  ASSERT_EQ(dialog->grid()->mediaCount(), 3u);
+  ASSERT_EQ(dialog->grid()->getGridMediaCount(), 3u);
   dialog->grid()->selectAll();
+  ASSERT_EQ(dialog->grid()->getSelectedMediaCount(), 3);
   auto* left = child<QPushButton>("quickviewer.rotateLeft");
   ASSERT_TRUE(left->isEnabled());
   dialog->slotRotateLeft();
@@ -365,7 +374,7 @@ TEST_F(QuickViewer, FilterButtonsChangeNothingOutsideTheAdvancedDialog) {
   auto* video = child<QPushButton>("quickviewer.videofilter");
   ASSERT_TRUE(video->isChecked());
   video->toggle();
-  EXPECT_EQ(dialog->grid()->mediaCount(), 1u);
+  EXPECT_EQ(dialog->grid()->getGridMediaCount(), 1u);
   EXPECT_EQ(dialog->filterMask(), 1);
   dialog->switchToMode(eQuickViewerStandard, true);
   video->toggle();
@@ -439,13 +448,23 @@ TEST_F(QuickViewer, ThePluginProgressFaceWaitsForTheDialogOnItsOwnEvents) {
 }
 
 TEST_F(QuickViewer, ContextMenuOffersWhatTheCheckMarksAllow) {
+  showDialog();
   sources({Source("/media/a", QStringLiteral("CARD"))});
   addItem(QStringLiteral("IMG_0001.JPG"), kMediaPicture);
   addItem(QStringLiteral("IMG_0002.JPG"), kMediaPicture);
   send(new QCustomEvent(kPtEvLoadingEnded));
   dialog->grid()->selectAll();
+  auto* handler = qobject_cast<PtMenuHandlerQuickViewer*>(dialog->grid()->contextMenuHandler());
+  ASSERT_TRUE(handler);
+  PtModelMediaIdList selected, checked;
+  dialog->grid()->getSelectedModelMediaIdList(selected);
+  dialog->grid()->getAlternateSelectionModelMediaIdList(checked);
+  ASSERT_EQ(selected.size(), 2u);
+  ASSERT_EQ(checked.size(), 2u);
   QMenu menu;
-  dialog->grid()->contextMenuBuilder()(&menu);
+  int next = 100, start = 0;
+  handler->buildEntries(selected, &menu, next, start, checked,
+                        dialog->grid()->getGridMediaCount());
   QList<QAction*> entries;
   for (QAction* a : menu.actions())
     if (!a->isSeparator())
@@ -537,15 +556,28 @@ TEST(QuickViewerDownload, GetPhotosCopiesTheCheckedItemsThroughTheWorkerAndClose
   ASSERT_FALSE(notShown);
   dialog->setAnswerForTest(0);
   const QString temp = dialog->tempImportDir();
-  ASSERT_TRUE(PumpUntil([&] { return dialog->grid()->mediaCount() == 3; }));
+  ASSERT_TRUE(PumpUntil([&] { return dialog->grid()->getGridMediaCount() == 3; }));
   EXPECT_EQ(dialog->statusText(), QStringLiteral("3 Files Displayed (3 Selected - Size: ") +
                                       dialog->statusText().section(QStringLiteral("Size: "), 1));
 
   // One unchecked item stays on the card.
-  const QList<QListWidgetItem*> second =
-      dialog->grid()->findItems(QStringLiteral("IMG_0002.JPG"), Qt::MatchExactly);
-  ASSERT_EQ(second.size(), 1);
-  second.front()->setCheckState(Qt::Unchecked);
+  PtModelMediaIdList shown;
+  dialog->grid()->getModelMediaIdList(shown);
+  unsigned int second = 0;
+  for (unsigned int i = 0; i < shown.size(); ++i) {
+    auto* media =
+        static_cast<PtPreviewMediaInfo*>(dialog->previewModel()->getModelMediaInfoPtr(shown[i]));
+    ASSERT_TRUE(media);
+    if (media->currentFileName() == QStringLiteral("IMG_0002.JPG"))
+      second = i + 1;
+    media->DecrRefCount();
+  }
+  ASSERT_NE(second, 0u);
+  dialog->grid()->selection()->add(second, Qt::NoModifier);
+  dialog->slotUnselectForImport();
+  PtModelMediaIdList checked;
+  dialog->grid()->getAlternateSelectionModelMediaIdList(checked);
+  EXPECT_EQ(checked.size(), 2u);
   dialog->slotGetPhotosClicked();
   ASSERT_TRUE(PumpUntil([&] { return dialog->result() == QDialog::Accepted; }));
   QStringList landed = QDir(targetDir.path()).entryList(QDir::Files, QDir::Name);
