@@ -1,17 +1,18 @@
 //===- framework/runtime/CMouseState.h - The mouse at an event ------------===//
 //
-// STAND-IN until the windowing code exists (which keeps its input records
-// with it): the mouse state that the loop and gestures pass on, and where
-// the mouse is now.
+// The records in which the framework passes the pointer around.
 //
-//   CMouseState   location (global), modifiers and time. Made from an
-//                 event it takes the event's location (its mouse-location
-//                 parameter; the mouse's current one when it has none),
-//                 modifiers and time.
-//   CMouseClick   a mouse state, the message identifier and the button:
-//                 primary, context (system button 2) or tertiary (3).
-//   CMouse        the current global location: (0, 0) until windows report
-//                 the pointer.
+//   CMouseState   location, modifiers and time; whether the location is
+//                 global or local depends on who made the record. Made
+//                 from an event it takes the event's location (its
+//                 mouse-location parameter; the mouse's current one when
+//                 it has none), modifiers and time.
+//   CMouseClick   a mouse state, the button and the message identifier
+//                 (kMsg_MouseDown, kMsg_MouseUp, kMsg_MouseMoved). From an
+//                 event: primary, context (system button 2) or tertiary
+//                 (3); any other button is the primary one.
+//   CMouse        STAND-IN until windows report the pointer: the current
+//                 global location is (0, 0).
 //
 //===----------------------------------------------------------------------===//
 #ifndef FRAMEWORK_RUNTIME_CMOUSESTATE_H
@@ -43,6 +44,8 @@ public:
   CMouseState& operator=(const CMouseState&) = default;
 
   const CPointL& Where() const { return fWhere; }
+  void SetWhere(const CPointL& where) { fWhere = where; }
+  void SetTime(const CSystemTime& time) { fTime = time; }
   const CKeyboardMod& Modifiers() const { return fModifiers; }
   const CSystemTime& Time() const { return fTime; }
 
@@ -54,8 +57,15 @@ private:
 
 class CMouseClick : public CMouseState {
 public:
+  CMouseClick() = default;
   CMouseClick(const plat::Event* event, CObjID id);
+  CMouseClick(const CMouseState& state, CObjID button, CObjID message)
+      : CMouseState(state), fID(message), fButton(button) {}
+  CMouseClick(const CPointL& where, const CKeyboardMod& mods, const CSystemTime& time,
+              CObjID button, CObjID message)
+      : CMouseState(where, mods, time), fID(message), fButton(button) {}
 
+  /// The message identifier.
   CObjID ID() const { return fID; }
   CObjID Button() const { return fButton; }
 

@@ -13,6 +13,7 @@ CContext::CContext(CMessenger* supervisor, CSystemPort& port, const CRectL& fram
   // An off-screen tree is seen and capable from the start; a window keeps
   // these bits itself as its system window comes and goes.
   SetBit(kSeen | kCapable, true);
+  UpdateTargeting();
 }
 
 CContext::~CContext() { DeleteAllChildren(); }

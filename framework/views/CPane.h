@@ -94,6 +94,18 @@ public:
   virtual void DrawBorder(const CRegion& region) { PaintBehind(region); }
   void Draw(const CRegion& region) override { PaintBehind(region); }
 
+  // Mouse
+  CView* FindViewByLocation(const CPointL& point) override;
+  virtual void MouseInPane(const CMouseState& state);
+  virtual void MouseInFrame(const CMouseState& state);
+  virtual void ClickPane(const CMouseClick& click);
+  virtual void ClickFrame(const CMouseClick&) {}
+  virtual void MouseUpPane(const CMouseClick& click);
+  virtual void MouseUpFrame(const CMouseClick&) {}
+  CView* DragTarget(const void* drop) override {
+    return fParent != nullptr ? fParent->DragTarget(drop) : nullptr;
+  }
+
   // Tab order
   CView* NextTabStop(CView* from, bool forward) override;
 

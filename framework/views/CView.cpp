@@ -1187,13 +1187,10 @@ void CView::ScrollMinToExpose(const CRectL& r, bool always, bool updateBars, boo
 void CView::ForgetView(const CView* view) {
   if (gMouseView == view)
     gMouseView = nullptr;
-}
-
-void CView::ClearMouseView() {
-  CView* view = gMouseView;
-  gMouseView = nullptr;
-  if (view != nullptr)
-    view->MouseLeave();
+  if (gDragView == view)
+    gDragView = nullptr;
+  if (gMultiClick.view == view)
+    gMultiClick.view = nullptr;
 }
 
 } // namespace Tarvo

@@ -33,6 +33,7 @@
 #include "framework/drawing/CRect.h"
 #include "framework/drawing/CRegion.h"
 #include "framework/runtime/CMessenger.h"
+#include "framework/runtime/CMouseState.h"
 #include "framework/runtime/CObjID.h"
 
 namespace Tarvo {
@@ -41,8 +42,6 @@ class CBorder;
 class CBrush;
 class CContext;
 class CExecutable;
-class CMouseClick;
-class CMouseState;
 class CPane;
 class CSystemPort;
 class CWindow;
@@ -409,13 +408,74 @@ public:
   virtual void DrawBackground(const CRegion& region);
 
   // Mouse ----------------------------------------------------------------------
+  /// The front-most view at a local point.
+  virtual CView* FindViewByLocation(const CPointL& point);
+  virtual void MouseInView(const CMouseState& state);
+  virtual void MouseInContent(const CMouseState& state);
+  virtual void MouseEnter(const CMouseState&) {}
+  virtual void MouseMove(const CMouseState&) {}
+  virtual void MouseMoveContextual(const CMouseState&) {}
   virtual void MouseLeave() {}
+  virtual void SetCursor(const CMouseState& state);
+  virtual void SetContextualCursor(const CMouseState& state);
+  virtual void ClickView(const CMouseClick& click);
+  virtual void ClickContent(const CMouseClick& click);
+  virtual void Click(const CMouseClick&) {}
+  virtual void ClickContextual(const CMouseClick&) {}
+  virtual void ClickTertiary(const CMouseClick&) {}
+  virtual void ClickBackward(const CMouseClick&) {}
+  virtual void ClickForward(const CMouseClick&) {}
+  virtual void MouseUpView(const CMouseClick& click);
+  virtual void MouseUpContent(const CMouseClick& click);
+  virtual void MouseUp(const CMouseClick&) {}
+  virtual void MouseUpContextual(const CMouseClick&) {}
+  virtual void MouseUpTertiary(const CMouseClick&) {}
+  virtual void MouseUpBackward(const CMouseClick&) {}
+  virtual void MouseUpForward(const CMouseClick&) {}
+  virtual bool MultiClick(const CMouseClick&, uint32_t) { return false; }
+  virtual bool MultiClickContextual(const CMouseClick&, uint32_t) { return false; }
+  virtual bool MultiClickTertiary(const CMouseClick&, uint32_t) { return false; }
+  virtual bool MultiClickBackward(const CMouseClick&, uint32_t) { return false; }
+  virtual bool MultiClickForward(const CMouseClick&, uint32_t) { return false; }
+  virtual void ResetMultiClick();
+  virtual void SetFirstClick(const CMouseClick& click);
 
+  // Drops (the desktop's drag tracking calls these) ----------------------------
+  virtual CView* DragTarget(const void* drop);
+  virtual void DragEnter(const void*) {}
+  virtual void DragMove(const void*) {}
+  virtual bool DragConfirmLeave(const void*) { return true; }
+  virtual void DragLeave(const void*) {}
+  virtual void DragDrop(const void*) {}
+
+  // Keyboard and wheel -----------------------------------------------------------
+  bool HandleKeyboard(const CKeyboardMessage& message) override;
+  /// delta along axis (0 vertical, 1 horizontal); unhandled wheels go to
+  /// the parent.
+  virtual bool ScrollWheelMoved(int32_t delta, int32_t axis, const CKeyboardMod& mods);
+  virtual bool HandleScrollWheelMoved(int32_t, int32_t, const CKeyboardMod&) { return false; }
+
+  // Process-wide pointer records ---------------------------------------------------
+  struct MultiClickRecord {
+    CView* view = nullptr;
+    CObjID button;
+    uint32_t count = 0;
+    double time = 0;
+    CPointL point;
+  };
   /// The view under the pointer; null when none.
   static CView* MouseView() { return gMouseView; }
-  static void SetMouseView(CView* view) { gMouseView = view; }
+  static CView* GetMouseView() { return gMouseView; }
+  /// Records view as the view under the pointer: the old one leaves, the
+  /// new one enters.
+  static void SetMouseView(CView* view, const CMouseState& state);
+  static void SetMouseView(CView* view) { SetMouseView(view, CMouseState()); }
   /// Calls the mouse view's MouseLeave and forgets it.
   static void ClearMouseView();
+  static CView* GetDragView() { return gDragView; }
+  static void SetDragView(CView* view) { gDragView = view; }
+  static const MultiClickRecord& GetMultiClick() { return gMultiClick; }
+  static void VoidMultiClick() { gMultiClick = MultiClickRecord(); }
 
   // Tree maintenance -------------------------------------------------------------
   virtual void SetVacant();
@@ -466,7 +526,14 @@ private:
   /// to a view that goes.
   static void ForgetView(const CView* view);
 
+  /// The button a press counts as: the context button for a contextual
+  /// primary press on a view that takes them.
+  CObjID CountedButton(const CMouseClick& click) const;
+  bool ContinuesSequence(const CMouseClick& click, CObjID button, double limit) const;
+
   static inline CView* gMouseView = nullptr;
+  static inline CView* gDragView = nullptr;
+  static MultiClickRecord gMultiClick;
 };
 
 /// Region helpers: each replaces a with the result.
