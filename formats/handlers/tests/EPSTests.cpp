@@ -292,13 +292,13 @@ TEST(EPSFormat, EndlessProgramsEndAtTheLimitOrTheHalt) {
 TEST(EPSFormat, ThreadsReadAtOnce) {
   if (!ZIB_T_MT::InterpreterAvailable())
     GTEST_SKIP() << "no gs";
-  ZFileSpec spec = SpecFor(WriteFile("shared.eps", MakeEPS("Someone")));
+  const std::string path = WriteFile("shared.eps", MakeEPS("Someone"));
   std::vector<std::thread> threads;
   std::atomic<int> good{0};
   for (int i = 0; i < 4; ++i)
     threads.emplace_back([&] {
       ThumbnailMetaInfo info;
-      PixelsPtr p = Handler().ReadFile(spec, 1024, info);
+      PixelsPtr p = Handler().ReadFile(SpecFor(path), 1024, info); // a file specification per thread
       if (p && RGBAt(p, 5, p->height - 5) == 0xFF0000u)
         ++good;
     });

@@ -79,7 +79,8 @@ int main(int argc, char** argv) {
     return 2;
 
   // Four gigabytes of address space, a minute of processor time, no files.
-#if !defined(__SANITIZE_ADDRESS__)
+// Sanitizers reserve more address space than the limit allows.
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
   Limit(RLIMIT_AS, rlim_t(4) << 30);
 #endif
   Limit(RLIMIT_CPU, 60);
