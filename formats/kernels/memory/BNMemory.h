@@ -35,6 +35,21 @@ struct BNXYZ {
 // Slots of BNMemory filled so far (the others of the 180 are null until
 // their kernels exist; 37, 55 and 149-179 are null for good).
 enum BNMemorySlot {
+  kBNLinearGradient = 27,
+  kBNRadialGradient = 28,
+  kBNReflectedGradient = 48,
+  kBNAngleGradient = 49,
+  kBNDiamondGradient = 50,
+  kBNLinearGradientDeep = 84,
+  kBNRadialGradientDeep = 85,
+  kBNReflectedGradientDeep = 86,
+  kBNAngleGradientDeep = 87,
+  kBNDiamondGradientDeep = 88,
+  kBNLinearGradientFloat = 138,
+  kBNRadialGradientFloat = 139,
+  kBNReflectedGradientFloat = 140,
+  kBNAngleGradientFloat = 141,
+  kBNDiamondGradientFloat = 142,
   kBNBlockMove = 0,
   kBNMoveRect = 1,
   kBNSetBytes = 3,
@@ -545,5 +560,36 @@ void RefBNFractInterleave3(const BNPixelMemoryDesc* p0, const BNPixelMemoryDesc*
 void RefBNFractInterleave4(const BNPixelMemoryDesc* p0, const BNPixelMemoryDesc* p1,
                            const BNPixelMemoryDesc* p2, const BNPixelMemoryDesc* p3,
                            const BNPixelMemoryDesc* dst, const BNFractionalStep* step);
+
+// Gradient fills of one channel: every pixel (row j, column k) takes an entry of a
+// 4097-entry ramp chosen by its place relative to start (sv, sh) and end (ev, eh),
+// narrowed to the pixel depth (8-bit and Deep ramps: 16-bit values, 65280 full
+// scale; float ramps: floats). With dither set, a noise byte from the core's
+// noise table is added first; the same destination address gets the same noise.
+#define BN_GRADIENT_PARAMS                                                                                   \
+  void *dst, int32_t sv, int32_t sh, int32_t ev, int32_t eh, int32_t rows, int32_t columns, int32_t rowBytes, \
+      const void *table, uint8_t dither
+void RefBNLinearGradient(BN_GRADIENT_PARAMS);
+void RefBNLinearGradientDeep(BN_GRADIENT_PARAMS);
+void RefBNLinearGradientFloat(BN_GRADIENT_PARAMS);
+/// Radial: start is the centre, the distance to end the radius (they must differ).
+void RefBNRadialGradient(BN_GRADIENT_PARAMS);
+void RefBNRadialGradientDeep(BN_GRADIENT_PARAMS);
+void RefBNRadialGradientFloat(BN_GRADIENT_PARAMS);
+/// Reflected: the linear ramp mirrored about the start.
+void RefBNReflectedGradient(BN_GRADIENT_PARAMS);
+void RefBNReflectedGradientDeep(BN_GRADIENT_PARAMS);
+void RefBNReflectedGradientFloat(BN_GRADIENT_PARAMS);
+/// Angle: entries 0..4095 clockwise from the direction start -> end.
+void RefBNAngleGradient(BN_GRADIENT_PARAMS);
+void RefBNAngleGradientDeep(BN_GRADIENT_PARAMS);
+void RefBNAngleGradientFloat(BN_GRADIENT_PARAMS);
+/// Diamond: squares turned by 45 degrees to start -> end; end lies on entry 4096.
+void RefBNDiamondGradient(BN_GRADIENT_PARAMS);
+void RefBNDiamondGradientDeep(BN_GRADIENT_PARAMS);
+void RefBNDiamondGradientFloat(BN_GRADIENT_PARAMS);
+#undef BN_GRADIENT_PARAMS
+/// The 513 slope angles of the angle gradient (1/4096 turn).
+const int16_t* BNAtanTable(void);
 
 } // extern "C"

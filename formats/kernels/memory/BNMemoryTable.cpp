@@ -193,6 +193,22 @@ __attribute__((constructor(101))) void InstallMemoryTable() {
   BNSetSlot(BNMemory, kBNFractInterleave3, &RefBNFractInterleave3);
   BNSetSlot(BNMemory, kBNFractInterleave4, &RefBNFractInterleave4);
 
+  BNSetSlot(BNMemory, kBNLinearGradient, &RefBNLinearGradient);
+  BNSetSlot(BNMemory, kBNRadialGradient, &RefBNRadialGradient);
+  BNSetSlot(BNMemory, kBNReflectedGradient, &RefBNReflectedGradient);
+  BNSetSlot(BNMemory, kBNAngleGradient, &RefBNAngleGradient);
+  BNSetSlot(BNMemory, kBNDiamondGradient, &RefBNDiamondGradient);
+  BNSetSlot(BNMemory, kBNLinearGradientDeep, &RefBNLinearGradientDeep);
+  BNSetSlot(BNMemory, kBNRadialGradientDeep, &RefBNRadialGradientDeep);
+  BNSetSlot(BNMemory, kBNReflectedGradientDeep, &RefBNReflectedGradientDeep);
+  BNSetSlot(BNMemory, kBNAngleGradientDeep, &RefBNAngleGradientDeep);
+  BNSetSlot(BNMemory, kBNDiamondGradientDeep, &RefBNDiamondGradientDeep);
+  BNSetSlot(BNMemory, kBNLinearGradientFloat, &RefBNLinearGradientFloat);
+  BNSetSlot(BNMemory, kBNRadialGradientFloat, &RefBNRadialGradientFloat);
+  BNSetSlot(BNMemory, kBNReflectedGradientFloat, &RefBNReflectedGradientFloat);
+  BNSetSlot(BNMemory, kBNAngleGradientFloat, &RefBNAngleGradientFloat);
+  BNSetSlot(BNMemory, kBNDiamondGradientFloat, &RefBNDiamondGradientFloat);
+
   // Kernels with vector forms: the fastest this processor runs.
   const MemoryForms& f = CpuHasAvx2() ? kMemoryAvx2 : kMemorySse2;
   BNSetSlot(BNMemory, kBNMoveRect, f.moveRect);
