@@ -1,0 +1,125 @@
+// Media metadata: the metadata of one media file as one object.
+//
+// A PtMediaMetadata holds a metadata pool filled by the metadata library,
+// or by the plug-in adapter for the formats only the adapter reads, and the
+// XMP built from that pool by the interchange. The object's XMP handle and
+// the interchange's current XMP are one and the same data, so every edit
+// made through the object is seen when the object is written back.
+//
+// Written back, the object goes through the adapter when the adapter writes
+// XMP for the file's type, else through the metadata library's safe write
+// (a verified new file renamed over the original).
+//
+// The object has no lock: it belongs to one thread at a time.
+#pragma once
+
+#include <cstdint>
+
+#include <QString>
+#include <QStringList>
+
+#include "platform/xmp/XMPClient.h"
+
+struct _t_MetadataPool;
+struct _t_ZQStmRec;
+class MDInterchange;
+class PtDate;
+class VQADImage;
+
+class PtMediaMetadata {
+public:
+  PtMediaMetadata();
+  explicit PtMediaMetadata(const QString& path);
+  ~PtMediaMetadata();
+  PtMediaMetadata(const PtMediaMetadata&) = delete;
+  PtMediaMetadata& operator=(const PtMediaMetadata&) = delete;
+
+  // Loading ------------------------------------------------------------------
+
+  bool load(const QString& path);
+  static bool loadMetadata(const QString& path, PtMediaMetadata* object);
+  static bool loadMetadata(_t_ZQStmRec* stream, const QString& path, PtMediaMetadata* object);
+  void makeValid();
+
+  bool isValid() const { return mValid; }
+  _t_MetadataPool* getMDPool() const { return mPool; }
+  const QString& path() const { return mPath; }
+  int32_t getWidth() const;
+  int32_t getPropWidth() const { return getWidth(); }
+  int32_t getHeight() const;
+  int32_t getPropHeight() const { return getHeight(); }
+  int32_t getOrientation() const;
+
+  // XMP ----------------------------------------------------------------------
+
+  // Takes an XMP object read by the adapter: the pool's summary fields
+  // follow it and it becomes the interchange's XMP.
+  void setXMP(const SXMPMeta& xmp);
+  const SXMPMeta& xmp() const { return mXMP; }
+  QString getXMPPacket() const;
+
+  // Writing ------------------------------------------------------------------
+
+  bool writeToFile(const QString& path);
+  void prepareForWrite();
+  bool writeWithTessalineAdapter(const QString& path);
+
+  bool updateForRotate(int32_t rotation);
+  bool updateXMPForRotate(int32_t rotation);
+
+  // Print Image Matching blocks whose entries hold file offsets.
+  bool pimHasOffsets() const;
+  void updateForPIMLoss();
+
+  // Setters ------------------------------------------------------------------
+
+  void setCopyright(const QString& text);
+  void setPreservedFileName(const QString& name);
+  void setAuthor(const QStringList& names);
+  // Appends a template packet; a null text does nothing, an unparsable one
+  // raises the XMP library's error.
+  void appendXMPPacket(const QString& packet);
+
+  // Shown values (PtMediaMetadataValues.cpp) -----------------------------------
+
+  bool getDateTime(PtDate& date) const;
+  bool getResolutionInDPI(double& x, double& y) const;
+  float getFStop() const;
+  float getExposureTime() const;
+  QString getExposureTimeRational() const;
+  float getExposureBias() const;
+  float getFocalLength() const;
+  long getISOSpeed() const;
+  QString getBrightnessValue() const;
+  QString getLens() const;
+  QString getWhiteBalance() const;
+  QString getImageUniqueId() const;
+  QString getHeadline() const;
+  QString getUrgency() const;
+  QString getAuthor() const;
+  QString getTitle() const;
+  QString getPreservedFileName() const;
+  QString getColorProfileName() const;
+
+  static float XMPRationalToFloat(const char* text);
+  static bool getXMPDateTime(const SXMPMeta& xmp, const char* ns, const char* name, XMP_DateTime* date);
+
+private:
+  bool loadWithTessalineAdapter(const QString& path);
+  void setMetadataFromVQADImage(const VQADImage* image);
+  void setPoolFromXMP(const SXMPMeta& xmp);
+  void swapXMPProps(const char* ns1, const char* name1, const char* ns2, const char* name2);
+  // The property's text as UTF-8 bytes; false when absent.
+  bool getText(const char* ns, const char* name, std::string& out) const;
+  void resetPool();
+
+  QString mPath;
+  _t_MetadataPool* mPool;
+  bool mValid;
+  bool mOwnsPool;
+  MDInterchange* mInterchange;
+  SXMPMeta mXMP;
+};
+
+// Library orientation codes for the EXIF orientations 1 to 8.
+extern const int32_t OrientToMDRot[8];
