@@ -1145,6 +1145,10 @@ void CView::ScrollView(int32_t dx, int32_t dy, bool updateBars, bool inPlace) {
     UpdateView();
 }
 
+bool CView::IsAutoScrollLocation(const CPointL& p, const CTracker*) const {
+  return p.x < fView.left || p.y < fView.top || p.x > fView.right - 1 || p.y > fView.bottom - 1;
+}
+
 void CView::ScrollTo(const CPointL& position, bool updateBars, bool inPlace) {
   CPointL p = PinScrollPosition(position);
   ScrollView(p.x + fLimit.left - fView.left, p.y + fLimit.top - fView.top, updateBars, inPlace);

@@ -44,6 +44,7 @@ class CContext;
 class CExecutable;
 class CPane;
 class CSystemPort;
+class CTracker;
 class CWindow;
 
 // View options (the constructor's options word).
@@ -366,6 +367,8 @@ public:
   virtual bool PostScroll(int32_t, int32_t) { return false; }
   virtual bool PostScrollView(int32_t dx, int32_t dy);
   virtual void AdjustScrollRegion(CRegion&, int32_t, int32_t) {}
+  /// Outside the view rectangle: where a tracker scrolls the view.
+  virtual bool IsAutoScrollLocation(const CPointL& p, const CTracker* tracker) const;
 
   // Port set-up and drawing -----------------------------------------------------
   virtual CPointL CalcOrigin() const;
