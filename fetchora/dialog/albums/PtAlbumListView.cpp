@@ -218,6 +218,7 @@ void PtAlbumListView::initAlbumView() {
   setFixedSize(300, 250);
   setColumnWidth(0, 298);
   header()->setSectionsClickable(false);
+  header()->setSortIndicatorShown(false);
   setEditTriggers(QAbstractItemView::NoEditTriggers);
   setItemDelegate(new Delegate(this));
 }
