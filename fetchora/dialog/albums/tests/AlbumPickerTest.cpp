@@ -327,6 +327,47 @@ TEST_F(Picker, ToolBarFollowsTheSelection) {
   }
 }
 
+TEST_F(Picker, ArrowsSelectWithoutOpeningAndAnEmptyGroupIgnoresDoubleClicks) {
+  PtAlbumListViewDialog dialog(PtTagInfo::make(10, "Zzz", 1), give(), nullptr);
+  dialog.show();
+  PtAlbumListView* view = dialog.albumListView();
+  settle();
+  ASSERT_EQ(view->currentItem()->text(0), "Zzz");
+  QTest::keyClick(view, Qt::Key_Down); // Aaa
+  settle();
+  QTest::keyClick(view, Qt::Key_Down); // Trips
+  settle();
+  EXPECT_EQ(view->currentItem()->text(0), "Trips");
+  EXPECT_FALSE(view->currentItem()->isExpanded());
+  EXPECT_FALSE(dialog.okButton()->isEnabled());
+
+  QTreeWidgetItem* aaa = find(view, "Aaa");
+  const QPoint at = view->visualItemRect(aaa).center();
+  QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
+  settle();
+  EXPECT_EQ(view->currentItem(), aaa);
+  aaa->setExpanded(false);
+  QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, at);
+  settle();
+  EXPECT_FALSE(aaa->isExpanded());
+  EXPECT_FALSE(view->isEditing());
+
+  // A click opens a group; the empty click after a collapse is swallowed.
+  QTreeWidgetItem* tripsItem = find(view, "Trips");
+  QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualItemRect(tripsItem).center());
+  settle();
+  EXPECT_TRUE(tripsItem->isExpanded());
+  int neither = 0;
+  QObject::connect(view, &PtAlbumListView::neitherClicked, [&] { ++neither; });
+  view->clearSelection();
+  settle();
+  EXPECT_EQ(neither, 1);
+  tripsItem->setExpanded(false);
+  QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, QPoint(50, 240));
+  settle();
+  EXPECT_EQ(neither, 1);
+}
+
 // Selects Trips, creates an album and leaves its editor open.
 class NewAlbum : public Picker {
 protected:
