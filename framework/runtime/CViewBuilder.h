@@ -1,15 +1,19 @@
 //===- framework/runtime/CViewBuilder.h - View builders by class name -----===//
 //
-// STAND-IN until the windowing code exists: the builder registry that the
-// layout language asks for a class by the name a layout description gives.
-// The framework registers one builder per view class before main
-// (FrameworkStatics.cpp); until the view classes exist a builder carries
-// only its name and family and makes nothing. The windowing code replaces
-// this header with builders that construct their class.
+// Every view class that a layout description can name owns one builder,
+// registered under the class name in one process-wide registry (1021
+// buckets, names compared byte for byte). The layout engine looks the
+// builder up by name and asks it to measure and create the view.
 //
-// A builder registers itself under its name, replacing an earlier builder
-// of the same name, and leaves the registry when destroyed. Registration
-// happens during static initialisation and is not locked.
+// A builder registers itself on construction, replacing an earlier builder
+// of the same name (the later registration wins), and leaves the registry
+// when destroyed. The registry does not own the builders. Registration
+// happens during static initialisation or on a class's first GetBuilder();
+// main thread only.
+//
+// Families: plain view builders ("CView", "CContext") build nothing; pane
+// builders measure and build panes (framework/views/CBuilders.h); window
+// builders build windows.
 //
 //===----------------------------------------------------------------------===//
 #ifndef FRAMEWORK_RUNTIME_CVIEWBUILDER_H
@@ -17,11 +21,13 @@
 
 namespace Tarvo {
 
+class CExpressView;
+
 class CViewBuilderBase {
 public:
   enum EFamily { kViewBuilder, kPaneBuilder, kWindowBuilder };
 
-  CViewBuilderBase(const char* className, EFamily family);
+  explicit CViewBuilderBase(const char* className, EFamily family = kViewBuilder);
   virtual ~CViewBuilderBase();
   CViewBuilderBase(const CViewBuilderBase&) = delete;
   CViewBuilderBase& operator=(const CViewBuilderBase&) = delete;
@@ -29,8 +35,17 @@ public:
   const char* ClassName() const { return fName; }
   EFamily Family() const { return fFamily; }
 
+  /// Defines the class's named constants for the layout language.
+  virtual void SetGlobals(CExpressView&) {}
+  virtual void Calculate(CExpressView&) {}
+
   /// The builder registered under name; null when none.
   static CViewBuilderBase* GetBuilder(const char* name);
+  /// SetGlobals on every registered builder.
+  static void SetBuilderGlobals(CExpressView& view);
+
+  /// The registry's bucket count.
+  static constexpr unsigned long kBuckets = 1021;
 
 private:
   const char* fName;

@@ -13,6 +13,7 @@
 #include "framework/runtime/CObjectHeap.h"
 #include "framework/runtime/CSymbolTable.h"
 #include "framework/runtime/CViewBuilder.h"
+#include "framework/views/CBuilders.h"
 #include "framework/runtime/FrameworkIDs.h"
 #include "platform/theme/PlatTheme.h"
 
@@ -65,7 +66,7 @@ void RegisterFrameworkIDs() {
 namespace {
 
 CSymbolTable<CViewBuilderBase*>& Builders() {
-  static CSymbolTable<CViewBuilderBase*> table(127);
+  static CSymbolTable<CViewBuilderBase*> table(CViewBuilderBase::kBuckets);
   return table;
 }
 
@@ -85,6 +86,19 @@ CViewBuilderBase* CViewBuilderBase::GetBuilder(const char* name) {
   CViewBuilderBase* builder = nullptr;
   Builders().Find(name, builder);
   return builder;
+}
+
+void CViewBuilderBase::SetBuilderGlobals(CExpressView& view) {
+  std::vector<CViewBuilderBase*> all;
+  Builders().Enumerate(
+      [](const char*, unsigned long, CViewBuilderBase* const& builder, void* data) {
+        if (builder != nullptr)
+          static_cast<std::vector<CViewBuilderBase*>*>(data)->push_back(builder);
+        return true;
+      },
+      &all);
+  for (CViewBuilderBase* builder : all)
+    builder->SetGlobals(view);
 }
 
 // Button-face styles ------------------------------------------------------------------------
@@ -203,12 +217,11 @@ using Family = CViewBuilderBase::EFamily;
 // One builder per framework view class, registered under its class name.
 struct Builders_ {
   Builders_() {
-    static const char* const kViews[] = {"CView", "CContext"};
     static const char* const kWindows[] = {"CWindow",  "CDocumentWindow", "CAlert", "CDialog",
                                            "CFloater", "CToolbar",        "CPopup"};
     // clang-format off
     static const char* const kPanes[] = {
-        "CPane", "CScrollPane", "CScroller", "CScalePane", "CSystemControl", "CPushButton",
+        "CScrollPane", "CScroller", "CScalePane", "CSystemControl", "CPushButton",
         "CScrollBar", "CSizeBox", "CCheckButton", "CRadioButton", "CSystemButton",
         "CCustomButton", "CGroupPane", "CGridPane", "CToolGrid", "CToolButton", "CTabPane",
         "CEditString", "CRadioPopup", "CEditSlider", "CCustomSlider", "CTovikSlider",
@@ -220,8 +233,12 @@ struct Builders_ {
         "CListSheet", "CCellSheet", "CSheet", "CComboBox", "CListBox", "CStaticImage",
         "CSizeBar", "CPopupSlider", "CAngleSlider", "CSystemPane", "CCustomScrollbar"};
     // clang-format on
-    for (const char* name : kViews)
-      builders.push_back(new CViewBuilderBase(name, Family::kViewBuilder));
+    // The view classes that exist register their own builders; the rest
+    // hold their names with placeholders (STAND-IN until each class is
+    // written) that build nothing.
+    CView::GetBuilder();
+    CContext::GetBuilder();
+    CPane::GetBuilder();
     for (const char* name : kWindows)
       builders.push_back(new CViewBuilderBase(name, Family::kWindowBuilder));
     for (const char* name : kPanes)

@@ -17,10 +17,9 @@ namespace Tarvo {
 // Threads and resources
 /// True on the thread recorded as the main thread at start-up.
 bool IsMainThread();
-/// The framework's resource file number, determined on first call.
-/// STAND-IN until resource files exist: there is no resource chain to
-/// search for the framework's marker resource, so the answer is 0, the
-/// program's own built-in resources.
+/// The framework's resource file number: 0, the program's built-in
+/// resources, which hold the framework's resources too (there is no chain
+/// of resource files to search).
 short GetResourceRefNum();
 
 // Operating system

@@ -8,7 +8,7 @@
 #include "framework/runtime/CService.h"
 #include "framework/text/NumberConversion.h"
 #include "framework/text/UTF8.h"
-#include "resources/BuiltinResources.h"
+#include "framework/views/CResourcePort.h"
 
 namespace Tarvo {
 namespace {
@@ -118,15 +118,13 @@ CStringTable* CStringTable::Get(bool create) {
 }
 
 CStringTable::CStringTable() : fTable(kBuckets) {
-  // STAND-IN for the resource port of the program's resource file: the
-  // built-in resources are compiled into the program (resources/).
-  const unsigned long count = BuiltinResourceCount(kDictionaryType);
+  // The dictionaries of the program's resource file.
+  CResourcePort port(GetModuleResourcePort(), true);
+  const unsigned long count = port.ResourceCount(kDictionaryType);
   for (unsigned long i = 0; i < count; ++i) {
-    const CBuiltinResource* resource = BuiltinResourceByIndex(kDictionaryType, i);
-    if (resource == nullptr || resource->size == 0)
-      continue;
     CMemoryBlock block(0, 1);
-    block.Assign(resource->bytes, 0, resource->size);
+    if (!port.GetByIndex(block, kDictionaryType, i, true) || block.Size() == 0)
+      continue;
     AddDictionary(block, true);
   }
 }

@@ -22,6 +22,9 @@ public:
            CObjID id);
   ~CContext() override;
 
+  /// The builder registered under "CContext" (it builds nothing).
+  static CViewBuilderBase* GetBuilder();
+
   CPointL LocalToPortOffset() const override;
   void GetEnclosureBounds(CRectL& rect) const override;
   void GetVisibleView(CRegion& r) const override;

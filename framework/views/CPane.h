@@ -22,7 +22,12 @@ public:
   CPane(CView& parent, int32_t childIndex, const CRectL& frame, uint32_t options,
         uint32_t binding, int32_t boundsWidth, int32_t boundsHeight, CObjID id);
   CPane(CView& parent, const CRectL& frame, uint32_t options, uint32_t binding, CObjID id);
+  /// From a layout description: id, bounds size, binding, options and frame.
+  CPane(CView& parent, CExpressView& view);
   ~CPane() override;
+
+  /// The builder registered under "CPane".
+  static CViewBuilderBase* GetBuilder();
 
   // Parent and tree
   CView* GetParent() const override { return fParent; }

@@ -39,6 +39,8 @@
 namespace Tarvo {
 
 class CBorder;
+class CViewBuilderBase;
+class CExpressView;
 class CBrush;
 class CContext;
 class CExecutable;
@@ -479,6 +481,9 @@ public:
   static void SetDragView(CView* view) { gDragView = view; }
   static const MultiClickRecord& GetMultiClick() { return gMultiClick; }
   static void VoidMultiClick() { gMultiClick = MultiClickRecord(); }
+
+  /// The builder registered under "CView" (it builds nothing).
+  static CViewBuilderBase* GetBuilder();
 
   // Tree maintenance -------------------------------------------------------------
   virtual void SetVacant();
