@@ -22,6 +22,10 @@
 #include "fetchora/support/ZQMemory.h"
 #include "fetchora/support/ZQStartup.h"
 
+#ifdef MEDIA_RAW_MODULE
+#include <tiffio.h>
+#endif
+
 namespace {
 
 using Bytes = std::vector<uint8_t>;
@@ -438,5 +442,58 @@ TEST_F(MediaMetadataTest, DISABLED_CameraJpegIptcRecordsFollowAuthorAndCopyright
   EXPECT_TRUE(out.contains(QStringLiteral("By-line"))) << out.toStdString();
   EXPECT_TRUE(out.contains(QStringLiteral("CopyrightNotice"))) << out.toStdString();
 }
+
+#ifdef MEDIA_RAW_MODULE
+// A 64 × 48 CFA DNG read through the real plug-in support module.
+TEST_F(MediaMetadataTest, RawFileThroughTheModule) {
+  VQPluginSupport::setModulePath(QStringLiteral(MEDIA_RAW_MODULE));
+  const QString path = dir.filePath(QStringLiteral("small.dng"));
+  TIFF* tif = TIFFOpen(QFile::encodeName(path).constData(), "w");
+  ASSERT_NE(tif, nullptr);
+  const uint32_t w = 64, h = 48;
+  static const uint8_t version[4] = {1, 4, 0, 0};
+  static const uint16_t dim[2] = {2, 2};
+  static const uint8_t cfa[4] = {0, 1, 1, 2};
+  static const float matrix[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+  TIFFSetField(tif, TIFFTAG_SUBFILETYPE, 0);
+  TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, w);
+  TIFFSetField(tif, TIFFTAG_IMAGELENGTH, h);
+  TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 16);
+  TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 1);
+  TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_NONE);
+  TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, 32803);
+  TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+  TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, h);
+  TIFFSetField(tif, TIFFTAG_MAKE, "Test");
+  TIFFSetField(tif, TIFFTAG_MODEL, "Sensor");
+  TIFFSetField(tif, TIFFTAG_DNGVERSION, version);
+  TIFFSetField(tif, TIFFTAG_UNIQUECAMERAMODEL, "Test Sensor");
+  TIFFSetField(tif, TIFFTAG_CFAREPEATPATTERNDIM, dim);
+  TIFFSetField(tif, TIFFTAG_CFAPATTERN, 4, cfa);
+  TIFFSetField(tif, TIFFTAG_COLORMATRIX1, 9, matrix);
+  std::vector<uint16_t> row(w);
+  for (uint32_t y = 0; y < h; ++y) {
+    for (uint32_t x = 0; x < w; ++x)
+      row[x] = static_cast<uint16_t>(1000 + 100 * x + 10 * y);
+    ASSERT_EQ(TIFFWriteScanline(tif, row.data(), y, 0), 1);
+  }
+  TIFFClose(tif);
+
+  PtMediaMetadata m(path);
+  ASSERT_TRUE(m.isValid());
+  EXPECT_EQ(m.getMDPool()->fileType, kMDFilePlugin);
+  EXPECT_EQ(m.getWidth(), 32); // half-size development
+  EXPECT_EQ(m.getHeight(), 24);
+  EXPECT_EQ(PoolText(m, "tiff", "XResolution"), "32/11");
+  EXPECT_EQ(PoolText(m, "tiff", "ResolutionUnit"), "2");
+
+  m.setPreservedFileName(QStringLiteral("small.dng"));
+  ASSERT_TRUE(m.writeToFile(path));
+  EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("small.xmp"))));
+  PtMediaMetadata again(path);
+  ASSERT_TRUE(again.isValid());
+  EXPECT_EQ(again.getPreservedFileName(), QStringLiteral("small.dng"));
+}
+#endif
 
 } // namespace
