@@ -198,6 +198,8 @@ PtAlbumListView::PtAlbumListView(const CPropTagInfo& remembered, ICollection* ro
 }
 
 PtAlbumListView::~PtAlbumListView() {
+  // The base's clean-up changes the selection; nobody may hear of it.
+  blockSignals(true);
   if (mRoot)
     mRoot->Release();
 }

@@ -17,7 +17,7 @@
 #include <vector>
 
 // What the tool bar is told of the selection.
-enum _t_CurrentSelection {
+enum _t_CurrentSelection : int {
   eSelectionNone = 0,     // nothing, or the root group
   eSelectionNewAlbum = 1, // an album made in the picker (id -1)
   eSelectionAlbum = 2,    // a catalogue album

@@ -40,7 +40,11 @@ PtAlbumListViewDialog::PtAlbumListViewDialog(const CPropTagInfo& remembered, ICo
   constructDialog(mRemembered, root);
 }
 
-PtAlbumListViewDialog::~PtAlbumListViewDialog() = default;
+PtAlbumListViewDialog::~PtAlbumListViewDialog() {
+  // The tree goes with the base's children, after this object's slots.
+  if (mListView)
+    mListView->blockSignals(true);
+}
 
 void PtAlbumListViewDialog::constructDialog(const CPropTagInfo& remembered, ICollection* root) {
   auto* main = new QVBoxLayout(this);
