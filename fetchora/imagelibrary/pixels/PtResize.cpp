@@ -51,7 +51,7 @@ TResizeTable* TResizeTable::Make(int32_t sourceCount, int32_t destCount, double 
                                  int32_t interpolation) {
   if (destCount >= 32768)
     ThrowOutOfMemory();
-  if (sourceCount <= 0 || destCount <= 0 || sourceCount >= 32768)
+  if (sourceCount <= 0 || destCount <= 0)
     ThrowOutOfMemory();
   auto t = std::make_unique<TResizeTable>();
   t->sourceCount = sourceCount;
@@ -180,6 +180,72 @@ void ResizeLines(const T* src, int64_t srcStep, int64_t srcLine, T* dst, int64_t
   }
 }
 
+// One channel along the columns, a row at a time: rows of `width` samples,
+// srcRow and dstRow samples apart.
+template <typename T>
+void ResizeRows(const T* src, int64_t srcRow, T* dst, int64_t dstRow, int32_t width, const TResizeTable& t,
+                int32_t edge, int32_t maxValue) {
+  std::vector<T> middle; // decimated rows, when they are interpolated after
+  const T* rows = src;
+  int64_t rowStep = srcRow;
+  int32_t count = t.sourceCount;
+  if (t.decimateFirst != 0) {
+    if (t.interpolate != 0)
+      middle.resize(static_cast<size_t>(t.intermediateCount) * width);
+    std::vector<uint64_t> sum(static_cast<size_t>(width));
+    int64_t at = 0;
+    for (int32_t k = 0; k < t.intermediateCount; ++k) {
+      const int32_t run = t.runs[k];
+      if (run <= 0)
+        continue;
+      std::fill(sum.begin(), sum.end(), 0);
+      for (int32_t j = 0; j < run; ++j) {
+        const T* r = src + (at + j) * srcRow;
+        for (int32_t x = 0; x < width; ++x)
+          sum[x] += r[x];
+      }
+      at += run;
+      // In 64 bits: 16-bit sums times 2^24 / run overflow 32.
+      const uint64_t scale = (uint64_t(1) << 24) / static_cast<uint64_t>(run);
+      const uint64_t half = static_cast<uint64_t>(run / 2);
+      T* out = t.interpolate != 0 ? middle.data() + static_cast<int64_t>(k) * width : dst + k * dstRow;
+      for (int32_t x = 0; x < width; ++x)
+        out[x] = static_cast<T>(((sum[x] + half) * scale) >> 24);
+    }
+    if (t.interpolate == 0)
+      return;
+    rows = middle.data();
+    rowStep = width;
+    count = t.intermediateCount;
+  }
+  const int32_t taps = t.kernel->taps;
+  std::vector<int16_t> weights(t.kernel->weights, t.kernel->weights + 32 * taps);
+  std::vector<T> fill(static_cast<size_t>(width), static_cast<T>(edge < 0 ? 0 : edge));
+  std::vector<const T*> source(static_cast<size_t>(taps));
+  std::vector<int32_t> acc(static_cast<size_t>(width));
+  for (int32_t i = 0; i < t.destCount; ++i) {
+    const int16_t* w = weights.data() + t.fractions[i] * taps;
+    const int32_t first = t.positions[i] - taps / 2 + 1;
+    std::fill(acc.begin(), acc.end(), 8192);
+    for (int32_t k = 0; k < taps; ++k) {
+      int32_t r = first + k;
+      // Four border rows each side: repeated edge rows or the fill value.
+      r = Pin32(-kBorder, r, count - 1 + kBorder);
+      const T* row = r < 0 ? (edge < 0 ? rows : fill.data())
+                     : r >= count ? (edge < 0 ? rows + (count - 1) * rowStep : fill.data())
+                                  : rows + r * rowStep;
+      const int32_t weight = w[k];
+      if (weight == 0)
+        continue;
+      for (int32_t x = 0; x < width; ++x)
+        acc[x] += weight * static_cast<int32_t>(row[x]);
+    }
+    T* out = dst + i * dstRow;
+    for (int32_t x = 0; x < width; ++x)
+      out[x] = static_cast<T>(Pin32(0, acc[x] >> 14, maxValue));
+  }
+}
+
 bool Usable(const PtPixelBuffer& b) {
   return !b.isEmpty() && b.isPlanar() && (b.bitsPerChannel() == 8 || b.bitsPerChannel() == 16);
 }
@@ -195,7 +261,7 @@ void Pass(const PtPixelBuffer& source, PtPixelBuffer& destination, const TResize
     const T* s = reinterpret_cast<const T*>(source.getChannelPtr(c));
     T* d = reinterpret_cast<T*>(destination.getChannelPtr(c));
     if (vertical)
-      ResizeLines<T>(s, srcRow, 1, d, dstRow, 1, destination.width(), t, edge, maxValue);
+      ResizeRows<T>(s, srcRow, d, dstRow, destination.width(), t, edge, maxValue);
     else
       ResizeLines<T>(s, 1, srcRow, d, 1, dstRow, destination.height(), t, edge, maxValue);
   }

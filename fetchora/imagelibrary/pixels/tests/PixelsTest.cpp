@@ -147,6 +147,17 @@ TEST(ResizeTest, LinearBoxAndSampledLines) {
   for (int i = 0; i < 50; ++i) // the mean of samples 2i and 2i + 1, rounded
     EXPECT_EQ(At(half, i, 0), (4 * i + 4 * i + 2 + 1) / 2) << i;
 
+  // The same along a column runs through the row-wise vertical pass.
+  PtPixelBuffer column;
+  column.initPlanar(2, 1, 50, 1, 8);
+  ResamplePixelBuffer(Line(ramp, 1, 100), column, kResizeShrink);
+  for (int i = 0; i < 50; ++i)
+    EXPECT_EQ(At(column, 0, i), 4 * i + 1) << i;
+  PtPixelBuffer columnBox;
+  columnBox.initPlanar(2, 1, 40, 1, 8);
+  ResamplePixelBuffer(Line(ramp, 1, 100), columnBox, kResizeShrink);
+  EXPECT_EQ(At(columnBox, 0, 1), 6);
+
   PtPixelBuffer box;
   box.initPlanar(2, 40, 1, 1, 8);
   ResamplePixelBuffer(source, box, kResizeShrink);
@@ -169,6 +180,11 @@ TEST(ResizeTest, LinearBoxAndSampledLines) {
   ResamplePixelBuffer(Line(bright, 100, 1, 16), deep, kResizeShrink);
   for (int i = 0; i < 40; ++i)
     EXPECT_EQ(At(deep, i, 0), 32768) << i;
+  PtPixelBuffer deepColumn;
+  deepColumn.initPlanar(2, 1, 40, 1, 16);
+  ResamplePixelBuffer(Line(bright, 1, 100, 16), deepColumn, kResizeShrink);
+  for (int i = 0; i < 40; ++i)
+    EXPECT_EQ(At(deepColumn, 0, i), 32768) << i;
 }
 
 TEST(ResizeTest, BothAxesAndSameSize) {
