@@ -2,6 +2,8 @@
 
 #include "core/extensions/fs/FileSystemStandIns.h"
 
+#include <atomic>
+
 #include <mutex>
 
 #include <map>
@@ -132,10 +134,18 @@ AddedChildren& Added() {
 
 } // namespace
 
+namespace {
+std::atomic<bool> gChildrenToCache{false};
+}
+
+void SetChildrenToCache(bool toCache) { gChildrenToCache.store(toCache); }
+
 ExtensionModelRef AddChild(const CacheElementRef& folder, const CString& uri,
-                           const ExtensionModelRef& model, int32_t, int32_t) {
+                           const ExtensionModelRef& model, int32_t type, int32_t recordId) {
   if (!folder || !model)
     return model;
+  if (gChildrenToCache.load())
+    return folder->AddChild(uri, model, type, recordId);
   CacheElementRef element;
   std::vector<ExtensionModelRef> dropped;
   struct Ender {

@@ -160,6 +160,9 @@ struct PublishOperator {
 
 inline namespace fs_standin {
 
+/// With the core started the children go to the cache element itself
+/// (CacheElement::AddChild); until then they are kept here.
+void SetChildrenToCache(bool toCache);
 /// Registers a child of a folder with the folder's element: type 1 for a
 /// folder, 2 for any other item. Answers the model the cache keeps for
 /// the URI: the given one for a new child, the earlier one for a known
