@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "core/extensions/fs/FileSystemExtension.h"
+#include "core/extensions/fs/FileSystemStandIns.h"
 #include "core/nodes/cache/CacheElement.h"
 #include "core/nodes/cache/CoreJobsStandIn.h"
 #include "core/nodes/cache/InfosetKinds.h"
@@ -202,6 +203,7 @@ bool StartCore() {
   gNodeJobs = new NodeJobs();
   NodeCacheStandIns::KelvraController::Set(&gNodeJobs->queues);
   gNodeJobs->worker = std::thread(RunNodeJobs, gNodeJobs);
+  SetChildrenToCache(true);
   CoreLateStart();
   gStarted.store(true);
   return true;
