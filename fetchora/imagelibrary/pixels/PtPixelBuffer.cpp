@@ -20,10 +20,15 @@ void PtPixelBuffer::init(int32_t colorSpace, int32_t width, int32_t height, int3
   // Sizes in 64 bits: each row padded to 32 bits.
   const int64_t words = (static_cast<int64_t>(width) * bits + 31) / 32;
   const int64_t planeRow = 4 * words;
-  const int64_t rowBytes = planar ? planeRow : planeRow * channels;
-  const int64_t total = rowBytes * height * (planar ? channels : 1);
-  if (rowBytes > INT32_MAX || total > kMaxBytes || (planar && rowBytes * height > INT32_MAX))
+  if (planeRow > INT32_MAX || (!planar && channels > INT32_MAX / planeRow))
     return;
+  const int64_t rowBytes = planar ? planeRow : planeRow * channels;
+  if (rowBytes > INT32_MAX)
+    return;
+  const int64_t plane = rowBytes * height; // below 2^62
+  if (plane > kMaxBytes || (planar && (plane > INT32_MAX || channels > kMaxBytes / plane)))
+    return;
+  const int64_t total = planar ? plane * channels : plane;
   auto* record = new (std::nothrow) PtPixelBufferData;
   if (record == nullptr)
     return;

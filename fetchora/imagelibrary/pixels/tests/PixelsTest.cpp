@@ -50,6 +50,10 @@ TEST(PixelBufferTest, LayoutsAndSharing) {
   EXPECT_TRUE(huge.isEmpty());
   huge.initChunky(2, 100000, 100000, 4, 8);
   EXPECT_TRUE(huge.isEmpty());
+  huge.initChunky(2, 0x7FFFFFFF, 2, 0x7FFFFFFF, 32);
+  EXPECT_TRUE(huge.isEmpty());
+  huge.initPlanar(2, 1000, 1000, 0x7FFFFFFF, 8);
+  EXPECT_TRUE(huge.isEmpty());
   huge.initChunky(2, -1, 3, 4, 8);
   EXPECT_TRUE(huge.isEmpty());
 }
