@@ -27,6 +27,8 @@ struct JpegError {
   std::jmp_buf jump;
 };
 
+void OnJpegMessage(j_common_ptr) {}
+
 void OnJpegError(j_common_ptr info) {
   auto* error = reinterpret_cast<JpegError*>(info->err);
   std::longjmp(error->jump, 1);
@@ -115,6 +117,7 @@ bool DecodeJpeg(const uint8_t* bytes, size_t length, RawImage& out) {
   JpegError error;
   info.err = jpeg_std_error(&error.mgr);
   error.mgr.error_exit = OnJpegError;
+  error.mgr.output_message = OnJpegMessage; // corrupt-data warnings stay quiet
   std::vector<uint8_t> pixels;
   if (setjmp(error.jump) != 0) {
     jpeg_destroy_decompress(&info);
