@@ -19,6 +19,7 @@
 #include "fetchora/imagelibrary/metadata/MDEntry.h"
 #include "fetchora/imagelibrary/metadata/MDFileType.h"
 #include "fetchora/imagelibrary/metadata/MDLibrary.h"
+#include "fetchora/ptplatform/gui/PtDate.h"
 #include "fetchora/support/ZQMemory.h"
 #include "fetchora/support/ZQStartup.h"
 
@@ -333,6 +334,15 @@ TEST_F(MediaMetadataTest, ShownValues) {
   EXPECT_FLOAT_EQ(m.getFocalLength(), 50.0f);
   EXPECT_FLOAT_EQ(m.getExposureBias(), -2.0f / 3.0f);
   EXPECT_EQ(m.getISOSpeed(), 400);
+  PtDate date;
+  EXPECT_FALSE(m.getDateTime(date));
+  Set(m, "<xmp:ModifyDate>2023-01-02T03:04:05</xmp:ModifyDate><exif:DateTimeOriginal>2024-05-06T07:08:09</exif:DateTimeOriginal>");
+  ASSERT_TRUE(m.getDateTime(date));
+  EXPECT_EQ(date.year(), 2024);
+  EXPECT_EQ(date.month(), 5);
+  EXPECT_EQ(date.day(), 6);
+  EXPECT_EQ(date.minute(), 8);
+  EXPECT_EQ(date.second(), 9);
   EXPECT_FLOAT_EQ(PtMediaMetadata::XMPRationalToFloat("7"), 7.0f);
   EXPECT_FLOAT_EQ(PtMediaMetadata::XMPRationalToFloat("7/0"), 7.0f);
   EXPECT_FLOAT_EQ(PtMediaMetadata::XMPRationalToFloat("x"), 0.0f);
