@@ -67,7 +67,9 @@ TEST(SystemTime, ConversionsRoundHalfAwayFromZero) {
   EXPECT_TRUE(CSystemTime(3.0) > CSystemTime(2.0));
   EXPECT_DOUBLE_EQ((CSystemTime(3.0) - CSystemTime(0.5)).Seconds(), 2.5);
   EXPECT_DOUBLE_EQ((CSystemTime(3.0) + CSystemTime(0.5)).Seconds(), 3.5);
-  EXPECT_DOUBLE_EQ(CSystemTime::DoubleClick().Seconds(), 0.4);
+  // The desktop's setting (0.4 s offscreen) where a GUI application runs, else 0.5 s.
+  EXPECT_DOUBLE_EQ(CSystemTime::DoubleClick().Seconds(), plat::GetDblTime() / 60.0);
+  EXPECT_GE(CSystemTime::DoubleClick().Seconds(), 0.4);
 }
 
 TEST_F(LiveKeyboard, ModifierWordsMapBothWays) {

@@ -134,3 +134,27 @@ TEST(ViewInput, TabMovesTheFocusAndWrapsAround) {
   b.HandleKeyboard(cmdTab);
   EXPECT_TRUE(b.IsBullseye());
 }
+
+TEST(ViewInput, TheWheelClimbsToTheFirstViewThatTakesIt) {
+  struct Wheel : InputPane {
+    using InputPane::InputPane;
+    bool HandleScrollWheelMoved(int32_t delta, int32_t, const CKeyboardMod&) override {
+      taken += delta;
+      return takes;
+    }
+    bool takes = false;
+    int32_t taken = 0;
+  };
+  Tree t;
+  Wheel outer(t.context, {0, 0, 100, 100}, kView_NoOptions, "outer", &t.log);
+  Wheel inner(outer, {0, 0, 50, 50}, kView_NoOptions, "inner", &t.log);
+  outer.takes = true;
+  EXPECT_TRUE(inner.ScrollWheelMoved(3, 0, CKeyboardMod()));
+  EXPECT_EQ(inner.taken, 3);
+  EXPECT_EQ(outer.taken, 3);
+  outer.takes = false;
+  EXPECT_FALSE(inner.ScrollWheelMoved(1, 0, CKeyboardMod()));
+  // Drops go to the view the parent names; a plain view names none.
+  EXPECT_EQ(inner.DragTarget(nullptr), nullptr);
+  EXPECT_EQ(t.context.FindViewByLocation({10, 10}), &inner);
+}

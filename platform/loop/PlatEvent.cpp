@@ -3,6 +3,10 @@
 
 #include <time.h>
 
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QStyleHints>
+
 #include <algorithm>
 #include <mutex>
 
@@ -63,7 +67,15 @@ double GetCurrentEventTime() {
   return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) / 1e9;
 }
 
-uint32_t GetDblTime() { return 24; }
+uint32_t GetDblTime() {
+  // The desktop's setting where a GUI application is running, else 0.5 s.
+  if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr) {
+    int ms = QGuiApplication::styleHints()->mouseDoubleClickInterval();
+    if (ms > 0)
+      return static_cast<uint32_t>((static_cast<int64_t>(ms) * 60 + 500) / 1000);
+  }
+  return 30;
+}
 
 uint32_t GetCurrentKeyModifiers() {
   LiveKeyboard& k = Keyboard();

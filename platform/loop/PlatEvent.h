@@ -132,7 +132,8 @@ struct EventRecord {
 
 /// Seconds since system start-up, now.
 double GetCurrentEventTime();
-/// The double-click interval in ticks: 24 (400 ms, the desktop default).
+/// The double-click interval in ticks: the desktop's setting where a GUI
+/// application runs, else 30 (0.5 s).
 uint32_t GetDblTime();
 
 // The live keyboard
