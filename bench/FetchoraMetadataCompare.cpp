@@ -13,6 +13,10 @@
 // the image and reads its metadata.
 #include "CompareMain.h"
 
+#ifdef KELVRA_BENCH_MEDIA
+#include "fetchora/imagelibrary/media/PtMediaMetadata.h"
+#endif
+
 #include <exiv2/exiv2.hpp>
 #include <sys/stat.h>
 
@@ -470,3 +474,25 @@ void ReferenceThumbnail(benchmark::State& state) {
 KELVRA_BENCH_PAIR(Ours, Reference, "CameraJpegMetadata");
 KELVRA_BENCH_PAIR(OursXmp, Reference, "CameraJpegXmp");
 KELVRA_BENCH_PAIR(OursThumbnail, ReferenceThumbnail, "CameraJpegThumbnail");
+
+#ifdef KELVRA_BENCH_MEDIA
+// One media metadata object per file, as the image services and the download make them.
+void OursMedia(benchmark::State& state) {
+  ZQZoneInitialize(PtZQHeapZone());
+  if (!VandelithMetaLib::initialise())
+    std::abort();
+  const std::vector<std::string> paths = Paths("ours");
+  size_t count = 0;
+  for (auto _ : state) {
+    for (const std::string& path : paths) {
+      PtMediaMetadata media(QString::fromStdString(path));
+      if (!media.isValid())
+        std::abort();
+      count += media.getWidth() > 0;
+    }
+  }
+  benchmark::DoNotOptimize(count);
+  state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * kFiles);
+}
+KELVRA_BENCH_PAIR(OursMedia, Reference, "CameraJpegMediaMetadata");
+#endif
