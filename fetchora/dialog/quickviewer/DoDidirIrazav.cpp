@@ -224,6 +224,10 @@ DoDidirIrazav::~DoDidirIrazav() {
   } else {
     closeLink();
   }
+  // The grid asks the dialog about itself as it goes: it goes while the
+  // dialog is still whole, taking its menu handler along.
+  delete mGrid;
+  mMenuHandler = nullptr;
   delete mProgressHandler;
 }
 
