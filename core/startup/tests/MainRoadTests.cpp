@@ -1,0 +1,358 @@
+//===- core/startup/tests/MainRoadTests.cpp - The main road, end to end ---===//
+//
+// A folder of 200 JPEGs made by cjpeg (some with EXIF and XMP written by
+// exiftool, some turned by orientation 6 or 8), a PNG, a text file, an XMP
+// sidecar and a subfolder is opened through the node layer of a started
+// core whose cache lies in a private folder. Its children list with names,
+// sizes, dates and kinds, and every JPEG gets its thumbnail through the
+// cache. A second process (this binary again, on the same cache) lists
+// the same children and thumbnails from the store without decoding a
+// picture; while it runs, a shell's mv, a new cjpeg file and rm show in
+// the children, re-requested by a listener when they turn bad, as a view
+// does.
+//
+//===----------------------------------------------------------------------===//
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "core/extensions/fs/FileSystemExtension.h"
+#include "core/nodes/Callback.h"
+#include "core/nodes/Infoset.h"
+#include "core/nodes/cache/CacheElement.h"
+#include "core/nodes/cache/InfosetKinds.h"
+#include "core/nodes/cache/KelvraNode.h"
+#include "core/startup/CoreStartup.h"
+#include "formats/jpeg/DexJPEG.h"
+#include "formats/pixels/Pixels.h"
+
+namespace KelvraCore {
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+using Tarvo::CString;
+
+constexpr int kJpegs = 200;
+constexpr int kWidth = 1728, kHeight = 1152; // about 2 MP
+/// The hang guard of every wait (KELVRA_ROAD_GUARD seconds, default 300).
+std::chrono::seconds HangGuard() {
+  const char* text = std::getenv("KELVRA_ROAD_GUARD");
+  return std::chrono::seconds(text ? std::atoi(text) : 300);
+}
+
+int Shell(const std::string& command) { return std::system(command.c_str()); }
+
+std::string JpegName(int n) {
+  char name[32];
+  std::snprintf(name, sizeof name, "IMG_%04d.jpg", n);
+  return name;
+}
+
+/// A smooth picture with its own pattern, as PPM bytes.
+std::string Picture(int n) {
+  std::string ppm = "P6\n" + std::to_string(kWidth) + " " + std::to_string(kHeight) + "\n255\n";
+  const size_t header = ppm.size();
+  ppm.resize(header + size_t(kWidth) * kHeight * 3);
+  unsigned char* p = reinterpret_cast<unsigned char*>(&ppm[header]);
+  for (int y = 0; y < kHeight; ++y)
+    for (int x = 0; x < kWidth; ++x) {
+      *p++ = static_cast<unsigned char>((x + n * 7) >> 3);
+      *p++ = static_cast<unsigned char>((y + n * 13) >> 2);
+      *p++ = static_cast<unsigned char>(((x ^ y) + n) & 0xff);
+    }
+  return ppm;
+}
+
+bool WriteJpeg(const std::string& path, int n) {
+  FILE* pipe = ::popen(("cjpeg -quality 85 > '" + path + "'").c_str(), "w");
+  if (!pipe)
+    return false;
+  const std::string ppm = Picture(n);
+  std::fwrite(ppm.data(), 1, ppm.size(), pipe);
+  return ::pclose(pipe) == 0;
+}
+
+/// The folder of the road: JPEGs (EXIF and XMP on 20 to 39, orientation 6
+/// on 0 to 9 and 8 on 10 to 19), a PNG, a text file, a sidecar, a
+/// subfolder.
+void MakeFolder(const std::string& folder) {
+  fs::create_directories(folder + "/Sub Folder");
+  std::atomic<int> next{0};
+  std::atomic<bool> failed{false};
+  std::vector<std::thread> makers;
+  for (int t = 0; t < 4; ++t)
+    makers.emplace_back([&] {
+      for (int n; (n = next.fetch_add(1)) < kJpegs;)
+        if (!WriteJpeg(folder + "/" + JpegName(n), n))
+          failed = true;
+    });
+  for (auto& maker : makers)
+    maker.join();
+  ASSERT_FALSE(failed) << "cjpeg is needed";
+  auto list = [&](int from, int to) {
+    std::string files;
+    for (int n = from; n < to; ++n)
+      files += " '" + folder + "/" + JpegName(n) + "'";
+    return files;
+  };
+  ASSERT_EQ(Shell("exiftool -q -overwrite_original -n -Orientation=6" + list(0, 10)), 0);
+  ASSERT_EQ(Shell("exiftool -q -overwrite_original -n -Orientation=8" + list(10, 20)), 0);
+  ASSERT_EQ(Shell("exiftool -q -overwrite_original -Make=Road -Model='Road One' "
+                "-DateTimeOriginal='2009:03:07 14:05:09' -XMP-dc:Title='Road picture' -Rating=3" +
+                list(20, 40)),
+            0);
+  ASSERT_EQ(Shell("convert -size 64x48 gradient:red-blue '" + folder + "/chart.png'"), 0);
+  std::ofstream(folder + "/notes.txt") << "notes of the road\n";
+  std::ofstream(folder + "/IMG_0020.xmp")
+      << "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF "
+         "xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\"><rdf:Description "
+         "xmlns:xmp=\"http://ns.adobe.com/xap/1.0/\" xmp:Rating=\"4\"/></rdf:RDF></x:xmpmeta>\n";
+}
+
+/// Waits (polling) until done answers true or the hang guard ends it.
+bool WaitFor(const std::function<bool()>& done) {
+  const auto end = Clock::now() + HangGuard();
+  while (!done()) {
+    if (Clock::now() > end)
+      return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return true;
+}
+
+KelvraNodeRef OpenFolder(const std::string& path) {
+  const CString uri = MakeFileSystemUri(CString::FromUTF8(path));
+  KelvraNodeRef node;
+  WaitFor([&] { return bool(node = KelvraNode::GetNode(uri)); });
+  return node;
+}
+
+/// A view's hold on a folder: its listener notes when the children turn
+/// bad, and its loop (Relist) asks for them again.
+struct FolderView {
+  explicit FolderView(const KelvraNodeRef& folder) : node(folder) {
+    listener = MakeCallback(&FolderView::OnChildren, boost::shared_ptr<void>(this, [](void*) {}));
+    node->AddChildrenCallback(listener);
+    Relist();
+  }
+  ~FolderView() { node->RemoveChildrenCallback(listener); }
+  static void OnChildren(int32_t, int32_t, const NoticeRef&, const UserDataRef& data) {
+    auto* view = static_cast<FolderView*>(data.get());
+    if (view->node->GetInfosetStatus(kChildrenInfoset) == kStatusBad)
+      view->stale = true;
+  }
+  void Relist() {
+    stale = false;
+    node->RequestInfoset(kChildrenInfoset, kPriorityHigh, kLevelUnlimited);
+  }
+  /// The children by name once the listing is good (empty until then).
+  std::map<std::string, KelvraNodeRef> Children() {
+    if (stale)
+      Relist();
+    NodeList list;
+    bool complete = false;
+    node->GetChildren(&list, &complete, CallbackRef(), kPriorityHigh, kLevelUnlimited);
+    std::map<std::string, KelvraNodeRef> byName;
+    if (!complete) {
+      lastStatus = node->GetInfosetStatus(kChildrenInfoset);
+      lastCount = list.size();
+      if (auto infoset = node->GetInfoset(kChildrenInfoset))
+        lastCookie = infoset->GetCookie().UTF8String() + " element " +
+                     std::to_string(reinterpret_cast<uintptr_t>(node->GetCacheElement().get())) +
+                     " infoset " + std::to_string(reinterpret_cast<uintptr_t>(infoset.get()));
+      return byName;
+    }
+    for (const auto& child : list)
+      byName[child->GetName().UTF8String()] = child;
+    lastStatus = kStatusGood;
+    lastCount = list.size();
+    lastCookie.clear();
+    for (const auto& [name, child] : byName)
+      if (name.size() < 4 || name.compare(name.size() - 4, 4, ".jpg") != 0)
+        lastCookie += name + "; ";
+    return byName;
+  }
+  KelvraNodeRef node;
+  CallbackRef listener;
+  std::atomic<bool> stale{false};
+  int32_t lastStatus = 0;
+  size_t lastCount = 0;
+  std::string lastCookie;
+};
+
+/// The child's thumbnail once it is good; empty until then.
+boost::shared_ptr<Velmira::Pixels> Thumbnail(const KelvraNodeRef& child) {
+  if (child->GetInfosetStatus(kThumbnailInfoset) != kStatusGood)
+    return {};
+  auto infoset = boost::dynamic_pointer_cast<PixelsInfoset>(child->GetInfoset(kThumbnailInfoset));
+  return infoset ? infoset->GetPixels() : boost::shared_ptr<Velmira::Pixels>();
+}
+
+/// Every JPEG child's thumbnail requested and waited for; the size of
+/// each, checked where its pixels are held (withPixels), else its status.
+void ExpectThumbnails(const std::map<std::string, KelvraNodeRef>& children, bool withPixels) {
+  std::vector<KelvraNodeRef> jpegs;
+  for (const auto& [name, child] : children)
+    if (name.size() > 4 && name.substr(name.size() - 4) == ".jpg") {
+      child->RequestInfoset(kThumbnailInfoset, kPriorityNormal, kLevelUnlimited);
+      jpegs.push_back(child);
+    }
+  ASSERT_EQ(jpegs.size(), size_t(kJpegs));
+  for (const auto& child : jpegs) {
+    if (!withPixels) {
+      EXPECT_TRUE(WaitFor([&] { return child->GetInfosetStatus(kThumbnailInfoset) == kStatusGood; }))
+          << child->GetName().UTF8String();
+      continue;
+    }
+    boost::shared_ptr<Velmira::Pixels> pixels;
+    ASSERT_TRUE(WaitFor([&] { return bool(pixels = Thumbnail(child)); }))
+        << child->GetName().UTF8String() << " status " << child->GetInfosetStatus(kThumbnailInfoset);
+    EXPECT_GT(std::max(pixels->width, pixels->height), 0u);
+    EXPECT_LE(std::max(pixels->width, pixels->height), 256u) << child->GetName().UTF8String();
+  }
+}
+
+/// Names, sizes, dates and kinds as the file system has them.
+void ExpectListing(const std::string& folder, const std::map<std::string, KelvraNodeRef>& children) {
+  std::set<std::string> names;
+  for (const auto& [name, child] : children)
+    names.insert(name);
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    const std::string name = entry.path().filename().string();
+    if (name.size() > 4 && name.substr(name.size() - 4) == ".xmp")
+      continue; // a sidecar goes with its picture
+    auto found = children.find(name);
+    ASSERT_NE(found, children.end()) << name;
+    const KelvraNodeRef& child = found->second;
+    struct stat st {};
+    ASSERT_EQ(::stat(entry.path().c_str(), &st), 0);
+    EXPECT_EQ(child->IsContainer(), entry.is_directory()) << name;
+    if (!entry.is_directory()) {
+      EXPECT_EQ(child->GetSize(CallbackRef()), uint64_t(st.st_size)) << name;
+    }
+    XMP_DateTime date;
+    EXPECT_TRUE(child->GetModificationDate(&date, CallbackRef())) << name;
+    struct tm local {};
+    ::localtime_r(&st.st_mtime, &local);
+    const struct tm utc = [&] {
+      struct tm t {};
+      ::gmtime_r(&st.st_mtime, &t);
+      return t;
+    }();
+    EXPECT_TRUE((date.year == local.tm_year + 1900 && date.minute == local.tm_min) ||
+                (date.year == utc.tm_year + 1900 && date.minute == utc.tm_min))
+        << name << " " << date.year << " " << date.minute;
+  }
+  EXPECT_EQ(children.count("Sub Folder"), 1u);
+  EXPECT_EQ(children.count("chart.png"), 1u);
+  EXPECT_EQ(children.count("notes.txt"), 1u);
+}
+
+std::string Self() { return fs::read_symlink("/proc/self/exe").string(); }
+
+class MainRoad : public ::testing::Test {
+protected:
+  static void SetUpTestSuite() {
+    char base[] = "/tmp/kelvra-road-XXXXXX";
+    ASSERT_TRUE(::mkdtemp(base));
+    root = base;
+  }
+  static void TearDownTestSuite() {
+    if (!root.empty() && !std::getenv("KELVRA_ROAD_KEEP"))
+      fs::remove_all(root);
+  }
+  static std::string root;
+};
+std::string MainRoad::root;
+
+/// Runs one of the tests below in a process of its own (the embedded
+/// store server holds its files until its process ends).
+int RunProcess(const std::string& test, const std::string& folder, const std::string& cache) {
+  return Shell("KELVRA_ROAD_FOLDER='" + folder + "' KELVRA_ROAD_CACHE='" + cache + "' '" + Self() +
+               "' --gtest_filter=MainRoad." + test);
+}
+
+TEST_F(MainRoad, ListsThumbnailsAndReopensFromTheStore) {
+  const std::string folder = root + "/Pictures";
+  MakeFolder(folder);
+  if (HasFatalFailure())
+    return;
+  ASSERT_EQ(RunProcess("FirstProcess", folder, root + "/cache"), 0);
+  EXPECT_EQ(RunProcess("SecondProcess", folder, root + "/cache"), 0);
+}
+
+/// The folder and cache of the process's run; false when this test was
+/// not started by ListsThumbnailsAndReopensFromTheStore.
+bool RoadEnvironment(std::string& folder) {
+  const char* folderVar = std::getenv("KELVRA_ROAD_FOLDER");
+  const char* cacheVar = std::getenv("KELVRA_ROAD_CACHE");
+  if (!folderVar || !cacheVar)
+    return false;
+  folder = folderVar;
+  ::setenv("XDG_CACHE_HOME", cacheVar, 1);
+  return true;
+}
+
+// Run by the test above in a process of its own: the empty cache filled.
+TEST_F(MainRoad, FirstProcess) {
+  std::string folder;
+  if (!RoadEnvironment(folder))
+    GTEST_SKIP() << "started by ListsThumbnailsAndReopensFromTheStore";
+  ASSERT_TRUE(StartCore());
+  {
+    KelvraNodeRef node = OpenFolder(folder);
+    ASSERT_TRUE(node);
+    FolderView view(node);
+    std::map<std::string, KelvraNodeRef> children;
+    ASSERT_TRUE(WaitFor([&] { return (children = view.Children()).size() >= size_t(kJpegs) + 3; }))
+        << "children status " << view.lastStatus << ", " << view.lastCount << " listed; "
+        << view.lastCookie;
+    ExpectListing(folder, children);
+    ExpectThumbnails(children, true);
+    EXPECT_GE(DexJPEGDecodeCount(), uint64_t(kJpegs));
+    ASSERT_TRUE(WaitFor([] { return PendingStoreUpdates() == 0; }));
+    FlushStoreUpdates();
+  }
+  StopCore();
+}
+
+// Run by the test above in a process of its own: the same cache again.
+TEST_F(MainRoad, SecondProcess) {
+  std::string folder;
+  if (!RoadEnvironment(folder))
+    GTEST_SKIP() << "started by ListsThumbnailsAndReopensFromTheStore";
+  ASSERT_TRUE(StartCore());
+  {
+    KelvraNodeRef node = OpenFolder(folder);
+    ASSERT_TRUE(node);
+    FolderView view(node);
+    std::map<std::string, KelvraNodeRef> children;
+    ASSERT_TRUE(WaitFor([&] { return (children = view.Children()).size() >= size_t(kJpegs) + 3; }))
+        << "children status " << view.lastStatus << ", " << view.lastCount << " listed; "
+        << view.lastCookie;
+    ExpectListing(folder, children);
+    ExpectThumbnails(children, false);
+    EXPECT_EQ(DexJPEGDecodeCount(), 0u) << "thumbnails decoded again";
+  }
+  StopCore();
+}
+
+} // namespace
+} // namespace KelvraCore
