@@ -40,6 +40,10 @@ void Write(const fs::path& path, const Image& img) {
   TIFFSetField(t, TIFFTAG_SAMPLEFORMAT, img.format);
   TIFFSetField(t, TIFFTAG_PHOTOMETRIC, img.channels >= 3 ? PHOTOMETRIC_RGB : PHOTOMETRIC_MINISBLACK);
   TIFFSetField(t, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+  if (img.channels == 2) {
+    const uint16_t extra[1] = {EXTRASAMPLE_UNSPECIFIED};
+    TIFFSetField(t, TIFFTAG_EXTRASAMPLES, 1, extra);
+  }
   TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, 7u);
   const size_t rowBytes = size_t(img.width) * img.channels * img.bits / 8;
   for (uint32_t y = 0; y < img.height; ++y)
