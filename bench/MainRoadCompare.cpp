@@ -1,0 +1,159 @@
+// MainRoadCompare.cpp - a folder of photos opened through a started core,
+// beside vipsthumbnail.
+//
+// The photos are the 24-megapixel JPEGs of cachebuild-compare
+// (bench/cachebuild-files, made there: run it first with the same count);
+// the first COUNT of them are linked into bench/mainroad-files.
+//
+// Run 1, empty cache, in a child process pinned by taskset to N cores (N =
+// the two controller threads that decode): start the core, list the
+// folder, request every thumbnail and wait until each is good and every
+// store update is written. Reference, pinned to the same N cores:
+// "vipsthumbnail -s 256" of each file under xargs -P N with
+// VIPS_CONCURRENCY=1. Run 2: a second process on that cache lists with
+// every thumbnail good.
+//
+// Printed: both times, run 1 / vips (goal at most 0.5), run 1 / run 2
+// (goal at least 20) and run 2's decode count.
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "core/extensions/fs/FileSystemExtension.h"
+#include "core/nodes/Infoset.h"
+#include "core/nodes/cache/CacheElement.h"
+#include "core/nodes/cache/KelvraNode.h"
+#include "core/startup/CoreStartup.h"
+#include "formats/jpeg/DexJPEG.h"
+
+namespace {
+
+using namespace KelvraCore;
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+constexpr unsigned kDecodeThreads = 2; // the controller's worker threads
+
+std::string BenchDir() { return KELVRA_BENCH_DIR; }
+std::string Source() { return BenchDir() + "/cachebuild-files"; }
+std::string Folder() { return BenchDir() + "/mainroad-files"; }
+std::string FileName(int n) {
+  char name[32];
+  std::snprintf(name, sizeof name, "IMG_%04d.jpg", n);
+  return name;
+}
+double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
+int Run(const std::string& command) { return std::system(command.c_str()); }
+
+/// Lists the folder and waits for every JPEG's good thumbnail and the
+/// store's writes; prints seconds, thumbnails and decodes.
+int RunOurs(const std::string& folder, const std::string& cache) {
+  ::setenv("XDG_CACHE_HOME", cache.c_str(), 1);
+  const auto start = Clock::now();
+  if (!StartCore()) {
+    std::fprintf(stderr, "the core did not start\n");
+    return 1;
+  }
+  const Tarvo::CString uri = MakeFileSystemUri(Tarvo::CString::FromUTF8(folder));
+  KelvraNodeRef node;
+  while (!(node = KelvraNode::GetNode(uri)))
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  node->RequestInfoset(kChildrenInfoset, kPriorityHigh, kLevelUnlimited);
+  NodeList children;
+  for (bool complete = false; !complete;) {
+    node->GetChildren(&children, &complete, CallbackRef(), kPriorityHigh, kLevelUnlimited);
+    if (!complete)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  for (const auto& child : children)
+    child->RequestInfoset(kThumbnailInfoset, kPriorityNormal, kLevelUnlimited);
+  int good = 0;
+  for (const auto& child : children) {
+    while (child->GetInfosetStatus(kThumbnailInfoset) != kStatusGood)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ++good;
+  }
+  while (PendingStoreUpdates() > 0)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  FlushStoreUpdates();
+  const double seconds = Seconds(Clock::now() - start);
+  std::printf("seconds %.3f thumbnails %d decodes %llu\n", seconds, good,
+              static_cast<unsigned long long>(DexJPEGDecodeCount()));
+  std::fflush(stdout);
+  StopCore();
+  std::_Exit(0); // the embedded server's threads need no orderly end here
+}
+
+std::string CoreList(unsigned n) { return n == 1 ? "0" : "0-" + std::to_string(n - 1); }
+
+struct OursResult {
+  double seconds = -1;
+  int thumbnails = 0;
+  unsigned long long decodes = 0;
+};
+
+OursResult TimeOurs(const std::string& self, const std::string& cache) {
+  const std::string out = BenchDir() + "/mainroad-ours.txt";
+  OursResult result;
+  if (Run("taskset -c " + CoreList(kDecodeThreads) + " '" + self + "' --ours '" + Folder() + "' '" +
+          cache + "' > '" + out + "'") != 0)
+    return result;
+  std::ifstream in(out);
+  std::string word;
+  in >> word >> result.seconds >> word >> result.thumbnails >> word >> result.decodes;
+  return result;
+}
+
+double TimeVips() {
+  const std::string out = BenchDir() + "/mainroad-vips";
+  fs::remove_all(out);
+  fs::create_directories(out);
+  const auto start = Clock::now();
+  const int rc = Run("ls '" + Folder() + "'/IMG_*.jpg | VIPS_CONCURRENCY=1 taskset -c " +
+                     CoreList(kDecodeThreads) + " xargs -P " + std::to_string(kDecodeThreads) +
+                     " -n 1 vipsthumbnail -s 256 -o '" + out + "/%s.jpg[Q=90]'");
+  const double seconds = Seconds(Clock::now() - start);
+  return rc == 0 ? seconds : -1;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+  if (argc >= 4 && std::string(argv[1]) == "--ours")
+    return RunOurs(argv[2], argv[3]);
+  const int count = argc >= 2 ? std::max(1, std::atoi(argv[1])) : 1000;
+  fs::remove_all(Folder());
+  fs::create_directories(Folder());
+  for (int n = 0; n < count; ++n) {
+    const std::string from = Source() + "/" + FileName(n);
+    if (!fs::exists(from)) {
+      std::fprintf(stderr, "%s is missing: run cachebuild-compare %d first\n", from.c_str(), count);
+      return 1;
+    }
+    fs::create_hard_link(from, Folder() + "/" + FileName(n));
+  }
+  const std::string self = fs::read_symlink("/proc/self/exe").string();
+  const std::string cache = BenchDir() + "/mainroad-cache";
+  fs::remove_all(cache);
+  const double vips = TimeVips();
+  const OursResult first = TimeOurs(self, cache);
+  const OursResult second = TimeOurs(self, cache);
+  std::printf("MainRoad/%d photos/%u cores: run 1 %.2f s (%d thumbnails), vips %.2f s, "
+              "run 1 / vips %.3f (goal <= 0.5)\n",
+              count, kDecodeThreads, first.seconds, first.thumbnails, vips,
+              vips > 0 && first.seconds > 0 ? first.seconds / vips : -1.0);
+  std::printf("MainRoad/%d photos: run 2 %.3f s (%d thumbnails, %llu decodes), "
+              "run 1 / run 2 %.1f (goal >= 20)\n",
+              count, second.seconds, second.thumbnails, second.decodes,
+              first.seconds > 0 && second.seconds > 0 ? first.seconds / second.seconds : -1.0);
+  return 0;
+}
