@@ -1,10 +1,16 @@
 // FetchoraEngineEntry.cpp - makes the download engine's module the program's built-in module.
 //
 // Compiled into the program itself (not the engine library), so the
-// registration runs before main whenever the engine is linked.
+// registrations run before main whenever the engine is linked: the module,
+// and the background pool that the shell's controller starts with the
+// background flag.
 #include "fetchora/engine/CFetchoraMgr.h"
+#include "fetchora/engine/thumbnailcache/PtThumbnailCacheLink.h"
 #include "fetchora/shell/CFetchoraMgr.h"
+#include "fetchora/shell/standins/PtBackground.h"
 
 namespace {
-const bool gRegistered = (PtSetModuleMainEntry(&FetchoraEngineModuleMain), true);
+const bool gRegistered = (PtSetModuleMainEntry(&FetchoraEngineModuleMain),
+                          PtBackground::installPool(&PtThumbnailCacheLink::startPool, &PtThumbnailCacheLink::stopPool),
+                          true);
 }
