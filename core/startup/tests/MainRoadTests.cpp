@@ -9,7 +9,9 @@
 // the same children and thumbnails from the store without decoding a
 // picture; while it runs, a shell's mv, a new cjpeg file and rm show in
 // the children, re-requested by a listener when they turn bad, as a view
-// does.
+// does. Each process has its program's process object and runs the main
+// loop while it waits, as a program does: the system's folder notices and
+// the work the core hands to the main thread arrive through it.
 //
 //===----------------------------------------------------------------------===//
 
@@ -25,6 +27,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <thread>
@@ -38,9 +41,12 @@
 #include "core/nodes/cache/CacheElement.h"
 #include "core/nodes/cache/InfosetKinds.h"
 #include "core/nodes/cache/KelvraNode.h"
+#include "core/services/FoldersMonitor.h"
 #include "core/startup/CoreStartup.h"
 #include "formats/jpeg/DexJPEG.h"
 #include "formats/pixels/Pixels.h"
+#include "framework/runtime/CProcess.h"
+#include "platform/loop/PlatLoop.h"
 
 namespace KelvraCore {
 namespace {
@@ -126,13 +132,32 @@ void MakeFolder(const std::string& folder) {
          "xmlns:xmp=\"http://ns.adobe.com/xap/1.0/\" xmp:Rating=\"4\"/></rdf:RDF></x:xmpmeta>\n";
 }
 
-/// Waits (polling) until done answers true or the hang guard ends it.
+/// The program's process, as a program has one: what the core hands to
+/// the main thread (process events, timers, folder change notices) runs
+/// while a test waits.
+std::unique_ptr<Tarvo::CProcess> gProcess;
+
+/// One turn of the main loop: the queued process and system events, then
+/// the loop's timers and watched descriptors for a few milliseconds.
+void PumpMainLoop() {
+  if (!gProcess) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    return;
+  }
+  const unsigned long noWait = Tarvo::CProcess::kExecuteNoWait | Tarvo::CProcess::kExecuteNoMouse;
+  for (int n = 0; n < 100 && gProcess->Pending(); ++n)
+    gProcess->Execute(noWait);
+  plat::RunCurrentEventLoop(0.01);
+}
+
+/// Waits (running the main loop) until done answers true or the hang guard
+/// ends it.
 bool WaitFor(const std::function<bool()>& done) {
   const auto end = Clock::now() + HangGuard();
   while (!done()) {
     if (Clock::now() > end)
       return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    PumpMainLoop();
   }
   return true;
 }
@@ -265,6 +290,51 @@ void ExpectListing(const std::string& folder, const std::map<std::string, Kelvra
   EXPECT_EQ(children.count("notes.txt"), 1u);
 }
 
+/// A shell's mv, a new cjpeg file and rm in the listed folder, each waited
+/// for in the view's children (the wait is a hang guard; the time each
+/// took is printed).
+void ExpectShellChangesListed(const std::string& folder, FolderView& view) {
+  struct Change {
+    const char* what;
+    std::function<bool()> make;
+    std::vector<std::string> present, absent;
+    size_t count; // children after the change
+  };
+  const size_t listed = view.Children().size();
+  // Only the system's change notices remain: the folders are not polled.
+  if (FoldersMonitor* monitor = FoldersMonitor::Get())
+    monitor->StopPollTimer();
+  const std::string dir = "'" + folder + "/";
+  const std::vector<Change> changes = {
+      {"mv", [&] { return Shell("mv " + dir + "IMG_0005.jpg' " + dir + "Moved 0005.jpg'") == 0; },
+       {"Moved 0005.jpg"}, {"IMG_0005.jpg"}, listed},
+      {"cjpeg", [&] { return WriteJpeg(folder + "/IMG_0900.jpg", 900); }, {"IMG_0900.jpg"}, {}, listed + 1},
+      {"rm", [&] { return Shell("rm " + dir + "IMG_0007.jpg'") == 0; }, {}, {"IMG_0007.jpg"}, listed},
+  };
+  for (const Change& change : changes) {
+    ASSERT_TRUE(change.make()) << change.what;
+    const auto made = Clock::now();
+    std::map<std::string, KelvraNodeRef> children;
+    const bool seen = WaitFor([&] {
+      children = view.Children();
+      if (children.empty())
+        return false;
+      for (const std::string& name : change.present)
+        if (!children.count(name))
+          return false;
+      for (const std::string& name : change.absent)
+        if (children.count(name))
+          return false;
+      return true;
+    });
+    const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - made);
+    ASSERT_TRUE(seen) << change.what << " not listed; children status " << view.lastStatus << ", "
+                      << view.lastCount << " listed";
+    std::printf("%s listed after %lld ms\n", change.what, static_cast<long long>(took.count()));
+    EXPECT_EQ(children.size(), change.count) << change.what;
+  }
+}
+
 std::string Self() { return fs::read_symlink("/proc/self/exe").string(); }
 
 class MainRoad : public ::testing::Test {
@@ -307,6 +377,7 @@ bool RoadEnvironment(std::string& folder) {
     return false;
   folder = folderVar;
   ::setenv("XDG_CACHE_HOME", cacheVar, 1);
+  gProcess = std::make_unique<Tarvo::CProcess>();
   return true;
 }
 
@@ -331,6 +402,7 @@ TEST_F(MainRoad, FirstProcess) {
     FlushStoreUpdates();
   }
   StopCore();
+  gProcess.reset();
 }
 
 // Run by the test above in a process of its own: the same cache again.
@@ -350,8 +422,10 @@ TEST_F(MainRoad, SecondProcess) {
     ExpectListing(folder, children);
     ExpectThumbnails(children, false);
     EXPECT_EQ(DexJPEGDecodeCount(), 0u) << "thumbnails decoded again";
+    ExpectShellChangesListed(folder, view);
   }
   StopCore();
+  gProcess.reset();
 }
 
 } // namespace
