@@ -5,14 +5,14 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <new>
 
+#include "formats/kernels/memory/BNMemory.h"
+#include "formats/kernels/resample/BNResample.h"
 #include "fetchora/ptplatform/public/includes/PtException.h"
 #include "fetchora/ptplatform/public/includes/PtMutex.h"
 #include "fetchora/shell/PtImagingStatics.h"
 
-int32_t Round32(double x) { return static_cast<int32_t>(x < 0 ? -std::floor(-x + 0.5) : std::floor(x + 0.5)); }
-
-int32_t Pin32(int32_t low, int32_t value, int32_t high) { return value < low ? low : (value > high ? high : value); }
 
 // Tables -------------------------------------------------------------------------------
 
@@ -119,151 +119,196 @@ TResizeTable* MakeResizeTableUsingInterpolation(int32_t sourceStart, int32_t sou
 }
 
 // Passes ---------------------------------------------------------------------------------
+//
+// The inner loops are the pixel kernels' resampling and memory suites,
+// called through their tables (the fastest forms this processor runs). A
+// kernel reads the samples its taps cover straight from the source; the few
+// outputs whose taps reach past either end of a line read a small copy of
+// those lines instead, with four border samples each side that repeat the
+// end samples (edge -1) or hold the edge value.
 
 namespace {
 
 constexpr int kBorder = 4;
 
-// One axis of one channel: `lines` lines of samples, `srcCount` samples apart
-// by srcStep (samples) within a line and srcLine between lines; likewise the
-// destination. Work holds srcCount + 8 samples.
-template <typename T>
-void ResizeLines(const T* src, int64_t srcStep, int64_t srcLine, T* dst, int64_t dstStep, int64_t dstLine,
-                 int32_t lines, const TResizeTable& t, int32_t edge, int32_t maxValue) {
-  const int32_t n = t.sourceCount;
-  const int32_t taps = t.kernel != nullptr ? t.kernel->taps : 0;
-  std::vector<int16_t> weights;
-  if (t.interpolate != 0)
-    weights.assign(t.kernel->weights, t.kernel->weights + 32 * taps);
-  std::vector<int32_t> work(static_cast<size_t>(std::max(n, t.intermediateCount)) + 2 * kBorder);
-  for (int32_t line = 0; line < lines; ++line) {
-    const T* s = src + line * srcLine;
-    T* d = dst + line * dstLine;
-    int32_t count = n;
-    if (t.decimateFirst != 0) {
-      int64_t at = 0;
-      for (int32_t k = 0; k < t.intermediateCount; ++k) {
-        const int32_t run = t.runs[k];
-        if (run <= 0)
-          continue;
-        uint64_t sum = 0;
-        for (int32_t j = 0; j < run; ++j)
-          sum += s[(at + j) * srcStep];
-        at += run;
-        // In 64 bits: 16-bit sums times 2^24 / run overflow 32.
-        const uint64_t mean = ((sum + static_cast<uint64_t>(run / 2)) * ((uint64_t(1) << 24) / run)) >> 24;
-        if (t.interpolate == 0)
-          d[k * dstStep] = static_cast<T>(mean);
-        else
-          work[kBorder + k] = static_cast<int32_t>(mean);
-      }
-      if (t.interpolate == 0)
-        continue;
-      count = t.intermediateCount;
-    } else {
-      for (int32_t i = 0; i < n; ++i)
-        work[kBorder + i] = s[i * srcStep];
-    }
-    for (int32_t b = 0; b < kBorder; ++b) {
-      work[b] = edge < 0 ? work[kBorder] : edge;
-      work[kBorder + count + b] = edge < 0 ? work[kBorder + count - 1] : edge;
-    }
-    const int32_t first = kBorder - taps / 2 + 1;
-    for (int32_t i = 0; i < t.destCount; ++i) {
-      const int16_t* w = weights.data() + t.fractions[i] * taps;
-      const int32_t* x = work.data() + first + t.positions[i];
-      int64_t acc = 8192;
-      for (int32_t k = 0; k < taps; ++k)
-        acc += static_cast<int64_t>(w[k]) * x[k];
-      d[i * dstStep] = static_cast<T>(Pin32(0, static_cast<int32_t>(acc >> 14), maxValue));
-    }
-  }
+using ResampleProc = decltype(&RefBNResampleH);
+using DecimateProc = decltype(&RefBNDecimateH);
+using SampleProc = decltype(&RefBNSampleRect);
+
+struct AxisKernels {
+  ResampleProc resample;
+  DecimateProc decimate;
+};
+
+AxisKernels KernelsFor(int32_t bits, bool vertical) {
+  const bool deep = bits == 16;
+  const int resample = vertical ? (deep ? kBNResampleVDeep : kBNResampleV) : (deep ? kBNResampleHDeep : kBNResampleH);
+  const int decimate = vertical ? (deep ? kBNDecimateVDeep : kBNDecimateV) : (deep ? kBNDecimateHDeep : kBNDecimateH);
+  return {BNSlot<ResampleProc>(BNResample, resample), BNSlot<DecimateProc>(BNResample, decimate)};
 }
 
-// One channel along the columns, a row at a time: rows of `width` samples,
-// srcRow and dstRow samples apart.
-template <typename T>
-void ResizeRows(const T* src, int64_t srcRow, T* dst, int64_t dstRow, int32_t width, const TResizeTable& t,
-                int32_t edge, int32_t maxValue) {
-  std::vector<T> middle; // decimated rows, when they are interpolated after
-  const T* rows = src;
-  int64_t rowStep = srcRow;
-  int32_t count = t.sourceCount;
-  if (t.decimateFirst != 0) {
-    if (t.interpolate != 0)
-      middle.resize(static_cast<size_t>(t.intermediateCount) * width);
-    std::vector<uint64_t> sum(static_cast<size_t>(width));
-    int64_t at = 0;
-    for (int32_t k = 0; k < t.intermediateCount; ++k) {
-      const int32_t run = t.runs[k];
-      if (run <= 0)
-        continue;
-      std::fill(sum.begin(), sum.end(), 0);
-      for (int32_t j = 0; j < run; ++j) {
-        const T* r = src + (at + j) * srcRow;
-        for (int32_t x = 0; x < width; ++x)
-          sum[x] += r[x];
-      }
-      at += run;
-      // In 64 bits: 16-bit sums times 2^24 / run overflow 32.
-      const uint64_t scale = (uint64_t(1) << 24) / static_cast<uint64_t>(run);
-      const uint64_t half = static_cast<uint64_t>(run / 2);
-      T* out = t.interpolate != 0 ? middle.data() + static_cast<int64_t>(k) * width : dst + k * dstRow;
-      for (int32_t x = 0; x < width; ++x)
-        out[x] = static_cast<T>(((sum[x] + half) * scale) >> 24);
-    }
-    if (t.interpolate == 0)
-      return;
-    rows = middle.data();
-    rowStep = width;
-    count = t.intermediateCount;
-  }
-  const int32_t taps = t.kernel->taps;
-  std::vector<int16_t> weights(t.kernel->weights, t.kernel->weights + 32 * taps);
-  std::vector<T> fill(static_cast<size_t>(width), static_cast<T>(edge < 0 ? 0 : edge));
-  std::vector<const T*> source(static_cast<size_t>(taps));
-  std::vector<int32_t> acc(static_cast<size_t>(width));
-  for (int32_t i = 0; i < t.destCount; ++i) {
-    const int16_t* w = weights.data() + t.fractions[i] * taps;
-    const int32_t first = t.positions[i] - taps / 2 + 1;
-    std::fill(acc.begin(), acc.end(), 8192);
-    for (int32_t k = 0; k < taps; ++k) {
-      int32_t r = first + k;
-      // Four border rows each side: repeated edge rows or the fill value.
-      r = Pin32(-kBorder, r, count - 1 + kBorder);
-      const T* row = r < 0 ? (edge < 0 ? rows : fill.data())
-                     : r >= count ? (edge < 0 ? rows + (count - 1) * rowStep : fill.data())
-                                  : rows + r * rowStep;
-      const int32_t weight = w[k];
-      if (weight == 0)
-        continue;
-      for (int32_t x = 0; x < width; ++x)
-        acc[x] += weight * static_cast<int32_t>(row[x]);
-    }
-    T* out = dst + i * dstRow;
-    for (int32_t x = 0; x < width; ++x)
-      out[x] = static_cast<T>(Pin32(0, acc[x] >> 14, maxValue));
-  }
+// Row bytes of a work plane of `samples` samples: padded to 4 bytes.
+int32_t WorkRowBytes(int64_t samples, int32_t bytes) {
+  const int64_t rowBytes = (samples * bytes + 3) & ~int64_t(3);
+  if (rowBytes > INT32_MAX)
+    throw std::bad_alloc();
+  return static_cast<int32_t>(rowBytes);
 }
+
+// The samples of one channel: its first row and the distance between rows.
+struct Plane {
+  const uint8_t* base;
+  int32_t rowBytes;
+};
+
+// Interpolates the n samples of each line into t.destCount outputs.
+class Interpolation {
+public:
+  Interpolation(const TResizeTable& t, int32_t n, int32_t bytes, int32_t edge, bool vertical)
+      : mTable(t), mN(n), mBytes(bytes), mEdge(edge), mVertical(vertical),
+        mKernels(KernelsFor(bytes * 8, vertical)), mTaps(t.kernel->taps) {
+    // Outputs [mInFirst, mInEnd) read only samples inside the line.
+    const int32_t count = t.destCount;
+    mInFirst = 0;
+    while (mInFirst < count && Low(mInFirst) < 0)
+      ++mInFirst;
+    mInEnd = mInFirst;
+    while (mInEnd < count && High(mInEnd) <= n - 1)
+      ++mInEnd;
+  }
+
+  // `across` lines: destination columns for a vertical pass, rows for a
+  // horizontal one.
+  void run(const Plane& source, int32_t across, uint8_t* destination, int32_t destinationRowBytes) const {
+    const int32_t count = mTable.destCount;
+    if (mInEnd > mInFirst)
+      call(source.base, source.rowBytes, across, mTable.positions.data() + mInFirst, mInFirst, mInEnd - mInFirst,
+           destination, destinationRowBytes);
+    if (mInFirst > 0)
+      padded(source, across, 0, mInFirst, destination, destinationRowBytes);
+    if (mInEnd < count)
+      padded(source, across, mInEnd, count, destination, destinationRowBytes);
+  }
+
+private:
+  int32_t Low(int32_t j) const { return mTable.positions[j] - mTaps / 2 + 1; }
+  int32_t High(int32_t j) const { return mTable.positions[j] + mTaps / 2; }
+
+  void call(const uint8_t* source, int32_t sourceRowBytes, int32_t across, const int32_t* starts, int32_t first,
+            int32_t outputs, uint8_t* destination, int32_t destinationRowBytes) const {
+    const uint8_t* phases = mTable.fractions.data() + first;
+    const int16_t* weights = mTable.kernel->weights;
+    if (mVertical)
+      mKernels.resample(source, destination + static_cast<int64_t>(first) * destinationRowBytes, outputs, across,
+                        starts, phases, sourceRowBytes, destinationRowBytes, static_cast<int16_t>(mTaps), weights);
+    else
+      mKernels.resample(source, destination + static_cast<int64_t>(first) * mBytes, across, outputs, starts, phases,
+                        sourceRowBytes, destinationRowBytes, static_cast<int16_t>(mTaps), weights);
+  }
+
+  // Outputs [first, end) from a copy of the samples they read, bordered.
+  void padded(const Plane& source, int32_t across, int32_t first, int32_t end, uint8_t* destination,
+              int32_t destinationRowBytes) const {
+    const int32_t low = std::max(Low(first), -kBorder);
+    const int32_t high = std::min(High(end - 1), mN - 1 + kBorder);
+    const int32_t span = high - low + 1;
+    std::vector<int32_t> starts(static_cast<size_t>(end - first));
+    for (int32_t j = first; j < end; ++j)
+      starts[j - first] = mTable.positions[j] - low;
+    // A sample index of the line, or -1 for the edge value.
+    auto from = [&](int32_t i) {
+      if (i >= 0 && i < mN)
+        return i;
+      return mEdge < 0 ? Pin32(0, i, mN - 1) : -1;
+    };
+    if (mVertical) {
+      const int32_t rowBytes = WorkRowBytes(across, mBytes);
+      std::vector<uint8_t> work(static_cast<size_t>(span) * rowBytes);
+      for (int32_t r = 0; r < span; ++r) {
+        uint8_t* row = work.data() + static_cast<int64_t>(r) * rowBytes;
+        const int32_t i = from(low + r);
+        if (i >= 0)
+          std::memcpy(row, source.base + static_cast<int64_t>(i) * source.rowBytes,
+                      static_cast<size_t>(across) * mBytes);
+        else
+          Fill(row, across);
+      }
+      call(work.data(), rowBytes, across, starts.data(), first, end - first, destination, destinationRowBytes);
+    } else {
+      const int32_t rowBytes = WorkRowBytes(span, mBytes);
+      std::vector<uint8_t> work(static_cast<size_t>(across) * rowBytes);
+      for (int32_t y = 0; y < across; ++y) {
+        const uint8_t* line = source.base + static_cast<int64_t>(y) * source.rowBytes;
+        uint8_t* row = work.data() + static_cast<int64_t>(y) * rowBytes;
+        for (int32_t x = 0; x < span; ++x) {
+          const int32_t i = from(low + x);
+          if (i >= 0)
+            std::memcpy(row + x * mBytes, line + static_cast<int64_t>(i) * mBytes, static_cast<size_t>(mBytes));
+          else
+            Fill(row + x * mBytes, 1);
+        }
+      }
+      call(work.data(), rowBytes, across, starts.data(), first, end - first, destination, destinationRowBytes);
+    }
+  }
+
+  void Fill(uint8_t* at, int32_t samples) const {
+    if (mBytes == 1) {
+      std::memset(at, mEdge, static_cast<size_t>(samples));
+    } else {
+      const auto value = static_cast<uint16_t>(mEdge);
+      for (int32_t k = 0; k < samples; ++k)
+        std::memcpy(at + 2 * k, &value, 2);
+    }
+  }
+
+  const TResizeTable& mTable;
+  int32_t mN, mBytes, mEdge;
+  bool mVertical;
+  AxisKernels mKernels;
+  int32_t mTaps;
+  int32_t mInFirst = 0, mInEnd = 0;
+};
 
 bool Usable(const PtPixelBuffer& b) {
   return !b.isEmpty() && b.isPlanar() && (b.bitsPerChannel() == 8 || b.bitsPerChannel() == 16);
 }
 
-template <typename T>
+// One pass along rows (horizontal) or columns (vertical) of every channel.
 void Pass(const PtPixelBuffer& source, PtPixelBuffer& destination, const TResizeTable& t, int32_t edge,
           bool vertical) {
-  const int32_t maxValue = sizeof(T) == 1 ? 255 : 32768;
-  const int64_t srcRow = source.rowBytes() / static_cast<int64_t>(sizeof(T));
-  const int64_t dstRow = destination.rowBytes() / static_cast<int64_t>(sizeof(T));
+  const int32_t bits = source.bitsPerChannel();
+  const int32_t bytes = bits / 8;
+  const AxisKernels kernels = KernelsFor(bits, vertical);
+  // Lines across the axis: destination columns for the vertical pass, rows
+  // for the horizontal one (the other axis keeps its size).
+  const int32_t across = vertical ? destination.width() : destination.height();
   const int32_t channels = std::min(source.channels(), destination.channels());
+  std::vector<uint8_t> middle; // decimated lines that are interpolated after
+  int32_t middleRowBytes = 0;
+  if (t.decimateFirst != 0 && t.interpolate != 0) {
+    middleRowBytes = WorkRowBytes(vertical ? across : t.intermediateCount, bytes);
+    middle.resize(static_cast<size_t>(middleRowBytes) * (vertical ? t.intermediateCount : across));
+  }
+  std::unique_ptr<Interpolation> interpolation;
+  if (t.interpolate != 0)
+    interpolation = std::make_unique<Interpolation>(t, t.decimateFirst != 0 ? t.intermediateCount : t.sourceCount,
+                                                    bytes, edge, vertical);
   for (int32_t c = 0; c < channels; ++c) {
-    const T* s = reinterpret_cast<const T*>(source.getChannelPtr(c));
-    T* d = reinterpret_cast<T*>(destination.getChannelPtr(c));
-    if (vertical)
-      ResizeRows<T>(s, srcRow, d, dstRow, destination.width(), t, edge, maxValue);
-    else
-      ResizeLines<T>(s, 1, srcRow, d, 1, dstRow, destination.height(), t, edge, maxValue);
+    Plane plane{source.getChannelPtr(c), source.rowBytes()};
+    uint8_t* out = destination.getChannelPtr(c);
+    if (t.decimateFirst != 0) {
+      uint8_t* into = t.interpolate != 0 ? middle.data() : out;
+      const int32_t intoRowBytes = t.interpolate != 0 ? middleRowBytes : destination.rowBytes();
+      if (vertical)
+        kernels.decimate(plane.base, into, t.intermediateCount, across, t.runs.data(), plane.rowBytes, intoRowBytes);
+      else
+        kernels.decimate(plane.base, into, across, t.intermediateCount, t.runs.data(), plane.rowBytes, intoRowBytes);
+      if (t.interpolate == 0)
+        continue;
+      plane = Plane{middle.data(), middleRowBytes};
+    }
+    interpolation->run(plane, across, out, destination.rowBytes());
   }
 }
 
@@ -275,60 +320,122 @@ std::unique_ptr<TResizeTable> Identity(int32_t count) {
 
 void ResizeSample(const PtPixelBuffer& source, PtPixelBuffer& destination, const TResizeTable& horizontal,
                   const TResizeTable& vertical) {
-  if (!Usable(source) || !Usable(destination))
+  if (source.isEmpty() || destination.isEmpty() || !source.isPlanar() || !destination.isPlanar() ||
+      source.bitsPerChannel() != destination.bitsPerChannel())
     return;
-  const int32_t bytes = source.bitsPerChannel() / 8;
+  const int32_t bits = source.bitsPerChannel();
+  if (bits != 1 && bits != 8 && bits != 16)
+    return;
   const int32_t w = destination.width(), h = destination.height();
+  if (static_cast<int32_t>(horizontal.positions.size()) < w || static_cast<int32_t>(vertical.positions.size()) < h)
+    return;
   const int32_t channels = std::min(source.channels(), destination.channels());
+  const int32_t* rowsAt = vertical.positions.data();
+  const int32_t* columnsAt = horizontal.positions.data();
+  if (bits != 8) {
+    for (int32_t c = 0; c < channels; ++c) {
+      if (bits == 1)
+        BNSlot<decltype(&RefBNSampleBitRect)>(BNResample, kBNSampleBitRect)(
+            source.getChannelPtr(c), destination.getChannelPtr(c), h, w, 0, 0, 0, 0, rowsAt, columnsAt,
+            source.rowBytes(), destination.rowBytes());
+      else
+        BNSlot<SampleProc>(BNResample, kBNSampleRectDeep)(source.getChannelPtr(c), destination.getChannelPtr(c), h,
+                                                          w, 0, 0, rowsAt, columnsAt, source.rowBytes(),
+                                                          destination.rowBytes());
+    }
+    return;
+  }
+  // 8 bits: the rows are sampled in batches of rows evenly spaced in both
+  // buffers by the resampling kernel with the linear kernel's first phase
+  // (weights 1 and 0, which give each sample exactly), or one at a time
+  // when batches are short; a row that repeats its source row is copied
+  // from the row above. The kernel reads the sample after each position, so
+  // the outputs at the last source column are sampled directly.
+  const int32_t sw = source.width();
+  int32_t inside = w;
+  while (inside > 0 && columnsAt[inside - 1] >= sw - 1)
+    --inside;
+  const std::vector<uint8_t> phases(static_cast<size_t>(inside), 0);
+  std::vector<int32_t> identity(static_cast<size_t>(h));
+  for (int32_t y = 0; y < h; ++y)
+    identity[y] = y;
+  const auto resample = BNSlot<ResampleProc>(BNResample, kBNResampleH);
+  const auto sampleRect = BNSlot<SampleProc>(BNResample, kBNSampleRect);
+  const auto blockMove = BNSlot<decltype(&RefBNBlockMove)>(BNMemory, kBNBlockMove);
+  constexpr int32_t kShortBatch = 8;
+  const int64_t fromRow = source.rowBytes(), toRow = destination.rowBytes();
+  // The next row after `after` that does not repeat its source row.
+  auto next = [&](int32_t after) {
+    int32_t n = after + 1;
+    while (n < h && rowsAt[n] == rowsAt[n - 1])
+      ++n;
+    return n;
+  };
   for (int32_t c = 0; c < channels; ++c) {
-    const uint8_t* s = source.getChannelPtr(c);
-    uint8_t* d = destination.getChannelPtr(c);
-    for (int32_t y = 0; y < h; ++y) {
-      uint8_t* row = d + static_cast<int64_t>(y) * destination.rowBytes();
-      if (y > 0 && vertical.positions[y] == vertical.positions[y - 1]) {
-        std::memcpy(row, row - destination.rowBytes(), static_cast<size_t>(w) * bytes);
-        continue;
+    const uint8_t* from = source.getChannelPtr(c);
+    uint8_t* to = destination.getChannelPtr(c);
+    int32_t y = 0;
+    while (y < h) {
+      // The new rows y = y0 < y1 < ... of one batch, `rowStep` apart, whose
+      // source rows are `sourceStep` apart; the rows between repeat.
+      int32_t rows = 1, last = y, rowStep = 1, sourceStep = 1;
+      int32_t n = next(y);
+      if (n < h) {
+        rowStep = n - y;
+        sourceStep = rowsAt[n] - rowsAt[y];
+        while (n < h && n - last == rowStep && rowsAt[n] - rowsAt[last] == sourceStep) {
+          last = n;
+          ++rows;
+          n = next(n);
+        }
       }
-      const uint8_t* srow = s + static_cast<int64_t>(vertical.positions[y]) * source.rowBytes();
-      if (bytes == 1) {
-        for (int32_t x = 0; x < w; ++x)
-          row[x] = srow[horizontal.positions[x]];
+      if (rows < kShortBatch || int64_t(sourceStep) * fromRow > INT32_MAX || int64_t(rowStep) * toRow > INT32_MAX) {
+        rows = 1;
+        last = y;
+        sampleRect(from, to + y * toRow, 1, w, 0, 0, rowsAt + y, columnsAt, source.rowBytes(), destination.rowBytes());
       } else {
-        auto* r16 = reinterpret_cast<uint16_t*>(row);
-        auto* s16 = reinterpret_cast<const uint16_t*>(srow);
-        for (int32_t x = 0; x < w; ++x)
-          r16[x] = s16[horizontal.positions[x]];
+        const uint8_t* first = from + rowsAt[y] * fromRow;
+        const auto step = static_cast<int32_t>(sourceStep * fromRow);
+        const auto toStep = static_cast<int32_t>(rowStep * toRow);
+        if (inside > 0)
+          resample(first, to + y * toRow, rows, inside, columnsAt, phases.data(), step, toStep, 2,
+                   gLinearKernal.weights);
+        if (inside < w)
+          sampleRect(first, to + y * toRow + inside, rows, w - inside, 0, 0, identity.data(), columnsAt + inside,
+                     step, toStep);
       }
+      // The repeated rows up to the next new row.
+      const int32_t end = next(last);
+      for (int32_t r = y + 1; r < end; ++r)
+        if (rowsAt[r] == rowsAt[r - 1])
+          blockMove(to + (r - 1) * toRow, to + r * toRow, w);
+      y = end;
     }
   }
 }
 
 void ResizeVertical(const PtPixelBuffer& source, PtPixelBuffer& destination, const TResizeTable& table,
                     int32_t edge) {
-  if (!Usable(source) || !Usable(destination))
-    return;
   if (table.kind == 0) {
-    ResizeSample(source, destination, *Identity(destination.width()), table);
+    if (!destination.isEmpty())
+      ResizeSample(source, destination, *Identity(destination.width()), table);
     return;
   }
-  if (source.bitsPerChannel() == 8)
-    Pass<uint8_t>(source, destination, table, edge, true);
-  else
-    Pass<uint16_t>(source, destination, table, edge, true);
+  if (!Usable(source) || !Usable(destination) || source.bitsPerChannel() != destination.bitsPerChannel())
+    return;
+  Pass(source, destination, table, edge, true);
 }
 
 void ResizeHorizontal(const PtPixelBuffer& source, PtPixelBuffer& destination, const TResizeTable& table,
                       int32_t edge) {
-  if (!Usable(source) || !Usable(destination))
-    return;
   if (table.kind == 0) {
-    ResizeSample(source, destination, table, *Identity(destination.height()));
+    if (!destination.isEmpty())
+      ResizeSample(source, destination, table, *Identity(destination.height()));
     return;
   }
-  if (source.bitsPerChannel() == 8)
-    Pass<uint8_t>(source, destination, table, edge, false);
-  else
-    Pass<uint16_t>(source, destination, table, edge, false);
+  if (!Usable(source) || !Usable(destination) || source.bitsPerChannel() != destination.bitsPerChannel())
+    return;
+  Pass(source, destination, table, edge, false);
 }
 
 void VQResizeArray(const PtPixelBuffer& source, PtPixelBuffer& destination, int32_t interpolation, int32_t edge) {
@@ -342,36 +449,40 @@ void VQResizeArray(const PtPixelBuffer& source, PtPixelBuffer& destination, int3
     destination = source;
     return;
   }
-  if (sw == dw) {
-    std::unique_ptr<TResizeTable> v(MakeResizeTableUsingInterpolation(0, sh, 0, dh, interpolation));
-    ResizeVertical(source, destination, *v, edge);
-    return;
-  }
-  if (sh == dh) {
+  try {
+    if (sw == dw) {
+      std::unique_ptr<TResizeTable> v(MakeResizeTableUsingInterpolation(0, sh, 0, dh, interpolation));
+      ResizeVertical(source, destination, *v, edge);
+      return;
+    }
+    if (sh == dh) {
+      std::unique_ptr<TResizeTable> h(MakeResizeTableUsingInterpolation(0, sw, 0, dw, interpolation));
+      ResizeHorizontal(source, destination, *h, edge);
+      return;
+    }
     std::unique_ptr<TResizeTable> h(MakeResizeTableUsingInterpolation(0, sw, 0, dw, interpolation));
-    ResizeHorizontal(source, destination, *h, edge);
-    return;
-  }
-  std::unique_ptr<TResizeTable> h(MakeResizeTableUsingInterpolation(0, sw, 0, dw, interpolation));
-  std::unique_ptr<TResizeTable> v(MakeResizeTableUsingInterpolation(0, sh, 0, dh, interpolation));
-  if (h->kind == 0 && v->kind == 0) {
-    ResizeSample(source, destination, *h, *v);
-    return;
-  }
-  PtPixelBuffer middle;
-  const bool verticalFirst = std::llabs(int64_t(sw) * dh) < std::llabs(int64_t(sh) * dw);
-  if (verticalFirst)
-    middle.initPlanar(source.colorSpace(), sw, dh, source.channels(), source.bitsPerChannel());
-  else
-    middle.initPlanar(source.colorSpace(), dw, sh, source.channels(), source.bitsPerChannel());
-  if (middle.isEmpty())
-    return;
-  if (verticalFirst) {
-    ResizeVertical(source, middle, *v, edge);
-    ResizeHorizontal(middle, destination, *h, edge);
-  } else {
-    ResizeHorizontal(source, middle, *h, edge);
-    ResizeVertical(middle, destination, *v, edge);
+    std::unique_ptr<TResizeTable> v(MakeResizeTableUsingInterpolation(0, sh, 0, dh, interpolation));
+    if (h->kind == 0 && v->kind == 0) {
+      ResizeSample(source, destination, *h, *v);
+      return;
+    }
+    PtPixelBuffer middle;
+    const bool verticalFirst = std::llabs(int64_t(sw) * dh) < std::llabs(int64_t(sh) * dw);
+    if (verticalFirst)
+      middle.initPlanar(source.colorSpace(), sw, dh, source.channels(), source.bitsPerChannel());
+    else
+      middle.initPlanar(source.colorSpace(), dw, sh, source.channels(), source.bitsPerChannel());
+    if (middle.isEmpty())
+      return;
+    if (verticalFirst) {
+      ResizeVertical(source, middle, *v, edge);
+      ResizeHorizontal(middle, destination, *h, edge);
+    } else {
+      ResizeHorizontal(source, middle, *h, edge);
+      ResizeVertical(middle, destination, *v, edge);
+    }
+  } catch (const std::bad_alloc&) {
+    ThrowOutOfMemory();
   }
 }
 
@@ -381,30 +492,6 @@ void ResamplePixelBuffer(const PtPixelBuffer& source, PtPixelBuffer& destination
 }
 
 // Flips and interleaving ----------------------------------------------------------------------
-
-namespace {
-
-template <typename T>
-void FlipChannel(const PtPixelBuffer& source, PtPixelBuffer& destination, int32_t c, bool mirrorX, bool mirrorY,
-                 bool transpose) {
-  const int32_t w = source.width(), h = source.height();
-  const int64_t srcRow = source.rowBytes() / static_cast<int64_t>(sizeof(T));
-  const T* start = reinterpret_cast<const T*>(source.getChannelPtr(c)) + (mirrorX ? w - 1 : 0) +
-                   (mirrorY ? (h - 1) * srcRow : 0);
-  const int64_t colStep = mirrorX ? -1 : 1;
-  const int64_t rowStep = mirrorY ? -srcRow : srcRow;
-  const int64_t across = transpose ? rowStep : colStep;
-  const int64_t down = transpose ? colStep : rowStep;
-  const int32_t dw = destination.width(), dh = destination.height();
-  for (int32_t y = 0; y < dh; ++y) {
-    T* d = reinterpret_cast<T*>(destination.getChannelPtr(c) + static_cast<int64_t>(y) * destination.rowBytes());
-    const T* s = start + y * down;
-    for (int32_t x = 0; x < dw; ++x, s += across)
-      d[x] = *s;
-  }
-}
-
-} // namespace
 
 void FlipArray(const PtPixelBuffer& source, PtPixelBuffer& destination, bool mirrorX, bool mirrorY, bool transpose) {
   if (!mirrorX && !mirrorY && !transpose) {
@@ -420,31 +507,28 @@ void FlipArray(const PtPixelBuffer& source, PtPixelBuffer& destination, bool mir
                          source.bitsPerChannel());
   if (destination.isEmpty())
     return;
-  for (int32_t c = 0; c < source.channels(); ++c) {
-    if (source.bitsPerChannel() == 16)
-      FlipChannel<uint16_t>(source, destination, c, mirrorX, mirrorY, transpose);
-    else
-      FlipChannel<uint8_t>(source, destination, c, mirrorX, mirrorY, transpose);
-  }
+  // Steps in samples: the kernels count 8-bit steps in bytes and 16-bit ones
+  // in 16-bit units.
+  const bool deep = source.bitsPerChannel() == 16;
+  const int32_t bytes = deep ? 2 : 1;
+  const int32_t sourceRow = source.rowBytes() / bytes;
+  const int32_t columnStep = mirrorX ? -1 : 1;
+  const int32_t rowStep = mirrorY ? -sourceRow : sourceRow;
+  const int64_t startOffset = (mirrorX ? int64_t(w) - 1 : 0) + (mirrorY ? (int64_t(h) - 1) * sourceRow : 0);
+  const auto move = BNSlot<decltype(&RefBNStepMoveRect)>(BNMemory, deep ? kBNStepMoveRectDeep : kBNStepMoveRect);
+  for (int32_t c = 0; c < source.channels(); ++c)
+    move(source.getChannelPtr(c) + startOffset * bytes, destination.getChannelPtr(c), destination.height(),
+         destination.width(), transpose ? columnStep : rowStep, destination.rowBytes() / bytes,
+         transpose ? rowStep : columnStep, 1);
 }
 
 void Interleave4to4PixelBuffer(const PtPixelBuffer& source, PtPixelBuffer& destination) {
-  if (source.isEmpty() || destination.isEmpty() || source.channels() != 4 || destination.channels() != 4 ||
-      source.bitsPerChannel() != 8 || destination.bitsPerChannel() != 8 || source.width() != destination.width() ||
+  if (source.isEmpty() || destination.isEmpty() || !source.isPlanar() || destination.isPlanar() ||
+      source.channels() != 4 || destination.channels() != 4 || source.bitsPerChannel() != 8 ||
+      destination.bitsPerChannel() != 8 || source.width() != destination.width() ||
       source.height() != destination.height())
     return;
-  const int32_t w = source.width(), h = source.height();
-  for (int32_t y = 0; y < h; ++y) {
-    const uint8_t* p0 = source.getChannelPtr(0) + static_cast<int64_t>(y) * source.rowBytes();
-    const uint8_t* p1 = source.getChannelPtr(1) + static_cast<int64_t>(y) * source.rowBytes();
-    const uint8_t* p2 = source.getChannelPtr(2) + static_cast<int64_t>(y) * source.rowBytes();
-    const uint8_t* p3 = source.getChannelPtr(3) + static_cast<int64_t>(y) * source.rowBytes();
-    uint8_t* d = destination.getRowPtr(y);
-    for (int32_t x = 0; x < w; ++x) {
-      d[4 * x] = p0[x];
-      d[4 * x + 1] = p1[x];
-      d[4 * x + 2] = p2[x];
-      d[4 * x + 3] = p3[x];
-    }
-  }
+  BNSlot<decltype(&RefBNInterleave4to4)>(BNMemory, kBNInterleave4to4)(
+      source.getChannelPtr(0), source.getChannelPtr(1), source.getChannelPtr(2), source.getChannelPtr(3),
+      destination.getRowPtr(0), source.height(), source.width(), source.rowBytes(), destination.rowBytes());
 }

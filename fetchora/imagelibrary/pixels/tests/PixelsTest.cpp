@@ -1,6 +1,7 @@
 // Pixel buffers, byte buffers and the resize engine.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <numeric>
@@ -9,6 +10,7 @@
 #include "fetchora/imagelibrary/pixels/PtPixelBuffer.h"
 #include "fetchora/imagelibrary/pixels/PtResize.h"
 #include "fetchora/ptplatform/public/includes/PtException.h"
+#include "fetchora/shell/PtImagingStatics.h"
 #include "fetchora/support/ZQMemory.h"
 #include "fetchora/support/ZQStartup.h"
 #include "fetchora/support/ZQStream.h"
@@ -205,6 +207,129 @@ TEST(ResizeTest, BothAxesAndSameSize) {
   same.initPlanar(2, 60, 40, 1, 8);
   ResamplePixelBuffer(source, same, kResizeShrink);
   EXPECT_TRUE(same.sharesWith(source));
+}
+
+// The passes against a direct evaluation of the tables, line by line: one
+// line of `in` resized along the table with borders of edge (-1 repeats the
+// end samples). Decimated samples are the rounded means of their runs.
+std::vector<int> ModelLine(const std::vector<int>& in, const TResizeTable& t, int edge, int maxValue) {
+  std::vector<int> out(static_cast<size_t>(t.destCount));
+  if (t.kind == 0) {
+    for (int i = 0; i < t.destCount; ++i)
+      out[i] = in[static_cast<size_t>(t.positions[i])];
+    return out;
+  }
+  std::vector<int> work = in;
+  if (t.decimateFirst != 0) {
+    work.assign(static_cast<size_t>(t.intermediateCount), 0);
+    size_t at = 0;
+    for (int k = 0; k < t.intermediateCount; ++k) {
+      const int run = t.runs[k];
+      int64_t sum = 0;
+      for (int j = 0; j < run; ++j)
+        sum += in[at++];
+      work[k] = static_cast<int>((sum + run / 2) / run);
+    }
+    if (t.interpolate == 0)
+      return work;
+  }
+  const int n = static_cast<int>(work.size());
+  auto get = [&](int i) {
+    if (i >= 0 && i < n)
+      return work[i];
+    return edge >= 0 ? edge : work[i < 0 ? 0 : n - 1];
+  };
+  const int taps = t.kernel->taps;
+  for (int i = 0; i < t.destCount; ++i) {
+    int64_t acc = 8192;
+    for (int k = 0; k < taps; ++k)
+      acc += int64_t(t.kernel->weights[t.fractions[i] * taps + k]) * get(t.positions[i] - taps / 2 + 1 + k);
+    out[i] = static_cast<int>(std::clamp<int64_t>(acc >> 14, 0, maxValue));
+  }
+  return out;
+}
+
+std::vector<int> Noise(int count, uint32_t seed, int maxValue) {
+  std::vector<int> v(static_cast<size_t>(count));
+  for (int& x : v) {
+    seed = seed * 1664525u + 1013904223u;
+    x = static_cast<int>((seed >> 8) % static_cast<uint32_t>(maxValue + 1));
+  }
+  return v;
+}
+
+TEST(ResizeTest, PassesFollowTheirTables) {
+  struct Case {
+    int from, to, interpolation, edge, bits;
+  };
+  const Case cases[] = {
+      {100, 50, 1, -1, 8},  {100, 40, 1, -1, 8},  {40, 100, 1, -1, 8},   {40, 100, 0, -1, 8},
+      {7, 23, 1, 200, 8},   {3, 2, 1, -1, 8},     {2, 1, 1, -1, 8},      {160, 320, 0, -1, 8},
+      {50, 37, 2, -1, 8},   {50, 37, 2, 9, 8},    {300, 40, 2, -1, 8},   {300, 299, 2, -1, 8},
+      {37, 50, 2, 0, 16},   {100, 40, 1, -1, 16}, {100, 50, 1, 30000, 16}, {9, 1, 1, -1, 8},
+  };
+  for (const Case& c : cases) {
+    const int maxValue = c.bits == 8 ? 255 : 32768;
+    std::unique_ptr<TResizeTable> t(MakeResizeTableUsingInterpolation(0, c.from, 0, c.to, c.interpolation));
+    const int lines = 19;
+    // Rows of c.from samples resized along the rows ...
+    const std::vector<int> samples = Noise(c.from * lines, static_cast<uint32_t>(c.from * 31 + c.to), maxValue);
+    PtPixelBuffer wide = Line(samples, c.from, lines, c.bits);
+    PtPixelBuffer narrow;
+    narrow.initPlanar(2, c.to, lines, 1, c.bits);
+    ResizeHorizontal(wide, narrow, *t, c.edge);
+    // ... and the same samples as columns, down the columns.
+    std::vector<int> transposed(samples.size());
+    for (int y = 0; y < lines; ++y)
+      for (int x = 0; x < c.from; ++x)
+        transposed[static_cast<size_t>(x * lines + y)] = samples[static_cast<size_t>(y * c.from + x)];
+    PtPixelBuffer tall = Line(transposed, lines, c.from, c.bits);
+    PtPixelBuffer shortened;
+    shortened.initPlanar(2, lines, c.to, 1, c.bits);
+    ResizeVertical(tall, shortened, *t, c.edge);
+    // Box means may round either way: the kernels divide exactly or by a
+    // 24-bit reciprocal.
+    const int slack = t->decimateFirst != 0 ? 1 : 0;
+    for (int y = 0; y < lines; ++y) {
+      const std::vector<int> line(samples.begin() + y * c.from, samples.begin() + (y + 1) * c.from);
+      const std::vector<int> expected = ModelLine(line, *t, c.edge, maxValue);
+      for (int x = 0; x < c.to; ++x) {
+        ASSERT_NEAR(At(narrow, x, y), expected[x], slack) << c.from << " -> " << c.to << " row " << y << " x " << x;
+        ASSERT_NEAR(At(shortened, y, x), expected[x], slack) << c.from << " -> " << c.to << " column " << y;
+      }
+    }
+  }
+}
+
+TEST(ResizeTest, SamplingBothAxesRepeatsRowsAndColumns) {
+  // Enlargements sample every source row in long batches; the odd sizes in
+  // short ones; a reduction skips rows.
+  const std::pair<std::pair<int, int>, std::pair<int, int>> sizes[] = {
+      {{160, 120}, {320, 240}}, {{7, 5}, {23, 17}}, {{64, 50}, {100, 150}}, {{100, 90}, {37, 30}}};
+  for (const auto& [from, to] : sizes) {
+    const std::vector<int> samples = Noise(from.first * from.second, 5, 255);
+    const PtPixelBuffer source = Line(samples, from.first, from.second);
+    PtPixelBuffer out;
+    out.initPlanar(2, to.first, to.second, 1, 8);
+    VQResizeArray(source, out, 0, -1);
+    std::unique_ptr<TResizeTable> h(MakeResizeTableUsingInterpolation(0, from.first, 0, to.first, 0));
+    std::unique_ptr<TResizeTable> v(MakeResizeTableUsingInterpolation(0, from.second, 0, to.second, 0));
+    for (int y = 0; y < to.second; ++y)
+      for (int x = 0; x < to.first; ++x)
+        ASSERT_EQ(At(out, x, y), At(source, h->positions[x], v->positions[y])) << to.first << " x " << y;
+  }
+
+  // A 1-bit source samples whatever the interpolation asked for.
+  PtPixelBuffer bits;
+  bits.initPlanar(2, 8, 2, 1, 1);
+  bits.getRowPtr(0)[0] = 0xA5;
+  bits.getRowPtr(1)[0] = 0x0F;
+  PtPixelBuffer wider;
+  wider.initPlanar(2, 16, 4, 1, 1);
+  VQResizeArray(bits, wider, 1, -1);
+  EXPECT_EQ(wider.getRowPtr(0)[0], 0xCC);
+  EXPECT_EQ(wider.getRowPtr(0)[1], 0x33);
+  EXPECT_EQ(wider.getRowPtr(3)[1], 0xFF);
 }
 
 TEST(ResizeTest, FlipAndInterleave) {
