@@ -481,9 +481,14 @@ void PtMediaMetadata::setAuthor(const QStringList& names) {
 void PtMediaMetadata::appendXMPPacket(const QString& packet) {
   if (packet.isNull())
     return;
-  const QByteArray bytes = packet.toUtf8();
+  appendXMPPacket(packet.toUtf8().constData());
+}
+
+void PtMediaMetadata::appendXMPPacket(const char* packet) {
+  if (packet == nullptr)
+    return;
   SXMPMeta added;
-  added.ParseFromBuffer(bytes.constData(), static_cast<unsigned>(bytes.size()));
+  added.ParseFromBuffer(packet, static_cast<unsigned>(std::strlen(packet)));
   SXMPUtils::RemoveProperties(&added, kMDGlsNamespace, nullptr, kXMPUtil_DoAllProperties);
   static const struct {
     const char* ns;

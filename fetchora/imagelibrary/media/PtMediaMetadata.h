@@ -79,6 +79,8 @@ public:
   // Appends a template packet; a null text does nothing, an unparsable one
   // raises the XMP library's error.
   void appendXMPPacket(const QString& packet);
+  // The same for a NUL-terminated UTF-8 packet; null does nothing.
+  void appendXMPPacket(const char* packet);
 
   // Shown values (PtMediaMetadataValues.cpp) -----------------------------------
 
