@@ -4,11 +4,16 @@
 #include <mutex>
 
 #include "fetchora/ptplatform/public/includes/PtBundle.h"
+#include "fetchora/shell/PtModuleFiles.h"
 
 namespace {
 
-// The module file that the shell's bundle-name table gives for kBundleName.
-constexpr char16_t kModuleFile[] = u"fetchora_vqpluginsupport.so";
+// The module file, from the shell's bundle-name table: by the library's
+// bundle name, else by the name the shell's start-up knows it by.
+QString ModuleFile() {
+  const QString file = PtModuleFileForBundle(QString::fromLatin1(VQPluginSupport::kBundleName));
+  return file.isEmpty() ? PtModuleFileForBundle(QStringLiteral("vqpluginsupport.dll")) : file;
+}
 
 std::mutex gLock;
 bool gTried = false;
@@ -27,8 +32,8 @@ void* VQPluginSupport::entry(const char* name) {
   std::lock_guard<std::mutex> lock(gLock);
   if (!gTried) {
     gTried = true;
-    const QString path = gModulePath.isEmpty() ? QString::fromUtf16(kModuleFile) : gModulePath;
-    gBundle = PtLoadLibrary(Utf16(path));
+    const QString path = gModulePath.isEmpty() ? ModuleFile() : gModulePath;
+    gBundle = path.isEmpty() ? nullptr : PtLoadLibrary(Utf16(path));
   }
   if (gBundle == nullptr || name == nullptr)
     return nullptr;
