@@ -2,9 +2,10 @@
 //
 // Compiled into the program itself (not the engine library), so the
 // registrations run before main whenever the engine is linked: the module,
-// and the background pool that the shell's controller starts with the
-// background flag.
+// the background pool that the shell's controller starts with the background
+// flag, and the image front end that the grid asks for pictures.
 #include "fetchora/engine/CFetchoraMgr.h"
+#include "fetchora/engine/thumbnailcache/PtImageGridLink.h"
 #include "fetchora/engine/thumbnailcache/PtThumbnailCacheLink.h"
 #include "fetchora/shell/CFetchoraMgr.h"
 #include "fetchora/shell/standins/PtBackground.h"
@@ -12,5 +13,5 @@
 namespace {
 const bool gRegistered = (PtSetModuleMainEntry(&FetchoraEngineModuleMain),
                           PtBackground::installPool(&PtThumbnailCacheLink::startPool, &PtThumbnailCacheLink::stopPool),
-                          true);
+                          PtInstallImageFrontEndInGrid(true), true);
 }

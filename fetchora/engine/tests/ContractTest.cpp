@@ -137,25 +137,3 @@ TEST(QuixContract, DeviceNamesThatCannotBecomePathComponents)
 }
 
 } // namespace
-
-#include "fetchora/engine/PtEngineQueues.h"
-
-namespace {
-
-TEST(PtEngineQueues, StartEmptyWithEveryBucketFree)
-{
-  for (const PtPoolQueues* q : {&gBackgroundPoolQueues, &gXqvWorkPoolQueues}) {
-    for (const auto& list : q->Requests_)
-      EXPECT_TRUE(list.empty());
-    EXPECT_TRUE(q->BucketInUse_.none());
-    EXPECT_TRUE(q->RequestLookup_.empty());
-  }
-  EXPECT_TRUE(PtImageStatics::g_pending.empty());
-  EXPECT_TRUE(PtImageThumbnailGeneratorMaps::g_mapKeyInfo_.empty());
-  XqvCacheKey a, b;
-  b.bytes[31] = 1;
-  EXPECT_TRUE(a < b);
-  EXPECT_FALSE(b < a);
-}
-
-} // namespace

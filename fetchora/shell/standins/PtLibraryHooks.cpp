@@ -15,4 +15,3 @@
 
 PT_LIBRARY_HOOK(ImageLibrary)
 PT_LIBRARY_HOOK(ThumbnailCache)
-PT_LIBRARY_HOOK(VandelithMetaLib)

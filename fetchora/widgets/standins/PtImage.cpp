@@ -1,4 +1,4 @@
-// PtImage.cpp - STAND-IN picture service: the model's thumbnails, or scripted answers.
+// PtImage.cpp - STAND-IN picture service: the installed front end, the model's thumbnails, or scripted answers.
 #include "fetchora/widgets/standins/PtImage.h"
 
 #include "fetchora/ptplatform/gui/PtPixmaps.h"
@@ -21,6 +21,10 @@ std::vector<int> PtImage::sCancelled;
 namespace {
 
 std::atomic<int> gCounter{0};
+PtImage::Service* gService = nullptr;
+
+// The installed service, unless a test script answers.
+PtImage::Service* Installed() { return PtImage::sScript ? nullptr : gService; }
 
 // The model item's thumbnail at the size, or a null pixmap.
 PtPixmap FromModel(int mediaId, int width, int height, eModelId model) {
@@ -54,33 +58,47 @@ PtPixmap Answer(int form, int mediaId, int width, int height, eModelId model, in
 
 } // namespace
 
-void PtImage::request(int mediaId, int width, int height, const PtSmartPointer<PtImageReceiver>&,
+void PtImage::setService(Service* service) { gService = service; }
+
+void PtImage::request(int mediaId, int width, int height, const PtSmartPointer<PtImageReceiver>& receiver,
                       Result& result, eModelId model) {
+  if (Service* service = Installed())
+    return service->request(mediaId, width, height, receiver, result, model);
   int id = 0;
   result.pixmap = Answer(3, mediaId, width, height, model, &id);
   result.requestId = id;
 }
 
 PtPixmap PtImage::requestPreview(int mediaId, int width, int height, eModelId model) {
+  if (Service* service = Installed())
+    return service->requestPreview(mediaId, width, height, model);
   return Answer(1, mediaId, width, height, model, nullptr);
 }
 
 void PtImage::request(int mediaId, int width, int height, PtPixmap& out, eModelId model) {
+  if (Service* service = Installed())
+    return service->request(mediaId, width, height, out, model);
   out = Answer(2, mediaId, width, height, model, nullptr);
 }
 
-void PtImage::request(int mediaId, const QString&, ModelMediaType, int width, int height, bool,
-                      PtPixmap& out, eModelId model) {
+void PtImage::request(int mediaId, const QString& path, ModelMediaType type, int width, int height,
+                      bool useQuick, PtPixmap& out, eModelId model) {
+  if (Service* service = Installed())
+    return service->request(mediaId, path, type, width, height, useQuick, out, model);
   out = Answer(0, mediaId, width, height, model, nullptr);
 }
 
 void PtImage::cancel(int requestId) {
+  if (Service* service = Installed())
+    return service->cancel(requestId);
   if (requestId > 0)
     sCancelled.push_back(requestId);
 }
 
 void PtImage::loadMediaFailedPixmap(const QString& path, ModelMediaType type, int width, int height,
                                     PtPixmap& out) {
+  if (Service* service = Installed())
+    return service->loadMediaFailedPixmap(path, type, width, height, out);
   const int id = (!path.isEmpty() && QFileInfo::exists(path)) || type == kMediaProject ? 259 : 258;
   PtPixmaps* depot = TovikQt::pixDepot();
   const QImage image = depot ? depot->getImage(id) : QImage();

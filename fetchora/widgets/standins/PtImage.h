@@ -1,9 +1,11 @@
 // PtImage.h - STAND-IN for the download engine's picture service, as far as grid cells ask for
 // pictures.
 //
-// STAND-IN until the download engine's image front end lands: the three
-// request forms, the asynchronous request, cancel and the failure picture.
-// It answers from the model's media items (their thumbnail, resampled), and
+// STAND-IN for the download engine's image front end, which lies above the
+// grid: the three request forms, the asynchronous request, cancel and the
+// failure picture. The program installs the real front end as the service
+// (setService) before main, and every request goes to it. Without one it
+// answers from the model's media items (their thumbnail, resampled), and
 // tests may script the answers. It lives in an inline namespace of its own
 // so that the real service is never linked in its place.
 #ifndef FETCHORA_WIDGETS_STANDINS_PTIMAGE_H
@@ -50,6 +52,24 @@ public:
   // Picture 259 when the file exists or the type is 3, else 258, at the size.
   static void loadMediaFailedPixmap(const QString& path, ModelMediaType type, int width, int height,
                                     PtPixmap& out);
+
+  // The picture service that answers in place of this stand-in; a script
+  // still comes first.
+  class Service {
+  public:
+    virtual ~Service() = default;
+    virtual void request(int mediaId, int width, int height, const PtSmartPointer<PtImageReceiver>& receiver,
+                         Result& result, eModelId model) = 0;
+    virtual PtPixmap requestPreview(int mediaId, int width, int height, eModelId model) = 0;
+    virtual void request(int mediaId, int width, int height, PtPixmap& out, eModelId model) = 0;
+    virtual void request(int mediaId, const QString& path, ModelMediaType type, int width, int height,
+                         bool useQuick, PtPixmap& out, eModelId model) = 0;
+    virtual void cancel(int requestId) = 0;
+    virtual void loadMediaFailedPixmap(const QString& path, ModelMediaType type, int width, int height,
+                                       PtPixmap& out) = 0;
+  };
+  // Set once before main (or by a test); null removes it.
+  static void setService(Service* service);
 
   //===-- For tests ----------------------------------------------------------===//
   // Which form answered: 0 with a path, 1 preview, 2 cached, 3 asynchronous.
