@@ -351,6 +351,16 @@ TEST(ResizeTest, FlipAndInterleave) {
   FlipArray(source, out, false, false, false);
   EXPECT_TRUE(out.sharesWith(source));
 
+  // 16-bit samples, mirrored both ways and transposed: 6 3 / 5 2 / 4 1.
+  const PtPixelBuffer deep = Line({1000, 2000, 3000, 4000, 5000, 32768}, 3, 2, 16);
+  FlipArray(deep, out, true, true, true);
+  ASSERT_EQ(out.width(), 2);
+  ASSERT_EQ(out.bitsPerChannel(), 16);
+  EXPECT_EQ(At(out, 0, 0), 32768);
+  EXPECT_EQ(At(out, 1, 0), 3000);
+  EXPECT_EQ(At(out, 0, 2), 4000);
+  EXPECT_EQ(At(out, 1, 2), 1000);
+
   PtPixelBuffer planar;
   planar.initPlanar(2, 2, 1, 4, 8);
   for (int c = 0; c < 4; ++c)
