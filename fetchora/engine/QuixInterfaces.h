@@ -476,7 +476,16 @@ protected:
   ~IUIOrderingOptionsEnum() = default;
 };
 
+class IFxElementBase; // QXFElementInterfaces.h
+
+// The dialog's lender of controls: GetUIElement stores the element
+// interface of the control that bears the object name (UTF-8) below the
+// dialog's settings column and answers kQuixOk, or stores null and answers
+// kQuixErrFail.
 class IClientUIHandler : public IFxBase {
+public:
+  virtual int32_t GetUIElement(const char* name, IFxElementBase** element) = 0;
+
 protected:
   ~IClientUIHandler() = default;
 };
