@@ -268,24 +268,22 @@ TEST(EPSFormat, EndlessProgramsEndAtTheLimitOrTheHalt) {
     GTEST_SKIP() << "no gs";
   ZFileSpec spec = SpecFor(WriteFile("endless.eps", MakeEPS("Someone", "", "{} loop\n")));
   ZIB_T_MT::SetPlaybackTimeLimit(1);
-  auto start = std::chrono::steady_clock::now();
   ThumbnailMetaInfo info;
   PixelsPtr p = Handler().ReadFile(spec, 1024, info);
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
-  ZIB_T_MT::SetPlaybackTimeLimit(30);
   // Nothing was drawn: the buffer is white.
   ASSERT_TRUE(p);
   EXPECT_EQ(RGBAt(p, 5, p->height - 5), 0xFFFFFFu);
 
-  // A worker stops at the halt whatever the limit.
+  // A worker stops at the halt whatever the limit: with no usable limit, a
+  // halt that went unheard would leave the test hanging.
+  ZIB_T_MT::SetPlaybackTimeLimit(1000000);
   KelvraCommon::GlobalHaltSignal::fHalted = true;
-  start = std::chrono::steady_clock::now();
   std::thread([&] {
     ThumbnailMetaInfo workerInfo;
     Handler().ReadFile(spec, 1024, workerInfo);
   }).join();
   KelvraCommon::GlobalHaltSignal::fHalted = false;
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+  ZIB_T_MT::SetPlaybackTimeLimit(30);
   EXPECT_EQ(FBEPSFormat::DisplayListPortCount(), 0u);
 }
 

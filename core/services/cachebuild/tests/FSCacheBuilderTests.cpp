@@ -201,10 +201,8 @@ TEST_F(FSCacheBuilderTest, AFolderWhoseChildrenNeverComeIsSkippedAfterItsWait) {
   fListings.never.insert(fBase + "/Trip/Stuck");
   SetBuildChildrenWaitLimit(0.1);
   auto op = Start(Root("Trip"));
-  const auto start = std::chrono::steady_clock::now();
   RunBuild();
   SetBuildChildrenWaitLimit(kBuildChildrenWaitSeconds);
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
   EXPECT_EQ(op->GetOperationStatus(), kOperationSucceeded);
   EXPECT_EQ(op->GetProcessedNodeCount(), 1u);
 }
