@@ -3,6 +3,7 @@
 #include "fetchora/dialog/PtDialogWidgets.h"
 
 #include "fetchora/ptplatform/gui/PtZString.h"
+#include "fetchora/tovikqt/widgets/PtKeyAccel.h"
 
 #include <QDate>
 #include <QFocusEvent>
@@ -12,6 +13,7 @@
 #include <QPalette>
 
 CAppWindowHandle appWndHnd;
+QString gDefaultGroupNameStr;
 
 HorizontalBar::HorizontalBar(QWidget* parent) : QFrame(parent) {
   setFrameStyle(QFrame::HLine | QFrame::Sunken);
@@ -68,6 +70,7 @@ PtMenuHandlerQuickViewer::PtMenuHandlerQuickViewer(IPtController* controller, un
 void PtMenuHandlerQuickViewer::buildEntries(const PtModelMediaIdList& ids, QMenu* menu, int& nextId,
                                             int& startIndex, const PtModelMediaIdList& checkedIds,
                                             unsigned int total) {
+  mSelectedIds = ids;
   bool someSelectedChecked = false, someSelectedUnchecked = false, rotatable = false;
   for (unsigned int i = 0; i < ids.size(); ++i) {
     bool checked = false;
@@ -88,10 +91,11 @@ void PtMenuHandlerQuickViewer::buildEntries(const PtModelMediaIdList& ids, QMenu
     connect(action, &QAction::triggered, this, signal);
     ++startIndex;
   };
-  add("$$$/PtMenuHandlerQuickViewer/CheckAll=Check All", QKeySequence(), checkAll,
+  add("$$$/PtMenuHandlerQuickViewer/CheckAll=Check All", KeyAccelSelectAll(), checkAll,
       &PtMenuHandlerQuickViewer::signalSelectAll);
-  add("$$$/PtMenuHandlerQuickViewer/UncheckAll=Uncheck All", QKeySequence(), !checkedIds.empty(),
-      &PtMenuHandlerQuickViewer::signalClearAll);
+  add("$$$/PtMenuHandlerQuickViewer/UncheckAll=Uncheck All", KeyAccelSelectNone(),
+      !checkedIds.empty(), &PtMenuHandlerQuickViewer::signalClearAll);
+  menu->addSeparator();
   add("$$$/PtMenuHandlerQuickViewer/CheckSelected=Check Selected",
       QKeySequence(QStringLiteral("Ctrl+I")),
       checkAll && (checkedIds.size() < ids.size() || someSelectedUnchecked),
@@ -101,9 +105,11 @@ void PtMenuHandlerQuickViewer::buildEntries(const PtModelMediaIdList& ids, QMenu
       &PtMenuHandlerQuickViewer::signalUnselectForImport);
   if (mRotationUnavailable)
     return;
-  add("$$$/PtMenuHandlerQuickViewer/RotateCCW=Rotate Left", QKeySequence(), rotatable,
+  menu->addSeparator();
+  const bool rotate = !ids.empty() && rotatable;
+  add("$$$/PtMenuHandlerQuickViewer/RotateCCW=Rotate Left", KeyAccelRotateCCW(), rotate,
       &PtMenuHandlerQuickViewer::signalRotateLeft);
-  add("$$$/PtMenuHandlerQuickViewer/RotateCW=Rotate Right", QKeySequence(), rotatable,
+  add("$$$/PtMenuHandlerQuickViewer/RotateCW=Rotate Right", KeyAccelRotateCW(), rotate,
       &PtMenuHandlerQuickViewer::signalRotateRight);
 }
 

@@ -4,6 +4,7 @@
 
 #include "fetchora/engine/QuixInterfaces.h"
 #include "fetchora/ptplatform/public/includes/PtUcs.h"
+#include "fetchora/tovikqt/widgets/PtPopupTip.h"
 #include "fetchora/widgets/PtMediaMenuHandler.h"
 
 #include <QFrame>
@@ -50,17 +51,13 @@ private:
   QString mInitialText;
 };
 
-// One line of a pop-up tip: a picture of the application's atlas shown
-// before the text, or -1 for none.
-struct PtPopupTipItem {
-  PtPopupTipItem() = default;
-  explicit PtPopupTipItem(const QString& text) : mText(text) {}
-  PtPopupTipItem(int pixmapId, const QString& text) : mPixmapId(pixmapId), mText(text) {}
-
-  int mPixmapId = -1;
-  QString mText;
-};
+// The rows of a pop-up tip (PtPopupTipItem: a picture of the atlas or -1,
+// and a text).
 typedef QList<PtPopupTipItem> PtPopupTipItems;
+
+// The default name of custom groups ("Custom Name", localised), set by the
+// download dialog when it is built. Main thread only.
+extern QString gDefaultGroupNameStr;
 
 // The process-wide record of the application window, visible to code loaded
 // into the process; the program only writes it.
@@ -95,10 +92,14 @@ public:
   // Which media the rotation entries may turn (none without a test).
   void setRotatableTest(std::function<bool(unsigned long)> test) { mRotatable = std::move(test); }
 
-  // Adds the entries from nextId on, each emitting its signal, enabled by
-  // what the selected media (ids), the checked media and their total allow.
+  // Keeps the selected media (ids), then adds the entries from nextId on,
+  // each emitting its signal, enabled by what the selected media, the
+  // checked media and their total allow.
   void buildEntries(const PtModelMediaIdList& ids, QMenu* menu, int& nextId, int& startIndex,
                     const PtModelMediaIdList& checkedIds, unsigned int total) override;
+
+  // The media the last menu was built for.
+  const PtModelMediaIdList& selectedIds() const { return mSelectedIds; }
 
 signals:
   void signalSelectAll();
@@ -111,6 +112,7 @@ signals:
 private:
   bool mRotationUnavailable = false;
   std::function<bool(unsigned long)> mRotatable;
+  PtModelMediaIdList mSelectedIds;
 };
 
 // The key of the dialog's shot-date counts; -1 in a part the date grouping

@@ -3,17 +3,17 @@
 #ifndef FETCHORA_DIALOG_PTDOWNLOADMODES_H
 #define FETCHORA_DIALOG_PTDOWNLOADMODES_H
 
+#include "fetchora/engine/PtDownloadDialogLink.h"
+
 #include <QString>
 
 class CPropAppPreferences2;
 
-// The download dialog's mode.
-enum QuickViewerMode : int {
-  kModeAutoDownload = 0,
-  kModeStandard = 1,
-  kModeAdvanced = 2,
-  kModeNoDialog = 3,
-};
+// The download dialog's mode (QuickViewerMode of the dialog's link).
+constexpr QuickViewerMode kModeAutoDownload = eQuickViewerAutoDownload;
+constexpr QuickViewerMode kModeStandard = eQuickViewerStandard;
+constexpr QuickViewerMode kModeAdvanced = eQuickViewerAdvanced;
+constexpr QuickViewerMode kModeNoDialog = eQuickViewerNoAction;
 
 // The download-mode entries text: entries joined by "?", each of four
 // fields joined by "|": device identifier, display name, kind ("generic")

@@ -90,7 +90,8 @@ public:
   PtModelMediaIdList mDownloadList;
   PtMobileFolderListItem* mFolderToExpand = nullptr;
   bool mTopLevelMediaOnly = false;
-  int mMode = eQuickViewerStandard;
+  // The dialog's mode (QuickViewerMode); the worker reads it while it lists.
+  std::atomic<int> mMode{eQuickViewerStandard};
   void* mHostWindow = nullptr;
   QWidget* mHostWidget = nullptr;
   // True when the host widget has a native window (its window id).

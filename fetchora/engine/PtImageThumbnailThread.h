@@ -118,6 +118,7 @@ public:
   // sink offers none. The dialog calls them on the GUI thread while the
   // worker waits for an operation.
   ISinkUtilHandler* sinkUtilHandler() const { return mSinkUtilHandler; }
+  ISinkStateInfo* sinkStateInfo() const { return mSinkStateInfo; }
   ISinkManager* sinkManager() const { return mSinkManager; }
   ISinkUICapabilities* sinkUICapabilities() const { return mSinkUICapabilities; }
   ISinkAdvancedCapabilities* sinkAdvancedCapabilities() const { return mSinkAdvancedCapabilities; }

@@ -2,22 +2,31 @@
 // rotation.
 #include "fetchora/dialog/quickviewer/DoDidirIrazav.h"
 
+#include "fetchora/dialog/CUIOrderingOptionsEnum.h"
 #include "fetchora/dialog/PtDialogWidgets.h"
+#include "fetchora/dialog/PtDownloadModes.h"
 #include "fetchora/dialog/PtPreviewMediaInfo.h"
 #include "fetchora/dialog/PtPreviewModel.h"
+#include "fetchora/dialog/PtSelectMobileFolderDialog.h"
 #include "fetchora/dialog/quickviewer/CProgressHandler.h"
 #include "fetchora/dialog/quickviewer/QuickViewerRules.h"
 #include "fetchora/engine/PtImageThumbnailThread.h"
 #include "fetchora/ptplatform/gui/AppUtils.h"
+#include "fetchora/ptplatform/gui/LocaleSettings.h"
+#include "fetchora/ptplatform/gui/PtDate.h"
 #include "fetchora/ptplatform/gui/PtPixmap.h"
+#include "fetchora/ptplatform/gui/PtPixmaps.h"
 #include "fetchora/ptplatform/gui/PtZString.h"
 #include "fetchora/ptplatform/public/includes/FileUtils.h"
 #include "fetchora/shell/IPtController.h"
 #include "fetchora/tovikqt/widgets/PictureProgressDialog.h"
+#include "fetchora/tovikqt/widgets/PtButtonUtil.h"
 #include "fetchora/tovikqt/widgets/PtCustomGroupBox.h"
+#include "fetchora/tovikqt/widgets/PtGlobalPalette.h"
 #include "fetchora/tovikqt/widgets/PtMessageBox.h"
 #include "fetchora/tovikqt/widgets/PtSlider.h"
 #include "fetchora/tovikqt/widgets/PtToolButton.h"
+#include "fetchora/tovikqt/widgets/TovikQt.h"
 #include "fetchora/widgets/PtSelection.h"
 #include "fetchora/widgets/PtVScrollQXFGridView.h"
 
@@ -36,7 +45,9 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
+#include <QStyle>
 #include <QTimer>
+#include <QUiLoader>
 
 namespace {
 
@@ -45,6 +56,9 @@ QString Z(const char* key) { return PtZString::getZString(QString::fromLatin1(ke
 const char* const kNoneDetected = "$$$/DoDidirIrazav/NoneDetected=<None Detected>";
 const char* const kSelectADevice = "$$$/DoDidirIrazav/SelectADevice=-- Select a Device --";
 const char* const kRefresh = "$$$/DoDidirIrazav/Refresh=< Refresh List >";
+const char* const kCustomGroups = "$$$/DoDidirIrazav/CustomGroupsAdvanced=Custom Groups(Advanced)";
+const char* const kCreatingCustomGroups =
+    "$$$/DoDidirIrazav/CreatingCustomGroupsAdvanced=< Creating Custom Groups... >";
 
 } // namespace
 
@@ -53,7 +67,8 @@ QDialog* DoDidirIrazav::create(const PtDownloadDialogArgs& args, bool& notShown)
   return dialog;
 }
 
-DoDidirIrazav::DoDidirIrazav(const PtDownloadDialogArgs& args, bool& notShown, bool startWorker)
+DoDidirIrazav::DoDidirIrazav(const PtDownloadDialogArgs& args, bool& notShown, bool startWorker,
+                             const PtSinkFaces* testSink)
     : QDialog(args.parent, args.ownerHandle
                                ? Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                                      Qt::WindowCloseButtonHint
@@ -61,9 +76,12 @@ DoDidirIrazav::DoDidirIrazav(const PtDownloadDialogArgs& args, bool& notShown, b
                                      Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint),
       mController(args.controller), mParentHandle(args.ownerHandle), mParentWidget(args.parent) {
   notShown = false;
+  mMode = eQuickViewerAdvanced;
   setObjectName(QStringLiteral("quick_viewer"));
   PtBatchRenameHost::setCurrent(this);
-  setSizeGripEnabled(true);
+  mPrefs.firstColour = 0xFFD2D2D2;
+  mPrefs.secondColour = 0xFF646464;
+  gDefaultGroupNameStr = Z("$$$/DoDidirIrazav/GroupFormatCustomName=Custom Name");
 
   // Launch keys. The device identifier is cleaned before anything uses it.
   mDevType = args.devType;
@@ -79,8 +97,12 @@ DoDidirIrazav::DoDidirIrazav(const PtDownloadDialogArgs& args, bool& notShown, b
 
   mLoadingNote = new PtNoteDialog(
       this, Z("$$$/DoDidirIrazav/LoadingDeviceList=Loading device list... Please wait."));
+  if (PtPixmaps* pixmaps = TovikQt::pixDepot())
+    mLoadingNote->setPixmap(pixmaps->getPixmap(225));
+  mLoadingNote->setModal(true);
   // The dialog keeps its note for its whole life.
   mLoadingNote->setAttribute(Qt::WA_DeleteOnClose, false);
+  createMobileFolderDialog();
 
   // A private folder for the device's previews, removed on close.
   createTempImportDir();
@@ -94,84 +116,275 @@ DoDidirIrazav::DoDidirIrazav(const PtDownloadDialogArgs& args, bool& notShown, b
   }
 
   constructUI(true);
-  if (mWorker)
+  if (mWorker) {
     mWorkerReady.wait();
+    mSink.util = mWorker->sinkUtilHandler();
+    mSink.manager = mWorker->sinkManager();
+    mSink.ui = mWorker->sinkUICapabilities();
+    mSink.advanced = mWorker->sinkAdvancedCapabilities();
+    mSink.stateInfo = mWorker->sinkStateInfo();
+    mSink.messages = mWorker;
+    mSink.infoFlags = (mCapability1 ? 0x01 : 0) | (mCapability2 ? 0x02 : 0) |
+                      (mCapability4 ? 0x04 : 0) | (mCapability8 ? 0x08 : 0) |
+                      (mCapability16 ? 0x10 : 0);
+    mSink.sequenceNumbers = mSequenceNumbersOffered;
+  } else if (testSink) {
+    mSink = *testSink;
+  }
   mClientAppName = mAppName;
-  mRotateAvailable = true;
+  mHelpAvailable = mSink.infoFlags & 0x01;
+  mRotateAvailable = mSink.infoFlags & 0x02;
+  mDarkAppearance = mSink.infoFlags & 0x04;
+  mGridOption1 = mSink.infoFlags & 0x08;
+  mGridOption2 = mSink.infoFlags & 0x10;
+  mSequenceFieldShown = mSink.sequenceNumbers;
 
   mProgressDialog =
       new PictureProgressDialog(mParentWidget ? nullptr : this, QString(),
                                 Z("$$$/DoDidirIrazav/CopyingFilesToMessage=Copying Files To:"),
                                 Z("$$$/DoDidirIrazav/CopyingFile=Copying File"), mNamingText,
-                                mParentWidget != nullptr, false);
+                                mParentWidget != nullptr, mDarkAppearance);
   mProgressDialog->setObjectName(QStringLiteral("picture_progress_dialog"));
   connect(mProgressDialog, &PictureProgressDialog::canceled, this,
           &DoDidirIrazav::slotAcquireCanceled);
-  mProgressHandler = new CProgressHandler(this);
+
+  // The sections of the options column, in the order the sink may change.
+  mOrderingOptions = new CUIOrderingOptionsEnum(CUIOrderingOptionsEnum::dialogSections());
+
+  // The sink's own section.
+  mCustomGroup = new PtCustomGroupBox(1, Qt::Vertical, QString(), mOptionsFrame,
+                                      PtCustomGroupBox::off, "quickviewer.right.custom");
+  mCustomGroup->setObjectName(QStringLiteral("quickviewer.right.custom"));
+  mCustomGroup->setCheckable(true);
+  mCustomGroup->setInsideSpacing(0);
+  if (mCustomGroup->getTitleWidget())
+    mCustomGroup->getTitleWidget()->setFont(font());
+  connect(mCustomGroup, &PtCustomGroupBox::toggled, this,
+          &DoDidirIrazav::slotNeedToUpdateCustomGroupBox);
+  offerUICapabilities();
+
+  // The stored preferences.
+  if (readSinkPreferences()) {
+    if (mPrefsFromSink && mPrefs.dateOrder != 2) {
+      mDateOrder = mPrefs.dateOrder;
+      PtDateTimeUtil::mDateFormatOrder = mDateOrder != 0 ? 1 : 0;
+    } else {
+      int order = 0;
+      PtDateTimeUtil::getShortDateFormatOrder(order);
+      mDateOrder = order;
+    }
+    if (mPrefsFromSink)
+      if (PtGlobalPalette* palette = PtGlobalPalette::getGlobalPalette()) {
+        palette->color(2) = QColor::fromRgba(mPrefs.firstColour);
+        palette->color(22) = QColor::fromRgba(mPrefs.secondColour);
+      }
+  } else {
+    int order = 0;
+    PtDateTimeUtil::getShortDateFormatOrder(order);
+    mDateOrder = order;
+  }
+  if (mDarkAppearance)
+    applyDarkAppearance();
 
   constructUI(false);
-  mCustomGroup->hide(); // the folder sink names no form of its own
+  if (!mCustomWidget)
+    mCustomGroup->hide();
+  else
+    slotNeedToUpdateCustomGroupBox();
+  fillOptionsColumn();
 
-  // Caption and the sink's options.
-  setWindowTitle((mClientAppName.isEmpty() ? AppUtils::getAppName() : mClientAppName) +
-                 Z("$$$/DoDidirIrazav/Fetchora= - Fetchora"));
-  // The sink's own caption and Get Photos text, when it has them.
+  // Caption: the sink's own, else the client's name.
   QString sinkText;
-  if (sinkString(0, sinkText))
-    setWindowTitle(sinkText);
-  if (sinkString(1, sinkText))
-    mGetPhotoButton->setText(sinkText);
-  if (mWorker) {
-    mHelpAvailable = mCapability1;
-    mSmallScreenRestriction = mCapability64;
-  }
-  // The sink's advanced capabilities, when it offers them: bit 0 clear
-  // leaves out the filter bar.
-  uint32_t advancedFlags = 0;
-  ISinkAdvancedCapabilities* advanced = mWorker ? mWorker->sinkAdvancedCapabilities() : nullptr;
-  if (advanced && advanced->GetFlags(&advancedFlags) == kQuixOk && !(advancedFlags & 0x01)) {
-    mFiltersOffered = false;
-    mFiltersWidget->hide();
-    for (PtToolButton* b : {mImageFilter, mVideoFilter, mAudioFilter, mDuplicateFilter})
-      b->blockSignals(true);
-    mAudioFilter->setChecked(true);
-    mDuplicateFilter->setChecked(true);
-    mFilterMask = 15;
-  }
-  mRenameSeparator->setVisible(mSequenceNumbersOffered || !mWorker);
-  mSequenceEdit->setVisible(mSequenceNumbersOffered || !mWorker);
-  mThumbSlider->setValue(71);
-  slotThumbSliderChange(71);
-  appWndHnd.setForDialog(windowTitle(), mClientAppName);
+  if (!sinkString(0, sinkText))
+    sinkText = (mClientAppName.isEmpty() ? AppUtils::getAppName() : mClientAppName) +
+               Z("$$$/DoDidirIrazav/Fetchora= - Fetchora");
+  const QString caption = sinkText;
+
+  readAdvancedCapabilities();
+  mAutoGroupBox->setVisible(mAutoGroupSupported);
+  mRenameSeparator->setVisible(mSequenceFieldShown);
+  mSequenceEdit->setVisible(mSequenceFieldShown);
+  const int thumbSize = mDarkAppearance ? 64 : 71;
+  mThumbSlider->setValue(thumbSize);
+  slotThumbSliderChange(thumbSize);
+  mThumbSizeControls->hide();
+  mThumbSizeControls->blockSignals(true);
+  mThumbSlider->blockSignals(true);
+  appWndHnd.setForDialog(caption, mSinkName);
 
   // Another application may take the device.
-  ISinkManager* sinkManager = mWorker ? mWorker->sinkManager() : nullptr;
-  if (!args.force && sinkManager) {
+  if (!args.force && mSink.manager) {
     bool elsewhere = false;
     int32_t target = 0;
-    if (sinkManager->GetDeviceHandler(&elsewhere, &target) == kQuixOk && elsewhere) {
+    if (mSink.manager->GetDeviceHandler(&elsewhere, &target) == kQuixOk && elsewhere) {
       const QString descriptor = QuickViewerRules::handOffDescriptor(mDevType, mPriDevId);
       uint16_t text[255] = {};
       QuixCopyText(text, 255, reinterpret_cast<const uint16_t*>(descriptor.utf16()));
-      sinkManager->HandOffDevice(target, 0, text);
+      mSink.manager->HandOffDevice(target, 0, text);
       notShown = true;
       return;
     }
   }
   // A scanner is never handled here.
-  if (!args.force && mDevType.compare(QLatin1String("scanner"), Qt::CaseInsensitive) == 0) {
+  if (mDevType.compare(QLatin1String("scanner"), Qt::CaseInsensitive) == 0) {
     notShown = true;
     return;
   }
+  setWindowTitle(caption);
+  setUpShownDialog(args, notShown);
+}
 
-  if (!mHelpAvailable)
+void DoDidirIrazav::offerUICapabilities() {
+  ISinkUICapabilities* ui = mSink.ui;
+  if (!ui)
+    return;
+  try {
+    void* face = nullptr;
+    if (ui->QueryInterface(kIdSinkProgressSupport, &face) && face) {
+      auto* support = static_cast<ISinkProgressSupport*>(face);
+      mProgressHandler = new CProgressHandler(this);
+      support->SetProgressHandler(mProgressHandler, 1);
+      support->Release();
+    }
+    face = nullptr;
+    if (ui->QueryInterface(kIdSinkMessageSupport, &face) && face) {
+      auto* support = static_cast<ISinkMessageSupport*>(face);
+      if (mSink.messages)
+        support->SetMessageHandler(mSink.messages);
+      support->Release();
+    }
+    uint16_t path[257] = {};
+    if (ui->GetCustomOptionsFile(path, 256) == kQuixOk) {
+      QuixTerminate(path);
+      const QString file = QString::fromUtf16(reinterpret_cast<const char16_t*>(path));
+      QFile form(file);
+      if (!file.isEmpty() && QFileInfo(file).isFile() && form.open(QIODevice::ReadOnly)) {
+        QUiLoader loader;
+        mCustomWidget = loader.load(&form, mCustomGroup);
+        if (mCustomWidget) {
+          mCustomWidget->setObjectName(QStringLiteral("custom_widget"));
+          mCustomWidget->setFont(font());
+        } else {
+          qWarning("Download dialog: the sink's form %s could not be built: %s",
+                   qPrintable(file), qPrintable(loader.errorString()));
+        }
+      }
+    }
+    uint16_t title[1025] = {};
+    if (ui->GetCustomOptionsTitle(title, 1024) == kQuixOk) {
+      QuixTerminate(title);
+      mCustomGroup->setTitle(QString::fromUtf16(reinterpret_cast<const char16_t*>(title)));
+    }
+    ui->SetOrderingOptions(mOrderingOptions);
+    mCustomSummary = new QLabel(mCustomGroup);
+    mCustomSummary->setObjectName(QStringLiteral("quickviewer.custom.options.summary.label"));
+    QFont summaryFont = font();
+    summaryFont.setItalic(LocaleSettings::mCurrentLocale != 2);
+    mCustomSummary->setFont(summaryFont);
+  } catch (...) {
+    qWarning("Download dialog: the sink's options ended by an exception");
+  }
+}
+
+void DoDidirIrazav::readAdvancedCapabilities() {
+  uint32_t flags = 0;
+  ISinkAdvancedCapabilities* advanced = mSink.advanced;
+  if (advanced && advanced->GetFlags(&flags) == kQuixOk) {
+    if (!(flags & 0x01)) {
+      mFiltersOffered = false;
+      mFiltersWidget->hide();
+      for (PtToolButton* b : {mImageFilter, mVideoFilter, mAudioFilter, mDuplicateFilter})
+        b->blockSignals(true);
+      mAudioFilter->setChecked(true);
+      mDuplicateFilter->setChecked(true);
+      mFilterMask = 15;
+      applyFilterAndUpdateGrid(false, false, true);
+    }
+    if (!(flags & 0x04)) {
+      mThumbSizeOffered = false;
+      mThumbSizeControls->hide();
+    }
+    // The metadata template library is not part of this program.
+    mMetadataSupported = false;
+    mAutoGroupSupported = flags & 0x10;
+    mCapabilityBit5 = flags & 0x20;
+    mCapabilityBit6 = flags & 0x40;
+    mSmallScreenRestriction = mCapabilityBit6;
+  }
+  slotNeedToUpdateMetadataGroupBox(-1);
+}
+
+void DoDidirIrazav::fillOptionsColumn() {
+  auto* options = static_cast<QBoxLayout*>(mOptionsFrame->layout());
+  mOrderingOptions->SortByOrder();
+  options->addWidget(mAutoIngest);
+  QWidget* const sections[] = {mLocationGroup, mMetadataGroup, mCustomGroup, mAutoDownloadRow};
+  for (const CPropUIOrderOptions& entry : mOrderingOptions->entries()) {
+    if (entry.identifier < 0 || entry.identifier > 3)
+      continue;
+    QWidget* section = sections[entry.identifier];
+    if (entry.order == kOrderHidden) {
+      section->hide();
+      if (entry.identifier == kOrderAutoDownloadRow)
+        mAutoDownloadAvailable = false;
+      continue;
+    }
+    options->addWidget(section);
+  }
+  options->addSpacing(3);
+  options->addStretch(1);
+  handleOptionPane();
+}
+
+void DoDidirIrazav::applyDarkAppearance() {
+  PtGlobalPalette* global = PtGlobalPalette::getGlobalPalette();
+  const QColor background = global ? global->color(31) : QColor(230, 230, 230);
+  QPalette dark = QApplication::palette();
+  dark.setColor(QPalette::Window, background);
+  dark.setColor(QPalette::Button, background);
+  QApplication::setPalette(dark);
+  setPalette(dark);
+  if (QPushButton* title = mCustomGroup->getTitleWidget()) {
+    QPalette p = title->palette();
+    p.setColor(QPalette::Button, background);
+    p.setColor(QPalette::ButtonText,
+               QColor::fromRgb(static_cast<QRgb>(
+                   style()->styleHint(QStyle::SH_GroupBox_TextLabelColor, nullptr, this))));
+    title->setPalette(p);
+  }
+  mLoadingNote->setPalette(dark);
+  mMobileFolderDialog->setPalette(dark);
+  mProgressDialog->setPalette(dark);
+}
+
+void DoDidirIrazav::setUpShownDialog(const PtDownloadDialogArgs& args, bool& notShown) {
+  mDuplicatesGroup->setVisible(mSink.stateInfo != nullptr);
+  if (mHelpAvailable)
+    connect(mHelpButton, &QPushButton::clicked, this, &DoDidirIrazav::slotHelp);
+  else
     mHelpButton->hide();
-  mGrid->setThumbnailDisplayFlags(0x34880, true);
+
+  unsigned flags = mGridOption1 ? 0x74880 : 0x34880;
+  if (mGridOption2)
+    flags |= 0x100000;
+  if (mDarkAppearance)
+    flags |= 0x100;
+  mGrid->setThumbnailDisplayFlags(flags, true);
+
+  if (!mRotateAvailable) {
+    mRotateLeft->hide();
+    mRotateRight->hide();
+    mRotateBar->hide();
+    for (QSpacerItem* spacer : mRotateSpacers)
+      if (spacer)
+        spacer->changeSize(0, 0);
+    mMenuHandler->setRotationUnavailable(true);
+  }
 
   // The sink's stored choices: the target folder for an empty launch
   // folder, the date-folder flag and, when asked, the device identifier.
   QString storedTarget;
-  if (readSinkPreferences()) {
+  if (mSink.util) {
     QuixTerminate(mPrefs.targetFolder);
     QuixTerminate(mPrefs.deviceId);
     storedTarget = QString::fromUtf16(reinterpret_cast<const char16_t*>(mPrefs.targetFolder));
@@ -181,11 +394,26 @@ DoDidirIrazav::DoDidirIrazav(const PtDownloadDialogArgs& args, bool& notShown, b
           mDevType, QString::fromUtf16(reinterpret_cast<const char16_t*>(mPrefs.deviceId)));
       mLaunchDeviceId = mPriDevId;
     }
+    QString getPhoto;
+    if (sinkString(1, getPhoto))
+      mGetPhotoButton->setText(getPhoto);
   }
 
-  // The download folder.
+  // The download folder: a leaf-checked, existing absolute folder, else the
+  // user's pictures folder.
   mTargetDir = QuickViewerRules::resolveTargetFolder(args.targetDir, storedTarget,
                                                      AppUtils::getMyPicturesPath());
+  if (mSink.ui) {
+    int width = mRenameLabelH->width();
+    const int before = width;
+    try {
+      mSink.ui->LayoutChanged(mParentHandle, mMode, &width);
+    } catch (...) {
+      width = before;
+    }
+    if (width != before)
+      setFixedLabelWidth(width);
+  }
   if (mDateFolderPref)
     mEffectiveTargetDir = QDir::cleanPath(
         mTargetDir + QLatin1Char('/') +
@@ -201,19 +429,29 @@ DoDidirIrazav::DoDidirIrazav(const PtDownloadDialogArgs& args, bool& notShown, b
   connect(this, &DoDidirIrazav::signalQXFArrangementChanged, this,
           &DoDidirIrazav::slotQXFArrangementChanged);
   mGetPhotoButton->setDefault(true);
-  mMetadataGroup->setOn(true);
-  mCustomGroup->setOn(true);
   mAutoIngest->hide();
   mImportSettingsButton->hide();
   mDownloadNowButton->hide();
   mAdvancedButton->hide();
+  mCustomGroup->setOn(true);
+  mMetadataGroup->setOn(true);
+  slotNeedToUpdateCustomGroupBox();
+
+  fitTemplateCombo();
+  mTemplateCombo->setCurrentIndex(1);
+  slotNeedToUpdateMetadataGroupBox(-1);
   switchToMode(eQuickViewerAdvanced, true);
+  fitTemplateCombo();
+  mSelectFoldersButton->setFixedHeight(mDeviceCombo->sizeHint().height());
+  (void)notShown; // the stored mode (mode 3: not shown) is the preferences' to choose
 }
 
 DoDidirIrazav::~DoDidirIrazav() {
-  if (mLoadingNote)
+  if (mLoadingNote && mLoadingNote->isVisible())
     mLoadingNote->hide();
   deleteTempDirTree();
+  delete mMobileFolderDialog;
+  mMobileFolderDialog = nullptr;
   mStopLoading.store(1);
   if (mWorker) {
     mWorker->startOperation(eQuixOpShutdown);
@@ -224,11 +462,17 @@ DoDidirIrazav::~DoDidirIrazav() {
   } else {
     closeLink();
   }
+  for (auto& [folder, fetched] : mChosenFolders)
+    if (folder.mediaItem)
+      folder.mediaItem->Release();
+  mChosenFolders.clear();
   // The grid asks the dialog about itself as it goes: it goes while the
   // dialog is still whole, taking its menu handler along.
   delete mGrid;
   mMenuHandler = nullptr;
   delete mProgressHandler;
+  if (mOrderingOptions)
+    mOrderingOptions->Release();
 }
 
 IPtModel* DoDidirIrazav::previewModel() const {
@@ -274,116 +518,48 @@ void DoDidirIrazav::deleteTempDirTree() {
     QDir(mTempImportDir).removeRecursively();
 }
 
-//===-- Modes ------------------------------------------------------------------===//
-
-void DoDidirIrazav::switchToMode(int mode, bool noShow) {
-  QSize available = mScreenSizeForTest;
-  if (!available.isValid()) {
-    QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen();
-    available = s ? s->availableGeometry().size() : QSize(1280, 800);
-  }
-  if (mode == eQuickViewerAdvanced &&
-      !QuickViewerRules::advancedFitsScreen(mSmallScreenRestriction, available))
-    mode = eQuickViewerStandard;
-
-  setSizeGripEnabled(false);
-  hide();
-  const bool advanced = mode == eQuickViewerAdvanced;
-  mLeftFrame->setVisible(advanced);
-  mFiltersWidget->setVisible(advanced && mFiltersOffered);
-  mMetadataGroup->setVisible(advanced);
-  mStandardButton->setVisible(advanced);
-  mAdvancedButton->setVisible(
-      !advanced && QuickViewerRules::advancedFitsScreen(mSmallScreenRestriction, available));
-  mLabelMinimal->setVisible(!advanced);
-  mLabelAdvance->setVisible(advanced);
-  mLocationGroup->setTitle(advanced
-                               ? Z("$$$/DoDidirIrazav/SaveOptions=Save Options")
-                               : Z("$$$/DoDidirIrazav/MinimalMode/ImportSettings=Import Settings"));
-  // The source group sits in the grid side (Advanced) or on top of the
-  // settings column (Standard).
-  auto* optionsLayout = static_cast<QBoxLayout*>(mOptionsFrame->layout());
-  auto* leftLayout = static_cast<QBoxLayout*>(mLeftFrame->layout());
-  if (advanced && mSourceGroup->parentWidget() != mLeftFrame) {
-    optionsLayout->removeWidget(mSourceGroup);
-    mSourceGroup->setParent(mLeftFrame);
-    leftLayout->insertWidget(0, mSourceGroup);
-  } else if (!advanced && mSourceGroup->parentWidget() != mOptionsFrame) {
-    leftLayout->removeWidget(mSourceGroup);
-    mSourceGroup->setParent(mOptionsFrame);
-    optionsLayout->insertWidget(0, mSourceGroup);
-  }
-  mSourceGroup->show();
-
-  mMode = mode;
-  const QString kept = mStatusText;
-  slotImportStatusChanged();
-  if (mStatusText.isEmpty() &&
-      (mGrid->getGridMediaCount() == 0 || mDeviceCombo->currentText() == Z(kSelectADevice) ||
-       mDeviceCombo->currentText() == Z(kNoneDetected)))
-    setStatusText(kept);
-
-  if (advanced) {
-    setSizeGripEnabled(true);
-    setMinimumSize(0, 0);
-    setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
-    adjustSize();
-    resize(qMax(width(), 900), qMax(height(), 620));
-  } else {
-    setMinimumSize(0, 0);
-    adjustSize();
-    setFixedSize(sizeHint());
-  }
-
-  // Centre on the screen, no larger than it.
-  QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen();
-  if (s) {
-    const QRect g = s->availableGeometry();
-    const QSize size = frameSize().boundedTo(g.size());
-    if (advanced && size != frameSize())
-      resize(size);
-    move(g.left() + (g.width() - size.width()) / 2, g.top() + (g.height() - size.height()) / 2);
-  }
-  mGetPhotoButton->setDefault(true);
-  if (!noShow)
-    show();
-  mGetPhotoButton->setFocus();
-}
-
-void DoDidirIrazav::slotImportSettingsClicked() {
-  if (mMode != eQuickViewerStandard)
-    switchToMode(eQuickViewerStandard, false);
-}
-
-void DoDidirIrazav::slotAdvancedDialogClicked() {
-  if (mMode != eQuickViewerAdvanced)
-    switchToMode(eQuickViewerAdvanced, false);
-}
-
-void DoDidirIrazav::slotDialogModeClicked() {
-  if (mMode != eQuickViewerStandard)
-    switchToMode(eQuickViewerStandard, false);
-}
-
-void DoDidirIrazav::slotAutoIngestCancelClicked() { mAutoIngest->hide(); }
-
 bool DoDidirIrazav::readSinkPreferences() {
-  ISinkUtilHandler* util = mWorker ? mWorker->sinkUtilHandler() : nullptr;
+  ISinkUtilHandler* util = mSink.util;
+  mPrefsFromSink = false;
   if (!util)
     return false;
-  mPrefs.hdr.version = CPropAppPreferences::kType;
-  mPrefs.hdr.size = CPropAppPreferences::kSize;
   // A sink that keeps no record of its own leaves the launch choice.
   mPrefs.dateFolder = mDateFolderPref ? 1 : 0;
   try {
+    void* face = nullptr;
+    if (util->QueryInterface(kIdSinkPreferences, &face) && face) {
+      auto* full = static_cast<ISinkPreferences*>(face);
+      mPrefs.hdr.version = CPropAppPreferences::kType;
+      mPrefs.hdr.size = CPropAppPreferences3::kSize;
+      mPrefsFromSink = true;
+      const bool read = full->GetPreferences(&mPrefs.hdr) == kQuixOk;
+      full->Release();
+      if (read)
+        return true;
+      mPrefsFromSink = false;
+    }
+    mPrefs.hdr.version = CPropAppPreferences::kType;
+    mPrefs.hdr.size = CPropAppPreferences::kSize;
     return util->GetPreferences(&mPrefs.hdr) == kQuixOk;
   } catch (...) {
+    mPrefsFromSink = false;
     return false;
   }
 }
 
+// The don't-show-again bits live in the sink's record: without its utility
+// handler every warning is shown.
+bool DoDidirIrazav::warningSuppressed(uint32_t bit) const {
+  return mSink.util && (mPrefs.dontShowAgain & bit) != 0;
+}
+
+void DoDidirIrazav::suppressWarning(uint32_t bit) {
+  if (mSink.util)
+    mPrefs.dontShowAgain |= bit;
+}
+
 bool DoDidirIrazav::sinkString(int n, QString& out) const {
-  ISinkUtilHandler* util = mWorker ? mWorker->sinkUtilHandler() : nullptr;
+  ISinkUtilHandler* util = mSink.util;
   if (!util)
     return false;
   uint16_t text[257] = {};
@@ -395,7 +571,7 @@ bool DoDidirIrazav::sinkString(int n, QString& out) const {
 }
 
 void DoDidirIrazav::slotHelp() {
-  ISinkUtilHandler* util = mWorker ? mWorker->sinkUtilHandler() : nullptr;
+  ISinkUtilHandler* util = mSink.util;
   if (!mHelpAvailable || !util)
     return;
   try {
@@ -568,6 +744,18 @@ void DoDidirIrazav::slotDeviceChanged() {
   const QString text = mDeviceCombo->currentText();
   const QString selectText = Z(kSelectADevice), noneText = Z(kNoneDetected),
                 refreshText = Z(kRefresh);
+  if (mCustomGroupsArrangement == 1) {
+    mCustomGroupsArrangement = 0;
+    mAutoGroupBox->hide();
+    const QSignalBlocker blocker(mSubFolderPresetCombo);
+    const QString current = mSubFolderPresetCombo->currentText();
+    if (current == Z(kCustomGroups) || current == Z(kCreatingCustomGroups)) {
+      const int stored = mPrefsFromSink ? mPrefs.subfolderPreset : 0;
+      mSubFolderPresetCombo->setCurrentIndex(
+          qBound(0, stored, qMax(0, mSubFolderPresetCombo->count() - 2)));
+      slotSubFolderPresetSelected(mSubFolderPresetCombo->currentIndex());
+    }
+  }
   if (text == noneText || (text == selectText && mPreviousDeviceName == selectText)) {
     if (mAutoDownloadRow)
       mAutoDownloadRow->hide();
@@ -578,18 +766,22 @@ void DoDidirIrazav::slotDeviceChanged() {
     if (again >= 0)
       mDeviceCombo->setCurrentIndex(again);
     if (text == refreshText) {
+      // The worker keeps the open source listed even when it is gone.
       startOperation(eQuixOpListSources);
       mRefreshDevice = true;
     }
     return;
   }
-  if (mThumbnailsChanged && !(mWarningFlags & 1)) {
-    const int answer = ask(Z("$$$/DoDidirIrazav/ChangesLostCaption=Changes will be lost"),
-                           Z("$$$/DoDidirIrazav/ChangesLostMessg=You have made changes to your "
-                             "current thumbnails. Switching devices "
-                             "will cause all of these changes to be lost. Do you want to continue "
-                             "and switch devices?"),
-                           PtZString::getYesString(), PtZString::getNoString(), 0, 1);
+  if (mThumbnailsChanged && !warningSuppressed(CPropAppPreferences::kWarnSwitchDevice)) {
+    bool dontShow = false;
+    const int answer = askWithCheckBox(
+        Z("$$$/DoDidirIrazav/ChangesLostCaption=Changes will be lost"),
+        Z("$$$/DoDidirIrazav/ChangesLostMessg=You have made changes to your current thumbnails. "
+          "Switching devices will cause all of these changes to be lost. Do you want to continue "
+          "and switch devices?"),
+        dontShow, PtZString::getYesString(), PtZString::getNoString());
+    if (dontShow)
+      suppressWarning(CPropAppPreferences::kWarnSwitchDevice);
     if (answer != 0) {
       const int again = mDeviceCombo->findText(mPreviousDeviceName);
       if (again >= 0)
@@ -610,8 +802,11 @@ void DoDidirIrazav::slotDeviceChanged() {
     return;
   }
   mSelectFolderWidget->hide();
+  mSelectFolderExplicitlyHidden = true;
   mDeviceCombo->setEnabled(false);
+  qDebug("Quickviewer: removing previous dir tree: %s", qPrintable(mTempImportDir));
   deleteTempDirTree();
+  // The previews of the next device go to a fresh private folder.
   createTempImportDir();
   mTempImportFolder = mTempImportDir;
   mCurrentSourceIndex = index;
@@ -628,6 +823,21 @@ void DoDidirIrazav::slotDeviceChanged() {
   const int last = mDeviceCombo->count() - 1;
   if (last >= 0 && mDeviceCombo->itemText(last) == selectText)
     mDeviceCombo->removeItem(last);
+
+  for (auto& [folder, fetched] : mChosenFolders)
+    if (folder.mediaItem)
+      folder.mediaItem->Release();
+  mChosenFolders.clear();
+  createMobileFolderDialog();
+  if (mDarkAppearance)
+    mMobileFolderDialog->setPalette(palette());
+
+  setAutoDownloadWidgetState(mMode);
+  if (mAutoDownloadCheck) {
+    const QString id = index >= 0 ? mSources[static_cast<std::size_t>(index)].name() : QString();
+    const int mode = PtDownloadModes::modeForDevice(mPrefs, id, smallScreen());
+    mAutoDownloadCheck->setChecked(mPrefsFromSink && mode == eQuickViewerAutoDownload);
+  }
   startOperation(eQuixOpOpenSource);
 }
 
@@ -636,16 +846,122 @@ void DoDidirIrazav::slotStopLoadingThumbnails() {
   startOperation(eQuixOpLoadThumbnails);
 }
 
-void DoDidirIrazav::slotSelectFoldersClicked() {}
+void DoDidirIrazav::slotSearchDeviceSubfolders(QTreeWidgetItem* item) {
+  auto* folder = dynamic_cast<PtMobileFolderListItem*>(item);
+  if (!folder || folder->fetched())
+    return;
+  folder->setFetched(true);
+  mFolderToExpand = folder;
+  startOperation(folder->isSourceItem() ? eQuixOpExpandSourceFolders : eQuixOpExpandFolder);
+}
+
+void DoDidirIrazav::slotSelectFoldersClicked() {
+  if (mSelectingFolders || !mMobileFolderDialog)
+    return;
+  // The chooser starts from the device's top folder, whose folders the
+  // worker fetches first; it opens once they have come.
+  if (!mMobileFolderDialog->topFolder()) {
+    if (mCurrentSourceIndex < 0 ||
+        static_cast<std::size_t>(mCurrentSourceIndex) >= mSources.size())
+      return;
+    CPropMediaItem top{};
+    QuixSetHeader(top);
+    const PtQuixSource& source = mSources[static_cast<std::size_t>(mCurrentSourceIndex)];
+    QuixCopyText(top.itemName, kQuixNameUnits, source.source.displayName);
+    auto* item = new PtMobileFolderListItem(mMobileFolderDialog->getListView(),
+                                            source.displayName(), top);
+    item->setOn(true);
+    slotSearchDeviceSubfolders(item);
+    return;
+  }
+  mSelectingFolders = true;
+  mCancelAcquire.store(1);
+  mStopLoading.store(1);
+  const int result = mTestAnswer != -2 ? (mTestAnswer == 0 ? QDialog::Accepted : QDialog::Rejected)
+                                       : mMobileFolderDialog->exec();
+  if (result != QDialog::Accepted) {
+    mDeviceCombo->setEnabled(true);
+    if (mGrid->getGridMediaCount() > 0) {
+      mCancelAcquire.store(0);
+      mStopLoading.store(0);
+      startOperation(eQuixOpLoadThumbnails);
+    } else {
+      setSelectDeviceState();
+    }
+  } else {
+    PtSelectMobileFolderPersist persist(*mMobileFolderDialog);
+    const QString id = mCurrentSourceIndex >= 0 &&
+                               static_cast<std::size_t>(mCurrentSourceIndex) < mSources.size()
+                           ? mSources[static_cast<std::size_t>(mCurrentSourceIndex)].name()
+                           : QString();
+    const QString stored = QString::fromUtf8(mPrefs.GetMobileFolderSetting().c_str());
+    const QByteArray merged =
+        PtSelectMobileFolderPersist::setEntryForThisDevice(persist.getString(), id, stored)
+            .toUtf8();
+    mPrefs.SetMobileFolderSetting(merged.constData(), merged.size());
+    deleteTempDirTree();
+    createTempImportDir();
+    mTempImportFolder = mTempImportDir;
+    mSelectFolderWidget->setEnabled(false);
+    setClearGridState();
+    mGrid->setWatermarkOnEmptyGridView(QString());
+    mGrid->redrawWatermark();
+    setStatusText(QString());
+    for (auto& [folder, fetched] : mChosenFolders)
+      if (folder.mediaItem)
+        folder.mediaItem->Release();
+    mChosenFolders.clear();
+    mMobileFolderDialog->getSelectedSubfolders(mChosenFolders, mTopFolderChosen);
+    mTopLevelMediaOnly = false;
+    startOperation(eQuixOpLoadFolderMedia);
+  }
+  mSelectingFolders = false;
+}
 
 void DoDidirIrazav::slotInit() {
   mEffectiveTargetDir = QDir::toNativeSeparators(mEffectiveTargetDir);
   QString fitted;
-  AppUtils::fitPath(mEffectiveTargetDir, fitted, QFontMetrics(mSavePathLabel->font()),
-                    QRect(0, 0, qMax(mSavePathLabel->width(), 200), 20));
+  AppUtils::fitPath(mEffectiveTargetDir, fitted, QFontMetrics(mOptionsFrame->font()),
+                    QRect(0, 0, qMax(mSavePathLabel->width(), 120), 20));
   emit signalTargetDirectorySelected(fitted);
   mSavePathLabel->setToolTip(mEffectiveTargetDir);
+  mRenameExampleCaption->setFixedWidth(
+      mRenameExampleCaption->fontMetrics().horizontalAdvance(mRenameExampleCaption->text()));
+  fitTemplateCombo();
+  slotNeedToUpdateMetadataGroupBox(-1);
   repaint();
+}
+
+void DoDidirIrazav::slotOnListItem(int index) {
+  QAbstractItemView* list = mTemplateCombo->view();
+  list->setToolTip(QString());
+  const QString text = mTemplateCombo->itemText(index);
+  if (fontMetrics().horizontalAdvance(text) > mTemplateCombo->width())
+    list->setToolTip(text);
+}
+
+void DoDidirIrazav::slotSwitchToClicked() {
+  const QString name = mDeviceCombo->currentText();
+  const PtQuixSource* found = nullptr;
+  for (const PtQuixSource& s : mSources)
+    if (s.displayName() == name)
+      found = &s;
+  if (!found)
+    return;
+  if (mThumbnailsChanged && !mSwitchWarningSuppressed) {
+    bool dontShow = false;
+    const int answer = askWithCheckBox(
+        Z("$$$/DoDidirIrazav/AppSelectConfirm=Changes will be lost"),
+        Z("$$$/DoDidirIrazav/AppSelectWarningMessage=You have made changes to your current "
+          "thumbnails. Switching Fetchora will cause all of these changes to be lost. Do you want "
+          "to continue?"),
+        dontShow, PtZString::getOKString(), PtZString::getCancelString());
+    mSwitchWarningSuppressed = dontShow;
+    if (answer != 0)
+      return;
+  }
+  // STAND-IN until the chooser of download programs comes: nothing else
+  // takes the device, so this dialog stays.
 }
 
 //===-- Download options -------------------------------------------------------------===//
@@ -705,8 +1021,26 @@ void DoDidirIrazav::slotSequenceNumberChanged(const QString&) {}
 
 void DoDidirIrazav::slotNeedToUpdateMetadataGroupBox(int) {}
 void DoDidirIrazav::slotNeedToUpdateCustomGroupBox() {}
-void DoDidirIrazav::slotQXFArrangementChanged() { applyFilterAndUpdateGrid(false, false, true); }
-void DoDidirIrazav::slotAutoGroupSliderChange(int) {}
+
+void DoDidirIrazav::slotQXFArrangementChanged() {
+  if (!mAutoGroupSupported)
+    return;
+  mAutoGroupBox->setVisible(mAutoGroupState == 1);
+  applyFilterAndUpdateGrid(false, false, true);
+}
+
+void DoDidirIrazav::slotGroupNameFormatPresetSelected(int) {
+  // The group-name formats and the rename entry that follows a group's
+  // custom name come with the naming presets; the grid is refreshed.
+  applyFilterAndUpdateGrid(false, true, true);
+}
+
+void DoDidirIrazav::slotAutoGroupSliderChange(int) {
+  if (mAutoGroupState != 1)
+    return;
+  mGrid->setWatermarkOnEmptyGridView(QString());
+  applyFilterAndUpdateGrid(true, true, true);
+}
 
 //===-- Starting the download and closing ----------------------------------------------===//
 
@@ -721,7 +1055,24 @@ void DoDidirIrazav::slotGetPhotosClicked() {
 
 void DoDidirIrazav::startGetPhotoOperation() {
   PtModelMediaIdList list;
-  mGrid->getAlternateSelectionModelMediaIdList(list);
+  if (mMode == eQuickViewerAutoDownload) {
+    // Everything on the device; duplicates too when nothing else is new.
+    const PtModelMediaIdList& all = mDeviceMediaList;
+    if (mDuplicateCount.load() == all.size())
+      mPrefs.skipDuplicates = 0;
+    for (unsigned int i = 0; i < all.size(); ++i) {
+      bool keep = true;
+      if (mPrefs.skipDuplicates)
+        if (PtPreviewMediaInfo* item = itemFor(all[i])) {
+          keep = !item->getIsDuplicate();
+          item->DecrRefCount();
+        }
+      if (keep)
+        list.push_back(all[i]);
+    }
+  } else {
+    mGrid->getAlternateSelectionModelMediaIdList(list);
+  }
   if (list.empty()) {
     if (mGrid->getGridMediaCount() == 0) {
       ask(Z("$$$/DoDidirIrazav/NoPhotosForImportCaption=No Files for Import"),
@@ -776,6 +1127,30 @@ void DoDidirIrazav::reject() { slotCancelClicked(); }
 
 void DoDidirIrazav::slotAcquireCanceled() { mCancelAcquire.store(1); }
 
+void DoDidirIrazav::showNote() {
+  mLoadingNote->adjustSize();
+  mLoadingNote->move(pos() + QPoint((width() - mLoadingNote->width()) / 2,
+                                    (height() - mLoadingNote->height()) / 2));
+  if (mLoadingNote->isHidden()) {
+    QCoreApplication::processEvents();
+    mLoadingNote->show();
+  }
+}
+
+void DoDidirIrazav::displayLoadingThumbnailNote() {
+  const QString text =
+      Z("$$$/DoDidirIrazav/SearchingMedia=Searching for media... Please wait.    ");
+  if (mMode == eQuickViewerAutoDownload) {
+    mCountdownLabel->setText(text);
+    return;
+  }
+  mLoadingNote->setText(text);
+  if (PtPixmaps* pixmaps = TovikQt::pixDepot())
+    mLoadingNote->setPixmap(pixmaps->getPixmap(150));
+  mLoadingNote->showStopButton();
+  showNote();
+}
+
 void DoDidirIrazav::closeDialog() {
   const QString app = AppUtils::getAppName();
   if (mLowDiskSpace.load())
@@ -785,7 +1160,7 @@ void DoDidirIrazav::closeDialog() {
           "device. Remove some files to free up disk space and try again.")
             .arg(app),
         PtZString::getOKString(), QString(), 0, -1);
-  else if (mCopyFailed.load())
+  else if (mCopyFailed.load() && !mCopyFailureReported)
     ask(Z("$$$/DoDidirIrazav/FilesNotObtainedCaption=Files were Not Obtained from Device"),
         Z("$$$/DoDidirIrazav/FilesNotObtainedMessg=%1 cannot obtain files from this device. Please "
           "ensure that the "
@@ -834,9 +1209,9 @@ void DoDidirIrazav::rotateSelection(bool left) {
 }
 
 void DoDidirIrazav::showOnlyPhotosCanBeRotatedMessg() {
-  ++mRotateSkipWarnings;
-  if (mWarningFlags & 2)
+  if (warningSuppressed(CPropAppPreferences::kWarnRotateSkip))
     return;
+  ++mRotateSkipWarnings;
   if (mTestAnswer != -2)
     return;
   bool dontShow = false;
@@ -846,7 +1221,7 @@ void DoDidirIrazav::showOnlyPhotosCanBeRotatedMessg() {
         "cannot be rotated. Audio and video files will be skipped."),
       PtZString::getDontShowAgainString(), dontShow, false, QMessageBox::Warning);
   if (dontShow)
-    mWarningFlags |= 2;
+    suppressWarning(CPropAppPreferences::kWarnRotateSkip);
 }
 
 bool DoDidirIrazav::isRotatable(unsigned long id) const {

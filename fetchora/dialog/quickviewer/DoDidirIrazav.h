@@ -4,6 +4,7 @@
 #define FETCHORA_DIALOG_QUICKVIEWER_DODIDIRIRAZAV_H
 
 #include "fetchora/dialog/CPropAppPreferences.h"
+#include "fetchora/engine/QuixInterfaces.h"
 #include "fetchora/dialog/rename/PtBatchRenameHost.h"
 #include "fetchora/engine/PtDownloadDialogFactory.h"
 #include "fetchora/engine/PtDownloadDialogLink.h"
@@ -18,12 +19,17 @@
 #include <vector>
 
 class AutoGroupMedia;
+class CImageDownloadPreview;
 class CProgressHandler;
+class CProgressWidget;
+class CUIOrderingOptionsEnum;
 class IPtController;
 class IPtModel;
 class PtCustomLineEdit;
 class PtImageThumbnailThread;
 class PtMenuHandlerQuickViewer;
+class PtMobileFolderListItem;
+class PtPopupTip;
 class PtPreviewMediaInfo;
 class PtPreviewModel;
 class PtSlider;
@@ -34,12 +40,39 @@ class QFrame;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
+class QBoxLayout;
 class QPushButton;
+class QSpacerItem;
+class QTreeWidgetItem;
 class QWidget;
+class IDisplayMsgHandler2;
+class ISinkAdvancedCapabilities;
+class ISinkManager;
+class ISinkStateInfo;
+class ISinkUICapabilities;
+class ISinkUtilHandler;
+
+// The sink's interfaces the dialog calls on the GUI thread, held by the
+// worker while it waits for an operation, and the switch bits of the sink's
+// information (0x01 Help, 0x02 rotation, 0x04 dark appearance, 0x08 and 0x10
+// the grid's two display options). A dialog without a worker takes them from
+// its maker (tests).
+struct PtSinkFaces {
+  ISinkUtilHandler* util = nullptr;
+  ISinkManager* manager = nullptr;
+  ISinkUICapabilities* ui = nullptr;
+  ISinkAdvancedCapabilities* advanced = nullptr;
+  ISinkStateInfo* stateInfo = nullptr;
+  IDisplayMsgHandler2* messages = nullptr;
+  int32_t infoFlags = 0x02;
+  bool sequenceNumbers = true;
+};
 
 class PictureProgressDialog;
+class PtCheckBox;
 class PtCustomGroupBox;
 class PtNoteDialog;
+class PtSelectMobileFolderDialog;
 class PtProgressDialog;
 class PtVScrollQXFGridView;
 
@@ -62,8 +95,10 @@ public:
   // Builds the dialog from the launch keys; notShown is set when no dialog
   // is to be kept (another application takes the device, a scanner, or
   // mode 3). startWorker false builds the dialog without a worker (tests
-  // drive it with events) over a preview model of its own.
-  DoDidirIrazav(const PtDownloadDialogArgs& args, bool& notShown, bool startWorker = true);
+  // drive it with events) over a preview model of its own, with the sink
+  // faces given (none when null).
+  DoDidirIrazav(const PtDownloadDialogArgs& args, bool& notShown, bool startWorker = true,
+                const PtSinkFaces* testSink = nullptr);
   ~DoDidirIrazav() override;
 
   // The factory the download module calls.
@@ -82,11 +117,25 @@ public:
   //===-- Modes -------------------------------------------------------------===//
 
   int mode() const { return mMode; }
+  // Lays the dialog out for the mode (0 automatic download, 1 Standard,
+  // 2 Advanced); noShow false also shows it.
   void switchToMode(int mode, bool noShow);
   // The area the small-screen test reads: the available geometry of the
   // dialog's screen; tests may set one.
   void setScreenSizeForTest(const QSize& size) { mScreenSizeForTest = size; }
   void setSmallScreenRestriction(bool on) { mSmallScreenRestriction = on; }
+  void setAutoDownloadWidgetState(int mode);
+  // Gives the side labels of the Standard layout one width; 0: the widest
+  // of their texts.
+  void setFixedLabelWidth(int width);
+  // Builds the sink's optional check-box pane (its strings 3 to 6).
+  void handleOptionPane();
+  // Does nothing while the dialog waits to be shown by the device list.
+  void show();
+  // The countdown of an automatic download: total steps, and the step reached.
+  void setCountdownSteps(int total);
+  int countdownStep() const;
+  bool userIntervened() const { return mUserIntervened; }
 
   //===-- State read by tests and the worker --------------------------------===//
 
@@ -100,6 +149,18 @@ public:
   bool thumbnailsChanged() const { return mThumbnailsChanged; }
   int filterMask() const { return mFilterMask; }
   int rotateSkipWarnings() const { return mRotateSkipWarnings; }
+  bool rotateAvailable() const { return mRotateAvailable; }
+  bool helpAvailable() const { return mHelpAvailable; }
+  bool autoGroupSupported() const { return mAutoGroupSupported; }
+  bool prefsFromSink() const { return mPrefsFromSink; }
+  int dateOrder() const { return mDateOrder; }
+  const CPropAppPreferences3& preferences() const { return mPrefs; }
+  // The sections of the options column as the sink left them.
+  CUIOrderingOptionsEnum* orderingOptions() const { return mOrderingOptions; }
+  QWidget* customWidget() const { return mCustomWidget; }
+  PtSelectMobileFolderDialog* mobileFolderDialog() const { return mMobileFolderDialog; }
+  // The sink's option check boxes' states.
+  bool optionState(int n) const { return n >= 0 && n < 3 && mOptionState[n]; }
   // Worker operations started, in order (tests).
   const std::vector<int>& operationsStarted() const { return mOperations; }
 
@@ -115,6 +176,8 @@ public:
   void setClearGridState();
   void startGetPhotoOperation();
   void closeDialog();
+  void showNote();
+  void displayLoadingThumbnailNote();
 
 signals:
   void signalCatalogNameChanged(const QString&);
@@ -141,31 +204,51 @@ public slots:
   void slotGetPhotosClicked();
   void slotCancelClicked();
   void slotAcquireCanceled();
-  void slotSubFolderPresetSelected(int index) override;
-  void slotSubFolderCustomNameChanged(const QString& text);
+  void slotCreateSubfolderCBClicked(int) {}
+  void slotSubFolderOptionSelected(int) {}
+  void slotSubFolderNameChanged(const QString&) {}
   void slotRenamePresetSelected(int index);
   void slotRenameCustomNameChanged(const QString& text);
   void slotSequenceNumberChanged(const QString& text);
+  void slotRenameLineEditLostFocus() {}
+  void slotSubFolderPresetSelected(int index) override;
+  void slotSubFolderCustomNameChanged(const QString& text);
+  void slotSubFolderLineEditLostFocus() {}
+  void slotGroupNameFormatPresetSelected(int index);
   void slotGridSelectionChanged(bool hasSelection);
   void slotSelectFoldersClicked();
   void slotHelp();
   void slotDeviceSelected(int index);
   void slotDeviceSelected();
+  void slotSearchDeviceSubfolders(QTreeWidgetItem* folder);
   void slotInit();
   void slotToggleImageFilter(bool on);
   void slotToggleVideoFilter(bool on);
   void slotToggleAudioFilter(bool on);
   void slotToggleDuplicateFilter(bool on);
   void slotStopLoadingThumbnails();
+  void slotSwitchToClicked();
+  void slotOption1CBClicked(int state) { mOptionState[0] = state != 0; }
+  void slotOption2CBClicked(int state) { mOptionState[1] = state != 0; }
+  void slotOption3CBClicked(int state) { mOptionState[2] = state != 0; }
+  void slotViewTemplateDetails() {}
   void slotNeedToUpdateMetadataGroupBox(int index = -1);
   void slotNeedToUpdateCustomGroupBox();
   void slotQXFArrangementChanged();
   void slotAutoGroupSliderChange(int value);
+  void slotShowMaxClusters() {}
+  void slotShowMinClusters() {}
+  void slotDecrementGroups() {}
+  void slotIncrementGroups() {}
+  void slotUpdateProgressBar();
   void setTargetDir(const QString& = QString());
+  void slotAutoIngestCancelClicked();
   void slotImportSettingsClicked();
   void slotAdvancedDialogClicked();
   void slotDialogModeClicked();
-  void slotAutoIngestCancelClicked();
+  void slotAutoIngestCheckBoxClicked() {}
+  void slotShowAutodownloadTip();
+  void slotOnListItem(int index);
 
 public:
   void reject() override;
@@ -190,14 +273,38 @@ public:
     PtMPEvent* done = nullptr; // set when the GUI side has finished
   };
   PluginProgress& pluginProgress() { return mPluginProgress; }
+  CProgressHandler* progressHandler() const { return mProgressHandler; }
 
 protected:
+  bool event(QEvent* event) override;
   void customEvent(QEvent* event) override;
+  void showEvent(QShowEvent* event) override;
 
 private:
   void constructUI(bool firstHalf);
   void constructSourceAndOptions();
   void constructGridAndButtons();
+  void constructAutoGroupBox(QWidget* parent, QBoxLayout* column);
+  void constructAutoDownloadRow();
+  void constructAccelerators();
+  // The sink's UI capabilities: progress and message faces, its form, its
+  // title and the section order.
+  void offerUICapabilities();
+  void readAdvancedCapabilities();
+  void fillOptionsColumn();
+  void setUpShownDialog(const PtDownloadDialogArgs& args, bool& notShown);
+  void applyDarkAppearance();
+  // The template list takes the width of the laid-out metadata section.
+  void fitTemplateCombo();
+  void layOutAutoDownload();
+  void layOutAdvanced(bool fromStandard);
+  void layOutStandard();
+  // Keeps the status text of a switch unless the new mode has one to show.
+  void recomputeStatusFor(int mode);
+  bool customGroupWarningDeclined();
+  void createMobileFolderDialog();
+  // Starts the movie engine; false when it is not there or fails.
+  static bool initMovieEngine();
   void handleEvent(QEvent* event);
   void onEnumerationStart();
   void onEnumerationEnd();
@@ -205,22 +312,37 @@ private:
   void onCopyFailed();
   void onCopyStopped();
   void onDeviceNotConnected(QEvent* event);
+  void onThumbnailsUpdated();
+  void onGroupsReady();
+  void onAddFolders(QEvent* event);
   void onPluginMessage(bool confirmation);
   void rotateSelection(bool left);
   void showOnlyPhotosCanBeRotatedMessg();
   void startOperation(int code);
   int ask(const QString& caption, const QString& text, const QString& b0, const QString& b1,
           int def, int esc, bool critical = false);
-  // The sink's text number n (0 caption, 1 Get Photos button), at most 256
-  // units; false when the sink has none.
+  // A question with a don't-show-again box; the box's state is written back.
+  int askWithCheckBox(const QString& caption, const QString& text, bool& dontShow,
+                      const QString& b0, const QString& b1);
+  // The sink's text number n (0 caption, 1 Get Photos button, 3 to 6 the
+  // option pane), at most 256 units; false when the sink has none.
   bool sinkString(int n, QString& out) const;
-  // Lets the sink's utility handler fill the record's fixed part; false
-  // without a handler or when it fails.
+  // Lets the sink fill the preference record: in full through its
+  // extended preferences, else its fixed part through its utility handler;
+  // false without a handler or when it fails.
   bool readSinkPreferences();
+  bool warningSuppressed(uint32_t bit) const;
+  void suppressWarning(uint32_t bit);
   void createTempImportDir();
   void deleteTempDirTree();
   void updateCountsFromModel();
   void applyFilterToolTips();
+  // The source-area or automatic-download preview shows the picture (the
+  // default picture over the background when null).
+  void setPreviewPicture(CImageDownloadPreview* preview, const QImage& picture);
+  QImage defaultPreviewPicture() const;
+  // The thumbnail of the first checked item, or a null image.
+  QImage firstCheckedThumbnail() const;
   PtPreviewMediaInfo* itemFor(unsigned long id) const;
   QString targetFolderName() const;
   // A selected media the rotation entries may turn: a picture with its
@@ -228,13 +350,15 @@ private:
   bool isRotatable(unsigned long id) const;
   // Checks or unchecks the selected media.
   void checkSelected(bool on);
+  QSize availableScreenSize() const;
+  bool smallScreen() const;
 
   //===-- State ------------------------------------------------------------===//
 
-  int mMode = eQuickViewerAdvanced;
   int mFilterMask = 3;
   PtImageThumbnailThread* mWorker = nullptr;
   std::unique_ptr<PtPreviewModel> mOwnModel;
+  PtSinkFaces mSink;
   IPtController* mController;
   void* mParentHandle;
   QWidget* mParentWidget;
@@ -253,46 +377,96 @@ private:
   bool mSmallScreenRestriction = false;
   bool mRotateAvailable = true;
   bool mHelpAvailable = false;
+  bool mSequenceFieldShown = true;
+  bool mDarkAppearance = false;
+  bool mGridOption1 = false, mGridOption2 = false;
+  bool mMetadataSupported = false;
+  bool mAutoGroupSupported = false;
+  bool mCapabilityBit5 = false, mCapabilityBit6 = false;
+  bool mPrefsFromSink = false;
+  int mDateOrder = 1;
   // The filter bar: hidden when the sink's advanced capabilities leave it out.
   bool mFiltersOffered = true;
-  bool mDuplicatesShown = false;
+  bool mThumbSizeOffered = true;
+  bool mAutoDownloadAvailable = true;
   bool mSelectDeviceStateOnLaunch = true;
   bool mPreviewThumbUpdated = false;
+  // The copy's files are not to be handed to the client (a failure or a
+  // stop the user did not want imported).
   bool mStopImport = false;
+  // A copy failure was told while copying; closing does not tell it again.
+  bool mCopyFailureReported = false;
+  bool mHiddenUntilSources = false;
+  bool mAutoDownloadRunning = false;
+  bool mUserIntervened = false;
+  bool mSelectingFolders = false;
+  bool mQuickTimeReady = false;
+  bool mAutoGroupsReady = false;
+  bool mShotDatesKnown = false;
+  bool mSelectFolderExplicitlyHidden = false;
+  // The don't-show-again box of the hand-over question.
+  bool mSwitchWarningSuppressed = false;
+  int mAutoGroupState = 0;
+  int mGroupCount = 0;
   int mFoundCount = 0;
   int mRotateSkipWarnings = 0;
+  bool mOptionState[3] = {false, false, false};
   bool mBatchRenameAccepted = true;
   uint32_t mBatchRenamePreviewId = 0;
-  uint32_t mWarningFlags = 0;
+  unsigned int mSavedWindowState = 0;
+  int mAutoDownloadRowIndex = -1;
+  QSize mAdvancedOptionsSize, mStandardOptionsSize;
   QSize mScreenSizeForTest;
   int mTestAnswer = -2;
   std::vector<int> mOperations;
   PluginProgress mPluginProgress;
-  CPropAppPreferences mPrefs;
+  CPropAppPreferences3 mPrefs;
   CProgressHandler* mProgressHandler = nullptr;
+  CUIOrderingOptionsEnum* mOrderingOptions = nullptr;
+  // The folders chosen in the mobile-folder chooser, and whether its top
+  // folder is checked.
+  std::vector<std::pair<CPropMediaItem, bool>> mChosenFolders;
+  bool mTopFolderChosen = false;
 
   //===-- Widgets -----------------------------------------------------------===//
 
   QFrame* mLeftFrame = nullptr;
   QFrame* mOptionsFrame = nullptr;
   QGroupBox* mSourceGroup = nullptr;
+  CImageDownloadPreview* mSourcePreview = nullptr;
+  QSpacerItem* mDeviceRowSpacer = nullptr;
   QComboBox* mDeviceCombo = nullptr;
   QLabel* mLabelMinimal = nullptr;
   QLabel* mLabelAdvance = nullptr;
   QWidget* mSelectFolderWidget = nullptr;
+  QPushButton* mSelectFoldersButton = nullptr;
   QLabel* mStatusLabel = nullptr;
   QFrame* mMediaPanel = nullptr;
   QGroupBox* mAutoIngest = nullptr;
+  CImageDownloadPreview* mAutoPreview = nullptr;
+  CProgressWidget* mCountdownBar = nullptr;
   QLabel* mDownloadAreaLabel = nullptr;
   QLabel* mAutoIngestLabel = nullptr;
+  QLabel* mCountdownLabel = nullptr;
   QGroupBox* mLocationGroup = nullptr;
+  QWidget* mSaveFilesWidget = nullptr;
   QLabel* mSavePathLabel = nullptr;
+  QLabel* mLocationLabel = nullptr;
+  QLabel* mLocationLabelH = nullptr;
+  QLabel* mSubfolderLabel = nullptr;
+  QLabel* mSubfolderLabelH = nullptr;
+  QLabel* mRenameLabel = nullptr;
+  QLabel* mRenameLabelH = nullptr;
   PtCustomLineEdit* mSubfolderEdit = nullptr;
   QGroupBox* mAutoGroupBox = nullptr;
+  PtSlider* mAutoGroupSlider = nullptr;
+  QLineEdit* mGroupCountField = nullptr;
+  QComboBox* mGroupFormatCombo = nullptr;
   QComboBox* mRenameCombo = nullptr;
   PtCustomLineEdit* mBaseNameEdit = nullptr;
   PtCustomLineEdit* mSequenceEdit = nullptr;
   QLabel* mRenameSeparator = nullptr;
+  QLabel* mRenameExampleCaption = nullptr;
   QLabel* mRenameExample = nullptr;
   QCheckBox* mPreserveName = nullptr;
   QFrame* mMediaFrame = nullptr;
@@ -304,16 +478,27 @@ private:
   QWidget* mDuplicatesGroup = nullptr;
   PtToolButton* mRotateLeft = nullptr;
   PtToolButton* mRotateRight = nullptr;
+  QWidget* mRotateBar = nullptr;
+  QSpacerItem* mRotateSpacers[2] = {nullptr, nullptr};
   PtToolButton* mCheckAll = nullptr;
   PtToolButton* mUncheckAll = nullptr;
   QWidget* mThumbSizeControls = nullptr;
   PtSlider* mThumbSlider = nullptr;
   PtCustomGroupBox* mMetadataGroup = nullptr;
+  QWidget* mMetadataContent = nullptr;
   PtCustomGroupBox* mCustomGroup = nullptr;
+  QWidget* mCustomWidget = nullptr;
+  QLabel* mCustomSummary = nullptr;
   QComboBox* mTemplateCombo = nullptr;
+  int mTemplateComboWidth = 0;
   QLineEdit* mAuthorEdit = nullptr;
   QLineEdit* mCopyrightEdit = nullptr;
   QWidget* mAutoDownloadRow = nullptr;
+  QLabel* mAutoDownloadLabelH = nullptr;
+  PtCheckBox* mAutoDownloadCheck = nullptr;
+  PtToolButton* mAutoDownloadTipButton = nullptr;
+  QGroupBox* mOptionPane = nullptr;
+  QCheckBox* mOptionBoxes[3] = {nullptr, nullptr, nullptr};
   QFrame* mButtonFrame = nullptr;
   QPushButton* mHelpButton = nullptr;
   QPushButton* mStandardButton = nullptr;
@@ -326,6 +511,8 @@ private:
   PictureProgressDialog* mProgressDialog = nullptr;
   PtProgressDialog* mPluginProgressDialog = nullptr;
   PtMenuHandlerQuickViewer* mMenuHandler = nullptr;
+  PtSelectMobileFolderDialog* mMobileFolderDialog = nullptr;
+  PtPopupTip* mPopupTip = nullptr;
 };
 
 #endif

@@ -4,10 +4,12 @@
 #include "fetchora/dialog/PtPreviewModel.h"
 #include "fetchora/dialog/quickviewer/DoDidirIrazav.h"
 #include "fetchora/dialog/quickviewer/QuickViewerRules.h"
+#include "fetchora/dialog/PtSelectMobileFolderDialog.h"
 #include "fetchora/engine/PtImageThumbnailThread.h"
 #include "fetchora/engine/PtWorkerEvents.h"
 #include "fetchora/ptplatform/gui/AppUtils.h"
 #include "fetchora/ptplatform/gui/PtPixmap.h"
+#include "fetchora/ptplatform/gui/PtPixmaps.h"
 #include "fetchora/ptplatform/gui/PtZString.h"
 #include "fetchora/shell/IPtController.h"
 #include "fetchora/tovikqt/widgets/PictureProgressDialog.h"
@@ -16,6 +18,7 @@
 #include "fetchora/tovikqt/widgets/PtProgressDialog.h"
 #include "fetchora/tovikqt/widgets/PtSlider.h"
 #include "fetchora/tovikqt/widgets/PtToolButton.h"
+#include "fetchora/tovikqt/widgets/TovikQt.h"
 #include "fetchora/widgets/PtSelection.h"
 #include "fetchora/widgets/PtVScrollQXFGridView.h"
 
@@ -23,10 +26,13 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
+#include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
+#include <QTreeWidgetItemIterator>
 
 #include <algorithm>
 
@@ -37,6 +43,9 @@ QString Z(const char* key) { return PtZString::getZString(QString::fromLatin1(ke
 const char* const kNoneDetected = "$$$/DoDidirIrazav/NoneDetected=<None Detected>";
 const char* const kSelectADevice = "$$$/DoDidirIrazav/SelectADevice=-- Select a Device --";
 const char* const kRefresh = "$$$/DoDidirIrazav/Refresh=< Refresh List >";
+const char* const kCustomGroups = "$$$/DoDidirIrazav/CustomGroupsAdvanced=Custom Groups(Advanced)";
+const char* const kCreatingCustomGroups =
+    "$$$/DoDidirIrazav/CreatingCustomGroupsAdvanced=< Creating Custom Groups... >";
 
 QString Text16(const uint16_t (&text)[kQuixNameUnits]) { return PtQuixSource::text(text); }
 
@@ -61,15 +70,20 @@ void DoDidirIrazav::customEvent(QEvent* event) {
 void DoDidirIrazav::handleEvent(QEvent* event) {
   const QString ok = PtZString::getOKString();
   const bool gridEmpty = mGrid->getGridMediaCount() == 0;
+  const auto warn = [&](const QString& caption, const QString& text) {
+    ask(caption, text, ok, QString(), 0, -1);
+    if (gridEmpty)
+      setSelectDeviceState();
+  };
   switch (static_cast<int>(event->type())) {
   case kPtEvLoadingBegins: onEnumerationStart(); break;
   case kPtEvLoadingEnded: onEnumerationEnd(); break;
   case kPtEvAcquireBegins: {
-    PtModelMediaIdList checked = mDownloadList;
+    mCopyFailureReported = false;
     mProgressDialog->reset();
     mProgressDialog->setCaptionStr(mClientAppName);
     mProgressDialog->setMessageText(Z("$$$/DoDidirIrazav/CopyingFilesTo=To:"));
-    mProgressDialog->setTotalSteps(static_cast<int>(checked.size()));
+    mProgressDialog->setTotalSteps(static_cast<int>(mDownloadList.size()));
     mProgressDialog->setFromMessageText(Z("$$$/DoDidirIrazav/CopyingFilesFrom=From:"));
     mProgressDialog->setDeviceName(mCurrentDeviceName);
     mFileProgressShown.store(true);
@@ -87,9 +101,15 @@ void DoDidirIrazav::handleEvent(QEvent* event) {
   case kPtEvUpdateSources:
     AppUtils::mCustomAppName = mClientAppName;
     mSources = static_cast<PtUpdateSourcesEvent*>(event)->sources();
+    if (mHiddenUntilSources) {
+      mHiddenUntilSources = false;
+      mAutoDownloadRunning = true;
+      show();
+    }
     displaySources();
     mAutoIngestLabel->setText(mDeviceCombo->currentText());
     mLoadingNote->hide();
+    slotDeviceSelected();
     break;
   case kPtEvHideAndAccept:
     mLoadingNote->hide();
@@ -98,7 +118,8 @@ void DoDidirIrazav::handleEvent(QEvent* event) {
   case kPtEvCloseDialog: closeDialog(); break;
   case kPtEvDeviceNotConnected: onDeviceNotConnected(event); break;
   case kPtEvPluginsFailed:
-    mLoadingNote->hide();
+    if (!mLoadingNote->isHidden())
+      mLoadingNote->hide();
     ask(AppUtils::getAppName(),
         Z("$$$/DoDidirIrazav/FailedPluginLoadMessg=Failed to load plugins required to get media "
           "from devices."),
@@ -106,34 +127,55 @@ void DoDidirIrazav::handleEvent(QEvent* event) {
     closeDialog();
     break;
   case kPtEvWorkerReady:
-    if (mMode != eQuickViewerAutoDownload && isVisible())
-      mLoadingNote->show();
+    if (mMode != eQuickViewerAutoDownload)
+      showNote();
     startOperation(eQuixOpListSources);
     break;
   case kPtEvControlsEnabled: mDeviceCombo->setEnabled(true); break;
   case kPtEvCheckEmptyGrid:
+    mSelectFolderWidget->setEnabled(true);
     if (gridEmpty) {
+      mShotDatesKnown = false;
+      if (mSubFolderPresetCombo->currentIndex() > 2)
+        slotSubFolderPresetSelected(mSubFolderPresetCombo->currentIndex());
+      const QString none = Z("$$$/DoDidirIrazav/NoFilesFound=No Valid Files Found");
       if (!mDeviceMediaList.empty())
         slotImportStatusChanged();
       else
-        setStatusText(Z("$$$/DoDidirIrazav/NoFilesFound=No Valid Files Found"));
+        setStatusText(none);
+      if (mMode == eQuickViewerAutoDownload)
+        mDownloadAreaLabel->setText(none);
       applyEmptyGridWatermark();
       mDownloadNowButton->setEnabled(false);
       mGetPhotoButton->setEnabled(false);
       mThumbSizeControls->setEnabled(false);
     }
     break;
-  case kPtEvHideConnectingNote: mSelectFolderWidget->hide(); break;
+  case kPtEvMobileSource:
+    for (auto& [folder, fetched] : mChosenFolders)
+      if (folder.mediaItem)
+        folder.mediaItem->Release();
+    mChosenFolders.clear();
+    startOperation(eQuixOpResetFolderScope);
+    break;
+  case kPtEvHideConnectingNote:
+    mSelectFolderWidget->hide();
+    mSelectFolderExplicitlyHidden = true;
+    break;
+  case kPtEvAddFolders: onAddFolders(event); break;
+  case kPtEvLoadFolderMedia:
+    setClearGridState();
+    mSelectFolderExplicitlyHidden = false;
+    mSelectFolderWidget->show();
+    mSelectFolderWidget->setEnabled(false);
+    startOperation(eQuixOpLoadFolderMedia);
+    break;
   case kPtEvStartGetPhoto: startGetPhotoOperation(); break;
   case kPtEvLowDiskSpace:
-    ask(AppUtils::getAppName(),
-        Z("$$$/DoDidirIrazav/LowDiskSpace=Your system is low on disk space, and %1 could not "
-          "obtain files from the "
-          "device. Remove some files to free up disk space and try again.")
-            .arg(AppUtils::getAppName()),
-        ok, QString(), 0, -1);
-    if (gridEmpty)
-      setSelectDeviceState();
+    warn(AppUtils::getAppName(),
+         Z("$$$/DoDidirIrazav/LowDiskSpace=Your system is low on disk space, and %1 could not "
+           "obtain files from the device. Remove some files to free up disk space and try again.")
+             .arg(AppUtils::getAppName()));
     break;
   case kPtEvImportCancelled:
     if (gridEmpty) {
@@ -142,14 +184,26 @@ void DoDidirIrazav::handleEvent(QEvent* event) {
       setSelectDeviceState();
     }
     break;
+  case kPtEvTrayEmpty:
+    warn(Z("$$$/DoDidirIrazav/ScannerTrayEmptyCaption=Paper Tray is Empty"),
+         Z("$$$/DoDidirIrazav/ScannerTrayEmpty=There is no paper or media available for "
+           "scanning."));
+    break;
+  case kPtEvPaperJam:
+    warn(Z("$$$/DoDidirIrazav/ScannerPaperJamCaption=%1").arg(mClientAppName),
+         Z("$$$/DoDidirIrazav/ScannerPaperJam=Paper is jammed in the scanner. Clear the paper jam "
+           "and then try scanning again."));
+    break;
   case kPtEvInvalidFile:
-    ask(Z("$$$/DoDidirIrazav/InvalidFile=Invalid File"),
-        Z("$$$/DoDidirIrazav/InvalidFileMessg=Failed to obtain files from the device. The file "
-          "received from the "
-          "device is invalid or not recognized."),
-        ok, QString(), 0, -1);
-    if (gridEmpty)
-      setSelectDeviceState();
+    warn(Z("$$$/DoDidirIrazav/InvalidFile=Invalid File"),
+         Z("$$$/DoDidirIrazav/InvalidFileMessg=Failed to obtain files from the device. The file "
+           "received from the device is invalid or not recognized."));
+    break;
+  case kPtEvFileTooLarge:
+    warn(Z("$$$/DoDidirIrazav/InvalidFileSizeCaption=%1").arg(mClientAppName),
+         Z("$$$/DoDidirIrazav/InvalidFileSizeMessg=Failed to obtain files from the device. The "
+           "file size exceeds the maximum size allowed. To decrease the file size, try reducing "
+           "the image resolution or dimensions."));
     break;
   case kPtEvRecheckDevice: QTimer::singleShot(0, this, &DoDidirIrazav::slotDeviceChanged); break;
   case kPtEvSourceWindowCancelled:
@@ -166,8 +220,9 @@ void DoDidirIrazav::handleEvent(QEvent* event) {
         Z("$$$/DoDidirIrazav/ConnectingToDevice=Connecting to device... Please wait.");
     if (mMode != eQuickViewerAutoDownload) {
       mLoadingNote->setText(text);
-      if (isVisible())
-        mLoadingNote->show();
+      if (PtPixmaps* pixmaps = TovikQt::pixDepot())
+        mLoadingNote->setPixmap(pixmaps->getPixmap(225));
+      showNote();
     } else {
       mDownloadAreaLabel->setText(text);
     }
@@ -175,29 +230,34 @@ void DoDidirIrazav::handleEvent(QEvent* event) {
   }
   case kPtEvHideNote:
     mLoadingNote->reset();
-    mLoadingNote->hide();
+    if (!mLoadingNote->isHidden())
+      mLoadingNote->hide();
+    break;
+  case kPtEvInitQuickTime:
+    if (initMovieEngine())
+      mQuickTimeReady = true;
+    break;
+  case kPtEvCloseFolderChooser:
+    if (mMobileFolderDialog)
+      QTimer::singleShot(0, mMobileFolderDialog, &QDialog::reject);
     break;
   case kPtEvFileProgress:
     if (mProgressDialog->stopButton()->isEnabled())
       mProgressDialog->setFileProgress(static_cast<PtAcquireFileProgressEvent*>(event)->progress());
     break;
-  case kPtEvThumbnailDone: {
-    updateCountsFromModel();
-    mGrid->refreshAll();
-    if (!mRotateLeft->isEnabled() && !mRotateRight->isEnabled() &&
-        mGrid->getSelectedMediaCount() > 0)
-      slotGridSelectionChanged(true);
-    break;
-  }
+  case kPtEvThumbnailDone: onThumbnailsUpdated(); break;
   case kPtEvStoppedCopying: onCopyStopped(); break;
   case kPtEvCopyFailed: onCopyFailed(); break;
   case kPtEvFoundCount: {
     ++mFoundCount;
     const QString text = Z("$$$/DoDidirIrazav/Found=Found: %1").arg(mFoundCount);
-    if (mMode != eQuickViewerAutoDownload)
+    if (mMode != eQuickViewerAutoDownload) {
       mLoadingNote->setBottomText(text);
-    else
+      if (mLoadingNote->isHidden() && !mSourceUI.load())
+        displayLoadingThumbnailNote();
+    } else {
       mDownloadAreaLabel->setText(text);
+    }
     break;
   }
   case kPtEvSinkBusy:
@@ -207,11 +267,10 @@ void DoDidirIrazav::handleEvent(QEvent* event) {
     const QString text =
         static_cast<int>(event->type()) == kPtEvSinkBusy
             ? Z("$$$/DoDidirirazav/UnableToSendPhotosAppBusy=Files cannot be sent to %1 as the "
-                "application is "
-                "currently busy. Please close any open dialog in the application and try again.")
+                "application is currently busy. Please close any open dialog in the application "
+                "and try again.")
             : Z("$$$/DoDidirirazav/UnableToSendPhotos=Files cannot be sent to %1 as the "
-                "application failed to "
-                "launch.");
+                "application failed to launch.");
     const int answer =
         ask(AppUtils::getAppName(), text.arg(mClientAppName), Z("$$$/DoDidirIrazav/Retry=&Retry"),
             Z("$$$/DoDidirIrazav/Exit=&Exit"), 1, -1);
@@ -221,19 +280,26 @@ void DoDidirIrazav::handleEvent(QEvent* event) {
   case kPtEvAllDuplicates:
     ask(AppUtils::getAppName(),
         Z("$$$/DoDidirirazav/DuplicatesSelectedMessage=The files you have selected for import "
-          "already exist in "
-          "your catalog, and hence cannot be brought into %1. However, the files have been copied "
-          "to your hard disk "
-          "and can be located at:\n\n%2")
+          "already exist in your catalog, and hence cannot be brought into %1. However, the files "
+          "have been copied to your hard disk and can be located at:\n\n%2")
             .arg(AppUtils::getAppName(), mEffectiveTargetDir),
         ok, QString(), 0, -1);
     break;
   case kPtEvDatesRead:
-  case kPtEvGroupsRecalculated:
     if (mStopLoading.load())
       break;
+    mShotDatesKnown = true;
+    if (mSubFolderPresetCombo->currentIndex() > 2)
+      slotSubFolderPresetSelected(mSubFolderPresetCombo->currentIndex());
     slotImportStatusChanged();
     break;
+  case kPtEvGroupsRecalculated:
+    if (mStopLoading.load() || !mAutoGroupSupported)
+      break;
+    onGroupsReady();
+    break;
+  case kPtEvVideoControlsOn: mGrid->EnableDisableVideoControls(true); break;
+  case kPtEvVideoControlsOff: mGrid->EnableDisableVideoControls(false); break;
   case kPtEvPostProcessingStatus:
     if (mProgressDialog->isVisible()) {
       auto* e = static_cast<PtPostProcessingEvent*>(event);
@@ -246,12 +312,14 @@ void DoDidirIrazav::handleEvent(QEvent* event) {
     break;
   case kPtEvMessageBox: onPluginMessage(false); break;
   case kPtEvConfirmationBox: onPluginMessage(true); break;
-  case kPtEvSavePreferences: break; // the folder sink keeps no dialog preferences
+  case kPtEvSavePreferences: break; // the stored choices are the preferences' to save
   case kPtEvProgressCreate: {
     PluginProgress& p = mPluginProgress;
     delete mPluginProgressDialog;
     mPluginProgressDialog = new PtProgressDialog(this, p.first, p.second, p.steps);
     mPluginProgressDialog->setObjectName(QStringLiteral("plugin_progress_dialog"));
+    if (mDarkAppearance)
+      mPluginProgressDialog->setPalette(palette());
     p.counter = 0;
     if (mPluginProgressDialog->windowIcon().isNull())
       mPluginProgressDialog->setWindowIcon(windowIcon());
@@ -276,10 +344,10 @@ void DoDidirIrazav::handleEvent(QEvent* event) {
       QWidget* parent = mPluginProgressDialog ? static_cast<QWidget*>(mPluginProgressDialog) : this;
       if (p.information)
         PtMessageBox::information(parent, p.caption, p.text, PtZString::getOKString(), QString(),
-                                  QString(), 0, 0);
+                                  QString(), -1, 0);
       else
         PtMessageBox::warning(parent, p.caption, p.text, PtZString::getOKString(), QString(),
-                              QString(), 0, 0);
+                              QString(), -1, 0);
     }
     if (p.done)
       p.done->set(1);
@@ -290,22 +358,37 @@ void DoDidirIrazav::handleEvent(QEvent* event) {
 }
 
 void DoDidirIrazav::onEnumerationStart() {
+  if (!mSourceUI.load() && !mLoadingNote->isHidden())
+    mLoadingNote->hide();
   slotProgressStartStop(true);
   mFoundCount = 0;
-  if (!mSourceUI.load() && isVisible()) {
+  mAutoGroupsReady = false;
+  const QString customGroups = Z(kCustomGroups);
+  if (mSubFolderPresetCombo->currentText() == customGroups) {
+    mAutoGroupState = 0;
+    mAutoGroupBox->hide();
+    const int stored = mPrefsFromSink ? mPrefs.subfolderPreset : 0;
+    mSubFolderPresetCombo->setCurrentIndex(
+        qBound(0, stored, qMax(0, mSubFolderPresetCombo->count() - 2)));
+    slotSubFolderPresetSelected(mSubFolderPresetCombo->currentIndex());
+  }
+  const int last = mSubFolderPresetCombo->count() - 1;
+  if (last >= 0 && mSubFolderPresetCombo->itemText(last) == customGroups &&
+      mMode == eQuickViewerAdvanced) {
+    const QSignalBlocker blocker(mSubFolderPresetCombo);
+    mSubFolderPresetCombo->setItemText(last, Z(kCreatingCustomGroups));
+  }
+  {
+    const QSignalBlocker blocker(mAutoGroupSlider);
+    mAutoGroupSlider->setValue(1);
+  }
+  mShotDatesKnown = false;
+  if (!mSourceUI.load()) {
     connect(mLoadingNote, &PtNoteDialog::signalKeyEscape, this,
             &DoDidirIrazav::slotStopLoadingThumbnails, Qt::UniqueConnection);
-    if (mMode != eQuickViewerAutoDownload) {
-      mLoadingNote->reset();
-      mLoadingNote->setText(
-          Z("$$$/DoDidirIrazav/SearchingMedia=Searching for media... Please wait.    "));
-      mLoadingNote->showStopButton();
-      mLoadingNote->adjustSize();
-      mLoadingNote->move(geometry().center() -
-                         QPoint(mLoadingNote->width() / 2, mLoadingNote->height() / 2));
-      mLoadingNote->show();
-    }
+    displayLoadingThumbnailNote();
   }
+  setPreviewPicture(mSourcePreview, QImage());
   mPreviewThumbUpdated = false;
 }
 
@@ -332,12 +415,14 @@ void DoDidirIrazav::updateCountsFromModel() {
 }
 
 void DoDidirIrazav::onEnumerationEnd() {
-  disconnect(mLoadingNote, &PtNoteDialog::signalKeyEscape, this,
-             &DoDidirIrazav::slotStopLoadingThumbnails);
+  if (!mSourceUI.load())
+    disconnect(mLoadingNote, &PtNoteDialog::signalKeyEscape, this,
+               &DoDidirIrazav::slotStopLoadingThumbnails);
   const unsigned int n = mDeviceMediaList.size();
   mAutoIngestLabel->setText(Z("$$$/DoDidirIrazav/DeviceNameWithItems=%1 (%2 Files)")
                                 .arg(mDeviceCombo->currentText())
                                 .arg(n));
+  mSelectFolderWidget->setEnabled(true);
   if (n > 0) {
     // Oldest first, by the file's date and time.
     PtModelMediaIdList& list = mDeviceMediaList;
@@ -368,9 +453,8 @@ void DoDidirIrazav::onEnumerationEnd() {
     };
     const auto turnOn = [this](PtToolButton* b, int bit) {
       if (b->isEnabled() && !b->isChecked()) {
-        b->blockSignals(true);
+        const QSignalBlocker blocker(b);
         b->setChecked(true);
-        b->blockSignals(false);
         mFilterMask ^= bit;
       }
     };
@@ -385,11 +469,34 @@ void DoDidirIrazav::onEnumerationEnd() {
     applyFilterAndUpdateGrid(false, false, true);
     slotProgressStartStop(false);
   } else {
+    const int last = mSubFolderPresetCombo->count() - 1;
+    if (last >= 0 && mSubFolderPresetCombo->itemText(last) == Z(kCreatingCustomGroups) &&
+        mMode == eQuickViewerAdvanced) {
+      const QSignalBlocker blocker(mSubFolderPresetCombo);
+      mSubFolderPresetCombo->setItemText(last, Z(kCustomGroups));
+    }
     applyEmptyGridWatermark();
     setStatusText(Z("$$$/DoDidirIrazav/NoFilesFound=No Valid Files Found"));
   }
-  mLoadingNote->hide();
+  if (!mLoadingNote->isHidden())
+    mLoadingNote->hide();
   mLoadingNote->reset();
+
+  if (mMode == eQuickViewerAutoDownload) {
+    if (n > 0 && mDuplicateCount.load() == n) {
+      mDownloadAreaLabel->setText(Z("$$$/DoDidirIrazav/NoNewFiles=No New Files Found"));
+      mAutoIngestLabel->setText(
+          Z("$$$/DoDidirIrazav/DeviceNameWithAllDuplicates=%1 (%2 Duplicates)")
+              .arg(mDeviceCombo->currentText())
+              .arg(mDuplicateCount.load()));
+    } else if (n > 0) {
+      setTargetDir();
+    } else {
+      mDownloadAreaLabel->setText(Z("$$$/DoDidirIrazav/NoFilesFound=No Valid Files Found"));
+    }
+    if (mAutoDownloadRunning)
+      QTimer::singleShot(1000, this, &DoDidirIrazav::slotUpdateProgressBar);
+  }
 }
 
 void DoDidirIrazav::onCopyProgress(QEvent* event) {
@@ -399,51 +506,87 @@ void DoDidirIrazav::onCopyProgress(QEvent* event) {
   mProgressDialog->setProgress(e->index());
   QString name;
   QPixmap picture;
+  int fallback = 408;
   if (PtPreviewMediaInfo* item = itemFor(e->mediaId())) {
     name = item->currentFileName();
     PtPixmap thumb;
-    if (item->getThumbnailUpdated() && item->getThumbnailPixmap(thumb))
+    if (item->getThumbnailUpdated() && item->getThumbnailPixmap(thumb) && !thumb.isNull())
       picture = thumb.convertToQPixmap();
+    fallback = item->getMediaType() == 1 ? 407 : item->getMediaType() == 2 ? 256 : 408;
     item->DecrRefCount();
   }
+  if (picture.isNull())
+    if (PtPixmaps* pixmaps = TovikQt::pixDepot())
+      picture = pixmaps->getPixmap(fallback);
   if (!name.isEmpty())
     mProgressDialog->setMedia(name, targetFolderName(), picture);
+  mProgressDialog->repaint();
   if (mProgressDialog->windowIcon().isNull())
     mProgressDialog->setWindowIcon(windowIcon());
   mProgressDialog->adjustSize();
   mProgressDialog->show();
 }
 
+namespace {
+// The common setting that says the client imports what was copied.
+bool ClientSupportsImport() {
+  const std::u16string key = u"ClientSupportsImport";
+  unsigned short value[7] = {};
+  if (!AppUtils::getCommonSettingsStr(reinterpret_cast<const unsigned short*>(key.c_str()),
+                                      nullptr, value, 7))
+    return false;
+  return QString::fromUtf16(reinterpret_cast<const char16_t*>(value)) == QLatin1String("true");
+}
+} // namespace
+
 void DoDidirIrazav::onCopyStopped() {
+  mProgressDialog->stopFileProgressAnimation();
   mProgressDialog->raise();
+  if (ClientSupportsImport()) {
+    const int answer =
+        ask(mClientAppName,
+            Z("$$$/DoDidirIrazav/StoppedCopyingMessgText=Stopped copying files to hard "
+              "disk.\n\nFiles already copied to hard disk will be available at:\n\n%1\n\nDo you "
+              "want to continue and import these files into %2?")
+                .arg(mEffectiveTargetDir, mClientAppName),
+            PtZString::getYesString(), PtZString::getNoString(), 1, -1);
+    // Yes hands the files copied so far on to the client.
+    if (answer == 0) {
+      mStopImport = false;
+      mCancelAcquire.store(0);
+    }
+    return;
+  }
   ask(mClientAppName,
       Z("$$$/DoDidirIrazav/StoppedCopyingMessgTextNoImport=Stopped copying files to hard "
-        "disk.\n\nFiles already "
-        "copied to hard disk will be available at:\n\n%1")
+        "disk.\n\nFiles already copied to hard disk will be available at:\n\n%1")
           .arg(mEffectiveTargetDir),
       PtZString::getOKString(), QString(), 0, -1);
 }
 
 void DoDidirIrazav::onCopyFailed() {
   mProgressDialog->raise();
+  // The failure is told here; closing does not tell it again.
+  mCopyFailureReported = true;
   const QString ok = PtZString::getOKString();
   if (mLowDiskSpace.load()) {
     ask(mClientAppName,
         Z("$$$/DoDidirIrazav/LowDiskSpaceFailure=The primary destination folder is low on disk "
-          "space, and could not "
-          "obtain all files from the device. Please select a different folder or cleanup disk "
-          "space and try again."),
+          "space, and could not obtain all files from the device. Please select a different "
+          "folder or cleanup disk space and try again."),
         ok, QString(), 0, -1);
+    mStopImport = true;
   } else if (mFolderFailed.load()) {
     const QString name =
         QuickViewerRules::shortenName(QFileInfo(QDir::cleanPath(mTargetFolder)).fileName());
     ask(Z("$$$/DoDidirIrazav/FolderCreationFailedCaption=Folder Cannot be Created"),
-        Z("$$$/DoDidirIrazav/CannotCreateSpecifiedFolder=%1\n\nCannot create the specified folder. "
-          "The folder name "
-          "is invalid or you do not have the permission to save to the specified directory.")
+        Z("$$$/DoDidirIrazav/CannotCreateSpecifiedFolder=%1\n\nCannot create the specified "
+          "folder. The folder name is invalid or you do not have the permission to save to the "
+          "specified directory.")
             .arg(name),
         ok, QString(), 0, -1);
     mFolderFailed.store(0);
+    mStopImport = true;
   } else if (mNameFailed.load()) {
     QString name;
     const unsigned int index = mCopiedCount.load();
@@ -453,32 +596,97 @@ void DoDidirIrazav::onCopyFailed() {
         item->DecrRefCount();
       }
     ask(Z("$$$/DoDidirIrazav/FileCreationFailedCaption=File Cannot be Created"),
-        Z("$$$/DoDidirIrazav/CannotCreateSpecifiedFile=%1\n\nCannot create the specified file. The "
-          "file name is "
-          "invalid or you do not have the permission to save to the specified directory.")
+        Z("$$$/DoDidirIrazav/CannotCreateSpecifiedFile=%1\n\nCannot create the specified file. "
+          "The file name is invalid or you do not have the permission to save to the specified "
+          "directory.")
             .arg(QuickViewerRules::shortenName(name)),
         ok, QString(), 0, -1);
     mNameFailed.store(0);
+    mStopImport = true;
   } else if (mCopiedCount.load() == 0) {
     ask(Z("$$$/DoDidirIrazav/FilesNotObtainedCaption=Files were Not Obtained from Device"),
-        Z("$$$/DoDidirIrazav/FilesNotObtainedMessg=%1 cannot obtain files from this device. Please "
-          "ensure that the "
-          "device is connected properly, or that the battery is charged, and try again.")
+        Z("$$$/DoDidirIrazav/FilesNotObtainedMessg=%1 cannot obtain files from this device. "
+          "Please ensure that the device is connected properly, or that the battery is charged, "
+          "and try again.")
+            .arg(mClientAppName),
+        ok, QString(), 0, -1, true);
+    mStopImport = true;
+  } else if (ClientSupportsImport()) {
+    ask(Z("$$$/DoDidirIrazav/AllFilesNotObtainedCaption=Files were Not Obtained from Device"),
+        Z("$$$/DoDidirIrazav/AllFilesNotObtainedMessg=Cannot obtain all files from this device. "
+          "Please ensure that the device is connected properly, or that the battery is charged. "
+          "The files that have been obtained till now will be sent to %1.")
             .arg(mClientAppName),
         ok, QString(), 0, -1, true);
   } else {
+    // "%1" twice: the first takes the client's name, the second the folder.
     ask(Z("$$$/DoDidirIrazav/AllFilesNotObtainedCaption=Files were Not Obtained from Device"),
-        Z("$$$/DoDidirIrazav/AllFilesNotObtainedMessgNoImport=%1 cannot obtain all files from this "
-          "device. Please "
-          "ensure that the device is connected properly, or that the battery is charged.\n\nFiles "
-          "already copied to "
-          "hard disk will be available at:\n\n%1")
+        Z("$$$/DoDidirIrazav/AllFilesNotObtainedMessgNoImport=%1 cannot obtain all files from "
+          "this device. Please ensure that the device is connected properly, or that the battery "
+          "is charged.\n\nFiles already copied to hard disk will be available at:\n\n%1")
             .arg(mClientAppName)
             .arg(mEffectiveTargetDir),
         ok, QString(), 0, -1, true);
+    mStopImport = true;
   }
   mLowDiskSpace.store(0);
   mProgressDialog->hide();
+}
+
+void DoDidirIrazav::onThumbnailsUpdated() {
+  updateCountsFromModel();
+  if (!mPreviewThumbUpdated &&
+      (mMode == eQuickViewerAutoDownload || mMode == eQuickViewerStandard)) {
+    const QImage picture = firstCheckedThumbnail();
+    if (!picture.isNull()) {
+      setPreviewPicture(mMode == eQuickViewerStandard ? mSourcePreview : mAutoPreview, picture);
+      mPreviewThumbUpdated = true;
+    }
+  }
+  mGrid->refreshAll();
+  if (!mRotateLeft->isEnabled() && !mRotateRight->isEnabled() &&
+      mGrid->getSelectedMediaCount() > 0)
+    slotGridSelectionChanged(true);
+}
+
+void DoDidirIrazav::onGroupsReady() {
+  mAutoGroupsReady = true;
+  {
+    const QSignalBlocker blocker(mSubFolderPresetCombo);
+    const int last = mSubFolderPresetCombo->count() - 1;
+    if (last >= 0 && mSubFolderPresetCombo->itemText(last) == Z(kCreatingCustomGroups) &&
+        mMode == eQuickViewerAdvanced)
+      mSubFolderPresetCombo->setItemText(last, Z(kCustomGroups));
+  }
+  // The levels of the time grouping come with the grouping itself, which
+  // the dialog does not run yet: the slider keeps its one level.
+  QFont bold = mGroupCountField->font();
+  bold.setWeight(QFont::Bold);
+  mGroupCountField->setFixedWidth(
+      QFontMetrics(bold).horizontalAdvance(QString::number(qMax(1, mGroupCount))) + 6);
+}
+
+void DoDidirIrazav::onAddFolders(QEvent* event) {
+  auto* e = static_cast<PtAddFoldersEvent*>(event);
+  // The folder must still be one of the current chooser's: a device change
+  // makes a new chooser.
+  PtMobileFolderListItem* folder = e->item();
+  bool known = false;
+  if (mMobileFolderDialog && folder)
+    for (QTreeWidgetItemIterator it(mMobileFolderDialog->getListView()); *it && !known; ++it)
+      known = *it == folder;
+  if (!known) {
+    e->releaseAll();
+    return;
+  }
+  std::vector<CPropMediaItem> folders;
+  e->getFolderList(folders);
+  mMobileFolderDialog->addChildrenFolders(folder, folders);
+  for (CPropMediaItem& f : folders)
+    if (f.mediaItem)
+      f.mediaItem->Release(); // any the chooser did not take
+  if (e->flag())
+    QTimer::singleShot(0, this, &DoDidirIrazav::slotSelectFoldersClicked);
 }
 
 void DoDidirIrazav::onDeviceNotConnected(QEvent* event) {
@@ -615,7 +823,6 @@ void DoDidirIrazav::displaySources() {
     mCurrentSource = mSources[static_cast<std::size_t>(chosen)].source;
     if (mFirstSourceListing) {
       mFirstSourceListing = false;
-      mFirstSelection = false;
       startOperation(eQuixOpOpenSource);
     } else if (openStillListed) {
       startOperation(eQuixOpLoadThumbnails);
@@ -623,6 +830,7 @@ void DoDidirIrazav::displaySources() {
       setClearGridState();
       startOperation(eQuixOpOpenSource);
     }
+    setAutoDownloadWidgetState(mMode);
   } else {
     mGrid->clearView();
     setSelectDeviceState();
@@ -633,18 +841,20 @@ void DoDidirIrazav::displaySources() {
 void DoDidirIrazav::setSelectDeviceState() {
   const QString selectText = Z(kSelectADevice);
   mSelectFolderWidget->hide();
+  mSelectFolderExplicitlyHidden = true;
   if (mDeviceCombo->count() == 0 || mDeviceCombo->itemText(mDeviceCombo->count() - 1) != selectText)
     mDeviceCombo->addItem(selectText);
+  if (mAutoDownloadRow)
+    mAutoDownloadRow->hide();
+  // Only the first time, one device alone is opened without asking.
   if (mSelectDeviceStateOnLaunch && mDeviceCombo->count() == 3) {
     mSelectDeviceStateOnLaunch = false;
     mDeviceCombo->setCurrentIndex(0);
-    mCurrentSourceIndex = 0;
     mFirstSelection = true;
     QTimer::singleShot(0, this, &DoDidirIrazav::slotDeviceChanged);
     mCurrentDeviceName = mDeviceCombo->currentText();
     return;
   }
-  mSelectDeviceStateOnLaunch = false;
   mDeviceCombo->setCurrentIndex(mDeviceCombo->count() - 1);
   setStatusText(Z("$$$/DoDidirIrazav/NoDeviceSelectedStatusText=No Device has been Selected"));
   mCurrentDeviceName = selectText;
@@ -657,6 +867,9 @@ void DoDidirIrazav::setSelectDeviceState() {
 
 void DoDidirIrazav::setClearGridState() {
   mGrid->clearView();
+  mGrid->clearSelection();
+  mGrid->clearAlternateSelection();
+  mGrid->EnableDisableVideoControls(false);
   mGetPhotoButton->setEnabled(false);
   mDownloadNowButton->setEnabled(false);
   mThumbSizeControls->setEnabled(false);

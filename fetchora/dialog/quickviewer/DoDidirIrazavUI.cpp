@@ -1,11 +1,18 @@
 // DoDidirIrazavUI.cpp - the download dialog's widgets, their layout, connections and key commands.
 #include "fetchora/dialog/PtDialogWidgets.h"
+#include "fetchora/dialog/PtSelectMobileFolderDialog.h"
 #include "fetchora/dialog/quickviewer/DoDidirIrazav.h"
+#include "fetchora/ptplatform/gui/PtPixmaps.h"
 #include "fetchora/ptplatform/gui/PtZString.h"
+#include "fetchora/tovikqt/widgets/PictureProgressDialog.h"
+#include "fetchora/tovikqt/widgets/PtButtonUtil.h"
 #include "fetchora/tovikqt/widgets/PtCustomGroupBox.h"
+#include "fetchora/tovikqt/widgets/PtGlobalPalette.h"
 #include "fetchora/tovikqt/widgets/PtKeyAccel.h"
+#include "fetchora/tovikqt/widgets/PtLabel.h"
 #include "fetchora/tovikqt/widgets/PtSlider.h"
 #include "fetchora/tovikqt/widgets/PtToolButton.h"
+#include "fetchora/tovikqt/widgets/TovikQt.h"
 #include "fetchora/widgets/PtVScrollQXFGridView.h"
 
 #include <QCheckBox>
@@ -14,10 +21,13 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QRegularExpressionValidator>
 #include <QShortcut>
+#include <QSpacerItem>
+#include <QStyle>
 #include <QVBoxLayout>
 
 namespace {
@@ -47,7 +57,13 @@ PtToolButton* Tool(int bitmap, QWidget* parent, const char* name, const QString&
   b->setObjectName(QString::fromLatin1(name));
   b->setToolTip(tip);
   b->setCheckable(toggle);
+  b->setFocusPolicy(Qt::TabFocus);
   return b;
+}
+
+QBoxLayout* Bare(QBoxLayout* layout) {
+  layout->setContentsMargins(0, 0, 0, 0);
+  return layout;
 }
 
 } // namespace
@@ -59,34 +75,46 @@ void DoDidirIrazav::constructUI(bool firstHalf) {
     constructGridAndButtons();
 }
 
+void DoDidirIrazav::createMobileFolderDialog() {
+  delete mMobileFolderDialog;
+  mMobileFolderDialog = new PtSelectMobileFolderDialog(this);
+  connect(mMobileFolderDialog, &PtSelectMobileFolderDialog::signalFolderExpanded, this,
+          &DoDidirIrazav::slotSearchDeviceSubfolders);
+}
+
 void DoDidirIrazav::constructSourceAndOptions() {
   auto* main = new QVBoxLayout(this);
   main->setContentsMargins(8, 8, 8, 4);
+  main->setSpacing(4);
   auto* top = new QHBoxLayout;
+  top->setSpacing(8);
   main->addLayout(top, 1);
 
   mLeftFrame = new QFrame(this);
   mLeftFrame->setObjectName(QStringLiteral("left_frame"));
-  auto* left = new QVBoxLayout(mLeftFrame);
-  left->setContentsMargins(0, 0, 0, 0);
+  auto* left = Bare(new QVBoxLayout(mLeftFrame));
+  left->setSpacing(0);
   top->addWidget(mLeftFrame, 99);
 
-  // Source area.
+  // Source area: the preview, then the device row and the status line.
   mSourceGroup = new QGroupBox(Z("$$$/DoDidirIrazav/StepOneMessage=Source"), mLeftFrame);
   mSourceGroup->setObjectName(QStringLiteral("quickviewer.left.upper.group"));
-  auto* sourceColumn = new QVBoxLayout(mSourceGroup);
+  auto* sourceRow = new QHBoxLayout(mSourceGroup);
+  mSourcePreview = new CImageDownloadPreview(mSourceGroup, 140, 120, mDarkAppearance);
+  mSourcePreview->setObjectName(QStringLiteral("source_preview"));
+  setPreviewPicture(mSourcePreview, QImage());
+  mSourcePreview->hide();
+  sourceRow->addWidget(mSourcePreview);
   auto* sourceOptions = new QWidget(mSourceGroup);
   sourceOptions->setObjectName(QStringLiteral("source_options_widget"));
-  auto* optionsColumn = new QVBoxLayout(sourceOptions);
-  optionsColumn->setContentsMargins(0, 0, 0, 0);
+  auto* optionsColumn = Bare(new QVBoxLayout(sourceOptions));
   mLabelMinimal = Label("$$$/DoDidirIrazav/GetPhotosLabel=G&et Photos from:", sourceOptions,
                         "get_photo_laebl_minimal");
   mLabelMinimal->setFixedHeight(mLabelMinimal->fontMetrics().height());
   optionsColumn->addWidget(mLabelMinimal);
   auto* row = new QWidget(sourceOptions);
   row->setObjectName(QStringLiteral("source_horizonal_widget"));
-  auto* rowLayout = new QHBoxLayout(row);
-  rowLayout->setContentsMargins(0, 0, 0, 0);
+  auto* rowLayout = Bare(new QHBoxLayout(row));
   mLabelAdvance =
       Label("$$$/DoDidirIrazav/GetPhotosLabel=G&et Photos from:", row, "get_photo_laebl_advance");
   mDeviceCombo = new QComboBox(row);
@@ -98,124 +126,142 @@ void DoDidirIrazav::constructSourceAndOptions() {
           qOverload<int>(&DoDidirIrazav::slotDeviceSelected));
   mSelectFolderWidget = new QWidget(row);
   mSelectFolderWidget->setObjectName(QStringLiteral("select_folder_widget"));
-  auto* selectLayout = new QHBoxLayout(mSelectFolderWidget);
-  selectLayout->setContentsMargins(0, 0, 0, 0);
-  auto* selectFolders = new QPushButton(mSelectFolderWidget);
-  selectFolders->setObjectName(QStringLiteral("quickviewer.selectfoldersbutton"));
-  selectLayout->addWidget(selectFolders);
-  connect(selectFolders, &QPushButton::clicked, this, &DoDidirIrazav::slotSelectFoldersClicked);
+  auto* selectLayout = Bare(new QHBoxLayout(mSelectFolderWidget));
+  mSelectFoldersButton = new QPushButton(mSelectFolderWidget);
+  mSelectFoldersButton->setObjectName(QStringLiteral("quickviewer.selectfoldersbutton"));
+  if (PtPixmaps* pixmaps = TovikQt::pixDepot())
+    mSelectFoldersButton->setIcon(pixmaps->getPixmap(101));
+  mSelectFoldersButton->setFocusPolicy(Qt::TabFocus);
+  selectLayout->addWidget(mSelectFoldersButton);
+  connect(mSelectFoldersButton, &QPushButton::clicked, this,
+          &DoDidirIrazav::slotSelectFoldersClicked);
   mSelectFolderWidget->hide();
+  mSelectFolderExplicitlyHidden = true;
   rowLayout->addWidget(mLabelAdvance);
   rowLayout->addWidget(mDeviceCombo);
   rowLayout->addWidget(mSelectFolderWidget);
   rowLayout->addStretch(1);
   optionsColumn->addWidget(row);
+  mDeviceRowSpacer = new QSpacerItem(0, 0, QSizePolicy::Expanding, QSizePolicy::Minimum);
+  optionsColumn->addItem(mDeviceRowSpacer);
   mMediaPanel = new QFrame(sourceOptions);
   mMediaPanel->setObjectName(QStringLiteral("media_panel"));
   mMediaPanel->setFrameStyle(QFrame::Panel | QFrame::Plain);
   auto* panelLayout = new QHBoxLayout(mMediaPanel);
   panelLayout->setContentsMargins(4, 2, 4, 2);
-  mStatusLabel = new QLabel(mMediaPanel);
-  mStatusLabel->setObjectName(QStringLiteral("quickviewer.statusLabel"));
+  auto* status = new PtLabel(0, mMediaPanel, "quickviewer.statusLabel");
+  status->setObjectName(QStringLiteral("quickviewer.statusLabel"));
+  mStatusLabel = status;
   mStatusLabel->setTextFormat(Qt::PlainText);
   mStatusLabel->setWordWrap(true);
   mStatusLabel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
   panelLayout->addWidget(mStatusLabel);
   optionsColumn->addWidget(mMediaPanel);
-  sourceColumn->addWidget(sourceOptions);
+  sourceRow->addWidget(sourceOptions, 1);
   left->addWidget(mSourceGroup);
   left->addSpacing(5);
 
-  // Download options on the right.
+  // Download options on the right, placed in the sink's order later.
   mOptionsFrame = new QFrame(this);
   mOptionsFrame->setObjectName(QStringLiteral("options_widget"));
-  auto* options = new QVBoxLayout(mOptionsFrame);
-  options->setContentsMargins(0, 0, 0, 0);
+  auto* options = Bare(new QVBoxLayout(mOptionsFrame));
   options->setSpacing(3);
   top->addWidget(mOptionsFrame);
 
+  // The automatic-download area.
   mAutoIngest = new QGroupBox(mOptionsFrame);
   mAutoIngest->setObjectName(QStringLiteral("Auto Ingest"));
   auto* ingest = new QVBoxLayout(mAutoIngest);
+  mAutoPreview = new CImageDownloadPreview(mAutoIngest, 140, 120, mDarkAppearance);
+  mAutoPreview->setObjectName(QStringLiteral("autoingest_preview"));
+  setPreviewPicture(mAutoPreview, QImage());
+  ingest->addWidget(mAutoPreview, 0, Qt::AlignHCenter);
   mAutoIngestLabel = new QLabel(mAutoIngest);
   mAutoIngestLabel->setObjectName(QStringLiteral("autoingest_label"));
-  QFont bold = mAutoIngestLabel->font();
-  bold.setBold(true);
+  QFont bold = font();
+  bold.setWeight(QFont::Bold);
   mAutoIngestLabel->setFont(bold);
+  mAutoIngestLabel->setTextFormat(Qt::PlainText);
+  ingest->addWidget(mAutoIngestLabel);
   mDownloadAreaLabel =
       Label("$$$/DoDidirIrazav/LoadingDeviceList=Loading device list... Please wait.", mAutoIngest,
             "target_directory");
   const QFontMetrics fm(mDownloadAreaLabel->font());
-  mDownloadAreaLabel->setMinimumWidth(
-      qMax(200, qMax(fm.horizontalAdvance(
-                         Z("$$$/DoDidirIrazav/AutoIngest/DialogCloseTimeLabel=Dialog will close in "
-                           "%1 seconds")),
-                     fm.horizontalAdvance(
-                         Z("$$$/DoDidirIrazav/AutoIngest/TimeLabel=Download will begin in %1 "
-                           "seconds")))));
-  ingest->addWidget(mAutoIngestLabel);
+  const int areaWidth = qMax(
+      200, qMax(fm.horizontalAdvance(Z("$$$/DoDidirIrazav/AutoIngest/DialogCloseTimeLabel=Dialog "
+                                       "will close in %1 seconds")),
+                fm.horizontalAdvance(Z("$$$/DoDidirIrazav/AutoIngest/TimeLabel=Download will "
+                                       "begin in %1 seconds"))));
+  mDownloadAreaLabel->setMinimumWidth(areaWidth);
+  mDownloadAreaLabel->setFixedHeight(mDownloadAreaLabel->sizeHint().height());
   ingest->addWidget(mDownloadAreaLabel);
+  mCountdownBar = new CProgressWidget(mAutoIngest, areaWidth);
+  mCountdownBar->setObjectName(QStringLiteral("autoingest_countdown"));
+  ingest->addWidget(mCountdownBar);
   auto* ingestCancel =
       Button(PtZString::getCancelString(), mAutoIngest, "quickviewer.autoingest.cancel");
+  PtButtonUtil::setBufferedMinWidth(ingestCancel);
   connect(ingestCancel, &QPushButton::clicked, this, &DoDidirIrazav::slotCancelClicked);
-  ingest->addWidget(ingestCancel);
-  auto* countdown = new QLabel(mAutoIngest);
-  countdown->setObjectName(QStringLiteral("download_time_widget"));
-  countdown->setWordWrap(true);
-  ingest->addWidget(countdown);
-  options->addWidget(mAutoIngest);
+  ingest->addWidget(ingestCancel, 0, Qt::AlignRight);
+  mCountdownLabel = new QLabel(mAutoIngest);
+  mCountdownLabel->setObjectName(QStringLiteral("download_time_widget"));
+  mCountdownLabel->setWordWrap(true);
+  ingest->addWidget(mCountdownLabel);
 
+  // Location, subfolders and renaming.
   mLocationGroup = new QGroupBox(Z("$$$/DoDidirIrazav/SaveOptions=Save Options"), mOptionsFrame);
   mLocationGroup->setObjectName(QStringLiteral("quickviewer.locationgroupbox"));
   auto* location = new QVBoxLayout(mLocationGroup);
-  auto* saveFiles = new QWidget(mLocationGroup);
-  saveFiles->setObjectName(QStringLiteral("savefles_widget"));
-  auto* saveColumn = new QVBoxLayout(saveFiles);
-  saveColumn->setContentsMargins(0, 0, 0, 0);
-  saveColumn->addWidget(
-      Label("$$$/DoDidirIrazav/StepTwoMessage=Location:", saveFiles, "quickviewer.message2"));
-  auto* browseRow = new QWidget(saveFiles);
+  mSaveFilesWidget = new QWidget(mLocationGroup);
+  mSaveFilesWidget->setObjectName(QStringLiteral("savefles_widget"));
+  auto* saveColumn = Bare(new QVBoxLayout(mSaveFilesWidget));
+  mLocationLabel =
+      Label("$$$/DoDidirIrazav/StepTwoMessage=Location:", mSaveFilesWidget, "quickviewer.message2");
+  mLocationLabel->setFixedHeight(mLocationLabel->sizeHint().height());
+  saveColumn->addWidget(mLocationLabel);
+  auto* browseRow = new QWidget(mSaveFilesWidget);
   browseRow->setObjectName(QStringLiteral("browse_button_widget"));
-  auto* browseLayout = new QHBoxLayout(browseRow);
-  browseLayout->setContentsMargins(0, 0, 0, 0);
-  browseLayout->addWidget(Label("$$$/DoDidirIrazav/StepTwoMessageHorizontal=Location:", browseRow,
-                                "quickviewer.locationmessageH", true));
+  auto* browseLayout = Bare(new QHBoxLayout(browseRow));
+  mLocationLabelH = Label("$$$/DoDidirIrazav/StepTwoMessageHorizontal=Location:", browseRow,
+                          "quickviewer.locationmessageH", true);
+  browseLayout->addWidget(mLocationLabelH);
   mSavePathLabel = new QLabel(browseRow);
   mSavePathLabel->setObjectName(QStringLiteral("quickviewer.savephotopathlabel"));
-  mSavePathLabel->setMinimumWidth(200);
+  mSavePathLabel->setTextFormat(Qt::PlainText);
+  mSavePathLabel->setMinimumWidth(120);
   browseLayout->addWidget(mSavePathLabel, 99);
   auto* browse =
       Button(Z("$$$/DoDidirIrazav/Choose=&Choose..."), browseRow, "quickviewer.browsebutton");
   connect(browse, &QPushButton::clicked, this, &DoDidirIrazav::slotBrowsePhotos);
   browseLayout->addWidget(browse);
+  browseRow->setFixedHeight(browseRow->sizeHint().height());
   saveColumn->addWidget(browseRow);
 
-  auto* subfolderRow = new QWidget(saveFiles);
+  auto* subfolderRow = new QWidget(mSaveFilesWidget);
   subfolderRow->setObjectName(QStringLiteral("subfolder_options_widget"));
-  auto* subColumn = new QVBoxLayout(subfolderRow);
-  subColumn->setContentsMargins(0, 0, 0, 0);
-  subColumn->addWidget(
+  auto* subRow = Bare(new QHBoxLayout(subfolderRow));
+  mSubfolderLabelH =
       Label("$$$/DoDidirIrazav/CreateSubFolderLabelHorizontal=&Create Subfolder(s):", subfolderRow,
-            "quickviewer.createfolder.labelHorizontal", true));
-  auto* subLabel =
-      Label("$$$/DoDidirIrazav/CreateSubFolderLabel=&Create Subfolder(s):", subfolderRow,
-            "quickviewer.createfolder.label");
-  subColumn->addWidget(subLabel);
+            "quickviewer.createfolder.labelHorizontal", true);
+  subRow->addWidget(mSubfolderLabelH, 0, Qt::AlignTop);
+  auto* subColumn = Bare(new QVBoxLayout);
+  subColumn->setSpacing(2);
+  mSubfolderLabel = Label("$$$/DoDidirIrazav/CreateSubFolderLabel=&Create Subfolder(s):",
+                          subfolderRow, "quickviewer.createfolder.label");
+  subColumn->addWidget(mSubfolderLabel);
   mSubFolderPresetCombo = new QComboBox(subfolderRow);
   mSubFolderPresetCombo->setObjectName(QStringLiteral("quickviewer.createsubfolder.combo"));
-  mSubFolderPresetCombo->addItems(
-      {Z("$$$/DoDidirIrazav/SubFolderNone=None"),
-       Z("$$$/DoDidirIrazav/SubFolderCustomName=Custom Name"),
-       Z("$$$/DoDidirIrazav/SubFolderToday=Today's Date (yyyy-mm-dd)")});
-  subLabel->setBuddy(mSubFolderPresetCombo);
+  // STAND-IN until the subfolder presets come: none, a custom name, today.
+  mSubFolderPresetCombo->addItems({Z("$$$/DoDidirIrazav/SubFolderNone=None"),
+                                   Z("$$$/DoDidirIrazav/SubFolderCustomName=Custom Name"),
+                                   Z("$$$/DoDidirIrazav/SubFolderToday=Today's Date (yyyy-mm-dd)")});
+  mSubfolderLabel->setBuddy(mSubFolderPresetCombo);
   connect(mSubFolderPresetCombo, qOverload<int>(&QComboBox::activated), this,
           &DoDidirIrazav::slotSubFolderPresetSelected);
   subColumn->addWidget(mSubFolderPresetCombo);
-  subColumn->addSpacing(2);
   mSubfolderEdit = new PtCustomLineEdit(
       subfolderRow, Z("$$$/DoDidirIrazav/CustomTextMessage=Enter custom name here"),
       "quickviewer.subfolder.customnameedit");
-  mSubfolderEdit->setObjectName(QStringLiteral("quickviewer.subfolder.customnameedit"));
   mSubfolderEdit->setPlaceholderText(mSubfolderEdit->initialText());
   mSubfolderEdit->setValidator(
       new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[^:]+")), mSubfolderEdit));
@@ -223,37 +269,43 @@ void DoDidirIrazav::constructSourceAndOptions() {
   mSubfolderEdit->setEnabled(false);
   connect(mSubfolderEdit, &QLineEdit::textChanged, this,
           &DoDidirIrazav::slotSubFolderCustomNameChanged);
+  connect(mSubfolderEdit, &QLineEdit::editingFinished, this,
+          &DoDidirIrazav::slotSubFolderLineEditLostFocus);
   subColumn->addWidget(mSubfolderEdit);
+  subRow->addLayout(subColumn, 1);
+  subfolderRow->setFixedHeight(subfolderRow->sizeHint().height());
   saveColumn->addWidget(subfolderRow);
 
-  mAutoGroupBox = new QGroupBox(saveFiles);
+  mAutoGroupBox = new QGroupBox(mSaveFilesWidget);
   mAutoGroupBox->setObjectName(QStringLiteral("quickviewer.autogroup.groupbox"));
+  constructAutoGroupBox(mAutoGroupBox, new QVBoxLayout(mAutoGroupBox));
   mAutoGroupBox->hide();
   saveColumn->addWidget(mAutoGroupBox);
 
-  auto* renameRow = new QWidget(saveFiles);
+  auto* renameRow = new QWidget(mSaveFilesWidget);
   renameRow->setObjectName(QStringLiteral("rename_parent_widget"));
-  auto* renameColumn = new QVBoxLayout(renameRow);
-  renameColumn->setContentsMargins(0, 0, 0, 0);
-  renameColumn->addWidget(Label("$$$/DoDidirIrazav/RenameFilesHorizontal=&Rename Files:", renameRow,
-                                "quickviewer.renamefiles.labelHorizontal", true));
-  auto* renameLabel = Label("$$$/DoDidirIrazav/RenameFiles=&Rename Files:", renameRow,
-                            "quickviewer.renamefiles.label");
-  renameColumn->addWidget(renameLabel);
+  auto* renameLine = Bare(new QHBoxLayout(renameRow));
+  mRenameLabelH = Label("$$$/DoDidirIrazav/RenameFilesHorizontal=&Rename Files:", renameRow,
+                        "quickviewer.renamefiles.labelHorizontal", true);
+  renameLine->addWidget(mRenameLabelH, 0, Qt::AlignTop);
+  auto* renameColumn = Bare(new QVBoxLayout);
+  renameColumn->setSpacing(2);
+  mRenameLabel = Label("$$$/DoDidirIrazav/RenameFiles=&Rename Files:", renameRow,
+                       "quickviewer.renamefiles.label");
+  renameColumn->addWidget(mRenameLabel);
   mRenameCombo = new QComboBox(renameRow);
   mRenameCombo->setObjectName(QStringLiteral("rename_preset_combo"));
+  // STAND-IN until the rename presets come.
   mRenameCombo->addItems({Z("$$$/DoDidirIrazav/DoNotRename=Do not rename files"),
                           Z("$$$/DoDidirIrazav/CustomName=Custom Name")});
-  renameLabel->setBuddy(mRenameCombo);
+  mRenameLabel->setBuddy(mRenameCombo);
   connect(mRenameCombo, qOverload<int>(&QComboBox::activated), this,
           &DoDidirIrazav::slotRenamePresetSelected);
   renameColumn->addWidget(mRenameCombo);
-  renameColumn->addSpacing(2);
   auto* nameRow = new QHBoxLayout;
   mBaseNameEdit = new PtCustomLineEdit(
       renameRow, Z("$$$/DoDidirIrazav/CustomTextMessage=Enter custom name here"),
       "quickviewer.basenamelineedit");
-  mBaseNameEdit->setObjectName(QStringLiteral("quickviewer.basenamelineedit"));
   mBaseNameEdit->setPlaceholderText(mBaseNameEdit->initialText());
   mBaseNameEdit->setValidator(
       new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[^:/]+")), mBaseNameEdit));
@@ -261,11 +313,13 @@ void DoDidirIrazav::constructSourceAndOptions() {
   mBaseNameEdit->setEnabled(false);
   connect(mBaseNameEdit, &QLineEdit::textChanged, this,
           &DoDidirIrazav::slotRenameCustomNameChanged);
+  connect(mBaseNameEdit, &QLineEdit::editingFinished, this,
+          &DoDidirIrazav::slotRenameLineEditLostFocus);
   mRenameSeparator = Label("$$$/DoDidirIrazav/RenameSeparator= + ", renameRow,
                            "quickviewer.renameexamplestringseparator.label");
+  mRenameSeparator->setWordWrap(false);
   mSequenceEdit =
       new PtCustomLineEdit(renameRow, QStringLiteral("0001"), "quickviewer.sequencenumberlineedit");
-  mSequenceEdit->setObjectName(QStringLiteral("quickviewer.sequencenumberlineedit"));
   mSequenceEdit->setText(QStringLiteral("0001"));
   mSequenceEdit->setMaxLength(4);
   mSequenceEdit->setMaximumWidth(36);
@@ -278,42 +332,135 @@ void DoDidirIrazav::constructSourceAndOptions() {
   nameRow->addWidget(mSequenceEdit);
   renameColumn->addLayout(nameRow);
   auto* exampleRow = new QHBoxLayout;
-  exampleRow->addWidget(Label("$$$/DoDidirIrazav/Example=Example: ", renameRow,
-                              "quickviewer.renameexamplestring.label"));
+  mRenameExampleCaption = Label("$$$/DoDidirIrazav/Example=Example: ", renameRow,
+                                "quickviewer.renameexamplestring.label");
   mRenameExample = new QLabel(renameRow);
   mRenameExample->setObjectName(QStringLiteral("quickviewer.renameexample.label"));
+  mRenameExample->setTextFormat(Qt::PlainText);
+  const int exampleHeight = mRenameExampleCaption->sizeHint().height();
+  mRenameExampleCaption->setFixedHeight(exampleHeight);
+  mRenameExample->setFixedHeight(exampleHeight);
+  exampleRow->addWidget(mRenameExampleCaption);
   exampleRow->addWidget(mRenameExample, 99);
   renameColumn->addLayout(exampleRow);
   mPreserveName = new QCheckBox(
       Z("$$$/DoDidirIrazav/PreserveFileName=Preserve Current &Filename in XMP"), renameRow);
   mPreserveName->setObjectName(QStringLiteral("quickviewer.chekbox.preservefilename"));
   renameColumn->addWidget(mPreserveName);
+  renameLine->addLayout(renameColumn, 1);
+  renameRow->setFixedHeight(renameRow->sizeHint().height());
   saveColumn->addWidget(renameRow);
-  location->addWidget(saveFiles);
-  options->addWidget(mLocationGroup);
+  location->addWidget(mSaveFilesWidget);
+}
+
+void DoDidirIrazav::constructAutoGroupBox(QWidget* parent, QBoxLayout* column) {
+  auto* levels = new QHBoxLayout;
+  auto* fewer = Tool(494, parent, "tools.sivthumb",
+                     Z("$$$/DoDidirIrazav/MinimumAutoGroups=Less groups"));
+  fewer->setFlat(true);
+  connect(fewer, &QPushButton::clicked, this, &DoDidirIrazav::slotShowMinClusters);
+  mAutoGroupSlider = new PtSlider(Qt::Horizontal, parent, "QuickViewer.AutoGroup.Size.Slider");
+  mAutoGroupSlider->setObjectName(QStringLiteral("QuickViewer.AutoGroup.Size.Slider"));
+  mAutoGroupSlider->setFixedWidth(120);
+  mAutoGroupSlider->setRange(1, 2);
+  mAutoGroupSlider->setSteps(1, 1);
+  mAutoGroupSlider->setValue(1);
+  mAutoGroupSlider->setToolTip(Z("$$$/DoDidirIrazav/AutoGroupSliderToolTip=For fine "
+                                 "adjustments, use Ctrl+Shift+L / M"));
+  connect(mAutoGroupSlider, &PtSlider::valueChanged, this,
+          &DoDidirIrazav::slotAutoGroupSliderChange);
+  auto* more =
+      Tool(495, parent, "tools.smallthumb", Z("$$$/DoDidirIrazav/MaxAutoGroups=More groups"));
+  more->setFlat(true);
+  connect(more, &QPushButton::clicked, this, &DoDidirIrazav::slotShowMaxClusters);
+  mGroupCountField = new QLineEdit(parent);
+  mGroupCountField->setObjectName(QStringLiteral("quickviewer.autogrouping.clusters.label"));
+  mGroupCountField->setEnabled(false);
+  mGroupCountField->setAlignment(Qt::AlignCenter);
+  mGroupCountField->setFixedWidth(mGroupCountField->fontMetrics().horizontalAdvance(
+                                      QStringLiteral("00")) +
+                                  6);
+  mGroupCountField->setToolTip(Z("$$$/DoDidirIrazav/NumberOfGroupsToolTip=Number of groups"));
+  levels->addWidget(fewer);
+  levels->addWidget(mAutoGroupSlider);
+  levels->addWidget(more);
+  levels->addWidget(mGroupCountField);
+  levels->addStretch(1);
+  column->addLayout(levels);
+  auto* formatLabel = Label("$$$/DoDidirIrazav/GroupFormatLabel=&Group Name:", parent,
+                            "quickviewer.autogroup.groupformat.label");
+  mGroupFormatCombo = new QComboBox(parent);
+  mGroupFormatCombo->setObjectName(QStringLiteral("quickviewer.groupformat.combo"));
+  formatLabel->setBuddy(mGroupFormatCombo);
+  connect(mGroupFormatCombo, qOverload<int>(&QComboBox::activated), this,
+          &DoDidirIrazav::slotGroupNameFormatPresetSelected);
+  column->addWidget(formatLabel);
+  column->addWidget(mGroupFormatCombo);
+}
+
+void DoDidirIrazav::constructAutoDownloadRow() {
+  mAutoDownloadRow = new QWidget(mOptionsFrame);
+  mAutoDownloadRow->setObjectName(QStringLiteral("autodownload_widget"));
+  auto* column = Bare(new QVBoxLayout(mAutoDownloadRow));
+  column->setSpacing(0);
+  column->addSpacing(3);
+  auto* row = Bare(new QHBoxLayout);
+  mAutoDownloadLabelH = new QLabel(mAutoDownloadRow);
+  mAutoDownloadLabelH->setObjectName(QStringLiteral("quickviewer.options.autodownload.hlabel"));
+  mAutoDownloadLabelH->hide();
+  row->addWidget(mAutoDownloadLabelH);
+  mAutoDownloadCheck = new PtCheckBox(
+      Z("$$$/DoDidirIrazav/DownloadAutomatically=Automatic Do&wnload"), mAutoDownloadRow,
+      "quickviewer.automatic_download_checkbox");
+  mAutoDownloadCheck->setObjectName(QStringLiteral("quickviewer.automatic_download_checkbox"));
+  mAutoDownloadCheck->setFixedWidth(mAutoDownloadCheck->sizeHint().width());
+  connect(mAutoDownloadCheck, &QCheckBox::clicked, this,
+          &DoDidirIrazav::slotAutoIngestCheckBoxClicked);
+  row->addWidget(mAutoDownloadCheck);
+  row->addSpacing(10);
+  mAutoDownloadTipButton = new PtToolButton(QString(), 92, mAutoDownloadRow, "autodownload_tip_button");
+  mAutoDownloadTipButton->setObjectName(QStringLiteral("autodownload_tip_button"));
+  mAutoDownloadTipButton->setFixedWidth(mAutoDownloadTipButton->sizeHint().width());
+  mAutoDownloadTipButton->setEnabled(true);
+  mAutoDownloadTipButton->setAutoDefault(false);
+  mAutoDownloadTipButton->setToolTip(
+      Z("$$$/DoDidirIrazav/AutoDownloadTip=Show Automatic Download tip"));
+  mAutoDownloadTipButton->installEventFilter(this);
+  connect(mAutoDownloadTipButton, &QPushButton::clicked, this,
+          &DoDidirIrazav::slotShowAutodownloadTip);
+  row->addWidget(mAutoDownloadTipButton);
+  row->addStretch(1);
+  column->addLayout(row);
+  mAutoDownloadRow->hide();
 }
 
 void DoDidirIrazav::constructGridAndButtons() {
   auto* leftLayout = static_cast<QBoxLayout*>(mLeftFrame->layout());
-  auto* group = new QGroupBox(mLeftFrame);
+  auto* group = new QWidget(mLeftFrame);
   group->setObjectName(QStringLiteral("quickviewer.left.group"));
-  group->setFlat(true);
-  auto* groupLayout = new QVBoxLayout(group);
-  groupLayout->setContentsMargins(0, 0, 0, 0);
+  auto* groupLayout = Bare(new QVBoxLayout(group));
   leftLayout->addWidget(group, 99);
 
   mMediaFrame = new QFrame(group);
   mMediaFrame->setObjectName(QStringLiteral("media_frame"));
   mMediaFrame->setFrameStyle(QFrame::StyledPanel | QFrame::Raised);
   mMediaFrame->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+  if (mDarkAppearance) {
+    PtGlobalPalette* global = PtGlobalPalette::getGlobalPalette();
+    QPalette p = mMediaFrame->palette();
+    p.setColor(QPalette::Window, global ? global->color(16) : QColor(210, 210, 210));
+    mMediaFrame->setPalette(p);
+    mMediaFrame->setAutoFillBackground(true);
+  }
   groupLayout->addWidget(mMediaFrame);
   auto* media = new QVBoxLayout(mMediaFrame);
 
   // Filter bar.
   mFiltersWidget = new QWidget(mMediaFrame);
   mFiltersWidget->setObjectName(QStringLiteral("filters_widget"));
-  auto* filters = new QHBoxLayout(mFiltersWidget);
-  filters->setContentsMargins(0, 0, 0, 0);
+  auto* filterColumn = Bare(new QVBoxLayout(mFiltersWidget));
+  auto* filters = Bare(new QHBoxLayout);
+  filters->setSpacing(0);
   filters->addSpacing(4);
   filters->addWidget(Label("$$$/DoDidirIrazav/Show=Show: ", mFiltersWidget, "show_label"));
   mImageFilter = Tool(435, mFiltersWidget, "quickviewer.imagefilter", QString(), true);
@@ -326,8 +473,7 @@ void DoDidirIrazav::constructGridAndButtons() {
     filters->addWidget(b);
   }
   mDuplicatesGroup = new QWidget(mFiltersWidget);
-  auto* dupRow = new QHBoxLayout(mDuplicatesGroup);
-  dupRow->setContentsMargins(0, 0, 0, 0);
+  auto* dupRow = Bare(new QHBoxLayout(mDuplicatesGroup));
   auto* rule = new QFrame(mDuplicatesGroup);
   rule->setObjectName(QStringLiteral("upperbarpanel.rule1"));
   rule->setFrameStyle(QFrame::VLine | QFrame::Sunken);
@@ -337,17 +483,18 @@ void DoDidirIrazav::constructGridAndButtons() {
   dupRow->addWidget(mDuplicateFilter);
   filters->addWidget(mDuplicatesGroup);
   filters->addStretch(1);
+  filterColumn->addLayout(filters);
+  filterColumn->addWidget(new HorizontalBar(mFiltersWidget));
   connect(mImageFilter, &QPushButton::toggled, this, &DoDidirIrazav::slotToggleImageFilter);
   connect(mVideoFilter, &QPushButton::toggled, this, &DoDidirIrazav::slotToggleVideoFilter);
   connect(mAudioFilter, &QPushButton::toggled, this, &DoDidirIrazav::slotToggleAudioFilter);
   connect(mDuplicateFilter, &QPushButton::toggled, this, &DoDidirIrazav::slotToggleDuplicateFilter);
   media->addWidget(mFiltersWidget);
-  media->addWidget(new HorizontalBar(mMediaFrame));
 
-  // The grid.
   // The grid sets the dialog's grid pointer itself.
   new PtVScrollQXFGridView(this, mMediaFrame, mController, 160, 512, 0x34980, 0, eModelId(1));
-  mGrid->setMinimumWidth(3 * 100 + 30);
+  mGrid->setMinimumWidth(3 * 100 + mGrid->style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 30);
+  mGrid->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
   media->addWidget(mGrid, 99);
   connect(mGrid, qOverload<bool>(&PtVScrollQXFGridView::signalSelectionChanged), this,
           &DoDidirIrazav::slotGridSelectionChanged);
@@ -377,7 +524,9 @@ void DoDidirIrazav::constructGridAndButtons() {
 
   // Tool bar under the grid.
   auto* tools = new QHBoxLayout;
-  tools->addSpacing(4);
+  tools->setSpacing(0);
+  mRotateSpacers[0] = new QSpacerItem(4, 0, QSizePolicy::Fixed, QSizePolicy::Minimum);
+  tools->addItem(mRotateSpacers[0]);
   mRotateLeft = Tool(50, mMediaFrame, "quickviewer.rotateLeft",
                      Z("$$$/DoDidirIrazav/RotateCCW=Rotate Left") + QStringLiteral(" - ") +
                          KeyAccelRotateCCW().toString(QKeySequence::NativeText));
@@ -389,22 +538,28 @@ void DoDidirIrazav::constructGridAndButtons() {
   connect(mRotateLeft, &QPushButton::clicked, this, &DoDidirIrazav::slotRotateLeft);
   connect(mRotateRight, &QPushButton::clicked, this, &DoDidirIrazav::slotRotateRight);
   tools->addWidget(mRotateLeft);
-  tools->addSpacing(4);
+  mRotateSpacers[1] = new QSpacerItem(4, 0, QSizePolicy::Fixed, QSizePolicy::Minimum);
+  tools->addItem(mRotateSpacers[1]);
   tools->addWidget(mRotateRight);
-  tools->addWidget(new VerticalBar(mMediaFrame));
+  mRotateBar = new VerticalBar(mMediaFrame);
+  mRotateBar->setFixedWidth(8);
+  tools->addWidget(mRotateBar);
   tools->addSpacing(4);
   const QString checkAll = Z("$$$/DoDidirIrazav/CheckAll=Check All");
   const QString uncheckAll = Z("$$$/DoDidirIrazav/UnCheckAll=UnCheck All");
-  mCheckAll = new PtToolButton(checkAll, 498, mMediaFrame, "quickviewer.select.all");
+  mCheckAll = new PtToolButton(checkAll, 498, mMediaFrame, "quickviewer.select.all", 0, 496);
   mCheckAll->setObjectName(QStringLiteral("quickviewer.select.all"));
   mCheckAll->setToolTip(checkAll + QStringLiteral(" - ") +
                         KeyAccelSelectAll().toString(QKeySequence::NativeText));
-  mUncheckAll = new PtToolButton(uncheckAll, 499, mMediaFrame, "quickviewer.select.none");
+  mUncheckAll = new PtToolButton(uncheckAll, 499, mMediaFrame, "quickviewer.select.none", 0, 497);
   mUncheckAll->setObjectName(QStringLiteral("quickviewer.select.none"));
   mUncheckAll->setToolTip(uncheckAll + QStringLiteral(" - ") +
                           KeyAccelSelectNone().toString(QKeySequence::NativeText));
-  mCheckAll->setEnabled(false);
-  mUncheckAll->setEnabled(false);
+  for (PtToolButton* b : {mCheckAll, mUncheckAll}) {
+    b->setFixedHeight(mRotateLeft->sizeHint().height());
+    b->setEnabled(false);
+    b->setFocusPolicy(Qt::TabFocus);
+  }
   connect(mCheckAll, &QPushButton::clicked, this, &DoDidirIrazav::slotSelectAll);
   connect(mUncheckAll, &QPushButton::clicked, this, &DoDidirIrazav::slotClearAll);
   tools->addWidget(mCheckAll);
@@ -412,10 +567,10 @@ void DoDidirIrazav::constructGridAndButtons() {
   tools->addWidget(mUncheckAll);
   tools->addStretch(1);
   mThumbSizeControls = new QWidget(mMediaFrame);
-  auto* sizeRow = new QHBoxLayout(mThumbSizeControls);
-  sizeRow->setContentsMargins(0, 0, 0, 0);
+  auto* sizeRow = Bare(new QHBoxLayout(mThumbSizeControls));
   auto* small = Tool(320, mThumbSizeControls, "tools.smallthumb",
                      Z("$$$/DoDidirIrazav/SmallThumbnailSize=Small Thumbnail Size"));
+  small->setFlat(true);
   mThumbSlider =
       new PtSlider(Qt::Horizontal, mThumbSizeControls, "QuickViewer.Thumbnail.Size.Slider");
   mThumbSlider->setObjectName(QStringLiteral("QuickViewer.Thumbnail.Size.Slider"));
@@ -425,6 +580,7 @@ void DoDidirIrazav::constructGridAndButtons() {
   mThumbSlider->setValue(42);
   auto* large = Tool(321, mThumbSizeControls, "tools.sivthumb",
                      Z("$$$/DoDidirIrazav/LargeThumbnailSize=Large Thumbnail Size"));
+  large->setFlat(true);
   connect(small, &QPushButton::clicked, this, &DoDidirIrazav::slotZoomSmall);
   connect(large, &QPushButton::clicked, this, &DoDidirIrazav::slotZoomFull);
   connect(mThumbSlider, &PtSlider::valueChanged, this, &DoDidirIrazav::slotThumbSliderChange);
@@ -436,51 +592,67 @@ void DoDidirIrazav::constructGridAndButtons() {
   media->addLayout(tools);
   slotThumbSliderChange(42);
 
-  // Metadata and custom sections.
-  auto* options = static_cast<QBoxLayout*>(mOptionsFrame->layout());
-  // The group box places its children in the order they are made.
+  // The metadata section.
   mMetadataGroup = new PtCustomGroupBox(
       10, Qt::Vertical, Z("$$$/DoDidirIrazav/GroupBoxMetadataLabel=Apply Metadata"), mOptionsFrame,
-      PtCustomGroupBox::off, "quickviewer.metadatagroupbox");
+      PtCustomGroupBox::on, "quickviewer.metadatagroupbox");
   mMetadataGroup->setObjectName(QStringLiteral("quickviewer.metadatagroupbox"));
   mMetadataGroup->setCheckable(true);
   mMetadataGroup->setInsideSpacing(0);
+  if (QPushButton* title = mMetadataGroup->getTitleWidget()) {
+    title->setFont(font());
+    if (mDarkAppearance) {
+      QPalette p = title->palette();
+      p.setColor(QPalette::ButtonText,
+                 QColor::fromRgb(static_cast<QRgb>(
+                     style()->styleHint(QStyle::SH_GroupBox_TextLabelColor, nullptr, this))));
+      title->setPalette(p);
+    }
+  }
   connect(mMetadataGroup, &PtCustomGroupBox::toggled, this,
           [this] { slotNeedToUpdateMetadataGroupBox(-1); });
-  auto* summary = new QLabel(mMetadataGroup);
+  mMetadataContent = new QWidget(mMetadataGroup);
+  mMetadataContent->setObjectName(QStringLiteral("metadata_content"));
+  auto* metadata = Bare(new QVBoxLayout(mMetadataContent));
+  metadata->setSpacing(2);
+  auto* summary = new QLabel(mMetadataContent);
   summary->setObjectName(QStringLiteral("quickviewer.metadata.summary.label"));
   summary->hide();
+  metadata->addWidget(summary);
   auto* templateLabel =
-      Label("$$$/DoDidirIrazav/MetaDataTemplateLabel=&Template to Use:", mMetadataGroup,
+      Label("$$$/DoDidirIrazav/MetaDataTemplateLabel=&Template to Use:", mMetadataContent,
             "quickviewer.template");
-  mTemplateCombo = new QComboBox(mMetadataGroup);
+  mTemplateCombo = new QComboBox(mMetadataContent);
+  // STAND-IN until the metadata templates come: None and Basic Metadata.
   mTemplateCombo->addItems({Z("$$$/DoDidirIrazav/NoTemplateText=None"),
                             Z("$$$/DoDidirIrazav/BasicTemplateText=Basic Metadata")});
   mTemplateCombo->setCurrentIndex(1);
   templateLabel->setBuddy(mTemplateCombo);
   connect(mTemplateCombo, qOverload<int>(&QComboBox::activated), this,
           &DoDidirIrazav::slotNeedToUpdateMetadataGroupBox);
+  if (auto* list = qobject_cast<QListView*>(mTemplateCombo->view())) {
+    list->setMouseTracking(true);
+    connect(list, &QListView::entered, this,
+            [this](const QModelIndex& index) { slotOnListItem(index.row()); });
+  }
+  metadata->addWidget(templateLabel);
+  metadata->addWidget(mTemplateCombo);
   auto* authorLabel =
-      Label("$$$/DoDidirIrazav/AuthorMetadata=Creat&or:", mMetadataGroup, "quickviewer.author");
-  mAuthorEdit = new QLineEdit(mMetadataGroup);
+      Label("$$$/DoDidirIrazav/AuthorMetadata=Creat&or:", mMetadataContent, "quickviewer.author");
+  mAuthorEdit = new QLineEdit(mMetadataContent);
   mAuthorEdit->setObjectName(QStringLiteral("quickviewer.metadata.author.lineedit"));
   authorLabel->setBuddy(mAuthorEdit);
-  auto* copyrightLabel = Label("$$$/DoDidirIrazav/CopyrightMetadata=Co&pyright:", mMetadataGroup,
-                               "quickviewer.copyright");
-  mCopyrightEdit = new QLineEdit(mMetadataGroup);
+  metadata->addWidget(authorLabel);
+  metadata->addWidget(mAuthorEdit);
+  auto* copyrightLabel = Label("$$$/DoDidirIrazav/CopyrightMetadata=Co&pyright:",
+                               mMetadataContent, "quickviewer.copyright");
+  mCopyrightEdit = new QLineEdit(mMetadataContent);
   mCopyrightEdit->setObjectName(QStringLiteral("quickviewer.metadata.copyright.lineedit"));
   copyrightLabel->setBuddy(mCopyrightEdit);
-  options->addWidget(mMetadataGroup);
+  metadata->addWidget(copyrightLabel);
+  metadata->addWidget(mCopyrightEdit);
 
-  mCustomGroup = new PtCustomGroupBox(1, Qt::Vertical, QString(), mOptionsFrame,
-                                      PtCustomGroupBox::off, "quickviewer.right.custom");
-  mCustomGroup->setObjectName(QStringLiteral("quickviewer.right.custom"));
-  mCustomGroup->setCheckable(true);
-  mCustomGroup->setInsideSpacing(0);
-  connect(mCustomGroup, &PtCustomGroupBox::toggled, this,
-          &DoDidirIrazav::slotNeedToUpdateCustomGroupBox);
-  options->addWidget(mCustomGroup);
-  options->addStretch(1);
+  constructAutoDownloadRow();
 
   // Button row.
   auto* mainLayout = static_cast<QBoxLayout*>(layout());
@@ -488,10 +660,8 @@ void DoDidirIrazav::constructGridAndButtons() {
   mainLayout->addWidget(mSeparator);
   mButtonFrame = new QFrame(this);
   mButtonFrame->setObjectName(QStringLiteral("button_frame"));
-  auto* buttons = new QHBoxLayout(mButtonFrame);
-  buttons->setContentsMargins(0, 0, 0, 0);
+  auto* buttons = Bare(new QHBoxLayout(mButtonFrame));
   mHelpButton = Button(Z("$$$/DoDidirIrazav/SwitchHelp=He&lp"), mButtonFrame, "quickviewer.help");
-  connect(mHelpButton, &QPushButton::clicked, this, &DoDidirIrazav::slotHelp);
   mStandardButton = Button(Z("$$$/DoDidirIrazav/StandardDialog=Sta&ndard Dialog"), mButtonFrame,
                            "quickviewer.cancel");
   connect(mStandardButton, &QPushButton::clicked, this, &DoDidirIrazav::slotDialogModeClicked);
@@ -506,6 +676,7 @@ void DoDidirIrazav::constructGridAndButtons() {
                               "quickviewer.downloadNow");
   mDownloadNowButton->setEnabled(false);
   connect(mDownloadNowButton, &QPushButton::clicked, this, &DoDidirIrazav::slotGetPhotosClicked);
+  PtButtonUtil::setMultButtonsMinWidth(mImportSettingsButton, mDownloadNowButton);
   mCancelButton = Button(PtZString::getCancelString(), mButtonFrame, "quickviewer.cancel");
   connect(mCancelButton, &QPushButton::clicked, this, &DoDidirIrazav::slotCancelClicked);
   mGetPhotoButton =
@@ -516,7 +687,7 @@ void DoDidirIrazav::constructGridAndButtons() {
   buttons->addWidget(mHelpButton);
   buttons->addWidget(mStandardButton);
   buttons->addWidget(mAdvancedButton);
-  buttons->addStretch(1);
+  buttons->addSpacerItem(new QSpacerItem(15, 0, QSizePolicy::Expanding, QSizePolicy::Minimum));
   buttons->addWidget(mImportSettingsButton);
   buttons->addWidget(mDownloadNowButton);
   buttons->addWidget(mCancelButton);
@@ -524,18 +695,49 @@ void DoDidirIrazav::constructGridAndButtons() {
   mainLayout->addWidget(mButtonFrame);
   mainLayout->addSpacing(1);
 
-  // Key commands.
-  const auto key = [this](const QKeySequence& keys, auto slot) {
+  constructAccelerators();
+
+  // The side labels of the Standard layout share one width.
+  const int sideWidth = mSubfolderLabelH->sizeHint().width() + 5;
+  for (QLabel* l : {mSubfolderLabelH, mLocationLabelH, mRenameLabelH, mAutoDownloadLabelH})
+    l->setFixedWidth(sideWidth);
+  setFixedLabelWidth(0);
+  setTabOrder(mCancelButton, mImageFilter);
+}
+
+void DoDidirIrazav::constructAccelerators() {
+  const auto key = [this](const QKeySequence& keys, auto* target, auto slot) {
     auto* s = new QShortcut(keys, this);
-    connect(s, &QShortcut::activated, this, slot);
+    connect(s, &QShortcut::activated, target, slot);
   };
-  key(KeyAccelRotateCCW(), &DoDidirIrazav::slotRotateLeft);
-  key(KeyAccelRotateCW(), &DoDidirIrazav::slotRotateRight);
-  key(KeyAccelSelectAll(), &DoDidirIrazav::slotSelectAll);
-  key(KeyAccelSelectNone(), &DoDidirIrazav::slotClearAll);
-  key(QKeySequence(QStringLiteral("Ctrl+I")), &DoDidirIrazav::slotSelectForImport);
-  key(QKeySequence(QStringLiteral("Ctrl+Shift+I")), &DoDidirIrazav::slotUnselectForImport);
-  key(KeyAccelHelp(), &DoDidirIrazav::slotHelp);
+  key(KeyAccelRotateCCW(), this, &DoDidirIrazav::slotRotateLeft);
+  key(KeyAccelRotateCW(), this, &DoDidirIrazav::slotRotateRight);
+  PtVScrollQXFGridView* grid = mGrid;
+  key(kKeyAccelLeft, grid, &PtVScrollGridView::slotSelectLeft);
+  key(KeyAccelShiftLeft(), grid, &PtVScrollGridView::slotExtendSelectLeft);
+  key(kKeyAccelRight, grid, &PtVScrollGridView::slotSelectRight);
+  key(KeyAccelShiftRight(), grid, &PtVScrollGridView::slotExtendSelectRight);
+  key(kKeyAccelLineUp, grid, &PtVScrollGridView::slotSelectLineUp);
+  key(KeyAccelShiftLineUp(), grid, &PtVScrollGridView::slotExtendSelectLineUp);
+  key(kKeyAccelLineDown, grid, &PtVScrollGridView::slotSelectLineDown);
+  key(KeyAccelShiftLineDown(), grid, &PtVScrollGridView::slotExtendSelectLineDown);
+  key(kKeyAccelPageUp, grid, &PtVScrollGridView::slotScrollPageUp);
+  key(kKeyAccelShiftPageUp, grid, &PtVScrollGridView::slotExtendSelectPageUp);
+  key(kKeyAccelPageDown, grid, &PtVScrollGridView::slotScrollPageDown);
+  key(kKeyAccelShiftPageDown, grid, &PtVScrollGridView::slotExtendSelectPageDown);
+  key(kKeyAccelHome, grid, &PtVScrollGridView::slotSelectFirst);
+  key(KeyAccelShiftHome(), grid, &PtVScrollGridView::slotExtendSelectFirst);
+  key(KeyAccelControlHome(), grid, &PtVScrollGridView::slotScrollToTop);
+  key(kKeyAccelEnd, grid, &PtVScrollGridView::slotSelectLast);
+  key(KeyAccelShiftEnd(), grid, &PtVScrollGridView::slotShiftSelectLast);
+  key(KeyAccelControlEnd(), grid, &PtVScrollGridView::slotScrollToBottom);
+  key(KeyAccelDecrementAutoGroups(), this, &DoDidirIrazav::slotDecrementGroups);
+  key(KeyAccelIncrementAutoGroups(), this, &DoDidirIrazav::slotIncrementGroups);
+  key(KeyAccelSelectAll(), this, &DoDidirIrazav::slotSelectAll);
+  key(KeyAccelSelectNone(), this, &DoDidirIrazav::slotClearAll);
+  key(QKeySequence(QStringLiteral("Ctrl+I")), this, &DoDidirIrazav::slotSelectForImport);
+  key(QKeySequence(QStringLiteral("Ctrl+Shift+I")), this, &DoDidirIrazav::slotUnselectForImport);
+  key(KeyAccelHelp(), this, &DoDidirIrazav::slotHelp);
   const auto toggle = [this](const char* keys, PtToolButton* button) {
     auto* s = new QShortcut(QKeySequence(QString::fromLatin1(keys)), this);
     connect(s, &QShortcut::activated, button, &QPushButton::toggle);
@@ -544,5 +746,4 @@ void DoDidirIrazav::constructGridAndButtons() {
   toggle("Ctrl+E", mVideoFilter);
   toggle("Ctrl+U", mAudioFilter);
   toggle("Ctrl+D", mDuplicateFilter);
-  setTabOrder(mCancelButton, mImageFilter);
 }

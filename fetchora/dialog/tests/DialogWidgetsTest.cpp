@@ -1,6 +1,7 @@
 // DialogWidgetsTest.cpp - separator lines, the touched line edit, the grid menu, tip lines and the
 // two orderings.
 #include "fetchora/dialog/PtDialogWidgets.h"
+#include "fetchora/tovikqt/widgets/PtKeyAccel.h"
 #include "fetchora/dialog/tests/DialogTestSupport.h"
 
 #include <QFocusEvent>
@@ -84,26 +85,37 @@ TEST(DialogWidgetsTest, GridMenuEntriesEmitTheirSignals) {
   handler->buildEntries(one, &menu, next, start, one, 2);
   EXPECT_EQ(next, 106);
   EXPECT_EQ(start, 6);
+  // Separators after Uncheck All and before the rotation entries.
   QStringList texts;
   for (QAction* a : menu.actions())
-    texts << a->text();
-  EXPECT_EQ(texts, (QStringList{"Check All", "Uncheck All", "Check Selected", "Uncheck Selected",
-                                "Rotate Left", "Rotate Right"}));
-  EXPECT_EQ(menu.actions()[0]->data().toInt(), 100);
-  EXPECT_EQ(menu.actions()[2]->shortcut(), QKeySequence("Ctrl+I"));
-  EXPECT_EQ(menu.actions()[3]->shortcut(), QKeySequence("Ctrl+Shift+I"));
+    texts << (a->isSeparator() ? QStringLiteral("-") : a->text());
+  EXPECT_EQ(texts, (QStringList{"Check All", "Uncheck All", "-", "Check Selected",
+                                "Uncheck Selected", "-", "Rotate Left", "Rotate Right"}));
+  EXPECT_EQ(handler->selectedIds().size(), 1u);
+  QList<QAction*> entries;
+  for (QAction* a : menu.actions())
+    if (!a->isSeparator())
+      entries << a;
+  EXPECT_EQ(entries[0]->data().toInt(), 100);
+  const QList<QKeySequence> keys{KeyAccelSelectAll(),  KeyAccelSelectNone(),
+                                 QKeySequence("Ctrl+I"), QKeySequence("Ctrl+Shift+I"),
+                                 KeyAccelRotateCCW(),  KeyAccelRotateCW()};
+  for (int i = 0; i < 6; ++i)
+    EXPECT_EQ(entries[i]->shortcut(), keys[i]) << i;
   QSignalSpy rotateLeft(handler, &PtMenuHandlerQuickViewer::signalRotateLeft);
   QSignalSpy uncheck(handler, &PtMenuHandlerQuickViewer::signalUnselectForImport);
-  menu.actions()[4]->trigger();
-  menu.actions()[3]->trigger();
+  entries[4]->trigger();
+  entries[3]->trigger();
   EXPECT_EQ(rotateLeft.count(), 1);
   EXPECT_EQ(uncheck.count(), 1);
 
+  // Without rotation: neither the entries nor their separator.
   handler->setRotationUnavailable(true);
   QMenu without;
   next = 100;
   handler->buildEntries(one, &without, next, start, none, 2);
-  EXPECT_EQ(without.actions().size(), 4);
+  EXPECT_EQ(without.actions().size(), 5);
+  EXPECT_FALSE(without.actions().last()->isSeparator());
 }
 
 TEST(DialogWidgetsTest, GridMenuEntriesFollowTheSelectionAndCheckMarks) {
@@ -133,7 +145,8 @@ TEST(DialogWidgetsTest, GridMenuEntriesFollowTheSelectionAndCheckMarks) {
     handler->buildEntries(c.selected, &menu, next, start, c.checked, c.total);
     std::vector<bool> enabled;
     for (QAction* a : menu.actions())
-      enabled.push_back(a->isEnabled());
+      if (!a->isSeparator())
+        enabled.push_back(a->isEnabled());
     EXPECT_EQ(enabled, c.enabled) << c.selected.size() << " selected, " << c.checked.size()
                                   << " checked of " << c.total;
   }

@@ -420,7 +420,9 @@ public:
   {
     if (!flags)
       return kQuixErrInvalidArg;
-    *flags = 0;
+    // 0x02: the download dialog offers rotation; the turn reaches the sink
+    // as each item's orientation.
+    *flags = 0x02;
     return kQuixOk;
   }
   int32_t GetUtilHandler(ISinkUtilHandler** out) override

@@ -341,11 +341,11 @@ TEST_F(QuickViewer, SmallScreensKeepTheAdvancedDialogOnlyFrom1024By768) {
   auto* advanced = child<QPushButton>("quickviewer.advanceddialog");
   dialog->setSmallScreenRestriction(true);
   dialog->setScreenSizeForTest(QSize(1024, 768));
-  dialog->switchToMode(eQuickViewerAdvanced, true);
+  dialog->switchToMode(eQuickViewerAdvanced, false);
   EXPECT_EQ(dialog->mode(), eQuickViewerAdvanced);
   for (QSize small : {QSize(1023, 768), QSize(1024, 767)}) {
     dialog->setScreenSizeForTest(small);
-    dialog->switchToMode(eQuickViewerAdvanced, true);
+    dialog->switchToMode(eQuickViewerAdvanced, false);
     EXPECT_EQ(dialog->mode(), eQuickViewerStandard);
     EXPECT_TRUE(advanced->isHidden());
   }
