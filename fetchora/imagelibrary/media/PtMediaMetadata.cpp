@@ -44,16 +44,19 @@ struct ImageRelease {
 
 // Construction ---------------------------------------------------------------------
 
-PtMediaMetadata::PtMediaMetadata()
+PtMediaMetadata::PtMediaMetadata(Unread)
     : mPool(static_cast<_t_MetadataPool*>(std::calloc(1, sizeof(_t_MetadataPool)))), mValid(false),
       mOwnsPool(true), mInterchange(nullptr) {
   if (mPool == nullptr)
     throw std::bad_alloc();
   mInterchange = new MDInterchange(mPool);
-  mXMP = mInterchange->getXMP();
 }
 
-PtMediaMetadata::PtMediaMetadata(const QString& path) : PtMediaMetadata() { load(path); }
+PtMediaMetadata::PtMediaMetadata() : PtMediaMetadata(Unread{}) { mXMP = mInterchange->getXMP(); }
+
+// The load points the handle at a new object at once, so the empty pool's
+// XMP is not built first.
+PtMediaMetadata::PtMediaMetadata(const QString& path) : PtMediaMetadata(Unread{}) { load(path); }
 
 PtMediaMetadata::~PtMediaMetadata() {
   try {

@@ -107,6 +107,10 @@ public:
   static bool getXMPDateTime(const SXMPMeta& xmp, const char* ns, const char* name, XMP_DateTime* date);
 
 private:
+  struct Unread {};
+  // The pool and the interchange, without XMP.
+  explicit PtMediaMetadata(Unread);
+
   bool loadWithTessalineAdapter(const QString& path);
   void setMetadataFromVQADImage(const VQADImage* image);
   void setPoolFromXMP(const SXMPMeta& xmp);
