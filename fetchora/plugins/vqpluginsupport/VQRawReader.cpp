@@ -149,15 +149,23 @@ bool DecodeJpeg(const uint8_t* bytes, size_t length, RawImage& out) {
   return true;
 }
 
-RawImage* ReadRawFile(const char* path) {
+// A raw library object whose reports of damaged data stay quiet (the read
+// fails or develops what it can).
+std::unique_ptr<LibRaw> QuietRaw() {
   auto raw = std::make_unique<LibRaw>(0);
+  raw->set_dataerror_handler(nullptr, nullptr);
+  return raw;
+}
+
+RawImage* ReadRawFile(const char* path) {
+  auto raw = QuietRaw();
   if (path == nullptr || raw->open_file(path) != LIBRAW_SUCCESS)
     return nullptr;
   return Develop(*raw);
 }
 
 RawImage* ReadRawMemory(const void* bytes, size_t length) {
-  auto raw = std::make_unique<LibRaw>(0);
+  auto raw = QuietRaw();
   if (bytes == nullptr || length == 0 || raw->open_buffer(const_cast<void*>(bytes), length) != LIBRAW_SUCCESS)
     return nullptr;
   return Develop(*raw);
