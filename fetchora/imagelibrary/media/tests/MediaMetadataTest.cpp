@@ -238,14 +238,17 @@ TEST_F(MediaMetadataTest, PrintImageMatchingBeforeWriting) {
     auto* bytes = static_cast<uint8_t*>(MDBasicMalloc(4));
     std::memcpy(bytes, c.version, 4);
     PutMDItemPropUnsChar(version, bytes, 4, kMDOwnsData);
-    _t_MetadataItem* item = nullptr;
-    ASSERT_EQ(PutMDProp(pool, "tiff", "PrintIM", "undef", "", 1), 0);
-    ASSERT_EQ(GetMDProp(pool, "tiff", "PrintIM", nullptr, nullptr, &item), 0);
-    const Bytes pim = PrintIM(c.tag, c.bigEndian);
-    item->flags = c.bigEndian ? (item->flags | kMDBigEndian) : (item->flags & ~kMDBigEndian);
-    auto* data = static_cast<uint8_t*>(MDBasicMalloc(pim.size()));
-    std::memcpy(data, pim.data(), pim.size());
-    PutMDItemPropUnsChar(item, data, static_cast<int32_t>(pim.size()), kMDOwnsData);
+    // Two blocks: every one goes.
+    for (int n = 0; n < 2; ++n) {
+      _t_MetadataItem* item = nullptr;
+      ASSERT_EQ(AddMDProp(pool, "tiff", "PrintIM", "undef", "", &item), 0);
+      ASSERT_EQ(SetMDProp(item, "tiff", "PrintIM", "undef", ""), 0);
+      const Bytes pim = PrintIM(c.tag, c.bigEndian);
+      item->flags = c.bigEndian ? (item->flags | kMDBigEndian) : (item->flags & ~kMDBigEndian);
+      auto* data = static_cast<uint8_t*>(MDBasicMalloc(pim.size()));
+      std::memcpy(data, pim.data(), pim.size());
+      PutMDItemPropUnsChar(item, data, static_cast<int32_t>(pim.size()), kMDOwnsData);
+    }
     EXPECT_EQ(m.pimHasOffsets(), c.offsets);
     if (c.offsets)
       m.updateForPIMLoss();
