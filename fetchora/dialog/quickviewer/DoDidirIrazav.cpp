@@ -11,6 +11,7 @@
 #include "fetchora/dialog/quickviewer/CProgressHandler.h"
 #include "fetchora/dialog/quickviewer/QuickViewerRules.h"
 #include "fetchora/engine/PtImageThumbnailThread.h"
+#include "fetchora/engine/clientui/QXFClientUIHandler.h"
 #include "fetchora/ptplatform/gui/AppUtils.h"
 #include "fetchora/ptplatform/gui/LocaleSettings.h"
 #include "fetchora/ptplatform/gui/PtDate.h"
@@ -276,6 +277,9 @@ void DoDidirIrazav::offerUICapabilities() {
       mCustomGroup->setTitle(QString::fromUtf16(reinterpret_cast<const char16_t*>(title)));
     }
     ui->SetOrderingOptions(mOrderingOptions);
+    // The controls of the settings column, lent to the sink by name.
+    mClientUIHandler = new QXFClientUIHandler(mOptionsFrame);
+    ui->SetClientUIHandler(mClientUIHandler);
     mCustomSummary = new QLabel(mCustomGroup);
     mCustomSummary->setObjectName(QStringLiteral("quickviewer.custom.options.summary.label"));
     QFont summaryFont = font();
@@ -324,6 +328,7 @@ void DoDidirIrazav::fillOptionsColumn() {
       continue;
     QWidget* section = sections[entry.identifier];
     if (entry.order == kOrderHidden) {
+      mSectionHidden[entry.identifier] = true;
       section->hide();
       if (entry.identifier == kOrderAutoDownloadRow)
         mAutoDownloadAvailable = false;
@@ -471,6 +476,8 @@ DoDidirIrazav::~DoDidirIrazav() {
   delete mGrid;
   mMenuHandler = nullptr;
   delete mProgressHandler;
+  // Deleted outright: the sink, gone with the worker, keeps no reference.
+  delete mClientUIHandler;
   if (mOrderingOptions)
     mOrderingOptions->Release();
 }
@@ -498,6 +505,7 @@ void DoDidirIrazav::startOperation(int code) {
 
 int DoDidirIrazav::ask(const QString& caption, const QString& text, const QString& b0,
                        const QString& b1, int def, int esc, bool critical) {
+  mQuestions << text;
   if (mTestAnswer != -2)
     return mTestAnswer;
   return critical ? PtMessageBox::critical(this, caption, text, b0, b1, QString(), esc, def)

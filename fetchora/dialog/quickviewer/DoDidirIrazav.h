@@ -13,6 +13,7 @@
 
 #include <QDialog>
 #include <QString>
+#include <QStringList>
 
 #include <atomic>
 #include <memory>
@@ -73,6 +74,7 @@ class PtCheckBox;
 class PtCustomGroupBox;
 class PtNoteDialog;
 class PtSelectMobileFolderDialog;
+class QXFClientUIHandler;
 class PtProgressDialog;
 class PtVScrollQXFGridView;
 
@@ -167,6 +169,8 @@ public:
   // Confirmation answers for tests: when set, questions are answered with it
   // instead of asking.
   void setAnswerForTest(int answer) { mTestAnswer = answer; }
+  // The texts of the questions and messages asked so far.
+  const QStringList& questionsAsked() const { return mQuestions; }
 
   void setStatusText(const QString& text);
   void displaySources();
@@ -274,6 +278,7 @@ public:
   };
   PluginProgress& pluginProgress() { return mPluginProgress; }
   CProgressHandler* progressHandler() const { return mProgressHandler; }
+  QXFClientUIHandler* clientUIHandler() const { return mClientUIHandler; }
 
 protected:
   bool event(QEvent* event) override;
@@ -389,6 +394,8 @@ private:
   bool mFiltersOffered = true;
   bool mThumbSizeOffered = true;
   bool mAutoDownloadAvailable = true;
+  // The option sections the sink hid (by their ordering identifiers).
+  bool mSectionHidden[4] = {false, false, false, false};
   bool mSelectDeviceStateOnLaunch = true;
   bool mPreviewThumbUpdated = false;
   // The copy's files are not to be handed to the client (a failure or a
@@ -418,11 +425,13 @@ private:
   QSize mAdvancedOptionsSize, mStandardOptionsSize;
   QSize mScreenSizeForTest;
   int mTestAnswer = -2;
+  QStringList mQuestions;
   std::vector<int> mOperations;
   PluginProgress mPluginProgress;
   CPropAppPreferences3 mPrefs;
   CProgressHandler* mProgressHandler = nullptr;
   CUIOrderingOptionsEnum* mOrderingOptions = nullptr;
+  QXFClientUIHandler* mClientUIHandler = nullptr;
   // The folders chosen in the mobile-folder chooser, and whether its top
   // folder is checked.
   std::vector<std::pair<CPropMediaItem, bool>> mChosenFolders;

@@ -1,5 +1,6 @@
 // DoDidirIrazavModes.cpp - the download dialog's three layouts, the automatic-download countdown,
 // the sink's option pane and the automatic-download tip.
+#include "fetchora/dialog/CUIOrderingOptionsEnum.h"
 #include "fetchora/dialog/PtDialogWidgets.h"
 #include "fetchora/dialog/PtPreviewMediaInfo.h"
 #include "fetchora/dialog/quickviewer/DoDidirIrazav.h"
@@ -83,6 +84,7 @@ bool DoDidirIrazav::customGroupWarningDeclined() {
 
 int DoDidirIrazav::askWithCheckBox(const QString& caption, const QString& text, bool& dontShow,
                                    const QString& b0, const QString& b1) {
+  mQuestions << text;
   if (mTestAnswer != -2)
     return mTestAnswer;
   return PtMessageBox::dialogWithCB(this, caption, text, PtZString::getDontShowAgainString(),
@@ -192,11 +194,14 @@ void DoDidirIrazav::layOutAdvanced(bool fromStandard) {
   mOptionsFrame->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
 
   mFiltersWidget->setVisible(mFiltersOffered);
-  for (QWidget* w : std::initializer_list<QWidget*>{mLeftFrame, mGrid, mLocationGroup,
-                                                    mStandardButton, mGetPhotoButton,
-                                                    mCancelButton, mSeparator, mCustomGroup,
-                                                    mMetadataGroup, mLabelAdvance})
+  for (QWidget* w : std::initializer_list<QWidget*>{mLeftFrame, mGrid, mStandardButton,
+                                                    mGetPhotoButton, mCancelButton, mSeparator,
+                                                    mLabelAdvance})
     w->show();
+  // The sections the sink hid stay hidden.
+  mLocationGroup->setVisible(!mSectionHidden[kOrderLocationSection]);
+  mCustomGroup->setVisible(!mSectionHidden[kOrderCustomSection]);
+  mMetadataGroup->setVisible(!mSectionHidden[kOrderMetadataSection]);
   mHelpButton->setVisible(mHelpAvailable);
   for (QWidget* w : std::initializer_list<QWidget*>{mAdvancedButton, mImportSettingsButton,
                                                     mDownloadNowButton, mLabelMinimal,
@@ -224,13 +229,14 @@ void DoDidirIrazav::layOutAdvanced(bool fromStandard) {
     }
   }
   mAutoDownloadLabelH->hide();
-  mCustomGroup->show();
+  mCustomGroup->setVisible(!mSectionHidden[kOrderCustomSection]);
 
   if (mAutoGroupSupported) {
     const QString last = mSubFolderPresetCombo->itemText(mSubFolderPresetCombo->count() - 1);
     if (last != Z(kCustomGroups) && last != Z(kCreatingCustomGroups)) {
       const QString combo = mDeviceCombo->currentText();
-      const bool selected = combo != Z(kNoneDetected) && combo != Z(kSelectADevice);
+      const bool selected =
+          !combo.isEmpty() && combo != Z(kNoneDetected) && combo != Z(kSelectADevice);
       mSubFolderPresetCombo->addItem(selected && !mAutoGroupsReady ? Z(kCreatingCustomGroups)
                                                                    : Z(kCustomGroups));
     }
@@ -285,9 +291,9 @@ void DoDidirIrazav::layOutStandard() {
                                                     mLeftFrame, mFiltersWidget, mStandardButton,
                                                     mHelpButton, mLabelAdvance})
     w->hide();
-  for (QWidget* w : std::initializer_list<QWidget*>{mLocationGroup, mGetPhotoButton,
-                                                    mCancelButton, mCustomGroup, mLabelMinimal})
+  for (QWidget* w : std::initializer_list<QWidget*>{mGetPhotoButton, mCancelButton, mLabelMinimal})
     w->show();
+  mLocationGroup->setVisible(!mSectionHidden[kOrderLocationSection]);
   const bool selectFoldersHidden = mSelectFolderExplicitlyHidden;
   mDeviceRowSpacer->changeSize(0, 0, QSizePolicy::Expanding, QSizePolicy::Expanding);
 
