@@ -11,6 +11,7 @@
 #include "fetchora/dialog/quickviewer/CProgressHandler.h"
 #include "fetchora/dialog/quickviewer/QuickViewerRules.h"
 #include "fetchora/engine/PtImageThumbnailThread.h"
+#include "fetchora/engine/chooser/NJSelectionDlg.h"
 #include "fetchora/engine/clientui/QXFClientUIHandler.h"
 #include "fetchora/ptplatform/gui/AppUtils.h"
 #include "fetchora/ptplatform/gui/LocaleSettings.h"
@@ -725,11 +726,15 @@ void DoDidirIrazav::slotThumbSliderChange(int value) {
 }
 
 void DoDidirIrazav::slotZoomSmall() {
+  if (mMode != eQuickViewerAdvanced)
+    return;
   mThumbSlider->setValue(0);
   slotThumbSliderChange(0);
 }
 
 void DoDidirIrazav::slotZoomFull() {
+  if (mMode != eQuickViewerAdvanced)
+    return;
   mThumbSlider->setValue(90);
   slotThumbSliderChange(90);
 }
@@ -956,6 +961,12 @@ void DoDidirIrazav::slotSwitchToClicked() {
       found = &s;
   if (!found)
     return;
+  const int type = found->source.sourceType;
+  const QString kind = type == kSourceCamera   ? QStringLiteral("camera")
+                       : type == kSourceMobile ? QStringLiteral("mobile")
+                       : type == kSourceScanner ? QStringLiteral("scanner")
+                       : type == kSourceVolume ? QStringLiteral("volume")
+                                               : QStringLiteral("unknown");
   if (mThumbnailsChanged && !mSwitchWarningSuppressed) {
     bool dontShow = false;
     const int answer = askWithCheckBox(
@@ -968,8 +979,15 @@ void DoDidirIrazav::slotSwitchToClicked() {
     if (answer != 0)
       return;
   }
-  // STAND-IN until the chooser of download programs comes: nothing else
-  // takes the device, so this dialog stays.
+  bool accepted = false;
+  if (mTestAnswer != -2) {
+    accepted = mTestAnswer == 0;
+  } else {
+    NJSelectionDlg chooser(this, kind, found->name(), name, true);
+    accepted = chooser.exec() == QDialog::Accepted;
+  }
+  if (accepted)
+    slotCancelClicked();
 }
 
 //===-- Download options -------------------------------------------------------------===//

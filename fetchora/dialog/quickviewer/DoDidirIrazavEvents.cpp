@@ -4,6 +4,7 @@
 #include "fetchora/dialog/PtPreviewModel.h"
 #include "fetchora/dialog/quickviewer/DoDidirIrazav.h"
 #include "fetchora/dialog/quickviewer/QuickViewerRules.h"
+#include "fetchora/dialog/PtDialogWidgets.h"
 #include "fetchora/dialog/PtSelectMobileFolderDialog.h"
 #include "fetchora/engine/PtImageThumbnailThread.h"
 #include "fetchora/engine/PtWorkerEvents.h"
@@ -949,8 +950,23 @@ void DoDidirIrazav::applyFilterAndUpdateGrid(bool clearBanners, bool keepView, b
     mThumbSizeControls->setEnabled(true);
     mDownloadNowButton->setEnabled(true);
     mGetPhotoButton->setEnabled(true);
-    if (moveFocus && mGetPhotoButton->isEnabled())
-      mGetPhotoButton->setFocus();
+    if (moveFocus) {
+      if (mMode == eQuickViewerAutoDownload) {
+        mDownloadNowButton->setFocus();
+      } else if (mSubFolderPresetCombo->currentIndex() == 1) {
+        mSubfolderEdit->selectAll();
+        mSubfolderEdit->setFocus();
+      } else if (mBaseNameEdit->isEnabled()) {
+        mBaseNameEdit->selectAll();
+        mBaseNameEdit->setFocus();
+      } else if (mMetadataGroup->isOn() && mTemplateCombo->currentIndex() == 1 &&
+                 mAuthorEdit->isEnabled() && mAuthorEdit->isVisible()) {
+        mAuthorEdit->selectAll();
+        mAuthorEdit->setFocus();
+      } else if (mGetPhotoButton->isEnabled()) {
+        mGetPhotoButton->setFocus();
+      }
+    }
     startOperation(eQuixOpLoadThumbnails);
   } else {
     mGrid->clearView();
@@ -960,6 +976,8 @@ void DoDidirIrazav::applyFilterAndUpdateGrid(bool clearBanners, bool keepView, b
   }
   mDownloadNowButton->setEnabled(!mDeviceMediaList.empty());
   slotImportStatusChanged();
+  if (mSubFolderPresetCombo->currentIndex() > 2)
+    slotSubFolderPresetSelected(mSubFolderPresetCombo->currentIndex());
 }
 
 void DoDidirIrazav::applyEmptyGridWatermark() {
@@ -992,6 +1010,11 @@ void DoDidirIrazav::applyEmptyGridWatermark() {
                      "desired \"Show\" "
                      "button from the toolbar.\n( The device contains %1 valid media file(s) )")
                        .arg(total);
+    if (!anyOn && mAutoGroupState == 1) {
+      mAutoGroupBox->setEnabled(false);
+      mGroupCountField->setText(QStringLiteral("0"));
+      mGroupCount = 0;
+    }
   }
   mGrid->setWatermarkOnEmptyGridView(text);
   mGrid->redrawWatermark();

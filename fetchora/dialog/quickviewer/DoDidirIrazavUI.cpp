@@ -493,7 +493,9 @@ void DoDidirIrazav::constructGridAndButtons() {
 
   // The grid sets the dialog's grid pointer itself.
   new PtVScrollQXFGridView(this, mMediaFrame, mController, 160, 512, 0x34980, 0, eModelId(1));
-  mGrid->setMinimumWidth(3 * 100 + mGrid->style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 30);
+  // Room for three of the smallest thumbnails beside the scroll bar.
+  mMediaFrame->setMinimumWidth(3 * 100 + mGrid->style()->pixelMetric(QStyle::PM_ScrollBarExtent) +
+                               30);
   mGrid->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
   media->addWidget(mGrid, 99);
   connect(mGrid, qOverload<bool>(&PtVScrollQXFGridView::signalSelectionChanged), this,
