@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Shows the download dialog as a person sees it: starts a virtual X display,
 # makes a fake card (a DCIM folder of JPEG files), runs the download program
-# on it, saves the Advanced layout, clicks Standard Dialog (bottom left of the
-# dialog, which opens centred on the screen) and saves the Standard layout,
+# on it, saves the Advanced layout, turns the first thumbnail left and saves
+# it again, clicks Standard Dialog (bottom left of the dialog, which opens
+# centred on the screen) and saves the Standard layout,
 # then presses Return (Get Photos) and lists what landed in the target folder.
 #
 #   tools/fetchora-dialog-shots.sh [OUTDIR]     (default build/dialog-shots)
@@ -117,6 +118,12 @@ PY
 
 sleep 6
 shot advanced
+# The first thumbnail, selected and turned a quarter left (Rotate Left
+# under the grid).
+click 308 318
+click 228 636
+sleep 1
+shot advanced-rotated
 click 250 688
 sleep 2
 shot standard

@@ -402,7 +402,6 @@ void DoDidirIrazav::constructAutoDownloadRow() {
   mAutoDownloadRow = new QWidget(mOptionsFrame);
   mAutoDownloadRow->setObjectName(QStringLiteral("autodownload_widget"));
   auto* column = Bare(new QVBoxLayout(mAutoDownloadRow));
-  column->setSpacing(0);
   column->addSpacing(3);
   auto* row = Bare(new QHBoxLayout);
   mAutoDownloadLabelH = new QLabel(mAutoDownloadRow);
