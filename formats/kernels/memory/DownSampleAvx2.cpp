@@ -19,25 +19,32 @@ namespace {
 
 #include "formats/kernels/memory/DownSampleVector.inc"
 
-// Thirty-two outputs per step; the pack works per 128-bit lane, so the
-// quarters are put back in order afterwards.
+// Sixty-four outputs per step, in two halves of thirty-two: each byte pair
+// summed by a multiply-add against ones (at most 510, no saturation). The pack
+// works per 128-bit lane, so the quarters are put back in order afterwards.
+// Two independent halves per step keep more loads in flight; the walk is
+// bound by memory.
 void AveragePairs(const uint8_t* t, const uint8_t* b, uint8_t* d, int32_t pairs) {
-  const __m256i low = _mm256_set1_epi16(0x00FF), two = _mm256_set1_epi16(2);
+  const __m256i ones = _mm256_set1_epi8(1), two = _mm256_set1_epi16(2);
   auto sums = [&](const uint8_t* p) {
-    const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
-    return _mm256_add_epi16(_mm256_and_si256(v, low), _mm256_srli_epi16(v, 8));
+    return _mm256_maddubs_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)), ones);
   };
-  int32_t j = 0;
-  for (; j + 32 <= pairs; j += 32) {
+  auto half = [&](int32_t j) {
     const uint8_t* tp = t + 2 * j;
     const uint8_t* bp = b + 2 * j;
-    const __m256i a =
-        _mm256_srli_epi16(_mm256_add_epi16(_mm256_add_epi16(sums(tp), sums(bp)), two), 2);
+    const __m256i a = _mm256_srli_epi16(_mm256_add_epi16(_mm256_add_epi16(sums(tp), sums(bp)), two), 2);
     const __m256i c =
         _mm256_srli_epi16(_mm256_add_epi16(_mm256_add_epi16(sums(tp + 32), sums(bp + 32)), two), 2);
-    const __m256i packed = _mm256_permute4x64_epi64(_mm256_packus_epi16(a, c), 0xD8);
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + j), packed);
+    return _mm256_permute4x64_epi64(_mm256_packus_epi16(a, c), 0xD8);
+  };
+  int32_t j = 0;
+  for (; j + 64 <= pairs; j += 64) {
+    const __m256i lo = half(j), hi = half(j + 32);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + j), lo);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + j + 32), hi);
   }
+  for (; j + 32 <= pairs; j += 32)
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + j), half(j));
   AveragePairsTail(t, b, d, j, pairs);
 }
 

@@ -8,22 +8,31 @@ namespace {
 
 #include "formats/kernels/memory/DownSampleVector.inc"
 
-// Sixteen outputs per step: the byte pairs of each row summed in 16-bit lanes.
+// Thirty-two outputs per step, in two halves of sixteen: the byte pairs of
+// each row summed in 16-bit lanes. Two independent halves per step keep more
+// loads in flight; the walk is bound by memory.
 void AveragePairs(const uint8_t* t, const uint8_t* b, uint8_t* d, int32_t pairs) {
   const __m128i low = _mm_set1_epi16(0x00FF), two = _mm_set1_epi16(2);
   auto sums = [&](const uint8_t* p) {
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
     return _mm_add_epi16(_mm_and_si128(v, low), _mm_srli_epi16(v, 8));
   };
-  int32_t j = 0;
-  for (; j + 16 <= pairs; j += 16) {
+  auto half = [&](int32_t j) {
     const uint8_t* tp = t + 2 * j;
     const uint8_t* bp = b + 2 * j;
     const __m128i a = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(sums(tp), sums(bp)), two), 2);
     const __m128i c =
         _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(sums(tp + 16), sums(bp + 16)), two), 2);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + j), _mm_packus_epi16(a, c));
+    return _mm_packus_epi16(a, c);
+  };
+  int32_t j = 0;
+  for (; j + 32 <= pairs; j += 32) {
+    const __m128i lo = half(j), hi = half(j + 16);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + j), lo);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + j + 16), hi);
   }
+  for (; j + 16 <= pairs; j += 16)
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + j), half(j));
   AveragePairsTail(t, b, d, j, pairs);
 }
 

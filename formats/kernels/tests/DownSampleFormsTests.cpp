@@ -20,9 +20,20 @@ std::vector<Form> Forms() {
   return forms;
 }
 
+// Every width 1..67, then wide rows that reach the longest vector steps and
+// their tails.
+std::vector<int> Widths() {
+  std::vector<int> widths;
+  for (int w = 1; w <= 67; ++w)
+    widths.push_back(w);
+  for (int w : {127, 128, 129, 130, 191, 255, 256, 257, 258, 300, 1001})
+    widths.push_back(w);
+  return widths;
+}
+
 TEST(KernelsDownSampleFormsTest, EveryWidthPhaseAndStepMatchesThePlainForm) {
   std::mt19937 rng(761260);
-  for (int width = 1; width <= 67; ++width)
+  for (int width : Widths())
     for (int rows : {1, 2, 3, 5})
       for (int rp = 0; rp < 2; ++rp)
         for (int cp = 0; cp < 2; ++cp)
@@ -53,7 +64,7 @@ TEST(KernelsDownSampleFormsTest, NToOneFormsMatchThePlainFormAtEveryWidth) {
   if (CpuHasAvx2())
     forms.push_back(&Avx2DownSampleNTo1);
   std::mt19937 rng(761270);
-  for (int width = 1; width <= 67; ++width)
+  for (int width : Widths())
     for (int n : {1, 2, 3, 4, 8})
       for (int layout = 0; layout < 3; ++layout) {
         // 0: exact rows; 1: row bytes 0; 2: column step 0 (falls back).
