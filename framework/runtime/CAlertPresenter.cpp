@@ -22,6 +22,8 @@ CAlertPresenter& CAlertPresenter::Current() {
   return gInstalled ? *gInstalled : standardError;
 }
 
+CAlertPresenter* CAlertPresenter::Installed() { return gInstalled; }
+
 CAlertPresenter* CAlertPresenter::Install(CAlertPresenter* p) {
   CAlertPresenter* previous = gInstalled;
   gInstalled = p;
@@ -68,27 +70,6 @@ void CRecordingPresenter::Beep() {
   Entry e;
   e.beep = true;
   fEntries.push_back(e);
-}
-
-// System services -------------------------------------------------------------------
-
-void Beep() { CAlertPresenter::Current().Beep(); }
-
-CObjID CSystemAlert::Run(EAlertStyle style, EAlertIcon icon, EAlertMode mode,
-                         const CString& message, const CString& explanation, const CString& title,
-                         CObjID defaultButton, void*) {
-  CAlertRequest request;
-  request.style = style;
-  request.icon = icon;
-  request.mode = mode;
-  request.message = message;
-  request.explanation = explanation;
-  request.title = title;
-  request.defaultButton = defaultButton;
-  CAlertPresenter& presenter = CAlertPresenter::Current();
-  CObjID answer = presenter.Show(request);
-  presenter.Beep(); // the standard alert beeps as it appears
-  return answer;
 }
 
 } // namespace Tarvo

@@ -1,13 +1,15 @@
 //===- framework/runtime/CAlertPresenter.h - Where alerts and beeps go ----===//
 //
-// STAND-IN, waiting for the alert window of the windowing layer. The
-// reporter shows its alerts through Tarvo::CSystemAlert::Run and beeps
-// through Tarvo::Beep, as it will once real alert windows exist; until
-// then both hand their request to the installed presenter:
+// The reporter shows its alerts through Tarvo::CSystemAlert::Run and beeps
+// through Tarvo::Beep (framework/windows). Both show the standard alert and
+// sound the system beep, unless a presenter is installed, which then takes
+// the request instead:
 //
-//   CStandardErrorPresenter  the default: writes each alert as text to
-//                            standard error, a beep as the terminal bell;
-//                            answers the alert's default button
+//   CStandardErrorPresenter  for a run without a display (the alerts'
+//                            choice when windows cannot be made): writes
+//                            each alert as text to standard error, a beep
+//                            as the terminal bell; answers the alert's
+//                            default button
 //   CRecordingPresenter      keeps every request, for tests
 //
 // The presenter also resolves the localised-string keys of the texts
@@ -55,6 +57,8 @@ public:
 
   /// The installed presenter; the standard-error presenter when none is.
   static CAlertPresenter& Current();
+  /// The installed presenter; null when none is.
+  static CAlertPresenter* Installed();
   /// Installs p (null: the standard-error presenter again) and answers the
   /// one it replaces. Does not take ownership.
   static CAlertPresenter* Install(CAlertPresenter* p);
@@ -101,15 +105,18 @@ private:
   CAlertPresenter* fPrevious;
 };
 
-/// The system beep.
+/// The system beep (framework/windows/CCursor.cpp).
 void Beep();
 
-/// The standard system alert.
+/// The standard system alert (framework/windows/CSystemAlert.cpp).
 class CSystemAlert {
 public:
-  /// Shows the alert (an empty explanation is left out, a non-empty title
-  /// becomes the window title), beeps, waits for a button and answers it.
-  /// The parent window is not used until windows exist.
+  /// Looks the texts up, holds the desktop's modal state, shows the alert
+  /// (an empty explanation is left out, a non-empty title becomes the
+  /// window title), sets the arrow cursor, beeps, waits for a button and
+  /// answers kAlert_OK, kAlert_Cancel or kAlert_Other by the button's
+  /// position. The parent window is not used: the alert is always
+  /// application-modal.
   static CObjID Run(EAlertStyle style, EAlertIcon icon, EAlertMode mode, const CString& message,
                     const CString& explanation, const CString& title, CObjID defaultButton,
                     void* parent);

@@ -5,6 +5,7 @@
 
 #include "framework/runtime/CMessage.h"
 #include "framework/runtime/CProcessLink.h"
+#include "platform/win/PlatWin.h"
 
 namespace Tarvo {
 
@@ -18,9 +19,6 @@ std::set<const CMessenger*>& Registry() {
   static auto* registry = new std::set<const CMessenger*>();
   return *registry;
 }
-
-// STAND-IN until windows exist: the system's user-focus window.
-WindowRef gUserFocusWindow = nullptr;
 
 } // namespace
 
@@ -232,8 +230,8 @@ void CMessenger::SetBullseye(bool on) {
 
 void CMessenger::ActivateBullseye() {
   WindowRef w = OSWindowFocus();
-  if (w != nullptr && w != gUserFocusWindow)
-    gUserFocusWindow = w;
+  if (w != nullptr && w != plat::GetUserFocusWindow())
+    plat::SetUserFocusWindow(w);
   Bullseye_Activate();
   ReportChangedBullseye();
 }

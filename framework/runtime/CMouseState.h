@@ -11,8 +11,9 @@
 //                 (kMsg_MouseDown, kMsg_MouseUp, kMsg_MouseMoved). From an
 //                 event: primary, context (system button 2) or tertiary
 //                 (3); any other button is the primary one.
-//   CMouse        STAND-IN until windows report the pointer: the current
-//                 global location is (0, 0).
+//   CMouse        the mouse now: whether its button is down and its global
+//                 location ((0, 0) without a display); answered by the
+//                 windowing layer (framework/windows/CDesktop.cpp).
 //
 //===----------------------------------------------------------------------===//
 #ifndef FRAMEWORK_RUNTIME_CMOUSESTATE_H
@@ -31,7 +32,8 @@ namespace Tarvo {
 
 class CMouse {
 public:
-  static CPointL Location() { return CPointL(); }
+  static bool ButtonDown();
+  static CPointL Location();
 };
 
 class CMouseState {

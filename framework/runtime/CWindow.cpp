@@ -1,83 +1,10 @@
-//===- framework/runtime/CWindow.cpp - What the runtime asks of windows ---===//
+//===- framework/runtime/CWindow.cpp - The open pop-ups (stand-in) --------===//
 #include "framework/runtime/CWindow.h"
 
 #include <algorithm>
 #include <vector>
 
-#include "framework/runtime/CMenu.h"
-
 namespace Tarvo {
-
-// Windows -------------------------------------------------------------------------------
-
-CWindow::CWindow() : fBehind(gFront) { gFront = this; }
-
-CWindow::~CWindow() {
-  for (CWindow** link = &gFront; *link != nullptr; link = &(*link)->fBehind)
-    if (*link == this) {
-      *link = fBehind;
-      break;
-    }
-  CPopup::Closed(this);
-  if (CDesktop* desktop = CDesktop::Get(false))
-    if (desktop->DragWindow() == this)
-      desktop->SetDragWindow(nullptr);
-}
-
-void CWindow::GlobalToLocal(CPointL& p) const {
-  const CRectL bounds = Bounds();
-  p.x -= bounds.left;
-  p.y -= bounds.top;
-}
-
-CWindow* CWindow::WindowFromPoint(const CPointL& where) {
-  for (CWindow* w = gFront; w != nullptr; w = w->fBehind)
-    if (w->Bounds().Contains(where))
-      return w;
-  return nullptr;
-}
-
-CWindow* CWindow::OSWinToWindow(WindowRef window) {
-  if (window == nullptr)
-    return nullptr;
-  for (CWindow* w = gFront; w != nullptr; w = w->fBehind)
-    if (w->GetOSWindow() == window)
-      return w;
-  return nullptr;
-}
-
-// The desktop ---------------------------------------------------------------------------
-
-CDesktop::CDesktop() {
-  if (gDesktop == nullptr)
-    gDesktop = this;
-}
-
-CDesktop::~CDesktop() {
-  if (gDesktop == this)
-    gDesktop = nullptr;
-}
-
-CDesktop* CDesktop::Get(bool create) {
-  if (gDesktop == nullptr && create)
-    new CDesktop; // lives until the program ends
-  return gDesktop;
-}
-
-short CDesktop::FindWindow(const CPointL& where, CWindow** window) {
-  if (window != nullptr)
-    *window = nullptr;
-  if (fMenuBarBounds.Contains(where))
-    return kPartMenuBar;
-  if (CWindow* w = CWindow::WindowFromPoint(where)) {
-    if (window != nullptr)
-      *window = w;
-    return kPartContent;
-  }
-  return kPartDesktop;
-}
-
-// Pop-ups ---------------------------------------------------------------------------------
 
 namespace {
 
@@ -125,13 +52,6 @@ bool CPopup::PassWindowClick(CWindow* w, const CPointL&) {
       std::find_if(popups.begin(), popups.end(), [w](const OpenPopup& p) { return p.window == w; });
   popups.erase(it == popups.end() ? popups.begin() : it + 1, popups.end());
   return true;
-}
-
-// Cursors ---------------------------------------------------------------------------------
-
-const CCursor& ArrowCursor() {
-  static const CCursor arrow(0);
-  return arrow;
 }
 
 } // namespace Tarvo

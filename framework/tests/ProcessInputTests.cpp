@@ -34,6 +34,9 @@
 #include "platform/app/PlatBundle.h"
 #include "platform/fs/PlatFS.h"
 #include "platform/loop/PlatLoop.h"
+#include "platform/win/PlatCursor.h"
+#include "platform/win/PlatWin.h"
+#include "framework/views/CPane.h"
 
 namespace Tarvo {
 namespace {
@@ -119,22 +122,21 @@ public:
   }
 };
 
+/// A real window, shown at the given content bounds; it records what the
+/// process gives it.
 class TestWindow : public CWindow {
 public:
-  TestWindow(CRectL bounds, bool active, uint32_t kind = 0)
-      : fBounds(bounds), fActive(active), fKind(kind) {}
+  TestWindow(CExecutable* owner, CRectL bounds, bool active, long kind = kWin_Document)
+      : CWindow(owner, kind, CFlags<unsigned long>(kWin_CanTarget | kWin_CanBullseye),
+                CWindowState(kWinState_Normal, bounds), CObjID(), false),
+        fActive(active) {
+    BuildWindow();
+    Show();
+  }
+  ~TestWindow() override { DestructWindow(); }
   Log log;
-  CWindow* owner = nullptr;
-  CMessenger* messenger = nullptr;
   void Select() override { log.push_back("select"); }
-  bool IsCollapsed() const override { return false; }
-  void Normalize() override {}
-  WindowRef GetOSWindow() const override { return nullptr; }
   bool IsActive() const override { return fActive; }
-  uint32_t KindFlags() const override { return fKind; }
-  CRectL Bounds() const override { return fBounds; }
-  CWindow* GetOwnerWindow() const override { return owner; }
-  CMessenger* WindowMessenger() override { return messenger; }
   void MouseInView(const CMouseState& s) override {
     log.push_back("mouse " + std::to_string(s.Where().x) + "," + std::to_string(s.Where().y));
   }
@@ -143,9 +145,7 @@ public:
   }
 
 private:
-  CRectL fBounds;
   bool fActive;
-  uint32_t fKind;
 };
 
 class InputTest : public ::testing::Test {
@@ -264,23 +264,24 @@ TEST_F(InputTest, MenuBarClicksAndTheMouse) {
   EXPECT_EQ(Handle(&CProcess::HandleMouseDown, MouseDown(10, 50, 1)), kDefault);
 
   // The mouse over an active window reaches it in its own coordinates.
-  TestWindow window({100, 100, 300, 300}, true);
+  TestWindow window(process.get(), {100, 100, 300, 300}, true);
   process->MouseEvent(CMouseState(CPointL(150, 120), CKeyboardMod(), CSystemTime()));
   EXPECT_EQ(window.log, (Log{"mouse 50,20"}));
 
   // In the background the process only clears the mouse view.
-  CCursor(7).Set();
+  IBeamCursor().Set();
   process->Suspend();
   process->MouseEvent(CMouseState(CPointL(5, 500), CKeyboardMod(), CSystemTime()));
-  EXPECT_EQ(CCursor::Current(), 7);
+  EXPECT_FALSE(plat::GetShownCursor().theme);
   process->Resume(false);
   process->MouseEvent(CMouseState(CPointL(5, 500), CKeyboardMod(), CSystemTime()));
-  EXPECT_EQ(CCursor::Current(), ArrowCursor().ID());
+  EXPECT_TRUE(plat::GetShownCursor().theme);
+  EXPECT_EQ(plat::GetShownCursor().themeCursor, plat::kThemeArrowCursor);
 }
 
 TEST_F(InputTest, PopupsDecideAboutClicks) {
-  TestWindow other({0, 100, 50, 150}, true);
-  TestWindow popup({200, 100, 250, 150}, true);
+  TestWindow other(process.get(), {0, 100, 50, 150}, true);
+  TestWindow popup(process.get(), {200, 100, 250, 150}, true);
   const uint32_t mous = plat::FourCharCode("mous");
 
   CPopup::Opened(&popup, false);
@@ -295,7 +296,7 @@ TEST_F(InputTest, PopupsDecideAboutClicks) {
 }
 
 TEST_F(InputTest, RotationIsNegatedAndEndsOnce) {
-  TestWindow window({0, 30, 400, 400}, true);
+  TestWindow window(process.get(), {0, 30, 400, 400}, true);
   plat::EventPtr rotate = Event(plat::FourCharCode("gest"), 6);
   rotate->SetParameter(plat::kEventParamMouseLocation, plat::HIPoint{50, 50});
   rotate->SetParameter(plat::kEventParamRotationAmount, plat::Float32{30});
@@ -312,28 +313,21 @@ TEST_F(InputTest, RotationIsNegatedAndEndsOnce) {
             plat::eventParameterNotFoundErr);
 }
 
-class ViewInWindow : public CView {
-public:
-  explicit ViewInWindow(CMessenger* supervisor, CWindow* window)
-      : CView(supervisor, nullptr, CRectL(), kView_NoOptions, kBind_Fixed, 0, 0, CObjID()),
-        fWindow(window) {
-    SetCanTarget(true);
-    SetCanBullseye(true);
-  }
-  CWindow* GetWindow() const override { return fWindow; }
-  CPointL LocalToPortOffset() const override { return {}; }
-  void GetEnclosureBounds(CRectL& rect) const override { rect = CRectL(); }
-
-private:
-  CWindow* fWindow;
-};
-
 TEST_F(InputTest, OKKeyInAnOwnedWindowSelectsItsOwner) {
-  TestWindow owner({0, 30, 100, 100}, true);
-  TestWindow sheet({0, 30, 100, 100}, true, CWindow::kKindOwned);
-  sheet.owner = &owner;
-  ViewInWindow view(process.get(), &sheet);
-  sheet.messenger = &view;
+  TestWindow owner(process.get(), {0, 30, 100, 100}, true);
+  // A floating window made for the owner window has it as its owner.
+  TestWindow sheet(&owner, {0, 30, 100, 100}, true, kWin_Palette);
+  ASSERT_TRUE(sheet.KindFlags() & CWindow::kKindOwned);
+  ASSERT_EQ(sheet.GetOwnerWindow(), &owner);
+  class Focus : public CPane {
+  public:
+    using CPane::CPane;
+    void Take() {
+      SetCanTarget(true);
+      SetCanBullseye(true);
+    }
+  } view(sheet, CRectL(0, 0, 10, 10), kView_NoOptions, kBind_Fixed, CObjID());
+  view.Take();
   ASSERT_TRUE(view.BecomeBullseye(true));
   CKeyboardMessage ok(kMsg_KeyChar.ID(), CKeyboardKey(36, '\r'), CKeyboardMod(), false);
   ASSERT_TRUE(ok.IsOK());

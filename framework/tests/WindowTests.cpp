@@ -1,0 +1,213 @@
+//===- framework/tests/WindowTests.cpp - Windows: kinds, showing, drawing --===//
+#include "framework/tests/WindowTestSupport.h"
+
+#include "framework/windows/ControlStandIns.h"
+
+namespace Tarvo {
+namespace {
+
+using testing::RecordingWindow;
+using testing::Swatch;
+using testing::WindowTest;
+
+struct KindCase {
+  long kind;
+  unsigned long features;
+  uint32_t windowClass;
+  uint32_t stateSet;   // bits that must be set
+  uint32_t stateClear; // bits that must be clear
+};
+
+TEST_F(WindowTest, KindsChooseTheClassAndForceTheirFeatures) {
+  constexpr uint32_t kFeatureBits = CWindow::kStateCloseBox | CWindow::kStateCanSize |
+                                    CWindow::kStateSizeBox | CWindow::kStateZoomBox |
+                                    CWindow::kStateCollapseBox;
+  const KindCase cases[] = {
+      // An alert with every feature keeps none of them, is modal and
+      // disables its owner; it may still move.
+      {kWin_Alert, kWin_AllFeatures, plat::kMovableAlertWindowClass,
+       CWindow::kStateModal | CWindow::kStateDisablesOwner | CWindow::kStateCanMove, kFeatureBits},
+      {kWin_Alert, kWin_NoFeatures, plat::kAlertWindowClass,
+       CWindow::kStateModal | CWindow::kStateDisablesOwner, kFeatureBits},
+      // A fixed dialog loses sizing; a movable one keeps it.
+      {kWin_Dialog, kWin_CanSize | kWin_HasSizeBox, plat::kModalWindowClass, CWindow::kStateModal,
+       CWindow::kStateCanSize | CWindow::kStateSizeBox},
+      {kWin_Dialog, kWin_CanMove | kWin_CanSize | kWin_HasSizeBox | kWin_CanClose,
+       plat::kMovableModalWindowClass, CWindow::kStateCanSize | CWindow::kStateSizeBox,
+       CWindow::kStateCloseBox},
+      // A tool bar keeps nothing and floats.
+      {kWin_Toolbar, kWin_AllFeatures | kWin_DisableOwner, plat::kToolbarWindowClass,
+       CWindow::kStateFloating, kFeatureBits | CWindow::kStateCanMove | CWindow::kStateDisablesOwner},
+      {kWin_Document, kWin_NoFeatures, plat::kDocumentWindowClass,
+       CWindow::kStateCanMove | CWindow::kStateCollapseBox, CWindow::kStateModal},
+      {kWin_Palette, kWin_NoFeatures, plat::kFloatingWindowClass,
+       CWindow::kStateFloating | CWindow::kStateCanMove, 0},
+      {kWin_Popup, kWin_AllFeatures, plat::kHelpWindowClass, CWindow::kStatePopup, kFeatureBits},
+      {kWin_MDIFrame, kWin_NoFeatures, plat::kPlainWindowClass, 0, CWindow::kStateModal},
+  };
+  for (const KindCase& c : cases) {
+    SCOPED_TRACE(c.kind);
+    RecordingWindow w(c.kind, c.features, CRectL(10, 40, 210, 140));
+    w.BuildWindow();
+    ASSERT_NE(w.GetOSWindow(), nullptr);
+    EXPECT_EQ(plat::GetWindowClass(w.GetOSWindow()), c.windowClass);
+    EXPECT_EQ(w.State() & c.stateSet, c.stateSet);
+    EXPECT_EQ(w.State() & c.stateClear, 0u);
+    // The size box pane exists exactly with the size-box state.
+    const bool box = w.FindChildPane(kID_SizeBox.ID(), false) != nullptr;
+    EXPECT_EQ(box, (w.State() & CWindow::kStateSizeBox) != 0);
+  }
+}
+
+TEST_F(WindowTest, TargetingFeaturesImplyEachOther) {
+  RecordingWindow w(kWin_Document, kWin_CanTabStop, CRectL(0, 30, 100, 100));
+  EXPECT_EQ(static_cast<unsigned long>(w.Features()) & kWin_AllTargeting, kWin_AllTargeting);
+  RecordingWindow bar(kWin_Toolbar, kWin_AllFeatures, CRectL(0, 30, 100, 100));
+  bar.BuildWindow();
+  EXPECT_FALSE(bar.TargetOnActivate());
+  EXPECT_TRUE(bar.WantsSelectClicks());
+}
+
+TEST_F(WindowTest, AModalWindowHoldsTheModalStateOnceFromShowToHide) {
+  RecordingWindow dialog(kWin_Dialog, kWin_CanMove, CRectL(100, 100, 300, 200));
+  dialog.BuildWindow();
+  dialog.Show();
+  dialog.Show();
+  EXPECT_EQ(desktop->ModalCount(), 1);
+  EXPECT_TRUE(dialog.State() & CWindow::kStateRaisedModal);
+  dialog.Hide();
+  EXPECT_EQ(desktop->ModalCount(), 0);
+  dialog.Hide();
+  EXPECT_EQ(desktop->ModalCount(), 0);
+  // Disposal while shown gives the count back too.
+  dialog.Show();
+  dialog.DisposeWindow();
+  EXPECT_EQ(desktop->ModalCount(), 0);
+}
+
+TEST_F(WindowTest, HidingTheFrontWindowActivatesTheNextPlainOneUnlessModal) {
+  RecordingWindow back(kWin_Document, 0, CRectL(10, 40, 210, 240));
+  RecordingWindow front(kWin_Document, 0, CRectL(50, 80, 250, 280));
+  back.Open();
+  front.Open();
+  EXPECT_TRUE(front.IsActive());
+  EXPECT_FALSE(back.IsActive());
+  EXPECT_EQ(CWindow::FindMacWindow(true, true, false, false, false, false, true),
+            front.GetOSWindow());
+  EXPECT_EQ(CWindow::FindMacWindow(false, true, false, false, false, false, true),
+            back.GetOSWindow());
+
+  front.Hide();
+  EXPECT_FALSE(front.IsActive());
+  EXPECT_TRUE(back.IsActive());
+  EXPECT_TRUE(plat::IsWindowHilited(back.GetOSWindow()));
+
+  // In the modal state the next window stays as it is.
+  front.Select();
+  back.Deactivate();
+  desktop->EnterModalState();
+  front.Hide();
+  EXPECT_FALSE(back.IsActive());
+  desktop->LeaveModalState();
+}
+
+TEST_F(WindowTest, LookUpsKnowOnlyFrameworkWindows) {
+  RecordingWindow w(kWin_Document, 0, CRectL(10, 40, 210, 240));
+  w.Open();
+  EXPECT_EQ(CWindow::OSWinToWindow(w.GetOSWindow()), &w);
+  // Opening centred it on the main monitor's work area.
+  CRectL b;
+  w.GetDesktopBounds(b);
+  EXPECT_EQ(b, CRectL(412, 295, 612, 495));
+  EXPECT_EQ(CWindow::WindowFromPoint(CPointL(b.left, b.top)), &w);
+  EXPECT_EQ(CWindow::WindowFromPoint(CPointL(b.left - 50, b.top)), nullptr);
+
+  // A window that another part of the program made is not ours.
+  WindowRef foreign = nullptr;
+  ASSERT_EQ(plat::CreateNewWindow(plat::kDocumentWindowClass, 0, plat::Rect{40, 10, 240, 210},
+                                  &foreign),
+            0);
+  plat::SetWRefCon(foreign, plat::FourCharCode("Othr"));
+  EXPECT_EQ(CWindow::OSWinToWindow(foreign), nullptr);
+  EXPECT_FALSE(CWindow::OSWinIsWindow(foreign));
+  plat::DisposeWindow(foreign);
+}
+
+TEST_F(WindowTest, DisposingTwiceIsHarmlessAndTheWindowCanBeBuiltAgain) {
+  RecordingWindow w(kWin_Document, kWin_CanSize | kWin_HasSizeBox, CRectL(10, 40, 210, 240));
+  w.Open();
+  new Swatch(w, CRectL(0, 0, 10, 10), 0xFF0000);
+  WindowRef first = w.GetOSWindow();
+  w.DisposeWindow();
+  w.DisposeWindow();
+  EXPECT_EQ(w.GetOSWindow(), nullptr);
+  EXPECT_EQ(w.State(), 0u);
+  EXPECT_EQ(w.ChildCount(), 0);
+  EXPECT_FALSE(plat::IsValidWindowPtr(first));
+  w.BuildWindow();
+  EXPECT_NE(w.GetOSWindow(), nullptr);
+  EXPECT_EQ(w.ChildCount(), 1); // the size box again
+}
+
+TEST_F(WindowTest, TheViewTreePaintsIntoTheBackingImage) {
+  RecordingWindow w(kWin_Document, 0, CRectL(100, 100, 300, 250));
+  w.BuildWindow();
+  auto* red = new Swatch(w, CRectL(10, 20, 30, 40), 0xFF0000);
+  w.Open();
+  ASSERT_TRUE(w.IsActive());
+  WindowRef os = w.GetOSWindow();
+  EXPECT_EQ(plat::GetWindowBackingPixel(os, 10, 20), 0xFFFF0000u);
+  EXPECT_EQ(plat::GetWindowBackingPixel(os, 29, 39), 0xFFFF0000u);
+  EXPECT_EQ(plat::GetWindowBackingPixel(os, 30, 39), 0xFFFFFFFFu); // the active eraser
+  EXPECT_EQ(plat::GetWindowBackingPixel(os, 9, 20), 0xFFFFFFFFu);
+  EXPECT_GE(red->draws, 1);
+}
+
+TEST_F(WindowTest, TitlesResolveTheirKeysAndNeedAWindow) {
+  RecordingWindow w(kWin_Document, 0, CRectL(10, 40, 210, 240));
+  CString title;
+  w.SetTitle(CString("ignored"));
+  w.GetTitle(title);
+  EXPECT_TRUE(title.IsEmpty());
+  w.BuildWindow();
+  w.SetTitle(CString("$$$/Test/NoSuchKey=Holiday Pictures"));
+  w.GetTitle(title);
+  EXPECT_EQ(title.UTF8String(), "Holiday Pictures");
+}
+
+TEST_F(WindowTest, DefaultButtonFollowsTheFocusAndTheKeysPressIt) {
+  RecordingWindow w(kWin_Dialog, kWin_CanMove, CRectL(100, 100, 400, 300));
+  w.BuildWindow();
+  auto* ok = new CPushButton(w, CRectL(200, 150, 280, 170), kView_NoOptions, kBind_Fixed,
+                             kAlert_OK.ID(), true, false);
+  auto* cancel = new CPushButton(w, CRectL(100, 150, 180, 170), kView_NoOptions, kBind_Fixed,
+                                 kAlert_Cancel.ID(), false, true);
+  w.Open();
+  EXPECT_EQ(w.PushButtons().size(), 2u);
+  EXPECT_EQ(w.GetDefaultButton(), ok);
+  EXPECT_TRUE(ok->IsDefaultState());
+  EXPECT_FALSE(cancel->IsDefaultState());
+
+  CKeyboardMessage enter(kMsg_KeyChar.ID(), CKeyboardKey(36, '\r'), CKeyboardMod(), false);
+  CKeyboardMessage escape(kMsg_KeyChar.ID(), CKeyboardKey(53, 27), CKeyboardMod(), false);
+  ASSERT_TRUE(enter.IsOK());
+  ASSERT_TRUE(escape.IsCancel());
+  EXPECT_TRUE(w.HandleKeyboard(enter));
+  EXPECT_TRUE(w.HandleKeyboard(escape));
+  EXPECT_EQ(ok->Presses(), 1);
+  EXPECT_EQ(cancel->Presses(), 1);
+
+  // A hidden button is not pressed; the key goes on.
+  ok->Hide();
+  EXPECT_FALSE(w.HandleKeyboard(enter));
+
+  // Swapping exchanges the two buttons' places.
+  w.SwapOKCancelButtons();
+  EXPECT_EQ(ok->EnclosureView(), CRectL(100, 150, 180, 170));
+  EXPECT_EQ(cancel->EnclosureView(), CRectL(200, 150, 280, 170));
+  delete cancel;
+  EXPECT_EQ(w.PushButtons().size(), 1u);
+}
+
+} // namespace
+} // namespace Tarvo

@@ -1,0 +1,994 @@
+//===- framework/windows/CWindow.cpp - Kinds, building, showing, buttons ---===//
+#include "framework/windows/CWindow.h"
+
+#include "framework/drawing/CBrush.h"
+#include "framework/runtime/CMessage.h"
+#include "framework/runtime/CProcess.h"
+#include "framework/runtime/CException.h"
+#include "framework/runtime/FrameworkIDs.h"
+#include "framework/text/CString.h"
+#include "framework/views/CExpressView.h"
+#include "framework/windows/CDesktop.h"
+#include "framework/windows/CWindowBuilder.h"
+#include "framework/windows/ControlStandIns.h"
+#include "platform/win/PlatWin.h"
+
+namespace Tarvo {
+
+namespace {
+
+constexpr uint32_t kWRef = plat::FourCharCode("WRef");
+
+/// Throws a platform failure as a system error.
+void Check(int32_t status) {
+  if (status != 0)
+    throw CSystemError(status);
+}
+
+/// Builder of "CWindow".
+CWindowBuilder<CWindow>& Builder() {
+  static CWindowBuilder<CWindow> builder("CWindow");
+  return builder;
+}
+
+} // namespace
+
+uint32_t WindowSignature(int kind) {
+  if (CProcess* process = CProcess::Get())
+    return process->GetWindowSignature(kind);
+  switch (kind) {
+  case 1: return plat::FourCharCode("Tmvw");
+  case 2: return plat::FourCharCode("Tctl");
+  case 3: return plat::FourCharCode("Tpop");
+  case 4: return plat::FourCharCode("Tcbx");
+  default: return plat::FourCharCode("Twin");
+  }
+}
+
+// The window's port ------------------------------------------------------------------------
+
+plat::CGrafPtr CWindowOSPort::GetOSPort() const { return fWindow.GetOSPort(); }
+
+void* CWindowOSPort::GetOSWindow() const { return fWindow.GetOSWindow(); }
+
+void CWindowOSPort::GetPortBounds(CRectL& bounds) const {
+  if (GetOSPort() == nullptr)
+    bounds = CRectL();
+  else
+    CWindowPort::GetPortBounds(bounds);
+}
+
+void CWindowOSPort::GetDrawBounds(CRectL& bounds) const {
+  if (GetOSPort() == nullptr)
+    bounds = CRectL();
+  else
+    CWindowPort::GetDrawBounds(bounds);
+}
+
+CPointL CWindowOSPort::GetGlobalOrigin() const {
+  if (fWindow.GetOSWindow() == nullptr)
+    return CPointL();
+  plat::Rect r;
+  plat::GetWindowBounds(fWindow.GetOSWindow(), plat::kWindowContentRgn, &r);
+  return CPointL(r.left, r.top);
+}
+
+void CWindowOSPort::GetVisibleRegion(CRegion& region) const {
+  if (GetOSPort() == nullptr)
+    region.SetEmpty();
+  else
+    CWindowPort::GetVisibleRegion(region);
+}
+
+void CWindowOSPort::FlushPortBuffer() {
+  if (WindowRef w = fWindow.GetOSWindow())
+    plat::FlushWindowBuffer(w, nullptr);
+}
+
+void CWindowOSPort::FlushPortBuffer(const CRegion& region) {
+  if (WindowRef w = fWindow.GetOSWindow())
+    plat::FlushWindowBuffer(w, const_cast<CRegion&>(region).OSRgn());
+}
+
+// Construction ------------------------------------------------------------------------------
+
+CWindow::CWindow(CExecutable* owner, long kind, CFlags<unsigned long> features,
+                 const CWindowState& state, CObjID id, bool autoOpen)
+    : CWindowPortHolder(*this),
+      CContext(owner, fWindowPort, CRectL(),
+               kView_Invisible | kView_Disabled | kView_InvalidOnActivate, id),
+      CExecutable(owner, autoOpen, false),
+      fKind(kind),
+      fFeatures(features),
+      fWindowState(state) {
+  InitializeWindow();
+}
+
+CWindow::CWindow(CExecutable* owner, CExpressView& view)
+    : CWindow(owner, view.Long("window_style", kWin_Document), view) {}
+
+CWindow::CWindow(CExecutable* owner, long kind, CExpressView& view)
+    : CWindowPortHolder(*this),
+      CContext(owner, fWindowPort, CRectL(),
+               kView_Invisible | kView_Disabled | kView_InvalidOnActivate, YvoViewID(view)),
+      CExecutable(owner, view.Long("window_auto_open", 0) != 0, false),
+      fKind(kind),
+      fWindowState(view) {
+  unsigned long features = static_cast<unsigned long>(view.Long("window_features", 0));
+  static const struct {
+    const char* key;
+    unsigned long bit;
+  } kKeys[] = {{"window_can_close", kWin_CanClose},       {"window_can_move", kWin_CanMove},
+               {"window_can_size", kWin_CanSize},         {"window_has_size_box", kWin_HasSizeBox},
+               {"window_live_resize", kWin_LiveResize},   {"window_can_zoom", kWin_CanZoom},
+               {"window_can_maximize", kWin_CanZoom},     {"window_can_collapse", kWin_CanCollapse},
+               {"window_can_minimize", kWin_CanCollapse}, {"window_can_target", kWin_CanTarget},
+               {"window_can_bullseye", kWin_CanBullseye}, {"window_can_tabstop", kWin_CanTabStop},
+               {"window_open_hidden", kWin_OpenHidden},   {"window_auto_delete", kWin_AutoDelete},
+               {"window_disable_owner", kWin_DisableOwner},
+               {"window_drop_files", kWin_DropFiles},
+               {"window_resolution_independent", kWin_ResolutionIndependent}};
+  for (const auto& k : kKeys)
+    if (view.Has(k.key))
+      features = view.Long(k.key, 0) != 0 ? (features | k.bit) : (features & ~k.bit);
+  fFeatures = CFlags<unsigned long>(features);
+  InitializeWindow();
+}
+
+void CWindow::InitializeWindow() {
+  CDesktop::Get(true);
+  unsigned long f = fFeatures;
+  if (f & kWin_CanTabStop)
+    f |= kWin_CanBullseye;
+  if (f & kWin_CanBullseye)
+    f |= kWin_CanTarget;
+  fFeatures = CFlags<unsigned long>(f);
+  SetAutoDelete(f & kWin_AutoDelete);
+  switch (fKind) {
+  case kWin_Document:
+    fActiveEraser = 5;
+    fInactiveEraser = 6;
+    break;
+  case kWin_Alert:
+    fActiveEraser = 3;
+    fInactiveEraser = 4;
+    break;
+  case kWin_Dialog:
+    fActiveEraser = 1;
+    fInactiveEraser = 2;
+    break;
+  case kWin_Palette:
+  case kWin_Toolbar:
+  case kWin_Popup:
+  case 11:
+    fActiveEraser = 7;
+    fInactiveEraser = 8;
+    break;
+  default: fActiveEraser = fInactiveEraser = 15; break;
+  }
+  fEventTarget = nullptr;
+  fEventHandler = nullptr;
+}
+
+CWindow::~CWindow() { DestructWindow(); }
+
+void CWindow::DestructWindow() {
+  Close();
+  DisposeWindow();
+}
+
+CViewBuilderBase* CWindow::GetBuilder() { return &Builder(); }
+
+// Building and disposal ----------------------------------------------------------------------
+
+void CWindow::BuildWindow() {
+  if (fOSWindow != nullptr)
+    return;
+  try {
+    MakeWindow(fKind, fFeatures, nullptr, false);
+    ApplyWindowState();
+    DoBuild();
+  } catch (...) {
+    DisposeWindow();
+    throw;
+  }
+}
+
+void CWindow::MakeWindow(long kind, CFlags<unsigned long> features, CWindow* owner,
+                         bool behindOwner) {
+  const unsigned long f = features;
+  bool close = f & kWin_CanClose, move = f & kWin_CanMove, size = f & kWin_CanSize;
+  bool sizeBox = size && (f & kWin_HasSizeBox), live = size && (f & kWin_LiveResize);
+  bool zoom = f & kWin_CanZoom, collapse = f & kWin_CanCollapse;
+  bool disableOwner = f & kWin_DisableOwner, dropFiles = f & kWin_DropFiles;
+
+  uint32_t windowClass = plat::kPlainWindowClass;
+  uint32_t classBits = 0;
+  enum { kFront, kBehindPlacement, kBehindPalettes, kBack } layer = kFront;
+  switch (kind) {
+  case kWin_Document:
+  case kWin_DocumentSeamless:
+    windowClass = plat::kDocumentWindowClass;
+    move = collapse = true;
+    layer = kBehindPlacement;
+    break;
+  case kWin_Alert:
+    windowClass = move ? plat::kMovableAlertWindowClass : plat::kAlertWindowClass;
+    classBits = kStateModal;
+    close = size = sizeBox = live = zoom = collapse = false;
+    disableOwner = true;
+    break;
+  case kWin_Dialog:
+    windowClass = move ? plat::kMovableModalWindowClass : plat::kModalWindowClass;
+    classBits = kStateModal;
+    close = zoom = collapse = false;
+    disableOwner = true;
+    if (!move)
+      size = sizeBox = live = false;
+    break;
+  case kWin_Palette:
+    windowClass = plat::kFloatingWindowClass;
+    classBits = kStateFloating;
+    move = collapse = true;
+    layer = kBehindPalettes;
+    break;
+  case kWin_Toolbar:
+    windowClass = plat::kToolbarWindowClass;
+    classBits = kStateFloating;
+    close = move = size = sizeBox = live = zoom = collapse = disableOwner = false;
+    layer = kBehindPalettes;
+    break;
+  case kWin_Popup:
+    windowClass = plat::kHelpWindowClass;
+    classBits = kStatePopup;
+    close = move = size = sizeBox = live = zoom = collapse = disableOwner = false;
+    break;
+  case 11:
+    windowClass = plat::kUtilityWindowClass;
+    classBits = kStateUtility;
+    move = collapse = true;
+    layer = kBehindPalettes;
+    break;
+  case 9:
+  case 13:
+    windowClass = plat::kOverlayWindowClass;
+    classBits = kStateOverlay;
+    break;
+  case 10:
+  case 14: windowClass = plat::kSimpleWindowClass; break;
+  default:
+    windowClass = plat::kPlainWindowClass;
+    layer = kBack;
+    break;
+  }
+
+  // Where the new window goes.
+  WindowRef behind = nullptr;
+  bool front = layer == kFront;
+  if (owner != nullptr && layer != kBack && owner->GetOSWindow() != nullptr) {
+    behind = behindOwner ? owner->GetOSWindow() : MacWindowInFront(owner->GetOSWindow(), false);
+    front = behind == nullptr;
+  } else if (layer == kBehindPlacement) {
+    behind = FindMacWindow(false, false, false, true, true, true, behindOwner);
+    front = behind == nullptr;
+  } else if (layer == kBehindPalettes) {
+    behind = FindMacWindow(false, false, false, true, true, behindOwner, false);
+    front = behind == nullptr;
+  }
+
+  uint32_t state = classBits;
+  if (close)
+    state |= kStateCloseBox;
+  if (move)
+    state |= kStateCanMove;
+  if (size)
+    state |= kStateCanSize;
+  if (sizeBox)
+    state |= kStateSizeBox;
+  if (live)
+    state |= kStateLiveResize;
+  if (zoom)
+    state |= kStateZoomBox;
+  if (collapse)
+    state |= kStateCollapseBox;
+  if (disableOwner)
+    state |= kStateDisablesOwner;
+  if (dropFiles)
+    state |= kStateDropFiles;
+  fState = state;
+
+  uint32_t attributes = plat::kWindowFrameworkScaledAttribute;
+  if (kind == kWin_DocumentSeamless)
+    attributes |= plat::kWindowUnifiedTitleAndToolbarAttribute;
+  if (close)
+    attributes |= plat::kWindowCloseBoxAttribute;
+  if (zoom)
+    attributes |= plat::kWindowFullZoomAttribute;
+  if (collapse)
+    attributes |= plat::kWindowCollapseBoxAttribute;
+
+  if (sizeBox) {
+    CRectL b = Bounds();
+    auto* box = new CSizeBox(*this,
+                             CRectL(b.right - CSizeBox::DefaultWidth(),
+                                    b.bottom - CSizeBox::DefaultHeight(), b.right, b.bottom),
+                             kView_NoOptions, kBind_FixedBottomRight, kID_SizeBox, live);
+    box->SetCapable(true);
+  }
+  MakeOSWindow(windowClass, attributes, behind, front);
+  SetTargeting(f & kWin_CanTarget, f & kWin_CanBullseye, f & kWin_CanTabStop);
+}
+
+void CWindow::MakeOSWindow(uint32_t windowClass, uint32_t attributes, WindowRef behind,
+                           bool front) {
+  SetBit(kSeen | kEnabled | kCapable | kInvalidOnActivate, true);
+  fHotKeys.clear();
+  fPushButtons.clear();
+  fOSOwner = EnclosingOSWindowOwner();
+  fState &= ~(0x800000u | kStateOwnGroup);
+
+  WindowRef w = nullptr;
+  Check(plat::CreateNewWindow(windowClass, attributes, plat::Rect{-16000, -16000, -15900, -15900},
+                              &w));
+  fOSWindow = w;
+  plat::SetWRefCon(w, WindowSignature(0));
+  if (front)
+    plat::BringToFront(w);
+  else
+    plat::SendBehind(w, behind);
+
+  if (OSWinIsWindow(fOSOwner) && (fState & (kStateFloating | kStateUtility | kStatePopup |
+                                            kStateModal))) {
+    plat::SetWindowOwner(w, fOSOwner);
+    fState |= kStateOwnGroup;
+  }
+  fOSPort = plat::GetWindowPort(w);
+  Check(plat::SetWindowProperty(w, WindowSignature(0), kWRef, this));
+  if (fState & kStateModal)
+    plat::SetWindowModality(w, plat::kWindowModalityAppModal, nullptr);
+
+  fEventTarget = plat::GetWindowEventTarget(w);
+  Check(plat::InstallStandardEventHandler(fEventTarget));
+  static const plat::EventTypeSpec kTypes[] = {
+      {plat::kEventClassKeyboard, 1},  {plat::kEventClassKeyboard, 2},
+      {plat::kEventClassKeyboard, 3},  {plat::kEventClassKeyboard, 4},
+      {plat::kEventClassKeyboard, 5},  {plat::kEventClassKeyboard, 6},
+      {plat::kEventClassMouse, 1},     {plat::kEventClassMouse, 2},
+      {plat::kEventClassMouse, 5},     {plat::kEventClassMouse, 6},
+      {plat::kEventClassMouse, 10},    {plat::kEventClassTextInput, 1},
+      {plat::kEventClassTextInput, 2}, {plat::kEventClassTextInput, 3},
+      {plat::kEventClassTextInput, 4}, {plat::kEventClassTextInput, 5},
+      {plat::kEventClassTextInput, 6}, {plat::kEventClassWindow, 1},
+      {plat::kEventClassWindow, 2},    {plat::kEventClassWindow, 5},
+      {plat::kEventClassWindow, 6},    {plat::kEventClassWindow, 7},
+      {plat::kEventClassWindow, 24},   {plat::kEventClassWindow, 25},
+      {plat::kEventClassWindow, 26},   {plat::kEventClassWindow, 27},
+      {plat::kEventClassWindow, 28},   {plat::kEventClassWindow, 29},
+      {plat::kEventClassWindow, 30},   {plat::kEventClassWindow, 31},
+      {plat::kEventClassWindow, 32},   {plat::kEventClassWindow, 33},
+      {plat::kEventClassWindow, 34},   {plat::kEventClassWindow, 35},
+      {plat::kEventClassWindow, 36},   {plat::kEventClassWindow, 37},
+      {plat::kEventClassWindow, 38},   {plat::kEventClassWindow, 40},
+      {plat::kEventClassWindow, 66},   {plat::kEventClassWindow, 67},
+      {plat::kEventClassWindow, 68},   {plat::kEventClassWindow, 69},
+      {plat::kEventClassWindow, 70},   {plat::kEventClassWindow, 71},
+      {plat::kEventClassWindow, 72},   {plat::kEventClassWindow, 73},
+      {plat::kEventClassWindow, 74},   {plat::kEventClassWindow, 75},
+      {plat::kEventClassWindow, 76},   {plat::kEventClassWindow, 77},
+      {plat::kEventClassWindow, 78},   {plat::kEventClassWindow, 79},
+      {plat::kEventClassWindow, 80},   {plat::kEventClassWindow, 81},
+      {plat::kEventClassWindow, 82},   {plat::kEventClassWindow, 83},
+      {plat::kEventClassWindow, 85},   {plat::kEventClassWindow, 128},
+      {plat::kEventClassWindow, 129},  {plat::kEventClassWindow, 200},
+      {plat::kEventClassWindow, 201},  {plat::kEventClassWindow, 1013},
+  };
+  Check(plat::InstallEventHandler(fEventTarget, CWindowHandlerProc,
+                                  sizeof kTypes / sizeof kTypes[0], kTypes, this,
+                                  &fEventHandler));
+  CalcFrameDelta();
+}
+
+void CWindow::DisposeWindow() {
+  if (fOSWindow == nullptr)
+    return;
+  Hide();
+  SetTargeting(false, false, false);
+  DoDispose();
+  DeleteAllChildren();
+  SetVacant();
+  DisposeOSWindow();
+}
+
+void CWindow::DisposeOSWindow() {
+  fHotKeys.clear();
+  fPushButtons.clear();
+  if (fOSWindow != nullptr) {
+    if (fObserver != nullptr) {
+      plat::RemoveBeforeWaitingObserver(fObserver);
+      fObserver = nullptr;
+    }
+    if (fEventHandler != nullptr)
+      plat::RemoveEventHandler(fEventHandler);
+    plat::RemoveWindowProperty(fOSWindow, WindowSignature(0), kWRef);
+    if ((fState & kStateOwnGroup) && fOSOwner != nullptr)
+      plat::SetWindowOwner(fOSWindow, nullptr);
+    plat::DisposeWindow(fOSWindow);
+  }
+  if (CDesktop* desktop = CDesktop::Get(false))
+    if (desktop->DragWindow() == this)
+      desktop->SetDragWindow(nullptr);
+  fOSWindow = nullptr;
+  fOSOwner = nullptr;
+  fOSPort = nullptr;
+  fObserver = nullptr;
+  fState = 0;
+  fFrameDelta = CRectL();
+  fEventTarget = nullptr;
+  fEventHandler = nullptr;
+}
+
+void CWindow::OpenFromDefinition(const char*) {
+  // The layout engine that fills a window from a description comes with the
+  // layout language; the window opens as it is.
+  Open();
+}
+
+// Opening and closing ---------------------------------------------------------------------------
+
+void CWindow::DoOpen() {
+  CExecutable::DoOpen();
+  try {
+    BuildWindow();
+    if (!IsInitialized())
+      InitializeHierarchy();
+    if ((fState & kStateFloating))
+      if (CWindow* owner = GetOwnerWindow())
+        SetHotKeysShown(owner->AreHotKeysShown());
+    if (!(static_cast<unsigned long>(fFeatures) & kWin_OpenHidden)) {
+      OpenDisplay();
+      if (fKind == kWin_Alert)
+        if (CProcess* process = CProcess::Get()) {
+          fPreviousFront = process->IsFrontProcess();
+          process->MakeFrontProcess(false);
+          plat::ActivateFrontProcess();
+        }
+    }
+  } catch (...) {
+    DoClose();
+    throw;
+  }
+}
+
+void CWindow::OpenDisplay() {
+  Activate();
+  if (fKind != kWin_Popup)
+    AutoPosition(2);
+  Show();
+  Select();
+  UpdateAll();
+  if (TargetOnActivate() && IsAble()) {
+    if (CView* stop = FirstTabStop(); stop != nullptr && stop != this)
+      stop->PassFocusIn(true);
+    else if (CanBullseye())
+      BecomeBullseyeWithSelect(false);
+  }
+}
+
+bool CWindow::ConfirmClose() { return RetireTarget(false); }
+
+void CWindow::DoClose() {
+  // The program before an alert cannot be sent back to the front on Linux;
+  // the window manager activates whatever comes next.
+  fPreviousFront = false;
+  DisposeWindow();
+  CExecutable::DoClose();
+}
+
+// Showing, selection and activation ----------------------------------------------------------------
+
+CWindow::EClass CWindow::ClassOf(uint32_t state) {
+  if (state & kStatePopup)
+    return kClassPopup;
+  if (state & kStateModal)
+    return kClassModal;
+  if (state & kStateFloating)
+    return kClassFloating;
+  return kClassPlain;
+}
+
+void CWindow::Show() {
+  if ((fState & kStateModal) && !(fState & kStateRaisedModal)) {
+    CDesktop::Get(true)->EnterModalState();
+    fState |= kStateRaisedModal;
+  }
+  if (fState & kStateDisablesOwner)
+    DisableOwner();
+  CView::Show();
+  if (fOSWindow != nullptr)
+    plat::ShowWindow(fOSWindow);
+}
+
+void CWindow::Hide() {
+  EnableOwner();
+  SetCanTarget(false);
+  SetCanBullseye(false);
+  SaveDisplay();
+  if (fOSWindow != nullptr) {
+    const bool wasVisible = plat::IsWindowVisible(fOSWindow);
+    const EClass cls = ClassOf(fState);
+    if (cls == kClassFloating || (fState & kStateUtility))
+      plat::ShowHide(fOSWindow, false);
+    else
+      plat::HideWindow(fOSWindow);
+    CDesktop* desktop = CDesktop::Get(true);
+    if (wasVisible && cls == kClassPlain && !desktop->InModalState())
+      if (CWindow* next =
+              OSWinToWindow(FindMacWindow(true, true, false, false, false, false, true))) {
+        Deactivate();
+        plat::HiliteWindow(next->GetOSWindow(), true);
+        next->Activate();
+      }
+  }
+  CView::Hide();
+  Deactivate();
+  if (fState & kStateRaisedModal) {
+    fState &= ~kStateRaisedModal;
+    CDesktop::Get(true)->LeaveModalState();
+  }
+}
+
+void CWindow::Select() {
+  if (fOSWindow == nullptr)
+    return;
+  if (!IsVisible())
+    Show();
+  if (IsSelected())
+    Activate();
+  else
+    plat::SelectWindow(fOSWindow);
+}
+
+bool CWindow::IsSelected() const {
+  if (fOSWindow == nullptr || !IsVisible())
+    return false;
+  const EClass cls = ClassOf(fState);
+  if (cls == kClassPopup)
+    return true;
+  if (cls == kClassModal)
+    return FindMacWindow(true, true, true, false, true, true, true) == fOSWindow;
+  CDesktop* desktop = CDesktop::Get(false);
+  if (desktop != nullptr && desktop->InModalState())
+    return false;
+  if (cls == kClassFloating)
+    return FindMacWindow(true, true, false, false, false, true, true) == fOSWindow;
+  return FindMacWindow(true, true, false, false, false, false, true) == fOSWindow;
+}
+
+bool CWindow::ShouldBeActive() const {
+  if (fOSWindow == nullptr || !IsVisible())
+    return false;
+  CProcess* process = CProcess::Get();
+  if (process != nullptr && !process->IsFrontProcess())
+    return false;
+  const EClass cls = ClassOf(fState);
+  if (cls == kClassPopup)
+    return true;
+  CDesktop* desktop = CDesktop::Get(false);
+  if (desktop != nullptr && desktop->InModalState())
+    return cls == kClassModal && FindMacWindow(true, true, true, false, true, true, true) == fOSWindow;
+  if (cls == kClassFloating || (fState & kStateUtility))
+    return true;
+  if (cls == kClassModal)
+    return FindMacWindow(true, true, true, false, true, true, true) == fOSWindow;
+  return FindMacWindow(true, true, false, false, false, false, true) == fOSWindow;
+}
+
+void CWindow::SetHighlight(bool on) {
+  if (fOSWindow != nullptr)
+    plat::HiliteWindow(fOSWindow, on);
+}
+
+void CWindow::Activate() {
+  SetHighlight(true);
+  CView::Activate();
+  if (TargetOnActivate() && IsVisible() && IsAble()) {
+    BecomeTarget(true);
+    UpdateMenuBar(false, true);
+  }
+}
+
+void CWindow::Deactivate() {
+  CView::Deactivate();
+  SetHighlight(false);
+}
+
+void CWindow::ActivateAndFocus() {
+  Activate();
+  if (TargetOnActivate() && IsVisible() && IsAble())
+    BecomeTarget(true);
+}
+
+bool CWindow::TargetOnActivate() const {
+  return !(fState & (kStateFloating | kStateUtility | kStatePopup));
+}
+
+bool CWindow::WantsSelectClicks() const { return fState & (kStateFloating | kStateUtility); }
+
+void CWindow::DoShow() {
+  CView::DoShow();
+  UpdateDefaultButton();
+}
+
+void CWindow::DoEnable() {
+  CView::DoEnable();
+  UpdateMenuBar(false, true);
+}
+
+void CWindow::DoDisable() {
+  CView::DoDisable();
+  UpdateMenuBar(false, true);
+}
+
+void CWindow::DoActivate() {
+  CView::DoActivate();
+  UpdateMenuBar(false, true);
+}
+
+void CWindow::DoDeactivate() {
+  CView::DoDeactivate();
+  UpdateMenuBar(false, true);
+}
+
+void CWindow::UpdateMenuBar(bool a, bool b) {
+  if (CDesktop* desktop = CDesktop::Get(false))
+    desktop->UpdateMenuBar(a, b);
+}
+
+void CWindow::SetModal(bool on) {
+  if (on)
+    fState |= kStateModal | kStateDisablesOwner;
+  else
+    fState &= ~(kStateModal | kStateDisablesOwner);
+  if (fOSWindow != nullptr)
+    plat::SetWindowModality(fOSWindow,
+                            on ? plat::kWindowModalityAppModal : plat::kWindowModalityNone,
+                            nullptr);
+}
+
+// Suspend and resume ------------------------------------------------------------------------------
+
+void CWindow::DoSuspend() {
+  if (!(fState & kStateUtility)) {
+    if (IsActive()) {
+      fState |= kStateSuspendActive;
+      Deactivate();
+    } else {
+      fState &= ~kStateSuspendActive;
+    }
+    if ((fState & kStateFloating) && IsVisible()) {
+      fState |= kStateSuspendVisible;
+      Hide();
+    } else {
+      fState &= ~kStateSuspendVisible;
+    }
+  }
+  CExecutable::DoSuspend();
+}
+
+void CWindow::DoResume(bool flag) {
+  CExecutable::DoResume(flag);
+  if (fState & kStateUtility)
+    return;
+  if ((fState & kStateFloating) && (fState & kStateSuspendVisible))
+    Show();
+  if (fState & kStateSuspendActive)
+    Activate();
+  fState &= ~(kStateSuspendActive | kStateSuspendVisible);
+}
+
+// Features and modes -------------------------------------------------------------------------------
+
+void CWindow::SetFillOnlyMode(bool on) {
+  if (on == IsFillOnlyMode())
+    return;
+  fState = on ? (fState | kStateFillOnly) : (fState & ~kStateFillOnly);
+  if (fOSWindow != nullptr && IsVisible()) {
+    InvalidateAll();
+    UpdateAll();
+    fWindowPort.FlushPortBuffer();
+  }
+}
+
+void CWindow::SetDropFiles(bool on) {
+  fState = on ? (fState | kStateDropFiles) : (fState & ~kStateDropFiles);
+  fFeatures.Set(kWin_DropFiles, on);
+}
+
+void CWindow::GetTitle(CString& title) const {
+  title = fOSWindow != nullptr ? CString::FromUTF8(plat::CopyWindowTitle(fOSWindow)) : CString();
+}
+
+void CWindow::SetTitle(const CString& title) {
+  if (fOSWindow == nullptr)
+    return;
+  CString resolved(title);
+  resolved.ConvertZString();
+  plat::SetWindowTitle(fOSWindow, resolved.UTF8String());
+}
+
+// Look-ups -----------------------------------------------------------------------------------------
+
+CWindow* CWindow::GetOwnerWindow() const { return OSWinToWindow(fOSOwner); }
+
+WindowRef CWindow::OSWindowTarget() {
+  return fOSWindow != nullptr ? fOSWindow : CMessenger::OSWindowTarget();
+}
+
+WindowRef CWindow::OSWindowOwner() {
+  return fOSWindow != nullptr ? fOSWindow : CMessenger::OSWindowOwner();
+}
+
+CExecutable* CWindow::DefaultWindowOwner() { return CExecutable::DefaultWindowOwner(); }
+
+bool CWindow::OSWinIsWindow(WindowRef window) {
+  return window != nullptr && plat::IsValidWindowPtr(window) &&
+         plat::GetWRefCon(window) == WindowSignature(0);
+}
+
+CWindow* CWindow::OSWinToWindow(WindowRef window) {
+  if (!OSWinIsWindow(window))
+    return nullptr;
+  void* value = nullptr;
+  if (plat::GetWindowProperty(window, WindowSignature(0), kWRef, &value) != 0)
+    return nullptr;
+  return static_cast<CWindow*>(value);
+}
+
+WindowRef CWindow::FindMacWindow(bool firstOnly, bool visibleOnly, bool others, bool popups,
+                                 bool modals, bool floaters, bool plains) {
+  WindowRef found = nullptr;
+  for (WindowRef w = plat::GetWindowList(); w != nullptr; w = plat::GetNextWindow(w)) {
+    if (visibleOnly && !plat::IsWindowVisible(w))
+      continue;
+    bool match = false;
+    if (CWindow* window = OSWinToWindow(w)) {
+      switch (ClassOf(window->fState)) {
+      case kClassPopup: match = popups; break;
+      case kClassModal: match = modals; break;
+      case kClassFloating: match = floaters; break;
+      case kClassPlain: match = plains; break;
+      }
+    } else {
+      match = others;
+    }
+    if (!match)
+      continue;
+    found = w;
+    if (firstOnly)
+      break;
+  }
+  return found;
+}
+
+WindowRef CWindow::MacWindowInFront(WindowRef window, bool visibleOnly) {
+  WindowRef previous = nullptr;
+  for (WindowRef w = plat::GetWindowList(); w != nullptr; w = plat::GetNextWindow(w)) {
+    if (w == window)
+      return previous;
+    if (!visibleOnly || plat::IsWindowVisible(w))
+      previous = w;
+  }
+  return nullptr;
+}
+
+CWindow* CWindow::WindowFromPoint(const CPointL& global) {
+  WindowRef w = nullptr;
+  const short part = plat::FindWindow(global.ToOS(), &w);
+  return part >= plat::inContent ? OSWinToWindow(w) : nullptr;
+}
+
+void CWindow::UpdateAllWindows() {
+  std::vector<CWindow*> windows;
+  for (WindowRef w = plat::GetWindowList(); w != nullptr; w = plat::GetNextWindow(w))
+    if (CWindow* window = OSWinToWindow(w); window != nullptr && plat::IsWindowVisible(w))
+      windows.push_back(window);
+  for (CWindow* window : windows)
+    if (OSWinToWindow(window->GetOSWindow()) == window)
+      window->UpdateAll();
+}
+
+CMessenger* CWindow::SubLocate(CObjID id) {
+  if (CMessenger* m = CView::SubLocate(id))
+    return m;
+  return CExecutable::SubLocate(id);
+}
+
+// Drawing --------------------------------------------------------------------------------------------
+
+void CWindow::DrawView(const CRegion& region) {
+  if (IsFillOnlyMode())
+    PaintContent(region);
+  else
+    CView::DrawView(region);
+}
+
+const CBrush& CWindow::GetEraser(CPointL* alignment) const {
+  if (alignment != nullptr)
+    *alignment = CPointL(0, 0);
+  const int16_t number = IsActive() ? fActiveEraser : fInactiveEraser;
+  // One brush per theme brush, kept for the process: windows share them.
+  static auto* made = new std::vector<std::pair<int16_t, CBrush*>>();
+  for (auto& m : *made)
+    if (m.first == number)
+      return *m.second;
+  made->emplace_back(number, new CBrush(kDrawTheme_Brush, number, 0, 0, 0, kDrawMode_Copy));
+  return *made->back().second;
+}
+
+void CWindow::InvalidateContext(const CRegion& region) {
+  CContext::InvalidateContext(region);
+  if (fOSWindow != nullptr && IsVisible()) {
+    CRegion r(region);
+    fWindowPort.PortToDraw(r);
+    plat::InvalWindowRgn(fOSWindow, r.OSRgn());
+    InstallObserver();
+  }
+}
+
+void CWindow::ValidateContext(const CRegion& region) {
+  CContext::ValidateContext(region);
+  if (fOSWindow != nullptr && IsVisible()) {
+    CRegion r(region);
+    fWindowPort.PortToDraw(r);
+    plat::ValidWindowRgn(fOSWindow, r.OSRgn());
+  }
+}
+
+void CWindow::GetContextInvalid(CRegion& region) const {
+  CContext::GetContextInvalid(region);
+  if (fOSWindow != nullptr && IsVisible()) {
+    CRegion update;
+    plat::GetWindowRegion(fOSWindow, plat::kWindowUpdateRgn, update.OSRgn());
+    fWindowPort.GlobalToPort(update);
+    RgnUnion(region, update);
+  }
+}
+
+void CWindow::UpdateContext(const CRegion& region) {
+  CRegion painted;
+  if (fOSWindow != nullptr && IsVisible()) {
+    GetContextInvalid(painted);
+    RgnSect(painted, region);
+  }
+  CContext::UpdateContext(region);
+  if (!painted.IsEmpty()) {
+    fWindowPort.PortToDraw(painted);
+    fWindowPort.FlushPortBuffer(painted);
+  }
+}
+
+void CWindow::PaintWindowContent(plat::CGrafPtr, const CRegion& region, CRegion& out) {
+  if (!region.IsEmpty() && fOSWindow != nullptr) {
+    CPointL origin;
+    CRegion clip;
+    fWindowPort.GetOriginAndClip(origin, clip);
+    fWindowPort.SetClipRegion(region);
+    fWindowPort.EraseRegion(region, GetEraser(nullptr));
+    fWindowPort.SetOriginAndClip(origin, clip);
+  }
+  out.SetEmpty();
+}
+
+// Default and cancel buttons, hot keys -----------------------------------------------------------------
+
+void CWindow::AddPushButton(CPushButton* button) {
+  if (button == nullptr)
+    return;
+  fPushButtons.push_back(button);
+  if (IsVisible())
+    UpdateDefaultButton();
+}
+
+void CWindow::RemovePushButton(CPushButton* button) {
+  if (button == nullptr)
+    return;
+  std::erase(fPushButtons, button);
+  if (IsVisible())
+    UpdateDefaultButton();
+}
+
+void CWindow::AddHotKey(CPane* pane) {
+  if (pane != nullptr)
+    fHotKeys.push_back(pane);
+}
+
+void CWindow::RemoveHotKey(CPane* pane) {
+  if (pane != nullptr)
+    std::erase(fHotKeys, pane);
+}
+
+namespace {
+
+bool Usable(const CPushButton* b) { return b->IsVisible() && b->IsAble() && b->IsActive(); }
+
+/// A pane's answer to its hot key: the focus comes to it.
+bool PaneHandleHotKey(CPane* pane) {
+  if (!pane->IsVisible() || !pane->IsActive() || !pane->IsAble())
+    return false;
+  if (!pane->CanBullseye() || pane->IsBullseye())
+    return true;
+  return pane->BecomeBullseyeWithSelect(pane->DoesSupressSurrenders());
+}
+
+} // namespace
+
+CPushButton* CWindow::GetOKButton() const {
+  for (CPushButton* b : fPushButtons)
+    if (Usable(b) && b->IsOKButton())
+      return b;
+  return nullptr;
+}
+
+CPushButton* CWindow::GetCancelButton() const {
+  for (CPushButton* b : fPushButtons)
+    if (Usable(b) && b->IsCancelButton())
+      return b;
+  return nullptr;
+}
+
+CPushButton* CWindow::FindDefaultButton(bool onlyUsable) const {
+  for (CPushButton* b : fPushButtons)
+    if ((!onlyUsable || Usable(b)) && b->IsBullseye())
+      return b;
+  if (CPushButton* ok = GetOKButton())
+    return ok;
+  for (CPushButton* b : fPushButtons)
+    if ((!onlyUsable || Usable(b)) && b->IsOKButton())
+      return b;
+  return nullptr;
+}
+
+void CWindow::HighlightDefaultButton(const CPushButton* button) {
+  if (button == nullptr)
+    button = FindDefaultButton(false);
+  for (CPushButton* b : std::vector<CPushButton*>(fPushButtons))
+    b->SetDefaultState(b == button);
+}
+
+void CWindow::SetDefaultOKButton(const CPushButton* button) {
+  for (CPushButton* b : fPushButtons)
+    b->SetOKButton(b == button);
+  UpdateDefaultButton();
+}
+
+void CWindow::SetDefaultCancelButton(const CPushButton* button) {
+  for (CPushButton* b : fPushButtons)
+    b->SetCancelButton(b == button);
+}
+
+void CWindow::SwapOKCancelButtons() {
+  CPushButton *ok = nullptr, *cancel = nullptr;
+  for (CPushButton* b : fPushButtons) {
+    if (ok == nullptr && b->IsOKButton())
+      ok = b;
+    if (cancel == nullptr && b->IsCancelButton())
+      cancel = b;
+  }
+  if (ok == nullptr || cancel == nullptr || ok == cancel)
+    return;
+  const CRectL a = ok->EnclosureView(), b = cancel->EnclosureView();
+  ok->SetEnclosureView(b);
+  cancel->SetEnclosureView(a);
+}
+
+bool CWindow::HandleHotKeys(const CKeyboardMessage& msg) {
+  if (!AreHotKeysShown())
+    return false;
+  for (CPane* pane : std::vector<CPane*>(fHotKeys))
+    if (pane->IsVisible() && pane->IsAble() && pane->IsActive() && pane->HasHotKey() &&
+        msg.MatchesHotKey(pane->GetHotKey()) && PaneHandleHotKey(pane))
+      return true;
+  return false;
+}
+
+} // namespace Tarvo

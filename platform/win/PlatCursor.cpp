@@ -1,0 +1,91 @@
+//===- platform/win/PlatCursor.cpp - The mouse cursor and the alert sound --===//
+#include "platform/win/PlatCursor.h"
+
+#include <QBitmap>
+#include <QCursor>
+#include <QGuiApplication>
+#include <QImage>
+
+#include <dlfcn.h>
+
+#include "platform/win/PlatWinInternal.h"
+
+namespace plat {
+
+namespace {
+
+ShownCursor gShown;
+uint32_t gBeeps = 0;
+bool gOverride = false;
+
+void Show(const QCursor& c) {
+  if (!HaveGui())
+    return;
+  if (gOverride) {
+    QGuiApplication::changeOverrideCursor(c);
+  } else {
+    QGuiApplication::setOverrideCursor(c);
+    gOverride = true;
+  }
+}
+
+Qt::CursorShape ShapeOf(int32_t theme) {
+  switch (theme) {
+  case kThemeCopyArrowCursor: return Qt::DragCopyCursor;
+  case kThemeAliasArrowCursor: return Qt::DragLinkCursor;
+  case kThemeIBeamCursor: return Qt::IBeamCursor;
+  case kThemeCrossCursor:
+  case kThemePlusCursor: return Qt::CrossCursor;
+  case kThemeWatchCursor: return Qt::WaitCursor;
+  case kThemeClosedHandCursor: return Qt::ClosedHandCursor;
+  case kThemeOpenHandCursor: return Qt::OpenHandCursor;
+  case kThemePointingHandCursor: return Qt::PointingHandCursor;
+  case kThemeNotAllowedCursor: return Qt::ForbiddenCursor;
+  default: return Qt::ArrowCursor;
+  }
+}
+
+QBitmap Bits(const uint16_t rows[16]) {
+  uchar bytes[32];
+  for (int i = 0; i < 16; ++i) {
+    bytes[2 * i] = static_cast<uchar>(rows[i] >> 8);
+    bytes[2 * i + 1] = static_cast<uchar>(rows[i] & 0xFF);
+  }
+  return QBitmap::fromData(QSize(16, 16), bytes, QImage::Format_Mono);
+}
+
+} // namespace
+
+void SetThemeCursor(int32_t themeCursor) {
+  gShown.theme = true;
+  gShown.themeCursor = themeCursor;
+  ++gShown.changes;
+  Show(QCursor(ShapeOf(themeCursor)));
+}
+
+void SetCursor(const Cursor& cursor) {
+  gShown.theme = false;
+  gShown.themeCursor = -1;
+  gShown.image = cursor;
+  ++gShown.changes;
+  if (HaveGui())
+    Show(QCursor(Bits(cursor.data), Bits(cursor.mask), cursor.hotSpot.h, cursor.hotSpot.v));
+}
+
+ShownCursor GetShownCursor() { return gShown; }
+
+void SysBeep(int16_t) {
+  ++gBeeps;
+  QCoreApplication* app = QCoreApplication::instance();
+  if (app == nullptr || !app->inherits("QApplication"))
+    return;
+  // QApplication::beep lives in Qt's widgets, which only such a program
+  // links; look it up there.
+  using BeepFn = void (*)();
+  if (auto beep = reinterpret_cast<BeepFn>(dlsym(RTLD_DEFAULT, "_ZN12QApplication4beepEv")))
+    beep();
+}
+
+uint32_t BeepCount() { return gBeeps; }
+
+} // namespace plat

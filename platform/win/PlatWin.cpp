@@ -1,0 +1,1483 @@
+//===- platform/win/PlatWin.cpp - Top-level windows over Qt ----------------===//
+#include "platform/win/PlatWin.h"
+
+#include <QAbstractEventDispatcher>
+#include <QCloseEvent>
+#include <QCursor>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScreen>
+#include <QWheelEvent>
+
+#include <algorithm>
+#include <array>
+#include <optional>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+#include "platform/sys/PlatSys.h"
+#include "platform/win/PlatWinInternal.h"
+
+namespace plat {
+
+namespace {
+
+// Module state (main thread only) ----------------------------------------------------
+
+std::vector<Window*> gList; // front to back
+Window* gActive = nullptr;
+Window* gUserFocus = nullptr;
+uint32_t gNextSerial = 1;
+bool gRouting = false;
+DragEventHook gDragHook = nullptr;
+/// Windows whose activation we asked Qt for and whose focus change is
+/// therefore no news.
+std::vector<Window*> gRequested;
+/// Frame margins last seen per class (left, top, right, bottom).
+std::map<uint32_t, std::array<int16_t, 4>> gMargins;
+std::optional<std::vector<MonitorInfo>> gTestMonitors;
+std::optional<Point> gTestMouse;
+bool gTestButton = false;
+std::vector<uint32_t> gKeysDown;
+
+int16_t Clamp16(int32_t v) {
+  return static_cast<int16_t>(std::clamp<int32_t>(v, INT16_MIN, INT16_MAX));
+}
+
+IRect FromRect(const Rect& r) { return {r.left, r.top, r.right, r.bottom}; }
+Rect ToRect(const IRect& r) {
+  return {Clamp16(r.top), Clamp16(r.left), Clamp16(r.bottom), Clamp16(r.right)};
+}
+QRect ToQt(const IRect& r) { return QRect(r.left, r.top, r.Width(), r.Height()); }
+
+bool IsFloatingClass(uint32_t cls) {
+  return cls == kFloatingWindowClass || cls == kToolbarWindowClass ||
+         cls == kUtilityWindowClass || cls == kHelpWindowClass;
+}
+
+bool IsFrameless(uint32_t cls) {
+  return cls == kHelpWindowClass || cls == kPlainWindowClass || cls == kOverlayWindowClass ||
+         cls == kSimpleWindowClass;
+}
+
+/// Layers, front first: help and overlay, modal, floating, the rest.
+int Layer(uint32_t cls) {
+  switch (cls) {
+  case kHelpWindowClass:
+  case kOverlayWindowClass: return 0;
+  case kAlertWindowClass:
+  case kMovableAlertWindowClass:
+  case kModalWindowClass:
+  case kMovableModalWindowClass: return 1;
+  case kFloatingWindowClass:
+  case kToolbarWindowClass:
+  case kUtilityWindowClass: return 2;
+  default: return 3;
+  }
+}
+
+Qt::WindowFlags FlagsFor(uint32_t cls, uint32_t attrs) {
+  Qt::WindowFlags f;
+  switch (cls) {
+  case kDocumentWindowClass: f = Qt::Window; break;
+  case kAlertWindowClass:
+  case kMovableAlertWindowClass:
+  case kModalWindowClass:
+  case kMovableModalWindowClass: f = Qt::Dialog; break;
+  case kFloatingWindowClass:
+  case kToolbarWindowClass:
+  case kUtilityWindowClass: f = Qt::Tool; break;
+  case kHelpWindowClass: return Qt::ToolTip | Qt::FramelessWindowHint;
+  case kOverlayWindowClass:
+    return Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
+           Qt::WindowDoesNotAcceptFocus;
+  default: return Qt::Window | Qt::FramelessWindowHint;
+  }
+  f |= Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+  if (attrs & kWindowCloseBoxAttribute)
+    f |= Qt::WindowCloseButtonHint;
+  if (attrs & kWindowFullZoomAttribute)
+    f |= Qt::WindowMaximizeButtonHint;
+  if (attrs & kWindowCollapseBoxAttribute)
+    f |= Qt::WindowMinimizeButtonHint;
+  return f;
+}
+
+std::array<int16_t, 4> Margins(const Window* w) {
+  if (w->qt != nullptr && w->qt->handle() != nullptr && w->visible) {
+    const QMargins m = w->qt->frameMargins();
+    std::array<int16_t, 4> a{Clamp16(-m.left()), Clamp16(-m.top()), Clamp16(m.right()),
+                             Clamp16(m.bottom())};
+    gMargins[w->windowClass] = a;
+    return a;
+  }
+  auto it = gMargins.find(w->windowClass);
+  if (it != gMargins.end())
+    return it->second;
+  if (IsFrameless(w->windowClass))
+    return {0, 0, 0, 0};
+  return {-1, -22, 1, 1};
+}
+
+IRect Structure(const Window* w) {
+  const auto m = Margins(w);
+  return {w->content.left + m[0], w->content.top + m[1], w->content.right + m[2],
+          w->content.bottom + m[3]};
+}
+
+// The port and the backing image --------------------------------------------------------
+
+void AttachPixels(Window* w, int32_t width, int32_t height) {
+  width = std::max(width, 0);
+  height = std::max(height, 0);
+  Rect old{};
+  GetPortBounds(w->port, &old);
+  const int32_t oldW = old.right - old.left, oldH = old.bottom - old.top;
+  std::vector<uint8_t> pixels(static_cast<size_t>(std::max(1, width * height)) * 4, 0xFF);
+  for (int32_t y = 0; y < std::min(height, oldH); ++y)
+    std::memcpy(&pixels[static_cast<size_t>(y) * width * 4],
+                &w->pixels[static_cast<size_t>(y) * oldW * 4],
+                static_cast<size_t>(std::min(width, oldW)) * 4);
+  w->pixels.swap(pixels);
+  // The drawing origin stays where the program put it.
+  SetPortPixels(w->port, w->pixels.data(), width * 4, 32,
+                Rect{old.top, old.left, Clamp16(old.top + height), Clamp16(old.left + width)});
+  SetPortGlobalOrigin(w->port, Point{Clamp16(w->content.top), Clamp16(w->content.left)});
+  QImage backing(std::max(width, 1), std::max(height, 1), QImage::Format_RGB32);
+  backing.fill(0xFFFFFFFFu);
+  for (int32_t y = 0; y < std::min(height, w->backing.height()); ++y)
+    std::memcpy(backing.scanLine(y), w->backing.constScanLine(y),
+                static_cast<size_t>(std::min(width, w->backing.width())) * 4);
+  w->backing = backing;
+  if (w->qt != nullptr && w->qt->store != nullptr)
+    w->qt->store->resize(QSize(std::max(width, 1), std::max(height, 1)));
+}
+
+/// Shows the backing image's rectangles (content coordinates).
+void Present(Window* w, const QRegion& area) {
+  QtWindow* qt = w->qt;
+  if (qt == nullptr || qt->store == nullptr || !w->visible || !qt->isExposed() || area.isEmpty())
+    return;
+  qt->store->resize(w->backing.size());
+  qt->store->beginPaint(area);
+  if (QPaintDevice* device = qt->store->paintDevice()) {
+    QPainter p(device);
+    p.setCompositionMode(QPainter::CompositionMode_Source);
+    for (const QRect& r : area)
+      p.drawImage(r, w->backing, r);
+  }
+  qt->store->endPaint();
+  qt->store->flush(area);
+}
+
+// Events ------------------------------------------------------------------------------
+
+/// Sends an event to the window's target; what the handlers throw goes no
+/// further (the framework's handlers report their own).
+OSStatus SendToWindow(Window* w, const EventPtr& e) {
+  if (w == nullptr || w->target == nullptr)
+    return eventNotHandledErr;
+  e->SetParameter(kEventParamWindowRef, w->serial);
+  try {
+    return SendEventToEventTarget(e.get(), w->target);
+  } catch (...) {
+    return noErr;
+  }
+}
+
+EventPtr NewEvent(uint32_t cls, uint32_t kind) {
+  EventPtr e;
+  CreateEvent(cls, kind, 0, e);
+  return e;
+}
+
+void SendActivation(Window* w, bool active) {
+  if (w == nullptr)
+    return;
+  SendToWindow(w, NewEvent(kEventClassWindow,
+                           active ? kEventWindowActivated : kEventWindowDeactivated));
+}
+
+void SendBoundsChanged(Window* w, const IRect& old) {
+  EventPtr e = NewEvent(kEventClassWindow, kEventWindowBoundsChanged);
+  SetEventRectParameter(*e, kEventParamCurrentBounds, ToRect(w->content));
+  SetEventRectParameter(*e, kEventParamOriginalBounds, ToRect(old));
+  SendToWindow(w, e);
+}
+
+/// Sets the content bounds from either side; tells the window.
+void ApplyContent(Window* w, const IRect& r, bool fromQt) {
+  if (r == w->content)
+    return;
+  const IRect old = w->content;
+  w->content = r;
+  if (r.Width() != old.Width() || r.Height() != old.Height())
+    AttachPixels(w, r.Width(), r.Height());
+  else
+    SetPortGlobalOrigin(w->port, Point{Clamp16(r.top), Clamp16(r.left)});
+  if (!fromQt && w->qt != nullptr)
+    w->qt->setGeometry(ToQt(r));
+  SendBoundsChanged(w, old);
+}
+
+/// Orders the Qt windows as the list says (back first).
+void Restack() {
+  for (auto it = gList.rbegin(); it != gList.rend(); ++it)
+    if ((*it)->visible && (*it)->qt != nullptr)
+      (*it)->qt->raise();
+}
+
+void RequestActivate(Window* w) {
+  if (w->qt == nullptr || !w->visible || QGuiApplication::focusWindow() == w->qt)
+    return;
+  gRequested.push_back(w);
+  w->qt->requestActivate();
+}
+
+/// The window manager (or the user through it) made qt the focus window.
+void FocusChanged(QWindow* qt) {
+  Window* w = WindowOfQt(qt);
+  if (w == nullptr)
+    return;
+  auto it = std::find(gRequested.begin(), gRequested.end(), w);
+  if (it != gRequested.end()) {
+    gRequested.erase(it);
+    return;
+  }
+  if (w == gActive || IsFloatingClass(w->windowClass) || !w->visible)
+    return;
+  SelectWindow(w);
+}
+
+OSStatus StandardWindowProc(EventHandlerCallRef, EventRef event, void* data);
+OSStatus RouteProc(EventHandlerCallRef call, EventRef event, void*);
+
+const EventTypeSpec kStandardTypes[] = {
+    {kEventClassMouse, kEventMouseDown},
+    {kEventClassWindow, kEventWindowGetClickActivation},
+};
+
+const EventTypeSpec kRoutedTypes[] = {
+    {kEventClassMouse, kEventMouseDown},        {kEventClassMouse, kEventMouseUp},
+    {kEventClassMouse, kEventMouseMoved},       {kEventClassMouse, kEventMouseDragged},
+    {kEventClassMouse, kEventMouseWheelMoved},  {kEventClassKeyboard, kEventRawKeyDown},
+    {kEventClassKeyboard, kEventRawKeyRepeat},  {kEventClassKeyboard, kEventRawKeyUp},
+    {kEventClassKeyboard, kEventRawKeyModifiersChanged},
+};
+
+void InstallRouting() {
+  if (gRouting)
+    return;
+  gRouting = true;
+  InstallEventHandler(GetEventDispatcherTarget(), RouteProc,
+                      sizeof kRoutedTypes / sizeof kRoutedTypes[0], kRoutedTypes, nullptr,
+                      nullptr);
+  QObject::connect(qGuiApp, &QGuiApplication::focusWindowChanged, qGuiApp,
+                   [](QWindow* qt) { FocusChanged(qt); });
+}
+
+/// The window's own handling, last in its chain.
+OSStatus StandardWindowProc(EventHandlerCallRef, EventRef event, void* data) {
+  Window* w = LiveWindow(static_cast<WindowRef>(data));
+  if (w == nullptr)
+    return eventNotHandledErr;
+  if (event->Class() == kEventClassWindow && event->Kind() == kEventWindowGetClickActivation) {
+    SetEventParameter(event, kEventParamClickActivation,
+                      IsFloatingClass(w->windowClass) ? kActivateAndHandleClick
+                                                      : kActivateAndIgnoreClick);
+    return noErr;
+  }
+  // A mouse-down in the content.
+  HIPoint where;
+  event->GetParameter(kEventParamMouseLocation, where);
+  const Point p{Clamp16(static_cast<int32_t>(std::lround(where.y))),
+                Clamp16(static_cast<int32_t>(std::lround(where.x)))};
+  WindowRef hit = nullptr;
+  if (FindWindow(p, &hit) != inContent || hit != w)
+    return eventNotHandledErr;
+  const bool selected = IsFloatingClass(w->windowClass) ? w->hilited : w == gActive;
+  if (!selected) {
+    SelectWindow(w);
+    if (!LiveWindow(w))
+      return noErr;
+    EventPtr ask = NewEvent(kEventClassWindow, kEventWindowGetClickActivation);
+    SendToWindow(w, ask);
+    uint32_t answer = kActivateAndIgnoreClick;
+    ask->GetParameter(kEventParamClickActivation, answer);
+    if (!(answer & kDoNotActivateAndHandleClick) || !LiveWindow(w))
+      return noErr;
+  }
+  auto click =
+      std::make_shared<Event>(kEventClassWindow, kEventWindowHandleContentClick, event->Time());
+  for (uint32_t name : {kEventParamMouseLocation, kEventParamMouseButton, kEventParamKeyModifiers,
+                        kEventParamClickCount}) {
+    uint32_t n = 0;
+    HIPoint pt;
+    if (event->GetParameter(name, pt))
+      click->SetParameter(name, pt);
+    else if (event->GetParameter(name, n))
+      click->SetParameter(name, n);
+  }
+  SendToWindow(w, click);
+  return noErr;
+}
+
+/// The dispatcher's first look at window input: the window first, then the
+/// application; an unhandled key comes back as text input.
+OSStatus RouteProc(EventHandlerCallRef call, EventRef event, void*) {
+  Window* w = LiveWindow(GetEventWindow(event));
+  OSStatus status = eventNotHandledErr;
+  if (w != nullptr && w->target != nullptr)
+    status = SendEventToEventTarget(event, w->target);
+  if (status == eventNotHandledErr)
+    status = CallNextEventHandler(call, event);
+  if (status == eventNotHandledErr && event->Class() == kEventClassKeyboard &&
+      (event->Kind() == kEventRawKeyDown || event->Kind() == kEventRawKeyRepeat)) {
+    std::u16string text;
+    if (event->GetParameter(kEventParamTextInputSendText, text) && !text.empty()) {
+      auto input = std::make_shared<Event>(kEventClassTextInput, kEventTextInputUnicodeForKeyEvent,
+                                           event->Time());
+      input->SetParameter(kEventParamTextInputSendText, text);
+      input->SetParameter(kEventParamTextInputSendKeyboardEvent,
+                          std::shared_ptr<const Event>(std::make_shared<Event>(*event)));
+      uint32_t mods = 0, serial = 0;
+      if (event->GetParameter(kEventParamKeyModifiers, mods))
+        input->SetParameter(kEventParamKeyModifiers, mods);
+      if (event->GetParameter(kEventParamWindowRef, serial))
+        input->SetParameter(kEventParamWindowRef, serial);
+      status = SendEventToEventTarget(input.get(), GetEventDispatcherTarget());
+    }
+  }
+  return status;
+}
+
+// Keys ----------------------------------------------------------------------------------
+
+struct KeyEntry {
+  int qt;
+  uint32_t mac;
+};
+
+const KeyEntry kKeys[] = {
+    {Qt::Key_A, 0},          {Qt::Key_S, 1},          {Qt::Key_D, 2},
+    {Qt::Key_F, 3},          {Qt::Key_H, 4},          {Qt::Key_G, 5},
+    {Qt::Key_Z, 6},          {Qt::Key_X, 7},          {Qt::Key_C, 8},
+    {Qt::Key_V, 9},          {Qt::Key_B, 11},         {Qt::Key_Q, 12},
+    {Qt::Key_W, 13},         {Qt::Key_E, 14},         {Qt::Key_R, 15},
+    {Qt::Key_Y, 16},         {Qt::Key_T, 17},         {Qt::Key_1, 18},
+    {Qt::Key_2, 19},         {Qt::Key_3, 20},         {Qt::Key_4, 21},
+    {Qt::Key_6, 22},         {Qt::Key_5, 23},         {Qt::Key_Equal, 24},
+    {Qt::Key_9, 25},         {Qt::Key_7, 26},         {Qt::Key_Minus, 27},
+    {Qt::Key_8, 28},         {Qt::Key_0, 29},         {Qt::Key_BracketRight, 30},
+    {Qt::Key_O, 31},         {Qt::Key_U, 32},         {Qt::Key_BracketLeft, 33},
+    {Qt::Key_I, 34},         {Qt::Key_P, 35},         {Qt::Key_Return, 36},
+    {Qt::Key_L, 37},         {Qt::Key_J, 38},         {Qt::Key_Apostrophe, 39},
+    {Qt::Key_K, 40},         {Qt::Key_Semicolon, 41}, {Qt::Key_Backslash, 42},
+    {Qt::Key_Comma, 43},     {Qt::Key_Slash, 44},     {Qt::Key_N, 45},
+    {Qt::Key_M, 46},         {Qt::Key_Period, 47},    {Qt::Key_Tab, 48},
+    {Qt::Key_Space, 49},     {Qt::Key_QuoteLeft, 50}, {Qt::Key_Backspace, 51},
+    {Qt::Key_Escape, 53},    {Qt::Key_Control, 55},   {Qt::Key_Shift, 56},
+    {Qt::Key_CapsLock, 57},  {Qt::Key_Alt, 58},       {Qt::Key_Meta, 59},
+    {Qt::Key_Enter, 76},     {Qt::Key_F5, 96},        {Qt::Key_F6, 97},
+    {Qt::Key_F7, 98},        {Qt::Key_F3, 99},        {Qt::Key_F8, 100},
+    {Qt::Key_F9, 101},       {Qt::Key_F11, 103},      {Qt::Key_F10, 109},
+    {Qt::Key_F12, 111},      {Qt::Key_Insert, 114},   {Qt::Key_Home, 115},
+    {Qt::Key_PageUp, 116},   {Qt::Key_Delete, 117},   {Qt::Key_F4, 118},
+    {Qt::Key_End, 119},      {Qt::Key_F2, 120},       {Qt::Key_PageDown, 121},
+    {Qt::Key_F1, 122},       {Qt::Key_Left, 123},     {Qt::Key_Right, 124},
+    {Qt::Key_Down, 125},     {Qt::Key_Up, 126},
+};
+
+uint32_t MacKeyCode(int qtKey) {
+  for (const KeyEntry& k : kKeys)
+    if (k.qt == qtKey)
+      return k.mac;
+  return 0xFFFF;
+}
+
+int QtKeyOf(uint32_t mac) {
+  for (const KeyEntry& k : kKeys)
+    if (k.mac == mac)
+      return k.qt;
+  return Qt::Key_unknown;
+}
+
+// Input from Qt -------------------------------------------------------------------------
+
+void PostInput(const EventPtr& e) {
+  PostEventToQueue(GetMainEventQueue(), e, kEventPriorityStandard);
+}
+
+uint32_t ButtonNumber(Qt::MouseButton b) {
+  switch (b) {
+  case Qt::RightButton: return 2;
+  case Qt::MiddleButton: return 3;
+  default: return 1;
+  }
+}
+
+void MouseInput(Window* w, QMouseEvent* m) {
+  uint32_t kind = kEventMouseMoved;
+  uint32_t clicks = 1;
+  switch (m->type()) {
+  case QEvent::MouseButtonPress: kind = kEventMouseDown; break;
+  case QEvent::MouseButtonDblClick:
+    kind = kEventMouseDown;
+    clicks = 2;
+    break;
+  case QEvent::MouseButtonRelease: kind = kEventMouseUp; break;
+  default: kind = m->buttons() != Qt::NoButton ? kEventMouseDragged : kEventMouseMoved; break;
+  }
+  EventPtr e = NewEvent(kEventClassMouse, kind);
+  const QPointF g = m->globalPosition();
+  e->SetParameter(kEventParamMouseLocation,
+                  HIPoint{static_cast<float>(g.x()), static_cast<float>(g.y())});
+  e->SetParameter(kEventParamMouseButton, ButtonNumber(m->button()));
+  e->SetParameter(kEventParamKeyModifiers, MacModifiers(m->modifiers()));
+  e->SetParameter(kEventParamClickCount, clicks);
+  e->SetParameter(kEventParamWindowRef, w->serial);
+  PostInput(e);
+}
+
+void WheelInput(Window* w, QWheelEvent* q) {
+  const QPoint angle = q->angleDelta();
+  const bool horizontal = angle.x() != 0 && angle.y() == 0;
+  const int raw = horizontal ? angle.x() : angle.y();
+  if (raw == 0)
+    return;
+  int32_t delta = raw / 120;
+  if (delta == 0)
+    delta = raw > 0 ? 1 : -1;
+  EventPtr e = NewEvent(kEventClassMouse, kEventMouseWheelMoved);
+  const QPointF g = q->globalPosition();
+  e->SetParameter(kEventParamMouseLocation,
+                  HIPoint{static_cast<float>(g.x()), static_cast<float>(g.y())});
+  e->SetParameter(kEventParamMouseWheelDelta, static_cast<uint32_t>(delta));
+  e->SetParameter(kEventParamMouseWheelAxis, horizontal ? 0u : 1u);
+  e->SetParameter(kEventParamKeyModifiers, MacModifiers(q->modifiers()));
+  e->SetParameter(kEventParamWindowRef, w->serial);
+  PostInput(e);
+}
+
+void KeyInput(Window* w, QKeyEvent* k) {
+  const bool press = k->type() == QEvent::KeyPress;
+  const uint32_t code = MacKeyCode(k->key());
+  const uint32_t mods = MacModifiers(k->modifiers());
+  if (code != 0xFFFF) {
+    auto it = std::find(gKeysDown.begin(), gKeysDown.end(), code);
+    if (press && it == gKeysDown.end())
+      gKeysDown.push_back(code);
+    else if (!press && it != gKeysDown.end() && !k->isAutoRepeat())
+      gKeysDown.erase(it);
+  }
+  SetLiveKeyboard(mods, gKeysDown);
+  uint32_t kind = press ? (k->isAutoRepeat() ? kEventRawKeyRepeat : kEventRawKeyDown)
+                        : kEventRawKeyUp;
+  if (k->key() == Qt::Key_Shift || k->key() == Qt::Key_Control || k->key() == Qt::Key_Alt ||
+      k->key() == Qt::Key_Meta || k->key() == Qt::Key_CapsLock)
+    kind = kEventRawKeyModifiersChanged;
+  if (!press && k->isAutoRepeat())
+    return;
+  EventPtr e = NewEvent(kEventClassKeyboard, kind);
+  e->SetParameter(kEventParamKeyCode, code == 0xFFFF ? 0u : code);
+  e->SetParameter(kEventParamKeyModifiers, mods);
+  const std::u16string text = k->text().toStdU16String();
+  std::string chars;
+  if (!text.empty())
+    chars.push_back(text[0] < 0x80 ? static_cast<char>(text[0]) : '?');
+  else if (k->key() >= Qt::Key_Left && k->key() <= Qt::Key_Down)
+    chars.push_back(static_cast<char>(0x1C + (k->key() == Qt::Key_Left    ? 0
+                                              : k->key() == Qt::Key_Right ? 1
+                                              : k->key() == Qt::Key_Up    ? 2
+                                                                          : 3)));
+  e->SetParameter(kEventParamKeyMacCharCodes, chars);
+  if (!text.empty() && press)
+    e->SetParameter(kEventParamTextInputSendText, text);
+  e->SetParameter(kEventParamWindowRef, w->serial);
+  PostInput(e);
+}
+
+// Before-waiting observers ------------------------------------------------------------
+
+} // namespace
+
+struct RunLoopObserver {
+  RunLoopObserverProc proc = nullptr;
+  void* userData = nullptr;
+  bool removed = false;
+};
+
+namespace {
+
+std::vector<RunLoopObserver*> gObservers;
+bool gObserving = false;
+
+void BeforeWaiting() {
+  if (gObservers.empty())
+    return;
+  std::vector<RunLoopObserver*> due;
+  due.swap(gObservers);
+  for (RunLoopObserver* o : due) {
+    if (!o->removed) {
+      o->removed = true; // one shot: removing it during its run is harmless
+      try {
+        o->proc(o, o->userData);
+      } catch (...) {
+      }
+    }
+    delete o;
+  }
+}
+
+} // namespace
+
+// The window record's Qt side ---------------------------------------------------------
+
+QtWindow::QtWindow(plat::Window* w) : owner(w) {
+  setSurfaceType(QSurface::RasterSurface);
+  store = new QBackingStore(this);
+}
+
+QtWindow::~QtWindow() { delete store; }
+
+bool QtWindow::event(QEvent* e) {
+  plat::Window* w = owner != nullptr ? LiveWindow(owner) : nullptr;
+  if (w == nullptr) {
+    if (e->type() == QEvent::Close) {
+      e->ignore();
+      return true;
+    }
+    return QWindow::event(e);
+  }
+  try {
+    if (w->input != nullptr) {
+      switch (e->type()) {
+      case QEvent::MouseButtonPress:
+      case QEvent::MouseButtonDblClick:
+      case QEvent::MouseButtonRelease:
+      case QEvent::MouseMove:
+      case QEvent::Wheel:
+      case QEvent::KeyPress:
+      case QEvent::KeyRelease:
+        if (w->input(w, e))
+          return true;
+        break;
+      default: break;
+      }
+    }
+    switch (e->type()) {
+    case QEvent::Expose:
+    case QEvent::UpdateRequest:
+      Present(w, QRegion(0, 0, w->backing.width(), w->backing.height()));
+      return true;
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseMove: MouseInput(w, static_cast<QMouseEvent*>(e)); return true;
+    case QEvent::Wheel: WheelInput(w, static_cast<QWheelEvent*>(e)); return true;
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease: KeyInput(w, static_cast<QKeyEvent*>(e)); return true;
+    case QEvent::Close:
+      // The program decides; the window stays until it is disposed.
+      e->ignore();
+      SendToWindow(w, NewEvent(kEventClassWindow, kEventWindowClose));
+      return true;
+    case QEvent::Move:
+    case QEvent::Resize:
+      if (isVisible()) {
+        const QRect g = geometry();
+        ApplyContent(w, IRect{g.left(), g.top(), g.left() + g.width(), g.top() + g.height()},
+                     true);
+      }
+      break;
+    case QEvent::WindowStateChange: {
+      const bool minimized = windowState() & Qt::WindowMinimized;
+      if (minimized != w->collapsed) {
+        w->collapsed = minimized;
+        SendToWindow(w, NewEvent(kEventClassWindow,
+                                 minimized ? kEventWindowCollapsed : kEventWindowExpanded));
+      }
+      break;
+    }
+    case QEvent::DragEnter:
+    case QEvent::DragMove:
+    case QEvent::DragLeave:
+    case QEvent::Drop:
+      if (gDragHook != nullptr && gDragHook(w, e))
+        return true;
+      break;
+    default: break;
+    }
+  } catch (...) {
+    return true;
+  }
+  return QWindow::event(e);
+}
+
+// Internal services ------------------------------------------------------------------
+
+Window* LiveWindow(WindowRef w) {
+  if (w == nullptr)
+    return nullptr;
+  return std::find(gList.begin(), gList.end(), w) != gList.end() ? w : nullptr;
+}
+
+Window* WindowOfQt(const QWindow* qt) {
+  for (Window* w : gList)
+    if (w->qt == qt)
+      return w;
+  return nullptr;
+}
+
+bool HaveGui() {
+  if (QCoreApplication::instance() == nullptr) {
+    bool gui = false;
+    for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"}) {
+      const char* v = std::getenv(name);
+      gui = gui || (v != nullptr && *v != '\0');
+    }
+    InitEventLoop(0, nullptr, gui);
+  }
+  return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr;
+}
+
+uint32_t MacModifiers(Qt::KeyboardModifiers mods) {
+  uint32_t word = 0;
+  if (mods & Qt::ControlModifier)
+    word |= cmdKey;
+  if (mods & Qt::ShiftModifier)
+    word |= shiftKey;
+  if (mods & Qt::AltModifier)
+    word |= optionKey;
+  if (mods & Qt::MetaModifier)
+    word |= controlKey;
+  return word;
+}
+
+Qt::KeyboardModifiers QtModifiers(uint32_t mac) {
+  Qt::KeyboardModifiers m;
+  if (mac & cmdKey)
+    m |= Qt::ControlModifier;
+  if (mac & shiftKey)
+    m |= Qt::ShiftModifier;
+  if (mac & optionKey)
+    m |= Qt::AltModifier;
+  if (mac & controlKey)
+    m |= Qt::MetaModifier;
+  return m;
+}
+
+void SetDragEventHook(DragEventHook hook) { gDragHook = hook; }
+
+// Event parameters --------------------------------------------------------------------
+
+void SetEventRectParameter(Event& event, uint32_t name, const Rect& r) {
+  std::string bytes(8, '\0');
+  const int16_t v[4] = {r.top, r.left, r.bottom, r.right};
+  std::memcpy(bytes.data(), v, 8);
+  event.SetParameter(name, bytes);
+}
+
+bool GetEventRectParameter(EventRef event, uint32_t name, Rect* r) {
+  std::string bytes;
+  if (event == nullptr || !event->GetParameter(name, bytes) || bytes.size() != 8)
+    return false;
+  int16_t v[4];
+  std::memcpy(v, bytes.data(), 8);
+  *r = Rect{v[0], v[1], v[2], v[3]};
+  return true;
+}
+
+void SetEventParameter(EventRef event, uint32_t name, Event::Value value) {
+  if (event != nullptr)
+    const_cast<Event*>(event)->SetParameter(name, std::move(value));
+}
+
+// Windows ------------------------------------------------------------------------------
+
+bool HaveWindows() { return sys::IsMainThread() && HaveGui(); }
+
+OSStatus CreateNewWindow(uint32_t windowClass, uint32_t attributes, const Rect& content,
+                         WindowRef* out) {
+  if (out == nullptr)
+    return paramErr;
+  *out = nullptr;
+  if (!sys::IsMainThread() || !HaveGui())
+    return kWindowNoGuiErr;
+  auto w = std::make_unique<Window>();
+  w->serial = gNextSerial++;
+  w->windowClass = windowClass;
+  w->attributes = attributes;
+  w->content = FromRect(content);
+  w->port = CreateNewPort();
+  w->update = NewRgn();
+  if (w->port == nullptr || w->update == nullptr) {
+    DisposePort(w->port);
+    DisposeRgn(w->update);
+    return kQDMemFullErr;
+  }
+  w->backing = QImage(1, 1, QImage::Format_RGB32);
+  AttachPixels(w.get(), w->content.Width(), w->content.Height());
+  w->target = NewEventTarget();
+  InstallEventHandler(w->target, StandardWindowProc, sizeof kStandardTypes / sizeof kStandardTypes[0],
+                      kStandardTypes, w.get(), nullptr);
+  InstallStandardEventHandler(w->target);
+  w->qt = new QtWindow(w.get());
+  w->qt->setFlags(FlagsFor(windowClass, attributes));
+  w->qt->setGeometry(ToQt(w->content));
+  w->qt->store->resize(w->backing.size());
+  InstallRouting();
+  Window* raw = w.release();
+  gList.push_back(raw);
+  *out = raw;
+  return noErr;
+}
+
+void DisposeWindow(WindowRef window) {
+  Window* w = LiveWindow(window);
+  if (w == nullptr)
+    return;
+  gList.erase(std::find(gList.begin(), gList.end(), w));
+  gRequested.erase(std::remove(gRequested.begin(), gRequested.end(), w), gRequested.end());
+  if (gActive == w)
+    gActive = nullptr;
+  if (gUserFocus == w)
+    gUserFocus = nullptr;
+  for (Window* other : gList)
+    if (other->owner == w) {
+      other->owner = nullptr;
+      if (other->qt != nullptr)
+        other->qt->setTransientParent(nullptr);
+    }
+  if (w->qt != nullptr) {
+    w->qt->owner = nullptr;
+    w->qt->hide();
+    w->qt->deleteLater(); // it may be delivering the event that got here
+  }
+  DisposeEventTarget(w->target);
+  DisposePort(w->port);
+  DisposeRgn(w->update);
+  delete w;
+}
+
+bool IsValidWindowPtr(WindowRef window) { return LiveWindow(window) != nullptr; }
+
+uint32_t GetWindowClass(WindowRef window) {
+  Window* w = LiveWindow(window);
+  return w ? w->windowClass : 0;
+}
+
+uint32_t GetWindowAttributes(WindowRef window) {
+  Window* w = LiveWindow(window);
+  return w ? w->attributes : 0;
+}
+
+OSStatus ChangeWindowAttributes(WindowRef window, uint32_t set, uint32_t clear) {
+  Window* w = LiveWindow(window);
+  if (w == nullptr)
+    return errInvalidWindowRef;
+  w->attributes = (w->attributes | set) & ~clear;
+  const bool visible = w->qt->isVisible();
+  w->qt->setFlags(FlagsFor(w->windowClass, w->attributes));
+  if (visible && !w->qt->isVisible())
+    w->qt->setVisible(true);
+  return noErr;
+}
+
+void SetWRefCon(WindowRef window, uint32_t refCon) {
+  if (Window* w = LiveWindow(window))
+    w->refCon = refCon;
+}
+
+uint32_t GetWRefCon(WindowRef window) {
+  Window* w = LiveWindow(window);
+  return w ? w->refCon : 0;
+}
+
+namespace {
+uint64_t PropertyKey(uint32_t creator, uint32_t tag) {
+  return (static_cast<uint64_t>(creator) << 32) | tag;
+}
+} // namespace
+
+OSStatus SetWindowProperty(WindowRef window, uint32_t creator, uint32_t tag, void* value) {
+  Window* w = LiveWindow(window);
+  if (w == nullptr)
+    return errInvalidWindowRef;
+  w->properties[PropertyKey(creator, tag)] = value;
+  return noErr;
+}
+
+OSStatus GetWindowProperty(WindowRef window, uint32_t creator, uint32_t tag, void** value) {
+  Window* w = LiveWindow(window);
+  if (w == nullptr)
+    return errInvalidWindowRef;
+  auto it = w->properties.find(PropertyKey(creator, tag));
+  if (it == w->properties.end())
+    return errWindowPropertyNotFound;
+  if (value != nullptr)
+    *value = it->second;
+  return noErr;
+}
+
+OSStatus RemoveWindowProperty(WindowRef window, uint32_t creator, uint32_t tag) {
+  Window* w = LiveWindow(window);
+  if (w == nullptr)
+    return errInvalidWindowRef;
+  return w->properties.erase(PropertyKey(creator, tag)) ? noErr : errWindowPropertyNotFound;
+}
+
+CGrafPtr GetWindowPort(WindowRef window) {
+  Window* w = LiveWindow(window);
+  return w ? w->port : nullptr;
+}
+
+EventTargetRef GetWindowEventTarget(WindowRef window) {
+  Window* w = LiveWindow(window);
+  return w ? w->target : nullptr;
+}
+
+WindowRef GetEventWindow(EventRef event) {
+  uint32_t serial = 0;
+  if (event == nullptr || !event->GetParameter(kEventParamWindowRef, serial))
+    return nullptr;
+  for (Window* w : gList)
+    if (w->serial == serial)
+      return w;
+  return nullptr;
+}
+
+// Order ----------------------------------------------------------------------------------
+
+WindowRef GetWindowList() { return gList.empty() ? nullptr : gList.front(); }
+
+WindowRef GetNextWindow(WindowRef window) {
+  auto it = std::find(gList.begin(), gList.end(), window);
+  if (it == gList.end() || ++it == gList.end())
+    return nullptr;
+  return *it;
+}
+
+void BringToFront(WindowRef window) {
+  Window* w = LiveWindow(window);
+  if (w == nullptr)
+    return;
+  gList.erase(std::find(gList.begin(), gList.end(), w));
+  const int layer = Layer(w->windowClass);
+  auto at = std::find_if(gList.begin(), gList.end(),
+                         [layer](Window* o) { return Layer(o->windowClass) >= layer; });
+  gList.insert(at, w);
+  Restack();
+}
+
+void SendBehind(WindowRef window, WindowRef behind) {
+  Window* w = LiveWindow(window);
+  if (w == nullptr || w == behind)
+    return;
+  gList.erase(std::find(gList.begin(), gList.end(), w));
+  auto at = std::find(gList.begin(), gList.end(), behind);
+  gList.insert(at == gList.end() ? gList.end() : at + 1, w);
+  Restack();
+}
+
+void SetWindowOwner(WindowRef window, WindowRef owner) {
+  Window* w = LiveWindow(window);
+  if (w == nullptr)
+    return;
+  Window* o = LiveWindow(owner);
+  w->owner = o;
+  w->qt->setTransientParent(o != nullptr ? o->qt : nullptr);
+}
+
+WindowRef GetWindowOwner(WindowRef window) {
+  Window* w = LiveWindow(window);
+  return w ? w->owner : nullptr;
+}
+
+// Visibility and activation ---------------------------------------------------------------
+
+void ShowHide(WindowRef window, bool show) {
+  Window* w = LiveWindow(window);
+  if (w == nullptr || w->visible == show)
+    return;
+  w->visible = show;
+  if (show) {
+    w->qt->setGeometry(ToQt(w->content));
+    w->qt->setVisible(true);
+    Restack();
+    Margins(w);
+    Present(w, QRegion(0, 0, w->backing.width(), w->backing.height()));
+  } else {
+    w->qt->setVisible(false);
+  }
+}
+
+void ShowWindow(WindowRef window) {
+  Window* w = LiveWindow(window);
+  if (w == nullptr)
+    return;
+  ShowHide(w, true);
+  if (IsFloatingClass(w->windowClass) || gActive == w)
+    return;
+  // The front-most visible window of the document and modal layers becomes
+  // the active one.
+  for (Window* o : gList) {
+    if (!o->visible || IsFloatingClass(o->windowClass) || Layer(o->windowClass) == 0)
+      continue;
+    if (o != w)
+      return;
+    break;
+  }
+  Window* old = gActive;
+  gActive = w;
+  if (LiveWindow(old) && old->hilited)
+    SendActivation(old, false);
+  if (LiveWindow(w) && !w->hilited)
+    SendActivation(w, true);
+  if (LiveWindow(w))
+    RequestActivate(w);
+}
+
+void HideWindow(WindowRef window) {
+  Window* w = LiveWindow(window);
+  if (w == nullptr)
+    return;
+  ShowHide(window, false);
+  if (gActive == w)
+    gActive = nullptr;
+}
+
+bool IsWindowVisible(WindowRef window) {
+  Window* w = LiveWindow(window);
+  return w != nullptr && w->visible;
+}
+
+void SelectWindow(WindowRef window) {
+  Window* w = LiveWindow(window);
+  if (w == nullptr)
+    return;
+  BringToFront(w);
+  ShowHide(w, true);
+  if (IsFloatingClass(w->windowClass)) {
+    if (!w->hilited)
+      SendActivation(w, true);
+    RequestActivate(w);
+    return;
+  }
+  Window* old = gActive;
+  if (old != w) {
+    gActive = w;
+    if (LiveWindow(old) && old->hilited)
+      SendActivation(old, false);
+  }
+  if (LiveWindow(w) && !w->hilited)
+    SendActivation(w, true);
+  if (LiveWindow(w))
+    RequestActivate(w);
+}
+
+void HiliteWindow(WindowRef window, bool on) {
+  Window* w = LiveWindow(window);
+  if (w == nullptr)
+    return;
+  w->hilited = on;
+  if (IsFloatingClass(w->windowClass))
+    return;
+  if (on && w->visible) {
+    gActive = w;
+    RequestActivate(w);
+  } else if (!on && gActive == w) {
+    gActive = nullptr;
+  }
+}
+
+bool IsWindowHilited(WindowRef window) {
+  Window* w = LiveWindow(window);
+  return w != nullptr && w->hilited;
+}
+
+WindowRef ActiveWindow() { return gActive; }
+
+void ActivateFrontProcess() {
+  Window* front = gActive;
+  if (front == nullptr)
+    for (Window* w : gList)
+      if (w->visible) {
+        front = w;
+        break;
+      }
+  if (front != nullptr && front->qt != nullptr && front->visible)
+    front->qt->requestActivate();
+}
+
+void SetUserFocusWindow(WindowRef window) {
+  Window* w = LiveWindow(window);
+  if (w == nullptr || w == gUserFocus)
+    return;
+  gUserFocus = w;
+  if (w->visible && !IsFloatingClass(w->windowClass))
+    RequestActivate(w);
+}
+
+WindowRef GetUserFocusWindow() { return gUserFocus; }
+
+void SetWindowModality(WindowRef window, uint32_t modality, WindowRef parent) {
+  Window* w = LiveWindow(window);
+  if (w == nullptr)
+    return;
+  w->modality = modality;
+  w->qt->setModality(modality == kWindowModalityAppModal ? Qt::ApplicationModal : Qt::NonModal);
+  if (Window* p = LiveWindow(parent))
+    SetWindowOwner(w, p);
+}
+
+uint32_t GetWindowModality(WindowRef window) {
+  Window* w = LiveWindow(window);
+  return w ? w->modality : 0;
+}
+
+void SetWindowTitle(WindowRef window, const std::string& utf8) {
+  Window* w = LiveWindow(window);
+  if (w == nullptr)
+    return;
+  w->title = utf8;
+  w->qt->setTitle(QString::fromStdString(utf8));
+}
+
+std::string CopyWindowTitle(WindowRef window) {
+  Window* w = LiveWindow(window);
+  return w ? w->title : std::string();
+}
+
+// Geometry ---------------------------------------------------------------------------------
+
+OSStatus GetWindowBounds(WindowRef window, uint16_t region, Rect* bounds) {
+  Window* w = LiveWindow(window);
+  if (w == nullptr || bounds == nullptr)
+    return errInvalidWindowRef;
+  *bounds = ToRect(region == kWindowStructureRgn ? Structure(w) : w->content);
+  return noErr;
+}
+
+OSStatus SetWindowBounds(WindowRef window, uint16_t region, const Rect& bounds) {
+  Window* w = LiveWindow(window);
+  if (w == nullptr)
+    return errInvalidWindowRef;
+  IRect r = FromRect(bounds);
+  if (region == kWindowStructureRgn) {
+    const auto m = Margins(w);
+    r = {r.left - m[0], r.top - m[1], r.right - m[2], r.bottom - m[3]};
+  }
+  r.right = std::max(r.right, r.left);
+  r.bottom = std::max(r.bottom, r.top);
+  ApplyContent(w, r, false);
+  return noErr;
+}
+
+void MoveWindow(WindowRef window, int16_t h, int16_t v, bool front) {
+  Window* w = LiveWindow(window);
+  if (w == nullptr)
+    return;
+  ApplyContent(w, IRect{h, v, h + w->content.Width(), v + w->content.Height()}, false);
+  if (front && LiveWindow(w))
+    SelectWindow(w);
+}
+
+void DragWindow(WindowRef window) {
+  Window* w = LiveWindow(window);
+  if (w != nullptr && w->visible && w->qt != nullptr)
+    w->qt->startSystemMove();
+}
+
+void SizeWindow(WindowRef window, int16_t width, int16_t height, bool) {
+  Window* w = LiveWindow(window);
+  if (w == nullptr)
+    return;
+  ApplyContent(w,
+               IRect{w->content.left, w->content.top, w->content.left + std::max<int16_t>(width, 0),
+                     w->content.top + std::max<int16_t>(height, 0)},
+               false);
+}
+
+void GetWindowFrameMargins(WindowRef window, int16_t* left, int16_t* top, int16_t* right,
+                           int16_t* bottom) {
+  Window* w = LiveWindow(window);
+  std::array<int16_t, 4> m{0, 0, 0, 0};
+  if (w != nullptr)
+    m = Margins(w);
+  *left = m[0];
+  *top = m[1];
+  *right = m[2];
+  *bottom = m[3];
+}
+
+OSStatus RepositionWindow(WindowRef window, WindowRef parent, uint32_t method) {
+  Window* w = LiveWindow(window);
+  if (w == nullptr)
+    return errInvalidWindowRef;
+  if (method != kWindowCenterOnMainScreen && method != kWindowCenterOnParentWindow)
+    return paramErr;
+  IRect area = FromRect(GetMonitors().front().work);
+  if (method == kWindowCenterOnParentWindow)
+    if (Window* p = LiveWindow(parent))
+      area = Structure(p);
+  const IRect frame = Structure(w);
+  const int32_t left = area.left + (area.Width() - frame.Width()) / 2;
+  const int32_t top = area.top + (area.Height() - frame.Height()) / 2;
+  const int32_t dx = left - frame.left, dy = top - frame.top;
+  ApplyContent(w,
+               IRect{w->content.left + dx, w->content.top + dy, w->content.right + dx,
+                     w->content.bottom + dy},
+               false);
+  return noErr;
+}
+
+void SetWindowUserState(WindowRef window, const Rect& r) {
+  if (Window* w = LiveWindow(window))
+    w->userState = FromRect(r);
+}
+
+void GetWindowUserState(WindowRef window, Rect* r) {
+  Window* w = LiveWindow(window);
+  *r = w ? ToRect(w->userState) : Rect{};
+}
+
+void SetWindowStandardState(WindowRef window, const Rect& r) {
+  if (Window* w = LiveWindow(window))
+    w->standardState = FromRect(r);
+}
+
+void GetWindowStandardState(WindowRef window, Rect* r) {
+  Window* w = LiveWindow(window);
+  *r = w ? ToRect(w->standardState) : Rect{};
+}
+
+OSStatus ZoomWindow(WindowRef window, int16_t part, bool front) {
+  Window* w = LiveWindow(window);
+  if (w == nullptr)
+    return errInvalidWindowRef;
+  const IRect to = part == inZoomOut ? w->standardState : w->userState;
+  if (to.Width() > 0 && to.Height() > 0)
+    ApplyContent(w, to, false);
+  if (front && LiveWindow(w))
+    SelectWindow(w);
+  return noErr;
+}
+
+OSStatus CollapseWindow(WindowRef window, bool collapse) {
+  Window* w = LiveWindow(window);
+  if (w == nullptr)
+    return errInvalidWindowRef;
+  if (w->collapsed == collapse)
+    return noErr;
+  w->collapsed = collapse;
+  if (w->visible) {
+    if (collapse)
+      w->qt->showMinimized();
+    else
+      w->qt->showNormal();
+  }
+  return noErr;
+}
+
+bool IsWindowCollapsed(WindowRef window) {
+  Window* w = LiveWindow(window);
+  return w != nullptr && w->collapsed;
+}
+
+bool IsWindowCollapsable(WindowRef window) {
+  Window* w = LiveWindow(window);
+  return w != nullptr && (w->attributes & kWindowCollapseBoxAttribute);
+}
+
+int16_t FindWindow(Point where, WindowRef* window) {
+  if (window != nullptr)
+    *window = nullptr;
+  for (Window* w : gList) {
+    if (!w->visible || w->collapsed)
+      continue;
+    const IRect s = Structure(w);
+    if (where.h < s.left || where.h >= s.right || where.v < s.top || where.v >= s.bottom)
+      continue;
+    if (window != nullptr)
+      *window = w;
+    const IRect& c = w->content;
+    const bool content =
+        where.h >= c.left && where.h < c.right && where.v >= c.top && where.v < c.bottom;
+    return content ? inContent : inDrag;
+  }
+  return inDesk;
+}
+
+// Updating ---------------------------------------------------------------------------------
+
+namespace {
+/// Drawing coordinates of the port to content coordinates.
+Point DrawOrigin(Window* w) {
+  Rect b{};
+  GetPortBounds(w->port, &b);
+  return Point{b.top, b.left};
+}
+} // namespace
+
+void InvalWindowRgn(WindowRef window, RgnHandle rgn) {
+  Window* w = LiveWindow(window);
+  if (w == nullptr || rgn == nullptr)
+    return;
+  RgnHandle r = NewRgn();
+  CopyRgn(rgn, r);
+  const Point o = DrawOrigin(w);
+  OffsetRgn(r, static_cast<int16_t>(-o.h), static_cast<int16_t>(-o.v));
+  UnionRgn(w->update, r, w->update);
+  RgnHandle bounds = NewRgn();
+  SetRectRgn(bounds, 0, 0, Clamp16(w->content.Width()), Clamp16(w->content.Height()));
+  SectRgn(w->update, bounds, w->update);
+  DisposeRgn(bounds);
+  DisposeRgn(r);
+}
+
+void ValidWindowRgn(WindowRef window, RgnHandle rgn) {
+  Window* w = LiveWindow(window);
+  if (w == nullptr || rgn == nullptr)
+    return;
+  RgnHandle r = NewRgn();
+  CopyRgn(rgn, r);
+  const Point o = DrawOrigin(w);
+  OffsetRgn(r, static_cast<int16_t>(-o.h), static_cast<int16_t>(-o.v));
+  DiffRgn(w->update, r, w->update);
+  DisposeRgn(r);
+}
+
+OSStatus GetWindowRegion(WindowRef window, uint16_t region, RgnHandle rgn) {
+  Window* w = LiveWindow(window);
+  if (w == nullptr || rgn == nullptr)
+    return errInvalidWindowRef;
+  if (region == kWindowUpdateRgn) {
+    CopyRgn(w->update, rgn);
+    OffsetRgn(rgn, Clamp16(w->content.left), Clamp16(w->content.top));
+    return noErr;
+  }
+  const IRect r = region == kWindowStructureRgn ? Structure(w) : w->content;
+  SetRectRgn(rgn, Clamp16(r.left), Clamp16(r.top), Clamp16(r.right), Clamp16(r.bottom));
+  return noErr;
+}
+
+void BeginUpdate(WindowRef window, RgnHandle out) {
+  Window* w = LiveWindow(window);
+  if (w == nullptr || out == nullptr)
+    return;
+  CopyRgn(w->update, out);
+  const Point o = DrawOrigin(w);
+  OffsetRgn(out, o.h, o.v);
+  SetEmptyRgn(w->update);
+}
+
+void EndUpdate(WindowRef) {}
+
+void FlushWindowBuffer(WindowRef window, RgnHandle rgn) {
+  Window* w = LiveWindow(window);
+  if (w == nullptr)
+    return;
+  const int32_t width = std::min(w->content.Width(), w->backing.width());
+  const int32_t height = std::min(w->content.Height(), w->backing.height());
+  const size_t stride = static_cast<size_t>(std::max(w->content.Width(), 0));
+  QRegion area;
+  if (rgn == nullptr) {
+    area = QRegion(0, 0, width, height);
+  } else {
+    const Point o = DrawOrigin(w);
+    ForEachRect(*rgn, [&](int32_t l, int32_t t, int32_t r, int32_t b) {
+      area += QRect(l - o.h, t - o.v, r - l, b - t);
+    });
+    area &= QRect(0, 0, width, height);
+  }
+  for (const QRect& r : area)
+    for (int y = r.top(); y <= r.bottom(); ++y) {
+      const uint8_t* src = &w->pixels[(static_cast<size_t>(y) * stride + r.left()) * 4];
+      auto* dst = reinterpret_cast<uint32_t*>(w->backing.scanLine(y)) + r.left();
+      for (int x = 0; x < r.width(); ++x, src += 4)
+        dst[x] = 0xFF000000u | (uint32_t(src[1]) << 16) | (uint32_t(src[2]) << 8) | src[3];
+    }
+  Present(w, area);
+}
+
+uint32_t GetWindowBackingPixel(WindowRef window, int32_t x, int32_t y) {
+  Window* w = LiveWindow(window);
+  if (w == nullptr || x < 0 || y < 0 || x >= w->content.Width() || y >= w->content.Height() ||
+      x >= w->backing.width() || y >= w->backing.height())
+    return 0;
+  return reinterpret_cast<const uint32_t*>(w->backing.constScanLine(y))[x];
+}
+
+// Before waiting ---------------------------------------------------------------------------
+
+RunLoopObserverRef AddBeforeWaitingObserver(RunLoopObserverProc proc, void* userData) {
+  if (proc == nullptr || !sys::IsMainThread() || QCoreApplication::instance() == nullptr)
+    return nullptr;
+  if (!gObserving) {
+    QAbstractEventDispatcher* d = QAbstractEventDispatcher::instance(QCoreApplication::instance()->thread());
+    if (d == nullptr)
+      return nullptr;
+    QObject::connect(d, &QAbstractEventDispatcher::aboutToBlock, d, [] { BeforeWaiting(); });
+    gObserving = true;
+  }
+  auto* o = new RunLoopObserver{proc, userData, false};
+  gObservers.push_back(o);
+  return o;
+}
+
+void RemoveBeforeWaitingObserver(RunLoopObserverRef observer) {
+  if (observer == nullptr)
+    return;
+  auto it = std::find(gObservers.begin(), gObservers.end(), observer);
+  if (it != gObservers.end()) {
+    gObservers.erase(it);
+    delete observer;
+  } else {
+    observer->removed = true; // it is running now; its runner deletes it
+  }
+}
+
+// Monitors ---------------------------------------------------------------------------------
+
+std::vector<MonitorInfo> GetMonitors() {
+  if (gTestMonitors && !gTestMonitors->empty())
+    return *gTestMonitors;
+  std::vector<MonitorInfo> out;
+  if (HaveGui()) {
+    QList<QScreen*> screens = QGuiApplication::screens();
+    QScreen* primary = QGuiApplication::primaryScreen();
+    if (primary != nullptr) {
+      screens.removeAll(primary);
+      screens.prepend(primary);
+    }
+    for (QScreen* s : screens) {
+      MonitorInfo m;
+      const QRect g = s->geometry(), a = s->availableGeometry();
+      m.bounds = ToRect(IRect{g.left(), g.top(), g.left() + g.width(), g.top() + g.height()});
+      m.work = ToRect(IRect{a.left(), a.top(), a.left() + a.width(), a.top() + a.height()});
+      m.depth = static_cast<int16_t>(s->depth() > 0 ? s->depth() : 32);
+      m.hRes = s->physicalDotsPerInchX() >= 1 ? s->physicalDotsPerInchX() : 72;
+      m.vRes = s->physicalDotsPerInchY() >= 1 ? s->physicalDotsPerInchY() : 72;
+      m.main = s == primary;
+      m.colour = m.depth > 8;
+      m.displayID = static_cast<uint32_t>(out.size());
+      out.push_back(m);
+    }
+  }
+  if (out.empty()) {
+    MonitorInfo m;
+    m.bounds = m.work = Rect{0, 0, 1080, 1920};
+    m.main = true;
+    out.push_back(m);
+  }
+  return out;
+}
+
+void SetMonitorsForTesting(std::optional<std::vector<MonitorInfo>> monitors) {
+  gTestMonitors = std::move(monitors);
+}
+
+void GetGrayRgn(RgnHandle rgn) {
+  SetEmptyRgn(rgn);
+  RgnHandle r = NewRgn();
+  for (const MonitorInfo& m : GetMonitors()) {
+    RectRgn(r, &m.bounds);
+    UnionRgn(rgn, r, rgn);
+  }
+  DisposeRgn(r);
+}
+
+int16_t GetMBarHeight() { return 0; }
+
+// The mouse ----------------------------------------------------------------------------------
+
+Point GetGlobalMouse() {
+  if (gTestMouse)
+    return *gTestMouse;
+  if (!HaveGui())
+    return Point{};
+  const QPoint p = QCursor::pos();
+  return Point{Clamp16(p.y()), Clamp16(p.x())};
+}
+
+bool Button() {
+  if (gTestMouse)
+    return gTestButton;
+  return HaveGui() && QGuiApplication::mouseButtons() != Qt::NoButton;
+}
+
+void SetMouseForTesting(std::optional<Point> where, bool buttonDown) {
+  gTestMouse = where;
+  gTestButton = buttonDown;
+}
+
+// Simulated input ----------------------------------------------------------------------------
+
+namespace {
+Qt::MouseButton QtButton(uint32_t b) {
+  return b == 2 ? Qt::RightButton : b == 3 ? Qt::MiddleButton : Qt::LeftButton;
+}
+} // namespace
+
+void SimulateMouse(WindowRef window, ESimulatedMouse kind, Point where, uint32_t button,
+                   uint32_t modifiers) {
+  Window* w = LiveWindow(window);
+  if (w == nullptr)
+    return;
+  const QPointF global(where.h, where.v);
+  const QPointF local(where.h - w->content.left, where.v - w->content.top);
+  const QEvent::Type type = kind == kSimMouseDown ? QEvent::MouseButtonPress
+                            : kind == kSimMouseUp ? QEvent::MouseButtonRelease
+                                                  : QEvent::MouseMove;
+  const Qt::MouseButton b = kind == kSimMouseMove ? Qt::NoButton : QtButton(button);
+  const Qt::MouseButtons held = kind == kSimMouseDown ? Qt::MouseButtons(b) : Qt::NoButton;
+  QMouseEvent e(type, local, local, global, b, held, QtModifiers(modifiers));
+  QCoreApplication::sendEvent(w->qt, &e);
+}
+
+void SimulateWheel(WindowRef window, Point where, int32_t delta, uint32_t axis,
+                   uint32_t modifiers) {
+  Window* w = LiveWindow(window);
+  if (w == nullptr)
+    return;
+  const QPointF global(where.h, where.v);
+  const QPointF local(where.h - w->content.left, where.v - w->content.top);
+  const QPoint angle = axis == 0 ? QPoint(delta * 120, 0) : QPoint(0, delta * 120);
+  QWheelEvent e(local, global, QPoint(), angle, Qt::NoButton, QtModifiers(modifiers),
+                Qt::NoScrollPhase, false);
+  QCoreApplication::sendEvent(w->qt, &e);
+}
+
+void SimulateKey(WindowRef window, uint32_t keyCode, const std::u16string& text,
+                 uint32_t modifiers, bool release) {
+  Window* w = LiveWindow(window);
+  if (w == nullptr)
+    return;
+  const QString t = QString::fromStdU16String(text);
+  QKeyEvent press(QEvent::KeyPress, QtKeyOf(keyCode), QtModifiers(modifiers), t);
+  QCoreApplication::sendEvent(w->qt, &press);
+  if (release && LiveWindow(w)) {
+    QKeyEvent up(QEvent::KeyRelease, QtKeyOf(keyCode), QtModifiers(modifiers), t);
+    QCoreApplication::sendEvent(w->qt, &up);
+  }
+}
+
+void SimulateCloseRequest(WindowRef window) {
+  Window* w = LiveWindow(window);
+  if (w == nullptr)
+    return;
+  QCloseEvent e;
+  QCoreApplication::sendEvent(w->qt, &e);
+}
+
+void SimulateUserBounds(WindowRef window, const Rect& r) {
+  if (Window* w = LiveWindow(window))
+    ApplyContent(w, FromRect(r), true);
+}
+
+} // namespace plat

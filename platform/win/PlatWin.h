@@ -1,0 +1,353 @@
+//===- platform/win/PlatWin.h - Top-level windows, monitors and the mouse --===//
+//
+// The window system the framework's windows are written against, over Qt's
+// top-level QWindows (QtGui only). Every window owned here has
+//
+//   - a class (the numbers below) that gives its Qt window type, and
+//     attributes (close box, zoom, collapse ...) that give its title-bar
+//     buttons;
+//   - content bounds in global coordinates: the module's own record, which
+//     the program changes with SetWindowBounds and MoveWindow and the
+//     window manager with its moves and resizes;
+//   - a drawing port (PlatPort.h) over pixel memory of the content's size
+//     whose global origin follows the content bounds, and a 32-bit backing
+//     image (0xFFRRGGBB words) that FlushWindowBuffer copies the changed
+//     part of the port into and shows through the window's backing store;
+//   - an event target (PlatLoop.h) with a standard handler installed first,
+//     a reference constant and properties by creator and tag, an update
+//     region, the zoom states (user and standard) and a title.
+//
+// Qt cannot tell the stacking order of windows, so the module keeps its own
+// front-to-back list of its windows; FindWindow, GetWindowList and the
+// activation follow it. The window of the list that was selected last (and
+// is visible) is the active one: SelectWindow brings a window to the front
+// and, when the active window changes, sends the old one
+// ('wind', kEventWindowDeactivated) and the new one ('wind',
+// kEventWindowActivated) to their targets.
+//
+// Events. Input from Qt becomes loop events posted to the main queue: mouse
+// down, up, moved, dragged and wheel ('mous' 1, 2, 5, 6, 10), raw keys
+// ('keyb' 1, 2, 3, 4), each with the window (kEventParamWindowRef, read by
+// GetEventWindow), the global mouse location, button, modifiers, key code
+// and characters. The first window installs a handler on the dispatcher
+// target that gives each such event to its window's target first and to
+// the application afterwards; a raw key that nobody handles comes back as
+// text input ('text' 2, with the key event inside). The close button,
+// moves and resizes by the window manager, collapsing and expanding are
+// sent to the window's target at once ('wind' 72, 27, 67, 70). The window's
+// standard handler (the last one in its chain) turns a mouse-down in the
+// content into ('wind', kEventWindowHandleContentClick) after selecting an
+// inactive window, answers the default click activation, and hides
+// nothing: a window stays until DisposeWindow.
+//
+// Substitutes for what Linux does differently:
+// - The window manager draws the frames. Frame margins come from Qt
+//   (frameMargins) once a window is shown, else from the last shown
+//   window of the same class, else a fixed guess (22 above, 1 on the other
+//   sides for titled windows, none for frameless ones).
+// - Window groups are transient parents (SetWindowOwner).
+// - Application modality is Qt's application modality.
+// - The menu bar is drawn inside the program's windows, so the menu-bar
+//   height is 0 and a monitor's work area is what the desktop leaves for
+//   windows (availableGeometry).
+// - There is no system window of another program in the list; FindWindow
+//   answers inDesk outside the program's windows.
+//
+// Main thread only. Without a Qt GUI application (no display) no window
+// can be made: CreateNewWindow answers -5600 (kWindowNoGuiErr); the
+// monitors then are one 1920 x 1080 monitor at the origin.
+//
+//===----------------------------------------------------------------------===//
+#ifndef PLATFORM_WIN_PLATWIN_H
+#define PLATFORM_WIN_PLATWIN_H
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/geom/PlatGeom.h"
+#include "platform/loop/PlatLoop.h"
+#include "platform/port/PlatPort.h"
+#include "platform/rgn/PlatRgn.h"
+
+namespace plat {
+
+class Window;
+using WindowRef = Window*;
+
+// Result codes.
+constexpr OSStatus errInvalidWindowRef = -5600;
+constexpr OSStatus errWindowPropertyNotFound = -5604;
+constexpr OSStatus kWindowNoGuiErr = -5610;
+
+// Window classes.
+enum : uint32_t {
+  kAlertWindowClass = 1,
+  kMovableAlertWindowClass = 2,
+  kModalWindowClass = 3,
+  kMovableModalWindowClass = 4,
+  kFloatingWindowClass = 5,
+  kDocumentWindowClass = 6,
+  kUtilityWindowClass = 8,
+  kHelpWindowClass = 10,
+  kToolbarWindowClass = 12,
+  kPlainWindowClass = 13,
+  kOverlayWindowClass = 14,
+  kSimpleWindowClass = 18
+};
+
+// Window attributes.
+enum : uint32_t {
+  kWindowCloseBoxAttribute = 1u << 0,
+  kWindowFullZoomAttribute = (1u << 1) | (1u << 2),
+  kWindowCollapseBoxAttribute = 1u << 3,
+  kWindowResizableAttribute = 1u << 4,
+  kWindowUnifiedTitleAndToolbarAttribute = 1u << 7,
+  kWindowFrameworkScaledAttribute = 1u << 20
+};
+
+// Window regions.
+enum : uint16_t { kWindowStructureRgn = 32, kWindowContentRgn = 33, kWindowUpdateRgn = 34 };
+
+// Window parts (FindWindow).
+enum : int16_t {
+  inDesk = 0,
+  inMenuBar = 1,
+  inSysWindow = 2,
+  inContent = 3,
+  inDrag = 4,
+  inGrow = 5,
+  inGoAway = 6,
+  inZoomIn = 7,
+  inZoomOut = 8,
+  inCollapseBox = 11,
+  inProxyIcon = 12
+};
+
+// Modality.
+enum : uint32_t { kWindowModalityNone = 0, kWindowModalityAppModal = 2 };
+
+// RepositionWindow methods.
+enum : uint32_t { kWindowCenterOnMainScreen = 1, kWindowCenterOnParentWindow = 2 };
+
+// Window events and their parameters.
+constexpr uint32_t kEventWindowDrawContent = 2;
+constexpr uint32_t kEventWindowGetClickActivation = 7;
+constexpr uint32_t kEventWindowShown = 24;
+constexpr uint32_t kEventWindowHidden = 25;
+constexpr uint32_t kEventWindowBoundsChanged = 27;
+constexpr uint32_t kEventWindowCollapsed = 67;
+constexpr uint32_t kEventWindowExpanded = 70;
+constexpr uint32_t kEventWindowClose = 72;
+constexpr uint32_t kEventWindowHandleContentClick = 85;
+constexpr uint32_t kEventMouseMoved = 5;
+constexpr uint32_t kEventMouseDragged = 6;
+constexpr uint32_t kEventMouseWheelMoved = 10;
+constexpr uint32_t kEventRawKeyModifiersChanged = 4;
+constexpr uint32_t kEventParamWindowRef = FourCharCode("wind");         // window serial (uint32)
+constexpr uint32_t kEventParamCurrentBounds = FourCharCode("crct");     // rectangle
+constexpr uint32_t kEventParamOriginalBounds = FourCharCode("orct");    // rectangle
+constexpr uint32_t kEventParamDimensions = FourCharCode("dims");        // HIPoint (width, height)
+constexpr uint32_t kEventParamClickActivation = FourCharCode("clac");   // uint32
+constexpr uint32_t kEventParamClickCount = FourCharCode("ccnt");        // uint32
+constexpr uint32_t kEventParamMouseWheelDelta = FourCharCode("mwdl");   // int32 as uint32
+constexpr uint32_t kEventParamMouseWheelAxis = FourCharCode("mwax");    // uint32: 0 x, 1 y
+constexpr uint32_t kEventParamWindowPartCode = FourCharCode("wpar");    // uint32
+
+// Click activation answers.
+enum : uint32_t {
+  kDoNotActivateAndIgnoreClick = 0,
+  kDoNotActivateAndHandleClick = 1,
+  kActivateAndIgnoreClick = 2,
+  kActivateAndHandleClick = 3
+};
+
+/// Sets a parameter of an event a handler received (the answer of a
+/// request such as kEventParamClickActivation).
+void SetEventParameter(EventRef event, uint32_t name, Event::Value value);
+/// A rectangle parameter (stored as eight bytes).
+void SetEventRectParameter(Event& event, uint32_t name, const Rect& r);
+bool GetEventRectParameter(EventRef event, uint32_t name, Rect* r);
+
+// Windows --------------------------------------------------------------------
+
+/// Whether windows can be made: a GUI application runs (made now when no
+/// Qt application exists yet and the environment names a display).
+bool HaveWindows();
+/// A hidden window of the class with the content bounds, at the back of
+/// the list. kWindowNoGuiErr without a GUI application.
+OSStatus CreateNewWindow(uint32_t windowClass, uint32_t attributes, const Rect& content,
+                         WindowRef* out);
+/// Hides and destroys the window and its target; a null or unknown window
+/// is ignored.
+void DisposeWindow(WindowRef window);
+/// Whether the window is one of this module's live windows.
+bool IsValidWindowPtr(WindowRef window);
+
+uint32_t GetWindowClass(WindowRef window);
+uint32_t GetWindowAttributes(WindowRef window);
+OSStatus ChangeWindowAttributes(WindowRef window, uint32_t set, uint32_t clear);
+
+void SetWRefCon(WindowRef window, uint32_t refCon);
+uint32_t GetWRefCon(WindowRef window);
+OSStatus SetWindowProperty(WindowRef window, uint32_t creator, uint32_t tag, void* value);
+OSStatus GetWindowProperty(WindowRef window, uint32_t creator, uint32_t tag, void** value);
+OSStatus RemoveWindowProperty(WindowRef window, uint32_t creator, uint32_t tag);
+
+CGrafPtr GetWindowPort(WindowRef window);
+EventTargetRef GetWindowEventTarget(WindowRef window);
+/// The window named by an event's kEventParamWindowRef; null when none.
+WindowRef GetEventWindow(EventRef event);
+
+// Order ----------------------------------------------------------------------
+
+/// The front-most window of the list (visible or not); null when none.
+WindowRef GetWindowList();
+WindowRef GetNextWindow(WindowRef window);
+void BringToFront(WindowRef window);
+/// Puts the window directly behind behind; a null behind sends it to the
+/// back.
+void SendBehind(WindowRef window, WindowRef behind);
+/// A transient parent: the window stays in front of its owner (null: none).
+void SetWindowOwner(WindowRef window, WindowRef owner);
+WindowRef GetWindowOwner(WindowRef window);
+
+// Visibility and activation ----------------------------------------------------
+
+void ShowWindow(WindowRef window);
+void HideWindow(WindowRef window);
+/// Shows or hides without changing which window is active.
+void ShowHide(WindowRef window, bool show);
+bool IsWindowVisible(WindowRef window);
+/// Brings the window to the front (showing it) and makes it the active one.
+void SelectWindow(WindowRef window);
+void HiliteWindow(WindowRef window, bool on);
+bool IsWindowHilited(WindowRef window);
+/// The active window; null when none.
+WindowRef ActiveWindow();
+/// Asks the window system to put the program's front window in front of
+/// other programs (X11; Wayland may refuse).
+void ActivateFrontProcess();
+void SetUserFocusWindow(WindowRef window);
+WindowRef GetUserFocusWindow();
+
+void SetWindowModality(WindowRef window, uint32_t modality, WindowRef parent);
+uint32_t GetWindowModality(WindowRef window);
+
+void SetWindowTitle(WindowRef window, const std::string& utf8);
+std::string CopyWindowTitle(WindowRef window);
+
+// Geometry (global coordinates) ----------------------------------------------
+
+/// kWindowContentRgn or kWindowStructureRgn (content plus frame margins).
+OSStatus GetWindowBounds(WindowRef window, uint16_t region, Rect* bounds);
+/// Sets the content (or the structure, less the margins); sends
+/// ('wind', kEventWindowBoundsChanged) with the current and original
+/// bounds when they change.
+OSStatus SetWindowBounds(WindowRef window, uint16_t region, const Rect& bounds);
+void MoveWindow(WindowRef window, int16_t h, int16_t v, bool front);
+/// Lets the window manager move the window with the mouse (the user's drag
+/// of the title bar).
+void DragWindow(WindowRef window);
+void SizeWindow(WindowRef window, int16_t width, int16_t height, bool update);
+/// Frame minus content per side (left, top zero or negative).
+void GetWindowFrameMargins(WindowRef window, int16_t* left, int16_t* top, int16_t* right,
+                           int16_t* bottom);
+/// Centres the window's frame on the main monitor's work area or on the
+/// parent's frame (the main monitor without a parent).
+OSStatus RepositionWindow(WindowRef window, WindowRef parent, uint32_t method);
+
+void SetWindowUserState(WindowRef window, const Rect& r);
+void GetWindowUserState(WindowRef window, Rect* r);
+void SetWindowStandardState(WindowRef window, const Rect& r);
+void GetWindowStandardState(WindowRef window, Rect* r);
+/// inZoomIn: the user state; inZoomOut: the standard state.
+OSStatus ZoomWindow(WindowRef window, int16_t part, bool front);
+
+OSStatus CollapseWindow(WindowRef window, bool collapse);
+bool IsWindowCollapsed(WindowRef window);
+bool IsWindowCollapsable(WindowRef window);
+
+/// The front-most visible window whose structure holds the global point and
+/// the part there: inContent, inDrag in the frame, inDesk elsewhere.
+int16_t FindWindow(Point where, WindowRef* window);
+
+// Updating -------------------------------------------------------------------
+
+/// Adds to / removes from the update region (drawing coordinates).
+void InvalWindowRgn(WindowRef window, RgnHandle rgn);
+void ValidWindowRgn(WindowRef window, RgnHandle rgn);
+/// kWindowUpdateRgn: the update region in global coordinates.
+OSStatus GetWindowRegion(WindowRef window, uint16_t region, RgnHandle rgn);
+/// The update region (drawing coordinates) into out, which it then leaves.
+void BeginUpdate(WindowRef window, RgnHandle out);
+void EndUpdate(WindowRef window);
+/// Copies the part of the port (drawing coordinates) into the backing
+/// image and shows it; a null region copies everything.
+void FlushWindowBuffer(WindowRef window, RgnHandle rgn);
+/// A pixel of the backing image (0xFFRRGGBB), at content coordinates from
+/// its top-left; 0 outside.
+uint32_t GetWindowBackingPixel(WindowRef window, int32_t x, int32_t y);
+
+// Before waiting -----------------------------------------------------------------
+
+struct RunLoopObserver;
+using RunLoopObserverRef = RunLoopObserver*;
+using RunLoopObserverProc = void (*)(RunLoopObserverRef observer, void* userData);
+/// proc runs once on the main thread the next time the main loop is about to
+/// sleep (Qt's dispatcher has run out of work). Null off the main thread.
+RunLoopObserverRef AddBeforeWaitingObserver(RunLoopObserverProc proc, void* userData);
+/// Removes an observer that has not run yet; also safe while it runs.
+void RemoveBeforeWaitingObserver(RunLoopObserverRef observer);
+
+// Monitors -----------------------------------------------------------------------
+
+struct MonitorInfo {
+  Rect bounds;            ///< global
+  Rect work;              ///< where windows may go
+  int16_t depth = 32;     ///< bits per pixel
+  double hRes = 72;       ///< pixels per inch
+  double vRes = 72;
+  bool main = false;
+  bool colour = true;
+  uint32_t displayID = 0; ///< the monitor's place in the list
+};
+/// The monitors now, main monitor first; never empty.
+std::vector<MonitorInfo> GetMonitors();
+/// Tests: answer these monitors instead (nullopt: ask Qt again).
+void SetMonitorsForTesting(std::optional<std::vector<MonitorInfo>> monitors);
+/// The desktop: the union of the monitors' bounds.
+void GetGrayRgn(RgnHandle rgn);
+/// 0: the menu bar is drawn inside the windows.
+int16_t GetMBarHeight();
+
+// The mouse ---------------------------------------------------------------------------
+
+Point GetGlobalMouse();
+bool Button();
+/// Tests: answer this location and button state (nullopt: ask Qt again).
+void SetMouseForTesting(std::optional<Point> where, bool buttonDown);
+
+// Input as Qt would deliver it (tests and tools) ------------------------------------
+
+enum ESimulatedMouse { kSimMouseDown, kSimMouseUp, kSimMouseMove };
+/// A mouse event at a global point with a button (1 left, 2 right, 3
+/// middle) and the system's modifier word, delivered to the window at once.
+void SimulateMouse(WindowRef window, ESimulatedMouse kind, Point where, uint32_t button,
+                   uint32_t modifiers);
+/// A wheel turn at a global point (axis 0 horizontal, 1 vertical).
+void SimulateWheel(WindowRef window, Point where, int32_t delta, uint32_t axis,
+                   uint32_t modifiers);
+/// A key press (and release, when release) with the virtual key code and the
+/// text it types.
+void SimulateKey(WindowRef window, uint32_t keyCode, const std::u16string& text,
+                 uint32_t modifiers, bool release);
+/// The window manager's close button.
+void SimulateCloseRequest(WindowRef window);
+/// The window manager moved or resized the content to r.
+void SimulateUserBounds(WindowRef window, const Rect& r);
+
+} // namespace plat
+
+#endif

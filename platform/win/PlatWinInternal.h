@@ -1,0 +1,93 @@
+//===- platform/win/PlatWinInternal.h - The window record behind WindowRef --===//
+//
+// Private to the window layer (platform/win and platform/dnd): the record
+// of one window and the Qt window that shows it.
+//
+//===----------------------------------------------------------------------===//
+#ifndef PLATFORM_WIN_PLATWININTERNAL_H
+#define PLATFORM_WIN_PLATWININTERNAL_H
+
+#include <QBackingStore>
+#include <QEvent>
+#include <QImage>
+#include <QWindow>
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/win/PlatWin.h"
+
+namespace plat {
+
+class QtWindow;
+
+/// Global rectangle in 32 bits.
+struct IRect {
+  int32_t left = 0, top = 0, right = 0, bottom = 0;
+  int32_t Width() const { return right - left; }
+  int32_t Height() const { return bottom - top; }
+  friend bool operator==(const IRect&, const IRect&) = default;
+};
+
+class Window {
+public:
+  uint32_t serial = 0;
+  uint32_t windowClass = 0;
+  uint32_t attributes = 0;
+  uint32_t refCon = 0;
+  std::map<uint64_t, void*> properties;
+  QtWindow* qt = nullptr;
+  std::vector<uint8_t> pixels; // the port's memory: bytes A, R, G, B
+  CGrafPtr port = nullptr;
+  QImage backing;              // Format_RGB32
+  EventTargetRef target = nullptr;
+  IRect content;
+  RgnHandle update = nullptr;  // port coordinates (0 at the content's top-left)
+  bool visible = false;
+  bool hilited = false;
+  bool collapsed = false;
+  IRect userState;
+  IRect standardState;
+  uint32_t modality = 0;
+  Window* owner = nullptr;
+  std::string title;
+  /// Takes Qt's input events itself instead of posting them (the standard
+  /// alert's own loop); answers whether it took the event.
+  bool (*input)(Window* window, QEvent* event) = nullptr;
+  void* inputData = nullptr;
+};
+
+/// The Qt window of one of our windows. Forwards Qt's events to the
+/// window layer; the record may go first (the Qt window is deleted later).
+class QtWindow : public QWindow {
+public:
+  // (QSurface names an enumerator Window, so the record is spelled in full.)
+  explicit QtWindow(plat::Window* owner);
+  ~QtWindow() override;
+  plat::Window* owner = nullptr;
+  QBackingStore* store = nullptr;
+
+protected:
+  bool event(QEvent* e) override;
+};
+
+/// The live record of w, or null.
+Window* LiveWindow(WindowRef w);
+/// The record behind a Qt window of ours, or null.
+Window* WindowOfQt(const QWindow* qt);
+/// The Qt application is a GUI one (made when none exists yet).
+bool HaveGui();
+/// Mac modifier word of Qt modifiers.
+uint32_t MacModifiers(Qt::KeyboardModifiers mods);
+Qt::KeyboardModifiers QtModifiers(uint32_t mac);
+
+/// The drag-and-drop module's entry for Qt's drag events on our windows;
+/// answers whether it took the event.
+using DragEventHook = bool (*)(Window* window, QEvent* event);
+void SetDragEventHook(DragEventHook hook);
+
+} // namespace plat
+
+#endif
