@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "fetchora/imagelibrary/pixels/PtPixelBuffer.h"
+#include "formats/kernels/path/BNGeometry.h"
 
 struct PtResampleKernel;
 typedef PtResampleKernel ResampleKernal;
@@ -69,11 +70,7 @@ void FlipArray(const PtPixelBuffer& source, PtPixelBuffer& destination, bool mir
 // A 4-channel planar buffer into a 4-channel chunky one of the same size.
 void Interleave4to4PixelBuffer(const PtPixelBuffer& source, PtPixelBuffer& destination);
 
-// Nearest integer, halves away from zero (x within the 32-bit range; the
-// conversion truncates towards zero, which is the floor of x + 0.5 here).
-inline int32_t Round32(double x) {
-  return x < 0 ? -static_cast<int32_t>(-x + 0.5) : static_cast<int32_t>(x + 0.5);
-}
+// Round32 (nearest integer, halves away from zero) is the pixel kernels' own.
 inline int32_t Pin32(int32_t low, int32_t value, int32_t high) {
   return value < low ? low : (value > high ? high : value);
 }
