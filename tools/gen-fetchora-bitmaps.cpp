@@ -293,6 +293,11 @@ void Grid() {
     p.drawEllipse(QRectF(3.5, 3.5, 9, 9));
     p.drawPoint(QPointF(8, 8));
   });
+  // Cached pictures whose media file has gone.
+  Badge("main_window/C_LostMaster_Md_N.png", 16, red, [](QPainter& p) {
+    p.drawLine(QPointF(8, 4), QPointF(8, 9));
+    p.drawPoint(QPointF(8, 12));
+  });
   Badge("workflow_icons/C_NonMatch_Sm_N.png", 16, red, [](QPainter& p) {
     p.drawLine(QPointF(5, 5), QPointF(11, 11));
     p.drawLine(QPointF(11, 5), QPointF(5, 11));

@@ -23,6 +23,7 @@
 
 #include "fetchora/engine/thumbnailcache/PtBackground.h"
 #include "fetchora/engine/xqvcache/XqvCacheKey.h"
+#include "fetchora/engine/xqvcache/XqvCacheable.h"
 #include "fetchora/ptplatform/gui/PtPixmap.h"
 #include "fetchora/ptplatform/public/includes/PtException.h"
 #include "fetchora/ptplatform/public/includes/PtSmartPointer.h"
@@ -35,6 +36,7 @@
 #include <vector>
 
 class IPtModelMediaInfo;
+class PtMutex;
 class Xqv;
 
 typedef unsigned int eModelId;
@@ -94,6 +96,31 @@ private:
   void (*completed_)(int);
 };
 
+// Hands a thumbnail cache's answer to the view's receiver at the view's
+// size; a full-quality picture makes the item's quick ones go.
+class PtImageReceiver_I : public XqvCacheableReceiver {
+public:
+  static PtSmartPointer<PtImageReceiver_I> Create(void (*completed)(int), const PtSmartPointer<PtImageReceiver>& receiver,
+                                                  Xqv* cache, PtMutex* mutex, int requestId, int width, int height);
+  ~PtImageReceiver_I() override;
+
+  void notify(int id, const XqvCacheKey<32>& key, const PtSmartPointer<XqvCacheable>& object) override;
+  void cancelled(int id, const XqvCacheKey<32>& key) override;
+  void failed(int id, const XqvCacheKey<32>& key, const PtException& error) override;
+
+private:
+  PtImageReceiver_I(void (*completed)(int), const PtSmartPointer<PtImageReceiver>& receiver, Xqv* cache,
+                    PtMutex* mutex, int requestId, int width, int height);
+
+  Xqv* cache_;
+  PtMutex* mutex_; // g_cacheLock, kept
+  PtSmartPointer<PtImageReceiver> receiver_;
+  int requestId_;
+  int width_;
+  int height_;
+  void (*completed_)(int);
+};
+
 class PtImage {
 public:
   // The immediate answer: the id under which the final picture comes (0
@@ -131,6 +158,20 @@ public:
   static void getPreviewModelPixmap(int mediaId, int width, int height, IPtModelMediaInfo* info, PtPixmap& out);
   // Standard picture number at the size; empty without the atlas.
   static PtPixmap standardPixmap(int number, int width, int height);
+
+  //===-- The thumbnail cache of a model ------------------------------------------===//
+
+  // A cached picture of the item for a size up to 320 x 240: a full one at
+  // least as large, or (when accepted) a smaller or quick one; resampled.
+  static bool getFromCache(Xqv* cache, int mediaId, int width, int height, PtPixmap& out, bool acceptQuick);
+  // The picture through the cache, generating the 320 x 240 one (a failure
+  // picture is remembered), or loaded for larger sizes. Waits for the cache.
+  static void makeImage(Xqv* cache, int mediaId, const QString& path, ModelMediaType type, int width, int height,
+                        PtPixmap& out);
+  // Cached pictures of a file that has gone get badge 264; otherwise they
+  // are erased, so that every size is made again.
+  static void updateThumbnail(int mediaId, const QString& path, ModelMediaType type);
+  static void eraseThumbnail(int mediaId);
   // Requests handed out and not yet finished.
   static int pendingCount();
 };

@@ -1,5 +1,11 @@
-// PtImageCacheable.cpp - cached pictures and their keys.
+// PtImageCacheable.cpp - cached pictures, their keys, the generation records and the picture factory.
 #include "fetchora/engine/thumbnailcache/PtImageCacheable.h"
+
+#include "fetchora/engine/thumbnailcache/standins/PtImageFile.h"
+#include "fetchora/ptplatform/public/includes/PtMutex.h"
+#include "fetchora/shell/PtEngineStatics.h"
+
+#include <map>
 
 #include <cstdint>
 #include <algorithm>
@@ -66,3 +72,94 @@ void PtImageCacheable::ParseKey(const XqvCacheKey<32>& key, int* mediaId, int* w
   if (quick)
     *quick = values[3];
 }
+
+//===-- Pictures ----------------------------------------------------------------===//
+
+PtImageCacheable::PtImageCacheable(const std::string& type) : XqvCacheable(type) {}
+
+PtImageCacheable::PtImageCacheable(const std::string& type, const PtSmartPointer<XqvBuffer>& jpeg) : XqvCacheable(type) {
+  encoded_ = jpeg;
+  PtImageFile::loadJPEGFromBuffer(jpeg, picture_);
+}
+
+PtSmartPointer<PtImageCacheable> PtImageCacheable::Create() {
+  return PtSmartPointer<PtImageCacheable>(new PtImageCacheable(ObjectType));
+}
+
+PtSmartPointer<PtImageCacheable> PtImageCacheable::Create(const PtSmartPointer<XqvBuffer>& jpeg) {
+  return PtSmartPointer<PtImageCacheable>(new PtImageCacheable(ObjectType, jpeg));
+}
+
+int PtImageCacheable::size() {
+  const int64_t rowBytes = (int64_t(picture_.width()) * picture_.getBitsPerPixel() + 31) / 32 * 4;
+  return int(std::min<int64_t>(rowBytes * picture_.height() * 3, INT32_MAX));
+}
+
+bool PtImageCacheable::verify() { return !picture_.isNull(); }
+
+PtSmartPointer<XqvBuffer> PtImageCacheable::encode(bool keep) {
+  PtSmartPointer<XqvBuffer> buffer;
+  if (!PtImageFile::saveJPEGToBuffer(picture_, buffer))
+    return PtSmartPointer<XqvBuffer>();
+  if (keep)
+    encoded_ = buffer;
+  return buffer;
+}
+
+//===-- Generation records --------------------------------------------------------===//
+
+namespace {
+
+// Guarded by g_genLock_; never destroyed (see PtImage's pending map).
+std::map<XqvCacheKey<32>, PtCacheGenInfo>& KeyInfo() {
+  static auto* map = new std::map<XqvCacheKey<32>, PtCacheGenInfo>;
+  return *map;
+}
+
+} // namespace
+
+void PtImageThumbnailGenerator::InsertInfo(const XqvCacheKey<32>& key, const PtCacheGenInfo& info) {
+  PtMutexLocker lock(PtImageThumbnailGeneratorStatics::g_genLock_);
+  KeyInfo()[key] = info;
+}
+
+void PtImageThumbnailGenerator::RemoveInfo(const XqvCacheKey<32>& key) {
+  PtMutexLocker lock(PtImageThumbnailGeneratorStatics::g_genLock_);
+  if (!KeyInfo().empty())
+    KeyInfo().erase(key);
+}
+
+bool PtImageThumbnailGenerator::FindInfo(const XqvCacheKey<32>& key, PtCacheGenInfo& info) {
+  PtMutexLocker lock(PtImageThumbnailGeneratorStatics::g_genLock_);
+  auto found = KeyInfo().find(key);
+  if (found == KeyInfo().end())
+    return false;
+  info = found->second;
+  return true;
+}
+
+//===-- Factory -------------------------------------------------------------------===//
+
+PtSmartPointer<XqvCacheable> PtImageCacheableFactory::generate(const XqvCacheKey<32>& key) {
+  PtCacheGenInfo info;
+  if (!PtImageThumbnailGenerator::FindInfo(key, info) || info.type != kMediaPicture)
+    return PtSmartPointer<XqvCacheable>();
+  int mediaId = 0, width = 0, height = 0, quick = 0;
+  PtImageCacheable::ParseKey(key, &mediaId, &width, &height, &quick);
+  PtPixmap picture;
+  const bool made = quick ? PtImageFile::getThumbnailQuick(info.path, picture, width, height)
+                          : PtImageFile::loadImageForDisplay(info.path, width, height, picture);
+  if (!made)
+    return PtSmartPointer<XqvCacheable>();
+  PtSmartPointer<PtImageCacheable> object = PtImageCacheable::Create();
+  object->setPicture(picture);
+  return PtSmartPointer<XqvCacheable>(object.get());
+}
+
+PtSmartPointer<XqvCacheable> PtImageCacheableFactory::create(const XqvCacheKey<32>&,
+                                                             const PtSmartPointer<XqvBuffer>& encoded) {
+  PtSmartPointer<PtImageCacheable> object = PtImageCacheable::Create(encoded);
+  return PtSmartPointer<XqvCacheable>(object.get());
+}
+
+std::string PtImageCacheableFactory::type() { return ObjectType; }
