@@ -2,6 +2,7 @@
 // rotation.
 #include "fetchora/dialog/quickviewer/DoDidirIrazav.h"
 
+#include "fetchora/dialog/AutoGroupMedia.h"
 #include "fetchora/dialog/CUIOrderingOptionsEnum.h"
 #include "fetchora/dialog/PtDialogWidgets.h"
 #include "fetchora/dialog/PtDownloadModes.h"
@@ -80,6 +81,7 @@ DoDidirIrazav::DoDidirIrazav(const PtDownloadDialogArgs& args, bool& notShown, b
   notShown = false;
   mMode = eQuickViewerAdvanced;
   setObjectName(QStringLiteral("quick_viewer"));
+  mAutoGroups = std::make_unique<AutoGroupMedia>();
   PtBatchRenameHost::setCurrent(this);
   mPrefs.firstColour = 0xFFD2D2D2;
   mPrefs.secondColour = 0xFF646464;

@@ -363,6 +363,8 @@ private:
   int mFilterMask = 3;
   PtImageThumbnailThread* mWorker = nullptr;
   std::unique_ptr<PtPreviewModel> mOwnModel;
+  // The time grouping of the device's media, made on the GUI thread.
+  std::unique_ptr<AutoGroupMedia> mAutoGroups;
   PtSinkFaces mSink;
   IPtController* mController;
   void* mParentHandle;

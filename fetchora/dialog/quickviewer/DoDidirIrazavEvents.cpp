@@ -4,6 +4,7 @@
 #include "fetchora/dialog/PtPreviewModel.h"
 #include "fetchora/dialog/quickviewer/DoDidirIrazav.h"
 #include "fetchora/dialog/quickviewer/QuickViewerRules.h"
+#include "fetchora/dialog/AutoGroupMedia.h"
 #include "fetchora/dialog/PtDialogWidgets.h"
 #include "fetchora/dialog/PtSelectMobileFolderDialog.h"
 #include "fetchora/engine/PtImageThumbnailThread.h"
@@ -293,6 +294,12 @@ void DoDidirIrazav::handleEvent(QEvent* event) {
     if (mSubFolderPresetCombo->currentIndex() > 2)
       slotSubFolderPresetSelected(mSubFolderPresetCombo->currentIndex());
     slotImportStatusChanged();
+    // The time groups are made here, on the GUI thread, once the dates are
+    // read; the worker never groups.
+    if (mAutoGroupSupported && mAutoGroups) {
+      mAutoGroups->calculateAutoGroups(mDeviceMediaList);
+      onGroupsReady();
+    }
     break;
   case kPtEvGroupsRecalculated:
     if (mStopLoading.load() || !mAutoGroupSupported)
@@ -659,12 +666,16 @@ void DoDidirIrazav::onGroupsReady() {
         mMode == eQuickViewerAdvanced)
       mSubFolderPresetCombo->setItemText(last, Z(kCustomGroups));
   }
-  // The levels of the time grouping come with the grouping itself, which
-  // the dialog does not run yet: the slider keeps its one level.
+  if (mAutoGroups) {
+    const QSignalBlocker blocker(mAutoGroupSlider);
+    mAutoGroupSlider->setRange(1, mAutoGroups->mLevelCount + 1);
+    mAutoGroupSlider->setValue(mAutoGroups->mIdealLevel + 1);
+  }
   QFont bold = mGroupCountField->font();
   bold.setWeight(QFont::Bold);
-  mGroupCountField->setFixedWidth(
-      QFontMetrics(bold).horizontalAdvance(QString::number(qMax(1, mGroupCount))) + 6);
+  const int widest = mAutoGroups ? mAutoGroups->getMaxSubGroups() : 0;
+  mGroupCountField->setFixedWidth(QFontMetrics(bold).horizontalAdvance(QString::number(widest)) +
+                                  6);
 }
 
 void DoDidirIrazav::onAddFolders(QEvent* event) {
