@@ -63,6 +63,7 @@ int RunOurs(const std::string& folder, const std::string& cache) {
     std::fprintf(stderr, "the core did not start\n");
     return 1;
   }
+  const double started = Seconds(Clock::now() - start);
   const Tarvo::CString uri = MakeFileSystemUri(Tarvo::CString::FromUTF8(folder));
   KelvraNodeRef node;
   while (!(node = KelvraNode::GetNode(uri)))
@@ -74,6 +75,7 @@ int RunOurs(const std::string& folder, const std::string& cache) {
     if (!complete)
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
+  const double listed = Seconds(Clock::now() - start);
   for (const auto& child : children)
     child->RequestInfoset(kThumbnailInfoset, kPriorityNormal, kLevelUnlimited);
   int good = 0;
@@ -82,6 +84,7 @@ int RunOurs(const std::string& folder, const std::string& cache) {
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
     ++good;
   }
+  const double thumbnailed = Seconds(Clock::now() - start);
   while (PendingStoreUpdates() > 0)
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   FlushStoreUpdates();
@@ -89,8 +92,10 @@ int RunOurs(const std::string& folder, const std::string& cache) {
   std::printf("seconds %.3f thumbnails %d decodes %llu\n", seconds, good,
               static_cast<unsigned long long>(DexJPEGDecodeCount()));
   std::fflush(stdout);
+  std::fprintf(stderr, "started %.3f s, listed %.3f s, thumbnails good %.3f s, stored %.3f s\n", started,
+               listed, thumbnailed, seconds);
   StopCore();
-  std::_Exit(0); // the embedded server's threads need no orderly end here
+  std::exit(0); // the embedded server ends at exit and closes its tables
 }
 
 std::string CoreList(unsigned n) { return n == 1 ? "0" : "0-" + std::to_string(n - 1); }

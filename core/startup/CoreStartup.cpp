@@ -2,6 +2,8 @@
 
 #include "core/startup/CoreStartup.h"
 
+#include <malloc.h>
+
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -120,6 +122,26 @@ public:
   }
 };
 
+// Memory of large pictures ----------------------------------------------------------------
+
+/// The core decodes, resizes and frees pictures of tens of megapixels one
+/// after another (a 24 MP picture decodes into 96 MB). glibc gives each
+/// thread an arena of its own whose heaps hold no block over 64 MB, so
+/// every such block was mapped afresh and faulted in page by page: on a
+/// virtual machine that costs several times the decoding. One arena that
+/// keeps blocks up to 512 MB in its heap and up to 256 MB of freed memory
+/// at its top serves the next picture from the memory of the last. Set
+/// before the core's threads first allocate; an option the C library
+/// refuses leaves its default.
+void KeepPictureMemoryForReuse() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    ::mallopt(M_ARENA_MAX, 1);
+    ::mallopt(M_MMAP_THRESHOLD, 512 << 20);
+    ::mallopt(M_TRIM_THRESHOLD, 256 << 20);
+  });
+}
+
 // The node cache's job queues -------------------------------------------------------------
 
 struct NodeJobs {
@@ -167,6 +189,7 @@ bool IsCoreStarted() { return gStarted.load(); }
 bool StartCore() {
   if (gStarted.load())
     return true;
+  KeepPictureMemoryForReuse();
   CoreLifecycleCalls calls;
   calls.initFormatLibrary = InitFormatLibrary;
   calls.initNodeLayer = InitNodeLayer;

@@ -11,6 +11,8 @@
 // StartCore to keep the cache elsewhere.
 //
 // Wired here:
+//  - the C library's memory policy for large pictures: one arena that
+//    keeps freed picture memory for the next picture (CoreStartup.cpp);
 //  - the format library (Velmira) start and stop;
 //  - the node layer's start (KelvraNode::Initialize) and end
 //    (ClearNodeCache, KelvraNode::Shutdown);
