@@ -11,6 +11,13 @@ extern "C" void BNInstallConvertColourSlots(void) {
   BNSetSlot(BNConvert, kBNAdaptivePalette, &CAdaptivePalette);
   BNSetSlot(BNConvert, kBNPopularColors, &CPopularColors);
   BNSetSlot(BNConvert, kBNDetermineColorsToPin, &CDetermineColorsToPin);
+  BNSetSlot(BNConvert, kBNInvertColorTable, &CInvertColorTable);
+  BNSetSlot(BNConvert, kBNRGBtoIndexedNoDither, &CRGBtoIndexedNoDither);
+  BNSetSlot(BNConvert, kBNRGBtoIndexedDither, &CRGBtoIndexedDither);
+  BNSetSlot(BNConvert, kBNRGBtoIndexedOrdered, &CRGBtoIndexedOrdered);
+  BNSetSlot(BNConvert, kBNRGBtoIndexedPattern, &CRGBtoIndexedPattern);
+  BNSetSlot(BNConvert, kBNRGBtoIndexedWhite, &CRGBtoIndexedWhite);
+  BNSetSlot(BNConvert, kBNConvert666, &CConvert666);
 }
 
 namespace {
