@@ -36,13 +36,19 @@ void AveragePairs(const uint8_t* t, const uint8_t* b, uint8_t* d, int32_t pairs)
   AveragePairsTail(t, b, d, j, pairs);
 }
 
-// Sixteen sums per step, the bytes widened against zero.
-void AddRow(uint16_t* sums, const uint8_t* row, int32_t width, bool first) {
+// Sixteen column sums per step, the bytes widened against zero.
+void AddRows(uint16_t* sums, const uint8_t* row, int64_t rowBytes, uint32_t rows, int32_t width,
+             bool first) {
   const __m128i zero = _mm_setzero_si128();
   int32_t x = 0;
   for (; x + 16 <= width; x += 16) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x));
-    __m128i lo = _mm_unpacklo_epi8(v, zero), hi = _mm_unpackhi_epi8(v, zero);
+    const uint8_t* r = row + x;
+    __m128i lo = zero, hi = zero;
+    for (uint32_t y = 0; y < rows; ++y, r += rowBytes) {
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(r));
+      lo = _mm_add_epi16(lo, _mm_unpacklo_epi8(v, zero));
+      hi = _mm_add_epi16(hi, _mm_unpackhi_epi8(v, zero));
+    }
     auto* p = reinterpret_cast<__m128i*>(sums + x);
     if (!first) {
       lo = _mm_add_epi16(lo, _mm_loadu_si128(p));
@@ -51,8 +57,11 @@ void AddRow(uint16_t* sums, const uint8_t* row, int32_t width, bool first) {
     _mm_storeu_si128(p, lo);
     _mm_storeu_si128(p + 1, hi);
   }
-  for (; x < width; ++x)
-    sums[x] = uint16_t((first ? 0 : sums[x]) + row[x]);
+  AddRowsTail(sums, row, rowBytes, rows, x, width, first);
+}
+
+void ReduceRuns(const uint16_t* sums, uint8_t* out, int64_t step, int32_t count, uint32_t n) {
+  ReduceRunsTail(sums, out, step, 0, count, n);
 }
 
 } // namespace

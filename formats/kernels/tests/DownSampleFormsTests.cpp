@@ -58,14 +58,20 @@ TEST(KernelsDownSampleFormsTest, EveryWidthPhaseAndStepMatchesThePlainForm) {
           }
 }
 
-TEST(KernelsDownSampleFormsTest, NToOneFormsMatchThePlainFormAtEveryWidth) {
-  using NForm = decltype(&RefBNDownSampleNTo1);
+using NForm = decltype(&RefBNDownSampleNTo1);
+
+std::vector<NForm> NForms() {
   std::vector<NForm> forms = {&Sse2DownSampleNTo1};
   if (CpuHasAvx2())
     forms.push_back(&Avx2DownSampleNTo1);
+  return forms;
+}
+
+TEST(KernelsDownSampleFormsTest, NToOneFormsMatchThePlainFormAtEveryWidth) {
+  const std::vector<NForm> forms = NForms();
   std::mt19937 rng(761270);
   for (int width : Widths())
-    for (int n : {1, 2, 3, 4, 8})
+    for (int n : {1, 2, 3, 4, 5, 6, 7, 8, 9, 16})
       for (int layout = 0; layout < 3; ++layout) {
         // 0: exact rows; 1: row bytes 0; 2: column step 0 (falls back).
         const int dr = 1 + int(rng() % 3), cols = width * n;
@@ -86,6 +92,33 @@ TEST(KernelsDownSampleFormsTest, NToOneFormsMatchThePlainFormAtEveryWidth) {
           ASSERT_EQ(got, want) << width << " " << n << " " << layout;
         }
       }
+}
+
+// Every block sum from 0 to N x N x 255 once, so that each rounded quotient,
+// the halves and the largest sums included, is checked against the plain form.
+TEST(KernelsDownSampleFormsTest, NToOneFormsRoundEveryBlockSumAsThePlainForm) {
+  for (int n = 2; n <= 9; ++n) {
+    const int blocks = n * n * 255 + 1, cols = blocks * n;
+    std::vector<uint8_t> src(size_t(n) * cols);
+    for (int b = 0; b < blocks; ++b)
+      for (int k = 0, left = b; k < n * n; ++k) {
+        // Block b holds the sum b, filled column by column.
+        const int take = left < 255 ? left : 255;
+        const int y = k % n, x = k / n;
+        src[size_t(y) * cols + size_t(b) * n + x] = uint8_t(take);
+        left -= take;
+      }
+    std::vector<uint8_t> want(static_cast<size_t>(blocks));
+    BNPixelMemoryDesc s{src.data(), n, cols, cols, 1, 0};
+    BNPixelMemoryDesc d{want.data(), 1, blocks, blocks, 1, 0};
+    RefBNDownSampleNTo1(&s, &d, n);
+    for (NForm form : NForms()) {
+      std::vector<uint8_t> got(want.size());
+      d.data = got.data();
+      form(&s, &d, n);
+      ASSERT_EQ(got, want) << n;
+    }
+  }
 }
 
 TEST(KernelsDownSampleFormsTest, TableHoldsAVectorForm) {
