@@ -5,8 +5,13 @@
 // (bench/cachebuild-files, made there: run it first with the same count);
 // the first COUNT of them are linked into bench/mainroad-files.
 //
-// Run 1, empty cache, in a child process pinned by taskset to N cores (N =
-// the two controller threads that decode): start the core, list the
+// Usage: mainroad-compare [COUNT [N]]; COUNT defaults to 1,000 and N to
+// the threads that decode pictures, one: only the controller's first
+// thread extracts thumbnails (its second loads cached images and writes
+// store updates, which decodes no original).
+//
+// Run 1, empty cache, in a child process pinned by taskset to N cores:
+// start the core, list the
 // folder, request every thumbnail and wait until each is good and every
 // store update is written. Reference, pinned to the same N cores:
 // "vipsthumbnail -s 256" of each file under xargs -P N with
@@ -17,6 +22,7 @@
 // (goal at least 20) and run 2's decode count.
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -41,7 +47,7 @@ using namespace KelvraCore;
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-constexpr unsigned kDecodeThreads = 2; // the controller's worker threads
+constexpr unsigned kDecodeThreads = 1; // the controller's first thread
 
 std::string BenchDir() { return KELVRA_BENCH_DIR; }
 std::string Source() { return BenchDir() + "/cachebuild-files"; }
@@ -106,10 +112,10 @@ struct OursResult {
   unsigned long long decodes = 0;
 };
 
-OursResult TimeOurs(const std::string& self, const std::string& cache) {
+OursResult TimeOurs(const std::string& self, const std::string& cache, unsigned cores) {
   const std::string out = BenchDir() + "/mainroad-ours.txt";
   OursResult result;
-  if (Run("taskset -c " + CoreList(kDecodeThreads) + " '" + self + "' --ours '" + Folder() + "' '" +
+  if (Run("taskset -c " + CoreList(cores) + " '" + self + "' --ours '" + Folder() + "' '" +
           cache + "' > '" + out + "'") != 0)
     return result;
   std::ifstream in(out);
@@ -118,13 +124,13 @@ OursResult TimeOurs(const std::string& self, const std::string& cache) {
   return result;
 }
 
-double TimeVips() {
+double TimeVips(unsigned cores) {
   const std::string out = BenchDir() + "/mainroad-vips";
   fs::remove_all(out);
   fs::create_directories(out);
   const auto start = Clock::now();
   const int rc = Run("ls '" + Folder() + "'/IMG_*.jpg | VIPS_CONCURRENCY=1 taskset -c " +
-                     CoreList(kDecodeThreads) + " xargs -P " + std::to_string(kDecodeThreads) +
+                     CoreList(cores) + " xargs -P " + std::to_string(cores) +
                      " -n 1 vipsthumbnail -s 256 -o '" + out + "/%s.jpg[Q=90]'");
   const double seconds = Seconds(Clock::now() - start);
   return rc == 0 ? seconds : -1;
@@ -136,6 +142,8 @@ int main(int argc, char** argv) {
   if (argc >= 4 && std::string(argv[1]) == "--ours")
     return RunOurs(argv[2], argv[3]);
   const int count = argc >= 2 ? std::max(1, std::atoi(argv[1])) : 1000;
+  const unsigned all = std::max(1u, std::thread::hardware_concurrency());
+  const unsigned cores = argc >= 3 ? std::clamp(unsigned(std::max(1, std::atoi(argv[2]))), 1u, all) : kDecodeThreads;
   fs::remove_all(Folder());
   fs::create_directories(Folder());
   for (int n = 0; n < count; ++n) {
@@ -149,12 +157,12 @@ int main(int argc, char** argv) {
   const std::string self = fs::read_symlink("/proc/self/exe").string();
   const std::string cache = BenchDir() + "/mainroad-cache";
   fs::remove_all(cache);
-  const double vips = TimeVips();
-  const OursResult first = TimeOurs(self, cache);
-  const OursResult second = TimeOurs(self, cache);
+  const double vips = TimeVips(cores);
+  const OursResult first = TimeOurs(self, cache, cores);
+  const OursResult second = TimeOurs(self, cache, cores);
   std::printf("MainRoad/%d photos/%u cores: run 1 %.2f s (%d thumbnails), vips %.2f s, "
               "run 1 / vips %.3f (goal <= 0.5)\n",
-              count, kDecodeThreads, first.seconds, first.thumbnails, vips,
+              count, cores, first.seconds, first.thumbnails, vips,
               vips > 0 && first.seconds > 0 ? first.seconds / vips : -1.0);
   std::printf("MainRoad/%d photos: run 2 %.3f s (%d thumbnails, %llu decodes), "
               "run 1 / run 2 %.1f (goal >= 20)\n",
