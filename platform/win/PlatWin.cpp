@@ -41,6 +41,7 @@ std::vector<Window*> gRequested;
 std::map<uint32_t, std::array<int16_t, 4>> gMargins;
 std::optional<std::vector<MonitorInfo>> gTestMonitors;
 std::optional<Point> gTestMouse;
+std::optional<std::array<int16_t, 4>> gTestMargins;
 bool gTestButton = false;
 std::vector<uint32_t> gKeysDown;
 
@@ -108,6 +109,8 @@ Qt::WindowFlags FlagsFor(uint32_t cls, uint32_t attrs) {
 }
 
 std::array<int16_t, 4> Margins(const Window* w) {
+  if (gTestMargins)
+    return IsFrameless(w->windowClass) ? std::array<int16_t, 4>{0, 0, 0, 0} : *gTestMargins;
   if (w->qt != nullptr && w->qt->handle() != nullptr && w->visible) {
     const QMargins m = w->qt->frameMargins();
     std::array<int16_t, 4> a{Clamp16(-m.left()), Clamp16(-m.top()), Clamp16(m.right()),
@@ -1113,6 +1116,10 @@ void GetWindowFrameMargins(WindowRef window, int16_t* left, int16_t* top, int16_
   *top = m[1];
   *right = m[2];
   *bottom = m[3];
+}
+
+void SetFrameMarginsForTesting(std::optional<std::array<int16_t, 4>> margins) {
+  gTestMargins = margins;
 }
 
 OSStatus RepositionWindow(WindowRef window, WindowRef parent, uint32_t method) {

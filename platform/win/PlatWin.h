@@ -61,6 +61,7 @@
 #ifndef PLATFORM_WIN_PLATWIN_H
 #define PLATFORM_WIN_PLATWIN_H
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -254,6 +255,8 @@ void SizeWindow(WindowRef window, int16_t width, int16_t height, bool update);
 /// Frame minus content per side (left, top zero or negative).
 void GetWindowFrameMargins(WindowRef window, int16_t* left, int16_t* top, int16_t* right,
                            int16_t* bottom);
+/// Tests: frame margins for every titled window (nullopt: Qt's again).
+void SetFrameMarginsForTesting(std::optional<std::array<int16_t, 4>> margins);
 /// Centres the window's frame on the main monitor's work area or on the
 /// parent's frame (the main monitor without a parent).
 OSStatus RepositionWindow(WindowRef window, WindowRef parent, uint32_t method);
