@@ -300,7 +300,8 @@ void ExpectShellChangesListed(const std::string& folder, FolderView& view) {
     std::vector<std::string> present, absent;
     size_t count; // children after the change
   };
-  const size_t listed = view.Children().size();
+  size_t listed = 0;
+  ASSERT_TRUE(WaitFor([&] { return (listed = view.Children().size()) > 0; }));
   // Only the system's change notices remain: the folders are not polled.
   if (FoldersMonitor* monitor = FoldersMonitor::Get())
     monitor->StopPollTimer();
