@@ -3,7 +3,21 @@
 //
 // Nothing refers to this file's kernels but the table, so the library's users
 // link it by name (CMakeLists.txt asks the linker for BNInstallConvertColourSlots).
+#include "formats/kernels/convert/BNColourModels.h"
 #include "formats/kernels/convert/BNPalette.h"
+#include "formats/kernels/convert/ColourModelForms.h"
+
+#include "formats/kernels/memory/MemoryForms.h"
+
+namespace BNKernels {
+
+const ColourModelForms kColourModelPlain = {
+    "plain",          &RefBNHSBtoRGB,           &RefBNHSLtoRGB,        &RefBNDeepHSLtoRGB,
+    &RefBNApplyRGBMatrix, &RefBNApplyRGBMatrixDeep, &RefBNApplyCMYKMatrix, &RefBNApplyCMYKMatrixDeep};
+
+}  // namespace BNKernels
+
+using namespace BNKernels;
 
 extern "C" void BNInstallConvertColourSlots(void) {
   BNSetSlot(BNConvert, kBNCreateHistogram, &CCreateHistogram);
@@ -18,6 +32,22 @@ extern "C" void BNInstallConvertColourSlots(void) {
   BNSetSlot(BNConvert, kBNRGBtoIndexedPattern, &CRGBtoIndexedPattern);
   BNSetSlot(BNConvert, kBNRGBtoIndexedWhite, &CRGBtoIndexedWhite);
   BNSetSlot(BNConvert, kBNConvert666, &CConvert666);
+
+  const ColourModelForms& f = CpuHasAvx2() ? kColourModelAvx2 : kColourModelSse2;
+  BNSetSlot(BNConvert, kBNHSBtoRGB, f.hsbToRGB);
+  BNSetSlot(BNConvert, kBNHSLtoRGB, f.hslToRGB);
+  BNSetSlot(BNConvert, kBNDeepHSLtoRGB, f.deepHSLtoRGB);
+  BNSetSlot(BNConvert, kBNApplyRGBMatrix, f.rgbMatrix);
+  BNSetSlot(BNConvert, kBNApplyRGBMatrixDeep, f.rgbMatrixDeep);
+  BNSetSlot(BNConvert, kBNApplyCMYKMatrix, f.cmykMatrix);
+  BNSetSlot(BNConvert, kBNApplyCMYKMatrixDeep, f.cmykMatrixDeep);
+  BNSetSlot(BNConvert, kBNHSBtoRGB2, &RefBNHSBtoRGB2);
+  BNSetSlot(BNConvert, kBNCMYKtoCMY, &RefBNCMYKtoCMY);
+  BNSetSlot(BNConvert, kBNApplyRGBMatrixFloat, &RefBNApplyRGBMatrixFloat);
+  BNSetSlot(BNConvert, kBNScaleCIEToABDeep, &RefBNScaleCIEToABDeep);
+  BNSetSlot(BNConvert, kBNScaleABDeepToCIE, &RefBNScaleABDeepToCIE);
+  BNSetSlot(BNConvert, kBNScaleICCToABDeep, &RefBNScaleICCToABDeep);
+  BNSetSlot(BNConvert, kBNSampleIndexedToXYZ, &RefBNSampleIndexedToXYZ);
 }
 
 namespace {

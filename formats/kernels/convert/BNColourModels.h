@@ -1,0 +1,101 @@
+// BNColourModels.h - colour-model conversions and matrices, gradient maps and colorize, hue and
+// saturation maps, and hue-based curves (the colour half of the conversion suite).
+//
+// Samples: 8-bit 0..255, Deep 16-bit 0..32768, float 0.0..1.0. Planes are a
+// pointer to the first sample, rows, columns and row bytes (16-bit and float
+// row bytes rounded down to whole samples); counts of zero or less do
+// nothing. CMYK planes are stored inverted (full scale means no ink). Deep
+// samples above 32768 are out of range: the kernels that read a table at a
+// Deep sample read it at 32768 for them, never past the table's end.
+//
+// Call the kernels through BNConvert: the table holds the fastest form of
+// the HSB, HSL and matrix kernels this processor runs (every form gives the
+// same samples).
+#pragma once
+
+#include "formats/kernels/core/BNSuites.h"
+
+#include <stdint.h>
+
+extern "C" {
+
+enum BNConvertColourSlot {
+  kBNHSBtoRGB = 1,
+  kBNHSLtoRGB = 2,
+  kBNCMYKtoCMY = 10,
+  kBNColorizeRGB = 11,
+  kBNColorizeCMYK = 12,
+  kBNMapLabHueSat = 13,
+  kBNMapRGBHueSat2 = 14,
+  kBNHueBasedInterpolation = 15,
+  kBNDeepHSLtoRGB = 22,
+  kBNMapDeepRGBHueSat = 23,
+  kBNColorizeRGBDeep = 24,
+  kBNColorizeCMYKDeep = 25,
+  kBNApplyRGBMatrix = 26,
+  kBNApplyCMYKMatrix = 27,
+  kBNApplyRGBMatrixDeep = 28,
+  kBNApplyCMYKMatrixDeep = 29,
+  kBNSampleIndexedToXYZ = 42,
+  kBNGradientMapGray = 43,
+  kBNGradientMapRGB = 44,
+  kBNGradientMapCMYK = 45,
+  kBNGradientMapLab = 46,
+  kBNHSBtoRGB2 = 47,
+  kBNHueBasedInterpolationDeep = 48,
+  kBNMapRGBHueSat2Deep = 49,
+  kBNMapLabHueSatDeep = 52,
+  kBNScaleABDeepToCIE = 54,
+  kBNScaleCIEToABDeep = 55,
+  kBNScaleICCToABDeep = 56,
+  kBNApplyRGBMatrixFloat = 65,
+  kBNColorizeRGBFloat = 68,
+  kBNMapRGBHueSatFloat = 69,
+};
+
+// Colour models. Chunky 8-bit pixels are four bytes: byte 0 (0 on output),
+// then three components; hue runs over 0..255 for a full turn, 0 at red.
+
+/// In place: (x, hue, saturation, brightness) to (0, red, green, blue).
+void RefBNHSBtoRGB(void* pixels, int32_t count);
+/// In place: (x, hue, saturation, lightness) to (0, red, green, blue).
+void RefBNHSLtoRGB(void* pixels, int32_t count);
+/// In place: the exact hexcone in 16-bit fixed point.
+void RefBNHSBtoRGB2(void* pixels, int32_t count);
+/// In place, four 16-bit words: (x, hue 0..24576, saturation, lightness) to (0, red, green, blue).
+void RefBNDeepHSLtoRGB(void* pixels, int32_t count);
+/// In place: (C, M, Y, K) to (0, C K, M K, Y K), products of 8-bit values rounded.
+void RefBNCMYKtoCMY(void* pixels, int32_t count);
+
+/// Matrices: rows of five signed 16-bit words, coefficients in 1/1024, the
+/// fourth word unused (RGB) and an offset last, in 1/1024 of full scale
+/// (1/2048 for float). The 8-bit and Deep results are clamped to full scale.
+void RefBNApplyRGBMatrix(const void* red, const void* green, const void* blue, void* dstRed, void* dstGreen,
+                         void* dstBlue, const int16_t* matrix, int32_t rows, int32_t columns, int32_t srcRowBytes,
+                         int32_t dstRowBytes);
+void RefBNApplyRGBMatrixDeep(const void* red, const void* green, const void* blue, void* dstRed, void* dstGreen,
+                             void* dstBlue, const int16_t* matrix, int32_t rows, int32_t columns, int32_t srcRowBytes,
+                             int32_t dstRowBytes);
+void RefBNApplyRGBMatrixFloat(const void* red, const void* green, const void* blue, void* dstRed, void* dstGreen,
+                              void* dstBlue, const int16_t* matrix, int32_t rows, int32_t columns,
+                              int32_t srcRowBytes, int32_t dstRowBytes);
+/// Four rows of (cyan, magenta, yellow, black coefficient, offset) acting on ink amounts.
+void RefBNApplyCMYKMatrix(const void* cyan, const void* magenta, const void* yellow, const void* black,
+                          void* dstCyan, void* dstMagenta, void* dstYellow, void* dstBlack, const int16_t* matrix,
+                          int32_t rows, int32_t columns, int32_t srcRowBytes, int32_t dstRowBytes);
+void RefBNApplyCMYKMatrixDeep(const void* cyan, const void* magenta, const void* yellow, const void* black,
+                              void* dstCyan, void* dstMagenta, void* dstYellow, void* dstBlack, const int16_t* matrix,
+                              int32_t rows, int32_t columns, int32_t srcRowBytes, int32_t dstRowBytes);
+
+/// Lab a/b in place, every step-th 16-bit sample: signed v to ceil(v / 2) + 16384 (clamped to 0..32768).
+void RefBNScaleCIEToABDeep(void* samples, int16_t step, int32_t count);
+/// v to 2v - 32768, clamped to -32768..32767.
+void RefBNScaleABDeepToCIE(void* samples, int16_t step, int32_t count);
+/// Unsigned v to v >> 1.
+void RefBNScaleICCToABDeep(void* samples, int16_t step, int32_t count);
+/// Every index byte (column step apart within a row) becomes the 8-byte
+/// record it indexes, written densely.
+void RefBNSampleIndexedToXYZ(const uint8_t* indices, void* dst, int32_t rows, int32_t columns, int32_t srcRowBytes,
+                             int32_t srcColumnStep, const void* records);
+
+}  // extern "C"
