@@ -14,6 +14,7 @@
 #include "framework/runtime/CSymbolTable.h"
 #include "framework/runtime/CViewBuilder.h"
 #include "framework/views/CBuilders.h"
+#include "framework/windows/CDocumentWindow.h"
 #include "framework/runtime/FrameworkIDs.h"
 #include "platform/theme/PlatTheme.h"
 
@@ -217,8 +218,7 @@ using Family = CViewBuilderBase::EFamily;
 // One builder per framework view class, registered under its class name.
 struct Builders_ {
   Builders_() {
-    static const char* const kWindows[] = {"CWindow",  "CDocumentWindow", "CAlert", "CDialog",
-                                           "CFloater", "CToolbar",        "CPopup"};
+    static const char* const kWindows[] = {"CToolbar", "CPopup"};
     // clang-format off
     static const char* const kPanes[] = {
         "CScrollPane", "CScroller", "CScalePane", "CSystemControl", "CPushButton",
@@ -239,6 +239,11 @@ struct Builders_ {
     CView::GetBuilder();
     CContext::GetBuilder();
     CPane::GetBuilder();
+    CWindow::GetBuilder();
+    CDocumentWindow::GetBuilder();
+    CAlert::GetBuilder();
+    CDialog::GetBuilder();
+    CFloater::GetBuilder();
     for (const char* name : kWindows)
       builders.push_back(new CViewBuilderBase(name, Family::kWindowBuilder));
     for (const char* name : kPanes)

@@ -15,14 +15,6 @@ template <class T> CWindowBuilder<T>& BuilderOf(const char* name) {
   static CWindowBuilder<T> builder(name);
   return builder;
 }
-// The builders are registered before main, as the layout language expects.
-[[maybe_unused]] const bool kRegistered = [] {
-  BuilderOf<CDocumentWindow>("CDocumentWindow");
-  BuilderOf<CAlert>("CAlert");
-  BuilderOf<CDialog>("CDialog");
-  BuilderOf<CFloater>("CFloater");
-  return true;
-}();
 } // namespace
 
 // Document windows ------------------------------------------------------------------------
