@@ -24,6 +24,15 @@ namespace {
 // works per 128-bit lane, so the quarters are put back in order afterwards.
 // Two independent halves per step keep more loads in flight; the walk is
 // bound by memory.
+// Asks for the two cache lines kPrefetchAhead bytes after p (an address
+// only, never dereferenced).
+constexpr uintptr_t kPrefetchAhead = 2048;
+inline void PrefetchAhead(const uint8_t* p) {
+  const uintptr_t at = reinterpret_cast<uintptr_t>(p) + kPrefetchAhead;
+  _mm_prefetch(reinterpret_cast<const char*>(at), _MM_HINT_T0);
+  _mm_prefetch(reinterpret_cast<const char*>(at + 64), _MM_HINT_T0);
+}
+
 void AveragePairs(const uint8_t* t, const uint8_t* b, uint8_t* d, int32_t pairs) {
   const __m256i ones = _mm256_set1_epi8(1), two = _mm256_set1_epi16(2);
   auto sums = [&](const uint8_t* p) {
@@ -40,6 +49,11 @@ void AveragePairs(const uint8_t* t, const uint8_t* b, uint8_t* d, int32_t pairs)
   };
   int32_t j = 0;
   for (; j + 64 <= pairs; j += 64) {
+    // The two cache lines of each row a few kilobytes ahead: on a busy machine
+    // the loads wait less than on the hardware prefetcher alone. Prefetches
+    // past the rows' ends are harmless.
+    PrefetchAhead(t + 2 * j);
+    PrefetchAhead(b + 2 * j);
     const __m256i lo = half(j), hi = half(j + 32);
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + j), lo);
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + j + 32), hi);
