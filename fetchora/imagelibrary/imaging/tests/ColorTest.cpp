@@ -14,26 +14,18 @@ QString What(const PtException& e)
   return QString::fromUtf16(reinterpret_cast<const char16_t*>(e.what()));
 }
 
-// The host and engine running for one test.
+// The host and engine run for the whole program (ImagingEnvironment).
 class ColorTest : public ::testing::Test {
 protected:
-  void SetUp() override
-  {
-    const ZIBAddressProc lookup = ZIBHostInit(nullptr, nullptr, nullptr);
-    ASSERT_NE(lookup, nullptr);
-    ASSERT_TRUE(YCXInitialize(lookup, 0));
-  }
   void TearDown() override
   {
     while (PtColorMgr::_instance)
       PtColorMgr::releaseInstance();
-    YCXTerminate();
-    ZIBHostTerminate();
     YCXTesting::failNext(nullptr, 0);
   }
 };
 
-TEST(ColorGlueTest, WithoutHostTheGlueThrows)
+TEST(ColorGlueTest, WithoutHostTheGlueThrowsAndARestartLoadsItAgain)
 {
   ZIBHostTerminate();
   YCXProfile p = nullptr;
@@ -43,6 +35,11 @@ TEST(ColorGlueTest, WithoutHostTheGlueThrows)
   } catch (const KVVException& e) {
     EXPECT_STREQ(e.what(), "couldn't init CYCX");
   }
+  const int starts = ZIBHostStartCount();
+  ASSERT_NE(ZIBHostInit(nullptr, nullptr, nullptr), nullptr);
+  EXPECT_EQ(ZIBHostStartCount(), starts + 1);
+  ASSERT_EQ(CYCX::ProfileFromCode(&p, YCXCode("sRGB")), 0);
+  CYCX::UnReferenceProfile(p);
 }
 
 TEST_F(ColorTest, ManagerCountsReferences)
