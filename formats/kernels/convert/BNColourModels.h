@@ -98,4 +98,43 @@ void RefBNScaleICCToABDeep(void* samples, int16_t step, int32_t count);
 void RefBNSampleIndexedToXYZ(const uint8_t* indices, void* dst, int32_t rows, int32_t columns, int32_t srcRowBytes,
                              int32_t srcColumnStep, const void* records);
 
+// Gradient maps: each pixel takes the colour of the caller's gradient at its
+// luminance, an index 0..4096 into tables of 4097 16-bit entries (8.8 fixed
+// point, 65280 full scale). depth 16 selects Deep planes, anything else
+// 8-bit. With dither set, each pixel's index moves by -16..15 from the core's
+// noise table (then kept inside 0..4096).
+void RefBNGradientMapGray(const void* src, void* dst, int32_t rows, int32_t columns, int32_t srcRowBytes,
+                          int32_t dstRowBytes, int32_t depth, uint8_t dither, const uint16_t* table);
+void RefBNGradientMapRGB(const void* red, const void* green, const void* blue, void* dstRed, void* dstGreen,
+                         void* dstBlue, int32_t rows, int32_t columns, int32_t srcRowBytes, int32_t dstRowBytes,
+                         int32_t depth, uint8_t dither, const uint16_t* redTable, const uint16_t* greenTable,
+                         const uint16_t* blueTable);
+void RefBNGradientMapCMYK(const void* cyan, const void* magenta, const void* yellow, const void* black,
+                          void* dstCyan, void* dstMagenta, void* dstYellow, void* dstBlack, int32_t rows,
+                          int32_t columns, int32_t srcRowBytes, int32_t dstRowBytes, int32_t depth, uint8_t dither,
+                          const uint16_t* cyanTable, const uint16_t* magentaTable, const uint16_t* yellowTable,
+                          const uint16_t* blackTable);
+/// The index comes from L alone; L, a and b take their tables' entries.
+void RefBNGradientMapLab(const void* lightness, void* dstL, void* dstA, void* dstB, int32_t rows, int32_t columns,
+                         int32_t srcRowBytes, int32_t dstRowBytes, int32_t depth, uint8_t dither,
+                         const uint16_t* lTable, const uint16_t* aTable, const uint16_t* bTable);
+
+// Colorize, in place: every channel takes its table's entry at the pixel's
+// HSL lightness (min + max) / 2, for CMYK scaled by black. 8-bit tables have
+// 256 entries; Deep tables 4097, read at lightness / 8 with interpolation.
+void RefBNColorizeRGB(void* red, void* green, void* blue, const uint8_t* redTable, const uint8_t* greenTable,
+                      const uint8_t* blueTable, int32_t rows, int32_t columns, int32_t rowBytes);
+void RefBNColorizeCMYK(void* cyan, void* magenta, void* yellow, void* black, const uint8_t* cyanTable,
+                       const uint8_t* magentaTable, const uint8_t* yellowTable, const uint8_t* blackTable, int32_t rows,
+                       int32_t columns, int32_t rowBytes);
+void RefBNColorizeRGBDeep(void* red, void* green, void* blue, const uint16_t* redTable, const uint16_t* greenTable,
+                          const uint16_t* blueTable, int32_t rows, int32_t columns, int32_t rowBytes);
+void RefBNColorizeCMYKDeep(void* cyan, void* magenta, void* yellow, void* black, const uint16_t* cyanTable,
+                           const uint16_t* magentaTable, const uint16_t* yellowTable, const uint16_t* blackTable,
+                           int32_t rows, int32_t columns, int32_t rowBytes);
+/// Float colorize from a hue in degrees, a saturation and a lightness shift
+/// in per cent, in single precision; results are not clamped.
+void RefBNColorizeRGBFloat(void* red, void* green, void* blue, int16_t hue, int16_t saturation, int16_t lightness,
+                           int32_t rows, int32_t columns, int32_t rowBytes);
+
 }  // extern "C"

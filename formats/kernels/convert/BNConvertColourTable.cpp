@@ -48,6 +48,16 @@ extern "C" void BNInstallConvertColourSlots(void) {
   BNSetSlot(BNConvert, kBNScaleABDeepToCIE, &RefBNScaleABDeepToCIE);
   BNSetSlot(BNConvert, kBNScaleICCToABDeep, &RefBNScaleICCToABDeep);
   BNSetSlot(BNConvert, kBNSampleIndexedToXYZ, &RefBNSampleIndexedToXYZ);
+
+  BNSetSlot(BNConvert, kBNGradientMapGray, &RefBNGradientMapGray);
+  BNSetSlot(BNConvert, kBNGradientMapRGB, &RefBNGradientMapRGB);
+  BNSetSlot(BNConvert, kBNGradientMapCMYK, &RefBNGradientMapCMYK);
+  BNSetSlot(BNConvert, kBNGradientMapLab, &RefBNGradientMapLab);
+  BNSetSlot(BNConvert, kBNColorizeRGB, &RefBNColorizeRGB);
+  BNSetSlot(BNConvert, kBNColorizeCMYK, &RefBNColorizeCMYK);
+  BNSetSlot(BNConvert, kBNColorizeRGBDeep, &RefBNColorizeRGBDeep);
+  BNSetSlot(BNConvert, kBNColorizeCMYKDeep, &RefBNColorizeCMYKDeep);
+  BNSetSlot(BNConvert, kBNColorizeRGBFloat, &RefBNColorizeRGBFloat);
 }
 
 namespace {
