@@ -275,9 +275,9 @@ TEST(FrontEndKeys, CachedMatchesAndKeys) {
   EXPECT_EQ(std::vector<int>({id, w, h, q}), std::vector<int>({5, 160, 120, 1}));
   PtImageCacheable::ParseKey(XqvCacheKey<32>(7, reinterpret_cast<const unsigned char*>("12+abc+")), &id, &w, &h, &q);
   EXPECT_EQ(std::vector<int>({id, w, h, q}), std::vector<int>({12, 0, 0, 0}));
-  PtImageCacheable::ParseKey(
-      XqvCacheKey<32>(32, reinterpret_cast<const unsigned char*>("99999999999+-99999999999+1 (1)")), &id, &w, &h,
-      &q);
+  const std::string huge = "99999999999+-99999999999+1 (1)";
+  PtImageCacheable::ParseKey(XqvCacheKey<32>(int(huge.size()), reinterpret_cast<const unsigned char*>(huge.data())),
+                             &id, &w, &h, &q);
   EXPECT_EQ(std::vector<int>({id, w, h, q}), std::vector<int>({INT32_MAX, INT32_MIN, 1, 1}));
 
   const XqvCacheKey<16> secondary = PtImageCacheable::CreateSecondaryKey(0x01020304);
@@ -288,8 +288,8 @@ TEST(FrontEndKeys, CachedMatchesAndKeys) {
               XqvCacheKey<16>(4, reinterpret_cast<const unsigned char*>("aaaa")));
   EXPECT_TRUE(XqvCacheKey<16>(2, reinterpret_cast<const unsigned char*>("\x01\x80")) <
               XqvCacheKey<16>(2, reinterpret_cast<const unsigned char*>("\x01\x81")));
-  EXPECT_EQ(XqvCacheKey<16>(40, reinterpret_cast<const unsigned char*>("0123456789abcdef0123456789abcdef0123456789")).length(),
-            16);
+  const std::string long40(40, 'k');
+  EXPECT_EQ(XqvCacheKey<16>(40, reinterpret_cast<const unsigned char*>(long40.data())).length(), 16);
 }
 
 TEST(FrontEndErrors, ImageExceptionTextAndCopies) {
