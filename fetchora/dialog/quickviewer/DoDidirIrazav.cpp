@@ -458,9 +458,16 @@ DoDidirIrazav::~DoDidirIrazav() {
   if (mLoadingNote && mLoadingNote->isVisible())
     mLoadingNote->hide();
   deleteTempDirTree();
+  // The device's folder items give their references back while the
+  // plug-ins are still loaded: before the worker's shut-down unloads them.
+  mStopLoading.store(1);
+  mFolderToExpand = nullptr;
+  for (auto& [folder, fetched] : mChosenFolders)
+    if (folder.mediaItem)
+      folder.mediaItem->Release();
+  mChosenFolders.clear();
   delete mMobileFolderDialog;
   mMobileFolderDialog = nullptr;
-  mStopLoading.store(1);
   if (mWorker) {
     mWorker->startOperation(eQuixOpShutdown);
     closeLink();
@@ -470,10 +477,6 @@ DoDidirIrazav::~DoDidirIrazav() {
   } else {
     closeLink();
   }
-  for (auto& [folder, fetched] : mChosenFolders)
-    if (folder.mediaItem)
-      folder.mediaItem->Release();
-  mChosenFolders.clear();
   // The grid asks the dialog about itself as it goes: it goes while the
   // dialog is still whole, taking its menu handler along.
   delete mGrid;
@@ -890,14 +893,12 @@ void DoDidirIrazav::slotSelectFoldersClicked() {
     return;
   }
   mSelectingFolders = true;
-  mCancelAcquire.store(1);
   mStopLoading.store(1);
   const int result = mTestAnswer != -2 ? (mTestAnswer == 0 ? QDialog::Accepted : QDialog::Rejected)
                                        : mMobileFolderDialog->exec();
   if (result != QDialog::Accepted) {
     mDeviceCombo->setEnabled(true);
     if (mGrid->getGridMediaCount() > 0) {
-      mCancelAcquire.store(0);
       mStopLoading.store(0);
       startOperation(eQuixOpLoadThumbnails);
     } else {

@@ -194,9 +194,9 @@ void DoDidirIrazav::layOutAdvanced(bool fromStandard) {
   mOptionsFrame->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
 
   mFiltersWidget->setVisible(mFiltersOffered);
-  for (QWidget* w : std::initializer_list<QWidget*>{mLeftFrame, mGrid, mStandardButton,
-                                                    mGetPhotoButton, mCancelButton, mSeparator,
-                                                    mLabelAdvance})
+  for (QWidget* w : std::initializer_list<QWidget*>{mLeftFrame, mSourceGroup, mGrid,
+                                                    mStandardButton, mGetPhotoButton,
+                                                    mCancelButton, mSeparator, mLabelAdvance})
     w->show();
   // The sections the sink hid stay hidden.
   mLocationGroup->setVisible(!mSectionHidden[kOrderLocationSection]);

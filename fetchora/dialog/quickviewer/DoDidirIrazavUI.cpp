@@ -76,6 +76,8 @@ void DoDidirIrazav::constructUI(bool firstHalf) {
 }
 
 void DoDidirIrazav::createMobileFolderDialog() {
+  // The worker no longer expands a folder of the old chooser.
+  mFolderToExpand = nullptr;
   delete mMobileFolderDialog;
   mMobileFolderDialog = new PtSelectMobileFolderDialog(this);
   connect(mMobileFolderDialog, &PtSelectMobileFolderDialog::signalFolderExpanded, this,

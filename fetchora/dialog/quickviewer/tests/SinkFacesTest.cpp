@@ -369,6 +369,11 @@ TEST_F(SinkFaces, StandardLayoutPutsTheSourceBesideTheSettingsAndLabelsBesideFie
   EXPECT_FALSE(d->findChild<QWidget*>(QStringLiteral("quickviewer.downloadNow"))->isHidden());
   EXPECT_TRUE(d->findChild<QWidget*>(QStringLiteral("quickviewer.getphoto"))->isHidden());
   EXPECT_TRUE(source->isHidden());
+  // and back: the source area and the buttons return.
+  d->switchToMode(eQuickViewerAdvanced, true);
+  EXPECT_FALSE(source->isHidden());
+  EXPECT_FALSE(d->findChild<QWidget*>(QStringLiteral("quickviewer.getphoto"))->isHidden());
+  EXPECT_TRUE(d->findChild<QWidget*>(QStringLiteral("Auto Ingest"))->isHidden());
 }
 
 TEST_F(SinkFaces, DecliningTheCustomGroupWarningKeepsTheAdvancedLayout) {
