@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "fetchora/imagelibrary/imaging/PtImageFile.h"
 #include "fetchora/imagelibrary/media/PtMediaMetadata.h"
 #include "fetchora/imagelibrary/metadata/MDEntry.h"
 #include "fetchora/imagelibrary/metadata/MDInterchange.h"
@@ -83,35 +84,6 @@ bool ReadPair(const std::string& text, long long& num, long long& den) {
   num = n;
   den = d;
   return true;
-}
-
-// The ICC profile's description ('desc' tag, its ASCII text), or empty.
-// STAND-IN for the image-file services' profile name.
-QString ProfileDescription(_t_MetadataPool* pool) {
-  uint8_t* bytes = nullptr;
-  int32_t length = 0, owned = 0;
-  if (MDGetICCProfileEx(pool, &bytes, &length, &owned) != 0 || bytes == nullptr)
-    return QString();
-  QString name;
-  if (length >= 132) {
-    const uint32_t count = GetUns32BE(bytes + 128);
-    for (uint64_t i = 0; i < count && 132 + 12 * (i + 1) <= static_cast<uint64_t>(length); ++i) {
-      const uint8_t* entry = bytes + 132 + 12 * i;
-      if (std::memcmp(entry, "desc", 4) != 0)
-        continue;
-      const uint64_t offset = GetUns32BE(entry + 4), size = GetUns32BE(entry + 8);
-      if (offset + size > static_cast<uint64_t>(length) || size < 12 || std::memcmp(bytes + offset, "desc", 4) != 0)
-        break;
-      const uint64_t textLength = GetUns32BE(bytes + offset + 8);
-      if (textLength > 0 && 12 + textLength <= size)
-        name = QString::fromLatin1(reinterpret_cast<const char*>(bytes + offset + 12),
-                                   static_cast<qsizetype>(strnlen(reinterpret_cast<const char*>(bytes + offset + 12), textLength)));
-      break;
-    }
-  }
-  if (owned != 0)
-    MDBasicFree(bytes);
-  return name;
 }
 
 } // namespace
@@ -417,7 +389,7 @@ QString PtMediaMetadata::getColorProfileName() const {
   std::string text;
   if (getText(kXMP_NS_Tessaline, "ICCProfile", text) && !text.empty())
     return Utf8(text);
-  const QString name = ProfileDescription(mPool);
+  const QString name = PtImageFile::getProfileName(mPool);
   if (!name.isEmpty())
     return name;
   return Localised("$$$/Fetchora/Metadata/UntaggedColorProfile=Untagged");

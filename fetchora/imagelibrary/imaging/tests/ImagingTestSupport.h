@@ -84,3 +84,14 @@ inline QByteArray MakeJpeg(int width, int height, const Bytes& rgb, const QStrin
     return QByteArray();
   return ReadFile(jpg);
 }
+
+// Pixels (channels bytes each, top row first) encoded through the JPEG pixel
+// writer at a quality index.
+QByteArray EncodeJpeg(int width, int height, int channels, const Bytes& pixels, int quality = 12);
+
+// The JPEG with an EXIF block after its start marker: an orientation (0:
+// none) and, when given, an embedded thumbnail.
+QByteArray WithExif(const QByteArray& jpeg, int orientation, const QByteArray& thumbnail = QByteArray());
+
+// A gradient of channels bytes per pixel.
+Bytes Gradient(int width, int height, int channels);

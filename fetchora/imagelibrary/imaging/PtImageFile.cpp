@@ -1,0 +1,699 @@
+// PtImageFile.cpp - the image-file services and their free operations (fit, resample, pixmaps, profiles).
+#include "fetchora/imagelibrary/imaging/PtImageFile.h"
+
+#include "fetchora/imagelibrary/imaging/PtColorMgr.h"
+#include "fetchora/imagelibrary/imaging/PtPixelStream.h"
+#include "fetchora/imagelibrary/media/PtMediaMetadata.h"
+#include "fetchora/imagelibrary/media/VQPluginSupport.h"
+#include "fetchora/imagelibrary/metadata/MDEntry.h"
+#include "fetchora/imagelibrary/metadata/MDLibrary.h"
+#include "fetchora/imagelibrary/metadata/MDStream.h"
+#include "fetchora/imagelibrary/metadata/MDThumb.h"
+#include "fetchora/imagelibrary/pixels/PtResize.h"
+#include "fetchora/ptplatform/gui/PtDate.h"
+#include "fetchora/ptplatform/gui/PtPixmap.h"
+#include "fetchora/ptplatform/gui/PtZString.h"
+#include "fetchora/ptplatform/public/includes/PtMutex.h"
+#include "fetchora/shell/PtImagingStatics.h"
+#include "fetchora/support/ZQExceptions.h"
+#include "fetchora/support/ZQStream.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QRandomGenerator>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+using ZIB_T_NMT::CYCX;
+
+namespace ImageLibrary {
+
+PtMutex& pluginReadLock()
+{
+  return gImagingLocks[0];
+}
+
+PtMutex& colorEngineLock()
+{
+  return gImagingLocks[1];
+}
+
+} // namespace ImageLibrary
+
+namespace {
+
+// Decoded pictures larger than this many bytes are not made.
+constexpr int64_t kMaxPixmapBytes = int64_t(1) << 30;
+
+// The engine's calibrated-CMYK description: the press the built-in CMYK
+// profile characterises (it is not read: the profile is fixed).
+const YCXCalCMYK kCalCMYK{};
+
+QString Localised(const char* key)
+{
+  return PtZString::getZString(QString::fromLatin1(key));
+}
+
+// The monitor's profile from the colour manager, or an empty one.
+PtColorProfile MonitorProfile()
+{
+  PtColorProfile monitor;
+  try {
+    if (PtColorMgr* manager = PtColorMgr::getInstance()) {
+      monitor = manager->getMainMonitorProfile();
+      PtColorMgr::releaseInstance();
+    }
+  } catch (const PtExColor&) {
+  } catch (const KVVException&) {
+  }
+  return monitor;
+}
+
+// Converts rows of interleaved pixels in place from one profile to another;
+// false when the engine cannot (the pixels stay as they are).
+bool ConvertRows(const PtColorProfile& from, const PtColorProfile& to, uint8_t* rows, int64_t rowBytes,
+                 int32_t width, int32_t height, uint32_t inPacking, uint32_t outPacking, uint8_t* outRows = nullptr,
+                 int64_t outRowBytes = 0)
+{
+  if (from.isEmpty() || to.isEmpty())
+    return false;
+  try {
+    PtColorTransform plain, optimized;
+    YCXTransform t = nullptr, o = nullptr;
+    if (CYCX::MakeColorTransform(&t, from.get(), to.get(), 0, nullptr) != 0)
+      return false;
+    plain.assignOwnership(t);
+    if (CYCX::OptimizeTransform(&o, t, nullptr) != 0)
+      return false;
+    optimized.assignOwnership(o);
+    for (int32_t y = 0; y < height; ++y) {
+      uint8_t* in = rows + y * rowBytes;
+      uint8_t* out = outRows ? outRows + y * outRowBytes : in;
+      if (CYCX::ApplyTransform(o, in, out, width, inPacking, outPacking, nullptr) != 0)
+        return false;
+    }
+    return true;
+  } catch (const KVVException&) {
+    return false;
+  }
+}
+
+QString Lower(const char* text)
+{
+  return QString::fromUtf8(text).toLower();
+}
+
+// An extension list of the plug-in library: (entry)(null) gives the size,
+// (entry)(zeroed buffer of that size) the list.
+template <typename Call>
+QString ExtensionList(Call call)
+{
+  const int32_t size = call(nullptr);
+  if (size <= 0 || size > (1 << 20))
+    return QStringLiteral("");
+  std::vector<char> buffer(static_cast<size_t>(size) + 1, '\0');
+  call(buffer.data());
+  return Lower(buffer.data());
+}
+
+bool PluginLibraryPresent()
+{
+  for (const char* name : {"VQPlugin_VQADInit", "VQPlugin_VQADFindReader", "VQPlugin_VQADGetExtns"})
+    if (VQPluginSupport::entry(name))
+      return true;
+  return false;
+}
+
+} // namespace
+
+//===-- Free operations ---------------------------------------------------------------===//
+
+void computeNewDimensions(int sourceWidth, int sourceHeight, int boxWidth, int boxHeight, int& width, int& height)
+{
+  if (boxWidth <= 0 && boxHeight <= 0) {
+    width = sourceWidth;
+    height = sourceHeight;
+    return;
+  }
+  if (sourceWidth <= 0 || sourceHeight <= 0 || boxHeight <= 0 || boxWidth <= 0) {
+    width = std::max(boxWidth, 1);
+    height = std::max(boxHeight, 1);
+    return;
+  }
+  if (double(sourceWidth) / sourceHeight > double(boxWidth) / boxHeight) {
+    width = boxWidth;
+    height = std::max(1, static_cast<int>(int64_t(sourceHeight) * boxWidth / sourceWidth));
+  } else {
+    width = std::max(1, static_cast<int>(int64_t(sourceWidth) * boxHeight / sourceHeight));
+    height = boxHeight;
+  }
+}
+
+bool resamplePixelBuffer(const PtPixelBuffer& source, int width, int height, bool keepPlanar,
+                         PtPixelBuffer& destination)
+{
+  if (source.isEmpty() || !source.isPlanar())
+    return false;
+  int w = 0, h = 0;
+  computeNewDimensions(source.width(), source.height(), width, height, w, h);
+  const bool same = (source.width() == w && source.height() <= h) || (source.height() == h && source.width() <= w);
+  PtPixelBuffer planar;
+  if (same) {
+    planar = source;
+  } else {
+    planar.initPlanar(source.colorSpace(), w, h, source.channels(), source.bitsPerChannel());
+    if (planar.isEmpty())
+      return false;
+    ResamplePixelBuffer(source, planar, source.width() < w ? kResizeGrow : kResizeShrink);
+  }
+  if (keepPlanar) {
+    destination = planar;
+    return true;
+  }
+  if (planar.channels() != 4 || planar.bitsPerChannel() != 8)
+    return false;
+  PtPixelBuffer chunky;
+  chunky.initChunky(planar.colorSpace(), planar.width(), planar.height(), 4, 8);
+  if (chunky.isEmpty())
+    return false;
+  Interleave4to4PixelBuffer(planar, chunky);
+  destination = chunky;
+  return true;
+}
+
+bool fillPixmapFromPixelBuffer(const PtPixelBuffer& buffer, PtPixmap& pixmap)
+{
+  if (buffer.isEmpty() || buffer.isPlanar() || buffer.channels() != 4 || buffer.bitsPerChannel() != 8)
+    return false;
+  const int w = buffer.width(), h = buffer.height();
+  if (w <= 0 || h <= 0 || int64_t(PtPixmap::strideFor(w, 24)) * h > kMaxPixmapBytes)
+    return false;
+  PtPixmap out(w, h, 24);
+  if (out.isNull())
+    return false;
+  for (int i = 0; i < h; ++i) {
+    const uint8_t* src = buffer.getRowPtr(h - 1 - i);
+    uint8_t* dst = out.getRowPtr(i);
+    for (int x = 0; x < w; ++x) {
+      dst[3 * x] = src[4 * x + 3];
+      dst[3 * x + 1] = src[4 * x + 2];
+      dst[3 * x + 2] = src[4 * x + 1];
+    }
+  }
+  pixmap = out;
+  return true;
+}
+
+bool resamplePixelBufferToPixmap(const PtPixelBuffer& buffer, const PtColorProfile* profile, int width, int height,
+                                 PtPixmap& pixmap)
+{
+  PtPixelBuffer chunky;
+  if (!resamplePixelBuffer(buffer, width, height, false, chunky))
+    return false;
+  {
+    PtMutexLocker lock(ImageLibrary::colorEngineLock());
+    PtColorProfile source;
+    if (profile && !profile->isEmpty()) {
+      source = *profile;
+    } else {
+      YCXProfile srgb = nullptr;
+      try {
+        if (CYCX::ProfileFromCode(&srgb, YCXCode("sRGB")) == 0)
+          source.assignOwnership(srgb);
+      } catch (const KVVException&) {
+      }
+    }
+    const PtColorProfile monitor = MonitorProfile();
+    ConvertRows(source, monitor, chunky.getRowPtr(0), chunky.rowBytes(), chunky.width(), chunky.height(),
+                YCXCode("prgb"), YCXCode("prgb"));
+  }
+  return fillPixmapFromPixelBuffer(chunky, pixmap);
+}
+
+bool getProfile(_t_MetadataPool* record, int32_t model, PtColorProfile& profile, bool& embedded)
+{
+  embedded = false;
+  PtMutexLocker lock(ImageLibrary::colorEngineLock());
+  try {
+    uint8_t* bytes = nullptr;
+    int32_t length = 0, owned = 0;
+    YCXProfile made = nullptr;
+    if (record && MDGetICCProfileEx(record, &bytes, &length, &owned) == 0 && bytes && length > 0) {
+      const YCXError e = CYCX::MakeBufferProfile(&made, bytes, static_cast<uint32_t>(length));
+      if (owned)
+        MDBasicFree(bytes);
+      if (e == 0) {
+        profile.assignOwnership(made);
+        embedded = true;
+        return true;
+      }
+    }
+    YCXError e;
+    if (model == 2)
+      e = CYCX::MakeCalCMYK(&made, &kCalCMYK);
+    else if (model == 4)
+      e = CYCX::ProfileFromCode(&made, YCXCode("LD50"));
+    else
+      e = CYCX::ProfileFromCode(&made, YCXCode("sRGB"));
+    if (e != 0)
+      return false;
+    profile.assignOwnership(made);
+    return true;
+  } catch (const KVVException&) {
+    return false;
+  }
+}
+
+//===-- PtImageFile --------------------------------------------------------------------===//
+
+void PtImageFile::computeNewDimensions(int sourceWidth, int sourceHeight, int boxWidth, int boxHeight, int& width,
+                                       int& height)
+{
+  ::computeNewDimensions(sourceWidth, sourceHeight, boxWidth, boxHeight, width, height);
+}
+
+bool PtImageFile::pixelBufferFromPixmap(const PtPixmap& pixmap, PtPixelBuffer& buffer)
+{
+  if (pixmap.isNull() || pixmap.getBitsPerPixel() != 24)
+    return false;
+  const int w = pixmap.width(), h = pixmap.height();
+  PtPixelBuffer out;
+  out.initPlanar(PtPixelBuffer::kColorSpaceRGB, w, h, 4, 8);
+  if (out.isEmpty())
+    return false;
+  for (int y = 0; y < h; ++y) {
+    const uint8_t* bgr = pixmap.getRowPtr(h - 1 - y);
+    uint8_t* planes[4];
+    for (int c = 0; c < 4; ++c)
+      planes[c] = out.getChannelPtr(c) + int64_t(y) * out.rowBytes();
+    for (int x = 0; x < w; ++x) {
+      planes[0][x] = 255;
+      planes[1][x] = bgr[3 * x + 2];
+      planes[2][x] = bgr[3 * x + 1];
+      planes[3][x] = bgr[3 * x];
+    }
+  }
+  buffer = out;
+  return true;
+}
+
+bool PtImageFile::pixmapFromPixelBuffer(const PtPixelBuffer& buffer, int width, int height, PtPixmap& pixmap)
+{
+  if (buffer.isEmpty() || buffer.width() <= 0 || buffer.height() <= 0)
+    return false;
+  try {
+    return resamplePixelBufferToPixmap(buffer, nullptr, width, height, pixmap);
+  } catch (...) {
+    return false;
+  }
+}
+
+bool PtImageFile::loadJPEGFromBuffer(const PtSmartPointer<XqvBuffer>& buffer, PtPixmap& pixmap)
+{
+  if (!buffer || buffer->count() <= 0)
+    return false;
+  _t_ZQStmRec* source = CharVecZQStmOpen(const_cast<uint8_t*>(buffer->bytes()), buffer->count(), true);
+  if (!source)
+    return false;
+  ImageInfoRec_t info{};
+  GetImageFileFormat(source, "", &info);
+  _t_ZQStmRec* pixels = OpenPixelRdStm(source, &info, 8);
+  bool ok = pixels != nullptr;
+  const int w = info.width, h = info.height, channels = info.channels;
+  ok = ok && w > 0 && h > 0 && (channels == 1 || channels == 3 || channels == 4) &&
+       int64_t(PtPixmap::strideFor(w, 24)) * h <= kMaxPixmapBytes;
+  PtPixmap out;
+  if (ok) {
+    out.init(w, h, 24);
+    ok = !out.isNull();
+  }
+  if (ok) {
+    constexpr int kChunkRows = 128;
+    std::vector<uint8_t> chunk(size_t(w) * channels * kChunkRows);
+    std::vector<uint8_t> rgb(size_t(w) * 3 * kChunkRows);
+    // CMYK converts as the pixel loader does: the calibrated CMYK to sRGB.
+    PtColorProfile cmyk, srgb;
+    if (channels == 4) {
+      bool embedded = false; // getProfile takes the colour-engine lock itself
+      getProfile(nullptr, 2, cmyk, embedded);
+      getProfile(nullptr, 0, srgb, embedded);
+    }
+    for (int top = 0; ok && top < h; top += kChunkRows) {
+      const int rows = std::min(kChunkRows, h - top);
+      const size_t want = size_t(w) * channels * rows;
+      if (PixelStreamRead(chunk.data(), 1, want, pixels) != want || (pixels->flags & kZQStmError)) {
+        ok = false;
+        break;
+      }
+      const size_t count = size_t(w) * rows;
+      if (channels == 3) {
+        std::memcpy(rgb.data(), chunk.data(), count * 3);
+      } else if (channels == 1) {
+        for (size_t i = 0; i < count; ++i)
+          rgb[3 * i] = rgb[3 * i + 1] = rgb[3 * i + 2] = chunk[i];
+      } else {
+        bool converted = false;
+        {
+          PtMutexLocker lock(ImageLibrary::colorEngineLock());
+          converted = ConvertRows(cmyk, srgb, chunk.data(), int64_t(w) * 4, w, rows, YCXCode("cmyk"),
+                                  YCXCode("rgb "), rgb.data(), int64_t(w) * 3);
+        }
+        if (!converted) {
+          // No engine: inverted inks multiplied out.
+          for (size_t i = 0; i < count; ++i)
+            for (int c = 0; c < 3; ++c)
+              rgb[3 * i + c] = static_cast<uint8_t>(chunk[4 * i + c] * chunk[4 * i + 3] / 255);
+        }
+      }
+      for (int r = 0; r < rows; ++r) {
+        uint8_t* dst = out.getRowPtr(h - 1 - (top + r));
+        const uint8_t* src = rgb.data() + size_t(r) * w * 3;
+        for (int x = 0; x < w; ++x) {
+          dst[3 * x] = src[3 * x + 2];
+          dst[3 * x + 1] = src[3 * x + 1];
+          dst[3 * x + 2] = src[3 * x];
+        }
+      }
+    }
+  }
+  if (pixels && ClosePixelStream(pixels) != 0)
+    ok = false;
+  ZQGuard([&] { source->procs->fClose(source); }, [](int32_t, const char*) {});
+  if (ok)
+    pixmap = out;
+  return ok;
+}
+
+bool PtImageFile::savePixelsToStmAsJpeg(const PtPixmap& pixmap, _t_ZQStmRec* stream, int quality)
+{
+  if (pixmap.isNull() || pixmap.getBitsPerPixel() != 24 || !stream)
+    return false;
+  const int w = pixmap.width(), h = pixmap.height();
+  if (int64_t(w) * h * 3 > kMaxPixmapBytes)
+    return false;
+  ImageInfoRec_t info{};
+  info.format = kPixFormatJPEG;
+  info.width = w, info.height = h, info.channels = 3, info.bytesPerChannel = 1;
+  info.colorModel = kPixModelRGB;
+  info.quality = quality;
+  _t_ZQStmRec* writer = OpenPixelWrStm(stream, &info);
+  if (!writer)
+    return false;
+  std::vector<uint8_t> rgb(size_t(w) * h * 3);
+  for (int y = 0; y < h; ++y) {
+    const uint8_t* bgr = pixmap.getRowPtr(h - 1 - y);
+    uint8_t* dst = rgb.data() + size_t(y) * w * 3;
+    for (int x = 0; x < w; ++x) {
+      dst[3 * x] = bgr[3 * x + 2];
+      dst[3 * x + 1] = bgr[3 * x + 1];
+      dst[3 * x + 2] = bgr[3 * x];
+    }
+  }
+  bool ok = ZQGuard([&] { return writer->procs->fWrite(rgb.data(), 1, rgb.size(), writer) == rgb.size(); },
+                    [](int32_t, const char*) { return false; });
+  ok = ok && !(writer->flags & kZQStmError);
+  if (ClosePixelStream(writer) != 0)
+    ok = false;
+  return ok;
+}
+
+bool PtImageFile::saveJPEGToBuffer(const PtPixmap& pixmap, PtSmartPointer<XqvBuffer>& buffer)
+{
+  PtSmartPointer<XqvBuffer> made;
+  _t_ZQStmRec* stream = openWrStmOnPtBuffer(&made);
+  if (!stream)
+    return false;
+  bool ok = savePixelsToStmAsJpeg(pixmap, stream, 0);
+  if (ClosePixelStream(stream) != 0)
+    ok = false;
+  if (!ok || !made)
+    return false;
+  buffer = made;
+  return true;
+}
+
+bool PtImageFile::saveToJpeg(const QImage& image, const QString& path, int quality)
+{
+  if (image.isNull() || path.isEmpty())
+    return false;
+  const QImage argb = image.depth() == 32 ? image : image.convertToFormat(QImage::Format_RGB32);
+  if (argb.width() > 65535 || argb.height() > 65535)
+    return false;
+  // A new name beside the target, created exclusively with the usual mode.
+  const QByteArray target = QFile::encodeName(path);
+  QByteArray temporary;
+  int fd = -1;
+  for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {
+    temporary = target + ".tmp" + QByteArray::number(QRandomGenerator::global()->generate(), 16);
+    fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  }
+  if (fd < 0)
+    return false;
+  ::close(fd);
+  int32_t word = 0;
+  _t_ZQStmRec* file = nullptr;
+  bool ok = MDOpenStreamToFilePath(temporary.constData(), &word, &file) == 0 && file;
+  if (ok) {
+    ImageInfoRec_t info{};
+    info.format = kPixFormatJPEG;
+    info.width = argb.width(), info.height = argb.height(), info.channels = 3, info.bytesPerChannel = 1;
+    info.colorModel = kPixModelRGB;
+    info.quality = quality + 1;
+    _t_ZQStmRec* writer = OpenPixelWrStm(file, &info);
+    ok = writer != nullptr;
+    if (ok) {
+      std::vector<uint8_t> row(size_t(argb.width()) * 3);
+      ok = ZQGuard(
+          [&] {
+            for (int y = 0; y < argb.height(); ++y) {
+              const auto* px = reinterpret_cast<const QRgb*>(argb.constScanLine(y));
+              for (int x = 0; x < argb.width(); ++x) {
+                row[3 * x] = static_cast<uint8_t>(qRed(px[x]));
+                row[3 * x + 1] = static_cast<uint8_t>(qGreen(px[x]));
+                row[3 * x + 2] = static_cast<uint8_t>(qBlue(px[x]));
+              }
+              writer->procs->fWrite(row.data(), 1, row.size(), writer);
+              if (writer->flags & kZQStmError)
+                return false;
+            }
+            return true;
+          },
+          [](int32_t, const char*) { return false; });
+      if (ClosePixelStream(writer) != 0)
+        ok = false;
+    }
+    if (MDCloseStream(word, file) != 0)
+      ok = false;
+  }
+  if (ok)
+    ok = ::rename(temporary.constData(), target.constData()) == 0;
+  if (!ok)
+    ::unlink(temporary.constData());
+  return ok;
+}
+
+bool PtImageFile::getThumbnailQuick(const QString& path, PtPixmap& pixmap, int& width, int& height)
+{
+  if (width == 0)
+    width = 160;
+  if (height == 0)
+    height = 160;
+  _t_MetadataPool pool{};
+  InitMDPool(&pool);
+  PtPixmap decoded;
+  bool found = false;
+  if (MDGetMetadataFromFilePath(QFile::encodeName(path).constData(), &pool) == 0) {
+    const uint8_t* bytes = nullptr;
+    int32_t length = 0, rotated = 0, w = 0, h = 0;
+    if (MDGetThumbnailEx(&pool, &bytes, &length, &rotated, &w, &h) == 0 && length >= 0 && bytes) {
+      found = loadJPEGFromBuffer(XqvBuffer::Create(length, bytes), decoded);
+      if (rotated)
+        MDBasicFree(const_cast<uint8_t*>(bytes));
+    }
+  }
+  MDDestroyMetadata(&pool);
+  if (!found)
+    return false;
+  PtPixelBuffer planar;
+  return pixelBufferFromPixmap(decoded, planar) && pixmapFromPixelBuffer(planar, width, height, pixmap);
+}
+
+bool PtImageFile::getThumbnailQuickAndDateTime(const QString& path, PtPixmap& pixmap, int& width, int& height,
+                                               long long& date)
+{
+  if (width == 0)
+    width = 160;
+  if (height == 0)
+    height = 160;
+  PtMediaMetadata metadata(path);
+  if (!metadata.isValid())
+    return false;
+  PtDate when;
+  date = metadata.getDateTime(when) ? when.localTime64() : 0;
+  _t_MetadataPool* pool = metadata.getMDPool();
+  const uint8_t* bytes = nullptr;
+  int32_t length = 0, rotated = 0, w = 0, h = 0;
+  PtPixmap decoded;
+  bool found = false;
+  if (MDGetThumbnailEx(pool, &bytes, &length, &rotated, &w, &h) == 0 && length >= 0 && bytes) {
+    found = loadJPEGFromBuffer(XqvBuffer::Create(length, bytes), decoded);
+    if (rotated)
+      MDBasicFree(const_cast<uint8_t*>(bytes));
+  }
+  if (!found)
+    return false;
+  PtPixelBuffer planar;
+  return pixelBufferFromPixmap(decoded, planar) && pixmapFromPixelBuffer(planar, width, height, pixmap);
+}
+
+bool PtImageFile::getThumbnailDateTime(const QString& path, long long& date)
+{
+  PtMediaMetadata metadata(path);
+  if (!metadata.isValid())
+    return false;
+  PtDate when;
+  date = metadata.getDateTime(when) ? when.localTime64() : 0;
+  return true;
+}
+
+void PtImageFile::getMetadata(const QString& path, long long& date, float& fNumber, float& exposureTime,
+                              QString& exposureTimeText, float& exposureBias, long& isoSpeed, QString& brightness,
+                              QString& lens, float& focalLength, int& width, int& height, double& resolution,
+                              QString& profileName, QString& whiteBalance, QString& imageUniqueId, QString& author,
+                              QString& headline, QString& urgency, QString& title, QString& preservedFileName)
+{
+  PtMediaMetadata metadata(path);
+  if (!metadata.isValid())
+    return;
+  PtDate when;
+  date = metadata.getDateTime(when) ? when.localTime64() : 0;
+  fNumber = metadata.getFStop();
+  exposureTime = metadata.getExposureTime();
+  exposureTimeText = metadata.getExposureTimeRational();
+  exposureBias = metadata.getExposureBias();
+  isoSpeed = metadata.getISOSpeed();
+  brightness = metadata.getBrightnessValue();
+  lens = metadata.getLens();
+  focalLength = metadata.getFocalLength();
+  width = metadata.getPropWidth();
+  height = metadata.getPropHeight();
+  double x = 0, y = 0;
+  resolution = metadata.getResolutionInDPI(x, y) ? x : 0;
+  profileName = metadata.getColorProfileName();
+  whiteBalance = metadata.getWhiteBalance();
+  imageUniqueId = metadata.getImageUniqueId();
+  author = metadata.getAuthor();
+  headline = metadata.getHeadline();
+  urgency = metadata.getUrgency();
+  title = metadata.getTitle();
+  preservedFileName = metadata.getPreservedFileName();
+}
+
+bool PtImageFile::loadImageForDisplay(const QString& path, int width, int height, PtPixmap& pixmap)
+{
+  int32_t word = 0;
+  _t_ZQStmRec* stream = nullptr;
+  if (MDOpenStreamFromFilePath(QFile::encodeName(path).constData(), &word, &stream) != 0 || !stream)
+    return false;
+  bool ok = false;
+  try {
+    PtMediaMetadata metadata;
+    PtPixelBuffer planar, chunky;
+    ok = loadPixelsFromImageStm(stream, path, planar, metadata, width, height) &&
+         resamplePixelBuffer(planar, width, height, false, chunky) && fillPixmapFromPixelBuffer(chunky, pixmap);
+  } catch (...) {
+    ok = false;
+  }
+  MDCloseStream(word, stream);
+  return ok;
+}
+
+bool PtImageFile::loadImageForEdit(const QString& path, PtPixelBuffer& buffer, PtMediaMetadata& metadata)
+{
+  int32_t word = 0;
+  _t_ZQStmRec* stream = nullptr;
+  if (MDOpenStreamFromFilePath(QFile::encodeName(path).constData(), &word, &stream) != 0 || !stream)
+    return false;
+  bool ok = false;
+  try {
+    ok = loadPixelsFromImageStm(stream, path, buffer, metadata, 0, 0);
+  } catch (...) {
+    ok = false;
+  }
+  MDCloseStream(word, stream);
+  return ok;
+}
+
+QString PtImageFile::getDynamicExtensions()
+{
+  if (!PluginLibraryPresent())
+    return QString();
+  auto entry = VQPluginSupport::proc<VQADGetExtnsProc>("VQPlugin_VQADGetExtns");
+  if (!entry)
+    return QStringLiteral("");
+  return ExtensionList([&](char* buffer) { return entry(buffer); });
+}
+
+QString PtImageFile::getTGLSupportedExtensions()
+{
+  auto entry = VQPluginSupport::proc<VQADGetExtnsForReaderProc>("VQPlugin_VQADGetExtnsForReader");
+  VQADReader* reader = VQPluginSupport::findReader(QStringLiteral("dcr"));
+  if (!entry || !reader)
+    return QStringLiteral("");
+  return ExtensionList([&](char* buffer) { return entry(reader, buffer); });
+}
+
+QString PtImageFile::getProfileName(_t_MetadataPool* record)
+{
+  if (!record)
+    return QString();
+  const int32_t format = record->colorMode;
+  const int32_t model = format == kMDColorCMYK ? 2 : format == kMDColorRGBA ? 1 : format == kMDColorGray ? 3 : 0;
+  PtColorProfile profile;
+  bool embedded = false;
+  if (!getProfile(record, model, profile, embedded))
+    return QString();
+  if (embedded || format == kMDColorSRGB) {
+    PtMutexLocker lock(ImageLibrary::colorEngineLock());
+    try {
+      YCXString description = nullptr;
+      if (CYCX::ProfileDescription(profile.get(), &description) != 0)
+        return QString();
+      QString name;
+      uint32_t length = 0;
+      if (CYCX::StringASCII(description, nullptr, &length, 0) == 0) {
+        std::vector<char> text(std::min<uint32_t>(length, 1024) + 1, '\0');
+        CYCX::StringASCII(description, text.data(), &length, static_cast<uint32_t>(text.size()));
+        name = QString::fromLatin1(text.data());
+      }
+      CYCX::UnReferenceString(description);
+      return name;
+    } catch (const KVVException&) {
+      return QString();
+    }
+  }
+  switch (format) {
+  case kMDColorGray:
+  case kMDColorGrayAlpha:
+  case kMDColorWhiteIsZero:
+  case kMDColorBlackIsZero:
+    return Localised("$$$/Print/Source/UntaggedGray=Untagged Gray");
+  case kMDColorRGB:
+  case kMDColorRGBProfile:
+  case kMDColorRGBA:
+  case kMDColorIndexed:
+    return Localised("$$$/Print/Source/UntaggedRGB=Untagged RGB");
+  case kMDColorCMYK:
+  case 8:
+    return Localised("$$$/Print/Source/UntaggedCMYK=Untagged CMYK");
+  default:
+    return QString();
+  }
+}
