@@ -137,4 +137,55 @@ void RefBNColorizeCMYKDeep(void* cyan, void* magenta, void* yellow, void* black,
 void RefBNColorizeRGBFloat(void* red, void* green, void* blue, int16_t hue, int16_t saturation, int16_t lightness,
                            int32_t rows, int32_t columns, int32_t rowBytes);
 
+// Hue and saturation maps, in place. Tables are indexed by hue: 8-bit RGB
+// hue 0..1529 (1530 entries: 0 red, 255 yellow, 510 green, 765 cyan, 1020
+// blue, 1275 magenta); Deep and float RGB hue 0..24575 read through 1537
+// entries at hue / 16 with interpolation; 8-bit Lab hue 0..1023 (1024
+// entries, quadrants of 256); Deep Lab 0..24575 (quadrants of 6144) through
+// 1537 entries. The hue table gives the new hue, the saturation table a
+// factor on chroma (256 keeps it), the lightness table (may be null) a shift
+// of lightness (8192 all the way to the grey of the largest component, or
+// for Lab 255 or 8192 all the way to white). The pre-map applies to each
+// channel (RGB) or to L (Lab) first: 256 bytes, or 4097 16-bit entries read
+// with interpolation. A mask value of 0 leaves a pixel as it was; full scale
+// writes the result; others blend.
+void RefBNMapRGBHueSat2(void* red, void* green, void* blue, const uint8_t* mask, const int16_t* hueTable,
+                        const int16_t* saturationTable, const uint8_t* preMap, const int16_t* lightnessTable,
+                        int32_t rows, int32_t columns, int32_t rowBytes, int32_t maskRowBytes);
+/// Deep planes with a Deep mask (32768 full).
+void RefBNMapRGBHueSat2Deep(void* red, void* green, void* blue, const uint16_t* mask, const uint16_t* hueTable,
+                            const int16_t* saturationTable, const uint16_t* preMap, const int16_t* lightnessTable,
+                            int32_t rows, int32_t columns, int32_t rowBytes, int32_t maskRowBytes);
+/// Deep planes with an 8-bit mask.
+void RefBNMapDeepRGBHueSat(void* red, void* green, void* blue, const uint8_t* mask, const uint16_t* hueTable,
+                           const int16_t* saturationTable, const uint16_t* preMap, const int16_t* lightnessTable,
+                           int32_t rows, int32_t columns, int32_t rowBytes, int32_t maskRowBytes);
+/// Float planes; lightness is a percentage applied to each channel first.
+void RefBNMapRGBHueSatFloat(void* red, void* green, void* blue, const uint8_t* mask, const uint16_t* hueTable,
+                            const int16_t* saturationTable, int16_t lightness, const int16_t* lightnessTable,
+                            int32_t rows, int32_t columns, int32_t rowBytes, int32_t maskRowBytes);
+void RefBNMapLabHueSat(void* lightness, void* a, void* b, const int16_t* hueTable, const int16_t* saturationTable,
+                       const uint8_t* preMap, const int16_t* lightnessTable, int32_t rows, int32_t columns,
+                       int32_t rowBytes);
+void RefBNMapLabHueSatDeep(void* lightness, void* a, void* b, const uint16_t* hueTable,
+                           const int16_t* saturationTable, const uint16_t* preMap, const int16_t* lightnessTable,
+                           int32_t rows, int32_t columns, int32_t rowBytes);
+
+/// Hue-based curves: 36 curves, four per group (channels 0, 1, 2 and the
+/// fourth) for the groups red, yellow, green, cyan, blue, magenta, whites,
+/// neutrals and blacks. Each output mixes the curves of the pixel's primary
+/// and secondary groups, whites, neutrals and blacks, weighted by how much
+/// the pixel belongs to each; a fourth plane (such as black) scales the
+/// colour channels before the weights are measured. 8-bit curves are 256
+/// bytes; Deep curves 4097 16-bit entries read with interpolation.
+struct BNHueCurves {
+  const void* curves[36];
+};
+void CHueBasedInterpolation(const void* in0, const void* in1, const void* in2, const void* in3, void* out0,
+                            void* out1, void* out2, void* out3, const BNHueCurves* curves, int32_t rows,
+                            int32_t columns, int32_t inRowBytes, int32_t outRowBytes);
+void CHueBasedInterpolationDeep(const void* in0, const void* in1, const void* in2, const void* in3, void* out0,
+                                void* out1, void* out2, void* out3, const BNHueCurves* curves, int32_t rows,
+                                int32_t columns, int32_t inRowBytes, int32_t outRowBytes);
+
 }  // extern "C"

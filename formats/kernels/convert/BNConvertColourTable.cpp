@@ -58,6 +58,15 @@ extern "C" void BNInstallConvertColourSlots(void) {
   BNSetSlot(BNConvert, kBNColorizeRGBDeep, &RefBNColorizeRGBDeep);
   BNSetSlot(BNConvert, kBNColorizeCMYKDeep, &RefBNColorizeCMYKDeep);
   BNSetSlot(BNConvert, kBNColorizeRGBFloat, &RefBNColorizeRGBFloat);
+
+  BNSetSlot(BNConvert, kBNMapRGBHueSat2, &RefBNMapRGBHueSat2);
+  BNSetSlot(BNConvert, kBNMapRGBHueSat2Deep, &RefBNMapRGBHueSat2Deep);
+  BNSetSlot(BNConvert, kBNMapDeepRGBHueSat, &RefBNMapDeepRGBHueSat);
+  BNSetSlot(BNConvert, kBNMapRGBHueSatFloat, &RefBNMapRGBHueSatFloat);
+  BNSetSlot(BNConvert, kBNMapLabHueSat, &RefBNMapLabHueSat);
+  BNSetSlot(BNConvert, kBNMapLabHueSatDeep, &RefBNMapLabHueSatDeep);
+  BNSetSlot(BNConvert, kBNHueBasedInterpolation, &CHueBasedInterpolation);
+  BNSetSlot(BNConvert, kBNHueBasedInterpolationDeep, &CHueBasedInterpolationDeep);
 }
 
 namespace {
