@@ -4,6 +4,7 @@
 // Nothing refers to this file's kernels but the table, so the library's users
 // link it by name (CMakeLists.txt asks the linker for BNInstallConvertColourSlots).
 #include "formats/kernels/convert/BNColourModels.h"
+#include "formats/kernels/convert/BNHalftone.h"
 #include "formats/kernels/convert/BNPalette.h"
 #include "formats/kernels/convert/ColourModelForms.h"
 
@@ -67,6 +68,12 @@ extern "C" void BNInstallConvertColourSlots(void) {
   BNSetSlot(BNConvert, kBNMapLabHueSatDeep, &RefBNMapLabHueSatDeep);
   BNSetSlot(BNConvert, kBNHueBasedInterpolation, &CHueBasedInterpolation);
   BNSetSlot(BNConvert, kBNHueBasedInterpolationDeep, &CHueBasedInterpolationDeep);
+
+  BNSetSlot(BNConvert, kBNDehalftone, &RefBNDehalftone);
+  BNSetSlot(BNConvert, kBNDiffuseGray, &RefBNDiffuseGray);
+  BNSetSlot(BNConvert, kBNPatternGray, &RefBNPatternGray);
+  BNSetSlot(BNConvert, kBNHalftoneRect, &RefBNHalftoneRect);
+  BNSetSlot(BNConvert, kBNReverseBits, &RefBNReverseBits);
 }
 
 namespace {
