@@ -6,7 +6,10 @@
 namespace Tarvo {
 namespace {
 
-void Check() { RSThrow(plat::QDError()); }
+void Check() {
+  if (const int16_t err = plat::QDError(); err != 0)
+    RSThrow(err);
+}
 
 } // namespace
 
@@ -75,8 +78,6 @@ CRegion& CRegion::SetEmpty() {
   plat::SetEmptyRgn(fRgn);
   return *this;
 }
-
-bool CRegion::IsEmpty() const { return plat::EmptyRgn(fRgn); }
 
 bool CRegion::UnionF(const CRegion& a, const CRegion& b, CRegion& out) {
   plat::UnionRgn(a.fRgn, b.fRgn, out.fRgn);

@@ -61,7 +61,7 @@ public:
   CRegion& SetRectangle(const CRectL& r) { return SetRectangle(r.left, r.top, r.right, r.bottom); }
   CRegion& SetRectangle(int32_t left, int32_t top, int32_t right, int32_t bottom);
   CRegion& SetEmpty();
-  bool IsEmpty() const;
+  bool IsEmpty() const { return plat::EmptyRgn(fRgn); }
 
   // Set operations: out may be a or b; true when out is not empty.
   static bool UnionF(const CRegion& a, const CRegion& b, CRegion& out);

@@ -7,9 +7,12 @@
 #include <utility>
 
 namespace plat {
-namespace {
 
-thread_local int16_t tError = 0;
+namespace detail {
+constinit thread_local int16_t tQDError = 0;
+} // namespace detail
+
+namespace {
 
 // Truth tables indexed by (in a) + 2 * (in b).
 constexpr int kOpUnion = 0b1110;
@@ -178,10 +181,13 @@ bool AppendRect(Rgn& r, const Rgn& rect) {
     if (l == r.fXs.back()) {
       r.fXs.back() = rt;
     } else {
-      const std::size_t n = r.fXs.size();
-      r.fXs.resize(n + 2);
-      r.fXs[n] = l;
-      r.fXs[n + 1] = rt;
+      r.fXs.push_back(l);
+      try {
+        r.fXs.push_back(rt);
+      } catch (...) {
+        r.fXs.pop_back();
+        throw;
+      }
       last.count += 2;
     }
     if (r.fBands.size() >= 2) {
@@ -199,6 +205,28 @@ bool AppendRect(Rgn& r, const Rgn& rect) {
   r.fTop = std::min(r.fTop, rb.top);
   r.fBottom = std::max(r.fBottom, rb.bottom);
   r.fLeft = std::min(r.fLeft, l);
+  r.fRight = std::max(r.fRight, rt);
+  return true;
+}
+
+// The commonest union when a region is built rectangle by rectangle, row by
+// row: rect (any region) lies in r's last band's rows, right of and apart from
+// its last span, that band does not continue one above it, and r's storage
+// has room. Adds the span and answers true; otherwise changes nothing and
+// answers false (AppendRect or the full union then runs).
+bool ExtendLastBand(Rgn& r, const Rgn& rect) {
+  if (!IsRect(rect) || r.fBands.empty() || r.fXs.capacity() - r.fXs.size() < 2)
+    return false;
+  Rgn::Band& last = r.fBands.back();
+  const Rgn::Band& rb = rect.fBands[0];
+  const int32_t l = rect.fXs[0], rt = rect.fXs[1];
+  if (rb.top != last.top || rb.bottom != last.bottom || l <= r.fXs.back())
+    return false;
+  if (r.fBands.size() >= 2 && r.fBands[r.fBands.size() - 2].bottom == last.top)
+    return false;
+  r.fXs.push_back(l);
+  r.fXs.push_back(rt);
+  last.count += 2;
   r.fRight = std::max(r.fRight, rt);
   return true;
 }
@@ -289,19 +317,17 @@ int64_t CeilDiv(int64_t n, int64_t d) { // d > 0
 template <class F> void Guard(F f) {
   try {
     f();
-    tError = 0;
+    detail::tQDError = 0;
   } catch (const std::bad_alloc&) {
-    tError = kQDMemFullErr;
+    detail::tQDError = kQDMemFullErr;
   }
 }
 
 } // namespace
 
-int16_t QDError() { return tError; }
-
 RgnHandle NewRgn() {
   RgnHandle r = new (std::nothrow) Rgn;
-  tError = r == nullptr ? kQDMemFullErr : 0;
+  detail::tQDError = r == nullptr ? kQDMemFullErr : 0;
   return r;
 }
 
@@ -313,16 +339,26 @@ void CopyRgn(RgnHandle from, RgnHandle to) {
   Guard([&] { *to = *from; });
 }
 
-bool EmptyRgn(RgnHandle rgn) { return rgn->fBands.empty(); }
-
 void SetEmptyRgn(RgnHandle rgn) {
   rgn->fBands.clear();
   rgn->fXs.clear();
   Builder::UpdateBounds(*rgn);
-  tError = 0;
+  detail::tQDError = 0;
 }
 
 void SetRectRgn(RgnHandle rgn, int16_t left, int16_t top, int16_t right, int16_t bottom) {
+  if (left < right && top < bottom && rgn->fBands.size() == 1 && rgn->fXs.size() == 2) {
+    // Already one rectangle's size: new values in place, nothing to allocate.
+    rgn->fBands[0] = {top, bottom, 0, 2};
+    rgn->fXs[0] = left;
+    rgn->fXs[1] = right;
+    rgn->fLeft = left;
+    rgn->fTop = top;
+    rgn->fRight = right;
+    rgn->fBottom = bottom;
+    detail::tQDError = 0;
+    return;
+  }
   Guard([&] {
     // Reuses the region's storage: no allocation once it has held a band.
     // A resize that fails leaves the vectors (and the region) as they were.
@@ -357,6 +393,10 @@ Rect* GetRegionBounds(RgnHandle rgn, Rect* bounds) {
 }
 
 void UnionRgn(RgnHandle a, RgnHandle b, RgnHandle out) {
+  if (out == a && ExtendLastBand(*a, *b)) {
+    detail::tQDError = 0;
+    return;
+  }
   Guard([&] {
     if (b->fBands.empty()) {
       if (out != a)
@@ -404,7 +444,7 @@ void XorRgn(RgnHandle a, RgnHandle b, RgnHandle out) {
 }
 
 bool RectInRgn(const Rect* r, RgnHandle rgn) {
-  tError = 0;
+  detail::tQDError = 0;
   const Rgn& g = *rgn;
   if (r->left >= r->right || r->top >= r->bottom || g.fBands.empty())
     return false;
@@ -422,7 +462,7 @@ bool RectInRgn(const Rect* r, RgnHandle rgn) {
 }
 
 bool PtInRgn(Point pt, RgnHandle rgn) {
-  tError = 0;
+  detail::tQDError = 0;
   const Rgn& g = *rgn;
   if (g.fBands.empty() || pt.h < g.fLeft || pt.h >= g.fRight || pt.v < g.fTop || pt.v >= g.fBottom)
     return false;
@@ -447,7 +487,7 @@ bool EqualRgn(RgnHandle a, RgnHandle b) {
 
 void OffsetRgn(RgnHandle rgn, int16_t dh, int16_t dv) {
   ShiftBy(*rgn, dh, dv);
-  tError = 0;
+  detail::tQDError = 0;
 }
 
 void InsetRgn(RgnHandle rgn, int16_t dh, int16_t dv) {
@@ -510,7 +550,7 @@ int16_t PolyRgn(RgnHandle rgn, const Point* points, std::size_t count) {
     build.Finish();
     *rgn = std::move(result);
   });
-  return tError;
+  return detail::tQDError;
 }
 
 } // namespace plat

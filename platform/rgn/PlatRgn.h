@@ -67,15 +67,19 @@ public:
 
 using RgnHandle = Rgn*;
 
+namespace detail {
+extern constinit thread_local int16_t tQDError;
+} // namespace detail
+
 /// The result of the calling thread's last region call.
-int16_t QDError();
+inline int16_t QDError() { return detail::tQDError; }
 
 /// A new empty region; null (QDError -108) when memory ran out.
 RgnHandle NewRgn();
 void DisposeRgn(RgnHandle rgn);
 void CopyRgn(RgnHandle from, RgnHandle to);
 
-bool EmptyRgn(RgnHandle rgn);
+inline bool EmptyRgn(RgnHandle rgn) { return rgn->fBands.empty(); }
 void SetEmptyRgn(RgnHandle rgn);
 /// An empty rectangle gives an empty region.
 void SetRectRgn(RgnHandle rgn, int16_t left, int16_t top, int16_t right, int16_t bottom);

@@ -275,21 +275,30 @@ TEST(PlatRgn, PolygonsTakeThePixelsWhoseCornersLieInside) {
 }
 
 TEST(PlatRgn, RowByRowUnionsStayCanonical) {
-  plat::RgnHandle r = plat::NewRgn(), cell = plat::NewRgn();
-  Model m;
-  for (int row = 0; row < 5; ++row)
-    for (int col = 0; col < 6; ++col) {
-      int l = col * 10, t = row * 12;
-      // Touching cells in row 2 merge into one span.
-      int w = row == 2 ? 10 : 8;
-      plat::SetRectRgn(cell, l, t, l + w, t + 10);
-      plat::UnionRgn(r, cell, r);
-      m.AddRect(l, t, l + w, t + 10);
-    }
-  ExpectSame(r, m);
-  EXPECT_EQ(r->Bands().size(), 5u);
-  plat::DisposeRgn(r);
-  plat::DisposeRgn(cell);
+  // Rows apart (pitch 12) keep a band each; rows that touch (pitch 10) join
+  // while their spans match: rows 0-1 and 3-4 join, row 2's merged span and
+  // its neighbours' differ.
+  struct Case {
+    int pitch;
+    std::size_t bands;
+  };
+  for (const Case& c : {Case{12, 5}, Case{10, 3}}) {
+    plat::RgnHandle r = plat::NewRgn(), cell = plat::NewRgn();
+    Model m;
+    for (int row = 0; row < 5; ++row)
+      for (int col = 0; col < 6; ++col) {
+        int l = col * 10, t = row * c.pitch;
+        // Touching cells in row 2 merge into one span.
+        int w = row == 2 ? 10 : 8;
+        plat::SetRectRgn(cell, l, t, l + w, t + 10);
+        plat::UnionRgn(r, cell, r);
+        m.AddRect(l, t, l + w, t + 10);
+      }
+    ExpectSame(r, m);
+    EXPECT_EQ(r->Bands().size(), c.bands) << c.pitch;
+    plat::DisposeRgn(r);
+    plat::DisposeRgn(cell);
+  }
 }
 
 } // namespace
