@@ -7,11 +7,14 @@
 #include <QWidget>
 
 // A plug-in asks on the worker thread; the picker runs on the main thread
-// while the worker waits.
+// while the worker waits, unless the dialog closes its link first (it then
+// waits for this worker to end).
 int32_t PtImageThumbnailThread::getNewOrExistingTag(ICollection* collection, CPropTagInfo* tag)
 {
-  QWidget* parent = mDialog ? qobject_cast<QWidget*>(mDialog->eventTarget()) : nullptr;
-  return PtAlbumTagSupport::getNewOrExistingTag(parent, collection, tag);
+  PtDownloadDialogLink* dialog = mDialog;
+  QWidget* parent = dialog ? qobject_cast<QWidget*>(dialog->eventTarget()) : nullptr;
+  return PtAlbumTagSupport::getNewOrExistingTag(
+      parent, collection, tag, [dialog] { return dialog && dialog->isLinkClosed(); });
 }
 
 int32_t PtImageThumbnailThread::getUserCreations(CPropTagInfo* out, int count)

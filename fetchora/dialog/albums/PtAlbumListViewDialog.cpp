@@ -18,6 +18,10 @@
 
 #include <algorithm>
 #include <memory>
+#include <chrono>
+#include <mutex>
+#include <condition_variable>
+#include <QPointer>
 
 namespace {
 
@@ -187,7 +191,8 @@ int32_t RunPicker(QWidget* parent, ICollection* root, CPropTagInfo* record) {
 
 } // namespace
 
-int32_t getNewOrExistingTag(QWidget* parent, ICollection* root, CPropTagInfo* record) {
+int32_t getNewOrExistingTag(QWidget* parent, ICollection* root, CPropTagInfo* record,
+                            const std::function<bool()>& abandoned) {
   if (!record) {
     if (root)
       root->Release();
@@ -198,10 +203,46 @@ int32_t getNewOrExistingTag(QWidget* parent, ICollection* root, CPropTagInfo* re
     return kQuixErrFail;
   if (QThread::currentThread() == app->thread())
     return RunPicker(parent, root, record);
-  int32_t result = kQuixErrFail;
+  // The caller waits on its own state rather than in a blocking call, so
+  // that it can leave while the main thread itself waits for it.
+  struct Call {
+    std::mutex lock;
+    std::condition_variable changed;
+    bool started = false, finished = false, dropped = false;
+    int32_t result = kQuixErrFail;
+  };
+  auto call = std::make_shared<Call>();
+  QPointer<QWidget> owner(parent);
   QMetaObject::invokeMethod(
-      app, [&] { result = RunPicker(parent, root, record); }, Qt::BlockingQueuedConnection);
-  return result;
+      app,
+      [call, owner, parent, root, record] {
+        {
+          std::lock_guard<std::mutex> guard(call->lock);
+          if (call->dropped)
+            return;
+          call->started = true;
+        }
+        const int32_t result =
+            (parent && !owner) ? (root ? (root->Release(), kQuixErrFail) : kQuixErrFail)
+                               : RunPicker(owner.data(), root, record);
+        std::lock_guard<std::mutex> guard(call->lock);
+        call->result = result;
+        call->finished = true;
+        call->changed.notify_all();
+      },
+      Qt::QueuedConnection);
+  std::unique_lock<std::mutex> guard(call->lock);
+  while (!call->finished) {
+    if (!call->started && abandoned && abandoned()) {
+      call->dropped = true;
+      guard.unlock();
+      if (root)
+        root->Release();
+      return kQuixErrFail;
+    }
+    call->changed.wait_for(guard, std::chrono::milliseconds(20));
+  }
+  return call->result;
 }
 
 int32_t getUserCreations(CPropTagInfo* out, int count) {

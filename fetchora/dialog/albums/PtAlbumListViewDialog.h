@@ -7,6 +7,7 @@
 
 #include <QDialog>
 #include <QString>
+#include <functional>
 
 class PtAlbumListView;
 class PtTagToolBar;
@@ -76,8 +77,13 @@ namespace PtAlbumTagSupport {
 // the chosen album (in Japanese its name followed by '%' and the reading),
 // or on Cancel the record as it was given. 0, or kQuixErrFail when the
 // picker cannot be made, kQuixErrInvalidArg without a record. Called on
-// another thread, it runs on the main thread while the caller waits.
-int32_t getNewOrExistingTag(QWidget* parent, ICollection* root, CPropTagInfo* record);
+// another thread, it runs on the main thread while the caller waits; when
+// abandoned answers true before the picker has started (the dialog that
+// would hold it is going away and its thread waits for the caller), the
+// picker never runs, the caller goes on with kQuixErrFail and root is
+// released.
+int32_t getNewOrExistingTag(QWidget* parent, ICollection* root, CPropTagInfo* record,
+                            const std::function<bool()>& abandoned = {});
 
 // Copies the first count albums of the creation list into out; 0, or
 // kQuixErrInvalidArg without an array or with a count below 1.

@@ -567,4 +567,24 @@ TEST_F(Picker, CancelGivesBackTheRecordAndAWorkerWaitsForTheMainThread) {
   EXPECT_TRUE(PtAlbumListView::getUserCreations().empty());
 }
 
+TEST_F(Picker, AWorkerWhoseDialogGoesAwayLeavesWithoutThePicker) {
+  // The main thread is busy waiting for the worker (as a closing dialog
+  // joins it): the worker must not wait for the picker for ever.
+  CPropTagInfo record = PtTagInfo::make(22, "Beach", 20);
+  std::atomic<bool> closed{false};
+  std::atomic<int32_t> result{-1};
+  std::thread worker([&] {
+    result = PtAlbumTagSupport::getNewOrExistingTag(nullptr, give(), &record,
+                                                    [&] { return closed.load(); });
+  });
+  closed = true;
+  worker.join();
+  EXPECT_EQ(result, kQuixErrFail);
+  EXPECT_TRUE(root->allReleased());
+  // The queued call is dropped: no picker comes up afterwards.
+  QApplication::processEvents();
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+  EXPECT_EQ(PtTagInfo::name(record), "Beach");
+}
+
 } // namespace
