@@ -59,6 +59,9 @@ TEST_F(KernelsGradientMapTest, IndicesComeFromLuminance) {
   Bytes o8(3, 9);
   gray(g8.data(), o8.data(), 1, 3, 3, 3, 8, 0, marked.data());
   EXPECT_EQ(o8, (Bytes{0xAB, 1, 0}));
+  // An entry above full scale gives 255, not a wrapped 0.
+  gray(g8.data(), o8.data(), 1, 1, 3, 3, 8, 0, Marked({{4080, 0xFFFF}}).data());
+  EXPECT_EQ(o8[0], 255);
   // Deep: (v + 4) >> 3, 65280 is full scale; samples above 32768 read entry 4096.
   const Words g16 = {32768, 32764, 65535, 0};
   Words o16(4, 7);
