@@ -232,6 +232,12 @@ void YShrink(T* dst, const T* src, double* acc, float weight, float norm, int32_
 
 // Plane kernels.
 
+// Asks the caches for the bytes from address at on (a row that is read soon).
+inline void PrefetchBytes(uintptr_t at, int64_t bytes) {
+  for (int64_t b = 0; b < bytes; b += 64)
+    __builtin_prefetch(reinterpret_cast<const void*>(at + static_cast<uintptr_t>(b)));
+}
+
 template <class T> T* DstRow(const CPixels& p, int32_t i, int32_t r) {
   return reinterpret_cast<T*>(p.planes[i] + static_cast<int64_t>(r) * p.rowBytes);
 }
@@ -250,6 +256,13 @@ struct ShrinkRow8 {
   std::vector<int32_t> offset, span;
   std::vector<int32_t> first, last;
   std::vector<double> middle; // exact: integer sums below 2^53
+#if defined(__SSE2__)
+  // Per pixel, the masks of its middle run in the two 16-byte blocks after
+  // its first sample (indices into kByteMasks); pixels from `fastEnd` on, or
+  // with longer runs, sum with SumBytes.
+  std::vector<uint8_t> mask1, mask2;
+  int32_t fastEnd = 0;
+#endif
 
   void Prepare(const std::vector<Prepared>& p) {
     const std::size_t n = p.size();
@@ -266,6 +279,21 @@ struct ShrinkRow8 {
       offset[k] = p[k].offset;
       span[k] = p[k].span;
     }
+#if defined(__SSE2__)
+    mask1.resize(n);
+    mask2.resize(n);
+    // Bytes the row holds: those the last pixel reads.
+    const int64_t size = n > 0 ? int64_t{offset[n - 1]} + span[n - 1] + 1 : 0;
+    fastEnd = 0;
+    for (std::size_t k = 0; k < n; ++k) {
+      const int32_t count = span[k] > 0 ? span[k] - 1 : 0;
+      if (count > 32 || int64_t{offset[k]} + 33 > size)
+        break;
+      mask1[k] = static_cast<uint8_t>(std::min(count, 16));
+      mask2[k] = static_cast<uint8_t>(std::max(count - 16, 0));
+      fastEnd = static_cast<int32_t>(k + 1);
+    }
+#endif
   }
 
   void Run(uint8_t* dst, const uint8_t* src, float norm, int32_t n) {
@@ -275,7 +303,28 @@ struct ShrinkRow8 {
     int32_t* f = first.data();
     int32_t* l = last.data();
     double* m = middle.data();
-    for (int32_t k = 0; k < n; ++k) {
+    int32_t k = 0;
+#if defined(__SSE2__)
+    // A pixel's run of at most 32 middle samples: two masked blocks, no
+    // branches. A pixel without middle samples has empty masks, and its last
+    // weight 0 leaves its last sample out.
+    const __m128i zero = _mm_setzero_si128();
+    for (const int32_t fast = std::min(fastEnd, n); k < fast; ++k) {
+      const uint8_t* s = src + offset[k];
+      f[k] = s[0];
+      l[k] = s[span[k]];
+      const __m128i a = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 1)),
+                                      _mm_load_si128(reinterpret_cast<const __m128i*>(
+                                          kByteMasks.m[mask1[k]])));
+      const __m128i b = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 17)),
+                                      _mm_load_si128(reinterpret_cast<const __m128i*>(
+                                          kByteMasks.m[mask2[k]])));
+      const __m128i sums = _mm_add_epi64(_mm_sad_epu8(a, zero), _mm_sad_epu8(b, zero));
+      m[k] = static_cast<double>(_mm_cvtsi128_si64(sums) +
+                                 _mm_cvtsi128_si64(_mm_unpackhi_epi64(sums, sums)));
+    }
+#endif
+    for (; k < n; ++k) {
       const uint8_t* s = src + offset[k];
       const int32_t sp = span[k];
       f[k] = s[0];
@@ -335,6 +384,13 @@ template <class T> struct XPass {
       else if (m == XMode::kGrow)
         grow8.Prepare(prepared);
     }
+  }
+  /// Bytes of a source row the pass reads.
+  int64_t ReadBytes(int32_t width) const {
+    if (mode == XMode::kCopy || prepared.empty())
+      return int64_t{width} * static_cast<int64_t>(sizeof(T));
+    return (int64_t{prepared.back().offset} + prepared.back().span + 1) *
+           static_cast<int64_t>(sizeof(T));
   }
   XMode mode;
   float norm;
@@ -406,9 +462,16 @@ void YShrinkPlanes(CPixels& dst, const CPixels& src, T* row, double* acc, const 
                    float ynorm, const XPass<T>& x) {
   const int32_t base = yh[0].firstIndex;
   const int32_t w = dst.width;
+  const int64_t readBytes = x.ReadBytes(w);
   for (int32_t i = 0; i < dst.planeCount; ++i) {
+    const int32_t lastRow = yh[dst.height - 1].lastIndex;
     auto source = [&](int32_t y) -> const T* {
       const T* s = SrcRow<T>(src, i, y - base);
+      // The next row's part is asked for while this one is worked on: the
+      // parts are narrower than the rows, too short for the hardware alone.
+      if (y < lastRow)
+        PrefetchBytes(reinterpret_cast<uintptr_t>(s) + static_cast<uintptr_t>(src.rowBytes),
+                      readBytes);
       if (x.mode == XMode::kCopy)
         return s;
       x(row, s, w);

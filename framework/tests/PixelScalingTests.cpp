@@ -207,3 +207,121 @@ TEST(PixelScaling, ScalePixelsCopiesShrinksAndGrows) {
   EXPECT_EQ((At<uint16_t>(grown, 0, 300, 2)), 4000);
   EXPECT_EQ((At<uint16_t>(grown, 0, 150, 1)), 2000);
 }
+
+namespace {
+
+// The scaler's 8-bit arithmetic written out pixel by pixel: each axis copies,
+// interpolates two neighbours or averages an area by its hints; rows are
+// scaled in X and rounded to bytes first, then combined in Y.
+uint8_t StoreByte(double d) {
+  const int v = static_cast<int>(d + 0.5);
+  return static_cast<uint8_t>(v > 255 ? 255 : v);
+}
+
+struct AxisModel {
+  int32_t dst = 0, src = 0;
+  FScaleHints hints;
+  float norm = 1.0f;
+  AxisModel(int32_t d, int32_t s) : dst(d), src(s) {
+    if (d < s)
+      norm = FCalcAveScaleHints(hints, d, s, 0);
+    else if (d > s)
+      FCalcIntScaleHints(hints, d, s, 0);
+  }
+};
+
+std::vector<uint8_t> ScaleRowModel(const uint8_t* row, const AxisModel& x) {
+  std::vector<uint8_t> out(static_cast<std::size_t>(x.dst));
+  for (int32_t k = 0; k < x.dst; ++k) {
+    if (x.dst == x.src) {
+      out[k] = row[k];
+      continue;
+    }
+    const FScaleHint& h = x.hints[k];
+    const double fw = h.firstWeight, lw = h.lastWeight;
+    const double f = row[h.firstIndex], l = row[h.lastIndex];
+    if (x.dst > x.src) {
+      out[k] = h.firstIndex < h.lastIndex ? StoreByte(fw * f + lw * l) : row[h.firstIndex];
+      continue;
+    }
+    double sum = fw * f;
+    if (h.firstIndex < h.lastIndex) {
+      uint64_t middle = 0;
+      for (int32_t j = h.firstIndex + 1; j < h.lastIndex; ++j)
+        middle += row[j];
+      sum += static_cast<double>(middle) + lw * l;
+    }
+    out[k] = StoreByte(static_cast<double>(x.norm) * sum);
+  }
+  return out;
+}
+
+} // namespace
+
+TEST(PixelScaling, ScalePixels8BitMatchesThePlainModel) {
+  struct Case {
+    int32_t sw, sh, dw, dh;
+  };
+  // Shrinking areas of 1 to 16, 17 to 32 and over 32 samples, growing,
+  // copying, and one axis of each kind against the other; sizes across cells.
+  const Case cases[] = {{1000, 700, 33, 21}, {301, 257, 150, 100}, {3000, 90, 40, 130},
+                        {97, 300, 300, 7},   {64, 64, 257, 200},   {130, 129, 130, 40},
+                        {520, 9, 19, 9}};
+  uint32_t seed = 64;
+  for (const Case& c : cases) {
+    CMemoryPixmap src(8, c.sw, c.sh, 3, 4, 0), dst(8, c.dw, c.dh, 3, 4, 0);
+    for (int32_t plane = 0; plane < 3; ++plane)
+      for (int32_t y = 0; y < c.sh; ++y) {
+        uint8_t* row = src.Base() + plane * src.GetPlaneBytes() + int64_t{y} * src.GetRowBytes();
+        for (int32_t x = 0; x < c.sw; ++x) {
+          seed = seed * 1664525u + 1013904223u;
+          row[x] = static_cast<uint8_t>(seed >> 24);
+        }
+      }
+    ScalePixels(dst, src, dst.Bounds(), src.Bounds(), kPixSample_U8, 0, -1, 0, -1);
+    const AxisModel xm(c.dw, c.sw), ym(c.dh, c.sh);
+    for (int32_t plane = 0; plane < 3; ++plane) {
+      auto srcRow = [&](int32_t y) {
+        return ScaleRowModel(
+            src.Base() + plane * src.GetPlaneBytes() + int64_t{y} * src.GetRowBytes(), xm);
+      };
+      for (int32_t r = 0; r < c.dh; ++r) {
+        std::vector<uint8_t> want(static_cast<std::size_t>(c.dw));
+        if (c.dh == c.sh) {
+          want = srcRow(r);
+        } else if (c.dh > c.sh) {
+          const FScaleHint& h = ym.hints[r];
+          const std::vector<uint8_t> a = srcRow(h.firstIndex);
+          const std::vector<uint8_t> b = h.firstIndex < h.lastIndex ? srcRow(h.lastIndex) : a;
+          for (int32_t k = 0; k < c.dw; ++k)
+            want[k] = h.firstIndex == h.lastIndex || h.firstWeight >= 1.0f
+                          ? a[k]
+                          : StoreByte(double{h.firstWeight} * a[k] + double{h.lastWeight} * b[k]);
+        } else {
+          const FScaleHint& h = ym.hints[r];
+          std::vector<double> acc(static_cast<std::size_t>(c.dw), 0.0);
+          auto add = [&](int32_t y, float w) {
+            if (w <= 0)
+              return;
+            const std::vector<uint8_t> v = srcRow(y);
+            for (int32_t k = 0; k < c.dw; ++k)
+              acc[k] += w >= 1.0f ? double{v[k]} : double{w} * v[k];
+          };
+          add(h.firstIndex, h.firstWeight);
+          if (h.firstIndex < h.lastIndex) {
+            for (int32_t y = h.firstIndex + 1; y < h.lastIndex; ++y)
+              add(y, 1.0f);
+            add(h.lastIndex, h.lastWeight);
+          }
+          for (int32_t k = 0; k < c.dw; ++k)
+            want[k] = StoreByte(static_cast<double>(ym.norm) * acc[k]);
+        }
+        const uint8_t* got =
+            dst.Base() + plane * dst.GetPlaneBytes() + int64_t{r} * dst.GetRowBytes();
+        for (int32_t k = 0; k < c.dw; ++k)
+          ASSERT_EQ(got[k], want[k]) << c.sw << "x" << c.sh << " to " << c.dw << "x" << c.dh
+                                     << ", plane " << plane << " at " << k << "," << r;
+      }
+    }
+  }
+}
