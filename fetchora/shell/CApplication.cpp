@@ -1,6 +1,7 @@
 // CApplication.cpp - start-up and shut-down of the application object, its interface registry, alerts and preferences.
 #include "fetchora/shell/CApplication.h"
 
+#include "fetchora/imagelibrary/imaging/PtComponentLoad.h"
 #include "fetchora/ptplatform/gui/AppUtils.h"
 #include "fetchora/ptplatform/gui/LocaleSettings.h"
 #include "fetchora/ptplatform/gui/PtPixmaps.h"
@@ -13,7 +14,6 @@
 #include "fetchora/shell/PtComponent.h"
 #include "fetchora/shell/PtEvent.h"
 #include "fetchora/shell/PtModelMediaIdList.h"
-#include "fetchora/shell/standins/PtComponentLoad.h"
 #include "fetchora/tovikqt/widgets/PtMessageBox.h"
 #include "fetchora/tovikqt/widgets/PtGlobalPalette.h"
 #include "fetchora/tovikqt/widgets/PtWindowStyle.h"

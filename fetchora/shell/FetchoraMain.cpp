@@ -1,13 +1,14 @@
 // FetchoraMain.cpp - the download program's start-up sequence and its exception boundary.
 #include "fetchora/shell/FetchoraMain.h"
 
+#include "fetchora/imagelibrary/imaging/PtColorMgr.h"
+#include "fetchora/imagelibrary/imaging/PtComponentLoad.h"
 #include "fetchora/ptplatform/gui/AppUtils.h"
 #include "fetchora/ptplatform/gui/LocaleSettings.h"
 #include "fetchora/ptplatform/gui/PtZString.h"
 #include "fetchora/ptplatform/public/includes/PtBundle.h"
 #include "fetchora/ptplatform/public/includes/PtException.h"
 #include "fetchora/shell/CApplication.h"
-#include "fetchora/shell/standins/PtExColor.h"
 #include "fetchora/shell/standins/PtLibraryHooks.h"
 #include "fetchora/tovikqt/widgets/PtMessageBox.h"
 #include "fetchora/tovikqt/widgets/TovikQt.h"

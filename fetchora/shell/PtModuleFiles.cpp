@@ -12,6 +12,7 @@ struct Entry {
 const Entry kModules[] = {
     {"prefrences.dll", "fetchora_preferences.so"},
     {"vqpluginsupport.dll", "fetchora_vqpluginsupport.so"},
+    {"../Frameworks/VQPluginSupport.framework", "fetchora_vqpluginsupport.so"},
     {"../Frameworks/VandelithUI.framework", "fetchora_vandelithui.so"},
 };
 

@@ -8,11 +8,9 @@
 
 namespace {
 
-// The module file, from the shell's bundle-name table: by the library's
-// bundle name, else by the name the shell's start-up knows it by.
+// The module file, from the shell's bundle-name table.
 QString ModuleFile() {
-  const QString file = PtModuleFileForBundle(QString::fromLatin1(VQPluginSupport::kBundleName));
-  return file.isEmpty() ? PtModuleFileForBundle(QStringLiteral("vqpluginsupport.dll")) : file;
+  return PtModuleFileForBundle(QString::fromLatin1(VQPluginSupport::kBundleName));
 }
 
 std::mutex gLock;

@@ -13,5 +13,4 @@
   IPtApplication* getPtApplication() { return gApplication.load(); }                                                  \
   }
 
-PT_LIBRARY_HOOK(ImageLibrary)
 PT_LIBRARY_HOOK(ThumbnailCache)

@@ -7,7 +7,7 @@
 #include "fetchora/shell/CFetchoraMgr.h"
 #include "fetchora/shell/IPtPreferences.h"
 #include "fetchora/shell/PtEvent.h"
-#include "fetchora/shell/standins/PtComponentLoad.h"
+#include "fetchora/imagelibrary/imaging/PtComponentLoad.h"
 #include "fetchora/tovikqt/widgets/PtWindowStyle.h"
 
 #include <gtest/gtest.h>
@@ -134,7 +134,7 @@ TEST(CApplication, InitMakesTheDialogTheMainWidgetAndUninitUndoesIt)
   EXPECT_TRUE(dialog->isVisible());
   EXPECT_EQ(app.getIPtController()->getDesktopWidget(), dialog);
   EXPECT_NE(app.getPixDepot(), nullptr);
-  EXPECT_TRUE(PtComponentLoad::IsStarted());
+  EXPECT_TRUE(PtComponentLoad::gm_isComponentLoadInited);
   EXPECT_FALSE(app.isXPStyle());
   EXPECT_NE(qobject_cast<PtWindowStyle*>(QApplication::style()), nullptr);
   EXPECT_EQ(app.getCustomWindowsStyle(), QApplication::style());
@@ -150,7 +150,7 @@ TEST(CApplication, InitMakesTheDialogTheMainWidgetAndUninitUndoesIt)
   EXPECT_TRUE(watch.isNull());
   EXPECT_EQ(app.getIPtController(), nullptr);
   EXPECT_FALSE(app.isInitialised());
-  EXPECT_FALSE(PtComponentLoad::IsStarted());
+  EXPECT_FALSE(PtComponentLoad::gm_isComponentLoadInited);
 }
 
 TEST(CApplication, TheApplicationPaletteIsBuiltFromTheBackgroundColourOfTheColourMap)

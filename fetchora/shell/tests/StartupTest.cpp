@@ -5,7 +5,7 @@
 #include "fetchora/ptplatform/gui/LocaleSettings.h"
 #include "fetchora/ptplatform/gui/PtZString.h"
 #include "fetchora/shell/FetchoraMain.h"
-#include "fetchora/shell/standins/PtExColor.h"
+#include "fetchora/imagelibrary/imaging/PtColorMgr.h"
 #include "fetchora/tovikqt/widgets/TovikQt.h"
 
 #include <gtest/gtest.h>
@@ -191,7 +191,7 @@ bool ThrowSystem(bool)
 }
 bool ThrowColor(bool)
 {
-  throw PtExColor(kWhat, PT_WHERE, nullptr);
+  throw PtExColor(QStringLiteral("Cannot get main monitor profile"), kYCXGeneralErr, PT_WHERE, nullptr);
 }
 bool ThrowText(bool)
 {
@@ -209,7 +209,7 @@ TEST(FetchoraMain, ExceptionsEndInOneAlertAndStatusZero)
   } cases[] = {
       {&ThrowMemory, "Memory Error", "Out of Memory"},
       {&ThrowSystem, "System Error", QString::fromLocal8Bit(strerror(2))},
-      {&ThrowColor, "Color Mgmt Error", "disk"},
+      {&ThrowColor, "Color Mgmt Error", "Cannot get main monitor profile Other internal YCX error"},
       {&ThrowText, "Internal Error", "disk"},
   };
   for (const auto& c : cases) {
