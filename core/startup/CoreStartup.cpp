@@ -21,6 +21,7 @@
 #include "core/services/ImageStore.h"
 #include "core/services/foldercache/FolderCache.h"
 #include "core/startup/NodeStoreCalls.h"
+#include "formats/handlers/pdf/FBPDFFormat.h"
 #include "formats/pixels/Pixels.h"
 #include "formats/pixels/VLMInitParams.h"
 #include "formats/startup/VLMInit.h"
@@ -203,6 +204,8 @@ bool StartCore() {
   calls.shutdownFormatLibrary = ShutdownFormatLibrary;
   calls.shutdownFileSystemExtension = UnregisterFileSystemExtension;
   calls.shutdownNodeLayer = ShutdownNodeLayer;
+  // Every core worker stops the PDF engine it started before it ends.
+  calls.shutdownPdfForThread = Velmira::FBPDFFormat::ShutdownKobrel;
   SetCoreLifecycleCalls(calls);
 
   ImageStoreElementCalls elementCalls;

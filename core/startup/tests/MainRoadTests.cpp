@@ -41,8 +41,11 @@
 #include "core/nodes/cache/CacheElement.h"
 #include "core/nodes/cache/InfosetKinds.h"
 #include "core/nodes/cache/KelvraNode.h"
+#include "core/services/CoreLifecycle.h"
 #include "core/services/FoldersMonitor.h"
 #include "core/startup/CoreStartup.h"
+#include "formats/handlers/pdf/FBPDFFormat.h"
+#include "formats/handlers/pdf/KobrelBinding.h"
 #include "formats/jpeg/DexJPEG.h"
 #include "formats/pixels/Pixels.h"
 #include "framework/runtime/CProcess.h"
@@ -388,6 +391,13 @@ TEST_F(MainRoad, FirstProcess) {
   if (!RoadEnvironment(folder))
     GTEST_SKIP() << "started by ListsThumbnailsAndReopensFromTheStore";
   ASSERT_TRUE(StartCore());
+  // A core worker that started the PDF engine stops it as it ends.
+  Velmira::SetKobrelLibraryPath(KOBREL_TEST_LIBRARY);
+  std::thread([] {
+    ASSERT_TRUE(Velmira::FBPDFFormat::InitializePDF());
+    CleanupThreadResources();
+    EXPECT_EQ(Velmira::FBPDFFormat::ThreadStatus(), -1);
+  }).join();
   {
     KelvraNodeRef node = OpenFolder(folder);
     ASSERT_TRUE(node);
