@@ -5,10 +5,12 @@
 #include <QCloseEvent>
 #include <QCursor>
 #include <QGuiApplication>
+#include <QtGui/qguiapplication_platform.h>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
+#include <QTimer>
 #include <QWheelEvent>
 
 #include <algorithm>
@@ -18,6 +20,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+
+#include <xcb/xcb.h>
 
 #include "platform/sys/PlatSys.h"
 #include "platform/win/PlatWinInternal.h"
@@ -160,6 +164,17 @@ void AttachPixels(Window* w, int32_t width, int32_t height) {
     w->qt->store->resize(QSize(std::max(width, 1), std::max(height, 1)));
 }
 
+/// Sends what was drawn to the X server now. Qt flushes its connection
+/// when it reads the server's events, which drawing done while it delivers
+/// them or from a timer would otherwise wait for.
+void FlushWindowSystem() {
+#if QT_CONFIG(xcb)
+  if (auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>())
+    if (xcb_connection_t* c = x11->connection())
+      xcb_flush(c);
+#endif
+}
+
 /// Shows the backing image's rectangles (content coordinates).
 void Present(Window* w, const QRegion& area) {
   QtWindow* qt = w->qt;
@@ -175,6 +190,7 @@ void Present(Window* w, const QRegion& area) {
   }
   qt->store->endPaint();
   qt->store->flush(area);
+  FlushWindowSystem();
 }
 
 // Events ------------------------------------------------------------------------------
@@ -222,8 +238,9 @@ void ApplyContent(Window* w, const IRect& r, bool fromQt) {
     AttachPixels(w, r.Width(), r.Height());
   else
     SetPortGlobalOrigin(w->port, Point{Clamp16(r.top), Clamp16(r.left)});
-  if (!fromQt && w->qt != nullptr)
+  if (!fromQt && w->qt != nullptr) {
     w->qt->setGeometry(ToQt(r));
+  }
   SendBoundsChanged(w, old);
 }
 
@@ -518,10 +535,10 @@ namespace {
 
 std::vector<RunLoopObserver*> gObservers;
 bool gObserving = false;
+bool gObserversDue = false;
 
-void BeforeWaiting() {
-  if (gObservers.empty())
-    return;
+void RunObservers() {
+  gObserversDue = false;
   std::vector<RunLoopObserver*> due;
   due.swap(gObservers);
   for (RunLoopObserver* o : due) {
@@ -534,6 +551,17 @@ void BeforeWaiting() {
     }
     delete o;
   }
+}
+
+/// The dispatcher is about to sleep. The observers run from a zero-time
+/// timer rather than right here: what they draw then leaves for the window
+/// system with the loop's next turn, instead of waiting in the connection's
+/// buffer until something else wakes the loop.
+void BeforeWaiting() {
+  if (gObservers.empty() || gObserversDue)
+    return;
+  gObserversDue = true;
+  QTimer::singleShot(0, QCoreApplication::instance(), [] { RunObservers(); });
 }
 
 } // namespace
@@ -576,7 +604,7 @@ bool QtWindow::event(QEvent* e) {
     case QEvent::Expose:
     case QEvent::UpdateRequest:
       Present(w, QRegion(0, 0, w->backing.width(), w->backing.height()));
-      return true;
+      break; // Qt keeps its own books of both
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonDblClick:
     case QEvent::MouseButtonRelease:
@@ -595,6 +623,7 @@ bool QtWindow::event(QEvent* e) {
         const QRect g = geometry();
         ApplyContent(w, IRect{g.left(), g.top(), g.left() + g.width(), g.top() + g.height()},
                      true);
+        Present(w, QRegion(0, 0, w->backing.width(), w->backing.height()));
       }
       break;
     case QEvent::WindowStateChange: {
