@@ -18,6 +18,7 @@
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <thread>
 
 namespace {
 
@@ -154,6 +155,10 @@ TEST_F(CachePath, QuickPicturesGoOnceAFullOneArrivesAndGoneFilesGetABadge) {
   EXPECT_EQ(result.pixmap.convertToImage(), quick.resample(100, 80).convertToImage()); // the interim picture
   heard->wait();
   EXPECT_EQ(heard->kind, "notify");
+  // The quick picture goes after the view heard, once its own write is done.
+  while (PtImage::pendingCount() != 0)
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  XqvFileReceiverBase::WaitForIdle();
   EXPECT_EQ(Keys(7), std::vector<std::string>{"7+320+240 (0)"});
 
   // Only a quick picture of a file that has gone: badged in the cache, nothing queued.
