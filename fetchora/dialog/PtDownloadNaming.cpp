@@ -1,0 +1,330 @@
+// PtDownloadNaming.cpp - target folders, new file names and the metadata of a download.
+#include "fetchora/dialog/PtDownloadNaming.h"
+
+#include "fetchora/imagelibrary/imaging/PtImageFile.h"
+#include "fetchora/imagelibrary/media/PtMediaMetadata.h"
+#include "fetchora/ptplatform/gui/LocaleSettings.h"
+#include "fetchora/ptplatform/gui/PtDate.h"
+#include "fetchora/ptplatform/gui/PtZString.h"
+
+#include <QDir>
+#include <QLocale>
+#include <QRegularExpression>
+
+namespace {
+
+QString Z(const char* key) { return PtZString::getZString(QString::fromLatin1(key)); }
+
+struct FormRow {
+  const char* pattern;
+  const char* patternDayFirst;
+  const char* text;
+  const char* textDayFirst;
+  const char* group;
+  const char* groupDayFirst;
+  const char* groupCustom;
+  const char* groupCustomDayFirst;
+};
+
+// The date forms in list order.
+const FormRow kForms[kDateFormCount] = {
+    {"yyyy%1MM%2dd", "yyyy%1MM%2dd", "$$$/DoDidirIrazav/ShotDate_yyyymmdd=Shot Date (yyyy%1mm%2dd)",
+     "$$$/DoDidirIrazav/ShotDate_yyyymmdd=Shot Date (yyyy%1mm%2dd)",
+     "$$$/DoDidirIrazav/GroupFormatShotDate_yyyymmdd=Shot Date (yyyy%1mm%2dd)",
+     "$$$/DoDidirIrazav/GroupFormatShotDate_yyyymmdd=Shot Date (yyyy%1mm%2dd)",
+     "$$$/DoDidirIrazav/GroupFormatShotDateCustom_yyyymmdd=Shot Date (yyyy%1mm%2dd) + Custom Name",
+     "$$$/DoDidirIrazav/GroupFormatShotDateCustom_yyyymmdd=Shot Date (yyyy%1mm%2dd) + Custom Name"},
+    {"yy%1MM%2dd", "yy%1dd%2MM", "$$$/DoDidirIrazav/ShotDate_yymmdd=Shot Date (yy%1mm%2dd)",
+     "$$$/DoDidirIrazav/ShotDate_yyddmm=Shot Date (yy%1dd%2mm)",
+     "$$$/DoDidirIrazav/GroupFormatShotDate_yymmdd=Shot Date (yy%1mm%2dd)",
+     "$$$/DoDidirIrazav/GroupFormatShotDate_yyddmm=Shot Date (yy%1dd%2mm)",
+     "$$$/DoDidirIrazav/GroupFormatShotDateCustom_yymmdd=Shot Date (yy%1mm%2dd) + Custom Name",
+     "$$$/DoDidirIrazav/GroupFormatShotDateCustom_yyddmm=Shot Date (yy%1dd%2mm) + Custom Name"},
+    {"MM%1dd%2yy", "dd%1MM%2yy", "$$$/DoDidirIrazav/ShotDate_mmddyy=Shot Date (mm%1dd%2yy)",
+     "$$$/DoDidirIrazav/ShotDate_ddmmyy=Shot Date (dd%1mm%2yy)",
+     "$$$/DoDidirIrazav/GroupFormatShotDate_mmddyy=Shot Date (mm%1dd%2yy)",
+     "$$$/DoDidirIrazav/GroupFormatShotDate_ddmmyy=Shot Date (dd%1mm%2yy)",
+     "$$$/DoDidirIrazav/GroupFormatShotDateCustom_mmddyy=Shot Date (mm%1dd%2yy) + Custom Name",
+     "$$$/DoDidirIrazav/GroupFormatShotDateCustom_ddmmyy=Shot Date (dd%1mm%2yy) + Custom Name"},
+    {"MM%1dd", "dd%1MM", "$$$/DoDidirIrazav/ShotDate_mmdd=Shot Date (mm%1dd)",
+     "$$$/DoDidirIrazav/ShotDate_ddmm=Shot Date (dd%1mm)",
+     "$$$/DoDidirIrazav/GroupFormatShotDate_mmdd=Shot Date (mm%1dd)",
+     "$$$/DoDidirIrazav/GroupFormatShotDate_ddmm=Shot Date (dd%1mm)",
+     "$$$/DoDidirIrazav/GroupFormatShotDateCustom_mmdd=Shot Date (mm%1dd) + Custom Name",
+     "$$$/DoDidirIrazav/GroupFormatShotDateCustom_ddmm=Shot Date (dd%1mm) + Custom Name"},
+    {"yyyy%1MMM%2dd", "yyyy%1dd%2MMM",
+     "$$$/DoDidirIrazav/ShotDate_yyyymmmdd=Shot Date (yyyy%1mmm%2dd)",
+     "$$$/DoDidirIrazav/ShotDate_yyyyddmmm=Shot Date (yyyy%1dd%2mmm)",
+     "$$$/DoDidirIrazav/GroupFormatShotDate_yyyymmmdd=Shot Date (yyyy%1mmm%2dd)",
+     "$$$/DoDidirIrazav/GroupFormatShotDate_yyyyddmmm=Shot Date (yyyy%1dd%2mmm)",
+     "$$$/DoDidirIrazav/GroupFormatShotDateCustom_yyyymmmdd=Shot Date (yyyy%1mmm%2dd) + Custom "
+     "Name",
+     "$$$/DoDidirIrazav/GroupFormatShotDateCustom_yyyyddmmm=Shot Date (yyyy%1dd%2mmm) + Custom "
+     "Name"},
+    {"MMM%1dd%2yyyy", "dd%1MMM%2yyyy",
+     "$$$/DoDidirIrazav/ShotDate_mmmddyyyy=Shot Date (mmm%1dd%2yyyy)",
+     "$$$/DoDidirIrazav/ShotDate_ddmmmyyyy=Shot Date (dd%1mmm%2yyyy)",
+     "$$$/DoDidirIrazav/GroupFormatShotDate_mmmddyyyy=Shot Date (mmm%1dd%2yyyy)",
+     "$$$/DoDidirIrazav/GroupFormatShotDate_ddmmmyyyy=Shot Date (dd%1mmm%2yyyy)",
+     "$$$/DoDidirIrazav/GroupFormatShotDateCustom_mmmddyyyy=Shot Date (mmm%1dd%2yyyy) + Custom "
+     "Name",
+     "$$$/DoDidirIrazav/GroupFormatShotDateCustom_ddmmmyyyy=Shot Date(dd%1mmm%2yyyy) + Custom "
+     "Name"},
+};
+
+const FormRow& Row(PtDateForm form) { return kForms[static_cast<int>(form)]; }
+
+// The locale of the interface language, for month names.
+QLocale InterfaceLocale() {
+  const QString token = LocaleSettings::mCurrentLocaleToken;
+  if (token.isEmpty())
+    return QLocale::c();
+  const QLocale locale(token);
+  return locale.language() == QLocale::C ? QLocale::c() : locale;
+}
+
+// The separator inside a date pattern: letters and quotes are quoted so that
+// the formatter copies them.
+QString PatternSeparator(QChar separator) {
+  if (separator.isLetter() || separator == QLatin1Char('\''))
+    return separator == QLatin1Char('\'') ? QStringLiteral("''")
+                                          : QLatin1Char('\'') + QString(separator) + QLatin1Char('\'');
+  return QString(separator);
+}
+
+// Two successive arg() calls where %2 occurs, one where only %1 does.
+QString FillWith(const QString& text, const QString& separator) {
+  if (text.contains(QLatin1String("%2")))
+    return text.arg(separator).arg(separator);
+  if (text.contains(QLatin1String("%1")))
+    return text.arg(separator);
+  return text;
+}
+
+QString LastComponent(const QString& path) {
+  QString p = path;
+  while (p.size() > 1 && p.endsWith(QLatin1Char('/')))
+    p.chop(1);
+  return p.section(QLatin1Char('/'), -1);
+}
+
+QString Joined(const QString& base, const QString& component) {
+  return QDir::cleanPath(QDir(base).absolutePath() + QLatin1Char('/') + component);
+}
+
+} // namespace
+
+//===-- Date forms ----------------------------------------------------------------===//
+
+namespace PtDateForms {
+
+QString pattern(PtDateForm form, bool dayFirst) {
+  return QString::fromLatin1(dayFirst ? Row(form).patternDayFirst : Row(form).pattern);
+}
+
+QString todayPattern() { return QStringLiteral("yyyy%1MM%2dd"); }
+
+QString shotDateText(PtDateForm form, bool dayFirst) {
+  return Z(dayFirst ? Row(form).textDayFirst : Row(form).text);
+}
+
+QString todayText() { return Z("$$$/DoDidirIrazav/TodayDate_yyyymmdd=Today's Date (yyyy%1mm%2dd)"); }
+
+QString groupFormatText(PtDateForm form, bool dayFirst, bool withCustomName) {
+  const FormRow& r = Row(form);
+  if (withCustomName)
+    return Z(dayFirst ? r.groupCustomDayFirst : r.groupCustom);
+  return Z(dayFirst ? r.groupDayFirst : r.group);
+}
+
+bool hasMonthName(PtDateForm form) {
+  return form == PtDateForm::yyyymmmdd || form == PtDateForm::mmmddyyyy;
+}
+
+QString fill(const QString& text, QChar separator) { return FillWith(text, QString(separator)); }
+
+QString format(const QDate& date, const QString& pattern, QChar separator) {
+  return InterfaceLocale().toString(date, FillWith(pattern, PatternSeparator(separator)));
+}
+
+QString format(const QDate& date, PtDateForm form, const PtNamingChars& chars) {
+  return format(date, pattern(form, chars.dayFirst), chars.dateSeparator);
+}
+
+QString formatWithTime(const QDateTime& when, PtDateForm form, const PtNamingChars& chars) {
+  const QString sep = PatternSeparator(chars.dateSeparator);
+  const QString extended = FillWith(pattern(form, chars.dayFirst), sep) + sep + QStringLiteral("hhmm");
+  return InterfaceLocale().toString(QDateTime(when.date(), QTime(when.time().hour(),
+                                                                 when.time().minute())),
+                                    extended);
+}
+
+} // namespace PtDateForms
+
+//===-- Folders and names -------------------------------------------------------------===//
+
+bool PtDownloadNaming::pathComponent(const QString& text, QString& out) {
+  out = text;
+  out.replace(QLatin1Char('/'), QLatin1Char(':'));
+  return !out.isEmpty() && out != QLatin1String(".") && out != QLatin1String("..") &&
+         !out.contains(QChar(0));
+}
+
+bool PtDownloadNaming::tooLong(const QString& component) { return component.toUtf8().size() > 255; }
+
+QString PtDownloadNaming::undatedSuffix(QChar nameSeparator) {
+  return Z("$$$/DoDidirIrazav/UnKnownDate/WithSpecifier=%1(Unknown Dates)").arg(nameSeparator);
+}
+
+QDate PtDownloadNaming::namingDate(long long dateTime, const QDate& today, bool& undated) {
+  undated = true;
+  if (dateTime == 0)
+    return today;
+  const PtDate when(dateTime);
+  const QDate date(when.year(), when.month(), when.day());
+  if (!when.isValid() || !date.isValid())
+    return today;
+  undated = false;
+  return date;
+}
+
+long long PtDownloadNaming::readShotDate(const QString& path, int mediaType, long long fileDate) {
+  if (mediaType == 0) {
+    long long date = 0;
+    if (PtImageFile::getThumbnailDateTime(QDir::cleanPath(path), date) && date != 0)
+      return date;
+  }
+  return fileDate;
+}
+
+bool PtDownloadNaming::usesShotDates() const {
+  return subfolder == Subfolder::ShotDate || rename.takesShotDate() ||
+         rename.kind == PtRenameRule::SameAsSubfolder;
+}
+
+QString PtDownloadNaming::targetFolder(const PtNamingMedia& medium, const QDate& today,
+                                       bool withoutUndatedMark, PtFolderOutcome* outcome) const {
+  PtFolderOutcome local;
+  PtFolderOutcome& out = outcome ? *outcome : local;
+  out = PtFolderOutcome();
+  QString text;
+  switch (subfolder) {
+  case Subfolder::Fixed: return fixedFolder;
+  case Subfolder::CustomGroups: text = medium.groupFolder; break;
+  case Subfolder::ShotDate: {
+    bool undated = false;
+    const QDate date = namingDate(medium.dateTime, today, undated);
+    text = PtDateForms::format(date, subfolderForm, chars);
+    if (undated && !withoutUndatedMark)
+      text += undatedSuffix(chars.nameSeparator);
+    break;
+  }
+  }
+  QString component;
+  if (!pathComponent(text, component)) {
+    out.refused = text;
+    return QDir::cleanPath(QDir(baseFolder).absolutePath());
+  }
+  if (tooLong(component)) {
+    out.tooLong = true;
+    out.refused = component;
+    return QDir::cleanPath(QDir(baseFolder).absolutePath());
+  }
+  return Joined(baseFolder, component);
+}
+
+QString PtDownloadNaming::newName(const PtNamingMedia& medium, const QString& sequence,
+                                  const QDate& today) const {
+  const QString& f = medium.name;
+  const int dot = f.lastIndexOf(QLatin1Char('.'));
+  const QString extension = dot < 0 ? QString() : f.mid(dot + 1);
+  const QString base = dot < 0 ? f : f.left(dot);
+  const QString n(chars.nameSeparator);
+  const QString tail = n + sequence + QLatin1Char('.') + extension;
+  bool undated = false;
+  const QString d =
+      PtDateForms::format(namingDate(medium.dateTime, today, undated), rename.form, chars);
+  QString name;
+  switch (rename.kind) {
+  case PtRenameRule::Keep: return f;
+  case PtRenameRule::Advanced: return medium.advancedName.isEmpty() ? f : medium.advancedName;
+  case PtRenameRule::Today:
+    name = PtDateForms::format(today, PtDateForms::todayPattern(), chars.dateSeparator) + tail;
+    break;
+  case PtRenameRule::ShotDate: name = d + tail; break;
+  case PtRenameRule::CustomName: name = (customName.isEmpty() ? base : customName) + tail; break;
+  case PtRenameRule::ShotDateCustom:
+    name = customName.isEmpty() ? d + tail : d + n + customName + tail;
+    break;
+  case PtRenameRule::CustomShotDate:
+    name = customName.isEmpty() ? d + tail : customName + n + d + tail;
+    break;
+  case PtRenameRule::SameAsSubfolder:
+    name = LastComponent(targetFolder(medium, today, true)) + tail;
+    break;
+  case PtRenameRule::SameAsGroup: name = medium.groupName + tail; break;
+  }
+  // A file name is one component: no separator survives in it.
+  name.replace(QLatin1Char('/'), QLatin1Char(':'));
+  return name;
+}
+
+//===-- Metadata ----------------------------------------------------------------------===//
+
+bool PtMetadataChoice::stamp(const QString& file, const QString& originalName) const {
+  if (kind == None && !preserveFileName)
+    return false;
+  try {
+    PtMediaMetadata metadata(file);
+    // A file whose metadata cannot be read is left as it is.
+    if (!metadata.isValid())
+      return false;
+    bool changed = false;
+    if (kind == Basic) {
+      if (!authors.isEmpty()) {
+        metadata.setAuthor(authors);
+        changed = true;
+      }
+      if (!copyright.isEmpty()) {
+        metadata.setCopyright(copyright);
+        changed = true;
+      }
+    } else if (kind == Template && !templateXmp.empty()) {
+      try {
+        metadata.appendXMPPacket(templateXmp.c_str());
+        changed = true;
+      } catch (...) {
+        // An unreadable packet adds nothing.
+      }
+    }
+    if (preserveFileName) {
+      metadata.setPreservedFileName(originalName);
+      changed = true;
+    }
+    return changed && metadata.writeToFile(file);
+  } catch (...) {
+    return false;
+  }
+}
+
+namespace PtMetadataText {
+
+QStringList splitAuthors(const QString& text) {
+  QStringList authors;
+  static const QRegularExpression separators(QStringLiteral("[;,\\x{FF1B}]"));
+  for (const QString& piece : text.trimmed().split(separators)) {
+    const QString author = piece.trimmed();
+    if (!author.isEmpty())
+      authors << author;
+  }
+  return authors;
+}
+
+QString basicSummary(const QStringList& authors, const QString& copyright) {
+  QString summary = authors.join(Z("$$$/DoDidirIrazav/AuthorSummarySeparator=, "));
+  if (!summary.isEmpty() && !copyright.isEmpty())
+    summary += QStringLiteral(", ");
+  return summary + copyright;
+}
+
+} // namespace PtMetadataText

@@ -1,0 +1,245 @@
+// DownloadNamingTest.cpp - date forms, target folders, new file names, authors and the metadata
+// templates of a download.
+#include "fetchora/dialog/PtDownloadNaming.h"
+#include "fetchora/dialog/PtMetadataTemplates.h"
+#include "fetchora/ptplatform/gui/LocaleSettings.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QImage>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+long long Seconds(int y, int m, int d, int h = 12, int min = 0) {
+  return QDateTime(QDate(y, m, d), QTime(h, min)).toSecsSinceEpoch();
+}
+
+class DownloadNaming : public ::testing::Test {
+protected:
+  void SetUp() override {
+    token = LocaleSettings::mCurrentLocaleToken;
+    LocaleSettings::mCurrentLocaleToken = QStringLiteral("en_us");
+    naming.baseFolder = QStringLiteral("/Pictures");
+    naming.fixedFolder = naming.baseFolder;
+    medium.name = QStringLiteral("IMG_0042.JPG");
+    medium.dateTime = Seconds(2008, 3, 15, 14, 32);
+  }
+  void TearDown() override { LocaleSettings::mCurrentLocaleToken = token; }
+  QString folderFor(PtDateForm form) {
+    naming.subfolder = PtDownloadNaming::Subfolder::ShotDate;
+    naming.subfolderForm = form;
+    return naming.targetFolder(medium, today, false);
+  }
+  QString nameFor(PtRenameRule::Kind kind, const QString& custom = QString()) {
+    naming.rename.kind = kind;
+    naming.rename.form = PtDateForm::yyyymmdd;
+    naming.customName = custom;
+    return naming.newName(medium, QStringLiteral("001"), today);
+  }
+
+  QString token;
+  PtDownloadNaming naming;
+  PtNamingMedia medium;
+  const QDate today{2008, 6, 2};
+};
+
+TEST_F(DownloadNaming, ShotDateFoldersFollowTheFormAndTheDayFirstFlag) {
+  const struct {
+    PtDateForm form;
+    const char* monthFirst;
+    const char* dayFirst;
+  } rows[] = {{PtDateForm::yyyymmdd, "2008 03 15", "2008 03 15"},
+              {PtDateForm::yymmdd, "08 03 15", "08 15 03"},
+              {PtDateForm::mmddyy, "03 15 08", "15 03 08"},
+              {PtDateForm::mmdd, "03 15", "15 03"},
+              {PtDateForm::yyyymmmdd, "2008 Mar 15", "2008 15 Mar"},
+              {PtDateForm::mmmddyyyy, "Mar 15 2008", "15 Mar 2008"}};
+  for (const auto& r : rows) {
+    naming.chars.dayFirst = false;
+    EXPECT_EQ(folderFor(r.form), QStringLiteral("/Pictures/") + QLatin1String(r.monthFirst));
+    naming.chars.dayFirst = true;
+    EXPECT_EQ(folderFor(r.form), QStringLiteral("/Pictures/") + QLatin1String(r.dayFirst));
+  }
+  // A sink's separators: the date's '/' cannot split the path.
+  naming.chars = PtNamingChars{QLatin1Char('/'), QLatin1Char('_'), false};
+  EXPECT_EQ(folderFor(PtDateForm::yyyymmdd), QStringLiteral("/Pictures/2008:03:15"));
+  naming.chars = PtNamingChars{QLatin1Char('d'), QLatin1Char('_'), false};
+  EXPECT_EQ(folderFor(PtDateForm::mmdd), QStringLiteral("/Pictures/03d15"));
+  EXPECT_EQ(PtDateForms::formatWithTime(QDateTime(QDate(2008, 3, 15), QTime(14, 32, 50)),
+                                        PtDateForm::yyyymmdd, PtNamingChars()),
+            QStringLiteral("2008 03 15 1432"));
+}
+
+TEST_F(DownloadNaming, UndatedMediaGoToTodaysFolderWithTheUndatedSuffix) {
+  medium.dateTime = 0;
+  EXPECT_EQ(folderFor(PtDateForm::yyyymmdd), QStringLiteral("/Pictures/2008 06 02 (Unknown Dates)"));
+  EXPECT_EQ(naming.targetFolder(medium, today, true), QStringLiteral("/Pictures/2008 06 02"));
+  // Same as Subfolder Name takes the folder without the suffix.
+  EXPECT_EQ(nameFor(PtRenameRule::SameAsSubfolder), QStringLiteral("2008 06 02 001.JPG"));
+}
+
+TEST_F(DownloadNaming, FolderNamesThatCannotBeOneComponentLeaveTheBaseFolder) {
+  naming.subfolder = PtDownloadNaming::Subfolder::CustomGroups;
+  PtFolderOutcome outcome;
+  medium.groupFolder = QStringLiteral("a/b");
+  EXPECT_EQ(naming.targetFolder(medium, today, false, &outcome), QStringLiteral("/Pictures/a:b"));
+  EXPECT_TRUE(outcome.refused.isEmpty());
+  for (const char* bad : {"", ".", ".."}) {
+    medium.groupFolder = QString::fromLatin1(bad);
+    EXPECT_EQ(naming.targetFolder(medium, today, false, &outcome), QStringLiteral("/Pictures")) << bad;
+    EXPECT_EQ(outcome.refused, medium.groupFolder);
+    EXPECT_FALSE(outcome.tooLong);
+  }
+  medium.groupFolder = QStringLiteral("a") + QChar(0) + QStringLiteral("b");
+  EXPECT_EQ(naming.targetFolder(medium, today, false, &outcome), QStringLiteral("/Pictures"));
+  EXPECT_FALSE(outcome.refused.isEmpty());
+  // 255 bytes fit; 256 (here 128 two-byte letters) never become a shorter name.
+  medium.groupFolder = QString(255, QLatin1Char('x'));
+  EXPECT_EQ(naming.targetFolder(medium, today, false, &outcome), QStringLiteral("/Pictures/") + medium.groupFolder);
+  EXPECT_FALSE(outcome.tooLong);
+  medium.groupFolder = QString(128, QChar(0xE9));
+  naming.targetFolder(medium, today, false, &outcome);
+  EXPECT_TRUE(outcome.tooLong);
+}
+
+TEST_F(DownloadNaming, RenamePresetsBuildTheNamesOfTheExamples) {
+  EXPECT_EQ(nameFor(PtRenameRule::Keep), QStringLiteral("IMG_0042.JPG"));
+  EXPECT_EQ(nameFor(PtRenameRule::ShotDate), QStringLiteral("2008 03 15 001.JPG"));
+  EXPECT_EQ(nameFor(PtRenameRule::CustomName, QStringLiteral("Beach")), QStringLiteral("Beach 001.JPG"));
+  EXPECT_EQ(nameFor(PtRenameRule::CustomName), QStringLiteral("IMG_0042 001.JPG"));
+  EXPECT_EQ(nameFor(PtRenameRule::ShotDateCustom, QStringLiteral("Beach")),
+            QStringLiteral("2008 03 15 Beach 001.JPG"));
+  EXPECT_EQ(nameFor(PtRenameRule::ShotDateCustom), QStringLiteral("2008 03 15 001.JPG"));
+  EXPECT_EQ(nameFor(PtRenameRule::CustomShotDate, QStringLiteral("Beach")),
+            QStringLiteral("Beach 2008 03 15 001.JPG"));
+  EXPECT_EQ(nameFor(PtRenameRule::CustomShotDate), QStringLiteral("2008 03 15 001.JPG"));
+  EXPECT_EQ(nameFor(PtRenameRule::Today), QStringLiteral("2008 06 02 001.JPG"));
+  naming.subfolder = PtDownloadNaming::Subfolder::ShotDate;
+  naming.subfolderForm = PtDateForm::yyyymmdd;
+  EXPECT_EQ(nameFor(PtRenameRule::SameAsSubfolder), QStringLiteral("2008 03 15 001.JPG"));
+  medium.groupName = QStringLiteral("Beach/Day");
+  EXPECT_EQ(nameFor(PtRenameRule::SameAsGroup), QStringLiteral("Beach:Day 001.JPG"));
+  medium.advancedName = QStringLiteral("Trip_1.JPG");
+  EXPECT_EQ(nameFor(PtRenameRule::Advanced), QStringLiteral("Trip_1.JPG"));
+  // Without an extension the name ends in "."; the extension keeps its case.
+  medium.name = QStringLiteral("README");
+  EXPECT_EQ(nameFor(PtRenameRule::ShotDate), QStringLiteral("2008 03 15 001."));
+  EXPECT_EQ(nameFor(PtRenameRule::Keep), QStringLiteral("README"));
+  medium.name = QStringLiteral("clip.v1.mov");
+  EXPECT_EQ(nameFor(PtRenameRule::CustomName), QStringLiteral("clip.v1 001.mov"));
+  // The name separator goes between the parts.
+  naming.chars.nameSeparator = QLatin1Char('_');
+  naming.chars.dateSeparator = QLatin1Char('-');
+  medium.name = QStringLiteral("IMG_0042.JPG");
+  EXPECT_EQ(nameFor(PtRenameRule::ShotDateCustom, QStringLiteral("Beach")),
+            QStringLiteral("2008-03-15_Beach_001.JPG"));
+}
+
+TEST(MetadataText, AuthorsSplitAtCommasAndSemicolonsAndTheSummaryJoinsThem) {
+  const QStringList authors = PtMetadataText::splitAuthors(QStringLiteral(" Author 1; Author 2,, "));
+  EXPECT_EQ(authors, (QStringList{QStringLiteral("Author 1"), QStringLiteral("Author 2")}));
+  EXPECT_EQ(PtMetadataText::splitAuthors(QString::fromUtf16(u"A\uFF1BB")),
+            (QStringList{QStringLiteral("A"), QStringLiteral("B")}));
+  EXPECT_EQ(PtMetadataText::basicSummary(authors, QString()), QStringLiteral("Author 1, Author 2"));
+  EXPECT_EQ(PtMetadataText::basicSummary({}, QStringLiteral("Copyright 2008")),
+            QStringLiteral("Copyright 2008"));
+  EXPECT_EQ(PtMetadataText::basicSummary(authors, QStringLiteral("C")),
+            QStringLiteral("Author 1, Author 2, C"));
+  EXPECT_EQ(PtMetadataText::basicSummary({}, QString()), QString());
+}
+
+TEST(MetadataTemplates, TemplatesAreTheReadableXmpFilesOfTheFolder) {
+  QTemporaryDir dir;
+  PtMetadataTemplates::setFolderForTest(dir.path() + QStringLiteral("/none"));
+  QStringList names{QStringLiteral("stale")};
+  EXPECT_FALSE(PtMetadataTemplates::enumerate(names));
+  EXPECT_TRUE(names.isEmpty());
+  PtMetadataTemplates::setFolderForTest(dir.path());
+  const auto write = [&](const char* name, const QByteArray& text) {
+    QFile f(dir.path() + QLatin1Char('/') + QString::fromUtf8(name));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(text);
+  };
+  const QByteArray good = "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF "
+                          "xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\"><rdf:Description "
+                          "rdf:about=\"\" xmlns:dc=\"http://purl.org/dc/elements/1.1/\"><dc:rights>"
+                          "<rdf:Alt><rdf:li xml:lang=\"x-default\">Studio</rdf:li></rdf:Alt>"
+                          "</dc:rights></rdf:Description></rdf:RDF></x:xmpmeta>";
+  write("Studio.xmp", good);
+  write("Broken.xmp", "<x:xmpmeta><rdf:RDF><unclosed");
+  write(".hidden.xmp", good);
+  write("notes.txt", good);
+  ASSERT_TRUE(PtMetadataTemplates::enumerate(names));
+  EXPECT_EQ(names, (QStringList{QStringLiteral("Broken"), QStringLiteral("Studio")}));
+  char* xmp = nullptr;
+  ASSERT_EQ(PtMetadataTemplates::presetXmp(QStringLiteral("Studio"), &xmp), 1);
+  EXPECT_EQ(QByteArray(xmp), good);
+  PtMetadataTemplates::release(xmp);
+  for (const char* refused : {"Broken", ".hidden", "../Studio", "missing", ""}) {
+    xmp = reinterpret_cast<char*>(1);
+    EXPECT_EQ(PtMetadataTemplates::presetXmp(QString::fromLatin1(refused), &xmp), 0) << refused;
+    EXPECT_EQ(xmp, nullptr);
+  }
+  EXPECT_EQ(PtMetadataTemplates::openFileInfoDialog("Custom", nullptr, nullptr, false, &xmp), 0);
+  PtMetadataTemplates::setFolderForTest(QString());
+}
+
+// Reads one tag of a file with exiftool; empty when it is not installed.
+QString ExifTool(const QStringList& args) {
+  if (QStandardPaths::findExecutable(QStringLiteral("exiftool")).isEmpty())
+    return QString();
+  QProcess p;
+  p.start(QStringLiteral("exiftool"), args);
+  p.waitForFinished(-1);
+  return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+}
+
+TEST(MetadataStamp, BasicMetadataWritesTheAuthorsIntoTheCopyOnly) {
+  if (QStandardPaths::findExecutable(QStringLiteral("exiftool")).isEmpty())
+    GTEST_SKIP() << "exiftool is not installed";
+  QTemporaryDir dir;
+  const QString original = dir.path() + QStringLiteral("/IMG_0001.JPG");
+  const QString copy = dir.path() + QStringLiteral("/copy.JPG");
+  QImage picture(64, 48, QImage::Format_RGB32);
+  picture.fill(Qt::blue);
+  ASSERT_TRUE(picture.save(original, "JPG"));
+  ASSERT_TRUE(QFile::copy(original, copy));
+  QFile in(original);
+  ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+  const QByteArray before = in.readAll();
+  in.close();
+
+  PtMetadataChoice choice;
+  choice.kind = PtMetadataChoice::Basic;
+  choice.authors = PtMetadataText::splitAuthors(QStringLiteral("Author 1;Author 2"));
+  choice.preserveFileName = true;
+  EXPECT_TRUE(choice.stamp(copy, QStringLiteral("IMG_0001.JPG")));
+  EXPECT_EQ(ExifTool({QStringLiteral("-s3"), QStringLiteral("-XMP-dc:Creator"), copy}),
+            QStringLiteral("Author 1, Author 2"));
+  EXPECT_EQ(ExifTool({QStringLiteral("-s3"), QStringLiteral("-XMP-xmpMM:PreservedFileName"), copy}),
+            QStringLiteral("IMG_0001.JPG"));
+  ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+  EXPECT_EQ(in.readAll(), before);
+
+  // None without the preserved name writes nothing; a file without readable
+  // metadata is left alone.
+  choice.kind = PtMetadataChoice::None;
+  choice.preserveFileName = false;
+  EXPECT_FALSE(choice.stamp(copy, QStringLiteral("IMG_0001.JPG")));
+  const QString text = dir.path() + QStringLiteral("/notes.JPG");
+  QFile t(text);
+  ASSERT_TRUE(t.open(QIODevice::WriteOnly));
+  t.write("not a picture");
+  t.close();
+  choice.kind = PtMetadataChoice::Basic;
+  EXPECT_FALSE(choice.stamp(text, QStringLiteral("notes.JPG")));
+  ASSERT_TRUE(t.open(QIODevice::ReadOnly));
+  EXPECT_EQ(t.readAll(), QByteArray("not a picture"));
+}
+
+} // namespace
