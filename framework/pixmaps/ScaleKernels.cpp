@@ -10,6 +10,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 namespace Tarvo {
 namespace {
@@ -193,6 +196,58 @@ void YGrowRow8(uint8_t* __restrict dst, const uint8_t* __restrict a, const uint8
   }
 }
 
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define TARVO_GROW_WIDE 1
+// GCC 12 takes the widening intrinsics' undefined upper halves for
+// uninitialised values.
+#if !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
+// Eight of YGrowRow8's pixels from eight samples of each row, in doubles.
+__attribute__((target("avx512f"))) inline __m256i GrowOctet8(__m256i a, __m256i b, __m512d wa,
+                                                             __m512d wb) {
+  const __m512d sum = _mm512_add_pd(_mm512_add_pd(_mm512_mul_pd(wa, _mm512_cvtepi32_pd(a)),
+                                                  _mm512_mul_pd(wb, _mm512_cvtepi32_pd(b))),
+                                    _mm512_set1_pd(0.5));
+  return _mm256_min_epi32(_mm512_cvttpd_epi32(sum), _mm256_set1_epi32(255));
+}
+
+// YGrowRow8 sixteen pixels at a time where the processor runs AVX-512: the
+// same products, sums and truncation, eight doubles to a vector.
+__attribute__((target("avx512f"))) void YGrowRow8Wide(uint8_t* __restrict dst,
+                                                      const uint8_t* __restrict a,
+                                                      const uint8_t* __restrict b, double da,
+                                                      double db, int32_t n) {
+  const __m512d wa = _mm512_set1_pd(da), wb = _mm512_set1_pd(db);
+  int32_t x = 0;
+  for (; x + 16 <= n; x += 16) {
+    const __m512i av =
+        _mm512_cvtepu8_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(a + x)));
+    const __m512i bv =
+        _mm512_cvtepu8_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(b + x)));
+    const __m256i lo = GrowOctet8(_mm512_castsi512_si256(av), _mm512_castsi512_si256(bv), wa, wb);
+    const __m256i hi =
+        GrowOctet8(_mm512_extracti64x4_epi64(av, 1), _mm512_extracti64x4_epi64(bv, 1), wa, wb);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + x),
+                     _mm512_cvtepi32_epi8(_mm512_inserti64x4(_mm512_castsi256_si512(lo), hi, 1)));
+  }
+  for (; x < n; ++x) {
+    const int v = static_cast<int>(da * a[x] + db * b[x] + 0.5);
+    dst[x] = static_cast<uint8_t>(v > 255 ? 255 : v);
+  }
+}
+
+#if !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
+
+bool HasAvx512() {
+  static const bool has = __builtin_cpu_supports("avx512f") != 0;
+  return has;
+}
+#endif
+
 template <class T>
 void YGrow(T* __restrict dst, const T* a, const T* b, float wa, float wb, int32_t n) {
   if (a == b || wa >= 1.0f) {
@@ -201,6 +256,10 @@ void YGrow(T* __restrict dst, const T* a, const T* b, float wa, float wb, int32_
   }
   const double da = wa, db = wb;
   if constexpr (std::is_same_v<T, uint8_t>) {
+#if defined(TARVO_GROW_WIDE)
+    if (HasAvx512())
+      return YGrowRow8Wide(dst, a, b, da, db, n);
+#endif
     YGrowRow8(dst, a, b, da, db, n);
   } else {
     for (int32_t x = 0; x < n; ++x)
@@ -313,12 +372,12 @@ struct ShrinkRow8 {
       const uint8_t* s = src + offset[k];
       f[k] = s[0];
       l[k] = s[span[k]];
-      const __m128i a = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 1)),
-                                      _mm_load_si128(reinterpret_cast<const __m128i*>(
-                                          kByteMasks.m[mask1[k]])));
-      const __m128i b = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 17)),
-                                      _mm_load_si128(reinterpret_cast<const __m128i*>(
-                                          kByteMasks.m[mask2[k]])));
+      const __m128i a =
+          _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 1)),
+                        _mm_load_si128(reinterpret_cast<const __m128i*>(kByteMasks.m[mask1[k]])));
+      const __m128i b =
+          _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 17)),
+                        _mm_load_si128(reinterpret_cast<const __m128i*>(kByteMasks.m[mask2[k]])));
       const __m128i sums = _mm_add_epi64(_mm_sad_epu8(a, zero), _mm_sad_epu8(b, zero));
       m[k] = static_cast<double>(_mm_cvtsi128_si64(sums) +
                                  _mm_cvtsi128_si64(_mm_unpackhi_epi64(sums, sums)));
@@ -335,15 +394,58 @@ struct ShrinkRow8 {
   }
 };
 
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define TARVO_GROW_BLOCKS 1
+// Four of GrowSums8's pixels from the low four bytes of a and b.
+__attribute__((target("avx2"))) inline __m128i GrowQuad8(__m128i a, __m128i b, const double* fw,
+                                                         const double* lw) {
+  const __m256d ad = _mm256_cvtepi32_pd(_mm_cvtepu8_epi32(a));
+  const __m256d bd = _mm256_cvtepi32_pd(_mm_cvtepu8_epi32(b));
+  const __m256d sum = _mm256_add_pd(
+      _mm256_add_pd(_mm256_mul_pd(_mm256_loadu_pd(fw), ad), _mm256_mul_pd(_mm256_loadu_pd(lw), bd)),
+      _mm256_set1_pd(0.5));
+  return _mm_min_epi32(_mm256_cvttpd_epi32(sum), _mm_set1_epi32(255));
+}
+
+// Sixteen grown pixels whose two neighbours lie in the sixteen bytes from
+// src: both picked by a byte shuffle, then GrowSums8's arithmetic, term for
+// term, four doubles at a time.
+__attribute__((target("avx2"))) void GrowBlock8(uint8_t* dst, const uint8_t* src,
+                                                const uint8_t* pickA, const uint8_t* pickB,
+                                                const double* fw, const double* lw) {
+  const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src));
+  const __m128i a = _mm_shuffle_epi8(v, _mm_loadu_si128(reinterpret_cast<const __m128i*>(pickA)));
+  const __m128i b = _mm_shuffle_epi8(v, _mm_loadu_si128(reinterpret_cast<const __m128i*>(pickB)));
+  const __m128i q0 = GrowQuad8(a, b, fw, lw);
+  const __m128i q1 = GrowQuad8(_mm_srli_si128(a, 4), _mm_srli_si128(b, 4), fw + 4, lw + 4);
+  const __m128i q2 = GrowQuad8(_mm_srli_si128(a, 8), _mm_srli_si128(b, 8), fw + 8, lw + 8);
+  const __m128i q3 = GrowQuad8(_mm_srli_si128(a, 12), _mm_srli_si128(b, 12), fw + 12, lw + 12);
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(dst),
+                   _mm_packus_epi16(_mm_packus_epi32(q0, q1), _mm_packus_epi32(q2, q3)));
+}
+
+bool HasAvx2() {
+  static const bool has = __builtin_cpu_supports("avx2") != 0;
+  return has;
+}
+#endif
+
 // Grows an 8-bit row in two passes: gather both neighbours, then the
 // weighted sums over all destination pixels at once. A pixel made from one
 // source pixel gets weights 1 and 0 on that pixel, which copies it exactly,
-// as XGrowP does.
+// as XGrowP does. Where the processor runs AVX2, runs of sixteen pixels whose
+// neighbours lie within sixteen source bytes go in one step each.
 struct GrowRow8 {
   std::vector<double> firstWeight, lastWeight;
   std::vector<int32_t> offset, next;
   std::vector<int32_t> a, b;
   std::vector<uint8_t> single;
+  // Per block of sixteen pixels from the first: where its sixteen source
+  // bytes start (at its first pixel, or ending with the row's last byte) and
+  // the shuffles that pick each pixel's neighbours from them.
+  std::vector<int32_t> blockBase;
+  std::vector<uint8_t> pickA, pickB;
+  int32_t blocks = 0;
 
   void Prepare(const std::vector<Prepared>& p) {
     const std::size_t n = p.size();
@@ -361,16 +463,47 @@ struct GrowRow8 {
       offset[k] = p[k].offset;
       next[k] = p[k].offset + (single[k] ? 0 : 1);
     }
+    blocks = 0;
+#if defined(TARVO_GROW_BLOCKS)
+    // Bytes the row holds: up to the furthest neighbour.
+    int32_t size = 0;
+    for (std::size_t k = 0; k < n; ++k)
+      size = std::max(size, next[k] + 1);
+    blockBase.resize(n / 16);
+    pickA.resize(n);
+    pickB.resize(n);
+    for (std::size_t k0 = 0; k0 + 16 <= n && size >= 16; k0 += 16) {
+      const int32_t base = std::min(offset[k0], size - 16);
+      bool fits = true;
+      for (std::size_t k = k0; fits && k < k0 + 16; ++k)
+        fits = offset[k] >= base && next[k] - base < 16;
+      if (!fits)
+        break;
+      blockBase[k0 / 16] = base;
+      for (std::size_t k = k0; k < k0 + 16; ++k) {
+        pickA[k] = static_cast<uint8_t>(offset[k] - base);
+        pickB[k] = static_cast<uint8_t>(next[k] - base);
+      }
+      ++blocks;
+    }
+#endif
   }
 
   void Run(uint8_t* dst, const uint8_t* src, int32_t n) {
+    int32_t k = 0;
+#if defined(TARVO_GROW_BLOCKS)
+    if (HasAvx2())
+      for (const int32_t fast = std::min(blocks * 16, n & ~15); k < fast; k += 16)
+        GrowBlock8(dst + k, src + blockBase[k / 16], pickA.data() + k, pickB.data() + k,
+                   firstWeight.data() + k, lastWeight.data() + k);
+#endif
     int32_t* pa = a.data();
     int32_t* pb = b.data();
-    for (int32_t k = 0; k < n; ++k) {
-      pa[k] = src[offset[k]];
-      pb[k] = src[next[k]];
+    for (int32_t j = k; j < n; ++j) {
+      pa[j] = src[offset[j]];
+      pb[j] = src[next[j]];
     }
-    GrowSums8(dst, firstWeight.data(), pa, lastWeight.data(), pb, n);
+    GrowSums8(dst + k, firstWeight.data() + k, pa + k, lastWeight.data() + k, pb + k, n - k);
   }
 };
 
