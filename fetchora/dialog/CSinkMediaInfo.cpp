@@ -2,7 +2,7 @@
 #include "fetchora/dialog/CSinkMediaInfo.h"
 
 #include "fetchora/dialog/PtPreviewMediaInfo.h"
-#include "fetchora/dialog/standins/PtImageFile.h"
+#include "fetchora/imagelibrary/imaging/PtImageFile.h"
 
 #include <QImage>
 #include <QString>

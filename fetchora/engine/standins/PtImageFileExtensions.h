@@ -1,18 +1,19 @@
-// PtImageFileExtensions.h - STAND-IN for the two extension lists of the imaging library that the sink is told.
+// PtImageFileExtensions.h - the two extension lists of the imaging library that the sink is told, and the copy's raw test.
 //
-// STAND-IN until "Fetchora metadata and imaging" brings PtImageFile: both
-// lists come from the image-editor plug-in support library, which this
-// platform does not have, so both are empty; the copy's raw test takes the
-// common camera raw extensions in their place.
+// Both lists come from the image-file services (the plug-in support
+// library's extensions). STAND-IN for the copy's raw test only: it takes
+// the common camera raw extensions.
 #ifndef FETCHORA_ENGINE_STANDINS_PTIMAGEFILEEXTENSIONS_H
 #define FETCHORA_ENGINE_STANDINS_PTIMAGEFILEEXTENSIONS_H
+
+#include "fetchora/imagelibrary/imaging/PtImageFile.h"
 
 #include <QString>
 #include <QStringList>
 
 namespace PtImageFileStandIn {
-inline QString getTGLSupportedExtensions() { return QString(); }
-inline QString getDynamicExtensions() { return QString(); }
+inline QString getTGLSupportedExtensions() { return PtImageFile::getTGLSupportedExtensions(); }
+inline QString getDynamicExtensions() { return PtImageFile::getDynamicExtensions(); }
 // The copy's raw test: the camera raw formats by extension, lower case.
 inline QStringList rawExtensions()
 {

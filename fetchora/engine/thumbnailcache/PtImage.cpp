@@ -2,7 +2,7 @@
 #include "fetchora/engine/thumbnailcache/PtImage.h"
 
 #include "fetchora/engine/thumbnailcache/PtImageCacheable.h"
-#include "fetchora/engine/thumbnailcache/standins/PtImageFile.h"
+#include "fetchora/imagelibrary/imaging/PtImageFile.h"
 #include "fetchora/engine/xqvcache/XqvManager.h"
 #include "fetchora/imagelibrary/pixels/PtPixelBuffer.h"
 #include "fetchora/ptplatform/gui/PtPixmaps.h"

@@ -1,7 +1,7 @@
 // PtImageCacheable.cpp - cached pictures, their keys, the generation records and the picture factory.
 #include "fetchora/engine/thumbnailcache/PtImageCacheable.h"
 
-#include "fetchora/engine/thumbnailcache/standins/PtImageFile.h"
+#include "fetchora/imagelibrary/imaging/PtImageFile.h"
 #include "fetchora/ptplatform/public/includes/PtMutex.h"
 #include "fetchora/shell/PtEngineStatics.h"
 
