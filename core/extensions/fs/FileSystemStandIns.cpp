@@ -3,11 +3,11 @@
 #include "core/extensions/fs/FileSystemStandIns.h"
 
 #include <atomic>
-
-#include <mutex>
-
 #include <map>
+#include <mutex>
 #include <unordered_map>
+
+#include <boost/make_shared.hpp>
 
 #include "core/extensions/ExtensionModel.h"
 #include "core/extensions/fs/FileSystemExtension.h"
@@ -30,13 +30,11 @@ namespace KelvraCore {
 
 using Tarvo::CString;
 
-Operator::~Operator() = default;
-
 namespace {
 
 OperatorRef Made(const char* typeName, int32_t purpose = 0, std::size_t nodes = 0,
                  const ZFileSpec* target = nullptr) {
-  OperatorRef op(new Operator(typeName, purpose));
+  auto op = boost::make_shared<RecordedOperator>(typeName, purpose);
   op->nodeCount = nodes;
   if (target) {
     CString path;

@@ -4,7 +4,7 @@
 // labels-and-ratings file land: the least the file-system extension and
 // its model call of them.
 //
-//   Operator and its factories   one record per operator made: its type
+//   RecordedOperator, factories  one record per operator made: its type
 //                                name and the arguments the tests read; it
 //                                never runs.
 //   Tarvo::CDrop, Tarvo::CDrag   a drop of file items (paths, flavours)
@@ -44,6 +44,7 @@
 
 #include "common/ZFileSpec.h"
 #include "core/extensions/ExtensionTypes.h"
+#include "core/services/foldercache/OperatorStandIn.h"
 #include "framework/runtime/RCObject.h"
 #include "framework/text/CString.h"
 
@@ -88,11 +89,17 @@ namespace KelvraCore {
 
 class FileSystemModel;
 
-/// An asynchronous file or metadata operation, as far as it is made here.
-class Operator {
+/// An asynchronous file or metadata operation, as far as it is made here:
+/// an operator of the core's one operator base that records its type name
+/// and the arguments the tests read, and never runs.
+class RecordedOperator final : public Operator {
 public:
-  Operator(const char* typeName, int32_t purpose) : fTypeName(typeName), fPurpose(purpose) {}
-  virtual ~Operator();
+  RecordedOperator(const char* typeName, int32_t purpose)
+      : Operator(0), fTypeName(typeName), fPurpose(purpose) {}
+  void Start() override {}
+  void Stop() override {}
+  int32_t Resume() override { return 0; }
+  int32_t Restart() override { return 0; }
   const char* GetTypeName() const { return fTypeName; }
   /// 0 none, 1 copy, 2 move.
   int32_t GetPurpose() const { return fPurpose; }
@@ -103,6 +110,11 @@ private:
   const char* fTypeName;
   int32_t fPurpose;
 };
+
+/// The record of an operator the model made.
+inline const RecordedOperator& Recorded(const OperatorRef& op) {
+  return static_cast<const RecordedOperator&>(*op);
+}
 
 struct SetXMPOperator {
   static OperatorRef Create(const NodeList& nodes, const CallbackRef& listener,

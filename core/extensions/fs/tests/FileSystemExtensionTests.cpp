@@ -181,11 +181,11 @@ TEST_F(FileSystemExtensionTest, SidecarsAreFoundBesideEachNode) {
 
 TEST_F(FileSystemExtensionTest, OperatorsAreMadeByTheirFactories) {
   NodeList nodes(2);
-  EXPECT_STREQ(extension->MoveToTrash(nodes, CallbackRef(), 0, false, CString())->GetTypeName(),
+  EXPECT_STREQ(Recorded(extension->MoveToTrash(nodes, CallbackRef(), 0, false, CString())).GetTypeName(),
                "DeleteOperator");
-  EXPECT_STREQ(extension->Duplicate(nodes, CallbackRef(), 0, false, CString())->GetTypeName(),
+  EXPECT_STREQ(Recorded(extension->Duplicate(nodes, CallbackRef(), 0, false, CString())).GetTypeName(),
                "DuplicateOperator");
-  EXPECT_EQ(extension->Rotate(nodes, CallbackRef(), 90, 0, false, CString())->nodeCount, 2u);
+  EXPECT_EQ(Recorded(extension->Rotate(nodes, CallbackRef(), 90, 0, false, CString())).nodeCount, 2u);
   EXPECT_FALSE(extension->AcquirePhysicalFiles(nodes, CallbackRef(), 0, false, CString(), true));
 }
 

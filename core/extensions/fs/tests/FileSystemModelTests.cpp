@@ -176,10 +176,10 @@ TEST_F(FileSystemModelTest, DropsFromAnotherVolumeCopyAndFromTheSameVolumeMove) 
 
   // The drop's action picks the operator's purpose: copy 1, move 2.
   fromNear.SetDropAction(2);
-  EXPECT_EQ(model->Drop(fromNear, CallbackRef(), 0, false, CString())->GetPurpose(), 1);
+  EXPECT_EQ(Recorded(model->Drop(fromNear, CallbackRef(), 0, false, CString())).GetPurpose(), 1);
   fromNear.SetDropAction(1);
-  EXPECT_EQ(model->Drop(fromNear, CallbackRef(), 0, false, CString())->GetPurpose(), 2);
-  EXPECT_EQ(model->MoveFrom(NodeList(), CallbackRef(), 0, false, CString(), {})->targetPath,
+  EXPECT_EQ(Recorded(model->Drop(fromNear, CallbackRef(), 0, false, CString())).GetPurpose(), 2);
+  EXPECT_EQ(Recorded(model->MoveFrom(NodeList(), CallbackRef(), 0, false, CString(), {})).targetPath,
             target);
 }
 
