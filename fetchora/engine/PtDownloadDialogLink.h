@@ -1,8 +1,7 @@
 // PtDownloadDialogLink.h - what the download worker reads and writes of the download dialog.
 //
-// STAND-IN for the members of DoDidirIrazav that the worker uses, until
-// "Download dialog II" lands; the dialog will derive from this class. Tests
-// implement it with a plain receiver.
+// The members of DoDidirIrazav that the worker uses; the dialog derives
+// from this class. Tests implement it with a plain receiver.
 //
 // Threads: the dialog writes the plain members on the GUI thread before it
 // sends an operation (the operation's wake-up orders the writes before the
@@ -19,9 +18,11 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <vector>
 
+class PtDownloadNaming;
 class PtMobileFolderListItem;
 class QEvent;
 class QObject;
@@ -101,9 +102,12 @@ public:
   // Read on the worker thread.
   std::atomic<bool> mFileProgressShown{false};
 
-  // The copy's settings. STAND-IN until the dialog's naming lands: every
-  // item goes to this folder (the XDG Pictures folder when empty) under its
-  // own name, numbered from the sequence field's number.
+  // The copy's settings, taken by the dialog when the download starts: the
+  // names of the target folders and files and the metadata stamped on the
+  // copies. Without names every item goes to mTargetFolder (the XDG
+  // Pictures folder when empty) under its own name. The sequence starts at
+  // the sequence text's number (1 when it is not a number).
+  std::shared_ptr<const PtDownloadNaming> mNaming;
   QString mTargetFolder;
   QString mSequenceNumberText;
   // The next sequence number, stored by the copy (1954 follows).

@@ -236,7 +236,15 @@ int PtMediaAcquisition::run(std::vector<PtAcquireItem>& items)
       mSettings.progress(j, item.mediaId);
 
     // Target folder.
-    const QString target = mSettings.targetFolder;
+    bool tooLong = false;
+    const QString target =
+        mSettings.folderNamer ? mSettings.folderNamer(item, tooLong) : mSettings.targetFolder;
+    if (tooLong) {
+      mDialog.mFolderFailed.store(1);
+      fail(j, QStringLiteral("The folder of \"%1\" cannot be made: name too long.").arg(item.name),
+           false);
+      break;
+    }
     if (!FileUtils::mkdirFromAbsPath(target)) {
       mDialog.mFolderFailed.store(1);
       fail(j, QStringLiteral("The folder \"%1\" could not be created.").arg(target), false);
@@ -287,10 +295,17 @@ int PtMediaAcquisition::run(std::vector<PtAcquireItem>& items)
       fail(j, QStringLiteral("The new name \"%1\" cannot be used.").arg(newName), false);
       break;
     }
+    // The file and the sidecar it may get keep their names whole.
+    if (newName.toUtf8().size() > 255 ||
+        ((raw || item.sidecar) && (BaseOf(newName) + QStringLiteral(".xmp")).toUtf8().size() > 255)) {
+      mDialog.mNameFailed.store(1);
+      fail(j, QStringLiteral("The new name \"%1\" cannot be used: name too long.").arg(newName), false);
+      break;
+    }
 
     // A free name for the file and its sidecar together.
-    const bool sidecarMoves = item.sidecar != nullptr;
-    newName = freeName(target, newName, sidecarMoves);
+    bool sidecarMoves = item.sidecar != nullptr;
+    newName = freeName(target, newName, sidecarMoves || raw);
     if (newName.isEmpty()) {
       mDialog.mNameFailed.store(1);
       fail(j, QStringLiteral("No free name in \"%1\".").arg(target), false);
@@ -330,6 +345,19 @@ int PtMediaAcquisition::run(std::vector<PtAcquireItem>& items)
     }
 
     updateCreationDate(hidden + QLatin1Char('/') + newName, item.shotDate, item.fileDate);
+
+    // The chosen metadata goes into the copy; a raw file (not DNG) without
+    // a sidecar on the device takes along the sidecar the write made.
+    if (mSettings.stamp) {
+      const QString sidecar = hidden + QLatin1Char('/') + BaseOf(newName) + QStringLiteral(".xmp");
+      const bool hadSidecar = Exists(sidecar);
+      if (raw)
+        mOwnFiles << sidecar;
+      const bool wrote = mSettings.stamp(hidden + QLatin1Char('/') + newName, item.name);
+      if (!sidecarMoves && raw && wrote && !hadSidecar && Exists(sidecar) &&
+          SuffixOf(item.name).compare(QLatin1String("dng"), Qt::CaseInsensitive) != 0)
+        sidecarMoves = true;
+    }
 
     item.originalName = item.name;
     item.originalFolder = item.folder;

@@ -13,11 +13,13 @@
 // private one is made beside it), and only the files this run put in its
 // hidden folders are removed from them.
 //
-// STAND-IN until the dialog's naming lands: the target folder is the one
-// given in the settings and the new name is the original name, unless the
-// caller sets a renamer; metadata templates, sink processing and creation
-// dates (Linux keeps none: the copy keeps the original's modification
-// time, or takes the shot date when the device gave none) are applied.
+// The caller names the folders and files (the dialog's presets, through
+// the settings' namers; without them one folder and the original names)
+// and stamps the chosen metadata on each copy in its hidden folder, never
+// on an original. A folder or file name of more than 255 bytes fails the
+// item ("name too long"); it is never shortened into another path. Linux
+// keeps no creation date: the copy keeps the original's modification time,
+// or takes the shot date when the device gave none.
 #ifndef FETCHORA_ENGINE_PTMEDIAACQUISITION_H
 #define FETCHORA_ENGINE_PTMEDIAACQUISITION_H
 
@@ -54,13 +56,19 @@ struct PtAcquireItem {
 };
 
 struct PtAcquireSettings {
-  QString targetFolder;           // STAND-IN: every item's target folder
+  QString targetFolder;           // every item's folder when there is no folder namer
   int sequenceStart = 1;
   bool sequenceStartEditable = false;
   QStringList rawExtensions;      // lower case, without dots
+  // The target folder of an item; tooLong set (and the result ignored) when
+  // one of its names is over 255 bytes.
+  std::function<QString(const PtAcquireItem&, bool& tooLong)> folderNamer;
   // New name for an item from the sequence text and its index; empty
-  // keeps the current name. STAND-IN default: empty.
+  // keeps the current name.
   std::function<QString(const PtAcquireItem&, const QString& sequence, int index)> renamer;
+  // Writes the chosen metadata into the copy (file, in the hidden folder)
+  // given the original's name; true when it wrote.
+  std::function<bool(const QString& file, const QString& originalName)> stamp;
   // Posts a worker event of the given type (1940, 1941).
   std::function<void(int type)> post;
   // Told as each item's copy begins (the worker posts 1905).

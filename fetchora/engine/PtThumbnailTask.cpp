@@ -3,6 +3,7 @@
 #include "fetchora/engine/PtThumbnailTask.h"
 
 #include "fetchora/engine/PtQuickTime.h"
+#include "fetchora/imagelibrary/imaging/PtImageFile.h"
 #include "fetchora/ptplatform/gui/AppUtils.h"
 #include "fetchora/ptplatform/gui/PtPixmaps.h"
 
@@ -83,6 +84,12 @@ PtThumbnailResult PtThumbnailTask::make(const QString& path, int modelType, PtPi
     }
     if (!r.obtained)
       r.pixmap = placeholder(pixmaps, 408);
+    // The shot date from the picture's metadata.
+    if (!stop.stop_requested()) {
+      long long date = 0;
+      if (PtImageFile::getThumbnailDateTime(path, date))
+        r.dateTime = date;
+    }
   } catch (...) {
     r = PtThumbnailResult();
     r.pixmap = placeholder(pixmaps, 408);

@@ -8,9 +8,10 @@
 // halts its movie calls at once and it ends at its next check.
 //
 // Images are decoded by Qt's image reader, at most 160 x 120 kept in
-// proportion. STAND-IN until the imaging library brings
+// proportion, and their shot date is read from their metadata
+// (PtImageFile::getThumbnailDateTime). STAND-IN until the worker takes
 // PtImageFile::getThumbnailQuickAndDateTime and loadImageForDisplay: no
-// embedded thumbnail is used and no shot date is read.
+// embedded thumbnail is used.
 #ifndef FETCHORA_ENGINE_PTTHUMBNAILTASK_H
 #define FETCHORA_ENGINE_PTTHUMBNAILTASK_H
 

@@ -1,5 +1,6 @@
 // PtWorkerDownload.cpp - the worker's copy of the checked media and their hand-off to the sink.
 #include "fetchora/dialog/CSinkMediaInfo.h"
+#include "fetchora/dialog/PtDownloadNaming.h"
 #include "fetchora/dialog/PtPreviewMediaInfo.h"
 #include "fetchora/dialog/PtPreviewModel.h"
 #include "fetchora/engine/PtDownloadDialogLink.h"
@@ -69,6 +70,8 @@ void PtImageThumbnailThread::acquireMediaCheckedForImport() {
 
   const QStringList raw = PtImageFileStandIn::rawExtensions();
   const PtModelMediaIdList ids = d->mDownloadList;
+  // The names the dialog chose when the download started.
+  const std::shared_ptr<const PtDownloadNaming> naming = d->mNaming;
   std::vector<ItemHandle> handles;
   std::vector<PtAcquireItem> items;
   for (unsigned int i = 0; i < ids.size(); ++i) {
@@ -84,6 +87,12 @@ void PtImageThumbnailThread::acquireMediaCheckedForImport() {
     a.duplicate = item->getIsDuplicate();
     a.fileDate = item->getFileDateTime();
     a.shotDate = item->getMediaDateTime();
+    // Names by shot date need the date of an item that has none yet.
+    if (a.shotDate == 0 && naming && naming->usesShotDates()) {
+      a.shotDate = PtDownloadNaming::readShotDate(a.folder + QLatin1Char('/') + a.name,
+                                                  a.mediaType, a.fileDate);
+      item->setMediaDateTime(a.shotDate);
+    }
     if (PtMediaAcquisition::isRaw(a.name, raw)) {
       const auto found = sidecars.find(BaseLower(a.name));
       if (found != sidecars.end())
@@ -103,6 +112,28 @@ void PtImageThumbnailThread::acquireMediaCheckedForImport() {
     settings.sequenceStart = 1;
   settings.sequenceStartEditable = d->mSequenceNumbersOffered;
   settings.rawExtensions = raw;
+  if (naming) {
+    const auto medium = [naming](const PtAcquireItem& a) {
+      const auto found = naming->media.find(a.mediaId);
+      PtNamingMedia m = found != naming->media.end() ? found->second : PtNamingMedia();
+      m.name = a.name;
+      m.dateTime = a.shotDate;
+      return m;
+    };
+    settings.folderNamer = [naming, medium](const PtAcquireItem& a, bool& tooLong) {
+      PtFolderOutcome outcome;
+      const QString folder =
+          naming->targetFolder(medium(a), QDate::currentDate(), false, &outcome);
+      tooLong = outcome.tooLong;
+      return folder;
+    };
+    settings.renamer = [naming, medium](const PtAcquireItem& a, const QString& sequence, int) {
+      return naming->newName(medium(a), sequence, QDate::currentDate());
+    };
+    settings.stamp = [naming](const QString& file, const QString& originalName) {
+      return naming->metadata.stamp(file, originalName);
+    };
+  }
   settings.post = [this](int type) { post(type); };
   settings.progress = [this](int index, uint32_t id) {
     postEvent(new PtAcquireProgressEvent(index, id));

@@ -6,6 +6,7 @@
 #include "fetchora/dialog/CUIOrderingOptionsEnum.h"
 #include "fetchora/dialog/PtDialogWidgets.h"
 #include "fetchora/dialog/PtDownloadModes.h"
+#include "fetchora/dialog/PtMetadataTemplates.h"
 #include "fetchora/dialog/PtPreviewMediaInfo.h"
 #include "fetchora/dialog/PtPreviewModel.h"
 #include "fetchora/dialog/PtSelectMobileFolderDialog.h"
@@ -86,6 +87,9 @@ DoDidirIrazav::DoDidirIrazav(const PtDownloadDialogArgs& args, bool& notShown, b
   mPrefs.firstColour = 0xFFD2D2D2;
   mPrefs.secondColour = 0xFF646464;
   gDefaultGroupNameStr = Z("$$$/DoDidirIrazav/GroupFormatCustomName=Custom Name");
+  mNoneText = Z("$$$/DoDidirIrazav/NoTemplateText=None");
+  mBasicText = Z("$$$/DoDidirIrazav/BasicTemplateText=Basic Metadata");
+  mCustomText = Z("$$$/DoDidirIrazav/DadiZizu=Custom Metadata");
 
   // Launch keys. The device identifier is cleaned before anything uses it.
   mDevType = args.devType;
@@ -187,6 +191,19 @@ DoDidirIrazav::DoDidirIrazav(const PtDownloadDialogArgs& args, bool& notShown, b
     PtDateTimeUtil::getShortDateFormatOrder(order);
     mDateOrder = order;
   }
+  // Dates are written day first when the stored order says so, else as the
+  // system's short dates are (month first when it cannot be told).
+  if (mPrefsFromSink && (mPrefs.dateOrder == 0 || mPrefs.dateOrder == 1)) {
+    mDayFirst = mPrefs.dateOrder;
+    PtDateTimeUtil::mDateFormatOrder = mDayFirst;
+  } else {
+    int order = 0;
+    const bool known = PtDateTimeUtil::getShortDateFormatOrder(order);
+    mDayFirst = known && order != PtDateTimeUtil::kMonthDayYear &&
+                        order != PtDateTimeUtil::kYearMonthDay
+                    ? 1
+                    : 0;
+  }
   if (mDarkAppearance)
     applyDarkAppearance();
 
@@ -205,6 +222,13 @@ DoDidirIrazav::DoDidirIrazav(const PtDownloadDialogArgs& args, bool& notShown, b
   const QString caption = sinkText;
 
   readAdvancedCapabilities();
+  // The preset lists, once the separators and the date order are known.
+  mSequenceStart = 1;
+  mNextSequenceNumber = 1;
+  populateSubFolderPresetsCombo();
+  populateGroupNamePresetsCombo();
+  populateRenamePresetsCombo();
+  enumerateAndUpdateTemplatesCombo();
   mAutoGroupBox->setVisible(mAutoGroupSupported);
   mRenameSeparator->setVisible(mSequenceFieldShown);
   mSequenceEdit->setVisible(mSequenceFieldShown);
@@ -311,8 +335,8 @@ void DoDidirIrazav::readAdvancedCapabilities() {
       mThumbSizeOffered = false;
       mThumbSizeControls->hide();
     }
-    // The metadata template library is not part of this program.
-    mMetadataSupported = false;
+    // Templates: the sink offers them and their folder can be read.
+    mMetadataSupported = (flags & 0x08) && PtMetadataTemplates::available();
     mAutoGroupSupported = flags & 0x10;
     mCapabilityBit5 = flags & 0x20;
     mCapabilityBit6 = flags & 0x40;
@@ -422,14 +446,13 @@ void DoDidirIrazav::setUpShownDialog(const PtDownloadDialogArgs& args, bool& not
     if (width != before)
       setFixedLabelWidth(width);
   }
-  if (mDateFolderPref)
-    mEffectiveTargetDir = QDir::cleanPath(
-        mTargetDir + QLatin1Char('/') +
-        QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd-hhmm-ss")));
-  else
-    mEffectiveTargetDir = mTargetDir;
+  // The date-folder launch choice opens on Today's Date.
+  mEffectiveTargetDir = mTargetDir;
   mSubFolderPresetCombo->setCurrentIndex(mDateFolderPref ? 2 : 0);
+  mPreviousSubfolderPreset = mSubFolderPresetCombo->currentIndex();
   slotSubFolderPresetSelected(mSubFolderPresetCombo->currentIndex());
+  mRenameCombo->setCurrentIndex(gDoNotRename);
+  updateRenameControls();
 
   connect(this, &DoDidirIrazav::signalTargetDirectorySelected, mSavePathLabel, &QLabel::setText);
   QTimer::singleShot(0, this, &DoDidirIrazav::slotInit);
@@ -451,7 +474,7 @@ void DoDidirIrazav::setUpShownDialog(const PtDownloadDialogArgs& args, bool& not
   switchToMode(eQuickViewerAdvanced, true);
   fitTemplateCombo();
   mSelectFoldersButton->setFixedHeight(mDeviceCombo->sizeHint().height());
-  (void)notShown; // the stored mode (mode 3: not shown) is the preferences' to choose
+  SetInitialStateBasedOnQXFPreferences(notShown);
 }
 
 DoDidirIrazav::~DoDidirIrazav() {
@@ -623,6 +646,7 @@ void DoDidirIrazav::slotImportStatusChanged() {
   }
   mCheckAll->setEnabled(displayed != n);
   mUncheckAll->setEnabled(n != 0);
+  updateRenameControls();
 
   const int duplicates = static_cast<int>(mDuplicateCount.load());
   const bool changed =
@@ -643,9 +667,19 @@ void DoDidirIrazav::slotImportStatusChanged() {
     size = AppUtils::getSizeString(bytes, true);
   }
   QString text;
-  if (QuickViewerRules::importStatusText(displayed, n, duplicates, size, mMode,
-                                         mDeviceCombo->currentText() == Z(kSelectADevice), text))
-    setStatusText(text);
+  if (!QuickViewerRules::importStatusText(displayed, n, duplicates, size, mMode,
+                                          mDeviceCombo->currentText() == Z(kSelectADevice), text))
+    return;
+  // The checked media's shot dates, earliest to latest.
+  if (n > 0 && mShotDatesKnown && !mShotDateCensus.empty()) {
+    const QString range = shotDateRange();
+    if (!range.isEmpty())
+      text += (mMode == eQuickViewerStandard ? QStringLiteral("\n")
+                                             : Z("$$$/DoDidirIrazav/SemiColonString=;") +
+                                                   QLatin1Char(' ')) +
+              range;
+  }
+  setStatusText(text);
 }
 
 void DoDidirIrazav::slotProgressStartStop(bool start) {
@@ -659,10 +693,21 @@ void DoDidirIrazav::slotProgressStartStop(bool start) {
 void DoDidirIrazav::slotImportStatusChangedDueToPosterFrameSetting() { mThumbnailsChanged = true; }
 
 void DoDidirIrazav::slotUpdateMediaCheckedStatus(unsigned long id, bool checked) {
-  if (PtPreviewMediaInfo* item = itemFor(id)) {
-    item->setCheckedForImport(checked);
-    item->DecrRefCount();
+  PtPreviewMediaInfo* item = itemFor(id);
+  if (!item)
+    return;
+  const bool was = item->getIsCheckedForImport();
+  item->setCheckedForImport(checked);
+  if (mCustomGroupsArrangement == 1) {
+    PtModelMediaIdList shown;
+    mGrid->getModelMediaIdList(shown);
+    updateAutoGroupNumberOfSubfolders(shown);
   }
+  if (was != checked)
+    countShotDate(item, checked);
+  item->DecrRefCount();
+  if (mSubFolderPresetCombo->currentIndex() > 2)
+    slotSubFolderPresetSelected(mSubFolderPresetCombo->currentIndex());
 }
 
 void DoDidirIrazav::slotGridSelectionChanged(bool hasSelection) {
@@ -853,7 +898,7 @@ void DoDidirIrazav::slotDeviceChanged() {
   setAutoDownloadWidgetState(mMode);
   if (mAutoDownloadCheck) {
     const QString id = index >= 0 ? mSources[static_cast<std::size_t>(index)].name() : QString();
-    const int mode = PtDownloadModes::modeForDevice(mPrefs, id, smallScreen());
+    const int mode = getQXFModeForDevice(id, QString());
     mAutoDownloadCheck->setChecked(mPrefsFromSink && mode == eQuickViewerAutoDownload);
   }
   startOperation(eQuixOpOpenSource);
@@ -910,11 +955,8 @@ void DoDidirIrazav::slotSelectFoldersClicked() {
                                static_cast<std::size_t>(mCurrentSourceIndex) < mSources.size()
                            ? mSources[static_cast<std::size_t>(mCurrentSourceIndex)].name()
                            : QString();
-    const QString stored = QString::fromUtf8(mPrefs.GetMobileFolderSetting().c_str());
-    const QByteArray merged =
-        PtSelectMobileFolderPersist::setEntryForThisDevice(persist.getString(), id, stored)
-            .toUtf8();
-    mPrefs.SetMobileFolderSetting(merged.constData(), merged.size());
+    setMobileFolderPref(PtSelectMobileFolderPersist::setEntryForThisDevice(
+        persist.getString(), id, getMobileFolderPref()));
     deleteTempDirTree();
     createTempImportDir();
     mTempImportFolder = mTempImportDir;
@@ -935,12 +977,7 @@ void DoDidirIrazav::slotSelectFoldersClicked() {
 }
 
 void DoDidirIrazav::slotInit() {
-  mEffectiveTargetDir = QDir::toNativeSeparators(mEffectiveTargetDir);
-  QString fitted;
-  AppUtils::fitPath(mEffectiveTargetDir, fitted, QFontMetrics(mOptionsFrame->font()),
-                    QRect(0, 0, qMax(mSavePathLabel->width(), 120), 20));
-  emit signalTargetDirectorySelected(fitted);
-  mSavePathLabel->setToolTip(mEffectiveTargetDir);
+  showTargetFolderText();
   mRenameExampleCaption->setFixedWidth(
       mRenameExampleCaption->fontMetrics().horizontalAdvance(mRenameExampleCaption->text()));
   fitTemplateCombo();
@@ -1018,54 +1055,16 @@ void DoDidirIrazav::slotBrowsePhotos() {
 
 QString DoDidirIrazav::targetFolderName() const { return mEffectiveTargetDir; }
 
-void DoDidirIrazav::slotSubFolderPresetSelected(int index) {
-  // 0 none, 1 custom name, 2 today's date; a custom name is a leaf name
-  // (the field refuses ':' and '/'; "." and ".." are refused here).
-  QString folder = mTargetDir;
-  mSubfolderEdit->setEnabled(index == 1);
-  if (index == 1) {
-    const QString name = mSubfolderEdit->text().trimmed();
-    if (!name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..") &&
-        !name.contains(QLatin1Char('/')) && !name.contains(QChar(0)))
-      folder += QLatin1Char('/') + name;
-  } else if (index == 2) {
-    folder += QLatin1Char('/') + QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
-  }
-  mEffectiveTargetDir = QDir::toNativeSeparators(QDir::cleanPath(folder));
-  if (isVisible())
-    slotInit();
-}
-
-void DoDidirIrazav::slotSubFolderCustomNameChanged(const QString&) {
-  slotSubFolderPresetSelected(mSubFolderPresetCombo->currentIndex());
-}
-
-void DoDidirIrazav::slotRenamePresetSelected(int index) {
-  mBaseNameEdit->setEnabled(index == 1);
-  mSequenceEdit->setEnabled(index == 1);
-}
-
-void DoDidirIrazav::slotRenameCustomNameChanged(const QString&) {}
-void DoDidirIrazav::slotSequenceNumberChanged(const QString&) {}
-
-void DoDidirIrazav::slotNeedToUpdateMetadataGroupBox(int) {}
-void DoDidirIrazav::slotNeedToUpdateCustomGroupBox() {}
 
 void DoDidirIrazav::slotQXFArrangementChanged() {
   if (!mAutoGroupSupported)
     return;
-  mAutoGroupBox->setVisible(mAutoGroupState == 1);
+  mAutoGroupBox->setVisible(mCustomGroupsArrangement == 1);
   applyFilterAndUpdateGrid(false, false, true);
 }
 
-void DoDidirIrazav::slotGroupNameFormatPresetSelected(int) {
-  // The group-name formats and the rename entry that follows a group's
-  // custom name come with the naming presets; the grid is refreshed.
-  applyFilterAndUpdateGrid(false, true, true);
-}
-
 void DoDidirIrazav::slotAutoGroupSliderChange(int) {
-  if (mAutoGroupState != 1)
+  if (mCustomGroupsArrangement != 1)
     return;
   mGrid->setWatermarkOnEmptyGridView(QString());
   applyFilterAndUpdateGrid(true, true, true);
@@ -1074,6 +1073,7 @@ void DoDidirIrazav::slotAutoGroupSliderChange(int) {
 //===-- Starting the download and closing ----------------------------------------------===//
 
 void DoDidirIrazav::slotGetPhotosClicked() {
+  setQXFModeInPref();
   mStopLoading.store(1);
   mCancelAcquire.store(0);
   if (mWorker)
@@ -1134,9 +1134,28 @@ void DoDidirIrazav::startGetPhotoOperation() {
   }
   // The worker copies from this snapshot, taken here on the GUI thread; it
   // never reads a widget.
+  auto naming = std::make_shared<PtDownloadNaming>(currentNaming());
+  QStringList refused = mRefusedFolderNames;
+  const QDate today = QDate::currentDate();
+  for (unsigned int j = 0; j < list.size(); ++j) {
+    const PtNamingMedia medium = namingMedia(list[j], static_cast<int>(j));
+    PtFolderOutcome outcome;
+    naming->targetFolder(medium, today, false, &outcome);
+    if (!outcome.refused.isEmpty() && !outcome.tooLong && !refused.contains(outcome.refused))
+      refused << outcome.refused;
+    naming->media[list[j]] = medium;
+  }
+  if (!refused.isEmpty())
+    ask(Z("$$$/DoDidirIrazav/FolderNameRefusedCaption=Folder Name Cannot be Used"),
+        Z("$$$/DoDidirIrazav/FolderNameRefused=\"%1\" cannot be used as a folder name. The files "
+          "are saved in:\n\n%2")
+            .arg(refused.join(QStringLiteral("\", \"")), QDir::toNativeSeparators(mTargetDir)),
+        PtZString::getOKString(), QString(), 0, -1);
+  naming->metadata = currentMetadataChoice();
+  mNaming = naming;
   mDownloadList = list;
-  mTargetFolder = mEffectiveTargetDir;
-  mSequenceNumberText = mSequenceEdit->isEnabled() ? mSequenceEdit->text() : QString();
+  mTargetFolder = QDir::fromNativeSeparators(mTargetDir);
+  mSequenceNumberText = mSequenceEdit->text();
   mDeviceCombo->setEnabled(false);
   mDownloadNowButton->setEnabled(false);
   mGetPhotoButton->setEnabled(false);
@@ -1273,11 +1292,4 @@ bool DoDidirIrazav::isCheckedForImport(unsigned long mediaId) {
   const bool checked = item->getIsCheckedForImport();
   item->DecrRefCount();
   return checked;
-}
-
-QString DoDidirIrazav::getCustomGroupFolderDescription(unsigned long, bool& needsCustomName,
-                                                       QString&) {
-  // Without group-name formats every group is named by its custom name alone.
-  needsCustomName = true;
-  return QString();
 }

@@ -4,6 +4,7 @@
 #define FETCHORA_DIALOG_QUICKVIEWER_DODIDIRIRAZAV_H
 
 #include "fetchora/dialog/CPropAppPreferences.h"
+#include "fetchora/dialog/PtDownloadNaming.h"
 #include "fetchora/engine/QuixInterfaces.h"
 #include "fetchora/dialog/rename/PtBatchRenameHost.h"
 #include "fetchora/engine/PtDownloadDialogFactory.h"
@@ -16,6 +17,7 @@
 #include <QStringList>
 
 #include <atomic>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -214,10 +216,10 @@ public slots:
   void slotRenamePresetSelected(int index);
   void slotRenameCustomNameChanged(const QString& text);
   void slotSequenceNumberChanged(const QString& text);
-  void slotRenameLineEditLostFocus() {}
+  void slotRenameLineEditLostFocus();
   void slotSubFolderPresetSelected(int index) override;
   void slotSubFolderCustomNameChanged(const QString& text);
-  void slotSubFolderLineEditLostFocus() {}
+  void slotSubFolderLineEditLostFocus();
   void slotGroupNameFormatPresetSelected(int index);
   void slotGridSelectionChanged(bool hasSelection);
   void slotSelectFoldersClicked();
@@ -235,15 +237,15 @@ public slots:
   void slotOption1CBClicked(int state) { mOptionState[0] = state != 0; }
   void slotOption2CBClicked(int state) { mOptionState[1] = state != 0; }
   void slotOption3CBClicked(int state) { mOptionState[2] = state != 0; }
-  void slotViewTemplateDetails() {}
+  void slotViewTemplateDetails();
   void slotNeedToUpdateMetadataGroupBox(int index = -1);
   void slotNeedToUpdateCustomGroupBox();
   void slotQXFArrangementChanged();
   void slotAutoGroupSliderChange(int value);
-  void slotShowMaxClusters() {}
-  void slotShowMinClusters() {}
-  void slotDecrementGroups() {}
-  void slotIncrementGroups() {}
+  void slotShowMaxClusters();
+  void slotShowMinClusters();
+  void slotDecrementGroups();
+  void slotIncrementGroups();
   void slotUpdateProgressBar();
   void setTargetDir(const QString& = QString());
   void slotAutoIngestCancelClicked();
@@ -259,11 +261,99 @@ public:
 
   //===-- The banner grid's questions ----------------------------------------===//
 
-  // STAND-IN until the group-name formats and their date patterns come:
-  // every group takes its custom name alone (needsCustomName, empty date).
+  // The date part of the folder name of the medium's group under the
+  // group-name format, and the same with the time; needsCustomName when the
+  // format includes the group's custom name.
   QString getCustomGroupFolderDescription(unsigned long mediaId, bool& needsCustomName,
                                           QString& dateTimeText) override;
   bool isCheckedForImport(unsigned long mediaId) override;
+
+  //===-- Target folders and subfolders --------------------------------------===//
+
+  // A key of the shot-date census: (year, month, day), -1 each for a
+  // medium without a date; ordered by the date it denotes.
+  struct DateValues {
+    int year = -1, month = -1, day = -1;
+    bool operator<(const DateValues& other) const;
+  };
+  int populateSubFolderPresetsCombo();
+  int populateGroupNamePresetsCombo();
+  // The folder of one medium (GUI thread); firstOfGroup in custom groups
+  // for the first checked medium of its group.
+  QString getTargetFolderName(unsigned long mediaId, bool& firstOfGroup, bool withoutUndatedMark);
+  void updateShotDateInfo();
+  // Reads the medium's shot date from its file (its file's date when it has
+  // none) into its record.
+  bool updateMediaDateTime(PtPreviewMediaInfo* item);
+  const std::map<DateValues, int>& shotDateCensus() const { return mShotDateCensus; }
+  bool dayFirst() const { return mDayFirst != 0; }
+  QChar dateSeparator() const { return QLatin1Char(mDateSeparator); }
+  QChar nameSeparator() const { return QLatin1Char(mNameSeparator); }
+  const QString& subfolderCustomName() const { return mSubfolderCustomName; }
+  int customGroupSubfolders() const { return mCustomGroupSubfolders; }
+
+  //===-- New file names -----------------------------------------------------===//
+
+  int populateRenamePresetsCombo();
+  void renamePresetSelected(int preset, bool byUser);
+  void updateRenameControls();
+  // The new name of one medium with the sequence text; position is its
+  // place in the download (it matters to Advanced Rename only).
+  QString getRenamedName(unsigned long mediaId, const QString& sequenceText, int position);
+  const QString& sequenceText() const { return mSequenceText; }
+  int sequenceStart() const { return mSequenceStart; }
+
+  //===-- Metadata templates, author and copyright ---------------------------===//
+
+  void enumerateAndUpdateTemplatesCombo();
+  void openAndConsolidateFileInfoDialog(bool withCurrentXMP, bool readOnly);
+  void getUserAuthorCopyrightInfo(QStringList& authors, QString& copyright) const;
+  bool templatesOffered() const { return mMetadataSupported; }
+  // What the copies get, as the controls stand.
+  PtMetadataChoice currentMetadataChoice() const;
+  const std::string& templateXmp() const { return mTemplateXmp; }
+  QString metadataSummary() const;
+
+  //===-- Preferences ----------------------------------------------------------===//
+
+  // Applies the stored choices when the dialog opens (with the sink's full
+  // record only); notShown is set when the device's mode is no dialog.
+  void SetInitialStateBasedOnQXFPreferences(bool& notShown);
+  // The start mode of a device (the kind is not used: one "generic" entry
+  // serves every device).
+  QuickViewerMode getQXFModeForDevice(const QString& deviceId, const QString& kind);
+  // Stores the mode for the selected device; returns 1.
+  int setQXFModeInPref();
+  // Copies the dialog's choices into the record and hands it to the sink.
+  void SaveQXFPreferences();
+  QString getMobileFolderPref() const;
+  void setMobileFolderPref(const QString& setting);
+
+  //===-- Automatic groups ---------------------------------------------------===//
+
+  // Enables the group box and shows n groups.
+  void updateAutoGroupsDisplay(int n);
+  // The cumulative group ends of the slider's level over the automatic-group
+  // media list; empty outside the custom-groups arrangement.
+  std::vector<unsigned int> getGroupCountsforCurrentAutoGroupLevel() const;
+  // The group boundaries projected onto shown (a sub-sequence of the
+  // automatic-group list): cumulative ends of the groups that keep items.
+  std::vector<unsigned int> calculateCountsBasedOnMediaList(const PtModelMediaIdList& shown) const;
+  // Counts the groups of list (by the grid's group ends) with a checked item.
+  void updateAutoGroupNumberOfSubfolders(const PtModelMediaIdList& list);
+  void calculateAutoGroups();
+  void setGroupBoundaries(std::vector<unsigned int> b) { mGroupBoundaries = std::move(b); }
+  AutoGroupMedia* autoGroups() const { return mAutoGroups.get(); }
+  int groupCount() const { return mGroupCount; }
+
+  //===-- The names of a download ------------------------------------------===//
+
+  // The names and metadata as the controls stand, without media.
+  PtDownloadNaming currentNaming() const;
+  // One medium as the names see it; position is its place in the download.
+  PtNamingMedia namingMedia(unsigned long mediaId, int position);
+  // The names the worker copies with, taken when the download started.
+  std::shared_ptr<const PtDownloadNaming> downloadNaming() const { return mNaming; }
 
   //===-- Plug-in progress requests (CProgressHandler, events 1955-1957) ----===//
 
@@ -307,6 +397,20 @@ private:
   // Keeps the status text of a switch unless the new mode has one to show.
   void recomputeStatusFor(int mode);
   bool customGroupWarningDeclined();
+  // The target folder text: converted, elided into the path label and
+  // emitted.
+  void showTargetFolderText();
+  bool deviceSelected() const;
+  // The census entry of one medium counted in or out.
+  void countShotDate(PtPreviewMediaInfo* item, bool in);
+  // The status line's shot-date range ("" without dates).
+  QString shotDateRange() const;
+  // The rename example of the first checked (or first shown) medium, or of
+  // the first shown when firstShown.
+  void updateRenameExample(bool firstShown);
+  bool renameTakesCustomName(int preset) const;
+  // Moves the focus as a preset choice does.
+  void focusDefaultControl();
   void createMobileFolderDialog();
   // Starts the movie engine; false when it is not there or fails.
   static bool initMovieEngine();
@@ -392,6 +496,26 @@ private:
   bool mCapabilityBit5 = false, mCapabilityBit6 = false;
   bool mPrefsFromSink = false;
   int mDateOrder = 1;
+  // 1 when dates are written day before month.
+  int mDayFirst = 0;
+  // The subfolder presets' state.
+  QString mSubfolderCustomName;
+  int mPreviousSubfolderPreset = 0;
+  std::map<DateValues, int> mShotDateCensus;
+  bool mCensusWithoutYear = false;
+  int mCustomGroupSubfolders = 0;
+  // The group boundaries of the slider's level over the automatic-group list.
+  std::vector<unsigned int> mGroupBoundaries;
+  // Names the last download could not use as folders (the user is told).
+  QStringList mRefusedFolderNames;
+  // The rename presets' state.
+  QString mRenameCustomName;
+  int mSequenceStart = 1;
+  QString mSequenceText;
+  QString mSameAsGroupText;
+  // The metadata templates' texts and the chosen template's packet.
+  QString mNoneText, mBasicText, mCustomText;
+  std::string mTemplateXmp;
   // The filter bar: hidden when the sink's advanced capabilities leave it out.
   bool mFiltersOffered = true;
   bool mThumbSizeOffered = true;
@@ -415,7 +539,6 @@ private:
   bool mSelectFolderExplicitlyHidden = false;
   // The don't-show-again box of the hand-over question.
   bool mSwitchWarningSuppressed = false;
-  int mAutoGroupState = 0;
   int mGroupCount = 0;
   int mFoundCount = 0;
   int mRotateSkipWarnings = 0;
@@ -501,6 +624,10 @@ private:
   QWidget* mCustomWidget = nullptr;
   QLabel* mCustomSummary = nullptr;
   QComboBox* mTemplateCombo = nullptr;
+  QLabel* mMetadataSummary = nullptr;
+  QLabel* mTemplateLabel = nullptr;
+  QLabel* mAuthorLabel = nullptr;
+  QLabel* mCopyrightLabel = nullptr;
   int mTemplateComboWidth = 0;
   QLineEdit* mAuthorEdit = nullptr;
   QLineEdit* mCopyrightEdit = nullptr;
@@ -525,5 +652,25 @@ private:
   PtSelectMobileFolderDialog* mMobileFolderDialog = nullptr;
   PtPopupTip* mPopupTip = nullptr;
 };
+
+// The positions of the rename presets (set by populateRenamePresetsCombo)
+// and of the group-name formats (populateGroupNamePresetsCombo); -1 for an
+// entry the lists do not hold (the month-name forms in Japanese).
+extern int gDoNotRename, gTodayDate_yyyymmdd, gShotDate_yyyymmdd, gShotDate_yymmdd,
+    gShotDate_mmddyy, gShotDate_mmdd, gShotDate_yyyymmmdd, gShotDate_mmmddyyyy, gCustomName,
+    gShotDateWCustomName_yyyymmdd, gShotDateWCustomName_yymmdd, gShotDateWCustomName_mmddyy,
+    gShotDateWCustomName_mmdd, gShotDateWCustomName_yyyymmmdd, gShotDateWCustomName_mmmddyyyy,
+    gShotDateWCustomNameFirst_yyyymmdd, gShotDateWCustomNameFirst_yymmdd,
+    gShotDateWCustomNameFirst_mmddyy, gShotDateWCustomNameFirst_mmdd,
+    gShotDateWCustomNameFirst_yyyymmmdd, gShotDateWCustomNameFirst_mmmddyyyy,
+    gSameAsSubFolderName, gBatchRename, gSameAsGroupCustomName, gPresetWithCustomNameFirstStart,
+    gPresetWithCustomNameFirstEnd;
+extern int gIndexGroupFormatShotDate_yyyymmdd, gIndexGroupFormatShotDate_yymmdd,
+    gIndexGroupFormatShotDate_mmddyy, gIndexGroupFormatShotDate_mmdd,
+    gIndexGroupFormatShotDate_yyyymmmdd, gIndexGroupFormatShotDate_mmmddyyyy,
+    gIndexGroupFormatCustomName, gIndexGroupFormatShotDateCustom_yyyymmdd,
+    gIndexGroupFormatShotDateCustom_yymmdd, gIndexGroupFormatShotDateCustom_mmddyy,
+    gIndexGroupFormatShotDateCustom_mmdd, gIndexGroupFormatShotDateCustom_yyyymmmdd,
+    gIndexGroupFormatShotDateCustom_mmmddyyyy;
 
 #endif

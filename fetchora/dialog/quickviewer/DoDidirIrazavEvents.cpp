@@ -291,13 +291,14 @@ void DoDidirIrazav::handleEvent(QEvent* event) {
     if (mStopLoading.load())
       break;
     mShotDatesKnown = true;
+    updateShotDateInfo();
     if (mSubFolderPresetCombo->currentIndex() > 2)
       slotSubFolderPresetSelected(mSubFolderPresetCombo->currentIndex());
     slotImportStatusChanged();
     // The time groups are made here, on the GUI thread, once the dates are
     // read; the worker never groups.
     if (mAutoGroupSupported && mAutoGroups) {
-      mAutoGroups->calculateAutoGroups(mDeviceMediaList);
+      calculateAutoGroups();
       onGroupsReady();
     }
     break;
@@ -320,7 +321,7 @@ void DoDidirIrazav::handleEvent(QEvent* event) {
     break;
   case kPtEvMessageBox: onPluginMessage(false); break;
   case kPtEvConfirmationBox: onPluginMessage(true); break;
-  case kPtEvSavePreferences: break; // the stored choices are the preferences' to save
+  case kPtEvSavePreferences: SaveQXFPreferences(); break;
   case kPtEvProgressCreate: {
     PluginProgress& p = mPluginProgress;
     delete mPluginProgressDialog;
@@ -371,9 +372,10 @@ void DoDidirIrazav::onEnumerationStart() {
   slotProgressStartStop(true);
   mFoundCount = 0;
   mAutoGroupsReady = false;
+  mShotDateCensus.clear();
   const QString customGroups = Z(kCustomGroups);
   if (mSubFolderPresetCombo->currentText() == customGroups) {
-    mAutoGroupState = 0;
+    mCustomGroupsArrangement = 0;
     mAutoGroupBox->hide();
     const int stored = mPrefsFromSink ? mPrefs.subfolderPreset : 0;
     mSubFolderPresetCombo->setCurrentIndex(
@@ -929,10 +931,15 @@ void DoDidirIrazav::applyFilterToolTips() {
 void DoDidirIrazav::applyFilterAndUpdateGrid(bool clearBanners, bool keepView, bool moveFocus) {
   applyFilterToolTips();
   mStopLoading.store(1);
+  // In the custom-groups arrangement the grid shows the automatic groups'
+  // list, in time order, under its groups.
+  const bool grouped =
+      mCustomGroupsArrangement == 1 && mAutoGroups && !mAutoGroups->mMediaIdList.empty();
+  const PtModelMediaIdList source = grouped ? mAutoGroups->mMediaIdList : mDeviceMediaList;
   PtModelMediaIdList filtered;
   std::vector<unsigned int> checkedPositions;
-  for (unsigned int i = 0; i < mDeviceMediaList.size(); ++i) {
-    PtPreviewMediaInfo* item = itemFor(mDeviceMediaList[i]);
+  for (unsigned int i = 0; i < source.size(); ++i) {
+    PtPreviewMediaInfo* item = itemFor(source[i]);
     if (!item)
       continue;
     const int type = item->getMediaType();
@@ -940,7 +947,7 @@ void DoDidirIrazav::applyFilterAndUpdateGrid(bool clearBanners, bool keepView, b
     const bool keep = (mFilterMask & bit) && (!item->getIsDuplicate() || (mFilterMask & 8));
     item->setIsDisplayed(keep);
     if (keep) {
-      filtered.push_back(mDeviceMediaList[i]);
+      filtered.push_back(source[i]);
       if (item->getIsCheckedForImport())
         checkedPositions.push_back(filtered.size());
     }
@@ -950,6 +957,12 @@ void DoDidirIrazav::applyFilterAndUpdateGrid(bool clearBanners, bool keepView, b
     mGrid->clearView();
   if (!filtered.empty()) {
     mGroupEnds = {static_cast<unsigned int>(filtered.size())};
+    if (grouped) {
+      mGroupBoundaries = getGroupCountsforCurrentAutoGroupLevel();
+      std::vector<unsigned int> ends = calculateCountsBasedOnMediaList(filtered);
+      if (!ends.empty() && ends.back() == filtered.size())
+        mGroupEnds = std::move(ends);
+    }
     if (clearBanners)
       mGrid->clearBanners();
     mGrid->reloadGrid(filtered, mGroupEnds, false);
@@ -958,6 +971,10 @@ void DoDidirIrazav::applyFilterAndUpdateGrid(bool clearBanners, bool keepView, b
       marks->clear();
     mGrid->setAlternateSelectionForMedia(checkedPositions);
     mGrid->updateDualCheckBoxSelection();
+    if (grouped) {
+      updateAutoGroupsDisplay(static_cast<int>(mGroupEnds.size()));
+      updateAutoGroupNumberOfSubfolders(filtered);
+    }
     mThumbSizeControls->setEnabled(true);
     mDownloadNowButton->setEnabled(true);
     mGetPhotoButton->setEnabled(true);
@@ -981,11 +998,14 @@ void DoDidirIrazav::applyFilterAndUpdateGrid(bool clearBanners, bool keepView, b
     startOperation(eQuixOpLoadThumbnails);
   } else {
     mGrid->clearView();
+    if (grouped)
+      mCustomGroupSubfolders = 0;
     applyEmptyGridWatermark();
     mThumbSizeControls->setEnabled(false);
     mGetPhotoButton->setEnabled(false);
   }
   mDownloadNowButton->setEnabled(!mDeviceMediaList.empty());
+  updateShotDateInfo();
   slotImportStatusChanged();
   if (mSubFolderPresetCombo->currentIndex() > 2)
     slotSubFolderPresetSelected(mSubFolderPresetCombo->currentIndex());
@@ -1021,7 +1041,7 @@ void DoDidirIrazav::applyEmptyGridWatermark() {
                      "desired \"Show\" "
                      "button from the toolbar.\n( The device contains %1 valid media file(s) )")
                        .arg(total);
-    if (!anyOn && mAutoGroupState == 1) {
+    if (!anyOn && mCustomGroupsArrangement == 1) {
       mAutoGroupBox->setEnabled(false);
       mGroupCountField->setText(QStringLiteral("0"));
       mGroupCount = 0;

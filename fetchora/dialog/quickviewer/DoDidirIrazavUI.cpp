@@ -253,10 +253,7 @@ void DoDidirIrazav::constructSourceAndOptions() {
   subColumn->addWidget(mSubfolderLabel);
   mSubFolderPresetCombo = new QComboBox(subfolderRow);
   mSubFolderPresetCombo->setObjectName(QStringLiteral("quickviewer.createsubfolder.combo"));
-  // STAND-IN until the subfolder presets come: none, a custom name, today.
-  mSubFolderPresetCombo->addItems({Z("$$$/DoDidirIrazav/SubFolderNone=None"),
-                                   Z("$$$/DoDidirIrazav/SubFolderCustomName=Custom Name"),
-                                   Z("$$$/DoDidirIrazav/SubFolderToday=Today's Date (yyyy-mm-dd)")});
+  // Filled once the sink's separators and the date order are known.
   mSubfolderLabel->setBuddy(mSubFolderPresetCombo);
   connect(mSubFolderPresetCombo, qOverload<int>(&QComboBox::activated), this,
           &DoDidirIrazav::slotSubFolderPresetSelected);
@@ -297,9 +294,7 @@ void DoDidirIrazav::constructSourceAndOptions() {
   renameColumn->addWidget(mRenameLabel);
   mRenameCombo = new QComboBox(renameRow);
   mRenameCombo->setObjectName(QStringLiteral("rename_preset_combo"));
-  // STAND-IN until the rename presets come.
-  mRenameCombo->addItems({Z("$$$/DoDidirIrazav/DoNotRename=Do not rename files"),
-                          Z("$$$/DoDidirIrazav/CustomName=Custom Name")});
+  // Filled once the sink's separators and the date order are known.
   mRenameLabel->setBuddy(mRenameCombo);
   connect(mRenameCombo, qOverload<int>(&QComboBox::activated), this,
           &DoDidirIrazav::slotRenamePresetSelected);
@@ -618,18 +613,17 @@ void DoDidirIrazav::constructGridAndButtons() {
   mMetadataContent->setObjectName(QStringLiteral("metadata_content"));
   auto* metadata = Bare(new QVBoxLayout(mMetadataContent));
   metadata->setSpacing(2);
-  auto* summary = new QLabel(mMetadataContent);
-  summary->setObjectName(QStringLiteral("quickviewer.metadata.summary.label"));
-  summary->hide();
-  metadata->addWidget(summary);
+  mMetadataSummary = new QLabel(mMetadataContent);
+  mMetadataSummary->setObjectName(QStringLiteral("quickviewer.metadata.summary.label"));
+  mMetadataSummary->setTextFormat(Qt::PlainText);
+  mMetadataSummary->hide();
+  metadata->addWidget(mMetadataSummary);
   auto* templateLabel =
       Label("$$$/DoDidirIrazav/MetaDataTemplateLabel=&Template to Use:", mMetadataContent,
             "quickviewer.template");
+  mTemplateLabel = templateLabel;
+  // The list is filled from the metadata templates once the sink is known.
   mTemplateCombo = new QComboBox(mMetadataContent);
-  // STAND-IN until the metadata templates come: None and Basic Metadata.
-  mTemplateCombo->addItems({Z("$$$/DoDidirIrazav/NoTemplateText=None"),
-                            Z("$$$/DoDidirIrazav/BasicTemplateText=Basic Metadata")});
-  mTemplateCombo->setCurrentIndex(1);
   templateLabel->setBuddy(mTemplateCombo);
   connect(mTemplateCombo, qOverload<int>(&QComboBox::activated), this,
           &DoDidirIrazav::slotNeedToUpdateMetadataGroupBox);
@@ -642,6 +636,7 @@ void DoDidirIrazav::constructGridAndButtons() {
   metadata->addWidget(mTemplateCombo);
   auto* authorLabel =
       Label("$$$/DoDidirIrazav/AuthorMetadata=Creat&or:", mMetadataContent, "quickviewer.author");
+  mAuthorLabel = authorLabel;
   mAuthorEdit = new QLineEdit(mMetadataContent);
   mAuthorEdit->setObjectName(QStringLiteral("quickviewer.metadata.author.lineedit"));
   authorLabel->setBuddy(mAuthorEdit);
@@ -649,6 +644,7 @@ void DoDidirIrazav::constructGridAndButtons() {
   metadata->addWidget(mAuthorEdit);
   auto* copyrightLabel = Label("$$$/DoDidirIrazav/CopyrightMetadata=Co&pyright:",
                                mMetadataContent, "quickviewer.copyright");
+  mCopyrightLabel = copyrightLabel;
   mCopyrightEdit = new QLineEdit(mMetadataContent);
   mCopyrightEdit->setObjectName(QStringLiteral("quickviewer.metadata.copyright.lineedit"));
   copyrightLabel->setBuddy(mCopyrightEdit);

@@ -1,0 +1,390 @@
+// NamingPresetsTest.cpp - the download dialog's subfolder, group-name and rename presets, its
+// metadata templates, the preferences it restores and saves, and the automatic groups, over a sink
+// of the test's own.
+#include "fetchora/dialog/AutoGroupMedia.h"
+#include "fetchora/dialog/PtDialogWidgets.h"
+#include "fetchora/dialog/PtMetadataTemplates.h"
+#include "fetchora/dialog/PtPreviewMediaInfo.h"
+#include "fetchora/dialog/PtPreviewModel.h"
+#include "fetchora/dialog/quickviewer/DoDidirIrazav.h"
+#include "fetchora/engine/PtWorkerEvents.h"
+#include "fetchora/engine/tests/EngineTestSupport.h"
+#include "fetchora/ptplatform/gui/LocaleSettings.h"
+#include "fetchora/ptplatform/gui/PtDate.h"
+#include "fetchora/shell/CController.h"
+#include "fetchora/tovikqt/widgets/PtButtonUtil.h"
+#include "fetchora/tovikqt/widgets/PtCustomGroupBox.h"
+#include "fetchora/tovikqt/widgets/PtSlider.h"
+#include "fetchora/widgets/PtSelection.h"
+#include "fetchora/widgets/PtVScrollQXFGridView.h"
+
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+long long Seconds(int y, int m, int d, int h = 12, int min = 0) {
+  return QDateTime(QDate(y, m, d), QTime(h, min)).toSecsSinceEpoch();
+}
+
+class TestAdvanced : public ISinkAdvancedCapabilities {
+public:
+  bool QueryInterface(int32_t, void** out) override {
+    *out = nullptr;
+    return false;
+  }
+  int32_t AddRef() override { return 1; }
+  int32_t Release() override { return 1; }
+  int32_t GetFlags(uint32_t* out) override {
+    *out = flags;
+    return kQuixOk;
+  }
+  uint32_t flags = 0x1d;
+};
+
+// A sink keeping the full preference record: what the test stored is read,
+// and every save is kept.
+class TestPrefs : public ISinkUtilHandler, public ISinkPreferences {
+public:
+  bool QueryInterface(int32_t id, void** out) override {
+    *out = id == kIdSinkPreferences && full ? static_cast<ISinkPreferences*>(this) : nullptr;
+    return *out != nullptr;
+  }
+  int32_t AddRef() override { return 1; }
+  int32_t Release() override { return 1; }
+  int32_t ShowHelp(void*) override { return kQuixOk; }
+  int32_t GetPreferences(CProp* record) override {
+    if (record->size == CPropAppPreferences3::kSize) {
+      auto* p = reinterpret_cast<CPropAppPreferences3*>(record);
+      if (fill)
+        fill(*p);
+      return kQuixOk;
+    }
+    return record->size == CPropAppPreferences::kSize ? kQuixOk : kQuixErrInvalidArg;
+  }
+  int32_t SavePreferences(CProp* record) override {
+    ++saves;
+    if (record->size == CPropAppPreferences3::kSize) {
+      const auto* p = reinterpret_cast<const CPropAppPreferences3*>(record);
+      savedSubfolder = p->subfolderPreset;
+      savedRename = p->renamePreset;
+      savedSequence = p->sequenceStart;
+      savedMode = p->dialogMode;
+      savedTemplate = QString::fromUtf8(p->getApplyMetadataTemplateName().c_str());
+      savedAuthor = QString::fromUtf8(p->getApplyMetadataAuthorName().c_str());
+      savedAutoIngest = QString::fromUtf8(p->GetAutoIngest().c_str());
+    }
+    return kQuixOk;
+  }
+  int32_t GetString(int32_t, uint16_t*, int) override { return kQuixErrFail; }
+
+  bool full = false;
+  std::function<void(CPropAppPreferences3&)> fill;
+  int saves = 0;
+  int savedSubfolder = -1, savedRename = -1, savedSequence = -1, savedMode = -1;
+  QString savedTemplate, savedAuthor, savedAutoIngest;
+};
+
+class NamingPresets : public ::testing::Test {
+protected:
+  void SetUp() override {
+    EngineTestApp();
+    token = LocaleSettings::mCurrentLocaleToken;
+    locale = LocaleSettings::mCurrentLocale;
+    LocaleSettings::mCurrentLocaleToken = QStringLiteral("en_us");
+    LocaleSettings::mCurrentLocale = 1;
+    PtDateTimeUtil::mDateFormatOrder = 0; // month first
+    PtMetadataTemplates::setFolderForTest(templates.path() + QStringLiteral("/none"));
+  }
+  void TearDown() override {
+    dialog.reset();
+    LocaleSettings::mCurrentLocaleToken = token;
+    LocaleSettings::mCurrentLocale = locale;
+    PtDateTimeUtil::mDateFormatOrder = -1;
+    PtMetadataTemplates::setFolderForTest(QString());
+  }
+  DoDidirIrazav& make(bool withPrefs = false) {
+    PtDownloadDialogArgs args;
+    args.controller = &controller;
+    args.targetDir = target.path();
+    args.priDevId = QStringLiteral("/media/card");
+    PtSinkFaces faces;
+    faces.advanced = &advanced;
+    faces.sequenceNumbers = sequenceNumbers;
+    if (withPrefs) {
+      prefs.full = true;
+      faces.util = &prefs;
+    }
+    notShown = false;
+    dialog.reset();
+    dialog = std::make_unique<DoDidirIrazav>(args, notShown, false, &faces);
+    dialog->setAnswerForTest(0);
+    return *dialog;
+  }
+  template <class T> T* child(const char* name) {
+    return dialog->findChild<T*>(QString::fromLatin1(name));
+  }
+  QStringList items(QComboBox* combo) {
+    QStringList list;
+    for (int i = 0; i < combo->count(); ++i)
+      list << combo->itemText(i);
+    return list;
+  }
+  void send(QEvent* e) {
+    QCoreApplication::sendEvent(dialog.get(), e);
+    delete e;
+  }
+  // Opens a card and lists the media with their dates.
+  std::vector<unsigned long> card(const std::vector<std::pair<QString, long long>>& media) {
+    PtQuixSource s;
+    const std::u16string id = u"/media/card", name = u"CARD";
+    std::copy(id.begin(), id.end(), s.source.name);
+    std::copy(name.begin(), name.end(), s.source.displayName);
+    s.source.sourceType = 6;
+    std::vector<PtQuixSource> list{s};
+    send(new PtUpdateSourcesEvent(list));
+    std::vector<unsigned long> ids;
+    auto* model = static_cast<PtPreviewModel*>(dialog->previewModel());
+    for (const auto& [file, date] : media) {
+      QImage picture(64, 48, QImage::Format_RGB32);
+      picture.fill(Qt::red);
+      PtPixmap thumb;
+      thumb.convertFromImage(picture);
+      QString folder = QStringLiteral("/media/card/DCIM"), fileName = file;
+      auto* item = new PtPreviewMediaInfo(thumb, kMediaPicture, date, ModelMediaDateType(), folder,
+                                          fileName, folder, fileName, nullptr, date, 1000);
+      item->setIsDisplayed(true);
+      item->setThumbnailUpdated(true);
+      const unsigned int n = model->addModelMediaInfoPtr(item);
+      item->DecrRefCount();
+      dialog->mDeviceMediaList.push_back(n);
+      ids.push_back(n);
+    }
+    send(new QCustomEvent(kPtEvLoadingEnded));
+    dialog->mStopLoading.store(0);
+    send(new QCustomEvent(kPtEvDatesRead));
+    return ids;
+  }
+  void choose(QComboBox* combo, int index) {
+    combo->setCurrentIndex(index);
+    emit combo->activated(index);
+  }
+  QString path() const { return QDir::fromNativeSeparators(dialog->effectiveTargetDir()); }
+  // The rename example in full (an elided example keeps it as tool tip).
+  QString example() {
+    auto* label = child<QLabel>("quickviewer.renameexample.label");
+    return label->toolTip().isEmpty() ? label->text() : label->toolTip();
+  }
+  QString base() const { return QDir::cleanPath(target.path()); }
+
+  QString token;
+  int locale = 1;
+  QTemporaryDir target, templates;
+  CController controller;
+  TestAdvanced advanced;
+  TestPrefs prefs;
+  bool sequenceNumbers = true;
+  bool notShown = false;
+  std::unique_ptr<DoDidirIrazav> dialog;
+};
+
+//===-- Subfolders ---------------------------------------------------------------------===//
+
+TEST_F(NamingPresets, TheListsHoldTheDatePresetsWithTheSeparatorsFilledIn) {
+  make();
+  auto* subfolders = child<QComboBox>("quickviewer.createsubfolder.combo");
+  EXPECT_EQ(items(subfolders),
+            (QStringList{"None", "Custom Name", "Today's Date (yyyy mm dd)", "Shot Date (yyyy mm dd)",
+                         "Shot Date (yy mm dd)", "Shot Date (mm dd yy)", "Shot Date (mm dd)",
+                         "Shot Date (yyyy mmm dd)", "Shot Date (mmm dd yyyy)",
+                         "Custom Groups(Advanced)"}));
+  auto* rename = child<QComboBox>("rename_preset_combo");
+  EXPECT_EQ(rename->count(), 23);
+  EXPECT_EQ(rename->itemText(gShotDateWCustomName_yyyymmdd),
+            QStringLiteral("Shot Date (yyyy mm dd) + Custom Name"));
+  EXPECT_EQ(rename->itemText(gShotDateWCustomNameFirst_yyyymmdd),
+            QStringLiteral("Custom Name + Shot Date (yyyy mm dd)"));
+  EXPECT_EQ(gSameAsSubFolderName, 21);
+  EXPECT_EQ(gBatchRename, 22);
+  auto* groups = child<QComboBox>("quickviewer.groupformat.combo");
+  EXPECT_EQ(groups->count(), 13);
+  EXPECT_EQ(gIndexGroupFormatCustomName, 6);
+  EXPECT_EQ(groups->itemText(gIndexGroupFormatShotDateCustom_mmmddyyyy),
+            QStringLiteral("Shot Date (mmm dd yyyy) + Custom Name"));
+
+  // Day first, and the Japanese lists without the month names.
+  PtDateTimeUtil::mDateFormatOrder = 1;
+  LocaleSettings::mCurrentLocale = 2;
+  make();
+  subfolders = child<QComboBox>("quickviewer.createsubfolder.combo");
+  ASSERT_EQ(subfolders->count(), 8);
+  EXPECT_EQ(subfolders->itemText(4), QStringLiteral("Shot Date (yy dd mm)"));
+  EXPECT_EQ(subfolders->itemText(7), QStringLiteral("Custom Groups(Advanced)"));
+  rename = child<QComboBox>("rename_preset_combo");
+  EXPECT_EQ(rename->count(), 17);
+  EXPECT_EQ(gShotDate_yyyymmmdd, -1);
+  EXPECT_EQ(gPresetWithCustomNameFirstEnd, gShotDateWCustomNameFirst_mmdd);
+  EXPECT_EQ(rename->itemText(gShotDateWCustomNameFirst_mmdd),
+            QStringLiteral("Custom Name + Shot Date (dd mm)"));
+  EXPECT_EQ(gIndexGroupFormatShotDate_yyyymmmdd, -1);
+  EXPECT_EQ(gIndexGroupFormatShotDateCustom_mmmddyyyy, -1);
+  EXPECT_EQ(gIndexGroupFormatCustomName, 4);
+}
+
+TEST_F(NamingPresets, ShotDatePresetsCountTheCheckedMediasDays) {
+  make();
+  const auto ids = card({{QStringLiteral("IMG_0001.JPG"), Seconds(2008, 3, 15)},
+                         {QStringLiteral("IMG_0002.JPG"), Seconds(2008, 3, 15, 18)},
+                         {QStringLiteral("IMG_0003.JPG"), Seconds(2008, 3, 16)}});
+  auto* subfolders = child<QComboBox>("quickviewer.createsubfolder.combo");
+  choose(subfolders, 3);
+  EXPECT_EQ(path(), base() + QStringLiteral("/[2 subfolders]"));
+  EXPECT_TRUE(dialog->statusText().endsWith(QStringLiteral("; 03/15/2008 - 03/16/2008")))
+      << dialog->statusText().toStdString();
+  dialog->slotUpdateMediaCheckedStatus(ids[2], false);
+  EXPECT_EQ(path(), base() + QStringLiteral("/[1 subfolder]"));
+  dialog->slotUpdateMediaCheckedStatus(ids[0], false);
+  dialog->slotUpdateMediaCheckedStatus(ids[1], false);
+  EXPECT_EQ(path(), base() + QStringLiteral("/[Shot Date]"));
+
+  // Without the year, 15 March 2007 and 2008 are one folder.
+  make();
+  card({{QStringLiteral("IMG_0001.JPG"), Seconds(2007, 3, 15)},
+        {QStringLiteral("IMG_0002.JPG"), Seconds(2008, 3, 15)}});
+  subfolders = child<QComboBox>("quickviewer.createsubfolder.combo");
+  choose(subfolders, 3);
+  EXPECT_EQ(path(), base() + QStringLiteral("/[2 subfolders]"));
+  choose(subfolders, 6);
+  EXPECT_EQ(path(), base() + QStringLiteral("/[1 subfolder]"));
+  bool first = true;
+  EXPECT_EQ(dialog->getTargetFolderName(dialog->mDeviceMediaList[0], first, false),
+            base() + QStringLiteral("/03 15"));
+  EXPECT_FALSE(first);
+}
+
+TEST_F(NamingPresets, CustomNamesBecomeOneFolderInsideTheBaseFolder) {
+  make();
+  card({{QStringLiteral("IMG_0001.JPG"), Seconds(2008, 3, 15)}});
+  auto* subfolders = child<QComboBox>("quickviewer.createsubfolder.combo");
+  auto* edit = child<QLineEdit>("quickviewer.subfolder.customnameedit");
+  choose(subfolders, 1);
+  ASSERT_TRUE(edit->isEnabled());
+  edit->setText(QStringLiteral("a/b"));
+  EXPECT_EQ(path(), base() + QStringLiteral("/a:b"));
+  EXPECT_EQ(dialog->subfolderCustomName(), QStringLiteral("a:b"));
+  edit->setText(QStringLiteral(".."));
+  EXPECT_EQ(path(), base());
+  edit->setText(QStringLiteral("   "));
+  EXPECT_EQ(path(), base());
+  EXPECT_TRUE(dialog->subfolderCustomName().isEmpty());
+  // Leaving an empty edit shows the prompt; the prompt names no folder.
+  edit->setText(edit->placeholderText());
+  EXPECT_EQ(path(), base());
+  edit->clear();
+  dialog->slotSubFolderLineEditLostFocus();
+  EXPECT_TRUE(edit->text().isEmpty());
+  EXPECT_EQ(edit->placeholderText(), QStringLiteral("Enter custom name here"));
+  // Another preset clears the edit; Custom Name brings the name back.
+  edit->setText(QStringLiteral("Trip"));
+  choose(subfolders, 0);
+  EXPECT_FALSE(edit->isEnabled());
+  EXPECT_TRUE(edit->text().isEmpty());
+  EXPECT_EQ(path(), base());
+  choose(subfolders, 1);
+  EXPECT_EQ(edit->text(), QStringLiteral("Trip"));
+  EXPECT_EQ(path(), base() + QStringLiteral("/Trip"));
+
+  // ".." at Get Photos: the user is told and the base folder is used.
+  edit->setText(QStringLiteral(".."));
+  dialog->slotGetPhotosClicked();
+  ASSERT_FALSE(dialog->questionsAsked().isEmpty());
+  EXPECT_TRUE(dialog->questionsAsked().last().startsWith(QStringLiteral("\"..\" cannot be used")));
+  ASSERT_TRUE(dialog->downloadNaming());
+  PtNamingMedia m;
+  m.name = QStringLiteral("IMG_0001.JPG");
+  EXPECT_EQ(dialog->downloadNaming()->targetFolder(m, QDate::currentDate(), false), base());
+}
+
+TEST_F(NamingPresets, UndatedMediaGoToTodaysFolderWithTheUndatedSuffix) {
+  make();
+  const auto ids = card({{QStringLiteral("NOTE.JPG"), 0}});
+  const QString today = QDate::currentDate().toString(QStringLiteral("yyyy MM dd"));
+  choose(child<QComboBox>("quickviewer.createsubfolder.combo"), 3);
+  bool first = false;
+  EXPECT_EQ(dialog->getTargetFolderName(ids[0], first, false),
+            base() + QLatin1Char('/') + today + QStringLiteral(" (Unknown Dates)"));
+  choose(child<QComboBox>("rename_preset_combo"), gSameAsSubFolderName);
+  EXPECT_EQ(dialog->getRenamedName(ids[0], QStringLiteral("001"), 0),
+            today + QStringLiteral(" 001.JPG"));
+}
+
+//===-- New file names -----------------------------------------------------------------===//
+
+TEST_F(NamingPresets, TheRenameExampleFollowsThePresetNameAndSequence) {
+  make();
+  card({{QStringLiteral("IMG_0042.JPG"), Seconds(2008, 3, 15)}});
+  auto* rename = child<QComboBox>("rename_preset_combo");
+  auto* name = child<QLineEdit>("quickviewer.basenamelineedit");
+  auto* sequence = child<QLineEdit>("quickviewer.sequencenumberlineedit");
+  EXPECT_EQ(example(), QStringLiteral("IMG_0042.JPG"));
+  EXPECT_FALSE(sequence->isEnabled());
+  choose(rename, gShotDate_yyyymmdd);
+  EXPECT_EQ(example(), QStringLiteral("2008 03 15 0001.JPG"));
+  EXPECT_TRUE(sequence->isEnabled());
+  EXPECT_FALSE(name->isEnabled());
+  choose(rename, gCustomName);
+  ASSERT_TRUE(name->isEnabled());
+  EXPECT_EQ(example(), QStringLiteral("IMG_0042 0001.JPG"));
+  name->setText(QStringLiteral("Beach"));
+  EXPECT_EQ(example(), QStringLiteral("Beach 0001.JPG"));
+  sequence->setText(QStringLiteral("7"));
+  EXPECT_EQ(example(), QStringLiteral("Beach 0007.JPG"));
+  sequence->setText(QString());
+  EXPECT_EQ(example(), QStringLiteral("Beach 0000.JPG"));
+  sequence->setText(QStringLiteral("1"));
+  choose(rename, gShotDateWCustomNameFirst_yyyymmdd);
+  EXPECT_EQ(example(), QStringLiteral("Beach 2008 03 15 0001.JPG"));
+  choose(rename, gShotDateWCustomName_yyyymmdd);
+  EXPECT_EQ(example(), QStringLiteral("2008 03 15 Beach 0001.JPG"));
+  choose(rename, gShotDate_mmmddyyyy);
+  EXPECT_EQ(name->text(), QString());
+  EXPECT_EQ(example(), QStringLiteral("Mar 15 2008 0001.JPG"));
+  choose(child<QComboBox>("quickviewer.createsubfolder.combo"), 3);
+  choose(rename, gSameAsSubFolderName);
+  EXPECT_EQ(name->text(), QStringLiteral("2008 03 15"));
+  EXPECT_EQ(example(), QStringLiteral("2008 03 15 0001.JPG"));
+  // Advanced Rename chosen by the program opens nothing and names by the
+  // stored rules (none: the name stays).
+  dialog->renamePresetSelected(gBatchRename, false);
+  EXPECT_FALSE(sequence->isEnabled());
+  EXPECT_FALSE(name->isEnabled());
+}
+
+TEST_F(NamingPresets, WithoutSinkSequenceNumbersThousandCheckedMediaTakeFourDigits) {
+  sequenceNumbers = false;
+  make();
+  std::vector<std::pair<QString, long long>> media;
+  for (int i = 0; i < 1000; ++i)
+    media.emplace_back(QStringLiteral("IMG_%1").arg(i, 4, 10, QLatin1Char('0')), Seconds(2008, 3, 15));
+  const auto ids = card(media);
+  choose(child<QComboBox>("rename_preset_combo"), gShotDate_yyyymmdd);
+  // The first medium has no extension: its name ends in ".".
+  EXPECT_EQ(dialog->sequenceText(), QStringLiteral("0001"));
+  EXPECT_EQ(example(), QStringLiteral("2008 03 15 0001."));
+  // 999 checked: three digits.
+  dialog->grid()->alternateSelection()->add(1, Qt::ControlModifier);
+  dialog->slotUpdateMediaCheckedStatus(ids[0], false);
+  dialog->slotImportStatusChanged();
+  EXPECT_EQ(dialog->grid()->getAlternateSelectionMediaCount(), 999);
+  EXPECT_EQ(dialog->sequenceText(), QStringLiteral("001"));
+}
+
+} // namespace
