@@ -7,6 +7,10 @@
 #include <memory>
 #include <new>
 
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
+
 #include "formats/kernels/memory/BNMemory.h"
 #include "formats/kernels/resample/BNResample.h"
 #include "fetchora/ptplatform/public/includes/PtException.h"
@@ -312,6 +316,91 @@ void Pass(const PtPixelBuffer& source, PtPixelBuffer& destination, const TResize
   }
 }
 
+// Gathers 8-bit samples of one line at the columns of a table. Each block
+// of 16 outputs whose columns lie within 16 bytes of the line is one
+// unaligned load and one byte shuffle (SSSE3); the other outputs are read
+// one by one.
+class ColumnGather {
+public:
+  ColumnGather(const int32_t* columns, int32_t count, int32_t lineSamples)
+      : mColumns(columns), mCount(count) {
+#if defined(__x86_64__) || defined(__i386__)
+    static const bool shuffle = [] {
+      __builtin_cpu_init();
+      return __builtin_cpu_supports("ssse3") != 0;
+    }();
+    if (!shuffle || lineSamples < kBlock || count < kBlock)
+      return;
+    // Blocks at 0, 16, ... and a last one that ends at `count`, overlapping
+    // the one before.
+    for (int32_t x = 0; x < count; x += kBlock) {
+      const int32_t at = std::min(x, count - kBlock);
+      int32_t low = mColumns[at], high = low;
+      for (int32_t k = 1; k < kBlock; ++k) {
+        low = std::min(low, mColumns[at + k]);
+        high = std::max(high, mColumns[at + k]);
+      }
+      if (high - low >= kBlock)
+        continue;
+      Block b;
+      b.to = at;
+      b.from = std::min(low, lineSamples - kBlock);
+      for (int32_t k = 0; k < kBlock; ++k)
+        b.control[k] = static_cast<uint8_t>(mColumns[at + k] - b.from);
+      mBlocks.push_back(b);
+    }
+    // Outputs no block covers.
+    std::vector<uint8_t> covered(static_cast<size_t>(count), 0);
+    for (const Block& b : mBlocks)
+      std::memset(covered.data() + b.to, 1, kBlock);
+    for (int32_t x = 0; x < count; ++x)
+      if (covered[x] == 0)
+        mSingles.push_back(x);
+#else
+    (void)lineSamples;
+#endif
+    mDirect = !mBlocks.empty();
+  }
+
+  void run(const uint8_t* line, uint8_t* out) const {
+    if (!mDirect) {
+      for (int32_t x = 0; x < mCount; ++x)
+        out[x] = line[mColumns[x]];
+      return;
+    }
+#if defined(__x86_64__) || defined(__i386__)
+    Shuffle(line, out, mBlocks.data(), mBlocks.size());
+#endif
+    for (const int32_t x : mSingles)
+      out[x] = line[mColumns[x]];
+  }
+
+private:
+  static constexpr int32_t kBlock = 16;
+  struct Block {
+    int32_t from, to;
+    alignas(16) uint8_t control[kBlock];
+  };
+
+#if defined(__x86_64__) || defined(__i386__)
+  __attribute__((target("ssse3"))) static void Shuffle(const uint8_t* line, uint8_t* out, const Block* blocks,
+                                                       size_t count) {
+    for (size_t i = 0; i < count; ++i) {
+      const Block& b = blocks[i];
+      const __m128i samples = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line + b.from));
+      const __m128i control = _mm_load_si128(reinterpret_cast<const __m128i*>(b.control));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + b.to), _mm_shuffle_epi8(samples, control));
+    }
+  }
+#endif
+
+  const int32_t* mColumns;
+  int32_t mCount;
+  bool mDirect = false;
+  std::vector<Block> mBlocks;
+  std::vector<int32_t> mSingles;
+};
+
 std::unique_ptr<TResizeTable> Identity(int32_t count) {
   return std::unique_ptr<TResizeTable>(TResizeTable::Make(count, count, 0, count, 0, count, 0));
 }
@@ -345,71 +434,22 @@ void ResizeSample(const PtPixelBuffer& source, PtPixelBuffer& destination, const
     }
     return;
   }
-  // 8 bits: the rows are sampled in batches of rows evenly spaced in both
-  // buffers by the resampling kernel with the linear kernel's first phase
-  // (weights 1 and 0, which give each sample exactly), or one at a time
-  // when batches are short; a row that repeats its source row is copied
-  // from the row above. The kernel reads the sample after each position, so
-  // the outputs at the last source column are sampled directly.
-  const int32_t sw = source.width();
-  int32_t inside = w;
-  while (inside > 0 && columnsAt[inside - 1] >= sw - 1)
-    --inside;
-  const std::vector<uint8_t> phases(static_cast<size_t>(inside), 0);
-  std::vector<int32_t> identity(static_cast<size_t>(h));
-  for (int32_t y = 0; y < h; ++y)
-    identity[y] = y;
-  const auto resample = BNSlot<ResampleProc>(BNResample, kBNResampleH);
-  const auto sampleRect = BNSlot<SampleProc>(BNResample, kBNSampleRect);
-  const auto blockMove = BNSlot<decltype(&RefBNBlockMove)>(BNMemory, kBNBlockMove);
-  constexpr int32_t kShortBatch = 8;
+  // 8 bits: each new row gathers its samples through the column table, in
+  // blocks of 16 outputs whose source columns lie within 16 bytes (one
+  // load and one byte shuffle each) where the processor has the shuffle,
+  // else one sample at a time; a row that repeats its source row is copied
+  // from the row above.
+  const ColumnGather gather(columnsAt, w, source.width());
   const int64_t fromRow = source.rowBytes(), toRow = destination.rowBytes();
-  // The next row after `after` that does not repeat its source row.
-  auto next = [&](int32_t after) {
-    int32_t n = after + 1;
-    while (n < h && rowsAt[n] == rowsAt[n - 1])
-      ++n;
-    return n;
-  };
   for (int32_t c = 0; c < channels; ++c) {
     const uint8_t* from = source.getChannelPtr(c);
     uint8_t* to = destination.getChannelPtr(c);
-    int32_t y = 0;
-    while (y < h) {
-      // The new rows y = y0 < y1 < ... of one batch, `rowStep` apart, whose
-      // source rows are `sourceStep` apart; the rows between repeat.
-      int32_t rows = 1, last = y, rowStep = 1, sourceStep = 1;
-      int32_t n = next(y);
-      if (n < h) {
-        rowStep = n - y;
-        sourceStep = rowsAt[n] - rowsAt[y];
-        while (n < h && n - last == rowStep && rowsAt[n] - rowsAt[last] == sourceStep) {
-          last = n;
-          ++rows;
-          n = next(n);
-        }
-      }
-      if (rows < kShortBatch || int64_t(sourceStep) * fromRow > INT32_MAX || int64_t(rowStep) * toRow > INT32_MAX) {
-        rows = 1;
-        last = y;
-        sampleRect(from, to + y * toRow, 1, w, 0, 0, rowsAt + y, columnsAt, source.rowBytes(), destination.rowBytes());
-      } else {
-        const uint8_t* first = from + rowsAt[y] * fromRow;
-        const auto step = static_cast<int32_t>(sourceStep * fromRow);
-        const auto toStep = static_cast<int32_t>(rowStep * toRow);
-        if (inside > 0)
-          resample(first, to + y * toRow, rows, inside, columnsAt, phases.data(), step, toStep, 2,
-                   gLinearKernal.weights);
-        if (inside < w)
-          sampleRect(first, to + y * toRow + inside, rows, w - inside, 0, 0, identity.data(), columnsAt + inside,
-                     step, toStep);
-      }
-      // The repeated rows up to the next new row.
-      const int32_t end = next(last);
-      for (int32_t r = y + 1; r < end; ++r)
-        if (rowsAt[r] == rowsAt[r - 1])
-          blockMove(to + (r - 1) * toRow, to + r * toRow, w);
-      y = end;
+    for (int32_t y = 0; y < h; ++y) {
+      uint8_t* row = to + y * toRow;
+      if (y > 0 && rowsAt[y] == rowsAt[y - 1])
+        std::memcpy(row, row - toRow, static_cast<size_t>(w));
+      else
+        gather.run(from + rowsAt[y] * fromRow, row);
     }
   }
 }

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <memory>
 #include <numeric>
+#include <random>
 #include <vector>
 
 #include "fetchora/imagelibrary/pixels/PtPixelBuffer.h"
@@ -317,6 +318,27 @@ TEST(ResizeTest, SamplingBothAxesRepeatsRowsAndColumns) {
     for (int y = 0; y < to.second; ++y)
       for (int x = 0; x < to.first; ++x)
         ASSERT_EQ(At(out, x, y), At(source, h->positions[x], v->positions[y])) << to.first << " x " << y;
+  }
+
+  // Random sizes, growing and shrinking on either axis, narrow lines and
+  // lines of exactly one gather block among them: every sample is the
+  // source sample the tables name.
+  std::mt19937 random(1234);
+  std::uniform_int_distribution<int> side(1, 90);
+  for (int trial = 0; trial < 300; ++trial) {
+    const int sw = side(random), sh = side(random) % 20 + 1;
+    const int dw = trial % 3 == 0 ? sw : (trial % 7 == 0 ? 16 : side(random) * 2), dh = side(random) % 25 + 1;
+    const std::vector<int> samples = Noise(sw * sh, trial, 255);
+    const PtPixelBuffer source = Line(samples, sw, sh);
+    PtPixelBuffer out;
+    out.initPlanar(2, dw, dh, 1, 8);
+    VQResizeArray(source, out, 0, -1);
+    std::unique_ptr<TResizeTable> h(MakeResizeTableUsingInterpolation(0, sw, 0, dw, 0));
+    std::unique_ptr<TResizeTable> v(MakeResizeTableUsingInterpolation(0, sh, 0, dh, 0));
+    for (int y = 0; y < dh; ++y)
+      for (int x = 0; x < dw; ++x)
+        ASSERT_EQ(At(out, x, y), At(source, h->positions[x], v->positions[y]))
+            << sw << "x" << sh << " -> " << dw << "x" << dh << " at " << x << "," << y;
   }
 
   // A 1-bit source samples whatever the interpolation asked for.
