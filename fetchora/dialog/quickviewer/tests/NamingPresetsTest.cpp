@@ -178,6 +178,9 @@ protected:
     emit combo->activated(index);
   }
   QString path() const { return QDir::fromNativeSeparators(dialog->effectiveTargetDir()); }
+  static QString full(QLabel* label) {
+    return label->toolTip().isEmpty() ? label->text() : label->toolTip();
+  }
   // The rename example in full (an elided example keeps it as tool tip).
   QString example() {
     auto* label = child<QLabel>("quickviewer.renameexample.label");
@@ -385,6 +388,81 @@ TEST_F(NamingPresets, WithoutSinkSequenceNumbersThousandCheckedMediaTakeFourDigi
   dialog->slotImportStatusChanged();
   EXPECT_EQ(dialog->grid()->getAlternateSelectionMediaCount(), 999);
   EXPECT_EQ(dialog->sequenceText(), QStringLiteral("001"));
+}
+
+//===-- Metadata templates, author and copyright -------------------------------------===//
+
+TEST_F(NamingPresets, TemplatesComeFromTheTemplateFolderWhenTheSinkOffersThem) {
+  const auto write = [&](const char* name, const QByteArray& text) {
+    QFile f(templates.path() + QLatin1Char('/') + QString::fromLatin1(name));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(text);
+  };
+  write("Studio.xmp", "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"/>");
+  write("Broken.xmp", "not xmp at all <");
+  PtMetadataTemplates::setFolderForTest(templates.path());
+  make();
+  ASSERT_TRUE(dialog->templatesOffered());
+  auto* box = child<PtCustomGroupBox>("quickviewer.metadatagroupbox");
+  auto* list = child<QLabel>("quickviewer.template")->buddy();
+  auto* combo = qobject_cast<QComboBox*>(list);
+  ASSERT_TRUE(combo);
+  EXPECT_EQ(items(combo), (QStringList{"None", "Basic Metadata", "Broken", "Studio"}));
+  auto* author = child<QLineEdit>("quickviewer.metadata.author.lineedit");
+  auto* summary = child<QLabel>("quickviewer.metadata.summary.label");
+
+  // A template whose packet cannot be read keeps an empty packet, and the
+  // summary still names it.
+  choose(combo, 2);
+  EXPECT_TRUE(dialog->templateXmp().empty());
+  EXPECT_TRUE(author->isHidden());
+  EXPECT_FALSE(combo->isHidden());
+  box->setOn(false);
+  dialog->slotNeedToUpdateMetadataGroupBox(-1);
+  EXPECT_FALSE(summary->isHidden());
+  EXPECT_EQ(full(summary), QStringLiteral("Broken"));
+  EXPECT_EQ(dialog->currentMetadataChoice().kind, PtMetadataChoice::Template);
+  box->setOn(true);
+  choose(combo, 3);
+  EXPECT_FALSE(dialog->templateXmp().empty());
+  EXPECT_EQ(dialog->currentMetadataChoice().templateXmp, dialog->templateXmp());
+
+  // Basic Metadata: the authors and the copyright make the summary.
+  choose(combo, 1);
+  EXPECT_FALSE(author->isHidden());
+  author->setText(QStringLiteral("Author 1;Author 2"));
+  box->setOn(false);
+  dialog->slotNeedToUpdateMetadataGroupBox(-1);
+  EXPECT_EQ(full(summary), QStringLiteral("Author 1, Author 2"));
+  EXPECT_TRUE(summary->font().italic());
+  author->clear();
+  child<QLineEdit>("quickviewer.metadata.copyright.lineedit")->setText(QStringLiteral("Copyright 2008"));
+  dialog->slotNeedToUpdateMetadataGroupBox(-1);
+  EXPECT_EQ(full(summary), QStringLiteral("Copyright 2008"));
+  choose(combo, 0);
+  dialog->slotNeedToUpdateMetadataGroupBox(-1);
+  EXPECT_EQ(full(summary), QStringLiteral("No Metadata Template Selected"));
+  EXPECT_EQ(dialog->currentMetadataChoice().kind, PtMetadataChoice::None);
+}
+
+TEST_F(NamingPresets, WithoutTheSinksTemplatesOnlyAuthorAndCopyrightShow) {
+  PtMetadataTemplates::setFolderForTest(templates.path());
+  advanced.flags = 0x15; // no templates
+  make();
+  EXPECT_FALSE(dialog->templatesOffered());
+  EXPECT_TRUE(child<QLabel>("quickviewer.template")->isHidden());
+  EXPECT_FALSE(child<QLineEdit>("quickviewer.metadata.author.lineedit")->isHidden());
+  child<QLineEdit>("quickviewer.metadata.author.lineedit")->setText(QStringLiteral(" A ; B,, "));
+  const PtMetadataChoice choice = dialog->currentMetadataChoice();
+  EXPECT_EQ(choice.kind, PtMetadataChoice::Basic);
+  EXPECT_EQ(choice.authors, (QStringList{"A", "B"}));
+
+  // No template folder: the list stays empty.
+  PtMetadataTemplates::setFolderForTest(templates.path() + QStringLiteral("/gone"));
+  advanced.flags = 0x1d;
+  make();
+  EXPECT_FALSE(dialog->templatesOffered());
+  EXPECT_EQ(qobject_cast<QComboBox*>(child<QLabel>("quickviewer.template")->buddy())->count(), 0);
 }
 
 } // namespace
