@@ -139,6 +139,7 @@ public:
   // The countdown of an automatic download: total steps, and the step reached.
   void setCountdownSteps(int total);
   int countdownStep() const;
+  int countdownSteps() const;
   bool userIntervened() const { return mUserIntervened; }
 
   //===-- State read by tests and the worker --------------------------------===//

@@ -453,6 +453,8 @@ void DoDidirIrazav::setCountdownSteps(int total) {
 
 int DoDidirIrazav::countdownStep() const { return mCountdownBar->mProgress; }
 
+int DoDidirIrazav::countdownSteps() const { return mCountdownBar->mTotalSteps; }
+
 void DoDidirIrazav::slotUpdateProgressBar() {
   if (mUserIntervened)
     return;

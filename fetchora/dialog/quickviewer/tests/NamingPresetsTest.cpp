@@ -18,6 +18,7 @@
 #include "fetchora/widgets/PtSelection.h"
 #include "fetchora/widgets/PtVScrollQXFGridView.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDateTime>
@@ -463,6 +464,101 @@ TEST_F(NamingPresets, WithoutTheSinksTemplatesOnlyAuthorAndCopyrightShow) {
   make();
   EXPECT_FALSE(dialog->templatesOffered());
   EXPECT_EQ(qobject_cast<QComboBox*>(child<QLabel>("quickviewer.template")->buddy())->count(), 0);
+}
+
+//===-- Preferences --------------------------------------------------------------------===//
+
+void StoreText(CPropAppPreferences3& p, int (CPropAppPreferences2::*set)(const char*, int),
+               const char* text) {
+  (p.*set)(text, 0);
+}
+
+TEST_F(NamingPresets, TheStoredChoicesComeBackWhenTheDialogOpens) {
+  prefs.fill = [](CPropAppPreferences3& p) {
+    StoreText(p, &CPropAppPreferences2::SetAutoIngest, "/media/card|CARD|generic|3");
+    p.dialogMode = eQuickViewerAdvanced;
+    p.subfolderPreset = 3;
+    p.renamePreset = 2; // Shot Date (yyyy mm dd)
+    p.sequenceStart = 42;
+    p.preserveFileName = 1;
+    p.metadataOn = 0;
+    StoreText(p, &CPropAppPreferences2::setApplyMetadataTemplateName, "None");
+    StoreText(p, &CPropAppPreferences2::setApplyMetadataAuthorName, "Me");
+    StoreText(p, &CPropAppPreferences2::setApplyMetadataCopyright, "(c) Me");
+  };
+  PtMetadataTemplates::setFolderForTest(templates.path());
+  make(true);
+  ASSERT_TRUE(dialog->prefsFromSink());
+  EXPECT_FALSE(notShown);
+  EXPECT_EQ(dialog->mode(), eQuickViewerAdvanced);
+  EXPECT_EQ(child<QComboBox>("quickviewer.createsubfolder.combo")->currentIndex(), 3);
+  EXPECT_EQ(child<QComboBox>("rename_preset_combo")->currentIndex(), gShotDate_yyyymmdd);
+  EXPECT_EQ(dialog->sequenceStart(), 42);
+  EXPECT_TRUE(child<QCheckBox>("quickviewer.chekbox.preservefilename")->isChecked());
+  EXPECT_FALSE(child<PtCustomGroupBox>("quickviewer.metadatagroupbox")->isOn());
+  EXPECT_EQ(qobject_cast<QComboBox*>(child<QLabel>("quickviewer.template")->buddy())->currentText(),
+            QStringLiteral("None"));
+  EXPECT_EQ(child<QLineEdit>("quickviewer.metadata.author.lineedit")->text(), QStringLiteral("Me"));
+
+  // The worker's save request stores the choices and the next number.
+  card({{QStringLiteral("IMG_0001.JPG"), Seconds(2008, 3, 15)}});
+  choose(child<QComboBox>("quickviewer.createsubfolder.combo"), 4);
+  dialog->mNextSequenceNumber = 43;
+  send(new QCustomEvent(kPtEvSavePreferences));
+  EXPECT_EQ(prefs.saves, 1);
+  EXPECT_EQ(prefs.savedSubfolder, 4);
+  EXPECT_EQ(prefs.savedRename, gShotDate_yyyymmdd);
+  EXPECT_EQ(prefs.savedSequence, 43);
+  EXPECT_EQ(prefs.savedMode, eQuickViewerAdvanced);
+  EXPECT_EQ(prefs.savedTemplate, QStringLiteral("None"));
+  EXPECT_EQ(prefs.savedAuthor, QStringLiteral("Me"));
+  // The custom groups are never stored as the subfolder preset.
+  choose(child<QComboBox>("quickviewer.createsubfolder.combo"), 9);
+  send(new QCustomEvent(kPtEvSavePreferences));
+  EXPECT_EQ(prefs.savedSubfolder, 4);
+}
+
+TEST_F(NamingPresets, AGenericEntryOfCodeZeroShowsNoDialogForAnyDevice) {
+  prefs.fill = [](CPropAppPreferences3& p) {
+    StoreText(p, &CPropAppPreferences2::SetAutoIngest, "other|OTHER|generic|0");
+    p.dialogMode = eQuickViewerStandard;
+  };
+  make(true);
+  EXPECT_TRUE(notShown);
+  EXPECT_EQ(dialog->mode(), eQuickViewerNoAction);
+  // An empty or "_" device takes the last dialog mode without the list.
+  EXPECT_EQ(dialog->getQXFModeForDevice(QString(), QString()), eQuickViewerStandard);
+  EXPECT_EQ(dialog->getQXFModeForDevice(QStringLiteral("_"), QString()), eQuickViewerStandard);
+}
+
+TEST_F(NamingPresets, AutomaticDownloadOpensHiddenWithTheStoredCountdown) {
+  prefs.fill = [](CPropAppPreferences3& p) {
+    StoreText(p, &CPropAppPreferences2::SetAutoIngest, "a|A|mobile|3?/media/card|CARD|generic|1");
+    p.dialogMode = eQuickViewerAdvanced;
+    p.autoDownloadDelay = 2;
+    p.autoSubfolderPreset = 2;
+    p.renamePreset = 5;
+  };
+  make(true);
+  EXPECT_EQ(dialog->mode(), eQuickViewerAutoDownload);
+  EXPECT_FALSE(dialog->isVisible());
+  EXPECT_EQ(dialog->countdownSteps(), 10);
+  EXPECT_EQ(child<QComboBox>("quickviewer.createsubfolder.combo")->currentIndex(), 2);
+  EXPECT_EQ(child<QComboBox>("rename_preset_combo")->currentIndex(), gDoNotRename);
+  EXPECT_TRUE(child<QCheckBox>("quickviewer.automatic_download_checkbox")->isChecked());
+}
+
+TEST_F(NamingPresets, StartingTwiceKeepsOneGenericEntryTheLatest) {
+  prefs.fill = [](CPropAppPreferences3& p) {
+    StoreText(p, &CPropAppPreferences2::SetAutoIngest, "x|X|mobile|2?old|OLD|generic|3");
+    p.dialogMode = eQuickViewerAdvanced;
+  };
+  make(true);
+  card({{QStringLiteral("IMG_0001.JPG"), Seconds(2008, 3, 15)}});
+  dialog->slotGetPhotosClicked();
+  dialog->slotGetPhotosClicked();
+  const QString list = QString::fromUtf8(dialog->preferences().GetAutoIngest().c_str());
+  EXPECT_EQ(list.toStdString(), "x|X|mobile|2?/media/card|CARD|generic|3");
 }
 
 } // namespace
