@@ -4,7 +4,8 @@
 // framework's PNG decoder delivers): the least the pixel streams read of
 // it. 1 to 4 planes of one byte a sample (gray, gray and alpha, RGB, RGB
 // and alpha; alpha last), each rowBytes × height, one after the other from
-// Base(). Owns its bytes.
+// Base(). Owns its bytes. It lives in a namespace of its own so
+// that it never links in place of the windowing code's class of that name.
 //
 //===----------------------------------------------------------------------===//
 #ifndef FORMATS_PIXELS_CMEMORYPIXMAP_H
@@ -14,6 +15,7 @@
 #include <vector>
 
 namespace Tarvo {
+namespace PixelStreamStandIns {
 
 class CMemoryPixmap {
 public:
@@ -34,6 +36,7 @@ private:
   std::vector<uint8_t> fBytes;
 };
 
+} // namespace PixelStreamStandIns
 } // namespace Tarvo
 
 #endif

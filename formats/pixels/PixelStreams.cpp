@@ -276,7 +276,7 @@ void ToJPEGBlockWithProfile(Tarvo::CContainer* input, uint32_t length, Tarvo::CM
 
 // --- PNG pixmaps -------------------------------------------------------------------------
 
-PixelsPtr Pixels::FromPNGPixmap(const Tarvo::CMemoryPixmap* pixmap) {
+PixelsPtr Pixels::FromPNGPixmap(const Tarvo::PixelStreamStandIns::CMemoryPixmap* pixmap) {
   if (!pixmap)
     return PixelsPtr();
   PixelsPtr pixels = Make(0, 0, false, kColorSpaceNone, kNone, false, 0, false);

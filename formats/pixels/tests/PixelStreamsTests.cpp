@@ -300,7 +300,7 @@ TEST(PixelStreams, JPEGFilesBecomeFileBackedBuffers) {
 }
 
 TEST(PixelStreams, PNGPixmapsBecomeChunkyWithAlphaFirst) {
-  Tarvo::CMemoryPixmap rgba(4, 3, 2, 4);
+  Tarvo::PixelStreamStandIns::CMemoryPixmap rgba(4, 3, 2, 4);
   const uint64_t plane = 4 * 2;
   const uint8_t values[4] = {10, 20, 30, 128};
   for (int k = 0; k < 4; ++k)
@@ -314,7 +314,7 @@ TEST(PixelStreams, PNGPixmapsBecomeChunkyWithAlphaFirst) {
   const uint8_t* px = p->Base() + p->rowBytes + 4;
   EXPECT_EQ(Bytes(px, px + 4), (Bytes{128, 10, 20, 30}));
 
-  Tarvo::CMemoryPixmap grayAlpha(2, 1, 1, 4);
+  Tarvo::PixelStreamStandIns::CMemoryPixmap grayAlpha(2, 1, 1, 4);
   grayAlpha.Base()[0] = 50;
   grayAlpha.Base()[4] = 200;
   PixelsPtr g = Pixels::FromPNGPixmap(&grayAlpha);
