@@ -355,6 +355,118 @@ PixelsPtr MakeIntermediate(uint32_t width, uint32_t height) {
   return p;
 }
 
+// --- Constant channels ----------------------------------------------------------------------
+//
+// A channel whose every sample is one value (the opaque padding of a decoded
+// JPEG) is filled, not resampled, when the tables provably keep that value:
+// each output sample of a pass depends only on the samples under its table
+// entry, so a pass over a constant input gives what the same pass gives over
+// a small constant probe with the same table, and two passes that each keep
+// the value keep it together.
+
+/// Whether every sample of the channel is one value, answered in value.
+bool ChannelConstant(const Pixels& p, int32_t channel, uint8_t& value) {
+  const uint8_t* base = p.Base();
+  if (!base || p.width == 0 || p.height == 0)
+    return false;
+  const bool planar = p.format != Pixels::kChunky;
+  const int32_t step = planar ? 1 : p.channels;
+  const uint8_t* first = planar ? base + uint64_t(channel) * p.height * p.rowBytes : base + channel;
+  const uint8_t c = first[0];
+  for (uint32_t y = 0; y < p.height; ++y) {
+    const uint8_t* row = first + uint64_t(y) * p.rowBytes;
+    uint32_t x = 0;
+#if defined(__SSE2__)
+    if (step == 1 || step == 4) {
+      // 16 bytes at a time: planar every byte, chunky 4 the channel's byte of each pixel.
+      const __m128i mask = step == 1 ? _mm_set1_epi8(-1) : _mm_set1_epi32(int32_t(0xFFu << (8 * channel)));
+      const __m128i want = _mm_and_si128(_mm_set1_epi8(char(c)), mask);
+      const uint8_t* at = step == 1 ? row : row - channel;
+      const uint32_t perVector = 16 / uint32_t(step);
+      for (; x + perVector <= p.width; x += perVector) {
+        const __m128i v = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at + uint64_t(x) * step)), mask);
+        if (_mm_movemask_epi8(_mm_cmpeq_epi8(v, want)) != 0xFFFF)
+          return false;
+      }
+    }
+#endif
+    for (; x < p.width; ++x)
+      if (row[uint64_t(x) * step] != c)
+        return false;
+  }
+  value = c;
+  return true;
+}
+
+void ResizeChannelVertical(const Pixels& source, Pixels& dest, TResizeTable& table, int32_t sourceChannel,
+                           int32_t destChannel);
+void ResizeChannelHorizontal(const Pixels& source, Pixels& dest, TResizeTable& table, int32_t sourceChannel,
+                             int32_t destChannel);
+PixelsPtr MakeIntermediate(uint32_t width, uint32_t height);
+
+/// Whether a plane of rows filled with c holds only c in its first width
+/// samples of each row.
+bool PlaneHolds(const Pixels& p, uint8_t c) {
+  for (uint32_t y = 0; y < p.height; ++y) {
+    const uint8_t* row = p.Base() + uint64_t(y) * p.rowBytes;
+    for (uint32_t x = 0; x < p.width; ++x)
+      if (row[x] != c)
+        return false;
+  }
+  return true;
+}
+
+PixelsPtr ConstantPlane(uint32_t width, uint32_t height, uint8_t c) {
+  PixelsPtr p = MakeIntermediate(width, height);
+  std::memset(p->Base(), c, size_t(p->rowBytes) * height);
+  return p;
+}
+
+/// Whether the horizontal pass (sourceCount → its destination count) keeps c.
+bool HorizontalKeeps(TResizeTable& table, uint32_t sourceCount, uint32_t destCount, uint8_t c) {
+  PixelsPtr in = ConstantPlane(sourceCount, 1, c);
+  PixelsPtr out = ConstantPlane(destCount, 1, uint8_t(~c));
+  ResizeChannelHorizontal(*in, *out, table, 0, 0);
+  return PlaneHolds(*out, c);
+}
+
+/// Whether the vertical pass keeps c, probed over enough columns for every
+/// vector width and a tail.
+bool VerticalKeeps(TResizeTable& table, uint32_t sourceCount, uint32_t destCount, uint8_t c) {
+  constexpr uint32_t kProbeColumns = 67;
+  PixelsPtr in = ConstantPlane(kProbeColumns, sourceCount, c);
+  PixelsPtr out = ConstantPlane(kProbeColumns, destCount, uint8_t(~c));
+  ResizeChannelVertical(*in, *out, table, 0, 0);
+  return PlaneHolds(*out, c);
+}
+
+void FillChannel(Pixels& dest, int32_t channel, uint8_t c) {
+  uint8_t* plane = ChannelBase(dest, channel);
+  for (uint32_t y = 0; y < dest.height; ++y)
+    std::memset(plane + uint64_t(y) * dest.rowBytes, c, dest.width);
+}
+
+/// The channels to fill rather than resample: constant ones whose value
+/// both tables (either may be absent) keep. Answers the value per channel,
+/// -1 for channels to resample.
+std::vector<int32_t> ConstantChannels(const Pixels& src, TResizeTable* horizontal, TResizeTable* vertical, uint32_t w,
+                                      uint32_t h) {
+  std::vector<int32_t> values(size_t(src.channels), -1);
+  if (src.channels < 2)
+    return values;
+  for (int32_t k = 0; k < src.channels; ++k) {
+    uint8_t c = 0;
+    if (!ChannelConstant(src, k, c))
+      continue;
+    if (horizontal && !HorizontalKeeps(*horizontal, src.width, w, c))
+      continue;
+    if (vertical && !VerticalKeeps(*vertical, src.height, h, c))
+      continue;
+    values[size_t(k)] = c;
+  }
+  return values;
+}
+
 } // namespace
 
 // --- Entry points -------------------------------------------------------------------------
@@ -432,30 +544,38 @@ PixelsPtr ResizeThumbImageVQ(const PixelsPtr& source, long width, long height, l
       return PixelsPtr();
     const uint32_t W = src->width, H = src->height, w = uint32_t(width), h = uint32_t(height);
     PixelsPtr result = MakeResult(*src, w, h, Pixels::kPlanar);
-    if (h == H) {
-      auto table = MakeTable(int32_t(W), int32_t(w), interpolation);
+    std::unique_ptr<TResizeTable> horizontal, vertical;
+    if (w != W || h == H)
+      horizontal = MakeTable(int32_t(W), int32_t(w), interpolation);
+    if (h != H)
+      vertical = MakeTable(int32_t(H), int32_t(h), interpolation);
+    const std::vector<int32_t> constant = ConstantChannels(*src, horizontal.get(), vertical.get(), w, h);
+    for (int32_t k = 0; k < src->channels; ++k)
+      if (constant[size_t(k)] >= 0)
+        FillChannel(*result, k, uint8_t(constant[size_t(k)]));
+    auto resampled = [&](int32_t k) { return constant[size_t(k)] < 0; };
+    if (!vertical) {
       for (int32_t k = 0; k < src->channels; ++k)
-        ResizeChannelHorizontal(*src, *result, *table, k, k);
-    } else if (w == W) {
-      auto table = MakeTable(int32_t(H), int32_t(h), interpolation);
+        if (resampled(k))
+          ResizeChannelHorizontal(*src, *result, *horizontal, k, k);
+    } else if (!horizontal) {
       for (int32_t k = 0; k < src->channels; ++k)
-        ResizeChannelVertical(*src, *result, *table, k, k);
-    } else {
-      auto horizontal = MakeTable(int32_t(W), int32_t(w), interpolation);
-      auto vertical = MakeTable(int32_t(H), int32_t(h), interpolation);
-      if (ResizeVerticalFirst(W, H, w, h)) {
-        PixelsPtr middle = MakeIntermediate(W, h);
-        for (int32_t k = 0; k < src->channels; ++k) {
+        if (resampled(k))
+          ResizeChannelVertical(*src, *result, *vertical, k, k);
+    } else if (ResizeVerticalFirst(W, H, w, h)) {
+      PixelsPtr middle = MakeIntermediate(W, h);
+      for (int32_t k = 0; k < src->channels; ++k)
+        if (resampled(k)) {
           ResizeChannelVertical(*src, *middle, *vertical, k, 0);
           ResizeChannelHorizontal(*middle, *result, *horizontal, 0, k);
         }
-      } else {
-        PixelsPtr middle = MakeIntermediate(w, H);
-        for (int32_t k = 0; k < src->channels; ++k) {
+    } else {
+      PixelsPtr middle = MakeIntermediate(w, H);
+      for (int32_t k = 0; k < src->channels; ++k)
+        if (resampled(k)) {
           ResizeChannelHorizontal(*src, *middle, *horizontal, k, 0);
           ResizeChannelVertical(*middle, *result, *vertical, 0, k);
         }
-      }
     }
     return result;
   } catch (...) {
