@@ -59,6 +59,22 @@ TEST_F(WindowTest, KindsChooseTheClassAndForceTheirFeatures) {
   }
 }
 
+TEST_F(WindowTest, NewFeaturesBringTheSizeBoxAndZoomBox) {
+  RecordingWindow w(kWin_Document, 0, CRectL(10, 40, 210, 240));
+  w.BuildWindow();
+  w.SetFeatures(CFlags<unsigned long>(kWin_CanSize | kWin_HasSizeBox | kWin_CanZoom));
+  ASSERT_NE(w.FindChildPane(kID_SizeBox.ID(), false), nullptr);
+  EXPECT_EQ(w.FindChildPane(kID_SizeBox.ID(), false)->EnclosureView(),
+            CRectL(185, 185, 200, 200));
+  EXPECT_TRUE(w.State() & CWindow::kStateZoomBox);
+  EXPECT_TRUE(plat::GetWindowAttributes(w.GetOSWindow()) & plat::kWindowFullZoomAttribute);
+  w.SetFeatures(CFlags<unsigned long>(kWin_CanSize));
+  EXPECT_EQ(w.FindChildPane(kID_SizeBox.ID(), false), nullptr);
+  EXPECT_FALSE(w.State() & CWindow::kStateZoomBox);
+  EXPECT_TRUE(w.State() & CWindow::kStateCanSize);
+  EXPECT_FALSE(plat::GetWindowAttributes(w.GetOSWindow()) & plat::kWindowFullZoomAttribute);
+}
+
 TEST_F(WindowTest, TargetingFeaturesImplyEachOther) {
   RecordingWindow w(kWin_Document, kWin_CanTabStop, CRectL(0, 30, 100, 100));
   EXPECT_EQ(static_cast<unsigned long>(w.Features()) & kWin_AllTargeting, kWin_AllTargeting);

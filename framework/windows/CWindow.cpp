@@ -699,6 +699,39 @@ void CWindow::SetFillOnlyMode(bool on) {
   }
 }
 
+void CWindow::SetFeatures(CFlags<unsigned long> features) {
+  unsigned long f = features;
+  if (f & kWin_CanTabStop)
+    f |= kWin_CanBullseye;
+  if (f & kWin_CanBullseye)
+    f |= kWin_CanTarget;
+  fFeatures = CFlags<unsigned long>(f);
+  const bool size = f & kWin_CanSize;
+  const bool sizeBox = size && (f & kWin_HasSizeBox);
+  const bool zoom = f & kWin_CanZoom;
+  if (fOSWindow != nullptr) {
+    if (sizeBox != ((fState & kStateSizeBox) != 0)) {
+      if (sizeBox) {
+        const CRectL b = Bounds();
+        auto* box = new CSizeBox(*this,
+                                 CRectL(b.right - CSizeBox::DefaultWidth(),
+                                        b.bottom - CSizeBox::DefaultHeight(), b.right, b.bottom),
+                                 kView_NoOptions, kBind_FixedBottomRight, kID_SizeBox,
+                                 fState & kStateLiveResize);
+        box->SetCapable(true);
+      } else {
+        delete FindChildPane(kID_SizeBox.ID(), false);
+      }
+    }
+    if (zoom != ((fState & kStateZoomBox) != 0))
+      plat::ChangeWindowAttributes(fOSWindow, zoom ? plat::kWindowFullZoomAttribute : 0,
+                                   zoom ? 0 : plat::kWindowFullZoomAttribute);
+  }
+  fState = (fState & ~(kStateCanSize | kStateSizeBox | kStateZoomBox)) |
+           (size ? kStateCanSize : 0u) | (sizeBox ? kStateSizeBox : 0u) |
+           (zoom ? kStateZoomBox : 0u);
+}
+
 void CWindow::SetDropFiles(bool on) {
   fState = on ? (fState | kStateDropFiles) : (fState & ~kStateDropFiles);
   fFeatures.Set(kWin_DropFiles, on);

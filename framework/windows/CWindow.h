@@ -209,6 +209,10 @@ public:
   virtual void SetModal(bool on);
   virtual bool IsFillOnlyMode() const { return fState & kStateFillOnly; }
   virtual void SetFillOnlyMode(bool on);
+  /// New features (with their implications); on a built window the size
+  /// box comes or goes and the zoom box follows. Close, move and collapse
+  /// stay as the window was made.
+  virtual void SetFeatures(CFlags<unsigned long> features);
   virtual bool CanDropFiles() const { return fState & kStateDropFiles; }
   virtual void SetDropFiles(bool on);
 
