@@ -8,10 +8,17 @@
 namespace Fetchora {
 
 IPtApplication* gPtApp = nullptr;
+namespace {
+PtPreviewModel* gTestModel = nullptr;
+}
 
 void setPtApplication(IPtApplication* app) { gPtApp = app; }
 
+void setPreviewModelForTest(PtPreviewModel* model) { gTestModel = model; }
+
 PtPreviewModel* previewModel() {
+  if (gTestModel)
+    return gTestModel;
   IPtController* controller = gPtApp ? gPtApp->getIPtController() : nullptr;
   return controller ? dynamic_cast<PtPreviewModel*>(controller->getIPtModel(1)) : nullptr;
 }

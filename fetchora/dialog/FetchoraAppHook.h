@@ -13,8 +13,12 @@ namespace Fetchora {
 // Set on the GUI thread before the dialog is built; read on any thread.
 extern IPtApplication* gPtApp;
 void setPtApplication(IPtApplication* app);
-// Model 1 of the application's controller as a preview model, or null.
+// Model 1 of the application's controller as a preview model, or null;
+// the model set for tests when there is one.
 PtPreviewModel* previewModel();
+// A model that previewModel answers in place of the controller's (tests of
+// a dialog without a worker); null ends it. GUI thread, not while grouping.
+void setPreviewModelForTest(PtPreviewModel* model);
 } // namespace Fetchora
 
 #endif

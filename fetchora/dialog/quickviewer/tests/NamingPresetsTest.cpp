@@ -8,6 +8,7 @@
 #include "fetchora/dialog/PtPreviewModel.h"
 #include "fetchora/dialog/quickviewer/DoDidirIrazav.h"
 #include "fetchora/engine/PtWorkerEvents.h"
+#include "fetchora/dialog/FetchoraAppHook.h"
 #include "fetchora/engine/tests/EngineTestSupport.h"
 #include "fetchora/ptplatform/gui/LocaleSettings.h"
 #include "fetchora/ptplatform/gui/PtDate.h"
@@ -94,6 +95,36 @@ public:
   QString savedTemplate, savedAuthor, savedAutoIngest;
 };
 
+
+// The sink's options form and its summary.
+class TestUI : public ISinkUICapabilities {
+public:
+  bool QueryInterface(int32_t, void** out) override {
+    *out = nullptr;
+    return false;
+  }
+  int32_t AddRef() override { return 1; }
+  int32_t Release() override { return 1; }
+  int32_t GetCustomOptionsFile(uint16_t* buffer, int32_t maxChars) override {
+    QuixCopyText(buffer, maxChars, reinterpret_cast<const uint16_t*>(form.utf16()));
+    return kQuixOk;
+  }
+  int32_t GetCustomOptionsTitle(uint16_t* buffer, int32_t maxChars) override {
+    QuixCopyText(buffer, maxChars, reinterpret_cast<const uint16_t*>(u"Catalog Options"));
+    return kQuixOk;
+  }
+  int32_t SetOrderingOptions(IUIOrderingOptionsEnum*) override { return kQuixOk; }
+  int32_t SetClientUIHandler(IClientUIHandler*) override { return kQuixOk; }
+  int32_t GetCustomOptionsSummary(uint16_t* buffer, int32_t maxChars) override {
+    ++summaries;
+    QuixCopyText(buffer, maxChars, reinterpret_cast<const uint16_t*>(u"Stack pairs: on"));
+    return kQuixOk;
+  }
+  int32_t LayoutChanged(void*, int, int*) override { return kQuixOk; }
+  QString form;
+  int summaries = 0;
+};
+
 class NamingPresets : public ::testing::Test {
 protected:
   void SetUp() override {
@@ -120,6 +151,8 @@ protected:
     PtSinkFaces faces;
     faces.advanced = &advanced;
     faces.sequenceNumbers = sequenceNumbers;
+    if (!ui.form.isEmpty())
+      faces.ui = &ui;
     if (withPrefs) {
       prefs.full = true;
       faces.util = &prefs;
@@ -195,6 +228,7 @@ protected:
   CController controller;
   TestAdvanced advanced;
   TestPrefs prefs;
+  TestUI ui;
   bool sequenceNumbers = true;
   bool notShown = false;
   std::unique_ptr<DoDidirIrazav> dialog;
@@ -559,6 +593,128 @@ TEST_F(NamingPresets, StartingTwiceKeepsOneGenericEntryTheLatest) {
   dialog->slotGetPhotosClicked();
   const QString list = QString::fromUtf8(dialog->preferences().GetAutoIngest().c_str());
   EXPECT_EQ(list.toStdString(), "x|X|mobile|2?/media/card|CARD|generic|3");
+}
+
+//===-- Automatic groups and the sink's options box ---------------------------------------===//
+
+TEST_F(NamingPresets, TheGroupButtonsMoveTheSliderWithinItsRange) {
+  make();
+  auto* slider = child<PtSlider>("QuickViewer.AutoGroup.Size.Slider");
+  slider->setRange(1, 4);
+  slider->setValue(4);
+  // Outside the custom-groups arrangement the keys do nothing.
+  dialog->slotDecrementGroups();
+  EXPECT_EQ(slider->value(), 4);
+  dialog->slotShowMinClusters();
+  EXPECT_EQ(slider->value(), 1);
+  dialog->slotShowMaxClusters();
+  EXPECT_EQ(slider->value(), 4);
+  dialog->mCustomGroupsArrangement = 1;
+  dialog->slotIncrementGroups();
+  EXPECT_EQ(slider->value(), 4);
+  dialog->slotDecrementGroups();
+  EXPECT_EQ(slider->value(), 3);
+  slider->setValue(1);
+  dialog->slotDecrementGroups();
+  EXPECT_EQ(slider->value(), 1);
+  // Level 1 is one group of the whole list.
+  dialog->autoGroups()->mMediaIdList.clear();
+  for (unsigned long id : {11, 12, 13})
+    dialog->autoGroups()->mMediaIdList.push_back(id);
+  EXPECT_EQ(dialog->getGroupCountsforCurrentAutoGroupLevel(), std::vector<unsigned int>{3});
+  dialog->mCustomGroupsArrangement = 0;
+  EXPECT_TRUE(dialog->getGroupCountsforCurrentAutoGroupLevel().empty());
+}
+
+TEST_F(NamingPresets, FilteredGroupsKeepOnlyTheGroupsWithShownItems) {
+  make();
+  PtModelMediaIdList& all = dialog->autoGroups()->mMediaIdList;
+  all.clear();
+  for (unsigned long id = 1; id <= 6; ++id)
+    all.push_back(id);
+  dialog->setGroupBoundaries({2, 4, 6});
+  const auto project = [&](std::initializer_list<unsigned long> ids) {
+    PtModelMediaIdList shown;
+    for (unsigned long id : ids)
+      shown.push_back(id);
+    return dialog->calculateCountsBasedOnMediaList(shown);
+  };
+  EXPECT_EQ(project({1, 2, 3, 4, 5, 6}), (std::vector<unsigned int>{2, 4, 6}));
+  EXPECT_EQ(project({1, 2, 5, 6}), (std::vector<unsigned int>{2, 4}));
+  EXPECT_EQ(project({2, 3, 4, 6}), (std::vector<unsigned int>{1, 3, 4}));
+  EXPECT_TRUE(project({}).empty());
+}
+
+TEST_F(NamingPresets, CustomGroupsBecomeOneSubfolderPerGroupWithACheckedItem) {
+  make();
+  // The time groups read the dialog's own preview model.
+  Fetchora::setPreviewModelForTest(static_cast<PtPreviewModel*>(dialog->previewModel()));
+  struct Unhook {
+    ~Unhook() { Fetchora::setPreviewModelForTest(nullptr); }
+  } unhook;
+  const auto ids = card({{QStringLiteral("IMG_0001.JPG"), Seconds(2008, 3, 15, 10)},
+                         {QStringLiteral("IMG_0002.JPG"), Seconds(2008, 3, 15, 10, 5)},
+                         {QStringLiteral("IMG_0003.JPG"), Seconds(2008, 6, 1, 10)},
+                         {QStringLiteral("IMG_0004.JPG"), Seconds(2008, 6, 1, 10, 5)}});
+  auto* subfolders = child<QComboBox>("quickviewer.createsubfolder.combo");
+  ASSERT_EQ(subfolders->itemText(9), QStringLiteral("Custom Groups(Advanced)"));
+  choose(subfolders, 9);
+  ASSERT_EQ(dialog->mCustomGroupsArrangement, 1);
+  auto* slider = child<PtSlider>("QuickViewer.AutoGroup.Size.Slider");
+  // Level 1 (slider 2) cuts at the largest gap; the finest level at every gap.
+  slider->setValue(slider->maxValue());
+  EXPECT_EQ(dialog->mGroupEnds, (std::vector<unsigned int>{1, 2, 3, 4}));
+  slider->setValue(2);
+  ASSERT_EQ(dialog->mGroupEnds, (std::vector<unsigned int>{2, 4}));
+  EXPECT_EQ(dialog->groupCount(), 2);
+  EXPECT_EQ(dialog->customGroupSubfolders(), 2);
+  EXPECT_EQ(path(), base() + QStringLiteral("/[2 subfolders]"));
+  // The group-name format gives the folder: its date, here with the custom name.
+  bool first = false;
+  const QString folder = dialog->getTargetFolderName(ids[2], first, false);
+  EXPECT_TRUE(folder.startsWith(base() + QStringLiteral("/2008 06 01"))) << folder.toStdString();
+  EXPECT_TRUE(first);
+  dialog->slotUpdateMediaCheckedStatus(ids[0], false);
+  dialog->slotUpdateMediaCheckedStatus(ids[1], false);
+  EXPECT_EQ(dialog->customGroupSubfolders(), 1);
+  EXPECT_EQ(path(), base() + QStringLiteral("/[1 subfolders]"));
+  // One group: the slider at 1.
+  slider->setValue(1);
+  EXPECT_EQ(dialog->mGroupEnds, (std::vector<unsigned int>{4}));
+  // Another preset ends the arrangement.
+  choose(subfolders, 0);
+  EXPECT_EQ(dialog->mCustomGroupsArrangement, 0);
+}
+
+TEST_F(NamingPresets, TheSinksOptionsBoxShowsItsSummaryWhenSwitchedOff) {
+  ui.form = templates.path() + QStringLiteral("/options.ui");
+  QFile f(ui.form);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write(R"(<?xml version="1.0" encoding="UTF-8"?>
+<ui version="4.0"><class>Options</class>
+ <widget class="QWidget" name="Options">
+  <layout class="QVBoxLayout" name="column">
+   <item><widget class="QCheckBox" name="sink_check"><property name="text"><string>Stack pairs</string></property></widget></item>
+  </layout>
+ </widget>
+</ui>
+)");
+  f.close();
+  make();
+  ASSERT_TRUE(dialog->customWidget());
+  auto* box = child<PtCustomGroupBox>("quickviewer.right.custom");
+  auto* summary = child<QLabel>("quickviewer.custom.options.summary.label");
+  box->setOn(false);
+  dialog->slotNeedToUpdateCustomGroupBox();
+  EXPECT_EQ(summary->text(), QStringLiteral("Stack pairs: on"));
+  EXPECT_FALSE(summary->isHidden());
+  EXPECT_TRUE(dialog->customWidget()->isHidden());
+  box->setOn(true);
+  const int asked = ui.summaries;
+  dialog->slotNeedToUpdateCustomGroupBox();
+  EXPECT_TRUE(summary->isHidden());
+  EXPECT_FALSE(dialog->customWidget()->isHidden());
+  EXPECT_EQ(ui.summaries, asked);
 }
 
 } // namespace
