@@ -1,4 +1,5 @@
 // AcquisitionTest.cpp - the download's copy from a fake card through the volume source: names, pairs and failures.
+#include "fetchora/dialog/PtDownloadNaming.h"
 #include "fetchora/engine/PtDownloadDialogLink.h"
 #include "fetchora/engine/PtMediaAcquisition.h"
 #include "fetchora/engine/PtWorkerEvents.h"
@@ -12,6 +13,9 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QFile>
+#include <QImage>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <csignal>
@@ -334,6 +338,76 @@ TEST_F(Acquisition, ACopyKeepsTheDevicesDateOrTakesTheShotDateWhenThereIsNone)
   EXPECT_EQ(run.run(items), 2);
   EXPECT_EQ(QFileInfo(target + QStringLiteral("/IMG_0001.JPG")).lastModified().toSecsSinceEpoch(), 1500000000);
   EXPECT_EQ(QFileInfo(target + QStringLiteral("/IMG_0002.JPG")).lastModified().toSecsSinceEpoch(), 1600000000);
+}
+
+TEST_F(Acquisition, ANameOver255BytesFailsTheItemInsteadOfShorteningIt)
+{
+  add("IMG_0001.JPG", Pattern(1000, 'a'));
+  list();
+  const QString longName = QString(252, QLatin1Char('n')) + QStringLiteral(".JPG"); // 256 bytes
+  {
+    PtAcquireSettings s = settings();
+    s.renamer = [&](const PtAcquireItem&, const QString&, int) { return longName; };
+    PtMediaAcquisition run(dialog, s);
+    EXPECT_EQ(run.run(items), 0);
+    EXPECT_EQ(dialog.mNameFailed.load(), 1u);
+    EXPECT_TRUE(run.failureText().contains(QStringLiteral("name too long")));
+  }
+  EXPECT_TRUE(targetEntries().isEmpty());
+  dialog.mNameFailed.store(0);
+  dialog.mCopyFailed.store(0);
+  {
+    PtAcquireSettings s = settings();
+    s.folderNamer = [](const PtAcquireItem&, bool& tooLong) {
+      tooLong = true;
+      return QString();
+    };
+    PtMediaAcquisition run(dialog, s);
+    EXPECT_EQ(run.run(items), 0);
+    EXPECT_EQ(dialog.mFolderFailed.load(), 1u);
+    EXPECT_TRUE(run.failureText().contains(QStringLiteral("name too long")));
+  }
+  EXPECT_TRUE(targetEntries().isEmpty());
+  // 255 bytes are a name.
+  dialog.mFolderFailed.store(0);
+  dialog.mCopyFailed.store(0);
+  PtAcquireSettings s = settings();
+  s.renamer = [&](const PtAcquireItem&, const QString&, int) { return longName.mid(1); };
+  PtMediaAcquisition run(dialog, s);
+  EXPECT_EQ(run.run(items), 1);
+  EXPECT_EQ(targetEntries(), QStringList{longName.mid(1)});
+  expectOriginalsUntouched();
+}
+
+TEST_F(Acquisition, TheChosenMetadataGoesIntoTheCopyOnly)
+{
+  QImage picture(64, 48, QImage::Format_RGB32);
+  picture.fill(Qt::blue);
+  ASSERT_TRUE(picture.save(folder + QStringLiteral("/IMG_0001.JPG"), "JPG"));
+  originals.emplace_back(QStringLiteral("IMG_0001.JPG"), Read(folder + QStringLiteral("/IMG_0001.JPG")));
+  list();
+  PtMetadataChoice choice;
+  choice.kind = PtMetadataChoice::Basic;
+  choice.authors = PtMetadataText::splitAuthors(QStringLiteral("Author 1;Author 2"));
+  PtAcquireSettings s = settings();
+  QStringList stamped;
+  s.stamp = [&](const QString& file, const QString& original) {
+    stamped << QFileInfo(file).dir().dirName() + QLatin1Char('/') + original;
+    return choice.stamp(file, original);
+  };
+  PtMediaAcquisition run(dialog, s);
+  EXPECT_EQ(run.run(items), 1);
+  // The copy was stamped in the hidden folder, under the original's name.
+  EXPECT_EQ(stamped, QStringList{QStringLiteral(".qxfdownload/IMG_0001.JPG")});
+  EXPECT_EQ(targetEntries(), QStringList{QStringLiteral("IMG_0001.JPG")});
+  expectOriginalsUntouched();
+  if (!QStandardPaths::findExecutable(QStringLiteral("exiftool")).isEmpty()) {
+    QProcess tool;
+    tool.start(QStringLiteral("exiftool"),
+               {QStringLiteral("-s3"), QStringLiteral("-XMP-dc:Creator"), target + QStringLiteral("/IMG_0001.JPG")});
+    ASSERT_TRUE(tool.waitForFinished(-1));
+    EXPECT_EQ(QString::fromUtf8(tool.readAllStandardOutput()).trimmed(), QStringLiteral("Author 1, Author 2"));
+  }
 }
 
 } // namespace
