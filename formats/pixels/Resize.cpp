@@ -204,30 +204,13 @@ void Bilinear(const uint8_t* src, int32_t sw, int32_t sh, int32_t srcRowBytes, u
 
 // --- The kernel path ------------------------------------------------------------------------
 
-/// Reads one channel of rect (source coordinates, may reach outside) into a
-/// buffer whose first row and column stand for rect's top and left.
-void ReadChannelRect(const Pixels& source, const Tarvo::CRectL& rect, uint8_t* buffer, int32_t bufferRowBytes,
-                     bool replicateEdges, int32_t channel) {
-  const uint8_t* base = source.Base();
-  if (!base)
-    return;
-  const bool planar = source.format != Pixels::kChunky;
-  const int32_t step = planar ? 1 : source.channels;
-  const uint8_t* first = planar ? base + uint64_t(channel) * source.height * source.rowBytes : base + channel;
-  const int32_t left = std::max(rect.left, 0), top = std::max(rect.top, 0);
-  const int32_t right = std::min<int64_t>(rect.right, source.width), bottom = std::min<int64_t>(rect.bottom, source.height);
-  if (right <= left || bottom <= top)
-    return;
+/// Copies the edge samples of a read rect outward to fill what of rect lay
+/// outside the source (left, top, cols, rows: the part read).
+void ReplicateEdges(uint8_t* buffer, int32_t bufferRowBytes, const Tarvo::CRectL& rect, int32_t left, int32_t top,
+                    int32_t right, int32_t bottom) {
   const int32_t cols = right - left, rows = bottom - top;
   uint8_t* into = buffer + int64_t(top - rect.top) * bufferRowBytes + (left - rect.left);
-  const uint8_t* from = first + int64_t(top) * source.rowBytes + int64_t(left) * step;
-  if (planar)
-    MoveRect(from, into, rows, cols, int32_t(source.rowBytes), bufferRowBytes);
-  else
-    StepMoveRect(from, into, rows, cols, int32_t(source.rowBytes), bufferRowBytes, step, 1);
-  if (!replicateEdges)
-    return;
-  const int32_t width = rect.right - rect.left, height = rect.bottom - rect.top;
+  const int32_t width = rect.right - rect.left;
   const int32_t leftFill = left - rect.left, rightFill = rect.right - right;
   if (leftFill > 0)
     StepMoveRect(into, into - leftFill, rows, leftFill, bufferRowBytes, bufferRowBytes, 0, 1);
@@ -240,7 +223,77 @@ void ReadChannelRect(const Pixels& source, const Tarvo::CRectL& rect, uint8_t* b
   if (bottomFill > 0)
     StepMoveRect(firstRow + int64_t(rows - 1) * bufferRowBytes, firstRow + int64_t(rows) * bufferRowBytes,
                  bottomFill, width, 0, bufferRowBytes, 1, 1);
-  (void)height;
+}
+
+/// Splits rows × cols chunky pixels of step samples into one buffer per
+/// listed channel, in one pass over the source.
+void GatherChannels(const uint8_t* from, int32_t rows, int32_t cols, int32_t sourceRowBytes, int32_t step,
+                    const int32_t* channels, uint8_t* const* into, int32_t n, int32_t intoRowBytes) {
+  for (int32_t y = 0; y < rows; ++y) {
+    const uint8_t* s = from + int64_t(y) * sourceRowBytes;
+    const int64_t d = int64_t(y) * intoRowBytes;
+    int32_t x = 0;
+#if defined(__SSE2__)
+    if (step == 4) {
+      const __m128i low = _mm_set1_epi32(0xFF);
+      for (; x + 16 <= cols; x += 16) {
+        const __m128i* at = reinterpret_cast<const __m128i*>(s + int64_t(x) * 4);
+        const __m128i v0 = _mm_loadu_si128(at), v1 = _mm_loadu_si128(at + 1);
+        const __m128i v2 = _mm_loadu_si128(at + 2), v3 = _mm_loadu_si128(at + 3);
+        for (int32_t i = 0; i < n; ++i) {
+          const __m128i shift = _mm_cvtsi32_si128(8 * channels[i]);
+          const __m128i a0 = _mm_and_si128(_mm_srl_epi32(v0, shift), low);
+          const __m128i a1 = _mm_and_si128(_mm_srl_epi32(v1, shift), low);
+          const __m128i a2 = _mm_and_si128(_mm_srl_epi32(v2, shift), low);
+          const __m128i a3 = _mm_and_si128(_mm_srl_epi32(v3, shift), low);
+          const __m128i packed = _mm_packus_epi16(_mm_packs_epi32(a0, a1), _mm_packs_epi32(a2, a3));
+          _mm_storeu_si128(reinterpret_cast<__m128i*>(into[i] + d + x), packed);
+        }
+      }
+    }
+#endif
+    for (; x < cols; ++x)
+      for (int32_t i = 0; i < n; ++i)
+        into[i][d + x] = s[int64_t(x) * step + channels[i]];
+  }
+}
+
+/// Reads the listed channels of rect (source coordinates, may reach
+/// outside) into one buffer each, whose first row and column stand for
+/// rect's top and left.
+void ReadChannelsRect(const Pixels& source, const Tarvo::CRectL& rect, uint8_t* const* buffers,
+                      int32_t bufferRowBytes, bool replicateEdges, const int32_t* channels, int32_t n) {
+  const uint8_t* base = source.Base();
+  if (!base)
+    return;
+  const bool planar = source.format != Pixels::kChunky;
+  const int32_t step = planar ? 1 : source.channels;
+  const int32_t left = std::max(rect.left, 0), top = std::max(rect.top, 0);
+  const int32_t right = std::min<int64_t>(rect.right, source.width), bottom = std::min<int64_t>(rect.bottom, source.height);
+  if (right <= left || bottom <= top)
+    return;
+  const int32_t cols = right - left, rows = bottom - top;
+  const int64_t offset = int64_t(top - rect.top) * bufferRowBytes + (left - rect.left);
+  if (!planar && n > 1) {
+    std::vector<uint8_t*> into(static_cast<size_t>(n));
+    for (int32_t i = 0; i < n; ++i)
+      into[size_t(i)] = buffers[i] + offset;
+    GatherChannels(base + int64_t(top) * source.rowBytes + int64_t(left) * step, rows, cols,
+                   int32_t(source.rowBytes), step, channels, into.data(), n, bufferRowBytes);
+  } else {
+    for (int32_t i = 0; i < n; ++i) {
+      const uint8_t* first =
+          planar ? base + uint64_t(channels[i]) * source.height * source.rowBytes : base + channels[i];
+      const uint8_t* from = first + int64_t(top) * source.rowBytes + int64_t(left) * step;
+      if (planar)
+        MoveRect(from, buffers[i] + offset, rows, cols, int32_t(source.rowBytes), bufferRowBytes);
+      else
+        StepMoveRect(from, buffers[i] + offset, rows, cols, int32_t(source.rowBytes), bufferRowBytes, step, 1);
+    }
+  }
+  if (replicateEdges)
+    for (int32_t i = 0; i < n; ++i)
+      ReplicateEdges(buffers[i], bufferRowBytes, rect, left, top, right, bottom);
 }
 
 /// The phase table; the nearest-sample form has none and reads phase 0.
@@ -268,78 +321,158 @@ std::unique_ptr<uint8_t[]> AllocateWork(int64_t unit, int32_t& count, bool round
   }
 }
 
-void ResizeChannelVertical(const Pixels& source, Pixels& dest, TResizeTable& table, int32_t sourceChannel,
-                           int32_t destChannel) {
+/// One channel of a pass: read from the source's channel, written to the
+/// destination's.
+struct ChannelJob {
+  int32_t sourceChannel;
+  Pixels* dest;
+  int32_t destChannel;
+};
+
+/// One work buffer per job, of unit × the count (rounded up to 4 when
+/// asked), the count shrunk while the first allocation fails; the others
+/// empty when one of them fails.
+std::vector<std::unique_ptr<uint8_t[]>> AllocateWorks(int64_t unit, int32_t& count, bool roundCount, size_t jobs) {
+  std::vector<std::unique_ptr<uint8_t[]>> works;
+  works.push_back(AllocateWork(unit, count, roundCount));
+  const int64_t n = roundCount ? (int64_t(count) + 3) & ~int64_t(3) : count;
+  for (size_t i = 1; i < jobs; ++i) {
+    works.emplace_back(new (std::nothrow) uint8_t[size_t(unit) * size_t(n)]);
+    if (!works.back()) {
+      works.resize(1);
+      break;
+    }
+  }
+  return works;
+}
+
+void ResizeChannelsVertical(const Pixels& source, const std::vector<ChannelJob>& jobs, TResizeTable& table);
+void ResizeChannelsHorizontal(const Pixels& source, const std::vector<ChannelJob>& jobs, TResizeTable& table);
+
+/// Resamples the vertical axis of every job's channel; the jobs' destinations
+/// have one size. Several chunky channels are read in one pass per strip.
+void ResizeChannelsVertical(const Pixels& source, const std::vector<ChannelJob>& jobs, TResizeTable& table) {
+  if (jobs.empty())
+    return;
+  const Pixels& first = *jobs[0].dest;
   int16_t taps = 0;
   std::unique_ptr<int16_t[]> weights;
   if (table.fKernel)
     table.fKernel->Install(taps, weights);
   const int32_t P = table.Resamples() ? kPad : 0;
   const int64_t R = int64_t(table.fSourceCount) + 2 * P;
-  int32_t S = int32_t(std::min<int64_t>(dest.width, std::max(kBudget, R) / R));
+  int32_t S = int32_t(std::min<int64_t>(first.width, std::max(kBudget, R) / R));
   if (R > kBudget - 1)
     S = 1;
   S = std::max(S, 1);
-  std::unique_ptr<uint8_t[]> strip = AllocateWork(R, S, true);
-  const int32_t rowBytes = (S + 3) & ~3;
-  if (dest.width == 0)
+  std::vector<std::unique_ptr<uint8_t[]>> strips = AllocateWorks(R, S, true, jobs.size());
+  if (strips.size() < jobs.size()) {
+    strips.clear();
+    for (const ChannelJob& job : jobs)
+      ResizeChannelsVertical(source, {job}, table);
     return;
-  uint8_t* out = ChannelBase(dest, destChannel);
-  for (int32_t x0 = 0; x0 < int32_t(dest.width); x0 += S) {
-    const int32_t x1 = std::min<int32_t>(x0 + S, int32_t(dest.width));
+  }
+  const int32_t rowBytes = (S + 3) & ~3;
+  if (first.width == 0)
+    return;
+  const int32_t n = int32_t(jobs.size());
+  std::vector<uint8_t*> buffers(jobs.size());
+  std::vector<int32_t> channels(jobs.size());
+  for (size_t i = 0; i < jobs.size(); ++i) {
+    buffers[i] = strips[i].get();
+    channels[i] = jobs[i].sourceChannel;
+  }
+  for (int32_t x0 = 0; x0 < int32_t(first.width); x0 += S) {
+    const int32_t x1 = std::min<int32_t>(x0 + S, int32_t(first.width));
     const int32_t cols = x1 - x0;
-    ReadChannelRect(source, {x0, -P, x1, table.fSourceCount + P}, strip.get(), rowBytes, !table.Decimates(),
-                    sourceChannel);
-    uint8_t* data = strip.get() + int64_t(P) * rowBytes;
-    const int32_t M = table.fIntermediateCount;
-    if (table.Decimates() && table.Resamples()) {
-      DecimateV(data, data, M, cols, table.fCount.get(), rowBytes, rowBytes);
-      StepMoveRect(data, strip.get(), P, cols, 0, rowBytes, 1, 1);
-      StepMoveRect(data + int64_t(M - 1) * rowBytes, data + int64_t(M) * rowBytes, P, cols, 0, rowBytes, 1, 1);
-    } else if (table.Decimates()) {
-      DecimateV(strip.get() + int64_t(table.fStart[0]) * rowBytes, out + x0, int32_t(dest.height), cols,
-                table.fCount.get(), rowBytes, int32_t(dest.rowBytes));
+    ReadChannelsRect(source, {x0, -P, x1, table.fSourceCount + P}, buffers.data(), rowBytes, !table.Decimates(),
+                     channels.data(), n);
+    for (size_t i = 0; i < jobs.size(); ++i) {
+      const Pixels& dest = *jobs[i].dest;
+      uint8_t* out = ChannelBase(dest, jobs[i].destChannel);
+      uint8_t* strip = buffers[i];
+      uint8_t* data = strip + int64_t(P) * rowBytes;
+      const int32_t M = table.fIntermediateCount;
+      if (table.Decimates() && table.Resamples()) {
+        DecimateV(data, data, M, cols, table.fCount.get(), rowBytes, rowBytes);
+        StepMoveRect(data, strip, P, cols, 0, rowBytes, 1, 1);
+        StepMoveRect(data + int64_t(M - 1) * rowBytes, data + int64_t(M) * rowBytes, P, cols, 0, rowBytes, 1, 1);
+      } else if (table.Decimates()) {
+        DecimateV(strip + int64_t(table.fStart[0]) * rowBytes, out + x0, int32_t(dest.height), cols,
+                  table.fCount.get(), rowBytes, int32_t(dest.rowBytes));
+      }
+      if (table.Resamples())
+        ResampleV(data, out + x0, int32_t(dest.height), cols, table.fStart.get(), PhasesOf(table), rowBytes,
+                  int32_t(dest.rowBytes), taps, weights.get());
     }
-    if (table.Resamples())
-      ResampleV(data, out + x0, int32_t(dest.height), cols, table.fStart.get(), PhasesOf(table), rowBytes,
-                int32_t(dest.rowBytes), taps, weights.get());
   }
 }
 
-void ResizeChannelHorizontal(const Pixels& source, Pixels& dest, TResizeTable& table, int32_t sourceChannel,
-                             int32_t destChannel) {
+/// Resamples the horizontal axis of every job's channel; the jobs'
+/// destinations have one size. Several chunky channels are read in one
+/// pass per band.
+void ResizeChannelsHorizontal(const Pixels& source, const std::vector<ChannelJob>& jobs, TResizeTable& table) {
+  if (jobs.empty())
+    return;
+  const Pixels& first = *jobs[0].dest;
   int16_t taps = 0;
   std::unique_ptr<int16_t[]> weights;
   if (table.fKernel)
     table.fKernel->Install(taps, weights);
   const int32_t P = table.Resamples() ? kPad : 0;
   const int64_t L = (int64_t(table.fSourceCount) + 2 * P + 3) & ~int64_t(3);
-  int32_t B = L < kBudget ? int32_t(std::min<int64_t>(dest.height, kBudget / L)) : 1;
+  int32_t B = L < kBudget ? int32_t(std::min<int64_t>(first.height, kBudget / L)) : 1;
   B = std::max(B, 1);
-  std::unique_ptr<uint8_t[]> band = AllocateWork(L, B, false);
-  if (dest.height == 0)
+  std::vector<std::unique_ptr<uint8_t[]>> bands = AllocateWorks(L, B, false, jobs.size());
+  if (bands.size() < jobs.size()) {
+    bands.clear();
+    for (const ChannelJob& job : jobs)
+      ResizeChannelsHorizontal(source, {job}, table);
     return;
-  uint8_t* out = ChannelBase(dest, destChannel);
-  for (int32_t y0 = 0; y0 < int32_t(dest.height); y0 += B) {
-    const int32_t y1 = std::min<int32_t>(y0 + B, int32_t(dest.height));
-    const int32_t rows = y1 - y0;
-    ReadChannelRect(source, {-P, y0, table.fSourceCount + P, y1}, band.get(), int32_t(L), !table.Decimates(),
-                    sourceChannel);
-    uint8_t* data = band.get() + P;
-    uint8_t* target = out + int64_t(y0) * dest.rowBytes;
-    const int32_t M = table.fIntermediateCount;
-    if (table.Decimates() && table.Resamples()) {
-      DecimateH(data, data, rows, M, table.fCount.get(), int32_t(L), int32_t(L));
-      StepMoveRect(data, band.get(), rows, P, int32_t(L), int32_t(L), 0, 1);
-      StepMoveRect(data + M - 1, data + M, rows, P, int32_t(L), int32_t(L), 0, 1);
-    } else if (table.Decimates()) {
-      DecimateH(band.get() + table.fStart[0], target, rows, int32_t(dest.width), table.fCount.get(), int32_t(L),
-                int32_t(dest.rowBytes));
-    }
-    if (table.Resamples())
-      ResampleH(data, target, rows, int32_t(dest.width), table.fStart.get(), PhasesOf(table), int32_t(L),
-                int32_t(dest.rowBytes), taps, weights.get());
   }
+  if (first.height == 0)
+    return;
+  const int32_t n = int32_t(jobs.size());
+  std::vector<uint8_t*> buffers(jobs.size());
+  std::vector<int32_t> channels(jobs.size());
+  for (size_t i = 0; i < jobs.size(); ++i) {
+    buffers[i] = bands[i].get();
+    channels[i] = jobs[i].sourceChannel;
+  }
+  for (int32_t y0 = 0; y0 < int32_t(first.height); y0 += B) {
+    const int32_t y1 = std::min<int32_t>(y0 + B, int32_t(first.height));
+    const int32_t rows = y1 - y0;
+    ReadChannelsRect(source, {-P, y0, table.fSourceCount + P, y1}, buffers.data(), int32_t(L), !table.Decimates(),
+                     channels.data(), n);
+    for (size_t i = 0; i < jobs.size(); ++i) {
+      const Pixels& dest = *jobs[i].dest;
+      uint8_t* band = buffers[i];
+      uint8_t* data = band + P;
+      uint8_t* target = ChannelBase(dest, jobs[i].destChannel) + int64_t(y0) * dest.rowBytes;
+      const int32_t M = table.fIntermediateCount;
+      if (table.Decimates() && table.Resamples()) {
+        DecimateH(data, data, rows, M, table.fCount.get(), int32_t(L), int32_t(L));
+        StepMoveRect(data, band, rows, P, int32_t(L), int32_t(L), 0, 1);
+        StepMoveRect(data + M - 1, data + M, rows, P, int32_t(L), int32_t(L), 0, 1);
+      } else if (table.Decimates()) {
+        DecimateH(band + table.fStart[0], target, rows, int32_t(dest.width), table.fCount.get(), int32_t(L),
+                  int32_t(dest.rowBytes));
+      }
+      if (table.Resamples())
+        ResampleH(data, target, rows, int32_t(dest.width), table.fStart.get(), PhasesOf(table), int32_t(L),
+                  int32_t(dest.rowBytes), taps, weights.get());
+    }
+  }
+}
+
+void ResizeChannelVertical(const Pixels& source, Pixels& dest, TResizeTable& table, int32_t sourceChannel,
+                           int32_t destChannel) {
+  ResizeChannelsVertical(source, {ChannelJob{sourceChannel, &dest, destChannel}}, table);
+}
+
+void ResizeChannelHorizontal(const Pixels& source, Pixels& dest, TResizeTable& table, int32_t sourceChannel,
+                             int32_t destChannel) {
+  ResizeChannelsHorizontal(source, {ChannelJob{sourceChannel, &dest, destChannel}}, table);
 }
 
 std::unique_ptr<TResizeTable> MakeTable(int32_t from, int32_t to, long interpolation) {
@@ -553,29 +686,37 @@ PixelsPtr ResizeThumbImageVQ(const PixelsPtr& source, long width, long height, l
     for (int32_t k = 0; k < src->channels; ++k)
       if (constant[size_t(k)] >= 0)
         FillChannel(*result, k, uint8_t(constant[size_t(k)]));
-    auto resampled = [&](int32_t k) { return constant[size_t(k)] < 0; };
+    std::vector<ChannelJob> direct; // each resampled channel into the result
+    for (int32_t k = 0; k < src->channels; ++k)
+      if (constant[size_t(k)] < 0)
+        direct.push_back({k, result.get(), k});
     if (!vertical) {
-      for (int32_t k = 0; k < src->channels; ++k)
-        if (resampled(k))
-          ResizeChannelHorizontal(*src, *result, *horizontal, k, k);
+      ResizeChannelsHorizontal(*src, direct, *horizontal);
     } else if (!horizontal) {
-      for (int32_t k = 0; k < src->channels; ++k)
-        if (resampled(k))
-          ResizeChannelVertical(*src, *result, *vertical, k, k);
-    } else if (ResizeVerticalFirst(W, H, w, h)) {
-      PixelsPtr middle = MakeIntermediate(W, h);
-      for (int32_t k = 0; k < src->channels; ++k)
-        if (resampled(k)) {
-          ResizeChannelVertical(*src, *middle, *vertical, k, 0);
-          ResizeChannelHorizontal(*middle, *result, *horizontal, 0, k);
-        }
+      ResizeChannelsVertical(*src, direct, *vertical);
     } else {
-      PixelsPtr middle = MakeIntermediate(w, H);
-      for (int32_t k = 0; k < src->channels; ++k)
-        if (resampled(k)) {
-          ResizeChannelHorizontal(*src, *middle, *horizontal, k, 0);
-          ResizeChannelVertical(*middle, *result, *vertical, 0, k);
+      // A chunky source is read once for all its channels, each into a
+      // middle of its own; a planar one a channel at a time through one.
+      const bool verticalFirst = ResizeVerticalFirst(W, H, w, h);
+      const size_t middles = src->format == Pixels::kChunky ? direct.size() : std::min<size_t>(direct.size(), 1);
+      std::vector<PixelsPtr> middle;
+      for (size_t i = 0; i < middles; ++i)
+        middle.push_back(verticalFirst ? MakeIntermediate(W, h) : MakeIntermediate(w, H));
+      for (size_t first = 0; first < direct.size(); first += middles) {
+        std::vector<ChannelJob> into;
+        for (size_t i = 0; i < middles; ++i)
+          into.push_back({direct[first + i].sourceChannel, middle[i].get(), 0});
+        if (verticalFirst)
+          ResizeChannelsVertical(*src, into, *vertical);
+        else
+          ResizeChannelsHorizontal(*src, into, *horizontal);
+        for (size_t i = 0; i < middles; ++i) {
+          if (verticalFirst)
+            ResizeChannelHorizontal(*middle[i], *result, *horizontal, 0, direct[first + i].destChannel);
+          else
+            ResizeChannelVertical(*middle[i], *result, *vertical, 0, direct[first + i].destChannel);
         }
+      }
     }
     return result;
   } catch (...) {

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <numeric>
 #include <random>
+#include <utility>
 
 using namespace Velmira;
 
@@ -262,7 +263,7 @@ TEST(Resize, BilinearMatchesAReferenceAndUpSamplingRepeatsASingleRow) {
 // A constant channel (opaque padding, or any value) comes out exactly as
 // resizing that channel alone, beside random channels, on both kernel
 // qualities, over one axis, both axes in either order, strong reductions
-// and enlargements.
+// and enlargements, in chunky layouts of 3 to 5 channels and planar.
 TEST(Resize, ConstantChannelsMatchResizingEachChannelAlone) {
   std::mt19937 random(23);
   struct Case {
@@ -270,23 +271,24 @@ TEST(Resize, ConstantChannelsMatchResizingEachChannelAlone) {
   };
   for (const Case& k : {Case{401, 287, 256, 183}, Case{287, 401, 40, 256}, Case{500, 90, 500, 21},
                         Case{130, 300, 17, 300}, Case{97, 61, 200, 122}, Case{1201, 37, 9, 5}}) {
-    for (Pixels::Format format : {Pixels::kChunky, Pixels::kPlanar}) {
+    for (auto [format, n] : {std::pair{Pixels::kChunky, 4}, std::pair{Pixels::kPlanar, 4},
+                             std::pair{Pixels::kChunky, 3}, std::pair{Pixels::kChunky, 5}}) {
       for (uint8_t fill : {uint8_t(255), uint8_t(0), uint8_t(131)}) {
-        PixelsPtr src = Pixels::Make(k.sw, k.sh, false, kRGB, format, false, 4, true);
+        PixelsPtr src = Pixels::Make(k.sw, k.sh, false, kRGB, format, false, n, true);
         for (uint64_t i = 0; i < src->ByteCount(); ++i)
           src->Base()[i] = uint8_t(random());
         for (uint32_t y = 0; y < uint32_t(k.sh); ++y)
           for (uint32_t x = 0; x < uint32_t(k.sw); ++x) {
-            const uint64_t at = format == Pixels::kChunky ? uint64_t(y) * src->rowBytes + uint64_t(x) * 4
+            const uint64_t at = format == Pixels::kChunky ? uint64_t(y) * src->rowBytes + uint64_t(x) * n
                                                           : uint64_t(y) * src->rowBytes + x;
             src->Base()[at] = fill;                     // channel 0 constant
             if (format == Pixels::kChunky && x + 1 < uint32_t(k.sw))
-              src->Base()[at + 6] = uint8_t(fill ^ 1); // channel 2 constant but its last sample
+              src->Base()[at + n + 2] = uint8_t(fill ^ 1); // channel 2 one value but in column 0
           }
         for (ScaleQuality quality : {kBicubic, kBicubicSharper}) {
           PixelsPtr all = ResizeWithQuality(src, k.dw, k.dh, quality, true);
           ASSERT_TRUE(all);
-          for (int32_t c = 0; c < 4; ++c) {
+          for (int32_t c = 0; c < n; ++c) {
             PixelsPtr alone = Filled(k.sw, k.sh, 1, Pixels::kPlanar, [](uint32_t, uint32_t, int32_t) -> uint8_t {
               return 0;
             });
