@@ -15,10 +15,7 @@ protected:
     WindowTest::SetUp();
     plat::SetFrameMarginsForTesting(std::array<int16_t, 4>{-1, -22, 1, 1});
   }
-  void TearDown() override {
-    plat::SetFrameMarginsForTesting(std::nullopt);
-    WindowTest::TearDown();
-  }
+  void TearDown() override { WindowTest::TearDown(); }
   static CRectL Frame(CWindow& w) {
     CRectL r;
     w.GetGlobalFrame(r);

@@ -80,10 +80,13 @@ protected:
     if (!plat::HaveWindows())
       GTEST_SKIP() << "no GUI platform";
     plat::SetMonitorsForTesting(std::vector<plat::MonitorInfo>{Monitor(0, 0, 1024, 768, 22, true, 0)});
+    // Frames as the offscreen platform has them once shown, from the start.
+    plat::SetFrameMarginsForTesting(std::array<int16_t, 4>{0, 0, 0, 0});
     delete CDesktop::Get(false);
     desktop = CDesktop::Get(true);
   }
   void TearDown() override {
+    plat::SetFrameMarginsForTesting(std::nullopt);
     plat::SetMonitorsForTesting(std::nullopt);
     plat::SetMouseForTesting(std::nullopt, false);
   }

@@ -19,8 +19,6 @@ uint32_t gBeeps = 0;
 bool gOverride = false;
 
 void Show(const QCursor& c) {
-  if (!HaveGui())
-    return;
   if (gOverride) {
     QGuiApplication::changeOverrideCursor(c);
   } else {
@@ -60,7 +58,9 @@ void SetThemeCursor(int32_t themeCursor) {
   gShown.theme = true;
   gShown.themeCursor = themeCursor;
   ++gShown.changes;
-  Show(QCursor(ShapeOf(themeCursor)));
+  // Qt's cursors need the GUI application (made now when the display allows).
+  if (HaveGui())
+    Show(QCursor(ShapeOf(themeCursor)));
 }
 
 void SetCursor(const Cursor& cursor) {
