@@ -410,6 +410,9 @@ private:
   // the first shown when firstShown.
   void updateRenameExample(bool firstShown);
   bool renameTakesCustomName(int preset) const;
+  // The subfolder preset of the group-name format's date (Custom Name: 1);
+  // -1 for none.
+  int subfolderPresetForGroupFormat() const;
   // Moves the focus as a preset choice does.
   void focusDefaultControl();
   void createMobileFolderDialog();

@@ -309,6 +309,26 @@ void DoDidirIrazav::layOutStandard() {
   MoveInto(mSourceGroup, mOptionsFrame, 0);
   mLocationGroup->setTitle(Z("$$$/DoDidirIrazav/MinimalMode/ImportSettings=Import Settings"));
 
+  // The custom groups give way to the subfolder preset of their name format.
+  if (mAutoGroupSupported &&
+      mSubFolderPresetCombo->currentIndex() == mSubFolderPresetCombo->count() - 1 &&
+      mSubFolderPresetCombo->currentText() == Z(kCustomGroups)) {
+    const bool sameAsGroup = gSameAsGroupCustomName >= 0 &&
+                             mRenameCombo->currentIndex() == gSameAsGroupCustomName;
+    const int preset = subfolderPresetForGroupFormat();
+    if (preset >= 0)
+      mSubFolderPresetCombo->setCurrentIndex(preset);
+    const int mode = mMode;
+    mMode = eQuickViewerStandard;
+    slotSubFolderPresetSelected(mSubFolderPresetCombo->currentIndex());
+    mMode = mode;
+    if (sameAsGroup) {
+      const int stored = mPrefsFromSink ? mPrefs.renamePreset : gDoNotRename;
+      mRenameCombo->setCurrentIndex(stored >= 0 && stored < mRenameCombo->count() ? stored
+                                                                                  : gDoNotRename);
+      updateRenameControls();
+    }
+  }
   if (mAutoGroupSupported) {
     const QSignalBlocker a(mSubFolderPresetCombo), b(mRenameCombo);
     const int last = mSubFolderPresetCombo->count() - 1;

@@ -264,6 +264,25 @@ bool DoDidirIrazav::renameTakesCustomName(int preset) const {
   return preset >= gCustomName && preset < gSameAsSubFolderName && gCustomName >= 0;
 }
 
+int DoDidirIrazav::subfolderPresetForGroupFormat() const {
+  const int format = mGroupFormatCombo->currentIndex();
+  if (format < 0)
+    return -1;
+  if (format == gIndexGroupFormatCustomName)
+    return 1;
+  int form = FormAt(kGroupDate, format);
+  if (form < 0)
+    form = FormAt(kGroupDateCustom, format);
+  if (form < 0)
+    return -1;
+  // The subfolder list holds the listed forms from position 3.
+  const std::vector<PtDateForm> forms = ListedForms();
+  for (std::size_t i = 0; i < forms.size(); ++i)
+    if (static_cast<int>(forms[i]) == form)
+      return 3 + static_cast<int>(i);
+  return -1;
+}
+
 void DoDidirIrazav::slotSubFolderPresetSelected(int p) {
   if (p < 0)
     return;

@@ -681,8 +681,31 @@ TEST_F(NamingPresets, CustomGroupsBecomeOneSubfolderPerGroupWithACheckedItem) {
   // One group: the slider at 1.
   slider->setValue(1);
   EXPECT_EQ(dialog->mGroupEnds, (std::vector<unsigned int>{4}));
+  // A format with the custom name offers the group's name for renaming.
+  auto* formats = child<QComboBox>("quickviewer.groupformat.combo");
+  auto* rename = child<QComboBox>("rename_preset_combo");
+  choose(formats, gIndexGroupFormatShotDateCustom_yymmdd);
+  ASSERT_EQ(rename->itemText(gSameAsGroupCustomName), QStringLiteral("Same as Group's Custom Name"));
+  choose(rename, gSameAsGroupCustomName);
+  // The Standard dialog has no groups: the format's date preset takes over
+  // and the group's name gives way.
+  dialog->switchToMode(eQuickViewerStandard, true);
+  EXPECT_EQ(dialog->mCustomGroupsArrangement, 0);
+  EXPECT_EQ(subfolders->currentIndex(), 4);
+  EXPECT_EQ(rename->currentIndex(), gDoNotRename);
+  EXPECT_EQ(rename->count(), 23);
+  EXPECT_EQ(path(), base() + QStringLiteral("/[1 subfolder]"));
+  dialog->switchToMode(eQuickViewerAdvanced, true);
   // Another preset ends the arrangement.
+  choose(subfolders, 9);
+  EXPECT_EQ(dialog->mCustomGroupsArrangement, 1);
   choose(subfolders, 0);
+  EXPECT_EQ(dialog->mCustomGroupsArrangement, 0);
+  EXPECT_EQ(rename->count(), 23);
+  // While the groups are being made, or with no device, the entry snaps back.
+  subfolders->setItemText(9, QStringLiteral("< Creating Custom Groups... >"));
+  choose(subfolders, 9);
+  EXPECT_EQ(subfolders->currentIndex(), 0);
   EXPECT_EQ(dialog->mCustomGroupsArrangement, 0);
 }
 
