@@ -235,20 +235,21 @@ void GatherChannels(const uint8_t* from, int32_t rows, int32_t cols, int32_t sou
     int32_t x = 0;
 #if defined(__SSE2__)
     if (step == 4) {
-      const __m128i low = _mm_set1_epi32(0xFF);
+      // 16 pixels a time, transposed by byte unpacking into four planes.
       for (; x + 16 <= cols; x += 16) {
         const __m128i* at = reinterpret_cast<const __m128i*>(s + int64_t(x) * 4);
         const __m128i v0 = _mm_loadu_si128(at), v1 = _mm_loadu_si128(at + 1);
         const __m128i v2 = _mm_loadu_si128(at + 2), v3 = _mm_loadu_si128(at + 3);
-        for (int32_t i = 0; i < n; ++i) {
-          const __m128i shift = _mm_cvtsi32_si128(8 * channels[i]);
-          const __m128i a0 = _mm_and_si128(_mm_srl_epi32(v0, shift), low);
-          const __m128i a1 = _mm_and_si128(_mm_srl_epi32(v1, shift), low);
-          const __m128i a2 = _mm_and_si128(_mm_srl_epi32(v2, shift), low);
-          const __m128i a3 = _mm_and_si128(_mm_srl_epi32(v3, shift), low);
-          const __m128i packed = _mm_packus_epi16(_mm_packs_epi32(a0, a1), _mm_packs_epi32(a2, a3));
-          _mm_storeu_si128(reinterpret_cast<__m128i*>(into[i] + d + x), packed);
-        }
+        const __m128i t0 = _mm_unpacklo_epi8(v0, v1), t1 = _mm_unpackhi_epi8(v0, v1);
+        const __m128i t2 = _mm_unpacklo_epi8(v2, v3), t3 = _mm_unpackhi_epi8(v2, v3);
+        const __m128i u0 = _mm_unpacklo_epi8(t0, t1), u1 = _mm_unpackhi_epi8(t0, t1);
+        const __m128i u2 = _mm_unpacklo_epi8(t2, t3), u3 = _mm_unpackhi_epi8(t2, t3);
+        const __m128i w0 = _mm_unpacklo_epi8(u0, u1), w1 = _mm_unpackhi_epi8(u0, u1);
+        const __m128i w2 = _mm_unpacklo_epi8(u2, u3), w3 = _mm_unpackhi_epi8(u2, u3);
+        const __m128i planes[4] = {_mm_unpacklo_epi64(w0, w2), _mm_unpackhi_epi64(w0, w2),
+                                   _mm_unpacklo_epi64(w1, w3), _mm_unpackhi_epi64(w1, w3)};
+        for (int32_t i = 0; i < n; ++i)
+          _mm_storeu_si128(reinterpret_cast<__m128i*>(into[i] + d + x), planes[channels[i] & 3]);
       }
     }
 #endif
@@ -361,8 +362,10 @@ void ResizeChannelsVertical(const Pixels& source, const std::vector<ChannelJob>&
     table.fKernel->Install(taps, weights);
   const int32_t P = table.Resamples() ? kPad : 0;
   const int64_t R = int64_t(table.fSourceCount) + 2 * P;
-  int32_t S = int32_t(std::min<int64_t>(first.width, std::max(kBudget, R) / R));
-  if (R > kBudget - 1)
+  // The strips of all the jobs share the budget, to stay in cache together.
+  const int64_t budget = std::max<int64_t>(kBudget / int64_t(jobs.size()), 1);
+  int32_t S = int32_t(std::min<int64_t>(first.width, std::max(budget, R) / R));
+  if (R > budget - 1)
     S = 1;
   S = std::max(S, 1);
   std::vector<std::unique_ptr<uint8_t[]>> strips = AllocateWorks(R, S, true, jobs.size());
@@ -421,7 +424,8 @@ void ResizeChannelsHorizontal(const Pixels& source, const std::vector<ChannelJob
     table.fKernel->Install(taps, weights);
   const int32_t P = table.Resamples() ? kPad : 0;
   const int64_t L = (int64_t(table.fSourceCount) + 2 * P + 3) & ~int64_t(3);
-  int32_t B = L < kBudget ? int32_t(std::min<int64_t>(first.height, kBudget / L)) : 1;
+  const int64_t budget = std::max<int64_t>(kBudget / int64_t(jobs.size()), 1);
+  int32_t B = L < budget ? int32_t(std::min<int64_t>(first.height, budget / L)) : 1;
   B = std::max(B, 1);
   std::vector<std::unique_ptr<uint8_t[]>> bands = AllocateWorks(L, B, false, jobs.size());
   if (bands.size() < jobs.size()) {

@@ -273,7 +273,9 @@ TEST(Resize, ConstantChannelsMatchResizingEachChannelAlone) {
                         Case{130, 300, 17, 300}, Case{97, 61, 200, 122}, Case{1201, 37, 9, 5}}) {
     for (auto [format, n] : {std::pair{Pixels::kChunky, 4}, std::pair{Pixels::kPlanar, 4},
                              std::pair{Pixels::kChunky, 3}, std::pair{Pixels::kChunky, 5}}) {
-      for (uint8_t fill : {uint8_t(255), uint8_t(0), uint8_t(131)}) {
+      for (auto [fill, constantChannel] : {std::pair{uint8_t(255), 0}, std::pair{uint8_t(0), 3},
+                                           std::pair{uint8_t(131), 1}}) {
+        const int32_t kc = constantChannel % n;
         PixelsPtr src = Pixels::Make(k.sw, k.sh, false, kRGB, format, false, n, true);
         for (uint64_t i = 0; i < src->ByteCount(); ++i)
           src->Base()[i] = uint8_t(random());
@@ -281,7 +283,8 @@ TEST(Resize, ConstantChannelsMatchResizingEachChannelAlone) {
           for (uint32_t x = 0; x < uint32_t(k.sw); ++x) {
             const uint64_t at = format == Pixels::kChunky ? uint64_t(y) * src->rowBytes + uint64_t(x) * n
                                                           : uint64_t(y) * src->rowBytes + x;
-            src->Base()[at] = fill;                     // channel 0 constant
+            src->Base()[format == Pixels::kChunky ? at + kc : at + uint64_t(kc) * k.sh * src->rowBytes] =
+                fill; // channel kc constant
             if (format == Pixels::kChunky && x + 1 < uint32_t(k.sw))
               src->Base()[at + n + 2] = uint8_t(fill ^ 1); // channel 2 one value but in column 0
           }
