@@ -207,9 +207,26 @@ QString PtDownloadNaming::targetFolder(const PtNamingMedia& medium, const QDate&
   PtFolderOutcome local;
   PtFolderOutcome& out = outcome ? *outcome : local;
   out = PtFolderOutcome();
+  const QString base = QDir::cleanPath(QDir(baseFolder).absolutePath());
   QString text;
   switch (subfolder) {
-  case Subfolder::Fixed: return fixedFolder;
+  case Subfolder::Fixed: {
+    // The base folder itself or one folder inside it.
+    const QString fixed = QDir::cleanPath(QDir(fixedFolder).absolutePath());
+    if (fixed == base)
+      return fixed;
+    const QString inside = fixed.startsWith(base + QLatin1Char('/')) ? fixed.mid(base.size() + 1) : QString();
+    if (inside.isEmpty() || inside.contains(QLatin1Char('/'))) {
+      out.refused = fixedFolder;
+      return base;
+    }
+    if (tooLong(inside)) {
+      out.tooLong = true;
+      out.refused = inside;
+      return base;
+    }
+    return fixed;
+  }
   case Subfolder::CustomGroups: text = medium.groupFolder; break;
   case Subfolder::ShotDate: {
     bool undated = false;
@@ -223,14 +240,19 @@ QString PtDownloadNaming::targetFolder(const PtNamingMedia& medium, const QDate&
   QString component;
   if (!pathComponent(text, component)) {
     out.refused = text;
-    return QDir::cleanPath(QDir(baseFolder).absolutePath());
+    return base;
   }
   if (tooLong(component)) {
     out.tooLong = true;
     out.refused = component;
-    return QDir::cleanPath(QDir(baseFolder).absolutePath());
+    return base;
   }
-  return Joined(baseFolder, component);
+  const QString joined = Joined(base, component);
+  if (!joined.startsWith(base + QLatin1Char('/')) && base != QLatin1String("/")) {
+    out.refused = text;
+    return base;
+  }
+  return joined;
 }
 
 QString PtDownloadNaming::newName(const PtNamingMedia& medium, const QString& sequence,

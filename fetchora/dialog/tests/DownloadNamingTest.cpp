@@ -105,6 +105,18 @@ TEST_F(DownloadNaming, FolderNamesThatCannotBeOneComponentLeaveTheBaseFolder) {
   medium.groupFolder = QString(128, QChar(0xE9));
   naming.targetFolder(medium, today, false, &outcome);
   EXPECT_TRUE(outcome.tooLong);
+  // A fixed folder (Custom Name, Today's Date) is the base or one folder in it.
+  naming.subfolder = PtDownloadNaming::Subfolder::Fixed;
+  naming.fixedFolder = QStringLiteral("/Pictures/Trip");
+  EXPECT_EQ(naming.targetFolder(medium, today, false, &outcome), QStringLiteral("/Pictures/Trip"));
+  for (const char* outside : {"/Pictures/../etc", "/Pictures/a/b", "/etc"}) {
+    naming.fixedFolder = QString::fromLatin1(outside);
+    EXPECT_EQ(naming.targetFolder(medium, today, false, &outcome), QStringLiteral("/Pictures")) << outside;
+    EXPECT_FALSE(outcome.refused.isEmpty());
+  }
+  naming.fixedFolder = QStringLiteral("/Pictures/") + QString(140, QChar(0x65E5)); // 420 bytes
+  naming.targetFolder(medium, today, false, &outcome);
+  EXPECT_TRUE(outcome.tooLong);
 }
 
 TEST_F(DownloadNaming, RenamePresetsBuildTheNamesOfTheExamples) {
