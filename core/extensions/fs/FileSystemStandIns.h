@@ -49,6 +49,9 @@
 #include "framework/text/CString.h"
 
 namespace Tarvo {
+// An inline namespace of their own keeps these from ever linking in place
+// of the windowing code's drop of the same name.
+inline namespace fs_drop_standin {
 
 /// A drop onto a view.
 class CDrop {
@@ -83,6 +86,7 @@ public:
   std::vector<std::string> filePaths;
 };
 
+} // namespace fs_drop_standin
 } // namespace Tarvo
 
 namespace KelvraCore {
