@@ -180,6 +180,11 @@ TEST(DirEnumerateTest, FortyEntriesNotifyAfter16And32ThenFinish) {
   }
   EXPECT_EQ(status, kDirEnumNoMoreItems);
   EXPECT_EQ(got, 40);
+  // The last entries can be read before both listeners have heard the end.
+  ASSERT_TRUE(WaitUntil([&] {
+    std::lock_guard<std::mutex> lock(notices->mutex);
+    return notices->seen.size() >= 6;
+  }));
   std::lock_guard<std::mutex> lock(notices->mutex);
   const std::vector<std::pair<int32_t, int32_t>> expected = {
       {1, id}, {1, id + 1000}, {1, id}, {1, id + 1000}, {2, id}, {2, id + 1000}};

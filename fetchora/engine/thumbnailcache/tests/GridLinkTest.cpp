@@ -5,6 +5,8 @@
 #include "fetchora/engine/thumbnailcache/PtThumbnailCacheLink.h"
 #include "fetchora/ptplatform/public/includes/PtException.h"
 #include "fetchora/shell/standins/PtLibraryHooks.h"
+#include "fetchora/support/ZQMemory.h"
+#include "fetchora/support/ZQStartup.h"
 #include "fetchora/widgets/standins/PtImage.h"
 #include "fetchora/widgets/tests/GridTestSupport.h"
 
@@ -50,11 +52,15 @@ protected:
   void SetUp() override {
     GridTest::SetUp();
     ThumbnailCache::setPtApplication(&mApp);
+    // The picture decoders take their memory from the support layer's zone.
+    ZQZoneInitialize(PtZQHeapZone());
+    ZQInitialize();
     PtInstallImageFrontEndInGrid(true);
   }
   void TearDown() override {
     PtThumbnailCacheLink::stopPool();
     PtInstallImageFrontEndInGrid(false);
+    ZQShutdown();
     ThumbnailCache::setPtApplication(nullptr);
     GridTest::TearDown();
   }
