@@ -38,6 +38,7 @@
 
 #include <boost/make_shared.hpp>
 
+#include "bench/BenchPhotos.h"
 #include "core/cachedb/CoreServicesStandIn.h"
 #include "core/cachedb/SqlStore.h"
 #include "core/extensions/fs/FileSystemExtension.h"
@@ -69,11 +70,7 @@ namespace fs = std::filesystem;
 
 std::string BenchDir() { return KELVRA_BENCH_DIR; }
 std::string Folder() { return BenchDir() + "/cachebuild-files"; }
-std::string FilePath(int n) {
-  char name[32];
-  std::snprintf(name, sizeof name, "/IMG_%04d.jpg", n);
-  return Folder() + name;
-}
+std::string FilePath(int n) { return Folder() + "/" + benchphotos::FileName(n); }
 
 double Seconds(std::chrono::steady_clock::duration d) {
   return std::chrono::duration<double>(d).count();
@@ -81,76 +78,10 @@ double Seconds(std::chrono::steady_clock::duration d) {
 
 int Run(const std::string& command) { return std::system(command.c_str()); }
 
-constexpr int kWidth = 6000, kHeight = 4000, kScenes = 4;
-
-/// One of a few grainy plasma-fractal scenes, made once by ImageMagick.
-std::vector<unsigned char> Scene(int k) {
-  const std::string ppm = Folder() + "/scene" + std::to_string(k) + ".ppm";
-  if (!fs::exists(ppm)) {
-    char make[512];
-    std::snprintf(make, sizeof make,
-                  "convert -seed %d -size 1500x1000 plasma:fractal -blur 0x1 -resize %dx%d! "
-                  "-attenuate 0.4 +noise Gaussian -depth 8 'ppm:%s.part' && mv '%s.part' '%s'",
-                  k + 1, kWidth, kHeight, ppm.c_str(), ppm.c_str(), ppm.c_str());
-    if (Run(make) != 0) {
-      std::fprintf(stderr, "making the scenes failed (ImageMagick is needed)\n");
-      std::exit(1);
-    }
-  }
-  std::ifstream in(ppm, std::ios::binary);
-  std::string magic;
-  int w = 0, h = 0, max = 0;
-  in >> magic >> w >> h >> max;
-  in.get();
-  std::vector<unsigned char> pixels(size_t(kWidth) * kHeight * 3);
-  in.read(reinterpret_cast<char*>(pixels.data()), std::streamsize(pixels.size()));
-  if (magic != "P6" || w != kWidth || h != kHeight || !in) {
-    std::fprintf(stderr, "bad scene %s\n", ppm.c_str());
-    std::exit(1);
-  }
-  return pixels;
-}
-
-/// Photo n: its scene shifted (with wrap-around) and lightened by its own
-/// amounts, encoded by cjpeg -quality 90; no two photos are alike.
+/// The photos that are not there yet.
 void MakeFiles(int count) {
-  fs::create_directories(Folder());
-  std::vector<unsigned char> scene;
-  int loaded = -1;
-  for (int n = 0; n < count; ++n) {
-    if (fs::exists(FilePath(n)))
-      continue;
-    const int k = n % kScenes;
-    if (k != loaded) {
-      scene = Scene(k);
-      loaded = k;
-    }
-    const int step = n / kScenes;
-    const int dy = (step * 97) % kHeight, dx = (step * 131) % kWidth, lift = step % 9 - 4;
-    const std::string part = FilePath(n) + ".part";
-    FILE* pipe = ::popen(("cjpeg -quality 90 > '" + part + "'").c_str(), "w");
-    if (!pipe) {
-      std::fprintf(stderr, "cjpeg is needed\n");
-      std::exit(1);
-    }
-    std::fprintf(pipe, "P6\n%d %d\n255\n", kWidth, kHeight);
-    std::vector<unsigned char> row(size_t(kWidth) * 3);
-    for (int y = 0; y < kHeight; ++y) {
-      const unsigned char* src = &scene[size_t((y + dy) % kHeight) * kWidth * 3];
-      for (int x = 0; x < kWidth; ++x)
-        for (int c = 0; c < 3; ++c)
-          row[size_t(x) * 3 + c] = static_cast<unsigned char>(
-              std::clamp(int(src[size_t((x + dx) % kWidth) * 3 + c]) + lift, 0, 255));
-      std::fwrite(row.data(), 1, row.size(), pipe);
-    }
-    if (::pclose(pipe) != 0) {
-      std::fprintf(stderr, "cjpeg failed\n");
-      std::exit(1);
-    }
-    fs::rename(part, FilePath(n));
-    if (n % 50 == 49)
-      std::fprintf(stderr, "%d photos made\n", n + 1);
-  }
+  if (!benchphotos::MakeMissingPhotos(Folder(), count))
+    std::exit(1);
 }
 
 // Ours, in the child process -------------------------------------------------------------

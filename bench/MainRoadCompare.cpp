@@ -35,6 +35,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/BenchPhotos.h"
 #include "core/extensions/fs/FileSystemExtension.h"
 #include "core/nodes/Infoset.h"
 #include "core/nodes/cache/CacheElement.h"
@@ -53,81 +54,9 @@ constexpr unsigned kDecodeThreads = 1; // the controller's first thread
 std::string BenchDir() { return KELVRA_BENCH_DIR; }
 std::string Source() { return BenchDir() + "/cachebuild-files"; }
 std::string Folder() { return BenchDir() + "/mainroad-files"; }
-std::string FileName(int n) {
-  char name[32];
-  std::snprintf(name, sizeof name, "IMG_%04d.jpg", n);
-  return name;
-}
+using benchphotos::FileName;
 double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
 int Run(const std::string& command) { return std::system(command.c_str()); }
-
-// The photos, as cachebuild-compare makes them ----------------------------------------------
-
-constexpr int kWidth = 6000, kHeight = 4000, kScenes = 4;
-
-/// One of four grainy plasma-fractal scenes, made once by ImageMagick.
-bool Scene(int k, std::vector<unsigned char>& pixels) {
-  const std::string ppm = Source() + "/scene" + std::to_string(k) + ".ppm";
-  if (!fs::exists(ppm)) {
-    char make[1024];
-    std::snprintf(make, sizeof make,
-                  "convert -seed %d -size 1500x1000 plasma:fractal -blur 0x1 -resize %dx%d! "
-                  "-attenuate 0.4 +noise Gaussian -depth 8 'ppm:%s.part' && mv '%s.part' '%s'",
-                  k + 1, kWidth, kHeight, ppm.c_str(), ppm.c_str(), ppm.c_str());
-    if (Run(make) != 0)
-      return false;
-  }
-  std::ifstream in(ppm, std::ios::binary);
-  std::string magic;
-  int w = 0, h = 0, max = 0;
-  in >> magic >> w >> h >> max;
-  in.get();
-  pixels.resize(size_t(kWidth) * kHeight * 3);
-  in.read(reinterpret_cast<char*>(pixels.data()), std::streamsize(pixels.size()));
-  return magic == "P6" && w == kWidth && h == kHeight && in;
-}
-
-/// Photo n is its scene shifted (with wrap-around) and lightened by its
-/// own amounts, encoded by cjpeg -quality 90. False when one cannot be made.
-bool MakeMissingPhotos(int count) {
-  fs::create_directories(Source());
-  std::vector<unsigned char> scene;
-  int loaded = -1;
-  for (int n = 0; n < count; ++n) {
-    const std::string path = Source() + "/" + FileName(n);
-    if (fs::exists(path))
-      continue;
-    const int k = n % kScenes;
-    if (k != loaded && !Scene(loaded = k, scene)) {
-      std::fprintf(stderr, "making the scenes failed (ImageMagick is needed)\n");
-      return false;
-    }
-    const int step = n / kScenes;
-    const int dy = (step * 97) % kHeight, dx = (step * 131) % kWidth, lift = step % 9 - 4;
-    const std::string part = path + ".part";
-    FILE* pipe = ::popen(("cjpeg -quality 90 > '" + part + "'").c_str(), "w");
-    if (!pipe)
-      return false;
-    std::fprintf(pipe, "P6\n%d %d\n255\n", kWidth, kHeight);
-    std::vector<unsigned char> row(size_t(kWidth) * 3);
-    for (int y = 0; y < kHeight; ++y) {
-      const unsigned char* src = &scene[size_t((y + dy) % kHeight) * kWidth * 3];
-      for (int x = 0; x < kWidth; ++x)
-        for (int c = 0; c < 3; ++c)
-          row[size_t(x) * 3 + c] = static_cast<unsigned char>(
-              std::clamp(int(src[size_t((x + dx) % kWidth) * 3 + c]) + lift, 0, 255));
-      std::fwrite(row.data(), 1, row.size(), pipe);
-    }
-    if (::pclose(pipe) != 0) {
-      std::fprintf(stderr, "cjpeg failed (cjpeg is needed)\n");
-      return false;
-    }
-    fs::rename(part, path);
-    if (n % 50 == 49)
-      std::fprintf(stderr, "%d photos made\n", n + 1);
-  }
-  return true;
-}
 
 /// Lists the folder and waits for every JPEG's good thumbnail and the
 /// store's writes; prints seconds, thumbnails and decodes.
@@ -213,7 +142,7 @@ int main(int argc, char** argv) {
   const int count = argc >= 2 ? std::max(1, std::atoi(argv[1])) : 1000;
   const unsigned all = std::max(1u, std::thread::hardware_concurrency());
   const unsigned cores = argc >= 3 ? std::clamp(unsigned(std::max(1, std::atoi(argv[2]))), 1u, all) : kDecodeThreads;
-  if (!MakeMissingPhotos(count))
+  if (!benchphotos::MakeMissingPhotos(Source(), count))
     return 1;
   fs::remove_all(Folder());
   fs::create_directories(Folder());
