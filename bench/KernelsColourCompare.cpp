@@ -7,6 +7,7 @@
 // CV_8UC3 with COLOR_HSV2RGB_FULL and COLOR_HLS2RGB_FULL (hue over a full
 // 0..255 turn, lightness before saturation) and applies a 3 x 4 matrix with
 // cv::transform. The roundings differ, so only the times are compared.
+#include "Aligned64.h"
 #include "CompareMain.h"
 
 #include "formats/kernels/convert/BNColourModels.h"
@@ -23,17 +24,7 @@ constexpr int kWidth = 6000;
 constexpr int kHeight = 4000;
 constexpr size_t kPixels = size_t(kWidth) * kHeight;
 
-// Our buffers start on 64 bytes, as cv::Mat allocates its own.
-template <typename T>
-struct Aligned64 {
-  using value_type = T;
-  Aligned64() = default;
-  template <typename U>
-  Aligned64(const Aligned64<U>&) {}
-  T* allocate(size_t n) { return static_cast<T*>(::operator new(n * sizeof(T), std::align_val_t(64))); }
-  void deallocate(T* p, size_t) { ::operator delete(p, std::align_val_t(64)); }
-  bool operator==(const Aligned64&) const { return true; }
-};
+// Our buffers start on 64 bytes (Aligned64), as cv::Mat allocates its own.
 using Buffer = std::vector<uint8_t, Aligned64<uint8_t>>;
 
 // Three channels of smooth colour with some grain: hue, saturation, value.

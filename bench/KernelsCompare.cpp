@@ -8,6 +8,7 @@
 // "-planes"), and the ratio that matters is the one against the faster.
 // Contiguous moves and fills are compared with memcpy and memset, which do
 // the same work.
+#include "Aligned64.h"
 #include "CompareMain.h"
 
 #include "formats/kernels/memory/BNMemory.h"
@@ -27,19 +28,9 @@ namespace {
 constexpr int kWidth = 6000;
 constexpr int kHeight = 4000;
 
-// Every buffer, ours and the ones handed to OpenCV, starts on 64 bytes, as
+// Every buffer, ours and the ones handed to OpenCV, starts on 64 bytes (Aligned64), as
 // cv::Mat allocates its own (the C library's large blocks start 16 bytes
 // past a page, or anywhere).
-template <typename T>
-struct Aligned64 {
-  using value_type = T;
-  Aligned64() = default;
-  template <typename U>
-  Aligned64(const Aligned64<U>&) {}
-  T* allocate(size_t n) { return static_cast<T*>(::operator new(n * sizeof(T), std::align_val_t(64))); }
-  void deallocate(T* p, size_t) { ::operator delete(p, std::align_val_t(64)); }
-  bool operator==(const Aligned64&) const { return true; }
-};
 
 using Plane = std::vector<uint8_t, Aligned64<uint8_t>>;
 
