@@ -185,8 +185,10 @@ TEST_F(BackgroundPool, ShutdownDiscardsTheQueueAndJoins) {
   for (int p : {0, 1, 2, 2})
     PtBackground::Post(new Request(j, "queued" + std::to_string(p)), p);
   EXPECT_EQ(PtBackground::QueuedCount(), 4);
+  // The running request is let go once the shut-down has emptied the queue.
   std::thread opener([&] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    while (PtBackground::QueuedCount() != 0)
+      std::this_thread::yield();
     j.openGate();
   });
   PtBackground::Shutdown(); // waits for the running request, runs no queued one
