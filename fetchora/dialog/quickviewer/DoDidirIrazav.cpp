@@ -82,6 +82,11 @@ DoDidirIrazav::DoDidirIrazav(const PtDownloadDialogArgs& args, bool& notShown, b
   notShown = false;
   mMode = eQuickViewerAdvanced;
   setObjectName(QStringLiteral("quick_viewer"));
+  // The program's interface font: the palette's primary font of normal
+  // weight, inherited by every control of the dialog (the options column,
+  // the grid's frame, the sink's form) before any of them is measured.
+  if (PtGlobalPalette* palette = PtGlobalPalette::getGlobalPalette())
+    setFont(palette->mPrimaryFont);
   mAutoGroups = std::make_unique<AutoGroupMedia>();
   PtBatchRenameHost::setCurrent(this);
   mPrefs.firstColour = 0xFFD2D2D2;

@@ -12,9 +12,12 @@
 #include "fetchora/ptplatform/gui/AppUtils.h"
 #include "fetchora/shell/CController.h"
 #include "fetchora/tovikqt/widgets/PictureProgressDialog.h"
+#include "fetchora/tovikqt/widgets/PtCustomGroupBox.h"
+#include "fetchora/tovikqt/widgets/PtGlobalPalette.h"
 #include "fetchora/widgets/PtSelection.h"
 #include "fetchora/widgets/PtVScrollQXFGridView.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -22,6 +25,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -246,6 +250,44 @@ TEST_F(QuickViewer, TheTemporaryFolderIsPrivateAndGoneOnClose) {
   EXPECT_FALSE(temp.contains(QStringLiteral("/tmp/QXFTemp/")));
   dialog.reset();
   EXPECT_FALSE(QFileInfo::exists(temp));
+}
+
+TEST(QuickViewerFont, TheDialogAndItsControlsTakeThePalettesPrimaryFont) {
+  EngineTestApp();
+  PtGlobalPalette* palette = PtGlobalPalette::getGlobalPalette();
+  ASSERT_TRUE(palette);
+  const QFont saved = palette->mPrimaryFont;
+  // A font the application does not use, so that only the palette can
+  // have given it.
+  QFont primary = QApplication::font();
+  primary.setPointSize(QApplication::font().pointSize() + 5);
+  primary.setItalic(false);
+  palette->mPrimaryFont = primary;
+  CController controller;
+  QTemporaryDir target;
+  PtDownloadDialogArgs args;
+  args.controller = &controller;
+  args.targetDir = target.path();
+  bool notShown = true;
+  auto dialog = std::make_unique<DoDidirIrazav>(args, notShown, false);
+  palette->mPrimaryFont = saved;
+  ASSERT_FALSE(notShown);
+  EXPECT_NE(QApplication::font().pointSize(), primary.pointSize());
+  EXPECT_EQ(dialog->font().pointSize(), primary.pointSize());
+  for (const char* name : {"get_photo_laebl_minimal", "target_directory", "media_frame",
+                           "quickviewer.getphoto", "quickviewer.createfolder.label"}) {
+    auto* widget = dialog->findChild<QWidget*>(QString::fromLatin1(name));
+    ASSERT_TRUE(widget) << name;
+    EXPECT_EQ(widget->font().pointSize(), primary.pointSize()) << name;
+    EXPECT_EQ(widget->font().weight(), QFont::Normal) << name;
+  }
+  auto* bold = dialog->findChild<QLabel*>(QStringLiteral("autoingest_label"));
+  ASSERT_TRUE(bold);
+  EXPECT_EQ(bold->font().pointSize(), primary.pointSize());
+  EXPECT_EQ(bold->font().weight(), QFont::Bold);
+  auto* metadata = dialog->findChild<PtCustomGroupBox*>(QStringLiteral("quickviewer.metadatagroupbox"));
+  ASSERT_TRUE(metadata && metadata->getTitleWidget());
+  EXPECT_EQ(metadata->getTitleWidget()->font().pointSize(), primary.pointSize());
 }
 
 TEST_F(QuickViewer, ThreeDevicesOfOneNameAreNumberedAndTheOpenOneStaysChosen) {
