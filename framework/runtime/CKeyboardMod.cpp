@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "framework/runtime/CKeyboard.h"
+#include "framework/menus/CKeyboard.h"
 #include "framework/runtime/CMessage.h"
 #include "framework/text/TextEncodings.h"
 #include "platform/loop/PlatEvent.h"
@@ -122,45 +122,6 @@ bool CKeyboardKey::IsOKChar(const CKeyboardMod&) const {
 bool CKeyboardKey::IsCancelChar(const CKeyboardMod& mods) const {
   return (fCharacter == 27 && fKeyCode != 33 && fKeyCode != 71) ||
          (mods.Command() && fCharacter == '.');
-}
-
-// CKeyboard (stand-in) -------------------------------------------------------------
-
-CKeyboardMod CKeyboard::Modifiers(bool flag) {
-  CKeyboardMod mods;
-  Modifiers(mods, flag);
-  return mods;
-}
-
-void CKeyboard::Modifiers(CKeyboardMod& mods, bool) {
-  mods.SetMacModifiers(static_cast<uint16_t>(plat::GetCurrentKeyModifiers()));
-}
-
-unsigned long CKeyboard::KeyCode(unsigned long key) {
-  // Virtual key codes of a to z, then 0 to 9.
-  static constexpr unsigned char kLetters[26] = {0,  11, 8,  2,  14, 3, 5,  4,  34, 38, 40, 37, 46,
-                                                 45, 31, 35, 12, 15, 1, 17, 32, 9,  13, 7,  16, 6};
-  static constexpr unsigned char kDigits[10] = {29, 18, 19, 20, 21, 23, 22, 26, 28, 25};
-  switch (key) {
-  case 1: return 49;
-  case 2: return 51;
-  case 3: return 48;
-  case 4: return 36;
-  default: break;
-  }
-  if (key >= 10 && key < 36)
-    return kLetters[key - 10];
-  if (key >= 36 && key < 46)
-    return kDigits[key - 36];
-  return kNoKeyCode;
-}
-
-bool CKeyboard::KeyState(unsigned long keyCode, bool) {
-  return keyCode <= 0xFFFFFFFFUL && plat::IsKeyDown(static_cast<uint32_t>(keyCode));
-}
-
-bool CKeyCommand::Matches(const CKeyboardMessage& message, bool allowRepeat) const {
-  return message.MatchesKeyCommand(fKey, fModifiers, allowRepeat);
 }
 
 } // namespace Tarvo

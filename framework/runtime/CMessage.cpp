@@ -1,7 +1,7 @@
 //===- framework/runtime/CMessage.cpp - Messages --------------------------===//
 #include "framework/runtime/CMessage.h"
 
-#include "framework/runtime/CKeyboard.h"
+#include "framework/menus/CKeyboard.h"
 #include "framework/runtime/CMenuItem.h"
 #include "framework/runtime/FrameworkIDs.h"
 #include "platform/loop/PlatEvent.h"
@@ -63,8 +63,9 @@ bool CKeyboardMessage::MatchesChar(unsigned long c) const {
 }
 
 bool CKeyboardMessage::MatchesKey(unsigned long key) const {
-  return (ID() == kMsg_KeyDown || ID() == kMsg_SysKeyDown) &&
-         CKeyboard::KeyCode(key) == fKey.KeyCode();
+  const unsigned long code = CKeyboard::KeyCode(key);
+  return (ID() == kMsg_KeyDown || ID() == kMsg_SysKeyDown) && code != CKeyboard::kNoKeyCode &&
+         code == fKey.KeyCode();
 }
 
 bool CKeyboardMessage::MatchesKeyCommand(unsigned long key, const CKeyboardMod& mods,

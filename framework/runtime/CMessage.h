@@ -12,7 +12,7 @@
 //   CKeyboardMessage  a key event: key, count and the auto-repeat bit
 //   CMenuMessage      asks a handler to prepare one menu item
 //   CScrollMessage    a scroll pane's four points
-//   CValueMessage     the controls' value
+//   (the controls' value messages: framework/controls/CValueMessage.h)
 //   CAppleEventMessage  an Apple event with its reply and the handler that
 //                     received it; handled while the system's call of the
 //                     handler runs and never posted
@@ -166,23 +166,6 @@ public:
 
 private:
   CPointL fPoints[4];
-};
-
-/// The controls' value message: a signed 32-bit value.
-class CValueMessage : public CMessage {
-public:
-  CValueMessage(CMessenger* control, CObjID id, long value)
-      : CMessage(control, id), fValue(static_cast<int32_t>(value)) {}
-  CValueMessage(CMessenger* control, CObjID id, long value, const CKeyboardMod& mods,
-                const CSystemTime& time)
-      : CMessage(control, mods, time, id), fValue(static_cast<int32_t>(value)) {}
-  CValueMessage(const CValueMessage&) = default;
-  CMessage* Clone() const override { return new CValueMessage(*this); }
-
-  int32_t Value() const { return fValue; }
-
-private:
-  int32_t fValue;
 };
 
 /// An Apple event as a message. The event and the reply live only while

@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "framework/runtime/CIdler.h"
-#include "framework/runtime/CKeyboard.h"
+#include "framework/menus/CKeyboard.h"
 #include "framework/runtime/CMenu.h"
 #include "framework/runtime/CMessage.h"
 #include "framework/runtime/CMouseState.h"

@@ -9,7 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "framework/runtime/CKeyboard.h"
+#include "framework/controls/CValueMessage.h"
+#include "framework/menus/CKeyboard.h"
 #include "framework/runtime/CKeyboardMod.h"
 #include "framework/runtime/CMenuItem.h"
 #include "framework/runtime/CMessage.h"
@@ -243,11 +244,11 @@ TEST(Message, CopiesAreNeverPostedAndClonesKeepTheirType) {
   v.Posted(true);
   CValueMessage copy(v);
   EXPECT_FALSE(copy.Posted());
-  EXPECT_EQ(copy.Value(), -5);
+  EXPECT_EQ(copy.Kind(), -5);
   std::unique_ptr<CMessage> clone(v.Clone());
   auto* asValue = dynamic_cast<CValueMessage*>(clone.get());
   ASSERT_NE(asValue, nullptr);
-  EXPECT_EQ(asValue->Value(), -5);
+  EXPECT_EQ(asValue->Kind(), -5);
   EXPECT_EQ(asValue->ID(), CObjID(77));
   EXPECT_FALSE(clone->Posted());
 

@@ -15,6 +15,7 @@
 
 #include "framework/drawing/CBrush.h"
 #include "framework/drawing/CSystemPort.h"
+#include "framework/controls/CValueMessage.h"
 #include "framework/runtime/CMessage.h"
 #include "framework/runtime/FrameworkIDs.h"
 #include "framework/views/CPane.h"
@@ -64,7 +65,7 @@ public:
   bool HandleValue(const CValueMessage& msg) override {
     const CString name = msg.ID().GetNameString();
     values.push_back(std::string(reinterpret_cast<const char*>(name.UTF8Bytes()), name.Bytes()) +
-                     " " + std::to_string(msg.Value()));
+                     " " + std::to_string(msg.Kind()));
     return true;
   }
   bool HandleCommand(const CCommandMessage& msg) override {

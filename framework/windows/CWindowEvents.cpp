@@ -1,6 +1,7 @@
 //===- framework/windows/CWindowEvents.cpp - Events, messages, updates -----===//
 #include <algorithm>
 
+#include "framework/controls/CValueMessage.h"
 #include "framework/runtime/CMessage.h"
 #include "framework/runtime/CProcess.h"
 #include "framework/runtime/CReporter.h"
