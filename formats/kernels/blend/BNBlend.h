@@ -146,6 +146,63 @@ void RefBNApplyWhiteMatChannels(const void* src, void* dst, const void* alpha, i
 void RefBNApplyBlackMatChannels(const void* src, void* dst, const void* alpha, int16_t channels, int32_t count);
 void RefBNApplyGrayMatChannels(const void* src, void* dst, const void* alpha, int16_t channels, int32_t count);
 
+// Slots of the mask kernels.
+enum BNBlendMaskSlot {
+  kBNCrossMasks = 53,
+  kBNClearMasks = 54,
+  kBNRevertMasks = 72,
+  kBNCrossMasksBehind = 96,
+  kBNCombineMasks = 97,
+  kBNStepBlendMask = 102,
+  kBNCrossMasksDeep = 191,
+  kBNClearMasksDeep = 192,
+  kBNCombineMasksDeep = 195,
+  kBNRevertMasksDeep = 197,
+  kBNCrossMasksBehindDeep = 198,
+  kBNCombineMasksFloat = 279,
+  kBNCrossMasks32 = 282,
+  kBNClearMasks32 = 283,
+  kBNCrossMasksBehind32 = 284,
+  kBNRevertMasks32 = 286,
+};
+
+// Mask kernels: two coverage planes combined pixel by pixel. The 8-bit members
+// read pDivTable. The C-named members call the core's CWaitFinished first.
+
+/// Cross masks: b becomes the union of a and b, a its share of that union.
+/// Clear masks: a erases b; a partial a then becomes full where b was erased
+/// completely and 0 elsewhere. Cross masks behind: b becomes the union, a the
+/// share it adds to what b covered. Both planes are rewritten.
+void RefBNCrossMasks(void* a, void* b, int32_t rows, int32_t columns, int32_t aRowBytes, int32_t bRowBytes);
+void RefBNCrossMasksDeep(void* a, void* b, int32_t rows, int32_t columns, int32_t aRowBytes, int32_t bRowBytes);
+void RefBNCrossMasks32(void* a, void* b, int32_t rows, int32_t columns, int32_t aRowBytes, int32_t bRowBytes);
+void RefBNClearMasks(void* a, void* b, int32_t rows, int32_t columns, int32_t aRowBytes, int32_t bRowBytes);
+void RefBNClearMasksDeep(void* a, void* b, int32_t rows, int32_t columns, int32_t aRowBytes, int32_t bRowBytes);
+void RefBNClearMasks32(void* a, void* b, int32_t rows, int32_t columns, int32_t aRowBytes, int32_t bRowBytes);
+void CCrossMasksBehind(void* a, void* b, int32_t rows, int32_t columns, int32_t aRowBytes, int32_t bRowBytes);
+void CCrossMasksBehindDeep(void* a, void* b, int32_t rows, int32_t columns, int32_t aRowBytes, int32_t bRowBytes);
+void CCrossMasksBehind32(void* a, void* b, int32_t rows, int32_t columns, int32_t aRowBytes, int32_t bRowBytes);
+/// The destination moves towards the source by the weight; the weight becomes
+/// the source's share of the new destination. Weight 0 skips the pixel.
+void CRevertMasks(const void* src, void* dst, void* weight, int32_t rows, int32_t columns, int32_t srcRowBytes,
+                  int32_t dstRowBytes, int32_t weightRowBytes);
+void CRevertMasksDeep(const void* src, void* dst, void* weight, int32_t rows, int32_t columns, int32_t srcRowBytes,
+                      int32_t dstRowBytes, int32_t weightRowBytes);
+void CRevertMasks32(const void* src, void* dst, void* weight, int32_t rows, int32_t columns, int32_t srcRowBytes,
+                    int32_t dstRowBytes, int32_t weightRowBytes);
+/// out = a * b, each of the three inverted where its flag's low byte is set.
+void CCombineMasks(const void* a, const void* b, void* out, int32_t rows, int32_t columns, int32_t aRowBytes,
+                   int32_t bRowBytes, int32_t outRowBytes, int32_t invertA, int32_t invertB, int32_t invertOut);
+void CCombineMasksDeep(const void* a, const void* b, void* out, int32_t rows, int32_t columns, int32_t aRowBytes,
+                       int32_t bRowBytes, int32_t outRowBytes, int32_t invertA, int32_t invertB,
+                       int32_t invertOut);
+void CCombineMasksFloat(const void* a, const void* b, void* out, int32_t rows, int32_t columns, int32_t aRowBytes,
+                        int32_t bRowBytes, int32_t outRowBytes, int32_t invertA, int32_t invertB,
+                        int32_t invertOut);
+/// dst = dst * src / 255 (src inverted when invert's low byte is set); steps in bytes.
+void CStepBlendMask(const void* src, void* dst, int32_t rows, int32_t columns, int32_t srcRowBytes,
+                    int32_t dstRowBytes, int32_t srcStep, int32_t dstStep, int32_t invert);
+
 }  // extern "C"
 
 namespace BNKernels {

@@ -45,6 +45,22 @@ __attribute__((constructor(101))) void InstallBlendTable() {
   BNSetSlot(BNBlend, kBNDeGrayMatFloat, &CDeGrayMatFloat);
   BNSetSlot(BNBlend, kBNDeWhiteMatFloat, &CDeWhiteMatFloat);
   BNSetSlot(BNBlend, kBNZapZeroConstMatteFloat, &CZapZeroConstMatteFloat);
+  BNSetSlot(BNBlend, kBNCrossMasks, &RefBNCrossMasks);
+  BNSetSlot(BNBlend, kBNClearMasks, &RefBNClearMasks);
+  BNSetSlot(BNBlend, kBNRevertMasks, &CRevertMasks);
+  BNSetSlot(BNBlend, kBNCrossMasksBehind, &CCrossMasksBehind);
+  BNSetSlot(BNBlend, kBNCombineMasks, &CCombineMasks);
+  BNSetSlot(BNBlend, kBNStepBlendMask, &CStepBlendMask);
+  BNSetSlot(BNBlend, kBNCrossMasksDeep, &RefBNCrossMasksDeep);
+  BNSetSlot(BNBlend, kBNClearMasksDeep, &RefBNClearMasksDeep);
+  BNSetSlot(BNBlend, kBNCombineMasksDeep, &CCombineMasksDeep);
+  BNSetSlot(BNBlend, kBNRevertMasksDeep, &CRevertMasksDeep);
+  BNSetSlot(BNBlend, kBNCrossMasksBehindDeep, &CCrossMasksBehindDeep);
+  BNSetSlot(BNBlend, kBNCombineMasksFloat, &CCombineMasksFloat);
+  BNSetSlot(BNBlend, kBNCrossMasks32, &RefBNCrossMasks32);
+  BNSetSlot(BNBlend, kBNClearMasks32, &RefBNClearMasks32);
+  BNSetSlot(BNBlend, kBNCrossMasksBehind32, &CCrossMasksBehind32);
+  BNSetSlot(BNBlend, kBNRevertMasks32, &CRevertMasks32);
 }
 
 }  // namespace
