@@ -79,6 +79,8 @@ enum Rounding : int32_t {
 /// size, destination size (each a VPoint).
 class Scaling {
  public:
+  /// Uninitialised words, for records in caller memory that are filled later.
+  Scaling() = default;
   Scaling(const VRect& source, const VRect& destination);
 
   bool IsIdentity() const;
