@@ -1,12 +1,14 @@
 // BNBlendTable.cpp - the blend suite table, filled at load. Only the matte
 // kernels are part of this library so far; the other slots stay null.
 #include "formats/kernels/blend/BNBlend.h"
+#include "formats/kernels/blend/BNBlendModes.h"
 
 BNProc BNBlend[387];
 
 namespace {
 
 __attribute__((constructor(101))) void InstallBlendTable() {
+  BNInstallBlendModeSlots();
   BNSetSlot(BNBlend, kBNDeBlackMat, &CDeBlackMat);
   BNSetSlot(BNBlend, kBNDeWhiteMat, &CDeWhiteMat);
   BNSetSlot(BNBlend, kBNDeGrayMat, &CDeGrayMat);
