@@ -33,6 +33,6 @@ pnmtopng -transparent "rgb:${key:0:2}/${key:2:2}/${key:4:2}" "$tmp/few.ppm" > pn
 
 # pngcrush, one file per filter type on RGB and RGBA
 for f in 0 1 2 3 4 5; do
-  pngcrush -q -f $f -force im-rgb.png crush-rgb-f$f.png 2>/dev/null
-  pngcrush -q -f $f -force im-rgba.png crush-rgba-f$f.png 2>/dev/null
+  pngcrush -q -m 1 -f $f -force im-rgb.png crush-rgb-f$f.png 2>/dev/null
+  pngcrush -q -m 1 -f $f -force im-rgba.png crush-rgba-f$f.png 2>/dev/null
 done
