@@ -1,0 +1,251 @@
+// BNSelect.h - the select suite: its table, the histogram, selection, contiguity and mask kernels.
+//
+// BNSelect ('sele' version 6) has 123 slots; 44, 121 and 122 stay null. A
+// channel is a plane: a pointer to the rectangle's first pixel and signed row
+// bytes (16-bit planes use them with the low bit cleared, float planes with
+// the two low bits cleared). Depths: 8-bit 0..255, Deep 0..32768 (32768 is
+// full, not 65535), Float 0..1. Counts of 0 or less process nothing. Kernels
+// check no arguments, keep no state, allocate nothing and may run on any
+// thread at once on different pixels. Where one kernel uses another (fills,
+// copies, tests) it calls it through its suite table.
+//
+// Optional masks: an 8-bit plane with its own row bytes and a 16-bit signed
+// threshold; a pixel takes part only where its mask byte is above the
+// threshold. A null mask lets every pixel take part.
+#pragma once
+
+#include "formats/kernels/core/BNSuites.h"
+
+#include <stddef.h>
+#include <stdint.h>
+
+extern "C" {
+
+enum BNSelectSlot {
+  kBNBeginCompositeHistogram = 0,
+  kBNEndCompositeHistogram = 1,
+  kBNCompositeHistogram3K = 2,
+  kBNCompositeHistogram3 = 3,
+  kBNCompositeHistogram2K = 4,
+  kBNCompositeHistogram2 = 5,
+  kBNCompositeHistogram1K = 6,
+  kBNCompositeHistogram1 = 7,
+  kBNBeginAlphaHistogram = 8,
+  kBNEndAlphaHistogram = 9,
+  kBNAlphaHistogram = 10,
+  kBNBeginCompositeSelect = 11,
+  kBNEndCompositeSelect = 12,
+  kBNCompositeSelect3K = 13,
+  kBNCompositeSelect3 = 14,
+  kBNCompositeSelect2K = 15,
+  kBNCompositeSelect2 = 16,
+  kBNCompositeSelect1K = 17,
+  kBNCompositeSelect1 = 18,
+  kBNBeginAlphaSelect = 19,
+  kBNEndAlphaSelect = 20,
+  kBNAlphaSelect = 21,
+  kBNBeginFringeHistogram = 22,
+  kBNEndFringeHistogram = 23,
+  kBNVerticalFringeHistogram = 24,
+  kBNHorizontalFringeHistogram = 25,
+  kBNVerticalDilate = 26,
+  kBNHorizontalDilate = 27,
+  kBNMarkRect = 28,
+  kBNMarkEdge = 29,
+  kBNCalcEdgeFlags = 30,
+  kBNFloodRect = 31,
+  kBNFindTaxiCab = 32,
+  kBNTestMask = 33,
+  kBNEllipseSection = 34,
+  kBNDefringeRect = 35,
+  kBNBeginLuminosityHistogram = 36,
+  kBNEndLuminosityHistogram = 37,
+  kBNRGBLumHistogram = 38,
+  kBNCMYKLumHistogram = 39,
+  kBNIndexedLumHistogram = 40,
+  kBNDropMask = 41,
+  kBNReplicate = 42,
+  kBNFindOutline = 43,
+  kBNFindMask2 = 45,
+  kBNPrimaryRGBExtractor = 46,
+  kBNSecondaryRGBExtractor = 47,
+  kBNExtractMask = 48,
+  kBNStepMaskedHistogram = 49,
+  kBNMaskedHistogram16 = 50,
+  kBNRGBLumHistogramDeep = 51,
+  kBNCMYKLumHistogramDeep = 52,
+  kBNStartRGBBackgroundMatching = 53,
+  kBNPerformRGBBackgroundMatching = 54,
+  kBNFinishRGBBackgroundMatching = 55,
+  kBNStartLabBackgroundMatching = 56,
+  kBNPerformLabBackgroundMatching = 57,
+  kBNFinishLabBackgroundMatching = 58,
+  kBNStartCMYKBackgroundMatching = 59,
+  kBNPerformCMYKBackgroundMatching = 60,
+  kBNFinishCMYKBackgroundMatching = 61,
+  kBNStartGrayBackgroundMatching = 62,
+  kBNPerformGrayBackgroundMatching = 63,
+  kBNFinishGrayBackgroundMatching = 64,
+  kBNDecontaminateRGB = 65,
+  kBNDecontaminateLab = 66,
+  kBNDecontaminateCMYK = 67,
+  kBNDecontaminateGray = 68,
+  kBNEnforceContiguity = 69,
+  kBNDetectColorTransparency = 70,
+  kBNDetectGrayTransparency = 71,
+  kBNApplyDetectedTransparency = 72,
+  kBNDefringeRectDeep = 73,
+  kBNFindTaxiCabDeep = 74,
+  kBNTestMaskDeep = 75,
+  kBNCompositeHistogram3KDeep = 76,
+  kBNCompositeHistogram3Deep = 77,
+  kBNCompositeHistogram2KDeep = 78,
+  kBNCompositeHistogram2Deep = 79,
+  kBNCompositeHistogram1KDeep = 80,
+  kBNCompositeHistogram1Deep = 81,
+  kBNAlphaHistogramDeep = 82,
+  kBNCompositeSelect3KDeep = 83,
+  kBNCompositeSelect3Deep = 84,
+  kBNCompositeSelect2KDeep = 85,
+  kBNCompositeSelect2Deep = 86,
+  kBNCompositeSelect1KDeep = 87,
+  kBNCompositeSelect1Deep = 88,
+  kBNAlphaSelectDeep = 89,
+  kBNVerticalFringeHistogramDeep = 90,
+  kBNHorizontalFringeHistogramDeep = 91,
+  kBNVerticalDilateDeep = 92,
+  kBNHorizontalDilateDeep = 93,
+  kBNMarkRectDeep = 94,
+  kBNMarkEdgeDeep = 95,
+  kBNCalcEdgeFlagsDeep = 96,
+  kBNFloodRectDeep = 97,
+  kBNExtractMaskDeep = 98,
+  kBNPrimaryRGBExtractorDeep = 99,
+  kBNSecondaryRGBExtractorDeep = 100,
+  kBNStartRGBBackgroundMatchingDeep = 101,
+  kBNPerformRGBBackgroundMatchingDeep = 102,
+  kBNStartLabBackgroundMatchingDeep = 103,
+  kBNPerformLabBackgroundMatchingDeep = 104,
+  kBNStartCMYKBackgroundMatchingDeep = 105,
+  kBNPerformCMYKBackgroundMatchingDeep = 106,
+  kBNStartGrayBackgroundMatchingDeep = 107,
+  kBNPerformGrayBackgroundMatchingDeep = 108,
+  kBNDecontaminateRGBDeep = 109,
+  kBNDecontaminateLabDeep = 110,
+  kBNDecontaminateCMYKDeep = 111,
+  kBNDecontaminateGrayDeep = 112,
+  kBNEnforceContiguityDeep = 113,
+  kBNDetectColorTransparencyDeep = 114,
+  kBNDetectGrayTransparencyDeep = 115,
+  kBNAlphaHistogramFloat = 116,
+  kBNRGBLumHistogramFloat = 117,
+  kBNTestMaskFloat = 118,
+  kBNDefringeRectFloat = 119,
+  kBNFindTaxiCabFloat = 120,
+};
+
+/// A histogram bin: an unsigned 64-bit count kept as two 32-bit words, low
+/// word first. A histogram is 256 bins (2048 bytes); the composite block is
+/// six histograms one after another (12288 bytes).
+struct BNHistogramBin {
+  uint32_t low;
+  uint32_t high;
+};
+
+// Histograms. Begin clears, the counting kernels only add (carrying out of
+// the low word into the high word), End does nothing.
+//
+// Composite block, by histogram: 0 c1, 1 c2, 2 c3, 3 (c1 - c2 + 256) >> 1,
+// 4 (c2 - c3 + 256) >> 1 (two channels: (c1 + c2) >> 1), 5 (c3 - c1 + 256) >> 1.
+// A 16-bit value v counts in bin (v * 255 + 16384) >> 15; a float value in
+// bin v * 255 + 0.5 truncated, 0 below 0, 255 above 1. The K kernels weight
+// each channel by a fourth plane first (c * k / full, rounded).
+
+void CBeginCompositeHistogram(BNHistogramBin* hist);
+void CEndCompositeHistogram(void);
+void CCompositeHistogram3(const void* c1, const void* c2, const void* c3, const void* mask, int32_t rows,
+                          int32_t columns, int32_t srcRowBytes, int32_t maskRowBytes, int16_t threshold,
+                          BNHistogramBin* hist);
+void CCompositeHistogram3K(const void* c1, const void* c2, const void* c3, const void* k, const void* mask,
+                           int32_t rows, int32_t columns, int32_t srcRowBytes, int32_t maskRowBytes,
+                           int16_t threshold, BNHistogramBin* hist);
+void CCompositeHistogram2(const void* c1, const void* c2, const void* mask, int32_t rows, int32_t columns,
+                          int32_t srcRowBytes, int32_t maskRowBytes, int16_t threshold, BNHistogramBin* hist);
+void CCompositeHistogram2K(const void* c1, const void* c2, const void* k, const void* mask, int32_t rows,
+                           int32_t columns, int32_t srcRowBytes, int32_t maskRowBytes, int16_t threshold,
+                           BNHistogramBin* hist);
+void CCompositeHistogram1(const void* c1, const void* mask, int32_t rows, int32_t columns, int32_t srcRowBytes,
+                          int32_t maskRowBytes, int16_t threshold, BNHistogramBin* hist);
+void CCompositeHistogram1K(const void* c1, const void* k, const void* mask, int32_t rows, int32_t columns,
+                           int32_t srcRowBytes, int32_t maskRowBytes, int16_t threshold, BNHistogramBin* hist);
+void CCompositeHistogram3Deep(const void* c1, const void* c2, const void* c3, const void* mask, int32_t rows,
+                              int32_t columns, int32_t srcRowBytes, int32_t maskRowBytes, int16_t threshold,
+                              BNHistogramBin* hist);
+void CCompositeHistogram3KDeep(const void* c1, const void* c2, const void* c3, const void* k, const void* mask,
+                               int32_t rows, int32_t columns, int32_t srcRowBytes, int32_t maskRowBytes,
+                               int16_t threshold, BNHistogramBin* hist);
+void CCompositeHistogram2Deep(const void* c1, const void* c2, const void* mask, int32_t rows, int32_t columns,
+                              int32_t srcRowBytes, int32_t maskRowBytes, int16_t threshold, BNHistogramBin* hist);
+void CCompositeHistogram2KDeep(const void* c1, const void* c2, const void* k, const void* mask, int32_t rows,
+                               int32_t columns, int32_t srcRowBytes, int32_t maskRowBytes, int16_t threshold,
+                               BNHistogramBin* hist);
+void CCompositeHistogram1Deep(const void* c1, const void* mask, int32_t rows, int32_t columns, int32_t srcRowBytes,
+                              int32_t maskRowBytes, int16_t threshold, BNHistogramBin* hist);
+void CCompositeHistogram1KDeep(const void* c1, const void* k, const void* mask, int32_t rows, int32_t columns,
+                               int32_t srcRowBytes, int32_t maskRowBytes, int16_t threshold, BNHistogramBin* hist);
+
+/// The first argument is ignored; hist (256 bins) is cleared.
+void CBeginAlphaHistogram(void* ignored, BNHistogramBin* hist);
+void CEndAlphaHistogram(void);
+/// Counts each value's bin. Below 2^32 - 1 pixels the counts gather in a
+/// 1024-byte table of 32-bit counters on the stack first.
+void CAlphaHistogram(const void* plane, const void* mask, int32_t rows, int32_t columns, int32_t srcRowBytes,
+                     int32_t maskRowBytes, int16_t threshold, BNHistogramBin* hist);
+void CAlphaHistogramDeep(const void* plane, const void* mask, int32_t rows, int32_t columns, int32_t srcRowBytes,
+                         int32_t maskRowBytes, int16_t threshold, BNHistogramBin* hist);
+void CAlphaHistogramFloat(const void* plane, const void* mask, int32_t rows, int32_t columns, int32_t srcRowBytes,
+                          int32_t maskRowBytes, int16_t threshold, BNHistogramBin* hist);
+
+void RefBNBeginLuminosityHistogram(BNHistogramBin* hist);
+void RefBNEndLuminosityHistogram(void);
+/// Counts the bin of (4915 R + 9667 G + 1802 B + 8192) >> 14 (float: 0.3, 0.59, 0.11).
+void RefBNRGBLumHistogram(const void* r, const void* g, const void* b, const void* mask, int32_t rows,
+                          int32_t columns, int32_t srcRowBytes, int32_t maskRowBytes, int16_t threshold,
+                          BNHistogramBin* hist);
+void RefBNRGBLumHistogramDeep(const void* r, const void* g, const void* b, const void* mask, int32_t rows,
+                              int32_t columns, int32_t srcRowBytes, int32_t maskRowBytes, int16_t threshold,
+                              BNHistogramBin* hist);
+void RefBNRGBLumHistogramFloat(const void* r, const void* g, const void* b, const void* mask, int32_t rows,
+                               int32_t columns, int32_t srcRowBytes, int32_t maskRowBytes, int16_t threshold,
+                               BNHistogramBin* hist);
+/// The luminosity of the first three planes weighted by the fourth.
+void RefBNCMYKLumHistogram(const void* c1, const void* c2, const void* c3, const void* c4, const void* mask,
+                           int32_t rows, int32_t columns, int32_t srcRowBytes, int32_t maskRowBytes,
+                           int16_t threshold, BNHistogramBin* hist);
+void RefBNCMYKLumHistogramDeep(const void* c1, const void* c2, const void* c3, const void* c4, const void* mask,
+                               int32_t rows, int32_t columns, int32_t srcRowBytes, int32_t maskRowBytes,
+                               int16_t threshold, BNHistogramBin* hist);
+/// Adds each palette index's count to the bin of that entry's luminosity;
+/// colours are 256 reds, 256 greens, 256 blues. lumHist is not cleared.
+void RefBNIndexedLumHistogram(const BNHistogramBin* indexHist, const uint8_t* colours, BNHistogramBin* lumHist);
+void RefBNMaskedHistogram16(const void* plane, const void* mask, int32_t rows, int32_t columns,
+                            int32_t srcRowBytes, int32_t maskRowBytes, int16_t threshold, BNHistogramBin* hist);
+/// Steps in bytes between the pixels of a row; row bytes from row start to row start.
+void CStepMaskedHistogram(const void* plane, const void* mask, int32_t rows, int32_t columns, int32_t srcStep,
+                          int32_t maskStep, int32_t srcRowBytes, int32_t maskRowBytes, int16_t threshold,
+                          BNHistogramBin* hist);
+
+/// Fringe histograms count the values below the half level (128, Deep 16384)
+/// that touch a value at or above it along the walked axis, once per side.
+void CBeginFringeHistogram(BNHistogramBin* hist);
+void CEndFringeHistogram(void);
+void CVerticalFringeHistogram(const void* plane, int32_t rows, int32_t columns, int32_t rowBytes,
+                              BNHistogramBin* hist);
+void CHorizontalFringeHistogram(const void* plane, int32_t rows, int32_t columns, int32_t rowBytes,
+                                BNHistogramBin* hist);
+void CVerticalFringeHistogramDeep(const void* plane, int32_t rows, int32_t columns, int32_t rowBytes,
+                                  BNHistogramBin* hist);
+void CHorizontalFringeHistogramDeep(const void* plane, int32_t rows, int32_t columns, int32_t rowBytes,
+                                    BNHistogramBin* hist);
+
+}  // extern "C"
