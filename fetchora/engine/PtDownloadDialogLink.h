@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 class PtDownloadNaming;
@@ -130,6 +131,21 @@ public:
   char mDateSeparator = ' ';
   QString mNamingText;
 
+  //===-- The folders chosen on a mobile source -----------------------------===//
+
+  // Set by the dialog (GUI thread) when its folder chooser is accepted: the
+  // chosen folders, each with whether its sub-folders were listed (and so
+  // chosen one by one), and whether the source's top folder is chosen. The
+  // link takes over one reference to each folder's media item. Until a
+  // choice is made, and again after clearChosenFolders, operation 9 lists
+  // the source's top-level media.
+  void setChosenFolders(std::vector<std::pair<CPropMediaItem, bool>> folders, bool topFolder);
+  // Gives the references back; call it while the source's plug-in is loaded.
+  void clearChosenFolders();
+  // Worker thread: false when no choice was made; else the folders, each
+  // with a reference of the caller's own to release.
+  bool chosenFolders(std::vector<std::pair<CPropMediaItem, bool>>& folders, bool& topFolder) const;
+
   //===-- A plug-in's message or confirmation box ---------------------------===//
 
   // Kept between the worker and the dialog's handler of 1953 and 1958.
@@ -147,6 +163,10 @@ public:
 
 private:
   MessageInfo mMessageInfo;
+  mutable std::mutex mFoldersLock;
+  bool mFoldersChosen = false;
+  bool mTopFolderChosen = false;
+  std::vector<std::pair<CPropMediaItem, bool>> mChosenFolders;
   mutable std::mutex mPostLock;
   bool mLinkClosed = false;
 };

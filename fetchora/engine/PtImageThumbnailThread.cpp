@@ -488,24 +488,69 @@ void PtImageThumbnailThread::loadFolderMedia()
   PtQuixSource source;
   if (!currentSource(source))
     return;
+  // The folders the user chose, with references of our own; without a
+  // choice, the source's top-level media.
+  std::vector<std::pair<CPropMediaItem, bool>> chosen;
+  bool topChosen = false;
+  const bool byFolders = d->chosenFolders(chosen, topChosen);
+  const auto releaseChosen = [&chosen] {
+    for (auto& [f, listed] : chosen)
+      if (f.mediaItem) {
+        try {
+          f.mediaItem->Release();
+        } catch (...) {
+        }
+      }
+    chosen.clear();
+  };
   QString folder = d->mTempImportFolder;
   post(kPtEvLoadingBegins);
   if (!folder.endsWith(QLatin1Char('/')) && !folder.endsWith(QLatin1Char('\\')))
     folder += QDir::separator();
   folder = QDir::toNativeSeparators(folder);
 
-  IEnumMediaItem* items = nullptr;
-  if (!mQuixClient.getTopLevelMediaAtSource(source, &items, !d->mTopLevelMediaOnly) || !items) {
-    ReleaseAndClear(items);
-    d->mStopLoading.store(1);
-    QString name = source.name();
-    postEvent(new PtDeviceNotConnectedEvent(name, false));
-    return;
-  }
-  items->Reset();
   d->mItemThumbnail.store(0);
-  const int32_t last = loadMedia(items, folder);
-  ReleaseAndClear(items);
+  int32_t last = kQuixOk;
+  if (!byFolders || topChosen) {
+    IEnumMediaItem* items = nullptr;
+    if (!mQuixClient.getTopLevelMediaAtSource(source, &items, !d->mTopLevelMediaOnly) || !items) {
+      ReleaseAndClear(items);
+      releaseChosen();
+      d->mStopLoading.store(1);
+      QString name = source.name();
+      postEvent(new PtDeviceNotConnectedEvent(name, false));
+      return;
+    }
+    items->Reset();
+    last = loadMedia(items, folder);
+    ReleaseAndClear(items);
+  }
+  // A folder whose sub-folders were listed gives its own files only (its
+  // sub-folders were chosen or left one by one); one never opened gives
+  // every file below it.
+  for (auto& [chosenFolder, listed] : chosen) {
+    if ((last != kQuixOk && last != kQuixEnumEnd) || cancelled())
+      break;
+    IMediaItem* media = chosenFolder.mediaItem;
+    if (!media)
+      continue;
+    IEnumMediaItem* items = nullptr;
+    int32_t result = kQuixErrFail;
+    try {
+      result = media->EnumMediaItems(listed ? kEnumTopLevelMedia : kEnumAllMedia, &items, listed);
+    } catch (...) {
+      result = kQuixErrFail;
+    }
+    if (result != kQuixOk || !items) {
+      ReleaseAndClear(items);
+      last = result == kQuixOk ? kQuixErrFail : result;
+      break;
+    }
+    items->Reset();
+    last = loadMedia(items, folder);
+    ReleaseAndClear(items);
+  }
+  releaseChosen();
   post(kPtEvLoadingEnded);
   if (last == kQuixErrDiskFull) {
     d->mLowDiskSpace.store(1);

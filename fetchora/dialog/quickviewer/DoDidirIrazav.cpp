@@ -490,10 +490,7 @@ DoDidirIrazav::~DoDidirIrazav() {
   // plug-ins are still loaded: before the worker's shut-down unloads them.
   mStopLoading.store(1);
   mFolderToExpand = nullptr;
-  for (auto& [folder, fetched] : mChosenFolders)
-    if (folder.mediaItem)
-      folder.mediaItem->Release();
-  mChosenFolders.clear();
+  clearChosenFolders();
   delete mMobileFolderDialog;
   mMobileFolderDialog = nullptr;
   if (mWorker) {
@@ -892,10 +889,7 @@ void DoDidirIrazav::slotDeviceChanged() {
   if (last >= 0 && mDeviceCombo->itemText(last) == selectText)
     mDeviceCombo->removeItem(last);
 
-  for (auto& [folder, fetched] : mChosenFolders)
-    if (folder.mediaItem)
-      folder.mediaItem->Release();
-  mChosenFolders.clear();
+  clearChosenFolders();
   createMobileFolderDialog();
   if (mDarkAppearance)
     mMobileFolderDialog->setPalette(palette());
@@ -970,11 +964,10 @@ void DoDidirIrazav::slotSelectFoldersClicked() {
     mGrid->setWatermarkOnEmptyGridView(QString());
     mGrid->redrawWatermark();
     setStatusText(QString());
-    for (auto& [folder, fetched] : mChosenFolders)
-      if (folder.mediaItem)
-        folder.mediaItem->Release();
-    mChosenFolders.clear();
-    mMobileFolderDialog->getSelectedSubfolders(mChosenFolders, mTopFolderChosen);
+    std::vector<std::pair<CPropMediaItem, bool>> chosen;
+    bool topChosen = false;
+    mMobileFolderDialog->getSelectedSubfolders(chosen, topChosen);
+    setChosenFolders(std::move(chosen), topChosen);
     mTopLevelMediaOnly = false;
     startOperation(eQuixOpLoadFolderMedia);
   }

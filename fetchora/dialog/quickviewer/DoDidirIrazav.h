@@ -561,10 +561,6 @@ private:
   CProgressHandler* mProgressHandler = nullptr;
   CUIOrderingOptionsEnum* mOrderingOptions = nullptr;
   QXFClientUIHandler* mClientUIHandler = nullptr;
-  // The folders chosen in the mobile-folder chooser, and whether its top
-  // folder is checked.
-  std::vector<std::pair<CPropMediaItem, bool>> mChosenFolders;
-  bool mTopFolderChosen = false;
 
   //===-- Widgets -----------------------------------------------------------===//
 

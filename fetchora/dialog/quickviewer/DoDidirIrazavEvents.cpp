@@ -154,10 +154,7 @@ void DoDidirIrazav::handleEvent(QEvent* event) {
     }
     break;
   case kPtEvMobileSource:
-    for (auto& [folder, fetched] : mChosenFolders)
-      if (folder.mediaItem)
-        folder.mediaItem->Release();
-    mChosenFolders.clear();
+    clearChosenFolders();
     startOperation(eQuixOpResetFolderScope);
     break;
   case kPtEvHideConnectingNote:

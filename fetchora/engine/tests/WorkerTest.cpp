@@ -2,6 +2,7 @@
 #include "fetchora/engine/PtDownloadDialogLink.h"
 #include "fetchora/engine/PtImageThumbnailThread.h"
 #include "fetchora/engine/PtWorkerEvents.h"
+#include "fetchora/dialog/PtPreviewMediaInfo.h"
 #include "fetchora/dialog/PtPreviewModel.h"
 #include "fetchora/dialog/PtSelectMobileFolderDialog.h"
 #include "fetchora/engine/tests/EngineTestSupport.h"
@@ -50,6 +51,7 @@ public:
   bool lostRetry = false;
   int fileProgress = -1;
   int withholdFor = 0; // a type whose handler never ends
+  bool keepFolders = false; // the folders' media items are the test's to release
 
   int count(int type) const { return static_cast<int>(std::count(types.begin(), types.end(), type)); }
 
@@ -66,8 +68,9 @@ protected:
     }
     if (auto* add = dynamic_cast<PtAddFoldersEvent*>(e)) {
       add->getFolderList(folders);
-      for (CPropMediaItem& f : folders)
-        f.mediaItem->Release();
+      if (!keepFolders)
+        for (CPropMediaItem& f : folders)
+          f.mediaItem->Release();
     }
     if (auto* progress = dynamic_cast<PtAcquireFileProgressEvent*>(e))
       fileProgress = progress->progress();
@@ -270,6 +273,78 @@ TEST_F(WorkerTest, AMobileSourceStartsFromItsFolders)
   EXPECT_EQ(taken(), (Events{kPtEvDeviceNotConnected, kPtEvCloseFolderChooser}));
   EXPECT_EQ(control->liveObjects.load(), live);
   dialog.mFolderToExpand = nullptr;
+}
+
+TEST_F(WorkerTest, AMobileSourceListsOnlyTheChosenFolders)
+{
+  begin();
+  listSources();
+  taken();
+  dialog.mCurrentSourceIndex = 1;
+  control->mediaCount.store(4); // the source's own top-level media
+  run(eQuixOpOpenSource);
+  run(eQuixOpResetFolderScope);
+  QTreeWidget tree;
+  CPropMediaItem top{};
+  QuixSetHeader(top);
+  dialog.mFolderToExpand = new PtMobileFolderListItem(&tree, QStringLiteral("Phone"), top);
+  dialog.keepFolders = true;
+  run(eQuixOpExpandSourceFolders);
+  dialog.mFolderToExpand = nullptr;
+  ASSERT_EQ(dialog.folders.size(), 2u);
+  taken();
+
+  // The names the last listing added.
+  const auto listed = [&] {
+    const std::size_t before = dialog.mDeviceMediaList.size();
+    run(eQuixOpLoadFolderMedia);
+    QStringList names;
+    for (std::size_t i = before; i < dialog.mDeviceMediaList.size(); ++i) {
+      auto* item = worker->previewModel()->getModelMediaInfoPtr(dialog.mDeviceMediaList[static_cast<unsigned>(i)]);
+      if (!item)
+        continue;
+      names << static_cast<PtPreviewMediaInfo*>(item)->currentFileName();
+      item->DecrRefCount();
+    }
+    names.sort();
+    return names;
+  };
+  const auto choose = [&](std::vector<std::pair<bool, bool>> folders, bool topFolder) {
+    std::vector<std::pair<CPropMediaItem, bool>> chosen;
+    for (std::size_t i = 0; i < folders.size(); ++i)
+      if (folders[i].first) {
+        CPropMediaItem f = dialog.folders[i];
+        f.mediaItem->AddRef();
+        chosen.emplace_back(f, folders[i].second);
+      }
+    dialog.setChosenFolders(std::move(chosen), topFolder);
+  };
+
+  // No choice yet: the top-level media.
+  EXPECT_EQ(listed().size(), 4);
+  EXPECT_EQ(taken().back(), kPtEvCheckEmptyGrid);
+  // A folder whose sub-folders were listed gives its own files; one never
+  // opened everything below it; the top folder unchecked gives nothing.
+  const QString own = QStringLiteral("OWN.JPG"), below = QStringLiteral("BELOW.JPG");
+  choose({{true, true}, {true, false}}, false);
+  EXPECT_EQ(listed(), (QStringList{below, own, own}));
+  choose({{false, false}, {true, true}}, false);
+  EXPECT_EQ(listed(), QStringList{own});
+  choose({{true, true}, {false, false}}, true);
+  const QStringList withTop = listed();
+  EXPECT_EQ(withTop.size(), 5);
+  EXPECT_EQ(withTop.count(own), 1);
+  choose({}, false);
+  EXPECT_TRUE(listed().isEmpty());
+  EXPECT_EQ(taken().back(), kPtEvCheckEmptyGrid);
+  // Cleared (a new device): the top-level media again; the worker kept no
+  // reference of its own.
+  choose({{true, false}}, false);
+  dialog.clearChosenFolders();
+  EXPECT_EQ(listed().size(), 4);
+  for (CPropMediaItem& f : dialog.folders)
+    EXPECT_EQ(f.mediaItem->Release(), 0);
+  dialog.folders.clear();
 }
 
 TEST_F(WorkerTest, MessageBoxesAndProgressGoThroughTheDialog)

@@ -147,11 +147,24 @@ IEnumMediaItem* Folders(int n)
   return e;
 }
 
+// A folder holds one sub-folder and the picture OWN.JPG; BELOW.JPG lies
+// further down, so only a listing of all its media gives it.
 int32_t MediaItem::EnumMediaItems(int32_t kind, IEnumMediaItem** out, bool)
 {
-  if (!mFolder || kind != kEnumFolders)
+  if (!mFolder)
     return kQuixErrFail;
-  *out = Folders(1);
+  if (kind == kEnumFolders) {
+    *out = Folders(1);
+    return kQuixOk;
+  }
+  if (kind != kEnumTopLevelMedia && kind != kEnumAllMedia)
+    return kQuixErrFail;
+  std::vector<CPropMediaItem> records = {Item("OWN.JPG", kMediaItemImage)};
+  if (kind == kEnumAllMedia)
+    records.push_back(Item("BELOW.JPG", kMediaItemImage));
+  auto* e = new Enumerator<IEnumMediaItem, CPropMediaItem>(records);
+  e->AddRef();
+  *out = e;
   return kQuixOk;
 }
 
