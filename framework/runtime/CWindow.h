@@ -2,11 +2,11 @@
 //
 // The windows, the desktop and the cursors the runtime calls on live in
 // framework/windows; this header brings them together for the process's
-// input dispatch, with two stand-ins that remain:
+// input dispatch (tips with the views' CTip), with one stand-in that
+// remains:
 //
 //   CPopup   STAND-IN until the pop-up windows exist: the open pop-up
 //            windows, topmost last.
-//   CTip     STAND-IN until tips are shown: TipEvent does nothing.
 //
 // Main thread only.
 //
@@ -17,6 +17,7 @@
 #include <cstdint>
 
 #include "framework/drawing/CRect.h"
+#include "framework/views/CTip.h"
 #include "framework/windows/CCursor.h"
 #include "framework/windows/CDesktop.h"
 #include "framework/windows/CWindow.h"
@@ -38,11 +39,6 @@ public:
   /// otherwise closes the pop-ups (all of them when w is none of them,
   /// else those above w) and answers true.
   static bool PassWindowClick(CWindow* w, const CPointL& where);
-};
-
-class CTip {
-public:
-  static void TipEvent(const void* /*event*/, uint32_t /*eventClass*/, uint32_t /*kind*/) {}
 };
 
 } // namespace Tarvo

@@ -2,10 +2,10 @@
 //
 // STAND-IN for the layout language's evaluated description (the layout
 // engine replaces this file): the least the builders read. A description
-// holds named integer properties, the measured width and height (unset:
-// kUndefinedLong), and the default parent its panes are built in. The
-// property readers below give the layout language's defaults when a key
-// is absent.
+// holds named integer and string properties, the measured width and height
+// (unset: kUndefinedLong), and the default parent its panes are built in.
+// The property readers below give the layout language's defaults when a
+// key is absent.
 //
 //===----------------------------------------------------------------------===//
 #ifndef FRAMEWORK_VIEWS_CEXPRESSVIEW_H
@@ -17,6 +17,7 @@
 
 #include "framework/drawing/CRect.h"
 #include "framework/runtime/CObjID.h"
+#include "framework/text/CString.h"
 
 namespace Tarvo {
 
@@ -42,6 +43,16 @@ public:
     return def;
   }
 
+  void SetString(const char* key, const CString& value) { fStrings[key] = value; }
+  /// True and out set when the string property is present.
+  bool Find_CString(const char* key, CString& out) const {
+    auto it = fStrings.find(key);
+    if (it == fStrings.end())
+      return false;
+    out = it->second;
+    return true;
+  }
+
   int32_t& MeasuredWidth() { return fWidth; }
   int32_t& MeasuredHeight() { return fHeight; }
   CView* DefaultParent() const { return fParent; }
@@ -49,6 +60,7 @@ public:
 
 private:
   std::map<std::string, int32_t> fLongs;
+  std::map<std::string, CString> fStrings;
   int32_t fWidth = kUndefinedLong;
   int32_t fHeight = kUndefinedLong;
   CView* fParent = nullptr;
@@ -76,6 +88,11 @@ inline uint32_t YvoViewBinding(const CExpressView& v) {
 inline uint32_t YvoViewOptions(const CExpressView& v) {
   return static_cast<uint32_t>(v.Long("view_options", 0));
 }
+/// Adds the description's tips to view: for each kind the "_mac" form of
+/// its key wins over the plain one ("view_tip" 0, "view_tip_enabled" 1,
+/// "view_tip_disabled" 2, "view_help" 10, "view_help_enabled" 11,
+/// "view_help_disabled" 12).
+void YvoViewTips(const CExpressView& v, CView& view);
 /// The frame: "view_left" and "view_top" (default 0) and the measured size
 /// (0 when unset).
 inline CRectL YvoFrame(CExpressView& v, const CView&) {

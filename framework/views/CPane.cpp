@@ -8,6 +8,7 @@
 #include "framework/views/CContext.h"
 #include "framework/views/CFrameBorder.h"
 #include "framework/views/CTracker.h"
+#include "framework/windows/CWindow.h"
 
 namespace Tarvo {
 
@@ -55,6 +56,9 @@ void CPane::DestructPane() {
 int32_t CPane::GetPaneIndex() const { return fParent != nullptr ? fParent->GetChildIndex(this) : 0; }
 
 void CPane::SetParent(CView* view) {
+  CWindow* oldWindow = fHotKey != 0 ? GetWindow() : nullptr;
+  if (view == nullptr && oldWindow != nullptr)
+    oldWindow->RemoveHotKey(this);
   if (CMessenger* old = Supervisor())
     old->VoidTarget(this);
   if (view == nullptr) {
@@ -74,6 +78,13 @@ void CPane::SetParent(CView* view) {
   SetBit(kActive, view->IsActive());
   SetBit(kMinimized, view->IsMinimized());
   SetBit(kMaximized, view->IsMaximized());
+  // A pane moved straight into another window leaves the old one's list.
+  if (CWindow* newWindow = fHotKey != 0 ? GetWindow() : nullptr; newWindow != oldWindow) {
+    if (oldWindow != nullptr)
+      oldWindow->RemoveHotKey(this);
+    if (newWindow != nullptr)
+      newWindow->AddHotKey(this);
+  }
   AdjustEnclosure(CRectL());
   if (IsVisible())
     InvalidateAll();
@@ -169,9 +180,23 @@ void CPane::GetVisibleView(CRegion& r) const {
 // Hot keys and borders -------------------------------------------------------------------------------
 
 void CPane::SetHotKey(uint32_t key) {
-  // The window keeps its hot-key list once windows register them; the key
-  // is stored here either way.
+  if (key == fHotKey)
+    return;
+  if (CWindow* window = GetWindow()) {
+    if (fHotKey == 0)
+      window->AddHotKey(this);
+    else if (key == 0)
+      window->RemoveHotKey(this);
+  }
   fHotKey = key;
+}
+
+bool CPane::HandleHotKey(const CKeyboardMessage&) {
+  if (!IsVisible() || !IsActive() || !IsAble())
+    return false;
+  if (!CanBullseye() || IsBullseye())
+    return true;
+  return BecomeBullseyeWithSelect(DoesSupressSurrenders());
 }
 
 void CPane::GiveBorder(CBorder* border, bool updateNow) {

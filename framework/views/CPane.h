@@ -24,6 +24,11 @@ public:
   CPane(CView& parent, const CRectL& frame, uint32_t options, uint32_t binding, CObjID id);
   /// From a layout description: id, bounds size, binding, options and frame.
   CPane(CView& parent, CExpressView& view);
+  /// With the geometry given; the tips come from the description.
+  CPane(CView& parent, CExpressView& view, const CRectL& frame, uint32_t options, uint32_t binding,
+        int32_t boundsWidth, int32_t boundsHeight, CObjID id);
+  CPane(CView& parent, CExpressView& view, const CRectL& frame, uint32_t options, uint32_t binding,
+        CObjID id);
   ~CPane() override;
 
   /// The builder registered under "CPane".
@@ -60,10 +65,12 @@ public:
   virtual void MakeFrameRegion(CRegion& r) const { r.SetEmpty(); }
   CBorder* Border() const { return fBorder; }
 
-  // Hot keys
+  // Hot keys: registered with the window while the key is not 0.
   virtual bool HasHotKey() const { return fHotKey != 0; }
   virtual uint32_t GetHotKey() const { return fHotKey; }
   virtual void SetHotKey(uint32_t key);
+  /// The window's answer to the key: the focus comes to the pane.
+  virtual bool HandleHotKey(const CKeyboardMessage& message);
 
   virtual bool CanScrub() const { return false; }
 

@@ -95,6 +95,7 @@ CView::CView(CMessenger* supervisor, CContext* context, const CRectL& frame, uin
 
 CView::~CView() {
   ForgetView(this);
+  DeleteAllTips();
   DeleteAllChildren();
 }
 

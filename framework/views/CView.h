@@ -18,7 +18,7 @@
 //
 // Here a context draws into any drawing port it is given (an off-screen
 // CImage in headless use); the window is a context over its own port.
-// Tips are not kept: tooltips are shown by the windows layer.
+// A view owns its help tips (CTip) and names the one under the pointer.
 //
 // Main thread only.
 //
@@ -45,7 +45,9 @@ class CBrush;
 class CContext;
 class CExecutable;
 class CPane;
+class CString;
 class CSystemPort;
+class CTip;
 class CTracker;
 class CWindow;
 
@@ -445,6 +447,29 @@ public:
   virtual void ResetMultiClick();
   virtual void SetFirstClick(const CMouseClick& click);
 
+  // Tips and help texts ----------------------------------------------------------
+  /// A new tip of kind in front of the list; AddTipRect with a rectangle
+  /// in local coordinates.
+  virtual void AddTip(const CString& text, uint32_t kind);
+  virtual void AddTipRect(const CString& text, const CRectL& rect, uint32_t kind);
+  /// Puts tip (owned from now on) in front of the list; null is ignored.
+  virtual void PrependTip(CTip* tip);
+  /// The newest tip of kind; else the oldest of fallback; else null.
+  virtual CTip* FindTip(uint32_t kind, uint32_t fallback) const;
+  virtual void DeleteAllTips();
+  CTip* Tips() const { return fTips; }
+  /// Makes this view's tip for its state current, or asks the parent.
+  virtual void SetTip(const CMouseState& state);
+  /// The same for the help text.
+  virtual void SetHelpText(const CMouseState& state);
+  /// The rectangle of a tip that has none: the view rectangle.
+  virtual void CalcTipRect(CTip& tip, CRectL& rect);
+  /// The texts of a tip whose text is empty: left as they are here.
+  virtual void CalcTipText(CTip&, CString&) {}
+  virtual void CalcHelpText(CTip&, CString&) {}
+  static void SetViewTip(CTip* tip);
+  static void ClearViewTip();
+
   // Drops (the desktop's drag tracking calls these) ----------------------------
   virtual CView* DragTarget(const void* drop);
   virtual void DragEnter(const void*) {}
@@ -527,6 +552,7 @@ protected:
   std::vector<CPane*> fChildren;
   uint32_t fFlags = 0;
   uint32_t fBinding = 0;
+  CTip* fTips = nullptr;
 
 private:
   void PaintNow(CRegion r, bool content);

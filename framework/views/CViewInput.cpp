@@ -1,6 +1,6 @@
 // Mouse, keyboard and focus in views: routing to the front-most view under
 // the pointer, the view under the pointer, focus on a press, multiple
-// clicks, Tab navigation and the scroll wheel.
+// clicks, Tab navigation, the scroll wheel and help tips.
 #include <cmath>
 
 #include "framework/drawing/CSystemPort.h"
@@ -9,6 +9,7 @@
 #include "framework/runtime/FrameworkIDs.h"
 #include "framework/views/CContext.h"
 #include "framework/views/CPane.h"
+#include "framework/views/CTip.h"
 
 namespace Tarvo {
 
@@ -102,24 +103,26 @@ void CView::MouseInView(const CMouseState& state) {
 void CView::MouseInContent(const CMouseState& state) {
   if ((fFlags & kContextClick) && state.Modifiers().Contextual()) {
     SetContextualCursor(state);
+    SetHelpText(state);
+    SetTip(state);
     MouseMoveContextual(state);
   } else {
     SetCursor(state);
+    SetHelpText(state);
+    SetTip(state);
     MouseMove(state);
   }
 }
 
 void CView::SetCursor(const CMouseState&) { ArrowCursor().Set(); }
 
-void CView::SetContextualCursor(const CMouseState&) {
-  // The contextual-menu cursor comes with the cursor set of the windows
-  // layer; until then the arrow stands for it.
-  ArrowCursor().Set();
-}
+void CView::SetContextualCursor(const CMouseState&) { ContextualCursor().Set(); }
 
 void CView::SetMouseView(CView* view, const CMouseState& state) {
   if (view == gMouseView)
     return;
+  CTip::ClearCurrentTip();
+  CTip::ClearCurrentHelpText();
   CView* old = gMouseView;
   gMouseView = view;
   if (old != nullptr)
@@ -130,10 +133,79 @@ void CView::SetMouseView(CView* view, const CMouseState& state) {
 
 void CView::ClearMouseView() {
   CView* view = gMouseView;
+  if (view == nullptr)
+    return;
+  CTip::ClearCurrentTip();
+  CTip::ClearCurrentHelpText();
   gMouseView = nullptr;
-  if (view != nullptr)
-    view->MouseLeave();
+  view->MouseLeave();
 }
+
+// Tips and help texts -----------------------------------------------------------------------------
+
+void CView::AddTip(const CString& text, uint32_t kind) { PrependTip(new CTip(*this, text, kind)); }
+
+void CView::AddTipRect(const CString& text, const CRectL& rect, uint32_t kind) {
+  PrependTip(new CTip(*this, text, rect, kind));
+}
+
+void CView::PrependTip(CTip* tip) {
+  if (tip == nullptr)
+    return;
+  tip->SetNext(fTips);
+  fTips = tip;
+}
+
+CTip* CView::FindTip(uint32_t kind, uint32_t fallback) const {
+  CTip* older = nullptr;
+  for (CTip* tip = fTips; tip != nullptr; tip = tip->Next()) {
+    if (tip->Kind() == kind)
+      return tip;
+    if (tip->Kind() == fallback)
+      older = tip;
+  }
+  return older;
+}
+
+void CView::DeleteAllTips() {
+  CTip* tip = fTips;
+  fTips = nullptr;
+  while (tip != nullptr) {
+    CTip* next = tip->Next();
+    delete tip;
+    tip = next;
+  }
+}
+
+void CView::SetTip(const CMouseState& state) {
+  if (CTip* tip = FindTip(IsAble() ? 1 : 2, 0)) {
+    CTip::SetCurrentTip(tip);
+  } else if (CView* parent = GetParent()) {
+    CPointL p = state.Where();
+    LocalToEnclosure(p);
+    parent->SetTip(CMouseState(p, state.Modifiers(), state.Time()));
+  } else {
+    CTip::ClearCurrentTip();
+  }
+}
+
+void CView::SetHelpText(const CMouseState& state) {
+  if (CTip* tip = FindTip(IsAble() ? 11 : 12, 10)) {
+    CTip::SetCurrentHelpText(tip);
+  } else if (CView* parent = GetParent()) {
+    CPointL p = state.Where();
+    LocalToEnclosure(p);
+    parent->SetHelpText(CMouseState(p, state.Modifiers(), state.Time()));
+  } else {
+    CTip::ClearCurrentHelpText();
+  }
+}
+
+void CView::CalcTipRect(CTip&, CRectL& rect) { rect = fView; }
+
+void CView::SetViewTip(CTip* tip) { CTip::SetCurrentTip(tip); }
+
+void CView::ClearViewTip() { CTip::ClearCurrentTip(); }
 
 // Presses and releases ---------------------------------------------------------------------------
 

@@ -133,6 +133,7 @@ CWindow::CWindow(CExecutable* owner, long kind, CExpressView& view)
       features = view.Long(k.key, 0) != 0 ? (features | k.bit) : (features & ~k.bit);
   fFeatures = CFlags<unsigned long>(features);
   InitializeWindow();
+  YvoViewTips(view, *this);
 }
 
 void CWindow::InitializeWindow() {
@@ -944,15 +945,6 @@ namespace {
 
 bool Usable(const CPushButton* b) { return b->IsVisible() && b->IsAble() && b->IsActive(); }
 
-/// A pane's answer to its hot key: the focus comes to it.
-bool PaneHandleHotKey(CPane* pane) {
-  if (!pane->IsVisible() || !pane->IsActive() || !pane->IsAble())
-    return false;
-  if (!pane->CanBullseye() || pane->IsBullseye())
-    return true;
-  return pane->BecomeBullseyeWithSelect(pane->DoesSupressSurrenders());
-}
-
 } // namespace
 
 CPushButton* CWindow::GetOKButton() const {
@@ -1019,7 +1011,7 @@ bool CWindow::HandleHotKeys(const CKeyboardMessage& msg) {
     return false;
   for (CPane* pane : std::vector<CPane*>(fHotKeys))
     if (pane->IsVisible() && pane->IsAble() && pane->IsActive() && pane->HasHotKey() &&
-        msg.MatchesHotKey(pane->GetHotKey()) && PaneHandleHotKey(pane))
+        msg.MatchesHotKey(pane->GetHotKey()) && pane->HandleHotKey(msg))
       return true;
   return false;
 }
