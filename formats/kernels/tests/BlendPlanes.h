@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <type_traits>
 #include <vector>
 
 namespace BlendTesting {
@@ -111,6 +112,63 @@ void CheckRect(Kernel kernel, Formula formula, DrawT drawT, uint32_t seed, const
         kernel(s, d, rows, columns, srb, drb);
       },
       [&](T d, T s, uint8_t) { return formula(d, s); }, drawT, Draw8, seed, what);
+}
+
+}  // namespace BlendTesting
+
+namespace BlendTesting {
+
+/// Colour kernels over kChannels planes: invoke(src, dst, mask, rows,
+/// columns, srcRowBytes, dstRowBytes, maskRowBytes) with arrays of plane
+/// pointers; formula(s, d, m) updates the destination colour d (values as
+/// int or float) from the source colour s. Run apart and in place.
+template <typename T, typename M, int kChannels, typename Invoke, typename Formula, typename DrawT, typename DrawM>
+void CheckColour(Invoke invoke, Formula formula, DrawT drawT, DrawM drawM, uint32_t seed, const char* what,
+                 bool inPlaceToo = true) {
+  typedef typename std::conditional<std::is_same<T, float>::value, float, int>::type V;
+  std::mt19937 rng(seed);
+  for (const bool inPlace : {false, true}) {
+    if (inPlace && !inPlaceToo) continue;
+    const int rows = 4, columns = 11;
+    std::vector<Plane<T>> s, d;
+    for (int k = 0; k < kChannels; ++k) {
+      s.emplace_back(rows, columns, 3);
+      d.emplace_back(rows, columns, 2);
+      s.back().Fill(rng, drawT);
+      d.back().Fill(rng, drawT);
+    }
+    Plane<M> m(rows, columns, 1);
+    m.Fill(rng, drawM);
+    std::vector<Plane<T>> expected = d;
+    for (int r = 0; r < rows; ++r)
+      for (int c = 0; c < columns; ++c) {
+        V sv[kChannels], dv[kChannels];
+        for (int k = 0; k < kChannels; ++k) {
+          dv[k] = V(d[k].Get(r, c));
+          sv[k] = inPlace ? dv[k] : V(s[k].Get(r, c));
+        }
+        formula(sv, dv, V(m.Get(r, c)));
+        for (int k = 0; k < kChannels; ++k) expected[k].Set(r, c, T(dv[k]));
+      }
+    std::vector<Plane<T>>& source = inPlace ? d : s;
+    const void* sp[kChannels];
+    void* dp[kChannels];
+    for (int k = 0; k < kChannels; ++k) {
+      sp[k] = source[k].Data();
+      dp[k] = d[k].Data();
+    }
+    invoke(sp, dp, m.Data(), 0, columns, source[0].rowBytes, d[0].rowBytes, m.rowBytes);
+    invoke(sp, dp, m.Data(), rows, 0, source[0].rowBytes, d[0].rowBytes, m.rowBytes);
+    invoke(sp, dp, m.Data(), rows, columns, source[0].rowBytes, d[0].rowBytes, m.rowBytes);
+    for (int k = 0; k < kChannels; ++k)
+      for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < columns; ++c)
+          if (!(expected[k].Get(r, c) == d[k].Get(r, c)))
+            ADD_FAILURE() << what << (inPlace ? " in place" : "") << " channel " << k << " at " << r << "," << c
+                          << ": " << double(expected[k].Get(r, c)) << " expected, " << double(d[k].Get(r, c))
+                          << " written";
+    for (int k = 0; k < kChannels; ++k) EXPECT_EQ(expected[k].bytes, d[k].bytes) << what;
+  }
 }
 
 }  // namespace BlendTesting
