@@ -290,9 +290,34 @@ PixelsPtr FBJPEGStream::Decompress(Tarvo::CContainer* in, unsigned long requeste
       }
     }
 
+    // A rendition smaller than a half or a quarter of the image is decoded at
+    // that scale, each pixel the mean of the ones it stands for: the caller
+    // resizes it the rest of the way.
+    int32_t scale = 1;
+    if (!reduced && requestedSize > 256) {
+      const uint32_t longSide = std::max<uint32_t>(header.width, header.height);
+      for (const int32_t s : {4, 2}) {
+        if ((longSide + uint32_t(s) - 1) / uint32_t(s) >= requestedSize) {
+          scale = s;
+          break;
+        }
+      }
+    }
+
     std::unique_ptr<DexJPEG::Decoder> gridDecoder;
     DexJPEG::Decoder* active = &decoder;
-    if (reduced) {
+    if (scale > 1) {
+      in->SetReadPosition(start);
+      gridDecoder.reset(
+          new DexJPEG::Decoder(reader, DexJPEGDecodeOptions{uint8_t(scale), uint8_t(scale)}, 1, nullptr));
+      const DexJPEGHeader scaled = gridDecoder->ReadHeader(nullptr);
+      if (scaled.width == 0 || scaled.height == 0)
+        return PixelsPtr();
+      pixels->width = scaled.width;
+      pixels->height = scaled.height;
+      pixels->rowBytes = RowBytesFor(scaled.width, uint32_t(channels));
+      active = gridDecoder.get();
+    } else if (reduced) {
       in->SetReadPosition(start);
       gridDecoder.reset(new DexJPEG::Decoder(reader, DexJPEGDecodeOptions{8, 8}, 1, nullptr));
       const DexJPEGHeader grid = gridDecoder->ReadHeader(nullptr);

@@ -113,6 +113,47 @@ TEST(JPEGStream, ThumbnailSizesDecodeOnePixelPerBlockForLargeImages) {
   EXPECT_NEAR(p->Base()[0], 120, 4);
 }
 
+TEST(JPEGStream, PreviewSizesDecodeAtAQuarterOrAHalfWhenThatIsLargeEnough) {
+  // cjpeg's 4:2:0 3000 x 2000.
+  const std::string jpeg = ReadWholeFile(DataPath("cjpeg-3000x2000.jpg"));
+  Tarvo::CMemoryContainer c(4096);
+  Load(c, jpeg);
+  FBJPEGStream fullStream;
+  PixelsPtr full = fullStream.Decompress(&c, 0, nullptr, true, true);
+  ASSERT_TRUE(full);
+  ASSERT_EQ(full->width, 3000u);
+  struct Case {
+    unsigned long size;
+    uint32_t width, height, scale;
+  };
+  for (const Case& k : {Case{700, 750, 500, 4}, Case{750, 750, 500, 4}, Case{751, 1500, 1000, 2},
+                        Case{1500, 1500, 1000, 2}, Case{1501, 3000, 2000, 1}}) {
+    SCOPED_TRACE(k.size);
+    Load(c, jpeg);
+    ThumbnailMetaInfo info;
+    FBJPEGStream stream;
+    PixelsPtr p = stream.Decompress(&c, k.size, &info, true, true);
+    ASSERT_TRUE(p);
+    EXPECT_EQ(p->width, k.width);
+    EXPECT_EQ(p->height, k.height);
+    EXPECT_EQ(p->channels, 4);
+    EXPECT_EQ(info.imageWidth, 3000);
+    EXPECT_EQ(info.imageHeight, 2000);
+    // Each pixel is the mean of the full image's pixels it stands for (the
+    // chroma's of twice as many).
+    for (const auto& [x, y] : {std::pair{0u, 0u}, std::pair{123u, 77u}, std::pair{k.width - 1, k.height - 1}}) {
+      for (int channel = 1; channel < 4; ++channel) {
+        double sum = 0;
+        for (uint32_t j = 0; j < k.scale; ++j) {
+          for (uint32_t i = 0; i < k.scale; ++i)
+            sum += full->Base()[(y * k.scale + j) * full->rowBytes + 4 * (x * k.scale + i) + channel];
+        }
+        EXPECT_NEAR(p->Base()[y * p->rowBytes + 4 * x + channel], sum / (k.scale * k.scale), 6);
+      }
+    }
+  }
+}
+
 TEST(JPEGStream, GreyAtThumbnailSizeIsRGBAndAtFullSizeOneChannel) {
   Tarvo::CMemoryContainer c(4096);
   const std::string grey = ReadWholeFile(DataPath("grey-400x300.jpg"));

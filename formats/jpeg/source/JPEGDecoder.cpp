@@ -64,6 +64,8 @@ JPEGDecoder::JPEGDecoder(const DexJPEGReader& reader, DexJPEGDecodeOptions optio
   std::memset(fDCTables, 0, sizeof(fDCTables));
   std::memset(fACTables, 0, sizeof(fACTables));
   std::memset(fQuantTables, 0, sizeof(fQuantTables));
+  if (options.scaleX == options.scaleY && (options.scaleX == 2 || options.scaleX == 4))
+    fBlockSide = uint8_t(8 / options.scaleX);
   fInput.Allocate(kInputCapacity);
   if (!fInput.Cursor()) throw std::bad_alloc();
 }
@@ -75,9 +77,9 @@ DexJPEGResult JPEGDecoder::ReadHeader(const DexJPEGMetaDataHandler* handler, Dex
   if (fStage != DecodeStage::kBeforeScan) return 0;
   DexJPEGResult result = ParseMarkers(kParseHeader);
   fFrameLocked = fWidth != 0 && fHeight != 0;
-  fReduced = !(fOptions.scaleX == 1 && fOptions.scaleY == 1);
-  header->width = fReduced ? fGridWidth : fWidth;
-  header->height = fReduced ? fGridHeight : fHeight;
+  fReduced = fBlockSide == 8 && !(fOptions.scaleX == 1 && fOptions.scaleY == 1);
+  header->width = uint16_t(fReduced ? fGridWidth : OutWidth());
+  header->height = uint16_t(fReduced ? fGridHeight : OutHeight());
   header->componentCount = fComponentCount;
   header->colorSpace = DefaultColorSpace(fComponentCount);
   return result;

@@ -229,6 +229,20 @@ class JPEGDecoder final : public JPEGAllocator {
   void OutputDC(uint32_t width, uint32_t rows, uint32_t rowStride, uint32_t gridColumn,
                 const int16_t* const planes[4]) const;
 
+  // The size of the image a full decode writes: the frame's, scaled by the
+  // block side, rounded up.
+  uint32_t OutWidth() const { return (uint32_t(fWidth) * fBlockSide + 7) / 8; }
+  uint32_t OutHeight() const { return (uint32_t(fHeight) * fBlockSide + 7) / 8; }
+  // Transforms one block to fBlockSide x fBlockSide samples.
+  void TransformBlock(BlockTransformer& transform, const int16_t* coefficients, int lastIndex, const QuantTable& q,
+                      int16_t* out, uint32_t stride) const {
+    if (fBlockSide == 8) {
+      transform.Add(coefficients, lastIndex, out);
+    } else {
+      ScaledInverseDCTBlock(coefficients, lastIndex, q, out, stride, fBlockSide);
+    }
+  }
+
   // Frame facts.
   uint8_t fOutChannels = 0;
   uint16_t fGridWidth = 0, fGridHeight = 0;
@@ -243,6 +257,9 @@ class JPEGDecoder final : public JPEGAllocator {
   DexJPEGColorSpace fColorSpace = DexJPEGColorSpaceDefault;
   JPEGInputBuffer fInput;
   bool fReduced = false;
+  // Samples across one block's side in a full decode: 8, or 4 and 2 for the
+  // scaled decodes of options {2, 2} and {4, 4}.
+  uint8_t fBlockSide = 8;
   uint32_t fRowsDecoded = 0;
   bool fScanHeaderRead = false;
 

@@ -9,6 +9,7 @@
 #include "formats/jpeg/source/JPEGIDCT.h"
 
 #include <atomic>
+#include <cmath>
 #include <cstring>
 
 #if defined(__SSE2__)
@@ -317,6 +318,8 @@ inline void SecondPass(__m128i rows[8], int16_t* out, uint32_t stride) {
 
 void ScaleQuantTable(const uint16_t values[64], QuantTable* table) {
   for (int n = 0; n < 64; ++n) {
+    const float cu = n % 8 == 0 ? 0.70710678f : 1.0f, cv = n / 8 == 0 ? 0.70710678f : 1.0f;
+    table->weights[n] = 2.0f * float(values[n]) * cu * cv;
     const float f = float(values[n]) * kAANScale[n / 8] * kAANScale[n % 8] * 65536.0f + 0.5f;
     // Tables past 16 bits of range cannot come from 8-bit data; cap them so
     // the factor stays a 32-bit value.
@@ -637,6 +640,127 @@ void InverseDCTBlock(const int16_t* c, int lastIndex, const QuantTable& q, int16
     form.quarter(c, q, out, stride);
   } else {
     form.full(c, q, out, stride);
+  }
+}
+
+namespace {
+
+// Mean of cos((2x + 1) u pi / 16) over the samples x of output sample i when
+// a block side of 8 shrinks to `side`: kMean2[u] for i = 0 of side 2 (i = 1
+// is (-1)^u times it), kMean4[u][i] for i = 0, 1 of side 4 (i = 3 - k is
+// (-1)^u times i = k). Zero for even u > 0 at side 2 and u = 4 at side 4.
+struct MeanTables {
+  float mean2[8];
+  float mean4[8][2];
+  MeanTables() {
+    const double pi = 3.14159265358979323846;
+    for (int u = 0; u < 8; ++u) {
+      double sum = 0;
+      for (int x = 0; x < 4; ++x) sum += std::cos((2 * x + 1) * u * pi / 16);
+      mean2[u] = std::fabs(sum) < 1e-9 ? 0.0f : float(sum / 4);
+      for (int i = 0; i < 2; ++i) {
+        const double pair = std::cos((4 * i + 1) * u * pi / 16) + std::cos((4 * i + 3) * u * pi / 16);
+        mean4[u][i] = std::fabs(pair) < 1e-9 ? 0.0f : float(pair / 2);
+      }
+    }
+  }
+};
+const MeanTables kMeans;
+
+inline bool RowIsZero(const int16_t* row) {
+  uint64_t a, b;
+  std::memcpy(&a, row, 8);
+  std::memcpy(&b, row + 4, 8);
+  return (a | b) == 0;
+}
+
+inline int16_t ScaledSample(float v) {
+  const int32_t r = int32_t(v + (v >= 0 ? 0.5f : -0.5f));
+  return int16_t(r < -1024 ? -1024 : (r > 1023 ? 1023 : r));
+}
+
+// Side 2: only u and v of 0 and the odd ones contribute.
+void ScaledIDCT2(const int16_t* c, const QuantTable& q, int16_t* out, uint32_t stride) {
+  const float* m = kMeans.mean2;
+  float top0 = 0, top1 = 0, odd0 = 0, odd1 = 0;
+  for (int v = 0; v < 8; v += v == 0 ? 1 : 2) {
+    const int16_t* row = c + 8 * v;
+    if (RowIsZero(row)) continue;
+    const float* w = q.weights + 8 * v;
+    const float even = float(row[0]) * w[0];
+    const float odd = float(row[1]) * w[1] * m[1] + float(row[3]) * w[3] * m[3] + float(row[5]) * w[5] * m[5] +
+                      float(row[7]) * w[7] * m[7];
+    if (v == 0) {
+      top0 += even + odd;
+      top1 += even - odd;
+    } else {
+      odd0 += m[v] * (even + odd);
+      odd1 += m[v] * (even - odd);
+    }
+  }
+  out[0] = ScaledSample(top0 + odd0);
+  out[1] = ScaledSample(top1 + odd1);
+  out[stride] = ScaledSample(top0 - odd0);
+  out[stride + 1] = ScaledSample(top1 - odd1);
+}
+
+// Side 4: a separable pass over rows, then one over the four columns, each
+// folding the mirrored outputs (i and 3 - i) into even and odd halves.
+void ScaledIDCT4(const int16_t* c, const QuantTable& q, int16_t* out, uint32_t stride) {
+  const float(*m)[2] = kMeans.mean4;
+  float rows[8][4];
+  bool used[8];
+  for (int v = 0; v < 8; ++v) {
+    const int16_t* row = c + 8 * v;
+    used[v] = !RowIsZero(row);
+    if (!used[v]) continue;
+    const float* w = q.weights + 8 * v;
+    float d[8];
+    for (int u = 0; u < 8; ++u) d[u] = float(row[u]) * w[u];
+    const float e0 = d[0] * m[0][0] + d[2] * m[2][0] + d[6] * m[6][0];
+    const float e1 = d[0] * m[0][1] + d[2] * m[2][1] + d[6] * m[6][1];
+    const float o0 = d[1] * m[1][0] + d[3] * m[3][0] + d[5] * m[5][0] + d[7] * m[7][0];
+    const float o1 = d[1] * m[1][1] + d[3] * m[3][1] + d[5] * m[5][1] + d[7] * m[7][1];
+    rows[v][0] = e0 + o0;
+    rows[v][1] = e1 + o1;
+    rows[v][2] = e1 - o1;
+    rows[v][3] = e0 - o0;
+  }
+  for (int i = 0; i < 4; ++i) {
+    float e0 = 0, e1 = 0, o0 = 0, o1 = 0;
+    for (int v = 0; v < 8; ++v) {
+      if (!used[v] || v == 4) continue;
+      const float x = rows[v][i];
+      if (v % 2 == 0) {
+        e0 += x * m[v][0];
+        e1 += x * m[v][1];
+      } else {
+        o0 += x * m[v][0];
+        o1 += x * m[v][1];
+      }
+    }
+    out[i] = ScaledSample(e0 + o0);
+    out[stride + i] = ScaledSample(e1 + o1);
+    out[2 * uint64_t(stride) + i] = ScaledSample(e1 - o1);
+    out[3 * uint64_t(stride) + i] = ScaledSample(e0 - o0);
+  }
+}
+
+}  // namespace
+
+void ScaledInverseDCTBlock(const int16_t* c, int lastIndex, const QuantTable& q, int16_t* out, uint32_t stride,
+                           int side) {
+  if (lastIndex <= 1) {
+    const int16_t v = DCSample(c[0], q);
+    for (int r = 0; r < side; ++r) {
+      for (int k = 0; k < side; ++k) out[uint64_t(r) * stride + k] = v;
+    }
+    return;
+  }
+  if (side == 2) {
+    ScaledIDCT2(c, q, out, stride);
+  } else {
+    ScaledIDCT4(c, q, out, stride);
   }
 }
 

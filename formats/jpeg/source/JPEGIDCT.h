@@ -15,6 +15,10 @@ struct QuantTable {
   alignas(16) int32_t factors[64];
   alignas(16) int16_t low[64];
   alignas(16) int16_t high[64];
+  // 2 * value * C(u) * C(v) (C(0) = 1/sqrt(2), else 1), natural order: the
+  // dequantisation of the scaled transforms, whose output is in the same
+  // units as the full one's.
+  alignas(16) float weights[64];
 };
 
 // Fills `table` from 64 table values in natural order.
@@ -41,6 +45,13 @@ void SetDecoderForm(DecoderForm form);
 // the current form. Writes 8 rows of 8 samples, `stride` samples apart.
 void InverseDCTBlock(const int16_t* coefficients, int lastIndex, const QuantTable& q, int16_t* out,
                      uint32_t stride);
+
+// Transforms one block to `side` x `side` samples (side 2 or 4), each the
+// mean of the (8 / side)-square of samples the full transform gives there,
+// computed straight from the coefficients; the same in every form.
+// `lastIndex` as for InverseDCTBlock.
+void ScaledInverseDCTBlock(const int16_t* coefficients, int lastIndex, const QuantTable& q, int16_t* out,
+                           uint32_t stride, int side);
 
 // Transforms the blocks handed to it (as InverseDCTBlock), all of one table
 // and into rows `stride` samples apart; where the form has one, two complete

@@ -57,7 +57,8 @@ class WorkItems {
 
 bool JPEGDecoder::BeginOutput(int32_t flags) {
   const bool reduced = flags & kDecodeReduced;
-  if (fContent.begin && !fContent.begin(fContent.user, reduced ? fMaxV : fMaxV * 8u, reduced ? fGridWidth : fWidth)) {
+  if (fContent.begin &&
+      !fContent.begin(fContent.user, reduced ? fMaxV : fMaxV * uint32_t(fBlockSide), reduced ? fGridWidth : OutWidth())) {
     fStatus = kDexJPEGErrCallbackRefused;
     return false;
   }
@@ -146,7 +147,7 @@ void JPEGDecoder::AllocateStreamBuffers(int32_t flags, uint32_t threads) {
     const uint32_t hf = fMaxH / fc.h;
     const uint32_t blocksAcross = kChunkBlocks / hf;
     b.blocksPerItem = blocksAcross * fc.v;
-    b.planeStride = blocksAcross * 8;
+    b.planeStride = blocksAcross * fBlockSide;
     b.lastIndex.Allocate(uint64_t(threads) * b.blocksPerItem);
     b.coefficients.Allocate(uint64_t(threads) * b.blocksPerItem * 64);
     if (flags & kDecodeReduced) {
@@ -173,9 +174,10 @@ bool JPEGDecoder::DecodeStreaming(int32_t flags) {
   while (ok && fRowsDecoded < fHeight) {
     const uint32_t y = fRowsDecoded;
     const uint32_t rows = std::min<uint32_t>(fMaxV * 8u, fHeight - y);
-    const uint32_t row = reduced ? y / 8 : y;
-    const uint32_t outRows = reduced ? std::min<uint32_t>(fMaxV, fGridHeight - y / 8) : rows;
-    const uint32_t width = reduced ? fGridWidth : fWidth;
+    const uint32_t row = reduced ? y / 8 : y * fBlockSide / 8;
+    const uint32_t outRows = reduced ? std::min<uint32_t>(fMaxV, fGridHeight - y / 8)
+                                     : std::min<uint32_t>(fMaxV * uint32_t(fBlockSide), OutHeight() - row);
+    const uint32_t width = reduced ? fGridWidth : OutWidth();
     if (!StartBand(row, outRows, width)) {
       ok = false;
       break;
@@ -259,6 +261,7 @@ uint8_t JPEGDecoder::RunWorkItem(void* task) {
   uint8_t hf[4] = {1, 1, 1, 1}, vf[4] = {1, 1, 1, 1};
 
   if (item.fFlags & kDecodeFull) {
+    const uint32_t side = d.fBlockSide;
     for (int c = 0; c < nf; ++c) {
       const FrameComponent& fc = d.fComponents[c];
       const StreamBuffers& b = d.fStreamBuffers[c];
@@ -269,8 +272,9 @@ uint8_t JPEGDecoder::RunWorkItem(void* task) {
         for (uint32_t r = 0; r < fc.v; ++r) {
           for (uint32_t col = 0; col < fc.h; ++col) {
             const uint32_t index = m * hv + r * fc.h + col;
-            int16_t* out = item.fIDCTOut[c] + uint64_t(r) * 8 * b.planeStride + (m * fc.h + col) * 8;
-            transform.Add(item.fCoefficients[c] + uint64_t(index) * 64, item.fLastIndex[c][index], out);
+            int16_t* out = item.fIDCTOut[c] + uint64_t(r) * side * b.planeStride + (m * fc.h + col) * side;
+            d.TransformBlock(transform, item.fCoefficients[c] + uint64_t(index) * 64, item.fLastIndex[c][index], q,
+                             out, b.planeStride);
           }
         }
       }
@@ -280,9 +284,10 @@ uint8_t JPEGDecoder::RunWorkItem(void* task) {
       hf[c] = uint8_t(d.fMaxH / fc.h);
       vf[c] = uint8_t(d.fMaxV / fc.v);
     }
-    const uint32_t width = std::min<uint32_t>(8u * d.fMaxH * mcus, uint32_t(d.fWidth) - uint32_t(item.fX));
-    const uint32_t rows = std::min<uint32_t>(8u * d.fMaxV, uint32_t(d.fHeight) - uint32_t(item.fY));
-    d.WriteRows(d.fChunkConverter, planes, strides, hf, vf, item.fExpanded, rows, uint32_t(item.fX), width, 0);
+    const uint32_t x = uint32_t(item.fX) * side / 8, y = uint32_t(item.fY) * side / 8;
+    const uint32_t width = std::min<uint32_t>(side * d.fMaxH * mcus, d.OutWidth() - x);
+    const uint32_t rows = std::min<uint32_t>(side * d.fMaxV, d.OutHeight() - y);
+    d.WriteRows(d.fChunkConverter, planes, strides, hf, vf, item.fExpanded, rows, x, width, 0);
     return 1;
   }
 
@@ -354,9 +359,9 @@ bool JPEGDecoder::DecodeBufferedScan(int32_t flags) {
   int32_t sink = 0;
   for (uint32_t my = 0; ok && my < mcusY && fScan.ns > 0; ++my) {
     const uint32_t y = my * 8u * fMaxV;
-    const uint32_t row = reduced ? my * fMaxV : y;
-    const uint32_t rows = reduced ? fMaxV : std::min<uint32_t>(8u * fMaxV, fHeight - y);
-    if (!StartBand(row, rows, reduced ? fGridWidth : fWidth)) {
+    const uint32_t row = reduced ? my * fMaxV : y * fBlockSide / 8;
+    const uint32_t rows = reduced ? fMaxV : std::min<uint32_t>(uint32_t(fBlockSide) * fMaxV, OutHeight() - row);
+    if (!StartBand(row, rows, reduced ? fGridWidth : OutWidth())) {
       ok = false;
       break;
     }
@@ -409,6 +414,7 @@ bool JPEGDecoder::OutputBuffered(int32_t flags) {
   }
   const uint32_t mcusX = (uint32_t(fWidth) + 8u * fMaxH - 1) / (8u * fMaxH);
   const uint32_t mcusY = (uint32_t(fHeight) + 8u * fMaxV - 1) / (8u * fMaxV);
+  const uint32_t side = fBlockSide;
   // One band of every component at its own resolution (full size), or of DC
   // values replicated to full resolution (reduced).
   ScratchArray<int16_t> bandPlanes[4];
@@ -423,12 +429,12 @@ bool JPEGDecoder::OutputBuffered(int32_t flags) {
       strides[c] = fGridWidth;
       bandPlanes[c].Allocate(uint64_t(strides[c]) * fMaxV);
     } else {
-      strides[c] = fStores[c].blocksAcross * 8;
-      bandPlanes[c].Allocate(uint64_t(strides[c]) * fc.v * 8);
+      strides[c] = fStores[c].blocksAcross * side;
+      bandPlanes[c].Allocate(uint64_t(strides[c]) * fc.v * side);
       hf[c] = uint8_t(fMaxH / fc.h);
       vf[c] = uint8_t(fMaxV / fc.v);
       if (hf[c] > 1) {
-        expandRows[c].Allocate(uint64_t(mcusX) * 8 * fMaxH + 64);
+        expandRows[c].Allocate(uint64_t(mcusX) * side * fMaxH + 64);
         rowBuffers[c] = expandRows[c].data();
       }
     }
@@ -438,9 +444,9 @@ bool JPEGDecoder::OutputBuffered(int32_t flags) {
   bool ok = true;
   for (uint32_t my = 0; ok && my < mcusY; ++my) {
     const uint32_t y = my * 8u * fMaxV;
-    const uint32_t row = reduced ? my * fMaxV : y;
-    const uint32_t rows = reduced ? fMaxV : std::min<uint32_t>(8u * fMaxV, fHeight - y);
-    const uint32_t width = reduced ? fGridWidth : fWidth;
+    const uint32_t row = reduced ? my * fMaxV : y * side / 8;
+    const uint32_t rows = reduced ? fMaxV : std::min<uint32_t>(side * fMaxV, OutHeight() - row);
+    const uint32_t width = reduced ? fGridWidth : OutWidth();
     if (!StartBand(row, rows, width)) {
       ok = false;
       break;
@@ -455,7 +461,8 @@ bool JPEGDecoder::OutputBuffered(int32_t flags) {
         BlockTransformer transform(q, strides[c]);
         for (uint32_t r = 0; r < fc.v; ++r) {
           for (uint32_t bx = 0; bx < s.blocksAcross; ++bx) {
-            transform.Add(s.Block(bx, my * fc.v + r), 64, plane + uint64_t(r) * 8 * strides[c] + bx * 8);
+            TransformBlock(transform, s.Block(bx, my * fc.v + r), 64, q,
+                           plane + uint64_t(r) * side * strides[c] + bx * side, strides[c]);
           }
         }
       } else {
@@ -470,7 +477,7 @@ bool JPEGDecoder::OutputBuffered(int32_t flags) {
     if (reduced) {
       OutputDC(fGridWidth, fMaxV, fGridWidth, 0, planes);
     } else {
-      WriteRows(fMCUConverter, planes, strides, hf, vf, rowBuffers, rows, 0, fWidth, 0);
+      WriteRows(fMCUConverter, planes, strides, hf, vf, rowBuffers, rows, 0, width, 0);
     }
     if (!FinishBand(row, rows, width)) ok = false;
   }

@@ -1,0 +1,197 @@
+// ScaledDecodeTests.cpp - decodes at 1/2 and 1/4 scale: each sample is the mean of the full decode's samples it
+// covers, on every road (streaming, buffered, progressive) and sampling, and nothing is written outside the rows.
+#include "JpegTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+using namespace jpegtest;
+
+namespace {
+
+constexpr int kPadding = 13;  // bytes after each row, which a decode must leave alone
+constexpr uint8_t kCanary = 0x5A;
+
+struct Decoded {
+  DexJPEGResult result = 1;
+  int width = 0, height = 0, channels = 0;
+  std::vector<uint8_t> pixels;  // rows of width * channels + kPadding bytes
+
+  int RowStride() const { return width * channels + kPadding; }
+  int At(int x, int y, int c) const { return pixels[size_t(y) * RowStride() + size_t(x) * channels + c]; }
+};
+
+// Decodes at 1 / scale into interleaved `space`, `channels` bytes a pixel.
+Decoded DecodeScaled(const std::vector<uint8_t>& jpeg, int scale, DexJPEGColorSpace space, int channels) {
+  DexJPEGLibInit(defaultDexJPEGMemoryManager, defaultDexJPEGTaskManager);
+  MemorySource source{jpeg.data(), jpeg.size()};
+  DexJPEGDecoder* decoder = nullptr;
+  Decoded out;
+  out.channels = channels;
+  const DexJPEGDecodeOptions options{uint8_t(scale), uint8_t(scale)};
+  out.result = DexJPEGDecoderCreate(source.Reader(), options, 0, nullptr, &decoder);
+  if (out.result != 0) return out;
+  DexJPEGHeader header{};
+  out.result = DexJPEGDecoderReadHeader(decoder, nullptr, &header);
+  if (out.result == 0) {
+    out.width = header.width;
+    out.height = header.height;
+    out.pixels.assign(size_t(out.RowStride()) * out.height, kCanary);
+    DexJPEGImageContent content{};
+    for (int i = 0; i < channels; ++i) content.channels[i] = out.pixels.data() + i;
+    content.pixelStride = channels;
+    content.rowStride = out.RowStride();
+    content.channelCount = uint8_t(channels);
+    out.result = DexJPEGDecoderReadContent(decoder, space, content);
+  }
+  DexJPEGDecoderRelease(decoder);
+  return out;
+}
+
+bool PaddingIntact(const Decoded& d) {
+  for (int y = 0; y < d.height; ++y) {
+    for (int i = d.width * d.channels; i < d.RowStride(); ++i) {
+      if (d.pixels[size_t(y) * d.RowStride() + i] != kCanary) return false;
+    }
+  }
+  return true;
+}
+
+struct Layout {
+  const char* name;
+  int components, h, v;
+  bool progressive;
+  bool oneScanPerComponent;  // the buffered road
+  int restartMCUs;
+};
+
+const Layout kLayouts[] = {
+    {"grey", 1, 1, 1, false, false, 0},        {"h1v1", 3, 1, 1, false, false, 0},
+    {"h2v1", 3, 2, 1, false, false, 0},        {"h1v2", 3, 1, 2, false, false, 0},
+    {"h2v2", 3, 2, 2, false, false, 0},        {"cmyk", 4, 1, 1, false, false, 0},
+    {"h2v2-restart", 3, 2, 2, false, false, 3}, {"h2v2-buffered", 3, 2, 2, false, true, 0},
+    {"h2v2-progressive", 3, 2, 2, true, false, 0}, {"grey-progressive", 1, 1, 1, true, false, 0},
+};
+
+class ScaledDecode : public ::testing::TestWithParam<Layout> {};
+
+// In native samples (no colour conversion), a scaled sample of component c is
+// the mean of the full decode over the block part it comes from: scale x scale
+// pixels, times the component's sub-sampling, since its scaled samples are
+// replicated as its full ones are. Only parts wholly inside the image count;
+// the decoder's samples beyond the edge are not in the full image.
+TEST_P(ScaledDecode, SamplesAreMeansOfTheFullDecode) {
+  const Layout& layout = GetParam();
+  for (const auto& [width, height] : {std::pair{96, 64}, std::pair{101, 67}}) {
+    EncodeSpec spec;
+    spec.width = width;
+    spec.height = height;
+    spec.components = layout.components;
+    spec.hSampling = layout.h;
+    spec.vSampling = layout.v;
+    spec.progressive = layout.progressive;
+    spec.oneScanPerComponent = layout.oneScanPerComponent;
+    spec.restartMCUs = layout.restartMCUs;
+    const int channels = layout.components;
+    const std::vector<uint8_t> jpeg = Encode(spec, MakeImage(width, height, channels == 4 ? 4 : channels, 7));
+    const Decoded full = DecodeScaled(jpeg, 1, DexJPEGColorSpaceNative, channels);
+    ASSERT_EQ(full.result, 0);
+    for (int scale : {2, 4}) {
+      SCOPED_TRACE(std::string(layout.name) + " " + std::to_string(width) + "x" + std::to_string(height) + " 1/" +
+                   std::to_string(scale));
+      const Decoded scaled = DecodeScaled(jpeg, scale, DexJPEGColorSpaceNative, channels);
+      ASSERT_EQ(scaled.result, 0);
+      EXPECT_EQ(scaled.width, (width + scale - 1) / scale);
+      EXPECT_EQ(scaled.height, (height + scale - 1) / scale);
+      EXPECT_TRUE(PaddingIntact(scaled));
+      int worst = 0;
+      double total = 0;
+      int compared = 0;
+      for (int c = 0; c < channels; ++c) {
+        const int hf = c == 0 || c == 3 ? 1 : layout.h, vf = c == 0 || c == 3 ? 1 : layout.v;
+        const int across = scale * hf, down = scale * vf;
+        for (int y = 0; y < scaled.height; ++y) {
+          const int y0 = y / vf * down;
+          if (y0 + down > height) continue;
+          for (int x = 0; x < scaled.width; ++x) {
+            const int x0 = x / hf * across;
+            if (x0 + across > width) continue;
+            int sum = 0;
+            for (int j = 0; j < down; ++j) {
+              for (int i = 0; i < across; ++i) sum += full.At(x0 + i, y0 + j, c);
+            }
+            const double mean = double(sum) / (across * down);
+            const double difference = std::fabs(scaled.At(x, y, c) - mean);
+            worst = std::max(worst, int(std::lround(difference)));
+            total += difference;
+            ++compared;
+          }
+        }
+      }
+      ASSERT_GT(compared, 0);
+      EXPECT_LE(worst, 2);
+      EXPECT_LT(total / compared, 0.35);  // 0.25 is the rounding to whole levels alone
+    }
+  }
+}
+
+// Converted output takes the same scaled samples: RGB from a scaled decode
+// matches RGB from the full decode averaged, within colour rounding.
+TEST(ScaledDecodeColour, ConvertedOutputFollowsTheSamples) {
+  EncodeSpec spec;
+  spec.width = 64;
+  spec.height = 48;
+  spec.hSampling = 1;
+  spec.vSampling = 1;
+  const std::vector<uint8_t> jpeg = Encode(spec, MakeImage(64, 48, 3, 3));
+  const Decoded full = DecodeScaled(jpeg, 1, DexJPEGColorSpaceRGB, 3);
+  const Decoded scaled = DecodeScaled(jpeg, 4, DexJPEGColorSpaceXRGB, 4);
+  ASSERT_EQ(full.result, 0);
+  ASSERT_EQ(scaled.result, 0);
+  ASSERT_EQ(scaled.width, 16);
+  ASSERT_EQ(scaled.height, 12);
+  EXPECT_TRUE(PaddingIntact(scaled));
+  int worst = 0;
+  for (int y = 0; y < 12; ++y) {
+    for (int x = 0; x < 16; ++x) {
+      for (int c = 0; c < 3; ++c) {
+        int sum = 0;
+        for (int j = 0; j < 4; ++j) {
+          for (int i = 0; i < 4; ++i) sum += full.At(4 * x + i, 4 * y + j, c);
+        }
+        worst = std::max(worst, int(std::lround(std::fabs(scaled.At(x, y, c + 1) - sum / 16.0))));
+      }
+    }
+  }
+  EXPECT_LE(worst, 3);
+}
+
+INSTANTIATE_TEST_SUITE_P(Layouts, ScaledDecode, ::testing::ValuesIn(kLayouts),
+                         [](const ::testing::TestParamInfo<Layout>& info) {
+                           std::string name = info.param.name;
+                           for (char& ch : name) {
+                             if (ch == '-') ch = '_';
+                           }
+                           return name;
+                         });
+
+// Options other than {1, 1}, {2, 2} and {4, 4} keep their meaning: one pixel
+// per block, the block grid padded to whole MCUs.
+TEST(ScaledDecodeOptions, OtherScalesGiveTheBlockGrid) {
+  EncodeSpec spec;
+  spec.width = 101;
+  spec.height = 67;
+  const std::vector<uint8_t> jpeg = Encode(spec, MakeImage(101, 67, 3, 5));
+  for (int scale : {8, 3}) {
+    const Decoded grid = DecodeScaled(jpeg, scale, DexJPEGColorSpaceRGB, 3);
+    ASSERT_EQ(grid.result, 0);
+    EXPECT_EQ(grid.width, 14);   // seven 16-pixel MCUs
+    EXPECT_EQ(grid.height, 10);  // five
+  }
+}
+
+}  // namespace
