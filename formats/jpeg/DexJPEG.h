@@ -101,7 +101,9 @@ typedef struct DexJPEGWarningHandler {
   uint8_t (*callback)(void* userData, DexJPEGResult code);
 } DexJPEGWarningHandler;
 
-// {1, 1} decodes the full image; anything else one pixel per 8x8 block.
+// {1, 1} decodes the full image; {2, 2} and {4, 4} a half or a quarter of it
+// (sizes rounded up), each pixel the mean of those it stands for; anything else
+// one pixel per 8x8 block, the grid padded to whole MCUs.
 typedef struct DexJPEGDecodeOptions {
   uint8_t scaleX;
   uint8_t scaleY;
