@@ -95,4 +95,21 @@ extern "C" void BNInstallBlendModeSlots(void) {
   BNSetSlot(BNBlend, kBNDarkerColorCMYKDeep, &RefBNDarkerColorCMYKDeep);
   BNSetSlot(BNBlend, kBNDarkerColorLAB, &RefBNDarkerColorLAB);
   BNSetSlot(BNBlend, kBNDarkerColorLABDeep, &RefBNDarkerColorLABDeep);
+  BNSetSlot(BNBlend, kBNAddRect, &RefBNAddRect);
+  BNSetSlot(BNBlend, kBNSubtractRect, &RefBNSubtractRect);
+  BNSetSlot(BNBlend, kBNSubtractRectDeep, &RefBNSubtractRectDeep);
+  BNSetSlot(BNBlend, kBNXorRect, &RefBNXorRect);
+  BNSetSlot(BNBlend, kBNDivideRect, &CDivideRect);
+  BNSetSlot(BNBlend, kBNThresholdRect, &RefBNThresholdRect);
+  BNSetSlot(BNBlend, kBNThresholdRectDeep, &RefBNThresholdRectDeep);
+  BNSetSlot(BNBlend, kBNThresholdRectFloat, &RefBNThresholdRectFloat);
+  BNSetSlot(BNBlend, kBNPosterizeRectDeep, &RefBNPosterizeRectDeep);
+  BNSetSlot(BNBlend, kBNMaxAlphaWithRatios, &CMaxAlphaWithRatios);
+  BNSetSlot(BNBlend, kBNMaxAlphaWithRatiosDeep, &CMaxAlphaWithRatiosDeep);
+  BNSetSlot(BNBlend, kBNMaxAlphaWithRatiosFloat, &CMaxAlphaWithRatiosFloat);
+  BNSetSlot(BNBlend, kBNStepMultiplyRect, &RefBNStepMultiplyRect);
+  BNSetSlot(BNBlend, kBNStepMultiplyRect8By16, &RefBNStepMultiplyRect8By16);
+  BNSetSlot(BNBlend, kBNStepMultiplyRect8By32, &RefBNStepMultiplyRect8By32);
+  BNSetSlot(BNBlend, kBNMultiplyXYZFilter, &RefBNMultiplyXYZFilter);
+  BNSetSlot(BNBlend, kBNMultiplyXYZFilterFloat, &RefBNMultiplyXYZFilterFloat);
 }
