@@ -417,6 +417,9 @@ public:
   // Mouse ----------------------------------------------------------------------
   /// The front-most view at a local point.
   virtual CView* FindViewByLocation(const CPointL& point);
+  /// The view at a global point in the content of one of our windows; null
+  /// elsewhere.
+  static CView* ViewFromPoint(const CPointL& global);
   virtual void MouseInView(const CMouseState& state);
   virtual void MouseInContent(const CMouseState& state);
   virtual void MouseEnter(const CMouseState&) {}

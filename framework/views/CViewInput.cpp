@@ -10,6 +10,7 @@
 #include "framework/views/CContext.h"
 #include "framework/views/CPane.h"
 #include "framework/views/CTip.h"
+#include "platform/win/PlatWin.h"
 
 namespace Tarvo {
 
@@ -81,6 +82,18 @@ CView* CView::FindViewByLocation(const CPointL& point) {
       return child->FindViewByLocation(p);
   }
   return this;
+}
+
+CView* CView::ViewFromPoint(const CPointL& global) {
+  WindowRef os = nullptr;
+  if (plat::FindWindow(global.ToOS(), &os) != plat::inContent)
+    return nullptr;
+  CWindow* window = CWindow::OSWinToWindow(os);
+  if (window == nullptr)
+    return nullptr;
+  CPointL p = global;
+  window->GlobalToLocal(p);
+  return window->FindViewByLocation(p);
 }
 
 void CView::MouseInView(const CMouseState& state) {
@@ -296,7 +309,11 @@ void CView::ClickContent(const CMouseClick& click) {
   if (NoFocusOnClick() || !CanBullseye()) {
     if (!DoesSupressSurrenders() && !CMessenger::ConfirmBullseyeSurrender(false))
       return;
-  } else if (!IsBullseye()) {
+  } else if (IsBullseye()) {
+    WindowRef os = OSWindowTarget();
+    if (os != nullptr && os != plat::GetUserFocusWindow())
+      plat::SetUserFocusWindow(os);
+  } else {
     bool became;
     {
       SavedOriginAndClip saved(fPort);
