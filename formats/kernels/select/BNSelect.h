@@ -248,4 +248,148 @@ void CVerticalFringeHistogramDeep(const void* plane, int32_t rows, int32_t colum
 void CHorizontalFringeHistogramDeep(const void* plane, int32_t rows, int32_t columns, int32_t rowBytes,
                                     BNHistogramBin* hist);
 
+// Colour-range selection. Composite select tables are six 256-byte tables in
+// the order of the composite histogram block; the destination becomes the
+// smallest entry the pixel reads (one channel: T0 only). Alpha select keeps
+// the smaller of the destination and table[value], so repeated calls intersect.
+
+void CBeginCompositeSelect(void);
+void CEndCompositeSelect(void);
+void CCompositeSelect1(const void* c1, void* dst, int32_t rows, int32_t columns, int32_t srcRowBytes,
+                       int32_t dstRowBytes, const uint8_t* table);
+void CCompositeSelect1K(const void* c1, const void* k, void* dst, int32_t rows, int32_t columns,
+                        int32_t srcRowBytes, int32_t dstRowBytes, const uint8_t* table);
+void CCompositeSelect2(const void* c1, const void* c2, void* dst, int32_t rows, int32_t columns,
+                       int32_t srcRowBytes, int32_t dstRowBytes, const uint8_t* table);
+void CCompositeSelect2K(const void* c1, const void* c2, const void* k, void* dst, int32_t rows, int32_t columns,
+                        int32_t srcRowBytes, int32_t dstRowBytes, const uint8_t* table);
+void CCompositeSelect3(const void* c1, const void* c2, const void* c3, void* dst, int32_t rows, int32_t columns,
+                       int32_t srcRowBytes, int32_t dstRowBytes, const uint8_t* table);
+void CCompositeSelect3K(const void* c1, const void* c2, const void* c3, const void* k, void* dst, int32_t rows,
+                        int32_t columns, int32_t srcRowBytes, int32_t dstRowBytes, const uint8_t* table);
+void CCompositeSelect1Deep(const void* c1, void* dst, int32_t rows, int32_t columns, int32_t srcRowBytes,
+                           int32_t dstRowBytes, const uint8_t* table);
+void CCompositeSelect1KDeep(const void* c1, const void* k, void* dst, int32_t rows, int32_t columns,
+                            int32_t srcRowBytes, int32_t dstRowBytes, const uint8_t* table);
+void CCompositeSelect2Deep(const void* c1, const void* c2, void* dst, int32_t rows, int32_t columns,
+                           int32_t srcRowBytes, int32_t dstRowBytes, const uint8_t* table);
+void CCompositeSelect2KDeep(const void* c1, const void* c2, const void* k, void* dst, int32_t rows,
+                            int32_t columns, int32_t srcRowBytes, int32_t dstRowBytes, const uint8_t* table);
+void CCompositeSelect3Deep(const void* c1, const void* c2, const void* c3, void* dst, int32_t rows, int32_t columns,
+                           int32_t srcRowBytes, int32_t dstRowBytes, const uint8_t* table);
+void CCompositeSelect3KDeep(const void* c1, const void* c2, const void* c3, const void* k, void* dst, int32_t rows,
+                            int32_t columns, int32_t srcRowBytes, int32_t dstRowBytes, const uint8_t* table);
+void CBeginAlphaSelect(void);
+void CEndAlphaSelect(void);
+void CAlphaSelect(const void* src, void* dst, int32_t rows, int32_t columns, int32_t srcRowBytes,
+                  int32_t dstRowBytes, const uint8_t* table);
+void CAlphaSelectDeep(const void* src, void* dst, int32_t rows, int32_t columns, int32_t srcRowBytes,
+                      int32_t dstRowBytes, const uint8_t* table);
+
+/// Membership of x: full from inner low to inner high, ramps down to 0 at the
+/// outer limits (which are excluded). The centre is kept for reference.
+struct BNMatchRange {
+  int32_t outerLow;
+  int32_t innerLow;
+  int32_t centre;
+  int32_t innerHigh;
+  int32_t outerHigh;
+};
+
+/// Filled by a Start kernel, read by its Perform kernel; owned by the caller.
+/// Ranges: channels 1-3, differences 1-2, 2-3, 3-1, then the limit plane's.
+/// Gray uses ranges 0 and 6, Lab 0-2 and 6, RGB and CMYK all. Deep records
+/// hold values on the 0..32768 scale.
+struct BNMatchRecord {
+  BNMatchRange range[7];
+};
+
+// Background matching. Start takes 8-bit samples, limit parameter, tolerance
+// and softness at every depth; an optional second sample narrows the range
+// towards itself. Perform gives each pixel its match (8-bit, Deep 0..32768);
+// a null limit plane reads as full. Finish does nothing.
+
+void RefBNStartGrayBackgroundMatching(const uint8_t* sample, int32_t limit, int32_t tolerance, int32_t softness,
+                                      const uint8_t* second, int32_t secondCount, BNMatchRecord* record);
+void RefBNStartRGBBackgroundMatching(const uint8_t* sample, int32_t limit, int32_t tolerance, int32_t softness,
+                                     const uint8_t* second, int32_t secondCount, BNMatchRecord* record);
+void RefBNStartLabBackgroundMatching(const uint8_t* sample, int32_t limit, int32_t tolerance, int32_t softness,
+                                     const uint8_t* second, int32_t secondCount, BNMatchRecord* record);
+void RefBNStartCMYKBackgroundMatching(const uint8_t* sample, int32_t limit, int32_t tolerance, int32_t softness,
+                                      const uint8_t* second, int32_t secondCount, BNMatchRecord* record);
+void RefBNStartGrayBackgroundMatchingDeep(const uint8_t* sample, int32_t limit, int32_t tolerance,
+                                          int32_t softness, const uint8_t* second, int32_t secondCount,
+                                          BNMatchRecord* record);
+void RefBNStartRGBBackgroundMatchingDeep(const uint8_t* sample, int32_t limit, int32_t tolerance, int32_t softness,
+                                         const uint8_t* second, int32_t secondCount, BNMatchRecord* record);
+void RefBNStartLabBackgroundMatchingDeep(const uint8_t* sample, int32_t limit, int32_t tolerance, int32_t softness,
+                                         const uint8_t* second, int32_t secondCount, BNMatchRecord* record);
+void RefBNStartCMYKBackgroundMatchingDeep(const uint8_t* sample, int32_t limit, int32_t tolerance,
+                                          int32_t softness, const uint8_t* second, int32_t secondCount,
+                                          BNMatchRecord* record);
+void RefBNPerformGrayBackgroundMatching(const void* const* planes, const void* limit, void* dst, int32_t rows,
+                                        int32_t columns, int32_t srcRowBytes, int32_t dstRowBytes,
+                                        const BNMatchRecord* record);
+void RefBNPerformRGBBackgroundMatching(const void* const* planes, const void* limit, void* dst, int32_t rows,
+                                       int32_t columns, int32_t srcRowBytes, int32_t dstRowBytes,
+                                       const BNMatchRecord* record);
+void RefBNPerformLabBackgroundMatching(const void* const* planes, const void* limit, void* dst, int32_t rows,
+                                       int32_t columns, int32_t srcRowBytes, int32_t dstRowBytes,
+                                       const BNMatchRecord* record);
+void RefBNPerformCMYKBackgroundMatching(const void* const* planes, const void* limit, void* dst, int32_t rows,
+                                        int32_t columns, int32_t srcRowBytes, int32_t dstRowBytes,
+                                        const BNMatchRecord* record);
+void RefBNPerformGrayBackgroundMatchingDeep(const void* const* planes, const void* limit, void* dst, int32_t rows,
+                                            int32_t columns, int32_t srcRowBytes, int32_t dstRowBytes,
+                                            const BNMatchRecord* record);
+void RefBNPerformRGBBackgroundMatchingDeep(const void* const* planes, const void* limit, void* dst, int32_t rows,
+                                           int32_t columns, int32_t srcRowBytes, int32_t dstRowBytes,
+                                           const BNMatchRecord* record);
+void RefBNPerformLabBackgroundMatchingDeep(const void* const* planes, const void* limit, void* dst, int32_t rows,
+                                           int32_t columns, int32_t srcRowBytes, int32_t dstRowBytes,
+                                           const BNMatchRecord* record);
+void RefBNPerformCMYKBackgroundMatchingDeep(const void* const* planes, const void* limit, void* dst, int32_t rows,
+                                            int32_t columns, int32_t srcRowBytes, int32_t dstRowBytes,
+                                            const BNMatchRecord* record);
+void RefBNFinishRGBBackgroundMatching(void);
+void RefBNFinishLabBackgroundMatching(void);
+void RefBNFinishCMYKBackgroundMatching(void);
+void RefBNFinishGrayBackgroundMatching(void);
+
+/// Edge strength (Sobel magnitude, at most 255) of one or three planes; the
+/// destination is cleared first and keeps the largest magnitude. The source
+/// must be readable one pixel beyond the rectangle on every side. The Deep
+/// destination is 16-bit and holds 0..255 too.
+void RefBNDetectGrayTransparency(const void* src, void* dst, int32_t rows, int32_t columns, int32_t srcRowBytes,
+                                 int32_t dstRowBytes);
+void RefBNDetectGrayTransparencyDeep(const void* src, void* dst, int32_t rows, int32_t columns,
+                                     int32_t srcRowBytes, int32_t dstRowBytes);
+void RefBNDetectColorTransparency(const void* p1, const void* p2, const void* p3, void* dst, int32_t rows,
+                                  int32_t columns, int32_t srcRowBytes, int32_t dstRowBytes);
+void RefBNDetectColorTransparencyDeep(const void* p1, const void* p2, const void* p3, void* dst, int32_t rows,
+                                      int32_t columns, int32_t srcRowBytes, int32_t dstRowBytes);
+/// Where the mask byte is below 128, alpha is stretched from low..high to
+/// 0..255; nothing happens unless low < high.
+void RefBNApplyDetectedTransparency(const void* mask, void* alpha, int32_t rows, int32_t columns,
+                                    int32_t maskRowBytes, int32_t alphaRowBytes, int32_t low, int32_t high);
+
+/// Removes the background colour (one value per plane) from partly
+/// transparent pixels, in place; planes is an array of 1, 3, 3 or 4 planes.
+void RefBNDecontaminateGray(void* const* planes, const void* alpha, const void* background, int32_t rows,
+                            int32_t columns, int32_t planeRowBytes, int32_t alphaRowBytes);
+void RefBNDecontaminateRGB(void* const* planes, const void* alpha, const void* background, int32_t rows,
+                           int32_t columns, int32_t planeRowBytes, int32_t alphaRowBytes);
+void RefBNDecontaminateLab(void* const* planes, const void* alpha, const void* background, int32_t rows,
+                           int32_t columns, int32_t planeRowBytes, int32_t alphaRowBytes);
+void RefBNDecontaminateCMYK(void* const* planes, const void* alpha, const void* background, int32_t rows,
+                            int32_t columns, int32_t planeRowBytes, int32_t alphaRowBytes);
+void RefBNDecontaminateGrayDeep(void* const* planes, const void* alpha, const void* background, int32_t rows,
+                                int32_t columns, int32_t planeRowBytes, int32_t alphaRowBytes);
+void RefBNDecontaminateRGBDeep(void* const* planes, const void* alpha, const void* background, int32_t rows,
+                               int32_t columns, int32_t planeRowBytes, int32_t alphaRowBytes);
+void RefBNDecontaminateLabDeep(void* const* planes, const void* alpha, const void* background, int32_t rows,
+                               int32_t columns, int32_t planeRowBytes, int32_t alphaRowBytes);
+void RefBNDecontaminateCMYKDeep(void* const* planes, const void* alpha, const void* background, int32_t rows,
+                                int32_t columns, int32_t planeRowBytes, int32_t alphaRowBytes);
+
 }  // extern "C"
