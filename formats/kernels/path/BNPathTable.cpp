@@ -35,6 +35,16 @@ __attribute__((constructor(101))) void InstallPathTable() {
   BNSetSlot(BNPath, kBNPlayQRMDisplayListToPathMap, &CPlayQRMDisplayListToPathMap);
   BNSetSlot(BNPath, kBNTogglePathMap, &CTogglePathMap);
   BNSetSlot(BNPath, kBNPixMapPathMap, &CPixMapPathMap);
+  BNSetSlot(BNPath, kBNFillArraySpace, &CFillArraySpace);
+  BNSetSlot(BNPath, kBNStartFillArray, &CStartFillArray);
+  BNSetSlot(BNPath, kBNFillArrayAddFloatPolygon, &CFillArrayAddFloatPolygon);
+  BNSetSlot(BNPath, kBNApplyFillArrayOperation, &CApplyFillArrayOperation);
+  BNSetSlot(BNPath, kBNFinishFillArray, &CFinishFillArray);
+  BNSetSlot(BNPath, kBNRenderFillArray, &CRenderFillArray);
+  BNSetSlot(BNPath, kBNFlattenQuadrantBezier, &CFlattenQuadrantBezier);
+  BNSetSlot(BNPath, kBNFillArrayAddFloatBezierSegment, &CFillArrayAddFloatBezierSegment);
+  BNSetSlot(BNPath, kBNRenderFillArrayToPathMap, &CRenderFillArrayToPathMap);
+  BNSetSlot(BNPath, kBNAddAllPixelsToFillArray, &CAddAllPixelsToFillArray);
 }
 
 }  // namespace
