@@ -8,17 +8,52 @@
 #include "fetchora/ptplatform/public/includes/FileUtils.h"
 #include "fetchora/shell/IPtController.h"
 
+#include <QCoreApplication>
 #include <QDebug>
 #include <QDir>
 #include <QFileInfo>
 #include <QWidget>
 
+#include <algorithm>
 #include <cstdio>
+#include <functional>
+#include <mutex>
+#include <vector>
 
 namespace {
 
 // The one live worker, for the static plug-in callbacks.
 std::atomic<PtImageThumbnailThread*> gCurrentWorker{nullptr};
+
+// Workers given up by their dialogs, waiting for their threads to end. The
+// reaper lives on the GUI thread and deletes them there; it goes with the
+// application object, which first waits for every worker left.
+std::mutex gGivenUpLock;
+std::vector<PtImageThumbnailThread*> gGivenUp;
+QObject* gReaper = nullptr;
+bool gClosing = false;
+
+class PtWorkerEndedEvent : public QEvent {
+public:
+  explicit PtWorkerEndedEvent(PtImageThumbnailThread* worker)
+      : QEvent(static_cast<QEvent::Type>(kType)), worker(worker)
+  {
+  }
+  enum { kType = QEvent::User + 1959 };
+  PtImageThumbnailThread* const worker;
+};
+
+class PtWorkerReaper : public QObject {
+public:
+  std::function<void(PtImageThumbnailThread*)> reap;
+
+protected:
+  void customEvent(QEvent* e) override
+  {
+    if (e->type() == static_cast<QEvent::Type>(PtWorkerEndedEvent::kType))
+      reap(static_cast<PtWorkerEndedEvent*>(e)->worker);
+  }
+};
 
 bool IsDetached(const PtDownloadDialogLink* d)
 {
@@ -75,7 +110,8 @@ bool PtImageThumbnailThread::mIsVideoScrubbingEnabled = false, PtImageThumbnailT
 long long PtImageThumbnailThread::mPosterFrameTime = 0;
 
 PtImageThumbnailThread::PtImageThumbnailThread(PtDownloadDialogLink* dialog, IPtController* controller)
-    : PtThread(IsDetached(dialog)), mDialog(dialog), mController(controller), mEnded(std::make_shared<PtMPEvent>())
+    : PtThread(IsDetached(dialog)), mDialog(dialog), mController(controller), mEnded(std::make_shared<PtMPEvent>()),
+      mDialogReleased(std::make_shared<PtMPEvent>())
 {
   mPreviewModel = new PtPreviewModel;
   if (!mController || !mController->addIPtModel(mPreviewModel, 1)) {
@@ -99,8 +135,19 @@ PtImageThumbnailThread::~PtImageThumbnailThread()
   ReleaseAndClear(mSinkUICapabilities);
   ReleaseAndClear(mSinkAdvancedCapabilities);
   ReleaseAndClear(mSinkSource);
-  // A model the controller does not hold is the worker's.
-  if (mPreviewModel && (!mController || mController->getIPtModel(1) != mPreviewModel))
+  dropPreviewModel();
+}
+
+void PtImageThumbnailThread::dropPreviewModel()
+{
+  if (!mPreviewModel)
+    return;
+  mPreviewModel->clearAll();
+  // Model 1 of the controller goes with the controller's removal; a model
+  // the controller does not hold is the worker's.
+  if (mController && mController->getIPtModel(1) == mPreviewModel)
+    mController->removeIPtModel(1);
+  else
     delete mPreviewModel;
   mPreviewModel = nullptr;
 }
@@ -133,7 +180,7 @@ int PtImageThumbnailThread::start()
   d->mWorkerReady.set(1);
   if (!started) {
     post(kPtEvPluginsFailed);
-    ended->set(1);
+    threadEnds(ended);
     return 0;
   }
   post(kPtEvWorkerReady);
@@ -194,8 +241,89 @@ int PtImageThumbnailThread::start()
       break;
     qDebug("Quix Thread: ----- End of Operation ----");
   }
-  ended->set(1);
+  threadEnds(ended);
   return 0;
+}
+
+void PtImageThumbnailThread::threadEnds(const std::shared_ptr<PtMPEvent>& ended)
+{
+  const std::shared_ptr<PtMPEvent> released = mDialogReleased;
+  released->set(1);
+  std::lock_guard<std::mutex> guard(gGivenUpLock);
+  mThreadEnded = true;
+  // After this the worker may be deleted at any time: only the locals and
+  // the reaper are used.
+  ended->set(1);
+  if (mGivenUp && !gClosing && gReaper)
+    QCoreApplication::postEvent(gReaper, new PtWorkerEndedEvent(this));
+}
+
+void PtImageThumbnailThread::waitUntilDialogReleased()
+{
+  const std::shared_ptr<PtMPEvent> released = mDialogReleased;
+  released->wait();
+  released->set(1); // later waits return at once
+}
+
+void PtImageThumbnailThread::reap(PtImageThumbnailThread* worker)
+{
+  {
+    std::lock_guard<std::mutex> guard(gGivenUpLock);
+    const auto it = std::find(gGivenUp.begin(), gGivenUp.end(), worker);
+    if (it == gGivenUp.end())
+      return;
+    gGivenUp.erase(it);
+  }
+  worker->waitUntilEnded();
+  delete worker;
+}
+
+void PtImageThumbnailThread::giveUp(PtImageThumbnailThread* worker)
+{
+  if (!worker)
+    return;
+  bool ended = false;
+  {
+    std::lock_guard<std::mutex> guard(gGivenUpLock);
+    if (!gReaper && !gClosing && QCoreApplication::instance()) {
+      auto* reaper = new PtWorkerReaper;
+      reaper->reap = &PtImageThumbnailThread::reap;
+      gReaper = reaper;
+      // Before the application object goes: wait for every worker left and
+      // delete it, so none outlives the application or loses its log.
+      qAddPostRoutine([] {
+        std::vector<PtImageThumbnailThread*> left;
+        {
+          std::lock_guard<std::mutex> guard(gGivenUpLock);
+          gClosing = true;
+          delete gReaper;
+          gReaper = nullptr;
+          left.swap(gGivenUp);
+        }
+        for (PtImageThumbnailThread* w : left) {
+          w->waitUntilEnded();
+          delete w;
+        }
+        std::lock_guard<std::mutex> guard(gGivenUpLock);
+        gClosing = false;
+      });
+    }
+    worker->mGivenUp = true;
+    ended = worker->mThreadEnded || !gReaper;
+    if (!ended)
+      gGivenUp.push_back(worker);
+  }
+  if (ended) {
+    // Already over (or no application to reap on): delete it here.
+    worker->waitUntilEnded();
+    delete worker;
+  }
+}
+
+int PtImageThumbnailThread::givenUpCount()
+{
+  std::lock_guard<std::mutex> guard(gGivenUpLock);
+  return static_cast<int>(gGivenUp.size());
 }
 
 void PtImageThumbnailThread::startOperation(eQuixOperation code)
@@ -414,15 +542,11 @@ void PtImageThumbnailThread::shutDown()
 {
   ReleaseAndClear(mSinkStateInfo);
   mQuixClient.uninit();
-  if (mPreviewModel) {
-    mPreviewModel->clearAll();
-    if (mController && mController->getIPtModel(1) == mPreviewModel)
-      mController->removeIPtModel(1); // deletes it
-    else
-      delete mPreviewModel;
-    mPreviewModel = nullptr;
-  }
+  // The preview model goes on the GUI thread (dropPreviewModel), where the
+  // controller lives.
   mWakeUp.close();
+  // The plug-ins are released: nothing of the dialog is touched from here.
+  mDialogReleased->set(1);
 }
 
 void PtImageThumbnailThread::expandFolders(int code)

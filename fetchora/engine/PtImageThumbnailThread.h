@@ -49,9 +49,13 @@ enum eQuixOperation {
 // so it never runs ahead of what the dialog shows. Plug-ins call back on this
 // thread through the message faces and the static callbacks.
 //
-// The dialog owns the worker: it sends eQuixOpShutdown, waits for the
-// thread's end (join, or waitUntilEnded for a detached worker) and deletes
-// it. The plug-ins' AddRef and Release count references but never delete it.
+// The dialog owns the worker: it sends eQuixOpShutdown and closes its link,
+// then joins the thread and deletes the worker. A detached worker (the
+// owner's window outlives the dialog) is not joined: the dialog waits only
+// until the worker has let it go (waitUntilDialogReleased), takes the
+// preview model down itself and gives the worker up (giveUp), which deletes
+// it on the GUI thread once its thread has ended. The plug-ins' AddRef and
+// Release count references but never delete it.
 class PtImageThumbnailThread : public PtThread, public IDisplayMsgHandler2, public ITagSupport {
 public:
   // On the GUI thread: registers a new preview model as model 1.
@@ -91,6 +95,21 @@ public:
   void postEvent(QEvent* event);
   // Waits until start() has returned; for a detached worker.
   void waitUntilEnded();
+  // Waits until the worker touches nothing of the dialog any more: it has
+  // taken up eQuixOpShutdown and released the plug-ins (which hold the
+  // dialog's handlers), or its thread has ended.
+  void waitUntilDialogReleased();
+  // GUI thread, once the worker let the dialog go (or never began): empties
+  // the preview model and takes it from the controller. The destructor
+  // does it too.
+  void dropPreviewModel();
+  // GUI thread: hands over a detached worker that has let its dialog go.
+  // It is deleted on the GUI thread once its thread has ended, or when the
+  // application object goes (after waiting for that end), so the log is
+  // finished and nothing outlives the application.
+  static void giveUp(PtImageThumbnailThread* worker);
+  // Workers given up and not yet deleted.
+  static int givenUpCount();
 
   // Empties the cached metadata of the last final thumbnail.
   static void cleanUp();
@@ -193,6 +212,15 @@ private:
   // Set when start() returns; shared so the setter outlives a waiter that
   // deletes the worker at once.
   std::shared_ptr<PtMPEvent> mEnded;
+  // Set when the worker has let the dialog go.
+  std::shared_ptr<PtMPEvent> mDialogReleased;
+  // Guarded by the process-wide list of given-up workers.
+  bool mGivenUp = false;
+  bool mThreadEnded = false;
+  // The end of the thread body: the dialog is let go, the end is marked and
+  // a given-up worker is handed to the GUI thread for deletion.
+  void threadEnds(const std::shared_ptr<PtMPEvent>& ended);
+  static void reap(PtImageThumbnailThread* worker);
 };
 
 #endif

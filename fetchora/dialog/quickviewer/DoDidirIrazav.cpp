@@ -496,8 +496,19 @@ DoDidirIrazav::~DoDidirIrazav() {
   if (mWorker) {
     mWorker->startOperation(eQuixOpShutdown);
     closeLink();
-    mWorker->join();
-    delete mWorker;
+    if (mWorker->isDetached()) {
+      // The owner's window outlives the dialog: its worker is not joined.
+      // It is waited for only until it has released the plug-ins (which
+      // hold this dialog's handlers) and reads nothing of the dialog; its
+      // thread then ends on its own and the worker is deleted on the GUI
+      // thread.
+      mWorker->waitUntilDialogReleased();
+      mWorker->dropPreviewModel();
+      PtImageThumbnailThread::giveUp(mWorker);
+    } else {
+      mWorker->join();
+      delete mWorker;
+    }
     mWorker = nullptr;
   } else {
     closeLink();

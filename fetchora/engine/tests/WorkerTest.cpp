@@ -405,6 +405,37 @@ TEST_F(WorkerTest, ClosingTheLinkFreesAWorkerWaitingForAHandler)
   EXPECT_EQ(controller.getIPtModel(1), nullptr);
 }
 
+TEST_F(WorkerTest, AWorkerWhoseOwnerKeepsTheWindowIsGivenUpNotJoined)
+{
+  // The owner's window handle with no widget of its own: the thread is
+  // detached. The dialog goes as soon as the worker has let it go.
+  auto owned = std::make_unique<StandInDialog>();
+  owned->mHostWindow = reinterpret_cast<void*>(quintptr(0x1f2e));
+  auto* detached = new PtImageThumbnailThread(owned.get(), &controller);
+  ASSERT_TRUE(detached->isDetached());
+  detached->begin();
+  ASSERT_EQ(owned->mWorkerReady.wait(), 0);
+  detached->startOperation(eQuixOpListSources);
+  ASSERT_TRUE(PumpUntil([&] { return owned->count(kPtEvUpdateSources) == 1; }));
+
+  owned->mStopLoading.store(1);
+  detached->startOperation(eQuixOpShutdown);
+  owned->closeLink();
+  detached->waitUntilDialogReleased();
+  detached->dropPreviewModel();
+  EXPECT_EQ(controller.getIPtModel(1), nullptr);
+  owned.reset();
+  PtImageThumbnailThread::giveUp(detached);
+  // Deleted on this thread once its own has ended.
+  ASSERT_TRUE(PumpUntil([] { return PtImageThumbnailThread::givenUpCount() == 0; }));
+  QCoreApplication::sendPostedEvents();
+  EXPECT_EQ(PtImageThumbnailThread::givenUpCount(), 0);
+
+  // A joinable worker (the dialog's own window) is joined as before.
+  begin();
+  EXPECT_FALSE(worker->isDetached());
+}
+
 TEST_F(WorkerTest, APluginHostThatDoesNotStartEndsTheThread)
 {
   QFile::remove(app.plugins() + QStringLiteral("/sink.so"));

@@ -633,6 +633,51 @@ TEST(QuickViewerDownload, GetPhotosCopiesTheCheckedItemsThroughTheWorkerAndClose
     value.isNull() ? qunsetenv(name) : qputenv(name, value);
 }
 
+TEST(QuickViewerDownload, ADialogInItsOwnersWindowGivesItsWorkerUpWhenItGoes) {
+  EngineTestApp();
+  QTemporaryDir xdg, cardDir, targetDir;
+  std::vector<std::pair<const char*, QByteArray>> saved;
+  for (const char* name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "HOME"})
+    saved.emplace_back(name, qgetenv(name));
+  qputenv("HOME", QFile::encodeName(xdg.path()));
+  qputenv("XDG_CONFIG_HOME", QFile::encodeName(xdg.path() + QStringLiteral("/config")));
+  qputenv("XDG_DATA_HOME", QFile::encodeName(xdg.path() + QStringLiteral("/data")));
+  AppFolder app;
+  AppUtils::setApplicationPath(app.path());
+  AppUtils::initCommonSettings(nullptr);
+  app.add(QUIX_VOLUME_PLUGIN, QStringLiteral("quixvolume.so"));
+  app.add(QUIX_FOLDER_SINK_PLUGIN, QStringLiteral("quixfoldersink.so"));
+  const QString folder = QDir::cleanPath(cardDir.path()) + QStringLiteral("/DCIM/100TEST01");
+  ASSERT_TRUE(QDir().mkpath(folder));
+  QImage picture(64, 48, QImage::Format_RGB32);
+  picture.fill(Qt::darkBlue);
+  ASSERT_TRUE(picture.save(folder + QStringLiteral("/IMG_0001.JPG"), "JPG"));
+
+  CController controller;
+  PtDownloadDialogArgs args;
+  args.controller = &controller;
+  args.ownerHandle = reinterpret_cast<void*>(quintptr(0x1f2e)); // the owner's window, no widget
+  args.devType = QStringLiteral("volume");
+  args.priDevId = QDir::cleanPath(cardDir.path());
+  args.targetDir = targetDir.path();
+  bool notShown = true;
+  auto dialog = std::make_unique<DoDidirIrazav>(args, notShown);
+  ASSERT_FALSE(notShown);
+  dialog->setAnswerForTest(0);
+  const QString temp = dialog->tempImportDir();
+  ASSERT_TRUE(PumpUntil([&] { return dialog->grid()->getGridMediaCount() == 1; }));
+  // Going while the worker may still be making thumbnails: not joined,
+  // yet it lets the dialog go first and is deleted once its thread ends.
+  dialog.reset();
+  EXPECT_FALSE(QFileInfo::exists(temp));
+  EXPECT_EQ(controller.getIPtModel(1), nullptr);
+  ASSERT_TRUE(PumpUntil([] { return PtImageThumbnailThread::givenUpCount() == 0; }));
+
+  AppUtils::setApplicationPath(QString());
+  for (const auto& [name, value] : saved)
+    value.isNull() ? qunsetenv(name) : qputenv(name, value);
+}
+
 #endif
 
 } // namespace
