@@ -15,6 +15,7 @@
 #pragma once
 
 #include "formats/kernels/core/BNSuites.h"
+#include "formats/kernels/path/BNGeometry.h"
 
 #include <stddef.h>
 #include <stdint.h>
@@ -391,5 +392,79 @@ void RefBNDecontaminateLabDeep(void* const* planes, const void* alpha, const voi
                                int32_t columns, int32_t planeRowBytes, int32_t alphaRowBytes);
 void RefBNDecontaminateCMYKDeep(void* const* planes, const void* alpha, const void* background, int32_t rows,
                                 int32_t columns, int32_t planeRowBytes, int32_t alphaRowBytes);
+
+// Connectivity: neighbours are left, right, above and below (4-connected).
+
+/// Keeps, of a soft selection, what can be carried from the seed: each pixel
+/// gets the best value over paths from the seed, the value falling at each
+/// step to at most the selection value entered and by the falloff plane's
+/// drop (null: none); a step is allowed only onto a value at most tolerance
+/// above the one left (tolerance >= full allows every step). Works on the top
+/// left 2600 rows and 32767 columns; the rest is not touched. The scratch
+/// plane must not overlap the selection; both end holding the result. A seed
+/// outside the rectangle or on 0 clears the selection and leaves the scratch.
+void RefBNEnforceContiguity(void* selection, void* scratch, const void* falloff, int32_t rows, int32_t columns,
+                            int32_t seedRow, int32_t seedColumn, int32_t selectionRowBytes, int32_t scratchRowBytes,
+                            int32_t falloffRowBytes, int32_t tolerance);
+void RefBNEnforceContiguityDeep(void* selection, void* scratch, const void* falloff, int32_t rows, int32_t columns,
+                                int32_t seedRow, int32_t seedColumn, int32_t selectionRowBytes,
+                                int32_t scratchRowBytes, int32_t falloffRowBytes, int32_t tolerance);
+
+/// An element of the caller's flood stack (24 bytes: the pixel address is
+/// pointer-wide).
+struct BNFloodSpan {
+  int32_t row;        ///< row to scan
+  int32_t left;       ///< first column of the span
+  int32_t right;      ///< last column of the span (inclusive)
+  int32_t direction;  ///< +1 or -1: reached from row - direction
+  void* pixel;        ///< address of (row, left)
+};
+
+/// Fills, from every pixel equal to seed, the 4-connected area of pixels equal
+/// to fillable with fill (which must differ from fillable). The stack holds
+/// stackBytes / sizeof(BNFloodSpan) spans, at least one; when it is full its
+/// spans are turned back into seed pixels and the plane is scanned again, so
+/// any size works. *bounds becomes the rectangle (bottom and right exclusive)
+/// of everything filled; returns 1 when a seed was found, else 0 with *bounds
+/// untouched.
+uint8_t CFloodRect(void* plane, int32_t rows, int32_t columns, int32_t rowBytes, Rect* bounds, BNFloodSpan* stack,
+                   int32_t stackBytes, int32_t fillable, int32_t seed, int32_t fill);
+uint8_t CFloodRectDeep(void* plane, int32_t rows, int32_t columns, int32_t rowBytes, Rect* bounds,
+                       BNFloodSpan* stack, int32_t stackBytes, int32_t fillable, int32_t seed, int32_t fill);
+
+/// Dilation by one pixel along columns or rows: a value below the half level
+/// (128, Deep 16384) beside one at or above it gains the half level.
+void CVerticalDilate(void* plane, int32_t rows, int32_t columns, int32_t rowBytes);
+void CHorizontalDilate(void* plane, int32_t rows, int32_t columns, int32_t rowBytes);
+void CVerticalDilateDeep(void* plane, int32_t rows, int32_t columns, int32_t rowBytes);
+void CHorizontalDilateDeep(void* plane, int32_t rows, int32_t columns, int32_t rowBytes);
+
+/// Carries each line's values along it, falling by decrement per step, raising
+/// what lies below; four directions give a taxicab distance falloff. Steps in bytes.
+void CFindTaxiCab(void* plane, int32_t lineCount, int32_t lineLength, int32_t lineStep, int32_t elementStep,
+                  int32_t decrement);
+void CFindTaxiCabDeep(void* plane, int32_t lineCount, int32_t lineLength, int32_t lineStep, int32_t elementStep,
+                      int32_t decrement);
+void CFindTaxiCabFloat(void* plane, int32_t lineCount, int32_t lineLength, int32_t lineStep, int32_t elementStep,
+                       float decrement);
+
+/// For each mask value above the threshold (Deep: the threshold widened to 16
+/// bits), relabels the first of the pixel, its right, left, lower and upper
+/// neighbours that holds oldLabel. Returns 1 when a label changed.
+uint8_t CMarkRect(const void* mask, void* labels, int32_t rows, int32_t columns, int32_t maskRowBytes,
+                  int32_t labelRowBytes, int32_t threshold, int32_t oldLabel, int32_t newLabel);
+uint8_t CMarkRectDeep(const void* mask, void* labels, int32_t rows, int32_t columns, int32_t maskRowBytes,
+                      int32_t labelRowBytes, int32_t threshold, int32_t oldLabel, int32_t newLabel);
+/// Edge-flag rows hold one bit per element, the first in the top bit of the
+/// first byte. Steps count bytes (Deep: 16-bit values) and may be negative.
+void CMarkEdge(void* labels, const uint8_t* edgeFlags, int32_t count, int32_t step, int32_t label, int32_t newLabel);
+void CMarkEdgeDeep(void* labels, const uint8_t* edgeFlags, int32_t count, int32_t step, int32_t label,
+                   int32_t newLabel);
+/// Sets output flag i where element i holds label and input flags i - 1, i and
+/// i + 1 are clear; returns 1 when any output flag was newly set.
+uint8_t CCalcEdgeFlags(const void* labels, const uint8_t* inFlags, uint8_t* outFlags, int32_t count, int32_t step,
+                       int32_t label);
+uint8_t CCalcEdgeFlagsDeep(const void* labels, const uint8_t* inFlags, uint8_t* outFlags, int32_t count,
+                           int32_t step, int32_t label);
 
 }  // extern "C"

@@ -93,6 +93,23 @@ __attribute__((constructor(101))) void InstallSelectTable() {
   BNSetSlot(t, kBNDecontaminateGrayDeep, &RefBNDecontaminateGrayDeep);
   BNSetSlot(t, kBNDetectColorTransparencyDeep, &RefBNDetectColorTransparencyDeep);
   BNSetSlot(t, kBNDetectGrayTransparencyDeep, &RefBNDetectGrayTransparencyDeep);
+  BNSetSlot(t, kBNVerticalDilate, &CVerticalDilate);
+  BNSetSlot(t, kBNHorizontalDilate, &CHorizontalDilate);
+  BNSetSlot(t, kBNMarkRect, &CMarkRect);
+  BNSetSlot(t, kBNMarkEdge, &CMarkEdge);
+  BNSetSlot(t, kBNCalcEdgeFlags, &CCalcEdgeFlags);
+  BNSetSlot(t, kBNFloodRect, &CFloodRect);
+  BNSetSlot(t, kBNFindTaxiCab, &CFindTaxiCab);
+  BNSetSlot(t, kBNEnforceContiguity, &RefBNEnforceContiguity);
+  BNSetSlot(t, kBNFindTaxiCabDeep, &CFindTaxiCabDeep);
+  BNSetSlot(t, kBNVerticalDilateDeep, &CVerticalDilateDeep);
+  BNSetSlot(t, kBNHorizontalDilateDeep, &CHorizontalDilateDeep);
+  BNSetSlot(t, kBNMarkRectDeep, &CMarkRectDeep);
+  BNSetSlot(t, kBNMarkEdgeDeep, &CMarkEdgeDeep);
+  BNSetSlot(t, kBNCalcEdgeFlagsDeep, &CCalcEdgeFlagsDeep);
+  BNSetSlot(t, kBNFloodRectDeep, &CFloodRectDeep);
+  BNSetSlot(t, kBNEnforceContiguityDeep, &RefBNEnforceContiguityDeep);
+  BNSetSlot(t, kBNFindTaxiCabFloat, &CFindTaxiCabFloat);
 }
 
 }  // namespace
