@@ -449,6 +449,9 @@ public:
   virtual bool MultiClickForward(const CMouseClick&, uint32_t) { return false; }
   virtual void ResetMultiClick();
   virtual void SetFirstClick(const CMouseClick& click);
+  /// True when the pointer moves distance.x across or distance.y down or
+  /// up from the click (local) before the button is released.
+  virtual bool WaitMinDrag(const CMouseClick& click, const CPointL& distance);
 
   // Tips and help texts ----------------------------------------------------------
   /// A new tip of kind in front of the list; AddTipRect with a rectangle

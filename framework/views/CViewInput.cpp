@@ -8,6 +8,7 @@
 #include "framework/runtime/CWindow.h"
 #include "framework/runtime/FrameworkIDs.h"
 #include "framework/views/CContext.h"
+#include "framework/views/CMouseWait.h"
 #include "framework/views/CPane.h"
 #include "framework/views/CTip.h"
 #include "platform/win/PlatWin.h"
@@ -377,6 +378,11 @@ void CView::SetFirstClick(const CMouseClick& click) {
   gMultiClick.button = CountedButton(click);
   gMultiClick.count = 1;
   gMultiClick.time = click.Time().Seconds();
+}
+
+bool CView::WaitMinDrag(const CMouseClick& click, const CPointL& distance) {
+  CMouseWait wait(*this);
+  return wait.Wait(click, distance);
 }
 
 CView* CView::DragTarget(const void*) { return nullptr; }
