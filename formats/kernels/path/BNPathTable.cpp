@@ -45,6 +45,10 @@ __attribute__((constructor(101))) void InstallPathTable() {
   BNSetSlot(BNPath, kBNFillArrayAddFloatBezierSegment, &CFillArrayAddFloatBezierSegment);
   BNSetSlot(BNPath, kBNRenderFillArrayToPathMap, &CRenderFillArrayToPathMap);
   BNSetSlot(BNPath, kBNAddAllPixelsToFillArray, &CAddAllPixelsToFillArray);
+  BNSetSlot(BNPath, kBNHStroke, &CHStroke);
+  BNSetSlot(BNPath, kBNVStroke, &CVStroke);
+  BNSetSlot(BNPath, kBNPathMapStrokeFloatPolygon, &CPathMapStrokeFloatPolygon);
+  BNSetSlot(BNPath, kBNPathMapStrokeFloatBezierSegment, &CPathMapStrokeFloatBezierSegment);
 }
 
 }  // namespace
