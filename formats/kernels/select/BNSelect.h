@@ -467,4 +467,71 @@ uint8_t CCalcEdgeFlags(const void* labels, const uint8_t* inFlags, uint8_t* outF
 uint8_t CCalcEdgeFlagsDeep(const void* labels, const uint8_t* inFlags, uint8_t* outFlags, int32_t count,
                            int32_t step, int32_t label);
 
+// Mask tests and utilities. Byte and 16-bit arguments are passed as 32-bit
+// integers and only their low byte (low 16 bits) is read.
+
+/// Mask classes: 0 empty or all 0, 1 all below the half level, 2 both sides,
+/// 3 all at or above it, 4 all full (half and full: 128 and 255, 16384 and
+/// 32768, 0.5 and 1.0).
+enum BNMaskClass {
+  kBNMaskEmpty = 0,
+  kBNMaskBelowHalf = 1,
+  kBNMaskMixed = 2,
+  kBNMaskAboveHalf = 3,
+  kBNMaskFull = 4,
+};
+int32_t RefBNTestMask(const void* plane, int32_t rows, int32_t columns, int32_t rowBytes);
+int32_t RefBNTestMaskDeep(const void* plane, int32_t rows, int32_t columns, int32_t rowBytes);
+int32_t RefBNTestMaskFloat(const void* plane, int32_t rows, int32_t columns, int32_t rowBytes);
+
+/// Clears the bitmap (rows x dstRowBytes bytes, first pixel in the top bit)
+/// and sets the pixels on the outline: mode 0, at least 128 beside one below
+/// 128; other modes, not 0 beside a 0. The source must be readable one pixel
+/// beyond the rectangle on every side.
+void RefBNFindOutline(const void* src, void* dst, int32_t rows, int32_t columns, int32_t srcRowBytes,
+                      int32_t dstRowBytes, int32_t mode);
+/// dst = max(0, dst - src), src inverted when invert is not 0.
+void RefBNDropMask(const void* src, void* dst, int32_t rows, int32_t columns, int32_t srcRowBytes,
+                   int32_t dstRowBytes, int32_t invert);
+/// Clears, in a bitmap the caller prepared, the scale x scale bits of each
+/// source value below the threshold (inverted: above 255 - threshold), from
+/// bit firstBit of each row on; source values lie srcStep bytes apart.
+void RefBNFindMask2(const void* src, void* dst, int32_t rows, int32_t columns, int32_t firstBit, int32_t srcStep,
+                    int32_t srcRowBytes, int32_t dstRowBytes, int32_t threshold, int32_t invert, int32_t scale);
+/// A section of a filled, anti-aliased ellipse whose bounding box is width x
+/// height; (top, left) is the section's place in that box.
+void RefBNEllipseSection(void* dst, int32_t rows, int32_t columns, int32_t rowBytes, int32_t ellipseHeight,
+                         int32_t ellipseWidth, int32_t sectionTop, int32_t sectionLeft);
+/// Enlarges by repeating each source pixel over blockSize x blockSize pixels,
+/// the block grid shifted by the phases.
+void RefBNReplicate(const void* src, void* dst, int32_t rows, int32_t columns, int32_t rowPhase,
+                    int32_t columnPhase, int32_t srcRowBytes, int32_t dstRowBytes, int32_t blockSize);
+/// Spreads colours from inside a selection along each line into its fringe,
+/// the carried value falling by 1 (Deep 128, Float 1/256) per position. Steps
+/// in bytes; values and colours share them. Float colours are copied as words.
+void RefBNDefringeRect(void* values, void* colours, int32_t lineCount, int32_t positions, int32_t lineStep,
+                       int32_t positionStep);
+void RefBNDefringeRectDeep(void* values, void* colours, int32_t lineCount, int32_t positions, int32_t lineStep,
+                           int32_t positionStep);
+void RefBNDefringeRectFloat(void* values, void* colours, int32_t lineCount, int32_t positions, int32_t lineStep,
+                            int32_t positionStep);
+
+/// How far c1 stands above the larger of c2 and c3 (primary), or below the
+/// smaller (secondary), as a selection value. Deep planes and destinations are 16-bit.
+void CPrimaryRGBExtractor(const void* c1, const void* c2, const void* c3, void* dst, int32_t rows, int32_t columns,
+                          int32_t srcRowBytes, int32_t dstRowBytes);
+void CSecondaryRGBExtractor(const void* c1, const void* c2, const void* c3, void* dst, int32_t rows,
+                            int32_t columns, int32_t srcRowBytes, int32_t dstRowBytes);
+void CPrimaryRGBExtractorDeep(const void* c1, const void* c2, const void* c3, void* dst, int32_t rows,
+                              int32_t columns, int32_t srcRowBytes, int32_t dstRowBytes);
+void CSecondaryRGBExtractorDeep(const void* c1, const void* c2, const void* c3, void* dst, int32_t rows,
+                                int32_t columns, int32_t srcRowBytes, int32_t dstRowBytes);
+/// dst = the smallest of t1[c1], t2[c2], t3[c3]. Deep tables have 4097 entries,
+/// entry k for the value 8k, read with linear interpolation.
+void CExtractMask(const void* c1, const void* c2, const void* c3, void* dst, const uint8_t* t1, const uint8_t* t2,
+                  const uint8_t* t3, int32_t rows, int32_t columns, int32_t srcRowBytes, int32_t dstRowBytes);
+void CExtractMaskDeep(const void* c1, const void* c2, const void* c3, void* dst, const uint16_t* t1,
+                      const uint16_t* t2, const uint16_t* t3, int32_t rows, int32_t columns, int32_t srcRowBytes,
+                      int32_t dstRowBytes);
+
 }  // extern "C"

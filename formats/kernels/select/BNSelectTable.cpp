@@ -110,6 +110,23 @@ __attribute__((constructor(101))) void InstallSelectTable() {
   BNSetSlot(t, kBNFloodRectDeep, &CFloodRectDeep);
   BNSetSlot(t, kBNEnforceContiguityDeep, &RefBNEnforceContiguityDeep);
   BNSetSlot(t, kBNFindTaxiCabFloat, &CFindTaxiCabFloat);
+  BNSetSlot(t, kBNTestMask, &RefBNTestMask);
+  BNSetSlot(t, kBNEllipseSection, &RefBNEllipseSection);
+  BNSetSlot(t, kBNDefringeRect, &RefBNDefringeRect);
+  BNSetSlot(t, kBNDropMask, &RefBNDropMask);
+  BNSetSlot(t, kBNReplicate, &RefBNReplicate);
+  BNSetSlot(t, kBNFindOutline, &RefBNFindOutline);
+  BNSetSlot(t, kBNFindMask2, &RefBNFindMask2);
+  BNSetSlot(t, kBNPrimaryRGBExtractor, &CPrimaryRGBExtractor);
+  BNSetSlot(t, kBNSecondaryRGBExtractor, &CSecondaryRGBExtractor);
+  BNSetSlot(t, kBNExtractMask, &CExtractMask);
+  BNSetSlot(t, kBNDefringeRectDeep, &RefBNDefringeRectDeep);
+  BNSetSlot(t, kBNTestMaskDeep, &RefBNTestMaskDeep);
+  BNSetSlot(t, kBNExtractMaskDeep, &CExtractMaskDeep);
+  BNSetSlot(t, kBNPrimaryRGBExtractorDeep, &CPrimaryRGBExtractorDeep);
+  BNSetSlot(t, kBNSecondaryRGBExtractorDeep, &CSecondaryRGBExtractorDeep);
+  BNSetSlot(t, kBNTestMaskFloat, &RefBNTestMaskFloat);
+  BNSetSlot(t, kBNDefringeRectFloat, &RefBNDefringeRectFloat);
 }
 
 }  // namespace
