@@ -2,10 +2,9 @@
 #include "formats/kernels/core/BNSuites.h"
 
 // Tables whose kernels are not part of this library yet: every slot null
-// until they are. The blend, memory, conversion, resampling, path, select and
-// core tables and the file and display tables live beside their kernels.
+// until they are. The blend, memory, conversion, resampling, path, rasteriser,
+// select and core tables and the file and display tables live beside their kernels.
 BNProc BNPaint[147];
-BNProc BNRasterizer[4];
 
 const BNSuiteRecord sXJSuites[kBNSuiteCount] = {
     {BNFourCC("blnd"), 6, 387, BNBlend},     {BNFourCC("conv"), 12, 78, BNConvert},
