@@ -112,6 +112,19 @@ void CPane::OrientParent() {
   fPort->SetOrigin(o);
 }
 
+const CFont& CPane::LabelFont() const {
+  return fParent != nullptr ? fParent->LabelFont() : CView::LabelFont();
+}
+const CFont& CPane::BoldLabelFont() const {
+  return fParent != nullptr ? fParent->BoldLabelFont() : CView::BoldLabelFont();
+}
+const CFont& CPane::ControlFont() const {
+  return fParent != nullptr ? fParent->ControlFont() : CView::ControlFont();
+}
+const CFont& CPane::PushButtonFont() const {
+  return fParent != nullptr ? fParent->PushButtonFont() : CView::PushButtonFont();
+}
+
 const CBrush& CPane::GetEraser(CPointL* alignment) const {
   if (fParent == nullptr)
     return CView::GetEraser(alignment);

@@ -72,7 +72,13 @@ public:
   /// The window's answer to the key: the focus comes to the pane.
   virtual bool HandleHotKey(const CKeyboardMessage& message);
 
+  /// Panes whose value follows a drag answer true and adjust it in Scrub.
   virtual bool CanScrub() const { return false; }
+  virtual void Scrub(const CMouseState&, int32_t, int32_t) {}
+  const CFont& LabelFont() const override;
+  const CFont& BoldLabelFont() const override;
+  const CFont& ControlFont() const override;
+  const CFont& PushButtonFont() const override;
 
   /// Takes border (null removes the current one) and invalidates what
   /// changed; updates at once when updateNow.

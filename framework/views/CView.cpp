@@ -750,6 +750,11 @@ void CView::ApplyEraser() {
   fPort->SetEraser(eraser);
 }
 
+const CFont& CView::LabelFont() const { return *CDrawTools::Get(true)->GetFont(kFont_UI); }
+const CFont& CView::BoldLabelFont() const { return *CDrawTools::Get(true)->GetFont(kFont_UIBold); }
+const CFont& CView::ControlFont() const { return *CDrawTools::Get(true)->GetFont(kFont_UI); }
+const CFont& CView::PushButtonFont() const { return *CDrawTools::Get(true)->GetFont(kFont_UI); }
+
 // Invalidation and update ------------------------------------------------------------------------
 
 void CView::ValidateRegion(const CRegion& region) {

@@ -44,6 +44,7 @@ class CExpressView;
 class CBrush;
 class CContext;
 class CExecutable;
+class CFont;
 class CPane;
 class CString;
 class CSystemPort;
@@ -303,6 +304,8 @@ public:
   virtual bool HasTargetRing() const { return fFlags & kTargetRing; }
   virtual void SetTargeting(bool target, bool bullseye, bool tabStop);
   virtual void UpdateTargeting();
+  /// The first tab stop of the tree below and including this view.
+  virtual CView* InitTabStop() { return FirstTabStop(); }
   virtual CView* FirstTabStop();
   virtual CView* LastTabStop();
   virtual CView* NextTabStop(CView* from, bool forward);
@@ -384,6 +387,12 @@ public:
   /// The brush that erases the view; alignment, when given, gets its origin.
   virtual const CBrush& GetEraser(CPointL* alignment) const;
   virtual void ApplyEraser();
+  /// The view's standard fonts: the user-interface font (bold for
+  /// BoldLabelFont); panes take their parent's.
+  virtual const CFont& LabelFont() const;
+  virtual const CFont& BoldLabelFont() const;
+  virtual const CFont& ControlFont() const;
+  virtual const CFont& PushButtonFont() const;
   virtual void ValidateRegion(const CRegion& region);
   virtual void InvalidateRegion(const CRegion& region);
   virtual void InvalidateAll() { InvalidateView(); }
