@@ -204,4 +204,182 @@ CImage& CDrawTools::ViewDisplayImage(const CRectL& rect) {
   return tools->DisplayImage(tools->fViewImage, kRGBImage, 32, rect);
 }
 
+// Regions and named images ----------------------------------------------------
+
+namespace {
+
+const char* const kIconSetNames[kIconSetToolCount] = {
+    "Plus.png",
+    "Minus.png",
+    "ZoomInMtn.png",
+    "ZoomOutMtn.png",
+    "Flyout.png",
+    "FlyoutX.png",
+    "UpDnPopupArrows.png",
+    "FolderClose.png",
+    "FolderOpen.png",
+    "DiscloseChevronDown.png",
+    "DiscloseChevronUp.png",
+    "DiscloseRight.png",
+    "DiscloseDown.png",
+    "Eye.png",
+    "New.png",
+    "Trash.png",
+    "PopoutRightAqua.png",
+    "PopoutRightGraphite.png",
+    "Tb2FrontLeftNoGrip.png",
+    "Tb2FrontLeftFill.png",
+    "Tb2FrontCenter.png",
+    "Tb2FrontCenterFill.png",
+    "Tb2FrontRight.png",
+    "Tb2FrontRightFill.png",
+    "Tb2BackLeft.png",
+    "Tb2BackLeftFill.png",
+    "Tb2BackCenter.png",
+    "Tb2BackCenterFill.png",
+    "Tb2BackRight.png",
+    "Tb2BackRightFill.png",
+    "Tb2Cycle.png",
+    "Tb2FlyoutShape.png",
+    "Tb2FlyoutShapeFill.png",
+    "Tb2OptionFlyout.png",
+    "PopupDnArrowLg.png",
+    "PopupDnArrowMd.png",
+    "PopupDnArrowSm.png",
+    "PopupLfArrowLg.png",
+    "PopupLfArrowMd.png",
+    "PopupLfArrowSm.png",
+    "PopupRtArrowLg.png",
+    "PopupRtArrowMd.png",
+    "PopupRtArrowSm.png",
+    "PopupUpArrowLg.png",
+    "PopupUpArrowMd.png",
+    "PopupUpArrowSm.png",
+    "SliderDnButtonLg.png",
+    "SliderDnButtonSm.png",
+    "SliderLfButtonLg.png",
+    "SliderLfButtonSm.png",
+    "SliderRtButtonLg.png",
+    "SliderRtButtonSm.png",
+    "SliderUpButtonLg.png",
+    "SliderUpButtonSm.png",
+    "Slider2DnButton.png",
+    "Slider2LfButton.png",
+    "Slider2RtButton.png",
+    "Slider2UpButton.png",
+    "Slider3DnButton.png",
+    "Slider3LfButton.png",
+    "Slider3RtButton.png",
+    "Slider3UpButton.png",
+    "Dial.png",
+    "DialHub.png",
+    "KSB1H_Track.png",
+    "KSB1H_ThumbLeft.png",
+    "KSB1H_ThumbMid.png",
+    "KSB1H_ThumbRight.png",
+    "KSB1H_Grip.png",
+    "KSB1H_BtnLeft.png",
+    "KSB1H_BtnRight.png",
+    "KSB1V_Track.png",
+    "KSB1V_ThumbTop.png",
+    "KSB1V_ThumbMid.png",
+    "KSB1V_ThumbBottom.png",
+    "KSB1V_Grip.png",
+    "KSB1V_BtnUp.png",
+    "KSB1V_BtnDown.png",
+    "SBH_Background.png",
+    "SBH_ThumbLeft.png",
+    "SBH_ThumbMid.png",
+    "SBH_ThumbRight.png",
+    "SBH_BtnLeft.png",
+    "SBH_BtnRight.png",
+    "SBV_Background.png",
+    "SBV_ThumbTop.png",
+    "SBV_ThumbMid.png",
+    "SBV_ThumbBottom.png",
+    "SBV_BtnUp.png",
+    "SBV_BtnDown.png",
+    "IconTabBox.png",
+    "IconTabFlyout.png",
+    "VyqTabBackCont.png",
+    "VyqTabBackEdge.png",
+    "VyqTabFrontCont.png",
+    "VyqTabFrontEdge.png",
+    "VyqTabDivider.png",
+    "VyqTabFlyoutD.png",
+    "VyqTabFlyoutL.png"};
+
+const char* const kIconNames[kIconToolCount] = {
+    "SliderGrooveLeft.png",  "SliderGrooveHMid.png",  "SliderGrooveRight.png",
+    "SliderGrooveTop.png",   "SliderGrooveVMid.png",  "SliderGrooveBottom.png",
+    "Slider2GrooveLeft.png", "Slider2GrooveHMid.png", "Slider2GrooveRight.png",
+    "Slider2GrooveTop.png",  "Slider2GrooveVMid.png", "Slider2GrooveBottom.png",
+    "Slider3GrooveLeft.png", "Slider3GrooveHMid.png", "Slider3GrooveRight.png",
+    "Slider3GrooveTop.png",  "Slider3GrooveVMid.png", "Slider3GrooveBottom.png",
+    "IconTabFillTop.png",    "IconTabFillTopFront.png", "IconTabFillBottom.png"};
+
+} // namespace
+
+const CRegion* CDrawTools::GetRegion(ERegionTool tool) {
+  auto& slot = fRegions[tool];
+  if (!slot)
+    slot.reset(MakeRegion(tool));
+  return slot.get();
+}
+
+CRegion* CDrawTools::MakeRegion(ERegionTool tool) {
+  auto region = std::make_unique<CRegion>();
+  const CPointL origin(0, 0);
+  if (tool <= Region_ArrowDownLarge) {
+    // Small, medium and large arrows: left, right, up, down in each size.
+    static constexpr EDirection kWays[4] = {kDirection_Left, kDirection_Right, kDirection_Up,
+                                            kDirection_Down};
+    region->SetTriangle(origin, 3 + tool / 4, kWays[tool % 4]);
+  } else if (tool == Region_TabSlope) {
+    region->SetTriangle(CRectL(0, 0, 18, 18), kCorner_BottomLeft);
+  } else if (tool == Region_TovikSliderIndOut) {
+    region->SetTriangle(origin, 6, kDirection_Up);
+  } else {
+    region->SetTriangle(CPointL(0, 1), 4, kDirection_Up);
+  }
+  return region.release();
+}
+
+const char* CDrawTools::IconFileName(EIconTool tool) {
+  return tool >= 0 && tool < kIconToolCount ? kIconNames[tool] : nullptr;
+}
+
+const char* CDrawTools::IconSetFileName(EIconSetTool tool, bool aqua) {
+  switch (tool) {
+  case IconSet_Flyout: return aqua ? "FlyoutX.png" : "Flyout.png";
+  case IconSet_DiscloseRight: return aqua ? "DiscloseRightX.png" : "DiscloseRight.png";
+  case IconSet_DiscloseDown: return aqua ? "DiscloseDownX.png" : "DiscloseDown.png";
+  case IconSet_PopoutRightAqua:
+  case IconSet_PopoutRightGraphite: return aqua ? kIconSetNames[tool] : nullptr;
+  default: return tool >= 0 && tool < kIconSetToolCount ? kIconSetNames[tool] : nullptr;
+  }
+}
+
+const CIcon* CDrawTools::GetIcon(EIconTool tool) {
+  auto& slot = fIcons[tool];
+  if (!slot)
+    slot.reset(MakeIcon(tool));
+  return slot.get();
+}
+
+CIcon* CDrawTools::MakeIcon(EIconTool tool) { return new CIcon(IconFileName(tool)); }
+
+const CIconSet* CDrawTools::GetIconSet(EIconSetTool tool) {
+  auto& slot = fIconSets[tool];
+  if (!slot)
+    slot.reset(MakeIconSet(tool));
+  return slot.get();
+}
+
+CIconSet* CDrawTools::MakeIconSet(EIconSetTool tool) {
+  // The look is asked once, when the set is made; the set is kept after.
+  const char* name = IconSetFileName(tool, GAquaAppearance());
+  return name != nullptr ? new CIconSet(name) : new CIconSet();
+}
+
 } // namespace Tarvo

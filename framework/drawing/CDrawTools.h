@@ -1,7 +1,8 @@
 //===- framework/drawing/CDrawTools.h - Shared drawing resources -----------===//
 //
 // One process-wide service that makes, on first request, the stock colours,
-// brushes and pens the framework's self-drawn controls use, and keeps each
+// brushes, pens, fonts, triangle regions and named theme images (single
+// images and icon sets) the framework's self-drawn controls use, and keeps each
 // until the service goes away; it also lends the three off-screen images
 // that pixmap drawing and buffered views draw through (shared: each use
 // moves and re-clips them, so no two uses may overlap). Main thread only.
@@ -14,7 +15,9 @@
 
 #include "framework/drawing/CBrush.h"
 #include "framework/drawing/CFont.h"
+#include "framework/drawing/CIcon.h"
 #include "framework/drawing/CRect.h"
+#include "framework/drawing/CRegion.h"
 
 namespace Tarvo {
 
@@ -110,6 +113,157 @@ enum EPenTool : int32_t {
   kPenToolCount
 };
 
+
+/// The triangle regions, in slot order.
+enum ERegionTool : int32_t {
+  Region_ArrowLeftSmall,
+  Region_ArrowRightSmall,
+  Region_ArrowUpSmall,
+  Region_ArrowDownSmall,
+  Region_ArrowLeftMedium,
+  Region_ArrowRightMedium,
+  Region_ArrowUpMedium,
+  Region_ArrowDownMedium,
+  Region_ArrowLeftLarge,
+  Region_ArrowRightLarge,
+  Region_ArrowUpLarge,
+  Region_ArrowDownLarge,
+  Region_TabSlope,
+  Region_TovikSliderIndOut,
+  Region_TovikSliderIndIn,
+  kRegionToolCount
+};
+
+/// The single images (PNG resources 'PNGf'), in slot order.
+enum EIconTool : int32_t {
+  Icon_SliderGrooveLeft,
+  Icon_SliderGrooveHMid,
+  Icon_SliderGrooveRight,
+  Icon_SliderGrooveTop,
+  Icon_SliderGrooveVMid,
+  Icon_SliderGrooveBottom,
+  Icon_Slider2GrooveLeft,
+  Icon_Slider2GrooveHMid,
+  Icon_Slider2GrooveRight,
+  Icon_Slider2GrooveTop,
+  Icon_Slider2GrooveVMid,
+  Icon_Slider2GrooveBottom,
+  Icon_Slider3GrooveLeft,
+  Icon_Slider3GrooveHMid,
+  Icon_Slider3GrooveRight,
+  Icon_Slider3GrooveTop,
+  Icon_Slider3GrooveVMid,
+  Icon_Slider3GrooveBottom,
+  Icon_IconTabFillTop,
+  Icon_IconTabFillTopFront,
+  Icon_IconTabFillBottom,
+  kIconToolCount
+};
+
+/// The icon sets, in slot order.
+enum EIconSetTool : int32_t {
+  IconSet_Plus,
+  IconSet_Minus,
+  IconSet_ZoomInMtn,
+  IconSet_ZoomOutMtn,
+  IconSet_Flyout,
+  IconSet_FlyoutX,
+  IconSet_UpDnPopupArrows,
+  IconSet_FolderClose,
+  IconSet_FolderOpen,
+  IconSet_DiscloseChevronDown,
+  IconSet_DiscloseChevronUp,
+  IconSet_DiscloseRight,
+  IconSet_DiscloseDown,
+  IconSet_Eye,
+  IconSet_New,
+  IconSet_Trash,
+  IconSet_PopoutRightAqua,
+  IconSet_PopoutRightGraphite,
+  IconSet_TabFrontLeftNoGrip,
+  IconSet_TabFrontLeftFill,
+  IconSet_TabFrontCenter,
+  IconSet_TabFrontCenterFill,
+  IconSet_TabFrontRight,
+  IconSet_TabFrontRightFill,
+  IconSet_TabBackLeft,
+  IconSet_TabBackLeftFill,
+  IconSet_TabBackCenter,
+  IconSet_TabBackCenterFill,
+  IconSet_TabBackRight,
+  IconSet_TabBackRightFill,
+  IconSet_TabCycle,
+  IconSet_TabFlyoutShape,
+  IconSet_TabFlyoutShapeFill,
+  IconSet_TabOptionFlyout,
+  IconSet_PopupDnArrowLg,
+  IconSet_PopupDnArrowMd,
+  IconSet_PopupDnArrowSm,
+  IconSet_PopupLfArrowLg,
+  IconSet_PopupLfArrowMd,
+  IconSet_PopupLfArrowSm,
+  IconSet_PopupRtArrowLg,
+  IconSet_PopupRtArrowMd,
+  IconSet_PopupRtArrowSm,
+  IconSet_PopupUpArrowLg,
+  IconSet_PopupUpArrowMd,
+  IconSet_PopupUpArrowSm,
+  IconSet_SliderDnButtonLg,
+  IconSet_SliderDnButtonSm,
+  IconSet_SliderLfButtonLg,
+  IconSet_SliderLfButtonSm,
+  IconSet_SliderRtButtonLg,
+  IconSet_SliderRtButtonSm,
+  IconSet_SliderUpButtonLg,
+  IconSet_SliderUpButtonSm,
+  IconSet_Slider2DnButton,
+  IconSet_Slider2LfButton,
+  IconSet_Slider2RtButton,
+  IconSet_Slider2UpButton,
+  IconSet_Slider3DnButton,
+  IconSet_Slider3LfButton,
+  IconSet_Slider3RtButton,
+  IconSet_Slider3UpButton,
+  IconSet_Dial,
+  IconSet_DialHub,
+  IconSet_KSB1H_Track,
+  IconSet_KSB1H_ThumbLeft,
+  IconSet_KSB1H_ThumbMid,
+  IconSet_KSB1H_ThumbRight,
+  IconSet_KSB1H_Grip,
+  IconSet_KSB1H_BtnLeft,
+  IconSet_KSB1H_BtnRight,
+  IconSet_KSB1V_Track,
+  IconSet_KSB1V_ThumbTop,
+  IconSet_KSB1V_ThumbMid,
+  IconSet_KSB1V_ThumbBottom,
+  IconSet_KSB1V_Grip,
+  IconSet_KSB1V_BtnUp,
+  IconSet_KSB1V_BtnDown,
+  IconSet_SBH_Background,
+  IconSet_SBH_ThumbLeft,
+  IconSet_SBH_ThumbMid,
+  IconSet_SBH_ThumbRight,
+  IconSet_SBH_BtnLeft,
+  IconSet_SBH_BtnRight,
+  IconSet_SBV_Background,
+  IconSet_SBV_ThumbTop,
+  IconSet_SBV_ThumbMid,
+  IconSet_SBV_ThumbBottom,
+  IconSet_SBV_BtnUp,
+  IconSet_SBV_BtnDown,
+  IconSet_IconTabBox,
+  IconSet_IconTabFlyout,
+  IconSet_VyqTabBackCont,
+  IconSet_VyqTabBackEdge,
+  IconSet_VyqTabFrontCont,
+  IconSet_VyqTabFrontEdge,
+  IconSet_VyqTabDivider,
+  IconSet_VyqTabFlyoutD,
+  IconSet_VyqTabFlyoutL,
+  kIconSetToolCount
+};
+
 class CDrawTools {
 public:
   CDrawTools();
@@ -131,6 +285,24 @@ public:
   /// The standard fonts: the base font, its two localisable keys, then the
   /// process's hook.
   const CFont* GetFont(EFont kind);
+  /// The triangle regions, with their tips at the origin: users move them
+  /// into place.
+  const CRegion* GetRegion(ERegionTool tool);
+  /// The named images. A missing resource gives an empty image; an image
+  /// that fails to decode throws, leaves the slot empty and is tried again
+  /// on the next call.
+  const CIcon* GetIcon(EIconTool tool);
+  const CIconSet* GetIconSet(EIconSetTool tool);
+
+  /// Shorthands on the service.
+  static const CRegion& Region(ERegionTool tool) { return *Get(true)->GetRegion(tool); }
+  static const CIcon& Icon(EIconTool tool) { return *Get(true)->GetIcon(tool); }
+  static const CIconSet& IconSet(EIconSetTool tool) { return *Get(true)->GetIconSet(tool); }
+
+  /// The resource name of an image or icon set, in the given look (null
+  /// for a set the look leaves empty).
+  static const char* IconFileName(EIconTool tool);
+  static const char* IconSetFileName(EIconSetTool tool, bool aqua);
 
   /// Shorthands on the service: Get(true)->GetBrush(tool) and the like.
   static const CBrush& Brush(EBrushTool tool) { return *Get(true)->GetBrush(tool); }
@@ -149,6 +321,9 @@ protected:
   virtual CBrush* MakeBrush(EBrushTool tool);
   virtual CPen* MakePen(EPenTool tool);
   virtual CFont* MakeFont(EFont kind);
+  virtual CRegion* MakeRegion(ERegionTool tool);
+  virtual CIcon* MakeIcon(EIconTool tool);
+  virtual CIconSet* MakeIconSet(EIconSetTool tool);
 
 private:
   CImage& DisplayImage(std::unique_ptr<CImage>& image, int32_t format, int32_t depth,
@@ -159,6 +334,9 @@ private:
   std::unique_ptr<CBrush> fBrushes[kBrushToolCount];
   std::unique_ptr<CPen> fPens[kPenToolCount];
   std::unique_ptr<CFont> fFonts[kFontCount];
+  std::unique_ptr<CRegion> fRegions[kRegionToolCount];
+  std::unique_ptr<CIcon> fIcons[kIconToolCount];
+  std::unique_ptr<CIconSet> fIconSets[kIconSetToolCount];
   std::unique_ptr<CImage> fRGBImage;
   std::unique_ptr<CImage> fGrayImage;
   std::unique_ptr<CImage> fViewImage;

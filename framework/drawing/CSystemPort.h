@@ -21,6 +21,7 @@
 
 namespace Tarvo {
 
+class CIcon;
 class CMemoryPixmap;
 class CDrawState;
 
@@ -280,6 +281,9 @@ public:
   /// The named icon of the desktop's icon theme, centred in the rectangle;
   /// nothing when no theme has it.
   virtual void Plot(const CString& iconName, const CRectL& rect);
+  /// The whole icon scaled into the rectangle, through its alpha when it
+  /// has one; nothing for an empty icon.
+  void Plot(const CIcon& icon, const CRectL& rect);
   /// Plain copy of the source port's pixels, scaled when the sizes differ.
   virtual void Copy(const CSystemPort& source, const CRectL& sourceRect, const CRectL& destRect);
   /// Moves the rectangle's pixels; the exposed area goes into update.
