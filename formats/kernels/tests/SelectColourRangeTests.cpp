@@ -230,6 +230,10 @@ TEST_F(KernelsSelectColourTest, ApplyDetectedTransparency) {
   uint8_t keep[1] = {100};
   RefBNApplyDetectedTransparency(mask, keep, 1, 1, 1, 1, 150, 150);
   EXPECT_EQ(keep[0], 100);
+  // Levels beyond 0..255 stretch by the same rounding without leaving the divide table.
+  uint8_t wide[1] = {100};
+  RefBNApplyDetectedTransparency(mask, wide, 1, 1, 1, 1, -100, 300);
+  EXPECT_EQ(wide[0], 128);  // 200 * 255 / 400 rounded
 }
 
 TEST_F(KernelsSelectColourTest, Decontamination) {

@@ -216,6 +216,10 @@ TEST(KernelsSelectMaskUtility, Extractors) {
   EXPECT_EQ(dm[0], 12345);
   EXPECT_EQ(dm[1], 3);  // entries 2 and 4, f = 4: 2 + (4 * 2 + 4) / 8
   EXPECT_EQ(dm[2], 8190 + ((7 * (12345 - 8190) + 4) >> 3));
+  // Values beyond full scale read the last entry rather than past the table.
+  const uint16_t over[1] = {40000};
+  CExtractMaskDeep(over, v2, v2, dm, d1.data(), d2.data(), d3.data(), 1, 1, 2, 2);
+  EXPECT_EQ(dm[0], 12345);
 }
 
 }  // namespace
