@@ -13,6 +13,7 @@
 #include "fetchora/dialog/quickviewer/CProgressHandler.h"
 #include "fetchora/dialog/quickviewer/QuickViewerRules.h"
 #include "fetchora/engine/PtImageThumbnailThread.h"
+#include "fetchora/engine/PtWorkerEvents.h"
 #include "fetchora/engine/chooser/NJSelectionDlg.h"
 #include "fetchora/engine/clientui/QXFClientUIHandler.h"
 #include "fetchora/ptplatform/gui/AppUtils.h"
@@ -493,9 +494,13 @@ DoDidirIrazav::~DoDidirIrazav() {
   clearChosenFolders();
   delete mMobileFolderDialog;
   mMobileFolderDialog = nullptr;
+  // A plug-in waiting for its progress request goes on: no request is
+  // posted from here on, and one already posted is answered now.
+  closeLink();
+  QCoreApplication::sendPostedEvents(this, kPtEvProgressCreate);
+  QCoreApplication::sendPostedEvents(this, kPtEvProgressMessage);
   if (mWorker) {
     mWorker->startOperation(eQuixOpShutdown);
-    closeLink();
     if (mWorker->isDetached()) {
       // The owner's window outlives the dialog: its worker is not joined.
       // It is waited for only until it has released the plug-ins (which
@@ -510,8 +515,6 @@ DoDidirIrazav::~DoDidirIrazav() {
       delete mWorker;
     }
     mWorker = nullptr;
-  } else {
-    closeLink();
   }
   // The grid asks the dialog about itself as it goes: it goes while the
   // dialog is still whole, taking its menu handler along.

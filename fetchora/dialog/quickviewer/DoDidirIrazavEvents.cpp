@@ -57,6 +57,13 @@ QString Text16(const uint16_t (&text)[kQuixNameUnits]) { return PtQuixSource::te
 
 void DoDidirIrazav::customEvent(QEvent* event) {
   const int type = static_cast<int>(event->type());
+  // A plug-in's progress request that arrives while the dialog goes is
+  // only answered, so that the plug-in's thread goes on.
+  if (isLinkClosed() && (type == kPtEvProgressCreate || type == kPtEvProgressMessage)) {
+    if (mPluginProgress.done)
+      mPluginProgress.done->set(1);
+    return;
+  }
   try {
     handleEvent(event);
   } catch (...) {

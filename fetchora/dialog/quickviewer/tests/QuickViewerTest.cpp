@@ -36,6 +36,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <thread>
 
@@ -486,6 +487,30 @@ TEST_F(QuickViewer, ThePluginProgressFaceWaitsForTheDialogOnItsOwnEvents) {
   ASSERT_TRUE(progress);
   EXPECT_FALSE(progress->isVisible()); // hidden for the message
   EXPECT_EQ(dialog->pluginProgress().counter, 2);
+  EXPECT_EQ(handler->Release(), 0);
+}
+
+TEST_F(QuickViewer, APluginWaitingForItsProgressGoesOnWhenTheDialogGoes) {
+  auto* handler = new CProgressHandler(dialog.get());
+  bool cancelled = true;
+  std::atomic<bool> entered{false}, returned{false};
+  const std::u16string first = u"Sending";
+  std::thread plugin([&] {
+    entered = true;
+    handler->CreateProgressDialog(2, cancelled,
+                                  reinterpret_cast<const unsigned short*>(first.c_str()), nullptr);
+    returned = true;
+  });
+  while (!entered.load())
+    std::this_thread::yield();
+  // Let the request reach the event queue; no event is handled before the
+  // dialog goes.
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  dialog.reset();
+  plugin.join(); // hangs when the request is left unanswered
+  EXPECT_TRUE(returned.load());
+  EXPECT_FALSE(cancelled);
+  // Later requests are not posted at all.
   EXPECT_EQ(handler->Release(), 0);
 }
 
