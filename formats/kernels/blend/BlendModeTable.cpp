@@ -1,6 +1,11 @@
 // BlendModeTable.cpp - the blend suite's slots of the normal, separable, lighter/darker colour,
 // arithmetic and hue/saturation/colour/luminosity kernels.
 #include "formats/kernels/blend/BNBlendModes.h"
+#include "formats/kernels/blend/BlendForms.h"
+
+#include "formats/kernels/memory/MemoryForms.h"
+
+using namespace BNKernels;
 
 extern "C" void BNInstallBlendModeSlots(void) {
   BNSetSlot(BNBlend, kBNBlendOverhead, &CBlendOverhead);
@@ -163,4 +168,8 @@ extern "C" void BNInstallBlendModeSlots(void) {
   BNSetSlot(BNBlend, kBNLabSaturateDeep, &CLabSaturateDeep);
   BNSetSlot(BNBlend, kBNGrayDesaturate, &CGrayDesaturate);
   BNSetSlot(BNBlend, kBNGrayDesaturateDeep, &CGrayDesaturateDeep);
+
+  // The vector forms of the normal and separable kernels replace their plain forms.
+  const BlendForms& forms = CpuHasAvx2() ? kBlendAvx2 : kBlendSse2;
+  for (int i = 0; i < forms.count; ++i) BNBlend[forms.entries[i].slot] = forms.entries[i].fn;
 }
