@@ -26,6 +26,8 @@ bool IsTransformSegment(const uint8_t* payload) {
 }
 
 constexpr uint32_t kInputCapacity = 4096;
+// Scan data is read in larger pieces: a photo's megabytes in few reads.
+constexpr uint32_t kScanInputCapacity = 65536;
 
 inline uint16_t BigEndian16(const uint8_t* p) { return uint16_t((p[0] << 8) | p[1]); }
 
@@ -282,6 +284,7 @@ void JPEGDecoder::ScanCase(int32_t flags) {
     return;
   }
   fFrameLocked = true;
+  fInput.Grow(kScanInputCapacity);
   SelectConverters();
   fBitBuffer = 0;
   fBitCount = 0;

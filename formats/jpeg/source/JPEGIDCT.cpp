@@ -8,6 +8,9 @@
 // forms do, so all give identical samples.
 #include "formats/jpeg/source/JPEGIDCT.h"
 
+#include "formats/jpeg/source/JPEGHuffman.h"
+
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstring>
@@ -316,10 +319,42 @@ inline void SecondPass(__m128i rows[8], int16_t* out, uint32_t stride) {
 
 }  // namespace
 
+namespace {
+
+// Mean of cos((2x + 1) u pi / 16) over the samples x of output sample i when
+// a block side of 8 shrinks to `side`: kMean2[u] for i = 0 of side 2 (i = 1
+// is (-1)^u times it), kMean4[u][i] for i = 0, 1 of side 4 (i = 3 - k is
+// (-1)^u times i = k). Zero for even u > 0 at side 2 and u = 4 at side 4.
+struct MeanTables {
+  float mean2[8];
+  float mean4[8][2];
+  // How many rows of coefficients (from the top) a block whose last index
+  // (one past the zig-zag position of its last coefficient) is k can use.
+  uint8_t rowsBelow[65];
+  MeanTables() {
+    rowsBelow[0] = 1;
+    for (int k = 1; k <= 64; ++k) rowsBelow[k] = uint8_t(std::max<int>(rowsBelow[k - 1], kZigZag[k - 1] / 8 + 1));
+    const double pi = 3.14159265358979323846;
+    for (int u = 0; u < 8; ++u) {
+      double sum = 0;
+      for (int x = 0; x < 4; ++x) sum += std::cos((2 * x + 1) * u * pi / 16);
+      mean2[u] = std::fabs(sum) < 1e-9 ? 0.0f : float(sum / 4);
+      for (int i = 0; i < 2; ++i) {
+        const double pair = std::cos((4 * i + 1) * u * pi / 16) + std::cos((4 * i + 3) * u * pi / 16);
+        mean4[u][i] = std::fabs(pair) < 1e-9 ? 0.0f : float(pair / 2);
+      }
+    }
+  }
+};
+const MeanTables kMeans;
+
+}  // namespace
+
 void ScaleQuantTable(const uint16_t values[64], QuantTable* table) {
   for (int n = 0; n < 64; ++n) {
     const float cu = n % 8 == 0 ? 0.70710678f : 1.0f, cv = n / 8 == 0 ? 0.70710678f : 1.0f;
     table->weights[n] = 2.0f * float(values[n]) * cu * cv;
+    table->weights2[n] = table->weights[n] * kMeans.mean2[n % 8] * kMeans.mean2[n / 8];
     const float f = float(values[n]) * kAANScale[n / 8] * kAANScale[n % 8] * 65536.0f + 0.5f;
     // Tables past 16 bits of range cannot come from 8-bit data; cap them so
     // the factor stays a 32-bit value.
@@ -645,27 +680,6 @@ void InverseDCTBlock(const int16_t* c, int lastIndex, const QuantTable& q, int16
 
 namespace {
 
-// Mean of cos((2x + 1) u pi / 16) over the samples x of output sample i when
-// a block side of 8 shrinks to `side`: kMean2[u] for i = 0 of side 2 (i = 1
-// is (-1)^u times it), kMean4[u][i] for i = 0, 1 of side 4 (i = 3 - k is
-// (-1)^u times i = k). Zero for even u > 0 at side 2 and u = 4 at side 4.
-struct MeanTables {
-  float mean2[8];
-  float mean4[8][2];
-  MeanTables() {
-    const double pi = 3.14159265358979323846;
-    for (int u = 0; u < 8; ++u) {
-      double sum = 0;
-      for (int x = 0; x < 4; ++x) sum += std::cos((2 * x + 1) * u * pi / 16);
-      mean2[u] = std::fabs(sum) < 1e-9 ? 0.0f : float(sum / 4);
-      for (int i = 0; i < 2; ++i) {
-        const double pair = std::cos((4 * i + 1) * u * pi / 16) + std::cos((4 * i + 3) * u * pi / 16);
-        mean4[u][i] = std::fabs(pair) < 1e-9 ? 0.0f : float(pair / 2);
-      }
-    }
-  }
-};
-const MeanTables kMeans;
 
 inline bool RowIsZero(const int16_t* row) {
   uint64_t a, b;
@@ -679,38 +693,61 @@ inline int16_t ScaledSample(float v) {
   return int16_t(r < -1024 ? -1024 : (r > 1023 ? 1023 : r));
 }
 
-// Side 2: only u and v of 0 and the odd ones contribute.
-void ScaledIDCT2(const int16_t* c, const QuantTable& q, int16_t* out, uint32_t stride) {
-  const float* m = kMeans.mean2;
-  float top0 = 0, top1 = 0, odd0 = 0, odd1 = 0;
-  for (int v = 0; v < 8; v += v == 0 ? 1 : 2) {
-    const int16_t* row = c + 8 * v;
-    if (RowIsZero(row)) continue;
-    const float* w = q.weights + 8 * v;
-    const float even = float(row[0]) * w[0];
-    const float odd = float(row[1]) * w[1] * m[1] + float(row[3]) * w[3] * m[3] + float(row[5]) * w[5] * m[5] +
-                      float(row[7]) * w[7] * m[7];
+// Side 2: only u and v of 0 and the odd ones contribute, so with
+// p(v, u) = c(v, u) * weights2(v, u), A(u) = the sum of p over v and
+// B(u) = p(0, u) minus the sum of p over the odd v,
+//   out(0, 0) = sum A,  out(0, 1) = A(0) - sum of A over odd u = 2 A(0) - sum A,
+//   out(1, 0) = sum B,  out(1, 1) = 2 B(0) - sum B.
+// Rows 2, 4 and 6 carry only zero factors and are passed over.
+void ScaledIDCT2(const int16_t* c, int rows, const QuantTable& q, int16_t* out, uint32_t stride) {
+  float sumA, a0, sumP, p0;
+#if DEXJPEG_SSE2
+  __m128 low = _mm_setzero_ps(), high = _mm_setzero_ps(), firstLow = low, firstHigh = high;
+  for (int v = 0; v < rows; v += v == 0 ? 1 : 2) {
+    const __m128i r = _mm_loadu_si128(reinterpret_cast<const __m128i*>(c + 8 * v));
+    const __m128 lo = _mm_cvtepi32_ps(_mm_srai_epi32(_mm_unpacklo_epi16(r, r), 16));
+    const __m128 hi = _mm_cvtepi32_ps(_mm_srai_epi32(_mm_unpackhi_epi16(r, r), 16));
+    low = _mm_add_ps(low, _mm_mul_ps(lo, _mm_load_ps(q.weights2 + 8 * v)));
+    high = _mm_add_ps(high, _mm_mul_ps(hi, _mm_load_ps(q.weights2 + 8 * v + 4)));
     if (v == 0) {
-      top0 += even + odd;
-      top1 += even - odd;
-    } else {
-      odd0 += m[v] * (even + odd);
-      odd1 += m[v] * (even - odd);
+      firstLow = low;
+      firstHigh = high;
     }
   }
-  out[0] = ScaledSample(top0 + odd0);
-  out[1] = ScaledSample(top1 + odd1);
-  out[stride] = ScaledSample(top0 - odd0);
-  out[stride + 1] = ScaledSample(top1 - odd1);
+  // Both sums at once: lanes 0, 1 of `sums` hold A's halves, lanes 2, 3 p(0)'s.
+  const __m128 a = _mm_add_ps(low, high), p = _mm_add_ps(firstLow, firstHigh);
+  const __m128 pairs = _mm_add_ps(_mm_movelh_ps(a, p), _mm_movehl_ps(p, a));
+  alignas(16) float lanes[4];
+  _mm_store_ps(lanes, pairs);
+  sumA = lanes[0] + lanes[1];
+  sumP = lanes[2] + lanes[3];
+  a0 = _mm_cvtss_f32(low);
+  p0 = _mm_cvtss_f32(firstLow);
+#else
+  float a[8] = {}, first[8] = {};
+  for (int v = 0; v < rows; v += v == 0 ? 1 : 2) {
+    for (int u = 0; u < 8; ++u) a[u] += float(c[8 * v + u]) * q.weights2[8 * v + u];
+    if (v == 0) std::memcpy(first, a, sizeof a);
+  }
+  sumA = ((a[0] + a[4]) + (a[1] + a[5])) + ((a[2] + a[6]) + (a[3] + a[7]));
+  sumP = ((first[0] + first[4]) + (first[1] + first[5])) + ((first[2] + first[6]) + (first[3] + first[7]));
+  a0 = a[0];
+  p0 = first[0];
+#endif
+  const float sumB = 2 * sumP - sumA, b0 = 2 * p0 - a0;
+  out[0] = ScaledSample(sumA);
+  out[1] = ScaledSample(2 * a0 - sumA);
+  out[stride] = ScaledSample(sumB);
+  out[stride + 1] = ScaledSample(2 * b0 - sumB);
 }
 
 // Side 4: a separable pass over rows, then one over the four columns, each
 // folding the mirrored outputs (i and 3 - i) into even and odd halves.
-void ScaledIDCT4(const int16_t* c, const QuantTable& q, int16_t* out, uint32_t stride) {
+void ScaledIDCT4(const int16_t* c, int rowCount, const QuantTable& q, int16_t* out, uint32_t stride) {
   const float(*m)[2] = kMeans.mean4;
   float rows[8][4];
-  bool used[8];
-  for (int v = 0; v < 8; ++v) {
+  bool used[8] = {};
+  for (int v = 0; v < rowCount; ++v) {
     const int16_t* row = c + 8 * v;
     used[v] = !RowIsZero(row);
     if (!used[v]) continue;
@@ -757,10 +794,11 @@ void ScaledInverseDCTBlock(const int16_t* c, int lastIndex, const QuantTable& q,
     }
     return;
   }
+  const int rows = kMeans.rowsBelow[lastIndex < 0 ? 0 : (lastIndex > 64 ? 64 : lastIndex)];
   if (side == 2) {
-    ScaledIDCT2(c, q, out, stride);
+    ScaledIDCT2(c, rows, q, out, stride);
   } else {
-    ScaledIDCT4(c, q, out, stride);
+    ScaledIDCT4(c, rows, q, out, stride);
   }
 }
 

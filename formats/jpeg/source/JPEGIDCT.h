@@ -19,6 +19,9 @@ struct QuantTable {
   // dequantisation of the scaled transforms, whose output is in the same
   // units as the full one's.
   alignas(16) float weights[64];
+  // weights times the means of the cosines over each half of the block
+  // across and down: the factors of the half-side transform.
+  alignas(16) float weights2[64];
 };
 
 // Fills `table` from 64 table values in natural order.

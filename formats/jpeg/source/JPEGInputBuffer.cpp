@@ -17,6 +17,20 @@ void JPEGInputBuffer::Allocate(uint32_t capacity) {
   }
 }
 
+void JPEGInputBuffer::Grow(uint32_t capacity) {
+  if (!fBuffer || capacity <= fCapacity) return;
+  auto* block = static_cast<uint8_t*>(HostTryAllocate(uint64_t(capacity) + 3, true));
+  if (!block) return;
+  std::memset(block + capacity, 0, 3);
+  const uint32_t available = Available();
+  if (available) std::memcpy(block, fCursor, available);
+  HostRelease(fBuffer, true);
+  fBuffer = block;
+  fCursor = block;
+  fCount = available;
+  fCapacity = capacity;
+}
+
 void JPEGInputBuffer::Free() {
   HostRelease(fBuffer, true);
   fBuffer = nullptr;

@@ -20,6 +20,9 @@ class JPEGInputBuffer {
   // Sets the capacity and makes the block; a failed allocation leaves it null.
   void Allocate(uint32_t capacity);
   void Free();
+  // Raises the capacity, keeping the buffered bytes; a failed allocation
+  // keeps the block as it is.
+  void Grow(uint32_t capacity);
 
   uint32_t Available() const { return uint32_t(fCount - (fCursor - fBuffer)); }
   const uint8_t* Cursor() const { return fCursor; }
