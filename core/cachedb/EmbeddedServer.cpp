@@ -74,6 +74,10 @@ EmbeddedServer::StartResult EmbeddedServer::Start(const std::string& dataFolder)
       "--use-stat-tables=NEVER",
       // Tables found damaged when opened are repaired before use.
       "--myisam-recover-options=FORCE",
+      // The cache's indexes and the engine's temporary tables need far less
+      // than the default 128 MB each, which start-up would clear page by page.
+      "--key-buffer-size=16M",
+      "--loose-aria-pagecache-buffer-size=8M",
   };
   int count = static_cast<int>(sizeof(args) / sizeof(args[0]));
   if (mysql_library_init(count, const_cast<char**>(args), const_cast<char**>(groups)) != 0) {
