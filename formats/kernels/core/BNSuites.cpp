@@ -1,10 +1,8 @@
 // BNSuites.cpp - the suite directory, its look-ups, and the tables whose kernels live elsewhere.
 #include "formats/kernels/core/BNSuites.h"
 
-// Tables whose kernels are not part of this library yet: every slot null
-// until they are. The blend, memory, conversion, resampling, path, rasteriser,
-// select and core tables and the file and display tables live beside their kernels.
-BNProc BNPaint[147];
+// The blend, memory, conversion, resampling, path, rasteriser, select, paint
+// and core tables and the file and display tables live beside their kernels.
 
 const BNSuiteRecord sXJSuites[kBNSuiteCount] = {
     {BNFourCC("blnd"), 6, 387, BNBlend},     {BNFourCC("conv"), 12, 78, BNConvert},

@@ -1,0 +1,258 @@
+// BNPaint.h - the paint suite: the brush-tip store and its filters, applying
+// tips to pixels, computed elliptical brushes and brush trapezoids, and
+// MIP-mapped brush maps with their sampling.
+//
+// Tips are small sample rectangles kept back to back in one caller buffer
+// described by a TipSet: tip t starts at base + t * tipBytes, and the sample
+// (t, r, c) lies at base + t * tipBytes + r * rowBytes + c * bytes per sample.
+// Sample scales: 8-bit 0..255, 16-bit 0..32768 (not 65535), float 0.0..1.0.
+// A name without a depth suffix is the 8-bit kernel; 16 and 16M16 mean 16-bit
+// samples with a 16-bit tip, 32 and 32M32 float samples with a float tip; in
+// the map kernels U8, U16 and 32 (or none) name 8-bit, 16-bit and float maps.
+//
+// No kernel checks its arguments or reports an error: rectangles must lie
+// inside the tips (the one-sample frames of blur and sharpen included). The
+// 8-bit kernels that dither read the shared noise table (InitBottlenecks must
+// have run) through a cursor seeded by the low 32 bits of a buffer address,
+// so their rounding depends on where the caller's buffers lie.
+//
+// Call the kernels through BNPaint. Every kernel that reads or writes tips
+// first calls slot kBNFlushTips through the table, and the map builder reaches
+// its padding and decimation kernels through slots 124 to 138, so a host that
+// replaces one of those slots changes every kernel that uses it. Kernels keep
+// no state; a built map is only read and may be sampled from many threads.
+#pragma once
+
+#include "formats/kernels/core/BNSuites.h"
+
+#include <stddef.h>
+#include <stdint.h>
+
+extern "C" {
+
+/// The tip store's description, filled by RefBNDefineTips. Field order is
+/// fixed; base is pointer-wide, the six others 32-bit.
+struct TipSet {
+  uint8_t* base;       ///< first byte of tip 0
+  int32_t rows;        ///< rows per tip
+  int32_t userValue1;  ///< the caller's, never read
+  int32_t rowBytes;    ///< bytes from one tip row to the next
+  int32_t userValue2;  ///< the caller's, never read
+  int32_t tipBytes;    ///< rows * rowBytes
+  int32_t depth;       ///< bits per sample: 8, 16 or 32
+};
+
+enum { kBNMipMapMaxLevels = 15, kBNMipMapHeaderBytes = 332, kBNMipMapSlackBytes = 8 };
+
+/// The header of a MIP-mapped brush map: 332 bytes at the start of the
+/// caller's block, the sample data right after it. Plane k's copy of level L
+/// sample (r, c) lies at levelData[L] + k * planeBytes + r * levelRowBytes[L]
+/// + c * bytes per sample; rows and columns -1 and rows_L, columns_L are a
+/// border of zeros. Only the fields are ever written, never the padding after
+/// levelSize, so the header ends at byte 332 although the struct is 336 long.
+struct BNMipMap {
+  int32_t kind;        ///< always 3
+  int32_t depth;       ///< 8, 16 or 32
+  int32_t dataBytes;   ///< planes * planeBytes
+  int32_t planeBytes;  ///< one plane, every level
+  int32_t planes;
+  int32_t levels;      ///< 1 to 15
+  int32_t reserved;    ///< 0
+  int32_t padding;
+  uint8_t* levelData[kBNMipMapMaxLevels];       ///< sample (0, 0) of each level, plane 0
+  int32_t levelRowBytes[kBNMipMapMaxLevels];
+  int32_t levelSize[kBNMipMapMaxLevels][2];     ///< rows, columns
+};
+
+/// The span function of RefBNRenderBrushTrapezoid: first pixel of the span,
+/// p1, p2, p3, pixel count, y and its step per pixel, z and its step (16.16),
+/// p4, p5, user data. Its result is not used.
+typedef int32_t (*BNTrapezoidSpanProc)(void* first, int32_t p1, int32_t p2, int32_t p3, int32_t count, int32_t y,
+                                       int32_t dy, int32_t z, int32_t dz, int32_t p4, int32_t p5, void* userData);
+
+enum BNPaintSlot {
+  kBNComputeBrush = 0,
+  kBNDefineTips = 1,
+  kBNFreeTips = 2,
+  kBNFlushTips = 3,
+  kBNBrushTip = 4,
+  kBNMaxBrushTip = 5,
+  kBNSubtractTip = 6,
+  kBNPencilTip = 7,
+  kBNPencilBitTip = 8,
+  kBNMaxPencilTip = 9,
+  kBNAirbrushTip = 10,
+  kBNLoadTip = 11,
+  kBNSaveTip = 12,
+  kBNScaleStampTip = 13,
+  kBNBlurTips = 14,
+  kBNSharpenTips = 15,
+  kBNSetTip = 16,
+  kBNStampTip = 17,
+  kBNBlendTips = 18,
+  kBNLoadRGBTip = 19,
+  kBNLoadCMYKTip = 20,
+  kBNLoadBitTip = 21,
+  kBNSaveBitTip = 22,
+  kBNPaintDirect = 23,
+  kBNPencil3Tips = 24,
+  kBNPencil4Tips = 25,
+  kBNBrush3Tips = 26,
+  kBNBrush4Tips = 27,
+  kBNAirbrush3Tips = 28,
+  kBNAirbrush4Tips = 29,
+  kBNLoad3Tips = 30,
+  kBNLoad4Tips = 31,
+  kBNSave3Tips = 32,
+  kBNSave4Tips = 33,
+  kBNStamp3Tips = 34,
+  kBNStamp4Tips = 35,
+  kBNScaleStamp3Tips = 36,
+  kBNScaleStamp4Tips = 37,
+  kBNCrossBrush = 38,
+  kBNScaleBrush = 39,
+  kBNMatteTips = 40,
+  kBNDeMatteTips = 41,
+  kBNDeFringeTips = 42,
+  kBNMaxCrossBrush = 43,
+  kBNCrossStamp = 44,
+  kBNFindTip = 45,
+  kBNMipMapSize = 46,
+  kBNDefineMipMap = 47,
+  kBNInstallMipMap = 48,
+  kBNGetInterLevelMipMapPixels = 49,
+  kBNGetIntraLevelMipMapPixels = 50,
+  kBNApplyTipNoise = 51,
+  kBNGetInterLevelMipMapPixelBlock = 52,
+  kBNGetIntraLevelMipMapPixelBlock = 53,
+  kBNTopLevelPixelBlockMove = 54,
+  kBNBrushTip16M16 = 55,
+  kBNBrush3Tips16M16 = 56,
+  kBNBrush4Tips16M16 = 57,
+  kBNPencilTip16M16 = 58,
+  kBNPencil3Tips16M16 = 59,
+  kBNPencil4Tips16M16 = 60,
+  kBNAirbrushTip16M16 = 61,
+  kBNAirbrush3Tips16M16 = 62,
+  kBNAirbrush4Tips16M16 = 63,
+  kBNCompositeInterLevelMipMapPixels = 64,
+  kBNCompositeIntraLevelMipMapPixels = 65,
+  kBNRenderBrushTrapezoid = 66,
+  kBNComputeBrushM16 = 67,
+  kBNGetInterLevelU16MipMapPixels = 68,
+  kBNGetIntraLevelU16MipMapPixels = 69,
+  kBNCompositeInterLevelU16MipMapPixels = 70,
+  kBNCompositeIntraLevelU16MipMapPixels = 71,
+  kBNGetInterLevelU16MipMapPixelBlock = 72,
+  kBNGetIntraLevelU16MipMapPixelBlock = 73,
+  kBNApplyTipNoise16 = 74,
+  kBNScaleBrush16 = 75,
+  kBNMatteTips16 = 76,
+  kBNDeMatteTips16 = 77,
+  kBNDeFringeTips16 = 78,
+  kBNCrossBrush16 = 79,
+  kBNMaxCrossBrush16 = 80,
+  kBNMaxBrushTip16M16 = 81,
+  kBNMaxPencilTip16M16 = 82,
+  kBNCrossStamp16 = 83,
+  kBNStampTip16 = 84,
+  kBNStamp3Tips16 = 85,
+  kBNStamp4Tips16 = 86,
+  kBNScaleStampTip16 = 87,
+  kBNScaleStamp3Tips16 = 88,
+  kBNScaleStamp4Tips16 = 89,
+  kBNBlurTips16 = 90,
+  kBNSharpenTips16 = 91,
+  kBNBlendTips16 = 92,
+  kBNGetFracShiftedMipMapPixelBlock = 93,
+  kBNBrushTip32M32 = 94,
+  kBNBrush3Tips32M32 = 95,
+  kBNPencilTip32M32 = 96,
+  kBNPencil3Tips32M32 = 97,
+  kBNAirbrushTip32M32 = 98,
+  kBNAirbrush3Tips32M32 = 99,
+  kBNMatteTips32 = 100,
+  kBNDeMatteTips32 = 101,
+  kBNDeFringeTips32 = 102,
+  kBNCrossBrush32 = 103,
+  kBNMaxCrossBrush32 = 104,
+  kBNMaxBrushTip32M32 = 105,
+  kBNMaxPencilTip32M32 = 106,
+  kBNCrossStamp32 = 107,
+  kBNStampTip32 = 108,
+  kBNStamp3Tips32 = 109,
+  kBNScaleStampTip32 = 110,
+  kBNScaleStamp3Tips32 = 111,
+  kBNBlurTips32 = 112,
+  kBNSharpenTips32 = 113,
+  kBNBlendTips32 = 114,
+  kBNScaleBrush32 = 115,
+  kBNComputeBrushM32 = 116,
+  kBNGetInterLevel32MipMapPixels = 117,
+  kBNGetIntraLevel32MipMapPixels = 118,
+  kBNCompositeInterLevel32MipMapPixels = 119,
+  kBNCompositeIntraLevel32MipMapPixels = 120,
+  kBNGetInterLevel32MipMapPixelBlock = 121,
+  kBNGetIntraLevel32MipMapPixelBlock = 122,
+  kBNApplyTipNoise32 = 123,
+  kBNDecimate32Stream = 124,
+  kBNDecimate32MapMapLevel = 125,
+  kBNDecimateMapMap32Rows = 126,
+  kBNDecimateMapMap32Cols = 127,
+  kBNPad32MapMapLevel = 128,
+  kBNDecimateU16Stream = 129,
+  kBNDecimateU16MapMapLevel = 130,
+  kBNDecimateMapMapU16Rows = 131,
+  kBNDecimateMapMapU16Cols = 132,
+  kBNPadU16MapMapLevel = 133,
+  kBNDecimateU8Stream = 134,
+  kBNDecimateU8MapMapLevel = 135,
+  kBNDecimateMapMapU8Rows = 136,
+  kBNDecimateMapMapU8Cols = 137,
+  kBNPadU8MapMapLevel = 138,
+  kBNSetTipFloat = 139,
+  // 140 to 146 are null
+};
+
+
+// The tip store.
+
+void RefBNDefineTips(void* base, int32_t rows, int32_t userValue1, int32_t rowBytes, int32_t userValue2, int32_t depth,
+                     TipSet* record);
+void RefBNFreeTips(void);
+/// Called before tips are read or written; does nothing here.
+void RefBNFlushTips(int32_t firstTip, int32_t tips, const TipSet* record);
+void RefBNFindTip(int32_t tip, void** start, int32_t* rowBytes, int16_t* depth, const TipSet* record);
+/// 8-bit: value & 255; 16-bit: (value * 32768 + 127) / 255; float: (value & 255) / 255.
+void RefBNSetTip(int32_t tip, int32_t value, const TipSet* record);
+void RefBNSetTipFloat(int32_t tip, float value, const TipSet* record);
+/// The depth argument sets the layout; the column becomes a byte offset.
+void RefBNLoadTip(int32_t tip, int32_t row, int32_t column, int32_t rows, int32_t columns, const void* src,
+                  int32_t srcRowBytes, int16_t depth, const TipSet* record);
+void RefBNSaveTip(int32_t tip, int32_t row, int32_t column, int32_t rows, int32_t columns, void* dst,
+                  int32_t dstRowBytes, int16_t depth, const TipSet* record);
+void RefBNLoad3Tips(int32_t tip, int32_t row, int32_t column, int32_t rows, int32_t columns, const void* src0,
+                    const void* src1, const void* src2, int32_t srcRowBytes, int16_t depth, const TipSet* record);
+/// Unlike the others, takes the column as a byte offset at depth 32 (doubles it at 16).
+void RefBNLoad4Tips(int32_t tip, int32_t row, int32_t column, int32_t rows, int32_t columns, const void* src0,
+                    const void* src1, const void* src2, const void* src3, int32_t srcRowBytes, int16_t depth,
+                    const TipSet* record);
+void RefBNSave3Tips(int32_t tip, int32_t row, int32_t column, int32_t rows, int32_t columns, void* dst0, void* dst1,
+                    void* dst2, int32_t dstRowBytes, int16_t depth, const TipSet* record);
+/// As RefBNLoad4Tips for the column.
+void RefBNSave4Tips(int32_t tip, int32_t row, int32_t column, int32_t rows, int32_t columns, void* dst0, void* dst1,
+                    void* dst2, void* dst3, int32_t dstRowBytes, int16_t depth, const TipSet* record);
+void RefBNLoadRGBTip(int32_t tip, int32_t row, int32_t column, int32_t rows, int32_t columns, const void* red,
+                     const void* green, const void* blue, int32_t srcRowBytes, const TipSet* record);
+void RefBNLoadCMYKTip(int32_t tip, int32_t row, int32_t column, int32_t rows, int32_t columns, const void* cyan,
+                      const void* magenta, const void* yellow, const void* black, int32_t srcRowBytes,
+                      const TipSet* record);
+/// A set bit loads 0, a clear bit 255.
+void RefBNLoadBitTip(int32_t tip, int32_t row, int32_t column, int32_t rows, int32_t columns, const void* bits,
+                     int32_t bitOffset, int32_t srcRowBytes, const TipSet* record);
+/// A byte below 128 sets the bit, 128 or more clears it; other bits are kept.
+void RefBNSaveBitTip(int32_t tip, int32_t row, int32_t column, int32_t rows, int32_t columns, void* bits,
+                     int32_t bitOffset, int32_t dstRowBytes, const TipSet* record);
+int32_t RefBNPaintDirect(void);
+
+}  // extern "C"
