@@ -21,6 +21,7 @@
 
 namespace Tarvo {
 
+class CGraphic;
 class CIcon;
 class CMemoryPixmap;
 class CDrawState;
@@ -284,6 +285,9 @@ public:
   /// The whole icon scaled into the rectangle, through its alpha when it
   /// has one; nothing for an empty icon.
   void Plot(const CIcon& icon, const CRectL& rect);
+  /// Draws the graphic inside the device bracket, which is left also when
+  /// the graphic throws.
+  void DrawGraphic(const CGraphic& graphic);
   /// Plain copy of the source port's pixels, scaled when the sizes differ.
   virtual void Copy(const CSystemPort& source, const CRectL& sourceRect, const CRectL& destRect);
   /// Moves the rectangle's pixels; the exposed area goes into update.

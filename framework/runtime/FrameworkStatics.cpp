@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "framework/runtime/CButtonGraphic.h"
+#include "framework/drawing/CButtonGraphic.h"
 #include "framework/runtime/CObjectHeap.h"
 #include "framework/runtime/CSymbolTable.h"
 #include "framework/runtime/CViewBuilder.h"
@@ -102,43 +102,6 @@ void CViewBuilderBase::SetBuilderGlobals(CExpressView& view) {
     builder->SetGlobals(view);
 }
 
-// Button-face styles ------------------------------------------------------------------------
-
-namespace {
-
-std::map<std::string, CButtonGraphic::MakeProc>*& StyleMap() {
-  static std::map<std::string, CButtonGraphic::MakeProc>* map = nullptr;
-  return map;
-}
-
-} // namespace
-
-void CButtonGraphic::RegisterStyle(const char* name, MakeProc make) {
-  auto*& map = StyleMap();
-  if (map == nullptr)
-    map = new std::map<std::string, MakeProc>;
-  map->emplace(name, make);
-}
-
-void CButtonGraphic::UnregisterStyle(const char* name) {
-  if (auto* map = StyleMap())
-    map->erase(name);
-}
-
-CButtonGraphic::MakeProc CButtonGraphic::FindStyle(const char* name) {
-  auto* map = StyleMap();
-  if (map == nullptr)
-    return nullptr;
-  auto it = map->find(name);
-  return it == map->end() ? nullptr : it->second;
-}
-
-const char* const gButtonGraphic = "CButtonGraphic";
-const char* const gBevelButtonGraphic = "CBevelButtonGraphic";
-const char* const gToolButtonGraphic = "CToolButtonGraphic";
-const char* const gDisclosureButtonGraphic = "CDisclosureButtonGraphic";
-const char* const gEmptyButtonGraphic = "CEmptyButtonGraphic";
-
 // Diagnostics ---------------------------------------------------------------------------
 
 CMemoryTracker::CMemoryTracker() { DebugLog(); }
@@ -187,17 +150,17 @@ ThemeMargins ThemeButtonInset(unsigned short kind, const ThemeButtonDrawInfo& in
 
 namespace {
 
-CButtonGraphic* MakeNoGraphic() { return nullptr; }
-
 struct FrameworkStatics {
   FrameworkStatics() {
     debugLog = &DebugLog();
     tracker = &MemoryTracker();
     heap = &ObjectHeap();
     RegisterFrameworkIDs();
-    for (const char* style : {gButtonGraphic, gBevelButtonGraphic, gToolButtonGraphic,
-                              gDisclosureButtonGraphic, gEmptyButtonGraphic})
-      CButtonGraphic::RegisterStyle(style, MakeNoGraphic);
+    CButtonGraphic::RegisterStyle(gButtonGraphic, CButtonGraphic::Make);
+    CButtonGraphic::RegisterStyle(gBevelButtonGraphic, CBevelButtonGraphic::Make);
+    CButtonGraphic::RegisterStyle(gToolButtonGraphic, CToolButtonGraphic::Make);
+    CButtonGraphic::RegisterStyle(gDisclosureButtonGraphic, CDisclosureButtonGraphic::Make);
+    CButtonGraphic::RegisterStyle(gEmptyButtonGraphic, CEmptyButtonGraphic::Make);
   }
   ~FrameworkStatics() {
     for (const char* style : {gButtonGraphic, gBevelButtonGraphic, gToolButtonGraphic,

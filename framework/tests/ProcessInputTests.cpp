@@ -18,7 +18,7 @@
 
 #include "framework/files/CContainer.h"
 #include "framework/files/CVolEntry.h"
-#include "framework/runtime/CButtonGraphic.h"
+#include "framework/drawing/CButtonGraphic.h"
 #include "framework/runtime/CGesture.h"
 #include "framework/runtime/CMenu.h"
 #include "framework/runtime/CMessage.h"

@@ -1,24 +1,16 @@
-// The focus-ring border.
+//===- framework/views/CFrameBorder.cpp - A pane's frame-style border -----===//
 #include "framework/views/CFrameBorder.h"
 
 #include "framework/drawing/CSystemPort.h"
 
 namespace Tarvo {
 
-namespace {
-
-CRectL Grown(const CRectL& r, int32_t by) {
-  return {r.left - by, r.top - by, r.right + by, r.bottom + by};
-}
-
-} // namespace
-
 void CFrameBorder::GetBorderRegion(CRegion& region, const CRectL& view) const {
-  region = Grown(view, kRingThickness);
+  region = CFrameGraphic::OuterFrame(view, fStyle);
 }
 
 void CFrameBorder::GetFrameRegion(CRegion& region, const CRectL& view) const {
-  region.SetFrame(Grown(view, kRingThickness), view);
+  region.SetFrame(CFrameGraphic::OuterFrame(view, fStyle), view);
 }
 
 void CFrameBorder::Draw(const CRegion& region, const CRectL& view) {
@@ -26,13 +18,10 @@ void CFrameBorder::Draw(const CRegion& region, const CRectL& view) {
   CSystemPort* port = pane != nullptr ? pane->GetPort() : nullptr;
   if (port == nullptr)
     return;
-  CRegion ring;
-  GetFrameRegion(ring, view);
-  RgnSect(ring, region);
-  if (ring.IsEmpty())
-    return;
-  port->EraseRegion(ring, pane->GetEraser(nullptr));
-  port->DrawThemeFrame(view, kThemeFrame_Focus, 0, false);
+  const CFrameGraphic graphic(CFrameGraphic::OuterFrame(view, fStyle), fStyle);
+  if (graphic.TransparentFrame())
+    pane->PaintBehind(region);
+  port->DrawGraphic(graphic);
 }
 
 } // namespace Tarvo
