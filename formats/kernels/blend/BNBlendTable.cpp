@@ -2,6 +2,7 @@
 // kernels are part of this library so far; the other slots stay null.
 #include "formats/kernels/blend/BNBlend.h"
 #include "formats/kernels/blend/BNBlendModes.h"
+#include "formats/kernels/blend/LayerBlend.h"
 
 BNProc BNBlend[387];
 
@@ -9,6 +10,7 @@ namespace {
 
 __attribute__((constructor(101))) void InstallBlendTable() {
   BNInstallBlendModeSlots();
+  BNInstallLayerBlendSlots();
   BNSetSlot(BNBlend, kBNDeBlackMat, &CDeBlackMat);
   BNSetSlot(BNBlend, kBNDeWhiteMat, &CDeWhiteMat);
   BNSetSlot(BNBlend, kBNDeGrayMat, &CDeGrayMat);
