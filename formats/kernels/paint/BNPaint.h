@@ -255,4 +255,60 @@ void RefBNSaveBitTip(int32_t tip, int32_t row, int32_t column, int32_t rows, int
                      int32_t bitOffset, int32_t dstRowBytes, const TipSet* record);
 int32_t RefBNPaintDirect(void);
 
+// Filters on tips. Flags are 8-bit: a non-zero low byte means yes.
+
+/// Fills the requested one-sample frame from the rectangle's edges (top,
+/// bottom, left, right in that order), then writes the 1 2 1 blur of each
+/// sample one row up and one column left; the last row and column keep their values.
+void RefBNBlurTips(int32_t firstTip, int32_t tips, int32_t row, int32_t column, int32_t rows, int32_t columns,
+                   int32_t top, int32_t bottom, int32_t left, int32_t right, const TipSet* record);
+void RefBNBlurTips16(int32_t firstTip, int32_t tips, int32_t row, int32_t column, int32_t rows, int32_t columns,
+                     int32_t top, int32_t bottom, int32_t left, int32_t right, const TipSet* record);
+void RefBNBlurTips32(int32_t firstTip, int32_t tips, int32_t row, int32_t column, int32_t rows, int32_t columns,
+                     int32_t top, int32_t bottom, int32_t left, int32_t right, const TipSet* record);
+/// As blur with 24 x centre minus the eight neighbours, over 16, limited.
+void RefBNSharpenTips(int32_t firstTip, int32_t tips, int32_t row, int32_t column, int32_t rows, int32_t columns,
+                      int32_t top, int32_t bottom, int32_t left, int32_t right, const TipSet* record);
+void RefBNSharpenTips16(int32_t firstTip, int32_t tips, int32_t row, int32_t column, int32_t rows, int32_t columns,
+                        int32_t top, int32_t bottom, int32_t left, int32_t right, const TipSet* record);
+/// With the limit flag a result above max(centre, 1.0) is lowered to it.
+void RefBNSharpenTips32(int32_t firstTip, int32_t tips, int32_t row, int32_t column, int32_t rows, int32_t columns,
+                        int32_t top, int32_t bottom, int32_t left, int32_t right, int32_t limit, const TipSet* record);
+/// Spreads colour tips one position into uncovered neighbours of the mask,
+/// over the rectangle at row 0, column 0.
+void RefBNDeFringeTips(int32_t firstColourTip, int32_t colourTips, int32_t maskTip, int32_t unused1, int32_t unused2,
+                       int32_t rows, int32_t columns, const TipSet* record);
+void RefBNDeFringeTips16(int32_t firstColourTip, int32_t colourTips, int32_t maskTip, int32_t unused1,
+                         int32_t unused2, int32_t rows, int32_t columns, const TipSet* record);
+void RefBNDeFringeTips32(int32_t firstColourTip, int32_t colourTips, int32_t maskTip, int32_t unused1,
+                         int32_t unused2, int32_t rows, int32_t columns, const TipSet* record);
+/// The blend suite's black matte, applied or removed in place with the mask tip as matte.
+void RefBNMatteTips(int32_t firstColourTip, int32_t colourTips, int32_t maskTip, int32_t row, int32_t column,
+                    int32_t rows, int32_t columns, const TipSet* record);
+void RefBNMatteTips16(int32_t firstColourTip, int32_t colourTips, int32_t maskTip, int32_t row, int32_t column,
+                      int32_t rows, int32_t columns, const TipSet* record);
+void RefBNDeMatteTips(int32_t firstColourTip, int32_t colourTips, int32_t maskTip, int32_t row, int32_t column,
+                      int32_t rows, int32_t columns, const TipSet* record);
+void RefBNDeMatteTips16(int32_t firstColourTip, int32_t colourTips, int32_t maskTip, int32_t row, int32_t column,
+                        int32_t rows, int32_t columns, const TipSet* record);
+/// Do nothing.
+void RefBNMatteTips32(void);
+void RefBNDeMatteTips32(void);
+/// Every byte of the tip: source - amount when above amount, else 0.
+void RefBNSubtractTip(int32_t sourceTip, int32_t destinationTip, int32_t amount, const TipSet* record);
+void RefBNScaleBrush(int32_t sourceTip, int32_t outputTip, int32_t row, int32_t column, int32_t rows,
+                     int32_t columns, int32_t factor, const TipSet* record);
+void RefBNScaleBrush16(int32_t sourceTip, int32_t outputTip, int32_t row, int32_t column, int32_t rows,
+                       int32_t columns, int32_t factor, const TipSet* record);
+void RefBNScaleBrush32(int32_t sourceTip, int32_t outputTip, int32_t row, int32_t column, int32_t rows,
+                       int32_t columns, const TipSet* record, float factor);
+/// Canvas-fixed noise texture on a plain sample buffer whose first sample is
+/// at canvas row y0, column x0; key selects the pattern.
+void RefBNApplyTipNoise(void* samples, int32_t y0, int32_t x0, int32_t rows, int32_t columns, int32_t rowBytes,
+                        int32_t key, int32_t strength);
+void RefBNApplyTipNoise16(void* samples, int32_t y0, int32_t x0, int32_t rows, int32_t columns, int32_t rowBytes,
+                          int32_t key, int32_t strength);
+void RefBNApplyTipNoise32(void* samples, int32_t y0, int32_t x0, int32_t rows, int32_t columns, int32_t rowBytes,
+                          int32_t key, float strength);
+
 }  // extern "C"

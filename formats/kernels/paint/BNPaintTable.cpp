@@ -26,6 +26,29 @@ __attribute__((constructor(101))) void InstallPaintTable() {
   BN_PAINT_SLOT(LoadBitTip);
   BN_PAINT_SLOT(SaveBitTip);
   BN_PAINT_SLOT(PaintDirect);
+  // Filters on tips.
+  BN_PAINT_SLOT(BlurTips);
+  BN_PAINT_SLOT(BlurTips16);
+  BN_PAINT_SLOT(BlurTips32);
+  BN_PAINT_SLOT(SharpenTips);
+  BN_PAINT_SLOT(SharpenTips16);
+  BN_PAINT_SLOT(SharpenTips32);
+  BN_PAINT_SLOT(DeFringeTips);
+  BN_PAINT_SLOT(DeFringeTips16);
+  BN_PAINT_SLOT(DeFringeTips32);
+  BN_PAINT_SLOT(MatteTips);
+  BN_PAINT_SLOT(MatteTips16);
+  BN_PAINT_SLOT(MatteTips32);
+  BN_PAINT_SLOT(DeMatteTips);
+  BN_PAINT_SLOT(DeMatteTips16);
+  BN_PAINT_SLOT(DeMatteTips32);
+  BN_PAINT_SLOT(SubtractTip);
+  BN_PAINT_SLOT(ScaleBrush);
+  BN_PAINT_SLOT(ScaleBrush16);
+  BN_PAINT_SLOT(ScaleBrush32);
+  BN_PAINT_SLOT(ApplyTipNoise);
+  BN_PAINT_SLOT(ApplyTipNoise16);
+  BN_PAINT_SLOT(ApplyTipNoise32);
 }
 
 #undef BN_PAINT_SLOT
