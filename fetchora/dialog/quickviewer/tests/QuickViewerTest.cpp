@@ -503,9 +503,12 @@ TEST_F(QuickViewer, APluginWaitingForItsProgressGoesOnWhenTheDialogGoes) {
   });
   while (!entered.load())
     std::this_thread::yield();
-  // Let the request reach the event queue; no event is handled before the
-  // dialog goes.
-  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  // The request is made (its answer event set just before it is posted);
+  // no event is handled before the dialog goes.
+  std::atomic_ref<PtMPEvent*> done(dialog->pluginProgress().done);
+  while (!done.load())
+    std::this_thread::yield();
+  std::this_thread::sleep_for(std::chrono::milliseconds(20)); // into the queue
   dialog.reset();
   plugin.join(); // hangs when the request is left unanswered
   EXPECT_TRUE(returned.load());
