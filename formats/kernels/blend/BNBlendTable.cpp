@@ -1,5 +1,5 @@
-// BNBlendTable.cpp - the blend suite table, filled at load. Only the matte
-// kernels are part of this library so far; the other slots stay null.
+// BNBlendTable.cpp - the blend suite table, filled at load. Slots whose
+// kernels are not part of this library yet stay null.
 #include "formats/kernels/blend/BNBlend.h"
 #include "formats/kernels/blend/BNBlendModes.h"
 #include "formats/kernels/blend/LayerBlend.h"
