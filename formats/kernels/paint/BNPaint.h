@@ -311,4 +311,104 @@ void RefBNApplyTipNoise16(void* samples, int32_t y0, int32_t x0, int32_t rows, i
 void RefBNApplyTipNoise32(void* samples, int32_t y0, int32_t x0, int32_t rows, int32_t columns, int32_t rowBytes,
                           int32_t key, float strength);
 
+// Computed brush tips and brush trapezoids.
+
+/// Fills a rectangle with the coverage of a rotated elliptical brush. cy, cx:
+/// the centre in quarter pixels; e, f: the rotation as scaled cosine and
+/// sine; A, B: divisors putting the edge at 65536 on each rotated axis; mode
+/// 0 Gaussian or 1 linear fall-off over the soft band, whose width h
+/// (1..65535, never 0) is a 16-bit fraction of the radius. The 8-bit form
+/// dithers the Gaussian band with noise seeded by dst.
+void RefBNComputeBrush(void* dst, int32_t rows, int32_t columns, int32_t dstRowBytes, int32_t cy, int32_t cx,
+                       int32_t A, int32_t B, int32_t e, int32_t f, int32_t mode, int32_t h);
+void RefBNComputeBrushM16(void* dst, int32_t rows, int32_t columns, int32_t dstRowBytes, int32_t cy, int32_t cx,
+                          int32_t A, int32_t B, int32_t e, int32_t f, int32_t mode, int32_t h);
+void RefBNComputeBrushM32(void* dst, int32_t rows, int32_t columns, int32_t dstRowBytes, int32_t cy, int32_t cx,
+                          int32_t A, int32_t B, int32_t e, int32_t f, int32_t mode, int32_t h);
+/// Walks rows of a trapezoid whose edges (x, y, z: column and two
+/// attributes) move by their steps after each row, in place. Edges that
+/// cross trade places for the remaining rows. Each non-empty span, clipped to
+/// 0..width - 1, goes to span with y and z interpolated across it; with the
+/// clear flag the row outside the span is zeroed (from the span's last pixel on).
+void RefBNRenderBrushTrapezoid(double* left, double* right, const double* leftStep, const double* rightStep,
+                               void* row, BNTrapezoidSpanProc span, int32_t rows, int32_t width, int32_t p1,
+                               int32_t p2, int32_t p3, int32_t rowBytes, int32_t bytesPerPixel, int32_t p4,
+                               int32_t p5, int32_t clear, void* userData);
+
+
+// Applying tips to pixels. Coverage and stamp kernels read the rectangle at
+// the tip origin (tip, row, column) of every tip they use; dstRowBytes is in
+// bytes at every depth. 8-bit values are 0..255, 16-bit 0..32768 (low 16 bits
+// read), float 0.0..1.0.
+
+/// Moves dst towards target by the coverage (dithered at 8 bits).
+void RefBNBrushTip(int32_t tip, int32_t row, int32_t column, int32_t rows, int32_t columns, void* dst, int32_t dstRowBytes, int32_t target, const TipSet* record);
+/// As brush, only where dst is below target.
+void RefBNMaxBrushTip(int32_t tip, int32_t row, int32_t column, int32_t rows, int32_t columns, void* dst, int32_t dstRowBytes, int32_t target, const TipSet* record);
+void RefBNBrush3Tips(int32_t tip, int32_t row, int32_t column, int32_t rows, int32_t columns, void* dst0, void* dst1, void* dst2, int32_t dstRowBytes, int32_t target0, int32_t target1, int32_t target2, const TipSet* record);
+void RefBNBrush4Tips(int32_t tip, int32_t row, int32_t column, int32_t rows, int32_t columns, void* dst0, void* dst1, void* dst2, void* dst3, int32_t dstRowBytes, int32_t target0, int32_t target1, int32_t target2, int32_t target3, const TipSet* record);
+void RefBNBrushTip16M16(int32_t tip, int32_t row, int32_t column, int32_t rows, int32_t columns, void* dst, int32_t dstRowBytes, int32_t target, const TipSet* record);
+void RefBNMaxBrushTip16M16(int32_t tip, int32_t row, int32_t column, int32_t rows, int32_t columns, void* dst, int32_t dstRowBytes, int32_t target, const TipSet* record);
+void RefBNBrush3Tips16M16(int32_t tip, int32_t row, int32_t column, int32_t rows, int32_t columns, void* dst0, void* dst1, void* dst2, int32_t dstRowBytes, int32_t target0, int32_t target1, int32_t target2, const TipSet* record);
+void RefBNBrush4Tips16M16(int32_t tip, int32_t row, int32_t column, int32_t rows, int32_t columns, void* dst0, void* dst1, void* dst2, void* dst3, int32_t dstRowBytes, int32_t target0, int32_t target1, int32_t target2, int32_t target3, const TipSet* record);
+void RefBNBrushTip32M32(int32_t tip, int32_t row, int32_t column, int32_t rows, int32_t columns, int32_t dstRowBytes, float* dst, const TipSet* record, float target);
+void RefBNMaxBrushTip32M32(int32_t tip, int32_t row, int32_t column, int32_t rows, int32_t columns, int32_t dstRowBytes, float* dst, const TipSet* record, float target);
+void RefBNBrush3Tips32M32(int32_t tip, int32_t row, int32_t column, int32_t rows, int32_t columns, int32_t dstRowBytes, float* dst0, float* dst1, float* dst2, const TipSet* record, float target0, float target1, float target2);
+/// Sets dst to value where the coverage reaches the threshold (signed 32-bit compare at 8 bits).
+void RefBNPencilTip(int32_t tip, int32_t threshold, int32_t row, int32_t column, int32_t rows, int32_t columns, void* dst, int32_t dstRowBytes, int32_t value, const TipSet* record);
+void RefBNMaxPencilTip(int32_t tip, int32_t threshold, int32_t row, int32_t column, int32_t rows, int32_t columns, void* dst, int32_t dstRowBytes, int32_t value, const TipSet* record);
+/// Sets (bit value > 0) or clears the 1-bit destination, most significant bit first.
+void RefBNPencilBitTip(int32_t tip, int32_t threshold, int32_t row, int32_t column, int32_t rows, int32_t columns, void* dstBits, int32_t dstBitOffset, int32_t dstRowBytes, int32_t bitValue, const TipSet* record);
+void RefBNPencil3Tips(int32_t tip, int32_t threshold, int32_t row, int32_t column, int32_t rows, int32_t columns, void* dst0, void* dst1, void* dst2, int32_t dstRowBytes, int32_t value0, int32_t value1, int32_t value2, const TipSet* record);
+void RefBNPencil4Tips(int32_t tip, int32_t threshold, int32_t row, int32_t column, int32_t rows, int32_t columns, void* dst0, void* dst1, void* dst2, void* dst3, int32_t dstRowBytes, int32_t value0, int32_t value1, int32_t value2, int32_t value3, const TipSet* record);
+void RefBNPencilTip16M16(int32_t tip, int32_t threshold, int32_t row, int32_t column, int32_t rows, int32_t columns, void* dst, int32_t dstRowBytes, int32_t value, const TipSet* record);
+void RefBNMaxPencilTip16M16(int32_t tip, int32_t threshold, int32_t row, int32_t column, int32_t rows, int32_t columns, void* dst, int32_t dstRowBytes, int32_t value, const TipSet* record);
+void RefBNPencil3Tips16M16(int32_t tip, int32_t threshold, int32_t row, int32_t column, int32_t rows, int32_t columns, void* dst0, void* dst1, void* dst2, int32_t dstRowBytes, int32_t value0, int32_t value1, int32_t value2, const TipSet* record);
+void RefBNPencil4Tips16M16(int32_t tip, int32_t threshold, int32_t row, int32_t column, int32_t rows, int32_t columns, void* dst0, void* dst1, void* dst2, void* dst3, int32_t dstRowBytes, int32_t value0, int32_t value1, int32_t value2, int32_t value3, const TipSet* record);
+void RefBNPencilTip32M32(int32_t tip, int32_t row, int32_t column, int32_t rows, int32_t columns, int32_t dstRowBytes, float* dst, const TipSet* record, float threshold, float value);
+void RefBNPencil3Tips32M32(int32_t tip, int32_t row, int32_t column, int32_t rows, int32_t columns, int32_t dstRowBytes, float* dst0, float* dst1, float* dst2, const TipSet* record, float threshold, float value0, float value1, float value2);
+/// Note the order: value, then threshold.
+void RefBNMaxPencilTip32M32(int32_t tip, int32_t row, int32_t column, int32_t rows, int32_t columns, int32_t dstRowBytes, float* dst, const TipSet* record, float value, float threshold);
+/// Brush with the coverage first scaled by the rate.
+void RefBNAirbrushTip(int32_t tip, int32_t row, int32_t column, int32_t rows, int32_t columns, void* dst, int32_t dstRowBytes, int32_t target, int32_t rate, const TipSet* record);
+void RefBNAirbrush3Tips(int32_t tip, int32_t row, int32_t column, int32_t rows, int32_t columns, void* dst0, void* dst1, void* dst2, int32_t dstRowBytes, int32_t target0, int32_t target1, int32_t target2, int32_t rate, const TipSet* record);
+void RefBNAirbrush4Tips(int32_t tip, int32_t row, int32_t column, int32_t rows, int32_t columns, void* dst0, void* dst1, void* dst2, void* dst3, int32_t dstRowBytes, int32_t target0, int32_t target1, int32_t target2, int32_t target3, int32_t rate, const TipSet* record);
+void RefBNAirbrushTip16M16(int32_t tip, int32_t row, int32_t column, int32_t rows, int32_t columns, void* dst, int32_t dstRowBytes, int32_t target, int32_t rate, const TipSet* record);
+void RefBNAirbrush3Tips16M16(int32_t tip, int32_t row, int32_t column, int32_t rows, int32_t columns, void* dst0, void* dst1, void* dst2, int32_t dstRowBytes, int32_t target0, int32_t target1, int32_t target2, int32_t rate, const TipSet* record);
+void RefBNAirbrush4Tips16M16(int32_t tip, int32_t row, int32_t column, int32_t rows, int32_t columns, void* dst0, void* dst1, void* dst2, void* dst3, int32_t dstRowBytes, int32_t target0, int32_t target1, int32_t target2, int32_t target3, int32_t rate, const TipSet* record);
+void RefBNAirbrushTip32M32(int32_t tip, int32_t row, int32_t column, int32_t rows, int32_t columns, int32_t dstRowBytes, float* dst, const TipSet* record, float target, float rate);
+void RefBNAirbrush3Tips32M32(int32_t tip, int32_t row, int32_t column, int32_t rows, int32_t columns, int32_t dstRowBytes, float* dst0, float* dst1, float* dst2, const TipSet* record, float target0, float target1, float target2, float rate);
+/// Moves dst towards the source tip by the mask tip; plane k of a multi-plane stamp reads source tip + k.
+void RefBNStampTip(int32_t maskTip, int32_t sourceTip, int32_t row, int32_t column, int32_t rows, int32_t columns, void* dst, int32_t dstRowBytes, const TipSet* record);
+void RefBNStamp3Tips(int32_t maskTip, int32_t sourceTip, int32_t row, int32_t column, int32_t rows, int32_t columns, void* dst0, void* dst1, void* dst2, int32_t dstRowBytes, const TipSet* record);
+void RefBNStamp4Tips(int32_t maskTip, int32_t sourceTip, int32_t row, int32_t column, int32_t rows, int32_t columns, void* dst0, void* dst1, void* dst2, void* dst3, int32_t dstRowBytes, const TipSet* record);
+void RefBNScaleStampTip(int32_t maskTip, int32_t sourceTip, int32_t row, int32_t column, int32_t rows, int32_t columns, void* dst, int32_t dstRowBytes, int32_t opacity, const TipSet* record);
+void RefBNScaleStamp3Tips(int32_t maskTip, int32_t sourceTip, int32_t row, int32_t column, int32_t rows, int32_t columns, void* dst0, void* dst1, void* dst2, int32_t dstRowBytes, int32_t opacity, const TipSet* record);
+void RefBNScaleStamp4Tips(int32_t maskTip, int32_t sourceTip, int32_t row, int32_t column, int32_t rows, int32_t columns, void* dst0, void* dst1, void* dst2, void* dst3, int32_t dstRowBytes, int32_t opacity, const TipSet* record);
+void RefBNStampTip16(int32_t maskTip, int32_t sourceTip, int32_t row, int32_t column, int32_t rows, int32_t columns, void* dst, int32_t dstRowBytes, const TipSet* record);
+void RefBNStamp3Tips16(int32_t maskTip, int32_t sourceTip, int32_t row, int32_t column, int32_t rows, int32_t columns, void* dst0, void* dst1, void* dst2, int32_t dstRowBytes, const TipSet* record);
+void RefBNStamp4Tips16(int32_t maskTip, int32_t sourceTip, int32_t row, int32_t column, int32_t rows, int32_t columns, void* dst0, void* dst1, void* dst2, void* dst3, int32_t dstRowBytes, const TipSet* record);
+void RefBNScaleStampTip16(int32_t maskTip, int32_t sourceTip, int32_t row, int32_t column, int32_t rows, int32_t columns, void* dst, int32_t dstRowBytes, int32_t opacity, const TipSet* record);
+void RefBNScaleStamp3Tips16(int32_t maskTip, int32_t sourceTip, int32_t row, int32_t column, int32_t rows, int32_t columns, void* dst0, void* dst1, void* dst2, int32_t dstRowBytes, int32_t opacity, const TipSet* record);
+void RefBNScaleStamp4Tips16(int32_t maskTip, int32_t sourceTip, int32_t row, int32_t column, int32_t rows, int32_t columns, void* dst0, void* dst1, void* dst2, void* dst3, int32_t dstRowBytes, int32_t opacity, const TipSet* record);
+void RefBNStampTip32(int32_t maskTip, int32_t sourceTip, int32_t row, int32_t column, int32_t rows, int32_t columns, int32_t dstRowBytes, float* dst, const TipSet* record);
+void RefBNStamp3Tips32(int32_t maskTip, int32_t sourceTip, int32_t row, int32_t column, int32_t rows, int32_t columns, int32_t dstRowBytes, float* dst0, float* dst1, float* dst2, const TipSet* record);
+void RefBNScaleStampTip32(int32_t maskTip, int32_t sourceTip, int32_t row, int32_t column, int32_t rows, int32_t columns, int32_t dstRowBytes, float* dst, const TipSet* record, float opacity);
+void RefBNScaleStamp3Tips32(int32_t maskTip, int32_t sourceTip, int32_t row, int32_t column, int32_t rows, int32_t columns, int32_t dstRowBytes, float* dst0, float* dst1, float* dst2, const TipSet* record, float opacity);
+/// Moves tips towards other tips by one weight (0..255); 0 does nothing at all, full weight copies.
+void RefBNBlendTips(int32_t sourceFirstTip, int32_t destinationFirstTip, int32_t tips, int32_t row, int32_t column, int32_t rows, int32_t columns, int32_t weight, const TipSet* record);
+void RefBNBlendTips16(int32_t sourceFirstTip, int32_t destinationFirstTip, int32_t tips, int32_t row, int32_t column, int32_t rows, int32_t columns, int32_t weight, const TipSet* record);
+void RefBNBlendTips32(int32_t sourceFirstTip, int32_t destinationFirstTip, int32_t tips, int32_t row, int32_t column, int32_t rows, int32_t columns, const TipSet* record, float weight);
+/// Accumulates a stroke's coverage in accum and writes the dab's share of it into the output tip.
+void RefBNCrossBrush(int32_t sourceTip, int32_t outputTip, int32_t row, int32_t column, int32_t rows, int32_t columns, void* accum, int32_t accumRowBytes, const TipSet* record);
+void RefBNCrossBrush16(int32_t sourceTip, int32_t outputTip, int32_t row, int32_t column, int32_t rows, int32_t columns, void* accum, int32_t accumRowBytes, const TipSet* record);
+/// An accumulation that stays 0 divides by zero: the output is an infinity or NaN.
+void RefBNCrossBrush32(int32_t sourceTip, int32_t outputTip, int32_t row, int32_t column, int32_t rows, int32_t columns, int32_t accumRowBytes, float* accum, const TipSet* record);
+void RefBNMaxCrossBrush(int32_t sourceTip, int32_t outputTip, int32_t row, int32_t column, int32_t rows, int32_t columns, void* accum, int32_t accumRowBytes, int32_t limit, const TipSet* record);
+void RefBNMaxCrossBrush16(int32_t sourceTip, int32_t outputTip, int32_t row, int32_t column, int32_t rows, int32_t columns, void* accum, int32_t accumRowBytes, int32_t limit, const TipSet* record);
+void RefBNMaxCrossBrush32(int32_t sourceTip, int32_t outputTip, int32_t row, int32_t column, int32_t rows, int32_t columns, int32_t accumRowBytes, float* accum, const TipSet* record, float limit);
+void RefBNCrossStamp(int32_t maskTip, int32_t outputTip, int32_t sourceTip, int32_t row, int32_t column, int32_t rows, int32_t columns, void* accum, int32_t accumRowBytes, const TipSet* record);
+void RefBNCrossStamp16(int32_t maskTip, int32_t outputTip, int32_t sourceTip, int32_t row, int32_t column, int32_t rows, int32_t columns, void* accum, int32_t accumRowBytes, const TipSet* record);
+void RefBNCrossStamp32(int32_t maskTip, int32_t outputTip, int32_t sourceTip, int32_t row, int32_t column, int32_t rows, int32_t columns, int32_t accumRowBytes, float* accum, const TipSet* record);
+
 }  // extern "C"

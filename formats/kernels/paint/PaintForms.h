@@ -84,4 +84,8 @@ inline void SetBytes(void* dst, int32_t count, int32_t value) {
 
 constexpr float kInv255 = 0.003921569f;
 
+/// The brush fall-off: entry i is 65280 F(i / 1024) rounded, F a Gaussian
+/// exp(-ln 510 x^2) continued past x0 ~ 0.91207 by its tangent, which ends at 1.
+extern const uint16_t kBrushFalloff[1024];
+
 }  // namespace bnpaint
