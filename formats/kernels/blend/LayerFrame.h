@@ -138,6 +138,31 @@ void LoopF(const LayerBlendParamsFloat* p, Op op) {
   LayerLoop<float, CoverF>(p, p->srcConstant, op);
 }
 
+/// The general loop of the tool kernels that read only the destination and
+/// the mask: CWaitFinished, then d = op(d, coverage) where the coverage is not 0.
+template <typename T, typename C, typename Op>
+void ToneLoop(const LayerBlendParams* p, Op op) {
+  WaitFinished();
+  const int32_t rows = p->rows, columns = p->columns, o = OpacityOf(p);
+  if (rows < 1 || columns < 1) return;
+  const typename C::Mask fullMask = C::kFull;
+  const uint8_t* maskRow = p->mask ? static_cast<const uint8_t*>(p->mask) : reinterpret_cast<const uint8_t*>(&fullMask);
+  const int64_t maskStep = p->mask ? p->maskStep : 0, maskRowBytes = p->mask ? p->maskRowBytes : 0;
+  uint8_t* dstRow = static_cast<uint8_t*>(p->dst);
+  for (int32_t r = 0; r < rows; ++r) {
+    const uint8_t* m = maskRow;
+    uint8_t* d = dstRow;
+    for (int32_t c = 0; c < columns; ++c) {
+      const int32_t a = C::Of(o, LoadAt<typename C::Mask>(m));
+      if (a != 0) StoreAt<T>(d, static_cast<T>(op(int32_t(LoadAt<T>(d)), a)));
+      m = Advance(m, maskStep);
+      d = Advance(d, p->dstStep);
+    }
+    maskRow = Advance(maskRow, maskRowBytes);
+    dstRow = Advance(dstRow, p->dstRowBytes);
+  }
+}
+
 /// The dispatchers' layout test: packed samples of bytes each and rows that
 /// walk downwards, for the source and mask where present and the destination.
 template <typename P>

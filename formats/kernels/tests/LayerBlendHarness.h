@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 #include <random>
 #include <type_traits>
 #include <vector>
@@ -54,7 +55,7 @@ struct StepPlane {
   uint8_t* base = nullptr;
   StepPlane(int rows, int columns, int stepSamples, bool upward, std::mt19937& rng) {
     step = int32_t(stepSamples * sizeof(T));
-    const int32_t rb = step * columns + int32_t(sizeof(T)) * 2 + 1;
+    const int32_t rb = step * columns + int32_t(sizeof(T)) * 3;  // whole samples: 16-bit and float copies halve or quarter it
     bytes.resize(size_t(rb) * rows + 8);
     for (auto& b : bytes) b = uint8_t(rng());
     base = bytes.data() + (upward ? size_t(rb) * (rows - 1) : 0);
@@ -233,5 +234,28 @@ inline LayerBlendParams Block(const void* src, void* dst, const void* mask, int 
   p.opacity = uint32_t(opacity);
   return p;
 }
+
+}  // namespace LayerTesting
+
+namespace LayerTesting {
+
+/// A spy that records only its id.
+template <int Id>
+void Hit() {
+  Calls().push_back({Id, {}});
+}
+/// Spies on several slots at once: ids below 1000 are BNBlend slots, 1000 +
+/// slot BNMemory slots, 2000 + slot BNCore slots.
+template <int... Ids>
+struct Spies {
+  std::vector<std::unique_ptr<SlotSwap>> swaps;
+  Spies() { (Add<Ids>(), ...); }
+  template <int Id>
+  void Add() {
+    BNProc* table = Id >= 2000 ? BNCore : Id >= 1000 ? BNMemory : BNBlend;
+    swaps.emplace_back(new SlotSwap(table, Id % 1000, &Hit<Id>));
+  }
+};
+enum { kWaitId = 2000 };
 
 }  // namespace LayerTesting
