@@ -128,6 +128,16 @@ void UnfilterRows(uint8_t* rows, int32_t rowBytes, int32_t rowCount) {
   }
 }
 
+void UnfilterAnyRow(int32_t pixelBytes, uint8_t type, uint8_t* cur, const uint8_t* prev,
+                    int32_t length) {
+  switch (pixelBytes) {
+  case 1: UnfilterRow<1>(type, cur, prev, length); break;
+  case 2: UnfilterRow<2>(type, cur, prev, length); break;
+  case 3: UnfilterRow<3>(type, cur, prev, length); break;
+  default: UnfilterRow<4>(type, cur, prev, length); break;
+  }
+}
+
 // Writes every pixel of one pass into the planes. Pixel(s, offset) reads
 // the stored pixel at s and writes plane bytes at offset.
 template <int Channels, class Pixel>
@@ -175,9 +185,27 @@ void CPNGFormat::Reset() {
 CPNGDecoder::CPNGDecoder() = default;
 CPNGDecoder::~CPNGDecoder() = default;
 
+struct CPNGDecoder::Inflater {
+  Inflater() {
+    std::memset(&stream, 0, sizeof stream);
+    if (inflateInit(&stream) != Z_OK)
+      Fail(kPNGInvalidDataError);
+  }
+  ~Inflater() { inflateEnd(&stream); }
+  Inflater(const Inflater&) = delete;
+  Inflater& operator=(const Inflater&) = delete;
+
+  z_stream stream;
+};
+
 void CPNGDecoder::Reset() {
   CPNGFormat::Reset();
-  std::vector<uint8_t>().swap(fImageData);
+  fPixmap.reset();
+  fInflater.reset();
+  std::vector<uint8_t>().swap(fRows);
+  fPrevious = fCurrent = nullptr;
+  fPass = fRow = fFilled = 0;
+  fImageBytes = 0;
 }
 
 bool CPNGDecoder::TestSignature(CStream& in) {
@@ -266,10 +294,9 @@ void CPNGDecoder::ReadHeader(CStream& in) {
 }
 
 bool CPNGDecoder::Process_IDAT(CMemoryContainer& data, unsigned long length) {
-  if (fImageData.size() + length > kMaxDecodedBytes * 2)
-    Fail(kPNGInvalidDataError);
-  const auto* bytes = static_cast<const uint8_t*>(data.Block().Data());
-  fImageData.insert(fImageData.end(), bytes, bytes + length);
+  if (!fPixmap)
+    StartImage(fStream, length);
+  InflateData(static_cast<const uint8_t*>(data.Block().Data()), length);
   return true;
 }
 
@@ -355,21 +382,88 @@ void CPNGDecoder::ProcessChunks(CStream& in) {
   }
 }
 
-void CPNGDecoder::InflateData(std::vector<uint8_t>& out) {
-  // Refused before allocating: no data, or far more output than any
-  // deflate stream of this length can give.
-  if (fImageData.empty() ||
-      fInflatedSize > uint64_t(fImageData.size()) * kMaxInflateRatio + kInflateSlack)
-    Fail(kPNGInvalidDataError);
-  out.resize(fInflatedSize);
-  uLongf produced = fInflatedSize;
-  const int result =
-      uncompress(out.data(), &produced, fImageData.data(), static_cast<uLong>(fImageData.size()));
-  std::vector<uint8_t>().swap(fImageData);
-  // A full buffer with more data behind it (Z_BUF_ERROR) is accepted, as
-  // other readers do; a short or failed inflate is not.
-  if ((result != Z_OK && result != Z_BUF_ERROR) || produced != fInflatedSize)
-    Fail(kPNGInvalidDataError);
+void CPNGDecoder::StartImage(CStream* in, unsigned long length) {
+  // Far more pixels than the rest of the data could ever inflate to: the
+  // data can only be damaged, and no pixmap is made for it.
+  if (auto* container = dynamic_cast<CContainer*>(in)) {
+    const uint64_t available = container->GetLength() - container->GetPosition() + length;
+    if (fInflatedSize > available * kMaxInflateRatio + kInflateSlack)
+      Fail(kPNGInvalidDataError);
+  }
+  int32_t planes = fChannels;
+  if (fColorType == 3)
+    planes = fTransparencyCount != 0 ? 4 : 3;
+  else if ((fColorType == 0 || fColorType == 2) && fTransparencyCount != 0)
+    planes = fChannels + 1;
+  fPixmap = std::make_unique<CMemoryPixmap>(8, static_cast<int32_t>(fWidth),
+                                            static_cast<int32_t>(fHeight), planes, 4, 0);
+  fInflater = std::make_unique<Inflater>();
+  // Entry 0 has the widest rows of all passes.
+  fRows.resize(2 * static_cast<size_t>(fLayouts[0].rowBytes));
+  fCurrent = fRows.data();
+  fPrevious = nullptr;
+  fPass = 0;
+  if (fInterlaceMethod == 1) {
+    fPass = 1;
+    while (fPass < 8 && fLayouts[fPass].totalBytes <= 0)
+      ++fPass;
+  }
+  fRow = fFilled = 0;
+}
+
+void CPNGDecoder::FinishRow() {
+  const LayoutInfo& layout = fLayouts[fPass];
+  int32_t skip = 0;
+  if (fFilterMethod == 0) {
+    UnfilterAnyRow((fChannels * fBitDepth + 7) / 8, fCurrent[0], fCurrent + 1,
+                   fPrevious != nullptr ? fPrevious + 1 : nullptr, layout.rowBytes - 1);
+    skip = 1;
+  }
+  LayoutInfo row = layout;
+  row.rows = 1;
+  row.yOrigin = layout.yOrigin + fRow * layout.yStep;
+  RenderPass(fCurrent + skip, row, *fPixmap);
+  // The two stored rows swap roles.
+  uint8_t* const other = fCurrent == fRows.data() ? fRows.data() + fLayouts[0].rowBytes : fRows.data();
+  fPrevious = fCurrent;
+  fCurrent = other;
+  fFilled = 0;
+  if (++fRow < layout.rows)
+    return;
+  fRow = 0;
+  fPrevious = nullptr; // each pass starts again from a zero row above
+  do
+    ++fPass;
+  while (fInterlaceMethod == 1 && fPass < 8 && fLayouts[fPass].totalBytes <= 0);
+  if (fInterlaceMethod != 1)
+    fPass = 8;
+}
+
+void CPNGDecoder::InflateData(const uint8_t* bytes, unsigned long length) {
+  fImageBytes += length;
+  z_stream& z = fInflater->stream;
+  z.next_in = const_cast<Bytef*>(bytes);
+  z.avail_in = static_cast<uInt>(length);
+  while (z.avail_in > 0 && fPass < 8) {
+    const int32_t rowBytes = fLayouts[fPass].rowBytes;
+    z.next_out = fCurrent + fFilled;
+    z.avail_out = static_cast<uInt>(rowBytes - fFilled);
+    const uInt before = z.avail_in + z.avail_out;
+    const int result = inflate(&z, Z_NO_FLUSH);
+    fFilled = rowBytes - static_cast<int32_t>(z.avail_out);
+    if (fFilled == rowBytes)
+      FinishRow();
+    if (result == Z_STREAM_END) {
+      if (fPass < 8)
+        Fail(kPNGInvalidDataError); // the data ends before the image does
+      break;
+    }
+    if (result != Z_OK && result != Z_BUF_ERROR)
+      Fail(kPNGInvalidDataError);
+    if (z.avail_in + z.avail_out == before)
+      break; // no progress: more input is needed
+  }
+  // Bytes after the last row are ignored, as other readers do.
 }
 
 void CPNGDecoder::ReverseFilterImage(uint8_t* rows, int32_t pixelBytes, int32_t rowBytes,
@@ -383,22 +477,6 @@ void CPNGDecoder::ReverseFilterImage(uint8_t* rows, int32_t pixelBytes, int32_t 
   case 4: UnfilterRows<4>(rows, rowBytes, rowCount); break;
   case 6: UnfilterRows<6>(rows, rowBytes, rowCount); break;
   default: UnfilterRows<8>(rows, rowBytes, rowCount); break;
-  }
-}
-
-void CPNGDecoder::ReverseFilter(uint8_t* data) {
-  if (fFilterMethod != 0)
-    return; // rows carry no filter-type byte
-  const int32_t pixelBytes = (fChannels * fBitDepth + 7) / 8;
-  if (fInterlaceMethod != 1) {
-    ReverseFilterImage(data, pixelBytes, fLayouts[0].rowBytes, fLayouts[0].rows);
-    return;
-  }
-  for (int p = 1; p < 8; ++p) {
-    if (fLayouts[p].totalBytes <= 0)
-      continue;
-    ReverseFilterImage(data, pixelBytes, fLayouts[p].rowBytes, fLayouts[p].rows);
-    data += fLayouts[p].totalBytes;
   }
 }
 
@@ -474,49 +552,29 @@ void CPNGDecoder::RenderPass(const uint8_t* data, const LayoutInfo& layout,
   }
 }
 
-void CPNGDecoder::RenderImage(const uint8_t* data, CMemoryPixmap& pixmap) {
-  const int32_t skip = fFilterMethod == 0 ? 1 : 0;
-  if (fInterlaceMethod != 1) {
-    RenderPass(data + skip, fLayouts[0], pixmap);
-    return;
-  }
-  for (int p = 1; p < 8; ++p) {
-    if (fLayouts[p].totalBytes <= 0)
-      continue;
-    RenderPass(data + skip, fLayouts[p], pixmap);
-    data += fLayouts[p].totalBytes;
-  }
-}
-
 CMemoryPixmap* CPNGDecoder::StreamToPixmap(CStream& in) {
   Reset();
   std::unique_ptr<CMemoryPixmap> pixmap;
   try {
+    fStream = &in;
     in.fByteSwap = std::endian::native == std::endian::little; // PNG is big-endian
     ReadSignature(in);
     ReadHeader(in);
-    if (fChannels == 0) {
-      Reset();
-      return nullptr;
+    if (fChannels != 0) {
+      ProcessChunks(in);
+      // No image data, or data that ended before the last row.
+      if (!fPixmap || fPass < 8)
+        Fail(kPNGInvalidDataError);
+      pixmap = std::move(fPixmap);
     }
-    ProcessChunks(in);
-    std::vector<uint8_t> data;
-    InflateData(data);
-    ReverseFilter(data.data());
-    int32_t planes = fChannels;
-    if (fColorType == 3)
-      planes = fTransparencyCount != 0 ? 4 : 3;
-    else if ((fColorType == 0 || fColorType == 2) && fTransparencyCount != 0)
-      planes = fChannels + 1;
-    pixmap = std::make_unique<CMemoryPixmap>(8, static_cast<int32_t>(fWidth),
-                                             static_cast<int32_t>(fHeight), planes, 4, 0);
-    RenderImage(data.data(), *pixmap);
   } catch (...) {
+    fStream = nullptr;
     Reset();
     throw;
   }
+  fStream = nullptr;
   Reset();
-  return pixmap.release();
+  return pixmap.release(); // null for an unsupported colour type
 }
 
 CMemoryPixmap* CPNGDecoder::ContainerToPixmap(CContainer& data) {

@@ -14,8 +14,9 @@
 //
 // Every other bit depth is refused with an error; a colour type outside
 // 0, 2, 3, 4, 6 gives no pixmap and no error. Ancillary chunks are
-// skipped and chunk CRCs are not compared. The image data is inflated in
-// one call after all IDAT chunks are collected.
+// skipped and chunk CRCs are not compared. The image data is inflated as
+// its chunks arrive, and every row is unfiltered and drawn into the pixmap
+// as soon as it is complete, so no copy of the whole image is kept.
 //
 // Bounds: every chunk length is checked against 2^31 - 1 and against the
 // bytes the stream has left; width and height must lie in 1 .. 2^31 - 1,
@@ -31,6 +32,7 @@
 #define FRAMEWORK_DRAWING_CPNGDECODER_H
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace Tarvo {
@@ -143,12 +145,26 @@ public:
                                  int32_t rowCount);
 
 private:
-  void InflateData(std::vector<uint8_t>& out);
-  void ReverseFilter(uint8_t* data);
-  void RenderImage(const uint8_t* data, CMemoryPixmap& pixmap);
+  struct Inflater;
+
+  /// Starts the image at its first IDAT chunk: the pixmap and the inflater.
+  void StartImage(CStream* in, unsigned long length);
+  /// Inflates the bytes of one IDAT chunk, row after row, each row
+  /// unfiltered and drawn into the pixmap as soon as it is complete.
+  void InflateData(const uint8_t* bytes, unsigned long length);
+  void FinishRow();
   void RenderPass(const uint8_t* data, const LayoutInfo& layout, CMemoryPixmap& pixmap);
 
-  std::vector<uint8_t> fImageData; // the IDAT chunks, in order
+  CStream* fStream = nullptr;                // during StreamToPixmap
+  std::unique_ptr<CMemoryPixmap> fPixmap;    // the image being drawn
+  std::unique_ptr<Inflater> fInflater;
+  std::vector<uint8_t> fRows;                // two stored rows: previous and current
+  uint8_t* fPrevious = nullptr;              // null on the first row of a pass
+  uint8_t* fCurrent = nullptr;
+  int32_t fPass = 0;                         // layout entry being filled; 8 when done
+  int32_t fRow = 0;                          // row within the pass
+  int32_t fFilled = 0;                       // bytes of the current row so far
+  uint64_t fImageBytes = 0;                  // compressed bytes seen
 };
 
 } // namespace Tarvo
