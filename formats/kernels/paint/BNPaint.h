@@ -411,4 +411,49 @@ void RefBNCrossStamp(int32_t maskTip, int32_t outputTip, int32_t sourceTip, int3
 void RefBNCrossStamp16(int32_t maskTip, int32_t outputTip, int32_t sourceTip, int32_t row, int32_t column, int32_t rows, int32_t columns, void* accum, int32_t accumRowBytes, const TipSet* record);
 void RefBNCrossStamp32(int32_t maskTip, int32_t outputTip, int32_t sourceTip, int32_t row, int32_t column, int32_t rows, int32_t columns, int32_t accumRowBytes, float* accum, const TipSet* record);
 
+// MIP-mapped brush maps. Strides of the decimation kernels are in samples;
+// the padding kernels take their plane step in bytes (8-bit) or samples
+// (16-bit, float) and their row bytes in bytes.
+
+/// The bytes to allocate for a map's block (planes * planeBytes + 340); stores
+/// the scratch bytes a build needs (rows * the row bytes of level 1).
+int32_t RefBNMipMapSize(int32_t* scratchBytes, int32_t rows, int32_t columns, int32_t depth, int32_t planes);
+/// Fills the header and builds every level of every plane: level 0 of plane 0
+/// from sources[0] (the other planes' level 0 as found in the block), each
+/// further level halved from the one before, every border zeroed.
+void RefBNDefineMipMap(void* block, void* scratch, int32_t srcRowBytes, int32_t unused, int32_t rows, int32_t columns,
+                       int32_t depth, int32_t planes, const void* const* sources);
+void RefBNInstallMipMap(BNMipMap* block, int32_t index, BNMipMap** maps);
+void RefBNPadU8MapMapLevel(int32_t columns, int32_t rows, int32_t planes, int32_t planeStep, int32_t rowBytes,
+                           void* firstBorder);
+void RefBNPadU16MapMapLevel(int32_t columns, int32_t rows, int32_t planes, int32_t planeStep, int32_t rowBytes,
+                            void* firstBorder);
+void RefBNPad32MapMapLevel(int32_t columns, int32_t rows, int32_t planes, int32_t planeStep, int32_t rowBytes,
+                           void* firstBorder);
+/// Halves a line of n samples into (n >> 1) + 1 (1 for n <= 1) with the
+/// taps -1 0 9 16 9 0 -1 over 32, limited to the sample scale.
+void RefBNDecimateU8Stream(int32_t srcStep, int32_t dstStep, int32_t n, const void* src, void* dst);
+void RefBNDecimateU16Stream(int32_t srcStep, int32_t dstStep, int32_t n, const void* src, void* dst);
+void RefBNDecimate32Stream(int32_t srcStep, int32_t dstStep, int32_t n, const void* src, void* dst);
+void RefBNDecimateMapMapU8Rows(int32_t n, int32_t rows, int32_t srcStride, int32_t dstStride, const void* src,
+                               void* dst);
+void RefBNDecimateMapMapU16Rows(int32_t n, int32_t rows, int32_t srcStride, int32_t dstStride, const void* src,
+                                void* dst);
+void RefBNDecimateMapMap32Rows(int32_t n, int32_t rows, int32_t srcStride, int32_t dstStride, const void* src,
+                               void* dst);
+void RefBNDecimateMapMapU8Cols(int32_t columns, int32_t n, int32_t srcStride, int32_t dstStride, const void* src,
+                               void* dst);
+void RefBNDecimateMapMapU16Cols(int32_t columns, int32_t n, int32_t srcStride, int32_t dstStride, const void* src,
+                                void* dst);
+void RefBNDecimateMapMap32Cols(int32_t columns, int32_t n, int32_t srcStride, int32_t dstStride, const void* src,
+                               void* dst);
+/// Level L + 1 of one plane from level L: rows halved into the scratch (rows
+/// at the destination stride), then the scratch's columns into dst.
+void RefBNDecimateU8MapMapLevel(int32_t columns, int32_t rows, int32_t srcStride, int32_t dstStride, const void* src,
+                                void* scratch, void* dst);
+void RefBNDecimateU16MapMapLevel(int32_t columns, int32_t rows, int32_t srcStride, int32_t dstStride, const void* src,
+                                 void* scratch, void* dst);
+void RefBNDecimate32MapMapLevel(int32_t columns, int32_t rows, int32_t srcStride, int32_t dstStride, const void* src,
+                                void* scratch, void* dst);
+
 }  // extern "C"

@@ -114,6 +114,25 @@ __attribute__((constructor(101))) void InstallPaintTable() {
   BN_PAINT_SLOT(CrossBrush32);
   BN_PAINT_SLOT(MaxCrossBrush32);
   BN_PAINT_SLOT(CrossStamp32);
+  // Building brush maps.
+  BN_PAINT_SLOT(MipMapSize);
+  BN_PAINT_SLOT(DefineMipMap);
+  BN_PAINT_SLOT(InstallMipMap);
+  BN_PAINT_SLOT(PadU8MapMapLevel);
+  BN_PAINT_SLOT(PadU16MapMapLevel);
+  BN_PAINT_SLOT(Pad32MapMapLevel);
+  BN_PAINT_SLOT(DecimateU8Stream);
+  BN_PAINT_SLOT(DecimateU16Stream);
+  BN_PAINT_SLOT(Decimate32Stream);
+  BN_PAINT_SLOT(DecimateMapMapU8Rows);
+  BN_PAINT_SLOT(DecimateMapMapU16Rows);
+  BN_PAINT_SLOT(DecimateMapMap32Rows);
+  BN_PAINT_SLOT(DecimateMapMapU8Cols);
+  BN_PAINT_SLOT(DecimateMapMapU16Cols);
+  BN_PAINT_SLOT(DecimateMapMap32Cols);
+  BN_PAINT_SLOT(DecimateU8MapMapLevel);
+  BN_PAINT_SLOT(DecimateU16MapMapLevel);
+  BN_PAINT_SLOT(Decimate32MapMapLevel);
 }
 
 #undef BN_PAINT_SLOT
