@@ -128,4 +128,38 @@ extern "C" void BNInstallLayerBlendSlots(void) {
   BNSetSlot(BNBlend, kBNBlend16M16BurnInShadows, &CBlend16M16BurnInShadows);
   BNSetSlot(BNBlend, kBNBlend16M16Saturate, &CBlend16M16Saturate);
   BNSetSlot(BNBlend, kBNBlend16M16Desaturate, &CBlend16M16Desaturate);
+
+  // Height, hard-mix and dissolve brushes.
+  BNSetSlot(BNBlend, kBNHardMixBrushRect, &RefBNHardMixBrushRect);
+  BNSetSlot(BNBlend, kBNHardMixBrushRectDeep, &RefBNHardMixBrushRectDeep);
+  BNSetSlot(BNBlend, kBNHardMixBrushRectFloat, &RefBNHardMixBrushRectFloat);
+  BNSetSlot(BNBlend, kBNHeightBrushRect, &RefBNHeightBrushRect);
+  BNSetSlot(BNBlend, kBNHeightBrushRectDeep, &RefBNHeightBrushRectDeep);
+  BNSetSlot(BNBlend, kBNHeightBrushRectFloat, &RefBNHeightBrushRectFloat);
+  BNSetSlot(BNBlend, kBNLinearHeightBrushRect, &RefBNLinearHeightBrushRect);
+  BNSetSlot(BNBlend, kBNLinearHeightBrushRectDeep, &RefBNLinearHeightBrushRectDeep);
+  BNSetSlot(BNBlend, kBNLinearHeightBrushRectFloat, &RefBNLinearHeightBrushRectFloat);
+  BNSetSlot(BNBlend, kBNDissolveMask, &RefBNDissolveMask);
+  BNSetSlot(BNBlend, kBNDissolveMaskDeep, &RefBNDissolveMaskDeep);
+  BNSetSlot(BNBlend, kBNDissolveMask32, &RefBNDissolveMask32);
+
+  // Blend ranges.
+  BNSetSlot(BNBlend, kBNLUTBlendRange1, &CLUTBlendRange1);
+  BNSetSlot(BNBlend, kBNLUTBlendRange3, &CLUTBlendRange3);
+  BNSetSlot(BNBlend, kBNLUTBlendRange4, &CLUTBlendRange4);
+  BNSetSlot(BNBlend, kBNLUTBlendRange1A, &CLUTBlendRange1A);
+  BNSetSlot(BNBlend, kBNLUTBlendRange3A, &CLUTBlendRange3A);
+  BNSetSlot(BNBlend, kBNLUTBlendRange4A, &CLUTBlendRange4A);
+  BNSetSlot(BNBlend, kBNBlendRange1Deep, &CBlendRange1Deep);
+  BNSetSlot(BNBlend, kBNBlendRange3Deep, &CBlendRange3Deep);
+  BNSetSlot(BNBlend, kBNBlendRange4Deep, &CBlendRange4Deep);
+  BNSetSlot(BNBlend, kBNBlendRange1ADeep, &CBlendRange1ADeep);
+  BNSetSlot(BNBlend, kBNBlendRange3ADeep, &CBlendRange3ADeep);
+  BNSetSlot(BNBlend, kBNBlendRange4ADeep, &CBlendRange4ADeep);
+  BNSetSlot(BNBlend, kBNBlendRange1Float, &CBlendRange1Float);
+  BNSetSlot(BNBlend, kBNBlendRange3Float, &CBlendRange3Float);
+  BNSetSlot(BNBlend, kBNBlendRange4Float, &CBlendRange4Float);
+  BNSetSlot(BNBlend, kBNBlendRange1AFloat, &CBlendRange1AFloat);
+  BNSetSlot(BNBlend, kBNBlendRange3AFloat, &CBlendRange3AFloat);
+  BNSetSlot(BNBlend, kBNBlendRange4AFloat, &CBlendRange4AFloat);
 }
