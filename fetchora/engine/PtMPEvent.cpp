@@ -1,14 +1,14 @@
 // PtMPEvent.cpp - setting, waiting for and closing an event.
 #include "fetchora/engine/PtMPEvent.h"
 
+// The waiter is woken with the lock held: it cannot return from wait (and
+// destroy an event of its own, on its stack) before the notification is over.
 void PtMPEvent::set(uint32_t flags)
 {
-  {
-    std::lock_guard<std::mutex> guard(mLock);
-    if (mClosed)
-      return;
-    mFlags |= flags;
-  }
+  std::lock_guard<std::mutex> guard(mLock);
+  if (mClosed)
+    return;
+  mFlags |= flags;
   mWake.notify_one();
 }
 
@@ -26,10 +26,8 @@ int PtMPEvent::wait(uint32_t* flags)
 
 void PtMPEvent::close()
 {
-  {
-    std::lock_guard<std::mutex> guard(mLock);
-    mClosed = true;
-  }
+  std::lock_guard<std::mutex> guard(mLock);
+  mClosed = true;
   mWake.notify_all();
 }
 
