@@ -56,7 +56,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   jpegtest::MemorySource source{data + 1, size - 1};
   const DexJPEGReader reader = source.Reader();
   DexJPEGDecodeOptions decode{1, 1};
-  if (options & 1) decode = {8, 8};
+  if (options & 1) {
+    // A reduced decode: one pixel per block, a quarter or a half, as the last
+    // byte (most often the end marker's) picks.
+    static const DexJPEGDecodeOptions kReduced[3] = {{8, 8}, {4, 4}, {2, 2}};
+    decode = kReduced[data[size - 1] % 3];
+  }
   DexJPEGWarningHandler warnings{nullptr, &Warning};
   gWarnings = 0;
   DexJPEGDecoder* decoder = nullptr;
