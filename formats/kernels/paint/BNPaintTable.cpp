@@ -133,8 +133,29 @@ __attribute__((constructor(101))) void InstallPaintTable() {
   BN_PAINT_SLOT(DecimateU8MapMapLevel);
   BN_PAINT_SLOT(DecimateU16MapMapLevel);
   BN_PAINT_SLOT(Decimate32MapMapLevel);
+  // Sampling brush maps.
+  BN_PAINT_SLOT(GetIntraLevelMipMapPixels);
+  BN_PAINT_SLOT(GetInterLevelMipMapPixels);
+  BN_PAINT_SLOT(CompositeIntraLevelMipMapPixels);
+  BN_PAINT_SLOT(CompositeInterLevelMipMapPixels);
+  BN_PAINT_SLOT(GetIntraLevelMipMapPixelBlock);
+  BN_PAINT_SLOT(GetInterLevelMipMapPixelBlock);
+  BN_PAINT_SLOT(GetIntraLevelU16MipMapPixels);
+  BN_PAINT_SLOT(GetInterLevelU16MipMapPixels);
+  BN_PAINT_SLOT(CompositeIntraLevelU16MipMapPixels);
+  BN_PAINT_SLOT(CompositeInterLevelU16MipMapPixels);
+  BN_PAINT_SLOT(GetIntraLevelU16MipMapPixelBlock);
+  BN_PAINT_SLOT(GetInterLevelU16MipMapPixelBlock);
+  BN_PAINT_SLOT(GetIntraLevel32MipMapPixels);
+  BN_PAINT_SLOT(GetInterLevel32MipMapPixels);
+  BN_PAINT_SLOT(CompositeIntraLevel32MipMapPixels);
+  BN_PAINT_SLOT(CompositeInterLevel32MipMapPixels);
+  BN_PAINT_SLOT(GetIntraLevel32MipMapPixelBlock);
+  BN_PAINT_SLOT(GetInterLevel32MipMapPixelBlock);
+  BN_PAINT_SLOT(GetFracShiftedMipMapPixelBlock);
+  BN_PAINT_SLOT(TopLevelPixelBlockMove);
 }
 
 #undef BN_PAINT_SLOT
 
-}  // namespace
+} // namespace

@@ -17,7 +17,8 @@ inline uint32_t Product88(uint32_t w, uint32_t e) {
 
 /// Moves d towards v by w / 255 with the noise byte n.
 inline uint8_t DitherStep(uint32_t d, uint32_t v, uint32_t w, uint32_t n) {
-  if (v >= d) return uint8_t(d + ((Product88(w, v - d) + n) >> 8));
+  if (v >= d)
+    return uint8_t(d + ((Product88(w, v - d) + n) >> 8));
   return uint8_t(d - ((Product88(w, d - v) + n) >> 8));
 }
 
@@ -28,7 +29,7 @@ inline uint16_t Blend16(uint32_t d, uint32_t v, uint32_t w) {
 
 /// A cursor into the shared noise table, seeded by the low 32 bits of an address.
 class NoiseCursor {
- public:
+public:
   explicit NoiseCursor(const void* seed) {
     const uint32_t s = uint32_t(reinterpret_cast<uintptr_t>(seed));
     fCursor = pNoiseData + (((s * 1103515245u + 12345u) >> 3) % 12281u);
@@ -36,13 +37,15 @@ class NoiseCursor {
   uint8_t Next() { return *fCursor++; }
   /// Steps back by the wrap amount once the limit is reached.
   void Wrap() {
-    if (fCursor >= pNoiseLimit) fCursor -= pNoiseWrap;
+    if (fCursor >= pNoiseLimit)
+      fCursor -= pNoiseWrap;
   }
   /// The row start of position-keyed noise: the cursor with its two lowest
   /// address bits replaced by those of the row's first coverage sample.
   const uint8_t* AlignTo(const void* rowStart) const {
     const uintptr_t c = reinterpret_cast<uintptr_t>(fCursor);
-    return reinterpret_cast<const uint8_t*>((c & ~uintptr_t(3)) | (reinterpret_cast<uintptr_t>(rowStart) & 3));
+    return reinterpret_cast<const uint8_t*>((c & ~uintptr_t(3)) |
+                                            (reinterpret_cast<uintptr_t>(rowStart) & 3));
   }
   /// Continues after a position-keyed row of columns samples, then wraps.
   void EndRow(const uint8_t* rowNoise, int32_t columns) {
@@ -50,7 +53,7 @@ class NoiseCursor {
     Wrap();
   }
 
- private:
+private:
   const uint8_t* fCursor;
 };
 
@@ -59,19 +62,20 @@ inline void Flush(int32_t first, int32_t tips, const TipSet* record) {
 }
 
 /// Sample (tip, row, column) at the given bytes per sample.
-inline uint8_t* TipAt(const TipSet* record, int32_t tip, int32_t row, int32_t column, int32_t sampleBytes) {
+inline uint8_t* TipAt(const TipSet* record, int32_t tip, int32_t row, int32_t column,
+                      int32_t sampleBytes) {
   return record->base + int64_t(tip) * record->tipBytes + int64_t(row) * record->rowBytes +
          int64_t(column) * sampleBytes;
 }
 
-template <typename T>
-inline T* Offset(T* p, int64_t bytes) {
+template <typename T> inline T* Offset(T* p, int64_t bytes) {
   return reinterpret_cast<T*>(reinterpret_cast<uintptr_t>(p) + bytes);
 }
 
-inline void MoveRect(const void* src, void* dst, int32_t rows, int32_t bytesPerRow, int32_t srcRowBytes,
-                     int32_t dstRowBytes) {
-  BNSlot<decltype(&RefBNMoveRect)>(BNMemory, kBNMoveRect)(src, dst, rows, bytesPerRow, srcRowBytes, dstRowBytes);
+inline void MoveRect(const void* src, void* dst, int32_t rows, int32_t bytesPerRow,
+                     int32_t srcRowBytes, int32_t dstRowBytes) {
+  BNSlot<decltype(&RefBNMoveRect)>(BNMemory, kBNMoveRect)(src, dst, rows, bytesPerRow, srcRowBytes,
+                                                          dstRowBytes);
 }
 
 inline void SetRect(void* dst, int32_t rows, int32_t columns, int32_t rowBytes, int32_t value) {
@@ -88,4 +92,4 @@ constexpr float kInv255 = 0.003921569f;
 /// exp(-ln 510 x^2) continued past x0 ~ 0.91207 by its tangent, which ends at 1.
 extern const uint16_t kBrushFalloff[1024];
 
-}  // namespace bnpaint
+} // namespace bnpaint

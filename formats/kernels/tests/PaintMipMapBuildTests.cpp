@@ -11,15 +11,13 @@
 
 namespace {
 
-template <typename Fn>
-Fn Paint(int slot) {
-  return BNSlot<Fn>(BNPaint, slot);
-}
+template <typename Fn> Fn Paint(int slot) { return BNSlot<Fn>(BNPaint, slot); }
 
 /// A block of the size the map asks for, 8-aligned, filled with 0xAA.
 struct MapBlock {
   MapBlock(int32_t rows, int32_t columns, int32_t depth, int32_t planes) {
-    const int32_t bytes = Paint<decltype(&RefBNMipMapSize)>(kBNMipMapSize)(&scratchBytes, rows, columns, depth, planes);
+    const int32_t bytes = Paint<decltype(&RefBNMipMapSize)>(kBNMipMapSize)(&scratchBytes, rows,
+                                                                           columns, depth, planes);
     block.assign(size_t(bytes + 7) / 8, 0xAAAAAAAAAAAAAAAAull);
     scratch.assign(size_t(scratchBytes), 0xAA);
     size = bytes;
@@ -30,10 +28,11 @@ struct MapBlock {
   int32_t scratchBytes = 0, size = 0;
 };
 
-template <typename T>
-T Sample(const BNMipMap* m, int level, int plane, int r, int c) {
+template <typename T> T Sample(const BNMipMap* m, int level, int plane, int r, int c) {
   T v;
-  memcpy(&v, m->levelData[level] + int64_t(plane) * m->planeBytes + r * m->levelRowBytes[level] + c * int(sizeof(T)),
+  memcpy(&v,
+         m->levelData[level] + int64_t(plane) * m->planeBytes + r * m->levelRowBytes[level] +
+             c * int(sizeof(T)),
          sizeof v);
   return v;
 }
@@ -53,7 +52,8 @@ TEST(KernelsPaintMipMapBuild, SizesAndLevels) {
   EXPECT_EQ(m.scratchBytes, 32);
   const uint8_t source[16] = {};
   const void* sources[] = {source};
-  Paint<decltype(&RefBNDefineMipMap)>(kBNDefineMipMap)(m.block.data(), m.scratch.data(), 4, 0, 4, 4, 8, 1, sources);
+  Paint<decltype(&RefBNDefineMipMap)>(kBNDefineMipMap)(m.block.data(), m.scratch.data(), 4, 0, 4, 4,
+                                                       8, 1, sources);
   const BNMipMap* h = m.map();
   EXPECT_EQ(h->kind, 3);
   EXPECT_EQ(h->depth, 8);
@@ -62,7 +62,8 @@ TEST(KernelsPaintMipMapBuild, SizesAndLevels) {
   EXPECT_EQ(h->planeBytes, 136);
   EXPECT_EQ(h->dataBytes, 136);
   ASSERT_EQ(h->levels, 5);
-  const int sizes[5] = {4, 3, 2, 2, 2}, rowBytes[5] = {8, 8, 4, 4, 4}, areas[5] = {48, 40, 16, 16, 16};
+  const int sizes[5] = {4, 3, 2, 2, 2}, rowBytes[5] = {8, 8, 4, 4, 4},
+            areas[5] = {48, 40, 16, 16, 16};
   const uint8_t* data = reinterpret_cast<const uint8_t*>(h) + 332;
   int offset = 0;
   for (int k = 0; k < 5; ++k) {
@@ -76,8 +77,8 @@ TEST(KernelsPaintMipMapBuild, SizesAndLevels) {
   struct Case {
     int32_t rows, columns, depth, levels;
   };
-  const Case cases[] = {{1, 1, 8, 3},      {1000, 600, 8, 13}, {4096, 4096, 16, 15},
-                        {0, 0, 8, 1},      {32768, 1, 8, 1},   {2, 3, 32, 5}};
+  const Case cases[] = {{1, 1, 8, 3}, {1000, 600, 8, 13}, {4096, 4096, 16, 15},
+                        {0, 0, 8, 1}, {32768, 1, 8, 1},   {2, 3, 32, 5}};
   for (const Case& c : cases) {
     int32_t scratch = 0;
     const int32_t bytes = RefBNMipMapSize(&scratch, c.rows, c.columns, c.depth, 1);
@@ -88,7 +89,8 @@ TEST(KernelsPaintMipMapBuild, SizesAndLevels) {
       plane += (r + 2) * rb;
       r = (r >> 1) + 1;
       col = (col >> 1) + 1;
-      if (k == 0) rowBytes1 = ((c.depth >> 3) * (col + 2) + 3) & ~3;
+      if (k == 0)
+        rowBytes1 = ((c.depth >> 3) * (col + 2) + 3) & ~3;
     }
     EXPECT_EQ(bytes, plane + 340) << c.rows << "x" << c.columns;
     EXPECT_EQ(scratch, c.rows * rowBytes1) << c.rows << "x" << c.columns;
@@ -106,7 +108,8 @@ TEST(KernelsPaintMipMapBuild, HalfBandLines) {
   float f[6] = {9, 9, 9, 9, 9, 9};
   Paint<decltype(&RefBNDecimate32Stream)>(kBNDecimate32Stream)(1, 1, 8, ones, f);
   const float fe[6] = {0.75f, 1.0f, 1.0f, 1.0f, 0.25f, 9.0f};
-  for (int i = 0; i < 6; ++i) EXPECT_EQ(f[i], fe[i]) << i;
+  for (int i = 0; i < 6; ++i)
+    EXPECT_EQ(f[i], fe[i]) << i;
 
   // Steps: every other source sample, every third destination sample; 16-bit limited to 32768.
   const uint16_t deep[8] = {32768, 0, 32768, 0, 32768, 0, 32768, 0};
@@ -129,12 +132,14 @@ TEST(KernelsPaintMipMapBuild, BuildsEveryPlaneWithZeroBorders) {
   // Two planes: plane 1's level 0 is filled in the block by the caller.
   MapBlock m(4, 4, 8, 2);
   BNMipMap* h = m.map();
-  const uint8_t source[4][4] = {{0, 0, 255, 255}, {0, 0, 255, 255}, {0, 0, 255, 255}, {0, 0, 255, 255}};
+  const uint8_t source[4][4] = {
+      {0, 0, 255, 255}, {0, 0, 255, 255}, {0, 0, 255, 255}, {0, 0, 255, 255}};
   const void* sources[] = {source, nullptr};
   // Lay out the header first so that plane 1's level 0 can be filled, then build again.
   RefBNDefineMipMap(m.block.data(), m.scratch.data(), 4, 0, 4, 4, 8, 2, sources);
   for (int r = 0; r < 4; ++r)
-    for (int c = 0; c < 4; ++c) h->levelData[0][h->planeBytes + r * 8 + c] = 255;
+    for (int c = 0; c < 4; ++c)
+      h->levelData[0][h->planeBytes + r * 8 + c] = 255;
   RefBNDefineMipMap(m.block.data(), m.scratch.data(), 4, 0, 4, 4, 8, 2, sources);
   // Rows 0 0 255 255 halve to 0 199 72; a column of four 199s then gives
   // (24 * 199 + 16) >> 5 at the top and (34 * 199 + 16) >> 5 below it.
@@ -203,4 +208,4 @@ TEST(KernelsPaintMipMapBuild, BuilderGoesThroughTheTable) {
   EXPECT_EQ(gStreamCalls, 12);
 }
 
-}  // namespace
+} // namespace

@@ -11,13 +11,10 @@
 
 namespace {
 
-template <typename Fn>
-Fn Paint(int slot) {
-  return BNSlot<Fn>(BNPaint, slot);
-}
+template <typename Fn> Fn Paint(int slot) { return BNSlot<Fn>(BNPaint, slot); }
 
 class KernelsPaintTipApply : public ::testing::Test {
- protected:
+protected:
   void SetUp() override { InitBottlenecks(); }
   void TearDown() override { InitBottlenecks(); }
   /// Every noise byte becomes n (InitBottlenecks puts the real table back).
@@ -28,13 +25,15 @@ class KernelsPaintTipApply : public ::testing::Test {
   std::vector<uint8_t> fNoise;
 };
 
-template <typename T>
-struct Tips {
+template <typename T> struct Tips {
   Tips(int32_t tips, int32_t rows, int32_t columns, T fill = T(0))
       : columns(columns), data(size_t(tips) * rows * columns, fill) {
-    RefBNDefineTips(data.data(), rows, 0, columns * int32_t(sizeof(T)), 0, int32_t(sizeof(T)) * 8, &record);
+    RefBNDefineTips(data.data(), rows, 0, columns * int32_t(sizeof(T)), 0, int32_t(sizeof(T)) * 8,
+                    &record);
   }
-  T& at(int32_t tip, int32_t r, int32_t c) { return data[(size_t(tip) * record.rows + r) * columns + c]; }
+  T& at(int32_t tip, int32_t r, int32_t c) {
+    return data[(size_t(tip) * record.rows + r) * columns + c];
+  }
   int32_t columns;
   std::vector<T> data;
   TipSet record;
@@ -42,7 +41,9 @@ struct Tips {
 
 struct FlushLog {
   static inline std::vector<std::pair<int32_t, int32_t>> calls;
-  static void Record(int32_t first, int32_t tips, const TipSet*) { calls.emplace_back(first, tips); }
+  static void Record(int32_t first, int32_t tips, const TipSet*) {
+    calls.emplace_back(first, tips);
+  }
   FlushLog() {
     calls.clear();
     saved = BNPaint[kBNFlushTips];
@@ -56,10 +57,11 @@ using Calls = std::vector<std::pair<int32_t, int32_t>>;
 TEST_F(KernelsPaintTipApply, FullCoverageLaysTheTargetWhateverTheNoise) {
   Tips<uint8_t> t(1, 3, 5, 255);
   std::vector<uint8_t> d0(15), d1(15), d2(15);
-  for (int i = 0; i < 15; ++i) d0[i] = d1[i] = d2[i] = uint8_t(i * 17);
+  for (int i = 0; i < 15; ++i)
+    d0[i] = d1[i] = d2[i] = uint8_t(i * 17);
   Paint<decltype(&RefBNBrushTip)>(kBNBrushTip)(0, 0, 0, 3, 5, d0.data(), 5, 77, &t.record);
-  Paint<decltype(&RefBNBrush3Tips)>(kBNBrush3Tips)(0, 0, 0, 3, 5, d1.data(), d2.data(), d2.data(), 5, 10, 200, 200,
-                                                   &t.record);
+  Paint<decltype(&RefBNBrush3Tips)>(kBNBrush3Tips)(0, 0, 0, 3, 5, d1.data(), d2.data(), d2.data(),
+                                                   5, 10, 200, 200, &t.record);
   for (int i = 0; i < 15; ++i) {
     EXPECT_EQ(d0[i], 77);
     EXPECT_EQ(d1[i], 10);
@@ -87,10 +89,11 @@ TEST_F(KernelsPaintTipApply, DitherTakesTheNoiseByte) {
     ConstantNoise(n);
     uint8_t d[4] = {10, 10, 10, 10};
     Paint<decltype(&RefBNBrushTip)>(kBNBrushTip)(0, 0, 0, 1, 4, d, 4, 11, &t.record);
-    for (uint8_t v : d) EXPECT_EQ(v, n == 255 ? 11 : 10);
+    for (uint8_t v : d)
+      EXPECT_EQ(v, n == 255 ? 11 : 10);
     uint8_t e[4] = {10, 10, 10, 10};
-    Paint<decltype(&RefBNBrush4Tips)>(kBNBrush4Tips)(0, 0, 0, 1, 1, e, e + 1, e + 2, e + 3, 4, 9, 11, 10, 9,
-                                                     &t.record);
+    Paint<decltype(&RefBNBrush4Tips)>(kBNBrush4Tips)(0, 0, 0, 1, 1, e, e + 1, e + 2, e + 3, 4, 9,
+                                                     11, 10, 9, &t.record);
     EXPECT_EQ(e[0], n == 255 ? 9 : 10);
     EXPECT_EQ(e[1], n == 255 ? 11 : 10);
     EXPECT_EQ(e[2], 10);
@@ -104,12 +107,14 @@ TEST_F(KernelsPaintTipApply, DitherTakesTheNoiseByte) {
   EXPECT_EQ(m[1], 200);
   uint16_t m16[2] = {100, 40000};
   Tips<uint16_t> c16(1, 1, 2, 16384);
-  Paint<decltype(&RefBNMaxBrushTip16M16)>(kBNMaxBrushTip16M16)(0, 0, 0, 1, 2, m16, 4, 300, &c16.record);
+  Paint<decltype(&RefBNMaxBrushTip16M16)>(kBNMaxBrushTip16M16)(0, 0, 0, 1, 2, m16, 4, 300,
+                                                               &c16.record);
   EXPECT_EQ(m16[0], 200);
   EXPECT_EQ(m16[1], 40000);
   float mf[2] = {0.5f, 0.9f};
   Tips<float> cf(1, 1, 2, 0.5f);
-  Paint<decltype(&RefBNMaxBrushTip32M32)>(kBNMaxBrushTip32M32)(0, 0, 0, 1, 2, 8, mf, &cf.record, 0.7f);
+  Paint<decltype(&RefBNMaxBrushTip32M32)>(kBNMaxBrushTip32M32)(0, 0, 0, 1, 2, 8, mf, &cf.record,
+                                                               0.7f);
   EXPECT_FLOAT_EQ(mf[0], 0.6f);
   EXPECT_EQ(mf[1], 0.9f);
 }
@@ -120,14 +125,16 @@ TEST_F(KernelsPaintTipApply, Pencils) {
   t.at(0, 1, 1) = 255;
   for (const int32_t threshold : {0, 256, 100}) {
     uint8_t d[4] = {1, 1, 1, 1};
-    Paint<decltype(&RefBNPencilTip)>(kBNPencilTip)(0, threshold, 0, 0, 2, 2, d, 2, 0x1C8, &t.record);
+    Paint<decltype(&RefBNPencilTip)>(kBNPencilTip)(0, threshold, 0, 0, 2, 2, d, 2, 0x1C8,
+                                                   &t.record);
     for (int i = 0; i < 4; ++i) {
       const bool hit = threshold == 0 || (threshold == 100 && (i & 1));
       EXPECT_EQ(d[i], hit ? 0xC8 : 1) << threshold << " " << i;
     }
   }
   uint8_t p[3][4] = {};
-  Paint<decltype(&RefBNPencil3Tips)>(kBNPencil3Tips)(0, 200, 0, 0, 2, 2, p[0], p[1], p[2], 2, 7, 8, 9, &t.record);
+  Paint<decltype(&RefBNPencil3Tips)>(kBNPencil3Tips)(0, 200, 0, 0, 2, 2, p[0], p[1], p[2], 2, 7, 8,
+                                                     9, &t.record);
   EXPECT_EQ(p[0][3], 7);
   EXPECT_EQ(p[2][3], 9);
   EXPECT_EQ(p[1][1], 0);
@@ -146,8 +153,8 @@ TEST_F(KernelsPaintTipApply, Pencils) {
   Tips<uint16_t> t16(1, 1, 2);
   t16.at(0, 0, 1) = 30000;
   uint16_t d16[2] = {5, 5};
-  Paint<decltype(&RefBNPencilTip16M16)>(kBNPencilTip16M16)(0, 0x10000 | 30000, 0, 0, 1, 2, d16, 4, 32768,
-                                                           &t16.record);
+  Paint<decltype(&RefBNPencilTip16M16)>(kBNPencilTip16M16)(0, 0x10000 | 30000, 0, 0, 1, 2, d16, 4,
+                                                           32768, &t16.record);
   EXPECT_EQ(d16[0], 5);
   EXPECT_EQ(d16[1], 32768);
 
@@ -155,11 +162,13 @@ TEST_F(KernelsPaintTipApply, Pencils) {
   Tips<float> tf(1, 1, 2);
   tf.at(0, 0, 1) = 0.5f;
   float f[2] = {0.1f, 0.1f};
-  Paint<decltype(&RefBNPencilTip32M32)>(kBNPencilTip32M32)(0, 0, 0, 1, 2, 8, f, &tf.record, 0.5f, 0.9f);
+  Paint<decltype(&RefBNPencilTip32M32)>(kBNPencilTip32M32)(0, 0, 0, 1, 2, 8, f, &tf.record, 0.5f,
+                                                           0.9f);
   EXPECT_EQ(f[0], 0.1f);
   EXPECT_EQ(f[1], 0.9f);
   float g[2] = {0.1f, 0.1f};
-  Paint<decltype(&RefBNMaxPencilTip32M32)>(kBNMaxPencilTip32M32)(0, 0, 0, 1, 2, 8, g, &tf.record, 0.9f, 0.5f);
+  Paint<decltype(&RefBNMaxPencilTip32M32)>(kBNMaxPencilTip32M32)(0, 0, 0, 1, 2, 8, g, &tf.record,
+                                                                 0.9f, 0.5f);
   EXPECT_EQ(g[0], 0.1f);
   EXPECT_EQ(g[1], 0.9f);
 }
@@ -168,24 +177,26 @@ TEST_F(KernelsPaintTipApply, AirbrushAndScaleStamp) {
   ConstantNoise(0);
   Tips<uint8_t> t(2, 1, 3, 255);
   t.at(0, 0, 2) = 0;
-  t.at(1, 0, 0) = 200;  // source tip for the scale stamp
+  t.at(1, 0, 0) = 200; // source tip for the scale stamp
   uint8_t d[3] = {100, 200, 100};
   // e = 100: k1 = 100, k2 = 100 * 128 / 255 in 8.8 >> 8 = 50.
   Paint<decltype(&RefBNAirbrushTip)>(kBNAirbrushTip)(0, 0, 0, 1, 3, d, 3, 200, 128, &t.record);
   EXPECT_EQ(d[0], 150);
   EXPECT_EQ(d[1], 200);
-  EXPECT_EQ(d[2], 100);  // uncovered
+  EXPECT_EQ(d[2], 100); // uncovered
   uint8_t s[1] = {100};
   Paint<decltype(&RefBNScaleStampTip)>(kBNScaleStampTip)(0, 1, 0, 0, 1, 1, s, 1, 128, &t.record);
   EXPECT_EQ(s[0], 150);
 
   Tips<uint16_t> t16(1, 1, 1, 32768);
   uint16_t d16[1] = {0};
-  Paint<decltype(&RefBNAirbrushTip16M16)>(kBNAirbrushTip16M16)(0, 0, 0, 1, 1, d16, 2, 32768, 16384, &t16.record);
+  Paint<decltype(&RefBNAirbrushTip16M16)>(kBNAirbrushTip16M16)(0, 0, 0, 1, 1, d16, 2, 32768, 16384,
+                                                               &t16.record);
   EXPECT_EQ(d16[0], 16384);
   Tips<float> tf(1, 1, 1, 0.5f);
   float df[1] = {0.0f};
-  Paint<decltype(&RefBNAirbrushTip32M32)>(kBNAirbrushTip32M32)(0, 0, 0, 1, 1, 4, df, &tf.record, 1.0f, 0.5f);
+  Paint<decltype(&RefBNAirbrushTip32M32)>(kBNAirbrushTip32M32)(0, 0, 0, 1, 1, 4, df, &tf.record,
+                                                               1.0f, 0.5f);
   EXPECT_EQ(df[0], 0.25f);
 }
 
@@ -195,17 +206,19 @@ TEST_F(KernelsPaintTipApply, StampsReadTheirSourcePlanes) {
   t.at(0, 0, 0) = 255;
   t.at(0, 0, 2) = 128;
   for (int k = 1; k < 4; ++k)
-    for (int c = 0; c < 3; ++c) t.at(k, 0, c) = uint8_t(k * 50);
+    for (int c = 0; c < 3; ++c)
+      t.at(k, 0, c) = uint8_t(k * 50);
   ConstantNoise(0);
   uint8_t d[3][3] = {{9, 9, 10}, {9, 9, 10}, {9, 9, 10}};
   {
     FlushLog log;
-    Paint<decltype(&RefBNStamp3Tips)>(kBNStamp3Tips)(0, 1, 0, 0, 1, 3, d[0], d[1], d[2], 3, &t.record);
+    Paint<decltype(&RefBNStamp3Tips)>(kBNStamp3Tips)(0, 1, 0, 0, 1, 3, d[0], d[1], d[2], 3,
+                                                     &t.record);
     EXPECT_EQ(log.calls, (Calls{{0, 1}, {1, 3}}));
   }
   for (int k = 0; k < 3; ++k) {
-    EXPECT_EQ(d[k][0], (k + 1) * 50);  // mask 255: a copy
-    EXPECT_EQ(d[k][1], 9);             // mask 0: nothing
+    EXPECT_EQ(d[k][0], (k + 1) * 50); // mask 255: a copy
+    EXPECT_EQ(d[k][1], 9);            // mask 0: nothing
     // mask 128 with noise 0: 10 + floor(128 * (s - 10) / 255).
     const int e = (k + 1) * 50 - 10, t8 = 128 * e * 257;
     EXPECT_EQ(d[k][2], 10 + (((t8 + (t8 >> 16) + 128) >> 8) >> 8)) << k;
@@ -222,12 +235,13 @@ TEST_F(KernelsPaintTipApply, StampsReadTheirSourcePlanes) {
   uint16_t a[1] = {0}, b[1] = {0};
   Paint<decltype(&RefBNStampTip16)>(kBNStampTip16)(0, 1, 0, 0, 1, 1, a, 2, &t16.record);
   EXPECT_EQ(a[0], 16384);
-  Paint<decltype(&RefBNScaleStamp3Tips16)>(kBNScaleStamp3Tips16)(0, 1, 0, 0, 1, 1, b, a, a, 2, 16384,
-                                                                 &t16.record);
+  Paint<decltype(&RefBNScaleStamp3Tips16)>(kBNScaleStamp3Tips16)(0, 1, 0, 0, 1, 1, b, a, a, 2,
+                                                                 16384, &t16.record);
   EXPECT_EQ(b[0], 8192);
   Tips<float> tf(2, 1, 1, 0.5f);
   float f[1] = {0.0f};
-  Paint<decltype(&RefBNScaleStampTip32)>(kBNScaleStampTip32)(0, 1, 0, 0, 1, 1, 4, f, &tf.record, 0.5f);
+  Paint<decltype(&RefBNScaleStampTip32)>(kBNScaleStampTip32)(0, 1, 0, 0, 1, 1, 4, f, &tf.record,
+                                                             0.5f);
   EXPECT_EQ(f[0], 0.125f);
 }
 
@@ -238,7 +252,7 @@ TEST_F(KernelsPaintTipApply, BlendTips) {
   {
     FlushLog log;
     Paint<decltype(&RefBNBlendTips)>(kBNBlendTips)(0, 2, 2, 0, 0, 1, 2, 0x100, &t.record);
-    EXPECT_TRUE(log.calls.empty());  // weight 0: not even the flush
+    EXPECT_TRUE(log.calls.empty()); // weight 0: not even the flush
   }
   EXPECT_EQ(t.at(2, 0, 0), 0);
   {
@@ -251,7 +265,7 @@ TEST_F(KernelsPaintTipApply, BlendTips) {
   ConstantNoise(0);
   t.at(2, 0, 0) = 0;
   RefBNBlendTips(0, 2, 1, 0, 0, 1, 1, 128, &t.record);
-  EXPECT_EQ(t.at(2, 0, 0), 100);  // 128 * 200 / 255 = 100.4
+  EXPECT_EQ(t.at(2, 0, 0), 100); // 128 * 200 / 255 = 100.4
 
   Tips<uint16_t> t16(2, 1, 2);
   t16.at(0, 0, 0) = 1000;
@@ -280,7 +294,7 @@ TEST_F(KernelsPaintTipApply, CrossBrushAccumulates) {
     }
     EXPECT_EQ(accum[0], 128);
     EXPECT_EQ(t.at(1, 0, 0), 255);
-    EXPECT_EQ(accum[1], 7);  // no coverage: accumulation kept, output 0
+    EXPECT_EQ(accum[1], 7); // no coverage: accumulation kept, output 0
     EXPECT_EQ(t.at(1, 0, 1), 0);
     RefBNCrossBrush(0, 1, 0, 0, 1, 2, accum, 2, &t.record);
     EXPECT_EQ(accum[0], n < 192 ? 192 : 191);
@@ -288,8 +302,8 @@ TEST_F(KernelsPaintTipApply, CrossBrushAccumulates) {
   }
   ConstantNoise(0);
   Tips<uint8_t> m(3, 1, 1);
-  m.at(0, 0, 0) = 255;  // mask
-  m.at(2, 0, 0) = 200;  // source
+  m.at(0, 0, 0) = 255; // mask
+  m.at(2, 0, 0) = 200; // source
   uint8_t acc[1] = {0};
   {
     FlushLog log;
@@ -310,7 +324,8 @@ TEST_F(KernelsPaintTipApply, CrossBrushAccumulates) {
   EXPECT_EQ(a16[0], 24576);
   EXPECT_EQ(t16.at(1, 0, 0), 21845);
   a16[0] = 0;
-  Paint<decltype(&RefBNMaxCrossBrush16)>(kBNMaxCrossBrush16)(0, 1, 0, 0, 1, 1, a16, 2, 32768, &t16.record);
+  Paint<decltype(&RefBNMaxCrossBrush16)>(kBNMaxCrossBrush16)(0, 1, 0, 0, 1, 1, a16, 2, 32768,
+                                                             &t16.record);
   EXPECT_EQ(a16[0], 16384);
   EXPECT_EQ(t16.at(1, 0, 0), 32768);
   Tips<uint16_t> s16(3, 1, 1, 32768);
@@ -326,7 +341,8 @@ TEST_F(KernelsPaintTipApply, CrossBrushAccumulates) {
   EXPECT_EQ(af[0], 0.75f);
   EXPECT_FLOAT_EQ(tf.at(1, 0, 0), 0.5f / 0.75f);
   af[0] = 0.0f;
-  Paint<decltype(&RefBNMaxCrossBrush32)>(kBNMaxCrossBrush32)(0, 1, 0, 0, 1, 1, 4, af, &tf.record, 0.0f);
+  Paint<decltype(&RefBNMaxCrossBrush32)>(kBNMaxCrossBrush32)(0, 1, 0, 0, 1, 1, 4, af, &tf.record,
+                                                             0.0f);
   EXPECT_TRUE(isnan(tf.at(1, 0, 0)));
   Tips<float> sf(3, 1, 1, 0.5f);
   af[0] = 0.0f;
@@ -340,10 +356,10 @@ TEST_F(KernelsPaintTipApply, EmptyRectanglesStillFlush) {
   uint8_t d[1] = {3};
   FlushLog log;
   Paint<decltype(&RefBNBrushTip)>(kBNBrushTip)(0, 0, 0, 0, 1, d, 1, 200, &t.record);
-  Paint<decltype(&RefBNAirbrush3Tips)>(kBNAirbrush3Tips)(0, 0, 0, 1, -1, d, d, d, 1, 200, 200, 200, 255,
-                                                         &t.record);
+  Paint<decltype(&RefBNAirbrush3Tips)>(kBNAirbrush3Tips)(0, 0, 0, 1, -1, d, d, d, 1, 200, 200, 200,
+                                                         255, &t.record);
   EXPECT_EQ(log.calls, (Calls{{0, 1}, {0, 1}}));
   EXPECT_EQ(d[0], 3);
 }
 
-}  // namespace
+} // namespace

@@ -1,4 +1,5 @@
-// PaintTipFilterTests.cpp - blur, sharpen, de-fringe, matte, subtract, scale and canvas noise on tips.
+// PaintTipFilterTests.cpp - blur, sharpen, de-fringe, matte, subtract, scale and canvas noise on
+// tips.
 #include "formats/kernels/core/BNCore.h"
 #include "formats/kernels/paint/BNPaint.h"
 
@@ -10,24 +11,23 @@
 
 namespace {
 
-template <typename Fn>
-Fn Paint(int slot) {
-  return BNSlot<Fn>(BNPaint, slot);
-}
+template <typename Fn> Fn Paint(int slot) { return BNSlot<Fn>(BNPaint, slot); }
 
 class KernelsPaintTipFilter : public ::testing::Test {
- protected:
+protected:
   static void SetUpTestSuite() { InitBottlenecks(); }
 };
 
 /// One tip store of T samples, tips x rows x columns, row bytes = columns * sizeof(T).
-template <typename T>
-struct Tips {
+template <typename T> struct Tips {
   Tips(int32_t tips, int32_t rows, int32_t columns, T fill = T(0))
       : columns(columns), data(size_t(tips) * rows * columns, fill) {
-    RefBNDefineTips(data.data(), rows, 0, columns * int32_t(sizeof(T)), 0, int32_t(sizeof(T)) * 8, &record);
+    RefBNDefineTips(data.data(), rows, 0, columns * int32_t(sizeof(T)), 0, int32_t(sizeof(T)) * 8,
+                    &record);
   }
-  T& at(int32_t tip, int32_t r, int32_t c) { return data[(size_t(tip) * record.rows + r) * columns + c]; }
+  T& at(int32_t tip, int32_t r, int32_t c) {
+    return data[(size_t(tip) * record.rows + r) * columns + c];
+  }
   int32_t columns;
   std::vector<T> data;
   TipSet record;
@@ -36,7 +36,8 @@ struct Tips {
 TEST_F(KernelsPaintTipFilter, BlurWithFramesKeepsAUniformRectangle) {
   Tips<uint8_t> t(1, 8, 8);
   for (int r = 2; r < 6; ++r)
-    for (int c = 2; c < 6; ++c) t.at(0, r, c) = 100;
+    for (int c = 2; c < 6; ++c)
+      t.at(0, r, c) = 100;
   Paint<decltype(&RefBNBlurTips)>(kBNBlurTips)(0, 1, 2, 2, 4, 4, 1, 1, 0x100 | 1, 1, &t.record);
   for (int r = 0; r < 8; ++r)
     for (int c = 0; c < 8; ++c) {
@@ -51,7 +52,7 @@ TEST_F(KernelsPaintTipFilter, BlurWithFramesKeepsAUniformRectangle) {
   EXPECT_EQ(d.at(0, 1, 1), 400);
   EXPECT_EQ(d.at(0, 0, 1), 200);
   EXPECT_EQ(d.at(0, 0, 0), 100);
-  EXPECT_EQ(d.at(0, 2, 2), 100);  // written from the centre below right, as a corner
+  EXPECT_EQ(d.at(0, 2, 2), 100); // written from the centre below right, as a corner
   Tips<float> f(1, 3, 3, 0.5f);
   Paint<decltype(&RefBNBlurTips32)>(kBNBlurTips32)(0, 1, 1, 1, 1, 1, 0, 0, 0, 0, &f.record);
   EXPECT_FLOAT_EQ(f.at(0, 0, 0), 0.5f);
@@ -65,7 +66,7 @@ TEST_F(KernelsPaintTipFilter, SharpenLimits) {
   t.at(0, 1, 1) = 255;
   t.at(0, 0, 0) = 0;
   RefBNSharpenTips(0, 1, 1, 1, 1, 1, 0, 0, 0, 0, &t.record);
-  EXPECT_EQ(t.at(0, 0, 0), 255);  // limited from 333
+  EXPECT_EQ(t.at(0, 0, 0), 255); // limited from 333
   Tips<uint16_t> d(1, 3, 3, 20000);
   d.at(0, 1, 1) = 0;
   Paint<decltype(&RefBNSharpenTips16)>(kBNSharpenTips16)(0, 1, 1, 1, 1, 1, 0, 0, 0, 0, &d.record);
@@ -78,8 +79,8 @@ TEST_F(KernelsPaintTipFilter, SharpenLimits) {
   for (const bool limit : {true, false}) {
     Tips<float> f(1, 3, 3, -0.1f);
     f.at(0, 1, 1) = 0.9f;
-    Paint<decltype(&RefBNSharpenTips32)>(kBNSharpenTips32)(0, 1, 1, 1, 1, 1, 0, 0, 0, 0, limit ? 0x201 : 0x200,
-                                                           &f.record);
+    Paint<decltype(&RefBNSharpenTips32)>(kBNSharpenTips32)(0, 1, 1, 1, 1, 1, 0, 0, 0, 0,
+                                                           limit ? 0x201 : 0x200, &f.record);
     EXPECT_FLOAT_EQ(f.at(0, 0, 0), limit ? 1.0f : 1.4f);
   }
 }
@@ -100,8 +101,8 @@ TEST_F(KernelsPaintTipFilter, DeFringeSpreadsIntoAllNeighbours) {
   // An uncovered position takes the last covered neighbour in visiting
   // order: here the horizontal pair comes last.
   Tips<float> f(2, 2, 2);
-  f.at(1, 0, 1) = 1.0f;  // covered top right
-  f.at(1, 1, 0) = 0.5f;  // covered bottom left
+  f.at(1, 0, 1) = 1.0f; // covered top right
+  f.at(1, 1, 0) = 0.5f; // covered bottom left
   f.at(0, 0, 1) = 0.25f;
   f.at(0, 1, 0) = 0.75f;
   Paint<decltype(&RefBNDeFringeTips32)>(kBNDeFringeTips32)(0, 1, 1, 0, 0, 2, 2, &f.record);
@@ -117,7 +118,9 @@ TEST_F(KernelsPaintTipFilter, DeFringeSpreadsIntoAllNeighbours) {
 
 struct FlushLog {
   static inline std::vector<std::pair<int32_t, int32_t>> calls;
-  static void Record(int32_t first, int32_t tips, const TipSet*) { calls.emplace_back(first, tips); }
+  static void Record(int32_t first, int32_t tips, const TipSet*) {
+    calls.emplace_back(first, tips);
+  }
   FlushLog() {
     calls.clear();
     saved = BNPaint[kBNFlushTips];
@@ -192,9 +195,11 @@ TEST_F(KernelsPaintTipFilter, TipNoiseIsFixedToTheCanvas) {
   // A buffer of mid values: strength 0 changes nothing; the same key gives
   // the same pattern for a sub-rectangle placed at its canvas position.
   std::vector<uint8_t> big(8 * 8), part(4 * 4);
-  for (size_t i = 0; i < big.size(); ++i) big[i] = uint8_t(1 + i * 4 % 254);
+  for (size_t i = 0; i < big.size(); ++i)
+    big[i] = uint8_t(1 + i * 4 % 254);
   for (int r = 0; r < 4; ++r)
-    for (int c = 0; c < 4; ++c) part[r * 4 + c] = big[(r + 2) * 8 + c + 3];
+    for (int c = 0; c < 4; ++c)
+      part[r * 4 + c] = big[(r + 2) * 8 + c + 3];
   const std::vector<uint8_t> before = big;
   auto noise = Paint<decltype(&RefBNApplyTipNoise)>(kBNApplyTipNoise);
   noise(big.data(), 100, 200, 8, 8, 8, 77, 0);
@@ -202,7 +207,8 @@ TEST_F(KernelsPaintTipFilter, TipNoiseIsFixedToTheCanvas) {
   noise(big.data(), 100, 200, 8, 8, 8, 77, 200);
   noise(part.data(), 102, 203, 4, 4, 4, 77, 200);
   for (int r = 0; r < 4; ++r)
-    for (int c = 0; c < 4; ++c) EXPECT_EQ(part[r * 4 + c], big[(r + 2) * 8 + c + 3]);
+    for (int c = 0; c < 4; ++c)
+      EXPECT_EQ(part[r * 4 + c], big[(r + 2) * 8 + c + 3]);
   EXPECT_NE(big, before);
 
   // Full strength: h = r; one sample worked out from its noise byte.
@@ -228,4 +234,4 @@ TEST_F(KernelsPaintTipFilter, TipNoiseIsFixedToTheCanvas) {
   EXPECT_EQ(endsF[1], 1.0f);
 }
 
-}  // namespace
+} // namespace

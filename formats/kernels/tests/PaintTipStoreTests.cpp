@@ -1,4 +1,5 @@
-// PaintTipStoreTests.cpp - the paint table, tip records, fills, rectangle loads and saves, grey and bit tips.
+// PaintTipStoreTests.cpp - the paint table, tip records, fills, rectangle loads and saves, grey and
+// bit tips.
 #include "formats/kernels/core/BNCore.h"
 #include "formats/kernels/paint/BNPaint.h"
 
@@ -10,13 +11,10 @@
 
 namespace {
 
-template <typename Fn>
-Fn Paint(int slot) {
-  return BNSlot<Fn>(BNPaint, slot);
-}
+template <typename Fn> Fn Paint(int slot) { return BNSlot<Fn>(BNPaint, slot); }
 
 class KernelsPaintTipStore : public ::testing::Test {
- protected:
+protected:
   static void SetUpTestSuite() { InitBottlenecks(); }
 };
 
@@ -28,11 +26,15 @@ TEST_F(KernelsPaintTipStore, DirectoryFindsTheTable) {
   EXPECT_EQ(r->table, BNPaint);
   EXPECT_EQ(BNSuiteTableForCode(BNFourCC("pntg"), 11), BNPaint);
   EXPECT_EQ(BNSuiteTableForCode(BNFourCC("pntg"), 10), nullptr);
-  for (int slot = 140; slot < 147; ++slot) EXPECT_EQ(BNPaint[slot], nullptr) << slot;
+  for (int slot = 0; slot < 140; ++slot)
+    EXPECT_NE(BNPaint[slot], nullptr) << slot;
+  for (int slot = 140; slot < 147; ++slot)
+    EXPECT_EQ(BNPaint[slot], nullptr) << slot;
 }
 
 TEST_F(KernelsPaintTipStore, DefineAndFind) {
-  static_assert(offsetof(TipSet, rows) == sizeof(void*) && offsetof(TipSet, depth) == sizeof(void*) + 20);
+  static_assert(offsetof(TipSet, rows) == sizeof(void*) &&
+                offsetof(TipSet, depth) == sizeof(void*) + 20);
   uint8_t buffer[1000];
   TipSet record;
   Paint<decltype(&RefBNDefineTips)>(kBNDefineTips)(buffer, 10, 77, 10, -5, 16, &record);
@@ -62,7 +64,8 @@ TEST_F(KernelsPaintTipStore, SetTipAtEveryDepth) {
   Paint<decltype(&RefBNSetTip)>(kBNSetTip)(1, 255, &record);
   uint16_t shorts[8];
   memcpy(shorts, &buffer[16], 16);
-  for (uint16_t s : shorts) EXPECT_EQ(s, 32768);
+  for (uint16_t s : shorts)
+    EXPECT_EQ(s, 32768);
   EXPECT_EQ(buffer[15], 0xEE);
   EXPECT_EQ(buffer[32], 0xEE);
   RefBNSetTip(1, 128, &record);
@@ -70,25 +73,30 @@ TEST_F(KernelsPaintTipStore, SetTipAtEveryDepth) {
   EXPECT_EQ(shorts[0], 16448);
 
   RefBNDefineTips(buffer.data(), 2, 0, 8, 0, 32, &record);
-  RefBNSetTip(0, 255 + 256, &record);  // only the low byte counts
+  RefBNSetTip(0, 255 + 256, &record); // only the low byte counts
   float floats[4];
   memcpy(floats, buffer.data(), 16);
-  for (float f : floats) EXPECT_EQ(f, 1.0f);
-  EXPECT_EQ(buffer[16 + 0], 0x40);  // tip 1 kept the 16-bit fill of 16448
+  for (float f : floats)
+    EXPECT_EQ(f, 1.0f);
+  EXPECT_EQ(buffer[16 + 0], 0x40); // tip 1 kept the 16-bit fill of 16448
   Paint<decltype(&RefBNSetTipFloat)>(kBNSetTipFloat)(1, 0.25f, &record);
   memcpy(floats, &buffer[16], 16);
-  for (float f : floats) EXPECT_EQ(f, 0.25f);
+  for (float f : floats)
+    EXPECT_EQ(f, 0.25f);
 
   RefBNDefineTips(buffer.data(), 2, 0, 8, 0, 8, &record);
   RefBNSetTip(2, 0x1FF, &record);
-  for (int i = 32; i < 48; ++i) EXPECT_EQ(buffer[i], 255);
-  EXPECT_EQ(buffer[31], 0x3E);  // tip 1 kept its float 0.25
+  for (int i = 32; i < 48; ++i)
+    EXPECT_EQ(buffer[i], 255);
+  EXPECT_EQ(buffer[31], 0x3E); // tip 1 kept its float 0.25
 }
 
 // Counts the calls of slot 3 while installed.
 struct FlushLog {
   static inline std::vector<std::pair<int32_t, int32_t>> calls;
-  static void Record(int32_t first, int32_t tips, const TipSet*) { calls.emplace_back(first, tips); }
+  static void Record(int32_t first, int32_t tips, const TipSet*) {
+    calls.emplace_back(first, tips);
+  }
   FlushLog() {
     calls.clear();
     saved = BNPaint[kBNFlushTips];
@@ -135,7 +143,8 @@ TEST_F(KernelsPaintTipStore, LoadAndSaveRectangles) {
   EXPECT_EQ(tips[9], 4);
   EXPECT_EQ(tips[10], 0);
   uint8_t out[4][4] = {};
-  Paint<decltype(&RefBNSave4Tips)>(kBNSave4Tips)(0, 0, 3, 1, 2, out[0], out[1], out[2], out[3], 4, 16, &record);
+  Paint<decltype(&RefBNSave4Tips)>(kBNSave4Tips)(0, 0, 3, 1, 2, out[0], out[1], out[2], out[3], 4,
+                                                 16, &record);
   EXPECT_EQ(memcmp(out[3], b, 4), 0);
 
   // 8-bit single plane: a two-row rectangle at its row bytes.
@@ -178,4 +187,4 @@ TEST_F(KernelsPaintTipStore, GreyAndBitTips) {
   EXPECT_EQ(packed[0], 0x40);
 }
 
-}  // namespace
+} // namespace
