@@ -362,4 +362,42 @@ TEST_F(KernelsPaintTipApply, EmptyRectanglesStillFlush) {
   EXPECT_EQ(d[0], 3);
 }
 
+// The brush cursor starts at the dst-seeded position, takes its row's bytes
+// from a start aligned to the coverage row, and moves on by columns + 4.
+TEST_F(KernelsPaintTipApply, BrushNoiseFollowsTheCursor) {
+  Tips<uint8_t> t(1, 3, 9, 128); // coverage 128, distance 1: a step of 1 when n >= 127
+  std::vector<uint8_t> dst(3 * 9, 10);
+  Paint<decltype(&RefBNBrushTip)>(kBNBrushTip)(0, 0, 1, 3, 8, dst.data(), 9, 11, &t.record);
+  const uint32_t seed = uint32_t(reinterpret_cast<uintptr_t>(dst.data()));
+  const uint8_t* cursor = pNoiseData + ((seed * 1103515245u + 12345u) >> 3) % 12281u;
+  for (int r = 0; r < 3; ++r) {
+    const uintptr_t key = reinterpret_cast<uintptr_t>(&t.at(0, r, 1)) & 3;
+    const uint8_t* row = reinterpret_cast<const uint8_t*>(
+        (reinterpret_cast<uintptr_t>(cursor) & ~uintptr_t(3)) | key);
+    for (int j = 0; j < 8; ++j)
+      EXPECT_EQ(dst[size_t(r) * 9 + j], row[j] >= 127 ? 11 : 10) << r << "," << j;
+    cursor = row + 8 + 4;
+    if (cursor >= pNoiseLimit)
+      cursor -= pNoiseWrap;
+    EXPECT_EQ(dst[size_t(r) * 9 + 8], 10);
+  }
+  // The three-plane brush takes one byte per covered pixel from a cursor per plane.
+  t.at(0, 0, 2) = 0;
+  std::vector<uint8_t> p0(9, 10), p1(9, 10), p2(9, 10);
+  Paint<decltype(&RefBNBrush3Tips)>(kBNBrush3Tips)(0, 0, 1, 1, 8, p0.data(), p1.data(), p2.data(),
+                                                   9, 11, 11, 11, &t.record);
+  const std::vector<uint8_t>* planes[] = {&p0, &p1, &p2};
+  for (const std::vector<uint8_t>* p : planes) {
+    const uint32_t s = uint32_t(reinterpret_cast<uintptr_t>(p->data()));
+    const uint8_t* c = pNoiseData + ((s * 1103515245u + 12345u) >> 3) % 12281u;
+    for (int j = 0; j < 8; ++j) {
+      if (j == 1) {
+        EXPECT_EQ((*p)[1], 10); // uncovered: no byte taken
+        continue;
+      }
+      EXPECT_EQ((*p)[j], *c++ >= 127 ? 11 : 10) << j;
+    }
+  }
+}
+
 } // namespace
