@@ -10,6 +10,11 @@
 // side prepares it per search too. Prints each phase's time, our time over
 // raw, and our reads per second. The server runs in a temporary cache
 // folder.
+//
+// The machine may be busy with other work: every phase runs in several
+// rounds, the two sides taking turns at going first, and each side's best
+// round counts. The load average is printed before and after.
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -109,10 +114,40 @@ std::string Packet(int i) {
          body + "</dc:description></rdf:Description></rdf:RDF></x:xmpmeta>";
 }
 
+constexpr int kRounds = 3;
+
 double Seconds(const std::function<void()>& work) {
   auto start = std::chrono::steady_clock::now();
   work();
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// Each side's best of kRounds runs, the sides taking turns at going first.
+void BestOfRounds(const std::function<void()>& ours, const std::function<void()>& raw, double& oursBest,
+                  double& rawBest) {
+  oursBest = rawBest = 1e30;
+  for (int round = 0; round < kRounds; ++round) {
+    for (int turn = 0; turn < 2; ++turn) {
+      bool oursNow = (turn == 0) == (round % 2 == 0);
+      double t = Seconds(oursNow ? ours : raw);
+      double& best = oursNow ? oursBest : rawBest;
+      if (t < best)
+        best = t;
+    }
+  }
+}
+
+std::string LoadAverage() {
+  char text[128] = {};
+  if (FILE* f = std::fopen("/proc/loadavg", "r")) {
+    if (!std::fgets(text, sizeof(text), f))
+      text[0] = 0;
+    std::fclose(f);
+  }
+  std::string out = text;
+  while (!out.empty() && out.back() == '\n')
+    out.pop_back();
+  return out;
 }
 
 // The raw side: one prepared statement, its parameters and 41 result buffers.
@@ -226,6 +261,7 @@ size_t FetchRows(MYSQL_STMT* s, std::vector<std::string>& keep) {
 }
 
 void Run() {
+  std::string loadBefore = LoadAverage();
   SqlStore* store = GetSqlStore(true);
   if (!store) {
     std::fprintf(stderr, "no store\n");
@@ -310,29 +346,37 @@ void Run() {
   };
   std::vector<Phase> phases;
 
-  // Writes: each side inserts into empty tables, then updates.
-  store->Clear();
-  double oursInsert = Seconds([&] {
-    for (Record& r : records)
-      store->InsertRecord(r, r.id);
-  });
-  double oursUpdate = Seconds([&] {
-    for (Record& r : records) {
-      ++r.modified;
-      store->UpdateRecord(r);
-    }
-  });
-  store->Clear();
-  double rawInsertTime = Seconds([&] {
-    for (Record& r : records)
-      insertRaw(r);
-  });
-  double rawUpdateTime = Seconds([&] {
-    for (Record& r : records) {
-      ++r.modified;
-      updateRaw(r);
-    }
-  });
+  // Writes: each side inserts into empty tables, then updates. Both give
+  // the records the same ids (the emptied tables count from 1 again).
+  double oursInsert = 1e30, oursUpdate = 1e30, rawInsertTime = 1e30, rawUpdateTime = 1e30;
+  auto writeRound = [&](bool ours) {
+    store->Clear();
+    double insert = Seconds([&] {
+      for (Record& r : records) {
+        if (ours)
+          store->InsertRecord(r, r.id);
+        else
+          insertRaw(r);
+      }
+    });
+    double update = Seconds([&] {
+      for (Record& r : records) {
+        ++r.modified;
+        if (ours)
+          store->UpdateRecord(r);
+        else
+          updateRaw(r);
+      }
+    });
+    double& bestInsert = ours ? oursInsert : rawInsertTime;
+    double& bestUpdate = ours ? oursUpdate : rawUpdateTime;
+    bestInsert = std::min(bestInsert, insert);
+    bestUpdate = std::min(bestUpdate, update);
+  };
+  for (int round = 0; round < kRounds; ++round) {
+    writeRound(round % 2 == 0);
+    writeRound(round % 2 != 0);
+  }
   phases.push_back({"insert", oursInsert, rawInsertTime, 0});
   phases.push_back({"update", oursUpdate, rawUpdateTime, 0});
   for (size_t i = 0; i < records.size(); ++i) {
@@ -366,11 +410,11 @@ void Run() {
     return n;
   };
   size_t oursRows = 0, rawRows = 0;
-  double oursId = Seconds([&] {
+  double oursId, rawId;
+  BestOfRounds([&] {
     for (Record& r : records)
       oursRows += readSet(store->LoadRecord(ext, r.id, CString()));
-  });
-  double rawId = Seconds([&] {
+  }, [&] {
     for (Record& r : records) {
       Binder b;
       b.U32(r.id);
@@ -378,13 +422,13 @@ void Run() {
       keep.clear();
       rawRows += FetchRows(rawById, keep);
     }
-  });
+  }, oursId, rawId);
   phases.push_back({"read by id", oursId, rawId, records.size()});
-  double oursPath = Seconds([&] {
+  double oursPath, rawPath;
+  BestOfRounds([&] {
     for (Record& r : records)
       oursRows += readSet(store->LoadRecord(ext, 0, CString::FromUTF8(r.path)));
-  });
-  double rawPath = Seconds([&] {
+  }, [&] {
     for (Record& r : records) {
       Binder b;
       b.U32(Crc(r.path));
@@ -393,13 +437,13 @@ void Run() {
       keep.clear();
       rawRows += FetchRows(rawByPath, keep);
     }
-  });
+  }, oursPath, rawPath);
   phases.push_back({"read by path", oursPath, rawPath, records.size()});
-  double oursChildren = Seconds([&] {
+  double oursChildren, rawChildrenTime;
+  BestOfRounds([&] {
     for (const std::string& folder : folders)
       oursRows += readSet(store->LoadChildren(ext, CString::FromUTF8(folder)));
-  });
-  double rawChildrenTime = Seconds([&] {
+  }, [&] {
     for (const std::string& folder : folders) {
       Binder b;
       b.U32(Crc(folder));
@@ -408,15 +452,15 @@ void Run() {
       keep.clear();
       rawRows += FetchRows(rawChildren, keep);
     }
-  });
+  }, oursChildren, rawChildrenTime);
   phases.push_back({"children", oursChildren, rawChildrenTime, records.size()});
   size_t oursPackets = 0, rawPackets = 0;
-  double oursXmp = Seconds([&] {
+  std::vector<char> packetBuffer(1024000);
+  double oursXmp, rawXmpTime;
+  BestOfRounds([&] {
     for (Record& r : records)
       oursPackets += store->LoadXMP(ext, r.id) ? 1 : 0;
-  });
-  std::vector<char> packetBuffer(1024000);
-  double rawXmpTime = Seconds([&] {
+  }, [&] {
     for (Record& r : records) {
       Binder b;
       b.U32(r.id);
@@ -439,7 +483,7 @@ void Run() {
       }
       mysql_stmt_free_result(rawXmp);
     }
-  });
+  }, oursXmp, rawXmpTime);
   phases.push_back({"LoadXMP", oursXmp, rawXmpTime, records.size()});
 
   // Searches: metadata rows, keywords and days for every record.
@@ -538,22 +582,23 @@ void Run() {
     std::vector<std::string> scopes = shape.subfolders ? std::vector<std::string>(10, "kelvra:fs:file:///photos")
                                                        : folders;
     size_t oursFound = 0, rawFound = 0;
-    double ours = Seconds([&] {
+    double ours, rawTime;
+    BestOfRounds([&] {
       for (const std::string& folder : scopes)
         oursFound += oursSearch(shape, folder);
-    });
-    double rawTime = Seconds([&] {
+    }, [&] {
       for (const std::string& folder : scopes)
         rawFound += rawSearch(shape, folder);
-    });
+    }, ours, rawTime);
     if (oursFound != rawFound || oursFound == 0) {
       std::fprintf(stderr, "%s: ours %zu rows, raw %zu\n", shape.name, oursFound, rawFound);
       std::exit(1);
     }
-    phases.push_back({shape.name, ours, rawTime, oursFound});
+    phases.push_back({shape.name, ours, rawTime, oursFound / kRounds});
   }
 
-  std::printf("%d records in %d folders, ~3 KB packets, on a worker thread\n", kFolders * kPerFolder, kFolders);
+  std::printf("%d records in %d folders, ~3 KB packets, on a worker thread; best of %d rounds\n",
+              kFolders * kPerFolder, kFolders, kRounds);
   std::printf("%-18s %10s %10s %8s %14s\n", "phase", "ours s", "raw s", "ours/raw", "ours rows/s");
   for (const Phase& p : phases) {
     if (p.reads)
@@ -562,6 +607,7 @@ void Run() {
       std::printf("%-18s %10.3f %10.3f %8.2f %14s\n", p.name, p.ours, p.raw, p.ours / p.raw, "-");
   }
   std::printf("rows: ours %zu raw %zu; packets: ours %zu raw %zu\n", oursRows, rawRows, oursPackets, rawPackets);
+  std::printf("load average: %s before, %s after\n", loadBefore.c_str(), LoadAverage().c_str());
 
   for (MYSQL_STMT* s : raw.statements)
     mysql_stmt_close(s);

@@ -3,6 +3,8 @@
 #include "core/cachedb/SqlResultSets.h"
 
 #include <cstring>
+#include <mutex>
+#include <utility>
 
 #include "framework/runtime/CError.h"
 
@@ -82,6 +84,114 @@ void UnpackDateTime(uint64_t packed, XMP_DateTime& out) {
   out.hasDate = out.hasTime = out.hasTimeZone = true;
 }
 
+// Stored rows ---------------------------------------------------------------
+
+namespace {
+
+// Blocks of freed results, for the next ones; never destroyed, as sets may
+// be freed late in the exit.
+struct BlockPool {
+  static constexpr size_t kMaxBlocks = 64; // 4 MB
+  std::mutex lock;
+  std::vector<char*> blocks;
+};
+
+BlockPool& Pool() {
+  static BlockPool* pool = new BlockPool;
+  return *pool;
+}
+
+char* TakeBlock() {
+  BlockPool& pool = Pool();
+  {
+    std::lock_guard<std::mutex> guard(pool.lock);
+    if (!pool.blocks.empty()) {
+      char* block = pool.blocks.back();
+      pool.blocks.pop_back();
+      return block;
+    }
+  }
+  return new char[StoredRows::kBlockBytes];
+}
+
+void GiveBlocks(std::vector<char*>& blocks) {
+  BlockPool& pool = Pool();
+  {
+    std::lock_guard<std::mutex> guard(pool.lock);
+    while (!blocks.empty() && pool.blocks.size() < BlockPool::kMaxBlocks) {
+      pool.blocks.push_back(blocks.back());
+      blocks.pop_back();
+    }
+  }
+  for (char* block : blocks)
+    delete[] block;
+  blocks.clear();
+}
+
+} // namespace
+
+void StoredRows::Start(int columnCount) {
+  Free();
+  columns = columnCount;
+  size_t rowBytes = sizeof(Cell) * static_cast<size_t>(columnCount > 0 ? columnCount : 1);
+  fRowsPerBlock = kBlockBytes / rowBytes > 0 ? kBlockBytes / rowBytes : 1;
+}
+
+StoredRows::Cell* StoredRows::AddRow() {
+  size_t slot = rows % fRowsPerBlock;
+  if (slot == 0) {
+    // A row wider than a block (never for the store's 41 columns) gets
+    // memory of its own.
+    if (fRowsPerBlock * static_cast<size_t>(columns) * sizeof(Cell) > kBlockBytes)
+      fCellBlocks.push_back(new Cell[static_cast<size_t>(columns)]);
+    else
+      fCellBlocks.push_back(reinterpret_cast<Cell*>(TakeBlock()));
+  }
+  ++rows;
+  return fCellBlocks.back() + slot * static_cast<size_t>(columns);
+}
+
+const char* StoredRows::KeepText(const char* bytes, size_t length) {
+  if (length == 0)
+    return nullptr;
+  if (length > kBlockBytes / 4) {
+    // A long value alone; the current block stays in use.
+    fLongTexts.emplace_back(new char[length]);
+    std::memcpy(fLongTexts.back().get(), bytes, length);
+    return fLongTexts.back().get();
+  }
+  if (length > fTextLeft) {
+    fTextBlocks.push_back(TakeBlock());
+    fTextFree = fTextBlocks.back();
+    fTextLeft = kBlockBytes;
+  }
+  char* out = fTextFree;
+  std::memcpy(out, bytes, length);
+  fTextFree += length;
+  fTextLeft -= length;
+  return out;
+}
+
+void StoredRows::Free() {
+  bool ownCells = fRowsPerBlock * static_cast<size_t>(columns) * sizeof(Cell) > kBlockBytes;
+  if (ownCells) {
+    for (Cell* cells : fCellBlocks)
+      delete[] cells;
+  } else {
+    std::vector<char*> blocks;
+    blocks.reserve(fCellBlocks.size());
+    for (Cell* cells : fCellBlocks)
+      blocks.push_back(reinterpret_cast<char*>(cells));
+    GiveBlocks(blocks);
+  }
+  fCellBlocks.clear();
+  GiveBlocks(fTextBlocks);
+  fLongTexts.clear();
+  fTextFree = nullptr;
+  fTextLeft = 0;
+  rows = 0;
+}
+
 // Text query sets -----------------------------------------------------------
 
 SqlQueryResultSet::~SqlQueryResultSet() { FreeResult(); }
@@ -155,11 +265,7 @@ bool StoredRowCursor::Next() {
 }
 
 void StoredRowCursor::Free() {
-  fRows.cells.clear();
-  fRows.cells.shrink_to_fit();
-  fRows.bytes.clear();
-  fRows.bytes.shrink_to_fit();
-  fRows.rows = 0;
+  fRows.Free();
   fNext = 0;
   fOnRow = false;
 }
@@ -171,7 +277,7 @@ void StoredRowCursor::Text(int column, CString& out) const {
   const StoredRows::Cell& cell = fRows.At(fNext - 1, column);
   if (cell.isNull || cell.length == 0)
     return;
-  out.AssignUTF8(reinterpret_cast<const unsigned char*>(fRows.bytes.data()) + cell.offset, cell.length);
+  out.AssignUTF8(reinterpret_cast<const unsigned char*>(cell.text), cell.length);
 }
 
 uint64_t StoredRowCursor::Number(int column, uint64_t nullValue) const {
@@ -217,10 +323,10 @@ MYSQL_BIND& Params::Next() {
   return bind;
 }
 
-void Params::Bytes(const std::string& bytes) {
+void Params::Bytes(std::string bytes) {
   MYSQL_BIND& bind = Next();
   int i = fCount - 1;
-  fText[i] = bytes;
+  fText[i] = std::move(bytes);
   fLength[i] = fText[i].size();
   bind.buffer_type = MYSQL_TYPE_VAR_STRING;
   bind.buffer = fText[i].data();
@@ -237,8 +343,8 @@ void Params::TextOrNull(const CString& text) {
 
 void Params::Blob(const CString& text) { BlobBytes(text.UTF8String()); }
 
-void Params::BlobBytes(const std::string& bytes) {
-  Bytes(bytes);
+void Params::BlobBytes(std::string bytes) {
+  Bytes(std::move(bytes));
   fBind[fCount - 1].buffer_type = MYSQL_TYPE_MEDIUM_BLOB;
 }
 

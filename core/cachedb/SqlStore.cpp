@@ -653,17 +653,17 @@ void SqlStore::Impl::StoreRows(MYSQL_STMT* statement, const ColumnSpec* specs, i
     ThrowStatementError(statement, "mysql_stmt_store_result failed()");
   }
 
-  rows.columns = columns;
-  rows.rows = 0;
-  rows.cells.reserve(static_cast<size_t>(mysql_stmt_num_rows(statement)) * columns);
+  rows.Start(columns);
   std::string whole;
   for (;;) {
     int rc = mysql_stmt_fetch(statement);
     // A fetch error ends the rows, as the end of the rows does.
     if (rc != 0 && rc != MYSQL_DATA_TRUNCATED)
       break;
+    StoredRows::Cell* cells = rows.AddRow();
     for (int i = 0; i < columns; ++i) {
-      StoredRows::Cell cell{};
+      StoredRows::Cell& cell = cells[i];
+      cell = StoredRows::Cell{};
       cell.isNull = nulls[i] != 0;
       if (!cell.isNull) {
         const char* buffer = fetchBuffers[i].data();
@@ -688,10 +688,10 @@ void SqlStore::Impl::StoreRows(MYSQL_STMT* statement, const ColumnSpec* specs, i
           break;
         case ColumnKind::kText:
         case ColumnKind::kBlob: {
-          cell.offset = static_cast<uint32_t>(rows.bytes.size());
           unsigned long length = lengths[i];
           if (length <= specs[i].bufferSize) {
-            rows.bytes.append(buffer, length);
+            cell.text = rows.KeepText(buffer, length);
+            cell.length = static_cast<uint32_t>(length);
           } else {
             // Longer than the buffer: fetch the whole value.
             whole.assign(length, '\0');
@@ -706,16 +706,15 @@ void SqlStore::Impl::StoreRows(MYSQL_STMT* statement, const ColumnSpec* specs, i
               mysql_stmt_free_result(statement);
               ThrowStatementError(statement, "mysql_stmt_fetch_column() failed");
             }
-            rows.bytes.append(whole.data(), got < length ? got : length);
+            size_t kept = got < length ? got : length;
+            cell.text = rows.KeepText(whole.data(), kept);
+            cell.length = static_cast<uint32_t>(kept);
           }
-          cell.length = static_cast<uint32_t>(rows.bytes.size() - cell.offset);
           break;
         }
         }
       }
-      rows.cells.push_back(cell);
     }
-    ++rows.rows;
   }
   if (mysql_stmt_free_result(statement) != 0)
     ThrowStatementError(statement, "mysql_stmt_free_result() failed");

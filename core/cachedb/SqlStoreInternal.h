@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -45,20 +46,46 @@ extern const ColumnSpec kRecordColumns[41];
 extern const ColumnSpec kShortColumns[5];
 
 /// The rows of one result, copied out of the client library: one cell per
-/// column and row, text bytes in one block.
+/// column and row, text bytes beside them. Both live in blocks of
+/// kBlockBytes (a longer value gets memory of its own). Freed blocks wait
+/// in a small process-wide pool for the next result: a large result would
+/// otherwise write every row into fresh pages of a growing array, each
+/// page a fault, and copy the array as it grows.
 struct StoredRows {
   struct Cell {
-    uint64_t value;  // integers; a date-time packed by PackDateTime
-    uint32_t offset; // text: into bytes
+    uint64_t value;   // integers; a date-time packed by PackDateTime
+    const char* text; // text: in one of the blocks
     uint32_t length;
     bool isNull;
   };
+  static constexpr size_t kBlockBytes = 64 * 1024;
+
+  StoredRows() = default;
+  ~StoredRows() { Free(); }
+  StoredRows(const StoredRows&) = delete;
+  StoredRows& operator=(const StoredRows&) = delete;
+
   int columns = 0;
   size_t rows = 0;
-  std::vector<Cell> cells;
-  std::string bytes;
 
-  const Cell& At(size_t row, int column) const { return cells[row * columns + column]; }
+  const Cell& At(size_t row, int column) const {
+    return fCellBlocks[row / fRowsPerBlock][(row % fRowsPerBlock) * columns + column];
+  }
+  /// Starts an empty result of the given width.
+  void Start(int columnCount);
+  /// The cells of a new row, to be filled.
+  Cell* AddRow();
+  /// A copy of the bytes, kept until the rows are freed.
+  const char* KeepText(const char* bytes, size_t length);
+  void Free();
+
+private:
+  std::vector<Cell*> fCellBlocks;
+  size_t fRowsPerBlock = 1;
+  std::vector<char*> fTextBlocks;
+  std::vector<std::unique_ptr<char[]>> fLongTexts;
+  char* fTextFree = nullptr;
+  size_t fTextLeft = 0;
 };
 
 uint64_t PackDateTime(const MYSQL_TIME& t);
@@ -74,12 +101,12 @@ public:
   Params(const Params&) = delete;
   Params& operator=(const Params&) = delete;
 
-  void Bytes(const std::string& bytes);
+  void Bytes(std::string bytes);
   void Text(const Tarvo::CString& text) { Bytes(text.UTF8String()); }
   /// NULL for the empty text.
   void TextOrNull(const Tarvo::CString& text);
   void Blob(const Tarvo::CString& text);
-  void BlobBytes(const std::string& bytes);
+  void BlobBytes(std::string bytes);
   void UInt32(uint32_t value);
   void UInt32OrNull(uint32_t value); // NULL for 0
   void Int32(int32_t value);

@@ -106,8 +106,7 @@ bool SqlStore::MoveCachedChildren(const PersistentRecord& folder, const CString&
     const StoredRows::Cell& pathCell = rows.At(row, 1);
     uint32_t id = static_cast<uint32_t>(idCell.value);
     CString childPath;
-    childPath.AssignUTF8(reinterpret_cast<const unsigned char*>(rows.bytes.data()) + pathCell.offset,
-                         pathCell.length);
+    childPath.AssignUTF8(reinterpret_cast<const unsigned char*>(pathCell.text), pathCell.length);
     CString name;
     childPath.PathGetLastSegment(name);
     std::string tail = "/" + name.UTF8String();

@@ -8,6 +8,7 @@
 
 #include <cstring>
 #include <ctime>
+#include <utility>
 
 #include <zlib.h>
 
@@ -40,7 +41,7 @@ uint32_t PathHash(const std::string& bytes) {
 void PathKey(Params& params, const CString& path) {
   std::string bytes = path.UTF8String();
   params.UInt32(PathHash(bytes));
-  params.Bytes(bytes);
+  params.Bytes(std::move(bytes));
 }
 
 /// The prefix for LIKE: pattern characters taken literally.
