@@ -7,7 +7,7 @@
 
 #include "framework/files/CVolEntry.h"
 #include "framework/runtime/CAppleEvent.h"
-#include "framework/runtime/CMenuItem.h"
+#include "framework/menus/CMenuItem.h"
 #include "framework/runtime/CMessage.h"
 #include "framework/runtime/CReporter.h"
 #include "framework/runtime/CService.h"

@@ -2,7 +2,7 @@
 #include "framework/runtime/CMessage.h"
 
 #include "framework/menus/CKeyboard.h"
-#include "framework/runtime/CMenuItem.h"
+#include "framework/menus/CMenuItem.h"
 #include "framework/runtime/FrameworkIDs.h"
 #include "platform/loop/PlatEvent.h"
 

@@ -5,7 +5,7 @@
 
 #include "framework/runtime/CIdler.h"
 #include "framework/menus/CKeyboard.h"
-#include "framework/runtime/CMenu.h"
+#include "framework/menus/CMenu.h"
 #include "framework/runtime/CMessage.h"
 #include "framework/runtime/CMouseState.h"
 #include "framework/pixmaps/CPixBufPool.h"

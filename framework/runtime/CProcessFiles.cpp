@@ -12,7 +12,7 @@
 #include "framework/files/CVolEntry.h"
 #include "framework/runtime/CApplication.h"
 #include "framework/runtime/CException.h"
-#include "framework/runtime/CMenu.h"
+#include "framework/menus/CMenu.h"
 #include "framework/pixmaps/CPixBufPool.h"
 #include "framework/runtime/CTask.h"
 #include "framework/runtime/CWindow.h"

@@ -9,7 +9,8 @@
 
 #include "framework/runtime/CExecutable.h"
 #include "framework/runtime/CGesture.h"
-#include "framework/runtime/CMenu.h"
+#include "framework/menus/CMenu.h"
+#include "platform/menu/PlatMenu.h"
 #include "framework/runtime/CMessage.h"
 #include "framework/runtime/CMouseState.h"
 #include "framework/runtime/CTask.h"
@@ -253,7 +254,7 @@ OSStatus CProcess::HandleCommandProcess(THandlerInfo& info) {
   plat::HICommand command;
   if (!ReadCommand(info, command) || command.commandID == 0)
     return HandleDefaultEvent(info);
-  const CObjID id(command.commandID);
+  const CItemID id(command.commandID);
   CMenuItem* item = nullptr;
   if (CMenu::gPopup != nullptr)
     item = CMenu::gPopup->LocateItem(id);
@@ -291,10 +292,15 @@ OSStatus CProcess::HandleCommandUpdateStatus(THandlerInfo& info) {
   if (!UpdateHICommand(command, enabled))
     return HandleDefaultEvent(info);
   if (command.commandID == 0 && (command.attributes & plat::kHICommandFromMenu) &&
-      command.menu != nullptr)
-    static_cast<CMenu*>(command.menu)->SetItemEnabled(command.menuItemIndex, enabled);
-  else
-    CMenu::SetCommandEnabled(command.commandID, enabled);
+      command.menu != nullptr) {
+    auto* menu = static_cast<plat::Menu*>(command.menu);
+    if (enabled)
+      plat::EnableMenuItem(menu, command.menuItemIndex);
+    else
+      plat::DisableMenuItem(menu, command.menuItemIndex);
+  } else {
+    plat::EnableMenuCommand(nullptr, command.commandID, enabled);
+  }
   return 0;
 }
 

@@ -12,7 +12,7 @@
 #include "framework/controls/CValueMessage.h"
 #include "framework/menus/CKeyboard.h"
 #include "framework/runtime/CKeyboardMod.h"
-#include "framework/runtime/CMenuItem.h"
+#include "framework/menus/CMenuItem.h"
 #include "framework/runtime/CMessage.h"
 #include "framework/runtime/CSystemTime.h"
 #include "framework/runtime/FrameworkIDs.h"

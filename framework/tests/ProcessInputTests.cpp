@@ -20,7 +20,7 @@
 #include "framework/files/CVolEntry.h"
 #include "framework/drawing/CButtonGraphic.h"
 #include "framework/runtime/CGesture.h"
-#include "framework/runtime/CMenu.h"
+#include "framework/menus/CMenu.h"
 #include "framework/runtime/CMessage.h"
 #include "framework/runtime/CMouseState.h"
 #include "framework/pixmaps/CPixBufPool.h"
@@ -95,11 +95,10 @@ public:
 
 class RecordingItem : public CMenuItem {
 public:
-  explicit RecordingItem(CItemID id) : fID(id) {}
+  explicit RecordingItem(CItemID id) : CMenuItem(id) {}
   int selected = 0;
   bool enabled = false;
   std::string text;
-  CItemID CommandID() const override { return fID; }
   bool DispatchItemSelect(const plat::Event*, const plat::HICommand&) override {
     ++selected;
     return true;
@@ -108,9 +107,6 @@ public:
   void SetChecked(bool, CMenu*, unsigned long) override {}
   void SetText(const CString& t, CMenu*, unsigned long) override { text = Text(t); }
   void SetRadio(CItemID, CMenu*, unsigned long) override {}
-
-private:
-  CItemID fID;
 };
 
 class TestDesktop : public CDesktop {
@@ -203,18 +199,17 @@ TEST_F(InputTest, SystemCommandsReachMenuItemsOrBecomeFrameworkCommands) {
 
   // An item of the menu bar that carries the command is chosen instead.
   const uint32_t own = kCmnd_New.ID().Value();
-  RecordingItem item(kCmnd_New.ID());
-  CMenu menu;
-  menu.AddItem(&item);
+  auto* item = new RecordingItem(kCmnd_New.ID());
   CMenuBar bar;
-  bar.AddMenu(&menu);
+  auto* menu = new CMenu(&bar, CString("File"), CMenuID(16100), CItemFlags(kItemFlag_Enabled));
+  menu->Append(item);
   desktop->InstallMenuBar(&bar);
   plat::EventPtr e = Event(plat::FourCharCode("cmds"), 1);
   plat::HICommand c;
   c.commandID = own;
   e->SetParameter(plat::kEventParamDirectObject, c);
   EXPECT_EQ(Handle(&CProcess::HandleCommandProcess, e), 0);
-  EXPECT_EQ(item.selected, 1);
+  EXPECT_EQ(item->selected, 1);
   EXPECT_EQ(sink.commands.size(), 1u);
 
   // Unknown commands and unreadable ones go to the default handling.

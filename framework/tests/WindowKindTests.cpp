@@ -3,7 +3,7 @@
 
 #include "framework/runtime/CAlertPresenter.h"
 #include "framework/runtime/CApplication.h"
-#include "framework/runtime/CMenuItem.h"
+#include "framework/menus/CMenuItem.h"
 #include "framework/runtime/CViewBuilder.h"
 #include "framework/windows/CDocumentWindow.h"
 #include "framework/windows/CWindowBuilder.h"

@@ -4,7 +4,8 @@
 #include <algorithm>
 
 #include "framework/runtime/CException.h"
-#include "framework/runtime/CMenu.h"
+#include "framework/menus/CMenu.h"
+#include "platform/menu/PlatMenu.h"
 #include "framework/runtime/CReporter.h"
 #include "framework/runtime/CService.h"
 #include "framework/windows/CCursor.h"
@@ -352,12 +353,18 @@ void CDesktop::InstallMenuBar(CMenuBar* bar) {
   if (bar == nullptr)
     return;
   fMenuBar = bar;
+  bar->SetDesktop(this);
+  for (unsigned long i = 0; i < bar->Count(); ++i)
+    plat::InsertMenu(bar->MenuAt(i)->OSMenu(), 0);
   RedrawMenuBar(false);
 }
 
 void CDesktop::RemoveMenuBar() {
   if (fMenuBar == nullptr)
     return;
+  for (unsigned long i = 0; i < fMenuBar->Count(); ++i)
+    plat::DeleteMenu(static_cast<plat::MenuID>(fMenuBar->MenuAt(i)->ID().Value()));
+  fMenuBar->SetDesktop(nullptr);
   fMenuBar = nullptr;
   RedrawMenuBar(false);
 }
@@ -368,7 +375,8 @@ void CDesktop::UpdateMenuBar(bool a, bool b) {
 }
 
 void CDesktop::RedrawMenuBar(bool) {
-  // The menu bar is drawn inside the document windows, which repaint it.
+  // The menu bar is drawn inside the document windows, which rebuild it.
+  plat::InvalMenuBar();
 }
 
 short CDesktop::FindWindow(const CPointL& where, CWindow** window) {

@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QEventLoop>
+#include <QApplication>
 #include <QGuiApplication>
 #include <QObject>
 #include <QSocketNotifier>
@@ -131,7 +132,7 @@ bool EnsureQt() {
     }
     gArgv.push_back(nullptr);
     if (WantsGui())
-      new QGuiApplication(gArgc, gArgv.data());
+      new QApplication(gArgc, gArgv.data()); // widgets: menus and file dialogs
     else
       new QCoreApplication(gArgc, gArgv.data());
   }

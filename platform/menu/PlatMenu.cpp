@@ -1,0 +1,553 @@
+//===- platform/menu/PlatMenu.cpp - Menus over QMenu ----------------------===//
+#include "platform/menu/PlatMenu.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QFont>
+#include <QKeySequence>
+#include <QMenu>
+#include <QPointer>
+#include <QTimer>
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+#include "platform/loop/PlatEvent.h"
+
+namespace plat {
+
+struct MenuItemRecord {
+  std::string text;
+  bool separator = false;
+  uint32_t commandID = 0;
+  uint32_t attributes = 0;
+  uint16_t character = 0;
+  uint16_t virtualKey = 0;
+  uint16_t glyph = 0;
+  uint8_t modifiers = 0;
+  uint16_t mark = 0;
+  bool enabled = true;
+  uint8_t style = 0;
+  uint32_t iconType = 0;
+  void* icon = nullptr;
+  MenuRef submenu = nullptr;
+};
+
+struct Menu {
+  MenuID id = 0;
+  std::string title;
+  bool enabled = true;
+  std::vector<MenuItemRecord> items;
+  EventTargetRef target = nullptr;
+  QPointer<QMenu> shown; // while a Qt menu shows this record
+};
+
+namespace {
+
+std::vector<MenuRef> gBar;
+std::vector<MenuRef> gHierarchical;
+std::vector<MenuRef> gAll;
+uint32_t gBarChanges = 0;
+std::string gAppName = "Kelvra";
+int gChooseNext = -1;
+int32_t gPopUpResult = 0;
+
+// The application menu's system part.
+MenuRef SystemItems() {
+  static MenuRef items = [] {
+    auto* m = new Menu;
+    m->id = 0;
+    MenuItemRecord pref;
+    pref.text = "Preferences\u2026";
+    pref.commandID = kHICommandPreferences;
+    MenuItemRecord sep;
+    sep.separator = true;
+    sep.enabled = false;
+    MenuItemRecord quit;
+    quit.text = "Quit";
+    quit.commandID = kHICommandQuit;
+    quit.character = 'Q';
+    m->items = {pref, sep, quit};
+    return m;
+  }();
+  return items;
+}
+
+MenuItemRecord* Item(MenuRef menu, MenuItemIndex item) {
+  if (menu == nullptr || item == 0 || item > menu->items.size())
+    return nullptr;
+  return &menu->items[item - 1];
+}
+
+bool HaveWidgets() { return qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr; }
+
+void Send(MenuRef menu, uint32_t kind, uint32_t item = 0, bool forKey = false) {
+  if (menu == nullptr || menu->target == nullptr)
+    return;
+  Event e(kEventClassMenu, kind, GetCurrentEventTime());
+  e.SetParameter(kEventParamMenuID, uint32_t(uint16_t(menu->id)));
+  if (kind == kEventMenuEnableItems)
+    e.SetParameter(kEventParamEnableMenuForKeyEvent, uint32_t(forKey ? 1 : 0));
+  if (kind == kEventMenuTargetItem)
+    e.SetParameter(kEventParamMenuItemIndex, item);
+  try {
+    SendEventToEventTarget(&e, menu->target);
+  } catch (...) {
+    // A handler's failure stays out of Qt; the menu goes on.
+  }
+}
+
+void SendCommand(MenuRef menu, MenuItemIndex index) {
+  const MenuItemRecord* item = Item(menu, index);
+  if (item == nullptr)
+    return;
+  gPopUpResult = (int32_t(uint16_t(menu->id)) << 16) | index;
+  Event e(kEventClassCommand, kEventCommandProcess, GetCurrentEventTime());
+  HICommand command;
+  command.attributes = kHICommandFromMenu;
+  command.commandID = item->commandID;
+  command.menu = menu;
+  command.menuItemIndex = index;
+  e.SetParameter(kEventParamDirectObject, command);
+  e.SetParameter(kEventParamKeyModifiers, GetCurrentKeyModifiers());
+  try {
+    SendEventToEventTarget(&e, GetApplicationEventTarget());
+  } catch (...) {
+  }
+}
+
+int QtKeyOfVirtualKey(uint16_t vk) {
+  switch (vk) {
+  case 122: return Qt::Key_F1;
+  case 120: return Qt::Key_F2;
+  case 99: return Qt::Key_F3;
+  case 118: return Qt::Key_F4;
+  case 96: return Qt::Key_F5;
+  case 97: return Qt::Key_F6;
+  case 98: return Qt::Key_F7;
+  case 100: return Qt::Key_F8;
+  case 101: return Qt::Key_F9;
+  case 109: return Qt::Key_F10;
+  case 103: return Qt::Key_F11;
+  case 111: return Qt::Key_F12;
+  case 105: return Qt::Key_F13;
+  case 107: return Qt::Key_F14;
+  case 113: return Qt::Key_F15;
+  case 49: return Qt::Key_Space;
+  case 51: return Qt::Key_Backspace;
+  case 48: return Qt::Key_Tab;
+  case 36: return Qt::Key_Return;
+  case 53: return Qt::Key_Escape;
+  case 114: return Qt::Key_Help;
+  case 117: return Qt::Key_Delete;
+  case 115: return Qt::Key_Home;
+  case 119: return Qt::Key_End;
+  case 116: return Qt::Key_PageUp;
+  case 121: return Qt::Key_PageDown;
+  case 123: return Qt::Key_Left;
+  case 124: return Qt::Key_Right;
+  case 126: return Qt::Key_Up;
+  case 125: return Qt::Key_Down;
+  case 71: return Qt::Key_Clear;
+  case 76: return Qt::Key_Enter;
+  default: return 0;
+  }
+}
+
+std::string ShortcutText(const MenuItemRecord& item) {
+  int key = 0;
+  if (item.attributes & kMenuItemAttrUseVirtualKey)
+    key = QtKeyOfVirtualKey(item.virtualKey);
+  else if (item.character > 32 && item.character < 127)
+    key = QChar(item.character).toUpper().unicode();
+  if (key == 0)
+    return {};
+  int mods = 0;
+  if (!(item.modifiers & kMenuNoCommandModifier))
+    mods |= Qt::ControlModifier;
+  if (item.modifiers & kMenuOptionModifier)
+    mods |= Qt::AltModifier;
+  if (item.modifiers & kMenuControlModifier)
+    mods |= Qt::MetaModifier;
+  if (item.modifiers & kMenuShiftModifier)
+    mods |= Qt::ShiftModifier;
+  return QKeySequence(key | mods).toString(QKeySequence::PortableText).toStdString();
+}
+
+QString TitleOf(MenuRef menu) {
+  if (menu->title == "\x14")
+    return QString::fromStdString(gAppName);
+  return QString::fromStdString(menu->title);
+}
+
+void Fill(QMenu* qmenu, MenuRef menu);
+void ChooseIfAsked(QMenu* qmenu);
+
+void Prepare(QMenu* qmenu, MenuRef menu, bool top) {
+  if (top)
+    Send(menu, kEventMenuBeginTracking);
+  Send(menu, kEventMenuEnableItems, 0, false);
+  Send(menu, kEventMenuOpening);
+  Fill(qmenu, menu);
+  ChooseIfAsked(qmenu);
+}
+
+void AddItems(QMenu* qmenu, MenuRef menu, MenuRef commandsOf) {
+  for (size_t i = 0; i < menu->items.size(); ++i) {
+    const MenuItemRecord& item = menu->items[i];
+    if (item.separator) {
+      qmenu->addSeparator();
+      continue;
+    }
+    QString text = QString::fromStdString(item.text);
+    const std::string shortcut = ShortcutText(item);
+    if (!shortcut.empty())
+      text += QLatin1Char('\t') + QString::fromStdString(shortcut);
+    QAction* action = nullptr;
+    if (item.submenu != nullptr) {
+      auto* sub = new QMenu(text, qmenu);
+      MenuRef subRecord = item.submenu;
+      subRecord->shown = sub;
+      QObject::connect(sub, &QMenu::aboutToShow, sub,
+                       [sub, subRecord] { Prepare(sub, subRecord, false); });
+      QObject::connect(sub, &QMenu::aboutToHide, sub, [subRecord] { Send(subRecord, kEventMenuClosed); });
+      action = qmenu->addMenu(sub);
+      sub->addAction(QString()); // lets the submenu open; filled when it shows
+    } else {
+      action = qmenu->addAction(text);
+      const MenuItemIndex index = MenuItemIndex(i + 1);
+      MenuRef owner = commandsOf;
+      QObject::connect(action, &QAction::triggered, qmenu, [owner, index] { SendCommand(owner, index); });
+      QObject::connect(action, &QAction::hovered, qmenu,
+                       [owner, index] { Send(owner, kEventMenuTargetItem, index); });
+    }
+    action->setEnabled(item.enabled && menu->enabled);
+    if (item.mark != 0) {
+      action->setCheckable(true);
+      action->setChecked(true);
+    }
+    if (item.style & 1) {
+      QFont f = action->font();
+      f.setBold(true);
+      action->setFont(f);
+    }
+    action->setProperty("platItemIndex", int(i + 1));
+  }
+}
+
+void Fill(QMenu* qmenu, MenuRef menu) {
+  qmenu->clear();
+  qmenu->setTitle(TitleOf(menu));
+  AddItems(qmenu, menu, menu);
+  if (menu->title == "\x14") {
+    if (!menu->items.empty())
+      qmenu->addSeparator();
+    AddItems(qmenu, SystemItems(), SystemItems());
+  }
+}
+
+void ChooseIfAsked(QMenu* qmenu) {
+  if (gChooseNext >= 0) {
+    const int choice = gChooseNext;
+    gChooseNext = -1;
+    QPointer<QMenu> guard(qmenu);
+    QTimer::singleShot(0, qmenu, [guard, choice] {
+      if (!guard)
+        return;
+      if (choice > 0)
+        for (QAction* a : guard->actions())
+          if (a->property("platItemIndex").toInt() == choice && a->isEnabled()) {
+            a->trigger();
+            break;
+          }
+      guard->close();
+    });
+  }
+}
+
+void RemoveFrom(std::vector<MenuRef>& list, MenuRef menu) {
+  list.erase(std::remove(list.begin(), list.end(), menu), list.end());
+}
+
+} // namespace
+
+// Menus -----------------------------------------------------------------------------
+
+MenuRef NewMenu(MenuID id, const std::string& title) {
+  auto* m = new Menu;
+  m->id = id;
+  m->title = title;
+  m->target = NewEventTarget();
+  gAll.push_back(m);
+  return m;
+}
+
+void DisposeMenu(MenuRef menu) {
+  if (menu == nullptr)
+    return;
+  Send(menu, kEventMenuDispose);
+  RemoveFrom(gBar, menu);
+  RemoveFrom(gHierarchical, menu);
+  RemoveFrom(gAll, menu);
+  for (MenuRef other : gAll)
+    for (MenuItemRecord& item : other->items)
+      if (item.submenu == menu)
+        item.submenu = nullptr;
+  if (menu->target != nullptr)
+    DisposeEventTarget(menu->target);
+  delete menu;
+}
+
+MenuID GetMenuID(MenuRef menu) { return menu ? menu->id : 0; }
+EventTargetRef GetMenuEventTarget(MenuRef menu) { return menu ? menu->target : nullptr; }
+
+void SetMenuTitle(MenuRef menu, const std::string& title) {
+  if (menu)
+    menu->title = title;
+}
+
+std::string GetMenuTitle(MenuRef menu) { return menu ? menu->title : std::string(); }
+
+// Items ------------------------------------------------------------------------------
+
+OSStatus InsertMenuItemText(MenuRef menu, const std::string& text, MenuItemIndex afterItem,
+                            uint32_t attributes, uint32_t commandID) {
+  if (menu == nullptr)
+    return paramErr;
+  MenuItemRecord item;
+  item.text = text;
+  item.attributes = attributes;
+  item.commandID = commandID;
+  const size_t at = std::min<size_t>(afterItem, menu->items.size());
+  menu->items.insert(menu->items.begin() + long(at), item);
+  return noErr;
+}
+
+OSStatus InsertMenuItem(MenuRef menu, const std::string& text, MenuItemIndex afterItem) {
+  if (menu == nullptr)
+    return paramErr;
+  if (text.rfind("(-", 0) == 0) {
+    MenuItemRecord item;
+    item.separator = true;
+    item.enabled = false;
+    const size_t at = std::min<size_t>(afterItem, menu->items.size());
+    menu->items.insert(menu->items.begin() + long(at), item);
+    return noErr;
+  }
+  return InsertMenuItemText(menu, text, afterItem, 0, 0);
+}
+
+void DeleteMenuItem(MenuRef menu, MenuItemIndex item) {
+  if (Item(menu, item) != nullptr)
+    menu->items.erase(menu->items.begin() + (item - 1));
+}
+
+uint16_t CountMenuItems(MenuRef menu) { return menu ? uint16_t(menu->items.size()) : 0; }
+
+void EnableMenuItem(MenuRef menu, MenuItemIndex item) {
+  if (menu != nullptr && item == 0)
+    menu->enabled = true;
+  else if (MenuItemRecord* r = Item(menu, item))
+    r->enabled = true;
+}
+
+void DisableMenuItem(MenuRef menu, MenuItemIndex item) {
+  if (menu != nullptr && item == 0)
+    menu->enabled = false;
+  else if (MenuItemRecord* r = Item(menu, item))
+    r->enabled = false;
+}
+
+bool IsMenuItemEnabled(MenuRef menu, MenuItemIndex item) {
+  if (menu != nullptr && item == 0)
+    return menu->enabled;
+  const MenuItemRecord* r = Item(menu, item);
+  return r != nullptr && r->enabled;
+}
+
+void EnableMenuCommand(MenuRef menu, uint32_t commandID, bool enabled) {
+  MenuRef found = nullptr;
+  MenuItemIndex index = 0;
+  for (uint32_t n = 1; GetIndMenuItemWithCommandID(menu, commandID, n, &found, &index) == noErr; ++n)
+    Item(found, index)->enabled = enabled;
+}
+
+bool IsSeparator(MenuRef menu, MenuItemIndex item) {
+  const MenuItemRecord* r = Item(menu, item);
+  return r != nullptr && r->separator;
+}
+
+#define PLAT_MENU_ITEM_FIELD(Setter, Getter, Type, field)                                          \
+  void Setter(MenuRef menu, MenuItemIndex item, Type value) {                                      \
+    if (MenuItemRecord* r = Item(menu, item))                                                      \
+      r->field = value;                                                                            \
+  }                                                                                                \
+  Type Getter(MenuRef menu, MenuItemIndex item) {                                                  \
+    const MenuItemRecord* r = Item(menu, item);                                                    \
+    return r ? r->field : Type{};                                                                  \
+  }
+
+PLAT_MENU_ITEM_FIELD(SetItemMark, GetItemMark, uint16_t, mark)
+PLAT_MENU_ITEM_FIELD(SetItemStyle, GetItemStyle, uint8_t, style)
+PLAT_MENU_ITEM_FIELD(SetMenuItemKeyGlyph, GetMenuItemKeyGlyph, uint16_t, glyph)
+PLAT_MENU_ITEM_FIELD(SetMenuItemModifiers, GetMenuItemModifiers, uint8_t, modifiers)
+PLAT_MENU_ITEM_FIELD(SetMenuItemHierarchicalMenu, GetMenuItemHierarchicalMenu, MenuRef, submenu)
+#undef PLAT_MENU_ITEM_FIELD
+
+void SetMenuItemText(MenuRef menu, MenuItemIndex item, const std::string& text) {
+  if (MenuItemRecord* r = Item(menu, item))
+    r->text = text;
+}
+
+std::string GetMenuItemText(MenuRef menu, MenuItemIndex item) {
+  const MenuItemRecord* r = Item(menu, item);
+  return r ? r->text : std::string();
+}
+
+uint32_t GetMenuItemCommandID(MenuRef menu, MenuItemIndex item) {
+  const MenuItemRecord* r = Item(menu, item);
+  return r ? r->commandID : 0;
+}
+
+OSStatus ChangeMenuItemAttributes(MenuRef menu, MenuItemIndex item, uint32_t set, uint32_t clear) {
+  MenuItemRecord* r = Item(menu, item);
+  if (r == nullptr)
+    return menuItemNotFoundErr;
+  r->attributes = (r->attributes & ~clear) | set;
+  return noErr;
+}
+
+uint32_t GetMenuItemAttributes(MenuRef menu, MenuItemIndex item) {
+  const MenuItemRecord* r = Item(menu, item);
+  return r ? r->attributes : 0;
+}
+
+void SetMenuItemCommandKey(MenuRef menu, MenuItemIndex item, bool virtualKey, uint16_t key) {
+  if (MenuItemRecord* r = Item(menu, item))
+    (virtualKey ? r->virtualKey : r->character) = key;
+}
+
+uint16_t GetMenuItemCommandKey(MenuRef menu, MenuItemIndex item, bool virtualKey) {
+  const MenuItemRecord* r = Item(menu, item);
+  return r ? (virtualKey ? r->virtualKey : r->character) : 0;
+}
+
+void SetMenuItemIconHandle(MenuRef menu, MenuItemIndex item, uint32_t type, void* icon) {
+  if (MenuItemRecord* r = Item(menu, item)) {
+    r->iconType = type;
+    r->icon = icon;
+  }
+}
+
+void* GetMenuItemIconHandle(MenuRef menu, MenuItemIndex item) {
+  const MenuItemRecord* r = Item(menu, item);
+  return r ? r->icon : nullptr;
+}
+
+std::string GetMenuItemShortcutText(MenuRef menu, MenuItemIndex item) {
+  const MenuItemRecord* r = Item(menu, item);
+  return r ? ShortcutText(*r) : std::string();
+}
+
+OSStatus GetIndMenuItemWithCommandID(MenuRef menu, uint32_t commandID, uint32_t n,
+                                     MenuRef* outMenu, MenuItemIndex* outIndex) {
+  std::vector<MenuRef> menus;
+  if (menu != nullptr) {
+    menus.push_back(menu);
+  } else {
+    menus = gBar;
+    menus.insert(menus.end(), gHierarchical.begin(), gHierarchical.end());
+    menus.push_back(SystemItems());
+  }
+  uint32_t seen = 0;
+  for (MenuRef m : menus)
+    for (size_t i = 0; i < m->items.size(); ++i)
+      if (!m->items[i].separator && m->items[i].commandID == commandID && ++seen == n) {
+        if (outMenu)
+          *outMenu = m;
+        if (outIndex)
+          *outIndex = MenuItemIndex(i + 1);
+        return noErr;
+      }
+  return menuItemNotFoundErr;
+}
+
+// The menu bar -----------------------------------------------------------------------
+
+void InsertMenu(MenuRef menu, MenuID beforeID) {
+  if (menu == nullptr)
+    return;
+  RemoveFrom(gBar, menu);
+  RemoveFrom(gHierarchical, menu);
+  if (beforeID == -1) {
+    gHierarchical.push_back(menu);
+    return;
+  }
+  auto at = gBar.end();
+  if (beforeID != 0)
+    at = std::find_if(gBar.begin(), gBar.end(), [&](MenuRef m) { return m->id == beforeID; });
+  gBar.insert(at, menu);
+}
+
+void DeleteMenu(MenuID id) {
+  if (MenuRef m = GetMenuHandle(id)) {
+    RemoveFrom(gBar, m);
+    RemoveFrom(gHierarchical, m);
+  }
+}
+
+MenuRef GetMenuHandle(MenuID id) {
+  for (const auto* list : {&gBar, &gHierarchical})
+    for (MenuRef m : *list)
+      if (m->id == id)
+        return m;
+  return nullptr;
+}
+
+uint16_t CountMenuBarMenus() { return uint16_t(gBar.size()); }
+MenuRef GetMenuBarMenu(uint16_t index) { return index < gBar.size() ? gBar[index] : nullptr; }
+void InvalMenuBar() { ++gBarChanges; }
+uint32_t MenuBarChangeCount() { return gBarChanges; }
+void SetApplicationMenuName(const std::string& name) { gAppName = name; }
+
+// Showing ------------------------------------------------------------------------------
+
+void CalcMenuSize(MenuRef) {}
+
+int16_t GetMenuWidth(MenuRef menu) {
+  if (menu == nullptr || !HaveWidgets())
+    return 0;
+  QMenu probe;
+  Fill(&probe, menu);
+  return int16_t(probe.sizeHint().width());
+}
+
+int16_t GetMenuHeight(MenuRef menu) {
+  if (menu == nullptr || !HaveWidgets())
+    return 0;
+  QMenu probe;
+  Fill(&probe, menu);
+  return int16_t(probe.sizeHint().height());
+}
+
+int32_t PopUpMenuSelect(MenuRef menu, int16_t top, int16_t left, MenuItemIndex) {
+  if (menu == nullptr || !HaveWidgets())
+    return 0;
+  const int32_t outer = gPopUpResult;
+  gPopUpResult = 0;
+  QMenu qmenu;
+  menu->shown = &qmenu;
+  QObject::connect(&qmenu, &QMenu::aboutToShow, &qmenu, [&qmenu, menu] { Prepare(&qmenu, menu, true); });
+  qmenu.addAction(QString()); // filled when it shows
+  qmenu.exec(QPoint(left, top));
+  Send(menu, kEventMenuClosed);
+  Send(menu, kEventMenuEndTracking);
+  const int32_t result = gPopUpResult;
+  gPopUpResult = outer;
+  return result;
+}
+
+void ChooseInNextMenuForTesting(MenuItemIndex item) { gChooseNext = item; }
+
+} // namespace plat

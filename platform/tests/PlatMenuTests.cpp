@@ -1,0 +1,142 @@
+//===- platform/tests/PlatMenuTests.cpp - Menu records and pop-up menus ---===//
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "platform/menu/PlatMenu.h"
+#include "platform/win/PlatWin.h"
+
+namespace plat {
+namespace {
+
+struct Seen {
+  std::vector<uint32_t> menuKinds;
+  std::vector<uint32_t> commands;
+  std::vector<uint16_t> indexes;
+  uint32_t fork = 99;
+  MenuRef disableDuringEnable = nullptr;
+};
+
+OSStatus MenuProc(EventHandlerCallRef, EventRef e, void* data) {
+  auto* seen = static_cast<Seen*>(data);
+  seen->menuKinds.push_back(e->Kind());
+  if (e->Kind() == kEventMenuEnableItems) {
+    e->GetParameter(kEventParamEnableMenuForKeyEvent, seen->fork);
+    if (seen->disableDuringEnable)
+      DisableMenuItem(seen->disableDuringEnable, 2);
+  }
+  return noErr;
+}
+
+OSStatus CommandProc(EventHandlerCallRef, EventRef e, void* data) {
+  auto* seen = static_cast<Seen*>(data);
+  HICommand c;
+  if (e->GetParameter(kEventParamDirectObject, c)) {
+    seen->commands.push_back(c.commandID);
+    seen->indexes.push_back(c.menuItemIndex);
+    EXPECT_TRUE(c.attributes & kHICommandFromMenu);
+  }
+  return noErr;
+}
+
+TEST(PlatMenu, ItemsKeepTheirFieldsAndShortcutTexts) {
+  MenuRef m = NewMenu(16001, "File");
+  ASSERT_EQ(InsertMenuItemText(m, "Open", 0, kMenuItemAttrIgnoreMeta, FourCharCode("open")), noErr);
+  InsertMenuItem(m, "(-", 1);
+  InsertMenuItemText(m, "Next", 2, 0, FourCharCode("next"));
+  InsertMenuItemText(m, "First", 0, 0, FourCharCode("frst"));
+  ASSERT_EQ(CountMenuItems(m), 4);
+  EXPECT_EQ(GetMenuItemText(m, 1), "First");
+  EXPECT_EQ(GetMenuItemCommandID(m, 2), FourCharCode("open"));
+  EXPECT_TRUE(IsSeparator(m, 3));
+  EXPECT_FALSE(IsMenuItemEnabled(m, 3));
+
+  // "cmd+alt+n": character N, Option.
+  SetMenuItemCommandKey(m, 2, false, 'N');
+  SetMenuItemModifiers(m, 2, kMenuOptionModifier);
+  EXPECT_EQ(GetMenuItemShortcutText(m, 2), "Ctrl+Alt+N");
+  // F5 without Command, through its virtual key; Control is Meta.
+  ChangeMenuItemAttributes(m, 4, kMenuItemAttrUseVirtualKey, 0);
+  SetMenuItemCommandKey(m, 4, true, 96);
+  SetMenuItemModifiers(m, 4, kMenuNoCommandModifier | kMenuControlModifier);
+  EXPECT_EQ(GetMenuItemShortcutText(m, 4), "Meta+F5");
+  EXPECT_EQ(GetMenuItemShortcutText(m, 1), "");
+  EXPECT_EQ(GetMenuItemShortcutText(m, 9), "");
+
+  DisableMenuItem(m, 0);
+  EXPECT_FALSE(IsMenuItemEnabled(m, 0));
+  DeleteMenuItem(m, 1);
+  EXPECT_EQ(GetMenuItemText(m, 1), "Open");
+  DisposeMenu(m);
+}
+
+TEST(PlatMenu, TheBarKeepsOrderAndFindsCommands) {
+  MenuRef a = NewMenu(16010, "A");
+  MenuRef b = NewMenu(16011, "B");
+  MenuRef c = NewMenu(16012, "C");
+  MenuRef sub = NewMenu(16013, "Sub");
+  InsertMenu(a, 0);
+  InsertMenu(c, 0);
+  InsertMenu(b, 16012); // before C
+  InsertMenu(sub, -1);
+  ASSERT_EQ(CountMenuBarMenus(), 3);
+  EXPECT_EQ(GetMenuBarMenu(0), a);
+  EXPECT_EQ(GetMenuBarMenu(1), b);
+  EXPECT_EQ(GetMenuBarMenu(2), c);
+  EXPECT_EQ(GetMenuHandle(16013), sub);
+  InsertMenuItemText(sub, "Deep", 0, 0, FourCharCode("deep"));
+  MenuRef found = nullptr;
+  MenuItemIndex index = 0;
+  EXPECT_EQ(GetIndMenuItemWithCommandID(nullptr, FourCharCode("deep"), 1, &found, &index), noErr);
+  EXPECT_EQ(found, sub);
+  EXPECT_EQ(index, 1);
+  // The application menu's system part.
+  ASSERT_EQ(GetIndMenuItemWithCommandID(nullptr, kHICommandPreferences, 1, &found, &index), noErr);
+  ASSERT_EQ(GetIndMenuItemWithCommandID(nullptr, kHICommandQuit, 1, &found, &index), noErr);
+  EXPECT_EQ(GetMenuItemShortcutText(found, index), "Ctrl+Q");
+  DeleteMenu(16011);
+  EXPECT_EQ(CountMenuBarMenus(), 2);
+  EXPECT_EQ(GetMenuHandle(16011), nullptr);
+  for (MenuRef m : {a, b, c, sub})
+    DisposeMenu(m);
+  EXPECT_EQ(CountMenuBarMenus(), 0);
+}
+
+TEST(PlatMenu, PopUpSendsMenuEventsAndTheChosenCommand) {
+  if (!HaveWindows())
+    GTEST_SKIP() << "no GUI";
+  Seen seen;
+  MenuRef m = NewMenu(16020, "Context");
+  InsertMenuItemText(m, "One", 0, 0, FourCharCode("one "));
+  InsertMenuItemText(m, "Two", 1, 0, FourCharCode("two "));
+  const EventTypeSpec menuKinds[] = {{kEventClassMenu, 1}, {kEventClassMenu, 2}, {kEventClassMenu, 4},
+                                     {kEventClassMenu, 5}, {kEventClassMenu, 8}};
+  EventHandlerRef h1 = nullptr, h2 = nullptr;
+  InstallEventHandler(GetMenuEventTarget(m), MenuProc, 5, menuKinds, &seen, &h1);
+  const EventTypeSpec cmd[] = {{kEventClassCommand, kEventCommandProcess}};
+  InstallEventHandler(GetApplicationEventTarget(), CommandProc, 1, cmd, &seen, &h2);
+
+  ChooseInNextMenuForTesting(2);
+  EXPECT_EQ(PopUpMenuSelect(m, 10, 10, 0), (16020 << 16) | 2);
+  EXPECT_EQ(seen.commands, std::vector<uint32_t>{FourCharCode("two ")});
+  EXPECT_EQ(seen.indexes, std::vector<uint16_t>{2});
+  EXPECT_EQ(seen.fork, 0u);
+  EXPECT_EQ(seen.menuKinds, (std::vector<uint32_t>{1, 8, 4, 5, 2}));
+
+  // An item disabled by the enable pass cannot be chosen.
+  seen.disableDuringEnable = m;
+  ChooseInNextMenuForTesting(2);
+  EXPECT_EQ(PopUpMenuSelect(m, 10, 10, 0), 0);
+  EXPECT_EQ(seen.commands.size(), 1u);
+  ChooseInNextMenuForTesting(0);
+  EXPECT_EQ(PopUpMenuSelect(m, 10, 10, 0), 0);
+
+  EXPECT_GT(GetMenuWidth(m), 0);
+  EXPECT_GT(GetMenuHeight(m), 0);
+  RemoveEventHandler(h1);
+  RemoveEventHandler(h2);
+  DisposeMenu(m);
+}
+
+} // namespace
+} // namespace plat
