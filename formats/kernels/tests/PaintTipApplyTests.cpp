@@ -228,7 +228,7 @@ TEST_F(KernelsPaintTipApply, StampsReadTheirSourcePlanes) {
   EXPECT_EQ(one[0], 100);
   EXPECT_EQ(one[1], 0);
 
-  Tips<uint16_t> t16(3, 1, 1);
+  Tips<uint16_t> t16(4, 1, 1);  // mask, then source planes 1 to 3
   t16.at(0, 0, 0) = 16384;
   t16.at(1, 0, 0) = 32768;
   t16.at(2, 0, 0) = 1000;
