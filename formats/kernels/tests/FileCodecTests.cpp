@@ -102,11 +102,12 @@ TEST(KernelsFileTest, ByteRunsDecode) {
     Bytes dst(4, 0);
     EXPECT_EQ(decode(&in, dst.data(), 1, 4, 4, &code.back()), 0);
   }
-  // Two rows; the second row's pointer is separate.
-  const Bytes a = {0x01, 5, 6}, b = {0xFF, 9};
-  const uint8_t* rows[2] = {a.data(), b.data()};
+  // Two rows with pointers of their own, in one code block that the last byte bounds
+  // (the second row first, so that the rows need not follow one another).
+  const Bytes code = {0xFF, 9, 0x01, 5, 6};
+  const uint8_t* rows[2] = {code.data() + 2, code.data()};
   Bytes dst(6, 0xAA);
-  EXPECT_EQ(decode(rows, dst.data(), 2, 2, 3, &b.back() + 0), 1);
+  EXPECT_EQ(decode(rows, dst.data(), 2, 2, 3, &code.back()), 1);
   EXPECT_EQ(dst, (Bytes{5, 6, 0xAA, 9, 9, 0xAA}));
 }
 
