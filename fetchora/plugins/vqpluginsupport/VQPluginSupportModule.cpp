@@ -49,7 +49,7 @@ VQ_EXPORT void VQPlugin_VQADSetPluginPath(const char* folders) {
 }
 VQ_EXPORT int32_t VQPlugin_VQADInit() {
   if (gSplash != nullptr)
-    gSplash("Raw reader");
+    gSplash("$$$/VQPluginSupport/RawReader=Raw reader"); // the host localises status keys
   return 0;
 }
 VQ_EXPORT int32_t VQPlugin_VQADUnInit() { return 0; }

@@ -158,6 +158,23 @@ TEST_F(ComponentLoadTest, MissingPluginLibraryIsNoError)
   EXPECT_EQ(PtComponentLoad::UnInitVQPlugin(), 0);
 }
 
+#ifdef IMAGING_RAW_MODULE
+TEST_F(ComponentLoadTest, TheRawModuleReportsALocalisedStatus)
+{
+  // A status that is no localisation key would show, but also complain on the debug output.
+  static QStringList messages;
+  messages.clear();
+  const QtMessageHandler previous =
+      qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& text) { messages << text; });
+  VQPluginSupport::setModulePath(QStringLiteral(IMAGING_RAW_MODULE));
+  PtComponentLoad::InitVQPlugin();
+  qInstallMessageHandler(previous);
+  ASSERT_TRUE(PtComponentLoad::mhVQPluginLib);
+  EXPECT_EQ(app.statuses, QStringList{QStringLiteral("Raw reader")});
+  EXPECT_TRUE(messages.filter(QStringLiteral("getZString")).isEmpty()) << messages.join(u'\n').toStdString();
+}
+#endif
+
 TEST_F(ComponentLoadTest, FailingHostStopsStartUpBeforeTheColourEngine)
 {
   YCXTesting::failHostStart(true);
