@@ -210,8 +210,9 @@ TEST_F(WindowTest, DefaultButtonFollowsTheFocusAndTheKeysPressIt) {
   ASSERT_TRUE(escape.IsCancel());
   EXPECT_TRUE(w.HandleKeyboard(enter));
   EXPECT_TRUE(w.HandleKeyboard(escape));
-  EXPECT_EQ(ok->Presses(), 1);
-  EXPECT_EQ(cancel->Presses(), 1);
+  ASSERT_EQ(w.commands.size(), 2u);
+  EXPECT_EQ(w.commands[0], kAlert_OK.ID().GetNameString().UTF8String());
+  EXPECT_EQ(w.commands[1], kAlert_Cancel.ID().GetNameString().UTF8String());
 
   // A hidden button is not pressed; the key goes on.
   ok->Hide();

@@ -1,5 +1,6 @@
 //===- platform/theme/PlatTheme.cpp - The look of frames, buttons ----------===//
 #include "platform/theme/PlatTheme.h"
+#include "platform/theme/PlatThemeControls.h"
 
 #include <QGuiApplication>
 #include <QIcon>
@@ -298,7 +299,7 @@ bool GetThemeButtonMargins(uint16_t kind, uint32_t, uint16_t, int16_t outset[4],
     inset[2] = 20;
     inset[3] = 2;
     return true;
-  default: return false;
+  default: return GetThemeControlMargins(kind, outset, inset);
   }
 }
 

@@ -1,0 +1,594 @@
+//===- platform/ctl/PlatCtl.cpp - Our own controls in windows -------------===//
+#include "platform/ctl/PlatCtl.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <memory>
+#include <new>
+#include <set>
+#include <utility>
+#include <vector>
+
+#include "platform/port/PlatPort.h"
+#include "platform/theme/PlatThemeControls.h"
+
+namespace plat {
+
+struct Control {
+  WindowRef window = nullptr;
+  CtlRect bounds;
+  std::string title;
+  bool visible = false;
+  bool active = true;
+  bool isDefault = false;
+  int32_t value = 0, minimum = 0, maximum = 0, viewSize = 0;
+  int16_t procID = 0;
+  int16_t hilite = 0;
+  uint32_t refCon = 0;
+  ControlFontStyleRec font;
+  std::map<std::pair<uint32_t, uint32_t>, std::vector<uint8_t>> properties;
+  EventTargetRef target = nullptr;
+  ControlRef super = nullptr;
+  std::vector<ControlRef> children;
+};
+
+namespace {
+
+constexpr int32_t kBarWidth = 15;   // arrows are as long as the bar is wide
+constexpr int32_t kMinThumb = 16;
+
+// Every live control, in creation order per window (later ones in front).
+std::vector<ControlRef>& AllControls() {
+  static std::vector<ControlRef> all;
+  return all;
+}
+std::map<WindowRef, ControlRef>& Focus() {
+  static std::map<WindowRef, ControlRef> focus;
+  return focus;
+}
+ControlTrackStep& TestStep() {
+  static ControlTrackStep step;
+  return step;
+}
+
+bool Known(ControlRef c) {
+  return c != nullptr && std::find(AllControls().begin(), AllControls().end(), c) !=
+                             AllControls().end();
+}
+
+void Pin(Control& c) {
+  if (c.maximum < c.minimum)
+    c.maximum = c.minimum;
+  c.value = std::clamp(c.value, c.minimum, c.maximum);
+}
+
+bool Inside(const CtlRect& r, Point p) {
+  return p.h >= r.left && p.h < r.right && p.v >= r.top && p.v < r.bottom;
+}
+bool Empty(const CtlRect& r) { return r.left >= r.right || r.top >= r.bottom; }
+
+bool Vertical(const Control& c) {
+  return c.bounds.bottom - c.bounds.top > c.bounds.right - c.bounds.left;
+}
+
+// The control's own drawing, the last handler of its target.
+OSStatus DefinitionHandler(EventHandlerCallRef, EventRef event, void* data) {
+  auto* c = static_cast<ControlRef>(data);
+  if (event->Class() == kEventClassControl && event->Kind() == kEventControlDraw && Known(c)) {
+    CGrafPtr port = GetWindowPort(c->window);
+    if (port == nullptr)
+      return noErr;
+    ThemeControlLook look;
+    look.active = c->active;
+    look.pressed = c->hilite == kControlButtonPart;
+    look.isDefault = c->isDefault;
+    look.value = c->value;
+    look.font = c->font.font;
+    look.size = c->font.size > 0 ? c->font.size : 13;
+    look.face = c->font.style;
+    const CtlRect& b = c->bounds;
+    switch (c->procID) {
+    case kControlPushButtonProc:
+      DrawThemePushButton(port, b.left, b.top, b.right, b.bottom, c->title, look);
+      break;
+    case kControlCheckBoxProc:
+    case kControlRadioButtonProc:
+      DrawThemeCheckMark(port, b.left, b.top, b.right, b.bottom,
+                         c->procID == kControlRadioButtonProc, c->title, look);
+      break;
+    case kControlScrollBarLiveProc: {
+      const ScrollBarGeometry g = GetScrollBarGeometry(c);
+      ThemeScrollBarPieces p;
+      auto put = [](int32_t* out, const CtlRect& r) {
+        out[0] = r.left, out[1] = r.top, out[2] = r.right, out[3] = r.bottom;
+      };
+      put(p.bounds, b);
+      put(p.track, g.track);
+      put(p.thumb, g.thumb);
+      put(p.up, g.up);
+      put(p.down, g.down);
+      p.vertical = Vertical(*c);
+      DrawThemeScrollBarPieces(port, p, c->hilite, c->active && c->maximum > c->minimum);
+      break;
+    }
+    default: break;
+    }
+    return noErr;
+  }
+  return eventNotHandledErr;
+}
+
+// The thumb's start (along the bar) for a value.
+int32_t ThumbStartFor(const Control& c, const ScrollBarGeometry& g, int32_t value) {
+  const bool v = Vertical(c);
+  const int32_t trackStart = v ? g.track.top : g.track.left;
+  const int32_t trackLen = v ? g.track.bottom - g.track.top : g.track.right - g.track.left;
+  const int32_t thumbLen = v ? g.thumb.bottom - g.thumb.top : g.thumb.right - g.thumb.left;
+  const int64_t range = int64_t(c.maximum) - c.minimum;
+  if (range <= 0)
+    return trackStart;
+  return trackStart + static_cast<int32_t>(std::llround(double(trackLen - thumbLen) *
+                                                        double(value - c.minimum) / double(range)));
+}
+
+// The default step: the loop's mouse events, in port coordinates.
+bool LoopStep(WindowRef window, Point& where) {
+  static const EventTypeSpec kTypes[] = {{kEventClassMouse, kEventMouseUp},
+                                         {kEventClassMouse, 6 /* dragged */},
+                                         {kEventClassMouse, 5 /* moved */}};
+  Rect content;
+  GetWindowBounds(window, kWindowContentRgn, &content);
+  EventPtr event;
+  if (ReceiveNextEvent(3, kTypes, 0.02, true, event) == noErr && event) {
+    HIPoint p;
+    if (event->GetParameter(kEventParamMouseLocation, p)) {
+      where.h = static_cast<int16_t>(std::lround(p.x) - content.left);
+      where.v = static_cast<int16_t>(std::lround(p.y) - content.top);
+    }
+    return event->Kind() != kEventMouseUp;
+  }
+  const Point g = GetGlobalMouse();
+  where.h = static_cast<int16_t>(g.h - content.left);
+  where.v = static_cast<int16_t>(g.v - content.top);
+  return Button();
+}
+
+} // namespace
+
+ControlRef NewControl(WindowRef window, const CtlRect& bounds, const std::string& title,
+                      bool visible, int32_t value, int32_t minimum, int32_t maximum,
+                      int16_t procID, uint32_t refCon) {
+  switch (procID) {
+  case kControlUserPaneProc:
+  case kControlPushButtonProc:
+  case kControlCheckBoxProc:
+  case kControlRadioButtonProc:
+  case kControlScrollBarLiveProc:
+  case kControlPopupButtonProc: break;
+  default: return nullptr;
+  }
+  auto* c = new (std::nothrow) Control;
+  if (c == nullptr)
+    return nullptr;
+  c->window = window;
+  c->bounds = bounds;
+  c->title = title;
+  c->visible = visible;
+  c->value = value;
+  c->minimum = minimum;
+  c->maximum = maximum;
+  c->procID = procID;
+  c->refCon = refCon;
+  Pin(*c);
+  c->target = NewEventTarget();
+  static const EventTypeSpec kDraw[] = {{kEventClassControl, kEventControlDraw}};
+  InstallEventHandler(c->target, DefinitionHandler, 1, kDraw, c, nullptr);
+  AllControls().push_back(c);
+  return c;
+}
+
+void DisposeControl(ControlRef c) {
+  if (!Known(c))
+    return;
+  for (ControlRef child : std::vector<ControlRef>(c->children))
+    DisposeControl(child);
+  if (c->super != nullptr)
+    std::erase(c->super->children, c);
+  for (auto it = Focus().begin(); it != Focus().end();)
+    it = it->second == c ? Focus().erase(it) : std::next(it);
+  std::erase(AllControls(), c);
+  DisposeEventTarget(c->target);
+  delete c;
+}
+
+bool IsValidControlHandle(ControlRef c) { return Known(c); }
+int16_t GetControlProcID(ControlRef c) { return Known(c) ? c->procID : 0; }
+WindowRef GetControlOwner(ControlRef c) { return Known(c) ? c->window : nullptr; }
+uint32_t GetControlReference(ControlRef c) { return Known(c) ? c->refCon : 0; }
+
+OSStatus GetControlFeatures(ControlRef c, uint32_t* features) {
+  if (!Known(c) || features == nullptr)
+    return errUnknownControl;
+  *features = c->procID == kControlScrollBarLiveProc ? kControlSupportsLiveFeedback
+              : c->procID == kControlUserPaneProc    ? kControlSupportsEmbedding
+                                                     : 0;
+  return noErr;
+}
+
+EventTargetRef GetControlEventTarget(ControlRef c) { return Known(c) ? c->target : nullptr; }
+
+int32_t GetControlValue(ControlRef c) { return Known(c) ? c->value : 0; }
+void SetControlValue(ControlRef c, int32_t v) {
+  if (!Known(c))
+    return;
+  c->value = v;
+  Pin(*c);
+}
+int32_t GetControlMinimum(ControlRef c) { return Known(c) ? c->minimum : 0; }
+void SetControlMinimum(ControlRef c, int32_t v) {
+  if (!Known(c))
+    return;
+  c->minimum = v;
+  if (c->maximum < v)
+    c->maximum = v;
+  Pin(*c);
+}
+int32_t GetControlMaximum(ControlRef c) { return Known(c) ? c->maximum : 0; }
+void SetControlMaximum(ControlRef c, int32_t v) {
+  if (!Known(c))
+    return;
+  c->maximum = v;
+  if (c->minimum > v)
+    c->minimum = v;
+  Pin(*c);
+}
+int32_t GetControlViewSize(ControlRef c) { return Known(c) ? c->viewSize : 0; }
+void SetControlViewSize(ControlRef c, int32_t size) {
+  if (Known(c))
+    c->viewSize = std::max(0, size);
+}
+
+void SetControlTitleWithCFString(ControlRef c, const std::string& utf8) {
+  if (Known(c))
+    c->title = utf8;
+}
+std::string CopyControlTitle(ControlRef c) { return Known(c) ? c->title : std::string(); }
+OSStatus SetControlFontStyle(ControlRef c, const ControlFontStyleRec& style) {
+  if (!Known(c))
+    return errUnknownControl;
+  if (style.flags & 1)
+    c->font.font = style.font;
+  if (style.flags & 2)
+    c->font.style = style.style;
+  if (style.flags & 4)
+    c->font.size = style.size;
+  c->font.flags |= style.flags;
+  return noErr;
+}
+ControlFontStyleRec GetControlFontStyle(ControlRef c) {
+  return Known(c) ? c->font : ControlFontStyleRec();
+}
+
+void HiliteControl(ControlRef c, int16_t part) {
+  if (Known(c))
+    c->hilite = part;
+}
+int16_t GetControlHilite(ControlRef c) { return Known(c) ? c->hilite : 0; }
+OSStatus SetControlVisibility(ControlRef c, bool visible, bool draw) {
+  if (!Known(c))
+    return errUnknownControl;
+  c->visible = visible;
+  if (visible && draw)
+    Draw1Control(c);
+  return noErr;
+}
+bool IsControlVisible(ControlRef c) { return Known(c) && c->visible; }
+OSStatus ActivateControl(ControlRef c) {
+  if (!Known(c))
+    return errUnknownControl;
+  c->active = true;
+  return noErr;
+}
+OSStatus DeactivateControl(ControlRef c) {
+  if (!Known(c))
+    return errUnknownControl;
+  c->active = false;
+  return noErr;
+}
+bool IsControlActive(ControlRef c) { return Known(c) && c->active; }
+
+OSStatus SetControlData(ControlRef c, int16_t, uint32_t tag, size_t size, const void* data) {
+  if (!Known(c))
+    return errUnknownControl;
+  if (tag != kControlPushButtonDefaultTag || c->procID != kControlPushButtonProc || size < 1 ||
+      data == nullptr)
+    return errDataNotSupported;
+  c->isDefault = *static_cast<const uint8_t*>(data) != 0;
+  return noErr;
+}
+OSStatus GetControlData(ControlRef c, int16_t, uint32_t tag, size_t size, void* data) {
+  if (!Known(c))
+    return errUnknownControl;
+  if (tag != kControlPushButtonDefaultTag || c->procID != kControlPushButtonProc || size < 1 ||
+      data == nullptr)
+    return errDataNotSupported;
+  *static_cast<uint8_t*>(data) = c->isDefault ? 1 : 0;
+  return noErr;
+}
+OSStatus SetControlProperty(ControlRef c, uint32_t creator, uint32_t tag, size_t size,
+                            const void* data) {
+  if (!Known(c))
+    return errUnknownControl;
+  if (size > 0 && data == nullptr)
+    return paramErr;
+  const auto* bytes = static_cast<const uint8_t*>(data);
+  c->properties[{creator, tag}] = std::vector<uint8_t>(bytes, bytes + size);
+  return noErr;
+}
+OSStatus GetControlProperty(ControlRef c, uint32_t creator, uint32_t tag, size_t size,
+                            void* data) {
+  if (!Known(c))
+    return errUnknownControl;
+  auto it = c->properties.find({creator, tag});
+  if (it == c->properties.end())
+    return controlPropertyNotFoundErr;
+  if (size != it->second.size() || (size > 0 && data == nullptr))
+    return paramErr;
+  std::copy(it->second.begin(), it->second.end(), static_cast<uint8_t*>(data));
+  return noErr;
+}
+OSStatus RemoveControlProperty(ControlRef c, uint32_t creator, uint32_t tag) {
+  if (!Known(c))
+    return errUnknownControl;
+  return c->properties.erase({creator, tag}) != 0 ? noErr : controlPropertyNotFoundErr;
+}
+
+CtlRect GetControlBounds(ControlRef c) { return Known(c) ? c->bounds : CtlRect(); }
+void MoveControl(ControlRef c, int32_t h, int32_t v) {
+  if (!Known(c))
+    return;
+  const int32_t w = c->bounds.right - c->bounds.left, ht = c->bounds.bottom - c->bounds.top;
+  c->bounds = CtlRect{v, h, v + ht, h + w};
+}
+void SizeControl(ControlRef c, int32_t width, int32_t height) {
+  if (!Known(c))
+    return;
+  c->bounds.right = c->bounds.left + std::max(0, width);
+  c->bounds.bottom = c->bounds.top + std::max(0, height);
+}
+
+OSStatus EmbedControl(ControlRef child, ControlRef parent) {
+  if (!Known(child) || !Known(parent) || parent->procID != kControlUserPaneProc ||
+      child->window != parent->window)
+    return errUnknownControl;
+  for (ControlRef p = parent; p != nullptr; p = p->super)
+    if (p == child)
+      return paramErr; // no cycles
+  if (child->super != nullptr)
+    std::erase(child->super->children, child);
+  child->super = parent;
+  parent->children.push_back(child);
+  return noErr;
+}
+ControlRef GetSuperControl(ControlRef c) { return Known(c) ? c->super : nullptr; }
+int32_t CountSubControls(ControlRef c) {
+  return Known(c) ? static_cast<int32_t>(c->children.size()) : 0;
+}
+ControlRef GetIndexedSubControl(ControlRef c, int32_t index) {
+  if (!Known(c) || index < 1 || index > static_cast<int32_t>(c->children.size()))
+    return nullptr;
+  return c->children[static_cast<size_t>(index - 1)];
+}
+
+OSStatus SetKeyboardFocus(WindowRef window, ControlRef c, int16_t part) {
+  if (c == nullptr || part == kControlNoPart) {
+    Focus().erase(window);
+    return noErr;
+  }
+  if (!Known(c) || c->window != window)
+    return errUnknownControl;
+  Focus()[window] = c;
+  return noErr;
+}
+ControlRef GetKeyboardFocus(WindowRef window) {
+  auto it = Focus().find(window);
+  return it != Focus().end() ? it->second : nullptr;
+}
+
+bool AdvanceKeyboardFocus(WindowRef window, bool forward) {
+  std::vector<ControlRef> order;
+  for (ControlRef c : AllControls())
+    if (c->window == window && c->visible && c->active &&
+        (c->procID == kControlScrollBarLiveProc || c->procID == kControlPopupButtonProc))
+      order.push_back(c);
+  if (order.empty())
+    return false;
+  ControlRef now = GetKeyboardFocus(window);
+  auto it = std::find(order.begin(), order.end(), now);
+  size_t index;
+  if (it == order.end())
+    index = forward ? 0 : order.size() - 1;
+  else
+    index = (static_cast<size_t>(it - order.begin()) + (forward ? 1 : order.size() - 1)) %
+            order.size();
+  Focus()[window] = order[index];
+  return true;
+}
+
+ScrollBarGeometry GetScrollBarGeometry(ControlRef c) {
+  ScrollBarGeometry g;
+  if (!Known(c) || c->procID != kControlScrollBarLiveProc)
+    return g;
+  const CtlRect& b = c->bounds;
+  const bool v = Vertical(*c);
+  const int32_t length = v ? b.bottom - b.top : b.right - b.left;
+  const int32_t arrow = std::min(kBarWidth, length / 2);
+  if (v) {
+    g.up = {b.top, b.left, b.top + arrow, b.right};
+    g.down = {b.bottom - arrow, b.left, b.bottom, b.right};
+    g.track = {b.top + arrow, b.left, b.bottom - arrow, b.right};
+  } else {
+    g.up = {b.top, b.left, b.bottom, b.left + arrow};
+    g.down = {b.top, b.right - arrow, b.bottom, b.right};
+    g.track = {b.top, b.left + arrow, b.bottom, b.right - arrow};
+  }
+  const int32_t trackLen = length - 2 * arrow;
+  const int64_t range = int64_t(c->maximum) - c->minimum;
+  if (range <= 0 || trackLen < kMinThumb)
+    return g;
+  int32_t thumbLen = kMinThumb;
+  if (c->viewSize > 0)
+    thumbLen = std::clamp<int32_t>(
+        static_cast<int32_t>(std::llround(double(trackLen) * c->viewSize /
+                                          double(range + c->viewSize))),
+        kMinThumb, trackLen);
+  Control probe = *c;
+  g.thumb = g.track; // thumb length decides ThumbStartFor's travel
+  if (v)
+    g.thumb.bottom = g.thumb.top + thumbLen;
+  else
+    g.thumb.right = g.thumb.left + thumbLen;
+  const int32_t start = ThumbStartFor(probe, g, c->value);
+  if (v)
+    g.thumb = {start, b.left, start + thumbLen, b.right};
+  else
+    g.thumb = {b.top, start, b.bottom, start + thumbLen};
+  return g;
+}
+
+int16_t TestControl(ControlRef c, Point p) {
+  if (!Known(c) || !c->visible || !c->active || !Inside(c->bounds, p))
+    return kControlNoPart;
+  switch (c->procID) {
+  case kControlPushButtonProc:
+  case kControlCheckBoxProc:
+  case kControlRadioButtonProc:
+  case kControlPopupButtonProc: return kControlButtonPart;
+  case kControlScrollBarLiveProc: {
+    if (c->maximum <= c->minimum)
+      return kControlNoPart;
+    const ScrollBarGeometry g = GetScrollBarGeometry(c);
+    if (Inside(g.up, p))
+      return kControlUpButtonPart;
+    if (Inside(g.down, p))
+      return kControlDownButtonPart;
+    if (!Empty(g.thumb) && Inside(g.thumb, p))
+      return kControlIndicatorPart;
+    if (Empty(g.thumb))
+      return kControlNoPart;
+    const bool before = Vertical(*c) ? p.v < g.thumb.top : p.h < g.thumb.left;
+    return before ? kControlPageUpPart : kControlPageDownPart;
+  }
+  default: return kControlNoPart;
+  }
+}
+
+ControlRef FindControlUnderMouse(Point where, WindowRef window, int16_t* part) {
+  if (part != nullptr)
+    *part = kControlNoPart;
+  const auto& all = AllControls();
+  for (auto it = all.rbegin(); it != all.rend(); ++it) {
+    ControlRef c = *it;
+    if (c->window != window || !c->visible || !Inside(c->bounds, where))
+      continue;
+    // An embedding pane lets its children answer first (they come later).
+    if (part != nullptr)
+      *part = TestControl(c, where);
+    return c;
+  }
+  return nullptr;
+}
+
+void SetControlTrackStepForTesting(ControlTrackStep step) { TestStep() = std::move(step); }
+
+int16_t HandleControlClick(ControlRef c, Point where, uint32_t, ControlActionProcPtr action) {
+  const int16_t pressed = TestControl(c, where);
+  if (pressed == kControlNoPart)
+    return kControlNoPart;
+  auto read = [c](Point& p) { return TestStep() ? TestStep()(p) : LoopStep(c->window, p); };
+  if (pressed == kControlIndicatorPart) {
+    const ScrollBarGeometry g0 = GetScrollBarGeometry(c);
+    const bool v = Vertical(*c);
+    const int32_t grab = v ? where.v - g0.thumb.top : where.h - g0.thumb.left;
+    const int32_t trackStart = v ? g0.track.top : g0.track.left;
+    const int32_t travel = (v ? g0.track.bottom - g0.track.top : g0.track.right - g0.track.left) -
+                           (v ? g0.thumb.bottom - g0.thumb.top : g0.thumb.right - g0.thumb.left);
+    HiliteControl(c, kControlIndicatorPart);
+    Point p = where;
+    for (bool down = true; down && Known(c);) {
+      down = read(p); // the release point places the thumb too
+      const int32_t pos = std::clamp((v ? p.v : p.h) - grab - trackStart, 0, std::max(travel, 0));
+      const int64_t range = int64_t(c->maximum) - c->minimum;
+      const int32_t value =
+          travel > 0 ? c->minimum + static_cast<int32_t>(std::llround(double(pos) * double(range) /
+                                                                      double(travel)))
+                     : c->minimum;
+      if (value != c->value) {
+        c->value = value;
+        Pin(*c);
+        if (action != nullptr)
+          action(c, kControlIndicatorPart);
+      }
+    }
+    if (Known(c))
+      HiliteControl(c, kControlNoPart);
+    return kControlIndicatorPart;
+  }
+  // Buttons, arrows and page areas: the part counts while the mouse is on it.
+  Point p = where;
+  auto step = [&]() {
+    const bool on = TestControl(c, p) == pressed;
+    HiliteControl(c, on ? pressed : kControlNoPart);
+    if (on && action != nullptr)
+      action(c, pressed);
+  };
+  step();
+  while (Known(c) && read(p))
+    step();
+  if (!Known(c))
+    return kControlNoPart;
+  HiliteControl(c, kControlNoPart);
+  return TestControl(c, p) == pressed ? pressed : kControlNoPart;
+}
+
+void Draw1Control(ControlRef c) {
+  if (!Known(c) || !c->visible)
+    return;
+  EventPtr event;
+  if (CreateEvent(kEventClassControl, kEventControlDraw, GetCurrentEventTime(), event) !=
+      noErr)
+    return;
+  SendEventToEventTarget(event.get(), c->target);
+}
+
+void GrowWindow(WindowRef window, Point start, const CtlRect& limits, int32_t* width,
+                int32_t* height) {
+  *width = *height = 0;
+  Rect content;
+  if (GetWindowBounds(window, kWindowContentRgn, &content) != noErr)
+    return;
+  Point p = start, last = start;
+  for (;;) {
+    bool down;
+    if (TestStep()) {
+      down = TestStep()(p);
+    } else {
+      Point local = p;
+      down = LoopStep(window, local);
+      p = Point{static_cast<int16_t>(local.v + content.top),
+                static_cast<int16_t>(local.h + content.left)};
+    }
+    last = p;
+    if (!down)
+      break;
+  }
+  if (last.h == start.h && last.v == start.v)
+    return;
+  *width = std::clamp<int32_t>(content.right - content.left + (last.h - start.h), limits.left,
+                               std::max(limits.left, limits.right));
+  *height = std::clamp<int32_t>(content.bottom - content.top + (last.v - start.v), limits.top,
+                                std::max(limits.top, limits.bottom));
+}
+
+} // namespace plat

@@ -1,0 +1,218 @@
+//===- platform/ctl/PlatCtl.h - Our own controls in windows ---------------===//
+//
+// A small control model for the framework's system controls: push, check
+// and radio buttons, the live scroll bar, the pop-up button and the user
+// pane that embeds others. A control keeps its kind, value and range, view
+// size, title, font style, hilite, visibility, active state, the default
+// flag ('dflt') and properties by creator and tag; its bounds are in the
+// window's port coordinates, in 32 bits.
+//
+// Controls never draw on their own: Draw1Control draws one into its
+// window's port (through plat::theme) when the framework asks, by sending
+// ('cntl', kEventControlDraw) to the control's event target, whose last
+// handler is the control's definition.
+//
+// HandleControlClick tracks a press modally: each step reads the mouse (the
+// loop's mouse events, or a step function tests install), hilites the part
+// under the mouse, moves the thumb of a scroll bar, and calls the action
+// procedure while the button is down; it answers the part the mouse was
+// released in.
+//
+// Substitutes: there is no control definition resource; procIDs pick our
+// drawing. The focus of a user pane is its embedded child with the focus
+// part (SetKeyboardFocus), stepped by AdvanceKeyboardFocus.
+//
+//===----------------------------------------------------------------------===//
+#ifndef PLATFORM_CTL_PLATCTL_H
+#define PLATFORM_CTL_PLATCTL_H
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "platform/loop/PlatLoop.h"
+#include "platform/win/PlatWin.h"
+
+namespace plat {
+
+struct Control;
+using ControlRef = Control*;
+
+// Kinds by procID.
+enum : int16_t {
+  kControlUserPaneProc = 256,
+  kControlPushButtonProc = 368,
+  kControlCheckBoxProc = 369,
+  kControlRadioButtonProc = 370,
+  kControlScrollBarLiveProc = 386,
+  kControlPopupButtonProc = 401,
+};
+
+// Parts.
+enum : int16_t {
+  kControlNoPart = 0,
+  kControlButtonPart = 10,
+  kControlUpButtonPart = 20,
+  kControlDownButtonPart = 21,
+  kControlPageUpPart = 22,
+  kControlPageDownPart = 23,
+  kControlIndicatorPart = 129,
+  kControlInactivePart = 255,
+};
+
+// Features.
+enum : uint32_t { kControlSupportsEmbedding = 0x2, kControlSupportsLiveFeedback = 0x400 };
+
+constexpr uint32_t kEventClassControl = FourCharCode("cntl");
+enum : uint32_t {
+  kEventControlHit = 1,
+  kEventControlSimulateHit = 2,
+  kEventControlHitTest = 3,
+  kEventControlDraw = 4,
+  kEventControlApplyBackground = 5,
+  kEventControlApplyTextColor = 6,
+  kEventControlSetFocusPart = 7,
+  kEventControlGetFocusPart = 8,
+  kEventControlActivate = 9,
+  kEventControlDeactivate = 10,
+  kEventControlSetCursor = 11,
+  kEventControlContextualMenuClick = 12,
+  kEventControlClick = 13,
+  kEventControlTrack = 51,
+  kEventControlGetScrollToHereStartPoint = 52,
+  kEventControlGetIndicatorDragConstraint = 53,
+  kEventControlIndicatorMoved = 54,
+  kEventControlGhostingFinished = 55,
+  kEventControlGetActionProcPart = 56,
+};
+/// The part of a control event (uint32).
+constexpr uint32_t kEventParamControlPart = FourCharCode("cprt");
+
+constexpr OSStatus errUnknownControl = -30584;
+constexpr OSStatus controlPropertyNotFoundErr = -5603;
+constexpr OSStatus errDataNotSupported = -30583;
+constexpr uint32_t kControlPushButtonDefaultTag = FourCharCode("dflt");
+constexpr int16_t kControlEntireControl = 0;
+
+/// A rectangle in 32 bits (top, left, bottom, right).
+struct CtlRect {
+  int32_t top = 0;
+  int32_t left = 0;
+  int32_t bottom = 0;
+  int32_t right = 0;
+  friend bool operator==(const CtlRect&, const CtlRect&) = default;
+};
+
+struct ControlFontStyleRec {
+  int16_t flags = 0; ///< 1 font, 2 face, 4 size
+  int16_t font = 0;
+  int16_t size = 0;
+  int16_t style = 0;
+};
+
+using ControlActionProcPtr = void (*)(ControlRef control, int16_t part);
+
+/// A control of the kind in the window (null: out of memory or an unknown
+/// procID), hidden or visible, active; the value is pinned into the range.
+ControlRef NewControl(WindowRef window, const CtlRect& bounds, const std::string& title,
+                      bool visible, int32_t value, int32_t minimum, int32_t maximum,
+                      int16_t procID, uint32_t refCon);
+/// Disposes of the control, its embedded controls and its event target.
+void DisposeControl(ControlRef control);
+bool IsValidControlHandle(ControlRef control);
+int16_t GetControlProcID(ControlRef control);
+WindowRef GetControlOwner(ControlRef control);
+uint32_t GetControlReference(ControlRef control);
+OSStatus GetControlFeatures(ControlRef control, uint32_t* features);
+EventTargetRef GetControlEventTarget(ControlRef control);
+
+// Value, range, view size: the value stays pinned into the range.
+int32_t GetControlValue(ControlRef control);
+void SetControlValue(ControlRef control, int32_t value);
+int32_t GetControlMinimum(ControlRef control);
+void SetControlMinimum(ControlRef control, int32_t minimum);
+int32_t GetControlMaximum(ControlRef control);
+void SetControlMaximum(ControlRef control, int32_t maximum);
+int32_t GetControlViewSize(ControlRef control);
+void SetControlViewSize(ControlRef control, int32_t size);
+
+void SetControlTitleWithCFString(ControlRef control, const std::string& utf8);
+std::string CopyControlTitle(ControlRef control);
+OSStatus SetControlFontStyle(ControlRef control, const ControlFontStyleRec& style);
+ControlFontStyleRec GetControlFontStyle(ControlRef control);
+
+void HiliteControl(ControlRef control, int16_t part);
+int16_t GetControlHilite(ControlRef control);
+OSStatus SetControlVisibility(ControlRef control, bool visible, bool draw);
+bool IsControlVisible(ControlRef control);
+OSStatus ActivateControl(ControlRef control);
+OSStatus DeactivateControl(ControlRef control);
+bool IsControlActive(ControlRef control);
+
+/// Only the push button's 'dflt' (one byte) is data here.
+OSStatus SetControlData(ControlRef control, int16_t part, uint32_t tag, size_t size,
+                        const void* data);
+OSStatus GetControlData(ControlRef control, int16_t part, uint32_t tag, size_t size, void* data);
+OSStatus SetControlProperty(ControlRef control, uint32_t creator, uint32_t tag, size_t size,
+                            const void* data);
+OSStatus GetControlProperty(ControlRef control, uint32_t creator, uint32_t tag, size_t size,
+                            void* data);
+OSStatus RemoveControlProperty(ControlRef control, uint32_t creator, uint32_t tag);
+
+CtlRect GetControlBounds(ControlRef control);
+void MoveControl(ControlRef control, int32_t h, int32_t v);
+void SizeControl(ControlRef control, int32_t width, int32_t height);
+
+// Embedding (user panes). A child moves with nothing: bounds stay in port
+// coordinates.
+OSStatus EmbedControl(ControlRef child, ControlRef parent);
+ControlRef GetSuperControl(ControlRef control);
+int32_t CountSubControls(ControlRef control);
+ControlRef GetIndexedSubControl(ControlRef control, int32_t index); // 1-based
+OSStatus SetKeyboardFocus(WindowRef window, ControlRef control, int16_t part);
+ControlRef GetKeyboardFocus(WindowRef window);
+/// Moves the window's focus to the next (or previous) visible active
+/// control that takes the focus (buttons and user panes do not); false
+/// when there is none.
+bool AdvanceKeyboardFocus(WindowRef window, bool forward);
+
+/// The front-most visible control of the window whose bounds hold the point
+/// (port coordinates) and the part there; null and part 0 when none.
+ControlRef FindControlUnderMouse(Point where, WindowRef window, int16_t* part);
+/// The part of a visible active control at the point; 0 outside.
+int16_t TestControl(ControlRef control, Point where);
+
+/// The mouse for one tracking step: where it is (port coordinates) and
+/// whether the button is still down.
+using ControlTrackStep = std::function<bool(Point& where)>;
+/// Tests: read the mouse through step instead of the loop (null: the loop).
+void SetControlTrackStepForTesting(ControlTrackStep step);
+/// Tracks a press at where; answers the part the mouse was released in (0
+/// outside the pressed part). The action procedure runs at every step
+/// while the button is down (for the indicator only when the thumb moved).
+int16_t HandleControlClick(ControlRef control, Point where, uint32_t modifiers,
+                           ControlActionProcPtr action);
+
+/// Draws the control into its window's port (nothing while hidden).
+void Draw1Control(ControlRef control);
+
+/// The thumb and track geometry of a scroll bar (for drawing and tests).
+struct ScrollBarGeometry {
+  CtlRect track;
+  CtlRect thumb; ///< empty when the bar shows none
+  CtlRect up;
+  CtlRect down;
+};
+ScrollBarGeometry GetScrollBarGeometry(ControlRef control);
+
+/// The size box's resize: tracks from start (global) until release through
+/// the same step source (global points here) and answers the new content
+/// size pinned into limits (minimum width, height in top/left, maximum in
+/// bottom/right); 0 x 0 when the mouse never moved. The outline is not
+/// drawn: the window manager owns the frame.
+void GrowWindow(WindowRef window, Point start, const CtlRect& limits, int32_t* width,
+                int32_t* height);
+
+} // namespace plat
+
+#endif

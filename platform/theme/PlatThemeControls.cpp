@@ -1,0 +1,212 @@
+//===- platform/theme/PlatThemeControls.cpp - System controls' look -------===//
+#include "platform/theme/PlatThemeControls.h"
+
+#include <algorithm>
+
+#include "platform/rgn/PlatRgn.h"
+#include "platform/text/PlatFont.h"
+
+namespace plat {
+namespace {
+
+constexpr RGBColor Grey(uint8_t l) {
+  return {static_cast<uint16_t>(l * 257), static_cast<uint16_t>(l * 257),
+          static_cast<uint16_t>(l * 257)};
+}
+constexpr RGBColor Rgb(uint32_t c) {
+  return {static_cast<uint16_t>(((c >> 16) & 0xFF) * 257),
+          static_cast<uint16_t>(((c >> 8) & 0xFF) * 257), static_cast<uint16_t>((c & 0xFF) * 257)};
+}
+
+int16_t S16(int32_t v) { return static_cast<int16_t>(std::clamp<int32_t>(v, -32768, 32767)); }
+
+void PaintShape(CGrafPtr port, RgnHandle rgn, const RGBColor& c) {
+  PenState saved;
+  GetPenState(port, &saved);
+  RGBColor fore;
+  GetForeColor(port, &fore);
+  RGBForeColor(port, c);
+  Pattern solid;
+  solid.pat.fill(0xFF);
+  PenPat(port, solid);
+  PenMode(port, patCopy);
+  PaintRgn(port, rgn);
+  RGBForeColor(port, fore);
+  PenPat(port, saved.pnPat);
+  PenMode(port, saved.pnMode);
+}
+
+void Fill(CGrafPtr port, int32_t l, int32_t t, int32_t r, int32_t b, const RGBColor& c) {
+  if (l >= r || t >= b)
+    return;
+  Rgn rgn;
+  ShapeRect(&rgn, Rect{S16(t), S16(l), S16(b), S16(r)});
+  PaintShape(port, &rgn, c);
+}
+
+void Frame(CGrafPtr port, int32_t l, int32_t t, int32_t r, int32_t b, const RGBColor& c) {
+  Fill(port, l, t, r, t + 1, c);
+  Fill(port, l, b - 1, r, b, c);
+  Fill(port, l, t + 1, l + 1, b - 1, c);
+  Fill(port, r - 1, t + 1, r, b - 1, c);
+}
+
+void Title(CGrafPtr port, const std::string& title, int32_t l, int32_t t, int32_t r, int32_t b,
+           int16_t just, const ThemeControlLook& look, const RGBColor& colour) {
+  if (title.empty() || l >= r || t >= b)
+    return;
+  const TextState savedText = GetTextState(port);
+  RGBColor fore;
+  GetForeColor(port, &fore);
+  TextFont(port, look.font);
+  TextSize(port, look.size > 0 ? look.size : 13);
+  TextFace(port, look.face);
+  TextMode(port, 1);
+  RGBForeColor(port, colour);
+  int32_t w = 0, h = 0;
+  if (GetThemeTextDimensions(port, title, -1, &w, &h)) {
+    const int32_t top = t + std::max<int32_t>(0, (b - t - h) / 2);
+    DrawThemeTextBox(port, title, Rect{S16(top), S16(l), S16(std::min(b, top + h)), S16(r)}, false,
+                     just);
+  }
+  RGBForeColor(port, fore);
+  TextFont(port, savedText.font);
+  TextSize(port, savedText.size);
+  TextFace(port, savedText.face);
+  TextMode(port, savedText.mode);
+}
+
+// A triangle pointing along dir (0 up, 1 down, 2 left, 3 right) centred in
+// the box.
+void Arrow(CGrafPtr port, const int32_t box[4], int dir, const RGBColor& c) {
+  const int32_t cx = (box[0] + box[2]) / 2, cy = (box[1] + box[3]) / 2;
+  for (int32_t i = 0; i < 4; ++i) {
+    switch (dir) {
+    case 0: Fill(port, cx - i, cy - 2 + i, cx + i + 1, cy - 1 + i, c); break;
+    case 1: Fill(port, cx - i, cy + 2 - i, cx + i + 1, cy + 3 - i, c); break;
+    case 2: Fill(port, cx - 2 + i, cy - i, cx - 1 + i, cy + i + 1, c); break;
+    default: Fill(port, cx + 2 - i, cy - i, cx + 3 - i, cy + i + 1, c); break;
+    }
+  }
+}
+
+} // namespace
+
+bool GetThemeControlMargins(uint16_t kind, int16_t outset[4], int16_t inset[4]) {
+  for (int i = 0; i < 4; ++i)
+    outset[i] = inset[i] = 0;
+  switch (kind) {
+  case kThemePushButton:
+    outset[0] = outset[1] = outset[2] = 1;
+    outset[3] = 2;
+    inset[0] = inset[2] = 8;
+    inset[1] = inset[3] = 2;
+    return true;
+  case kThemeCheckBox:
+  case kThemeRadioButton: inset[0] = 18; return true;
+  default: return false;
+  }
+}
+
+void DrawThemePushButton(CGrafPtr port, int32_t l, int32_t t, int32_t r, int32_t b,
+                         const std::string& title, const ThemeControlLook& look) {
+  if (l >= r || t >= b)
+    return;
+  // Ring and shadow outside, frame and face inside.
+  const bool blue = look.isDefault && look.active;
+  Frame(port, l - 1, t - 1, r + 1, b + 1, blue ? Rgb(0x2E64B8) : Grey(0xD4));
+  Fill(port, l, b + 1, r, b + 2, Grey(0xE0));
+  Frame(port, l, t, r, b, look.active ? Grey(0x8A) : Grey(0xC0));
+  RGBColor face = look.active ? Grey(0xF8) : Grey(0xF0);
+  if (blue)
+    face = look.pressed ? Rgb(0x3D7FD6) : Rgb(0x6BA4E7);
+  else if (look.pressed && look.active)
+    face = Grey(0xC8);
+  Fill(port, l + 1, t + 1, r - 1, b - 1, face);
+  Title(port, title, l + 8, t + 2, r - 8, b - 2, 1, look,
+        blue ? Grey(0xFF) : (look.active ? Grey(0) : Grey(0x8C)));
+}
+
+void DrawThemeCheckMark(CGrafPtr port, int32_t l, int32_t t, int32_t r, int32_t b, bool radio,
+                        const std::string& title, const ThemeControlLook& look) {
+  if (l >= r || t >= b)
+    return;
+  const int32_t top = t + (b - t - 14) / 2;
+  const RGBColor frame = look.active ? Grey(0x8A) : Grey(0xC0);
+  RGBColor face = look.pressed && look.active ? Grey(0xC8) : Grey(0xFF);
+  const bool marked = look.value == 1 || look.value == 2;
+  if (marked && look.active)
+    face = look.pressed ? Rgb(0x3D7FD6) : Rgb(0x6BA4E7);
+  const RGBColor mark = look.active ? Grey(0xFF) : Grey(0x8C);
+  if (radio) {
+    Rgn outer, inner;
+    ShapeOval(&outer, Rect{S16(top), S16(l), S16(top + 14), S16(l + 14)});
+    ShapeOval(&inner, Rect{S16(top + 1), S16(l + 1), S16(top + 13), S16(l + 13)});
+    PaintShape(port, &outer, frame);
+    PaintShape(port, &inner, face);
+    if (look.value == 1) {
+      Rgn dot;
+      ShapeOval(&dot, Rect{S16(top + 4), S16(l + 4), S16(top + 10), S16(l + 10)});
+      PaintShape(port, &dot, mark);
+    } else if (look.value == 2) {
+      Fill(port, l + 4, top + 6, l + 10, top + 8, mark);
+    }
+  } else {
+    Frame(port, l, top, l + 14, top + 14, frame);
+    Fill(port, l + 1, top + 1, l + 13, top + 13, face);
+    if (look.value == 1) {
+      // A tick: down from (3, 7) to (6, 10), up to (11, 4), two pixels thick.
+      for (int32_t i = 0; i < 3; ++i)
+        Fill(port, l + 3 + i, top + 7 + i, l + 4 + i, top + 9 + i, mark);
+      for (int32_t i = 0; i < 6; ++i)
+        Fill(port, l + 6 + i, top + 9 - i, l + 7 + i, top + 11 - i, mark);
+    } else if (look.value == 2) {
+      Fill(port, l + 3, top + 6, l + 11, top + 8, mark);
+    }
+  }
+  Title(port, title, l + 18, t, r, b, 0, look, look.active ? Grey(0) : Grey(0x8C));
+}
+
+void DrawThemeScrollBarPieces(CGrafPtr port, const ThemeScrollBarPieces& p, int16_t hilite,
+                              bool active) {
+  const int32_t* b = p.bounds;
+  Fill(port, b[0], b[1], b[2], b[3], Grey(0xEE));
+  // The track's edge lines along the bar.
+  if (p.vertical) {
+    Fill(port, b[0], b[1], b[0] + 1, b[3], Grey(0xC4));
+  } else {
+    Fill(port, b[0], b[1], b[2], b[1] + 1, Grey(0xC4));
+  }
+  if (hilite == 22 || hilite == 23) {
+    // The pressed page area between the thumb and the track's end.
+    int32_t r[4] = {p.track[0], p.track[1], p.track[2], p.track[3]};
+    if (p.thumb[0] < p.thumb[2]) {
+      if (p.vertical)
+        (hilite == 22 ? r[3] : r[1]) = hilite == 22 ? p.thumb[1] : p.thumb[3];
+      else
+        (hilite == 22 ? r[2] : r[0]) = hilite == 22 ? p.thumb[0] : p.thumb[2];
+    }
+    Fill(port, r[0] + (p.vertical ? 1 : 0), r[1] + (p.vertical ? 0 : 1), r[2], r[3], Grey(0xD6));
+  }
+  const RGBColor arrowFace = Grey(0xE4), arrowPressed = Grey(0xB8);
+  const RGBColor arrowInk = active ? Grey(0x50) : Grey(0xB0);
+  for (int which = 0; which < 2; ++which) {
+    const int32_t* a = which == 0 ? p.up : p.down;
+    if (a[0] >= a[2] || a[1] >= a[3])
+      continue;
+    const bool down = hilite == (which == 0 ? 20 : 21);
+    Fill(port, a[0], a[1], a[2], a[3], down ? arrowPressed : arrowFace);
+    Frame(port, a[0], a[1], a[2], a[3], Grey(0xC4));
+    Arrow(port, a, p.vertical ? which : 2 + which, arrowInk);
+  }
+  const int32_t* t = p.thumb;
+  if (active && t[0] < t[2] && t[1] < t[3]) {
+    const RGBColor face = hilite == 129 ? Grey(0x80) : Grey(0xA8);
+    if (p.vertical)
+      Fill(port, t[0] + 3, t[1] + 1, t[2] - 2, t[3] - 1, face);
+    else
+      Fill(port, t[0] + 1, t[1] + 3, t[2] - 1, t[3] - 2, face);
+  }
+}
+
+} // namespace plat
