@@ -169,7 +169,7 @@ TEST(FormatInterface, FileTypeOfTheLists) {
   Tarvo::CFileType t = f.GetFileType();
   EXPECT_EQ(t.Creators(), (std::vector<uint32_t>{FourCharCode("CREA")}));
   EXPECT_EQ(t.Types(), (std::vector<uint32_t>{kWildcardCode, FourCharCode("TYPE")}));
-  EXPECT_EQ(t.Extensions(), (std::vector<uint32_t>{FourCharCode("jpg ")}));
+  EXPECT_EQ(t.Extensions(), (std::vector<uint32_t>{FourCharCode("JPG ")}));
 }
 
 TEST(FormatInterface, BulkInfoCopiesOnlyTheFile) {
