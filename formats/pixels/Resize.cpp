@@ -129,9 +129,11 @@ Axis MakeAxis(int32_t source, int32_t dest) {
 /// One source row's horizontal sums: per output pixel, two source pixels
 /// of cn samples blended by one weight.
 template <int cn>
-void HorizontalPixels(const uint8_t* src, uint16_t* out, const Axis& ax, int32_t count, int32_t channels) {
+void HorizontalPixels(const uint8_t* src, uint16_t* out, const Axis& ax, int32_t from, int32_t count,
+                      int32_t channels) {
   const int32_t n = cn > 0 ? cn : channels;
-  for (int32_t x = 0; x < count; ++x, out += n) {
+  out += int64_t(from) * n;
+  for (int32_t x = from; x < count; ++x, out += n) {
     const uint8_t* a = src + ax.index0[size_t(x)] * n;
     const uint8_t* b = src + ax.index1[size_t(x)] * n;
     const int32_t w = ax.weight[size_t(x)], v = 128 - w;
@@ -140,16 +142,135 @@ void HorizontalPixels(const uint8_t* src, uint16_t* out, const Axis& ax, int32_t
   }
 }
 
-void HorizontalRow(const uint8_t* src, uint16_t* out, const Axis& ax, int32_t dw, int32_t cn) {
+/// What the vector forms of a row's horizontal sums need of an axis: per
+/// output pixel the weights laid out for its samples, and how many leading
+/// outputs read their two pixels as one window that stays inside the row
+/// (the second pixel right after the first). Every sum is a v + b w with
+/// v + w = 128, at most 255 × 128, so 16-bit products and sums are exact.
+struct HorizontalPlan {
+  int32_t vectorCount = 0;
+  std::vector<int16_t> weights; // cn 1: v w per output; 3: v v v w w w 0 0; 4: v v v v w w w w
+};
+
+HorizontalPlan MakeHorizontalPlan(const Axis& ax, int32_t sw, int32_t dw, int32_t cn) {
+  HorizontalPlan plan;
+#if defined(__SSE2__)
+  // The window: 2 bytes (one sample), 8 bytes (three or four).
+  const int64_t window = cn == 1 ? 2 : 8;
+  if (cn != 1 && cn != 3 && cn != 4)
+    return plan;
+  while (plan.vectorCount < dw && int64_t(ax.index0[size_t(plan.vectorCount)]) * cn + window <= int64_t(sw) * cn &&
+         ax.index1[size_t(plan.vectorCount)] == ax.index0[size_t(plan.vectorCount)] + 1)
+    ++plan.vectorCount;
+  const int32_t per = cn == 1 ? 2 : 8;
+  plan.weights.assign(size_t(dw) * size_t(per), 0);
+  for (int32_t x = 0; x < dw; ++x) {
+    const int16_t w = ax.weight[size_t(x)], v = int16_t(128 - w);
+    int16_t* at = &plan.weights[size_t(x) * size_t(per)];
+    if (cn == 1) {
+      at[0] = v;
+      at[1] = w;
+    } else {
+      for (int32_t c = 0; c < cn; ++c) {
+        at[c] = v;
+        at[cn + c] = w;
+      }
+    }
+  }
+#else
+  (void)ax, (void)sw, (void)dw, (void)cn;
+#endif
+  return plan;
+}
+
+#if defined(__SSE2__)
+inline uint16_t Load16(const uint8_t* p) {
+  uint16_t v;
+  std::memcpy(&v, p, 2);
+  return v;
+}
+
+/// Single samples, eight outputs a time: the eight two-byte windows
+/// widened to pairs and multiplied-added with their weight pairs.
+int32_t HorizontalSse2One(const uint8_t* src, uint16_t* out, const int32_t* i0, const int16_t* weights,
+                          int32_t count) {
+  const __m128i zero = _mm_setzero_si128();
+  int32_t x = 0;
+  for (; x + 8 <= count; x += 8) {
+    __m128i v = _mm_cvtsi32_si128(Load16(src + i0[x]));
+    v = _mm_insert_epi16(v, Load16(src + i0[x + 1]), 1);
+    v = _mm_insert_epi16(v, Load16(src + i0[x + 2]), 2);
+    v = _mm_insert_epi16(v, Load16(src + i0[x + 3]), 3);
+    v = _mm_insert_epi16(v, Load16(src + i0[x + 4]), 4);
+    v = _mm_insert_epi16(v, Load16(src + i0[x + 5]), 5);
+    v = _mm_insert_epi16(v, Load16(src + i0[x + 6]), 6);
+    v = _mm_insert_epi16(v, Load16(src + i0[x + 7]), 7);
+    const __m128i w0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(weights + 2 * x));
+    const __m128i w1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(weights + 2 * x + 8));
+    const __m128i lo = _mm_madd_epi16(_mm_unpacklo_epi8(v, zero), w0);
+    const __m128i hi = _mm_madd_epi16(_mm_unpackhi_epi8(v, zero), w1);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), _mm_packs_epi32(lo, hi));
+  }
+  return x;
+}
+
+/// Three or four samples, two outputs a time: each output's eight-byte
+/// window (first pixel, second pixel) widened, multiplied by its weights
+/// and the second pixel's products shifted onto the first's. Three-sample
+/// stores write two lanes past the pair, which the next pair (or the row's
+/// padding) takes.
+template <int cn>
+int32_t HorizontalSse2Pixels(const uint8_t* src, uint16_t* out, const int32_t* i0, const int16_t* weights,
+                             int32_t count) {
+  static_assert(cn == 3 || cn == 4);
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i low3 = _mm_setr_epi16(-1, -1, -1, 0, 0, 0, 0, 0);
+  int32_t x = 0;
+  for (; x + 2 <= count; x += 2) {
+    const __m128i p = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(src + int64_t(i0[x]) * cn));
+    const __m128i q = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(src + int64_t(i0[x + 1]) * cn));
+    __m128i ps = _mm_mullo_epi16(_mm_unpacklo_epi8(p, zero),
+                                 _mm_loadu_si128(reinterpret_cast<const __m128i*>(weights + 8 * x)));
+    __m128i qs = _mm_mullo_epi16(_mm_unpacklo_epi8(q, zero),
+                                 _mm_loadu_si128(reinterpret_cast<const __m128i*>(weights + 8 * x + 8)));
+    if constexpr (cn == 3) {
+      ps = _mm_and_si128(_mm_add_epi16(ps, _mm_srli_si128(ps, 6)), low3);
+      qs = _mm_add_epi16(qs, _mm_srli_si128(qs, 6));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 3 * x), _mm_or_si128(ps, _mm_slli_si128(qs, 6)));
+    } else {
+      ps = _mm_add_epi16(ps, _mm_srli_si128(ps, 8));
+      qs = _mm_add_epi16(qs, _mm_srli_si128(qs, 8));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 4 * x), _mm_unpacklo_epi64(ps, qs));
+    }
+  }
+  return x;
+}
+#endif
+
+void HorizontalRow(const uint8_t* src, uint16_t* out, const Axis& ax, const HorizontalPlan& plan, int32_t dw,
+                   int32_t cn) {
+  int32_t done = 0;
+#if defined(__SSE2__)
+  if (plan.vectorCount > 0) {
+    if (cn == 1)
+      done = HorizontalSse2One(src, out, ax.index0.data(), plan.weights.data(), plan.vectorCount);
+    else if (cn == 3)
+      done = HorizontalSse2Pixels<3>(src, out, ax.index0.data(), plan.weights.data(), plan.vectorCount);
+    else if (cn == 4)
+      done = HorizontalSse2Pixels<4>(src, out, ax.index0.data(), plan.weights.data(), plan.vectorCount);
+  }
+#else
+  (void)plan;
+#endif
   switch (cn) {
   case 1:
-    return HorizontalPixels<1>(src, out, ax, dw, 1);
+    return HorizontalPixels<1>(src, out, ax, done, dw, 1);
   case 3:
-    return HorizontalPixels<3>(src, out, ax, dw, 3);
+    return HorizontalPixels<3>(src, out, ax, done, dw, 3);
   case 4:
-    return HorizontalPixels<4>(src, out, ax, dw, 4);
+    return HorizontalPixels<4>(src, out, ax, done, dw, 4);
   default:
-    return HorizontalPixels<0>(src, out, ax, dw, cn);
+    return HorizontalPixels<0>(src, out, ax, done, dw, cn);
   }
 }
 
@@ -180,8 +301,10 @@ void VerticalBlend(const uint16_t* r0, const uint16_t* r1, uint8_t* out, size_t 
 void Bilinear(const uint8_t* src, int32_t sw, int32_t sh, int32_t srcRowBytes, uint8_t* dst, int32_t dw, int32_t dh,
               int32_t dstRowBytes, int32_t cn) {
   const Axis ax = MakeAxis(sw, dw), ay = MakeAxis(sh, dh);
+  const HorizontalPlan plan = MakeHorizontalPlan(ax, sw, dw, cn);
   const size_t count = size_t(dw) * size_t(cn);
-  std::vector<uint16_t> rows[2] = {std::vector<uint16_t>(count), std::vector<uint16_t>(count)};
+  // Two lanes of padding for the three-sample vector stores.
+  std::vector<uint16_t> rows[2] = {std::vector<uint16_t>(count + 2), std::vector<uint16_t>(count + 2)};
   int32_t held[2] = {-1, -1};
   auto row = [&](int32_t y) -> const uint16_t* {
     for (int k = 0; k < 2; ++k)
@@ -189,7 +312,7 @@ void Bilinear(const uint8_t* src, int32_t sw, int32_t sh, int32_t srcRowBytes, u
         return rows[k].data();
     // Replace the slot not holding the other row this output needs.
     const int k = held[0] < held[1] ? 0 : 1;
-    HorizontalRow(src + int64_t(y) * srcRowBytes, rows[k].data(), ax, dw, cn);
+    HorizontalRow(src + int64_t(y) * srcRowBytes, rows[k].data(), ax, plan, dw, cn);
     held[k] = y;
     return rows[k].data();
   };

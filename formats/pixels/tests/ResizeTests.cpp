@@ -260,6 +260,58 @@ TEST(Resize, BilinearMatchesAReferenceAndUpSamplingRepeatsASingleRow) {
       ASSERT_EQ(At(*tall, x, y, 0), x * 5);
 }
 
+// The bilinear resize is exact integer arithmetic: 7-bit weights per axis
+// from pixel centres, (sum of the four weighted samples + 8192) >> 14. Its
+// vector forms must give that to the bit, at every width (vector bodies,
+// tails, windows near the right edge), channel count and layout.
+TEST(Resize, BilinearIsExactlyItsIntegerFormula) {
+  std::mt19937 random(31);
+  auto axis = [](int src, int dst, int i, int& i0, int& i1, int& w) {
+    const double x = (i + 0.5) * (double(src) / dst) - 0.5;
+    i0 = int(std::floor(x));
+    w = int(std::lround((x - i0) * 128));
+    if (w == 128)
+      ++i0, w = 0;
+    if (i0 < 0)
+      i0 = 0, w = 0;
+    if (i0 >= src - 1)
+      i0 = src - 1, w = 0;
+    i1 = std::min(i0 + 1, src - 1);
+  };
+  struct Size {
+    int sw, sh, dw, dh;
+  };
+  for (const Size& k : {Size{6000, 9, 1024, 3}, Size{600, 40, 97, 7}, Size{255, 31, 256, 17}, Size{17, 5, 16, 5},
+                        Size{1, 3, 9, 2}, Size{2, 2, 33, 5}, Size{3, 4, 1, 1}, Size{100, 20, 99, 21},
+                        Size{41, 13, 120, 29}, Size{131, 11, 18, 4}, Size{9, 9, 8, 8}}) {
+    for (int32_t channels : {1, 2, 3, 4, 5}) {
+      for (Pixels::Format format : {Pixels::kChunky, Pixels::kPlanar}) {
+        PixelsPtr src = Pixels::Make(k.sw, k.sh, false, channels == 1 ? kGrayscale : kRGB, format, false,
+                                     channels, true);
+        for (uint64_t i = 0; i < src->ByteCount(); ++i)
+          src->Base()[i] = uint8_t(random());
+        PixelsPtr r = ResizeWithQuality(src, k.dw, k.dh, kBilinear, true);
+        ASSERT_TRUE(r);
+        for (int y = 0; y < k.dh; ++y) {
+          int y0, y1, wy;
+          axis(k.sh, k.dh, y, y0, y1, wy);
+          for (int x = 0; x < k.dw; ++x) {
+            int x0, x1, wx;
+            axis(k.sw, k.dw, x, x0, x1, wx);
+            for (int c = 0; c < channels; ++c) {
+              const int top = At(*src, x0, y0, c) * (128 - wx) + At(*src, x1, y0, c) * wx;
+              const int bottom = At(*src, x0, y1, c) * (128 - wx) + At(*src, x1, y1, c) * wx;
+              ASSERT_EQ(At(*r, x, y, c), (top * (128 - wy) + bottom * wy + 8192) >> 14)
+                  << k.sw << "x" << k.sh << "->" << k.dw << "x" << k.dh << " channels " << channels
+                  << (format == Pixels::kChunky ? " chunky" : " planar") << " at " << x << "," << y << "," << c;
+            }
+          }
+        }
+      }
+    }
+  }
+}
+
 // A constant channel (opaque padding, or any value) comes out exactly as
 // resizing that channel alone, beside random channels, on both kernel
 // qualities, over one axis, both axes in either order, strong reductions
