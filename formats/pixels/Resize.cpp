@@ -192,11 +192,12 @@ inline uint16_t Load16(const uint8_t* p) {
 
 /// Single samples, eight outputs a time: the eight two-byte windows
 /// widened to pairs and multiplied-added with their weight pairs.
-int32_t HorizontalSse2One(const uint8_t* src, uint16_t* out, const int32_t* i0, const int16_t* weights,
-                          int32_t count) {
+int32_t HorizontalSse2One(const uint8_t* src, const uint8_t* next, uint16_t* out, const int32_t* i0,
+                          const int16_t* weights, int32_t count) {
   const __m128i zero = _mm_setzero_si128();
   int32_t x = 0;
   for (; x + 8 <= count; x += 8) {
+    _mm_prefetch(reinterpret_cast<const char*>(next + i0[x]), _MM_HINT_T0);
     __m128i v = _mm_cvtsi32_si128(Load16(src + i0[x]));
     v = _mm_insert_epi16(v, Load16(src + i0[x + 1]), 1);
     v = _mm_insert_epi16(v, Load16(src + i0[x + 2]), 2);
@@ -220,13 +221,14 @@ int32_t HorizontalSse2One(const uint8_t* src, uint16_t* out, const int32_t* i0, 
 /// stores write two lanes past the pair, which the next pair (or the row's
 /// padding) takes.
 template <int cn>
-int32_t HorizontalSse2Pixels(const uint8_t* src, uint16_t* out, const int32_t* i0, const int16_t* weights,
-                             int32_t count) {
+int32_t HorizontalSse2Pixels(const uint8_t* src, const uint8_t* next, uint16_t* out, const int32_t* i0,
+                             const int16_t* weights, int32_t count) {
   static_assert(cn == 3 || cn == 4);
   const __m128i zero = _mm_setzero_si128();
   const __m128i low3 = _mm_setr_epi16(-1, -1, -1, 0, 0, 0, 0, 0);
   int32_t x = 0;
   for (; x + 2 <= count; x += 2) {
+    _mm_prefetch(reinterpret_cast<const char*>(next + int64_t(i0[x]) * cn), _MM_HINT_T0);
     const __m128i p = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(src + int64_t(i0[x]) * cn));
     const __m128i q = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(src + int64_t(i0[x + 1]) * cn));
     __m128i ps = _mm_mullo_epi16(_mm_unpacklo_epi8(p, zero),
@@ -247,20 +249,22 @@ int32_t HorizontalSse2Pixels(const uint8_t* src, uint16_t* out, const int32_t* i
 }
 #endif
 
-void HorizontalRow(const uint8_t* src, uint16_t* out, const Axis& ax, const HorizontalPlan& plan, int32_t dw,
-                   int32_t cn) {
+/// The sums of the row at src; next is the row to be read after it, fetched
+/// into the cache meanwhile.
+void HorizontalRow(const uint8_t* src, const uint8_t* next, uint16_t* out, const Axis& ax, const HorizontalPlan& plan,
+                   int32_t dw, int32_t cn) {
   int32_t done = 0;
 #if defined(__SSE2__)
   if (plan.vectorCount > 0) {
     if (cn == 1)
-      done = HorizontalSse2One(src, out, ax.index0.data(), plan.weights.data(), plan.vectorCount);
+      done = HorizontalSse2One(src, next, out, ax.index0.data(), plan.weights.data(), plan.vectorCount);
     else if (cn == 3)
-      done = HorizontalSse2Pixels<3>(src, out, ax.index0.data(), plan.weights.data(), plan.vectorCount);
+      done = HorizontalSse2Pixels<3>(src, next, out, ax.index0.data(), plan.weights.data(), plan.vectorCount);
     else if (cn == 4)
-      done = HorizontalSse2Pixels<4>(src, out, ax.index0.data(), plan.weights.data(), plan.vectorCount);
+      done = HorizontalSse2Pixels<4>(src, next, out, ax.index0.data(), plan.weights.data(), plan.vectorCount);
   }
 #else
-  (void)plan;
+  (void)plan, (void)next;
 #endif
   switch (cn) {
   case 1:
@@ -305,6 +309,14 @@ void Bilinear(const uint8_t* src, int32_t sw, int32_t sh, int32_t srcRowBytes, u
   const size_t count = size_t(dw) * size_t(cn);
   // Two lanes of padding for the three-sample vector stores.
   std::vector<uint16_t> rows[2] = {std::vector<uint16_t>(count + 2), std::vector<uint16_t>(count + 2)};
+  // The source rows read, in the order they are read (both index lists grow).
+  std::vector<int32_t> needed;
+  needed.reserve(size_t(dh) * 2);
+  for (int32_t y = 0; y < dh; ++y)
+    for (int32_t r : {ay.index0[size_t(y)], ay.index1[size_t(y)]})
+      if (needed.empty() || needed.back() < r)
+        needed.push_back(r);
+  size_t reading = 0;
   int32_t held[2] = {-1, -1};
   auto row = [&](int32_t y) -> const uint16_t* {
     for (int k = 0; k < 2; ++k)
@@ -312,7 +324,11 @@ void Bilinear(const uint8_t* src, int32_t sw, int32_t sh, int32_t srcRowBytes, u
         return rows[k].data();
     // Replace the slot not holding the other row this output needs.
     const int k = held[0] < held[1] ? 0 : 1;
-    HorizontalRow(src + int64_t(y) * srcRowBytes, rows[k].data(), ax, plan, dw, cn);
+    while (reading < needed.size() && needed[reading] <= y)
+      ++reading;
+    const int32_t next = reading < needed.size() ? needed[reading] : y;
+    HorizontalRow(src + int64_t(y) * srcRowBytes, src + int64_t(next) * srcRowBytes, rows[k].data(), ax, plan, dw,
+                  cn);
     held[k] = y;
     return rows[k].data();
   };
