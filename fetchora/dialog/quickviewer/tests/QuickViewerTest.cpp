@@ -36,7 +36,6 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <chrono>
 #include <functional>
 #include <thread>
 
@@ -503,12 +502,33 @@ TEST_F(QuickViewer, APluginWaitingForItsProgressGoesOnWhenTheDialogGoes) {
   });
   while (!entered.load())
     std::this_thread::yield();
-  // The request is made (its answer event set just before it is posted);
-  // no event is handled before the dialog goes.
-  std::atomic_ref<PtMPEvent*> done(dialog->pluginProgress().done);
-  while (!done.load())
+  // Wait until the request is posted: its event is kept from the dialog when
+  // it is delivered, and an event of the same kind is queued in its place,
+  // so that the request still waits in the dialog's queue, unhandled.
+  struct Intercept : QObject {
+    DoDidirIrazav* dialog = nullptr;
+    bool seen = false;
+    bool eventFilter(QObject*, QEvent* event) override {
+      // The posting lock (taken by isLinkClosed) orders what the plug-in
+      // thread wrote before it posted, the request and the event, before
+      // the reads here.
+      if (dialog->isLinkClosed() || static_cast<int>(event->type()) != kPtEvProgressCreate)
+        return false;
+      seen = true;
+      return true;
+    }
+  } intercept;
+  intercept.dialog = dialog.get();
+  dialog->installEventFilter(&intercept);
+  while (!intercept.seen) {
+    QCoreApplication::sendPostedEvents(dialog.get(), kPtEvProgressCreate);
     std::this_thread::yield();
-  std::this_thread::sleep_for(std::chrono::milliseconds(20)); // into the queue
+  }
+  dialog->removeEventFilter(&intercept);
+  EXPECT_NE(dialog->pluginProgress().done, nullptr); // posted after the request was left
+  QCoreApplication::postEvent(dialog.get(), new QCustomEvent(kPtEvProgressCreate));
+  // No event is handled before the dialog goes: the plug-in is still waiting.
+  EXPECT_FALSE(returned.load());
   dialog.reset();
   plugin.join(); // hangs when the request is left unanswered
   EXPECT_TRUE(returned.load());
