@@ -14,6 +14,8 @@
 #include "framework/runtime/CSymbolTable.h"
 #include "framework/runtime/CViewBuilder.h"
 #include "framework/views/CBuilders.h"
+#include "framework/views/CFramePane.h"
+#include "framework/views/CSwitchPane.h"
 #include "framework/windows/CDocumentWindow.h"
 #include "framework/runtime/FrameworkIDs.h"
 #include "platform/theme/PlatTheme.h"
@@ -189,7 +191,7 @@ struct Builders_ {
         "CCustomButton", "CGroupPane", "CGridPane", "CToolGrid", "CToolButton", "CTabPane",
         "CEditString", "CRadioPopup", "CEditSlider", "CCustomSlider", "CTovikSlider",
         "CStaticText", "CProgressBar", "CSystemProgress", "CEditNumber", "CEditPopupSlider",
-        "CZoomPane", "CFrameInsert", "CSwitchPane", "CCasePane", "CFramePane", "CSwitchPopup",
+        "CZoomPane", "CSwitchPopup",
         "CButton", "CIconButton", "CIconButtonDropDown", "CZoomPanel", "CMenuPopup",
         "CFlyoutPopup", "CTabbedPane", "CTabbedFrame", "CZoomProgressCombo",
         "CTabEnclosurePane", "CHorizontalSizeBar", "CVerticalSizeBar", "CMenuBarPane",
@@ -202,6 +204,10 @@ struct Builders_ {
     CView::GetBuilder();
     CContext::GetBuilder();
     CPane::GetBuilder();
+    CFramePane::GetBuilder();
+    CFrameInsert::GetBuilder();
+    CSwitchPane::GetBuilder();
+    CCasePane::GetBuilder();
     CWindow::GetBuilder();
     CDocumentWindow::GetBuilder();
     CAlert::GetBuilder();
