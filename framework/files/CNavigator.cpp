@@ -1,0 +1,196 @@
+//===- framework/files/CNavigator.cpp - File dialogs ----------------------===//
+#include "framework/files/CNavigator.h"
+
+#include "framework/runtime/CException.h"
+#include "framework/runtime/CProcess.h"
+#include "framework/runtime/CReporter.h"
+#include "framework/windows/CDesktop.h"
+#include "platform/nav/PlatNav.h"
+
+namespace Tarvo {
+
+namespace {
+
+/// The entry-side code of an extension text (case kept, zero-padded; 0 when
+/// empty or longer than four characters), as CVolEntry::GetExtension makes.
+uint32_t EntryExtension(const std::string& extension) {
+  const CString text = CString::FromUTF8(extension);
+  if (text.Count() == 0 || text.Count() > 4)
+    return 0;
+  uint32_t code = 0;
+  for (unsigned long i = 0; i < text.Count(); ++i) {
+    const unsigned long c = text.CharacterAt(i);
+    code |= (c >= 0x20 && c <= 0x7E ? uint32_t(c) : 0u) << (24 - 8 * i);
+  }
+  return code;
+}
+
+} // namespace
+
+CNavigator::CNavigator(CExecutable* owner, CFlags<unsigned long> flags, unsigned long preferenceKey)
+    : fOwner(owner), fFlags(flags), fPreferenceKey(preferenceKey) {
+  fTypes.reserve(16);
+  if (CProcess* process = CProcess::Get()) {
+    CString name;
+    process->GetProcessName(name);
+    name.ConvertZString();
+    if (!name.IsEmpty())
+      fClient = name;
+  }
+}
+
+CNavigator::~CNavigator() = default;
+
+void CNavigator::Store(std::optional<CString>& slot, const CString& text) {
+  CString localised(text);
+  localised.ConvertZString();
+  if (localised.IsEmpty())
+    slot.reset();
+  else
+    slot = localised;
+}
+
+std::vector<uint8_t> CNavigator::MakeTypeList() const {
+  std::vector<uint32_t> codes;
+  for (const CFileType& t : fTypes)
+    codes.insert(codes.end(), t.Types().begin(), t.Types().end());
+  std::vector<uint8_t> list;
+  auto put32 = [&list](uint32_t v) {
+    for (int s = 24; s >= 0; s -= 8)
+      list.push_back(uint8_t(v >> s));
+  };
+  put32(CFileType::kAnyType);
+  list.push_back(0);
+  list.push_back(0);
+  list.push_back(uint8_t(codes.size() >> 8));
+  list.push_back(uint8_t(codes.size()));
+  for (uint32_t c : codes)
+    put32(c);
+  return list;
+}
+
+bool CNavigator::MatchesTypes(const plat::nav::Item& item) const {
+  std::vector<uint32_t> codes;
+  for (const std::string& e : item.extensions)
+    codes.push_back(EntryExtension(e));
+  if (codes.empty())
+    codes.push_back(0);
+  for (const CFileType& t : fTypes)
+    for (uint32_t code : codes)
+      if (t.Matches(item.type, item.creator, code))
+        return true;
+  return false;
+}
+
+bool CNavigator::FilterProc(const plat::nav::Item& item, void* self) {
+  if (self == nullptr)
+    return true;
+  bool show = true;
+  if (!ErrorBoundary([&] { show = static_cast<CNavigator*>(self)->NavFilter(item); }))
+    show = true;
+  return show;
+}
+
+bool CNavigator::RunDialog(int kind, const CString& saveName, uint32_t expectedAction,
+                           std::string& path, bool* replacing) {
+  CDesktop* desktop = CDesktop::Get(true);
+  plat::nav::Options options;
+  options.optionFlags = kind == plat::nav::kGetFile ? 0x0007u
+                        : kind == plat::nav::kPutFile ? 0x0005u
+                                                      : 0x00E4u;
+  if (fFlags.Any(2))
+    options.optionFlags |= plat::nav::kNavAllowInvisibleFiles;
+  if (kind == plat::nav::kGetFile && fFlags.Any(0x10))
+    options.optionFlags |= plat::nav::kNavSupportPackages;
+  auto text = [](const std::optional<CString>& s) { return s ? s->UTF8String() : std::string(); };
+  options.clientName = text(fClient);
+  options.windowTitle = text(fTitle);
+  options.actionButtonLabel = text(fAction);
+  options.cancelButtonLabel = text(fCancel);
+  options.message = text(fMessage);
+  if (kind == plat::nav::kPutFile && !saveName.IsEmpty())
+    options.saveFileName = saveName.UTF8String();
+  options.preferenceKey = static_cast<uint32_t>(fPreferenceKey);
+  options.noNewFolder = kind == plat::nav::kChooseFolder && fFlags.Any(8);
+  if (fDefaultDirectory) {
+    try {
+      options.location = fDefaultDirectory->Path().UTF8String();
+    } catch (...) {
+      // A default folder that cannot be named is skipped.
+    }
+  }
+  // Modal state from here; left on every path.
+  desktop->EnterModalState();
+  struct Leave {
+    CDesktop* desktop;
+    ~Leave() { desktop->LeaveModalState(); }
+  } leave{desktop};
+  uint32_t action = 0;
+  plat::nav::Reply reply;
+  RSThrow(plat::nav::Run(static_cast<plat::nav::EKind>(kind), options, &CNavigator::FilterProc,
+                         this, &action, &reply));
+  if (action != expectedAction || !reply.valid)
+    return false;
+  path = reply.path;
+  if (replacing != nullptr)
+    *replacing = reply.replacing;
+  return true;
+}
+
+bool COpenFile::NavFilter(const plat::nav::Item& item) {
+  if (item.folder)
+    return true;
+  if (!MatchesTypes(item))
+    return false;
+  const CFile file(CString::FromUTF8(item.path));
+  if (!ShowFile(file))
+    return false;
+  return fShowFile == nullptr || fShowFile(file, fShowData);
+}
+
+bool COpenFile::SelectFile(CFile& file) {
+  std::string path;
+  if (!RunDialog(plat::nav::kGetFile, CString(), plat::nav::kNavUserActionOpen, path, nullptr))
+    return false;
+  try {
+    file = CFile(CString::FromUTF8(path));
+  } catch (...) {
+    return false;
+  }
+  return true;
+}
+
+bool CSaveFile::SaveFile(const CFileType&, CDirectory& folder, CString& name, bool& replacing) {
+  replacing = false;
+  std::string path;
+  bool replace = false;
+  if (!RunDialog(plat::nav::kPutFile, name, plat::nav::kNavUserActionSaveAs, path, &replace))
+    return false;
+  const std::string::size_type slash = path.rfind('/');
+  if (slash == std::string::npos)
+    return false;
+  folder = CDirectory(CString::FromUTF8(slash == 0 ? "/" : path.substr(0, slash)));
+  name = CString::FromUTF8(path.substr(slash + 1));
+  replacing = replace;
+  return true;
+}
+
+bool CChooseFolder::NavFilter(const plat::nav::Item& item) {
+  if (!item.folder)
+    return true;
+  const CDirectory dir(CString::FromUTF8(item.path));
+  if (!ShowFolder(dir))
+    return false;
+  return fShowFolder == nullptr || fShowFolder(dir, fShowData);
+}
+
+bool CChooseFolder::ChooseFolder(CDirectory& folder) {
+  std::string path;
+  if (!RunDialog(plat::nav::kChooseFolder, CString(), plat::nav::kNavUserActionChoose, path,
+                 nullptr))
+    return false;
+  folder = CDirectory(CString::FromUTF8(path));
+  return true;
+}
+
+} // namespace Tarvo
