@@ -390,6 +390,22 @@ void GatherChannels(const uint8_t* from, int32_t rows, int32_t cols, int32_t sou
         for (int32_t i = 0; i < n; ++i)
           _mm_storeu_si128(reinterpret_cast<__m128i*>(into[i] + d + x), planes[channels[i] & 3]);
       }
+    } else if (step == 3) {
+      // 16 pixels a time: four perfect shuffles of the 48 bytes (byte p to
+      // 2p mod 47, the last one staying) take byte 3k + c to 16c + k.
+      for (; x + 16 <= cols; x += 16) {
+        const __m128i* at = reinterpret_cast<const __m128i*>(s + int64_t(x) * 3);
+        __m128i v0 = _mm_loadu_si128(at), v1 = _mm_loadu_si128(at + 1), v2 = _mm_loadu_si128(at + 2);
+        for (int round = 0; round < 4; ++round) {
+          const __m128i t0 = _mm_unpacklo_epi8(v0, _mm_unpackhi_epi64(v1, v1));
+          const __m128i t1 = _mm_unpacklo_epi8(_mm_unpackhi_epi64(v0, v0), v2);
+          const __m128i t2 = _mm_unpacklo_epi8(v1, _mm_unpackhi_epi64(v2, v2));
+          v0 = t0, v1 = t1, v2 = t2;
+        }
+        const __m128i planes[3] = {v0, v1, v2};
+        for (int32_t i = 0; i < n; ++i)
+          _mm_storeu_si128(reinterpret_cast<__m128i*>(into[i] + d + x), planes[channels[i]]);
+      }
     }
 #endif
     for (; x < cols; ++x)
