@@ -483,6 +483,8 @@ private:
   std::map<KelvraNode*, RCPtr<NewExtractor>> fPreviewRequests;
   bool fMediaCandidate = false;
   int32_t fListedEntries = 0;
+  /// The listed folder's write access, worked out once per listing (-1 until then).
+  int32_t fListingFolderAccess = -1;
 };
 
 } // namespace KelvraCore

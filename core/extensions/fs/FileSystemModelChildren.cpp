@@ -162,6 +162,7 @@ void FileSystemModel::StartListing(const CacheElementRef& element) {
   fEnumerator = enumeration;
   fKindRecords[kChildren].state = kRunning;
   fListedEntries = 0;
+  fListingFolderAccess = -1;
   fRawCandidateFlag = false;
   fRecheckFlag = false;
   StampChildren(element, InfosetStatus(CString("inProgress"), kInProgress, 2), fListedEntries);
@@ -200,6 +201,12 @@ void FileSystemModel::OnEnumerationResults(int32_t, int32_t id) {
     element = fElement;
   }
   HiddenListingScope hidden(fFullPath.UTF8String());
+  {
+    // The folder's access carries over from the listing's earlier pieces.
+    Tarvo::CMutexLocker hold(fMutex);
+    if (fListingFolderAccess >= 0)
+      hidden.SetFolderAccess(fListingFolderAccess);
+  }
   for (;;) {
     ZFileSpec entry;
     int32_t result;
@@ -265,6 +272,8 @@ void FileSystemModel::OnEnumerationResults(int32_t, int32_t id) {
       Tarvo::CMutexLocker hold(fMutex);
       fRawCandidateFlag = fRawCandidateFlag || rawCandidate;
       fRecheckFlag = fRecheckFlag || recheck;
+      if (hidden.FolderAccess() >= 0)
+        fListingFolderAccess = hidden.FolderAccess();
       count = ++fListedEntries;
     }
     if (count > kFirstStep && count % kStepEvery == 0) {

@@ -111,7 +111,8 @@ bool FileSystemModel::IsHiddenItem() {
     return true;
   if (IsCacheFileName(fName))
     return true;
-  return fSpec.GetLocationType() != kLocationNetwork && IsListedInHiddenFile();
+  // The name test first: it is cheap, and the location type reads the volume.
+  return IsListedInHiddenFile() && fSpec.GetLocationType() != kLocationNetwork;
 }
 
 bool FileSystemModel::IsListedInHiddenFile() {
@@ -252,7 +253,9 @@ void FileSystemModel::ComputeItemInfoset(const CacheElementRef& given) {
   const bool readOnly = CheckWriteAccess(access);
   const bool volume = fSpec.IsVolume();
   const bool container = IsContainer();
-  const bool desktop = exists && fSpec.IsDesktopFolder();
+  // Only a folder, or a link to one, can be the desktop folder.
+  const bool desktop =
+      exists && (fSpec.IsDirectory() || fSpec.IsAlias(nullptr)) && fSpec.IsDesktopFolder();
 
   uint32_t capabilities = kCanGetFileUrl | kCanCreateNewLink | kCanOpen | kCanLock;
   if (exists) {
