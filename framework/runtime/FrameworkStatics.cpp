@@ -16,6 +16,7 @@
 #include "framework/views/CBuilders.h"
 #include "framework/views/CFramePane.h"
 #include "framework/views/CSwitchPane.h"
+#include "framework/controls/CSystemPane.h"
 #include "framework/windows/CDocumentWindow.h"
 #include "framework/runtime/FrameworkIDs.h"
 #include "platform/theme/PlatTheme.h"
@@ -196,7 +197,7 @@ struct Builders_ {
         "CFlyoutPopup", "CTabbedPane", "CTabbedFrame", "CZoomProgressCombo",
         "CTabEnclosurePane", "CHorizontalSizeBar", "CVerticalSizeBar", "CMenuBarPane",
         "CListSheet", "CCellSheet", "CSheet", "CComboBox", "CListBox", "CStaticImage",
-        "CSizeBar", "CPopupSlider", "CAngleSlider", "CSystemPane", "CCustomScrollbar"};
+        "CSizeBar", "CPopupSlider", "CAngleSlider", "CCustomScrollbar"};
     // clang-format on
     // The view classes that exist register their own builders; the rest
     // hold their names with placeholders (STAND-IN until each class is
@@ -208,6 +209,7 @@ struct Builders_ {
     CFrameInsert::GetBuilder();
     CSwitchPane::GetBuilder();
     CCasePane::GetBuilder();
+    CSystemPane::GetBuilder();
     CWindow::GetBuilder();
     CDocumentWindow::GetBuilder();
     CAlert::GetBuilder();
