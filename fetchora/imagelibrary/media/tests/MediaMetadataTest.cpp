@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <ctime>
 #include <iostream>
 #include <cstring>
 #include <string>
@@ -507,5 +508,26 @@ TEST_F(MediaMetadataTest, RawFileThroughTheModule) {
   EXPECT_EQ(again.getPreservedFileName(), QStringLiteral("small.dng"));
 }
 #endif
+
+// The object's packet is the interchange's, byte for byte: the saved packets of the metadata tests.
+TEST_F(MediaMetadataTest, PacketsMatchTheSavedOnes) {
+  const char* const old = std::getenv("TZ");
+  const std::string saved = old != nullptr ? old : "";
+  setenv("TZ", "UTC", 1);
+  tzset();
+  for (const char* name : {"camera.jpg", "exiv2.jpg", "thumbed.jpg", "camera-iptc-xmp-a.jpg"}) {
+    SCOPED_TRACE(name);
+    PtMediaMetadata media(QStringLiteral(MEDIA_TEST_DATA "/") + QString::fromLatin1(name));
+    ASSERT_TRUE(media.isValid());
+    QFile in(QStringLiteral(MEDIA_TEST_DATA "/xmp/") + QString::fromLatin1(name) + QStringLiteral(".xmp"));
+    ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+    EXPECT_EQ(media.getXMPPacket().toStdString(), in.readAll().toStdString());
+  }
+  if (old != nullptr)
+    setenv("TZ", saved.c_str(), 1);
+  else
+    unsetenv("TZ");
+  tzset();
+}
 
 } // namespace
