@@ -150,6 +150,9 @@ void HorizontalPixels(const uint8_t* src, uint16_t* out, const Axis& ax, int32_t
 struct HorizontalPlan {
   int32_t vectorCount = 0;
   std::vector<int16_t> weights; // cn 1: v w per output; 3: v v v w w w 0 0; 4: v v v v w w w w
+  /// Every how many outputs a window of the next row is prefetched: about
+  /// one cache line of source apart, at most once per vector step.
+  int32_t fetchEvery = 1;
 };
 
 HorizontalPlan MakeHorizontalPlan(const Axis& ax, int32_t sw, int32_t dw, int32_t cn) {
@@ -162,6 +165,10 @@ HorizontalPlan MakeHorizontalPlan(const Axis& ax, int32_t sw, int32_t dw, int32_
   while (plan.vectorCount < dw && int64_t(ax.index0[size_t(plan.vectorCount)]) * cn + window <= int64_t(sw) * cn &&
          ax.index1[size_t(plan.vectorCount)] == ax.index0[size_t(plan.vectorCount)] + 1)
     ++plan.vectorCount;
+  const int32_t step = cn == 1 ? 8 : 2; // outputs per vector step
+  const double bytesPerOutput = double(sw) * cn / dw;
+  while (plan.fetchEvery < step && (plan.fetchEvery * 2) * bytesPerOutput <= 64)
+    plan.fetchEvery *= 2;
   const int32_t per = cn == 1 ? 2 : 8;
   plan.weights.assign(size_t(dw) * size_t(per), 0);
   for (int32_t x = 0; x < dw; ++x) {
@@ -193,11 +200,14 @@ inline uint16_t Load16(const uint8_t* p) {
 /// Single samples, eight outputs a time: the eight two-byte windows
 /// widened to pairs and multiplied-added with their weight pairs.
 int32_t HorizontalSse2One(const uint8_t* src, const uint8_t* next, uint16_t* out, const int32_t* i0,
-                          const int16_t* weights, int32_t count) {
+                          const HorizontalPlan& plan, int32_t count) {
+  const int16_t* weights = plan.weights.data();
+  const int32_t every = plan.fetchEvery;
   const __m128i zero = _mm_setzero_si128();
   int32_t x = 0;
   for (; x + 8 <= count; x += 8) {
-    _mm_prefetch(reinterpret_cast<const char*>(next + i0[x]), _MM_HINT_T0);
+    for (int32_t k = 0; k < 8; k += every)
+      _mm_prefetch(reinterpret_cast<const char*>(next + i0[x + k]), _MM_HINT_T0);
     __m128i v = _mm_cvtsi32_si128(Load16(src + i0[x]));
     v = _mm_insert_epi16(v, Load16(src + i0[x + 1]), 1);
     v = _mm_insert_epi16(v, Load16(src + i0[x + 2]), 2);
@@ -222,13 +232,16 @@ int32_t HorizontalSse2One(const uint8_t* src, const uint8_t* next, uint16_t* out
 /// padding) takes.
 template <int cn>
 int32_t HorizontalSse2Pixels(const uint8_t* src, const uint8_t* next, uint16_t* out, const int32_t* i0,
-                             const int16_t* weights, int32_t count) {
+                             const HorizontalPlan& plan, int32_t count) {
+  const int16_t* weights = plan.weights.data();
+  const int32_t every = plan.fetchEvery;
   static_assert(cn == 3 || cn == 4);
   const __m128i zero = _mm_setzero_si128();
   const __m128i low3 = _mm_setr_epi16(-1, -1, -1, 0, 0, 0, 0, 0);
   int32_t x = 0;
   for (; x + 2 <= count; x += 2) {
-    _mm_prefetch(reinterpret_cast<const char*>(next + int64_t(i0[x]) * cn), _MM_HINT_T0);
+    for (int32_t k = 0; k < 2; k += every)
+      _mm_prefetch(reinterpret_cast<const char*>(next + int64_t(i0[x + k]) * cn), _MM_HINT_T0);
     const __m128i p = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(src + int64_t(i0[x]) * cn));
     const __m128i q = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(src + int64_t(i0[x + 1]) * cn));
     __m128i ps = _mm_mullo_epi16(_mm_unpacklo_epi8(p, zero),
@@ -257,11 +270,11 @@ void HorizontalRow(const uint8_t* src, const uint8_t* next, uint16_t* out, const
 #if defined(__SSE2__)
   if (plan.vectorCount > 0) {
     if (cn == 1)
-      done = HorizontalSse2One(src, next, out, ax.index0.data(), plan.weights.data(), plan.vectorCount);
+      done = HorizontalSse2One(src, next, out, ax.index0.data(), plan, plan.vectorCount);
     else if (cn == 3)
-      done = HorizontalSse2Pixels<3>(src, next, out, ax.index0.data(), plan.weights.data(), plan.vectorCount);
+      done = HorizontalSse2Pixels<3>(src, next, out, ax.index0.data(), plan, plan.vectorCount);
     else if (cn == 4)
-      done = HorizontalSse2Pixels<4>(src, next, out, ax.index0.data(), plan.weights.data(), plan.vectorCount);
+      done = HorizontalSse2Pixels<4>(src, next, out, ax.index0.data(), plan, plan.vectorCount);
   }
 #else
   (void)plan, (void)next;
