@@ -228,7 +228,8 @@ void FileSystemModel::ComputeImmediateInfoset(const CacheElementRef& given) {
     descriptors |= kIsHidden;
   if (alias)
     descriptors |= kIsLink;
-  if (fSpec.IsPackage())
+  // Packages are folders: a file is never asked (the folder test is known by now).
+  if (fSpec.IsDirectory() && fSpec.IsPackage())
     descriptors |= kIsPackage;
   if (fSpec.IsVolume())
     descriptors |= kIsVolume;
