@@ -8,7 +8,8 @@
 // as a PackBits TIFF of the same planes. One iteration reads one document:
 // the draft (the thumbnail resource), or the proof at 256 or 1024 pixels;
 // the reference reads every strip of the TIFF through libtiff, the floor
-// for decoding those bytes.
+// for decoding those bytes. Each case prints a digest of the pixels it
+// read once.
 #include "CompareMain.h"
 
 #include <sys/stat.h>
@@ -17,6 +18,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -142,25 +144,54 @@ ZFileSpec Document(const Kind& k) {
   return ZFileSpec(Tarvo::CString::FromUTF8(Folder() + "/" + k.name + ".vqd"));
 }
 
+/// Prints, once per case, a digest of the samples read (FNV-1a over the
+/// geometry and bytes), so that runs before and after a change can be seen
+/// to give the same pixels.
+void PrintDigest(const std::string& name, const Velmira::PixelsPtr& pixels) {
+  static std::set<std::string> printed;
+  if (!pixels || !printed.insert(name).second)
+    return;
+  uint64_t h = 1469598103934665603ull;
+  auto mix = [&h](uint64_t v) {
+    h ^= v;
+    h *= 1099511628211ull;
+  };
+  mix(pixels->width);
+  mix(pixels->height);
+  mix(uint64_t(pixels->channels));
+  const uint8_t* base = pixels->Base();
+  for (uint64_t i = 0, n = base ? pixels->ByteCount() : 0; i < n; ++i)
+    mix(base[i]);
+  std::fprintf(stderr, "digest %-24s %ux%u %016llx\n", name.c_str(), pixels->width,
+               pixels->height, static_cast<unsigned long long>(h));
+}
+
 void Draft(benchmark::State& state, const Kind& k) {
   ZFileSpec spec = Document(k);
   auto& handler = *Velmira::TessalineLibFormat::Instance();
+  Velmira::PixelsPtr last;
   for (auto _ : state) {
     Velmira::ThumbnailMetaInfo info;
-    if (!handler.ReadDraftThumbnail(spec, info))
+    last = handler.ReadDraftThumbnail(spec, info);
+    if (!last)
       std::abort();
   }
+  PrintDigest(std::string("Draft/") + k.name, last);
 }
 
 void Proof(benchmark::State& state, const Kind& k, long size) {
   ZFileSpec spec = Document(k);
   auto& handler = *Velmira::TessalineLibFormat::Instance();
+  Velmira::PixelsPtr last;
   for (auto _ : state) {
+    last.reset();
     Velmira::ThumbnailMetaInfo info;
     info.wantMetadata = false;
-    if (!handler.ReadFile(spec, size, info))
+    last = handler.ReadFile(spec, size, info);
+    if (!last)
       std::abort();
   }
+  PrintDigest("Proof" + std::to_string(size) + "/" + k.name, last);
 }
 
 void LibTIFF(benchmark::State& state, const Kind& k) {

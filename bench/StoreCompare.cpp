@@ -114,7 +114,7 @@ std::string Packet(int i) {
          body + "</dc:description></rdf:Description></rdf:RDF></x:xmpmeta>";
 }
 
-constexpr int kRounds = 3;
+constexpr int kRounds = 5;
 
 double Seconds(const std::function<void()>& work) {
   auto start = std::chrono::steady_clock::now();
