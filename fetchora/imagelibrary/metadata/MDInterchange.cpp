@@ -5,6 +5,7 @@
 #include <QString>
 #include <QTextCodec>
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -101,11 +102,31 @@ const char kHexChars[] = "0123456789ABCDEF";
 
 bool Same(const char* a, const char* b) { return a != nullptr && b != nullptr && std::strcmp(a, b) == 0; }
 
+// FNV-1a over the bytes of a key's parts; `seed` continues a hash.
+size_t HashBytes(std::string_view bytes, size_t seed = 14695981039346656037ull) {
+  for (const char c : bytes) {
+    seed ^= static_cast<uint8_t>(c);
+    seed *= 1099511628211ull;
+  }
+  return seed;
+}
+
+// A namespace and a name, looked up without building a joined text.
+struct NsName {
+  std::string_view ns, name;
+  bool operator==(const NsName&) const = default;
+};
+struct NsNameHash {
+  size_t operator()(const NsName& k) const { return HashBytes(k.name, HashBytes(k.ns)); }
+};
+
 // The first live item of each namespace and name, in the order the pool's
 // searches find them; a translation looks up some 130 names in one tree.
+// The keys view the items' own names, which live as long as the pool.
 class ItemIndex {
 public:
   ItemIndex(_t_MetadataPool* pool) : mPool(pool), mPrevious(sCurrent) {
+    mItems.reserve(256);
     Add(pool->root, 0);
     sCurrent = this;
   }
@@ -122,11 +143,9 @@ public:
   static bool Active(_t_MetadataPool* pool) { return sCurrent != nullptr && sCurrent->mPool == pool; }
 
 private:
-  static std::string Key(const char* ns, const char* name) {
-    std::string key(ns != nullptr ? ns : "");
-    key += '\n';
-    key += name != nullptr ? name : "";
-    return key;
+  static NsName Key(const char* ns, const char* name) {
+    return NsName{ns != nullptr ? std::string_view(ns) : std::string_view(),
+                  name != nullptr ? std::string_view(name) : std::string_view()};
   }
   void Add(_t_MetadataItem* item, int depth) {
     for (; item != nullptr && depth < 64; item = item->next) {
@@ -143,7 +162,7 @@ private:
 
   _t_MetadataPool* mPool;
   ItemIndex* mPrevious;
-  std::unordered_map<std::string, _t_MetadataItem*> mItems;
+  std::unordered_map<NsName, _t_MetadataItem*, NsNameHash> mItems;
   static thread_local ItemIndex* sCurrent;
 };
 
@@ -202,7 +221,7 @@ public:
         SXMPIterator props(xmp, ns.c_str(), nullptr, kXMP_IterJustChildren);
         while (props.Next(nullptr, &path, nullptr, nullptr)) {
           const size_t colon = path.find(':');
-          mPresent.insert(Key(ns.c_str(), path.c_str() + (colon == std::string::npos ? 0 : colon + 1)));
+          Insert(Key(ns.c_str(), path.c_str() + (colon == std::string::npos ? 0 : colon + 1)));
         }
       }
     } catch (...) {
@@ -219,15 +238,18 @@ public:
 
   // True when the property is surely absent from `xmp`.
   static bool KnownAbsent(const SXMPMeta& xmp, const char* ns, const char* name) {
-    return Follows(xmp) && sCurrent->mPresent.find(std::string_view(Key(ns, name))) == sCurrent->mPresent.end();
+    return Follows(xmp) && sCurrent->mPresent.find(Key(ns, name)) == sCurrent->mPresent.end();
   }
   static void Written(const SXMPMeta& xmp, const char* ns, const char* name) {
     if (Follows(xmp))
-      sCurrent->mPresent.insert(Key(ns, name));
+      sCurrent->Insert(Key(ns, name));
   }
   static void Deleted(const SXMPMeta& xmp, const char* ns, const char* name) {
-    if (Follows(xmp))
-      sCurrent->mPresent.erase(Key(ns, name));
+    if (Follows(xmp)) {
+      const auto it = sCurrent->mPresent.find(Key(ns, name));
+      if (it != sCurrent->mPresent.end())
+        sCurrent->mPresent.erase(it);
+    }
   }
 
 private:
@@ -235,42 +257,67 @@ private:
     return sCurrent != nullptr && sCurrent->mXmp->GetInternalRef() == xmp.GetInternalRef();
   }
   // Aliases count as the property they stand for.
-  static const std::string& Key(const char* ns, const char* name) {
-    static const char* const kAliases[][4] = {
-        {kXMP_NS_TIFF, "Artist", kXMP_NS_DC, "creator"},
-        {kXMP_NS_TIFF, "Copyright", kXMP_NS_DC, "rights"},
-        {kXMP_NS_TIFF, "ImageDescription", kXMP_NS_DC, "description"},
-        {kXMP_NS_TIFF, "DateTime", kXMP_NS_XMP, "ModifyDate"},
-        {kXMP_NS_TIFF, "Software", kXMP_NS_XMP, "CreatorTool"},
-        {kXMP_NS_EXIF, "DateTimeDigitized", kXMP_NS_XMP, "CreateDate"},
-        {kXMP_NS_Tessaline, "Author", kXMP_NS_DC, "creator"},
-        {kXMP_NS_Tessaline, "Caption", kXMP_NS_DC, "description"},
-        {kXMP_NS_Tessaline, "Copyright", kXMP_NS_DC, "rights"},
-        {kXMP_NS_Tessaline, "Keywords", kXMP_NS_DC, "subject"},
-        {kXMP_NS_Tessaline, "Title", kXMP_NS_DC, "title"},
-        {kXMP_NS_Tessaline, "Marked", kXMP_NS_XMP_Rights, "Marked"},
-        {kXMP_NS_Tessaline, "WebStatement", kXMP_NS_XMP_Rights, "WebStatement"},
+  static NsName Key(const char* ns, const char* name) {
+    static constexpr std::string_view kTiff = kXMP_NS_TIFF, kExif = kXMP_NS_EXIF, kTessaline = kXMP_NS_Tessaline;
+    struct Alias {
+      std::string_view name, toNs, toName;
     };
-    for (const auto& a : kAliases)
-      if (std::strcmp(a[0], ns) == 0 && std::strcmp(a[1], name) == 0) {
-        ns = a[2];
-        name = a[3];
-        break;
-      }
-    static thread_local std::string key;
-    key.assign(ns);
-    key += ' ';
-    key += name;
+    static constexpr Alias kTiffAliases[] = {{"Artist", kXMP_NS_DC, "creator"},
+                                             {"Copyright", kXMP_NS_DC, "rights"},
+                                             {"ImageDescription", kXMP_NS_DC, "description"},
+                                             {"DateTime", kXMP_NS_XMP, "ModifyDate"},
+                                             {"Software", kXMP_NS_XMP, "CreatorTool"}};
+    static constexpr Alias kExifAliases[] = {{"DateTimeDigitized", kXMP_NS_XMP, "CreateDate"}};
+    static constexpr Alias kTessalineAliases[] = {{"Author", kXMP_NS_DC, "creator"},
+                                                  {"Caption", kXMP_NS_DC, "description"},
+                                                  {"Copyright", kXMP_NS_DC, "rights"},
+                                                  {"Keywords", kXMP_NS_DC, "subject"},
+                                                  {"Title", kXMP_NS_DC, "title"},
+                                                  {"Marked", kXMP_NS_XMP_Rights, "Marked"},
+                                                  {"WebStatement", kXMP_NS_XMP_Rights, "WebStatement"}};
+    const NsName key{ns, name};
+    auto resolve = [&](const auto& table) {
+      for (const Alias& a : table)
+        if (a.name == key.name)
+          return NsName{a.toNs, a.toName};
+      return key;
+    };
+    if (key.ns == kTiff)
+      return resolve(kTiffAliases);
+    if (key.ns == kExif)
+      return resolve(kExifAliases);
+    if (key.ns == kTessaline)
+      return resolve(kTessalineAliases);
     return key;
   }
+  // Present properties as the namespace, a blank and the name.
   struct Hash {
     using is_transparent = void;
-    size_t operator()(std::string_view v) const { return std::hash<std::string_view>()(v); }
+    size_t operator()(const NsName& k) const { return HashBytes(k.name, HashBytes(" ", HashBytes(k.ns))); }
+    size_t operator()(const std::string& s) const { return HashBytes(s); }
   };
+  struct Equal {
+    using is_transparent = void;
+    static bool Joined(const std::string& s, const NsName& k) {
+      return s.size() == k.ns.size() + 1 + k.name.size() && s.compare(0, k.ns.size(), k.ns) == 0 &&
+             s[k.ns.size()] == ' ' && s.compare(k.ns.size() + 1, std::string::npos, k.name) == 0;
+    }
+    bool operator()(const std::string& a, const std::string& b) const { return a == b; }
+    bool operator()(const NsName& k, const std::string& s) const { return Joined(s, k); }
+    bool operator()(const std::string& s, const NsName& k) const { return Joined(s, k); }
+  };
+  void Insert(const NsName& k) {
+    if (mPresent.find(k) != mPresent.end())
+      return;
+    std::string joined;
+    joined.reserve(k.ns.size() + 1 + k.name.size());
+    joined.append(k.ns).append(1, ' ').append(k.name);
+    mPresent.insert(std::move(joined));
+  }
 
   const SXMPMeta* mXmp;
   FreshXmp* mPrevious;
-  std::unordered_set<std::string, Hash, std::equal_to<>> mPresent;
+  std::unordered_set<std::string, Hash, Equal> mPresent;
   static thread_local FreshXmp* sCurrent;
 };
 
@@ -330,20 +377,26 @@ bool setFlashField(SXMPMeta& x, const char* field, const char* v) {
   return Guard([&] { x.SetStructField(kXMP_NS_EXIF, "Flash", kXMP_NS_EXIF, field, v); });
 }
 
+// Decimal digits, the same as printf's %d and %u in any locale.
+template <typename T> void AppendDecimal(std::string& out, T v) {
+  char text[24];
+  const auto end = std::to_chars(text, text + sizeof text, v).ptr;
+  out.append(text, end);
+}
+
 // Integer values of one element.
 bool IntValue(const _t_MetadataItem* item, const uint8_t* p, std::string& out) {
   const bool be = BigEndian(item);
-  char text[24];
+  out.clear();
   switch (item->type) {
-  case kMDTypeByte: std::snprintf(text, sizeof text, "%u", p[0]); break;
-  case kMDTypeSByte: std::snprintf(text, sizeof text, "%d", static_cast<int8_t>(p[0])); break;
-  case kMDTypeShort: std::snprintf(text, sizeof text, "%u", GetUns16(p, be)); break;
-  case kMDTypeSShort: std::snprintf(text, sizeof text, "%d", static_cast<int16_t>(GetUns16(p, be))); break;
-  case kMDTypeLong: std::snprintf(text, sizeof text, "%u", GetUns32(p, be)); break;
-  case kMDTypeSLong: std::snprintf(text, sizeof text, "%d", static_cast<int32_t>(GetUns32(p, be))); break;
+  case kMDTypeByte: AppendDecimal(out, unsigned{p[0]}); break;
+  case kMDTypeSByte: AppendDecimal(out, int{static_cast<int8_t>(p[0])}); break;
+  case kMDTypeShort: AppendDecimal(out, unsigned{GetUns16(p, be)}); break;
+  case kMDTypeSShort: AppendDecimal(out, int{static_cast<int16_t>(GetUns16(p, be))}); break;
+  case kMDTypeLong: AppendDecimal(out, GetUns32(p, be)); break;
+  case kMDTypeSLong: AppendDecimal(out, static_cast<int32_t>(GetUns32(p, be))); break;
   default: return false;
   }
-  out = text;
   return true;
 }
 
@@ -361,12 +414,16 @@ int IntSize(uint16_t type) {
 
 std::string RationalText(const _t_MetadataItem* item, const uint8_t* p) {
   const bool be = BigEndian(item);
-  char text[32];
-  if (item->type == kMDTypeSRational)
-    std::snprintf(text, sizeof text, "%d/%d", static_cast<int32_t>(GetUns32(p, be)),
-                  static_cast<int32_t>(GetUns32(p + 4, be)));
-  else
-    std::snprintf(text, sizeof text, "%u/%u", GetUns32(p, be), GetUns32(p + 4, be));
+  std::string text;
+  if (item->type == kMDTypeSRational) {
+    AppendDecimal(text, static_cast<int32_t>(GetUns32(p, be)));
+    text += '/';
+    AppendDecimal(text, static_cast<int32_t>(GetUns32(p + 4, be)));
+  } else {
+    AppendDecimal(text, GetUns32(p, be));
+    text += '/';
+    AppendDecimal(text, GetUns32(p + 4, be));
+  }
   return text;
 }
 
