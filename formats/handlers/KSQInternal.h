@@ -44,6 +44,24 @@ uint64_t MemoryLimit();
 /// Whether the host asked to stop (worker threads during a halt).
 bool Halted();
 
+/// Large buffers kept for the next read, up to a few tens of megabytes in
+/// all. A read that allocated its sample planes and read blocks afresh would
+/// touch new pages every time (the allocator hands big blocks back to the
+/// system), and first touches of pages cost more than decoding into them.
+/// Safe from any thread.
+namespace pool {
+/// An empty plane whose capacity holds at least n samples.
+std::vector<float> TakePlane(size_t n);
+/// Gives a plane back (dropped when the pool is full).
+void GivePlane(std::vector<float>&& plane);
+/// A block of at least n bytes; capacity receives its size. Its contents
+/// are undefined.
+std::unique_ptr<uint8_t[]> TakeBlock(uint64_t n, uint64_t& capacity);
+void GiveBlock(std::unique_ptr<uint8_t[]>&& block, uint64_t capacity);
+/// Lets every held buffer go.
+void Clear();
+} // namespace pool
+
 /// Decodes rows of some of a file's planes, top to bottom.
 class RowReader {
 public:
@@ -141,6 +159,7 @@ struct PixelsObject : KSQObject {
   // In memory: one plane per channel, samples from 0 to 1.
   std::vector<std::vector<float>> data;
 
+  ~PixelsObject() override;
   int Channels() const { return layout ? int(planes.size()) : int(data.size()); }
   /// Decodes a lazy object into memory (within the memory limit).
   void Materialize();

@@ -12,6 +12,9 @@
 #include <new>
 #include <type_traits>
 #include <unistd.h>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "formats/handlers/KSQInternal.h"
 
@@ -181,8 +184,12 @@ class Reducer {
 public:
   Reducer(int64_t width, int64_t height, int64_t dw, int64_t dh, int channels, int taps)
       : fW(width), fH(height), fDW(dw), fDH(dh),
-        fSums(channels, std::vector<float>(size_t(dw), 0.f)),
-        fOut(channels, std::vector<float>(size_t(dw * dh), 0.f)), fWanted(size_t(height), false) {
+        fSums(channels, std::vector<float>(size_t(dw), 0.f)), fOut(size_t(channels)),
+        fWanted(size_t(height), false) {
+    // Destination rows are appended as they complete (top to bottom), so
+    // the planes are written once instead of zeroed first.
+    for (auto& plane : fOut)
+      plane = pool::TakePlane(size_t(dw * dh));
     // Source column x belongs to destination column x * dw / width.
     for (int64_t d = 0; d < dw; ++d) {
       const int64_t first = (d * width + dw - 1) / dw, end = ((d + 1) * width + dw - 1) / dw;
@@ -192,12 +199,21 @@ public:
         fColumns.push_back(int32_t(first + (i * (end - first)) / n + (end - first) / (2 * n)));
     }
     fColumnStart.push_back(int32_t(fColumns.size()));
-    // Four taps for every column, the missing ones at the zero sample that
-    // follows each row (index width).
-    fPadded.assign(size_t(dw) * 4, int32_t(width));
+    // As many taps for every column as the widest has, the missing ones at
+    // the zero sample that follows each row (index width).
+    fTaps = 1;
+    for (int64_t d = 0; d < dw; ++d)
+      fTaps = std::max(fTaps, fColumnStart[size_t(d) + 1] - fColumnStart[size_t(d)]);
+    fPadded.assign(size_t(dw) * size_t(fTaps), int32_t(width));
     for (int64_t d = 0; d < dw; ++d)
       for (int32_t k = fColumnStart[size_t(d)], i = 0; k < fColumnStart[size_t(d) + 1]; ++k, ++i)
-        fPadded[size_t(d) * 4 + size_t(i)] = fColumns[size_t(k)];
+        fPadded[size_t(d) * size_t(fTaps) + size_t(i)] = fColumns[size_t(k)];
+    // The number of taps of each column, never below 1 (a column without
+    // taps sums to zero either way).
+    fColumnCount.resize(size_t(dw));
+    for (int64_t d = 0; d < dw; ++d)
+      fColumnCount[size_t(d)] =
+          std::max<int32_t>(1, fColumnStart[size_t(d) + 1] - fColumnStart[size_t(d)]);
     for (int64_t d = 0; d < dh; ++d) {
       const int64_t first = (d * height + dh - 1) / dh, end = ((d + 1) * height + dh - 1) / dh;
       const int64_t n = std::min<int64_t>(taps, end - first);
@@ -231,38 +247,57 @@ public:
   }
   /// As Add, for rows followed by one zero sample.
   template <typename T> void AddPadded(int64_t y, const std::vector<T*>& rows, float scale) {
-    using Sum = std::conditional_t<std::is_integral_v<T>, uint32_t, float>;
     const int64_t dy = y * fDH / fH;
     if (dy != fRow)
       Flush();
     fRow = dy;
     ++fRows;
-    const int32_t* taps = fPadded.data();
     for (size_t c = 0; c < rows.size(); ++c) {
-      float* sums = fSums[c].data();
-      const T* row = rows[c];
-      for (int64_t d = 0; d < fDW; ++d) {
-        const int32_t* t = taps + d * 4;
-        const Sum run = Sum(row[t[0]]) + Sum(row[t[1]]) + Sum(row[t[2]]) + Sum(row[t[3]]);
-        sums[d] += float(run) * scale;
+      switch (fTaps) {
+      case 1: AddTaps<1>(rows[c], fSums[c].data(), scale); break;
+      case 2: AddTaps<2>(rows[c], fSums[c].data(), scale); break;
+      case 3: AddTaps<3>(rows[c], fSums[c].data(), scale); break;
+      default: AddTaps<4>(rows[c], fSums[c].data(), scale); break;
       }
     }
   }
   std::vector<std::vector<float>> Finish() {
     Flush();
+    // Rows no sample fell on stay zero.
+    for (auto& plane : fOut)
+      plane.resize(size_t(fDW * fDH), 0.f);
     return std::move(fOut);
   }
 
 private:
+  /// Sums K taps a column of one row (K at least the widest column's taps;
+  /// the extra ones add the row's trailing zero).
+  template <int K, typename T> void AddTaps(const T* row, float* sums, float scale) const {
+    using Sum = std::conditional_t<std::is_integral_v<T>, uint32_t, float>;
+    const int32_t* t = fPadded.data();
+    for (int64_t d = 0; d < fDW; ++d, t += K) {
+      Sum run = Sum(row[t[0]]);
+      for (int k = 1; k < K; ++k)
+        run += Sum(row[t[k]]);
+      sums[d] += float(run) * scale;
+    }
+  }
+
   void Flush() {
     if (fRow < 0)
       return;
+    // Counts are small whole numbers, exact as floats; a column without
+    // taps has a zero sum, which stays zero divided by 1.
+    const int32_t rowsAdded = int32_t(fRows);
+    const int32_t* columns = fColumnCount.data();
     for (size_t c = 0; c < fSums.size(); ++c) {
-      float* out = fOut[c].data() + fRow * fDW;
+      // Rows skipped since the last flush stay zero.
+      fOut[c].resize(size_t((fRow + 1) * fDW), 0.f);
+      float* __restrict out = fOut[c].data() + fRow * fDW;
+      float* __restrict sums = fSums[c].data();
       for (int64_t d = 0; d < fDW; ++d) {
-        const int64_t count = fRows * (fColumnStart[size_t(d) + 1] - fColumnStart[size_t(d)]);
-        out[d] = count ? fSums[c][size_t(d)] / float(count) : 0.f;
-        fSums[c][size_t(d)] = 0;
+        out[d] = sums[d] / float(std::max(1, rowsAdded * columns[d]));
+        sums[d] = 0;
       }
     }
     fRows = 0;
@@ -272,7 +307,8 @@ private:
   int64_t fRows = 0;
   std::vector<std::vector<float>> fSums;
   std::vector<std::vector<float>> fOut;
-  std::vector<int32_t> fColumnStart, fColumns, fPadded;
+  std::vector<int32_t> fColumnStart, fColumns, fPadded, fColumnCount;
+  int32_t fTaps = 4;
   std::vector<bool> fWanted;
 };
 
@@ -302,6 +338,29 @@ void StreamRows(PixelsObject& p, Sink sink, const Reducer* only = nullptr) {
       Fail(kKSQFormatError);
     sink(y, rows);
   }
+}
+
+/// 8-bit samples: each clamped to 0–1, times 255, plus a half, truncated.
+/// Four at a time with the same operations in the same order (max with 0
+/// first and min with 1 after, as std::clamp does; NaN gives 0 either way).
+void SamplesToBytes(const float* in, uint8_t* out, size_t n) {
+  size_t i = 0;
+#if defined(__SSE2__)
+  const __m128 zero = _mm_setzero_ps(), one = _mm_set1_ps(1.f);
+  const __m128 full = _mm_set1_ps(255.f), half = _mm_set1_ps(0.5f);
+  for (; i + 16 <= n; i += 16) {
+    __m128i q[4];
+    for (int k = 0; k < 4; ++k) {
+      __m128 v = _mm_loadu_ps(in + i + size_t(k) * 4);
+      v = _mm_min_ps(one, _mm_max_ps(zero, v));
+      q[k] = _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(v, full), half));
+    }
+    const __m128i words0 = _mm_packs_epi32(q[0], q[1]), words1 = _mm_packs_epi32(q[2], q[3]);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(words0, words1));
+  }
+#endif
+  for (; i < n; ++i)
+    out[i] = uint8_t(std::clamp(in[i], 0.f, 1.f) * 255.f + 0.5f);
 }
 
 uint8_t To8(float v) { return uint8_t(std::lround(std::clamp(v, 0.f, 1.f) * 255.f)); }
@@ -453,6 +512,113 @@ uint64_t MemoryLimit() {
 
 bool Halted() { return gRecord.haltCheck && !gRecord.haltCheck(); }
 
+namespace pool {
+namespace {
+// Buffers smaller than kSmallest are left to the allocator; the pool holds
+// at most kHeld bytes.
+constexpr uint64_t kSmallest = 64 << 10;
+constexpr uint64_t kHeld = 48 << 20;
+
+struct Held {
+  std::mutex lock;
+  std::vector<std::vector<float>> planes; // oldest first
+  std::vector<std::pair<std::unique_ptr<uint8_t[]>, uint64_t>> blocks;
+  uint64_t bytes = 0;
+
+  /// Drops the oldest buffers until `more` bytes fit.
+  void MakeRoom(uint64_t more) {
+    while (bytes + more > kHeld && !(planes.empty() && blocks.empty())) {
+      if (!planes.empty()) {
+        bytes -= planes.front().capacity() * sizeof(float);
+        planes.erase(planes.begin());
+      } else {
+        bytes -= blocks.front().second;
+        blocks.erase(blocks.begin());
+      }
+    }
+  }
+};
+
+Held& TheHeld() {
+  static Held* held = new Held; // outlives every static destructor's release
+  return *held;
+}
+
+} // namespace
+
+std::vector<float> TakePlane(size_t n) {
+  std::vector<float> plane;
+  if (uint64_t(n) * sizeof(float) >= kSmallest) {
+    Held& h = TheHeld();
+    std::lock_guard<std::mutex> hold(h.lock);
+    size_t best = h.planes.size();
+    for (size_t i = 0; i < h.planes.size(); ++i)
+      if (h.planes[i].capacity() >= n &&
+          (best == h.planes.size() || h.planes[i].capacity() < h.planes[best].capacity()))
+        best = i;
+    if (best < h.planes.size()) {
+      plane = std::move(h.planes[best]);
+      h.planes.erase(h.planes.begin() + std::ptrdiff_t(best));
+      h.bytes -= plane.capacity() * sizeof(float);
+    }
+  }
+  plane.clear();
+  plane.reserve(n);
+  return plane;
+}
+
+void GivePlane(std::vector<float>&& plane) {
+  const uint64_t bytes = plane.capacity() * sizeof(float);
+  if (bytes < kSmallest || bytes > kHeld)
+    return;
+  Held& h = TheHeld();
+  std::lock_guard<std::mutex> hold(h.lock);
+  h.MakeRoom(bytes);
+  h.planes.push_back(std::move(plane));
+  h.bytes += bytes;
+}
+
+std::unique_ptr<uint8_t[]> TakeBlock(uint64_t n, uint64_t& capacity) {
+  if (n >= kSmallest) {
+    Held& h = TheHeld();
+    std::lock_guard<std::mutex> hold(h.lock);
+    for (size_t i = 0; i < h.blocks.size(); ++i)
+      if (h.blocks[i].second >= n) {
+        std::unique_ptr<uint8_t[]> block = std::move(h.blocks[i].first);
+        capacity = h.blocks[i].second;
+        h.blocks.erase(h.blocks.begin() + std::ptrdiff_t(i));
+        h.bytes -= capacity;
+        return block;
+      }
+  }
+  capacity = n;
+  return std::unique_ptr<uint8_t[]>(new uint8_t[size_t(n)]);
+}
+
+void GiveBlock(std::unique_ptr<uint8_t[]>&& block, uint64_t capacity) {
+  if (!block || capacity < kSmallest || capacity > kHeld)
+    return;
+  Held& h = TheHeld();
+  std::lock_guard<std::mutex> hold(h.lock);
+  h.MakeRoom(capacity);
+  h.blocks.emplace_back(std::move(block), capacity);
+  h.bytes += capacity;
+}
+
+void Clear() {
+  Held& h = TheHeld();
+  std::lock_guard<std::mutex> hold(h.lock);
+  h.planes.clear();
+  h.blocks.clear();
+  h.bytes = 0;
+}
+} // namespace pool
+
+PixelsObject::~PixelsObject() {
+  for (std::vector<float>& plane : data)
+    pool::GivePlane(std::move(plane));
+}
+
 int ColorPlanesOf(KSQImageMode mode, int planes) {
   switch (mode) {
   case 3:
@@ -467,11 +633,13 @@ void PixelsObject::Materialize() {
   if (!layout)
     return;
   CheckMemory(uint64_t(width) * uint64_t(height) * planes.size() * sizeof(float));
-  std::vector<std::vector<float>> planesData(planes.size(),
-                                             std::vector<float>(size_t(width * height)));
-  StreamRows(*this, [&](int64_t y, const std::vector<float*>& rows) {
+  std::vector<std::vector<float>> planesData(planes.size());
+  for (auto& plane : planesData)
+    plane = pool::TakePlane(size_t(width * height));
+  // Rows arrive top to bottom, each one appended.
+  StreamRows(*this, [&](int64_t, const std::vector<float*>& rows) {
     for (size_t c = 0; c < rows.size(); ++c)
-      std::memcpy(planesData[c].data() + y * width, rows[c], size_t(width) * sizeof(float));
+      planesData[c].insert(planesData[c].end(), rows[c], rows[c] + width);
   });
   data = std::move(planesData);
   layout.reset();
@@ -506,6 +674,7 @@ KSQStatus KSQInit(void*, const KSQStartupRecord* record) {
 
 KSQStatus KSQShutdown() {
   gStarted = false;
+  ksq::pool::Clear();
   return kKSQNoError;
 }
 
@@ -892,8 +1061,7 @@ KSQStatus KSQGetPixels(KSQPixels* pixels, const KSQBounds* area, int64_t rowByte
         uint8_t* row = out + (y - area->top) * rowBytes;
         const float* in = p->data[c].data() + y * p->width;
         if (p->depth == 8) {
-          for (int64_t x = area->left; x < area->right; ++x)
-            row[x - area->left] = uint8_t(std::clamp(in[x], 0.f, 1.f) * 255.f + 0.5f);
+          SamplesToBytes(in + area->left, row, size_t(area->right - area->left));
           continue;
         }
         for (int64_t x = area->left; x < area->right; ++x)

@@ -127,6 +127,11 @@ public:
     }
   }
 
+  ~DocumentRows() override {
+    for (Cursor& c : fCursors)
+      pool::GiveBlock(std::unique_ptr<uint8_t[]>(c.buffer), c.bufferCapacity);
+  }
+
   bool Next(const std::vector<float*>& rows) override {
     for (size_t i = 0; i < fPlanes.size(); ++i) {
       if (!Decode(i, fRow.data()))
@@ -204,17 +209,24 @@ private:
   /// n bytes at the cursor's offset, read ahead in large blocks; null when
   /// they are not in the file.
   const uint8_t* Buffered(Cursor& c, uint64_t n) {
-    if (c.offset < c.bufferStart || c.offset + n > c.bufferStart + c.buffer.size()) {
+    if (c.offset < c.bufferStart || c.offset + n > c.bufferStart + c.bufferSize) {
       const uint64_t size = fL.source->Size();
       if (c.offset > size || n > size - c.offset)
         return nullptr;
       const uint64_t take = std::min<uint64_t>(size - c.offset, std::max<uint64_t>(n, 1 << 20));
-      c.buffer.resize(size_t(take));
-      if (!fL.source->Read(c.offset, c.buffer.data(), take))
+      // The block is read over, never zeroed first.
+      if (take > c.bufferCapacity) {
+        pool::GiveBlock(std::unique_ptr<uint8_t[]>(c.buffer), c.bufferCapacity);
+        c.buffer = nullptr;
+        c.buffer = pool::TakeBlock(take, c.bufferCapacity).release();
+      }
+      c.bufferSize = 0;
+      if (!fL.source->Read(c.offset, c.buffer, take))
         return nullptr;
+      c.bufferSize = take;
       c.bufferStart = c.offset;
     }
-    return c.buffer.data() + (c.offset - c.bufferStart);
+    return c.buffer + (c.offset - c.bufferStart);
   }
 
   struct Cursor {
@@ -222,8 +234,8 @@ private:
     z_stream z{};
     bool zipped = false;
     std::vector<uint8_t> input;
-    std::vector<uint8_t> buffer;
-    uint64_t bufferStart = 0;
+    uint8_t* buffer = nullptr; // from the pool, given back by ~DocumentRows
+    uint64_t bufferStart = 0, bufferSize = 0, bufferCapacity = 0;
     ~Cursor() {
       if (zipped)
         inflateEnd(&z);
