@@ -1,5 +1,6 @@
 //===- framework/controls/CCustomButton.cpp - Self-drawn buttons' base ----===//
 #include "framework/controls/CCustomButton.h"
+#include "framework/views/CExpressView.h"
 
 #include "framework/controls/CValueMessage.h"
 #include "framework/runtime/CThread.h"
@@ -12,6 +13,11 @@ constexpr unsigned long kOwnFlags = kButtonFlag_Tracking | kButtonFlag_Pressed |
 CCustomButton::CCustomButton(CView& parent, const CRectL& frame, uint32_t options,
                              uint32_t binding, CObjID id, EButtonKind kind, EButtonValue value)
     : CPane(parent, frame, options, binding, id), CButtonControl(kind), fValue(value) {}
+
+CCustomButton::CCustomButton(CView& parent, CExpressView& layout)
+    : CPane(parent, layout),
+      CButtonControl(static_cast<EButtonKind>(layout.Long("button_kind", kPushButton))),
+      fValue(static_cast<EButtonValue>(layout.Long("button_value", kOff))) {}
 
 void CCustomButton::GetButtonRegion(CRegion& region) const { region = CRegion(Bounds()); }
 

@@ -31,6 +31,9 @@ class CCustomButton : public CPane, public CButtonControl {
 public:
   CCustomButton(CView& parent, const CRectL& frame, uint32_t options, uint32_t binding, CObjID id,
                 EButtonKind kind, EButtonValue value);
+  /// From a layout: "button_kind" (push) and "button_value" (off).
+  CCustomButton(CView& parent, CExpressView& layout);
+  static CViewBuilderBase* GetBuilder();
 
   CObjID ID() const override { return CMessenger::ID(); }
   void ID(CObjID id) override { CMessenger::ID(id); }

@@ -1,5 +1,6 @@
 //===- framework/controls/CCustomScrollbar.cpp - Self-drawn scroll bar ----===//
 #include "framework/controls/CCustomScrollbar.h"
+#include "framework/views/CExpressView.h"
 
 #include <algorithm>
 #include <cmath>
@@ -46,6 +47,27 @@ CCustomScrollbar::CCustomScrollbar(CView& parent, const CRectL& frame, uint32_t 
   CheckValues();
   fVertical = orientation == kSlider_Vertical ||
               (orientation == kSlider_AutoOrient && frame.Width() < frame.Height());
+}
+
+namespace {
+CNumber LayoutNumber(const CExpressView& layout, const char* key, const char* fallback) {
+  return CNumber(layout.Long(key, layout.Long(fallback, 0)));
+}
+} // namespace
+
+CCustomScrollbar::CCustomScrollbar(CView& parent, CExpressView& layout)
+    : CCustomScrollbar(parent, YvoFrame(layout, parent), YvoViewOptions(layout),
+                       YvoViewBinding(layout), YvoViewID(layout),
+                       static_cast<EScrollbarStyle>(layout.Long("scrollbar_style", 0)),
+                       static_cast<ESliderOrient>(layout.Long("slider_orientation", 0)),
+                       LayoutNumber(layout, "slider_value", "number_value"),
+                       LayoutNumber(layout, "slider_minimum", "number_minimum"),
+                       LayoutNumber(layout, "slider_maximum", "number_maximum"),
+                       CNumber(layout.Long("scroll_page", 0)), true) {
+  fButtonInc = CNumber(layout.Long("scroll_button_increment", 1));
+  fPageInc = CNumber(layout.Long("scroll_page_increment", 10));
+  CheckValues();
+  YvoViewTips(layout, *this);
 }
 
 CPointL CCustomScrollbar::GetMinSize() const {

@@ -39,6 +39,10 @@ public:
   CCustomScrollbar(CView& parent, const CRectL& frame, uint32_t options, uint32_t binding,
                    CObjID id, EScrollbarStyle style, ESliderOrient orientation, CNumber value,
                    CNumber minimum, CNumber maximum, CNumber page, bool roundValues);
+  /// From a layout: the value model as for the system scroll bar,
+  /// "scrollbar_style" (0) and "slider_orientation" (0); values rounded.
+  CCustomScrollbar(CView& parent, CExpressView& layout);
+  static CViewBuilderBase* GetBuilder();
 
   CObjID ID() const override { return CMessenger::ID(); }
   void ID(CObjID id) override { CMessenger::ID(id); }

@@ -1,5 +1,6 @@
 //===- framework/controls/CScrollBar.cpp - System scroll bar and size box -===//
 #include "framework/controls/CScrollBar.h"
+#include "framework/views/CExpressView.h"
 
 #include <algorithm>
 #include <cmath>
@@ -62,6 +63,25 @@ CScrollBar::CScrollBar(CView& parent, const CRectL& frame, uint32_t options, uin
   CreateControl(CString(), ValueToScroll(fValue, fMinimum, fMaximum), 0,
                 ScrollMax(fMinimum, fMaximum), plat::kControlScrollBarLiveProc);
   plat::SetControlViewSize(fControl, ScrollPage(fPage, fMinimum, fMaximum));
+}
+
+namespace {
+CNumber Number(const CExpressView& layout, const char* key, const char* fallback) {
+  return CNumber(layout.Long(key, layout.Long(fallback, 0)));
+}
+} // namespace
+
+CScrollBar::CScrollBar(CView& parent, CExpressView& layout)
+    : CScrollBar(parent, YvoFrame(layout, parent), YvoViewOptions(layout), YvoViewBinding(layout),
+                 YvoViewID(layout),
+                 static_cast<ESliderOrient>(layout.Long("slider_orientation", kSlider_AutoOrient)),
+                 Number(layout, "slider_value", "number_value"),
+                 Number(layout, "slider_minimum", "number_minimum"),
+                 Number(layout, "slider_maximum", "number_maximum"),
+                 CNumber(layout.Long("scroll_page", 0))) {
+  fButtonInc = CNumber(layout.Long("scroll_button_increment", 1));
+  fPageInc = CNumber(layout.Long("scroll_page_increment", 10));
+  YvoViewTips(layout, *this);
 }
 
 CPointL CScrollBar::GetMinSize() const {
@@ -162,6 +182,10 @@ CSizeBox::CSizeBox(CView& parent, const CRectL& frame, uint32_t options, uint32_
                    CObjID id, bool liveResize, bool filler)
     : CPane(parent, frame, options | kView_InvalidOnActivate, binding, id), fLive(liveResize),
       fFiller(filler) {}
+
+CSizeBox::CSizeBox(CView& parent, CExpressView& layout)
+    : CPane(parent, layout), fLive(layout.Long("size_live", 0) != 0),
+      fFiller(layout.Long("size_filler", 0) != 0) {}
 
 void CSizeBox::SetCursor(const CMouseState&) { ArrowCursor().Set(); }
 

@@ -32,6 +32,12 @@ public:
   CScrollBar(CView& parent, const CRectL& frame, uint32_t options, uint32_t binding, CObjID id,
              ESliderOrient orientation, CNumber value, CNumber minimum, CNumber maximum,
              CNumber page);
+  /// From a layout: "scroll_page_increment" (10), "scroll_button_increment"
+  /// (1), "scroll_page" (0), "slider_maximum", "slider_minimum" and
+  /// "slider_value" (with their "number_" forms as defaults, 0) and
+  /// "slider_orientation" (0, by the frame's shape).
+  CScrollBar(CView& parent, CExpressView& layout);
+  static CViewBuilderBase* GetBuilder();
 
   CObjID ID() const override { return CMessenger::ID(); }
   void ID(CObjID id) override { CMessenger::ID(id); }
@@ -60,6 +66,9 @@ class CSizeBox : public CPane {
 public:
   CSizeBox(CView& parent, const CRectL& frame, uint32_t options, uint32_t binding, CObjID id,
            bool liveResize, bool filler = false);
+  /// From a layout: "size_live" and "size_filler" (both false).
+  CSizeBox(CView& parent, CExpressView& layout);
+  static CViewBuilderBase* GetBuilder();
 
   static int32_t DefaultWidth() { return 15; }
   static int32_t DefaultHeight() { return 15; }

@@ -6,6 +6,7 @@
 #include "framework/drawing/CSystemPort.h"
 #include "framework/runtime/CThread.h"
 #include "framework/runtime/FrameworkStatics.h"
+#include "framework/views/CExpressView.h"
 #include "framework/windows/CWindow.h"
 #include "platform/theme/PlatThemeControls.h"
 
@@ -35,6 +36,12 @@ int32_t TitleWidth(const CView& view, const CString& title, const CFont& font) {
   CSystemPort* port = view.GetPort();
   return port != nullptr && !title.IsEmpty() ? port->StringWidth(title, font, CTextFlags(0x21))
                                              : 0;
+}
+
+CString LayoutLabel(const CExpressView& layout) {
+  CString label;
+  layout.Find_CString("button_label", label);
+  return label;
 }
 
 int32_t ToControl(EButtonValue v) { return v == kOn ? 1 : v == kNeutral ? 2 : 0; }
@@ -106,6 +113,14 @@ CPushButton::CPushButton(CView& parent, const CRectL& frame, uint32_t options, u
                          CObjID id, bool ok, bool cancel)
     : CPushButton(parent, frame, options, binding, id, parent.PushButtonFont(), CString(), ok,
                   cancel) {}
+
+CPushButton::CPushButton(CView& parent, CExpressView& layout)
+    : CPushButton(parent, YvoFrame(layout, parent), YvoViewOptions(layout), YvoViewBinding(layout),
+                  YvoViewID(layout), parent.PushButtonFont(), LayoutLabel(layout),
+                  layout.Long("default_button", layout.Long("ok_button", 0)) != 0,
+                  layout.Long("cancel_button", 0) != 0) {
+  YvoViewTips(layout, *this);
+}
 
 CPushButton::~CPushButton() { CPushButton::DestructPane(); }
 
@@ -220,6 +235,20 @@ CMarkButton::CMarkButton(CView& parent, const CRectL& frame, uint32_t options, u
   SetNoFocusOnClick(true);
 }
 
+CMarkButton::CMarkButton(CView& parent, CExpressView& layout, EButtonKind kind)
+    : CMarkButton(parent, YvoFrame(layout, parent), YvoViewOptions(layout), YvoViewBinding(layout),
+                  YvoViewID(layout), parent.ControlFont(), LayoutLabel(layout),
+                  static_cast<EButtonValue>(layout.Long("button_value", kOff)),
+                  layout.Long("tri_state", 0) != 0, kind) {
+  YvoViewTips(layout, *this);
+}
+
+CCheckButton::CCheckButton(CView& parent, CExpressView& layout)
+    : CMarkButton(parent, layout, kCheckButton) {}
+
+CRadioButton::CRadioButton(CView& parent, CExpressView& layout)
+    : CMarkButton(parent, layout, kRadioButton) {}
+
 EButtonValue CMarkButton::GetValue() const {
   if (fControl == nullptr)
     return kOff;
@@ -238,13 +267,13 @@ void CMarkButton::SetValue(EButtonValue value) {
     InvalidateContent();
 }
 
-int32_t CMarkButton::DefaultWidth() const {
-  return InsetWidth(IsRadioKind() ? plat::kThemeRadioButton : plat::kThemeCheckBox, false);
+int32_t CMarkButton::DefaultWidthFor(EButtonKind kind) {
+  return InsetWidth(kind == kRadioButton ? plat::kThemeRadioButton : plat::kThemeCheckBox, false);
 }
 
-int32_t CMarkButton::DefaultHeight() const {
-  return std::max(15, ThemeItemSize(IsRadioKind() ? plat::kThemeMetricRadioButtonHeight
-                                                  : plat::kThemeMetricCheckBoxHeight));
+int32_t CMarkButton::DefaultHeightFor(EButtonKind kind) {
+  return std::max(15, ThemeItemSize(kind == kRadioButton ? plat::kThemeMetricRadioButtonHeight
+                                                         : plat::kThemeMetricCheckBoxHeight));
 }
 
 CPointL CMarkButton::GetMinSize() const {

@@ -25,6 +25,8 @@ public:
   CSystemButton(CView& parent, const CRectL& frame, const CRectL& inset, uint32_t options,
                 uint32_t binding, CObjID id, const CFont& font, EButtonKind kind);
 
+  static CViewBuilderBase* GetBuilder();
+
   CObjID ID() const override { return CMessenger::ID(); }
   void ID(CObjID id) override { CMessenger::ID(id); }
   bool CanTabStop() const override;
@@ -43,7 +45,11 @@ public:
   /// With the parent's push-button font and no title.
   CPushButton(CView& parent, const CRectL& frame, uint32_t options, uint32_t binding, CObjID id,
               bool ok, bool cancel);
+  /// From a layout: "button_label", "default_button" (with "ok_button" as
+  /// its default) and "cancel_button", in the parent's push-button font.
+  CPushButton(CView& parent, CExpressView& layout);
   ~CPushButton() override;
+  static CViewBuilderBase* GetBuilder();
 
   CPointL GetMinSize() const override;
   CPointL GetDefaultSize() const override;
@@ -87,8 +93,14 @@ public:
   bool HasNeutralValue() const override { return fTriState; }
   EButtonValue GetValue() const override;
   void SetValue(EButtonValue value) override;
-  int32_t DefaultWidth() const;
-  int32_t DefaultHeight() const;
+  int32_t DefaultWidth() const { return DefaultWidthFor(Kind()); }
+  int32_t DefaultHeight() const { return DefaultHeightFor(Kind()); }
+  static int32_t DefaultWidthFor(EButtonKind kind);
+  static int32_t DefaultHeightFor(EButtonKind kind);
+
+protected:
+  /// From a layout: "button_label", "button_value" and "tri_state".
+  CMarkButton(CView& parent, CExpressView& layout, EButtonKind kind);
 
 private:
   bool fTriState;
@@ -98,6 +110,8 @@ class CCheckButton : public CMarkButton {
 public:
   CCheckButton(CView& parent, const CRectL& frame, uint32_t options, uint32_t binding, CObjID id,
                const CFont& font, const CString& title, EButtonValue value, bool triState);
+  CCheckButton(CView& parent, CExpressView& layout);
+  static CViewBuilderBase* GetBuilder();
   void ButtonClicked() override;
 };
 
@@ -105,6 +119,8 @@ class CRadioButton : public CMarkButton {
 public:
   CRadioButton(CView& parent, const CRectL& frame, uint32_t options, uint32_t binding, CObjID id,
                const CFont& font, const CString& title, EButtonValue value, bool triState);
+  CRadioButton(CView& parent, CExpressView& layout);
+  static CViewBuilderBase* GetBuilder();
   void ButtonClicked() override;
 };
 

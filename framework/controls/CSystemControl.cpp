@@ -9,6 +9,7 @@
 #include "framework/runtime/CException.h"
 #include "framework/runtime/CReporter.h"
 #include "framework/runtime/FrameworkIDs.h"
+#include "framework/views/CExpressView.h"
 #include "framework/windows/CCursor.h"
 #include "framework/windows/CWindow.h"
 #include "platform/win/PlatCursor.h"
@@ -36,6 +37,12 @@ CSystemControl::CSystemControl(CView& parent, const CRectL& frame, const CRectL&
     : CPane(parent, Grown(frame, inset), options | kView_InvalidOnActivate,
             binding | kBind_PortCoordinates, id),
       fInset(inset), fFont(font) {}
+
+CSystemControl::CSystemControl(CView& parent, CExpressView& layout, const CRectL& inset)
+    : CPane(parent, layout, Grown(YvoFrame(layout, parent), inset),
+            YvoViewOptions(layout) | kView_InvalidOnActivate,
+            YvoViewBinding(layout) | kBind_PortCoordinates, YvoViewID(layout)),
+      fInset(inset), fFont(parent.ControlFont()) {}
 
 CSystemControl::~CSystemControl() { CSystemControl::DestructPane(); }
 

@@ -49,7 +49,14 @@ public:
   /// kView_InvalidOnActivate and the binding kBind_PortCoordinates.
   CSystemControl(CView& parent, const CRectL& frame, const CRectL& inset, uint32_t options,
                  uint32_t binding, CObjID id, const CFont& font);
+  /// From a layout: "view_id", "view_binding", "view_options" and the
+  /// frame, grown by the inset; the font is the parent's control font.
+  CSystemControl(CView& parent, CExpressView& layout, const CRectL& inset);
   ~CSystemControl() override;
+
+  /// The builder registered under "CSystemControl" (a wrapper without a
+  /// control).
+  static CViewBuilderBase* GetBuilder();
 
   plat::ControlRef Control() const { return fControl; }
   const CRectL& Inset() const { return fInset; }

@@ -16,6 +16,10 @@
 #include "framework/views/CBuilders.h"
 #include "framework/views/CFramePane.h"
 #include "framework/views/CSwitchPane.h"
+#include "framework/controls/CCustomButton.h"
+#include "framework/controls/CCustomScrollbar.h"
+#include "framework/controls/CScrollBar.h"
+#include "framework/controls/CSystemButton.h"
 #include "framework/controls/CSystemPane.h"
 #include "framework/windows/CDocumentWindow.h"
 #include "framework/runtime/FrameworkIDs.h"
@@ -187,9 +191,8 @@ struct Builders_ {
     static const char* const kWindows[] = {"CToolbar", "CPopup"};
     // clang-format off
     static const char* const kPanes[] = {
-        "CScrollPane", "CScroller", "CScalePane", "CSystemControl", "CPushButton",
-        "CScrollBar", "CSizeBox", "CCheckButton", "CRadioButton", "CSystemButton",
-        "CCustomButton", "CGroupPane", "CGridPane", "CToolGrid", "CToolButton", "CTabPane",
+        "CScrollPane", "CScroller", "CScalePane",
+        "CGroupPane", "CGridPane", "CToolGrid", "CToolButton", "CTabPane",
         "CEditString", "CRadioPopup", "CEditSlider", "CCustomSlider", "CTovikSlider",
         "CStaticText", "CProgressBar", "CSystemProgress", "CEditNumber", "CEditPopupSlider",
         "CZoomPane", "CSwitchPopup",
@@ -197,7 +200,7 @@ struct Builders_ {
         "CFlyoutPopup", "CTabbedPane", "CTabbedFrame", "CZoomProgressCombo",
         "CTabEnclosurePane", "CHorizontalSizeBar", "CVerticalSizeBar", "CMenuBarPane",
         "CListSheet", "CCellSheet", "CSheet", "CComboBox", "CListBox", "CStaticImage",
-        "CSizeBar", "CPopupSlider", "CAngleSlider", "CCustomScrollbar"};
+        "CSizeBar", "CPopupSlider", "CAngleSlider"};
     // clang-format on
     // The view classes that exist register their own builders; the rest
     // hold their names with placeholders (STAND-IN until each class is
@@ -210,6 +213,15 @@ struct Builders_ {
     CSwitchPane::GetBuilder();
     CCasePane::GetBuilder();
     CSystemPane::GetBuilder();
+    CSystemControl::GetBuilder();
+    CSystemButton::GetBuilder();
+    CPushButton::GetBuilder();
+    CCheckButton::GetBuilder();
+    CRadioButton::GetBuilder();
+    CScrollBar::GetBuilder();
+    CSizeBox::GetBuilder();
+    CCustomButton::GetBuilder();
+    CCustomScrollbar::GetBuilder();
     CWindow::GetBuilder();
     CDocumentWindow::GetBuilder();
     CAlert::GetBuilder();

@@ -7,7 +7,10 @@
 
 #include "framework/controls/CScrollBar.h"
 #include "framework/controls/CSystemButton.h"
+#include "framework/controls/CCustomButton.h"
+#include "framework/controls/CCustomScrollbar.h"
 #include "framework/runtime/CReporter.h"
+#include "framework/views/CBuilders.h"
 #include "WindowTestSupport.h"
 
 namespace Tarvo {
@@ -256,6 +259,87 @@ TEST_F(ControlTest, ControlStateFollowsThePane) {
   // A control event whose handler data is null is passed on; an exception
   // inside one is reported and counts as handled.
   EXPECT_EQ(CSystemControl::ControlHandlerProc(nullptr, nullptr, nullptr), plat::paramErr);
+}
+
+// Layout descriptions reach every control through its registered builder:
+// unset sizes are measured, properties read with their defaults.
+TEST_F(ControlTest, BuildersMeasureAndBuildFromLayouts) {
+  Dialog w;
+  w.Open();
+  CContext& context = *w.GetContext();
+  struct Case {
+    const char* name;
+    std::vector<std::pair<const char*, int32_t>> longs;
+    int32_t width, height; // measured; -1: only positive
+  };
+  const std::vector<Case> cases = {
+      {"CScrollBar", {{"slider_orientation", 1}}, 64, 15},
+      {"CScrollBar", {{"slider_orientation", 2}}, 15, 64},
+      {"CSizeBox", {}, 15, 15},
+      {"CCustomButton", {}, 16, 16},
+      {"CCustomScrollbar", {{"scrollbar_style", 2}, {"slider_orientation", 2}}, 15, 64},
+      {"CPushButton", {{"pad_height", 4}}, -1, -1},
+      {"CCheckButton", {}, -1, -1},
+      {"CRadioButton", {}, -1, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto* builder = dynamic_cast<CPaneBuilderBase*>(CViewBuilderBase::GetBuilder(c.name));
+    ASSERT_NE(builder, nullptr);
+    CExpressView view;
+    for (const auto& [key, value] : c.longs)
+      view.SetLong(key, value);
+    view.SetString("button_label", CString("Label"));
+    builder->Measure(context, view);
+    if (c.width >= 0) {
+      EXPECT_EQ(view.MeasuredWidth(), c.width);
+      EXPECT_EQ(view.MeasuredHeight(), c.height);
+    } else {
+      EXPECT_GT(view.MeasuredWidth(), 0);
+      EXPECT_GT(view.MeasuredHeight(), 0);
+    }
+    EXPECT_NE(builder->Build(w, view), nullptr);
+  }
+
+  // Properties with their defaults.
+  CExpressView push;
+  push.SetLong("ok_button", 1);
+  push.SetString("button_label", CString("OK"));
+  push.MeasuredWidth() = 80;
+  push.MeasuredHeight() = 20;
+  auto* ok = dynamic_cast<CPushButton*>(
+      static_cast<CPaneBuilderBase*>(CViewBuilderBase::GetBuilder("CPushButton"))->Build(w, push));
+  ASSERT_NE(ok, nullptr);
+  EXPECT_TRUE(ok->IsOKButton());
+  EXPECT_FALSE(ok->IsCancelButton());
+  EXPECT_EQ(ok->Title(), CString("OK"));
+
+  CExpressView box;
+  box.SetLong("tri_state", 1);
+  box.SetLong("button_value", kNeutral);
+  box.MeasuredWidth() = 100;
+  box.MeasuredHeight() = 18;
+  auto* check = new CCheckButton(w, box);
+  EXPECT_EQ(check->GetValue(), kNeutral);
+  EXPECT_TRUE(check->HasNeutralValue());
+  EXPECT_TRUE(check->NoFocusOnClick());
+  EXPECT_FALSE(check->IsTabStopView());
+
+  CExpressView bar;
+  bar.SetLong("number_maximum", 200);
+  bar.SetLong("slider_value", 50);
+  bar.MeasuredWidth() = 15;
+  bar.MeasuredHeight() = 100;
+  auto* scroll = new CScrollBar(w, bar);
+  EXPECT_TRUE(scroll->IsVertical());
+  EXPECT_EQ(scroll->GetMaximum().Value(), 200);
+  EXPECT_EQ(scroll->GetValue().Value(), 50);
+  EXPECT_EQ(scroll->GetButtonInc().Value(), 1);
+  EXPECT_EQ(scroll->GetPageInc().Value(), 10);
+
+  EXPECT_EQ(dynamic_cast<CPaneBuilderBase*>(CViewBuilderBase::GetBuilder("CSystemButton"))
+                ->Build(w, bar),
+            nullptr);
 }
 
 } // namespace
