@@ -8,6 +8,7 @@
 #include "framework/controls/CScrollBar.h"
 #include "framework/controls/CValueMessage.h"
 #include "framework/drawing/CBrush.h"
+#include "framework/drawing/CDrawTools.h"
 #include "framework/drawing/CSystemPort.h"
 #include "framework/runtime/CProcess.h"
 #include "framework/windows/CCursor.h"
@@ -19,6 +20,29 @@ int32_t Round(double v) { return static_cast<int32_t>(std::lround(v)); }
 
 bool In(const CRectL& r, const CPointL& p) {
   return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom;
+}
+
+// The draw tools' pieces of the program's two looks.
+struct Pieces {
+  EIconSetTool track, back, forward, first, middle, last, grip;
+  bool hasGrip;
+};
+
+const Pieces& PiecesFor(bool regular, bool vertical) {
+  static const Pieces kPieces[4] = {
+      // The regular look, vertical and horizontal.
+      {IconSet_KSB1V_Track, IconSet_KSB1V_BtnUp, IconSet_KSB1V_BtnDown, IconSet_KSB1V_ThumbTop,
+       IconSet_KSB1V_ThumbMid, IconSet_KSB1V_ThumbBottom, IconSet_KSB1V_Grip, true},
+      {IconSet_KSB1H_Track, IconSet_KSB1H_BtnLeft, IconSet_KSB1H_BtnRight,
+       IconSet_KSB1H_ThumbLeft, IconSet_KSB1H_ThumbMid, IconSet_KSB1H_ThumbRight,
+       IconSet_KSB1H_Grip, true},
+      // The mini look: no grip.
+      {IconSet_SBV_Background, IconSet_SBV_BtnUp, IconSet_SBV_BtnDown, IconSet_SBV_ThumbTop,
+       IconSet_SBV_ThumbMid, IconSet_SBV_ThumbBottom, IconSet_SBV_ThumbMid, false},
+      {IconSet_SBH_Background, IconSet_SBH_BtnLeft, IconSet_SBH_BtnRight, IconSet_SBH_ThumbLeft,
+       IconSet_SBH_ThumbMid, IconSet_SBH_ThumbRight, IconSet_SBH_ThumbMid, false},
+  };
+  return kPieces[(regular ? 0 : 2) + (vertical ? 0 : 1)];
 }
 
 } // namespace
@@ -283,22 +307,36 @@ void CCustomScrollbar::Draw(const CRegion& region) {
       g -= 1;
     const uint32_t grey = static_cast<uint32_t>(std::clamp(g, 0, 255));
     port->FillRect(region.GetBounds(), CBrush(CColor((grey << 16) | (grey << 8) | grey)));
-    // The pieces of the program's look come from the draw tools' images;
-    // until those slots exist the parts are drawn as flat shades.
-    auto shade = [&](const CRectL& r, EScrollbarPart part, uint32_t base) {
+    const Pieces& p = PiecesFor(fStyle == kScrollbarStyle_Kelvra, fVertical);
+    const bool enabled = IsAble(), active = IsActive();
+    auto plot = [&](EIconSetTool tool, const CRectL& r, EScrollbarPart part) {
       if (r.IsEmpty())
         return;
-      uint32_t c = base;
-      if (fPressed == part)
-        c = 0x606060;
-      else if (fRollover == part)
-        c = 0xB0B0B0;
-      port->FillRect(r, CBrush(CColor(c)));
+      const bool pressed = part != kScrollbarPart_None && fPressed == part;
+      const bool rollover = part != kScrollbarPart_None && fRollover == part;
+      port->Plot(CDrawTools::IconSet(tool).State(enabled, active, pressed, rollover), r);
     };
-    shade(track, kScrollbarPart_Track, 0xC8C8C8);
-    shade(back, kScrollbarPart_ArrowBack, 0x989898);
-    shade(forward, kScrollbarPart_ArrowForward, 0x989898);
-    shade(thumb, kScrollbarPart_Thumb, 0x888888);
+    plot(p.track, track, kScrollbarPart_None); // by enabled and active only
+    plot(p.back, back, kScrollbarPart_ArrowBack);
+    plot(p.forward, forward, kScrollbarPart_ArrowForward);
+    if (!thumb.IsEmpty()) {
+      const CRectL& t = thumb;
+      if (fVertical) {
+        plot(p.first, CRectL(t.left, t.top, t.right, t.top + 3), kScrollbarPart_Thumb);
+        plot(p.middle, CRectL(t.left, t.top + 3, t.right, t.bottom - 3), kScrollbarPart_Thumb);
+        plot(p.last, CRectL(t.left, t.bottom - 3, t.right, t.bottom), kScrollbarPart_Thumb);
+      } else {
+        plot(p.first, CRectL(t.left, t.top, t.left + 3, t.bottom), kScrollbarPart_Thumb);
+        plot(p.middle, CRectL(t.left + 3, t.top, t.right - 3, t.bottom), kScrollbarPart_Thumb);
+        plot(p.last, CRectL(t.right - 3, t.top, t.right, t.bottom), kScrollbarPart_Thumb);
+      }
+      if (p.hasGrip && enabled && active) {
+        const int32_t mx = t.left + (t.right - t.left) / 2, my = t.top + (t.bottom - t.top) / 2;
+        const CRectL grip = fVertical ? CRectL(mx - 2, my - 3, mx + 3, my + 4)
+                                      : CRectL(mx - 3, my - 2, mx + 4, my + 3);
+        plot(p.grip, grip, kScrollbarPart_Thumb);
+      }
+    }
     return;
   }
   auto flat = [&](EScrollbarPart part, uint32_t own, bool always) {

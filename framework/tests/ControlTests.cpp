@@ -9,6 +9,7 @@
 #include "framework/controls/CSystemButton.h"
 #include "framework/controls/CCustomButton.h"
 #include "framework/controls/CCustomScrollbar.h"
+#include "framework/drawing/CDrawTools.h"
 #include "framework/runtime/CReporter.h"
 #include "framework/views/CBuilders.h"
 #include "WindowTestSupport.h"
@@ -259,6 +260,99 @@ TEST_F(ControlTest, ControlStateFollowsThePane) {
   // A control event whose handler data is null is passed on; an exception
   // inside one is reported and counts as handled.
   EXPECT_EQ(CSystemControl::ControlHandlerProc(nullptr, nullptr, nullptr), plat::paramErr);
+}
+
+// Plots pieces into rectangles over the brightness grey, as a reference.
+class PiecePane : public CPane {
+public:
+  PiecePane(CView& parent, const CRectL& frame)
+      : CPane(parent, frame, kView_NoOptions, kBind_Fixed, CObjID()) {}
+  struct Piece {
+    EIconSetTool tool;
+    CRectL rect; // local to the pane
+    bool pressed, rollover;
+  };
+  std::vector<Piece> pieces;
+  void Draw(const CRegion&) override {
+    CSystemPort& port = *GetPort();
+    const CRectL b = Bounds();
+    port.FillRect(b, CBrush(CColor(0xE0E0E0))); // brightness 1: (15 x 1)^2 - 1 = 224
+    for (const Piece& p : pieces) {
+      CRectL r = p.rect;
+      r.Offset(b.left, b.top);
+      port.Plot(CDrawTools::IconSet(p.tool).State(true, true, p.pressed, p.rollover), r);
+    }
+  }
+};
+
+// The program's looks draw their parts from the draw tools' pieces, each in
+// the face of its part's state; the mini look has no grip.
+TEST_F(ControlTest, CustomScrollbarLooksPlotTheirPieces) {
+  Dialog w(CRectL(100, 100, 400, 360));
+  struct Case {
+    EScrollbarStyle style;
+    ESliderOrient orient;
+    CRectL frame; // bar and reference share the size
+    std::vector<PiecePane::Piece> pieces;
+  };
+  // Vertical 15 x 100, value 0, page 0: arrows 14 long, a 15-pixel thumb at
+  // the top of the track (14..29), its grip centred at (7, 21).
+  const std::vector<Case> cases = {
+      {kScrollbarStyle_Kelvra, kSlider_Vertical, CRectL(0, 0, 15, 100),
+       {{IconSet_KSB1V_Track, CRectL(0, 14, 15, 86), false, false},
+        {IconSet_KSB1V_BtnUp, CRectL(0, 0, 15, 14), true, false},
+        {IconSet_KSB1V_BtnDown, CRectL(0, 86, 15, 100), false, true},
+        {IconSet_KSB1V_ThumbTop, CRectL(0, 14, 15, 17), false, false},
+        {IconSet_KSB1V_ThumbMid, CRectL(0, 17, 15, 26), false, false},
+        {IconSet_KSB1V_ThumbBottom, CRectL(0, 26, 15, 29), false, false},
+        {IconSet_KSB1V_Grip, CRectL(5, 18, 10, 25), false, false}}},
+      // Horizontal mini 100 x 11: arrows 10 long, an 8-pixel thumb, no grip.
+      {kScrollbarStyle_KelvraMini, kSlider_Horizontal, CRectL(0, 0, 100, 11),
+       {{IconSet_SBH_Background, CRectL(10, 0, 90, 11), false, false},
+        {IconSet_SBH_BtnLeft, CRectL(0, 0, 10, 11), true, false},
+        {IconSet_SBH_BtnRight, CRectL(90, 0, 100, 11), false, true},
+        {IconSet_SBH_ThumbLeft, CRectL(10, 0, 13, 11), false, false},
+        {IconSet_SBH_ThumbMid, CRectL(13, 0, 15, 11), false, false},
+        {IconSet_SBH_ThumbRight, CRectL(15, 0, 18, 11), false, false}}},
+  };
+  std::vector<std::pair<CCustomScrollbar*, PiecePane*>> made;
+  int32_t x = 10;
+  for (const Case& c : cases) {
+    CRectL barFrame = c.frame, refFrame = c.frame;
+    barFrame.Offset(x, 10);
+    refFrame.Offset(x, 130);
+    auto* bar = new CCustomScrollbar(w, barFrame, kView_NoOptions, kBind_Fixed, CObjID(), c.style,
+                                     c.orient, 0, 0, 100, 0, true);
+    auto* ref = new PiecePane(w, refFrame);
+    ref->pieces = c.pieces;
+    made.emplace_back(bar, ref);
+    x += c.frame.Width() + 20;
+  }
+  w.Open();
+  for (auto& [bar, ref] : made) {
+    bar->SetPartState(kScrollbarPart_ArrowForward, kScrollbarPart_ArrowBack, false);
+    ASSERT_TRUE(bar->HasValidRange());
+  }
+  w.InvalidateAll();
+  w.UpdateAll();
+  plat::CGrafPtr port = w.GetPort()->GetOSPort();
+  for (auto& [bar, ref] : made) {
+    SCOPED_TRACE(bar->Style());
+    const CPointL a = bar->LocalToPortOffset() + CPointL(bar->Bounds().left, bar->Bounds().top);
+    const CPointL b = ref->LocalToPortOffset() + CPointL(ref->Bounds().left, ref->Bounds().top);
+    int differences = 0;
+    for (int32_t y = 0; y < bar->Bounds().Height(); ++y)
+      for (int32_t xx = 0; xx < bar->Bounds().Width(); ++xx)
+        differences += plat::GetPixelColor(port, static_cast<int16_t>(a.x + xx),
+                                           static_cast<int16_t>(a.y + y)) !=
+                       plat::GetPixelColor(port, static_cast<int16_t>(b.x + xx),
+                                           static_cast<int16_t>(b.y + y));
+    EXPECT_EQ(differences, 0);
+  }
+  // The pressed face is not the normal one (so the comparison above sees
+  // the state).
+  const CIconSet& up = CDrawTools::IconSet(IconSet_KSB1V_BtnUp);
+  EXPECT_FALSE(up.State(true, true, true, false).SharesDataWith(up.State(true, true, false, false)));
 }
 
 // Layout descriptions reach every control through its registered builder:
