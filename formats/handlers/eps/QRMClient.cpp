@@ -337,6 +337,10 @@ int32_t CQRMPort::Play(int32_t width, int32_t height, float left, float bottom, 
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
+  // The processor-time limit ends the interpreter by itself (a busy program
+  // reaches it first unless other work slows it): that is the time limit too.
+  if (!stopped && WIFSIGNALED(status) && (WTERMSIG(status) == SIGXCPU || WTERMSIG(status) == SIGKILL))
+    stopped = true;
   return stopped ? -2 : 0;
 }
 
