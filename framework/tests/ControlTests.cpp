@@ -1,6 +1,7 @@
 //===- framework/tests/ControlTests.cpp - System controls ------------------===//
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -234,6 +235,70 @@ TEST_F(ControlTest, SizeBoxRidgesAtFullBrightness) {
   };
   EXPECT_EQ(at(v.left + 2, v.bottom - 2), 0xD3D3D3u); // 211
   EXPECT_EQ(at(v.left + 3, v.bottom - 2), 0x545454u); // 84
+}
+
+// The global rectangle the visible overlay windows cover (the size box's
+// outline); empty when none shows.
+CRectL OutlineNow() {
+  CRectL all;
+  bool any = false;
+  for (plat::WindowRef w = plat::GetWindowList(); w != nullptr; w = plat::GetNextWindow(w)) {
+    if (plat::GetWindowClass(w) != plat::kOverlayWindowClass || !plat::IsWindowVisible(w))
+      continue;
+    plat::Rect r;
+    plat::GetWindowBounds(w, plat::kWindowContentRgn, &r);
+    const CRectL edge(r.left, r.top, r.right, r.bottom);
+    all = any ? CRectL(std::min(all.left, edge.left), std::min(all.top, edge.top),
+                       std::max(all.right, edge.right), std::max(all.bottom, edge.bottom))
+              : edge;
+    any = true;
+  }
+  return all;
+}
+
+// A drag of the size box shows the outline of the new frame while it goes
+// and resizes the window at the release, between the begin and end
+// commands; a filler box ignores the press.
+TEST_F(ControlTest, SizeBoxShowsTheNewFrameAndResizesAtTheRelease) {
+  Dialog w(CRectL(100, 100, 400, 300));
+  auto* box = new CSizeBox(w, CRectL(285, 185, 300, 200), kView_NoOptions, kBind_FixedBottomRight,
+                           CObjID(), false);
+  w.Open();
+  plat::Rect frame0;
+  plat::GetWindowBounds(w.GetOSWindow(), plat::kWindowStructureRgn, &frame0);
+  const CPointL press = CPointL(box->Bounds().left + 7, box->Bounds().top + 7);
+  const CPointL global = press + box->LocalToGlobalOffset();
+  std::vector<CRectL> outlines;
+  int steps = 0;
+  plat::SetControlTrackStepForTesting([&](plat::Point& where) {
+    outlines.push_back(OutlineNow());
+    ++steps;
+    where = plat::Point{static_cast<int16_t>(global.y + 10 * steps),
+                        static_cast<int16_t>(global.x + 20 * steps)};
+    return steps < 3;
+  });
+  box->ClickView(CMouseClick(press, CKeyboardMod(), CSystemTime(1), kID_PrimaryButton.ID(),
+                             kMsg_MouseDown.ID()));
+  plat::SetControlTrackStepForTesting(nullptr);
+  ASSERT_EQ(outlines.size(), 3u);
+  // At the press the outline is the frame; then it follows the mouse.
+  EXPECT_EQ(outlines[0], CRectL(frame0.left, frame0.top, frame0.right, frame0.bottom));
+  EXPECT_EQ(outlines[2], CRectL(frame0.left, frame0.top, frame0.right + 40, frame0.bottom + 20));
+  EXPECT_TRUE(OutlineNow().IsEmpty()); // gone after the release
+  EXPECT_EQ(w.View().Width(), 300 + 60);
+  EXPECT_EQ(w.View().Height(), 200 + 30);
+  EXPECT_EQ(box->Bounds().right + box->LocalToPortOffset().x, w.View().right); // kept in the corner
+  EXPECT_EQ(w.commands, (std::vector<CObjID>{kMsg_SizeBoxBegin.ID(), kMsg_SizeBoxEnd.ID()}));
+
+  // A filler neither tracks nor sends.
+  box->SetFiller(true);
+  steps = 0;
+  plat::SetControlTrackStepForTesting([&](plat::Point&) { return ++steps < 3; });
+  box->ClickView(CMouseClick(press, CKeyboardMod(), CSystemTime(2), kID_PrimaryButton.ID(),
+                             kMsg_MouseDown.ID()));
+  plat::SetControlTrackStepForTesting(nullptr);
+  EXPECT_EQ(steps, 0);
+  EXPECT_EQ(w.commands.size(), 2u);
 }
 
 TEST_F(ControlTest, ControlStateFollowsThePane) {

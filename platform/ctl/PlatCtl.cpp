@@ -562,13 +562,96 @@ void Draw1Control(ControlRef c) {
   SendEventToEventTarget(event.get(), c->target);
 }
 
+namespace {
+
+// The outline of the frame a size box's track would give: four one-pixel
+// overlay windows, one per edge, above every other window.
+class GrowOutline {
+public:
+  GrowOutline() = default;
+  GrowOutline(const GrowOutline&) = delete;
+  GrowOutline& operator=(const GrowOutline&) = delete;
+  ~GrowOutline() {
+    for (WindowRef& edge : fEdges)
+      if (edge != nullptr)
+        DisposeWindow(edge);
+  }
+
+  /// Shows the outline of the global rectangle r.
+  void Show(const Rect& r) {
+    const int16_t l = r.left, t = r.top, rt = r.right, b = r.bottom;
+    const Rect edges[4] = {
+        {t, l, static_cast<int16_t>(t + 1), rt},
+        {static_cast<int16_t>(b - 1), l, b, rt},
+        {static_cast<int16_t>(t + 1), l, static_cast<int16_t>(b - 1), static_cast<int16_t>(l + 1)},
+        {static_cast<int16_t>(t + 1), static_cast<int16_t>(rt - 1), static_cast<int16_t>(b - 1), rt},
+    };
+    for (int i = 0; i < 4; ++i)
+      ShowEdge(fEdges[i], edges[i]);
+  }
+
+private:
+  static void ShowEdge(WindowRef& edge, const Rect& r) {
+    if (r.left >= r.right || r.top >= r.bottom) {
+      if (edge != nullptr)
+        HideWindow(edge);
+      return;
+    }
+    if (edge == nullptr) {
+      if (CreateNewWindow(kOverlayWindowClass, 0, r, &edge) != noErr)
+        edge = nullptr;
+      if (edge == nullptr)
+        return; // no window system: the track goes on without an outline
+    } else {
+      SetWindowBounds(edge, kWindowContentRgn, r);
+    }
+    if (CGrafPtr port = GetWindowPort(edge)) {
+      Rect bounds;
+      GetPortBounds(port, &bounds);
+      RGBColor fore;
+      GetForeColor(port, &fore);
+      RGBForeColor(port, RGBColor{0x4040, 0x4040, 0x4040});
+      Rgn rgn;
+      ShapeRect(&rgn, bounds);
+      PaintRgn(port, &rgn);
+      RGBForeColor(port, fore);
+      FlushWindowBuffer(edge, nullptr);
+    }
+    if (!IsWindowVisible(edge))
+      ShowHide(edge, true);
+  }
+
+  WindowRef fEdges[4] = {};
+};
+
+} // namespace
+
 void GrowWindow(WindowRef window, Point start, const CtlRect& limits, int32_t* width,
                 int32_t* height) {
   *width = *height = 0;
-  Rect content;
-  if (GetWindowBounds(window, kWindowContentRgn, &content) != noErr)
+  Rect content, frame;
+  if (GetWindowBounds(window, kWindowContentRgn, &content) != noErr ||
+      GetWindowBounds(window, kWindowStructureRgn, &frame) != noErr)
     return;
+  const int32_t startWidth = content.right - content.left;
+  const int32_t startHeight = content.bottom - content.top;
+  // The content size for a mouse at p, pinned into the limits.
+  auto sizeAt = [&](Point p, int32_t* w, int32_t* h) {
+    *w = std::clamp<int32_t>(startWidth + (p.h - start.h), limits.left,
+                             std::max(limits.left, limits.right));
+    *h = std::clamp<int32_t>(startHeight + (p.v - start.v), limits.top,
+                             std::max(limits.top, limits.bottom));
+  };
+  GrowOutline outline;
+  auto show = [&](Point p) {
+    int32_t w, h;
+    sizeAt(p, &w, &h);
+    auto s16 = [](int32_t v) { return static_cast<int16_t>(std::clamp<int32_t>(v, -32768, 32767)); };
+    outline.Show(Rect{frame.top, frame.left, s16(frame.bottom + (h - startHeight)),
+                      s16(frame.right + (w - startWidth))});
+  };
   Point p = start, last = start;
+  show(start);
   for (;;) {
     bool down;
     if (TestStep()) {
@@ -582,13 +665,11 @@ void GrowWindow(WindowRef window, Point start, const CtlRect& limits, int32_t* w
     last = p;
     if (!down)
       break;
+    show(p);
   }
   if (last.h == start.h && last.v == start.v)
     return;
-  *width = std::clamp<int32_t>(content.right - content.left + (last.h - start.h), limits.left,
-                               std::max(limits.left, limits.right));
-  *height = std::clamp<int32_t>(content.bottom - content.top + (last.v - start.v), limits.top,
-                                std::max(limits.top, limits.bottom));
+  sizeAt(last, width, height);
 }
 
 } // namespace plat

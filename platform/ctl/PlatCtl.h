@@ -208,8 +208,9 @@ ScrollBarGeometry GetScrollBarGeometry(ControlRef control);
 /// The size box's resize: tracks from start (global) until release through
 /// the same step source (global points here) and answers the new content
 /// size pinned into limits (minimum width, height in top/left, maximum in
-/// bottom/right); 0 x 0 when the mouse never moved. The outline is not
-/// drawn: the window manager owns the frame.
+/// bottom/right); 0 x 0 when the mouse never moved. While it tracks, the
+/// outline of the window's frame at that size shows above every window
+/// (one-pixel overlay windows, gone when it returns).
 void GrowWindow(WindowRef window, Point start, const CtlRect& limits, int32_t* width,
                 int32_t* height);
 
