@@ -123,6 +123,100 @@ TEST_F(ControlTest, TriStateCheckBoxTurnsOnFromNeutralAndReleaseOutsideSendsNoth
   EXPECT_EQ(w.values.size(), 1u);
 }
 
+void DispatchPending() {
+  plat::EventPtr e;
+  while (plat::ReceiveNextEvent(0, nullptr, 0, true, e) == plat::noErr)
+    plat::SendEventToEventTarget(e.get(), plat::GetEventDispatcherTarget());
+}
+
+// A press and release at the middle of a view, as the window system
+// delivers them, then the loop's dispatch.
+void ClickThroughTheLoop(CWindow& w, const CView& view) {
+  const CRectL b = view.Bounds();
+  const CPointL g = CPointL((b.left + b.right) / 2, (b.top + b.bottom) / 2) +
+                    view.LocalToGlobalOffset();
+  const plat::Point at{static_cast<int16_t>(g.y), static_cast<int16_t>(g.x)};
+  plat::SimulateMouse(w.GetOSWindow(), plat::kSimMouseDown, at, 1, 0);
+  plat::SimulateMouse(w.GetOSWindow(), plat::kSimMouseUp, at, 1, 0);
+  DispatchPending();
+}
+
+// A key as the window system delivers it, through the loop's dispatch. A
+// handler on the application stands in for the process's keyboard handler:
+// it hands key-downs and characters to the keyboard focus (here, with no
+// process to hand the focus around, the window is the focus).
+void KeyThroughTheLoop(CWindow& w, uint32_t code, const std::u16string& text) {
+  static const plat::EventTypeSpec kTypes[] = {
+      {plat::kEventClassKeyboard, plat::kEventRawKeyDown},
+      {plat::kEventClassTextInput, plat::kEventTextInputUnicodeForKeyEvent}};
+  auto toFocus = [](plat::EventHandlerCallRef, plat::EventRef event, void* data) -> plat::OSStatus {
+    CMessenger* focus = CMessenger::Bullseye() != nullptr ? CMessenger::Bullseye()
+                                                          : static_cast<CWindow*>(data);
+    return focus->ReceiveKeyboard(CKeyboardMessage(event)) ? plat::noErr
+                                                            : plat::eventNotHandledErr;
+  };
+  plat::EventHandlerRef handler = nullptr;
+  ASSERT_EQ(plat::InstallEventHandler(plat::GetApplicationEventTarget(), toFocus, 2, kTypes, &w,
+                                      &handler),
+            plat::noErr);
+  plat::SimulateKey(w.GetOSWindow(), code, text, 0, true);
+  DispatchPending();
+  plat::RemoveEventHandler(handler);
+}
+
+const CNamedID kID_Custom{"test/custom"};
+
+// Presses and keys from the window system reach the controls through the
+// window's click path and the dialog's OK and Cancel keys.
+TEST_F(ControlTest, DialogControlsAnswerClicksAndKeysFromTheLoop) {
+  Dialog w;
+  auto* ok = new CPushButton(w, CRectL(300, 250, 380, 270), kView_NoOptions, kBind_Fixed,
+                             kAlert_OK.ID(), w.PushButtonFont(), CString("OK"), true, false);
+  auto* cancel = new CPushButton(w, CRectL(200, 250, 280, 270), kView_NoOptions, kBind_Fixed,
+                                 kAlert_Cancel.ID(), w.PushButtonFont(), CString("Cancel"), false,
+                                 true);
+  auto* box = new CCheckButton(w, CRectL(20, 20, 160, 38), kView_NoOptions, kBind_Fixed,
+                               kID_Box.ID(), w.ControlFont(), CString("Check"), kOff, false);
+  auto* bar = new CScrollBar(w, CRectL(370, 20, 385, 220), kView_NoOptions, kBind_Fixed,
+                             kID_Bar.ID(), kSlider_Vertical, 0, 0, 100, 10);
+  auto* custom = new CCustomButton(w, CRectL(20, 60, 60, 80), kView_NoOptions, kBind_Fixed,
+                                   kID_Custom.ID(), kPushButton, kOff);
+  w.Open();
+  w.Select();
+  DispatchPending();
+  ASSERT_TRUE(w.IsActive());
+
+  ClickThroughTheLoop(w, *box);
+  ASSERT_EQ(w.values.size(), 1u);
+  EXPECT_EQ(w.values[0].kind, kValue_Changed);
+  EXPECT_EQ(w.values[0].value, kOn);
+  EXPECT_EQ(w.values[0].old, kOff);
+  EXPECT_EQ(box->GetValue(), kOn);
+
+  ClickThroughTheLoop(w, *cancel);
+  ClickThroughTheLoop(w, *custom);
+  EXPECT_EQ(w.commands, (std::vector<CObjID>{kAlert_Cancel.ID(), kID_Custom.ID()}));
+  EXPECT_TRUE(ok->IsDefaultState()); // given back after the press
+
+  // Return presses the default button, Escape the Cancel button.
+  w.commands.clear();
+  KeyThroughTheLoop(w, 36, u"\r");
+  KeyThroughTheLoop(w, 53, u"\x1b");
+  EXPECT_EQ(w.commands, (std::vector<CObjID>{kAlert_OK.ID(), kAlert_Cancel.ID()}));
+
+  // A press on the scroll bar's lower arrow steps it once.
+  w.values.clear();
+  const plat::ScrollBarGeometry g = plat::GetScrollBarGeometry(bar->Control());
+  const CPointL arrow = CPointL((g.down.left + g.down.right) / 2, (g.down.top + g.down.bottom) / 2) -
+                        bar->LocalToPortOffset() + bar->LocalToGlobalOffset();
+  const plat::Point at{static_cast<int16_t>(arrow.y), static_cast<int16_t>(arrow.x)};
+  plat::SimulateMouse(w.GetOSWindow(), plat::kSimMouseDown, at, 1, 0);
+  plat::SimulateMouse(w.GetOSWindow(), plat::kSimMouseUp, at, 1, 0);
+  DispatchPending();
+  EXPECT_EQ(w.Kinds(), (std::vector<long>{5, 6, 2, 7}));
+  EXPECT_EQ(bar->GetValue().Value(), 1);
+}
+
 TEST_F(ControlTest, PressingANonDefaultPushButtonLendsItTheDefaultLook) {
   Dialog w;
   auto* ok = new CPushButton(w, CRectL(200, 150, 280, 170), kView_NoOptions, kBind_Fixed,
