@@ -87,6 +87,19 @@ public:
   }
   void* Data() const { return fData; }
 
+  void TrackInitialize() override { fView->TrackInitialize(*this); }
+  bool TrackBegin() override { return fView->TrackBegin(*this); }
+  bool TrackChange(bool moved, bool modifiersChanged) override {
+    return fView->TrackChange(*this, moved, modifiersChanged);
+  }
+  bool TrackKeyboard(const CKeyboardMessage& message) override {
+    return fView->TrackKeyboard(*this, message);
+  }
+  bool TrackClick(const CMouseClick& click) override { return fView->TrackClick(*this, click); }
+  bool TrackIdle(const CSystemTime& time) override { return fView->TrackIdle(*this, time); }
+  void TrackEnd(bool cancelled) override { fView->TrackEnd(*this, cancelled); }
+  void TrackDispose() override { fView->TrackDispose(*this); }
+
 private:
   void* fData;
 };

@@ -50,6 +50,7 @@ class CString;
 class CSystemPort;
 class CTip;
 class CTracker;
+class CViewTracker;
 class CWindow;
 
 // View options (the constructor's options word).
@@ -461,6 +462,18 @@ public:
   /// True when the pointer moves distance.x across or distance.y down or
   /// up from the click (local) before the button is released.
   virtual bool WaitMinDrag(const CMouseClick& click, const CPointL& distance);
+  /// The steps of a CViewTracker over this view, which reads the click and
+  /// the mouse from the tracker; a false answer ends the tracking.
+  virtual void TrackInitialize(CViewTracker&) {}
+  virtual bool TrackBegin(CViewTracker&) { return true; }
+  virtual bool TrackChange(CViewTracker&, bool /*moved*/, bool /*modifiersChanged*/) {
+    return true;
+  }
+  virtual bool TrackKeyboard(CViewTracker&, const CKeyboardMessage&) { return true; }
+  virtual bool TrackClick(CViewTracker&, const CMouseClick&) { return true; }
+  virtual bool TrackIdle(CViewTracker&, const CSystemTime&) { return true; }
+  virtual void TrackEnd(CViewTracker&, bool /*cancelled*/) {}
+  virtual void TrackDispose(CViewTracker&) {}
 
   // Tips and help texts ----------------------------------------------------------
   /// A new tip of kind in front of the list; AddTipRect with a rectangle
