@@ -100,9 +100,9 @@ void CCustomButton::ButtonClicked() {
 
 bool CButtonTracker::TrackBegin() {
   fButton.GetState(fSavedValue, fSavedFlags);
-  fInside = fButton.IsPressLocation(StartClick().Where());
-  fButton.SetState(fSavedValue,
-                   fSavedFlags | kButtonFlag_Tracking | (fInside ? kButtonFlag_Pressed : 0), true);
+  // The press starts inside; the mouse's later steps decide where it ends.
+  fInside = true;
+  fButton.SetState(fSavedValue, fSavedFlags | kButtonFlag_Tracking | kButtonFlag_Pressed, true);
   return true;
 }
 

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -11,7 +12,9 @@
 #include "framework/controls/CCustomButton.h"
 #include "framework/controls/CCustomScrollbar.h"
 #include "framework/drawing/CDrawTools.h"
+#include "framework/runtime/CException.h"
 #include "framework/runtime/CReporter.h"
+#include "platform/win/PlatCursor.h"
 #include "framework/views/CBuilders.h"
 #include "WindowTestSupport.h"
 
@@ -512,6 +515,118 @@ TEST_F(ControlTest, CustomScrollbarLooksPlotTheirPieces) {
   // the state).
   const CIconSet& up = CDrawTools::IconSet(IconSet_KSB1V_BtnUp);
   EXPECT_FALSE(up.State(true, true, true, false).SharesDataWith(up.State(true, true, false, false)));
+}
+
+// A slider model outside any pane: it changes silently.
+class LooseSlider : public CSliderControl {
+public:
+  LooseSlider() : CSliderControl(0, 0, 10) {}
+  CObjID ID() const override { return CObjID(); }
+  void ID(CObjID) override {}
+  void SetValueAndLimits(CNumber v, CNumber lo, CNumber hi) override {
+    fValue = v;
+    fMinimum = lo;
+    fMaximum = hi;
+    CheckValues();
+  }
+};
+
+// Values are pinned, never refused; ChangeValue announces what it applied.
+TEST_F(ControlTest, SliderModelPinsValuesAndAnnouncesChanges) {
+  Dialog w;
+  auto* bar = new CCustomScrollbar(w, CRectL(10, 10, 110, 25), kView_NoOptions, kBind_Fixed,
+                                   kID_Bar.ID(), kScrollbarStyle_Default, kSlider_Horizontal, 50,
+                                   0, 100, 0, false);
+  struct Case {
+    const char* what;
+    void (*apply)(CCustomScrollbar&);
+    double value, minimum, maximum;
+  };
+  const Case cases[] = {
+      {"minimum above the maximum", [](CCustomScrollbar& b) { b.SetMinimum(150); }, 150, 150, 150},
+      {"maximum below the minimum", [](CCustomScrollbar& b) { b.SetMaximum(-5); }, 0, 0, 0},
+      {"NaN", [](CCustomScrollbar& b) { b.SetValue(std::nan("")); }, 0, 0, 100},
+      {"above", [](CCustomScrollbar& b) { b.SetValue(1e9); }, 100, 0, 100},
+      {"below", [](CCustomScrollbar& b) { b.SetValue(-1e9); }, 0, 0, 100},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    bar->SetParameters(50, 0, 100, 0);
+    c.apply(*bar);
+    EXPECT_EQ(bar->GetValue().Value(), c.value);
+    EXPECT_EQ(bar->GetMinimum().Value(), c.minimum);
+    EXPECT_EQ(bar->GetMaximum().Value(), c.maximum);
+  }
+  EXPECT_TRUE(w.values.empty()); // setters are silent
+
+  bar->SetParameters(50, 0, 100, 0);
+  bar->ChangeValue(50, false); // unchanged: nothing
+  EXPECT_TRUE(w.values.empty());
+  bar->ChangeValue(50, true); // always: kind 2 with equal values
+  bar->ChangeValue(500, false); // pinned: the maximum is reported
+  ASSERT_EQ(w.values.size(), 2u);
+  EXPECT_EQ(w.values[0].kind, kValue_Changed);
+  EXPECT_EQ(w.values[0].value, 50);
+  EXPECT_EQ(w.values[0].old, 50);
+  EXPECT_EQ(w.values[1].value, 100);
+  EXPECT_EQ(w.values[1].old, 50);
+  EXPECT_EQ(w.values[1].start, 50);
+
+  LooseSlider loose;
+  loose.ChangeValue(20, true);
+  EXPECT_EQ(loose.GetValue().Value(), 10);
+}
+
+// A check box whose control-event and tracking operations fail.
+class FailingBox : public CCheckButton {
+public:
+  using CCheckButton::CCheckButton;
+  plat::OSStatus HandleControlHit(THandlerInfo&) override { throw CAbort(false, false); }
+  void HandleAction(ETrackAction action, TTrackData& data, void* user, int16_t part) override {
+    if (action == kTrack_Continue)
+      throw CAbort(false, false); // not silent, no alert: the reporter beeps
+    CCheckButton::HandleAction(action, data, user, part);
+  }
+};
+
+// A wrapper that asks for a control kind the system does not have.
+class UnknownControl : public CSystemControl {
+public:
+  explicit UnknownControl(CView& parent)
+      : CSystemControl(parent, CRectL(0, 0, 20, 20), CRectL(), 0, 0, CObjID(), parent.ControlFont()) {
+    CreateControl(CString(), 0, 0, 1, 999);
+  }
+};
+
+// A failure inside a control event is reported and the event counts as
+// handled; one inside the action procedure beeps and the press goes on; a
+// control the system cannot make throws the memory-full error.
+TEST_F(ControlTest, FailuresInControlEventsAndTrackingStayInside) {
+  Dialog w;
+  auto* box = new FailingBox(w, CRectL(20, 20, 160, 38), kView_NoOptions, kBind_Fixed,
+                             kID_Box.ID(), w.ControlFont(), CString("Fails"), kOff, false);
+  w.Open();
+  const uint32_t beeps = plat::BeepCount();
+  plat::EventPtr hit;
+  plat::CreateEvent(plat::kEventClassControl, plat::kEventControlHit, 0, hit);
+  EXPECT_EQ(plat::SendEventToEventTarget(hit.get(), plat::GetControlEventTarget(box->Control())),
+            plat::noErr);
+  EXPECT_EQ(plat::BeepCount(), beeps + 1);
+
+  {
+    Steps s({P(30, 28), P(31, 28)});
+    box->ClickView(Press(*box, 30, 28));
+  }
+  EXPECT_GT(plat::BeepCount(), beeps + 1);
+  ASSERT_EQ(w.values.size(), 1u); // the release still clicked
+  EXPECT_EQ(box->GetValue(), kOn);
+
+  try {
+    new UnknownControl(w);
+    ADD_FAILURE() << "no exception";
+  } catch (const CSystemError& e) {
+    EXPECT_EQ(e.Code(), kMemFullErr);
+  }
 }
 
 // Layout descriptions reach every control through its registered builder:
