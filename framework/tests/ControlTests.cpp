@@ -629,6 +629,107 @@ TEST_F(ControlTest, FailuresInControlEventsAndTrackingStayInside) {
   }
 }
 
+// The flat looks fill each part with its fixed colour; a pressed part is
+// magenta, a rollover part green, and a page area (the track up to the
+// thumb's middle) shows only when pressed or under the mouse.
+TEST_F(ControlTest, FlatScrollbarStylesFillTheirPartsWithFixedColours) {
+  Dialog w;
+  struct Probe {
+    int32_t x, y;
+    uint32_t rgb;
+  };
+  struct Case {
+    EScrollbarStyle style;
+    ESliderOrient orient;
+    CRectL frame;
+    EScrollbarPart rollover, pressed;
+    std::vector<Probe> probes; // local to the bar
+  };
+  // Vertical 15 x 100, value 0, page 0: arrows 18 long, thumb 18..36.
+  // Horizontal 100 x 15: the same along x.
+  const std::vector<Case> cases = {
+      {kScrollbarStyle_Outline, kSlider_Vertical, CRectL(20, 20, 35, 120),
+       kScrollbarPart_PageForward, kScrollbarPart_ArrowBack,
+       {{7, 0, 0xFF00FF}, {7, 17, 0xFF00FF}, {7, 18, 0xFF0000}, {7, 35, 0xFF0000},
+        {7, 36, 0x00FF00}, {14, 81, 0x00FF00}, {7, 82, 0x0000FF}, {0, 99, 0x0000FF}}},
+      {kScrollbarStyle_Default, kSlider_Horizontal, CRectL(60, 20, 160, 35), kScrollbarPart_None,
+       kScrollbarPart_Thumb,
+       {{0, 7, 0x0000FF}, {17, 14, 0x0000FF}, {18, 7, 0xFF00FF}, {35, 0, 0xFF00FF},
+        {36, 7, 0xFFFF00}, {81, 7, 0xFFFF00}, {82, 7, 0x0000FF}, {99, 14, 0x0000FF}}},
+  };
+  std::vector<CCustomScrollbar*> bars;
+  for (const Case& c : cases)
+    bars.push_back(new CCustomScrollbar(w, c.frame, kView_NoOptions, kBind_Fixed, CObjID(),
+                                        c.style, c.orient, 0, 0, 100, 0, true));
+  w.Open();
+  for (size_t i = 0; i < cases.size(); ++i)
+    bars[i]->SetPartState(cases[i].rollover, cases[i].pressed, false);
+  w.UpdateAll();
+  plat::CGrafPtr port = w.GetPort()->GetOSPort();
+  for (size_t i = 0; i < cases.size(); ++i) {
+    SCOPED_TRACE(cases[i].style);
+    ASSERT_EQ(bars[i]->Bounds().Width(), cases[i].frame.Width());
+    const CPointL o = bars[i]->LocalToPortOffset() +
+                      CPointL(bars[i]->Bounds().left, bars[i]->Bounds().top);
+    for (const Probe& p : cases[i].probes)
+      EXPECT_EQ(plat::GetPixelColor(port, static_cast<int16_t>(o.x + p.x),
+                                    static_cast<int16_t>(o.y + p.y)),
+                p.rgb)
+          << "at " << p.x << "," << p.y;
+  }
+}
+
+// Titles lie inside the buttons' content: a push button's 8 pixels in from
+// either end and 2 from top and bottom, a check box's after its mark.
+TEST_F(ControlTest, SystemButtonsDrawTheirTitlesInsideTheirInsets) {
+  Dialog w;
+  auto* push = new CPushButton(w, CRectL(20, 20, 120, 40), kView_NoOptions, kBind_Fixed, CObjID(),
+                               w.PushButtonFont(), CString("Apply"), false, false);
+  auto* box = new CCheckButton(w, CRectL(20, 60, 160, 78), kView_NoOptions, kBind_Fixed, CObjID(),
+                               w.ControlFont(), CString("Remember"), kOn, false);
+  w.Open();
+  w.InvalidateAll();
+  w.UpdateAll();
+  plat::CGrafPtr port = w.GetPort()->GetOSPort();
+  // The box of the dark (text) pixels within r (port coordinates).
+  auto ink = [&](const plat::CtlRect& r) {
+    CRectL box;
+    bool any = false;
+    for (int32_t y = r.top; y < r.bottom; ++y)
+      for (int32_t x = r.left; x < r.right; ++x) {
+        const uint32_t c = plat::GetPixelColor(port, static_cast<int16_t>(x),
+                                               static_cast<int16_t>(y));
+        if (((c >> 16) & 0xFF) + ((c >> 8) & 0xFF) + (c & 0xFF) >= 3 * 0x60)
+          continue;
+        box = any ? CRectL(std::min(box.left, x), std::min(box.top, y),
+                           std::max(box.right, x + 1), std::max(box.bottom, y + 1))
+                  : CRectL(x, y, x + 1, y + 1);
+        any = true;
+      }
+    return box;
+  };
+  const plat::CtlRect p = plat::GetControlBounds(push->Control());
+  const CRectL title = ink(p);
+  ASSERT_FALSE(title.IsEmpty());
+  EXPECT_GE(title.left, p.left + 8);
+  EXPECT_LE(title.right, p.right - 8);
+  EXPECT_GE(title.top, p.top + 2);
+  EXPECT_LE(title.bottom, p.bottom - 2);
+
+  const plat::CtlRect b = plat::GetControlBounds(box->Control());
+  const CRectL label = ink(b);
+  ASSERT_FALSE(label.IsEmpty());
+  EXPECT_GE(label.left, b.left + 18);
+  EXPECT_LE(label.bottom, b.bottom);
+  // The mark: a 14-pixel box at the left, centred, its frame grey.
+  const int32_t top = b.top + (b.bottom - b.top - 14) / 2;
+  EXPECT_EQ(plat::GetPixelColor(port, static_cast<int16_t>(b.left), static_cast<int16_t>(top)),
+            0x8A8A8Au);
+  EXPECT_EQ(plat::GetPixelColor(port, static_cast<int16_t>(b.left + 13),
+                                static_cast<int16_t>(top + 13)),
+            0x8A8A8Au);
+}
+
 // Layout descriptions reach every control through its registered builder:
 // unset sizes are measured, properties read with their defaults.
 TEST_F(ControlTest, BuildersMeasureAndBuildFromLayouts) {
