@@ -36,7 +36,7 @@ std::optional<uint32_t> gTestModifiers;
 
 void Fill(Drag* d, Window* w, const QDropEvent* e) {
   const QPointF p = e->position();
-  d->mouse = Point{static_cast<int16_t>(w->content.top + static_cast<int>(p.y())),
+  d->mouse = Point{static_cast<int16_t>(w->content.top - w->barHeight + static_cast<int>(p.y())),
                    static_cast<int16_t>(w->content.left + static_cast<int>(p.x()))};
   d->modifiers = MacModifiers(e->modifiers());
   d->files.clear();
@@ -227,7 +227,7 @@ bool SimulateDrag(WindowRef window, ESimulatedDrag kind, Point where,
   for (const std::string& f : files)
     urls.push_back(QUrl::fromLocalFile(QString::fromStdString(f)));
   data.setUrls(urls);
-  const QPoint local(where.h - w->content.left, where.v - w->content.top);
+  const QPoint local(where.h - w->content.left, where.v - w->content.top + w->barHeight);
   const Qt::DropActions actions = Qt::CopyAction | Qt::MoveAction | Qt::LinkAction;
   const Qt::KeyboardModifiers mods = QtModifiers(modifiers);
   switch (kind) {

@@ -6,6 +6,8 @@
 #include <QFont>
 #include <QKeySequence>
 #include <QMenu>
+#include <QMenuBar>
+#include <QPainter>
 #include <QPointer>
 #include <QTimer>
 
@@ -14,6 +16,7 @@
 #include <vector>
 
 #include "platform/loop/PlatEvent.h"
+#include "platform/win/PlatWinInternal.h"
 
 namespace plat {
 
@@ -211,14 +214,16 @@ void AddItems(QMenu* qmenu, MenuRef menu, MenuRef commandsOf) {
       subRecord->shown = sub;
       QObject::connect(sub, &QMenu::aboutToShow, sub,
                        [sub, subRecord] { Prepare(sub, subRecord, false); });
-      QObject::connect(sub, &QMenu::aboutToHide, sub, [subRecord] { Send(subRecord, kEventMenuClosed); });
+      QObject::connect(sub, &QMenu::aboutToHide, sub,
+                       [subRecord] { Send(subRecord, kEventMenuClosed); });
       action = qmenu->addMenu(sub);
       sub->addAction(QString()); // lets the submenu open; filled when it shows
     } else {
       action = qmenu->addAction(text);
       const MenuItemIndex index = MenuItemIndex(i + 1);
       MenuRef owner = commandsOf;
-      QObject::connect(action, &QAction::triggered, qmenu, [owner, index] { SendCommand(owner, index); });
+      QObject::connect(action, &QAction::triggered, qmenu,
+                       [owner, index] { SendCommand(owner, index); });
       QObject::connect(action, &QAction::hovered, qmenu,
                        [owner, index] { Send(owner, kEventMenuTargetItem, index); });
     }
@@ -268,6 +273,59 @@ void ChooseIfAsked(QMenu* qmenu) {
 
 void RemoveFrom(std::vector<MenuRef>& list, MenuRef menu) {
   list.erase(std::remove(list.begin(), list.end(), menu), list.end());
+}
+
+// The bar along the top of document windows ---------------------------------------------
+//
+// One QMenuBar, never shown itself, holds a title per installed menu; the
+// windows paint it into their bar strip, and a press on a title opens that
+// menu below it as PopUpMenuSelect does. Rebuilt by InvalMenuBar.
+
+QMenuBar* BarWidget() {
+  static QPointer<QMenuBar> bar;
+  if (bar == nullptr) {
+    bar = new QMenuBar;
+    bar->setNativeMenuBar(false);
+  }
+  return bar;
+}
+
+int32_t gBarHeight = 0;
+
+void PaintBar(QPainter& painter, const QRect& strip) {
+  QMenuBar* bar = BarWidget();
+  bar->resize(strip.size());
+  bar->render(&painter, strip.topLeft(), QRegion(),
+              QWidget::DrawWindowBackground | QWidget::DrawChildren);
+}
+
+void PressBar(Window* window, int32_t x) {
+  QMenuBar* bar = BarWidget();
+  bar->resize(window->content.Width(), gBarHeight);
+  QAction* title = bar->actionAt(QPoint(x, gBarHeight / 2));
+  if (title == nullptr || !title->isEnabled())
+    return;
+  // The bar may be older than the menus: open only a menu still installed.
+  const MenuID id = MenuID(title->data().toInt());
+  const auto it = std::find_if(gBar.begin(), gBar.end(), [id](MenuRef m) { return m->id == id; });
+  if (it == gBar.end())
+    return;
+  const QRect r = bar->actionGeometry(title);
+  PopUpMenuSelect(*it, int16_t(window->content.top), int16_t(window->content.left + r.left()), 0);
+}
+
+void RebuildBar() {
+  if (!HaveWidgets())
+    return;
+  QMenuBar* bar = BarWidget();
+  bar->clear();
+  for (MenuRef menu : gBar) {
+    QAction* title = bar->addAction(TitleOf(menu));
+    title->setData(int(menu->id));
+    title->setEnabled(menu->enabled);
+  }
+  gBarHeight = gBar.empty() ? 0 : bar->sizeHint().height();
+  SetMenuBarHost(MenuBarHost{gBarHeight, PaintBar, PressBar});
 }
 
 } // namespace
@@ -369,7 +427,8 @@ bool IsMenuItemEnabled(MenuRef menu, MenuItemIndex item) {
 void EnableMenuCommand(MenuRef menu, uint32_t commandID, bool enabled) {
   MenuRef found = nullptr;
   MenuItemIndex index = 0;
-  for (uint32_t n = 1; GetIndMenuItemWithCommandID(menu, commandID, n, &found, &index) == noErr; ++n)
+  for (uint32_t n = 1; GetIndMenuItemWithCommandID(menu, commandID, n, &found, &index) == noErr;
+       ++n)
     Item(found, index)->enabled = enabled;
 }
 
@@ -450,8 +509,8 @@ std::string GetMenuItemShortcutText(MenuRef menu, MenuItemIndex item) {
   return r ? ShortcutText(*r) : std::string();
 }
 
-OSStatus GetIndMenuItemWithCommandID(MenuRef menu, uint32_t commandID, uint32_t n,
-                                     MenuRef* outMenu, MenuItemIndex* outIndex) {
+OSStatus GetIndMenuItemWithCommandID(MenuRef menu, uint32_t commandID, uint32_t n, MenuRef* outMenu,
+                                     MenuItemIndex* outIndex) {
   std::vector<MenuRef> menus;
   if (menu != nullptr) {
     menus.push_back(menu);
@@ -507,9 +566,32 @@ MenuRef GetMenuHandle(MenuID id) {
 
 uint16_t CountMenuBarMenus() { return uint16_t(gBar.size()); }
 MenuRef GetMenuBarMenu(uint16_t index) { return index < gBar.size() ? gBar[index] : nullptr; }
-void InvalMenuBar() { ++gBarChanges; }
+void InvalMenuBar() {
+  ++gBarChanges;
+  RebuildBar();
+}
+
 uint32_t MenuBarChangeCount() { return gBarChanges; }
-void SetApplicationMenuName(const std::string& name) { gAppName = name; }
+
+void SetApplicationMenuName(const std::string& name) {
+  gAppName = name;
+  RebuildBar();
+}
+
+std::vector<MenuBarTitle> GetMenuBarTitlesShown(int16_t width) {
+  std::vector<MenuBarTitle> titles;
+  if (!HaveWidgets())
+    return titles;
+  QMenuBar* bar = BarWidget();
+  bar->resize(width, gBarHeight);
+  for (QAction* title : bar->actions()) {
+    const QRect r = bar->actionGeometry(title);
+    titles.push_back({title->text().toStdString(), int16_t(r.left()), int16_t(r.right() + 1)});
+  }
+  return titles;
+}
+
+int16_t GetMenuBarStripHeight() { return int16_t(gBarHeight); }
 
 // Showing ------------------------------------------------------------------------------
 
@@ -538,7 +620,8 @@ int32_t PopUpMenuSelect(MenuRef menu, int16_t top, int16_t left, MenuItemIndex) 
   gPopUpResult = 0;
   QMenu qmenu;
   menu->shown = &qmenu;
-  QObject::connect(&qmenu, &QMenu::aboutToShow, &qmenu, [&qmenu, menu] { Prepare(&qmenu, menu, true); });
+  QObject::connect(&qmenu, &QMenu::aboutToShow, &qmenu,
+                   [&qmenu, menu] { Prepare(&qmenu, menu, true); });
   qmenu.addAction(QString()); // filled when it shows
   qmenu.exec(QPoint(left, top));
   Send(menu, kEventMenuClosed);

@@ -11,8 +11,11 @@
 //                icon, submenu. Index 0 stands for the menu itself (its
 //                enabled state); items count from 1.
 //   the bar      the installed menus in order (InsertMenu with 0 appends,
-//                with -1 registers a hierarchical menu); InvalMenuBar asks
-//                every shown bar to be rebuilt.
+//                with -1 registers a hierarchical menu). Every document
+//                window shows it along its top (plat::win), drawn by a
+//                QMenuBar that InvalMenuBar rebuilds from the records; a
+//                press on a title opens that menu below it as
+//                PopUpMenuSelect does, with the same events.
 //   events       before a menu shows, its target gets ('menu' 1) begin
 //                tracking, ('menu' 8) enable items with 'fork' false and
 //                ('menu' 4) opening; a hovered item ('menu' 6) with
@@ -41,6 +44,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/loop/PlatLoop.h"
 
@@ -65,8 +69,8 @@ enum : uint32_t {
 };
 constexpr uint32_t kEventCommandProcess = 1;
 constexpr uint32_t kEventParamEnableMenuForKeyEvent = FourCharCode("fork"); // uint32 0 or 1
-constexpr uint32_t kEventParamMenuItemIndex = FourCharCode("item");        // uint32
-constexpr uint32_t kEventParamMenuID = FourCharCode("mnid");               // uint32
+constexpr uint32_t kEventParamMenuItemIndex = FourCharCode("item");         // uint32
+constexpr uint32_t kEventParamMenuID = FourCharCode("mnid");                // uint32
 
 enum : uint32_t { kMenuItemAttrIgnoreMeta = 256, kMenuItemAttrUseVirtualKey = 1024 };
 enum : uint8_t {
@@ -136,8 +140,8 @@ std::string GetMenuItemShortcutText(MenuRef menu, MenuItemIndex item);
 /// The n-th (from 1) item with the command ID in menu or, with a null menu,
 /// in the bar (the application menu's system items included) and its
 /// hierarchical menus.
-OSStatus GetIndMenuItemWithCommandID(MenuRef menu, uint32_t commandID, uint32_t n,
-                                     MenuRef* outMenu, MenuItemIndex* outIndex);
+OSStatus GetIndMenuItemWithCommandID(MenuRef menu, uint32_t commandID, uint32_t n, MenuRef* outMenu,
+                                     MenuItemIndex* outIndex);
 
 // The menu bar -----------------------------------------------------------------------
 
@@ -150,11 +154,24 @@ MenuRef GetMenuHandle(MenuID id);
 /// The installed menus in order.
 uint16_t CountMenuBarMenus();
 MenuRef GetMenuBarMenu(uint16_t index);
+/// Rebuilds the bar that every document window shows along its top from
+/// the installed menus (none: no bar) and repaints it.
 void InvalMenuBar();
 /// Counts InvalMenuBar calls (tests).
 uint32_t MenuBarChangeCount();
 /// The program's name shown as the application menu's title.
 void SetApplicationMenuName(const std::string& name);
+/// A title of the windows' bar and where it lies across a window of the
+/// given content width (from the content's left edge).
+struct MenuBarTitle {
+  std::string text;
+  int16_t left = 0, right = 0;
+};
+/// The titles the windows' bar shows, in order (the application menu by
+/// the program's name); empty without widgets or menus.
+std::vector<MenuBarTitle> GetMenuBarTitlesShown(int16_t width);
+/// The height of the bar along the top of document windows; 0 for none.
+int16_t GetMenuBarStripHeight();
 
 // Showing ------------------------------------------------------------------------------
 

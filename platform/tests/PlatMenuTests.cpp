@@ -1,6 +1,8 @@
 //===- platform/tests/PlatMenuTests.cpp - Menu records and pop-up menus ---===//
 #include <gtest/gtest.h>
 
+#include <array>
+#include <optional>
 #include <vector>
 
 #include "platform/menu/PlatMenu.h"
@@ -109,8 +111,11 @@ TEST(PlatMenu, PopUpSendsMenuEventsAndTheChosenCommand) {
   MenuRef m = NewMenu(16020, "Context");
   InsertMenuItemText(m, "One", 0, 0, FourCharCode("one "));
   InsertMenuItemText(m, "Two", 1, 0, FourCharCode("two "));
-  const EventTypeSpec menuKinds[] = {{kEventClassMenu, 1}, {kEventClassMenu, 2}, {kEventClassMenu, 4},
-                                     {kEventClassMenu, 5}, {kEventClassMenu, 8}};
+  const EventTypeSpec menuKinds[] = {{kEventClassMenu, 1},
+                                     {kEventClassMenu, 2},
+                                     {kEventClassMenu, 4},
+                                     {kEventClassMenu, 5},
+                                     {kEventClassMenu, 8}};
   EventHandlerRef h1 = nullptr, h2 = nullptr;
   InstallEventHandler(GetMenuEventTarget(m), MenuProc, 5, menuKinds, &seen, &h1);
   const EventTypeSpec cmd[] = {{kEventClassCommand, kEventCommandProcess}};
@@ -136,6 +141,102 @@ TEST(PlatMenu, PopUpSendsMenuEventsAndTheChosenCommand) {
   RemoveEventHandler(h1);
   RemoveEventHandler(h2);
   DisposeMenu(m);
+}
+
+} // namespace
+} // namespace plat
+
+namespace plat {
+namespace {
+
+bool Same(const Rect& a, const Rect& b) {
+  return a.top == b.top && a.left == b.left && a.bottom == b.bottom && a.right == b.right;
+}
+
+TEST(PlatMenuBar, DocumentWindowsShowTheBarAboveTheirContent) {
+  if (!HaveWindows())
+    GTEST_SKIP() << "no GUI";
+  SetFrameMarginsForTesting(std::array<int16_t, 4>{-1, -22, 1, 1});
+  const Rect content{100, 50, 300, 450}; // top, left, bottom, right
+  WindowRef doc = nullptr, tool = nullptr, later = nullptr;
+  ASSERT_EQ(CreateNewWindow(kDocumentWindowClass, 0, content, &doc), noErr);
+  ASSERT_EQ(CreateNewWindow(kUtilityWindowClass, 0, content, &tool), noErr);
+  ShowWindow(doc);
+
+  Seen seen;
+  const EventTypeSpec cmd[] = {{kEventClassCommand, kEventCommandProcess}};
+  EventHandlerRef handler = nullptr;
+  InstallEventHandler(GetApplicationEventTarget(), CommandProc, 1, cmd, &seen, &handler);
+  MenuRef app = NewMenu(16030, "\x14");
+  MenuRef file = NewMenu(16031, "File");
+  InsertMenuItemText(file, "Open", 0, 0, FourCharCode("open"));
+  InsertMenu(app, 0);
+  InsertMenu(file, 0);
+  SetApplicationMenuName("Kelvra");
+  InvalMenuBar();
+
+  const int16_t bar = GetMenuBarStripHeight();
+  ASSERT_GT(bar, 0);
+  const std::vector<MenuBarTitle> titles = GetMenuBarTitlesShown(400);
+  ASSERT_EQ(titles.size(), 2u);
+  EXPECT_EQ(titles[0].text, "Kelvra");
+  EXPECT_EQ(titles[1].text, "File");
+  EXPECT_LE(titles[0].right, titles[1].left);
+
+  // The content stays; the structure holds the bar above it. Other kinds of
+  // window have none; a document window made now has it at once.
+  Rect r{};
+  GetWindowBounds(doc, kWindowContentRgn, &r);
+  EXPECT_TRUE(Same(r, content));
+  GetWindowBounds(doc, kWindowStructureRgn, &r);
+  EXPECT_EQ(r.top, content.top - 22 - bar);
+  GetWindowBounds(tool, kWindowStructureRgn, &r);
+  EXPECT_EQ(r.top, content.top - 22);
+  ASSERT_EQ(CreateNewWindow(kDocumentWindowClass, 0, content, &later), noErr);
+  GetWindowBounds(later, kWindowStructureRgn, &r);
+  EXPECT_EQ(r.top, content.top - 22 - bar);
+
+  WindowRef hit = nullptr;
+  const Point onFile{int16_t(content.top - bar / 2),
+                     int16_t(content.left + (titles[1].left + titles[1].right) / 2)};
+  EXPECT_EQ(FindWindow(onFile, &hit), inMenuBar);
+  EXPECT_EQ(hit, doc);
+  EXPECT_EQ(FindWindow(Point{int16_t(content.top + 1), int16_t(content.left + 1)}, &hit),
+            inContent);
+
+  // A press on a title opens its menu below it; the choice arrives as the
+  // command. A disabled menu does not open.
+  ChooseInNextMenuForTesting(1);
+  SimulateMouse(doc, kSimMouseDown, onFile, 1, 0);
+  EXPECT_EQ(seen.commands, std::vector<uint32_t>{FourCharCode("open")});
+  const EventTypeSpec opening[] = {{kEventClassMenu, kEventMenuOpening}};
+  EventHandlerRef opened = nullptr;
+  InstallEventHandler(GetMenuEventTarget(file), MenuProc, 1, opening, &seen, &opened);
+  DisableMenuItem(file, 0);
+  InvalMenuBar();
+  ChooseInNextMenuForTesting(0); // would close a menu that opened at once
+  SimulateMouse(doc, kSimMouseDown, onFile, 1, 0);
+  EXPECT_TRUE(seen.menuKinds.empty());
+  PopUpMenuSelect(file, 10, 10, 0); // takes the unused choice
+  RemoveEventHandler(opened);
+
+  // Without menus the bar goes and the windows shrink to their frames again.
+  DeleteMenu(16030);
+  DeleteMenu(16031);
+  InvalMenuBar();
+  EXPECT_EQ(GetMenuBarStripHeight(), 0);
+  EXPECT_TRUE(GetMenuBarTitlesShown(400).empty());
+  GetWindowBounds(doc, kWindowContentRgn, &r);
+  EXPECT_TRUE(Same(r, content));
+  GetWindowBounds(doc, kWindowStructureRgn, &r);
+  EXPECT_EQ(r.top, content.top - 22);
+
+  RemoveEventHandler(handler);
+  DisposeMenu(app);
+  DisposeMenu(file);
+  for (WindowRef w : {doc, tool, later})
+    DisposeWindow(w);
+  SetFrameMarginsForTesting(std::nullopt);
 }
 
 } // namespace

@@ -5,21 +5,21 @@
 #include <QCloseEvent>
 #include <QCursor>
 #include <QGuiApplication>
-#include <QtGui/qguiapplication_platform.h>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
 #include <QTimer>
 #include <QWheelEvent>
+#include <QtGui/qguiapplication_platform.h>
 
 #include <algorithm>
 #include <array>
-#include <optional>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <optional>
 
 #include <xcb/xcb.h>
 
@@ -47,6 +47,7 @@ std::optional<std::vector<MonitorInfo>> gTestMonitors;
 std::optional<Point> gTestMouse;
 std::optional<std::array<int16_t, 4>> gTestMargins;
 bool gTestButton = false;
+MenuBarHost gBarHost;
 std::vector<uint32_t> gKeysDown;
 
 int16_t Clamp16(int32_t v) {
@@ -57,11 +58,20 @@ IRect FromRect(const Rect& r) { return {r.left, r.top, r.right, r.bottom}; }
 Rect ToRect(const IRect& r) {
   return {Clamp16(r.top), Clamp16(r.left), Clamp16(r.bottom), Clamp16(r.right)};
 }
-QRect ToQt(const IRect& r) { return QRect(r.left, r.top, r.Width(), r.Height()); }
+/// The Qt window's geometry: the content and the menu bar above it.
+QRect QtGeometry(const Window* w) {
+  return QRect(w->content.left, w->content.top - w->barHeight, w->content.Width(),
+               w->content.Height() + w->barHeight);
+}
+
+/// Content bounds of a Qt window's geometry.
+IRect ContentOfQt(const Window* w, const QRect& g) {
+  return IRect{g.left(), g.top() + w->barHeight, g.left() + g.width(), g.top() + g.height()};
+}
 
 bool IsFloatingClass(uint32_t cls) {
-  return cls == kFloatingWindowClass || cls == kToolbarWindowClass ||
-         cls == kUtilityWindowClass || cls == kHelpWindowClass;
+  return cls == kFloatingWindowClass || cls == kToolbarWindowClass || cls == kUtilityWindowClass ||
+         cls == kHelpWindowClass;
 }
 
 bool IsFrameless(uint32_t cls) {
@@ -112,7 +122,8 @@ Qt::WindowFlags FlagsFor(uint32_t cls, uint32_t attrs) {
   return f;
 }
 
-std::array<int16_t, 4> Margins(const Window* w) {
+/// The window manager's frame around the Qt window.
+std::array<int16_t, 4> FrameMargins(const Window* w) {
   if (gTestMargins)
     return IsFrameless(w->windowClass) ? std::array<int16_t, 4>{0, 0, 0, 0} : *gTestMargins;
   if (w->qt != nullptr && w->qt->handle() != nullptr && w->visible) {
@@ -128,6 +139,14 @@ std::array<int16_t, 4> Margins(const Window* w) {
   if (IsFrameless(w->windowClass))
     return {0, 0, 0, 0};
   return {-1, -22, 1, 1};
+}
+
+/// Structure minus content per side: the frame, and the menu bar above the
+/// content.
+std::array<int16_t, 4> Margins(const Window* w) {
+  std::array<int16_t, 4> m = FrameMargins(w);
+  m[1] = Clamp16(m[1] - w->barHeight);
+  return m;
 }
 
 IRect Structure(const Window* w) {
@@ -161,7 +180,7 @@ void AttachPixels(Window* w, int32_t width, int32_t height) {
                 static_cast<size_t>(std::min(width, w->backing.width())) * 4);
   w->backing = backing;
   if (w->qt != nullptr && w->qt->store != nullptr)
-    w->qt->store->resize(QSize(std::max(width, 1), std::max(height, 1)));
+    w->qt->store->resize(QSize(std::max(width, 1), std::max(height, 1) + w->barHeight));
 }
 
 /// Sends what was drawn to the X server now. Qt flushes its connection
@@ -175,22 +194,43 @@ void FlushWindowSystem() {
 #endif
 }
 
-/// Shows the backing image's rectangles (content coordinates).
-void Present(Window* w, const QRegion& area) {
+/// Shows the backing image's rectangles (content coordinates) and, when
+/// asked, the menu bar above them.
+void Present(Window* w, const QRegion& area, bool withBar = false) {
   QtWindow* qt = w->qt;
-  if (qt == nullptr || qt->store == nullptr || !w->visible || !qt->isExposed() || area.isEmpty())
+  const int32_t bar = w->barHeight;
+  const QRect strip(0, 0, w->backing.width(), bar);
+  withBar = withBar && bar > 0 && gBarHost.paint != nullptr;
+  if (qt == nullptr || qt->store == nullptr || !w->visible || !qt->isExposed() ||
+      (area.isEmpty() && !withBar))
     return;
-  qt->store->resize(w->backing.size());
-  qt->store->beginPaint(area);
+  QRegion shown = area.translated(0, bar);
+  if (withBar)
+    shown += strip;
+  qt->store->resize(QSize(w->backing.width(), w->backing.height() + bar));
+  qt->store->beginPaint(shown);
   if (QPaintDevice* device = qt->store->paintDevice()) {
     QPainter p(device);
     p.setCompositionMode(QPainter::CompositionMode_Source);
     for (const QRect& r : area)
-      p.drawImage(r, w->backing, r);
+      p.drawImage(r.translated(0, bar), w->backing, r);
+    if (withBar) {
+      p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+      try {
+        gBarHost.paint(p, strip);
+      } catch (...) {
+        // A bar that fails to paint leaves its strip as it was.
+      }
+    }
   }
   qt->store->endPaint();
-  qt->store->flush(area);
+  qt->store->flush(shown);
   FlushWindowSystem();
+}
+
+/// Shows the whole window: the backing image and the menu bar.
+void PresentAll(Window* w) {
+  Present(w, QRegion(0, 0, w->backing.width(), w->backing.height()), true);
 }
 
 // Events ------------------------------------------------------------------------------
@@ -217,8 +257,8 @@ EventPtr NewEvent(uint32_t cls, uint32_t kind) {
 void SendActivation(Window* w, bool active) {
   if (w == nullptr)
     return;
-  SendToWindow(w, NewEvent(kEventClassWindow,
-                           active ? kEventWindowActivated : kEventWindowDeactivated));
+  SendToWindow(
+      w, NewEvent(kEventClassWindow, active ? kEventWindowActivated : kEventWindowDeactivated));
 }
 
 void SendBoundsChanged(Window* w, const IRect& old) {
@@ -239,7 +279,7 @@ void ApplyContent(Window* w, const IRect& r, bool fromQt) {
   else
     SetPortGlobalOrigin(w->port, Point{Clamp16(r.top), Clamp16(r.left)});
   if (!fromQt && w->qt != nullptr) {
-    w->qt->setGeometry(ToQt(r));
+    w->qt->setGeometry(QtGeometry(w));
   }
   SendBoundsChanged(w, old);
 }
@@ -282,10 +322,14 @@ const EventTypeSpec kStandardTypes[] = {
 };
 
 const EventTypeSpec kRoutedTypes[] = {
-    {kEventClassMouse, kEventMouseDown},        {kEventClassMouse, kEventMouseUp},
-    {kEventClassMouse, kEventMouseMoved},       {kEventClassMouse, kEventMouseDragged},
-    {kEventClassMouse, kEventMouseWheelMoved},  {kEventClassKeyboard, kEventRawKeyDown},
-    {kEventClassKeyboard, kEventRawKeyRepeat},  {kEventClassKeyboard, kEventRawKeyUp},
+    {kEventClassMouse, kEventMouseDown},
+    {kEventClassMouse, kEventMouseUp},
+    {kEventClassMouse, kEventMouseMoved},
+    {kEventClassMouse, kEventMouseDragged},
+    {kEventClassMouse, kEventMouseWheelMoved},
+    {kEventClassKeyboard, kEventRawKeyDown},
+    {kEventClassKeyboard, kEventRawKeyRepeat},
+    {kEventClassKeyboard, kEventRawKeyUp},
     {kEventClassKeyboard, kEventRawKeyModifiersChanged},
 };
 
@@ -294,8 +338,7 @@ void InstallRouting() {
     return;
   gRouting = true;
   InstallEventHandler(GetEventDispatcherTarget(), RouteProc,
-                      sizeof kRoutedTypes / sizeof kRoutedTypes[0], kRoutedTypes, nullptr,
-                      nullptr);
+                      sizeof kRoutedTypes / sizeof kRoutedTypes[0], kRoutedTypes, nullptr, nullptr);
   QObject::connect(qGuiApp, &QGuiApplication::focusWindowChanged, qGuiApp,
                    [](QWindow* qt) { FocusChanged(qt); });
 }
@@ -383,33 +426,33 @@ struct KeyEntry {
 };
 
 const KeyEntry kKeys[] = {
-    {Qt::Key_A, 0},          {Qt::Key_S, 1},          {Qt::Key_D, 2},
-    {Qt::Key_F, 3},          {Qt::Key_H, 4},          {Qt::Key_G, 5},
-    {Qt::Key_Z, 6},          {Qt::Key_X, 7},          {Qt::Key_C, 8},
-    {Qt::Key_V, 9},          {Qt::Key_B, 11},         {Qt::Key_Q, 12},
-    {Qt::Key_W, 13},         {Qt::Key_E, 14},         {Qt::Key_R, 15},
-    {Qt::Key_Y, 16},         {Qt::Key_T, 17},         {Qt::Key_1, 18},
-    {Qt::Key_2, 19},         {Qt::Key_3, 20},         {Qt::Key_4, 21},
-    {Qt::Key_6, 22},         {Qt::Key_5, 23},         {Qt::Key_Equal, 24},
-    {Qt::Key_9, 25},         {Qt::Key_7, 26},         {Qt::Key_Minus, 27},
-    {Qt::Key_8, 28},         {Qt::Key_0, 29},         {Qt::Key_BracketRight, 30},
-    {Qt::Key_O, 31},         {Qt::Key_U, 32},         {Qt::Key_BracketLeft, 33},
-    {Qt::Key_I, 34},         {Qt::Key_P, 35},         {Qt::Key_Return, 36},
-    {Qt::Key_L, 37},         {Qt::Key_J, 38},         {Qt::Key_Apostrophe, 39},
-    {Qt::Key_K, 40},         {Qt::Key_Semicolon, 41}, {Qt::Key_Backslash, 42},
-    {Qt::Key_Comma, 43},     {Qt::Key_Slash, 44},     {Qt::Key_N, 45},
-    {Qt::Key_M, 46},         {Qt::Key_Period, 47},    {Qt::Key_Tab, 48},
-    {Qt::Key_Space, 49},     {Qt::Key_QuoteLeft, 50}, {Qt::Key_Backspace, 51},
-    {Qt::Key_Escape, 53},    {Qt::Key_Control, 55},   {Qt::Key_Shift, 56},
-    {Qt::Key_CapsLock, 57},  {Qt::Key_Alt, 58},       {Qt::Key_Meta, 59},
-    {Qt::Key_Enter, 76},     {Qt::Key_F5, 96},        {Qt::Key_F6, 97},
-    {Qt::Key_F7, 98},        {Qt::Key_F3, 99},        {Qt::Key_F8, 100},
-    {Qt::Key_F9, 101},       {Qt::Key_F11, 103},      {Qt::Key_F10, 109},
-    {Qt::Key_F12, 111},      {Qt::Key_Insert, 114},   {Qt::Key_Home, 115},
-    {Qt::Key_PageUp, 116},   {Qt::Key_Delete, 117},   {Qt::Key_F4, 118},
-    {Qt::Key_End, 119},      {Qt::Key_F2, 120},       {Qt::Key_PageDown, 121},
-    {Qt::Key_F1, 122},       {Qt::Key_Left, 123},     {Qt::Key_Right, 124},
-    {Qt::Key_Down, 125},     {Qt::Key_Up, 126},
+    {Qt::Key_A, 0},         {Qt::Key_S, 1},          {Qt::Key_D, 2},
+    {Qt::Key_F, 3},         {Qt::Key_H, 4},          {Qt::Key_G, 5},
+    {Qt::Key_Z, 6},         {Qt::Key_X, 7},          {Qt::Key_C, 8},
+    {Qt::Key_V, 9},         {Qt::Key_B, 11},         {Qt::Key_Q, 12},
+    {Qt::Key_W, 13},        {Qt::Key_E, 14},         {Qt::Key_R, 15},
+    {Qt::Key_Y, 16},        {Qt::Key_T, 17},         {Qt::Key_1, 18},
+    {Qt::Key_2, 19},        {Qt::Key_3, 20},         {Qt::Key_4, 21},
+    {Qt::Key_6, 22},        {Qt::Key_5, 23},         {Qt::Key_Equal, 24},
+    {Qt::Key_9, 25},        {Qt::Key_7, 26},         {Qt::Key_Minus, 27},
+    {Qt::Key_8, 28},        {Qt::Key_0, 29},         {Qt::Key_BracketRight, 30},
+    {Qt::Key_O, 31},        {Qt::Key_U, 32},         {Qt::Key_BracketLeft, 33},
+    {Qt::Key_I, 34},        {Qt::Key_P, 35},         {Qt::Key_Return, 36},
+    {Qt::Key_L, 37},        {Qt::Key_J, 38},         {Qt::Key_Apostrophe, 39},
+    {Qt::Key_K, 40},        {Qt::Key_Semicolon, 41}, {Qt::Key_Backslash, 42},
+    {Qt::Key_Comma, 43},    {Qt::Key_Slash, 44},     {Qt::Key_N, 45},
+    {Qt::Key_M, 46},        {Qt::Key_Period, 47},    {Qt::Key_Tab, 48},
+    {Qt::Key_Space, 49},    {Qt::Key_QuoteLeft, 50}, {Qt::Key_Backspace, 51},
+    {Qt::Key_Escape, 53},   {Qt::Key_Control, 55},   {Qt::Key_Shift, 56},
+    {Qt::Key_CapsLock, 57}, {Qt::Key_Alt, 58},       {Qt::Key_Meta, 59},
+    {Qt::Key_Enter, 76},    {Qt::Key_F5, 96},        {Qt::Key_F6, 97},
+    {Qt::Key_F7, 98},       {Qt::Key_F3, 99},        {Qt::Key_F8, 100},
+    {Qt::Key_F9, 101},      {Qt::Key_F11, 103},      {Qt::Key_F10, 109},
+    {Qt::Key_F12, 111},     {Qt::Key_Insert, 114},   {Qt::Key_Home, 115},
+    {Qt::Key_PageUp, 116},  {Qt::Key_Delete, 117},   {Qt::Key_F4, 118},
+    {Qt::Key_End, 119},     {Qt::Key_F2, 120},       {Qt::Key_PageDown, 121},
+    {Qt::Key_F1, 122},      {Qt::Key_Left, 123},     {Qt::Key_Right, 124},
+    {Qt::Key_Down, 125},    {Qt::Key_Up, 126},
 };
 
 uint32_t MacKeyCode(int qtKey) {
@@ -495,8 +538,8 @@ void KeyInput(Window* w, QKeyEvent* k) {
       gKeysDown.erase(it);
   }
   SetLiveKeyboard(mods, gKeysDown);
-  uint32_t kind = press ? (k->isAutoRepeat() ? kEventRawKeyRepeat : kEventRawKeyDown)
-                        : kEventRawKeyUp;
+  uint32_t kind =
+      press ? (k->isAutoRepeat() ? kEventRawKeyRepeat : kEventRawKeyDown) : kEventRawKeyUp;
   if (k->key() == Qt::Key_Shift || k->key() == Qt::Key_Control || k->key() == Qt::Key_Alt ||
       k->key() == Qt::Key_Meta || k->key() == Qt::Key_CapsLock)
     kind = kEventRawKeyModifiersChanged;
@@ -602,11 +645,17 @@ bool QtWindow::event(QEvent* e) {
     }
     switch (e->type()) {
     case QEvent::Expose:
-    case QEvent::UpdateRequest:
-      Present(w, QRegion(0, 0, w->backing.width(), w->backing.height()));
-      break; // Qt keeps its own books of both
+    case QEvent::UpdateRequest: PresentAll(w); break; // Qt keeps its own books of both
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonDblClick:
+      if (const auto* m = static_cast<QMouseEvent*>(e); m->position().y() < w->barHeight) {
+        // A press on the menu bar opens a menu; the content never sees it.
+        if (m->button() == Qt::LeftButton && gBarHost.press != nullptr)
+          gBarHost.press(w, static_cast<int32_t>(m->position().x()));
+        return true;
+      }
+      MouseInput(w, static_cast<QMouseEvent*>(e));
+      return true;
     case QEvent::MouseButtonRelease:
     case QEvent::MouseMove: MouseInput(w, static_cast<QMouseEvent*>(e)); return true;
     case QEvent::Wheel: WheelInput(w, static_cast<QWheelEvent*>(e)); return true;
@@ -620,10 +669,8 @@ bool QtWindow::event(QEvent* e) {
     case QEvent::Move:
     case QEvent::Resize:
       if (isVisible()) {
-        const QRect g = geometry();
-        ApplyContent(w, IRect{g.left(), g.top(), g.left() + g.width(), g.top() + g.height()},
-                     true);
-        Present(w, QRegion(0, 0, w->backing.width(), w->backing.height()));
+        ApplyContent(w, ContentOfQt(w, geometry()), true);
+        PresentAll(w);
       }
       break;
     case QEvent::WindowStateChange: {
@@ -705,6 +752,22 @@ Qt::KeyboardModifiers QtModifiers(uint32_t mac) {
 
 void SetDragEventHook(DragEventHook hook) { gDragHook = hook; }
 
+void SetMenuBarHost(const MenuBarHost& host) {
+  gBarHost = host;
+  const std::vector<Window*> windows = gList;
+  for (Window* w : windows) {
+    if (LiveWindow(w) == nullptr || w->windowClass != kDocumentWindowClass || w->qt == nullptr)
+      continue;
+    if (w->barHeight != host.height) {
+      w->barHeight = host.height;
+      w->qt->store->resize(QSize(w->backing.width(), w->backing.height() + w->barHeight));
+      w->qt->setGeometry(QtGeometry(w));
+    }
+    if (LiveWindow(w) != nullptr)
+      PresentAll(w);
+  }
+}
+
 // Event parameters --------------------------------------------------------------------
 
 void SetEventRectParameter(Event& event, uint32_t name, const Rect& r) {
@@ -755,13 +818,15 @@ OSStatus CreateNewWindow(uint32_t windowClass, uint32_t attributes, const Rect& 
   w->backing = QImage(1, 1, QImage::Format_RGB32);
   AttachPixels(w.get(), w->content.Width(), w->content.Height());
   w->target = NewEventTarget();
-  InstallEventHandler(w->target, StandardWindowProc, sizeof kStandardTypes / sizeof kStandardTypes[0],
-                      kStandardTypes, w.get(), nullptr);
+  InstallEventHandler(w->target, StandardWindowProc,
+                      sizeof kStandardTypes / sizeof kStandardTypes[0], kStandardTypes, w.get(),
+                      nullptr);
   InstallStandardEventHandler(w->target);
   w->qt = new QtWindow(w.get());
   w->qt->setFlags(FlagsFor(windowClass, attributes));
-  w->qt->setGeometry(ToQt(w->content));
-  w->qt->store->resize(w->backing.size());
+  w->barHeight = windowClass == kDocumentWindowClass ? gBarHost.height : 0;
+  w->qt->setGeometry(QtGeometry(w.get()));
+  w->qt->store->resize(QSize(w->backing.width(), w->backing.height() + w->barHeight));
   InstallRouting();
   Window* raw = w.release();
   gList.push_back(raw);
@@ -938,11 +1003,11 @@ void ShowHide(WindowRef window, bool show) {
     return;
   w->visible = show;
   if (show) {
-    w->qt->setGeometry(ToQt(w->content));
+    w->qt->setGeometry(QtGeometry(w));
     w->qt->setVisible(true);
     Restack();
     Margins(w);
-    Present(w, QRegion(0, 0, w->backing.width(), w->backing.height()));
+    PresentAll(w);
   } else {
     w->qt->setVisible(false);
   }
@@ -1242,9 +1307,12 @@ int16_t FindWindow(Point where, WindowRef* window) {
     if (window != nullptr)
       *window = w;
     const IRect& c = w->content;
-    const bool content =
-        where.h >= c.left && where.h < c.right && where.v >= c.top && where.v < c.bottom;
-    return content ? inContent : inDrag;
+    const bool across = where.h >= c.left && where.h < c.right;
+    if (across && where.v >= c.top && where.v < c.bottom)
+      return inContent;
+    if (across && where.v < c.top && where.v >= c.top - w->barHeight)
+      return inMenuBar;
+    return inDrag;
   }
   return inDesk;
 }
@@ -1355,7 +1423,8 @@ RunLoopObserverRef AddBeforeWaitingObserver(RunLoopObserverProc proc, void* user
   if (proc == nullptr || !sys::IsMainThread() || QCoreApplication::instance() == nullptr)
     return nullptr;
   if (!gObserving) {
-    QAbstractEventDispatcher* d = QAbstractEventDispatcher::instance(QCoreApplication::instance()->thread());
+    QAbstractEventDispatcher* d =
+        QAbstractEventDispatcher::instance(QCoreApplication::instance()->thread());
     if (d == nullptr)
       return nullptr;
     QObject::connect(d, &QAbstractEventDispatcher::aboutToBlock, d, [] { BeforeWaiting(); });
@@ -1466,7 +1535,7 @@ void SimulateMouse(WindowRef window, ESimulatedMouse kind, Point where, uint32_t
   if (w == nullptr)
     return;
   const QPointF global(where.h, where.v);
-  const QPointF local(where.h - w->content.left, where.v - w->content.top);
+  const QPointF local(where.h - w->content.left, where.v - w->content.top + w->barHeight);
   const QEvent::Type type = kind == kSimMouseDown ? QEvent::MouseButtonPress
                             : kind == kSimMouseUp ? QEvent::MouseButtonRelease
                                                   : QEvent::MouseMove;
@@ -1482,15 +1551,15 @@ void SimulateWheel(WindowRef window, Point where, int32_t delta, uint32_t axis,
   if (w == nullptr)
     return;
   const QPointF global(where.h, where.v);
-  const QPointF local(where.h - w->content.left, where.v - w->content.top);
+  const QPointF local(where.h - w->content.left, where.v - w->content.top + w->barHeight);
   const QPoint angle = axis == 0 ? QPoint(delta * 120, 0) : QPoint(0, delta * 120);
   QWheelEvent e(local, global, QPoint(), angle, Qt::NoButton, QtModifiers(modifiers),
                 Qt::NoScrollPhase, false);
   QCoreApplication::sendEvent(w->qt, &e);
 }
 
-void SimulateKey(WindowRef window, uint32_t keyCode, const std::u16string& text,
-                 uint32_t modifiers, bool release) {
+void SimulateKey(WindowRef window, uint32_t keyCode, const std::u16string& text, uint32_t modifiers,
+                 bool release) {
   Window* w = LiveWindow(window);
   if (w == nullptr)
     return;

@@ -47,9 +47,12 @@
 //   sides for titled windows, none for frameless ones).
 // - Window groups are transient parents (SetWindowOwner).
 // - Application modality is Qt's application modality.
-// - The menu bar is drawn inside the program's windows, so the menu-bar
-//   height is 0 and a monitor's work area is what the desktop leaves for
-//   windows (availableGeometry).
+// - The menu bar is drawn inside the program's windows: every document
+//   window shows it along its top, above the content and inside the
+//   structure (FindWindow answers inMenuBar there; a press there opens the
+//   menu and is no mouse event). So the menu-bar height is 0 and a
+//   monitor's work area is what the desktop leaves for windows
+//   (availableGeometry).
 // - There is no system window of another program in the list; FindWindow
 //   answers inDesk outside the program's windows.
 //
@@ -146,15 +149,15 @@ constexpr uint32_t kEventMouseMoved = 5;
 constexpr uint32_t kEventMouseDragged = 6;
 constexpr uint32_t kEventMouseWheelMoved = 10;
 constexpr uint32_t kEventRawKeyModifiersChanged = 4;
-constexpr uint32_t kEventParamWindowRef = FourCharCode("wind");         // window serial (uint32)
-constexpr uint32_t kEventParamCurrentBounds = FourCharCode("crct");     // rectangle
-constexpr uint32_t kEventParamOriginalBounds = FourCharCode("orct");    // rectangle
-constexpr uint32_t kEventParamDimensions = FourCharCode("dims");        // HIPoint (width, height)
-constexpr uint32_t kEventParamClickActivation = FourCharCode("clac");   // uint32
-constexpr uint32_t kEventParamClickCount = FourCharCode("ccnt");        // uint32
-constexpr uint32_t kEventParamMouseWheelDelta = FourCharCode("mwdl");   // int32 as uint32
-constexpr uint32_t kEventParamMouseWheelAxis = FourCharCode("mwax");    // uint32: 0 x, 1 y
-constexpr uint32_t kEventParamWindowPartCode = FourCharCode("wpar");    // uint32
+constexpr uint32_t kEventParamWindowRef = FourCharCode("wind");       // window serial (uint32)
+constexpr uint32_t kEventParamCurrentBounds = FourCharCode("crct");   // rectangle
+constexpr uint32_t kEventParamOriginalBounds = FourCharCode("orct");  // rectangle
+constexpr uint32_t kEventParamDimensions = FourCharCode("dims");      // HIPoint (width, height)
+constexpr uint32_t kEventParamClickActivation = FourCharCode("clac"); // uint32
+constexpr uint32_t kEventParamClickCount = FourCharCode("ccnt");      // uint32
+constexpr uint32_t kEventParamMouseWheelDelta = FourCharCode("mwdl"); // int32 as uint32
+constexpr uint32_t kEventParamMouseWheelAxis = FourCharCode("mwax");  // uint32: 0 x, 1 y
+constexpr uint32_t kEventParamWindowPartCode = FourCharCode("wpar");  // uint32
 
 // Click activation answers.
 enum : uint32_t {
@@ -307,10 +310,10 @@ void RemoveBeforeWaitingObserver(RunLoopObserverRef observer);
 // Monitors -----------------------------------------------------------------------
 
 struct MonitorInfo {
-  Rect bounds;            ///< global
-  Rect work;              ///< where windows may go
-  int16_t depth = 32;     ///< bits per pixel
-  double hRes = 72;       ///< pixels per inch
+  Rect bounds;        ///< global
+  Rect work;          ///< where windows may go
+  int16_t depth = 32; ///< bits per pixel
+  double hRes = 72;   ///< pixels per inch
   double vRes = 72;
   bool main = false;
   bool colour = true;
@@ -340,12 +343,11 @@ enum ESimulatedMouse { kSimMouseDown, kSimMouseUp, kSimMouseMove };
 void SimulateMouse(WindowRef window, ESimulatedMouse kind, Point where, uint32_t button,
                    uint32_t modifiers);
 /// A wheel turn at a global point (axis 0 horizontal, 1 vertical).
-void SimulateWheel(WindowRef window, Point where, int32_t delta, uint32_t axis,
-                   uint32_t modifiers);
+void SimulateWheel(WindowRef window, Point where, int32_t delta, uint32_t axis, uint32_t modifiers);
 /// A key press (and release, when release) with the virtual key code and the
 /// text it types.
-void SimulateKey(WindowRef window, uint32_t keyCode, const std::u16string& text,
-                 uint32_t modifiers, bool release);
+void SimulateKey(WindowRef window, uint32_t keyCode, const std::u16string& text, uint32_t modifiers,
+                 bool release);
 /// The window manager's close button.
 void SimulateCloseRequest(WindowRef window);
 /// The window manager moved or resized the content to r.

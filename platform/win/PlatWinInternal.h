@@ -12,6 +12,8 @@
 #include <QImage>
 #include <QWindow>
 
+class QPainter;
+
 #include <cstdint>
 #include <map>
 #include <string>
@@ -41,10 +43,10 @@ public:
   QtWindow* qt = nullptr;
   std::vector<uint8_t> pixels; // the port's memory: bytes A, R, G, B
   CGrafPtr port = nullptr;
-  QImage backing;              // Format_RGB32
+  QImage backing; // Format_RGB32
   EventTargetRef target = nullptr;
   IRect content;
-  RgnHandle update = nullptr;  // port coordinates (0 at the content's top-left)
+  RgnHandle update = nullptr; // port coordinates (0 at the content's top-left)
   bool visible = false;
   bool hilited = false;
   bool collapsed = false;
@@ -53,6 +55,10 @@ public:
   uint32_t modality = 0;
   Window* owner = nullptr;
   std::string title;
+  /// The height of the menu bar shown along the window's top, above the
+  /// content (document windows while a bar is installed; 0 otherwise). The
+  /// Qt window covers the bar and the content.
+  int32_t barHeight = 0;
   /// Takes Qt's input events itself instead of posting them (the standard
   /// alert's own loop); answers whether it took the event.
   bool (*input)(Window* window, QEvent* event) = nullptr;
@@ -82,6 +88,19 @@ bool HaveGui();
 /// Mac modifier word of Qt modifiers.
 uint32_t MacModifiers(Qt::KeyboardModifiers mods);
 Qt::KeyboardModifiers QtModifiers(uint32_t mac);
+
+/// The menu module's side of the menu bar drawn along the top of every
+/// document window: its height (0: no bar), how to paint it into a strip
+/// (window coordinates) and what a press at x in the strip does.
+struct MenuBarHost {
+  int32_t height = 0;
+  void (*paint)(QPainter& painter, const QRect& strip) = nullptr;
+  void (*press)(Window* window, int32_t x) = nullptr;
+};
+/// Installs the host, gives every document window the bar's height
+/// (keeping its content bounds, so the Qt window grows or shrinks above
+/// it) and repaints the bars.
+void SetMenuBarHost(const MenuBarHost& host);
 
 /// The drag-and-drop module's entry for Qt's drag events on our windows;
 /// answers whether it took the event.
