@@ -297,6 +297,55 @@ TEST_F(ControlTest, SystemScrollBarMapsItsRangeAndReportsEachGesture) {
   EXPECT_EQ(bar->GetValue(), 0);
 }
 
+// While a press is tracked the window's update pass does not run: the
+// control itself shows each change of its pressed part and its thumb on
+// screen at once.
+TEST_F(ControlTest, TrackedPressesShowAtOnce) {
+  Dialog w;
+  auto* box = new CCheckButton(w, CRectL(20, 20, 160, 38), kView_NoOptions, kBind_Fixed,
+                               kID_Box.ID(), w.ControlFont(), CString("Box"), kOff, false);
+  auto* bar = new CScrollBar(w, CRectL(200, 20, 215, 220), kView_NoOptions, kBind_Fixed,
+                             kID_Bar.ID(), kSlider_Vertical, 0, 0, 100, 0);
+  w.Open();
+  w.InvalidateAll();
+  w.UpdateAll();
+  const plat::CtlRect b = plat::GetControlBounds(box->Control());
+  const int32_t markTop = b.top + (b.bottom - b.top - 14) / 2;
+  auto shown = [&](int32_t x, int32_t y) {
+    return plat::GetWindowBackingPixel(w.GetOSWindow(), x, y) & 0xFFFFFFu;
+  };
+  std::vector<uint32_t> face;
+  std::vector<plat::Point> moves = {P(30, 28), P(300, 200), P(30, 28)};
+  size_t index = 0;
+  plat::SetControlTrackStepForTesting([&](plat::Point& where) {
+    face.push_back(shown(b.left + 2, markTop + 2));
+    where = moves[index++];
+    return index < moves.size();
+  });
+  box->ClickView(Press(*box, 30, 28));
+  EXPECT_EQ(face, (std::vector<uint32_t>{0xC8C8C8, 0xC8C8C8, 0xFFFFFF})); // pressed, out
+
+  // The thumb (16 long at the track's top, 15..31) follows the drag.
+  const plat::ScrollBarGeometry g = plat::GetScrollBarGeometry(bar->Control());
+  ASSERT_EQ(g.thumb.bottom - g.thumb.top, 16);
+  const int32_t x = (g.thumb.left + g.thumb.right) / 2;
+  std::vector<std::pair<uint32_t, uint32_t>> thumb; // at the start, at start + 80
+  moves = {P(x, g.thumb.top + 85), P(x, g.thumb.top + 85)};
+  index = 0;
+  plat::SetControlTrackStepForTesting([&](plat::Point& where) {
+    thumb.emplace_back(shown(x, g.thumb.top + 8), shown(x, g.thumb.top + 88));
+    where = moves[index++];
+    return index < moves.size();
+  });
+  bar->ClickView(Press(*bar, x, g.thumb.top + 5));
+  plat::SetControlTrackStepForTesting(nullptr);
+  ASSERT_EQ(thumb.size(), 2u);
+  EXPECT_EQ(thumb[0].first, 0x808080u); // pressed at its start
+  EXPECT_NE(thumb[1].first, 0x808080u);
+  EXPECT_EQ(thumb[1].second, 0x808080u); // moved along
+  EXPECT_GT(bar->GetValue().Value(), 0);
+}
+
 TEST(ScrollBarScale, MapsValuesOntoSixteenBits) {
   struct Case {
     double minimum, maximum, value, page;

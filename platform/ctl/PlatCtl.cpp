@@ -154,6 +154,28 @@ bool LoopStep(WindowRef window, Point& where) {
   return Button();
 }
 
+// While a press is tracked the control shows each change at once, as the
+// window's update pass does not run: its bounds are erased with the port's
+// background (the wrapper's eraser), the control drawn, and the part of the
+// window around it (its ring and shadow too) brought on screen.
+void ShowTracked(ControlRef c) {
+  if (!Known(c) || !c->visible)
+    return;
+  CGrafPtr port = GetWindowPort(c->window);
+  if (port == nullptr)
+    return;
+  auto s16 = [](int32_t v) { return static_cast<int16_t>(std::clamp<int32_t>(v, -32768, 32767)); };
+  const CtlRect& b = c->bounds;
+  Rgn inside, around;
+  ShapeRect(&inside, Rect{s16(b.top), s16(b.left), s16(b.bottom), s16(b.right)});
+  EraseRgn(port, &inside);
+  Draw1Control(c);
+  if (!Known(c))
+    return;
+  ShapeRect(&around, Rect{s16(b.top - 2), s16(b.left - 2), s16(b.bottom + 3), s16(b.right + 2)});
+  FlushWindowBuffer(c->window, &around);
+}
+
 } // namespace
 
 ControlRef NewControl(WindowRef window, const CtlRect& bounds, const std::string& title,
@@ -515,6 +537,7 @@ int16_t HandleControlClick(ControlRef c, Point where, uint32_t, ControlActionPro
     const int32_t travel = (v ? g0.track.bottom - g0.track.top : g0.track.right - g0.track.left) -
                            (v ? g0.thumb.bottom - g0.thumb.top : g0.thumb.right - g0.thumb.left);
     HiliteControl(c, kControlIndicatorPart);
+    ShowTracked(c);
     Point p = where;
     for (bool down = true; down && Known(c);) {
       down = read(p); // the release point places the thumb too
@@ -529,26 +552,36 @@ int16_t HandleControlClick(ControlRef c, Point where, uint32_t, ControlActionPro
         Pin(*c);
         if (action != nullptr)
           action(c, kControlIndicatorPart);
+        ShowTracked(c);
       }
     }
-    if (Known(c))
+    if (Known(c)) {
       HiliteControl(c, kControlNoPart);
+      ShowTracked(c);
+    }
     return kControlIndicatorPart;
   }
   // Buttons, arrows and page areas: the part counts while the mouse is on it.
   Point p = where;
   auto step = [&]() {
     const bool on = TestControl(c, p) == pressed;
+    const int16_t before = c->hilite;
+    const int32_t value = c->value;
     HiliteControl(c, on ? pressed : kControlNoPart);
     if (on && action != nullptr)
       action(c, pressed);
+    if (Known(c) && (c->hilite != before || c->value != value))
+      ShowTracked(c);
   };
   step();
   while (Known(c) && read(p))
     step();
   if (!Known(c))
     return kControlNoPart;
+  const bool wasLit = c->hilite != kControlNoPart;
   HiliteControl(c, kControlNoPart);
+  if (wasLit)
+    ShowTracked(c);
   return TestControl(c, p) == pressed ? pressed : kControlNoPart;
 }
 

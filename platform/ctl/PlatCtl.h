@@ -16,7 +16,9 @@
 // loop's mouse events, or a step function tests install), hilites the part
 // under the mouse, moves the thumb of a scroll bar, and calls the action
 // procedure while the button is down; it answers the part the mouse was
-// released in.
+// released in. As the window's update pass does not run meanwhile, it
+// draws the control and brings it on screen at each change of its hilite
+// or value.
 //
 // Substitutes: there is no control definition resource; procIDs pick our
 // drawing. The focus of a user pane is its embedded child with the focus
