@@ -1,8 +1,11 @@
 // Metadata library: encoding sniffing, text conversion and the display texts of values.
 #include "fetchora/imagelibrary/metadata/MDDecode.h"
 
+#include <langinfo.h>
+
 #include <array>
 #include <cctype>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -706,11 +709,56 @@ const char* zStringValue(uint32_t value, const MDEnumRow* table) {
   return row != nullptr ? row->label : nullptr;
 }
 
+namespace {
+
+// Decimal digits and a blank, as printf's "%d " and "%u " write them; the
+// buffer has room for any 32-bit value.
+char* PutNumber(char* out, int64_t value) {
+  out = std::to_chars(out, out + 24, value).ptr;
+  *out++ = ' ';
+  return out;
+}
+
+// "%.2f" of a quotient as printf writes it: the shortest exact rounding
+// when the decimal point is a full stop, else printf itself for the locale's.
+char* PutFixed2(char* out, double value) {
+  const char* point = nl_langinfo(RADIXCHAR);
+  if (point != nullptr && point[0] == '.' && point[1] == '\0')
+    return std::to_chars(out, out + 40, value, std::chars_format::fixed, 2).ptr;
+  return out + std::sprintf(out, "%.2f", value);
+}
+
+// "n/d(q) " of a reduced quotient; "n/d  " with a zero denominator.
+char* PutQuotient(char* out, int64_t n, int64_t d) {
+  out = std::to_chars(out, out + 24, n).ptr;
+  *out++ = '/';
+  out = std::to_chars(out, out + 24, d).ptr;
+  if (d == 0) {
+    *out++ = ' ';
+    *out++ = ' ';
+    return out;
+  }
+  *out++ = '(';
+  out = PutFixed2(out, static_cast<double>(n) / static_cast<double>(d));
+  *out++ = ')';
+  *out++ = ' ';
+  return out;
+}
+
+} // namespace
+
 int AsciiLookup(char* buffer, uint32_t value, const MDEnumRow* table) {
   const MDEnumRow* row = LookupMDVal(static_cast<uint16_t>(value), table);
-  if (row != nullptr)
-    return std::sprintf(buffer, "%s ", row->text);
-  return std::sprintf(buffer, "%d ", static_cast<int>(static_cast<uint16_t>(value)));
+  if (row != nullptr) {
+    const size_t n = std::strlen(row->text);
+    std::memcpy(buffer, row->text, n);
+    buffer[n] = ' ';
+    buffer[n + 1] = '\0';
+    return static_cast<int>(n + 1);
+  }
+  char* end = PutNumber(buffer, static_cast<uint16_t>(value));
+  *end = '\0';
+  return static_cast<int>(end - buffer);
 }
 
 namespace {
@@ -740,29 +788,23 @@ void DecodeNumbers(MDParseContext* ctx, _t_MetadataItem* item) {
   const uint8_t* p = item->data;
   for (int64_t k = 0; k < count; ++k, p += size) {
     switch (item->type) {
-    case kMDTypeShort: out += std::sprintf(out, "%u ", Endian2P(p, bo)); break;
+    case kMDTypeShort: out = PutNumber(out, Endian2P(p, bo)); break;
     case kMDTypeLong:
-    case kMDTypeSLong:
-      out += std::sprintf(out, "%d ", static_cast<int32_t>(Endian4P(p, bo)));
-      break;
-    case kMDTypeSByte: out += std::sprintf(out, "%d ", static_cast<int8_t>(*p)); break;
-    case kMDTypeSShort:
-      out += std::sprintf(out, "%d ", static_cast<int16_t>(Endian2P(p, bo)));
-      break;
+    case kMDTypeSLong: out = PutNumber(out, static_cast<int32_t>(Endian4P(p, bo))); break;
+    case kMDTypeSByte: out = PutNumber(out, static_cast<int8_t>(*p)); break;
+    case kMDTypeSShort: out = PutNumber(out, static_cast<int16_t>(Endian2P(p, bo))); break;
     case kMDTypeByte:
-    case kMDTypeUndef: out += std::sprintf(out, "%u ", *p); break;
+    case kMDTypeUndef: out = PutNumber(out, *p); break;
     case kMDTypeRational: {
       uint32_t n = Endian4P(p, bo), d = Endian4P(p + 4, bo);
       if (n != 0 && d != 0)
         ReduceGCDu(&n, &d);
       if (n == 0)
-        out += std::sprintf(out, "0 ");
+        out = PutNumber(out, 0);
       else if (d == 1)
-        out += std::sprintf(out, "%u ", n);
-      else if (d == 0)
-        out += std::sprintf(out, "%u/%u  ", n, d);
+        out = PutNumber(out, n);
       else
-        out += std::sprintf(out, "%u/%u(%.2f) ", n, d, static_cast<double>(n) / d);
+        out = PutQuotient(out, n, d);
       break;
     }
     case kMDTypeSRational: {
@@ -770,13 +812,11 @@ void DecodeNumbers(MDParseContext* ctx, _t_MetadataItem* item) {
       if (n != 0 && d != 0)
         ReduceGCD(&n, &d);
       if (n == 0)
-        out += std::sprintf(out, "0 ");
+        out = PutNumber(out, 0);
       else if (d == 1)
-        out += std::sprintf(out, "%d ", n);
-      else if (d == 0)
-        out += std::sprintf(out, "%d/%d  ", n, d);
+        out = PutNumber(out, n);
       else
-        out += std::sprintf(out, "%d/%d(%.2f) ", n, d, static_cast<double>(n) / d);
+        out = PutQuotient(out, n, d);
       break;
     }
     default: break;

@@ -12,8 +12,6 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
-#include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 #include "fetchora/imagelibrary/metadata/MDEntry.h"
@@ -102,7 +100,7 @@ const char kHexChars[] = "0123456789ABCDEF";
 
 bool Same(const char* a, const char* b) { return a != nullptr && b != nullptr && std::strcmp(a, b) == 0; }
 
-// FNV-1a over the bytes of a key's parts; `seed` continues a hash.
+// FNV-1a over a text's bytes; `seed` continues a hash.
 size_t HashBytes(std::string_view bytes, size_t seed = 14695981039346656037ull) {
   for (const char c : bytes) {
     seed ^= static_cast<uint8_t>(c);
@@ -111,22 +109,25 @@ size_t HashBytes(std::string_view bytes, size_t seed = 14695981039346656037ull) 
   return seed;
 }
 
-// A namespace and a name, looked up without building a joined text.
-struct NsName {
-  std::string_view ns, name;
-  bool operator==(const NsName&) const = default;
-};
-struct NsNameHash {
-  size_t operator()(const NsName& k) const { return HashBytes(k.name, HashBytes(k.ns)); }
-};
+// The position of `ns` in `list` (a pointer match first, then the text), or -1.
+template <size_t N> int KnownIndex(const char* ns, std::string_view text, const char* const (&list)[N]) {
+  for (size_t i = 0; i < N; ++i)
+    if (list[i] == ns)
+      return static_cast<int>(i);
+  for (size_t i = 0; i < N; ++i)
+    if (text == list[i])
+      return static_cast<int>(i);
+  return -1;
+}
 
 // The first live item of each namespace and name, in the order the pool's
 // searches find them; a translation looks up some 130 names in one tree.
-// The keys view the items' own names, which live as long as the pool.
+// Only the namespaces the translation asks for are indexed (others are
+// searched in the pool); the slots point at the items, whose names live as
+// long as the pool.
 class ItemIndex {
 public:
-  ItemIndex(_t_MetadataPool* pool) : mPool(pool), mPrevious(sCurrent) {
-    mItems.reserve(256);
+  ItemIndex(_t_MetadataPool* pool) : mPool(pool), mPrevious(sCurrent), mSlots(512), mCount(0) {
     Add(pool->root, 0);
     sCurrent = this;
   }
@@ -134,25 +135,76 @@ public:
   ItemIndex(const ItemIndex&) = delete;
   ItemIndex& operator=(const ItemIndex&) = delete;
 
-  static _t_MetadataItem* Find(_t_MetadataPool* pool, const char* ns, const char* name) {
-    if (sCurrent == nullptr || sCurrent->mPool != pool)
-      return nullptr;
-    const auto it = sCurrent->mItems.find(Key(ns, name));
-    return it != sCurrent->mItems.end() && !(it->second->flags & kMDDeleted) ? it->second : nullptr;
+  static bool Covers(_t_MetadataPool* pool, const char* ns) {
+    return sCurrent != nullptr && sCurrent->mPool == pool && ns != nullptr && NsId(ns) >= 0;
   }
-  static bool Active(_t_MetadataPool* pool) { return sCurrent != nullptr && sCurrent->mPool == pool; }
+  // Only for a pool and namespace the index covers.
+  static _t_MetadataItem* Find(const char* ns, const char* name) {
+    if (name == nullptr)
+      return nullptr;
+    _t_MetadataItem* item = sCurrent->Lookup(NsId(ns), name);
+    return item != nullptr && !(item->flags & kMDDeleted) ? item : nullptr;
+  }
 
 private:
-  static NsName Key(const char* ns, const char* name) {
-    return NsName{ns != nullptr ? std::string_view(ns) : std::string_view(),
-                  name != nullptr ? std::string_view(name) : std::string_view()};
+  static constexpr const char* kIndexed[] = {"tiff", "exif", "gps", "vq", "xmp", "ANPA", "iptc"};
+  static int NsId(const char* ns) { return KnownIndex(ns, ns, kIndexed); }
+
+  struct Slot {
+    _t_MetadataItem* item = nullptr;
+    size_t hash = 0;
+    int nsId = 0;
+  };
+  static size_t Hash(int nsId, const char* name) {
+    return HashBytes(name, 14695981039346656037ull ^ static_cast<size_t>(nsId + 1) * 0x9E3779B97F4A7C15ull);
+  }
+  _t_MetadataItem* Lookup(int nsId, const char* name) const {
+    const size_t hash = Hash(nsId, name), mask = mSlots.size() - 1;
+    for (size_t i = hash & mask;; i = (i + 1) & mask) {
+      const Slot& slot = mSlots[i];
+      if (slot.item == nullptr)
+        return nullptr;
+      if (slot.hash == hash && slot.nsId == nsId && std::strcmp(slot.item->name, name) == 0)
+        return slot.item;
+    }
+  }
+  void Insert(int nsId, _t_MetadataItem* item) {
+    if ((mCount + 1) * 2 > mSlots.size())
+      Grow();
+    const size_t hash = Hash(nsId, item->name), mask = mSlots.size() - 1;
+    for (size_t i = hash & mask;; i = (i + 1) & mask) {
+      Slot& slot = mSlots[i];
+      if (slot.item == nullptr) {
+        slot = Slot{item, hash, nsId};
+        ++mCount;
+        return;
+      }
+      if (slot.hash == hash && slot.nsId == nsId && std::strcmp(slot.item->name, item->name) == 0)
+        return; // the first one found stays
+    }
+  }
+  void Grow() {
+    std::vector<Slot> old(mSlots.size() * 2);
+    old.swap(mSlots);
+    const size_t mask = mSlots.size() - 1;
+    for (const Slot& slot : old) {
+      if (slot.item == nullptr)
+        continue;
+      size_t i = slot.hash & mask;
+      while (mSlots[i].item != nullptr)
+        i = (i + 1) & mask;
+      mSlots[i] = slot;
+    }
   }
   void Add(_t_MetadataItem* item, int depth) {
     for (; item != nullptr && depth < 64; item = item->next) {
       if (item->flags & kMDDeleted)
         continue;
-      if (item->ns != nullptr && item->name != nullptr)
-        mItems.emplace(Key(item->ns, item->name), item);
+      if (item->ns != nullptr && item->name != nullptr) {
+        const int nsId = NsId(item->ns);
+        if (nsId >= 0)
+          Insert(nsId, item);
+      }
       if (item->child != nullptr && !(item->flags & kMDNoDescend))
         Add(item->child, depth + 1);
       if (item->flags & kMDLastVisible)
@@ -162,15 +214,16 @@ private:
 
   _t_MetadataPool* mPool;
   ItemIndex* mPrevious;
-  std::unordered_map<NsName, _t_MetadataItem*, NsNameHash> mItems;
+  std::vector<Slot> mSlots;
+  size_t mCount;
   static thread_local ItemIndex* sCurrent;
 };
 
 thread_local ItemIndex* ItemIndex::sCurrent = nullptr;
 
 _t_MetadataItem* Item(_t_MetadataPool* pool, const char* ns, const char* name) {
-  if (ItemIndex::Active(pool))
-    return ItemIndex::Find(pool, ns, name);
+  if (ItemIndex::Covers(pool, ns))
+    return ItemIndex::Find(ns, name);
   _t_MetadataItem* item = nullptr;
   GetMDProp(pool, ns, name, nullptr, nullptr, &item);
   return item;
@@ -210,10 +263,13 @@ template <typename F> bool Guard(F&& f) {
 // While a translation runs, the top-level properties the XMP object holds
 // are kept in a set: taken once from the parsed packet, then followed through
 // every write and delete, so that testing or deleting a property that is not
-// there needs no call into the XMP object.
+// there needs no call into the XMP object. Keys are a namespace's number
+// (the usual ones fixed, others numbered as they come) and the name, whose
+// bytes are kept in one buffer.
 class FreshXmp {
 public:
-  FreshXmp(const SXMPMeta& xmp) : mXmp(&xmp), mPrevious(sCurrent) {
+  FreshXmp(const SXMPMeta& xmp) : mXmp(&xmp), mPrevious(sCurrent), mSlots(256), mUsed(0) {
+    mNames.reserve(2048);
     try {
       SXMPIterator it(xmp, kXMP_IterJustChildren);
       std::string ns, path;
@@ -221,7 +277,7 @@ public:
         SXMPIterator props(xmp, ns.c_str(), nullptr, kXMP_IterJustChildren);
         while (props.Next(nullptr, &path, nullptr, nullptr)) {
           const size_t colon = path.find(':');
-          Insert(Key(ns.c_str(), path.c_str() + (colon == std::string::npos ? 0 : colon + 1)));
+          Insert(ns.c_str(), path.c_str() + (colon == std::string::npos ? 0 : colon + 1));
         }
       }
     } catch (...) {
@@ -238,86 +294,154 @@ public:
 
   // True when the property is surely absent from `xmp`.
   static bool KnownAbsent(const SXMPMeta& xmp, const char* ns, const char* name) {
-    return Follows(xmp) && sCurrent->mPresent.find(Key(ns, name)) == sCurrent->mPresent.end();
+    if (!Follows(xmp))
+      return false;
+    const Key key = sCurrent->KeyOf(ns, name, false);
+    return key.ns < 0 || sCurrent->Position(key) == kNone;
   }
   static void Written(const SXMPMeta& xmp, const char* ns, const char* name) {
     if (Follows(xmp))
-      sCurrent->Insert(Key(ns, name));
+      sCurrent->Insert(ns, name);
   }
   static void Deleted(const SXMPMeta& xmp, const char* ns, const char* name) {
-    if (Follows(xmp)) {
-      const auto it = sCurrent->mPresent.find(Key(ns, name));
-      if (it != sCurrent->mPresent.end())
-        sCurrent->mPresent.erase(it);
-    }
+    if (!Follows(xmp))
+      return;
+    const Key key = sCurrent->KeyOf(ns, name, false);
+    if (key.ns < 0)
+      return;
+    const size_t at = sCurrent->Position(key);
+    if (at != kNone)
+      sCurrent->mSlots[at].state = kGone;
   }
 
 private:
   static bool Follows(const SXMPMeta& xmp) {
     return sCurrent != nullptr && sCurrent->mXmp->GetInternalRef() == xmp.GetInternalRef();
   }
-  // Aliases count as the property they stand for.
-  static NsName Key(const char* ns, const char* name) {
-    static constexpr std::string_view kTiff = kXMP_NS_TIFF, kExif = kXMP_NS_EXIF, kTessaline = kXMP_NS_Tessaline;
+
+  // The namespaces with aliases come first, then the ones they stand for.
+  enum { kTiffNs, kExifNs, kTessalineNs, kDcNs, kXmpNs, kRightsNs };
+  static constexpr const char* kKnown[] = {kXMP_NS_TIFF, kXMP_NS_EXIF, kXMP_NS_Tessaline,
+                                           kXMP_NS_DC,   kXMP_NS_XMP,  kXMP_NS_XMP_Rights,
+                                           kXMP_NS_EXIF_Aux};
+  static constexpr int kKnownCount = static_cast<int>(sizeof kKnown / sizeof kKnown[0]);
+
+  struct Key {
+    int ns;
+    std::string_view name;
+  };
+  // Aliases count as the property they stand for; an unknown namespace gets
+  // a number only when `add` (else -1).
+  Key KeyOf(const char* ns, const char* name, bool add) {
+    const std::string_view text = ns != nullptr ? std::string_view(ns) : std::string_view();
+    int id = KnownIndex(ns, text, kKnown);
+    if (id < 0) {
+      for (size_t i = 0; i < mOtherNs.size() && id < 0; ++i)
+        if (mOtherNs[i] == text)
+          id = kKnownCount + static_cast<int>(i);
+      if (id < 0 && add) {
+        mOtherNs.emplace_back(text);
+        id = kKnownCount + static_cast<int>(mOtherNs.size()) - 1;
+      }
+    }
+    const Key key{id, name != nullptr ? std::string_view(name) : std::string_view()};
     struct Alias {
-      std::string_view name, toNs, toName;
+      std::string_view name;
+      int toNs;
+      std::string_view toName;
     };
-    static constexpr Alias kTiffAliases[] = {{"Artist", kXMP_NS_DC, "creator"},
-                                             {"Copyright", kXMP_NS_DC, "rights"},
-                                             {"ImageDescription", kXMP_NS_DC, "description"},
-                                             {"DateTime", kXMP_NS_XMP, "ModifyDate"},
-                                             {"Software", kXMP_NS_XMP, "CreatorTool"}};
-    static constexpr Alias kExifAliases[] = {{"DateTimeDigitized", kXMP_NS_XMP, "CreateDate"}};
-    static constexpr Alias kTessalineAliases[] = {{"Author", kXMP_NS_DC, "creator"},
-                                                  {"Caption", kXMP_NS_DC, "description"},
-                                                  {"Copyright", kXMP_NS_DC, "rights"},
-                                                  {"Keywords", kXMP_NS_DC, "subject"},
-                                                  {"Title", kXMP_NS_DC, "title"},
-                                                  {"Marked", kXMP_NS_XMP_Rights, "Marked"},
-                                                  {"WebStatement", kXMP_NS_XMP_Rights, "WebStatement"}};
-    const NsName key{ns, name};
+    static constexpr Alias kTiffAliases[] = {{"Artist", kDcNs, "creator"},
+                                             {"Copyright", kDcNs, "rights"},
+                                             {"ImageDescription", kDcNs, "description"},
+                                             {"DateTime", kXmpNs, "ModifyDate"},
+                                             {"Software", kXmpNs, "CreatorTool"}};
+    static constexpr Alias kExifAliases[] = {{"DateTimeDigitized", kXmpNs, "CreateDate"}};
+    static constexpr Alias kTessalineAliases[] = {{"Author", kDcNs, "creator"},
+                                                  {"Caption", kDcNs, "description"},
+                                                  {"Copyright", kDcNs, "rights"},
+                                                  {"Keywords", kDcNs, "subject"},
+                                                  {"Title", kDcNs, "title"},
+                                                  {"Marked", kRightsNs, "Marked"},
+                                                  {"WebStatement", kRightsNs, "WebStatement"}};
     auto resolve = [&](const auto& table) {
       for (const Alias& a : table)
         if (a.name == key.name)
-          return NsName{a.toNs, a.toName};
+          return Key{a.toNs, a.toName};
       return key;
     };
-    if (key.ns == kTiff)
-      return resolve(kTiffAliases);
-    if (key.ns == kExif)
-      return resolve(kExifAliases);
-    if (key.ns == kTessaline)
-      return resolve(kTessalineAliases);
-    return key;
-  }
-  // Present properties as the namespace, a blank and the name.
-  struct Hash {
-    using is_transparent = void;
-    size_t operator()(const NsName& k) const { return HashBytes(k.name, HashBytes(" ", HashBytes(k.ns))); }
-    size_t operator()(const std::string& s) const { return HashBytes(s); }
-  };
-  struct Equal {
-    using is_transparent = void;
-    static bool Joined(const std::string& s, const NsName& k) {
-      return s.size() == k.ns.size() + 1 + k.name.size() && s.compare(0, k.ns.size(), k.ns) == 0 &&
-             s[k.ns.size()] == ' ' && s.compare(k.ns.size() + 1, std::string::npos, k.name) == 0;
+    switch (id) {
+    case kTiffNs: return resolve(kTiffAliases);
+    case kExifNs: return resolve(kExifAliases);
+    case kTessalineNs: return resolve(kTessalineAliases);
+    default: return key;
     }
-    bool operator()(const std::string& a, const std::string& b) const { return a == b; }
-    bool operator()(const NsName& k, const std::string& s) const { return Joined(s, k); }
-    bool operator()(const std::string& s, const NsName& k) const { return Joined(s, k); }
+  }
+
+  enum State : uint8_t { kEmpty, kHere, kGone };
+  struct Slot {
+    uint32_t hash = 0;
+    int32_t ns = 0;
+    uint32_t nameAt = 0, nameLength = 0;
+    State state = kEmpty;
   };
-  void Insert(const NsName& k) {
-    if (mPresent.find(k) != mPresent.end())
+  static constexpr size_t kNone = ~size_t{0};
+  static uint32_t Hash(const Key& k) {
+    return static_cast<uint32_t>(HashBytes(k.name, 14695981039346656037ull ^ static_cast<size_t>(k.ns + 1) * 0x9E3779B97F4A7C15ull));
+  }
+  bool Holds(const Slot& slot, uint32_t hash, const Key& k) const {
+    return slot.hash == hash && slot.ns == k.ns && slot.nameLength == k.name.size() &&
+           std::memcmp(mNames.data() + slot.nameAt, k.name.data(), k.name.size()) == 0;
+  }
+  // The slot holding the key (present or deleted), or kNone.
+  size_t Position(const Key& k) const {
+    const uint32_t hash = Hash(k);
+    const size_t mask = mSlots.size() - 1;
+    for (size_t i = hash & mask;; i = (i + 1) & mask) {
+      const Slot& slot = mSlots[i];
+      if (slot.state == kEmpty)
+        return kNone;
+      if (slot.state == kHere && Holds(slot, hash, k))
+        return i;
+    }
+  }
+  void Insert(const char* ns, const char* name) {
+    const Key k = KeyOf(ns, name, true);
+    if (Position(k) != kNone)
       return;
-    std::string joined;
-    joined.reserve(k.ns.size() + 1 + k.name.size());
-    joined.append(k.ns).append(1, ' ').append(k.name);
-    mPresent.insert(std::move(joined));
+    if ((mUsed + 1) * 2 > mSlots.size())
+      Grow();
+    const uint32_t hash = Hash(k);
+    const size_t mask = mSlots.size() - 1;
+    size_t i = hash & mask;
+    while (mSlots[i].state != kEmpty)
+      i = (i + 1) & mask;
+    mSlots[i] = Slot{hash, k.ns, static_cast<uint32_t>(mNames.size()), static_cast<uint32_t>(k.name.size()), kHere};
+    mNames.append(k.name);
+    ++mUsed;
+  }
+  // Doubles the table, leaving deleted keys behind.
+  void Grow() {
+    std::vector<Slot> old(mSlots.size() * 2);
+    old.swap(mSlots);
+    mUsed = 0;
+    const size_t mask = mSlots.size() - 1;
+    for (const Slot& slot : old) {
+      if (slot.state != kHere)
+        continue;
+      size_t i = slot.hash & mask;
+      while (mSlots[i].state != kEmpty)
+        i = (i + 1) & mask;
+      mSlots[i] = slot;
+      ++mUsed;
+    }
   }
 
   const SXMPMeta* mXmp;
   FreshXmp* mPrevious;
-  std::unordered_set<std::string, Hash, Equal> mPresent;
+  std::vector<Slot> mSlots;
+  size_t mUsed; // slots not empty, deleted ones included
+  std::string mNames;
+  std::vector<std::string> mOtherNs;
   static thread_local FreshXmp* sCurrent;
 };
 

@@ -1,8 +1,10 @@
 // Metadata library: the parse dispatcher, namespace records, lookups and item creation.
 #include "fetchora/imagelibrary/metadata/MDParse.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "fetchora/imagelibrary/metadata/MDDecode.h"
 #include "fetchora/imagelibrary/metadata/MDStream.h"
@@ -173,9 +175,63 @@ bool MDNameAndDecode(MDParseContext* context, _t_MetadataItem* item, const MDTag
 
 // Lookups -----------------------------------------------------------------------------------
 
+namespace {
+
+// A long tag table's rows by tag, the first row of each tag, made once.
+class TagIndex {
+public:
+  explicit TagIndex(const MDTagDescriptor* table) {
+    for (const MDTagDescriptor* row = table; row->name != nullptr; ++row)
+      mRows.push_back(row);
+    std::stable_sort(mRows.begin(), mRows.end(),
+                     [](const MDTagDescriptor* a, const MDTagDescriptor* b) { return a->tag < b->tag; });
+  }
+  const MDTagDescriptor* Find(uint16_t tag) const {
+    const auto it = std::lower_bound(mRows.begin(), mRows.end(), tag,
+                                     [](const MDTagDescriptor* row, uint16_t t) { return row->tag < t; });
+    return it != mRows.end() && (*it)->tag == tag ? *it : nullptr;
+  }
+
+private:
+  std::vector<const MDTagDescriptor*> mRows;
+};
+
+// The tables every file's parse and interchange search; short ones are scanned.
+const TagIndex* IndexOf(const MDTagDescriptor* table) {
+  if (table == TiffMDTagTable) {
+    static const TagIndex index(TiffMDTagTable);
+    return &index;
+  }
+  if (table == ExifPTagTable) {
+    static const TagIndex index(ExifPTagTable);
+    return &index;
+  }
+  if (table == GpsPTagTable) {
+    static const TagIndex index(GpsPTagTable);
+    return &index;
+  }
+  if (table == VqPTagTable) {
+    static const TagIndex index(VqPTagTable);
+    return &index;
+  }
+  if (table == Iptc2PTagTable) {
+    static const TagIndex index(Iptc2PTagTable);
+    return &index;
+  }
+  if (table == JpegMDTagTable) {
+    static const TagIndex index(JpegMDTagTable);
+    return &index;
+  }
+  return nullptr;
+}
+
+} // namespace
+
 const MDTagDescriptor* LookupMDTag(uint16_t tag, const MDTagDescriptor* table) {
   if (table == nullptr)
     return nullptr;
+  if (const TagIndex* index = IndexOf(table))
+    return index->Find(tag);
   for (; table->name != nullptr; ++table)
     if (table->tag == tag)
       return table;
