@@ -324,6 +324,12 @@ TEST_F(ControlTest, TrackedPressesShowAtOnce) {
   });
   box->ClickView(Press(*box, 30, 28));
   EXPECT_EQ(face, (std::vector<uint32_t>{0xC8C8C8, 0xC8C8C8, 0xFFFFFF})); // pressed, out
+  // A press from the keyboard shows the same way.
+  box->SetValue(kOff); // released inside: it was turned on
+  plat::HiliteControl(box->Control(), plat::kControlButtonPart);
+  EXPECT_EQ(shown(b.left + 2, markTop + 2), 0xC8C8C8u);
+  plat::HiliteControl(box->Control(), plat::kControlNoPart);
+  EXPECT_NE(shown(b.left + 2, markTop + 2), 0xC8C8C8u);
 
   // The thumb (16 long at the track's top, 15..31) follows the drag.
   const plat::ScrollBarGeometry g = plat::GetScrollBarGeometry(bar->Control());

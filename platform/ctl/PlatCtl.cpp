@@ -154,8 +154,8 @@ bool LoopStep(WindowRef window, Point& where) {
   return Button();
 }
 
-// While a press is tracked the control shows each change at once, as the
-// window's update pass does not run: its bounds are erased with the port's
+// A change of hilite, or of value while a press is tracked, shows at once, as
+// the window's update pass does not run meanwhile: the control's bounds are erased with the port's
 // background (the wrapper's eraser), the control drawn, and the part of the
 // window around it (its ring and shadow too) brought on screen.
 void ShowTracked(ControlRef c) {
@@ -293,8 +293,10 @@ ControlFontStyleRec GetControlFontStyle(ControlRef c) {
 }
 
 void HiliteControl(ControlRef c, int16_t part) {
-  if (Known(c))
-    c->hilite = part;
+  if (!Known(c) || c->hilite == part)
+    return;
+  c->hilite = part;
+  ShowTracked(c);
 }
 int16_t GetControlHilite(ControlRef c) { return Known(c) ? c->hilite : 0; }
 OSStatus SetControlVisibility(ControlRef c, bool visible, bool draw) {
@@ -537,7 +539,6 @@ int16_t HandleControlClick(ControlRef c, Point where, uint32_t, ControlActionPro
     const int32_t travel = (v ? g0.track.bottom - g0.track.top : g0.track.right - g0.track.left) -
                            (v ? g0.thumb.bottom - g0.thumb.top : g0.thumb.right - g0.thumb.left);
     HiliteControl(c, kControlIndicatorPart);
-    ShowTracked(c);
     Point p = where;
     for (bool down = true; down && Known(c);) {
       down = read(p); // the release point places the thumb too
@@ -555,22 +556,19 @@ int16_t HandleControlClick(ControlRef c, Point where, uint32_t, ControlActionPro
         ShowTracked(c);
       }
     }
-    if (Known(c)) {
+    if (Known(c))
       HiliteControl(c, kControlNoPart);
-      ShowTracked(c);
-    }
     return kControlIndicatorPart;
   }
   // Buttons, arrows and page areas: the part counts while the mouse is on it.
   Point p = where;
   auto step = [&]() {
     const bool on = TestControl(c, p) == pressed;
-    const int16_t before = c->hilite;
-    const int32_t value = c->value;
     HiliteControl(c, on ? pressed : kControlNoPart);
+    const int32_t value = c->value;
     if (on && action != nullptr)
       action(c, pressed);
-    if (Known(c) && (c->hilite != before || c->value != value))
+    if (Known(c) && c->value != value)
       ShowTracked(c);
   };
   step();
@@ -578,10 +576,7 @@ int16_t HandleControlClick(ControlRef c, Point where, uint32_t, ControlActionPro
     step();
   if (!Known(c))
     return kControlNoPart;
-  const bool wasLit = c->hilite != kControlNoPart;
   HiliteControl(c, kControlNoPart);
-  if (wasLit)
-    ShowTracked(c);
   return TestControl(c, p) == pressed ? pressed : kControlNoPart;
 }
 

@@ -7,18 +7,20 @@
 // flag ('dflt') and properties by creator and tag; its bounds are in the
 // window's port coordinates, in 32 bits.
 //
-// Controls never draw on their own: Draw1Control draws one into its
-// window's port (through plat::theme) when the framework asks, by sending
-// ('cntl', kEventControlDraw) to the control's event target, whose last
-// handler is the control's definition.
+// Controls draw only when the framework asks: Draw1Control draws one into
+// its window's port (through plat::theme) by sending ('cntl',
+// kEventControlDraw) to the control's event target, whose last handler is
+// the control's definition; HiliteControl and a press that
+// HandleControlClick tracks draw it too. Setting a value, a range or a
+// title, or activating never draws.
 //
 // HandleControlClick tracks a press modally: each step reads the mouse (the
 // loop's mouse events, or a step function tests install), hilites the part
 // under the mouse, moves the thumb of a scroll bar, and calls the action
 // procedure while the button is down; it answers the part the mouse was
 // released in. As the window's update pass does not run meanwhile, it
-// draws the control and brings it on screen at each change of its hilite
-// or value.
+// draws the control and brings it on screen at each change of its value;
+// HiliteControl shows a changed hilite at once, as the system's does.
 //
 // Substitutes: there is no control definition resource; procIDs pick our
 // drawing. The focus of a user pane is its embedded child with the focus
@@ -143,6 +145,8 @@ std::string CopyControlTitle(ControlRef control);
 OSStatus SetControlFontStyle(ControlRef control, const ControlFontStyleRec& style);
 ControlFontStyleRec GetControlFontStyle(ControlRef control);
 
+/// Sets the pressed part; a change shows at once when the control is
+/// visible.
 void HiliteControl(ControlRef control, int16_t part);
 int16_t GetControlHilite(ControlRef control);
 OSStatus SetControlVisibility(ControlRef control, bool visible, bool draw);
