@@ -308,6 +308,31 @@ const EventTypeSpec kTypes[] = {
     {kEventClassTextInput, kEventTextInputUnicodeForKeyEvent},
 };
 
+// Text input that the window layer hands to the dispatcher goes to its
+// window's target first (where the fields and their objects are), then on
+// to the application.
+OSStatus RouteTextInput(EventHandlerCallRef call, EventRef event, void*) {
+  OSStatus status = eventNotHandledErr;
+  WindowRef w = GetEventWindow(event);
+  if (w != nullptr && IsValidWindowPtr(w))
+    if (EventTargetRef target = GetWindowEventTarget(w))
+      status = SendEventToEventTarget(event, target);
+  if (status == eventNotHandledErr)
+    status = CallNextEventHandler(call, event);
+  return status;
+}
+
+void InstallTextRouting() {
+  static bool installed = false;
+  if (installed)
+    return;
+  installed = true;
+  static const EventTypeSpec kText[] = {
+      {kEventClassTextInput, kEventTextInputUpdateActiveInputArea},
+      {kEventClassTextInput, kEventTextInputUnicodeForKeyEvent}};
+  InstallEventHandler(GetEventDispatcherTarget(), RouteTextInput, 2, kText, nullptr, nullptr);
+}
+
 std::u16string ToEngineBreaks(const QString& s) {
   std::u16string out;
   out.reserve(static_cast<size_t>(s.size()));
@@ -431,6 +456,7 @@ OSStatus TXNNewObject(Window* window, const Rect& frame, uint32_t options, TXNOb
   object->options = options;
   object->view = object->dest = frame;
   if (window != nullptr) {
+    InstallTextRouting();
     EventTargetRef target = GetWindowEventTarget(window);
     if (target == nullptr)
       return paramErr;

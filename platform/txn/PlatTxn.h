@@ -22,7 +22,10 @@
 //     stays inline (drawn underlined) and is replaced by the next update.
 // Anything else, and everything while unfocused, answers eventNotHandledErr.
 // A handler installed later on the same target (the field's own) runs
-// first and reaches this one with CallNextEventHandler.
+// first and reaches this one with CallNextEventHandler. The first object
+// made for a window also installs, on the dispatcher target, the routing
+// that gives text input ('text' 1 and 2, posted for a window) to that
+// window's target before the application sees it.
 //
 // Substitutes for what Linux does differently:
 // - Line breaks in the text are carriage returns (13); text taken from the
