@@ -295,6 +295,20 @@ TEST_F(ControlTest, SystemScrollBarMapsItsRangeAndReportsEachGesture) {
   }
   EXPECT_EQ(w.Kinds(), (std::vector<long>{5, 6, 6, 7}));
   EXPECT_EQ(bar->GetValue(), 0);
+
+  // A thumb that fills its track (46 long: two 15-pixel arrows and the
+  // 16-pixel least thumb) cannot move: a drag leaves the value alone.
+  auto* stub = new CScrollBar(w, CRectL(60, 20, 75, 66), kView_NoOptions, kBind_Fixed,
+                              kID_Bar.ID(), kSlider_Vertical, 50, 0, 100, 0);
+  const plat::ScrollBarGeometry full = plat::GetScrollBarGeometry(stub->Control());
+  ASSERT_EQ(full.thumb, full.track);
+  w.values.clear();
+  {
+    Steps s({P(67, full.thumb.top + 40), P(67, full.thumb.top + 40)});
+    stub->ClickView(Press(*stub, 67, full.thumb.top + 8));
+  }
+  EXPECT_EQ(stub->GetValue(), 50);
+  EXPECT_EQ(w.Kinds(), (std::vector<long>{5, 7}));
 }
 
 // While a press is tracked the window's update pass does not run: the

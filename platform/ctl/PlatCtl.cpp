@@ -547,7 +547,7 @@ int16_t HandleControlClick(ControlRef c, Point where, uint32_t, ControlActionPro
       const int32_t value =
           travel > 0 ? c->minimum + static_cast<int32_t>(std::llround(double(pos) * double(range) /
                                                                       double(travel)))
-                     : c->minimum;
+                     : c->value; // a thumb that fills its track cannot move
       if (value != c->value) {
         c->value = value;
         Pin(*c);
