@@ -218,6 +218,25 @@ TEST_F(ControlTest, DialogControlsAnswerClicksAndKeysFromTheLoop) {
   DispatchPending();
   EXPECT_EQ(w.Kinds(), (std::vector<long>{5, 6, 2, 7}));
   EXPECT_EQ(bar->GetValue().Value(), 1);
+
+  // The system's control-click event takes the same path: the check box
+  // turns off again; the event counts as handled.
+  w.values.clear();
+  const CRectL bb = box->Bounds();
+  const CPointL mid = CPointL((bb.left + bb.right) / 2, (bb.top + bb.bottom) / 2);
+  const CPointL globalMid = mid + box->LocalToGlobalOffset();
+  const CPointL portMid = mid + box->LocalToPortOffset();
+  plat::EventPtr click;
+  plat::CreateEvent(plat::kEventClassControl, plat::kEventControlClick, 0, click);
+  click->SetParameter(plat::kEventParamMouseLocation,
+                      plat::HIPoint{float(globalMid.x), float(globalMid.y)});
+  {
+    Steps s({P(portMid.x, portMid.y)});
+    EXPECT_EQ(plat::SendEventToEventTarget(click.get(), plat::GetControlEventTarget(box->Control())),
+              plat::noErr);
+  }
+  ASSERT_EQ(w.values.size(), 1u);
+  EXPECT_EQ(w.values[0].value, kOff);
 }
 
 TEST_F(ControlTest, PressingANonDefaultPushButtonLendsItTheDefaultLook) {
