@@ -22,6 +22,7 @@ int32_t LabelWidth(CContext& context, const CExpressView& view, const CFont& fon
   CSystemPort* port = context.GetPort();
   if (port == nullptr || !view.Find_CString("button_label", label) || label.IsEmpty())
     return 0;
+  label.ConvertZString(); // measured as shown: localised, without its accelerator marker
   label.RemoveAccelerator();
   return port->StringWidth(label, font, CTextFlags(0x21));
 }

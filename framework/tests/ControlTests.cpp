@@ -858,6 +858,19 @@ TEST_F(ControlTest, BuildersMeasureAndBuildFromLayouts) {
     EXPECT_NE(builder->Build(w, view), nullptr);
   }
 
+  // Labels are measured as shown: localised, without the accelerator
+  // marker.
+  for (const char* name : {"CPushButton", "CCheckButton", "CRadioButton"}) {
+    SCOPED_TRACE(name);
+    auto* builder = static_cast<CPaneBuilderBase*>(CViewBuilderBase::GetBuilder(name));
+    CExpressView keyed, plain;
+    keyed.SetString("button_label", CString("$$$/Test/Controls/Apply=&Apply"));
+    plain.SetString("button_label", CString("Apply"));
+    builder->Measure(context, keyed);
+    builder->Measure(context, plain);
+    EXPECT_EQ(keyed.MeasuredWidth(), plain.MeasuredWidth());
+  }
+
   // Properties with their defaults.
   CExpressView push;
   push.SetLong("ok_button", 1);
