@@ -818,6 +818,48 @@ TEST_F(ControlTest, SystemButtonsDrawTheirTitlesInsideTheirInsets) {
             0x8A8A8Au);
 }
 
+// A press from the keyboard needs a visible, active and enabled button; a
+// radio button is a tab stop only while it is on.
+TEST_F(ControlTest, KeyboardPressesNeedAUsableButtonAndOnlyAnOnRadioIsATabStop) {
+  Dialog w;
+  auto* push = new CPushButton(w, CRectL(20, 20, 100, 40), kView_NoOptions, kBind_Fixed,
+                               kAlert_OK.ID(), w.PushButtonFont(), CString("Go"), false, false);
+  w.Open();
+  struct Case {
+    const char* what;
+    void (*before)(CPushButton&);
+    void (*after)(CPushButton&);
+  };
+  const Case cases[] = {
+      {"hidden", [](CPushButton& b) { b.Hide(); }, [](CPushButton& b) { b.Show(); }},
+      {"disabled", [](CPushButton& b) { b.Disable(); }, [](CPushButton& b) { b.Enable(); }},
+      {"inactive", [](CPushButton& b) { b.Deactivate(); }, [](CPushButton& b) { b.Activate(); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.before(*push);
+    EXPECT_FALSE(push->SimulatePress());
+    c.after(*push);
+  }
+  EXPECT_TRUE(w.commands.empty());
+  EXPECT_TRUE(push->SimulatePress());
+  EXPECT_EQ(w.commands, (std::vector<CObjID>{kAlert_OK.ID()}));
+
+  CExpressView on, off;
+  on.SetLong("button_value", kOn);
+  for (CExpressView* v : {&on, &off}) {
+    v->MeasuredWidth() = 100;
+    v->MeasuredHeight() = 18;
+  }
+  auto* chosen = new CRadioButton(w, on);
+  auto* other = new CRadioButton(w, off);
+  EXPECT_TRUE(chosen->CanTabStop());
+  EXPECT_FALSE(other->CanTabStop());
+  other->SetValue(kOn); // set by the program: silent
+  EXPECT_TRUE(other->CanTabStop());
+  EXPECT_EQ(w.commands.size(), 1u);
+}
+
 // Layout descriptions reach every control through its registered builder:
 // unset sizes are measured, properties read with their defaults.
 TEST_F(ControlTest, BuildersMeasureAndBuildFromLayouts) {
