@@ -4,8 +4,11 @@
 #include <langinfo.h>
 
 #include <array>
+#include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <cstdarg>
+#include <cstddef>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -881,6 +884,85 @@ void DecodeAscii(_t_MetadataItem* item) {
 
 // Exposure values -----------------------------------------------------------------------------
 
+// snprintf for the display formats below, without printf's cost: literal
+// text, and %d, %u, %ld and %f with a zero flag, a width and a precision.
+// Anything else (another conversion, a value that is not finite, a decimal
+// point other than a full stop, a text that would not fit) goes to vsnprintf,
+// so the text is always the one printf writes.
+__attribute__((format(printf, 3, 4))) void FormatText(char* buffer, size_t size, const char* format, ...) {
+  va_list arguments, again;
+  va_start(arguments, format);
+  va_copy(again, arguments);
+  const char* point = nl_langinfo(RADIXCHAR);
+  const bool fullStop = point != nullptr && point[0] == '.' && point[1] == '\0';
+  char* out = buffer;
+  char* const end = buffer + size;
+  bool done = fullStop;
+  for (const char* f = format; done && *f != '\0';) {
+    if (*f != '%') {
+      if (end - out < 2) {
+        done = false;
+        break;
+      }
+      *out++ = *f++;
+      continue;
+    }
+    ++f;
+    const bool zero = *f == '0';
+    if (zero)
+      ++f;
+    int width = 0, precision = -1;
+    while (*f >= '0' && *f <= '9')
+      width = width * 10 + (*f++ - '0');
+    if (*f == '.') {
+      precision = 0;
+      for (++f; *f >= '0' && *f <= '9';)
+        precision = precision * 10 + (*f++ - '0');
+    }
+    const bool isLong = *f == 'l';
+    if (isLong)
+      ++f;
+    char text[48];
+    char* textEnd;
+    if (*f == 'd' && precision < 0) {
+      const long v = isLong ? va_arg(arguments, long) : va_arg(arguments, int);
+      textEnd = std::to_chars(text, text + sizeof text, v).ptr;
+    } else if (*f == 'u' && precision < 0 && !isLong) {
+      textEnd = std::to_chars(text, text + sizeof text, va_arg(arguments, unsigned)).ptr;
+    } else if (*f == 'f' && !isLong) {
+      const double v = va_arg(arguments, double);
+      if (!std::isfinite(v) || std::fabs(v) >= 1e15 || precision > 20) {
+        done = false;
+        break;
+      }
+      textEnd = std::to_chars(text, text + sizeof text, v, std::chars_format::fixed, precision < 0 ? 6 : precision).ptr;
+    } else {
+      done = false;
+      break;
+    }
+    ++f;
+    const std::ptrdiff_t length = textEnd - text;
+    const std::ptrdiff_t pad = width > length ? width - length : 0;
+    if (end - out < length + pad + 1) {
+      done = false;
+      break;
+    }
+    const char* digits = text;
+    if (zero && pad > 0 && text[0] == '-')
+      *out++ = *digits++;
+    for (std::ptrdiff_t i = 0; i < pad; ++i)
+      *out++ = zero ? '0' : ' ';
+    out = std::copy(digits, const_cast<const char*>(textEnd), out);
+  }
+  if (done)
+    *out = '\0';
+  else
+    std::vsnprintf(buffer, size, format, again);
+  va_end(again);
+  va_end(arguments);
+}
+
+
 bool ApexValue(MDParseContext* ctx, const _t_MetadataItem* item, double* v) {
   const int bo = ctx->byteOrder;
   if ((item->type == kMDTypeRational || item->type == kMDTypeSRational) && item->length >= 8) {
@@ -911,82 +993,82 @@ void DecodeApex(MDParseContext* ctx, _t_MetadataItem* item) {
   switch (item->tag) {
   case 0x829A:
     if (v <= 0)
-      std::snprintf(t, sizeof t, "0s");
+      FormatText(t, sizeof t, "0s");
     else if (v > 1000)
-      std::snprintf(t, sizeof t, "> 1000s");
+      FormatText(t, sizeof t, "> 1000s");
     else if (v > 0.25)
-      std::snprintf(t, sizeof t, "%.1fs", v);
+      FormatText(t, sizeof t, "%.1fs", v);
     else
-      std::snprintf(t, sizeof t, "1/%lds", Round(1 / v));
+      FormatText(t, sizeof t, "1/%lds", Round(1 / v));
     break;
   case 0x829D:
     if (v <= 0)
-      std::snprintf(t, sizeof t, "f0");
+      FormatText(t, sizeof t, "f0");
     else if (v > 1000)
-      std::snprintf(t, sizeof t, "> f1000");
+      FormatText(t, sizeof t, "> f1000");
     else if (v < 8)
-      std::snprintf(t, sizeof t, "f%.1f", v);
+      FormatText(t, sizeof t, "f%.1f", v);
     else
-      std::snprintf(t, sizeof t, "f%ld", Round(v));
+      FormatText(t, sizeof t, "f%ld", Round(v));
     break;
   case 0x9201:
     if (v < -10)
-      std::snprintf(t, sizeof t, "> 1024s");
+      FormatText(t, sizeof t, "> 1024s");
     else if (v > 14)
-      std::snprintf(t, sizeof t, "< 1/16384s");
+      FormatText(t, sizeof t, "< 1/16384s");
     else if (v < 2)
-      std::snprintf(t, sizeof t, "%.1fs", std::pow(2.0, -v));
+      FormatText(t, sizeof t, "%.1fs", std::pow(2.0, -v));
     else if (v < 3.5)
-      std::snprintf(t, sizeof t, "1/%lds", Round(std::pow(2.0, v)));
+      FormatText(t, sizeof t, "1/%lds", Round(std::pow(2.0, v)));
     else if (v < 6.5)
-      std::snprintf(t, sizeof t, "1/%lds", Round(std::pow(2.0, v) * 15 / 16));
+      FormatText(t, sizeof t, "1/%lds", Round(std::pow(2.0, v) * 15 / 16));
     else
-      std::snprintf(t, sizeof t, "1/%lds", Round(std::pow(2.0, v) * 125 / 128));
+      FormatText(t, sizeof t, "1/%lds", Round(std::pow(2.0, v) * 125 / 128));
     break;
   case 0x9202:
   case 0x9205: {
     const double f = std::pow(2.0, v / 2);
     if (v > 20)
-      std::snprintf(t, sizeof t, "> f1024");
+      FormatText(t, sizeof t, "> f1024");
     else if (v < -8)
-      std::snprintf(t, sizeof t, "f0");
+      FormatText(t, sizeof t, "f0");
     else if (v < 6)
-      std::snprintf(t, sizeof t, "f%.1f", f);
+      FormatText(t, sizeof t, "f%.1f", f);
     else
-      std::snprintf(t, sizeof t, "f%ld", Round(f));
+      FormatText(t, sizeof t, "f%ld", Round(f));
     break;
   }
   case 0x9203:
   case 0x9204:
     if (v < -100)
-      std::snprintf(t, sizeof t, "< -100ev");
+      FormatText(t, sizeof t, "< -100ev");
     else if (v > 100)
-      std::snprintf(t, sizeof t, "> 100ev");
+      FormatText(t, sizeof t, "> 100ev");
     else
-      std::snprintf(t, sizeof t, "%.2fev", v);
+      FormatText(t, sizeof t, "%.2fev", v);
     break;
   case 0x9206:
     if (v < 0)
-      std::snprintf(t, sizeof t, "0m");
+      FormatText(t, sizeof t, "0m");
     else if (v > 1000)
-      std::snprintf(t, sizeof t, "> 1000m");
+      FormatText(t, sizeof t, "> 1000m");
     else if (v < 10)
-      std::snprintf(t, sizeof t, "%.2fm", v);
+      FormatText(t, sizeof t, "%.2fm", v);
     else
-      std::snprintf(t, sizeof t, "%.1fm", v);
+      FormatText(t, sizeof t, "%.1fm", v);
     break;
   case 0x920A:
   case 0xA405:
     if (v <= 0)
-      std::snprintf(t, sizeof t, "0mm");
+      FormatText(t, sizeof t, "0mm");
     else if (v > 10000)
-      std::snprintf(t, sizeof t, "> 10000mm");
+      FormatText(t, sizeof t, "> 10000mm");
     else if (v < 10)
-      std::snprintf(t, sizeof t, "%.1fmm", v);
+      FormatText(t, sizeof t, "%.1fmm", v);
     else
-      std::snprintf(t, sizeof t, "%ldmm", Round(v));
+      FormatText(t, sizeof t, "%ldmm", Round(v));
     break;
-  default: std::snprintf(t, sizeof t, "%.2f", v); break;
+  default: FormatText(t, sizeof t, "%.2f", v); break;
   }
   SetTextCopy(item, t);
 }
@@ -998,16 +1080,16 @@ void DecodeNikon(MDParseContext* ctx, _t_MetadataItem* item) {
   const uint8_t* p = item->data;
   char t[96];
   if (item->tag == 0x0E01 && item->type == kMDTypeUndef && item->length > 1370) {
-    std::snprintf(t, sizeof t, "%d", p[1370] << 8 | p[1369]);
+    FormatText(t, sizeof t, "%d", p[1370] << 8 | p[1369]);
   } else if (item->tag == 0x0002 && item->type == kMDTypeShort && item->length == 4) {
-    std::snprintf(t, sizeof t, "%u", Endian2P(p + 2, bo));
+    FormatText(t, sizeof t, "%u", Endian2P(p + 2, bo));
   } else if (item->tag == 0x0084 && item->type == kMDTypeRational && item->length == 32) {
     double v[4];
     for (int k = 0; k < 4; ++k) {
       const uint32_t n = Endian4P(p + 8 * k, bo), d = Endian4P(p + 8 * k + 4, bo);
       v[k] = Clamp(static_cast<double>(n) / (d == 0 ? 1 : d), 0, 10000);
     }
-    std::snprintf(t, sizeof t, "%ld-%ldmm f%.1f-%.1f", Round(v[0]), Round(v[1]), v[2], v[3]);
+    FormatText(t, sizeof t, "%ld-%ldmm f%.1f-%.1f", Round(v[0]), Round(v[1]), v[2], v[3]);
   } else {
     return;
   }
@@ -1029,12 +1111,12 @@ void DecodeGps(MDParseContext* ctx, _t_MetadataItem* item) {
   case 0x0002:
   case 0x0004:
   case 0x0014:
-  case 0x0016: std::snprintf(t, sizeof t, "%.2f %.2f' %.2f\"", v[0], v[1], v[2]); break;
-  case 0x0006: std::snprintf(t, sizeof t, "%.1fm", v[0]); break;
+  case 0x0016: FormatText(t, sizeof t, "%.2f %.2f' %.2f\"", v[0], v[1], v[2]); break;
+  case 0x0006: FormatText(t, sizeof t, "%.1fm", v[0]); break;
   case 0x0007:
-    std::snprintf(t, sizeof t, "%02ld:%02ld:%06.3f", Round(v[0]), Round(v[1]), v[2]);
+    FormatText(t, sizeof t, "%02ld:%02ld:%06.3f", Round(v[0]), Round(v[1]), v[2]);
     break;
-  default: std::snprintf(t, sizeof t, "%.2f", v[0]); break;
+  default: FormatText(t, sizeof t, "%.2f", v[0]); break;
   }
   SetTextCopy(item, t);
 }

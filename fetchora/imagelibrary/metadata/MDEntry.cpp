@@ -38,6 +38,37 @@ _t_MetadataItem* Find(_t_MetadataPool* pool, const char* ns, const char* name, c
   return item;
 }
 
+// Several searches in one walk: each key gets the item GetMDMatch would
+// find for it (the first live match, children searched the same way).
+struct Wanted {
+  const char* ns;
+  const char* name;
+  const char* text;
+  _t_MetadataItem* found;
+};
+
+template <size_t N> void FindAll(_t_MetadataItem* item, Wanted (&wanted)[N], size_t& missing) {
+  for (; item != nullptr && missing > 0; item = item->next) {
+    if (item->flags & kMDDeleted)
+      continue;
+    for (Wanted& w : wanted)
+      if (w.found == nullptr && Same(item->ns, w.ns) && Same(item->name, w.name) &&
+          (w.text == nullptr || Same(item->text, w.text))) {
+        w.found = item;
+        --missing;
+      }
+    if (item->child != nullptr && !(item->flags & kMDNoDescend))
+      FindAll(item->child, wanted, missing);
+    if (item->flags & kMDLastVisible)
+      break;
+  }
+}
+
+template <size_t N> void FindAll(_t_MetadataPool* pool, Wanted (&wanted)[N]) {
+  size_t missing = N;
+  FindAll(pool->root, wanted, missing);
+}
+
 struct IgnoredCaption {
   int kind; // 0 prefix, 1 exact
   const char* text;
@@ -87,21 +118,31 @@ int ReadBody(_t_ZQStmRec* stream, _t_MetadataPool* pool, const char* path, long 
       pool->hasText = 1;
     DestroyMDTextIter(iter);
   }
-  _t_MetadataItem* nikon = Find(pool, "nikon", "NikonRotate");
+  Wanted wanted[] = {{"nikon", "NikonRotate", nullptr, nullptr},
+                     {"exif", "ColorSpace", nullptr, nullptr},
+                     {"jpeg", "APP2", "ICC_PROFILE", nullptr},
+                     {"tiff", "InterColorProfile", nullptr, nullptr},
+                     {"vq", "ICCProfile", nullptr, nullptr}};
+  FindAll(pool, wanted);
+  _t_MetadataItem* nikon = wanted[0].found;
   if (nikon != nullptr && nikon->type == kMDTypeUndef && nikon->length > 1370 && nikon->data != nullptr) {
     const int angle = nikon->data[1369] | nikon->data[1370] << 8;
     const char* orientation = angle == 0 ? "1" : angle == 90 ? "8" : angle == 180 ? "3" : angle == 270 ? "6" : nullptr;
-    if (orientation != nullptr)
+    if (orientation != nullptr) {
       result = PutMDProp(pool, "tiff", "Orientation", "short", orientation, 3);
+      // The pool changed: search again.
+      for (Wanted& w : wanted)
+        w.found = nullptr;
+      FindAll(pool, wanted);
+    }
   }
   pool->rotation = MDGetOrientation(pool);
-  _t_MetadataItem* colorSpace = Find(pool, "exif", "ColorSpace");
+  _t_MetadataItem* colorSpace = wanted[1].found;
   if ((pool->colorMode == kMDColorUnknown || pool->colorMode == kMDColorRGB ||
        pool->colorMode == kMDColorRGBProfile) &&
       colorSpace != nullptr && Same(colorSpace->text, "sRGB"))
     pool->colorMode = kMDColorSRGB;
-  if (Find(pool, "jpeg", "APP2", "ICC_PROFILE") != nullptr || Find(pool, "tiff", "InterColorProfile") != nullptr ||
-      Find(pool, "vq", "ICCProfile") != nullptr) {
+  if (wanted[2].found != nullptr || wanted[3].found != nullptr || wanted[4].found != nullptr) {
     if (pool->colorMode == kMDColorRGBA)
       pool->colorMode = kMDColorRGBAProfile;
     else if (pool->colorMode == kMDColorSRGB || pool->colorMode == kMDColorRGB)

@@ -392,9 +392,9 @@ private:
     return slot.hash == hash && slot.ns == k.ns && slot.nameLength == k.name.size() &&
            std::memcmp(mNames.data() + slot.nameAt, k.name.data(), k.name.size()) == 0;
   }
-  // The slot holding the key (present or deleted), or kNone.
-  size_t Position(const Key& k) const {
-    const uint32_t hash = Hash(k);
+  // The slot holding the key, or kNone.
+  size_t Position(const Key& k) const { return Position(k, Hash(k)); }
+  size_t Position(const Key& k, uint32_t hash) const {
     const size_t mask = mSlots.size() - 1;
     for (size_t i = hash & mask;; i = (i + 1) & mask) {
       const Slot& slot = mSlots[i];
@@ -406,11 +406,11 @@ private:
   }
   void Insert(const char* ns, const char* name) {
     const Key k = KeyOf(ns, name, true);
-    if (Position(k) != kNone)
+    const uint32_t hash = Hash(k);
+    if (Position(k, hash) != kNone)
       return;
     if ((mUsed + 1) * 2 > mSlots.size())
       Grow();
-    const uint32_t hash = Hash(k);
     const size_t mask = mSlots.size() - 1;
     size_t i = hash & mask;
     while (mSlots[i].state != kEmpty)
@@ -646,25 +646,46 @@ void IptcDigest(_t_MetadataItem* source, uint8_t digest[16]) {
   }
 }
 
-QTextCodec* LocalCodec() {
+// The legacy codec of the interface language; `asciiSame` tells whether it
+// maps every byte below 0x80 to the same character (the Windows code pages;
+// not Shift_JIS, whose 0x5C and 0x7E may be yen and overline).
+QTextCodec* LocalCodec(bool* asciiSame = nullptr) {
   // Looking a codec up by name costs more than most conversions: once per language.
   static thread_local int cachedLocale = -1;
   static thread_local QTextCodec* cached = nullptr;
-  if (cachedLocale == LocaleSettings::mCurrentLocale)
-    return cached;
-  const char* name;
-  switch (LocaleSettings::mCurrentLocale) {
-  case 2: name = "Shift_JIS"; break;
-  case 12: name = "EUC-KR"; break;
-  case 13: name = "GBK"; break;
-  case 14: name = "Big5"; break;
-  case 22:
-  case 25: name = "windows-1251"; break;
-  default: name = "windows-1252"; break;
+  static thread_local bool cachedAsciiSame = false;
+  if (cachedLocale != LocaleSettings::mCurrentLocale) {
+    const char* name;
+    bool windows = false;
+    switch (LocaleSettings::mCurrentLocale) {
+    case 2: name = "Shift_JIS"; break;
+    case 12: name = "EUC-KR"; break;
+    case 13: name = "GBK"; break;
+    case 14: name = "Big5"; break;
+    case 22:
+    case 25:
+      name = "windows-1251";
+      windows = true;
+      break;
+    default:
+      name = "windows-1252";
+      windows = true;
+      break;
+    }
+    cached = QTextCodec::codecForName(name);
+    cachedAsciiSame = windows && cached != nullptr;
+    cachedLocale = LocaleSettings::mCurrentLocale;
   }
-  cached = QTextCodec::codecForName(name);
-  cachedLocale = LocaleSettings::mCurrentLocale;
+  if (asciiSame != nullptr)
+    *asciiSame = cachedAsciiSame;
   return cached;
+}
+
+bool AllAscii(const std::string& text) {
+  for (const char c : text)
+    if (static_cast<unsigned char>(c) >= 0x80)
+      return false;
+  return true;
 }
 
 } // namespace
@@ -770,8 +791,10 @@ void MDInterchange::parseMetadataPool() {
 }
 
 void MDInterchange::convert(const std::string& in, std::string& out, bool toUTF8) {
-  QTextCodec* codec = LocalCodec();
-  if (codec == nullptr) {
+  bool asciiSame = false;
+  QTextCodec* codec = LocalCodec(&asciiSame);
+  // ASCII text reads the same in UTF-8 and in a Windows code page.
+  if (codec == nullptr || (asciiSame && AllAscii(in))) {
     out = in;
     return;
   }

@@ -162,7 +162,15 @@ bool MDNameAndDecode(MDParseContext* context, _t_MetadataItem* item, const MDTag
     auto* name = static_cast<char*>(MDBasicMalloc(8));
     if (name == nullptr)
       return false;
-    std::snprintf(name, 8, unknownFormat, item->tag);
+    if (std::strcmp(unknownFormat, " %04x") == 0) {
+      static const char kHex[] = "0123456789abcdef";
+      name[0] = ' ';
+      for (int i = 0; i < 4; ++i)
+        name[1 + i] = kHex[item->tag >> (12 - 4 * i) & 15];
+      name[5] = '\0';
+    } else {
+      std::snprintf(name, 8, unknownFormat, item->tag);
+    }
     item->name = name;
     item->flags |= kMDOwnsName;
   }
@@ -177,22 +185,30 @@ bool MDNameAndDecode(MDParseContext* context, _t_MetadataItem* item, const MDTag
 
 namespace {
 
-// A long tag table's rows by tag, the first row of each tag, made once.
+// A long tag table's rows by tag, the first row of each tag, made once; the
+// tags sit apart from the rows so that a search reads one short array.
 class TagIndex {
 public:
   explicit TagIndex(const MDTagDescriptor* table) {
+    std::vector<const MDTagDescriptor*> rows;
     for (const MDTagDescriptor* row = table; row->name != nullptr; ++row)
-      mRows.push_back(row);
-    std::stable_sort(mRows.begin(), mRows.end(),
+      rows.push_back(row);
+    std::stable_sort(rows.begin(), rows.end(),
                      [](const MDTagDescriptor* a, const MDTagDescriptor* b) { return a->tag < b->tag; });
+    for (const MDTagDescriptor* row : rows) {
+      if (!mTags.empty() && mTags.back() == row->tag)
+        continue;
+      mTags.push_back(row->tag);
+      mRows.push_back(row);
+    }
   }
   const MDTagDescriptor* Find(uint16_t tag) const {
-    const auto it = std::lower_bound(mRows.begin(), mRows.end(), tag,
-                                     [](const MDTagDescriptor* row, uint16_t t) { return row->tag < t; });
-    return it != mRows.end() && (*it)->tag == tag ? *it : nullptr;
+    const auto it = std::lower_bound(mTags.begin(), mTags.end(), tag);
+    return it != mTags.end() && *it == tag ? mRows[static_cast<size_t>(it - mTags.begin())] : nullptr;
   }
 
 private:
+  std::vector<uint16_t> mTags;
   std::vector<const MDTagDescriptor*> mRows;
 };
 
