@@ -21,6 +21,7 @@
 #include "framework/controls/CScrollBar.h"
 #include "framework/controls/CSystemButton.h"
 #include "framework/controls/CSystemPane.h"
+#include "framework/controls/CEditString.h"
 #include "framework/windows/CDocumentWindow.h"
 #include "framework/runtime/FrameworkIDs.h"
 #include "platform/theme/PlatTheme.h"
@@ -193,7 +194,7 @@ struct Builders_ {
     static const char* const kPanes[] = {
         "CScrollPane", "CScroller", "CScalePane",
         "CGroupPane", "CGridPane", "CToolGrid", "CToolButton", "CTabPane",
-        "CEditString", "CRadioPopup", "CEditSlider", "CCustomSlider", "CTovikSlider",
+        "CRadioPopup", "CEditSlider", "CCustomSlider", "CTovikSlider",
         "CStaticText", "CProgressBar", "CSystemProgress", "CEditNumber", "CEditPopupSlider",
         "CZoomPane", "CSwitchPopup",
         "CButton", "CIconButton", "CIconButtonDropDown", "CZoomPanel", "CMenuPopup",
@@ -222,6 +223,7 @@ struct Builders_ {
     CSizeBox::GetBuilder();
     CCustomButton::GetBuilder();
     CCustomScrollbar::GetBuilder();
+    CEditString::GetBuilder();
     CWindow::GetBuilder();
     CDocumentWindow::GetBuilder();
     CAlert::GetBuilder();

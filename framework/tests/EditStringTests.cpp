@@ -1,0 +1,383 @@
+//===- framework/tests/EditStringTests.cpp - The text field ---------------===//
+#include "framework/tests/WindowTestSupport.h"
+
+#include <memory>
+#include <stdexcept>
+
+#include "framework/controls/CEditString.h"
+#include "framework/drawing/CDrawTools.h"
+#include "framework/runtime/CAlertPresenter.h"
+#include "framework/views/CBuilders.h"
+
+namespace Tarvo {
+namespace {
+
+using testing::WindowTest;
+using Log = std::vector<std::string>;
+
+std::string Text(const CString& s) { return s.UTF8String(); }
+
+// The clipboard through a scratch text object of the engine.
+void SetClipboard(const std::u16string& units) {
+  plat::TXNObject o = nullptr;
+  plat::TXNNewObject(nullptr, plat::Rect{0, 0, 20, 100}, plat::kTXNAlwaysWrapAtViewEdgeMask, &o,
+                     nullptr);
+  plat::TXNSetData(o, units.data(), units.size(), 0, plat::kTXNEndOffset);
+  plat::TXNSetSelection(o, 0, plat::kTXNEndOffset);
+  plat::TXNCopy(o);
+  plat::TXNDeleteObject(o);
+}
+std::u16string Clipboard() {
+  plat::TXNObject o = nullptr;
+  plat::TXNNewObject(nullptr, plat::Rect{0, 0, 20, 100}, 0, &o, nullptr);
+  plat::TXNPaste(o);
+  std::u16string units;
+  plat::TXNGetData(o, 0, plat::kTXNEndOffset, units);
+  plat::TXNDeleteObject(o);
+  return units;
+}
+
+/// A window that records its fields' value messages ("id kind") and
+/// entered commands ("id"); it takes the commands when told.
+class FieldWindow : public CWindow {
+public:
+  explicit FieldWindow(const CRectL& bounds = CRectL(100, 100, 500, 400))
+      : CWindow(nullptr, kWin_Dialog, CFlags<unsigned long>(kWin_CanMove | kWin_CanTarget),
+                CWindowState(kWinState_Normal, bounds), CObjID(), false) {
+    BuildWindow();
+  }
+  ~FieldWindow() override { DestructWindow(); }
+  Log values;
+  Log commands;
+  bool takeCommands = false;
+  bool HandleValue(const CValueMessage& msg) override {
+    values.push_back(std::to_string(msg.ID().Value()) + " " + std::to_string(msg.Kind()));
+    return true;
+  }
+  bool HandleCommand(const CCommandMessage& msg) override {
+    commands.push_back(std::to_string(msg.ID().Value()));
+    return takeCommands || CWindow::HandleCommand(msg);
+  }
+};
+
+void DispatchPending() {
+  plat::EventPtr e;
+  while (plat::ReceiveNextEvent(0, nullptr, 0, true, e) == plat::noErr)
+    plat::SendEventToEventTarget(e.get(), plat::GetEventDispatcherTarget());
+}
+
+class EditStringTest : public WindowTest {
+protected:
+  void SetUp() override {
+    WindowTest::SetUp();
+    if (IsSkipped())
+      return;
+    plat::FlushEventQueue(plat::GetMainEventQueue());
+  }
+  CEditString* Field(CView& parent, const CRectL& frame, long id, unsigned long options = 0,
+                     long maxCharacters = 0, ETextAlign align = kAlign_Default) {
+    return new CEditString(parent, frame, CEditString::DefaultWhiteSpace(), kView_NoOptions,
+                           kBind_Fixed, CObjID(id), options,
+                           *CDrawTools::Get(true)->GetFont(kFont_UI), align, maxCharacters);
+  }
+  void Key(CWindow& w, uint32_t code, const std::u16string& text, uint32_t mods = 0) {
+    plat::SimulateKey(w.GetOSWindow(), code, text, mods, true);
+    DispatchPending();
+  }
+  void Type(CWindow& w, const std::string& ascii) {
+    for (char c : ascii)
+      Key(w, c == 'x' ? 7 : 0, std::u16string(1, static_cast<char16_t>(c)));
+  }
+  static long SelStart(CEditString* f) {
+    long a = 0, b = 0;
+    f->GetSelection(a, b);
+    return a;
+  }
+};
+
+TEST_F(EditStringTest, AFieldFromAnEmptyDescription) {
+  FieldWindow w;
+  auto* builder = dynamic_cast<CPaneBuilderBase*>(CViewBuilderBase::GetBuilder("CEditString"));
+  ASSERT_NE(builder, nullptr);
+  CExpressView layout;
+  builder->Measure(w, layout);
+  const CFont& ui = *CDrawTools::Get(true)->GetFont(kFont_UI);
+  CFontMetrics m;
+  w.GetPort()->FontMetrics(ui, m);
+  const CRectL frame = CEditString::DefaultFrameSize();
+  const int32_t zero = w.GetPort()->StringWidth(CString("0"), ui, CTextFlags(0));
+  EXPECT_EQ(layout.MeasuredWidth(), zero + 2 + frame.left + frame.right + 1 + 1);
+  EXPECT_EQ(layout.MeasuredHeight(),
+            m.ascent + m.descent + m.leading + frame.top + frame.bottom + 1 + 2);
+
+  auto* field = dynamic_cast<CEditString*>(builder->Build(w, layout));
+  ASSERT_NE(field, nullptr);
+  const uint32_t f = field->EditFlags();
+  EXPECT_FALSE(f & CEditString::kMultiLine);
+  EXPECT_TRUE(f & CEditString::kFramed);
+  EXPECT_EQ(f & (CEditString::kIgnoreTab | CEditString::kIgnoreEscape),
+            CEditString::kIgnoreTab | CEditString::kIgnoreEscape);
+  EXPECT_EQ(field->Alignment(), kAlign_Default);
+  EXPECT_EQ(field->MaxCharacters(), 0);
+  const CRectL t = ThemeFrameSize(kThemeFrame_EditText);
+  EXPECT_EQ(field->WhiteSpace(), CRectL(1 + t.left + 1, 1 + t.top + 1, 1 + t.right, 2 + t.bottom));
+  EXPECT_TRUE(field->IsTabStopView());
+
+  // "text_framed" wins over the options in both directions.
+  CExpressView bare;
+  bare.SetLong("text_framed", 0);
+  EXPECT_TRUE(CEditString::YvoTextOptions(bare).Any(kEdit_NoFrame));
+  CExpressView framed;
+  framed.SetLong("text_options", kEdit_NoFrame | kEdit_MultiLine);
+  framed.SetLong("text_framed", 1);
+  EXPECT_EQ(CEditString::YvoTextOptions(framed).Get(), kEdit_MultiLine);
+}
+
+TEST_F(EditStringTest, TypingReportsEditingChangesAndTheCommitWhenTabMovesOn) {
+  FieldWindow w;
+  auto* first = Field(w, CRectL(10, 10, 150, 32), 7);
+  auto* second = Field(w, CRectL(10, 40, 150, 62), 8);
+  w.Open();
+  ASSERT_TRUE(first->IsBullseye());
+  ASSERT_TRUE(first->IsEditable());
+  Type(w, "abc");
+  EXPECT_EQ(Text(first->GetString()), "abc");
+  Key(w, 48, u"\t");
+  EXPECT_TRUE(second->IsBullseye()) << "Tab is passed on to the window's tab order";
+  EXPECT_EQ(Text(first->GetString()), "abc");
+  EXPECT_EQ(w.values, (Log{"7 1", "7 2", "7 2", "7 2", "7 4", "8 1"}));
+
+  // After SetIgnoreTab(false) the text gets the tab.
+  second->SetIgnoreTab(false);
+  Key(w, 48, u"\t");
+  EXPECT_TRUE(second->IsBullseye());
+  EXPECT_EQ(Text(second->GetString()), "\t");
+}
+
+TEST_F(EditStringTest, MaximumLengthRefusesWhatDoesNotFitButNotControlKeys) {
+  CRecordingPresenter presenter;
+  CScopedPresenter scope{presenter};
+  FieldWindow w;
+  auto* field = Field(w, CRectL(10, 10, 150, 32), 7, 0, 3);
+  w.Open();
+  Type(w, "abc");
+  field->SetSelection(1, 2);
+  Type(w, "x");
+  EXPECT_EQ(Text(field->GetString()), "axc") << "one character replaces the selection";
+  EXPECT_TRUE(presenter.Entries().empty());
+  Type(w, "y");
+  EXPECT_EQ(Text(field->GetString()), "axc");
+  ASSERT_EQ(presenter.Entries().size(), 1u);
+  EXPECT_TRUE(presenter.Entries()[0].beep);
+  Key(w, 123, u"");   // left arrow
+  Key(w, 51, u"\b");  // Backspace
+  EXPECT_EQ(Text(field->GetString()), "xc");
+  EXPECT_EQ(presenter.Entries().size(), 1u);
+}
+
+TEST_F(EditStringTest, ReturnBreaksLinesOrCommitsAndControlCIsNeverEnter) {
+  FieldWindow w;
+  auto* multi = Field(w, CRectL(10, 10, 150, 80), 7, kEdit_MultiLine);
+  w.Open();
+  Type(w, "a");
+  Key(w, 36, u"\r");
+  Type(w, "b");
+  EXPECT_EQ(Text(multi->GetString()), "a\rb");
+  EXPECT_EQ(multi->GetLineCount(), 2);
+  EXPECT_TRUE(w.commands.empty());
+
+  multi->SetReturnIsEnter(true);
+  w.values.clear();
+  w.takeCommands = true;
+  Key(w, 36, u"\r");
+  EXPECT_EQ(Text(multi->GetString()), "a\rb");
+  EXPECT_EQ(w.values, (Log{"7 4"}));
+  EXPECT_EQ(w.commands, (Log{"7"}));
+
+  w.values.clear();
+  Key(w, 8, u"\x03", plat::controlKey); // Control-C
+  EXPECT_TRUE(w.values.empty());
+  Key(w, 76, u"\x03"); // the Enter key
+  EXPECT_EQ(w.values, (Log{"7 4"}));
+}
+
+TEST_F(EditStringTest, ClipboardKeysAndTheLimitsOfPasswordAndReadOnlyFields) {
+  FieldWindow w;
+  auto* plain = Field(w, CRectL(10, 10, 150, 32), 7, 0, 2);
+  auto* secret = Field(w, CRectL(10, 40, 150, 62), 8, kEdit_Password);
+  auto* fixed = Field(w, CRectL(10, 70, 150, 92), 9, kEdit_ReadOnly);
+  w.Open();
+  Type(w, "ab");
+  Key(w, 0, u"a", plat::cmdKey);  // select all
+  Key(w, 8, u"c", plat::cmdKey);  // copy
+  EXPECT_EQ(Clipboard(), u"ab");
+
+  // Paste does not check the maximum length and keeps every unit.
+  SetClipboard(std::u16string{u'x', 0, 0xD800, u'\r', u'y'});
+  Key(w, 9, u"v", plat::cmdKey);
+  std::u16string units;
+  plat::TXNGetData(plain->TextObject(), 0, plat::kTXNEndOffset, units);
+  EXPECT_EQ(units, (std::u16string{u'x', 0, 0xD800, u'\r', u'y'}));
+  SetClipboard(std::u16string(1 << 20, u'm'));
+  plain->SelectAll();
+  plain->DoPaste();
+  EXPECT_EQ(plain->StringLength(), 1ul << 20);
+
+  // A secret never reaches the clipboard.
+  SetClipboard(u"before");
+  secret->SetString(CString("hunter2"), false, false);
+  ASSERT_TRUE(secret->BecomeBullseye(false));
+  Key(w, 8, u"c", plat::cmdKey);
+  Key(w, 7, u"x", plat::cmdKey);
+  secret->DoCopy();
+  secret->DoCut();
+  EXPECT_EQ(Clipboard(), u"before");
+  EXPECT_EQ(Text(secret->GetString()), "hunter2");
+
+  // Read-only: Cut, Clear and Paste are inert, Copy works.
+  fixed->SetString(CString("keep"), false, false);
+  ASSERT_TRUE(fixed->BecomeBullseye(false));
+  fixed->DoCut();
+  fixed->DoClear();
+  fixed->DoPaste();
+  Type(w, "z");
+  EXPECT_EQ(Text(fixed->GetString()), "keep");
+  fixed->DoCopy();
+  EXPECT_EQ(Clipboard(), u"keep");
+  EXPECT_FALSE(fixed->CanPaste());
+}
+
+TEST_F(EditStringTest, EditCommandsAndUndoWhileEditing) {
+  FieldWindow w;
+  auto* field = Field(w, CRectL(10, 10, 150, 32), 7);
+  auto* other = Field(w, CRectL(10, 40, 150, 62), 8);
+  w.Open();
+  EXPECT_FALSE(field->CanUndo());
+  Type(w, "ab");
+  ASSERT_TRUE(field->CanUndo());
+  EXPECT_TRUE(field->HandleCommand(CCommandMessage(kCmnd_Undo.ID())));
+  EXPECT_EQ(Text(field->GetString()), "");
+  EXPECT_FALSE(field->HandleCommand(CCommandMessage(kCmnd_Undo.ID()))) << "nothing to undo";
+  field->SetString(CString("xyz"), false, false);
+  field->SetSelection(0, 1);
+  EXPECT_TRUE(field->HandleCommand(CCommandMessage(kCmnd_Clear.ID())));
+  EXPECT_EQ(Text(field->GetString()), "yz");
+  EXPECT_TRUE(field->HandleCommand(CCommandMessage(kCmnd_SelectAll.ID())));
+  EXPECT_TRUE(field->HasSelection());
+  // A field that is not editing leaves the commands alone.
+  EXPECT_FALSE(other->HandleCommand(CCommandMessage(kCmnd_SelectAll.ID())));
+}
+
+TEST_F(EditStringTest, SetStringSelectsAllAndSendsNoChange) {
+  FieldWindow w;
+  auto* field = Field(w, CRectL(10, 10, 150, 32), 7);
+  w.Open();
+  w.values.clear();
+  field->SetString(CString("new"), false, false);
+  field->SetSelection(1, 1);
+  field->SetString(CString("new"), false, false);
+  long a = 0, b = 0;
+  field->GetSelection(a, b);
+  EXPECT_EQ(a, 0);
+  EXPECT_EQ(b, 3);
+  EXPECT_TRUE(w.values.empty());
+
+  // Commits refused by the validator send nothing; a nested commit does nothing.
+  static int calls = 0;
+  field->SetValidateCallback([](CEditString&, void* data, bool) { ++calls; return data != nullptr; },
+                             nullptr);
+  EXPECT_FALSE(field->Entered());
+  EXPECT_EQ(calls, 1);
+  EXPECT_TRUE(w.values.empty());
+  field->ClearValidateCallback();
+  EXPECT_TRUE(field->Entered());
+  EXPECT_EQ(w.values, (Log{"7 4"}));
+}
+
+TEST_F(EditStringTest, AutoGrowOptionsAreClampedAndGrowthFollowsTheAnchor) {
+  FieldWindow w;
+  auto* field = Field(w, CRectL(100, 10, 140, 32), 7);
+  field->SetAutoGrowOptions(kPos_TopLeft, 1, 0, 0, 0);
+  EXPECT_EQ(field->MinGrowWidth(), 3);
+  EXPECT_EQ(field->MaxGrowWidth(), 3);
+  EXPECT_EQ(field->MinGrowLines(), 1);
+  EXPECT_EQ(field->MaxGrowLines(), 1);
+
+  field->SetAutoGrowOptions(kPos_MiddleRight, 3, 60, 1, 3);
+  field->SetString(CString("a much longer text than before"), false, false);
+  field->SetAutoGrow(true);
+  CRectL r;
+  field->GetEnclosureView(r);
+  EXPECT_EQ(r.right, 140) << "the right edge stays";
+  EXPECT_LT(r.left, 100);
+
+  auto* centred = Field(w, CRectL(200, 50, 240, 72), 8);
+  centred->SetAutoGrowOptions(kPos_Center, 3, 100, 1, 3);
+  centred->SetString(CString("wider text"), false, false);
+  centred->SetAutoGrow(true);
+  centred->GetEnclosureView(r);
+  EXPECT_LE(std::abs((r.left + r.right) - 440), 1) << "the centre stays";
+
+  // A growth that would leave the parent is shifted back inside it.
+  CRectL limit;
+  w.GetView(limit);
+  auto* edge = Field(w, CRectL(limit.right - 20, 90, limit.right, 112), 9);
+  edge->SetAutoGrowOptions(kPos_TopLeft, 3, 150, 1, 3);
+  edge->SetString(CString("text that grows to the right"), false, false);
+  edge->SetAutoGrow(true);
+  edge->GetEnclosureView(r);
+  EXPECT_EQ(r.right, limit.right);
+  EXPECT_GT(r.right - r.left, 20);
+}
+
+TEST_F(EditStringTest, AHiddenFieldKeepsItsTextFarAway) {
+  FieldWindow w;
+  auto* field = Field(w, CRectL(10, 10, 150, 32), 7);
+  w.Open();
+  plat::Rect shown, hidden;
+  plat::TXNGetRectBounds(field->TextObject(), &shown, nullptr, nullptr);
+  field->Hide();
+  plat::TXNGetRectBounds(field->TextObject(), &hidden, nullptr, nullptr);
+  EXPECT_EQ(hidden.left, shown.left - 10000);
+  EXPECT_EQ(hidden.top, shown.top - 10000);
+  field->Show();
+  plat::TXNGetRectBounds(field->TextObject(), &hidden, nullptr, nullptr);
+  EXPECT_EQ(hidden.left, shown.left);
+}
+
+TEST_F(EditStringTest, AClickPlacesTheCaretAndAFieldThatThrowsReportsAndHandles) {
+  FieldWindow w;
+  auto* field = Field(w, CRectL(10, 10, 150, 32), 7);
+  w.Open();
+  field->SetString(CString("hello"), false, false);
+  CRectL b;
+  w.GetDesktopBounds(b);
+  const plat::Point at{static_cast<int16_t>(b.top + 20), static_cast<int16_t>(b.left + 145)};
+  plat::SimulateMouse(w.GetOSWindow(), plat::kSimMouseDown, at, 1, 0);
+  plat::SimulateMouse(w.GetOSWindow(), plat::kSimMouseUp, at, 1, 0);
+  DispatchPending();
+  long s = 0, e = 0;
+  field->GetSelection(s, e);
+  EXPECT_EQ(s, 5);
+  EXPECT_EQ(e, 5);
+
+  class Throwing : public CEditString {
+  public:
+    using CEditString::CEditString;
+    OSStatus HandleRawKey(THandlerInfo&) override { throw std::runtime_error("broken"); }
+  };
+  CRecordingPresenter presenter;
+  CScopedPresenter scope{presenter};
+  auto* bad = new Throwing(w, CRectL(10, 40, 150, 62), CEditString::DefaultWhiteSpace(),
+                           kView_NoOptions, kBind_Fixed, CObjID(9), 0,
+                           *CDrawTools::Get(true)->GetFont(kFont_UI), kAlign_Default, 0);
+  auto key = std::make_shared<plat::Event>(plat::kEventClassKeyboard, plat::kEventRawKeyDown, 0);
+  key->SetParameter(plat::kEventParamKeyCode, 0u);
+  (void)bad;
+  EXPECT_EQ(plat::SendEventToEventTarget(key.get(), plat::GetWindowEventTarget(w.GetOSWindow())),
+            plat::noErr);
+  EXPECT_FALSE(presenter.Entries().empty()) << "the exception was reported";
+}
+
+} // namespace
+} // namespace Tarvo
