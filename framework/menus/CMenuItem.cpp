@@ -309,8 +309,8 @@ CTextItem::CTextItem(CGroupItem* group, const CString& text, CItemID id, CItemFl
     group->Append(this);
 }
 
-CTextItem::CTextItem(CGroupItem* group, const CString& text, const CKeyCommand& command,
-                     CItemID id, CItemFlags flags)
+CTextItem::CTextItem(CGroupItem* group, const CString& text, const CKeyCommand& command, CItemID id,
+                     CItemFlags flags)
     : CSoloItem(id), fCommand(command) {
   Init(text, flags);
   if (group != nullptr)
@@ -460,8 +460,8 @@ unsigned long CTextItem::UpdateAt(CMessenger& receiver, CMenu* menu, unsigned lo
 bool CTextItem::HandleKeyCommand(const CKeyboardMessage& message) {
   if (!IsEnabled() || fCommand.Key() == 0 || !fCommand.Matches(message, false))
     return false;
-  HandleSelect(CMenuSelection(this, message.Modifiers(), message.Time(), true,
-                              message.IsAutoRepeat()));
+  HandleSelect(
+      CMenuSelection(this, message.Modifiers(), message.Time(), true, message.IsAutoRepeat()));
   return true;
 }
 
@@ -471,6 +471,28 @@ bool CCommandItem::HandleSelect(const CMenuSelection&) {
   CMessenger* receiver = GetReceiver();
   return receiver != nullptr && receiver->ReceiveCommand(CMenuCommand(this));
 }
+
+CMaskIcon::CMaskIcon(void* iconRef) : fIconRef(iconRef), fWidth(128), fHeight(128) {
+  plat::AcquireIconRef(static_cast<plat::IconRef>(fIconRef));
+}
+
+CMaskIcon::CMaskIcon(const CMaskIcon& other)
+    : fIconRef(other.fIconRef), fWidth(other.fWidth), fHeight(other.fHeight) {
+  plat::AcquireIconRef(static_cast<plat::IconRef>(fIconRef));
+}
+
+CMaskIcon& CMaskIcon::operator=(const CMaskIcon& other) {
+  if (this != &other) {
+    plat::AcquireIconRef(static_cast<plat::IconRef>(other.fIconRef));
+    plat::ReleaseIconRef(static_cast<plat::IconRef>(fIconRef));
+    fIconRef = other.fIconRef;
+    fWidth = other.fWidth;
+    fHeight = other.fHeight;
+  }
+  return *this;
+}
+
+CMaskIcon::~CMaskIcon() { plat::ReleaseIconRef(static_cast<plat::IconRef>(fIconRef)); }
 
 CIconCommandItem::CIconCommandItem(const CMaskIcon* icon, CGroupItem* group, const CString& text,
                                    CItemID id, CItemFlags flags)

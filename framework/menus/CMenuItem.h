@@ -67,8 +67,8 @@ using CItemFlags = CFlags<unsigned long>;
 class CMenuSelection {
 public:
   CMenuSelection(CMenuItem* item, const plat::Event* event, const plat::HICommand& command);
-  CMenuSelection(CMenuItem* item, const CKeyboardMod& mods, const CSystemTime& time,
-                 bool fromMenu, bool repeat);
+  CMenuSelection(CMenuItem* item, const CKeyboardMod& mods, const CSystemTime& time, bool fromMenu,
+                 bool repeat);
 
   CMenuItem* item;
   CMenu* menu;
@@ -103,11 +103,17 @@ public:
   // System items
   virtual void Install();
   /// Answers the position after the node's items.
-  virtual unsigned long InstallAt(CMenu* menu, unsigned long position) { (void)menu; return position; }
+  virtual unsigned long InstallAt(CMenu* menu, unsigned long position) {
+    (void)menu;
+    return position;
+  }
   virtual void Uninstall();
   /// index: the system index of the node's last item; answers the index
   /// before its first.
-  virtual unsigned long UninstallAt(CMenu* menu, unsigned long index) { (void)menu; return index; }
+  virtual unsigned long UninstallAt(CMenu* menu, unsigned long index) {
+    (void)menu;
+    return index;
+  }
   virtual void Detach();
 
   // Finding
@@ -279,12 +285,17 @@ public:
   bool HandleSelect(const CMenuSelection& selection) override;
 };
 
-/// An icon of a menu item: an opaque icon reference (one reference held by
-/// whoever made it) and its size, -1 while unknown.
+/// An icon of a menu item: a counted platform icon (plat::IconRef), of
+/// which it holds one reference of its own, and its size, -1 while unknown.
 class CMaskIcon {
 public:
   CMaskIcon() = default;
-  explicit CMaskIcon(void* iconRef) : fIconRef(iconRef), fWidth(128), fHeight(128) {}
+  /// Acquires the icon (null: none).
+  explicit CMaskIcon(void* iconRef);
+  CMaskIcon(const CMaskIcon& other);
+  CMaskIcon& operator=(const CMaskIcon& other);
+  /// Releases the icon.
+  ~CMaskIcon();
   void* IconRef() const { return fIconRef; }
   long Width() { return fWidth < 0 && fHeight < 0 ? (fWidth = 0) : fWidth; }
   long Height() { return fWidth < 0 && fHeight < 0 ? (fHeight = 0) : fHeight; }

@@ -65,7 +65,7 @@ std::vector<std::string> OSTexts(CMenu& menu) {
   std::vector<std::string> texts;
   for (uint16_t i = 1; i <= plat::CountMenuItems(menu.OSMenu()); ++i)
     texts.push_back(plat::IsSeparator(menu.OSMenu(), i) ? "-"
-                                                       : plat::GetMenuItemText(menu.OSMenu(), i));
+                                                        : plat::GetMenuItemText(menu.OSMenu(), i));
   return texts;
 }
 
@@ -101,6 +101,24 @@ TEST(Menus, GroupsKeepTheSystemMenuInStep) {
   menu.Insert(0, nullptr);
 }
 
+TEST(Menus, IconItemsShowTheirIconAndHoldTheirOwnReference) {
+  const std::vector<uint32_t> red(16 * 16, 0xFFFF0000u);
+  plat::IconRef made = plat::NewIconRefFromPixels(16, 16, red.data());
+  CMenu menu(CString("Go"), CMenuID(16210), CItemFlags(kOn));
+  auto item = std::make_unique<CMaskIcon>(made);
+  plat::ReleaseIconRef(made); // the mask icon and its copies keep it
+  CMaskIcon copy(*item);
+  item.reset();
+  new CIconCommandItem(&copy, &menu, CString("Home"), CItemID(1), CItemFlags(kOn | kItemFlag_Bold));
+  new CIconCommandItem(nullptr, &menu, CString("Plain"), CItemID(2), CItemFlags(kOn));
+  EXPECT_EQ(plat::GetMenuItemIconHandle(menu.OSMenu(), 1), made);
+  EXPECT_EQ(plat::GetItemStyle(menu.OSMenu(), 1), 1);
+  EXPECT_EQ(plat::GetMenuItemIconHandle(menu.OSMenu(), 2), nullptr);
+  if (plat::HaveWindows())
+    EXPECT_TRUE(plat::MenuShowsColourForTesting(menu.OSMenu(), 0xFF0000));
+  EXPECT_EQ(copy.Width(), 128);
+}
+
 TEST(Menus, TitlesAndAmpersands) {
   CMenu empty(CString(""), CMenuID(16201), CItemFlags(0));
   EXPECT_EQ(plat::GetMenuTitle(empty.OSMenu()), " ");
@@ -119,9 +137,10 @@ TEST(Menus, UpdateFallsBackToDefaultsForWhatNobodySet) {
   Receiver r;
   CMenu menu(CString("View"), CMenuID(16210), CItemFlags(kOn));
   menu.SetReceiver(&r);
-  auto* item = new CCheckItem(&menu, CString("Grid"), CItemID(11),
-                              CItemFlags(kItemFlag_CheckedByDefault));
-  auto* keep = new CCheckItem(&menu, CString("List"), CItemID(12), CItemFlags(kItemFlag_NoDefaults));
+  auto* item =
+      new CCheckItem(&menu, CString("Grid"), CItemID(11), CItemFlags(kItemFlag_CheckedByDefault));
+  auto* keep =
+      new CCheckItem(&menu, CString("List"), CItemID(12), CItemFlags(kItemFlag_NoDefaults));
   r.answer = [&](const CMenuMessage& m) {
     if (m.ID() == CItemID(11) || m.ID() == CItemID(12))
       m.SetEnabled(true);
@@ -180,7 +199,8 @@ TEST(Menus, ChoicesSendCommandsChecksAndRadios) {
   CMenu menu(CString("Sort"), CMenuID(16230), CItemFlags(kOn));
   menu.SetReceiver(&r);
   auto* command = new CCommandItem(&menu, CString("Go"), CItemID(31), CItemFlags(kOn));
-  auto* check = new CCheckItem(&menu, CString("Wrap"), CItemID(32), CItemFlags(kOn | kItemFlag_Checked));
+  auto* check =
+      new CCheckItem(&menu, CString("Wrap"), CItemID(32), CItemFlags(kOn | kItemFlag_Checked));
   auto* group = new CRadioGroup(&menu, CItemID(40), CItemID(41), CItemFlags(kOn));
   auto* a = new CRadioItem(group, CString("A"), CItemID(41), CItemFlags(0));
   auto* b = new CRadioItem(group, CString("B"), CItemID(42), CItemFlags(0));
@@ -233,8 +253,8 @@ TEST(Menus, KeyEquivalentsAndTheirSystemForm) {
   auto* menu = new CMenu(&bar, CString("File"), CMenuID(16240), CItemFlags(kOn));
   auto* item = new CCommandItem(menu, CString("Open"), CKeyCommand("cmd+alt+n"), CItemID(51),
                                 CItemFlags(kOn));
-  auto* off = new CCommandItem(menu, CString("Off"), CKeyCommand("cmd+k"), CItemID(52),
-                               CItemFlags(0));
+  auto* off =
+      new CCommandItem(menu, CString("Off"), CKeyCommand("cmd+k"), CItemID(52), CItemFlags(0));
   plat::Menu* os = menu->OSMenu();
   EXPECT_EQ(plat::GetMenuItemCommandKey(os, 1, false), 'N');
   EXPECT_EQ(plat::GetMenuItemModifiers(os, 1), plat::kMenuOptionModifier);
@@ -247,7 +267,8 @@ TEST(Menus, KeyEquivalentsAndTheirSystemForm) {
   EXPECT_FALSE(bar.HandleKeyCommand(k));
   off->SetEnabled(true, nullptr, 0);
   EXPECT_TRUE(bar.HandleKeyCommand(k));
-  EXPECT_TRUE(bar.HandleKeyCommand(CKeyboardMessage(KeyDown(45, plat::cmdKey | plat::optionKey).get())));
+  EXPECT_TRUE(
+      bar.HandleKeyCommand(CKeyboardMessage(KeyDown(45, plat::cmdKey | plat::optionKey).get())));
   EXPECT_EQ(r.commands, (std::vector<std::string>{"52+item", "51+item"}));
 
   // F5 by SetItemCommand: virtual key and glyph, character 0; F1 likewise.
@@ -298,8 +319,9 @@ TEST(Menus, TheInstalledBarFollowsInsertsAndRemovals) {
   SetSystemPrefsMenuKey(CKeyCommand(20, CKeyboardMod(CKeyboardMod::kCommand)));
   plat::Menu* sys = nullptr;
   plat::MenuItemIndex index = 0;
-  ASSERT_EQ(plat::GetIndMenuItemWithCommandID(nullptr, plat::kHICommandPreferences, 1, &sys, &index),
-            plat::noErr);
+  ASSERT_EQ(
+      plat::GetIndMenuItemWithCommandID(nullptr, plat::kHICommandPreferences, 1, &sys, &index),
+      plat::noErr);
   EXPECT_EQ(plat::GetMenuItemShortcutText(sys, index), "Ctrl+K");
   unsigned long start = 0;
   EXPECT_EQ(apple.FindItemByPos(7, start), apple.AppleItems());

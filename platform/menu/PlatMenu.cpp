@@ -4,14 +4,18 @@
 #include <QAction>
 #include <QApplication>
 #include <QFont>
+#include <QIcon>
+#include <QImage>
 #include <QKeySequence>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
+#include <QPixmap>
 #include <QPointer>
 #include <QTimer>
 
 #include <algorithm>
+#include <atomic>
 #include <memory>
 #include <vector>
 
@@ -19,6 +23,12 @@
 #include "platform/win/PlatWinInternal.h"
 
 namespace plat {
+
+struct IconRecord {
+  std::atomic<int32_t> count{1};
+  std::string themeName;
+  QImage image;
+};
 
 struct MenuItemRecord {
   std::string text;
@@ -47,6 +57,23 @@ struct Menu {
 };
 
 namespace {
+
+/// The item's reference to its icon.
+void DropIcon(MenuItemRecord& item) {
+  if (item.iconType == kMenuIconRefType)
+    ReleaseIconRef(static_cast<IconRef>(item.icon));
+  item.icon = nullptr;
+  item.iconType = 0;
+}
+
+QIcon QtIcon(const MenuItemRecord& item) {
+  if (item.iconType != kMenuIconRefType || item.icon == nullptr)
+    return QIcon();
+  const auto* icon = static_cast<const IconRecord*>(item.icon);
+  if (!icon->image.isNull())
+    return QIcon(QPixmap::fromImage(icon->image));
+  return QIcon::fromTheme(QString::fromStdString(icon->themeName));
+}
 
 std::vector<MenuRef> gBar;
 std::vector<MenuRef> gHierarchical;
@@ -228,6 +255,8 @@ void AddItems(QMenu* qmenu, MenuRef menu, MenuRef commandsOf) {
                        [owner, index] { Send(owner, kEventMenuTargetItem, index); });
     }
     action->setEnabled(item.enabled && menu->enabled);
+    if (const QIcon icon = QtIcon(item); !icon.isNull())
+      action->setIcon(icon);
     if (item.mark != 0) {
       action->setCheckable(true);
       action->setChecked(true);
@@ -354,6 +383,8 @@ void DisposeMenu(MenuRef menu) {
         item.submenu = nullptr;
   if (menu->target != nullptr)
     DisposeEventTarget(menu->target);
+  for (MenuItemRecord& item : menu->items)
+    DropIcon(item);
   delete menu;
 }
 
@@ -397,8 +428,10 @@ OSStatus InsertMenuItem(MenuRef menu, const std::string& text, MenuItemIndex aft
 }
 
 void DeleteMenuItem(MenuRef menu, MenuItemIndex item) {
-  if (Item(menu, item) != nullptr)
+  if (MenuItemRecord* r = Item(menu, item)) {
+    DropIcon(*r);
     menu->items.erase(menu->items.begin() + (item - 1));
+  }
 }
 
 uint16_t CountMenuItems(MenuRef menu) { return menu ? uint16_t(menu->items.size()) : 0; }
@@ -494,7 +527,10 @@ uint16_t GetMenuItemCommandKey(MenuRef menu, MenuItemIndex item, bool virtualKey
 
 void SetMenuItemIconHandle(MenuRef menu, MenuItemIndex item, uint32_t type, void* icon) {
   if (MenuItemRecord* r = Item(menu, item)) {
-    r->iconType = type;
+    if (type == kMenuIconRefType)
+      AcquireIconRef(static_cast<IconRef>(icon));
+    DropIcon(*r);
+    r->iconType = icon != nullptr ? type : 0;
     r->icon = icon;
   }
 }
@@ -530,6 +566,35 @@ OSStatus GetIndMenuItemWithCommandID(MenuRef menu, uint32_t commandID, uint32_t 
         return noErr;
       }
   return menuItemNotFoundErr;
+}
+
+// Icons ----------------------------------------------------------------------------------
+
+IconRef NewIconRefFromThemeName(const std::string& name) {
+  auto* icon = new IconRecord;
+  icon->themeName = name;
+  return icon;
+}
+
+IconRef NewIconRefFromPixels(int32_t width, int32_t height, const uint32_t* pixels) {
+  if (width <= 0 || height <= 0 || width > 4096 || height > 4096 || pixels == nullptr)
+    return nullptr;
+  auto* icon = new IconRecord;
+  icon->image = QImage(width, height, QImage::Format_ARGB32);
+  for (int32_t y = 0; y < height; ++y)
+    std::copy(pixels + size_t(y) * size_t(width), pixels + size_t(y + 1) * size_t(width),
+              reinterpret_cast<uint32_t*>(icon->image.scanLine(y)));
+  return icon;
+}
+
+void AcquireIconRef(IconRef icon) {
+  if (icon != nullptr)
+    icon->count.fetch_add(1, std::memory_order_relaxed);
+}
+
+void ReleaseIconRef(IconRef icon) {
+  if (icon != nullptr && icon->count.fetch_sub(1, std::memory_order_acq_rel) == 1)
+    delete icon;
 }
 
 // The menu bar -----------------------------------------------------------------------
@@ -632,5 +697,23 @@ int32_t PopUpMenuSelect(MenuRef menu, int16_t top, int16_t left, MenuItemIndex) 
 }
 
 void ChooseInNextMenuForTesting(MenuItemIndex item) { gChooseNext = item; }
+
+bool MenuShowsColourForTesting(MenuRef menu, uint32_t rgb) {
+  if (menu == nullptr || !HaveWidgets())
+    return false;
+  QMenu probe;
+  Fill(&probe, menu);
+  probe.resize(probe.sizeHint());
+  QImage image(probe.size(), QImage::Format_RGB32);
+  image.fill(Qt::white);
+  probe.render(&image);
+  for (int y = 0; y < image.height(); ++y) {
+    const auto* row = reinterpret_cast<const uint32_t*>(image.constScanLine(y));
+    for (int x = 0; x < image.width(); ++x)
+      if ((row[x] & 0xFFFFFFu) == rgb)
+        return true;
+  }
+  return false;
+}
 
 } // namespace plat

@@ -130,7 +130,10 @@ void SetMenuItemKeyGlyph(MenuRef menu, MenuItemIndex item, uint16_t glyph);
 uint16_t GetMenuItemKeyGlyph(MenuRef menu, MenuItemIndex item);
 void SetMenuItemModifiers(MenuRef menu, MenuItemIndex item, uint8_t modifiers);
 uint8_t GetMenuItemModifiers(MenuRef menu, MenuItemIndex item);
-/// The icon is an opaque reference of the caller (type 6: an IconRef).
+/// The item's icon: with kMenuIconRefType an IconRef, which the item holds
+/// a reference to (acquired here, released when replaced or when the item
+/// or menu goes) and shows before its text; other types are kept but not
+/// shown. A null icon removes it.
 void SetMenuItemIconHandle(MenuRef menu, MenuItemIndex item, uint32_t type, void* icon);
 void* GetMenuItemIconHandle(MenuRef menu, MenuItemIndex item);
 void SetMenuItemHierarchicalMenu(MenuRef menu, MenuItemIndex item, MenuRef submenu);
@@ -142,6 +145,23 @@ std::string GetMenuItemShortcutText(MenuRef menu, MenuItemIndex item);
 /// hierarchical menus.
 OSStatus GetIndMenuItemWithCommandID(MenuRef menu, uint32_t commandID, uint32_t n, MenuRef* outMenu,
                                      MenuItemIndex* outIndex);
+
+// Icons --------------------------------------------------------------------------------
+
+/// A counted icon that menu items show: a freedesktop theme icon by name
+/// or an image of its own. Counting is thread-safe; the icon is drawn on
+/// the main thread.
+struct IconRecord;
+using IconRef = IconRecord*;
+constexpr uint32_t kMenuIconRefType = 6;
+/// New icons with one reference.
+IconRef NewIconRefFromThemeName(const std::string& name);
+/// pixels: height rows of width words 0xAARRGGBB (copied); null for an
+/// empty size.
+IconRef NewIconRefFromPixels(int32_t width, int32_t height, const uint32_t* pixels);
+void AcquireIconRef(IconRef icon);
+/// Frees the icon with its last reference; null is ignored.
+void ReleaseIconRef(IconRef icon);
 
 // The menu bar -----------------------------------------------------------------------
 
@@ -182,6 +202,9 @@ int16_t GetMenuHeight(MenuRef menu);
 /// closes: (menu ID << 16) | item of the chosen item, 0 when none.
 int32_t PopUpMenuSelect(MenuRef menu, int16_t top, int16_t left, MenuItemIndex popUpItem);
 
+/// Tests: whether the menu, drawn as it would open, shows a pixel of the
+/// colour (0xRRGGBB) anywhere.
+bool MenuShowsColourForTesting(MenuRef menu, uint32_t rgb);
 /// Tests: the next menu that opens chooses its item (0: closes without a
 /// choice) once it has shown, through the shown widget's own action.
 void ChooseInNextMenuForTesting(MenuItemIndex item);

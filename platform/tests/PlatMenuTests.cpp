@@ -72,6 +72,25 @@ TEST(PlatMenu, ItemsKeepTheirFieldsAndShortcutTexts) {
   DisposeMenu(m);
 }
 
+TEST(PlatMenu, ItemIconsShowBeforeTheirText) {
+  if (!HaveWindows())
+    GTEST_SKIP() << "no GUI";
+  MenuRef m = NewMenu(16040, "Go");
+  InsertMenuItemText(m, "Home", 0, 0, FourCharCode("home"));
+  EXPECT_FALSE(MenuShowsColourForTesting(m, 0xFF0000));
+  const std::vector<uint32_t> red(32 * 32, 0xFFFF0000u);
+  IconRef icon = NewIconRefFromPixels(32, 32, red.data());
+  ASSERT_NE(icon, nullptr);
+  SetMenuItemIconHandle(m, 1, kMenuIconRefType, icon);
+  ReleaseIconRef(icon); // the item holds its own reference
+  EXPECT_EQ(GetMenuItemIconHandle(m, 1), icon);
+  EXPECT_TRUE(MenuShowsColourForTesting(m, 0xFF0000));
+  SetMenuItemIconHandle(m, 1, kMenuIconRefType, nullptr);
+  EXPECT_FALSE(MenuShowsColourForTesting(m, 0xFF0000));
+  EXPECT_EQ(NewIconRefFromPixels(0, 32, red.data()), nullptr);
+  DisposeMenu(m);
+}
+
 TEST(PlatMenu, TheBarKeepsOrderAndFindsCommands) {
   MenuRef a = NewMenu(16010, "A");
   MenuRef b = NewMenu(16011, "B");
