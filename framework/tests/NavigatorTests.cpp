@@ -1,12 +1,18 @@
 //===- framework/tests/NavigatorTests.cpp - File dialogs ------------------===//
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "framework/files/CNavigator.h"
+#include "framework/files/CVolEntry.h"
+#include "platform/loop/PlatLoop.h"
 #include "platform/nav/PlatNav.h"
 
 namespace Tarvo {
@@ -84,6 +90,185 @@ TEST_F(NavigatorTest, ChooseFolderShowsFilesAndAsksAboutFolders) {
   choose.SetShowFolderProc([](const CDirectory&, void*) { return false; }, nullptr);
   EXPECT_FALSE(Shows(choose, "sub"));
   EXPECT_TRUE(Shows(choose, "notes.txt"));
+}
+
+// The dialogs driven through their widgets ---------------------------------------------
+
+/// Runs a script against the dialog once it shows.
+class DialogScript {
+public:
+  explicit DialogScript(std::function<void(void*)> step) : fStep(std::move(step)) {
+    plat::nav::SetShownHookForTesting(
+        [](void* dialog, void* self) { static_cast<DialogScript*>(self)->fStep(dialog); }, this);
+  }
+  ~DialogScript() { plat::nav::SetShownHookForTesting(nullptr, nullptr); }
+
+private:
+  std::function<void(void*)> fStep;
+};
+
+class NavigatorDialogTest : public NavigatorTest {
+protected:
+  void SetUp() override {
+    NavigatorTest::SetUp();
+    plat::InitEventLoop(0, nullptr, true);
+    const char* config = std::getenv("XDG_CONFIG_HOME");
+    oldConfig = config ? std::optional<std::string>(config) : std::nullopt;
+    std::system(("mkdir " + dir + "/config").c_str());
+    setenv("XDG_CONFIG_HOME", (dir + "/config").c_str(), 1);
+  }
+  void TearDown() override {
+    if (oldConfig)
+      setenv("XDG_CONFIG_HOME", oldConfig->c_str(), 1);
+    else
+      unsetenv("XDG_CONFIG_HOME");
+    NavigatorTest::TearDown();
+  }
+  static bool Has(const std::vector<std::string>& names, const char* name) {
+    return std::find(names.begin(), names.end(), name) != names.end();
+  }
+  std::optional<std::string> oldConfig;
+};
+
+TEST_F(NavigatorDialogTest, OpenListsMatchingFilesAndReturnsTheTypedOne) {
+  COpenFile open(nullptr, CFlags<unsigned long>(0), Code("OSig"));
+  open.AddType(CFileType(CString("JPEG"), Code("JPEG"), CFileType::kAnyCreator, Code("JPG ")));
+  open.SetDefaultDirectory(CDirectory(CString::FromUTF8(dir)));
+  std::vector<std::string> listed;
+  CFile file;
+  {
+    DialogScript script([&](void* dialog) {
+      listed = plat::nav::ListedNamesForTesting(dialog);
+      plat::nav::TypeFileNameForTesting(dialog, "a.JPG");
+      EXPECT_TRUE(plat::nav::ClickButtonForTesting(dialog, true));
+    });
+    ASSERT_TRUE(open.SelectFile(file));
+  }
+  EXPECT_TRUE(Has(listed, "a.JPG"));
+  EXPECT_TRUE(Has(listed, "noext"));
+  EXPECT_TRUE(Has(listed, "sub"));
+  EXPECT_FALSE(Has(listed, "notes.txt"));
+  EXPECT_EQ(file.Path().UTF8String(), dir + "/a.JPG");
+
+  // Cancelled: false, and the file is left alone.
+  DialogScript cancel([](void* dialog) { plat::nav::ClickButtonForTesting(dialog, false); });
+  EXPECT_FALSE(open.SelectFile(file));
+  EXPECT_EQ(file.Path().UTF8String(), dir + "/a.JPG");
+}
+
+TEST_F(NavigatorDialogTest, OpenWithoutTypesListsFoldersOnly) {
+  COpenFile open(nullptr, CFlags<unsigned long>(0), Code("OSig"));
+  open.SetDefaultDirectory(CDirectory(CString::FromUTF8(dir)));
+  std::vector<std::string> listed;
+  DialogScript script([&](void* dialog) {
+    listed = plat::nav::ListedNamesForTesting(dialog);
+    plat::nav::ClickButtonForTesting(dialog, false);
+  });
+  CFile file;
+  EXPECT_FALSE(open.SelectFile(file));
+  std::sort(listed.begin(), listed.end());
+  EXPECT_EQ(listed, (std::vector<std::string>{"config", "sub"}));
+}
+
+TEST_F(NavigatorDialogTest, SaveReturnsTheNameAndWhetherTheUserAgreedToReplace) {
+  CSaveFile save(nullptr, CFlags<unsigned long>(0), Code("SSig"));
+  save.SetDefaultDirectory(CDirectory(CString::FromUTF8(dir)));
+  const CFileType text(CString("Text"), Code("TEXT"), CFileType::kAnyCreator, Code("TXT "));
+  CDirectory folder;
+  CString name;
+  bool replacing = true;
+  {
+    DialogScript script([](void* dialog) {
+      plat::nav::TypeFileNameForTesting(dialog, "new.txt");
+      plat::nav::ClickButtonForTesting(dialog, true);
+    });
+    ASSERT_TRUE(save.SaveFile(text, folder, name, replacing));
+  }
+  EXPECT_EQ(folder.Path().UTF8String(), dir);
+  EXPECT_EQ(name.UTF8String(), "new.txt");
+  EXPECT_FALSE(replacing);
+  std::ifstream notMade(dir + "/new.txt");
+  EXPECT_FALSE(notMade.good()); // the file itself is not made
+
+  // An existing name: replacing only when the user says yes to Qt's question.
+  {
+    DialogScript script([](void* dialog) {
+      plat::nav::TypeFileNameForTesting(dialog, "notes.txt");
+      plat::nav::AnswerNextQuestionForTesting(true);
+      plat::nav::ClickButtonForTesting(dialog, true);
+    });
+    ASSERT_TRUE(save.SaveFile(text, folder, name, replacing));
+  }
+  EXPECT_EQ(name.UTF8String(), "notes.txt");
+  EXPECT_TRUE(replacing);
+  {
+    DialogScript script([](void* dialog) {
+      plat::nav::TypeFileNameForTesting(dialog, "notes.txt");
+      plat::nav::AnswerNextQuestionForTesting(false);
+      plat::nav::ClickButtonForTesting(dialog, true); // stays open
+      plat::nav::ClickButtonForTesting(dialog, false);
+    });
+    name = CString("kept");
+    EXPECT_FALSE(save.SaveFile(text, folder, name, replacing));
+    EXPECT_EQ(name.UTF8String(), "kept");
+  }
+}
+
+TEST_F(NavigatorDialogTest, ChooseFolderReturnsTheTypedFolder) {
+  CChooseFolder choose(nullptr, CFlags<unsigned long>(0), Code("CSig"));
+  choose.SetDefaultDirectory(CDirectory(CString::FromUTF8(dir)));
+  DialogScript script([](void* dialog) {
+    plat::nav::TypeFileNameForTesting(dialog, "sub");
+    plat::nav::ClickButtonForTesting(dialog, true);
+  });
+  CDirectory folder;
+  ASSERT_TRUE(choose.ChooseFolder(folder));
+  EXPECT_EQ(folder.Path().UTF8String(), dir + "/sub");
+}
+
+TEST_F(NavigatorDialogTest, ThePreferenceKeyKeepsSizeAndLastFolder) {
+  {
+    COpenFile first(nullptr, CFlags<unsigned long>(0), Code("OSig"));
+    DialogScript script([&](void* dialog) {
+      plat::nav::ResizeForTesting(dialog, 640, 480);
+      plat::nav::SetDirectoryForTesting(dialog, dir + "/sub");
+      plat::nav::ClickButtonForTesting(dialog, false);
+    });
+    CFile file;
+    EXPECT_FALSE(first.SelectFile(file));
+  }
+  int width = 0, height = 0;
+  std::string folder;
+  auto look = [&](void* dialog) {
+    plat::nav::GetStateForTesting(dialog, &width, &height, &folder);
+    plat::nav::ClickButtonForTesting(dialog, false);
+  };
+  {
+    COpenFile again(nullptr, CFlags<unsigned long>(0), Code("OSig"));
+    DialogScript script(look);
+    CFile file;
+    again.SelectFile(file);
+  }
+  EXPECT_EQ(width, 640);
+  EXPECT_EQ(height, 480);
+  EXPECT_EQ(folder, dir + "/sub");
+  {
+    // A default folder comes first; another key starts afresh.
+    COpenFile placed(nullptr, CFlags<unsigned long>(0), Code("OSig"));
+    placed.SetDefaultDirectory(CDirectory(CString::FromUTF8(dir)));
+    DialogScript script(look);
+    CFile file;
+    placed.SelectFile(file);
+    EXPECT_EQ(folder, dir);
+    EXPECT_EQ(width, 640);
+  }
+  {
+    COpenFile other(nullptr, CFlags<unsigned long>(0), Code("XSig"));
+    DialogScript script(look);
+    CFile file;
+    other.SelectFile(file);
+    EXPECT_NE(width, 640);
+  }
 }
 
 } // namespace

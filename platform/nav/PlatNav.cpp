@@ -1,15 +1,25 @@
 //===- platform/nav/PlatNav.cpp - File dialogs over QFileDialog -----------===//
 #include "platform/nav/PlatNav.h"
 
+#include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QDialogButtonBox>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFileSystemModel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QMimeDatabase>
+#include <QSettings>
 #include <QSortFilterProxyModel>
 #include <QTimer>
 
+#include <functional>
+#include <memory>
+
+#include "platform/app/PlatBundle.h"
 #include "platform/fs/PlatFS.h"
 
 namespace plat::nav {
@@ -34,18 +44,14 @@ protected:
       return true;
     const QModelIndex index = model->index(row, 0, parent);
     const QString path = model->filePath(index);
-    // The folders above the current one must stay for Qt to reach it.
-    if (model->isDir(index) && !path.isEmpty()) {
-      Item item = DescribeItem(path.toStdString());
-      item.folder = true;
-      try {
-        return fFilter(item, fUserData) || IsAncestorOfRoot(model, path);
-      } catch (...) {
-        return true;
-      }
-    }
+    if (path.isEmpty())
+      return true;
+    // What the item is comes from the file system itself: the model may not
+    // have looked at a new row yet.
+    Item item = DescribeItem(path.toStdString());
     try {
-      return fFilter(DescribeItem(path.toStdString()), fUserData);
+      // The folders above the current one must stay for Qt to reach it.
+      return fFilter(item, fUserData) || (item.folder && IsAncestorOfRoot(model, path));
     } catch (...) {
       return true;
     }
@@ -60,6 +66,61 @@ private:
   FilterProc fFilter;
   void* fUserData;
 };
+
+// The dialogs' state under their preference keys ----------------------------------------
+//
+// One group per key (eight hex digits) in the program's navigation
+// settings in the user's configuration folder: the dialog's size and the
+// folder it showed last.
+
+struct SavedState {
+  QSize size;
+  QString folder;
+};
+
+QString StatePath() {
+  const std::string folder = app::PreferencesFolder();
+  if (folder.empty())
+    return QString();
+  QString program = QCoreApplication::applicationName();
+  if (program.isEmpty() || program.contains('/') || program.startsWith('.'))
+    program = QStringLiteral("kelvra");
+  return QString::fromStdString(folder) + '/' + program + QStringLiteral(".navigation.ini");
+}
+
+QString StateGroup(uint32_t key) { return QString::asprintf("%08X", key); }
+
+SavedState LoadState(uint32_t key) {
+  SavedState state;
+  const QString path = StatePath();
+  if (key == 0 || path.isEmpty())
+    return state;
+  QSettings settings(path, QSettings::IniFormat);
+  settings.beginGroup(StateGroup(key));
+  const QSize size = settings.value(QStringLiteral("size")).toSize();
+  if (size.width() > 0 && size.height() > 0 && size.width() <= 16384 && size.height() <= 16384)
+    state.size = size;
+  const QString folder = settings.value(QStringLiteral("folder")).toString();
+  if (!folder.isEmpty() && QDir::isAbsolutePath(folder) && QFileInfo(folder).isDir())
+    state.folder = folder;
+  return state;
+}
+
+void SaveState(uint32_t key, const QFileDialog& dialog) {
+  const QString path = StatePath();
+  if (key == 0 || path.isEmpty())
+    return;
+  QSettings settings(path, QSettings::IniFormat);
+  settings.beginGroup(StateGroup(key));
+  settings.setValue(QStringLiteral("size"), dialog.size());
+  settings.setValue(QStringLiteral("folder"), dialog.directory().absolutePath());
+  settings.endGroup();
+  settings.sync();
+}
+
+QFileDialog* DialogOf(void* dialog) {
+  return qobject_cast<QFileDialog*>(static_cast<QWidget*>(dialog));
+}
 
 } // namespace
 
@@ -137,8 +198,15 @@ OSStatus Run(EKind kind, const Options& options, FilterProc filter, void* userDa
     dialog.setOption(QFileDialog::ReadOnly, true);
   if (kind != kPutFile)
     dialog.setProxyModel(new FilterProxy(filter, userData));
+  // The place and size kept under the preference key; a default folder
+  // given by the caller comes first.
+  const SavedState saved = LoadState(options.preferenceKey);
+  if (saved.size.isValid())
+    dialog.resize(saved.size);
   if (!options.location.empty())
     dialog.setDirectory(QString::fromStdString(options.location));
+  else if (!saved.folder.isEmpty())
+    dialog.setDirectory(saved.folder);
   if (kind == kPutFile && !options.saveFileName.empty())
     dialog.selectFile(QString::fromStdString(options.saveFileName));
 
@@ -154,20 +222,126 @@ OSStatus Run(EKind kind, const Options& options, FilterProc filter, void* userDa
     QTimer::singleShot(0, &dialog, [hook, data, &dialog] { hook(&dialog, data); });
   }
   const int result = dialog.exec();
+  SaveState(options.preferenceKey, dialog);
   if (result != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
     if (userAction)
       *userAction = kNavUserActionCancel;
     return 0;
   }
   if (userAction)
-    *userAction = kind == kGetFile ? kNavUserActionOpen
-                                   : kind == kPutFile ? kNavUserActionSaveAs : kNavUserActionChoose;
+    *userAction = kind == kGetFile   ? kNavUserActionOpen
+                  : kind == kPutFile ? kNavUserActionSaveAs
+                                     : kNavUserActionChoose;
   if (reply) {
     reply->valid = true;
     reply->path = dialog.selectedFiles().front().toStdString();
     reply->replacing = kind == kPutFile && asked;
   }
   return 0;
+}
+
+// Driving a shown dialog through its widgets (tests) ------------------------------------
+
+void TypeFileNameForTesting(void* dialog, const std::string& name) {
+  if (QFileDialog* d = DialogOf(dialog))
+    if (auto* edit = d->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) {
+      edit->setFocus();
+      edit->selectAll();
+      edit->insert(QString::fromStdString(name));
+    }
+}
+
+bool ClickButtonForTesting(void* dialog, bool accept) {
+  QFileDialog* d = DialogOf(dialog);
+  if (d == nullptr)
+    return false;
+  auto* box = d->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
+  if (box == nullptr)
+    return false;
+  for (QAbstractButton* button : box->buttons()) {
+    const QDialogButtonBox::ButtonRole role = box->buttonRole(button);
+    if ((accept && role == QDialogButtonBox::AcceptRole) ||
+        (!accept && role == QDialogButtonBox::RejectRole)) {
+      if (!button->isEnabled())
+        return false;
+      button->click();
+      return true;
+    }
+  }
+  return false;
+}
+
+std::vector<std::string> ListedNamesForTesting(void* dialog) {
+  std::vector<std::string> names;
+  QFileDialog* d = DialogOf(dialog);
+  auto* fsModel = d ? d->findChild<QFileSystemModel*>() : nullptr;
+  if (fsModel == nullptr)
+    return names;
+  // The file system model reads the folder in the background: wait until
+  // it holds every entry (for at most two seconds).
+  const QString folder = d->directory().absolutePath();
+  const int entries = int(QDir(folder).entryList(d->filter()).size());
+  for (int tries = 0; tries < 200; ++tries) {
+    const QModelIndex dir = fsModel->index(folder);
+    if (dir.isValid() && !fsModel->canFetchMore(dir) && fsModel->rowCount(dir) >= entries)
+      break;
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+  }
+  QCoreApplication::processEvents();
+  // What the list shows: the folder's rows that pass the filter proxy.
+  QAbstractItemModel* shown = d->proxyModel();
+  QModelIndex root = fsModel->index(folder);
+  if (shown != nullptr)
+    root = d->proxyModel()->mapFromSource(root);
+  else
+    shown = fsModel;
+  for (int row = 0; row < shown->rowCount(root); ++row)
+    names.push_back(shown->index(row, 0, root).data().toString().toStdString());
+  return names;
+}
+
+void SetDirectoryForTesting(void* dialog, const std::string& folder) {
+  if (QFileDialog* d = DialogOf(dialog))
+    d->setDirectory(QString::fromStdString(folder));
+}
+
+void ResizeForTesting(void* dialog, int width, int height) {
+  if (QFileDialog* d = DialogOf(dialog))
+    d->resize(width, height);
+}
+
+void GetStateForTesting(void* dialog, int* width, int* height, std::string* folder) {
+  if (QFileDialog* d = DialogOf(dialog)) {
+    *width = d->width();
+    *height = d->height();
+    *folder = d->directory().absolutePath().toStdString();
+  }
+}
+
+void AnswerNextQuestionForTesting(bool yes) {
+  // Polls for the question, which runs its own loop once it shows.
+  auto tries = std::make_shared<int>(0);
+  auto poll = std::make_shared<std::function<void()>>();
+  *poll = [yes, tries, poll] {
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (auto* box = qobject_cast<QMessageBox*>(w); box != nullptr && box->isVisible()) {
+        if (QAbstractButton* button = box->button(yes ? QMessageBox::Yes : QMessageBox::No))
+          button->click();
+        *poll = nullptr;
+        return;
+      }
+    if (++*tries < 200)
+      QTimer::singleShot(10, QCoreApplication::instance(), [poll] {
+        if (*poll)
+          (*poll)();
+      });
+    else
+      *poll = nullptr;
+  };
+  QTimer::singleShot(0, QCoreApplication::instance(), [poll] {
+    if (*poll)
+      (*poll)();
+  });
 }
 
 } // namespace plat::nav

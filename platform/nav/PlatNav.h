@@ -10,8 +10,12 @@
 // tried as jpg, jpeg and jpe.
 //
 // Options: kNavAllowInvisibleFiles shows dot-files; noNewFolder makes the
-// dialog read-only (no new folder); packages have no meaning here. The
-// preference key is recorded but nothing is kept under it yet.
+// dialog read-only (no new folder); packages have no meaning here. Under
+// a non-zero preference key the dialog's size and the folder it showed
+// last are kept when it closes (either way) and given back the next time:
+// the size always, the folder unless the caller names one. They live in
+// "<program>.navigation.ini" in the user's configuration folder, one group
+// per key; a folder that no longer exists is not used.
 // Replacing is true only when the user confirmed Qt's overwrite question.
 //
 // Main thread; needs a QApplication (widgets): without one Run answers
@@ -91,6 +95,22 @@ using ShownHook = void (*)(void* dialog, void* userData);
 void SetShownHookForTesting(ShownHook hook, void* userData);
 /// The item record the filter would get for a path.
 Item DescribeItem(const std::string& path);
+
+// Tests: driving the shown dialog (the hook's argument) through its widgets.
+/// Types the name into the dialog's file-name field.
+void TypeFileNameForTesting(void* dialog, const std::string& name);
+/// Clicks the button box's accept (Open, Save, Choose) or cancel button;
+/// false when there is none or it is disabled.
+bool ClickButtonForTesting(void* dialog, bool accept);
+/// The names the dialog's list shows in its current folder, once the
+/// folder has been read.
+std::vector<std::string> ListedNamesForTesting(void* dialog);
+void SetDirectoryForTesting(void* dialog, const std::string& folder);
+void ResizeForTesting(void* dialog, int width, int height);
+void GetStateForTesting(void* dialog, int* width, int* height, std::string* folder);
+/// Answers the next question box that shows (Qt's replace question) with
+/// Yes or No, once it shows (within two seconds).
+void AnswerNextQuestionForTesting(bool yes);
 
 } // namespace plat::nav
 
