@@ -3,8 +3,9 @@
 // The kernel path calls the resampling and memory kernels through their
 // suite tables. The linear path is our own bilinear resize: source
 // positions at pixel centres, 7-bit weights on each axis, a horizontal
-// pass per source row into 16-bit sums (two rows kept) and a vertical
-// blend of the two, vectorised with SSE2 where the machine has it.
+// pass per source row into 16-bit sums (two rows kept; in reductions the
+// two rows an output needs are summed side by side) and a vertical blend
+// of the two, vectorised with SSE2 where the machine has it.
 //
 //===----------------------------------------------------------------------===//
 #include "formats/pixels/Resize.h"
@@ -31,6 +32,7 @@ namespace Velmira {
 namespace {
 
 constexpr int32_t kPad = 10;
+
 constexpr int64_t kBudget = 2097152;
 
 // Kernels, through their tables.
@@ -153,6 +155,11 @@ struct HorizontalPlan {
   /// Every how many outputs a window of the next row is prefetched: about
   /// one cache line of source apart, at most once per vector step.
   int32_t fetchEvery = 1;
+  /// Whether rows summed in pairs fetch the next pair: only where at least
+  /// three outputs share a cache line of source. Sparser reads are paced
+  /// by memory alone, and the processor's own stream prefetch of the two
+  /// rows serves them better.
+  bool pairsFetch = false;
 };
 
 HorizontalPlan MakeHorizontalPlan(const Axis& ax, int32_t sw, int32_t dw, int32_t cn) {
@@ -169,6 +176,7 @@ HorizontalPlan MakeHorizontalPlan(const Axis& ax, int32_t sw, int32_t dw, int32_
   const double bytesPerOutput = double(sw) * cn / dw;
   while (plan.fetchEvery < step && (plan.fetchEvery * 2) * bytesPerOutput <= 64)
     plan.fetchEvery *= 2;
+  plan.pairsFetch = bytesPerOutput * 3 <= 64;
   const int32_t per = cn == 1 ? 2 : 8;
   plan.weights.assign(size_t(dw) * size_t(per), 0);
   for (int32_t x = 0; x < dw; ++x) {
@@ -190,6 +198,16 @@ HorizontalPlan MakeHorizontalPlan(const Axis& ax, int32_t sw, int32_t dw, int32_
   return plan;
 }
 
+/// The rows one horizontal pass reads and writes: one or two source rows
+/// (src[1] only with two), their sums, and the rows read after them,
+/// fetched into the cache meanwhile (none when fetch is null).
+template <int rows>
+struct RowSet {
+  const uint8_t* src[rows];
+  uint16_t* out[rows];
+  const uint8_t* fetch[rows];
+};
+
 #if defined(__SSE2__)
 inline uint16_t Load16(const uint8_t* p) {
   uint16_t v;
@@ -199,28 +217,33 @@ inline uint16_t Load16(const uint8_t* p) {
 
 /// Single samples, eight outputs a time: the eight two-byte windows
 /// widened to pairs and multiplied-added with their weight pairs.
-int32_t HorizontalSse2One(const uint8_t* src, const uint8_t* next, uint16_t* out, const int32_t* i0,
-                          const HorizontalPlan& plan, int32_t count) {
+template <int rows, bool fetch>
+int32_t HorizontalSse2One(const RowSet<rows>& set, const int32_t* i0, const HorizontalPlan& plan, int32_t count) {
   const int16_t* weights = plan.weights.data();
   const int32_t every = plan.fetchEvery;
   const __m128i zero = _mm_setzero_si128();
   int32_t x = 0;
   for (; x + 8 <= count; x += 8) {
-    for (int32_t k = 0; k < 8; k += every)
-      _mm_prefetch(reinterpret_cast<const char*>(next + i0[x + k]), _MM_HINT_T0);
-    __m128i v = _mm_cvtsi32_si128(Load16(src + i0[x]));
-    v = _mm_insert_epi16(v, Load16(src + i0[x + 1]), 1);
-    v = _mm_insert_epi16(v, Load16(src + i0[x + 2]), 2);
-    v = _mm_insert_epi16(v, Load16(src + i0[x + 3]), 3);
-    v = _mm_insert_epi16(v, Load16(src + i0[x + 4]), 4);
-    v = _mm_insert_epi16(v, Load16(src + i0[x + 5]), 5);
-    v = _mm_insert_epi16(v, Load16(src + i0[x + 6]), 6);
-    v = _mm_insert_epi16(v, Load16(src + i0[x + 7]), 7);
+    if constexpr (fetch)
+      for (int32_t k = 0; k < 8; k += every)
+        for (int r = 0; r < rows; ++r)
+          _mm_prefetch(reinterpret_cast<const char*>(set.fetch[r] + i0[x + k]), _MM_HINT_T0);
     const __m128i w0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(weights + 2 * x));
     const __m128i w1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(weights + 2 * x + 8));
-    const __m128i lo = _mm_madd_epi16(_mm_unpacklo_epi8(v, zero), w0);
-    const __m128i hi = _mm_madd_epi16(_mm_unpackhi_epi8(v, zero), w1);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), _mm_packs_epi32(lo, hi));
+    for (int r = 0; r < rows; ++r) {
+      const uint8_t* src = set.src[r];
+      __m128i v = _mm_cvtsi32_si128(Load16(src + i0[x]));
+      v = _mm_insert_epi16(v, Load16(src + i0[x + 1]), 1);
+      v = _mm_insert_epi16(v, Load16(src + i0[x + 2]), 2);
+      v = _mm_insert_epi16(v, Load16(src + i0[x + 3]), 3);
+      v = _mm_insert_epi16(v, Load16(src + i0[x + 4]), 4);
+      v = _mm_insert_epi16(v, Load16(src + i0[x + 5]), 5);
+      v = _mm_insert_epi16(v, Load16(src + i0[x + 6]), 6);
+      v = _mm_insert_epi16(v, Load16(src + i0[x + 7]), 7);
+      const __m128i lo = _mm_madd_epi16(_mm_unpacklo_epi8(v, zero), w0);
+      const __m128i hi = _mm_madd_epi16(_mm_unpackhi_epi8(v, zero), w1);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(set.out[r] + x), _mm_packs_epi32(lo, hi));
+    }
   }
   return x;
 }
@@ -230,9 +253,8 @@ int32_t HorizontalSse2One(const uint8_t* src, const uint8_t* next, uint16_t* out
 /// and the second pixel's products shifted onto the first's. Three-sample
 /// stores write two lanes past the pair, which the next pair (or the row's
 /// padding) takes.
-template <int cn>
-int32_t HorizontalSse2Pixels(const uint8_t* src, const uint8_t* next, uint16_t* out, const int32_t* i0,
-                             const HorizontalPlan& plan, int32_t count) {
+template <int cn, int rows, bool fetch>
+int32_t HorizontalSse2Pixels(const RowSet<rows>& set, const int32_t* i0, const HorizontalPlan& plan, int32_t count) {
   const int16_t* weights = plan.weights.data();
   const int32_t every = plan.fetchEvery;
   static_assert(cn == 3 || cn == 4);
@@ -240,54 +262,72 @@ int32_t HorizontalSse2Pixels(const uint8_t* src, const uint8_t* next, uint16_t* 
   const __m128i low3 = _mm_setr_epi16(-1, -1, -1, 0, 0, 0, 0, 0);
   int32_t x = 0;
   for (; x + 2 <= count; x += 2) {
-    for (int32_t k = 0; k < 2; k += every)
-      _mm_prefetch(reinterpret_cast<const char*>(next + int64_t(i0[x + k]) * cn), _MM_HINT_T0);
-    const __m128i p = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(src + int64_t(i0[x]) * cn));
-    const __m128i q = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(src + int64_t(i0[x + 1]) * cn));
-    __m128i ps = _mm_mullo_epi16(_mm_unpacklo_epi8(p, zero),
-                                 _mm_loadu_si128(reinterpret_cast<const __m128i*>(weights + 8 * x)));
-    __m128i qs = _mm_mullo_epi16(_mm_unpacklo_epi8(q, zero),
-                                 _mm_loadu_si128(reinterpret_cast<const __m128i*>(weights + 8 * x + 8)));
-    if constexpr (cn == 3) {
-      ps = _mm_and_si128(_mm_add_epi16(ps, _mm_srli_si128(ps, 6)), low3);
-      qs = _mm_add_epi16(qs, _mm_srli_si128(qs, 6));
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 3 * x), _mm_or_si128(ps, _mm_slli_si128(qs, 6)));
-    } else {
-      ps = _mm_add_epi16(ps, _mm_srli_si128(ps, 8));
-      qs = _mm_add_epi16(qs, _mm_srli_si128(qs, 8));
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 4 * x), _mm_unpacklo_epi64(ps, qs));
+    if constexpr (fetch)
+      for (int32_t k = 0; k < 2; k += every)
+        for (int r = 0; r < rows; ++r)
+          _mm_prefetch(reinterpret_cast<const char*>(set.fetch[r] + int64_t(i0[x + k]) * cn), _MM_HINT_T0);
+    const int64_t a = int64_t(i0[x]) * cn, b = int64_t(i0[x + 1]) * cn;
+    const __m128i wp = _mm_loadu_si128(reinterpret_cast<const __m128i*>(weights + 8 * x));
+    const __m128i wq = _mm_loadu_si128(reinterpret_cast<const __m128i*>(weights + 8 * x + 8));
+    for (int r = 0; r < rows; ++r) {
+      const __m128i p = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(set.src[r] + a));
+      const __m128i q = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(set.src[r] + b));
+      __m128i ps = _mm_mullo_epi16(_mm_unpacklo_epi8(p, zero), wp);
+      __m128i qs = _mm_mullo_epi16(_mm_unpacklo_epi8(q, zero), wq);
+      uint16_t* out = set.out[r] + cn * x;
+      if constexpr (cn == 3) {
+        ps = _mm_and_si128(_mm_add_epi16(ps, _mm_srli_si128(ps, 6)), low3);
+        qs = _mm_add_epi16(qs, _mm_srli_si128(qs, 6));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_or_si128(ps, _mm_slli_si128(qs, 6)));
+      } else {
+        ps = _mm_add_epi16(ps, _mm_srli_si128(ps, 8));
+        qs = _mm_add_epi16(qs, _mm_srli_si128(qs, 8));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_unpacklo_epi64(ps, qs));
+      }
     }
   }
   return x;
 }
+
+template <int rows, bool fetch>
+int32_t HorizontalSse2(const RowSet<rows>& set, const Axis& ax, const HorizontalPlan& plan, int32_t cn) {
+  const int32_t* i0 = ax.index0.data();
+  if (cn == 1)
+    return HorizontalSse2One<rows, fetch>(set, i0, plan, plan.vectorCount);
+  if (cn == 3)
+    return HorizontalSse2Pixels<3, rows, fetch>(set, i0, plan, plan.vectorCount);
+  if (cn == 4)
+    return HorizontalSse2Pixels<4, rows, fetch>(set, i0, plan, plan.vectorCount);
+  return 0;
+}
 #endif
 
-/// The sums of the row at src; next is the row to be read after it, fetched
-/// into the cache meanwhile.
-void HorizontalRow(const uint8_t* src, const uint8_t* next, uint16_t* out, const Axis& ax, const HorizontalPlan& plan,
-                   int32_t dw, int32_t cn) {
+/// The sums of one row or two (a pair read side by side, each loaded
+/// window serving both).
+template <int rows>
+void HorizontalRows(const RowSet<rows>& set, const Axis& ax, const HorizontalPlan& plan, int32_t dw, int32_t cn) {
   int32_t done = 0;
 #if defined(__SSE2__)
-  if (plan.vectorCount > 0) {
-    if (cn == 1)
-      done = HorizontalSse2One(src, next, out, ax.index0.data(), plan, plan.vectorCount);
-    else if (cn == 3)
-      done = HorizontalSse2Pixels<3>(src, next, out, ax.index0.data(), plan, plan.vectorCount);
-    else if (cn == 4)
-      done = HorizontalSse2Pixels<4>(src, next, out, ax.index0.data(), plan, plan.vectorCount);
-  }
+  if (plan.vectorCount > 0)
+    done = set.fetch[0] ? HorizontalSse2<rows, true>(set, ax, plan, cn) : HorizontalSse2<rows, false>(set, ax, plan, cn);
 #else
-  (void)plan, (void)next;
+  (void)plan;
 #endif
-  switch (cn) {
-  case 1:
-    return HorizontalPixels<1>(src, out, ax, done, dw, 1);
-  case 3:
-    return HorizontalPixels<3>(src, out, ax, done, dw, 3);
-  case 4:
-    return HorizontalPixels<4>(src, out, ax, done, dw, 4);
-  default:
-    return HorizontalPixels<0>(src, out, ax, done, dw, cn);
+  for (int r = 0; r < rows; ++r) {
+    switch (cn) {
+    case 1:
+      HorizontalPixels<1>(set.src[r], set.out[r], ax, done, dw, 1);
+      break;
+    case 3:
+      HorizontalPixels<3>(set.src[r], set.out[r], ax, done, dw, 3);
+      break;
+    case 4:
+      HorizontalPixels<4>(set.src[r], set.out[r], ax, done, dw, 4);
+      break;
+    default:
+      HorizontalPixels<0>(set.src[r], set.out[r], ax, done, dw, cn);
+      break;
+    }
   }
 }
 
@@ -331,26 +371,44 @@ void Bilinear(const uint8_t* src, int32_t sw, int32_t sh, int32_t srcRowBytes, u
         needed.push_back(r);
   size_t reading = 0;
   int32_t held[2] = {-1, -1};
+  // The first row read after y, or y when none is.
+  auto nextAfter = [&](int32_t y) -> int32_t {
+    while (reading < needed.size() && needed[reading] <= y)
+      ++reading;
+    return reading < needed.size() ? needed[reading] : y;
+  };
+  auto rowAt = [&](int32_t y) { return src + int64_t(y) * srcRowBytes; };
   auto row = [&](int32_t y) -> const uint16_t* {
     for (int k = 0; k < 2; ++k)
       if (held[k] == y)
         return rows[k].data();
     // Replace the slot not holding the other row this output needs.
     const int k = held[0] < held[1] ? 0 : 1;
-    while (reading < needed.size() && needed[reading] <= y)
-      ++reading;
-    const int32_t next = reading < needed.size() ? needed[reading] : y;
-    HorizontalRow(src + int64_t(y) * srcRowBytes, src + int64_t(next) * srcRowBytes, rows[k].data(), ax, plan, dw,
-                  cn);
+    HorizontalRows<1>({{rowAt(y)}, {rows[k].data()}, {rowAt(nextAfter(y))}}, ax, plan, dw, cn);
     held[k] = y;
     return rows[k].data();
   };
   for (int32_t y = 0; y < dh; ++y) {
     const int32_t y0 = ay.index0[size_t(y)], y1 = ay.index1[size_t(y)];
+    const int32_t b = ay.weight[size_t(y)];
+    if (y1 != y0 && y0 > held[0] && y0 > held[1]) {
+      // A reduction: neither row held (rows only grow), so the two are
+      // summed side by side, and the next two fetched meanwhile.
+      const int32_t next = nextAfter(y1);
+      const int32_t after = reading + 1 < needed.size() ? needed[reading + 1] : next;
+      HorizontalRows<2>({{rowAt(y0), rowAt(y1)},
+                         {rows[0].data(), rows[1].data()},
+                         {plan.pairsFetch ? rowAt(next) : nullptr, rowAt(after)}},
+                        ax, plan, dw, cn);
+      held[0] = y0;
+      held[1] = y1;
+      VerticalBlend(rows[0].data(), rows[1].data(), dst + int64_t(y) * dstRowBytes, count, b);
+      continue;
+    }
     const uint16_t* r0 = row(y0);
     // Source rows only grow, so loading y1 never evicts y0.
     const uint16_t* r1 = y1 == y0 ? r0 : row(y1);
-    VerticalBlend(r0, r1, dst + int64_t(y) * dstRowBytes, count, ay.weight[size_t(y)]);
+    VerticalBlend(r0, r1, dst + int64_t(y) * dstRowBytes, count, b);
   }
 }
 

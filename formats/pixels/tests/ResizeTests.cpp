@@ -263,7 +263,9 @@ TEST(Resize, BilinearMatchesAReferenceAndUpSamplingRepeatsASingleRow) {
 // The bilinear resize is exact integer arithmetic: 7-bit weights per axis
 // from pixel centres, (sum of the four weighted samples + 8192) >> 14. Its
 // vector forms must give that to the bit, at every width (vector bodies,
-// tails, windows near the right edge), channel count and layout.
+// tails, windows near the right edge), channel count and layout, with rows
+// summed one at a time or, in reductions, two side by side (dense and
+// sparse reads along the row).
 TEST(Resize, BilinearIsExactlyItsIntegerFormula) {
   std::mt19937 random(31);
   auto axis = [](int src, int dst, int i, int& i0, int& i1, int& w) {
@@ -283,7 +285,8 @@ TEST(Resize, BilinearIsExactlyItsIntegerFormula) {
   };
   for (const Size& k : {Size{6000, 9, 1024, 3}, Size{600, 40, 97, 7}, Size{255, 31, 256, 17}, Size{17, 5, 16, 5},
                         Size{1, 3, 9, 2}, Size{2, 2, 33, 5}, Size{3, 4, 1, 1}, Size{100, 20, 99, 21},
-                        Size{41, 13, 120, 29}, Size{131, 11, 18, 4}, Size{9, 9, 8, 8}}) {
+                        Size{41, 13, 120, 29}, Size{131, 11, 18, 4}, Size{9, 9, 8, 8},
+                        Size{700, 50, 24, 6}, Size{90, 31, 40, 15}}) {
     for (int32_t channels : {1, 2, 3, 4, 5}) {
       for (Pixels::Format format : {Pixels::kChunky, Pixels::kPlanar}) {
         PixelsPtr src = Pixels::Make(k.sw, k.sh, false, channels == 1 ? kGrayscale : kRGB, format, false,
