@@ -100,24 +100,35 @@ const char kHexChars[] = "0123456789ABCDEF";
 
 bool Same(const char* a, const char* b) { return a != nullptr && b != nullptr && std::strcmp(a, b) == 0; }
 
-// FNV-1a over a text's bytes; `seed` continues a hash.
-size_t HashBytes(std::string_view bytes, size_t seed = 14695981039346656037ull) {
-  for (const char c : bytes) {
-    seed ^= static_cast<uint8_t>(c);
-    seed *= 1099511628211ull;
-  }
-  return seed;
-}
-
 // The position of `ns` in `list` (a pointer match first, then the text), or -1.
-template <size_t N> int KnownIndex(const char* ns, std::string_view text, const char* const (&list)[N]) {
+template <size_t N> int KnownIndex(const char* ns, const char* const (&list)[N]) {
   for (size_t i = 0; i < N; ++i)
     if (list[i] == ns)
       return static_cast<int>(i);
+  if (ns == nullptr)
+    return -1;
   for (size_t i = 0; i < N; ++i)
-    if (text == list[i])
+    if (std::strcmp(ns, list[i]) == 0)
       return static_cast<int>(i);
   return -1;
+}
+
+// A hash of a short name and a namespace number: the length and the first
+// and last eight bytes.
+uint64_t NameHash(std::string_view name, int nsId) {
+  uint64_t head = 0, tail = 0;
+  const size_t n = name.size();
+  if (n >= 8) {
+    std::memcpy(&head, name.data(), 8);
+    std::memcpy(&tail, name.data() + n - 8, 8);
+  } else {
+    std::memcpy(&head, name.data(), n);
+  }
+  uint64_t h = (head ^ (tail * 0x9E3779B97F4A7C15ull) ^ (uint64_t{n} << 56) ^ static_cast<uint64_t>(nsId + 1)) *
+               0xBF58476D1CE4E5B9ull;
+  h ^= h >> 31;
+  h *= 0x94D049BB133111EBull;
+  return h ^ (h >> 29);
 }
 
 // The first live item of each namespace and name, in the order the pool's
@@ -148,16 +159,14 @@ public:
 
 private:
   static constexpr const char* kIndexed[] = {"tiff", "exif", "gps", "vq", "xmp", "ANPA", "iptc"};
-  static int NsId(const char* ns) { return KnownIndex(ns, ns, kIndexed); }
+  static int NsId(const char* ns) { return KnownIndex(ns, kIndexed); }
 
   struct Slot {
     _t_MetadataItem* item = nullptr;
     size_t hash = 0;
     int nsId = 0;
   };
-  static size_t Hash(int nsId, const char* name) {
-    return HashBytes(name, 14695981039346656037ull ^ static_cast<size_t>(nsId + 1) * 0x9E3779B97F4A7C15ull);
-  }
+  static size_t Hash(int nsId, const char* name) { return NameHash(name, nsId); }
   _t_MetadataItem* Lookup(int nsId, const char* name) const {
     const size_t hash = Hash(nsId, name), mask = mSlots.size() - 1;
     for (size_t i = hash & mask;; i = (i + 1) & mask) {
@@ -321,9 +330,8 @@ private:
 
   // The namespaces with aliases come first, then the ones they stand for.
   enum { kTiffNs, kExifNs, kTessalineNs, kDcNs, kXmpNs, kRightsNs };
-  static constexpr const char* kKnown[] = {kXMP_NS_TIFF, kXMP_NS_EXIF, kXMP_NS_Tessaline,
-                                           kXMP_NS_DC,   kXMP_NS_XMP,  kXMP_NS_XMP_Rights,
-                                           kXMP_NS_EXIF_Aux};
+  static constexpr const char* kKnown[] = {kXMP_NS_TIFF,       kXMP_NS_EXIF,     kXMP_NS_Tessaline, kXMP_NS_DC,
+                                           kXMP_NS_XMP,        kXMP_NS_XMP_Rights, kXMP_NS_EXIF_Aux, kMDGlsNamespace};
   static constexpr int kKnownCount = static_cast<int>(sizeof kKnown / sizeof kKnown[0]);
 
   struct Key {
@@ -333,9 +341,9 @@ private:
   // Aliases count as the property they stand for; an unknown namespace gets
   // a number only when `add` (else -1).
   Key KeyOf(const char* ns, const char* name, bool add) {
-    const std::string_view text = ns != nullptr ? std::string_view(ns) : std::string_view();
-    int id = KnownIndex(ns, text, kKnown);
+    int id = KnownIndex(ns, kKnown);
     if (id < 0) {
+      const std::string_view text = ns != nullptr ? std::string_view(ns) : std::string_view();
       for (size_t i = 0; i < mOtherNs.size() && id < 0; ++i)
         if (mOtherNs[i] == text)
           id = kKnownCount + static_cast<int>(i);
@@ -385,9 +393,7 @@ private:
     State state = kEmpty;
   };
   static constexpr size_t kNone = ~size_t{0};
-  static uint32_t Hash(const Key& k) {
-    return static_cast<uint32_t>(HashBytes(k.name, 14695981039346656037ull ^ static_cast<size_t>(k.ns + 1) * 0x9E3779B97F4A7C15ull));
-  }
+  static uint32_t Hash(const Key& k) { return static_cast<uint32_t>(NameHash(k.name, k.ns)); }
   bool Holds(const Slot& slot, uint32_t hash, const Key& k) const {
     return slot.hash == hash && slot.ns == k.ns && slot.nameLength == k.name.size() &&
            std::memcmp(mNames.data() + slot.nameAt, k.name.data(), k.name.size()) == 0;
@@ -1098,6 +1104,31 @@ Kind KindOf(const Mapped* list, uint16_t tag) {
   return kInt;
 }
 
+// The table row of each mapped tag (null where the table lacks it), found once.
+const std::vector<const MDTagDescriptor*>& MappedRows(int nsId) {
+  auto rows = [](int id, auto list, auto tagOf) {
+    std::vector<const MDTagDescriptor*> found;
+    for (; tagOf(*list) != 0xFFFF; ++list)
+      found.push_back(LookupTagDescriptor(id, tagOf(*list)));
+    return found;
+  };
+  auto tag = [](const auto& row) { return row.tag; };
+  static const std::vector<const MDTagDescriptor*> tiff = rows(0, sTIFF_MappedTags, tag);
+  static const std::vector<const MDTagDescriptor*> exif = rows(1, sEXIF_MappedTags, tag);
+  static const std::vector<const MDTagDescriptor*> gps = rows(2, sGPS_MappedTags, tag);
+  static const std::vector<const MDTagDescriptor*> iptc = rows(3, sIPTC_MappedTags, tag);
+  static const std::vector<const MDTagDescriptor*> vq = rows(4, sVQ_MappedTags, tag);
+  static const std::vector<const MDTagDescriptor*> gl = rows(1, sGL_MappedTags, tag);
+  switch (nsId) {
+  case 0: return tiff;
+  case 1: return exif;
+  case 2: return gps;
+  case 3: return iptc;
+  case 4: return vq;
+  default: return gl;
+  }
+}
+
 bool Exists(SXMPMeta& x, const char* ns, const char* name) {
   if (FreshXmp::KnownAbsent(x, ns, name))
     return false;
@@ -1114,8 +1145,9 @@ void Delete(SXMPMeta& x, const char* ns, const char* name) {
 
 } // namespace
 
-bool MDInterchange::parseTiffItem(_t_MetadataItem* item, bool iptcChanged) {
-  const MDTagDescriptor* row = FailNIL(LookupTagDescriptor(0, item->tag));
+bool MDInterchange::parseTiffItem(_t_MetadataItem* item, bool iptcChanged, const MDTagDescriptor* known) {
+  const MDTagDescriptor* row =
+      known != nullptr && known->tag == item->tag ? known : FailNIL(LookupTagDescriptor(0, item->tag));
   const Kind kind = KindOf(sTIFF_MappedTags, item->tag);
   if (kind == kCondLangAlt) {
     if (!(iptcChanged || !Exists(mXMP, kXMP_NS_TIFF, "ImageDescription")))
@@ -1127,9 +1159,11 @@ bool MDInterchange::parseTiffItem(_t_MetadataItem* item, bool iptcChanged) {
   return MapByKind(mXMP, mPool, kind, kXMP_NS_TIFF, row->name, item);
 }
 
-bool MDInterchange::parseExifItem(_t_MetadataItem* item) {
+bool MDInterchange::parseExifItem(_t_MetadataItem* item, const MDTagDescriptor* known) {
   const bool gps = Same(item->ns, "gps");
-  const MDTagDescriptor* row = FailNIL(LookupTagDescriptor(gps ? 2 : 1, item->tag));
+  const MDTagDescriptor* row = known != nullptr && known->tag == item->tag
+                                   ? known
+                                   : FailNIL(LookupTagDescriptor(gps ? 2 : 1, item->tag));
   return MapByKind(mXMP, mPool, KindOf(gps ? sGPS_MappedTags : sEXIF_MappedTags, item->tag), kXMP_NS_EXIF,
                    row->name, item);
 }
@@ -1280,29 +1314,33 @@ void MDInterchange::translateNativeToXMP() {
   };
 
   // TIFF.
+  const std::vector<const MDTagDescriptor*>& tiffRows = MappedRows(0);
   for (const Mapped* m = sTIFF_MappedTags; m->tag != 0xFFFF; ++m) {
-    const MDTagDescriptor* row = FailNIL(LookupTagDescriptor(0, m->tag));
+    const MDTagDescriptor* row = FailNIL(tiffRows[static_cast<size_t>(m - sTIFF_MappedTags)]);
     if (!translated(tiffChanged, tiffDigest, kXMP_NS_TIFF, row->name))
       continue;
     handle("tiff", Item(mPool, "tiff", row->name), m->tag, kXMP_NS_TIFF, row->name,
-           [&](_t_MetadataItem* i) { parseTiffItem(i, iptcChanged); });
+           [&](_t_MetadataItem* i) { parseTiffItem(i, iptcChanged, row); });
   }
   // EXIF, then GPS.
   for (int pass = 1; pass <= 2; ++pass) {
     const char* ns = pass == 1 ? "exif" : "gps";
-    for (const Mapped* m = pass == 1 ? sEXIF_MappedTags : sGPS_MappedTags; m->tag != 0xFFFF; ++m) {
-      const MDTagDescriptor* row = FailNIL(LookupTagDescriptor(pass, m->tag));
+    const Mapped* list = pass == 1 ? sEXIF_MappedTags : sGPS_MappedTags;
+    const std::vector<const MDTagDescriptor*>& rows = MappedRows(pass);
+    for (const Mapped* m = list; m->tag != 0xFFFF; ++m) {
+      const MDTagDescriptor* row = FailNIL(rows[static_cast<size_t>(m - list)]);
       if (!translated(exifChanged, exifDigest, kXMP_NS_EXIF, row->name))
         continue;
       handle(ns, Item(mPool, ns, row->name), m->tag, kXMP_NS_EXIF, row->name,
-             [&](_t_MetadataItem* i) { parseExifItem(i); });
+             [&](_t_MetadataItem* i) { parseExifItem(i, Same(i->ns, ns) ? row : nullptr); });
     }
   }
   // Raw converter.
+  const std::vector<const MDTagDescriptor*>& glRows = MappedRows(5);
   for (const GLRow* r = sGL_MappedTags; r->xmpName != nullptr; ++r) {
     if (Exists(mXMP, r->ns, r->xmpName))
       continue;
-    const MDTagDescriptor* row = FailNIL(LookupTagDescriptor(1, r->tag));
+    const MDTagDescriptor* row = FailNIL(glRows[static_cast<size_t>(r - sGL_MappedTags)]);
     _t_MetadataItem* item = Item(mPool, "exif", row->name);
     if (item != nullptr && item->length > 0)
       parseGLItem(item, r->xmpName);
@@ -1310,10 +1348,11 @@ void MDInterchange::translateNativeToXMP() {
       Delete(mXMP, r->ns, r->xmpName);
   }
   // Image resources.
+  const std::vector<const MDTagDescriptor*>& vqRows = MappedRows(4);
   for (const IptcRow* r = sVQ_MappedTags; r->xmpName != nullptr; ++r) {
     if (Exists(mXMP, kXMP_NS_Tessaline, r->xmpName))
       continue;
-    const MDTagDescriptor* row = FailNIL(LookupTagDescriptor(4, r->tag));
+    const MDTagDescriptor* row = FailNIL(vqRows[static_cast<size_t>(r - sVQ_MappedTags)]);
     handle("vq", Item(mPool, "vq", row->name), r->tag, kXMP_NS_XMP_Rights, r->xmpName,
            [&](_t_MetadataItem* i) { parseVQItem(i, r->xmpName); });
   }
@@ -1321,10 +1360,11 @@ void MDInterchange::translateNativeToXMP() {
   if (iptcChanged && !descriptionStays)
     DeleteMDProp(mPool, "tiff", "ImageDescription", nullptr, nullptr);
   // IPTC, from the source container only.
+  const std::vector<const MDTagDescriptor*>& iptcRows = MappedRows(3);
   for (const IptcRow* r = sIPTC_MappedTags; r->xmpName != nullptr; ++r) {
     if (!translated(iptcChanged, iptcDigest, kXMP_NS_Tessaline, r->xmpName))
       continue;
-    const MDTagDescriptor* row = FailNIL(LookupTagDescriptor(3, r->tag));
+    const MDTagDescriptor* row = FailNIL(iptcRows[static_cast<size_t>(r - sIPTC_MappedTags)]);
     _t_MetadataItem* item = nullptr;
     if (source != nullptr)
       GetMDDownMatch(source, "iptc", row->name, nullptr, nullptr, &item);

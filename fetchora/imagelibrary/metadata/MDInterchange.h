@@ -43,8 +43,9 @@ public:
   bool hasPacket() const { return mHasPacket; }
 
 private:
-  bool parseTiffItem(_t_MetadataItem* item, bool iptcChanged);
-  bool parseExifItem(_t_MetadataItem* item);
+  // `known` (or null): the table row already found for the item's tag.
+  bool parseTiffItem(_t_MetadataItem* item, bool iptcChanged, const MDTagDescriptor* known = nullptr);
+  bool parseExifItem(_t_MetadataItem* item, const MDTagDescriptor* known = nullptr);
   bool parseIptcItem(_t_MetadataItem* item, const char* xmpName);
   bool parseVQItem(_t_MetadataItem* item, const char* xmpName);
   bool parseGLItem(_t_MetadataItem* item, const char* xmpName);
