@@ -21,6 +21,7 @@
 #include "framework/controls/CScrollBar.h"
 #include "framework/controls/CSystemButton.h"
 #include "framework/controls/CSystemPane.h"
+#include "framework/controls/CEditNumber.h"
 #include "framework/controls/CEditString.h"
 #include "framework/windows/CDocumentWindow.h"
 #include "framework/runtime/FrameworkIDs.h"
@@ -195,7 +196,7 @@ struct Builders_ {
         "CScrollPane", "CScroller", "CScalePane",
         "CGroupPane", "CGridPane", "CToolGrid", "CToolButton", "CTabPane",
         "CRadioPopup", "CEditSlider", "CCustomSlider", "CTovikSlider",
-        "CStaticText", "CProgressBar", "CSystemProgress", "CEditNumber", "CEditPopupSlider",
+        "CStaticText", "CProgressBar", "CSystemProgress", "CEditPopupSlider",
         "CZoomPane", "CSwitchPopup",
         "CButton", "CIconButton", "CIconButtonDropDown", "CZoomPanel", "CMenuPopup",
         "CFlyoutPopup", "CTabbedPane", "CTabbedFrame", "CZoomProgressCombo",
@@ -224,6 +225,7 @@ struct Builders_ {
     CCustomButton::GetBuilder();
     CCustomScrollbar::GetBuilder();
     CEditString::GetBuilder();
+    CEditNumber::GetBuilder();
     CWindow::GetBuilder();
     CDocumentWindow::GetBuilder();
     CAlert::GetBuilder();

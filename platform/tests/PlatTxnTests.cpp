@@ -165,6 +165,9 @@ TEST_F(TxnTest, InlineInputStaysReplaceableUntilConfirmed) {
   EXPECT_EQ(update(u"\u304B", 1), noErr);
   Type(u"y");
   EXPECT_EQ(Text(o), u"x\u304By") << "confirmed text stays";
+  TXNSetInlineInputEnabled(o, false);
+  EXPECT_EQ(update(u"ka", 0), eventNotHandledErr);
+  EXPECT_EQ(Text(o), u"x\u304By");
 }
 
 TEST_F(TxnTest, SingleLineScrollsSidewaysToShowTheCaret) {

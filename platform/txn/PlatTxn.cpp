@@ -71,6 +71,7 @@ struct TXNObjectImpl {
   RGBColor colour;
   bool focused = false;
   bool active = true;
+  bool inlineInput = true;
   std::vector<Edit> undo;
   // Layout, made again when dirty.
   bool dirty = true;
@@ -428,7 +429,7 @@ OSStatus InlineInput(TXNObject o, EventRef event) {
   uint32_t fixed = static_cast<uint32_t>(units.size());
   event->GetParameter(kEventParamTextInputSendFixLen, fixed);
   fixed = std::min<uint32_t>(fixed, static_cast<uint32_t>(units.size()));
-  if (o->NoUserIO())
+  if (o->NoUserIO() || !o->inlineInput)
     return eventNotHandledErr;
   const TXNOffset a = o->inlineActive ? o->inlineStart : o->selStart;
   const TXNOffset b = o->inlineActive ? o->inlineEnd : o->selEnd;
@@ -804,6 +805,13 @@ bool TXNIsScrapPastable() {
     return false;
   const QMimeData* data = QGuiApplication::clipboard()->mimeData();
   return data != nullptr && data->hasText();
+}
+
+void TXNSetInlineInputEnabled(TXNObject object, bool on) {
+  if (object == nullptr)
+    return;
+  object->inlineInput = on;
+  object->inlineActive = false;
 }
 
 bool TXNCanUndo(TXNObject object) { return object != nullptr && !object->undo.empty(); }

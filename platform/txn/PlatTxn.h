@@ -198,6 +198,10 @@ bool TXNIsScrapPastable();
 inline OSStatus TXNConvertToPublicScrap() { return noErr; }
 inline OSStatus TXNConvertFromPublicScrap() { return noErr; }
 
+/// With on false the object takes no inline input ('text' 1 answers
+/// eventNotHandledErr): typed characters arrive as they are.
+void TXNSetInlineInputEnabled(TXNObject object, bool on);
+
 bool TXNCanUndo(TXNObject object);
 /// Undoes the last edit and selects what it had selected.
 void TXNUndo(TXNObject object);
