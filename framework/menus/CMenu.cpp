@@ -4,11 +4,11 @@
 #include <algorithm>
 #include <cmath>
 
+#include "framework/runtime/CException.h"
 #include "framework/runtime/CMessage.h"
 #include "framework/runtime/CMessenger.h"
 #include "framework/runtime/CProcess.h"
 #include "framework/runtime/CReporter.h"
-#include "framework/runtime/CException.h"
 #include "framework/runtime/FrameworkIDs.h"
 #include "framework/windows/CDesktop.h"
 #include "platform/menu/PlatMenu.h"
@@ -405,6 +405,26 @@ void CMenuBar::Update(bool forKey, bool skip) {
       receiver->PropagateMenuPrepare(nullptr, forKey);
   for (size_t i = 0; i < fMenus.size(); ++i)
     fMenus[i]->Update(forKey, skip);
+}
+
+void CMenuBar::SetDesktop(CDesktop* desktop) {
+  fDesktop = desktop;
+  if (desktop != nullptr)
+    plat::SetMenuKeyProc(&CMenuBar::KeyProc, this);
+  else if (plat::IsMenuKeyProc(&CMenuBar::KeyProc, this))
+    plat::SetMenuKeyProc(nullptr, nullptr);
+}
+
+bool CMenuBar::KeyProc(const plat::Event* keyDown, void* data) {
+  auto* bar = static_cast<CMenuBar*>(data);
+  try {
+    const CKeyboardMessage message(keyDown);
+    bar->Update(true, false);
+    return bar->HandleKeyCommand(message);
+  } catch (...) {
+    ReportCaughtException();
+    return true;
+  }
 }
 
 bool CMenuBar::HandleKeyCommand(const CKeyboardMessage& message) {

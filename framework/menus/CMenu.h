@@ -33,6 +33,7 @@ namespace plat {
 struct Menu;
 struct EventHandler;
 struct EventHandlerCall;
+class Event;
 } // namespace plat
 
 namespace Tarvo {
@@ -89,8 +90,8 @@ public:
   /// fractions of its width and height, 4 pixels higher. A chosen item
   /// arrives as a command during the call. Restores the receiver and
   /// gPopup on every exit.
-  virtual void Popup(CMessenger* receiver, const CPointL& click, double xFraction,
-                     double yFraction, long (*rounding)(double));
+  virtual void Popup(CMessenger* receiver, const CPointL& click, double xFraction, double yFraction,
+                     long (*rounding)(double));
   virtual bool BeforeClosed(double) { return false; }
 
   // System menu events (all but enable-items pass to the next handler)
@@ -173,13 +174,20 @@ public:
   unsigned long IndexFromMenu(const CMenu* menu) const;
   unsigned long IndexFromID(CMenuID id) const;
   unsigned long Count() const { return static_cast<unsigned long>(fMenus.size()); }
-  CMenu* MenuAt(unsigned long index) const { return index < fMenus.size() ? fMenus[index] : nullptr; }
+  CMenu* MenuAt(unsigned long index) const {
+    return index < fMenus.size() ? fMenus[index] : nullptr;
+  }
 
   CDesktop* Desktop() const { return fDesktop; }
-  /// Set and cleared by the desktop that installs the bar.
-  void SetDesktop(CDesktop* desktop) { fDesktop = desktop; }
+  /// Set and cleared by the desktop that installs the bar. While installed
+  /// the bar matches the key equivalents of every key-down that reaches a
+  /// window, before the window sees it: an update for keys, then
+  /// HandleKeyCommand.
+  void SetDesktop(CDesktop* desktop);
 
 private:
+  static bool KeyProc(const plat::Event* keyDown, void* bar);
+
   CMessenger* fReceiver = nullptr;
   std::vector<CMenu*> fMenus;
   CDesktop* fDesktop = nullptr;

@@ -1,6 +1,7 @@
 //===- framework/tests/MenuTests.cpp - Menu bar, menus and items ---------===//
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <stdexcept>
@@ -289,6 +290,65 @@ TEST(Menus, KeyEquivalentsAndTheirSystemForm) {
   EXPECT_EQ(plat::GetMenuItemCommandKey(os, 1, true), 96); // left as it was
   EXPECT_FALSE(plat::GetMenuItemAttributes(os, 1) & plat::kMenuItemAttrUseVirtualKey);
   EXPECT_EQ(plat::GetMenuItemShortcutText(os, 1), "");
+}
+
+// Key-downs that reach a window go to the installed bar's key equivalents
+// first, after an update for keys; other keys reach the window.
+TEST(Menus, KeyDownsInWindowsMeetTheInstalledBarFirst) {
+  if (!plat::HaveWindows())
+    GTEST_SKIP() << "no GUI";
+  Receiver r;
+  r.answer = [](const CMenuMessage& msg) {
+    if (msg.ID() == CItemID(62))
+      msg.Item()->SetEnabled(false, msg.Menu(), msg.Index());
+  };
+  CMenuBar bar;
+  bar.SetReceiver(&r);
+  auto* menu = new CMenu(&bar, CString("File"), CMenuID(16250), CItemFlags(kOn));
+  new CCommandItem(menu, CString("New"), CKeyCommand("cmd+n"), CItemID(61), CItemFlags(kOn));
+  new CCommandItem(menu, CString("Close"), CKeyCommand("cmd+w"), CItemID(62), CItemFlags(kOn));
+  new CCommandItem(menu, CString("Plain"), CItemID(63), CItemFlags(kOn));
+  CDesktop* desktop = CDesktop::Get(true);
+  desktop->InstallMenuBar(&bar);
+
+  plat::WindowRef w = nullptr;
+  ASSERT_EQ(
+      plat::CreateNewWindow(plat::kDocumentWindowClass, 0, plat::Rect{100, 100, 200, 300}, &w),
+      plat::noErr);
+  std::vector<uint32_t> seenByWindow;
+  const plat::EventTypeSpec keys[] = {{plat::kEventClassKeyboard, plat::kEventRawKeyDown}};
+  plat::EventHandlerRef h = nullptr;
+  plat::InstallEventHandler(
+      plat::GetWindowEventTarget(w),
+      [](plat::EventHandlerCallRef, plat::EventRef e, void* seen) -> plat::OSStatus {
+        uint32_t code = 0;
+        e->GetParameter(plat::kEventParamKeyCode, code);
+        static_cast<std::vector<uint32_t>*>(seen)->push_back(code);
+        return plat::noErr;
+      },
+      1, keys, &seenByWindow, &h);
+  auto press = [&](uint32_t code, const std::u16string& text, uint32_t mods) {
+    plat::SimulateKey(w, code, text, mods, true);
+    plat::EventPtr e;
+    while (plat::ReceiveNextEvent(0, nullptr, 0, true, e) == plat::noErr)
+      plat::SendEventToEventTarget(e.get(), plat::GetEventDispatcherTarget());
+  };
+  press(45, u"n", plat::cmdKey); // Cmd+N: the item's command
+  press(13, u"w", plat::cmdKey); // Cmd+W: disabled by the update, on to the window
+  press(45, u"n", 0);            // N alone: the window's
+  EXPECT_EQ(r.commands, (std::vector<std::string>{"61+item"}));
+  EXPECT_EQ(seenByWindow, (std::vector<uint32_t>{13, 45}));
+  // The update for keys messages only items with keys.
+  EXPECT_EQ(std::count(r.menus.begin(), r.menus.end(), "63@2"), 0);
+  EXPECT_GE(std::count(r.menus.begin(), r.menus.end(), "62@1k"), 2);
+
+  // Removed from the desktop, the bar no longer sees keys.
+  desktop->RemoveMenuBar();
+  press(45, u"n", plat::cmdKey);
+  EXPECT_EQ(r.commands.size(), 1u);
+  EXPECT_EQ(seenByWindow.back(), 45u);
+  plat::RemoveEventHandler(h);
+  plat::DisposeWindow(w);
 }
 
 TEST(Menus, TheInstalledBarFollowsInsertsAndRemovals) {

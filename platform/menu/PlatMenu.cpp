@@ -568,6 +568,120 @@ OSStatus GetIndMenuItemWithCommandID(MenuRef menu, uint32_t commandID, uint32_t 
   return menuItemNotFoundErr;
 }
 
+// Key equivalents ------------------------------------------------------------------------
+
+namespace {
+MenuKeyProc gKeyProc = nullptr;
+void* gKeyData = nullptr;
+
+/// The virtual key of a command character (letters and digits).
+int VirtualKeyOfCharacter(uint16_t c) {
+  if (c >= 'a' && c <= 'z')
+    c = uint16_t(c - 'a' + 'A');
+  switch (c) {
+  case 'A': return 0;
+  case 'S': return 1;
+  case 'D': return 2;
+  case 'F': return 3;
+  case 'H': return 4;
+  case 'G': return 5;
+  case 'Z': return 6;
+  case 'X': return 7;
+  case 'C': return 8;
+  case 'V': return 9;
+  case 'B': return 11;
+  case 'Q': return 12;
+  case 'W': return 13;
+  case 'E': return 14;
+  case 'R': return 15;
+  case 'Y': return 16;
+  case 'T': return 17;
+  case 'O': return 31;
+  case 'U': return 32;
+  case 'I': return 34;
+  case 'P': return 35;
+  case 'L': return 37;
+  case 'J': return 38;
+  case 'K': return 40;
+  case 'N': return 45;
+  case 'M': return 46;
+  case '1': return 18;
+  case '2': return 19;
+  case '3': return 20;
+  case '4': return 21;
+  case '5': return 23;
+  case '6': return 22;
+  case '7': return 26;
+  case '8': return 28;
+  case '9': return 25;
+  case '0': return 29;
+  default: return -1;
+  }
+}
+
+/// The system items of the application menu take their own keys, as the
+/// system matched them: the key and exactly the item's modifiers.
+bool MatchSystemKey(EventRef keyDown) {
+  const bool haveAppMenu = std::any_of(gBar.begin(), gBar.end(),
+                                       [](MenuRef m) { return m->title == "\x14" && m->enabled; });
+  if (!haveAppMenu)
+    return false;
+  uint32_t code = 0, mods = 0;
+  if (!keyDown->GetParameter(kEventParamKeyCode, code))
+    return false;
+  keyDown->GetParameter(kEventParamKeyModifiers, mods);
+  MenuRef system = SystemItems();
+  for (size_t i = 0; i < system->items.size(); ++i) {
+    const MenuItemRecord& item = system->items[i];
+    if (item.separator || !item.enabled)
+      continue;
+    const int key = (item.attributes & kMenuItemAttrUseVirtualKey)
+                        ? int(item.virtualKey)
+                        : (item.character != 0 ? VirtualKeyOfCharacter(item.character) : -1);
+    if (key < 0 || uint32_t(key) != code)
+      continue;
+    uint32_t want = 0;
+    if (!(item.modifiers & kMenuNoCommandModifier))
+      want |= cmdKey;
+    if (item.modifiers & kMenuShiftModifier)
+      want |= shiftKey;
+    if (item.modifiers & kMenuOptionModifier)
+      want |= optionKey;
+    if (item.modifiers & kMenuControlModifier)
+      want |= controlKey;
+    if ((mods & (cmdKey | shiftKey | optionKey | controlKey)) != want)
+      continue;
+    SendCommand(system, MenuItemIndex(i + 1));
+    return true;
+  }
+  return false;
+}
+} // namespace
+
+void SetMenuKeyProc(MenuKeyProc proc, void* userData) {
+  gKeyProc = proc;
+  gKeyData = proc != nullptr ? userData : nullptr;
+}
+
+bool IsMenuKeyProc(MenuKeyProc proc, void* userData) {
+  return gKeyProc == proc && gKeyData == userData;
+}
+
+bool OfferKeyToMenus(EventRef keyDown) {
+  if (keyDown == nullptr || keyDown->Class() != kEventClassKeyboard ||
+      keyDown->Kind() != kEventRawKeyDown)
+    return false;
+  if (gKeyProc == nullptr)
+    return MatchSystemKey(keyDown);
+  try {
+    if (gKeyProc(keyDown, gKeyData))
+      return true;
+  } catch (...) {
+    return true;
+  }
+  return MatchSystemKey(keyDown);
+}
+
 // Icons ----------------------------------------------------------------------------------
 
 IconRef NewIconRefFromThemeName(const std::string& name) {

@@ -146,6 +146,21 @@ std::string GetMenuItemShortcutText(MenuRef menu, MenuItemIndex item);
 OSStatus GetIndMenuItemWithCommandID(MenuRef menu, uint32_t commandID, uint32_t n, MenuRef* outMenu,
                                      MenuItemIndex* outIndex);
 
+// Key equivalents ------------------------------------------------------------------------
+
+/// The program's matcher of key equivalents: given a raw key-down, answers
+/// whether a menu took it.
+using MenuKeyProc = bool (*)(EventRef keyDown, void* userData);
+/// Installs the matcher (null: none). Every raw key-down of a window is
+/// offered to it before the window sees it, as menus see key equivalents
+/// first; what it throws counts as taken.
+void SetMenuKeyProc(MenuKeyProc proc, void* userData);
+/// Whether proc with userData is the installed matcher.
+bool IsMenuKeyProc(MenuKeyProc proc, void* userData);
+/// Offers a raw key-down to the matcher (the window layer); true when a
+/// menu took it. Other events are never taken.
+bool OfferKeyToMenus(EventRef keyDown);
+
 // Icons --------------------------------------------------------------------------------
 
 /// A counted icon that menu items show: a freedesktop theme icon by name

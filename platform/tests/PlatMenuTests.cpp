@@ -3,6 +3,8 @@
 
 #include <array>
 #include <optional>
+#include <stdexcept>
+#include <string>
 #include <vector>
 
 #include "platform/menu/PlatMenu.h"
@@ -256,6 +258,66 @@ TEST(PlatMenuBar, DocumentWindowsShowTheBarAboveTheirContent) {
   for (WindowRef w : {doc, tool, later})
     DisposeWindow(w);
   SetFrameMarginsForTesting(std::nullopt);
+}
+
+// Key-downs in windows meet the program's matcher first, then the
+// application menu's system items; the rest reach the window.
+TEST(PlatMenuBar, KeyDownsMeetTheMenusBeforeTheWindow) {
+  if (!HaveWindows())
+    GTEST_SKIP() << "no GUI";
+  WindowRef w = nullptr;
+  ASSERT_EQ(CreateNewWindow(kDocumentWindowClass, 0, Rect{100, 50, 300, 450}, &w), noErr);
+  Seen seen;
+  std::vector<uint32_t> windowKeys;
+  const EventTypeSpec cmd[] = {{kEventClassCommand, kEventCommandProcess}};
+  const EventTypeSpec keys[] = {{kEventClassKeyboard, kEventRawKeyDown}};
+  EventHandlerRef h1 = nullptr, h2 = nullptr;
+  InstallEventHandler(GetApplicationEventTarget(), CommandProc, 1, cmd, &seen, &h1);
+  InstallEventHandler(
+      GetWindowEventTarget(w),
+      [](EventHandlerCallRef, EventRef e, void* data) -> OSStatus {
+        uint32_t code = 0;
+        e->GetParameter(kEventParamKeyCode, code);
+        static_cast<std::vector<uint32_t>*>(data)->push_back(code);
+        return noErr;
+      },
+      1, keys, &windowKeys, &h2);
+  auto press = [&](uint32_t code, const std::u16string& text, uint32_t mods) {
+    SimulateKey(w, code, text, mods, true);
+    EventPtr e;
+    while (ReceiveNextEvent(0, nullptr, 0, true, e) == noErr)
+      SendEventToEventTarget(e.get(), GetEventDispatcherTarget());
+  };
+
+  press(12, u"q", cmdKey); // no application menu: the window's
+  MenuRef app = NewMenu(16050, "\x14");
+  InsertMenu(app, 0);
+  press(12, u"q", cmdKey | shiftKey); // not Quit's modifiers
+  press(12, u"q", cmdKey);            // Quit
+  EXPECT_EQ(seen.commands, std::vector<uint32_t>{kHICommandQuit});
+  EXPECT_EQ(windowKeys, (std::vector<uint32_t>{12, 12}));
+
+  // The program's matcher comes first; what it throws counts as taken.
+  int offered = 0;
+  SetMenuKeyProc(
+      [](EventRef, void* n) {
+        if (++*static_cast<int*>(n) == 2)
+          throw std::runtime_error("matcher");
+        return *static_cast<int*>(n) == 1;
+      },
+      &offered);
+  press(12, u"q", cmdKey); // taken by the matcher
+  press(12, u"q", cmdKey); // thrown: taken
+  press(12, u"q", cmdKey); // declined: Quit
+  EXPECT_EQ(offered, 3);
+  EXPECT_EQ(seen.commands.size(), 2u);
+  EXPECT_EQ(windowKeys.size(), 2u);
+  SetMenuKeyProc(nullptr, nullptr);
+
+  RemoveEventHandler(h1);
+  RemoveEventHandler(h2);
+  DisposeMenu(app);
+  DisposeWindow(w);
 }
 
 } // namespace

@@ -23,6 +23,7 @@
 
 #include <xcb/xcb.h>
 
+#include "platform/menu/PlatMenu.h"
 #include "platform/sys/PlatSys.h"
 #include "platform/win/PlatWinInternal.h"
 
@@ -389,10 +390,14 @@ OSStatus StandardWindowProc(EventHandlerCallRef, EventRef event, void* data) {
   return noErr;
 }
 
-/// The dispatcher's first look at window input: the window first, then the
-/// application; an unhandled key comes back as text input.
+/// The dispatcher's first look at window input: a raw key-down goes to the
+/// menus' key equivalents first; then the window, then the application; an
+/// unhandled key comes back as text input.
 OSStatus RouteProc(EventHandlerCallRef call, EventRef event, void*) {
   Window* w = LiveWindow(GetEventWindow(event));
+  // Menus see key equivalents first.
+  if (OfferKeyToMenus(event))
+    return noErr;
   OSStatus status = eventNotHandledErr;
   if (w != nullptr && w->target != nullptr)
     status = SendEventToEventTarget(event, w->target);
