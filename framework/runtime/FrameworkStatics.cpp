@@ -16,6 +16,9 @@
 #include "framework/views/CBuilders.h"
 #include "framework/views/CFramePane.h"
 #include "framework/views/CSwitchPane.h"
+#include "framework/views/CGroupPane.h"
+#include "framework/views/CScalePane.h"
+#include "framework/views/CScrollPane.h"
 #include "framework/controls/CCustomButton.h"
 #include "framework/controls/CCustomScrollbar.h"
 #include "framework/controls/CScrollBar.h"
@@ -193,8 +196,7 @@ struct Builders_ {
     static const char* const kWindows[] = {"CToolbar", "CPopup"};
     // clang-format off
     static const char* const kPanes[] = {
-        "CScrollPane", "CScroller", "CScalePane",
-        "CGroupPane", "CGridPane", "CToolGrid", "CToolButton", "CTabPane",
+        "CToolGrid", "CToolButton", "CTabPane",
         "CRadioPopup", "CEditSlider", "CCustomSlider", "CTovikSlider",
         "CStaticText", "CProgressBar", "CSystemProgress", "CEditPopupSlider",
         "CZoomPane", "CSwitchPopup",
@@ -213,6 +215,11 @@ struct Builders_ {
     CFramePane::GetBuilder();
     CFrameInsert::GetBuilder();
     CSwitchPane::GetBuilder();
+    CScrollPane::GetBuilder();
+    CScroller::GetBuilder();
+    CScalePane::GetBuilder();
+    CGroupPane::GetBuilder();
+    CGridPane::GetBuilder();
     CCasePane::GetBuilder();
     CSystemPane::GetBuilder();
     CSystemControl::GetBuilder();
