@@ -13,6 +13,7 @@
 #include "framework/runtime/CReporter.h"
 #include "framework/runtime/CService.h"
 #include "framework/runtime/CTask.h"
+#include "framework/runtime/CWindow.h"
 #include "framework/runtime/FrameworkIDs.h"
 #include "framework/runtime/FrameworkStatics.h"
 #include "platform/appevents/PlatAppEvents.h"
@@ -278,6 +279,7 @@ OSStatus CProcess::HandleAppActivated(THandlerInfo& info) {
 }
 
 OSStatus CProcess::HandleAppDeactivated(THandlerInfo& info) {
+  CPopup::CloseAllPopups(true);
   Suspend();
   return HandleDefaultEvent(info);
 }

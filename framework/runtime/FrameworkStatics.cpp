@@ -27,6 +27,8 @@
 #include "framework/controls/CEditNumber.h"
 #include "framework/controls/CEditString.h"
 #include "framework/windows/CDocumentWindow.h"
+#include "framework/windows/CPopup.h"
+#include "framework/windows/CToolbar.h"
 #include "framework/runtime/FrameworkIDs.h"
 #include "platform/theme/PlatTheme.h"
 
@@ -193,7 +195,6 @@ using Family = CViewBuilderBase::EFamily;
 // One builder per framework view class, registered under its class name.
 struct Builders_ {
   Builders_() {
-    static const char* const kWindows[] = {"CToolbar", "CPopup"};
     // clang-format off
     static const char* const kPanes[] = {
         "CToolGrid", "CToolButton", "CTabPane",
@@ -238,8 +239,8 @@ struct Builders_ {
     CAlert::GetBuilder();
     CDialog::GetBuilder();
     CFloater::GetBuilder();
-    for (const char* name : kWindows)
-      builders.push_back(new CViewBuilderBase(name, Family::kWindowBuilder));
+    CToolbar::GetBuilder();
+    CPopup::GetBuilder();
     for (const char* name : kPanes)
       builders.push_back(new CViewBuilderBase(name, Family::kPaneBuilder));
   }

@@ -275,18 +275,31 @@ TEST_F(InputTest, MenuBarClicksAndTheMouse) {
 }
 
 TEST_F(InputTest, PopupsDecideAboutClicks) {
+  // A pop-up that does not let clicks behind it through.
+  struct Modal : CPopup {
+    Modal(CView& owner, const CRectL& bounds)
+        : CPopup(owner, CFlags<unsigned long>(kWin_NoFeatures),
+                 CWindowState(kWinState_Normal, bounds), CObjID()) {}
+    bool AllowClicksBehind() const override { return false; }
+  };
   TestWindow other(process.get(), {0, 100, 50, 150}, true);
-  TestWindow popup(process.get(), {200, 100, 250, 150}, true);
+  Modal popup(other, {200, 100, 250, 150});
   const uint32_t mous = plat::FourCharCode("mous");
 
-  CPopup::Opened(&popup, false);
+  popup.Open();
+  ASSERT_TRUE(CPopup::PopupsAreOpen());
   plat::EventPtr onDesktop = MouseDown(500, 500, 1);
   EXPECT_TRUE(process->PreprocessEvent(onDesktop.get(), mous, 1)); // still dispatched
   EXPECT_FALSE(CPopup::PopupsAreOpen());
 
-  CPopup::Opened(&popup, false);
+  popup.Open();
   plat::EventPtr inOther = MouseDown(10, 120, 1);
   EXPECT_FALSE(process->PreprocessEvent(inOther.get(), mous, 1)); // swallowed
+  EXPECT_FALSE(CPopup::PopupsAreOpen());
+
+  // Deactivating the application closes them too.
+  popup.Open();
+  Handle(&CProcess::HandleAppDeactivated, Event(plat::FourCharCode("appl"), 2));
   EXPECT_FALSE(CPopup::PopupsAreOpen());
 }
 
