@@ -227,8 +227,12 @@ TEST(PlatMenuBar, DocumentWindowsShowTheBarAboveTheirContent) {
 
   // A press on a title opens its menu below it; the choice arrives as the
   // command. A disabled menu does not open.
+  auto pressOnFile = [&] {
+    SimulateMouse(doc, kSimMouseDown, onFile, 1, 0);
+    RunCurrentEventLoop(0.05); // the menu opens from the loop
+  };
   ChooseInNextMenuForTesting(1);
-  SimulateMouse(doc, kSimMouseDown, onFile, 1, 0);
+  pressOnFile();
   EXPECT_EQ(seen.commands, std::vector<uint32_t>{FourCharCode("open")});
   const EventTypeSpec opening[] = {{kEventClassMenu, kEventMenuOpening}};
   EventHandlerRef opened = nullptr;
@@ -236,10 +240,28 @@ TEST(PlatMenuBar, DocumentWindowsShowTheBarAboveTheirContent) {
   DisableMenuItem(file, 0);
   InvalMenuBar();
   ChooseInNextMenuForTesting(0); // would close a menu that opened at once
-  SimulateMouse(doc, kSimMouseDown, onFile, 1, 0);
+  pressOnFile();
   EXPECT_TRUE(seen.menuKinds.empty());
   PopUpMenuSelect(file, 10, 10, 0); // takes the unused choice
   RemoveEventHandler(opened);
+
+  // A command that closes the window it was chosen in.
+  EnableMenuItem(file, 0);
+  InvalMenuBar();
+  EventHandlerRef closer = nullptr;
+  InstallEventHandler(
+      GetApplicationEventTarget(),
+      [](EventHandlerCallRef, EventRef, void* window) -> OSStatus {
+        DisposeWindow(*static_cast<WindowRef*>(window));
+        return eventNotHandledErr;
+      },
+      1, cmd, &doc, &closer);
+  ChooseInNextMenuForTesting(1);
+  pressOnFile();
+  RemoveEventHandler(closer);
+  EXPECT_FALSE(IsValidWindowPtr(doc));
+  EXPECT_EQ(seen.commands.size(), 2u);
+  RunCurrentEventLoop(0.02);
 
   // Without menus the bar goes and the windows shrink to their frames again.
   DeleteMenu(16030);
@@ -247,15 +269,15 @@ TEST(PlatMenuBar, DocumentWindowsShowTheBarAboveTheirContent) {
   InvalMenuBar();
   EXPECT_EQ(GetMenuBarStripHeight(), 0);
   EXPECT_TRUE(GetMenuBarTitlesShown(400).empty());
-  GetWindowBounds(doc, kWindowContentRgn, &r);
+  GetWindowBounds(later, kWindowContentRgn, &r);
   EXPECT_TRUE(Same(r, content));
-  GetWindowBounds(doc, kWindowStructureRgn, &r);
+  GetWindowBounds(later, kWindowStructureRgn, &r);
   EXPECT_EQ(r.top, content.top - 22);
 
   RemoveEventHandler(handler);
   DisposeMenu(app);
   DisposeMenu(file);
-  for (WindowRef w : {doc, tool, later})
+  for (WindowRef w : {tool, later})
     DisposeWindow(w);
   SetFrameMarginsForTesting(std::nullopt);
 }

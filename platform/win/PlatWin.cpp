@@ -655,8 +655,19 @@ bool QtWindow::event(QEvent* e) {
     case QEvent::MouseButtonDblClick:
       if (const auto* m = static_cast<QMouseEvent*>(e); m->position().y() < w->barHeight) {
         // A press on the menu bar opens a menu; the content never sees it.
-        if (m->button() == Qt::LeftButton && gBarHost.press != nullptr)
-          gBarHost.press(w, static_cast<int32_t>(m->position().x()));
+        // The menu runs from the loop, not inside Qt's delivery to this
+        // window, which a chosen command may dispose.
+        if (m->button() == Qt::LeftButton && gBarHost.press != nullptr) {
+          const uint32_t serial = w->serial;
+          const auto x = static_cast<int32_t>(m->position().x());
+          QTimer::singleShot(0, QCoreApplication::instance(), [serial, x] {
+            for (plat::Window* live : gList)
+              if (live->serial == serial && gBarHost.press != nullptr) {
+                gBarHost.press(live, x);
+                break;
+              }
+          });
+        }
         return true;
       }
       MouseInput(w, static_cast<QMouseEvent*>(e));
