@@ -1291,35 +1291,48 @@ void MDInterchange::translateNativeToXMP() {
     return tag == 80 ? &creator : tag == 120 ? &description : tag == 116 ? &rights : nullptr;
   };
   // One property of a pass: maps, deletes, or leaves it.
+  // `absent`: the property is known to be absent, so deleting it is nothing to do.
   auto handle = [&](const char* poolNs, _t_MetadataItem* item, uint16_t tag, const char* xmpNs, const char* xmpName,
-                    auto&& map) {
+                    bool absent, auto&& map) {
     bool* flag = flagFor(poolNs, tag);
     if (flag != nullptr) {
       if (item != nullptr) {
         *flag = true;
         if (item->length > 0)
           map(item);
-      } else if (!*flag) {
+      } else if (!*flag && !absent) {
         Delete(mXMP, xmpNs, xmpName);
       }
       return;
     }
     if (item != nullptr && item->length > 0)
       map(item);
-    else
+    else if (!absent)
       Delete(mXMP, xmpNs, xmpName);
   };
-  auto translated = [&](bool changed, bool hadDigest, const char* xmpNs, const char* xmpName) {
-    return changed || (!hadDigest && !Exists(mXMP, xmpNs, xmpName));
+  // Whether a property is translated; `absent` tells whether it was found
+  // surely absent on the way.
+  auto translated = [&](bool changed, bool hadDigest, const char* xmpNs, const char* xmpName, bool& absent) {
+    absent = false;
+    if (changed)
+      return true;
+    if (hadDigest)
+      return false;
+    if (FreshXmp::KnownAbsent(mXMP, xmpNs, xmpName)) {
+      absent = true;
+      return true;
+    }
+    return !Exists(mXMP, xmpNs, xmpName);
   };
+  bool absent = false;
 
   // TIFF.
   const std::vector<const MDTagDescriptor*>& tiffRows = MappedRows(0);
   for (const Mapped* m = sTIFF_MappedTags; m->tag != 0xFFFF; ++m) {
     const MDTagDescriptor* row = FailNIL(tiffRows[static_cast<size_t>(m - sTIFF_MappedTags)]);
-    if (!translated(tiffChanged, tiffDigest, kXMP_NS_TIFF, row->name))
+    if (!translated(tiffChanged, tiffDigest, kXMP_NS_TIFF, row->name, absent))
       continue;
-    handle("tiff", Item(mPool, "tiff", row->name), m->tag, kXMP_NS_TIFF, row->name,
+    handle("tiff", Item(mPool, "tiff", row->name), m->tag, kXMP_NS_TIFF, row->name, absent,
            [&](_t_MetadataItem* i) { parseTiffItem(i, iptcChanged, row); });
   }
   // EXIF, then GPS.
@@ -1329,9 +1342,9 @@ void MDInterchange::translateNativeToXMP() {
     const std::vector<const MDTagDescriptor*>& rows = MappedRows(pass);
     for (const Mapped* m = list; m->tag != 0xFFFF; ++m) {
       const MDTagDescriptor* row = FailNIL(rows[static_cast<size_t>(m - list)]);
-      if (!translated(exifChanged, exifDigest, kXMP_NS_EXIF, row->name))
+      if (!translated(exifChanged, exifDigest, kXMP_NS_EXIF, row->name, absent))
         continue;
-      handle(ns, Item(mPool, ns, row->name), m->tag, kXMP_NS_EXIF, row->name,
+      handle(ns, Item(mPool, ns, row->name), m->tag, kXMP_NS_EXIF, row->name, absent,
              [&](_t_MetadataItem* i) { parseExifItem(i, Same(i->ns, ns) ? row : nullptr); });
     }
   }
@@ -1353,7 +1366,7 @@ void MDInterchange::translateNativeToXMP() {
     if (Exists(mXMP, kXMP_NS_Tessaline, r->xmpName))
       continue;
     const MDTagDescriptor* row = FailNIL(vqRows[static_cast<size_t>(r - sVQ_MappedTags)]);
-    handle("vq", Item(mPool, "vq", row->name), r->tag, kXMP_NS_XMP_Rights, r->xmpName,
+    handle("vq", Item(mPool, "vq", row->name), r->tag, kXMP_NS_XMP_Rights, r->xmpName, false,
            [&](_t_MetadataItem* i) { parseVQItem(i, r->xmpName); });
   }
   // The IPTC caption stands for the description from now on.
@@ -1362,13 +1375,13 @@ void MDInterchange::translateNativeToXMP() {
   // IPTC, from the source container only.
   const std::vector<const MDTagDescriptor*>& iptcRows = MappedRows(3);
   for (const IptcRow* r = sIPTC_MappedTags; r->xmpName != nullptr; ++r) {
-    if (!translated(iptcChanged, iptcDigest, kXMP_NS_Tessaline, r->xmpName))
+    if (!translated(iptcChanged, iptcDigest, kXMP_NS_Tessaline, r->xmpName, absent))
       continue;
     const MDTagDescriptor* row = FailNIL(iptcRows[static_cast<size_t>(r - sIPTC_MappedTags)]);
     _t_MetadataItem* item = nullptr;
     if (source != nullptr)
       GetMDDownMatch(source, "iptc", row->name, nullptr, nullptr, &item);
-    handle("iptc", item, r->tag, kXMP_NS_Tessaline, r->xmpName,
+    handle("iptc", item, r->tag, kXMP_NS_Tessaline, r->xmpName, absent,
            [&](_t_MetadataItem* i) { parseIptcItem(i, r->xmpName); });
   }
 }
