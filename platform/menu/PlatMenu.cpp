@@ -320,13 +320,26 @@ QMenuBar* BarWidget() {
 }
 
 int32_t gBarHeight = 0;
+/// The menu whose title is open in the bar; -1 for none.
+int32_t gOpenTitle = -1;
+
+void PressBar(Window* window, int32_t x);
 
 void PaintBar(QPainter& painter, const QRect& strip) {
   QMenuBar* bar = BarWidget();
   bar->resize(strip.size());
   bar->render(&painter, strip.topLeft(), QRegion(),
               QWidget::DrawWindowBackground | QWidget::DrawChildren);
+  // The open menu's title is highlighted while it shows.
+  for (QAction* title : bar->actions())
+    if (gOpenTitle >= 0 && title->data().toInt() == gOpenTitle) {
+      QColor tint = bar->palette().color(QPalette::Highlight);
+      tint.setAlpha(96);
+      painter.fillRect(bar->actionGeometry(title).translated(strip.topLeft()), tint);
+    }
 }
+
+void RepaintBar() { SetMenuBarHost(MenuBarHost{gBarHeight, PaintBar, PressBar}); }
 
 void PressBar(Window* window, int32_t x) {
   QMenuBar* bar = BarWidget();
@@ -340,6 +353,14 @@ void PressBar(Window* window, int32_t x) {
   if (it == gBar.end())
     return;
   const QRect r = bar->actionGeometry(title);
+  gOpenTitle = id;
+  RepaintBar();
+  struct Close {
+    ~Close() {
+      gOpenTitle = -1;
+      RepaintBar();
+    }
+  } close;
   PopUpMenuSelect(*it, int16_t(window->content.top), int16_t(window->content.left + r.left()), 0);
 }
 
@@ -354,7 +375,7 @@ void RebuildBar() {
     title->setEnabled(menu->enabled);
   }
   gBarHeight = gBar.empty() ? 0 : bar->sizeHint().height();
-  SetMenuBarHost(MenuBarHost{gBarHeight, PaintBar, PressBar});
+  RepaintBar();
 }
 
 } // namespace
