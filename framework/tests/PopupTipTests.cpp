@@ -148,6 +148,19 @@ TEST_F(PopupTest, APopupWhoseOwnerGoesClosesAndForgetsIt) {
   delete popup; // closes without reporting to anyone
   EXPECT_FALSE(CPopup::PopupsAreOpen());
 
+  // Its owner's window going takes it down too.
+  {
+    testing::RecordingWindow second(kWin_Document, 0, CRectL(100, 400, 300, 500));
+    second.BuildWindow();
+    second.Open();
+    auto* held = new Owner(second, CRectL(0, 0, 20, 20));
+    popup = new TestPopup(*held);
+    popup->Popup(CPointL(500, 400), 0, 0, NoRound);
+  }
+  EXPECT_FALSE(popup->IsOpen());
+  EXPECT_EQ(popup->OwnerView(), nullptr);
+  delete popup;
+
   // A pop-up that goes first leaves its owner able to go later.
   auto* shortLived = new TestPopup(*owner);
   shortLived->Popup(CPointL(500, 400), 0, 0, NoRound);

@@ -13,6 +13,8 @@
 #include "framework/views/CGroupPane.h"
 #include "framework/views/CScalePane.h"
 #include "framework/views/CScrollPane.h"
+#include "framework/windows/CWindow.h"
+#include "platform/win/PlatWin.h"
 
 using namespace Tarvo;
 
@@ -226,6 +228,35 @@ TEST(Scroller, AutoHideGivesAnIdleBarsRoomToThePane) {
   EXPECT_FALSE(f.XBar()->IsShown());
   EXPECT_FALSE(f.YBar()->IsShown());
   EXPECT_FALSE(f.scroller->GetSizeBox()->IsShown());
+}
+
+TEST(Scroller, SystemBarsOverlapTheFrameByThePlatformsOverlap) {
+  // In a window, so that the platform's bars exist; the well frame gives
+  // the interior a one-pixel ring at least.
+  if (!plat::HaveWindows())
+    GTEST_SKIP() << "no GUI platform";
+  CWindow window(nullptr, kWin_Document, CFlags<unsigned long>(kWin_NoFeatures),
+                 CWindowState(kWinState_Normal, CRectL(100, 100, 400, 300)), CObjID(), false);
+  window.BuildWindow();
+  auto* scroller = new CScroller(window, CRectL(0, 0, 200, 100), kView_NoOptions, kBind_Fixed,
+                                 CObjID(1), CRectL(), kScroller_AllControls | kScroller_WellFrame,
+                                 kFrameEmpty, kScrollbarStyle_Default);
+  EXPECT_EQ(scroller->Style(), kFrameScrollerWell);
+  const int32_t t = CScrollBar::DefaultThickness(), o = CScrollBar::DefaultOverlap();
+  EXPECT_EQ(CScroller::DefaultBarThickness(kScrollbarStyle_Default), t);
+  EXPECT_EQ(CScroller::DefaultBarOverlap(static_cast<EScrollbarStyle>(9)), o);
+  CRectL i;
+  scroller->CFramePane::GetInterior(i, 0);
+  ASSERT_NE(dynamic_cast<CScrollBar*>(scroller->GetScrollBarY()), nullptr);
+  EXPECT_EQ(dynamic_cast<CView*>(scroller->GetScrollBarY())->EnclosureView(),
+            CRectL(i.right - t + o, i.top - o, i.right + o, i.bottom - t + 2 * o));
+  EXPECT_EQ(scroller->Interior(0), CRectL(i.left, i.top, i.right - (t - o), i.bottom - (t - o)));
+  auto* pane = new CScrollPane(*scroller, scroller->Interior(0), kView_NoOptions, kScroll, 500, 500,
+                               kPaneID);
+  scroller->HandleValue(CValMsg<CNumber>(dynamic_cast<CView*>(scroller->GetScrollBarY()),
+                                         kID_ScrollerYBar, kValue_Tracking, 40.4));
+  EXPECT_EQ(pane->GetScrollPosition(), CPointL(0, 40));
+  window.DestructWindow();
 }
 
 TEST(Scroller, MeasuresBarsFramesAndMargins) {

@@ -2,6 +2,7 @@
 #include "framework/views/CTip.h"
 
 #include <memory>
+#include <utility>
 
 #include "framework/drawing/CBrush.h"
 #include "framework/drawing/CSystemPort.h"
@@ -60,16 +61,18 @@ private:
   CString fText;
 };
 
-std::unique_ptr<CTipTag>& Tag() {
-  static std::unique_ptr<CTipTag> tag;
+// Both live as long as the process and are never destroyed at exit, when
+// the window system they stand on may be gone already.
+CTipTag*& Tag() {
+  static CTipTag* tag = nullptr;
   return tag;
 }
 
 void TimerFired(CTimer&, const CSystemTime&, const CSystemTime&, void*) { CTip::HandleTimer(); }
 
 CTimer& Timer() {
-  static CTimer timer(CSystemTime(CTip::kShowDelay), TimerFired, nullptr);
-  return timer;
+  static CTimer* timer = new CTimer(CSystemTime(CTip::kShowDelay), TimerFired, nullptr);
+  return *timer;
 }
 
 } // namespace
@@ -81,7 +84,7 @@ CTip::~CTip() {
     SetCurrentHelpText(nullptr);
 }
 
-CWindow* CTip::TagWindow() { return Tag().get(); }
+CWindow* CTip::TagWindow() { return Tag(); }
 
 void CTip::Arm(double seconds) {
   CTimer& timer = Timer();
@@ -93,7 +96,7 @@ void CTip::Arm(double seconds) {
 void CTip::StopTimer() { Timer().StopTicking(); }
 
 void CTip::DisposeTip() {
-  Tag().reset();
+  delete std::exchange(Tag(), nullptr);
   gTagFrame = CRectL();
   gTagText = CString();
 }
@@ -151,7 +154,7 @@ void CTip::Show(bool now) {
   tag->SetWindowState(CWindowState(kWinState_Normal, gTagFrame));
   tag->ApplyWindowState();
   tag->Open();
-  Tag() = std::move(tag);
+  Tag() = tag.release();
   gShown = true;
   Arm(kHideDelay);
 }
