@@ -6,6 +6,7 @@
 
 #include "framework/controls/CEditString.h"
 #include "framework/drawing/CDrawTools.h"
+#include "framework/menus/CMenuItem.h"
 #include "framework/runtime/CAlertPresenter.h"
 #include "framework/views/CBuilders.h"
 
@@ -49,7 +50,15 @@ public:
   ~FieldWindow() override { DestructWindow(); }
   Log values;
   Log commands;
+  Log keys; // key-downs as "down <code>", characters as "char <code>"
   bool takeCommands = false;
+  bool HandleKeyboard(const CKeyboardMessage& msg) override {
+    if (msg.ID() == kMsg_KeyDown)
+      keys.push_back("down " + std::to_string(msg.Key().KeyCode()));
+    else if (msg.ID() == kMsg_KeyChar)
+      keys.push_back("char " + std::to_string(msg.Key().Character()));
+    return CWindow::HandleKeyboard(msg);
+  }
   bool HandleValue(const CValueMessage& msg) override {
     values.push_back(std::to_string(msg.ID().Value()) + " " + std::to_string(msg.Kind()));
     return true;
@@ -247,6 +256,51 @@ TEST_F(EditStringTest, ClipboardKeysAndTheLimitsOfPasswordAndReadOnlyFields) {
   EXPECT_FALSE(fixed->CanPaste());
 }
 
+TEST_F(EditStringTest, FunctionKeysCommandKeysInlineInputAndFieldsWithoutIdentifier) {
+  FieldWindow w;
+  auto* field = Field(w, CRectL(10, 10, 150, 32), 7);
+  auto* anonymous = Field(w, CRectL(10, 40, 150, 62), 0);
+  w.Open();
+  ASSERT_TRUE(field->IsBullseye());
+  field->SetString(CString("abc"), false, false);
+  Key(w, 99, u"");  // F3 copies
+  Key(w, 120, u""); // F2 cuts
+  EXPECT_EQ(Text(field->GetString()), "");
+  Key(w, 118, u""); // F4 pastes
+  EXPECT_EQ(Text(field->GetString()), "abc");
+  EXPECT_TRUE(w.keys.empty());
+  field->SetIgnoreFKeys(true);
+  Key(w, 120, u"");
+  EXPECT_EQ(Text(field->GetString()), "abc");
+  Key(w, 13, u"w", plat::cmdKey); // a Command key the field does not take
+  EXPECT_EQ(w.keys, (Log{"down 120", "down 13"}));
+
+  // Inline input changes the text and reports it.
+  w.values.clear();
+  auto input = std::make_shared<plat::Event>(plat::kEventClassTextInput, 1, 0);
+  input->SetParameter(plat::kEventParamTextInputSendText, std::u16string(u"\u3042"));
+  input->SetParameter(plat::kEventParamTextInputSendFixLen, 0u);
+  plat::SendEventToEventTarget(input.get(), plat::GetWindowEventTarget(w.GetOSWindow()));
+  EXPECT_EQ(Text(field->GetString()), "abc\u3042");
+  EXPECT_EQ(w.values, (Log{"7 2"}));
+
+  // Without an identifier: no messages, and Return goes on to the window.
+  ASSERT_TRUE(anonymous->BecomeBullseye(false));
+  w.values.clear();
+  w.keys.clear();
+  Type(w, "q");
+  Key(w, 36, u"\r");
+  EXPECT_TRUE(w.values.empty());
+  EXPECT_EQ(w.keys, (Log{"char 13"}));
+
+  // Deactivation ends the editing with a commit.
+  ASSERT_TRUE(field->BecomeBullseye(false));
+  w.values.clear();
+  w.Deactivate();
+  EXPECT_FALSE(field->IsEditable());
+  EXPECT_EQ(w.values, (Log{"7 4"}));
+}
+
 TEST_F(EditStringTest, EditCommandsAndUndoWhileEditing) {
   FieldWindow w;
   auto* field = Field(w, CRectL(10, 10, 150, 32), 7);
@@ -266,6 +320,31 @@ TEST_F(EditStringTest, EditCommandsAndUndoWhileEditing) {
   EXPECT_TRUE(field->HasSelection());
   // A field that is not editing leaves the commands alone.
   EXPECT_FALSE(other->HandleCommand(CCommandMessage(kCmnd_SelectAll.ID())));
+
+  // Menu enabling: 1 enabled, 0 disabled, -1 handled without an answer,
+  // -2 not handled.
+  class Item : public CMenuItem {
+  public:
+    using CMenuItem::CMenuItem;
+    int enabled = -1;
+    void SetEnabled(bool on, CMenu*, unsigned long) override { enabled = on; }
+  };
+  auto ask = [](CEditString* f, CItemID id) {
+    Item item(id);
+    return f->HandleMenu(CMenuMessage(id, &item, false)) ? item.enabled : -2;
+  };
+  field->SelectAll();
+  EXPECT_EQ(ask(field, kCmnd_Copy.ID()), 1);
+  EXPECT_EQ(ask(field, kCmnd_Cut.ID()), 1);
+  EXPECT_EQ(ask(field, kCmnd_SelectAll.ID()), 1);
+  EXPECT_EQ(ask(other, kCmnd_Copy.ID()), -2);
+  auto* secret = Field(w, CRectL(10, 70, 150, 92), 9, kEdit_Password | kEdit_ReadOnly);
+  secret->SetString(CString("pw"), false, false);
+  ASSERT_TRUE(secret->BecomeBullseye(false));
+  EXPECT_EQ(ask(secret, kCmnd_Copy.ID()), 0);
+  EXPECT_EQ(ask(secret, kCmnd_Clear.ID()), 0);
+  EXPECT_EQ(ask(secret, kCmnd_Paste.ID()), 0);
+  EXPECT_EQ(ask(secret, kCmnd_Undo.ID()), -2) << "nothing to undo";
 }
 
 TEST_F(EditStringTest, SetStringSelectsAllAndSendsNoChange) {
