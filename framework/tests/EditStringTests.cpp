@@ -409,6 +409,25 @@ TEST_F(EditStringTest, AutoGrowOptionsAreClampedAndGrowthFollowsTheAnchor) {
   EXPECT_GT(r.right - r.left, 20);
 }
 
+TEST_F(EditStringTest, TheTextIsDrawnInsideTheFieldOnly) {
+  FieldWindow w;
+  auto* field = Field(w, CRectL(20, 20, 120, 42), 7, kEdit_NoFrame);
+  w.Open();
+  Idle();
+  auto dark = [&](int32_t left, int32_t top, int32_t right, int32_t bottom) {
+    int n = 0;
+    for (int32_t y = top; y < bottom; ++y)
+      for (int32_t x = left; x < right; ++x)
+        n += (plat::GetWindowBackingPixel(w.GetOSWindow(), x, y) & 0xFF) < 0x80 ? 1 : 0;
+    return n;
+  };
+  const int before = dark(20, 20, 120, 42);
+  field->SetString(CString("WWWWWWWWWWWWWWWWWWWWWWWWWWWWWW"), false, false);
+  Idle();
+  EXPECT_GT(dark(20, 20, 120, 42), before);
+  EXPECT_EQ(dark(120, 20, 200, 42), 0) << "a long line stays inside its field";
+}
+
 TEST_F(EditStringTest, AHiddenFieldKeepsItsTextFarAway) {
   FieldWindow w;
   auto* field = Field(w, CRectL(10, 10, 150, 32), 7);
