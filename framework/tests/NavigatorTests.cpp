@@ -7,11 +7,13 @@
 #include <fstream>
 #include <functional>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "framework/files/CNavigator.h"
 #include "framework/files/CVolEntry.h"
+#include "framework/runtime/CAlertPresenter.h"
 #include "platform/loop/PlatLoop.h"
 #include "platform/nav/PlatNav.h"
 
@@ -224,6 +226,51 @@ TEST_F(NavigatorDialogTest, ChooseFolderReturnsTheTypedFolder) {
   CDirectory folder;
   ASSERT_TRUE(choose.ChooseFolder(folder));
   EXPECT_EQ(folder.Path().UTF8String(), dir + "/sub");
+}
+
+TEST_F(NavigatorDialogTest, ChooseFolderMakesNewFoldersUnlessFlagEight) {
+  for (unsigned long flags : {0ul, 8ul}) {
+    CChooseFolder choose(nullptr, CFlags<unsigned long>(flags), Code("CSig"));
+    choose.SetDefaultDirectory(CDirectory(CString::FromUTF8(dir)));
+    bool canMake = false;
+    DialogScript script([&](void* dialog) {
+      plat::nav::ListedNamesForTesting(dialog); // the folder has been read
+      canMake = plat::nav::CanMakeNewFolderForTesting(dialog);
+      plat::nav::ClickButtonForTesting(dialog, false);
+    });
+    CDirectory folder;
+    EXPECT_FALSE(choose.ChooseFolder(folder));
+    EXPECT_EQ(canMake, flags == 0) << flags;
+  }
+}
+
+TEST_F(NavigatorDialogTest, AShowFileRoutineThatThrowsIsReportedAndTheFileShown) {
+  CRecordingPresenter presenter;
+  CScopedPresenter scoped(presenter);
+  COpenFile open(nullptr, CFlags<unsigned long>(0), Code("OSig"));
+  open.AddType(CFileType(CString("JPEG"), Code("JPEG"), CFileType::kAnyCreator, Code("JPG ")));
+  open.SetDefaultDirectory(CDirectory(CString::FromUTF8(dir)));
+  open.SetShowFileProc(
+      [](const CFile& file, void*) -> bool {
+        if (file.Name().UTF8String() == "noext")
+          throw std::runtime_error("show-file routine failed");
+        return true;
+      },
+      nullptr);
+  std::vector<std::string> listed;
+  DialogScript script([&](void* dialog) {
+    listed = plat::nav::ListedNamesForTesting(dialog);
+    plat::nav::ClickButtonForTesting(dialog, false);
+  });
+  CFile file;
+  EXPECT_FALSE(open.SelectFile(file));
+  EXPECT_TRUE(Has(listed, "noext"));
+  EXPECT_TRUE(Has(listed, "a.JPG"));
+  EXPECT_FALSE(Has(listed, "notes.txt"));
+  int alerts = 0;
+  for (const auto& e : presenter.Entries())
+    alerts += e.beep ? 0 : 1;
+  EXPECT_EQ(alerts, 1); // once for the one item
 }
 
 TEST_F(NavigatorDialogTest, ThePreferenceKeyKeepsSizeAndLastFolder) {

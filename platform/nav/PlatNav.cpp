@@ -18,6 +18,7 @@
 
 #include <functional>
 #include <memory>
+#include <unordered_map>
 
 #include "platform/app/PlatBundle.h"
 #include "platform/fs/PlatFS.h"
@@ -46,15 +47,22 @@ protected:
     const QString path = model->filePath(index);
     if (path.isEmpty())
       return true;
+    // The filter is asked once per item while the dialog runs; Qt asks
+    // again whenever the model refreshes a row.
+    if (const auto known = fDecided.find(path); known != fDecided.end())
+      return known->second || IsAncestorOfRoot(model, path);
     // What the item is comes from the file system itself: the model may not
     // have looked at a new row yet.
-    Item item = DescribeItem(path.toStdString());
+    const Item item = DescribeItem(path.toStdString());
+    bool show = true;
     try {
-      // The folders above the current one must stay for Qt to reach it.
-      return fFilter(item, fUserData) || (item.folder && IsAncestorOfRoot(model, path));
+      show = fFilter(item, fUserData);
     } catch (...) {
-      return true;
+      show = true;
     }
+    fDecided.emplace(path, show);
+    // The folders above the current one must stay for Qt to reach it.
+    return show || (item.folder && IsAncestorOfRoot(model, path));
   }
 
 private:
@@ -65,6 +73,7 @@ private:
 
   FilterProc fFilter;
   void* fUserData;
+  mutable std::unordered_map<QString, bool> fDecided;
 };
 
 // The dialogs' state under their preference keys ----------------------------------------
@@ -303,6 +312,12 @@ std::vector<std::string> ListedNamesForTesting(void* dialog) {
 void SetDirectoryForTesting(void* dialog, const std::string& folder) {
   if (QFileDialog* d = DialogOf(dialog))
     d->setDirectory(QString::fromStdString(folder));
+}
+
+bool CanMakeNewFolderForTesting(void* dialog) {
+  QFileDialog* d = DialogOf(dialog);
+  auto* button = d ? d->findChild<QAbstractButton*>(QStringLiteral("newFolderButton")) : nullptr;
+  return button != nullptr && button->isVisible() && button->isEnabled();
 }
 
 void ResizeForTesting(void* dialog, int width, int height) {

@@ -106,6 +106,8 @@ bool ClickButtonForTesting(void* dialog, bool accept);
 /// folder has been read.
 std::vector<std::string> ListedNamesForTesting(void* dialog);
 void SetDirectoryForTesting(void* dialog, const std::string& folder);
+/// Whether the dialog's new-folder button can be pressed.
+bool CanMakeNewFolderForTesting(void* dialog);
 void ResizeForTesting(void* dialog, int width, int height);
 void GetStateForTesting(void* dialog, int* width, int* height, std::string* folder);
 /// Answers the next question box that shows (Qt's replace question) with
