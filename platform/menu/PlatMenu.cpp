@@ -395,6 +395,7 @@ void DisposeMenu(MenuRef menu) {
   if (menu == nullptr)
     return;
   Send(menu, kEventMenuDispose);
+  const bool shown = std::find(gBar.begin(), gBar.end(), menu) != gBar.end();
   RemoveFrom(gBar, menu);
   RemoveFrom(gHierarchical, menu);
   RemoveFrom(gAll, menu);
@@ -407,6 +408,8 @@ void DisposeMenu(MenuRef menu) {
   for (MenuItemRecord& item : menu->items)
     DropIcon(item);
   delete menu;
+  if (shown)
+    RebuildBar(); // the windows never show a title of a menu that is gone
 }
 
 MenuID GetMenuID(MenuRef menu) { return menu ? menu->id : 0; }

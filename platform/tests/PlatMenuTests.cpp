@@ -274,9 +274,16 @@ TEST(PlatMenuBar, DocumentWindowsShowTheBarAboveTheirContent) {
   GetWindowBounds(later, kWindowStructureRgn, &r);
   EXPECT_EQ(r.top, content.top - 22);
 
+  // A shown menu that is disposed leaves the bar at once.
+  InsertMenu(file, 0);
+  InvalMenuBar();
+  ASSERT_EQ(GetMenuBarTitlesShown(400).size(), 1u);
+  DisposeMenu(file);
+  EXPECT_TRUE(GetMenuBarTitlesShown(400).empty());
+  EXPECT_EQ(GetMenuBarStripHeight(), 0);
+
   RemoveEventHandler(handler);
   DisposeMenu(app);
-  DisposeMenu(file);
   for (WindowRef w : {tool, later})
     DisposeWindow(w);
   SetFrameMarginsForTesting(std::nullopt);
