@@ -328,6 +328,18 @@ TEST_F(ControlTest, SystemScrollBarMapsItsRangeAndReportsEachGesture) {
   }
   EXPECT_EQ(stub->GetValue(), 50);
   EXPECT_EQ(w.Kinds(), (std::vector<long>{5, 7}));
+
+  // Without a range no part answers a press: nothing is tracked or sent.
+  auto* flat = new CScrollBar(w, CRectL(90, 20, 105, 220), kView_NoOptions, kBind_Fixed,
+                              kID_Bar.ID(), kSlider_Vertical, 5, 5, 5, 0);
+  EXPECT_EQ(plat::GetControlMaximum(flat->Control()), 0);
+  w.values.clear();
+  int steps = 0;
+  plat::SetControlTrackStepForTesting([&](plat::Point&) { return ++steps < 3; });
+  flat->ClickView(Press(*flat, 97, 120));
+  plat::SetControlTrackStepForTesting(nullptr);
+  EXPECT_EQ(steps, 0);
+  EXPECT_TRUE(w.values.empty());
 }
 
 // While a press is tracked the window's update pass does not run: the
