@@ -428,6 +428,25 @@ TEST_F(EditStringTest, TheTextIsDrawnInsideTheFieldOnly) {
   EXPECT_EQ(dark(120, 20, 200, 42), 0) << "a long line stays inside its field";
 }
 
+TEST_F(EditStringTest, AMultiLineFieldGrowsByLinesUpToItsMaximum) {
+  FieldWindow w;
+  auto* field = Field(w, CRectL(20, 200, 120, 220), 7, kEdit_MultiLine | kEdit_AutoGrow);
+  field->SetAutoGrowOptions(kPos_BottomLeft, 3, 90, 1, 3);
+  CRectL one, three, five;
+  field->GetEnclosureView(one);
+  field->SetString(CString("a\rb\rc"), false, false);
+  field->GetEnclosureView(three);
+  field->SetString(CString("a\rb\rc\rd\re"), false, false);
+  field->GetEnclosureView(five);
+  const CRectL& ws = field->WhiteSpace();
+  const int32_t line = (one.bottom - one.top) - ws.top - ws.bottom;
+  ASSERT_GT(line, 0);
+  EXPECT_EQ(three.bottom - three.top, 3 * line + ws.top + ws.bottom);
+  EXPECT_EQ(five.bottom - five.top, three.bottom - three.top) << "at most three lines";
+  EXPECT_EQ(three.bottom, one.bottom) << "anchored at the bottom";
+  EXPECT_EQ(field->GetLineCount(), 5);
+}
+
 TEST_F(EditStringTest, AHiddenFieldKeepsItsTextFarAway) {
   FieldWindow w;
   auto* field = Field(w, CRectL(10, 10, 150, 32), 7);
