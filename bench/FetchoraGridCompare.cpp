@@ -7,7 +7,10 @@
 // every step, offscreen. The grid runs with the download dialog's flags
 // (attributes 0x200, display flags 0x34980, thumbnail size 160); the list
 // view with the same icon size, uniform item sizes and the file names as
-// texts. Each side runs three times, alternating; the best run counts. The
+// texts. Each repaint covers the whole widget on both sides, its scroll bar
+// included (the grid's repaint always draws its own scroll bar, so the
+// list's viewport alone would leave the reference a part of the work). Each
+// side runs three times, alternating; the best run counts. The
 // output is the time per repaint of each and their ratio (below 1: ours is
 // faster).
 //
@@ -131,7 +134,7 @@ int main(int argc, char** argv) {
     reference = std::min(reference, Seconds([&] {
                            for (int v : listSteps) {
                              listBar->setValue(v);
-                             list.viewport()->repaint();
+                             list.repaint();
                            }
                          }));
   }

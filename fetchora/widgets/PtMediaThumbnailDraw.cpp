@@ -20,6 +20,8 @@
 #include <QPixmap>
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 
 namespace {
 
@@ -72,12 +74,23 @@ PtPixmap ForCell(const PtPixmap& picture, PtMediaThumbnailRect* cell, int x, int
 
 // Rows of 24-bit blue, green, red, bottom row first, as an image.
 // Made in the painter's own 32-bit format, so drawing it converts nothing.
+// A pixel's blue, green and red bytes read as one little-endian word are
+// already 0x??RRGGBB; the top byte (the next pixel's blue) becomes the opaque
+// alpha. The row's last pixel is read byte by byte, so no read passes the row.
 QImage ImageFromRows(long width, long height, long bytesPerLine, const unsigned char* data) {
   QImage image(int(width), int(height), QImage::Format_RGB32);
   for (long row = 0; row < height; ++row) {
     const unsigned char* in = data + uint64_t(bytesPerLine) * uint64_t(height - 1 - row);
     auto* out = reinterpret_cast<QRgb*>(image.scanLine(int(row)));
-    for (long x = 0; x < width; ++x)
+    long x = 0;
+    if constexpr (Q_BYTE_ORDER == Q_LITTLE_ENDIAN) {
+      for (; x + 1 < width; ++x) {
+        uint32_t word;
+        std::memcpy(&word, in + 3 * x, sizeof word);
+        out[x] = word | 0xff000000u;
+      }
+    }
+    for (; x < width; ++x)
       out[x] = qRgb(in[3 * x + 2], in[3 * x + 1], in[3 * x]);
   }
   return image;
