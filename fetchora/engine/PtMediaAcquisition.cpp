@@ -59,7 +59,12 @@ PtMediaAcquisition::PtMediaAcquisition(PtDownloadDialogLink& dialog, PtAcquireSe
 {
 }
 
-PtMediaAcquisition::~PtMediaAcquisition() { cleanUp(); }
+PtMediaAcquisition::~PtMediaAcquisition()
+{
+  if (mPendingFlush.valid())
+    mPendingFlush.wait();
+  cleanUp();
+}
 
 QString PtMediaAcquisition::sequenceText(int number, bool fourDigits)
 {
@@ -164,9 +169,14 @@ bool PtMediaAcquisition::settle(std::vector<PtAcquireItem>& items)
   PtAcquireItem& item = items[static_cast<std::size_t>(index)];
   const QString file = mPendingHidden + QLatin1Char('/') + item.newName;
   const QString sidecar = mPendingHidden + QLatin1Char('/') + BaseOf(item.newName) + QStringLiteral(".xmp");
-  int error = VerifiedCopy::SyncFile(Sys(file));
-  if (error == 0 && mPendingSidecar)
-    error = VerifiedCopy::SyncFile(Sys(sidecar));
+  int error;
+  if (mPendingFlush.valid()) {
+    error = mPendingFlush.get();
+  } else {
+    error = VerifiedCopy::SyncFile(Sys(file));
+    if (error == 0 && mPendingSidecar)
+      error = VerifiedCopy::SyncFile(Sys(sidecar));
+  }
   bool moved = false;
   if (error != 0)
     mFailureText = QStringLiteral("The file \"%1\" could not be written to the disk: %2")
@@ -377,6 +387,17 @@ int PtMediaAcquisition::run(std::vector<PtAcquireItem>& items)
     mPending = j;
     mPendingHidden = hidden;
     mPendingSidecar = sidecarMoves;
+    {
+      const std::string file = Sys(hidden + QLatin1Char('/') + newName);
+      const std::string sidecar =
+          sidecarMoves ? Sys(hidden + QLatin1Char('/') + BaseOf(newName) + QStringLiteral(".xmp")) : std::string();
+      mPendingFlush = std::async(std::launch::async, [file, sidecar] {
+        int error = VerifiedCopy::SyncFile(file);
+        if (error == 0 && !sidecar.empty())
+          error = VerifiedCopy::SyncFile(sidecar);
+        return error;
+      });
+    }
   }
   if (!settle(items))
     j = mSettled;

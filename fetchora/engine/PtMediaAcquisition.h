@@ -28,6 +28,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <future>
 #include <map>
 #include <vector>
 
@@ -122,6 +123,10 @@ private:
   int mPending = -1;
   QString mPendingHidden;
   bool mPendingSidecar = false;
+  // The flush of the pending item (and its sidecar), started when it began
+  // to wait, so the disk writes it while the next item is copied: 0 or the
+  // errno of the failed flush.
+  std::future<int> mPendingFlush;
   int mSettled = 0; // where a failed settle stopped the run
 };
 

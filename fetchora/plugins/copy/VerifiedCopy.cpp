@@ -23,6 +23,7 @@ namespace {
 
 constexpr std::size_t kBlock = 1 << 20;
 constexpr uint64_t kWriteBackStep = 8 << 20;
+constexpr std::size_t kKernelStep = 4 << 20;
 constexpr unsigned kMaxNumber = 10000;
 
 // Owns a file descriptor.
@@ -237,7 +238,11 @@ Result MoveNoReplace(const std::string& fromPath, const std::string& folder, con
   return Result::WriteError;
 }
 
-Outcome Copy(Reader& from, const Request& request)
+namespace {
+
+// Copies from into request.folder; sourceFd, when not -1, is the file from
+// reads, at its start, and may be copied by the kernel.
+Outcome CopyFrom(Reader& from, int sourceFd, const Request& request)
 {
   Outcome out;
   if (!IsSafeLeafName(request.name)) {
@@ -269,7 +274,43 @@ Outcome Copy(Reader& from, const Request& request)
     back.finish(true);
     return fail(result, error);
   };
+  // A source file on the copy's file system is copied by the kernel, page
+  // cache to page cache; its bytes are read back from the source for the
+  // checksum as each step lands. Any failure of a step is repeated through
+  // read(2) and write(2), so a read error and a write error stay apart.
+  bool kernelCopy = sourceFd != -1;
   for (;;) {
+    if (kernelCopy) {
+      loff_t in = static_cast<loff_t>(written), out = static_cast<loff_t>(written);
+      const ssize_t n = ::copy_file_range(sourceFd, &in, to.get(), &out, kKernelStep, 0);
+      if (n > 0) {
+        for (uint64_t done = 0; done < static_cast<uint64_t>(n);) {
+          const std::size_t want = static_cast<std::size_t>(std::min<uint64_t>(buffer.size(), static_cast<uint64_t>(n) - done));
+          const ssize_t got = ::pread(sourceFd, buffer.data(), want, static_cast<off_t>(written + done));
+          if (got < 0 && errno == EINTR)
+            continue;
+          if (got <= 0)
+            return failed(Result::ReadError, got < 0 ? errno : EIO);
+          crc = crc32(crc, buffer.data(), static_cast<uInt>(got));
+          done += static_cast<uint64_t>(got);
+        }
+        written += static_cast<uint64_t>(n);
+        back.written(written);
+        if (request.progress && !request.progress(written))
+          return failed(Result::Cancelled, 0);
+        continue;
+      }
+      if (n == 0)
+        break;
+      if (errno == EINTR)
+        continue;
+      // Not possible here (another file system, no support) or a failure
+      // to tell apart: the rest goes through the plain loop from here.
+      kernelCopy = false;
+      if (::lseek(sourceFd, static_cast<off_t>(written), SEEK_SET) < 0 ||
+          ::lseek(to.get(), static_cast<off_t>(written), SEEK_SET) < 0)
+        return failed(Result::ReadError, errno);
+    }
     const ssize_t n = from.read(buffer.data(), buffer.size());
     if (n < 0)
       return failed(Result::ReadError, errno);
@@ -328,6 +369,10 @@ Outcome Copy(Reader& from, const Request& request)
   return out;
 }
 
+} // namespace
+
+Outcome Copy(Reader& from, const Request& request) { return CopyFrom(from, -1, request); }
+
 Outcome CopyFile(const std::string& sourcePath, Request request)
 {
   Outcome out;
@@ -342,7 +387,7 @@ Outcome CopyFile(const std::string& sourcePath, Request request)
   if (request.modified < 0)
     request.modified = st.st_mtim.tv_sec;
   FdReader reader(from.get());
-  return Copy(reader, request);
+  return CopyFrom(reader, from.get(), request);
 }
 
 } // namespace VerifiedCopy

@@ -81,7 +81,9 @@ std::string NumberedName(const std::string& name, unsigned number);
 // Copies from into request.folder as described above.
 Outcome Copy(Reader& from, const Request& request);
 // Copies the regular file at sourcePath (links are not followed), with its
-// size and modification time.
+// size and modification time. On the copy's file system the kernel copies
+// the bytes (copy_file_range) and the checksum is taken from the source as
+// each step lands; elsewhere it reads and writes as Copy does.
 Outcome CopyFile(const std::string& sourcePath, Request request);
 
 // Renames fromPath to folder/name without replacing anything; a taken name

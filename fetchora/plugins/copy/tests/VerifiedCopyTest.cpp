@@ -2,6 +2,7 @@
 #include "fetchora/plugins/copy/VerifiedCopy.h"
 
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <cerrno>
 #include <csignal>
@@ -138,6 +139,51 @@ TEST_F(VerifiedCopyTest, CopiesAreWholeOwnerOnlyWithTheOriginalsTimeAndChecksum)
   WriteAll(card + "/EMPTY.WAV", "");
   EXPECT_EQ(VerifiedCopy::CopyFile(card + "/EMPTY.WAV", To("EMPTY.WAV")).result, Result::Ok);
   EXPECT_EQ(ReadAll(target + "/EMPTY.WAV"), "");
+}
+
+// A file over several of the kernel's copy steps, copied by the kernel (same
+// file system), from another file system and through a plain reader: the
+// same bytes and the checksum of the original each time.
+TEST_F(VerifiedCopyTest, KernelAndPlainCopiesGiveTheSameBytesAndChecksum)
+{
+  const std::string data = Pattern(9 * 1024 * 1024 + 3, 'k');
+  const uint32_t expected = static_cast<uint32_t>(
+      crc32(crc32(0L, Z_NULL, 0), reinterpret_cast<const Bytef*>(data.data()), static_cast<uInt>(data.size())));
+  WriteAll(card + "/BIG.MOV", data);
+  std::string other = "/dev/shm/vcopyXXXXXX";
+  const bool haveOther = ::mkdtemp(other.data()) != nullptr;
+  if (haveOther)
+    WriteAll(other + "/BIG.MOV", data);
+  struct Case {
+    const char* what;
+    std::string source;
+    bool plainReader;
+  } cases[] = {{"kernel", card + "/BIG.MOV", false},
+               {"other file system", haveOther ? other + "/BIG.MOV" : std::string(), false},
+               {"plain reader", card + "/BIG.MOV", true}};
+  int n = 0;
+  for (const Case& c : cases) {
+    if (c.source.empty())
+      continue;
+    const std::string name = "COPY" + std::to_string(++n) + ".MOV";
+    VerifiedCopy::Outcome out;
+    if (c.plainReader) {
+      const int fd = ::open(c.source.c_str(), O_RDONLY);
+      ASSERT_NE(fd, -1);
+      VerifiedCopy::FdReader reader(fd);
+      out = VerifiedCopy::Copy(reader, To(name));
+      ::close(fd);
+    } else {
+      out = VerifiedCopy::CopyFile(c.source, To(name));
+    }
+    ASSERT_EQ(out.result, Result::Ok) << c.what;
+    EXPECT_EQ(out.size, data.size()) << c.what;
+    EXPECT_EQ(out.crc, expected) << c.what;
+    EXPECT_TRUE(ReadAll(target + "/" + name) == data) << c.what;
+  }
+  if (haveOther)
+    RemoveTree(other);
+  EXPECT_EQ(Entries(hidden), std::vector<std::string>{});
 }
 
 TEST_F(VerifiedCopyTest, ATakenNameMovesOnAndTheUsersFileStays)
