@@ -104,6 +104,13 @@ MenuRef SystemItems() {
   return items;
 }
 
+/// Whether the menu still exists: a handler may dispose a menu while it
+/// shows.
+bool IsLive(MenuRef menu) {
+  return menu != nullptr &&
+         (menu == SystemItems() || std::find(gAll.begin(), gAll.end(), menu) != gAll.end());
+}
+
 MenuItemRecord* Item(MenuRef menu, MenuItemIndex item) {
   if (menu == nullptr || item == 0 || item > menu->items.size())
     return nullptr;
@@ -113,7 +120,7 @@ MenuItemRecord* Item(MenuRef menu, MenuItemIndex item) {
 bool HaveWidgets() { return qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr; }
 
 void Send(MenuRef menu, uint32_t kind, uint32_t item = 0, bool forKey = false) {
-  if (menu == nullptr || menu->target == nullptr)
+  if (!IsLive(menu) || menu->target == nullptr)
     return;
   Event e(kEventClassMenu, kind, GetCurrentEventTime());
   e.SetParameter(kEventParamMenuID, uint32_t(uint16_t(menu->id)));
@@ -129,7 +136,7 @@ void Send(MenuRef menu, uint32_t kind, uint32_t item = 0, bool forKey = false) {
 }
 
 void SendCommand(MenuRef menu, MenuItemIndex index) {
-  const MenuItemRecord* item = Item(menu, index);
+  const MenuItemRecord* item = IsLive(menu) ? Item(menu, index) : nullptr;
   if (item == nullptr)
     return;
   gPopUpResult = (int32_t(uint16_t(menu->id)) << 16) | index;
@@ -219,6 +226,11 @@ void Prepare(QMenu* qmenu, MenuRef menu, bool top) {
     Send(menu, kEventMenuBeginTracking);
   Send(menu, kEventMenuEnableItems, 0, false);
   Send(menu, kEventMenuOpening);
+  if (!IsLive(menu)) { // disposed by a handler: nothing left to show
+    qmenu->clear();
+    QMetaObject::invokeMethod(qmenu, &QMenu::close, Qt::QueuedConnection);
+    return;
+  }
   Fill(qmenu, menu);
   ChooseIfAsked(qmenu);
 }
@@ -827,6 +839,8 @@ int32_t PopUpMenuSelect(MenuRef menu, int16_t top, int16_t left, MenuItemIndex) 
                    [&qmenu, menu] { Prepare(&qmenu, menu, true); });
   qmenu.addAction(QString()); // filled when it shows
   qmenu.exec(QPoint(left, top));
+  if (IsLive(menu))
+    menu->shown = nullptr;
   Send(menu, kEventMenuClosed);
   Send(menu, kEventMenuEndTracking);
   const int32_t result = gPopUpResult;

@@ -161,7 +161,26 @@ TEST(PlatMenu, PopUpSendsMenuEventsAndTheChosenCommand) {
   EXPECT_GT(GetMenuHeight(m), 0);
   RemoveEventHandler(h1);
   RemoveEventHandler(h2);
-  DisposeMenu(m);
+
+  // A command handler may dispose the menu it was chosen from.
+  seen.disableDuringEnable = nullptr;
+  struct Doomed {
+    MenuRef menu;
+    int commands = 0;
+  } doomed{m};
+  InstallEventHandler(
+      GetApplicationEventTarget(),
+      [](EventHandlerCallRef, EventRef, void* data) -> OSStatus {
+        auto* d = static_cast<Doomed*>(data);
+        ++d->commands;
+        DisposeMenu(d->menu);
+        return noErr;
+      },
+      1, cmd, &doomed, &h2);
+  ChooseInNextMenuForTesting(1);
+  EXPECT_EQ(PopUpMenuSelect(m, 10, 10, 0), (16020 << 16) | 1);
+  EXPECT_EQ(doomed.commands, 1);
+  RemoveEventHandler(h2);
 }
 
 } // namespace
