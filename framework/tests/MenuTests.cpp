@@ -386,7 +386,16 @@ TEST(Menus, TheInstalledBarFollowsInsertsAndRemovals) {
   unsigned long start = 0;
   EXPECT_EQ(apple.FindItemByPos(7, start), apple.AppleItems());
 
+  // The windows' bar follows: the program's name, then the titles.
+  if (plat::HaveWindows()) {
+    std::vector<std::string> shown;
+    for (const plat::MenuBarTitle& title : plat::GetMenuBarTitlesShown(600))
+      shown.push_back(title.text);
+    EXPECT_EQ(shown, (std::vector<std::string>{"Kelvra", "Document", "View"}));
+  }
+
   desktop->RemoveMenuBar();
+  EXPECT_TRUE(plat::GetMenuBarTitlesShown(600).empty());
   EXPECT_EQ(plat::CountMenuBarMenus(), 0);
   EXPECT_EQ(bar.Desktop(), nullptr);
   bar.Remove(&apple);
