@@ -24,6 +24,9 @@
 #include "framework/controls/CScrollBar.h"
 #include "framework/controls/CSystemButton.h"
 #include "framework/controls/CSystemPane.h"
+#include "framework/controls/CStaticImage.h"
+#include "framework/controls/CStaticText.h"
+#include "framework/controls/CSystemProgress.h"
 #include "framework/controls/CEditNumber.h"
 #include "framework/controls/CEditString.h"
 #include "framework/windows/CDocumentWindow.h"
@@ -199,12 +202,12 @@ struct Builders_ {
     static const char* const kPanes[] = {
         "CToolGrid", "CToolButton", "CTabPane",
         "CRadioPopup", "CEditSlider", "CCustomSlider", "CTovikSlider",
-        "CStaticText", "CProgressBar", "CSystemProgress", "CEditPopupSlider",
+        "CEditPopupSlider",
         "CZoomPane", "CSwitchPopup",
         "CButton", "CIconButton", "CIconButtonDropDown", "CZoomPanel", "CMenuPopup",
         "CFlyoutPopup", "CTabbedPane", "CTabbedFrame", "CZoomProgressCombo",
         "CTabEnclosurePane", "CHorizontalSizeBar", "CVerticalSizeBar", "CMenuBarPane",
-        "CListSheet", "CCellSheet", "CSheet", "CComboBox", "CListBox", "CStaticImage",
+        "CListSheet", "CCellSheet", "CSheet", "CComboBox", "CListBox",
         "CSizeBar", "CPopupSlider", "CAngleSlider"};
     // clang-format on
     // The view classes that exist register their own builders; the rest
@@ -232,6 +235,10 @@ struct Builders_ {
     CSizeBox::GetBuilder();
     CCustomButton::GetBuilder();
     CCustomScrollbar::GetBuilder();
+    CStaticText::GetBuilder();
+    CStaticImage::GetBuilder();
+    CProgressBar::GetBuilder();
+    CSystemProgress::GetBuilder();
     CEditString::GetBuilder();
     CEditNumber::GetBuilder();
     CWindow::GetBuilder();

@@ -1,11 +1,12 @@
-//===- framework/views/CMouseWait.h - Waiting for a drag to begin ---------===//
+//===- framework/views/CMouseWait.h - Telling a click from a drag or hold -===//
 //
-// A tracker over a view's context (it tracks no view) that tells a click
-// from the start of a drag: Wait follows the pointer until the button is
-// released or the pointer is far enough from the click point.
-//
-// STAND-IN until the controls bring the full mouse-wait tracker (with its
-// time limit): only the distance test that views ask for.
+// A tracker over a view's context (it tracks no view) that answers one
+// question about a press: does the pointer go far enough from the click
+// point, or does the button stay down long enough, before the release?
+// Each Wait follows the pointer until the release or the answer and says
+// whether the distance or the time was reached; a cancelled wait answers
+// false. Distances are measured from the click, not from the previous
+// position. Wait may be called again with new parameters.
 //
 // Main thread only.
 //
@@ -13,8 +14,7 @@
 #ifndef FRAMEWORK_VIEWS_CMOUSEWAIT_H
 #define FRAMEWORK_VIEWS_CMOUSEWAIT_H
 
-#include <cstdlib>
-
+#include "framework/runtime/CSystemTime.h"
 #include "framework/views/CTracker.h"
 #include "framework/views/CView.h"
 
@@ -22,35 +22,37 @@ namespace Tarvo {
 
 class CMouseWait : public CTracker {
 public:
-  explicit CMouseWait(CView& view) : CTracker(0, view.GetContext()), fView(&view) {}
+  /// Does not own view.
+  explicit CMouseWait(CView& view);
+  ~CMouseWait() override;
 
-  /// click in the view's local coordinates. True when the pointer moved
-  /// at least distance.x across or distance.y down or up before the
-  /// release; true at once when either distance is 0 or less.
-  bool Wait(const CMouseClick& click, const CPointL& distance) {
-    if (distance.x <= 0 || distance.y <= 0)
-      return true;
-    fDistance = distance;
-    fMoved = false;
-    CPointL global = click.Where();
-    fView->LocalToGlobal(global);
-    Track(CMouseClick(global, click.Modifiers(), click.Time(), click.Button(), click.ID()));
-    return fMoved;
-  }
+  bool TrackBegin() override;
+  bool TrackChange(bool moved, bool modifiersChanged) override;
+  bool TrackIdle(const CSystemTime& now) override;
+  void TrackEnd(bool cancelled) override;
 
-  bool TrackChange(bool, bool) override {
-    const CPointL d = CurrentState().Where() - StartClick().Where();
-    if (std::abs(d.x) >= fDistance.x || std::abs(d.y) >= fDistance.y) {
-      fMoved = true;
-      return false;
-    }
-    return true;
-  }
+  // Each takes the click in the view's local coordinates.
+  /// Waits for the release; false.
+  virtual bool Wait(const CMouseClick& click);
+  /// True once the pointer is distance.x across or distance.y up or down
+  /// from the click; true at once when either distance is 0 or less.
+  virtual bool Wait(const CMouseClick& click, const CPointL& distance);
+  /// True once the button has been held for timeOut seconds after the
+  /// click's time.
+  virtual bool Wait(const CMouseClick& click, const CSystemTime& timeOut);
+  /// Whichever of the two comes first.
+  virtual bool Wait(const CMouseClick& click, const CPointL& distance, const CSystemTime& timeOut);
 
 private:
+  bool Run(const CMouseClick& click);
+
   CView* fView;
-  CPointL fDistance;
-  bool fMoved = false;
+  int32_t fDragWidth = 0;
+  int32_t fDragHeight = 0;
+  CSystemTime fTimeOut;
+  bool fCheckDistance = false;
+  bool fCheckTime = false;
+  bool fTriggered = false;
 };
 
 } // namespace Tarvo
