@@ -778,9 +778,11 @@ void SetMenuBarHost(const MenuBarHost& host) {
       w->barHeight = host.height;
       w->qt->store->resize(QSize(w->backing.width(), w->backing.height() + w->barHeight));
       w->qt->setGeometry(QtGeometry(w));
+      if (LiveWindow(w) != nullptr)
+        PresentAll(w);
+    } else {
+      Present(w, QRegion(), true); // the bar alone
     }
-    if (LiveWindow(w) != nullptr)
-      PresentAll(w);
   }
 }
 
