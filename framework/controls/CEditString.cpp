@@ -5,6 +5,7 @@
 #include <string>
 
 #include "framework/controls/CScrollBar.h"
+#include "framework/controls/CSliderControl.h"
 #include "framework/controls/CValueMessage.h"
 #include "framework/drawing/CDrawTools.h"
 #include "framework/drawing/CRegion.h"
@@ -773,6 +774,23 @@ bool CEditString::MultiClick(const CMouseClick& click, uint32_t count) {
     port->DefaultDrawState();
   if (IsVisible())
     InvalidateContent();
+  if (!click.Modifiers().Shift() && count < 3) {
+    CViewTracker tracker(*this, 0, nullptr);
+    tracker.TrackView(click, nullptr);
+  }
+  return true;
+}
+
+bool CEditString::TrackChange(CViewTracker& tracker, bool moved, bool) {
+  if (!moved || fObject == nullptr)
+    return true;
+  const CPointL& p = tracker.CurrentState().Where();
+  FocusPort();
+  plat::TXNDragTo(fObject, plat::Point{Clamp16(p.y), Clamp16(p.x)});
+  plat::TXNShowSelection(fObject, true);
+  UnfocusPort();
+  if (IsVisible())
+    RedrawContent(true);
   return true;
 }
 

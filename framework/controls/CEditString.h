@@ -138,6 +138,9 @@ public:
   void Click(const CMouseClick& click) override;
   bool MultiClick(const CMouseClick& click, uint32_t count) override;
   bool HandleKeyboard(const CKeyboardMessage& message) override;
+  /// While the button stays down after a click the selection follows the
+  /// mouse.
+  bool TrackChange(CViewTracker& tracker, bool moved, bool modifiersChanged) override;
 
   // The field's own operations, in slot order
   virtual bool IsEditable() const { return fEditFlags & kEditing; }

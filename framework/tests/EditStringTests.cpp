@@ -9,6 +9,7 @@
 #include "framework/menus/CMenuItem.h"
 #include "framework/runtime/CAlertPresenter.h"
 #include "framework/views/CBuilders.h"
+#include "framework/views/CTracker.h"
 
 namespace Tarvo {
 namespace {
@@ -445,6 +446,32 @@ TEST_F(EditStringTest, AMultiLineFieldGrowsByLinesUpToItsMaximum) {
   EXPECT_EQ(five.bottom - five.top, three.bottom - three.top) << "at most three lines";
   EXPECT_EQ(three.bottom, one.bottom) << "anchored at the bottom";
   EXPECT_EQ(field->GetLineCount(), 5);
+}
+
+TEST_F(EditStringTest, DraggingAfterAClickSelects) {
+  FieldWindow w;
+  auto* field = Field(w, CRectL(10, 10, 150, 32), 7);
+  w.Open();
+  field->SetString(CString("hello world"), false, false);
+  CRectL view;
+  field->GetView(view);
+  const CPointL start(view.left + 3, view.top + 8);   // before the first letter
+  const CPointL end(view.right - 2, view.top + 8);    // past the last one
+  const CPointL g = field->LocalToGlobalOffset();
+  auto moves = std::make_shared<int>(0);
+  CTracker::SetStepFunction([moves, end, g](CTracker& t) {
+    if ((*moves)++ == 0)
+      t.HandleMouse(CMouseState(end + g, CKeyboardMod(), CSystemTime::Now()));
+    else
+      t.MouseUp();
+  });
+  field->Click(CMouseClick(start, CKeyboardMod(), CSystemTime::Now(), kID_PrimaryButton.ID(),
+                           kMsg_MouseDown.ID()));
+  CTracker::SetStepFunction(nullptr);
+  long a = 0, b = 0;
+  field->GetSelection(a, b);
+  EXPECT_EQ(a, 0);
+  EXPECT_EQ(b, 11);
 }
 
 TEST_F(EditStringTest, AHiddenFieldKeepsItsTextFarAway) {

@@ -734,6 +734,15 @@ void TXNClick(TXNObject object, Point where, bool extend, uint32_t clickCount) {
   object->inlineActive = false;
 }
 
+void TXNDragTo(TXNObject object, Point where) {
+  if (object == nullptr)
+    return;
+  const TXNOffset at = TXNPointToOffset(object, where);
+  const TXNOffset anchor = object->anchor;
+  object->selStart = std::min(anchor, at);
+  object->selEnd = std::max(anchor, at);
+}
+
 // Editing -------------------------------------------------------------------------------------
 
 OSStatus TXNHandleEvent(TXNObject object, EventRef event) {

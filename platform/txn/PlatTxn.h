@@ -35,8 +35,8 @@
 // - One font, size, style and colour for the whole text: per-script fonts
 //   and style runs are not kept.
 // - A click places the caret, extends the selection with Shift, selects a
-//   word on a double click and everything on a triple click; the engine
-//   does not follow a drag after the click.
+//   word on a double click and everything on a triple click; the caller
+//   tracks the mouse after the click and reports each move (TXNDragTo).
 // - The vertical scroll bar that an option asks for is not drawn; the
 //   object only keeps its text out of the bar's place when told so by its
 //   destination rectangle.
@@ -177,6 +177,9 @@ void TXNDraw(TXNObject object, CGrafPtr port);
 TXNOffset TXNPointToOffset(TXNObject object, Point where);
 /// A click at a point: see the banner. clickCount 1, 2, 3 ...
 void TXNClick(TXNObject object, Point where, bool extend, uint32_t clickCount);
+/// The mouse moved to a point while the button stays down after a click:
+/// the selection reaches from the click's anchor to it.
+void TXNDragTo(TXNObject object, Point where);
 
 // Editing --------------------------------------------------------------------------------
 
