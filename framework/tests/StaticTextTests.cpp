@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "WindowTestSupport.h"
+#include "framework/controls/CEditNumber.h"
 #include "framework/controls/CStaticText.h"
 #include "framework/drawing/CDrawTools.h"
 #include "framework/drawing/CImagePort.h"
@@ -125,6 +126,47 @@ TEST_F(StaticTextTest, DraggingSidewaysScrubsThePartnerAndVerticalMovesOnlyEnd) 
   EXPECT_EQ(partner->scrubs[1].units, 0);
   EXPECT_TRUE(partner->scrubs[2].shift);
   EXPECT_EQ(partner->scrubs[2].units, -3);
+}
+
+TEST_F(StaticTextTest, ALabelScrubsANumberFieldByItsSteps) {
+  struct NumberWindow : CWindow {
+    NumberWindow()
+        : CWindow(nullptr, kWin_Dialog,
+                  CFlags<unsigned long>(kWin_CanMove | kWin_CanTarget | kWin_CanBullseye),
+                  CWindowState(kWinState_Normal, CRectL(100, 100, 500, 400)), CObjID(), false) {
+      BuildWindow();
+    }
+    ~NumberWindow() override { DestructWindow(); }
+    std::vector<int32_t> kinds;
+    bool HandleValue(const CValueMessage& msg) override {
+      if (dynamic_cast<const CValMsg<CNumber>*>(&msg) != nullptr)
+        kinds.push_back(msg.Kind());
+      return true;
+    }
+  } w;
+  CStaticText* label = Label(w, "Size");
+  auto* field = new CEditNumber(w, CRectL(200, 10, 260, 32), CEditString::DefaultWhiteSpace(),
+                                kView_NoOptions, kBind_Fixed, CObjID(60), 0,
+                                *CDrawTools::Get(true)->GetFont(kFont_UI), kAlign_Default, 0, 0, 2,
+                                10, 0, 1000, 1, 10);
+  label->SetScrubID(CObjID(60), false);
+  w.Open();
+  const CPointL p = label->Bounds().TopLeft() + CPointL(5, 5);
+
+  Drag(*label, p, {{p + CPointL(1, 0)}, {p + CPointL(3, 1)}, {p + CPointL(5, 0)}});
+  EXPECT_EQ(field->GetValue().Value(), 15.0);
+  EXPECT_EQ(w.kinds, (std::vector<int32_t>{5, 6, 6, 6, 7, 2}));
+
+  // With Shift each pixel is a major step.
+  w.kinds.clear();
+  Drag(*label, p, {{p + CPointL(2, 0), CKeyboardMod::kShift}});
+  EXPECT_EQ(field->GetValue().Value(), 35.0);
+
+  // Straight down: nothing changes, and the drag still ends.
+  w.kinds.clear();
+  Drag(*label, p, {{p + CPointL(0, 5)}, {p + CPointL(0, 9)}});
+  EXPECT_EQ(field->GetValue().Value(), 35.0);
+  EXPECT_EQ(w.kinds, (std::vector<int32_t>{5, 7}));
 }
 
 TEST_F(StaticTextTest, ScrubCursorAndClicksNeedAPartnerThatCanScrub) {
