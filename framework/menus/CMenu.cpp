@@ -415,11 +415,37 @@ void CMenuBar::SetDesktop(CDesktop* desktop) {
     plat::SetMenuKeyProc(nullptr, nullptr);
 }
 
+namespace {
+
+/// Whether some text item under item has the key (enabled or not); a
+/// submenu item's own key is not matched, its submenu's are.
+bool AnyItemHasKey(const CMenuItem* item, const CKeyboardMessage& message) {
+  if (const auto* sub = dynamic_cast<const CSubMenuItem*>(item))
+    return sub->Submenu() != nullptr && AnyItemHasKey(sub->Submenu(), message);
+  if (const auto* text = dynamic_cast<const CTextItem*>(item)) {
+    const CKeyCommand command = text->GetCommand();
+    return command.Key() != 0 && command.Matches(message, false);
+  }
+  if (dynamic_cast<const CGroupItem*>(item) != nullptr)
+    for (unsigned long i = 0; i < item->ItemCount(); ++i)
+      if (AnyItemHasKey(item->GetItem(i), message))
+        return true;
+  return false;
+}
+
+} // namespace
+
 bool CMenuBar::KeyProc(const plat::Event* keyDown, void* data) {
   auto* bar = static_cast<CMenuBar*>(data);
   try {
     const CKeyboardMessage message(keyDown);
-    bar->Update(true, false);
+    // The update for keys runs only when some item has the key, so typing
+    // does not run the receiver chain's menu pass for every letter.
+    for (unsigned long i = 0; i < bar->Count(); ++i)
+      if (AnyItemHasKey(bar->MenuAt(i), message)) {
+        bar->Update(true, false);
+        break;
+      }
     return bar->HandleKeyCommand(message);
   } catch (...) {
     ReportCaughtException();

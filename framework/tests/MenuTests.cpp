@@ -335,7 +335,9 @@ TEST(Menus, KeyDownsInWindowsMeetTheInstalledBarFirst) {
   };
   press(45, u"n", plat::cmdKey); // Cmd+N: the item's command
   press(13, u"w", plat::cmdKey); // Cmd+W: disabled by the update, on to the window
-  press(45, u"n", 0);            // N alone: the window's
+  const size_t messages = r.menus.size();
+  press(45, u"n", 0); // N alone: no item has it, no update; the window's
+  EXPECT_EQ(r.menus.size(), messages);
   EXPECT_EQ(r.commands, (std::vector<std::string>{"61+item"}));
   EXPECT_EQ(seenByWindow, (std::vector<uint32_t>{13, 45}));
   // The update for keys messages only items with keys.
