@@ -51,9 +51,10 @@ void FillRect(CGrafPtr port, int16_t l, int16_t t, int16_t r, int16_t b, uint32_
   DisposeRgn(g);
 }
 
+} // namespace
+
 /// Our own alert icons, drawn as regions in the 64 x 64 icon box.
-void DrawIcon(CGrafPtr port, int16_t type) {
-  const Rect& b = kIcon;
+void DrawAlertIcon(CGrafPtr port, const Rect& b, int16_t type) {
   RgnHandle g = NewRgn();
   const int16_t cx = (b.left + b.right) / 2;
   switch (type) {
@@ -94,6 +95,8 @@ void DrawIcon(CGrafPtr port, int16_t type) {
   }
   DisposeRgn(g);
 }
+
+namespace {
 
 void SetFont(CGrafPtr port, int16_t size, bool bold) {
   TextFont(port, 0);
@@ -156,7 +159,7 @@ void Draw(Window* w, AlertState& s) {
   SetClip(port, all);
   Fill(port, all, 0xECECEC);
   DisposeRgn(all);
-  DrawIcon(port, s.params.type);
+  DrawAlertIcon(port, kIcon, s.params.type);
   const int16_t textRight = kWidth - 24;
   RGBForeColor(port, Colour(0x000000));
   int16_t top = 15;

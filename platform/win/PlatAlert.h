@@ -55,6 +55,9 @@ void SetAlertShownHook(AlertShownHook hook, void* data);
 Rect GetAlertButtonBounds(WindowRef alert, int16_t item);
 /// The rectangle the icon is drawn in (content coordinates).
 Rect GetAlertIconBounds();
+/// Draws the alert icon of the type (stop, note, caution; nothing for
+/// plain) into the 64 x 64 box b of the port.
+void DrawAlertIcon(CGrafPtr port, const Rect& b, int16_t type);
 
 } // namespace plat
 
