@@ -229,17 +229,21 @@ TEST_F(StaticTextTest, PartnersAreFoundByIdentifierAtEachUse) {
   EXPECT_EQ(label->GetScrubPane(), nullptr);
 }
 
-TEST_F(StaticTextTest, TheShortcutPutsTheFocusIntoThePartner) {
+TEST_F(StaticTextTest, TheShortcutPutsTheFocusIntoThePartnerWithItsTextSelected) {
   struct Dialog : testing::RecordingWindow {
     Dialog()
-        : RecordingWindow(kWin_Dialog, kWin_CanMove | kWin_CanTarget, CRectL(100, 100, 400, 300)) {
+        : RecordingWindow(kWin_Dialog, kWin_CanMove | kWin_CanTarget | kWin_CanBullseye,
+                          CRectL(100, 100, 400, 300)) {
       BuildWindow();
     }
     bool AreHotKeysShown() const override { return true; }
   } w;
   CStaticText* label = Label(w, "&Name");
   auto* other = new CPane(w, CRectL(200, 40, 260, 60), kView_TabStop, kBind_Fixed, CObjID());
-  auto* field = new CPane(w, CRectL(200, 10, 260, 30), kView_TabStop, kBind_Fixed, CObjID(91));
+  auto* field = new CEditString(w, CRectL(200, 10, 300, 32), CEditString::DefaultWhiteSpace(),
+                                kView_NoOptions, kBind_Fixed, CObjID(91), 0,
+                                *CDrawTools::Get(true)->GetFont(kFont_UI), kAlign_Default, 0);
+  field->SetString(CString("Kelvra"), false, false);
   w.Open();
   ASSERT_TRUE(w.IsActive());
   label->SetHotKey('n');
@@ -247,9 +251,14 @@ TEST_F(StaticTextTest, TheShortcutPutsTheFocusIntoThePartner) {
   EXPECT_EQ(label->GetHotKey(), 0u) << "a new partner clears the label's own key";
   label->SetHotKey('n');
   other->BecomeBullseye(false);
+  ASSERT_FALSE(field->IsBullseye());
   EXPECT_TRUE(w.HandleKeyboard(
       CKeyboardMessage(kMsg_KeyChar, CKeyboardKey(0, 'n'), CKeyboardMod(), false)));
   EXPECT_TRUE(field->IsBullseye());
+  long start = -1, end = -1;
+  field->GetSelection(start, end);
+  EXPECT_EQ(start, 0);
+  EXPECT_EQ(end, 6);
 }
 
 TEST_F(StaticTextTest, TextIsLocalisedAndAcceleratorMarksGoWithAHotKeyPartner) {
