@@ -271,11 +271,30 @@ public:
 
 private:
   /// Sums K taps a column of one row (K at least the widest column's taps;
-  /// the extra ones add the row's trailing zero).
+  /// the extra ones add the row's trailing zero). Whole-number samples are
+  /// summed exactly, so four columns' sums go through the scaling and the
+  /// addition side by side with the same single roundings.
   template <int K, typename T> void AddTaps(const T* row, float* sums, float scale) const {
     using Sum = std::conditional_t<std::is_integral_v<T>, uint32_t, float>;
     const int32_t* t = fPadded.data();
-    for (int64_t d = 0; d < fDW; ++d, t += K) {
+    int64_t d = 0;
+#if defined(__SSE2__)
+    if constexpr (std::is_integral_v<T> && sizeof(T) <= 2) {
+      const __m128 factor = _mm_set1_ps(scale);
+      for (; d + 4 <= fDW; d += 4, t += 4 * K) {
+        int32_t run[4];
+        for (int j = 0; j < 4; ++j) {
+          int32_t r = row[t[j * K]];
+          for (int k = 1; k < K; ++k)
+            r += row[t[j * K + k]];
+          run[j] = r;
+        }
+        const __m128 v = _mm_mul_ps(_mm_cvtepi32_ps(_mm_setr_epi32(run[0], run[1], run[2], run[3])), factor);
+        _mm_storeu_ps(sums + d, _mm_add_ps(_mm_loadu_ps(sums + d), v));
+      }
+    }
+#endif
+    for (; d < fDW; ++d, t += K) {
       Sum run = Sum(row[t[0]]);
       for (int k = 1; k < K; ++k)
         run += Sum(row[t[k]]);
@@ -291,14 +310,25 @@ private:
     const int32_t rowsAdded = int32_t(fRows);
     const int32_t* columns = fColumnCount.data();
     for (size_t c = 0; c < fSums.size(); ++c) {
-      // Rows skipped since the last flush stay zero.
-      fOut[c].resize(size_t((fRow + 1) * fDW), 0.f);
-      float* __restrict out = fOut[c].data() + fRow * fDW;
-      float* __restrict sums = fSums[c].data();
-      for (int64_t d = 0; d < fDW; ++d) {
-        out[d] = sums[d] / float(std::max(1, rowsAdded * columns[d]));
-        sums[d] = 0;
+      // Rows skipped since the last flush stay zero; the means are formed
+      // in place and appended.
+      fOut[c].resize(size_t(fRow * fDW), 0.f);
+      float* sums = fSums[c].data();
+      int64_t d = 0;
+#if defined(__SSE2__)
+      // Four at a time: the product of two small counts is exact as a
+      // float, so the divisor is the same.
+      const __m128 rows = _mm_set1_ps(float(rowsAdded)), one = _mm_set1_ps(1.f);
+      for (; d + 4 <= fDW; d += 4) {
+        const __m128i n = _mm_loadu_si128(reinterpret_cast<const __m128i*>(columns + d));
+        const __m128 count = _mm_max_ps(_mm_mul_ps(rows, _mm_cvtepi32_ps(n)), one);
+        _mm_storeu_ps(sums + d, _mm_div_ps(_mm_loadu_ps(sums + d), count));
       }
+#endif
+      for (; d < fDW; ++d)
+        sums[d] = sums[d] / float(std::max(1, rowsAdded * columns[d]));
+      fOut[c].insert(fOut[c].end(), sums, sums + fDW);
+      std::fill(sums, sums + fDW, 0.f);
     }
     fRows = 0;
   }

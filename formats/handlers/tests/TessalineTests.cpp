@@ -313,6 +313,68 @@ TEST(Tessaline, ReductionsAverageTheirArea) {
   }
 }
 
+// Reduced copies of 8-bit planes are exactly their formula, whatever the
+// width (four columns at a time and the rest) and number of taps: per
+// destination pixel, the rows its taps fall on, top to bottom, each adding
+// (sum of the row's tapped bytes) × (1 / 255) to a float, the total divided
+// by rows × columns, then made a byte again.
+TEST(Tessaline, ReducedEightBitSamplesAreExactlyTheirMeans) {
+  struct Case {
+    uint32_t width, height;
+    long long size;
+    int32_t quality; // -1: 2 × 2 taps; others 4 × 4
+  } cases[] = {{67, 43, 29, 0x10000002}, {67, 43, 29, -1}, {300, 50, 97, 0x10000002},
+               {301, 211, 160, -1},      {41, 90, 64, 0x10000002}, {1000, 9, 7, 0x10000002}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height) + " to " + std::to_string(c.size));
+    Document d;
+    d.mode = 1;
+    d.planes = 1;
+    d.width = c.width;
+    d.height = c.height;
+    d.compression = 1;
+    d.sample = [](int, uint32_t x, uint32_t y) { return float((x * 131u + y * 71u + x * y) % 256u) / 255.f; };
+    std::vector<uint8_t> bytes(size_t(c.width) * c.height);
+    for (uint32_t y = 0; y < c.height; ++y)
+      for (uint32_t x = 0; x < c.width; ++x) // as the writer stores them
+        bytes[y * c.width + x] =
+            uint8_t(std::lround(std::fmin(1.f, std::fmax(0.f, d.sample(0, x, y))) * 255.f));
+    TovikKSQ::Image image{TovikKSQ::String(WriteDocument("means.vqd", d).c_str())};
+    TovikKSQ::Pixels small = image.GetComposite().GetThumbnail(c.size, c.quality);
+    const KSQBounds b = small.GetBounds();
+    const int64_t dw = b.right, dh = b.bottom;
+    std::vector<uint8_t> got(size_t(dw * dh));
+    void* planes[1] = {got.data()};
+    small.GetPixels(b, dw, planes);
+
+    const int64_t taps = c.quality == -1 ? 2 : 4;
+    auto spread = [taps](int64_t d, int64_t from, int64_t to) {
+      const int64_t first = (d * from + to - 1) / to, end = ((d + 1) * from + to - 1) / to;
+      const int64_t n = std::min(taps, end - first);
+      std::vector<int64_t> at;
+      for (int64_t i = 0; i < n; ++i)
+        at.push_back(first + (i * (end - first)) / n + (end - first) / (2 * n));
+      return at;
+    };
+    for (int64_t dy = 0; dy < dh; ++dy) {
+      const std::vector<int64_t> rows = spread(dy, c.height, dh);
+      for (int64_t dx = 0; dx < dw; ++dx) {
+        const std::vector<int64_t> columns = spread(dx, c.width, dw);
+        float sum = 0;
+        for (int64_t y : rows) {
+          uint32_t run = 0;
+          for (int64_t x : columns)
+            run += bytes[size_t(y * c.width + x)];
+          sum += float(run) * (1.f / 255.f);
+        }
+        const float mean = sum / float(std::max<int64_t>(1, int64_t(rows.size() * columns.size())));
+        const auto expected = uint8_t(std::clamp(mean, 0.f, 1.f) * 255.f + 0.5f);
+        ASSERT_EQ(int(got[size_t(dy * dw + dx)]), int(expected)) << dx << "," << dy;
+      }
+    }
+  }
+}
+
 TEST(Tessaline, BandHeights) {
   const std::pair<long long, long> cases[] = {{2048, 256},  {2049, 512},  {4096, 512},
                                               {4097, 1024}, {8192, 1024}, {8193, 2048}};
