@@ -107,8 +107,15 @@ Axis MakeAxis(int32_t source, int32_t dest) {
   const double scale = double(source) / dest;
   for (int32_t i = 0; i < dest; ++i) {
     const double x = (i + 0.5) * scale - 0.5;
-    int32_t x0 = int32_t(std::floor(x));
-    int32_t w = int32_t(std::lround((x - x0) * 128));
+    // floor(x) and lround of the fraction × 128 (never negative), without
+    // calls into the maths library.
+    int32_t x0 = int32_t(x);
+    if (double(x0) > x)
+      --x0;
+    const double f = (x - x0) * 128;
+    int32_t w = int32_t(f);
+    if (f - w >= 0.5)
+      ++w;
     if (w == 128) {
       ++x0;
       w = 0;
