@@ -944,7 +944,10 @@ int MDPutMetadataIntoTiffFileCopy(_t_ZQStmRec* source, _t_MetadataPool* pool, FI
   uint8_t* bytes;
   int32_t length;
   int owned;
-  const int32_t hint = GetPoolSize(pool) + 65536;
+  // A pool too large for the hint (its items' lengths saturate) packs from
+  // the smallest buffer, whose limit then fails the write.
+  const int32_t poolSize = GetPoolSize(pool);
+  const int32_t hint = poolSize <= INT32_MAX - 65536 ? poolSize + 65536 : 0;
   if (int s = MDPackTiffTop(root, &bytes, &length, hint, &owned))
     return s;
   MDBasicFree(bytes);

@@ -180,6 +180,23 @@ TEST_F(WriteBackTest, OversizedSegmentOrDatasetFailsTheWrite) {
   EXPECT_EQ(Siblings(), 0u);
 }
 
+// An entry whose count claims 2 GB makes the pool's size saturate: the write fails (-3) and
+// the file stays as it was.
+TEST_F(WriteBackTest, EntryClaimingTwoGigabytesFailsTheWrite) {
+  Bytes tiff = ReadAll("tests/data/strips.tif");
+  ASSERT_GE(tiff.size(), 42u);
+  ASSERT_EQ(tiff[34] | tiff[35] << 8, 0x0102); // BitsPerSample, the third entry
+  tiff[38] = 0, tiff[39] = 0, tiff[40] = 0, tiff[41] = 0x40;
+  const std::string path = (dir / "huge.tif").string();
+  WriteAll(path, tiff);
+  ASSERT_EQ(Load(path), 0);
+  ASSERT_EQ(GetPoolSize(&filePool), INT32_MAX);
+  ASSERT_EQ(PutMDProp(&filePool, "tiff", "Artist", "ascii", "someone", 2), 0);
+  EXPECT_EQ(MDApplyMetadataToFile(&filePool, path.c_str()), kMDBadArgument);
+  EXPECT_EQ(ReadAll(path), tiff);
+  EXPECT_EQ(Siblings(), 0u);
+}
+
 // The rebuilt EXIF block: ascending tags, long values at even offsets.
 TEST_F(WriteBackTest, RebuiltDirectoriesAreSortedWithEvenValues) {
   const bool be = false;
