@@ -350,6 +350,20 @@ TEST(ScalePane, FitScaleFollowsTheNarrowerSide) {
                    1.0);
 }
 
+TEST(ScalePane, FittingNoContentKeepsTheNaturalScale) {
+  const CScaleXY same{72, 72};
+  EXPECT_DOUBLE_EQ(CScalePane::CalcFitScale({0, 0, 100, 100}, {0, 0, 200, 0}, same, same, 0), 1.0);
+  EXPECT_DOUBLE_EQ(CScalePane::CalcFitScale({0, 0, 100, 100}, {0, 0, 0, 0}, same, same, 0), 1.0);
+  EXPECT_DOUBLE_EQ(CScalePane::CalcFitScale({0, 0, 100, 100}, {0, 0, 10, 10}, {0, 72}, same, 0),
+                   1.0);
+  Root root;
+  auto* pane = new CScalePane(root.context, {0, 0, 100, 100}, kView_NoOptions, kScroll,
+                              {0, 0, 0, 0}, {1, 1}, {72, 72}, {72, 72}, CObjID());
+  pane->FitInViewOn();
+  EXPECT_DOUBLE_EQ(pane->Scale().x, 1.0);
+  EXPECT_EQ(pane->Bounds(), CRectL(0, 0, 0, 0));
+}
+
 TEST(ScalePane, ScaleQueriesAndFitting) {
   Root root;
   CountingScale* pane = MakeScale(root.context, {0, 0, 100, 100}, {0, 0, 200, 100}, 1.0);

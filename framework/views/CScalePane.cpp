@@ -159,6 +159,10 @@ double CScalePane::CalcFitScale(const CRectL& view, const CRectL& base, const CS
                                 const CScaleXY& l, int32_t cushion) {
   const double vw = view.Width() - 2.0 * cushion, vh = view.Height() - 2.0 * cushion;
   const double bw = base.Width(), bh = base.Height();
+  // Nothing to fit (content not there yet): the natural scale, rather than
+  // a quotient by zero that no bounds could be made from.
+  if (bw <= 0 || bh <= 0 || r.x <= 0 || r.y <= 0 || l.x <= 0 || l.y <= 0)
+    return 1.0;
   const auto c = static_cast<int32_t>(RoundF(l.x * r.y * bw / (l.y * r.x * bh) * vh));
   if (vw < c)
     return vw * r.x / (bw * l.x);

@@ -86,6 +86,8 @@ public:
     return MapPoint(point, Bounds(), fBase, round);
   }
 
+  /// The scale that fits base into view less the cushion on every side;
+  /// 1.0 for an empty base or a resolution that is not positive.
   static double CalcFitScale(const CRectL& view, const CRectL& base, const CScaleXY& baseResolution,
                              const CScaleXY& localResolution, int32_t cushion);
 
