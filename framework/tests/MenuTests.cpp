@@ -441,5 +441,46 @@ TEST(Menus, PopupDeliversTheChoiceAndRestoresOnEveryExit) {
   EXPECT_EQ(context.GetReceiver(), &outer);
 }
 
+// A press on the bar of a document window reaches the process as a
+// mouse-down in the menu bar; the chosen item's command arrives while the
+// process tracks the menu.
+TEST(Menus, APressOnAWindowsBarChoosesThroughTheProcess) {
+  if (!plat::HaveWindows())
+    GTEST_SKIP() << "no GUI";
+  MenuProcess process;
+  process.InstallEventHooks();
+  Receiver r;
+  bool tracking = false;
+  r.onCommand = [&] { tracking = CProcess::gMenuTracking; };
+  CMenuBar bar;
+  bar.SetReceiver(&r);
+  auto* file = new CMenu(&bar, CString("File"), CMenuID(16270), CItemFlags(kOn));
+  new CCommandItem(file, CString("Open"), CItemID(71), CItemFlags(kOn));
+  CDesktop* desktop = CDesktop::Get(true);
+  desktop->InstallMenuBar(&bar);
+  plat::WindowRef w = nullptr;
+  ASSERT_EQ(
+      plat::CreateNewWindow(plat::kDocumentWindowClass, 0, plat::Rect{200, 100, 300, 400}, &w),
+      plat::noErr);
+  plat::ShowWindow(w);
+  const std::vector<plat::MenuBarTitle> titles = plat::GetMenuBarTitlesShown(300);
+  ASSERT_EQ(titles.size(), 1u);
+  const plat::Point onFile{int16_t(200 - plat::GetMenuBarStripHeight() / 2),
+                           int16_t(100 + (titles[0].left + titles[0].right) / 2)};
+  EXPECT_EQ(desktop->FindWindow(CPointL(onFile.h, onFile.v), nullptr), kPartMenuBar);
+
+  plat::ChooseInNextMenuForTesting(1);
+  plat::SimulateMouse(w, plat::kSimMouseDown, onFile, 1, 0);
+  plat::EventPtr e;
+  while (plat::ReceiveNextEvent(0, nullptr, 0, true, e) == plat::noErr)
+    plat::SendEventToEventTarget(e.get(), plat::GetEventDispatcherTarget());
+  EXPECT_EQ(r.commands, (std::vector<std::string>{"71+item"}));
+  EXPECT_TRUE(tracking);
+  EXPECT_FALSE(CProcess::gMenuTracking);
+
+  desktop->RemoveMenuBar();
+  plat::DisposeWindow(w);
+}
+
 } // namespace
 } // namespace Tarvo

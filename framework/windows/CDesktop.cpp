@@ -379,6 +379,8 @@ void CDesktop::RedrawMenuBar(bool) {
   plat::InvalMenuBar();
 }
 
+void CDesktop::MenuSelect(const CPointL& where) { plat::MenuSelect(where.ToOS()); }
+
 short CDesktop::FindWindow(const CPointL& where, CWindow** window) {
   if (window != nullptr)
     *window = nullptr;
@@ -389,6 +391,11 @@ short CDesktop::FindWindow(const CPointL& where, CWindow** window) {
   if (part == plat::inDesk)
     return kPartDesktop;
   CWindow* found = CWindow::OSWinToWindow(w);
+  if (part == plat::inMenuBar) { // the program's bar, in whichever window
+    if (window != nullptr)
+      *window = found;
+    return kPartMenuBar;
+  }
   if (found == nullptr)
     return kPartSystemWindow;
   if (window != nullptr)

@@ -11,9 +11,11 @@
 // The monitors are rebuilt on demand (UpdateMonitors), never kept across
 // display changes. The menu bar is not owned. The process's hit test asks
 // FindWindow: the menu bar where it is drawn (SetMenuBarBounds, empty until
-// the menu bar pane draws it in the windows), else the platform's answer.
-// MenuSelect and HiliteMenu stand in for the menu tracking of the menus to
-// come and do nothing here.
+// the menu bar pane draws it in the windows), else the platform's answer,
+// which names the menu bar along the top of document windows too.
+// MenuSelect tracks that bar from a press (the platform's MenuSelect: the
+// chosen item arrives as a command while it runs); HiliteMenu does nothing,
+// as the bar takes its highlight off itself.
 //
 // CMouse is declared with the mouse records (CMouseState.h).
 //
@@ -155,7 +157,7 @@ public:
   /// Menu bar (1) inside the menu-bar rectangle, else the platform's part
   /// and the framework window there (null for other windows).
   virtual short FindWindow(const CPointL& where, CWindow** window);
-  virtual void MenuSelect(const CPointL&) {}
+  virtual void MenuSelect(const CPointL& where);
   virtual void HiliteMenu(int) {}
 
 private:

@@ -319,8 +319,8 @@ void RemoveFrom(std::vector<MenuRef>& list, MenuRef menu) {
 // The bar along the top of document windows ---------------------------------------------
 //
 // One QMenuBar, never shown itself, holds a title per installed menu; the
-// windows paint it into their bar strip, and a press on a title opens that
-// menu below it as PopUpMenuSelect does. Rebuilt by InvalMenuBar.
+// windows paint it into their bar strip, and MenuSelect opens the menu of a
+// title below it as PopUpMenuSelect does. Rebuilt by InvalMenuBar.
 
 QMenuBar* BarWidget() {
   static QPointer<QMenuBar> bar;
@@ -334,8 +334,6 @@ QMenuBar* BarWidget() {
 int32_t gBarHeight = 0;
 /// The menu whose title is open in the bar; -1 for none.
 int32_t gOpenTitle = -1;
-
-void PressBar(Window* window, int32_t x);
 
 void PaintBar(QPainter& painter, const QRect& strip) {
   QMenuBar* bar = BarWidget();
@@ -351,30 +349,7 @@ void PaintBar(QPainter& painter, const QRect& strip) {
     }
 }
 
-void RepaintBar() { SetMenuBarHost(MenuBarHost{gBarHeight, PaintBar, PressBar}); }
-
-void PressBar(Window* window, int32_t x) {
-  QMenuBar* bar = BarWidget();
-  bar->resize(window->content.Width(), gBarHeight);
-  QAction* title = bar->actionAt(QPoint(x, gBarHeight / 2));
-  if (title == nullptr || !title->isEnabled())
-    return;
-  // The bar may be older than the menus: open only a menu still installed.
-  const MenuID id = MenuID(title->data().toInt());
-  const auto it = std::find_if(gBar.begin(), gBar.end(), [id](MenuRef m) { return m->id == id; });
-  if (it == gBar.end())
-    return;
-  const QRect r = bar->actionGeometry(title);
-  gOpenTitle = id;
-  RepaintBar();
-  struct Close {
-    ~Close() {
-      gOpenTitle = -1;
-      RepaintBar();
-    }
-  } close;
-  PopUpMenuSelect(*it, int16_t(window->content.top), int16_t(window->content.left + r.left()), 0);
-}
+void RepaintBar() { SetMenuBarHost(MenuBarHost{gBarHeight, PaintBar}); }
 
 void RebuildBar() {
   if (!HaveWidgets())
@@ -826,6 +801,34 @@ int16_t GetMenuHeight(MenuRef menu) {
   QMenu probe;
   Fill(&probe, menu);
   return int16_t(probe.sizeHint().height());
+}
+
+int32_t MenuSelect(Point where) {
+  WindowRef window = nullptr;
+  if (!HaveWidgets() || FindWindow(where, &window) != inMenuBar || window == nullptr)
+    return 0;
+  const IRect content = window->content;
+  QMenuBar* bar = BarWidget();
+  bar->resize(content.Width(), gBarHeight);
+  const int32_t y = gBarHeight - (content.top - where.v);
+  QAction* title = bar->actionAt(QPoint(where.h - content.left, y));
+  if (title == nullptr || !title->isEnabled())
+    return 0;
+  // The bar may be older than the menus: open only a menu still installed.
+  const MenuID id = MenuID(title->data().toInt());
+  const auto it = std::find_if(gBar.begin(), gBar.end(), [id](MenuRef m) { return m->id == id; });
+  if (it == gBar.end())
+    return 0;
+  const QRect r = bar->actionGeometry(title);
+  gOpenTitle = id;
+  RepaintBar();
+  struct Close {
+    ~Close() {
+      gOpenTitle = -1;
+      RepaintBar();
+    }
+  } close;
+  return PopUpMenuSelect(*it, int16_t(content.top), int16_t(content.left + r.left()), 0);
 }
 
 int32_t PopUpMenuSelect(MenuRef menu, int16_t top, int16_t left, MenuItemIndex) {

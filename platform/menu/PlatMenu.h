@@ -217,6 +217,14 @@ int16_t GetMenuHeight(MenuRef menu);
 /// closes: (menu ID << 16) | item of the chosen item, 0 when none.
 int32_t PopUpMenuSelect(MenuRef menu, int16_t top, int16_t left, MenuItemIndex popUpItem);
 
+/// Tracks the windows' menu bar from a press at the global point: the menu
+/// whose title is there opens below it (the title highlighted) as
+/// PopUpMenuSelect opens it, with the same events and command; answers
+/// (menu ID << 16) | item of the choice, 0 when none, when the title's menu
+/// is disabled or when the point is on no title of a window's bar. A press
+/// there that the program does not answer runs it (the window layer).
+int32_t MenuSelect(Point where);
+
 /// Tests: whether the menu, drawn as it would open, shows a pixel of the
 /// colour (0xRRGGBB) anywhere.
 bool MenuShowsColourForTesting(MenuRef menu, uint32_t rgb);

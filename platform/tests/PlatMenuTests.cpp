@@ -245,14 +245,23 @@ TEST(PlatMenuBar, DocumentWindowsShowTheBarAboveTheirContent) {
             inContent);
 
   // A press on a title opens its menu below it; the choice arrives as the
-  // command. A disabled menu does not open.
+  // command. A disabled menu does not open. MenuSelect answers the choice.
+  // A press there is a mouse-down that nobody answers here: the window
+  // layer tracks the bar when the loop dispatches it.
   auto pressOnFile = [&] {
     SimulateMouse(doc, kSimMouseDown, onFile, 1, 0);
-    RunCurrentEventLoop(0.05); // the menu opens from the loop
+    SimulateMouse(doc, kSimMouseUp, onFile, 1, 0);
+    EventPtr e;
+    while (ReceiveNextEvent(0, nullptr, 0, true, e) == noErr)
+      SendEventToEventTarget(e.get(), GetEventDispatcherTarget());
   };
   ChooseInNextMenuForTesting(1);
   pressOnFile();
   EXPECT_EQ(seen.commands, std::vector<uint32_t>{FourCharCode("open")});
+  ChooseInNextMenuForTesting(1);
+  EXPECT_EQ(MenuSelect(onFile), (16031 << 16) | 1);
+  EXPECT_EQ(MenuSelect(Point{int16_t(content.top + 5), onFile.h}), 0); // the content
+  seen.commands.pop_back();
   const EventTypeSpec opening[] = {{kEventClassMenu, kEventMenuOpening}};
   EventHandlerRef opened = nullptr;
   InstallEventHandler(GetMenuEventTarget(file), MenuProc, 1, opening, &seen, &opened);

@@ -403,6 +403,22 @@ OSStatus RouteProc(EventHandlerCallRef call, EventRef event, void*) {
     status = SendEventToEventTarget(event, w->target);
   if (status == eventNotHandledErr)
     status = CallNextEventHandler(call, event);
+  // A press on a window's menu bar that nobody answered tracks the bar, as
+  // the system's own handling would.
+  if (status == eventNotHandledErr && event->Class() == kEventClassMouse &&
+      event->Kind() == kEventMouseDown) {
+    HIPoint where;
+    uint32_t button = 1;
+    event->GetParameter(kEventParamMouseButton, button);
+    if (event->GetParameter(kEventParamMouseLocation, where) && button != 3) {
+      const Point p{Clamp16(static_cast<int32_t>(std::lround(where.y))),
+                    Clamp16(static_cast<int32_t>(std::lround(where.x)))};
+      if (FindWindow(p, nullptr) == inMenuBar) {
+        MenuSelect(p);
+        status = noErr;
+      }
+    }
+  }
   if (status == eventNotHandledErr && event->Class() == kEventClassKeyboard &&
       (event->Kind() == kEventRawKeyDown || event->Kind() == kEventRawKeyRepeat)) {
     std::u16string text;
@@ -653,25 +669,6 @@ bool QtWindow::event(QEvent* e) {
     case QEvent::UpdateRequest: PresentAll(w); break; // Qt keeps its own books of both
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonDblClick:
-      if (const auto* m = static_cast<QMouseEvent*>(e); m->position().y() < w->barHeight) {
-        // A press on the menu bar opens a menu; the content never sees it.
-        // The menu runs from the loop, not inside Qt's delivery to this
-        // window, which a chosen command may dispose.
-        if (m->button() == Qt::LeftButton && gBarHost.press != nullptr) {
-          const uint32_t serial = w->serial;
-          const auto x = static_cast<int32_t>(m->position().x());
-          QTimer::singleShot(0, QCoreApplication::instance(), [serial, x] {
-            for (plat::Window* live : gList)
-              if (live->serial == serial && gBarHost.press != nullptr) {
-                gBarHost.press(live, x);
-                break;
-              }
-          });
-        }
-        return true;
-      }
-      MouseInput(w, static_cast<QMouseEvent*>(e));
-      return true;
     case QEvent::MouseButtonRelease:
     case QEvent::MouseMove: MouseInput(w, static_cast<QMouseEvent*>(e)); return true;
     case QEvent::Wheel: WheelInput(w, static_cast<QWheelEvent*>(e)); return true;

@@ -90,12 +90,13 @@ uint32_t MacModifiers(Qt::KeyboardModifiers mods);
 Qt::KeyboardModifiers QtModifiers(uint32_t mac);
 
 /// The menu module's side of the menu bar drawn along the top of every
-/// document window: its height (0: no bar), how to paint it into a strip
-/// (window coordinates) and what a press at x in the strip does.
+/// document window: its height (0: no bar) and how to paint it into a
+/// strip (window coordinates). A press there is a mouse-down like any
+/// other, which the program (or, unhandled, the window layer) answers with
+/// MenuSelect.
 struct MenuBarHost {
   int32_t height = 0;
   void (*paint)(QPainter& painter, const QRect& strip) = nullptr;
-  void (*press)(Window* window, int32_t x) = nullptr;
 };
 /// Installs the host, gives every document window the bar's height
 /// (keeping its content bounds, so the Qt window grows or shrinks above
