@@ -30,9 +30,11 @@
 // ('keyb' 1, 2, 3, 4), each with the window (kEventParamWindowRef, read by
 // GetEventWindow), the global mouse location, button, modifiers, key code
 // and characters. The first window installs a handler on the dispatcher
-// target that gives each such event to its window's target first and to
-// the application afterwards; a raw key that nobody handles comes back as
-// text input ('text' 2, with the key event inside). The close button,
+// target that offers a raw key-down to the menus' key equivalents first
+// (OfferKeyToMenus), then gives each such event to its window's target and
+// to the application afterwards; a mouse-down on a window's menu bar that
+// nobody handles tracks the bar (MenuSelect); a raw key that nobody
+// handles comes back as text input ('text' 2, with the key event inside). The close button,
 // moves and resizes by the window manager, collapsing and expanding are
 // sent to the window's target at once ('wind' 72, 27, 67, 70). The window's
 // standard handler (the last one in its chain) turns a mouse-down in the
@@ -49,10 +51,12 @@
 // - Application modality is Qt's application modality.
 // - The menu bar is drawn inside the program's windows: every document
 //   window shows it along its top, above the content and inside the
-//   structure (FindWindow answers inMenuBar there; a press there opens the
-//   menu and is no mouse event). So the menu-bar height is 0 and a
-//   monitor's work area is what the desktop leaves for windows
-//   (availableGeometry).
+//   structure. FindWindow answers inMenuBar there; a press there is a
+//   mouse-down like others, which the program answers with MenuSelect
+//   (PlatMenu.h) and which, left unanswered, the dispatcher's routing
+//   answers so. A raw key-down goes to the menus' key matcher before the
+//   window. So the menu-bar height is 0 and a monitor's work area is what
+//   the desktop leaves for windows (availableGeometry).
 // - There is no system window of another program in the list; FindWindow
 //   answers inDesk outside the program's windows.
 //
