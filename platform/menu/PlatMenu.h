@@ -13,9 +13,9 @@
 //   the bar      the installed menus in order (InsertMenu with 0 appends,
 //                with -1 registers a hierarchical menu). Every document
 //                window shows it along its top (plat::win), drawn by a
-//                QMenuBar that InvalMenuBar rebuilds from the records; a
-//                press on a title opens that menu below it as
-//                PopUpMenuSelect does, with the same events.
+//                QMenuBar that InvalMenuBar rebuilds from the records;
+//                MenuSelect, given a press on a title, opens that menu
+//                below it as PopUpMenuSelect does, with the same events.
 //   events       before a menu shows, its target gets ('menu' 1) begin
 //                tracking, ('menu' 8) enable items with 'fork' false and
 //                ('menu' 4) opening; a hovered item ('menu' 6) with
@@ -29,10 +29,14 @@
 // Substitutes for what Linux does differently:
 // - Key equivalents are shown in the shortcut column in Linux notation
 //   (Command = Ctrl, Option = Alt, Control = Meta: "Ctrl+Alt+N") and are
-//   never Qt shortcuts: keys reach the program, which matches them itself.
+//   never Qt shortcuts: a window's key-down goes first to the matcher the
+//   program installs (SetMenuKeyProc), then to the application menu's
+//   system items, then to the window.
 // - The application menu (title "\x14") shows the program's name; its
 //   system part holds "Preferences…" ('pref') and "Quit" ('quit', Ctrl+Q),
 //   reachable with GetIndMenuItemWithCommandID(nullptr, ...).
+// - Item icons are counted IconRefs of this layer (a theme icon name or an
+//   image), shown before the item's text.
 // - Menus show only where a QApplication runs (widgets); elsewhere the
 //   records work alike and PopUpMenuSelect answers 0 at once.
 //
