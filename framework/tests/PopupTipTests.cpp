@@ -183,6 +183,14 @@ TEST_F(PopupTest, AClickThatClosesTheStackEndsTheOpeningClickCleanly) {
   EXPECT_FALSE(popup.IsOpen());
   EXPECT_EQ(owner->closed, 1);
 
+  // A quick click on the pop-up itself leaves it open for a second click.
+  plat::SetMouseForTesting(plat::Point{405, 505}, false); // released already
+  TestPopup quick(*owner);
+  const CMouseClick now(CPointL(505, 405), CKeyboardMod(), CSystemTime::Now(), CObjID(),
+                        kMsg_MouseDown);
+  EXPECT_FALSE(quick.PopupWithClick(now, CPointL(500, 400), 0, 0, NoRound));
+  EXPECT_TRUE(quick.IsOpen());
+
   TestPopup slow(*owner);
   const CMouseClick early(CPointL(505, 405), CKeyboardMod(),
                           CSystemTime::Now() - CSystemTime::DoubleClick() - CSystemTime(0.1),

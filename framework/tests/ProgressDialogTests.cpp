@@ -82,6 +82,30 @@ TEST_F(WindowTest, ShortWorkNeverOpensTheProgressWindow) {
   EXPECT_TRUE(ShowsArrow());
 }
 
+TEST_F(WindowTest, WaitCursorStepsAtMostEveryTenthOfASecond) {
+  Progress progress(60.0, false);
+  progress.Begin();
+  const unsigned long first = AnimatedWaitCursor().Frame();
+  const CSystemTime start = CSystemTime::Now();
+  int steps = 0;
+  unsigned long last = first;
+  for (int i = 0; i < 15; ++i) {
+    const CSystemTime until = CSystemTime::Now() + CSystemTime(0.02);
+    while (CSystemTime::Now() < until) {
+    }
+    progress.SetComplete(i, 15);
+    if (AnimatedWaitCursor().Frame() != last) {
+      ++steps;
+      last = AnimatedWaitCursor().Frame();
+    }
+  }
+  const double elapsed = (CSystemTime::Now() - start).Seconds();
+  EXPECT_GE(steps, 1);
+  EXPECT_LE(steps, int(elapsed / 0.1) + 1);
+  EXPECT_FALSE(progress.IsOpen());
+  progress.End();
+}
+
 TEST_F(WindowTest, CancelSetsTheFlagUntilTheNextRun) {
   Progress progress(0, true);
   progress.Begin();
