@@ -22,6 +22,9 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
 
 namespace {
 
@@ -76,13 +79,33 @@ PtPixmap ForCell(const PtPixmap& picture, PtMediaThumbnailRect* cell, int x, int
 // Made in the painter's own 32-bit format, so drawing it converts nothing.
 // A pixel's blue, green and red bytes read as one little-endian word are
 // already 0x??RRGGBB; the top byte (the next pixel's blue) becomes the opaque
-// alpha. The row's last pixel is read byte by byte, so no read passes the row.
+// alpha. No read passes the row's end: the last pixels go byte by byte.
+#if defined(__x86_64__) || defined(__i386__)
+__attribute__((target("ssse3"))) long RowSsse3(const unsigned char* in, QRgb* out, long width) {
+  const __m128i order = _mm_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1);
+  const __m128i alpha = _mm_set1_epi32(int(0xff000000u));
+  long x = 0;
+  // Four pixels from 16 bytes read, of which 12 are used.
+  for (; x + 6 <= width; x += 4) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 3 * x));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x),
+                     _mm_or_si128(_mm_shuffle_epi8(v, order), alpha));
+  }
+  return x;
+}
+const bool kHaveSsse3 = __builtin_cpu_supports("ssse3");
+#endif
+
 QImage ImageFromRows(long width, long height, long bytesPerLine, const unsigned char* data) {
   QImage image(int(width), int(height), QImage::Format_RGB32);
   for (long row = 0; row < height; ++row) {
     const unsigned char* in = data + uint64_t(bytesPerLine) * uint64_t(height - 1 - row);
     auto* out = reinterpret_cast<QRgb*>(image.scanLine(int(row)));
     long x = 0;
+#if defined(__x86_64__) || defined(__i386__)
+    if (kHaveSsse3)
+      x = RowSsse3(in, out, width);
+#endif
     if constexpr (Q_BYTE_ORDER == Q_LITTLE_ENDIAN) {
       for (; x + 1 < width; ++x) {
         uint32_t word;

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace {
 
 constexpr unsigned int kDialogFlags = 0x34880;
@@ -416,6 +418,36 @@ TEST_F(CellTest, PictureFromTheModelIsDrawnCentred) {
   const QRect picture = cell.pixmapRect(0, 0);
   EXPECT_EQ(image.pixelColor(picture.center()), QColor(200, 0, 0));
   EXPECT_EQ(image.pixelColor(picture.left() - 1, picture.center().y()), QColor(Qt::white));
+}
+
+// Rows of blue, green and red, bottom row first, of odd width and with
+// padding at each row's end: every pixel comes out with its own colour, the
+// last ones of a row too, and the padding is never read as a pixel.
+TEST_F(CellTest, EveryPixelOfRawRowsKeepsItsColour) {
+  const int w = 63, h = 47, stride = w * 3 + 5;
+  std::vector<unsigned char> rows(size_t(stride) * h, 0xAB);
+  auto colour = [](int x, int y) { return qRgb(x * 4, y * 5, (x * 7 + y * 3) & 255); };
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      unsigned char* p = rows.data() + size_t(stride) * size_t(h - 1 - y) + 3 * x;
+      p[0] = uchar(qBlue(colour(x, y)));
+      p[1] = uchar(qGreen(colour(x, y)));
+      p[2] = uchar(qRed(colour(x, y)));
+    }
+  PtMediaThumbnailRect cell(QSize(206, 106), 1, QString(), 0, 1);
+  QImage image = Canvas(220, 120);
+  {
+    QPainter p(&image);
+    PtMediaThumbnailDraw::drawPixmap(w, h, stride, rows.data(), rows.size(), &p, &cell, 0, 0);
+  }
+  const QRect box = cell.pixmapBoundingRect(0, 0);
+  const QPoint origin((box.left() + box.right()) / 2 - (w - 1) / 2,
+                      (box.top() + box.bottom()) / 2 - (h - 1) / 2);
+  int wrong = 0;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x)
+      wrong += image.pixel(origin + QPoint(x, y)) != colour(x, y);
+  EXPECT_EQ(wrong, 0);
 }
 
 TEST_F(CellTest, OversizedPicturesAreNeverRequested) {
