@@ -31,9 +31,9 @@ protected:
     char tmpl[] = "/tmp/h69navXXXXXX";
     ASSERT_NE(mkdtemp(tmpl), nullptr);
     dir = tmpl;
-    const std::string jfif("\xFF\xD8\xFF\xE0\x00\x10JFIF\x00\x01\x01\x00\x00\x01\x00\x01\x00\x00"
-                           "\xFF\xD9",
-                           24);
+    static const char kJfif[] = "\xFF\xD8\xFF\xE0\x00\x10JFIF\x00\x01\x01\x00\x00\x01\x00\x01\x00"
+                                "\x00\xFF\xD9";
+    const std::string jfif(kJfif, sizeof kJfif - 1);
     Write("a.JPG", jfif);
     Write("noext", jfif);
     Write("notes.txt", "hello\n");
