@@ -1,0 +1,178 @@
+//===- tools/controls-demo.cpp - Every control in one window, for a look ---===//
+//
+// Opens one window holding every kind of control the framework has so far,
+// in their usual states (push buttons with the default one, check boxes off,
+// on, mixed and disabled, radio buttons, system and self-drawn scroll bars in
+// every style, a self-drawn button, a system pane hosting an embedded check
+// box, and the size box), and runs the main loop for the given number of
+// seconds (default 4), so that tools/controls-shot.sh can take a picture.
+// New controls join the gallery here.
+//
+//===----------------------------------------------------------------------===//
+#include <cstdlib>
+
+#include "framework/controls/CCustomButton.h"
+#include "framework/controls/CCustomScrollbar.h"
+#include "framework/controls/CScrollBar.h"
+#include "framework/controls/CSystemButton.h"
+#include "framework/controls/CSystemPane.h"
+#include "framework/drawing/CDrawTools.h"
+#include "framework/drawing/CSystemPort.h"
+#include "framework/views/CExpressView.h"
+#include "framework/windows/CDocumentWindow.h"
+#include "platform/loop/PlatLoop.h"
+
+using namespace Tarvo;
+
+namespace {
+
+const CFont& UIFont() { return *CDrawTools::Get(true)->GetFont(kFont_UI); }
+
+/// A caption above a group of controls.
+class Label : public CPane {
+public:
+  Label(CView& parent, int32_t x, int32_t y, const char* text, int32_t width = 260)
+      : CPane(parent, CRectL(x, y, x + width, y + 16), kView_NoOptions, kBind_Fixed, CObjID()),
+        fText(text) {}
+  void Draw(const CRegion&) override {
+    GetPort()->DrawString(fText, Bounds(), UIFont(), kAlign_Left, kAlign_Top, 0);
+  }
+
+private:
+  CString fText;
+};
+
+/// A self-drawn button whose face shows its button state.
+class FaceButton : public CCustomButton {
+public:
+  FaceButton(CView& parent, const CRectL& frame, const char* title)
+      : CCustomButton(parent, frame, kView_NoOptions, kBind_Fixed, CObjID(), kPushButton, kOff),
+        fTitle(title) {}
+  void Draw(const CRegion&) override {
+    CSystemPort& port = *GetPort();
+    const CRectL b = Bounds();
+    const uint32_t faces[] = {0xDCE6F2, 0x7FA7D9, 0xBFD4EE, 0xEEEEEE, 0xE4E4E4, 0xEEEEEE};
+    const int state = static_cast<int>(ButtonState());
+    port.FillRect(b, CBrush(CColor(0x5B7DB1)));
+    port.FillRect(CRectL(b.left + 1, b.top + 1, b.right - 1, b.bottom - 1),
+                  CBrush(CColor(faces[state >= 0 && state < 6 ? state : 0])));
+    port.DrawString(fTitle, CRectL(b.left, b.top + 3, b.right, b.bottom), UIFont(), kAlign_Center,
+                    kAlign_Top, 0);
+  }
+
+private:
+  CString fTitle;
+};
+
+void Build(CWindow& w) {
+  const CFont& push = w.PushButtonFont();
+  const CFont& control = w.ControlFont();
+
+  // Buttons.
+  new Label(w, 20, 14, "Push buttons");
+  new CPushButton(w, CRectL(20, 36, 100, 56), kView_NoOptions, kBind_Fixed, kAlert_OK.ID(), push,
+                  CString("OK"), true, false);
+  new CPushButton(w, CRectL(112, 36, 192, 56), kView_NoOptions, kBind_Fixed, kAlert_Cancel.ID(),
+                  push, CString("Cancel"), false, true);
+  auto* dim = new CPushButton(w, CRectL(204, 36, 284, 56), kView_NoOptions, kBind_Fixed, CObjID(),
+                              push, CString("Disabled"), false, false);
+  dim->Disable();
+
+  new Label(w, 20, 74, "Check boxes");
+  new CCheckButton(w, CRectL(20, 94, 140, 112), kView_NoOptions, kBind_Fixed, CObjID(), control,
+                   CString("Off"), kOff, false);
+  new CCheckButton(w, CRectL(20, 116, 140, 134), kView_NoOptions, kBind_Fixed, CObjID(), control,
+                   CString("On"), kOn, false);
+  new CCheckButton(w, CRectL(150, 94, 280, 112), kView_NoOptions, kBind_Fixed, CObjID(), control,
+                   CString("Mixed"), kNeutral, true);
+  auto* off = new CCheckButton(w, CRectL(150, 116, 280, 134), kView_NoOptions, kBind_Fixed,
+                               CObjID(), control, CString("Disabled"), kOn, false);
+  off->Disable();
+
+  new Label(w, 20, 152, "Radio buttons");
+  CExpressView radio;
+  radio.SetString("button_label", CString("Chosen"));
+  radio.SetLong("button_value", kOn);
+  radio.SetLong("view_left", 20);
+  radio.SetLong("view_top", 172);
+  radio.MeasuredWidth() = 120;
+  radio.MeasuredHeight() = 18;
+  new CRadioButton(w, radio);
+  CExpressView other;
+  other.SetString("button_label", CString("Other"));
+  other.SetLong("view_left", 150);
+  other.SetLong("view_top", 172);
+  other.MeasuredWidth() = 120;
+  other.MeasuredHeight() = 18;
+  new CRadioButton(w, other);
+
+  new Label(w, 20, 208, "Self-drawn button");
+  new FaceButton(w, CRectL(20, 228, 120, 250), "Press me");
+
+  new Label(w, 20, 268, "System pane with an embedded control");
+  auto* pane = new CSystemPane(w, CRectL(20, 288, 280, 330), kView_NoOptions, kBind_Fixed,
+                               CObjID());
+  pane->ConstructDefault();
+  if (plat::ControlRef host = pane->GetOSView()) {
+    const CPointL at = pane->LocalToPortOffset() + CPointL(pane->Bounds().left, pane->Bounds().top);
+    plat::ControlRef box = plat::NewControl(
+        w.GetOSWindow(), plat::CtlRect{at.y + 12, at.x + 10, at.y + 30, at.x + 200},
+        "Embedded check box", true, 1, 0, 1, plat::kControlCheckBoxProc, 0);
+    if (box != nullptr)
+      plat::EmbedControl(box, host);
+  }
+
+  // Scroll bars.
+  new Label(w, 320, 14, "System scroll bars", 200);
+  new CScrollBar(w, CRectL(320, 36, 520, 51), kView_NoOptions, kBind_Fixed, CObjID(),
+                 kSlider_Horizontal, 30, 0, 100, 20);
+  new CScrollBar(w, CRectL(560, 36, 575, 236), kView_NoOptions, kBind_Fixed, CObjID(),
+                 kSlider_Vertical, 70, 0, 100, 40);
+
+  new Label(w, 320, 66, "Self-drawn scroll bars", 200);
+  const EScrollbarStyle styles[] = {kScrollbarStyle_Default, kScrollbarStyle_Outline,
+                                    kScrollbarStyle_Kelvra, kScrollbarStyle_KelvraMini};
+  const char* const names[] = {"0", "1", "2", "3"};
+  int32_t y = 90;
+  for (EScrollbarStyle style : styles) {
+    const int32_t t = CCustomScrollbar::DefaultThickness(style);
+    new Label(w, 320, y + (t - 16) / 2, names[style], 12);
+    new CCustomScrollbar(w, CRectL(336, y, 520, y + t), kView_NoOptions, kBind_Fixed, CObjID(),
+                         style, kSlider_Horizontal, 40, 0, 100, 25, true);
+    y += t + 12;
+  }
+  new Label(w, 600, 14, "0   1   2   3", 100);
+  int32_t x = 600;
+  for (EScrollbarStyle style : styles) {
+    const int32_t t = CCustomScrollbar::DefaultThickness(style);
+    auto* bar = new CCustomScrollbar(w, CRectL(x, 36, x + t, 236), kView_NoOptions, kBind_Fixed,
+                                     CObjID(), style, kSlider_Vertical, 60, 0, 100, 30, true);
+    if (style == kScrollbarStyle_Kelvra)
+      bar->SetPartState(kScrollbarPart_ArrowForward, kScrollbarPart_None, false); // rollover
+    x += 24;
+  }
+
+  new Label(w, 320, 268, "Size box (bottom right)");
+  const CRectL view = w.View();
+  new CSizeBox(w, CRectL(view.right - 15, view.bottom - 15, view.right, view.bottom),
+               kView_NoOptions, kBind_FixedBottomRight, CObjID(), false);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+  const double seconds = argc > 1 ? std::atof(argv[1]) : 4.0;
+  plat::InitEventLoop(argc, argv, true);
+
+  CDocumentWindow window(nullptr, CFlags<unsigned long>(kWin_CanClose | kWin_CanSize),
+                         CWindowState(kWinState_Normal, CRectL(40, 40, 740, 400)), CObjID());
+  window.BuildWindow();
+  window.SetTitle(CString("Controls"));
+  Build(window);
+  window.Open();
+  window.Move(CPointL(40, 40));
+
+  plat::RunCurrentEventLoop(seconds);
+  window.Hide();
+  return 0;
+}
