@@ -1,6 +1,8 @@
 // Delayed progress windows.
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "WindowTestSupport.h"
 #include "framework/controls/CStaticText.h"
 #include "framework/controls/CSystemButton.h"
@@ -16,8 +18,8 @@ using testing::WindowTest;
 
 class Progress : public CProgressDialog {
 public:
-  Progress(double delay, bool canCancel)
-      : CProgressDialog(nullptr, kWin_Dialog, CString("Copying"), CString("Copying files"), delay,
+  Progress(double delay, bool canCancel, CExecutable* owner = nullptr)
+      : CProgressDialog(owner, kWin_Dialog, CString("Copying"), CString("Copying files"), delay,
                         true, canCancel) {}
   void DoOpen() override {
     ++opened;
@@ -103,6 +105,21 @@ TEST_F(WindowTest, WaitCursorStepsAtMostEveryTenthOfASecond) {
   EXPECT_GE(steps, 1);
   EXPECT_LE(steps, int(elapsed / 0.1) + 1);
   EXPECT_FALSE(progress.IsOpen());
+  progress.End();
+}
+
+TEST_F(WindowTest, AProgressWindowGoesWithItsOwner) {
+  auto owner =
+      std::make_unique<testing::RecordingWindow>(kWin_Document, 0, CRectL(100, 100, 400, 300));
+  owner->BuildWindow();
+  owner->Open();
+  Progress progress(0, true, owner.get());
+  progress.Begin();
+  ASSERT_TRUE(progress.IsOpen());
+  owner.reset();
+  EXPECT_FALSE(progress.IsOpen());
+  EXPECT_EQ(progress.GetProgressBar(), nullptr);
+  progress.SetComplete(1, 2); // reopens on its own, now without an owner
   progress.End();
 }
 
