@@ -61,8 +61,10 @@ PtMediaAcquisition::PtMediaAcquisition(PtDownloadDialogLink& dialog, PtAcquireSe
 
 PtMediaAcquisition::~PtMediaAcquisition()
 {
-  if (mPendingFlush.valid())
-    mPendingFlush.wait();
+  for (Pending& pending : mPending)
+    if (pending.flush.valid())
+      pending.flush.wait();
+  mPending.clear();
   cleanUp();
 }
 
@@ -162,39 +164,48 @@ bool PtMediaAcquisition::moveIntoPlace(PtAcquireItem& item, const QString& hidde
 
 bool PtMediaAcquisition::settle(std::vector<PtAcquireItem>& items)
 {
-  if (mPending < 0)
+  if (mPending.empty())
     return true;
-  const int index = mPending;
-  mPending = -1;
+  Pending pending = std::move(mPending.front());
+  mPending.pop_front();
+  const int index = pending.index;
   PtAcquireItem& item = items[static_cast<std::size_t>(index)];
-  const QString file = mPendingHidden + QLatin1Char('/') + item.newName;
-  const QString sidecar = mPendingHidden + QLatin1Char('/') + BaseOf(item.newName) + QStringLiteral(".xmp");
-  int error;
-  if (mPendingFlush.valid()) {
-    error = mPendingFlush.get();
-  } else {
-    error = VerifiedCopy::SyncFile(Sys(file));
-    if (error == 0 && mPendingSidecar)
-      error = VerifiedCopy::SyncFile(Sys(sidecar));
-  }
+  int error = pending.flush.valid() ? pending.flush.get() : EIO;
   bool moved = false;
   if (error != 0)
     mFailureText = QStringLiteral("The file \"%1\" could not be written to the disk: %2")
                        .arg(item.newName, QString::fromLocal8Bit(strerror(error)));
   else
-    moved = moveIntoPlace(item, mPendingHidden, mPendingSidecar);
+    moved = moveIntoPlace(item, pending.hidden, pending.sidecar);
   if (!moved) {
-    // This file and every later one count as not copied.
+    // This file and every later one count as not copied; the later ones
+    // waiting stay in the hidden folder for the clean-up.
     mSettled = index;
     fail(index, mFailureText, error == ENOSPC || error == EFBIG || error == EDQUOT);
     mDialog.mCopiedCount.store(static_cast<uint32_t>(index));
     item.name = item.originalName;
     item.folder = item.originalFolder;
+    for (Pending& later : mPending) {
+      if (later.flush.valid())
+        later.flush.wait();
+      PtAcquireItem& given = items[static_cast<std::size_t>(later.index)];
+      given.name = given.originalName;
+      given.folder = given.originalFolder;
+    }
+    mPending.clear();
     return false;
   }
   item.name = item.newName;
   item.folder = item.targetFolder;
   item.copied = true;
+  return true;
+}
+
+bool PtMediaAcquisition::settleAll(std::vector<PtAcquireItem>& items)
+{
+  while (!mPending.empty())
+    if (!settle(items))
+      return false;
   return true;
 }
 
@@ -327,10 +338,10 @@ int PtMediaAcquisition::run(std::vector<PtAcquireItem>& items)
       break;
     }
 
-    // A file waiting under the same name in the hidden folder goes first.
-    if (mPending >= 0 && (Exists(hidden + QLatin1Char('/') + newName) ||
-                          Exists(hidden + QLatin1Char('/') + BaseOf(newName) + QStringLiteral(".xmp")))) {
-      if (!settle(items)) {
+    // Files waiting under the same name in the hidden folder go first.
+    if (!mPending.empty() && (Exists(hidden + QLatin1Char('/') + newName) ||
+                              Exists(hidden + QLatin1Char('/') + BaseOf(newName) + QStringLiteral(".xmp")))) {
+      if (!settleAll(items)) {
         j = mSettled;
         break;
       }
@@ -376,30 +387,27 @@ int PtMediaAcquisition::run(std::vector<PtAcquireItem>& items)
     item.targetFolder = target;
     item.newName = newName;
 
-    // The previous file goes into place while this one is written back;
-    // this one follows after the next download (or the run's end).
-    if (!settle(items)) {
+    // The oldest waiting file goes into place once enough wait; this one
+    // waits, its flush started, while the next ones are copied.
+    if (mPending.size() >= kMaxPending && !settle(items)) {
       item.name = item.originalName;
       item.folder = item.originalFolder;
       j = mSettled;
       break;
     }
-    mPending = j;
-    mPendingHidden = hidden;
-    mPendingSidecar = sidecarMoves;
     {
       const std::string file = Sys(hidden + QLatin1Char('/') + newName);
       const std::string sidecar =
           sidecarMoves ? Sys(hidden + QLatin1Char('/') + BaseOf(newName) + QStringLiteral(".xmp")) : std::string();
-      mPendingFlush = std::async(std::launch::async, [file, sidecar] {
-        int error = VerifiedCopy::SyncFile(file);
-        if (error == 0 && !sidecar.empty())
-          error = VerifiedCopy::SyncFile(sidecar);
-        return error;
-      });
+      mPending.push_back({j, hidden, sidecarMoves, std::async(std::launch::async, [file, sidecar] {
+                            int error = VerifiedCopy::SyncFile(file);
+                            if (error == 0 && !sidecar.empty())
+                              error = VerifiedCopy::SyncFile(sidecar);
+                            return error;
+                          })});
     }
   }
-  if (!settle(items))
+  if (!settleAll(items))
     j = mSettled;
 
   // The files moved into place are on the disk under their names before

@@ -27,6 +27,7 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <future>
 #include <map>
@@ -105,9 +106,12 @@ private:
   bool prepareHidden(const QString& target, QString& hidden);
   QString freeName(const QString& folder, const QString& name, bool withSidecar) const;
   bool moveIntoPlace(PtAcquireItem& item, const QString& hidden, bool sidecarMoves);
-  // Flushes the item waiting in its hidden folder and moves it into place;
-  // false (with the failure set) when that fails.
+  // Flushes the oldest item waiting in its hidden folder and moves it into
+  // place; false (with the failure set, and the later waiting items given
+  // up) when that fails.
   bool settle(std::vector<PtAcquireItem>& items);
+  // Settles every waiting item in order; false at the first failure.
+  bool settleAll(std::vector<PtAcquireItem>& items);
   void fail(int j, const QString& text, bool lowDisk);
   void cleanUp();
 
@@ -118,15 +122,20 @@ private:
   std::map<QString, QString> mHiddenFolders; // target folder -> hidden folder
   std::map<QString, int> mFolderCounts;
   QStringList mOwnFiles; // files this run put in hidden folders
-  // The item downloaded last, verified and waiting in its hidden folder to
-  // be flushed and moved into place once the next one is written; -1 none.
-  int mPending = -1;
-  QString mPendingHidden;
-  bool mPendingSidecar = false;
-  // The flush of the pending item (and its sidecar), started when it began
-  // to wait, so the disk writes it while the next item is copied: 0 or the
-  // errno of the failed flush.
-  std::future<int> mPendingFlush;
+  // Items downloaded and verified, waiting in their hidden folders, oldest
+  // first, each with the flush of its file (and sidecar) started when it
+  // began to wait (0 or the errno of the failed flush). Several flushes run
+  // at once, so the file system writes them back together while the next
+  // items are copied; each item moves into place, in order, only after its
+  // own flush succeeded.
+  struct Pending {
+    int index;
+    QString hidden;
+    bool sidecar;
+    std::future<int> flush;
+  };
+  std::deque<Pending> mPending;
+  static constexpr std::size_t kMaxPending = 8;
   int mSettled = 0; // where a failed settle stopped the run
 };
 
