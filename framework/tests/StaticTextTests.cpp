@@ -373,7 +373,7 @@ TEST_F(StaticTextTest, LayoutMeasuresUnsetSizes) {
   EXPECT_FALSE(label->Wrap());
 }
 
-TEST(StaticText, APartneredLabelDrawsWithoutItsAcceleratorMark) {
+TEST_F(StaticTextTest, APartneredLabelDrawsWithoutItsAcceleratorMark) {
   // Each label alone in an image; the marked one has a hot-key partner.
   const auto render = [](const char* text, CObjID partner, std::vector<uint32_t>& pixels) {
     CImage image(kRGBImage, 32, 120, 24);
