@@ -140,6 +140,25 @@ TEST_F(EditNumberTest, OutOfRangeCommitShowsTheLimitAndTheAlert) {
   EXPECT_EQ(field->GetValue().Value(), 0.0);
 }
 
+TEST_F(EditNumberTest, TabOutOfAnOutOfRangeFieldAlertsAndKeepsTheFocus) {
+  CRecordingPresenter presenter;
+  CScopedPresenter scope{presenter};
+  NumberWindow w;
+  auto* first = Number(w, 7, 50, 0, 100);
+  auto* second = Number(w, 8, 1, 0, 10, 0, 2, 1, 10, CRectL(10, 40, 110, 62));
+  w.Open();
+  ASSERT_TRUE(first->IsBullseye());
+  Type(w, "150");
+  w.values.clear();
+  Key(w, 48, u"\t");
+  EXPECT_TRUE(first->IsBullseye()) << "the surrender was refused";
+  EXPECT_EQ(Text(first->GetString()), "100");
+  EXPECT_FALSE(presenter.Entries().empty());
+  Key(w, 48, u"\t");
+  EXPECT_TRUE(second->IsBullseye());
+  EXPECT_EQ(w.values, (Log{"4 100 100 100"}));
+}
+
 TEST_F(EditNumberTest, FormatsAsTheFlagsSay) {
   struct Case {
     double value;
