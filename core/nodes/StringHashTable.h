@@ -19,6 +19,8 @@
 
 #include <cstdint>
 #include <cstring>
+#include <memory>
+#include <utility>
 
 #include "framework/runtime/CBlock.h"
 #include "framework/text/CString.h"
@@ -56,7 +58,11 @@ public:
   /// it in the chain (null when it is the first), for removal.
   Entry* Find(const Tarvo::CString& key, uint32_t* bucketOut = nullptr,
               Entry** previousOut = nullptr) const {
-    const uint32_t hash = key.HashCode32();
+    return Find(key, key.HashCode32(), bucketOut, previousOut);
+  }
+  /// The same with the key's HashCode32 already known.
+  Entry* Find(const Tarvo::CString& key, uint32_t hash, uint32_t* bucketOut,
+              Entry** previousOut) const {
     const uint32_t bucket = hash % fBucketCount;
     if (bucketOut)
       *bucketOut = bucket;
@@ -77,17 +83,59 @@ public:
   /// Adds the key with the value. When the key is there: false, unless
   /// replace is set, which assigns the value in place and answers true.
   bool Insert(const Tarvo::CString& key, const V& value, bool replace) {
+    const uint32_t hash = key.HashCode32();
     uint32_t bucket = 0;
-    if (Entry* entry = Find(key, &bucket)) {
+    if (Entry* entry = Find(key, hash, &bucket, nullptr)) {
       if (!replace)
         return false;
       entry->value = value;
       return true;
     }
-    Entry* entry = new Entry{Buckets()[bucket], key, value, key.HashCode32()};
+    Entry* entry = new Entry{Buckets()[bucket], key, value, hash};
     Buckets()[bucket] = entry;
     ++fCount;
     return true;
+  }
+
+  /// An entry taken out of a table with Detach, owned by the caller.
+  struct EntryDeleter {
+    void operator()(Entry* entry) const { delete entry; }
+  };
+  using DetachedEntry = std::unique_ptr<Entry, EntryDeleter>;
+
+  /// Removes the key's entry (hash: the key's HashCode32) and hands it
+  /// over whole, key and value, for Adopt by this or another table of the
+  /// same kind; null when the key is absent.
+  DetachedEntry Detach(const Tarvo::CString& key, uint32_t hash) {
+    uint32_t bucket = 0;
+    Entry* previous = nullptr;
+    Entry* entry = Find(key, hash, &bucket, &previous);
+    if (entry == nullptr)
+      return DetachedEntry();
+    if (previous != nullptr)
+      previous->next = entry->next;
+    else
+      Buckets()[bucket] = entry->next;
+    --fCount;
+    entry->next = nullptr;
+    return DetachedEntry(entry);
+  }
+
+  /// Insert with replace of a detached entry's key and value, reusing the
+  /// entry: where the key is there its value is assigned in place and the
+  /// entry released, else the entry heads its chain.
+  void Adopt(DetachedEntry detached) {
+    if (!detached)
+      return;
+    uint32_t bucket = 0;
+    if (Entry* entry = Find(detached->key, detached->hash, &bucket, nullptr)) {
+      entry->value = std::move(detached->value);
+      return;
+    }
+    Entry* entry = detached.release();
+    entry->next = Buckets()[bucket];
+    Buckets()[bucket] = entry;
+    ++fCount;
   }
 
   /// Moves the key's value into out and removes the entry; false, leaving
@@ -98,7 +146,7 @@ public:
     Entry* entry = Find(key, &bucket, &previous);
     if (entry == nullptr)
       return false;
-    out = entry->value;
+    out = std::move(entry->value);
     Unlink(bucket, previous, entry);
     return true;
   }

@@ -26,7 +26,8 @@ CacheElement::AddChild(const CString& uri, const boost::shared_ptr<ExtensionMode
   boost::shared_ptr<ChildrenInfoset> children = GetChildrenInfoset();
   if (!children)
     return {};
-  children->Prepare(ChildrenInfoset::kTrackingMode, Self());
+  if (!children->IsPrepared())
+    children->Prepare(ChildrenInfoset::kTrackingMode, Self());
 
   boost::shared_ptr<CacheElement> carrier;
   RCPtr<TFolderCache> folderCache;
@@ -44,13 +45,16 @@ CacheElement::AddChild(const CString& uri, const boost::shared_ptr<ExtensionMode
       if (!isKnown && type == 2)
         folderCache = fFolderCache;
     } else if (ChildrenInfoset::ChildSet* current = children->GetCurrentSet()) {
-      ChildrenInfoset::ChildInfoRef found;
-      if (current->Take(uri, found) && found) {
+      // A child of the last listing moves, entry and all, to this one's set.
+      ChildrenInfoset::ChildSet::DetachedEntry entry = current->Detach(uri, uri.HashCode32());
+      if (entry && entry->value) {
+        const ChildrenInfoset::ChildInfoRef& found = entry->value;
         if (found->node && found->node->IsLive()) {
           if (NodeList* incoming = children->GetIncomingChildList())
             incoming->push_back(found->node);
-          children->GetIncomingSet().Insert(uri, found, true);
-          return found->model;
+          boost::shared_ptr<ExtensionModel> childModel = found->model;
+          children->GetIncomingSet().Adopt(std::move(entry));
+          return childModel;
         }
         children->GetChangeRecords().emplace_back(2, found->node);
       }

@@ -121,4 +121,48 @@ TEST(StringHashTableTest, ReleasesValuesWithTheirEntries) {
   EXPECT_EQ(value.use_count(), 1);
 }
 
+TEST(StringHashTableTest, DetachedEntriesMoveBetweenTablesAsInserts) {
+  using Table = StringHashTable<boost::shared_ptr<int>>;
+  auto one = boost::shared_ptr<int>(new int(1));
+  auto two = boost::shared_ptr<int>(new int(2));
+  Table from(1), to(1);
+  from.Insert(CString("a"), one, false);
+  from.Insert(CString("b"), two, false);
+  to.Insert(CString("x"), two, false);
+
+  EXPECT_FALSE(from.Detach(CString("absent"), CString("absent").HashCode32()));
+  Table::DetachedEntry a = from.Detach(CString("a"), CString("a").HashCode32());
+  ASSERT_TRUE(a);
+  EXPECT_EQ(from.Count(), 1);
+  EXPECT_EQ(from.Find(CString("a")), nullptr);
+  to.Adopt(std::move(a));
+  EXPECT_EQ(to.Count(), 2);
+  EXPECT_EQ(one.use_count(), 2); // moved, not copied
+
+  // Adopted at the head of its chain, as Insert puts a new key.
+  std::vector<std::string> order;
+  to.ForEach(
+      [](const CString& key, boost::shared_ptr<int>&, void* out) {
+        static_cast<std::vector<std::string>*>(out)->emplace_back(
+            reinterpret_cast<const char*>(key.UTF8Bytes()), key.Bytes());
+        return true;
+      },
+      &order);
+  EXPECT_EQ(order, (std::vector<std::string>{"a", "x"}));
+
+  // A key already there takes the value in place; the entry goes.
+  from.Insert(CString("x"), one, false);
+  to.Adopt(from.Detach(CString("x"), CString("x").HashCode32()));
+  EXPECT_EQ(to.Count(), 2);
+  EXPECT_EQ(to.Find(CString("x"))->value, one);
+  EXPECT_EQ(one.use_count(), 3);
+  EXPECT_EQ(two.use_count(), 2); // "b" in from only
+
+  // An entry left detached releases its value.
+  Table::DetachedEntry b = from.Detach(CString("b"), CString("b").HashCode32());
+  b.reset();
+  EXPECT_EQ(two.use_count(), 1);
+  EXPECT_EQ(from.Count(), 0);
+}
+
 } // namespace
