@@ -175,7 +175,10 @@ CCellSheet::CCellSheet(CView& parent, const CRectL& frame, uint32_t viewOptions,
   UpdateSheetBounds(true, true, false);
 }
 
-CCellSheet::~CCellSheet() { CCellSheet::DestructPane(); }
+CCellSheet::~CCellSheet() {
+  if (!SheetDestructed())
+    CCellSheet::DestructPane();
+}
 
 void CCellSheet::DestructPane() {
   if (fCells != nullptr)

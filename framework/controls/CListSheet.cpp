@@ -553,7 +553,10 @@ CListSheet::CListSheet(CView& parent, const CRectL& frame, uint32_t options, uin
                        CObjID id)
     : CSheet(parent, frame, options, binding, 0, 0, id) {}
 
-CListSheet::~CListSheet() { CListSheet::DestructPane(); }
+CListSheet::~CListSheet() {
+  if (!SheetDestructed())
+    CListSheet::DestructPane();
+}
 
 void CListSheet::DestructPane() {
   fSelected = fRollover = fContext = fClick = nullptr;

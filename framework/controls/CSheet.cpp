@@ -42,9 +42,13 @@ CSheet::CSheet(CView& parent, const CRectL& frame, uint32_t options, uint32_t bi
                int32_t boundsWidth, int32_t boundsHeight, CObjID id)
     : CScrollPane(parent, frame, SheetOptions(options), binding, boundsWidth, boundsHeight, id) {}
 
-CSheet::~CSheet() { CSheet::DestructPane(); }
+CSheet::~CSheet() {
+  if (!fDestructed)
+    CSheet::DestructPane();
+}
 
 void CSheet::DestructPane() {
+  fDestructed = true;
   CloseEditField();
   if (fEditField != nullptr) {
     CEditString* field = fEditField;

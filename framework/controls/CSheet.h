@@ -73,9 +73,12 @@ public:
 
 protected:
   void DestructPane() override;
+  /// Whether the sheet's teardown has run (each destructor runs it once).
+  bool SheetDestructed() const { return fDestructed; }
 
 private:
   CMenu* fContextMenu = nullptr;
+  bool fDestructed = false;
   CEditString* fEditField = nullptr;
 };
 
