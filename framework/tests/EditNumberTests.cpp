@@ -243,6 +243,13 @@ TEST_F(EditNumberTest, RefusedCharactersGoToTheWindow) {
   Key(w, 27, u"-");
   Key(w, 20, u"3");
   EXPECT_EQ(Text(signedField->GetString()), "-3");
+
+  // Input methods are off while a number field has the focus: a
+  // composition sent anyway changes nothing.
+  EXPECT_FALSE(plat::QueryInputMethod(w.GetOSWindow()).enabled);
+  plat::SimulateInputMethod(w.GetOSWindow(), u"", u"\u3042");
+  DispatchPending();
+  EXPECT_EQ(Text(signedField->GetString()), "-3");
 }
 
 TEST_F(EditNumberTest, ScrubbingStepsByUnitsAndReportsTheGesture) {

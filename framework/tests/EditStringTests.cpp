@@ -302,6 +302,28 @@ TEST_F(EditStringTest, FunctionKeysCommandKeysInlineInputAndFieldsWithoutIdentif
   EXPECT_EQ(w.values, (Log{"7 4"}));
 }
 
+TEST_F(EditStringTest, TheInputMethodTypesIntoTheFocusedFieldThroughItsWindow) {
+  FieldWindow w;
+  auto* field = Field(w, CRectL(10, 10, 150, 32), 7);
+  auto* secret = Field(w, CRectL(10, 40, 150, 62), 8, kEdit_Password);
+  w.Open();
+  ASSERT_TRUE(field->IsBullseye());
+  const plat::InputMethodAnswer a = plat::QueryInputMethod(w.GetOSWindow());
+  EXPECT_TRUE(a.enabled);
+  EXPECT_GT(a.height, 0);
+  w.values.clear();
+  plat::SimulateInputMethod(w.GetOSWindow(), u"", u"ka");
+  DispatchPending();
+  plat::SimulateInputMethod(w.GetOSWindow(), u"\u304B", u"");
+  DispatchPending();
+  EXPECT_EQ(Text(field->GetString()), "\u304B");
+  EXPECT_EQ(w.values, (Log{"7 2", "7 2"}));
+
+  // Not in a password field: its keys arrive as plain keys.
+  ASSERT_TRUE(secret->BecomeBullseye(false));
+  EXPECT_FALSE(plat::QueryInputMethod(w.GetOSWindow()).enabled);
+}
+
 TEST_F(EditStringTest, EditCommandsAndUndoWhileEditing) {
   FieldWindow w;
   auto* field = Field(w, CRectL(10, 10, 150, 32), 7);

@@ -214,5 +214,94 @@ TEST_F(TxnTest, DrawingStaysInsideTheViewAndEchoHidesText) {
   DisposePort(port);
 }
 
+// The input method through the window: Qt's events become inline input
+// routed to the window's target, and Qt's questions are answered from it.
+class InputMethodTest : public TxnTest {
+protected:
+  void Pump() {
+    EventPtr e;
+    while (ReceiveNextEvent(0, nullptr, 0, true, e) == noErr)
+      SendEventToEventTarget(e.get(), GetEventDispatcherTarget());
+  }
+  void Compose(const std::u16string& commit, const std::u16string& preedit) {
+    SimulateInputMethod(window, commit, preedit);
+    Pump();
+  }
+  void SetUp() override {
+    TxnTest::SetUp();
+    if (!IsSkipped())
+      FlushEventQueue(GetMainEventQueue());
+  }
+};
+
+TEST_F(InputMethodTest, CompositionReachesTheFocusedObjectThroughTheWindow) {
+  TXNObject other = Make(0, Rect{40, 10, 60, 110});
+  TXNObject o = Make(0);
+  TXNFocus(o, true);
+  SimulateKey(window, 0, u"x", 0, true);
+  Pump();
+  EXPECT_EQ(Text(o), u"x") << "a typed key comes back as text input for the window";
+  Compose(u"", u"ka");
+  EXPECT_EQ(Text(o), u"xka");
+  Compose(u"", u"\u304B");
+  EXPECT_EQ(Text(o), u"x\u304B") << "the composition replaces its own inline text";
+  Compose(u"\u304B", u"");
+  Compose(u"", u"");
+  EXPECT_EQ(Text(o), u"x\u304B") << "committed text stays";
+  Compose(u"a", u"b");
+  EXPECT_EQ(Text(o), u"x\u304Bab");
+  Compose(u"", u"");
+  EXPECT_EQ(Text(o), u"x\u304Ba") << "an empty update drops the composition";
+
+  // A reset without a composition leaves a selection alone.
+  TXNSetSelection(o, 0, kTXNEndOffset);
+  Compose(u"", u"");
+  EXPECT_EQ(Text(o), u"x\u304Ba");
+
+  // A composition under way when the focus moves stays as typed, and the
+  // next object starts fresh.
+  TXNSetSelection(o, kTXNEndOffset, kTXNEndOffset);
+  Compose(u"", u"zz");
+  TXNFocus(o, false);
+  TXNFocus(other, true);
+  Compose(u"", u"");
+  EXPECT_EQ(Text(o), u"x\u304Bazz");
+  Compose(u"q", u"");
+  EXPECT_EQ(Text(other), u"q");
+  EXPECT_EQ(Text(o), u"x\u304Bazz");
+}
+
+TEST_F(InputMethodTest, QuestionsAreAnsweredFromTheFocusedObject) {
+  EXPECT_FALSE(QueryInputMethod(window).enabled) << "no text object";
+  TXNObject o = Make(0);
+  InputMethodAnswer a = QueryInputMethod(window);
+  EXPECT_FALSE(a.enabled) << "unfocused";
+  EXPECT_EQ(a.height, 0);
+
+  TXNFocus(o, true);
+  TXNSetData(o, u"abc", 3, 0, kTXNEndOffset);
+  TXNSetSelection(o, 0, 0);
+  a = QueryInputMethod(window);
+  EXPECT_TRUE(a.enabled);
+  EXPECT_EQ(a.x, 10);
+  EXPECT_EQ(a.y, 10);
+  EXPECT_GT(a.height, 0);
+  EXPECT_EQ(a.selection, u"");
+  TXNSetSelection(o, 1, 3);
+  a = QueryInputMethod(window);
+  EXPECT_GT(a.x, 10) << "the caret at the selection's end";
+  EXPECT_EQ(a.selection, u"bc");
+
+  // Input methods are off where inline input is, and a secret is not
+  // handed out.
+  TXNSetInlineInputEnabled(o, false);
+  EXPECT_FALSE(QueryInputMethod(window).enabled);
+  TXNSetInlineInputEnabled(o, true);
+  TXNEchoMode(o, u'*', true);
+  a = QueryInputMethod(window);
+  EXPECT_FALSE(a.enabled);
+  EXPECT_EQ(a.selection, u"");
+}
+
 } // namespace
 } // namespace plat

@@ -5,6 +5,7 @@
 #include <QFont>
 #include <QGuiApplication>
 #include <QImage>
+#include <QInputMethod>
 #include <QMimeData>
 #include <QPainter>
 #include <QTextLayout>
@@ -307,31 +308,14 @@ const EventTypeSpec kTypes[] = {
     {kEventClassKeyboard, kEventRawKeyRepeat},
     {kEventClassTextInput, kEventTextInputUpdateActiveInputArea},
     {kEventClassTextInput, kEventTextInputUnicodeForKeyEvent},
+    {kEventClassTextInput, kEventTextInputOffsetToPos},
+    {kEventClassTextInput, kEventTextInputGetSelectedText},
 };
 
-// Text input that the window layer hands to the dispatcher goes to its
-// window's target first (where the fields and their objects are), then on
-// to the application.
-OSStatus RouteTextInput(EventHandlerCallRef call, EventRef event, void*) {
-  OSStatus status = eventNotHandledErr;
-  WindowRef w = GetEventWindow(event);
-  if (w != nullptr && IsValidWindowPtr(w))
-    if (EventTargetRef target = GetWindowEventTarget(w))
-      status = SendEventToEventTarget(event, target);
-  if (status == eventNotHandledErr)
-    status = CallNextEventHandler(call, event);
-  return status;
-}
-
-void InstallTextRouting() {
-  static bool installed = false;
-  if (installed)
-    return;
-  installed = true;
-  static const EventTypeSpec kText[] = {
-      {kEventClassTextInput, kEventTextInputUpdateActiveInputArea},
-      {kEventClassTextInput, kEventTextInputUnicodeForKeyEvent}};
-  InstallEventHandler(GetEventDispatcherTarget(), RouteTextInput, 2, kText, nullptr, nullptr);
+// Qt's input method asks the focus window again about what changed.
+void TellInputMethod(Qt::InputMethodQueries queries) {
+  if (HaveGui())
+    QGuiApplication::inputMethod()->update(queries);
 }
 
 std::u16string ToEngineBreaks(const QString& s) {
@@ -431,6 +415,10 @@ OSStatus InlineInput(TXNObject o, EventRef event) {
   fixed = std::min<uint32_t>(fixed, static_cast<uint32_t>(units.size()));
   if (o->NoUserIO() || !o->inlineInput)
     return eventNotHandledErr;
+  // An empty update without a composition under way (the input method
+  // resetting itself) changes nothing; it must not delete the selection.
+  if (units.empty() && !o->inlineActive)
+    return noErr;
   const TXNOffset a = o->inlineActive ? o->inlineStart : o->selStart;
   const TXNOffset b = o->inlineActive ? o->inlineEnd : o->selEnd;
   o->Replace(a, b, units, true);
@@ -441,6 +429,27 @@ OSStatus InlineInput(TXNObject o, EventRef event) {
     o->inlineEnd = start + static_cast<TXNOffset>(units.size());
   }
   TXNShowSelection(o, true);
+  return noErr;
+}
+
+// The caret's global top-left, the line's height and whether inline input
+// is taken.
+OSStatus CaretPlace(TXNObject o, EventRef event) {
+  TXNOffset at = o->inlineActive ? o->inlineEnd : o->selEnd;
+  event->GetParameter(kEventParamTextInputSendTextOffset, at);
+  const QRect c = o->CaretRect(o->Clamp(at));
+  int32_t x = int32_t(o->dest.left) + c.left(), y = int32_t(o->dest.top) + c.top();
+  Rect content{};
+  if (o->window != nullptr && GetWindowBounds(o->window, kWindowContentRgn, &content) == noErr) {
+    x += content.left;
+    y += content.top;
+  }
+  SetEventParameter(event, kEventParamTextInputReplyPoint,
+                    HIPoint{static_cast<float>(x), static_cast<float>(y)});
+  SetEventParameter(event, kEventParamTextInputReplyLineHeight,
+                    static_cast<uint32_t>(std::max(1, c.height())));
+  SetEventParameter(event, kEventParamTextInputReplyInline,
+                    (o->inlineInput && o->echo == 0 && !o->NoUserIO()) ? 1u : 0u);
   return noErr;
 }
 
@@ -457,7 +466,6 @@ OSStatus TXNNewObject(Window* window, const Rect& frame, uint32_t options, TXNOb
   object->options = options;
   object->view = object->dest = frame;
   if (window != nullptr) {
-    InstallTextRouting();
     EventTargetRef target = GetWindowEventTarget(window);
     if (target == nullptr)
       return paramErr;
@@ -574,6 +582,8 @@ void TXNShowSelection(TXNObject object, bool showEnd) {
   else if (top < object->view.top)
     dv = top - object->view.top;
   TXNScroll(object, dv, dh);
+  if (object->focused)
+    TellInputMethod(Qt::ImCursorRectangle | Qt::ImCurrentSelection);
 }
 
 OSStatus TXNGetLineCount(TXNObject object, uint32_t* count) {
@@ -648,8 +658,16 @@ void TXNSetTextColor(TXNObject object, const RGBColor& colour) {
 // State and drawing --------------------------------------------------------------------------
 
 void TXNFocus(TXNObject object, bool focused) {
-  if (object != nullptr)
-    object->focused = focused;
+  if (object == nullptr || object->focused == focused)
+    return;
+  object->focused = focused;
+  if (!focused && object->inlineActive) {
+    // The composition stays as typed; the input method lets go of it.
+    object->inlineActive = false;
+    if (HaveGui())
+      QGuiApplication::inputMethod()->reset();
+  }
+  TellInputMethod(Qt::ImQueryAll);
 }
 
 bool TXNIsFocused(TXNObject object) { return object != nullptr && object->focused; }
@@ -763,6 +781,15 @@ OSStatus TXNHandleEvent(TXNObject object, EventRef event) {
     }
     if (event->Kind() == kEventTextInputUpdateActiveInputArea)
       return InlineInput(object, event);
+    if (event->Kind() == kEventTextInputOffsetToPos)
+      return CaretPlace(object, event);
+    if (event->Kind() == kEventTextInputGetSelectedText) {
+      if (object->echo != 0)
+        return eventNotHandledErr; // a secret never leaves the object
+      SetEventParameter(event, kEventParamTextInputReplyText,
+                        object->text.substr(object->selStart, object->selEnd - object->selStart));
+      return noErr;
+    }
   }
   return eventNotHandledErr;
 }
@@ -821,6 +848,8 @@ void TXNSetInlineInputEnabled(TXNObject object, bool on) {
     return;
   object->inlineInput = on;
   object->inlineActive = false;
+  if (object->focused)
+    TellInputMethod(Qt::ImEnabled);
 }
 
 bool TXNCanUndo(TXNObject object) { return object != nullptr && !object->undo.empty(); }

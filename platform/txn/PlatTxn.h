@@ -21,11 +21,17 @@
 //     whole text when absent) how many of its units are confirmed; the rest
 //     stays inline (drawn underlined) and is replaced by the next update.
 // Anything else, and everything while unfocused, answers eventNotHandledErr.
+//   - the caret's place ('text' 3): replies with the global top-left of
+//     the caret at kEventParamTextInputSendTextOffset (the end of the
+//     selection or of the inline input when absent), the line's height and
+//     whether inline input is taken (not in an echo or read-only object);
+//   - the selected text ('text' 6), except in an echo object.
+// Inline input that has not been confirmed when the object loses the focus
+// stays as typed, and the input method is told to drop its composition;
+// focus changes and caret moves are reported to Qt's input method.
 // A handler installed later on the same target (the field's own) runs
-// first and reaches this one with CallNextEventHandler. The first object
-// made for a window also installs, on the dispatcher target, the routing
-// that gives text input ('text' 1 and 2, posted for a window) to that
-// window's target before the application sees it.
+// first and reaches this one with CallNextEventHandler. The window layer
+// routes text input posted for a window to the window's target.
 //
 // Substitutes for what Linux does differently:
 // - Line breaks in the text are carriage returns (13); text taken from the
@@ -56,6 +62,7 @@
 
 #include "platform/loop/PlatLoop.h"
 #include "platform/port/PlatPort.h"
+#include "platform/win/PlatWin.h"
 
 namespace plat {
 
@@ -94,10 +101,6 @@ enum : uint32_t {
   kTXNCenter = 4,
   kTXNFullJust = 8
 };
-
-// Inline input: how many units of the composition are confirmed.
-constexpr uint32_t kEventParamTextInputSendFixLen = FourCharCode("fixl");
-constexpr uint32_t kEventTextInputUpdateActiveInputArea = 1;
 
 // Result codes.
 constexpr OSStatus kTXNInvalidRunIndex = -22015;

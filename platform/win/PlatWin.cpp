@@ -5,6 +5,7 @@
 #include <QCloseEvent>
 #include <QCursor>
 #include <QGuiApplication>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -332,6 +333,8 @@ const EventTypeSpec kRoutedTypes[] = {
     {kEventClassKeyboard, kEventRawKeyRepeat},
     {kEventClassKeyboard, kEventRawKeyUp},
     {kEventClassKeyboard, kEventRawKeyModifiersChanged},
+    {kEventClassTextInput, kEventTextInputUpdateActiveInputArea},
+    {kEventClassTextInput, kEventTextInputUnicodeForKeyEvent},
 };
 
 void InstallRouting() {
@@ -585,6 +588,58 @@ void KeyInput(Window* w, QKeyEvent* k) {
   PostInput(e);
 }
 
+/// The input method's text: what it confirmed, then what it composes.
+void InputMethodInput(Window* w, const QInputMethodEvent* m) {
+  const std::u16string commit = m->commitString().toStdU16String();
+  EventPtr e = NewEvent(kEventClassTextInput, kEventTextInputUpdateActiveInputArea);
+  e->SetParameter(kEventParamTextInputSendText, commit + m->preeditString().toStdU16String());
+  e->SetParameter(kEventParamTextInputSendFixLen, static_cast<uint32_t>(commit.size()));
+  e->SetParameter(kEventParamKeyModifiers, MacModifiers(QGuiApplication::keyboardModifiers()));
+  e->SetParameter(kEventParamWindowRef, w->serial);
+  PostInput(e);
+}
+
+/// Asks the window's target (the focused text) where the caret is and
+/// what is selected, at once.
+InputMethodAnswer AskInputMethod(Window* w, bool selection) {
+  InputMethodAnswer a;
+  EventPtr caret = NewEvent(kEventClassTextInput, kEventTextInputOffsetToPos);
+  if (SendToWindow(w, caret) != noErr)
+    return a;
+  uint32_t on = 0, height = 0;
+  HIPoint where;
+  caret->GetParameter(kEventParamTextInputReplyInline, on);
+  if (caret->GetParameter(kEventParamTextInputReplyPoint, where) &&
+      caret->GetParameter(kEventParamTextInputReplyLineHeight, height)) {
+    // Global to the Qt window, whose top holds the menu bar.
+    a.x = static_cast<int32_t>(std::lround(where.x)) - w->content.left;
+    a.y = static_cast<int32_t>(std::lround(where.y)) - w->content.top + w->barHeight;
+    a.width = 1;
+    a.height = static_cast<int32_t>(std::min<uint32_t>(height, INT16_MAX));
+  }
+  a.enabled = on != 0;
+  if (selection) {
+    EventPtr selected = NewEvent(kEventClassTextInput, kEventTextInputGetSelectedText);
+    if (SendToWindow(w, selected) == noErr)
+      selected->GetParameter(kEventParamTextInputReplyText, a.selection);
+  }
+  return a;
+}
+
+void AnswerInputMethod(Window* w, QInputMethodQueryEvent* q) {
+  const Qt::InputMethodQueries asked = q->queries();
+  const InputMethodAnswer a = AskInputMethod(w, asked & Qt::ImCurrentSelection);
+  if (asked & Qt::ImEnabled)
+    q->setValue(Qt::ImEnabled, a.enabled);
+  if (asked & Qt::ImCursorRectangle)
+    q->setValue(Qt::ImCursorRectangle, QRectF(a.x, a.y, a.width, a.height));
+  if (asked & Qt::ImCurrentSelection)
+    q->setValue(Qt::ImCurrentSelection, QString::fromStdU16String(a.selection));
+  if (asked & Qt::ImHints)
+    q->setValue(Qt::ImHints, static_cast<int>(Qt::ImhNone));
+  q->accept();
+}
+
 // Before-waiting observers ------------------------------------------------------------
 
 } // namespace
@@ -674,6 +729,12 @@ bool QtWindow::event(QEvent* e) {
     case QEvent::Wheel: WheelInput(w, static_cast<QWheelEvent*>(e)); return true;
     case QEvent::KeyPress:
     case QEvent::KeyRelease: KeyInput(w, static_cast<QKeyEvent*>(e)); return true;
+    case QEvent::InputMethod:
+      InputMethodInput(w, static_cast<QInputMethodEvent*>(e));
+      return true;
+    case QEvent::InputMethodQuery:
+      AnswerInputMethod(w, static_cast<QInputMethodQueryEvent*>(e));
+      return true;
     case QEvent::Close:
       // The program decides; the window stays until it is disposed.
       e->ignore();
@@ -1585,6 +1646,33 @@ void SimulateKey(WindowRef window, uint32_t keyCode, const std::u16string& text,
     QKeyEvent up(QEvent::KeyRelease, QtKeyOf(keyCode), QtModifiers(modifiers), t);
     QCoreApplication::sendEvent(w->qt, &up);
   }
+}
+
+void SimulateInputMethod(WindowRef window, const std::u16string& commit,
+                         const std::u16string& preedit) {
+  Window* w = LiveWindow(window);
+  if (w == nullptr || w->qt == nullptr)
+    return;
+  QInputMethodEvent e(QString::fromStdU16String(preedit), {});
+  e.setCommitString(QString::fromStdU16String(commit));
+  QCoreApplication::sendEvent(w->qt, &e);
+}
+
+InputMethodAnswer QueryInputMethod(WindowRef window) {
+  Window* w = LiveWindow(window);
+  if (w == nullptr || w->qt == nullptr)
+    return {};
+  QInputMethodQueryEvent q(Qt::ImEnabled | Qt::ImCursorRectangle | Qt::ImCurrentSelection);
+  QCoreApplication::sendEvent(w->qt, &q);
+  InputMethodAnswer a;
+  a.enabled = q.value(Qt::ImEnabled).toBool();
+  const QRect r = q.value(Qt::ImCursorRectangle).toRectF().toRect();
+  a.x = r.x();
+  a.y = r.y();
+  a.width = r.width();
+  a.height = r.height();
+  a.selection = q.value(Qt::ImCurrentSelection).toString().toStdU16String();
+  return a;
 }
 
 void SimulateCloseRequest(WindowRef window) {

@@ -29,18 +29,31 @@
 // down, up, moved, dragged and wheel ('mous' 1, 2, 5, 6, 10), raw keys
 // ('keyb' 1, 2, 3, 4), each with the window (kEventParamWindowRef, read by
 // GetEventWindow), the global mouse location, button, modifiers, key code
-// and characters. The first window installs a handler on the dispatcher
-// target that offers a raw key-down to the menus' key equivalents first
-// (OfferKeyToMenus), then gives each such event to its window's target and
-// to the application afterwards; a mouse-down on a window's menu bar that
-// nobody handles tracks the bar (MenuSelect); a raw key that nobody
-// handles comes back as text input ('text' 2, with the key event inside). The close button,
+// and characters, and the input method's text ('text' 1, below). The
+// first window installs a handler on the dispatcher target that offers a
+// raw key-down to the menus' key equivalents first (OfferKeyToMenus), then
+// gives each such event, and text input ('text' 1 and 2) posted for a
+// window, to its window's target and to the application afterwards; a
+// mouse-down on a window's menu bar that nobody handles tracks the bar
+// (MenuSelect); a raw key that nobody handles comes back as text input
+// ('text' 2, with the key event inside). The close button,
 // moves and resizes by the window manager, collapsing and expanding are
 // sent to the window's target at once ('wind' 72, 27, 67, 70). The window's
 // standard handler (the last one in its chain) turns a mouse-down in the
 // content into ('wind', kEventWindowHandleContentClick) after selecting an
 // inactive window, answers the default click activation, and hides
 // nothing: a window stays until DisposeWindow.
+//
+// Input methods. Qt's input-method events become inline input
+// ('text' 1, kEventTextInputUpdateActiveInputArea) posted like other input:
+// kEventParamTextInputSendText holds the committed text followed by the
+// composition, kEventParamTextInputSendFixLen the length of the committed
+// part. Qt's questions to the input method are answered at once from the
+// window's target: the window sends ('text' 3, offset to position) for the
+// caret, whose handler replies with the caret's global top-left, its height
+// and whether it takes inline input (the input method is on only then),
+// and ('text' 6, get selected text) for the selection. Qt gives nothing
+// that would become 'text' 4 (position to offset) or 5 (bottom window).
 //
 // Substitutes for what Linux does differently:
 // - The window manager draws the frames. Frame margins come from Qt
@@ -162,6 +175,17 @@ constexpr uint32_t kEventParamClickCount = FourCharCode("ccnt");      // uint32
 constexpr uint32_t kEventParamMouseWheelDelta = FourCharCode("mwdl"); // int32 as uint32
 constexpr uint32_t kEventParamMouseWheelAxis = FourCharCode("mwax");  // uint32: 0 x, 1 y
 constexpr uint32_t kEventParamWindowPartCode = FourCharCode("wpar");  // uint32
+
+// Text input ('text') beyond the key's own characters.
+constexpr uint32_t kEventTextInputUpdateActiveInputArea = 1;
+constexpr uint32_t kEventTextInputOffsetToPos = 3;
+constexpr uint32_t kEventTextInputGetSelectedText = 6;
+constexpr uint32_t kEventParamTextInputSendFixLen = FourCharCode("fixl");   // uint32: confirmed units
+constexpr uint32_t kEventParamTextInputSendTextOffset = FourCharCode("tsto"); // uint32 (caret when absent)
+constexpr uint32_t kEventParamTextInputReplyPoint = FourCharCode("trpt");   // HIPoint, global top-left
+constexpr uint32_t kEventParamTextInputReplyLineHeight = FourCharCode("trlh"); // uint32 pixels
+constexpr uint32_t kEventParamTextInputReplyInline = FourCharCode("tril");   // uint32: 1 takes inline input
+constexpr uint32_t kEventParamTextInputReplyText = FourCharCode("trtx");     // UTF-16
 
 // Click activation answers.
 enum : uint32_t {
@@ -352,6 +376,19 @@ void SimulateWheel(WindowRef window, Point where, int32_t delta, uint32_t axis, 
 /// text it types.
 void SimulateKey(WindowRef window, uint32_t keyCode, const std::u16string& text, uint32_t modifiers,
                  bool release);
+/// The input method's text as Qt delivers it: commit is confirmed, preedit
+/// stays inline (both empty: the composition is dropped).
+void SimulateInputMethod(WindowRef window, const std::u16string& commit,
+                         const std::u16string& preedit);
+/// What the window answers Qt's input-method questions: whether input
+/// methods are on, and the caret's rectangle in the Qt window's
+/// coordinates (empty when nothing answers).
+struct InputMethodAnswer {
+  bool enabled = false;
+  int32_t x = 0, y = 0, width = 0, height = 0;
+  std::u16string selection;
+};
+InputMethodAnswer QueryInputMethod(WindowRef window);
 /// The window manager's close button.
 void SimulateCloseRequest(WindowRef window);
 /// The window manager moved or resized the content to r.
