@@ -59,9 +59,7 @@ struct ContextCellScope {
 template <> class CPaneBuilder<CCellSheet> : public CPaneBuilder<CPane> {
 public:
   explicit CPaneBuilder(const char* className) : CPaneBuilder<CPane>(className) {}
-  CPane* Build(CView& parent, CExpressView& view) override {
-    return new CCellSheet(parent, view);
-  }
+  CPane* Build(CView& parent, CExpressView& view) override { return new CCellSheet(parent, view); }
 };
 
 CViewBuilderBase* CCellSheet::GetBuilder() {
@@ -169,9 +167,10 @@ CCellSheet::CCellSheet(CView& parent, CExpressView& layout) : CSheet(parent, lay
 CCellSheet::CCellSheet(CView& parent, const CRectL& frame, uint32_t viewOptions, uint32_t binding,
                        CObjID id, uint32_t cellOptions, const CRectL& frameSize,
                        const CPointL& cellSize, const CPointL& spacing, long count)
-    : CSheet(parent, frame, viewOptions, binding, 0, 0, id), fSheetFlags((cellOptions & 0x3FF) << 1),
-      fFrameSize(NonNegative(frameSize)), fCellSize(NonNegative(cellSize)),
-      fSpacing(NonNegative(spacing)), fCount(std::max(0L, count)) {
+    : CSheet(parent, frame, viewOptions, binding, 0, 0, id),
+      fSheetFlags((cellOptions & 0x3FF) << 1), fFrameSize(NonNegative(frameSize)),
+      fCellSize(NonNegative(cellSize)), fSpacing(NonNegative(spacing)),
+      fCount(std::max(0L, count)) {
   UpdateSheetBounds(true, true, false);
 }
 
@@ -1068,8 +1067,8 @@ void CCellSheet::SetSheetCellContextCursor(const CMouseState& state, long index,
 
 bool CCellSheet::HandleKeyboard(const CKeyboardMessage& message) {
   if (IsVisible() && IsActive() && IsAble()) {
-    if (CCellSheetItem* item = GetCellItem(fContextCell); item != nullptr &&
-                                                          item->HandleKeyboard(message))
+    if (CCellSheetItem* item = GetCellItem(fContextCell);
+        item != nullptr && item->HandleKeyboard(message))
       return true;
     if (HandleSheetKeyboard(message))
       return true;
@@ -1118,8 +1117,7 @@ bool CCellSheet::HandleMenu(const CMenuMessage& msg) {
 }
 
 bool CCellSheet::HandleCommand(const CCommandMessage& msg) {
-  if (CCellSheetItem* item = GetCellItem(fContextCell); item != nullptr &&
-                                                        item->HandleCommand(msg))
+  if (CCellSheetItem* item = GetCellItem(fContextCell); item != nullptr && item->HandleCommand(msg))
     return true;
   return HandleSheetCommand(msg) || CSheet::HandleCommand(msg);
 }

@@ -27,8 +27,8 @@ CFont LayoutFont(const CExpressView& layout) {
 
 CListBoxItem::CListBoxItem(CListBox& box, const CString& text, CFlags<unsigned long> flags,
                            long indent, void* data)
-    : CCellSheetItem(box), fFlags(static_cast<unsigned long>(flags)), fText(text),
-      fIndent(indent), fData(data) {
+    : CCellSheetItem(box), fFlags(static_cast<unsigned long>(flags)), fText(text), fIndent(indent),
+      fData(data) {
   if (fFlags & kDivider)
     fFlags |= kDisabled;
   fText.ConvertZString();
@@ -51,8 +51,8 @@ CPointL CListBoxItem::CalculateSize(const CPointL&) {
   return CPointL(static_cast<int32_t>(width), height);
 }
 
-void CListBoxItem::DrawCell(long index, const CRectL& cell, const CRectL& frame,
-                            CRegion& remaining, CRegion& frameRegion, CRegion&) {
+void CListBoxItem::DrawCell(long index, const CRectL& cell, const CRectL& frame, CRegion& remaining,
+                            CRegion& frameRegion, CRegion&) {
   CListBox& box = Box();
   CSystemPort* port = box.GetPort();
   const bool enabled = box.IsAble() && !IsDisabled() && !IsDivider();
@@ -160,8 +160,8 @@ CListBox::CListBox(CView& parent, CExpressView& layout)
     : CCellSheet(parent, YvoFrame(layout, parent),
                  static_cast<uint32_t>(layout.Long("view_options", kView_ContextClick)),
                  static_cast<uint32_t>(layout.Long("view_binding", kLayoutBinding)),
-                 YvoViewID(layout), MakeCellSheetFlags(YvoListOptions(layout)), CRectL(),
-                 CPointL(), CPointL(), 0),
+                 YvoViewID(layout), MakeCellSheetFlags(YvoListOptions(layout)), CRectL(), CPointL(),
+                 CPointL(), 0),
       fFont(LayoutFont(layout)) {
   SetDefaultCellSize();
 }

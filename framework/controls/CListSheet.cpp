@@ -175,8 +175,7 @@ void CListSheetSlot::ClickSlot(CListSheet& sheet, const CMouseClick& click, long
   sheet.ClickSheetSlot(*this, click, x, y);
 }
 
-void CListSheetSlot::ClickSlotContext(CListSheet& sheet, const CMouseClick& click, long x,
-                                      long y) {
+void CListSheetSlot::ClickSlotContext(CListSheet& sheet, const CMouseClick& click, long x, long y) {
   sheet.ClickSheetSlotContext(*this, click, x, y);
 }
 
@@ -336,8 +335,7 @@ void CListSheetNode::MoveChild(CListSheetSlot* slot, unsigned long index, bool u
                                bool immediately) {
   Ensure();
   unsigned long at;
-  if (index >= fChildren.Count() || slot == nullptr || !fChildren.Find(slot, 0, at) ||
-      at == index)
+  if (index >= fChildren.Count() || slot == nullptr || !fChildren.Find(slot, 0, at) || at == index)
     return;
   fChildren.Extract(at);
   fChildren.Insert(index, slot);
@@ -457,8 +455,8 @@ void CListSheetNode::Draw(CListSheet& sheet, CRegion& region, long top, long bot
     DrawContents(sheet, region, top, bottom, y + height, depth + 1);
 }
 
-void CListSheetNode::DrawContents(CListSheet& sheet, CRegion& region, long top, long bottom,
-                                  long y, long depth) {
+void CListSheetNode::DrawContents(CListSheet& sheet, CRegion& region, long top, long bottom, long y,
+                                  long depth) {
   const long height = GetContentSize().y;
   if (height <= 0 || y + height <= top || y >= bottom)
     return;
@@ -537,9 +535,7 @@ void CListSheetRoot::BuildChildren() {
 template <> class CPaneBuilder<CListSheet> : public CPaneBuilder<CPane> {
 public:
   explicit CPaneBuilder(const char* className) : CPaneBuilder<CPane>(className) {}
-  CPane* Build(CView& parent, CExpressView& view) override {
-    return new CListSheet(parent, view);
-  }
+  CPane* Build(CView& parent, CExpressView& view) override { return new CListSheet(parent, view); }
 };
 
 CViewBuilderBase* CListSheet::GetBuilder() {
@@ -908,8 +904,8 @@ bool CListSheet::MultiClick(const CMouseClick& click, uint32_t clicks) {
                               click.Where().y - top);
 }
 
-bool CListSheet::MultiClickSheetSlot(CListSheetSlot& slot, const CMouseClick&,
-                                     unsigned long clicks, long, long) {
+bool CListSheet::MultiClickSheetSlot(CListSheetSlot& slot, const CMouseClick&, unsigned long clicks,
+                                     long, long) {
   CListSheetNode* node = slot.AsNode();
   if (clicks < 2 || node == nullptr)
     return false;

@@ -114,8 +114,7 @@ public:
   void SetSelected(bool on) override;
   CPointL GetContentSize() override;
   CPointL GetTotalSize() override;
-  void Draw(CListSheet& sheet, CRegion& region, long top, long bottom, long y,
-            long depth) override;
+  void Draw(CListSheet& sheet, CRegion& region, long top, long bottom, long y, long depth) override;
   CListSheetSlot* FindLocation(const CPointL& point, long& y) override;
 
   virtual bool AutoSelectChildren() const { return false; }

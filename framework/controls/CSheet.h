@@ -38,7 +38,8 @@ public:
   static CViewBuilderBase* GetBuilder();
 
   /// The default binding and options of the layout constructor.
-  static constexpr uint32_t kDefaultBinding = kBind_Sizeable | kBind_Scrollable | kBind_LimitTopLeft;
+  static constexpr uint32_t kDefaultBinding =
+      kBind_Sizeable | kBind_Scrollable | kBind_LimitTopLeft;
   static constexpr uint32_t kDefaultOptions = kView_ContextClick;
   /// The options a sheet passes on: invalid-on-activate set, parts cleared.
   static constexpr uint32_t SheetOptions(uint32_t options) {
