@@ -2,6 +2,7 @@
 #include "framework/controls/CEditString.h"
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "framework/controls/CScrollBar.h"
@@ -285,6 +286,16 @@ void CEditString::Construct() {
     options |= plat::kTXNReadOnlyMask;
   CRectL destination, view;
   MacEditRects(destination, view);
+  if ((fEditFlags & kMultiLine) && (fEditFlags & kCanScroll)) {
+    // Along the right of the text area, over the white space's first
+    // column, where the text leaves room for it.
+    const CRectL b = Bounds();
+    const int32_t t = CScrollBar::DefaultThickness();
+    const int32_t right = std::min(b.right, b.right - fWhiteSpace.right + 1);
+    const CRectL bar(right - t, b.top + fWhiteSpace.top, right, b.bottom - fWhiteSpace.bottom);
+    fScrollBar = new CScrollBar(*this, bar, kView_NoOptions, kBind_YSizeable | kBind_Right,
+                                CObjID(), kSlider_Vertical, 0, 0, 0, 0);
+  }
   RSThrow(plat::TXNNewObject(os, ToRect(view), options, &fObject, &fFrameID));
   const plat::Rect d = ToRect(destination);
   plat::TXNSetRectBounds(fObject, nullptr, &d, false);
@@ -305,6 +316,7 @@ void CEditString::Construct() {
 }
 
 void CEditString::DestructPane() {
+  fScrollBar = nullptr; // the view's children go with the pane
   if (fHandler != nullptr) {
     plat::RemoveEventHandler(fHandler);
     fHandler = nullptr;
@@ -386,8 +398,44 @@ void CEditString::SyncLocation(bool keepTop) {
       plat::TXNScroll(fObject, dv, 0);
   }
   plat::TXNShowSelection(fObject, true);
+  SyncScrollBar();
   if (IsVisible() && !fHiding)
     InvalidateContent();
+}
+
+void CEditString::SyncScrollBar() {
+  if (fScrollBar == nullptr || fObject == nullptr)
+    return;
+  plat::Rect view, dest, text;
+  plat::TXNGetRectBounds(fObject, &view, &dest, &text);
+  const int32_t page = std::max(0, int32_t(view.bottom) - view.top);
+  const int32_t maximum = std::max(0, (int32_t(text.bottom) - text.top) - page);
+  const int32_t value = std::clamp(int32_t(view.top) - dest.top, 0, maximum);
+  uint32_t lines = 1;
+  if (plat::TXNGetLineCount(fObject, &lines) != plat::noErr || lines == 0)
+    lines = 1;
+  const int32_t line = std::max<int32_t>(1, (int32_t(text.bottom) - text.top) / int32_t(lines));
+  fScrollBar->SetParameters(value, 0, maximum, page);
+  fScrollBar->SetButtonInc(line);
+  fScrollBar->SetPageInc(std::max(line, page - line));
+}
+
+bool CEditString::HandleValue(const CValueMessage& message) {
+  if (fScrollBar == nullptr || message.Messenger() == nullptr ||
+      message.Messenger() != static_cast<CMessenger*>(fScrollBar))
+    return CPane::HandleValue(message);
+  const auto* number = dynamic_cast<const CValMsg<CNumber>*>(&message);
+  if (number == nullptr || fObject == nullptr)
+    return true;
+  plat::Rect view, dest;
+  plat::TXNGetRectBounds(fObject, &view, &dest, nullptr);
+  const int32_t target = static_cast<int32_t>(std::lround(number->value.Value()));
+  if (const int32_t dv = target - (int32_t(view.top) - dest.top); dv != 0) {
+    plat::TXNScroll(fObject, dv, 0);
+    if (IsVisible())
+      RedrawContent(true);
+  }
+  return true;
 }
 
 void CEditString::AdjustView(const CRectL& delta) {
@@ -475,6 +523,7 @@ void CEditString::SyncAutoGrow() {
   if (const int32_t dv = int32_t(textRect.top) - nowView.top; dv != 0)
     plat::TXNScroll(fObject, dv, 0);
   plat::TXNShowSelection(fObject, true);
+  SyncScrollBar();
 }
 
 CPointL CEditString::GetDefaultSize() const {
@@ -778,6 +827,7 @@ bool CEditString::MultiClick(const CMouseClick& click, uint32_t count) {
     CViewTracker tracker(*this, 0, nullptr);
     tracker.TrackView(click, nullptr);
   }
+  SyncScrollBar();
   return true;
 }
 
@@ -789,6 +839,7 @@ bool CEditString::TrackChange(CViewTracker& tracker, bool moved, bool) {
   plat::TXNDragTo(fObject, plat::Point{Clamp16(p.y), Clamp16(p.x)});
   plat::TXNShowSelection(fObject, true);
   UnfocusPort();
+  SyncScrollBar();
   if (IsVisible())
     RedrawContent(true);
   return true;
@@ -941,7 +992,10 @@ CEditString::OSStatus CEditString::HandleRawKey(THandlerInfo& info) {
     PassKeyOn(message);
     return plat::noErr;
   }
-  return HandleDefaultEvent(info);
+  const OSStatus status = HandleDefaultEvent(info);
+  if (status == plat::noErr)
+    SyncScrollBar(); // the moving keys scroll the text
+  return status;
 }
 
 CEditString::OSStatus CEditString::HandleTextInputUnicodeForKeyEvent(THandlerInfo& info) {

@@ -17,6 +17,11 @@
 // Copy and Cut do nothing in a password field, so that its text never
 // reaches the clipboard. Undo answers from the engine's undo stack.
 //
+// A multi-line field that can scroll keeps a system scroll bar along the
+// right of its text area as a child view: the text leaves the bar's room,
+// the bar follows the text's scroll position after every edit, move and
+// resize, and moving the bar scrolls the text.
+//
 // The field owns its text object and its handler and removes both in
 // DestructPane; the validate callback's data is not owned.
 //
@@ -35,6 +40,7 @@
 namespace Tarvo {
 
 class CContext;
+class CScrollBar;
 
 /// Which corner or side of a growing field stays where it is.
 enum EPos : int32_t {
@@ -228,6 +234,10 @@ public:
   long MaxGrowLines() const { return fMaxGrowLines; }
   const CFont& GetFont() const { return fFont; }
   plat::TXNObject TextObject() const { return fObject; }
+  /// The vertical scroll bar of a multi-line field that can scroll (null
+  /// otherwise): it shows and moves the part of the text in view.
+  CScrollBar* ScrollBar() const { return fScrollBar; }
+  bool HandleValue(const CValueMessage& message) override;
 
 protected:
   void DoShow() override;
@@ -243,6 +253,9 @@ protected:
   void SyncLocation(bool keepTop);
   void SyncAutoGrow();
   void SyncFont(bool resetRuns);
+  /// Puts the text's height, the view's height and the scroll position
+  /// into the scroll bar.
+  void SyncScrollBar();
   /// Whether the program is in front and the pane visible, able and active.
   bool IsLive() const;
   /// Sends a plain value message of the kind when the field has an
@@ -271,6 +284,7 @@ protected:
   plat::TXNFrameID fFrameID = 0;
   CFont fFont;
   plat::EventHandlerRef fHandler = nullptr;
+  CScrollBar* fScrollBar = nullptr; // a child view
 
 private:
   void InitFlags(CFlags<unsigned long> textOptions);

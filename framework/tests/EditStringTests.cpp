@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "framework/controls/CEditString.h"
+#include "framework/controls/CScrollBar.h"
 #include "framework/drawing/CDrawTools.h"
 #include "framework/menus/CMenuItem.h"
 #include "framework/runtime/CAlertPresenter.h"
@@ -468,6 +469,89 @@ TEST_F(EditStringTest, AMultiLineFieldGrowsByLinesUpToItsMaximum) {
   EXPECT_EQ(five.bottom - five.top, three.bottom - three.top) << "at most three lines";
   EXPECT_EQ(three.bottom, one.bottom) << "anchored at the bottom";
   EXPECT_EQ(field->GetLineCount(), 5);
+}
+
+TEST_F(EditStringTest, AScrollingMultiLineFieldKeepsItsScrollBarInStepWithTheText) {
+  FieldWindow w;
+  EXPECT_EQ(Field(w, CRectL(10, 10, 150, 32), 6, kEdit_CanScroll)->ScrollBar(), nullptr)
+      << "single-line";
+  EXPECT_EQ(Field(w, CRectL(10, 40, 150, 62), 5, kEdit_MultiLine)->ScrollBar(), nullptr);
+  auto* field = Field(w, CRectL(20, 100, 160, 160), 7, kEdit_MultiLine | kEdit_CanScroll);
+  w.Open();
+  CScrollBar* bar = field->ScrollBar();
+  ASSERT_NE(bar, nullptr);
+  EXPECT_TRUE(bar->IsVertical());
+  const int32_t t = CScrollBar::DefaultThickness();
+  const CRectL& ws = field->WhiteSpace();
+  CRectL fieldView, barView;
+  field->GetView(fieldView);
+  bar->GetView(barView);
+  EXPECT_EQ(barView.right, fieldView.right - ws.right + 1);
+  EXPECT_EQ(barView.right - barView.left, t);
+  EXPECT_EQ(barView.top, fieldView.top + ws.top);
+  EXPECT_EQ(barView.bottom, fieldView.bottom - ws.bottom);
+  plat::Rect view, dest;
+  plat::TXNGetRectBounds(field->TextObject(), &view, &dest, nullptr);
+  EXPECT_LE(dest.right, barView.left) << "the text leaves the bar's room";
+  EXPECT_EQ(bar->GetMaximum(), 0) << "nothing to scroll yet";
+
+  // Many lines: the caret at the end shows the last ones, and so does the bar.
+  field->SetString(CString("1\r2\r3\r4\r5\r6\r7\r8\r9\r10\r11\r12"), false, false);
+  plat::TXNGetRectBounds(field->TextObject(), &view, &dest, nullptr);
+  const int32_t scrolled = int32_t(view.top) - dest.top;
+  EXPECT_GT(scrolled, 0);
+  EXPECT_GT(bar->GetMaximum(), 0);
+  EXPECT_EQ(bar->GetValue(), scrolled);
+  EXPECT_EQ(bar->GetValue(), bar->GetMaximum());
+
+  // A press on the bar's up arrow scrolls the text by a line; the field
+  // reports nothing of the bar's own messages.
+  w.values.clear();
+  {
+    const plat::Point top{static_cast<int16_t>(barView.top + 3),
+                          static_cast<int16_t>(barView.left + t / 2)};
+    plat::SetControlTrackStepForTesting([top](plat::Point& where) {
+      where = top;
+      return false;
+    });
+    const CPointL local = CPointL(top.h, top.v) - bar->LocalToPortOffset();
+    bar->ClickView(CMouseClick(local, CKeyboardMod(), CSystemTime(1), kID_PrimaryButton.ID(),
+                               kMsg_MouseDown.ID()));
+    plat::SetControlTrackStepForTesting(nullptr);
+  }
+  plat::TXNGetRectBounds(field->TextObject(), &view, &dest, nullptr);
+  EXPECT_LT(int32_t(view.top) - dest.top, scrolled);
+  EXPECT_EQ(int32_t(view.top) - dest.top, bar->GetValue());
+  EXPECT_TRUE(w.values.empty());
+
+  // The bar taken to the top shows the first line; a moving key brings the
+  // caret back into view and the bar along.
+  ASSERT_TRUE(field->BecomeBullseye(false));
+  bar->ChangeValue(0, false);
+  plat::TXNGetRectBounds(field->TextObject(), &view, &dest, nullptr);
+  EXPECT_EQ(dest.top, view.top);
+  Key(w, 124, u""); // right arrow: the caret goes to the end
+  plat::TXNGetRectBounds(field->TextObject(), &view, &dest, nullptr);
+  EXPECT_EQ(int32_t(view.top) - dest.top, scrolled);
+  EXPECT_EQ(bar->GetValue(), scrolled);
+
+  // A taller field shows more: the bar stretches and its range shrinks.
+  const double before = bar->GetMaximum().Value();
+  field->ChangeEnclosureView(CRectL(0, 0, 0, 40));
+  CRectL taller;
+  bar->GetView(taller);
+  EXPECT_EQ(taller.bottom - taller.top, barView.bottom - barView.top + 40);
+  EXPECT_EQ(bar->GetMaximum().Value(), before - 40);
+
+  // The bar is drawn: its column is no longer the field's plain white.
+  Idle();
+  int marked = 0;
+  for (int32_t y = taller.top; y < taller.bottom; ++y)
+    marked += (plat::GetWindowBackingPixel(w.GetOSWindow(), taller.left + t / 2, y) & 0xFFFFFF) !=
+                      0xFFFFFF
+                  ? 1
+                  : 0;
+  EXPECT_GT(marked, 0);
 }
 
 TEST_F(EditStringTest, DraggingAfterAClickSelects) {
