@@ -9,6 +9,7 @@
 #include <QMimeData>
 #include <QPainter>
 #include <QTextLayout>
+#include <QTimer>
 
 #include <algorithm>
 #include <cmath>
@@ -312,10 +313,22 @@ const EventTypeSpec kTypes[] = {
     {kEventClassTextInput, kEventTextInputGetSelectedText},
 };
 
-// Qt's input method asks the focus window again about what changed.
+// Qt's input method asks the focus window again about what changed, once
+// the current event is done: its questions go to the window's handlers,
+// which must not run inside a field's focus change or teardown.
+Qt::InputMethodQueries gPendingQueries;
 void TellInputMethod(Qt::InputMethodQueries queries) {
-  if (HaveGui())
-    QGuiApplication::inputMethod()->update(queries);
+  if (!HaveGui())
+    return;
+  const bool scheduled = gPendingQueries != Qt::InputMethodQueries();
+  gPendingQueries |= queries;
+  if (scheduled)
+    return;
+  QTimer::singleShot(0, QCoreApplication::instance(), [] {
+    const Qt::InputMethodQueries due = gPendingQueries;
+    gPendingQueries = Qt::InputMethodQueries();
+    QGuiApplication::inputMethod()->update(due);
+  });
 }
 
 std::u16string ToEngineBreaks(const QString& s) {

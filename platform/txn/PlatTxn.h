@@ -28,7 +28,8 @@
 //   - the selected text ('text' 6), except in an echo object.
 // Inline input that has not been confirmed when the object loses the focus
 // stays as typed, and the input method is told to drop its composition;
-// focus changes and caret moves are reported to Qt's input method.
+// focus changes and caret moves are reported to Qt's input method once
+// the event at hand is done.
 // A handler installed later on the same target (the field's own) runs
 // first and reaches this one with CallNextEventHandler. The window layer
 // routes text input posted for a window to the window's target.
@@ -43,9 +44,10 @@
 // - A click places the caret, extends the selection with Shift, selects a
 //   word on a double click and everything on a triple click; the caller
 //   tracks the mouse after the click and reports each move (TXNDragTo).
-// - The vertical scroll bar that an option asks for is not drawn; the
-//   object only keeps its text out of the bar's place when told so by its
-//   destination rectangle.
+// - The vertical scroll bar that an option asks for is not the object's:
+//   the text field keeps a system scroll bar beside the text; the object
+//   keeps its text out of the bar's place when told so by its destination
+//   rectangle.
 // - Undo undoes one edit at a time (consecutive typing counts as one);
 //   there is no redo.
 //
