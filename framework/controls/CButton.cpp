@@ -69,8 +69,8 @@ CButton::CButton(CView& parent, CExpressView& layout)
 
 CButton::CButton(CView& parent, const CRectL& frame, uint32_t options, uint32_t binding, CObjID id,
                  EButtonStyle style, EButtonKind kind, EButtonValue value)
-    : CCustomButton(parent, Grown(frame, CButtonGraphic::StyleCushion(style)), options, binding,
-                    id, kind, value),
+    : CCustomButton(parent, Grown(frame, CButtonGraphic::StyleCushion(style)), options, binding, id,
+                    kind, value),
       fGraphic(CButtonGraphic::MakeStyle(style)), fStyle(style) {}
 
 CRectL CButton::FaceMargins() const {
@@ -192,9 +192,9 @@ void CIconButton::DrawInterior(const CRegion&, const CRectL& content) {
 
 CIconButtonDropDown::CIconButtonDropDown(CView& parent, CExpressView& layout)
     : CIconButton(parent, layout), fPopupX(YvoFraction(layout, "popup_pos_x", 0)),
-      fPopupY(YvoFraction(layout, "popup_pos_y", 1)),
-      fMenuX(YvoFraction(layout, "menu_pos_x", 0)), fMenuY(YvoFraction(layout, "menu_pos_y", 0)),
-      fArrow(LayoutIconSet(layout, "arrow")), fArrowDark(LayoutIconSet(layout, "arrow_dbg")) {}
+      fPopupY(YvoFraction(layout, "popup_pos_y", 1)), fMenuX(YvoFraction(layout, "menu_pos_x", 0)),
+      fMenuY(YvoFraction(layout, "menu_pos_y", 0)), fArrow(LayoutIconSet(layout, "arrow")),
+      fArrowDark(LayoutIconSet(layout, "arrow_dbg")) {}
 
 void CIconButtonDropDown::SetMenu(CMenu* menu) {
   if (menu == fMenu)
@@ -248,12 +248,15 @@ void CIconButtonDropDown::Click(const CMouseClick& click) {
   at.SetWhere(point);
   const unsigned long before = State();
   SetState(before | kButtonFlag_Pressed, true);
-  struct Reset {
-    CIconButtonDropDown& button;
-    unsigned long flags;
-    ~Reset() { button.SetState(flags & ~kButtonFlag_Rollover, true); }
-  } reset{*this, before};
-  fMenu->Popup(this, at.Where(), menuX, menuY, Truncate);
+  // Unpressed and un-lit again however the menu ends; a failure of the
+  // redraw itself then replaces the menu's.
+  try {
+    fMenu->Popup(this, at.Where(), menuX, menuY, Truncate);
+  } catch (...) {
+    SetState(before & ~kButtonFlag_Rollover, true);
+    throw;
+  }
+  SetState(before & ~kButtonFlag_Rollover, true);
 }
 
 const CIconSet& CIconButtonDropDown::ArrowSet(bool wide) const {

@@ -66,8 +66,8 @@ class CIconButton : public CButton {
 public:
   CIconButton(CView& parent, CExpressView& layout);
   CIconButton(CView& parent, const CRectL& frame, uint32_t options, uint32_t binding, CObjID id,
-              const CIconSet& icon, const CPointL& iconOffset, EButtonStyle style,
-              EButtonKind kind, EButtonValue value);
+              const CIconSet& icon, const CPointL& iconOffset, EButtonStyle style, EButtonKind kind,
+              EButtonValue value);
   static CViewBuilderBase* GetBuilder();
 
   CPointL GetMinSize() const override;

@@ -166,14 +166,15 @@ void CMenuBarPane::Click(const CMouseClick& click) {
   copy.SetWhere(at);
   const long openBefore = fState.open;
   SetState({fState.rollover, index}, true);
-  struct Reset {
-    CMenuBarPane& pane;
-    long open;
-    ~Reset() { pane.SetState({-1, open}, true); }
-  } reset{*this, openBefore};
   // The platform's menus take no font of their own here: they show in the
   // desktop's menu font.
-  menu->Popup(GetMenuReceiver(), copy.Where(), 0, 0, Truncate);
+  try {
+    menu->Popup(GetMenuReceiver(), copy.Where(), 0, 0, Truncate);
+  } catch (...) {
+    SetState({-1, openBefore}, true);
+    throw;
+  }
+  SetState({-1, openBefore}, true);
 }
 
 namespace {

@@ -31,8 +31,7 @@ void CMenuPopup::SetMenu(CMenu* menu) {
   RedrawContent(false);
 }
 
-void CMenuPopup::SetPosition(double popupPosX, double popupPosY, double menuPosX,
-                             double menuPosY) {
+void CMenuPopup::SetPosition(double popupPosX, double popupPosY, double menuPosX, double menuPosY) {
   fPopupPosX = popupPosX;
   fPopupPosY = popupPosY;
   fMenuPosX = menuPosX;
@@ -80,12 +79,13 @@ void CMenuPopup::Click(const CMouseClick& click) {
   at.SetWhere(point);
   const unsigned long before = fState;
   SetState(fState | kMenuPopup_Pressed, true);
-  struct Reset {
-    CMenuPopup& popup;
-    unsigned long flags;
-    ~Reset() { popup.SetState(flags & ~kMenuPopup_Rollover, true); }
-  } reset{*this, before};
-  fMenu->Popup(this, at.Where(), menuX, menuY, Truncate);
+  try {
+    fMenu->Popup(this, at.Where(), menuX, menuY, Truncate);
+  } catch (...) {
+    SetState(before & ~kMenuPopup_Rollover, true);
+    throw;
+  }
+  SetState(before & ~kMenuPopup_Rollover, true);
 }
 
 // CFlyoutPopup -------------------------------------------------------------------
@@ -95,8 +95,8 @@ void CFlyoutGraphic::Draw(CSystemPort& port) const {
 }
 
 EButtonState CFlyoutPopup::FlyoutState() const {
-  return MakeButtonState(Menu() != nullptr && IsEnabled(), IsActive(),
-                         State() & kMenuPopup_Pressed, State() & kMenuPopup_Rollover);
+  return MakeButtonState(Menu() != nullptr && IsEnabled(), IsActive(), State() & kMenuPopup_Pressed,
+                         State() & kMenuPopup_Rollover);
 }
 
 void CFlyoutPopup::Draw(const CRegion& region) {

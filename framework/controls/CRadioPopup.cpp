@@ -48,8 +48,7 @@ constexpr plat::EventTypeSpec kMenuEvents[] = {
 // Items ----------------------------------------------------------------------------------------
 
 CRadioPopupItem::CRadioPopupItem(CRadioPopup* popup, unsigned long flags, void* userData)
-    : fPopup(popup),
-      fFlags(flags & kRadioItem_Divider ? flags | kRadioItem_Disabled : flags),
+    : fPopup(popup), fFlags(flags & kRadioItem_Divider ? flags | kRadioItem_Disabled : flags),
       fUserData(userData) {}
 
 CRadioPopupItem::CRadioPopupItem(CRadioPopup* popup, const CString& text, unsigned long flags,
@@ -120,8 +119,7 @@ CString CRadioPopup::MenuName(CObjID viewID) {
 }
 
 CRadioPopup::CRadioPopup(CView& parent, const CRectL& frame, uint32_t options, uint32_t binding,
-                         CObjID id, unsigned long radioOptions, const CFont& font,
-                         int32_t maxItems)
+                         CObjID id, unsigned long radioOptions, const CFont& font, int32_t maxItems)
     : CSystemControl(parent, frame, MakeCushion(), options, binding, id, font),
       fRadioOptions(radioOptions & kRadio_CustomItems), fMaxItems(maxItems) {
   Construct();
@@ -291,8 +289,7 @@ void CRadioPopup::SetItemStyle(unsigned long position, unsigned long style) {
   if (GetItemByPosition(position) == nullptr || fMenu == nullptr)
     return;
   const unsigned long bits = ((style & 0x7) | ((style >> 1) & ~0x7ul)) & 0x7F;
-  plat::SetItemStyle(fMenu, static_cast<plat::MenuItemIndex>(position),
-                     static_cast<uint8_t>(bits));
+  plat::SetItemStyle(fMenu, static_cast<plat::MenuItemIndex>(position), static_cast<uint8_t>(bits));
 }
 
 void CRadioPopup::AppendNewItem(CRadioPopupItem* item, bool update, bool redraw) {
@@ -568,9 +565,7 @@ public:
       view.SetLong("cushion_bottom", 1);
     CPaneBuilder<CPane>::Measure(context, view);
   }
-  CPane* Build(CView& parent, CExpressView& view) override {
-    return new CRadioPopup(parent, view);
-  }
+  CPane* Build(CView& parent, CExpressView& view) override { return new CRadioPopup(parent, view); }
 };
 } // namespace
 

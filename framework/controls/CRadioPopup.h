@@ -121,15 +121,33 @@ public:
                               unsigned long newPosition, bool live, bool post);
 
   // Events of the OS menu while the user tracks the pop-up; hooks.
-  virtual plat::OSStatus HandleMenuBeginTracking(THandlerInfo& info) { return HandleDefaultMenuEvent(info); }
-  virtual plat::OSStatus HandleMenuEndTracking(THandlerInfo& info) { return HandleDefaultMenuEvent(info); }
-  virtual plat::OSStatus HandleMenuChangeTrackingMode(THandlerInfo& info) { return HandleDefaultMenuEvent(info); }
-  virtual plat::OSStatus HandleMenuOpening(THandlerInfo& info) { return HandleDefaultMenuEvent(info); }
-  virtual plat::OSStatus HandleMenuClosed(THandlerInfo& info) { return HandleDefaultMenuEvent(info); }
-  virtual plat::OSStatus HandleMenuTargetItem(THandlerInfo& info) { return HandleDefaultMenuEvent(info); }
-  virtual plat::OSStatus HandleMenuMatchKey(THandlerInfo& info) { return HandleDefaultMenuEvent(info); }
-  virtual plat::OSStatus HandleMenuEnableItems(THandlerInfo& info) { return HandleDefaultMenuEvent(info); }
-  virtual plat::OSStatus HandleMenuDispose(THandlerInfo& info) { return HandleDefaultMenuEvent(info); }
+  virtual plat::OSStatus HandleMenuBeginTracking(THandlerInfo& info) {
+    return HandleDefaultMenuEvent(info);
+  }
+  virtual plat::OSStatus HandleMenuEndTracking(THandlerInfo& info) {
+    return HandleDefaultMenuEvent(info);
+  }
+  virtual plat::OSStatus HandleMenuChangeTrackingMode(THandlerInfo& info) {
+    return HandleDefaultMenuEvent(info);
+  }
+  virtual plat::OSStatus HandleMenuOpening(THandlerInfo& info) {
+    return HandleDefaultMenuEvent(info);
+  }
+  virtual plat::OSStatus HandleMenuClosed(THandlerInfo& info) {
+    return HandleDefaultMenuEvent(info);
+  }
+  virtual plat::OSStatus HandleMenuTargetItem(THandlerInfo& info) {
+    return HandleDefaultMenuEvent(info);
+  }
+  virtual plat::OSStatus HandleMenuMatchKey(THandlerInfo& info) {
+    return HandleDefaultMenuEvent(info);
+  }
+  virtual plat::OSStatus HandleMenuEnableItems(THandlerInfo& info) {
+    return HandleDefaultMenuEvent(info);
+  }
+  virtual plat::OSStatus HandleMenuDispose(THandlerInfo& info) {
+    return HandleDefaultMenuEvent(info);
+  }
   virtual plat::OSStatus HandleDefaultMenuEvent(THandlerInfo& info);
   virtual plat::OSStatus HandleMenuEvent(THandlerInfo& info);
 
@@ -137,10 +155,8 @@ public:
   void AppendItem(const CString& text, bool update, bool redraw);
   void InsertTextItem(const CString& text, unsigned long position, void* userData, bool enabled,
                       bool update, bool redraw);
-  void PrependTextItem(const CString& text, void* userData, bool enabled, bool update,
-                       bool redraw);
-  void AppendTextItem(const CString& text, void* userData, bool enabled, bool update,
-                      bool redraw);
+  void PrependTextItem(const CString& text, void* userData, bool enabled, bool update, bool redraw);
+  void AppendTextItem(const CString& text, void* userData, bool enabled, bool update, bool redraw);
   void InsertDivider(unsigned long position, bool update, bool redraw);
   void PrependDivider(bool update, bool redraw);
   void AppendDivider(bool update, bool redraw);

@@ -83,8 +83,7 @@ class CSwitchPopupBuilder : public CPaneBuilder<CPane> {
 public:
   explicit CSwitchPopupBuilder(const char* className) : CPaneBuilder<CPane>(className) {}
   void Measure(CContext& context, CExpressView& view) override {
-    static_cast<CPaneBuilderBase*>(CRadioPopup::GetBuilder())
-        ->Measure(context, view);
+    static_cast<CPaneBuilderBase*>(CRadioPopup::GetBuilder())->Measure(context, view);
   }
   CPane* Build(CView& parent, CExpressView& view) override {
     return new CSwitchPopup(parent, view);
