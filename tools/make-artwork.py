@@ -197,6 +197,30 @@ def plus_minus(plus):
     return make
 
 
+def zoom_back(state):
+    # The strip behind the zoom panel's two buttons: 38 x 18, a face with a
+    # divider between the halves.
+    c = Canvas(38, 18)
+    c.gradient(0, 0, 38, 18, LIGHT, FACE_DARK)
+    c.frame(0, 0, 38, 18, EDGE)
+    c.rect(18.5, 2, 19.5, 16, EDGE)
+    return c
+
+
+def zoom_sign(plus):
+    # A magnifier with a plus or minus in its glass.
+    def make(state):
+        ink = STATE_INK[state]
+        c = Canvas(13, 13)
+        c.ellipse(5.5, 5.5, 4.6, 4.6, ink, hole=3.4)
+        c.line(8.6, 8.6, 12, 12, ink, width=2.2)
+        c.rect(3.5, 5, 7.5, 6, ink)
+        if plus:
+            c.rect(5, 3.5, 6, 7.5, ink)
+        return c
+    return make
+
+
 def mountain(large):
     def make(state):
         c = Canvas(16, 12)
@@ -634,6 +658,8 @@ SETS += [("IconTabBox.png", icon_tab_box, NP), ("IconTabFlyout.png", option_flyo
          ("VyqTabFrontEdge.png", vyq_tab(True, "edge"), N),
          ("VyqTabDivider.png", vyq_tab(False, "divider"), N),
          ("VyqTabFlyoutD.png", vyq_flyout(True), NPRD), ("VyqTabFlyoutL.png", vyq_flyout(False), NPRD)]
+SETS += [("ZoomBack.png", zoom_back, N), ("ZoomMinus.png", zoom_sign(False), NPI),
+         ("ZoomPlus.png", zoom_sign(True), NPI)]
 
 
 def main():
