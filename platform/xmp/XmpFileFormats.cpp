@@ -101,21 +101,42 @@ FileSource::~FileSource() {
     ::close(fFd);
 }
 
+std::size_t FileSource::ReadUpTo(std::uint64_t offset, char* out, std::size_t n) const {
+  std::size_t done = 0;
+  while (done < n) {
+    const ssize_t got = ::pread(fFd, out + done, n - done, off_t(offset + done));
+    if (got < 0 && errno == EINTR)
+      continue;
+    if (got <= 0)
+      break;
+    done += std::size_t(got);
+  }
+  return done;
+}
+
 bool FileSource::Read(std::uint64_t offset, void* buffer, std::size_t n) const {
   if (offset > fSize || n > fSize - offset)
     return false;
   auto* out = static_cast<char*>(buffer);
-  while (n > 0) {
-    const ssize_t got = ::pread(fFd, out, n, off_t(offset));
-    if (got < 0 && errno == EINTR)
-      continue;
-    if (got <= 0)
-      return false;
-    out += got;
-    offset += std::uint64_t(got);
-    n -= std::size_t(got);
+  if (n == 0)
+    return true;
+  if (n <= kWindowBytes) {
+    const bool inWindow = offset >= fWindowOffset && offset - fWindowOffset <= fWindowLength &&
+                          n <= fWindowLength - (offset - fWindowOffset);
+    if (!inWindow) {
+      if (!fWindow)
+        fWindow.reset(new char[kWindowBytes]);
+      const std::size_t want = std::size_t(std::min<std::uint64_t>(kWindowBytes, fSize - offset));
+      fWindowOffset = offset;
+      fWindowLength = ReadUpTo(offset, fWindow.get(), want);
+    }
+    // A file cut short since it was opened: whatever pread gives now.
+    if (n <= fWindowLength - (offset - fWindowOffset) && offset >= fWindowOffset) {
+      std::memcpy(out, fWindow.get() + (offset - fWindowOffset), n);
+      return true;
+    }
   }
-  return true;
+  return ReadUpTo(offset, out, n) == n;
 }
 
 bool MemorySource::Read(std::uint64_t offset, void* buffer, std::size_t n) const {

@@ -39,7 +39,10 @@ public:
   bool ReadString(std::uint64_t offset, std::uint64_t n, std::string& out) const;
 };
 
-/// An open file read with pread; closes it on destruction.
+/// An open file read with pread; closes it on destruction. Small reads are
+/// served from a window of the file read ahead at once (the markers and
+/// lengths a handler walks lie close together), so the object is for one
+/// thread and its file is not written through Descriptor() while it reads.
 class FileSource : public Source {
 public:
   explicit FileSource(int fd);
@@ -50,9 +53,18 @@ public:
   bool Read(std::uint64_t offset, void* buffer, std::size_t n) const override;
   int Descriptor() const { return fFd; }
 
+  /// Bytes read ahead at a time; larger reads go straight to the file.
+  static constexpr std::size_t kWindowBytes = 16384;
+
 private:
+  /// Up to n bytes at offset; the count read (short at the end of the file).
+  std::size_t ReadUpTo(std::uint64_t offset, char* out, std::size_t n) const;
+
   int fFd;
   std::uint64_t fSize = 0;
+  mutable std::unique_ptr<char[]> fWindow;
+  mutable std::uint64_t fWindowOffset = 0;
+  mutable std::size_t fWindowLength = 0;
 };
 
 /// A buffer the caller keeps alive.

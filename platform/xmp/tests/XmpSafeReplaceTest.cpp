@@ -8,6 +8,7 @@
 //===----------------------------------------------------------------------===//
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
@@ -255,6 +256,47 @@ TEST_F(XmpSafeReplace, AFileWhoseImageDataWouldChangeIsNotReplaced) {
   EXPECT_EQ(Entries(), 1);
   context.original = bytes;
   EXPECT_EQ(SafeReplace(p.string(), &source, {}, verify, &context), 0);
+}
+
+TEST(XmpFileSource, ReadsAheadAndAnswersAsPreadWould) {
+  char tmpl[] = "/tmp/xmp-source-XXXXXX";
+  ASSERT_NE(mkdtemp(tmpl), nullptr);
+  const fs::path p = fs::path(tmpl) / "bytes.bin";
+  std::string bytes(40000, '\0');
+  for (size_t i = 0; i < bytes.size(); ++i)
+    bytes[i] = char((i * 7 + i / 251) & 0xFF);
+  std::ofstream(p, std::ios::binary) << bytes;
+
+  struct Case {
+    std::uint64_t offset;
+    std::size_t n;
+    bool ok;
+  };
+  const Case cases[] = {
+      {0, 2, true},     {2, 2, true},      {16380, 10, true}, // across the window's end
+      {100, 20000, true},                                   // larger than the window
+      {39990, 10, true}, {39995, 10, false}, {40001, 0, false}, {0, 0, true}, {3, 5, true},
+  };
+  {
+    FileSource source(::open(p.c_str(), O_RDONLY | O_CLOEXEC));
+    ASSERT_EQ(source.Size(), bytes.size());
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::to_string(c.offset) + "+" + std::to_string(c.n));
+      std::string out(c.n, '?');
+      ASSERT_EQ(source.Read(c.offset, out.data(), c.n), c.ok);
+      if (c.ok)
+        EXPECT_EQ(out, bytes.substr(c.offset, c.n));
+    }
+  }
+  // A file cut short after it was opened gives what is still there.
+  FileSource source(::open(p.c_str(), O_RDONLY | O_CLOEXEC));
+  fs::resize_file(p, 20000);
+  std::string out(10, '?');
+  EXPECT_FALSE(source.Read(30000, out.data(), 4));
+  EXPECT_TRUE(source.Read(19990, out.data(), 10));
+  EXPECT_EQ(out, bytes.substr(19990, 10));
+  EXPECT_FALSE(source.Read(19995, out.data(), 10));
+  fs::remove_all(tmpl);
 }
 
 } // namespace
