@@ -18,8 +18,10 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include <cerrno>
 #include <csignal>
 #include <dlfcn.h>
+#include <mutex>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -276,6 +278,124 @@ TEST_F(Acquisition, AFullDiskEndsTheRunWithTheEarlierFilesWholeAndNoTemporaryEnt
   EXPECT_EQ(Read(target + QStringLiteral("/IMG_0001.JPG")), originals[0].second);
   EXPECT_EQ(Read(target + QStringLiteral("/IMG_0002.JPG")), originals[1].second);
   expectOriginalsUntouched();
+}
+
+// Fails the flush of one file, by name, with an errno; every other flush is
+// real. It records the names flushed; flushes run on several threads.
+struct FlushFault {
+  static std::mutex lock;
+  static QString failing;
+  static int error;
+  static QStringList flushed;
+  static int flush(const std::string& path)
+  {
+    const QString name = QFileInfo(QString::fromStdString(path)).fileName();
+    {
+      std::lock_guard<std::mutex> hold(lock);
+      flushed << name;
+    }
+    return name == failing ? error : VerifiedCopy::FsyncFile(path);
+  }
+  explicit FlushFault(const QString& name, int e)
+  {
+    failing = name;
+    error = e;
+    flushed.clear();
+    VerifiedCopy::gSyncFile = &flush;
+  }
+  ~FlushFault() { VerifiedCopy::gSyncFile = &VerifiedCopy::FsyncFile; }
+};
+std::mutex FlushFault::lock;
+QString FlushFault::failing;
+int FlushFault::error = 0;
+QStringList FlushFault::flushed;
+
+TEST_F(Acquisition, AFailedFlushKeepsTheEarlierFilesWholeAndGivesUpTheFilesWaitingBehindIt)
+{
+  // Sixteen media; the fifth is a raw file with the device's sidecar. Up to
+  // eight wait for their flushes, so a failure shows while later files are
+  // copied (the first cases) or at the run's end (the last ones).
+  for (int n = 1; n <= 16; ++n) {
+    const QByteArray name = QStringLiteral("IMG_%1.%2")
+                                .arg(n, 4, 10, QLatin1Char('0'))
+                                .arg(n == 5 ? QStringLiteral("CR2") : QStringLiteral("JPG"))
+                                .toUtf8();
+    add(name.constData(), Pattern(20000 + n * 7919, static_cast<char>('a' + n)));
+  }
+  add("IMG_0005.xmp", "<x:xmpmeta>five</x:xmpmeta>");
+  list();
+  ASSERT_EQ(items.size(), 17u);
+  ASSERT_EQ(items[5].name, QStringLiteral("IMG_0005.xmp"));
+  IMediaItem* const sidecar = items[5].item;
+  items.erase(items.begin() + 5);
+  items[4].sidecar = sidecar;
+  const std::vector<PtAcquireItem> listed = items;
+  const QStringList cardEntries = QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+
+  struct Case {
+    const char* failing; // the file whose flush fails
+    int index;           // its item
+    int error;
+  };
+  const Case cases[] = {
+      {"IMG_0001.JPG", 0, EIO},     // found while the ninth file is copied
+      {"IMG_0005.CR2", 4, EIO},     // the raw file
+      {"IMG_0005.xmp", 4, ENOSPC},  // its sidecar: the pair stays out
+      {"IMG_0012.JPG", 11, EDQUOT}, // found at the end, four given up
+      {"IMG_0016.JPG", 15, EIO},    // the last file
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.failing);
+    ASSERT_TRUE(QDir(target).removeRecursively());
+    ASSERT_TRUE(QDir().mkpath(target));
+    std::vector<PtAcquireItem> run = listed;
+    Dialog fresh;
+    posted.clear();
+    int j;
+    QString failure;
+    {
+      FlushFault fault(QString::fromUtf8(c.failing), c.error);
+      PtMediaAcquisition copy(fresh, settings());
+      j = copy.run(run);
+      failure = copy.failureText();
+      EXPECT_TRUE(FlushFault::flushed.contains(QString::fromUtf8(c.failing)));
+    }
+    // Reported as a failure at the item whose flush failed.
+    EXPECT_EQ(j, c.index);
+    EXPECT_EQ(fresh.mCopiedCount.load(), static_cast<uint32_t>(c.index));
+    EXPECT_EQ(fresh.mCopyFailed.load(), 1u);
+    EXPECT_EQ(fresh.mLowDiskSpace.load(), c.error == EIO ? 0u : 1u);
+    EXPECT_EQ(posted, std::vector<int>{kPtEvCopyFailed});
+    EXPECT_TRUE(failure.contains(QStringLiteral("could not be written to the disk"))) << failure.toStdString();
+    EXPECT_TRUE(failure.contains(QString::fromUtf8(c.failing).left(8))) << failure.toStdString();
+
+    // The files before it are whole under their names; nothing else is there.
+    QStringList expected;
+    for (int i = 0; i < c.index; ++i) {
+      const PtAcquireItem& a = run[static_cast<std::size_t>(i)];
+      EXPECT_TRUE(a.copied) << i;
+      EXPECT_EQ(a.folder, target) << i;
+      expected << a.name;
+      EXPECT_EQ(Read(target + QLatin1Char('/') + a.name), Read(folder + QLatin1Char('/') + listed[i].name)) << i;
+    }
+    if (c.index > 4) {
+      expected << QStringLiteral("IMG_0005.xmp");
+      EXPECT_EQ(run[4].sidecarName, QStringLiteral("IMG_0005.xmp"));
+      EXPECT_EQ(Read(target + QStringLiteral("/IMG_0005.xmp")), QByteArray("<x:xmpmeta>five</x:xmpmeta>"));
+    }
+    expected.sort();
+    EXPECT_EQ(targetEntries(), expected);
+
+    // It and every later item are not copied and keep the device's names.
+    for (std::size_t i = static_cast<std::size_t>(c.index); i < run.size(); ++i) {
+      EXPECT_FALSE(run[i].copied) << i;
+      EXPECT_EQ(run[i].folder, folder) << i;
+      EXPECT_EQ(run[i].name, listed[i].name) << i;
+    }
+    expectOriginalsUntouched();
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name), cardEntries);
+  }
+  EXPECT_EQ(VerifiedCopy::gSyncFile, &VerifiedCopy::FsyncFile);
 }
 
 TEST_F(Acquisition, ACardTakenOutAfterTheSecondFileEndsTheRun)

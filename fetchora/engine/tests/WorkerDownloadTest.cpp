@@ -6,6 +6,7 @@
 #include "fetchora/engine/PtImageThumbnailThread.h"
 #include "fetchora/engine/PtWorkerEvents.h"
 #include "fetchora/engine/tests/EngineTestSupport.h"
+#include "fetchora/plugins/copy/VerifiedCopy.h"
 #include "fetchora/ptplatform/gui/AppUtils.h"
 #include "fetchora/shell/CController.h"
 
@@ -21,7 +22,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cerrno>
 #include <functional>
+#include <string>
 
 #if defined(QUIX_FOLDER_SINK_PLUGIN) && defined(QUIX_VOLUME_PLUGIN)
 
@@ -240,6 +243,58 @@ TEST_F(WorkerDownload, AStoppedAndDeclinedCopyLogsWhatLandedAndDeletesNothing) {
       QDir(xdg.path() + QStringLiteral("/data/fetchora/logs")).entryList(QDir::Files);
   ASSERT_EQ(logs.size(), 1);
   EXPECT_EQ(Read(xdg.path() + QStringLiteral("/data/fetchora/logs/") + logs[0]).count("<item "), 1);
+}
+
+// The flush of the second file fails while more files wait behind it.
+int FailSecondFlush(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  return path.compare(slash + 1, std::string::npos, "IMG_0002.JPG") == 0 ? EIO
+                                                                         : VerifiedCopy::FsyncFile(path);
+}
+
+TEST_F(WorkerDownload, AFailedFlushLogsWhatLandedAndDeletesNoOriginalThoughTheSinkWouldDelete) {
+  const Qt::GlobalColor colours[] = {Qt::red,  Qt::green,    Qt::blue,   Qt::cyan,     Qt::magenta,
+                                     Qt::yellow, Qt::darkRed, Qt::gray, Qt::darkBlue, Qt::black};
+  std::vector<QByteArray> originals;
+  for (int n = 1; n <= 10; ++n) {
+    const QByteArray name = QStringLiteral("IMG_%1.JPG").arg(n, 4, 10, QLatin1Char('0')).toUtf8();
+    image(name.constData(), colours[n - 1]);
+    originals.push_back(Read(folder + QLatin1Char('/') + QString::fromUtf8(name)));
+  }
+  ASSERT_TRUE(QDir().mkpath(xdg.path() + QStringLiteral("/config/fetchora")));
+  {
+    QFile plist(xdg.path() + QStringLiteral("/config/fetchora/FolderSink.plist"));
+    ASSERT_TRUE(plist.open(QIODevice::WriteOnly));
+    plist.write("<plist><dict><key>DeleteOriginals</key><true/></dict></plist>");
+  }
+  openCard();
+  ASSERT_EQ(dialog.mDeviceMediaList.size(), 10u);
+  dialog.mDownloadList = dialog.mDeviceMediaList;
+  VerifiedCopy::gSyncFile = &FailSecondFlush;
+  run(eQuixOpAcquire);
+  VerifiedCopy::gSyncFile = &VerifiedCopy::FsyncFile;
+  EXPECT_EQ(dialog.count(kPtEvCopyFailed), 1);
+  EXPECT_EQ(dialog.mCopyFailed.load(), 1u);
+  EXPECT_EQ(dialog.mCopiedCount.load(), 1u);
+  for (unsigned int i = 0; i < dialog.mDownloadList.size(); ++i) {
+    PtPreviewMediaInfo* it = item(dialog.mDownloadList[i]);
+    EXPECT_EQ(it->currentPath().startsWith(target), i == 0) << i;
+    it->DecrRefCount();
+  }
+  run(eQuixOpApplyToSink);
+  EXPECT_EQ(dialog.count(kPtEvCloseDialog), 1);
+  EXPECT_EQ(dialog.count(kPtEvHideAndAccept), 0);
+  for (int n = 1; n <= 10; ++n)
+    EXPECT_EQ(Read(folder + QStringLiteral("/IMG_%1.JPG").arg(n, 4, 10, QLatin1Char('0'))), originals[n - 1]) << n;
+  EXPECT_EQ(QDir(target).entryList(QDir::Files | QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot),
+            QStringList{QStringLiteral("IMG_0001.JPG")});
+  EXPECT_EQ(Read(target + QStringLiteral("/IMG_0001.JPG")), originals[0]);
+  const QStringList logs =
+      QDir(xdg.path() + QStringLiteral("/data/fetchora/logs")).entryList(QDir::Files);
+  ASSERT_EQ(logs.size(), 1);
+  const QByteArray log = Read(xdg.path() + QStringLiteral("/data/fetchora/logs/") + logs[0]);
+  EXPECT_EQ(log.count("<item "), 1) << log.constData();
+  EXPECT_TRUE(log.contains("could not be written to the disk")) << log.constData();
 }
 
 } // namespace

@@ -165,13 +165,17 @@ void SyncFolder(const std::string& folder)
     ::fsync(dir.get());
 }
 
-int SyncFile(const std::string& path)
+int FsyncFile(const std::string& path)
 {
   Fd file(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
   if (file.get() == -1)
     return errno;
   return ::fsync(file.get()) == 0 ? 0 : errno;
 }
+
+int (*gSyncFile)(const std::string& path) = &FsyncFile;
+
+int SyncFile(const std::string& path) { return gSyncFile(path); }
 
 // RENAME_NOREPLACE, or link and unlink on a file system without it.
 int RenameNoReplace(const std::string& from, const std::string& to)

@@ -97,12 +97,18 @@ Result MoveNoReplace(const std::string& fromPath, const std::string& folder, con
 int RenameNoReplace(const std::string& from, const std::string& to);
 // Flushes a folder's entries to disk.
 void SyncFolder(const std::string& folder);
-// Flushes a file's data and its metadata to disk: 0, or the errno.
+// Flushes a file's data and its metadata to disk: 0, or the errno. It
+// goes through gSyncFile.
 int SyncFile(const std::string& path);
+// Opens the file and fsyncs it: 0, or the errno.
+int FsyncFile(const std::string& path);
 
 // Test seam: called between the last check of a name and the rename that
 // takes it.
 extern void (*gBeforeRename)(const std::string& path);
+// Test seam: the flush SyncFile makes (FsyncFile unless a test fails some
+// files' flushes). It may be called from several threads at once.
+extern int (*gSyncFile)(const std::string& path);
 
 } // namespace VerifiedCopy
 
