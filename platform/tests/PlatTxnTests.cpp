@@ -223,8 +223,8 @@ protected:
     while (ReceiveNextEvent(0, nullptr, 0, true, e) == noErr)
       SendEventToEventTarget(e.get(), GetEventDispatcherTarget());
   }
-  void Compose(const std::u16string& commit, const std::u16string& preedit) {
-    SimulateInputMethod(window, commit, preedit);
+  void Compose(const std::u16string& commit, const std::u16string& preedit, int32_t caret = -1) {
+    SimulateInputMethod(window, commit, preedit, caret);
     Pump();
   }
   void SetUp() override {
@@ -248,8 +248,12 @@ TEST_F(InputMethodTest, CompositionReachesTheFocusedObjectThroughTheWindow) {
   Compose(u"\u304B", u"");
   Compose(u"", u"");
   EXPECT_EQ(Text(o), u"x\u304B") << "committed text stays";
-  Compose(u"a", u"b");
+  Compose(u"a", u"bcd", 1);
+  EXPECT_EQ(Text(o), u"x\u304Babcd");
+  EXPECT_EQ(Sel(o), (std::pair<TXNOffset, TXNOffset>{4, 4})) << "the caret inside the composition";
+  Compose(u"", u"b");
   EXPECT_EQ(Text(o), u"x\u304Bab");
+  EXPECT_EQ(Sel(o), (std::pair<TXNOffset, TXNOffset>{4, 4})) << "after it without a caret";
   Compose(u"", u"");
   EXPECT_EQ(Text(o), u"x\u304Ba") << "an empty update drops the composition";
 

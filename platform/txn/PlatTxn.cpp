@@ -440,6 +440,10 @@ OSStatus InlineInput(TXNObject o, EventRef event) {
     o->inlineActive = true;
     o->inlineStart = start + fixed;
     o->inlineEnd = start + static_cast<TXNOffset>(units.size());
+    uint32_t caret = 0;
+    if (event->GetParameter(kEventParamTextInputSendCaret, caret))
+      o->selStart = o->selEnd = o->anchor =
+          std::min<TXNOffset>(o->inlineStart + caret, o->inlineEnd);
   }
   TXNShowSelection(o, true);
   return noErr;
@@ -448,7 +452,7 @@ OSStatus InlineInput(TXNObject o, EventRef event) {
 // The caret's global top-left, the line's height and whether inline input
 // is taken.
 OSStatus CaretPlace(TXNObject o, EventRef event) {
-  TXNOffset at = o->inlineActive ? o->inlineEnd : o->selEnd;
+  TXNOffset at = o->selEnd;
   event->GetParameter(kEventParamTextInputSendTextOffset, at);
   const QRect c = o->CaretRect(o->Clamp(at));
   int32_t x = int32_t(o->dest.left) + c.left(), y = int32_t(o->dest.top) + c.top();

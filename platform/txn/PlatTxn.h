@@ -19,11 +19,12 @@
 //   - inline input ('text' 1): kEventParamTextInputSendText holds the
 //     whole composition and kEventParamTextInputSendFixLen (uint32, the
 //     whole text when absent) how many of its units are confirmed; the rest
-//     stays inline (drawn underlined) and is replaced by the next update.
+//     stays inline (drawn underlined) and is replaced by the next update;
+//     kEventParamTextInputSendCaret puts the caret inside it.
 // Anything else, and everything while unfocused, answers eventNotHandledErr.
 //   - the caret's place ('text' 3): replies with the global top-left of
 //     the caret at kEventParamTextInputSendTextOffset (the end of the
-//     selection or of the inline input when absent), the line's height and
+//     selection when absent), the line's height and
 //     whether inline input is taken (not in an echo or read-only object);
 //   - the selected text ('text' 6), except in an echo object.
 // Inline input that has not been confirmed when the object loses the focus

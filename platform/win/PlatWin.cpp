@@ -594,6 +594,9 @@ void InputMethodInput(Window* w, const QInputMethodEvent* m) {
   EventPtr e = NewEvent(kEventClassTextInput, kEventTextInputUpdateActiveInputArea);
   e->SetParameter(kEventParamTextInputSendText, commit + m->preeditString().toStdU16String());
   e->SetParameter(kEventParamTextInputSendFixLen, static_cast<uint32_t>(commit.size()));
+  for (const QInputMethodEvent::Attribute& a : m->attributes())
+    if (a.type == QInputMethodEvent::Cursor && a.start >= 0)
+      e->SetParameter(kEventParamTextInputSendCaret, static_cast<uint32_t>(a.start));
   e->SetParameter(kEventParamKeyModifiers, MacModifiers(QGuiApplication::keyboardModifiers()));
   e->SetParameter(kEventParamWindowRef, w->serial);
   PostInput(e);
@@ -1649,11 +1652,14 @@ void SimulateKey(WindowRef window, uint32_t keyCode, const std::u16string& text,
 }
 
 void SimulateInputMethod(WindowRef window, const std::u16string& commit,
-                         const std::u16string& preedit) {
+                         const std::u16string& preedit, int32_t caret) {
   Window* w = LiveWindow(window);
   if (w == nullptr || w->qt == nullptr)
     return;
-  QInputMethodEvent e(QString::fromStdU16String(preedit), {});
+  QList<QInputMethodEvent::Attribute> attributes;
+  if (caret >= 0)
+    attributes.append(QInputMethodEvent::Attribute(QInputMethodEvent::Cursor, caret, 1));
+  QInputMethodEvent e(QString::fromStdU16String(preedit), attributes);
   e.setCommitString(QString::fromStdU16String(commit));
   QCoreApplication::sendEvent(w->qt, &e);
 }

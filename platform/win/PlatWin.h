@@ -48,7 +48,8 @@
 // ('text' 1, kEventTextInputUpdateActiveInputArea) posted like other input:
 // kEventParamTextInputSendText holds the committed text followed by the
 // composition, kEventParamTextInputSendFixLen the length of the committed
-// part. Qt's questions to the input method are answered at once from the
+// part and kEventParamTextInputSendCaret, when the input method places
+// one, the caret's place in the composition. Qt's questions to the input method are answered at once from the
 // window's target: the window sends ('text' 3, offset to position) for the
 // caret, whose handler replies with the caret's global top-left, its height
 // and whether it takes inline input (the input method is on only then),
@@ -181,6 +182,7 @@ constexpr uint32_t kEventTextInputUpdateActiveInputArea = 1;
 constexpr uint32_t kEventTextInputOffsetToPos = 3;
 constexpr uint32_t kEventTextInputGetSelectedText = 6;
 constexpr uint32_t kEventParamTextInputSendFixLen = FourCharCode("fixl");   // uint32: confirmed units
+constexpr uint32_t kEventParamTextInputSendCaret = FourCharCode("tcrt");   // uint32: caret in the composition
 constexpr uint32_t kEventParamTextInputSendTextOffset = FourCharCode("tsto"); // uint32 (caret when absent)
 constexpr uint32_t kEventParamTextInputReplyPoint = FourCharCode("trpt");   // HIPoint, global top-left
 constexpr uint32_t kEventParamTextInputReplyLineHeight = FourCharCode("trlh"); // uint32 pixels
@@ -377,9 +379,10 @@ void SimulateWheel(WindowRef window, Point where, int32_t delta, uint32_t axis, 
 void SimulateKey(WindowRef window, uint32_t keyCode, const std::u16string& text, uint32_t modifiers,
                  bool release);
 /// The input method's text as Qt delivers it: commit is confirmed, preedit
-/// stays inline (both empty: the composition is dropped).
+/// stays inline (both empty: the composition is dropped), with the caret
+/// at that place in the preedit (negative: none given).
 void SimulateInputMethod(WindowRef window, const std::u16string& commit,
-                         const std::u16string& preedit);
+                         const std::u16string& preedit, int32_t caret = -1);
 /// What the window answers Qt's input-method questions: whether input
 /// methods are on, and the caret's rectangle in the Qt window's
 /// coordinates (empty when nothing answers).
