@@ -14,6 +14,8 @@
 #include <string>
 #include <thread>
 
+#include <boost/smart_ptr/detail/spinlock_pool.hpp>
+
 #include "common/ZFileSpec.h"
 #include "core/extensions/CorePreferences.h"
 #include "core/extensions/ExtensionHandler.h"
@@ -506,8 +508,10 @@ KelvraURI KelvraNode::GetKelvraURI() const {
 }
 
 bool KelvraNode::IsLive() const {
-  auto element = GetCacheElement();
-  return element && element->IsLive();
+  // Under the lock atomic_load and atomic_store take for this pointer: the
+  // element stays referenced, and no copy of the pointer is made.
+  boost::detail::spinlock_pool<2>::scoped_lock hold(&fElement);
+  return fElement && fElement->IsLive();
 }
 
 ExtensionModelRef KelvraNode::GetModel() const {
