@@ -14,7 +14,8 @@
 // output is the time per repaint of each and their ratio (below 1: ours is
 // faster).
 //
-// Usage: fetchora-grid-compare
+// Usage: fetchora-grid-compare [ours|reference]
+// With a side named, only that side runs, once (for a profiler).
 #include "fetchora/widgets/PtVScrollGridView.h"
 #include "fetchora/widgets/tests/GridTestSupport.h"
 
@@ -119,31 +120,41 @@ int main(int argc, char** argv) {
   const std::vector<int> listSteps =
       Steps(listBar->maximum(), listBar->singleStep(), listBar->pageStep());
 
+  const QString only = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
+  const bool runOurs = only.isEmpty() || only == QLatin1String("ours");
+  const bool runReference = only.isEmpty() || only == QLatin1String("reference");
   double ours = 1e30, reference = 1e30;
-  for (int round = 0; round < 3; ++round) {
-    gridBar->setValue(0);
-    grid.repaint();
-    ours = std::min(ours, Seconds([&] {
-                      for (int v : gridSteps) {
-                        gridBar->setValue(v);
-                        grid.repaint();
-                      }
-                    }));
-    listBar->setValue(0);
-    list.repaint();
-    reference = std::min(reference, Seconds([&] {
-                           for (int v : listSteps) {
-                             listBar->setValue(v);
-                             list.repaint();
-                           }
-                         }));
+  for (int round = 0; round < (only.isEmpty() ? 3 : 1); ++round) {
+    if (runOurs) {
+      gridBar->setValue(0);
+      grid.repaint();
+      ours = std::min(ours, Seconds([&] {
+                        for (int v : gridSteps) {
+                          gridBar->setValue(v);
+                          grid.repaint();
+                        }
+                      }));
+    }
+    if (runReference) {
+      listBar->setValue(0);
+      list.repaint();
+      reference = std::min(reference, Seconds([&] {
+                             for (int v : listSteps) {
+                               listBar->setValue(v);
+                               list.repaint();
+                             }
+                           }));
+    }
   }
   std::printf("scroll ranges: ours 0..%d, QListView 0..%d\n", gridBar->maximum(),
               listBar->maximum());
   std::printf("grid of %d media, %d scroll steps with a repaint each (1024 x 768, size 160)\n",
               kMedia, kSteps);
-  std::printf("  ours       %8.3f ms per repaint\n", ours * 1000 / kSteps);
-  std::printf("  QListView  %8.3f ms per repaint\n", reference * 1000 / kSteps);
-  std::printf("  ratio      %8.3f\n", ours / reference);
+  if (runOurs)
+    std::printf("  ours       %8.3f ms per repaint\n", ours * 1000 / kSteps);
+  if (runReference)
+    std::printf("  QListView  %8.3f ms per repaint\n", reference * 1000 / kSteps);
+  if (runOurs && runReference)
+    std::printf("  ratio      %8.3f\n", ours / reference);
   return 0;
 }

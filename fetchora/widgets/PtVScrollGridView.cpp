@@ -715,13 +715,13 @@ void PtVScrollGridView::drawRectBackground(QPainter* painter, const QRect& r) {
   painter->fillRect(r, mBackground);
   if (!showDividers())
     return;
-  const QPen old = painter->pen();
-  painter->setPen(palette().color(QPalette::Active, QPalette::Light));
-  painter->drawLine(r.left(), r.top(), r.right(), r.top());
-  painter->drawLine(r.left(), r.top(), r.left(), r.bottom());
-  painter->drawLine(r.right() + 1, r.top(), r.right() + 1, r.bottom() + 1);
-  painter->drawLine(r.left(), r.bottom() + 1, r.right() + 1, r.bottom() + 1);
-  painter->setPen(old);
+  // The four one-pixel lines as filled rectangles: the same pixels as the
+  // painter's lines, at a fraction of the cost.
+  const QColor light = palette().color(QPalette::Active, QPalette::Light);
+  painter->fillRect(QRect(r.left(), r.top(), r.width(), 1), light);
+  painter->fillRect(QRect(r.left(), r.top(), 1, r.height()), light);
+  painter->fillRect(QRect(r.right() + 1, r.top(), 1, r.height() + 1), light);
+  painter->fillRect(QRect(r.left(), r.bottom() + 1, r.width() + 1, 1), light);
 }
 
 void PtVScrollGridView::drawSelection(PtSelection* selection, QPainter* painter,

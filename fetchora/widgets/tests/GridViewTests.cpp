@@ -9,6 +9,7 @@
 #include "fetchora/widgets/standins/PtImage.h"
 
 #include <QCoreApplication>
+#include <QPainter>
 #include <QSignalSpy>
 #include <QTest>
 #include <QWheelEvent>
@@ -178,6 +179,44 @@ TEST_F(GridView, PaintsBackgroundDividersAndSelection) {
     for (int x = 0; x < grid->calculator()->columnWidth(); ++x)
       framed += screen.pixelColor(x, y) == QColor(62, 105, 166);
   EXPECT_GT(framed, 20);
+}
+
+TEST_F(GridView, CellDividersHaveThePixelsOfThePaintersOneWideLines) {
+  auto grid = Make(0x4, 0x100 | 0x40, 6);
+  const QImage screen = Screen(*grid);
+  const QColor light = grid->palette().color(QPalette::Active, QPalette::Light);
+  const int w = grid->calculator()->columnWidth(), h = grid->calculator()->thumbnailHeight();
+  ASSERT_GT(w, 2);
+  ASSERT_GT(h, 2);
+  for (int column = 0; column < 2; ++column) {
+    SCOPED_TRACE(column);
+    // The lines a cell's background has, drawn by the painter on black.
+    const QRect r(column * w, 0, w, h);
+    QImage lines(screen.size(), QImage::Format_RGB32);
+    lines.fill(Qt::black);
+    {
+      QPainter p(&lines);
+      p.setPen(Qt::white);
+      p.drawLine(r.left(), r.top(), r.right(), r.top());
+      p.drawLine(r.left(), r.top(), r.left(), r.bottom());
+      p.drawLine(r.right() + 1, r.top(), r.right() + 1, r.bottom() + 1);
+      p.drawLine(r.left(), r.bottom() + 1, r.right() + 1, r.bottom() + 1);
+    }
+    // Along the cell's edges (the lines and the pixels just inside), the
+    // grid shows the light colour exactly where the painter drew.
+    const QRect outer = r.adjusted(0, 0, 1, 1);
+    const QRect inner = r.adjusted(2, 2, -1, -1);
+    int drawn = 0;
+    for (int y = outer.top(); y <= outer.bottom(); ++y)
+      for (int x = outer.left(); x <= outer.right(); ++x) {
+        if (inner.contains(x, y))
+          continue;
+        const bool line = lines.pixelColor(x, y) == QColor(Qt::white);
+        drawn += line;
+        EXPECT_EQ(screen.pixelColor(x, y) == light, line) << x << "," << y;
+      }
+    EXPECT_GE(drawn, 2 * (w + h));
+  }
 }
 
 TEST_F(GridView, ScrollingWithinTheSpareRowsDrawsNoCell) {
