@@ -59,7 +59,8 @@ CAngleSlider::CAngleSlider(CView& parent, CExpressView& layout)
       CSliderControl(LayoutValue(layout, "slider_value", "number_value"),
                      LayoutValue(layout, "slider_minimum", "number_minimum"),
                      LayoutValue(layout, "slider_maximum", "number_maximum")),
-      fOptions(LayoutOptions(layout)), fAngleOffset(std::fmod(layout.Long("angle_offset", 0), 360.0)),
+      fOptions(LayoutOptions(layout)),
+      fAngleOffset(std::fmod(layout.Long("angle_offset", 0), 360.0)),
       fAngleRange(std::clamp<double>(layout.Long("angle_range", 360), 0.0, 360.0)) {
   SetDrawBuffer(true);
   CheckValues();

@@ -30,10 +30,9 @@ CNumber SliderLayoutValue(const CExpressView& layout, const char* key, const cha
 
 // CCustomSlider ----------------------------------------------------------------------
 
-CCustomSlider::CCustomSlider(CView& parent, const CRectL& frame, uint32_t options,
-                             uint32_t binding, CObjID id, EControlSize size,
-                             EControlOrient orientation, CNumber value, CNumber minimum,
-                             CNumber maximum)
+CCustomSlider::CCustomSlider(CView& parent, const CRectL& frame, uint32_t options, uint32_t binding,
+                             CObjID id, EControlSize size, EControlOrient orientation,
+                             CNumber value, CNumber minimum, CNumber maximum)
     : CPane(parent, frame, options, binding, id), CSliderControl(value, minimum, maximum),
       fSize(size), fOrientation(orientation) {}
 
@@ -233,8 +232,8 @@ void CCustomSlider::Click(const CMouseClick& click) {
 
 void CSliderTracker::Send(long kind, CNumber value, CNumber old, CNumber start,
                           const CMouseState& state) {
-  fSlider.SendValue(CValMsg<CNumber>(&fSlider, state.Modifiers(), state.Time(), fSlider.ID(),
-                                     kind, value, old, start));
+  fSlider.SendValue(CValMsg<CNumber>(&fSlider, state.Modifiers(), state.Time(), fSlider.ID(), kind,
+                                     value, old, start));
 }
 
 bool CSliderTracker::TrackBegin() {
@@ -279,8 +278,8 @@ bool CSliderTracker::TrackChange(bool, bool modifiersChanged) {
     startedNow = true;
   }
   fInDrag = fInTrack && fSlider.InDrag(p);
-  state &= ~static_cast<unsigned long>(CCustomSlider::kState_InTrack |
-                                       CCustomSlider::kState_InDrag);
+  state &=
+      ~static_cast<unsigned long>(CCustomSlider::kState_InTrack | CCustomSlider::kState_InDrag);
   if (fInTrack)
     state |= CCustomSlider::kState_InTrack;
   if (fInDrag)
@@ -324,10 +323,10 @@ void CSliderTracker::TrackEnd(bool cancelled) {
 
 // CTovikSlider -----------------------------------------------------------------------
 
-CTovikSlider::CTovikSlider(CView& parent, const CRectL& frame, uint32_t options,
-                           uint32_t binding, CObjID id, EControlSize size,
-                           EControlOrient orientation, ESliderTicks ticks, CNumber tickLocation,
-                           CNumber value, CNumber minimum, CNumber maximum)
+CTovikSlider::CTovikSlider(CView& parent, const CRectL& frame, uint32_t options, uint32_t binding,
+                           CObjID id, EControlSize size, EControlOrient orientation,
+                           ESliderTicks ticks, CNumber tickLocation, CNumber value, CNumber minimum,
+                           CNumber maximum)
     : CCustomSlider(parent, frame, options, binding, id, size, orientation, value, minimum,
                     maximum),
       fTicks(ticks), fTickLocation(tickLocation) {

@@ -35,8 +35,10 @@ unsigned long LayoutNumberFormat(const CExpressView& v) {
   static const struct {
     const char* key;
     unsigned long bit;
-  } kBooleans[] = {{"decimal_number", kNumber_Decimal},  {"decimal_fixed", kNumber_FixedDecimal},
-                   {"integer_pad", kNumber_PadInteger},  {"show_plus", kNumber_ShowPlus},
+  } kBooleans[] = {{"decimal_number", kNumber_Decimal},
+                   {"decimal_fixed", kNumber_FixedDecimal},
+                   {"integer_pad", kNumber_PadInteger},
+                   {"show_plus", kNumber_ShowPlus},
                    {"wrap_around", kNumber_WrapAround}};
   for (const auto& b : kBooleans)
     if (v.Has(b.key))
@@ -48,8 +50,8 @@ unsigned long LayoutNumberFormat(const CExpressView& v) {
 
 CEditPopupSlider::CEditPopupSlider(CView& parent, CExpressView& layout)
     : CPane(parent, YvoFrame(layout, parent),
-            YvoViewOptions(layout) | kView_Target | kView_InvalidOnActivate,
-            YvoViewBinding(layout), YvoViewID(layout)),
+            YvoViewOptions(layout) | kView_Target | kView_InvalidOnActivate, YvoViewBinding(layout),
+            YvoViewID(layout)),
       CSliderControl(SliderLayoutValue(layout, "slider_value", "number_value"),
                      SliderLayoutValue(layout, "slider_minimum", "number_minimum"),
                      SliderLayoutValue(layout, "slider_maximum", "number_maximum")),
@@ -64,11 +66,12 @@ CEditPopupSlider::CEditPopupSlider(CView& parent, CExpressView& layout)
   const unsigned long format = LayoutNumberFormat(layout);
   const long maxCharacters = layout.Long("max_characters", 0);
   const auto align = static_cast<ETextAlign>(layout.Long({"text_align_x", "text_align"}, 0));
-  fEdit = new CEditNumber(*this, GetItemRect(), CEditString::DefaultWhiteSpace(),
-                          CFlags<unsigned long>(kView_TabStop), CFlags<unsigned long>(kBind_Sizeable),
-                          kID_EditPopupSliderEdit.ID(), CFlags<unsigned long>(kEdit_NoFrame), fFont,
-                          align, maxCharacters, CFlags<unsigned long>(format), digits, fValue,
-                          fMinimum, fMaximum, fMinorIncrement, fMajorIncrement);
+  fEdit =
+      new CEditNumber(*this, GetItemRect(), CEditString::DefaultWhiteSpace(),
+                      CFlags<unsigned long>(kView_TabStop), CFlags<unsigned long>(kBind_Sizeable),
+                      kID_EditPopupSliderEdit.ID(), CFlags<unsigned long>(kEdit_NoFrame), fFont,
+                      align, maxCharacters, CFlags<unsigned long>(format), digits, fValue, fMinimum,
+                      fMaximum, fMinorIncrement, fMajorIncrement);
   fEdit->SetIgnoreYArrows(true);
 }
 
@@ -318,21 +321,25 @@ public:
         height = view.MeasuredHeight() =
             CEditString::DefaultHeight(metrics, 1, true) + view.Long("pad_height", 0);
       if (unsetW) {
-        const long lo = std::lround(SliderLayoutValue(view, "slider_minimum", "number_minimum").Value());
-        const long hi = std::lround(SliderLayoutValue(view, "slider_maximum", "number_maximum").Value());
+        const long lo =
+            std::lround(SliderLayoutValue(view, "slider_minimum", "number_minimum").Value());
+        const long hi =
+            std::lround(SliderLayoutValue(view, "slider_maximum", "number_maximum").Value());
         long n = std::max(std::labs(lo), std::labs(hi));
         int32_t digits = 1;
         while (n >= 10) {
           n /= 10;
           ++digits;
         }
-        const int32_t zero = port != nullptr ? port->StringWidth(CString("0"), font, CTextFlags(0)) : 0;
+        const int32_t zero =
+            port != nullptr ? port->StringWidth(CString("0"), font, CTextFlags(0)) : 0;
         int32_t m = zero * digits + (lo < 0 ? zero : 0);
         if (const int32_t d = view.Long("text_digits", 0); d > 0)
           m = std::max(m, zero * d);
         if (const int32_t c = view.Long("text_characters", 0); c > 0)
           m = std::max(m, c * metrics.widMax);
-        view.MeasuredWidth() = m + CEditPopupSlider::DefaultWidth(height) + view.Long("pad_width", 0) + 2;
+        view.MeasuredWidth() =
+            m + CEditPopupSlider::DefaultWidth(height) + view.Long("pad_width", 0) + 2;
       }
     }
     CPaneBuilder<CPane>::Measure(context, view);

@@ -39,8 +39,10 @@ unsigned long LayoutNumberFormat(const CExpressView& v) {
   static const struct {
     const char* key;
     unsigned long bit;
-  } kBooleans[] = {{"decimal_number", kNumber_Decimal},  {"decimal_fixed", kNumber_FixedDecimal},
-                   {"integer_pad", kNumber_PadInteger},  {"show_plus", kNumber_ShowPlus},
+  } kBooleans[] = {{"decimal_number", kNumber_Decimal},
+                   {"decimal_fixed", kNumber_FixedDecimal},
+                   {"integer_pad", kNumber_PadInteger},
+                   {"show_plus", kNumber_ShowPlus},
                    {"wrap_around", kNumber_WrapAround}};
   for (const auto& b : kBooleans)
     if (v.Has(b.key))
@@ -48,7 +50,9 @@ unsigned long LayoutNumberFormat(const CExpressView& v) {
   return format;
 }
 
-CNumber LayoutMinor(const CExpressView& v) { return CNumber(v.Long({"minor_increment", "increment"}, 1)); }
+CNumber LayoutMinor(const CExpressView& v) {
+  return CNumber(v.Long({"minor_increment", "increment"}, 1));
+}
 
 CNumber LayoutMajor(const CExpressView& v) {
   return v.Has("major_increment") ? CNumber(v.Long("major_increment", 0))
@@ -87,10 +91,9 @@ EditSliderField FieldFromLayout(CExpressView& layout, CView& parent) {
   f.decimalDigits = layout.Long("decimal_digits", 2);
   const CRectL frame = CEditString::DefaultFrameSize();
   f.height = CEditString::CalcDefaultHeight(layout, m.metrics, frame, m.whiteSpace);
-  f.width = context != nullptr
-                ? CEditString::CalcDefaultWidth(layout, *context, m.font, m.metrics, frame,
-                                                m.whiteSpace)
-                : 40;
+  f.width = context != nullptr ? CEditString::CalcDefaultWidth(layout, *context, m.font, m.metrics,
+                                                               frame, m.whiteSpace)
+                               : 40;
   return f;
 }
 
@@ -110,9 +113,8 @@ CEditSlider::CEditSlider(CView& parent, const CRectL& frame, uint32_t options, u
 }
 
 CEditSlider::CEditSlider(CView& parent, CExpressView& layout)
-    : CEditSlider(parent, YvoFrame(layout, parent), YvoViewOptions(layout),
-                  YvoViewBinding(layout), YvoViewID(layout),
-                  LayoutValue(layout, "slider_value", "number_value"),
+    : CEditSlider(parent, YvoFrame(layout, parent), YvoViewOptions(layout), YvoViewBinding(layout),
+                  YvoViewID(layout), LayoutValue(layout, "slider_value", "number_value"),
                   LayoutValue(layout, "slider_minimum", "number_minimum"),
                   LayoutValue(layout, "slider_maximum", "number_maximum"), LayoutMinor(layout),
                   LayoutMajor(layout), FieldFromLayout(layout, parent),
@@ -124,8 +126,8 @@ void CEditSlider::Construct(const EditSliderField& field, ESliderTicks ticks,
   const CRectL b = Bounds();
   // 6: half the small slider's end caps, so that the field ends over the
   // last position.
-  const CRectL editRect(b.right - field.width - field.indent - 6, b.top,
-                        b.right - field.indent - 6, b.top + field.height);
+  const CRectL editRect(b.right - field.width - field.indent - 6, b.top, b.right - field.indent - 6,
+                        b.top + field.height);
   const long thickness = CTovikSlider::DefaultThickness(kControlSize_Small);
   CRectL sliderRect(b.left, b.bottom - thickness, b.right, b.bottom);
   const long gap = sliderRect.top - editRect.bottom;
@@ -146,9 +148,10 @@ void CEditSlider::Construct(const EditSliderField& field, ESliderTicks ticks,
                           CFlags<unsigned long>(field.numberFormat), field.decimalDigits, fValue,
                           fMinimum, fMaximum, fMinorIncrement, fMajorIncrement);
   fEdit->SetIgnoreYArrows(true);
-  fSlider = new CTovikSlider(*this, s, kView_NoOptions, kBind_XSizeable | kBind_Bottom,
-                             kID_EditSliderSlider.ID(), kControlSize_Small, kControlOrient_Horizontal,
-                             ticks, tickLocation, fValue, fMinimum, fMaximum);
+  fSlider =
+      new CTovikSlider(*this, s, kView_NoOptions, kBind_XSizeable | kBind_Bottom,
+                       kID_EditSliderSlider.ID(), kControlSize_Small, kControlOrient_Horizontal,
+                       ticks, tickLocation, fValue, fMinimum, fMaximum);
 }
 
 void CEditSlider::InitializeView() {
@@ -275,8 +278,8 @@ void CEditSlider::GetInterior(CRectL& rect, uint32_t index) const {
 
 CSliderPopup::CSliderPopup(CView& owner, long sliderLength, CObjID id, EControlSize size,
                            EControlOrient orientation, ESliderTicks ticks, CNumber tickLocation,
-                           CNumber value, CNumber minimum, CNumber maximum,
-                           CNumber minorIncrement, CNumber majorIncrement)
+                           CNumber value, CNumber minimum, CNumber maximum, CNumber minorIncrement,
+                           CNumber majorIncrement)
     : CPopup(owner, CFlags<unsigned long>(kWin_CanBullseye), CWindowState(), id),
       CSliderControl(value, minimum, maximum), fSliderLength(sliderLength),
       fMinorIncrement(minorIncrement), fMajorIncrement(majorIncrement), fSize(size),
@@ -293,7 +296,8 @@ bool VerticalOrient(EControlOrient o) {
 } // namespace
 
 CPointL CSliderPopup::PopupSize() const {
-  const int32_t along = static_cast<int32_t>(CTovikSlider::DefaultLength(fSize) + fSliderLength + 5);
+  const int32_t along =
+      static_cast<int32_t>(CTovikSlider::DefaultLength(fSize) + fSliderLength + 5);
   const int32_t across = static_cast<int32_t>(CTovikSlider::DefaultThickness(fSize) + 9);
   return VerticalOrient(fOrientation) ? CPointL(across, along) : CPointL(along, across);
 }
@@ -381,9 +385,7 @@ public:
     }
     CPaneBuilder<CPane>::Measure(context, view);
   }
-  CPane* Build(CView& parent, CExpressView& view) override {
-    return new CEditSlider(parent, view);
-  }
+  CPane* Build(CView& parent, CExpressView& view) override { return new CEditSlider(parent, view); }
 };
 
 CViewBuilderBase* CEditSlider::GetBuilder() {

@@ -23,7 +23,6 @@ namespace Tarvo {
 
 class CEditNumber;
 
-
 /// The number field's part of an edit slider.
 struct EditSliderField {
   int32_t width = 40, height = 20, indent = 0;
@@ -82,9 +81,8 @@ private:
 class CSliderPopup : public CPopup, public CSliderControl {
 public:
   CSliderPopup(CView& owner, long sliderLength, CObjID id, EControlSize size,
-               EControlOrient orientation, ESliderTicks ticks, CNumber tickLocation,
-               CNumber value, CNumber minimum, CNumber maximum, CNumber minorIncrement,
-               CNumber majorIncrement);
+               EControlOrient orientation, ESliderTicks ticks, CNumber tickLocation, CNumber value,
+               CNumber minimum, CNumber maximum, CNumber minorIncrement, CNumber majorIncrement);
   ~CSliderPopup() override;
 
   CObjID ID() const override { return CMessenger::ID(); }

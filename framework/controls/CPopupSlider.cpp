@@ -31,8 +31,8 @@ CNumber LayoutMinor(const CExpressView& v) {
 
 CPopupSlider::CPopupSlider(CView& parent, CExpressView& layout)
     : CPane(parent, YvoFrame(layout, parent),
-            YvoViewOptions(layout) | kView_Target | kView_InvalidOnActivate,
-            YvoViewBinding(layout), YvoViewID(layout)),
+            YvoViewOptions(layout) | kView_Target | kView_InvalidOnActivate, YvoViewBinding(layout),
+            YvoViewID(layout)),
       CSliderControl(SliderLayoutValue(layout, "slider_value", "number_value"),
                      SliderLayoutValue(layout, "slider_minimum", "number_minimum"),
                      SliderLayoutValue(layout, "slider_maximum", "number_maximum")),
@@ -52,9 +52,7 @@ CPopupSlider::CPopupSlider(CView& parent, CExpressView& layout)
   fGraphic = CButtonGraphic::MakeStyle(layout);
 }
 
-CPopupSlider::~CPopupSlider() {
-  CPopupSlider::DestructPane();
-}
+CPopupSlider::~CPopupSlider() { CPopupSlider::DestructPane(); }
 
 void CPopupSlider::DestructPane() {
   CSliderPopup* popup = fPopup;
@@ -99,7 +97,9 @@ void CPopupSlider::SetState(unsigned long state, bool redrawNow) {
 
 void CPopupSlider::MouseMove(const CMouseState&) { SetState(fState | kState_Rollover, true); }
 
-void CPopupSlider::MouseLeave() { SetState(fState & ~static_cast<unsigned long>(kState_Rollover), true); }
+void CPopupSlider::MouseLeave() {
+  SetState(fState & ~static_cast<unsigned long>(kState_Rollover), true);
+}
 
 bool CPopupSlider::HandleCommand(const CCommandMessage& msg) {
   if (msg.ID() == kMsg_PopupClosed.ID() && fPopup != nullptr &&
@@ -142,8 +142,8 @@ void CPopupSlider::Draw(const CRegion& region) {
   CRectL face = Bounds();
   if (fGraphic != nullptr) {
     const CRectL c = fGraphic->Cushion();
-    face = CRectL(face.left + c.left, face.top + c.top, face.right - c.right,
-                  face.bottom - c.bottom);
+    face =
+        CRectL(face.left + c.left, face.top + c.top, face.right - c.right, face.bottom - c.bottom);
   }
   if (port == nullptr || fGraphic == nullptr || face.IsEmpty()) {
     PaintBehind(region);
@@ -188,9 +188,9 @@ void CPopupSlider::Click(const CMouseClick& click) {
     return;
   }
   if (fPopup == nullptr)
-    fPopup = new CSliderPopup(*this, fSliderLength, kID_PopupSliderPopup.ID(), fSize,
-                              fOrientation, fTicks, fTickLocation, fValue, fMinimum, fMaximum,
-                              fMinorIncrement, fMajorIncrement);
+    fPopup = new CSliderPopup(*this, fSliderLength, kID_PopupSliderPopup.ID(), fSize, fOrientation,
+                              fTicks, fTickLocation, fValue, fMinimum, fMaximum, fMinorIncrement,
+                              fMajorIncrement);
   if (fPopup->IsOpen()) {
     fState &= ~static_cast<unsigned long>(kState_Open);
     CPopup::ClosePopupsTo(fPopup, false);

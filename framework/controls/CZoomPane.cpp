@@ -31,15 +31,13 @@ double LayoutDouble(const CExpressView& view, const char* key, double def) {
 
 double Floor(double v) { return std::floor(v); }
 
-bool SpaceOnButton() {
-  return dynamic_cast<CSystemButton*>(CMessenger::Bullseye()) != nullptr;
-}
+bool SpaceOnButton() { return dynamic_cast<CSystemButton*>(CMessenger::Bullseye()) != nullptr; }
 
 } // namespace
 
-const double CZoomPane::kZoomSteps[19] = {0.001, 0.005, 0.01, 0.025, 0.0625, 0.125, 0.25,
-                                          1.0 / 3, 0.5,  2.0 / 3, 1,    2,      3,     4,
-                                          6,       8,     10,   12,     16};
+const double CZoomPane::kZoomSteps[19] = {0.001,   0.005, 0.01,    0.025, 0.0625, 0.125, 0.25,
+                                          1.0 / 3, 0.5,   2.0 / 3, 1,     2,      3,     4,
+                                          6,       8,     10,      12,    16};
 
 CZoomPane::CZoomPane(CView& parent, CExpressView& view)
     : CScalePane(parent, view), fZoom(LayoutDouble(view, "zoom", 1)),

@@ -4,9 +4,9 @@
 #include <memory>
 
 #include "framework/controls/CButton.h"
+#include "framework/controls/CEditString.h"
 #include "framework/controls/CScrollBar.h"
 #include "framework/controls/CSystemProgress.h"
-#include "framework/controls/CEditString.h"
 #include "framework/drawing/CDrawTools.h"
 #include "framework/drawing/CSystemPort.h"
 #include "framework/menus/CMenu.h"
@@ -19,7 +19,9 @@
 namespace Tarvo {
 namespace {
 
-CRegion Meet(const CRegion& a, const CRectL& r) { return CRegion(a, CRegion(r), CRegion::IntersectF); }
+CRegion Meet(const CRegion& a, const CRectL& r) {
+  return CRegion(a, CRegion(r), CRegion::IntersectF);
+}
 
 } // namespace
 
@@ -51,10 +53,10 @@ void CZoomPanel::Construct() {
   // failure deletes the one already made before passing on.
   CIconButton* minus = nullptr;
   try {
-    minus = new CIconButton(*this, CRectL(b.left, b.top, b.left + 19, b.bottom), 0,
-                            kBind_FixedBottomLeft, kZoomPanel_DecButton.ID(),
-                            CIconSet("ZoomMinus.png"), CPointL(2, dy), kButtonStyle_None,
-                            kPushButton, kOff);
+    minus =
+        new CIconButton(*this, CRectL(b.left, b.top, b.left + 19, b.bottom), 0,
+                        kBind_FixedBottomLeft, kZoomPanel_DecButton.ID(), CIconSet("ZoomMinus.png"),
+                        CPointL(2, dy), kButtonStyle_None, kPushButton, kOff);
     new CIconButton(*this, CRectL(b.left + 19, b.top, b.left + 38, b.bottom), 0,
                     kBind_FixedBottomRight, kZoomPanel_IncButton.ID(), CIconSet("ZoomPlus.png"),
                     CPointL(0, dy), kButtonStyle_None, kPushButton, kOff);
@@ -180,9 +182,9 @@ void CZoomPanel::Draw(const CRegion& region) {
       port->DrawLine(popup.left, popup.top, popup.right - 1, popup.top,
                      CDrawTools::Pen(Pen_3DShadow));
   }
-  PlotDropDownButton(*port, CRectL(popup.left, popup.top, popup.right - 1, popup.bottom - 1),
-                     MakeThemeDrawState(IsActive(), IsAble(), (fPopupState & kPopup_Pressed) != 0,
-                                        false));
+  PlotDropDownButton(
+      *port, CRectL(popup.left, popup.top, popup.right - 1, popup.bottom - 1),
+      MakeThemeDrawState(IsActive(), IsAble(), (fPopupState & kPopup_Pressed) != 0, false));
   port->FillRect(textFrame, CDrawTools::Brush(Brush_White));
   port->DrawThemeFrame(textFrame, kThemeFrame_EditText,
                        MakeThemeDrawState(IsActive(), IsAble(), false, false), false);

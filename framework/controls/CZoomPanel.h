@@ -89,7 +89,9 @@ public:
   virtual CRectL GetComboFrame() const;
 
   bool InScrollGap() const { return fInScrollGap; }
-  static int32_t DefaultWidth(bool inScrollGap) { return CZoomPanel::DefaultWidth(inScrollGap) + 120; }
+  static int32_t DefaultWidth(bool inScrollGap) {
+    return CZoomPanel::DefaultWidth(inScrollGap) + 120;
+  }
 
 private:
   void Construct();
