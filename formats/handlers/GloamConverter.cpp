@@ -290,7 +290,7 @@ struct TiffReader {
 
 struct CameraValues {
   std::string make, model, date, exposure, fNumber, focalLength;
-  uint32_t orientation = 0, iso = 0;
+  uint32_t orientation = 0, iso = 0, width = 0, height = 0;
 };
 
 /// Where an entry's value lies (inline or at its offset) when it has count
@@ -364,6 +364,10 @@ void ReadIFD(const TiffReader& t, uint32_t ifd, bool exif, CameraValues& out) {
         out.focalLength = RationalText(t, at);
       else if (tag == 0x9003 && type == 2)
         out.date = Ascii(t, at, n);
+      else if (tag == 0xA002 && (shortValue || longValue))
+        out.width = word;
+      else if (tag == 0xA003 && (shortValue || longValue))
+        out.height = word;
     }
   }
 }
@@ -437,6 +441,10 @@ bool ExifXMP(const std::string& path, Meta& meta) {
     meta.SetProperty(kXMP_NS_EXIF, "FNumber", v.fNumber.c_str());
   if (!v.focalLength.empty())
     meta.SetProperty(kXMP_NS_EXIF, "FocalLength", v.focalLength.c_str());
+  if (v.width && v.height) {
+    meta.SetProperty(kXMP_NS_EXIF, "PixelXDimension", std::to_string(v.width).c_str());
+    meta.SetProperty(kXMP_NS_EXIF, "PixelYDimension", std::to_string(v.height).c_str());
+  }
   // "YYYY:MM:DD HH:MM:SS" → "YYYY-MM-DDTHH:MM:SS"
   if (v.date.size() == 19 && v.date[4] == ':' && v.date[7] == ':' && v.date[10] == ' ') {
     std::string date = v.date;
@@ -744,6 +752,10 @@ int32_t Settings(FBBulkSettings* s, std::string* xmp) {
 }
 
 } // namespace
+
+bool ReadEXIFCameraXMP(const std::string& path, TXMPMeta<std::string>& meta) {
+  return ExifXMP(path, meta);
+}
 
 std::string GloamPresetsFolder() {
   const char* data = std::getenv("XDG_DATA_HOME");

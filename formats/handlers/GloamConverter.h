@@ -43,6 +43,7 @@
 
 #include "formats/handlers/GloamSuite.h"
 #include "formats/pluginruntime/QZPluginInterface.h"
+#include "platform/xmp/TXMPMeta.h"
 
 namespace Velmira {
 
@@ -56,6 +57,12 @@ QZErr GloamPluginMain(QZWord caller, QZWord selector, void* message);
 /// Its suite and the extensions it declares.
 const GloamLibrarySuite& GloamConverterSuite();
 const char* GloamConverterExtensions();
+
+/// The camera values of a JPEG's or TIFF file's EXIF as XMP: tiff Make,
+/// Model and Orientation; exif ISOSpeedRatings, ExposureTime, FNumber,
+/// FocalLength, DateTimeOriginal, PixelXDimension and PixelYDimension,
+/// each when present. False when the file has no readable EXIF.
+bool ReadEXIFCameraXMP(const std::string& path, TXMPMeta<std::string>& meta);
 
 /// The presets folder (made on demand by the caller that writes presets).
 std::string GloamPresetsFolder();

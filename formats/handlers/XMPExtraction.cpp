@@ -9,6 +9,7 @@
 #include "common/ZFileSpec.h"
 #include "formats/handlers/FBFileFormat.h"
 #include "formats/handlers/FBJPEGFormat.h"
+#include "formats/handlers/GloamConverter.h"
 #include "formats/handlers/GloamFormat.h"
 #include "framework/files/CContainer.h"
 #include "framework/runtime/SystemProbes.h"
@@ -56,6 +57,43 @@ bool IsAnyOf(const Tarvo::CString& extension, std::initializer_list<const char*>
 
 bool AbortOnMainThread(void*) { return gMouseButtonDown && gMouseButtonDown(); }
 bool AbortOnWorker(void*) { return KelvraCommon::GlobalHaltSignal::fHalted.load(); }
+
+// The EXIF camera values the XMP of a JPEG or TIFF file lacks, as an XMP
+// layer that reconciles EXIF with XMP gives them: without them a camera's
+// picture has no date taken and no orientation in its metadata. The file's
+// own XMP values win.
+void TakeOverEXIFValues(const ZFileSpec& file, TXMPMeta<std::string>& xmp) {
+  static const struct {
+    const char* ns;
+    const char* name;
+  } kSimple[] = {
+      {kXMP_NS_TIFF, "Make"},
+      {kXMP_NS_TIFF, "Model"},
+      {kXMP_NS_TIFF, "Orientation"},
+      {kXMP_NS_EXIF, "ExposureTime"},
+      {kXMP_NS_EXIF, "FNumber"},
+      {kXMP_NS_EXIF, "FocalLength"},
+      {kXMP_NS_EXIF, "DateTimeOriginal"},
+      {kXMP_NS_EXIF, "PixelXDimension"},
+      {kXMP_NS_EXIF, "PixelYDimension"},
+  };
+  try {
+    Tarvo::CString path;
+    file.GetFullPath(path, true, true, false);
+    TXMPMeta<std::string> exif;
+    if (!ReadEXIFCameraXMP(path.UTF8String(), exif))
+      return;
+    std::string value;
+    for (const auto& p : kSimple)
+      if (!xmp.DoesPropertyExist(p.ns, p.name) && exif.GetProperty(p.ns, p.name, &value))
+        xmp.SetProperty(p.ns, p.name, value);
+    if (!xmp.DoesPropertyExist(kXMP_NS_EXIF, "ISOSpeedRatings") &&
+        exif.GetArrayItem(kXMP_NS_EXIF, "ISOSpeedRatings", 1, &value, nullptr))
+      xmp.AppendArrayItem(kXMP_NS_EXIF, "ISOSpeedRatings", kXMP_PropArrayIsOrdered, value.c_str(),
+                          0);
+  } catch (...) {
+  }
+}
 
 PixelsPtr DecodeXMPThumbnail(const std::string& base64) {
   try {
@@ -156,11 +194,13 @@ int32_t ExtractXMPFromFile(FBFileFormat* handler, const ZFileSpec& file, TXMPMet
     if (handlerFailed && result == kXMPWritable)
       result = kXMPReadOnly;
   }
+  const bool jpegHandler = handler && handler == FBJPEGFormat::Instance().get();
+  const bool exifFile = jpegHandler || IsAnyOf(extension, {"tif", "tiff"});
+  if (exifFile)
+    TakeOverEXIFValues(file, xmp);
   // The camera's ISO speed, which the XMP of JPEG and TIFF files may lack,
   // from the raw converter's reading of the same file.
-  const bool jpegHandler = handler && handler == FBJPEGFormat::Instance().get();
-  if ((jpegHandler || IsAnyOf(extension, {"tif", "tiff"})) &&
-      !xmp.DoesPropertyExist(kXMP_NS_EXIF, "ISOSpeedRatings")) {
+  if (exifFile && !xmp.DoesPropertyExist(kXMP_NS_EXIF, "ISOSpeedRatings")) {
     TXMPMeta<std::string> raw;
     if (GloamFormat::GetSXMPMeta(file, raw) &&
         raw.DoesPropertyExist(kXMP_NS_EXIF, "ISOSpeedRatings")) {

@@ -17,6 +17,8 @@
 #include <boost/make_shared.hpp>
 
 #include "core/extraction/tests/ExtractionTestSupport.h"
+#include "core/metadata/CameraValues.h"
+#include "core/metadata/CreationDate.h"
 #include "core/services/CoreSettings.h"
 #include "formats/handlers/FBJPEGFormat.h"
 #include "framework/runtime/CException.h"
@@ -168,6 +170,48 @@ TEST_F(ExtractionTaskTest, ATaggedJPEGStoresThePacketExiftoolReads) {
   EXPECT_EQ(model->metadata->GetProperty(kXMP_NS_DC, "title[1]").UTF8String(), "Harbour");
   EXPECT_EQ(model->quickFromMetadata.load(), 1);
   EXPECT_EQ(model->quickStores.load(), 0);
+}
+
+// A camera's JPEG: its EXIF holds the date taken, the orientation and the
+// pixel size, and it has no XMP of its own.
+TEST_F(ExtractionTaskTest, ACameraJPEGsEXIFGivesItsDateOrientationAndSize) {
+  const std::string file = MakeJPEG("camera", 400, 300);
+  ASSERT_FALSE(file.empty());
+  const std::string tag = "exiftool -q -overwrite_original -EXIF:Make=Kamerawerk "
+                          "'-EXIF:DateTimeOriginal=2024:05:17 10:42:07' -EXIF:Orientation#=6 "
+                          "-EXIF:ExifImageWidth=400 -EXIF:ExifImageHeight=300 -EXIF:ISO=200 '" +
+                          file + "'";
+  ASSERT_EQ(std::system(tag.c_str()), 0);
+
+  auto model = boost::make_shared<FakeModel>(file.c_str(), JPEG());
+  NewExtractorRef job = Job(model);
+  job->ExtractMetadataForNode(nullptr);
+  ASSERT_TRUE(model->metadata);
+  EXPECT_EQ(model->quickFromMetadata.load(), 1);
+  EXPECT_EQ(model->quickStores.load(), 0);
+  EXPECT_EQ(GetOrientationFromMetadata(model->metadata), 6);
+  XMP_DateTime date{};
+  ASSERT_TRUE(GetBestCreationDate(boost::shared_ptr<KelvraNode>(), model->metadata, date));
+  EXPECT_EQ(date.year, 2024);
+  EXPECT_EQ(date.month, 5);
+  EXPECT_EQ(date.day, 17);
+  EXPECT_EQ(date.hour, 10);
+  EXPECT_EQ(date.minute, 42);
+  EXPECT_EQ(date.second, 7);
+  int32_t width = 0, height = 0;
+  ASSERT_TRUE(GetDimensions(boost::shared_ptr<KelvraNode>(), model->metadata, width, height));
+  EXPECT_EQ(width, 300); // turned upright by orientation 6
+  EXPECT_EQ(height, 400);
+  EXPECT_EQ(model->metadata->GetProperty(kXMP_NS_TIFF, "Make").UTF8String(), "Kamerawerk");
+
+  // The draft reading gives the model the image's own size and orientation.
+  model->needsThumbnail = true;
+  job->SetThumbnailOptions(NewExtractor::kDraftThumbnail);
+  job->ExtractThumbnail();
+  EXPECT_TRUE(model->thumbnail);
+  EXPECT_EQ(model->updatedWidth, 400);
+  EXPECT_EQ(model->updatedHeight, 300);
+  EXPECT_EQ(model->updatedOrientation, 6);
 }
 
 TEST_F(ExtractionTaskTest, ItemsWithoutAHandlerStoreEmptyResults) {

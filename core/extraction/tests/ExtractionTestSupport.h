@@ -86,6 +86,8 @@ public:
     ++quickUpdates;
     updatedWidth = info.imageWidth;
     updatedHeight = info.imageHeight;
+    if (info.orientation != 0) // as the model: 0 leaves the orientation
+      updatedOrientation = info.orientation;
   }
   void StoreEmptyExtraction() override { ++emptyExtractions; }
   void RefreshWriteCapabilities(Velmira::FBFileFormat*) override { ++writeRefreshes; }
@@ -116,7 +118,8 @@ public:
       quickPreviewCleared{0}, releases{0};
   Velmira::PixelsPtr thumbnail, preview, fullsize;
   bool thumbnailHighQuality = false, storedPreviewHighQuality = false;
-  int32_t previewPage = -1, fullsizePage = -1, updatedWidth = 0, updatedHeight = 0;
+  int32_t previewPage = -1, fullsizePage = -1, updatedWidth = 0, updatedHeight = 0,
+          updatedOrientation = 0;
   boost::shared_ptr<KelvraCore::Metadata> metadata;
   KelvraCore::QuickMetadataValues quick;
 

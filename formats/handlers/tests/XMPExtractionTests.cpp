@@ -251,13 +251,15 @@ TEST_F(ISOSpeed, AJPEGsEXIFGivesTheISOItsXMPLacks) {
   EXPECT_EQ(ExtractXMPFromFile(FBJPEGFormat::Instance().get(), SpecFor(path), xmp, true), kXMPWritable);
   EXPECT_TRUE(xmp.GetArrayItem(kXMP_NS_EXIF, "ISOSpeedRatings", 1, &value, nullptr));
   EXPECT_EQ(value, "400");
-  // Only the ISO speed is taken over.
-  EXPECT_FALSE(xmp.DoesPropertyExist(kXMP_NS_TIFF, "Make"));
+  EXPECT_EQ(xmp.CountArrayItems(kXMP_NS_EXIF, "ISOSpeedRatings"), 1);
 
-  // XMP that has an ISO speed keeps it.
+  // XMP that has an ISO speed, an orientation and a date keeps them and
+  // gains the camera values it lacks.
   PutTitle(path, "titled");
   Meta own;
   own.AppendArrayItem(kXMP_NS_EXIF, "ISOSpeedRatings", kXMP_PropArrayIsOrdered, "100", 0);
+  own.SetProperty(kXMP_NS_TIFF, "Orientation", "3");
+  own.SetProperty(kXMP_NS_EXIF, "DateTimeOriginal", "2020-01-02T03:04:05");
   TXMPFiles<std::string> f;
   ASSERT_TRUE(f.OpenFile(path.c_str(), kXMPFilesUnknownFormat, kXMPFilesOpenForUpdate | 0xA0));
   f.PutXMP(own);
@@ -266,6 +268,49 @@ TEST_F(ISOSpeed, AJPEGsEXIFGivesTheISOItsXMPLacks) {
   ExtractXMPFromFile(FBJPEGFormat::Instance().get(), SpecFor(path), kept, true);
   EXPECT_TRUE(kept.GetArrayItem(kXMP_NS_EXIF, "ISOSpeedRatings", 1, &value, nullptr));
   EXPECT_EQ(value, "100");
+  EXPECT_EQ(kept.CountArrayItems(kXMP_NS_EXIF, "ISOSpeedRatings"), 1);
+  EXPECT_TRUE(kept.GetProperty(kXMP_NS_TIFF, "Orientation", &value));
+  EXPECT_EQ(value, "3");
+  EXPECT_TRUE(kept.GetProperty(kXMP_NS_EXIF, "DateTimeOriginal", &value));
+  EXPECT_EQ(value, "2020-01-02T03:04:05");
+  EXPECT_TRUE(kept.GetProperty(kXMP_NS_TIFF, "Make", &value));
+  EXPECT_EQ(value, "Testcam");
+}
+
+// A JPEG's EXIF reaches its XMP without the raw converter; other handlers'
+// files take nothing over.
+TEST(EXIFValues, AJPEGsCameraValuesFillItsXMPWithoutTheConverter) {
+  SandboxRoot();
+  const std::string jpeg = TinyJPEG();
+  const std::string tiff = CameraTIFF(800);
+  const std::string path =
+      WriteFile("plain-camera.jpg",
+                jpeg.substr(0, 2) + exif_test::Segment(0xE1, std::string("Exif\0\0", 6) + tiff) +
+                    jpeg.substr(2));
+  Meta xmp;
+  EXPECT_EQ(ExtractXMPFromFile(FBJPEGFormat::Instance().get(), SpecFor(path), xmp, true),
+            kXMPWritable);
+  const struct {
+    const char* ns;
+    const char* name;
+    const char* value;
+  } expected[] = {
+      {kXMP_NS_TIFF, "Make", "Testcam"},
+      {kXMP_NS_TIFF, "Orientation", "6"},
+      {kXMP_NS_EXIF, "ExposureTime", "1/250"},
+      {kXMP_NS_EXIF, "DateTimeOriginal", "2024-05-06T07:08:09"},
+  };
+  std::string value;
+  for (const auto& e : expected) {
+    EXPECT_TRUE(xmp.GetProperty(e.ns, e.name, &value)) << e.name;
+    EXPECT_EQ(value, e.value) << e.name;
+  }
+  EXPECT_TRUE(xmp.GetArrayItem(kXMP_NS_EXIF, "ISOSpeedRatings", 1, &value, nullptr));
+  EXPECT_EQ(value, "800");
+
+  Meta other;
+  ExtractXMPFromFile(FBUnknownFileFormat::Instance().get(), SpecFor(path), other, true);
+  EXPECT_FALSE(other.DoesPropertyExist(kXMP_NS_TIFF, "Orientation"));
 }
 
 TEST_F(ISOSpeed, TIFFsAndDamagedEXIF) {
