@@ -86,7 +86,10 @@ struct Facts {
   int32_t year = 0;
 };
 
-/// A model that derives the quick metadata as the file-system model does.
+/// A model that derives the quick metadata as the file-system model does,
+/// and the dimensions the metadata holds (the model itself takes a JPEG's
+/// from the image reading); they are upright, so orientations 5 to 8 swap
+/// them.
 class BenchModel : public KelvraCore::ExtractionModel {
 public:
   explicit BenchModel(const std::string& path) : fSpec(Tarvo::CString(path.c_str())) {}
@@ -201,7 +204,11 @@ void Check(KelvraCore::NewExtractionManager& manager) {
       a.width, a.height, a.orientation, a.rating, a.label.c_str(), a.title.c_str(), a.keywords,
       a.year, b.width, b.height, b.orientation, b.rating, b.label.c_str(), b.title.c_str(),
       b.keywords, b.year);
-  if (a.rating != b.rating || a.label != b.label || a.keywords != b.keywords) {
+  const bool turned = b.orientation >= 5 && b.orientation <= 8;
+  const bool sameSize = turned ? (a.width == b.height && a.height == b.width)
+                               : (a.width == b.width && a.height == b.height);
+  if (a.rating != b.rating || a.label != b.label || a.keywords != b.keywords || !sameSize ||
+      a.orientation != b.orientation || a.year != b.year) {
     std::fprintf(stderr, "values differ\n");
     std::abort();
   }
