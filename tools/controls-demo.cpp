@@ -11,13 +11,20 @@
 //===----------------------------------------------------------------------===//
 #include <cstdlib>
 
+#include "framework/controls/CButton.h"
 #include "framework/controls/CCustomButton.h"
 #include "framework/controls/CCustomScrollbar.h"
+#include "framework/controls/CMenuBarPane.h"
+#include "framework/controls/CMenuPopup.h"
+#include "framework/controls/CRadioPopup.h"
+#include "framework/controls/CToolButton.h"
 #include "framework/controls/CScrollBar.h"
 #include "framework/controls/CSystemButton.h"
 #include "framework/controls/CSystemPane.h"
 #include "framework/drawing/CDrawTools.h"
 #include "framework/drawing/CSystemPort.h"
+#include "framework/menus/CMenu.h"
+#include "framework/views/CBuilders.h"
 #include "framework/views/CExpressView.h"
 #include "framework/windows/CDocumentWindow.h"
 #include "platform/loop/PlatLoop.h"
@@ -158,6 +165,68 @@ void Build(CWindow& w) {
                kView_NoOptions, kBind_FixedBottomRight, CObjID(), false);
 }
 
+// Menus, pop-ups and buttons: a row below the others.
+CMenuBar* gBar = nullptr;
+
+CMenu* DemoMenu(const char* title, int16_t id) {
+  auto* menu = new CMenu(CString(title), CMenuID(id),
+                         CItemFlags(kItemFlag_NoUpdate | kItemFlag_Enabled |
+                                    kItemFlag_EnabledByDefault));
+  new CCommandItem(menu, CString("First"), CItemID(id * 10 + 1), CItemFlags(kOn));
+  new CCommandItem(menu, CString("Second"), CItemID(id * 10 + 2), CItemFlags(kOn));
+  return menu;
+}
+
+void BuildMenus(CWindow& w) {
+  new Label(w, 20, 350, "Menu bar pane");
+  gBar = new CMenuBar;
+  gBar->Append(DemoMenu("File", 16401));
+  gBar->Append(DemoMenu("Edit", 16402));
+  auto* bar = new CMenuBarPane(w, CRectL(20, 370, 280, 393), kView_NoOptions, kBind_Fixed,
+                               CObjID());
+  bar->SetMenuBar(gBar, false);
+
+  new Label(w, 20, 404, "Icon buttons, drop-down and fly-out", 300);
+  new CIconButton(w, CRectL(20, 424, 44, 446), kView_NoOptions, kBind_Fixed, CObjID(),
+                  CDrawTools::IconSet(IconSet_Plus), CPointL(), kButtonStyle_Bevel, kPushButton,
+                  kOff);
+  new CIconButton(w, CRectL(52, 424, 76, 446), kView_NoOptions, kBind_Fixed, CObjID(),
+                  CDrawTools::IconSet(IconSet_Minus), CPointL(), kButtonStyle_Bevel,
+                  kCheckButton, kOn);
+  CExpressView drop;
+  drop.SetLong("view_left", 84);
+  drop.SetLong("view_top", 424);
+  drop.MeasuredWidth() = 40;
+  drop.MeasuredHeight() = 22;
+  drop.SetLong("button_style", kButtonStyle_Bevel);
+  if (const char* icon = CDrawTools::IconSetFileName(IconSet_New, false))
+    drop.SetString("icon", CString(icon));
+  new CIconButtonDropDown(w, drop);
+  CExpressView fly;
+  fly.SetLong("view_left", 132);
+  fly.SetLong("view_top", 428);
+  fly.MeasuredWidth() = 15;
+  fly.MeasuredHeight() = 15;
+  auto* flyout = new CFlyoutPopup(w, fly);
+  flyout->SetMenu(gBar->MenuAt(0));
+
+  new Label(w, 320, 350, "Radio pop-up and tool grid", 240);
+  auto* radio = new CRadioPopup(w, CRectL(320, 370, 480, 392), kView_NoOptions, kBind_Fixed,
+                                CObjID(16403), kRadio_NoOptions, w.ControlFont(), 0);
+  for (const char* text : {"Small", "Medium", "Large"})
+    radio->AppendItem(CString(text), true, false);
+  radio->SetStation(2, false);
+  CExpressView grid;
+  grid.SetLong("view_left", 320);
+  grid.SetLong("view_top", 404);
+  grid.SetLong("cell_count_x", 3);
+  grid.SetLong("cell_count_y", 2);
+  if (auto* builder = dynamic_cast<CPaneBuilderBase*>(CViewBuilderBase::GetBuilder("CToolGrid"))) {
+    builder->Measure(*w.GetContext(), grid);
+    builder->Build(w, grid);
+  }
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -165,10 +234,11 @@ int main(int argc, char** argv) {
   plat::InitEventLoop(argc, argv, true);
 
   CDocumentWindow window(nullptr, CFlags<unsigned long>(kWin_CanClose | kWin_CanSize),
-                         CWindowState(kWinState_Normal, CRectL(40, 40, 740, 400)), CObjID());
+                         CWindowState(kWinState_Normal, CRectL(40, 40, 740, 510)), CObjID());
   window.BuildWindow();
   window.SetTitle(CString("Controls"));
   Build(window);
+  BuildMenus(window);
   window.Open();
   window.Move(CPointL(40, 40));
 

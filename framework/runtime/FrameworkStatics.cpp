@@ -21,6 +21,12 @@
 #include "framework/views/CScrollPane.h"
 #include "framework/controls/CCustomButton.h"
 #include "framework/controls/CCustomScrollbar.h"
+#include "framework/controls/CButton.h"
+#include "framework/controls/CMenuPopup.h"
+#include "framework/controls/CMenuBarPane.h"
+#include "framework/controls/CRadioPopup.h"
+#include "framework/controls/CSwitchPopup.h"
+#include "framework/controls/CToolButton.h"
 #include "framework/controls/CScrollBar.h"
 #include "framework/controls/CSystemButton.h"
 #include "framework/controls/CSystemPane.h"
@@ -29,6 +35,17 @@
 #include "framework/controls/CSystemProgress.h"
 #include "framework/controls/CEditNumber.h"
 #include "framework/controls/CEditString.h"
+#include "framework/controls/CAngleSlider.h"
+#include "framework/controls/CCustomSlider.h"
+#include "framework/controls/CEditPopupSlider.h"
+#include "framework/controls/CEditSlider.h"
+#include "framework/controls/CPopupSlider.h"
+#include "framework/controls/CZoomPane.h"
+#include "framework/controls/CZoomPanel.h"
+#include "framework/controls/CCellSheet.h"
+#include "framework/controls/CListBox.h"
+#include "framework/controls/CListSheet.h"
+#include "framework/controls/CSheet.h"
 #include "framework/windows/CDocumentWindow.h"
 #include "framework/windows/CPopup.h"
 #include "framework/windows/CToolbar.h"
@@ -200,15 +217,11 @@ struct Builders_ {
   Builders_() {
     // clang-format off
     static const char* const kPanes[] = {
-        "CToolGrid", "CToolButton", "CTabPane",
-        "CRadioPopup", "CEditSlider", "CCustomSlider", "CTovikSlider",
-        "CEditPopupSlider",
-        "CZoomPane", "CSwitchPopup",
-        "CButton", "CIconButton", "CIconButtonDropDown", "CZoomPanel", "CMenuPopup",
-        "CFlyoutPopup", "CTabbedPane", "CTabbedFrame", "CZoomProgressCombo",
-        "CTabEnclosurePane", "CHorizontalSizeBar", "CVerticalSizeBar", "CMenuBarPane",
-        "CListSheet", "CCellSheet", "CSheet", "CComboBox", "CListBox",
-        "CSizeBar", "CPopupSlider", "CAngleSlider"};
+        "CTabPane",
+        "CTabbedPane", "CTabbedFrame",
+        "CTabEnclosurePane", "CHorizontalSizeBar", "CVerticalSizeBar",
+        "CComboBox",
+        "CSizeBar"};
     // clang-format on
     // The view classes that exist register their own builders; the rest
     // hold their names with placeholders (STAND-IN until each class is
@@ -235,12 +248,35 @@ struct Builders_ {
     CSizeBox::GetBuilder();
     CCustomButton::GetBuilder();
     CCustomScrollbar::GetBuilder();
+    CButton::GetBuilder();
+    CIconButton::GetBuilder();
+    CIconButtonDropDown::GetBuilder();
+    CMenuPopup::GetBuilder();
+    CFlyoutPopup::GetBuilder();
+    CMenuBarPane::GetBuilder();
+    CRadioPopup::GetBuilder();
+    CSwitchPopup::GetBuilder();
+    CToolGrid::GetBuilder();
+    CToolButton::GetBuilder();
     CStaticText::GetBuilder();
     CStaticImage::GetBuilder();
     CProgressBar::GetBuilder();
     CSystemProgress::GetBuilder();
     CEditString::GetBuilder();
     CEditNumber::GetBuilder();
+    CCustomSlider::GetBuilder();
+    CTovikSlider::GetBuilder();
+    CEditSlider::GetBuilder();
+    CEditPopupSlider::GetBuilder();
+    CPopupSlider::GetBuilder();
+    CAngleSlider::GetBuilder();
+    CZoomPane::GetBuilder();
+    CZoomPanel::GetBuilder();
+    CZoomProgressCombo::GetBuilder();
+    CSheet::GetBuilder();
+    CCellSheet::GetBuilder();
+    CListSheet::GetBuilder();
+    CListBox::GetBuilder();
     CWindow::GetBuilder();
     CDocumentWindow::GetBuilder();
     CAlert::GetBuilder();
