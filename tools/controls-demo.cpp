@@ -227,6 +227,44 @@ void BuildMenus(CWindow& w) {
   }
 }
 
+
+// Sliders and the zoom panel: the lowest row, each built from a layout as
+// the program's panels build them.
+void BuildByName(CWindow& w, const char* className, CExpressView& view, int32_t left, int32_t top) {
+  view.SetLong("view_left", left);
+  view.SetLong("view_top", top);
+  if (auto* builder = dynamic_cast<CPaneBuilderBase*>(CViewBuilderBase::GetBuilder(className))) {
+    builder->Measure(*w.GetContext(), view);
+    builder->Build(w, view);
+  }
+}
+
+void BuildSliders(CWindow& w) {
+  new Label(w, 20, 478, "Styled slider, edit slider, pop-up slider and angle slider", 360);
+  CExpressView styled;
+  styled.SetLong("number_value", 40);
+  styled.SetLong("slider_maximum", 100);
+  styled.MeasuredWidth() = 140;
+  BuildByName(w, "CTovikSlider", styled, 20, 500);
+  CExpressView edit;
+  edit.SetLong("number_value", 25);
+  edit.SetLong("number_maximum", 100);
+  edit.MeasuredWidth() = 110;
+  BuildByName(w, "CEditSlider", edit, 180, 498);
+  CExpressView popup;
+  popup.SetLong("number_value", 60);
+  popup.SetLong("number_maximum", 100);
+  BuildByName(w, "CPopupSlider", popup, 300, 500);
+  CExpressView angle;
+  angle.SetLong("number_maximum", 100);
+  BuildByName(w, "CAngleSlider", angle, 340, 496);
+
+  new Label(w, 420, 478, "Zoom panel and progress", 260);
+  CExpressView zoom;
+  zoom.MeasuredWidth() = 240;
+  BuildByName(w, "CZoomProgressCombo", zoom, 420, 500);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -234,11 +272,12 @@ int main(int argc, char** argv) {
   plat::InitEventLoop(argc, argv, true);
 
   CDocumentWindow window(nullptr, CFlags<unsigned long>(kWin_CanClose | kWin_CanSize),
-                         CWindowState(kWinState_Normal, CRectL(40, 40, 740, 510)), CObjID());
+                         CWindowState(kWinState_Normal, CRectL(40, 40, 740, 590)), CObjID());
   window.BuildWindow();
   window.SetTitle(CString("Controls"));
   Build(window);
   BuildMenus(window);
+  BuildSliders(window);
   window.Open();
   window.Move(CPointL(40, 40));
 
