@@ -123,28 +123,23 @@ int main(int argc, char** argv) {
   const QString only = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
   const bool runOurs = only.isEmpty() || only == QLatin1String("ours");
   const bool runReference = only.isEmpty() || only == QLatin1String("reference");
+  // The best of the rounds of one view: from the top, a repaint per step.
+  const auto scroll = [](QScrollBar* bar, QWidget& view, const std::vector<int>& steps) {
+    bar->setValue(0);
+    view.repaint();
+    return Seconds([&] {
+      for (int v : steps) {
+        bar->setValue(v);
+        view.repaint();
+      }
+    });
+  };
   double ours = 1e30, reference = 1e30;
   for (int round = 0; round < (only.isEmpty() ? 3 : 1); ++round) {
-    if (runOurs) {
-      gridBar->setValue(0);
-      grid.repaint();
-      ours = std::min(ours, Seconds([&] {
-                        for (int v : gridSteps) {
-                          gridBar->setValue(v);
-                          grid.repaint();
-                        }
-                      }));
-    }
-    if (runReference) {
-      listBar->setValue(0);
-      list.repaint();
-      reference = std::min(reference, Seconds([&] {
-                             for (int v : listSteps) {
-                               listBar->setValue(v);
-                               list.repaint();
-                             }
-                           }));
-    }
+    if (runOurs)
+      ours = std::min(ours, scroll(gridBar, grid, gridSteps));
+    if (runReference)
+      reference = std::min(reference, scroll(listBar, list, listSteps));
   }
   std::printf("scroll ranges: ours 0..%d, QListView 0..%d\n", gridBar->maximum(),
               listBar->maximum());
