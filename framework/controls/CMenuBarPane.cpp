@@ -1,11 +1,14 @@
 //===- framework/controls/CMenuBarPane.cpp - A menu bar drawn in a window -===//
 #include "framework/controls/CMenuBarPane.h"
 
+#include <algorithm>
+
 #include "framework/drawing/CDrawTools.h"
 #include "framework/drawing/CSystemPort.h"
 #include "framework/menus/CMenu.h"
 #include "framework/views/CBuilders.h"
 #include "framework/views/CExpressView.h"
+#include "platform/menu/PlatMenu.h"
 
 namespace Tarvo {
 namespace {
@@ -166,15 +169,28 @@ void CMenuBarPane::Click(const CMouseClick& click) {
   copy.SetWhere(at);
   const long openBefore = fState.open;
   SetState({fState.rollover, index}, true);
-  // The platform's menus take no font of their own here: they show in the
-  // desktop's menu font.
+  // The menu opens in the pane's menu font and gets its own back after.
+  plat::MenuRef os = menu->OSMenu();
+  int16_t savedFamily = 0;
+  uint16_t savedSize = 0;
+  if (os != nullptr) {
+    plat::GetMenuFont(os, &savedFamily, &savedSize);
+    const long size = fMenuFont.GetSize();
+    plat::SetMenuFont(os, std::max<int16_t>(fMenuFont.Family(), 0),
+                      static_cast<uint16_t>(std::clamp<long>(size, 0, 0xFFFF)));
+  }
+  const auto closed = [&] {
+    if (os != nullptr && menu->OSMenu() == os)
+      plat::SetMenuFont(os, savedFamily, savedSize);
+    SetState({-1, openBefore}, true);
+  };
   try {
     menu->Popup(GetMenuReceiver(), copy.Where(), 0, 0, Truncate);
   } catch (...) {
-    SetState({-1, openBefore}, true);
+    closed();
     throw;
   }
-  SetState({-1, openBefore}, true);
+  closed();
 }
 
 namespace {

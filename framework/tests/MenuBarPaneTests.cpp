@@ -13,6 +13,7 @@
 #include "framework/menus/CMenu.h"
 #include "framework/views/CBuilders.h"
 #include "framework/views/CExpressView.h"
+#include "platform/menu/PlatMenu.h"
 
 namespace Tarvo {
 namespace {
@@ -146,11 +147,27 @@ TEST_F(MenuBarPaneTest, AClickOpensTheMenuBelowItsTitleHighlightedEvenWhenDisabl
   EXPECT_EQ(after.rollover, -1);
   EXPECT_EQ(s.Render(), closed);
 
-  // A menu that throws still leaves the title closed.
-  b.menus[1]->during = [] { throw std::runtime_error("menu failed"); };
+  // A menu that throws still leaves the title closed and the menu's font
+  // its own.
+  plat::MenuRef os = b.menus[1]->OSMenu();
+  ASSERT_NE(os, nullptr);
+  ASSERT_EQ(plat::SetMenuFont(os, 0, 30), plat::noErr);
+  int16_t familyDuring = -1;
+  uint16_t sizeDuring = 0;
+  b.menus[1]->during = [&] {
+    plat::GetMenuFont(os, &familyDuring, &sizeDuring);
+    throw std::runtime_error("menu failed");
+  };
   EXPECT_THROW(s.pane->Click(ClickAt(CPointL(frame.left + 1, 5))), std::runtime_error);
   s.pane->GetState(after);
   EXPECT_EQ(after.open, -1);
+  EXPECT_EQ(familyDuring, s.pane->ControlFont().Family());
+  EXPECT_EQ(sizeDuring, s.pane->ControlFont().GetSize());
+  int16_t family = -1;
+  uint16_t size = 0;
+  plat::GetMenuFont(os, &family, &size);
+  EXPECT_EQ(family, 0);
+  EXPECT_EQ(size, 30u);
   s.pane->SetMenuBar(nullptr, false);
 }
 

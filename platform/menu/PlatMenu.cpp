@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "platform/loop/PlatEvent.h"
+#include "platform/text/PlatFont.h"
 #include "platform/win/PlatWinInternal.h"
 
 namespace plat {
@@ -53,6 +54,8 @@ struct Menu {
   bool enabled = true;
   std::vector<MenuItemRecord> items;
   EventTargetRef target = nullptr;
+  int16_t fontFamily = 0; // with fontSize 0: the desktop's menu font
+  uint16_t fontSize = 0;
   QPointer<QMenu> shown; // while a Qt menu shows this record
 };
 
@@ -282,8 +285,24 @@ void AddItems(QMenu* qmenu, MenuRef menu, MenuRef commandsOf) {
   }
 }
 
+/// The menu's own font, or the desktop's when it has none.
+QFont FontOf(MenuRef menu) {
+  QFont font = QApplication::font("QMenu");
+  if (menu->fontFamily == 0 && menu->fontSize == 0)
+    return font;
+  if (menu->fontFamily != 0) {
+    const std::string name = FMGetFontFamilyName(menu->fontFamily);
+    if (!name.empty())
+      font.setFamilies({QString::fromStdString(name)});
+  }
+  if (menu->fontSize > 0)
+    font.setPixelSize(menu->fontSize);
+  return font;
+}
+
 void Fill(QMenu* qmenu, MenuRef menu) {
   qmenu->clear();
+  qmenu->setFont(FontOf(menu));
   qmenu->setTitle(TitleOf(menu));
   AddItems(qmenu, menu, menu);
   if (menu->title == "\x14") {
@@ -408,6 +427,24 @@ void SetMenuTitle(MenuRef menu, const std::string& title) {
 }
 
 std::string GetMenuTitle(MenuRef menu) { return menu ? menu->title : std::string(); }
+
+OSStatus SetMenuFont(MenuRef menu, int16_t family, uint16_t size) {
+  if (menu == nullptr || family < 0)
+    return paramErr;
+  menu->fontFamily = family;
+  menu->fontSize = size;
+  return noErr;
+}
+
+OSStatus GetMenuFont(MenuRef menu, int16_t* family, uint16_t* size) {
+  if (menu == nullptr)
+    return paramErr;
+  if (family != nullptr)
+    *family = menu->fontFamily;
+  if (size != nullptr)
+    *size = menu->fontSize;
+  return noErr;
+}
 
 // Items ------------------------------------------------------------------------------
 

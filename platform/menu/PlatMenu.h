@@ -99,6 +99,10 @@ MenuID GetMenuID(MenuRef menu);
 EventTargetRef GetMenuEventTarget(MenuRef menu);
 void SetMenuTitle(MenuRef menu, const std::string& title);
 std::string GetMenuTitle(MenuRef menu);
+/// The font the menu opens in: a family number of plat::text and a size in
+/// pixels; family 0 with size 0 (the default) is the desktop's menu font.
+OSStatus SetMenuFont(MenuRef menu, int16_t family, uint16_t size);
+OSStatus GetMenuFont(MenuRef menu, int16_t* family, uint16_t* size);
 
 // Items (index counts from 1; 0 names the menu for the enabled state) ---------------
 

@@ -93,6 +93,30 @@ TEST(PlatMenu, ItemIconsShowBeforeTheirText) {
   DisposeMenu(m);
 }
 
+TEST(PlatMenu, AMenuOpensInItsOwnFontUntilItIsSetBack) {
+  MenuRef m = NewMenu(16041, "Size");
+  InsertMenuItemText(m, "Some item text", 0, 0, 0);
+  int16_t family = -1;
+  uint16_t size = 1;
+  EXPECT_EQ(GetMenuFont(m, &family, &size), noErr);
+  EXPECT_EQ(family, 0);
+  EXPECT_EQ(size, 0u);
+  EXPECT_EQ(SetMenuFont(m, -1, 12), paramErr);
+  EXPECT_EQ(SetMenuFont(nullptr, 0, 12), paramErr);
+  EXPECT_EQ(GetMenuFont(nullptr, &family, &size), paramErr);
+  if (HaveWindows()) {
+    const int16_t desktopHeight = GetMenuHeight(m);
+    EXPECT_EQ(SetMenuFont(m, 0, 48), noErr);
+    EXPECT_GT(GetMenuHeight(m), desktopHeight + 20);
+    EXPECT_EQ(SetMenuFont(m, 0, 0), noErr);
+    EXPECT_EQ(GetMenuHeight(m), desktopHeight);
+  }
+  EXPECT_EQ(SetMenuFont(m, 0, 48), noErr);
+  EXPECT_EQ(GetMenuFont(m, &family, &size), noErr);
+  EXPECT_EQ(size, 48u);
+  DisposeMenu(m);
+}
+
 TEST(PlatMenu, TheBarKeepsOrderAndFindsCommands) {
   MenuRef a = NewMenu(16010, "A");
   MenuRef b = NewMenu(16011, "B");
