@@ -43,6 +43,7 @@
 #include "framework/controls/CZoomPane.h"
 #include "framework/controls/CZoomPanel.h"
 #include "framework/controls/CCellSheet.h"
+#include "framework/controls/CComboBox.h"
 #include "framework/controls/CListBox.h"
 #include "framework/controls/CListSheet.h"
 #include "framework/controls/CSheet.h"
@@ -220,7 +221,6 @@ struct Builders_ {
         "CTabPane",
         "CTabbedPane", "CTabbedFrame",
         "CTabEnclosurePane", "CHorizontalSizeBar", "CVerticalSizeBar",
-        "CComboBox",
         "CSizeBar"};
     // clang-format on
     // The view classes that exist register their own builders; the rest
@@ -277,6 +277,7 @@ struct Builders_ {
     CCellSheet::GetBuilder();
     CListSheet::GetBuilder();
     CListBox::GetBuilder();
+    CComboBox::GetBuilder();
     CWindow::GetBuilder();
     CDocumentWindow::GetBuilder();
     CAlert::GetBuilder();
