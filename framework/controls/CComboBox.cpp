@@ -52,11 +52,14 @@ void CComboItem::SetEnabled(bool enabled, bool) {
 }
 
 void CComboItem::Draw(CComboBox& box, CContext*, const CRectL& cell, CRegion&, const CBrush& eraser,
-                      CComboSheet*, bool selected) {
-  CSystemPort* port = box.GetPort();
+                      CComboSheet* sheet, bool selected) {
+  // In the list, the list's port and state: the box's window may be
+  // inactive while its pop-down is in front.
+  const CView& shown = sheet != nullptr ? static_cast<const CView&>(*sheet) : box;
+  CSystemPort* port = shown.GetPort();
   if (port == nullptr)
     return;
-  const bool lit = box.IsAble() && box.IsActive() && IsSelectable();
+  const bool lit = shown.IsAble() && shown.IsActive() && IsSelectable();
   const bool highlighted = selected && lit;
   if (highlighted)
     port->FillRect(cell, CDrawTools::Brush(Brush_3DSelect));

@@ -339,6 +339,35 @@ TEST_F(ComboBoxTest, AQuickClickLeavesTheListOpenAndAClickOnAnItemPicksIt) {
                                            {kValue_Changed, 3, 2, 2, true}}));
 }
 
+TEST_F(ComboBoxTest, TheListDrawsEachItemAndHighlightsTheStation) {
+  Host w;
+  CComboBox* box = MakeBox(w, 0, {{"a", 0}, {"b", 0}, {"c", 0}});
+  box->SetStation(2, false);
+  w.Open();
+  OpenList(*box);
+  CComboSheet* sheet = box->Popdown()->Sheet();
+  ASSERT_NE(sheet, nullptr);
+  box->Popdown()->UpdateAll();
+  auto colour = [&](unsigned long position) {
+    CRectL r = sheet->GetCellRect(sheet->IndexToCell(static_cast<long>(position) - 1));
+    CPointL corner(r.right - 3, r.top + 1);
+    sheet->LocalToGlobal(corner);
+    CRectL frame;
+    box->Popdown()->GetGlobalFrame(frame);
+    return plat::GetPixelColor(box->Popdown()->GetPort()->GetOSPort(),
+                               static_cast<int16_t>(corner.x - frame.left),
+                               static_cast<int16_t>(corner.y - frame.top)) &
+           0xFFFFFF;
+  };
+  const uint32_t plain = colour(1), lit = colour(2);
+  EXPECT_NE(lit, plain);
+  EXPECT_EQ(colour(3), plain);
+  // The highlight follows the station at once.
+  EXPECT_TRUE(sheet->HandleKeyboard(kDown));
+  EXPECT_EQ(colour(2), plain);
+  EXPECT_EQ(colour(3), lit);
+}
+
 TEST_F(ComboBoxTest, ReleasingOutsideAfterADragRestoresTheStationTheDragBeganWith) {
   Host w;
   CComboBox* box = MakeBox(w, 0, {{"a", 0}, {"b", 0}, {"c", kOff}, {"d", 0}});
