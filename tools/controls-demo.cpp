@@ -12,6 +12,7 @@
 #include <cstdlib>
 
 #include "framework/controls/CButton.h"
+#include "framework/controls/CComboBox.h"
 #include "framework/controls/CCustomButton.h"
 #include "framework/controls/CCustomScrollbar.h"
 #include "framework/controls/CMenuBarPane.h"
@@ -224,6 +225,29 @@ void BuildMenus(CWindow& w) {
   if (auto* builder = dynamic_cast<CPaneBuilderBase*>(CViewBuilderBase::GetBuilder("CToolGrid"))) {
     builder->Measure(*w.GetContext(), grid);
     builder->Build(w, grid);
+  }
+
+  // Combo boxes: a fixed list and an editable one, built from layouts.
+  new Label(w, 560, 350, "Combo boxes", 130);
+  for (int editable = 0; editable < 2; ++editable) {
+    CExpressView combo;
+    combo.SetLong("view_left", 560);
+    combo.SetLong("view_top", 370 + 30 * editable);
+    combo.SetLong("view_id", 16404 + editable);
+    combo.SetLong("combo_editable", editable);
+    combo.MeasuredWidth() = 130;
+    auto* builder = dynamic_cast<CPaneBuilderBase*>(CViewBuilderBase::GetBuilder("CComboBox"));
+    if (builder == nullptr)
+      break;
+    builder->Measure(*w.GetContext(), combo);
+    auto* box = dynamic_cast<CComboBox*>(builder->Build(w, combo));
+    if (box == nullptr)
+      break;
+    for (const char* text : {"Name", "Date taken", "Size", "-", "Rating"})
+      box->AppendItem(new CComboItem(CString(text), text[0] == '-' ? CComboItem::kDivider : 0,
+                                     nullptr),
+                      false, false);
+    box->SetStation(editable ? 3 : 2, false);
   }
 }
 
