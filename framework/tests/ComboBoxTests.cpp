@@ -38,7 +38,10 @@ public:
   std::vector<long> plain;    // the kinds of plain value messages
   int commands = 0;
   bool takeCommands = true;
+  bool throwWhileTracking = false;
   bool HandleValue(const CValueMessage& msg) override {
+    if (throwWhileTracking && msg.Kind() == kValue_Tracking)
+      throw std::runtime_error("listener");
     if (auto* m = dynamic_cast<const CValMsg<unsigned long>*>(&msg))
       stations.push_back({m->Kind(), m->value, m->oldValue, m->startValue, m->Posted()});
     else
@@ -243,6 +246,23 @@ TEST_F(ComboBoxTest, SetStationShowsTheItemTextInTheField) {
   EXPECT_EQ(end, 0);
 }
 
+TEST_F(ComboBoxTest, VerticalArrowsTypedInTheFieldStepTheStation) {
+  Host w;
+  CComboBox* box = MakeBox(w, kCombo_Editable, {{"one", 0}, {"two", kOff}, {"three", 0}});
+  box->SetStation(1, false);
+  w.Open();
+  ASSERT_TRUE(box->Edit()->BecomeBullseye(false));
+  ASSERT_TRUE(box->Edit()->IsEditable());
+  EXPECT_EQ(w.plain, std::vector<long>{kValue_Default}); // editing began
+  auto key = std::make_shared<plat::Event>(plat::kEventClassKeyboard, plat::kEventRawKeyDown, 0);
+  key->SetParameter(plat::kEventParamKeyCode, 125u); // down arrow
+  EXPECT_EQ(plat::SendEventToEventTarget(key.get(), plat::GetWindowEventTarget(w.GetOSWindow())),
+            plat::noErr);
+  EXPECT_EQ(box->GetStation(), 3u);
+  EXPECT_EQ(Str(box->GetString()), "three");
+  EXPECT_EQ(w.stations, (std::vector<Sent>{{kValue_Changed, 3, 1, 1, false}}));
+}
+
 TEST_F(ComboBoxTest, TheButtonWidensForTallBoxes) {
   Host w;
   for (const auto& [height, width] : {std::pair{20, 19}, {21, 19}, {22, 22}, {30, 22}}) {
@@ -399,6 +419,22 @@ TEST_F(ComboBoxTest, ReleasingOutsideAfterADragRestoresTheStationTheDragBeganWit
                                            {kValue_Tracking, 1, 2, 1, false},
                                            {kValue_Tracking, 4, 1, 1, false},
                                            {kValue_Tracking, 1, 4, 1, false}}));
+}
+
+TEST_F(ComboBoxTest, AnExceptionFromAListenerLeavesTheBoxClosedAndUnpressed) {
+  Host w;
+  CComboBox* box = MakeBox(w, 0, {{"a", 0}, {"b", 0}});
+  box->SetStation(1, false);
+  w.Open();
+  w.throwWhileTracking = true;
+  auto intoList = [](CTracker& t, CComboSheet& sheet) {
+    t.HandleMouse(CMouseState(CellPoint(sheet, 2), CKeyboardMod(), CSystemTime(2)));
+    return true;
+  };
+  EXPECT_THROW(Press(*box, OnButton(*box), CSystemTime(1), intoList), std::runtime_error);
+  CTracker::SetStepFunction(nullptr);
+  EXPECT_FALSE(box->IsPopupOpen());
+  EXPECT_FALSE(CPopup::PopupsAreOpen());
 }
 
 TEST_F(ComboBoxTest, KeysInTheOpenListMoveReportAndClose) {
