@@ -483,6 +483,12 @@ TEST_F(ComboBoxTest, KeysInTheOpenListMoveReportAndClose) {
   EXPECT_EQ(box->GetStation(), 3u);
   EXPECT_EQ(w.stations,
             (std::vector<Sent>{{kValue_Tracking, 3, 2, 2, true}, {kValue_Changed, 3, 2, 2, true}}));
+
+  // A box that goes while its list is open takes the list with it.
+  OpenList(*box);
+  ASSERT_TRUE(CPopup::PopupsAreOpen());
+  delete box;
+  EXPECT_FALSE(CPopup::PopupsAreOpen());
 }
 
 TEST_F(ComboBoxTest, TheLayoutBuilderMeasuresAndReadsTheOptions) {
