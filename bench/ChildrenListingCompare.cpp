@@ -82,7 +82,7 @@ struct Listing {
     }
     Status(kStatusGood);
   }
-  void Relist() {
+  [[gnu::noinline]] void Relist() { // a frame of its own for profilers
     folder->SetChildrenStatus(InfosetStatus(Tarvo::CString("ObsoleteChildren"), kStatusBad, 0));
     ListOnce();
   }

@@ -10,6 +10,9 @@
 // Bucket: the key's HashCode32, unsigned, modulo the bucket count. Keys are
 // equal when they have the same bytes (letter case matters). New entries
 // go to the head of their chain; replacing a value keeps the entry's place.
+// A chain is kept as an array of its keys' hashes beside an array of its
+// entries' addresses, so a search reads one short run of hashes and then
+// only the entry whose hash matches.
 //
 // Not synchronised: every user guards its table with its owner's lock.
 //
@@ -20,9 +23,9 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <utility>
 
-#include "framework/runtime/CBlock.h"
 #include "framework/text/CString.h"
 
 namespace KelvraCore {
@@ -34,10 +37,9 @@ constexpr uint32_t kChildrenIndexBuckets = 2039;
 template <class V> class StringHashTable {
 public:
   struct Entry {
-    Entry* next;
     Tarvo::CString key;
     V value;
-    uint32_t hash = 0; // the key's HashCode32, compared before the bytes
+    uint32_t hash = 0; // the key's HashCode32
   };
 
   /// Called with each key, its value and the user data; true continues.
@@ -45,8 +47,7 @@ public:
 
   /// A bucket count of 0 is taken as 1.
   explicit StringHashTable(uint32_t bucketCount)
-      : fBucketCount(bucketCount == 0 ? 1 : bucketCount),
-        fBuckets(static_cast<unsigned long>(fBucketCount) * sizeof(Entry*), 0, 1) {}
+      : fBucketCount(bucketCount == 0 ? 1 : bucketCount), fBuckets(new Bucket[fBucketCount]()) {}
   StringHashTable(const StringHashTable&) = delete;
   StringHashTable& operator=(const StringHashTable&) = delete;
   ~StringHashTable() { RemoveAll(); }
@@ -55,7 +56,7 @@ public:
   int32_t Count() const { return fCount; }
 
   /// The entry of the key, or null; also the bucket and the entry before
-  /// it in the chain (null when it is the first), for removal.
+  /// it in the chain (null when it is the first).
   Entry* Find(const Tarvo::CString& key, uint32_t* bucketOut = nullptr,
               Entry** previousOut = nullptr) const {
     return Find(key, key.HashCode32(), bucketOut, previousOut);
@@ -66,34 +67,26 @@ public:
     const uint32_t bucket = hash % fBucketCount;
     if (bucketOut)
       *bucketOut = bucket;
-    Entry* previous = nullptr;
-    for (Entry* entry = Buckets()[bucket]; entry != nullptr;
-         previous = entry, entry = entry->next) {
-      if (entry->hash == hash && SameKey(entry->key, key)) {
-        if (previousOut)
-          *previousOut = previous;
-        return entry;
-      }
-    }
+    const Bucket& b = fBuckets[bucket];
+    const uint32_t at = IndexOf(b, key, hash);
     if (previousOut)
-      *previousOut = nullptr;
-    return nullptr;
+      *previousOut = at != kAbsent && at + 1 < b.count ? b.Entries()[at + 1] : nullptr;
+    return at != kAbsent ? b.Entries()[at] : nullptr;
   }
 
   /// Adds the key with the value. When the key is there: false, unless
   /// replace is set, which assigns the value in place and answers true.
   bool Insert(const Tarvo::CString& key, const V& value, bool replace) {
     const uint32_t hash = key.HashCode32();
-    uint32_t bucket = 0;
-    if (Entry* entry = Find(key, hash, &bucket, nullptr)) {
+    Bucket& b = fBuckets[hash % fBucketCount];
+    const uint32_t at = IndexOf(b, key, hash);
+    if (at != kAbsent) {
       if (!replace)
         return false;
-      entry->value = value;
+      b.Entries()[at]->value = value;
       return true;
     }
-    Entry* entry = new Entry{Buckets()[bucket], key, value, hash};
-    Buckets()[bucket] = entry;
-    ++fCount;
+    Append(b, hash, new Entry{key, value, hash});
     return true;
   }
 
@@ -107,18 +100,13 @@ public:
   /// over whole, key and value, for Adopt by this or another table of the
   /// same kind; null when the key is absent.
   DetachedEntry Detach(const Tarvo::CString& key, uint32_t hash) {
-    uint32_t bucket = 0;
-    Entry* previous = nullptr;
-    Entry* entry = Find(key, hash, &bucket, &previous);
-    if (entry == nullptr)
+    Bucket& b = fBuckets[hash % fBucketCount];
+    const uint32_t at = IndexOf(b, key, hash);
+    if (at == kAbsent)
       return DetachedEntry();
-    if (previous != nullptr)
-      previous->next = entry->next;
-    else
-      Buckets()[bucket] = entry->next;
-    --fCount;
-    entry->next = nullptr;
-    return DetachedEntry(entry);
+    DetachedEntry detached(b.Entries()[at]);
+    Unlink(b, at);
+    return detached;
   }
 
   /// Insert with replace of a detached entry's key and value, reusing the
@@ -127,27 +115,28 @@ public:
   void Adopt(DetachedEntry detached) {
     if (!detached)
       return;
-    uint32_t bucket = 0;
-    if (Entry* entry = Find(detached->key, detached->hash, &bucket, nullptr)) {
-      entry->value = std::move(detached->value);
+    Bucket& b = fBuckets[detached->hash % fBucketCount];
+    const uint32_t at = IndexOf(b, detached->key, detached->hash);
+    if (at != kAbsent) {
+      b.Entries()[at]->value = std::move(detached->value);
       return;
     }
-    Entry* entry = detached.release();
-    entry->next = Buckets()[bucket];
-    Buckets()[bucket] = entry;
-    ++fCount;
+    const uint32_t hash = detached->hash;
+    Append(b, hash, detached.release());
   }
 
   /// Moves the key's value into out and removes the entry; false, leaving
   /// out alone, when the key is absent.
   bool Take(const Tarvo::CString& key, V& out) {
-    uint32_t bucket = 0;
-    Entry* previous = nullptr;
-    Entry* entry = Find(key, &bucket, &previous);
-    if (entry == nullptr)
+    const uint32_t hash = key.HashCode32();
+    Bucket& b = fBuckets[hash % fBucketCount];
+    const uint32_t at = IndexOf(b, key, hash);
+    if (at == kAbsent)
       return false;
+    Entry* entry = b.Entries()[at];
     out = std::move(entry->value);
-    Unlink(bucket, previous, entry);
+    Unlink(b, at);
+    delete entry;
     return true;
   }
   /// The key's value, removed from the table; a default V when absent.
@@ -158,56 +147,117 @@ public:
   }
 
   /// Buckets in order, each chain from its head. The function may change
-  /// the value it is given but must not remove entries.
+  /// the value it is given but must not add or remove entries.
   void ForEach(ForEachFunction function, void* userData) {
     for (uint32_t bucket = 0; bucket < fBucketCount; ++bucket) {
-      Entry* entry = Buckets()[bucket];
-      while (entry != nullptr) {
-        Entry* next = entry->next;
+      const Bucket& b = fBuckets[bucket];
+      for (uint32_t i = b.count; i-- > 0;) {
+        Entry* entry = b.Entries()[i];
         if (!function(entry->key, entry->value, userData))
           return;
-        entry = next;
       }
     }
   }
 
-  /// Empties every bucket, releasing keys and values.
-  void RemoveAll() {
-    for (uint32_t bucket = 0; bucket < fBucketCount; ++bucket) {
-      Entry* entry = Buckets()[bucket];
-      Buckets()[bucket] = nullptr;
-      while (entry != nullptr) {
-        Entry* next = entry->next;
-        delete entry;
-        entry = next;
-      }
-    }
-    fCount = 0;
-  }
+  /// Empties every bucket, releasing keys and values and the buckets'
+  /// storage.
+  void RemoveAll() { Empty(true); }
+  /// The same, keeping the buckets' storage for the entries to come; the
+  /// values' destructors must not change this table.
+  void RemoveAllKeepingStorage() { Empty(false); }
 
 private:
-  Entry** Buckets() const {
-    return static_cast<Entry**>(const_cast<Tarvo::CObjectBlock&>(fBuckets).Data());
+  // A chain: its keys' hashes and its entries' addresses in two arrays of
+  // one block, newest last.
+  struct Bucket {
+    unsigned char* block = nullptr;
+    uint32_t count = 0;
+    uint32_t capacity = 0;
+
+    uint32_t* Hashes() const { return reinterpret_cast<uint32_t*>(block); }
+    Entry** Entries() const { return reinterpret_cast<Entry**>(block + HashBytes(capacity)); }
+  };
+  static constexpr uint32_t kAbsent = ~0u;
+  static constexpr uint32_t kFirstCapacity = 4;
+
+  static size_t HashBytes(uint32_t capacity) {
+    return (capacity * sizeof(uint32_t) + sizeof(Entry*) - 1) / sizeof(Entry*) * sizeof(Entry*);
   }
 
-  uint32_t BucketOf(const Tarvo::CString& key) const { return key.HashCode32() % fBucketCount; }
+  static uint32_t IndexOf(const Bucket& b, const Tarvo::CString& key, uint32_t hash) {
+    const uint32_t* hashes = b.Hashes();
+    for (uint32_t i = b.count; i-- > 0;)
+      if (hashes[i] == hash && SameKey(b.Entries()[i]->key, key))
+        return i;
+    return kAbsent;
+  }
 
   static bool SameKey(const Tarvo::CString& a, const Tarvo::CString& b) {
     return a.Bytes() == b.Bytes() &&
            (a.Bytes() == 0 || std::memcmp(a.UTF8Bytes(), b.UTF8Bytes(), a.Bytes()) == 0);
   }
 
-  void Unlink(uint32_t bucket, Entry* previous, Entry* entry) {
-    if (previous != nullptr)
-      previous->next = entry->next;
-    else
-      Buckets()[bucket] = entry->next;
+  /// Adds the entry at the head of the chain; the entry is deleted if the
+  /// chain cannot grow.
+  void Append(Bucket& b, uint32_t hash, Entry* entry) {
+    if (b.count == b.capacity) {
+      std::unique_ptr<Entry> owned(entry);
+      Grow(b);
+      owned.release();
+    }
+    b.Hashes()[b.count] = hash;
+    b.Entries()[b.count] = entry;
+    ++b.count;
+    ++fCount;
+  }
+
+  static void Grow(Bucket& b) {
+    const uint32_t capacity = b.capacity == 0 ? kFirstCapacity : b.capacity * 2;
+    Bucket grown;
+    grown.block = static_cast<unsigned char*>(
+        ::operator new(HashBytes(capacity) + capacity * sizeof(Entry*)));
+    grown.capacity = capacity;
+    grown.count = b.count;
+    if (b.count != 0) {
+      std::memcpy(grown.Hashes(), b.Hashes(), b.count * sizeof(uint32_t));
+      std::memcpy(grown.Entries(), b.Entries(), b.count * sizeof(Entry*));
+    }
+    ::operator delete(b.block);
+    b = grown;
+  }
+
+  /// Takes the entry at index out of its chain, keeping the others' order.
+  void Unlink(Bucket& b, uint32_t index) {
+    const uint32_t after = b.count - index - 1;
+    if (after != 0) {
+      std::memmove(b.Hashes() + index, b.Hashes() + index + 1, after * sizeof(uint32_t));
+      std::memmove(b.Entries() + index, b.Entries() + index + 1, after * sizeof(Entry*));
+    }
+    --b.count;
     --fCount;
-    delete entry;
+  }
+
+  // Each chain is unhooked before its entries go, head first, so a value's
+  // destructor finds its bucket already empty.
+  void Empty(bool freeStorage) {
+    for (uint32_t bucket = 0; bucket < fBucketCount; ++bucket) {
+      Bucket& b = fBuckets[bucket];
+      if (b.count == 0 && !freeStorage)
+        continue;
+      Bucket unhooked = b;
+      fCount -= static_cast<int32_t>(b.count);
+      b.count = 0;
+      if (freeStorage)
+        b = Bucket();
+      for (uint32_t i = unhooked.count; i-- > 0;)
+        delete unhooked.Entries()[i];
+      if (freeStorage)
+        ::operator delete(unhooked.block);
+    }
   }
 
   uint32_t fBucketCount;
-  Tarvo::CObjectBlock fBuckets;
+  std::unique_ptr<Bucket[]> fBuckets;
   int32_t fCount = 0;
 };
 

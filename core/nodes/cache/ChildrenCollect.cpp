@@ -23,24 +23,21 @@ using Tarvo::CString;
 boost::shared_ptr<ExtensionModel>
 CacheElement::AddChild(const CString& uri, const boost::shared_ptr<ExtensionModel>& model,
                        int32_t type, int32_t recordId) {
-  boost::shared_ptr<ChildrenInfoset> children = GetChildrenInfoset();
-  if (!children)
-    return {};
-  if (!children->IsPrepared())
-    children->Prepare(ChildrenInfoset::kTrackingMode, Self());
-
+  boost::shared_ptr<ChildrenInfoset> children;
   boost::shared_ptr<CacheElement> carrier;
   RCPtr<TFolderCache> folderCache;
-  {
-    CMutexLocker hold(fLock);
+  // Under the lock, on a prepared infoset: true when the child is settled
+  // (its answer in known), false when it needs a node.
+  boost::shared_ptr<ExtensionModel> known;
+  auto decide = [&]() -> bool {
     if (children->GetStatus() == kStatusGood)
-      return {};
+      return true;
     children->GetIncomingSet();
     if (children->UsesKnownRows()) {
       carrier = CacheElement::CreateEmpty();
-      int32_t known = -1;
-      const bool isKnown = children->TakeKnownRow(uri, known);
-      carrier->SetRecordId(known);
+      int32_t row = -1;
+      const bool isKnown = children->TakeKnownRow(uri, row);
+      carrier->SetRecordId(row);
       // An item without a row may have an entry in the folder's legacy cache.
       if (!isKnown && type == 2)
         folderCache = fFolderCache;
@@ -50,15 +47,33 @@ CacheElement::AddChild(const CString& uri, const boost::shared_ptr<ExtensionMode
       if (entry && entry->value) {
         const ChildrenInfoset::ChildInfoRef& found = entry->value;
         if (found->node && found->node->IsLive()) {
-          if (NodeList* incoming = children->GetIncomingChildList())
-            incoming->push_back(found->node);
-          boost::shared_ptr<ExtensionModel> childModel = found->model;
+          children->AppendIncomingChild(found->node);
+          known = found->model;
           children->GetIncomingSet().Adopt(std::move(entry));
-          return childModel;
+          return true;
         }
         children->GetChangeRecords().emplace_back(2, found->node);
       }
     }
+    return false;
+  };
+
+  // One pass under the lock when the infoset is already prepared.
+  bool prepared = false;
+  {
+    CMutexLocker hold(fLock);
+    children = boost::static_pointer_cast<ChildrenInfoset>(fInfosets[kChildrenInfoset - 1]);
+    if (!children)
+      return {};
+    prepared = children->GetCurrentSet() != nullptr;
+    if (prepared && decide())
+      return known;
+  }
+  if (!prepared) {
+    children->Prepare(ChildrenInfoset::kTrackingMode, Self());
+    CMutexLocker hold(fLock);
+    if (decide())
+      return known;
   }
 
   // The legacy cache has its own lock; it is read outside the element's.

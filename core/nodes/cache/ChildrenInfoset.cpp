@@ -97,6 +97,7 @@ void ChildrenInfoset::Prepare(Mode mode, const boost::shared_ptr<CacheElement>& 
   if (mode == kTrackingMode) {
     fCurrentChildren.reset(new NodeList());
     fIncomingChildren.reset(new NodeList());
+    RestartMatching();
     fMode = kTrackingMode;
   } else {
     fPlainCurrent.reset(new ChildInfoList());
@@ -213,9 +214,46 @@ void ChildrenInfoset::OnChildNotice(int32_t, int32_t, const NoticeRef& notice,
 // Working data of a listing ----------------------------------------------------------------
 
 ChildrenInfoset::ChildSet& ChildrenInfoset::GetIncomingSet() {
-  if (!fIncomingSet)
-    fIncomingSet.reset(new ChildSet(kChildrenIndexBuckets));
+  if (!fIncomingSet) {
+    if (fSpareSet)
+      fIncomingSet = std::move(fSpareSet);
+    else
+      fIncomingSet.reset(new ChildSet(kChildrenIndexBuckets));
+  }
   return *fIncomingSet;
+}
+
+void ChildrenInfoset::RestartMatching() {
+  fMatching = fCurrentChildren != nullptr;
+  if (fMatching)
+    fMatchNext = fCurrentChildren->begin();
+}
+
+void ChildrenInfoset::StopMatching() {
+  if (!fMatching)
+    return;
+  fMatching = false;
+  if (!fIncomingChildren)
+    fIncomingChildren.reset(new NodeList());
+  fIncomingChildren->insert(fIncomingChildren->end(), fCurrentChildren->begin(), fMatchNext);
+}
+
+NodeList* ChildrenInfoset::GetIncomingChildList() {
+  StopMatching();
+  return fIncomingChildren.get();
+}
+
+void ChildrenInfoset::AppendIncomingChild(const boost::shared_ptr<KelvraNode>& node) {
+  if (fMatching) {
+    if (fMatchNext != fCurrentChildren->end() && *fMatchNext == node) {
+      ++fMatchNext;
+      return;
+    }
+    StopMatching();
+  }
+  if (!fIncomingChildren)
+    fIncomingChildren.reset(new NodeList());
+  fIncomingChildren->push_back(node);
 }
 
 ChildrenInfoset::ChangeRecords ChildrenInfoset::TakeChangeRecords() {
@@ -227,6 +265,13 @@ ChildrenInfoset::ChangeRecords ChildrenInfoset::TakeChangeRecords() {
 void ChildrenInfoset::PublishWaitingAdditions() {
   if (fWaitingAdditions.empty())
     return;
+  // Found after every child of the current list, the additions' cells in
+  // it are the incoming list's as well.
+  if (fMatching && fMatchNext == fCurrentChildren->end()) {
+    fCurrentChildren->splice(fCurrentChildren->end(), fWaitingAdditions);
+    return;
+  }
+  StopMatching();
   if (!fCurrentChildren)
     fCurrentChildren.reset(new NodeList());
   if (!fIncomingChildren)
@@ -257,11 +302,16 @@ void ChildrenInfoset::CollectObsoleteChildren(NodeList& removed) {
 // The abandoned listing's part of the incoming list goes too: kept, it
 // would appear twice once the next listing completes.
 void ChildrenInfoset::DiscardIncoming() {
-  fIncomingSet.reset();
+  if (fIncomingSet) {
+    std::unique_ptr<ChildSet> discarded = std::move(fIncomingSet);
+    discarded->RemoveAllKeepingStorage();
+    fSpareSet = std::move(discarded);
+  }
   fChangeRecords.clear();
   fWaitingAdditions.clear();
   if (fIncomingChildren)
     fIncomingChildren->clear();
+  RestartMatching();
 }
 
 void ChildrenInfoset::DropKnownRows() {
@@ -271,11 +321,22 @@ void ChildrenInfoset::DropKnownRows() {
 
 void ChildrenInfoset::Commit() {
   GetIncomingSet();
+  std::unique_ptr<ChildSet> last = std::move(fCurrentSet);
   fCurrentSet = std::move(fIncomingSet);
-  if (!fIncomingChildren)
+  if (last) {
+    last->RemoveAllKeepingStorage();
+    fSpareSet = std::move(last);
+  }
+  if (fMatching) {
+    // The current list, less what the listing did not reach.
+    fCurrentChildren->erase(fMatchNext, fCurrentChildren->end());
+  } else {
+    if (!fIncomingChildren)
+      fIncomingChildren.reset(new NodeList());
+    fCurrentChildren = std::move(fIncomingChildren);
     fIncomingChildren.reset(new NodeList());
-  fCurrentChildren = std::move(fIncomingChildren);
-  fIncomingChildren.reset(new NodeList());
+  }
+  RestartMatching();
 }
 
 void ChildrenInfoset::RemoveParentListenerFrom(const NodeList& nodes) {
@@ -305,6 +366,8 @@ void ChildrenInfoset::Clear() {
   fChangeRecords.clear();
   fCurrentSet.reset();
   fIncomingSet.reset();
+  fSpareSet.reset();
+  fMatching = false;
 }
 
 } // namespace KelvraCore

@@ -14,7 +14,9 @@
 //
 // Tables: the known rows and the two sets are fixed-bucket tables of 2039
 // buckets, so each child of a large listing is matched by its URI in
-// constant time.
+// constant time. A listing reuses the storage of the last one's set, and
+// one that finds the children of the last in their order keeps its child
+// list, so listing an unchanged folder again allocates nothing per child.
 //
 //===----------------------------------------------------------------------===//
 #ifndef CORE_NODES_CACHE_CHILDRENINFOSET_H
@@ -115,7 +117,13 @@ public:
   ChildSet* GetCurrentSet() { return fCurrentSet.get(); }
   /// Made on first need.
   ChildSet& GetIncomingSet();
-  NodeList* GetIncomingChildList() { return fIncomingChildren.get(); }
+  /// The incoming list as a list of its own (see AppendIncomingChild).
+  NodeList* GetIncomingChildList();
+  /// Appends the node to the incoming list. While a listing finds the
+  /// current list's nodes in their order, the incoming list is only the
+  /// count of them found so far, and is copied out when the listing first
+  /// departs from the current list.
+  void AppendIncomingChild(const boost::shared_ptr<KelvraNode>& node);
   ChangeRecords& GetChangeRecords() { return fChangeRecords; }
 
   // The merge's steps (caller holds the element lock)
@@ -132,10 +140,15 @@ public:
   void DiscardIncoming();
   /// Forgets the known rows of the listing.
   void DropKnownRows();
-  /// The listing's set and list become current.
+  /// The listing's set and list become current; the last listing's set,
+  /// emptied, is kept for the next listing.
   void Commit();
 
 private:
+  /// The incoming list follows the current list from its start again.
+  void RestartMatching();
+  /// A matched incoming list becomes a list of its own.
+  void StopMatching();
   struct TimerData;
   static void OnObsoleteTimer(Tarvo::CTimer& timer, const Tarvo::CSystemTime& now,
                               const Tarvo::CSystemTime& elapsed, void* data);
@@ -146,6 +159,7 @@ private:
   std::unique_ptr<KnownRows> fKnownRows;
   std::unique_ptr<ChildSet> fCurrentSet;
   std::unique_ptr<ChildSet> fIncomingSet;
+  std::unique_ptr<ChildSet> fSpareSet; // empty, its buckets' storage kept
   std::unique_ptr<ChildInfoList> fPlainCurrent;
   std::unique_ptr<ChildInfoList> fPlainIncoming;
   ChildInfoList fPlainNew;
@@ -153,6 +167,10 @@ private:
   std::unique_ptr<NodeList> fCurrentChildren;
   std::unique_ptr<NodeList> fIncomingChildren;
   NodeList fWaitingAdditions;
+  // While fMatching, the incoming list is the current list's cells before
+  // fMatchNext (fIncomingChildren stays empty).
+  bool fMatching = false;
+  NodeList::iterator fMatchNext;
   ChangeRecords fChangeRecords;
   CallbackRef fParentListener;
   Mode fMode = kTrackingMode;

@@ -46,7 +46,7 @@ protected:
     ChildrenInfoset::ChildInfoRef info;
     if (children->GetCurrentSet() && children->GetCurrentSet()->Take(uri, info) && info->node &&
         info->node->IsLive()) {
-      children->GetIncomingChildList()->push_back(info->node);
+      children->AppendIncomingChild(info->node);
       children->GetIncomingSet().Insert(uri, info, true);
       return info->node;
     }
@@ -113,6 +113,57 @@ TEST_F(ChildrenMergeTest, ARelistingThatFindsTheSameChildrenChangesNothing) {
   EXPECT_EQ(log->codes, std::vector<int32_t>{4});
   EXPECT_TRUE(log->changes[0].empty());
   EXPECT_EQ(Names(), (std::vector<std::string>{"a", "b"}));
+}
+
+TEST_F(ChildrenMergeTest, RelistingsKeepTheOrderTheyFindChildrenIn) {
+  // Each listing after a listing of a b c d: the names found ("|" a
+  // batch: new children join the list there), the list seen after the
+  // last batch, and the committed list.
+  struct Case {
+    std::vector<std::string> steps;
+    std::vector<std::string> seen, committed;
+  };
+  const std::vector<Case> cases = {
+      {{"a", "b", "c", "d"}, {"a", "b", "c", "d"}, {"a", "b", "c", "d"}},
+      {{"a", "c", "d"}, {"a", "b", "c", "d"}, {"a", "c", "d"}},
+      {{"a", "b", "|", "c"}, {"a", "b", "c", "d"}, {"a", "b", "c"}},
+      {{"a", "b", "c", "d", "e", "|"}, {"a", "b", "c", "d", "e"}, {"a", "b", "c", "d", "e"}},
+      {{"e", "|", "a", "b", "c", "d"}, {"a", "b", "c", "d", "e"}, {"e", "a", "b", "c", "d"}},
+      {{"a", "b", "e", "|", "c", "d"}, {"a", "b", "c", "d", "e"}, {"a", "b", "e", "c", "d"}},
+      {{"a", "b", "c", "d", "e", "|", "f", "|"},
+       {"a", "b", "c", "d", "e", "f"},
+       {"a", "b", "c", "d", "e", "f"}},
+      {{"b", "a", "d", "c"}, {"a", "b", "c", "d"}, {"b", "a", "d", "c"}},
+      {{}, {"a", "b", "c", "d"}, {}},
+  };
+  const std::vector<std::string> abcd = {"a", "b", "c", "d"};
+  for (const std::string& name : abcd) {
+    Find(name);
+    Status(kStatusInProgress);
+  }
+  Status(kStatusGood);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.steps));
+    Status(kStatusBad, "ObsoleteChildren");
+    for (const std::string& step : c.steps) {
+      if (step == "|")
+        Status(kStatusInProgress);
+      else
+        Find(step);
+    }
+    EXPECT_EQ(Names(), c.seen);
+    Status(kStatusGood);
+    EXPECT_EQ(Names(), c.committed);
+    EXPECT_EQ(folder->GetChildrenInfoset()->GetChildCount(), static_cast<int32_t>(c.committed.size()));
+    // Back to a b c d, each child once, new ones published as found.
+    Status(kStatusBad, "ObsoleteChildren");
+    for (const std::string& name : abcd) {
+      Find(name);
+      Status(kStatusInProgress);
+    }
+    Status(kStatusGood);
+    EXPECT_EQ(Names(), abcd);
+  }
 }
 
 TEST_F(ChildrenMergeTest, AVanishedFileIsReportedAndPurgedOnlyOnTheFileSystem) {
