@@ -21,6 +21,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -122,6 +123,21 @@ double Seconds(const std::function<void()>& work) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
+// The raw side's thread state of the client library, held while the raw
+// side works: our side runs without one, as an idle worker thread of the
+// program would (the store then holds one for each call).
+struct RawUse {
+  RawUse() { mysql_thread_init(); }
+  ~RawUse() { mysql_thread_end(); }
+  RawUse(const RawUse&) = delete;
+  RawUse& operator=(const RawUse&) = delete;
+};
+
+double RawSeconds(const std::function<void()>& work) {
+  RawUse use;
+  return Seconds(work);
+}
+
 // Each side's best of kRounds runs, the sides taking turns at going first.
 void BestOfRounds(const std::function<void()>& ours, const std::function<void()>& raw, double& oursBest,
                   double& rawBest) {
@@ -129,7 +145,7 @@ void BestOfRounds(const std::function<void()>& ours, const std::function<void()>
   for (int round = 0; round < kRounds; ++round) {
     for (int turn = 0; turn < 2; ++turn) {
       bool oursNow = (turn == 0) == (round % 2 == 0);
-      double t = Seconds(oursNow ? ours : raw);
+      double t = oursNow ? Seconds(ours) : RawSeconds(raw);
       double& best = oursNow ? oursBest : rawBest;
       if (t < best)
         best = t;
@@ -296,6 +312,8 @@ void Run() {
   MYSQL_STMT* rawChildren = raw.Prepare(SS::kSelectChildren);
   MYSQL_STMT* rawXmp = raw.Prepare(SS::kSelectXmpBlobById);
   MYSQL_STMT* rawSetXmp = raw.Prepare(SS::kUpdateMetadata);
+  // Connecting began the raw side's thread state; each raw phase holds its own.
+  mysql_thread_end();
 
   auto insertRaw = [&](Record& r) {
     Binder b;
@@ -351,6 +369,7 @@ void Run() {
   double oursInsert = 1e30, oursUpdate = 1e30, rawInsertTime = 1e30, rawUpdateTime = 1e30;
   auto writeRound = [&](bool ours) {
     store->Clear();
+    std::unique_ptr<RawUse> use(ours ? nullptr : new RawUse);
     double insert = Seconds([&] {
       for (Record& r : records) {
         if (ours)
@@ -379,6 +398,7 @@ void Run() {
   }
   phases.push_back({"insert", oursInsert, rawInsertTime, 0});
   phases.push_back({"update", oursUpdate, rawUpdateTime, 0});
+  std::unique_ptr<RawUse> use(new RawUse);
   for (size_t i = 0; i < records.size(); ++i) {
     Binder b;
     b.Text("metadata-cookie");
@@ -390,6 +410,8 @@ void Run() {
     b.U32(records[i].id);
     Execute(rawSetXmp, b);
   }
+
+  use.reset();
 
   // Reads.
   std::vector<std::string> keep;
@@ -487,6 +509,7 @@ void Run() {
   phases.push_back({"LoadXMP", oursXmp, rawXmpTime, records.size()});
 
   // Searches: metadata rows, keywords and days for every record.
+  use.reset(new RawUse);
   mysql_query(raw.connection, "INSERT INTO FileSystem_NodesMeta (id, cameraModel) SELECT id, IF(id % 4 = 0, "
                               "'Camera A', 'Camera B') FROM FileSystem_Nodes");
   mysql_query(raw.connection, "INSERT INTO Keywords (id, keyword) VALUES (1, 'beach'), (2, 'city')");
@@ -494,6 +517,7 @@ void Run() {
                               "FileSystem_Nodes");
   mysql_query(raw.connection, "UPDATE FileSystem_Nodes SET bestCreated = DATE_ADD('2008-03-01', INTERVAL (id % 20) "
                               "DAY)");
+  use.reset();
   struct Shape {
     const char* name;
     std::vector<SearchCondition> conditions;
@@ -609,9 +633,11 @@ void Run() {
   std::printf("rows: ours %zu raw %zu; packets: ours %zu raw %zu\n", oursRows, rawRows, oursPackets, rawPackets);
   std::printf("load average: %s before, %s after\n", loadBefore.c_str(), LoadAverage().c_str());
 
+  use.reset(new RawUse);
   for (MYSQL_STMT* s : raw.statements)
     mysql_stmt_close(s);
   mysql_close(raw.connection);
+  use.reset();
   CleanupThreadResources();
 }
 

@@ -11,6 +11,9 @@
 
 #include "framework/runtime/KelvraLog.h"
 
+// The client library's thread state of the calling thread; null without.
+extern "C" struct st_my_thread_var* _my_thread_var(void);
+
 namespace KelvraCore {
 
 namespace {
@@ -23,6 +26,8 @@ struct ServerGlobals {
   ServerState state = ServerState::kNeverStarted;
   std::string dataFolder;
   std::string dataArgument;
+  /// Guards hooks only; never taken around a hook's own lock.
+  std::mutex hooksLock;
   std::vector<EmbeddedServer::ShutdownHook*> hooks;
   std::atomic<int> threadsInUse{0};
   std::atomic<bool> running{false};
@@ -35,6 +40,32 @@ ServerGlobals& Globals() {
 
 // The clients (bits) that use the server on this thread.
 thread_local unsigned tThreadClients = 0;
+// Open ThreadScopes on this thread, and whether the outermost one began
+// the thread's server state (and ends it). A state begun otherwise, as a
+// direct client of the library does, is left to its owner.
+thread_local int tScopeDepth = 0;
+thread_local bool tOwnsState = false;
+
+// Ends a thread's use when it ends with its use begun: its connections
+// close on it, then its flags clear.
+void EndUseAtThreadExit() {
+  ServerGlobals& g = Globals();
+  {
+    std::lock_guard<std::mutex> guard(g.hooksLock);
+    for (EmbeddedServer::ShutdownHook* hook : g.hooks)
+      hook->EndThread();
+  }
+  EmbeddedServer::EndThreadUse(EmbeddedServer::kNodeStore);
+  EmbeddedServer::EndThreadUse(EmbeddedServer::kFileDatabase);
+}
+
+struct ThreadUseGuard {
+  ~ThreadUseGuard() {
+    if (tThreadClients != 0)
+      EndUseAtThreadExit();
+  }
+};
+thread_local ThreadUseGuard tThreadUseGuard;
 
 void EndAtExit() { EmbeddedServer::End(); }
 
@@ -89,6 +120,12 @@ EmbeddedServer::StartResult EmbeddedServer::Start(const std::string& dataFolder)
   g.dataFolder = dataFolder;
   g.running.store(true);
   std::atexit(EndAtExit);
+  // Starting gave this thread its server state: a scope that is open
+  // keeps it until it closes, else it ends now.
+  if (tScopeDepth > 0)
+    tOwnsState = true;
+  else
+    mysql_thread_end();
   KelvraCommon::LogString("mysql_server_init succeeded");
   return StartResult::kRunning;
 }
@@ -106,11 +143,11 @@ std::string EmbeddedServer::GetDataFolder() {
 }
 
 void EmbeddedServer::BeginThreadUse(Client client) {
-  // Before the server runs there is no client state to start.
-  if ((tThreadClients & client) || !Globals().running.load())
+  if (tThreadClients & client)
     return;
   if (tThreadClients == 0) {
-    mysql_thread_init();
+    // Made on first use: its end ends the use of a thread that did not.
+    static_cast<void>(&tThreadUseGuard);
     Globals().threadsInUse.fetch_add(1);
   }
   tThreadClients |= client;
@@ -120,11 +157,25 @@ void EmbeddedServer::EndThreadUse(Client client) {
   if (!(tThreadClients & client))
     return;
   tThreadClients &= ~static_cast<unsigned>(client);
-  if (tThreadClients == 0) {
-    mysql_thread_end();
+  if (tThreadClients == 0)
     Globals().threadsInUse.fetch_sub(1);
+}
+
+EmbeddedServer::ThreadScope::ThreadScope() {
+  if (tScopeDepth++ == 0 && !tOwnsState && Globals().running.load() && !_my_thread_var()) {
+    mysql_thread_init();
+    tOwnsState = true;
   }
 }
+
+EmbeddedServer::ThreadScope::~ThreadScope() {
+  if (--tScopeDepth == 0 && tOwnsState) {
+    tOwnsState = false;
+    mysql_thread_end();
+  }
+}
+
+bool EmbeddedServer::HasThreadState() { return Globals().running.load() && _my_thread_var() != nullptr; }
 
 bool EmbeddedServer::IsThreadInUse(Client client) { return (tThreadClients & client) != 0; }
 
@@ -132,13 +183,13 @@ int EmbeddedServer::CountThreadsInUse() { return Globals().threadsInUse.load(); 
 
 void EmbeddedServer::AddShutdownHook(ShutdownHook* hook) {
   ServerGlobals& g = Globals();
-  std::lock_guard<std::mutex> guard(g.lock);
+  std::lock_guard<std::mutex> guard(g.hooksLock);
   g.hooks.push_back(hook);
 }
 
 void EmbeddedServer::RemoveShutdownHook(ShutdownHook* hook) {
   ServerGlobals& g = Globals();
-  std::lock_guard<std::mutex> guard(g.lock);
+  std::lock_guard<std::mutex> guard(g.hooksLock);
   for (auto it = g.hooks.begin(); it != g.hooks.end(); ++it) {
     if (*it == hook) {
       g.hooks.erase(it);
@@ -149,11 +200,14 @@ void EmbeddedServer::RemoveShutdownHook(ShutdownHook* hook) {
 
 void EmbeddedServer::End() {
   ServerGlobals& g = Globals();
-  std::vector<ShutdownHook*> hooks;
   {
     std::lock_guard<std::mutex> guard(g.lock);
     if (g.state != ServerState::kRunning)
       return;
+  }
+  std::vector<ShutdownHook*> hooks;
+  {
+    std::lock_guard<std::mutex> guard(g.hooksLock);
     hooks.swap(g.hooks);
   }
   // Hooks take their own locks; they run without ours.
@@ -163,10 +217,16 @@ void EmbeddedServer::End() {
   EndThreadUse(kFileDatabase);
   int left = g.threadsInUse.load();
   if (left > 0)
-    KelvraCommon::LogString("%d threads did not end their database use; ending the server waits for them", left);
+    KelvraCommon::LogString("%d threads did not end their database use; their connections closed at exit", left);
   std::lock_guard<std::mutex> guard(g.lock);
+  if (g.state != ServerState::kRunning)
+    return;
   g.state = ServerState::kEnded;
   g.running.store(false);
+  if (tOwnsState) {
+    tOwnsState = false;
+    mysql_thread_end();
+  }
   mysql_library_end();
 }
 

@@ -8,12 +8,17 @@
 // connections through their shutdown hooks.
 //
 // Every thread that talks to the server begins its use first and ends it
-// before it ends (BeginThreadUse, EndThreadUse). The node store and the
-// file database each begin and end their own use; the thread's client
-// state starts with the first and ends with the last. The flags are the
-// thread's own, so both calls are cheap and may be repeated. A thread that never
-// ends its use makes the server's end wait 5 s for it at exit; the exit
-// handler logs how many were left.
+// when done (BeginThreadUse, EndThreadUse); the node store and the file
+// database each begin and end their own use. A thread whose use is still
+// begun when it ends has it ended then: the hooks close its connections
+// on it first. The flags are the thread's own, so both calls are cheap and
+// may be repeated.
+//
+// The server's own per-thread state (its client library's thread state)
+// is held only while a thread works with the server, inside a ThreadScope:
+// the stores take one with their locks. An idle thread, even one that
+// never ends its use, holds none, so the server's end at exit never waits
+// for a thread still alive then.
 //
 // No client library header is seen here.
 //
@@ -41,23 +46,48 @@ public:
 
   /// Who uses the server on a thread.
   enum Client : unsigned { kNodeStore = 1, kFileDatabase = 2 };
-  /// Starts the calling thread's client state for client unless it has
-  /// been started.
+  /// Marks the calling thread as a user for client unless it is one.
   static void BeginThreadUse(Client client = kNodeStore);
-  /// Ends client's use on the calling thread; the client state ends with
-  /// the last client's.
+  /// Ends client's use on the calling thread.
   static void EndThreadUse(Client client = kNodeStore);
   static bool IsThreadInUse(Client client = kNodeStore);
   /// Threads that began their use and have not ended it.
   static int CountThreadsInUse();
 
-  /// Something that holds connections and must close them before the
-  /// server ends. Registered hooks are called once, at exit, on the thread
-  /// that runs the exit handlers.
+  /// Holds the calling thread's server state while alive (nested scopes
+  /// share the outermost one's); nothing while the server does not run,
+  /// and a state the thread already had (a direct client of the library
+  /// begins its own) stays as it was.
+  class ThreadScope {
+  public:
+    ThreadScope();
+    ~ThreadScope();
+    ThreadScope(const ThreadScope&) = delete;
+    ThreadScope& operator=(const ThreadScope&) = delete;
+  };
+  /// Whether the calling thread has server state now, a scope's or its own.
+  static bool HasThreadState();
+  /// A lock (Locker, made on the mutex) held inside a ThreadScope: the
+  /// scope opens before the lock is taken and closes after it is left.
+  template <typename Locker> class ScopedLock {
+  public:
+    template <typename Mutex> explicit ScopedLock(Mutex& mutex) : fLock(mutex) {}
+
+  private:
+    ThreadScope fScope;
+    Locker fLock;
+  };
+
+  /// Something that holds connections: they close before the server ends,
+  /// and a thread's own close on it when it ends with its use begun.
+  /// CloseForShutdown is called once, at exit, on the thread that runs the
+  /// exit handlers; EndThread on each ending thread, before its use ends.
+  /// A hook is added and removed outside the holder's own lock.
   class ShutdownHook {
   public:
     virtual ~ShutdownHook() = default;
     virtual void CloseForShutdown() = 0;
+    virtual void EndThread() {}
   };
   static void AddShutdownHook(ShutdownHook* hook);
   static void RemoveShutdownHook(ShutdownHook* hook);

@@ -50,6 +50,8 @@ const char* const kCreateTables[] = {
 };
 const char* const kDataTables[] = {"Files", "Keywords", "FilesKeywords", "Folders"};
 
+using ServerLock = EmbeddedServer::ScopedLock<CMutexLocker>;
+
 /// All work of the class, in every instance.
 CMutex& DatabaseMutex() {
   static CMutex* mutex = new CMutex;
@@ -76,6 +78,7 @@ struct SqlDb::Impl {
   public:
     explicit Hook(SqlDb& db) : fDb(db) {}
     void CloseForShutdown() override { fDb.Close(); }
+    void EndThread() override { fDb.EndThread(); }
 
   private:
     SqlDb& fDb;
@@ -128,7 +131,7 @@ MYSQL* SqlDb::Impl::NewConnection(bool chooseDatabase) {
 }
 
 MYSQL* SqlDb::Impl::Connection() {
-  CMutexLocker lock(DatabaseMutex());
+  ServerLock lock(DatabaseMutex());
   if (!open)
     return nullptr;
   uint64_t key = ThreadKey();
@@ -277,7 +280,10 @@ Tarvo::CMutex& SqlDb::Mutex() { return DatabaseMutex(); }
 
 // Construction --------------------------------------------------------------------
 
-SqlDb::SqlDb() : fImpl(std::make_unique<Impl>()) {}
+SqlDb::SqlDb() : fImpl(std::make_unique<Impl>()) {
+  fImpl->hook = new Impl::Hook(*this);
+  EmbeddedServer::AddShutdownHook(fImpl->hook);
+}
 
 SqlDb::~SqlDb() {
   if (fImpl->hook) {
@@ -290,7 +296,7 @@ SqlDb::~SqlDb() {
 // Opening and closing ------------------------------------------------------------------
 
 void SqlDb::Open() {
-  CMutexLocker lock(DatabaseMutex());
+  ServerLock lock(DatabaseMutex());
   if (fImpl->open)
     return;
   RegisterThread();
@@ -302,15 +308,11 @@ void SqlDb::Open() {
   }
   RegisterThread();
   Connect();
-  if (!fImpl->hook) {
-    fImpl->hook = new Impl::Hook(*this);
-    EmbeddedServer::AddShutdownHook(fImpl->hook);
-  }
 }
 
 void SqlDb::Connect() {
   Impl& d = *fImpl;
-  CMutexLocker lock(DatabaseMutex());
+  ServerLock lock(DatabaseMutex());
   MYSQL* connection = d.NewConnection(false);
   std::string use = std::string("USE ") + kDatabaseName;
   bool create = false;
@@ -346,7 +348,7 @@ void SqlDb::Connect() {
 }
 
 void SqlDb::CreateDatabase() {
-  CMutexLocker lock(DatabaseMutex());
+  ServerLock lock(DatabaseMutex());
   Execute(std::string("CREATE DATABASE ") + kDatabaseName + " DEFAULT CHARACTER SET utf8mb4");
   Execute(std::string("USE ") + kDatabaseName);
   try {
@@ -357,7 +359,7 @@ void SqlDb::CreateDatabase() {
 }
 
 int SqlDb::GetSchemaVersion() {
-  CMutexLocker lock(DatabaseMutex());
+  ServerLock lock(DatabaseMutex());
   std::vector<Row> rows;
   unsigned code = 0;
   std::string error;
@@ -375,7 +377,7 @@ int SqlDb::GetSchemaVersion() {
 }
 
 void SqlDb::CreateSchema(int version) {
-  CMutexLocker lock(DatabaseMutex());
+  ServerLock lock(DatabaseMutex());
   for (const char* table : kDataTables) {
     try {
       Execute(std::string("DROP TABLE ") + table);
@@ -390,7 +392,7 @@ void SqlDb::CreateSchema(int version) {
 }
 
 void SqlDb::Close() {
-  CMutexLocker lock(DatabaseMutex());
+  ServerLock lock(DatabaseMutex());
   if (!fImpl->open)
     return;
   fImpl->CloseAll();
@@ -399,12 +401,12 @@ void SqlDb::Close() {
 }
 
 bool SqlDb::IsConnected() {
-  CMutexLocker lock(DatabaseMutex());
+  ServerLock lock(DatabaseMutex());
   return fImpl->open;
 }
 
 CString SqlDb::GetLastError() {
-  CMutexLocker lock(DatabaseMutex());
+  ServerLock lock(DatabaseMutex());
   return fImpl->lastError;
 }
 
@@ -413,12 +415,12 @@ CString SqlDb::GetLastError() {
 void SqlDb::RegisterThread() { EmbeddedServer::BeginThreadUse(EmbeddedServer::kFileDatabase); }
 
 void SqlDb::InitThread() {
-  CMutexLocker lock(DatabaseMutex());
+  ServerLock lock(DatabaseMutex());
   RegisterThread();
 }
 
 void SqlDb::EndThread() {
-  CMutexLocker lock(DatabaseMutex());
+  ServerLock lock(DatabaseMutex());
   {
     CMutexLocker hold(fImpl->threadsMutex);
     auto found = fImpl->connections.find(ThreadKey());
@@ -436,7 +438,7 @@ void SqlDb::EndThreadUse() { EndThread(); }
 // Statements -------------------------------------------------------------------------------
 
 uint64_t SqlDb::Execute(const std::string& text, const std::vector<Value>& values) {
-  CMutexLocker lock(DatabaseMutex());
+  ServerLock lock(DatabaseMutex());
   RegisterThread();
   uint64_t affected = 0;
   unsigned code = 0;
@@ -447,7 +449,7 @@ uint64_t SqlDb::Execute(const std::string& text, const std::vector<Value>& value
 }
 
 void SqlDb::QueryRows(const std::string& text, const std::vector<Value>& values, std::vector<Row>* rows) {
-  CMutexLocker lock(DatabaseMutex());
+  ServerLock lock(DatabaseMutex());
   RegisterThread();
   unsigned code = 0;
   std::string error;
@@ -461,7 +463,7 @@ void SqlDb::QueryRows(const std::string& text, const std::vector<Value>& values,
 uint32_t SqlDb::GetOrAddKeyword(const std::string& keyword) {
   // Cut as the column keeps it, so that the lookup finds what was stored.
   std::string text = StoreText::CutToCharacters(StoreText::LowerAscii(keyword), 255);
-  CMutexLocker lock(DatabaseMutex());
+  ServerLock lock(DatabaseMutex());
   RegisterThread();
   const std::string insert = "INSERT INTO Keywords (keyword) VALUES (?)";
   std::vector<Row> rows;

@@ -200,7 +200,7 @@ bool SqlDb::InsertFile(FileRecord& record) {
     marks += i ? ", ?" : "?";
   }
   text += ") VALUES (" + marks + ")";
-  Tarvo::CMutexLocker lock(Mutex());
+  ServerLock lock(Mutex());
   Execute(text, columns.values);
   std::vector<Row> rows;
   QueryRows("SELECT LAST_INSERT_ID()", {}, &rows);
@@ -213,7 +213,7 @@ bool SqlDb::InsertFile(FileRecord& record) {
 }
 
 bool SqlDb::UpdateFile(FileRecord& record) {
-  Tarvo::CMutexLocker lock(Mutex());
+  ServerLock lock(Mutex());
   if (record.key.id == 0) {
     FindFile(record.key);
     if (record.key.id == 0)
@@ -289,14 +289,14 @@ void SqlDb::SetFolderInSync(const CString& folder, int inSync) {
   std::string path = FolderText(folder);
   std::string mark = inSync == 1 ? "Y" : "N";
   // Under the mutex no other write comes between the two statements.
-  Tarvo::CMutexLocker lock(Mutex());
+  ServerLock lock(Mutex());
   if (Execute("UPDATE Folders SET inSync = ? WHERE folder = ?", {Value::Text(mark), Value::Text(path)}) == 0)
     Execute("INSERT INTO Folders (folder, inSync) VALUES (?, ?)", {Value::Text(path), Value::Text(mark)});
 }
 
 bool SqlDb::Clear() {
   try {
-    Tarvo::CMutexLocker lock(Mutex());
+    ServerLock lock(Mutex());
     for (const char* text : {"TRUNCATE TABLE FilesKeywords", "TRUNCATE TABLE Files", "TRUNCATE TABLE Folders"})
       Execute(text);
     return true;
@@ -341,7 +341,7 @@ void SqlDb::SetFileKeywords(uint32_t fileId, const SXMPMeta& xmp, bool removeOth
       ids.push_back(id);
   }
   std::string file = std::to_string(fileId);
-  Tarvo::CMutexLocker lock(Mutex());
+  ServerLock lock(Mutex());
   if (!ids.empty()) {
     std::string insert = "INSERT IGNORE INTO FilesKeywords (fileId, keywordId) VALUES ";
     std::string list;

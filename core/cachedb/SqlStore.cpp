@@ -3,6 +3,7 @@
 #include "core/cachedb/SqlStore.h"
 
 #include <atomic>
+#include <cassert>
 #include <cstring>
 
 #include <unicode/normalizer2.h>
@@ -56,12 +57,13 @@ void LockOrThrow(const CString& cacheFolder) {
     throw CError("The cache folder is in use by another process", true, false);
 }
 
-// Holds the client state of one store and closes it before the server
-// ends at exit.
+// Closes the connections of one store before the server ends at exit, and
+// a thread's own when it ends with its use begun.
 class StoreShutdownHook : public EmbeddedServer::ShutdownHook {
 public:
   explicit StoreShutdownHook(SqlStore& store) : fStore(store) {}
   void CloseForShutdown() override { fStore.Close(); }
+  void EndThread() override { fStore.ThreadEnd(); }
 
 private:
   SqlStore& fStore;
@@ -85,7 +87,10 @@ bool IsTableDamage(unsigned code) {
 
 // Construction ----------------------------------------------------------------
 
-SqlStore::SqlStore() : fImpl(std::make_unique<Impl>(*this)) {}
+SqlStore::SqlStore() : fImpl(std::make_unique<Impl>(*this)) {
+  fImpl->shutdownHook = new StoreShutdownHook(*this);
+  EmbeddedServer::AddShutdownHook(fImpl->shutdownHook);
+}
 
 SqlStore::~SqlStore() {
   if (fImpl->shutdownHook) {
@@ -100,7 +105,7 @@ SqlStore::~SqlStore() {
 
 void SqlStore::Open() {
   Impl& d = *fImpl;
-  CMutexLocker lock(d.mutex);
+  ServerLock lock(d.mutex);
   if (d.open)
     return;
 
@@ -151,15 +156,11 @@ void SqlStore::Open() {
   }
   BeginThreadUse();
   Connect();
-  if (!d.shutdownHook) {
-    d.shutdownHook = new StoreShutdownHook(*this);
-    EmbeddedServer::AddShutdownHook(d.shutdownHook);
-  }
 }
 
 void SqlStore::Close() {
   Impl& d = *fImpl;
-  CMutexLocker lock(d.mutex);
+  ServerLock lock(d.mutex);
   if (!d.open)
     return;
   d.CloseAll();
@@ -168,7 +169,7 @@ void SqlStore::Close() {
 }
 
 bool SqlStore::IsConnected() {
-  CMutexLocker lock(fImpl->mutex);
+  ServerLock lock(fImpl->mutex);
   return fImpl->open;
 }
 
@@ -176,7 +177,7 @@ bool SqlStore::IsConnected() {
 
 bool SqlStore::SetUpDefaultLocation() {
   Impl& d = *fImpl;
-  CMutexLocker lock(d.mutex);
+  ServerLock lock(d.mutex);
   bool created = false;
   CString folder = GetDefaultCacheFolder(created);
   if (folder.IsEmpty()) {
@@ -198,7 +199,7 @@ bool SqlStore::SetUpDefaultLocation() {
 
 bool SqlStore::SetUpCustomLocation(const CString& path) {
   Impl& d = *fImpl;
-  CMutexLocker lock(d.mutex);
+  ServerLock lock(d.mutex);
   std::string folder = path.UTF8String();
   if (folder.empty() || folder[0] != '/') {
     KelvraCommon::LogString("Cannot create customized folder");
@@ -228,7 +229,7 @@ bool SqlStore::SetUpCustomLocation(const CString& path) {
 
 bool SqlStore::ReinstallDataFiles() {
   Impl& d = *fImpl;
-  CMutexLocker lock(d.mutex);
+  ServerLock lock(d.mutex);
   std::string data = d.dataFolder.UTF8String();
   if (data.empty())
     return false;
@@ -239,17 +240,17 @@ bool SqlStore::ReinstallDataFiles() {
 }
 
 CString SqlStore::GetDefaultCacheFolderPath() {
-  CMutexLocker lock(fImpl->mutex);
+  ServerLock lock(fImpl->mutex);
   return fImpl->defaultCacheFolder;
 }
 
 CString SqlStore::GetDataFolderPath() {
-  CMutexLocker lock(fImpl->mutex);
+  ServerLock lock(fImpl->mutex);
   return fImpl->dataFolder;
 }
 
 CString SqlStore::GetCacheLocation() {
-  CMutexLocker lock(fImpl->mutex);
+  ServerLock lock(fImpl->mutex);
   return fImpl->cacheFolder;
 }
 
@@ -267,7 +268,7 @@ uint64_t ThreadKey() {
 
 void SqlStore::Connect() {
   Impl& d = *fImpl;
-  CMutexLocker lock(d.mutex);
+  ServerLock lock(d.mutex);
   MYSQL* connection = mysql_init(nullptr);
   if (!connection) {
     KelvraCommon::LogString("mysql_init Failed");
@@ -334,12 +335,15 @@ MYSQL* SqlStore::Impl::NewConnection() {
 }
 
 SqlStore::Impl::ThreadConnection* SqlStore::Impl::Current() {
-  CMutexLocker lock(mutex);
+  ServerLock lock(mutex);
   if (!open)
     return nullptr;
   ThreadConnection& entry = threads[ThreadKey()];
-  if (!entry.connection)
+  if (!entry.connection) {
     entry.connection = NewConnection();
+    // The thread's end closes the connection should the thread not.
+    EmbeddedServer::BeginThreadUse();
+  }
   return &entry;
 }
 
@@ -360,7 +364,7 @@ void SqlStore::Impl::CloseConnection(ThreadConnection& entry) {
 }
 
 void SqlStore::Impl::CloseThreadConnection() {
-  CMutexLocker lock(mutex);
+  ServerLock lock(mutex);
   auto it = threads.find(ThreadKey());
   if (it == threads.end())
     return;
@@ -369,7 +373,7 @@ void SqlStore::Impl::CloseThreadConnection() {
 }
 
 void SqlStore::Impl::CloseAll() {
-  CMutexLocker lock(mutex);
+  ServerLock lock(mutex);
   for (auto& [key, entry] : threads)
     CloseConnection(entry);
   threads.clear();
@@ -377,7 +381,7 @@ void SqlStore::Impl::CloseAll() {
 
 void SqlStore::CreateDatabase() {
   Impl& d = *fImpl;
-  CMutexLocker lock(d.mutex);
+  ServerLock lock(d.mutex);
   std::string create = std::string("CREATE DATABASE ") + SS::kDatabaseName +
                        " DEFAULT CHARACTER SET utf8mb4 COLLATE utf8mb4_general_ci";
   ExecuteQuery(create.c_str());
@@ -392,7 +396,7 @@ void SqlStore::CreateDatabase() {
 
 int SqlStore::GetSchemaVersion() {
   Impl& d = *fImpl;
-  CMutexLocker lock(d.mutex);
+  ServerLock lock(d.mutex);
   MYSQL_RES* result;
   try {
     result = d.ExecuteSelect("SELECT * FROM SchemaVersion");
@@ -416,7 +420,7 @@ int SqlStore::GetSchemaVersion() {
 
 void SqlStore::CreateTables(int version) {
   Impl& d = *fImpl;
-  CMutexLocker lock(d.mutex);
+  ServerLock lock(d.mutex);
   for (const char* table : SS::kNodeTables) {
     std::string drop = std::string("DROP TABLE IF EXISTS ") + table;
     try {
@@ -435,7 +439,7 @@ void SqlStore::CreateTables(int version) {
 
 uint64_t SqlStore::ExecuteQuery(const char* text) {
   Impl& d = *fImpl;
-  CMutexLocker lock(d.mutex);
+  ServerLock lock(d.mutex);
   MYSQL* connection = d.Connection();
   if (!connection)
     throw CError(kSessionNotInitialized, true, false);
@@ -453,7 +457,7 @@ uint64_t SqlStore::ExecuteQuery(const char* text) {
 
 void SqlStore::QueryRows(const char* text, std::vector<std::vector<CString>>* rows) {
   Impl& d = *fImpl;
-  CMutexLocker lock(d.mutex);
+  ServerLock lock(d.mutex);
   MYSQL_RES* result = d.ExecuteSelect(text);
   if (rows)
     rows->clear();
@@ -475,7 +479,7 @@ void SqlStore::QueryRows(const char* text, std::vector<std::vector<CString>>* ro
 }
 
 MYSQL_RES* SqlStore::Impl::ExecuteSelect(const char* text) {
-  CMutexLocker lock(mutex);
+  ServerLock lock(mutex);
   MYSQL* connection = Connection();
   if (!connection)
     throw CError(kSessionNotInitialized, true, false);
@@ -549,7 +553,7 @@ void SqlStore::Impl::HandleTableDamage(unsigned code) {
 // Statements ----------------------------------------------------------------------------
 
 MYSQL_STMT* SqlStore::Impl::PrepareStatement(const char* text, unsigned long length) {
-  CMutexLocker lock(mutex);
+  ServerLock lock(mutex);
   MYSQL* connection = Connection();
   if (!connection)
     throw CError(kSessionNotInitialized, true, false);
@@ -568,7 +572,7 @@ MYSQL_STMT* SqlStore::Impl::PrepareStatement(const char* text, unsigned long len
 }
 
 MYSQL_STMT* SqlStore::Impl::Handle(SS::Id id, SS::Family family) {
-  CMutexLocker lock(mutex);
+  ServerLock lock(mutex);
   ThreadConnection* entry = Current();
   if (!entry)
     throw CError(kSessionNotInitialized, true, false);
@@ -590,6 +594,8 @@ void SqlStore::Impl::ThrowStatementError(MYSQL_STMT* statement, const char* cont
 }
 
 void SqlStore::Impl::BindAndExecute(MYSQL_STMT* statement, Params& params) {
+  // The caller holds the store's lock, and with it the server state.
+  assert(EmbeddedServer::HasThreadState());
   if (static_cast<unsigned long>(params.Count()) != mysql_stmt_param_count(statement))
     throw CError("Statement parameters do not match", true, false);
   if (mysql_stmt_bind_param(statement, params.Binds()) != 0)
@@ -599,7 +605,7 @@ void SqlStore::Impl::BindAndExecute(MYSQL_STMT* statement, Params& params) {
 }
 
 void SqlStore::Impl::StoreRows(MYSQL_STMT* statement, const ColumnSpec* specs, int specCount, StoredRows& rows) {
-  CMutexLocker lock(mutex);
+  ServerLock lock(mutex);
   int columns = static_cast<int>(mysql_stmt_field_count(statement));
   if (columns > specCount)
     columns = specCount;
@@ -723,7 +729,7 @@ void SqlStore::Impl::StoreRows(MYSQL_STMT* statement, const ColumnSpec* specs, i
 // Errors and alerts ---------------------------------------------------------------
 
 CString SqlStore::GetLastError() {
-  CMutexLocker lock(fImpl->mutex);
+  ServerLock lock(fImpl->mutex);
   return fImpl->lastError;
 }
 
@@ -771,24 +777,24 @@ CString SqlStore::DecomposeText(const CString& text) {
 void SqlStore::BeginThreadUse() {
   if (EmbeddedServer::IsThreadInUse())
     return;
-  CMutexLocker lock(fImpl->mutex);
+  ServerLock lock(fImpl->mutex);
   ThreadInit();
 }
 
 void SqlStore::EndThreadUse() {
   if (!EmbeddedServer::IsThreadInUse())
     return;
-  CMutexLocker lock(fImpl->mutex);
+  ServerLock lock(fImpl->mutex);
   ThreadEnd();
 }
 
 void SqlStore::ThreadInit() {
-  CMutexLocker lock(fImpl->mutex);
+  ServerLock lock(fImpl->mutex);
   EmbeddedServer::BeginThreadUse();
 }
 
 void SqlStore::ThreadEnd() {
-  CMutexLocker lock(fImpl->mutex);
+  ServerLock lock(fImpl->mutex);
   fImpl->CloseThreadConnection();
   EmbeddedServer::EndThreadUse();
 }
@@ -834,7 +840,7 @@ bool SqlStore::Clear() {
       "TRUNCATE TABLE Ext_Nodes",                "TRUNCATE TABLE FileSystem_Nodes",
       "TRUNCATE TABLE FileSystem_NodesMeta",     "TRUNCATE TABLE FileSystem_NodesSwatches",
   };
-  CMutexLocker lock(fImpl->mutex);
+  ServerLock lock(fImpl->mutex);
   for (const char* text : kTruncates) {
     try {
       ExecuteQuery(text);

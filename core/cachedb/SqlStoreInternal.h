@@ -28,6 +28,10 @@
 
 namespace KelvraCore {
 
+/// The store's lock: every use of the server runs under it, with the
+/// thread's server state held.
+using ServerLock = EmbeddedServer::ScopedLock<Tarvo::CMutexLocker>;
+
 /// How a column is fetched and what a NULL gives.
 enum class ColumnKind : uint8_t { kUInt32, kInt32, kUInt64, kText, kBlob, kDateTime };
 

@@ -212,7 +212,7 @@ uint32_t SqlStore::GetOrCreateKeywordId(const CString& keyword) {
   Impl& d = *fImpl;
   Params params;
   params.Bytes(text);
-  CMutexLocker lock(d.mutex);
+  ServerLock lock(d.mutex);
   MYSQL_STMT* insert = d.Handle(SS::kInsertKeyword, SS::kFileSystem);
   if (mysql_stmt_bind_param(insert, params.Binds()) != 0)
     d.ThrowStatementError(insert, "mysql_stmt_bind_param() failed");
@@ -242,7 +242,7 @@ void SqlStore::WriteKeywordLinks(uint32_t nodeId, const MetadataPtr& metadata, b
   }
   // Only numbers of our own go into the texts.
   std::string node = std::to_string(nodeId);
-  CMutexLocker lock(fImpl->mutex);
+  ServerLock lock(fImpl->mutex);
   if (!ids.empty()) {
     std::string insert = "INSERT IGNORE INTO FileSystem_NodesKeywords (nodeId, keywordId) VALUES ";
     std::string list;
@@ -277,7 +277,7 @@ void SqlStore::WriteSwatches(const PersistentRecord& record, const MetadataPtr& 
   Impl& d = *fImpl;
   Params key;
   key.UInt32(id);
-  CMutexLocker lock(d.mutex);
+  ServerLock lock(d.mutex);
   d.BindAndExecute(d.Handle(SS::kDeleteSwatchesById, SS::kFileSystem), key);
   MYSQL_STMT* insert = d.Handle(SS::kInsertSwatch, SS::kFileSystem);
   for (const SwatchEntry& swatch : swatches) {
@@ -327,7 +327,7 @@ void SqlStore::WriteMetaRow(const PersistentRecord& record, const MetadataPtr& m
   values.Bind(params);
   values.Bind(params);
   Impl& d = *fImpl;
-  CMutexLocker lock(d.mutex);
+  ServerLock lock(d.mutex);
   d.BindAndExecute(d.Handle(SS::kUpsertMeta, SS::kFileSystem), params);
 }
 
@@ -354,7 +354,7 @@ bool SqlStore::UpdateMetadata(const PersistentRecord& record) {
   params.UInt32(id);
   {
     Impl& d = *fImpl;
-    CMutexLocker lock(d.mutex);
+    ServerLock lock(d.mutex);
     d.BindAndExecute(d.Handle(SS::kUpdateMetadata, family), params);
   }
   if (family == SS::kFileSystem) {

@@ -69,7 +69,7 @@ bool SqlStore::UpdatePaths(const PersistentRecord& element) {
   Impl& d = *fImpl;
   // Held across the delete and the update: no other thread can put a
   // record at the path in between.
-  CMutexLocker lock(d.mutex);
+  ServerLock lock(d.mutex);
   MYSQL_STMT* update = d.Handle(SS::kUpdatePaths, SS::kFileSystem);
   // Another record left at the path goes; the element's own stays (it
   // would lose its keyword links, metadata row and swatches, and then the
@@ -92,7 +92,7 @@ bool SqlStore::MoveCachedChildren(const PersistentRecord& folder, const CString&
   {
     Params params;
     PathKey(params, oldPath);
-    CMutexLocker lock(d.mutex);
+    ServerLock lock(d.mutex);
     MYSQL_STMT* statement = d.Handle(SS::kSelectChildrenWithThumbnails, SS::kFileSystem);
     d.BindAndExecute(statement, params);
     d.StoreRows(statement, kChild, 3, rows);
@@ -116,7 +116,7 @@ bool SqlStore::MoveCachedChildren(const PersistentRecord& folder, const CString&
     auto move = [&] {
       Params params;
       PathParams(params, newPath, folderPath, folderHash, newFileUrl, newDisplayPath, id);
-      CMutexLocker lock(d.mutex);
+      ServerLock lock(d.mutex);
       d.BindAndExecute(d.Handle(SS::kUpdatePaths, SS::kFileSystem), params);
     };
     try {
@@ -140,7 +140,7 @@ bool SqlStore::DeleteRecordById(const CString& extension, uint32_t id) {
   Params params;
   params.UInt32(id);
   Impl& d = *fImpl;
-  CMutexLocker lock(d.mutex);
+  ServerLock lock(d.mutex);
   if (family == SS::kFileSystem) {
     MYSQL_STMT* statements[3] = {d.Handle(SS::kDeleteRecordById, family), d.Handle(SS::kDeleteMetaById, family),
                                  d.Handle(SS::kDeleteSwatchesById, family)};
@@ -158,7 +158,7 @@ bool SqlStore::DeleteRecordByPath(const CString& extension, const CString& path)
   Params params;
   PathKey(params, path);
   Impl& d = *fImpl;
-  CMutexLocker lock(d.mutex);
+  ServerLock lock(d.mutex);
   // The metadata row and swatches are found through the record: it goes last.
   MYSQL_STMT* statements[3] = {d.Handle(SS::kDeleteMetaByPath, SS::kFileSystem),
                                d.Handle(SS::kDeleteSwatchesByPath, SS::kFileSystem),
@@ -173,7 +173,7 @@ bool SqlStore::DeleteFileChildren(const CString& extension, const CString& paren
   Params params;
   PathKey(params, parentPath);
   Impl& d = *fImpl;
-  CMutexLocker lock(d.mutex);
+  ServerLock lock(d.mutex);
   MYSQL_STMT* statements[3] = {d.Handle(SS::kDeleteChildFileMeta, SS::kFileSystem),
                                d.Handle(SS::kDeleteChildFileSwatches, SS::kFileSystem),
                                d.Handle(SS::kDeleteChildFiles, SS::kFileSystem)};

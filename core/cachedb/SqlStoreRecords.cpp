@@ -135,14 +135,14 @@ void ParentPath(const PersistentRecord& element, SS::Family family, std::string&
 }
 
 template <typename Set> boost::shared_ptr<Set> Run(SqlStore::Impl& d, SS::Id id, SS::Family family, Params& params) {
-  CMutexLocker lock(d.mutex);
+  ServerLock lock(d.mutex);
   MYSQL_STMT* statement = d.Handle(id, family);
   d.BindAndExecute(statement, params);
   return boost::shared_ptr<Set>(new Set(d, statement));
 }
 
 void RunWrite(SqlStore::Impl& d, SS::Id id, SS::Family family, Params& params) {
-  CMutexLocker lock(d.mutex);
+  ServerLock lock(d.mutex);
   d.BindAndExecute(d.Handle(id, family), params);
 }
 
@@ -184,7 +184,7 @@ int32_t SqlStore::CountChildFolders(const CString& extension, const CString& par
   static const ColumnSpec kCount[1] = {{ColumnKind::kUInt64, 8, 0}};
   StoredRows rows;
   {
-    CMutexLocker lock(d.mutex);
+    ServerLock lock(d.mutex);
     MYSQL_STMT* statement = d.Handle(SS::kCountChildFolders, SS::kFileSystem);
     d.BindAndExecute(statement, params);
     d.StoreRows(statement, kCount, 1, rows);
@@ -230,7 +230,7 @@ boost::shared_ptr<Metadata> SqlStore::LoadXMP(const CString& extension, uint32_t
   Impl& d = *fImpl;
   std::string packet;
   {
-    CMutexLocker lock(d.mutex);
+    ServerLock lock(d.mutex);
     MYSQL_STMT* statement = d.Handle(SS::kSelectXmpBlobById, family);
     d.BindAndExecute(statement, params);
     if (d.packetBuffer.size() < kMaxPacketBytes)
@@ -301,7 +301,7 @@ bool SqlStore::InsertRecord(const PersistentRecord& element, uint32_t& id) {
   Params params;
   InsertParams(element, family, params);
   Impl& d = *fImpl;
-  CMutexLocker lock(d.mutex);
+  ServerLock lock(d.mutex);
   MYSQL_STMT* statement = d.Handle(SS::kInsertRecord, family);
   d.BindAndExecute(statement, params);
   id = static_cast<uint32_t>(mysql_stmt_insert_id(statement));
@@ -483,7 +483,7 @@ bool SqlStore::CopyRecordData(const PersistentRecord& element, uint32_t destinat
   MYSQL_TIME createdTime, best;
   bool hasCreated = CreatedDateTimes(created, createdTime, best);
   Impl& d = *fImpl;
-  CMutexLocker lock(d.mutex);
+  ServerLock lock(d.mutex);
   // Prepared together, so that a failure to prepare copies nothing.
   MYSQL_STMT* record = d.Handle(SS::kCopyRecordData, family);
   MYSQL_STMT* extras[3] = {};

@@ -381,7 +381,7 @@ QueryResultSetRef SqlStore::Search(const CString& extension, const CString& fold
   Impl& d = *fImpl;
   QueryResultSetRef set;
   {
-    CMutexLocker lock(d.mutex);
+    ServerLock lock(d.mutex);
     MYSQL* connection = nullptr;
     try {
       connection = d.Connection();

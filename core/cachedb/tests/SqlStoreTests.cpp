@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <iterator>
 #include <thread>
 
 #include "core/cachedb/EmbeddedServer.h"
@@ -211,27 +212,58 @@ TEST_F(StoreTest, ClearReportsATableItCannotEmpty) {
 
 TEST_F(StoreTest, ThreadsBeginAndEndTheirUse) {
   int before = EmbeddedServer::CountThreadsInUse();
+  size_t connections = store->GetImpl().threads.size();
   std::vector<std::thread> threads;
   std::atomic<int> loaded{0};
   for (int i = 0; i < 50; ++i) {
-    threads.emplace_back([&loaded] {
+    threads.emplace_back([&loaded, i] {
       SqlStore* s = GetSqlStore(false);
       s->BeginThreadUse();
       s->BeginThreadUse();
       if (s->LoadRecord(C("fileSystem"), 0, C("kelvra:fs:file:///none"))->IsValid())
         ++loaded;
-      CleanupThreadResources();
-      CleanupThreadResources();
+      // Every other thread leaves the end of its use to its own end.
+      if (i % 2 == 0) {
+        CleanupThreadResources();
+        CleanupThreadResources();
+      }
+      EXPECT_FALSE(EmbeddedServer::HasThreadState());
     });
   }
   for (auto& t : threads)
     t.join();
   EXPECT_EQ(loaded.load(), 50);
   EXPECT_EQ(EmbeddedServer::CountThreadsInUse(), before);
+  // Each thread's connection closed with its use.
+  EXPECT_EQ(store->GetImpl().threads.size(), connections);
 
   // Ending a thread that never began does nothing.
   std::thread([] { EmbeddedServer::EndThreadUse(); }).join();
   EXPECT_EQ(EmbeddedServer::CountThreadsInUse(), before);
+}
+
+TEST(StoreProcessTest, ThreadsStillAliveOrNotEndingTheirUseDoNotHoldUpTheExit) {
+  // A child runs 50 threads on the store and the file database, half of
+  // them ending without ending their use, leaves three idle ones alive
+  // and exits: the server ends at once, without waiting for threads.
+  std::string err = TestRoot() + "/exit-probe.err";
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    FILE* out = std::freopen(err.c_str(), "w", stderr);
+    if (!out)
+      _exit(98);
+    setenv("KELVRA_CACHEDB_EXIT_PROBE", (TestRoot() + "/exit-cache").c_str(), 1);
+    execl("/proc/self/exe", "probe", "--gtest_filter=StoreMessageTest.*", static_cast<char*>(nullptr));
+    _exit(99);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  std::ifstream in(err);
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(text.find("didn't exit"), std::string::npos) << text;
 }
 
 TEST(StoreProcessTest, SecondProcessGetsNoStoreAtOnce) {

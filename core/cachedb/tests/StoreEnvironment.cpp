@@ -1,15 +1,22 @@
 // One embedded server for the whole test program, in a temporary folder
 // removed at exit after the server ended. Run with KELVRA_CACHEDB_PROBE set
 // to a cache folder, the program only tries to open a store there and
-// exits 0 when it got one, 7 when not.
+// exits 0 when it got one, 7 when not. Run with KELVRA_CACHEDB_EXIT_PROBE
+// set to a cache folder, it uses the store there from many threads, some
+// still alive, and exits through the exit handlers (0, or 7 without a
+// store).
 #include "StoreTestSupport.h"
 
 #include <cstdlib>
 #include <ctime>
+#include <condition_variable>
 #include <filesystem>
+#include <mutex>
+#include <thread>
 
 #include <stdlib.h>
 
+#include "core/cachedb/SqlDb.h"
 #include "core/nodes/MessageData.h"
 #include "framework/runtime/KelvraLog.h"
 
@@ -36,6 +43,49 @@ void RemoveRoot() {
     std::filesystem::remove_all(gRoot, ignored);
 }
 
+// Threads that use the store and the file database the ways worker
+// threads do, then the exit handlers with some of them still alive.
+[[noreturn]] void UseFromThreadsAndExit(const char* cacheFolder) {
+  setenv("XDG_CACHE_HOME", cacheFolder, 1);
+  if (!GetSqlStore(true) || !GetKelvraDatabase(true))
+    std::_Exit(7);
+  auto use = [](int i) {
+    SqlStore* store = GetSqlStore(false);
+    FakeRecord record("kelvra:fs:file:///exit/" + std::to_string(i), "kelvra:fs:file:///exit/");
+    uint32_t id = 0;
+    store->InsertRecord(record, id);
+    store->LoadRecord(C("fileSystem"), id, C(""));
+    std::vector<SqlDb::Row> rows;
+    GetKelvraDatabase(false)->QueryRows("SELECT COUNT(*) FROM Files", {}, &rows);
+  };
+  std::vector<std::thread> threads;
+  for (int i = 0; i < 50; ++i) {
+    threads.emplace_back([i, use] {
+      use(i);
+      // Half end their use, half leave it to their end.
+      if (i % 2 == 0) {
+        GetKelvraDatabase(false)->EndThreadUse();
+        CleanupThreadResources();
+      }
+    });
+  }
+  for (auto& t : threads)
+    t.join();
+  // Idle workers that never end, as long-lived pools leave them.
+  // Never destroyed: a condition destroyed with waiters blocks the exit.
+  static auto* idle = new std::mutex;
+  static auto* never = new std::condition_variable;
+  for (int i = 0; i < 3; ++i) {
+    std::thread([i, use] {
+      use(100 + i);
+      std::unique_lock<std::mutex> lock(*idle);
+      never->wait(lock, [] { return false; });
+    }).detach();
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  std::exit(0);
+}
+
 class StoreEnvironment : public ::testing::Environment {
 public:
   void SetUp() override {
@@ -46,6 +96,8 @@ public:
       setenv("XDG_CACHE_HOME", probe, 1);
       std::_Exit(GetSqlStore(true) ? 0 : 7);
     }
+    if (const char* folder = std::getenv("KELVRA_CACHEDB_EXIT_PROBE"))
+      UseFromThreadsAndExit(folder);
     char pattern[] = "/tmp/kelvra-cachedb-XXXXXX";
     ASSERT_NE(mkdtemp(pattern), nullptr);
     gRoot = pattern;
