@@ -38,8 +38,8 @@ template <class V> class StringHashTable {
 public:
   struct Entry {
     Tarvo::CString key;
-    V value;
     uint32_t hash = 0; // the key's HashCode32
+    V value;
   };
 
   /// Called with each key, its value and the user data; true continues.
@@ -74,6 +74,16 @@ public:
     return at != kAbsent ? b.Entries()[at] : nullptr;
   }
 
+  /// Starts fetching the chain of a key with this HashCode32, for a Find,
+  /// Insert, Detach or Adopt to come; no other effect.
+  void PrefetchChain(uint32_t hash) const {
+    const Bucket& b = fBuckets[hash % fBucketCount];
+    if (b.count != 0) {
+      __builtin_prefetch(b.Hashes());
+      __builtin_prefetch(b.Entries());
+    }
+  }
+
   /// Adds the key with the value. When the key is there: false, unless
   /// replace is set, which assigns the value in place and answers true.
   bool Insert(const Tarvo::CString& key, const V& value, bool replace) {
@@ -86,7 +96,7 @@ public:
       b.Entries()[at]->value = value;
       return true;
     }
-    Append(b, hash, new Entry{key, value, hash});
+    Append(b, hash, new Entry{key, hash, value});
     return true;
   }
 

@@ -257,6 +257,8 @@ public:
                       Tarvo::CMutex* lock);
 
   bool IsLive() const { return fLive.load(); }
+  /// The live flag's address, for fetching ahead only.
+  const void* LiveFlagAddress() const { return &fLive; }
   void SetLive(bool live) { fLive.store(live); }
   bool IsSuspended() const { return fSuspended.load(); }
   void SetSuspended(bool suspended) { fSuspended.store(suspended); }

@@ -32,7 +32,7 @@ CacheElement::AddChild(const CString& uri, const boost::shared_ptr<ExtensionMode
   auto decide = [&]() -> bool {
     if (children->GetStatus() == kStatusGood)
       return true;
-    children->GetIncomingSet();
+    ChildrenInfoset::ChildSet& incoming = children->GetIncomingSet();
     if (children->UsesKnownRows()) {
       carrier = CacheElement::CreateEmpty();
       int32_t row = -1;
@@ -42,17 +42,27 @@ CacheElement::AddChild(const CString& uri, const boost::shared_ptr<ExtensionMode
       if (!isKnown && type == 2)
         folderCache = fFolderCache;
     } else if (ChildrenInfoset::ChildSet* current = children->GetCurrentSet()) {
-      // A child of the last listing moves, entry and all, to this one's set.
-      ChildrenInfoset::ChildSet::DetachedEntry entry = current->Detach(uri, uri.HashCode32());
-      if (entry && entry->value) {
-        const ChildrenInfoset::ChildInfoRef& found = entry->value;
-        if (found->node && found->node->IsLive()) {
-          children->AppendIncomingChild(found->node);
-          known = found->model;
-          children->GetIncomingSet().Adopt(std::move(entry));
+      // A child of the last listing moves, entry and all, to this one's set;
+      // both chains are fetched at once.
+      const uint32_t hash = uri.HashCode32();
+      current->PrefetchChain(hash);
+      incoming.PrefetchChain(hash);
+      ChildrenInfoset::ChildSet::DetachedEntry entry = current->Detach(uri, hash);
+      if (entry) {
+        const ChildrenInfoset::ChildInfo& found = entry->value;
+        // The node and its element are fetched together, not one after
+        // the other.
+        if (found.node)
+          found.node->PrefetchForIsLive();
+        if (found.liveFlagHint)
+          __builtin_prefetch(found.liveFlagHint);
+        if (found.node && found.node->IsLive()) {
+          children->AppendIncomingChild(found.node);
+          known = found.model;
+          incoming.Adopt(std::move(entry));
           return true;
         }
-        children->GetChangeRecords().emplace_back(2, found->node);
+        children->GetChangeRecords().emplace_back(2, found.node);
       }
     }
     return false;
@@ -97,8 +107,8 @@ CacheElement::AddChild(const CString& uri, const boost::shared_ptr<ExtensionMode
       child->ImportLegacyEntry(folderCache, entry);
   }
 
-  ChildrenInfoset::ChildInfoRef info(new ChildrenInfoset::ChildInfo{uri, model, type, node});
-  info->model = child ? child->GetModel() : model;
+  ChildrenInfoset::ChildInfo info{uri, child ? child->GetModel() : model, type, node,
+                                  child ? child->LiveFlagAddress() : nullptr};
   CMutexLocker hold(fLock);
   // A listing reset or completed meanwhile takes no more children.
   if (!children->IsPrepared() || children->GetStatus() == kStatusGood)
@@ -111,7 +121,7 @@ CacheElement::AddChild(const CString& uri, const boost::shared_ptr<ExtensionMode
       children->SetParentListener(ChildrenInfoset::MakeParentListener(Self()));
     child->AddParentCallback(children->GetParentListener());
   }
-  return info->model;
+  return info.model;
 }
 
 } // namespace KelvraCore

@@ -288,11 +288,11 @@ void ChildrenInfoset::CollectObsoleteChildren(NodeList& removed) {
     NodeList* removed;
   } visit{this, &removed};
   fCurrentSet->ForEach(
-      [](const CString&, ChildInfoRef& info, void* data) {
+      [](const CString&, ChildInfo& info, void* data) {
         auto* v = static_cast<Visit*>(data);
-        if (info && info->node) {
-          v->self->fChangeRecords.emplace_back(NewNodeChangeInfo::kRemoved, info->node);
-          v->removed->push_back(info->node);
+        if (info.node) {
+          v->self->fChangeRecords.emplace_back(NewNodeChangeInfo::kRemoved, info.node);
+          v->removed->push_back(info.node);
         }
         return true;
       },

@@ -51,9 +51,12 @@ public:
     boost::shared_ptr<ExtensionModel> model;
     int32_t type = 2; // 1 container, 2 item
     boost::shared_ptr<KelvraNode> node;
+    /// Where the node's element kept its live flag when the child was
+    /// found: only fetched ahead, never read.
+    const void* liveFlagHint = nullptr;
   };
   using ChildInfoRef = boost::shared_ptr<ChildInfo>;
-  using ChildSet = StringHashTable<ChildInfoRef>;
+  using ChildSet = StringHashTable<ChildInfo>;
   using ChildInfoList = std::list<ChildInfoRef>;
   using KnownRows = StringHashTable<int32_t>;
   using ChangeRecords = std::list<std::pair<int32_t, boost::shared_ptr<KelvraNode>>>;

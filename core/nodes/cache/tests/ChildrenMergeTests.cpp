@@ -43,18 +43,18 @@ protected:
     auto children = folder->GetChildrenInfoset();
     children->Prepare(ChildrenInfoset::kTrackingMode, folder);
     Tarvo::CMutexLocker hold(folder->GetLock());
-    ChildrenInfoset::ChildInfoRef info;
-    if (children->GetCurrentSet() && children->GetCurrentSet()->Take(uri, info) && info->node &&
-        info->node->IsLive()) {
-      children->AppendIncomingChild(info->node);
+    ChildrenInfoset::ChildInfo info;
+    if (children->GetCurrentSet() && children->GetCurrentSet()->Take(uri, info) && info.node &&
+        info.node->IsLive()) {
+      children->AppendIncomingChild(info.node);
       children->GetIncomingSet().Insert(uri, info, true);
-      return info->node;
+      return info.node;
     }
     CacheElementRef element = MakeElement(S(uri));
     KelvraNodeRef node =
         KelvraNode::MakeNodeForElement(uri, element->GetHandler(), 2, element, element->GetModel());
     nodes.push_back(node);
-    info.reset(new ChildrenInfoset::ChildInfo{uri, element->GetModel(), 2, node});
+    info = ChildrenInfoset::ChildInfo{uri, element->GetModel(), 2, node};
     children->GetIncomingSet().Insert(uri, info, true);
     children->GetChangeRecords().emplace_back(1, node);
     children->GetWaitingAdditions().push_back(node);
