@@ -5,7 +5,7 @@
 #
 #   tools/controls-shot.sh [OUT.png]   (default build/controls-shot.png)
 #
-# Needs Xvfb, xwd and python3 (see tools/screenshot.sh).
+# Needs Xvfb and python3 (see tools/screenshot.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 out=${1:-build/controls-shot.png}

@@ -5,7 +5,13 @@
 #   tools/screenshot.sh [-w SECONDS] [-s WxH] OUT.png PROGRAM [ARGS...]
 #
 # The display has no window manager, so windows have no title bars. The
-# program gets its own private XDG_RUNTIME_DIR. Needs Xvfb, xwd and python3.
+# program gets its own private XDG_RUNTIME_DIR. Needs Xvfb and python3.
+#
+# The picture is the display's frame buffer itself, which Xvfb keeps in a
+# file (-fbdir), not what xwd reads back: Qt gives each window a colormap of
+# its own, and xwd then pieces the screen together window by window and
+# shows a window lying wholly inside another one (a pop-up over its window)
+# as black.
 set -euo pipefail
 
 wait_secs=3
@@ -39,7 +45,8 @@ cleanup() {
 }
 trap cleanup EXIT
 
-Xvfb ":$display" -screen 0 "${size}x24" -nolisten tcp >"$work/xvfb.log" 2>&1 &
+mkdir -m 700 "$work/fb"
+Xvfb ":$display" -screen 0 "${size}x24" -fbdir "$work/fb" -nolisten tcp >"$work/xvfb.log" 2>&1 &
 xvfb_pid=$!
 for _ in $(seq 50); do
   [ -e "/tmp/.X11-unix/X${display}" ] && break
@@ -54,9 +61,11 @@ if ! kill -0 "$prog_pid" 2>/dev/null; then
   echo "screenshot: the program ended before the picture was taken" >&2
 fi
 
-xwd -root -silent -display ":$display" >"$work/screen.xwd"
+# A copy of the frame buffer as it is now (an XWD image: ZPixmap of 32 bits
+# per pixel at depth 24), then the copy to PNG.
+[ -e "$work/fb/Xvfb_screen0" ] || { echo "screenshot: Xvfb kept no frame buffer file" >&2; exit 1; }
+cp "$work/fb/Xvfb_screen0" "$work/screen.xwd"
 
-# xwd (ZPixmap of 24 or 32 bits per pixel, as Xvfb gives at depth 24) to PNG.
 python3 - "$work/screen.xwd" "$out" <<'PY'
 import struct, sys, zlib
 data = open(sys.argv[1], 'rb').read()
