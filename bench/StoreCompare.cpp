@@ -4,7 +4,9 @@
 // inserted, updated, read by id, by path, as children and as packets on a
 // worker thread: once through the store, once through the raw C API
 // running the same prepared statements on its own connection in the same
-// program. Then the cache search in five shapes (a folder, its subfolders,
+// program. Reads by id and by path run twice: with no record kept by the
+// store, and with every record kept from earlier reads (the raw side has
+// nothing to keep and reads from the server both times). Then the cache search in five shapes (a folder, its subfolders,
 // a metadata column, a keyword, a day), each search made, run and read
 // whole by both sides: the statement depends on the conditions, so the raw
 // side prepares it per search too. Prints each phase's time, our time over
@@ -31,8 +33,10 @@
 
 #include "core/cachedb/CoreServicesStandIn.h"
 #include "core/cachedb/EmbeddedServer.h"
+#include "core/cachedb/RecordCache.h"
 #include "core/cachedb/SqlStatements.h"
 #include "core/cachedb/SqlStore.h"
+#include "core/cachedb/SqlStoreInternal.h"
 #include "core/metadata/Metadata.h"
 #include "core/nodes/PersistentRecord.h"
 
@@ -138,13 +142,16 @@ double RawSeconds(const std::function<void()>& work) {
   return Seconds(work);
 }
 
-// Each side's best of kRounds runs, the sides taking turns at going first.
+// Each side's best of kRounds runs, the sides taking turns at going first;
+// oursFirst (when given) runs untimed before each of our runs.
 void BestOfRounds(const std::function<void()>& ours, const std::function<void()>& raw, double& oursBest,
-                  double& rawBest) {
+                  double& rawBest, const std::function<void()>& oursFirst = nullptr) {
   oursBest = rawBest = 1e30;
   for (int round = 0; round < kRounds; ++round) {
     for (int turn = 0; turn < 2; ++turn) {
       bool oursNow = (turn == 0) == (round % 2 == 0);
+      if (oursNow && oursFirst)
+        oursFirst();
       double t = oursNow ? Seconds(ours) : RawSeconds(raw);
       double& best = oursNow ? oursBest : rawBest;
       if (t < best)
@@ -307,8 +314,8 @@ void Run() {
   mysql_query(raw.connection, "SET NAMES utf8mb4");
   MYSQL_STMT* rawInsert = raw.Prepare(SS::kInsertRecord);
   MYSQL_STMT* rawUpdate = raw.Prepare(SS::kUpdateRecord);
-  MYSQL_STMT* rawById = raw.Prepare(SS::kSelectRecordById);
-  MYSQL_STMT* rawByPath = raw.Prepare(SS::kSelectRecordByPath);
+  MYSQL_STMT* rawByIdStatement = raw.Prepare(SS::kSelectRecordById);
+  MYSQL_STMT* rawByPathStatement = raw.Prepare(SS::kSelectRecordByPath);
   MYSQL_STMT* rawChildren = raw.Prepare(SS::kSelectChildren);
   MYSQL_STMT* rawXmp = raw.Prepare(SS::kSelectXmpBlobById);
   MYSQL_STMT* rawSetXmp = raw.Prepare(SS::kUpdateMetadata);
@@ -432,35 +439,48 @@ void Run() {
     return n;
   };
   size_t oursRows = 0, rawRows = 0;
-  double oursId, rawId;
-  BestOfRounds([&] {
+  // Each read comes once with nothing kept (every record read from the
+  // server, then kept), once with every record kept from earlier reads.
+  auto forgetKept = [&] { store->GetImpl().records->ForgetAll(); };
+  auto oursById = [&] {
     for (Record& r : records)
       oursRows += readSet(store->LoadRecord(ext, r.id, CString()));
-  }, [&] {
+  };
+  auto rawById = [&] {
     for (Record& r : records) {
       Binder b;
       b.U32(r.id);
-      Execute(rawById, b);
+      Execute(rawByIdStatement, b);
       keep.clear();
-      rawRows += FetchRows(rawById, keep);
+      rawRows += FetchRows(rawByIdStatement, keep);
     }
-  }, oursId, rawId);
-  phases.push_back({"read by id", oursId, rawId, records.size()});
-  double oursPath, rawPath;
-  BestOfRounds([&] {
+  };
+  auto oursByPath = [&] {
     for (Record& r : records)
       oursRows += readSet(store->LoadRecord(ext, 0, CString::FromUTF8(r.path)));
-  }, [&] {
+  };
+  auto rawByPath = [&] {
     for (Record& r : records) {
       Binder b;
       b.U32(Crc(r.path));
       b.Text(r.path);
-      Execute(rawByPath, b);
+      Execute(rawByPathStatement, b);
       keep.clear();
-      rawRows += FetchRows(rawByPath, keep);
+      rawRows += FetchRows(rawByPathStatement, keep);
     }
-  }, oursPath, rawPath);
-  phases.push_back({"read by path", oursPath, rawPath, records.size()});
+  };
+  double oursRead, rawRead;
+  BestOfRounds(oursById, rawById, oursRead, rawRead, forgetKept);
+  phases.push_back({"read by id", oursRead, rawRead, records.size()});
+  BestOfRounds(oursByPath, rawByPath, oursRead, rawRead, forgetKept);
+  phases.push_back({"read by path", oursRead, rawRead, records.size()});
+  size_t counted = oursRows;
+  oursById(); // keeps every record
+  oursRows = counted;
+  BestOfRounds(oursById, rawById, oursRead, rawRead);
+  phases.push_back({"read by id, kept", oursRead, rawRead, records.size()});
+  BestOfRounds(oursByPath, rawByPath, oursRead, rawRead);
+  phases.push_back({"read by path, kept", oursRead, rawRead, records.size()});
   double oursChildren, rawChildrenTime;
   BestOfRounds([&] {
     for (const std::string& folder : folders)
@@ -624,6 +644,8 @@ void Run() {
   std::printf("%d records in %d folders, ~3 KB packets, on a worker thread; best of %d rounds\n",
               kFolders * kPerFolder, kFolders, kRounds);
   std::printf("%-18s %10s %10s %8s %14s\n", "phase", "ours s", "raw s", "ours/raw", "ours rows/s");
+  // Reads marked "kept" find every record kept by earlier reads; the
+  // others start with nothing kept.
   for (const Phase& p : phases) {
     if (p.reads)
       std::printf("%-18s %10.3f %10.3f %8.2f %14.0f\n", p.name, p.ours, p.raw, p.ours / p.raw, p.reads / p.ours);

@@ -255,7 +255,7 @@ void SqlQueryResultSet::GetModifiedOrig(uint64_t& out) {
 // Stored rows ---------------------------------------------------------------
 
 bool StoredRowCursor::Next() {
-  if (!fValid || fNext >= fRows.rows) {
+  if (!fValid || fNext >= RowCount()) {
     fOnRow = false;
     return false;
   }
@@ -266,32 +266,33 @@ bool StoredRowCursor::Next() {
 
 void StoredRowCursor::Free() {
   fRows.Free();
+  fKept.reset();
   fNext = 0;
   fOnRow = false;
 }
 
 void StoredRowCursor::Text(int column, CString& out) const {
   out.Clear();
-  if (!fOnRow || column >= fRows.columns)
+  if (!fOnRow || column >= ColumnCount())
     return;
-  const StoredRows::Cell& cell = fRows.At(fNext - 1, column);
+  const StoredRows::Cell& cell = Current(column);
   if (cell.isNull || cell.length == 0)
     return;
   out.AssignUTF8(reinterpret_cast<const unsigned char*>(cell.text), cell.length);
 }
 
 uint64_t StoredRowCursor::Number(int column, uint64_t nullValue) const {
-  if (!fOnRow || column >= fRows.columns)
+  if (!fOnRow || column >= ColumnCount())
     return nullValue;
-  const StoredRows::Cell& cell = fRows.At(fNext - 1, column);
+  const StoredRows::Cell& cell = Current(column);
   return cell.isNull ? nullValue : cell.value;
 }
 
 void StoredRowCursor::Date(int column, XMP_DateTime& out) const {
   out = XMP_DateTime();
-  if (!fOnRow || column >= fRows.columns)
+  if (!fOnRow || column >= ColumnCount())
     return;
-  const StoredRows::Cell& cell = fRows.At(fNext - 1, column);
+  const StoredRows::Cell& cell = Current(column);
   if (!cell.isNull)
     UnpackDateTime(cell.value, out);
 }

@@ -16,6 +16,7 @@
 #ifndef CORE_CACHEDB_SQLRESULTSETS_H
 #define CORE_CACHEDB_SQLRESULTSETS_H
 
+#include "core/cachedb/RecordCache.h"
 #include "core/cachedb/ResultSets.h"
 #include "core/cachedb/SqlStoreInternal.h"
 
@@ -41,7 +42,8 @@ private:
   unsigned long* fLengths = nullptr;
 };
 
-/// Rows copied from a statement, stepped through by Next.
+/// Rows copied from a statement, or one kept record, stepped through by
+/// Next.
 class StoredRowCursor {
 public:
   bool IsValid() const { return fValid; }
@@ -49,13 +51,22 @@ public:
   bool Next();
   void Free();
   StoredRows& Rows() { return fRows; }
+  /// The one row is the kept record (shared, never changed).
+  void UseKept(std::shared_ptr<const KeptRecord> record) { fKept = std::move(record); }
 
   void Text(int column, Tarvo::CString& out) const;
   uint64_t Number(int column, uint64_t nullValue) const;
   void Date(int column, XMP_DateTime& out) const;
 
 private:
+  size_t RowCount() const { return fKept ? 1 : fRows.rows; }
+  int ColumnCount() const { return fKept ? static_cast<int>(fKept->cells.size()) : fRows.columns; }
+  const StoredRows::Cell& Current(int column) const {
+    return fKept ? fKept->cells[static_cast<size_t>(column)] : fRows.At(fNext - 1, column);
+  }
+
   StoredRows fRows;
+  std::shared_ptr<const KeptRecord> fKept;
   size_t fNext = 0;
   bool fOnRow = false;
   bool fValid = true;
@@ -89,6 +100,10 @@ class SqlBasicResultSet : public BasicResultSet {
 public:
   /// As SqlSimpleResultSet, with up to the 41 record columns.
   SqlBasicResultSet(SqlStore::Impl& store, MYSQL_STMT* statement);
+  /// The one row of a kept record.
+  explicit SqlBasicResultSet(std::shared_ptr<const KeptRecord> record) { fCursor.UseKept(std::move(record)); }
+  /// The rows as copied (none read yet), for the store to keep.
+  const StoredRows& CopiedRows() { return fCursor.Rows(); }
 
   bool IsValid() override { return fCursor.IsValid(); }
   bool Next() override { return fCursor.Next(); }

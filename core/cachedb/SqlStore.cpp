@@ -12,6 +12,7 @@
 #include "common/FolderUtilities.h"
 #include "core/cachedb/CoreServicesStandIn.h"
 #include "core/cachedb/EmbeddedServer.h"
+#include "core/cachedb/RecordCache.h"
 #include "core/cachedb/SqlResultSets.h"
 #include "core/cachedb/SqlStoreInternal.h"
 #include "core/cachedb/StoreFolders.h"
@@ -88,6 +89,7 @@ bool IsTableDamage(unsigned code) {
 // Construction ----------------------------------------------------------------
 
 SqlStore::SqlStore() : fImpl(std::make_unique<Impl>(*this)) {
+  fImpl->records = std::make_shared<RecordCache>();
   fImpl->shutdownHook = new StoreShutdownHook(*this);
   EmbeddedServer::AddShutdownHook(fImpl->shutdownHook);
 }
@@ -165,6 +167,7 @@ void SqlStore::Close() {
     return;
   d.CloseAll();
   d.open = false;
+  d.records->ForgetAll();
   EndThreadUse();
 }
 
@@ -437,14 +440,41 @@ void SqlStore::CreateTables(int version) {
   ExecuteQuery(insert.c_str());
 }
 
+namespace {
+// Whether a statement only reads: it starts with SELECT.
+bool IsSelect(const char* text) {
+  while (*text == ' ' || *text == '\t' || *text == '\n' || *text == '\r' || *text == '(')
+    ++text;
+  static const char kSelect[] = "select";
+  for (size_t i = 0; i + 1 < sizeof(kSelect); ++i) {
+    char c = text[i];
+    if (c >= 'A' && c <= 'Z')
+      c = static_cast<char>(c - 'A' + 'a');
+    if (c != kSelect[i])
+      return false;
+  }
+  char next = text[sizeof(kSelect) - 1];
+  return !((next >= 'a' && next <= 'z') || (next >= 'A' && next <= 'Z') || (next >= '0' && next <= '9') ||
+           next == '_');
+}
+} // namespace
+
 uint64_t SqlStore::ExecuteQuery(const char* text) {
   Impl& d = *fImpl;
   ServerLock lock(d.mutex);
-  MYSQL* connection = d.Connection();
+  // Any statement but a query may change records: none stays kept.
+  if (!IsSelect(text))
+    d.records->ForgetAll();
+  return d.RunText(text);
+}
+
+uint64_t SqlStore::Impl::RunText(const char* text) {
+  ServerLock lock(mutex);
+  MYSQL* connection = Connection();
   if (!connection)
     throw CError(kSessionNotInitialized, true, false);
   if (mysql_real_query(connection, text, std::strlen(text)) != 0)
-    d.ThrowConnectionError(connection, text);
+    ThrowConnectionError(connection, text);
   uint64_t affected = 0;
   if (mysql_field_count(connection) == 0) {
     affected = mysql_affected_rows(connection);
@@ -458,6 +488,8 @@ uint64_t SqlStore::ExecuteQuery(const char* text) {
 void SqlStore::QueryRows(const char* text, std::vector<std::vector<CString>>* rows) {
   Impl& d = *fImpl;
   ServerLock lock(d.mutex);
+  if (!IsSelect(text))
+    d.records->ForgetAll();
   MYSQL_RES* result = d.ExecuteSelect(text);
   if (rows)
     rows->clear();
@@ -514,6 +546,8 @@ void SqlStore::Impl::HandleTableDamage(unsigned code) {
   if (repairing || !connection)
     return;
   repairing = true;
+  // A repair may drop rows.
+  records->ForgetAll();
   bool failed = false;
   std::vector<const char*> tables(std::begin(SS::kNodeTables), std::end(SS::kNodeTables));
   tables.push_back("SchemaVersion");
@@ -841,6 +875,7 @@ bool SqlStore::Clear() {
       "TRUNCATE TABLE FileSystem_NodesMeta",     "TRUNCATE TABLE FileSystem_NodesSwatches",
   };
   ServerLock lock(fImpl->mutex);
+  fImpl->records->ForgetAll();
   for (const char* text : kTruncates) {
     try {
       ExecuteQuery(text);

@@ -28,6 +28,8 @@
 
 namespace KelvraCore {
 
+class RecordCache;
+
 /// The store's lock: every use of the server runs under it, with the
 /// thread's server state held.
 using ServerLock = EmbeddedServer::ScopedLock<Tarvo::CMutexLocker>;
@@ -173,6 +175,9 @@ struct SqlStore::Impl {
   std::vector<char> fetchBuffers[41];
   std::vector<char> packetBuffer;
   bool repairing = false;
+  /// Records read by id or path, kept coherent by every write: each
+  /// forgets what it may change, under the mutex, before it runs.
+  std::shared_ptr<RecordCache> records;
   /// Closes the connection before the server ends at exit; owned.
   EmbeddedServer::ShutdownHook* shutdownHook = nullptr;
 
@@ -204,6 +209,9 @@ struct SqlStore::Impl {
   void CloseAll();
 
   // Text statements
+  /// Sends one fixed statement that changes no record; answers the
+  /// affected-row count (rows for a query).
+  uint64_t RunText(const char* text);
   /// The whole result of a statement, or null when it has no columns.
   MYSQL_RES* ExecuteSelect(const char* text);
 

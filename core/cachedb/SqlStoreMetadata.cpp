@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "core/cachedb/RecordCache.h"
 #include "core/cachedb/SqlStore.h"
 #include "core/cachedb/SqlStoreInternal.h"
 #include "core/cachedb/StoreText.h"
@@ -251,15 +252,15 @@ void SqlStore::WriteKeywordLinks(uint32_t nodeId, const MetadataPtr& metadata, b
       insert += (i ? ",(" : "(") + node + "," + id + ")";
       list += (i ? "," : "") + id;
     }
-    ExecuteQuery(insert.c_str());
+    fImpl->RunText(insert.c_str());
     if (replace) {
       std::string drop =
           "DELETE FROM FileSystem_NodesKeywords WHERE nodeId = " + node + " AND keywordId NOT IN (" + list + ")";
-      ExecuteQuery(drop.c_str());
+      fImpl->RunText(drop.c_str());
     }
   } else if (replace) {
     std::string drop = "DELETE FROM FileSystem_NodesKeywords WHERE nodeId = " + node;
-    ExecuteQuery(drop.c_str());
+    fImpl->RunText(drop.c_str());
   }
 }
 
@@ -355,6 +356,7 @@ bool SqlStore::UpdateMetadata(const PersistentRecord& record) {
   {
     Impl& d = *fImpl;
     ServerLock lock(d.mutex);
+    d.records->Forget(family, id);
     d.BindAndExecute(d.Handle(SS::kUpdateMetadata, family), params);
   }
   if (family == SS::kFileSystem) {

@@ -13,6 +13,7 @@
 #include <zlib.h>
 
 #include "core/cachedb/CoreServicesStandIn.h"
+#include "core/cachedb/RecordCache.h"
 #include "core/cachedb/SqlResultSets.h"
 #include "core/cachedb/SqlStore.h"
 #include "core/cachedb/SqlStoreInternal.h"
@@ -141,8 +142,10 @@ template <typename Set> boost::shared_ptr<Set> Run(SqlStore::Impl& d, SS::Id id,
   return boost::shared_ptr<Set>(new Set(d, statement));
 }
 
-void RunWrite(SqlStore::Impl& d, SS::Id id, SS::Family family, Params& params) {
+/// Runs a write to the record recordId, which is forgotten first.
+void RunWrite(SqlStore::Impl& d, SS::Id id, SS::Family family, Params& params, uint32_t recordId) {
   ServerLock lock(d.mutex);
+  d.records->Forget(family, recordId);
   d.BindAndExecute(d.Handle(id, family), params);
 }
 
@@ -151,16 +154,33 @@ void RunWrite(SqlStore::Impl& d, SS::Id id, SS::Family family, Params& params) {
 // Reads --------------------------------------------------------------------------
 
 BasicResultSetRef SqlStore::LoadRecord(const CString& extension, uint32_t id, const CString& path) {
+  Impl& d = *fImpl;
+  SS::Family family = FamilyOf(extension);
   Params params;
   SS::Id statement;
   if (id != 0) {
+    if (std::shared_ptr<const KeptRecord> kept = d.records->Find(family, id))
+      return BasicResultSetRef(new SqlBasicResultSet(std::move(kept)));
     statement = SS::kSelectRecordById;
     params.UInt32(id);
   } else {
+    std::string bytes = path.UTF8String();
+    if (std::shared_ptr<const KeptRecord> kept = d.records->FindByPath(family, bytes))
+      return BasicResultSetRef(new SqlBasicResultSet(std::move(kept)));
     statement = SS::kSelectRecordByPath;
-    PathKey(params, path);
+    params.UInt32(PathHash(bytes));
+    params.Bytes(std::move(bytes));
   }
-  return Run<SqlBasicResultSet>(*fImpl, statement, FamilyOf(extension), params);
+  ServerLock lock(d.mutex);
+  MYSQL_STMT* handle = d.Handle(statement, family);
+  d.BindAndExecute(handle, params);
+  boost::shared_ptr<SqlBasicResultSet> set(new SqlBasicResultSet(d, handle));
+  // Kept under the mutex, as every write forgets under it: no write can
+  // come between the read and the keeping.
+  const StoredRows& rows = set->CopiedRows();
+  if (rows.rows == 1)
+    d.records->Keep(family, rows, 0);
+  return set;
 }
 
 BasicResultSetRef SqlStore::LoadChildren(const CString& extension, const CString& parentPath) {
@@ -305,6 +325,8 @@ bool SqlStore::InsertRecord(const PersistentRecord& element, uint32_t& id) {
   MYSQL_STMT* statement = d.Handle(SS::kInsertRecord, family);
   d.BindAndExecute(statement, params);
   id = static_cast<uint32_t>(mysql_stmt_insert_id(statement));
+  // Nothing is kept for a new id; an existing row is unchanged.
+  d.records->Forget(family, id);
   // 1: inserted. An existing row is left as it was (0 rows changed).
   return mysql_stmt_affected_rows(statement) == 1;
 }
@@ -337,7 +359,7 @@ bool SqlStore::UpdateRecord(const PersistentRecord& element) {
   params.Text(element.GetImmediateCookie());
   params.UInt32(element.GetImmediateDescriptors());
   params.UInt32(id);
-  RunWrite(*fImpl, SS::kUpdateRecord, family, params);
+  RunWrite(*fImpl, SS::kUpdateRecord, family, params, id);
   return true;
 }
 
@@ -355,7 +377,7 @@ bool SqlStore::UpdateImmediate(const PersistentRecord& element) {
   params.Text(element.GetImmediateCookie());
   params.UInt32(element.GetImmediateDescriptors());
   params.UInt32(id);
-  RunWrite(*fImpl, SS::kUpdateImmediate, FamilyOf(element.GetExtensionName()), params);
+  RunWrite(*fImpl, SS::kUpdateImmediate, FamilyOf(element.GetExtensionName()), params, id);
   return true;
 }
 
@@ -387,7 +409,7 @@ bool SqlStore::UpdateRecordPath(const PersistentRecord& element) {
   params.UInt32(element.GetImmediateDescriptors());
   params.Text(element.GetImmediateCookie());
   params.UInt32(id);
-  RunWrite(*fImpl, SS::kUpdateRecordPath, family, params);
+  RunWrite(*fImpl, SS::kUpdateRecordPath, family, params, id);
   return true;
 }
 
@@ -402,7 +424,7 @@ bool SqlStore::UpdateItemContent(const PersistentRecord& element) {
   params.UInt32(element.GetMediaType());
   params.Text(element.GetItemContentCookie());
   params.UInt32(element.GetRecordId());
-  RunWrite(*fImpl, SS::kUpdateItemContent, FamilyOf(element.GetExtensionName()), params);
+  RunWrite(*fImpl, SS::kUpdateItemContent, FamilyOf(element.GetExtensionName()), params, element.GetRecordId());
   return true;
 }
 
@@ -416,7 +438,7 @@ static void UpdateRenditionCookie(SqlStore::Impl& impl, SS::Id statement, const 
   params.UInt32(element.GetContentThumbDescriptors());
   params.UInt32(element.GetAvailableImages());
   params.UInt32(element.GetRecordId());
-  RunWrite(impl, statement, FamilyOf(element.GetExtensionName()), params);
+  RunWrite(impl, statement, FamilyOf(element.GetExtensionName()), params, element.GetRecordId());
 }
 
 bool SqlStore::UpdateThumbnail(const PersistentRecord& element) {
@@ -434,7 +456,7 @@ bool SqlStore::UpdateFullsize(const PersistentRecord& element) {
   params.Blob(element.GetFullsizeCookie());
   params.UInt32(element.GetAvailableImages());
   params.UInt32(element.GetRecordId());
-  RunWrite(*fImpl, SS::kUpdateFullsize, FamilyOf(element.GetExtensionName()), params);
+  RunWrite(*fImpl, SS::kUpdateFullsize, FamilyOf(element.GetExtensionName()), params, element.GetRecordId());
   return true;
 }
 
@@ -457,7 +479,8 @@ bool SqlStore::UpdateQuickMetadata(const PersistentRecord& element) {
   params.DateTime(hasCreated ? &best : nullptr);
   params.Blob(element.GetQuickMetadataCookie());
   params.UInt32(element.GetRecordId());
-  RunWrite(*fImpl, SS::kUpdateQuickMetadata, FamilyOf(element.GetExtensionName()), params);
+  RunWrite(*fImpl, SS::kUpdateQuickMetadata, FamilyOf(element.GetExtensionName()), params,
+           element.GetRecordId());
   return true;
 }
 
@@ -474,7 +497,7 @@ bool SqlStore::UpdateCookies(const PersistentRecord& element) {
   else
     params.Null();
   params.UInt32(element.GetRecordId());
-  RunWrite(*fImpl, SS::kUpdateCookies, FamilyOf(element.GetExtensionName()), params);
+  RunWrite(*fImpl, SS::kUpdateCookies, FamilyOf(element.GetExtensionName()), params, element.GetRecordId());
   return true;
 }
 
@@ -493,6 +516,7 @@ bool SqlStore::CopyRecordData(const PersistentRecord& element, uint32_t destinat
     extras[2] = d.Handle(SS::kCopySwatches, family);
   }
   uint32_t source = element.GetRecordId();
+  d.records->Forget(family, destinationId);
   Params params;
   params.DateTime(hasCreated ? &createdTime : nullptr);
   params.DateTime(hasCreated ? &best : nullptr);

@@ -1,0 +1,95 @@
+//===- core/cachedb/RecordCache.h - Node records kept in memory ------------===//
+//
+// The node store keeps the records it read by id or path, so that reading
+// one again costs no statement. Each kept record is its row as read (the
+// 41 record columns), keyed by table family and id; a second index finds
+// the id of a path, and a record found through it is handed out only when
+// its own path is that path byte for byte (the server compares paths as
+// bytes too).
+//
+// Coherence is the store's part: it keeps a record, and forgets one id, a
+// family or everything before each write that may change those rows, all
+// under its own lock, so that a record read before a write is never kept
+// after it. Lookups take only the cache's lock.
+//
+// Memory is bounded: past the capacity (bytes of cells, text and keys)
+// the least recently used records go.
+//
+//===----------------------------------------------------------------------===//
+#ifndef CORE_CACHEDB_RECORDCACHE_H
+#define CORE_CACHEDB_RECORDCACHE_H
+
+#include <cstddef>
+#include <cstdint>
+#include <list>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "core/cachedb/SqlStoreInternal.h"
+
+namespace KelvraCore {
+
+/// One record's row, copied whole; never changed once made.
+struct KeptRecord {
+  std::vector<StoredRows::Cell> cells;
+  std::unique_ptr<char[]> text;
+  size_t bytes = 0;
+
+  uint32_t Id() const { return cells.empty() || cells[0].isNull ? 0 : static_cast<uint32_t>(cells[0].value); }
+  std::string Path() const;
+};
+
+class RecordCache {
+public:
+  static constexpr size_t kDefaultCapacity = 48u << 20;
+  explicit RecordCache(size_t capacityBytes = kDefaultCapacity) : fCapacity(capacityBytes) {}
+  RecordCache(const RecordCache&) = delete;
+  RecordCache& operator=(const RecordCache&) = delete;
+
+  std::shared_ptr<const KeptRecord> Find(SqlStatements::Family family, uint32_t id);
+  std::shared_ptr<const KeptRecord> FindByPath(SqlStatements::Family family, const std::string& path);
+  /// Keeps row `row` of rows (record columns; its id first, its path
+  /// second), replacing what was kept for its id.
+  void Keep(SqlStatements::Family family, const StoredRows& rows, size_t row);
+  void Forget(SqlStatements::Family family, uint32_t id);
+  /// The record kept for the path, if any.
+  void ForgetPath(SqlStatements::Family family, const std::string& path);
+  /// The records whose parent path is parentPath, byte for byte.
+  void ForgetChildren(SqlStatements::Family family, const std::string& parentPath);
+  void ForgetFamily(SqlStatements::Family family);
+  void ForgetAll();
+
+  void SetCapacity(size_t bytes);
+  size_t Count();
+  size_t Bytes();
+
+private:
+  struct Entry {
+    uint64_t key;
+    std::string pathKey;
+    std::shared_ptr<const KeptRecord> record;
+    size_t bytes;
+  };
+  using List = std::list<Entry>;
+
+  static uint64_t Key(SqlStatements::Family family, uint32_t id) {
+    return (static_cast<uint64_t>(family) << 32) | id;
+  }
+  static std::string PathKey(SqlStatements::Family family, const std::string& path);
+  void EraseLocked(List::iterator it);
+  void TrimLocked();
+
+  std::mutex fLock;
+  size_t fCapacity;
+  size_t fBytes = 0;
+  List fOrder; // most recently used first
+  std::unordered_map<uint64_t, List::iterator> fById;
+  std::unordered_map<std::string, uint64_t> fByPath;
+};
+
+} // namespace KelvraCore
+
+#endif

@@ -1,0 +1,320 @@
+// Tests of the records the store keeps in memory: every write, delete,
+// move and clear is seen by the next read by id or path, from any thread,
+// and the kept records stay within their capacity.
+#include "StoreTestSupport.h"
+
+#include <atomic>
+#include <functional>
+#include <thread>
+
+#include "core/cachedb/RecordCache.h"
+#include "core/cachedb/SqlStoreInternal.h"
+
+namespace KelvraCore::test {
+namespace {
+
+const char kRoot[] = "kelvra:fs:file:///";
+
+/// Every column of the set's first row as one text; "<none>" without one.
+std::string Snapshot(const BasicResultSetRef& set) {
+  if (!set || !set->Next())
+    return "<none>";
+  std::string out;
+  Tarvo::CString text;
+  uint32_t u = 0;
+  int32_t i = 0;
+  uint64_t n = 0;
+  XMP_DateTime date;
+  auto add = [&out](const std::string& value) { out += value + "|"; };
+  set->GetId(u), add(std::to_string(u));
+  for (auto get : {&BasicResultSet::GetPath, &BasicResultSet::GetName, &BasicResultSet::GetParentPath,
+                   &BasicResultSet::GetSortName, &BasicResultSet::GetDisplayPath, &BasicResultSet::GetFileUrl,
+                   &BasicResultSet::GetDocKind, &BasicResultSet::GetMimeType, &BasicResultSet::GetTooltip,
+                   &BasicResultSet::GetLabel, &BasicResultSet::GetColorProfile, &BasicResultSet::GetBitDepth,
+                   &BasicResultSet::GetImmediateCookie, &BasicResultSet::GetItemCookie,
+                   &BasicResultSet::GetItemContentCookie, &BasicResultSet::GetChildrenCookie,
+                   &BasicResultSet::GetThumbnailCookie, &BasicResultSet::GetMetadataCookie,
+                   &BasicResultSet::GetQuickMetadataCookie, &BasicResultSet::GetPreviewCookie,
+                   &BasicResultSet::GetFullsizeCookie}) {
+    ((*set).*get)(text);
+    add(S(text));
+  }
+  for (auto get : {&BasicResultSet::GetImmediateDescriptors, &BasicResultSet::GetCapabilities,
+                   &BasicResultSet::GetDescriptors, &BasicResultSet::GetContentCapabilities,
+                   &BasicResultSet::GetContentThumbDescriptors, &BasicResultSet::GetPageCount,
+                   &BasicResultSet::GetAvailableImages, &BasicResultSet::GetXResolution,
+                   &BasicResultSet::GetYResolution, &BasicResultSet::GetRotation, &BasicResultSet::GetWidth,
+                   &BasicResultSet::GetHeight, &BasicResultSet::GetMediaType}) {
+    ((*set).*get)(u);
+    add(std::to_string(u));
+  }
+  set->GetRating(i), add(std::to_string(i));
+  set->GetColorMode(i), add(std::to_string(i));
+  for (auto get : {&BasicResultSet::GetCreatedOrig, &BasicResultSet::GetModifiedOrig, &BasicResultSet::GetSize}) {
+    ((*set).*get)(n);
+    add(std::to_string(n));
+  }
+  set->GetCreated(date);
+  add(std::to_string(date.year) + "-" + std::to_string(date.month) + "-" + std::to_string(date.day));
+  if (set->Next())
+    add("<second row>");
+  return out;
+}
+
+class RecordCacheTest : public StoreTest {
+protected:
+  void TearDown() override { Kept().SetCapacity(RecordCache::kDefaultCapacity); }
+
+  RecordCache& Kept() { return *store->GetImpl().records; }
+  std::string ById(uint32_t id) { return Snapshot(store->LoadRecord(C("fileSystem"), id, C(""))); }
+  std::string ByPath(const std::string& path) { return Snapshot(store->LoadRecord(C("fileSystem"), 0, C(path))); }
+  /// The row as the server has it now, read past the kept records.
+  std::string Fresh(uint32_t id) {
+    Kept().ForgetAll();
+    return ById(id);
+  }
+  FakeRecord Record(const std::string& name, const std::string& parent = std::string(kRoot) + "pics") {
+    FakeRecord r(parent + "/" + name, parent);
+    r.name = name;
+    r.itemCookie = "item";
+    r.modified = 3292489800ull;
+    r.recordId = Insert(r);
+    return r;
+  }
+};
+
+TEST_F(RecordCacheTest, KeptRecordsFollowEveryWrite) {
+  struct Case {
+    const char* name;
+    std::function<void(SqlStore&, FakeRecord&, const FakeRecord&)> write;
+  };
+  const std::vector<Case> cases = {
+      {"UpdateRecord", [](SqlStore& s, FakeRecord& r, const FakeRecord&) {
+         r.sortName = "sort2", r.itemCookie = "item2", r.size = 77;
+         s.UpdateRecord(r);
+       }},
+      {"UpdateImmediate", [](SqlStore& s, FakeRecord& r, const FakeRecord&) {
+         r.immediateCookie = "imm2", r.immediateDescriptors = 8;
+         s.UpdateImmediate(r);
+       }},
+      {"UpdateItemContent", [](SqlStore& s, FakeRecord& r, const FakeRecord&) {
+         r.mimeType = "image/x-test", r.pageCount = 3, r.itemContentCookie = "content2";
+         s.UpdateItemContent(r);
+       }},
+      {"UpdateThumbnail", [](SqlStore& s, FakeRecord& r, const FakeRecord&) {
+         r.thumbnailCookie = "thumb2", r.availableImages = 1;
+         s.UpdateThumbnail(r);
+       }},
+      {"UpdatePreview", [](SqlStore& s, FakeRecord& r, const FakeRecord&) {
+         r.previewCookie = "preview2";
+         s.UpdatePreview(r);
+       }},
+      {"UpdateFullsize", [](SqlStore& s, FakeRecord& r, const FakeRecord&) {
+         r.fullsizeCookie = "full2";
+         s.UpdateFullsize(r);
+       }},
+      {"UpdateQuickMetadata", [](SqlStore& s, FakeRecord& r, const FakeRecord&) {
+         r.rating = 4, r.label = "Red", r.width = 640;
+         s.UpdateQuickMetadata(r);
+       }},
+      {"UpdateCookies", [](SqlStore& s, FakeRecord& r, const FakeRecord&) {
+         r.quickMetadataCookie = "quick2", r.itemCookie = "item3";
+         s.UpdateCookies(r);
+       }},
+      {"UpdateMetadata", [](SqlStore& s, FakeRecord& r, const FakeRecord&) {
+         r.metadataCookie = "meta2";
+         s.UpdateMetadata(r);
+       }},
+      {"CopyRecordData", [](SqlStore& s, FakeRecord& r, const FakeRecord& other) {
+         XMP_DateTime created;
+         created.year = 2008, created.month = 5, created.day = 1, created.hasDate = true;
+         s.CopyRecordData(other, r.recordId, created);
+       }},
+      {"ExecuteQuery", [](SqlStore& s, FakeRecord& r, const FakeRecord&) {
+         s.ExecuteQuery(("UPDATE FileSystem_Nodes SET tooltip = 'tip' WHERE id = " + std::to_string(r.recordId)).c_str());
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(store->Clear());
+    FakeRecord r = Record("a.jpg");
+    FakeRecord other = Record("b.jpg");
+    other.mimeType = "image/other";
+    other.itemContentCookie = "c";
+    store->UpdateItemContent(other);
+    std::string before = ById(r.recordId);
+    ASSERT_EQ(ByPath(r.path), before); // both kept now
+    ASSERT_GT(Kept().Count(), 0u);
+    c.write(*store, r, other);
+    std::string afterById = ById(r.recordId);
+    std::string afterByPath = ByPath(r.path);
+    std::string fresh = Fresh(r.recordId);
+    EXPECT_NE(fresh, before) << "the write changed nothing";
+    EXPECT_EQ(afterById, fresh);
+    EXPECT_EQ(afterByPath, fresh);
+  }
+}
+
+TEST_F(RecordCacheTest, ANewPathIsReadAndTheOldOneIsGone) {
+  FakeRecord r = Record("a.jpg");
+  std::string oldPath = r.path;
+  ById(r.recordId), ByPath(oldPath);
+  r.path = std::string(kRoot) + "pics/renamed.jpg";
+  r.name = "renamed.jpg";
+  ASSERT_TRUE(store->UpdateRecordPath(r));
+  EXPECT_EQ(ByPath(oldPath), "<none>");
+  EXPECT_EQ(ById(r.recordId), Fresh(r.recordId));
+  EXPECT_EQ(ByPath(r.path), Fresh(r.recordId));
+  // A new record at the old path is that record, not the moved one.
+  FakeRecord again = Record("a.jpg");
+  EXPECT_NE(again.recordId, r.recordId);
+  EXPECT_EQ(ByPath(oldPath), Fresh(again.recordId));
+}
+
+TEST_F(RecordCacheTest, DeletesLeaveNoKeptRecord) {
+  FakeRecord byId = Record("id.jpg");
+  FakeRecord byPath = Record("path.jpg");
+  FakeRecord child = Record("child.jpg", std::string(kRoot) + "pics/sub");
+  FakeRecord stays = Record("stays.jpg", std::string(kRoot) + "pics/sub2");
+  for (const FakeRecord* r : {&byId, &byPath, &child, &stays})
+    ById(r->recordId), ByPath(r->path);
+
+  ASSERT_TRUE(store->DeleteRecordById(C("fileSystem"), byId.recordId));
+  ASSERT_TRUE(store->DeleteRecordByPath(C("fileSystem"), C(byPath.path)));
+  ASSERT_TRUE(store->DeleteFileChildren(C("fileSystem"), C(std::string(kRoot) + "pics/sub")));
+  for (const FakeRecord* r : {&byId, &byPath, &child}) {
+    SCOPED_TRACE(r->path);
+    EXPECT_EQ(ById(r->recordId), "<none>");
+    EXPECT_EQ(ByPath(r->path), "<none>");
+  }
+  EXPECT_EQ(ByPath(stays.path), Fresh(stays.recordId));
+}
+
+TEST_F(RecordCacheTest, FolderMoveGivesKeptChildrenTheirNewPaths) {
+  std::string oldPath = std::string(kRoot) + "pics/old";
+  std::string newPath = std::string(kRoot) + "pics/new";
+  FakeRecord folder(oldPath, std::string(kRoot) + "pics");
+  folder.immediateDescriptors = 4;
+  folder.recordId = Insert(folder);
+  std::vector<FakeRecord> children;
+  for (const char* name : {"a.jpg", "b.jpg"}) {
+    FakeRecord c = Record(name, oldPath);
+    c.contentCapabilities = 0x400;
+    c.thumbnailCookie = "thumb";
+    c.itemContentCookie = "c";
+    store->UpdateItemContent(c);
+    store->UpdateThumbnail(c);
+    children.push_back(c);
+  }
+  for (const FakeRecord& c : children)
+    ById(c.recordId), ByPath(c.path);
+  ById(folder.recordId), ByPath(oldPath);
+
+  folder.path = newPath;
+  ASSERT_TRUE(store->MoveCachedChildren(folder, C(oldPath)));
+  ASSERT_TRUE(store->UpdatePaths(folder));
+  // Every read before the first one past the kept records.
+  struct Reads {
+    std::string byId, byOldPath, byNewPath;
+  };
+  std::vector<Reads> reads;
+  for (const FakeRecord& c : children)
+    reads.push_back({ById(c.recordId), ByPath(c.path), ByPath(newPath + "/" + c.name)});
+  Reads folderReads{ById(folder.recordId), ByPath(oldPath), ByPath(newPath)};
+  for (size_t i = 0; i < children.size(); ++i) {
+    const FakeRecord& c = children[i];
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(reads[i].byOldPath, "<none>");
+    EXPECT_NE(reads[i].byId.find(newPath + "/" + c.name + "|"), std::string::npos) << reads[i].byId;
+    EXPECT_EQ(reads[i].byNewPath, reads[i].byId);
+    EXPECT_EQ(reads[i].byId, Fresh(c.recordId));
+  }
+  EXPECT_EQ(folderReads.byOldPath, "<none>");
+  EXPECT_EQ(folderReads.byNewPath, folderReads.byId);
+  EXPECT_EQ(folderReads.byId, Fresh(folder.recordId));
+}
+
+TEST_F(RecordCacheTest, ClearAndOptimiseLeaveNothingStale) {
+  FakeRecord r = Record("a.jpg");
+  ById(r.recordId);
+  store->OptimizeTable(C("fileSystem"), 1);
+  EXPECT_EQ(ById(r.recordId), Fresh(r.recordId));
+  ASSERT_TRUE(store->Clear());
+  EXPECT_EQ(ById(r.recordId), "<none>");
+  EXPECT_EQ(ByPath(r.path), "<none>");
+  // The emptied table counts its ids from the start again.
+  FakeRecord next = Record("other.jpg");
+  EXPECT_EQ(next.recordId, r.recordId);
+  EXPECT_NE(ById(next.recordId).find("other.jpg|"), std::string::npos);
+}
+
+TEST_F(RecordCacheTest, ThreadsReadTheirOwnWritesWhileOthersRead) {
+  constexpr int kWriters = 4, kReaders = 4, kUpdates = 150;
+  std::vector<FakeRecord> records;
+  for (int i = 0; i < kWriters; ++i)
+    records.push_back(Record("w" + std::to_string(i) + ".jpg"));
+  std::atomic<bool> done{false};
+  std::atomic<int> stale{0}, reads{0};
+  std::vector<std::thread> threads;
+  for (int w = 0; w < kWriters; ++w) {
+    threads.emplace_back([&, w] {
+      SqlStore* s = GetSqlStore(false);
+      FakeRecord r = records[static_cast<size_t>(w)];
+      for (int k = 1; k <= kUpdates; ++k) {
+        r.itemCookie = "v" + std::to_string(k);
+        s->UpdateRecord(r);
+        BasicResultSetRef set = s->LoadRecord(C("fileSystem"), r.recordId, C(""));
+        Tarvo::CString cookie;
+        if (!set->Next() || (set->GetItemCookie(cookie), S(cookie)) != r.itemCookie)
+          ++stale;
+      }
+      CleanupThreadResources();
+    });
+  }
+  for (int i = 0; i < kReaders; ++i) {
+    threads.emplace_back([&, i] {
+      SqlStore* s = GetSqlStore(false);
+      while (!done.load()) {
+        const FakeRecord& r = records[static_cast<size_t>(i % kWriters)];
+        (i % 2 ? s->LoadRecord(C("fileSystem"), r.recordId, C("")) : s->LoadRecord(C("fileSystem"), 0, C(r.path)))
+            ->Next();
+        ++reads;
+      }
+      CleanupThreadResources();
+    });
+  }
+  for (int w = 0; w < kWriters; ++w)
+    threads[static_cast<size_t>(w)].join();
+  done.store(true);
+  for (size_t t = kWriters; t < threads.size(); ++t)
+    threads[t].join();
+  EXPECT_EQ(stale.load(), 0);
+  EXPECT_GT(reads.load(), 0);
+  for (const FakeRecord& r : records) {
+    std::string last = ById(r.recordId);
+    EXPECT_NE(last.find("|v" + std::to_string(kUpdates) + "|"), std::string::npos) << last;
+    EXPECT_EQ(ByPath(r.path), last);
+  }
+}
+
+TEST_F(RecordCacheTest, KeptRecordsStayWithinTheirCapacity) {
+  constexpr size_t kCapacity = 16 * 1024;
+  Kept().SetCapacity(kCapacity);
+  std::vector<FakeRecord> records;
+  for (int i = 0; i < 60; ++i)
+    records.push_back(Record("f" + std::to_string(i) + ".jpg"));
+  for (int round = 0; round < 2; ++round) {
+    for (const FakeRecord& r : records) {
+      std::string row = ById(r.recordId);
+      EXPECT_NE(row.find("|" + r.name + "|"), std::string::npos) << row;
+    }
+  }
+  EXPECT_LE(Kept().Bytes(), kCapacity);
+  EXPECT_GT(Kept().Count(), 0u);
+  EXPECT_LT(Kept().Count(), records.size());
+  // The most recently read record is among those kept.
+  EXPECT_NE(Kept().Find(SqlStatements::kFileSystem, records.back().recordId), nullptr);
+}
+
+} // namespace
+} // namespace KelvraCore::test
