@@ -23,6 +23,9 @@ using Tarvo::CString;
 boost::shared_ptr<ExtensionModel>
 CacheElement::AddChild(const CString& uri, const boost::shared_ptr<ExtensionModel>& model,
                        int32_t type, int32_t recordId) {
+  // The infoset, held by the element's slot while the lock is held and by
+  // children once it is left.
+  ChildrenInfoset* list = nullptr;
   boost::shared_ptr<ChildrenInfoset> children;
   boost::shared_ptr<CacheElement> carrier;
   RCPtr<TFolderCache> folderCache;
@@ -30,18 +33,18 @@ CacheElement::AddChild(const CString& uri, const boost::shared_ptr<ExtensionMode
   // (its answer in known), false when it needs a node.
   boost::shared_ptr<ExtensionModel> known;
   auto decide = [&]() -> bool {
-    if (children->GetStatus() == kStatusGood)
+    if (list->GetStatus() == kStatusGood)
       return true;
-    ChildrenInfoset::ChildSet& incoming = children->GetIncomingSet();
-    if (children->UsesKnownRows()) {
+    ChildrenInfoset::ChildSet& incoming = list->GetIncomingSet();
+    if (list->UsesKnownRows()) {
       carrier = CacheElement::CreateEmpty();
       int32_t row = -1;
-      const bool isKnown = children->TakeKnownRow(uri, row);
+      const bool isKnown = list->TakeKnownRow(uri, row);
       carrier->SetRecordId(row);
       // An item without a row may have an entry in the folder's legacy cache.
       if (!isKnown && type == 2)
         folderCache = fFolderCache;
-    } else if (ChildrenInfoset::ChildSet* current = children->GetCurrentSet()) {
+    } else if (ChildrenInfoset::ChildSet* current = list->GetCurrentSet()) {
       // A child of the last listing moves, entry and all, to this one's set;
       // both chains are fetched at once.
       const uint32_t hash = uri.HashCode32();
@@ -57,12 +60,12 @@ CacheElement::AddChild(const CString& uri, const boost::shared_ptr<ExtensionMode
         if (found.liveFlagHint)
           __builtin_prefetch(found.liveFlagHint);
         if (found.node && found.node->IsLive()) {
-          children->AppendIncomingChild(found.node);
+          list->AppendIncomingChild(found.node);
           known = found.model;
           incoming.Adopt(std::move(entry));
           return true;
         }
-        children->GetChangeRecords().emplace_back(2, found.node);
+        list->GetChangeRecords().emplace_back(2, found.node);
       }
     }
     return false;
@@ -72,12 +75,13 @@ CacheElement::AddChild(const CString& uri, const boost::shared_ptr<ExtensionMode
   bool prepared = false;
   {
     CMutexLocker hold(fLock);
-    children = boost::static_pointer_cast<ChildrenInfoset>(fInfosets[kChildrenInfoset - 1]);
-    if (!children)
+    list = static_cast<ChildrenInfoset*>(fInfosets[kChildrenInfoset - 1].get());
+    if (!list)
       return {};
-    prepared = children->GetCurrentSet() != nullptr;
+    prepared = list->GetCurrentSet() != nullptr;
     if (prepared && decide())
       return known;
+    children = boost::static_pointer_cast<ChildrenInfoset>(fInfosets[kChildrenInfoset - 1]);
   }
   if (!prepared) {
     children->Prepare(ChildrenInfoset::kTrackingMode, Self());

@@ -246,7 +246,10 @@ NodeList* ChildrenInfoset::GetIncomingChildList() {
 void ChildrenInfoset::AppendIncomingChild(const boost::shared_ptr<KelvraNode>& node) {
   if (fMatching) {
     if (fMatchNext != fCurrentChildren->end() && *fMatchNext == node) {
-      ++fMatchNext;
+      // The next child found is most likely the next in the list: its node
+      // is fetched ahead.
+      if (++fMatchNext != fCurrentChildren->end() && *fMatchNext)
+        (*fMatchNext)->PrefetchForIsLive();
       return;
     }
     StopMatching();
