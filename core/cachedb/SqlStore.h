@@ -15,6 +15,11 @@
 // a later Open connects and prepares them afresh. The server itself ends
 // only at process exit.
 //
+// Records read by id or path are kept in memory (RecordCache) and read
+// again from there; every write forgets what it may change before it
+// runs, under the mutex, and a text statement other than a query forgets
+// them all.
+//
 // Besides the records: their metadata rows (packet, searchable text,
 // keyword links, metadata columns, swatches), moves and deletes, and the
 // cache search (one statement made per search).
