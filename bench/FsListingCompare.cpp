@@ -36,7 +36,16 @@ using KelvraCore::CacheElement;
 using KelvraCore::CacheElementRef;
 using KelvraCore::FileSystemModel;
 
-constexpr int kFiles = 10000;
+/// 10,000 files; KELVRA_FSLIST_FILES sets another count (a small folder
+/// for a system-call trace with stacks).
+int FileCount() {
+  static const int count = [] {
+    const char* given = std::getenv("KELVRA_FSLIST_FILES");
+    const int n = given ? std::atoi(given) : 0;
+    return n > 0 ? n : 10000;
+  }();
+  return count;
+}
 
 struct WallTimes {
   std::map<std::string, std::pair<double, long>> seconds;
@@ -67,7 +76,7 @@ struct Folder {
   Folder() {
     char name[] = "/tmp/kelvra-fslist-XXXXXX";
     path = mkdtemp(name);
-    for (int i = 0; i < kFiles; ++i) {
+    for (int i = 0; i < FileCount(); ++i) {
       const std::string file = path + "/IMG_" + std::to_string(10000 + i) + ".JPG";
       if (FILE* f = std::fopen(file.c_str(), "w"))
         std::fclose(f);
@@ -127,8 +136,8 @@ void Warm() {
     Setup();
     size_t children = 0;
     ListOurs(&children);
-    if (children != size_t(kFiles))
-      std::fprintf(stderr, "fslist: %zu children, not %d\n", children, kFiles);
+    if (children != size_t(FileCount()))
+      std::fprintf(stderr, "fslist: %zu children, not %d\n", children, FileCount());
     RunLs();
     return true;
   }();

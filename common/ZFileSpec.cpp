@@ -502,9 +502,13 @@ bool ZFileSpec::IsPackage() const {
   copy.Resolve();
   FSRef ref;
   uint32_t flags = 0;
-  if (copy.AsFSRef(ref) == 0 && plat::app::CopyItemInfo(ref, flags) == 0 &&
-      (flags & (plat::app::kItemIsPackage | plat::app::kItemIsApplication)))
-    fIsPackage = kYes;
+  if (copy.AsFSRef(ref) == 0 && plat::app::CopyItemInfo(ref, flags) == 0) {
+    if (flags & (plat::app::kItemIsPackage | plat::app::kItemIsApplication))
+      fIsPackage = kYes;
+    // Not a link: the same answer says whether it is an application.
+    if (fIsApplication == kUndetermined && !(flags & plat::app::kItemIsAlias))
+      fIsApplication = (flags & plat::app::kItemIsApplication) ? kYes : kNo;
+  }
   return fIsPackage == kYes;
 }
 
@@ -512,15 +516,22 @@ bool ZFileSpec::IsApplication() const {
   if (fIsApplication != kUndetermined)
     return fIsApplication == kYes;
   ZFileSpec copy(*this);
-  if (IsAlias(nullptr) && copy.ResolveAlias(nullptr, nullptr, kAliasNoUI) != 0)
+  const bool alias = IsAlias(nullptr);
+  if (alias && copy.ResolveAlias(nullptr, nullptr, kAliasNoUI) != 0)
     return false;
   fIsApplication = kNo;
   copy.Resolve();
   FSRef ref;
   uint32_t flags = 0;
-  if (copy.AsFSRef(ref) == 0 && plat::app::CopyItemInfo(ref, flags) == 0 &&
-      (flags & plat::app::kItemIsApplication))
-    fIsApplication = kYes;
+  if (copy.AsFSRef(ref) == 0 && plat::app::CopyItemInfo(ref, flags) == 0) {
+    if (flags & plat::app::kItemIsApplication)
+      fIsApplication = kYes;
+    // The item itself, not a link's target: the same answer says whether
+    // it is a package.
+    if (!alias && fIsPackage == kUndetermined)
+      fIsPackage =
+          (flags & (plat::app::kItemIsPackage | plat::app::kItemIsApplication)) ? kYes : kNo;
+  }
   return fIsApplication == kYes;
 }
 
@@ -705,7 +716,7 @@ bool ZFileSpec::MakeAlias(const ZFileSpec& folder, const CString& name, int* res
 
 void ZFileSpec::GetDisplayName(CString& out) const {
   out = GetBaseName(true, false);
-  const bool dotted = out.Contains(CString("."), true);
+  const bool dotted = out.ContainsASCII(".", true);
   if (!IsApplication() && dotted && !out.EndsWithASCII(".localized", true))
     return;
   if (fHasRef && fName.IsEmpty()) {

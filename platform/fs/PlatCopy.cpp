@@ -388,6 +388,7 @@ int16_t RefAt(const std::string& path, Ref* out) {
 
 int16_t CopyObject(const Ref& source, const Ref& destFolder, const std::string& name, bool replace,
                    const CopyControl* control, Ref* out) {
+  const StatusChange change;
   if (int16_t err = CheckRef(source))
     return err;
   if (int16_t err = CheckRef(destFolder))
@@ -422,6 +423,7 @@ int16_t CopyObject(const Ref& source, const Ref& destFolder, const std::string& 
 
 int16_t MoveObject(const Ref& source, const Ref& destFolder, const std::string& name, bool replace,
                    Ref* out) {
+  const StatusChange change;
   if (int16_t err = CheckRef(source))
     return err;
   if (int16_t err = CheckRef(destFolder))
@@ -457,6 +459,7 @@ int16_t MoveObject(const Ref& source, const Ref& destFolder, const std::string& 
 }
 
 int16_t RenameObject(const Ref& ref, const std::string& name, Ref* out) {
+  const StatusChange change;
   if (int16_t err = CheckRef(ref))
     return err;
   Ref parent;
@@ -469,6 +472,7 @@ int16_t RenameObject(const Ref& ref, const std::string& name, Ref* out) {
 }
 
 int16_t DeleteTree(const Ref& ref) {
+  const StatusChange change;
   if (int16_t err = CheckRef(ref))
     return err;
   CatalogInfo info;

@@ -30,6 +30,7 @@
 #include <thread>
 #include <time.h>
 #include <unistd.h>
+#include <unordered_map>
 
 extern char** environ;
 
@@ -48,6 +49,168 @@ uint32_t NodeIDFromInode(uint64_t inode) {
   uint32_t id = static_cast<uint32_t>(inode);
   // 0, 1 and 2 belong to "none", the root's parent and roots.
   return id <= kRootFolderID ? id | 0x80000000u : id;
+}
+
+// Kept statuses ---------------------------------------------------------------
+
+/// One item's status as read once: its statx (no link followed) and, when
+/// asked for, the names of its extended attributes.
+struct KeptStatus {
+  int err = 0; // errno of the read; 0 when stx holds the status
+  struct statx stx {};
+  int namesErr = -1; // -1 not read yet; 0 names holds them; else errno
+  std::string names; // NUL-separated, as llistxattr gives them
+};
+
+/// What one thread keeps: the last few statuses of its StatusReuseScope,
+/// its latest folder-iterator batch, and per scope whether the mount table
+/// was looked at and one folder's ".hidden" list.
+struct ThreadStatuses {
+  static constexpr std::size_t kKept = 8;
+  int scopes = 0;
+  std::string keptPath[kKept];
+  KeptStatus kept[kKept];
+  std::size_t keptCount = 0, nextSlot = 0;
+  const void* batchOwner = nullptr;
+  std::unordered_map<std::string, KeptStatus> batch;
+  bool mountsChecked = false;
+  bool hiddenKept = false;
+  std::string hiddenFolder;
+  int16_t hiddenErr = 0;
+  std::vector<std::string> hiddenLeaves;
+
+  KeptStatus* Find(const std::string& path) {
+    if (scopes > 0)
+      for (std::size_t i = 0; i < keptCount; ++i)
+        if (keptPath[i] == path)
+          return &kept[i];
+    if (batchOwner != nullptr) {
+      auto it = batch.find(path);
+      if (it != batch.end())
+        return &it->second;
+    }
+    return nullptr;
+  }
+  KeptStatus* Keep(const std::string& path, int err, const struct statx& stx) {
+    const std::size_t slot = nextSlot;
+    nextSlot = (nextSlot + 1) % kKept;
+    if (keptCount < kKept)
+      ++keptCount;
+    keptPath[slot] = path;
+    kept[slot] = KeptStatus();
+    kept[slot].err = err;
+    kept[slot].stx = stx;
+    return &kept[slot];
+  }
+  void ForgetScope() {
+    for (std::size_t i = 0; i < keptCount; ++i)
+      keptPath[i].clear();
+    keptCount = nextSlot = 0;
+    mountsChecked = false;
+    hiddenKept = false;
+    hiddenFolder.clear();
+    hiddenLeaves.clear();
+  }
+  void ForgetBatch() {
+    batch.clear();
+    batchOwner = nullptr;
+  }
+};
+
+ThreadStatuses& Statuses() {
+  thread_local ThreadStatuses statuses;
+  return statuses;
+}
+
+constexpr unsigned kStatusMask = STATX_BASIC_STATS | STATX_BTIME;
+
+/// statx of path, no link followed: 0 or the errno. Kept statuses answer
+/// first; inside a scope a new read is kept.
+int StatusOf(const std::string& path, struct statx& out) {
+  ThreadStatuses& t = Statuses();
+  if (KeptStatus* kept = t.Find(path)) {
+    out = kept->stx;
+    return kept->err;
+  }
+  struct statx stx {};
+  const int err =
+      ::statx(AT_FDCWD, path.c_str(), AT_SYMLINK_NOFOLLOW, kStatusMask, &stx) == 0 ? 0 : errno;
+  if (t.scopes > 0)
+    t.Keep(path, err, stx);
+  out = stx;
+  return err;
+}
+
+void StatFromStatx(const struct statx& x, struct stat& st) {
+  st = {};
+  st.st_dev = makedev(x.stx_dev_major, x.stx_dev_minor);
+  st.st_ino = x.stx_ino;
+  st.st_mode = x.stx_mode;
+  st.st_nlink = x.stx_nlink;
+  st.st_uid = x.stx_uid;
+  st.st_gid = x.stx_gid;
+  st.st_rdev = makedev(x.stx_rdev_major, x.stx_rdev_minor);
+  st.st_size = static_cast<off_t>(x.stx_size);
+  st.st_blksize = static_cast<blksize_t>(x.stx_blksize);
+  st.st_blocks = static_cast<blkcnt_t>(x.stx_blocks);
+  st.st_atim = {static_cast<time_t>(x.stx_atime.tv_sec), static_cast<long>(x.stx_atime.tv_nsec)};
+  st.st_mtim = {static_cast<time_t>(x.stx_mtime.tv_sec), static_cast<long>(x.stx_mtime.tv_nsec)};
+  st.st_ctim = {static_cast<time_t>(x.stx_ctime.tv_sec), static_cast<long>(x.stx_ctime.tv_nsec)};
+}
+
+uint64_t DeviceOf(const struct statx& x) { return makedev(x.stx_dev_major, x.stx_dev_minor); }
+
+/// Whether the extended attribute name is surely absent from the kept item
+/// at path, so that reading it would answer "no data". Only where the names
+/// were listed and reading could not be refused: a symbolic link or other
+/// non-file (always "no data"), or a file or folder everyone may read and
+/// without an access list.
+bool KnownAbsentAttribute(const std::string& path, const char* name) {
+  ThreadStatuses& t = Statuses();
+  KeptStatus* kept = t.Find(path);
+  if (kept == nullptr || kept->err != 0)
+    return false;
+  if (kept->namesErr < 0) {
+    kept->namesErr = 0;
+    for (;;) {
+      const ssize_t size = ::llistxattr(path.c_str(), nullptr, 0);
+      if (size < 0) {
+        kept->namesErr = errno;
+        break;
+      }
+      kept->names.resize(static_cast<std::size_t>(size));
+      const ssize_t got =
+          size == 0 ? 0 : ::llistxattr(path.c_str(), kept->names.data(), kept->names.size());
+      if (got >= 0) {
+        kept->names.resize(static_cast<std::size_t>(got));
+        break;
+      }
+      if (errno != ERANGE) {
+        kept->namesErr = errno;
+        break;
+      }
+    }
+  }
+  if (kept->namesErr != 0)
+    return false;
+  const std::string_view names(kept->names);
+  auto listed = [&](std::string_view wanted) {
+    for (std::size_t p = 0; p < names.size();) {
+      std::size_t end = names.find('\0', p);
+      if (end == std::string_view::npos)
+        end = names.size();
+      if (names.substr(p, end - p) == wanted)
+        return true;
+      p = end + 1;
+    }
+    return false;
+  };
+  if (listed(name))
+    return false;
+  const mode_t mode = kept->stx.stx_mode;
+  if (!S_ISREG(mode) && !S_ISDIR(mode))
+    return true;
+  return (mode & 0444) == 0444 && !listed("system.posix_acl_access");
 }
 
 // Mount table -----------------------------------------------------------------
@@ -134,7 +297,12 @@ private:
 
   void Refresh() {
     bool changed = !fRead;
-    if (fFd >= 0 && fRead) {
+    // Inside a StatusReuseScope the kernel is asked once.
+    ThreadStatuses& t = Statuses();
+    const bool checked = t.scopes > 0 && t.mountsChecked;
+    if (t.scopes > 0)
+      t.mountsChecked = true;
+    if (fFd >= 0 && fRead && !checked) {
       pollfd p{fFd, POLLPRI, 0};
       if (::poll(&p, 1, 0) > 0 && (p.revents & (POLLPRI | POLLERR)))
         changed = true;
@@ -203,16 +371,22 @@ private:
 
 bool MountOf(const std::string& path, Mount& out) { return MountTable::Get().Find(path, out); }
 
-bool IsVolumeRoot(const std::string& path, const struct stat& st) {
+/// A mount point: on another device than its folder, or named as one in
+/// the mount table (a bind mount on the same device).
+bool IsVolumeRootOnDevice(const std::string& path, uint64_t device) {
   if (path == "/")
     return true;
-  struct stat parent;
-  if (::lstat(ParentPath(path).c_str(), &parent) != 0)
+  struct statx parent;
+  if (StatusOf(ParentPath(path), parent) != 0)
     return false;
-  if (parent.st_dev != st.st_dev)
+  if (DeviceOf(parent) != device)
     return true;
   Mount m;
   return MountOf(path, m) && m.mountPoint == path;
+}
+
+bool IsVolumeRoot(const std::string& path, const struct stat& st) {
+  return IsVolumeRootOnDevice(path, st.st_dev);
 }
 
 // Finder information and resource forks ----------------------------------------
@@ -311,6 +485,7 @@ int CopyAttributesTo(const std::string& path, int fd) {
 
 int16_t ReplaceFileContents(const std::string& folder, const std::string& leaf, const void* data,
                             std::size_t size, unsigned newMode) {
+  const StatusChange change;
   if (leaf.empty() || leaf == "." || leaf == ".." || leaf.find('/') != std::string::npos ||
       leaf.find('\0') != std::string::npos)
     return kBdNamErr;
@@ -437,6 +612,8 @@ int16_t ReadMeta(const std::string& path, Meta which, std::string& out) {
   out.clear();
   if (gAppleDoubleOnly.load())
     return ReadAppleDoubleMeta(path, which, out);
+  if (KnownAbsentAttribute(path, name))
+    return kNoErr;
   for (;;) {
     ssize_t size = ::lgetxattr(path.c_str(), name, nullptr, 0);
     if (size < 0) {
@@ -476,6 +653,7 @@ int16_t WriteAppleDoubleMeta(const std::string& path, Meta which, const std::str
 }
 
 int16_t WriteMeta(const std::string& path, Meta which, const std::string& bytes) {
+  const StatusChange change;
   const char* name = which == Meta::kFinderInfo ? kFinderInfoAttr : kResourceForkAttr;
   const bool empty = which == Meta::kFinderInfo
                          ? std::all_of(bytes.begin(), bytes.end(), [](char c) { return c == 0; })
@@ -492,8 +670,9 @@ int16_t WriteMeta(const std::string& path, Meta which, const std::string& bytes)
 }
 
 bool Stat(const std::string& path, struct statx& stx) {
-  return ::statx(AT_FDCWD, path.c_str(), AT_SYMLINK_NOFOLLOW, STATX_BASIC_STATS | STATX_BTIME,
-                 &stx) == 0;
+  const int err = StatusOf(path, stx);
+  errno = err;
+  return err == 0;
 }
 
 uint64_t DateOf(const statx_timestamp& t) { return DateFromUnix(t.tv_sec, t.tv_nsec); }
@@ -697,6 +876,57 @@ int16_t internal::RefAtPath(const std::string& path, Ref& out) {
   return kNoErr;
 }
 
+int internal::LStatErrno(const std::string& path, struct stat& st) {
+  struct statx stx;
+  const int err = StatusOf(path, stx);
+  if (err == 0)
+    StatFromStatx(stx, st);
+  errno = err;
+  return err;
+}
+
+int16_t internal::LStat(const std::string& path, struct stat& st) {
+  const int err = LStatErrno(path, st);
+  return err == 0 ? int16_t(kNoErr) : ErrnoToResult(err);
+}
+
+int LStatus(const std::string& path, struct ::stat& out) { return LStatErrno(path, out); }
+
+void internal::ForgetStatuses() {
+  ThreadStatuses& t = Statuses();
+  t.ForgetScope();
+  t.ForgetBatch();
+}
+
+bool internal::KeptHiddenList(const std::string& folder, std::vector<std::string>& leaves,
+                              int16_t& err) {
+  ThreadStatuses& t = Statuses();
+  if (t.scopes == 0 || !t.hiddenKept || t.hiddenFolder != folder)
+    return false;
+  leaves.insert(leaves.end(), t.hiddenLeaves.begin(), t.hiddenLeaves.end());
+  err = t.hiddenErr;
+  return true;
+}
+
+void internal::KeepHiddenList(const std::string& folder, const std::vector<std::string>& leaves,
+                              int16_t err) {
+  ThreadStatuses& t = Statuses();
+  if (t.scopes == 0)
+    return;
+  t.hiddenKept = true;
+  t.hiddenFolder = folder;
+  t.hiddenLeaves = leaves;
+  t.hiddenErr = err;
+}
+
+StatusReuseScope::StatusReuseScope() { ++Statuses().scopes; }
+
+StatusReuseScope::~StatusReuseScope() {
+  ThreadStatuses& t = Statuses();
+  if (--t.scopes == 0)
+    t.ForgetScope();
+}
+
 int16_t internal::StatRef(const Ref& ref, struct stat& st) {
   if (ref.IsNull())
     return kFnfErr;
@@ -751,6 +981,8 @@ namespace {
 constexpr const char* kCreationDateAttr = "user.kelvra.creationDate";
 
 bool ReadCreationDate(const std::string& path, uint64_t& date) {
+  if (KnownAbsentAttribute(path, kCreationDateAttr))
+    return false;
   unsigned char bytes[8];
   if (::lgetxattr(path.c_str(), kCreationDateAttr, bytes, sizeof bytes) != ssize_t(sizeof bytes))
     return false;
@@ -778,16 +1010,20 @@ uint64_t CreationDateOf(const std::string& path, const struct statx& stx) {
 
 } // namespace
 
-
 int16_t GetCatalogInfo(const Ref& ref, uint32_t mask, CatalogInfo* info, std::string* name,
                        Ref* parent) {
-  struct stat st;
-  if (int16_t err = StatRef(ref, st))
-    return err;
+  if (ref.IsNull())
+    return kFnfErr;
   struct statx stx;
-  if (!Stat(ref.path, stx))
-    return ErrnoToResult(errno);
-  const bool root = IsVolumeRoot(ref.path, st);
+  if (int err = StatusOf(ref.path, stx))
+    return ErrnoToResult(err);
+  if (DeviceOf(stx) != ref.device || stx.stx_ino != ref.inode)
+    return kFnfErr;
+  // Whether it is a volume's root costs its folder's status: only asked
+  // when the name, the parent or the ids are.
+  const bool needsRoot =
+      name || parent || (info && (mask & (kCatInfoParentDirID | kCatInfoNodeID)));
+  const bool root = needsRoot && IsVolumeRootOnDevice(ref.path, DeviceOf(stx));
   const bool folder = S_ISDIR(stx.stx_mode);
   if (name) {
     if (root) {
@@ -818,11 +1054,12 @@ int16_t GetCatalogInfo(const Ref& ref, uint32_t mask, CatalogInfo* info, std::st
     if (root) {
       ci.parentDirID = kRootParentID;
     } else {
-      struct stat ps;
+      struct statx ps;
       const std::string pp = ParentPath(ref.path);
-      if (::lstat(pp.c_str(), &ps) != 0)
-        return ErrnoToResult(errno);
-      ci.parentDirID = IsVolumeRoot(pp, ps) ? kRootFolderID : NodeIDFromInode(ps.st_ino);
+      if (int err = StatusOf(pp, ps))
+        return ErrnoToResult(err);
+      ci.parentDirID =
+          IsVolumeRootOnDevice(pp, DeviceOf(ps)) ? kRootFolderID : NodeIDFromInode(ps.stx_ino);
     }
   }
   if (mask & kCatInfoNodeID)
@@ -879,6 +1116,7 @@ int16_t GetCatalogInfo(const Ref& ref, uint32_t mask, CatalogInfo* info, std::st
 }
 
 int16_t SetCatalogInfo(const Ref& ref, uint32_t mask, const CatalogInfo& info) {
+  const StatusChange change;
   if (int16_t err = CheckRef(ref))
     return err;
   if (mask & kCatInfoCreateDate) {
@@ -949,6 +1187,7 @@ int16_t SetCatalogInfo(const Ref& ref, uint32_t mask, const CatalogInfo& info) {
 
 namespace {
 int16_t CreateChild(const Ref& parent, const std::string& name, bool folder, Ref* out) {
+  const StatusChange change;
   std::string leaf;
   if (!LeafFromName(name, leaf))
     return kBdNamErr;
@@ -979,6 +1218,7 @@ int16_t CreateFile(const Ref& parent, const std::string& name, Ref* out) {
 }
 
 int16_t DeleteObject(const Ref& ref) {
+  const StatusChange change;
   struct stat st;
   if (int16_t err = StatRef(ref, st))
     return err;
@@ -1009,6 +1249,10 @@ int16_t FolderIterator::Open(const Ref& folder) {
 int16_t FolderIterator::Next(std::size_t maxCount, std::vector<DirEntry>& out) {
   if (fDir == nullptr)
     return kFnOpnErr;
+  // This batch's statuses replace any other iterator's on this thread.
+  ThreadStatuses& statuses = Statuses();
+  statuses.ForgetBatch();
+  statuses.batchOwner = this;
   std::size_t added = 0;
   while (added < maxCount) {
     errno = 0;
@@ -1024,13 +1268,15 @@ int16_t FolderIterator::Next(std::size_t maxCount, std::vector<DirEntry>& out) {
       continue;
     DirEntry entry;
     entry.ref.path = JoinPath(fFolder.path, leaf);
-    struct stat st;
-    if (::lstat(entry.ref.path.c_str(), &st) != 0)
+    KeptStatus status;
+    const char* path = entry.ref.path.c_str();
+    if (::statx(AT_FDCWD, path, AT_SYMLINK_NOFOLLOW, kStatusMask, &status.stx) != 0)
       continue; // gone meanwhile
-    entry.ref.device = st.st_dev;
-    entry.ref.inode = st.st_ino;
-    entry.isFolder = S_ISDIR(st.st_mode);
+    entry.ref.device = DeviceOf(status.stx);
+    entry.ref.inode = status.stx.stx_ino;
+    entry.isFolder = S_ISDIR(status.stx.stx_mode);
     entry.name = NameFromLeaf(leaf);
+    statuses.batch.insert_or_assign(entry.ref.path, std::move(status));
     out.push_back(std::move(entry));
     ++added;
   }
@@ -1038,6 +1284,8 @@ int16_t FolderIterator::Next(std::size_t maxCount, std::vector<DirEntry>& out) {
 }
 
 void FolderIterator::Close() {
+  if (Statuses().batchOwner == this)
+    Statuses().ForgetBatch();
   if (fDir != nullptr)
     ::closedir(static_cast<DIR*>(fDir));
   fDir = nullptr;
@@ -1049,6 +1297,8 @@ void internal::SetAppleDoubleOnly(bool on) { gAppleDoubleOnly = on; }
 
 int16_t OpenFork(const Ref& file, bool resource, int8_t permission, int16_t& number) {
   number = -1;
+  if (permission & 2)
+    ForgetStatuses();
   struct stat st;
   if (int16_t err = StatRef(file, st))
     return err;
@@ -1105,6 +1355,7 @@ int16_t GetForkSize(int16_t number, uint64_t& size) {
 }
 
 int16_t SetForkSize(int16_t number, uint16_t mode, int64_t offset) {
+  const StatusChange change;
   HeldFork held;
   uint64_t size;
   if (int16_t err = HoldFork(number, true, mode, offset, held, size))
@@ -1193,6 +1444,7 @@ int16_t ReadFork(int16_t number, uint16_t mode, int64_t offset, uint64_t count, 
 
 int16_t WriteFork(int16_t number, uint16_t mode, int64_t offset, uint64_t count, const void* buffer,
                   uint64_t* actual) {
+  const StatusChange change;
   if (actual)
     *actual = 0;
   HeldFork held;

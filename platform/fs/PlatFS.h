@@ -63,6 +63,8 @@
 #include <string>
 #include <vector>
 
+struct stat;
+
 namespace plat::fs {
 
 // Result codes ---------------------------------------------------------------
@@ -231,6 +233,13 @@ struct DirEntry {
 };
 
 /// Lists a folder in batches. Next answers -1417 once nothing is left.
+///
+/// The status of every entry (read without following a link, to give its
+/// reference and folder bit) is kept on the calling thread until the
+/// iterator's next Next or Close: the calls here made on that thread meanwhile
+/// about one of those entries (its type, dates, size, mode, whether it is
+/// a link, its extended attribute names) answer from it instead of reading
+/// it again. A call here that changes an item forgets it.
 class FolderIterator {
 public:
   FolderIterator() = default;
@@ -247,6 +256,27 @@ private:
   void* fDir = nullptr;
   Ref fFolder;
 };
+
+// Reading statuses once --------------------------------------------------------
+
+/// While one lives on a thread, the calls here made on that thread read an
+/// item's status (lstat), its extended attribute names, the mount table and
+/// a folder's ".hidden" list at most once for the last few items asked
+/// about, and answer later questions from what they read. For a pass over
+/// a folder's entries that only reads: a call here that changes an item
+/// forgets everything kept. Scopes nest; what is kept goes when the
+/// outermost ends.
+class StatusReuseScope {
+public:
+  StatusReuseScope();
+  ~StatusReuseScope();
+  StatusReuseScope(const StatusReuseScope&) = delete;
+  StatusReuseScope& operator=(const StatusReuseScope&) = delete;
+};
+
+/// lstat of path: 0 with out filled, else the errno of the failure. Kept
+/// statuses answer it as above.
+int LStatus(const std::string& path, struct ::stat& out);
 
 // Forks ---------------------------------------------------------------------
 

@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <string>
 #include <sys/stat.h>
+#include <vector>
 
 #include "platform/fs/PlatFS.h"
 
@@ -52,10 +53,36 @@ inline std::string AppleDoublePath(const std::string& path) {
 /// Locked: no write bit at all (see PlatItems.h). A symbolic link never is.
 inline bool IsLockedMode(mode_t mode) { return !S_ISLNK(mode) && (mode & 0222) == 0; }
 
-/// lstat of path into st; the result code of the failure, else 0.
-inline int16_t LStat(const std::string& path, struct stat& st) {
-  return ::lstat(path.c_str(), &st) == 0 ? int16_t(kNoErr) : ErrnoToResult(errno);
-}
+/// lstat of path into st; the result code of the failure, else 0. Inside
+/// a StatusReuseScope, or for an entry of the thread's latest folder
+/// iterator batch, the status already read (see PlatFS.h).
+int16_t LStat(const std::string& path, struct stat& st);
+
+/// The same as errno: 0 with st filled, else the errno of the failure
+/// (errno is set to it as well).
+int LStatErrno(const std::string& path, struct stat& st);
+
+/// Forgets every status this thread keeps (a StatusReuseScope's and the
+/// latest iterator batch's). Every call here that changes an item does so
+/// before and after (StatusChange), so a status read before the change is
+/// never answered after it.
+void ForgetStatuses();
+
+/// Inside a StatusReuseScope: the ".hidden" names of folder read before in
+/// it, appended to leaves, and the read's code. False when none are kept.
+bool KeptHiddenList(const std::string& folder, std::vector<std::string>& leaves, int16_t& err);
+/// Keeps folder's ".hidden" names for the rest of the scope (none outside).
+void KeepHiddenList(const std::string& folder, const std::vector<std::string>& leaves, int16_t err);
+
+/// Forgets the thread's statuses when made and again when it ends: the
+/// first thing in a call that changes an item, which may read it (and so
+/// keep its status) on the way.
+struct StatusChange {
+  StatusChange() { ForgetStatuses(); }
+  ~StatusChange() { ForgetStatuses(); }
+  StatusChange(const StatusChange&) = delete;
+  StatusChange& operator=(const StatusChange&) = delete;
+};
 
 /// CheckRef and the item's lstat in one: 0 with st filled when ref still
 /// names the object it was made for.

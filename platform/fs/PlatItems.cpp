@@ -25,6 +25,7 @@ uint16_t FinderFlags(const CatalogInfo& info) {
 }
 
 int16_t SetFinderInvisible(const Ref& ref, bool invisible) {
+  const StatusChange change;
   CatalogInfo info;
   if (int16_t err = GetCatalogInfo(ref, kCatInfoFinderInfo, &info, nullptr, nullptr))
     return err;
@@ -51,6 +52,7 @@ int16_t GetLocked(const Ref& ref, bool& locked) {
 }
 
 int16_t SetLocked(const Ref& ref, bool locked) {
+  const StatusChange change;
   struct stat st;
   if (int16_t err = StatRef(ref, st))
     return err;
@@ -65,6 +67,7 @@ int16_t SetLocked(const Ref& ref, bool locked) {
 }
 
 int16_t SetMode(const Ref& ref, uint16_t mode) {
+  const StatusChange change;
   struct stat st;
   if (int16_t err = StatRef(ref, st))
     return err;
@@ -77,12 +80,15 @@ int16_t SetMode(const Ref& ref, uint16_t mode) {
 
 // Hidden items --------------------------------------------------------------------------
 
-int16_t ReadHiddenList(const std::string& folderPath, std::vector<std::string>& leaves) {
+namespace {
+
+/// The names of the folder's ".hidden" file as they are now.
+int16_t ReadHiddenListNow(const std::string& folderPath, std::vector<std::string>& leaves) {
   std::string bytes;
   const std::string path = JoinPath(folderPath, ".hidden");
   struct stat st;
-  if (::lstat(path.c_str(), &st) != 0)
-    return errno == ENOENT ? int16_t(kNoErr) : ErrnoToResult(errno);
+  if (const int err = LStatErrno(path, st))
+    return err == ENOENT ? int16_t(kNoErr) : ErrnoToResult(err);
   if (!ReadSmallFile(path, bytes, kMaxHiddenListBytes))
     return kIoErr;
   std::size_t start = 0;
@@ -98,6 +104,19 @@ int16_t ReadHiddenList(const std::string& folderPath, std::vector<std::string>& 
     start = end + 1;
   }
   return kNoErr;
+}
+
+} // namespace
+
+int16_t ReadHiddenList(const std::string& folderPath, std::vector<std::string>& leaves) {
+  int16_t kept = kNoErr;
+  if (KeptHiddenList(folderPath, leaves, kept))
+    return kept;
+  std::vector<std::string> read;
+  const int16_t err = ReadHiddenListNow(folderPath, read);
+  KeepHiddenList(folderPath, read, err);
+  leaves.insert(leaves.end(), read.begin(), read.end());
+  return err;
 }
 
 int16_t GetHidden(const Ref& ref, bool& hidden) {
@@ -122,6 +141,7 @@ int16_t GetHidden(const Ref& ref, bool& hidden) {
 }
 
 int16_t SetHidden(const Ref& ref, bool hidden) {
+  const StatusChange change;
   if (int16_t err = CheckRef(ref))
     return err;
   const std::string folder = ParentPath(ref.path);
@@ -174,6 +194,7 @@ int16_t ResolveLink(const Ref& link, Ref& target, bool* isFolder) {
 
 int16_t MakeSymbolicLink(const Ref& folder, const std::string& name, const std::string& targetPath,
                          Ref* out) {
+  const StatusChange change;
   std::string leaf;
   if (!LeafFromName(name, leaf) || targetPath.empty() || targetPath.find('\0') != std::string::npos)
     return kBdNamErr;

@@ -114,6 +114,7 @@ int16_t Reserve(const TrashFolder& trash, const std::string& leaf, const std::st
 
 int16_t PutInTrash(const Ref& item, const TrashFolder& trash, bool copy, TrashNamer namer,
                    void* data, std::string& trashedPath) {
+  const StatusChange change;
   Ref files;
   if (int16_t err = MakeRef(trash.files.c_str(), files, nullptr))
     return err;
@@ -196,6 +197,7 @@ bool FindTrashFolder(const std::string& topDir, bool create, TrashFolder& out) {
 }
 
 int16_t MoveToTrash(const Ref& item, TrashNamer namer, void* data, std::string& trashedPath) {
+  const StatusChange change;
   if (int16_t err = CheckRef(item))
     return err;
   if (namer == nullptr)

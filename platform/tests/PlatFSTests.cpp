@@ -466,6 +466,60 @@ TEST_F(PlatFS, CreatingListingAndDeleting) {
   EXPECT_FALSE(std::filesystem::exists(fRoot + "/d/._n0")) << "the companion goes with its file";
 }
 
+TEST_F(PlatFS, StatusesReadOnceNeverOutliveAChangeMadeHere) {
+  fs::Ref file, folder;
+  ASSERT_EQ(fs::CreateFolder(fRootRef, "d", &folder), 0);
+  ASSERT_EQ(fs::CreateFile(folder, "f", &file), 0);
+  {
+    fs::StatusReuseScope scope;
+    bool locked = true;
+    ASSERT_EQ(fs::GetLocked(file, locked), 0);
+    EXPECT_FALSE(locked);
+    ASSERT_EQ(fs::SetLocked(file, true), 0);
+    ASSERT_EQ(fs::GetLocked(file, locked), 0);
+    EXPECT_TRUE(locked) << "a lock set here is seen at once";
+    ASSERT_EQ(fs::SetLocked(file, false), 0);
+
+    // Attribute names listed once: one written here afterwards is read.
+    fs::CatalogInfo info;
+    ASSERT_EQ(fs::GetCatalogInfo(file, fs::kCatInfoFinderInfo, &info, nullptr, nullptr), 0);
+    EXPECT_EQ(info.finderInfo[0], 0);
+    info.finderInfo[0] = 'T';
+    ASSERT_EQ(fs::SetCatalogInfo(file, fs::kCatInfoFinderInfo, info), 0);
+    info = fs::CatalogInfo();
+    ASSERT_EQ(fs::GetCatalogInfo(file, fs::kCatInfoFinderInfo, &info, nullptr, nullptr), 0);
+    EXPECT_EQ(info.finderInfo[0], 'T');
+  }
+  // Outside a scope every question reads the item as it is now.
+  ASSERT_EQ(::chmod(file.path.c_str(), 0444), 0);
+  bool locked = false;
+  ASSERT_EQ(fs::GetLocked(file, locked), 0);
+  EXPECT_TRUE(locked);
+  ASSERT_EQ(::chmod(file.path.c_str(), 0644), 0);
+
+  // An entry deleted while its batch is current is gone at once.
+  ASSERT_EQ(fs::CreateFile(folder, "g", nullptr), 0);
+  fs::FolderIterator it;
+  ASSERT_EQ(it.Open(folder), 0);
+  std::vector<fs::DirEntry> entries;
+  ASSERT_EQ(it.Next(10, entries), 0);
+  ASSERT_EQ(entries.size(), 2u);
+  for (const fs::DirEntry& entry : entries) {
+    ASSERT_EQ(fs::CheckRef(entry.ref), 0);
+    ASSERT_EQ(fs::DeleteObject(entry.ref), 0);
+    EXPECT_EQ(fs::CheckRef(entry.ref), -43) << entry.name;
+  }
+  // And once the iterator closed, a status read before is not answered.
+  ASSERT_EQ(fs::CreateFile(folder, "h", nullptr), 0);
+  ASSERT_EQ(it.Open(folder), 0);
+  entries.clear();
+  ASSERT_EQ(it.Next(10, entries), 0);
+  ASSERT_EQ(entries.size(), 1u);
+  it.Close();
+  ASSERT_EQ(::unlink(entries[0].ref.path.c_str()), 0);
+  EXPECT_EQ(fs::CheckRef(entries[0].ref), -43);
+}
+
 TEST_F(PlatFS, VolumesStartWithTheRootFileSystem) {
   fs::VolumeInfo first;
   ASSERT_EQ(fs::GetVolumeInfoByIndex(1, first), 0);

@@ -32,6 +32,7 @@
 #include "formats/handlers/FileFormatManager.h"
 #include "formats/handlers/GloamFormat.h"
 #include "formats/handlers/StandInFormats.h"
+#include "platform/fs/PlatFS.h"
 
 namespace KelvraCore {
 
@@ -71,7 +72,7 @@ FileSystemModel::ChangeMarks FileSystemModel::ReadChangeMarks(const CString& pat
   ChangeMarks marks;
   const std::string bytes = path.UTF8String();
   struct stat info {};
-  if (bytes.empty() || ::lstat(bytes.c_str(), &info) != 0)
+  if (bytes.empty() || plat::fs::LStatus(bytes, info) != 0)
     return marks;
   marks.seconds = static_cast<int64_t>(info.st_mtim.tv_sec);
   marks.nanoseconds = static_cast<int64_t>(info.st_mtim.tv_nsec);

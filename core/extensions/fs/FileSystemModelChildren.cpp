@@ -12,6 +12,8 @@
 
 #include <sys/stat.h>
 
+#include <optional>
+
 #include <boost/make_shared.hpp>
 
 #include "core/extensions/CorePreferences.h"
@@ -28,6 +30,7 @@
 #include "core/services/ImageStore.h"
 #include "formats/handlers/FileFormatManager.h"
 #include "formats/handlers/StandInFormats.h"
+#include "platform/fs/PlatFS.h"
 
 namespace KelvraCore {
 
@@ -100,7 +103,7 @@ void OnModelNotice(int32_t type, int32_t value, const NoticeRef&, int32_t,
 /// FIFOs, sockets and devices: never opened, never extracted.
 bool IsSpecialFile(const std::string& path) {
   struct stat info {};
-  if (path.empty() || ::lstat(path.c_str(), &info) != 0)
+  if (path.empty() || plat::fs::LStatus(path, info) != 0)
     return false;
   return S_ISFIFO(info.st_mode) || S_ISSOCK(info.st_mode) || S_ISCHR(info.st_mode) ||
          S_ISBLK(info.st_mode);
@@ -207,6 +210,10 @@ void FileSystemModel::OnEnumerationResults(int32_t, int32_t id) {
     if (fListingFolderAccess >= 0)
       hidden.SetFolderAccess(fListingFolderAccess);
   }
+  // The entries' statuses are read once each while they are listed; the
+  // folder's own check at the end reads afresh.
+  std::optional<plat::fs::StatusReuseScope> reuse;
+  reuse.emplace();
   for (;;) {
     ZFileSpec entry;
     int32_t result;
@@ -231,6 +238,7 @@ void FileSystemModel::OnEnumerationResults(int32_t, int32_t id) {
       return;
     }
     if (result == kDirEnumNoMoreItems) {
+      reuse.reset();
       bool cancelled;
       {
         Tarvo::CMutexLocker hold(fMutex);
@@ -303,11 +311,14 @@ void FileSystemModel::ListChildrenNow(const CacheElementRef& given) {
   }
   HiddenListingScope hidden(fFullPath.UTF8String());
   bool sawRaw = false, recheck = false;
-  for (;;) {
-    ZFileSpec entry;
-    if (enumeration->GetNext(entry) != 0)
-      break;
-    ProcessEntry(element, entry, false, sawRaw, recheck);
+  {
+    plat::fs::StatusReuseScope reuse;
+    for (;;) {
+      ZFileSpec entry;
+      if (enumeration->GetNext(entry) != 0)
+        break;
+      ProcessEntry(element, entry, false, sawRaw, recheck);
+    }
   }
   enumeration = RCPtr<CDirEnumerate>();
   StampChildren(element, InfosetStatus(EnsureChildrenCookie(), kGood, 2), fListedEntries);

@@ -8,12 +8,14 @@
 
 #include <sys/stat.h>
 #include <sys/time.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <thread>
 
 #include <boost/make_shared.hpp>
@@ -31,6 +33,7 @@
 #include "formats/handlers/FileFormatManager.h"
 #include "formats/handlers/StandInFormats.h"
 #include "formats/pixels/Pixels.h"
+#include "platform/fs/PlatFS.h"
 
 namespace KelvraCore {
 namespace {
@@ -446,6 +449,103 @@ TEST_F(FileSystemInfosetTest, NewChildrenGetProvisionalKindsAndSpecialFilesAreNe
   ASSERT_TRUE(inner);
   EXPECT_EQ(inner->GetItemContentInfoset()->GetStatus(), 4);
   EXPECT_EQ(inner->GetImmediateDescriptors(), 0x4u);
+}
+
+/// What a listing or a model of its own computes for an item.
+std::string Summary(const CacheElementRef& element, bool withDates) {
+  std::ostringstream out;
+  out << std::hex << "descriptors " << element->GetImmediateDescriptors() << " capabilities "
+      << element->GetCapabilities() << " flags " << element->GetItemFlags();
+  if (withDates) {
+    auto immediate = element->GetImmediateInfoset();
+    out << std::dec << " name " << S(element->GetName()) << " size " << element->GetSize()
+        << " created " << immediate->GetCreationDate() << " modified "
+        << immediate->GetModificationDate() << " immediate " << Cookie(immediate) << " item "
+        << Cookie(element->GetItemInfoset());
+  }
+  return out.str();
+}
+
+/// Every child of a listing of path, summed up, beside the summary of a
+/// model made alone for the same item (its link not followed).
+void ExpectListingMatchesModelsMadeAlone(const std::string& path, bool withDates,
+                                         std::vector<std::string>* volumes = nullptr) {
+  Item dir = Open(path);
+  dir.model->ComputeChildrenInfoset(dir.element, 2);
+  ASSERT_TRUE(WaitForChildren(dir.element));
+  const auto children = GetAddedChildren(dir.element);
+  ASSERT_FALSE(children.empty());
+  for (const auto& [uri, element] : children) {
+    auto* listed = dynamic_cast<FileSystemModel*>(element->GetModel().get());
+    ASSERT_TRUE(listed);
+    const std::string childPath = S(listed->GetFullPath());
+    const std::string name = childPath.substr(childPath.find_last_of('/') + 1);
+    ZFileSpec spec;
+    ASSERT_EQ(MakeNewParentObjectZFileSpec(ZFileSpec(C(path)), C(name), spec), 0) << childPath;
+    Item alone;
+    alone.model = boost::make_shared<FileSystemModel>(spec, URL(), 0);
+    alone.element = CacheElement::Create(FileSystemExtension::Instance(),
+                                         MakeFileSystemUri(C(childPath)), alone.model);
+    alone.element->SetInterest(true);
+    alone.model->RegisterInterest(alone.element);
+    alone.model->ComputeItemInfoset(alone.element);
+    EXPECT_EQ(Summary(element, withDates), Summary(alone.element, withDates)) << childPath;
+    if (volumes && (element->GetImmediateDescriptors() & 0x8000))
+      volumes->push_back(childPath);
+  }
+}
+
+TEST_F(FileSystemInfosetTest, ListedChildrenAnswerAsModelsMadeAlone) {
+  const std::string a = folder.Touch("a.jpg");
+  ASSERT_EQ(::symlink("a.jpg", (folder.Path() + "/link.jpg").c_str()), 0);
+  folder.Make("inner");
+  ASSERT_EQ(::symlink("inner", (folder.Path() + "/innerlink").c_str()), 0);
+  ASSERT_EQ(::symlink("nowhere", (folder.Path() + "/broken").c_str()), 0);
+  folder.Make("Tool.app");
+  ASSERT_EQ(::mkfifo((folder.Path() + "/pipe").c_str(), 0644), 0);
+  ASSERT_EQ(::chmod(folder.Touch("locked.jpg").c_str(), 0444), 0);
+  ASSERT_EQ(::chmod(folder.Touch("private.jpg").c_str(), 0600), 0);
+  folder.Touch("listed.jpg");
+  std::ofstream(folder.Path() + "/.hidden") << "listed.jpg\n";
+  // Invisible by its Finder information, and a kept creation date.
+  unsigned char info[32] = {};
+  info[8] = 0x40;
+  const std::string marked = folder.Touch("marked.jpg");
+  ASSERT_EQ(::setxattr(marked.c_str(), "user.com.apple.FinderInfo", info, sizeof info, 0), 0);
+  const std::string dated = folder.Touch("dated.jpg");
+  plat::fs::Ref ref;
+  ASSERT_EQ(plat::fs::MakeRef(dated.c_str(), ref, nullptr), 0);
+  plat::fs::CatalogInfo catalog;
+  catalog.createDate = plat::fs::DateFromUnix(1000000000, 0);
+  ASSERT_EQ(plat::fs::SetCatalogInfo(ref, plat::fs::kCatInfoCreateDate, catalog), 0);
+
+  ExpectListingMatchesModelsMadeAlone(folder.Path(), true);
+  // The listed items keep what makes them what they are.
+  Item dir = Open(folder.Path());
+  dir.model->ComputeChildrenInfoset(dir.element, 2);
+  ASSERT_TRUE(WaitForChildren(dir.element));
+  EXPECT_EQ(ChildElement(dir.element, "link.jpg")->GetImmediateDescriptors() & 0x80, 0x80u);
+  EXPECT_EQ(ChildElement(dir.element, "Tool.app")->GetImmediateDescriptors() & 0x404, 0x400u);
+  EXPECT_EQ(ChildElement(dir.element, "listed.jpg")->GetImmediateDescriptors() & 0x40, 0x40u);
+  EXPECT_EQ(ChildElement(dir.element, "marked.jpg")->GetImmediateDescriptors() & 0x40, 0x40u);
+  EXPECT_EQ(ChildElement(dir.element, "a.jpg")->GetImmediateDescriptors() & 0x40, 0u);
+  EXPECT_EQ(ChildElement(dir.element, "dated.jpg")->GetImmediateInfoset()->GetCreationDate(),
+            int64_t(1000000000 + k1904));
+}
+
+TEST_F(FileSystemInfosetTest, MountPointsAmongTheChildrenOfTheRootAreVolumes) {
+  std::vector<std::string> volumes;
+  ExpectListingMatchesModelsMadeAlone("/", false, &volumes);
+  // Every child on another device than the root is a volume's root.
+  struct stat root {};
+  ASSERT_EQ(::lstat("/", &root), 0);
+  for (const auto& entry : stdfs::directory_iterator("/")) {
+    struct stat st {};
+    const std::string path = entry.path().string();
+    if (::lstat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_dev == root.st_dev)
+      continue;
+    EXPECT_NE(std::find(volumes.begin(), volumes.end(), path), volumes.end()) << path;
+  }
 }
 
 TEST_F(FileSystemInfosetTest, TerminatedModelsAndReplacedListingsIgnoreNotices) {
