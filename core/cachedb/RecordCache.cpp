@@ -13,6 +13,16 @@ namespace {
 constexpr size_t kEntryOverhead = 160;
 } // namespace
 
+std::shared_ptr<RecordCache> RecordCache::Shared() {
+  static auto* shared = new std::shared_ptr<RecordCache>(std::make_shared<RecordCache>());
+  return *shared;
+}
+
+uint64_t RecordCache::Generation() {
+  std::lock_guard<std::mutex> guard(fLock);
+  return fGeneration;
+}
+
 std::string KeptRecord::Path() const {
   if (cells.size() < 2 || cells[1].isNull || cells[1].length == 0)
     return std::string();
@@ -53,7 +63,7 @@ std::shared_ptr<const KeptRecord> RecordCache::FindByPath(SS::Family family, con
   return record;
 }
 
-void RecordCache::Keep(SS::Family family, const StoredRows& rows, size_t row) {
+void RecordCache::Keep(SS::Family family, const StoredRows& rows, size_t row, uint64_t generation) {
   if (row >= rows.rows || rows.columns < 2)
     return;
   auto record = std::make_shared<KeptRecord>();
@@ -88,6 +98,8 @@ void RecordCache::Keep(SS::Family family, const StoredRows& rows, size_t row) {
 
   uint64_t key = Key(family, id);
   std::lock_guard<std::mutex> guard(fLock);
+  if (generation != fGeneration)
+    return;
   auto found = fById.find(key);
   if (found != fById.end())
     EraseLocked(found->second);
@@ -100,14 +112,17 @@ void RecordCache::Keep(SS::Family family, const StoredRows& rows, size_t row) {
 
 void RecordCache::Forget(SS::Family family, uint32_t id) {
   std::lock_guard<std::mutex> guard(fLock);
+  ++fGeneration;
   auto found = fById.find(Key(family, id));
   if (found != fById.end())
     EraseLocked(found->second);
 }
 
 void RecordCache::ForgetPath(SS::Family family, const std::string& path) {
+  std::string pathKey = PathKey(family, path);
   std::lock_guard<std::mutex> guard(fLock);
-  auto id = fByPath.find(PathKey(family, path));
+  ++fGeneration;
+  auto id = fByPath.find(pathKey);
   if (id == fByPath.end())
     return;
   auto found = fById.find(id->second);
@@ -119,6 +134,7 @@ void RecordCache::ForgetPath(SS::Family family, const std::string& path) {
 
 void RecordCache::ForgetChildren(SS::Family family, const std::string& parentPath) {
   std::lock_guard<std::mutex> guard(fLock);
+  ++fGeneration;
   for (auto it = fOrder.begin(); it != fOrder.end();) {
     auto next = std::next(it);
     const std::vector<StoredRows::Cell>& cells = it->record->cells;
@@ -132,6 +148,7 @@ void RecordCache::ForgetChildren(SS::Family family, const std::string& parentPat
 
 void RecordCache::ForgetFamily(SS::Family family) {
   std::lock_guard<std::mutex> guard(fLock);
+  ++fGeneration;
   for (auto it = fOrder.begin(); it != fOrder.end();) {
     auto next = std::next(it);
     if ((it->key >> 32) == static_cast<uint64_t>(family))
@@ -142,6 +159,7 @@ void RecordCache::ForgetFamily(SS::Family family) {
 
 void RecordCache::ForgetAll() {
   std::lock_guard<std::mutex> guard(fLock);
+  ++fGeneration;
   fOrder.clear();
   fById.clear();
   fByPath.clear();

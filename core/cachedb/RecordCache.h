@@ -7,10 +7,13 @@
 // its own path is that path byte for byte (the server compares paths as
 // bytes too).
 //
-// Coherence is the store's part: it keeps a record, and forgets one id, a
-// family or everything before each write that may change those rows, all
-// under its own lock, so that a record read before a write is never kept
-// after it. Lookups take only the cache's lock.
+// Coherence is the store's part: each write that may change rows forgets
+// their records before it runs and again after it ran or failed
+// (ForgetAround), and a read keeps its row only when nothing was forgotten
+// since it began (Keep's generation). So a row read before or during a
+// write is never kept past it, whichever store of the process wrote: all
+// stores share one cache, as they share the server and its tables.
+// Lookups take only the cache's lock.
 //
 // Memory is bounded: past the capacity (bytes of cells, text and keys)
 // the least recently used records go.
@@ -45,15 +48,20 @@ struct KeptRecord {
 class RecordCache {
 public:
   static constexpr size_t kDefaultCapacity = 48u << 20;
+  /// The cache of every store of the process; never destroyed.
+  static std::shared_ptr<RecordCache> Shared();
   explicit RecordCache(size_t capacityBytes = kDefaultCapacity) : fCapacity(capacityBytes) {}
   RecordCache(const RecordCache&) = delete;
   RecordCache& operator=(const RecordCache&) = delete;
 
   std::shared_ptr<const KeptRecord> Find(SqlStatements::Family family, uint32_t id);
   std::shared_ptr<const KeptRecord> FindByPath(SqlStatements::Family family, const std::string& path);
+  /// Counts the forgetting: a read takes it before it runs.
+  uint64_t Generation();
   /// Keeps row `row` of rows (record columns; its id first, its path
-  /// second), replacing what was kept for its id.
-  void Keep(SqlStatements::Family family, const StoredRows& rows, size_t row);
+  /// second), replacing what was kept for its id; nothing when anything
+  /// was forgotten since the read took generation.
+  void Keep(SqlStatements::Family family, const StoredRows& rows, size_t row, uint64_t generation);
   void Forget(SqlStatements::Family family, uint32_t id);
   /// The record kept for the path, if any.
   void ForgetPath(SqlStatements::Family family, const std::string& path);
@@ -83,11 +91,25 @@ private:
   void TrimLocked();
 
   std::mutex fLock;
+  uint64_t fGeneration = 0;
   size_t fCapacity;
   size_t fBytes = 0;
   List fOrder; // most recently used first
   std::unordered_map<uint64_t, List::iterator> fById;
   std::unordered_map<std::string, uint64_t> fByPath;
+};
+
+/// Calls forget now and again when it goes: a write's records are
+/// forgotten before it runs and after it ran or failed.
+template <typename Forget> class ForgetAround {
+public:
+  explicit ForgetAround(Forget forget) : fForget(std::move(forget)) { fForget(); }
+  ~ForgetAround() { fForget(); }
+  ForgetAround(const ForgetAround&) = delete;
+  ForgetAround& operator=(const ForgetAround&) = delete;
+
+private:
+  Forget fForget;
 };
 
 } // namespace KelvraCore

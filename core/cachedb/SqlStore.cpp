@@ -5,6 +5,8 @@
 #include <atomic>
 #include <cassert>
 #include <cstring>
+#include <functional>
+#include <optional>
 
 #include <unicode/normalizer2.h>
 #include <unicode/unistr.h>
@@ -89,7 +91,7 @@ bool IsTableDamage(unsigned code) {
 // Construction ----------------------------------------------------------------
 
 SqlStore::SqlStore() : fImpl(std::make_unique<Impl>(*this)) {
-  fImpl->records = std::make_shared<RecordCache>();
+  fImpl->records = RecordCache::Shared();
   fImpl->shutdownHook = new StoreShutdownHook(*this);
   EmbeddedServer::AddShutdownHook(fImpl->shutdownHook);
 }
@@ -463,8 +465,9 @@ uint64_t SqlStore::ExecuteQuery(const char* text) {
   Impl& d = *fImpl;
   ServerLock lock(d.mutex);
   // Any statement but a query may change records: none stays kept.
-  if (!IsSelect(text))
-    d.records->ForgetAll();
+  if (IsSelect(text))
+    return d.RunText(text);
+  ForgetAround forget([&d] { d.records->ForgetAll(); });
   return d.RunText(text);
 }
 
@@ -488,8 +491,9 @@ uint64_t SqlStore::Impl::RunText(const char* text) {
 void SqlStore::QueryRows(const char* text, std::vector<std::vector<CString>>* rows) {
   Impl& d = *fImpl;
   ServerLock lock(d.mutex);
+  std::optional<ForgetAround<std::function<void()>>> forget;
   if (!IsSelect(text))
-    d.records->ForgetAll();
+    forget.emplace([&d] { d.records->ForgetAll(); });
   MYSQL_RES* result = d.ExecuteSelect(text);
   if (rows)
     rows->clear();
@@ -547,7 +551,7 @@ void SqlStore::Impl::HandleTableDamage(unsigned code) {
     return;
   repairing = true;
   // A repair may drop rows.
-  records->ForgetAll();
+  ForgetAround forget([this] { records->ForgetAll(); });
   bool failed = false;
   std::vector<const char*> tables(std::begin(SS::kNodeTables), std::end(SS::kNodeTables));
   tables.push_back("SchemaVersion");
@@ -875,7 +879,8 @@ bool SqlStore::Clear() {
       "TRUNCATE TABLE FileSystem_NodesMeta",     "TRUNCATE TABLE FileSystem_NodesSwatches",
   };
   ServerLock lock(fImpl->mutex);
-  fImpl->records->ForgetAll();
+  Impl& d = *fImpl;
+  ForgetAround forget([&d] { d.records->ForgetAll(); });
   for (const char* text : kTruncates) {
     try {
       ExecuteQuery(text);

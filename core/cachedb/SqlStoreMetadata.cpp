@@ -356,7 +356,7 @@ bool SqlStore::UpdateMetadata(const PersistentRecord& record) {
   {
     Impl& d = *fImpl;
     ServerLock lock(d.mutex);
-    d.records->Forget(family, id);
+    ForgetAround forget([&] { d.records->Forget(family, id); });
     d.BindAndExecute(d.Handle(SS::kUpdateMetadata, family), params);
   }
   if (family == SS::kFileSystem) {

@@ -78,7 +78,7 @@ bool SqlStore::UpdatePaths(const PersistentRecord& element) {
   uint32_t atPath = RecordIdAtPath(d, path);
   if (atPath != 0 && atPath != id)
     DeleteRecordById(extension, atPath);
-  d.records->Forget(SS::kFileSystem, id);
+  ForgetAround forget([&] { d.records->Forget(SS::kFileSystem, id); });
   d.BindAndExecute(update, params);
   return true;
 }
@@ -119,7 +119,7 @@ bool SqlStore::MoveCachedChildren(const PersistentRecord& folder, const CString&
       Params params;
       PathParams(params, newPath, folderPath, folderHash, newFileUrl, newDisplayPath, id);
       ServerLock lock(d.mutex);
-      d.records->Forget(SS::kFileSystem, id);
+      ForgetAround forget([&] { d.records->Forget(SS::kFileSystem, id); });
       d.BindAndExecute(d.Handle(SS::kUpdatePaths, SS::kFileSystem), params);
     };
     try {
@@ -144,7 +144,7 @@ bool SqlStore::DeleteRecordById(const CString& extension, uint32_t id) {
   params.UInt32(id);
   Impl& d = *fImpl;
   ServerLock lock(d.mutex);
-  d.records->Forget(family, id);
+  ForgetAround forget([&] { d.records->Forget(family, id); });
   if (family == SS::kFileSystem) {
     MYSQL_STMT* statements[3] = {d.Handle(SS::kDeleteRecordById, family), d.Handle(SS::kDeleteMetaById, family),
                                  d.Handle(SS::kDeleteSwatchesById, family)};
@@ -163,7 +163,8 @@ bool SqlStore::DeleteRecordByPath(const CString& extension, const CString& path)
   PathKey(params, path);
   Impl& d = *fImpl;
   ServerLock lock(d.mutex);
-  d.records->ForgetPath(SS::kFileSystem, path.UTF8String());
+  std::string pathBytes = path.UTF8String();
+  ForgetAround forget([&] { d.records->ForgetPath(SS::kFileSystem, pathBytes); });
   // The metadata row and swatches are found through the record: it goes last.
   MYSQL_STMT* statements[3] = {d.Handle(SS::kDeleteMetaByPath, SS::kFileSystem),
                                d.Handle(SS::kDeleteSwatchesByPath, SS::kFileSystem),
@@ -179,7 +180,8 @@ bool SqlStore::DeleteFileChildren(const CString& extension, const CString& paren
   PathKey(params, parentPath);
   Impl& d = *fImpl;
   ServerLock lock(d.mutex);
-  d.records->ForgetChildren(SS::kFileSystem, parentPath.UTF8String());
+  std::string parentBytes = parentPath.UTF8String();
+  ForgetAround forget([&] { d.records->ForgetChildren(SS::kFileSystem, parentBytes); });
   MYSQL_STMT* statements[3] = {d.Handle(SS::kDeleteChildFileMeta, SS::kFileSystem),
                                d.Handle(SS::kDeleteChildFileSwatches, SS::kFileSystem),
                                d.Handle(SS::kDeleteChildFiles, SS::kFileSystem)};

@@ -145,7 +145,7 @@ template <typename Set> boost::shared_ptr<Set> Run(SqlStore::Impl& d, SS::Id id,
 /// Runs a write to the record recordId, which is forgotten first.
 void RunWrite(SqlStore::Impl& d, SS::Id id, SS::Family family, Params& params, uint32_t recordId) {
   ServerLock lock(d.mutex);
-  d.records->Forget(family, recordId);
+  ForgetAround forget([&] { d.records->Forget(family, recordId); });
   d.BindAndExecute(d.Handle(id, family), params);
 }
 
@@ -172,14 +172,14 @@ BasicResultSetRef SqlStore::LoadRecord(const CString& extension, uint32_t id, co
     params.Bytes(std::move(bytes));
   }
   ServerLock lock(d.mutex);
+  // A write that forgets anything from here on keeps the row from being kept.
+  uint64_t generation = d.records->Generation();
   MYSQL_STMT* handle = d.Handle(statement, family);
   d.BindAndExecute(handle, params);
   boost::shared_ptr<SqlBasicResultSet> set(new SqlBasicResultSet(d, handle));
-  // Kept under the mutex, as every write forgets under it: no write can
-  // come between the read and the keeping.
   const StoredRows& rows = set->CopiedRows();
   if (rows.rows == 1)
-    d.records->Keep(family, rows, 0);
+    d.records->Keep(family, rows, 0, generation);
   return set;
 }
 
@@ -325,7 +325,8 @@ bool SqlStore::InsertRecord(const PersistentRecord& element, uint32_t& id) {
   MYSQL_STMT* statement = d.Handle(SS::kInsertRecord, family);
   d.BindAndExecute(statement, params);
   id = static_cast<uint32_t>(mysql_stmt_insert_id(statement));
-  // Nothing is kept for a new id; an existing row is unchanged.
+  // Nothing is kept for a new id (reads that overlapped the insert keep
+  // nothing either); an existing row is unchanged.
   d.records->Forget(family, id);
   // 1: inserted. An existing row is left as it was (0 rows changed).
   return mysql_stmt_affected_rows(statement) == 1;
@@ -516,7 +517,7 @@ bool SqlStore::CopyRecordData(const PersistentRecord& element, uint32_t destinat
     extras[2] = d.Handle(SS::kCopySwatches, family);
   }
   uint32_t source = element.GetRecordId();
-  d.records->Forget(family, destinationId);
+  ForgetAround forget([&] { d.records->Forget(family, destinationId); });
   Params params;
   params.DateTime(hasCreated ? &createdTime : nullptr);
   params.DateTime(hasCreated ? &best : nullptr);

@@ -318,3 +318,33 @@ TEST_F(RecordCacheTest, KeptRecordsStayWithinTheirCapacity) {
 
 } // namespace
 } // namespace KelvraCore::test
+
+namespace KelvraCore::test {
+namespace {
+
+TEST(RecordCacheUnitTest, AReadThatOverlappedAnyForgettingKeepsNothing) {
+  RecordCache cache;
+  StoredRows rows;
+  rows.Start(41);
+  StoredRows::Cell* cells = rows.AddRow();
+  for (int c = 0; c < 41; ++c)
+    cells[c] = StoredRows::Cell{0, nullptr, 0, true};
+  cells[0] = StoredRows::Cell{7, nullptr, 0, false};
+  const std::string path = "kelvra:fs:file:///a.jpg";
+  cells[1] = StoredRows::Cell{0, rows.KeepText(path.data(), path.size()), static_cast<uint32_t>(path.size()), false};
+
+  uint64_t before = cache.Generation();
+  cache.Forget(SqlStatements::kFileSystem, 12345); // any id: a write ran meanwhile
+  cache.Keep(SqlStatements::kFileSystem, rows, 0, before);
+  EXPECT_EQ(cache.Find(SqlStatements::kFileSystem, 7), nullptr);
+
+  cache.Keep(SqlStatements::kFileSystem, rows, 0, cache.Generation());
+  ASSERT_NE(cache.Find(SqlStatements::kFileSystem, 7), nullptr);
+  EXPECT_EQ(cache.FindByPath(SqlStatements::kFileSystem, path)->Id(), 7u);
+  // The other family and another path's bytes find nothing.
+  EXPECT_EQ(cache.Find(SqlStatements::kExt, 7), nullptr);
+  EXPECT_EQ(cache.FindByPath(SqlStatements::kFileSystem, "kelvra:fs:file:///A.jpg"), nullptr);
+}
+
+} // namespace
+} // namespace KelvraCore::test
