@@ -338,7 +338,11 @@ void FileSystemModel::ProcessEntry(const CacheElementRef& element, const ZFileSp
   if (path.IsEmpty())
     return;
   auto child = boost::make_shared<FileSystemModel>(entry, URL(), 0);
-  const CString uri = FileSystemExtension::Instance()->GetKelvraUriForPath(child->GetFullPath());
+  // The new model's own URI is the one its path gives, made once already.
+  const CString uri =
+      child->fURL.IsEmpty()
+          ? FileSystemExtension::Instance()->GetKelvraUriForPath(child->GetFullPath())
+          : child->GetURI();
   const bool container = child->IsContainer();
   ExtensionModelRef kept = AddChild(element, uri, child, container ? 1 : 2, 0);
   auto keptModel = boost::dynamic_pointer_cast<FileSystemModel>(kept);

@@ -479,6 +479,7 @@ void ExpectListingMatchesModelsMadeAlone(const std::string& path, bool withDates
     auto* listed = dynamic_cast<FileSystemModel*>(element->GetModel().get());
     ASSERT_TRUE(listed);
     const std::string childPath = S(listed->GetFullPath());
+    EXPECT_EQ(S(uri), S(MakeFileSystemUri(C(childPath))));
     const std::string name = childPath.substr(childPath.find_last_of('/') + 1);
     ZFileSpec spec;
     ASSERT_EQ(MakeNewParentObjectZFileSpec(ZFileSpec(C(path)), C(name), spec), 0) << childPath;
@@ -506,6 +507,7 @@ TEST_F(FileSystemInfosetTest, ListedChildrenAnswerAsModelsMadeAlone) {
   ASSERT_EQ(::chmod(folder.Touch("locked.jpg").c_str(), 0444), 0);
   ASSERT_EQ(::chmod(folder.Touch("private.jpg").c_str(), 0600), 0);
   folder.Touch("listed.jpg");
+  folder.Touch("a b%c:d é.jpg");
   std::ofstream(folder.Path() + "/.hidden") << "listed.jpg\n";
   // Invisible by its Finder information, and a kept creation date.
   unsigned char info[32] = {};
