@@ -74,6 +74,10 @@ struct ThreadStatuses {
   const void* batchOwner = nullptr;
   std::unordered_map<std::string, KeptStatus> batch;
   bool mountsChecked = false;
+  // A device where reading a user attribute was seen to work (rather than
+  // be unsupported, which sends the reader to the AppleDouble companion).
+  bool attributesDeviceKnown = false;
+  uint64_t attributesDevice = 0;
   bool hiddenKept = false;
   std::string hiddenFolder;
   int16_t hiddenErr = 0;
@@ -107,6 +111,7 @@ struct ThreadStatuses {
       keptPath[i].clear();
     keptCount = nextSlot = 0;
     mountsChecked = false;
+    attributesDeviceKnown = false;
     hiddenKept = false;
     hiddenFolder.clear();
     hiddenLeaves.clear();
@@ -160,15 +165,34 @@ void StatFromStatx(const struct statx& x, struct stat& st) {
 
 uint64_t DeviceOf(const struct statx& x) { return makedev(x.stx_dev_major, x.stx_dev_minor); }
 
+/// Inside a StatusReuseScope, notes that reading a user attribute of the
+/// kept item at path answered (data or "no data"): its device keeps them.
+void NoteAttributesWork(const std::string& path) {
+  const int saved = errno;
+  ThreadStatuses& t = Statuses();
+  if (t.scopes == 0)
+    return;
+  if (KeptStatus* kept = t.Find(path); kept != nullptr && kept->err == 0) {
+    t.attributesDevice = DeviceOf(kept->stx);
+    t.attributesDeviceKnown = true;
+  }
+  errno = saved;
+}
+
 /// Whether the extended attribute name is surely absent from the kept item
-/// at path, so that reading it would answer "no data". Only where the names
-/// were listed and reading could not be refused: a symbolic link or other
-/// non-file (always "no data"), or a file or folder everyone may read and
-/// without an access list.
+/// at path, so that reading it would answer "no data". Only inside a
+/// StatusReuseScope, on a device where a read of a user attribute was seen
+/// to answer (a file system without them lists none, yet its items keep
+/// theirs in AppleDouble companions), where the names were listed and
+/// reading could not be refused: a symbolic link or other non-file (always
+/// "no data"), or a file or folder everyone may read and without an access
+/// list.
 bool KnownAbsentAttribute(const std::string& path, const char* name) {
   ThreadStatuses& t = Statuses();
+  if (t.scopes == 0 || !t.attributesDeviceKnown)
+    return false;
   KeptStatus* kept = t.Find(path);
-  if (kept == nullptr || kept->err != 0)
+  if (kept == nullptr || kept->err != 0 || DeviceOf(kept->stx) != t.attributesDevice)
     return false;
   if (kept->namesErr < 0) {
     kept->namesErr = 0;
@@ -616,6 +640,8 @@ int16_t ReadMeta(const std::string& path, Meta which, std::string& out) {
     return kNoErr;
   for (;;) {
     ssize_t size = ::lgetxattr(path.c_str(), name, nullptr, 0);
+    if (size >= 0 || errno == ENODATA)
+      NoteAttributesWork(path);
     if (size < 0) {
       if (errno == ENODATA)
         return kNoErr;
@@ -984,7 +1010,10 @@ bool ReadCreationDate(const std::string& path, uint64_t& date) {
   if (KnownAbsentAttribute(path, kCreationDateAttr))
     return false;
   unsigned char bytes[8];
-  if (::lgetxattr(path.c_str(), kCreationDateAttr, bytes, sizeof bytes) != ssize_t(sizeof bytes))
+  const ssize_t got = ::lgetxattr(path.c_str(), kCreationDateAttr, bytes, sizeof bytes);
+  if (got >= 0 || errno == ENODATA)
+    NoteAttributesWork(path);
+  if (got != ssize_t(sizeof bytes))
     return false;
   date = 0;
   for (unsigned char byte : bytes)
