@@ -260,13 +260,17 @@ TEST_F(RecordCacheTest, ThreadsReadTheirOwnWritesWhileOthersRead) {
     threads.emplace_back([&, w] {
       SqlStore* s = GetSqlStore(false);
       FakeRecord r = records[static_cast<size_t>(w)];
-      for (int k = 1; k <= kUpdates; ++k) {
-        r.itemCookie = "v" + std::to_string(k);
-        s->UpdateRecord(r);
-        BasicResultSetRef set = s->LoadRecord(C("fileSystem"), r.recordId, C(""));
-        Tarvo::CString cookie;
-        if (!set->Next() || (set->GetItemCookie(cookie), S(cookie)) != r.itemCookie)
-          ++stale;
+      try {
+        for (int k = 1; k <= kUpdates; ++k) {
+          r.itemCookie = "v" + std::to_string(k);
+          s->UpdateRecord(r);
+          BasicResultSetRef set = s->LoadRecord(C("fileSystem"), r.recordId, C(""));
+          Tarvo::CString cookie;
+          if (!set->Next() || (set->GetItemCookie(cookie), S(cookie)) != r.itemCookie)
+            ++stale;
+        }
+      } catch (const Tarvo::CError& e) {
+        ADD_FAILURE() << "writer: " << ErrorOf(e);
       }
       CleanupThreadResources();
     });
@@ -274,11 +278,15 @@ TEST_F(RecordCacheTest, ThreadsReadTheirOwnWritesWhileOthersRead) {
   for (int i = 0; i < kReaders; ++i) {
     threads.emplace_back([&, i] {
       SqlStore* s = GetSqlStore(false);
-      while (!done.load()) {
-        const FakeRecord& r = records[static_cast<size_t>(i % kWriters)];
-        (i % 2 ? s->LoadRecord(C("fileSystem"), r.recordId, C("")) : s->LoadRecord(C("fileSystem"), 0, C(r.path)))
-            ->Next();
-        ++reads;
+      try {
+        while (!done.load()) {
+          const FakeRecord& r = records[static_cast<size_t>(i % kWriters)];
+          (i % 2 ? s->LoadRecord(C("fileSystem"), r.recordId, C("")) : s->LoadRecord(C("fileSystem"), 0, C(r.path)))
+              ->Next();
+          ++reads;
+        }
+      } catch (const Tarvo::CError& e) {
+        ADD_FAILURE() << "reader: " << ErrorOf(e);
       }
       CleanupThreadResources();
     });
