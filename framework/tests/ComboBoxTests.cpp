@@ -359,6 +359,40 @@ TEST_F(ComboBoxTest, AQuickClickLeavesTheListOpenAndAClickOnAnItemPicksIt) {
                                            {kValue_Changed, 3, 2, 2, true}}));
 }
 
+// A press and release at global point g as the window system delivers them
+// to window; the process's loop (Drain) dispatches them.
+void ClickThroughTheProcess(CWindow& window, CPointL g) {
+  const plat::Point at{static_cast<int16_t>(g.y), static_cast<int16_t>(g.x)};
+  plat::SimulateMouse(window.GetOSWindow(), plat::kSimMouseDown, at, 1, 0);
+  plat::SimulateMouse(window.GetOSWindow(), plat::kSimMouseUp, at, 1, 0);
+}
+
+TEST_F(ComboBoxTest, ClicksFromTheWindowSystemOpenTheListAndPickAnItem) {
+  Host w;
+  CComboBox* box = MakeBox(w, 0, {{"a", 0}, {"b", 0}, {"c", 0}, {"d", 0}});
+  box->SetStation(2, false);
+  w.Open();
+  CPointL middle(box->Bounds().Width() / 2, box->Bounds().Height() / 2);
+  box->LocalToGlobal(middle);
+  ClickThroughTheProcess(w, middle);
+  Drain();
+  CComboPopdown* popdown = box->Popdown();
+  ASSERT_NE(popdown, nullptr);
+  ASSERT_TRUE(popdown->IsOpen());
+  EXPECT_TRUE(box->IsPopupOpen());
+  ASSERT_NE(popdown->Sheet(), nullptr);
+  EXPECT_TRUE(popdown->Sheet()->IsBullseye());
+  EXPECT_TRUE(w.stations.empty());
+
+  ClickThroughTheProcess(*popdown, CellPoint(*popdown->Sheet(), 3));
+  Drain();
+  EXPECT_EQ(box->GetStation(), 3u);
+  EXPECT_FALSE(popdown->IsOpen());
+  EXPECT_FALSE(box->IsPopupOpen());
+  EXPECT_EQ(w.stations, (std::vector<Sent>{{kValue_Tracking, 3, 2, 2, false},
+                                           {kValue_Changed, 3, 2, 2, true}}));
+}
+
 TEST_F(ComboBoxTest, TheListDrawsEachItemAndHighlightsTheStation) {
   Host w;
   CComboBox* box = MakeBox(w, 0, {{"a", 0}, {"b", 0}, {"c", 0}});
