@@ -47,7 +47,7 @@ public:
 
   /// A bucket count of 0 is taken as 1.
   explicit StringHashTable(uint32_t bucketCount)
-      : fBucketCount(bucketCount == 0 ? 1 : bucketCount), fBuckets(new Bucket[fBucketCount]()) {}
+      : fBucketCount(bucketCount == 0 ? 1 : bucketCount), fBuckets(new Chain*[fBucketCount]()) {}
   StringHashTable(const StringHashTable&) = delete;
   StringHashTable& operator=(const StringHashTable&) = delete;
   ~StringHashTable() { RemoveAll(); }
@@ -67,20 +67,25 @@ public:
     const uint32_t bucket = hash % fBucketCount;
     if (bucketOut)
       *bucketOut = bucket;
-    const Bucket& b = fBuckets[bucket];
-    const uint32_t at = IndexOf(b, key, hash);
+    const Chain* c = fBuckets[bucket];
+    const uint32_t at = IndexOf(c, key, hash);
     if (previousOut)
-      *previousOut = at != kAbsent && at + 1 < b.count ? b.Entries()[at + 1] : nullptr;
-    return at != kAbsent ? b.Entries()[at] : nullptr;
+      *previousOut = at != kAbsent && at + 1 < c->count ? c->Entries()[at + 1] : nullptr;
+    return at != kAbsent ? c->Entries()[at] : nullptr;
   }
+
+  /// Starts fetching the bucket of a key with this HashCode32, for a
+  /// PrefetchChain to come; no other effect.
+  void PrefetchBucket(uint32_t hash) const { __builtin_prefetch(&fBuckets[hash % fBucketCount]); }
 
   /// Starts fetching the chain of a key with this HashCode32, for a Find,
   /// Insert, Detach or Adopt to come; no other effect.
   void PrefetchChain(uint32_t hash) const {
-    const Bucket& b = fBuckets[hash % fBucketCount];
-    if (b.count != 0) {
-      __builtin_prefetch(b.Hashes());
-      __builtin_prefetch(b.Entries());
+    // The chain's first two lines, without reading it.
+    if (const Chain* c = fBuckets[hash % fBucketCount]) {
+      const auto at = reinterpret_cast<uintptr_t>(c);
+      __builtin_prefetch(reinterpret_cast<const void*>(at));
+      __builtin_prefetch(reinterpret_cast<const void*>(at + 64));
     }
   }
 
@@ -88,15 +93,15 @@ public:
   /// replace is set, which assigns the value in place and answers true.
   bool Insert(const Tarvo::CString& key, const V& value, bool replace) {
     const uint32_t hash = key.HashCode32();
-    Bucket& b = fBuckets[hash % fBucketCount];
-    const uint32_t at = IndexOf(b, key, hash);
+    Chain*& c = fBuckets[hash % fBucketCount];
+    const uint32_t at = IndexOf(c, key, hash);
     if (at != kAbsent) {
       if (!replace)
         return false;
-      b.Entries()[at]->value = value;
+      c->Entries()[at]->value = value;
       return true;
     }
-    Append(b, hash, new Entry{key, hash, value});
+    Append(c, hash, new Entry{key, hash, value});
     return true;
   }
 
@@ -110,12 +115,12 @@ public:
   /// over whole, key and value, for Adopt by this or another table of the
   /// same kind; null when the key is absent.
   DetachedEntry Detach(const Tarvo::CString& key, uint32_t hash) {
-    Bucket& b = fBuckets[hash % fBucketCount];
-    const uint32_t at = IndexOf(b, key, hash);
+    Chain* c = fBuckets[hash % fBucketCount];
+    const uint32_t at = IndexOf(c, key, hash);
     if (at == kAbsent)
       return DetachedEntry();
-    DetachedEntry detached(b.Entries()[at]);
-    Unlink(b, at);
+    DetachedEntry detached(c->Entries()[at]);
+    Unlink(c, at);
     return detached;
   }
 
@@ -125,27 +130,27 @@ public:
   void Adopt(DetachedEntry detached) {
     if (!detached)
       return;
-    Bucket& b = fBuckets[detached->hash % fBucketCount];
-    const uint32_t at = IndexOf(b, detached->key, detached->hash);
+    Chain*& c = fBuckets[detached->hash % fBucketCount];
+    const uint32_t at = IndexOf(c, detached->key, detached->hash);
     if (at != kAbsent) {
-      b.Entries()[at]->value = std::move(detached->value);
+      c->Entries()[at]->value = std::move(detached->value);
       return;
     }
     const uint32_t hash = detached->hash;
-    Append(b, hash, detached.release());
+    Append(c, hash, detached.release());
   }
 
   /// Moves the key's value into out and removes the entry; false, leaving
   /// out alone, when the key is absent.
   bool Take(const Tarvo::CString& key, V& out) {
     const uint32_t hash = key.HashCode32();
-    Bucket& b = fBuckets[hash % fBucketCount];
-    const uint32_t at = IndexOf(b, key, hash);
+    Chain* c = fBuckets[hash % fBucketCount];
+    const uint32_t at = IndexOf(c, key, hash);
     if (at == kAbsent)
       return false;
-    Entry* entry = b.Entries()[at];
+    Entry* entry = c->Entries()[at];
     out = std::move(entry->value);
-    Unlink(b, at);
+    Unlink(c, at);
     delete entry;
     return true;
   }
@@ -160,9 +165,9 @@ public:
   /// the value it is given but must not add or remove entries.
   void ForEach(ForEachFunction function, void* userData) {
     for (uint32_t bucket = 0; bucket < fBucketCount; ++bucket) {
-      const Bucket& b = fBuckets[bucket];
-      for (uint32_t i = b.count; i-- > 0;) {
-        Entry* entry = b.Entries()[i];
+      const Chain* c = fBuckets[bucket];
+      for (uint32_t i = c ? c->count : 0; i-- > 0;) {
+        Entry* entry = c->Entries()[i];
         if (!function(entry->key, entry->value, userData))
           return;
       }
@@ -177,16 +182,21 @@ public:
   void RemoveAllKeepingStorage() { Empty(false); }
 
 private:
-  // A chain: its keys' hashes and its entries' addresses in two arrays of
-  // one block, newest last.
-  struct Bucket {
-    unsigned char* block = nullptr;
-    uint32_t count = 0;
-    uint32_t capacity = 0;
+  // A chain's block: this header, then its keys' hashes and its entries'
+  // addresses in two arrays, newest last.
+  struct Chain {
+    uint32_t count;
+    uint32_t capacity;
 
-    uint32_t* Hashes() const { return reinterpret_cast<uint32_t*>(block); }
-    Entry** Entries() const { return reinterpret_cast<Entry**>(block + HashBytes(capacity)); }
+    uint32_t* Hashes() const {
+      return reinterpret_cast<uint32_t*>(const_cast<Chain*>(this) + 1);
+    }
+    Entry** Entries() const {
+      return reinterpret_cast<Entry**>(reinterpret_cast<unsigned char*>(Hashes()) +
+                                       HashBytes(capacity));
+    }
   };
+  static_assert(sizeof(Chain) % alignof(Entry*) == 0, "entry addresses follow aligned");
   static constexpr uint32_t kAbsent = ~0u;
   static constexpr uint32_t kFirstCapacity = 4;
 
@@ -194,10 +204,12 @@ private:
     return (capacity * sizeof(uint32_t) + sizeof(Entry*) - 1) / sizeof(Entry*) * sizeof(Entry*);
   }
 
-  static uint32_t IndexOf(const Bucket& b, const Tarvo::CString& key, uint32_t hash) {
-    const uint32_t* hashes = b.Hashes();
-    for (uint32_t i = b.count; i-- > 0;)
-      if (hashes[i] == hash && SameKey(b.Entries()[i]->key, key))
+  static uint32_t IndexOf(const Chain* c, const Tarvo::CString& key, uint32_t hash) {
+    if (c == nullptr)
+      return kAbsent;
+    const uint32_t* hashes = c->Hashes();
+    for (uint32_t i = c->count; i-- > 0;)
+      if (hashes[i] == hash && SameKey(c->Entries()[i]->key, key))
         return i;
     return kAbsent;
   }
@@ -209,41 +221,40 @@ private:
 
   /// Adds the entry at the head of the chain; the entry is deleted if the
   /// chain cannot grow.
-  void Append(Bucket& b, uint32_t hash, Entry* entry) {
-    if (b.count == b.capacity) {
+  void Append(Chain*& c, uint32_t hash, Entry* entry) {
+    if (c == nullptr || c->count == c->capacity) {
       std::unique_ptr<Entry> owned(entry);
-      Grow(b);
+      Grow(c);
       owned.release();
     }
-    b.Hashes()[b.count] = hash;
-    b.Entries()[b.count] = entry;
-    ++b.count;
+    c->Hashes()[c->count] = hash;
+    c->Entries()[c->count] = entry;
+    ++c->count;
     ++fCount;
   }
 
-  static void Grow(Bucket& b) {
-    const uint32_t capacity = b.capacity == 0 ? kFirstCapacity : b.capacity * 2;
-    Bucket grown;
-    grown.block = static_cast<unsigned char*>(
-        ::operator new(HashBytes(capacity) + capacity * sizeof(Entry*)));
-    grown.capacity = capacity;
-    grown.count = b.count;
-    if (b.count != 0) {
-      std::memcpy(grown.Hashes(), b.Hashes(), b.count * sizeof(uint32_t));
-      std::memcpy(grown.Entries(), b.Entries(), b.count * sizeof(Entry*));
+  static void Grow(Chain*& c) {
+    const uint32_t capacity = c == nullptr ? kFirstCapacity : c->capacity * 2;
+    auto* grown = static_cast<Chain*>(
+        ::operator new(sizeof(Chain) + HashBytes(capacity) + capacity * sizeof(Entry*)));
+    grown->count = c == nullptr ? 0 : c->count;
+    grown->capacity = capacity;
+    if (grown->count != 0) {
+      std::memcpy(grown->Hashes(), c->Hashes(), grown->count * sizeof(uint32_t));
+      std::memcpy(grown->Entries(), c->Entries(), grown->count * sizeof(Entry*));
     }
-    ::operator delete(b.block);
-    b = grown;
+    ::operator delete(c);
+    c = grown;
   }
 
   /// Takes the entry at index out of its chain, keeping the others' order.
-  void Unlink(Bucket& b, uint32_t index) {
-    const uint32_t after = b.count - index - 1;
+  void Unlink(Chain* c, uint32_t index) {
+    const uint32_t after = c->count - index - 1;
     if (after != 0) {
-      std::memmove(b.Hashes() + index, b.Hashes() + index + 1, after * sizeof(uint32_t));
-      std::memmove(b.Entries() + index, b.Entries() + index + 1, after * sizeof(Entry*));
+      std::memmove(c->Hashes() + index, c->Hashes() + index + 1, after * sizeof(uint32_t));
+      std::memmove(c->Entries() + index, c->Entries() + index + 1, after * sizeof(Entry*));
     }
-    --b.count;
+    --c->count;
     --fCount;
   }
 
@@ -251,23 +262,23 @@ private:
   // destructor finds its bucket already empty.
   void Empty(bool freeStorage) {
     for (uint32_t bucket = 0; bucket < fBucketCount; ++bucket) {
-      Bucket& b = fBuckets[bucket];
-      if (b.count == 0 && !freeStorage)
+      Chain* c = fBuckets[bucket];
+      if (c == nullptr)
         continue;
-      Bucket unhooked = b;
-      fCount -= static_cast<int32_t>(b.count);
-      b.count = 0;
+      const uint32_t count = c->count;
+      fCount -= static_cast<int32_t>(count);
+      c->count = 0;
       if (freeStorage)
-        b = Bucket();
-      for (uint32_t i = unhooked.count; i-- > 0;)
-        delete unhooked.Entries()[i];
+        fBuckets[bucket] = nullptr;
+      for (uint32_t i = count; i-- > 0;)
+        delete c->Entries()[i];
       if (freeStorage)
-        ::operator delete(unhooked.block);
+        ::operator delete(c);
     }
   }
 
   uint32_t fBucketCount;
-  std::unique_ptr<Bucket[]> fBuckets;
+  std::unique_ptr<Chain*[]> fBuckets;
   int32_t fCount = 0;
 };
 

@@ -46,7 +46,9 @@ CacheElement::AddChild(const CString& uri, const boost::shared_ptr<ExtensionMode
         folderCache = fFolderCache;
     } else if (ChildrenInfoset::ChildSet* current = list->GetCurrentSet()) {
       // A child of the last listing moves, entry and all, to this one's set;
-      // both chains are fetched at once.
+      // both chains are fetched at once, those of the child expected next
+      // while the URI is hashed.
+      list->PrefetchExpectedChild();
       const uint32_t hash = uri.HashCode32();
       current->PrefetchChain(hash);
       incoming.PrefetchChain(hash);
@@ -60,7 +62,7 @@ CacheElement::AddChild(const CString& uri, const boost::shared_ptr<ExtensionMode
         if (found.liveFlagHint)
           __builtin_prefetch(found.liveFlagHint);
         if (found.node && found.node->IsLive()) {
-          list->AppendIncomingChild(found.node);
+          list->AppendIncomingChild(found.node, entry.get(), hash);
           known = found.model;
           incoming.Adopt(std::move(entry));
           return true;

@@ -2,6 +2,7 @@
 
 #include "core/nodes/cache/ChildrenInfoset.h"
 
+#include <algorithm>
 #include <atomic>
 
 #include "core/cachedb/PersistentStore.h"
@@ -225,6 +226,8 @@ ChildrenInfoset::ChildSet& ChildrenInfoset::GetIncomingSet() {
 
 void ChildrenInfoset::RestartMatching() {
   fMatching = fCurrentChildren != nullptr;
+  fMatched = 0;
+  fIncomingHints.clear();
   if (fMatching)
     fMatchNext = fCurrentChildren->begin();
 }
@@ -236,6 +239,10 @@ void ChildrenInfoset::StopMatching() {
   if (!fIncomingChildren)
     fIncomingChildren.reset(new NodeList());
   fIncomingChildren->insert(fIncomingChildren->end(), fCurrentChildren->begin(), fMatchNext);
+  fIncomingHints.assign(fCurrentHints.begin(),
+                        fCurrentHints.begin() + static_cast<std::ptrdiff_t>(
+                                                    std::min(fMatched, fCurrentHints.size())));
+  fIncomingHints.resize(fMatched);
 }
 
 NodeList* ChildrenInfoset::GetIncomingChildList() {
@@ -243,13 +250,28 @@ NodeList* ChildrenInfoset::GetIncomingChildList() {
   return fIncomingChildren.get();
 }
 
-void ChildrenInfoset::AppendIncomingChild(const boost::shared_ptr<KelvraNode>& node) {
+void ChildrenInfoset::AppendIncomingChild(const boost::shared_ptr<KelvraNode>& node,
+                                          const void* entryHint, uint32_t hash) {
+  const PlaceHint hint{entryHint, hash};
   if (fMatching) {
     if (fMatchNext != fCurrentChildren->end() && *fMatchNext == node) {
-      // The next child found is most likely the next in the list: its node
-      // is fetched ahead.
+      if (fMatched < fCurrentHints.size())
+        fCurrentHints[fMatched] = hint;
+      else
+        fCurrentHints.resize(fMatched + 1, hint);
+      ++fMatched;
+      // The next child found is most likely the next in the list: its
+      // node, its set entry and its buckets are fetched ahead.
       if (++fMatchNext != fCurrentChildren->end() && *fMatchNext)
         (*fMatchNext)->PrefetchForIsLive();
+      if (fMatched < fCurrentHints.size() && fCurrentHints[fMatched].entry) {
+        const PlaceHint& next = fCurrentHints[fMatched];
+        __builtin_prefetch(next.entry);
+        if (fCurrentSet)
+          fCurrentSet->PrefetchBucket(next.hash);
+        if (fIncomingSet)
+          fIncomingSet->PrefetchBucket(next.hash);
+      }
       return;
     }
     StopMatching();
@@ -257,6 +279,17 @@ void ChildrenInfoset::AppendIncomingChild(const boost::shared_ptr<KelvraNode>& n
   if (!fIncomingChildren)
     fIncomingChildren.reset(new NodeList());
   fIncomingChildren->push_back(node);
+  fIncomingHints.push_back(hint);
+}
+
+void ChildrenInfoset::PrefetchExpectedChild() const {
+  if (!fMatching || fMatched >= fCurrentHints.size() || !fCurrentHints[fMatched].entry)
+    return;
+  const uint32_t hash = fCurrentHints[fMatched].hash;
+  if (fCurrentSet)
+    fCurrentSet->PrefetchChain(hash);
+  if (fIncomingSet)
+    fIncomingSet->PrefetchChain(hash);
 }
 
 ChildrenInfoset::ChangeRecords ChildrenInfoset::TakeChangeRecords() {
@@ -271,6 +304,8 @@ void ChildrenInfoset::PublishWaitingAdditions() {
   // Found after every child of the current list, the additions' cells in
   // it are the incoming list's as well.
   if (fMatching && fMatchNext == fCurrentChildren->end()) {
+    fMatched += fWaitingAdditions.size();
+    fCurrentHints.resize(fMatched);
     fCurrentChildren->splice(fCurrentChildren->end(), fWaitingAdditions);
     return;
   }
@@ -279,6 +314,7 @@ void ChildrenInfoset::PublishWaitingAdditions() {
     fCurrentChildren.reset(new NodeList());
   if (!fIncomingChildren)
     fIncomingChildren.reset(new NodeList());
+  fIncomingHints.resize(fIncomingHints.size() + fWaitingAdditions.size());
   fCurrentChildren->insert(fCurrentChildren->end(), fWaitingAdditions.begin(), fWaitingAdditions.end());
   fIncomingChildren->splice(fIncomingChildren->end(), fWaitingAdditions);
 }
@@ -333,11 +369,13 @@ void ChildrenInfoset::Commit() {
   if (fMatching) {
     // The current list, less what the listing did not reach.
     fCurrentChildren->erase(fMatchNext, fCurrentChildren->end());
+    fCurrentHints.resize(std::min(fMatched, fCurrentHints.size()));
   } else {
     if (!fIncomingChildren)
       fIncomingChildren.reset(new NodeList());
     fCurrentChildren = std::move(fIncomingChildren);
     fIncomingChildren.reset(new NodeList());
+    fCurrentHints.swap(fIncomingHints);
   }
   RestartMatching();
 }
@@ -371,6 +409,8 @@ void ChildrenInfoset::Clear() {
   fIncomingSet.reset();
   fSpareSet.reset();
   fMatching = false;
+  fCurrentHints.clear();
+  fIncomingHints.clear();
 }
 
 } // namespace KelvraCore

@@ -26,6 +26,7 @@
 #include <list>
 #include <memory>
 #include <utility>
+#include <vector>
 
 #include <boost/shared_ptr.hpp>
 
@@ -126,7 +127,14 @@ public:
   /// current list's nodes in their order, the incoming list is only the
   /// count of them found so far, and is copied out when the listing first
   /// departs from the current list.
-  void AppendIncomingChild(const boost::shared_ptr<KelvraNode>& node);
+  /// entryHint and hash: where the child's set entry lives and its URI's
+  /// HashCode32, for fetching ahead when a listing reaches the child's
+  /// place again (the entry is never read).
+  void AppendIncomingChild(const boost::shared_ptr<KelvraNode>& node,
+                           const void* entryHint = nullptr, uint32_t hash = 0);
+  /// Starts fetching the set chains of the child a listing that follows
+  /// the current list should find next; no other effect.
+  void PrefetchExpectedChild() const;
   ChangeRecords& GetChangeRecords() { return fChangeRecords; }
 
   // The merge's steps (caller holds the element lock)
@@ -174,6 +182,15 @@ private:
   // fMatchNext (fIncomingChildren stays empty).
   bool fMatching = false;
   NodeList::iterator fMatchNext;
+  size_t fMatched = 0;
+  // Set entries of the current and the incoming list's children by place,
+  // for fetching ahead only (null where not known).
+  struct PlaceHint {
+    const void* entry = nullptr;
+    uint32_t hash = 0;
+  };
+  std::vector<PlaceHint> fCurrentHints;
+  std::vector<PlaceHint> fIncomingHints;
   ChangeRecords fChangeRecords;
   CallbackRef fParentListener;
   Mode fMode = kTrackingMode;
