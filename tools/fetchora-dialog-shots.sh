@@ -8,7 +8,8 @@
 #
 #   tools/fetchora-dialog-shots.sh [OUTDIR]     (default build/dialog-shots)
 #
-# Needs a built tree (tools/dev.sh build), Xvfb, xwd, ffmpeg and python3.
+# Needs a built tree (tools/dev.sh build), Xvfb, ffmpeg and python3. The
+# pictures are Xvfb's frame buffer, as in tools/screenshot.sh.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 out=${1:-build/dialog-shots}
@@ -29,8 +30,9 @@ cleanup() {
 trap cleanup EXIT
 
 # The fake card.
-mkdir -p "$work/CARD/DCIM/100TEST01" "$work/target" "$work/runtime" "$work/config" "$work/data"
-chmod 700 "$work/runtime"
+mkdir -p "$work/CARD/DCIM/100TEST01" "$work/target" "$work/runtime" "$work/config" "$work/data" \
+  "$work/fb"
+chmod 700 "$work/runtime" "$work/fb"
 n=1
 for colour in red blue green orange purple teal; do
   ffmpeg -loglevel error -y -f lavfi -i "color=c=$colour:s=640x480" -frames:v 1 \
@@ -38,7 +40,7 @@ for colour in red blue green orange purple teal; do
   n=$((n + 1))
 done
 
-Xvfb ":$display" -screen 0 1280x800x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+Xvfb ":$display" -screen 0 1280x800x24 -fbdir "$work/fb" -nolisten tcp >"$work/xvfb.log" 2>&1 &
 xvfb_pid=$!
 for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X${display}" ] && break; sleep 0.1; done
 
@@ -49,32 +51,9 @@ prog_pid=$!
 
 # shot NAME: the screen as OUT/NAME.png.
 shot() {
-  xwd -root -silent -display ":$display" >"$work/screen.xwd"
-  python3 - "$work/screen.xwd" "$out/$1.png" <<'PY'
-import struct, sys, zlib
-data = open(sys.argv[1], 'rb').read()
-h = struct.unpack('>25I', data[:100])
-header_size, fmt, width, height = h[0], h[2], h[4], h[5]
-byte_order, bpp, bpl, ncolors = h[7], h[11], h[12], h[19]
-step = bpp // 8
-pixels = data[header_size + 12 * ncolors:]
-rows = bytearray()
-for y in range(height):
-    line = pixels[y * bpl:y * bpl + width * step]
-    rows.append(0)
-    px = bytearray(width * 3)
-    if byte_order == 0:
-        px[0::3], px[1::3], px[2::3] = line[2::step], line[1::step], line[0::step]
-    else:
-        o = step - 3
-        px[0::3], px[1::3], px[2::3] = line[o::step], line[o + 1::step], line[o + 2::step]
-    rows += px
-def chunk(kind, body):
-    return struct.pack('>I', len(body)) + kind + body + struct.pack('>I', zlib.crc32(kind + body) & 0xffffffff)
-png = b'\x89PNG\r\n\x1a\n' + chunk(b'IHDR', struct.pack('>IIBBBBB', width, height, 8, 2, 0, 0, 0))
-png += chunk(b'IDAT', zlib.compress(bytes(rows), 6)) + chunk(b'IEND', b'')
-open(sys.argv[2], 'wb').write(png)
-PY
+  [ -e "$work/fb/Xvfb_screen0" ] || { echo "fetchora-dialog-shots: Xvfb kept no frame buffer file" >&2; exit 1; }
+  cp "$work/fb/Xvfb_screen0" "$work/screen.xwd"
+  python3 tools/xwd-to-png.py "$work/screen.xwd" "$out/$1.png"
   echo "fetchora-dialog-shots: saved $out/$1.png"
 }
 

@@ -5,7 +5,7 @@
 #
 #   tools/fetchora-grid-shot.sh [OUT.png] [SIZE]   (default build/grid-shot.png, 160)
 #
-# Needs Xvfb, xwd and python3 (see tools/screenshot.sh).
+# Needs Xvfb and python3 (see tools/screenshot.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 out=${1:-build/grid-shot.png}

@@ -66,31 +66,5 @@ fi
 [ -e "$work/fb/Xvfb_screen0" ] || { echo "screenshot: Xvfb kept no frame buffer file" >&2; exit 1; }
 cp "$work/fb/Xvfb_screen0" "$work/screen.xwd"
 
-python3 - "$work/screen.xwd" "$out" <<'PY'
-import struct, sys, zlib
-data = open(sys.argv[1], 'rb').read()
-h = struct.unpack('>25I', data[:100])
-header_size, fmt, depth, width, height = h[0], h[2], h[3], h[4], h[5]
-byte_order, bpp, bpl, ncolors = h[7], h[11], h[12], h[19]
-if fmt != 2 or bpp not in (24, 32):
-    sys.exit('screenshot: unexpected xwd format %d with %d bits per pixel' % (fmt, bpp))
-step = bpp // 8
-pixels = data[header_size + 12 * ncolors:]
-rows = bytearray()
-for y in range(height):
-    line = pixels[y * bpl:y * bpl + width * step]
-    rows.append(0)
-    px = bytearray(width * 3)
-    if byte_order == 0:  # least significant byte first: B G R (X)
-        px[0::3], px[1::3], px[2::3] = line[2::step], line[1::step], line[0::step]
-    else:                # most significant byte first: (X) R G B
-        o = step - 3
-        px[0::3], px[1::3], px[2::3] = line[o::step], line[o + 1::step], line[o + 2::step]
-    rows += px
-def chunk(kind, body):
-    return struct.pack('>I', len(body)) + kind + body + struct.pack('>I', zlib.crc32(kind + body) & 0xffffffff)
-png = b'\x89PNG\r\n\x1a\n' + chunk(b'IHDR', struct.pack('>IIBBBBB', width, height, 8, 2, 0, 0, 0))
-png += chunk(b'IDAT', zlib.compress(bytes(rows), 6)) + chunk(b'IEND', b'')
-open(sys.argv[2], 'wb').write(png)
-PY
+python3 "$(dirname "$0")/xwd-to-png.py" "$work/screen.xwd" "$out"
 echo "screenshot: saved $out (${size}, display :$display)"

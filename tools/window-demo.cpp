@@ -88,10 +88,6 @@ int main(int argc, char** argv) {
   document.SetTitle(CString("Window demo"));
   new Showcase(document, CRectL(0, 0, 560, 360));
   document.Open();
-  // Up and to the left, so that the dialog, centred on the screen, stands
-  // out of it: a virtual X display without a window manager shows a window
-  // that lies wholly inside another as black.
-  document.Move(CPointL(40, 40));
 
   CDialog dialog(nullptr, CFlags<unsigned long>(kWin_CanMove),
                  CWindowState(kWinState_Normal, CRectL(0, 0, 320, 120)), CObjID());

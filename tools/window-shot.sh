@@ -5,7 +5,7 @@
 #
 #   tools/window-shot.sh [OUT.png]   (default build/window-shot.png)
 #
-# Needs Xvfb, xwd and python3 (see tools/screenshot.sh).
+# Needs Xvfb and python3 (see tools/screenshot.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 out=${1:-build/window-shot.png}
