@@ -46,9 +46,7 @@ CacheElement::AddChild(const CString& uri, const boost::shared_ptr<ExtensionMode
         folderCache = fFolderCache;
     } else if (ChildrenInfoset::ChildSet* current = list->GetCurrentSet()) {
       // A child of the last listing moves, entry and all, to this one's set;
-      // both chains are fetched at once, those of the child expected next
-      // while the URI is hashed.
-      list->PrefetchExpectedChild();
+      // both chains are fetched at once.
       const uint32_t hash = uri.HashCode32();
       current->PrefetchChain(hash);
       incoming.PrefetchChain(hash);
@@ -58,11 +56,11 @@ CacheElement::AddChild(const CString& uri, const boost::shared_ptr<ExtensionMode
         // The node and its element are fetched together, not one after
         // the other.
         if (found.node)
-          found.node->PrefetchForIsLive();
+          __builtin_prefetch(found.node->IsLiveAddress());
         if (found.liveFlagHint)
           __builtin_prefetch(found.liveFlagHint);
         if (found.node && found.node->IsLive()) {
-          list->AppendIncomingChild(found.node, entry.get(), hash);
+          list->AppendIncomingChild(found.node, entry.get(), found.liveFlagHint, hash);
           known = found.model;
           incoming.Adopt(std::move(entry));
           return true;

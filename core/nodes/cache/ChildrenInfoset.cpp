@@ -251,8 +251,9 @@ NodeList* ChildrenInfoset::GetIncomingChildList() {
 }
 
 void ChildrenInfoset::AppendIncomingChild(const boost::shared_ptr<KelvraNode>& node,
-                                          const void* entryHint, uint32_t hash) {
-  const PlaceHint hint{entryHint, hash};
+                                          const void* entryHint, const void* liveFlagHint,
+                                          uint32_t hash) {
+  const PlaceHint hint{entryHint, node ? node->IsLiveAddress() : nullptr, liveFlagHint, hash};
   if (fMatching) {
     if (fMatchNext != fCurrentChildren->end() && *fMatchNext == node) {
       if (fMatched < fCurrentHints.size())
@@ -261,16 +262,30 @@ void ChildrenInfoset::AppendIncomingChild(const boost::shared_ptr<KelvraNode>& n
         fCurrentHints.resize(fMatched + 1, hint);
       ++fMatched;
       // The next child found is most likely the next in the list: its
-      // node, its set entry and its buckets are fetched ahead.
-      if (++fMatchNext != fCurrentChildren->end() && *fMatchNext)
-        (*fMatchNext)->PrefetchForIsLive();
+      // list cell, node, set entry, element and chains are fetched ahead,
+      // and the buckets of the one after it.
+      if (++fMatchNext != fCurrentChildren->end())
+        __builtin_prefetch(&*fMatchNext);
       if (fMatched < fCurrentHints.size() && fCurrentHints[fMatched].entry) {
         const PlaceHint& next = fCurrentHints[fMatched];
-        __builtin_prefetch(next.entry);
+        const auto entry = reinterpret_cast<uintptr_t>(next.entry);
+        __builtin_prefetch(reinterpret_cast<const void*>(entry));
+        __builtin_prefetch(reinterpret_cast<const void*>(entry + 64));
+        if (next.node)
+          __builtin_prefetch(next.node);
+        if (next.liveFlag)
+          __builtin_prefetch(next.liveFlag);
         if (fCurrentSet)
-          fCurrentSet->PrefetchBucket(next.hash);
+          fCurrentSet->PrefetchChain(next.hash);
         if (fIncomingSet)
-          fIncomingSet->PrefetchBucket(next.hash);
+          fIncomingSet->PrefetchChain(next.hash);
+      }
+      if (fMatched + 1 < fCurrentHints.size() && fCurrentHints[fMatched + 1].entry) {
+        const uint32_t after = fCurrentHints[fMatched + 1].hash;
+        if (fCurrentSet)
+          fCurrentSet->PrefetchBucket(after);
+        if (fIncomingSet)
+          fIncomingSet->PrefetchBucket(after);
       }
       return;
     }
@@ -280,16 +295,6 @@ void ChildrenInfoset::AppendIncomingChild(const boost::shared_ptr<KelvraNode>& n
     fIncomingChildren.reset(new NodeList());
   fIncomingChildren->push_back(node);
   fIncomingHints.push_back(hint);
-}
-
-void ChildrenInfoset::PrefetchExpectedChild() const {
-  if (!fMatching || fMatched >= fCurrentHints.size() || !fCurrentHints[fMatched].entry)
-    return;
-  const uint32_t hash = fCurrentHints[fMatched].hash;
-  if (fCurrentSet)
-    fCurrentSet->PrefetchChain(hash);
-  if (fIncomingSet)
-    fIncomingSet->PrefetchChain(hash);
 }
 
 ChildrenInfoset::ChangeRecords ChildrenInfoset::TakeChangeRecords() {

@@ -127,14 +127,12 @@ public:
   /// current list's nodes in their order, the incoming list is only the
   /// count of them found so far, and is copied out when the listing first
   /// departs from the current list.
-  /// entryHint and hash: where the child's set entry lives and its URI's
-  /// HashCode32, for fetching ahead when a listing reaches the child's
-  /// place again (the entry is never read).
+  /// entryHint, liveFlagHint and hash: where the child's set entry and its
+  /// element's live flag were, and its URI's HashCode32, for fetching ahead
+  /// when a listing reaches the child's place again (never read).
   void AppendIncomingChild(const boost::shared_ptr<KelvraNode>& node,
-                           const void* entryHint = nullptr, uint32_t hash = 0);
-  /// Starts fetching the set chains of the child a listing that follows
-  /// the current list should find next; no other effect.
-  void PrefetchExpectedChild() const;
+                           const void* entryHint = nullptr, const void* liveFlagHint = nullptr,
+                           uint32_t hash = 0);
   ChangeRecords& GetChangeRecords() { return fChangeRecords; }
 
   // The merge's steps (caller holds the element lock)
@@ -187,6 +185,8 @@ private:
   // for fetching ahead only (null where not known).
   struct PlaceHint {
     const void* entry = nullptr;
+    const void* node = nullptr; // what the node's IsLive reads first
+    const void* liveFlag = nullptr;
     uint32_t hash = 0;
   };
   std::vector<PlaceHint> fCurrentHints;

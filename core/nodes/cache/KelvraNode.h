@@ -136,8 +136,8 @@ public:
   KelvraURI GetKelvraURI() const;
   /// Has an element and the element is live.
   bool IsLive() const;
-  /// Starts fetching what IsLive reads first; no other effect.
-  void PrefetchForIsLive() const { __builtin_prefetch(&fElement); }
+  /// Where IsLive reads first, for fetching ahead only.
+  const void* IsLiveAddress() const { return &fElement; }
   boost::shared_ptr<CacheElement> GetCacheElement() const;
   ExtensionModelRef GetModel() const;
   ExtensionHandlerRef GetExtensionHandler() const { return fHandler; }
