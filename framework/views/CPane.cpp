@@ -310,6 +310,7 @@ void CPane::RedrawOf(bool frame, const CRegion* region, bool now) {
   }
   fPort->SetOriginAndClip(origin, clip);
   fPort->DefaultDrawState();
+  fPort->FlushPortBuffer();
 }
 
 void CPane::RedrawPane(bool now) { RedrawOf(false, nullptr, now); }

@@ -838,6 +838,8 @@ void CView::UpdateContent() {
 void CView::PaintNow(CRegion r, bool content) {
   if (r.IsEmpty() || fPort == nullptr)
     return;
+  plat::CGrafPtr previous = nullptr;
+  plat::GetPort(&previous);
   {
     OriginAndClip saved(fPort);
     Orient();
@@ -847,7 +849,10 @@ void CView::PaintNow(CRegion r, bool content) {
     else
       PaintView(r);
   }
+  // An immediate redraw shows on the screen at once, not at the next update.
   fPort->DefaultDrawState();
+  fPort->FlushPortBuffer();
+  plat::SetPort(previous);
 }
 
 void CView::RedrawView(bool now) {
