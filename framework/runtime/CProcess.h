@@ -75,6 +75,7 @@ class CProcessEvent;
 class CRotateGesture;
 class CString;
 class CSwipeGesture;
+class CTracker;
 class CTaskStack;
 class CView;
 class CWindow;
@@ -117,6 +118,14 @@ public:
   /// One loop step; see the banner. True when a process event ran or a
   /// system event other than a window update was handled.
   bool Execute(CFlags<unsigned long> flags) override;
+  /// One step of a running tracker's loop (the process installs it as the
+  /// trackers' step function): waits for the next mouse, key, window or
+  /// wake-up event, without limit unless the tracker wants idle time, would
+  /// auto-scroll at the pointer or an idler needs time, and hands it to the
+  /// tracker; the release of the button that started tracking ends it and
+  /// goes back to the queue for the ordinary loop. True when an event came.
+  /// No error boundary: an exception goes to the tracker.
+  virtual bool ExecuteTracker(CTracker& tracker);
 
   // Process events (Part of the queue's contract: any thread may post)
   /// Takes ownership; null is ignored. Wakes the main thread.

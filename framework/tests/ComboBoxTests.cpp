@@ -393,6 +393,41 @@ TEST_F(ComboBoxTest, ClicksFromTheWindowSystemOpenTheListAndPickAnItem) {
                                            {kValue_Changed, 3, 2, 2, true}}));
 }
 
+// A real drag: the press on the box, the pointer's moves onto an item and
+// the release there all come from the window system; the process's loop
+// hands them to the running tracker, so the release picks the item.
+TEST_F(ComboBoxTest, ADragFromTheWindowSystemOntoAnItemPicksItAtTheRelease) {
+  Host w;
+  CComboBox* box = MakeBox(w, 0, {{"a", 0}, {"b", 0}, {"c", 0}, {"d", 0}});
+  box->SetStation(1, false);
+  w.Open();
+  CPointL middle(box->Bounds().Width() / 2, box->Bounds().Height() / 2);
+  box->LocalToGlobal(middle);
+  // Where the list shows its items: open it once and close it again.
+  ClickThroughTheProcess(w, middle);
+  Drain();
+  ASSERT_NE(box->Popdown(), nullptr);
+  ASSERT_NE(box->Popdown()->Sheet(), nullptr);
+  const CPointL second = CellPoint(*box->Popdown()->Sheet(), 2);
+  const CPointL third = CellPoint(*box->Popdown()->Sheet(), 3);
+  CPopup::CloseAllPopups(false);
+  Drain();
+  ASSERT_FALSE(box->IsPopupOpen());
+
+  auto at = [](CPointL g) { return plat::Point{static_cast<int16_t>(g.y), static_cast<int16_t>(g.x)}; };
+  plat::SimulateMouse(w.GetOSWindow(), plat::kSimMouseDown, at(middle), 1, 0);
+  plat::SimulateMouse(w.GetOSWindow(), plat::kSimMouseMove, at(second), 0, 0);
+  plat::SimulateMouse(w.GetOSWindow(), plat::kSimMouseMove, at(third), 0, 0);
+  plat::SimulateMouse(w.GetOSWindow(), plat::kSimMouseUp, at(third), 1, 0);
+  Drain();
+  EXPECT_EQ(box->GetStation(), 3u);
+  EXPECT_FALSE(box->IsPopupOpen());
+  EXPECT_FALSE(box->Popdown()->IsOpen());
+  EXPECT_EQ(w.stations, (std::vector<Sent>{{kValue_Tracking, 2, 1, 1, false},
+                                           {kValue_Tracking, 3, 2, 1, false},
+                                           {kValue_Changed, 3, 1, 1, true}}));
+}
+
 TEST_F(ComboBoxTest, TheListDrawsEachItemAndHighlightsTheStation) {
   Host w;
   CComboBox* box = MakeBox(w, 0, {{"a", 0}, {"b", 0}, {"c", 0}});
