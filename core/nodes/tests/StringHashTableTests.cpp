@@ -9,6 +9,7 @@
 
 #include <boost/shared_ptr.hpp>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -84,6 +85,53 @@ TEST(StringHashTableTest, TakeRemovesFromAnyPlaceInTheChain) {
   }
   EXPECT_EQ(table.Count(), 0);
   EXPECT_EQ(table.Take(CString("1")), 0);
+}
+
+TEST(StringHashTableTest, LongChainsKeepTheirOrderThroughRemovalsAndReuse) {
+  using Table = StringHashTable<boost::shared_ptr<int>>;
+  auto value = boost::shared_ptr<int>(new int(0));
+  Table table(1); // one chain, grown well past its first size
+  std::vector<std::string> expected; // newest first
+  for (int i = 0; i < 40; ++i) {
+    table.Insert(CString(std::to_string(i).c_str()), value, false);
+    expected.insert(expected.begin(), std::to_string(i));
+  }
+  for (int i = 0; i < 40; i += 3) { // every third, head, middle and tail alike
+    ASSERT_TRUE(table.Take(CString(std::to_string(i).c_str())));
+    expected.erase(std::find(expected.begin(), expected.end(), std::to_string(i)));
+  }
+  Table::DetachedEntry moved = table.Detach(CString("20"), CString("20").HashCode32());
+  expected.erase(std::find(expected.begin(), expected.end(), "20"));
+  table.Adopt(std::move(moved)); // back at the head
+  expected.insert(expected.begin(), "20");
+
+  auto keys = [](Table& t) {
+    std::vector<std::string> seen;
+    t.ForEach(
+        [](const CString& key, boost::shared_ptr<int>&, void* out) {
+          static_cast<std::vector<std::string>*>(out)->emplace_back(
+              reinterpret_cast<const char*>(key.UTF8Bytes()), key.Bytes());
+          return true;
+        },
+        &seen);
+    return seen;
+  };
+  EXPECT_EQ(keys(table), expected);
+  EXPECT_EQ(table.Count(), static_cast<int32_t>(expected.size()));
+  for (const std::string& key : expected)
+    EXPECT_NE(table.Find(CString(key.c_str())), nullptr) << key;
+
+  // Emptied with its storage kept, the table releases every value and
+  // takes entries again as a new one.
+  table.RemoveAllKeepingStorage();
+  EXPECT_EQ(table.Count(), 0);
+  EXPECT_EQ(value.use_count(), 1);
+  EXPECT_EQ(table.Find(CString("1")), nullptr);
+  EXPECT_TRUE(keys(table).empty());
+  table.Insert(CString("a"), value, false);
+  table.Insert(CString("b"), value, false);
+  EXPECT_EQ(keys(table), (std::vector<std::string>{"b", "a"}));
+  EXPECT_EQ(value.use_count(), 3);
 }
 
 TEST(StringHashTableTest, ForEachStopsWhenAsked) {
