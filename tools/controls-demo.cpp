@@ -4,9 +4,10 @@
 // in their usual states (push buttons with the default one, check boxes off,
 // on, mixed and disabled, radio buttons, system and self-drawn scroll bars in
 // every style, a self-drawn button, a system pane hosting an embedded check
-// box, and the size box), and runs the main loop for the given number of
-// seconds (default 4), so that tools/controls-shot.sh can take a picture.
-// New controls join the gallery here.
+// box, and the size box), and runs the process's loop for the given number
+// of seconds (default 4) or until the window is closed, so that
+// tools/controls-shot.sh can take a picture and a person can click, drag and
+// type into the controls. New controls join the gallery here.
 //
 //===----------------------------------------------------------------------===//
 #include <cstdlib>
@@ -25,9 +26,12 @@
 #include "framework/drawing/CDrawTools.h"
 #include "framework/drawing/CSystemPort.h"
 #include "framework/menus/CMenu.h"
+#include "framework/runtime/CProcess.h"
+#include "framework/runtime/CTimer.h"
 #include "framework/views/CBuilders.h"
 #include "framework/views/CExpressView.h"
 #include "framework/windows/CDocumentWindow.h"
+#include "framework/windows/CPopup.h"
 #include "platform/loop/PlatLoop.h"
 
 using namespace Tarvo;
@@ -294,8 +298,13 @@ void BuildSliders(CWindow& w) {
 int main(int argc, char** argv) {
   const double seconds = argc > 1 ? std::atof(argv[1]) : 4.0;
   plat::InitEventLoop(argc, argv, true);
+  // The process turns the window system's events into clicks, drags and
+  // keys for the views.
+  CProcess process;
+  process.InstallEventHooks();
 
-  CDocumentWindow window(nullptr, CFlags<unsigned long>(kWin_CanClose | kWin_CanSize),
+  CDocumentWindow window(nullptr,
+                         CFlags<unsigned long>(kWin_CanClose | kWin_CanSize | kWin_CanTarget),
                          CWindowState(kWinState_Normal, CRectL(40, 40, 740, 590)), CObjID());
   window.BuildWindow();
   window.SetTitle(CString("Controls"));
@@ -305,7 +314,19 @@ int main(int argc, char** argv) {
   window.Open();
   window.Move(CPointL(40, 40));
 
-  plat::RunCurrentEventLoop(seconds);
+  // The window's loop runs until it is closed: by its close box, or when
+  // the time is up.
+  CTimer deadline(
+      CSystemTime(seconds),
+      [](CTimer& timer, const CSystemTime&, const CSystemTime&, void* data) {
+        timer.StopTicking();
+        static_cast<CWindow*>(data)->SetClosing(true);
+      },
+      &window);
+  deadline.StartTicking();
+  window.RunExecute();
+  deadline.StopTicking();
+  CPopup::CloseAllPopups(false);
   window.Hide();
   return 0;
 }
