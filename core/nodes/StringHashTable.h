@@ -4,7 +4,7 @@
 // bucket count fixed at construction; it never grows or rehashes. The node
 // registry (4093 buckets, plain node pointers), the cache relay's live
 // elements (8191, shared pointers), each container's index of its children
-// by name (2039, shared pointers) and its table of stored record numbers
+// by name (2039, child records) and its table of stored record numbers
 // (2039, integers) are all instances.
 //
 // Bucket: the key's HashCode32, unsigned, modulo the bucket count. Keys are

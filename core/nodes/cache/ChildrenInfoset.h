@@ -16,7 +16,8 @@
 // buckets, so each child of a large listing is matched by its URI in
 // constant time. A listing reuses the storage of the last one's set, and
 // one that finds the children of the last in their order keeps its child
-// list, so listing an unchanged folder again allocates nothing per child.
+// list, so listing an unchanged folder again allocates nothing per child;
+// it also fetches ahead what the next children in that order will need.
 //
 //===----------------------------------------------------------------------===//
 #ifndef CORE_NODES_CACHE_CHILDRENINFOSET_H
