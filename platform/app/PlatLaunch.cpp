@@ -45,11 +45,11 @@ bool StartsAsProgram(const std::string& path) {
 
 int16_t CopyItemInfo(const fs::Ref& item, uint32_t& flags) {
   flags = 0;
-  if (int16_t err = fs::CheckRef(item))
-    return err;
+  // The reference's check and the status come from one read (the status
+  // a listing already holds, when it holds one).
   struct stat st;
-  if (::lstat(item.path.c_str(), &st) != 0)
-    return fs::ErrnoToResult(errno);
+  if (int16_t err = fs::internal::StatRef(item, st))
+    return err;
   const std::string leaf = LowerASCII(LeafOf(item.path));
   if (!leaf.empty() && leaf[0] == '.')
     flags |= kItemIsInvisible;
