@@ -13,7 +13,9 @@
 
 namespace {
 
-const char* const kEx = "http://example.org/prop/";
+// The parse tests meet this namespace under the same prefix: both share one
+// process-wide registry.
+const char* const kEx = "http://example.org/ex/";
 
 class XmpProperty : public ::testing::Test {
 protected:
