@@ -203,6 +203,22 @@ TEST_F(EngineTest, ShutdownWithoutMonitorManagerSkipsThePurge) {
 }
 
 TEST_F(EngineTest, LateStartRegistersTheBuiltInHandlersInOrder) {
+  // The registry is the process's: what this start adds goes again at the
+  // end, so later tests meet the registry they would meet on their own.
+  std::vector<FBFileFormat*> before;
+  for (unsigned long i = 0; i < FileFormatManager::GetCount(); ++i)
+    before.push_back(FileFormatManager::GetNth(i));
+  struct RemoveAdded {
+    const std::vector<FBFileFormat*>& before;
+    ~RemoveAdded() {
+      std::vector<FBFileFormat*> added;
+      for (unsigned long i = 0; i < FileFormatManager::GetCount(); ++i)
+        if (std::find(before.begin(), before.end(), FileFormatManager::GetNth(i)) == before.end())
+          added.push_back(FileFormatManager::GetNth(i));
+      for (FBFileFormat* f : added)
+        FileFormatManager::Instance()->RemoveFormat(f);
+    }
+  } removeAdded{before};
   FBFormatReader::LateInitializePlugIns();
   EXPECT_TRUE(MonitorTransformMgr::IsInstanced());
   std::vector<FBFileFormat*> order;
