@@ -4,6 +4,7 @@
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFileDialog>
@@ -14,6 +15,7 @@
 #include <QMimeDatabase>
 #include <QSettings>
 #include <QSortFilterProxyModel>
+#include <QThread>
 #include <QTimer>
 
 #include <functional>
@@ -286,15 +288,20 @@ std::vector<std::string> ListedNamesForTesting(void* dialog) {
   auto* fsModel = d ? d->findChild<QFileSystemModel*>() : nullptr;
   if (fsModel == nullptr)
     return names;
-  // The file system model reads the folder in the background: wait until
-  // it holds every entry (for at most two seconds).
+  // The file system model reads the folder in a thread of its own: wait
+  // until it holds every entry (for at most two seconds). Processing events
+  // does not itself wait for the reader, so the deadline is kept by a clock.
   const QString folder = d->directory().absolutePath();
   const int entries = int(QDir(folder).entryList(d->filter()).size());
-  for (int tries = 0; tries < 200; ++tries) {
+  const QDeadlineTimer deadline(2000);
+  for (;;) {
     const QModelIndex dir = fsModel->index(folder);
     if (dir.isValid() && !fsModel->canFetchMore(dir) && fsModel->rowCount(dir) >= entries)
       break;
+    if (deadline.hasExpired())
+      break;
     QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    QThread::msleep(5);
   }
   QCoreApplication::processEvents();
   // What the list shows: the folder's rows that pass the filter proxy.
