@@ -126,6 +126,7 @@ TEST(Pixmap, DisplayPixmapsHoldMemoryWhileAttached) {
 }
 
 TEST(Pixmap, BlendTableMultipliesFractionsOf255) {
+  CService::DisposeAll(); // what earlier tests of the process made
   ASSERT_EQ(CBlendTable::Get(false), nullptr);
   const CBlendTable* t = CBlendTable::Get(true);
   for (unsigned a = 0; a < 256; ++a)

@@ -245,6 +245,11 @@ protected:
     view->PrependTip(first);
     view->PrependTip(second);
     plat::SetMouseForTesting(plat::Point{320, 150}, false); // v, h
+    // A tag an earlier test of the process hid moments ago would make the
+    // next one show at once: start each test with the full delay.
+    CTip::SetCurrentTip(first);
+    CTip::TipEvent(nullptr, plat::FourCharCode("mous"), 1);
+    CTip::ClearCurrentTip();
   }
   void TearDown() override {
     // A click takes a shown tag away without counting as a move to
