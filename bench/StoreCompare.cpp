@@ -33,10 +33,8 @@
 
 #include "core/cachedb/CoreServicesStandIn.h"
 #include "core/cachedb/EmbeddedServer.h"
-#include "core/cachedb/RecordCache.h"
 #include "core/cachedb/SqlStatements.h"
 #include "core/cachedb/SqlStore.h"
-#include "core/cachedb/SqlStoreInternal.h"
 #include "core/metadata/Metadata.h"
 #include "core/nodes/PersistentRecord.h"
 
@@ -441,7 +439,7 @@ void Run() {
   size_t oursRows = 0, rawRows = 0;
   // Each read comes once with nothing kept (every record read from the
   // server, then kept), once with every record kept from earlier reads.
-  auto forgetKept = [&] { store->GetImpl().records->ForgetAll(); };
+  auto forgetKept = [&] { store->ForgetKeptRecords(); };
   auto oursById = [&] {
     for (Record& r : records)
       oursRows += readSet(store->LoadRecord(ext, r.id, CString()));

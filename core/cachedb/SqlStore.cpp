@@ -894,4 +894,9 @@ bool SqlStore::Clear() {
   return true;
 }
 
+void SqlStore::ForgetKeptRecords() {
+  if (fImpl->records)
+    fImpl->records->ForgetAll();
+}
+
 } // namespace KelvraCore

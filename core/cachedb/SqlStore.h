@@ -159,6 +159,9 @@ public:
   /// The schema version this program writes.
   static constexpr int kSchemaVersion = 34;
 
+  /// Forgets every record kept in memory, so later reads go to the server.
+  void ForgetKeptRecords();
+
   struct Impl;
   Impl& GetImpl() { return *fImpl; }
 
