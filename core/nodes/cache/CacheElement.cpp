@@ -11,6 +11,8 @@
 
 #include <zlib.h>
 
+#include <boost/make_shared.hpp>
+
 #include "core/nodes/MessageData.h"
 #include "core/nodes/cache/CacheRelay.h"
 #include "core/nodes/cache/ExtensionStandIn.h"
@@ -71,26 +73,26 @@ void CacheElement::Construct(const boost::shared_ptr<ExtensionHandler>& handler,
     infoset->SetElementLock(&fLock);
     fInfosets[Slot(kind)] = infoset;
   };
-  install(kImmediateInfoset, boost::shared_ptr<ElementInfoset>(new ImmediateInfoset()));
-  install(kItemInfoset, boost::shared_ptr<ElementInfoset>(new ItemInfoset()));
-  install(kItemContentInfoset, boost::shared_ptr<ElementInfoset>(new ItemContentInfoset()));
-  install(kQuickMetadataInfoset, boost::shared_ptr<ElementInfoset>(new QuickMetadataInfoset()));
-  install(kLinkTargetInfoset, boost::shared_ptr<ElementInfoset>(new LinkTargetInfoset()));
-  install(kIconInfoset, boost::shared_ptr<ElementInfoset>(new IconInfoset()));
-  install(kGloamInfoset, boost::shared_ptr<ElementInfoset>(new GloamInfoset()));
-  install(kBadgesInfoset, boost::shared_ptr<ElementInfoset>(new BadgesInfoset()));
-  install(kChildrenInfoset,
-          boost::shared_ptr<ElementInfoset>(new ChildrenInfoset(path, handler, &fLock)));
-  auto thumbnail = boost::shared_ptr<ThumbnailInfoset>(new ThumbnailInfoset(&fIdentity));
+  // One allocation each: the infoset and its count share a block.
+  install(kImmediateInfoset, boost::make_shared<ImmediateInfoset>());
+  install(kItemInfoset, boost::make_shared<ItemInfoset>());
+  install(kItemContentInfoset, boost::make_shared<ItemContentInfoset>());
+  install(kQuickMetadataInfoset, boost::make_shared<QuickMetadataInfoset>());
+  install(kLinkTargetInfoset, boost::make_shared<LinkTargetInfoset>());
+  install(kIconInfoset, boost::make_shared<IconInfoset>());
+  install(kGloamInfoset, boost::make_shared<GloamInfoset>());
+  install(kBadgesInfoset, boost::make_shared<BadgesInfoset>());
+  install(kChildrenInfoset, boost::make_shared<ChildrenInfoset>(path, handler, &fLock));
+  auto thumbnail = boost::make_shared<ThumbnailInfoset>(&fIdentity);
   install(kThumbnailInfoset, thumbnail);
   thumbnail->SetLookedUp(true);
-  auto metadata = boost::shared_ptr<MetadataInfoset>(new MetadataInfoset(&fIdentity));
+  auto metadata = boost::make_shared<MetadataInfoset>(&fIdentity);
   install(kMetadataInfoset, metadata);
   metadata->SetLoaded(true);
-  auto fullsize = boost::shared_ptr<FullsizeInfoset>(new FullsizeInfoset());
+  auto fullsize = boost::make_shared<FullsizeInfoset>();
   install(kFullsizeInfoset, fullsize);
   fullsize->SetLookedUp(true);
-  auto preview = boost::shared_ptr<PreviewInfoset>(new PreviewInfoset(&fIdentity));
+  auto preview = boost::make_shared<PreviewInfoset>(&fIdentity);
   install(kPreviewInfoset, preview);
   preview->SetLookedUp(true);
 

@@ -15,6 +15,8 @@
 
 #include "core/nodes/cache/CacheElement.h"
 
+#include <boost/make_shared.hpp>
+
 #include "core/cachedb/ResultSets.h"
 #include "core/nodes/cache/ExtensionStandIn.h"
 
@@ -71,7 +73,7 @@ void CacheElement::ConstructFromRecord(const boost::shared_ptr<ExtensionHandler>
   };
 
   {
-    boost::shared_ptr<ImmediateInfoset> immediate(new ImmediateInfoset());
+    auto immediate = boost::make_shared<ImmediateInfoset>();
     CString text;
     uint64_t number = 0;
     uint32_t word = 0;
@@ -96,7 +98,7 @@ void CacheElement::ConstructFromRecord(const boost::shared_ptr<ExtensionHandler>
     install(kImmediateInfoset, immediate);
   }
   {
-    boost::shared_ptr<ItemInfoset> item(new ItemInfoset());
+    auto item = boost::make_shared<ItemInfoset>();
     uint32_t word = 0;
     row.GetCapabilities(word);
     item->AddCapabilities(word);
@@ -106,7 +108,7 @@ void CacheElement::ConstructFromRecord(const boost::shared_ptr<ExtensionHandler>
     install(kItemInfoset, item);
   }
   {
-    boost::shared_ptr<ItemContentInfoset> content(new ItemContentInfoset());
+    auto content = boost::make_shared<ItemContentInfoset>();
     CString text;
     uint32_t word = 0;
     row.GetContentCapabilities(word);
@@ -126,7 +128,7 @@ void CacheElement::ConstructFromRecord(const boost::shared_ptr<ExtensionHandler>
     install(kItemContentInfoset, content);
   }
   {
-    boost::shared_ptr<QuickMetadataInfoset> quick(new QuickMetadataInfoset());
+    auto quick = boost::make_shared<QuickMetadataInfoset>();
     CString text;
     int32_t value = 0;
     uint32_t word = 0;
@@ -157,12 +159,12 @@ void CacheElement::ConstructFromRecord(const boost::shared_ptr<ExtensionHandler>
     StoreCookie(*quick, &BasicResultSet::GetQuickMetadataCookie, row);
     install(kQuickMetadataInfoset, quick);
   }
-  install(kIconInfoset, boost::shared_ptr<ElementInfoset>(new IconInfoset()));
-  install(kBadgesInfoset, boost::shared_ptr<ElementInfoset>(new BadgesInfoset()));
-  install(kLinkTargetInfoset, boost::shared_ptr<ElementInfoset>(new LinkTargetInfoset()));
-  install(kGloamInfoset, boost::shared_ptr<ElementInfoset>(new GloamInfoset()));
+  install(kIconInfoset, boost::make_shared<IconInfoset>());
+  install(kBadgesInfoset, boost::make_shared<BadgesInfoset>());
+  install(kLinkTargetInfoset, boost::make_shared<LinkTargetInfoset>());
+  install(kGloamInfoset, boost::make_shared<GloamInfoset>());
   {
-    boost::shared_ptr<ChildrenInfoset> children(new ChildrenInfoset(fIdentity.path, handler, &fLock));
+    auto children = boost::make_shared<ChildrenInfoset>(fIdentity.path, handler, &fLock);
     StoreCookie(*children, &BasicResultSet::GetChildrenCookie, row);
     install(kChildrenInfoset, children);
   }
@@ -172,24 +174,24 @@ void CacheElement::ConstructFromRecord(const boost::shared_ptr<ExtensionHandler>
     fCachedImages.store(available);
   }
   {
-    boost::shared_ptr<ThumbnailInfoset> thumbnail(new ThumbnailInfoset(&fIdentity));
+    auto thumbnail = boost::make_shared<ThumbnailInfoset>(&fIdentity);
     StoreCookie(*thumbnail, &BasicResultSet::GetThumbnailCookie, row);
     thumbnail->AddFlags(contentThumbDescriptors & kThumbnailFlagBits);
     install(kThumbnailInfoset, thumbnail);
   }
   {
-    boost::shared_ptr<MetadataInfoset> metadata(new MetadataInfoset(&fIdentity));
+    auto metadata = boost::make_shared<MetadataInfoset>(&fIdentity);
     StoreCookie(*metadata, &BasicResultSet::GetMetadataCookie, row);
     install(kMetadataInfoset, metadata);
   }
   {
-    boost::shared_ptr<PreviewInfoset> preview(new PreviewInfoset(&fIdentity));
+    auto preview = boost::make_shared<PreviewInfoset>(&fIdentity);
     StoreCookie(*preview, &BasicResultSet::GetPreviewCookie, row);
     preview->AddFlags(contentThumbDescriptors & kPreviewFlagBits);
     install(kPreviewInfoset, preview);
   }
   {
-    boost::shared_ptr<FullsizeInfoset> fullsize(new FullsizeInfoset());
+    auto fullsize = boost::make_shared<FullsizeInfoset>();
     StoreCookie(*fullsize, &BasicResultSet::GetFullsizeCookie, row);
     install(kFullsizeInfoset, fullsize);
   }
