@@ -68,7 +68,9 @@ void FileSystemModel::EnsureStamp() {
   unsigned long low = 0, high = 0;
   GetFileInformation()->GetContentModTime(low, high);
   fStampSeconds = (uint64_t(high) << 32) | uint64_t(low);
-  fStamp = Text(std::to_string(fStampSeconds));
+  char digits[24];
+  const auto written = std::to_chars(digits, digits + sizeof digits, fStampSeconds);
+  fStamp = CString(digits, static_cast<unsigned long>(written.ptr - digits));
   fStampValid = true;
 }
 
@@ -97,8 +99,16 @@ CString FileSystemModel::EnsureImmediateCookie() {
   KindRecord& record = fKindRecords[1];
   if (record.cookie.IsEmpty()) {
     ZFileInformation* info = GetFileInformation();
-    CString cookie = MakeAttributeCookie(info->IsInvisible(), info->IsLocked());
-    record.cookie = Text(cookie.UTF8String() + ":" + fDisplayName.UTF8String());
+    // The attribute cookie and the display name, built in one string.
+    EnsureStamp();
+    std::string cookie;
+    cookie.reserve(fStamp.Bytes() + 5 + fDisplayName.Bytes());
+    cookie.append(reinterpret_cast<const char*>(fStamp.UTF8Bytes()), fStamp.Bytes());
+    cookie.append(info->IsInvisible() ? ":1" : ":0");
+    cookie.append(info->IsLocked() ? ":1:" : ":0:");
+    if (fDisplayName.Bytes() != 0)
+      cookie.append(reinterpret_cast<const char*>(fDisplayName.UTF8Bytes()), fDisplayName.Bytes());
+    record.cookie = Text(cookie);
   }
   return record.cookie;
 }

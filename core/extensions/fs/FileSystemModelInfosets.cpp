@@ -58,7 +58,7 @@ constexpr uint32_t kNoWritePermission = 0x80000;
 
 constexpr int kLocationNetwork = 2;
 
-bool EqualsIgnoringCase(const std::string& a, const char* b) {
+bool EqualsIgnoringCase(std::string_view a, const char* b) {
   std::size_t i = 0;
   for (; i < a.size() && b[i]; ++i) {
     char x = a[i], y = b[i];
@@ -72,18 +72,28 @@ bool EqualsIgnoringCase(const std::string& a, const char* b) {
   return i == a.size() && b[i] == '\0';
 }
 
-bool EndsWithIgnoringCase(const std::string& text, const std::string& tail) {
+bool EndsWithIgnoringCase(std::string_view text, std::string_view tail) {
   return text.size() >= tail.size() &&
-         EqualsIgnoringCase(text.substr(text.size() - tail.size()), tail.c_str());
+         EqualsIgnoringCase(text.substr(text.size() - tail.size()), tail.data());
 }
 
 int64_t Seconds(unsigned long low, unsigned long high) {
   return static_cast<int64_t>((uint64_t(high) << 32) | uint64_t(low));
 }
 
-std::string ParentPath(const std::string& path) {
+/// The string's UTF-8 bytes, without a copy.
+std::string_view BytesOf(const CString& s) {
+  return s.Bytes() == 0 ? std::string_view()
+                        : std::string_view(reinterpret_cast<const char*>(s.UTF8Bytes()), s.Bytes());
+}
+
+/// A view into path: everything before its last "/", "/" for a top-level
+/// item, empty for a path without one.
+std::string_view ParentPath(std::string_view path) {
   const std::size_t slash = path.find_last_of('/');
-  return slash == std::string::npos ? std::string() : slash == 0 ? "/" : path.substr(0, slash);
+  return slash == std::string_view::npos ? std::string_view()
+         : slash == 0                    ? std::string_view("/")
+                                         : path.substr(0, slash);
 }
 
 } // namespace
@@ -95,7 +105,7 @@ bool FileSystemModel::IsHiddenItem() {
     return false;
   if (GetFileInformation()->IsInvisible())
     return true;
-  const std::string name = fName.UTF8String();
+  const std::string_view name = BytesOf(fName);
   if (!name.empty() &&
       (name[0] == '.' || EqualsIgnoringCase(name, "resource.frk") ||
        EqualsIgnoringCase(name, ".trashes") || EqualsIgnoringCase(name, "automount")))
@@ -116,15 +126,16 @@ bool FileSystemModel::IsHiddenItem() {
 }
 
 bool FileSystemModel::IsListedInHiddenFile() {
-  const std::string path = fFullPath.UTF8String();
-  const std::string parent = ParentPath(path);
+  const std::string_view path = BytesOf(fFullPath);
+  const std::string_view parent = ParentPath(path);
   if (parent.empty() || parent == path)
     return false;
-  return IsNameInHiddenFile(parent == "/" ? std::string() : parent, fName.UTF8String());
+  return IsNameInHiddenFile(parent == "/" ? std::string_view() : parent, BytesOf(fName));
 }
 
 bool FileSystemModel::IsSidecarFile() {
-  const std::string extension = fSpec.GetExtension().UTF8String();
+  const CString extensionText = fSpec.GetExtension();
+  const std::string_view extension = BytesOf(extensionText);
   return EqualsIgnoringCase(extension, "thm") || EqualsIgnoringCase(extension, "xmp") ||
          EqualsIgnoringCase(extension, "idlk");
 }
@@ -139,7 +150,7 @@ bool FileSystemModel::CheckWriteAccess(int32_t& access) {
   const bool directory = fSpec.IsDirectory();
   // A listing works its folder's access out once for all its files.
   HiddenListingScope* listing =
-      directory ? nullptr : HiddenListingScope::Find(ParentPath(fFullPath.UTF8String()));
+      directory ? nullptr : HiddenListingScope::Find(ParentPath(BytesOf(fFullPath)));
   int32_t type;
   if (listing && listing->FolderAccess() >= 0) {
     type = listing->FolderAccess();

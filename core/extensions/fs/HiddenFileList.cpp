@@ -13,7 +13,8 @@ namespace KelvraCore {
 
 namespace {
 
-std::string LowerASCII(std::string text) {
+std::string LowerASCII(std::string_view given) {
+  std::string text(given);
   for (char& c : text)
     if (c >= 'A' && c <= 'Z')
       c = static_cast<char>(c - 'A' + 'a');
@@ -56,7 +57,7 @@ std::shared_ptr<const HiddenNames> ParseHiddenFile(const std::string& bytes) {
     if (end == std::string::npos)
       end = bytes.size();
     if (end > start)
-      names->insert(LowerASCII(bytes.substr(start, end - start)));
+      names->insert(LowerASCII(std::string_view(bytes).substr(start, end - start)));
     start = end + 1;
   }
   return names;
@@ -89,11 +90,11 @@ std::shared_ptr<const HiddenNames> GetHiddenNames(const std::string& folder) {
   return names;
 }
 
-bool IsNameInHiddenFile(const std::string& folder, const std::string& name) {
+bool IsNameInHiddenFile(std::string_view folder, std::string_view name) {
   for (const HiddenListingScope* scope = tScope; scope; scope = scope->fOuter)
     if (scope->fFolder == folder)
-      return scope->fNames->count(LowerASCII(name)) != 0;
-  auto names = GetHiddenNames(folder);
+      return !scope->fNames->empty() && scope->fNames->count(LowerASCII(name)) != 0;
+  auto names = GetHiddenNames(std::string(folder));
   return !names->empty() && names->count(LowerASCII(name)) != 0;
 }
 
@@ -104,7 +105,7 @@ HiddenListingScope::HiddenListingScope(const std::string& folder)
 
 HiddenListingScope::~HiddenListingScope() { tScope = fOuter; }
 
-HiddenListingScope* HiddenListingScope::Find(const std::string& folder) {
+HiddenListingScope* HiddenListingScope::Find(std::string_view folder) {
   for (HiddenListingScope* scope = tScope; scope; scope = scope->fOuter)
     if (scope->fFolder == folder)
       return scope;

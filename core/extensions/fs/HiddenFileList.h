@@ -18,6 +18,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_set>
 
 namespace KelvraCore {
@@ -34,7 +35,7 @@ std::shared_ptr<const HiddenNames> ParseHiddenFile(const std::string& bytes);
 std::shared_ptr<const HiddenNames> GetHiddenNames(const std::string& folder);
 
 /// Whether name is listed in the folder's ".hidden".
-bool IsNameInHiddenFile(const std::string& folder, const std::string& name);
+bool IsNameInHiddenFile(std::string_view folder, std::string_view name);
 
 /// While it lives, lookups on this thread for folder use the list read
 /// when it was made, and the folder's write access is worked out once for
@@ -47,7 +48,7 @@ public:
   HiddenListingScope& operator=(const HiddenListingScope&) = delete;
 
   /// The scope of this thread's listing of folder, or null.
-  static HiddenListingScope* Find(const std::string& folder);
+  static HiddenListingScope* Find(std::string_view folder);
   /// The folder's write access, -1 until recorded.
   int FolderAccess() const { return fAccess; }
   void SetFolderAccess(int access) { fAccess = access; }
@@ -57,7 +58,7 @@ private:
   std::shared_ptr<const HiddenNames> fNames;
   HiddenListingScope* fOuter;
   int fAccess = -1;
-  friend bool IsNameInHiddenFile(const std::string&, const std::string&);
+  friend bool IsNameInHiddenFile(std::string_view, std::string_view);
 };
 
 } // namespace KelvraCore
