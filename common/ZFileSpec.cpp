@@ -366,7 +366,20 @@ CString ZFileSpec::GetCachedBaseName(bool withExtension) const {
 CString ZFileSpec::GetExtension() const {
   if (!fExtensionCached) {
     CString extension;
-    GetBaseName(true, false).GetExtension(extension);
+    const CString name = GetBaseName(true, false);
+    const std::string_view bytes =
+        name.Bytes() == 0 ? std::string_view()
+                          : std::string_view(reinterpret_cast<const char*>(name.UTF8Bytes()),
+                                             name.Bytes());
+    if (bytes.find_first_of("/:") == std::string_view::npos) {
+      // A name without separators is its own last segment: the extension
+      // is what follows its last ".".
+      const std::size_t dot = bytes.rfind('.');
+      if (dot != std::string_view::npos)
+        extension = CString::FromUTF8(bytes.substr(dot + 1));
+    } else {
+      name.GetExtension(extension);
+    }
     fCachedExtension = extension;
     fExtensionCached = true;
   }

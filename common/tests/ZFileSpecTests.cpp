@@ -269,3 +269,24 @@ TEST_F(ZFileSpecTest, FileSizeCountsTheResourceFork) {
 }
 
 } // namespace
+
+TEST_F(ZFileSpecTest, TheExtensionFollowsTheLastDotOfTheNamesLastSegment) {
+  const struct {
+    const char* name;
+    const char* extension;
+  } cases[] = {
+      {"photo.jpg", "jpg"}, {"archive.tar.gz", "gz"}, {"README", ""},
+      {".profile", "profile"}, {"ends.", ""}, {"caf\xC3\xA9.JP\xC3\x89G", "JP\xC3\x89G"},
+      {"a:b.c", "c"}, {"x.y:z", ""}, {"note.t:xt", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Write(c.name, "x");
+    ZFileSpec spec(S(Path(c.name)));
+    spec.MakeCached();
+    CString expected;
+    spec.GetBaseName(true, false).GetExtension(expected);
+    EXPECT_EQ(B(spec.GetExtension()), c.extension);
+    EXPECT_EQ(B(spec.GetExtension()), B(expected));
+  }
+}

@@ -91,7 +91,11 @@ CString FileSystemModel::GetStamp() {
 CString FileSystemModel::MakeAttributeCookie(bool invisible, bool locked) {
   Tarvo::CMutexLocker hold(fMutex);
   EnsureStamp();
-  return Text(fStamp.UTF8String() + (invisible ? ":1" : ":0") + (locked ? ":1" : ":0"));
+  // The stamp is digits: the whole cookie is ASCII.
+  std::string cookie(reinterpret_cast<const char*>(fStamp.UTF8Bytes()), fStamp.Bytes());
+  cookie.append(invisible ? ":1" : ":0");
+  cookie.append(locked ? ":1" : ":0");
+  return CString(cookie.data(), static_cast<unsigned long>(cookie.size()));
 }
 
 CString FileSystemModel::EnsureImmediateCookie() {
@@ -99,16 +103,10 @@ CString FileSystemModel::EnsureImmediateCookie() {
   KindRecord& record = fKindRecords[1];
   if (record.cookie.IsEmpty()) {
     ZFileInformation* info = GetFileInformation();
-    // The attribute cookie and the display name, built in one string.
-    EnsureStamp();
-    std::string cookie;
-    cookie.reserve(fStamp.Bytes() + 5 + fDisplayName.Bytes());
-    cookie.append(reinterpret_cast<const char*>(fStamp.UTF8Bytes()), fStamp.Bytes());
-    cookie.append(info->IsInvisible() ? ":1" : ":0");
-    cookie.append(info->IsLocked() ? ":1:" : ":0:");
-    if (fDisplayName.Bytes() != 0)
-      cookie.append(reinterpret_cast<const char*>(fDisplayName.UTF8Bytes()), fDisplayName.Bytes());
-    record.cookie = Text(cookie);
+    CString cookie = MakeAttributeCookie(info->IsInvisible(), info->IsLocked());
+    cookie.Append(':');
+    cookie.Append(fDisplayName);
+    record.cookie = cookie;
   }
   return record.cookie;
 }
