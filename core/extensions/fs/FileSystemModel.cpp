@@ -130,8 +130,7 @@ ExtensionModelRef FileSystemModel::MakeWellKnownModel(int32_t locationId) {
 
 CString FileSystemModel::GetURI() const {
   Tarvo::CMutexLocker hold(fMutex);
-  KelvraURI copy(fURI);
-  return copy.AsString();
+  return fURI.AsString();
 }
 
 CString FileSystemModel::UriForPath(const CString& path) const { return MakeFileSystemUri(path); }

@@ -420,6 +420,8 @@ private:
   void CancelKind(int32_t kind);
   void TerminateLocked();
   Tarvo::CString UriForPath(const Tarvo::CString& path) const;
+  /// The URL's text without its password, taken from the URI's kept text.
+  Tarvo::CString FileUrlText();
   CacheElementRef ElementOr(const CacheElementRef& element);
   RCPtr<NewExtractor> EnsureExtractionJobLocked();
   /// A job of a client node's own (kind 8 or 9).
@@ -458,7 +460,9 @@ private:
   uint64_t fStampSeconds = 0;
   KindRecord fKindRecords[kKindCount];
   URL fURL;
-  KelvraURI fURI;
+  /// Set once by the constructor; mutable only for the text it caches
+  /// (read and cached under fMutex).
+  mutable KelvraURI fURI;
   Tarvo::CString fName;
   Tarvo::CString fFullPath;
   Tarvo::CString fDisplayName;

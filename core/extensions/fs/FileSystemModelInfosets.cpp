@@ -22,6 +22,7 @@ namespace KelvraCore {
 
 using KelvraCommon::FileSystemUtilities;
 using Tarvo::CString;
+using Tarvo::CStrPos;
 
 namespace {
 
@@ -214,7 +215,7 @@ void FileSystemModel::ComputeImmediateInfoset(const CacheElementRef& given) {
   element->SetCreationDate(Seconds(low, high));
   element->SetModificationDate(static_cast<int64_t>(fStampSeconds));
   element->SetName(fDisplayName);
-  element->SetFileUrl(fURL.AsStringWithoutPassword());
+  element->SetFileUrl(FileUrlText());
   CString displayPath;
   if (fLocationId == 0)
     displayPath = fFullPath;
@@ -349,6 +350,19 @@ void FileSystemModel::ComputeGloamInfoset(const CacheElementRef& given) {
   }
   element->SetRawSupportType(static_cast<uint32_t>(raw));
   element->SetGloamStatus(InfosetStatus(GetStamp(), kGood, 0));
+}
+
+CString FileSystemModel::FileUrlText() {
+  Tarvo::CMutexLocker hold(fMutex);
+  if (fURL.IsEmpty() || !fURL.GetQueryParameters().empty())
+    return fURL.AsStringWithoutPassword();
+  // The URI holds this URL without its password: its text ends in the
+  // same text, after "kelvra:", the extension and ":", and is kept.
+  const CString uri = fURI.AsString();
+  const unsigned long prefix = 7 + fURI.GetExtension().Count() + 1;
+  if (uri.Count() <= prefix)
+    return fURL.AsStringWithoutPassword();
+  return CString(uri, CStrPos(uri, prefix), uri.End());
 }
 
 CacheElementRef FileSystemModel::ElementOr(const CacheElementRef& element) {

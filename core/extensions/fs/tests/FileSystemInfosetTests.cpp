@@ -121,6 +121,32 @@ TEST_F(FileSystemInfosetTest, CookiesOfAFileAndItsFolder) {
   EXPECT_EQ(dir.model->GetCacheStatus(6, CString(), CString(), C("3319279508:0:0"), 4), 2);
 }
 
+TEST_F(FileSystemInfosetTest, TheFileUrlIsTheEscapedUrlWithoutItsPassword) {
+  const std::string file = folder.Touch("a b%c\xC3\xA9.jpg");
+  const std::string escapedName = "a%20b%25c%C3%A9.jpg";
+  {
+    Item a = Open(file);
+    const std::string uri = S(a.model->GetURI());
+    const std::string url = S(a.element->GetFileUrl());
+    EXPECT_EQ(url, S(URL(C(file), URL::kPathMode).AsStringWithoutPassword()));
+    EXPECT_EQ(url.substr(url.size() - escapedName.size()), escapedName);
+    EXPECT_EQ(uri, "kelvra:fs:" + url);
+    EXPECT_EQ(S(a.model->GetURI()), uri);
+  }
+  // A URL given with a password: neither the URI nor the file URL shows it.
+  const URL given(C("file://user:secret@host" + file), URL::kURLMode);
+  auto model = boost::make_shared<FileSystemModel>(ZFileSpec(C(file)), given, 0);
+  auto element = CacheElement::Create(FileSystemExtension::Instance(), model->GetURI(), model);
+  element->SetInterest(true);
+  model->RegisterInterest(element);
+  const std::string url = S(element->GetFileUrl());
+  EXPECT_EQ(url, S(given.AsStringWithoutPassword()));
+  EXPECT_EQ(url.find("secret"), std::string::npos);
+  EXPECT_EQ(url.rfind("file://user@host/", 0), 0u);
+  EXPECT_EQ(S(model->GetURI()), "kelvra:fs:" + url);
+  model->Terminate();
+}
+
 TEST_F(FileSystemInfosetTest, ItemContentCookiesFollowThePluginSetOnlyWithoutAHandler) {
   const std::string file = folder.Touch("a.jpg");
   SetTime(file, 1000);
