@@ -21,14 +21,9 @@ struct Heard {
   bool operator==(const Heard&) const = default;
 };
 
-class Host : public CWindow {
+class Host : public testing::DialogHost {
 public:
-  Host()
-      : CWindow(nullptr, kWin_Dialog, CFlags<unsigned long>(kWin_CanMove),
-                CWindowState(kWinState_Normal, CRectL(100, 100, 400, 400)), CObjID(), false) {
-    BuildWindow();
-  }
-  ~Host() override { DestructWindow(); }
+  Host() : DialogHost(CRectL(100, 100, 400, 400)) {}
   std::vector<Heard> heard;
   bool HandleValue(const CValueMessage& msg) override {
     if (auto* n = dynamic_cast<const CValMsg<CNumber>*>(&msg))

@@ -23,17 +23,8 @@ struct Sent {
   friend bool operator==(const Sent&, const Sent&) = default;
 };
 
-class Host : public CWindow {
+class Host : public testing::PopupHost {
 public:
-  Host()
-      : CWindow(nullptr, kWin_Document, CFlags<unsigned long>(kWin_CanTarget),
-                CWindowState(kWinState_Normal, CRectL(100, 100, 500, 400)), CObjID(), false) {
-    BuildWindow();
-  }
-  ~Host() override {
-    CPopup::CloseAllPopups(false);
-    DestructWindow();
-  }
   std::vector<Sent> stations; // CValMsg<unsigned long>
   std::vector<long> plain;    // the kinds of plain value messages
   int commands = 0;

@@ -10,14 +10,9 @@
 namespace Tarvo {
 namespace {
 
-class Host : public CWindow {
+class Host : public testing::DialogHost {
 public:
-  Host()
-      : CWindow(nullptr, kWin_Dialog, CFlags<unsigned long>(kWin_CanMove),
-                CWindowState(kWinState_Normal, CRectL(100, 100, 400, 400)), CObjID(), false) {
-    BuildWindow();
-  }
-  ~Host() override { DestructWindow(); }
+  Host() : DialogHost(CRectL(100, 100, 400, 400)) {}
   std::vector<long> kinds;
   std::vector<double> numbers;
   bool HandleValue(const CValueMessage& msg) override {

@@ -16,17 +16,8 @@
 namespace Tarvo {
 namespace {
 
-class Host : public CWindow {
+class Host : public testing::PopupHost {
 public:
-  Host()
-      : CWindow(nullptr, kWin_Document, CFlags<unsigned long>(kWin_CanTarget),
-                CWindowState(kWinState_Normal, CRectL(100, 100, 500, 400)), CObjID(), false) {
-    BuildWindow();
-  }
-  ~Host() override {
-    CPopup::CloseAllPopups(false);
-    DestructWindow();
-  }
   std::vector<long> kinds;
   std::vector<double> values;
   std::vector<CObjID> ids;

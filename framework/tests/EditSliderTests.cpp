@@ -21,17 +21,8 @@ struct Heard {
   bool operator==(const Heard&) const = default;
 };
 
-class Host : public CWindow {
+class Host : public testing::PopupHost {
 public:
-  Host()
-      : CWindow(nullptr, kWin_Document, CFlags<unsigned long>(kWin_CanTarget),
-                CWindowState(kWinState_Normal, CRectL(100, 100, 500, 400)), CObjID(), false) {
-    BuildWindow();
-  }
-  ~Host() override {
-    CPopup::CloseAllPopups(false);
-    DestructWindow();
-  }
   std::vector<Heard> heard;
   std::vector<long> Kinds() const {
     std::vector<long> k;

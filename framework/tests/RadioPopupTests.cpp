@@ -23,14 +23,9 @@ struct Sent {
   friend bool operator==(const Sent&, const Sent&) = default;
 };
 
-class Host : public CWindow {
+class Host : public testing::DialogHost {
 public:
-  Host()
-      : CWindow(nullptr, kWin_Dialog, CFlags<unsigned long>(kWin_CanMove),
-                CWindowState(kWinState_Normal, CRectL(100, 100, 400, 300)), CObjID(), false) {
-    BuildWindow();
-  }
-  ~Host() override { DestructWindow(); }
+  Host() : DialogHost(CRectL(100, 100, 400, 300)) {}
   std::vector<Sent> sent;
   bool HandleValue(const CValueMessage& msg) override {
     if (auto* m = dynamic_cast<const CValMsg<unsigned long>*>(&msg))

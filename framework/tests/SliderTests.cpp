@@ -21,14 +21,9 @@ struct Heard {
   bool operator==(const Heard&) const = default;
 };
 
-class Host : public CWindow {
+class Host : public testing::DialogHost {
 public:
-  Host()
-      : CWindow(nullptr, kWin_Dialog, CFlags<unsigned long>(kWin_CanMove),
-                CWindowState(kWinState_Normal, CRectL(100, 100, 500, 400)), CObjID(), false) {
-    BuildWindow();
-  }
-  ~Host() override { DestructWindow(); }
+  Host() : DialogHost(CRectL(100, 100, 500, 400)) {}
   std::vector<Heard> heard;
   std::vector<long> Kinds() const {
     std::vector<long> k;

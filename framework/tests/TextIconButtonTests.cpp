@@ -19,14 +19,9 @@
 namespace Tarvo {
 namespace {
 
-class Host : public CWindow {
+class Host : public testing::DialogHost {
 public:
-  Host()
-      : CWindow(nullptr, kWin_Dialog, CFlags<unsigned long>(kWin_CanMove),
-                CWindowState(kWinState_Normal, CRectL(100, 100, 500, 400)), CObjID(), false) {
-    BuildWindow();
-  }
-  ~Host() override { DestructWindow(); }
+  Host() : DialogHost(CRectL(100, 100, 500, 400)) {}
 };
 
 class BrightProcess : public CProcess {

@@ -20,6 +20,7 @@
 #include "framework/runtime/FrameworkIDs.h"
 #include "framework/views/CPane.h"
 #include "framework/windows/CDesktop.h"
+#include "framework/windows/CPopup.h"
 #include "framework/windows/CWindow.h"
 #include "platform/loop/PlatLoop.h"
 #include "platform/win/PlatWin.h"
@@ -72,6 +73,32 @@ public:
     const CString name = msg.ID().GetNameString();
     commands.push_back(std::string(reinterpret_cast<const char*>(name.UTF8Bytes()), name.Bytes()));
     return CWindow::HandleCommand(msg);
+  }
+};
+
+/// A built dialog window for control tests.
+class DialogHost : public CWindow {
+public:
+  explicit DialogHost(const CRectL& bounds)
+      : CWindow(nullptr, kWin_Dialog, CFlags<unsigned long>(kWin_CanMove),
+                CWindowState(kWinState_Normal, bounds), CObjID(), false) {
+    BuildWindow();
+  }
+  ~DialogHost() override { DestructWindow(); }
+};
+
+/// A built document window that can take the keyboard focus, for controls
+/// that open pop-ups; the pop-ups close before it goes.
+class PopupHost : public CWindow {
+public:
+  PopupHost()
+      : CWindow(nullptr, kWin_Document, CFlags<unsigned long>(kWin_CanTarget),
+                CWindowState(kWinState_Normal, CRectL(100, 100, 500, 400)), CObjID(), false) {
+    BuildWindow();
+  }
+  ~PopupHost() override {
+    CPopup::CloseAllPopups(false);
+    DestructWindow();
   }
 };
 
