@@ -575,24 +575,8 @@ bool CComboBox::IsPassKey(const CKeyboardMessage& message) {
 
 bool CComboBox::PreprocessKey(const CKeyboardMessage& message, bool& handled) {
   handled = false;
-  const CKeyboardMod command(CKeyboardMod::kCommand);
-  if (message.MatchesKeyCommand(33, command, true)) {
-    DoCut();
+  if (HandleEditCommandKey(message, *this))
     return true;
-  }
-  if (message.MatchesKeyCommand(12, command, true)) {
-    DoCopy();
-    return true;
-  }
-  if (message.MatchesKeyCommand(31, command, true)) {
-    if (CanPaste())
-      DoPaste();
-    return true;
-  }
-  if (message.MatchesKeyCommand(10, command, true)) {
-    SelectAll();
-    return true;
-  }
   const bool closed = !fPopupOpen;
   if (message.ID() == kMsg_KeyDown) {
     switch (message.Key().KeyCode()) {

@@ -883,24 +883,8 @@ bool CEditString::IsValidKey(const CKeyboardMessage& message) {
 bool CEditString::PreprocessKey(const CKeyboardMessage& message, bool& passOn) {
   passOn = false;
   if (message.ID() == kMsg_KeyDown) {
-    const CKeyboardMod command(CKeyboardMod::kCommand);
-    if (message.MatchesKeyCommand(33, command, true)) {
-      DoCut();
+    if (HandleEditCommandKey(message, *this))
       return true;
-    }
-    if (message.MatchesKeyCommand(12, command, true)) {
-      DoCopy();
-      return true;
-    }
-    if (message.MatchesKeyCommand(31, command, true)) {
-      if (CanPaste())
-        DoPaste();
-      return true;
-    }
-    if (message.MatchesKeyCommand(10, command, true)) {
-      SelectAll();
-      return true;
-    }
     if (!(fEditFlags & kIgnoreFKeys)) {
       switch (message.Key().KeyCode()) {
       case 118:

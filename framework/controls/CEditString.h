@@ -300,6 +300,30 @@ public:
   CPane* Build(CView& parent, CExpressView& view) override;
 };
 
+/// Cut, copy, paste (when there is something to paste) and select all by
+/// their command keys; true when the message was one of them.
+template <class Editor> bool HandleEditCommandKey(const CKeyboardMessage& message, Editor& editor) {
+  const CKeyboardMod command(CKeyboardMod::kCommand);
+  if (message.MatchesKeyCommand(33, command, true)) {
+    editor.DoCut();
+    return true;
+  }
+  if (message.MatchesKeyCommand(12, command, true)) {
+    editor.DoCopy();
+    return true;
+  }
+  if (message.MatchesKeyCommand(31, command, true)) {
+    if (editor.CanPaste())
+      editor.DoPaste();
+    return true;
+  }
+  if (message.MatchesKeyCommand(10, command, true)) {
+    editor.SelectAll();
+    return true;
+  }
+  return false;
+}
+
 } // namespace Tarvo
 
 #endif
