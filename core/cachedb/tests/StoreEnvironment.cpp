@@ -11,6 +11,7 @@
 #include <ctime>
 #include <condition_variable>
 #include <filesystem>
+#include <latch>
 #include <mutex>
 #include <thread>
 
@@ -75,14 +76,16 @@ void RemoveRoot() {
   // Never destroyed: a condition destroyed with waiters blocks the exit.
   static auto* idle = new std::mutex;
   static auto* never = new std::condition_variable;
+  static auto* used = new std::latch(3);
   for (int i = 0; i < 3; ++i) {
     std::thread([i, use] {
       use(100 + i);
+      used->count_down();
       std::unique_lock<std::mutex> lock(*idle);
       never->wait(lock, [] { return false; });
     }).detach();
   }
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  used->wait(); // every idle worker has used the store
   std::exit(0);
 }
 
