@@ -50,7 +50,9 @@ CDirEnumerate::CDirEnumerate(const ZFileSpec& folder, bool foldersOnly, bool res
   plat::fs::Ref ref;
   int32_t err = fFolder.AsFSRef(ref);
   if (err == 0)
-    err = fIterator.Open(ref);
+    // A listing of every entry reads their attributes: the next batch is
+    // read meanwhile.
+    err = fIterator.Open(ref, fFoldersOnly ? 0u : unsigned(plat::fs::FolderIterator::kReadAhead));
   if (err != 0) {
     fStatus = err;
     fActive = false;

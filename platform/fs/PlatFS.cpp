@@ -12,7 +12,9 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <condition_variable>
 #include <cstring>
+#include <deque>
 #include <dirent.h>
 #include <fcntl.h>
 #include <map>
@@ -60,7 +62,35 @@ struct KeptStatus {
   struct statx stx {};
   int namesErr = -1; // -1 not read yet; 0 names holds them; else errno
   std::string names; // NUL-separated, as llistxattr gives them
+  int accessErr = -1; // -1 not read yet; else faccessat's errno for writing (0: allowed)
 };
+
+/// Bumped by every forgetting on any thread: a batch read ahead on another
+/// thread before a change made here is read again when handed out.
+std::atomic<uint64_t> gForgetGeneration{0};
+
+/// The names of path's extended attributes into status (namesErr, names).
+void ReadAttributeNames(const char* path, KeptStatus& status) {
+  status.namesErr = 0;
+  for (;;) {
+    const ssize_t size = ::llistxattr(path, nullptr, 0);
+    if (size < 0) {
+      status.namesErr = errno;
+      return;
+    }
+    status.names.resize(static_cast<std::size_t>(size));
+    const ssize_t got = size == 0 ? 0 : ::llistxattr(path, status.names.data(), status.names.size());
+    if (got >= 0) {
+      status.names.resize(static_cast<std::size_t>(got));
+      return;
+    }
+    if (errno != ERANGE) {
+      status.namesErr = errno;
+      status.names.clear();
+      return;
+    }
+  }
+}
 
 /// What one thread keeps: the last few statuses of its StatusReuseScope,
 /// its latest folder-iterator batch, and per scope whether the mount table
@@ -194,27 +224,8 @@ bool KnownAbsentAttribute(const std::string& path, const char* name) {
   KeptStatus* kept = t.Find(path);
   if (kept == nullptr || kept->err != 0 || DeviceOf(kept->stx) != t.attributesDevice)
     return false;
-  if (kept->namesErr < 0) {
-    kept->namesErr = 0;
-    for (;;) {
-      const ssize_t size = ::llistxattr(path.c_str(), nullptr, 0);
-      if (size < 0) {
-        kept->namesErr = errno;
-        break;
-      }
-      kept->names.resize(static_cast<std::size_t>(size));
-      const ssize_t got =
-          size == 0 ? 0 : ::llistxattr(path.c_str(), kept->names.data(), kept->names.size());
-      if (got >= 0) {
-        kept->names.resize(static_cast<std::size_t>(got));
-        break;
-      }
-      if (errno != ERANGE) {
-        kept->namesErr = errno;
-        break;
-      }
-    }
-  }
+  if (kept->namesErr < 0)
+    ReadAttributeNames(path.c_str(), *kept);
   if (kept->namesErr != 0)
     return false;
   const std::string_view names(kept->names);
@@ -918,7 +929,19 @@ int16_t internal::LStat(const std::string& path, struct stat& st) {
 
 int LStatus(const std::string& path, struct ::stat& out) { return LStatErrno(path, out); }
 
+bool internal::KeptWriteAccess(const char* path, int& err) {
+  ThreadStatuses& t = Statuses();
+  if (t.batchOwner == nullptr || path == nullptr)
+    return false;
+  auto it = t.batch.find(path);
+  if (it == t.batch.end() || it->second.accessErr < 0)
+    return false;
+  err = it->second.accessErr;
+  return true;
+}
+
 void internal::ForgetStatuses() {
+  gForgetGeneration.fetch_add(1, std::memory_order_acq_rel);
   ThreadStatuses& t = Statuses();
   t.ForgetScope();
   t.ForgetBatch();
@@ -1261,9 +1284,141 @@ int16_t DeleteObject(const Ref& ref) {
 
 // Listing -----------------------------------------------------------------------------------
 
+namespace {
+
+/// One entry as read from its folder.
+struct ReadEntry {
+  std::string leaf;
+  std::string path;
+  KeptStatus status;
+};
+
+/// The status of entry.path, with its attribute names and write access
+/// when full; false when it is gone.
+bool ReadEntryStatus(ReadEntry& entry, bool full) {
+  entry.status = KeptStatus();
+  const char* path = entry.path.c_str();
+  if (::statx(AT_FDCWD, path, AT_SYMLINK_NOFOLLOW, kStatusMask, &entry.status.stx) != 0)
+    return false; // gone meanwhile
+  if (full) {
+    ReadAttributeNames(path, entry.status);
+    entry.status.accessErr = ::faccessat(AT_FDCWD, path, W_OK, AT_EACCESS) == 0 ? 0 : errno;
+  }
+  return true;
+}
+
+/// Reads at most maxCount entries of dir (no ".", "..", "._" companions or
+/// entries gone meanwhile) into out: 0, or readdir's errno. atEnd tells
+/// that the folder has no more.
+int ReadEntries(DIR* dir, const std::string& folder, std::size_t maxCount, bool full,
+                std::vector<ReadEntry>& out, bool& atEnd, const std::atomic<bool>* cancel) {
+  atEnd = false;
+  while (out.size() < maxCount) {
+    if (cancel != nullptr && cancel->load(std::memory_order_relaxed))
+      return 0;
+    errno = 0;
+    dirent* e = ::readdir(dir);
+    if (e == nullptr) {
+      if (errno != 0)
+        return errno;
+      atEnd = true;
+      return 0;
+    }
+    const char* leaf = e->d_name;
+    if (std::strcmp(leaf, ".") == 0 || std::strcmp(leaf, "..") == 0 ||
+        std::strncmp(leaf, "._", 2) == 0)
+      continue;
+    ReadEntry entry;
+    entry.leaf = leaf;
+    entry.path = JoinPath(folder, entry.leaf);
+    if (ReadEntryStatus(entry, full))
+      out.push_back(std::move(entry));
+  }
+  return 0;
+}
+
+} // namespace
+
+/// A batch read on the reader thread, handed to the iterator's next Next.
+struct FolderIterator::Ahead {
+  // Set before the read is queued; the reader alone uses dir until done.
+  DIR* dir = nullptr;
+  std::string folder;
+  std::size_t count = 0;
+  uint64_t generation = 0; // of forgetting, when the read began
+  std::atomic<bool> cancel{false};
+
+  std::mutex lock;
+  std::condition_variable finished;
+  bool done = false;
+  int err = 0;
+  bool atEnd = false;
+  std::vector<ReadEntry> entries;
+
+  void Read() {
+    std::vector<ReadEntry> read;
+    read.reserve(count);
+    bool end = false;
+    const int e = ReadEntries(dir, folder, count, true, read, end, &cancel);
+    std::lock_guard<std::mutex> hold(lock);
+    entries = std::move(read);
+    err = e;
+    atEnd = end;
+    done = true;
+    finished.notify_all();
+  }
+  void Wait() {
+    std::unique_lock<std::mutex> hold(lock);
+    finished.wait(hold, [this] { return done; });
+  }
+};
+
+namespace {
+
+/// The thread that reads batches ahead for every iterator, one at a time
+/// in the order asked. Made on first use and kept for the process (it
+/// holds no resource of its own and waits on its queue).
+class FolderReader {
+public:
+  static FolderReader& Get() {
+    static FolderReader* reader = new FolderReader();
+    return *reader;
+  }
+  void Queue(const std::shared_ptr<FolderIterator::Ahead>& ahead) {
+    std::lock_guard<std::mutex> hold(fLock);
+    if (!fStarted) {
+      std::thread(&FolderReader::Run, this).detach();
+      fStarted = true;
+    }
+    fQueue.push_back(ahead);
+    fWake.notify_one();
+  }
+
+private:
+  void Run() {
+    for (;;) {
+      std::shared_ptr<FolderIterator::Ahead> ahead;
+      {
+        std::unique_lock<std::mutex> hold(fLock);
+        fWake.wait(hold, [this] { return !fQueue.empty(); });
+        ahead = std::move(fQueue.front());
+        fQueue.pop_front();
+      }
+      ahead->Read();
+    }
+  }
+
+  std::mutex fLock;
+  std::condition_variable fWake;
+  std::deque<std::shared_ptr<FolderIterator::Ahead>> fQueue;
+  bool fStarted = false;
+};
+
+} // namespace
+
 FolderIterator::~FolderIterator() { Close(); }
 
-int16_t FolderIterator::Open(const Ref& folder) {
+int16_t FolderIterator::Open(const Ref& folder, unsigned options) {
   Close();
   if (int16_t err = CheckRef(folder))
     return err;
@@ -1272,52 +1427,89 @@ int16_t FolderIterator::Open(const Ref& folder) {
     return ErrnoToResult(errno);
   fDir = dir;
   fFolder = folder;
+  fOptions = options;
   return kNoErr;
 }
 
 int16_t FolderIterator::Next(std::size_t maxCount, std::vector<DirEntry>& out) {
   if (fDir == nullptr)
     return kFnOpnErr;
+  const bool full = (fOptions & kReadAhead) != 0;
+  std::vector<ReadEntry> read;
+  int err = 0;
+  bool atEnd = false;
+  if (fAhead) {
+    // The batch read ahead; its statuses again when something changed
+    // since it began.
+    fAhead->Wait();
+    read = std::move(fAhead->entries);
+    err = fAhead->err;
+    atEnd = fAhead->atEnd;
+    const bool stale = fAhead->generation != gForgetGeneration.load(std::memory_order_acquire);
+    fAhead.reset();
+    if (stale)
+      read.erase(std::remove_if(read.begin(), read.end(),
+                                [full](ReadEntry& e) { return !ReadEntryStatus(e, full); }),
+                 read.end());
+    if (read.size() > maxCount) {
+      // A smaller batch than the one read: the rest waits for the next call.
+      auto ahead = std::make_shared<Ahead>();
+      ahead->entries.assign(std::make_move_iterator(read.begin() + maxCount),
+                            std::make_move_iterator(read.end()));
+      ahead->err = err;
+      ahead->atEnd = atEnd;
+      ahead->done = true;
+      ahead->generation = gForgetGeneration.load(std::memory_order_acquire);
+      read.resize(maxCount);
+      err = 0;
+      atEnd = false;
+      fAhead = std::move(ahead);
+    }
+  }
+  if (read.size() < maxCount && !atEnd && err == 0 && !fAhead)
+    err = ReadEntries(static_cast<DIR*>(fDir), fFolder.path, maxCount, full, read, atEnd, nullptr);
   // This batch's statuses replace any other iterator's on this thread.
   ThreadStatuses& statuses = Statuses();
   statuses.ForgetBatch();
   statuses.batchOwner = this;
-  std::size_t added = 0;
-  while (added < maxCount) {
-    errno = 0;
-    dirent* e = ::readdir(static_cast<DIR*>(fDir));
-    if (e == nullptr) {
-      if (errno != 0)
-        return ErrnoToResult(errno);
-      break;
-    }
-    const char* leaf = e->d_name;
-    if (std::strcmp(leaf, ".") == 0 || std::strcmp(leaf, "..") == 0 ||
-        std::strncmp(leaf, "._", 2) == 0)
-      continue;
-    DirEntry entry;
-    entry.ref.path = JoinPath(fFolder.path, leaf);
-    KeptStatus status;
-    const char* path = entry.ref.path.c_str();
-    if (::statx(AT_FDCWD, path, AT_SYMLINK_NOFOLLOW, kStatusMask, &status.stx) != 0)
-      continue; // gone meanwhile
-    entry.ref.device = DeviceOf(status.stx);
-    entry.ref.inode = status.stx.stx_ino;
-    entry.isFolder = S_ISDIR(status.stx.stx_mode);
-    entry.name = NameFromLeaf(leaf);
-    statuses.batch.insert_or_assign(entry.ref.path, std::move(status));
-    out.push_back(std::move(entry));
-    ++added;
+  for (ReadEntry& entry : read) {
+    DirEntry item;
+    item.ref.device = DeviceOf(entry.status.stx);
+    item.ref.inode = entry.status.stx.stx_ino;
+    item.isFolder = S_ISDIR(entry.status.stx.stx_mode);
+    item.name = NameFromLeaf(entry.leaf);
+    item.ref.path = entry.path;
+    statuses.batch.insert_or_assign(std::move(entry.path), std::move(entry.status));
+    out.push_back(std::move(item));
   }
-  return added == 0 ? kErrFSNoMoreItems : kNoErr;
+  // A full batch with more to come: the next one is read meanwhile.
+  if (full && !fAhead && !atEnd && err == 0 && read.size() == maxCount && maxCount > 0) {
+    auto ahead = std::make_shared<Ahead>();
+    ahead->dir = static_cast<DIR*>(fDir);
+    ahead->folder = fFolder.path;
+    ahead->count = maxCount;
+    ahead->generation = gForgetGeneration.load(std::memory_order_acquire);
+    fAhead = ahead;
+    FolderReader::Get().Queue(ahead);
+  }
+  if (err != 0)
+    return ErrnoToResult(err); // with the entries read before the failure
+  return read.empty() ? kErrFSNoMoreItems : kNoErr;
 }
 
 void FolderIterator::Close() {
+  if (fAhead) {
+    // The reader may be using the folder: it stops at its next entry.
+    fAhead->cancel.store(true);
+    fAhead->Wait();
+    fAhead.reset();
+  }
   if (Statuses().batchOwner == this)
     Statuses().ForgetBatch();
   if (fDir != nullptr)
     ::closedir(static_cast<DIR*>(fDir));
   fDir = nullptr;
+  fOptions = 0;
 }
 
 void internal::SetAppleDoubleOnly(bool on) { gAppleDoubleOnly = on; }

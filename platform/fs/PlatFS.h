@@ -60,6 +60,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -240,21 +241,34 @@ struct DirEntry {
 /// about one of those entries (its type, dates, size, mode, whether it is
 /// a link, its extended attribute names) answer from it instead of reading
 /// it again. A call here that changes an item forgets it.
+///
+/// Opened with kReadAhead (a pass that reads every entry's attributes, such
+/// as a folder listing), each entry's attribute names and write access are
+/// read with its status and kept alike, and once a batch came back full the
+/// next one is read on a reader thread while the caller works on this one.
+/// A change made here meanwhile, on any thread, has that batch's statuses
+/// read again when it is handed out.
 class FolderIterator {
 public:
+  enum Option : unsigned { kReadAhead = 1 };
+
   FolderIterator() = default;
   ~FolderIterator();
   FolderIterator(const FolderIterator&) = delete;
   FolderIterator& operator=(const FolderIterator&) = delete;
 
-  int16_t Open(const Ref& folder);
+  int16_t Open(const Ref& folder, unsigned options = 0);
   /// Appends at most maxCount entries.
   int16_t Next(std::size_t maxCount, std::vector<DirEntry>& out);
   void Close();
 
+  struct Ahead;
+
 private:
   void* fDir = nullptr;
   Ref fFolder;
+  unsigned fOptions = 0;
+  std::shared_ptr<Ahead> fAhead;
 };
 
 // Reading statuses once --------------------------------------------------------

@@ -68,6 +68,11 @@ int LStatErrno(const std::string& path, struct stat& st);
 /// never answered after it.
 void ForgetStatuses();
 
+/// For an entry of the thread's latest batch of a folder iterator opened
+/// with kReadAhead: whether the effective user may write it, as read with
+/// its status: true with err set to faccessat's errno (0: allowed).
+bool KeptWriteAccess(const char* path, int& err);
+
 /// Inside a StatusReuseScope: the ".hidden" names of folder read before in
 /// it, appended to leaves, and the read's code. False when none are kept.
 bool KeptHiddenList(const std::string& folder, std::vector<std::string>& leaves, int16_t& err);

@@ -2,6 +2,8 @@
 #include "platform/sys/PlatSys.h"
 #include "platform/sys/FourCC.h"
 
+#include "platform/fs/PlatFSInternal.h"
+
 #include <atomic>
 #include <cerrno>
 #include <dlfcn.h>
@@ -70,11 +72,14 @@ int32_t EffectiveWriteAccess(const char* path, bool& allowed) {
   allowed = false;
   if (path == nullptr || *path == 0)
     return -37;
-  if (::faccessat(AT_FDCWD, path, W_OK, AT_EACCESS) == 0) {
+  int err = 0;
+  if (!plat::fs::internal::KeptWriteAccess(path, err))
+    err = ::faccessat(AT_FDCWD, path, W_OK, AT_EACCESS) == 0 ? 0 : errno;
+  if (err == 0) {
     allowed = true;
     return 0;
   }
-  switch (errno) {
+  switch (err) {
   case EACCES:
   case EPERM:
   case EROFS:

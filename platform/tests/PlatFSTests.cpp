@@ -14,7 +14,9 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <string>
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
@@ -25,6 +27,7 @@
 #include "platform/fs/PlatFSInternal.h"
 #include "platform/fs/PlatItems.h"
 #include "platform/sys/FourCC.h"
+#include "platform/sys/PlatSys.h"
 
 namespace fs = plat::fs;
 
@@ -518,6 +521,79 @@ TEST_F(PlatFS, StatusesReadOnceNeverOutliveAChangeMadeHere) {
   it.Close();
   ASSERT_EQ(::unlink(entries[0].ref.path.c_str()), 0);
   EXPECT_EQ(fs::CheckRef(entries[0].ref), -43);
+}
+
+TEST_F(PlatFS, ReadingAheadListsEveryEntryOnceAsItIsWhenHandedOut) {
+  fs::Ref folder;
+  ASSERT_EQ(fs::CreateFolder(fRootRef, "d", &folder), 0);
+  std::set<std::string> made;
+  for (int i = 0; i < 60; ++i) {
+    const std::string name = "f" + std::to_string(i);
+    ASSERT_EQ(fs::CreateFile(folder, name, nullptr), 0);
+    made.insert(name);
+  }
+  ASSERT_EQ(::chmod((fRoot + "/d/f7").c_str(), 0444), 0);
+  Write("d/._f1", "companion");
+  auto names = [](const std::vector<fs::DirEntry>& entries) {
+    std::set<std::string> out;
+    for (const fs::DirEntry& e : entries)
+      out.insert(e.name);
+    return out;
+  };
+
+  // Batches of changing sizes: every entry once, each with the write
+  // access the system gives it.
+  fs::FolderIterator it;
+  ASSERT_EQ(it.Open(folder, fs::FolderIterator::kReadAhead), 0);
+  std::vector<fs::DirEntry> all;
+  int16_t err = 0;
+  for (std::size_t count : {10, 10, 3, 25, 100, 100}) {
+    std::vector<fs::DirEntry> batch;
+    err = it.Next(count, batch);
+    EXPECT_LE(batch.size(), count);
+    for (const fs::DirEntry& e : batch) {
+      bool allowed = false;
+      ASSERT_EQ(plat::sys::EffectiveWriteAccess(e.ref.path.c_str(), allowed), 0);
+      EXPECT_EQ(allowed, ::faccessat(AT_FDCWD, e.ref.path.c_str(), W_OK, AT_EACCESS) == 0)
+          << e.name;
+      EXPECT_FALSE(e.isFolder);
+      all.push_back(e);
+    }
+    if (err != 0)
+      break;
+  }
+  EXPECT_EQ(err, -1417);
+  EXPECT_EQ(all.size(), made.size());
+  EXPECT_EQ(names(all), made);
+
+  // Ending while the next batch is being read.
+  {
+    fs::FolderIterator ending;
+    ASSERT_EQ(ending.Open(folder, fs::FolderIterator::kReadAhead), 0);
+    std::vector<fs::DirEntry> batch;
+    ASSERT_EQ(ending.Next(5, batch), 0);
+  }
+  ASSERT_EQ(it.Open(folder, fs::FolderIterator::kReadAhead), 0);
+  std::vector<fs::DirEntry> first;
+  ASSERT_EQ(it.Next(5, first), 0);
+  it.Close();
+
+  // Entries deleted here while the next batch is read are not handed out.
+  ASSERT_EQ(it.Open(folder, fs::FolderIterator::kReadAhead), 0);
+  first.clear();
+  ASSERT_EQ(it.Next(10, first), 0);
+  const std::set<std::string> listed = names(first);
+  for (const std::string& name : made)
+    if (!listed.count(name)) {
+      fs::Ref child;
+      ASSERT_EQ(fs::MakeChildRef(folder, name, child), 0);
+      ASSERT_EQ(fs::DeleteObject(child), 0);
+    }
+  std::vector<fs::DirEntry> rest;
+  while (it.Next(10, rest) == 0) {
+  }
+  EXPECT_TRUE(rest.empty()) << rest.size() << " deleted entries handed out, first "
+                            << (rest.empty() ? "" : rest[0].name);
 }
 
 TEST_F(PlatFS, VolumesStartWithTheRootFileSystem) {
