@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 #include "core/nodes/Callback.h"
@@ -212,6 +213,11 @@ int32_t CDirEnumerate::Process() {
   }
   std::vector<plat::fs::DirEntry> batch;
   batch.reserve(kBatchSize);
+  // What the listing's readers ask of the folder, its parent and its
+  // ".hidden" list is read once for the whole pass; the finishing notice
+  // reads afresh.
+  std::optional<plat::fs::StatusReuseScope> reuse;
+  reuse.emplace();
   for (;;) {
     batch.clear();
     const int32_t err = ReadBatch(batch);
@@ -242,8 +248,10 @@ int32_t CDirEnumerate::Process() {
         finished = true;
       }
     }
-    if (finished)
+    if (finished) {
+      reuse.reset();
       Notify(kDirEnumFinished);
+    }
     Tarvo::CMutexLocker lock(fMutex);
     if (fState == kFinished)
       break;

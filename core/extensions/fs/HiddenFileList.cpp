@@ -67,7 +67,7 @@ std::shared_ptr<const HiddenNames> GetHiddenNames(const std::string& folder) {
   const std::string path = folder + "/.hidden";
   struct stat info {};
   Kept& kept = TheKept();
-  if (::lstat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
+  if (plat::fs::LStatus(path, info) != 0 || !S_ISREG(info.st_mode)) {
     std::lock_guard<std::mutex> hold(kept.lock);
     kept.lists.erase(folder);
     return NoNames();
