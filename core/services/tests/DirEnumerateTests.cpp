@@ -306,18 +306,26 @@ TEST(DirEnumerateTest, AReadErrorOnTheThreadStaysTheStatusAfterTheEntriesRead) {
 }
 
 // Shutdown is final for the process: keep this test last.
-TEST(DirEnumerateTest, ZZShutdownEndsTheThreadAndLaterListingsReadNothing) {
-  TempFolder dir;
-  dir.File("a");
-  CDirEnumerateRef warm(new CDirEnumerate(dir.Spec(), false, false, true));
-  auto notices = Listen(*warm);
-  warm->StartAsync();
-  ASSERT_TRUE(WaitUntil([&] { return notices->finished.load(); }));
-  ShutdownDirEnumeration();
-  EXPECT_FALSE(IsDirEnumThreadBusy());
-  CDirEnumerateRef late(new CDirEnumerate(dir.Spec(), false, false, true));
-  ZFileSpec entry;
-  EXPECT_EQ(late->GetNext(entry), kDirEnumNoMoreItems);
-  // Synchronous listings still work.
-  EXPECT_EQ(ListSync(dir.Spec(), false, false), std::set<std::string>{"a"});
+TEST(DirEnumerateTest, ShutdownEndsTheThreadAndLaterListingsReadNothing) {
+  // The shutdown lasts for the process: it runs in a child process of its
+  // own, so that the other tests may run before or after it.
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        TempFolder dir;
+        dir.File("a");
+        CDirEnumerateRef warm(new CDirEnumerate(dir.Spec(), false, false, true));
+        auto notices = Listen(*warm);
+        warm->StartAsync();
+        EXPECT_TRUE(WaitUntil([&] { return notices->finished.load(); }));
+        ShutdownDirEnumeration();
+        EXPECT_FALSE(IsDirEnumThreadBusy());
+        CDirEnumerateRef late(new CDirEnumerate(dir.Spec(), false, false, true));
+        ZFileSpec entry;
+        EXPECT_EQ(late->GetNext(entry), kDirEnumNoMoreItems);
+        // Synchronous listings still work.
+        EXPECT_EQ(ListSync(dir.Spec(), false, false), std::set<std::string>{"a"});
+        std::exit(::testing::Test::HasFailure() ? 1 : 0);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
