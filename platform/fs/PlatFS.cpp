@@ -102,7 +102,9 @@ struct ThreadStatuses {
   KeptStatus kept[kKept];
   std::size_t keptCount = 0, nextSlot = 0;
   const void* batchOwner = nullptr;
-  std::unordered_map<std::string, KeptStatus> batch;
+  // The owner's latest batch and the one before it, whose entries its
+  // caller may still be working through.
+  std::unordered_map<std::string, KeptStatus> batch, previousBatch;
   bool mountsChecked = false;
   // A device where reading a user attribute was seen to work (rather than
   // be unsupported, which sends the reader to the AppleDouble companion).
@@ -118,12 +120,16 @@ struct ThreadStatuses {
       for (std::size_t i = 0; i < keptCount; ++i)
         if (keptPath[i] == path)
           return &kept[i];
-    if (batchOwner != nullptr) {
-      auto it = batch.find(path);
-      if (it != batch.end())
-        return &it->second;
-    }
-    return nullptr;
+    return FindInBatch(path);
+  }
+  KeptStatus* FindInBatch(const std::string& path) {
+    if (batchOwner == nullptr)
+      return nullptr;
+    auto it = batch.find(path);
+    if (it != batch.end())
+      return &it->second;
+    it = previousBatch.find(path);
+    return it != previousBatch.end() ? &it->second : nullptr;
   }
   KeptStatus* Keep(const std::string& path, int err, const struct statx& stx) {
     const std::size_t slot = nextSlot;
@@ -148,6 +154,7 @@ struct ThreadStatuses {
   }
   void ForgetBatch() {
     batch.clear();
+    previousBatch.clear();
     batchOwner = nullptr;
   }
 };
@@ -931,12 +938,12 @@ int LStatus(const std::string& path, struct ::stat& out) { return LStatErrno(pat
 
 bool internal::KeptWriteAccess(const char* path, int& err) {
   ThreadStatuses& t = Statuses();
-  if (t.batchOwner == nullptr || path == nullptr)
+  if (path == nullptr)
     return false;
-  auto it = t.batch.find(path);
-  if (it == t.batch.end() || it->second.accessErr < 0)
+  const KeptStatus* kept = t.FindInBatch(path);
+  if (kept == nullptr || kept->accessErr < 0)
     return false;
-  err = it->second.accessErr;
+  err = kept->accessErr;
   return true;
 }
 
@@ -1468,9 +1475,15 @@ int16_t FolderIterator::Next(std::size_t maxCount, std::vector<DirEntry>& out) {
   }
   if (read.size() < maxCount && !atEnd && err == 0 && !fAhead)
     err = ReadEntries(static_cast<DIR*>(fDir), fFolder.path, maxCount, full, read, atEnd, nullptr);
-  // This batch's statuses replace any other iterator's on this thread.
+  // This batch's statuses replace any other iterator's on this thread, and
+  // this iterator's batch before the last.
   ThreadStatuses& statuses = Statuses();
-  statuses.ForgetBatch();
+  if (statuses.batchOwner == this) {
+    statuses.previousBatch.swap(statuses.batch);
+    statuses.batch.clear();
+  } else {
+    statuses.ForgetBatch();
+  }
   statuses.batchOwner = this;
   for (ReadEntry& entry : read) {
     DirEntry item;

@@ -237,7 +237,9 @@ struct DirEntry {
 ///
 /// The status of every entry (read without following a link, to give its
 /// reference and folder bit) is kept on the calling thread until the
-/// iterator's next Next or Close: the calls here made on that thread meanwhile
+/// iterator's Next after next (so a caller may still be working through a
+/// batch when it reads the next one) or its Close: the calls here made on
+/// that thread meanwhile
 /// about one of those entries (its type, dates, size, mode, whether it is
 /// a link, its extended attribute names) answer from it instead of reading
 /// it again. A call here that changes an item forgets it.
