@@ -45,6 +45,7 @@ bool LaunchTimeRecorded(const char* name) {
 
 class CoreLifecycleTest : public ::testing::Test {
 protected:
+  void StartAndShutDown();
   void SetUp() override {
     char tmpl[] = "/tmp/corelifeXXXXXX";
     ASSERT_NE(::mkdtemp(tmpl), nullptr);
@@ -79,6 +80,18 @@ protected:
 };
 
 TEST_F(CoreLifecycleTest, StartsOnceAndShutsDownInOrder) {
+  // Shutdown is final for the process: the test runs in a child process of
+  // its own, so that the other tests may run before or after it.
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        StartAndShutDown();
+        std::exit(::testing::Test::HasFailure() ? 1 : 0);
+      },
+      ::testing::ExitedWithCode(0), "");
+}
+
+void CoreLifecycleTest::StartAndShutDown() {
   const CoreInitParams params;
   gFailCollection = true;
   EXPECT_ANY_THROW(FBCoreInitalize(nullptr, params, false));
