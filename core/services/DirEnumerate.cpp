@@ -82,7 +82,7 @@ bool CDirEnumerate::Filter(const plat::fs::DirEntry& entry, ZFileSpec& out) cons
     return false;
   const ZFileSpec::TriState isFolder = entry.isFolder ? ZFileSpec::kYes : ZFileSpec::kNo;
   // The listing's types come from lstat: a link is never a folder there.
-  if (!entry.isFolder && plat::fs::IsSymbolicLink(entry.ref)) {
+  if (entry.isLink) {
     ZFileSpec link(entry.ref, isFolder, ZFileSpec::kNo, ZFileSpec::kUndetermined);
     if (fFoldersOnly && !link.IsAliasedFolder())
       return false;

@@ -1490,6 +1490,7 @@ int16_t FolderIterator::Next(std::size_t maxCount, std::vector<DirEntry>& out) {
     item.ref.device = DeviceOf(entry.status.stx);
     item.ref.inode = entry.status.stx.stx_ino;
     item.isFolder = S_ISDIR(entry.status.stx.stx_mode);
+    item.isLink = S_ISLNK(entry.status.stx.stx_mode);
     item.name = NameFromLeaf(entry.leaf);
     item.ref.path = entry.path;
     statuses.batch.insert_or_assign(std::move(entry.path), std::move(entry.status));

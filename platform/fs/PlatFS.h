@@ -231,6 +231,7 @@ struct DirEntry {
   Ref ref;
   std::string name; // Unicode form
   bool isFolder = false;
+  bool isLink = false; // a symbolic link (its status read without following it)
 };
 
 /// Lists a folder in batches. Next answers -1417 once nothing is left.

@@ -533,6 +533,8 @@ TEST_F(PlatFS, ReadingAheadListsEveryEntryOnceAsItIsWhenHandedOut) {
     made.insert(name);
   }
   ASSERT_EQ(::chmod((fRoot + "/d/f7").c_str(), 0444), 0);
+  ASSERT_EQ(::symlink("f0", (fRoot + "/d/link").c_str()), 0);
+  made.insert("link");
   Write("d/._f1", "companion");
   auto names = [](const std::vector<fs::DirEntry>& entries) {
     std::set<std::string> out;
@@ -557,6 +559,7 @@ TEST_F(PlatFS, ReadingAheadListsEveryEntryOnceAsItIsWhenHandedOut) {
       EXPECT_EQ(allowed, ::faccessat(AT_FDCWD, e.ref.path.c_str(), W_OK, AT_EACCESS) == 0)
           << e.name;
       EXPECT_FALSE(e.isFolder);
+      EXPECT_EQ(e.isLink, e.name == "link") << e.name;
       all.push_back(e);
     }
     if (err != 0)
