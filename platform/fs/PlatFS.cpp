@@ -114,13 +114,25 @@ struct ThreadStatuses {
   std::string hiddenFolder;
   int16_t hiddenErr = 0;
   std::vector<std::string> hiddenLeaves;
+  // The status found last: one item is asked about many times in a row.
+  std::string lastPath;
+  KeptStatus* last = nullptr;
 
   KeptStatus* Find(const std::string& path) {
+    if (last != nullptr && path == lastPath)
+      return last;
+    KeptStatus* found = nullptr;
     if (scopes > 0)
-      for (std::size_t i = 0; i < keptCount; ++i)
+      for (std::size_t i = 0; i < keptCount && found == nullptr; ++i)
         if (keptPath[i] == path)
-          return &kept[i];
-    return FindInBatch(path);
+          found = &kept[i];
+    if (found == nullptr)
+      found = FindInBatch(path);
+    if (found != nullptr) {
+      lastPath = path;
+      last = found;
+    }
+    return found;
   }
   KeptStatus* FindInBatch(const std::string& path) {
     if (batchOwner == nullptr)
@@ -132,6 +144,7 @@ struct ThreadStatuses {
     return it != previousBatch.end() ? &it->second : nullptr;
   }
   KeptStatus* Keep(const std::string& path, int err, const struct statx& stx) {
+    last = nullptr;
     const std::size_t slot = nextSlot;
     nextSlot = (nextSlot + 1) % kKept;
     if (keptCount < kKept)
@@ -143,6 +156,7 @@ struct ThreadStatuses {
     return &kept[slot];
   }
   void ForgetScope() {
+    last = nullptr;
     for (std::size_t i = 0; i < keptCount; ++i)
       keptPath[i].clear();
     keptCount = nextSlot = 0;
@@ -153,6 +167,7 @@ struct ThreadStatuses {
     hiddenLeaves.clear();
   }
   void ForgetBatch() {
+    last = nullptr;
     batch.clear();
     previousBatch.clear();
     batchOwner = nullptr;
@@ -1478,6 +1493,7 @@ int16_t FolderIterator::Next(std::size_t maxCount, std::vector<DirEntry>& out) {
   // This batch's statuses replace any other iterator's on this thread, and
   // this iterator's batch before the last.
   ThreadStatuses& statuses = Statuses();
+  statuses.last = nullptr;
   if (statuses.batchOwner == this) {
     statuses.previousBatch.swap(statuses.batch);
     statuses.batch.clear();
