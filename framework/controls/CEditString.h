@@ -32,6 +32,7 @@
 #include "framework/drawing/CFont.h"
 #include "framework/drawing/CSystemPort.h"
 #include "framework/runtime/CFlags.h"
+#include "framework/runtime/CMessage.h"
 #include "framework/runtime/CProcess.h"
 #include "framework/views/CBuilders.h"
 #include "framework/views/CPane.h"
