@@ -11,6 +11,7 @@
 #include "common/FileSystemUtilities.h"
 #include "core/extensions/fs/FileSystemExtension.h"
 #include "core/extensions/fs/HiddenFileList.h"
+#include "core/extensions/fs/VolumeEjection.h"
 #include "core/nodes/cache/CacheElement.h"
 #include "core/nodes/cache/InfosetKinds.h"
 #include "core/nodes/cache/InfosetStatus.h"

@@ -209,11 +209,6 @@ std::atomic<int32_t> gPluginCheckValue{0};
 int32_t GetPluginCheckValue() { return gPluginCheckValue.load(); }
 void SetPluginCheckValue(int32_t value) { gPluginCheckValue.store(value); }
 
-bool ReadVolumeEjectable(const ZFileSpec&, bool& ejectable) {
-  ejectable = false;
-  return false;
-}
-
 bool RenameLabelsAndRatingsEntry(const FileSystemModel&, const CString&) { return false; }
 
 void SetNodeAccess(const NodeAccess& access) {

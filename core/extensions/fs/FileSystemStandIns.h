@@ -16,8 +16,6 @@
 //                                the model the cache keeps.
 //   GetPluginCheckValue          the sum of the plug-ins' modification
 //                                dates: 0 until a test sets it.
-//   ReadVolumeEjectable          the volume parameters of an item's
-//                                volume: never read (no eject).
 //   MakeQuerySessionModel        see SearchStandIns.h.
 //   RenameLabelsAndRatingsEntry  nothing is stored: never a change.
 //   GetLabelAndRating (the       no label and rating 0 for every item.
@@ -195,9 +193,6 @@ void ClearAddedChildren();
 
 int32_t GetPluginCheckValue();
 void SetPluginCheckValue(int32_t value);
-
-/// False: the parameters could not be read.
-bool ReadVolumeEjectable(const ZFileSpec& item, bool& ejectable);
 
 /// The results model of a query session, taken out of the registry.
 ExtensionModelRef MakeQuerySessionModel(const Tarvo::CString& text);
