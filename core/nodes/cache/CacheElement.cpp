@@ -166,8 +166,9 @@ boost::shared_ptr<CacheElement> CacheElement::Self() const {
   return boost::const_pointer_cast<CacheElement>(weak_from_this().lock());
 }
 
+// The slots are filled before the element is shared and kept until it is
+// destroyed, so they are read without the lock.
 template <class T> boost::shared_ptr<T> CacheElement::Kind(uint32_t kind) const {
-  CMutexLocker hold(fLock);
   return boost::static_pointer_cast<T>(fInfosets[Slot(kind)]);
 }
 
@@ -189,7 +190,7 @@ uint32_t CacheElement::GetPathHash() const {
 }
 
 CString CacheElement::GetName() const {
-  auto immediate = GetImmediateInfoset();
+  auto* immediate = Raw<ImmediateInfoset>(kImmediateInfoset);
   return immediate ? immediate->GetName() : CString();
 }
 
@@ -205,150 +206,150 @@ uint32_t CacheElement::GetParentPathHash() const {
 }
 
 int64_t CacheElement::GetCreated() const {
-  auto immediate = GetImmediateInfoset();
+  auto* immediate = Raw<ImmediateInfoset>(kImmediateInfoset);
   return immediate ? immediate->GetCreationDate() : 0;
 }
 
 int64_t CacheElement::GetModified() const {
-  auto immediate = GetImmediateInfoset();
+  auto* immediate = Raw<ImmediateInfoset>(kImmediateInfoset);
   return immediate ? immediate->GetModificationDate() : 0;
 }
 
 uint64_t CacheElement::GetSize() const {
-  auto immediate = GetImmediateInfoset();
+  auto* immediate = Raw<ImmediateInfoset>(kImmediateInfoset);
   return immediate ? immediate->GetSize() : 0;
 }
 
 CString CacheElement::GetSortName() const {
-  auto immediate = GetImmediateInfoset();
+  auto* immediate = Raw<ImmediateInfoset>(kImmediateInfoset);
   return immediate ? immediate->GetSortName() : CString();
 }
 
 CString CacheElement::GetDisplayPath() const {
-  auto immediate = GetImmediateInfoset();
+  auto* immediate = Raw<ImmediateInfoset>(kImmediateInfoset);
   return immediate ? immediate->GetDisplayPath() : CString();
 }
 
 CString CacheElement::GetFileUrl() const {
-  auto immediate = GetImmediateInfoset();
+  auto* immediate = Raw<ImmediateInfoset>(kImmediateInfoset);
   return immediate ? immediate->GetFileUrl() : CString();
 }
 
 uint32_t CacheElement::GetImmediateDescriptors() const {
-  auto immediate = GetImmediateInfoset();
+  auto* immediate = Raw<ImmediateInfoset>(kImmediateInfoset);
   return immediate ? immediate->GetDescriptors() : 0;
 }
 
 uint32_t CacheElement::GetCapabilities() const {
-  auto item = GetItemInfoset();
+  auto* item = Raw<ItemInfoset>(kItemInfoset);
   return item ? item->GetCapabilities() : 0;
 }
 
 uint32_t CacheElement::GetItemFlags() const {
-  auto item = GetItemInfoset();
+  auto* item = Raw<ItemInfoset>(kItemInfoset);
   return item ? item->GetDescriptors() : 0;
 }
 
 CString CacheElement::GetFileFormat() const {
-  auto content = GetItemContentInfoset();
+  auto* content = Raw<ItemContentInfoset>(kItemContentInfoset);
   return content ? content->GetFileFormat() : CString();
 }
 
 CString CacheElement::GetMimeType() const {
-  auto content = GetItemContentInfoset();
+  auto* content = Raw<ItemContentInfoset>(kItemContentInfoset);
   return content ? content->GetMimeType() : CString();
 }
 
 uint32_t CacheElement::GetContentCapabilities() const {
-  auto content = GetItemContentInfoset();
+  auto* content = Raw<ItemContentInfoset>(kItemContentInfoset);
   return content ? content->GetCapabilities() : 0;
 }
 
 uint32_t CacheElement::GetContentThumbDescriptors() const {
   uint32_t word = 0;
-  if (auto content = GetItemContentInfoset())
+  if (auto* content = Raw<ItemContentInfoset>(kItemContentInfoset))
     word |= content->GetFlags();
-  if (auto thumbnail = GetThumbnailInfoset())
+  if (auto* thumbnail = Raw<ThumbnailInfoset>(kThumbnailInfoset))
     word |= thumbnail->GetFlags();
-  if (auto quick = GetQuickMetadataInfoset())
+  if (auto* quick = Raw<QuickMetadataInfoset>(kQuickMetadataInfoset))
     word |= quick->GetDescriptors();
-  if (auto preview = GetPreviewInfoset())
+  if (auto* preview = Raw<PreviewInfoset>(kPreviewInfoset))
     word |= preview->GetFlags();
   return word;
 }
 
 int32_t CacheElement::GetPageCount() const {
-  auto content = GetItemContentInfoset();
+  auto* content = Raw<ItemContentInfoset>(kItemContentInfoset);
   return content ? content->GetPageCount() : 1;
 }
 
 CString CacheElement::GetTooltip() const {
-  auto content = GetItemContentInfoset();
+  auto* content = Raw<ItemContentInfoset>(kItemContentInfoset);
   return content ? content->GetTooltip() : CString();
 }
 
 uint32_t CacheElement::GetMediaType() const {
-  auto content = GetItemContentInfoset();
+  auto* content = Raw<ItemContentInfoset>(kItemContentInfoset);
   return content ? content->GetDynamicMediaType() : 0;
 }
 
 CString CacheElement::GetLinkTargetPath() const {
-  auto link = GetLinkTargetInfoset();
+  auto* link = Raw<LinkTargetInfoset>(kLinkTargetInfoset);
   return link ? link->GetLinkTarget() : CString();
 }
 
 int32_t CacheElement::GetWidth() const {
-  auto quick = GetQuickMetadataInfoset();
+  auto* quick = Raw<QuickMetadataInfoset>(kQuickMetadataInfoset);
   return quick ? quick->GetWidth() : 0;
 }
 
 int32_t CacheElement::GetHeight() const {
-  auto quick = GetQuickMetadataInfoset();
+  auto* quick = Raw<QuickMetadataInfoset>(kQuickMetadataInfoset);
   return quick ? quick->GetHeight() : 0;
 }
 
 int32_t CacheElement::GetRotation() const {
-  auto quick = GetQuickMetadataInfoset();
+  auto* quick = Raw<QuickMetadataInfoset>(kQuickMetadataInfoset);
   return quick ? quick->GetRotation() : 1;
 }
 
 int32_t CacheElement::GetRating() const {
-  auto quick = GetQuickMetadataInfoset();
+  auto* quick = Raw<QuickMetadataInfoset>(kQuickMetadataInfoset);
   return quick ? quick->GetRating() : 0;
 }
 
 int32_t CacheElement::GetColorMode() const {
-  auto quick = GetQuickMetadataInfoset();
+  auto* quick = Raw<QuickMetadataInfoset>(kQuickMetadataInfoset);
   return quick ? quick->GetColorMode() : -1;
 }
 
 CString CacheElement::GetLabel() const {
-  auto quick = GetQuickMetadataInfoset();
+  auto* quick = Raw<QuickMetadataInfoset>(kQuickMetadataInfoset);
   return quick ? quick->GetLabel() : CString();
 }
 
 CString CacheElement::GetColorProfile() const {
-  auto quick = GetQuickMetadataInfoset();
+  auto* quick = Raw<QuickMetadataInfoset>(kQuickMetadataInfoset);
   return quick ? quick->GetColorProfile() : CString();
 }
 
 uint32_t CacheElement::GetXResolution() const {
-  auto quick = GetQuickMetadataInfoset();
+  auto* quick = Raw<QuickMetadataInfoset>(kQuickMetadataInfoset);
   return quick ? quick->GetXResolution() : 0;
 }
 
 uint32_t CacheElement::GetYResolution() const {
-  auto quick = GetQuickMetadataInfoset();
+  auto* quick = Raw<QuickMetadataInfoset>(kQuickMetadataInfoset);
   return quick ? quick->GetYResolution() : 0;
 }
 
 XMP_DateTime CacheElement::GetBestCreated() const {
-  auto quick = GetQuickMetadataInfoset();
+  auto* quick = Raw<QuickMetadataInfoset>(kQuickMetadataInfoset);
   return quick ? quick->GetBestCreationDate() : XMP_DateTime();
 }
 
 CString CacheElement::GetBitDepth() const {
-  auto quick = GetQuickMetadataInfoset();
+  auto* quick = Raw<QuickMetadataInfoset>(kQuickMetadataInfoset);
   return quick ? quick->GetBitDepth() : CString();
 }
 
@@ -359,22 +360,22 @@ CString CacheElement::CookieOf(uint32_t kind) const {
 }
 
 boost::shared_ptr<Metadata> CacheElement::GetMetadata() const {
-  auto metadata = GetMetadataInfoset();
+  auto* metadata = Raw<MetadataInfoset>(kMetadataInfoset);
   return metadata ? metadata->GetMetadata() : boost::shared_ptr<Metadata>();
 }
 
 boost::shared_ptr<Velmira::Pixels> CacheElement::GetThumbnailPixels() const {
-  auto infoset = GetThumbnailInfoset();
+  auto* infoset = Raw<ThumbnailInfoset>(kThumbnailInfoset);
   return infoset ? infoset->GetPixels() : boost::shared_ptr<Velmira::Pixels>();
 }
 
 boost::shared_ptr<Velmira::Pixels> CacheElement::GetFullsizePixels() const {
-  auto infoset = GetFullsizeInfoset();
+  auto* infoset = Raw<FullsizeInfoset>(kFullsizeInfoset);
   return infoset ? infoset->GetPixels() : boost::shared_ptr<Velmira::Pixels>();
 }
 
 boost::shared_ptr<Velmira::Pixels> CacheElement::GetPreviewPixels() const {
-  auto infoset = GetPreviewInfoset();
+  auto* infoset = Raw<PreviewInfoset>(kPreviewInfoset);
   return infoset ? infoset->GetPixels() : boost::shared_ptr<Velmira::Pixels>();
 }
 
@@ -383,7 +384,7 @@ boost::shared_ptr<Velmira::Pixels> CacheElement::GetPreviewPixels() const {
 // A block of its own, so that an else after it belongs to the caller's if.
 #define KELVRA_SET(Infoset, call)                                                                  \
   {                                                                                                \
-    if (auto infoset = Get##Infoset())                                                             \
+    if (auto* infoset = Raw<Infoset>(k##Infoset))                                                  \
       infoset->call;                                                                               \
   }
 
@@ -551,7 +552,6 @@ InfosetRef CacheElement::GetInfoset(int32_t kind, const CString& extensionName,
     return FindCustomInfoset(extensionName, name);
   if (kind < 1 || kind > 13)
     return InfosetRef();
-  CMutexLocker hold(fLock);
   return fInfosets[Slot(static_cast<uint32_t>(kind))];
 }
 

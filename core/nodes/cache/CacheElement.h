@@ -16,6 +16,9 @@
 //    listeners too), the job slots, the dirty flags, the custom infosets and
 //    every string, date, pointer and vector of its infosets; getters answer
 //    copies. Flags and 32-bit words are atomic and read without it.
+//  - The standard infosets' slots are filled before the element is shared
+//    (InstallInfoset included) and kept until it is destroyed; they are
+//    read without the lock.
 //  - Lock order: the registry, an element's lock (a parent's before a
 //    child's), the cache relay's lock, the store's and image store's locks,
 //    the store-update manager's, a job queue's. The store is called under
@@ -486,6 +489,10 @@ private:
   boost::shared_ptr<CacheElement> MakeMoveCarrier(const Tarvo::CString& newPath, bool withItem);
   void ResetChildrenLocked();
   template <class T> boost::shared_ptr<T> Kind(uint32_t kind) const;
+  /// The infoset in a standard kind's slot, for use while the element lives.
+  template <class T> T* Raw(uint32_t kind) const {
+    return static_cast<T*>(fInfosets[kind - 1].get());
+  }
 
   // Legacy caches
   RCPtr<TFolderCache> fFolderCache;

@@ -71,7 +71,7 @@ void CacheElement::SetCommonStatus(ElementInfoset* infoset, int32_t kind,
 }
 
 void CacheElement::SetImmediateStatus(const InfosetStatus& status) {
-  auto immediate = GetImmediateInfoset();
+  auto* immediate = Raw<ImmediateInfoset>(kImmediateInfoset);
   if (!immediate)
     return;
   if (fDetached.load()) {
@@ -123,35 +123,36 @@ void CacheElement::SetImmediateStatus(const InfosetStatus& status) {
 }
 
 void CacheElement::SetItemStatus(const InfosetStatus& status) {
-  SetCommonStatus(GetItemInfoset().get(), kItemInfoset, status, kDirtyRecord);
+  SetCommonStatus(Raw<ItemInfoset>(kItemInfoset), kItemInfoset, status, kDirtyRecord);
 }
 
 void CacheElement::SetItemContentStatus(const InfosetStatus& status) {
-  SetCommonStatus(GetItemContentInfoset().get(), kItemContentInfoset, status, kDirtyItemContent);
+  SetCommonStatus(Raw<ItemContentInfoset>(kItemContentInfoset), kItemContentInfoset, status,
+                  kDirtyItemContent);
 }
 
 void CacheElement::SetIconStatus(const InfosetStatus& status) {
-  SetCommonStatus(GetIconInfoset().get(), kIconInfoset, status, 0);
+  SetCommonStatus(Raw<IconInfoset>(kIconInfoset), kIconInfoset, status, 0);
 }
 
 void CacheElement::SetBadgesStatus(const InfosetStatus& status) {
-  SetCommonStatus(GetBadgesInfoset().get(), kBadgesInfoset, status, 0);
+  SetCommonStatus(Raw<BadgesInfoset>(kBadgesInfoset), kBadgesInfoset, status, 0);
 }
 
 void CacheElement::SetMetadataStatus(const InfosetStatus& status) {
-  SetCommonStatus(GetMetadataInfoset().get(), kMetadataInfoset, status, kDirtyMetadata);
+  SetCommonStatus(Raw<MetadataInfoset>(kMetadataInfoset), kMetadataInfoset, status, kDirtyMetadata);
 }
 
 void CacheElement::SetLinkTargetStatus(const InfosetStatus& status) {
-  SetCommonStatus(GetLinkTargetInfoset().get(), kLinkTargetInfoset, status, 0);
+  SetCommonStatus(Raw<LinkTargetInfoset>(kLinkTargetInfoset), kLinkTargetInfoset, status, 0);
 }
 
 void CacheElement::SetGloamStatus(const InfosetStatus& status) {
-  SetCommonStatus(GetGloamInfoset().get(), kGloamInfoset, status, 0);
+  SetCommonStatus(Raw<GloamInfoset>(kGloamInfoset), kGloamInfoset, status, 0);
 }
 
 void CacheElement::SetQuickMetadataStatus(const InfosetStatus& status) {
-  SetCommonStatus(GetQuickMetadataInfoset().get(), kQuickMetadataInfoset, status,
+  SetCommonStatus(Raw<QuickMetadataInfoset>(kQuickMetadataInfoset), kQuickMetadataInfoset, status,
                   kDirtyQuickMetadata);
 }
 
