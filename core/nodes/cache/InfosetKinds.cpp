@@ -2,6 +2,8 @@
 
 #include "core/nodes/cache/InfosetKinds.h"
 
+#include <array>
+
 #include "core/cachedb/PersistentStore.h"
 #include "core/metadata/CreationDate.h"
 #include "core/nodes/InfosetDescriptions.h"
@@ -78,11 +80,24 @@ const BitMember kContentCapabilityBits[] = {
     {"canLabelOrRate", 0x20000},   {"canPublish", 0x200000},    {"possibleGloam", 0x400000},
 };
 
+/// The kind's member-type table, held here: each kind's table is made once
+/// for the process, so a new infoset copies its pointer only once.
+const MemberTypeTableRef& MemberTypesOf(uint32_t kind) {
+  static const std::array<MemberTypeTableRef, kInfosetKindCount> tables = [] {
+    std::array<MemberTypeTableRef, kInfosetKindCount> held;
+    for (uint32_t each = 0; each < kInfosetKindCount; ++each)
+      held[each] = GetMemberTypeTable(each);
+    return held;
+  }();
+  static const MemberTypeTableRef none;
+  return kind < kInfosetKindCount ? tables[kind] : none;
+}
+
 } // namespace
 
 // ElementInfoset ------------------------------------------------------------------
 
-ElementInfoset::ElementInfoset(uint32_t kind) : Infoset(kind, GetMemberTypeTable(kind)) {}
+ElementInfoset::ElementInfoset(uint32_t kind) : Infoset(kind, MemberTypesOf(kind)) {}
 
 ElementInfoset::ElementInfoset(const CString& extensionName, const CString& infosetName,
                                const MemberTypeTableRef& memberTypes)
