@@ -31,6 +31,25 @@ namespace {
 /// Slot of a standard kind in the element's array.
 constexpr size_t Slot(uint32_t kind) { return kind - 1; }
 
+/// The path without its last file or path segment and without a trailing
+/// separator. A path with "/" whose last segment follows a single "/"
+/// that is neither first nor last is cut there directly; any other goes
+/// the long way, which gives the same for these.
+CString ParentPathOf(const CString& path) {
+  const unsigned char* bytes = path.UTF8Bytes();
+  const unsigned long length = path.Bytes();
+  auto separator = [](unsigned char c) { return c == '/' || c == ':'; };
+  if (path.Count() >= 2 && !separator(bytes[length - 1])) {
+    Tarvo::CStrPos at = path.End();
+    if (at.SearchBackward('/') && at.ByteOffset() > 0 && !separator(bytes[at.ByteOffset() - 1]))
+      return path.GetStringBefore(at);
+  }
+  CString parent = path;
+  parent.RemoveFileOrPathSegment();
+  parent.RemoveTrailingSeparator();
+  return parent;
+}
+
 } // namespace
 
 uint32_t PathHashOf(const CString& text) {
@@ -51,9 +70,9 @@ boost::shared_ptr<CacheElement> CacheElement::Create(const boost::shared_ptr<Ext
   element->Construct(handler, path, model);
   // The owners of the pixel infosets need the element's own shared pointer.
   boost::weak_ptr<CacheElement> self(element);
-  element->GetThumbnailInfoset()->SetOwner(self);
-  element->GetPreviewInfoset()->SetOwner(self);
-  element->GetFullsizeInfoset()->SetOwner(self);
+  element->Raw<ThumbnailInfoset>(kThumbnailInfoset)->SetOwner(self);
+  element->Raw<PreviewInfoset>(kPreviewInfoset)->SetOwner(self);
+  element->Raw<FullsizeInfoset>(kFullsizeInfoset)->SetOwner(self);
   return element;
 }
 
@@ -69,9 +88,9 @@ void CacheElement::Construct(const boost::shared_ptr<ExtensionHandler>& handler,
   fHandler = handler;
   fIdentity.path = path;
 
-  auto install = [this](uint32_t kind, const boost::shared_ptr<ElementInfoset>& infoset) {
+  auto install = [this](uint32_t kind, boost::shared_ptr<ElementInfoset> infoset) {
     infoset->SetElementLock(&fLock);
-    fInfosets[Slot(kind)] = infoset;
+    fInfosets[Slot(kind)] = std::move(infoset);
   };
   // One allocation each: the infoset and its count share a block.
   install(kImmediateInfoset, boost::make_shared<ImmediateInfoset>());
@@ -84,17 +103,17 @@ void CacheElement::Construct(const boost::shared_ptr<ExtensionHandler>& handler,
   install(kBadgesInfoset, boost::make_shared<BadgesInfoset>());
   install(kChildrenInfoset, boost::make_shared<ChildrenInfoset>(path, handler, &fLock));
   auto thumbnail = boost::make_shared<ThumbnailInfoset>(&fIdentity);
-  install(kThumbnailInfoset, thumbnail);
   thumbnail->SetLookedUp(true);
+  install(kThumbnailInfoset, std::move(thumbnail));
   auto metadata = boost::make_shared<MetadataInfoset>(&fIdentity);
-  install(kMetadataInfoset, metadata);
   metadata->SetLoaded(true);
+  install(kMetadataInfoset, std::move(metadata));
   auto fullsize = boost::make_shared<FullsizeInfoset>();
-  install(kFullsizeInfoset, fullsize);
   fullsize->SetLookedUp(true);
+  install(kFullsizeInfoset, std::move(fullsize));
   auto preview = boost::make_shared<PreviewInfoset>(&fIdentity);
-  install(kPreviewInfoset, preview);
   preview->SetLookedUp(true);
+  install(kPreviewInfoset, std::move(preview));
 
   if (handler && handler->GetPrototypes().size() > 13) {
     for (const InfosetRef& prototype : handler->GetPrototypes())
@@ -113,11 +132,8 @@ void CacheElement::Construct(const boost::shared_ptr<ExtensionHandler>& handler,
   if (!fModel)
     fLive.store(false);
 
-  if (fModel) {
-    fParentPath = path;
-    fParentPath.RemoveFileOrPathSegment();
-    fParentPath.RemoveTrailingSeparator();
-  }
+  if (fModel)
+    fParentPath = ParentPathOf(path);
 }
 
 void CacheElement::CopyIdentityFrom(const CacheElement& other) {

@@ -63,6 +63,39 @@ TEST_F(CacheElementTest, CreationWithAndWithoutModel) {
   EXPECT_EQ(model->Calls(), std::vector<std::string>{"Terminate"});
 }
 
+TEST_F(CacheElementTest, TheParentPathDropsTheLastSegmentAndTrailingSeparator) {
+  handler->makesModels = true;
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"kelvra:fs:file:///Users/a/b.jpg", "kelvra:fs:file:///Users/a"},
+      {"kelvra:fs:file:///a", "kelvra:fs:file:/"},
+      {"kelvra:fs:file:///Users/a/", ""},
+      {"/a", "/"},
+      {"//a", "/"},
+      {"a//b", ""},
+      {"a/:b", ""},
+      {"a:/b", ""},
+      {"a/b:c", "a"},
+      {"a:b", "a"},
+      {"a:b:", ""},
+      {"x", "x"},
+      {"/", "/"},
+      {"ab", "ab"},
+      {"\xC3\xA9t\xC3\xA9/\xC3\xBC.jpg", "\xC3\xA9t\xC3\xA9"},
+      {"dir/\xC3\xA9", "dir"},
+  };
+  for (const auto& [path, shown] : cases) {
+    // The long way, as the path calls give it.
+    Tarvo::CString expected = C(path);
+    expected.RemoveFileOrPathSegment();
+    expected.RemoveTrailingSeparator();
+    CacheElementRef element = CacheElement::Create(handler, C(path), {});
+    EXPECT_EQ(S(element->GetParentPath()), S(expected)) << path;
+    EXPECT_EQ(element->GetParentPath().Count(), expected.Count()) << path;
+    if (!shown.empty())
+      EXPECT_EQ(S(element->GetParentPath()), shown) << path;
+  }
+}
+
 TEST_F(CacheElementTest, SettersAndRecordGetters) {
   CacheElementRef element = MakeElement("kelvra:fs:file:///a/b.jpg");
   element->SetPageCount(5);
