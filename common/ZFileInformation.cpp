@@ -7,11 +7,12 @@ namespace pfs = plat::fs;
 
 namespace {
 
-constexpr uint32_t kWhich =
-    pfs::kCatInfoNodeFlags | pfs::kCatInfoVolume | pfs::kCatInfoParentDirID | pfs::kCatInfoNodeID |
-    pfs::kCatInfoCreateDate | pfs::kCatInfoContentMod | pfs::kCatInfoPermissions |
-    pfs::kCatInfoFinderInfo | pfs::kCatInfoFinderXInfo | pfs::kCatInfoDataSizes |
-    pfs::kCatInfoRsrcSizes;
+// What the answers read, and no more: the volume, the parent's and the
+// item's ids cost the file system further work (the volume's root test
+// and the parent's status) and nothing here uses them.
+constexpr uint32_t kWhich = pfs::kCatInfoNodeFlags | pfs::kCatInfoCreateDate |
+                            pfs::kCatInfoContentMod | pfs::kCatInfoFinderInfo |
+                            pfs::kCatInfoDataSizes | pfs::kCatInfoRsrcSizes;
 
 // The two parts of a date's seconds: the low 32 bits and the 16 above.
 void SplitSeconds(uint64_t date, unsigned long& low, unsigned long& high) {

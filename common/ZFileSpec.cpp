@@ -528,15 +528,23 @@ bool ZFileSpec::IsPackage() const {
 bool ZFileSpec::IsApplication() const {
   if (fIsApplication != kUndetermined)
     return fIsApplication == kYes;
-  ZFileSpec copy(*this);
   const bool alias = IsAlias(nullptr);
-  if (alias && copy.ResolveAlias(nullptr, nullptr, kAliasNoUI) != 0)
-    return false;
-  fIsApplication = kNo;
-  copy.Resolve();
-  FSRef ref;
   uint32_t flags = 0;
-  if (copy.AsFSRef(ref) == 0 && plat::app::CopyItemInfo(ref, flags) == 0) {
+  int found;
+  if (!alias && fHasRef && fName.IsEmpty()) {
+    // The item itself, already a reference: asked without a copy.
+    fIsApplication = kNo;
+    found = plat::app::CopyItemInfo(fRef, flags);
+  } else {
+    ZFileSpec copy(*this);
+    if (alias && copy.ResolveAlias(nullptr, nullptr, kAliasNoUI) != 0)
+      return false;
+    fIsApplication = kNo;
+    copy.Resolve();
+    FSRef ref;
+    found = copy.AsFSRef(ref) == 0 ? plat::app::CopyItemInfo(ref, flags) : -1;
+  }
+  if (found == 0) {
     if (flags & plat::app::kItemIsApplication)
       fIsApplication = kYes;
     // The item itself, not a link's target: the same answer says whether
@@ -641,7 +649,9 @@ bool ZFileSpec::IsAlias(bool* isFolder) const {
   if (fAliasKind == kAliasUndetermined) {
     fAliasKind = kNotAlias;
     FSRef ref;
-    if (AsFSRef(ref) == 0 && pfs::IsSymbolicLink(ref)) {
+    const bool link = fHasRef && fName.IsEmpty() ? pfs::IsSymbolicLink(fRef)
+                                                 : AsFSRef(ref) == 0 && pfs::IsSymbolicLink(ref);
+    if (link) {
       CString path;
       GetFullPath(path, true, true, false);
       ZFileSpec target(path);
