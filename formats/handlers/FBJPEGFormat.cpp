@@ -8,6 +8,7 @@
 #include "formats/handlers/FileFormatManager.h"
 #include "framework/files/CContainer.h"
 #include "framework/files/CVolEntry.h"
+#include "framework/text/CStringTable.h"
 
 namespace Velmira {
 
@@ -54,6 +55,11 @@ FBJPEGFormat::FBJPEGFormat() {
 FBJPEGFormat::~FBJPEGFormat() = default;
 
 Tarvo::CString FBJPEGFormat::GetName() const {
+  // Once the key is in the dictionary (the first conversion puts it there)
+  // its text is shared from there, with no key taken apart each time.
+  Tarvo::CString name;
+  if (Tarvo::CStringTable::Get(true)->Find("/Kelvra/Core/JPEGFileKind", name))
+    return name;
   return Tarvo::CString("$$$/Kelvra/Core/JPEGFileKind=JPEG file").ConvertZString();
 }
 
