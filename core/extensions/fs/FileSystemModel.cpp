@@ -53,7 +53,10 @@ namespace {
 /// Whether a cached path can stand for the item: absolute and without a
 /// "/.." component.
 bool IsUsableCachedPath(const CString& path) {
-  const std::string bytes = path.UTF8String();
+  const std::string_view bytes =
+      path.Bytes() == 0 ? std::string_view()
+                        : std::string_view(reinterpret_cast<const char*>(path.UTF8Bytes()),
+                                           path.Bytes());
   if (bytes.empty() || bytes[0] != '/')
     return false;
   for (std::size_t at = bytes.find("/.."); at != std::string::npos; at = bytes.find("/..", at + 1))

@@ -50,8 +50,8 @@ std::string Lower(std::string text) {
   return text;
 }
 
-bool OneOf(const std::string& lower, std::initializer_list<const char*> names) {
-  for (const char* name : names)
+bool OneOf(std::string_view lower, std::initializer_list<std::string_view> names) {
+  for (std::string_view name : names)
     if (lower == name)
       return true;
   return false;

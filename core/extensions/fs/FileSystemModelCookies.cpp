@@ -142,8 +142,14 @@ CString FileSystemModel::MakeItemContentCookie() {
   EnsureStamp();
   if (IsContainer())
     return fStamp;
-  return Text(fStamp.UTF8String() + ":" + std::to_string(GetPluginCheckValue()) +
-              (fFileFormat ? ":1" : ":0"));
+  // The stamp is digits: the whole cookie is ASCII.
+  std::string cookie(reinterpret_cast<const char*>(fStamp.UTF8Bytes()), fStamp.Bytes());
+  char check[16];
+  const auto written = std::to_chars(check, check + sizeof check, GetPluginCheckValue());
+  cookie.push_back(':');
+  cookie.append(check, written.ptr);
+  cookie.append(fFileFormat ? ":1" : ":0");
+  return CString(cookie.data(), static_cast<unsigned long>(cookie.size()));
 }
 
 CString FileSystemModel::MakeCookie(const CString& suffix) {
@@ -221,7 +227,18 @@ void FileSystemModel::ResetFileSpec(const ZFileSpec& spec) {
 bool FileSystemModel::HasRealName() {
   if (fSpec.IsVolume() || !ItemExists())
     return false;
-  return fSpec.GetBaseName(false, false).NotEmpty();
+  const CString name = fSpec.GetBaseName(true, false);
+  const std::string_view bytes =
+      name.Bytes() == 0 ? std::string_view()
+                        : std::string_view(reinterpret_cast<const char*>(name.UTF8Bytes()),
+                                           name.Bytes());
+  // A plain name has a part before its extension unless it starts with
+  // its last "."; one with separators goes the long way, which also
+  // settles the extension it reads.
+  if (bytes.find_first_of("/:") != std::string_view::npos)
+    return fSpec.GetBaseName(false, false).NotEmpty();
+  const std::size_t dot = bytes.rfind('.');
+  return dot == std::string_view::npos ? !bytes.empty() : dot > 0;
 }
 
 bool FileSystemModel::IsTooLarge() {

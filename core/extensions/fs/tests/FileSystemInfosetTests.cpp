@@ -345,6 +345,23 @@ TEST_F(FileSystemInfosetTest, PermissionsAsAnUnprivilegedUser) {
 // Item content
 // --------------------------------------------------------------------------------------
 
+TEST_F(FileSystemInfosetTest, LabelsAndRotationNeedANameBeforeTheExtension) {
+  struct Case {
+    std::string name;
+    bool label;
+    bool rotate;
+  } cases[] = {{".jpg", false, false},  {"a.", true, false},    {"plain", true, false},
+               {"x.y.jpg", true, true}, {"a:b.jpg", true, true}, {"a.b:c", true, false},
+               {":.jpg", true, true}};
+  for (const Case& c : cases) {
+    Item item = Open(folder.Touch(c.name));
+    item.model->ComputeItemContent(item.element, 2, 4);
+    auto content = item.element->GetItemContentInfoset();
+    EXPECT_EQ(content->CanLabelOrRate() != 0, c.label) << c.name;
+    EXPECT_EQ(content->CanRotate() != 0, c.rotate) << c.name;
+  }
+}
+
 TEST_F(FileSystemInfosetTest, MediaTypesAndCapabilitiesOfFiles) {
   struct Case {
     std::string name;
