@@ -496,12 +496,19 @@ bool ZFileSpec::IsVolume() const {
     fIsVolume = kYes;
     return true;
   }
+  if (fName.IsEmpty()) {
+    // The item is a volume's root exactly when it has no parent; asking
+    // for the parent alone spares the parent's own ids and root test.
+    FSRef parent;
+    fIsVolume = pfs::GetCatalogInfo(fRef, 0, nullptr, nullptr, &parent) != 0 || parent.IsNull()
+                    ? kYes
+                    : kNo;
+    return fIsVolume == kYes;
+  }
   pfs::CatalogInfo info;
   if (pfs::GetCatalogInfo(fRef, pfs::kCatInfoParentDirID | pfs::kCatInfoNodeID, &info, nullptr,
                           nullptr) != 0)
     fIsVolume = kYes;
-  else if (fName.IsEmpty())
-    fIsVolume = info.parentDirID > pfs::kRootParentID ? kNo : kYes;
   else
     fIsVolume = info.nodeID > pfs::kRootParentID ? kNo : kYes;
   return fIsVolume == kYes;

@@ -268,6 +268,37 @@ TEST_F(ZFileSpecTest, FileSizeCountsTheResourceFork) {
   EXPECT_EQ(ZFileInformation(ZFileSpec(ref)).GetFileSize64(), 30u);
 }
 
+TEST_F(ZFileSpecTest, OnlyAVolumesRootOrAnItemGoneIsAVolume) {
+  Folder("f");
+  Write("f/x.txt", "1");
+  EXPECT_TRUE(ZFileSpec(S("/")).IsVolume());
+  EXPECT_FALSE(ZFileSpec(S(Path("f"))).IsVolume());
+  EXPECT_FALSE(ZFileSpec(S(Path("f/x.txt"))).IsVolume());
+  ZFileSpec split(S(Path("f/later.txt")));
+  EXPECT_EQ(split.Resolve(), -43);
+  EXPECT_FALSE(split.IsVolume());
+  // A reference that names nothing any more answers as a volume would.
+  ZFileSpec gone(S(Path("f/x.txt")));
+  ASSERT_EQ(std::filesystem::remove(Path("f/x.txt")), true);
+  EXPECT_TRUE(gone.IsVolume());
+}
+
+TEST_F(ZFileSpecTest, AnApplicationIsFoundThroughALinkToIt) {
+  Folder("Tools.app");
+  Write("notes.txt", "1");
+  ASSERT_EQ(::symlink(Path("Tools.app").c_str(), Path("Tools link").c_str()), 0);
+  EXPECT_TRUE(ZFileSpec(S(Path("Tools.app"))).IsApplication());
+  EXPECT_FALSE(ZFileSpec(S(Path("notes.txt"))).IsApplication());
+  plat::fs::Ref root, link;
+  ASSERT_EQ(plat::fs::MakeRef(fRoot.c_str(), root, nullptr), 0);
+  ASSERT_EQ(plat::fs::MakeChildRef(root, "Tools link", link), 0);
+  ZFileSpec alias(link);
+  EXPECT_TRUE(alias.IsApplication());
+  EXPECT_TRUE(alias.IsAlias(nullptr));
+  // The link itself is no package: the target's answer does not carry over.
+  EXPECT_FALSE(alias.IsPackage());
+}
+
 } // namespace
 
 TEST_F(ZFileSpecTest, TheExtensionFollowsTheLastDotOfTheNamesLastSegment) {
