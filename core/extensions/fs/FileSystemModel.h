@@ -437,6 +437,9 @@ private:
   bool IsRawHandler(Velmira::FBFileFormat* format) const;
   /// A FIFO, socket or device: never opened.
   bool IsSpecialItem();
+  /// GetFileFormat for a caller that has just found whether the item is
+  /// special.
+  Velmira::FBFileFormat* GetFileFormat(bool special);
   /// Folders, items without a name of their own and files over the size
   /// limit: their Metadata and QuickMetadata are stamped, never read.
   bool HasNoMetadataOfItsOwn();

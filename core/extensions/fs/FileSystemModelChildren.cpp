@@ -55,9 +55,19 @@ std::string Lower(std::string text) {
   return text;
 }
 
-bool EndsWith(const std::string& text, const char* tail) {
-  const std::size_t n = std::char_traits<char>::length(tail);
-  return text.size() >= n && text.compare(text.size() - n, n, tail) == 0;
+/// Whether text ends in tail (lower case), ASCII letters in either case.
+bool EndsWithLowered(std::string_view text, std::string_view tail) {
+  if (text.size() < tail.size())
+    return false;
+  text.remove_prefix(text.size() - tail.size());
+  for (std::size_t i = 0; i < tail.size(); ++i) {
+    char c = text[i];
+    if (c >= 'A' && c <= 'Z')
+      c = static_cast<char>(c - 'A' + 'a');
+    if (c != tail[i])
+      return false;
+  }
+  return true;
 }
 
 std::string TrimSeparators(std::string path) {
@@ -408,27 +418,34 @@ void FileSystemModel::ApplyProvisionalKind(FileSystemModel& child, bool& recheck
     child.ApplyFileFormat(null, false, Velmira::kRawNone);
     return;
   }
-  const std::string path = Lower(child.fFullPath.UTF8String());
-  if (EndsWith(path, ".mp3") || EndsWith(path, ".mpg") || EndsWith(path, ".mov")) {
+  // Not special (just found): the format's choice below need not ask again.
+  const std::string_view path =
+      child.fFullPath.Bytes() == 0
+          ? std::string_view()
+          : std::string_view(reinterpret_cast<const char*>(child.fFullPath.UTF8Bytes()),
+                             child.fFullPath.Bytes());
+  if (EndsWithLowered(path, ".mp3") || EndsWithLowered(path, ".mpg") ||
+      EndsWithLowered(path, ".mov")) {
     element->SetDynamicMediaType(2);
     return;
   }
-  if (EndsWith(path, ".vmf") || EndsWith(path, ".vmv") || EndsWith(path, ".vm4")) {
+  if (EndsWithLowered(path, ".vmf") || EndsWithLowered(path, ".vmv") ||
+      EndsWithLowered(path, ".vm4")) {
     element->SetDynamicMediaType(5);
     return;
   }
-  if (EndsWith(path, ".pdf")) {
+  if (EndsWithLowered(path, ".pdf")) {
     element->SetDynamicMediaType(1);
     child.ApplyFileFormat(Velmira::FBPDFFormat::Instance().get(), false, Velmira::kRawNone);
     return;
   }
-  if (EndsWith(path, ".vqd")) {
+  if (EndsWithLowered(path, ".vqd")) {
     element->SetDynamicMediaType(1);
     child.ApplyFileFormat(Velmira::TessalineLibFormat::Instance().get(), false, Velmira::kRawNone);
     return;
   }
   element->SetDynamicMediaType(0);
-  FBFileFormat* format = child.GetFileFormat();
+  FBFileFormat* format = child.GetFileFormat(false);
   Velmira::GloamFormat* raw = Velmira::GloamFormat::Instance();
   if (!recheck && format == Velmira::FBUnknownFileFormat::Instance().get() && raw &&
       raw->CanTryToOpenFile(0, 0, child.fSpec.GetExtension())) {

@@ -125,9 +125,20 @@ FBFileFormat* FileSystemModel::GetFileFormat() {
   }
   if (IsContainer())
     return Null();
+  return GetFileFormat(IsSpecialItem());
+}
+
+FBFileFormat* FileSystemModel::GetFileFormat(bool special) {
+  {
+    Tarvo::CMutexLocker hold(fMutex);
+    if (fFileFormat)
+      return fFileFormat;
+  }
+  if (IsContainer())
+    return Null();
   Velmira::RawSupportType raw = Velmira::kRawNone;
   FBFileFormat* format = nullptr;
-  if (IsSpecialItem()) {
+  if (special) {
     ApplyFileFormat(Null(), false, raw);
     Tarvo::CMutexLocker hold(fMutex);
     return fFileFormat;

@@ -103,10 +103,15 @@ CString FileSystemModel::EnsureImmediateCookie() {
   KindRecord& record = fKindRecords[1];
   if (record.cookie.IsEmpty()) {
     ZFileInformation* info = GetFileInformation();
-    CString cookie = MakeAttributeCookie(info->IsInvisible(), info->IsLocked());
-    cookie.Append(':');
-    cookie.Append(fDisplayName);
-    record.cookie = cookie;
+    const bool invisible = info->IsInvisible(), locked = info->IsLocked();
+    EnsureStamp();
+    // The attribute cookie, ":" and the display name, made in one piece.
+    std::string cookie(reinterpret_cast<const char*>(fStamp.UTF8Bytes()), fStamp.Bytes());
+    cookie.append(invisible ? ":1" : ":0");
+    cookie.append(locked ? ":1:" : ":0:");
+    if (fDisplayName.Bytes() != 0)
+      cookie.append(reinterpret_cast<const char*>(fDisplayName.UTF8Bytes()), fDisplayName.Bytes());
+    record.cookie = CString::FromUTF8(cookie);
   }
   return record.cookie;
 }
