@@ -32,9 +32,14 @@ ZFileInformation::ZFileInformation(const ZFileSpec& spec) : fSpec(spec) {}
 ZFileInformation::~ZFileInformation() = default;
 
 OSErr ZFileInformation::UpdateInfo() {
-  Tarvo::FSRef ref;
-  if (OSErr err = static_cast<OSErr>(fSpec.AsFSRef(ref)))
-    return err;
+  Tarvo::FSRef made;
+  const Tarvo::FSRef* item = fSpec.ItemRef();
+  if (!item) {
+    if (OSErr err = static_cast<OSErr>(fSpec.AsFSRef(made)))
+      return err;
+    item = &made;
+  }
+  const Tarvo::FSRef& ref = *item;
   fWhich = kWhich;
   fInfo = pfs::CatalogInfo();
   fLocked = fInvisible = false;

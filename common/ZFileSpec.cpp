@@ -266,6 +266,18 @@ int ZFileSpec::GetFullPath(CString& out, bool withName, bool, bool ignoreCache) 
   if (fCached && !ignoreCache)
     return GetCachedFullPath(out, withName);
   out.Clear();
+  if (fHasRef && fName.IsEmpty() && fIsDirectory != kUndetermined &&
+      (withName || fIsDirectory == kYes)) {
+    // Already a reference whose kind is known: the path is read in place.
+    if (pfs::CheckRef(fRef) != 0)
+      return kErrNoURL;
+    out = CString::FromUTF8(fRef.path);
+    if (fIsDirectory == kYes)
+      out.Append('/');
+    if (withName)
+      fCachedFullPath = out;
+    return 0;
+  }
   ZFileSpec copy(*this);
   copy.Resolve();
   int result = 0;

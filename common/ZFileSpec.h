@@ -136,6 +136,9 @@ public:
 
   // References ------------------------------------------------------------------
   int AsFSRef(Tarvo::FSRef& out) const;
+  /// The item's own reference when the value is in reference form (what
+  /// AsFSRef would copy out), else null.
+  const Tarvo::FSRef* ItemRef() const { return fHasRef && fName.IsEmpty() ? &fRef : nullptr; }
   int AsParentFSRef(Tarvo::FSRef& out) const;
   ZFileSpec GetParentContainerSpec() const;
   bool IsValid() const;

@@ -91,6 +91,29 @@ TEST_F(ZFileSpecTest, PathsWithoutTheNameEndInASeparatorAndAreNotCached) {
   (void)file;
 }
 
+TEST_F(ZFileSpecTest, AReferenceThatNamesNothingHasNoPath) {
+  Folder("f");
+  Write("f/x.txt", "1");
+  plat::fs::Ref root, folderRef, fileRef;
+  ASSERT_EQ(plat::fs::MakeRef(fRoot.c_str(), root, nullptr), 0);
+  ASSERT_EQ(plat::fs::MakeChildRef(root, "f", folderRef), 0);
+  ASSERT_EQ(plat::fs::MakeChildRef(folderRef, "x.txt", fileRef), 0);
+  // Kinds known up front, as a folder listing gives them.
+  ZFileSpec folder(folderRef, ZFileSpec::kYes, ZFileSpec::kNo, ZFileSpec::kNo);
+  ZFileSpec file(fileRef, ZFileSpec::kNo, ZFileSpec::kNo, ZFileSpec::kNo);
+  CString p;
+  EXPECT_EQ(folder.GetFullPath(p, true, false, false), 0);
+  EXPECT_EQ(B(p), Path("f") + "/");
+  EXPECT_EQ(file.GetFullPath(p, true, false, false), 0);
+  EXPECT_EQ(B(p), Path("f/x.txt"));
+  EXPECT_EQ(file.GetFullPath(p, false, false, false), 0);
+  EXPECT_EQ(B(p), Path("f") + "/");
+  ZFileSpec gone(fileRef, ZFileSpec::kNo, ZFileSpec::kNo, ZFileSpec::kNo);
+  ASSERT_TRUE(std::filesystem::remove(Path("f/x.txt")));
+  EXPECT_EQ(gone.GetFullPath(p, true, false, false), -10);
+  EXPECT_TRUE(p.IsEmpty());
+}
+
 TEST_F(ZFileSpecTest, SetNameGivesAFoldersChildAndAFilesSibling) {
   Folder("f");
   Write("f/x.txt", "1");
