@@ -322,6 +322,17 @@ TEST_F(ZFileSpecTest, AnApplicationIsFoundThroughALinkToIt) {
   EXPECT_FALSE(alias.IsPackage());
 }
 
+TEST_F(ZFileSpecTest, ACachedBaseNameIsThePathsLastSegment) {
+  for (const char* path : {"/a/b.jpg", "/a/b/", "/a/b//", "/", "//", "a:b:c.txt", "a:b:", "x",
+                           "/a/\xC3\xA9t\xC3\xA9.jpg", "/\xC3\xA9/", "/a:b/c:d", "/top"}) {
+    const CString given = CString::FromUTF8(path);
+    ZFileSpec spec(given);
+    CString expected;
+    given.PathGetLastSegment(expected);
+    EXPECT_EQ(B(spec.GetCachedBaseName(true)), B(expected)) << path;
+  }
+}
+
 } // namespace
 
 TEST_F(ZFileSpecTest, TheExtensionFollowsTheLastDotOfTheNamesLastSegment) {
