@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <functional>
 #include <map>
+#include <string_view>
 
 #include "common/ZFileInformation.h"
 #include "formats/handlers/StandInFormats.h"
@@ -14,15 +15,22 @@ namespace Velmira {
 namespace {
 
 // Kinds of files that have no image of their own.
-constexpr const char* kNoImageExtensions[] = {
+constexpr std::string_view kNoImageExtensions[] = {
     "collection", "kelvracache", "kelvracachet", "kct", "kcm", "kc", "kelvrasort", "kelvralabelsandratings",
     "txt", "elmx", "rtf", "htm", "html", "xml", "css", "dtd", "exe", "dll", "dat", "app", "ds_store",
     "download", "js", "jsx", "apf", "sit", "zip", "dmg", "log", "bin", "hqx", "tb0", "md0", "tb1", "xmp",
     "srlk", "tmp", "fff"};
 
-bool IsOneOf(const Tarvo::CString& extension, std::initializer_list<const char*> names) {
-  for (const char* name : names)
-    if (extension.EqualsASCII(name))
+/// The string's bytes, without a copy.
+std::string_view BytesOf(const Tarvo::CString& s) {
+  return s.Bytes() == 0 ? std::string_view()
+                        : std::string_view(reinterpret_cast<const char*>(s.UTF8Bytes()), s.Bytes());
+}
+
+/// Whether the extension is one of names, byte for byte (none is empty).
+bool IsOneOf(std::string_view extension, std::initializer_list<std::string_view> names) {
+  for (std::string_view name : names)
+    if (extension == name)
       return true;
   return false;
 }
@@ -86,9 +94,10 @@ void FileFormatManager::GetFormatsForFile(const ZFileSpec& spec, std::vector<FBF
   if (rawSupport)
     *rawSupport = kRawNone;
   extension.SetLowercaseASCII();
+  const std::string_view lower = BytesOf(extension);
 
-  for (const char* name : kNoImageExtensions)
-    if (extension.EqualsASCII(name)) {
+  for (std::string_view name : kNoImageExtensions)
+    if (lower == name) {
       out.push_back(FBNullFileFormat::Instance().get());
       return;
     }
@@ -96,7 +105,7 @@ void FileFormatManager::GetFormatsForFile(const ZFileSpec& spec, std::vector<FBF
     out.push_back(FBNullFileFormat::Instance().get());
     return;
   }
-  if (IsOneOf(extension, {"jpeg", "jpg", "jpe"})) {
+  if (IsOneOf(lower, {"jpeg", "jpg", "jpe"})) {
     out.push_back(FBJPEGFormat::Instance().get());
     return;
   }
@@ -108,15 +117,15 @@ void FileFormatManager::GetFormatsForFile(const ZFileSpec& spec, std::vector<FBF
     out.push_back(FBJPEGFormat::Instance().get());
     return;
   }
-  if (!GloamFormat::Instance() && (IsOneOf(extension, {"tiff", "tif"}) || type == FourCharCode("TIFF"))) {
+  if (!GloamFormat::Instance() && (IsOneOf(lower, {"tiff", "tif"}) || type == FourCharCode("TIFF"))) {
     out.push_back(FBNullFileFormat::Instance().get());
     return;
   }
-  if (type == FourCharCode("8BVQ") || IsOneOf(extension, {"vqd", "vqb", "hxe"})) {
+  if (type == FourCharCode("8BVQ") || IsOneOf(lower, {"vqd", "vqb", "hxe"})) {
     out.push_back(TessalineLibFormat::Instance().get());
     return;
   }
-  if (extension.EqualsASCII("pdf")) {
+  if (lower == "pdf") {
     out.push_back(FBPDFFormat::Instance().get());
     return;
   }
