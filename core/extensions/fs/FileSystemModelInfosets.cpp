@@ -363,6 +363,9 @@ CString FileSystemModel::FileUrlText() {
   const unsigned long prefix = 7 + fURI.GetExtension().Count() + 1;
   if (uri.Count() <= prefix)
     return fURL.AsStringWithoutPassword();
+  // An escaped URL is plain ASCII, one byte a character: cut by its bytes.
+  if (uri.Count() == uri.Bytes())
+    return CString(reinterpret_cast<const char*>(uri.UTF8Bytes()) + prefix, uri.Bytes() - prefix);
   return CString(uri, CStrPos(uri, prefix), uri.End());
 }
 
