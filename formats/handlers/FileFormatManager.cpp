@@ -27,10 +27,16 @@ std::string_view BytesOf(const Tarvo::CString& s) {
                         : std::string_view(reinterpret_cast<const char*>(s.UTF8Bytes()), s.Bytes());
 }
 
-/// Whether the extension is one of names, byte for byte (none is empty).
+/// Whether the extension is name, byte for byte (names are never empty);
+/// the first byte first, where most names differ.
+bool Is(std::string_view extension, std::string_view name) {
+  return extension.size() == name.size() && !extension.empty() && extension[0] == name[0] &&
+         extension == name;
+}
+
 bool IsOneOf(std::string_view extension, std::initializer_list<std::string_view> names) {
   for (std::string_view name : names)
-    if (extension == name)
+    if (Is(extension, name))
       return true;
   return false;
 }
@@ -97,7 +103,7 @@ void FileFormatManager::GetFormatsForFile(const ZFileSpec& spec, std::vector<FBF
   const std::string_view lower = BytesOf(extension);
 
   for (std::string_view name : kNoImageExtensions)
-    if (lower == name) {
+    if (Is(lower, name)) {
       out.push_back(FBNullFileFormat::Instance().get());
       return;
     }

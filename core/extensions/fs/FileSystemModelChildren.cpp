@@ -355,7 +355,8 @@ void FileSystemModel::ProcessEntry(const CacheElementRef& element, const ZFileSp
           : child->GetURI();
   const bool container = child->IsContainer();
   ExtensionModelRef kept = AddChild(element, uri, child, container ? 1 : 2, 0);
-  auto keptModel = boost::dynamic_pointer_cast<FileSystemModel>(kept);
+  // The new model itself when it was taken, any other kept one cast.
+  auto keptModel = kept == child ? child : boost::dynamic_pointer_cast<FileSystemModel>(kept);
   if (!keptModel)
     return;
   if (keptModel != child) {

@@ -51,8 +51,9 @@ std::string Lower(std::string text) {
 }
 
 bool OneOf(std::string_view lower, std::initializer_list<std::string_view> names) {
+  // The first byte first: most names differ there.
   for (std::string_view name : names)
-    if (lower == name)
+    if (name.size() == lower.size() && !name.empty() && name[0] == lower[0] && lower == name)
       return true;
   return false;
 }

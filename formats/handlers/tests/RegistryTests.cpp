@@ -215,6 +215,16 @@ TEST_F(RegistryTest, FilesWithoutImagesGoToTheNullHandler) {
   EXPECT_EQ(all->asked, 0); // never reached the scan
 }
 
+TEST_F(RegistryTest, OnlyAWholeListedExtensionGoesToTheNullHandler) {
+  auto near = Add(0, "txtx tx jp zipp");
+  for (const char* name : {"a.txtx", "b.TX", "c.jp", "d.zipp"}) {
+    const std::string path = WriteFile(name, "bytes");
+    EXPECT_EQ(FileFormatManager::GetBestFormatForFile(SpecFor(path), false, false, nullptr),
+              near.get())
+        << name;
+  }
+}
+
 TEST_F(RegistryTest, JPEGFilesGoToTheJPEGHandlerBeforeAnyPlugIn) {
   auto high = Add(100, "jpg");
   const std::string byName = WriteFile("photo.JPG", "x");
