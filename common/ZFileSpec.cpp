@@ -98,9 +98,13 @@ ZFileSpec::ZFileSpec(const CString& path) : fName(path), fFromPath(true), fCache
 // extension's included, stays valid in it.
 ZFileSpec::ZFileSpec(const ZFileSpec& other) = default;
 
+ZFileSpec::ZFileSpec(ZFileSpec&& other) noexcept = default;
+
 ZFileSpec::~ZFileSpec() = default;
 
 ZFileSpec& ZFileSpec::operator=(const ZFileSpec& other) = default;
+
+ZFileSpec& ZFileSpec::operator=(ZFileSpec&& other) noexcept = default;
 
 void ZFileSpec::ResetHints() {
   fIsVolume = fIsDirectory = fIsPackage = fIsDesktopFolder = fIsApplication = kUndetermined;

@@ -111,10 +111,14 @@ public:
   /// The item at a POSIX path (every link followed); a path that names
   /// nothing stays in path form until Resolve.
   explicit ZFileSpec(const Tarvo::CString& path);
-  /// Copies everything but the extension cache.
+  /// Copies everything, the cached names included.
   ZFileSpec(const ZFileSpec& other);
+  /// Takes other's reference and names over; other is left to be
+  /// destroyed or assigned.
+  ZFileSpec(ZFileSpec&& other) noexcept;
   virtual ~ZFileSpec();
   virtual ZFileSpec& operator=(const ZFileSpec& other);
+  ZFileSpec& operator=(ZFileSpec&& other) noexcept;
   virtual bool operator==(const ZFileSpec& other) const;
   virtual bool operator!=(const ZFileSpec& other) const;
   virtual bool operator<(const ZFileSpec& other) const;
