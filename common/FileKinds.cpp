@@ -8,6 +8,8 @@
 #include "common/FileSystemUtilities.h"
 
 #include <cstring>
+#include <iterator>
+#include <vector>
 
 using Tarvo::CString;
 
@@ -280,12 +282,19 @@ CString FileSystemUtilities::ConvertFileExtensionToString(const CString& extensi
 
 CString FileSystemUtilities::ConvertFileExtensionToMIMEType(const CString& extension,
                                                             unsigned long fileType) {
+  // Each row's type made once and shared by every answer.
+  static const std::vector<CString> kRowTypes = [] {
+    std::vector<CString> types;
+    for (const auto& row : kMimeExtensions)
+      types.emplace_back(row[0]);
+    return types;
+  }();
   const std::string lower = Lower(extension);
   if (!lower.empty()) {
-    for (const auto& row : kMimeExtensions)
-      for (std::size_t i = 1; row[i] != nullptr; ++i)
-        if (lower == row[i])
-          return CString(row[0]);
+    for (std::size_t r = 0; r < std::size(kMimeExtensions); ++r)
+      for (std::size_t i = 1; kMimeExtensions[r][i] != nullptr; ++i)
+        if (lower == kMimeExtensions[r][i])
+          return kRowTypes[r];
   }
   for (const TypeEntry& e : kTypeMimes) {
     const uint32_t code = (uint32_t(uint8_t(e.type[0])) << 24) |

@@ -106,7 +106,8 @@ FileSystemModel::FileSystemModel(const ZFileSpec& spec, const URL& url, int32_t 
   }
   fSpec.GetDisplayName(fDisplayName);
   fName = fSpec.GetBaseName(true, false);
-  fURI.SetExtension(CString("fs"));
+  static const CString kExtension("fs"); // one text shared by every model
+  fURI.SetExtension(kExtension);
   fURI.SetURL(fURL);
 }
 
