@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <functional>
 #include <map>
+#include <string>
 #include <string_view>
 
 #include "common/ZFileInformation.h"
@@ -99,8 +100,13 @@ void FileFormatManager::GetFormatsForFile(const ZFileSpec& spec, std::vector<FBF
   }
   if (rawSupport)
     *rawSupport = kRawNone;
-  extension.SetLowercaseASCII();
-  const std::string_view lower = BytesOf(extension);
+  // The lists are matched against a lowered copy of the bytes; the text
+  // itself is lowered only for the handlers' scan.
+  std::string lowered(BytesOf(extension));
+  for (char& c : lowered)
+    if (c >= 'A' && c <= 'Z')
+      c = static_cast<char>(c + 32);
+  const std::string_view lower = lowered;
 
   for (std::string_view name : kNoImageExtensions)
     if (Is(lower, name)) {
@@ -136,6 +142,7 @@ void FileFormatManager::GetFormatsForFile(const ZFileSpec& spec, std::vector<FBF
     return;
   }
 
+  extension.SetLowercaseASCII();
   // Highest priority first; a new entry goes behind its equals.
   std::multimap<int32_t, FBFileFormat*, std::greater<int32_t>> candidates;
   try {
