@@ -10,6 +10,7 @@
 #include "core/extensions/fs/FileSystemModel.h"
 
 #include <charconv>
+#include <cstring>
 
 #include "core/extensions/CorePreferences.h"
 #include "core/nodes/cache/CacheElement.h"
@@ -105,13 +106,28 @@ CString FileSystemModel::EnsureImmediateCookie() {
     ZFileInformation* info = GetFileInformation();
     const bool invisible = info->IsInvisible(), locked = info->IsLocked();
     EnsureStamp();
-    // The attribute cookie, ":" and the display name, made in one piece.
-    std::string cookie(reinterpret_cast<const char*>(fStamp.UTF8Bytes()), fStamp.Bytes());
-    cookie.append(invisible ? ":1" : ":0");
-    cookie.append(locked ? ":1:" : ":0:");
-    if (fDisplayName.Bytes() != 0)
-      cookie.append(reinterpret_cast<const char*>(fDisplayName.UTF8Bytes()), fDisplayName.Bytes());
-    record.cookie = CString::FromUTF8(cookie);
+    // The attribute cookie, ":" and the display name, made in one piece
+    // (on the stack unless the name is long).
+    const std::string_view stamp(reinterpret_cast<const char*>(fStamp.UTF8Bytes()), fStamp.Bytes());
+    const std::string_view name =
+        fDisplayName.Bytes() == 0
+            ? std::string_view()
+            : std::string_view(reinterpret_cast<const char*>(fDisplayName.UTF8Bytes()),
+                               fDisplayName.Bytes());
+    const char attributes[] = {':', invisible ? '1' : '0', ':', locked ? '1' : '0', ':'};
+    const std::size_t length = stamp.size() + sizeof attributes + name.size();
+    char small[256];
+    std::string large;
+    char* out = small;
+    if (length > sizeof small) {
+      large.resize(length);
+      out = large.data();
+    }
+    std::memcpy(out, stamp.data(), stamp.size());
+    std::memcpy(out + stamp.size(), attributes, sizeof attributes);
+    if (!name.empty())
+      std::memcpy(out + stamp.size() + sizeof attributes, name.data(), name.size());
+    record.cookie = CString::FromUTF8(std::string_view(out, length));
   }
   return record.cookie;
 }

@@ -96,6 +96,12 @@ TEST_F(FileSystemInfosetTest, CookiesOfAFileAndItsFolder) {
   EXPECT_EQ(a.model->GetStampSeconds(), 3319279509u);
   EXPECT_EQ(Cookie(a.element->GetImmediateInfoset()), "3319279509:0:0:a.jpg");
   EXPECT_EQ(a.element->GetImmediateInfoset()->GetStatus(), 4);
+  // The longest names and names beyond ASCII end the cookie whole.
+  for (const std::string& name : {std::string(251, 'n') + ".jpg", std::string("\xC3\xA9t\xC3\xA9.jpg")}) {
+    const std::string other = folder.Touch(name);
+    SetTime(other, 1236434709);
+    EXPECT_EQ(Cookie(Open(other).element->GetImmediateInfoset()), "3319279509:0:0:" + name);
+  }
   a.model->RefreshInfoset(a.element, 2, CString(), CString(), 2, 4, 0, 0);
   EXPECT_EQ(Cookie(a.element->GetItemInfoset()), "3319279509:0:0");
   a.model->RefreshInfoset(a.element, 3, CString(), CString(), 2, 4, 0, 0);
