@@ -544,6 +544,15 @@ ZFileInformation* FileSystemModel::GetFileInformation() {
   return fFileInfo.get();
 }
 
+const std::string& FileSystemModel::PathText(const CString& path) {
+  thread_local std::string text;
+  if (path.Bytes() == 0)
+    text.clear();
+  else
+    text.assign(reinterpret_cast<const char*>(path.UTF8Bytes()), path.Bytes());
+  return text;
+}
+
 bool FileSystemModel::ItemExists() {
   Tarvo::CMutexLocker hold(fMutex);
   GetFileInformation();

@@ -454,6 +454,9 @@ private:
     bool found = false;
   };
   static ChangeMarks ReadChangeMarks(const Tarvo::CString& path);
+  /// path's bytes in a string the calling thread reuses: good until the
+  /// thread's next call, for handing straight to one system call.
+  static const std::string& PathText(const Tarvo::CString& path);
 
   ZFileSpec fSpec;
   std::unique_ptr<ZFileInformation> fFileInfo;

@@ -70,7 +70,7 @@ struct Change {
 
 FileSystemModel::ChangeMarks FileSystemModel::ReadChangeMarks(const CString& path) {
   ChangeMarks marks;
-  const std::string bytes = path.UTF8String();
+  const std::string& bytes = PathText(path);
   struct stat info {};
   if (bytes.empty() || plat::fs::LStatus(bytes, info) != 0)
     return marks;

@@ -127,7 +127,7 @@ MakeModelNoticeCallback(const boost::shared_ptr<ExtensionModel>& model) {
   return MakeCoreCallback(&OnModelNotice, 0, boost::static_pointer_cast<void>(weak));
 }
 
-bool FileSystemModel::IsSpecialItem() { return IsSpecialFile(fFullPath.UTF8String()); }
+bool FileSystemModel::IsSpecialItem() { return IsSpecialFile(PathText(fFullPath)); }
 
 void FileSystemModel::StampChildren(const CacheElementRef& element, const InfosetStatus& status,
                                     int32_t) {

@@ -171,7 +171,7 @@ bool FileSystemModel::CheckWriteAccess(int32_t& access) {
   if (directory)
     return false;
   bool allowed = true;
-  if (SSystemFramework::UnixPermissionsAllowWrite(fFullPath.UTF8String().c_str(), allowed) != 0 ||
+  if (SSystemFramework::UnixPermissionsAllowWrite(PathText(fFullPath).c_str(), allowed) != 0 ||
       allowed)
     return false;
   access = FileSystemUtilities::kFolderLocked;
