@@ -163,7 +163,21 @@ void FileFormatManager::GetFormatsForFile(const ZFileSpec& spec, std::vector<FBF
 
 FBFileFormat* FileFormatManager::GetBestFormatForFile(const ZFileSpec& spec, bool rawJPEG, bool rawTIFF,
                                                       RawSupportType* rawSupport) {
-  std::vector<FBFileFormat*> formats;
+  // The thread's list is reused from call to call; a call made from
+  // within one (by a handler) takes a list of its own.
+  thread_local std::vector<FBFileFormat*> kept;
+  thread_local bool keptInUse = false;
+  std::vector<FBFileFormat*> own;
+  std::vector<FBFileFormat*>& formats = keptInUse ? own : kept;
+  struct Use {
+    bool* flag;
+    ~Use() {
+      if (flag)
+        *flag = false;
+    }
+  } use{keptInUse ? nullptr : &keptInUse};
+  keptInUse = true;
+  formats.clear();
   GetFormatsForFile(spec, formats, rawJPEG, rawTIFF, rawSupport);
   return formats.empty() ? nullptr : formats.front();
 }

@@ -1,6 +1,8 @@
 // Tests of the handler interface, the stand-by handlers and the registry.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <set>
 #include <thread>
 
@@ -31,12 +33,15 @@ public:
   bool FilterFile(const ZFileSpec& spec, unsigned long creator, unsigned long type,
                   const CString& extension) override {
     ++asked;
+    if (onFilter)
+      onFilter();
     if (fThrows)
       throw std::runtime_error("cannot look");
     return FBFileFormat::FilterFile(spec, creator, type, extension);
   }
   int asked = 0;
   long lastSize = 0;
+  std::function<void()> onFilter;
 
 private:
   bool fThrows;
@@ -223,6 +228,19 @@ TEST_F(RegistryTest, OnlyAWholeListedExtensionGoesToTheNullHandler) {
               near.get())
         << name;
   }
+}
+
+TEST_F(RegistryTest, AHandlerMayAskForAnotherFilesFormatWhileItIsAsked) {
+  auto asking = Add(0, "abc");
+  const std::string photo = WriteFile("inner.jpg", "x");
+  FBFileFormat* inner = nullptr;
+  asking->onFilter = [&] {
+    inner = FileFormatManager::GetBestFormatForFile(SpecFor(photo), false, false, nullptr);
+  };
+  const std::string outer = WriteFile("outer.abc", "x");
+  EXPECT_EQ(FileFormatManager::GetBestFormatForFile(SpecFor(outer), false, false, nullptr),
+            asking.get());
+  EXPECT_EQ(inner, FBJPEGFormat::Instance().get());
 }
 
 TEST_F(RegistryTest, JPEGFilesGoToTheJPEGHandlerBeforeAnyPlugIn) {
