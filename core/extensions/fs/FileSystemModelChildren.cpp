@@ -419,7 +419,6 @@ void FileSystemModel::ApplyProvisionalKind(FileSystemModel& child, bool& recheck
     child.ApplyFileFormat(null, false, Velmira::kRawNone);
     return;
   }
-  // Not special (just found): the format's choice below need not ask again.
   const std::string_view path =
       child.fFullPath.Bytes() == 0
           ? std::string_view()
@@ -446,6 +445,7 @@ void FileSystemModel::ApplyProvisionalKind(FileSystemModel& child, bool& recheck
     return;
   }
   element->SetDynamicMediaType(0);
+  // Found not special above: the format's choice need not ask again.
   FBFileFormat* format = child.GetFileFormat(false);
   Velmira::GloamFormat* raw = Velmira::GloamFormat::Instance();
   if (!recheck && format == Velmira::FBUnknownFileFormat::Instance().get() && raw &&
