@@ -1,6 +1,8 @@
 // Tests of the engines' start and stop and of the format layer's start-up.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include <cstring>
 #include <filesystem>
 
@@ -191,15 +193,24 @@ TEST_F(EngineTest, JPEG2000HooksAndStart) {
 }
 
 TEST_F(EngineTest, ShutdownWithoutMonitorManagerSkipsThePurge) {
-  ASSERT_FALSE(MonitorTransformMgr::IsInstanced());
-  FBFormatReader::Initialize();
-  int a = -1, b = -1;
-  FBFormatReader::Shutdown(a, b);
-  EXPECT_EQ(a, -1); // no plug-in host ran: the sums stay as they were
-  EXPECT_EQ(b, -1);
-  EXPECT_FALSE(MonitorTransformMgr::IsInstanced());
-  FormatEngineState s = GetFormatEngineState();
-  EXPECT_FALSE(s.ycx || s.xmp || s.qrm || s.typhal || s.zibUtils);
+  // The monitor manager, once made, lasts for the process: the test runs in
+  // a child process of its own, where no other test made it.
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        EXPECT_FALSE(MonitorTransformMgr::IsInstanced());
+        FBFormatReader::Initialize();
+        int a = -1;
+        int b = -1;
+        FBFormatReader::Shutdown(a, b);
+        EXPECT_EQ(a, -1); // no plug-in host ran: the sums stay as they were
+        EXPECT_EQ(b, -1);
+        EXPECT_FALSE(MonitorTransformMgr::IsInstanced());
+        FormatEngineState s = GetFormatEngineState();
+        EXPECT_FALSE(s.ycx || s.xmp || s.qrm || s.typhal || s.zibUtils);
+        std::exit(::testing::Test::HasFailure() ? 1 : 0);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 TEST_F(EngineTest, LateStartRegistersTheBuiltInHandlersInOrder) {
