@@ -75,6 +75,14 @@ class FolderWatcher;
 boost::shared_ptr<CoreCallback>
 MakeModelNoticeCallback(const boost::shared_ptr<ExtensionModel>& model);
 
+/// The plug-in check value that cookies depending on which handler reads a
+/// file carry: the sum of the installed format plug-ins' modification dates
+/// as the plug-in host read them (0 before it did). It changes whenever the
+/// plug-in set does.
+int32_t GetPluginCheckValue();
+/// Sets it, as the plug-in host's start does (tests).
+void SetPluginCheckValue(int32_t value);
+
 /// A cookie carried over to a rewritten file: its first field becomes
 /// stamp. Empty when the cookie does not have 4 (rendition), 2 or 3
 /// colon-separated fields.

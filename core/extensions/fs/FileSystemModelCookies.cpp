@@ -15,10 +15,15 @@
 #include "core/extensions/CorePreferences.h"
 #include "core/nodes/cache/CacheElement.h"
 #include "core/nodes/cache/InfosetKinds.h"
+#include "formats/pluginhost/RaveloCache.h"
 
 namespace KelvraCore {
 
 using Tarvo::CString;
+
+int32_t GetPluginCheckValue() { return Velmira::RaveloCache::fModDateCheck; }
+
+void SetPluginCheckValue(int32_t value) { Velmira::RaveloCache::fModDateCheck = value; }
 
 namespace {
 

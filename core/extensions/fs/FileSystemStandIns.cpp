@@ -267,13 +267,6 @@ void ClearAddedChildren() {
       child.model->Terminate();
 }
 
-namespace {
-std::atomic<int32_t> gPluginCheckValue{0};
-}
-
-int32_t GetPluginCheckValue() { return gPluginCheckValue.load(); }
-void SetPluginCheckValue(int32_t value) { gPluginCheckValue.store(value); }
-
 bool RenameLabelsAndRatingsEntry(const FileSystemModel&, const CString&) { return false; }
 
 void SetNodeAccess(const NodeAccess& access) {

@@ -14,8 +14,6 @@
 //                                one model and one element per child URI
 //                                under each folder element and answers
 //                                the model the cache keeps.
-//   GetPluginCheckValue          the sum of the plug-ins' modification
-//                                dates: 0 until a test sets it.
 //   MakeQuerySessionModel        see SearchStandIns.h.
 //   RenameLabelsAndRatingsEntry  nothing is stored: never a change.
 //   GetLabelAndRating (the       no label and rating 0 for every item.
@@ -190,9 +188,6 @@ std::vector<std::pair<Tarvo::CString, CacheElementRef>>
 GetAddedChildren(const CacheElementRef& folder);
 /// Forgets every registration and ends the children's models (tests).
 void ClearAddedChildren();
-
-int32_t GetPluginCheckValue();
-void SetPluginCheckValue(int32_t value);
 
 /// The results model of a query session, taken out of the registry.
 ExtensionModelRef MakeQuerySessionModel(const Tarvo::CString& text);

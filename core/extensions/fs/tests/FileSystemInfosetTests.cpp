@@ -33,6 +33,7 @@
 #include "formats/handlers/FileFormatManager.h"
 #include "formats/handlers/StandInFormats.h"
 #include "formats/pixels/Pixels.h"
+#include "formats/pluginhost/RaveloCache.h"
 #include "platform/fs/PlatFS.h"
 
 namespace KelvraCore {
@@ -182,6 +183,14 @@ TEST_F(FileSystemInfosetTest, ItemContentCookiesFollowThePluginSetOnlyWithoutAHa
   EXPECT_EQ(S(base.RestampCookie(C(std::to_string(2000 + k1904) + ":1"))),
             std::to_string(2000 + k1904) + ":1");
   EXPECT_EQ(S(a.model->RestampCookie(C("Imported"))), "Imported");
+
+  // The check value is the plug-in host's sum of its plug-ins' dates: a new
+  // plug-in set turns a cookie without a handler out of date.
+  const std::string now = std::to_string(2000 + k1904);
+  Velmira::RaveloCache::fModDateCheck = 91;
+  EXPECT_EQ(a.model->GetCacheStatus(3, CString(), CString(), C(now + ":77:0"), 4), 2);
+  EXPECT_EQ(a.model->GetCacheStatus(3, CString(), CString(), C(now + ":91:0"), 4), 4);
+  SetPluginCheckValue(77);
 }
 
 TEST_F(FileSystemInfosetTest, SplitCookieKeepsFurtherColonsInTheLastField) {
