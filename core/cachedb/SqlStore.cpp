@@ -647,12 +647,12 @@ void SqlStore::Impl::StoreRows(MYSQL_STMT* statement, const ColumnSpec* specs, i
   int columns = static_cast<int>(mysql_stmt_field_count(statement));
   if (columns > specCount)
     columns = specCount;
-  MYSQL_BIND binds[41];
-  unsigned long lengths[41];
-  my_bool nulls[41];
-  my_bool errors[41];
-  MYSQL_TIME times[41];
-  std::memset(binds, 0, sizeof(binds));
+  MYSQL_BIND* binds = fetchBinds;
+  unsigned long* lengths = fetchLengths;
+  my_bool* nulls = fetchNulls;
+  my_bool* errors = fetchErrors;
+  MYSQL_TIME* times = fetchTimes;
+  std::memset(fetchBinds, 0, sizeof(fetchBinds));
   for (int i = 0; i < columns; ++i) {
     const ColumnSpec& spec = specs[i];
     MYSQL_BIND& bind = binds[i];

@@ -171,8 +171,15 @@ struct SqlStore::Impl {
   Tarvo::CString defaultCacheFolder;
   Tarvo::CString cacheFolder;
   Tarvo::CString dataFolder;
-  /// Fetch buffers shared by every statement, used under the mutex.
+  /// Fetch buffers shared by every statement, used under the mutex. A
+  /// statement keeps the places its results were last bound to until it is
+  /// bound again, so they live as long as the store, never on a stack.
   std::vector<char> fetchBuffers[41];
+  MYSQL_BIND fetchBinds[41];
+  unsigned long fetchLengths[41];
+  my_bool fetchNulls[41];
+  my_bool fetchErrors[41];
+  MYSQL_TIME fetchTimes[41];
   std::vector<char> packetBuffer;
   bool repairing = false;
   /// Records read by id or path, kept coherent by every write: each

@@ -255,17 +255,20 @@ boost::shared_ptr<Metadata> SqlStore::LoadXMP(const CString& extension, uint32_t
     d.BindAndExecute(statement, params);
     if (d.packetBuffer.size() < kMaxPacketBytes)
       d.packetBuffer.resize(kMaxPacketBytes);
-    unsigned long length = 0;
-    my_bool isNull = 1;
-    my_bool truncated = 0;
-    MYSQL_BIND bind;
+    // The statement keeps the places it was bound to: the store's own.
+    unsigned long& length = d.fetchLengths[0];
+    my_bool& isNull = d.fetchNulls[0];
+    length = 0;
+    isNull = 1;
+    d.fetchErrors[0] = 0;
+    MYSQL_BIND& bind = d.fetchBinds[0];
     std::memset(&bind, 0, sizeof(bind));
     bind.buffer_type = MYSQL_TYPE_MEDIUM_BLOB;
     bind.buffer = d.packetBuffer.data();
     bind.buffer_length = kMaxPacketBytes;
     bind.length = &length;
     bind.is_null = &isNull;
-    bind.error = &truncated;
+    bind.error = &d.fetchErrors[0];
     if (mysql_stmt_bind_result(statement, &bind) != 0)
       d.ThrowStatementError(statement, "mysql_stmt_bind_result failed()");
     if (mysql_stmt_store_result(statement) != 0) {
