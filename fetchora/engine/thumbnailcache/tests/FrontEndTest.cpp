@@ -1,6 +1,7 @@
 // FrontEndTest.cpp - the image front end: preview answers, pool loads, failures, cancel and key matching.
 #include "fetchora/engine/thumbnailcache/PtImage.h"
 #include "fetchora/engine/thumbnailcache/PtImageCacheable.h"
+#include "fetchora/shell/PtEngineStatics.h"
 #include "fetchora/shell/standins/PtLibraryHooks.h"
 #include "fetchora/support/ZQMemory.h"
 #include "fetchora/support/ZQStartup.h"
@@ -77,6 +78,8 @@ protected:
   }
   void TearDown() override {
     PtBackground::Shutdown();
+    // StartPool's count would otherwise be the next start's default.
+    PtBackground::ThreadCount = PtDefaultPoolThreadCount();
     for (int id : cancelLater)
       PtImage::cancel(id);
     ZQShutdown();

@@ -1,9 +1,11 @@
 // GridLinkTest.cpp - the grid's picture requests reach the image front end once it is installed.
 //
 // Names the grid's stand-in classes only, as the grid does.
+#include "fetchora/engine/thumbnailcache/PtBackground.h"
 #include "fetchora/engine/thumbnailcache/PtImageGridLink.h"
 #include "fetchora/engine/thumbnailcache/PtThumbnailCacheLink.h"
 #include "fetchora/ptplatform/public/includes/PtException.h"
+#include "fetchora/shell/PtEngineStatics.h"
 #include "fetchora/shell/standins/PtLibraryHooks.h"
 #include "fetchora/support/ZQMemory.h"
 #include "fetchora/support/ZQStartup.h"
@@ -59,6 +61,8 @@ protected:
   }
   void TearDown() override {
     PtThumbnailCacheLink::stopPool();
+    // The one-worker start's count would otherwise be the next default.
+    PtBackground::ThreadCount = PtDefaultPoolThreadCount();
     PtInstallImageFrontEndInGrid(false);
     ZQShutdown();
     ThumbnailCache::setPtApplication(nullptr);
