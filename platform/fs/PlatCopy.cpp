@@ -185,14 +185,9 @@ uint64_t TreeBytes(const std::string& path) {
 // The user attributes other than the two PlatFS keeps, copied as they are;
 // a target that takes none loses them.
 void CopyPlainAttributes(const std::string& from, const std::string& to) {
-  ssize_t size = ::llistxattr(from.c_str(), nullptr, 0);
-  if (size <= 0)
+  std::string names;
+  if (internal::ListAttributeNames(from.c_str(), names) != 0)
     return;
-  std::string names(static_cast<std::size_t>(size), '\0');
-  size = ::llistxattr(from.c_str(), names.data(), names.size());
-  if (size <= 0)
-    return;
-  names.resize(static_cast<std::size_t>(size));
   for (std::size_t p = 0; p < names.size();) {
     const std::string name = names.c_str() + p;
     p += name.size() + 1;

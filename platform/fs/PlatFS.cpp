@@ -71,25 +71,7 @@ std::atomic<uint64_t> gForgetGeneration{0};
 
 /// The names of path's extended attributes into status (namesErr, names).
 void ReadAttributeNames(const char* path, KeptStatus& status) {
-  status.namesErr = 0;
-  for (;;) {
-    const ssize_t size = ::llistxattr(path, nullptr, 0);
-    if (size < 0) {
-      status.namesErr = errno;
-      return;
-    }
-    status.names.resize(static_cast<std::size_t>(size));
-    const ssize_t got = size == 0 ? 0 : ::llistxattr(path, status.names.data(), status.names.size());
-    if (got >= 0) {
-      status.names.resize(static_cast<std::size_t>(got));
-      return;
-    }
-    if (errno != ERANGE) {
-      status.namesErr = errno;
-      status.names.clear();
-      return;
-    }
-  }
+  status.namesErr = ListAttributeNames(path, status.names);
 }
 
 /// What one thread keeps: the last few statuses of its StatusReuseScope,
@@ -501,19 +483,8 @@ namespace {
 // when it refuses them; any other failure is answered.
 int CopyAttributesTo(const std::string& path, int fd) {
   std::string names;
-  for (;;) {
-    const ssize_t size = ::llistxattr(path.c_str(), nullptr, 0);
-    if (size < 0)
-      return errno == ENOTSUP || errno == EOPNOTSUPP ? 0 : errno;
-    names.resize(static_cast<std::size_t>(size));
-    const ssize_t got = ::llistxattr(path.c_str(), names.data(), names.size());
-    if (got >= 0) {
-      names.resize(static_cast<std::size_t>(got));
-      break;
-    }
-    if (errno != ERANGE) // grew meanwhile: ask again
-      return errno;
-  }
+  if (const int err = ListAttributeNames(path.c_str(), names))
+    return err == ENOTSUP || err == EOPNOTSUPP ? 0 : err;
   std::string value;
   for (std::size_t p = 0; p < names.size();) {
     const std::string name = names.c_str() + p;
@@ -950,6 +921,25 @@ int16_t internal::LStat(const std::string& path, struct stat& st) {
 }
 
 int LStatus(const std::string& path, struct ::stat& out) { return LStatErrno(path, out); }
+
+int internal::ListAttributeNames(const char* path, std::string& names) {
+  for (;;) {
+    const ssize_t size = ::llistxattr(path, nullptr, 0);
+    if (size < 0)
+      break;
+    names.resize(static_cast<std::size_t>(size));
+    const ssize_t got = size == 0 ? 0 : ::llistxattr(path, names.data(), names.size());
+    if (got >= 0) {
+      names.resize(static_cast<std::size_t>(got));
+      return 0;
+    }
+    if (errno != ERANGE) // anything but "grew meanwhile: ask again"
+      break;
+  }
+  const int err = errno;
+  names.clear();
+  return err;
+}
 
 bool internal::KeptWriteAccess(const char* path, int& err) {
   ThreadStatuses& t = Statuses();

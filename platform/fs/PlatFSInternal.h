@@ -68,6 +68,11 @@ int LStatErrno(const std::string& path, struct stat& st);
 /// never answered after it.
 void ForgetStatuses();
 
+/// The names of path's extended attributes (not following a link), NUL
+/// separated as the system lists them: 0, or the errno of the failure
+/// (names then empty).
+int ListAttributeNames(const char* path, std::string& names);
+
 /// For an entry of the thread's latest batch of a folder iterator opened
 /// with kReadAhead: whether the effective user may write it, as read with
 /// its status: true with err set to faccessat's errno (0: allowed).
