@@ -5,7 +5,6 @@
 #include <atomic>
 #include <map>
 #include <mutex>
-#include <string_view>
 #include <vector>
 
 #include <boost/make_shared.hpp>
@@ -13,6 +12,7 @@
 #include "core/extensions/ExtensionModel.h"
 #include "core/extensions/fs/FileSystemExtension.h"
 #include "core/nodes/cache/CacheElement.h"
+#include "core/nodes/StringHashTable.h"
 #include "core/nodes/cache/KelvraNode.h"
 
 namespace Tarvo {
@@ -118,72 +118,11 @@ struct AddedChild {
   CacheElementRef element;
 };
 
-/// The hash of a URI's UTF-8 bytes, read in place.
-uint32_t UriHash(const CString& uri) {
-  const auto* bytes = reinterpret_cast<const char*>(uri.UTF8Bytes());
-  const size_t hash = std::hash<std::string_view>()(std::string_view(bytes ? bytes : "", uri.Bytes()));
-  return static_cast<uint32_t>(hash ^ (hash >> 32));
-}
-
-/// A folder's children by URI: open addressing over their positions, with
-/// each slot's hash kept beside it so that growing never reads a URI.
-class ChildIndex {
-public:
-  /// The position of the child with this URI, or npos; after npos, Add
-  /// records that URI at a position (with no other call between).
-  size_t Find(const std::vector<AddedChild>& children, const CString& uri) {
-    if ((fCount + 1) * 2 > fSlots.size())
-      Grow();
-    fHash = UriHash(uri);
-    const size_t mask = fSlots.size() - 1;
-    for (fFree = fHash & mask;; fFree = (fFree + 1) & mask) {
-      const Slot& slot = fSlots[fFree];
-      if (slot.position == 0)
-        return npos;
-      if (slot.hash == fHash && children[slot.position - 1].uri.Equals(uri))
-        return slot.position - 1;
-    }
-  }
-  void Add(size_t position) {
-    fSlots[fFree] = {fHash, static_cast<uint32_t>(position + 1)};
-    ++fCount;
-  }
-  void Clear() {
-    fSlots.clear();
-    fCount = 0;
-  }
-  static constexpr size_t npos = static_cast<size_t>(-1);
-
-private:
-  struct Slot {
-    uint32_t hash = 0;
-    uint32_t position = 0; // one more than the child's; 0 for none
-  };
-  void Grow() {
-    std::vector<Slot> old(fSlots.empty() ? 64 : fSlots.size() * 2);
-    old.swap(fSlots);
-    const size_t mask = fSlots.size() - 1;
-    for (const Slot& slot : old) {
-      if (slot.position == 0)
-        continue;
-      size_t at = slot.hash & mask;
-      while (fSlots[at].position != 0)
-        at = (at + 1) & mask;
-      fSlots[at] = slot;
-    }
-  }
-
-  std::vector<Slot> fSlots;
-  size_t fCount = 0;
-  // Where the last Find stopped, and the hash it looked for.
-  size_t fFree = 0;
-  uint32_t fHash = 0;
-};
-
 struct AddedFolder {
   boost::weak_ptr<CacheElement> folder;
   std::vector<AddedChild> children;
-  ChildIndex byUri;
+  /// Each child's position in children, by URI.
+  StringHashTable<size_t> byUri{kChildrenIndexBuckets};
 };
 struct AddedChildren {
   std::mutex lock;
@@ -228,14 +167,13 @@ ExtensionModelRef AddChild(const CacheElementRef& folder, const CString& uri,
       for (const AddedChild& child : entry.children)
         dropped.push_back(child.model);
       entry.children.clear();
-      entry.byUri.Clear();
+      entry.byUri.RemoveAllKeepingStorage();
     }
-    const size_t known = entry.byUri.Find(entry.children, uri);
-    if (known != ChildIndex::npos)
-      return entry.children[known].model;
+    if (auto* known = entry.byUri.Find(uri))
+      return entry.children[known->value].model;
     element = CacheElement::Create(FileSystemExtension::Instance(), uri, model);
+    entry.byUri.Insert(uri, entry.children.size(), false);
     entry.children.push_back({uri, model, element});
-    entry.byUri.Add(entry.children.size() - 1);
   }
   element->SetInterest(true);
   model->RegisterInterest(element);
