@@ -331,27 +331,6 @@ int ZFileSpec::GetCachedFullPath(CString& out, bool withName) const {
 }
 
 namespace {
-// What CString::PathGetLastSegment gives. A path of one byte per
-// character (plain ASCII) is cut by its bytes; any other goes the long way.
-void LastSegment(const CString& path, CString& out) {
-  const unsigned long length = path.Bytes();
-  if (length == 0 || path.Count() != length) {
-    path.PathGetLastSegment(out);
-    return;
-  }
-  std::string_view bytes(reinterpret_cast<const char*>(path.UTF8Bytes()), length);
-  const char splitter = bytes.find('/') != std::string_view::npos ? '/' : ':';
-  if (bytes.size() >= 2 && IsSeparator(static_cast<unsigned char>(bytes.back())))
-    bytes.remove_suffix(1);
-  const std::size_t at = bytes.rfind(splitter);
-  if (at != std::string_view::npos && at + 1 < bytes.size())
-    bytes.remove_prefix(at + 1);
-  if (bytes.size() == length)
-    out = path;
-  else
-    out = CString(bytes.data(), static_cast<unsigned long>(bytes.size()));
-}
-
 CString SplitOffExtension(const CString& name, CString& extensionCache, bool& extensionCached) {
   CString base, extension;
   name.FileNameExtension(base, extension, false);
@@ -390,7 +369,7 @@ CString ZFileSpec::GetCachedBaseName(bool withExtension) const {
   } else if (fCachedFullPath.IsEmpty()) {
     name = GetBaseName(true, true);
   } else {
-    LastSegment(fCachedFullPath, name);
+    fCachedFullPath.PathGetLastSegment(name);
     fCachedBaseName = name;
     if (name.IsEmpty())
       return CString();
@@ -403,20 +382,7 @@ CString ZFileSpec::GetCachedBaseName(bool withExtension) const {
 CString ZFileSpec::GetExtension() const {
   if (!fExtensionCached) {
     CString extension;
-    const CString name = GetBaseName(true, false);
-    const std::string_view bytes =
-        name.Bytes() == 0 ? std::string_view()
-                          : std::string_view(reinterpret_cast<const char*>(name.UTF8Bytes()),
-                                             name.Bytes());
-    if (bytes.find_first_of("/:") == std::string_view::npos) {
-      // A name without separators is its own last segment: the extension
-      // is what follows its last ".".
-      const std::size_t dot = bytes.rfind('.');
-      if (dot != std::string_view::npos)
-        extension = CString::FromUTF8(bytes.substr(dot + 1));
-    } else {
-      name.GetExtension(extension);
-    }
+    GetBaseName(true, false).GetExtension(extension);
     fCachedExtension = extension;
     fExtensionCached = true;
   }

@@ -407,6 +407,31 @@ TEST(CString, PathHelpers) {
     p.RemoveFileOrPathSegment();
     EXPECT_EQ(Str(p), c.parent) << c.path;
   }
+  // Plain ASCII paths are cut by their bytes; they answer as the others do.
+  const struct {
+    const char *path, *last;
+  } segments[] = {
+      {"/a/b.jpg", "b.jpg"}, {"/a/b/", "b"},     {"/a/b//", "/a/b/"}, {"/", "/"},
+      {"//", "/"},           {"a:b:c.txt", "c.txt"}, {"a:b:", "b"},   {"x", "x"},
+      {"/a:b/c:d", "c:d"},   {"/\xC3\xA9/", "\xC3\xA9"}, {"/a/\xC3\xA9t\xC3\xA9.jpg", "\xC3\xA9t\xC3\xA9.jpg"},
+  };
+  for (const auto& c : segments) {
+    CString out("junk");
+    CString::FromUTF8(c.path).PathGetLastSegment(out);
+    EXPECT_EQ(out.UTF8String(), c.last) << c.path;
+  }
+  const struct {
+    const char *name, *ext;
+  } extensions[] = {
+      {"archive.tar.gz", "gz"}, {".profile", "profile"}, {"ends.", ""},
+      {"caf\xC3\xA9.JP\xC3\x89G", "JP\xC3\x89G"}, {"a:b.c", "c"}, {"x.y:z", ""}, {"", ""},
+  };
+  for (const auto& c : extensions) {
+    CString out("junk");
+    CString::FromUTF8(c.name).GetExtension(out);
+    EXPECT_EQ(out.UTF8String(), c.ext) << c.name;
+  }
+
   CString name, ext;
   CString("/a.b/file.txt").FileNameExtension(name, ext, true);
   EXPECT_EQ(Str(name), "file");

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string_view>
 
 #include "framework/runtime/CException.h"
 #include "framework/runtime/CMutex.h"
@@ -814,6 +815,22 @@ void CString::EnsureTrailingSeparator() {
 }
 
 void CString::PathGetLastSegment(CString& out) const {
+  const unsigned long length = Bytes();
+  if (length != 0 && Count() == length) {
+    // One byte per character (plain ASCII): cut by the bytes in place.
+    std::string_view bytes(reinterpret_cast<const char*>(UTF8Bytes()), length);
+    const char splitter = bytes.find('/') != std::string_view::npos ? '/' : ':';
+    if (bytes.size() >= 2 && IsSeparator(static_cast<unsigned char>(bytes.back())))
+      bytes.remove_suffix(1);
+    const std::size_t at = bytes.rfind(splitter);
+    if (at != std::string_view::npos && at + 1 < bytes.size())
+      bytes.remove_prefix(at + 1);
+    if (bytes.size() == length)
+      out = *this;
+    else
+      out = CString(bytes.data(), static_cast<unsigned long>(bytes.size()));
+    return;
+  }
   const unsigned long splitter = GetProperPathSplitter();
   CString copy(*this);
   copy.RemoveTrailingSeparator();
@@ -825,6 +842,19 @@ void CString::PathGetLastSegment(CString& out) const {
 }
 
 void CString::GetExtension(CString& out) const {
+  const std::string_view bytes =
+      Bytes() == 0 ? std::string_view()
+                   : std::string_view(reinterpret_cast<const char*>(UTF8Bytes()), Bytes());
+  if (bytes.find_first_of("/:") == std::string_view::npos) {
+    // A name without separators is its own last segment: the extension is
+    // what follows its last ".".
+    const std::size_t dot = bytes.rfind('.');
+    if (dot != std::string_view::npos)
+      out = FromUTF8(bytes.substr(dot + 1));
+    else
+      out.Clear();
+    return;
+  }
   CString segment;
   PathGetLastSegment(segment);
   CStrPos p = segment.End();
