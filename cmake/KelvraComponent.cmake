@@ -12,7 +12,8 @@
 # root (so headers are included as "framework/text/CString.h"), and, when
 # tests are on and there are test sources, the executable NAME_tests linked
 # with GoogleTest and registered with CTest. Tests run with their working
-# folder set to the component's folder.
+# folder set to the component's folder, each test process in a private
+# temporary folder of its own (tools/testing/PrivateTestFolder.h).
 include_guard(GLOBAL)
 
 function(kelvra_warnings target)
@@ -37,7 +38,7 @@ function(kelvra_component name)
     endif()
     if(KC_TESTS)
       add_executable(${name}_tests ${KC_TESTS})
-      target_link_libraries(${name}_tests PRIVATE ${name} ${KC_TEST_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
+      target_link_libraries(${name}_tests PRIVATE ${name} ${KC_TEST_DEPS} GTest::gtest GTest::gmock kelvra_test_main)
       kelvra_warnings(${name}_tests)
       gtest_discover_tests(${name}_tests
         WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}

@@ -1,11 +1,15 @@
 // ReplayMain.cpp - runs a fuzz target's entry point over files and folders
-// of kept inputs, outside libFuzzer. Exits non-zero if a path cannot be read.
+// of kept inputs, outside libFuzzer, in a private folder of the process's own
+// (tools/testing/PrivateTestFolder.h). Exits non-zero if a path cannot be read.
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <vector>
+
+#include "PrivateTestFolder.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
 
@@ -20,6 +24,13 @@ static bool RunFile(const fs::path& p) {
   std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   LLVMFuzzerTestOneInput(bytes.data(), bytes.size());
   return true;
+}
+
+// Entered before the targets' static initializers run (see
+// tools/testing/TestMain.cpp).
+__attribute__((constructor(101))) static void EnterFolder() {
+  if (kelvra_testing::EnterPrivateTestFolder().empty())
+    std::_Exit(1);
 }
 
 int main(int argc, char** argv) {
