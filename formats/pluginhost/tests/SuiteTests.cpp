@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <dirent.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <new>
@@ -117,11 +118,13 @@ TEST(FileBackedStream, ReadsStopAtTheSizeAndViewsKeepTheirPositions) {
 }
 
 TEST(FileBackedStream, FilesAreUnlinkedAndFreedAtShutdown) {
-  auto count = [] {
+  // Only this process's files count: the folder may be shared with others.
+  const std::string mine = std::to_string(getpid()) + "-";
+  auto count = [&mine] {
     int n = 0;
     if (DIR* d = opendir(FileBackedZIBStream::TemporaryFolder().c_str())) {
       while (dirent* e = readdir(d))
-        n += e->d_name[0] != '.';
+        n += std::string(e->d_name).compare(0, mine.size(), mine) == 0;
       closedir(d);
     }
     return n;
