@@ -53,6 +53,21 @@ void Note(QZPlugin* self, QZWord caller, QZWord selector, void* globals, int32_t
 
 const TestJournalSuite kJournal = {Note};
 
+/// Where the plug-in copies of the tests stay linked until the process ends.
+const fs::path& KeptCopies() {
+  static const fs::path& kept = *new fs::path([] {
+    std::string t = (fs::temp_directory_path() / "qz-kept-XXXXXX").string();
+    if (::mkdtemp(t.data()) == nullptr)
+      return std::string();
+    std::atexit([] {
+      std::error_code ec;
+      fs::remove_all(KeptCopies(), ec);
+    });
+    return t;
+  }());
+  return kept;
+}
+
 } // namespace
 
 QZHostProcs MakeHostProcs() {
@@ -89,7 +104,11 @@ TempFolder::TempFolder() {
 }
 
 TempFolder::~TempFolder() {
+  static int kept = 0;
   std::error_code ec;
+  for (const std::string& copy : fPlugins)
+    if (!KeptCopies().empty())
+      fs::create_hard_link(copy, KeptCopies() / std::to_string(kept++), ec);
   fs::permissions(fPath, fs::perms::owner_all, fs::perm_options::replace, ec);
   fs::remove_all(fPath, ec);
 }
@@ -101,6 +120,7 @@ std::string TempFolder::AddPlugin(const std::string& file, const std::string& as
   const fs::path to = folder / (as.empty() ? file : as);
   fs::copy_file(fs::path(QZ_TEST_PLUGIN_DIR) / file, to, fs::copy_options::overwrite_existing);
   ::chmod(to.c_str(), 0755);
+  fPlugins.push_back(to.string());
   return to.string();
 }
 

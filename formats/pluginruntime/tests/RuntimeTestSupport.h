@@ -48,7 +48,12 @@ QZHostProcs MakeHostProcs();
 /// Names of the journal entries for a selector, in order.
 std::vector<std::string> Receivers(const std::string& selector);
 
-/// A private folder removed when the object goes.
+/// A private folder removed when the object goes. The plug-in copies in it
+/// stay on disk, linked from a folder of the process's, until the process
+/// ends: the runtime keeps a bundle's resources open for the process and
+/// knows them by the file's device and inode, so a copy deleted earlier
+/// would free its inode for a later test's copy, which would then be handed
+/// this one's resources.
 class TempFolder {
 public:
   TempFolder();
@@ -64,6 +69,7 @@ public:
 
 private:
   std::string fPath;
+  std::vector<std::string> fPlugins;
 };
 
 /// Starts the runtime with the test host (and its journal suite) and
