@@ -350,6 +350,11 @@ TEST_F(WorkerTest, AMobileSourceListsOnlyTheChosenFolders)
 TEST_F(WorkerTest, MessageBoxesAndProgressGoThroughTheDialog)
 {
   begin();
+  // Plug-ins call back on the worker's thread; these calls come from threads
+  // of the test's, so the worker must first have taken the hand-shake of its
+  // ready event, or a caller here could take it in its place and leave the
+  // worker waiting. An operation that does nothing ends only after that.
+  run(static_cast<eQuixOperation>(13));
   taken();
   int answer = 0;
   int32_t style = 3;
