@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <string>
@@ -52,8 +53,9 @@ std::string privateTempFolder;
 std::string PrivateTempFolder() {
   std::lock_guard<std::mutex> lock(privateTempLock);
   if (privateTempFolder.empty()) {
-    char folder[] = "/tmp/fetchora-XXXXXX";
-    if (mkdtemp(folder) != nullptr) privateTempFolder = folder;
+    const char* base = std::getenv("TMPDIR");
+    std::string folder = std::string(base != nullptr && base[0] == '/' ? base : "/tmp") + "/fetchora-XXXXXX";
+    if (mkdtemp(folder.data()) != nullptr) privateTempFolder = folder;
   }
   return privateTempFolder;
 }

@@ -73,8 +73,8 @@ int32_t pdmtFile_rename(ZQFileSysRec* fileSys, ZQPathName from, ZQPathName to);
 int32_t pdmtFile_isSameFile(ZQFileSysRec* fileSys, ZQPathName path1, ZQPathName path2);
 int32_t pdmtFile_getName(ZQPathName path, char* buffer, int32_t length);
 // A new, unique, already created empty file: in the folder of `path`, or,
-// for a null path, in a private folder (mode 0700) under /tmp made for this
-// process. Null when none can be made.
+// for a null path, in a private folder (mode 0700) under $TMPDIR (or /tmp)
+// made for this process. Null when none can be made.
 ZQPathName pdmtFile_getTempPathName(ZQPathName path);
 ZQPathName pdmtFile_copyPathName(ZQPathName path);
 ZQPathName pdmtFile_diPathFromPath(ZQPathName path, ZQPathName relativeTo);

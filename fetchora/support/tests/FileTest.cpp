@@ -134,9 +134,10 @@ TEST_F(ZQFileTest, PortablePathsResolveAgainstTheReferencePath) {
 
 TEST_F(ZQFileTest, TemporaryNamesAreFreshFilesInAPrivateFolderOrBesideThePath) {
   std::string inTmp = Take(pdmtFile_getTempPathName(nullptr));
-  ASSERT_EQ(inTmp.rfind("/tmp/", 0), 0u) << inTmp;
+  const char* tmpdir = std::getenv("TMPDIR");
+  const std::string base = tmpdir != nullptr && tmpdir[0] == '/' ? tmpdir : "/tmp";
+  ASSERT_EQ(inTmp.rfind(base + "/fetchora-", 0), 0u) << inTmp;
   std::string folder = inTmp.substr(0, inTmp.rfind('/'));
-  EXPECT_NE(folder, "/tmp");
   EXPECT_EQ(inTmp.substr(folder.size() + 1, 4), "Ftmp");
   EXPECT_EQ(inTmp.size() - folder.size() - 1, 10u);
   struct stat st;
