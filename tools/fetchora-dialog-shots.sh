@@ -17,8 +17,6 @@ bin=build/${PRESET:-dev}/bin/fetchora
 [ -x "$bin" ] || { echo "fetchora-dialog-shots: build the program first (tools/dev.sh build)" >&2; exit 1; }
 mkdir -p "$out"
 
-display=99
-while [ -e "/tmp/.X${display}-lock" ] || [ -e "/tmp/.X11-unix/X${display}" ]; do display=$((display + 1)); done
 work=$(mktemp -d "${TMPDIR:-/tmp}/dialog-shots.XXXXXX")
 chmod 700 "$work"
 xvfb_pid= prog_pid=
@@ -40,9 +38,17 @@ for colour in red blue green orange purple teal; do
   n=$((n + 1))
 done
 
-Xvfb ":$display" -screen 0 1280x800x24 -fbdir "$work/fb" -nolisten tcp >"$work/xvfb.log" 2>&1 &
+# Xvfb takes a free display number and writes it to the file once it listens.
+Xvfb -displayfd 3 -screen 0 1280x800x24 -fbdir "$work/fb" -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
 xvfb_pid=$!
-for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X${display}" ] && break; sleep 0.1; done
+display=
+for _ in $(seq 100); do
+  display=$(sed -n 's/^\([0-9][0-9]*\)$/\1/p' "$work/display" 2>/dev/null || true)
+  [ -n "$display" ] && break
+  kill -0 "$xvfb_pid" 2>/dev/null || break
+  sleep 0.1
+done
+[ -n "$display" ] || { echo "fetchora-dialog-shots: Xvfb did not start" >&2; exit 1; }
 
 DISPLAY=":$display" XDG_RUNTIME_DIR="$work/runtime" XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" \
   QT_QPA_PLATFORM=xcb "$bin" params devType=volume "priDevId=$work/CARD" "targetDir=$work/target" \

@@ -28,12 +28,6 @@ out=${1:?usage: $0 [-w SECONDS] [-s WxH] OUT.png PROGRAM [ARGS...]}
 shift
 [ $# -ge 1 ] || { echo "usage: $0 [-w SECONDS] [-s WxH] OUT.png PROGRAM [ARGS...]" >&2; exit 2; }
 
-# A display number nobody uses.
-display=99
-while [ -e "/tmp/.X${display}-lock" ] || [ -e "/tmp/.X11-unix/X${display}" ]; do
-  display=$((display + 1))
-done
-
 work=$(mktemp -d "${TMPDIR:-/tmp}/screenshot.XXXXXX")
 chmod 700 "$work"
 xvfb_pid=
@@ -46,12 +40,19 @@ cleanup() {
 trap cleanup EXIT
 
 mkdir -m 700 "$work/fb"
-Xvfb ":$display" -screen 0 "${size}x24" -fbdir "$work/fb" -nolisten tcp >"$work/xvfb.log" 2>&1 &
+# Xvfb takes the first display number nobody uses and writes it to the file
+# once it listens, so two runs side by side never share a display.
+Xvfb -displayfd 3 -screen 0 "${size}x24" -fbdir "$work/fb" -nolisten tcp \
+  3>"$work/display" >"$work/xvfb.log" 2>&1 &
 xvfb_pid=$!
-for _ in $(seq 50); do
-  [ -e "/tmp/.X11-unix/X${display}" ] && break
+display=
+for _ in $(seq 100); do
+  display=$(sed -n 's/^\([0-9][0-9]*\)$/\1/p' "$work/display" 2>/dev/null || true)
+  [ -n "$display" ] && break
+  kill -0 "$xvfb_pid" 2>/dev/null || break
   sleep 0.1
 done
+[ -n "$display" ] || { echo "screenshot: Xvfb did not start" >&2; cat "$work/xvfb.log" >&2; exit 1; }
 
 mkdir -m 700 "$work/runtime"
 DISPLAY=":$display" XDG_RUNTIME_DIR="$work/runtime" QT_QPA_PLATFORM=xcb "$@" &
