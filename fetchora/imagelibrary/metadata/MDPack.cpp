@@ -294,6 +294,651 @@ int MDPackTessalineSub(uint8_t* buffer, MDPackCursor* cursor, _t_MetadataItem* c
   return kMDNoErr;
 }
 
+// Placing blocks ----------------------------------------------------------------------------
+
+namespace {
+
+// Writes zeros from the position up to `to`, and the bytes of every pinned
+// block met on the way, whole; pinned bytes are never overwritten.
+void FillTo(uint8_t* buffer, MDPackCursor* c, uint64_t to) {
+  uint64_t q = c->position;
+  while (q < to) {
+    MDPackPin* inside = nullptr;
+    uint64_t next = to;
+    for (int i = 0; i < c->pinCount; ++i) {
+      MDPackPin& pin = c->pins[i];
+      if (q >= pin.start && q < pin.end)
+        inside = &pin;
+      else if (pin.start > q && pin.start < next)
+        next = pin.start;
+    }
+    if (inside != nullptr) {
+      if (!inside->written) {
+        std::memcpy(buffer + inside->start, inside->bytes, inside->end - inside->start);
+        inside->written = true;
+      }
+      q = inside->end;
+      continue;
+    }
+    std::memset(buffer + q, 0, next - q);
+    q = next;
+  }
+}
+
+// The first place at or after the position, at an even distance from the
+// base, where `size` bytes lie clear of every pinned block; the position
+// moves there (over zeros and passed pinned blocks). -3 when it does not fit.
+int Allocate(uint8_t* buffer, MDPackCursor* c, uint64_t size, uint32_t* at) {
+  uint64_t p = c->position;
+  for (bool moved = true; moved;) {
+    moved = false;
+    if ((p - c->base) & 1)
+      ++p;
+    for (int i = 0; i < c->pinCount; ++i) {
+      const MDPackPin& pin = c->pins[i];
+      if (p < pin.end && p + size > pin.start) {
+        p = pin.end;
+        moved = true;
+      }
+    }
+  }
+  if (p + size > c->limit)
+    return kMDBadArgument;
+  FillTo(buffer, c, p);
+  c->position = static_cast<uint32_t>(p);
+  *at = c->position;
+  return kMDNoErr;
+}
+
+// Pads with a zero byte to an even distance from `origin`, keeping clear of pinned blocks.
+int PadEvenPinned(uint8_t* buffer, MDPackCursor* c, uint32_t origin) {
+  if (((c->position - origin) & 1) == 0)
+    return kMDNoErr;
+  if (!Room(c, 1))
+    return kMDBadArgument;
+  FillTo(buffer, c, uint64_t{c->position} + 1);
+  c->position += 1;
+  return kMDNoErr;
+}
+
+// Writes every pinned block not written yet that lies ahead of the position
+// (unless the caller writes those itself) and moves the position past it.
+int FinishPins(uint8_t* buffer, MDPackCursor* c) {
+  for (int i = 0; i < c->pinCount; ++i) {
+    MDPackPin& pin = c->pins[i];
+    if (pin.written)
+      continue;
+    if (c->deferPins && pin.start >= c->position)
+      continue;
+    if (pin.end > c->limit)
+      return kMDBadArgument;
+    FillTo(buffer, c, std::max<uint64_t>(c->position, pin.end));
+    c->position = std::max(c->position, pin.end);
+  }
+  return kMDNoErr;
+}
+
+// Origins -------------------------------------------------------------------------------------
+
+// Values longer than this are not carried over from the source.
+constexpr uint64_t kMaxCarried = 64u << 20;
+
+const uint8_t* OriginAt(const MDPackOrigin* o, uint64_t offset, uint64_t n) {
+  if (o == nullptr || n == 0 || n > kMaxCarried)
+    return nullptr;
+  if (o->bytes != nullptr)
+    return offset + n <= o->length ? o->bytes + offset : nullptr;
+  if (o->cache != nullptr && offset + n <= o->cacheLength)
+    return PointerToFileCache(o->cache, int64_t{o->cacheBase} + static_cast<int64_t>(offset), static_cast<int64_t>(n));
+  return nullptr;
+}
+
+// One directory as the source holds it; `table` null when unknown.
+struct DirOrigin {
+  const MDPackOrigin* origin = nullptr;
+  const uint8_t* table = nullptr; // the first of `count` entries of 12 bytes
+  uint32_t count = 0;
+  int bigEndian = 0;
+};
+
+int SourceTypeSize(uint32_t type) { return type >= 1 && type <= 13 ? MDTypeByteSize[type] : 0; }
+
+bool HasTag(const _t_MetadataItem* first, uint16_t tag) {
+  for (const _t_MetadataItem* i = first; i != nullptr; i = i->next)
+    if (i->tag == tag)
+      return true;
+  return false;
+}
+
+// The source's directory at `offset` when it is the one the items were read
+// from: every unchanged item's tag is among its entries.
+DirOrigin MakeDirOrigin(const MDPackOrigin* origin, uint64_t offset, int bigEndian,
+                        const _t_MetadataItem* directory) {
+  DirOrigin d;
+  const uint8_t* countField = OriginAt(origin, offset, 2);
+  if (countField == nullptr)
+    return d;
+  const uint32_t n = Endian2P(countField, bigEndian);
+  const uint8_t* table = n >= 1 && n <= 1000 ? OriginAt(origin, offset + 2, 12 * uint64_t{n}) : nullptr;
+  if (table == nullptr)
+    return d;
+  for (const _t_MetadataItem* i = directory->child; i != nullptr; i = i->next) {
+    if (i->flags & kMDModified)
+      continue;
+    bool found = false;
+    for (uint32_t k = 0; k < n && !found; ++k)
+      found = Endian2P(table + 12 * k, bigEndian) == i->tag;
+    if (!found)
+      return d;
+  }
+  d.origin = origin;
+  d.table = table;
+  d.count = n;
+  d.bigEndian = bigEndian;
+  return d;
+}
+
+// The source offset an entry's value held when it still holds it: a read
+// entry of one long or offset whose data the item does not own.
+bool SourceOffset(const _t_MetadataItem* entry, uint32_t* offset) {
+  if (entry->data == nullptr || entry->length != 4 || (entry->flags & kMDOwnsData) ||
+      (entry->type != kMDTypeLong && entry->type != kMDTypeOffset))
+    return false;
+  *offset = Endian4P(entry->data, (entry->flags & kMDBigEndian) ? 1 : 0);
+  return true;
+}
+
+DirOrigin SubDirOrigin(const DirOrigin& parent, _t_MetadataItem* entry) {
+  uint32_t offset;
+  if (parent.origin == nullptr || !SourceOffset(entry, &offset))
+    return DirOrigin();
+  return MakeDirOrigin(parent.origin, offset, parent.bigEndian, entry);
+}
+
+// The offsets of the source's directory chain, as the reader walks it.
+std::vector<uint32_t> SourceChain(const MDPackOrigin* origin, int bigEndian) {
+  std::vector<uint32_t> chain;
+  const uint8_t* header = OriginAt(origin, 0, 8);
+  if (header == nullptr)
+    return chain;
+  uint32_t offset = Endian4P(header + 4, bigEndian);
+  for (int k = 0; k < 8; ++k) {
+    if (std::find(chain.begin(), chain.end(), offset) != chain.end())
+      break;
+    const uint8_t* countField = OriginAt(origin, offset, 2);
+    if (countField == nullptr)
+      break;
+    chain.push_back(offset);
+    const uint32_t n = Endian2P(countField, bigEndian);
+    const uint8_t* next = n >= 1 && n <= 1000 ? OriginAt(origin, offset + 2 + 12 * uint64_t{n}, 4) : nullptr;
+    if (next == nullptr)
+      break;
+    offset = Endian4P(next, bigEndian);
+    if (offset == 0 || offset >= 0xF0000000u)
+      break;
+  }
+  return chain;
+}
+
+// Whether the source's chain holds a directory behind the eight the reader takes in.
+bool SourceChainGoesOn(const MDPackOrigin* origin, int bigEndian) {
+  const std::vector<uint32_t> chain = SourceChain(origin, bigEndian);
+  if (chain.size() < 8)
+    return false;
+  const uint8_t* countField = OriginAt(origin, chain.back(), 2);
+  const uint32_t n = countField != nullptr ? Endian2P(countField, bigEndian) : 0;
+  const uint8_t* next = n >= 1 && n <= 1000 ? OriginAt(origin, chain.back() + 2 + 12 * uint64_t{n}, 4) : nullptr;
+  if (next == nullptr)
+    return false;
+  const uint32_t offset = Endian4P(next, bigEndian);
+  return offset != 0 && offset < 0xF0000000u && OriginAt(origin, offset, 2) != nullptr;
+}
+
+bool IsIfdStruct(const _t_MetadataItem* entry) {
+  const _t_MetadataItem* child = FirstLive(entry->child);
+  return child != nullptr && (Same(child->ns, "tiff") || Same(child->ns, "exif") || Same(child->ns, "gps") ||
+                              Same(child->ns, "interop"));
+}
+
+// Makers' notes -------------------------------------------------------------------------------
+
+bool IsMakerNote(const _t_MetadataItem* entry) {
+  if (entry->tag == 0x927C && Same(entry->ns, "exif"))
+    return true;
+  const _t_MetadataItem* child = FirstLive(entry->child);
+  return child != nullptr && Same(child->ns, "makerh");
+}
+
+// Whether a note's offsets count from the note itself, so that it may move:
+// it holds a TIFF header of its own near its start, or it is a note whose
+// maker counts from the note's first byte.
+bool NoteIsSelfRelative(const uint8_t* note, int32_t length) {
+  if (note == nullptr || length <= 0)
+    return false;
+  if (length >= 12 && std::memcmp(note, "FUJIFILM", 8) == 0)
+    return true;
+  for (int i = 0; i < 24 && i < length; ++i)
+    if (PlausibleTIFF(note + i, length - i))
+      return true;
+  return false;
+}
+
+bool SubtreeChanged(const _t_MetadataItem* item) {
+  for (const _t_MetadataItem* c = item->child; c != nullptr; c = c->next)
+    if ((c->flags & (kMDModified | kMDDeleted)) || SubtreeChanged(c))
+      return true;
+  return false;
+}
+
+// A note is packed again from its items only when they were changed on
+// purpose and its layout is a TIFF structure of its own; any other note goes
+// out as the bytes it was read as.
+bool RepackNote(const _t_MetadataItem* entry) {
+  const _t_MetadataItem* header = FirstLive(entry->child);
+  if (header == nullptr || !Same(header->ns, "makerh") || !NoteIsSelfRelative(entry->data, entry->length))
+    return false;
+  const _t_MetadataItem* inner = FirstLive(header->child);
+  return inner != nullptr && Same(inner->name, "IFDHeader") && SubtreeChanged(entry);
+}
+
+const MDPackPin* PinOf(const MDPackCursor* c, const _t_MetadataItem* item, uint32_t sourceOffset = 0) {
+  for (int i = 0; i < c->pinCount; ++i)
+    if (c->pins[i].item == item && c->pins[i].sourceOffset == sourceOffset)
+      return &c->pins[i];
+  return nullptr;
+}
+
+// Pins `length` bytes at `at` from the base when that place is inside the
+// buffer, behind the header and clear of the other pins.
+void AddPin(MDPackCursor* c, const _t_MetadataItem* item, const uint8_t* bytes, uint32_t at, int32_t length) {
+  const uint64_t start = uint64_t{c->base} + at;
+  const uint64_t end = start + static_cast<uint64_t>(length);
+  if (c->pinCount >= kMDMaxPins || length <= 4 || start < uint64_t{c->base} + 8 || end > c->limit)
+    return;
+  for (int i = 0; i < c->pinCount; ++i)
+    if (end > c->pins[i].start && start < c->pins[i].end)
+      return;
+  MDPackPin& pin = c->pins[c->pinCount++];
+  pin = MDPackPin();
+  pin.start = static_cast<uint32_t>(start);
+  pin.end = static_cast<uint32_t>(end);
+  pin.bytes = bytes;
+  pin.item = item;
+  pin.sourceOffset = item == nullptr ? at : 0;
+}
+
+// Pins every maker note below the directory whose offsets count from the
+// TIFF header at its place in the source, where that place is known and free:
+// the notes of items and those the reader left out of a directory alike.
+void CollectPins(_t_MetadataItem* directory, const DirOrigin& origin, MDPackCursor* c, int depth) {
+  if (depth > 8 || origin.table == nullptr)
+    return;
+  for (uint32_t k = 0; k < origin.count; ++k) {
+    const uint8_t* e = origin.table + 12 * k;
+    const auto tag = static_cast<uint16_t>(Endian2P(e, origin.bigEndian));
+    const uint32_t type = Endian2P(e + 2, origin.bigEndian);
+    const uint64_t bytes = uint64_t{Endian4P(e + 4, origin.bigEndian)} * SourceTypeSize(type);
+    const uint32_t at = Endian4P(e + 8, origin.bigEndian);
+    if (bytes <= 4 || bytes > kMaxCarried)
+      continue;
+    _t_MetadataItem* item = nullptr;
+    for (_t_MetadataItem* i = directory->child; i != nullptr && item == nullptr; i = i->next)
+      if (i->tag == tag)
+        item = i;
+    if (item == nullptr) {
+      // Left out by the reader: carried over as it stands.
+      const uint8_t* note = OriginAt(origin.origin, at, bytes);
+      if (tag == 0x927C && note != nullptr && !NoteIsSelfRelative(note, static_cast<int32_t>(bytes)))
+        AddPin(c, nullptr, note, at, static_cast<int32_t>(bytes));
+      continue;
+    }
+    if (!Live(item) || !IsMakerNote(item) || item->data == nullptr || item->length <= 0 ||
+        static_cast<uint64_t>(item->length) != bytes || NoteIsSelfRelative(item->data, item->length) ||
+        RepackNote(item))
+      continue;
+    const uint8_t* source = OriginAt(origin.origin, at, bytes);
+    if (source != nullptr && std::memcmp(source, item->data, bytes) == 0)
+      AddPin(c, item, item->data, at, item->length);
+  }
+  for (_t_MetadataItem* item = directory->child; item != nullptr; item = item->next)
+    if (Live(item) && IsIfdStruct(item))
+      CollectPins(item, SubDirOrigin(origin, item), c, depth + 1);
+}
+
+_t_MetadataItem* LiveTag(_t_MetadataItem* directory, uint16_t tag) {
+  for (_t_MetadataItem* i = directory->child; i != nullptr; i = i->next)
+    if (Live(i) && i->tag == tag)
+      return i;
+  return nullptr;
+}
+
+uint32_t ItemValue(const _t_MetadataItem* item, uint32_t i) {
+  const int be = (item->flags & kMDBigEndian) ? 1 : 0;
+  return item->type == kMDTypeShort ? Endian2P(item->data + 2 * i, be) : Endian4P(item->data + 4 * i, be);
+}
+
+uint32_t ItemValueCount(const _t_MetadataItem* item) {
+  if (item == nullptr || item->data == nullptr || item->length <= 0)
+    return 0;
+  if (item->type == kMDTypeShort)
+    return static_cast<uint32_t>(item->length) / 2;
+  if (item->type == kMDTypeLong)
+    return static_cast<uint32_t>(item->length) / 4;
+  return 0;
+}
+
+int PackIfd(uint8_t* buffer, MDPackCursor* cursor, _t_MetadataItem* directory, int bigEndian,
+            uint32_t* nextPointer, const DirOrigin& origin, uint32_t* tableAt, int depth);
+
+// A structure other than a directory, packed where it fits clear of pinned
+// blocks (through a scratch buffer when there are any).
+int PackBlob(uint8_t* buffer, MDPackCursor* cursor, _t_MetadataItem* entry, int bigEndian, uint32_t* at) {
+  if (cursor->pinCount == 0) {
+    *at = cursor->position;
+    return MDPackSubStruct(buffer, cursor, entry, bigEndian);
+  }
+  const uint32_t room = cursor->limit - cursor->position;
+  auto* scratch = static_cast<uint8_t*>(MDBasicMalloc(room > 0 ? room : 1));
+  if (scratch == nullptr)
+    return kMDNoMemory;
+  MDPackCursor s{0, 0, room};
+  int status = MDPackSubStruct(scratch, &s, entry, bigEndian);
+  if (status == kMDNoErr)
+    status = Allocate(buffer, cursor, s.position, at);
+  if (status == kMDNoErr) {
+    std::memcpy(buffer + *at, scratch, s.position);
+    cursor->position += s.position;
+  }
+  MDBasicFree(scratch);
+  return status;
+}
+
+// Copies `length` bytes to a new block; its offset from the base in `*value`.
+int PutBlock(uint8_t* buffer, MDPackCursor* cursor, const uint8_t* bytes, uint64_t length, uint32_t* value) {
+  uint32_t at;
+  if (int s = Allocate(buffer, cursor, length, &at))
+    return s;
+  std::memcpy(buffer + at, bytes, length);
+  cursor->position += static_cast<uint32_t>(length);
+  *value = at - cursor->base;
+  return kMDNoErr;
+}
+
+bool IsPointerTag(uint16_t tag) { return tag == 0x8769 || tag == 0x8825 || tag == 0xA005; }
+
+// An entry carried over from the source as its reader left it out: its 12
+// bytes, with a value longer than 4 bytes moved along when the source holds
+// it, a maker note kept at its place, and the directory of a pointer carried
+// over the same way.
+int PackRawEntry(uint8_t* buffer, MDPackCursor* cursor, const DirOrigin& origin, const uint8_t* raw, uint32_t e,
+                 int depth) {
+  std::memcpy(buffer + e, raw, 12);
+  const int be = origin.bigEndian;
+  const uint32_t type = Endian2P(raw + 2, be);
+  const uint32_t count = Endian4P(raw + 4, be);
+  const uint32_t field = Endian4P(raw + 8, be);
+  const uint64_t bytes = uint64_t{count} * SourceTypeSize(type);
+  if (count == 1 && (type == kMDTypeLong || type == kMDTypeOffset) &&
+      (type == kMDTypeOffset || IsPointerTag(static_cast<uint16_t>(Endian2P(raw, be))))) {
+    _t_MetadataItem none;
+    InitMetadataItem(&none);
+    const DirOrigin sub = MakeDirOrigin(origin.origin, field, be, &none);
+    if (sub.table == nullptr)
+      return kMDNoErr;
+    uint32_t next = 0, at = 0;
+    if (int s = PackIfd(buffer, cursor, &none, be, &next, sub, &at, depth + 1))
+      return s;
+    SetEndian4T(buffer + e + 8, at - cursor->base, be);
+    return kMDNoErr;
+  }
+  if (bytes <= 4)
+    return kMDNoErr;
+  if (const MDPackPin* pin = Endian2P(raw, be) == 0x927C ? PinOf(cursor, nullptr, field) : nullptr) {
+    SetEndian4T(buffer + e + 8, pin->start - cursor->base, be);
+    return kMDNoErr;
+  }
+  const uint8_t* value = OriginAt(origin.origin, field, bytes);
+  if (value == nullptr)
+    return kMDNoErr;
+  uint32_t offset;
+  if (int s = PutBlock(buffer, cursor, value, bytes, &offset))
+    return s;
+  SetEndian4T(buffer + e + 8, offset, be);
+  return kMDNoErr;
+}
+
+// Strips or tiles that lie inside the structure: their bytes move with it and
+// the offsets entry takes their new places. 1 when this does not apply.
+int PackCarriedStrips(uint8_t* buffer, MDPackCursor* cursor, _t_MetadataItem* directory, _t_MetadataItem* offsets,
+                      int bigEndian, const DirOrigin& origin, uint32_t e) {
+  _t_MetadataItem* counts = LiveTag(directory, offsets->tag == 273 ? 279 : 325);
+  const uint32_t n = ItemValueCount(offsets);
+  if (!cursor->carryStrips || origin.origin == nullptr || (offsets->flags & kMDOwnsData) || n == 0 || n > 4096 ||
+      n != ItemValueCount(counts))
+    return 1;
+  std::vector<const uint8_t*> pieces(n);
+  for (uint32_t i = 0; i < n; ++i)
+    if ((pieces[i] = OriginAt(origin.origin, ItemValue(offsets, i), ItemValue(counts, i))) == nullptr)
+      return 1;
+  const int unit = offsets->type == kMDTypeShort ? 2 : 4;
+  std::vector<uint8_t> values(static_cast<size_t>(unit) * n);
+  for (uint32_t i = 0; i < n; ++i) {
+    uint32_t at;
+    if (int s = PutBlock(buffer, cursor, pieces[i], ItemValue(counts, i), &at))
+      return s;
+    if (unit == 2 && at > 0xFFFF)
+      return kMDBadArgument;
+    if (unit == 2)
+      SetEndian2T(values.data() + 2 * i, at, bigEndian);
+    else
+      SetEndian4T(values.data() + 4 * i, at, bigEndian);
+  }
+  if (values.size() <= 4) {
+    std::memset(buffer + e + 8, 0, 4);
+    std::memcpy(buffer + e + 8, values.data(), values.size());
+    return kMDNoErr;
+  }
+  uint32_t at;
+  if (int s = PutBlock(buffer, cursor, values.data(), values.size(), &at))
+    return s;
+  SetEndian4T(buffer + e + 8, at, bigEndian);
+  return kMDNoErr;
+}
+
+// A thumbnail the reader did not take in: its bytes move with the structure.
+// 1 when this does not apply.
+int PackCarriedThumbnail(uint8_t* buffer, MDPackCursor* cursor, _t_MetadataItem* directory, _t_MetadataItem* start,
+                         int bigEndian, const DirOrigin& origin, uint32_t e) {
+  _t_MetadataItem* length = LiveTag(directory, 0x202);
+  uint32_t offset;
+  if (origin.origin == nullptr || length == nullptr || !SourceOffset(start, &offset))
+    return 1;
+  const uint32_t n = static_cast<uint32_t>(GetIFDInt(length));
+  const uint8_t* bytes = OriginAt(origin.origin, offset, n);
+  if (bytes == nullptr)
+    return 1;
+  uint32_t at;
+  if (int s = PutBlock(buffer, cursor, bytes, n, &at))
+    return s;
+  SetEndian4T(buffer + e + 8, at, bigEndian);
+  return kMDNoErr;
+}
+
+int PackTiff(uint8_t* buffer, MDPackCursor* cursor, _t_MetadataItem* header, const MDPackOrigin* origin) {
+  if (!Live(header) || header->data == nullptr || header->length < 8)
+    return kMDBadArgument;
+  if (!Room(cursor, 8 + 4))
+    return kMDBadArgument;
+  const int be = header->data[0] == 'M' ? 1 : 0;
+  cursor->base = cursor->position;
+  std::memcpy(buffer + cursor->position, header->data, 8);
+  uint32_t pending = cursor->position + 4;
+  SetEndian4T(buffer + pending, 0, be);
+  cursor->position += 8;
+
+  // The source is used only when it is the one the header was read from.
+  std::vector<uint32_t> chain;
+  const uint8_t* sourceHeader = OriginAt(origin, 0, 8);
+  if (sourceHeader != nullptr && std::memcmp(sourceHeader, header->data, 4) == 0)
+    chain = SourceChain(origin, be);
+  std::vector<DirOrigin> dirs;
+  size_t k = 0;
+  for (_t_MetadataItem* dir = header->child; dir != nullptr; dir = dir->next, ++k)
+    dirs.push_back(k < chain.size() ? MakeDirOrigin(origin, chain[k], be, dir) : DirOrigin());
+  if (!chain.empty()) {
+    k = 0;
+    for (_t_MetadataItem* dir = header->child; dir != nullptr; dir = dir->next, ++k)
+      if (Live(dir))
+        CollectPins(dir, dirs[k], cursor, 0);
+  }
+
+  k = 0;
+  for (_t_MetadataItem* dir = header->child; dir != nullptr; dir = dir->next, ++k) {
+    if (!Live(dir))
+      continue;
+    uint32_t next = 0, at = 0;
+    if (int s = PackIfd(buffer, cursor, dir, be, &next, dirs[k], &at, 0))
+      return s;
+    SetEndian4T(buffer + pending, at - cursor->base, be);
+    pending = next;
+    if (int s = PadEvenPinned(buffer, cursor, cursor->base))
+      return s;
+  }
+  if (int s = FinishPins(buffer, cursor))
+    return s;
+  return PadEvenPinned(buffer, cursor, cursor->base);
+}
+
+int PackIfd(uint8_t* buffer, MDPackCursor* cursor, _t_MetadataItem* directory, int bigEndian,
+            uint32_t* nextPointer, const DirOrigin& origin, uint32_t* tableAt, int depth) {
+  if (depth > 30)
+    return kMDBadArgument;
+  directory->child = MDStableIfdSort(directory->child, MDPosFunc);
+  // The live items and, in tag order among them, the source's entries that
+  // no item stands for (the reader stops at an entry of an unknown type).
+  struct Out {
+    uint16_t tag;
+    _t_MetadataItem* item;
+    const uint8_t* raw;
+  };
+  std::vector<Out> out;
+  for (_t_MetadataItem* item = directory->child; item != nullptr; item = item->next)
+    if (Live(item))
+      out.push_back({item->tag, item, nullptr});
+  if (origin.table != nullptr && origin.bigEndian == bigEndian) {
+    for (uint32_t k = 0; k < origin.count; ++k) {
+      const uint8_t* raw = origin.table + 12 * k;
+      const auto tag = static_cast<uint16_t>(Endian2P(raw, bigEndian));
+      if (!HasTag(directory->child, tag))
+        out.push_back({tag, nullptr, raw});
+    }
+    std::stable_sort(out.begin(), out.end(), [](const Out& a, const Out& b) { return a.tag < b.tag; });
+  }
+  const uint64_t n = out.size();
+  if (n > 0xFFFF)
+    return kMDBadArgument;
+  const uint64_t tableSize = 2 + 12 * n + 4;
+  uint32_t start;
+  if (int s = Allocate(buffer, cursor, tableSize, &start))
+    return s;
+  std::memset(buffer + start, 0, tableSize);
+  SetEndian2T(buffer + start, static_cast<uint32_t>(n), bigEndian);
+  *tableAt = start;
+  *nextPointer = start + 2 + 12 * static_cast<uint32_t>(n);
+  cursor->position = static_cast<uint32_t>(start + tableSize);
+  uint32_t e = start + 2;
+  for (const Out& o : out) {
+    if (o.item == nullptr) {
+      if (int s = PackRawEntry(buffer, cursor, origin, o.raw, e, depth))
+        return s;
+      e += 12;
+      continue;
+    }
+    _t_MetadataItem* item = o.item;
+    const int unit = TypeSize(item->type);
+    uint32_t count = static_cast<uint32_t>(std::max(0, item->length)) / unit;
+    SetEndian2T(buffer + e, item->tag, bigEndian);
+    SetEndian2T(buffer + e + 2, item->type, bigEndian);
+    SetEndian4T(buffer + e + 4, count, bigEndian);
+    if (IsMakerNote(item) && !RepackNote(item)) {
+      // Opaque: its bytes as they were, at their place unless its offsets count from itself.
+      if (item->length > 0) {
+        if (item->data == nullptr)
+          return kMDBadArgument;
+        uint32_t value;
+        if (const MDPackPin* pin = PinOf(cursor, item)) {
+          value = pin->start - cursor->base;
+        } else if (item->length <= 4) {
+          CopyValue(buffer + e + 8, item, bigEndian);
+          e += 12;
+          continue;
+        } else if (int s = PutBlock(buffer, cursor, item->data, static_cast<uint32_t>(item->length), &value)) {
+          return s;
+        }
+        SetEndian4T(buffer + e + 8, value, bigEndian);
+      }
+    } else if (FirstLive(item->child) != nullptr) {
+      uint32_t at = 0;
+      if (IsIfdStruct(item)) {
+        uint32_t next = 0;
+        if (int s = PackIfd(buffer, cursor, item, bigEndian, &next, SubDirOrigin(origin, item), &at, depth + 1))
+          return s;
+      } else if (int s = PackBlob(buffer, cursor, item, bigEndian, &at)) {
+        return s;
+      }
+      SetEndian4T(buffer + e + 8, at - cursor->base, bigEndian);
+      uint32_t size = cursor->position - at;
+      if (count != 1 || unit == 1) {
+        const uint32_t padded = (size + unit - 1) / unit * unit;
+        if (padded != size) {
+          if (!Room(cursor, padded - size))
+            return kMDBadArgument;
+          FillTo(buffer, cursor, uint64_t{cursor->position} + (padded - size));
+          cursor->position += padded - size;
+        }
+        size = padded;
+        // The entry now describes what was packed.
+        item->length = static_cast<int32_t>(size);
+        count = size / unit;
+        SetEndian4T(buffer + e + 4, count, bigEndian);
+        if (size <= 4) {
+          std::memset(buffer + e + 8, 0, 4);
+          std::memcpy(buffer + e + 8, buffer + at, size);
+        }
+      }
+      if (int s = PadEvenPinned(buffer, cursor, cursor->base))
+        return s;
+    } else if (item->length > 0) {
+      if (item->data == nullptr)
+        return kMDBadArgument;
+      int carried = 1;
+      if (item->tag == 273 || item->tag == 324)
+        carried = PackCarriedStrips(buffer, cursor, directory, item, bigEndian, origin, e);
+      else if (item->tag == 0x201 && Same(item->ns, "tiff"))
+        carried = PackCarriedThumbnail(buffer, cursor, directory, item, bigEndian, origin, e);
+      if (carried < 0)
+        return carried;
+      if (carried == 0) {
+      } else if (item->length <= 4) {
+        CopyValue(buffer + e + 8, item, bigEndian);
+      } else {
+        uint32_t at;
+        if (int s = Allocate(buffer, cursor, static_cast<uint32_t>(item->length), &at))
+          return s;
+        SetEndian4T(buffer + e + 8, at - cursor->base, bigEndian);
+        CopyValue(buffer + at, item, bigEndian);
+        cursor->position += static_cast<uint32_t>(item->length);
+      }
+      if (int s = PadEvenPinned(buffer, cursor, cursor->base))
+        return s;
+    }
+    e += 12;
+  }
+  return kMDNoErr;
+}
+
+} // namespace
+
 int MDPackSubStruct(uint8_t* buffer, MDPackCursor* cursor, _t_MetadataItem* entry, int bigEndian) {
   if (!Live(entry))
     return kMDNoErr;
@@ -330,90 +975,12 @@ int MDPackSubStruct(uint8_t* buffer, MDPackCursor* cursor, _t_MetadataItem* entr
 
 int MDPackIfdSub(uint8_t* buffer, MDPackCursor* cursor, _t_MetadataItem* directory, int bigEndian,
                  uint32_t* nextPointer) {
-  directory->child = MDStableIfdSort(directory->child, MDPosFunc);
-  const uint32_t n = static_cast<uint32_t>(MDCountList(directory->child));
-  if (n > 0xFFFF)
-    return kMDBadArgument;
-  const uint32_t start = cursor->position;
-  const uint64_t tableSize = 2 + 12 * uint64_t{n} + 4;
-  if (!Room(cursor, tableSize))
-    return kMDBadArgument;
-  std::memset(buffer + start, 0, tableSize);
-  SetEndian2T(buffer + start, n, bigEndian);
-  *nextPointer = start + 2 + 12 * n;
-  cursor->position = static_cast<uint32_t>(start + tableSize);
-  uint32_t e = start + 2;
-  for (_t_MetadataItem* item = directory->child; item != nullptr; item = item->next) {
-    if (!Live(item))
-      continue;
-    const int unit = TypeSize(item->type);
-    uint32_t count = static_cast<uint32_t>(std::max(0, item->length)) / unit;
-    SetEndian2T(buffer + e, item->tag, bigEndian);
-    SetEndian2T(buffer + e + 2, item->type, bigEndian);
-    SetEndian4T(buffer + e + 4, count, bigEndian);
-    if (FirstLive(item->child) != nullptr) {
-      const uint32_t at = cursor->position;
-      SetEndian4T(buffer + e + 8, at - cursor->base, bigEndian);
-      if (int s = MDPackSubStruct(buffer, cursor, item, bigEndian))
-        return s;
-      uint32_t size = cursor->position - at;
-      if (count != 1 || unit == 1) {
-        const uint32_t padded = (size + unit - 1) / unit * unit;
-        if (int s = PutZeros(buffer, cursor, padded - size))
-          return s;
-        size = padded;
-        // The entry now describes what was packed.
-        item->length = static_cast<int32_t>(size);
-        count = size / unit;
-        SetEndian4T(buffer + e + 4, count, bigEndian);
-        if (size <= 4) {
-          std::memset(buffer + e + 8, 0, 4);
-          std::memcpy(buffer + e + 8, buffer + at, size);
-        }
-      }
-      if (int s = PadEven(buffer, cursor, cursor->base))
-        return s;
-    } else if (item->length > 0) {
-      if (item->data == nullptr)
-        return kMDBadArgument;
-      if (item->length <= 4) {
-        CopyValue(buffer + e + 8, item, bigEndian);
-      } else {
-        if (!Room(cursor, static_cast<uint32_t>(item->length)))
-          return kMDBadArgument;
-        SetEndian4T(buffer + e + 8, cursor->position - cursor->base, bigEndian);
-        CopyValue(buffer + cursor->position, item, bigEndian);
-        cursor->position += static_cast<uint32_t>(item->length);
-        if (int s = PadEven(buffer, cursor, cursor->base))
-          return s;
-      }
-    }
-    e += 12;
-  }
-  return kMDNoErr;
+  uint32_t at = 0;
+  return PackIfd(buffer, cursor, directory, bigEndian, nextPointer, DirOrigin(), &at, 0);
 }
 
 int MDPackTiffSub(uint8_t* buffer, MDPackCursor* cursor, _t_MetadataItem* header) {
-  if (!Live(header) || header->data == nullptr || header->length < 8)
-    return kMDBadArgument;
-  if (!Room(cursor, 8 + 4))
-    return kMDBadArgument;
-  const int be = header->data[0] == 'M' ? 1 : 0;
-  cursor->base = cursor->position;
-  std::memcpy(buffer + cursor->position, header->data, 8);
-  uint32_t pending = cursor->position + 4;
-  SetEndian4T(buffer + pending, 0, be);
-  cursor->position += 8;
-  for (_t_MetadataItem* dir = header->child; dir != nullptr; dir = dir->next) {
-    if (!Live(dir))
-      continue;
-    SetEndian4T(buffer + pending, cursor->position - cursor->base, be);
-    if (int s = MDPackIfdSub(buffer, cursor, dir, be, &pending))
-      return s;
-    if (int s = PadEven(buffer, cursor, cursor->base))
-      return s;
-  }
-  return kMDNoErr;
+  return PackTiff(buffer, cursor, header, nullptr);
 }
 
 int MDPackMakernoteSub(uint8_t* buffer, MDPackCursor* cursor, _t_MetadataItem* entry, int bigEndian) {
@@ -431,9 +998,9 @@ int MDPackMakernoteSub(uint8_t* buffer, MDPackCursor* cursor, _t_MetadataItem* e
   for (_t_MetadataItem* c = header->child; c != nullptr; c = c->next) {
     if (!Live(c))
       continue;
-    if (pending != 0)
-      SetEndian4T(buffer + pending, cursor->position - cursor->base, pendingBe);
     if (Same(c->name, "IFDHeader")) {
+      if (pending != 0)
+        SetEndian4T(buffer + pending, cursor->position - cursor->base, pendingBe);
       const uint32_t savedBase = cursor->base;
       const int s = MDPackTiffSub(buffer, cursor, c);
       cursor->base = savedBase;
@@ -441,18 +1008,25 @@ int MDPackMakernoteSub(uint8_t* buffer, MDPackCursor* cursor, _t_MetadataItem* e
         return s;
       pending = 0;
     } else {
-      pendingBe = (c->flags & kMDBigEndian) ? 1 : 0;
-      if (int s = MDPackIfdSub(buffer, cursor, c, pendingBe, &pending))
+      uint32_t next = 0, at = 0;
+      const int be = (c->flags & kMDBigEndian) ? 1 : 0;
+      if (int s = PackIfd(buffer, cursor, c, be, &next, DirOrigin(), &at, 0))
         return s;
-      if (int s = PadEven(buffer, cursor, cursor->base))
+      if (pending != 0)
+        SetEndian4T(buffer + pending, at - cursor->base, pendingBe);
+      pending = next;
+      pendingBe = be;
+      if (int s = PadEvenPinned(buffer, cursor, cursor->base))
         return s;
     }
   }
   return kMDNoErr;
 }
 
-int MDPackTiffTop(_t_MetadataItem* root, uint8_t** outBuffer, int32_t* outLength, int32_t sizeHint,
-                  int* outOwned) {
+namespace {
+
+int PackTiffTop(_t_MetadataItem* root, uint8_t** outBuffer, int32_t* outLength, int32_t sizeHint, int* outOwned,
+                const MDPackOrigin* origin, std::vector<MDPackPin>* deferred) {
   *outBuffer = nullptr;
   *outLength = 0;
   *outOwned = 0;
@@ -461,15 +1035,27 @@ int MDPackTiffTop(_t_MetadataItem* root, uint8_t** outBuffer, int32_t* outLength
   if (buffer == nullptr)
     return kMDNoMemory;
   MDPackCursor c{0, 0, size};
-  const int s = MDPackTiffSub(buffer, &c, root);
+  c.deferPins = deferred != nullptr;
+  const int s = PackTiff(buffer, &c, root, origin);
   if (s != kMDNoErr) {
     MDBasicFree(buffer);
     return s;
   }
+  if (deferred != nullptr)
+    for (int i = 0; i < c.pinCount; ++i)
+      if (!c.pins[i].written)
+        deferred->push_back(c.pins[i]);
   *outBuffer = buffer;
   *outLength = static_cast<int32_t>(c.position);
   *outOwned = 1;
   return kMDNoErr;
+}
+
+} // namespace
+
+int MDPackTiffTop(_t_MetadataItem* root, uint8_t** outBuffer, int32_t* outLength, int32_t sizeHint,
+                  int* outOwned) {
+  return PackTiffTop(root, outBuffer, outLength, sizeHint, outOwned, nullptr, nullptr);
 }
 
 // Segments -----------------------------------------------------------------------------------
@@ -520,8 +1106,19 @@ int MDPackTiffMarker(uint8_t* buffer, MDPackCursor* cursor, _t_MetadataItem* mar
   if (header != nullptr) {
     if (!Same(header->ns, "tiffh"))
       return kMDBadArgument;
+    // A segment read from the file still points at its whole bytes: the
+    // structure's source.
+    MDPackOrigin origin;
+    const int whole = BE16(marker->data);
+    if (!(marker->flags & kMDOwnsData) && whole > headerLength + 8) {
+      origin.bytes = marker->data + headerLength;
+      origin.length = static_cast<uint32_t>(whole - headerLength);
+    }
     const uint32_t savedBase = cursor->base;
-    const int s = MDPackTiffSub(buffer, cursor, header);
+    const bool savedCarry = cursor->carryStrips;
+    cursor->carryStrips = true;
+    const int s = PackTiff(buffer, cursor, header, origin.bytes != nullptr ? &origin : nullptr);
+    cursor->carryStrips = savedCarry;
     cursor->base = savedBase;
     if (s != kMDNoErr)
       return s;
@@ -818,6 +1415,59 @@ int CleanOutFreeStar(_t_MetadataItem* directory) {
   return kMDNoErr;
 }
 
+namespace {
+
+// Maker notes kept at their places in a TIFF file beyond its new metadata:
+// the strips and tiles keep clear of them and the copy writes them.
+thread_local std::vector<MDPackPin>* gTiffPins = nullptr;
+
+uint64_t ClearOfPins(uint64_t at, uint64_t count) {
+  if (gTiffPins == nullptr)
+    return at;
+  for (bool moved = true; moved;) {
+    moved = false;
+    for (const MDPackPin& pin : *gTiffPins)
+      if (at < pin.end && at + count > pin.start) {
+        at = (uint64_t{pin.end} + 3) & ~uint64_t{3};
+        moved = true;
+      }
+  }
+  return at;
+}
+
+int WriteZeros(FILE* out, uint64_t count) {
+  static const uint8_t zeros[256] = {};
+  while (count > 0) {
+    const size_t n = static_cast<size_t>(std::min<uint64_t>(count, sizeof zeros));
+    if (std::fwrite(zeros, 1, n, out) != n)
+      return kMDWriteError;
+    count -= n;
+  }
+  return kMDNoErr;
+}
+
+// Writes the pinned blocks that start before `before`, with zeros up to each.
+int WritePinsBefore(uint32_t* position, uint64_t before, FILE* out) {
+  if (gTiffPins == nullptr)
+    return kMDNoErr;
+  for (MDPackPin& pin : *gTiffPins) {
+    if (pin.written || pin.start >= before)
+      continue;
+    if (pin.start < *position)
+      return kMDRaised;
+    if (int s = WriteZeros(out, pin.start - *position))
+      return s;
+    const size_t n = pin.end - pin.start;
+    if (std::fwrite(pin.bytes, 1, n, out) != n)
+      return kMDWriteError;
+    *position = pin.end;
+    pin.written = true;
+  }
+  return kMDNoErr;
+}
+
+} // namespace
+
 int MakePixelOffsetMapChunk(_t_MetadataItem* offsets, _t_MetadataItem* byteCounts, uint32_t* position,
                             MDPixelOffsetMap** maps) {
   if (offsets == nullptr && byteCounts == nullptr)
@@ -840,7 +1490,9 @@ int MakePixelOffsetMapChunk(_t_MetadataItem* offsets, _t_MetadataItem* byteCount
   uint64_t at = *position;
   for (uint32_t i = 0; i < n; ++i) {
     at = (at + 3) & ~uint64_t{3};
-    moves[i] = {ValueAt(byteCounts, i), ValueAt(offsets, i), static_cast<uint32_t>(at)};
+    const uint32_t count = ValueAt(byteCounts, i);
+    at = ClearOfPins(at, count);
+    moves[i] = {count, ValueAt(offsets, i), static_cast<uint32_t>(at)};
     SetEndian4T(values + 4 * i, static_cast<uint32_t>(at), be);
     at += moves[i].byteCount;
     if (at > 0xFFFFFFFFu) {
@@ -892,15 +1544,22 @@ void FreePixelOffsetMapList(MDPixelOffsetMap* list) {
 }
 
 int CopyStarChunkFile(_t_ZQStmRec* source, uint32_t* position, MDPixelOffsetMap* chunk, FILE* out) {
-  static const uint8_t zeros[4] = {0, 0, 0, 0};
   for (uint32_t i = 0; i < chunk->count; ++i) {
     const MDPixelMove& m = chunk->moves[i];
     if (source->procs->fSeek(source, static_cast<long>(m.oldOffset), 0) != 0)
       return kMDReadError;
+    if (int s = WritePinsBefore(position, m.newOffset, out))
+      return s;
     const uint32_t pad = (4 - (*position & 3)) & 3;
-    if (pad != 0 && std::fwrite(zeros, 1, pad, out) != pad)
-      return kMDWriteError;
+    if (int s = WriteZeros(out, pad))
+      return s;
     *position += pad;
+    if (*position < m.newOffset && gTiffPins != nullptr && !gTiffPins->empty()) {
+      // Past a pinned block the next multiple of 4 clear of it.
+      if (int s = WriteZeros(out, m.newOffset - *position))
+        return s;
+      *position = m.newOffset;
+    }
     if (*position != m.newOffset)
       return kMDRaised;
     if (int s = MDCopyStmFile(source, out, m.byteCount))
@@ -914,7 +1573,7 @@ int CopyStarPixelsFile(_t_ZQStmRec* source, uint32_t* position, MDPixelOffsetMap
   for (MDPixelOffsetMap* m = maps; m != nullptr; m = m->next)
     if (int s = CopyStarChunkFile(source, position, m, out))
       return s;
-  return kMDNoErr;
+  return WritePinsBefore(position, 0x100000000ull, out);
 }
 
 int MDPutMetadataIntoTiffFileCopy(_t_ZQStmRec* source, _t_MetadataPool* pool, FILE* out,
@@ -941,25 +1600,51 @@ int MDPutMetadataIntoTiffFileCopy(_t_ZQStmRec* source, _t_MetadataPool* pool, FI
         if (int s = WidenOffsets(e))
           return s;
   }
+  // The file the pool was read from is the source when the sizes agree: its
+  // cache reads what the items do not hold through the source stream.
+  MDPackOrigin origin;
+  MDFileCache* cache = pool->cache;
+  const int32_t sourceSize = MDGetFileSize(source);
+  const bool haveOrigin = cache != nullptr && sourceSize > 0 && cache->size == sourceSize;
+  _t_ZQStmRec* const savedStream = haveOrigin ? cache->stream : nullptr;
+  if (haveOrigin) {
+    cache->stream = source;
+    origin.cache = cache;
+    origin.cacheLength = static_cast<uint32_t>(sourceSize);
+    // Pages behind the eighth would be lost: the file is refused.
+    if (SourceChainGoesOn(&origin, h[0] == 'M' ? 1 : 0)) {
+      cache->stream = savedStream;
+      return kMDBadArgument;
+    }
+  }
   uint8_t* bytes;
   int32_t length;
   int owned;
+  std::vector<MDPackPin> pins;
   // A pool too large for the hint (its items' lengths saturate) packs from
   // the smallest buffer, whose limit then fails the write.
   const int32_t poolSize = GetPoolSize(pool);
   const int32_t hint = poolSize <= INT32_MAX - 65536 ? poolSize + 65536 : 0;
-  if (int s = MDPackTiffTop(root, &bytes, &length, hint, &owned))
-    return s;
+  int status = PackTiffTop(root, &bytes, &length, hint, &owned, haveOrigin ? &origin : nullptr, &pins);
+  if (status != kMDNoErr) {
+    if (haveOrigin)
+      cache->stream = savedStream;
+    return status;
+  }
   MDBasicFree(bytes);
+  gTiffPins = &pins;
   uint32_t position = static_cast<uint32_t>(length);
   MDPixelOffsetMap* maps = nullptr;
-  int status = UpdateStarOffsets(root, &position, &maps);
+  status = UpdateStarOffsets(root, &position, &maps);
   maps = ReverseList(maps);
   int32_t second = 0;
+  std::vector<MDPackPin> again;
   if (status == kMDNoErr)
-    status = MDPackTiffTop(root, &bytes, &second, hint, &owned);
+    status = PackTiffTop(root, &bytes, &second, hint, &owned, haveOrigin ? &origin : nullptr, &again);
+  if (haveOrigin)
+    cache->stream = savedStream;
   if (status == kMDNoErr) {
-    if (second != length)
+    if (second != length || again.size() != pins.size())
       status = kMDBadArgument;
     else if (std::fwrite(bytes, 1, static_cast<size_t>(second), out) != static_cast<size_t>(second))
       status = kMDWriteError;
@@ -969,6 +1654,7 @@ int MDPutMetadataIntoTiffFileCopy(_t_ZQStmRec* source, _t_MetadataPool* pool, FI
     uint32_t at = static_cast<uint32_t>(length);
     status = CopyStarPixelsFile(source, &at, maps, out);
   }
+  gTiffPins = nullptr;
   if (status == kMDNoErr && moves != nullptr)
     for (MDPixelOffsetMap* m = maps; m != nullptr; m = m->next)
       moves->insert(moves->end(), m->moves, m->moves + m->count);

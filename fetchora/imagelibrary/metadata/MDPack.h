@@ -11,6 +11,16 @@
 // sections other than the image resources, a TIFF's strips and tiles (moved
 // behind the new metadata). A segment or structure whose items did not change
 // is written from the bytes it was read from.
+//
+// A TIFF structure packed again from a file keeps what its items do not
+// hold: the entries a directory's reader left out (it stops at an entry of
+// an unknown type) go out as they were read, with their values and the
+// directories they point to; thumbnails no item took in, and strips inside
+// a JPEG segment, move with their offsets fixed. A maker note is opaque:
+// it goes out as the bytes it was read as, at its place in the structure
+// unless its offsets count from the note itself (a TIFF header of its own,
+// or its maker's layout), and is packed from its items only when those
+// were changed on purpose and it has a TIFF header of its own.
 #pragma once
 
 #include <cstdint>
@@ -20,11 +30,47 @@
 struct _t_ZQStmRec;
 struct _t_MetadataPool;
 struct _t_MetadataItem;
+struct MDFileCache;
+
+// Where a TIFF structure being packed again was read from: its bytes from
+// the TIFF header on, in memory or through the file cache that read them.
+// With it the packers carry over what the items do not hold: the entries of
+// a directory that the reader did not take in (it stops at an entry of an
+// unknown type), the bytes of strips and thumbnails no item holds, and the
+// place of a maker note.
+struct MDPackOrigin {
+  const uint8_t* bytes = nullptr;
+  uint32_t length = 0;
+  MDFileCache* cache = nullptr; // used when `bytes` is null
+  uint32_t cacheBase = 0;       // the TIFF header's offset in the cache's file
+  uint32_t cacheLength = 0;     // bytes from the header to the end of the file
+};
+
+// A block that stays at its place in the buffer (absolute positions): a
+// maker note whose offsets count from the TIFF header. Packing keeps clear
+// of it and writes its bytes when it passes it.
+struct MDPackPin {
+  uint32_t start = 0;
+  uint32_t end = 0;
+  const uint8_t* bytes = nullptr;
+  const _t_MetadataItem* item = nullptr; // the note's item, or
+  uint32_t sourceOffset = 0;             // the note's place in the source, for a note no item holds
+  bool written = false;
+};
+
+constexpr int kMDMaxPins = 4;
 
 struct MDPackCursor {
+  MDPackCursor(uint32_t position_, uint32_t base_, uint32_t limit_)
+      : position(position_), base(base_), limit(limit_) {}
+
   uint32_t position; // where the next byte goes
   uint32_t base;     // position of the TIFF header offsets count from
   uint32_t limit;    // size of the buffer; every write ends at or before it
+  int pinCount = 0;
+  MDPackPin pins[kMDMaxPins];
+  bool carryStrips = false; // strips inside the structure move with it (JPEG segments)
+  bool deferPins = false;   // pins beyond the packed end are left to the caller
 };
 
 // One strip or tile moved by a TIFF rewrite.
