@@ -604,8 +604,28 @@ int AddParent(_t_MetadataPool* pool, const MDNameSpaceCreate* row, const char* t
   return kMDNoErr;
 }
 
+// A live parent property of a template row that holds no live item of the
+// namespace (they were all deleted): it takes the new item, so that a tag or
+// resource is never added a second time beside itself.
+_t_MetadataItem* ExistingParent(_t_MetadataPool* pool, const MDNameSpaceCreate* row) {
+  _t_MetadataItem* parent = nullptr;
+  if (row->parentNs == nullptr || row->parentName == nullptr)
+    return nullptr;
+  if (row->kind == 4)
+    GetMDMatch(pool->root, "jpeg", row->parentNs, nullptr, row->parentName, &parent);
+  else
+    GetMDMatch(pool->root, row->parentNs, row->parentName, nullptr, nullptr, &parent);
+  return parent;
+}
+
 int CreateFromRow(_t_MetadataPool* pool, const MDNameSpaceCreate* row,
                   _t_MetadataItem** container) {
+  if (row->kind == 3 || row->kind == 7 || row->kind == 9 || (row->kind == 4 && JpegMarkerPadding(row->parentName) == 0)) {
+    if (_t_MetadataItem* parent = ExistingParent(pool, row)) {
+      *container = parent;
+      return kMDNoErr;
+    }
+  }
   switch (row->kind) {
   case 1:
   case 6:
