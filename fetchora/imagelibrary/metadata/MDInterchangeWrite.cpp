@@ -9,6 +9,7 @@
 #include "fetchora/imagelibrary/metadata/MDInterchange.h"
 #include "fetchora/imagelibrary/metadata/MDLibrary.h"
 #include "fetchora/imagelibrary/metadata/MDPack.h"
+#include "fetchora/imagelibrary/metadata/MDParse.h"
 
 namespace {
 
@@ -99,6 +100,45 @@ _t_MetadataItem* Item(_t_MetadataPool* pool, const char* ns, const char* name) {
   _t_MetadataItem* item = nullptr;
   GetMDProp(pool, ns, name, nullptr, nullptr, &item);
   return item;
+}
+
+bool Same(const char* a, const char* b) { return a != nullptr && b != nullptr && std::strcmp(a, b) == 0; }
+
+// The item whose child `target` is, below `item`.
+_t_MetadataItem* ParentOf(_t_MetadataItem* item, const _t_MetadataItem* target) {
+  for (; item != nullptr; item = item->next) {
+    for (const _t_MetadataItem* c = item->child; c != nullptr; c = c->next)
+      if (c == target)
+        return item;
+    if (_t_MetadataItem* found = ParentOf(item->child, target))
+      return found;
+  }
+  return nullptr;
+}
+
+// The containers of XMP packets: a JPEG segment with the packet identifier,
+// a TIFF tag, an image resource.
+bool IsPacketContainer(const _t_MetadataItem* item) {
+  return (Same(item->ns, "jpeg") && Same(item->text, kMDXmpJpegIdentifier)) ||
+         ((Same(item->ns, "tiff") || Same(item->ns, "vq")) && Same(item->name, "XMPMetadata"));
+}
+
+// Marks deleted every live container below `item` of the same kind as
+// `kept` that holds a packet.
+void DropOtherPackets(_t_MetadataItem* item, const _t_MetadataItem* kept) {
+  for (; item != nullptr; item = item->next) {
+    if (item->flags & kMDDeleted)
+      continue;
+    if (item != kept && Same(item->ns, kept->ns) && Same(item->name, kept->name) && IsPacketContainer(item) &&
+        (!Same(item->ns, "jpeg") || Same(item->text, kept->text))) {
+      for (const _t_MetadataItem* c = item->child; c != nullptr; c = c->next)
+        if (!(c->flags & kMDDeleted) && Same(c->ns, "xmp") && Same(c->name, "XmpData"))
+          item->flags |= kMDDeleted;
+      if (item->flags & kMDDeleted)
+        continue;
+    }
+    DropOtherPackets(item->child, kept);
+  }
 }
 
 const char* SubSecName(const char* name) {
@@ -347,8 +387,13 @@ void MDInterchange::translateXMPToNative() {
 
 void MDInterchange::prepareMetadataPoolForWrite() {
   translateXMPToNative();
-  if (!mHasPacket && MDAddXMPItem(mPool) == kMDNoErr)
-    mHasPacket = true;
+  // A packet that did not parse is replaced in its own container rather
+  // than joined by a second one.
+  if (!mHasPacket) {
+    _t_MetadataItem* existing = Item(mPool, "xmp", "XmpData");
+    if ((existing != nullptr && existing->type == kMDTypeUndef) || MDAddXMPItem(mPool) == kMDNoErr)
+      mHasPacket = true;
+  }
   if (mHasPacket) {
     std::string packet;
     mXMP.SerializeToBuffer(&packet, kXMP_UseCompactFormat, 0);
@@ -370,6 +415,10 @@ void MDInterchange::prepareMetadataPoolForWrite() {
         container->length = static_cast<int32_t>(packet.size());
       }
     }
+    // The file keeps one packet: readers would take any other for the current one.
+    if (const _t_MetadataItem* container = ParentOf(mPool->root, data))
+      if (IsPacketContainer(container))
+        DropOtherPackets(mPool->root, container);
   }
 
   // The IPTC block, in the container the file type expects.
