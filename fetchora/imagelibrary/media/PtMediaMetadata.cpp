@@ -91,6 +91,10 @@ bool PtMediaMetadata::loadMetadata(const QString& path, PtMediaMetadata* object)
   if (MDOpenStreamFromFilePath(Encoded(path).constData(), &word, &stream) != 0 || stream == nullptr)
     return false;
   const bool result = loadMetadata(stream, path, object);
+  // The items point into chunks the cache has read; it reads no more from
+  // the stream that is closed now.
+  if (object->mPool->cache != nullptr)
+    object->mPool->cache->stream = nullptr;
   MDCloseStream(word, stream);
   return result;
 }
