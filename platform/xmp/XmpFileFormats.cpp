@@ -20,6 +20,8 @@ constexpr char kJPEGStandardSig[] = "http://ns.adobe.com/xap/1.0/"; // plus NUL:
 constexpr std::size_t kJPEGStandardSigLen = 29;
 constexpr char kJPEGExtendedSig[] = "http://ns.adobe.com/xmp/extension/"; // plus NUL: 35 bytes
 constexpr std::size_t kJPEGExtendedSigLen = 35;
+constexpr char kJPEGExifSig[] = "Exif"; // plus NUL: 5 bytes
+constexpr std::size_t kJPEGExifSigLen = 5;
 constexpr char kPNGKeyword[] = "XML:com.adobe.xmp";
 constexpr std::uint8_t kPNGSignature[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
 constexpr std::uint8_t kXMPUUID[16] = {0xBE, 0x7A, 0xCF, 0xCB, 0x97, 0xA9, 0x42, 0xE8,
@@ -340,16 +342,21 @@ bool EditJPEG(const Source& source, const std::string& standard, const std::stri
     return false;
   if (kJPEGStandardSigLen + standard.size() + 2 > 0xFFFF || guid.size() != 32)
     return false;
-  // New segments go after SOI and the leading APP0 and EXIF segments.
+  // New segments go right after the EXIF segment, which stays the first
+  // APP1 wherever it stands; without one, after SOI and the leading APP0
+  // segments.
   std::uint64_t insertAt = 2;
-  for (const Segment& s : segments) {
-    const bool exif = s.marker == 0xE1 &&
-                      !HasPrefix(source, s, kJPEGStandardSig, kJPEGStandardSigLen) &&
-                      !HasPrefix(source, s, kJPEGExtendedSig, kJPEGExtendedSigLen);
-    if (s.marker == 0xE0 || exif)
+  const auto exif = std::find_if(segments.begin(), segments.end(), [&](const Segment& s) {
+    return HasPrefix(source, s, kJPEGExifSig, kJPEGExifSigLen);
+  });
+  if (exif != segments.end()) {
+    insertAt = exif->offset + exif->length;
+  } else {
+    for (const Segment& s : segments) {
+      if (s.marker != 0xE0)
+        break;
       insertAt = s.offset + s.length;
-    else
-      break;
+    }
   }
   std::string inserted;
   auto addSegment = [&](const std::string& payload) {
@@ -498,7 +505,9 @@ bool EditTIFF(const Source& source, const std::string& packet, std::vector<Edit>
   std::string tail(std::size_t(padded - size), '\0');
   const std::uint32_t packetOffset = std::uint32_t(padded);
   tail += packet;
-  IFDEntry xmp{kTIFFXMPTag, 7, std::uint32_t(packet.size()), {}};
+  // Bytes, as readers expect the tag; an existing entry keeps its type when
+  // it is one of the two the tag is written with.
+  IFDEntry xmp{kTIFFXMPTag, 1, std::uint32_t(packet.size()), {}};
   std::string at;
   order.Put32(at, packetOffset);
   std::memcpy(xmp.value, at.data(), 4);
@@ -506,6 +515,8 @@ bool EditTIFF(const Source& source, const std::string& packet, std::vector<Edit>
   auto existing = std::find_if(entries.begin(), entries.end(),
                                [](const IFDEntry& e) { return e.tag == kTIFFXMPTag; });
   if (existing != entries.end()) {
+    if (existing->type == 7)
+      xmp.type = 7;
     const std::size_t index = std::size_t(existing - entries.begin());
     edits.push_back({std::uint64_t(ifd) + 2 + index * 12, 12, entryBytes(xmp)});
     edits.push_back({size, 0, tail});
@@ -1182,6 +1193,16 @@ int SafeReplace(const std::string& given, const Source* source, const std::vecto
   if (char* real = ::realpath(given.c_str(), nullptr)) {
     path = real;
     std::free(real);
+  }
+  // A file without write permission is locked: a writable folder would let
+  // the rename replace it, but a rewrite of it is refused as an open for
+  // writing would be.
+  struct stat target;
+  if (::stat(path.c_str(), &target) == 0 && S_ISREG(target.st_mode)) {
+    if ((target.st_mode & 0222) == 0)
+      return EACCES;
+    if (::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0)
+      return errno ? errno : EACCES;
   }
   const std::size_t slash = path.rfind('/');
   const std::string folder = slash == std::string::npos ? std::string(".") : path.substr(0, slash);

@@ -155,7 +155,8 @@ bool SameTIFFImage(const Source& a, const Source& b);
 /// its bytes as a source), renames it over `path` and flushes the folder.
 /// On any failure the temporary file is removed, `path` is untouched and
 /// the answer is an errno value; 0 on success. source may be null (a new
-/// file of the edits' bytes).
+/// file of the edits' bytes). An existing file without write permission is
+/// locked and refused with EACCES before anything is written.
 int SafeReplace(const std::string& path, const Source* source, const std::vector<Edit>& edits,
                 bool (*verify)(const Source&, const void* context), const void* context);
 

@@ -286,6 +286,85 @@ TEST_F(XmpFiles, WritesKeepAttributesAndFailWithoutHarm) {
   EXPECT_EQ(leftovers, 0);
 }
 
+// The new packet goes right after the EXIF segment wherever that stands, so EXIF stays
+// the first APP1; without EXIF, after the leading APP0 segments. Every other segment keeps
+// its bytes and its order.
+TEST_F(XmpFiles, JPEGPacketGoesRightAfterExif) {
+  auto segment = [](char code, const std::string& payload) {
+    return std::string("\xFF", 1) + code + char((payload.size() + 2) >> 8) + char(payload.size() + 2) + payload;
+  };
+  const std::string jfif = segment('\xE0', std::string("JFIF\0\x01\x01\0\0\x01\0\x01\0\0", 14));
+  const std::string exif = segment('\xE1', std::string("Exif\0\0II*\0\x08\0\0\0\0\0\0\0\0\0", 20));
+  const std::string comment = segment('\xFE', "a comment");
+  const std::string other = segment('\xE2', std::string("Other\0payload", 13));
+  const std::string old = segment('\xE1', std::string("http://ns.adobe.com/xap/1.0/\0<x:xmpmeta", 40));
+  const std::string scan = std::string("\xFF\xDA\x00\x02", 4) + "scan" + std::string("\xFF\xD9", 2);
+  struct Case {
+    std::string before;                // after SOI
+    std::vector<std::string> expected; // the segments, "XMP" for the new one
+  } cases[] = {
+      {comment + exif, {comment, exif, "XMP"}},
+      {jfif + other + exif, {jfif, other, exif, "XMP"}},
+      {old + jfif + exif + comment, {jfif, exif, "XMP", comment}},
+      {jfif + comment, {jfif, "XMP", comment}},
+  };
+  for (const Case& c : cases) {
+    const fs::path p = Write("order.jpg", std::string("\xFF\xD8", 2) + c.before + scan);
+    Put(p, Sample("placed"));
+    const std::string bytes = Slurp(p);
+    std::vector<std::string> found;
+    for (size_t at = 2; at + 4 <= bytes.size() && bytes[at + 1] != '\xDA';) {
+      const size_t length = size_t(uint8_t(bytes[at + 2])) << 8 | uint8_t(bytes[at + 3]);
+      const std::string s = bytes.substr(at, length + 2);
+      found.push_back(s.compare(4, 28, "http://ns.adobe.com/xap/1.0/") == 0 ? "XMP" : s);
+      at += length + 2;
+    }
+    EXPECT_EQ(found, c.expected);
+    EXPECT_EQ(bytes.substr(bytes.size() - scan.size()), scan);
+    EXPECT_EQ(Title(p), "placed");
+  }
+}
+
+// TIFF's XMP tag is written as bytes, the type readers expect of it.
+TEST_F(XmpFiles, TIFFPacketIsWrittenAsBytes) {
+  const fs::path p = Write("typed.tif", TinyTIFF());
+  Put(p, Sample("typed"));
+  const std::string bytes = Slurp(p);
+  const uint32_t ifd = uint8_t(bytes[4]) | uint8_t(bytes[5]) << 8 | uint8_t(bytes[6]) << 16 | uint32_t(uint8_t(bytes[7])) << 24;
+  const unsigned count = uint8_t(bytes[ifd]) | uint8_t(bytes[ifd + 1]) << 8;
+  int type = 0;
+  for (unsigned i = 0; i < count; ++i) {
+    const size_t e = ifd + 2 + 12 * i;
+    if ((uint8_t(bytes[e]) | uint8_t(bytes[e + 1]) << 8) == 700)
+      type = uint8_t(bytes[e + 2]);
+  }
+  EXPECT_EQ(type, 1);
+  EXPECT_EQ(Title(p), "typed");
+}
+
+// A file without write permission is locked even in a folder that would let a rename
+// replace it: the write is refused with the permission error and the file left alone.
+TEST_F(XmpFiles, LockedFileIsRefused) {
+  const fs::path p = Write("locked.jpg", TinyJPEG());
+  ::chmod(p.c_str(), 0444);
+  Files f;
+  ASSERT_TRUE(f.OpenFile(p.c_str(), kXMPFilesUnknownFormat, kXMPFilesOpenForUpdate | kXMPFilesOpenUseHandler));
+  f.PutXMP(Sample("refused"));
+  try {
+    f.CloseFile();
+    ADD_FAILURE() << "a locked file was rewritten";
+  } catch (const XMP_Error& e) {
+    EXPECT_EQ(e.GetID(), kXMPErr_FilePermission);
+  }
+  EXPECT_EQ(Slurp(p), TinyJPEG());
+  EXPECT_EQ(fs::status(p).permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  int leftovers = 0;
+  for (const auto& e : fs::directory_iterator(dir_))
+    leftovers += e.path().filename().string().find(".xmp-") != std::string::npos;
+  EXPECT_EQ(leftovers, 0);
+}
+
 TEST_F(XmpFiles, DetectionByTheFirstBytes) {
   using namespace plat::xmp::files;
   struct Case {
