@@ -117,10 +117,11 @@ inline TiffEntry Undef(uint16_t tag, Bytes bytes) {
 }
 inline TiffEntry Pointer(uint16_t tag, int ifd) { return TiffEntry{tag, 4, 1, Bytes(4, 0), ifd}; }
 
-// A TIFF stream: header, then each directory followed by its out-of-line values.
-inline Bytes BuildTiff(bool be, const std::vector<TiffDir>& dirs) {
+// A TIFF stream: header, `lead` (bytes no directory describes), then each directory
+// followed by its out-of-line values.
+inline Bytes BuildTiff(bool be, const std::vector<TiffDir>& dirs, const Bytes& lead = {}) {
   std::vector<uint32_t> at(dirs.size());
-  uint32_t pos = 8;
+  uint32_t pos = 8 + static_cast<uint32_t>(lead.size());
   for (size_t i = 0; i < dirs.size(); ++i) {
     at[i] = pos;
     pos += 2 + 12 * static_cast<uint32_t>(dirs[i].entries.size()) + 4;
@@ -132,6 +133,7 @@ inline Bytes BuildTiff(bool be, const std::vector<TiffDir>& dirs) {
   b.insert(b.end(), be ? "MM" : "II", (be ? "MM" : "II") + 2);
   Put16(b, 42, be);
   Put32(b, dirs.empty() ? 0 : at[0], be);
+  b.insert(b.end(), lead.begin(), lead.end());
   for (size_t i = 0; i < dirs.size(); ++i) {
     const TiffDir& d = dirs[i];
     Put16(b, static_cast<uint32_t>(d.entries.size()), be);
