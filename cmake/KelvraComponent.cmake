@@ -5,7 +5,7 @@
 #     [DEPS    other_component ...]   # PUBLIC link dependencies
 #     [PRIVATE_DEPS Qt6::Core ...]    # PRIVATE link dependencies
 #     [INCLUDE_DIRS dir ...]          # extra PUBLIC include folders
-#     [TESTS   tests/x.cpp ...]       # GoogleTest sources (default: tests/*.cpp)
+#     [TESTS   tests/x.cpp ...]       # GoogleTest sources, each listed
 #     [TEST_DEPS ...])                # extra link dependencies of the tests
 #
 # Makes the static library NAME, whose public include root is the source
@@ -14,11 +14,36 @@
 # with GoogleTest and registered with CTest. Tests run with their working
 # folder set to the component's folder, each test process in a private
 # temporary folder of its own (tools/testing/PrivateTestFolder.h).
+#
+# Test sources are listed, not globbed, so that a build never re-runs CMake
+# to look for new files. Configuring stops with an error when tests/ holds a
+# .cpp file that TESTS does not name.
 include_guard(GLOBAL)
 
 function(kelvra_warnings target)
   if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
     target_compile_options(${target} PRIVATE -Wall -Wextra)
+  endif()
+endfunction()
+
+# Stops the configure when the calling folder's tests/ holds a .cpp file
+# that the component's TESTS list does not name. Looked at when CMake runs,
+# never during a build.
+function(kelvra_check_listed_tests name listed)
+  file(GLOB present RELATIVE "${CMAKE_CURRENT_SOURCE_DIR}" "${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp")
+  set(named)
+  foreach(f IN LISTS listed)
+    cmake_path(ABSOLUTE_PATH f BASE_DIRECTORY "${CMAKE_CURRENT_SOURCE_DIR}" NORMALIZE OUTPUT_VARIABLE abs)
+    cmake_path(RELATIVE_PATH abs BASE_DIRECTORY "${CMAKE_CURRENT_SOURCE_DIR}" OUTPUT_VARIABLE rel)
+    list(APPEND named "${rel}")
+  endforeach()
+  if(named)
+    list(REMOVE_ITEM present ${named})
+  endif()
+  if(present)
+    list(JOIN present "\n    " missing)
+    message(FATAL_ERROR "kelvra_component(${name}): these test sources are not listed under TESTS in "
+                        "${CMAKE_CURRENT_SOURCE_DIR}/CMakeLists.txt:\n    ${missing}")
   endif()
 endfunction()
 
@@ -33,9 +58,7 @@ function(kelvra_component name)
   kelvra_warnings(${name})
 
   if(KELVRA_BUILD_TESTS)
-    if(NOT KC_TESTS)
-      file(GLOB KC_TESTS CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp")
-    endif()
+    kelvra_check_listed_tests(${name} "${KC_TESTS}")
     if(KC_TESTS)
       add_executable(${name}_tests ${KC_TESTS})
       target_link_libraries(${name}_tests PRIVATE ${name} ${KC_TEST_DEPS} GTest::gtest GTest::gmock kelvra_test_main)
