@@ -60,6 +60,8 @@ private:
 class CMouseClick : public CMouseState {
 public:
   CMouseClick() = default;
+  /// The click of a mouse event: its button 2 is the context button, 3 the
+  /// tertiary, 4 the backward and 5 the forward one, any other the primary.
   CMouseClick(const plat::Event* event, CObjID id);
   CMouseClick(const CMouseState& state, CObjID button, CObjID message)
       : CMouseState(state), fID(message), fButton(button) {}

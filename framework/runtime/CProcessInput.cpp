@@ -35,9 +35,13 @@ CMouseClick::CMouseClick(const plat::Event* event, CObjID id) : CMouseState(even
   uint32_t button = 1;
   if (event != nullptr)
     event->GetParameter(plat::kEventParamMouseButton, button);
-  fButton = button == 2   ? kID_ContextButton.ID()
-            : button == 3 ? kID_TertiaryButton.ID()
-                          : kID_PrimaryButton.ID();
+  switch (button) {
+  case 2: fButton = kID_ContextButton.ID(); break;
+  case 3: fButton = kID_TertiaryButton.ID(); break;
+  case 4: fButton = kID_BackwardButton.ID(); break;
+  case 5: fButton = kID_ForwardButton.ID(); break;
+  default: fButton = kID_PrimaryButton.ID(); break;
+  }
 }
 
 namespace {

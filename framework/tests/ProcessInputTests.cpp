@@ -274,6 +274,28 @@ TEST_F(InputTest, MenuBarClicksAndTheMouse) {
   EXPECT_EQ(plat::GetShownCursor().themeCursor, plat::kThemeArrowCursor);
 }
 
+TEST_F(InputTest, TheApplicationsActivationReachesTheProcessThroughTheLoop) {
+  if (!plat::HaveWindows())
+    GTEST_SKIP() << "no GUI application";
+  process->InstallEventHooks();
+  auto dispatch = [] {
+    plat::EventPtr e;
+    while (plat::ReceiveNextEvent(0, nullptr, 0, true, e) == plat::noErr)
+      plat::SendEventToEventTarget(e.get(), plat::GetEventDispatcherTarget());
+  };
+  // What the window system said before this test is heard first.
+  dispatch();
+  plat::SimulateApplicationActive(true);
+  dispatch();
+  ASSERT_TRUE(process->IsFrontProcess());
+  plat::SimulateApplicationActive(false);
+  dispatch();
+  EXPECT_FALSE(process->IsFrontProcess());
+  plat::SimulateApplicationActive(true);
+  dispatch();
+  EXPECT_TRUE(process->IsFrontProcess());
+}
+
 TEST_F(InputTest, PopupsDecideAboutClicks) {
   // A pop-up that does not let clicks behind it through.
   struct Modal : CPopup {

@@ -24,6 +24,12 @@ public:
   void MouseUp(const CMouseClick& c) override {
     log.push_back("up " + std::to_string(c.Where().x) + "," + std::to_string(c.Where().y));
   }
+  void ClickContextual(const CMouseClick&) override { log.push_back("context"); }
+  void ClickTertiary(const CMouseClick&) override { log.push_back("tertiary"); }
+  void ClickBackward(const CMouseClick&) override { log.push_back("backward"); }
+  void ClickForward(const CMouseClick&) override { log.push_back("forward"); }
+  void MouseUpBackward(const CMouseClick&) override { log.push_back("up backward"); }
+  void MouseUpForward(const CMouseClick&) override { log.push_back("up forward"); }
 };
 
 /// Hands the events waiting in the main queue to the dispatcher, as the
@@ -147,6 +153,31 @@ TEST_F(WindowEventTest, ClicksReachTheViewsThroughTheLoop) {
   DispatchPending();
   CTracker::gTracker = running;
   EXPECT_TRUE(pane->log.empty());
+}
+
+TEST_F(WindowEventTest, EachMouseButtonReachesItsOwnHandler) {
+  RecordingWindow w(kWin_Document, 0, CRectL(100, 100, 300, 300));
+  w.BuildWindow();
+  auto* pane = new ClickPane(w, CRectL(20, 30, 120, 130));
+  w.Open();
+  CRectL b;
+  w.GetDesktopBounds(b);
+  const plat::Point at{static_cast<int16_t>(b.top + 40), static_cast<int16_t>(b.left + 25)};
+  const struct {
+    uint32_t button;
+    Log log;
+  } cases[] = {{1, {"click 5,10", "up 5,10"}}, {2, {"context"}},
+               {3, {"tertiary"}},              {4, {"backward", "up backward"}},
+               {5, {"forward", "up forward"}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.button);
+    pane->log.clear();
+    pane->ResetMultiClick();
+    plat::SimulateMouse(w.GetOSWindow(), plat::kSimMouseDown, at, c.button, 0);
+    plat::SimulateMouse(w.GetOSWindow(), plat::kSimMouseUp, at, c.button, 0);
+    DispatchPending();
+    EXPECT_EQ(pane->log, c.log);
+  }
 }
 
 TEST_F(WindowEventTest, AClickOnAnInactiveWindowOnlyActivatesIt) {

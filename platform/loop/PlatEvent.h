@@ -55,6 +55,21 @@ constexpr uint32_t kEventParamMouseButton = FourCharCode("mbtn");         // uin
 constexpr uint32_t kEventParamSwipeDirection = FourCharCode("swip");      // HIPoint
 constexpr uint32_t kEventParamRotationAmount = FourCharCode("rota");      // Float32
 constexpr uint32_t kEventParamMagnificationAmount = FourCharCode("magn"); // Float32
+// A mouse button's number: 1 primary, 2 secondary, 3 middle, 4 back, 5
+// forward, then on in the window system's order.
+
+// Parameters of our own on raw key events (uint32 each)
+/// The window system's name of the key (an X keysym); absent when it gave
+/// none.
+constexpr uint32_t kEventParamKeySym = FourCharCode("ksym");
+/// 1 for a key of the numeric keypad (also with Num Lock off, when the key
+/// moves the caret); absent otherwise.
+constexpr uint32_t kEventParamKeyKeypad = FourCharCode("kpad");
+
+/// The key code of a key that has none of the system's virtual key codes
+/// (such as a letter with an accent on its own key): never a letter's or a
+/// digit's, so a shortcut written for a key never matches it.
+constexpr uint32_t kVirtualKeyNone = 0xFF;
 
 /// A parameter that cannot be read (absent or of another type).
 constexpr int32_t eventParameterNotFoundErr = -9870;

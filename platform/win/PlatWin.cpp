@@ -16,11 +16,13 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <optional>
+#include <span>
 
 #include <xcb/xcb.h>
 
@@ -337,6 +339,21 @@ const EventTypeSpec kRoutedTypes[] = {
     {kEventClassTextInput, kEventTextInputUnicodeForKeyEvent},
 };
 
+/// Whether the application was last reported active (one of its windows
+/// has the focus).
+bool gAppActive = false;
+
+/// Posts the application's activation or deactivation when it changes.
+void ApplicationActive(bool active) {
+  if (active == gAppActive)
+    return;
+  gAppActive = active;
+  PostEventToQueue(
+      GetMainEventQueue(),
+      NewEvent(kEventClassApplication, active ? kEventAppActivated : kEventAppDeactivated),
+      kEventPriorityStandard);
+}
+
 void InstallRouting() {
   if (gRouting)
     return;
@@ -345,6 +362,10 @@ void InstallRouting() {
                       sizeof kRoutedTypes / sizeof kRoutedTypes[0], kRoutedTypes, nullptr, nullptr);
   QObject::connect(qGuiApp, &QGuiApplication::focusWindowChanged, qGuiApp,
                    [](QWindow* qt) { FocusChanged(qt); });
+  gAppActive = QGuiApplication::applicationState() == Qt::ApplicationActive;
+  QObject::connect(
+      qGuiApp, &QGuiApplication::applicationStateChanged, qGuiApp,
+      [](Qt::ApplicationState state) { ApplicationActive(state == Qt::ApplicationActive); });
 }
 
 /// The window's own handling, last in its chain.
@@ -479,18 +500,99 @@ const KeyEntry kKeys[] = {
     {Qt::Key_Down, 125},    {Qt::Key_Up, 126},
 };
 
-uint32_t MacKeyCode(int qtKey) {
-  for (const KeyEntry& k : kKeys)
-    if (k.qt == qtKey)
+/// Keys the table above does not name, each with the system's virtual key
+/// code: the characters typed with Shift on the US layout share their
+/// unshifted key's code (Shift+Tab is Tab), and the keys of extended
+/// keyboards have the codes the system gave them (Print Screen, Scroll
+/// Lock and Pause are F13 to F15 there).
+const KeyEntry kMoreKeys[] = {
+    {Qt::Key_Backtab, 48},     {Qt::Key_Exclam, 18},       {Qt::Key_At, 19},
+    {Qt::Key_NumberSign, 20},  {Qt::Key_Dollar, 21},       {Qt::Key_Percent, 23},
+    {Qt::Key_AsciiCircum, 22}, {Qt::Key_Ampersand, 26},    {Qt::Key_Asterisk, 28},
+    {Qt::Key_ParenLeft, 25},   {Qt::Key_ParenRight, 29},   {Qt::Key_Underscore, 27},
+    {Qt::Key_Plus, 24},        {Qt::Key_BraceLeft, 33},    {Qt::Key_BraceRight, 30},
+    {Qt::Key_QuoteDbl, 39},    {Qt::Key_Colon, 41},        {Qt::Key_Bar, 42},
+    {Qt::Key_Less, 43},        {Qt::Key_Greater, 47},      {Qt::Key_Question, 44},
+    {Qt::Key_AsciiTilde, 50},  {Qt::Key_F13, 105},         {Qt::Key_F14, 107},
+    {Qt::Key_F15, 113},        {Qt::Key_F16, 106},         {Qt::Key_F17, 64},
+    {Qt::Key_F18, 79},         {Qt::Key_F19, 80},          {Qt::Key_F20, 90},
+    {Qt::Key_Print, 105},      {Qt::Key_ScrollLock, 107},  {Qt::Key_Pause, 113},
+    {Qt::Key_Help, 114},       {Qt::Key_Clear, 71},        {Qt::Key_NumLock, 71},
+    {Qt::Key_Super_L, 59},     {Qt::Key_Super_R, 62},      {Qt::Key_AltGr, 61},
+    {Qt::Key_VolumeUp, 72},    {Qt::Key_VolumeDown, 73},   {Qt::Key_VolumeMute, 74},
+    {Qt::Key_yen, 93},         {Qt::Key_Eisu_toggle, 102}, {Qt::Key_Hiragana_Katakana, 104},
+};
+
+/// The numeric keypad's keys (Qt reports them with the keypad modifier).
+/// With Num Lock off the keypad's arrows, Home, End and so on are those
+/// keys, and keep their own codes.
+const KeyEntry kKeypadKeys[] = {
+    {Qt::Key_0, 82},        {Qt::Key_1, 83},     {Qt::Key_2, 84},      {Qt::Key_3, 85},
+    {Qt::Key_4, 86},        {Qt::Key_5, 87},     {Qt::Key_6, 88},      {Qt::Key_7, 89},
+    {Qt::Key_8, 91},        {Qt::Key_9, 92},     {Qt::Key_Period, 65}, {Qt::Key_Comma, 65},
+    {Qt::Key_Asterisk, 67}, {Qt::Key_Plus, 69},  {Qt::Key_Slash, 75},  {Qt::Key_Enter, 76},
+    {Qt::Key_Minus, 78},    {Qt::Key_Equal, 81}, {Qt::Key_Clear, 71},  {Qt::Key_NumLock, 71},
+};
+
+/// The right-hand modifier keys, which Qt does not tell from the left-hand
+/// ones, by their X keysyms: Control is the system's Command, Super its
+/// Control.
+const KeyEntry kRightModifiers[] = {
+    {0xFFE2 /* Shift_R */, 60},
+    {0xFFE4 /* Control_R */, 54},
+    {0xFFEA /* Alt_R */, 61},
+    {0xFFEC /* Super_R */, 62},
+};
+
+/// The virtual key code of a Qt key; kVirtualKeyNone when the system had
+/// none for it.
+uint32_t MacKeyCode(int qtKey, bool keypad, uint32_t keysym) {
+  if (keypad)
+    for (const KeyEntry& k : kKeypadKeys)
+      if (k.qt == qtKey)
+        return k.mac;
+  for (const KeyEntry& k : kRightModifiers)
+    if (keysym != 0 && uint32_t(k.qt) == keysym)
       return k.mac;
-  return 0xFFFF;
+  for (std::span<const KeyEntry> table :
+       {std::span<const KeyEntry>(kKeys), std::span<const KeyEntry>(kMoreKeys)})
+    for (const KeyEntry& k : table)
+      if (k.qt == qtKey)
+        return k.mac;
+  return kVirtualKeyNone;
 }
 
-int QtKeyOf(uint32_t mac) {
-  for (const KeyEntry& k : kKeys)
-    if (k.mac == mac)
+/// The Qt key of a virtual key code and whether it lies on the keypad (for
+/// simulated input): the first entry that names it.
+int QtKeyOf(uint32_t mac, bool* keypad = nullptr) {
+  if (keypad != nullptr)
+    *keypad = false;
+  for (std::span<const KeyEntry> table :
+       {std::span<const KeyEntry>(kKeys), std::span<const KeyEntry>(kMoreKeys)})
+    for (const KeyEntry& k : table)
+      if (k.mac == mac)
+        return k.qt;
+  for (const KeyEntry& k : kKeypadKeys)
+    if (k.mac == mac) {
+      if (keypad != nullptr)
+        *keypad = true;
       return k.qt;
+    }
   return Qt::Key_unknown;
+}
+
+bool IsModifierKey(int qtKey) {
+  switch (qtKey) {
+  case Qt::Key_Shift:
+  case Qt::Key_Control:
+  case Qt::Key_Alt:
+  case Qt::Key_AltGr:
+  case Qt::Key_Meta:
+  case Qt::Key_Super_L:
+  case Qt::Key_Super_R:
+  case Qt::Key_CapsLock: return true;
+  default: return false;
+  }
 }
 
 // Input from Qt -------------------------------------------------------------------------
@@ -499,12 +601,12 @@ void PostInput(const EventPtr& e) {
   PostEventToQueue(GetMainEventQueue(), e, kEventPriorityStandard);
 }
 
+/// The system's number of a mouse button: 1 primary, 2 secondary, 3
+/// middle, 4 back, 5 forward, then on in Qt's order. A move without a
+/// button counts as the primary button's.
 uint32_t ButtonNumber(Qt::MouseButton b) {
-  switch (b) {
-  case Qt::RightButton: return 2;
-  case Qt::MiddleButton: return 3;
-  default: return 1;
-  }
+  const auto bits = static_cast<uint32_t>(b);
+  return bits == 0 ? 1 : static_cast<uint32_t>(std::countr_zero(bits)) + 1;
 }
 
 void MouseInput(Window* w, QMouseEvent* m) {
@@ -530,31 +632,68 @@ void MouseInput(Window* w, QMouseEvent* m) {
   PostInput(e);
 }
 
+/// What the wheel turned over a window since the last whole notch, per
+/// axis (0 horizontal, 1 vertical): in eighths of a degree, or in pixels
+/// from a device that scrolls by distance. A turn the other way, or over
+/// another window, starts afresh.
+struct WheelRest {
+  uint32_t window = 0;
+  int32_t angle[2] = {0, 0};
+  int32_t pixels[2] = {0, 0};
+};
+WheelRest gWheelRest;
+
+/// One notch of a wheel, as Qt counts it, and as far as a touchpad's
+/// fingers move for it.
+constexpr int32_t kAnglePerNotch = 120;
+constexpr int32_t kPixelsPerNotch = 10;
+
+/// Adds delta to the rest and takes the whole notches out of it.
+int32_t TakeNotches(int32_t& rest, int32_t delta, int32_t perNotch) {
+  if ((rest > 0 && delta < 0) || (rest < 0 && delta > 0))
+    rest = 0;
+  rest += delta;
+  const int32_t notches = rest / perNotch;
+  rest -= notches * perNotch;
+  return notches;
+}
+
 void WheelInput(Window* w, QWheelEvent* q) {
+  if (gWheelRest.window != w->serial)
+    gWheelRest = WheelRest{w->serial};
   const QPoint angle = q->angleDelta();
-  const bool horizontal = angle.x() != 0 && angle.y() == 0;
-  const int raw = horizontal ? angle.x() : angle.y();
-  if (raw == 0)
-    return;
-  int32_t delta = raw / 120;
-  if (delta == 0)
-    delta = raw > 0 ? 1 : -1;
-  EventPtr e = NewEvent(kEventClassMouse, kEventMouseWheelMoved);
-  const QPointF g = q->globalPosition();
-  e->SetParameter(kEventParamMouseLocation,
-                  HIPoint{static_cast<float>(g.x()), static_cast<float>(g.y())});
-  e->SetParameter(kEventParamMouseWheelDelta, static_cast<uint32_t>(delta));
-  e->SetParameter(kEventParamMouseWheelAxis, horizontal ? 0u : 1u);
-  e->SetParameter(kEventParamKeyModifiers, MacModifiers(q->modifiers()));
-  e->SetParameter(kEventParamWindowRef, w->serial);
-  PostInput(e);
+  const QPoint pixels = q->pixelDelta();
+  // A device that scrolls by distance (a touchpad) gives pixels where the
+  // window system passes them on; a wheel's clicks come in whole notches.
+  const bool byPixels = !pixels.isNull() && (angle.x() % kAnglePerNotch != 0 ||
+                                             angle.y() % kAnglePerNotch != 0 || angle.isNull());
+  const int32_t angles[2] = {angle.x(), angle.y()};
+  const int32_t distances[2] = {pixels.x(), pixels.y()};
+  for (uint32_t axis : {1u, 0u}) {
+    const int32_t notches =
+        byPixels ? TakeNotches(gWheelRest.pixels[axis], distances[axis], kPixelsPerNotch)
+                 : TakeNotches(gWheelRest.angle[axis], angles[axis], kAnglePerNotch);
+    if (notches == 0)
+      continue;
+    EventPtr e = NewEvent(kEventClassMouse, kEventMouseWheelMoved);
+    const QPointF g = q->globalPosition();
+    e->SetParameter(kEventParamMouseLocation,
+                    HIPoint{static_cast<float>(g.x()), static_cast<float>(g.y())});
+    e->SetParameter(kEventParamMouseWheelDelta, static_cast<uint32_t>(notches));
+    e->SetParameter(kEventParamMouseWheelAxis, axis);
+    e->SetParameter(kEventParamKeyModifiers, MacModifiers(q->modifiers()));
+    e->SetParameter(kEventParamWindowRef, w->serial);
+    PostInput(e);
+  }
 }
 
 void KeyInput(Window* w, QKeyEvent* k) {
   const bool press = k->type() == QEvent::KeyPress;
-  const uint32_t code = MacKeyCode(k->key());
+  const bool keypad = k->modifiers() & Qt::KeypadModifier;
+  const uint32_t keysym = k->nativeVirtualKey();
+  const uint32_t code = MacKeyCode(k->key(), keypad, keysym);
   const uint32_t mods = MacModifiers(k->modifiers());
-  if (code != 0xFFFF) {
+  if (code != kVirtualKeyNone) {
     auto it = std::find(gKeysDown.begin(), gKeysDown.end(), code);
     if (press && it == gKeysDown.end())
       gKeysDown.push_back(code);
@@ -564,14 +703,17 @@ void KeyInput(Window* w, QKeyEvent* k) {
   SetLiveKeyboard(mods, gKeysDown);
   uint32_t kind =
       press ? (k->isAutoRepeat() ? kEventRawKeyRepeat : kEventRawKeyDown) : kEventRawKeyUp;
-  if (k->key() == Qt::Key_Shift || k->key() == Qt::Key_Control || k->key() == Qt::Key_Alt ||
-      k->key() == Qt::Key_Meta || k->key() == Qt::Key_CapsLock)
+  if (IsModifierKey(k->key()))
     kind = kEventRawKeyModifiersChanged;
   if (!press && k->isAutoRepeat())
     return;
   EventPtr e = NewEvent(kEventClassKeyboard, kind);
-  e->SetParameter(kEventParamKeyCode, code == 0xFFFF ? 0u : code);
+  e->SetParameter(kEventParamKeyCode, code);
   e->SetParameter(kEventParamKeyModifiers, mods);
+  if (keysym != 0)
+    e->SetParameter(kEventParamKeySym, keysym);
+  if (keypad)
+    e->SetParameter(kEventParamKeyKeypad, 1u);
   const std::u16string text = k->text().toStdU16String();
   std::string chars;
   if (!text.empty())
@@ -732,9 +874,7 @@ bool QtWindow::event(QEvent* e) {
     case QEvent::Wheel: WheelInput(w, static_cast<QWheelEvent*>(e)); return true;
     case QEvent::KeyPress:
     case QEvent::KeyRelease: KeyInput(w, static_cast<QKeyEvent*>(e)); return true;
-    case QEvent::InputMethod:
-      InputMethodInput(w, static_cast<QInputMethodEvent*>(e));
-      return true;
+    case QEvent::InputMethod: InputMethodInput(w, static_cast<QInputMethodEvent*>(e)); return true;
     case QEvent::InputMethodQuery:
       AnswerInputMethod(w, static_cast<QInputMethodQueryEvent*>(e));
       return true;
@@ -1604,7 +1744,15 @@ void SetMouseForTesting(std::optional<Point> where, bool buttonDown) {
 
 namespace {
 Qt::MouseButton QtButton(uint32_t b) {
-  return b == 2 ? Qt::RightButton : b == 3 ? Qt::MiddleButton : Qt::LeftButton;
+  return b >= 1 && b <= 32 ? static_cast<Qt::MouseButton>(1u << (b - 1)) : Qt::LeftButton;
+}
+
+void SendWheel(Window* w, Point where, QPoint angle, QPoint pixels, uint32_t modifiers) {
+  const QPointF global(where.h, where.v);
+  const QPointF local(where.h - w->content.left, where.v - w->content.top + w->barHeight);
+  QWheelEvent e(local, global, pixels, angle, Qt::NoButton, QtModifiers(modifiers),
+                Qt::NoScrollPhase, false);
+  QCoreApplication::sendEvent(w->qt, &e);
 }
 } // namespace
 
@@ -1626,15 +1774,15 @@ void SimulateMouse(WindowRef window, ESimulatedMouse kind, Point where, uint32_t
 
 void SimulateWheel(WindowRef window, Point where, int32_t delta, uint32_t axis,
                    uint32_t modifiers) {
-  Window* w = LiveWindow(window);
-  if (w == nullptr)
-    return;
-  const QPointF global(where.h, where.v);
-  const QPointF local(where.h - w->content.left, where.v - w->content.top + w->barHeight);
-  const QPoint angle = axis == 0 ? QPoint(delta * 120, 0) : QPoint(0, delta * 120);
-  QWheelEvent e(local, global, QPoint(), angle, Qt::NoButton, QtModifiers(modifiers),
-                Qt::NoScrollPhase, false);
-  QCoreApplication::sendEvent(w->qt, &e);
+  if (Window* w = LiveWindow(window))
+    SendWheel(w, where, axis == 0 ? QPoint(delta * 120, 0) : QPoint(0, delta * 120), QPoint(),
+              modifiers);
+}
+
+void SimulateWheelDeltas(WindowRef window, Point where, int32_t angleX, int32_t angleY,
+                         int32_t pixelX, int32_t pixelY, uint32_t modifiers) {
+  if (Window* w = LiveWindow(window))
+    SendWheel(w, where, QPoint(angleX, angleY), QPoint(pixelX, pixelY), modifiers);
 }
 
 void SimulateKey(WindowRef window, uint32_t keyCode, const std::u16string& text, uint32_t modifiers,
@@ -1643,10 +1791,15 @@ void SimulateKey(WindowRef window, uint32_t keyCode, const std::u16string& text,
   if (w == nullptr)
     return;
   const QString t = QString::fromStdU16String(text);
-  QKeyEvent press(QEvent::KeyPress, QtKeyOf(keyCode), QtModifiers(modifiers), t);
+  bool keypad = false;
+  const int key = QtKeyOf(keyCode, &keypad);
+  Qt::KeyboardModifiers mods = QtModifiers(modifiers);
+  if (keypad)
+    mods |= Qt::KeypadModifier;
+  QKeyEvent press(QEvent::KeyPress, key, mods, t);
   QCoreApplication::sendEvent(w->qt, &press);
   if (release && LiveWindow(w)) {
-    QKeyEvent up(QEvent::KeyRelease, QtKeyOf(keyCode), QtModifiers(modifiers), t);
+    QKeyEvent up(QEvent::KeyRelease, key, mods, t);
     QCoreApplication::sendEvent(w->qt, &up);
   }
 }
@@ -1679,6 +1832,13 @@ InputMethodAnswer QueryInputMethod(WindowRef window) {
   a.height = r.height();
   a.selection = q.value(Qt::ImCurrentSelection).toString().toStdU16String();
   return a;
+}
+
+void SimulateApplicationActive(bool active) {
+  if (HaveGui()) {
+    InstallRouting();
+    ApplicationActive(active);
+  }
 }
 
 void SimulateCloseRequest(WindowRef window) {

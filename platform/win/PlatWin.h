@@ -29,8 +29,17 @@
 // down, up, moved, dragged and wheel ('mous' 1, 2, 5, 6, 10), raw keys
 // ('keyb' 1, 2, 3, 4), each with the window (kEventParamWindowRef, read by
 // GetEventWindow), the global mouse location, button, modifiers, key code
-// and characters, and the input method's text ('text' 1, below). The
-// first window installs a handler on the dispatcher target that offers a
+// and characters, and the input method's text ('text' 1, below). Mouse
+// buttons keep their numbers (4 back, 5 forward, ...). A key has the
+// system's virtual key code where the system had one for it (the keypad's
+// keys their own, a character typed with Shift on the US layout its
+// unshifted key's), else kVirtualKeyNone, and carries its keysym and
+// whether it lies on the keypad (PlatEvent.h). The wheel posts whole
+// notches per axis and keeps what falls short for the next turn over the
+// same window; a device that scrolls by distance counts a notch for every
+// ten pixels it gives. When the application becomes active or inactive
+// (one of its windows takes the focus, or none has it), ('appl' 1 or 2)
+// is posted. The first window installs a handler on the dispatcher target that offers a
 // raw key-down to the menus' key equivalents first (OfferKeyToMenus), then
 // gives each such event, and text input ('text' 1 and 2) posted for a
 // window, to its window's target and to the application afterwards; a
@@ -369,11 +378,18 @@ void SetMouseForTesting(std::optional<Point> where, bool buttonDown);
 
 enum ESimulatedMouse { kSimMouseDown, kSimMouseUp, kSimMouseMove };
 /// A mouse event at a global point with a button (1 left, 2 right, 3
-/// middle) and the system's modifier word, delivered to the window at once.
+/// middle, 4 back, 5 forward) and the system's modifier word, delivered to
+/// the window at once.
 void SimulateMouse(WindowRef window, ESimulatedMouse kind, Point where, uint32_t button,
                    uint32_t modifiers);
-/// A wheel turn at a global point (axis 0 horizontal, 1 vertical).
+/// A wheel turn of whole notches at a global point (axis 0 horizontal, 1
+/// vertical).
 void SimulateWheel(WindowRef window, Point where, int32_t delta, uint32_t axis, uint32_t modifiers);
+/// A wheel event as the window system reports it: the turn in eighths of a
+/// degree (120 a notch; positive away from the user) and, from a device
+/// that scrolls by distance, in pixels (0, 0: none given).
+void SimulateWheelDeltas(WindowRef window, Point where, int32_t angleX, int32_t angleY,
+                         int32_t pixelX, int32_t pixelY, uint32_t modifiers);
 /// A key press (and release, when release) with the virtual key code and the
 /// text it types.
 void SimulateKey(WindowRef window, uint32_t keyCode, const std::u16string& text, uint32_t modifiers,
@@ -392,6 +408,9 @@ struct InputMethodAnswer {
   std::u16string selection;
 };
 InputMethodAnswer QueryInputMethod(WindowRef window);
+/// The window system made the application active (one of its windows took
+/// the focus) or inactive (another application's did).
+void SimulateApplicationActive(bool active);
 /// The window manager's close button.
 void SimulateCloseRequest(WindowRef window);
 /// The window manager moved or resized the content to r.

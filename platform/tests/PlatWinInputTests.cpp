@@ -1,0 +1,213 @@
+// What a window posts for Qt's mouse, key and wheel events, and the
+// application's activation: the events keep the buttons, keys and wheel
+// travel the window system reported.
+#include <gtest/gtest.h>
+
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QWheelEvent>
+
+#include <string>
+#include <vector>
+
+#include "platform/loop/PlatLoop.h"
+#include "platform/win/PlatWin.h"
+#include "platform/win/PlatWinInternal.h"
+
+using namespace plat;
+
+namespace {
+
+class WinInputTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    if (!HaveWindows())
+      GTEST_SKIP() << "no GUI application";
+    ASSERT_EQ(CreateNewWindow(kDocumentWindowClass, 0, Rect{100, 100, 300, 400}, &window), noErr);
+    ShowWindow(window);
+    FlushEventQueue(GetMainEventQueue());
+  }
+  void TearDown() override {
+    if (window != nullptr)
+      DisposeWindow(window);
+    FlushEventQueue(GetMainEventQueue());
+  }
+
+  QWindow* Qt() const { return LiveWindow(window)->qt; }
+
+  /// The events of a class posted since the last call, in order: input
+  /// by default (showing a window may post its activation and the
+  /// application's).
+  std::vector<EventPtr> Posted(uint32_t only = 0) {
+    std::vector<EventPtr> out;
+    EventPtr e;
+    while (ReceiveNextEvent(0, nullptr, kEventDurationNoWait, true, e) == noErr)
+      if (only != 0 ? e->Class() == only
+                    : e->Class() != kEventClassWindow && e->Class() != kEventClassApplication)
+        out.push_back(e);
+    return out;
+  }
+
+  static uint32_t Number(const EventPtr& e, uint32_t name, uint32_t absent = 0xDEAD) {
+    uint32_t v = absent;
+    e->GetParameter(name, v);
+    return v;
+  }
+
+  WindowRef window = nullptr;
+};
+
+TEST_F(WinInputTest, EveryMouseButtonKeepsItsNumber) {
+  const struct {
+    Qt::MouseButton qt;
+    uint32_t number;
+  } cases[] = {{Qt::LeftButton, 1}, {Qt::RightButton, 2},   {Qt::MiddleButton, 3},
+               {Qt::BackButton, 4}, {Qt::ForwardButton, 5}, {Qt::ExtraButton3, 6}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.number);
+    const QPointF local(20, 30), global(120, 130);
+    QMouseEvent down(QEvent::MouseButtonPress, local, local, global, c.qt, c.qt, Qt::NoModifier);
+    QMouseEvent up(QEvent::MouseButtonRelease, local, local, global, c.qt, Qt::NoButton,
+                   Qt::NoModifier);
+    QCoreApplication::sendEvent(Qt(), &down);
+    QCoreApplication::sendEvent(Qt(), &up);
+    const std::vector<EventPtr> posted = Posted();
+    ASSERT_EQ(posted.size(), 2u);
+    EXPECT_EQ(posted[0]->Kind(), kEventMouseDown);
+    EXPECT_EQ(posted[1]->Kind(), kEventMouseUp);
+    EXPECT_EQ(Number(posted[0], kEventParamMouseButton), c.number);
+    EXPECT_EQ(Number(posted[1], kEventParamMouseButton), c.number);
+  }
+  // The simulated back and forward buttons are those buttons.
+  SimulateMouse(window, kSimMouseDown, Point{150, 150}, 4, 0);
+  SimulateMouse(window, kSimMouseDown, Point{150, 150}, 5, 0);
+  const std::vector<EventPtr> posted = Posted();
+  ASSERT_EQ(posted.size(), 2u);
+  EXPECT_EQ(Number(posted[0], kEventParamMouseButton), 4u);
+  EXPECT_EQ(Number(posted[1], kEventParamMouseButton), 5u);
+}
+
+TEST_F(WinInputTest, KeysKeepTheirCodeKeypadAndKeysym) {
+  constexpr uint32_t kAbsent = 0xDEAD;
+  const struct {
+    const char* name;
+    int key;
+    Qt::KeyboardModifiers mods;
+    uint32_t keysym;
+    const char16_t* text;
+    uint32_t code;
+    uint32_t keypad;
+    uint32_t kind;
+  } cases[] = {
+      {"a", Qt::Key_A, Qt::NoModifier, 0x61, u"a", 0, kAbsent, kEventRawKeyDown},
+      {"Shift+Tab", Qt::Key_Backtab, Qt::ShiftModifier, 0xFE20, u"\t", 48, kAbsent,
+       kEventRawKeyDown},
+      {"main-row 5", Qt::Key_5, Qt::NoModifier, 0x35, u"5", 23, kAbsent, kEventRawKeyDown},
+      {"keypad 5", Qt::Key_5, Qt::KeypadModifier, 0xFFB5, u"5", 87, 1, kEventRawKeyDown},
+      {"keypad 0", Qt::Key_0, Qt::KeypadModifier, 0xFFB0, u"0", 82, 1, kEventRawKeyDown},
+      {"keypad plus", Qt::Key_Plus, Qt::KeypadModifier, 0xFFAB, u"+", 69, 1, kEventRawKeyDown},
+      {"keypad up, Num Lock off", Qt::Key_Up, Qt::KeypadModifier, 0xFF97, u"", 126, 1,
+       kEventRawKeyDown},
+      {"Shift+= (plus)", Qt::Key_Plus, Qt::ShiftModifier, 0x2B, u"+", 24, kAbsent,
+       kEventRawKeyDown},
+      {"F13", Qt::Key_F13, Qt::NoModifier, 0xFFCA, u"", 105, kAbsent, kEventRawKeyDown},
+      {"F19", Qt::Key_F19, Qt::NoModifier, 0xFFD0, u"", 80, kAbsent, kEventRawKeyDown},
+      {"a-umlaut", Qt::Key_Adiaeresis, Qt::NoModifier, 0xE4, u"\u00E4", kVirtualKeyNone, kAbsent,
+       kEventRawKeyDown},
+      {"Ctrl+a-umlaut", Qt::Key_Adiaeresis, Qt::ControlModifier, 0xE4, u"", kVirtualKeyNone,
+       kAbsent, kEventRawKeyDown},
+      {"right Shift", Qt::Key_Shift, Qt::ShiftModifier, 0xFFE2, u"", 60, kAbsent,
+       kEventRawKeyModifiersChanged},
+      {"left Shift", Qt::Key_Shift, Qt::ShiftModifier, 0xFFE1, u"", 56, kAbsent,
+       kEventRawKeyModifiersChanged},
+      {"Super", Qt::Key_Super_L, Qt::MetaModifier, 0xFFEB, u"", 59, kAbsent,
+       kEventRawKeyModifiersChanged},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString text = QString::fromUtf16(c.text);
+    QKeyEvent press(QEvent::KeyPress, c.key, c.mods, 0, c.keysym, 0, text);
+    QKeyEvent release(QEvent::KeyRelease, c.key, c.mods, 0, c.keysym, 0, text);
+    QCoreApplication::sendEvent(Qt(), &press);
+    QCoreApplication::sendEvent(Qt(), &release);
+    const std::vector<EventPtr> posted = Posted();
+    ASSERT_FALSE(posted.empty());
+    const EventPtr& down = posted.front();
+    EXPECT_EQ(down->Class(), kEventClassKeyboard);
+    EXPECT_EQ(down->Kind(), c.kind);
+    EXPECT_EQ(Number(down, kEventParamKeyCode), c.code);
+    EXPECT_EQ(Number(down, kEventParamKeyKeypad), c.keypad);
+    EXPECT_EQ(Number(down, kEventParamKeySym), c.keysym);
+    std::u16string sent;
+    down->GetParameter(kEventParamTextInputSendText, sent);
+    EXPECT_EQ(sent, std::u16string(c.text));
+    // The key is up again.
+    if (c.code != kVirtualKeyNone)
+      EXPECT_FALSE(IsKeyDown(c.code));
+  }
+  // Without a keysym (a simulated key) none is posted; the keypad stays.
+  SimulateKey(window, 87, u"5", 0, true);
+  const std::vector<EventPtr> posted = Posted();
+  ASSERT_FALSE(posted.empty());
+  EXPECT_EQ(Number(posted.front(), kEventParamKeyCode), 87u);
+  EXPECT_EQ(Number(posted.front(), kEventParamKeyKeypad), 1u);
+  EXPECT_EQ(Number(posted.front(), kEventParamKeySym), kAbsent);
+}
+
+TEST_F(WinInputTest, TheWheelKeepsWhatFallsShortOfANotch) {
+  const Point at{150, 150};
+  const struct {
+    const char* name;
+    int32_t angleX, angleY, pixelX, pixelY;
+    std::vector<std::pair<uint32_t, int32_t>> posted; // axis, notches
+  } steps[] = {
+      // Half a notch twice: nothing, then one notch.
+      {"half a notch", 0, 60, 0, 0, {}},
+      {"half a notch again", 0, 60, 0, 0, {{1, 1}}},
+      // Whole notches at once, either way and across.
+      {"three down", 0, -360, 0, 0, {{1, -3}}},
+      {"one across", 120, 0, 0, 0, {{0, 1}}},
+      // A turn back drops what the other way left.
+      {"a third up", 0, 40, 0, 0, {}},
+      {"two thirds down", 0, -80, 0, 0, {}},
+      {"a third down", 0, -40, 0, 0, {{1, -1}}},
+      // A touchpad's pixels: ten to a notch, the rest kept.
+      {"4 px", 0, 24, 0, 4, {}},
+      {"4 px", 0, 24, 0, 4, {}},
+      {"4 px", 0, 24, 0, 4, {{1, 1}}},
+      {"18 px", 0, 108, 0, 18, {{1, 2}}},
+      // Both axes of one diagonal move.
+      {"diagonal", 120, -240, 0, 0, {{1, -2}, {0, 1}}},
+  };
+  for (const auto& s : steps) {
+    SCOPED_TRACE(s.name);
+    SimulateWheelDeltas(window, at, s.angleX, s.angleY, s.pixelX, s.pixelY, 0);
+    const std::vector<EventPtr> posted = Posted();
+    ASSERT_EQ(posted.size(), s.posted.size());
+    for (size_t i = 0; i < posted.size(); ++i) {
+      EXPECT_EQ(posted[i]->Kind(), kEventMouseWheelMoved);
+      EXPECT_EQ(Number(posted[i], kEventParamMouseWheelAxis), s.posted[i].first);
+      EXPECT_EQ(static_cast<int32_t>(Number(posted[i], kEventParamMouseWheelDelta)),
+                s.posted[i].second);
+    }
+  }
+}
+
+TEST_F(WinInputTest, TheApplicationsActivationIsPostedWhenItChanges) {
+  // What the window system said on showing the window is heard first.
+  Posted(kEventClassApplication);
+  SimulateApplicationActive(false);
+  Posted(kEventClassApplication);
+  SimulateApplicationActive(true);
+  SimulateApplicationActive(true);
+  SimulateApplicationActive(false);
+  const std::vector<EventPtr> posted = Posted(kEventClassApplication);
+  ASSERT_EQ(posted.size(), 2u);
+  EXPECT_EQ(posted[0]->Class(), kEventClassApplication);
+  EXPECT_EQ(posted[0]->Kind(), kEventAppActivated);
+  EXPECT_EQ(posted[1]->Class(), kEventClassApplication);
+  EXPECT_EQ(posted[1]->Kind(), kEventAppDeactivated);
+}
+
+} // namespace
