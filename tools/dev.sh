@@ -6,7 +6,21 @@ root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$root"
 
 preset=${KELVRA_PRESET:-dev}
-jobs=${KELVRA_JOBS:-$(nproc)}
+
+# Jobs: every core this process may use, but no more than the memory that is
+# free now allows at about 2 GB for each of the heaviest compiles.
+default_jobs() {
+  local cores mem_kb by_mem
+  cores=$(nproc)
+  mem_kb=$(awk '/^MemAvailable:/{print $2}' /proc/meminfo 2>/dev/null || true)
+  if [ -n "$mem_kb" ]; then
+    by_mem=$((mem_kb / (2 * 1024 * 1024)))
+    [ "$by_mem" -ge 1 ] || by_mem=1
+    [ "$by_mem" -ge "$cores" ] || cores=$by_mem
+  fi
+  echo "$cores"
+}
+jobs=${KELVRA_JOBS:-$(default_jobs)}
 
 # ccache: hash paths relative to the source root so a clone in another
 # folder hits the same entries.
