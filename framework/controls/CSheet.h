@@ -41,9 +41,13 @@ public:
   static constexpr uint32_t kDefaultBinding =
       kBind_Sizeable | kBind_Scrollable | kBind_LimitTopLeft;
   static constexpr uint32_t kDefaultOptions = kView_ContextClick;
-  /// The options a sheet passes on: invalid-on-activate set, parts cleared.
+  /// The options a sheet passes on: invalid-on-activate set, parts cleared,
+  /// and big coordinates set: thousands of rows or cells reach past the
+  /// drawing system's 16-bit coordinates, and a sheet that scrolls its
+  /// bounds instead of its view keeps what is shown near its origin.
   static constexpr uint32_t SheetOptions(uint32_t options) {
-    return (options | kView_InvalidOnActivate) & ~uint32_t(kView_DrawParts);
+    return (options | kView_InvalidOnActivate | kView_BigCoordinates) &
+           ~uint32_t(kView_DrawParts);
   }
   /// The editor's frame for a requested rectangle: grown by one pixel and
   /// clamped into the view rectangle.

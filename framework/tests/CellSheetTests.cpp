@@ -53,7 +53,7 @@ public:
   TestSheet(CView& parent, const CRectL& frame, uint32_t options, const CPointL& size,
             const CPointL& spacing, long count, bool items = true,
             const CRectL& frameSize = CRectL())
-      : CCellSheet(parent, frame, kView_NoOptions, kBind_Scrollable, kSheetID, options, frameSize,
+      : CCellSheet(parent, frame, kView_NoOptions, kBind_Scrollable | kBind_LimitTopLeft, kSheetID, options, frameSize,
                    size, spacing, count),
         fItems(items) {}
   long BuildCells() override {
@@ -236,7 +236,7 @@ TEST(CellSheet, VariableRowSumsItemWidthsAndNominalWidthsForCellsWithoutItems) {
       int32_t width;
     };
     explicit Variable(CView& parent)
-        : CCellSheet(parent, CRectL(0, 0, 300, 30), kView_NoOptions, kBind_Scrollable, CObjID(),
+        : CCellSheet(parent, CRectL(0, 0, 300, 30), kView_NoOptions, kBind_Scrollable | kBind_LimitTopLeft, CObjID(),
                      kCellSheet_OneDimension | kCellSheet_FlowRight | kCellSheet_SizeVariable,
                      CRectL(), CPointL(25, 20), CPointL(5, 0), 0) {}
     long BuildCells() override {
@@ -298,10 +298,10 @@ TEST(CellSheet, DrawingVisitsOnlyTheCellsMeetingTheUpdateArea) {
   for (long i = 0; i < sheet.CellCount(); ++i)
     if (!(sheet.GetCellRect(sheet.IndexToCell(i)) & area).IsEmpty())
       expected.insert(i);
-  // The 390-pixel matrix is centred in the 400-pixel view (left -5): the
-  // area spans x 10..210 (7 columns) and 15 pixels into row 1000 to 15
-  // pixels into row 1007 (8 rows).
-  EXPECT_EQ(expected.size(), 56u);
+  // The 390-pixel matrix starts at the view's left edge: the area spans x
+  // 15..215 (8 columns) and 15 pixels into row 1000 to 15 pixels into row
+  // 1007 (8 rows).
+  EXPECT_EQ(expected.size(), 64u);
   EXPECT_EQ(std::set<long>(sheet.drawn.begin(), sheet.drawn.end()), expected);
   EXPECT_EQ(sheet.drawn.size(), expected.size());
 }
@@ -607,7 +607,7 @@ public:
     long n;
   };
   explicit RoutingSheet(CView& parent)
-      : CCellSheet(parent, CRectL(0, 0, 400, 100), kView_NoOptions, kBind_Scrollable, kSheetID, 0,
+      : CCellSheet(parent, CRectL(0, 0, 400, 100), kView_NoOptions, kBind_Scrollable | kBind_LimitTopLeft, kSheetID, 0,
                    CRectL(), CPointL(50, 50), CPointL(), 8) {}
   long BuildCells() override {
     auto* cells = new CCellList(0, 10);

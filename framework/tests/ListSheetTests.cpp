@@ -75,7 +75,7 @@ class TestSheet : public CListSheet {
 public:
   using Builder = std::function<void(CListSheetRoot&, CSlotList&)>;
   TestSheet(CView& parent, Builder builder)
-      : CListSheet(parent, CRectL(0, 0, 200, 100), kView_NoOptions, kBind_Scrollable, CObjID()),
+      : CListSheet(parent, CRectL(0, 0, 200, 100), kView_NoOptions, kBind_Scrollable | kBind_LimitTopLeft, CObjID()),
         fBuilder(std::move(builder)) {}
   void BuildRoot(CSlotList& list) override { fBuilder(*GetRoot(), list); }
   void EraseSlot(CListSheetSlot& slot, const CRegion& region, const CRectL& rect,
@@ -132,8 +132,7 @@ TEST(ListSheet, AnEmptyRootStaysClosedAndNothingIsHit) {
 TEST(ListSheet, DrawingTenThousandClosedNodesBuildsNoChildren) {
   Root root;
   Counters counters;
-  // Rows 3 pixels high keep the 30000 pixels of content within the
-  // drawing system's 16-bit coordinates.
+  // Rows 3 pixels high: 30,000 pixels of content.
   TestSheet sheet(root.context, [&counters](CListSheetRoot& r, CSlotList& list) {
     for (int i = 0; i < 10000; ++i)
       list.AppendOrDelete(new Node(&r, std::to_string(i), counters, 3, 3));
@@ -141,16 +140,18 @@ TEST(ListSheet, DrawingTenThousandClosedNodesBuildsNoChildren) {
   sheet.InitializeView();
   EXPECT_EQ(sheet.Bounds(), CRectL(0, 0, 120, 30000));
   sheet.SetScrollPosition(CPointL(0, 15000));
+  ASSERT_EQ(sheet.GetScrollPosition(), CPointL(0, 15000));
+  // Content y 15000 lies at the view's top.
   const CRectL view = sheet.View();
-  ASSERT_EQ(view.top, 15000);
-  sheet.Draw(CRegion(CRectL(view.left, 15010, view.right, 15050)));
+  ASSERT_EQ(view.top - sheet.Bounds().top, 15000);
+  sheet.Draw(CRegion(CRectL(view.left, view.top + 10, view.right, view.top + 50)));
   std::vector<std::string> expected;
   for (int i = 5003; i <= 5016; ++i)
     expected.push_back(std::to_string(i));
   EXPECT_EQ(sheet.erased, expected);
   long top = 0;
-  EXPECT_EQ(Name(sheet.GetSlotByLocation(CPointL(0, 15046), &top)), "5015");
-  EXPECT_EQ(top, 15045);
+  EXPECT_EQ(Name(sheet.GetSlotByLocation(CPointL(0, view.top + 46), &top)), "5015");
+  EXPECT_EQ(top, view.top + 45);
   EXPECT_EQ(counters.built, 0);
 }
 
@@ -219,11 +220,11 @@ TEST(ListSheet, RevealingARowInAClosedBranchOpensEveryAncestorAndScrollsToIt) {
   EXPECT_TRUE(outer->IsOpen());
   EXPECT_TRUE(inner->IsOpen());
   EXPECT_EQ(sheet.SelectedSlot(), row);
-  EXPECT_EQ(sheet.Bounds().bottom, 300);
-  // The row spans 280..300; the 100-pixel view now shows it.
+  EXPECT_EQ(sheet.Bounds().Height(), 300);
+  // The row spans 280..300 of the content; the 100-pixel view now shows it.
   const CRectL view = sheet.View();
-  EXPECT_LE(view.top, 280);
-  EXPECT_GE(view.bottom, 300);
+  EXPECT_LE(view.top - sheet.Bounds().top, 280);
+  EXPECT_GE(view.bottom - sheet.Bounds().top, 300);
 }
 
 TEST(ListSheet, ArrowKeysWalkTheRowsInDisplayOrder) {
@@ -393,9 +394,9 @@ TEST(ListSheet, ClosingANodeShrinksEveryOpenAncestorAndTheSheet) {
   sheet.OpenNode(*outer, false);
   auto* inner = outer->GetChildByIndex(1)->AsNode();
   sheet.OpenNode(*inner, false);
-  EXPECT_EQ(sheet.Bounds().bottom, 120);
+  EXPECT_EQ(sheet.Bounds().Height(), 120);
   EXPECT_EQ(outer->GetTotalSize().y, 120);
   sheet.CloseNode(*inner, false);
   EXPECT_EQ(outer->GetTotalSize().y, 60);
-  EXPECT_EQ(sheet.Bounds().bottom, 60);
+  EXPECT_EQ(sheet.Bounds().Height(), 60);
 }

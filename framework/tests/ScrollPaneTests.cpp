@@ -45,6 +45,8 @@ constexpr uint32_t kScroll = kBind_XScrollable | kBind_YScrollable;
 const CObjID kPaneID(0x5043);
 
 CRectL Frame(const CView* v) { return v->EnclosureView(); }
+/// The size of a view's bounds, wherever scrolling has put them.
+CPointL Extent(const CView* v) { return {v->Bounds().Width(), v->Bounds().Height()}; }
 
 // A drawn-bar scroller (thickness 15, overlap 0) of 200 x 100 at the
 // context's origin, with its scroll pane filling the scroll area.
@@ -361,7 +363,7 @@ TEST(ScalePane, FittingNoContentKeepsTheNaturalScale) {
                               {0, 0, 0, 0}, {1, 1}, {72, 72}, {72, 72}, CObjID());
   pane->FitInViewOn();
   EXPECT_DOUBLE_EQ(pane->Scale().x, 1.0);
-  EXPECT_EQ(pane->Bounds(), CRectL(0, 0, 0, 0));
+  EXPECT_EQ(Extent(pane), CPointL(0, 0));
 }
 
 TEST(ScalePane, ScaleQueriesAndFitting) {
@@ -372,12 +374,12 @@ TEST(ScalePane, ScaleQueriesAndFitting) {
   EXPECT_DOUBLE_EQ(pane->YScaleOf(300), 3.0);
   EXPECT_DOUBLE_EQ(pane->MaxScaleOf(100), 1.0);
   EXPECT_DOUBLE_EQ(pane->MinScaleOf(100), 0.5);
-  EXPECT_EQ(pane->Bounds(), CRectL(0, 0, 200, 100));
+  EXPECT_EQ(Extent(pane), CPointL(200, 100));
 
   pane->FitInViewOn();
   EXPECT_TRUE(pane->IsFitInView());
   EXPECT_DOUBLE_EQ(pane->Scale().x, 0.5);
-  EXPECT_EQ(pane->Bounds(), CRectL(0, 0, 100, 50));
+  EXPECT_EQ(Extent(pane), CPointL(100, 50));
   // While fitting, a resize refits and a caller's scale is ignored.
   pane->ChangeEnclosureView(CRectL(0, 0, 100, 0));
   EXPECT_DOUBLE_EQ(pane->Scale().x, 1.0);
@@ -386,7 +388,7 @@ TEST(ScalePane, ScaleQueriesAndFitting) {
   EXPECT_DOUBLE_EQ(pane->Scale().x, 1.0);
   pane->FitInViewOff(three);
   EXPECT_FALSE(pane->IsFitInView());
-  EXPECT_EQ(pane->Bounds(), CRectL(0, 0, 600, 300));
+  EXPECT_EQ(Extent(pane), CPointL(600, 300));
 
   CountingScale* empty = MakeScale(root.context, {0, 0, 10, 10}, {0, 0, 0, 0}, 1.0);
   EXPECT_DOUBLE_EQ(empty->XScaleOf(50), 1.0);
@@ -406,7 +408,7 @@ TEST(ScalePane, UnchangedScaleOnlyCallsTheHookAndAnchorsAreClamped) {
   const CScaleXY two{2, 2};
   pane->SetScale(nullptr, &two, nullptr, nullptr, nullptr, 0.5, 0.5, NoRound);
   EXPECT_EQ(pane->posts, 2);
-  EXPECT_EQ(pane->Bounds(), CRectL(0, 0, 800, 800));
+  EXPECT_EQ(Extent(pane), CPointL(800, 800));
   EXPECT_EQ(pane->GetScrollPosition(), CPointL(110, 130));
 
   // An anchor past the base lands on its last column and row (399), which
@@ -414,7 +416,8 @@ TEST(ScalePane, UnchangedScaleOnlyCallsTheHookAndAnchorsAreClamped) {
   const CPointL far(1000, 1000);
   pane->SetScale(nullptr, &one, nullptr, nullptr, &far, 1.0, 1.0, NoRound);
   EXPECT_EQ(pane->GetScrollPosition(), CPointL(299, 299));
-  EXPECT_EQ(pane->LocalToBase(CPointL(200, 100), NoRound), CPointL(200, 100));
+  EXPECT_EQ(pane->LocalToBase(pane->Bounds().TopLeft() + CPointL(200, 100), NoRound),
+            CPointL(200, 100));
 }
 
 TEST(ScalePane, ScaleToFitWithoutEnlargingAndAFixedAxis) {
@@ -422,7 +425,7 @@ TEST(ScalePane, ScaleToFitWithoutEnlargingAndAFixedAxis) {
   CountingScale* pane = MakeScale(root.context, {0, 0, 200, 200}, {0, 0, 50, 50}, 0.5);
   pane->ScaleToFitInView(true); // would be 4.0: back to 1.0
   EXPECT_DOUBLE_EQ(pane->Scale().x, 1.0);
-  EXPECT_EQ(pane->Bounds(), CRectL(0, 0, 50, 50));
+  EXPECT_EQ(Extent(pane), CPointL(50, 50));
   const int posts = pane->posts;
   pane->ScaleToFitInView(true); // at 1.0 already
   EXPECT_DOUBLE_EQ(pane->Scale().x, 1.0);
@@ -436,7 +439,7 @@ TEST(ScalePane, ScaleToFitWithoutEnlargingAndAFixedAxis) {
       MakeScale(root.context, {0, 0, 100, 60}, {0, 0, 300, 10}, 1.0, kBind_XScrollable);
   const CScaleXY two{2, 2};
   row->SetScale(nullptr, &two, nullptr, nullptr, nullptr, 0.5, 0.5, NoRound);
-  EXPECT_EQ(row->Bounds(), CRectL(0, 0, 600, 60));
+  EXPECT_EQ(Extent(row), CPointL(600, 60));
   EXPECT_EQ(row->BaseRect(), CRectL(0, 0, 300, 60));
   EXPECT_DOUBLE_EQ(row->Scale().y, 1.0);
 

@@ -47,7 +47,7 @@ TEST(Sheet, TheEditorsFrameIsGrownByAPixelAndClampedIntoTheView) {
   }
   static_assert(CSheet::kDefaultBinding == 0xC303);
   static_assert(CSheet::SheetOptions(kView_DrawParts | kView_ContextClick) ==
-                (kView_ContextClick | kView_InvalidOnActivate));
+                (kView_ContextClick | kView_InvalidOnActivate | kView_BigCoordinates));
 }
 
 class SheetTest : public WindowTest {};

@@ -68,8 +68,12 @@ TEST_F(ZoomPaneTest, StepsInAndOutStopAtTheLimits) {
   EXPECT_EQ(f.pane->changes, before + 1);
 }
 
-// A Command-drag over the pane from (20, 20) to the given point.
-void ZoomDrag(CZoomPane& pane, CPointL to) {
+// A Command-drag over the pane between two points given from the view's
+// top-left corner.
+void ZoomDrag(CZoomPane& pane, CPointL from, CPointL to) {
+  const CPointL corner = pane.View().TopLeft();
+  from += corner;
+  to += corner;
   const CPointL toGlobal = pane.LocalToGlobalOffset();
   int steps = 0;
   CTracker::SetStepFunction([&](CTracker& t) {
@@ -82,7 +86,7 @@ void ZoomDrag(CZoomPane& pane, CPointL to) {
   });
   pane.Orient();
   pane.ClipContent();
-  pane.Click(CMouseClick(CPointL(20, 20), CKeyboardMod(CKeyboardMod::kCommand), CSystemTime(10),
+  pane.Click(CMouseClick(from, CKeyboardMod(CKeyboardMod::kCommand), CSystemTime(10),
                          kID_PrimaryButton.ID(), kMsg_MouseDown.ID()));
   CTracker::SetStepFunction(nullptr);
 }
@@ -90,21 +94,22 @@ void ZoomDrag(CZoomPane& pane, CPointL to) {
 TEST_F(ZoomPaneTest, ASmallDragCountsAsAClickAndALargerOneZoomsToIt) {
   Fixture f;
   CZoomPane& z = *f.pane;
-  ZoomDrag(z, CPointL(23, 23)); // 4 x 4 with the pixel under the mouse
+  ZoomDrag(z, CPointL(20, 20), CPointL(23, 23)); // 4 x 4 with the pixel under the mouse
   EXPECT_EQ(z.Zoom(), 2);
   z.SetZoom(1, nullptr);
-  ZoomDrag(z, CPointL(24, 23)); // 5 x 4: the rectangle fills the view
+  ZoomDrag(z, CPointL(20, 20), CPointL(24, 23)); // 5 x 4: the rectangle fills the view
   // The bounds are 400 wide at zoom 1 and the view 200: the 5-pixel-wide
   // rectangle becomes 200 wide (zoom 400 / 5 * 0.5), held by the 4-pixel
   // height (300 / 4 * 0.5) and then by the maximum.
   EXPECT_EQ(z.Zoom(), 16);
   z.SetZoom(1, nullptr);
-  ZoomDrag(z, CPointL(219, 119)); // 200 x 100
+  ZoomDrag(z, CPointL(0, 20), CPointL(199, 119)); // 200 x 100, the view's width
   EXPECT_DOUBLE_EQ(z.Zoom(), 1.0);
 
   // Option-click: one step out.
   z.Orient();
-  z.Click(CMouseClick(CPointL(20, 20), CKeyboardMod(CKeyboardMod::kOption), CSystemTime(10),
+  z.Click(CMouseClick(z.View().TopLeft() + CPointL(20, 20), CKeyboardMod(CKeyboardMod::kOption),
+                      CSystemTime(10),
                       kID_PrimaryButton.ID(), kMsg_MouseDown.ID()));
   EXPECT_EQ(z.Zoom(), 2.0 / 3);
 }

@@ -85,7 +85,8 @@ CViewBuilderBase* CScalePane::GetBuilder() {
 }
 
 CScalePane::CScalePane(CView& parent, CExpressView& view)
-    : CScrollPane(parent, view, YvoFrame(view, parent), YvoViewOptions(view), YvoViewBinding(view),
+    : CScrollPane(parent, view, YvoFrame(view, parent), YvoViewOptions(view) | kView_BigCoordinates,
+                  YvoViewBinding(view),
                   LayoutScaledSize(view).x, LayoutScaledSize(view).y, YvoViewID(view)) {
   const CScaleXY scale = LayoutPair(view, "scale", "scale_x", "scale_y", 1.0);
   const CScaleXY local =
@@ -116,7 +117,7 @@ CScalePane::CScalePane(CView& parent, CExpressView& view)
 CScalePane::CScalePane(CView& parent, const CRectL& frame, uint32_t options, uint32_t binding,
                        const CRectL& base, const CScaleXY& scale, const CScaleXY& baseResolution,
                        const CScaleXY& localResolution, CObjID id)
-    : CScrollPane(parent, frame, options, binding,
+    : CScrollPane(parent, frame, options | kView_BigCoordinates, binding,
                   ScaledExtent(base.Width(), scale.x, localResolution.x, baseResolution.x),
                   ScaledExtent(base.Height(), scale.y, localResolution.y, baseResolution.y), id) {
   fBase = Bounds();

@@ -7,7 +7,10 @@
 // half away from zero); on a fixed axis the base rectangle follows the
 // bounds instead. The pane can fit the content into its view with a cushion
 // on every side (and refit on every resize while fitting is on), and keeps
-// a chosen content point in place while the scale changes.
+// a chosen content point in place while the scale changes. A magnified
+// picture soon reaches past the drawing system's 16-bit coordinates, so
+// the pane always scrolls with big coordinates (its bounds move, its view
+// stays).
 //
 //===----------------------------------------------------------------------===//
 #ifndef FRAMEWORK_VIEWS_CSCALEPANE_H
