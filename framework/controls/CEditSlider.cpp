@@ -78,6 +78,29 @@ FieldMeasure MeasureField(CExpressView& layout, CContext* context) {
   return m;
 }
 
+/// The field's default width: the text field's (CEditString::
+/// CalcDefaultWidth), and at least room for the longest text of the
+/// range's limits, so that every value the slider can set shows whole.
+/// (The text field's default alone fits one digit unless the layout names
+/// a width, and the field then shows only the end of a longer number.)
+int32_t DefaultFieldWidth(CExpressView& layout, CContext& context, const CFont& font,
+                          const CFontMetrics& metrics, const CRectL& frame,
+                          const CRectL& whiteSpace) {
+  int32_t width = CEditString::CalcDefaultWidth(layout, context, font, metrics, frame, whiteSpace);
+  CSystemPort* port = context.GetPort();
+  if (port == nullptr)
+    return width;
+  const CFlags<unsigned long> format(LayoutNumberFormat(layout));
+  const long digits = layout.Long("decimal_digits", 2);
+  int32_t text = 0;
+  const CNumber limits[] = {LayoutValue(layout, "slider_minimum", "number_minimum"),
+                            LayoutValue(layout, "slider_maximum", "number_maximum")};
+  for (const CNumber& limit : limits)
+    text = std::max(text, port->StringWidth(CEditNumber::FormatValue(limit.Value(), format, digits),
+                                            font, CTextFlags(0)));
+  return std::max(width, text + frame.left + frame.right + whiteSpace.left + whiteSpace.right + 2);
+}
+
 EditSliderField FieldFromLayout(CExpressView& layout, CView& parent) {
   EditSliderField f;
   CContext* context = parent.GetContext();
@@ -91,9 +114,9 @@ EditSliderField FieldFromLayout(CExpressView& layout, CView& parent) {
   f.decimalDigits = layout.Long("decimal_digits", 2);
   const CRectL frame = CEditString::DefaultFrameSize();
   f.height = CEditString::CalcDefaultHeight(layout, m.metrics, frame, m.whiteSpace);
-  f.width = context != nullptr ? CEditString::CalcDefaultWidth(layout, *context, m.font, m.metrics,
-                                                               frame, m.whiteSpace)
-                               : 40;
+  f.width = context != nullptr
+                ? DefaultFieldWidth(layout, *context, m.font, m.metrics, frame, m.whiteSpace)
+                : 40;
   return f;
 }
 
@@ -376,8 +399,8 @@ public:
       const CRectL frame = CEditString::DefaultFrameSize();
       if (unsetW)
         view.MeasuredWidth() = static_cast<int32_t>(std::max<long>(
-            CEditString::CalcDefaultWidth(view, context, m.font, m.metrics, frame, m.whiteSpace) +
-                12 + m.indent,
+            DefaultFieldWidth(view, context, m.font, m.metrics, frame, m.whiteSpace) + 12 +
+                m.indent,
             CTovikSlider::CalcDefaultLength(view, kControlSize_Small)));
       if (unsetH)
         view.MeasuredHeight() =

@@ -191,6 +191,40 @@ TEST_F(EditSliderTest, ALayoutFallsBackToTheNumberFieldsNames) {
   EXPECT_EQ(e->Edit()->MajorIncrement().Value(), 20);
 }
 
+// Without a width in the layout the field still shows every value of the
+// range whole: its text is not scrolled to show only the number's end.
+TEST_F(EditSliderTest, ALayoutsFieldFitsTheLongestValueOfTheRange) {
+  Host w;
+  const struct {
+    long value, minimum, maximum;
+    const char* longest;
+  } cases[] = {{25, 0, 100, "100"}, {-5, -50, 5, "-50"}, {1999, 0, 2000, "2000"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.longest);
+    CExpressView view;
+    view.SetLong("number_value", c.value);
+    view.SetLong("number_minimum", c.minimum);
+    view.SetLong("number_maximum", c.maximum);
+    auto* builder = static_cast<CPaneBuilderBase*>(CEditSlider::GetBuilder());
+    builder->Measure(*w.GetContext(), view);
+    auto* e = dynamic_cast<CEditSlider*>(builder->Build(w, view));
+    ASSERT_NE(e, nullptr);
+    w.Open();
+    for (long value : {c.value, c.minimum, c.maximum}) {
+      e->SetValue(value);
+      plat::Rect textView, destination;
+      plat::TXNGetRectBounds(e->Edit()->TextObject(), &textView, &destination, nullptr);
+      const int32_t width = e->GetPort()->StringWidth(
+          CEditNumber::FormatValue(double(value), CFlags<unsigned long>(0), 2),
+          *CDrawTools::Get(true)->GetFont(kFont_UI), CTextFlags(0));
+      EXPECT_EQ(destination.left, textView.left) << value;
+      EXPECT_LE(width, textView.right - textView.left) << value;
+    }
+    // The pane is wide enough for the field and its slider.
+    EXPECT_GE(Within(*e->Edit(), *e).left, e->Bounds().left);
+  }
+}
+
 TEST_F(EditSliderTest, ASliderPopupIsSizedByItsTravelAndStepsWithTheArrows) {
   Host w;
   auto* owner = new testing::Swatch(w, CRectL(10, 10, 30, 30), 0);
