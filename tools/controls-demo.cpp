@@ -2,8 +2,9 @@
 //
 // Opens one window holding every kind of control the framework has so far,
 // in their usual states (push buttons with the default one, check boxes off,
-// on, mixed and disabled, radio buttons, system and self-drawn scroll bars in
-// every style, a self-drawn button, a system pane hosting an embedded check
+// on, mixed and disabled, radio buttons, system scroll bars and self-drawn
+// ones in the two styles panels use (the flat-coloured styles 0 and 1 show
+// a base class's part colours, not a look), a self-drawn button, a system pane hosting an embedded check
 // box, and the size box), and runs the process's loop for the given number
 // of seconds (default 4) or until the window is closed, so that
 // tools/controls-shot.sh can take a picture and a person can click, drag and
@@ -142,18 +143,17 @@ void Build(CWindow& w) {
                  kSlider_Vertical, 70, 0, 100, 40);
 
   new Label(w, 320, 66, "Self-drawn scroll bars", 200);
-  const EScrollbarStyle styles[] = {kScrollbarStyle_Default, kScrollbarStyle_Outline,
-                                    kScrollbarStyle_Kelvra, kScrollbarStyle_KelvraMini};
-  const char* const names[] = {"0", "1", "2", "3"};
+  const EScrollbarStyle styles[] = {kScrollbarStyle_Kelvra, kScrollbarStyle_KelvraMini};
+  const char* const names[] = {"2", "3"};
   int32_t y = 90;
   for (EScrollbarStyle style : styles) {
     const int32_t t = CCustomScrollbar::DefaultThickness(style);
-    new Label(w, 320, y + (t - 16) / 2, names[style], 12);
+    new Label(w, 320, y + (t - 16) / 2, names[style - kScrollbarStyle_Kelvra], 12);
     new CCustomScrollbar(w, CRectL(336, y, 520, y + t), kView_NoOptions, kBind_Fixed, CObjID(),
                          style, kSlider_Horizontal, 40, 0, 100, 25, true);
     y += t + 12;
   }
-  new Label(w, 600, 14, "0   1   2   3", 100);
+  new Label(w, 600, 14, "2   3", 100);
   int32_t x = 600;
   for (EScrollbarStyle style : styles) {
     const int32_t t = CCustomScrollbar::DefaultThickness(style);
@@ -279,9 +279,13 @@ void BuildSliders(CWindow& w) {
   edit.SetLong("number_maximum", 100);
   edit.MeasuredWidth() = 110;
   BuildByName(w, "CEditSlider", edit, 180, 498);
+  // The pop-up slider's button shows the icon its layout names; without one
+  // it would be an empty face.
   CExpressView popup;
   popup.SetLong("number_value", 60);
   popup.SetLong("number_maximum", 100);
+  if (const char* icon = CDrawTools::IconSetFileName(IconSet_PopupDnArrowMd, false))
+    popup.SetString("icon", CString(icon));
   BuildByName(w, "CPopupSlider", popup, 300, 500);
   CExpressView angle;
   angle.SetLong("number_maximum", 100);
