@@ -187,7 +187,7 @@ OSErr CheckWriteLock(const FSRef* item) {
   if (locked)
     return kFLckdErr;
   pfs::VolumeInfo volume;
-  if (OSErr err = pfs::GetVolumeInfo(info.volume, volume))
+  if (OSErr err = pfs::GetVolumeDescription(info.volume, volume))
     return err;
   if (volume.flags & pfs::kVolHardwareLock)
     return pfs::kWPrErr;

@@ -644,7 +644,7 @@ int ZFileSpec::GetLocationType() const {
   }
   pfs::VolumeInfo info;
   int32_t type = 0;
-  if (pfs::GetVolumeInfo(volume, info) == 0)
+  if (pfs::GetVolumeDescription(volume, info) == 0)
     type = info.remote ? kLocationNetwork : info.removable ? kLocationRemovable : kLocationFixed;
   std::lock_guard<std::mutex> guard(shared.lock);
   shared.volume = volume;

@@ -40,7 +40,7 @@ int32_t GetVolumeParms(int16_t refNum, int32_t requestedCount, void* buffer, int
   if (buffer == nullptr || actualCount == nullptr)
     return kParamErr;
   plat::fs::VolumeInfo info;
-  if (int16_t err = plat::fs::GetVolumeInfo(refNum, info))
+  if (int16_t err = plat::fs::GetVolumeDescription(refNum, info))
     return err;
   uint8_t block[KelvraCore::kVolParmsSize];
   FillVolParms(info, block);

@@ -302,6 +302,8 @@ bool StartsWithPath(const std::string& path, const char* prefix) {
   return path.compare(0, n, prefix) == 0 && (path.size() == n || path[n] == '/');
 }
 
+bool IsRemovableDevice(uint64_t device);
+
 class MountTable {
 public:
   static MountTable& Get() {
@@ -314,6 +316,44 @@ public:
     std::lock_guard<std::mutex> guard(fLock);
     Refresh();
     return fMounts;
+  }
+
+  // The mount of the volume refNum, without copying the table.
+  bool FindVolume(int16_t refNum, Mount& out) {
+    std::lock_guard<std::mutex> guard(fLock);
+    Refresh();
+    for (const Mount& m : fMounts) {
+      if (m.refNum == refNum) {
+        out = m;
+        return true;
+      }
+    }
+    return false;
+  }
+
+  // Whether the device is removable: asked of the system once per device
+  // until the table changes. The probe reads sysfs outside the lock; an
+  // answer found under a table that changed meanwhile is not kept.
+  bool IsRemovable(uint64_t device) {
+    uint64_t generation;
+    {
+      std::lock_guard<std::mutex> guard(fLock);
+      Refresh();
+      if (auto known = fRemovable.find(device); known != fRemovable.end())
+        return known->second;
+      generation = fGeneration;
+    }
+    const bool removable = IsRemovableDevice(device);
+    std::lock_guard<std::mutex> guard(fLock);
+    ++fRemovableProbes;
+    if (generation == fGeneration)
+      fRemovable[device] = removable;
+    return removable;
+  }
+
+  uint64_t RemovableProbes() {
+    std::lock_guard<std::mutex> guard(fLock);
+    return fRemovableProbes;
   }
 
   // The mount whose point is the longest prefix of path (a later mount on
@@ -377,7 +417,7 @@ private:
       m.id = line.id;
       m.device = makedev(line.major, line.minor);
       m.mountPoint = line.mountPoint;
-      m.readOnly = line.readOnly;
+      m.readOnly = line.readOnly || ("," + line.superOptions + ",").find(",ro,") != std::string::npos;
       m.fsType = line.fsType;
       m.source = line.source;
       if (IsPseudoFS(m.fsType) && m.mountPoint != "/")
@@ -399,6 +439,9 @@ private:
     std::stable_partition(mounts.begin(), mounts.end(),
                           [](const Mount& m) { return m.mountPoint == "/"; });
     fMounts = std::move(mounts);
+    // A device may now be another disk under the same number.
+    fRemovable.clear();
+    ++fGeneration;
   }
 
   std::mutex fLock;
@@ -406,9 +449,18 @@ private:
   bool fRead = false;
   std::vector<Mount> fMounts;
   std::map<int, int16_t> fRefNums;
+  std::map<uint64_t, bool> fRemovable; // by device
+  uint64_t fGeneration = 0;            // tables read
+  uint64_t fRemovableProbes = 0;
 };
 
 bool MountOf(const std::string& path, Mount& out) { return MountTable::Get().Find(path, out); }
+
+} // namespace
+
+uint64_t internal::RemovableDeviceProbes() { return MountTable::Get().RemovableProbes(); }
+
+namespace {
 
 /// A mount point: on another device than its folder, or named as one in
 /// the mount table (a bind mount on the same device).
@@ -1765,7 +1817,9 @@ bool IsRemovableDevice(uint64_t device) {
   return ReadSysFlag(sys + "/removable") || ReadSysFlag(ParentPath(sys) + "/removable");
 }
 
-void FillVolume(const Mount& m, VolumeInfo& info) {
+// What the mount table and the device tell of a volume, without asking its
+// file system.
+void DescribeVolume(const Mount& m, VolumeInfo& info) {
   info.refNum = m.refNum;
   info.mountPoint = m.mountPoint;
   info.name = m.mountPoint == "/" ? "/" : NameFromLeaf(LeafOf(m.mountPoint));
@@ -1773,11 +1827,17 @@ void FillVolume(const Mount& m, VolumeInfo& info) {
   info.fsType = m.fsType;
   info.device = m.device;
   info.remote = IsRemoteFS(m.fsType);
-  info.removable =
-      !info.remote && m.source.compare(0, 5, "/dev/") == 0 && IsRemovableDevice(m.device);
+  info.removable = !info.remote && m.source.compare(0, 5, "/dev/") == 0 &&
+                   MountTable::Get().IsRemovable(m.device);
   info.fsID = IsNativeFS(m.fsType) ? 0 : 1;
   info.driveNumber = 1;
-  info.flags = 0;
+  info.flags = m.readOnly ? uint16_t(kVolSoftwareLock) : uint16_t(0);
+  info.totalBytes = 0;
+  info.freeBytes = 0;
+}
+
+// The sizes the file system reports.
+void AddVolumeSpace(const Mount& m, VolumeInfo& info) {
   struct statvfs vfs;
   if (::statvfs(m.mountPoint.c_str(), &vfs) == 0) {
     info.totalBytes = uint64_t(vfs.f_blocks) * vfs.f_frsize;
@@ -1785,8 +1845,6 @@ void FillVolume(const Mount& m, VolumeInfo& info) {
     if (vfs.f_flag & ST_RDONLY)
       info.flags |= kVolSoftwareLock;
   }
-  if (m.readOnly)
-    info.flags |= kVolSoftwareLock;
 }
 
 } // namespace
@@ -1797,7 +1855,8 @@ int16_t GetVolumeInfoByIndex(unsigned long index, VolumeInfo& info) {
   unsigned long n = 0;
   for (const Mount& m : MountTable::Get().Snapshot()) {
     if (m.visible && ++n == index) {
-      FillVolume(m, info);
+      DescribeVolume(m, info);
+      AddVolumeSpace(m, info);
       return kNoErr;
     }
   }
@@ -1805,13 +1864,20 @@ int16_t GetVolumeInfoByIndex(unsigned long index, VolumeInfo& info) {
 }
 
 int16_t GetVolumeInfo(int16_t refNum, VolumeInfo& info) {
-  for (const Mount& m : MountTable::Get().Snapshot()) {
-    if (m.refNum == refNum) {
-      FillVolume(m, info);
-      return kNoErr;
-    }
-  }
-  return kNsvErr;
+  Mount m;
+  if (!MountTable::Get().FindVolume(refNum, m))
+    return kNsvErr;
+  DescribeVolume(m, info);
+  AddVolumeSpace(m, info);
+  return kNoErr;
+}
+
+int16_t GetVolumeDescription(int16_t refNum, VolumeInfo& info) {
+  Mount m;
+  if (!MountTable::Get().FindVolume(refNum, m))
+    return kNsvErr;
+  DescribeVolume(m, info);
+  return kNoErr;
 }
 
 int16_t GetVolumeOf(const Ref& ref, int16_t& refNum) {

@@ -355,6 +355,12 @@ struct VolumeInfo {
 /// The index-th (1-based) mounted volume; -35 past the last.
 int16_t GetVolumeInfoByIndex(unsigned long index, VolumeInfo& info);
 int16_t GetVolumeInfo(int16_t refNum, VolumeInfo& info);
+/// GetVolumeInfo without asking the volume's file system, for questions
+/// asked of every folder of a listing: the byte counts are 0 and the lock
+/// flag comes from the mount table ("ro" among the mount's or the file
+/// system's options). Whether the device is removable is asked of the
+/// system once per device until the mount table changes.
+int16_t GetVolumeDescription(int16_t refNum, VolumeInfo& info);
 /// The volume holding the item.
 int16_t GetVolumeOf(const Ref& ref, int16_t& refNum);
 int16_t GetVolumeRoot(int16_t refNum, Ref& root);

@@ -68,6 +68,10 @@ int LStatErrno(const std::string& path, struct stat& st);
 /// never answered after it.
 void ForgetStatuses();
 
+/// How many times the system was asked whether a device is removable
+/// (tests).
+uint64_t RemovableDeviceProbes();
+
 /// The names of path's extended attributes (not following a link), NUL
 /// separated as the system lists them: 0, or the errno of the failure
 /// (names then empty).

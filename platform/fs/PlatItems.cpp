@@ -214,7 +214,7 @@ int16_t MakeSymbolicLink(const Ref& folder, const std::string& name, const std::
 bool IsCaseInsensitiveFolder(const Ref& folder) {
   int16_t volume = 0;
   VolumeInfo info;
-  if (GetVolumeOf(folder, volume) == kNoErr && GetVolumeInfo(volume, info) == kNoErr) {
+  if (GetVolumeOf(folder, volume) == kNoErr && GetVolumeDescription(volume, info) == kNoErr) {
     static const char* const kFolding[] = {"vfat", "msdos", "exfat", "hfs",       "hfsplus",
                                            "cifs", "smb3",  "smbfs", "fuse.exfat"};
     for (const char* type : kFolding)

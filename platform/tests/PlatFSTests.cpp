@@ -17,6 +17,7 @@
 #include <set>
 #include <string>
 #include <fcntl.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
@@ -617,6 +618,86 @@ TEST_F(PlatFS, VolumesStartWithTheRootFileSystem) {
   ASSERT_EQ(fs::GetVolumeRoot(volume, root), 0);
   EXPECT_EQ(root.path, info.mountPoint);
   EXPECT_EQ(fs::GetVolumeInfo(12345, info), -35);
+}
+
+// A volume's description is the volume's information without asking its
+// file system: the same but for the byte counts.
+TEST_F(PlatFS, AVolumesDescriptionLeavesOutItsSpace) {
+  int16_t volume = 0;
+  ASSERT_EQ(fs::GetVolumeOf(fRootRef, volume), 0);
+  fs::VolumeInfo info, described;
+  ASSERT_EQ(fs::GetVolumeInfo(volume, info), 0);
+  ASSERT_EQ(fs::GetVolumeDescription(volume, described), 0);
+  EXPECT_EQ(described.refNum, info.refNum);
+  EXPECT_EQ(described.mountPoint, info.mountPoint);
+  EXPECT_EQ(described.source, info.source);
+  EXPECT_EQ(described.fsType, info.fsType);
+  EXPECT_EQ(described.device, info.device);
+  EXPECT_EQ(described.removable, info.removable);
+  EXPECT_EQ(described.remote, info.remote);
+  EXPECT_EQ(described.flags, info.flags);
+  EXPECT_EQ(described.totalBytes, 0u);
+  EXPECT_EQ(fs::GetVolumeDescription(12345, described), -35);
+}
+
+// Mounts and unmounts in a user and mount namespace of the test's own
+// (unshare -rm), where a tmpfs can be mounted.
+constexpr const char* kInMountNamespace = "KELVRA_PLATFS_IN_MOUNT_NAMESPACE";
+
+TEST_F(PlatFS, VolumeDescriptionsFollowMountChanges) {
+  if (std::getenv(kInMountNamespace) == nullptr) {
+    if (std::system("unshare -rm true > /dev/null 2>&1") != 0)
+      GTEST_SKIP() << "user namespaces are not available here (unshare -rm failed)";
+    const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+    const std::string command = std::string(kInMountNamespace) + "=1 unshare -rm '" + self +
+                                "' --gtest_filter=PlatFS.VolumeDescriptionsFollowMountChanges";
+    EXPECT_EQ(std::system((command + " > /dev/null 2>&1").c_str()), 0) << command;
+    return;
+  }
+  ASSERT_EQ(::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr), 0) << std::strerror(errno);
+  const std::string point = fRoot + "/point";
+  ASSERT_EQ(::mkdir(point.c_str(), 0755), 0);
+  // The volume of the folder at point (a reference of the item there now).
+  auto volumeAtPoint = [&](int16_t& volume) {
+    fs::Ref ref;
+    return fs::MakeRef(point.c_str(), ref, nullptr) == 0 && fs::GetVolumeOf(ref, volume) == 0;
+  };
+  int16_t outer = 0;
+  ASSERT_TRUE(volumeAtPoint(outer));
+  fs::VolumeInfo info;
+  ASSERT_EQ(fs::GetVolumeDescription(outer, info), 0);
+  const bool probed = info.source.compare(0, 5, "/dev/") == 0;
+
+  // One probe of the device for any number of questions while nothing
+  // changes; another once the table changed.
+  const uint64_t before = fs::internal::RemovableDeviceProbes();
+  for (int i = 0; i < 5; ++i)
+    ASSERT_EQ(fs::GetVolumeDescription(outer, info), 0);
+  EXPECT_EQ(fs::internal::RemovableDeviceProbes() - before, 0u) << "asked again while unchanged";
+
+  ASSERT_EQ(::mount("tmpfs", point.c_str(), "tmpfs", MS_RDONLY, "size=1m"), 0)
+      << std::strerror(errno);
+  int16_t inner = 0;
+  const bool found = volumeAtPoint(inner);
+  if (!found)
+    ::umount(point.c_str());
+  ASSERT_TRUE(found);
+  EXPECT_NE(inner, outer);
+  ASSERT_EQ(fs::GetVolumeDescription(inner, info), 0);
+  EXPECT_EQ(info.mountPoint, point);
+  EXPECT_EQ(info.fsType, "tmpfs");
+  EXPECT_FALSE(info.removable);
+  EXPECT_NE(info.flags & fs::kVolSoftwareLock, 0);
+  ASSERT_EQ(fs::GetVolumeInfo(inner, info), 0);
+  EXPECT_EQ(info.totalBytes, 1u << 20);
+  ASSERT_EQ(fs::GetVolumeDescription(outer, info), 0);
+  EXPECT_EQ(fs::internal::RemovableDeviceProbes() - before, probed ? 1u : 0u);
+
+  ASSERT_EQ(::umount(point.c_str()), 0) << std::strerror(errno);
+  int16_t again = 0;
+  ASSERT_TRUE(volumeAtPoint(again));
+  EXPECT_EQ(again, outer);
+  EXPECT_EQ(fs::GetVolumeDescription(inner, info), -35);
 }
 
 TEST_F(PlatFS, StandardFoldersFollowTheXdgVariables) {
