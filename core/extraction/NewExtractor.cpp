@@ -270,7 +270,9 @@ void NewExtractor::QuickTimeGate(Velmira::FBFileFormat* format) {
 int32_t NewExtractor::ReadXMP(Velmira::FBFileFormat* format,
                               boost::shared_ptr<Metadata>& metadata) {
   TXMPMeta<std::string> packet;
-  const int32_t result = Velmira::ExtractXMPFromFile(format, fSpec, packet, true);
+  bool ownProperties = false;
+  const int32_t result =
+      Velmira::ExtractXMPFromFile(format, fSpec, packet, true, &ownProperties);
   if (result == Velmira::kXMPAborted)
     throw Tarvo::CAbort(true, false);
   metadata = boost::make_shared<Metadata>();
@@ -279,8 +281,9 @@ int32_t NewExtractor::ReadXMP(Velmira::FBFileFormat* format,
   if (result == Velmira::kXMPWritable)
     fModel->RefreshWriteCapabilities(format);
   // A file without XMP keeps the label and rating of the labels-and-
-  // ratings file, even when the reading answered with an empty packet.
-  if (result != Velmira::kXMPNone && !HasProperties(packet))
+  // ratings file, even when the reading answered with an empty packet or
+  // one that holds only the camera values of the file's EXIF.
+  if (result != Velmira::kXMPNone && !ownProperties)
     return Velmira::kXMPNone;
   return result;
 }
@@ -290,6 +293,27 @@ void NewExtractor::StoreQuickMetadataFromLabels() {
   fModel->GetLabelAndRating(values.label, values.rating);
   values.cookie = fModel->MakeCookie(Tarvo::CString());
   fModel->StoreQuickMetadata(values);
+}
+
+void NewExtractor::StoreQuickMetadataWithoutXMP(const boost::shared_ptr<Metadata>& metadata,
+                                                const Tarvo::CString& digest, bool force) {
+  if (!metadata || !HasProperties(metadata->GetXMP())) {
+    StoreQuickMetadataFromLabels();
+    return;
+  }
+  Tarvo::CString label;
+  int32_t rating = 0;
+  fModel->GetLabelAndRating(label, rating);
+  TXMPMeta<std::string> packet = metadata->GetXMP().Clone();
+  packet.DeleteProperty(kXMP_NS_XMP, "Label");
+  packet.DeleteProperty(kXMP_NS_XMP, "Rating");
+  if (label.NotEmpty())
+    packet.SetProperty(kXMP_NS_XMP, "Label", label.UTF8String());
+  if (rating != 0)
+    packet.SetProperty(kXMP_NS_XMP, "Rating", std::to_string(rating));
+  auto values = boost::make_shared<Metadata>();
+  values->AssignPacket(packet);
+  fModel->StoreQuickMetadataFromMetadata(values, false, false, digest, force);
 }
 
 namespace {
@@ -375,7 +399,7 @@ void NewExtractor::ExtractMetadataForNode(Velmira::FBFileFormat* format) {
   const int32_t result = ReadXMP(format, metadata);
   fModel->StoreMetadata(metadata, Tarvo::CString());
   if (result == Velmira::kXMPNone)
-    StoreQuickMetadataFromLabels();
+    StoreQuickMetadataWithoutXMP(metadata, Tarvo::CString(), false);
   else
     fModel->StoreQuickMetadataFromMetadata(metadata, false, false, Tarvo::CString(), false);
 }
@@ -532,7 +556,7 @@ void NewExtractor::ExtractThumbnail() {
       if (found)
         fModel->StoreQuickMetadataFromMetadata(metadata, false, false, metadataDigest, true);
       else
-        StoreQuickMetadataFromLabels();
+        StoreQuickMetadataWithoutXMP(metadata, metadataDigest, true);
     }
     if (imageInfo)
       fModel->UpdateQuickMetadata(info, metadataDigest);

@@ -120,9 +120,16 @@ private:
   /// Throws the silent abort after asking the main thread to start the
   /// media library, when the unknown handler would need it.
   void QuickTimeGate(Velmira::FBFileFormat* format);
-  /// Reads the embedded XMP; result 1 throws the silent abort.
+  /// Reads the embedded XMP; result 1 throws the silent abort. A file
+  /// whose own packet has no property answers 0 (no XMP), even where the
+  /// camera values of its EXIF filled the metadata.
   int32_t ReadXMP(Velmira::FBFileFormat* format, boost::shared_ptr<Metadata>& metadata);
   void StoreQuickMetadataFromLabels();
+  /// The quick metadata of a file without XMP of its own: the label and
+  /// rating of the labels-and-ratings file, with the date taken,
+  /// orientation and size of the camera values the metadata holds, if any.
+  void StoreQuickMetadataWithoutXMP(const boost::shared_ptr<Metadata>& metadata,
+                                    const Tarvo::CString& digest, bool force);
   void RunTask(uint32_t bit);
 
   ZFileSpec fSpec;

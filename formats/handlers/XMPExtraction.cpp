@@ -14,6 +14,7 @@
 #include "framework/files/CContainer.h"
 #include "framework/runtime/SystemProbes.h"
 #include "platform/xmp/TXMPFiles.h"
+#include "platform/xmp/TXMPIterator.h"
 #include "platform/xmp/TXMPUtils.h"
 
 namespace Velmira {
@@ -161,8 +162,10 @@ int32_t ExtractXMPThroughXMPFiles(const ZFileSpec& file, TXMPMeta<std::string>& 
 } // namespace xmp_extraction_detail
 
 int32_t ExtractXMPFromFile(FBFileFormat* handler, const ZFileSpec& file, TXMPMeta<std::string>& xmp,
-                           bool useHandler) {
+                           bool useHandler, bool* ownProperties) {
   using xmp_extraction_detail::ExtractXMPThroughXMPFiles;
+  if (ownProperties)
+    *ownProperties = false;
   if (handler && handler == FBNullFileFormat::Instance().get())
     return kXMPNone;
   const Tarvo::CString extension = file.GetExtension();
@@ -194,6 +197,8 @@ int32_t ExtractXMPFromFile(FBFileFormat* handler, const ZFileSpec& file, TXMPMet
     if (handlerFailed && result == kXMPWritable)
       result = kXMPReadOnly;
   }
+  if (ownProperties)
+    *ownProperties = TXMPIterator<std::string>(xmp, 0).Next();
   const bool jpegHandler = handler && handler == FBJPEGFormat::Instance().get();
   const bool exifFile = jpegHandler || IsAnyOf(extension, {"tif", "tiff"});
   if (exifFile)

@@ -42,9 +42,12 @@ void DocmiraTerminate();
 
 /// The file's XMP into xmp, with the verdict above. Throws nothing of the
 /// XMP files steps; exceptions of the handler's CanDoDirectXMPRead reach
-/// the caller.
+/// the caller. The XMP of a JPEG or TIFF file gets the camera values of
+/// its EXIF that it lacks (date taken, orientation, camera and exposure,
+/// pixel size, ISO speed); ownProperties (may be null) tells whether the
+/// packet the file holds itself has a property, before those were added.
 int32_t ExtractXMPFromFile(FBFileFormat* handler, const ZFileSpec& file, TXMPMeta<std::string>& xmp,
-                           bool useHandler);
+                           bool useHandler, bool* ownProperties = nullptr);
 /// The same with the unknown handler: the file goes straight to the layer.
 int32_t ExtractXMPForSRVDFile(const ZFileSpec& file, TXMPMeta<std::string>& xmp, bool useHandler);
 

@@ -172,23 +172,40 @@ TEST_F(ExtractionTaskTest, ATaggedJPEGStoresThePacketExiftoolReads) {
   EXPECT_EQ(model->quickStores.load(), 0);
 }
 
-// A camera's JPEG: its EXIF holds the date taken, the orientation and the
-// pixel size, and it has no XMP of its own.
-TEST_F(ExtractionTaskTest, ACameraJPEGsEXIFGivesItsDateOrientationAndSize) {
-  const std::string file = MakeJPEG("camera", 400, 300);
-  ASSERT_FALSE(file.empty());
+/// A camera's JPEG: its EXIF holds the date taken, the orientation and the
+/// pixel size; exiftool arguments may add XMP of its own.
+std::string MakeCameraJPEG(const std::string& name, const std::string& moreTags = "") {
+  const std::string file = MakeJPEG(name, 400, 300);
+  if (file.empty())
+    return file;
   const std::string tag = "exiftool -q -overwrite_original -EXIF:Make=Kamerawerk "
                           "'-EXIF:DateTimeOriginal=2024:05:17 10:42:07' -EXIF:Orientation#=6 "
-                          "-EXIF:ExifImageWidth=400 -EXIF:ExifImageHeight=300 -EXIF:ISO=200 '" +
-                          file + "'";
-  ASSERT_EQ(std::system(tag.c_str()), 0);
+                          "-EXIF:ExifImageWidth=400 -EXIF:ExifImageHeight=300 -EXIF:ISO=200 " +
+                          moreTags + " '" + file + "'";
+  return std::system(tag.c_str()) == 0 ? file : std::string();
+}
+
+// Without XMP of its own, the camera values fill the metadata and the label
+// and rating come from the folder's labels-and-ratings file.
+TEST_F(ExtractionTaskTest, ACameraJPEGsEXIFGivesItsDateOrientationAndSize) {
+  const std::string file = MakeCameraJPEG("camera");
+  ASSERT_FALSE(file.empty());
 
   auto model = boost::make_shared<FakeModel>(file.c_str(), JPEG());
+  model->fileLabel = Tarvo::CString("Red");
+  model->fileRating = 4;
   NewExtractorRef job = Job(model);
   job->ExtractMetadataForNode(nullptr);
   ASSERT_TRUE(model->metadata);
   EXPECT_EQ(model->quickFromMetadata.load(), 1);
   EXPECT_EQ(model->quickStores.load(), 0);
+  ASSERT_TRUE(model->quickSource);
+  EXPECT_EQ(model->quickSource->GetProperty(kXMP_NS_XMP, "Label").UTF8String(), "Red");
+  EXPECT_EQ(model->quickSource->GetProperty(kXMP_NS_XMP, "Rating").UTF8String(), "4");
+  EXPECT_EQ(GetOrientationFromMetadata(model->quickSource), 6);
+  // The file's metadata itself gets neither.
+  EXPECT_TRUE(model->metadata->GetProperty(kXMP_NS_XMP, "Label").IsEmpty());
+  EXPECT_TRUE(model->metadata->GetProperty(kXMP_NS_XMP, "Rating").IsEmpty());
   EXPECT_EQ(GetOrientationFromMetadata(model->metadata), 6);
   XMP_DateTime date{};
   ASSERT_TRUE(GetBestCreationDate(boost::shared_ptr<KelvraNode>(), model->metadata, date));
@@ -204,14 +221,45 @@ TEST_F(ExtractionTaskTest, ACameraJPEGsEXIFGivesItsDateOrientationAndSize) {
   EXPECT_EQ(height, 400);
   EXPECT_EQ(model->metadata->GetProperty(kXMP_NS_TIFF, "Make").UTF8String(), "Kamerawerk");
 
-  // The draft reading gives the model the image's own size and orientation.
+  // The draft reading gives the model the image's own size and orientation,
+  // and the labels file's values again.
   model->needsThumbnail = true;
+  model->fileRating = 2;
   job->SetThumbnailOptions(NewExtractor::kDraftThumbnail);
   job->ExtractThumbnail();
   EXPECT_TRUE(model->thumbnail);
   EXPECT_EQ(model->updatedWidth, 400);
   EXPECT_EQ(model->updatedHeight, 300);
   EXPECT_EQ(model->updatedOrientation, 6);
+  EXPECT_EQ(model->quickFromMetadata.load(), 2);
+  EXPECT_EQ(model->quickSource->GetProperty(kXMP_NS_XMP, "Rating").UTF8String(), "2");
+}
+
+// A camera JPEG with XMP of its own takes its label and rating from it,
+// whatever the labels-and-ratings file holds, or none when it has none.
+TEST_F(ExtractionTaskTest, ACameraJPEGsOwnXMPOutranksTheLabelsFile) {
+  const struct {
+    const char* name;
+    std::string tags, label, rating;
+  } cases[] = {
+      {"camera-rated", "-XMP-xmp:Rating=1 -XMP-xmp:Label=Green", "Green", "1"},
+      {"camera-titled", "-XMP-dc:Title=Harbour", "", ""},
+  };
+  for (const auto& c : cases) {
+    const std::string file = MakeCameraJPEG(c.name, c.tags);
+    ASSERT_FALSE(file.empty()) << c.name;
+    auto model = boost::make_shared<FakeModel>(file.c_str(), JPEG());
+    model->fileLabel = Tarvo::CString("Red");
+    model->fileRating = 4;
+    Job(model)->ExtractMetadataForNode(nullptr);
+    EXPECT_EQ(model->quickStores.load(), 0) << c.name;
+    ASSERT_EQ(model->quickFromMetadata.load(), 1) << c.name;
+    EXPECT_EQ(model->quickSource, model->metadata) << c.name;
+    EXPECT_EQ(model->metadata->GetProperty(kXMP_NS_XMP, "Label").UTF8String(), c.label) << c.name;
+    EXPECT_EQ(model->metadata->GetProperty(kXMP_NS_XMP, "Rating").UTF8String(), c.rating)
+        << c.name;
+    EXPECT_EQ(GetOrientationFromMetadata(model->metadata), 6) << c.name;
+  }
 }
 
 TEST_F(ExtractionTaskTest, ItemsWithoutAHandlerStoreEmptyResults) {

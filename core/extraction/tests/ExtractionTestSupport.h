@@ -78,9 +78,11 @@ public:
     ++quickStores;
     quick = values;
   }
-  void StoreQuickMetadataFromMetadata(const boost::shared_ptr<KelvraCore::Metadata>&, bool, bool,
-                                      const Tarvo::CString&, bool) override {
+  void StoreQuickMetadataFromMetadata(const boost::shared_ptr<KelvraCore::Metadata>& source, bool,
+                                      bool, const Tarvo::CString&, bool) override {
+    std::lock_guard<std::mutex> lock(fLock);
     ++quickFromMetadata;
+    quickSource = source;
   }
   void UpdateQuickMetadata(const Velmira::ThumbnailMetaInfo& info, const Tarvo::CString&) override {
     ++quickUpdates;
@@ -121,6 +123,8 @@ public:
   int32_t previewPage = -1, fullsizePage = -1, updatedWidth = 0, updatedHeight = 0,
           updatedOrientation = 0;
   boost::shared_ptr<KelvraCore::Metadata> metadata;
+  /// The metadata the quick metadata was last derived from.
+  boost::shared_ptr<KelvraCore::Metadata> quickSource;
   KelvraCore::QuickMetadataValues quick;
 
 private:
