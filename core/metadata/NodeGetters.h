@@ -1,13 +1,11 @@
 //===- core/metadata/NodeGetters.h - Node getters the readers call --------===//
 //
-// STAND-IN: the node model's KelvraNode with its quick-metadata getters has
-// not landed. The metadata readers reach a node only through these
-// functions, which answer as the real getters will when called without a
-// callback (from the cache as it is, requesting nothing). Until the node
-// model lands they forward to a table that whoever owns nodes installs (the
-// tests install a fake node's); with no table they answer as for a node
-// whose infosets are still unknown. When KelvraNode lands, the bodies call
-// its members and the table goes.
+// The metadata readers lie below the node layer, so they reach a node's
+// getters through a table that the node layer installs when it starts
+// (KelvraNode::Initialize) and removes when it stops; tests may install a
+// fake node's. Each entry answers as the node's getter called without a
+// callback: from the cache as it is, requesting nothing. With no table
+// they answer as for a node whose infosets are still unknown.
 //
 //===----------------------------------------------------------------------===//
 #ifndef CORE_METADATA_NODEGETTERS_H
@@ -91,10 +89,10 @@ bool NodeGetRating(const KelvraNode& node, int32_t& rating);
 bool NodeGetLabel(const KelvraNode& node, Tarvo::CString& label);
 int NodeTestDescriptor(const KelvraNode& node, uint32_t bit);
 int NodeTestCapability(const KelvraNode& node, uint32_t bit);
-/// STAND-IN for KelvraNode::GetDefaultOpener().GetDisplayName(): the
-/// opener's display name comes from the core services, which sit above this
-/// library, so it is asked through the table (whoever owns nodes installs
-/// an entry that calls the core services); "" without one.
+/// The display name of KelvraNode::GetDefaultOpener(): the openers belong
+/// to the core services, which sit above this library, so it is asked
+/// through the table (the node layer's entry asks the node); "" without a
+/// table or an opener.
 Tarvo::CString NodeGetDefaultOpenerName(const KelvraNode& node);
 
 } // namespace KelvraCore

@@ -8,6 +8,7 @@
 
 #include "core/metadata/NodeGetters.h"
 #include "core/nodes/cache/KelvraNode.h"
+#include "core/services/FileOpeners.h"
 
 namespace KelvraCore {
 
@@ -49,7 +50,10 @@ const NodeGetterTable kNodeGetters = {
     [](const KelvraNode& n, uint32_t bit) {
       return static_cast<int>(Node(n).TestCapability(static_cast<int32_t>(bit), {}));
     },
-    nullptr, // the default opener's name: no file openers yet
+    [](const KelvraNode& n) {
+      Opener* opener = Node(n).GetDefaultOpener();
+      return opener != nullptr ? opener->GetDisplayName() : Tarvo::CString();
+    },
 };
 
 } // namespace

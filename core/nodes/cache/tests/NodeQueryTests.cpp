@@ -5,6 +5,7 @@
 #include "NodeTestSupport.h"
 
 #include "core/metadata/NodeGetters.h"
+#include "core/services/FileOpeners.h"
 #include "formats/handlers/StandInFormats.h"
 #include "formats/pixels/Pixels.h"
 
@@ -219,9 +220,17 @@ TEST_F(NodeQueryTest, MetadataReadersReachNodesThroughTheInstalledGetters) {
   EXPECT_EQ(rating, 3);
   EXPECT_EQ(S(NodeGetName(*node)), "meta.jpg");
   EXPECT_EQ(NodeTestDescriptor(*node, kNodeDescriptorHasCrop), kNodeAnswerNo);
-  EXPECT_EQ(S(NodeGetDefaultOpenerName(*node)), "");
+  // The opening application: the one the user associated with the
+  // extension, by the name its desktop entry gives.
+  const std::string viewer = File("viewer.desktop");
+  std::ofstream(viewer) << "[Desktop Entry]\nType=Application\nName=Harbour Viewer\nExec=true %F\n";
+  SetOpenerAssociation(C("jpg"), GetOpenerForPath(C(viewer)));
+  EXPECT_EQ(S(NodeGetDefaultOpenerName(*node)), "Harbour Viewer");
+  ClearOpenerAssociations();
+  DisposeOpeners();
   KelvraNode::Shutdown();
   EXPECT_FALSE(NodeGetRating(*node, rating));
+  EXPECT_EQ(S(NodeGetDefaultOpenerName(*node)), "");
 }
 
 TEST_F(NodeQueryTest, FlagSettersClearTheirBitsAgain) {
