@@ -9,6 +9,7 @@
 #include "core/extensions/fs/FileSystemModel.h"
 #include "core/extensions/fs/FileSystemStandIns.h"
 #include "core/extensions/fs/SearchDefinition.h"
+#include "core/nodes/cache/FileSystemCalls.h"
 #include "core/services/KelvraURI.h"
 #include "core/services/URL.h"
 #include "framework/files/CVolEntry.h"
@@ -46,6 +47,12 @@ std::once_flag gLocationsOnce;
 
 std::mutex gInstanceMutex;
 boost::shared_ptr<FileSystemExtension> gInstance;
+
+/// What the node layer asks the registered extension.
+const FileSystemCalls kNodeCalls = {
+    &GetWellKnownLocationUri,
+    &FileSystemModel::GetDynamicMediaTypeForFile,
+};
 
 bool StartsWith(const CString& text, const char* prefix) {
   return text.StartsWithASCII(prefix, true);
@@ -238,6 +245,7 @@ void RegisterFileSystemExtension() {
   }
   RegisterExtensionHandler(made);
   RegisterExtensionPrefix(CString(), made);
+  SetFileSystemCalls(&kNodeCalls);
 }
 
 void UnregisterFileSystemExtension() {
@@ -246,8 +254,10 @@ void UnregisterFileSystemExtension() {
     std::lock_guard<std::mutex> hold(gInstanceMutex);
     instance.swap(gInstance);
   }
-  if (instance)
+  if (instance) {
+    SetFileSystemCalls(nullptr);
     UnregisterExtensionHandler(instance);
+  }
 }
 
 // Well-known locations -----------------------------------------------------------------------

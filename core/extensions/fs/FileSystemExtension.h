@@ -91,9 +91,12 @@ private:
 Tarvo::CString MakeFileSystemUri(const Tarvo::CString& pathOrUri);
 
 /// Core start-up: makes, stores and registers the extension with the empty
-/// prefix, unless it exists.
+/// prefix, unless it exists, and installs the node layer's file-system
+/// calls (FileSystemCalls.h): the well-known locations' URIs and
+/// FileSystemModel::GetDynamicMediaTypeForFile.
 void RegisterFileSystemExtension();
-/// Core shutdown: unregisters the extension and lets it go.
+/// Core shutdown: removes those calls, unregisters the extension and lets
+/// it go.
 void UnregisterFileSystemExtension();
 
 /// The folder of a well-known location handed to the receiver; false (and

@@ -28,7 +28,7 @@
 #include "core/nodes/cache/CacheElement.h"
 #include "core/nodes/cache/CacheRelay.h"
 #include "core/nodes/cache/CoreJobsStandIn.h"
-#include "core/nodes/cache/FileSystemStandIn.h"
+#include "core/nodes/cache/FileSystemCalls.h"
 #include "core/services/KelvraURI.h"
 #include "core/services/URL.h"
 #include "framework/files/CVolEntry.h"
@@ -475,7 +475,7 @@ NodeRef WellKnownNode(NodeRef WellKnownNodes::*slot, int32_t location) {
   }
   // Made outside the mutex (the wait for the Immediate infoset must not
   // hold every other thread's look-up); the first one filled wins.
-  NodeRef node = KelvraNode::GetNode(GetWellKnownLocationURI(location), CString());
+  NodeRef node = KelvraNode::GetNode(WellKnownLocationNodeUri(location), CString());
   CMutexLocker hold(RegistryMutex());
   NodeRef& kept = WellKnown().*slot;
   if (!kept)

@@ -123,6 +123,8 @@ public:
   static const NodeRef& NullNode();
 
   // Well-known nodes --------------------------------------------------------------
+  /// The nodes of the URIs the file-system extension gives its well-known
+  /// locations (see FileSystemCalls.h); empty while it is not registered.
   static NodeRef GetComputerNode();
   static NodeRef GetHomeNode();
   static NodeRef GetDesktopNode();
@@ -310,6 +312,8 @@ public:
   bool GetMimeType(Tarvo::CString* out, const CallbackRef& callback);
 
   // Getters for content, images, metadata and children --------------------------
+  /// A valid ItemContent infoset of type 0 gets the type the file-system
+  /// extension derives from the file and its handler, which is stored.
   bool GetDynamicMediaType(uint32_t* out, const CallbackRef& callback);
   bool GetPageCount(uint32_t* out, const CallbackRef& callback);
   bool GetBadges(std::vector<Badge>* out, const CallbackRef& callback);

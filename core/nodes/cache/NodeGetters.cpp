@@ -14,7 +14,7 @@
 #include "core/cachedb/CoreServicesStandIn.h"
 #include "core/extensions/ExtensionModel.h"
 #include "core/nodes/cache/CacheElement.h"
-#include "core/nodes/cache/FileSystemStandIn.h"
+#include "core/nodes/cache/FileSystemCalls.h"
 #include "formats/handlers/FileFormatManager.h"
 #include "formats/pixels/Pixels.h"
 #include "formats/pixels/PixelsCache.h"
@@ -55,8 +55,9 @@ bool KelvraNode::GetDynamicMediaType(uint32_t* out, const CallbackRef& callback)
     } catch (...) {
       format = nullptr;
     }
-    *out = ClassifyDynamicMediaType(spec, format, nullptr);
-    element->SetDynamicMediaType(*out);
+    *out = DynamicMediaTypeOfFile(spec, format, nullptr);
+    if (*out != 0)
+      element->SetDynamicMediaType(*out);
   }
   return valid;
 }

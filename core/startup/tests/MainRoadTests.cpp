@@ -35,15 +35,18 @@
 
 #include <gtest/gtest.h>
 
+#include "common/ZFileSpec.h"
 #include "core/extensions/fs/FileSystemExtension.h"
 #include "core/nodes/Callback.h"
 #include "core/nodes/Infoset.h"
 #include "core/nodes/cache/CacheElement.h"
+#include "core/nodes/cache/FileSystemCalls.h"
 #include "core/nodes/cache/InfosetKinds.h"
 #include "core/nodes/cache/KelvraNode.h"
 #include "core/services/CoreLifecycle.h"
 #include "core/services/FoldersMonitor.h"
 #include "core/startup/CoreStartup.h"
+#include "formats/handlers/FBFileFormat.h"
 #include "formats/handlers/pdf/FBPDFFormat.h"
 #include "formats/handlers/pdf/KobrelBinding.h"
 #include "formats/jpeg/DexJPEG.h"
@@ -409,6 +412,14 @@ TEST_F(MainRoad, FirstProcess) {
     ExpectListing(folder, children);
     ExpectThumbnails(children, true);
     EXPECT_GE(DexJPEGDecodeCount(), uint64_t(kJpegs));
+    // The node layer's file-system answers come from the extension.
+    KelvraNodeRef home = KelvraNode::GetHomeNode();
+    ASSERT_TRUE(home);
+    EXPECT_EQ(home->GetURI().UTF8String(),
+              MakeFileSystemUri(GetWellKnownLocationUri(5)).UTF8String());
+    EXPECT_EQ(DynamicMediaTypeOfFile(ZFileSpec(CString::FromUTF8(folder + "/clip.mov")),
+                                     Velmira::FBUnknownFileFormat::Instance().get(), nullptr),
+              2u);
     ASSERT_TRUE(WaitFor([] { return PendingStoreUpdates() == 0; }));
     FlushStoreUpdates();
   }

@@ -8,6 +8,8 @@
 #include "core/extensions/fs/ComputerModel.h"
 #include "core/extensions/fs/FileSystemExtension.h"
 #include "core/extensions/fs/FileSystemModel.h"
+#include "core/nodes/cache/FileSystemCalls.h"
+#include "formats/handlers/FBFileFormat.h"
 
 namespace KelvraCore {
 namespace {
@@ -108,6 +110,21 @@ TEST_F(FileSystemExtensionTest, WellKnownLocationsLiveInTheUsersFolders) {
   EXPECT_EQ(S(pictures->GetFullPath()), home + "/Pictures");
   EXPECT_EQ(S(pictures->GetURI()), "kelvra:fs:file://" + home + "/Pictures/");
   EXPECT_EQ(pictures->GetHandler(), extension);
+}
+
+// The node layer, below the extension, asks it through the calls that the
+// registration installs.
+TEST_F(FileSystemExtensionTest, TheNodeLayerAsksTheRegisteredExtension) {
+  for (int32_t location : {1, 3, 5})
+    EXPECT_EQ(S(WellKnownLocationNodeUri(location)), S(GetWellKnownLocationUri(location)));
+  Velmira::FBFileFormat* unknown = Velmira::FBUnknownFileFormat::Instance().get();
+  const std::pair<const char*, uint32_t> files[] = {
+      {"/tmp/clip.mov", 2}, {"/tmp/trailer.vmv", 5}, {"/tmp/page.pdf", 1}};
+  for (const auto& [path, media] : files)
+    EXPECT_EQ(DynamicMediaTypeOfFile(ZFileSpec(C(path)), unknown, nullptr), media) << path;
+  UnregisterFileSystemExtension();
+  EXPECT_TRUE(WellKnownLocationNodeUri(5).IsEmpty());
+  EXPECT_EQ(DynamicMediaTypeOfFile(ZFileSpec(C("/tmp/clip.mov")), unknown, nullptr), 0u);
 }
 
 TEST_F(FileSystemExtensionTest, ModelsAreMadeOnlyForWhatExists) {

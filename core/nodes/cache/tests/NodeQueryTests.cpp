@@ -128,15 +128,27 @@ TEST_F(NodeQueryTest, DimensionsFollowTheOrientationAndDefaultsShowNeverComputed
   EXPECT_EQ(node->GetCacheElement()->GetQuickMetadataInfoset()->GetWidth(), 4000);
 }
 
-TEST_F(NodeQueryTest, DynamicMediaTypeIsDerivedOnceAndStored) {
-  KelvraNodeRef node = Node("m.jpg");
-  uint32_t type = 99;
-  EXPECT_FALSE(node->GetDynamicMediaType(&type, {}));
-  EXPECT_EQ(type, 0u);
+TEST_F(NodeQueryTest, DynamicMediaTypeComesFromTheFileSystemCallsAndIsStored) {
+  for (const auto& [name, expected] : {std::pair<const char*, uint32_t>{"m.jpg", 1u},
+                                       std::pair<const char*, uint32_t>{"clip.mpg", 2u}}) {
+    KelvraNodeRef node = Node(name);
+    uint32_t type = 99;
+    EXPECT_FALSE(node->GetDynamicMediaType(&type, {})) << name;
+    EXPECT_EQ(type, 0u) << name;
+    node->RequestInfoset(kItemContentInfoset, kPriorityNormal, kLevelUnlimited);
+    EXPECT_TRUE(node->GetDynamicMediaType(&type, {})) << name;
+    EXPECT_EQ(type, expected) << name;
+    EXPECT_EQ(node->GetCacheElement()->GetItemContentInfoset()->GetDynamicMediaType(), expected);
+  }
+  // Without the calls the type stays unknown, and nothing is stored.
+  SetFileSystemCalls(nullptr);
+  KelvraNodeRef node = Node("alone.mpg");
   node->RequestInfoset(kItemContentInfoset, kPriorityNormal, kLevelUnlimited);
+  uint32_t type = 99;
   EXPECT_TRUE(node->GetDynamicMediaType(&type, {}));
-  EXPECT_EQ(type, 1u);
-  EXPECT_EQ(node->GetCacheElement()->GetItemContentInfoset()->GetDynamicMediaType(), 1u);
+  EXPECT_EQ(type, 0u);
+  EXPECT_EQ(node->GetCacheElement()->GetItemContentInfoset()->GetDynamicMediaType(), 0u);
+  EXPECT_FALSE(KelvraNode::GetHomeNode());
 }
 
 TEST_F(NodeQueryTest, IconWithoutImageTakesTheFailedRoad) {

@@ -1,0 +1,28 @@
+//===- core/nodes/cache/FileSystemCalls.cpp - What nodes ask the file system =//
+
+#include "core/nodes/cache/FileSystemCalls.h"
+
+#include <atomic>
+
+namespace KelvraCore {
+
+namespace {
+std::atomic<const FileSystemCalls*> gCalls{nullptr};
+} // namespace
+
+void SetFileSystemCalls(const FileSystemCalls* calls) { gCalls.store(calls); }
+
+Tarvo::CString WellKnownLocationNodeUri(int32_t location) {
+  const FileSystemCalls* calls = gCalls.load();
+  return calls && calls->getWellKnownLocationUri ? calls->getWellKnownLocationUri(location)
+                                                 : Tarvo::CString();
+}
+
+uint32_t DynamicMediaTypeOfFile(const ZFileSpec& spec, Velmira::FBFileFormat* format,
+                                bool* candidate) {
+  const FileSystemCalls* calls = gCalls.load();
+  return calls && calls->getDynamicMediaType ? calls->getDynamicMediaType(spec, format, candidate)
+                                             : 0;
+}
+
+} // namespace KelvraCore

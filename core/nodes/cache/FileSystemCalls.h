@@ -1,0 +1,52 @@
+//===- core/nodes/cache/FileSystemCalls.h - What nodes ask the file system ===//
+//
+// Two answers of the node layer come from the file-system extension, which
+// lies above it: the node URI of a well-known location (the computer, home
+// and desktop nodes) and the dynamic media type of a file whose model has
+// not classified it. The extension installs the calls when it is
+// registered at core start-up and removes them when it is unregistered.
+// Without them (a node layer running alone) a well-known location has no
+// node and a file's media type stays unknown (0) and is not stored.
+//
+// The calls are installed and removed on the main thread and read on any.
+//
+//===----------------------------------------------------------------------===//
+#ifndef CORE_NODES_CACHE_FILESYSTEMCALLS_H
+#define CORE_NODES_CACHE_FILESYSTEMCALLS_H
+
+#include <cstdint>
+
+#include "framework/text/CString.h"
+
+class ZFileSpec;
+
+namespace Velmira {
+class FBFileFormat;
+}
+
+namespace KelvraCore {
+
+struct FileSystemCalls {
+  /// The node URI of location 1 (desktop), 3 (computer) or 5 (home); ""
+  /// for another location or a folder that is not found.
+  Tarvo::CString (*getWellKnownLocationUri)(int32_t location);
+  /// The dynamic media type code of the file read with the handler (which
+  /// may be null): 1 still image or document, 2 media player, 5 animation
+  /// player, 6 3D model; never 0. candidate (may be null) is set for files
+  /// that may carry an animated thumbnail.
+  uint32_t (*getDynamicMediaType)(const ZFileSpec& spec, Velmira::FBFileFormat* format,
+                                  bool* candidate);
+};
+
+/// Installs the calls (not copied; null removes them).
+void SetFileSystemCalls(const FileSystemCalls* calls);
+
+/// The installed call's answer; "" without calls.
+Tarvo::CString WellKnownLocationNodeUri(int32_t location);
+/// The installed call's answer; 0 without calls.
+uint32_t DynamicMediaTypeOfFile(const ZFileSpec& spec, Velmira::FBFileFormat* format,
+                                bool* candidate);
+
+} // namespace KelvraCore
+
+#endif
