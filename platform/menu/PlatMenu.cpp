@@ -21,15 +21,10 @@
 
 #include "platform/loop/PlatEvent.h"
 #include "platform/text/PlatFont.h"
+#include "platform/theme/PlatIconsInternal.h"
 #include "platform/win/PlatWinInternal.h"
 
 namespace plat {
-
-struct IconRecord {
-  std::atomic<int32_t> count{1};
-  std::string themeName;
-  QImage image;
-};
 
 struct MenuItemRecord {
   std::string text;
@@ -72,10 +67,7 @@ void DropIcon(MenuItemRecord& item) {
 QIcon QtIcon(const MenuItemRecord& item) {
   if (item.iconType != kMenuIconRefType || item.icon == nullptr)
     return QIcon();
-  const auto* icon = static_cast<const IconRecord*>(item.icon);
-  if (!icon->image.isNull())
-    return QIcon(QPixmap::fromImage(icon->image));
-  return QIcon::fromTheme(QString::fromStdString(icon->themeName));
+  return QtIconOf(*static_cast<const IconRecord*>(item.icon));
 }
 
 std::vector<MenuRef> gBar;
@@ -728,35 +720,6 @@ bool OfferKeyToMenus(EventRef keyDown) {
     return true;
   }
   return MatchSystemKey(keyDown);
-}
-
-// Icons ----------------------------------------------------------------------------------
-
-IconRef NewIconRefFromThemeName(const std::string& name) {
-  auto* icon = new IconRecord;
-  icon->themeName = name;
-  return icon;
-}
-
-IconRef NewIconRefFromPixels(int32_t width, int32_t height, const uint32_t* pixels) {
-  if (width <= 0 || height <= 0 || width > 4096 || height > 4096 || pixels == nullptr)
-    return nullptr;
-  auto* icon = new IconRecord;
-  icon->image = QImage(width, height, QImage::Format_ARGB32);
-  for (int32_t y = 0; y < height; ++y)
-    std::copy(pixels + size_t(y) * size_t(width), pixels + size_t(y + 1) * size_t(width),
-              reinterpret_cast<uint32_t*>(icon->image.scanLine(y)));
-  return icon;
-}
-
-void AcquireIconRef(IconRef icon) {
-  if (icon != nullptr)
-    icon->count.fetch_add(1, std::memory_order_relaxed);
-}
-
-void ReleaseIconRef(IconRef icon) {
-  if (icon != nullptr && icon->count.fetch_sub(1, std::memory_order_acq_rel) == 1)
-    delete icon;
 }
 
 // The menu bar -----------------------------------------------------------------------

@@ -51,6 +51,7 @@
 #include <vector>
 
 #include "platform/loop/PlatLoop.h"
+#include "platform/theme/PlatIcons.h"
 
 namespace plat {
 
@@ -171,20 +172,8 @@ bool OfferKeyToMenus(EventRef keyDown);
 
 // Icons --------------------------------------------------------------------------------
 
-/// A counted icon that menu items show: a freedesktop theme icon by name
-/// or an image of its own. Counting is thread-safe; the icon is drawn on
-/// the main thread.
-struct IconRecord;
-using IconRef = IconRecord*;
+/// Menu items show counted icons (IconRef, platform/theme/PlatIcons.h).
 constexpr uint32_t kMenuIconRefType = 6;
-/// New icons with one reference.
-IconRef NewIconRefFromThemeName(const std::string& name);
-/// pixels: height rows of width words 0xAARRGGBB (copied); null for an
-/// empty size.
-IconRef NewIconRefFromPixels(int32_t width, int32_t height, const uint32_t* pixels);
-void AcquireIconRef(IconRef icon);
-/// Frees the icon with its last reference; null is ignored.
-void ReleaseIconRef(IconRef icon);
 
 // The menu bar -----------------------------------------------------------------------
 

@@ -10,15 +10,13 @@
 
 #include "core/nodes/cache/CacheElement.h"
 #include "core/nodes/cache/InfosetStatus.h"
+#include "framework/menus/CMenuItem.h"
 #include "framework/runtime/CSystemTime.h"
 #include "framework/text/NumberConversion.h"
 #include "platform/fs/PlatFS.h"
 #include "platform/fs/PlatMounts.h"
 #include "platform/sys/PlatSys.h"
-
-namespace Tarvo {
-class CMaskIcon;
-} // namespace Tarvo
+#include "platform/theme/PlatIcons.h"
 
 namespace KelvraCore {
 
@@ -254,7 +252,10 @@ void ComputerModel::ComputeIconInfoset(const CacheElementRef& given) {
   const CacheElementRef element = Registered(given);
   if (!element)
     return;
-  element->SetIcon(boost::shared_ptr<Tarvo::CMaskIcon>());
+  // The icon theme's computer.
+  plat::IconRef ref = plat::NewGenericIconRef(plat::GenericIcon::kComputer);
+  element->SetIcon(boost::make_shared<Tarvo::CMaskIcon>(ref));
+  plat::ReleaseIconRef(ref);
   element->SetIconStatus(InfosetStatus(GetKindRecord(4).cookie, kGood, 0));
 }
 

@@ -10,6 +10,12 @@
 
 #include "core/nodes/cache/KelvraNode.h"
 
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <boost/make_shared.hpp>
+
 #include "common/ZFileSpec.h"
 #include "core/cachedb/CoreServicesStandIn.h"
 #include "core/extensions/ExtensionModel.h"
@@ -18,6 +24,9 @@
 #include "formats/handlers/FileFormatManager.h"
 #include "formats/pixels/Pixels.h"
 #include "formats/pixels/PixelsCache.h"
+#include "framework/menus/CMenuItem.h"
+#include "platform/app/PlatDesktop.h"
+#include "platform/theme/PlatIcons.h"
 
 namespace KelvraCore {
 
@@ -86,18 +95,53 @@ bool KelvraNode::GetBadges(std::vector<Badge>* out, const CallbackRef& callback)
   return Valid(badges);
 }
 
+namespace {
+
+/// The icon of a node that has none of its own: the folder icon, else its
+/// file type's (the MIME type of the ItemContent infoset when it is known,
+/// else of the name's extension).
+boost::shared_ptr<Tarvo::CMaskIcon> ThemeIcon(const KelvraNode& node, const CacheElement& element) {
+  plat::IconRef ref;
+  if (node.IsContainer()) {
+    ref = plat::NewGenericIconRef(plat::GenericIcon::kFolder);
+  } else {
+    std::string mimeType;
+    if (auto content = element.GetItemContentInfoset(); Valid(content))
+      mimeType = content->GetMimeType().UTF8String();
+    if (mimeType.empty()) {
+      const std::string name = node.GetName().UTF8String();
+      const size_t dot = name.find_last_of('.');
+      if (dot != std::string::npos && dot > 0) {
+        const std::vector<std::string> types =
+            plat::app::MimeTypesOfExtension(std::string_view(name).substr(dot + 1));
+        if (!types.empty())
+          mimeType = types.front();
+      }
+    }
+    ref = plat::NewIconRefForMimeType(mimeType);
+  }
+  auto icon = boost::make_shared<Tarvo::CMaskIcon>(ref);
+  plat::ReleaseIconRef(ref); // the icon holds its own reference
+  return icon;
+}
+
+} // namespace
+
 bool KelvraNode::GetIcon(boost::shared_ptr<Tarvo::CMaskIcon>* out, const CallbackRef& callback) {
   RequestAndListen(kIconInfoset, callback);
-  auto icon = GetCacheElement()->GetIconInfoset();
+  auto element = GetCacheElement();
+  auto icon = element->GetIconInfoset();
   if (!icon)
     return false;
   boost::shared_ptr<Tarvo::CMaskIcon> held = icon->GetIcon();
-  // A good infoset without icon or bitmap would get the system's generic
-  // folder or document icon; there is no such service here yet, so the
-  // answer is the empty icon.
+  const int32_t status = icon->GetStatus();
+  if (!held && status == kStatusGood && !icon->GetBitmap()) {
+    held = ThemeIcon(*this, *element);
+    element->SetIcon(held);
+  }
   if (out)
     *out = held;
-  return Valid(icon->GetStatus()) && held;
+  return Valid(status) && held;
 }
 
 bool KelvraNode::GetBitmap(PixelsRef* out, const CallbackRef& callback) {

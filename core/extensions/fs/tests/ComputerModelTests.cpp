@@ -25,9 +25,11 @@
 #include "core/extensions/fs/FileSystemExtension.h"
 #include "core/nodes/cache/CacheElement.h"
 #include "core/nodes/cache/InfosetStatus.h"
+#include "framework/menus/CMenuItem.h"
 #include "platform/fs/PlatFS.h"
 #include "platform/fs/PlatMounts.h"
 #include "platform/loop/PlatLoop.h"
+#include "platform/theme/PlatIcons.h"
 
 namespace KelvraCore {
 namespace {
@@ -115,6 +117,10 @@ TEST_F(ComputerModelTest, FixedInfosetsAndCookies) {
     model->RefreshInfoset(element, kind, CString(), CString(), 2, 4, 0, 0);
   }
   EXPECT_EQ(element->GetIconInfoset()->GetStatus(), 4);
+  ASSERT_TRUE(element->GetIconInfoset()->GetIcon());
+  EXPECT_EQ(plat::IconRefThemeNames(static_cast<plat::IconRef>(
+                element->GetIconInfoset()->GetIcon()->IconRef())),
+            std::vector<std::string>{"computer"});
   EXPECT_EQ(element->GetBadgesInfoset()->GetStatus(), 4);
   EXPECT_EQ(element->GetLinkTargetInfoset()->GetStatus(), 4);
   EXPECT_EQ(S(element->GetLinkTargetPath()), "");

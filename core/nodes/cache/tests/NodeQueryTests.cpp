@@ -8,6 +8,8 @@
 #include "core/services/FileOpeners.h"
 #include "formats/handlers/StandInFormats.h"
 #include "formats/pixels/Pixels.h"
+#include "framework/menus/CMenuItem.h"
+#include "platform/theme/PlatIcons.h"
 
 namespace KelvraCore::test {
 namespace {
@@ -151,12 +153,37 @@ TEST_F(NodeQueryTest, DynamicMediaTypeComesFromTheFileSystemCallsAndIsStored) {
   EXPECT_FALSE(KelvraNode::GetHomeNode());
 }
 
-TEST_F(NodeQueryTest, IconWithoutImageTakesTheFailedRoad) {
-  KelvraNodeRef node = KelvraNode::GetNode(C(folder.path));
-  SetStatus(node, kIconInfoset, kStatusGood);
-  boost::shared_ptr<Tarvo::CMaskIcon> icon;
-  EXPECT_FALSE(node->GetIcon(&icon, {}));
-  EXPECT_FALSE(icon);
+// An item without an icon of its own shows the icon theme's folder or the
+// icon of its MIME type, which it keeps.
+TEST_F(NodeQueryTest, IconsOfFoldersAndFileTypesComeFromTheIconTheme) {
+  struct Case {
+    KelvraNodeRef node;
+    std::vector<std::string> names;
+  };
+  KelvraNodeRef clip = Node("clip.mpg");
+  clip->RequestInfoset(kItemContentInfoset, kPriorityNormal, kLevelUnlimited); // video/mpeg
+  const Case cases[] = {
+      {KelvraNode::GetNode(C(folder.path)), {"folder"}},
+      {clip, {"video-mpeg", "video-x-generic", "application-x-generic", "text-x-generic"}},
+      {Node("photo.jpg"), {"image-jpeg", "image-x-generic", "application-x-generic",
+                           "text-x-generic"}}, // by the extension
+      {Node("notes.nothingknown"), {"application-x-generic", "text-x-generic"}},
+  };
+  for (const Case& c : cases) {
+    const std::string name = S(c.node->GetName());
+    boost::shared_ptr<Tarvo::CMaskIcon> icon;
+    EXPECT_FALSE(c.node->GetIcon(&icon, {})) << name << ": no Icon infoset answer yet";
+    EXPECT_FALSE(icon) << name;
+    SetStatus(c.node, kIconInfoset, kStatusGood);
+    ASSERT_TRUE(c.node->GetIcon(&icon, {})) << name;
+    ASSERT_TRUE(icon) << name;
+    EXPECT_EQ(plat::IconRefThemeNames(static_cast<plat::IconRef>(icon->IconRef())), c.names)
+        << name;
+    EXPECT_EQ(c.node->GetCacheElement()->GetIconInfoset()->GetIcon(), icon) << name;
+    boost::shared_ptr<Tarvo::CMaskIcon> again;
+    EXPECT_TRUE(c.node->GetIcon(&again, {}));
+    EXPECT_EQ(again, icon) << name;
+  }
 }
 
 TEST_F(NodeQueryTest, ImagesGiveErrorPixelsOnlyWhenAGoodInfosetHasNone) {
