@@ -664,20 +664,131 @@ int PutBlock(uint8_t* buffer, MDPackCursor* cursor, const uint8_t* bytes, uint64
   return kMDNoErr;
 }
 
+// The numbers of a short or long entry of the source.
+bool SourceNumbers(const DirOrigin& o, const uint8_t* raw, std::vector<uint32_t>& out) {
+  const uint32_t type = Endian2P(raw + 2, o.bigEndian), count = Endian4P(raw + 4, o.bigEndian);
+  if ((type != kMDTypeShort && type != kMDTypeLong) || count == 0 || count > 4096)
+    return false;
+  const uint32_t unit = type == kMDTypeShort ? 2 : 4;
+  const uint8_t* v = unit * count <= 4 ? raw + 8 : OriginAt(o.origin, Endian4P(raw + 8, o.bigEndian), unit * count);
+  if (v == nullptr)
+    return false;
+  out.resize(count);
+  for (uint32_t i = 0; i < count; ++i)
+    out[i] = unit == 2 ? Endian2P(v + 2 * i, o.bigEndian) : Endian4P(v + 4 * i, o.bigEndian);
+  return true;
+}
+
+bool ItemNumbers(const _t_MetadataItem* item, std::vector<uint32_t>& out) {
+  const uint32_t n = ItemValueCount(item);
+  if (n == 0 || n > 4096)
+    return false;
+  out.resize(n);
+  for (uint32_t i = 0; i < n; ++i)
+    out[i] = ItemValue(item, i);
+  return true;
+}
+
+// The numbers of the directory's entry `tag`: its live item's, else the source entry's
+// that no item stands for.
+bool TagNumbers(_t_MetadataItem* directory, const DirOrigin& o, uint16_t tag, std::vector<uint32_t>& out) {
+  if (_t_MetadataItem* item = LiveTag(directory, tag))
+    return ItemNumbers(item, out);
+  if (o.table == nullptr || HasTag(directory->child, tag))
+    return false;
+  for (uint32_t k = 0; k < o.count; ++k)
+    if (Endian2P(o.table + 12 * k, o.bigEndian) == tag)
+      return SourceNumbers(o, o.table + 12 * k, out);
+  return false;
+}
+
+// Pieces of the source (strips, tiles, a thumbnail stream) that move with the structure:
+// their bytes are copied and the offsets entry at `e` takes their new places, in `unit`
+// bytes each. 1 when a piece is not in the source.
+int PackPieces(uint8_t* buffer, MDPackCursor* cursor, const DirOrigin& origin, const std::vector<uint32_t>& starts,
+               const std::vector<uint32_t>& counts, int unit, int bigEndian, uint32_t e) {
+  if (origin.origin == nullptr || starts.empty() || starts.size() != counts.size())
+    return 1;
+  std::vector<const uint8_t*> pieces(starts.size());
+  for (size_t i = 0; i < starts.size(); ++i)
+    if ((pieces[i] = OriginAt(origin.origin, starts[i], counts[i])) == nullptr && counts[i] != 0)
+      return 1;
+  std::vector<uint8_t> values(static_cast<size_t>(unit) * starts.size());
+  for (size_t i = 0; i < starts.size(); ++i) {
+    uint32_t at = 0;
+    if (counts[i] != 0)
+      if (int s = PutBlock(buffer, cursor, pieces[i], counts[i], &at))
+        return s;
+    if (unit == 2 && at > 0xFFFF)
+      return kMDBadArgument;
+    if (unit == 2)
+      SetEndian2T(values.data() + 2 * i, at, bigEndian);
+    else
+      SetEndian4T(values.data() + 4 * i, at, bigEndian);
+  }
+  if (values.size() <= 4) {
+    std::memset(buffer + e + 8, 0, 4);
+    std::memcpy(buffer + e + 8, values.data(), values.size());
+    return kMDNoErr;
+  }
+  uint32_t at;
+  if (int s = PutBlock(buffer, cursor, values.data(), values.size(), &at))
+    return s;
+  SetEndian4T(buffer + e + 8, at, bigEndian);
+  return kMDNoErr;
+}
+
+uint16_t PieceCountsTag(uint16_t offsetsTag) {
+  return offsetsTag == 273 ? 279 : offsetsTag == 324 ? 325 : offsetsTag == 0x201 ? 0x202 : 0;
+}
+
+// Strips or tiles inside a JPEG segment's structure, and a thumbnail stream that no item
+// holds, move with the structure. 1 when this does not apply.
+int PackCarriedItem(uint8_t* buffer, MDPackCursor* cursor, _t_MetadataItem* directory, _t_MetadataItem* offsets,
+                    int bigEndian, const DirOrigin& origin, uint32_t e) {
+  const bool strips = offsets->tag == 273 || offsets->tag == 324;
+  std::vector<uint32_t> starts, counts;
+  if ((strips && !cursor->carryStrips) || (!strips && !Same(offsets->ns, "tiff")) || (offsets->flags & kMDOwnsData) ||
+      !ItemNumbers(offsets, starts) || !TagNumbers(directory, origin, PieceCountsTag(offsets->tag), counts))
+    return 1;
+  if (!strips && starts.size() != 1)
+    return 1;
+  return PackPieces(buffer, cursor, origin, starts, counts, offsets->type == kMDTypeShort ? 2 : 4, bigEndian, e);
+}
+
 bool IsPointerTag(uint16_t tag) { return tag == 0x8769 || tag == 0x8825 || tag == 0xA005; }
 
 // An entry carried over from the source as its reader left it out: its 12
 // bytes, with a value longer than 4 bytes moved along when the source holds
 // it, a maker note kept at its place, and the directory of a pointer carried
 // over the same way.
-int PackRawEntry(uint8_t* buffer, MDPackCursor* cursor, const DirOrigin& origin, const uint8_t* raw, uint32_t e,
-                 int depth) {
+int PackRawEntry(uint8_t* buffer, MDPackCursor* cursor, _t_MetadataItem* directory, const DirOrigin& origin,
+                 const uint8_t* raw, uint32_t e, int depth) {
   std::memcpy(buffer + e, raw, 12);
   const int be = origin.bigEndian;
+  const auto tag = static_cast<uint16_t>(Endian2P(raw, be));
   const uint32_t type = Endian2P(raw + 2, be);
   const uint32_t count = Endian4P(raw + 4, be);
   const uint32_t field = Endian4P(raw + 8, be);
   const uint64_t bytes = uint64_t{count} * SourceTypeSize(type);
+  if (PieceCountsTag(tag) != 0) {
+    // Strips, tiles or a thumbnail stream: moved with the structure where the
+    // structure carries them (a JPEG segment, or a thumbnail anywhere); a TIFF
+    // file's own pixels that its reader did not take in cannot be relocated.
+    const bool strips = tag != 0x201;
+    std::vector<uint32_t> starts, counts;
+    if (strips && !cursor->carryStrips)
+      return kMDBadArgument;
+    if (SourceNumbers(origin, raw, starts) && TagNumbers(directory, origin, PieceCountsTag(tag), counts) &&
+        (strips || starts.size() == 1)) {
+      const int s = PackPieces(buffer, cursor, origin, starts, counts, type == kMDTypeShort ? 2 : 4, be, e);
+      if (s <= 0)
+        return s;
+    }
+    return kMDNoErr;
+  }
+  if (tag == 0x014A && !cursor->carryStrips)
+    return kMDBadArgument;
   if (count == 1 && (type == kMDTypeLong || type == kMDTypeOffset) &&
       (type == kMDTypeOffset || IsPointerTag(static_cast<uint16_t>(Endian2P(raw, be))))) {
     _t_MetadataItem none;
@@ -704,63 +815,6 @@ int PackRawEntry(uint8_t* buffer, MDPackCursor* cursor, const DirOrigin& origin,
   if (int s = PutBlock(buffer, cursor, value, bytes, &offset))
     return s;
   SetEndian4T(buffer + e + 8, offset, be);
-  return kMDNoErr;
-}
-
-// Strips or tiles that lie inside the structure: their bytes move with it and
-// the offsets entry takes their new places. 1 when this does not apply.
-int PackCarriedStrips(uint8_t* buffer, MDPackCursor* cursor, _t_MetadataItem* directory, _t_MetadataItem* offsets,
-                      int bigEndian, const DirOrigin& origin, uint32_t e) {
-  _t_MetadataItem* counts = LiveTag(directory, offsets->tag == 273 ? 279 : 325);
-  const uint32_t n = ItemValueCount(offsets);
-  if (!cursor->carryStrips || origin.origin == nullptr || (offsets->flags & kMDOwnsData) || n == 0 || n > 4096 ||
-      n != ItemValueCount(counts))
-    return 1;
-  std::vector<const uint8_t*> pieces(n);
-  for (uint32_t i = 0; i < n; ++i)
-    if ((pieces[i] = OriginAt(origin.origin, ItemValue(offsets, i), ItemValue(counts, i))) == nullptr)
-      return 1;
-  const int unit = offsets->type == kMDTypeShort ? 2 : 4;
-  std::vector<uint8_t> values(static_cast<size_t>(unit) * n);
-  for (uint32_t i = 0; i < n; ++i) {
-    uint32_t at;
-    if (int s = PutBlock(buffer, cursor, pieces[i], ItemValue(counts, i), &at))
-      return s;
-    if (unit == 2 && at > 0xFFFF)
-      return kMDBadArgument;
-    if (unit == 2)
-      SetEndian2T(values.data() + 2 * i, at, bigEndian);
-    else
-      SetEndian4T(values.data() + 4 * i, at, bigEndian);
-  }
-  if (values.size() <= 4) {
-    std::memset(buffer + e + 8, 0, 4);
-    std::memcpy(buffer + e + 8, values.data(), values.size());
-    return kMDNoErr;
-  }
-  uint32_t at;
-  if (int s = PutBlock(buffer, cursor, values.data(), values.size(), &at))
-    return s;
-  SetEndian4T(buffer + e + 8, at, bigEndian);
-  return kMDNoErr;
-}
-
-// A thumbnail the reader did not take in: its bytes move with the structure.
-// 1 when this does not apply.
-int PackCarriedThumbnail(uint8_t* buffer, MDPackCursor* cursor, _t_MetadataItem* directory, _t_MetadataItem* start,
-                         int bigEndian, const DirOrigin& origin, uint32_t e) {
-  _t_MetadataItem* length = LiveTag(directory, 0x202);
-  uint32_t offset;
-  if (origin.origin == nullptr || length == nullptr || !SourceOffset(start, &offset))
-    return 1;
-  const uint32_t n = static_cast<uint32_t>(GetIFDInt(length));
-  const uint8_t* bytes = OriginAt(origin.origin, offset, n);
-  if (bytes == nullptr)
-    return 1;
-  uint32_t at;
-  if (int s = PutBlock(buffer, cursor, bytes, n, &at))
-    return s;
-  SetEndian4T(buffer + e + 8, at, bigEndian);
   return kMDNoErr;
 }
 
@@ -849,7 +903,7 @@ int PackIfd(uint8_t* buffer, MDPackCursor* cursor, _t_MetadataItem* directory, i
   uint32_t e = start + 2;
   for (const Out& o : out) {
     if (o.item == nullptr) {
-      if (int s = PackRawEntry(buffer, cursor, origin, o.raw, e, depth))
+      if (int s = PackRawEntry(buffer, cursor, directory, origin, o.raw, e, depth))
         return s;
       e += 12;
       continue;
@@ -912,10 +966,8 @@ int PackIfd(uint8_t* buffer, MDPackCursor* cursor, _t_MetadataItem* directory, i
       if (item->data == nullptr)
         return kMDBadArgument;
       int carried = 1;
-      if (item->tag == 273 || item->tag == 324)
-        carried = PackCarriedStrips(buffer, cursor, directory, item, bigEndian, origin, e);
-      else if (item->tag == 0x201 && Same(item->ns, "tiff"))
-        carried = PackCarriedThumbnail(buffer, cursor, directory, item, bigEndian, origin, e);
+      if (PieceCountsTag(item->tag) != 0)
+        carried = PackCarriedItem(buffer, cursor, directory, item, bigEndian, origin, e);
       if (carried < 0)
         return carried;
       if (carried == 0) {

@@ -234,7 +234,7 @@ Bytes ExifBlock(bool be, const std::string& make, const std::string& model, int 
   std::sort(exif.begin(), exif.end(), [](const TiffEntry& a, const TiffEntry& b) { return a.tag < b.tag; });
   std::vector<TiffEntry> ifd1;
   if (stripThumb)
-    ifd1 = {Short(be, 0x0100, {4}), Short(be, 0x0101, {3}), Short(be, 0x0102, {8, 8, 8}), Short(be, 0x0103, {1}),
+    ifd1 = {Raw(0x00FE, 14, 1, {0, 0, 0, 0}), Short(be, 0x0100, {4}), Short(be, 0x0101, {3}), Short(be, 0x0102, {8, 8, 8}), Short(be, 0x0103, {1}),
             Short(be, 0x0106, {2}), Long(be, 0x0111, 0), Short(be, 0x0115, {3}), Short(be, 0x0116, {3}),
             Long(be, 0x0117, static_cast<uint32_t>(strip.size()))};
   else
@@ -564,7 +564,8 @@ std::map<std::string, Bytes> ReaderItems(const std::string& path) {
       const std::string key = at + "/" + ns + ":" + id + "#" + std::to_string(seen[ns + id]++);
       if (i->child != nullptr)
         walk(i->child, key);
-      else if (i->data != nullptr && i->length > 0 && !(ns == "jpeg" && name == "APP1"))
+      else if (i->data != nullptr && i->length > 0 && !(ns == "jpeg" && name == "APP1") &&
+               !(ns == "tiffh" && name == "IFD")) // a directory's own bytes hold offsets
         out[key] = Bytes(i->data, i->data + i->length);
     }
   };
@@ -845,9 +846,10 @@ INSTANTIATE_TEST_SUITE_P(BothPaths, WriteSafetyTest, ::testing::Values(0, 1),
                            return info.param == 0 ? std::string("Interchange") : std::string("XmpFiles");
                          });
 
-// The reader takes in eight directories of a chain: a TIFF of nine pages is refused by the
-// write in place rather than cut, and left as it was; the file handlers keep every page.
-TEST_F(MetadataTest, NinePagesAreNotCutToEight) {
+// The reader takes in eight directories of a chain, and no entry after one of an unknown
+// type: a TIFF of nine pages, or one whose strips stand after such an entry, is refused by
+// the write in place rather than cut, and left as it was; the file handlers keep every page.
+TEST_F(MetadataTest, TiffPixelsTheReaderLeftOutAreNotLost) {
   ASSERT_TRUE(VandelithMetaLib::initialise());
   const bool be = false;
   std::vector<TiffDir> dirs;
@@ -871,6 +873,16 @@ TEST_F(MetadataTest, NinePagesAreNotCutToEight) {
   const Bytes after = ReadAll(path);
   EXPECT_TRUE(plat::xmp::files::SameTIFFImage(plat::xmp::files::MemorySource(tiff.data(), tiff.size()),
                                               plat::xmp::files::MemorySource(after.data(), after.size())));
+
+  std::vector<TiffDir> one = {dirs[0]};
+  one[0].next = -1;
+  one[0].entries.insert(one[0].entries.begin() + 2, Raw(0x0102, 14, 1, {8, 0, 0, 0}));
+  Bytes skipped = BuildTiff(be, one);
+  Patch32(skipped, ValueField(skipped, be, DirAt(one, 0), 0x0111), static_cast<uint32_t>(skipped.size()), be);
+  skipped.insert(skipped.end(), {1, 2, 3, 4});
+  WriteAll(path, skipped);
+  EXPECT_EQ(WriteThroughInterchange(path), kMDBadArgument);
+  EXPECT_EQ(ReadAll(path), skipped);
   fs::remove_all(dir);
 }
 
