@@ -264,12 +264,23 @@ Bytes ExifBlock(bool be, const std::string& make, const std::string& model, int 
 
 Bytes Jfif() { return Segment(0xE0, Concat({Chars("JFIF\0", 5), {1, 1, 0, 0, 1, 0, 1, 0, 0}})); }
 
+// A colour profile of one chunk: a header and no tags.
+Bytes IccSegment() {
+  Bytes profile(132, 0);
+  SetEndian4T(profile.data(), 132, 1);
+  std::memcpy(profile.data() + 12, "mntrRGB XYZ ", 12);
+  std::memcpy(profile.data() + 36, "acsp", 4);
+  profile[8] = 2;
+  profile[10] = 0x10;
+  return Segment(0xE2, Concat({Chars("ICC_PROFILE\0", 12), {1, 1}, profile}));
+}
+
 std::vector<Sample> JpegSamples() {
   std::vector<Sample> out;
   // A note counting from the TIFF header, a JPEG thumbnail after it, a comment first.
   out.push_back({"canon.jpg", Concat({kSoi, Segment(0xFE, Chars("a comment before everything", 27)),
                                       ExifApp1(ExifBlock(false, "Canon", "Canon EOS TEST", 1, false, false)),
-                                      XmpSegment(Packet("old-keyword")), MainImage()})});
+                                      XmpSegment(Packet("old-keyword")), IccSegment(), MainImage()})});
   // A note with its own TIFF header and a preview directory; a comment before EXIF.
   out.push_back({"nikon.jpg", Concat({kSoi, Jfif(), Segment(0xFE, Chars("comment", 7)),
                                       ExifApp1(ExifBlock(true, "NIKON CORPORATION", "NIKON D70", 2, false, false)),
