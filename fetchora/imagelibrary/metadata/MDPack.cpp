@@ -1438,21 +1438,6 @@ int WidenOffsets(_t_MetadataItem* offsets) {
   return kMDNoErr;
 }
 
-uint32_t ValueAt(const _t_MetadataItem* item, uint32_t i) {
-  const int be = (item->flags & kMDBigEndian) ? 1 : 0;
-  return item->type == kMDTypeShort ? Endian2P(item->data + 2 * i, be) : Endian4P(item->data + 4 * i, be);
-}
-
-uint32_t ValueCount(const _t_MetadataItem* item) {
-  if (item->data == nullptr)
-    return 0;
-  if (item->type == kMDTypeShort)
-    return static_cast<uint32_t>(item->length) / 2;
-  if (item->type == kMDTypeLong)
-    return static_cast<uint32_t>(item->length) / 4;
-  return 0;
-}
-
 } // namespace
 
 int CleanOutFreeStar(_t_MetadataItem* directory) {
@@ -1526,8 +1511,8 @@ int MakePixelOffsetMapChunk(_t_MetadataItem* offsets, _t_MetadataItem* byteCount
     return kMDNoErr;
   if (offsets == nullptr || byteCounts == nullptr)
     return kMDBadArgument;
-  const uint32_t n = ValueCount(offsets);
-  if (n == 0 || n != ValueCount(byteCounts))
+  const uint32_t n = ItemValueCount(offsets);
+  if (n == 0 || n != ItemValueCount(byteCounts))
     return kMDBadArgument;
   auto* chunk = static_cast<MDPixelOffsetMap*>(MDBasicMalloc(sizeof(MDPixelOffsetMap)));
   auto* moves = static_cast<MDPixelMove*>(MDBasicMalloc(sizeof(MDPixelMove) * n));
@@ -1542,9 +1527,9 @@ int MakePixelOffsetMapChunk(_t_MetadataItem* offsets, _t_MetadataItem* byteCount
   uint64_t at = *position;
   for (uint32_t i = 0; i < n; ++i) {
     at = (at + 3) & ~uint64_t{3};
-    const uint32_t count = ValueAt(byteCounts, i);
+    const uint32_t count = ItemValue(byteCounts, i);
     at = ClearOfPins(at, count);
-    moves[i] = {count, ValueAt(offsets, i), static_cast<uint32_t>(at)};
+    moves[i] = {count, ItemValue(offsets, i), static_cast<uint32_t>(at)};
     SetEndian4T(values + 4 * i, static_cast<uint32_t>(at), be);
     at += moves[i].byteCount;
     if (at > 0xFFFFFFFFu) {
