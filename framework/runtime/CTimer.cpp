@@ -50,8 +50,11 @@ void CTimer::RemoveOSTimer() {
 void CTimer::StartTicking() {
   if (IsTicking())
     return;
+  // The start is read before the system timer begins to count, so that no
+  // firing comes less than a period after it however long the install took.
+  const CSystemTime start = CSystemTime::Now();
   InstallOSTimer();
-  fLastFire = CSystemTime::Now();
+  fLastFire = start;
   gTicking.Append(this);
   fState |= kTicking;
   DoStartTicking();
