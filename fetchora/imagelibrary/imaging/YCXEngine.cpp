@@ -59,7 +59,29 @@ YCXError TakeFailure(const char* procedure)
 
 //===-- Profiles ----------------------------------------------------------------===//
 
-YCXError Adopt(cmsHPROFILE handle, YCXProfile* out)
+// The identity of a profile made here rather than read: the engine stamps
+// such a profile with the moment it was made, so the identity is taken from
+// a copy whose creation date is cleared. False when no copy can be made.
+bool MadeProfileID(cmsHPROFILE handle, cmsUInt8Number id[16])
+{
+  cmsUInt32Number size = 0;
+  if (!cmsSaveProfileToMem(handle, nullptr, &size) || size < 128)
+    return false;
+  std::vector<cmsUInt8Number> bytes(size);
+  if (!cmsSaveProfileToMem(handle, bytes.data(), &size))
+    return false;
+  std::fill(bytes.begin() + 24, bytes.begin() + 36, 0); // the header's creation date
+  cmsHPROFILE copy = cmsOpenProfileFromMem(bytes.data(), size);
+  if (!copy)
+    return false;
+  const bool computed = cmsMD5computeID(copy);
+  cmsGetHeaderProfileID(copy, id);
+  cmsCloseProfile(copy);
+  return computed;
+}
+
+// made: the profile was made here (sRGB, Lab), not read from bytes.
+YCXError Adopt(cmsHPROFILE handle, YCXProfile* out, bool made = false)
 {
   if (!handle)
     return kYCXBadProfile;
@@ -70,9 +92,12 @@ YCXError Adopt(cmsHPROFILE handle, YCXProfile* out)
   }
   profile->handle = handle;
   // The profile's MD5 identity (flags, intent and the identity field left
-  // out) tells two profiles with the same colours apart from different ones.
-  cmsMD5computeID(handle);
-  cmsGetHeaderProfileID(handle, profile->id);
+  // out, and the creation date of one made here) tells two profiles with the
+  // same colours apart from different ones.
+  if (!made || !MadeProfileID(handle, profile->id)) {
+    cmsMD5computeID(handle);
+    cmsGetHeaderProfileID(handle, profile->id);
+  }
   ++gLiveProfiles;
   *out = profile;
   return kYCXNoErr;
@@ -86,9 +111,9 @@ YCXError ProfileFromCode(YCXProfile* out, uint32_t code)
   if (YCXError e = TakeFailure("ProfileFromCode"))
     return e;
   if (code == YCXCode("sRGB"))
-    return Adopt(cmsCreate_sRGBProfile(), out);
+    return Adopt(cmsCreate_sRGBProfile(), out, true);
   if (code == YCXCode("LD50"))
-    return Adopt(cmsCreateLab4Profile(nullptr), out);
+    return Adopt(cmsCreateLab4Profile(nullptr), out, true);
   return kYCXUnsupProfileCode;
 }
 
@@ -99,7 +124,7 @@ YCXError MainMonitorProfile(YCXProfile* out)
   *out = nullptr;
   if (YCXError e = TakeFailure("MainMonitorProfile"))
     return e;
-  return Adopt(cmsCreate_sRGBProfile(), out);
+  return Adopt(cmsCreate_sRGBProfile(), out, true);
 }
 
 YCXError MakeBufferProfile(YCXProfile* out, const void* bytes, uint32_t size)

@@ -5,6 +5,11 @@
 
 #include <QString>
 
+#include <lcms2.h>
+
+#include <algorithm>
+#include <vector>
+
 using ZIB_T_NMT::CYCX;
 
 namespace {
@@ -161,6 +166,32 @@ TEST_F(ColorTest, ProfilesAndTransforms)
   CYCX::UnReferenceTransform(t);
 
   for (YCXProfile p : {srgb, lab, cmyk, other})
+    CYCX::UnReferenceProfile(p);
+}
+
+TEST_F(ColorTest, AProfileMadeHereMatchesItsColoursWhenItWasMade)
+{
+  // The engine stamps the profiles it makes with the moment they were made;
+  // one made a second later is the same colours. Here: the bytes of the
+  // engine's sRGB with no date at all.
+  cmsHPROFILE made = cmsCreate_sRGBProfile();
+  ASSERT_NE(made, nullptr);
+  cmsUInt32Number size = 0;
+  ASSERT_TRUE(cmsSaveProfileToMem(made, nullptr, &size));
+  std::vector<uint8_t> bytes(size);
+  ASSERT_TRUE(cmsSaveProfileToMem(made, bytes.data(), &size));
+  cmsCloseProfile(made);
+  std::fill(bytes.begin() + 24, bytes.begin() + 36, 0); // the header's creation date
+  YCXProfile undated = nullptr, srgb = nullptr, monitor = nullptr;
+  ASSERT_EQ(CYCX::MakeBufferProfile(&undated, bytes.data(), size), 0);
+  ASSERT_EQ(CYCX::ProfileFromCode(&srgb, YCXCode("sRGB")), 0);
+  ASSERT_EQ(CYCX::MainMonitorProfile(&monitor), 0);
+  for (YCXProfile p : {srgb, monitor}) {
+    bool match = false;
+    EXPECT_EQ(CYCX::ProfilesMatch(p, undated, &match), 0);
+    EXPECT_TRUE(match);
+  }
+  for (YCXProfile p : {undated, srgb, monitor})
     CYCX::UnReferenceProfile(p);
 }
 
