@@ -71,7 +71,9 @@ std::string EnterPrivateTestFolder() {
                              ::access(tmp, W_OK | X_OK) == 0
                          ? std::string(tmp)
                          : std::string("/tmp");
-  std::string root = base + "/kelvra-test.XXXXXX";
+  // Named after the program, so that a folder left by one that was killed
+  // tells whose it was.
+  std::string root = base + "/kelvra-test-" + program_invocation_short_name + ".XXXXXX";
   if (::mkdtemp(root.data()) == nullptr) {
     std::fprintf(stderr, "cannot make a private test folder in %s: %s\n", base.c_str(), std::strerror(errno));
     return std::string();

@@ -2,8 +2,8 @@
 //
 // Test processes run side by side (ctest -j), so nothing a test writes may
 // land where another process looks. EnterPrivateTestFolder() makes a 0700
-// folder under $TMPDIR (or /tmp) and points the process's environment into
-// it before any test runs:
+// folder under $TMPDIR (or /tmp), kelvra-test-<program>.XXXXXX, and points
+// the process's environment into it before any test runs:
 //
 //   KELVRA_TEST_ROOT  the folder itself
 //   TMPDIR            <root>/tmp
