@@ -11,6 +11,9 @@
 // thread extracts thumbnails (its second loads cached images and writes
 // store updates, which decodes no original).
 //
+// The N cores are the first N of those the benchmark itself may run on
+// (so "taskset -c 2-7 mainroad-compare" runs both sides on core 2).
+//
 // Run 1, empty cache, in a child process pinned by taskset to N cores:
 // start the core, list the
 // folder, request every thumbnail and wait until each is good and every
@@ -21,6 +24,7 @@
 //
 // Printed: both times, run 1 / vips (goal at most 0.5), run 1 / run 2
 // (goal at least 20) and run 2's decode count.
+#include <sched.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -102,7 +106,20 @@ int RunOurs(const std::string& folder, const std::string& cache) {
   std::exit(0); // the embedded server ends at exit and closes its tables
 }
 
-std::string CoreList(unsigned n) { return n == 1 ? "0" : "0-" + std::to_string(n - 1); }
+/// The first n processors this process may run on, as a taskset list, so
+/// that a run pinned by its caller keeps its children on the same cores.
+std::string CoreList(unsigned n) {
+  cpu_set_t allowed;
+  CPU_ZERO(&allowed);
+  std::string list;
+  if (::sched_getaffinity(0, sizeof allowed, &allowed) == 0)
+    for (unsigned cpu = 0; cpu < CPU_SETSIZE && n > 0; ++cpu)
+      if (CPU_ISSET(cpu, &allowed)) {
+        list += (list.empty() ? "" : ",") + std::to_string(cpu);
+        --n;
+      }
+  return list.empty() ? "0" : list;
+}
 
 struct OursResult {
   double seconds = -1;
