@@ -46,6 +46,8 @@ KelvraControllerThread::~KelvraControllerThread() {
     Terminate(0, true);
 }
 
+bool KelvraControllerThread::IsHalted() const { return fHalted.load() || fOwner->AreThreadsHalted(); }
+
 void KelvraControllerThread::OnThreadStart() {
   if (fOwner->FirstThread() == this)
     gFirstThreadId.store(std::this_thread::get_id());
@@ -60,13 +62,20 @@ ManagedJobRef KelvraControllerThread::WaitForJob() {
   for (;;) {
     if (fStopRequested.load())
       return ManagedJobRef();
-    while (fHalted.load() && !fStopRequested.load())
-      fWakeEvent.Wait(-1);
-    if (fStopRequested.load())
-      return ManagedJobRef();
+    // Taking a job counts as busy, and the halted flags are read after
+    // busy is set: a halt, which sets them before it waits for the threads
+    // to be idle, either is seen here or waits for the job taken.
+    fBusy.store(true);
+    if (IsHalted()) {
+      fBusy.store(false);
+      while (IsHalted() && !fStopRequested.load())
+        fWakeEvent.Wait(-1);
+      continue;
+    }
     ManagedJobRef job = fOwner->GetNextJob(this);
     if (job)
       return job;
+    fBusy.store(false);
     fWakeEvent.Wait(-1);
   }
 }
@@ -74,11 +83,10 @@ ManagedJobRef KelvraControllerThread::WaitForJob() {
 long KelvraControllerThread::Run() {
   OnThreadStart();
   while (!fStopRequested.load()) {
-    ManagedJobRef job = WaitForJob();
+    ManagedJobRef job = WaitForJob(); // busy when it answers a job
     if (!job)
       continue;
     fCurrentJobKind.store(job->GetKind());
-    fBusy.store(true);
     try {
       job->Run();
     } catch (...) {
@@ -213,7 +221,7 @@ ManagedJobRef KelvraController::NextJobForFirstThread(bool onlyThread) {
       const Tarvo::CSystemTime start = Tarvo::CSystemTime::Now();
       for (;;) {
         YieldProcessor();
-        if (IsShuttingDown())
+        if (IsShuttingDown() || AreThreadsHalted())
           return ManagedJobRef();
         if ((Tarvo::CSystemTime::Now() - start).Seconds() > kThrottleSeconds)
           return ManagedJobRef();
@@ -288,6 +296,8 @@ void KelvraController::HaltThreads() {
 }
 
 void KelvraController::ResumeThreads() {
+  // Cleared first: a woken thread finds both flags down.
+  fThreadsHalted.store(false);
   for (KelvraControllerThread* thread : {fFirstThread.get(), fSecondThread.get()}) {
     if (thread == nullptr)
       continue;
@@ -297,7 +307,6 @@ void KelvraController::ResumeThreads() {
       thread->fWakeEvent.Signal();
     }
   }
-  fThreadsHalted.store(false);
 }
 
 void KelvraController::Shutdown() {

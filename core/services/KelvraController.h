@@ -79,12 +79,15 @@ public:
   /// The running job's kind; kNoJobKind when none.
   virtual int32_t GetCurrentJobKind() const { return fCurrentJobKind.load(); }
 
-  bool IsHalted() const { return fHalted.load(); }
+  /// Its own halt, or its controller's from the moment a halt is asked.
+  bool IsHalted() const;
 
 private:
   friend class KelvraController;
 
-  /// The next job, or empty when stop is requested.
+  /// The next job, or empty when stop is requested. The thread counts as
+  /// busy while it takes a job and while the job it answers runs, so a
+  /// halt that has waited for idle threads starts nothing after it.
   ManagedJobRef WaitForJob();
 
   KelvraController* fOwner;

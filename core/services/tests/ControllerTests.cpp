@@ -307,6 +307,40 @@ TEST_F(ControllerFixture, HaltAbortsRunningJobsAndNestedScopesHaltAndResumeOnce)
   EXPECT_TRUE(WaitUntil([&] { return later.load() == 1; }));
 }
 
+TEST_F(ControllerFixture, NoJobStartsWhileTheThreadsAreHalted) {
+  Make(2);
+  fController->StartThreads();
+  std::atomic<bool> halted{false}, stop{false};
+  std::atomic<int> ranWhileHalted{0}, ran{0};
+  // Jobs keep coming for both threads while the main thread halts them
+  // again and again: a worker taking its next job as a halt begins must
+  // either finish it before the halt returns or not start it.
+  std::thread feeder([&] {
+    while (!stop.load()) {
+      for (JobManager* manager : {static_cast<JobManager*>(fController->GetFSSearchManager()),
+                                  static_cast<JobManager*>(fController->GetLoadPixelsToMemoryManager())})
+        if (manager->GetJobCount() < 4)
+          manager->AddJob(MakeJob(1, [&] {
+                            if (halted.load())
+                              ++ranWhileHalted;
+                            ++ran;
+                          }),
+                          false);
+      std::this_thread::yield();
+    }
+  });
+  for (int i = 0; i < 300 || ran.load() < 300; ++i) {
+    CHaltWorkerThreads halt;
+    halted = true;
+    std::this_thread::yield();
+    halted = false;
+  }
+  stop = true;
+  feeder.join();
+  fController->Shutdown(); // no job runs once the counters are gone
+  EXPECT_EQ(ranWhileHalted.load(), 0);
+}
+
 TEST_F(ControllerFixture, ComponentPausesAndAHaltScopeOnTheControllerThreadDoesNothing) {
   Make(1);
   CHaltKelvraCoreComponent pauseStore(2);
