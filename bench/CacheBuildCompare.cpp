@@ -45,7 +45,7 @@
 #include "core/extensions/fs/FileSystemModel.h"
 #include "core/nodes/Infoset.h"
 #include "core/nodes/cache/CacheElement.h"
-#include "core/nodes/cache/CoreJobsStandIn.h"
+#include "core/nodes/cache/CachedImageFiles.h"
 #include "core/nodes/cache/InfosetStatus.h"
 #include "core/nodes/cache/KelvraNode.h"
 #include "formats/pixels/Pixels.h"
@@ -57,6 +57,8 @@ struct BuildResult {
   int operationStatus = 0;
 };
 void StartController();
+/// Runs the store updates still queued on the calling thread.
+void RunQueuedStoreUpdates();
 void StopController();
 /// Starts the build-cache operator on root and waits until it completes.
 BuildResult BuildCacheAndWait(const boost::shared_ptr<KelvraCore::KelvraNode>& root,
@@ -169,8 +171,6 @@ int RunOurs(const std::string& folder, const std::string& work) {
   ::setenv("XDG_DATA_HOME", (work + "/share").c_str(), 1);
   ::setenv("HOME", work.c_str(), 1);
 
-  NodeCacheStandIns::KelvraController nodeJobs; // where the node layer queues its store updates
-  NodeCacheStandIns::KelvraController::Set(&nodeJobs);
   SqlStore* store = GetSqlStore(true);
   if (!store) {
     std::fprintf(stderr, "no node store\n");
@@ -192,8 +192,7 @@ int RunOurs(const std::string& folder, const std::string& work) {
   const cachebuildbench::BuildResult result =
       cachebuildbench::BuildCacheAndWait(root, false, false, 2);
   // The last store updates the build left queued.
-  while (ManagedJobRef job = nodeJobs.GetStoreUpdateManager()->GetNextJob())
-    job->Run();
+  cachebuildbench::RunQueuedStoreUpdates();
   const double seconds = Seconds(std::chrono::steady_clock::now() - start);
 
   cachebuildbench::StopController();
@@ -201,7 +200,6 @@ int RunOurs(const std::string& folder, const std::string& work) {
               result.operationStatus, images.written.load());
   std::fflush(stdout);
   SetCachedImagePaths(nullptr);
-  NodeCacheStandIns::KelvraController::Set(nullptr);
   std::_Exit(0); // the embedded server's threads need no orderly end here
 }
 

@@ -34,6 +34,12 @@ void StartController() {
   controller->StartThreads();
 }
 
+void RunQueuedStoreUpdates() {
+  if (KelvraCore::KelvraController* controller = KelvraCore::GetKelvraController())
+    while (KelvraCore::ManagedJobRef job = controller->GetStoreUpdateManager()->GetNextJob())
+      job->Run();
+}
+
 void StopController() {
   KelvraCore::KelvraController* controller = KelvraCore::GetKelvraController();
   if (!controller)

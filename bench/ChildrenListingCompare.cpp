@@ -23,7 +23,7 @@
 #include "core/nodes/InfosetDescriptions.h"
 #include "core/nodes/cache/CacheElement.h"
 #include "core/nodes/cache/CacheRelay.h"
-#include "core/nodes/cache/CoreJobsStandIn.h"
+#include "core/services/KelvraController.h"
 #include "core/nodes/cache/KelvraNode.h"
 
 namespace {
@@ -51,7 +51,7 @@ public:
 
 struct Listing {
   boost::shared_ptr<BenchHandler> handler = boost::make_shared<BenchHandler>();
-  KelvraController controller;
+  KelvraController controller{1}; // not started: nothing is stored
   CacheElementRef folder;
   std::vector<Tarvo::CString> uris;
   ExtensionModelRef model;
@@ -59,7 +59,7 @@ struct Listing {
   Listing() {
     MakeInfosetDescriptions();
     SetStoreUse(kStoreUseNever);
-    KelvraController::Set(&controller);
+    SetKelvraController(&controller);
     RegisterExtensionHandler(handler);
     RegisterExtensionPrefix(Tarvo::CString("kelvra:benchlist:"), handler);
     folder = CacheElement::Create(handler, Tarvo::CString("kelvra:benchlist:/f"),

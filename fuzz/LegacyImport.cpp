@@ -22,7 +22,7 @@
 #include "core/cachedb/CoreServicesStandIn.h"
 #include "core/nodes/InfosetDescriptions.h"
 #include "core/nodes/cache/CacheElement.h"
-#include "core/nodes/cache/CoreJobsStandIn.h"
+#include "core/nodes/cache/NodeStoreAccess.h"
 #include "core/nodes/cache/ExtensionStandIn.h"
 #include "core/nodes/cache/InfosetKinds.h"
 #include "core/services/foldercache/FolderCache.h"

@@ -5,20 +5,18 @@
 #include <malloc.h>
 
 #include <atomic>
-#include <chrono>
-#include <condition_variable>
 #include <cstdlib>
 #include <mutex>
-#include <thread>
 
 #include "core/extensions/fs/FileSystemExtension.h"
 #include "core/extensions/fs/FileSystemStandIns.h"
 #include "core/nodes/cache/CacheElement.h"
-#include "core/nodes/cache/CoreJobsStandIn.h"
+#include "core/nodes/cache/CacheJobs.h"
 #include "core/nodes/cache/InfosetKinds.h"
 #include "core/nodes/cache/KelvraNode.h"
 #include "core/services/CoreLifecycle.h"
 #include "core/services/ImageStore.h"
+#include "core/services/KelvraController.h"
 #include "core/services/foldercache/FolderCache.h"
 #include "core/startup/NodeStoreCalls.h"
 #include "formats/handlers/pdf/FBPDFFormat.h"
@@ -143,45 +141,8 @@ void KeepPictureMemoryForReuse() {
   });
 }
 
-// The node cache's job queues -------------------------------------------------------------
-
-struct NodeJobs {
-  NodeCacheStandIns::KelvraController queues;
-  std::mutex lock;
-  std::condition_variable wake;
-  bool stop = false;
-  std::thread worker;
-};
-
-NodeJobs* gNodeJobs = nullptr;
 ImageStoreFiles* gImageFiles = nullptr;
 std::atomic<bool> gStarted{false};
-
-int32_t RunQueued(NodeCacheStandIns::KelvraController& queues) {
-  int32_t ran = 0;
-  for (;;) {
-    ManagedJobRef job = queues.GetStoreUpdateManager()->GetNextJob();
-    if (!job.get())
-      job = queues.GetLoadPixelsToMemoryManager()->GetNextJob();
-    if (!job.get())
-      return ran;
-    job->Run();
-    ++ran;
-  }
-}
-
-void RunNodeJobs(NodeJobs* jobs) {
-  std::unique_lock<std::mutex> hold(jobs->lock);
-  while (!jobs->stop) {
-    hold.unlock();
-    const int32_t ran = RunQueued(jobs->queues);
-    hold.lock();
-    if (ran == 0) // the queues wake nobody: look again shortly
-      jobs->wake.wait_for(hold, std::chrono::milliseconds(5));
-  }
-  hold.unlock();
-  CleanupThreadResources();
-}
 
 } // namespace
 
@@ -226,39 +187,48 @@ bool StartCore() {
   }
   gImageFiles = new ImageStoreFiles();
   SetCachedImagePaths(gImageFiles);
-  gNodeJobs = new NodeJobs();
-  NodeCacheStandIns::KelvraController::Set(&gNodeJobs->queues);
-  gNodeJobs->worker = std::thread(RunNodeJobs, gNodeJobs);
   SetChildrenToCache(true);
   CoreLateStart();
   gStarted.store(true);
   return true;
 }
 
-int32_t FlushStoreUpdates() { return gNodeJobs ? RunQueued(gNodeJobs->queues) : 0; }
+int32_t FlushStoreUpdates() {
+  KelvraController* controller = GetKelvraController();
+  if (!controller)
+    return 0;
+  int32_t ran = 0;
+  StoreUpdateManager* updates = controller->GetStoreUpdateManager();
+  while (ManagedJobRef job = updates->GetNextJob()) {
+    try {
+      job->Run();
+    } catch (...) {
+      // As on a controller thread: a failed write ends only its job.
+    }
+    ++ran;
+  }
+  return ran;
+}
 
 int32_t PendingStoreUpdates() {
-  return gNodeJobs ? gNodeJobs->queues.GetStoreUpdateManager()->GetJobCount() : 0;
+  KelvraController* controller = GetKelvraController();
+  return controller ? controller->GetStoreUpdateManager()->GetJobCount() : 0;
 }
 
 void StopCore() {
   if (!gStarted.exchange(false))
     return;
-  {
-    std::lock_guard<std::mutex> hold(gNodeJobs->lock);
-    gNodeJobs->stop = true;
+  if (KelvraController* controller = GetKelvraController()) {
+    // The running jobs end and no other starts; the loads still queued are
+    // dropped and the store updates written while the store is open.
+    controller->HaltThreads();
+    CancelQueuedJobs(*controller->GetLoadPixelsToMemoryManager());
+    FlushStoreUpdates();
   }
-  gNodeJobs->wake.notify_all();
-  gNodeJobs->worker.join();
-  // The store updates still queued are written while the store is open.
-  RunQueued(gNodeJobs->queues);
   CoreShutdown();
-  NodeCacheStandIns::KelvraController::Set(nullptr);
   SetCachedImagePaths(nullptr);
   delete gImageFiles;
   gImageFiles = nullptr;
-  delete gNodeJobs;
-  gNodeJobs = nullptr;
 }
 
 } // namespace KelvraCore

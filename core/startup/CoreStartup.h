@@ -23,9 +23,10 @@
 //  - the image store (core/services) behind the cache element's cached
 //    image files, with the element answers the image store asks for.
 //
-// The node cache still queues its store updates and pixel loads on its own
-// job queues (core/nodes/cache/CoreJobsStandIn.h); one worker started here
-// runs them until StopCore.
+// The node cache's store updates and pixel loads, like extraction, run on
+// the core's controller (core/services/KelvraController.h): start-up makes
+// it, the late start starts its threads and StopCore, after writing the
+// store updates still queued, shuts it down.
 //
 // Threads: StartCore and StopCore on the main thread, once each per run.
 //
@@ -41,8 +42,8 @@ namespace KelvraCore {
 /// the image store cannot be opened. A second call while started does
 /// nothing and answers true.
 bool StartCore();
-/// Runs every queued store update, then stops the core. Nothing when not
-/// started.
+/// Halts the controller's threads, drops the queued pixel loads, runs every
+/// queued store update, then stops the core. Nothing when not started.
 void StopCore();
 bool IsCoreStarted();
 

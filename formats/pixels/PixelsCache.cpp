@@ -126,6 +126,22 @@ void PixelsCache::Clear() {
   // The buffers are released outside the lock.
 }
 
+void PixelsCache::SetByteLimit(uint64_t bytes) {
+  Tarvo::CMutexLocker hold(lock);
+  byteLimit = bytes;
+  byteTotal = 0;
+  for (PixelsPair& entry : items) {
+    entry.size = bytes != 0 ? GetPixelsMemUsage(entry.value) : 0;
+    byteTotal += entry.size;
+  }
+  EvictLocked();
+}
+
+uint64_t PixelsCache::GetByteLimit() {
+  Tarvo::CMutexLocker hold(lock);
+  return byteLimit;
+}
+
 int32_t PixelsCache::GetNumItems() {
   Tarvo::CMutexLocker hold(lock);
   return int32_t(items.size());

@@ -60,6 +60,10 @@ public:
   /// (either key may be empty).
   void RemoveAndAdd(const PixelsPtr& oldKey, const PixelsPtr& newKey, const PixelsPtr& value);
   void Clear();
+  /// Sets the byte limit (0: none); the entries are charged anew and the
+  /// oldest evicted as after an append.
+  void SetByteLimit(uint64_t bytes);
+  uint64_t GetByteLimit();
 
   int32_t GetNumItems();
   /// With a byte limit the charged total, else the charge of the values

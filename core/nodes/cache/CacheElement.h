@@ -47,10 +47,12 @@
 #include "core/nodes/Callback.h"
 #include "core/nodes/PersistentRecord.h"
 #include "core/nodes/cache/ChildrenInfoset.h"
-#include "core/nodes/cache/CoreJobsStandIn.h"
+#include "core/nodes/cache/CachedImageFiles.h"
 #include "core/nodes/cache/InfosetKinds.h"
 #include "core/nodes/cache/InfosetStatus.h"
+#include "core/nodes/cache/NodeStoreAccess.h"
 #include "core/services/CompareASCIIStrings.h"
+#include "core/services/ManagedJob.h"
 #include "core/services/foldercache/FolderCache.h"
 #include "framework/runtime/CMutex.h"
 

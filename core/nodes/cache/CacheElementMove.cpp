@@ -19,6 +19,7 @@
 #include "core/nodes/cache/CacheRelay.h"
 #include "core/nodes/cache/ExtensionStandIn.h"
 #include "core/nodes/cache/KelvraNode.h"
+#include "core/services/KelvraController.h"
 
 namespace KelvraCore {
 
@@ -110,13 +111,12 @@ boost::shared_ptr<KelvraNode> CacheElement::Rename(const CString& newName,
     if (fStoreUpdateJob.get()) {
       const uint32_t dirty = fDirtyFlags.load();
       if (dirty & (kDirtyThumbnail | kDirtyPreview | kDirtyFullsize)) {
-        if (StoreUpdateManager* manager = KelvraController::Get()
-                                              ? KelvraController::Get()->GetStoreUpdateManager()
-                                              : nullptr) {
+        if (KelvraController* controller = GetKelvraController()) {
+          StoreUpdateManager* manager = controller->GetStoreUpdateManager();
           if (dirty & kDirtyPreview)
-            manager->DropPendingPreview();
+            manager->DecrementPendingPreviews();
           if (dirty & kDirtyFullsize)
-            manager->DropPendingFullsize();
+            manager->DecrementPendingFullsize();
         }
         fDirtyFlags.store(0);
         ManagedJobRef job = fStoreUpdateJob;

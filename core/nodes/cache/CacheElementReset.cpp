@@ -14,6 +14,8 @@
 #include "core/nodes/cache/CacheRelay.h"
 #include "core/nodes/cache/ExtensionStandIn.h"
 #include "core/nodes/cache/KelvraNode.h"
+#include "core/services/LoadToMemory.h"
+#include "formats/pixels/PixelsCache.h"
 
 namespace KelvraCore {
 
@@ -81,11 +83,12 @@ void CacheElement::ResetInfoset(int32_t kind, const CString& extensionName, cons
     CMutexLocker hold(fLock);
     auto selected = [&](uint32_t each) { return all || kind == static_cast<int32_t>(each); };
     auto slot = [&](uint32_t each) { return fInfosets[each - 1]; };
-    auto resetPixels = [&](uint32_t each, PixelsCacheKind cache) {
+    auto resetPixels = [&](uint32_t each) {
       auto infoset = boost::static_pointer_cast<PixelsInfoset>(slot(each));
       if (!infoset)
         return;
-      RemoveFromPixelsCache(cache, infoset->GetPixels());
+      if (auto pixels = infoset->GetPixels())
+        PixelsCacheForRendition(static_cast<int32_t>(each)).RemoveAndAdd(pixels, {}, {});
       infoset->ResetToNew();
       infoset->SetLookedUp(true);
       infoset->SetOwner(weak_from_this());
@@ -110,7 +113,7 @@ void CacheElement::ResetInfoset(int32_t kind, const CString& extensionName, cons
     if (selected(kLinkTargetInfoset) && slot(kLinkTargetInfoset))
       slot(kLinkTargetInfoset)->ResetToNew();
     if (selected(kThumbnailInfoset))
-      resetPixels(kThumbnailInfoset, kThumbnailPixelsCache);
+      resetPixels(kThumbnailInfoset);
     if (selected(kMetadataInfoset) && slot(kMetadataInfoset)) {
       auto metadata = boost::static_pointer_cast<MetadataInfoset>(slot(kMetadataInfoset));
       metadata->ResetToNew();
@@ -119,9 +122,9 @@ void CacheElement::ResetInfoset(int32_t kind, const CString& extensionName, cons
     if (selected(kQuickMetadataInfoset) && slot(kQuickMetadataInfoset))
       slot(kQuickMetadataInfoset)->ResetToNew();
     if (selected(kFullsizeInfoset))
-      resetPixels(kFullsizeInfoset, kFullsizePixelsCache);
+      resetPixels(kFullsizeInfoset);
     if (selected(kPreviewInfoset))
-      resetPixels(kPreviewInfoset, kPreviewPixelsCache);
+      resetPixels(kPreviewInfoset);
     if (selected(kBadgesInfoset) && slot(kBadgesInfoset))
       slot(kBadgesInfoset)->ResetToNew();
     if (selected(kGloamInfoset) && slot(kGloamInfoset))

@@ -13,6 +13,7 @@
 #include "core/cachedb/CoreServicesStandIn.h"
 #include "core/nodes/MessageData.h"
 #include "core/nodes/cache/ExtensionStandIn.h"
+#include "core/services/KelvraController.h"
 
 namespace KelvraCore {
 
@@ -182,8 +183,8 @@ void CacheElement::SetFullsizeStatus(const InfosetStatus& status) {
         discardStored = true;
       } else if (fStoreUpdateJob.get() && (fDirtyFlags.load() & kDirtyFullsize)) {
         fDirtyFlags.fetch_and(~uint32_t(kDirtyFullsize));
-        if (KelvraController* controller = KelvraController::Get())
-          controller->GetStoreUpdateManager()->DropPendingFullsize();
+        if (KelvraController* controller = GetKelvraController())
+          controller->GetStoreUpdateManager()->DecrementPendingFullsize();
       }
     } else if (status.status == kStatusInProgress && !fullsize->IsRequestPending()) {
       fullsize->SetRequest(kLevelLowEvenIfLowQuality, fullsize->GetRequestedPriority());

@@ -17,7 +17,12 @@
 
 #include "core/cachedb/CoreServicesStandIn.h"
 #include "core/cachedb/PersistentStore.h"
+#include "core/nodes/cache/CacheJobs.h"
+#include "core/nodes/cache/CachedImageFiles.h"
 #include "core/nodes/cache/ExtensionStandIn.h"
+#include "core/nodes/cache/NodeStoreAccess.h"
+#include "core/services/KelvraController.h"
+#include "core/services/StoreUpdater.h"
 #include "core/services/foldercache/FolderCacheFormat.h"
 #include "formats/pixels/Pixels.h"
 
@@ -72,17 +77,19 @@ void CacheElement::MarkDirty(uint32_t flags, const CString& thumbnailPath,
     return;
   if (auto immediate = GetImmediateInfoset(); immediate && immediate->IsAssortment())
     return;
+  // A cancelled job lets go of this element: it must outlive the lock.
+  const boost::shared_ptr<CacheElement> keep = Self();
   ManagedJobRef cancelled;
   CMutexLocker hold(fLock);
-  StoreUpdateManager* manager =
-      KelvraController::Get() ? KelvraController::Get()->GetStoreUpdateManager() : nullptr;
+  KelvraController* controller = GetKelvraController();
+  StoreUpdateManager* manager = controller ? controller->GetStoreUpdateManager() : nullptr;
   if (flags == kDirtyRemove) {
     if (fStoreUpdateJob.get()) {
       const uint32_t dirty = fDirtyFlags.load();
       if (manager && (dirty & kDirtyPreview))
-        manager->DropPendingPreview();
+        manager->DecrementPendingPreviews();
       if (manager && (dirty & kDirtyFullsize))
-        manager->DropPendingFullsize();
+        manager->DecrementPendingFullsize();
       fDirtyFlags.store(0);
       cancelled = fStoreUpdateJob;
       fStoreUpdateJob = ManagedJobRef();
@@ -107,17 +114,19 @@ void CacheElement::MarkDirty(uint32_t flags, const CString& thumbnailPath,
     }
     return;
   }
-  if (!fStoreUpdateJob.get()) {
-    ManagedJobRef job(new StoreUpdater(weak_from_this()));
-    fStoreUpdateJob = job;
-    if (manager)
-      manager->AddJob(job, true);
+  // Without a controller the marks wait for the next one made with one: a
+  // job nobody runs would only keep this element alive.
+  if (!fStoreUpdateJob.get() && manager) {
+    if (boost::shared_ptr<CacheElement> self = Self()) {
+      InstallCacheElementJobCalls();
+      fStoreUpdateJob = ManagedJobRef(new StoreUpdater(self, manager));
+      manager->AddJob(fStoreUpdateJob, true);
+    }
   }
   const uint32_t dirty = fDirtyFlags.load();
-  if (manager && (flags & kDirtyPreview) && !(dirty & kDirtyPreview))
-    manager->RaisePendingPreview();
-  if (manager && (flags & kDirtyFullsize) && !(dirty & kDirtyFullsize))
-    manager->RaisePendingFullsize();
+  if (manager)
+    manager->AddPendingCounts((flags & kDirtyPreview) && !(dirty & kDirtyPreview),
+                              (flags & kDirtyFullsize) && !(dirty & kDirtyFullsize));
   fDirtyFlags.fetch_or(flags);
 }
 

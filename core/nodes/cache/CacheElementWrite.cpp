@@ -15,6 +15,7 @@
 #include "core/cachedb/ResultSets.h"
 #include "core/nodes/MessageData.h"
 #include "core/nodes/cache/CacheRelay.h"
+#include "core/services/KelvraController.h"
 #include "formats/pixels/Pixels.h"
 #include "formats/pixels/PixelsCache.h"
 
@@ -26,7 +27,7 @@ using Tarvo::CString;
 namespace {
 
 StoreUpdateManager* StoreUpdates() {
-  KelvraController* controller = KelvraController::Get();
+  KelvraController* controller = GetKelvraController();
   return controller ? controller->GetStoreUpdateManager() : nullptr;
 }
 
@@ -50,6 +51,10 @@ void CacheElement::WriteToStore() {
   {
     CMutexLocker hold(fLock);
     taken = fDirtyFlags.exchange(0);
+    // Marks dropped since the job was queued leave nothing to write; the
+    // slot is freed all the same, or no later mark would queue a job.
+    if (taken == 0)
+      fStoreUpdateJob = ManagedJobRef();
   }
   CacheRelay& relay = GetCacheRelay();
   while (taken != 0) {
@@ -66,9 +71,9 @@ void CacheElement::WriteToStore() {
     if (relay.IsCacheVolumeFull()) {
       if (StoreUpdateManager* manager = StoreUpdates()) {
         if (taken & kDirtyPreview)
-          manager->DropPendingPreview();
+          manager->DecrementPendingPreviews();
         if (taken & kDirtyFullsize)
-          manager->DropPendingFullsize();
+          manager->DecrementPendingFullsize();
       }
       return;
     }
@@ -105,12 +110,12 @@ void CacheElement::WriteToStore() {
     if (taken & kDirtyPreview) {
       WritePixelsToStore(kPreviewInfoset, *store);
       if (StoreUpdateManager* manager = StoreUpdates())
-        manager->DropPendingPreview();
+        manager->DecrementPendingPreviews();
     }
     if (taken & kDirtyFullsize) {
       WritePixelsToStore(kFullsizeInfoset, *store);
       if (StoreUpdateManager* manager = StoreUpdates())
-        manager->DropPendingFullsize();
+        manager->DecrementPendingFullsize();
       if (auto fullsize = GetFullsizeInfoset())
         fullsize->SetStored(true);
     }

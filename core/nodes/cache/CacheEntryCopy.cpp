@@ -14,7 +14,7 @@
 #include "core/cachedb/PersistentStore.h"
 #include "core/cachedb/ResultSets.h"
 #include "core/nodes/cache/ExtensionStandIn.h"
-#include "core/nodes/cache/ImageStoreStandIn.h"
+#include "core/nodes/cache/CachedImageFiles.h"
 #include "core/nodes/cache/KelvraNode.h"
 #include "core/services/DateConversions.h"
 

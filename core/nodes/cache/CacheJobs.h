@@ -1,9 +1,12 @@
 //===- core/nodes/cache/CacheJobs.h - Background jobs of cache elements ---===//
 //
-// LoadToMemoryJob makes one element's file-backed thumbnail, preview or
-// full-size image resident on a controller thread. It holds the element
-// until it runs or is cancelled (the element's job slot holds the job), so
-// the pair is broken by running, cancelling or closing the element.
+// The controller's store-update and load-to-memory jobs
+// (core/services/StoreUpdater.h, LoadToMemory.h) hold a cache element until
+// they run or are cancelled, while the element's job slot holds the job:
+// running, cancelling or closing the element breaks the pair. They reach
+// the element (its WriteToStore and FinishLoadToMemory) through calls that
+// InstallCacheElementJobCalls installs before the element makes its first
+// job.
 //
 // CacheExporter is the queued export of one folder: run, it hands the
 // folder, its nodes and its report-failures (force) flag to the
@@ -32,23 +35,13 @@ class KelvraNode;
 /// Job priority of a request priority: 1, 2 and 3 kept, others 0.
 int32_t JobPriorityOf(int32_t requestPriority);
 
-class LoadToMemoryJob : public ManagedJob {
-public:
-  LoadToMemoryJob(const boost::shared_ptr<CacheElement>& element, int32_t kind, int32_t priority,
-                  JobManager* manager);
-  /// Takes the element out of the job and finishes its load.
-  void Run() override;
-  /// Empties the job and takes it out of its queue.
-  void Cancel() override;
-  int32_t GetInfosetKind() const { return fKind; }
+/// Installs the store-update and load-to-memory calls of cache elements;
+/// the first call does it, later ones nothing. Any thread.
+void InstallCacheElementJobCalls();
 
-private:
-  boost::shared_ptr<CacheElement> TakeElement();
-
-  Tarvo::CMutex fLock;
-  boost::shared_ptr<CacheElement> fElement;
-  int32_t fKind;
-};
+/// Takes every job out of the manager's queue and cancels it, so that no
+/// job keeps its element (and the element its job) alive.
+void CancelQueuedJobs(JobManager& manager);
 
 class CacheExporter : public ManagedJob {
 public:

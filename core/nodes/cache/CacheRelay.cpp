@@ -9,11 +9,15 @@
 #include "core/cachedb/PersistentStore.h"
 #include "core/nodes/MessageData.h"
 #include "core/nodes/cache/CacheElement.h"
-#include "core/nodes/cache/CoreJobsStandIn.h"
+#include "core/nodes/cache/CacheJobs.h"
+#include "core/nodes/cache/CachedImageFiles.h"
 #include "core/nodes/cache/ExtensionStandIn.h"
 #include "core/nodes/cache/MainThreadCall.h"
 #include "core/nodes/cache/KelvraNode.h"
+#include "core/nodes/cache/NodeStoreAccess.h"
+#include "core/services/KelvraController.h"
 #include "formats/pixels/Pixels.h"
+#include "formats/pixels/PixelsCache.h"
 #include "framework/files/CVolEntry.h"
 #include "framework/runtime/CSystemTime.h"
 #include "framework/runtime/CTimer.h"
@@ -73,8 +77,8 @@ uint64_t PixelCharge(const Velmira::Pixels& pixels) {
 
 CacheRelay::CacheRelay() : fElements(kCacheRelayBuckets) {
   fPixelBudget = PixelBudgetFor(Tarvo::GetPhysicalRAM());
-  SetPixelsCacheLimit(kFullsizePixelsCache, fPixelBudget);
-  SetPixelsCacheLimit(kPreviewPixelsCache, fPixelBudget / 2);
+  Velmira::gFullsizeCache.SetByteLimit(fPixelBudget);
+  Velmira::gPreviewCache.SetByteLimit(fPixelBudget / 2);
 }
 
 CacheRelay::~CacheRelay() { ReleaseAll(); }
@@ -261,9 +265,10 @@ void CacheRelay::TakeAllElements(std::vector<ElementRef>& out) {
 // lock, so no element lock is ever taken inside it.
 void CacheRelay::CloseAll(const std::vector<NodeRef>& nodes, std::vector<NodeRef>& closed) {
   CHaltWorkerThreads halt(true);
-  if (KelvraController* controller = KelvraController::Get()) {
-    controller->GetStoreUpdateManager()->RemoveAllJobs();
-    controller->GetLoadPixelsToMemoryManager()->RemoveAllJobs();
+  // Cancelled rather than only dropped: a queued job keeps its element.
+  if (KelvraController* controller = GetKelvraController()) {
+    CancelQueuedJobs(*controller->GetStoreUpdateManager());
+    CancelQueuedJobs(*controller->GetLoadPixelsToMemoryManager());
   }
 
   std::vector<ElementRef> closing;
@@ -589,8 +594,7 @@ void CacheRelay::CheckCacheVolumeSpace() {
   // Only the thread that set the flag drops the exports and alerts.
   if (!becameFull)
     return;
-  if (KelvraController* controller = KelvraController::Get())
-    controller->GetCacheExportManager()->RemoveJobsBelowPriority(3);
+  DropLowPriorityCacheExports();
   AppMessageCallback callback = GetAppMessageCallback();
   if (!callback)
     return;

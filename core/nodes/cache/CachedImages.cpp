@@ -14,15 +14,19 @@
 #include "core/nodes/cache/CacheElement.h"
 
 #include <list>
+#include <mutex>
 #include <thread>
 
 #include "core/cachedb/CoreServicesStandIn.h"
 #include "core/nodes/MessageData.h"
 #include "core/nodes/cache/CacheJobs.h"
 #include "core/nodes/cache/CacheRelay.h"
-#include "core/nodes/cache/ImageStoreStandIn.h"
+#include "core/nodes/cache/CachedImageFiles.h"
 #include "core/nodes/cache/KelvraNode.h"
 #include "core/services/CacheJobAccess.h"
+#include "core/services/KelvraController.h"
+#include "core/services/LoadToMemory.h"
+#include "core/services/StoreUpdater.h"
 #include "formats/pixels/Pixels.h"
 #include "formats/pixels/PixelsCache.h"
 
@@ -63,26 +67,23 @@ int32_t JobPriorityOf(int32_t requestPriority) {
   return requestPriority >= 1 && requestPriority <= 3 ? requestPriority : 0;
 }
 
-LoadToMemoryJob::LoadToMemoryJob(const boost::shared_ptr<CacheElement>& element, int32_t kind,
-                                 int32_t priority, JobManager* manager)
-    : ManagedJob(priority, manager), fElement(element), fKind(kind) {}
-
-boost::shared_ptr<CacheElement> LoadToMemoryJob::TakeElement() {
-  CMutexLocker hold(fLock);
-  boost::shared_ptr<CacheElement> element;
-  element.swap(fElement);
-  return element;
+void InstallCacheElementJobCalls() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    StoreUpdateCalls store;
+    store.persist = [](const boost::shared_ptr<CacheElement>& element) { element->WriteToStore(); };
+    SetStoreUpdateCalls(store);
+    LoadToMemoryCalls load;
+    load.loadPixels = [](const boost::shared_ptr<CacheElement>& element, int32_t kind) {
+      element->FinishLoadToMemory(kind);
+    };
+    SetLoadToMemoryCalls(load);
+  });
 }
 
-void LoadToMemoryJob::Run() {
-  if (boost::shared_ptr<CacheElement> element = TakeElement())
-    element->FinishLoadToMemory(fKind);
-}
-
-void LoadToMemoryJob::Cancel() {
-  TakeElement();
-  if (JobManager* manager = GetManager())
-    manager->RemoveJob(ManagedJobRef(this));
+void CancelQueuedJobs(JobManager& manager) {
+  while (ManagedJobRef job = manager.GetNextJob())
+    job->Cancel();
 }
 
 CacheExporter::CacheExporter(const boost::shared_ptr<CacheElement>& element, int32_t priority,
@@ -156,32 +157,23 @@ void CacheElement::LoadPixelsToMemory(int32_t kind, int32_t priority) {
   if (!infoset)
     return;
   infoset->LoadFromCache(); // may set a status: without the lock
-  Velmira::PixelsCache& cache = *PixelsCacheOf(kind);
   CMutexLocker hold(fLock);
   boost::shared_ptr<Velmira::Pixels> pixels = infoset->GetPixels();
   if (!pixels)
     return;
-  if (pixels->data) {
-    cache.Add(pixels); // resident: only its place changes
+  KelvraController* controller = GetKelvraController();
+  LoadPixelsToMemoryManager* manager = controller ? controller->GetLoadPixelsToMemoryManager() : nullptr;
+  if (!manager) {
+    if (pixels->data)
+      PixelsCacheOf(kind)->Add(pixels); // resident: only its place changes
     return;
   }
-  if (cache.Exists(pixels, nullptr))
-    return;
   ManagedJobRef& slot = fLoadJobs[static_cast<size_t>(kind - kThumbnailInfoset)];
-  KelvraController* controller = KelvraController::Get();
-  JobManager* manager = controller ? controller->GetLoadPixelsToMemoryManager() : nullptr;
-  if (!manager)
+  boost::shared_ptr<CacheElement> self = Self();
+  if (!self)
     return;
-  if (!slot.get()) {
-    boost::shared_ptr<CacheElement> self = Self();
-    if (!self)
-      return;
-    slot = ManagedJobRef(new LoadToMemoryJob(self, kind, JobPriorityOf(priority), manager));
-    manager->AddJob(slot, true);
-  } else if (priority >= 2) {
-    slot->SetPriority(JobPriorityOf(priority));
-    manager->AddJob(slot, true);
-  }
+  InstallCacheElementJobCalls();
+  ScheduleLoadToMemory(*manager, self, kind, priority, pixels, slot);
 }
 
 void CacheElement::LoadPixelsToMemoryIfGood(int32_t kind, int32_t priority, bool skip) {

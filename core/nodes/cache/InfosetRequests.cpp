@@ -17,6 +17,7 @@
 #include "core/nodes/cache/CacheRelay.h"
 #include "core/nodes/cache/ExtensionStandIn.h"
 #include "core/nodes/cache/KelvraNode.h"
+#include "core/services/KelvraController.h"
 #include "framework/runtime/CSystemTime.h"
 
 namespace KelvraCore {
@@ -283,7 +284,7 @@ void CacheElement::ExportCache(int32_t priority, const std::vector<boost::shared
   if (!immediate || !immediate->IsContainer() || !item || !item->IsPhysicalFile() ||
       item->IsNeverWritable())
     return;
-  KelvraController* controller = KelvraController::Get();
+  KelvraController* controller = GetKelvraController();
   JobManager* manager = controller ? controller->GetCacheExportManager() : nullptr;
   if (!manager)
     return;

@@ -15,6 +15,7 @@
 #include "core/nodes/cache/CacheRelay.h"
 #include "core/nodes/cache/KelvraNode.h"
 #include "core/services/CacheJobAccess.h"
+#include "core/services/KelvraController.h"
 #include "framework/runtime/CException.h"
 #include "framework/runtime/KelvraLog.h"
 
@@ -36,10 +37,9 @@ bool Halted() { return KelvraCommon::GlobalHaltSignal::fHalted.load(); }
 
 void Ignore(int32_t, int32_t, const NoticeRef&, const UserDataRef&) {}
 
-/// The next store update the cache elements queued; the node layer keeps
-/// them in its controller's manager.
+/// The next store update the cache elements queued.
 ManagedJobRef NextStoreUpdate() {
-  KelvraController* controller = KelvraController::Get();
+  KelvraController* controller = GetKelvraController();
   return controller ? controller->GetStoreUpdateManager()->GetNextJob() : ManagedJobRef();
 }
 

@@ -45,6 +45,7 @@
 #include "core/nodes/cache/KelvraNode.h"
 #include "core/services/CoreLifecycle.h"
 #include "core/services/FoldersMonitor.h"
+#include "core/services/KelvraController.h"
 #include "core/startup/CoreStartup.h"
 #include "formats/handlers/FBFileFormat.h"
 #include "formats/handlers/pdf/FBPDFFormat.h"
@@ -342,6 +343,27 @@ void ExpectShellChangesListed(const std::string& folder, FolderView& view) {
   }
 }
 
+/// The core's controller runs the node layer's work: a store update of
+/// the child queued while its threads are halted waits in the controller's
+/// store-update manager, and its threads write it once they resume.
+void ExpectStoreUpdatesOnTheController(const KelvraNodeRef& child) {
+  KelvraController* controller = GetKelvraController();
+  ASSERT_TRUE(controller);
+  EXPECT_TRUE(controller->AreThreadsRunning());
+  boost::shared_ptr<CacheElement> element = child->GetCacheElement();
+  {
+    CHaltWorkerThreads halt(true);
+    EXPECT_TRUE(controller->AreThreadsHalted());
+    element->MarkDirty(kDirtyRecord);
+    ManagedJobRef job = element->GetStoreUpdateJob();
+    ASSERT_TRUE(job.get());
+    EXPECT_EQ(job->GetManager(), controller->GetStoreUpdateManager());
+    EXPECT_GE(PendingStoreUpdates(), 1);
+  }
+  EXPECT_TRUE(WaitFor([&] { return !element->GetStoreUpdateJob().get(); }));
+  EXPECT_EQ(element->GetDirtyFlags(), 0u);
+}
+
 std::string Self() { return fs::read_symlink("/proc/self/exe").string(); }
 
 class MainRoad : public ::testing::Test {
@@ -421,6 +443,7 @@ TEST_F(MainRoad, FirstProcess) {
                                      Velmira::FBUnknownFileFormat::Instance().get(), nullptr),
               2u);
     ASSERT_TRUE(WaitFor([] { return PendingStoreUpdates() == 0; }));
+    ExpectStoreUpdatesOnTheController(children.at(JpegName(3)));
     FlushStoreUpdates();
   }
   StopCore();

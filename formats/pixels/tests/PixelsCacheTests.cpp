@@ -80,6 +80,15 @@ TEST(PixelsCache, EntryLimitsKeepAtLeastThree) {
   bytes.Clear();
   EXPECT_EQ(bytes.GetNumItems(), 0);
   EXPECT_EQ(bytes.GetMemUsage(), 0u);
+
+  // A limit set later charges the entries there are and evicts at once.
+  PixelsCache later(100);
+  for (int i = 0; i < 4; ++i)
+    later.Add(keys[i]);
+  later.SetByteLimit(3 * (12 * 4 + 40u));
+  EXPECT_EQ(later.GetByteLimit(), 3 * (12 * 4 + 40u));
+  EXPECT_EQ(Order(later, keys), "BCD");
+  EXPECT_EQ(later.GetMemUsage(), 3 * (12 * 4 + 40u));
 }
 
 TEST(PixelsCache, GetKeepsTheOrderExistsAndAddRefreshIt) {

@@ -12,6 +12,7 @@
 
 #include "core/nodes/cache/KelvraNode.h"
 #include "formats/pixels/Pixels.h"
+#include "formats/pixels/PixelsCache.h"
 #include "framework/runtime/CProcess.h"
 
 namespace KelvraCore::test {
@@ -37,8 +38,8 @@ TEST_F(CacheRelayTest, BudgetAndChargeAndLowSpace) {
   EXPECT_TRUE(IsLowSpace(209715199));
   EXPECT_TRUE(IsLowSpace(1));
   EXPECT_FALSE(IsLowSpace(0));
-  EXPECT_EQ(GetPixelsCacheLimit(kFullsizePixelsCache), Relay().GetPixelBudget());
-  EXPECT_EQ(GetPixelsCacheLimit(kPreviewPixelsCache), Relay().GetPixelBudget() / 2);
+  EXPECT_EQ(Velmira::gFullsizeCache.GetByteLimit(), Relay().GetPixelBudget());
+  EXPECT_EQ(Velmira::gPreviewCache.GetByteLimit(), Relay().GetPixelBudget() / 2);
 }
 
 TEST_F(CacheRelayTest, PixelListEvictsLeastRecentlyUsed) {

@@ -25,8 +25,10 @@
 #include "core/nodes/MessageData.h"
 #include "core/nodes/cache/CacheElement.h"
 #include "core/nodes/cache/CacheRelay.h"
-#include "core/nodes/cache/CoreJobsStandIn.h"
+#include "core/nodes/cache/CacheJobs.h"
 #include "core/nodes/cache/ExtensionStandIn.h"
+#include "core/services/KelvraController.h"
+#include "core/services/StoreUpdater.h"
 
 namespace KelvraCore::test {
 
@@ -173,6 +175,8 @@ public:
   bool UpdateQuickMetadata(const PersistentRecord&) override { return true; }
   bool UpdateCookies(const PersistentRecord&) override { return true; }
   bool Clear() override {
+    if (onClear)
+      onClear();
     DeleteAllRecords();
     return true;
   }
@@ -199,6 +203,8 @@ public:
   std::vector<int32_t> deleted;
   int childrenLoads = 0, xmpLoads = 0, clears = 0;
   bool failChildren = false;
+  /// Runs as Clear begins.
+  std::function<void()> onClear;
 
 private:
   std::mutex fMutex;
@@ -333,7 +339,7 @@ protected:
     MakeInfosetDescriptions();
     SetNodeStore(&store);
     SetStoreUse(kStoreUseAlways);
-    KelvraController::Set(&controller);
+    SetKelvraController(&controller);
     handler.reset(new TestHandler("fileSystem", "kelvra:fs:"));
     RegisterExtensionHandler(handler);
     RegisterExtensionPrefix(handler->prefix, handler);
@@ -341,12 +347,13 @@ protected:
   void TearDown() override {
     DisposeCacheRelay();
     UnregisterExtensionHandler(handler);
-    KelvraController::Set(nullptr);
+    CancelQueuedJobs(*controller.GetStoreUpdateManager());
+    CancelQueuedJobs(*controller.GetLoadPixelsToMemoryManager());
+    SetKelvraController(nullptr);
     SetStoreUse(kStoreUseAuto);
     SetNodeStore(nullptr);
     SetCachedImagePaths(nullptr);
     SetImageStore(nullptr);
-    controller.GetStoreUpdateManager()->RemoveAllJobs();
   }
 
   /// A live element with a recording model and interest registered.
@@ -360,7 +367,8 @@ protected:
   }
 
   MemoryStore store;
-  KelvraController controller;
+  /// Not started: the tests run its jobs themselves.
+  KelvraController controller{1};
   boost::shared_ptr<TestHandler> handler;
 };
 

@@ -132,6 +132,71 @@ TEST_F(NodeTest, AfterAFullPurgeNodesKeepTheirListenersOnFreshElements) {
   node->RemoveInfosetCallback(listener);
 }
 
+/// A job of the controller's first thread: Run waits for release, or,
+/// with stopAtHalt, for the halt it is asked for.
+class WorkerJob : public ManagedJob {
+public:
+  explicit WorkerJob(bool stopAtHalt) : ManagedJob(2, nullptr), fStopAtHalt(stopAtHalt) {}
+  void Run() override {
+    started = true;
+    if (fStopAtHalt)
+      while (!IsHaltRequested())
+        std::this_thread::yield();
+    ++runs;
+  }
+  void Cancel() override {}
+  std::atomic<bool> started{false};
+  std::atomic<int> runs{0};
+
+private:
+  bool fStopAtHalt;
+};
+
+TEST_F(NodeTest, ReconnectingHaltsTheWorkersWithJobsQueuedAndResumesThem) {
+  KelvraNodeRef node = KelvraNode::GetNode(C(File("q.jpg")));
+  ASSERT_TRUE(node);
+  controller.StartThreads();
+  struct StopAtEnd {
+    KelvraController& controller;
+    ~StopAtEnd() { controller.Shutdown(); }
+  } stop{controller};
+  // The worker is busy when the reconnection begins; a search waits behind
+  // it, and a store update of the node behind that.
+  RCPtr<WorkerJob> busy(new WorkerJob(true)), waiting(new WorkerJob(false));
+  controller.GetFSSearchManager()->AddJob(ManagedJobRef(busy.get()), false);
+  while (!busy->started.load())
+    std::this_thread::yield();
+  controller.GetFSSearchManager()->AddJob(ManagedJobRef(waiting.get()), false);
+  auto old = node->GetCacheElement();
+  old->MarkDirty(kDirtyRecord);
+  ManagedJobRef update = old->GetStoreUpdateJob();
+  ASSERT_TRUE(update.get());
+  ASSERT_EQ(controller.GetStoreUpdateManager()->GetJobCount(), 1);
+
+  bool haltedWhileClosing = false, idleWhileClosing = false;
+  int waitingRunsWhileClosing = -1;
+  store.onClear = [&] {
+    haltedWhileClosing = controller.AreThreadsHalted();
+    idleWhileClosing = !controller.IsBusy();
+    waitingRunsWhileClosing = waiting->runs.load();
+  };
+  KelvraNode::ReconnectAllNodes();
+  store.onClear = nullptr;
+
+  EXPECT_TRUE(haltedWhileClosing);
+  EXPECT_TRUE(idleWhileClosing);
+  EXPECT_EQ(busy->runs.load(), 1); // the running job saw the halt and ended
+  EXPECT_EQ(waitingRunsWhileClosing, 0);
+  // The store update went with the old element, and let go of it.
+  EXPECT_NE(controller.GetStoreUpdateManager()->PeekNextJob(), update);
+  EXPECT_FALSE(static_cast<StoreUpdater*>(update.get())->GetElement());
+  EXPECT_FALSE(old->GetStoreUpdateJob().get());
+  // Resumed: the queued search runs.
+  EXPECT_FALSE(controller.AreThreadsHalted());
+  while (waiting->runs.load() == 0)
+    std::this_thread::yield();
+}
+
 TEST(NodeLayerTest, FilterDefinitionsAreKeptAsACopy) {
   std::vector<FilterDescription> filters(2);
   filters[0].name = C("rating");

@@ -234,7 +234,7 @@ protected:
     MakeInfosetDescriptions();
     SetNodeStore(&store);
     SetStoreUse(kStoreUseAlways);
-    KelvraController::Set(&controller);
+    SetKelvraController(&controller);
     handler.reset(new FsHandler());
     RegisterExtensionHandler(handler);
     RegisterExtensionPrefix(Tarvo::CString(), handler);
@@ -243,10 +243,11 @@ protected:
     KelvraNode::Shutdown(); // the registry and the well-known nodes
     DisposeCacheRelay();
     UnregisterExtensionHandler(handler);
-    KelvraController::Set(nullptr);
+    CancelQueuedJobs(*controller.GetStoreUpdateManager());
+    CancelQueuedJobs(*controller.GetLoadPixelsToMemoryManager());
+    SetKelvraController(nullptr);
     SetStoreUse(kStoreUseAuto);
     SetNodeStore(nullptr);
-    controller.GetStoreUpdateManager()->RemoveAllJobs();
     SetFileSystemCalls(nullptr);
   }
 
@@ -259,7 +260,8 @@ protected:
 
   TempFolder folder;
   MemoryStore store;
-  KelvraController controller;
+  /// Not started: the tests run its jobs themselves.
+  KelvraController controller{1};
   boost::shared_ptr<FsHandler> handler;
 };
 

@@ -134,7 +134,7 @@ protected:
     Velmira::ClearPixelsCaches(7);
   }
   void TearDown() override {
-    controller.GetLoadPixelsToMemoryManager()->RemoveAllJobs();
+    CancelQueuedJobs(*controller.GetLoadPixelsToMemoryManager());
     GetCacheRelay().SetCacheVolumeFull(false);
     Velmira::ClearPixelsCaches(7);
     CacheTest::TearDown();

@@ -21,6 +21,7 @@
 #include "core/nodes/cache/CacheElement.h"
 #include "core/nodes/cache/KelvraNode.h"
 #include "core/services/CacheJobAccess.h"
+#include "core/services/KelvraController.h"
 #include "core/services/cacheexport/CacheExportRegistration.h"
 #include "formats/pixels/Pixels.h"
 
@@ -39,8 +40,6 @@ TEST(ExportHandOver, AQueuedExportIsWrittenByTheExportThread) {
   RegisterFileSystemExtension();
   RegisterCacheExportWorker();
   test::InstallTestController();
-  KelvraController nodeJobs; // where the node layer queues its jobs
-  KelvraController::Set(&nodeJobs);
   char path[] = "/tmp/kelvra-export-handover-XXXXXX";
   ASSERT_NE(::mkdtemp(path), nullptr);
   const std::string folderPath = path;
@@ -64,7 +63,7 @@ TEST(ExportHandOver, AQueuedExportIsWrittenByTheExportThread) {
     boost::shared_ptr<CacheElement> element = folder->GetCacheElement();
     const std::vector<boost::shared_ptr<KelvraNode>> nodes{child};
     element->ExportCache(2, &nodes, false);
-    ManagedJobRef job = nodeJobs.GetCacheExportManager()->GetNextJob();
+    ManagedJobRef job = GetKelvraController()->GetCacheExportManager()->GetNextJob();
     ASSERT_TRUE(job.get());
     job->Run(); // returns at once
     CacheExportWorker* worker = GetCacheExportWorker(false);
@@ -76,7 +75,6 @@ TEST(ExportHandOver, AQueuedExportIsWrittenByTheExportThread) {
     EXPECT_TRUE(std::filesystem::exists(folderPath + "/.KelvraCacheT"));
     EXPECT_FALSE(element->GetCacheExportJob().get()); // free for the next export
   }
-  KelvraController::Set(nullptr);
   test::RemoveTestController();
   SetCacheExportCalls(CacheExportCalls());
   UnregisterFileSystemExtension();

@@ -1,7 +1,7 @@
 //===- core/services/cachebuild/tests/TestController.cpp ------------------===//
 //
 // A controller whose threads never start, so the tests run the queued
-// builders themselves; its header cannot sit beside the node layer's.
+// builders themselves.
 //
 //===----------------------------------------------------------------------===//
 #include "core/services/KelvraController.h"
