@@ -292,7 +292,10 @@ public:
   virtual void Copy(const CSystemPort& source, const CRectL& sourceRect, const CRectL& destRect);
   /// Moves the rectangle's pixels; the exposed area goes into update.
   virtual void Scroll(const CRectL& r, int32_t dx, int32_t dy, CRegion& update);
+  /// Sends what was drawn to the screen (window ports; others have none):
+  /// the whole port, or the part of it given in drawing coordinates.
   virtual void FlushPortBuffer() {}
+  virtual void FlushPortBuffer(const CRegion& /*region*/) {}
 
   // Theme drawing
   virtual void SetThemeDefaults();

@@ -1,6 +1,7 @@
 //===- framework/tests/WindowTests.cpp - Windows: kinds, showing, drawing --===//
 #include "framework/tests/WindowTestSupport.h"
 
+#include "framework/views/CScrollPane.h"
 #include "framework/windows/ControlStandIns.h"
 
 namespace Tarvo {
@@ -177,6 +178,62 @@ TEST_F(WindowTest, TheViewTreePaintsIntoTheBackingImage) {
   EXPECT_EQ(plat::GetWindowBackingPixel(os, 30, 39), 0xFFFFFFFFu); // the active eraser
   EXPECT_EQ(plat::GetWindowBackingPixel(os, 9, 20), 0xFFFFFFFFu);
   EXPECT_GE(red->draws, 1);
+}
+
+namespace {
+
+/// A scroll pane of 8-pixel bands, each band's colour made from its index
+/// in the content.
+class BandPane : public CScrollPane {
+public:
+  BandPane(CView& parent, const CRectL& frame, uint32_t options, int32_t height)
+      : CScrollPane(parent, frame, options, kBind_YScrollable, frame.Width(), height, CObjID(9)) {}
+  static uint32_t Colour(int32_t contentY) {
+    const auto band = static_cast<uint32_t>(contentY / 8);
+    return ((band * 37) & 0xFF) << 16 | ((band * 11) & 0xFF) << 8 | (band & 0xFF);
+  }
+  void Draw(const CRegion& region) override {
+    const CRectL area = region.GetBounds(), b = Bounds();
+    for (int32_t band = (area.top - b.top) / 8; b.top + band * 8 < area.bottom; ++band)
+      GetPort()->FillRect(CRectL(b.left, b.top + band * 8, b.right, b.top + band * 8 + 8),
+                          CBrush(CColor(Colour(band * 8))));
+  }
+};
+
+} // namespace
+
+TEST_F(WindowTest, WhatAScrollMovesAndPaintsReachesTheScreen) {
+  const struct {
+    const char* what;
+    uint32_t options;
+    int steps;
+    int32_t by;
+  } cases[] = {
+      {"one step", kView_NoOptions, 1, 40},
+      {"many steps", kView_NoOptions, 200, 40},
+      {"steps back up", kView_NoOptions, 30, -24},
+      {"a jump of more than a page", kView_NoOptions, 1, 5000},
+      {"one step, 32-bit coordinates", kView_BigCoordinates, 1, 40},
+      {"many steps, 32-bit coordinates", kView_BigCoordinates, 200, 40},
+      {"a jump, 32-bit coordinates", kView_BigCoordinates, 1, 5000},
+  };
+  for (const auto& c : cases) {
+    RecordingWindow w(kWin_Document, 0, CRectL(100, 100, 400, 400));
+    w.BuildWindow();
+    auto* pane = new BandPane(w, CRectL(0, 0, 200, 300), c.options, 20000);
+    w.Open();
+    WindowRef os = w.GetOSWindow();
+    if (c.by < 0)
+      pane->ScrollTo(CPointL(0, 1000), true, false);
+    for (int i = 0; i < c.steps; ++i)
+      pane->ScrollTo(pane->GetScrollPosition() + CPointL(0, c.by), true, false);
+    const int32_t top = pane->GetScrollPosition().y;
+    ASSERT_EQ(top, (c.by < 0 ? 1000 : 0) + c.steps * c.by) << c.what;
+    // No pass of the main loop: the scroll itself shows what it did.
+    for (int32_t y : {0, 3, 8, 37, 150, 263, 296, 299})
+      EXPECT_EQ(plat::GetWindowBackingPixel(os, 100, y), 0xFF000000u | BandPane::Colour(top + y))
+          << c.what << ", row " << y;
+  }
 }
 
 TEST_F(WindowTest, TitlesResolveTheirKeysAndNeedAWindow) {

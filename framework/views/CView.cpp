@@ -1091,6 +1091,10 @@ void CView::ScrollView(int32_t dx, int32_t dy, bool updateBars, bool inPlace) {
     CRectL S = s.GetBounds();
     CRegion e(s);
     fPort->DrawToPort(e);
+    // What the scroll moves and paints goes to the screen at the end: a
+    // jump validates what it paints, and the pixels moved in the port were
+    // never invalid, so no later update would send them.
+    CRegion shown(e);
     CRegion X, Y;
     bool entire = fFlags & kEntireScroll;
     if (entire || std::abs(dx) >= S.Width() || std::abs(dy) >= S.Height()) {
@@ -1149,6 +1153,8 @@ void CView::ScrollView(int32_t dx, int32_t dy, bool updateBars, bool inPlace) {
     } else {
       fPort->SetDefaults();
     }
+    fPort->PortToDraw(shown);
+    fPort->FlushPortBuffer(shown);
   }
   if (updateBars)
     SetScrollBars(CPointL(dx, dy), GetScrollPosition(), GetScrollMax(), GetScrollPage());

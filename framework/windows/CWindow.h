@@ -123,7 +123,7 @@ public:
   /// Copies the whole port to the screen.
   void FlushPortBuffer() override;
   /// Copies the part (drawing coordinates) to the screen.
-  void FlushPortBuffer(const CRegion& region);
+  void FlushPortBuffer(const CRegion& region) override;
 
 private:
   CWindow& fWindow;
