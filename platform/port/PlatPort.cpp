@@ -2,9 +2,11 @@
 #include "platform/port/PlatPort.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <new>
+#include <utility>
 #include <vector>
 
 namespace plat {
@@ -75,18 +77,12 @@ private:
   Rgn& fR;
 };
 
-// 32-bit pixels lie in memory as the bytes alpha, red, green, blue.
-uint32_t Load32(const uint8_t* p) {
-  return (static_cast<uint32_t>(p[0]) << 24) | (static_cast<uint32_t>(p[1]) << 16) |
-         (static_cast<uint32_t>(p[2]) << 8) | p[3];
-}
+// How a 32-bit pixel 0xAARRGGBB lies in memory: as the bytes A, R, G, B.
+// Kernels below work on the stored words; colours are converted once.
+constexpr bool kSwapped = std::endian::native == std::endian::little;
 
-void Store32(uint8_t* p, uint32_t v) {
-  p[0] = static_cast<uint8_t>(v >> 24);
-  p[1] = static_cast<uint8_t>(v >> 16);
-  p[2] = static_cast<uint8_t>(v >> 8);
-  p[3] = static_cast<uint8_t>(v);
-}
+uint32_t ToMem(uint32_t argb) { return kSwapped ? __builtin_bswap32(argb) : argb; }
+uint32_t FromMem(uint32_t word) { return kSwapped ? __builtin_bswap32(word) : word; }
 
 uint32_t Rgb32(const RGBColor& c) {
   return 0xFF000000u | (static_cast<uint32_t>(c.red >> 8) << 16) |
@@ -104,9 +100,53 @@ uint32_t Rgb32OfIndex(uint8_t index) {
   return 0xFF000000u | (l << 16) | (l << 8) | l;
 }
 
-// The part of rgn inside the port's bounds and clip.
+/// s over d with coverage a (0 leaves d, 255 gives s), per colour channel;
+/// the result is opaque.
+uint32_t Mix(uint32_t s, uint32_t d, uint32_t a) {
+  uint32_t out = 0xFF000000u;
+  for (int shift = 0; shift <= 16; shift += 8) {
+    const uint32_t sc = (s >> shift) & 0xFF, dc = (d >> shift) & 0xFF;
+    out |= ((sc * a + dc * (255 - a) + 127) / 255) << shift;
+  }
+  return out;
+}
+
 void RectRgn32(Rgn& out, int32_t l, int32_t t, int32_t r, int32_t b);
 
+bool IsRect(const Rgn& r) { return r.fBands.size() == 1 && r.fBands[0].count == 2; }
+
+/// The part of rgn inside the port's bounds, its clip and (when given) the
+/// rectangle limit, as rectangles: fn(left, top, right, bottom) in drawing
+/// coordinates. A rectangle within a rectangular clip takes no region work.
+struct Limit {
+  int32_t left = INT32_MIN, top = INT32_MIN, right = INT32_MAX, bottom = INT32_MAX;
+};
+template <class Fn> void ForEachArea(CGrafPtr port, const Rgn& rgn, Fn fn, Limit limit = {}) {
+  if (port->base == nullptr || rgn.fBands.empty() || port->clip.fBands.empty())
+    return;
+  limit.left = std::max(limit.left, port->left);
+  limit.top = std::max(limit.top, port->top);
+  limit.right = std::min(limit.right, port->right);
+  limit.bottom = std::min(limit.bottom, port->bottom);
+  if (limit.left >= limit.right || limit.top >= limit.bottom)
+    return;
+  if (IsRect(rgn) && IsRect(port->clip)) {
+    const int32_t l = std::max({limit.left, rgn.fLeft, port->clip.fLeft});
+    const int32_t t = std::max({limit.top, rgn.fTop, port->clip.fTop});
+    const int32_t r = std::min({limit.right, rgn.fRight, port->clip.fRight});
+    const int32_t b = std::min({limit.bottom, rgn.fBottom, port->clip.fBottom});
+    if (l < r && t < b)
+      fn(l, t, r, b);
+    return;
+  }
+  Rgn box, area;
+  RectRgn32(box, limit.left, limit.top, limit.right, limit.bottom);
+  SectRgn(const_cast<Rgn*>(&rgn), &box, &area);
+  SectRgn(&area, &port->clip, &area);
+  ForEachRect(area, fn);
+}
+
+/// The part of rgn inside the port's bounds and clip.
 void DrawableArea(CGrafPtr port, RgnHandle rgn, Rgn& out) {
   Rgn bounds;
   if (port->base != nullptr)
@@ -115,94 +155,133 @@ void DrawableArea(CGrafPtr port, RgnHandle rgn, Rgn& out) {
   SectRgn(&out, &port->clip, &out);
 }
 
-template <class Fn> void ForEachPixel(CGrafPtr port, RgnHandle rgn, Fn fn) {
-  Rgn area;
-  DrawableArea(port, rgn, area);
-  ForEachRect(area, [&](int32_t l, int32_t t, int32_t r, int32_t b) {
-    for (int32_t y = t; y < b; ++y)
-      for (int32_t x = l; x < r; ++x)
-        fn(x, y);
-  });
-}
-
 uint8_t* PixelAt(CGrafPtr port, int32_t x, int32_t y) {
   const int32_t px = x - port->left, py = y - port->top;
   return port->base + static_cast<std::ptrdiff_t>(py) * port->rowBytes +
          static_cast<std::ptrdiff_t>(px) * (port->depth / 8);
 }
 
-bool PatBit(CGrafPtr port, const Pattern& pat, int32_t x, int32_t y) {
+/// The stored word of the 32-bit pixel at (x, y), drawing coordinates.
+uint32_t* Word(CGrafPtr port, int32_t x, int32_t y) {
+  return reinterpret_cast<uint32_t*>(PixelAt(port, x, y));
+}
+
+uint32_t ReadRgb(CGrafPtr port, int32_t x, int32_t y) {
+  const uint8_t* p = PixelAt(port, x, y);
+  return port->depth == 32 ? FromMem(*reinterpret_cast<const uint32_t*>(p)) : Rgb32OfIndex(*p);
+}
+
+void WriteRgb(CGrafPtr port, int32_t x, int32_t y, uint32_t v) {
+  uint8_t* p = PixelAt(port, x, y);
+  if (port->depth == 32)
+    *reinterpret_cast<uint32_t*>(p) = ToMem(v);
+  else
+    *p = GreyIndexOf(v);
+}
+
+/// The pattern's row byte for row y, rotated so that bit 7 belongs to the
+/// first pixel of an 8-pixel group starting at column x.
+uint8_t PatRow(CGrafPtr port, const Pattern& pat, int32_t x, int32_t y) {
   const int32_t px = x - port->left - port->patOrigin.h;
   const int32_t py = y - port->top - port->patOrigin.v;
-  return ((pat.pat[static_cast<std::size_t>(py & 7)] >> (7 - (px & 7))) & 1) != 0;
+  const uint32_t bits = pat.pat[static_cast<std::size_t>(py & 7)];
+  const int s = px & 7;
+  return static_cast<uint8_t>(((bits << s) | (bits >> (8 - s))) & 0xFF);
 }
 
 // Fills with a pattern in a transfer mode.
 void FillPattern(CGrafPtr port, RgnHandle rgn, const Pattern& pat, int16_t mode,
                  const PixPat* pix = nullptr) {
+  const bool deep = port->depth == 32;
   if (pix != nullptr && pix->width > 0 && pix->height > 0) {
-    ForEachPixel(port, rgn, [&](int32_t x, int32_t y) {
-      const int32_t px = x - port->left - port->patOrigin.h;
-      const int32_t py = y - port->top - port->patOrigin.v;
-      const int32_t i = ((py % pix->height) + pix->height) % pix->height * pix->width +
-                        ((px % pix->width) + pix->width) % pix->width;
-      const uint32_t c = 0xFF000000u | pix->pixels[static_cast<std::size_t>(i)];
-      uint8_t* p = PixelAt(port, x, y);
-      if (port->depth == 32)
-        Store32(p, c);
-      else
-        *p = GreyIndexOf(c);
+    const int32_t pw = pix->width, ph = pix->height;
+    ForEachArea(port, *rgn, [&](int32_t l, int32_t t, int32_t r, int32_t b) {
+      for (int32_t y = t; y < b; ++y) {
+        const int32_t py = y - port->top - port->patOrigin.v;
+        const uint32_t* prow = pix->pixels.data() + static_cast<std::size_t>(((py % ph) + ph) % ph) *
+                                                        static_cast<std::size_t>(pw);
+        int32_t i = ((l - port->left - port->patOrigin.h) % pw + pw) % pw;
+        if (deep) {
+          uint32_t* p = Word(port, l, y);
+          for (int32_t x = l; x < r; ++x, ++p) {
+            *p = ToMem(0xFF000000u | prow[i]);
+            if (++i == pw)
+              i = 0;
+          }
+        } else {
+          uint8_t* p = PixelAt(port, l, y);
+          for (int32_t x = l; x < r; ++x, ++p) {
+            *p = GreyIndexOf(prow[i]);
+            if (++i == pw)
+              i = 0;
+          }
+        }
+      }
     });
     return;
   }
   const uint32_t fore = Rgb32(port->fore), back = Rgb32(port->back);
   const bool inverted = mode >= notPatCopy && mode <= notPatBic;
   const int16_t base = inverted ? static_cast<int16_t>(mode - 4) : mode;
-  ForEachPixel(port, rgn, [&](int32_t x, int32_t y) {
-    const bool bit = PatBit(port, pat, x, y) != inverted;
-    uint32_t out;
-    uint8_t* p = PixelAt(port, x, y);
-    const uint32_t cur = port->depth == 32 ? Load32(p) : *p;
-    switch (base) {
-    case patOr:
-      if (!bit)
-        return;
-      out = port->depth == 32 ? fore : GreyIndexOf(fore);
-      break;
-    case patXor:
-      if (!bit)
-        return;
-      out = port->depth == 32 ? (cur ^ 0x00FFFFFFu) : (cur ^ 0xFFu);
-      break;
-    case patBic:
-      if (!bit)
-        return;
-      out = port->depth == 32 ? back : GreyIndexOf(back);
-      break;
-    default: {
-      const uint32_t c = bit ? fore : back;
-      out = port->depth == 32 ? c : GreyIndexOf(c);
-      break;
+  // What a set and a clear bit leave, as stored values (the 8-bit form
+  // keeps its index in the low byte); xor flips the colour bits.
+  const uint32_t foreV = deep ? ToMem(fore) : GreyIndexOf(fore);
+  const uint32_t backV = deep ? ToMem(back) : GreyIndexOf(back);
+  const uint32_t flip = deep ? ToMem(0x00FFFFFFu) : 0xFFu;
+  ForEachArea(port, *rgn, [&](int32_t l, int32_t t, int32_t r, int32_t b) {
+    for (int32_t y = t; y < b; ++y) {
+      uint8_t bits = PatRow(port, pat, l, y);
+      if (inverted)
+        bits = static_cast<uint8_t>(~bits);
+      // The value of each of the 8 phases, or none (the pixel stays).
+      uint32_t value[8] = {};
+      bool keep[8] = {};
+      for (int k = 0; k < 8; ++k) {
+        const bool bit = (bits >> (7 - k)) & 1;
+        switch (base) {
+        case patOr: keep[k] = !bit; value[k] = foreV; break;
+        case patXor: keep[k] = !bit; break;
+        case patBic: keep[k] = !bit; value[k] = backV; break;
+        default: value[k] = bit ? foreV : backV; break;
+        }
+      }
+      const int32_t n = r - l;
+      if (base == patXor) {
+        if (deep) {
+          uint32_t* p = Word(port, l, y);
+          for (int32_t i = 0; i < n; ++i)
+            if (!keep[i & 7])
+              p[i] ^= flip;
+        } else {
+          uint8_t* p = PixelAt(port, l, y);
+          for (int32_t i = 0; i < n; ++i)
+            if (!keep[i & 7])
+              p[i] = static_cast<uint8_t>(p[i] ^ flip);
+        }
+        continue;
+      }
+      const bool uniform = bits == 0xFF || bits == 0x00;
+      if (uniform && keep[0])
+        continue;
+      if (deep) {
+        uint32_t* p = Word(port, l, y);
+        if (uniform)
+          std::fill_n(p, n, value[0]);
+        else
+          for (int32_t i = 0; i < n; ++i)
+            if (!keep[i & 7])
+              p[i] = value[i & 7];
+      } else {
+        uint8_t* p = PixelAt(port, l, y);
+        if (uniform)
+          std::memset(p, static_cast<int>(value[0]), static_cast<std::size_t>(n));
+        else
+          for (int32_t i = 0; i < n; ++i)
+            if (!keep[i & 7])
+              p[i] = static_cast<uint8_t>(value[i & 7]);
+      }
     }
-    }
-    if (port->depth == 32)
-      Store32(p, out);
-    else
-      *p = static_cast<uint8_t>(out);
   });
-}
-
-uint32_t ReadRgb(CGrafPtr port, int32_t x, int32_t y) {
-  const uint8_t* p = PixelAt(port, x, y);
-  return port->depth == 32 ? Load32(p) : Rgb32OfIndex(*p);
-}
-
-void WriteRgb(CGrafPtr port, int32_t x, int32_t y, uint32_t v) {
-  uint8_t* p = PixelAt(port, x, y);
-  if (port->depth == 32)
-    Store32(p, v);
-  else
-    *p = GreyIndexOf(v);
 }
 
 void RectRgn32(Rgn& out, int32_t l, int32_t t, int32_t r, int32_t b) {
@@ -462,57 +541,142 @@ void CopyBits(CGrafPtr src, CGrafPtr dst, const Rect& srcRect, const Rect& dstRe
   CopyDeepMask(src, nullptr, dst, srcRect, srcRect, dstRect);
 }
 
+namespace {
+
+/// No source pixel (coordinates may be negative).
+constexpr int32_t kNone = INT32_MIN;
+
+/// Maps destination offsets 0 .. n - 1 along one axis to source
+/// coordinates (the nearest pixel when the sizes differ); kNone where the
+/// source has no pixel.
+void MapAxis(int32_t n, int32_t first, int32_t size, int32_t lo, int32_t hi,
+             std::vector<int32_t>& out) {
+  out.resize(static_cast<std::size_t>(n));
+  for (int32_t i = 0; i < n; ++i) {
+    const int32_t s = first + static_cast<int32_t>(static_cast<int64_t>(i) * size / n);
+    out[static_cast<std::size_t>(i)] = (s < lo || s >= hi) ? kNone : s;
+  }
+}
+
+/// The offsets whose source exists: the map only grows, so they are one
+/// range [first, last).
+std::pair<int32_t, int32_t> MappedRange(const std::vector<int32_t>& map) {
+  int32_t first = 0, last = static_cast<int32_t>(map.size());
+  while (first < last && map[static_cast<std::size_t>(first)] == kNone)
+    ++first;
+  while (last > first && map[static_cast<std::size_t>(last - 1)] == kNone)
+    --last;
+  return {first, last};
+}
+
+/// A port over a copy of the pixels of r within port, so that a port may
+/// copy onto itself: what it reads is what was there before.
+CGrafPtr Detach(CGrafPtr port, const Rect& r, std::vector<uint8_t>& held, GrafPort& copy) {
+  const int32_t l = std::max<int32_t>(r.left, port->left), t = std::max<int32_t>(r.top, port->top);
+  const int32_t rr = std::min<int32_t>(r.right, port->right);
+  const int32_t b = std::min<int32_t>(r.bottom, port->bottom);
+  if (l >= rr || t >= b)
+    return nullptr;
+  const std::size_t bpp = static_cast<std::size_t>(port->depth / 8);
+  const std::size_t rowBytes = static_cast<std::size_t>(rr - l) * bpp;
+  held.resize(rowBytes * static_cast<std::size_t>(b - t));
+  for (int32_t y = t; y < b; ++y)
+    std::memcpy(&held[static_cast<std::size_t>(y - t) * rowBytes], PixelAt(port, l, y), rowBytes);
+  copy.base = held.data();
+  copy.rowBytes = static_cast<int32_t>(rowBytes);
+  copy.depth = port->depth;
+  copy.left = l;
+  copy.top = t;
+  copy.right = rr;
+  copy.bottom = b;
+  return &copy;
+}
+
+} // namespace
+
 void CopyDeepMask(CGrafPtr src, CGrafPtr mask, CGrafPtr dst, const Rect& srcRect,
                   const Rect& maskRect, const Rect& dstRect) {
   const int32_t sw = srcRect.right - srcRect.left, sh = srcRect.bottom - srcRect.top;
   const int32_t dw = dstRect.right - dstRect.left, dh = dstRect.bottom - dstRect.top;
   const int32_t mw = maskRect.right - maskRect.left, mh = maskRect.bottom - maskRect.top;
-  if (sw <= 0 || sh <= 0 || dw <= 0 || dh <= 0 || src->base == nullptr)
+  if (sw <= 0 || sh <= 0 || dw <= 0 || dh <= 0 || src->base == nullptr || dst->base == nullptr)
     return;
   if (mask != nullptr && (mw <= 0 || mh <= 0 || mask->base == nullptr))
     return;
-  // Read the source first so that a port may copy onto itself.
-  std::vector<uint32_t> pixels(static_cast<std::size_t>(dw) * static_cast<std::size_t>(dh), 0);
-  std::vector<uint8_t> cover(pixels.size(), 255);
-  std::vector<uint8_t> have(pixels.size(), 0);
-  for (int32_t y = 0; y < dh; ++y)
-    for (int32_t x = 0; x < dw; ++x) {
-      const int32_t sx = srcRect.left + static_cast<int32_t>(static_cast<int64_t>(x) * sw / dw);
-      const int32_t sy = srcRect.top + static_cast<int32_t>(static_cast<int64_t>(y) * sh / dh);
-      if (sx < src->left || sx >= src->right || sy < src->top || sy >= src->bottom)
-        continue;
-      const std::size_t i =
-          static_cast<std::size_t>(y) * static_cast<std::size_t>(dw) + static_cast<std::size_t>(x);
-      pixels[i] = ReadRgb(src, sx, sy);
-      have[i] = 1;
-      if (mask != nullptr) {
-        const int32_t mx = maskRect.left + static_cast<int32_t>(static_cast<int64_t>(x) * mw / dw);
-        const int32_t my = maskRect.top + static_cast<int32_t>(static_cast<int64_t>(y) * mh / dh);
-        if (mx < mask->left || mx >= mask->right || my < mask->top || my >= mask->bottom)
-          cover[i] = 0;
-        else
-          cover[i] = mask->depth == 8 ? *PixelAt(mask, mx, my) : GreyIndexOf(ReadRgb(mask, mx, my));
-      }
-    }
-  Rgn area;
-  RectRgn32(area, dstRect.left, dstRect.top, dstRect.right, dstRect.bottom);
-  ForEachPixel(dst, &area, [&](int32_t x, int32_t y) {
-    const std::size_t i = static_cast<std::size_t>(y - dstRect.top) * static_cast<std::size_t>(dw) +
-                          static_cast<std::size_t>(x - dstRect.left);
-    if (have[i] == 0 || cover[i] == 0)
-      return;
-    uint32_t v = pixels[i];
-    if (cover[i] != 255) {
-      const uint32_t d = ReadRgb(dst, x, y), a = cover[i];
-      uint32_t out = 0xFF000000u;
-      for (int shift = 0; shift <= 16; shift += 8) {
-        const uint32_t s = (v >> shift) & 0xFF, t = (d >> shift) & 0xFF;
-        out |= ((s * a + t * (255 - a) + 127) / 255) << shift;
-      }
-      v = out;
-    }
-    WriteRgb(dst, x, y, v);
-  });
+  std::vector<uint8_t> heldSrc, heldMask;
+  GrafPort srcCopy, maskCopy;
+  if (src == dst && (src = Detach(src, srcRect, heldSrc, srcCopy)) == nullptr)
+    return;
+  if (mask != nullptr && mask == dst && (mask = Detach(mask, maskRect, heldMask, maskCopy)) == nullptr)
+    return;
+  std::vector<int32_t> xs, ys, mxs, mys;
+  MapAxis(dw, srcRect.left, sw, src->left, src->right, xs);
+  MapAxis(dh, srcRect.top, sh, src->top, src->bottom, ys);
+  if (mask != nullptr) {
+    MapAxis(dw, maskRect.left, mw, mask->left, mask->right, mxs);
+    MapAxis(dh, maskRect.top, mh, mask->top, mask->bottom, mys);
+  }
+  // Destination pixels without a source pixel stay as they are.
+  const auto [x0, x1] = MappedRange(xs);
+  const auto [y0, y1] = MappedRange(ys);
+  const Limit limit{dstRect.left + x0, dstRect.top + y0, dstRect.left + x1, dstRect.top + y1};
+  const bool plain = sw == dw && sh == dh && mask == nullptr && src->depth == 32 &&
+                     dst->depth == 32;
+  Rgn box;
+  RectRgn32(box, dstRect.left, dstRect.top, dstRect.right, dstRect.bottom);
+  std::vector<uint32_t> line;
+  std::vector<uint8_t> cover;
+  ForEachArea(
+      dst, box,
+      [&](int32_t l, int32_t t, int32_t r, int32_t b) {
+              const std::size_t n = static_cast<std::size_t>(r - l);
+        const int32_t* sx = &xs[static_cast<std::size_t>(l - dstRect.left)];
+        line.resize(n);
+        cover.resize(n);
+        for (int32_t y = t; y < b; ++y) {
+          const int32_t sy = ys[static_cast<std::size_t>(y - dstRect.top)];
+          if (plain) {
+            std::memcpy(Word(dst, l, y), Word(src, sx[0], sy), n * 4);
+            continue;
+          }
+          if (src->depth == 32)
+            for (std::size_t i = 0; i < n; ++i)
+              line[i] = FromMem(*Word(src, sx[i], sy));
+          else
+            for (std::size_t i = 0; i < n; ++i)
+              line[i] = Rgb32OfIndex(*PixelAt(src, sx[i], sy));
+          if (mask != nullptr) {
+            const int32_t my = mys[static_cast<std::size_t>(y - dstRect.top)];
+            const int32_t* mx = &mxs[static_cast<std::size_t>(l - dstRect.left)];
+            for (std::size_t i = 0; i < n; ++i)
+              cover[i] = my == kNone || mx[i] == kNone ? 0
+                         : mask->depth == 8  ? *PixelAt(mask, mx[i], my)
+                                             : GreyIndexOf(ReadRgb(mask, mx[i], my));
+          } else {
+            std::fill(cover.begin(), cover.end(), 255);
+          }
+          if (dst->depth == 32) {
+            uint32_t* d = Word(dst, l, y);
+            for (std::size_t i = 0; i < n; ++i) {
+              const uint32_t a = cover[i];
+              if (a == 255)
+                d[i] = ToMem(line[i]);
+              else if (a != 0)
+                d[i] = ToMem(Mix(line[i], FromMem(d[i]), a));
+            }
+          } else {
+            for (std::size_t i = 0; i < n; ++i) {
+              const uint32_t a = cover[i];
+              const int32_t x = l + static_cast<int32_t>(i);
+              if (a == 255)
+                WriteRgb(dst, x, y, line[i]);
+              else if (a != 0)
+                WriteRgb(dst, x, y, Mix(line[i], ReadRgb(dst, x, y), a));
+            }
+          }
+        }
+      },
+      limit);
 }
 
 void ScrollRect(CGrafPtr port, const Rect& r, int16_t dh, int16_t dv, RgnHandle update) {
@@ -523,19 +687,28 @@ void ScrollRect(CGrafPtr port, const Rect& r, int16_t dh, int16_t dv, RgnHandle 
   CopyRgn(&area, &moved);
   OffsetRgn(&moved, dh, dv);
   SectRgn(&moved, &area, &moved);
-  // Copy the moved part, reading before writing.
-  std::vector<uint32_t> values;
-  ForEachRect(moved, [&](int32_t l, int32_t t, int32_t rr, int32_t b) {
-    for (int32_t y = t; y < b; ++y)
-      for (int32_t x = l; x < rr; ++x)
-        values.push_back(ReadRgb(port, x - dh, y - dv));
-  });
-  std::size_t i = 0;
-  ForEachRect(moved, [&](int32_t l, int32_t t, int32_t rr, int32_t b) {
-    for (int32_t y = t; y < b; ++y)
-      for (int32_t x = l; x < rr; ++x)
-        WriteRgb(port, x, y, values[i++]);
-  });
+  // Each row is read before it is written over: rows from the bottom up
+  // when the pixels move down, and a row's spans from the right when they
+  // move right (memmove takes care of the overlap within a span).
+  const std::size_t bpp = static_cast<std::size_t>(port->depth / 8);
+  const auto copyRow = [&](const Rgn::Band& band, int32_t y) {
+    const uint32_t spans = band.count / 2;
+    for (uint32_t k = 0; k < spans; ++k) {
+      const uint32_t j = band.first + 2 * (dh > 0 ? spans - 1 - k : k);
+      const int32_t x0 = moved.fXs[j], x1 = moved.fXs[j + 1];
+      std::memmove(PixelAt(port, x0, y), PixelAt(port, x0 - dh, y - dv),
+                   static_cast<std::size_t>(x1 - x0) * bpp);
+    }
+  };
+  if (dv > 0) {
+    for (auto band = moved.fBands.rbegin(); band != moved.fBands.rend(); ++band)
+      for (int32_t y = band->bottom - 1; y >= band->top; --y)
+        copyRow(*band, y);
+  } else {
+    for (const Rgn::Band& band : moved.fBands)
+      for (int32_t y = band.top; y < band.bottom; ++y)
+        copyRow(band, y);
+  }
   if (update != nullptr)
     DiffRgn(&area, &moved, update);
 }
@@ -553,18 +726,32 @@ void PaintCoverage(CGrafPtr port, int32_t left, int32_t top, int32_t width, int3
   Rgn box;
   RectRgn32(box, left, top, left + width, top + height);
   const uint32_t fore = Rgb32(port->fore), back = Rgb32(port->back);
+  const uint32_t foreWord = ToMem(fore), backWord = ToMem(back);
   const bool opaque = port->text.mode == 0;
-  ForEachPixel(port, &box, [&](int32_t x, int32_t y) {
-    const uint32_t a = coverage[static_cast<std::ptrdiff_t>(y - top) * stride + (x - left)];
-    if (a == 0 && !opaque)
-      return;
-    const uint32_t d = opaque ? back : ReadRgb(port, x, y);
-    uint32_t out = 0xFF000000u;
-    for (int shift = 0; shift <= 16; shift += 8) {
-      const uint32_t s = (fore >> shift) & 0xFF, t = (d >> shift) & 0xFF;
-      out |= ((s * a + t * (255 - a) + 127) / 255) << shift;
+  ForEachArea(port, box, [&](int32_t l, int32_t t, int32_t r, int32_t b) {
+    for (int32_t y = t; y < b; ++y) {
+      const uint8_t* c = coverage + static_cast<std::ptrdiff_t>(y - top) * stride + (l - left);
+      if (port->depth == 32) {
+        uint32_t* p = Word(port, l, y);
+        for (int32_t i = 0; i < r - l; ++i) {
+          const uint32_t a = c[i];
+          if (a == 0) {
+            if (opaque)
+              p[i] = backWord;
+          } else if (a == 255) {
+            p[i] = foreWord;
+          } else {
+            p[i] = ToMem(Mix(fore, opaque ? back : FromMem(p[i]), a));
+          }
+        }
+      } else {
+        for (int32_t x = l; x < r; ++x) {
+          const uint32_t a = c[x - l];
+          if (a != 0 || opaque)
+            WriteRgb(port, x, y, Mix(fore, opaque ? back : ReadRgb(port, x, y), a));
+        }
+      }
     }
-    WriteRgb(port, x, y, out);
   });
 }
 
@@ -574,18 +761,33 @@ void PaintImage(CGrafPtr port, int32_t left, int32_t top, int32_t width, int32_t
     return;
   Rgn box;
   RectRgn32(box, left, top, left + width, top + height);
-  ForEachPixel(port, &box, [&](int32_t x, int32_t y) {
-    const uint32_t s = pixels[static_cast<std::ptrdiff_t>(y - top) * stride + (x - left)];
+  const auto over = [](uint32_t s, uint32_t d) {
     const uint32_t a = s >> 24;
-    if (a == 0)
-      return;
-    const uint32_t d = ReadRgb(port, x, y);
     uint32_t out = 0xFF000000u;
     for (int shift = 0; shift <= 16; shift += 8) {
       const uint32_t sc = (s >> shift) & 0xFF, dc = (d >> shift) & 0xFF;
       out |= std::min<uint32_t>(sc + (dc * (255 - a) + 127) / 255, 255) << shift;
     }
-    WriteRgb(port, x, y, out);
+    return out;
+  };
+  ForEachArea(port, box, [&](int32_t l, int32_t t, int32_t r, int32_t b) {
+    for (int32_t y = t; y < b; ++y) {
+      const uint32_t* s = pixels + static_cast<std::ptrdiff_t>(y - top) * stride + (l - left);
+      if (port->depth == 32) {
+        uint32_t* p = Word(port, l, y);
+        for (int32_t i = 0; i < r - l; ++i) {
+          const uint32_t a = s[i] >> 24;
+          if (a == 255)
+            p[i] = ToMem(s[i]);
+          else if (a != 0)
+            p[i] = ToMem(over(s[i], FromMem(p[i])));
+        }
+      } else {
+        for (int32_t x = l; x < r; ++x)
+          if ((s[x - l] >> 24) != 0)
+            WriteRgb(port, x, y, over(s[x - l], ReadRgb(port, x, y)));
+      }
+    }
   });
 }
 
