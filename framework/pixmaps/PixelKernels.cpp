@@ -214,9 +214,11 @@ struct Prepared {
   CPixels src, a, b;
 };
 
+/// Calls f(source rows, width, first row, second row) for each row of the
+/// rectangles.
 template <class F>
-void ForEachPixel(const CMemoryPixmap& src, const CRectL& srcRect, CDisplayPixmap& first,
-                  CDisplayPixmap* second, const CRectL& dstRect, F f) {
+void ForEachRow(const CMemoryPixmap& src, const CRectL& srcRect, CDisplayPixmap& first,
+                CDisplayPixmap* second, const CRectL& dstRect, F f) {
   Prepared p;
   src.MakeSubPixels(p.src, srcRect, 0, -1);
   first.MakeSubPixels(p.a, dstRect, 0, -1);
@@ -228,66 +230,69 @@ void ForEachPixel(const CMemoryPixmap& src, const CRectL& srcRect, CDisplayPixma
       s[i] = RowOf<uint8_t>(p.src, i, r);
     uint8_t* a = RowOf<uint8_t>(p.a, 0, r);
     uint8_t* b = second != nullptr ? RowOf<uint8_t>(p.b, 0, r) : nullptr;
-    for (int32_t x = 0; x < p.a.width; ++x)
-      f(s, x, a, b);
+    f(s, p.a.width, a, b);
   }
+}
+
+uint32_t Word(uint32_t alpha, uint32_t red, uint32_t green, uint32_t blue) {
+  return alpha << 24 | red << 16 | green << 8 | blue;
 }
 
 } // namespace
 
 void PrepareDisplayGray(const CMemoryPixmap& src, CDisplayPixmap& gray, const CRectL& srcRect,
                         const CRectL& dstRect) {
-  ForEachPixel(src, srcRect, gray, nullptr, dstRect,
-               [](const uint8_t* const* s, int32_t x, uint8_t* a, uint8_t*) {
+  ForEachRow(src, srcRect, gray, nullptr, dstRect,
+             [](const uint8_t* const* s, int32_t n, uint8_t* a, uint8_t*) {
+               for (int32_t x = 0; x < n; ++x)
                  a[x] = static_cast<uint8_t>(255 - s[0][x]);
-               });
+             });
 }
 
 void PrepareDisplayGrayAlpha(const CMemoryPixmap& src, CDisplayPixmap& rgb, CDisplayPixmap& mask,
                              const CRectL& srcRect, const CRectL& dstRect) {
-  ForEachPixel(src, srcRect, rgb, &mask, dstRect,
-               [](const uint8_t* const* s, int32_t x, uint8_t* a, uint8_t* b) {
-                 uint8_t* px = a + 4 * x;
-                 px[1] = px[2] = px[3] = s[0][x];
-                 b[x] = s[1][x];
-               });
+  ForEachRow(src, srcRect, rgb, &mask, dstRect,
+             [](const uint8_t* const* s, int32_t n, uint8_t* a, uint8_t* b) {
+               auto* px = reinterpret_cast<uint32_t*>(a);
+               for (int32_t x = 0; x < n; ++x)
+                 px[x] = Word(255, s[0][x], s[0][x], s[0][x]);
+               std::memcpy(b, s[1], static_cast<std::size_t>(n));
+             });
 }
 
 void PrepareDisplayRGB(const CMemoryPixmap& src, CDisplayPixmap& rgb, const CRectL& srcRect,
                        const CRectL& dstRect) {
-  ForEachPixel(src, srcRect, rgb, nullptr, dstRect,
-               [](const uint8_t* const* s, int32_t x, uint8_t* a, uint8_t*) {
-                 uint8_t* px = a + 4 * x;
-                 px[1] = s[0][x];
-                 px[2] = s[1][x];
-                 px[3] = s[2][x];
-               });
+  ForEachRow(src, srcRect, rgb, nullptr, dstRect,
+             [](const uint8_t* const* s, int32_t n, uint8_t* a, uint8_t*) {
+               auto* px = reinterpret_cast<uint32_t*>(a);
+               for (int32_t x = 0; x < n; ++x)
+                 px[x] = Word(255, s[0][x], s[1][x], s[2][x]);
+             });
 }
 
 void PrepareDisplayRGBAlpha(const CMemoryPixmap& src, CDisplayPixmap& rgb, CDisplayPixmap& mask,
                             const CRectL& srcRect, const CRectL& dstRect) {
-  ForEachPixel(src, srcRect, rgb, &mask, dstRect,
-               [](const uint8_t* const* s, int32_t x, uint8_t* a, uint8_t* b) {
-                 uint8_t* px = a + 4 * x;
-                 px[1] = s[0][x];
-                 px[2] = s[1][x];
-                 px[3] = s[2][x];
-                 b[x] = s[3][x];
-               });
+  ForEachRow(src, srcRect, rgb, &mask, dstRect,
+             [](const uint8_t* const* s, int32_t n, uint8_t* a, uint8_t* b) {
+               auto* px = reinterpret_cast<uint32_t*>(a);
+               for (int32_t x = 0; x < n; ++x)
+                 px[x] = Word(255, s[0][x], s[1][x], s[2][x]);
+               std::memcpy(b, s[3], static_cast<std::size_t>(n));
+             });
 }
 
 void PrepareDisplayRGBAlpha(const CMemoryPixmap& src, CDisplayPixmap& rgb, const CRectL& srcRect,
                             const CRectL& dstRect) {
   const CBlendTable* blend = CBlendTable::Get(true);
-  ForEachPixel(src, srcRect, rgb, nullptr, dstRect,
-               [blend](const uint8_t* const* s, int32_t x, uint8_t* a, uint8_t*) {
-                 uint8_t* px = a + 4 * x;
+  ForEachRow(src, srcRect, rgb, nullptr, dstRect,
+             [blend](const uint8_t* const* s, int32_t n, uint8_t* a, uint8_t*) {
+               auto* px = reinterpret_cast<uint32_t*>(a);
+               for (int32_t x = 0; x < n; ++x) {
                  const uint8_t alpha = s[3][x];
-                 px[0] = alpha;
-                 px[1] = blend->At(alpha, s[0][x]);
-                 px[2] = blend->At(alpha, s[1][x]);
-                 px[3] = blend->At(alpha, s[2][x]);
-               });
+                 px[x] = Word(alpha, blend->At(alpha, s[0][x]), blend->At(alpha, s[1][x]),
+                              blend->At(alpha, s[2][x]));
+               }
+             });
 }
 
 } // namespace Tarvo

@@ -13,9 +13,9 @@
 // (a copy's destination has no more planes than its source; display
 // preparation takes equal rectangles inside both pixmaps).
 //
-// Chunky 32-bit display pixels are four bytes at increasing addresses:
-// alpha (or nothing), red, green, blue. 8-bit gray display pixels are
-// indices where 0 is white and 255 black.
+// Chunky 32-bit display pixels are native words 0xAARRGGBB, as the drawing
+// ports keep them (opaque where there is no alpha). 8-bit gray display
+// pixels are indices where 0 is white and 255 black.
 //
 //===----------------------------------------------------------------------===//
 #ifndef FRAMEWORK_PIXMAPS_PIXELKERNELS_H
@@ -81,15 +81,16 @@ void EdgeMirror_32(CPixels& pixels, const CRectL& outer, const CRectL& inner);
 /// index = 255 - gray.
 void PrepareDisplayGray(const CMemoryPixmap& src, CDisplayPixmap& gray, const CRectL& srcRect,
                         const CRectL& dstRect);
-/// RGB bytes = gray; mask index = alpha.
+/// Red, green and blue = gray; mask index = alpha.
 void PrepareDisplayGrayAlpha(const CMemoryPixmap& src, CDisplayPixmap& rgb, CDisplayPixmap& mask,
                              const CRectL& srcRect, const CRectL& dstRect);
 void PrepareDisplayRGB(const CMemoryPixmap& src, CDisplayPixmap& rgb, const CRectL& srcRect,
                        const CRectL& dstRect);
-/// RGB bytes = red, green, blue; mask index = alpha.
+/// Red, green, blue from the planes; mask index = alpha.
 void PrepareDisplayRGBAlpha(const CMemoryPixmap& src, CDisplayPixmap& rgb, CDisplayPixmap& mask,
                             const CRectL& srcRect, const CRectL& dstRect);
-/// Byte 0 = alpha; colours premultiplied by alpha through the blend table.
+/// Alpha from the fourth plane; colours premultiplied by alpha through the
+/// blend table.
 void PrepareDisplayRGBAlpha(const CMemoryPixmap& src, CDisplayPixmap& rgb, const CRectL& srcRect,
                             const CRectL& dstRect);
 

@@ -102,19 +102,17 @@ TEST(PixelKernels, DisplayPreparation) {
   CDisplayPixmap rgb(32, 2, 1), mask(8, 2, 1);
   rgb.SetPort(&port);
   mask.SetPort(&maskPort);
+  // Display pixels are words 0xAARRGGBB.
+  const auto word = [&](int x) { return reinterpret_cast<const uint32_t*>(rgb.Base())[x]; };
   PrepareDisplayRGBAlpha(rgba, rgb, rgba.Bounds(), rgb.Bounds());
-  EXPECT_EQ(rgb.Base()[0], 0);
-  EXPECT_EQ(rgb.Base()[1], 0);
-  EXPECT_EQ(rgb.Base()[4], 255);
-  EXPECT_EQ(rgb.Base()[5], 200);
-  EXPECT_EQ(rgb.Base()[6], 20);
+  EXPECT_EQ(word(0) & 0xFFFF0000u, 0u);
+  EXPECT_EQ(word(1) >> 8, 0xFFC814u);
   PrepareDisplayRGBAlpha(rgba, rgb, mask, rgba.Bounds(), rgb.Bounds());
-  EXPECT_EQ(rgb.Base()[1], 200);
-  EXPECT_EQ(rgb.Base()[3], 30);
+  EXPECT_EQ(word(0), 0xFFC80A1Eu);
   EXPECT_EQ(mask.Base()[0], 0);
   EXPECT_EQ(mask.Base()[1], 255);
   PrepareDisplayGrayAlpha(gray, rgb, mask, gray.Bounds(), rgb.Bounds());
-  EXPECT_EQ(rgb.Base()[5], 255);
+  EXPECT_EQ(word(1), 0xFFFFFFFFu);
   EXPECT_EQ(mask.Base()[1], 200);
   rgb.SetPort(nullptr);
   mask.SetPort(nullptr);

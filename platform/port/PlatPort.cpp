@@ -2,7 +2,6 @@
 #include "platform/port/PlatPort.h"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
 #include <cstring>
 #include <new>
@@ -76,13 +75,6 @@ public:
 private:
   Rgn& fR;
 };
-
-// How a 32-bit pixel 0xAARRGGBB lies in memory: as the bytes A, R, G, B.
-// Kernels below work on the stored words; colours are converted once.
-constexpr bool kSwapped = std::endian::native == std::endian::little;
-
-uint32_t ToMem(uint32_t argb) { return kSwapped ? __builtin_bswap32(argb) : argb; }
-uint32_t FromMem(uint32_t word) { return kSwapped ? __builtin_bswap32(word) : word; }
 
 uint32_t Rgb32(const RGBColor& c) {
   return 0xFF000000u | (static_cast<uint32_t>(c.red >> 8) << 16) |
@@ -161,20 +153,20 @@ uint8_t* PixelAt(CGrafPtr port, int32_t x, int32_t y) {
          static_cast<std::ptrdiff_t>(px) * (port->depth / 8);
 }
 
-/// The stored word of the 32-bit pixel at (x, y), drawing coordinates.
+/// The 32-bit pixel at (x, y), drawing coordinates.
 uint32_t* Word(CGrafPtr port, int32_t x, int32_t y) {
   return reinterpret_cast<uint32_t*>(PixelAt(port, x, y));
 }
 
 uint32_t ReadRgb(CGrafPtr port, int32_t x, int32_t y) {
   const uint8_t* p = PixelAt(port, x, y);
-  return port->depth == 32 ? FromMem(*reinterpret_cast<const uint32_t*>(p)) : Rgb32OfIndex(*p);
+  return port->depth == 32 ? *reinterpret_cast<const uint32_t*>(p) : Rgb32OfIndex(*p);
 }
 
 void WriteRgb(CGrafPtr port, int32_t x, int32_t y, uint32_t v) {
   uint8_t* p = PixelAt(port, x, y);
   if (port->depth == 32)
-    *reinterpret_cast<uint32_t*>(p) = ToMem(v);
+    *reinterpret_cast<uint32_t*>(p) = v;
   else
     *p = GreyIndexOf(v);
 }
@@ -204,7 +196,7 @@ void FillPattern(CGrafPtr port, RgnHandle rgn, const Pattern& pat, int16_t mode,
         if (deep) {
           uint32_t* p = Word(port, l, y);
           for (int32_t x = l; x < r; ++x, ++p) {
-            *p = ToMem(0xFF000000u | prow[i]);
+            *p = 0xFF000000u | prow[i];
             if (++i == pw)
               i = 0;
           }
@@ -225,9 +217,9 @@ void FillPattern(CGrafPtr port, RgnHandle rgn, const Pattern& pat, int16_t mode,
   const int16_t base = inverted ? static_cast<int16_t>(mode - 4) : mode;
   // What a set and a clear bit leave, as stored values (the 8-bit form
   // keeps its index in the low byte); xor flips the colour bits.
-  const uint32_t foreV = deep ? ToMem(fore) : GreyIndexOf(fore);
-  const uint32_t backV = deep ? ToMem(back) : GreyIndexOf(back);
-  const uint32_t flip = deep ? ToMem(0x00FFFFFFu) : 0xFFu;
+  const uint32_t foreV = deep ? fore : GreyIndexOf(fore);
+  const uint32_t backV = deep ? back : GreyIndexOf(back);
+  const uint32_t flip = deep ? 0x00FFFFFFu : 0xFFu;
   ForEachArea(port, *rgn, [&](int32_t l, int32_t t, int32_t r, int32_t b) {
     for (int32_t y = t; y < b; ++y) {
       uint8_t bits = PatRow(port, pat, l, y);
@@ -641,7 +633,7 @@ void CopyDeepMask(CGrafPtr src, CGrafPtr mask, CGrafPtr dst, const Rect& srcRect
           }
           if (src->depth == 32)
             for (std::size_t i = 0; i < n; ++i)
-              line[i] = FromMem(*Word(src, sx[i], sy));
+              line[i] = *Word(src, sx[i], sy);
           else
             for (std::size_t i = 0; i < n; ++i)
               line[i] = Rgb32OfIndex(*PixelAt(src, sx[i], sy));
@@ -660,9 +652,9 @@ void CopyDeepMask(CGrafPtr src, CGrafPtr mask, CGrafPtr dst, const Rect& srcRect
             for (std::size_t i = 0; i < n; ++i) {
               const uint32_t a = cover[i];
               if (a == 255)
-                d[i] = ToMem(line[i]);
+                d[i] = line[i];
               else if (a != 0)
-                d[i] = ToMem(Mix(line[i], FromMem(d[i]), a));
+                d[i] = Mix(line[i], d[i], a);
             }
           } else {
             for (std::size_t i = 0; i < n; ++i) {
@@ -726,7 +718,6 @@ void PaintCoverage(CGrafPtr port, int32_t left, int32_t top, int32_t width, int3
   Rgn box;
   RectRgn32(box, left, top, left + width, top + height);
   const uint32_t fore = Rgb32(port->fore), back = Rgb32(port->back);
-  const uint32_t foreWord = ToMem(fore), backWord = ToMem(back);
   const bool opaque = port->text.mode == 0;
   ForEachArea(port, box, [&](int32_t l, int32_t t, int32_t r, int32_t b) {
     for (int32_t y = t; y < b; ++y) {
@@ -737,11 +728,11 @@ void PaintCoverage(CGrafPtr port, int32_t left, int32_t top, int32_t width, int3
           const uint32_t a = c[i];
           if (a == 0) {
             if (opaque)
-              p[i] = backWord;
+              p[i] = back;
           } else if (a == 255) {
-            p[i] = foreWord;
+            p[i] = fore;
           } else {
-            p[i] = ToMem(Mix(fore, opaque ? back : FromMem(p[i]), a));
+            p[i] = Mix(fore, opaque ? back : p[i], a);
           }
         }
       } else {
@@ -778,9 +769,9 @@ void PaintImage(CGrafPtr port, int32_t left, int32_t top, int32_t width, int32_t
         for (int32_t i = 0; i < r - l; ++i) {
           const uint32_t a = s[i] >> 24;
           if (a == 255)
-            p[i] = ToMem(s[i]);
+            p[i] = s[i];
           else if (a != 0)
-            p[i] = ToMem(over(s[i], FromMem(p[i])));
+            p[i] = over(s[i], p[i]);
         }
       } else {
         for (int32_t x = l; x < r; ++x)

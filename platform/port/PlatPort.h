@@ -1,13 +1,17 @@
 //===- platform/port/PlatPort.h - Off-screen drawing ports -----------------===//
 //
-// A drawing port over caller-owned pixel memory: 32-bit pixels 0xAARRGGBB,
-// stored as the bytes A, R, G, B
-// (direct colour) or 8-bit indices into a grey ramp (0 white, 255 black).
+// A drawing port over caller-owned pixel memory: 32-bit pixels as native
+// words 0xAARRGGBB (direct colour; the layout QImage's Format_ARGB32 and
+// Format_RGB32 read, so an image can wrap a port's memory without a copy)
+// or 8-bit indices into a grey ramp (0 white, 255 black). 32-bit memory is
+// aligned to 4 bytes, with rows a multiple of 4 bytes apart.
 // The port keeps the drawing state (pen size, mode and pattern, colours,
 // background pattern, pattern origin), an origin and a clip region, and
 // paints shapes as regions, so every pixel is exact and the same on every
-// machine. No antialiasing. Coordinates are 16-bit drawing coordinates;
-// the top-left pixel of the memory has the coordinate of the port's origin.
+// machine; shapes are not antialiased (text coverage and images blend in
+// through PaintCoverage and PaintImage). Coordinates are 16-bit drawing
+// coordinates; the top-left pixel of the memory has the coordinate of the
+// port's origin.
 //
 //===----------------------------------------------------------------------===//
 #ifndef PLATFORM_PORT_PLATPORT_H

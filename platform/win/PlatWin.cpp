@@ -167,14 +167,13 @@ void AttachPixels(Window* w, int32_t width, int32_t height) {
   Rect old{};
   GetPortBounds(w->port, &old);
   const int32_t oldW = old.right - old.left, oldH = old.bottom - old.top;
-  std::vector<uint8_t> pixels(static_cast<size_t>(std::max(1, width * height)) * 4, 0xFF);
+  std::vector<uint32_t> pixels(static_cast<size_t>(std::max(1, width * height)), 0xFFFFFFFFu);
   for (int32_t y = 0; y < std::min(height, oldH); ++y)
-    std::memcpy(&pixels[static_cast<size_t>(y) * width * 4],
-                &w->pixels[static_cast<size_t>(y) * oldW * 4],
+    std::memcpy(&pixels[static_cast<size_t>(y) * width], &w->pixels[static_cast<size_t>(y) * oldW],
                 static_cast<size_t>(std::min(width, oldW)) * 4);
   w->pixels.swap(pixels);
   // The drawing origin stays where the program put it.
-  SetPortPixels(w->port, w->pixels.data(), width * 4, 32,
+  SetPortPixels(w->port, reinterpret_cast<uint8_t*>(w->pixels.data()), width * 4, 32,
                 Rect{old.top, old.left, Clamp16(old.top + height), Clamp16(old.left + width)});
   SetPortGlobalOrigin(w->port, Point{Clamp16(w->content.top), Clamp16(w->content.left)});
   QImage backing(std::max(width, 1), std::max(height, 1), QImage::Format_RGB32);
@@ -1618,13 +1617,15 @@ void FlushWindowBuffer(WindowRef window, RgnHandle rgn) {
     });
     area &= QRect(0, 0, width, height);
   }
+  // The port's words are the image's pixels (an RGB32 image ignores their
+  // alpha).
+  uchar* bits = w->backing.bits();
+  const qsizetype bytesPerLine = w->backing.bytesPerLine();
   for (const QRect& r : area)
-    for (int y = r.top(); y <= r.bottom(); ++y) {
-      const uint8_t* src = &w->pixels[(static_cast<size_t>(y) * stride + r.left()) * 4];
-      auto* dst = reinterpret_cast<uint32_t*>(w->backing.scanLine(y)) + r.left();
-      for (int x = 0; x < r.width(); ++x, src += 4)
-        dst[x] = 0xFF000000u | (uint32_t(src[1]) << 16) | (uint32_t(src[2]) << 8) | src[3];
-    }
+    for (int y = r.top(); y <= r.bottom(); ++y)
+      std::memcpy(bits + y * bytesPerLine + static_cast<qsizetype>(r.left()) * 4,
+                  &w->pixels[static_cast<size_t>(y) * stride + static_cast<size_t>(r.left())],
+                  static_cast<size_t>(r.width()) * 4);
   Present(w, area);
 }
 
@@ -1633,7 +1634,7 @@ uint32_t GetWindowBackingPixel(WindowRef window, int32_t x, int32_t y) {
   if (w == nullptr || x < 0 || y < 0 || x >= w->content.Width() || y >= w->content.Height() ||
       x >= w->backing.width() || y >= w->backing.height())
     return 0;
-  return reinterpret_cast<const uint32_t*>(w->backing.constScanLine(y))[x];
+  return reinterpret_cast<const uint32_t*>(w->backing.constScanLine(y))[x] | 0xFF000000u;
 }
 
 // Before waiting ---------------------------------------------------------------------------

@@ -41,7 +41,7 @@ public:
   uint32_t refCon = 0;
   std::map<uint64_t, void*> properties;
   QtWindow* qt = nullptr;
-  std::vector<uint8_t> pixels; // the port's memory: bytes A, R, G, B
+  std::vector<uint32_t> pixels; // the port's memory: words 0xAARRGGBB
   CGrafPtr port = nullptr;
   QImage backing; // Format_RGB32
   EventTargetRef target = nullptr;
