@@ -50,7 +50,6 @@ QFont MakeQFont(const TextState& t) {
   font.setBold((t.face & 0x01) != 0);
   font.setItalic((t.face & 0x02) != 0);
   font.setUnderline((t.face & 0x04) != 0);
-  font.setStyleStrategy(QFont::NoAntialias);
   return font;
 }
 
@@ -154,11 +153,12 @@ void DrawThemeTextBox(CGrafPtr port, const std::string& utf8, const Rect& box, b
                      MakeQFont(GetTextState(port)));
   layout.setTextOption(Option(just, wrap));
   Layout(layout, w);
-  QImage mask(w, h, QImage::Format_ARGB32);
+  // The text's coverage: alpha of black text on a clear image, which
+  // leaves the glyphs grey-scale antialiased.
+  QImage mask(w, h, QImage::Format_ARGB32_Premultiplied);
   mask.fill(Qt::transparent);
   {
     QPainter painter(&mask);
-    painter.setRenderHint(QPainter::TextAntialiasing, false);
     painter.setPen(Qt::black);
     layout.draw(&painter, QPointF(0, 0));
   }

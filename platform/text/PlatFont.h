@@ -4,9 +4,9 @@
 // the system user-interface font, 1 the application font; every other
 // installed family gets the next number on first look-up, and an unknown
 // name gives 1. Sizes are pixels. Text is measured and laid out with
-// QTextLayout (one line, or wrapped at a width) and drawn without
-// antialiasing into a port through its clip. Needs a QGuiApplication; main
-// thread only.
+// QTextLayout (one line, or wrapped at a width) and drawn antialiased (grey
+// coverage, the same text the menu bar shows) into a port through its clip.
+// Needs a QGuiApplication; main thread only.
 //
 //===----------------------------------------------------------------------===//
 #ifndef PLATFORM_TEXT_PLATFONT_H

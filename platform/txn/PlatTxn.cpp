@@ -100,7 +100,6 @@ struct TXNObjectImpl {
     font.setBold(face & 0x01);
     font.setItalic(face & 0x02);
     font.setUnderline(face & 0x04);
-    font.setStyleStrategy(QFont::NoAntialias);
     return font;
   }
 
@@ -705,7 +704,6 @@ void TXNDraw(TXNObject object, CGrafPtr port) {
   image.fill(Qt::transparent);
   {
     QPainter painter(&image);
-    painter.setRenderHint(QPainter::TextAntialiasing, false);
     painter.translate(object->dest.left - object->view.left, object->dest.top - object->view.top);
     const bool live = object->active && object->focused;
     const bool showSelection =
