@@ -300,10 +300,25 @@ void CSystemPort::Frame(const CRectL& o, const CRectL& insets, const CBrush* lef
 
 // Images ----------------------------------------------------------------------
 
-void CSystemPort::DrawPixmap(const CMemoryPixmap& pixmap, const CRectL& source,
-                             const CRectL& destination) {
-  if (source.IsEmpty() || destination.IsEmpty())
+void CSystemPort::DrawPixmap(const CMemoryPixmap& pixmap, const CRectL& wholeSource,
+                             const CRectL& wholeDestination) {
+  if (wholeSource.IsEmpty() || wholeDestination.IsEmpty())
     return;
+  CRectL source = wholeSource, destination = wholeDestination;
+  // Unscaled, only the part the clip lets through is prepared (a scroll
+  // repaints strips of many pixmaps).
+  if (source.Width() == destination.Width() && source.Height() == destination.Height()) {
+    CRegion clip;
+    GetClipRegion(clip);
+    const CRectL shown = destination & clip.GetBounds();
+    if (shown.IsEmpty())
+      return;
+    source = CRectL(source.left + shown.left - destination.left,
+                    source.top + shown.top - destination.top,
+                    source.left + shown.right - destination.left,
+                    source.top + shown.bottom - destination.top);
+    destination = shown;
+  }
   const CRectL s(0, 0, source.Width(), source.Height());
   const int32_t planes = pixmap.GetPlanes();
   if (planes < 1 || planes > 4)

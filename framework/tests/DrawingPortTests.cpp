@@ -291,6 +291,32 @@ TEST(DrawingPort, PixmapsDrawThroughTheDisplayImages) {
   EXPECT_EQ(Px(im, 31, 40), kBlue);
 }
 
+TEST(DrawingPort, AClippedPixmapDrawsTheSamePixelsWithinTheClip) {
+  // Each pixel a colour of its own, in three planes.
+  CMemoryPixmap rgb(8, 20, 16, 3, 1);
+  for (int32_t y = 0; y < 16; ++y)
+    for (int32_t x = 0; x < 20; ++x)
+      for (int plane = 0; plane < 3; ++plane)
+        rgb.Base()[plane * rgb.GetPlaneBytes() + y * rgb.GetRowBytes() + x] =
+            static_cast<uint8_t>(plane == 0 ? x * 12 : plane == 1 ? y * 15 : 200);
+  const struct {
+    CRectL source, destination;
+  } cases[] = {{{0, 0, 20, 16}, {7, 9, 27, 25}}, {{3, 2, 15, 14}, {20, 30, 32, 42}},
+               {{0, 0, 20, 16}, {10, 10, 50, 26}}}; // the last one scaled
+  for (const auto& c : cases) {
+    Canvas whole, clipped;
+    whole.image.DrawPixmap(rgb, c.source, c.destination);
+    const CRectL clip(12, 13, 30, 35);
+    clipped.image.SetClipRegion(CRegion(clip));
+    clipped.image.DrawPixmap(rgb, c.source, c.destination);
+    for (int32_t y = 0; y < 64; ++y)
+      for (int32_t x = 0; x < 64; ++x)
+        ASSERT_EQ(Px(clipped.image, x, y),
+                  clip.Contains(CPointL(x, y)) ? Px(whole.image, x, y) : kWhite)
+            << x << ", " << y;
+  }
+}
+
 TEST(DrawingPort, ScrollMovesPixelsAndReportsTheExposedArea) {
   Canvas canvas;
   CImage& im = canvas.image;
