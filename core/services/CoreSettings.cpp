@@ -5,6 +5,7 @@
 #include <atomic>
 
 #include "core/services/CoreStandIns.h"
+#include "core/services/FormatLibraryCalls.h"
 #include "formats/handlers/StandInFormats.h"
 #include "formats/pixels/ColorTransform.h"
 #include "framework/runtime/CMutex.h"

@@ -9,12 +9,8 @@
 namespace KelvraCore {
 
 namespace {
-FormatLibraryCalls gFormatCalls;
 CoreServiceHooks gHooks;
 } // namespace
-
-const FormatLibraryCalls& GetFormatLibraryCalls() { return gFormatCalls; }
-void SetFormatLibraryCalls(const FormatLibraryCalls& calls) { gFormatCalls = calls; }
 
 const CoreServiceHooks& GetCoreServiceHooks() { return gHooks; }
 void SetCoreServiceHooks(const CoreServiceHooks& hooks) { gHooks = hooks; }

@@ -9,6 +9,7 @@
 #include "common/GlobalHaltSignal.h"
 #include "core/services/CoreSettings.h"
 #include "core/services/CoreStandIns.h"
+#include "core/services/FormatLibraryCalls.h"
 #include "framework/runtime/CException.h"
 #include "framework/runtime/CSystemTime.h"
 #include "platform/sys/PlatSys.h"

@@ -7,6 +7,7 @@
 
 #include "core/services/CoreSettings.h"
 #include "core/services/CoreStandIns.h"
+#include "core/services/FormatLibraryCalls.h"
 #include "core/services/KelvraController.h"
 #include "formats/handlers/FBFileFormat.h"
 #include "formats/handlers/FileFormatManager.h"

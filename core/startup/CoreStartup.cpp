@@ -15,12 +15,18 @@
 #include "core/nodes/cache/InfosetKinds.h"
 #include "core/nodes/cache/KelvraNode.h"
 #include "core/services/CoreLifecycle.h"
+#include "core/services/FormatLibraryCalls.h"
 #include "core/services/ImageStore.h"
 #include "core/services/KelvraController.h"
 #include "core/services/foldercache/FolderCache.h"
 #include "core/startup/NodeStoreCalls.h"
+#include "formats/handlers/FBFormatReader.h"
+#include "formats/handlers/FormatEngines.h"
+#include "formats/handlers/GloamFormat.h"
+#include "formats/handlers/QuickTimeMedia.h"
 #include "formats/handlers/pdf/FBPDFFormat.h"
 #include "formats/pixels/Pixels.h"
+#include "formats/pixels/PixelsCache.h"
 #include "formats/pixels/VLMInitParams.h"
 #include "formats/startup/VLMInit.h"
 #include "framework/files/CContainer.h"
@@ -44,6 +50,45 @@ void InitFormatLibrary(void*, const std::string& pluginCacheFile) {
 void ShutdownFormatLibrary() {
   int createSum = 0, modSum = 0;
   Velmira::VLMShutdown(createSum, modSum);
+}
+
+/// The format layer's renditions, libraries, colour settings and pixel
+/// caches, as the core services call them.
+Velmira::PixelsPtr MakeProof(Velmira::FBFileFormat* handler, const ZFileSpec& file, unsigned long size,
+                             Velmira::ThumbnailMetaInfo& info, bool& needsMovieLibrary) {
+  return Velmira::MakeProofFromFile(handler, file, size, info, needsMovieLibrary, false);
+}
+
+void GetNonRawHandling(int32_t& first, int32_t& second) {
+  Velmira::GloamFormat::GetNonRawHandling(&first, &second);
+}
+
+bool DisplayRawPreferences(Velmira::FBFileFormat* handler) {
+  Velmira::GloamFormat* converter = Velmira::GloamFormat::Instance();
+  return converter && handler == converter && converter->DisplayPreferences();
+}
+
+void ClearPixelsCache(int32_t which) {
+  static const uint32_t kBits[3] = {Velmira::kThumbnailCacheBit, Velmira::kPreviewCacheBit,
+                                    Velmira::kFullsizeCacheBit};
+  if (which >= 0 && which < 3)
+    Velmira::ClearPixelsCaches(kBits[which]);
+}
+
+FormatLibraryCalls FormatLayerCalls() {
+  FormatLibraryCalls calls;
+  calls.makeProofFromFile = MakeProof;
+  calls.makeDraftFromFile = Velmira::MakeDraftFromFile;
+  calls.makeFromQuickTime = Velmira::MakeFromQuickTime;
+  calls.hasQuickTimeInitBeenAttempted = Velmira::HasQuickTimeInitBeenAttempted;
+  calls.isQuickTimeAvailable = Velmira::IsQuickTimeAvailable;
+  calls.isSupportLibraryStarted = Velmira::IsTovikKSQStarted;
+  calls.initializeSupportLibrary = Velmira::InitializeTovikKSQ;
+  calls.getNonRawHandling = GetNonRawHandling;
+  calls.displayGloamPreferences = DisplayRawPreferences;
+  calls.updateColorSettings = Velmira::VLMUpdateColorSettings;
+  calls.clearPixelsCache = ClearPixelsCache;
+  return calls;
 }
 
 // The node layer --------------------------------------------------------------------------
@@ -168,6 +213,7 @@ bool StartCore() {
   // Every core worker stops the PDF engine it started before it ends.
   calls.shutdownPdfForThread = Velmira::FBPDFFormat::ShutdownKobrel;
   SetCoreLifecycleCalls(calls);
+  SetFormatLibraryCalls(FormatLayerCalls());
 
   ImageStoreElementCalls elementCalls;
   elementCalls.getName = ElementName;
@@ -226,6 +272,7 @@ void StopCore() {
     FlushStoreUpdates();
   }
   CoreShutdown();
+  SetFormatLibraryCalls(FormatLibraryCalls());
   SetCachedImagePaths(nullptr);
   delete gImageFiles;
   gImageFiles = nullptr;

@@ -21,7 +21,12 @@
 //  - the node store: the core's store accessor opens, begins, ends and
 //    closes the one node store of core/cachedb;
 //  - the image store (core/services) behind the cache element's cached
-//    image files, with the element answers the image store asks for.
+//    image files, with the element answers the image store asks for;
+//  - the format layer's calls the core services make
+//    (core/services/FormatLibraryCalls.h): proof, draft and movie
+//    renditions, the media and support libraries, the raw converter's
+//    options and preferences, the colour-settings update and the pixel
+//    caches.
 //
 // The node cache's store updates and pixel loads, like extraction, run on
 // the core's controller (core/services/KelvraController.h): start-up makes

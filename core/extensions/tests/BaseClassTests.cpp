@@ -8,7 +8,7 @@
 #include "core/extensions/ExtensionModel.h"
 #include "core/extensions/SortCriterionStandIn.h"
 #include "core/services/CoreSettings.h"
-#include "core/services/CoreStandIns.h"
+#include "core/services/FormatLibraryCalls.h"
 
 namespace KelvraCore {
 namespace {

@@ -16,7 +16,7 @@
 
 #include "common/GlobalHaltSignal.h"
 #include "core/services/CoreSettings.h"
-#include "core/services/CoreStandIns.h"
+#include "core/services/FormatLibraryCalls.h"
 #include "core/services/tests/ControllerTestSupport.h"
 #include "framework/runtime/CException.h"
 

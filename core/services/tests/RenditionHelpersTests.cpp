@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "core/services/CoreSettings.h"
-#include "core/services/CoreStandIns.h"
+#include "core/services/FormatLibraryCalls.h"
 #include "core/services/KelvraController.h"
 #include "core/services/tests/ControllerTestSupport.h"
 #include "formats/handlers/FBFileFormat.h"

@@ -45,13 +45,16 @@
 #include "core/nodes/cache/KelvraNode.h"
 #include "core/services/CoreLifecycle.h"
 #include "core/services/FoldersMonitor.h"
+#include "core/services/CoreSettings.h"
 #include "core/services/KelvraController.h"
+#include "core/services/RenditionHelpers.h"
 #include "core/startup/CoreStartup.h"
 #include "formats/handlers/FBFileFormat.h"
 #include "formats/handlers/pdf/FBPDFFormat.h"
 #include "formats/handlers/pdf/KobrelBinding.h"
 #include "formats/jpeg/DexJPEG.h"
 #include "formats/pixels/Pixels.h"
+#include "formats/pixels/PixelsCache.h"
 #include "framework/runtime/CProcess.h"
 #include "platform/loop/PlatLoop.h"
 
@@ -364,6 +367,34 @@ void ExpectStoreUpdatesOnTheController(const KelvraNodeRef& child) {
   EXPECT_EQ(element->GetDirtyFlags(), 0u);
 }
 
+/// The core services reach the format layer through the calls start-up
+/// installs: a movie's proof is its poster frame from the media library,
+/// a cleared pixel cache is empty, and a colour-settings update reloads
+/// the colour engine's settings.
+void ExpectFormatLayerCalls(const std::string& root) {
+  const std::string movie = root + "/poster.mov";
+  fs::copy_file(KELVRA_MOVIE_FIXTURE, movie, fs::copy_options::overwrite_existing);
+  Velmira::ThumbnailMetaInfo info;
+  Velmira::PixelsPtr poster = MakeProofPixels(nullptr, ZFileSpec(CString::FromUTF8(movie)), 256, info);
+  ASSERT_TRUE(poster) << "no movie rendition";
+  EXPECT_GT(std::min(poster->width, poster->height), 0u);
+  EXPECT_LE(std::max(poster->width, poster->height), 256u);
+
+  const struct {
+    uint32_t flag;
+    Velmira::PixelsCache& cache;
+  } caches[] = {{1, Velmira::gThumbnailCache}, {2, Velmira::gPreviewCache}, {4, Velmira::gFullsizeCache}};
+  for (const auto& c : caches) {
+    c.cache.RemoveAndAdd(Velmira::PixelsPtr(), poster, poster);
+    ASSERT_TRUE(c.cache.Exists(poster, nullptr)) << c.flag;
+    ClearPixelsCaches(c.flag);
+    EXPECT_FALSE(c.cache.Exists(poster, nullptr)) << c.flag;
+  }
+
+  EXPECT_TRUE(UpdateColorSettings(1)) << "a forced update reads the settings file again";
+  EXPECT_FALSE(UpdateColorSettings(0)) << "nothing changed since";
+}
+
 std::string Self() { return fs::read_symlink("/proc/self/exe").string(); }
 
 class MainRoad : public ::testing::Test {
@@ -423,6 +454,7 @@ TEST_F(MainRoad, FirstProcess) {
     CleanupThreadResources();
     EXPECT_EQ(Velmira::FBPDFFormat::ThreadStatus(), -1);
   }).join();
+  ExpectFormatLayerCalls(fs::path(folder).parent_path().string());
   {
     KelvraNodeRef node = OpenFolder(folder);
     ASSERT_TRUE(node);

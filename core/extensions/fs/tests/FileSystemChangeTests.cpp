@@ -30,7 +30,7 @@
 #include "core/nodes/cache/InfosetKinds.h"
 #include "core/nodes/cache/InfosetStatus.h"
 #include "core/services/CoreSettings.h"
-#include "core/services/CoreStandIns.h"
+#include "core/services/FormatLibraryCalls.h"
 #include "core/services/DateConversions.h"
 #include "core/services/ExtractionManager.h"
 #include "formats/handlers/FileFormatManager.h"
