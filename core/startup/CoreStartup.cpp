@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <mutex>
 
+#include "core/extensions/CorePreferences.h"
 #include "core/extensions/fs/FileSystemExtension.h"
 #include "core/extensions/fs/FileSystemStandIns.h"
 #include "core/nodes/cache/CacheElement.h"
@@ -186,6 +187,20 @@ void KeepPictureMemoryForReuse() {
   });
 }
 
+// What the node store reaches of the core ------------------------------------------------
+
+void PurgeImageStore() {
+  if (ImageStore* store = GetImageStore())
+    store->PurgeAll();
+}
+
+/// The application's callback as it is when the message is posted.
+void PostToApplication(int32_t kind, const boost::shared_ptr<MessageData>& message) {
+  AppMessageCallback* callback = GetAppMessageCallback();
+  if (callback && *callback)
+    (*callback)(kind, message);
+}
+
 ImageStoreFiles* gImageFiles = nullptr;
 std::atomic<bool> gStarted{false};
 
@@ -220,6 +235,7 @@ bool StartCore() {
   elementCalls.getParentPath = ElementParentPath;
   elementCalls.getParentPathHash = ElementParentPathHash;
   elementCalls.getPixels = ElementPixels;
+  elementCalls.shouldPersistFullsize = startup::NodeStorePersistsFullsize;
   SetImageStoreElementCalls(elementCalls);
 
   FBCoreInitalize(nullptr, CoreInitParams(), false);
@@ -233,6 +249,11 @@ bool StartCore() {
   }
   gImageFiles = new ImageStoreFiles();
   SetCachedImagePaths(gImageFiles);
+  startup::NodeStoreServices services;
+  services.purgeImages = PurgeImageStore;
+  services.postMessage = PostToApplication;
+  services.persistFullsize = GetPersistFullsizeFlag();
+  startup::InstallNodeStoreServices(services);
   SetChildrenToCache(true);
   CoreLateStart();
   gStarted.store(true);
@@ -272,6 +293,7 @@ void StopCore() {
     FlushStoreUpdates();
   }
   CoreShutdown();
+  startup::RemoveNodeStoreServices();
   SetFormatLibraryCalls(FormatLibraryCalls());
   SetCachedImagePaths(nullptr);
   delete gImageFiles;

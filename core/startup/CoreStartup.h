@@ -22,6 +22,9 @@
 //    closes the one node store of core/cachedb;
 //  - the image store (core/services) behind the cache element's cached
 //    image files, with the element answers the image store asks for;
+//  - what the node store and the node cache reach of the core
+//    (core/startup/NodeStoreCalls.h): the image store's purge, the
+//    application's message callback and the full-size preference;
 //  - the format layer's calls the core services make
 //    (core/services/FormatLibraryCalls.h): proof, draft and movie
 //    renditions, the media and support libraries, the raw converter's

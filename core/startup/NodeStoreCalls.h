@@ -8,10 +8,15 @@
 #ifndef CORE_STARTUP_NODESTORECALLS_H
 #define CORE_STARTUP_NODESTORECALLS_H
 
+#include <cstdint>
+
+#include <boost/shared_ptr.hpp>
+
 #include "framework/text/CString.h"
 
 namespace KelvraCore {
 
+class MessageData;
 class SqlStore;
 
 namespace startup {
@@ -23,6 +28,19 @@ void BeginNodeStoreUse(SqlStore* store);
 void EndNodeStoreUse(SqlStore* store);
 void CloseNodeStore(SqlStore* store);
 Tarvo::CString GetNodeStorePath(SqlStore* store);
+
+/// What the node store and the node cache reach of the core: the image
+/// store's purge, the application's message callback and the full-size
+/// preference. Installed once the stores are open, removed at shutdown.
+struct NodeStoreServices {
+  void (*purgeImages)() = nullptr;
+  void (*postMessage)(int32_t kind, const boost::shared_ptr<MessageData>& message) = nullptr;
+  bool persistFullsize = false;
+};
+void InstallNodeStoreServices(const NodeStoreServices& services);
+void RemoveNodeStoreServices();
+/// The node store's full-size preference.
+bool NodeStorePersistsFullsize();
 
 } // namespace startup
 } // namespace KelvraCore

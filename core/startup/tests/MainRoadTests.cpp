@@ -47,6 +47,7 @@
 #include "core/services/FoldersMonitor.h"
 #include "core/services/CoreSettings.h"
 #include "core/services/KelvraController.h"
+#include "core/services/LoadToMemory.h"
 #include "core/services/RenditionHelpers.h"
 #include "core/startup/CoreStartup.h"
 #include "formats/handlers/FBFileFormat.h"
@@ -367,6 +368,29 @@ void ExpectStoreUpdatesOnTheController(const KelvraNodeRef& child) {
   EXPECT_EQ(element->GetDirtyFlags(), 0u);
 }
 
+/// The core's controller loads the cached renditions into memory: with the
+/// thumbnail cache cleared, the child's thumbnail, a buffer naming its
+/// cached file, asked for while the threads are halted waits as a load job
+/// in the controller's load manager, and is in the cache once they resume.
+void ExpectPixelLoadsOnTheController(const KelvraNodeRef& child) {
+  KelvraController* controller = GetKelvraController();
+  ASSERT_TRUE(controller);
+  boost::shared_ptr<CacheElement> element = child->GetCacheElement();
+  ClearPixelsCaches(1);
+  boost::shared_ptr<Velmira::Pixels> pixels;
+  {
+    CHaltWorkerThreads halt(true);
+    element->LoadPixelsToMemory(kThumbnailInfoset, kPriorityNormal);
+    pixels = Thumbnail(child);
+    ASSERT_TRUE(pixels) << "no thumbnail from the cache";
+    ASSERT_FALSE(pixels->Base()) << "the thumbnail was decoded, not read from its cached file";
+    ManagedJobRef job = controller->GetLoadPixelsToMemoryManager()->PeekNextJob();
+    EXPECT_TRUE(dynamic_cast<LoadToMemoryJob*>(job.get()));
+    EXPECT_FALSE(Velmira::gThumbnailCache.Exists(pixels, nullptr));
+  }
+  EXPECT_TRUE(WaitFor([&] { return Velmira::gThumbnailCache.Exists(pixels, nullptr); }));
+}
+
 /// The core services reach the format layer through the calls start-up
 /// installs: a movie's proof is its poster frame from the media library,
 /// a cleared pixel cache is empty, and a colour-settings update reloads
@@ -499,6 +523,7 @@ TEST_F(MainRoad, SecondProcess) {
     ExpectListing(folder, children);
     ExpectThumbnails(children, false);
     EXPECT_EQ(DexJPEGDecodeCount(), 0u) << "thumbnails decoded again";
+    ExpectPixelLoadsOnTheController(children.at(JpegName(3)));
     ExpectShellChangesListed(folder, view);
   }
   StopCore();
