@@ -13,10 +13,12 @@
 //
 // Then a full repaint of each (ours: the whole pane invalidated and
 // updated; the list: its viewport), 100 times at one position, best of
-// three. Last, the cost that a separate image per port, composited over
-// the window's pixels at every flush, would add to each step: a
-// 1200 x 800 premultiplied layer, transparent but for strips where the
-// names are, drawn over a window-sized image.
+// three. Last, the two ways a port's pixels could reach the window's
+// image, for a window-sized flush: rows of native words copied (how ports
+// keep them), against bytes A, R, G, B swapped pixel by pixel with a
+// separate image per port (a 1200 x 800 premultiplied layer, transparent
+// but for strips where the names are) composited over the result; and our
+// window's whole flush, presented.
 //
 // Run it under a display, e.g.
 //   xvfb-run -a -s "-screen 0 2560x900x24" taskset -c 2-7 build/release/bench/grid-scroll-compare
@@ -38,7 +40,9 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
+#include <vector>
 
 #include "framework/windows/CDocumentWindow.h"
 #include "platform/loop/PlatLoop.h"
@@ -97,9 +101,9 @@ int main(int argc, char** argv) {
   CDocumentWindow window(nullptr, CFlags<unsigned long>(kWin_CanTarget),
                          CWindowState(kWinState_Normal, CRectL(0, 0, 1200, 800)), CObjID());
   window.BuildWindow();
-  auto* scroller = new CScroller(window, CRectL(0, 0, 1200, 800), kView_NoOptions, kBind_Sizeable,
-                                 CObjID(1), CRectL(), kScroller_YBar, kFrameEmpty,
-                                 kScrollbarStyle_Kelvra);
+  auto* scroller =
+      new CScroller(window, CRectL(0, 0, 1200, 800), kView_NoOptions, kBind_Sizeable, CObjID(1),
+                    CRectL(), kScroller_YBar, kFrameEmpty, kScrollbarStyle_Kelvra);
   auto* pane = new griddemo::GridDemoPane(*scroller, scroller->Interior(0), kCells, CObjID(2));
   if (runOurs) {
     window.Open();
@@ -113,10 +117,10 @@ int main(int argc, char** argv) {
     icons.emplace_back(QPixmap::fromImage(PoolImage(i)));
   for (int i = 0; i < kCells; ++i) {
     const CString name = griddemo::CellName(i);
-    items.appendRow(new QStandardItem(
-        icons[size_t(i % griddemo::kPool)],
-        QString::fromUtf8(reinterpret_cast<const char*>(name.UTF8Bytes()),
-                          static_cast<qsizetype>(name.Bytes()))));
+    items.appendRow(
+        new QStandardItem(icons[size_t(i % griddemo::kPool)],
+                          QString::fromUtf8(reinterpret_cast<const char*>(name.UTF8Bytes()),
+                                            static_cast<qsizetype>(name.Bytes()))));
   }
   QListView list;
   list.setViewMode(QListView::IconMode);
@@ -211,6 +215,37 @@ int main(int argc, char** argv) {
       p.drawImage(0, 0, layer);
     }
   });
+  // What a flush of the whole window costs in its copy into the window's
+  // image: rows of native words (as ports keep them) against pixels kept as
+  // the bytes A, R, G, B and swapped into words one by one.
+  constexpr int kW = 1200, kH = 800;
+  std::vector<uint32_t> words(size_t(kW) * kH, 0xFF336699u);
+  std::vector<uint8_t> bytes(size_t(kW) * kH * 4, 0x66);
+  uchar* bits = screen.bits();
+  const qsizetype line = screen.bytesPerLine();
+  const double copyRows = Seconds([&] {
+    for (int i = 0; i < kSteps; ++i)
+      for (int y = 0; y < kH; ++y)
+        std::memcpy(bits + y * line, &words[size_t(y) * kW], size_t(kW) * 4);
+  });
+  const double swapPixels = Seconds([&] {
+    for (int i = 0; i < kSteps; ++i)
+      for (int y = 0; y < kH; ++y) {
+        const uint8_t* src = &bytes[size_t(y) * kW * 4];
+        auto* dst = reinterpret_cast<uint32_t*>(bits + y * line);
+        for (int x = 0; x < kW; ++x, src += 4)
+          dst[x] = 0xFF000000u | uint32_t(src[1]) << 16 | uint32_t(src[2]) << 8 | src[3];
+      }
+  });
+  // The whole flush of our window, presented.
+  double flush = 0;
+  if (runOurs)
+    flush = Seconds([&] {
+      for (int i = 0; i < kRepaints; ++i) {
+        window.WindowPort().FlushPortBuffer();
+        Sync();
+      }
+    });
 
   std::printf("platform %s; %d cells, %d steps of %d px (1200 x 800, cells 168 x 148)\n",
               qPrintable(QGuiApplication::platformName()), kCells, kSteps, kStep);
@@ -223,8 +258,11 @@ int main(int argc, char** argv) {
   if (runOurs && runReference)
     std::printf("  ratio      %8.3f per step, %8.3f per full repaint\n", ours / reference,
                 oursFull / referenceFull);
-  std::printf("  a per-port layer composited at each flush: %.3f ms per step\n",
-              composite * 1000 / kSteps);
+  std::printf("  a window-sized flush's copy: rows of words %.3f ms, bytes A, R, G, B swapped "
+              "%.3f ms; a per-port layer composited over it %.3f ms\n",
+              copyRows * 1000 / kSteps, swapPixels * 1000 / kSteps, composite * 1000 / kSteps);
+  if (runOurs)
+    std::printf("  our whole window flushed and presented: %.3f ms\n", flush * 1000 / kRepaints);
   window.Hide();
   return 0;
 }
