@@ -36,9 +36,9 @@ constexpr int kPool = 16;
 inline std::unique_ptr<Tarvo::CMemoryPixmap> Picture(int n) {
   auto pixmap = std::make_unique<Tarvo::CMemoryPixmap>(8, kThumbWidth, kThumbHeight, 3, 1);
   static const uint8_t kHues[kPool][3] = {
-      {200, 60, 50},  {220, 140, 40}, {230, 200, 60}, {120, 190, 70},
-      {50, 160, 90},  {40, 170, 170}, {60, 130, 210}, {70, 80, 200},
-      {130, 70, 190}, {190, 70, 160}, {150, 110, 80}, {100, 100, 110},
+      {200, 60, 50},   {220, 140, 40},  {230, 200, 60},  {120, 190, 70},
+      {50, 160, 90},   {40, 170, 170},  {60, 130, 210},  {70, 80, 200},
+      {130, 70, 190},  {190, 70, 160},  {150, 110, 80},  {100, 100, 110},
       {210, 120, 120}, {120, 170, 210}, {160, 200, 120}, {230, 170, 110}};
   const uint8_t* hue = kHues[n % kPool];
   for (int plane = 0; plane < 3; ++plane) {

@@ -34,9 +34,9 @@ int main(int argc, char** argv) {
                          CWindowState(kWinState_Normal, CRectL(40, 40, 1240, 840)), CObjID());
   window.BuildWindow();
   window.SetTitle(CString("Grid"));
-  auto* scroller = new CScroller(window, CRectL(0, 0, 1200, 800), kView_NoOptions, kBind_Sizeable,
-                                 CObjID(1), CRectL(), kScroller_YBar, kFrameEmpty,
-                                 kScrollbarStyle_Kelvra);
+  auto* scroller =
+      new CScroller(window, CRectL(0, 0, 1200, 800), kView_NoOptions, kBind_Sizeable, CObjID(1),
+                    CRectL(), kScroller_YBar, kFrameEmpty, kScrollbarStyle_Kelvra);
   auto* pane = new griddemo::GridDemoPane(*scroller, scroller->Interior(0), cells, CObjID(2));
   window.Open();
   window.Move(CPointL(40, 40));

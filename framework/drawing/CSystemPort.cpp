@@ -313,10 +313,9 @@ void CSystemPort::DrawPixmap(const CMemoryPixmap& pixmap, const CRectL& wholeSou
     const CRectL shown = destination & clip.GetBounds();
     if (shown.IsEmpty())
       return;
-    source = CRectL(source.left + shown.left - destination.left,
-                    source.top + shown.top - destination.top,
-                    source.left + shown.right - destination.left,
-                    source.top + shown.bottom - destination.top);
+    source = CRectL(
+        source.left + shown.left - destination.left, source.top + shown.top - destination.top,
+        source.left + shown.right - destination.left, source.top + shown.bottom - destination.top);
     destination = shown;
   }
   const CRectL s(0, 0, source.Width(), source.Height());

@@ -298,10 +298,13 @@ TEST(DrawingPort, AClippedPixmapDrawsTheSamePixelsWithinTheClip) {
     for (int32_t x = 0; x < 20; ++x)
       for (int plane = 0; plane < 3; ++plane)
         rgb.Base()[plane * rgb.GetPlaneBytes() + y * rgb.GetRowBytes() + x] =
-            static_cast<uint8_t>(plane == 0 ? x * 12 : plane == 1 ? y * 15 : 200);
+            static_cast<uint8_t>(plane == 0   ? x * 12
+                                 : plane == 1 ? y * 15
+                                              : 200);
   const struct {
     CRectL source, destination;
-  } cases[] = {{{0, 0, 20, 16}, {7, 9, 27, 25}}, {{3, 2, 15, 14}, {20, 30, 32, 42}},
+  } cases[] = {{{0, 0, 20, 16}, {7, 9, 27, 25}},
+               {{3, 2, 15, 14}, {20, 30, 32, 42}},
                {{0, 0, 20, 16}, {10, 10, 50, 26}}}; // the last one scaled
   for (const auto& c : cases) {
     Canvas whole, clipped;

@@ -190,8 +190,9 @@ void FillPattern(CGrafPtr port, RgnHandle rgn, const Pattern& pat, int16_t mode,
     ForEachArea(port, *rgn, [&](int32_t l, int32_t t, int32_t r, int32_t b) {
       for (int32_t y = t; y < b; ++y) {
         const int32_t py = y - port->top - port->patOrigin.v;
-        const uint32_t* prow = pix->pixels.data() + static_cast<std::size_t>(((py % ph) + ph) % ph) *
-                                                        static_cast<std::size_t>(pw);
+        const uint32_t* prow =
+            pix->pixels.data() +
+            static_cast<std::size_t>(((py % ph) + ph) % ph) * static_cast<std::size_t>(pw);
         int32_t i = ((l - port->left - port->patOrigin.h) % pw + pw) % pw;
         if (deep) {
           uint32_t* p = Word(port, l, y);
@@ -231,9 +232,15 @@ void FillPattern(CGrafPtr port, RgnHandle rgn, const Pattern& pat, int16_t mode,
       for (int k = 0; k < 8; ++k) {
         const bool bit = (bits >> (7 - k)) & 1;
         switch (base) {
-        case patOr: keep[k] = !bit; value[k] = foreV; break;
+        case patOr:
+          keep[k] = !bit;
+          value[k] = foreV;
+          break;
         case patXor: keep[k] = !bit; break;
-        case patBic: keep[k] = !bit; value[k] = backV; break;
+        case patBic:
+          keep[k] = !bit;
+          value[k] = backV;
+          break;
         default: value[k] = bit ? foreV : backV; break;
         }
       }
@@ -599,7 +606,8 @@ void CopyDeepMask(CGrafPtr src, CGrafPtr mask, CGrafPtr dst, const Rect& srcRect
   GrafPort srcCopy, maskCopy;
   if (src == dst && (src = Detach(src, srcRect, heldSrc, srcCopy)) == nullptr)
     return;
-  if (mask != nullptr && mask == dst && (mask = Detach(mask, maskRect, heldMask, maskCopy)) == nullptr)
+  if (mask != nullptr && mask == dst &&
+      (mask = Detach(mask, maskRect, heldMask, maskCopy)) == nullptr)
     return;
   std::vector<int32_t> xs, ys, mxs, mys;
   MapAxis(dw, srcRect.left, sw, src->left, src->right, xs);
@@ -612,8 +620,8 @@ void CopyDeepMask(CGrafPtr src, CGrafPtr mask, CGrafPtr dst, const Rect& srcRect
   const auto [x0, x1] = MappedRange(xs);
   const auto [y0, y1] = MappedRange(ys);
   const Limit limit{dstRect.left + x0, dstRect.top + y0, dstRect.left + x1, dstRect.top + y1};
-  const bool plain = sw == dw && sh == dh && mask == nullptr && src->depth == 32 &&
-                     dst->depth == 32;
+  const bool plain =
+      sw == dw && sh == dh && mask == nullptr && src->depth == 32 && dst->depth == 32;
   Rgn box;
   RectRgn32(box, dstRect.left, dstRect.top, dstRect.right, dstRect.bottom);
   std::vector<uint32_t> line;
@@ -621,7 +629,7 @@ void CopyDeepMask(CGrafPtr src, CGrafPtr mask, CGrafPtr dst, const Rect& srcRect
   ForEachArea(
       dst, box,
       [&](int32_t l, int32_t t, int32_t r, int32_t b) {
-              const std::size_t n = static_cast<std::size_t>(r - l);
+        const std::size_t n = static_cast<std::size_t>(r - l);
         const int32_t* sx = &xs[static_cast<std::size_t>(l - dstRect.left)];
         line.resize(n);
         cover.resize(n);
@@ -642,8 +650,8 @@ void CopyDeepMask(CGrafPtr src, CGrafPtr mask, CGrafPtr dst, const Rect& srcRect
             const int32_t* mx = &mxs[static_cast<std::size_t>(l - dstRect.left)];
             for (std::size_t i = 0; i < n; ++i)
               cover[i] = my == kNone || mx[i] == kNone ? 0
-                         : mask->depth == 8  ? *PixelAt(mask, mx[i], my)
-                                             : GreyIndexOf(ReadRgb(mask, mx[i], my));
+                         : mask->depth == 8            ? *PixelAt(mask, mx[i], my)
+                                                       : GreyIndexOf(ReadRgb(mask, mx[i], my));
           } else {
             std::fill(cover.begin(), cover.end(), 255);
           }

@@ -28,7 +28,8 @@ public:
     for (uint32_t& word : fMemory)
       word = static_cast<uint32_t>(random());
     SetPortPixels(fPort, reinterpret_cast<uint8_t*>(fMemory.data()), depth == 32 ? kW * 4 : kW,
-                  depth, Rect{top, left, static_cast<int16_t>(top + kH), static_cast<int16_t>(left + kW)});
+                  depth,
+                  Rect{top, left, static_cast<int16_t>(top + kH), static_cast<int16_t>(left + kW)});
     RgnHandle clip = NewRgn();
     SetRectRgn(clip, static_cast<int16_t>(left + 2), static_cast<int16_t>(top + 1),
                static_cast<int16_t>(left + kW - 3), static_cast<int16_t>(top + kH - 2));
@@ -77,7 +78,8 @@ public:
   std::vector<uint8_t> Raw(int32_t x, int32_t y) const {
     const size_t bpp = fDepth / 8;
     const auto* base = reinterpret_cast<const uint8_t*>(fMemory.data()) +
-                       static_cast<size_t>(y - fTop) * kW * bpp + static_cast<size_t>(x - fLeft) * bpp;
+                       static_cast<size_t>(y - fTop) * kW * bpp +
+                       static_cast<size_t>(x - fLeft) * bpp;
     return std::vector<uint8_t>(base, base + bpp);
   }
 
@@ -145,8 +147,8 @@ TEST(PortKernels, ScrollMovesThePixelsInEveryDirection) {
         for (int32_t x = layout.left; x < layout.left + kW; ++x) {
           const bool moved = inside(x, y) && inside(x - m.dh, y - m.dv);
           const auto& want = moved ? old(x - m.dh, y - m.dv) : old(x, y);
-          ASSERT_EQ(port.Raw(x, y), want) << Name(layout) << " by " << m.dh << ", " << m.dv
-                                          << " at " << x << ", " << y;
+          ASSERT_EQ(port.Raw(x, y), want)
+              << Name(layout) << " by " << m.dh << ", " << m.dv << " at " << x << ", " << y;
           const bool exposed = inside(x, y) && !moved;
           ASSERT_EQ(PtInRgn(Point{static_cast<int16_t>(y), static_cast<int16_t>(x)}, update),
                     exposed)
@@ -176,8 +178,10 @@ TEST(PortKernels, PatternFillsFollowTheModeThePatternAndItsOrigin) {
         SetPatternOrigin(p, Point{5, 3});
         const std::vector<uint32_t> before = port.Colours();
         RgnHandle oval = NewRgn();
-        ShapeOval(oval, Rect{static_cast<int16_t>(layout.top - 3), static_cast<int16_t>(layout.left + 1),
-                             static_cast<int16_t>(layout.top + 25), static_cast<int16_t>(layout.left + 40)});
+        ShapeOval(oval,
+                  Rect{static_cast<int16_t>(layout.top - 3), static_cast<int16_t>(layout.left + 1),
+                       static_cast<int16_t>(layout.top + 25),
+                       static_cast<int16_t>(layout.left + 40)});
         PaintRgn(p, oval);
         const uint32_t f = Shown(layout.depth, 0xFF000000u | 0x12A034u);
         const uint32_t b = Shown(layout.depth, 0xFF000000u | 0xF008C0u);
@@ -198,8 +202,8 @@ TEST(PortKernels, PatternFillsFollowTheModeThePatternAndItsOrigin) {
               case patBic: want = bit ? b : want; break;
               }
             }
-            ASSERT_EQ(port.At(x, y), want) << Name(layout) << ", mode " << mode << " at " << x
-                                           << ", " << y;
+            ASSERT_EQ(port.At(x, y), want)
+                << Name(layout) << ", mode " << mode << " at " << x << ", " << y;
           }
         DisposeRgn(oval);
       }
@@ -222,9 +226,9 @@ TEST(PortKernels, ColourPatternsTileFromThePatternOrigin) {
       for (int32_t x = layout.left; x < layout.left + kW; ++x, ++i) {
         const int32_t px = ((x - layout.left - 2) % 3 + 3) % 3;
         const int32_t py = ((y - layout.top + 4) % 5 + 5) % 5;
-        const uint32_t want = port.Drawable(x, y)
-                                  ? Shown(layout.depth, pat->pixels[static_cast<size_t>(py * 3 + px)])
-                                  : before[i];
+        const uint32_t want =
+            port.Drawable(x, y) ? Shown(layout.depth, pat->pixels[static_cast<size_t>(py * 3 + px)])
+                                : before[i];
         ASSERT_EQ(port.At(x, y), want) << Name(layout) << " at " << x << ", " << y;
       }
     DisposeRgn(all);
@@ -257,8 +261,9 @@ TEST(PortKernels, CopiesScaleBlendThroughMasksAndMayOverlapTheirSource) {
       TestPort mask(8, 0, 0, false, 23);
       const TestPort& src = c.samePort ? dst : other;
       const int16_t sl = src.Left(), st = src.Top();
-      const Rect srcRect{static_cast<int16_t>(c.srcRect.top + st), static_cast<int16_t>(c.srcRect.left + sl),
-                         static_cast<int16_t>(c.srcRect.bottom + st), static_cast<int16_t>(c.srcRect.right + sl)};
+      const Rect srcRect{
+          static_cast<int16_t>(c.srcRect.top + st), static_cast<int16_t>(c.srcRect.left + sl),
+          static_cast<int16_t>(c.srcRect.bottom + st), static_cast<int16_t>(c.srcRect.right + sl)};
       const Rect dstRect{static_cast<int16_t>(c.dstRect.top + layout.top),
                          static_cast<int16_t>(c.dstRect.left + layout.left),
                          static_cast<int16_t>(c.dstRect.bottom + layout.top),
@@ -273,7 +278,8 @@ TEST(PortKernels, CopiesScaleBlendThroughMasksAndMayOverlapTheirSource) {
         CopyBits(src.Port(), dst.Port(), srcRect, dstRect);
       const int32_t sw = srcRect.right - srcRect.left, sh = srcRect.bottom - srcRect.top;
       const int32_t dw = dstRect.right - dstRect.left, dh = dstRect.bottom - dstRect.top;
-      const int32_t mw = c.maskRect.right - c.maskRect.left, mh = c.maskRect.bottom - c.maskRect.top;
+      const int32_t mw = c.maskRect.right - c.maskRect.left,
+                    mh = c.maskRect.bottom - c.maskRect.top;
       size_t i = 0;
       for (int32_t y = layout.top; y < layout.top + kH; ++y)
         for (int32_t x = layout.left; x < layout.left + kW; ++x, ++i) {
@@ -284,7 +290,8 @@ TEST(PortKernels, CopiesScaleBlendThroughMasksAndMayOverlapTheirSource) {
             if (src.InPort(sx, sy)) {
               uint32_t a = 255;
               if (c.masked) {
-                const int32_t mx = c.maskRect.left + ox * mw / dw, my = c.maskRect.top + oy * mh / dh;
+                const int32_t mx = c.maskRect.left + ox * mw / dw,
+                              my = c.maskRect.top + oy * mh / dh;
                 a = mask.InPort(mx, my) ? 255 - (mask.At(mx, my) & 0xFF) : 0;
               }
               if (a == 255)
@@ -293,7 +300,8 @@ TEST(PortKernels, CopiesScaleBlendThroughMasksAndMayOverlapTheirSource) {
                 want = Shown(layout.depth, Mix(srcAt(sx, sy), want, a));
             }
           }
-          ASSERT_EQ(dst.At(x, y), want) << Name(layout) << ", " << c.what << " at " << x << ", " << y;
+          ASSERT_EQ(dst.At(x, y), want)
+              << Name(layout) << ", " << c.what << " at " << x << ", " << y;
         }
     }
 }
@@ -346,8 +354,8 @@ TEST(PortKernels, CoverageAndImagesBlendOverThePort) {
               want = Shown(layout.depth, out);
             }
           }
-          ASSERT_EQ(port.At(x, y), want) << Name(layout) << ", kind " << kind << " at " << x
-                                         << ", " << y;
+          ASSERT_EQ(port.At(x, y), want)
+              << Name(layout) << ", kind " << kind << " at " << x << ", " << y;
         }
     }
 }
