@@ -39,8 +39,8 @@
 #include <boost/make_shared.hpp>
 
 #include "bench/BenchPhotos.h"
-#include "core/cachedb/CoreServicesStandIn.h"
 #include "core/cachedb/SqlStore.h"
+#include "core/cachedb/StoreServices.h"
 #include "core/extensions/fs/FileSystemExtension.h"
 #include "core/extensions/fs/FileSystemModel.h"
 #include "core/nodes/Infoset.h"

@@ -31,10 +31,10 @@
 #include <mysql.h>
 #include <zlib.h>
 
-#include "core/cachedb/CoreServicesStandIn.h"
 #include "core/cachedb/EmbeddedServer.h"
 #include "core/cachedb/SqlStatements.h"
 #include "core/cachedb/SqlStore.h"
+#include "core/cachedb/StoreServices.h"
 #include "core/metadata/Metadata.h"
 #include "core/nodes/PersistentRecord.h"
 

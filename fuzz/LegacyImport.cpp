@@ -19,7 +19,7 @@
 
 #include <boost/shared_ptr.hpp>
 
-#include "core/cachedb/CoreServicesStandIn.h"
+#include "core/cachedb/StoreServices.h"
 #include "core/nodes/InfosetDescriptions.h"
 #include "core/nodes/cache/CacheElement.h"
 #include "core/nodes/cache/NodeStoreAccess.h"

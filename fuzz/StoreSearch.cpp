@@ -18,8 +18,8 @@
 #include <stdlib.h>
 #include <zlib.h>
 
-#include "core/cachedb/CoreServicesStandIn.h"
 #include "core/cachedb/SqlStore.h"
+#include "core/cachedb/StoreServices.h"
 #include "core/metadata/Metadata.h"
 #include "core/nodes/PersistentRecord.h"
 

@@ -12,13 +12,13 @@
 #include <unicode/unistr.h>
 
 #include "common/FolderUtilities.h"
-#include "core/cachedb/CoreServicesStandIn.h"
 #include "core/cachedb/EmbeddedServer.h"
 #include "core/cachedb/RecordCache.h"
 #include "core/cachedb/SqlResultSets.h"
 #include "core/cachedb/SqlStoreInternal.h"
 #include "core/cachedb/StoreFolders.h"
 #include "core/cachedb/StoreMessages.h"
+#include "core/cachedb/StoreServices.h"
 #include "framework/runtime/CError.h"
 #include "framework/runtime/KelvraLog.h"
 #include "platform/sys/FourCC.h"

@@ -12,11 +12,11 @@
 
 #include <zlib.h>
 
-#include "core/cachedb/CoreServicesStandIn.h"
 #include "core/cachedb/RecordCache.h"
 #include "core/cachedb/SqlResultSets.h"
 #include "core/cachedb/SqlStore.h"
 #include "core/cachedb/SqlStoreInternal.h"
+#include "core/cachedb/StoreServices.h"
 #include "core/metadata/CreationDate.h"
 #include "core/metadata/Metadata.h"
 #include "core/nodes/PersistentRecord.h"

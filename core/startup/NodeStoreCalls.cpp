@@ -2,8 +2,8 @@
 
 #include "core/startup/NodeStoreCalls.h"
 
-#include "core/cachedb/CoreServicesStandIn.h"
 #include "core/cachedb/SqlStore.h"
+#include "core/cachedb/StoreServices.h"
 #include "framework/runtime/CException.h"
 
 namespace KelvraCore::startup {
@@ -11,7 +11,7 @@ namespace KelvraCore::startup {
 namespace {
 
 /// The node store's image store: its purge is the core's.
-class CoreImages : public StoreStandIns::ImageStore {
+class CoreImages : public StoreServices::ImageStore {
 public:
   void Purge() override {
     if (purge)
@@ -25,7 +25,7 @@ CoreImages gImages;
 } // namespace
 
 SqlStore* OpenNodeStore() {
-  SqlStore* store = StoreStandIns::GetSqlStore(true);
+  SqlStore* store = StoreServices::GetSqlStore(true);
   if (!store)
     throw Tarvo::CAbort(true, false);
   if (!store->IsConnected())
@@ -43,11 +43,11 @@ void EndNodeStoreUse(SqlStore* store) {
     store->EndThreadUse();
 }
 
-void CloseNodeStore(SqlStore*) { StoreStandIns::ShutdownSqlStore(); }
+void CloseNodeStore(SqlStore*) { StoreServices::ShutdownSqlStore(); }
 
 Tarvo::CString GetNodeStorePath(SqlStore*) {
   bool created = false;
-  return StoreStandIns::GetDefaultCacheFolder(created);
+  return StoreServices::GetDefaultCacheFolder(created);
 }
 
 } // namespace KelvraCore::startup
@@ -56,16 +56,16 @@ namespace KelvraCore::startup {
 
 void InstallNodeStoreServices(const NodeStoreServices& services) {
   gImages.purge = services.purgeImages;
-  StoreStandIns::SetImageStore(&gImages);
-  StoreStandIns::SetAppMessageCallback(services.postMessage);
-  StoreStandIns::SetPersistFullsize(services.persistFullsize);
+  StoreServices::SetImageStore(&gImages);
+  StoreServices::SetAppMessageCallback(services.postMessage);
+  StoreServices::SetPersistFullsize(services.persistFullsize);
 }
 
 void RemoveNodeStoreServices() {
-  StoreStandIns::SetImageStore(nullptr);
-  StoreStandIns::SetAppMessageCallback(nullptr);
+  StoreServices::SetImageStore(nullptr);
+  StoreServices::SetAppMessageCallback(nullptr);
 }
 
-bool NodeStorePersistsFullsize() { return StoreStandIns::ShouldPersistFullsize(); }
+bool NodeStorePersistsFullsize() { return StoreServices::ShouldPersistFullsize(); }
 
 } // namespace KelvraCore::startup

@@ -11,8 +11,8 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
-#include "core/cachedb/CoreServicesStandIn.h"
 #include "core/cachedb/SqlStore.h"
+#include "core/cachedb/StoreServices.h"
 #include "core/nodes/PersistentRecord.h"
 #include "framework/runtime/CError.h"
 #include "framework/text/CString.h"

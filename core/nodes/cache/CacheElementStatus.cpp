@@ -10,7 +10,7 @@
 
 #include "core/nodes/cache/CacheElement.h"
 
-#include "core/cachedb/CoreServicesStandIn.h"
+#include "core/cachedb/StoreServices.h"
 #include "core/nodes/MessageData.h"
 #include "core/nodes/cache/ExtensionStandIn.h"
 #include "core/services/KelvraController.h"

@@ -15,8 +15,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "core/cachedb/CoreServicesStandIn.h"
 #include "core/cachedb/PersistentStore.h"
+#include "core/cachedb/StoreServices.h"
 #include "core/nodes/cache/CacheJobs.h"
 #include "core/nodes/cache/CachedImageFiles.h"
 #include "core/nodes/cache/ExtensionStandIn.h"

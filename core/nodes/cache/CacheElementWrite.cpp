@@ -10,9 +10,9 @@
 
 #include "core/nodes/cache/CacheElement.h"
 
-#include "core/cachedb/CoreServicesStandIn.h"
 #include "core/cachedb/PersistentStore.h"
 #include "core/cachedb/ResultSets.h"
+#include "core/cachedb/StoreServices.h"
 #include "core/nodes/MessageData.h"
 #include "core/nodes/cache/CacheRelay.h"
 #include "core/services/KelvraController.h"

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <mutex>
 
-#include "core/cachedb/CoreServicesStandIn.h"
+#include "core/cachedb/StoreServices.h"
 #include "core/cachedb/PersistentStore.h"
 #include "core/nodes/MessageData.h"
 #include "core/nodes/cache/CacheElement.h"

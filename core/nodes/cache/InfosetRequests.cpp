@@ -11,7 +11,7 @@
 
 #include "core/nodes/cache/CacheElement.h"
 
-#include "core/cachedb/CoreServicesStandIn.h"
+#include "core/cachedb/StoreServices.h"
 #include "core/nodes/MessageData.h"
 #include "core/nodes/cache/CacheJobs.h"
 #include "core/nodes/cache/CacheRelay.h"

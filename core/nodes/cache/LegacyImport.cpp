@@ -9,8 +9,8 @@
 //===----------------------------------------------------------------------===//
 #include "core/nodes/cache/CacheElement.h"
 
-#include "core/cachedb/CoreServicesStandIn.h"
 #include "core/cachedb/PersistentStore.h"
+#include "core/cachedb/StoreServices.h"
 #include "core/metadata/Metadata.h"
 #include "core/nodes/cache/CacheRelay.h"
 #include "core/nodes/cache/ExtensionStandIn.h"

@@ -17,7 +17,7 @@
 #include <boost/make_shared.hpp>
 
 #include "common/ZFileSpec.h"
-#include "core/cachedb/CoreServicesStandIn.h"
+#include "core/cachedb/StoreServices.h"
 #include "core/extensions/ExtensionModel.h"
 #include "core/nodes/cache/CacheElement.h"
 #include "core/nodes/cache/FileSystemCalls.h"

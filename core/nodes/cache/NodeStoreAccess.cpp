@@ -4,8 +4,8 @@
 
 #include <atomic>
 
-#include "core/cachedb/CoreServicesStandIn.h"
 #include "core/cachedb/SqlStore.h"
+#include "core/cachedb/StoreServices.h"
 
 namespace KelvraCore {
 

@@ -19,7 +19,7 @@
 #include <boost/make_shared.hpp>
 #include <gtest/gtest.h>
 
-#include "core/cachedb/CoreServicesStandIn.h"
+#include "core/cachedb/StoreServices.h"
 #include "core/cachedb/PersistentStore.h"
 #include "core/nodes/InfosetDescriptions.h"
 #include "core/nodes/MessageData.h"

@@ -68,7 +68,7 @@ TEST_F(CacheUpdateManagerTest, OneOptimizerPerCacheAndNoJobsFromOutside) {
 }
 
 TEST_F(CacheUpdateManagerTest, FirstReportIsNotInSyncLaterOnesInSync) {
-  SqlDb* db = KelvraCore::StoreStandIns::GetKelvraDatabase(true);
+  SqlDb* db = KelvraCore::StoreServices::GetKelvraDatabase(true);
   ASSERT_NE(db, nullptr);
   CacheUpdateManager manager;
   TFolderCacheRef cache = MakeCache("reported");
@@ -82,7 +82,7 @@ TEST_F(CacheUpdateManagerTest, FirstReportIsNotInSyncLaterOnesInSync) {
 }
 
 TEST_F(CacheUpdateManagerTest, EndOfTheManagerReportsQueuedFolders) {
-  SqlDb* db = KelvraCore::StoreStandIns::GetKelvraDatabase(true);
+  SqlDb* db = KelvraCore::StoreServices::GetKelvraDatabase(true);
   ASSERT_NE(db, nullptr);
   TFolderCacheRef cache = MakeCache("queued");
   {

@@ -12,15 +12,15 @@
 #include "framework/runtime/CError.h"
 
 namespace KelvraCore {
-// The node store's own accessors (core/cachedb/CoreServicesStandIn.h,
-// whose image store type clashes with the core's), which make the store
+// The node store's own accessors (core/cachedb/StoreServices.h, whose
+// image store type clashes with the core's), which make the store
 // and the file database on the embedded server.
-inline namespace StoreStandIns {
+inline namespace StoreServices {
 SqlStore* GetSqlStore(bool create);
 SqlDb* GetKelvraDatabase(bool create);
 void ShutdownKelvraDatabase();
 void ShutdownSqlStore();
-} // namespace StoreStandIns
+} // namespace StoreServices
 } // namespace KelvraCore
 
 namespace KelvraCore::test {
@@ -30,8 +30,8 @@ namespace {
 std::string gRoot;
 std::atomic<bool> gFailing{false};
 
-SqlStore* OpenStore() { return StoreStandIns::GetSqlStore(true); }
-SqlDb* OpenDb() { return StoreStandIns::GetKelvraDatabase(true); }
+SqlStore* OpenStore() { return StoreServices::GetSqlStore(true); }
+SqlDb* OpenDb() { return StoreServices::GetKelvraDatabase(true); }
 void BeginUse(SqlStore* store) {
   if (gFailing.load())
     throw Tarvo::CError("statement failed", true, false);
@@ -61,11 +61,11 @@ public:
     calls.beginStoreThreadUse = &BeginUse;
     calls.endStoreThreadUse = &EndUse;
     SetCoreLifecycleCalls(calls);
-    ASSERT_NE(StoreStandIns::GetSqlStore(true), nullptr);
+    ASSERT_NE(StoreServices::GetSqlStore(true), nullptr);
   }
   void TearDown() override {
-    StoreStandIns::ShutdownKelvraDatabase();
-    StoreStandIns::ShutdownSqlStore();
+    StoreServices::ShutdownKelvraDatabase();
+    StoreServices::ShutdownSqlStore();
   }
 };
 

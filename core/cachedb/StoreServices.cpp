@@ -1,10 +1,6 @@
-//===- core/cachedb/CoreServicesStandIn.cpp - Core services the store uses -===//
-//
-// STAND-IN until the core services land; see the header.
-//
-//===----------------------------------------------------------------------===//
+//===- core/cachedb/StoreServices.cpp - What the node store reaches -------===//
 
-#include "core/cachedb/CoreServicesStandIn.h"
+#include "core/cachedb/StoreServices.h"
 
 #include <atomic>
 #include <cstdlib>
@@ -18,9 +14,9 @@
 
 namespace KelvraCore {
 
-// Its own inline namespace keeps these stand-ins from ever being linked in
-// place of the real services of the same names.
-inline namespace StoreStandIns {
+// Its own inline namespace keeps these apart from the core services'
+// accessors of the same names.
+inline namespace StoreServices {
 
 using Tarvo::CString;
 
@@ -170,5 +166,5 @@ void SetCustomCacheLocation(const CString& path) {
 bool ShouldPersistFullsize() { return gPersistFullsize.load(); }
 void SetPersistFullsize(bool persist) { gPersistFullsize.store(persist); }
 
-} // namespace StoreStandIns
+} // namespace StoreServices
 } // namespace KelvraCore

@@ -1,16 +1,22 @@
-//===- core/cachedb/CoreServicesStandIn.h - Core services the store uses ---===//
+//===- core/cachedb/StoreServices.h - What the node store reaches ---------===//
 //
-// STAND-IN until the core services land (store and file database
-// accessors and thread clean-up, image store, application message callback, cache folders and
-// the custom location setting) and the node model's full-size preference:
-// each is the least the node store needs, and moves to its owner then.
+// What the node store and the node cache, which lie below the core
+// services, reach of the process around them: the one node store and the
+// one file database with their per-thread use, the image store's purge,
+// the application's message callback, the cache folders with the cache
+// location and the full-size preference.
+//
+// The core services' accessors (core/services/CoreLifecycle.h) hand out
+// this same node store through core start-up, which also installs the
+// image store, the message callback and the preference here
+// (core/startup/NodeStoreCalls.h); tests set their own.
 //
 // GetDefaultCacheFolder answers $XDG_CACHE_HOME/kelvra/Cache (default
 // ~/.cache/kelvra/Cache), making the missing levels.
 //
 //===----------------------------------------------------------------------===//
-#ifndef CORE_CACHEDB_CORESERVICESSTANDIN_H
-#define CORE_CACHEDB_CORESERVICESSTANDIN_H
+#ifndef CORE_CACHEDB_STORESERVICES_H
+#define CORE_CACHEDB_STORESERVICES_H
 
 #include <boost/shared_ptr.hpp>
 
@@ -22,9 +28,9 @@ class MessageData;
 class SqlDb;
 class SqlStore;
 
-// Its own inline namespace keeps these stand-ins from ever being linked in
-// place of the real services of the same names.
-inline namespace StoreStandIns {
+// Its own inline namespace keeps these apart from the core services'
+// accessors of the same names.
+inline namespace StoreServices {
 
 /// The one node store: with create set and none yet, made, opened and
 /// begun for the calling thread; every store handed out is begun for the
@@ -67,7 +73,7 @@ void SetCustomCacheLocation(const Tarvo::CString& path);
 bool ShouldPersistFullsize();
 void SetPersistFullsize(bool persist);
 
-} // namespace StoreStandIns
+} // namespace StoreServices
 } // namespace KelvraCore
 
 #endif
