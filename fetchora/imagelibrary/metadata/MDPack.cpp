@@ -1613,6 +1613,27 @@ int CopyStarPixelsFile(_t_ZQStmRec* source, uint32_t* position, MDPixelOffsetMap
   return WritePinsBefore(position, 0x100000000ull, out);
 }
 
+namespace {
+
+// The bytes the pool's items hold, which bounds what a pack of it writes
+// beside the new directories. An entry too large to read is kept with its
+// length and no bytes: it packs nothing, so a count that claims a gigabyte
+// costs no buffer of that size.
+int64_t HeldBytes(_t_MetadataPool* pool) {
+  MDPropIter* iter = InitMDPropIter(pool);
+  if (iter == nullptr)
+    return 0;
+  int64_t size = 0;
+  _t_MetadataItem* item;
+  while (MDPropIterNext(iter, &item, 0) == kMDNoErr)
+    if (item->data != nullptr && item->length > 0)
+      size += item->length;
+  DestroyMDPropIter(iter);
+  return size;
+}
+
+} // namespace
+
 int MDPutMetadataIntoTiffFileCopy(_t_ZQStmRec* source, _t_MetadataPool* pool, FILE* out,
                                   std::vector<MDPixelMove>* moves) {
   if (pool->root == nullptr)
@@ -1658,10 +1679,10 @@ int MDPutMetadataIntoTiffFileCopy(_t_ZQStmRec* source, _t_MetadataPool* pool, FI
   int32_t length;
   int owned;
   std::vector<MDPackPin> pins;
-  // A pool too large for the hint (its items' lengths saturate) packs from
-  // the smallest buffer, whose limit then fails the write.
-  const int32_t poolSize = GetPoolSize(pool);
-  const int32_t hint = poolSize <= INT32_MAX - 65536 ? poolSize + 65536 : 0;
+  // A pool too large for the hint packs from the smallest buffer, whose
+  // limit then fails the write.
+  const int64_t held = HeldBytes(pool);
+  const int32_t hint = held <= INT32_MAX - 65536 ? static_cast<int32_t>(held + 65536) : 0;
   int status = PackTiffTop(root, &bytes, &length, hint, &owned, haveOrigin ? &origin : nullptr, &pins);
   if (status != kMDNoErr) {
     if (haveOrigin)

@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -180,21 +181,52 @@ TEST_F(WriteBackTest, OversizedSegmentOrDatasetFailsTheWrite) {
   EXPECT_EQ(Siblings(), 0u);
 }
 
-// An entry whose count claims 2 GB makes the pool's size saturate: the write fails (-3) and
-// the file stays as it was.
-TEST_F(WriteBackTest, EntryClaimingTwoGigabytesFailsTheWrite) {
-  Bytes tiff = ReadAll("tests/data/strips.tif");
-  ASSERT_GE(tiff.size(), 42u);
-  ASSERT_EQ(tiff[34] | tiff[35] << 8, 0x0102); // BitsPerSample, the third entry
-  tiff[38] = 0, tiff[39] = 0, tiff[40] = 0, tiff[41] = 0x40;
-  const std::string path = (dir / "huge.tif").string();
-  WriteAll(path, tiff);
-  ASSERT_EQ(Load(path), 0);
-  ASSERT_EQ(GetPoolSize(&filePool), INT32_MAX);
-  ASSERT_EQ(PutMDProp(&filePool, "tiff", "Artist", "ascii", "someone", 2), 0);
-  EXPECT_EQ(MDApplyMetadataToFile(&filePool, path.c_str()), kMDBadArgument);
-  EXPECT_EQ(ReadAll(path), tiff);
-  EXPECT_EQ(Siblings(), 0u);
+// The zone's allocations during a scope, forwarded to the zone it replaces, with the largest
+// block asked for.
+class LargestAllocation {
+public:
+  LargestAllocation() : fSaved(sysZQZone) {
+    gInner = fSaved;
+    gLargest = 0;
+    fProcs = *fSaved->procs;
+    fProcs.allocate = [](_t_ZQZoneRec*, size_t size) {
+      gLargest = std::max(gLargest, size);
+      return gInner->procs->allocate(gInner, size);
+    };
+    fProcs.free = [](_t_ZQZoneRec*, void* block) { gInner->procs->free(gInner, block); };
+    fZone.procs = &fProcs;
+    sysZQZone = &fZone;
+  }
+  ~LargestAllocation() { sysZQZone = fSaved; }
+  size_t Largest() const { return gLargest; }
+
+private:
+  static inline _t_ZQZoneRec* gInner = nullptr;
+  static inline size_t gLargest = 0;
+  _t_ZQZoneRec* fSaved;
+  ZQZoneProcs fProcs;
+  _t_ZQZoneRec fZone;
+};
+
+// An entry whose count claims 512 MB or 2 GB is kept without its bytes: the write fails (-3), the
+// file stays as it was, and the claim costs no buffer of its size.
+TEST_F(WriteBackTest, EntryClaimingGigabytesFailsTheWriteWithoutABufferOfItsSize) {
+  for (const uint8_t top : {0x10, 0x40}) {
+    SCOPED_TRACE(int{top});
+    Bytes tiff = ReadAll("tests/data/strips.tif");
+    ASSERT_GE(tiff.size(), 42u);
+    ASSERT_EQ(tiff[34] | tiff[35] << 8, 0x0102); // BitsPerSample, the third entry
+    tiff[38] = 0, tiff[39] = 0, tiff[40] = 0, tiff[41] = top;
+    const std::string path = (dir / "huge.tif").string();
+    WriteAll(path, tiff);
+    ASSERT_EQ(Load(path), 0);
+    ASSERT_EQ(PutMDProp(&filePool, "tiff", "Artist", "ascii", "someone", 2), 0);
+    LargestAllocation largest;
+    EXPECT_EQ(MDApplyMetadataToFile(&filePool, path.c_str()), kMDBadArgument);
+    EXPECT_LT(largest.Largest(), size_t{16} << 20);
+    EXPECT_EQ(ReadAll(path), tiff);
+    EXPECT_EQ(Siblings(), 0u);
+  }
 }
 
 // The rebuilt EXIF block: ascending tags, long values at even offsets.
