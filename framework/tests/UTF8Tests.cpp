@@ -1,6 +1,7 @@
 //===- framework/tests/UTF8Tests.cpp - Tests of the UTF-8 primitives ------===//
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "framework/text/UTF8.h"
@@ -125,6 +126,32 @@ TEST(UTF8, ASCIIBecomesQuestionMarksInPlace) {
   char text[] = {'c', 'a', 'f', char(0xE9)};
   ASCII_UTF8(text, reinterpret_cast<unsigned char*>(text), 4);
   EXPECT_EQ(std::string(text, 4), "caf?");
+}
+
+TEST(UTF8, WellFormedTextIsCheckedAndRepairedByMaximalParts) {
+  const std::string fffd = "\xEF\xBF\xBD";
+  struct Case {
+    std::string bytes;
+    bool wellFormed;
+    std::string repaired;
+  };
+  const Case cases[] = {
+      {"", true, ""},
+      {"plain.jpg", true, "plain.jpg"},
+      {"caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80", true, "caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80"},
+      {"bad\xFF\xFEname.jpg", false, "bad" + fffd + fffd + "name.jpg"},
+      {"\xC0\xAF", false, fffd + fffd},                  // overlong "/"
+      {"\xE0\x80\xAF", false, fffd + fffd + fffd},       // overlong in three bytes
+      {"\xED\xA0\x80", false, fffd + fffd + fffd},       // a surrogate
+      {"\xF4\x90\x80\x80", false, fffd + fffd + fffd + fffd}, // above U+10FFFF
+      {"a\xE2\x82", false, "a" + fffd},                  // cut at the end
+      {"\xE2\x82z", false, fffd + "z"},                  // cut before a letter
+      {"\x80x", false, fffd + "x"},                      // a stray continuation
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(IsWellFormedUTF8(c.bytes), c.wellFormed) << c.bytes;
+    EXPECT_EQ(WellFormedUTF8(c.bytes), c.repaired) << c.bytes;
+  }
 }
 
 } // namespace

@@ -1,6 +1,8 @@
 //===- framework/text/UTF8.cpp - UTF-8 primitives -------------------------===//
 #include "framework/text/UTF8.h"
 
+#include <cstddef>
+
 namespace Tarvo {
 namespace {
 
@@ -206,6 +208,78 @@ unsigned long ASCII_UTF8(const char* text, unsigned char* out, unsigned long cou
     out[i - 1] = b & 0x80 ? '?' : b;
   }
   return count;
+}
+
+// Strict UTF-8 ------------------------------------------------------------
+
+namespace {
+
+/// The length of the well-formed sequence at text[0..available), or the
+/// length of its maximal ill-formed prefix as a negative number (at least
+/// -1), following the table of well-formed byte sequences.
+long WellFormedLength(const unsigned char* text, std::size_t available) {
+  const unsigned char lead = text[0];
+  if (lead < 0x80)
+    return 1;
+  std::size_t length;
+  unsigned char low = 0x80, high = 0xBF; // the second byte's range
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3;
+    if (lead == 0xE0)
+      low = 0xA0;
+    else if (lead == 0xED)
+      high = 0x9F;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4;
+    if (lead == 0xF0)
+      low = 0x90;
+    else if (lead == 0xF4)
+      high = 0x8F;
+  } else {
+    return -1;
+  }
+  for (std::size_t i = 1; i < length; ++i) {
+    if (i >= available)
+      return -static_cast<long>(i);
+    const unsigned char c = text[i];
+    if (i == 1 ? (c < low || c > high) : (c < 0x80 || c > 0xBF))
+      return -static_cast<long>(i);
+  }
+  return static_cast<long>(length);
+}
+
+} // namespace
+
+bool IsWellFormedUTF8(std::string_view bytes) {
+  const auto* text = reinterpret_cast<const unsigned char*>(bytes.data());
+  for (std::size_t at = 0; at < bytes.size();) {
+    const long length = WellFormedLength(text + at, bytes.size() - at);
+    if (length < 0)
+      return false;
+    at += static_cast<std::size_t>(length);
+  }
+  return true;
+}
+
+std::string WellFormedUTF8(std::string_view bytes) {
+  if (IsWellFormedUTF8(bytes))
+    return std::string(bytes);
+  const auto* text = reinterpret_cast<const unsigned char*>(bytes.data());
+  std::string out;
+  out.reserve(bytes.size() + 8);
+  for (std::size_t at = 0; at < bytes.size();) {
+    const long length = WellFormedLength(text + at, bytes.size() - at);
+    if (length > 0) {
+      out.append(bytes.data() + at, static_cast<std::size_t>(length));
+      at += static_cast<std::size_t>(length);
+    } else {
+      out += "\xEF\xBF\xBD";
+      at += static_cast<std::size_t>(-length);
+    }
+  }
+  return out;
 }
 
 } // namespace Tarvo

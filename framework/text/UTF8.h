@@ -14,6 +14,9 @@
 #ifndef FRAMEWORK_TEXT_UTF8_H
 #define FRAMEWORK_TEXT_UTF8_H
 
+#include <string>
+#include <string_view>
+
 namespace Tarvo {
 
 constexpr unsigned long kReplacementChar = 0xFFFD;
@@ -73,6 +76,20 @@ unsigned long WChar_UTF8(const wchar_t* units, unsigned char* out, unsigned long
 /// Copies count bytes, each with the top bit set becoming "?"; works from
 /// the last byte back, so text and out may be the same buffer.
 unsigned long ASCII_UTF8(const char* text, unsigned char* out, unsigned long count);
+
+// Strict UTF-8 ------------------------------------------------------------
+
+/// Whether bytes are well-formed UTF-8 as Unicode defines it: no overlong
+/// form, no surrogate, nothing above U+10FFFF, no cut sequence. Text from
+/// outside (a file name is any bytes but "/" and NUL) checked before it
+/// goes where only valid text may go.
+bool IsWellFormedUTF8(std::string_view bytes);
+/// The bytes with every ill-formed part replaced by U+FFFD, one for each
+/// maximal part that starts a sequence but cannot go on (so "\xff\xfe"
+/// gives two, a three-byte sequence cut after two bytes one). Well-formed
+/// text comes back unchanged. For showing or storing as text a name whose
+/// bytes are kept elsewhere.
+std::string WellFormedUTF8(std::string_view bytes);
 
 } // namespace Tarvo
 
