@@ -7,11 +7,13 @@
 
 #include <algorithm>
 #include <mutex>
+#include <string_view>
 
 #include "common/FileSystemUtilities.h"
 #include "framework/files/CFilePort.h"
 #include "framework/files/CVolEntry.h"
 #include "framework/runtime/CException.h"
+#include "framework/text/UTF8.h"
 #include "platform/app/PlatLaunch.h"
 #include "platform/fs/PlatItems.h"
 #include "platform/sys/FourCC.h"
@@ -747,16 +749,25 @@ bool ZFileSpec::MakeAlias(const ZFileSpec& folder, const CString& name, int* res
 
 // Names and plug-in forms ------------------------------------------------------------------
 
+namespace {
+/// A name is any bytes: shown, invalid UTF-8 becomes U+FFFD, while the
+/// name itself (the base name, the path) keeps its bytes.
+void MakeShowable(CString& name) {
+  const std::string_view bytes(reinterpret_cast<const char*>(name.UTF8Bytes()), name.Bytes());
+  if (!bytes.empty() && !Tarvo::IsWellFormedUTF8(bytes))
+    name = CString::FromUTF8(Tarvo::WellFormedUTF8(bytes));
+}
+} // namespace
+
 void ZFileSpec::GetDisplayName(CString& out) const {
   out = GetBaseName(true, false);
   const bool dotted = out.ContainsASCII(".", true);
-  if (!IsApplication() && dotted && !out.EndsWithASCII(".localized", true))
-    return;
-  if (fHasRef && fName.IsEmpty()) {
+  if (fHasRef && fName.IsEmpty() && (IsApplication() || !dotted || out.EndsWithASCII(".localized", true))) {
     std::string name;
     if (plat::app::CopyDisplayName(fRef, name) == 0)
       out = CString::FromUTF8(name);
   }
+  MakeShowable(out);
 }
 
 namespace {

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "framework/runtime/CError.h"
+#include "framework/text/UTF8.h"
 
 namespace KelvraCore {
 
@@ -333,6 +334,13 @@ void Params::Bytes(std::string bytes) {
   bind.buffer = fText[i].data();
   bind.buffer_length = fLength[i];
   bind.length = &fLength[i];
+}
+
+void Params::Text(const CString& text) {
+  std::string bytes = text.UTF8String();
+  if (!Tarvo::IsWellFormedUTF8(bytes))
+    bytes = Tarvo::WellFormedUTF8(bytes);
+  Bytes(std::move(bytes));
 }
 
 void Params::TextOrNull(const CString& text) {

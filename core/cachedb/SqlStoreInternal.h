@@ -108,7 +108,9 @@ public:
   Params& operator=(const Params&) = delete;
 
   void Bytes(std::string bytes);
-  void Text(const Tarvo::CString& text) { Bytes(text.UTF8String()); }
+  /// A text column's value: invalid UTF-8 (a file name's bytes) becomes
+  /// U+FFFD, which the column takes; paths go in as Bytes, unchanged.
+  void Text(const Tarvo::CString& text);
   /// NULL for the empty text.
   void TextOrNull(const Tarvo::CString& text);
   void Blob(const Tarvo::CString& text);

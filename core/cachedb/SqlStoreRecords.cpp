@@ -219,7 +219,7 @@ QueryResultSetRef SqlStore::GetSubfoldersRecursive(const CString& extension, con
     return QueryResultSetRef();
   double start = KelvraCommon::GetLogLevel() >= 1 ? Tarvo::CSystemTime::Now().Seconds() : 0;
   Params params;
-  params.Text(folder);
+  params.Bytes(folder.UTF8String());
   params.Bytes(EscapeLike(FolderPrefix(folder)));
   QueryResultSetRef set = Run<SqlSimpleResultSet>(*fImpl, SS::kSelectSubfoldersUnderPath, SS::kFileSystem, params);
   if (KelvraCommon::GetLogLevel() >= 1)
@@ -298,7 +298,7 @@ void InsertParams(const PersistentRecord& element, SS::Family family, Params& pa
   ParentPath(element, family, parent, parentHash);
   MYSQL_TIME modified;
   bool hasModified = ModifiedDateTime(element.GetModified(), modified);
-  params.Text(element.GetPath());
+  params.Bytes(element.GetPath().UTF8String());
   params.UInt32(element.GetPathHash());
   params.Text(element.GetName());
   params.Bytes(parent);
@@ -373,7 +373,7 @@ bool SqlStore::UpdateImmediate(const PersistentRecord& element) {
     return true;
   Params params;
   params.Text(element.GetName());
-  params.Text(element.GetPath());
+  params.Bytes(element.GetPath().UTF8String());
   params.UInt32(element.GetPathHash());
   params.Text(element.GetSortName());
   params.Text(element.GetDisplayPath());
@@ -397,7 +397,7 @@ bool SqlStore::UpdateRecordPath(const PersistentRecord& element) {
   bool hasModified = ModifiedDateTime(element.GetModified(), modified);
   Params params;
   params.Text(element.GetName());
-  params.Text(element.GetPath());
+  params.Bytes(element.GetPath().UTF8String());
   params.UInt32(element.GetPathHash());
   params.Bytes(parent);
   params.UInt32(parentHash);

@@ -4,6 +4,8 @@
 
 #include <sched.h>
 
+#include <exception>
+#include <string>
 #include <thread>
 
 #include "common/GlobalHaltSignal.h"
@@ -12,6 +14,7 @@
 #include "core/services/FormatLibraryCalls.h"
 #include "framework/runtime/CException.h"
 #include "framework/runtime/CSystemTime.h"
+#include "framework/runtime/KelvraLog.h"
 #include "platform/sys/PlatSys.h"
 
 namespace KelvraCore {
@@ -81,6 +84,25 @@ ManagedJobRef KelvraControllerThread::WaitForJob() {
   }
 }
 
+namespace {
+
+/// Logs the failure being handled (inside a catch), with its text where it
+/// has one.
+void LogJobFailure(int32_t kind) {
+  std::string text = "unknown failure";
+  try {
+    throw;
+  } catch (const Tarvo::CException& error) {
+    text = error.Error().UTF8String();
+  } catch (const std::exception& error) {
+    text = error.what();
+  } catch (...) {
+  }
+  KelvraCommon::LogString("A job of kind %d failed: %s", static_cast<int>(kind), text.c_str());
+}
+
+} // namespace
+
 long KelvraControllerThread::Run() {
   OnThreadStart();
   while (!fStopRequested.load()) {
@@ -90,8 +112,11 @@ long KelvraControllerThread::Run() {
     fCurrentJobKind.store(job->GetKind());
     try {
       job->Run();
+    } catch (const Tarvo::CAbort&) {
+      // A halt stops the job it interrupts; nothing failed.
     } catch (...) {
-      // A job's failure (a halt's CAbort among them) ends only that job.
+      // A job's failure ends only that job: logged, the thread goes on.
+      LogJobFailure(job->GetKind());
     }
     fCurrentJobKind.store(kNoJobKind);
     fBusy.store(false);

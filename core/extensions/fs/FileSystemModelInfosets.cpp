@@ -18,6 +18,7 @@
 #include "core/services/foldercache/FolderCacheFormat.h"
 #include "framework/runtime/SystemFrameworkProcedures.h"
 #include "framework/runtime/SystemProbes.h"
+#include "framework/text/UTF8.h"
 
 namespace KelvraCore {
 
@@ -26,6 +27,14 @@ using Tarvo::CString;
 using Tarvo::CStrPos;
 
 namespace {
+
+/// The path as shown (and stored as text): its bytes, with invalid UTF-8
+/// as U+FFFD; the model's own path and URI keep the bytes.
+CString ShownPath(const CString& path) {
+  const std::string_view bytes(reinterpret_cast<const char*>(path.UTF8Bytes()), path.Bytes());
+  return bytes.empty() || Tarvo::IsWellFormedUTF8(bytes) ? path
+                                                         : CString::FromUTF8(Tarvo::WellFormedUTF8(bytes));
+}
 
 constexpr int32_t kGood = 4;
 constexpr uint32_t kAllBits = 0xFFFFFFFFu;
@@ -219,7 +228,7 @@ void FileSystemModel::ComputeImmediateInfoset(const CacheElementRef& given) {
   element->SetFileUrl(FileUrlText());
   CString displayPath;
   if (fLocationId == 0)
-    displayPath = fFullPath;
+    displayPath = ShownPath(fFullPath);
   else if (fLocationId == 3)
     displayPath = CString("kelvra:special:computer");
   else if (fLocationId < 6)

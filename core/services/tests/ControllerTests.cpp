@@ -18,6 +18,7 @@
 #include "core/services/CoreSettings.h"
 #include "core/services/FormatLibraryCalls.h"
 #include "core/services/tests/ControllerTestSupport.h"
+#include "framework/runtime/CError.h"
 #include "framework/runtime/CException.h"
 
 using namespace KelvraCore;
@@ -253,6 +254,9 @@ TEST_F(ControllerFixture, RunningJobKindIsPublishedAndAJobThatThrowsEndsOnlyItse
   std::atomic<bool> started{false};
   fController->GetFSSearchManager()->AddJob(
       MakeJob(1, [&] { throw std::runtime_error("bad file"); }), false);
+  // What the store throws for a statement it refuses.
+  fController->GetFSSearchManager()->AddJob(
+      MakeJob(1, [&] { throw Tarvo::CError("Incorrect string value", true, false); }), false);
   fController->GetFSSearchManager()->AddJob(MakeJob(
                                                 1,
                                                 [&] {
