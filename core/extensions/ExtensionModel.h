@@ -56,6 +56,11 @@ public:
   virtual int32_t GetCacheStatus(int32_t kind, const Tarvo::CString& nameSpace,
                                  const Tarvo::CString& name, const Tarvo::CString& cookie,
                                  int32_t level);
+  /// Around the GetCacheStatus calls that judge a record read from the
+  /// store: the size the record keeps, which a model may compare with its
+  /// item's own (a difference makes every cookie of that record bad).
+  virtual void BeginStoredRecordCheck(uint64_t /*storedSize*/) {}
+  virtual void EndStoredRecordCheck() {}
   virtual void RefreshInfoset(const CacheElementRef& element, int32_t kind,
                               const Tarvo::CString& nameSpace, const Tarvo::CString& name,
                               int32_t priority, int32_t level, int32_t extra, int32_t option);

@@ -11,6 +11,7 @@
 
 #include "core/nodes/Callback.h"
 #include "core/services/CoreStandIns.h"
+#include "framework/runtime/KelvraLog.h"
 #include "platform/fs/PlatItems.h"
 
 // The listeners are the node model's callbacks. Only their declarations are
@@ -262,6 +263,27 @@ int32_t CDirEnumerate::Process() {
   return fStatus;
 }
 
+void CDirEnumerate::EndWithError(int32_t error) {
+  bool finished = false;
+  {
+    Tarvo::CMutexLocker lock(fMutex);
+    if (fState == kReading) {
+      fState = kFinished;
+      fReadError = error;
+      finished = true;
+    }
+    CloseIterator();
+    fDone = true;
+  }
+  if (finished) {
+    try {
+      Notify(kDirEnumFinished);
+    } catch (...) {
+      // A listener that fails again has had its notice.
+    }
+  }
+}
+
 // The worker thread ---------------------------------------------------------------
 
 template <typename Job> bool CWorkerThread<Job>::HasPendingJobs() {
@@ -325,7 +347,11 @@ int32_t CDirEnumThread::Process(const CDirEnumerateRef& enumeration) {
   try {
     return enumeration->Process();
   } catch (...) {
-    return -1;
+    // The listing ends with an I/O error and its finishing notice, as a
+    // read error ends it; the thread goes on with the next one.
+    KelvraCommon::LogString("A folder listing failed on the enumeration thread");
+    enumeration->EndWithError(-36);
+    return -36;
   }
 }
 

@@ -82,10 +82,16 @@ public:
   bool IsActive();
 
   int32_t GetID() const { return fID; }
+  /// Why the folder could not be opened (-54 when it may not be read, -43
+  /// when it is gone); 0 when it was.
+  int32_t GetOpenError() const { return fActive || fStatus == 0 ? 0 : fStatus; }
   const ZFileSpec& GetFolder() const { return fFolder; }
 
   /// The thread side of one enumeration; its status.
   int32_t Process();
+  /// Ends a listing whose reading failed by an exception: error becomes its
+  /// status after the entries read, and the finishing notice is sent.
+  void EndWithError(int32_t error);
 
 protected:
   /// Appends the next batch (at most 113 entries) to out and answers the

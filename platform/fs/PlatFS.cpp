@@ -1197,7 +1197,9 @@ int16_t GetCatalogInfo(const Ref& ref, uint32_t mask, CatalogInfo* info, std::st
   }
   if (mask & (kCatInfoFinderInfo | kCatInfoFinderXInfo)) {
     std::string bytes;
-    if (int16_t err = ReadMeta(ref.path, Meta::kFinderInfo, bytes))
+    // An item whose attributes the caller may not read (mode 000) still
+    // has what its status gave: it reads as having no Finder information.
+    if (int16_t err = ReadMeta(ref.path, Meta::kFinderInfo, bytes); err && err != kPermErr)
       return err;
     bytes.resize(kFinderInfoSize, '\0');
     if (mask & kCatInfoFinderInfo)
@@ -1271,7 +1273,9 @@ int16_t SetCatalogInfo(const Ref& ref, uint32_t mask, const CatalogInfo& info) {
   }
   if (mask & (kCatInfoFinderInfo | kCatInfoFinderXInfo)) {
     std::string bytes;
-    if (int16_t err = ReadMeta(ref.path, Meta::kFinderInfo, bytes))
+    // An item whose attributes the caller may not read (mode 000) still
+    // has what its status gave: it reads as having no Finder information.
+    if (int16_t err = ReadMeta(ref.path, Meta::kFinderInfo, bytes); err && err != kPermErr)
       return err;
     bytes.resize(kFinderInfoSize, '\0');
     if (mask & kCatInfoFinderInfo)

@@ -125,6 +125,8 @@ public:
   ExtensionHandlerRef GetHandler() override;
   int32_t GetCacheStatus(int32_t kind, const Tarvo::CString& nameSpace, const Tarvo::CString& name,
                          const Tarvo::CString& cookie, int32_t level) override;
+  void BeginStoredRecordCheck(uint64_t storedSize) override;
+  void EndStoredRecordCheck() override;
   void RefreshInfoset(const CacheElementRef& element, int32_t kind, const Tarvo::CString& nameSpace,
                       const Tarvo::CString& name, int32_t priority, int32_t level, int32_t extra,
                       int32_t option) override;
@@ -418,6 +420,8 @@ protected:
   /// entries is the count of entries the running listing has processed.
   virtual void StampChildren(const CacheElementRef& element, const InfosetStatus& status,
                              int32_t entries);
+  /// The Children status of a listing that failed with error (logged).
+  InfosetStatus FailedListing(int32_t error) const;
   /// Whether the item is locked.
   bool IsLocked() const;
   /// Whether the item can never be written.
@@ -470,6 +474,9 @@ private:
   std::unique_ptr<ZFileInformation> fFileInfo;
   bool fInfoFound = false;
   ChangeMarks fChangeMarks;
+  /// Set while a stored record whose size differs from the file's is
+  /// judged: every cookie of it is bad.
+  bool fStoredRecordStale = false;
   CacheElementRef fElement;
   uint64_t fStampSeconds = 0;
   KindRecord fKindRecords[kKindCount];

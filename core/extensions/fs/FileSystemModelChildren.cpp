@@ -30,6 +30,7 @@
 #include "core/services/ImageStore.h"
 #include "formats/handlers/FileFormatManager.h"
 #include "formats/handlers/StandInFormats.h"
+#include "framework/runtime/KelvraLog.h"
 #include "platform/fs/PlatFS.h"
 
 namespace KelvraCore {
@@ -121,6 +122,15 @@ bool IsSpecialFile(const std::string& path) {
 
 } // namespace
 
+InfosetStatus FileSystemModel::FailedListing(int32_t error) const {
+  // A folder that cannot be read lists no children, complete, with the
+  // cookie "failed"; its status code is the reason (-54: no permission),
+  // so that the listing's failure is not taken for an empty folder.
+  KelvraCommon::LogString("Cannot list the folder %s: error %d", PathText(fFullPath).c_str(),
+                          static_cast<int>(error));
+  return InfosetStatus(CString("failed"), kGood, error != 0 ? error : kFnfErr);
+}
+
 boost::shared_ptr<CoreCallback>
 MakeModelNoticeCallback(const boost::shared_ptr<ExtensionModel>& model) {
   auto weak = boost::make_shared<boost::weak_ptr<ExtensionModel>>(model);
@@ -169,7 +179,7 @@ void FileSystemModel::StartListing(const CacheElementRef& element) {
   if (failed) {
     fEnumerator = RCPtr<CDirEnumerate>();
     fKindRecords[kChildren].state = kIdle;
-    StampChildren(element, InfosetStatus(CString("failed"), kGood, 2), fListedEntries);
+    StampChildren(element, FailedListing(enumeration->GetOpenError()), fListedEntries);
     return;
   }
   fEnumerator = enumeration;
@@ -281,7 +291,9 @@ void FileSystemModel::OnEnumerationResults(int32_t, int32_t id) {
         fEnumerator = RCPtr<CDirEnumerate>();
         fKindRecords[kChildren].state = kIdle;
       }
-      StampChildren(element, InfosetStatus(CString("failed"), kBad, 2), fListedEntries);
+      InfosetStatus status = FailedListing(result);
+      status.status = kBad;
+      StampChildren(element, status, fListedEntries);
       return;
     }
     ProcessEntry(element, entry, true, rawCandidate, recheck);
@@ -316,7 +328,7 @@ void FileSystemModel::ListChildrenNow(const CacheElementRef& given) {
     return;
   RCPtr<CDirEnumerate> enumeration(new CDirEnumerate(fSpec, false, false, false));
   if (!enumeration->IsActive()) {
-    StampChildren(element, InfosetStatus(CString("failed"), kGood, 0), fListedEntries);
+    StampChildren(element, FailedListing(enumeration->GetOpenError()), fListedEntries);
     return;
   }
   HiddenListingScope hidden(fFullPath.UTF8String());

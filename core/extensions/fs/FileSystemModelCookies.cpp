@@ -304,9 +304,24 @@ CString FileSystemModel::GetMetadataDigest() {
 
 // Judging cookies ---------------------------------------------------------------------------------
 
+void FileSystemModel::BeginStoredRecordCheck(uint64_t storedSize) {
+  Tarvo::CMutexLocker hold(fMutex);
+  // A folder's record keeps size 0; an item that is gone is judged by the
+  // cookies themselves.
+  fStoredRecordStale = ItemExists() && !IsContainer() &&
+                       GetFileInformation()->GetFileSize64() != storedSize;
+}
+
+void FileSystemModel::EndStoredRecordCheck() {
+  Tarvo::CMutexLocker hold(fMutex);
+  fStoredRecordStale = false;
+}
+
 int32_t FileSystemModel::GetCacheStatus(int32_t kind, const CString&, const CString&,
                                         const CString& cookie, int32_t level) {
   Tarvo::CMutexLocker hold(fMutex);
+  if (fStoredRecordStale && kind != 11)
+    return kBad;
   switch (kind) {
   case 1: return EnsureImmediateCookie() == cookie ? kGood : kBad;
   case 2: return EnsureItemCookie() == cookie ? kGood : kBad;

@@ -216,7 +216,14 @@ void CacheElement::ConstructFromRecord(const boost::shared_ptr<ExtensionHandler>
     fLive.store(false);
     return;
   }
-  AskModelAboutCookies(*fModel);
+  {
+    // Cookies stamp whole seconds only: a file replaced or rewritten with
+    // its time kept shows in its size.
+    auto immediate = boost::static_pointer_cast<ImmediateInfoset>(fInfosets[kImmediateInfoset - 1]);
+    fModel->BeginStoredRecordCheck(immediate ? immediate->GetSize() : 0);
+    AskModelAboutCookies(*fModel);
+    fModel->EndStoredRecordCheck();
+  }
 }
 
 // Statuses taken from the model are not announced: nobody listens yet.

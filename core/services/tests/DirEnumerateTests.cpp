@@ -25,6 +25,7 @@
 
 #include "core/nodes/Callback.h"
 #include "core/services/tests/ControllerTestSupport.h"
+#include "framework/runtime/CError.h"
 
 using namespace KelvraCore;
 using KelvraTest::WaitUntil;
@@ -303,6 +304,57 @@ TEST(DirEnumerateTest, AReadErrorOnTheThreadStaysTheStatusAfterTheEntriesRead) {
     ++got;
   EXPECT_EQ(got, 20);
   EXPECT_EQ(status, -36);
+}
+
+namespace {
+
+/// A listing whose reading throws, as a failing listener or file system
+/// call would.
+class ThrowingEnumeration : public CDirEnumerate {
+public:
+  using CDirEnumerate::CDirEnumerate;
+
+protected:
+  int32_t ReadBatch(std::vector<plat::fs::DirEntry>&) override {
+    throw Tarvo::CError("the folder went away", true, false);
+  }
+};
+
+} // namespace
+
+TEST(DirEnumerateTest, AListingThatThrowsEndsWithAnErrorAndTheThreadGoesOn) {
+  TempFolder dir;
+  for (int i = 0; i < 5; ++i)
+    dir.File("f" + std::to_string(i));
+  CDirEnumerateRef bad(new ThrowingEnumeration(dir.Spec(), false, false, true));
+  auto notices = Listen(*bad);
+  bad->StartAsync();
+  ASSERT_TRUE(WaitUntil([&] { return notices->finished.load(); }));
+  ZFileSpec entry;
+  EXPECT_EQ(bad->GetNext(entry), -36);
+
+  CDirEnumerateRef good(new CDirEnumerate(dir.Spec(), false, false, true));
+  auto after = Listen(*good);
+  good->StartAsync();
+  ASSERT_TRUE(WaitUntil([&] { return after->finished.load(); }));
+  int got = 0;
+  while (good->GetNext(entry) == 0)
+    ++got;
+  EXPECT_EQ(got, 5);
+}
+
+TEST(DirEnumerateTest, AnUnreadableFolderAnswersWhyItCouldNotBeOpened) {
+  TempFolder dir;
+  const ZFileSpec missing(Tarvo::CString(dir.Path("gone").c_str()));
+  EXPECT_EQ(CDirEnumerateRef(new CDirEnumerate(missing, false, false, true))->GetOpenError(), -43);
+  EXPECT_EQ(CDirEnumerateRef(new CDirEnumerate(dir.Spec(), false, false, true))->GetOpenError(), 0);
+  if (::geteuid() == 0)
+    GTEST_SKIP() << "root reads a folder of mode 000";
+  const std::string locked = dir.Path("locked");
+  ASSERT_EQ(::mkdir(locked.c_str(), 0), 0);
+  const ZFileSpec spec(Tarvo::CString(locked.c_str()));
+  EXPECT_EQ(CDirEnumerateRef(new CDirEnumerate(spec, false, false, true))->GetOpenError(), -54);
+  ::chmod(locked.c_str(), 0700);
 }
 
 // Shutdown is final for the process: keep this test last.

@@ -335,6 +335,19 @@ TEST_F(FileSystemInfosetTest, PermissionsAsAnUnprivilegedUser) {
   }
   ASSERT_EQ(::chmod(mine.Path().c_str(), 0755), 0);
 
+  // A file it may not read still has the size and date stat gives.
+  {
+    const std::string unreadable = mine.Touch("unreadable.jpg");
+    std::ofstream(unreadable) << "twelve bytes";
+    struct stat st {};
+    ASSERT_EQ(::stat(unreadable.c_str(), &st), 0);
+    ASSERT_EQ(::chmod(unreadable.c_str(), 0), 0);
+    Item u = Open(unreadable);
+    u.model->ComputeImmediateInfoset(u.element);
+    EXPECT_EQ(u.element->GetSize(), 12u);
+    EXPECT_EQ(u.element->GetModified(), int64_t(st.st_mtime) + 2082844800);
+  }
+
   // An unreadable folder is shown empty, then listed once readable, its
   // icon reset each time its readability changes.
   const std::string locked = mine.Make("locked");
@@ -345,6 +358,7 @@ TEST_F(FileSystemInfosetTest, PermissionsAsAnUnprivilegedUser) {
   dir.model->ComputeChildrenInfoset(dir.element, 2);
   EXPECT_EQ(Cookie(dir.element->GetChildrenInfoset()), "failed");
   EXPECT_EQ(dir.element->GetChildrenInfoset()->GetStatus(), 4);
+  EXPECT_EQ(dir.element->GetChildrenInfoset()->GetStatusCode(), -54); // the reason: no permission
   EXPECT_NE(dir.element->GetIconInfoset()->GetStatus(), 4);
   ASSERT_EQ(::chmod(locked.c_str(), 0755), 0);
   dir.element->SetIconStatus(InfosetStatus(C("icon"), 4, 2));
