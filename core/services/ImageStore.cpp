@@ -2,10 +2,12 @@
 
 #include "core/services/ImageStore.h"
 
+#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <mutex>
 
 #include <fcntl.h>
@@ -181,6 +183,41 @@ std::string ImageStore::ContainerName(const std::string& parentPath, uint32_t ha
 
 // Initialisation ---------------------------------------------------------------------
 
+namespace {
+
+/// Whether leaf is the temporary of a replaced image or movie file left by
+/// a process that ended before renaming it: "." + the file's leaf (ending
+/// ".jpg" or ".mov") + "." + six letters or digits.
+bool IsLeftTemporary(const std::string& leaf) {
+  constexpr std::size_t kSuffix = 7; // "." and six characters
+  if (leaf.size() < 1 + 5 + kSuffix || leaf[0] != '.' || leaf[leaf.size() - kSuffix] != '.')
+    return false;
+  for (std::size_t i = leaf.size() - 6; i < leaf.size(); ++i)
+    if (!std::isalnum(static_cast<unsigned char>(leaf[i])))
+      return false;
+  const std::string ending = leaf.substr(leaf.size() - kSuffix - 4, 4);
+  return ending == ".jpg" || ending == ".mov";
+}
+
+/// Removes the temporaries left in the container folders of base.
+void RemoveLeftTemporaries(const std::string& base) {
+  namespace fs = std::filesystem;
+  std::error_code error;
+  for (fs::directory_iterator folder(base, error), end; !error && folder != end; folder.increment(error)) {
+    if (!folder->is_directory(error) || folder->is_symlink(error))
+      continue;
+    std::error_code inner;
+    for (fs::directory_iterator file(folder->path(), inner); !inner && file != end; file.increment(inner)) {
+      std::error_code ignored;
+      if (IsLeftTemporary(file->path().filename().string()) && file->is_regular_file(ignored) &&
+          !file->is_symlink(ignored))
+        fs::remove(file->path(), ignored);
+    }
+  }
+}
+
+} // namespace
+
 void ImageStore::Initialize() {
   ZFileSpec cache;
   const OSErr err = KelvraCommon::FolderUtilities::GetFixedSpec(plat::FourCC("KVfd"), cache, false, false);
@@ -204,6 +241,9 @@ void ImageStore::Initialize() {
       Tarvo::RSThrow(-1407);
     }
     MakeTaggedCacheFolder(folder);
+    // One process owns the cache folder: what a killed one was writing is
+    // no one's now.
+    RemoveLeftTemporaries(folder);
     ZFileSpec spec{FromUtf8(folder)};
     KelvraCommon::FolderUtilities::RegisterFolder(plat::FourCC(kFolders[i].code), spec);
     *fields[i] = WithSlash(folder);

@@ -106,6 +106,27 @@ TEST_F(ImageStoreTest, InitializeMakesTaggedBaseFolders) {
   EXPECT_NE(U(p).find("/1024/"), std::string::npos);
 }
 
+TEST_F(ImageStoreTest, InitializeRemovesTemporariesLeftByAKilledProcess) {
+  const std::string folder = fRoot + "/1024/Pictures00000001";
+  ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
+  struct Case {
+    const char* leaf;
+    bool removed;
+  };
+  const Case cases[] = {
+      {".P0089.jpg.jpg.Cwinm4", true}, {".clip.mov.mov.a1B2c3", true},
+      {"P0089.jpg.jpg", false},        {".hidden.jpg.jpg", false},
+      {".P0089.jpg.jpg.Cwin-4", false}, {".notes.txt.Cwinm4", false},
+  };
+  for (const Case& c : cases)
+    WriteFile(folder + "/" + c.leaf, "x");
+  ImageStore again;
+  again.Initialize();
+  for (const Case& c : cases)
+    EXPECT_EQ(Exists(folder + "/" + c.leaf), !c.removed) << c.leaf;
+  EXPECT_TRUE(IsTaggedCacheFolder(fRoot + "/1024"));
+}
+
 TEST(ImageStoreNames, ContainerFolderNames) {
   struct Case {
     const char* parent;
