@@ -199,6 +199,31 @@ ssize_t FdReader::read(void* buffer, std::size_t size)
   }
 }
 
+mode_t NewFileMode()
+{
+  // The mask is read where the kernel shows it, so no other thread ever
+  // sees it changed; umask(2) set and put back is the fallback.
+  mode_t mask = 022;
+  bool found = false;
+  if (FILE* status = std::fopen("/proc/self/status", "re")) {
+    char line[256];
+    while (std::fgets(line, sizeof line, status)) {
+      unsigned int value = 0;
+      if (std::sscanf(line, "Umask: %o", &value) == 1) {
+        mask = static_cast<mode_t>(value);
+        found = true;
+        break;
+      }
+    }
+    std::fclose(status);
+  }
+  if (!found) {
+    mask = ::umask(022);
+    ::umask(mask);
+  }
+  return static_cast<mode_t>(0666 & ~mask);
+}
+
 bool IsSafeLeafName(const std::string& name)
 {
   return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos &&
@@ -338,6 +363,9 @@ Outcome CopyFrom(Reader& from, int sourceFd, const Request& request)
     return fail(Result::WriteError, back.error() != 0 ? back.error() : errno);
   const uLong check = back.crc();
   const uint64_t readBack = back.bytes();
+  // Made private while it is written; named, it is any new file of the user.
+  if (::fchmod(to.get(), NewFileMode()) != 0)
+    return fail(Result::WriteError, errno);
   if (request.modified >= 0) {
     struct timespec times[2];
     times[0].tv_sec = 0;

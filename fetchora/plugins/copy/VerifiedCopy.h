@@ -4,7 +4,8 @@
 // source plug-ins and the download engine. A copy is written to a new
 // temporary file (created exclusively, mode 0600), checksummed while it is
 // written, flushed to disk, read back and compared in size and checksum,
-// given the source's modification time, and only then renamed to its name
+// given the source's modification time and the mode of any new file of the
+// user (0666 less the umask), and only then renamed to its name
 // with RENAME_NOREPLACE: an existing file is never replaced, and a name
 // taken meanwhile moves on to the next free one ("stem-1.ext", ...). On any
 // failure the temporary file is removed and nothing else is touched.
@@ -74,6 +75,9 @@ struct Outcome {
 // A leaf name that names a file inside a folder: not "", ".", "..", and
 // without '/' or NUL.
 bool IsSafeLeafName(const std::string& name);
+
+// The mode a new file of this process gets: 0666 less the umask.
+mode_t NewFileMode();
 
 // The numbered form of name: "IMG.JPG", 3 -> "IMG-3.JPG".
 std::string NumberedName(const std::string& name, unsigned number);

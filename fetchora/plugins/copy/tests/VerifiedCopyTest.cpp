@@ -113,7 +113,7 @@ protected:
   std::vector<std::pair<std::string, std::string>> files;
 };
 
-TEST_F(VerifiedCopyTest, CopiesAreWholeOwnerOnlyWithTheOriginalsTimeAndChecksum)
+TEST_F(VerifiedCopyTest, CopiesAreWholeWithTheUsersModeTheOriginalsTimeAndChecksum)
 {
   struct timespec times[2] = {{0, UTIME_OMIT}, {1234567890, 0}};
   ASSERT_EQ(::utimensat(AT_FDCWD, (card + "/IMG_0001.JPG").c_str(), times, 0), 0);
@@ -132,13 +132,35 @@ TEST_F(VerifiedCopyTest, CopiesAreWholeOwnerOnlyWithTheOriginalsTimeAndChecksum)
   EXPECT_EQ(ReadAll(copy), files[0].second);
   struct stat st;
   ASSERT_EQ(::stat(copy.c_str(), &st), 0);
-  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  EXPECT_EQ(st.st_mode & 0777, VerifiedCopy::NewFileMode());
   EXPECT_EQ(st.st_mtim.tv_sec, 1234567890);
   EXPECT_EQ(Entries(hidden), std::vector<std::string>{});
   // An empty file copies too.
   WriteAll(card + "/EMPTY.WAV", "");
   EXPECT_EQ(VerifiedCopy::CopyFile(card + "/EMPTY.WAV", To("EMPTY.WAV")).result, Result::Ok);
   EXPECT_EQ(ReadAll(target + "/EMPTY.WAV"), "");
+}
+
+// A copy gets the mode any new file of the user gets, whatever the umask;
+// the temporary file it was written to was private.
+TEST_F(VerifiedCopyTest, ACopysModeFollowsTheUmask)
+{
+  const mode_t saved = ::umask(022);
+  const struct {
+    mode_t mask;
+    unsigned mode;
+  } cases[] = {{022, 0644u}, {027, 0640u}, {077, 0600u}, {002, 0664u}};
+  int n = 0;
+  for (const auto& c : cases) {
+    ::umask(c.mask);
+    EXPECT_EQ(VerifiedCopy::NewFileMode(), c.mode);
+    const std::string name = "Mode_" + std::to_string(n++) + ".JPG";
+    ASSERT_EQ(VerifiedCopy::CopyFile(card + "/IMG_0001.JPG", To(name)).result, Result::Ok);
+    struct stat st;
+    ASSERT_EQ(::stat((target + "/" + name).c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, c.mode) << std::oct << c.mask;
+  }
+  ::umask(saved);
 }
 
 // A file over several of the kernel's copy steps, copied by the kernel (same
