@@ -207,9 +207,11 @@ QString PtNewFilenamesGroupBox::getNewFileName(PtBatchRenameData rules, PtPrevie
     case SequenceNumber: {
       if (r.formatIndex < OneDigit || r.formatIndex > SixDigits)
         break;
+      // A row whose start was never typed shows 1 and is stored without a
+      // value: it starts at 1, as its preview does.
       bool ok = false;
       const long long start = r.value.toLongLong(&ok);
-      const QString text = QString::number((ok ? start : 0) + index);
+      const QString text = QString::number((ok ? start : 1) + index);
       const int digits = r.formatIndex - 2;
       n += text.size() < digits ? QString(digits - text.size(), QLatin1Char('0')) + text
                                 : text.right(digits);

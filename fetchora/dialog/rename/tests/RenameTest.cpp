@@ -63,6 +63,9 @@ TEST_F(RenameNames, RulesMakeTheNamesOfTheTable) {
        "20080315_005.JPG"},
       {{Rule(SequenceNumber, "1234", true, -1, TwoDigits)}, 0, "34.JPG"},
       {{Rule(SequenceNumber, "7", true, -1, OneDigit)}, 5, "2.JPG"},
+      // A start never typed is the 1 the row shows, also once stored.
+      {{Rule(SequenceNumber, "1", false, -1, FourDigits)}, 0, "0001.JPG"},
+      {{Rule(SequenceNumber, "", false, -1, FourDigits)}, 1, "0002.JPG"},
       {{Rule(SequenceLetter, "", false, lowercase_Value)}, 27, "ab.JPG"},
       {{Rule(SequenceLetter, "", false, UPPERCASE_Value)}, 702, "AAA.JPG"},
       {{Rule(SequenceLetter, "", false, lowercase_Value)}, -1, "IMG_0042.JPG"},
