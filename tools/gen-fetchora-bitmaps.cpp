@@ -215,6 +215,26 @@ void ToolPictures() {
     p.drawRect(QRectF(3, 3, 12, 12));
     p.drawRect(QRectF(9, 9, 12, 12));
   });
+  // The album picker's tool bar: new album, rename album, delete album.
+  Save("widgets/E_Add_Md_N.png", kTool, kTool, [](QPainter& p) {
+    p.setPen(QPen(QColor(40, 120, 60), 3.0));
+    p.drawLine(QPointF(12, 5), QPointF(12, 19));
+    p.drawLine(QPointF(5, 12), QPointF(19, 12));
+  });
+  Save("widgets/E_EditPhoto_Md_N.png", kTool, kTool, [](QPainter& p) {
+    p.setPen(QPen(QColor(60, 60, 60), 1.2));
+    p.setBrush(QColor(240, 200, 80));
+    QPolygonF pencil;
+    pencil << QPointF(15, 4) << QPointF(20, 9) << QPointF(9, 20) << QPointF(4, 20)
+           << QPointF(4, 15);
+    p.drawPolygon(pencil);
+    p.drawLine(QPointF(4, 15), QPointF(9, 20));
+  });
+  Save("widgets/E_Delete_Md_N.png", kTool, kTool, [](QPainter& p) {
+    p.setPen(QPen(QColor(190, 40, 40), 3.0));
+    p.drawLine(QPointF(6, 6), QPointF(18, 18));
+    p.drawLine(QPointF(18, 6), QPointF(6, 18));
+  });
   // Select all and select none, each in a normal (_N) and a dimmed (_D) tone.
   const QColor normal(50, 90, 160), dimmed(130, 130, 130);
   const auto check = [](QPainter& p, QColor colour, bool all) {
@@ -357,6 +377,64 @@ void Grid() {
   placeholder("main_window/C_LoadThumb.png", QColor(225, 230, 240), [](QPainter& p) {
     p.setPen(QPen(QColor(62, 105, 166), 2));
     p.drawArc(QRectF(24, 16, 16, 16), 0, 270 * 16);
+  });
+
+  // Pictures of media whose thumbnail could not be made (or that have
+  // none): a photo's, a video's, an audio file's, a PDF's and any other
+  // file's, 160 x 120 as the cells show them. The loading picture above is
+  // replaced by one of these once loading ends.
+  const auto ground = [](const char* name, QColor fill, const std::function<void(QPainter&)>& mark) {
+    Save(name, 160, 120, [&](QPainter& p) {
+      p.setRenderHint(QPainter::Antialiasing, false);
+      p.fillRect(0, 0, 160, 120, fill);
+      p.setPen(QColor(150, 150, 150));
+      p.drawRect(0, 0, 159, 119);
+      p.setRenderHint(QPainter::Antialiasing, true);
+      p.setPen(Qt::NoPen);
+      p.setBrush(QColor(150, 150, 150));
+      mark(p);
+    });
+  };
+  ground("main_window/C_PhotoBkgd.png", QColor(228, 228, 228), [](QPainter& p) {
+    QPolygonF hills;
+    hills << QPointF(40, 86) << QPointF(66, 50) << QPointF(84, 72) << QPointF(96, 60)
+          << QPointF(120, 86);
+    p.drawPolygon(hills);
+    p.drawEllipse(QRectF(98, 34, 12, 12));
+  });
+  ground("main_window/C_VideoBkgd.png", QColor(58, 58, 58), [](QPainter& p) {
+    p.setBrush(QColor(170, 170, 170));
+    QPolygonF triangle;
+    triangle << QPointF(68, 42) << QPointF(96, 60) << QPointF(68, 78);
+    p.drawPolygon(triangle);
+    for (int x = 8; x < 160; x += 16) {
+      p.drawRect(QRectF(x, 6, 8, 6));
+      p.drawRect(QRectF(x, 108, 8, 6));
+    }
+  });
+  ground("main_window/C_AudioBkgd.png", QColor(226, 232, 240), [](QPainter& p) {
+    p.setPen(QPen(QColor(90, 110, 140), 4));
+    p.drawLine(QPointF(88, 32), QPointF(88, 78));
+    p.drawLine(QPointF(88, 32), QPointF(106, 40));
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(90, 110, 140));
+    p.drawEllipse(QRectF(66, 72, 24, 16));
+  });
+  ground("main_window/E_PDF.png", QColor(240, 240, 240), [](QPainter& p) {
+    p.setBrush(Qt::white);
+    p.setPen(QPen(QColor(150, 150, 150), 1));
+    p.drawRect(QRectF(56.5, 24.5, 48, 68));
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(190, 30, 30));
+    p.drawRect(QRectF(62, 68, 36, 16));
+  });
+  ground("main_window/C_FileBkgd.png", QColor(236, 236, 236), [](QPainter& p) {
+    p.setBrush(Qt::white);
+    p.setPen(QPen(QColor(150, 150, 150), 1));
+    QPolygonF page;
+    page << QPointF(58.5, 24.5) << QPointF(92.5, 24.5) << QPointF(102.5, 34.5)
+         << QPointF(102.5, 94.5) << QPointF(58.5, 94.5);
+    p.drawPolygon(page);
   });
 
   // The picture frame's shadow pieces, stretched by the painting.

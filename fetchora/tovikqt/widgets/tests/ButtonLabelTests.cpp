@@ -85,6 +85,21 @@ TEST(ButtonUtil, SeveralButtonsShareTheWidestWidth) {
 
 //===-- Tool buttons -------------------------------------------------------------===//
 
+// The pictures of media without a thumbnail, the loading picture that they
+// replace, and the album picker's tool-bar pictures are all drawn.
+TEST(GeneratedBitmaps, ThumbnailPlaceholdersAndAlbumButtonsAreDrawn) {
+  const struct {
+    int id;
+    QSize size;
+  } rows[] = {{256, {160, 120}}, {260, {64, 48}},  {406, {160, 120}}, {407, {160, 120}},
+              {408, {160, 120}}, {409, {160, 120}}, {533, {24, 24}},   {534, {24, 24}},
+              {535, {24, 24}}};
+  for (const auto& r : rows)
+    EXPECT_EQ(BitmapSize(r.id), r.size) << r.id;
+  // The failed look is not the loading look.
+  EXPECT_NE(TestApp().mPixmaps->getImage(408).pixel(80, 60), TestApp().mPixmaps->getImage(260).pixel(32, 24));
+}
+
 TEST(ToolButton, SizeFromBitmapMarginAndText) {
   TestApp();
   ASSERT_EQ(BitmapSize(498), QSize(24, 24));
