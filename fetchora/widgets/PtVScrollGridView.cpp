@@ -313,7 +313,7 @@ void PtVScrollGridView::invalidateDisplayed() {
 }
 
 int PtVScrollGridView::currentScrollPosition() const {
-  if (mGated)
+  if (mGated || mDrawingShown)
     return mShownPos;
   return mScrollBar ? mScrollBar->value() : 0;
 }
@@ -988,8 +988,9 @@ void PtVScrollGridView::slotInternalScroll(int value) {
   if (!initialised() || mMediaIds.empty())
     return;
   const int rowH = mCalculator->rowHeight();
-  // 1. One column of the largest pictures: values snap to row tops.
-  if (mMetrics.thumbnailWidth == -1 && !mGated && rowH > 0 && value % rowH > 0) {
+  // 1. One column of the largest pictures: values snap to row tops (the
+  // frames of an end animation pass through).
+  if (mMetrics.thumbnailWidth == -1 && !mGated && !mDrawingShown && rowH > 0 && value % rowH > 0) {
     mScrollBar->setValue(objectAt(0, value).y);
     return;
   }
@@ -1113,7 +1114,10 @@ void PtVScrollGridView::slotGatedScroll() {
   mShownPos = target;
   const bool gated = mGated;
   mGated = false;
+  // The frame shows the shown position, not the thumb's value.
+  mDrawingShown = true;
   slotInternalScroll(target);
+  mDrawingShown = false;
   mGated = gated;
   if (mScrollBar->isSliderDown() || mShownPos != mScrollBar->value())
     QTimer::singleShot(0, this, &PtVScrollGridView::slotGatedScroll);
@@ -1204,10 +1208,74 @@ void PtVScrollGridView::endGatedScrolling() {
   }
   if (!mGated && !mFastDraw)
     return;
+  // 4. The view catches up with the thumb, slowing down as it arrives.
+  if (mGated && initialised() && !mMediaIds.empty()) {
+    const int value = mScrollBar->value();
+    const int rowH = mCalculator->rowHeight();
+    const int lag = std::abs(mPixmapTop + mPixmapOffset - value);
+    const int step = lag > rowH ? std::min(rowH, height() / 4) : std::max(lag / 8, 1);
+    if (value < mShownPos)
+      endGatedScrollUp(step, 0.9);
+    else if (value > mShownPos)
+      endGatedScrollDown(step, 0.9);
+  }
   mRowStepping = mGated = false;
   emit signalFocusMediaRangeChanged(getFirstFullyDisplayedMediaIndex(false),
                                     getLastDisplayedMediaIndex());
   endFastDrawMode(false);
+}
+
+void PtVScrollGridView::endGatedScrollUp(int step, double factor) {
+  // A cell that opens its group takes its banner along.
+  int target = mScrollBar->value();
+  if (mCalculator->bannerHeight() > 0 && target > 0) {
+    const PtGridLayoutPosition top = objectAt(0, target);
+    const PtGridLayoutPosition banner = objectAt(0, target - 1);
+    if (top.type == kGridObjectThumbnail && banner.type == kGridObjectBanner)
+      target = banner.y;
+  }
+  setScrollSilently(target, mScrollBar->maximum());
+  decelerateTo(target, step, factor);
+}
+
+void PtVScrollGridView::endGatedScrollDown(int step, double factor) {
+  int target = mScrollBar->value();
+  if (target < mScrollBar->maximum() && mCalculator->bannerHeight() > 0 && target > 0) {
+    const PtGridLayoutPosition top = objectAt(0, target);
+    const PtGridLayoutPosition banner = objectAt(0, target - 1);
+    if (top.type == kGridObjectThumbnail && banner.type == kGridObjectBanner)
+      target = banner.y;
+    setScrollSilently(target, mScrollBar->maximum());
+  }
+  decelerateTo(target, step, factor);
+}
+
+void PtVScrollGridView::decelerateTo(int target, int step, double factor) {
+  mDecelerationFrames.clear();
+  const int rowH = mCalculator->rowHeight();
+  int shown = mPixmapTop + mPixmapOffset;
+  int fullRows = gatedScrollDecelerationFullRows(std::abs(target - shown), factor);
+  int s = std::max(fullRows > 0 ? rowH : step, 1);
+  // Each frame goes through the ordinary scroll, which keeps the memory
+  // pixmap and paints at once while drawing fast; no thumbnail is asked for.
+  const bool gated = mGated;
+  mGated = false;
+  mDrawingShown = true;
+  while (shown != target) {
+    shown = target > shown ? std::min(shown + s, target) : std::max(shown - s, target);
+    mPrevShownPos = mShownPos;
+    mShownPos = shown;
+    slotInternalScroll(shown);
+    mDecelerationFrames.push_back(shown);
+    if (s > 1) {
+      if (fullRows > 0)
+        --fullRows;
+      else
+        s = std::max(1, int(s * factor));
+    }
+  }
+  mDrawingShown = false;
+  mGated = gated;
 }
 
 int PtVScrollGridView::gatedScrollDecelerationFullRows(int distance, double factor) const {

@@ -157,6 +157,8 @@ public:
   bool isGated() const { return mGated; }
   int shownPosition() const { return mShownPos; }
   bool isFastDraw() const { return mFastDraw; }
+  // The view positions the last end-of-drag animation showed, in order.
+  const std::vector<int>& decelerationFrames() const { return mDecelerationFrames; }
 
   //===-- Selection -----------------------------------------------------------===//
   PtSelection* selection() const { return mSelection; }
@@ -332,6 +334,12 @@ protected:
   void endFastDrawMode(bool alignToRow);
   void showHideScrollBar();
   void endGatedScrolling();
+  // The end animations after a thumb drag: the view moves from where it is
+  // to the scroll bar's value, a frame per step, in full rows first and then
+  // in steps that shrink by factor (never below a pixel).
+  void endGatedScrollUp(int step, double factor);
+  void endGatedScrollDown(int step, double factor);
+  void decelerateTo(int target, int step, double factor);
 
 protected:
   // The state below is shared with the download grid's banner subclass.
@@ -385,6 +393,10 @@ protected:
   int mPressPos = 0;
   int mStartThreshold = 0;
   bool mResetOnFirstMove = false;
+  // A frame of the chase after the thumb or of an end animation: the view
+  // draws the shown position while the scroll bar holds the thumb's value.
+  bool mDrawingShown = false;
+  std::vector<int> mDecelerationFrames;
   QRect mRubberBand;
   int mCellsDrawn = 0;
   clickRecord mClickRecord;

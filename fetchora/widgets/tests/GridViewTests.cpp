@@ -268,6 +268,49 @@ TEST_F(GridView, WheelLinesSnappingAndResize) {
   EXPECT_EQ(single->scrollBar()->value() % rowH, 0);
 }
 
+// A thumb dragged to the end and let go far ahead of the view: the view
+// follows in full rows, then slows down and stops on the thumb's value.
+TEST_F(GridView, AfterAThumbDragTheViewDeceleratesOntoTheValue) {
+  auto grid = Make(0x4, 0, 2000);
+  PtScrollBar* bar = grid->scrollBar();
+  const int rowH = grid->calculator()->rowHeight();
+  bar->setSliderDown(true);
+  QMetaObject::invokeMethod(grid.get(), "slotScrollThumbPressed");
+  bar->setValue(10);                // the first move goes back to the press
+  bar->setValue(bar->maximum() / 2); // then far away
+  // The view starts to chase the thumb, past its start phase.
+  for (int i = 0; i < 5; ++i)
+    QCoreApplication::processEvents();
+  ASSERT_GT(grid->shownPosition(), 0);
+  ASSERT_LT(grid->shownPosition(), bar->maximum() / 2 - 4 * rowH);
+  const int shown = grid->shownPosition();
+  bar->setSliderDown(false); // the release
+  const std::vector<int>& frames = grid->decelerationFrames();
+  ASSERT_GE(frames.size(), 3u);
+  // The animation starts where the view was, not at the thumb.
+  EXPECT_LE(frames.front(), shown + rowH);
+  EXPECT_EQ(frames.back(), bar->maximum() / 2);
+  EXPECT_EQ(grid->currentScrollPosition(), bar->maximum() / 2);
+  int previous = frames.front(), last = rowH + 1;
+  bool slowing = false;
+  for (std::size_t i = 1; i < frames.size(); ++i) {
+    const int step = frames[i] - frames[i - 1];
+    EXPECT_GT(step, 0) << i;
+    EXPECT_LE(step, rowH) << i;
+    // Once below a row, every step is at most the one before.
+    if (step < rowH)
+      slowing = true;
+    if (slowing && i + 1 < frames.size())
+      EXPECT_LE(step, last) << i;
+    last = step;
+    previous = frames[i];
+  }
+  EXPECT_TRUE(slowing);
+  EXPECT_EQ(previous, bar->maximum() / 2);
+  EXPECT_FALSE(grid->isGated());
+  EXPECT_FALSE(grid->isFastDraw());
+}
+
 TEST_F(GridView, GatedStartStepsAndDecelerationEnds) {
   auto grid = Make(0x4, 0, 2000);
   PtScrollBar* bar = grid->scrollBar();
