@@ -3,8 +3,10 @@
 // Compiled into the program itself (not the engine library), so the
 // registrations run before main whenever the engine is linked: the module,
 // the background pool that the shell's controller starts with the background
-// flag, and the image front end that the grid asks for pictures.
+// flag, the image front end that the grid asks for pictures, and the movie
+// player that plays a grid cell's video.
 #include "fetchora/engine/CFetchoraMgr.h"
+#include "fetchora/engine/PtGridVideoLink.h"
 #include "fetchora/engine/thumbnailcache/PtImageGridLink.h"
 #include "fetchora/engine/thumbnailcache/PtThumbnailCacheLink.h"
 #include "fetchora/shell/CFetchoraMgr.h"
@@ -13,5 +15,5 @@
 namespace {
 const bool gRegistered = (PtSetModuleMainEntry(&FetchoraEngineModuleMain),
                           PtBackground::installPool(&PtThumbnailCacheLink::startPool, &PtThumbnailCacheLink::stopPool),
-                          PtInstallImageFrontEndInGrid(true), true);
+                          PtInstallImageFrontEndInGrid(true), PtInstallPlayerInGrid(true), true);
 }

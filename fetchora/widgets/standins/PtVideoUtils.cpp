@@ -1,4 +1,4 @@
-// PtVideoUtils.cpp - STAND-IN player factory: null unless a test installs one.
+// PtVideoUtils.cpp - the grid's player factory: null unless the engine or a test installs one.
 #include "fetchora/widgets/standins/PtVideoUtils.h"
 
 #include <utility>

@@ -1,10 +1,11 @@
-// PtVideoUtils.h - STAND-IN for the download engine's streaming-media player, as far as a grid
-// cell plays its video in place.
+// PtVideoUtils.h - the grid's view of the download engine's streaming-media player, as far as a
+// grid cell plays its video in place.
 //
-// STAND-IN until the engine's player is reachable from the grid (the engine
-// library sits above this one): the player operations the cell's video
-// controls call, and createStreamingMediaObject, which answers null (so no
-// video opens) unless a test installs a factory with scripted players. It
+// The engine library sits above this one, so the grid reaches its player
+// through a factory that the engine installs (PtInstallPlayerInGrid, before
+// main in the program) and tests replace with scripted players: the player
+// operations the cell's video controls call, and createStreamingMediaObject,
+// which answers null (so no video opens) when no factory is installed. It
 // lives in the same inline namespace as the other grid stand-ins so that the
 // real classes are never linked in their place.
 #ifndef FETCHORA_WIDGETS_STANDINS_PTVIDEOUTILS_H
@@ -45,7 +46,8 @@ enum eStreamingTechnology { eQuickTime = 0 };
 
 using Factory = std::function<PtStreamingMedia*(const QString& path, QWidget* widget,
                                                 const QRect& rect, bool fit)>;
-// Tests install the players the grid gets; none installed answers null.
+// The engine (or a test) installs the players the grid gets; none
+// installed answers null.
 void setStreamingMediaFactory(Factory factory);
 
 // A loaded player the caller deletes, or null.
