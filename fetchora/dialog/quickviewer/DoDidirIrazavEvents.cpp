@@ -434,8 +434,7 @@ void DoDidirIrazav::onEnumerationEnd() {
                &DoDidirIrazav::slotStopLoadingThumbnails);
   const unsigned int n = mDeviceMediaList.size();
   mAutoIngestLabel->setText(Z("$$$/DoDidirIrazav/DeviceNameWithItems=%1 (%2 Files)")
-                                .arg(mDeviceCombo->currentText())
-                                .arg(n));
+                                .arg(mDeviceCombo->currentText(), QString::number(n)));
   mSelectFolderWidget->setEnabled(true);
   if (n > 0) {
     // Oldest first, by the file's date and time.
@@ -501,8 +500,7 @@ void DoDidirIrazav::onEnumerationEnd() {
       mDownloadAreaLabel->setText(Z("$$$/DoDidirIrazav/NoNewFiles=No New Files Found"));
       mAutoIngestLabel->setText(
           Z("$$$/DoDidirIrazav/DeviceNameWithAllDuplicates=%1 (%2 Duplicates)")
-              .arg(mDeviceCombo->currentText())
-              .arg(mDuplicateCount.load()));
+              .arg(mDeviceCombo->currentText(), QString::number(mDuplicateCount.load())));
     } else if (n > 0) {
       setTargetDir();
     } else {
@@ -635,11 +633,12 @@ void DoDidirIrazav::onCopyFailed() {
   } else {
     // "%1" twice: the first takes the client's name, the second the folder.
     ask(Z("$$$/DoDidirIrazav/AllFilesNotObtainedCaption=Files were Not Obtained from Device"),
-        Z("$$$/DoDidirIrazav/AllFilesNotObtainedMessgNoImport=%1 cannot obtain all files from "
-          "this device. Please ensure that the device is connected properly, or that the battery "
-          "is charged.\n\nFiles already copied to hard disk will be available at:\n\n%1")
-            .arg(mClientAppName)
-            .arg(mEffectiveTargetDir),
+        QuickViewerRules::fillInOrder(
+            Z("$$$/DoDidirIrazav/AllFilesNotObtainedMessgNoImport=%1 cannot obtain all files from "
+              "this device. Please ensure that the device is connected properly, or that the "
+              "battery is charged.\n\nFiles already copied to hard disk will be available "
+              "at:\n\n%1"),
+            {mClientAppName, mEffectiveTargetDir}),
         ok, QString(), 0, -1, true);
     mStopImport = true;
   }

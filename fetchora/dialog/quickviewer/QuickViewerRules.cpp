@@ -91,9 +91,36 @@ QString existingFolder(const QString& path) {
 QString resolveTargetFolder(const QString& launchTarget, const QString& storedTarget,
                             const QString& picturesFolder) {
   QString folder = existingFolder(launchTarget.isEmpty() ? storedTarget : launchTarget);
+  // A folder named at launch that is not there yet is made at download, as
+  // a chosen folder is: the files never go somewhere else unasked.
+  if (folder.isEmpty() && !launchTarget.isEmpty() && !launchTarget.contains(QChar(0))) {
+    const QFileInfo info(launchTarget);
+    if (info.isAbsolute() && !info.exists())
+      folder = QDir::cleanPath(info.absoluteFilePath());
+  }
   if (folder.isEmpty())
     folder = picturesFolder;
   return QDir::toNativeSeparators(folder);
+}
+
+QString fillInOrder(const QString& text, const QStringList& values) {
+  QString out;
+  out.reserve(text.size());
+  qsizetype next = 0;
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    const QChar c = text.at(i);
+    if (c == QLatin1Char('%') && next < values.size() && i + 1 < text.size() &&
+        text.at(i + 1).isDigit() && text.at(i + 1) != QLatin1Char('0')) {
+      qsizetype end = i + 1;
+      while (end < text.size() && text.at(end).isDigit())
+        ++end;
+      out += values.at(next++);
+      i = end - 1;
+      continue;
+    }
+    out += c;
+  }
+  return out;
 }
 
 QString deviceDescriptor(const QString& devType, const QString& priDevId) {

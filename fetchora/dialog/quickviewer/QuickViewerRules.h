@@ -6,6 +6,7 @@
 
 #include <QSize>
 #include <QString>
+#include <QStringList>
 
 #include <vector>
 
@@ -39,11 +40,18 @@ QString handOffDescriptor(const QString& devType, const QString& priDevId);
 QString cleanLaunchDeviceId(const QString& devType, const QString& priDevId);
 
 // The download folder: the launch folder, else the stored one, when it is an
-// absolute path of an existing folder (after cleaning); else the pictures
+// absolute path of an existing folder (after cleaning); a launch folder that
+// does not exist yet is kept (the download makes it); else the pictures
 // folder given. Relative paths and paths of something other than a folder
 // are never used.
 QString resolveTargetFolder(const QString& launchTarget, const QString& storedTarget,
                             const QString& picturesFolder);
+
+// The text with its placeholders ("%1" ... "%99") filled in the order they
+// appear: the first value takes the first placeholder, whatever its number,
+// the next value the next one; text put in is never read again. Placeholders
+// past the last value stay.
+QString fillInOrder(const QString& text, const QStringList& values);
 
 // The device descriptor handed to another application: "V|" + id for a
 // volume, "C|" camera, "M|" mobile, "S|" scanner (type compared without

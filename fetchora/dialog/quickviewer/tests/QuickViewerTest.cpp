@@ -132,6 +132,25 @@ TEST(QuickViewerRules, HandOffDescriptorsNameTheDeviceType) {
       254);
 }
 
+TEST(QuickViewerRules, PlaceholdersAreFilledInTheOrderTheyAppear) {
+  const struct {
+    const char* text;
+    QStringList values;
+    const char* filled;
+  } rows[] = {
+      {"%1 failed.\n\n%1", {QStringLiteral("App"), QStringLiteral("/p/q")}, "App failed.\n\n/p/q"},
+      {"%2 then %1", {QStringLiteral("a"), QStringLiteral("b")}, "a then b"},
+      // Text put in is not read again; placeholders past the values stay.
+      {"%1 %1 %1", {QStringLiteral("%1"), QStringLiteral("x")}, "%1 x %1"},
+      {"100% %1 %0", {QStringLiteral("y")}, "100% y %0"},
+      {"%12!", {QStringLiteral("z")}, "z!"},
+  };
+  for (const auto& r : rows)
+    EXPECT_EQ(QuickViewerRules::fillInOrder(QString::fromUtf8(r.text), r.values),
+              QString::fromUtf8(r.filled))
+        << r.text;
+}
+
 TEST(QuickViewerRules, LaunchKeysBecomePathsOnlyWhenTheyNameAFolder) {
   EXPECT_EQ(QuickViewerRules::cleanLaunchDeviceId(QStringLiteral("volume"),
                                                   QStringLiteral("/media/CARD\"")),
@@ -144,6 +163,10 @@ TEST(QuickViewerRules, LaunchKeysBecomePathsOnlyWhenTheyNameAFolder) {
   const QString pictures = QStringLiteral("/home/u/Pictures");
   const QString gone = dir.path() + QStringLiteral("/gone");
   EXPECT_EQ(QuickViewerRules::resolveTargetFolder(QString(), gone, pictures), pictures);
+  // A folder named at launch that is not there yet stays the folder: the
+  // download makes it.
+  EXPECT_EQ(QuickViewerRules::resolveTargetFolder(gone + QStringLiteral("/new/"), dir.path(), pictures),
+            gone + QStringLiteral("/new"));
   EXPECT_EQ(QuickViewerRules::resolveTargetFolder(QString(), dir.path(), pictures),
             QDir::cleanPath(dir.path()));
   EXPECT_EQ(QuickViewerRules::resolveTargetFolder(dir.path() + QStringLiteral("/../") +
@@ -586,6 +609,29 @@ TEST_F(QuickViewer, LateCopyProgressAndOtherDevicesFailuresChangeNothing) {
   const std::size_t before = dialog->operationsStarted().size();
   send(new PtDeviceNotConnectedEvent(other, false));
   EXPECT_EQ(dialog->operationsStarted().size(), before);
+}
+
+// The failures the worker reports reach the user as the texts that name
+// what failed: a folder's failure names the folder, a device's failure after
+// some files names both the program and where those files are.
+TEST_F(QuickViewer, CopyFailuresTellTheFolderOrTheDevice) {
+  const QString folder = dialog->effectiveTargetDir();
+  ASSERT_FALSE(folder.isEmpty());
+  dialog->mCopiedCount.store(2);
+  dialog->mCopyFailed.store(1);
+  send(new QCustomEvent(kPtEvCopyFailed));
+  ASSERT_FALSE(dialog->questionsAsked().isEmpty());
+  const QString partial = dialog->questionsAsked().back();
+  EXPECT_FALSE(partial.contains(QStringLiteral("%1")));
+  EXPECT_TRUE(partial.contains(QStringLiteral(" cannot obtain all files from this device.")));
+  EXPECT_TRUE(partial.endsWith(QStringLiteral("available at:\n\n") + folder)) << partial.toStdString();
+  EXPECT_EQ(partial.count(folder), 1);
+
+  dialog->mFolderFailed.store(1);
+  send(new QCustomEvent(kPtEvCopyFailed));
+  const QString failed = dialog->questionsAsked().back();
+  EXPECT_TRUE(failed.contains(QStringLiteral("Cannot create the specified folder"))) << failed.toStdString();
+  EXPECT_FALSE(failed.contains(QStringLiteral("battery")));
 }
 
 //===-- A real download: a fake card on the volume source into the folder sink -------===//
