@@ -2,7 +2,9 @@
 //
 // Makes, once, a card folder of 500 JPEGs of 4000 x 3000 pixels (12 MP;
 // 20 different pictures written by cjpeg from noisy gradients, each linked
-// under 25 names) in the build tree. Then, offscreen, with the background
+// under 25 names) in the build tree; with -camera, of 6000 x 4000 pixels
+// (24 MP) each carrying an EXIF thumbnail of 160 x 120 (written by
+// exiftool), as a camera's files do. Then, offscreen, with the background
 // pool started as the "bg" launch starts it and the image front end
 // answering the grid:
 //   idle     zero-delay timer round trips of the GUI thread's event loop for
@@ -16,8 +18,8 @@
 // is the 99th percentile and the maximum of each, against the goal of
 // 16 ms and 50 ms while loading.
 //
-// Usage: fetchora-thumbnail-latency [-v] [FOLDER]   (default: the build tree's bench folder;
-// -v lists each round trip above 16 ms with its time)
+// Usage: fetchora-thumbnail-latency [-v] [-camera] [FOLDER]   (default: the build tree's bench
+// folder; -v lists each round trip above 16 ms with its time)
 #include "fetchora/dialog/FetchoraAppHook.h"
 #include "fetchora/dialog/PtPreviewMediaInfo.h"
 #include "fetchora/dialog/quickviewer/DoDidirIrazav.h"
@@ -34,6 +36,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QImage>
 #include <QProcess>
 #include <QScrollBar>
 #include <QTemporaryDir>
@@ -49,8 +52,9 @@ namespace {
 
 constexpr int kFiles = 500;
 constexpr int kPictures = 20;
-constexpr int kWidth = 4000;
-constexpr int kHeight = 3000;
+int kWidth = 4000;
+int kHeight = 3000;
+bool gCamera = false; // 24 MP pictures with EXIF thumbnails
 
 // A camera-like picture: gradients with sensor noise, as binary PPM.
 bool WritePpm(const QString& path, int seed) {
@@ -74,12 +78,13 @@ bool WritePpm(const QString& path, int seed) {
 
 // The card's DCIM folder with its 500 files, made when missing.
 QString MakeCard(const QString& root) {
-  const QString folder = root + QStringLiteral("/fetchora-latency-card/DCIM/100TEST01");
+  const QString cardName = gCamera ? QStringLiteral("/fetchora-latency-camera-card") : QStringLiteral("/fetchora-latency-card");
+  const QString folder = root + cardName + QStringLiteral("/DCIM/100TEST01");
   if (QDir(folder).entryList(QDir::Files).size() == kFiles)
-    return QDir::cleanPath(root + QStringLiteral("/fetchora-latency-card"));
+    return QDir::cleanPath(root + cardName);
   QDir(folder).removeRecursively();
   QDir().mkpath(folder);
-  const QString pictures = root + QStringLiteral("/fetchora-latency-card/pictures");
+  const QString pictures = root + cardName + QStringLiteral("/pictures");
   QDir().mkpath(pictures);
   for (int p = 0; p < kPictures; ++p) {
     const QString jpeg = pictures + QStringLiteral("/P%1.JPG").arg(p);
@@ -95,6 +100,26 @@ QString MakeCard(const QString& root) {
                                           jpeg, ppm});
     if (!cjpeg.waitForFinished(120000) || cjpeg.exitCode() != 0)
       return QString();
+    if (gCamera) {
+      // The camera's thumbnail: the picture at 160 x 120, in its EXIF.
+      const QString thumb = pictures + QStringLiteral("/T%1.jpg").arg(p);
+      QProcess scale;
+      scale.start(QStringLiteral("djpeg"), {QStringLiteral("-scale"), QStringLiteral("1/8"), QStringLiteral("-outfile"),
+                                            ppm + QStringLiteral(".small"), jpeg});
+      if (!scale.waitForFinished(120000) || scale.exitCode() != 0)
+        return QString();
+      const QImage reduced = QImage(ppm + QStringLiteral(".small")).scaled(160, 120);
+      if (reduced.isNull() || !reduced.save(thumb, "JPG", 80))
+        return QString();
+      QProcess exif;
+      exif.start(QStringLiteral("exiftool"),
+                 {QStringLiteral("-q"), QStringLiteral("-overwrite_original"),
+                  QStringLiteral("-DateTimeOriginal=2008:03:15 14:05:09"), QStringLiteral("-ThumbnailImage<=") + thumb,
+                  jpeg});
+      if (!exif.waitForFinished(120000) || exif.exitCode() != 0)
+        return QString();
+      QFile::remove(ppm + QStringLiteral(".small"));
+    }
     QFile::remove(ppm);
   }
   for (int i = 0; i < kFiles; ++i) {
@@ -157,9 +182,15 @@ int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   EngineTestApp();
   int first = 1;
-  if (argc > 1 && QByteArray(argv[1]) == "-v") {
-    gVerbose = true;
-    ++first;
+  for (; argc > first && argv[first][0] == '-'; ++first) {
+    if (QByteArray(argv[first]) == "-v")
+      gVerbose = true;
+    else if (QByteArray(argv[first]) == "-camera")
+      gCamera = true;
+  }
+  if (gCamera) {
+    kWidth = 6000;
+    kHeight = 4000;
   }
   const QString root = argc > first ? QString::fromLocal8Bit(argv[first]) : QStringLiteral(KELVRA_BENCH_DIR);
   const QString card = MakeCard(root);
@@ -250,8 +281,8 @@ int main(int argc, char** argv) {
       });
   const double seconds = loadTime.elapsed() / 1000.0;
 
-  std::printf("fetchora thumbnail latency: 500 JPEGs of 4000 x 3000 through the download worker, the image front "
-              "end and %s\n", "the background pool");
+  std::printf("fetchora thumbnail latency: 500 JPEGs of %d x %d%s through the download worker, the image front "
+              "end and the background pool\n", kWidth, kHeight, gCamera ? " with EXIF thumbnails" : "");
   Report("idle", idle);
   Report("loading", loading);
   std::printf("loading took %.1f s%s; goal while loading: 99th percentile <= 16 ms, maximum <= 50 ms\n", seconds,

@@ -165,7 +165,7 @@ QString formatWithTime(const QDateTime& when, PtDateForm form, const PtNamingCha
 
 bool PtDownloadNaming::pathComponent(const QString& text, QString& out) {
   out = text;
-  out.replace(QLatin1Char('/'), QLatin1Char(':'));
+  out.replace(QLatin1Char('/'), QLatin1Char('_'));
   return !out.isEmpty() && out != QLatin1String(".") && out != QLatin1String("..") &&
          !out.contains(QChar(0));
 }
@@ -287,7 +287,7 @@ QString PtDownloadNaming::newName(const PtNamingMedia& medium, const QString& se
   case PtRenameRule::SameAsGroup: name = medium.groupName + tail; break;
   }
   // A file name is one component: no separator survives in it.
-  name.replace(QLatin1Char('/'), QLatin1Char(':'));
+  name.replace(QLatin1Char('/'), QLatin1Char('_'));
   return name;
 }
 
@@ -327,6 +327,33 @@ bool PtMetadataChoice::stamp(const QString& file, const QString& originalName) c
   } catch (...) {
     return false;
   }
+}
+
+bool PtTurnCopy(const QString& file, int degrees) {
+  if (degrees % 90 != 0)
+    return false;
+  const int quarters = ((degrees / 90) % 4 + 4) % 4;
+  if (quarters == 0)
+    return false;
+  // Each orientation as a mirror (or none) followed by a clockwise turn.
+  static const struct {
+    bool mirrored;
+    int angle;
+  } kForms[9] = {{false, 0},  {false, 0},  {true, 0},   {false, 180}, {true, 180},
+                 {true, 270}, {false, 90}, {true, 90},  {false, 270}};
+  try {
+    PtMediaMetadata metadata(file);
+    if (!metadata.isValid())
+      return false;
+    const int now = metadata.getExifOrientation();
+    const bool mirrored = kForms[now].mirrored;
+    const int angle = (kForms[now].angle + quarters * 90) % 360;
+    for (int value = 1; value <= 8; ++value)
+      if (kForms[value].mirrored == mirrored && kForms[value].angle == angle)
+        return metadata.setExifOrientation(value) && metadata.writeToFile(file);
+  } catch (...) {
+  }
+  return false;
 }
 
 namespace PtMetadataText {

@@ -7,8 +7,9 @@
 // copies, so the names of one download never change half-way.
 //
 // Every text that becomes a path component goes through pathComponent():
-// '/' becomes ':', and "", ".", ".." and texts holding NUL are refused (the
-// base folder is used instead and the refusal is reported). A component of
+// '/' becomes '_' (as in an Advanced Rename name; ':' is refused by FAT
+// and exFAT cards and SMB shares), and "", ".", ".." and texts holding NUL
+// are refused (the base folder is used instead and the refusal is reported). A component of
 // more than 255 bytes (UTF-8) is never shortened: the name is reported too
 // long and the item fails.
 #ifndef FETCHORA_DIALOG_PTDOWNLOADNAMING_H
@@ -118,6 +119,11 @@ struct PtMetadataChoice {
   bool stamp(const QString& file, const QString& originalName) const;
 };
 
+// Turns the copy at file by degrees (a multiple of 90, clockwise when
+// positive) in its metadata's orientation, never in its pixels: a raw file
+// takes the turn in its sidecar. True when the file was written.
+bool PtTurnCopy(const QString& file, int degrees);
+
 class PtDownloadNaming {
 public:
   enum class Subfolder { Fixed, ShotDate, CustomGroups };
@@ -153,7 +159,7 @@ public:
   // The naming date of a medium: its date, or today (undated) when it has
   // none or it is not a valid date.
   static QDate namingDate(long long dateTime, const QDate& today, bool& undated);
-  // A text as one path component: '/' becomes ':'; false for "", ".",
+  // A text as one path component: '/' becomes '_'; false for "", ".",
   // ".." and a text holding NUL.
   static bool pathComponent(const QString& text, QString& out);
   // More than 255 bytes in UTF-8.

@@ -2,6 +2,7 @@
 #include "fetchora/engine/CQXFLogWriter.h"
 
 #include "fetchora/plugins/copy/VerifiedCopy.h"
+#include "fetchora/ptplatform/gui/PtZString.h"
 
 #include <cstdlib>
 #include <ctime>
@@ -64,6 +65,12 @@ std::string CustomBlock(const std::string& text)
 } // namespace
 
 CQXFLogWriter::~CQXFLogWriter() { Clear(); }
+
+QString CQXFLogWriter::defaultGroupName()
+{
+  // The text the dialog names its default group with.
+  return PtZString::getZString(QStringLiteral("$$$/DoDidirIrazav/GroupFormatCustomName=Custom Name"));
+}
 
 std::string CQXFLogWriter::CXMLEscape(const std::string& text)
 {

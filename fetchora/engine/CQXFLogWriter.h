@@ -59,9 +59,9 @@ public:
   static bool GetFileCrTimeAndSize(const QString& name, const QString& folder, int64_t& time, int64_t& size);
   // The text with > < & ' " replaced by their entities.
   static std::string CXMLEscape(const std::string& text);
-  // The dialog's default group name: items in it are logged without a tag.
-  // STAND-IN until the dialog's group names land.
-  static QString defaultGroupName() { return QStringLiteral("Custom Name"); }
+  // The dialog's default group name (its "Custom Name" group format, in the
+  // interface's language): items in it are logged without a tag.
+  static QString defaultGroupName();
 
   IQXFLogCallbacks* callbacks() const { return mCallbacks; }
   const QString& appName() const { return mAppName; }

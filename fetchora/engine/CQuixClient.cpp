@@ -2,7 +2,7 @@
 #include "fetchora/engine/CQuixClient.h"
 
 #include "fetchora/dialog/FetchoraAppHook.h"
-#include "fetchora/engine/standins/PtImageFileExtensions.h"
+#include "fetchora/imagelibrary/imaging/PtImageFile.h"
 #include "fetchora/ptplatform/gui/AppUtils.h"
 #include "fetchora/ptplatform/public/includes/PtBundle.h"
 #include "fetchora/shell/IPtApplication.h"
@@ -140,8 +140,8 @@ bool CQuixClient::init(PtQuixSource& sink, QString& appName, QString& sinkName, 
     sinkSource->QueryInterface(kIdSinkInfo, sinkInfo.out());
     sinkSource->QueryInterface(kIdSinkNamingOptions, naming.out());
     if (naming.p) {
-      naming.p->SetTGLExtensions(Ucs(PtImageFileStandIn::getTGLSupportedExtensions()));
-      naming.p->SetDynamicExtensions(Ucs(PtImageFileStandIn::getDynamicExtensions()));
+      naming.p->SetTGLExtensions(Ucs(PtImageFile::getTGLSupportedExtensions()));
+      naming.p->SetDynamicExtensions(Ucs(PtImageFile::getDynamicExtensions()));
       char c = 0;
       if (naming.p->GetNameSeparator(&c) == kQuixOk)
         nameSeparator = c;

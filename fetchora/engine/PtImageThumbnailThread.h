@@ -116,6 +116,9 @@ public:
   // Copies the cached metadata into item (when not yet done), then empties
   // the cache; with null it only empties it.
   static void updateMetadataOfPreviewInfo(PtPreviewMediaInfo* item);
+  // Reads the picture's metadata at path into the cache and gives it to the
+  // item (updateMetadataOfPreviewInfo); an unreadable file gives nothing.
+  static void readMetadataOf(PtPreviewMediaInfo* item, const QString& path);
   // The first run of digits of the item's file name becomes its image
   // unique id when longer than the id it holds.
   static void updateUniqueIdFromName(PtPreviewMediaInfo* item);

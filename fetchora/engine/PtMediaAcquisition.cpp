@@ -81,6 +81,14 @@ bool PtMediaAcquisition::isRaw(const QString& name, const QStringList& rawExtens
   return rawExtensions.contains(name.mid(dot + 1), Qt::CaseInsensitive);
 }
 
+bool PtMediaAcquisition::isPairMember(const QString& name) const
+{
+  const QString extension = SuffixOf(name);
+  return isRaw(name, mSettings.rawExtensions) ||
+         extension.compare(QLatin1String("jpg"), Qt::CaseInsensitive) == 0 ||
+         extension.compare(QLatin1String("jpeg"), Qt::CaseInsensitive) == 0;
+}
+
 bool PtMediaAcquisition::updateCreationDate(const QString& file, int64_t date, int64_t fileDate)
 {
   if (fileDate != 0)
@@ -116,15 +124,21 @@ bool PtMediaAcquisition::prepareHidden(const QString& target, QString& hidden)
   return true;
 }
 
-QString PtMediaAcquisition::freeName(const QString& folder, const QString& name, bool withSidecar) const
+QString PtMediaAcquisition::freeName(const QString& folder, const QString& name, bool withSidecar,
+                                     const QStringList& partnerExtensions) const
 {
   for (int n = 0; n < kMaxNumber; ++n) {
     const QString candidate = n == 0 ? name : Numbered(name, n);
     if (Exists(folder + QLatin1Char('/') + candidate))
       continue;
-    if (withSidecar && Exists(folder + QLatin1Char('/') + BaseOf(candidate) + QStringLiteral(".xmp")))
+    const QString base = BaseOf(candidate);
+    if (withSidecar && Exists(folder + QLatin1Char('/') + base + QStringLiteral(".xmp")))
       continue;
-    return candidate;
+    bool taken = false;
+    for (const QString& extension : partnerExtensions)
+      taken = taken || Exists(folder + QLatin1Char('/') + base + QLatin1Char('.') + extension);
+    if (!taken)
+      return candidate;
   }
   return QString();
 }
@@ -238,6 +252,12 @@ int PtMediaAcquisition::run(std::vector<PtAcquireItem>& items)
   const bool fourDigits = mSettings.sequenceStartEditable || count >= 1000;
   std::map<QString, QString> pairs; // source path without extension -> new base name
   std::vector<RenamingInfo> renamed;
+  // The raw and JPEG images of each source path without extension: a pair
+  // takes a name that is free for all of them.
+  std::map<QString, QStringList> pairMembers;
+  for (const PtAcquireItem& item : items)
+    if (item.mediaType == 0 && isPairMember(item.name))
+      pairMembers[item.folder + QLatin1Char('/') + BaseOf(item.name)] << item.name;
 
   int j = 0;
   for (; j < count && mDialog.mCancelAcquire.load() == 0; ++j) {
@@ -286,14 +306,22 @@ int PtMediaAcquisition::run(std::vector<PtAcquireItem>& items)
     if (newName.isEmpty())
       newName = item.name;
     const QString extension = SuffixOf(item.name);
+    QString pairKey;           // set for the first image of a pair
+    QStringList partnerExtensions;
+    bool partnerRaw = false;
     if (item.mediaType == 0) {
       renamed.push_back({BaseOf(item.name), BaseOf(newName)});
-      if (raw || extension.compare(QLatin1String("jpg"), Qt::CaseInsensitive) == 0 ||
-          extension.compare(QLatin1String("jpeg"), Qt::CaseInsensitive) == 0) {
+      if (isPairMember(item.name)) {
         const QString key = item.folder + QLatin1Char('/') + BaseOf(item.name);
         auto found = pairs.find(key);
         if (found == pairs.end()) {
-          pairs[key] = BaseOf(newName);
+          pairKey = key;
+          for (const QString& member : pairMembers[key]) {
+            if (member == item.name)
+              continue;
+            partnerExtensions << SuffixOf(member);
+            partnerRaw = partnerRaw || isRaw(member, mSettings.rawExtensions);
+          }
         } else {
           newName = found->second + QLatin1Char('.') + extension;
           takeBack();
@@ -324,16 +352,20 @@ int PtMediaAcquisition::run(std::vector<PtAcquireItem>& items)
       break;
     }
 
-    // A free name for the file and its sidecar together.
+    // A free name for the file and its sidecar together, and for the other
+    // images of its pair, which take the same base name.
     bool sidecarMoves = item.sidecar != nullptr;
-    newName = freeName(target, newName, sidecarMoves || raw);
+    newName = freeName(target, newName, sidecarMoves || raw || partnerRaw, partnerExtensions);
     if (newName.isEmpty()) {
       mDialog.mNameFailed.store(1);
       fail(j, QStringLiteral("No free name in \"%1\".").arg(target), false);
       break;
     }
+    if (!pairKey.isEmpty())
+      pairs[pairKey] = BaseOf(newName);
     QString hidden;
     if (!prepareHidden(target, hidden)) {
+      mDialog.mFolderFailed.store(1);
       fail(j, QStringLiteral("The folder \"%1\" is not writable.").arg(target), false);
       break;
     }
@@ -367,17 +399,29 @@ int PtMediaAcquisition::run(std::vector<PtAcquireItem>& items)
 
     updateCreationDate(hidden + QLatin1Char('/') + newName, item.shotDate, item.fileDate);
 
-    // The chosen metadata goes into the copy; a raw file (not DNG) without
-    // a sidecar on the device takes along the sidecar the write made.
-    if (mSettings.stamp) {
+    // The chosen metadata goes into the copy; a raw file (DNG too) without
+    // a sidecar on the device takes along the sidecar the write made, which
+    // is where the metadata went.
+    // The user's turn goes into the copy's orientation the same way.
+    const bool turned = item.mediaType == 0 && item.rotation % 360 != 0 && mSettings.turn;
+    if (mSettings.stamp || turned) {
       const QString sidecar = hidden + QLatin1Char('/') + BaseOf(newName) + QStringLiteral(".xmp");
       const bool hadSidecar = Exists(sidecar);
       if (raw)
         mOwnFiles << sidecar;
-      const bool wrote = mSettings.stamp(hidden + QLatin1Char('/') + newName, item.name);
-      if (!sidecarMoves && raw && wrote && !hadSidecar && Exists(sidecar) &&
-          SuffixOf(item.name).compare(QLatin1String("dng"), Qt::CaseInsensitive) != 0)
+      bool wrote = mSettings.stamp && mSettings.stamp(hidden + QLatin1Char('/') + newName, item.name);
+      if (turned)
+        wrote = mSettings.turn(hidden + QLatin1Char('/') + newName, item.rotation) || wrote;
+      if (!sidecarMoves && raw && wrote && !hadSidecar && Exists(sidecar))
         sidecarMoves = true;
+    }
+    // A write of metadata may have put a new file in the copy's place: the
+    // copy and its sidecar get the mode of any new file of the user.
+    {
+      const mode_t mode = VerifiedCopy::NewFileMode();
+      ::chmod(Sys(hidden + QLatin1Char('/') + newName).c_str(), mode);
+      if (sidecarMoves)
+        ::chmod(Sys(hidden + QLatin1Char('/') + BaseOf(newName) + QStringLiteral(".xmp")).c_str(), mode);
     }
 
     item.originalName = item.name;

@@ -47,6 +47,7 @@ struct PtAcquireItem {
   bool duplicate = false;
   int64_t fileDate = 0; // the device's date of the file, seconds since 1970; 0 unknown
   int64_t shotDate = 0; // from the file's metadata; 0 unknown
+  int rotation = 0;     // degrees the user turned it in the dialog, clockwise when positive
 
   // Filled by the run.
   QString originalFolder;
@@ -71,6 +72,9 @@ struct PtAcquireSettings {
   // Writes the chosen metadata into the copy (file, in the hidden folder)
   // given the original's name; true when it wrote.
   std::function<bool(const QString& file, const QString& originalName)> stamp;
+  // Turns the copy (file, in the hidden folder) by degrees in its
+  // metadata; true when it wrote. Called for images the user turned.
+  std::function<bool(const QString& file, int degrees)> turn;
   // Posts a worker event of the given type (1940, 1941).
   std::function<void(int type)> post;
   // Told as each item's copy begins (the worker posts 1905).
@@ -104,7 +108,10 @@ public:
 
 private:
   bool prepareHidden(const QString& target, QString& hidden);
-  QString freeName(const QString& folder, const QString& name, bool withSidecar) const;
+  QString freeName(const QString& folder, const QString& name, bool withSidecar,
+                   const QStringList& partnerExtensions = {}) const;
+  // A raw or JPEG image, which pairs with the others of its base name.
+  bool isPairMember(const QString& name) const;
   bool moveIntoPlace(PtAcquireItem& item, const QString& hidden, bool sidecarMoves);
   // Flushes the oldest item waiting in its hidden folder and moves it into
   // place; false (with the failure set, and the later waiting items given

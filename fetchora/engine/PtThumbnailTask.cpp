@@ -39,7 +39,12 @@ bool PtThumbnailTask::wantsMovieInit(const QString& path) {
 PtThumbnailResult PtThumbnailTask::make(const QString& path, int modelType, PtPixmaps* pixmaps,
                                         std::stop_token stop) {
   PtThumbnailResult r;
+  // Whatever cannot be made ends with the media type's picture, never with
+  // the loading picture the item was listed with.
+  const int failed = modelType == 1 ? 407 : modelType == 2 ? 256 : 408;
   try {
+    // Not a supported format, a PDF or audio: the item keeps the picture
+    // it was listed with, which is already its type's.
     if (!wantsMovieInit(path))
       return r;
     if (modelType == 1) {
@@ -70,29 +75,49 @@ PtThumbnailResult PtThumbnailTask::make(const QString& path, int modelType, PtPi
     }
     if (stop.stop_requested())
       return r;
-    QImageReader reader(path);
-    reader.setAutoTransform(true);
-    const QSize size = reader.size();
-    if (size.isValid() && !size.isEmpty())
-      reader.setScaledSize(size.scaled(kWidth, kHeight, Qt::KeepAspectRatio));
-    const QImage image = reader.read();
-    if (!image.isNull()) {
-      r.pixmap.convertFromImage(image.size().width() > kWidth || image.size().height() > kHeight
-                                    ? image.scaled(kWidth, kHeight, Qt::KeepAspectRatio)
-                                    : image);
-      r.obtained = !r.pixmap.isNull();
+    // The thumbnail the camera embedded, with the shot date, read in one
+    // pass over the metadata; else the picture decoded and fitted.
+    int width = kWidth, height = kHeight;
+    long long date = 0;
+    bool quick = false;
+    try {
+      quick = PtImageFile::getThumbnailQuickAndDateTime(path, r.pixmap, width, height, date);
+    } catch (...) {
+      quick = false;
+    }
+    if (quick && !r.pixmap.isNull()) {
+      r.obtained = true;
+      r.dateTime = date;
+      return r;
+    }
+    r.pixmap = PtPixmap();
+    if (!stop.stop_requested() && PtImageFile::loadImageForDisplay(path, kWidth, kHeight, r.pixmap) &&
+        !r.pixmap.isNull()) {
+      r.obtained = true;
+    } else if (!stop.stop_requested()) {
+      QImageReader reader(path);
+      reader.setAutoTransform(true);
+      const QSize size = reader.size();
+      if (size.isValid() && !size.isEmpty())
+        reader.setScaledSize(size.scaled(kWidth, kHeight, Qt::KeepAspectRatio));
+      const QImage image = reader.read();
+      if (!image.isNull()) {
+        r.pixmap.convertFromImage(image.size().width() > kWidth || image.size().height() > kHeight
+                                      ? image.scaled(kWidth, kHeight, Qt::KeepAspectRatio)
+                                      : image);
+        r.obtained = !r.pixmap.isNull();
+      }
     }
     if (!r.obtained)
       r.pixmap = placeholder(pixmaps, 408);
     // The shot date from the picture's metadata.
     if (!stop.stop_requested()) {
-      long long date = 0;
       if (PtImageFile::getThumbnailDateTime(path, date))
         r.dateTime = date;
     }
   } catch (...) {
     r = PtThumbnailResult();
-    r.pixmap = placeholder(pixmaps, 408);
+    r.pixmap = placeholder(pixmaps, failed);
   }
   return r;
 }

@@ -7,11 +7,12 @@
 // and asks it to stop when loading is cancelled: the task's stop token
 // halts its movie calls at once and it ends at its next check.
 //
-// Images are decoded by Qt's image reader, at most 160 x 120 kept in
-// proportion, and their shot date is read from their metadata
-// (PtImageFile::getThumbnailDateTime). STAND-IN until the worker takes
-// PtImageFile::getThumbnailQuickAndDateTime and loadImageForDisplay: no
-// embedded thumbnail is used.
+// An image's thumbnail is the one embedded in it, read with its shot date
+// (PtImageFile::getThumbnailQuickAndDateTime); without one the picture is
+// decoded for display (PtImageFile::loadImageForDisplay, then Qt's image
+// reader), at most 160 x 120 kept in proportion. A supported file whose
+// thumbnail cannot be made gets its media type's picture (408 image, 407
+// video, 256 audio) in place of the loading picture.
 #ifndef FETCHORA_ENGINE_PTTHUMBNAILTASK_H
 #define FETCHORA_ENGINE_PTTHUMBNAILTASK_H
 

@@ -8,7 +8,7 @@
 #include "fetchora/engine/PtMediaAcquisition.h"
 #include "fetchora/engine/PtSinkHandOff.h"
 #include "fetchora/engine/PtWorkerEvents.h"
-#include "fetchora/engine/standins/PtImageFileExtensions.h"
+#include "fetchora/imagelibrary/imaging/PtImageFile.h"
 
 #include <QDir>
 #include <QStandardPaths>
@@ -68,7 +68,9 @@ void PtImageThumbnailThread::acquireMediaCheckedForImport() {
       sidecars.emplace(key, std::move(s));
   }
 
-  const QStringList raw = PtImageFileStandIn::rawExtensions();
+  // The raw formats are those the imaging library's raw reader reads.
+  const QStringList raw =
+      PtImageFile::getTGLSupportedExtensions().split(QLatin1Char(','), Qt::SkipEmptyParts);
   const PtModelMediaIdList ids = d->mDownloadList;
   // The names the dialog chose when the download started.
   const std::shared_ptr<const PtDownloadNaming> naming = d->mNaming;
@@ -87,6 +89,7 @@ void PtImageThumbnailThread::acquireMediaCheckedForImport() {
     a.duplicate = item->getIsDuplicate();
     a.fileDate = item->getFileDateTime();
     a.shotDate = item->getMediaDateTime();
+    a.rotation = item->getRotationAngle();
     // Names by shot date need the date of an item that has none yet.
     if (a.shotDate == 0 && naming && naming->usesShotDates()) {
       a.shotDate = PtDownloadNaming::readShotDate(a.folder + QLatin1Char('/') + a.name,
@@ -134,6 +137,7 @@ void PtImageThumbnailThread::acquireMediaCheckedForImport() {
       return naming->metadata.stamp(file, originalName);
     };
   }
+  settings.turn = [](const QString& file, int degrees) { return PtTurnCopy(file, degrees); };
   settings.post = [this](int type) { post(type); };
   settings.progress = [this](int index, uint32_t id) {
     postEvent(new PtAcquireProgressEvent(index, id));

@@ -7,6 +7,7 @@
 #include "fetchora/engine/PtImageThumbnailThread.h"
 #include "fetchora/engine/PtThumbnailTask.h"
 #include "fetchora/engine/PtWorkerEvents.h"
+#include "fetchora/imagelibrary/imaging/PtImageFile.h"
 #include "fetchora/plugins/copy/VerifiedCopy.h"
 #include "fetchora/ptplatform/gui/AppUtils.h"
 #include "fetchora/shell/IPtApplication.h"
@@ -14,6 +15,7 @@
 #include <QDebug>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <cerrno>
 #include <cstring>
@@ -405,12 +407,12 @@ void PtImageThumbnailThread::loadThumbnails() {
     const QString path = QDir::toNativeSeparators(QDir::cleanPath(item->currentPath()) +
                                                   QLatin1Char('/') + item->currentFileName());
     cleanUp();
-    if (!item->getBatchRenameUpdated()) {
-      // STAND-IN until the imaging library reads metadata: the cache
-      // stays empty.
-      if (item->getMediaType() != kMediaVideo && item->getMediaType() != kMediaAudio)
-        updateMetadataOfPreviewInfo(item.item);
-    }
+    // A picture's metadata, for the names the rename rules make from it. A
+    // file of a device that is fetched for its thumbnail is read once it is
+    // here.
+    const bool picture = item->getMediaType() != kMediaVideo && item->getMediaType() != kMediaAudio;
+    if (!item->getBatchRenameUpdated() && picture && QFileInfo::exists(path))
+      readMetadataOf(item.item, path);
     updateUniqueIdFromName(item.item);
     if (item->getThumbnailUpdated()) {
       ++upToDate;
@@ -429,6 +431,10 @@ void PtImageThumbnailThread::loadThumbnails() {
     if (!fetchForThumbnail(item.item, path, sourceType, sourceName, false)) {
       ended = true;
       continue;
+    }
+    if (!item->getBatchRenameUpdated() && picture) {
+      readMetadataOf(item.item, path);
+      updateUniqueIdFromName(item.item);
     }
     runThumbnailTask(item.item, path, false);
     qDebug("\nEnd : Getting media thumbnail..");
@@ -462,6 +468,23 @@ void PtImageThumbnailThread::loadThumbnails() {
   }
   if (processed || (upToDate == ids.size() && !ids.empty()))
     post(kPtEvDatesRead);
+}
+
+void PtImageThumbnailThread::readMetadataOf(PtPreviewMediaInfo* item, const QString& path) {
+  cleanUp();
+  long iso = 0;
+  double resolution = 0;
+  try {
+    PtImageFile::getMetadata(path, mThumbDateTime, mApertureValue, mExposureTime, mExposureTimeRational,
+                             mExposureBias, iso, mBrightnessValue, mLens, mFocalLenght, mWidth, mHeight,
+                             resolution, mColorProfileName, mWhiteBalance, mImageUniqueId, mCreator,
+                             mHeadline, mUrgency, mTitle, mPreservedFileName);
+  } catch (...) {
+    cleanUp(); // a file that cannot be read leaves the item as it was listed
+  }
+  mIsoSpeed = static_cast<int>(iso);
+  mResolution = static_cast<float>(resolution);
+  updateMetadataOfPreviewInfo(item);
 }
 
 void PtImageThumbnailThread::updateMetadataOfPreviewInfo(PtPreviewMediaInfo* item) {

@@ -172,6 +172,10 @@ public:
   // Confirmation answers for tests: when set, questions are answered with it
   // instead of asking.
   void setAnswerForTest(int answer) { mTestAnswer = answer; }
+  // The stored Advanced Rename rules, as the rename dialog leaves them.
+  void setBatchRenameRulesForTest(const std::string& text) {
+    mPrefs.setBatchRenamePreference(text.c_str(), static_cast<int>(text.size()));
+  }
   // The texts of the questions and messages asked so far.
   const QStringList& questionsAsked() const { return mQuestions; }
 

@@ -354,7 +354,7 @@ void DoDidirIrazav::slotSubFolderPresetSelected(int p) {
   } else if (p == 2) {
     text = base + QLatin1Char('/') +
            PtDateForms::format(QDate::currentDate(), PtDateForms::todayPattern(), dateSeparator())
-               .replace(QLatin1Char('/'), QLatin1Char(':'));
+               .replace(QLatin1Char('/'), QLatin1Char('_'));
   } else if (customGroups) {
     if (mGroupFormatCombo->currentIndex() >= gIndexGroupFormatCustomName &&
         gIndexGroupFormatCustomName >= 0 &&
@@ -395,7 +395,7 @@ void DoDidirIrazav::slotSubFolderCustomNameChanged(const QString&) {
   mRefusedFolderNames.clear();
   if (mSubfolderEdit->isEnabled()) {
     QString name = Typed(mSubfolderEdit);
-    name.replace(QLatin1Char('/'), QLatin1Char(':'));
+    name.replace(QLatin1Char('/'), QLatin1Char('_'));
     QString component;
     if (!name.isEmpty()) {
       if (PtDownloadNaming::pathComponent(name, component))

@@ -7,6 +7,7 @@
 #include <QDateTime>
 #include <QFile>
 #include <QImage>
+#include <QImageReader>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -67,7 +68,7 @@ TEST_F(DownloadNaming, ShotDateFoldersFollowTheFormAndTheDayFirstFlag) {
   }
   // A sink's separators: the date's '/' cannot split the path.
   naming.chars = PtNamingChars{QLatin1Char('/'), QLatin1Char('_'), false};
-  EXPECT_EQ(folderFor(PtDateForm::yyyymmdd), QStringLiteral("/Pictures/2008:03:15"));
+  EXPECT_EQ(folderFor(PtDateForm::yyyymmdd), QStringLiteral("/Pictures/2008_03_15"));
   naming.chars = PtNamingChars{QLatin1Char('d'), QLatin1Char('_'), false};
   EXPECT_EQ(folderFor(PtDateForm::mmdd), QStringLiteral("/Pictures/03d15"));
   EXPECT_EQ(PtDateForms::formatWithTime(QDateTime(QDate(2008, 3, 15), QTime(14, 32, 50)),
@@ -87,7 +88,7 @@ TEST_F(DownloadNaming, FolderNamesThatCannotBeOneComponentLeaveTheBaseFolder) {
   naming.subfolder = PtDownloadNaming::Subfolder::CustomGroups;
   PtFolderOutcome outcome;
   medium.groupFolder = QStringLiteral("a/b");
-  EXPECT_EQ(naming.targetFolder(medium, today, false, &outcome), QStringLiteral("/Pictures/a:b"));
+  EXPECT_EQ(naming.targetFolder(medium, today, false, &outcome), QStringLiteral("/Pictures/a_b"));
   EXPECT_TRUE(outcome.refused.isEmpty());
   for (const char* bad : {"", ".", ".."}) {
     medium.groupFolder = QString::fromLatin1(bad);
@@ -135,7 +136,7 @@ TEST_F(DownloadNaming, RenamePresetsBuildTheNamesOfTheExamples) {
   naming.subfolderForm = PtDateForm::yyyymmdd;
   EXPECT_EQ(nameFor(PtRenameRule::SameAsSubfolder), QStringLiteral("2008 03 15 001.JPG"));
   medium.groupName = QStringLiteral("Beach/Day");
-  EXPECT_EQ(nameFor(PtRenameRule::SameAsGroup), QStringLiteral("Beach:Day 001.JPG"));
+  EXPECT_EQ(nameFor(PtRenameRule::SameAsGroup), QStringLiteral("Beach_Day 001.JPG"));
   medium.advancedName = QStringLiteral("Trip_1.JPG");
   EXPECT_EQ(nameFor(PtRenameRule::Advanced), QStringLiteral("Trip_1.JPG"));
   // Without an extension the name ends in "."; the extension keeps its case.
@@ -252,6 +253,47 @@ TEST(MetadataStamp, BasicMetadataWritesTheAuthorsIntoTheCopyOnly) {
   EXPECT_FALSE(choice.stamp(text, QStringLiteral("notes.JPG")));
   ASSERT_TRUE(t.open(QIODevice::ReadOnly));
   EXPECT_EQ(t.readAll(), QByteArray("not a picture"));
+}
+
+// A turn made in the dialog lands in the copy's orientation, composed with
+// the orientation the camera wrote; the pixels stay as they are.
+TEST(MetadataStamp, ATurnGoesIntoTheCopysOrientationOnly) {
+  if (QStandardPaths::findExecutable(QStringLiteral("exiftool")).isEmpty())
+    GTEST_SKIP() << "exiftool is not installed";
+  QTemporaryDir dir;
+  QImage picture(64, 48, QImage::Format_RGB32);
+  picture.fill(Qt::darkGreen);
+  const struct {
+    int before; // 0: no orientation tag
+    int degrees;
+    const char* after;
+  } rows[] = {{1, 90, "6"}, {6, 90, "3"}, {1, -90, "8"}, {8, 270, "3"}, {3, 180, "1"},
+              {2, 90, "7"}, {5, -90, "4"}, {0, 90, "6"}, {0, -180, "3"}};
+  int n = 0;
+  for (const auto& r : rows) {
+    const QString copy = dir.path() + QStringLiteral("/IMG_%1.JPG").arg(n++);
+    ASSERT_TRUE(picture.save(copy, "JPG"));
+    ExifTool({QStringLiteral("-q"), QStringLiteral("-overwrite_original"),
+              QStringLiteral("-DateTimeOriginal=2008:03:15 14:05:09"), copy});
+    if (r.before != 0)
+      ExifTool({QStringLiteral("-q"), QStringLiteral("-overwrite_original"),
+                QStringLiteral("-Orientation#=%1").arg(r.before), copy});
+    QImageReader plain(copy);
+    plain.setAutoTransform(false);
+    const QImage pixels = plain.read();
+    EXPECT_TRUE(PtTurnCopy(copy, r.degrees)) << r.before << " " << r.degrees;
+    EXPECT_EQ(ExifTool({QStringLiteral("-s3"), QStringLiteral("-n"), QStringLiteral("-IFD0:Orientation"), copy}),
+              QString::fromLatin1(r.after))
+        << r.before << " " << r.degrees;
+    QImageReader again(copy);
+    again.setAutoTransform(false);
+    EXPECT_EQ(again.read(), pixels);
+  }
+  // No turn, or not a quarter turn, writes nothing.
+  const QString copy = dir.path() + QStringLiteral("/IMG_0.JPG");
+  EXPECT_FALSE(PtTurnCopy(copy, 0));
+  EXPECT_FALSE(PtTurnCopy(copy, 360));
+  EXPECT_FALSE(PtTurnCopy(copy, 45));
 }
 
 } // namespace

@@ -23,6 +23,7 @@
 #include <dlfcn.h>
 #include <mutex>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -187,6 +188,93 @@ TEST_F(Acquisition, PairsShareANameAndOneNumberAndTheSequenceWraps)
 
   EXPECT_EQ(PtMediaAcquisition::sequenceText(7, false), QStringLiteral("007"));
   EXPECT_EQ(PtMediaAcquisition::sequenceText(12345, false), QStringLiteral("12345"));
+}
+
+// A raw file and its JPEG keep one base name when the JPEG's name is taken
+// in the target folder: both move on to the same number.
+TEST_F(Acquisition, APairMovesOnToAFreeNameTogether)
+{
+  add("IMG_0001.CR2", Pattern(5000, 'r'));
+  add("IMG_0001.JPG", Pattern(3000, 'j'));
+  add("IMG_0002.CR2", Pattern(4000, 's'));
+  add("IMG_0002.JPG", Pattern(2000, 'k'));
+  list();
+  Write(target + QStringLiteral("/IMG_0001.JPG"), "mine");  // the JPEG's name is taken
+  Write(target + QStringLiteral("/IMG_0002-1.CR2"), "mine"); // and the next raw name
+  Write(target + QStringLiteral("/IMG_0002.xmp"), "mine");   // a raw's sidecar name
+  PtMediaAcquisition run(dialog, settings());
+  EXPECT_EQ(run.run(items), 4);
+  QStringList names;
+  for (const PtAcquireItem& item : items)
+    names << item.name;
+  EXPECT_EQ(names, (QStringList{QStringLiteral("IMG_0001-1.CR2"), QStringLiteral("IMG_0001-1.JPG"),
+                                QStringLiteral("IMG_0002-2.CR2"), QStringLiteral("IMG_0002-2.JPG")}));
+  EXPECT_EQ(Read(target + QStringLiteral("/IMG_0001.JPG")), QByteArray("mine"));
+  EXPECT_EQ(Read(target + QStringLiteral("/IMG_0001-1.JPG")), originals[1].second);
+  EXPECT_EQ(Read(target + QStringLiteral("/IMG_0002-2.CR2")), originals[2].second);
+  expectOriginalsUntouched();
+}
+
+// A target folder that exists but cannot hold our working folder is told as
+// the folder's failure, not the device's.
+TEST_F(Acquisition, ATargetFolderThatCannotHoldNewFilesIsAFolderFailure)
+{
+  add("IMG_0001.JPG", Pattern(1000, 'a'));
+  list();
+  // A folder whose path leaves no room for one more name under it.
+  QString deep = target;
+  while (deep.size() < 4084 - 201)
+    deep += QLatin1Char('/') + QString(200, QLatin1Char('d'));
+  deep += QLatin1Char('/') + QString(4084 - deep.size() - 1, QLatin1Char('e'));
+  ASSERT_EQ(deep.size(), 4084);
+  ASSERT_TRUE(QDir().mkpath(deep));
+  PtAcquireSettings s = settings();
+  s.targetFolder = deep;
+  PtMediaAcquisition run(dialog, s);
+  EXPECT_EQ(run.run(items), 0);
+  EXPECT_EQ(dialog.mCopyFailed.load(), 1u);
+  EXPECT_EQ(dialog.mFolderFailed.load(), 1u);
+  EXPECT_EQ(dialog.mLowDiskSpace.load(), 0u);
+  EXPECT_EQ(posted, std::vector<int>{kPtEvCopyFailed});
+  expectOriginalsUntouched();
+}
+
+// The metadata written for a raw copy goes to a sidecar (a DNG's too), which
+// lands beside the copy; the copies get the mode of any new file of the user
+// even when the write replaced the file by a private one.
+TEST_F(Acquisition, ARawCopysMetadataSidecarTravelsWithItAndCopiesAreReadable)
+{
+  add("IMG_0001.DNG", Pattern(5000, 'd'));
+  add("IMG_0002.JPG", Pattern(3000, 'j'));
+  list();
+  PtAcquireSettings s = settings();
+  s.stamp = [](const QString& file, const QString&) {
+    const int dot = file.lastIndexOf(QLatin1Char('.'));
+    if (file.endsWith(QLatin1String(".DNG"))) {
+      Write(file.left(dot) + QStringLiteral(".xmp"), "<x:xmpmeta>author</x:xmpmeta>");
+    } else {
+      // A write through a private temporary file renamed over the copy.
+      const QByteArray bytes = Read(file);
+      QFile::remove(file);
+      Write(file, bytes);
+      QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    }
+    return true;
+  };
+  const mode_t saved = ::umask(022);
+  PtMediaAcquisition run(dialog, s);
+  EXPECT_EQ(run.run(items), 2);
+  ::umask(saved);
+  EXPECT_EQ(targetEntries(), (QStringList{QStringLiteral("IMG_0001.DNG"), QStringLiteral("IMG_0001.xmp"),
+                                          QStringLiteral("IMG_0002.JPG")}));
+  EXPECT_EQ(Read(target + QStringLiteral("/IMG_0001.xmp")), QByteArray("<x:xmpmeta>author</x:xmpmeta>"));
+  EXPECT_EQ(items[0].sidecarName, QStringLiteral("IMG_0001.xmp"));
+  for (const QString& name : targetEntries()) {
+    struct stat st;
+    ASSERT_EQ(::stat(QFile::encodeName(target + QLatin1Char('/') + name).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0644u) << name.toStdString();
+  }
+  expectOriginalsUntouched();
 }
 
 TEST_F(Acquisition, AFolderNamedLikeOursAndTheUsersFilesAreLeftAlone)

@@ -143,6 +143,31 @@ int32_t PtMediaMetadata::getWidth() const { return mPool->width; }
 int32_t PtMediaMetadata::getHeight() const { return mPool->height; }
 int32_t PtMediaMetadata::getOrientation() const { return mPool->rotation; }
 
+int32_t PtMediaMetadata::getExifOrientation() const {
+  int value = 0;
+  try {
+    if (ReadInt(mXMP, kXMP_NS_TIFF, "Orientation", &value) && value >= 1 && value <= 8)
+      return value;
+  } catch (...) {
+  }
+  for (int32_t i = 1; i < 8; ++i)
+    if (OrientToMDRot[i] == mPool->rotation)
+      return i + 1;
+  return 1;
+}
+
+bool PtMediaMetadata::setExifOrientation(int32_t value) {
+  if (value < 1 || value > 8)
+    return false;
+  try {
+    mXMP.SetProperty(kXMP_NS_TIFF, "Orientation", std::to_string(value));
+  } catch (...) {
+    return false;
+  }
+  mPool->rotation = OrientToMDRot[value - 1];
+  return true;
+}
+
 // The adapter ---------------------------------------------------------------------------
 
 bool PtMediaMetadata::loadWithTessalineAdapter(const QString& path) {

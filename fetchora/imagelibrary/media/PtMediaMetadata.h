@@ -49,6 +49,11 @@ public:
   int32_t getHeight() const;
   int32_t getPropHeight() const { return getHeight(); }
   int32_t getOrientation() const;
+  // The EXIF orientation the file is shown in, 1 to 8; 1 when it has none.
+  int32_t getExifOrientation() const;
+  // Sets the EXIF orientation (1 to 8) the file is to be shown in, written
+  // back with the rest; false for any other value. The pixels never turn.
+  bool setExifOrientation(int32_t value);
 
   // XMP ----------------------------------------------------------------------
 

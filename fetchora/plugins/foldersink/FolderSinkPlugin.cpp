@@ -420,8 +420,10 @@ public:
   {
     if (!flags)
       return kQuixErrInvalidArg;
-    // 0x02: the download dialog offers rotation; the turn reaches the sink
-    // as each item's orientation.
+    // 0x02: the download dialog offers rotation. The engine writes each
+    // turn into the copy's orientation metadata before the import, so the
+    // files stand turned in their folders; the items' orientation only
+    // tells what was done.
     *flags = 0x02;
     return kQuixOk;
   }

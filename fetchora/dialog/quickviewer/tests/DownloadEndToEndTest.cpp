@@ -1,14 +1,17 @@
 // DownloadEndToEndTest.cpp - a fake card downloaded end to end through the dialog, the worker, the
 // volume source and the folder sink: every folder, name and byte checked.
 #include "fetchora/dialog/PtPreviewMediaInfo.h"
+#include "fetchora/dialog/rename/PtBatchRenameData.h"
 #include "fetchora/dialog/quickviewer/DoDidirIrazav.h"
 #include "fetchora/engine/tests/EngineTestSupport.h"
+#include "fetchora/imagelibrary/media/VQPluginSupport.h"
 #include "fetchora/ptplatform/gui/AppUtils.h"
 #include "fetchora/ptplatform/gui/LocaleSettings.h"
 #include "fetchora/shell/CController.h"
 #include "fetchora/widgets/PtVScrollQXFGridView.h"
 
 #include <QComboBox>
+#include <QLineEdit>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
@@ -23,6 +26,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <sys/stat.h>
 
 #if defined(QUIX_FOLDER_SINK_PLUGIN) && defined(QUIX_VOLUME_PLUGIN)
 
@@ -76,6 +80,10 @@ TEST(DownloadEndToEnd, AFakeCardLandsInShotDateFoldersUnderShotDateNamesByteForB
   AppUtils::initCommonSettings(nullptr);
   app.add(QUIX_VOLUME_PLUGIN, QStringLiteral("quixvolume.so"));
   app.add(QUIX_FOLDER_SINK_PLUGIN, QStringLiteral("quixfoldersink.so"));
+#ifdef E2E_RAW_MODULE
+  // The raw reader names the raw formats, whose sidecars go along.
+  VQPluginSupport::setModulePath(QStringLiteral(E2E_RAW_MODULE));
+#endif
 
   // The card: two JPEGs (one with a shot date, one with only its file's
   // date), a raw file with its sidecar and a two-second movie.
@@ -189,6 +197,262 @@ TEST(DownloadEndToEnd, AFakeCardLandsInShotDateFoldersUnderShotDateNamesByteForB
                            "2008 03 15 0004.JPG"})
     EXPECT_TRUE(log.contains(name)) << name << "\n" << log.constData();
 
+  VQPluginSupport::setModulePath(QString());
+  LocaleSettings::mCurrentLocaleToken = token;
+  AppUtils::setApplicationPath(QString());
+  for (const auto& [name, value] : saved)
+    value.isNull() ? qunsetenv(name) : qputenv(name, value);
+}
+
+// The output of a tool, trimmed; empty when it fails.
+QString ToolText(const QString& program, const QStringList& args) {
+  QProcess p;
+  p.start(program, args);
+  if (!p.waitForFinished(-1) || p.exitCode() != 0)
+    return QString();
+  return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+}
+
+QString Exif(const QString& file, const char* tag, bool numeric = false) {
+  QStringList args{QStringLiteral("-s3")};
+  if (numeric)
+    args << QStringLiteral("-n");
+  return ToolText(QStringLiteral("exiftool"), args << QStringLiteral("-") + QLatin1String(tag) << file);
+}
+
+// A JPEG's entropy-coded picture: everything from its first start-of-scan
+// marker on. A write of metadata must leave it byte for byte.
+QByteArray ScanData(const QByteArray& jpeg) {
+  // Segment by segment from the start of image, so that a thumbnail inside
+  // a segment is passed over.
+  qsizetype at = 2;
+  while (at + 4 <= jpeg.size() && static_cast<unsigned char>(jpeg[at]) == 0xFF) {
+    const auto marker = static_cast<unsigned char>(jpeg[at + 1]);
+    if (marker == 0xDA)
+      return jpeg.mid(at);
+    at += 2 + (static_cast<unsigned char>(jpeg[at + 2]) << 8 | static_cast<unsigned char>(jpeg[at + 3]));
+  }
+  return QByteArray("<no scan>");
+}
+
+// The name Advanced Rename gives from a picture's exposure, as its rules
+// below ask: focal length, aperture, exposure time, sequence number.
+QString ExposureName(const QString& file, int sequence, const QString& extension) {
+  const QString focal = QString::number(Exif(file, "FocalLength", true).toDouble(), 'f', 1);
+  const QString exposure = Exif(file, "ExposureTime").replace(QLatin1Char('/'), QLatin1Char('_'));
+  return focal + QStringLiteral(" mm_f_") + Exif(file, "FNumber") + QLatin1Char('_') + exposure +
+         QStringLiteral(" s_") + QStringLiteral("%1").arg(sequence, 4, 10, QLatin1Char('0')) + extension;
+}
+
+TEST(DownloadEndToEnd, ACameraCardLandsRenamedFromItsExposureWithAuthorCopyrightAndTurns) {
+  for (const char* tool : {"cjpeg", "exiftool", "ffmpeg", "touch"})
+    if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
+      GTEST_SKIP() << tool << " is not installed";
+  EngineTestApp();
+  QTemporaryDir xdg, cardDir, picturesDir;
+  std::vector<std::pair<const char*, QByteArray>> saved;
+  for (const char* name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "HOME"})
+    saved.emplace_back(name, qgetenv(name));
+  qputenv("HOME", QFile::encodeName(xdg.path()));
+  qputenv("XDG_CONFIG_HOME", QFile::encodeName(xdg.path() + QStringLiteral("/config")));
+  qputenv("XDG_DATA_HOME", QFile::encodeName(xdg.path() + QStringLiteral("/data")));
+  const QString token = LocaleSettings::mCurrentLocaleToken;
+  LocaleSettings::mCurrentLocaleToken = QStringLiteral("en_us");
+  AppFolder app;
+  AppUtils::setApplicationPath(app.path());
+  AppUtils::initCommonSettings(nullptr);
+  app.add(QUIX_VOLUME_PLUGIN, QStringLiteral("quixvolume.so"));
+  app.add(QUIX_FOLDER_SINK_PLUGIN, QStringLiteral("quixfoldersink.so"));
+#ifdef E2E_RAW_MODULE
+  // The raw reader: it names the raw formats and writes a raw file's sidecar.
+  VQPluginSupport::setModulePath(QStringLiteral(E2E_RAW_MODULE));
+#endif
+
+  // The card: two DCIM folders; JPEGs with a camera's EXIF and an embedded
+  // thumbnail; a raw file beside its JPEG; a movie with its THM.
+  const QString card = QDir::cleanPath(cardDir.path());
+  const QString first = card + QStringLiteral("/DCIM/100TEST01");
+  const QString second = card + QStringLiteral("/DCIM/101TEST02");
+  ASSERT_TRUE(QDir().mkpath(first));
+  ASSERT_TRUE(QDir().mkpath(second));
+  const QString ppm = xdg.path() + QStringLiteral("/picture.ppm");
+  const QString small = xdg.path() + QStringLiteral("/small.ppm");
+  {
+    QImage picture(640, 480, QImage::Format_RGB32);
+    for (int y = 0; y < 480; ++y)
+      for (int x = 0; x < 640; ++x)
+        picture.setPixel(x, y, qRgb(x % 256, y % 256, (x + y) % 256));
+    ASSERT_TRUE(picture.save(ppm, "PPM"));
+    ASSERT_TRUE(picture.scaled(160, 120).save(small, "PPM"));
+  }
+  const QString thumb = xdg.path() + QStringLiteral("/thumb.jpg");
+  ASSERT_TRUE(RunTool(QStringLiteral("cjpeg"), {QStringLiteral("-quality"), QStringLiteral("80"), small}, thumb));
+  struct Shot {
+    QString path;
+    const char* date;
+    const char* fnumber;
+    const char* exposure;
+    const char* focal;
+    const char* uniqueId;
+  };
+  const Shot shots[] = {
+      {first + QStringLiteral("/IMG_0001.JPG"), "2008:03:15 14:05:09", "2.8", "1/125", "50",
+       "0A1B2C3D4E5F60718293A4B5C6D7E8F9"},
+      {second + QStringLiteral("/IMG_0002.JPG"), "2008:03:16 10:00:00", "5.6", "1/60", "35",
+       "1A1B2C3D4E5F60718293A4B5C6D7E8F9"}};
+  for (const Shot& shot : shots) {
+    ASSERT_TRUE(RunTool(QStringLiteral("cjpeg"), {QStringLiteral("-quality"), QStringLiteral("90"), ppm}, shot.path));
+    ASSERT_TRUE(RunTool(QStringLiteral("exiftool"),
+                        {QStringLiteral("-q"), QStringLiteral("-overwrite_original"),
+                         QStringLiteral("-DateTimeOriginal=") + QLatin1String(shot.date),
+                         QStringLiteral("-CreateDate=") + QLatin1String(shot.date),
+                         QStringLiteral("-FNumber=") + QLatin1String(shot.fnumber),
+                         QStringLiteral("-ExposureTime=") + QLatin1String(shot.exposure),
+                         QStringLiteral("-FocalLength=") + QLatin1String(shot.focal),
+                         QStringLiteral("-ImageUniqueID=") + QLatin1String(shot.uniqueId),
+                         QStringLiteral("-Orientation#=1"), QStringLiteral("-ThumbnailImage<=") + thumb,
+                         shot.path}));
+  }
+  {
+    QFile raw(second + QStringLiteral("/IMG_0002.CR2"));
+    ASSERT_TRUE(raw.open(QIODevice::WriteOnly));
+    QByteArray bytes(30000, '\0');
+    for (int i = 0; i < bytes.size(); ++i)
+      bytes[i] = static_cast<char>(i * 13 + i / 253);
+    raw.write("II*\0", 4);
+    raw.write(bytes);
+  }
+  ASSERT_TRUE(RunTool(QStringLiteral("ffmpeg"),
+                      {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-f"), QStringLiteral("lavfi"),
+                       QStringLiteral("-i"), QStringLiteral("testsrc=duration=2:size=160x120:rate=10"),
+                       QStringLiteral("-c:v"), QStringLiteral("mpeg4"), QStringLiteral("-y"),
+                       first + QStringLiteral("/MVI_0003.MOV")}));
+  ASSERT_TRUE(QFile::copy(thumb, first + QStringLiteral("/MVI_0003.THM")));
+  // The files' own dates: the pair's JPEG a second before its raw file.
+  ASSERT_TRUE(Touch(first + QStringLiteral("/IMG_0001.JPG"), "2008-03-15 14:05:09"));
+  ASSERT_TRUE(Touch(second + QStringLiteral("/IMG_0002.JPG"), "2008-03-16 10:00:00"));
+  ASSERT_TRUE(Touch(second + QStringLiteral("/IMG_0002.CR2"), "2008-03-16 10:00:01"));
+  ASSERT_TRUE(Touch(first + QStringLiteral("/MVI_0003.MOV"), "2008-03-17 10:00:00"));
+  ASSERT_TRUE(Touch(first + QStringLiteral("/MVI_0003.THM"), "2008-03-17 10:00:00"));
+  std::map<QString, QByteArray> originals;
+  for (const QString& folder : {first, second})
+    for (const QString& name : QDir(folder).entryList(QDir::Files))
+      originals[name] = Read(folder + QLatin1Char('/') + name);
+
+  const QString pictures = QDir::cleanPath(picturesDir.path()) + QStringLiteral("/Pictures");
+  ASSERT_TRUE(QDir().mkpath(pictures));
+  CController controller;
+  PtDownloadDialogArgs args;
+  args.controller = &controller;
+  args.devType = QStringLiteral("volume");
+  args.priDevId = card;
+  args.targetDir = pictures;
+  bool notShown = true;
+  auto dialog = std::make_unique<DoDidirIrazav>(args, notShown);
+  ASSERT_FALSE(notShown);
+  dialog->setAnswerForTest(0);
+  ASSERT_TRUE(PumpUntil([&] { return dialog->grid()->getGridMediaCount() >= 4; }));
+
+  // Subfolders by shot date; Advanced Rename from the exposure.
+  auto* subfolders = dialog->findChild<QComboBox*>(QStringLiteral("quickviewer.createsubfolder.combo"));
+  auto* rename = dialog->findChild<QComboBox*>(QStringLiteral("rename_preset_combo"));
+  subfolders->setCurrentIndex(3);
+  dialog->slotSubFolderPresetSelected(3);
+  PtBatchRenameData rules;
+  const auto rule = [](int type, const char* value, bool entered, int valueIndex, int formatIndex) {
+    PtBatchRenameWidgetState r;
+    r.type = type;
+    r.value = QString::fromUtf8(value);
+    r.valueEntered = entered;
+    r.valueIndex = valueIndex;
+    r.formatIndex = formatIndex;
+    return r;
+  };
+  rules.rules = {rule(Metadata, "", false, FocalLength, -1), rule(Text, "_", true, -1, -1),
+                 rule(Metadata, "", false, Aperture, -1),    rule(Text, "_", true, -1, -1),
+                 rule(Metadata, "", false, ExposureTime, -1), rule(Text, "_", true, -1, -1),
+                 rule(SequenceNumber, "1", false, -1, FourDigits)};
+  std::string text;
+  rules >> text;
+  dialog->setBatchRenameRulesForTest(text);
+  rename->setCurrentIndex(gBatchRename);
+  dialog->slotRenamePresetSelected(gBatchRename);
+  // Author and copyright.
+  dialog->findChild<QLineEdit*>(QStringLiteral("quickviewer.metadata.author.lineedit"))
+      ->setText(QStringLiteral("Author 1; Author 2"));
+  dialog->findChild<QLineEdit*>(QStringLiteral("quickviewer.metadata.copyright.lineedit"))
+      ->setText(QStringLiteral("(c) 2008 Author 1"));
+  ASSERT_EQ(dialog->currentMetadataChoice().kind, PtMetadataChoice::Basic);
+  ASSERT_TRUE(PumpUntil([&] { return dialog->effectiveTargetDir().endsWith(QStringLiteral("subfolders]")); }))
+      << dialog->effectiveTargetDir().toStdString();
+  // The first photo turned a quarter right.
+  PtModelMediaIdList all;
+  dialog->grid()->getModelMediaIdList(all);
+  for (unsigned int i = 0; i < all.size(); ++i) {
+    auto* item = static_cast<PtPreviewMediaInfo*>(dialog->previewModel()->getModelMediaInfoPtr(all[i]));
+    if (item->currentFileName() == QStringLiteral("IMG_0001.JPG"))
+      item->setRotationAngle(90);
+    item->DecrRefCount();
+  }
+
+  dialog->slotGetPhotosClicked();
+  ASSERT_TRUE(PumpUntil([&] { return dialog->result() == QDialog::Accepted; }));
+  EXPECT_TRUE(dialog->questionsAsked().isEmpty()) << dialog->questionsAsked().join(QLatin1Char('|')).toStdString();
+  dialog.reset();
+
+  QStringList landed;
+  QDirIterator it(pictures, QDir::Files | QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot,
+                  QDirIterator::Subdirectories);
+  while (it.hasNext())
+    landed << it.next().mid(pictures.size() + 1);
+  landed.sort();
+  const QString jpeg1 = ExposureName(first + QStringLiteral("/IMG_0001.JPG"), 1, QStringLiteral(".JPG"));
+  const QString jpeg2 = ExposureName(second + QStringLiteral("/IMG_0002.JPG"), 2, QStringLiteral(".JPG"));
+  const QString base2 = jpeg2.left(jpeg2.size() - 4);
+  EXPECT_EQ(jpeg1, QStringLiteral("50.0 mm_f_2.8_1_125 s_0001.JPG"));
+  const std::map<QString, QString> expected = {
+      {QStringLiteral("2008 03 15/") + jpeg1, QStringLiteral("IMG_0001.JPG")},
+      {QStringLiteral("2008 03 16/") + jpeg2, QStringLiteral("IMG_0002.JPG")},
+      {QStringLiteral("2008 03 16/") + base2 + QStringLiteral(".CR2"), QStringLiteral("IMG_0002.CR2")},
+      {QStringLiteral("2008 03 17/___0004.MOV"), QStringLiteral("MVI_0003.MOV")},
+      {QStringLiteral("2008 03 17/___0005.THM"), QStringLiteral("MVI_0003.THM")}};
+  QStringList wanted;
+  for (const auto& [path, original] : expected)
+    wanted << path;
+  wanted << QStringLiteral("2008 03 15") << QStringLiteral("2008 03 16") << QStringLiteral("2008 03 17");
+  wanted.sort();
+  EXPECT_EQ(landed, wanted) << landed.join(QLatin1Char('|')).toStdString();
+
+  const mode_t mask = ::umask(022);
+  ::umask(mask);
+  for (const auto& [path, original] : expected) {
+    const QString copy = pictures + QLatin1Char('/') + path;
+    const QByteArray bytes = Read(copy);
+    if (original.endsWith(QLatin1String(".JPG"))) {
+      // The picture byte for byte; the metadata as chosen.
+      EXPECT_EQ(ScanData(bytes), ScanData(originals[original])) << path.toStdString();
+      EXPECT_EQ(Exif(copy, "XMP-dc:Creator"), QStringLiteral("Author 1, Author 2")) << path.toStdString();
+      EXPECT_EQ(Exif(copy, "XMP-dc:Rights"), QStringLiteral("(c) 2008 Author 1")) << path.toStdString();
+      const QString from = (original == QStringLiteral("IMG_0002.JPG") ? second : first) + QLatin1Char('/') + original;
+      EXPECT_EQ(Exif(copy, "DateTimeOriginal"), Exif(from, "DateTimeOriginal")) << path.toStdString();
+      EXPECT_EQ(Exif(copy, "ImageUniqueID"), Exif(from, "ImageUniqueID")) << path.toStdString();
+    } else {
+      EXPECT_EQ(bytes, originals[original]) << path.toStdString();
+    }
+    struct stat st;
+    ASSERT_EQ(::stat(QFile::encodeName(copy).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0666u & ~static_cast<unsigned>(mask)) << path.toStdString();
+  }
+  // The turn is in the copy's orientation, not in the original's.
+  EXPECT_EQ(Exif(pictures + QStringLiteral("/2008 03 15/") + jpeg1, "IFD0:Orientation", true), QStringLiteral("6"));
+  EXPECT_EQ(Exif(first + QStringLiteral("/IMG_0001.JPG"), "IFD0:Orientation", true), QStringLiteral("1"));
+  EXPECT_EQ(Exif(pictures + QStringLiteral("/2008 03 16/") + jpeg2, "IFD0:Orientation", true), QStringLiteral("1"));
+  // The card keeps its files.
+  for (const QString& folder : {first, second})
+    for (const QString& name : QDir(folder).entryList(QDir::Files))
+      EXPECT_EQ(Read(folder + QLatin1Char('/') + name), originals[name]) << name.toStdString();
+
+  VQPluginSupport::setModulePath(QString());
   LocaleSettings::mCurrentLocaleToken = token;
   AppUtils::setApplicationPath(QString());
   for (const auto& [name, value] : saved)

@@ -316,8 +316,8 @@ TEST_F(NamingPresets, CustomNamesBecomeOneFolderInsideTheBaseFolder) {
   choose(subfolders, 1);
   ASSERT_TRUE(edit->isEnabled());
   edit->setText(QStringLiteral("a/b"));
-  EXPECT_EQ(path(), base() + QStringLiteral("/a:b"));
-  EXPECT_EQ(dialog->subfolderCustomName(), QStringLiteral("a:b"));
+  EXPECT_EQ(path(), base() + QStringLiteral("/a_b"));
+  EXPECT_EQ(dialog->subfolderCustomName(), QStringLiteral("a_b"));
   edit->setText(QStringLiteral(".."));
   EXPECT_EQ(path(), base());
   edit->setText(QStringLiteral("   "));
