@@ -13,7 +13,7 @@
 namespace plat {
 namespace {
 
-struct Seen {
+struct PlatMenuSeen {
   std::vector<uint32_t> menuKinds;
   std::vector<uint32_t> commands;
   std::vector<uint16_t> indexes;
@@ -22,7 +22,7 @@ struct Seen {
 };
 
 OSStatus MenuProc(EventHandlerCallRef, EventRef e, void* data) {
-  auto* seen = static_cast<Seen*>(data);
+  auto* seen = static_cast<PlatMenuSeen*>(data);
   seen->menuKinds.push_back(e->Kind());
   if (e->Kind() == kEventMenuEnableItems) {
     e->GetParameter(kEventParamEnableMenuForKeyEvent, seen->fork);
@@ -33,7 +33,7 @@ OSStatus MenuProc(EventHandlerCallRef, EventRef e, void* data) {
 }
 
 OSStatus CommandProc(EventHandlerCallRef, EventRef e, void* data) {
-  auto* seen = static_cast<Seen*>(data);
+  auto* seen = static_cast<PlatMenuSeen*>(data);
   HICommand c;
   if (e->GetParameter(kEventParamDirectObject, c)) {
     seen->commands.push_back(c.commandID);
@@ -152,7 +152,7 @@ TEST(PlatMenu, TheBarKeepsOrderAndFindsCommands) {
 TEST(PlatMenu, PopUpSendsMenuEventsAndTheChosenCommand) {
   if (!HaveWindows())
     GTEST_SKIP() << "no GUI";
-  Seen seen;
+  PlatMenuSeen seen;
   MenuRef m = NewMenu(16020, "Context");
   InsertMenuItemText(m, "One", 0, 0, FourCharCode("one "));
   InsertMenuItemText(m, "Two", 1, 0, FourCharCode("two "));
@@ -227,7 +227,7 @@ TEST(PlatMenuBar, DocumentWindowsShowTheBarAboveTheirContent) {
   ASSERT_EQ(CreateNewWindow(kUtilityWindowClass, 0, content, &tool), noErr);
   ShowWindow(doc);
 
-  Seen seen;
+  PlatMenuSeen seen;
   const EventTypeSpec cmd[] = {{kEventClassCommand, kEventCommandProcess}};
   EventHandlerRef handler = nullptr;
   InstallEventHandler(GetApplicationEventTarget(), CommandProc, 1, cmd, &seen, &handler);
@@ -348,7 +348,7 @@ TEST(PlatMenuBar, KeyDownsMeetTheMenusBeforeTheWindow) {
     GTEST_SKIP() << "no GUI";
   WindowRef w = nullptr;
   ASSERT_EQ(CreateNewWindow(kDocumentWindowClass, 0, Rect{100, 50, 300, 450}, &w), noErr);
-  Seen seen;
+  PlatMenuSeen seen;
   std::vector<uint32_t> windowKeys;
   const EventTypeSpec cmd[] = {{kEventClassCommand, kEventCommandProcess}};
   const EventTypeSpec keys[] = {{kEventClassKeyboard, kEventRawKeyDown}};

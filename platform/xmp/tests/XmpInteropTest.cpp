@@ -20,7 +20,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-bool HaveTool(const char* name) {
+bool XmpInteropHaveTool(const char* name) {
   std::string cmd = std::string("command -v ") + name + " >/dev/null 2>&1";
   return std::system(cmd.c_str()) == 0;
 }
@@ -81,7 +81,7 @@ protected:
 };
 
 TEST_F(XmpInterop, ExiftoolReadsWhatWeWrite) {
-  if (!HaveTool("exiftool"))
+  if (!XmpInteropHaveTool("exiftool"))
     GTEST_SKIP() << "exiftool not installed";
   SXMPMeta meta = Sample();
   for (unsigned options : {0u, 0x50u}) {
@@ -107,7 +107,7 @@ TEST_F(XmpInterop, ExiftoolReadsWhatWeWrite) {
 }
 
 TEST_F(XmpInterop, Exiv2ReadsWhatWeWrite) {
-  if (!HaveTool("exiv2"))
+  if (!XmpInteropHaveTool("exiv2"))
     GTEST_SKIP() << "exiv2 not installed";
   SXMPMeta meta = Sample();
   for (unsigned options : {0u, 0x50u}) {

@@ -28,9 +28,9 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace plat::xmp::files;
-using Files = TXMPFiles<std::string>;
+using XmpSafeReplaceFiles = TXMPFiles<std::string>;
 
-std::string Slurp(const fs::path& p) {
+std::string XmpSafeReplaceSlurp(const fs::path& p) {
   std::ifstream in(p, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
@@ -140,7 +140,7 @@ protected:
     char tmpl[] = "/tmp/kelvra-xmpreplace-XXXXXX";
     ASSERT_NE(mkdtemp(tmpl), nullptr);
     dir_ = tmpl;
-    ASSERT_TRUE(Files::Initialize());
+    ASSERT_TRUE(XmpSafeReplaceFiles::Initialize());
   }
   void TearDown() override {
     SetReplaceFaultHook(nullptr);
@@ -154,7 +154,7 @@ protected:
   /// Puts a rating through the file layer; false when the write failed.
   static bool PutRating(const fs::path& p, const char* rating, int* error = nullptr) {
     try {
-      Files f;
+      XmpSafeReplaceFiles f;
       if (!f.OpenFile(p.c_str(), kXMPFilesUnknownFormat,
                       kXMPFilesOpenForUpdate | kXMPFilesOpenUseHandler))
         return false;
@@ -191,7 +191,7 @@ TEST_F(XmpSafeReplace, WritesKeepImageDataOwnerModeAndAttributes) {
     struct stat before;
     ASSERT_EQ(::stat(p.c_str(), &before), 0);
     ASSERT_TRUE(PutRating(p, "3")) << name;
-    const std::string after = Slurp(p);
+    const std::string after = XmpSafeReplaceSlurp(p);
     EXPECT_NE(after, bytes) << name;
     EXPECT_TRUE(Same(same, bytes, after)) << name;
     struct stat st;
@@ -228,7 +228,7 @@ TEST_F(XmpSafeReplace, EveryFailedStepLeavesTheOriginalAndNoTemporary) {
     int id = 0;
     EXPECT_FALSE(PutRating(p, "5", &id)) << int(c.step) << " " << c.error;
     EXPECT_EQ(id, c.id) << int(c.step) << " " << c.error;
-    EXPECT_EQ(Slurp(p), bytes);
+    EXPECT_EQ(XmpSafeReplaceSlurp(p), bytes);
     EXPECT_EQ(Entries(), 1) << "no temporary file stays";
   }
   SetReplaceFaultHook(nullptr);
@@ -252,7 +252,7 @@ TEST_F(XmpSafeReplace, AFileWhoseImageDataWouldChangeIsNotReplaced) {
     return SameJPEGImage(o, written);
   };
   EXPECT_EQ(SafeReplace(p.string(), &source, {}, verify, &context), EIO);
-  EXPECT_EQ(Slurp(p), bytes);
+  EXPECT_EQ(XmpSafeReplaceSlurp(p), bytes);
   EXPECT_EQ(Entries(), 1);
   context.original = bytes;
   EXPECT_EQ(SafeReplace(p.string(), &source, {}, verify, &context), 0);

@@ -13,7 +13,7 @@
 
 namespace {
 
-std::string Get(const SXMPMeta& meta, const char* ns, const char* path) {
+std::string XmpUtilsGet(const SXMPMeta& meta, const char* ns, const char* path) {
   std::string v;
   return meta.GetProperty(ns, path, &v) ? v : "<absent>";
 }
@@ -138,9 +138,9 @@ TEST(XmpUtils, CatenateAndSeparateArrayItems) {
   SXMPUtils::SeparateArrayItems(&meta, kXMP_NS_DC, "subject", kXMP_PropValueIsArray,
                                 "beach; \"sun; set\" ;;  New York; beach; \"say \"\"hi\"\"\"");
   EXPECT_EQ(meta.CountArrayItems(kXMP_NS_DC, "subject"), 4) << "a bag drops the repeated item";
-  EXPECT_EQ(Get(meta, kXMP_NS_DC, "subject[2]"), "sun; set");
-  EXPECT_EQ(Get(meta, kXMP_NS_DC, "subject[3]"), "New York");
-  EXPECT_EQ(Get(meta, kXMP_NS_DC, "subject[4]"), "say \"hi\"");
+  EXPECT_EQ(XmpUtilsGet(meta, kXMP_NS_DC, "subject[2]"), "sun; set");
+  EXPECT_EQ(XmpUtilsGet(meta, kXMP_NS_DC, "subject[3]"), "New York");
+  EXPECT_EQ(XmpUtilsGet(meta, kXMP_NS_DC, "subject[4]"), "say \"hi\"");
   std::string text;
   SXMPUtils::CatenateArrayItems(meta, kXMP_NS_DC, "subject", nullptr, nullptr, 0, &text);
   EXPECT_EQ(text, "beach; \"sun; set\"; New York; \"say \"\"hi\"\"\"");
@@ -164,7 +164,7 @@ TEST(XmpUtils, CatenateAndSeparateArrayItems) {
   meta.SetProperty(kXMP_NS_DC, "subject[1]/?xmpidq:Scheme", "tag");
   SXMPUtils::SeparateArrayItems(&meta, kXMP_NS_DC, "subject", kXMP_PropValueIsArray,
                                 "other; beach");
-  EXPECT_EQ(Get(meta, kXMP_NS_DC, "subject[2]/?xmpidq:Scheme"), "tag");
+  EXPECT_EQ(XmpUtilsGet(meta, kXMP_NS_DC, "subject[2]/?xmpidq:Scheme"), "tag");
 
   SXMPUtils::CatenateArrayItems(meta, kXMP_NS_DC, "missing", nullptr, nullptr, 0, &text);
   EXPECT_EQ(text, "");
@@ -229,28 +229,28 @@ TEST(XmpUtils, AppendPropertiesMergesKeepsOrReplaces) {
 
   SXMPMeta keep = Sample();
   SXMPUtils::AppendProperties(source, &keep, 0);
-  EXPECT_EQ(Get(keep, kXMP_NS_XMP, "Label"), "Red");
-  EXPECT_EQ(Get(keep, kXMP_NS_XMP, "Nickname"), "n");
-  EXPECT_EQ(Get(keep, kXMP_NS_XMP, "ModifyDate"), "2024-01-01") << "internal: not appended";
+  EXPECT_EQ(XmpUtilsGet(keep, kXMP_NS_XMP, "Label"), "Red");
+  EXPECT_EQ(XmpUtilsGet(keep, kXMP_NS_XMP, "Nickname"), "n");
+  EXPECT_EQ(XmpUtilsGet(keep, kXMP_NS_XMP, "ModifyDate"), "2024-01-01") << "internal: not appended";
   EXPECT_EQ(keep.CountArrayItems(kXMP_NS_DC, "subject"), 2);
-  EXPECT_EQ(Get(keep, kXMP_NS_DC, "title[?xml:lang=\"x-default\"]"), "Title");
-  EXPECT_EQ(Get(keep, kXMP_NS_DC, "title[?xml:lang=\"fr-FR\"]"), "Titre");
-  EXPECT_EQ(Get(keep, kXMP_NS_IPTCCore, "CreatorContactInfo/Iptc4xmpCore:CiAdrCity"), "Porto");
-  EXPECT_EQ(Get(keep, kXMP_NS_IPTCCore, "CreatorContactInfo/Iptc4xmpCore:CiAdrCtry"), "PT");
-  EXPECT_EQ(Get(keep, kXMP_NS_XMP, "Rating"), "2");
+  EXPECT_EQ(XmpUtilsGet(keep, kXMP_NS_DC, "title[?xml:lang=\"x-default\"]"), "Title");
+  EXPECT_EQ(XmpUtilsGet(keep, kXMP_NS_DC, "title[?xml:lang=\"fr-FR\"]"), "Titre");
+  EXPECT_EQ(XmpUtilsGet(keep, kXMP_NS_IPTCCore, "CreatorContactInfo/Iptc4xmpCore:CiAdrCity"), "Porto");
+  EXPECT_EQ(XmpUtilsGet(keep, kXMP_NS_IPTCCore, "CreatorContactInfo/Iptc4xmpCore:CiAdrCtry"), "PT");
+  EXPECT_EQ(XmpUtilsGet(keep, kXMP_NS_XMP, "Rating"), "2");
 
   SXMPMeta deleting = Sample();
   SXMPUtils::AppendProperties(source, &deleting, kXMPUtil_DeleteEmptyValues);
   EXPECT_FALSE(deleting.DoesPropertyExist(kXMP_NS_XMP, "Rating"))
       << "an empty source value deletes";
-  EXPECT_EQ(Get(deleting, kXMP_NS_XMP, "Label"), "Red");
+  EXPECT_EQ(XmpUtilsGet(deleting, kXMP_NS_XMP, "Label"), "Red");
 
   SXMPMeta replacing = Sample();
   SXMPUtils::AppendProperties(source, &replacing,
                               kXMPUtil_ReplaceOldValues | kXMPUtil_DoAllProperties);
-  EXPECT_EQ(Get(replacing, kXMP_NS_XMP, "Label"), "Blue");
-  EXPECT_EQ(Get(replacing, kXMP_NS_XMP, "ModifyDate"), "2030-01-01");
-  EXPECT_EQ(Get(replacing, kXMP_NS_DC, "title[?xml:lang=\"x-default\"]"), "Other");
+  EXPECT_EQ(XmpUtilsGet(replacing, kXMP_NS_XMP, "Label"), "Blue");
+  EXPECT_EQ(XmpUtilsGet(replacing, kXMP_NS_XMP, "ModifyDate"), "2030-01-01");
+  EXPECT_EQ(XmpUtilsGet(replacing, kXMP_NS_DC, "title[?xml:lang=\"x-default\"]"), "Other");
   EXPECT_FALSE(replacing.DoesStructFieldExist(kXMP_NS_IPTCCore, "CreatorContactInfo",
                                               kXMP_NS_IPTCCore, "CiAdrCity"));
 }
@@ -260,7 +260,7 @@ TEST(XmpUtils, DuplicateSubtreeCopiesIntoPlace) {
   SXMPMeta dest;
   SXMPUtils::DuplicateSubtree(source, &dest, kXMP_NS_IPTCCore, "CreatorContactInfo", kXMP_NS_XMP,
                               "Contact");
-  EXPECT_EQ(Get(dest, kXMP_NS_XMP, "Contact/Iptc4xmpCore:CiAdrCity"), "Porto");
+  EXPECT_EQ(XmpUtilsGet(dest, kXMP_NS_XMP, "Contact/Iptc4xmpCore:CiAdrCity"), "Porto");
   SXMPUtils::DuplicateSubtree(source, &source, kXMP_NS_DC, "title", kXMP_NS_XMP, "Label");
   EXPECT_EQ(source.CountArrayItems(kXMP_NS_XMP, "Label"), 1) << "the copy replaced the old value";
   SXMPUtils::DuplicateSubtree(source, &dest, kXMP_NS_DC, "", nullptr, nullptr);
@@ -279,7 +279,7 @@ TEST(XmpUtils, MultiFileCollectThenDistribute) {
   SXMPUtils::CollectMultiFileXMP(b, &merged);
   EXPECT_FALSE(merged.DoesPropertyExist(kXMP_NS_XMP, "Label")) << "differs between the files";
   EXPECT_FALSE(merged.DoesPropertyExist(kXMP_NS_XMP, "Only"));
-  EXPECT_EQ(Get(merged, kXMP_NS_XMP, "Rating"), "2");
+  EXPECT_EQ(XmpUtilsGet(merged, kXMP_NS_XMP, "Rating"), "2");
 
   // The edited merged packet may pass through text, as a dialog returns it.
   merged.SetProperty(kXMP_NS_XMP, "Rating", "5");
@@ -290,13 +290,13 @@ TEST(XmpUtils, MultiFileCollectThenDistribute) {
 
   for (SXMPMeta* file : {&a, &b}) {
     SXMPUtils::DistributeMultiFileXMP(edited, file);
-    EXPECT_EQ(Get(*file, kXMP_NS_XMP, "Rating"), "5");
+    EXPECT_EQ(XmpUtilsGet(*file, kXMP_NS_XMP, "Rating"), "5");
     EXPECT_FALSE(file->DoesPropertyExist(kXMP_NS_DC, "subject")) << "removed from all";
     EXPECT_TRUE(file->DoesPropertyExist(kXMP_NS_XMP, "Label")) << "mixed values stay per file";
   }
-  EXPECT_EQ(Get(a, kXMP_NS_XMP, "Label"), "Red");
-  EXPECT_EQ(Get(b, kXMP_NS_XMP, "Label"), "Green");
-  EXPECT_EQ(Get(b, kXMP_NS_XMP, "Only"), "in b");
+  EXPECT_EQ(XmpUtilsGet(a, kXMP_NS_XMP, "Label"), "Red");
+  EXPECT_EQ(XmpUtilsGet(b, kXMP_NS_XMP, "Label"), "Green");
+  EXPECT_EQ(XmpUtilsGet(b, kXMP_NS_XMP, "Only"), "in b");
   SXMPIterator it(a, "http://ns.kelvra.org/xmp/multifile/1.0/", "", 0);
   EXPECT_FALSE(it.Next()) << "no bookkeeping in the files";
 }
@@ -309,20 +309,20 @@ TEST(XmpUtils, DocumentOperationsKeepIdentityAndHistory) {
   ops.OpenXMP(&meta, "application/pdf");
   EXPECT_TRUE(ops.EnsureIDsExist());
   EXPECT_FALSE(ops.EnsureIDsExist());
-  std::string doc = Get(meta, kXMP_NS_XMP_MM, "DocumentID");
-  std::string first = Get(meta, kXMP_NS_XMP_MM, "InstanceID");
+  std::string doc = XmpUtilsGet(meta, kXMP_NS_XMP_MM, "DocumentID");
+  std::string first = XmpUtilsGet(meta, kXMP_NS_XMP_MM, "InstanceID");
   EXPECT_EQ(doc.rfind("xmp.did:", 0), 0u);
   EXPECT_EQ(doc.size(), 8u + 32u);
   ops.NoteChange("/metadata");
   ops.PrepareForSave("application/pdf");
-  EXPECT_EQ(Get(meta, kXMP_NS_XMP_MM, "DocumentID"), doc);
-  EXPECT_NE(Get(meta, kXMP_NS_XMP_MM, "InstanceID"), first);
-  EXPECT_EQ(Get(meta, kXMP_NS_DC, "format"), "application/pdf");
+  EXPECT_EQ(XmpUtilsGet(meta, kXMP_NS_XMP_MM, "DocumentID"), doc);
+  EXPECT_NE(XmpUtilsGet(meta, kXMP_NS_XMP_MM, "InstanceID"), first);
+  EXPECT_EQ(XmpUtilsGet(meta, kXMP_NS_DC, "format"), "application/pdf");
   EXPECT_TRUE(meta.DoesPropertyExist(kXMP_NS_XMP, "MetadataDate"));
   EXPECT_FALSE(meta.DoesPropertyExist(kXMP_NS_XMP, "ModifyDate")) << "only the metadata changed";
-  EXPECT_EQ(Get(meta, kXMP_NS_XMP_MM, "History[1]/stEvt:action"), "saved");
-  EXPECT_EQ(Get(meta, kXMP_NS_XMP_MM, "History[1]/stEvt:changed"), "/metadata");
-  EXPECT_EQ(Get(meta, kXMP_NS_XMP_MM, "History[1]/stEvt:softwareAgent"), "Kelvra Test");
+  EXPECT_EQ(XmpUtilsGet(meta, kXMP_NS_XMP_MM, "History[1]/stEvt:action"), "saved");
+  EXPECT_EQ(XmpUtilsGet(meta, kXMP_NS_XMP_MM, "History[1]/stEvt:changed"), "/metadata");
+  EXPECT_EQ(XmpUtilsGet(meta, kXMP_NS_XMP_MM, "History[1]/stEvt:softwareAgent"), "Kelvra Test");
   XMP_DateTime when;
   EXPECT_TRUE(meta.GetProperty_Date(kXMP_NS_XMP, "MetadataDate", &when));
 }
