@@ -23,7 +23,7 @@ struct Sent {
   friend bool operator==(const Sent&, const Sent&) = default;
 };
 
-class Host : public testing::PopupHost {
+class ComboBoxHost : public testing::PopupHost {
 public:
   std::vector<Sent> stations; // CValMsg<unsigned long>
   std::vector<long> plain;    // the kinds of plain value messages
@@ -60,7 +60,7 @@ CComboBox* MakeBox(CView& parent, uint32_t options,
   return box;
 }
 
-std::string Str(const CString& s) {
+std::string ComboBoxStr(const CString& s) {
   return std::string(reinterpret_cast<const char*>(s.UTF8Bytes()), s.Bytes());
 }
 
@@ -133,7 +133,7 @@ protected:
 };
 
 TEST_F(ComboBoxTest, ItemsKeepTheStationOnItsItemAndIgnoreInvalidPositions) {
-  Host w;
+  ComboBoxHost w;
   CComboBox* box = MakeBox(w, 0, {{"A", 0}, {"B", 0}, {"C", 0}});
   box->SetStation(2, false);
   struct Step {
@@ -178,13 +178,13 @@ TEST_F(ComboBoxTest, ItemsKeepTheStationOnItsItemAndIgnoreInvalidPositions) {
   }
   EXPECT_EQ(box->GetItemByIndex(1), nullptr);
   EXPECT_EQ(box->ItemToPosition(nullptr), 0u);
-  EXPECT_EQ(Str(box->GetItemText(1)), "One");
+  EXPECT_EQ(ComboBoxStr(box->GetItemText(1)), "One");
   EXPECT_EQ(box->GetItemData(1), &w);
   EXPECT_TRUE(w.stations.empty()); // plain setters report nothing
 }
 
 TEST_F(ComboBoxTest, TypedTextChoosesTheMatchingSelectableItem) {
-  Host w;
+  ComboBoxHost w;
   CComboBox* box =
       MakeBox(w, kCombo_Editable,
               {{"beta", 0}, {"Off", kOff}, {"--", kDiv}, {"alpha", 0}, {"ALPHA", 0}, {"Gamma", 0}});
@@ -214,14 +214,14 @@ TEST_F(ComboBoxTest, TypedTextChoosesTheMatchingSelectableItem) {
 }
 
 TEST_F(ComboBoxTest, SetStationShowsTheItemTextInTheField) {
-  Host w;
+  ComboBoxHost w;
   CComboBox* box = MakeBox(w, kCombo_Editable, {{"one", 0}, {"two", 0}});
   box->SetStation(2, false);
-  EXPECT_EQ(Str(box->GetString()), "two");
+  EXPECT_EQ(ComboBoxStr(box->GetString()), "two");
   box->SetItemText(2, CString("deux"), false);
-  EXPECT_EQ(Str(box->GetString()), "deux");
-  EXPECT_EQ(Str(box->PosToString(1)), "one");
-  EXPECT_EQ(Str(box->PosToString(9)), "deux");
+  EXPECT_EQ(ComboBoxStr(box->GetString()), "deux");
+  EXPECT_EQ(ComboBoxStr(box->PosToString(1)), "one");
+  EXPECT_EQ(ComboBoxStr(box->PosToString(9)), "deux");
   // Entering sends kind 4 and keeps the station of the matching text.
   box->Edit()->Entered();
   EXPECT_EQ(w.plain, std::vector<long>{kValue_Entered});
@@ -238,7 +238,7 @@ TEST_F(ComboBoxTest, SetStationShowsTheItemTextInTheField) {
 }
 
 TEST_F(ComboBoxTest, VerticalArrowsTypedInTheFieldStepTheStation) {
-  Host w;
+  ComboBoxHost w;
   CComboBox* box = MakeBox(w, kCombo_Editable, {{"one", 0}, {"two", kOff}, {"three", 0}});
   box->SetStation(1, false);
   w.Open();
@@ -250,12 +250,12 @@ TEST_F(ComboBoxTest, VerticalArrowsTypedInTheFieldStepTheStation) {
   EXPECT_EQ(plat::SendEventToEventTarget(key.get(), plat::GetWindowEventTarget(w.GetOSWindow())),
             plat::noErr);
   EXPECT_EQ(box->GetStation(), 3u);
-  EXPECT_EQ(Str(box->GetString()), "three");
+  EXPECT_EQ(ComboBoxStr(box->GetString()), "three");
   EXPECT_EQ(w.stations, (std::vector<Sent>{{kValue_Changed, 3, 1, 1, false}}));
 }
 
 TEST_F(ComboBoxTest, TheButtonWidensForTallBoxes) {
-  Host w;
+  ComboBoxHost w;
   for (const auto& [height, width] : {std::pair{20, 19}, {21, 19}, {22, 22}, {30, 22}}) {
     CComboBox* box = MakeBox(w, 0, {}, height);
     const CRectL b = box->Bounds(), button = box->GetPopupRect();
@@ -269,7 +269,7 @@ TEST_F(ComboBoxTest, TheButtonWidensForTallBoxes) {
 }
 
 TEST_F(ComboBoxTest, ArrowsOnTheClosedBoxStepOverUnselectableItems) {
-  Host w;
+  ComboBoxHost w;
   CComboBox* box = MakeBox(w, 0, {{"a", 0}, {"b", kOff}, {"c", kDiv}, {"d", 0}});
   box->SetStation(1, false);
   w.Open();
@@ -297,7 +297,7 @@ TEST_F(ComboBoxTest, ArrowsOnTheClosedBoxStepOverUnselectableItems) {
 }
 
 TEST_F(ComboBoxTest, ABoxWithoutItemsOpensNothing) {
-  Host w;
+  ComboBoxHost w;
   CComboBox* box = MakeBox(w, 0, {});
   w.Open();
   OpenList(*box);
@@ -307,7 +307,7 @@ TEST_F(ComboBoxTest, ABoxWithoutItemsOpensNothing) {
 }
 
 TEST_F(ComboBoxTest, AQuickClickLeavesTheListOpenAndAClickOnAnItemPicksIt) {
-  Host w;
+  ComboBoxHost w;
   CComboBox* box = MakeBox(w, 0, {{"a", 0}, {"b", 0}, {"c", 0}, {"d", 0}}, 20, 3);
   box->SetStation(2, false);
   w.Open();
@@ -359,7 +359,7 @@ void ClickThroughTheProcess(CWindow& window, CPointL g) {
 }
 
 TEST_F(ComboBoxTest, ClicksFromTheWindowSystemOpenTheListAndPickAnItem) {
-  Host w;
+  ComboBoxHost w;
   CComboBox* box = MakeBox(w, 0, {{"a", 0}, {"b", 0}, {"c", 0}, {"d", 0}});
   box->SetStation(2, false);
   w.Open();
@@ -388,7 +388,7 @@ TEST_F(ComboBoxTest, ClicksFromTheWindowSystemOpenTheListAndPickAnItem) {
 // the release there all come from the window system; the process's loop
 // hands them to the running tracker, so the release picks the item.
 TEST_F(ComboBoxTest, ADragFromTheWindowSystemOntoAnItemPicksItAtTheRelease) {
-  Host w;
+  ComboBoxHost w;
   CComboBox* box = MakeBox(w, 0, {{"a", 0}, {"b", 0}, {"c", 0}, {"d", 0}});
   box->SetStation(1, false);
   w.Open();
@@ -420,7 +420,7 @@ TEST_F(ComboBoxTest, ADragFromTheWindowSystemOntoAnItemPicksItAtTheRelease) {
 }
 
 TEST_F(ComboBoxTest, TheListDrawsEachItemAndHighlightsTheStation) {
-  Host w;
+  ComboBoxHost w;
   CComboBox* box = MakeBox(w, 0, {{"a", 0}, {"b", 0}, {"c", 0}});
   box->SetStation(2, false);
   w.Open();
@@ -449,7 +449,7 @@ TEST_F(ComboBoxTest, TheListDrawsEachItemAndHighlightsTheStation) {
 }
 
 TEST_F(ComboBoxTest, ReleasingOutsideAfterADragRestoresTheStationTheDragBeganWith) {
-  Host w;
+  ComboBoxHost w;
   CComboBox* box = MakeBox(w, 0, {{"a", 0}, {"b", 0}, {"c", kOff}, {"d", 0}});
   box->SetStation(1, false);
   w.Open();
@@ -482,7 +482,7 @@ TEST_F(ComboBoxTest, ReleasingOutsideAfterADragRestoresTheStationTheDragBeganWit
 }
 
 TEST_F(ComboBoxTest, AnExceptionFromAListenerLeavesTheBoxClosedAndUnpressed) {
-  Host w;
+  ComboBoxHost w;
   CComboBox* box = MakeBox(w, 0, {{"a", 0}, {"b", 0}});
   box->SetStation(1, false);
   w.Open();
@@ -498,7 +498,7 @@ TEST_F(ComboBoxTest, AnExceptionFromAListenerLeavesTheBoxClosedAndUnpressed) {
 }
 
 TEST_F(ComboBoxTest, KeysInTheOpenListMoveReportAndClose) {
-  Host w;
+  ComboBoxHost w;
   CComboBox* box = MakeBox(w, 0, {{"a", kOff}, {"b", 0}, {"c", 0}, {"d", kDiv}});
   box->SetStation(2, false);
   w.Open();
@@ -552,7 +552,7 @@ TEST_F(ComboBoxTest, KeysInTheOpenListMoveReportAndClose) {
 }
 
 TEST_F(ComboBoxTest, TheLayoutBuilderMeasuresAndReadsTheOptions) {
-  Host w;
+  ComboBoxHost w;
   auto* builder = dynamic_cast<CPaneBuilderBase*>(CViewBuilderBase::GetBuilder("CComboBox"));
   ASSERT_NE(builder, nullptr);
   CExpressView view;

@@ -10,9 +10,9 @@
 namespace Tarvo {
 namespace {
 
-class Host : public testing::DialogHost {
+class CustomButtonHost : public testing::DialogHost {
 public:
-  Host() : DialogHost(CRectL(100, 100, 400, 400)) {}
+  CustomButtonHost() : DialogHost(CRectL(100, 100, 400, 400)) {}
   int commands = 0;
   std::vector<std::pair<int, int>> values;
   bool HandleCommand(const CCommandMessage&) override {
@@ -27,7 +27,7 @@ public:
 };
 
 // A button that records its pressed flag at every redraw request.
-class Probe : public CCustomButton {
+class CustomButtonProbe : public CCustomButton {
 public:
   using CCustomButton::CCustomButton;
   std::vector<bool> pressed;
@@ -40,7 +40,7 @@ public:
 using CustomButtonTest = testing::WindowTest;
 
 // Moves (local points), then a release or a cancel.
-void Drive(CCustomButton& b, CPointL press, std::vector<CPointL> moves, bool cancel,
+void CustomButtonDrive(CCustomButton& b, CPointL press, std::vector<CPointL> moves, bool cancel,
            bool contextual = false) {
   auto shared = std::make_shared<std::vector<CPointL>>(std::move(moves));
   auto index = std::make_shared<size_t>(0);
@@ -61,43 +61,43 @@ void Drive(CCustomButton& b, CPointL press, std::vector<CPointL> moves, bool can
 }
 
 TEST_F(CustomButtonTest, APressFollowsTheMouseAndClicksOnceWhereItEnds) {
-  Host w;
-  auto* b = new Probe(w, CRectL(10, 10, 40, 30), kView_NoOptions, kBind_Fixed, CObjID(),
+  CustomButtonHost w;
+  auto* b = new CustomButtonProbe(w, CRectL(10, 10, 40, 30), kView_NoOptions, kBind_Fixed, CObjID(),
                       kPushButton, kOff);
   w.Open();
   const CRectL r = b->Bounds();
   const CPointL in(r.left + 5, r.top + 5), out(r.right + 20, r.top + 5);
-  Drive(*b, in, {out, in}, false);
+  CustomButtonDrive(*b, in, {out, in}, false);
   EXPECT_EQ(b->pressed, (std::vector<bool>{true, false, true, false}));
   EXPECT_EQ(w.commands, 1);
   EXPECT_EQ(b->State(), 0u);
 
   // Released outside: nothing is sent and the flags are back.
-  Drive(*b, in, {out}, false);
+  CustomButtonDrive(*b, in, {out}, false);
   EXPECT_EQ(w.commands, 1);
   EXPECT_EQ(b->State(), 0u);
 
   // A cancelled track with the mouse inside still clicks; a contextual
   // click presses like a left one.
-  Drive(*b, in, {}, true);
+  CustomButtonDrive(*b, in, {}, true);
   EXPECT_EQ(w.commands, 2);
-  Drive(*b, in, {}, false, true);
+  CustomButtonDrive(*b, in, {}, false, true);
   EXPECT_EQ(w.commands, 3);
 
   // Disabled: ignored.
   b->Disable();
-  Drive(*b, in, {}, false);
+  CustomButtonDrive(*b, in, {}, false);
   EXPECT_FALSE(b->SimulatePress());
   EXPECT_EQ(w.commands, 3);
 }
 
 TEST_F(CustomButtonTest, ANeutralCheckTurnsOnAndUnchangedStatesDoNotRedraw) {
-  Host w;
-  auto* b = new Probe(w, CRectL(10, 10, 40, 30), kView_NoOptions, kBind_Fixed, CObjID(),
+  CustomButtonHost w;
+  auto* b = new CustomButtonProbe(w, CRectL(10, 10, 40, 30), kView_NoOptions, kBind_Fixed, CObjID(),
                       kCheckButton, kNeutral);
   w.Open();
   const CRectL r = b->Bounds();
-  Drive(*b, CPointL(r.left + 5, r.top + 5), {}, false);
+  CustomButtonDrive(*b, CPointL(r.left + 5, r.top + 5), {}, false);
   ASSERT_EQ(w.values.size(), 1u);
   EXPECT_EQ(w.values[0], std::make_pair(int(kOn), int(kNeutral)));
 

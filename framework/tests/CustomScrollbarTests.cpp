@@ -10,9 +10,9 @@
 namespace Tarvo {
 namespace {
 
-class Host : public testing::DialogHost {
+class CustomScrollbarHost : public testing::DialogHost {
 public:
-  Host() : DialogHost(CRectL(100, 100, 400, 400)) {}
+  CustomScrollbarHost() : DialogHost(CRectL(100, 100, 400, 400)) {}
   std::vector<long> kinds;
   std::vector<double> numbers;
   bool HandleValue(const CValueMessage& msg) override {
@@ -33,7 +33,7 @@ struct Step {
   double time = 0;
 };
 
-void Drive(CCustomScrollbar& bar, CPointL press, std::vector<Step> steps, double pressTime = 10) {
+void CustomScrollbarDrive(CCustomScrollbar& bar, CPointL press, std::vector<Step> steps, double pressTime = 10) {
   auto shared = std::make_shared<std::vector<Step>>(std::move(steps));
   auto index = std::make_shared<size_t>(0);
   const CPointL toGlobal = bar.LocalToGlobalOffset();
@@ -57,7 +57,7 @@ void Drive(CCustomScrollbar& bar, CPointL press, std::vector<Step> steps, double
 }
 
 TEST_F(CustomScrollbarTest, BoxesOfTheRegularStyle) {
-  Host w;
+  CustomScrollbarHost w;
   auto* bar = new CCustomScrollbar(w, CRectL(0, 0, 15, 100), kView_NoOptions, kBind_Fixed,
                                    CObjID(), kScrollbarStyle_Kelvra, kSlider_AutoOrient, 0, 0, 100,
                                    0, true);
@@ -85,7 +85,7 @@ TEST_F(CustomScrollbarTest, BoxesOfTheRegularStyle) {
 }
 
 TEST_F(CustomScrollbarTest, ThumbDragsReachBothEndsAndACancelGoesBack) {
-  Host w;
+  CustomScrollbarHost w;
   auto* bar = new CCustomScrollbar(w, CRectL(0, 0, 15, 100), kView_NoOptions, kBind_Fixed,
                                    CObjID(), kScrollbarStyle_Kelvra, kSlider_Vertical, 10, 10, 110,
                                    0, true);
@@ -93,19 +93,19 @@ TEST_F(CustomScrollbarTest, ThumbDragsReachBothEndsAndACancelGoesBack) {
   const CRectL b = bar->Bounds();
   const CPointL grab(b.left + 7, b.top + 20); // on the thumb at the top
   ASSERT_EQ(bar->PointToPart(grab), kScrollbarPart_Thumb);
-  Drive(*bar, grab, {{Step::kMove, grab.x, grab.y + 200}});
+  CustomScrollbarDrive(*bar, grab, {{Step::kMove, grab.x, grab.y + 200}});
   EXPECT_EQ(bar->GetValue().Value(), 110);
-  Drive(*bar, CPointL(grab.x, b.top + 80), {{Step::kMove, grab.x, b.top - 100}});
+  CustomScrollbarDrive(*bar, CPointL(grab.x, b.top + 80), {{Step::kMove, grab.x, b.top - 100}});
   EXPECT_EQ(bar->GetValue().Value(), 10);
 
   w.kinds.clear();
-  Drive(*bar, grab, {{Step::kMove, grab.x, grab.y + 30}, {Step::kCancel}});
+  CustomScrollbarDrive(*bar, grab, {{Step::kMove, grab.x, grab.y + 30}, {Step::kCancel}});
   EXPECT_EQ(bar->GetValue().Value(), 10);
   EXPECT_EQ(w.kinds, (std::vector<long>{5, 6, 6, 7}));
 }
 
 TEST_F(CustomScrollbarTest, AHeldPageAreaRepeatsHalvingItsWaitUntilTheThumbArrives) {
-  Host w;
+  CustomScrollbarHost w;
   auto* bar = new CCustomScrollbar(w, CRectL(0, 0, 15, 100), kView_NoOptions, kBind_Fixed,
                                    CObjID(), kScrollbarStyle_Kelvra, kSlider_Vertical, 0, 0, 100,
                                    0, true);
@@ -113,7 +113,7 @@ TEST_F(CustomScrollbarTest, AHeldPageAreaRepeatsHalvingItsWaitUntilTheThumbArriv
   const CRectL b = bar->Bounds();
   const CPointL at(b.left + 7, b.top + 60); // below the thumb
   ASSERT_EQ(bar->PointToPart(at), kScrollbarPart_PageForward);
-  Drive(*bar, at,
+  CustomScrollbarDrive(*bar, at,
       {{Step::kIdle, 0, 0, 0.2},   // too early: nothing
        {Step::kIdle, 0, 0, 0.333}, // first repeat
        {Step::kIdle, 0, 0, 0.49},  // less than 0.1665 later: nothing

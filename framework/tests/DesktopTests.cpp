@@ -11,7 +11,7 @@ namespace {
 using testing::Monitor;
 using testing::RecordingWindow;
 using testing::WindowTest;
-using Log = std::vector<std::string>;
+using DesktopLog = std::vector<std::string>;
 
 /// A pane that takes drops: it keeps the action proposed to it, may refuse
 /// the drop, and copies when Option is held (the default rule).
@@ -19,7 +19,7 @@ class DropPane : public CPane {
 public:
   DropPane(CView& parent, const CRectL& frame)
       : CPane(parent, frame, kView_NoOptions, kBind_Fixed, CObjID()) {}
-  Log log;
+  DesktopLog log;
   bool refuse = false;
   CView* DragTarget(const void*) override { return this; }
   void DragEnter(const void*) override { log.push_back("enter"); }
@@ -142,7 +142,7 @@ TEST_F(DropTest, DragsReachTheViewUnderTheMouseAndDropsAreAcceptedByAction) {
   EXPECT_EQ(plat::GetShownCursor().themeCursor, plat::kThemeNotAllowedCursor);
   EXPECT_TRUE(plat::SimulateDrag(w.GetOSWindow(), plat::kSimDrop, in, files, 0));
   // Entering the window and being in it are two messages.
-  EXPECT_EQ(pane->log, (Log{"enter", "move 1", "move 1", "move 2", "leave", "enter", "move 1",
+  EXPECT_EQ(pane->log, (DesktopLog{"enter", "move 1", "move 1", "move 2", "leave", "enter", "move 1",
                             "drop 2", "leave"}));
   EXPECT_EQ(desktop->DragWindow(), nullptr);
 

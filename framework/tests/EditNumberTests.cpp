@@ -16,9 +16,9 @@ namespace Tarvo {
 namespace {
 
 using testing::WindowTest;
-using Log = std::vector<std::string>;
+using EditNumberLog = std::vector<std::string>;
 
-std::string Text(const CString& s) { return s.UTF8String(); }
+std::string EditNumberText(const CString& s) { return s.UTF8String(); }
 
 std::string Num(double v) {
   char b[64];
@@ -41,8 +41,8 @@ public:
     BuildWindow();
   }
   ~NumberWindow() override { DestructWindow(); }
-  Log values;
-  Log keys;
+  EditNumberLog values;
+  EditNumberLog keys;
   bool HandleValue(const CValueMessage& msg) override {
     if (const auto* n = dynamic_cast<const CValMsg<CNumber>*>(&msg))
       values.push_back(std::to_string(msg.Kind()) + " " + Num(n->value) + " " + Num(n->oldValue) +
@@ -56,7 +56,7 @@ public:
   }
 };
 
-void DispatchPending() {
+void EditNumberDispatchPending() {
   plat::EventPtr e;
   while (plat::ReceiveNextEvent(0, nullptr, 0, true, e) == plat::noErr)
     plat::SendEventToEventTarget(e.get(), plat::GetEventDispatcherTarget());
@@ -84,7 +84,7 @@ protected:
   }
   void Key(CWindow& w, uint32_t code, const std::u16string& text, uint32_t mods = 0) {
     plat::SimulateKey(w.GetOSWindow(), code, text, mods, true);
-    DispatchPending();
+    EditNumberDispatchPending();
   }
   void Type(CWindow& w, const std::string& ascii) {
     for (char c : ascii)
@@ -101,19 +101,19 @@ TEST_F(EditNumberTest, OutOfRangeCommitShowsTheLimitAndTheAlert) {
   auto* field = Number(w, 7, 50, 0, 100);
   w.Open();
   ASSERT_TRUE(field->IsBullseye());
-  EXPECT_EQ(Text(field->GetString()), "50");
+  EXPECT_EQ(EditNumberText(field->GetString()), "50");
   Type(w, "150");
   w.values.clear();
   Key(w, 36, u"\r");
-  EXPECT_EQ(Text(field->GetString()), "100");
-  EXPECT_EQ(w.values, (Log{"4 100 100 100"}));
+  EXPECT_EQ(EditNumberText(field->GetString()), "100");
+  EXPECT_EQ(w.values, (EditNumberLog{"4 100 100 100"}));
   size_t alerts = 0;
   for (const auto& e : presenter.Entries()) {
     if (e.beep)
       continue;
     ++alerts;
-    EXPECT_EQ(Text(e.message), "A value between 0 and 100 is\rrequired. Closest value inserted.");
-    EXPECT_EQ(Text(e.title), "Kelvra");
+    EXPECT_EQ(EditNumberText(e.message), "A value between 0 and 100 is\rrequired. Closest value inserted.");
+    EXPECT_EQ(EditNumberText(e.title), "Kelvra");
     EXPECT_EQ(e.request.icon, kAlertIcon_Stop);
   }
   EXPECT_EQ(alerts, 1u);
@@ -123,19 +123,19 @@ TEST_F(EditNumberTest, OutOfRangeCommitShowsTheLimitAndTheAlert) {
   presenter.Clear();
   field->SetString(CString("150"), false, false);
   EXPECT_TRUE(field->ConfirmSurrender(true));
-  EXPECT_EQ(Text(field->GetString()), "100");
+  EXPECT_EQ(EditNumberText(field->GetString()), "100");
   EXPECT_TRUE(presenter.Entries().empty());
   field->SetString(CString("-3"), false, false);
   EXPECT_FALSE(field->ConfirmSurrender(false));
-  EXPECT_EQ(Text(field->GetString()), "0");
+  EXPECT_EQ(EditNumberText(field->GetString()), "0");
 
   // Text that reads as not-a-number is out of range and takes the minimum.
   presenter.Clear();
   w.values.clear();
   field->SetString(CString("nan"), false, false);
   EXPECT_FALSE(field->Entered()) << "the alert was shown";
-  EXPECT_EQ(Text(field->GetString()), "0");
-  EXPECT_EQ(w.values, (Log{"4 0 0 0"}));
+  EXPECT_EQ(EditNumberText(field->GetString()), "0");
+  EXPECT_EQ(w.values, (EditNumberLog{"4 0 0 0"}));
   field->SetString(CString("nan"), false, false);
   EXPECT_EQ(field->GetValue().Value(), 0.0);
 }
@@ -152,11 +152,11 @@ TEST_F(EditNumberTest, TabOutOfAnOutOfRangeFieldAlertsAndKeepsTheFocus) {
   w.values.clear();
   Key(w, 48, u"\t");
   EXPECT_TRUE(first->IsBullseye()) << "the surrender was refused";
-  EXPECT_EQ(Text(first->GetString()), "100");
+  EXPECT_EQ(EditNumberText(first->GetString()), "100");
   EXPECT_FALSE(presenter.Entries().empty());
   Key(w, 48, u"\t");
   EXPECT_TRUE(second->IsBullseye());
-  EXPECT_EQ(w.values, (Log{"4 100 100 100"}));
+  EXPECT_EQ(w.values, (EditNumberLog{"4 100 100 100"}));
 }
 
 TEST_F(EditNumberTest, FormatsAsTheFlagsSay) {
@@ -183,22 +183,22 @@ TEST_F(EditNumberTest, FormatsAsTheFlagsSay) {
   };
   for (const Case& c : cases) {
     const CString text = CEditNumber::FormatValue(c.value, c.format, c.digits);
-    EXPECT_EQ(Text(text), c.text) << c.value;
+    EXPECT_EQ(EditNumberText(text), c.text) << c.value;
     if (!(c.format & kNumber_Decimal)) {
       EXPECT_EQ(LocalizedStringToFloat(text), RoundF(c.value)) << "reads back";
     }
   }
   NumberWindow w;
   auto* field = Number(w, 7, 7, 0, 100, kNumber_PadInteger, 3);
-  EXPECT_EQ(Text(field->GetString()), "007");
+  EXPECT_EQ(EditNumberText(field->GetString()), "007");
   field->SetIntegerPad(false);
-  EXPECT_EQ(Text(field->GetString()), "7");
+  EXPECT_EQ(EditNumberText(field->GetString()), "7");
   field->SetFormatDigits(2);
   field->SetDecimalFormat(true);
   field->SetValue(1.5);
-  EXPECT_EQ(Text(field->GetString()), "1.5");
+  EXPECT_EQ(EditNumberText(field->GetString()), "1.5");
   field->SetFixedDecimal(true);
-  EXPECT_EQ(Text(field->GetString()), "1.50");
+  EXPECT_EQ(EditNumberText(field->GetString()), "1.50");
 }
 
 TEST_F(EditNumberTest, StepsPinOrWrapAndArrowsStep) {
@@ -218,11 +218,11 @@ TEST_F(EditNumberTest, StepsPinOrWrapAndArrowsStep) {
   w.Open();
   ASSERT_TRUE(wrap->IsBullseye());
   Key(w, 126, u"");                  // up
-  EXPECT_EQ(Text(wrap->GetString()), "0");
+  EXPECT_EQ(EditNumberText(wrap->GetString()), "0");
   Key(w, 126, u"", plat::shiftKey);  // up by the major step
-  EXPECT_EQ(Text(wrap->GetString()), "100");
+  EXPECT_EQ(EditNumberText(wrap->GetString()), "100");
   Key(w, 125, u"");                  // down
-  EXPECT_EQ(w.values, (Log{"3 0 350 350", "3 100 0 0", "3 90 100 100"}));
+  EXPECT_EQ(w.values, (EditNumberLog{"3 0 350 350", "3 100 0 0", "3 90 100 100"}));
 }
 
 TEST_F(EditNumberTest, RefusedCharactersGoToTheWindow) {
@@ -235,21 +235,21 @@ TEST_F(EditNumberTest, RefusedCharactersGoToTheWindow) {
   Key(w, 27, u"-");
   Key(w, 0, u"a");
   Key(w, 20, u"3");
-  EXPECT_EQ(Text(positive->GetString()), "3");
-  EXPECT_EQ(w.keys, (Log{"-", "a"}));
+  EXPECT_EQ(EditNumberText(positive->GetString()), "3");
+  EXPECT_EQ(w.keys, (EditNumberLog{"-", "a"}));
 
   ASSERT_TRUE(signedField->BecomeBullseye(false));
   signedField->SelectAll();
   Key(w, 27, u"-");
   Key(w, 20, u"3");
-  EXPECT_EQ(Text(signedField->GetString()), "-3");
+  EXPECT_EQ(EditNumberText(signedField->GetString()), "-3");
 
   // Input methods are off while a number field has the focus: a
   // composition sent anyway changes nothing.
   EXPECT_FALSE(plat::QueryInputMethod(w.GetOSWindow()).enabled);
   plat::SimulateInputMethod(w.GetOSWindow(), u"", u"\u3042");
-  DispatchPending();
-  EXPECT_EQ(Text(signedField->GetString()), "-3");
+  EditNumberDispatchPending();
+  EXPECT_EQ(EditNumberText(signedField->GetString()), "-3");
 }
 
 TEST_F(EditNumberTest, ScrubbingStepsByUnitsAndReportsTheGesture) {
@@ -263,8 +263,8 @@ TEST_F(EditNumberTest, ScrubbingStepsByUnitsAndReportsTheGesture) {
   for (int i = 0; i < 5; ++i)
     field->Scrub(state, 1, kValue_Tracking);
   field->Scrub(state, 0, kValue_TrackEnd);
-  EXPECT_EQ(Text(field->GetString()), "15");
-  EXPECT_EQ(w.values, (Log{"5 10 10 10", "6 11 10 10", "6 12 11 10", "6 13 12 10", "6 14 13 10",
+  EXPECT_EQ(EditNumberText(field->GetString()), "15");
+  EXPECT_EQ(w.values, (EditNumberLog{"5 10 10 10", "6 11 10 10", "6 12 11 10", "6 13 12 10", "6 14 13 10",
                            "6 15 14 10", "7 15 10 10", "2 15 10 10"}));
 
   // A drag that changes nothing ends with kind 7 alone.
@@ -272,7 +272,7 @@ TEST_F(EditNumberTest, ScrubbingStepsByUnitsAndReportsTheGesture) {
   field->Scrub(state, 0, kValue_TrackBegin);
   field->Scrub(state, 0, kValue_Tracking);
   field->Scrub(state, 0, kValue_TrackEnd);
-  EXPECT_EQ(w.values, (Log{"5 15 15 15", "7 15 15 15"}));
+  EXPECT_EQ(w.values, (EditNumberLog{"5 15 15 15", "7 15 15 15"}));
 }
 
 TEST_F(EditNumberTest, AMixedFieldShowsNothingAndGivesUpTheFocus) {
@@ -282,16 +282,16 @@ TEST_F(EditNumberTest, AMixedFieldShowsNothingAndGivesUpTheFocus) {
   ASSERT_TRUE(field->IsBullseye());
   w.values.clear();
   field->SetMixed(true);
-  EXPECT_EQ(Text(field->GetString()), "");
+  EXPECT_EQ(EditNumberText(field->GetString()), "");
   EXPECT_FALSE(field->IsBullseye());
   EXPECT_FALSE(field->IsTabStopView());
   EXPECT_EQ(field->RawValue().Value(), 42.0);
   field->Click(CMouseClick(CPointL(5, 5), CKeyboardMod(), CSystemTime::Now(),
                            kID_PrimaryButton.ID(), kMsg_MouseDown.ID()));
   EXPECT_FALSE(field->GetMixed());
-  EXPECT_EQ(Text(field->GetString()), "42");
+  EXPECT_EQ(EditNumberText(field->GetString()), "42");
   EXPECT_TRUE(field->IsTabStopView());
-  EXPECT_EQ(w.values, (Log{"4 42 42 42", "2 42 42 42"}));
+  EXPECT_EQ(w.values, (EditNumberLog{"4 42 42 42", "2 42 42 42"}));
 }
 
 TEST_F(EditNumberTest, TheDescribedFieldTakesTheLayoutDefaults) {
@@ -311,7 +311,7 @@ TEST_F(EditNumberTest, TheDescribedFieldTakesTheLayoutDefaults) {
   EXPECT_EQ(field->MinorIncrement().Value(), 2.0);
   EXPECT_EQ(field->MajorIncrement().Value(), 20.0);
   EXPECT_EQ(field->DecimalDigits(), 2);
-  EXPECT_EQ(Text(field->GetString()), "0");
+  EXPECT_EQ(EditNumberText(field->GetString()), "0");
 }
 
 } // namespace

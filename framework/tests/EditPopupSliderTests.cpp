@@ -16,7 +16,7 @@
 namespace Tarvo {
 namespace {
 
-class Host : public testing::PopupHost {
+class EditPopupSliderHost : public testing::PopupHost {
 public:
   std::vector<long> kinds;
   std::vector<double> values;
@@ -50,7 +50,7 @@ CEditPopupSlider* Make(CWindow& w, int32_t lo = 0, int32_t hi = 100) {
       static_cast<CPaneBuilderBase*>(CEditPopupSlider::GetBuilder())->Build(w, view));
 }
 
-void Press(CPane& pane, CPointL at, const CSystemTime& time, std::function<bool(CTracker&)> step) {
+void EditPopupSliderPress(CPane& pane, CPointL at, const CSystemTime& time, std::function<bool(CTracker&)> step) {
   CTracker::SetStepFunction([&](CTracker& t) {
     if (!step(t))
       t.MouseUp();
@@ -68,7 +68,7 @@ CPointL OnArrow(const CEditPopupSlider& c) {
 }
 
 TEST_F(EditPopupSliderTest, TheMeasuredTextHoldsTheLongestLimitAndItsSign) {
-  Host w;
+  EditPopupSliderHost w;
   CExpressView view;
   view.SetLong("number_minimum", -50);
   view.SetLong("number_maximum", 100);
@@ -84,7 +84,7 @@ TEST_F(EditPopupSliderTest, TheMeasuredTextHoldsTheLongestLimitAndItsSign) {
 }
 
 TEST_F(EditPopupSliderTest, ALongPressDragsThePopupAndTheFieldFollows) {
-  Host w;
+  EditPopupSliderHost w;
   CEditPopupSlider* c = Make(w);
   ASSERT_NE(c, nullptr);
   w.Open();
@@ -93,7 +93,7 @@ TEST_F(EditPopupSliderTest, ALongPressDragsThePopupAndTheFieldFollows) {
   CRectL frame;
   bool openSeen = false;
   int steps = 0;
-  Press(*c, OnArrow(*c), CSystemTime(1), [&](CTracker& t) {
+  EditPopupSliderPress(*c, OnArrow(*c), CSystemTime(1), [&](CTracker& t) {
     if (steps++ > 0)
       return false;
     c->Popup()->GetGlobalFrame(frame);
@@ -118,35 +118,35 @@ TEST_F(EditPopupSliderTest, ALongPressDragsThePopupAndTheFieldFollows) {
 }
 
 TEST_F(EditPopupSliderTest, AQuickClickLeavesItOpenAndASecondClickClosesItUnchanged) {
-  Host w;
+  EditPopupSliderHost w;
   CEditPopupSlider* c = Make(w);
   w.Open();
-  Press(*c, OnArrow(*c), CSystemTime::Now(), [](CTracker&) { return false; });
+  EditPopupSliderPress(*c, OnArrow(*c), CSystemTime::Now(), [](CTracker&) { return false; });
   ASSERT_NE(c->Popup(), nullptr);
   EXPECT_TRUE(c->IsOpen());
   EXPECT_TRUE(c->Popup()->IsOpen());
-  Press(*c, OnArrow(*c), CSystemTime::Now(), [](CTracker&) { return false; });
+  EditPopupSliderPress(*c, OnArrow(*c), CSystemTime::Now(), [](CTracker&) { return false; });
   EXPECT_FALSE(c->IsOpen());
   EXPECT_FALSE(CPopup::PopupsAreOpen());
   EXPECT_EQ(c->GetValue().Value(), 10);
   EXPECT_TRUE(w.kinds.empty());
 
   // A click on the field's part closes an open pop-up.
-  Press(*c, OnArrow(*c), CSystemTime::Now(), [](CTracker&) { return false; });
+  EditPopupSliderPress(*c, OnArrow(*c), CSystemTime::Now(), [](CTracker&) { return false; });
   ASSERT_TRUE(CPopup::PopupsAreOpen());
   c->Click(CMouseClick(CPointL(c->Bounds().left + 3, c->Bounds().top + 3), CKeyboardMod(),
                        CSystemTime::Now(), kID_PrimaryButton.ID(), kMsg_MouseDown.ID()));
   EXPECT_FALSE(CPopup::PopupsAreOpen());
 
   // Open again, then the control goes: its pop-up goes with it.
-  Press(*c, OnArrow(*c), CSystemTime::Now(), [](CTracker&) { return false; });
+  EditPopupSliderPress(*c, OnArrow(*c), CSystemTime::Now(), [](CTracker&) { return false; });
   ASSERT_TRUE(CPopup::PopupsAreOpen());
   delete c;
   EXPECT_FALSE(CPopup::PopupsAreOpen());
 }
 
 TEST_F(EditPopupSliderTest, ArrowKeysStepTheFieldUnderTheControlsIdentifier) {
-  Host w;
+  EditPopupSliderHost w;
   CEditPopupSlider* c = Make(w);
   w.Open();
   auto key = [](uint32_t code, bool shift) {

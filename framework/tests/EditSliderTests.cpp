@@ -14,19 +14,19 @@
 namespace Tarvo {
 namespace {
 
-struct Heard {
+struct EditSliderHeard {
   CObjID id;
   long kind;
   double value, old, start;
-  bool operator==(const Heard&) const = default;
+  bool operator==(const EditSliderHeard&) const = default;
 };
 
-class Host : public testing::PopupHost {
+class EditSliderHost : public testing::PopupHost {
 public:
-  std::vector<Heard> heard;
+  std::vector<EditSliderHeard> heard;
   std::vector<long> Kinds() const {
     std::vector<long> k;
-    for (const Heard& h : heard)
+    for (const EditSliderHeard& h : heard)
       k.push_back(h.kind);
     return k;
   }
@@ -39,7 +39,7 @@ public:
 
 using EditSliderTest = testing::WindowTest;
 
-void Drive(CView& view, CPointL press, std::vector<CPointL> moves) {
+void EditSliderDrive(CView& view, CPointL press, std::vector<CPointL> moves) {
   auto shared = std::make_shared<std::vector<CPointL>>(std::move(moves));
   auto index = std::make_shared<size_t>(0);
   const CPointL toGlobal = view.LocalToGlobalOffset();
@@ -58,7 +58,7 @@ void Drive(CView& view, CPointL press, std::vector<CPointL> moves) {
   CTracker::SetStepFunction(nullptr);
 }
 
-CKeyboardMessage Key(uint32_t code, bool shift = false) {
+CKeyboardMessage EditSliderKey(uint32_t code, bool shift = false) {
   return CKeyboardMessage(kMsg_KeyDown.ID(), CKeyboardKey(code, 0),
                           CKeyboardMod(shift ? CKeyboardMod::kShift : 0), false);
 }
@@ -79,20 +79,20 @@ EditSliderField Field(int32_t height) {
   return f;
 }
 
-CEditSlider* Make(CWindow& w, int32_t height, double value = 0, double lo = 0, double hi = 100,
+CEditSlider* EditSliderMake(CWindow& w, int32_t height, double value = 0, double lo = 0, double hi = 100,
                   int32_t fieldHeight = 20) {
   return new CEditSlider(w, CRectL(10, 10, 210, 10 + height), kView_NoOptions, kBind_Fixed,
                          CObjID(42), value, lo, hi, 1, 10, Field(fieldHeight), kTicks_None, 0);
 }
 
 TEST_F(EditSliderTest, TheSliderMovesUpTowardTheFieldByAtMostFourPixels) {
-  Host w;
+  EditSliderHost w;
   struct Case {
     int32_t height, sliderTop;
   };
   // Field 20 high; the slider 12 high at the bottom, then moved up.
   for (const Case& c : {Case{40, 40 - 12 - 4}, Case{34, 20}, Case{32, 20}, Case{30, 18}}) {
-    CEditSlider* e = Make(w, c.height);
+    CEditSlider* e = EditSliderMake(w, c.height);
     const CRectL b = e->Bounds(), f = Within(*e->Edit(), *e), s = Within(*e->Slider(), *e);
     EXPECT_EQ(s.top - b.top, c.sliderTop) << c.height;
     EXPECT_EQ(s.Height(), 12);
@@ -101,7 +101,7 @@ TEST_F(EditSliderTest, TheSliderMovesUpTowardTheFieldByAtMostFourPixels) {
     EXPECT_EQ(f, CRectL(b.right - 46, b.top, b.right - 6, b.top + 20)) << c.height;
     EXPECT_EQ(e->Slider()->GetSize(), kControlSize_Small);
   }
-  CEditSlider* e = Make(w, 40);
+  CEditSlider* e = EditSliderMake(w, 40);
   const CRectL b = e->Bounds();
   CRectL r;
   e->GetInterior(r, 0);
@@ -111,32 +111,32 @@ TEST_F(EditSliderTest, TheSliderMovesUpTowardTheFieldByAtMostFourPixels) {
 }
 
 TEST_F(EditSliderTest, ArrowKeysStepTheSliderAndEveryMessageComesUnderThePanesIdentifier) {
-  Host w;
-  CEditSlider* e = Make(w, 40, 50);
+  EditSliderHost w;
+  CEditSlider* e = EditSliderMake(w, 40, 50);
   w.Open();
-  EXPECT_TRUE(e->HandleKeyboard(Key(126)));
-  EXPECT_TRUE(e->HandleKeyboard(Key(126, true)));
-  EXPECT_TRUE(e->HandleKeyboard(Key(125)));
+  EXPECT_TRUE(e->HandleKeyboard(EditSliderKey(126)));
+  EXPECT_TRUE(e->HandleKeyboard(EditSliderKey(126, true)));
+  EXPECT_TRUE(e->HandleKeyboard(EditSliderKey(125)));
   EXPECT_EQ(e->GetValue().Value(), 60);
   EXPECT_EQ(e->Edit()->Value().Value(), 60);
   EXPECT_EQ(e->Slider()->GetValue().Value(), 60);
   const CObjID id(42);
   EXPECT_EQ(w.heard,
-            (std::vector<Heard>{{id, 3, 51, 50, 50}, {id, 3, 61, 51, 51}, {id, 3, 60, 61, 61}}));
+            (std::vector<EditSliderHeard>{{id, 3, 51, 50, 50}, {id, 3, 61, 51, 51}, {id, 3, 60, 61, 61}}));
   e->SetValue(100);
   w.heard.clear();
-  e->HandleKeyboard(Key(126, true)); // at the maximum: nothing
+  e->HandleKeyboard(EditSliderKey(126, true)); // at the maximum: nothing
   EXPECT_TRUE(w.heard.empty());
 
   // The field's own change moves the slider and is sent on unchanged.
   e->Edit()->Decrement(30);
   EXPECT_EQ(e->Slider()->GetValue().Value(), 70);
-  EXPECT_EQ(w.heard, (std::vector<Heard>{{id, 3, 70, 100, 100}}));
+  EXPECT_EQ(w.heard, (std::vector<EditSliderHeard>{{id, 3, 70, 100, 100}}));
 }
 
 TEST_F(EditSliderTest, DraggingTheSliderRewritesAMixedFieldAndFocusesIt) {
-  Host w;
-  CEditSlider* e = Make(w, 40, 10);
+  EditSliderHost w;
+  CEditSlider* e = EditSliderMake(w, 40, 10);
   auto* other = new CEditNumber(w, CRectL(10, 100, 60, 120), CEditString::DefaultWhiteSpace(),
                                 kView_NoOptions, kBind_Fixed, CObjID(5), 0,
                                 *CDrawTools::Get(true)->GetFont(kFont_UI), kAlign_Default, 0, 0, 2,
@@ -150,14 +150,14 @@ TEST_F(EditSliderTest, DraggingTheSliderRewritesAMixedFieldAndFocusesIt) {
   s->GetPositionRange(start, end);
   const int32_t y = b.bottom - 3;
   w.heard.clear();
-  Drive(*s, CPointL(static_cast<int32_t>(start + (end - start) / 2), y),
+  EditSliderDrive(*s, CPointL(static_cast<int32_t>(start + (end - start) / 2), y),
         {CPointL(static_cast<int32_t>(end), y)});
   // The other field commits (kind 4) as the focus leaves it.
   ASSERT_FALSE(w.heard.empty());
   EXPECT_EQ(w.heard.front().id, CObjID(5));
   w.heard.erase(w.heard.begin());
   EXPECT_EQ(w.Kinds(), (std::vector<long>{5, 6, 6, 2, 7}));
-  for (const Heard& h : w.heard)
+  for (const EditSliderHeard& h : w.heard)
     EXPECT_EQ(h.id, CObjID(42));
   EXPECT_FALSE(e->GetMixed());
   EXPECT_EQ(e->Edit()->Value().Value(), 100);
@@ -167,13 +167,13 @@ TEST_F(EditSliderTest, DraggingTheSliderRewritesAMixedFieldAndFocusesIt) {
   // With kView_NoFocusOnClick the focus stays where it is.
   other->BecomeBullseye(false);
   e->SetNoFocusOnClick(true);
-  Drive(*s, CPointL(static_cast<int32_t>(start), y), {});
+  EditSliderDrive(*s, CPointL(static_cast<int32_t>(start), y), {});
   EXPECT_EQ(e->GetValue().Value(), 0);
   EXPECT_TRUE(other->IsBullseye());
 }
 
 TEST_F(EditSliderTest, ALayoutFallsBackToTheNumberFieldsNames) {
-  Host w;
+  EditSliderHost w;
   CExpressView view;
   view.SetLong("number_value", 5);
   view.SetLong("number_maximum", 50);
@@ -194,7 +194,7 @@ TEST_F(EditSliderTest, ALayoutFallsBackToTheNumberFieldsNames) {
 // Without a width in the layout the field still shows every value of the
 // range whole: its text is not scrolled to show only the number's end.
 TEST_F(EditSliderTest, ALayoutsFieldFitsTheLongestValueOfTheRange) {
-  Host w;
+  EditSliderHost w;
   const struct {
     long value, minimum, maximum;
     const char* longest;
@@ -226,7 +226,7 @@ TEST_F(EditSliderTest, ALayoutsFieldFitsTheLongestValueOfTheRange) {
 }
 
 TEST_F(EditSliderTest, ASliderPopupIsSizedByItsTravelAndStepsWithTheArrows) {
-  Host w;
+  EditSliderHost w;
   auto* owner = new testing::Swatch(w, CRectL(10, 10, 30, 30), 0);
   w.Open();
   struct Case {
@@ -258,11 +258,11 @@ TEST_F(EditSliderTest, ASliderPopupIsSizedByItsTravelAndStepsWithTheArrows) {
                      kTicks_None, 0, 40, 0, 100, 1, 10);
   popup.Popup(CPointL(300, 300), 0, 0, NoRound);
   w.heard.clear();
-  popup.HandleKeyboard(Key(123));       // left: down by 1
-  popup.HandleKeyboard(Key(124, true)); // right with Shift: up by 10
-  popup.HandleKeyboard(Key(125));       // down: up by 1
+  popup.HandleKeyboard(EditSliderKey(123));       // left: down by 1
+  popup.HandleKeyboard(EditSliderKey(124, true)); // right with Shift: up by 10
+  popup.HandleKeyboard(EditSliderKey(125));       // down: up by 1
   EXPECT_EQ(popup.GetValue().Value(), 50);
-  EXPECT_EQ(w.heard, (std::vector<Heard>{{CObjID(9), 3, 39, 40, 40},
+  EXPECT_EQ(w.heard, (std::vector<EditSliderHeard>{{CObjID(9), 3, 39, 40, 40},
                                          {CObjID(9), 3, 49, 39, 39},
                                          {CObjID(9), 3, 50, 49, 49}}));
   popup.Close();

@@ -16,9 +16,9 @@ namespace Tarvo {
 namespace {
 
 using testing::WindowTest;
-using Log = std::vector<std::string>;
+using EditStringLog = std::vector<std::string>;
 
-std::string Text(const CString& s) { return s.UTF8String(); }
+std::string EditStringText(const CString& s) { return s.UTF8String(); }
 
 // The clipboard through a scratch text object of the engine.
 void SetClipboard(const std::u16string& units) {
@@ -50,9 +50,9 @@ public:
     BuildWindow();
   }
   ~FieldWindow() override { DestructWindow(); }
-  Log values;
-  Log commands;
-  Log keys; // key-downs as "down <code>", characters as "char <code>"
+  EditStringLog values;
+  EditStringLog commands;
+  EditStringLog keys; // key-downs as "down <code>", characters as "char <code>"
   bool takeCommands = false;
   bool HandleKeyboard(const CKeyboardMessage& msg) override {
     if (msg.ID() == kMsg_KeyDown)
@@ -71,7 +71,7 @@ public:
   }
 };
 
-void DispatchPending() {
+void EditStringDispatchPending() {
   plat::EventPtr e;
   while (plat::ReceiveNextEvent(0, nullptr, 0, true, e) == plat::noErr)
     plat::SendEventToEventTarget(e.get(), plat::GetEventDispatcherTarget());
@@ -93,7 +93,7 @@ protected:
   }
   void Key(CWindow& w, uint32_t code, const std::u16string& text, uint32_t mods = 0) {
     plat::SimulateKey(w.GetOSWindow(), code, text, mods, true);
-    DispatchPending();
+    EditStringDispatchPending();
   }
   void Type(CWindow& w, const std::string& ascii) {
     for (char c : ascii)
@@ -152,17 +152,17 @@ TEST_F(EditStringTest, TypingReportsEditingChangesAndTheCommitWhenTabMovesOn) {
   ASSERT_TRUE(first->IsBullseye());
   ASSERT_TRUE(first->IsEditable());
   Type(w, "abc");
-  EXPECT_EQ(Text(first->GetString()), "abc");
+  EXPECT_EQ(EditStringText(first->GetString()), "abc");
   Key(w, 48, u"\t");
   EXPECT_TRUE(second->IsBullseye()) << "Tab is passed on to the window's tab order";
-  EXPECT_EQ(Text(first->GetString()), "abc");
-  EXPECT_EQ(w.values, (Log{"7 1", "7 2", "7 2", "7 2", "7 4", "8 1"}));
+  EXPECT_EQ(EditStringText(first->GetString()), "abc");
+  EXPECT_EQ(w.values, (EditStringLog{"7 1", "7 2", "7 2", "7 2", "7 4", "8 1"}));
 
   // After SetIgnoreTab(false) the text gets the tab.
   second->SetIgnoreTab(false);
   Key(w, 48, u"\t");
   EXPECT_TRUE(second->IsBullseye());
-  EXPECT_EQ(Text(second->GetString()), "\t");
+  EXPECT_EQ(EditStringText(second->GetString()), "\t");
 }
 
 TEST_F(EditStringTest, MaximumLengthRefusesWhatDoesNotFitButNotControlKeys) {
@@ -174,15 +174,15 @@ TEST_F(EditStringTest, MaximumLengthRefusesWhatDoesNotFitButNotControlKeys) {
   Type(w, "abc");
   field->SetSelection(1, 2);
   Type(w, "x");
-  EXPECT_EQ(Text(field->GetString()), "axc") << "one character replaces the selection";
+  EXPECT_EQ(EditStringText(field->GetString()), "axc") << "one character replaces the selection";
   EXPECT_TRUE(presenter.Entries().empty());
   Type(w, "y");
-  EXPECT_EQ(Text(field->GetString()), "axc");
+  EXPECT_EQ(EditStringText(field->GetString()), "axc");
   ASSERT_EQ(presenter.Entries().size(), 1u);
   EXPECT_TRUE(presenter.Entries()[0].beep);
   Key(w, 123, u"");   // left arrow
   Key(w, 51, u"\b");  // Backspace
-  EXPECT_EQ(Text(field->GetString()), "xc");
+  EXPECT_EQ(EditStringText(field->GetString()), "xc");
   EXPECT_EQ(presenter.Entries().size(), 1u);
 }
 
@@ -193,7 +193,7 @@ TEST_F(EditStringTest, ReturnBreaksLinesOrCommitsAndControlCIsNeverEnter) {
   Type(w, "a");
   Key(w, 36, u"\r");
   Type(w, "b");
-  EXPECT_EQ(Text(multi->GetString()), "a\rb");
+  EXPECT_EQ(EditStringText(multi->GetString()), "a\rb");
   EXPECT_EQ(multi->GetLineCount(), 2);
   EXPECT_TRUE(w.commands.empty());
 
@@ -201,15 +201,15 @@ TEST_F(EditStringTest, ReturnBreaksLinesOrCommitsAndControlCIsNeverEnter) {
   w.values.clear();
   w.takeCommands = true;
   Key(w, 36, u"\r");
-  EXPECT_EQ(Text(multi->GetString()), "a\rb");
-  EXPECT_EQ(w.values, (Log{"7 4"}));
-  EXPECT_EQ(w.commands, (Log{"7"}));
+  EXPECT_EQ(EditStringText(multi->GetString()), "a\rb");
+  EXPECT_EQ(w.values, (EditStringLog{"7 4"}));
+  EXPECT_EQ(w.commands, (EditStringLog{"7"}));
 
   w.values.clear();
   Key(w, 8, u"\x03", plat::controlKey); // Control-C
   EXPECT_TRUE(w.values.empty());
   Key(w, 76, u"\x03"); // the Enter key
-  EXPECT_EQ(w.values, (Log{"7 4"}));
+  EXPECT_EQ(w.values, (EditStringLog{"7 4"}));
 }
 
 TEST_F(EditStringTest, ClipboardKeysAndTheLimitsOfPasswordAndReadOnlyFields) {
@@ -243,7 +243,7 @@ TEST_F(EditStringTest, ClipboardKeysAndTheLimitsOfPasswordAndReadOnlyFields) {
   secret->DoCopy();
   secret->DoCut();
   EXPECT_EQ(Clipboard(), u"before");
-  EXPECT_EQ(Text(secret->GetString()), "hunter2");
+  EXPECT_EQ(EditStringText(secret->GetString()), "hunter2");
 
   // Read-only: Cut, Clear and Paste are inert, Copy works.
   fixed->SetString(CString("keep"), false, false);
@@ -252,7 +252,7 @@ TEST_F(EditStringTest, ClipboardKeysAndTheLimitsOfPasswordAndReadOnlyFields) {
   fixed->DoClear();
   fixed->DoPaste();
   Type(w, "z");
-  EXPECT_EQ(Text(fixed->GetString()), "keep");
+  EXPECT_EQ(EditStringText(fixed->GetString()), "keep");
   fixed->DoCopy();
   EXPECT_EQ(Clipboard(), u"keep");
   EXPECT_FALSE(fixed->CanPaste());
@@ -267,15 +267,15 @@ TEST_F(EditStringTest, FunctionKeysCommandKeysInlineInputAndFieldsWithoutIdentif
   field->SetString(CString("abc"), false, false);
   Key(w, 99, u"");  // F3 copies
   Key(w, 120, u""); // F2 cuts
-  EXPECT_EQ(Text(field->GetString()), "");
+  EXPECT_EQ(EditStringText(field->GetString()), "");
   Key(w, 118, u""); // F4 pastes
-  EXPECT_EQ(Text(field->GetString()), "abc");
+  EXPECT_EQ(EditStringText(field->GetString()), "abc");
   EXPECT_TRUE(w.keys.empty());
   field->SetIgnoreFKeys(true);
   Key(w, 120, u"");
-  EXPECT_EQ(Text(field->GetString()), "abc");
+  EXPECT_EQ(EditStringText(field->GetString()), "abc");
   Key(w, 13, u"w", plat::cmdKey); // a Command key the field does not take
-  EXPECT_EQ(w.keys, (Log{"down 120", "down 13"}));
+  EXPECT_EQ(w.keys, (EditStringLog{"down 120", "down 13"}));
 
   // Inline input changes the text and reports it.
   w.values.clear();
@@ -283,8 +283,8 @@ TEST_F(EditStringTest, FunctionKeysCommandKeysInlineInputAndFieldsWithoutIdentif
   input->SetParameter(plat::kEventParamTextInputSendText, std::u16string(u"\u3042"));
   input->SetParameter(plat::kEventParamTextInputSendFixLen, 0u);
   plat::SendEventToEventTarget(input.get(), plat::GetWindowEventTarget(w.GetOSWindow()));
-  EXPECT_EQ(Text(field->GetString()), "abc\u3042");
-  EXPECT_EQ(w.values, (Log{"7 2"}));
+  EXPECT_EQ(EditStringText(field->GetString()), "abc\u3042");
+  EXPECT_EQ(w.values, (EditStringLog{"7 2"}));
 
   // Without an identifier: no messages, and Return goes on to the window.
   ASSERT_TRUE(anonymous->BecomeBullseye(false));
@@ -293,14 +293,14 @@ TEST_F(EditStringTest, FunctionKeysCommandKeysInlineInputAndFieldsWithoutIdentif
   Type(w, "q");
   Key(w, 36, u"\r");
   EXPECT_TRUE(w.values.empty());
-  EXPECT_EQ(w.keys, (Log{"char 13"}));
+  EXPECT_EQ(w.keys, (EditStringLog{"char 13"}));
 
   // Deactivation ends the editing with a commit.
   ASSERT_TRUE(field->BecomeBullseye(false));
   w.values.clear();
   w.Deactivate();
   EXPECT_FALSE(field->IsEditable());
-  EXPECT_EQ(w.values, (Log{"7 4"}));
+  EXPECT_EQ(w.values, (EditStringLog{"7 4"}));
 }
 
 TEST_F(EditStringTest, TheInputMethodTypesIntoTheFocusedFieldThroughItsWindow) {
@@ -314,11 +314,11 @@ TEST_F(EditStringTest, TheInputMethodTypesIntoTheFocusedFieldThroughItsWindow) {
   EXPECT_GT(a.height, 0);
   w.values.clear();
   plat::SimulateInputMethod(w.GetOSWindow(), u"", u"ka");
-  DispatchPending();
+  EditStringDispatchPending();
   plat::SimulateInputMethod(w.GetOSWindow(), u"\u304B", u"");
-  DispatchPending();
-  EXPECT_EQ(Text(field->GetString()), "\u304B");
-  EXPECT_EQ(w.values, (Log{"7 2", "7 2"}));
+  EditStringDispatchPending();
+  EXPECT_EQ(EditStringText(field->GetString()), "\u304B");
+  EXPECT_EQ(w.values, (EditStringLog{"7 2", "7 2"}));
 
   // Not in a password field: its keys arrive as plain keys.
   ASSERT_TRUE(secret->BecomeBullseye(false));
@@ -334,12 +334,12 @@ TEST_F(EditStringTest, EditCommandsAndUndoWhileEditing) {
   Type(w, "ab");
   ASSERT_TRUE(field->CanUndo());
   EXPECT_TRUE(field->HandleCommand(CCommandMessage(kCmnd_Undo.ID())));
-  EXPECT_EQ(Text(field->GetString()), "");
+  EXPECT_EQ(EditStringText(field->GetString()), "");
   EXPECT_FALSE(field->HandleCommand(CCommandMessage(kCmnd_Undo.ID()))) << "nothing to undo";
   field->SetString(CString("xyz"), false, false);
   field->SetSelection(0, 1);
   EXPECT_TRUE(field->HandleCommand(CCommandMessage(kCmnd_Clear.ID())));
-  EXPECT_EQ(Text(field->GetString()), "yz");
+  EXPECT_EQ(EditStringText(field->GetString()), "yz");
   EXPECT_TRUE(field->HandleCommand(CCommandMessage(kCmnd_SelectAll.ID())));
   EXPECT_TRUE(field->HasSelection());
   // A field that is not editing leaves the commands alone.
@@ -394,7 +394,7 @@ TEST_F(EditStringTest, SetStringSelectsAllAndSendsNoChange) {
   EXPECT_TRUE(w.values.empty());
   field->ClearValidateCallback();
   EXPECT_TRUE(field->Entered());
-  EXPECT_EQ(w.values, (Log{"7 4"}));
+  EXPECT_EQ(w.values, (EditStringLog{"7 4"}));
 }
 
 TEST_F(EditStringTest, AutoGrowOptionsAreClampedAndGrowthFollowsTheAnchor) {
@@ -605,7 +605,7 @@ TEST_F(EditStringTest, AClickPlacesTheCaretAndAFieldThatThrowsReportsAndHandles)
   const plat::Point at{static_cast<int16_t>(b.top + 20), static_cast<int16_t>(b.left + 145)};
   plat::SimulateMouse(w.GetOSWindow(), plat::kSimMouseDown, at, 1, 0);
   plat::SimulateMouse(w.GetOSWindow(), plat::kSimMouseUp, at, 1, 0);
-  DispatchPending();
+  EditStringDispatchPending();
   long s = 0, e = 0;
   field->GetSelection(s, e);
   EXPECT_EQ(s, 5);

@@ -17,11 +17,11 @@
 namespace Tarvo {
 namespace {
 
-using Log = std::vector<std::string>;
+using ExecutableLog = std::vector<std::string>;
 
 class Exec : public CExecutable {
 public:
-  Exec(const char* name, Log& log, CExecutable* owner, bool autoOpen, bool autoDelete)
+  Exec(const char* name, ExecutableLog& log, CExecutable* owner, bool autoOpen, bool autoDelete)
       : CExecutable(owner, autoOpen, autoDelete), fName(name), fLog(log) {}
   ~Exec() override {
     Close();
@@ -51,14 +51,14 @@ public:
 
 private:
   std::string fName;
-  Log& fLog;
+  ExecutableLog& fLog;
 };
 
 // The root executable and the process's loop: each step runs the next
 // scripted action (or nothing).
 class App : public Exec, public CProcessLink {
 public:
-  explicit App(Log& log) : Exec("app", log, nullptr, false, false) {}
+  explicit App(ExecutableLog& log) : Exec("app", log, nullptr, false, false) {}
   CMessenger* ProcessMessenger() override { return this; }
   void VoidMessenger(CMessenger*) override {}
   bool Execute(CFlags<unsigned long>) override {
@@ -73,7 +73,7 @@ public:
 
 class Executables : public ::testing::Test {
 protected:
-  Log log;
+  ExecutableLog log;
   App app{log};
 };
 
@@ -81,7 +81,7 @@ TEST_F(Executables, OpenOpensAutoOpenChildrenOnce) {
   Exec a("a", log, &app, true, false);
   Exec b("b", log, &app, false, false);
   app.Open();
-  EXPECT_EQ(log, (Log{"app.open", "a.open"}));
+  EXPECT_EQ(log, (ExecutableLog{"app.open", "a.open"}));
   EXPECT_TRUE(a.IsOpen());
   EXPECT_FALSE(b.IsOpen());
 
@@ -136,7 +136,7 @@ TEST_F(Executables, ClosingChildClosesInsideAnOwnerThatStaysOpen) {
   log.clear();
   bool closing = app.IsClosing();
   EXPECT_TRUE(app.StillOpen(closing));
-  EXPECT_EQ(log, (Log{"dialog.close", "app.justClosed(dialog)", "~dialog"}));
+  EXPECT_EQ(log, (ExecutableLog{"dialog.close", "app.justClosed(dialog)", "~dialog"}));
   EXPECT_EQ(app.ChildCount(), 1u);
   EXPECT_TRUE(other.IsOpen());
 }
@@ -148,7 +148,7 @@ TEST_F(Executables, ClosingAnOwnerDeletesAutoDeleteChildrenLastFirst) {
   app.Open();
   log.clear();
   app.Close();
-  EXPECT_EQ(log, (Log{"c3.close", "app.justClosed(c3)", "~c3", "~c2", "c1.close",
+  EXPECT_EQ(log, (ExecutableLog{"c3.close", "app.justClosed(c3)", "~c3", "~c2", "c1.close",
                       "app.justClosed(c1)", "~c1", "app.close"}));
   EXPECT_EQ(app.ChildCount(), 0u);
   EXPECT_FALSE(app.IsOpen());
@@ -220,7 +220,7 @@ TEST_F(Executables, SuspendChildrenFirstResumeOwnerFirst) {
   app.Suspend();
   app.Resume(true);
   EXPECT_EQ(log,
-            (Log{"b.suspend", "a.suspend", "app.suspend", "app.resume", "a.resume", "b.resume"}));
+            (ExecutableLog{"b.suspend", "a.suspend", "app.suspend", "app.resume", "a.resume", "b.resume"}));
 }
 
 TEST_F(Executables, SubLocateAnswersTheFirstChildInOrder) {

@@ -15,7 +15,7 @@ using namespace Tarvo;
 
 namespace {
 
-uint32_t Px(const CSystemPort& port, int32_t x, int32_t y) {
+uint32_t FrameAndButtonGraphicPx(const CSystemPort& port, int32_t x, int32_t y) {
   return plat::GetPixelColor(port.GetOSPort(), static_cast<int16_t>(x), static_cast<int16_t>(y));
 }
 
@@ -84,14 +84,14 @@ TEST(FrameGraphic, DrawsExactlyItsRingOrDivider) {
   for (int32_t y = 18; y < 23; ++y)
     for (int32_t x = 8; x < 112; ++x) {
       const bool line = y == 20 && x >= 10 && x < 110;
-      EXPECT_EQ(Px(image, x, y), line ? 0xC1C1C1u : 0xFF0000u) << x << "," << y;
+      EXPECT_EQ(FrameAndButtonGraphicPx(image, x, y), line ? 0xC1C1C1u : 0xFF0000u) << x << "," << y;
     }
   image.FillRect(CRectL(0, 0, 128, 64), CBrush(CColor(0xFF0000)));
   CFrameGraphic::DrawFrame(image, CRectL(4, 4, 20, 12), kFrameSolidDark);
-  EXPECT_EQ(Px(image, 4, 4), 0x000000u);
-  EXPECT_EQ(Px(image, 19, 11), 0x000000u);
-  EXPECT_EQ(Px(image, 5, 5), 0xFF0000u);
-  EXPECT_EQ(Px(image, 20, 12), 0xFF0000u);
+  EXPECT_EQ(FrameAndButtonGraphicPx(image, 4, 4), 0x000000u);
+  EXPECT_EQ(FrameAndButtonGraphicPx(image, 19, 11), 0x000000u);
+  EXPECT_EQ(FrameAndButtonGraphicPx(image, 5, 5), 0xFF0000u);
+  EXPECT_EQ(FrameAndButtonGraphicPx(image, 20, 12), 0xFF0000u);
 }
 
 TEST(FrameBorder, RegionsAroundTheView) {
@@ -200,16 +200,16 @@ TEST(ButtonGraphic, FlatFacesDrawTheirOwnBevel) {
   const uint32_t dark = CDrawTools::Get(true)->Color(Color_3DDark)->Value();
   const uint32_t light = CDrawTools::Get(true)->Color(Color_3DLight)->Value();
   const uint32_t fill = CDrawTools::Get(true)->Color(Color_3DFace)->Value();
-  EXPECT_EQ(Px(image, 10, 10), dark);
-  EXPECT_EQ(Px(image, 11, 11), light);
-  EXPECT_EQ(Px(image, 20, 20), fill);
+  EXPECT_EQ(FrameAndButtonGraphicPx(image, 10, 10), dark);
+  EXPECT_EQ(FrameAndButtonGraphicPx(image, 11, 11), light);
+  EXPECT_EQ(FrameAndButtonGraphicPx(image, 20, 20), fill);
 
   Flat<CDisclosureButtonGraphic> arrow;
   arrow.fBounds = CRectL(0, 0, 21, 21);
   image.DrawGraphic(arrow);
   // The large down arrow sits in the middle of the face.
-  EXPECT_EQ(Px(image, 10, 11), CDrawTools::Get(true)->Color(Color_3DTextNormal)->Value());
-  EXPECT_EQ(Px(image, 3, 3), fill);
+  EXPECT_EQ(FrameAndButtonGraphicPx(image, 10, 11), CDrawTools::Get(true)->Color(Color_3DTextNormal)->Value());
+  EXPECT_EQ(FrameAndButtonGraphicPx(image, 3, 3), fill);
 }
 
 TEST(ButtonGraphic, StylesByNameNumberAndLayout) {

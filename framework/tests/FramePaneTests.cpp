@@ -12,7 +12,7 @@ using namespace Tarvo;
 
 namespace {
 
-struct Root {
+struct FramePaneRoot {
   CImage image{kRGBImage, 32, 200, 200};
   CContext context{nullptr, image, CRectL(0, 0, 200, 200), kView_NoOptions, CObjID()};
 };
@@ -37,7 +37,7 @@ TEST(FramePane, FrameRectsSplitTheSpareRoom) {
 }
 
 TEST(FramePane, InteriorPartsAndDelta) {
-  Root root;
+  FramePaneRoot root;
   CFramePane pane(root.context, CRectL(10, 10, 110, 60), CRectL(4, 6, 4, 2), kView_NoOptions, 0,
                   CObjID(), kFrameSolidGray);
   const CRectL b = pane.Bounds();
@@ -51,7 +51,7 @@ TEST(FramePane, InteriorPartsAndDelta) {
 TEST(FramePane, MeasuresFromFrameSizesAndMargins) {
   CPaneBuilderBase* builder = dynamic_cast<CPaneBuilderBase*>(CViewBuilderBase::GetBuilder("CFramePane"));
   ASSERT_NE(builder, nullptr);
-  Root root;
+  FramePaneRoot root;
   CExpressView plain;
   plain.SetLong("frame_size_x", 3);
   plain.SetLong("frame_size", 7);
@@ -78,7 +78,7 @@ TEST(FramePane, MeasuresFromFrameSizesAndMargins) {
 }
 
 TEST(FrameInsert, RaisesItsSideOfTheFrameInset) {
-  Root root;
+  FramePaneRoot root;
   CExpressView frameView;
   frameView.SetLong("frame_style", kFrameSolidDark);
   frameView.SetLong("frame_size_bottom", 4);
@@ -115,7 +115,7 @@ TEST(FrameInsert, RaisesItsSideOfTheFrameInset) {
 }
 
 TEST(SwitchPane, ShowsOneCaseAtATime) {
-  Root root;
+  FramePaneRoot root;
   CSwitchPane sw(root.context, CRectL(0, 0, 100, 100), kView_NoOptions, 0, CObjID(), CObjID(99));
   auto* plain = new CPane(sw, CRectL(0, 0, 10, 10), kView_NoOptions, 0, CObjID(1));
   auto* a = new CCasePane(sw, CRectL(0, 0, 10, 10), kView_NoOptions, 0, CObjID(2),
@@ -158,7 +158,7 @@ TEST(SwitchPane, ShowsOneCaseAtATime) {
 }
 
 TEST(SwitchPane, BuildsFromALayout) {
-  Root root;
+  FramePaneRoot root;
   CExpressView view;
   view.SetLong("case_id", 5);
   view.MeasuredWidth() = 50;

@@ -121,7 +121,7 @@ TEST(KeyCommand, VirtualKeyCodes) {
     EXPECT_EQ(CKeyboard::KeyCode(key), code) << key;
 }
 
-std::shared_ptr<plat::Event> KeyDown(uint32_t code, uint32_t mods, uint32_t kind = 1) {
+std::shared_ptr<plat::Event> KeyCommandKeyDown(uint32_t code, uint32_t mods, uint32_t kind = 1) {
   auto e = std::make_shared<plat::Event>(plat::kEventClassKeyboard, kind, 1.0);
   e->SetParameter(plat::kEventParamKeyCode, code);
   e->SetParameter(plat::kEventParamKeyMacCharCodes, std::string("r"));
@@ -132,20 +132,20 @@ std::shared_ptr<plat::Event> KeyDown(uint32_t code, uint32_t mods, uint32_t kind
 TEST(KeyCommand, MatchingIgnoresCapsLockButNotShift) {
   const CKeyCommand r("r");
   ASSERT_EQ(r.Key(), 27u);
-  EXPECT_TRUE(r.Matches(CKeyboardMessage(KeyDown(15, 0).get()), false));
-  EXPECT_TRUE(r.Matches(CKeyboardMessage(KeyDown(15, plat::alphaLock).get()), false));
-  EXPECT_FALSE(r.Matches(CKeyboardMessage(KeyDown(15, plat::shiftKey).get()), false));
-  EXPECT_FALSE(r.Matches(CKeyboardMessage(KeyDown(15, 0, plat::kEventRawKeyUp).get()), false));
-  const CKeyboardMessage repeat(KeyDown(15, 0, plat::kEventRawKeyRepeat).get());
+  EXPECT_TRUE(r.Matches(CKeyboardMessage(KeyCommandKeyDown(15, 0).get()), false));
+  EXPECT_TRUE(r.Matches(CKeyboardMessage(KeyCommandKeyDown(15, plat::alphaLock).get()), false));
+  EXPECT_FALSE(r.Matches(CKeyboardMessage(KeyCommandKeyDown(15, plat::shiftKey).get()), false));
+  EXPECT_FALSE(r.Matches(CKeyboardMessage(KeyCommandKeyDown(15, 0, plat::kEventRawKeyUp).get()), false));
+  const CKeyboardMessage repeat(KeyCommandKeyDown(15, 0, plat::kEventRawKeyRepeat).get());
   EXPECT_FALSE(r.Matches(repeat, false));
   EXPECT_TRUE(r.Matches(repeat, true));
   // "cmd+plus" is Command with the '=' key and no Shift.
-  EXPECT_TRUE(CKeyCommand("cmd+plus").Matches(CKeyboardMessage(KeyDown(24, plat::cmdKey).get()), false));
+  EXPECT_TRUE(CKeyCommand("cmd+plus").Matches(CKeyboardMessage(KeyCommandKeyDown(24, plat::cmdKey).get()), false));
   EXPECT_TRUE(CKeyCommand("cmd+shift+plus")
-                  .Matches(CKeyboardMessage(KeyDown(24, plat::cmdKey | plat::shiftKey).get()), false));
+                  .Matches(CKeyboardMessage(KeyCommandKeyDown(24, plat::cmdKey | plat::shiftKey).get()), false));
   // Key 0 never matches, not even a key-down whose code is 255.
-  EXPECT_FALSE(CKeyCommand().Matches(CKeyboardMessage(KeyDown(255, 0).get()), true));
-  EXPECT_FALSE(CKeyCommand(36, CKeyboardMod()).Matches(CKeyboardMessage(KeyDown(255, 0).get()), true));
+  EXPECT_FALSE(CKeyCommand().Matches(CKeyboardMessage(KeyCommandKeyDown(255, 0).get()), true));
+  EXPECT_FALSE(CKeyCommand(36, CKeyboardMod()).Matches(CKeyboardMessage(KeyCommandKeyDown(255, 0).get()), true));
 }
 
 // Value messages ------------------------------------------------------------------------

@@ -15,7 +15,7 @@ using namespace Tarvo;
 
 namespace {
 
-struct Listener : CMessenger {
+struct ListBoxListener : CMessenger {
   std::vector<int32_t> values;
   bool HandleValue(const CValueMessage& msg) override {
     values.push_back(msg.Kind());
@@ -23,11 +23,11 @@ struct Listener : CMessenger {
   }
 };
 
-struct Root {
-  Listener listener;
+struct ListBoxRoot {
+  ListBoxListener listener;
   CImage image{kRGBImage, 32, 400, 300};
   CContext context{&listener, image, CRectL(0, 0, 400, 300), kView_NoOptions, CObjID()};
-  Root() { context.Activate(); }
+  ListBoxRoot() { context.Activate(); }
 };
 
 CExpressView Layout(uint32_t listOptions = 0) {
@@ -66,7 +66,7 @@ std::string Texts(const CListBox& box) {
 TEST(ListBox, ListOptionsBecomeTheSheetsSelectionOptions) {
   EXPECT_EQ(CListBox::MakeCellSheetFlags(kListBox_MultiSelect | kListBox_DeselectOutside | 0x40),
             kCellSheet_MultiSelect | kCellSheet_DeselectOutside | kCellSheet_OneDimension);
-  Root root;
+  ListBoxRoot root;
   CExpressView v = Layout(kListBox_MultiSelect);
   v.SetLong("list_contiguous_select", 1);
   v.SetLong("list_multi_select", 0);
@@ -77,7 +77,7 @@ TEST(ListBox, ListOptionsBecomeTheSheetsSelectionOptions) {
 }
 
 TEST(ListBox, InsertingAndRemovingByPosition) {
-  Root root;
+  ListBoxRoot root;
   TestBox box(root.context, Layout());
   box.AppendItem(Item(box, "b"), false, false);
   box.InsertItem(Item(box, "a"), 0, false, false);  // 0 counts as the top
@@ -100,7 +100,7 @@ TEST(ListBox, InsertingAndRemovingByPosition) {
 }
 
 TEST(ListBox, SelectedPositionsAreSilentAndInvalidOnesClearTheSelection) {
-  Root root;
+  ListBoxRoot root;
   TestBox box(root.context, Layout());
   for (const char* t : {"a", "b", "c"})
     box.AppendItem(Item(box, t), false, false);
@@ -152,7 +152,7 @@ TEST_F(ListBoxTest, RowWidthsCountIndentIconAndTextButNotDividers) {
 }
 
 TEST(ListBox, ADividerIsNeverDrawnSelected) {
-  Root root;
+  ListBoxRoot root;
   TestBox box(root.context, Layout(kListBox_MultiSelect));
   box.AppendItem(Item(box, "one"), false, false);
   box.AppendItem(Item(box, "", CListBoxItem::kDivider), false, false);

@@ -71,10 +71,10 @@ std::string Name(const CListSheetSlot* slot) {
 
 /// A sheet whose first level is given by a function; it records the rows
 /// it erases.
-class TestSheet : public CListSheet {
+class ListSheetTestSheet : public CListSheet {
 public:
   using Builder = std::function<void(CListSheetRoot&, CSlotList&)>;
-  TestSheet(CView& parent, Builder builder)
+  ListSheetTestSheet(CView& parent, Builder builder)
       : CListSheet(parent, CRectL(0, 0, 200, 100), kView_NoOptions, kBind_Scrollable | kBind_LimitTopLeft, CObjID()),
         fBuilder(std::move(builder)) {}
   void BuildRoot(CSlotList& list) override { fBuilder(*GetRoot(), list); }
@@ -89,24 +89,24 @@ private:
   Builder fBuilder;
 };
 
-struct Root {
+struct ListSheetRoot {
   CMessenger listener;
   CImage image{kRGBImage, 32, 400, 300};
   CContext context{&listener, image, CRectL(0, 0, 400, 300), kView_NoOptions, CObjID()};
-  Root() { context.Activate(); }
+  ListSheetRoot() { context.Activate(); }
 };
 
-CMouseClick ClickAt(CPointL p, uint32_t mods = 0) {
+CMouseClick ListSheetClickAt(CPointL p, uint32_t mods = 0) {
   return {p, CKeyboardMod(mods), CSystemTime(1), kID_PrimaryButton.ID(), kMsg_MouseDown.ID()};
 }
 
-CKeyboardMessage Key(uint32_t key, uint32_t mods = 0) {
+CKeyboardMessage ListSheetKey(uint32_t key, uint32_t mods = 0) {
   return CKeyboardMessage(kMsg_KeyDown.ID(), CKeyboardKey(CKeyboard::KeyCode(key), 0),
                           CKeyboardMod(mods), false);
 }
 
 /// Three nodes a, b, c of two rows each, then a plain row d.
-TestSheet::Builder Tree(Counters& counters) {
+ListSheetTestSheet::Builder Tree(Counters& counters) {
   return [&counters](CListSheetRoot& root, CSlotList& list) {
     for (const char* name : {"a", "b", "c"})
       list.AppendOrDelete(new Node(&root, name, counters, 2));
@@ -117,8 +117,8 @@ TestSheet::Builder Tree(Counters& counters) {
 } // namespace
 
 TEST(ListSheet, AnEmptyRootStaysClosedAndNothingIsHit) {
-  Root root;
-  TestSheet sheet(root.context, [](CListSheetRoot&, CSlotList&) {});
+  ListSheetRoot root;
+  ListSheetTestSheet sheet(root.context, [](CListSheetRoot&, CSlotList&) {});
   sheet.InitializeView();
   EXPECT_FALSE(sheet.GetRoot()->IsOpen());
   EXPECT_EQ(sheet.Bounds(), CRectL(0, 0, 0, 0));
@@ -130,10 +130,10 @@ TEST(ListSheet, AnEmptyRootStaysClosedAndNothingIsHit) {
 // Drawing and hit testing walk the rows that meet the area; closed nodes
 // never build their children for them.
 TEST(ListSheet, DrawingTenThousandClosedNodesBuildsNoChildren) {
-  Root root;
+  ListSheetRoot root;
   Counters counters;
   // Rows 3 pixels high: 30,000 pixels of content.
-  TestSheet sheet(root.context, [&counters](CListSheetRoot& r, CSlotList& list) {
+  ListSheetTestSheet sheet(root.context, [&counters](CListSheetRoot& r, CSlotList& list) {
     for (int i = 0; i < 10000; ++i)
       list.AppendOrDelete(new Node(&r, std::to_string(i), counters, 3, 3));
   });
@@ -156,9 +156,9 @@ TEST(ListSheet, DrawingTenThousandClosedNodesBuildsNoChildren) {
 }
 
 TEST(ListSheet, OpeningClosingAndTheSizesAbove) {
-  Root root;
+  ListSheetRoot root;
   Counters counters;
-  TestSheet sheet(root.context, Tree(counters));
+  ListSheetTestSheet sheet(root.context, Tree(counters));
   sheet.InitializeView();
   EXPECT_EQ(sheet.Bounds().bottom, 80);
   auto* b = sheet.GetRoot()->GetChildByIndex(1)->AsNode();
@@ -183,9 +183,9 @@ TEST(ListSheet, OpeningClosingAndTheSizesAbove) {
 }
 
 TEST(ListSheet, AZeroHeightRowIsNeitherDrawnNorHitButItsChildrenShow) {
-  Root root;
+  ListSheetRoot root;
   Counters counters;
-  TestSheet sheet(root.context, [&counters](CListSheetRoot& r, CSlotList& list) {
+  ListSheetTestSheet sheet(root.context, [&counters](CListSheetRoot& r, CSlotList& list) {
     list.AppendOrDelete(new Node(&r, "hidden", counters, 2, 0));
   });
   sheet.InitializeView();
@@ -199,9 +199,9 @@ TEST(ListSheet, AZeroHeightRowIsNeitherDrawnNorHitButItsChildrenShow) {
 }
 
 TEST(ListSheet, RevealingARowInAClosedBranchOpensEveryAncestorAndScrollsToIt) {
-  Root root;
+  ListSheetRoot root;
   Counters counters;
-  TestSheet sheet(root.context, [&counters](CListSheetRoot& r, CSlotList& list) {
+  ListSheetTestSheet sheet(root.context, [&counters](CListSheetRoot& r, CSlotList& list) {
     for (int i = 0; i < 10; ++i)
       list.AppendOrDelete(new Row(&r, "top" + std::to_string(i)));
     auto* outer = new Node(&r, "outer", counters, 0);
@@ -228,79 +228,79 @@ TEST(ListSheet, RevealingARowInAClosedBranchOpensEveryAncestorAndScrollsToIt) {
 }
 
 TEST(ListSheet, ArrowKeysWalkTheRowsInDisplayOrder) {
-  Root root;
+  ListSheetRoot root;
   Counters counters;
-  TestSheet sheet(root.context, Tree(counters));
+  ListSheetTestSheet sheet(root.context, Tree(counters));
   sheet.InitializeView();
   auto* a = sheet.GetRoot()->GetChildByIndex(0)->AsNode();
   sheet.OpenNode(*a, false);
   std::vector<std::string> walk;
   for (int i = 0; i < 7; ++i) {
-    EXPECT_TRUE(sheet.HandleKeyboard(Key(143)));
+    EXPECT_TRUE(sheet.HandleKeyboard(ListSheetKey(143)));
     walk.push_back(Name(sheet.SelectedSlot()));
   }
   EXPECT_EQ(walk, (std::vector<std::string>{"a", "a.0", "a.1", "b", "c", "d", "d"}));
   walk.clear();
   for (int i = 0; i < 6; ++i) {
-    EXPECT_TRUE(sheet.HandleKeyboard(Key(142)));
+    EXPECT_TRUE(sheet.HandleKeyboard(ListSheetKey(142)));
     walk.push_back(Name(sheet.SelectedSlot()));
   }
   EXPECT_EQ(walk, (std::vector<std::string>{"c", "b", "a.1", "a.0", "a", "a"}));
   // Up with nothing selected goes to the deepest last row.
   sheet.SelectNone(false);
-  EXPECT_TRUE(sheet.HandleKeyboard(Key(142)));
+  EXPECT_TRUE(sheet.HandleKeyboard(ListSheetKey(142)));
   EXPECT_EQ(Name(sheet.SelectedSlot()), "d");
 }
 
 TEST(ListSheet, CommandRightAndLeftOpenAndCloseTheSelectedNode) {
-  Root root;
+  ListSheetRoot root;
   Counters counters;
-  TestSheet sheet(root.context, Tree(counters));
+  ListSheetTestSheet sheet(root.context, Tree(counters));
   sheet.InitializeView();
   auto* b = sheet.GetRoot()->GetChildByIndex(1)->AsNode();
   sheet.SetSelectedSlot(b, false);
-  EXPECT_TRUE(sheet.HandleKeyboard(Key(141, 1)));
+  EXPECT_TRUE(sheet.HandleKeyboard(ListSheetKey(141, 1)));
   EXPECT_TRUE(b->IsOpen());
-  EXPECT_TRUE(sheet.HandleKeyboard(Key(140, 1)));
+  EXPECT_TRUE(sheet.HandleKeyboard(ListSheetKey(140, 1)));
   EXPECT_FALSE(b->IsOpen());
   // On a plain row the keys are consumed and change nothing.
   CListSheetSlot* d = sheet.GetRoot()->GetChildByIndex(3);
   sheet.SetSelectedSlot(d, false);
   const CRectL bounds = sheet.Bounds();
-  EXPECT_TRUE(sheet.HandleKeyboard(Key(141, 1)));
-  EXPECT_TRUE(sheet.HandleKeyboard(Key(140, 1)));
+  EXPECT_TRUE(sheet.HandleKeyboard(ListSheetKey(141, 1)));
+  EXPECT_TRUE(sheet.HandleKeyboard(ListSheetKey(140, 1)));
   EXPECT_EQ(sheet.SelectedSlot(), d);
   EXPECT_EQ(sheet.Bounds(), bounds);
   // Right without Command is not the sheet's.
-  EXPECT_FALSE(sheet.HandleKeyboard(Key(141)));
+  EXPECT_FALSE(sheet.HandleKeyboard(ListSheetKey(141)));
 }
 
 TEST(ListSheet, ClicksSelectAndDoubleClicksToggleNodes) {
-  Root root;
+  ListSheetRoot root;
   Counters counters;
-  TestSheet sheet(root.context, Tree(counters));
+  ListSheetTestSheet sheet(root.context, Tree(counters));
   sheet.InitializeView();
-  sheet.Click(ClickAt(CPointL(5, 25)));
+  sheet.Click(ListSheetClickAt(CPointL(5, 25)));
   EXPECT_EQ(Name(sheet.SelectedSlot()), "b");
-  EXPECT_TRUE(sheet.MultiClick(ClickAt(CPointL(5, 25)), 2));
+  EXPECT_TRUE(sheet.MultiClick(ListSheetClickAt(CPointL(5, 25)), 2));
   EXPECT_TRUE(sheet.GetRoot()->GetChildByIndex(1)->AsNode()->IsOpen());
   // A second click on another row is not a double click.
-  EXPECT_FALSE(sheet.MultiClick(ClickAt(CPointL(5, 5)), 2));
+  EXPECT_FALSE(sheet.MultiClick(ListSheetClickAt(CPointL(5, 5)), 2));
   EXPECT_FALSE(sheet.GetRoot()->GetChildByIndex(0)->AsNode()->IsOpen());
   // A double click on a plain row does nothing by default.
-  sheet.Click(ClickAt(CPointL(5, 105)));
+  sheet.Click(ListSheetClickAt(CPointL(5, 105)));
   EXPECT_EQ(Name(sheet.SelectedSlot()), "d");
-  EXPECT_FALSE(sheet.MultiClick(ClickAt(CPointL(5, 105)), 2));
+  EXPECT_FALSE(sheet.MultiClick(ListSheetClickAt(CPointL(5, 105)), 2));
   // Clicking below the rows selects nothing.
   sheet.SetScrollPosition(CPointL(0, 0));
-  sheet.Click(ClickAt(CPointL(5, 95)));
+  sheet.Click(ListSheetClickAt(CPointL(5, 95)));
   EXPECT_EQ(Name(sheet.SelectedSlot()), "c");
 }
 
 TEST(ListSheet, AFailedBuildLeavesTheChildrenInvalidSoTheNextQueryTriesAgain) {
-  Root root;
+  ListSheetRoot root;
   Counters counters;
-  TestSheet sheet(root.context, Tree(counters));
+  ListSheetTestSheet sheet(root.context, Tree(counters));
   sheet.InitializeView();
   auto* a = sheet.GetRoot()->GetChildByIndex(0)->AsNode();
   counters.throwsLeft = 1;
@@ -314,15 +314,15 @@ TEST(ListSheet, AFailedBuildLeavesTheChildrenInvalidSoTheNextQueryTriesAgain) {
 }
 
 TEST(ListSheet, RemovingARowClearsTheSheetsPointersToItAndToItsDescendants) {
-  Root root;
+  ListSheetRoot root;
   Counters counters;
-  TestSheet sheet(root.context, Tree(counters));
+  ListSheetTestSheet sheet(root.context, Tree(counters));
   sheet.InitializeView();
   auto* a = sheet.GetRoot()->GetChildByIndex(0)->AsNode();
   sheet.OpenNode(*a, false);
   sheet.SetSelectedSlot(a->GetChildByIndex(1), false);
   sheet.SetRolloverSlot(a->GetChildByIndex(0), 3, false);
-  sheet.Click(ClickAt(CPointL(5, 25)));                // a.0 becomes the click row
+  sheet.Click(ListSheetClickAt(CPointL(5, 25)));                // a.0 becomes the click row
   sheet.SetSelectedSlot(a->GetChildByIndex(1), false); // and a.1 the selected one
   sheet.GetRoot()->RemoveChild(a, true, false);
   EXPECT_EQ(sheet.SelectedSlot(), nullptr);
@@ -340,9 +340,9 @@ TEST(ListSheet, RemovingARowClearsTheSheetsPointersToItAndToItsDescendants) {
 }
 
 TEST(ListSheet, ChildOperationsAtTheEdges) {
-  Root root;
+  ListSheetRoot root;
   Counters counters;
-  TestSheet sheet(root.context, Tree(counters));
+  ListSheetTestSheet sheet(root.context, Tree(counters));
   sheet.InitializeView();
   CListSheetRoot& r = *sheet.GetRoot();
   const auto names = [&r] {
@@ -372,7 +372,7 @@ TEST(ListSheet, ChildOperationsAtTheEdges) {
 }
 
 TEST(ListSheet, RowSizesAreStoredInSixteenBitsAndReadBackSignExtended) {
-  Root root;
+  ListSheetRoot root;
   Row row(nullptr, "r", -3);
   EXPECT_EQ(row.GetSlotSize(), CPointL(100, -3));
   Row wide(nullptr, "w", 32767);
@@ -382,9 +382,9 @@ TEST(ListSheet, RowSizesAreStoredInSixteenBitsAndReadBackSignExtended) {
 }
 
 TEST(ListSheet, ClosingANodeShrinksEveryOpenAncestorAndTheSheet) {
-  Root root;
+  ListSheetRoot root;
   Counters counters;
-  TestSheet sheet(root.context, [&counters](CListSheetRoot& r, CSlotList& list) {
+  ListSheetTestSheet sheet(root.context, [&counters](CListSheetRoot& r, CSlotList& list) {
     auto* outer = new Node(&r, "outer", counters, 1);
     outer->nodes = {"inner"};
     list.AppendOrDelete(outer);

@@ -50,7 +50,7 @@ struct Bar {
   std::vector<ProbeMenu*> menus;
 };
 
-CMouseClick ClickAt(const CPointL& p) {
+CMouseClick MenuBarPaneClickAt(const CPointL& p) {
   return CMouseClick(p, CKeyboardMod(), CSystemTime(1), kID_PrimaryButton.ID(),
                      kMsg_MouseDown.ID());
 }
@@ -103,8 +103,8 @@ TEST_F(MenuBarPaneTest, TitleFramesTouchSoEveryPointBetweenHitsExactlyOneTitle) 
   EXPECT_EQ(s.pane->GetItemBox(3).left, s.pane->GetItemBox(3).right);
 
   // Clicks outside every frame open nothing.
-  s.pane->Click(ClickAt(CPointL(spacing - 1, 10)));
-  s.pane->Click(ClickAt(CPointL(last + 1, 10)));
+  s.pane->Click(MenuBarPaneClickAt(CPointL(spacing - 1, 10)));
+  s.pane->Click(MenuBarPaneClickAt(CPointL(last + 1, 10)));
   for (ProbeMenu* m : b.menus)
     EXPECT_EQ(m->opened, 0);
   s.pane->SetMenuBar(nullptr, false);
@@ -123,7 +123,7 @@ TEST_F(MenuBarPaneTest, AClickOpensTheMenuBelowItsTitleHighlightedEvenWhenDisabl
     s.pane->GetState(during);
     open = s.Render();
   };
-  s.pane->Click(ClickAt(CPointL(frame.left + 1, 5)));
+  s.pane->Click(MenuBarPaneClickAt(CPointL(frame.left + 1, 5)));
   ASSERT_EQ(b.menus[1]->opened, 1);
   EXPECT_EQ(during.open, 1);
   CPointL below(frame.left, frame.bottom + 1);
@@ -158,7 +158,7 @@ TEST_F(MenuBarPaneTest, AClickOpensTheMenuBelowItsTitleHighlightedEvenWhenDisabl
     plat::GetMenuFont(os, &familyDuring, &sizeDuring);
     throw std::runtime_error("menu failed");
   };
-  EXPECT_THROW(s.pane->Click(ClickAt(CPointL(frame.left + 1, 5))), std::runtime_error);
+  EXPECT_THROW(s.pane->Click(MenuBarPaneClickAt(CPointL(frame.left + 1, 5))), std::runtime_error);
   s.pane->GetState(after);
   EXPECT_EQ(after.open, -1);
   EXPECT_EQ(familyDuring, s.pane->ControlFont().Family());
@@ -181,7 +181,7 @@ TEST_F(MenuBarPaneTest, AnInactivePaneDrawsEveryTitleDisabledAndIgnoresClicks) {
   EXPECT_NE(active, allDisabled);
   enabledScene.context.Deactivate();
   EXPECT_EQ(enabledScene.Render(), allDisabled);
-  enabledScene.pane->Click(ClickAt(enabledScene.pane->GetItemFrame(0).XY(0.5, 0.5)));
+  enabledScene.pane->Click(MenuBarPaneClickAt(enabledScene.pane->GetItemFrame(0).XY(0.5, 0.5)));
   EXPECT_EQ(enabled.menus[0]->opened, 0);
 
   // Without a bar only the background is drawn.

@@ -23,7 +23,7 @@
 namespace Tarvo {
 namespace {
 
-std::string Str(const CString& s) { return s.UTF8String(); }
+std::string MenuStr(const CString& s) { return s.UTF8String(); }
 
 /// The receiver of a menu: records menu messages, commands and values and
 /// answers menu messages with what answer says.
@@ -70,20 +70,20 @@ std::vector<std::string> OSTexts(CMenu& menu) {
   return texts;
 }
 
-constexpr unsigned long kOn = kItemFlag_Enabled | kItemFlag_EnabledByDefault;
+constexpr unsigned long kMenuOn = kItemFlag_Enabled | kItemFlag_EnabledByDefault;
 
 TEST(Menus, GroupsKeepTheSystemMenuInStep) {
-  CMenu menu(CString("Edit"), CMenuID(16200), CItemFlags(kOn));
-  new CCommandItem(&menu, CString("A"), CItemID(1), CItemFlags(kOn));
+  CMenu menu(CString("Edit"), CMenuID(16200), CItemFlags(kMenuOn));
+  new CCommandItem(&menu, CString("A"), CItemID(1), CItemFlags(kMenuOn));
   auto* outer = new CGroupItem(&menu, CItemID());
-  new CCommandItem(&menu, CString("Z"), CItemID(9), CItemFlags(kOn));
-  new CCommandItem(outer, CString("B"), CItemID(2), CItemFlags(kOn));
+  new CCommandItem(&menu, CString("Z"), CItemID(9), CItemFlags(kMenuOn));
+  new CCommandItem(outer, CString("B"), CItemID(2), CItemFlags(kMenuOn));
   auto* inner = new CGroupItem(outer, CItemID());
-  new CCommandItem(inner, CString("C"), CItemID(3), CItemFlags(kOn));
+  new CCommandItem(inner, CString("C"), CItemID(3), CItemFlags(kMenuOn));
   new CSeparatorItem(inner);
   // Appending to a group in the menu inserts at the group's position plus
   // the totals of the siblings before (a group counting all descendants).
-  new CCommandItem(outer, CString("D"), CItemID(4), CItemFlags(kOn));
+  new CCommandItem(outer, CString("D"), CItemID(4), CItemFlags(kMenuOn));
   EXPECT_EQ(OSTexts(menu), (std::vector<std::string>{"A", "B", "C", "-", "D", "Z"}));
   EXPECT_EQ(outer->ItemTotal(), 4u);
   EXPECT_EQ(menu.LocateItem(CItemID(4))->GetPosition(), 4u);
@@ -105,13 +105,13 @@ TEST(Menus, GroupsKeepTheSystemMenuInStep) {
 TEST(Menus, IconItemsShowTheirIconAndHoldTheirOwnReference) {
   const std::vector<uint32_t> red(16 * 16, 0xFFFF0000u);
   plat::IconRef made = plat::NewIconRefFromPixels(16, 16, red.data());
-  CMenu menu(CString("Go"), CMenuID(16210), CItemFlags(kOn));
+  CMenu menu(CString("Go"), CMenuID(16210), CItemFlags(kMenuOn));
   auto item = std::make_unique<CMaskIcon>(made);
   plat::ReleaseIconRef(made); // the mask icon and its copies keep it
   CMaskIcon copy(*item);
   item.reset();
-  new CIconCommandItem(&copy, &menu, CString("Home"), CItemID(1), CItemFlags(kOn | kItemFlag_Bold));
-  new CIconCommandItem(nullptr, &menu, CString("Plain"), CItemID(2), CItemFlags(kOn));
+  new CIconCommandItem(&copy, &menu, CString("Home"), CItemID(1), CItemFlags(kMenuOn | kItemFlag_Bold));
+  new CIconCommandItem(nullptr, &menu, CString("Plain"), CItemID(2), CItemFlags(kMenuOn));
   EXPECT_EQ(plat::GetMenuItemIconHandle(menu.OSMenu(), 1), made);
   EXPECT_EQ(plat::GetItemStyle(menu.OSMenu(), 1), 1);
   EXPECT_EQ(plat::GetMenuItemIconHandle(menu.OSMenu(), 2), nullptr);
@@ -136,7 +136,7 @@ TEST(Menus, TitlesAndAmpersands) {
 
 TEST(Menus, UpdateFallsBackToDefaultsForWhatNobodySet) {
   Receiver r;
-  CMenu menu(CString("View"), CMenuID(16210), CItemFlags(kOn));
+  CMenu menu(CString("View"), CMenuID(16210), CItemFlags(kMenuOn));
   menu.SetReceiver(&r);
   auto* item =
       new CCheckItem(&menu, CString("Grid"), CItemID(11), CItemFlags(kItemFlag_CheckedByDefault));
@@ -156,11 +156,11 @@ TEST(Menus, UpdateFallsBackToDefaultsForWhatNobodySet) {
   EXPECT_EQ(r.menus, (std::vector<std::string>{"16210@0", "11@0", "12@1"}));
   EXPECT_TRUE(item->IsEnabled());
   EXPECT_TRUE(item->IsChecked());
-  EXPECT_EQ(Str(item->GetText()), "Grid");
+  EXPECT_EQ(MenuStr(item->GetText()), "Grid");
   EXPECT_EQ(OSTexts(menu)[0], "Grid");
   EXPECT_EQ(plat::GetItemMark(menu.OSMenu(), 1), plat::kMenuCheckMark);
   EXPECT_TRUE(keep->IsChecked());
-  EXPECT_EQ(Str(keep->GetText()), "Kept");
+  EXPECT_EQ(MenuStr(keep->GetText()), "Kept");
   EXPECT_TRUE(plat::IsMenuItemEnabled(menu.OSMenu(), 2));
 
   // Nobody answers: the defaults (disabled) return.
@@ -172,13 +172,13 @@ TEST(Menus, UpdateFallsBackToDefaultsForWhatNobodySet) {
 
 TEST(Menus, KeyUpdatesSkipItemsWithoutKeysButNotSubmenus) {
   Receiver r;
-  CMenu sub(CString("Sub"), CMenuID(16221), CItemFlags(kOn));
-  new CCommandItem(&sub, CString("Keyed"), CKeyCommand("cmd+k"), CItemID(21), CItemFlags(kOn));
-  new CCommandItem(&sub, CString("Plain"), CItemID(22), CItemFlags(kOn));
-  CMenu menu(CString("Top"), CMenuID(16220), CItemFlags(kOn));
+  CMenu sub(CString("Sub"), CMenuID(16221), CItemFlags(kMenuOn));
+  new CCommandItem(&sub, CString("Keyed"), CKeyCommand("cmd+k"), CItemID(21), CItemFlags(kMenuOn));
+  new CCommandItem(&sub, CString("Plain"), CItemID(22), CItemFlags(kMenuOn));
+  CMenu menu(CString("Top"), CMenuID(16220), CItemFlags(kMenuOn));
   menu.SetReceiver(&r);
-  new CCommandItem(&menu, CString("Plain"), CItemID(23), CItemFlags(kOn));
-  new CSubMenuItem(&menu, CString("More"), &sub, CItemID(), CItemFlags(kOn));
+  new CCommandItem(&menu, CString("Plain"), CItemID(23), CItemFlags(kMenuOn));
+  new CSubMenuItem(&menu, CString("More"), &sub, CItemID(), CItemFlags(kMenuOn));
   menu.Update(true, false);
   EXPECT_EQ(r.menus, (std::vector<std::string>{"16220@0k", "16221@0k", "21@0k"}));
   EXPECT_EQ(plat::GetMenuItemHierarchicalMenu(menu.OSMenu(), 2), sub.OSMenu());
@@ -197,12 +197,12 @@ TEST(Menus, KeyUpdatesSkipItemsWithoutKeysButNotSubmenus) {
 
 TEST(Menus, ChoicesSendCommandsChecksAndRadios) {
   Receiver r;
-  CMenu menu(CString("Sort"), CMenuID(16230), CItemFlags(kOn));
+  CMenu menu(CString("Sort"), CMenuID(16230), CItemFlags(kMenuOn));
   menu.SetReceiver(&r);
-  auto* command = new CCommandItem(&menu, CString("Go"), CItemID(31), CItemFlags(kOn));
+  auto* command = new CCommandItem(&menu, CString("Go"), CItemID(31), CItemFlags(kMenuOn));
   auto* check =
-      new CCheckItem(&menu, CString("Wrap"), CItemID(32), CItemFlags(kOn | kItemFlag_Checked));
-  auto* group = new CRadioGroup(&menu, CItemID(40), CItemID(41), CItemFlags(kOn));
+      new CCheckItem(&menu, CString("Wrap"), CItemID(32), CItemFlags(kMenuOn | kItemFlag_Checked));
+  auto* group = new CRadioGroup(&menu, CItemID(40), CItemID(41), CItemFlags(kMenuOn));
   auto* a = new CRadioItem(group, CString("A"), CItemID(41), CItemFlags(0));
   auto* b = new CRadioItem(group, CString("B"), CItemID(42), CItemFlags(0));
   EXPECT_TRUE(a->IsChecked());
@@ -231,15 +231,15 @@ TEST(Menus, ChoicesSendCommandsChecksAndRadios) {
   EXPECT_EQ(static_cast<CMenuCommand*>(cc.get())->Item(), command);
 
   // Without a receiver a check item still toggles itself.
-  CMenu lone(CString("Lone"), CMenuID(16231), CItemFlags(kOn));
+  CMenu lone(CString("Lone"), CMenuID(16231), CItemFlags(kMenuOn));
   CMenuBar bar;
   (void)bar;
-  auto* loneCheck = new CCheckItem(&lone, CString("X"), CItemID(33), CItemFlags(kOn));
+  auto* loneCheck = new CCheckItem(&lone, CString("X"), CItemID(33), CItemFlags(kMenuOn));
   loneCheck->DispatchItemSelect(nullptr, hi);
   EXPECT_TRUE(loneCheck->IsChecked());
 }
 
-std::shared_ptr<plat::Event> KeyDown(uint32_t code, uint32_t mods) {
+std::shared_ptr<plat::Event> MenuKeyDown(uint32_t code, uint32_t mods) {
   auto e = std::make_shared<plat::Event>(plat::kEventClassKeyboard, plat::kEventRawKeyDown, 1.0);
   e->SetParameter(plat::kEventParamKeyCode, code);
   e->SetParameter(plat::kEventParamKeyMacCharCodes, std::string("k"));
@@ -251,9 +251,9 @@ TEST(Menus, KeyEquivalentsAndTheirSystemForm) {
   Receiver r;
   CMenuBar bar;
   bar.SetReceiver(&r);
-  auto* menu = new CMenu(&bar, CString("File"), CMenuID(16240), CItemFlags(kOn));
+  auto* menu = new CMenu(&bar, CString("File"), CMenuID(16240), CItemFlags(kMenuOn));
   auto* item = new CCommandItem(menu, CString("Open"), CKeyCommand("cmd+alt+n"), CItemID(51),
-                                CItemFlags(kOn));
+                                CItemFlags(kMenuOn));
   auto* off =
       new CCommandItem(menu, CString("Off"), CKeyCommand("cmd+k"), CItemID(52), CItemFlags(0));
   plat::Menu* os = menu->OSMenu();
@@ -264,12 +264,12 @@ TEST(Menus, KeyEquivalentsAndTheirSystemForm) {
             plat::kMenuItemAttrIgnoreMeta);
 
   // A disabled item's key is not consumed; an enabled one's is.
-  const CKeyboardMessage k(KeyDown(40, plat::cmdKey).get());
+  const CKeyboardMessage k(MenuKeyDown(40, plat::cmdKey).get());
   EXPECT_FALSE(bar.HandleKeyCommand(k));
   off->SetEnabled(true, nullptr, 0);
   EXPECT_TRUE(bar.HandleKeyCommand(k));
   EXPECT_TRUE(
-      bar.HandleKeyCommand(CKeyboardMessage(KeyDown(45, plat::cmdKey | plat::optionKey).get())));
+      bar.HandleKeyCommand(CKeyboardMessage(MenuKeyDown(45, plat::cmdKey | plat::optionKey).get())));
   EXPECT_EQ(r.commands, (std::vector<std::string>{"52+item", "51+item"}));
 
   // F5 by SetItemCommand: virtual key and glyph, character 0; F1 likewise.
@@ -304,10 +304,10 @@ TEST(Menus, KeyDownsInWindowsMeetTheInstalledBarFirst) {
   };
   CMenuBar bar;
   bar.SetReceiver(&r);
-  auto* menu = new CMenu(&bar, CString("File"), CMenuID(16250), CItemFlags(kOn));
-  new CCommandItem(menu, CString("New"), CKeyCommand("cmd+n"), CItemID(61), CItemFlags(kOn));
-  new CCommandItem(menu, CString("Close"), CKeyCommand("cmd+w"), CItemID(62), CItemFlags(kOn));
-  new CCommandItem(menu, CString("Plain"), CItemID(63), CItemFlags(kOn));
+  auto* menu = new CMenu(&bar, CString("File"), CMenuID(16250), CItemFlags(kMenuOn));
+  new CCommandItem(menu, CString("New"), CKeyCommand("cmd+n"), CItemID(61), CItemFlags(kMenuOn));
+  new CCommandItem(menu, CString("Close"), CKeyCommand("cmd+w"), CItemID(62), CItemFlags(kMenuOn));
+  new CCommandItem(menu, CString("Plain"), CItemID(63), CItemFlags(kMenuOn));
   CDesktop* desktop = CDesktop::Get(true);
   desktop->InstallMenuBar(&bar);
 
@@ -357,12 +357,12 @@ TEST(Menus, TheInstalledBarFollowsInsertsAndRemovals) {
   CDesktop* desktop = CDesktop::Get(true);
   CMenuBar bar;
   CAppleMenu apple(&bar, CMenuID(16250));
-  auto* file = new CMenu(&bar, CString("File"), CMenuID(16251), CItemFlags(kOn));
+  auto* file = new CMenu(&bar, CString("File"), CMenuID(16251), CItemFlags(kMenuOn));
   desktop->InstallMenuBar(&bar);
   EXPECT_EQ(bar.Desktop(), desktop);
   ASSERT_EQ(plat::CountMenuBarMenus(), 2);
-  auto* view = new CMenu(CString("View"), CMenuID(16252), CItemFlags(kOn));
-  auto* edit = new CMenu(CString("Edit"), CMenuID(16253), CItemFlags(kOn));
+  auto* view = new CMenu(CString("View"), CMenuID(16252), CItemFlags(kMenuOn));
+  auto* edit = new CMenu(CString("Edit"), CMenuID(16253), CItemFlags(kMenuOn));
   bar.Append(view);
   bar.Insert(2, edit); // before View
   ASSERT_EQ(plat::CountMenuBarMenus(), 4);
@@ -417,8 +417,8 @@ TEST(Menus, PopupDeliversTheChoiceAndRestoresOnEveryExit) {
   CMenu context(CString("Context"), CMenuID(16260),
                 CItemFlags(kItemFlag_NoUpdate | kItemFlag_Enabled | kItemFlag_EnabledByDefault));
   context.SetReceiver(&outer);
-  new CCommandItem(&context, CString("Copy"), CItemID(61), CItemFlags(kOn));
-  new CCommandItem(&context, CString("Paste"), CItemID(62), CItemFlags(kOn));
+  new CCommandItem(&context, CString("Copy"), CItemID(61), CItemFlags(kMenuOn));
+  new CCommandItem(&context, CString("Paste"), CItemID(62), CItemFlags(kMenuOn));
   CMenu* const before = CMenu::gPopup;
 
   plat::ChooseInNextMenuForTesting(2);
@@ -454,8 +454,8 @@ TEST(Menus, APressOnAWindowsBarChoosesThroughTheProcess) {
   r.onCommand = [&] { tracking = CProcess::gMenuTracking; };
   CMenuBar bar;
   bar.SetReceiver(&r);
-  auto* file = new CMenu(&bar, CString("File"), CMenuID(16270), CItemFlags(kOn));
-  new CCommandItem(file, CString("Open"), CItemID(71), CItemFlags(kOn));
+  auto* file = new CMenu(&bar, CString("File"), CMenuID(16270), CItemFlags(kMenuOn));
+  new CCommandItem(file, CString("Open"), CItemID(71), CItemFlags(kMenuOn));
   CDesktop* desktop = CDesktop::Get(true);
   desktop->InstallMenuBar(&bar);
   plat::WindowRef w = nullptr;

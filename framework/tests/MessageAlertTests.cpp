@@ -18,9 +18,9 @@ namespace {
 using testing::WindowTest;
 
 /// An alert whose modal run calls a test's steps, then ends with a button.
-class Probe : public CMessageAlert {
+class MessageAlertProbe : public CMessageAlert {
 public:
-  Probe(EAlertStyle style, EAlertIcon icon, bool check, bool right = false,
+  MessageAlertProbe(EAlertStyle style, EAlertIcon icon, bool check, bool right = false,
         const char* message = "Save changes?")
       : CMessageAlert(nullptr, style, icon, CString(message), CString(), CString("Alert"),
                       kAlert_OK, check, false, false, right) {}
@@ -31,7 +31,7 @@ public:
       HandleCommand(CCommandMessage(answer));
     return true;
   }
-  std::function<void(Probe&)> during;
+  std::function<void(MessageAlertProbe&)> during;
   CObjID answer;
 };
 
@@ -39,8 +39,8 @@ CRectL Frame(const CView* v) { return v->EnclosureView(); }
 
 TEST_F(WindowTest, AlertButtonsStandInTheirStylesOrder) {
   {
-    Probe alert(kAlertStyle_SaveCancelDontSave, kAlertIcon_Caution, true);
-    alert.during = [](Probe& a) {
+    MessageAlertProbe alert(kAlertStyle_SaveCancelDontSave, kAlertIcon_Caution, true);
+    alert.during = [](MessageAlertProbe& a) {
       const CRectL save = Frame(a.Button(0)), cancel = Frame(a.Button(1)),
                    dontSave = Frame(a.Button(2));
       EXPECT_EQ(save.right, a.Bounds().right - 20);
@@ -54,16 +54,16 @@ TEST_F(WindowTest, AlertButtonsStandInTheirStylesOrder) {
     alert.RunAlert(nullptr);
   }
   {
-    Probe alert(kAlertStyle_SaveCancelDontSave, kAlertIcon_None, false);
-    alert.during = [](Probe& a) {
+    MessageAlertProbe alert(kAlertStyle_SaveCancelDontSave, kAlertIcon_None, false);
+    alert.during = [](MessageAlertProbe& a) {
       EXPECT_EQ(Frame(a.Button(2)).left, 20); // alone at the text's left edge
       EXPECT_EQ(a.Button(2)->GetBinding() & 0xFFFF, uint32_t(kBind_FixedBottomLeft));
     };
     alert.RunAlert(nullptr);
   }
   {
-    Probe alert(kAlertStyle_YesCancelAllNo, kAlertIcon_Note, false);
-    alert.during = [](Probe& a) {
+    MessageAlertProbe alert(kAlertStyle_YesCancelAllNo, kAlertIcon_Note, false);
+    alert.during = [](MessageAlertProbe& a) {
       const CRectL yes = Frame(a.Button(0)), all = Frame(a.Button(2)), no = Frame(a.Button(3)),
                    cancel = Frame(a.Button(1));
       EXPECT_EQ(yes.right, a.Bounds().right - 20);
@@ -76,14 +76,14 @@ TEST_F(WindowTest, AlertButtonsStandInTheirStylesOrder) {
 }
 
 TEST_F(WindowTest, AlertAnswersTheButtonsPlace) {
-  Probe alert(kAlertStyle_YesNo, kAlertIcon_None, false);
+  MessageAlertProbe alert(kAlertStyle_YesNo, kAlertIcon_None, false);
   alert.answer = kAlert_No;
   EXPECT_EQ(alert.RunAlert(nullptr), kAlert_Other.ID());
   EXPECT_FALSE(alert.IsOpen());
   alert.answer = CObjID(12345); // not a button: the alert stays until closed
   EXPECT_EQ(alert.RunAlert(nullptr), CObjID());
 
-  Probe retry(kAlertStyle_RetryAbortIgnore, kAlertIcon_None, false);
+  MessageAlertProbe retry(kAlertStyle_RetryAbortIgnore, kAlertIcon_None, false);
   retry.SetButtonLabel(kAlert_No, CString("Skip"));
   EXPECT_EQ(retry.ButtonLabel(2).UTF8String(), "Skip");
   EXPECT_EQ(retry.ButtonLabel(1).UTF8String(), "Abort");
@@ -96,8 +96,8 @@ TEST_F(WindowTest, AlertTextAreaKeepsItsSmallestHeight) {
   int32_t area[2] = {};
   int index = 0;
   for (EAlertIcon icon : {kAlertIcon_None, kAlertIcon_Stop}) {
-    Probe alert(kAlertStyle_OK, icon, false);
-    alert.during = [&](Probe& a) {
+    MessageAlertProbe alert(kAlertStyle_OK, icon, false);
+    alert.during = [&](MessageAlertProbe& a) {
       EXPECT_EQ(Frame(a.MessageText()).top, 15);
       EXPECT_EQ(Frame(a.MessageText()).bottom, Frame(a.Button(0)).top - 8);
       area[index] = Frame(a.MessageText()).Height();
@@ -109,10 +109,10 @@ TEST_F(WindowTest, AlertTextAreaKeepsItsSmallestHeight) {
   EXPECT_EQ(area[1] - area[0], 32);
 
   // A longer message grows the window instead.
-  Probe longer(kAlertStyle_OK, kAlertIcon_None, false, false,
+  MessageAlertProbe longer(kAlertStyle_OK, kAlertIcon_None, false, false,
                "A message long enough to wrap onto several lines of the alert, and then some "
                "more words so that it takes more than two lines in the message area.");
-  longer.during = [&](Probe& a) {
+  longer.during = [&](MessageAlertProbe& a) {
     EXPECT_EQ(Frame(a.MessageText()).Height() - area[0],
               a.MessageText()->GetDefaultSize().y + 2 - 32);
   };
@@ -120,16 +120,16 @@ TEST_F(WindowTest, AlertTextAreaKeepsItsSmallestHeight) {
 }
 
 TEST_F(WindowTest, AlertWidensEvenlyForLongButtons) {
-  Probe plain(kAlertStyle_OKCancel, kAlertIcon_None, false);
+  MessageAlertProbe plain(kAlertStyle_OKCancel, kAlertIcon_None, false);
   CRectL narrow;
-  plain.during = [&](Probe& a) { a.GetGlobalFrame(narrow); };
+  plain.during = [&](MessageAlertProbe& a) { a.GetGlobalFrame(narrow); };
   plain.RunAlert(nullptr);
 
-  Probe wide(kAlertStyle_OKCancel, kAlertIcon_None, false);
+  MessageAlertProbe wide(kAlertStyle_OKCancel, kAlertIcon_None, false);
   wide.SetButtonLabel(kAlert_Cancel, CString("Cancel the whole operation and everything else"));
   CRectL frame;
   int32_t row = 0;
-  wide.during = [&](Probe& a) {
+  wide.during = [&](MessageAlertProbe& a) {
     a.GetGlobalFrame(frame);
     row = Frame(a.Button(0)).right - Frame(a.Button(1)).left;
   };
@@ -139,9 +139,9 @@ TEST_F(WindowTest, AlertWidensEvenlyForLongButtons) {
 }
 
 TEST_F(WindowTest, AlertCheckBoxValueGoesInAndComesBack) {
-  Probe alert(kAlertStyle_OK, kAlertIcon_None, true);
+  MessageAlertProbe alert(kAlertStyle_OK, kAlertIcon_None, true);
   bool suppress = true;
-  alert.during = [](Probe& a) {
+  alert.during = [](MessageAlertProbe& a) {
     ASSERT_NE(a.CheckBox(), nullptr);
     EXPECT_TRUE(a.CheckBox()->IsOn());
     a.HandleValue(
@@ -177,10 +177,10 @@ TEST_F(WindowTest, AlertPromptAndExplanation) {
 }
 
 TEST_F(WindowTest, AnExceptionEndsANestedAlertsModality) {
-  Probe outer(kAlertStyle_OK, kAlertIcon_None, false);
-  outer.during = [&](Probe&) {
-    Probe inner(kAlertStyle_OK, kAlertIcon_None, false);
-    inner.during = [&](Probe&) {
+  MessageAlertProbe outer(kAlertStyle_OK, kAlertIcon_None, false);
+  outer.during = [&](MessageAlertProbe&) {
+    MessageAlertProbe inner(kAlertStyle_OK, kAlertIcon_None, false);
+    inner.during = [&](MessageAlertProbe&) {
       EXPECT_TRUE(desktop->InModalState());
       throw std::runtime_error("failed");
     };

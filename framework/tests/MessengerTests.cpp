@@ -19,12 +19,12 @@
 namespace Tarvo {
 namespace {
 
-using Log = std::vector<std::string>;
+using MessengerLog = std::vector<std::string>;
 
 // A messenger that records its hooks and handles what it is told to.
-class Node : public CMessenger {
+class MessengerNode : public CMessenger {
 public:
-  Node(const char* name, Log& log, CMessenger* supervisor, uint32_t can) : fName(name), fLog(log) {
+  MessengerNode(const char* name, MessengerLog& log, CMessenger* supervisor, uint32_t can) : fName(name), fLog(log) {
     SetSupervisor(supervisor);
     if (can & kCanTarget)
       SetCanTarget(true);
@@ -68,13 +68,13 @@ private:
   void Hook(const std::string& what) { fLog.push_back(fName + "." + what); }
 
   std::string fName;
-  Log& fLog;
+  MessengerLog& fLog;
 };
 
 // The process: the root of the chain and the bullseye of last resort.
-class Process : public Node, public CProcessLink {
+class Process : public MessengerNode, public CProcessLink {
 public:
-  explicit Process(Log& log) : Node("P", log, nullptr, kCanTarget | kCanBullseye) {
+  explicit Process(MessengerLog& log) : MessengerNode("P", log, nullptr, kCanTarget | kCanBullseye) {
     SetBullseye(true);
     log.clear();
   }
@@ -88,30 +88,30 @@ constexpr uint32_t kBoth = CMessenger::kCanTarget | CMessenger::kCanBullseye;
 
 class Messengers : public ::testing::Test {
 protected:
-  Log log;
+  MessengerLog log;
   Process process{log};
 };
 
 TEST_F(Messengers, WithoutTheRightFlagsNothingChanges) {
-  Node plain("N", log, &process, 0);
+  MessengerNode plain("N", log, &process, 0);
   EXPECT_FALSE(plain.BecomeBullseye(false));
   EXPECT_EQ(plain.StateFlags(), 0u);
   EXPECT_EQ(CMessenger::Bullseye(), &process);
 
-  Node targetOnly("T", log, &process, CMessenger::kCanTarget);
+  MessengerNode targetOnly("T", log, &process, CMessenger::kCanTarget);
   EXPECT_FALSE(targetOnly.CanBullseye());
   EXPECT_FALSE(targetOnly.BecomeTarget(false));
   EXPECT_TRUE(process.IsBullseye());
 
-  Node bullseyeOnly("B", log, &process, CMessenger::kCanBullseye);
+  MessengerNode bullseyeOnly("B", log, &process, CMessenger::kCanBullseye);
   EXPECT_FALSE(bullseyeOnly.CanBullseye()); // needs both bits
   EXPECT_TRUE(log.empty());
 }
 
 TEST_F(Messengers, FocusMovesFromASiblingToAChild) {
-  Node parent("A", log, &process, kBoth);
-  Node sibling("B", log, &parent, kBoth);
-  Node child("C", log, &parent, kBoth);
+  MessengerNode parent("A", log, &process, kBoth);
+  MessengerNode sibling("B", log, &parent, kBoth);
+  MessengerNode child("C", log, &parent, kBoth);
   ASSERT_TRUE(sibling.BecomeBullseye(false));
   EXPECT_EQ(CMessenger::Bullseye(), &sibling);
   EXPECT_TRUE(process.IsTarget());
@@ -124,14 +124,14 @@ TEST_F(Messengers, FocusMovesFromASiblingToAChild) {
             CMessenger::kIsTarget | CMessenger::kIsBullseye);
   EXPECT_EQ(parent.Target(), &child);
   EXPECT_EQ(CMessenger::Bullseye(), &child);
-  EXPECT_EQ(log, (Log{"B.Bullseye_Deactivate", "B.Target_Deactivate", "C.Target_Activate",
+  EXPECT_EQ(log, (MessengerLog{"B.Bullseye_Deactivate", "B.Target_Deactivate", "C.Target_Activate",
                       "C.ActivateBullseye", "C.Bullseye_Activate", "C.Bullseye_Changed",
                       "A.Bullseye_Changed", "P.Bullseye_Changed"}));
 }
 
 TEST_F(Messengers, ARefusingBullseyeKeepsTheFocusUnlessForced) {
-  Node a("A", log, &process, kBoth);
-  Node b("B", log, &process, kBoth);
+  MessengerNode a("A", log, &process, kBoth);
+  MessengerNode b("B", log, &process, kBoth);
   ASSERT_TRUE(a.BecomeBullseye(false));
   a.refuse = true;
   EXPECT_FALSE(CMessenger::ConfirmBullseyeSurrender(false));
@@ -145,9 +145,9 @@ TEST_F(Messengers, ARefusingBullseyeKeepsTheFocusUnlessForced) {
 }
 
 TEST_F(Messengers, TargetFindsTheDeepestBullseyeBelow) {
-  Node a("A", log, &process, CMessenger::kCanTarget);
-  Node b("B", log, &a, kBoth);
-  Node c("C", log, &b, CMessenger::kCanTarget);
+  MessengerNode a("A", log, &process, CMessenger::kCanTarget);
+  MessengerNode b("B", log, &a, kBoth);
+  MessengerNode c("C", log, &b, CMessenger::kCanTarget);
   ASSERT_TRUE(b.BecomeBullseye(false));
   ASSERT_TRUE(process.BecomeBullseye(false)); // the chain below stays linked
   EXPECT_FALSE(a.IsTarget());
@@ -157,23 +157,23 @@ TEST_F(Messengers, TargetFindsTheDeepestBullseyeBelow) {
 }
 
 TEST_F(Messengers, RetiringHandsTheFocusUpOrToTheProcess) {
-  Node other("X", log, &process, kBoth);
+  MessengerNode other("X", log, &process, kBoth);
   ASSERT_TRUE(other.BecomeBullseye(false)); // the process is a target now
-  Node loose("L", log, nullptr, kBoth);     // no supervisor
+  MessengerNode loose("L", log, nullptr, kBoth);     // no supervisor
   ASSERT_TRUE(loose.BecomeBullseye(false));
   EXPECT_TRUE(loose.RetireBullseye(false));
   EXPECT_EQ(CMessenger::Bullseye(), &process);
 
-  Node parent("A", log, &process, kBoth);
-  Node child("C", log, &parent, kBoth);
+  MessengerNode parent("A", log, &process, kBoth);
+  MessengerNode child("C", log, &parent, kBoth);
   ASSERT_TRUE(child.BecomeBullseye(false));
   EXPECT_TRUE(child.RetireTarget(false));
   EXPECT_EQ(CMessenger::Bullseye(), &parent);
 }
 
 TEST_F(Messengers, DisablingTheBullseyeMovesTheFocusFirst) {
-  Node parent("A", log, &process, kBoth);
-  Node child("C", log, &parent, kBoth);
+  MessengerNode parent("A", log, &process, kBoth);
+  MessengerNode child("C", log, &parent, kBoth);
   ASSERT_TRUE(child.BecomeBullseye(false));
   log.clear();
   child.SetCanTarget(false);
@@ -183,9 +183,9 @@ TEST_F(Messengers, DisablingTheBullseyeMovesTheFocusFirst) {
 }
 
 TEST_F(Messengers, MessagesTravelUpToTheirHandler) {
-  Node top("A", log, &process, 0);
-  Node middle("B", log, &top, 0);
-  Node bottom("C", log, &middle, 0);
+  MessengerNode top("A", log, &process, 0);
+  MessengerNode middle("B", log, &top, 0);
+  MessengerNode bottom("C", log, &middle, 0);
   CCommandMessage command(CObjID(5));
   EXPECT_FALSE(bottom.Receive(command));
   top.handles = true;
@@ -217,14 +217,14 @@ TEST_F(Messengers, MessagesTravelUpToTheirHandler) {
 }
 
 TEST_F(Messengers, MenuPreparationRunsNearestFirst) {
-  Node top("A", log, &process, 0);
-  Node bottom("C", log, &top, 0);
+  MessengerNode top("A", log, &process, 0);
+  MessengerNode bottom("C", log, &top, 0);
   bottom.PropagateMenuPrepare(nullptr, false);
-  EXPECT_EQ(log, (Log{"C.prepare", "A.prepare", "P.prepare"}));
+  EXPECT_EQ(log, (MessengerLog{"C.prepare", "A.prepare", "P.prepare"}));
 }
 
 TEST_F(Messengers, DeletionLeavesTheRegistryAndTheFocus) {
-  auto n = std::make_unique<Node>("N", log, &process, kBoth);
+  auto n = std::make_unique<MessengerNode>("N", log, &process, kBoth);
   CMessenger* address = n.get();
   ASSERT_TRUE(n->BecomeBullseye(false));
   EXPECT_TRUE(CMessenger::IsValid(address));
@@ -238,7 +238,7 @@ TEST_F(Messengers, DeletionLeavesTheRegistryAndTheFocus) {
 }
 
 TEST_F(Messengers, LocateAnswersItselfOrWhatSubLocateFinds) {
-  Node n("N", log, nullptr, 0);
+  MessengerNode n("N", log, nullptr, 0);
   n.ID(CObjID(70000));
   EXPECT_EQ(n.Locate(CObjID(70000)), &n);
   EXPECT_EQ(n.Locate(CObjID(70001)), nullptr);
@@ -247,8 +247,8 @@ TEST_F(Messengers, LocateAnswersItselfOrWhatSubLocateFinds) {
 TEST(MessengerWithoutProcess, BullseyeIsNull) {
   EXPECT_EQ(CProcessLink::Get(), nullptr);
   EXPECT_EQ(CMessenger::Bullseye(), nullptr);
-  Log log;
-  Node loose("L", log, nullptr, kBoth);
+  MessengerLog log;
+  MessengerNode loose("L", log, nullptr, kBoth);
   ASSERT_TRUE(loose.BecomeBullseye(false));
   EXPECT_FALSE(loose.RetireTarget(false)); // nobody to take it
   loose.SetBullseye(false);

@@ -20,7 +20,7 @@
 namespace Tarvo {
 namespace {
 
-constexpr uint32_t Code(const char (&s)[5]) {
+constexpr uint32_t NavigatorCode(const char (&s)[5]) {
   return (uint32_t(uint8_t(s[0])) << 24) | (uint32_t(uint8_t(s[1])) << 16) |
          (uint32_t(uint8_t(s[2])) << 8) | uint32_t(uint8_t(s[3]));
 }
@@ -50,13 +50,13 @@ protected:
 };
 
 TEST_F(NavigatorTest, OpenShowsOnlyFilesOfItsTypes) {
-  COpenFile none(nullptr, CFlags<unsigned long>(0), Code("OSig"));
+  COpenFile none(nullptr, CFlags<unsigned long>(0), NavigatorCode("OSig"));
   EXPECT_TRUE(Shows(none, "sub"));
   EXPECT_FALSE(Shows(none, "a.JPG"));
   EXPECT_FALSE(Shows(none, "notes.txt"));
 
-  COpenFile jpeg(nullptr, CFlags<unsigned long>(0), Code("OSig"));
-  jpeg.AddType(CFileType(CString("JPEG"), Code("JPEG"), CFileType::kAnyCreator, Code("JPG ")));
+  COpenFile jpeg(nullptr, CFlags<unsigned long>(0), NavigatorCode("OSig"));
+  jpeg.AddType(CFileType(CString("JPEG"), NavigatorCode("JPEG"), CFileType::kAnyCreator, NavigatorCode("JPG ")));
   EXPECT_TRUE(Shows(jpeg, "sub"));
   EXPECT_TRUE(Shows(jpeg, "a.JPG"));
   EXPECT_TRUE(Shows(jpeg, "noext")); // by its content's MIME suffixes
@@ -68,15 +68,15 @@ TEST_F(NavigatorTest, OpenShowsOnlyFilesOfItsTypes) {
 }
 
 TEST_F(NavigatorTest, TextsAndTypeList) {
-  CSaveFile save(nullptr, CFlags<unsigned long>(2), Code("SSig"));
+  CSaveFile save(nullptr, CFlags<unsigned long>(2), NavigatorCode("SSig"));
   save.SetTitle(CString("Save As"));
   ASSERT_TRUE(save.Title().has_value());
   save.SetTitle(CString(""));
   EXPECT_FALSE(save.Title().has_value());
-  CFileType two(CString("Two"), Code("JPEG"), 0, 0);
-  two.AddType(Code("TIFF"));
+  CFileType two(CString("Two"), NavigatorCode("JPEG"), 0, 0);
+  two.AddType(NavigatorCode("TIFF"));
   save.AddType(two);
-  save.AddType(CFileType(CString("One"), Code("PNGf"), 0, 0));
+  save.AddType(CFileType(CString("One"), NavigatorCode("PNGf"), 0, 0));
   const std::vector<uint8_t> list = save.MakeTypeList();
   ASSERT_EQ(list.size(), 8u + 4 * 3);
   EXPECT_EQ(list[0], '*');
@@ -86,7 +86,7 @@ TEST_F(NavigatorTest, TextsAndTypeList) {
 }
 
 TEST_F(NavigatorTest, ChooseFolderShowsFilesAndAsksAboutFolders) {
-  CChooseFolder choose(nullptr, CFlags<unsigned long>(8), Code("CSig"));
+  CChooseFolder choose(nullptr, CFlags<unsigned long>(8), NavigatorCode("CSig"));
   EXPECT_TRUE(Shows(choose, "notes.txt"));
   EXPECT_TRUE(Shows(choose, "sub"));
   choose.SetShowFolderProc([](const CDirectory&, void*) { return false; }, nullptr);
@@ -133,8 +133,8 @@ protected:
 };
 
 TEST_F(NavigatorDialogTest, OpenListsMatchingFilesAndReturnsTheTypedOne) {
-  COpenFile open(nullptr, CFlags<unsigned long>(0), Code("OSig"));
-  open.AddType(CFileType(CString("JPEG"), Code("JPEG"), CFileType::kAnyCreator, Code("JPG ")));
+  COpenFile open(nullptr, CFlags<unsigned long>(0), NavigatorCode("OSig"));
+  open.AddType(CFileType(CString("JPEG"), NavigatorCode("JPEG"), CFileType::kAnyCreator, NavigatorCode("JPG ")));
   open.SetDefaultDirectory(CDirectory(CString::FromUTF8(dir)));
   std::vector<std::string> listed;
   CFile file;
@@ -159,7 +159,7 @@ TEST_F(NavigatorDialogTest, OpenListsMatchingFilesAndReturnsTheTypedOne) {
 }
 
 TEST_F(NavigatorDialogTest, OpenWithoutTypesListsFoldersOnly) {
-  COpenFile open(nullptr, CFlags<unsigned long>(0), Code("OSig"));
+  COpenFile open(nullptr, CFlags<unsigned long>(0), NavigatorCode("OSig"));
   open.SetDefaultDirectory(CDirectory(CString::FromUTF8(dir)));
   std::vector<std::string> listed;
   DialogScript script([&](void* dialog) {
@@ -173,9 +173,9 @@ TEST_F(NavigatorDialogTest, OpenWithoutTypesListsFoldersOnly) {
 }
 
 TEST_F(NavigatorDialogTest, SaveReturnsTheNameAndWhetherTheUserAgreedToReplace) {
-  CSaveFile save(nullptr, CFlags<unsigned long>(0), Code("SSig"));
+  CSaveFile save(nullptr, CFlags<unsigned long>(0), NavigatorCode("SSig"));
   save.SetDefaultDirectory(CDirectory(CString::FromUTF8(dir)));
-  const CFileType text(CString("Text"), Code("TEXT"), CFileType::kAnyCreator, Code("TXT "));
+  const CFileType text(CString("Text"), NavigatorCode("TEXT"), CFileType::kAnyCreator, NavigatorCode("TXT "));
   CDirectory folder;
   CString name;
   bool replacing = true;
@@ -217,7 +217,7 @@ TEST_F(NavigatorDialogTest, SaveReturnsTheNameAndWhetherTheUserAgreedToReplace) 
 }
 
 TEST_F(NavigatorDialogTest, ChooseFolderReturnsTheTypedFolder) {
-  CChooseFolder choose(nullptr, CFlags<unsigned long>(0), Code("CSig"));
+  CChooseFolder choose(nullptr, CFlags<unsigned long>(0), NavigatorCode("CSig"));
   choose.SetDefaultDirectory(CDirectory(CString::FromUTF8(dir)));
   DialogScript script([](void* dialog) {
     plat::nav::TypeFileNameForTesting(dialog, "sub");
@@ -230,7 +230,7 @@ TEST_F(NavigatorDialogTest, ChooseFolderReturnsTheTypedFolder) {
 
 TEST_F(NavigatorDialogTest, ChooseFolderMakesNewFoldersUnlessFlagEight) {
   for (unsigned long flags : {0ul, 8ul}) {
-    CChooseFolder choose(nullptr, CFlags<unsigned long>(flags), Code("CSig"));
+    CChooseFolder choose(nullptr, CFlags<unsigned long>(flags), NavigatorCode("CSig"));
     choose.SetDefaultDirectory(CDirectory(CString::FromUTF8(dir)));
     bool canMake = false;
     DialogScript script([&](void* dialog) {
@@ -247,8 +247,8 @@ TEST_F(NavigatorDialogTest, ChooseFolderMakesNewFoldersUnlessFlagEight) {
 TEST_F(NavigatorDialogTest, AShowFileRoutineThatThrowsIsReportedAndTheFileShown) {
   CRecordingPresenter presenter;
   CScopedPresenter scoped(presenter);
-  COpenFile open(nullptr, CFlags<unsigned long>(0), Code("OSig"));
-  open.AddType(CFileType(CString("JPEG"), Code("JPEG"), CFileType::kAnyCreator, Code("JPG ")));
+  COpenFile open(nullptr, CFlags<unsigned long>(0), NavigatorCode("OSig"));
+  open.AddType(CFileType(CString("JPEG"), NavigatorCode("JPEG"), CFileType::kAnyCreator, NavigatorCode("JPG ")));
   open.SetDefaultDirectory(CDirectory(CString::FromUTF8(dir)));
   open.SetShowFileProc(
       [](const CFile& file, void*) -> bool {
@@ -275,7 +275,7 @@ TEST_F(NavigatorDialogTest, AShowFileRoutineThatThrowsIsReportedAndTheFileShown)
 
 TEST_F(NavigatorDialogTest, ThePreferenceKeyKeepsSizeAndLastFolder) {
   {
-    COpenFile first(nullptr, CFlags<unsigned long>(0), Code("OSig"));
+    COpenFile first(nullptr, CFlags<unsigned long>(0), NavigatorCode("OSig"));
     DialogScript script([&](void* dialog) {
       plat::nav::ResizeForTesting(dialog, 640, 480);
       plat::nav::SetDirectoryForTesting(dialog, dir + "/sub");
@@ -291,7 +291,7 @@ TEST_F(NavigatorDialogTest, ThePreferenceKeyKeepsSizeAndLastFolder) {
     plat::nav::ClickButtonForTesting(dialog, false);
   };
   {
-    COpenFile again(nullptr, CFlags<unsigned long>(0), Code("OSig"));
+    COpenFile again(nullptr, CFlags<unsigned long>(0), NavigatorCode("OSig"));
     DialogScript script(look);
     CFile file;
     again.SelectFile(file);
@@ -301,7 +301,7 @@ TEST_F(NavigatorDialogTest, ThePreferenceKeyKeepsSizeAndLastFolder) {
   EXPECT_EQ(folder, dir + "/sub");
   {
     // A default folder comes first; another key starts afresh.
-    COpenFile placed(nullptr, CFlags<unsigned long>(0), Code("OSig"));
+    COpenFile placed(nullptr, CFlags<unsigned long>(0), NavigatorCode("OSig"));
     placed.SetDefaultDirectory(CDirectory(CString::FromUTF8(dir)));
     DialogScript script(look);
     CFile file;
@@ -310,7 +310,7 @@ TEST_F(NavigatorDialogTest, ThePreferenceKeyKeepsSizeAndLastFolder) {
     EXPECT_EQ(width, 640);
   }
   {
-    COpenFile other(nullptr, CFlags<unsigned long>(0), Code("XSig"));
+    COpenFile other(nullptr, CFlags<unsigned long>(0), NavigatorCode("XSig"));
     DialogScript script(look);
     CFile file;
     other.SelectFile(file);

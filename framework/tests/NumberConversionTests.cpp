@@ -18,7 +18,7 @@ using namespace Tarvo;
 
 namespace {
 
-std::string Utf8(const CString& s) {
+std::string NumberConversionUtf8(const CString& s) {
   return s.Bytes() ? std::string(reinterpret_cast<const char*>(s.UTF8Bytes()), s.Bytes())
                    : std::string();
 }
@@ -42,7 +42,7 @@ TEST(Numbers, FloatsParseWithAPointWhateverTheLocale) {
   std::setlocale(LC_NUMERIC, "de_DE.UTF-8"); // may be missing; the point must hold anyway
   EXPECT_DOUBLE_EQ(StringToFloat(CString("  2.5e2xyz")), 250.0);
   EXPECT_DOUBLE_EQ(StringToFloat(CString("abc")), 0.0);
-  EXPECT_EQ(Utf8(FloatToString(0.5)), "0.5");
+  EXPECT_EQ(NumberConversionUtf8(FloatToString(0.5)), "0.5");
   std::setlocale(LC_NUMERIC, saved.c_str());
 }
 
@@ -57,11 +57,11 @@ TEST(Numbers, FormattingAndRounding) {
       {1.0 / 3, 4, false, "0.3333"}, {1234, -1, false, "1230"}, {1.5, 3, true, "1.500"},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(Utf8(FloatToString(c.x, c.digits, c.fixed)), c.text) << c.x << " " << c.digits;
-  EXPECT_EQ(Utf8(FloatToString(1e20)), "1e+20");
-  EXPECT_EQ(Utf8(FloatToString(0.1 + 0.2)), "0.3");
-  EXPECT_EQ(Utf8(Int32ToString(-2147483647 - 1)), "-2147483648");
-  EXPECT_EQ(Utf8(UInt64ToString(UINT64_MAX)), "18446744073709551615");
+    EXPECT_EQ(NumberConversionUtf8(FloatToString(c.x, c.digits, c.fixed)), c.text) << c.x << " " << c.digits;
+  EXPECT_EQ(NumberConversionUtf8(FloatToString(1e20)), "1e+20");
+  EXPECT_EQ(NumberConversionUtf8(FloatToString(0.1 + 0.2)), "0.3");
+  EXPECT_EQ(NumberConversionUtf8(Int32ToString(-2147483647 - 1)), "-2147483648");
+  EXPECT_EQ(NumberConversionUtf8(UInt64ToString(UINT64_MAX)), "18446744073709551615");
 }
 
 TEST(Numbers, DecimalSeparatorOfTheUser) {
@@ -71,16 +71,16 @@ TEST(Numbers, DecimalSeparatorOfTheUser) {
   EXPECT_EXIT(
       {
         ::setenv("LC_ALL", "de_DE.UTF-8", 1);
-        const bool ok = GetDecimalChar() == ',' && Utf8(FloatToLocalizedString(1.5)) == "1,5" &&
+        const bool ok = GetDecimalChar() == ',' && NumberConversionUtf8(FloatToLocalizedString(1.5)) == "1,5" &&
                         LocalizedStringToFloat(CString("1,5")) == 1.5 &&
-                        Utf8(FloatToLocalizedString(1.25, 1, true)) == "1,3";
+                        NumberConversionUtf8(FloatToLocalizedString(1.25, 1, true)) == "1,3";
         std::exit(ok ? 0 : 1);
       },
       ::testing::ExitedWithCode(0), "");
   EXPECT_EXIT(
       {
         ::setenv("LC_ALL", "C", 1);
-        const bool ok = GetDecimalChar() == '.' && Utf8(FloatToLocalizedString(1.5)) == "1.5" &&
+        const bool ok = GetDecimalChar() == '.' && NumberConversionUtf8(FloatToLocalizedString(1.5)) == "1.5" &&
                         LocalizedStringToFloat(CString("1.5")) == 1.5;
         std::exit(ok ? 0 : 1);
       },
@@ -122,7 +122,7 @@ TEST(Languages, MinimumFontSizes) {
   EXPECT_EQ(AdjustMinFontSize(11, CString("zh_TW")), 12);
   EXPECT_EQ(AdjustMinFontSize(11, CString("JA_jp")), 11);
   EXPECT_EQ(AdjustMinFontSize(10, CString("zh_CN")), 11);
-  EXPECT_EQ(Utf8(DefaultUIFontName()), "Lucida Grande");
+  EXPECT_EQ(NumberConversionUtf8(DefaultUIFontName()), "Lucida Grande");
 }
 
 TEST(Languages, ADictionaryEntryChoosesTheInterfaceLanguage) {
@@ -130,13 +130,13 @@ TEST(Languages, ADictionaryEntryChoosesTheInterfaceLanguage) {
   EXPECT_EXIT(
       {
         CStringTable::Get(true)->Add("/Tarvo/Language", CString("de_DE"), true);
-        std::exit(Utf8(GetDefaultLanguageCode()) == "de_DE" ? 0 : 1);
+        std::exit(NumberConversionUtf8(GetDefaultLanguageCode()) == "de_DE" ? 0 : 1);
       },
       ::testing::ExitedWithCode(0), "");
   EXPECT_EXIT(
       {
         ::setenv("LC_ALL", "ja_JP.UTF-8", 1);
-        std::exit(Utf8(GetDefaultLanguageCode()) == "ja_JP" && AdjustMinFontSize(9) == 11 ? 0 : 1);
+        std::exit(NumberConversionUtf8(GetDefaultLanguageCode()) == "ja_JP" && AdjustMinFontSize(9) == 11 ? 0 : 1);
       },
       ::testing::ExitedWithCode(0), "");
 }

@@ -23,23 +23,23 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-void Put32(Bytes& out, uint32_t v) {
+void PNGDecoderPut32(Bytes& out, uint32_t v) {
   for (int shift = 24; shift >= 0; shift -= 8)
     out.push_back(static_cast<uint8_t>(v >> shift));
 }
 
 void AddChunk(Bytes& png, const char* type, const Bytes& data) {
-  Put32(png, static_cast<uint32_t>(data.size()));
+  PNGDecoderPut32(png, static_cast<uint32_t>(data.size()));
   Bytes body(type, type + 4);
   body.insert(body.end(), data.begin(), data.end());
   png.insert(png.end(), body.begin(), body.end());
-  Put32(png, static_cast<uint32_t>(crc32(0, body.data(), static_cast<uInt>(body.size()))));
+  PNGDecoderPut32(png, static_cast<uint32_t>(crc32(0, body.data(), static_cast<uInt>(body.size()))));
 }
 
 Bytes Header(uint32_t w, uint32_t h, uint8_t depth, uint8_t colorType, uint8_t interlace = 0) {
   Bytes d;
-  Put32(d, w);
-  Put32(d, h);
+  PNGDecoderPut32(d, w);
+  PNGDecoderPut32(d, h);
   d.insert(d.end(), {depth, colorType, 0, 0, interlace});
   return d;
 }
@@ -94,7 +94,7 @@ std::string DecodeError(const Bytes& bytes) {
   return "";
 }
 
-uint8_t At(const CMemoryPixmap& p, int plane, int x, int y) {
+uint8_t PNGDecoderAt(const CMemoryPixmap& p, int plane, int x, int y) {
   return p.Base()[static_cast<size_t>(plane) * p.GetRowBytes() * p.GetHeight() +
                   static_cast<size_t>(y) * p.GetRowBytes() + x];
 }
@@ -167,7 +167,7 @@ TEST(PNGDecoder, RealFilesDecodeAsLibpngDecodesThem) {
     for (uint32_t y = 0; y < ref.height; ++y)
       for (uint32_t x = 0; x < ref.width; ++x)
         for (int c = 0; c < ref.channels; ++c)
-          mismatches += At(*pixmap, c, static_cast<int>(x), static_cast<int>(y)) !=
+          mismatches += PNGDecoderAt(*pixmap, c, static_cast<int>(x), static_cast<int>(y)) !=
                         ref.pixels[(y * ref.width + x) * ref.channels + c];
     EXPECT_EQ(mismatches, 0);
   }
@@ -187,7 +187,7 @@ TEST(PNGDecoder, PaletteTransparencyAndMissingEntries) {
   const uint8_t expect[4][4] = {{10, 40, 70, 0}, {20, 50, 80, 0}, {30, 60, 90, 0}, {0, 128, 255, 255}};
   for (int plane = 0; plane < 4; ++plane)
     for (int x = 0; x < 4; ++x)
-      EXPECT_EQ(At(*p, plane, x, 0), expect[plane][x]) << plane << "," << x;
+      EXPECT_EQ(PNGDecoderAt(*p, plane, x, 0), expect[plane][x]) << plane << "," << x;
 
   // Without tRNS: three planes.
   auto opaque = Decode(
@@ -203,10 +203,10 @@ TEST(PNGDecoder, ColourKeysGiveAlphaExactlyAtTheKey) {
                          .End());
   ASSERT_TRUE(grey);
   ASSERT_EQ(grey->GetPlanes(), 2);
-  EXPECT_EQ(At(*grey, 1, 0, 0), 255);
-  EXPECT_EQ(At(*grey, 1, 1, 0), 0);
-  EXPECT_EQ(At(*grey, 1, 2, 0), 255);
-  EXPECT_EQ(At(*grey, 0, 1, 0), 77);
+  EXPECT_EQ(PNGDecoderAt(*grey, 1, 0, 0), 255);
+  EXPECT_EQ(PNGDecoderAt(*grey, 1, 1, 0), 0);
+  EXPECT_EQ(PNGDecoderAt(*grey, 1, 2, 0), 255);
+  EXPECT_EQ(PNGDecoderAt(*grey, 0, 1, 0), 77);
 
   auto rgb = Decode(PngBuilder(Header(2, 1, 8, 2))
                         .Chunk("tRNS", {0, 1, 0, 2, 0, 3})
@@ -214,8 +214,8 @@ TEST(PNGDecoder, ColourKeysGiveAlphaExactlyAtTheKey) {
                         .End());
   ASSERT_TRUE(rgb);
   ASSERT_EQ(rgb->GetPlanes(), 4);
-  EXPECT_EQ(At(*rgb, 3, 0, 0), 0);
-  EXPECT_EQ(At(*rgb, 3, 1, 0), 255);
+  EXPECT_EQ(PNGDecoderAt(*rgb, 3, 0, 0), 0);
+  EXPECT_EQ(PNGDecoderAt(*rgb, 3, 1, 0), 255);
 }
 
 TEST(PNGDecoder, NarrowInterlacedImagesAndSplitImageData) {
@@ -241,7 +241,7 @@ TEST(PNGDecoder, NarrowInterlacedImagesAndSplitImageData) {
   ASSERT_TRUE(p);
   for (uint32_t y = 0; y < h; ++y)
     for (uint32_t x = 0; x < w; ++x)
-      EXPECT_EQ(At(*p, 0, static_cast<int>(x), static_cast<int>(y)), value(x, y)) << x << "," << y;
+      EXPECT_EQ(PNGDecoderAt(*p, 0, static_cast<int>(x), static_cast<int>(y)), value(x, y)) << x << "," << y;
 }
 
 TEST(PNGDecoder, FiltersOnTheFirstRowSeeZerosAbove) {
@@ -249,14 +249,14 @@ TEST(PNGDecoder, FiltersOnTheFirstRowSeeZerosAbove) {
   Bytes raw = {4, 10, 20, 30, 1, 1, 1, 2, 5, 5, 5, 1, 1, 1};
   auto p = Decode(PngBuilder(Header(2, 2, 8, 2)).Image(raw).End());
   ASSERT_TRUE(p);
-  EXPECT_EQ(At(*p, 0, 1, 0), 11); // Paeth of row 0 is Sub: 1 + 10
-  EXPECT_EQ(At(*p, 0, 0, 1), 15); // Up: 5 + 10
-  EXPECT_EQ(At(*p, 0, 1, 1), 12); // Up: 1 + 11
+  EXPECT_EQ(PNGDecoderAt(*p, 0, 1, 0), 11); // Paeth of row 0 is Sub: 1 + 10
+  EXPECT_EQ(PNGDecoderAt(*p, 0, 0, 1), 15); // Up: 5 + 10
+  EXPECT_EQ(PNGDecoderAt(*p, 0, 1, 1), 12); // Up: 1 + 11
   Bytes avg = {3, 10, 20, 30, 4, 4, 4};
   auto a = Decode(PngBuilder(Header(2, 1, 8, 2)).Image(avg).End());
   ASSERT_TRUE(a);
-  EXPECT_EQ(At(*a, 0, 1, 0), 9); // 4 + 10 / 2
-  EXPECT_EQ(At(*a, 2, 1, 0), 19);
+  EXPECT_EQ(PNGDecoderAt(*a, 0, 1, 0), 9); // 4 + 10 / 2
+  EXPECT_EQ(PNGDecoderAt(*a, 2, 1, 0), 19);
 }
 
 TEST(PNGDecoder, RefusalsAndTheirErrors) {
@@ -305,7 +305,7 @@ TEST(PNGDecoder, RefusalsAndTheirErrors) {
       {"chunk length over 2^31 - 1",
        [] {
          Bytes png = PngBuilder(Header(1, 1, 8, 0)).png;
-         Put32(png, 0x80000000u);
+         PNGDecoderPut32(png, 0x80000000u);
          png.insert(png.end(), {'I', 'D', 'A', 'T'});
          return png;
        }(),
@@ -321,7 +321,7 @@ TEST(PNGDecoder, RefusalsAndTheirErrors) {
       {"colour type 1", PngBuilder(Header(1, 1, 8, 1)).Image({0, 7}).End(), ""},
   };
   // "chunk longer than the data": an IDAT that claims 100 bytes.
-  Put32(cases[13].png, 100);
+  PNGDecoderPut32(cases[13].png, 100);
   cases[13].png.insert(cases[13].png.end(), {'I', 'D', 'A', 'T', 1, 2});
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -349,7 +349,7 @@ TEST(PNGDecoder, OneDecoderDecodesImagesInTurn) {
     if (bytes == &second) {
       // Nothing of the first image's transparency or palette remains.
       EXPECT_EQ(p->GetPlanes(), 3);
-      EXPECT_EQ(At(*p, 0, 1, 0), 0);
+      EXPECT_EQ(PNGDecoderAt(*p, 0, 1, 0), 0);
     }
   }
 }

@@ -11,7 +11,7 @@
 using namespace Tarvo;
 
 namespace {
-template <class T> T& Px(CMemoryPixmap& p, int32_t plane, int32_t x, int32_t y) {
+template <class T> T& PixelKernelPx(CMemoryPixmap& p, int32_t plane, int32_t x, int32_t y) {
   return *reinterpret_cast<T*>(p.Base() + plane * p.GetPlaneBytes() +
                                static_cast<int64_t>(y) * p.GetRowBytes() + x * sizeof(T));
 }
@@ -20,10 +20,10 @@ template <class T> T& Px(CMemoryPixmap& p, int32_t plane, int32_t x, int32_t y) 
 TEST(PixelKernels, InvertFillAndCopy) {
   CMemoryPixmap p16(16, 4, 2, 1, 4, 0);
   FillPixels<uint16_t>(p16, 0x1234);
-  Px<uint16_t>(p16, 0, 3, 1) = 0;
+  PixelKernelPx<uint16_t>(p16, 0, 3, 1) = 0;
   InvertPixels(p16, p16.Bounds(), 0, -1);
-  EXPECT_EQ(Px<uint16_t>(p16, 0, 0, 0), 0xEDCB);
-  EXPECT_EQ(Px<uint16_t>(p16, 0, 3, 1), 0xFFFF);
+  EXPECT_EQ(PixelKernelPx<uint16_t>(p16, 0, 0, 0), 0xEDCB);
+  EXPECT_EQ(PixelKernelPx<uint16_t>(p16, 0, 3, 1), 0xFFFF);
   CMemoryPixmap p64(64, 2, 2, 1, 8, 0);
   std::memset(p64.Base(), 0x12, p64.HeldBytes());
   InvertPixels(p64, p64.Bounds(), 0, -1);
@@ -32,21 +32,21 @@ TEST(PixelKernels, InvertFillAndCopy) {
   CMemoryPixmap three(8, 5, 4, 3, 4, 0);
   FillPixels<uint8_t>(three, 7);
   for (int32_t plane = 0; plane < 3; ++plane)
-    EXPECT_EQ(Px<uint8_t>(three, plane, 4, 3), 7);
+    EXPECT_EQ(PixelKernelPx<uint8_t>(three, plane, 4, 3), 7);
   const uint8_t values[] = {1, 2};
   FillPlanes(three, three.Bounds(), values, 1, 2);
-  EXPECT_EQ(Px<uint8_t>(three, 0, 2, 2), 7);
-  EXPECT_EQ(Px<uint8_t>(three, 1, 2, 2), 1);
-  EXPECT_EQ(Px<uint8_t>(three, 2, 2, 2), 2);
+  EXPECT_EQ(PixelKernelPx<uint8_t>(three, 0, 2, 2), 7);
+  EXPECT_EQ(PixelKernelPx<uint8_t>(three, 1, 2, 2), 1);
+  EXPECT_EQ(PixelKernelPx<uint8_t>(three, 2, 2, 2), 2);
 
   CMemoryPixmap dst(8, 5, 4, 3, 4, 0);
   FillPixels<uint8_t>(dst, 9);
   CopyPixels(dst, three, CRectL(10, 10, 15, 14), three.Bounds(), 0, -1, 0, -1);
-  EXPECT_EQ(Px<uint8_t>(dst, 1, 0, 0), 9);
+  EXPECT_EQ(PixelKernelPx<uint8_t>(dst, 1, 0, 0), 9);
   CopyPixels(dst, three, CRectL(1, 1, 3, 3), CRectL(0, 0, 2, 2), 1, 1, 2, 1);
-  EXPECT_EQ(Px<uint8_t>(dst, 1, 1, 1), 2);
-  EXPECT_EQ(Px<uint8_t>(dst, 1, 0, 0), 9);
-  EXPECT_EQ(Px<uint8_t>(dst, 0, 1, 1), 9);
+  EXPECT_EQ(PixelKernelPx<uint8_t>(dst, 1, 1, 1), 2);
+  EXPECT_EQ(PixelKernelPx<uint8_t>(dst, 1, 0, 0), 9);
+  EXPECT_EQ(PixelKernelPx<uint8_t>(dst, 0, 1, 1), 9);
 }
 
 TEST(PixelKernels, DimAndEdges) {
@@ -68,17 +68,17 @@ TEST(PixelKernels, DimAndEdges) {
   e.Pixels(px);
   const uint8_t nine = 9;
   EdgeFill_8(px, e.Bounds(), e.Bounds(), &nine);
-  EXPECT_EQ(Px<uint8_t>(e, 0, 0, 0), 5);
+  EXPECT_EQ(PixelKernelPx<uint8_t>(e, 0, 0, 0), 5);
   EdgeFill_8(px, e.Bounds(), CRectL(1, 1, 3, 3), &nine);
-  EXPECT_EQ(Px<uint8_t>(e, 0, 0, 0), 9);
-  EXPECT_EQ(Px<uint8_t>(e, 0, 3, 2), 9);
-  EXPECT_EQ(Px<uint8_t>(e, 0, 1, 1), 5);
-  Px<uint8_t>(e, 0, 1, 1) = 1;
-  Px<uint8_t>(e, 0, 2, 2) = 4;
+  EXPECT_EQ(PixelKernelPx<uint8_t>(e, 0, 0, 0), 9);
+  EXPECT_EQ(PixelKernelPx<uint8_t>(e, 0, 3, 2), 9);
+  EXPECT_EQ(PixelKernelPx<uint8_t>(e, 0, 1, 1), 5);
+  PixelKernelPx<uint8_t>(e, 0, 1, 1) = 1;
+  PixelKernelPx<uint8_t>(e, 0, 2, 2) = 4;
   EdgeMirror_8(px, e.Bounds(), CRectL(1, 1, 3, 3));
-  EXPECT_EQ(Px<uint8_t>(e, 0, 0, 0), 1);
-  EXPECT_EQ(Px<uint8_t>(e, 0, 3, 3), 4);
-  EXPECT_EQ(Px<uint8_t>(e, 0, 1, 0), 1);
+  EXPECT_EQ(PixelKernelPx<uint8_t>(e, 0, 0, 0), 1);
+  EXPECT_EQ(PixelKernelPx<uint8_t>(e, 0, 3, 3), 4);
+  EXPECT_EQ(PixelKernelPx<uint8_t>(e, 0, 1, 0), 1);
 }
 
 TEST(PixelKernels, DisplayPreparation) {

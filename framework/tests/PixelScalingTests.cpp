@@ -165,7 +165,7 @@ template <class T> void FillRamp(CMemoryPixmap& p) {
         row[x] = static_cast<T>((x * 3 + y * 5 + plane) % 200);
     }
 }
-template <class T> T At(const CMemoryPixmap& p, int32_t plane, int32_t x, int32_t y) {
+template <class T> T PixelScalingAt(const CMemoryPixmap& p, int32_t plane, int32_t x, int32_t y) {
   return reinterpret_cast<const T*>(p.Base() + plane * p.GetPlaneBytes() +
                                     static_cast<int64_t>(y) * p.GetRowBytes())[x];
 }
@@ -193,7 +193,7 @@ TEST(PixelScaling, ScalePixelsCopiesShrinksAndGrows) {
   for (int32_t plane = 0; plane < 3; ++plane)
     for (int32_t y = 0; y < 21; ++y)
       for (int32_t x = 0; x < 33; ++x)
-        ASSERT_EQ((At<uint8_t>(thumb, plane, x, y)), 77) << x << "," << y;
+        ASSERT_EQ((PixelScalingAt<uint8_t>(thumb, plane, x, y)), 77) << x << "," << y;
 
   // Growing keeps the corners and interpolates between them.
   CMemoryPixmap two(16, 2, 2, 1, 4, 0), grown(16, 301, 3, 1, 4, 0);
@@ -202,10 +202,10 @@ TEST(PixelScaling, ScalePixelsCopiesShrinksAndGrows) {
     *reinterpret_cast<uint16_t*>(two.Base() + (i / 2) * two.GetRowBytes() + (i % 2) * 2) =
         corners[i];
   ScalePixels(grown, two, grown.Bounds(), two.Bounds(), kPixSample_U16, 0, -1, 0, -1);
-  EXPECT_EQ((At<uint16_t>(grown, 0, 0, 0)), 0);
-  EXPECT_EQ((At<uint16_t>(grown, 0, 300, 0)), 3000);
-  EXPECT_EQ((At<uint16_t>(grown, 0, 300, 2)), 4000);
-  EXPECT_EQ((At<uint16_t>(grown, 0, 150, 1)), 2000);
+  EXPECT_EQ((PixelScalingAt<uint16_t>(grown, 0, 0, 0)), 0);
+  EXPECT_EQ((PixelScalingAt<uint16_t>(grown, 0, 300, 0)), 3000);
+  EXPECT_EQ((PixelScalingAt<uint16_t>(grown, 0, 300, 2)), 4000);
+  EXPECT_EQ((PixelScalingAt<uint16_t>(grown, 0, 150, 1)), 2000);
 }
 
 namespace {

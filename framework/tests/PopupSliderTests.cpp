@@ -14,7 +14,7 @@
 namespace Tarvo {
 namespace {
 
-class Host : public testing::PopupHost {
+class PopupSliderHost : public testing::PopupHost {
 public:
   std::vector<long> kinds;
   std::vector<CObjID> ids;
@@ -30,7 +30,7 @@ public:
 
 using PopupSliderTest = testing::WindowTest;
 
-CPopupSlider* Make(CWindow& w) {
+CPopupSlider* PopupSliderMake(CWindow& w) {
   CExpressView view;
   view.SetLong("view_left", 30);
   view.SetLong("view_top", 40);
@@ -45,7 +45,7 @@ CPopupSlider* Make(CWindow& w) {
 
 /// Presses the button; each step runs `step` with the open pop-up's
 /// slider, until it answers false.
-void Press(CPopupSlider& button, const CSystemTime& time,
+void PopupSliderPress(CPopupSlider& button, const CSystemTime& time,
            std::function<bool(CTracker&, CTovikSlider&)> step) {
   CTracker::SetStepFunction([&](CTracker& t) {
     CSliderPopup* popup = button.Popup();
@@ -64,8 +64,8 @@ void Press(CPopupSlider& button, const CSystemTime& time,
 CPointL Global(const CView& v, CPointL p) { return p + v.LocalToGlobalOffset(); }
 
 TEST_F(PopupSliderTest, APressOpensThePopupBelowAndDragsItsSlider) {
-  Host w;
-  CPopupSlider* button = Make(w);
+  PopupSliderHost w;
+  CPopupSlider* button = PopupSliderMake(w);
   ASSERT_NE(button, nullptr);
   w.Open();
   CPointL bottomLeft(button->Bounds().left, button->Bounds().bottom);
@@ -73,7 +73,7 @@ TEST_F(PopupSliderTest, APressOpensThePopupBelowAndDragsItsSlider) {
   int steps = 0;
   CRectL frame;
   bool pressedWhileOpen = false;
-  Press(*button, CSystemTime(1), [&](CTracker& t, CTovikSlider& slider) {
+  PopupSliderPress(*button, CSystemTime(1), [&](CTracker& t, CTovikSlider& slider) {
     if (steps++ > 0)
       return false;
     button->Popup()->GetGlobalFrame(frame);
@@ -99,27 +99,27 @@ TEST_F(PopupSliderTest, APressOpensThePopupBelowAndDragsItsSlider) {
 }
 
 TEST_F(PopupSliderTest, AQuickClickLeavesThePopupOpenUntilTheButtonIsPressedAgain) {
-  Host w;
-  CPopupSlider* button = Make(w);
+  PopupSliderHost w;
+  CPopupSlider* button = PopupSliderMake(w);
   w.Open();
-  Press(*button, CSystemTime::Now(), [](CTracker&, CTovikSlider&) { return false; });
+  PopupSliderPress(*button, CSystemTime::Now(), [](CTracker&, CTovikSlider&) { return false; });
   ASSERT_NE(button->Popup(), nullptr);
   EXPECT_TRUE(button->Popup()->IsOpen());
   EXPECT_NE(button->GetState() & CPopupSlider::kState_Open, 0u);
-  Press(*button, CSystemTime::Now(), [](CTracker&, CTovikSlider&) { return false; });
+  PopupSliderPress(*button, CSystemTime::Now(), [](CTracker&, CTovikSlider&) { return false; });
   EXPECT_FALSE(button->Popup()->IsOpen());
   EXPECT_EQ(button->GetState() & CPopupSlider::kState_Open, 0u);
 
   // Open again, then the button goes: its pop-up goes with it.
-  Press(*button, CSystemTime::Now(), [](CTracker&, CTovikSlider&) { return false; });
+  PopupSliderPress(*button, CSystemTime::Now(), [](CTracker&, CTovikSlider&) { return false; });
   ASSERT_TRUE(CPopup::PopupsAreOpen());
   delete button;
   EXPECT_FALSE(CPopup::PopupsAreOpen());
 }
 
 TEST_F(PopupSliderTest, AnExceptionFromAListenerLeavesTheButtonUnpressed) {
-  Host w;
-  CPopupSlider* button = Make(w);
+  PopupSliderHost w;
+  CPopupSlider* button = PopupSliderMake(w);
   w.Open();
   w.throwAtStart = true;
   // The mouse enters the pop-up's track: the drag starts and its kind 5 throws.
@@ -129,7 +129,7 @@ TEST_F(PopupSliderTest, AnExceptionFromAListenerLeavesTheButtonUnpressed) {
                               CSystemTime(2)));
     return true;
   };
-  EXPECT_THROW(Press(*button, CSystemTime(1), intoTrack), std::runtime_error);
+  EXPECT_THROW(PopupSliderPress(*button, CSystemTime(1), intoTrack), std::runtime_error);
   CTracker::SetStepFunction(nullptr);
   EXPECT_EQ(button->GetState() & CPopupSlider::kState_Open, 0u);
   EXPECT_FALSE(CPopup::PopupsAreOpen());

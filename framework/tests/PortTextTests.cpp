@@ -21,7 +21,7 @@ bool StartTextEngine() {
   return plat::GetThemeFont(0, &name, &size, &style) && !name.empty();
 }
 
-uint32_t Px(const CSystemPort& port, int32_t x, int32_t y) {
+uint32_t PortTextPx(const CSystemPort& port, int32_t x, int32_t y) {
   return plat::GetPixelColor(port.GetOSPort(), static_cast<int16_t>(x), static_cast<int16_t>(y));
 }
 
@@ -147,7 +147,7 @@ TEST(PortText, DrawingInARectangleStaysInsideAndKeepsTheClip) {
   int painted = 0;
   for (int32_t y = 0; y < 60; ++y)
     for (int32_t x = 0; x < 120; ++x)
-      if (Px(image, x, y) != 0xFFFFFF) {
+      if (PortTextPx(image, x, y) != 0xFFFFFF) {
         EXPECT_TRUE(rect.Contains(CPointL(x, y))) << x << "," << y;
         ++painted;
       }
@@ -162,10 +162,10 @@ TEST(PortText, DrawingInARectangleStaysInsideAndKeepsTheClip) {
   line.DrawString(S("Hg"), CPointL(100, 50), font, kAlign_Left, kTextPos_Baseline, 0);
   for (int32_t y = 0; y < 50 - m.ascent; ++y)
     for (int32_t x = 0; x < 200; ++x)
-      ASSERT_EQ(Px(line, x, y), 0xFFFFFFu) << x << "," << y;
+      ASSERT_EQ(PortTextPx(line, x, y), 0xFFFFFFu) << x << "," << y;
   bool below = false;
   for (int32_t x = 100; x < 200; ++x)
-    below = below || Px(line, x, 49) != 0xFFFFFF;
+    below = below || PortTextPx(line, x, 49) != 0xFFFFFF;
   EXPECT_TRUE(below);
   // Dimensions without wrapping ignore the width.
   EXPECT_EQ(line.TextDimensions(S("Hg Hg Hg"), font, 5, 0),
@@ -181,7 +181,7 @@ TEST(PortText, IconReferencesDrawInsideTheirRectangleOrNothing) {
   image.Plot(S("folder"), CRectL(10, 10, 42, 30));
   for (int32_t y = 0; y < 64; ++y)
     for (int32_t x = 0; x < 64; ++x)
-      if (Px(image, x, y) != 0xFFFFFF) {
+      if (PortTextPx(image, x, y) != 0xFFFFFF) {
         ASSERT_TRUE(CRectL(16, 10, 36, 30).Contains(CPointL(x, y))) << x << "," << y;
       }
 }

@@ -41,16 +41,16 @@
 namespace Tarvo {
 namespace {
 
-using Log = std::vector<std::string>;
+using ProcessInputLog = std::vector<std::string>;
 constexpr OSStatus kDefault = -50; // the default handling without a handler call
 
-std::string Text(const CString& s) {
+std::string ProcessInputText(const CString& s) {
   return std::string(reinterpret_cast<const char*>(s.UTF8Bytes()), s.Bytes());
 }
 
 class NamedTask : public CTask {
 public:
-  explicit NamedTask(Log& log) : CTask(false), fLog(log) {}
+  explicit NamedTask(ProcessInputLog& log) : CTask(false), fLog(log) {}
   bool TaskString(CString& name) const override {
     name = "Rename";
     return true;
@@ -59,7 +59,7 @@ public:
   void DoRedo() override { fLog.push_back("do"); }
 
 private:
-  Log& fLog;
+  ProcessInputLog& fLog;
 };
 
 class TestProcess : public CProcess {
@@ -86,16 +86,16 @@ public:
     SetCanTarget(true);
     SetCanBullseye(true);
   }
-  Log commands;
+  ProcessInputLog commands;
   bool HandleCommand(const CCommandMessage& msg) override {
-    commands.push_back(Text(msg.ID().GetNameString()));
+    commands.push_back(ProcessInputText(msg.ID().GetNameString()));
     return true;
   }
 };
 
-class RecordingItem : public CMenuItem {
+class ProcessInputRecordingItem : public CMenuItem {
 public:
-  explicit RecordingItem(CItemID id) : CMenuItem(id) {}
+  explicit ProcessInputRecordingItem(CItemID id) : CMenuItem(id) {}
   int selected = 0;
   bool enabled = false;
   std::string text;
@@ -105,7 +105,7 @@ public:
   }
   void SetEnabled(bool on, CMenu*, unsigned long) override { enabled = on; }
   void SetChecked(bool, CMenu*, unsigned long) override {}
-  void SetText(const CString& t, CMenu*, unsigned long) override { text = Text(t); }
+  void SetText(const CString& t, CMenu*, unsigned long) override { text = ProcessInputText(t); }
   void SetRadio(CItemID, CMenu*, unsigned long) override {}
 };
 
@@ -130,7 +130,7 @@ public:
     Show();
   }
   ~TestWindow() override { DestructWindow(); }
-  Log log;
+  ProcessInputLog log;
   void Select() override { log.push_back("select"); }
   bool IsActive() const override { return fActive; }
   void MouseInView(const CMouseState& s) override {
@@ -195,11 +195,11 @@ TEST_F(InputTest, SystemCommandsReachMenuItemsOrBecomeFrameworkCommands) {
 
   // No menu item carries 'abou': it reaches the bullseye as the about command.
   EXPECT_EQ(Handle(&CProcess::HandleCommandProcess, Command("abou")), 0);
-  EXPECT_EQ(sink.commands, (Log{"tarvo/command/about"}));
+  EXPECT_EQ(sink.commands, (ProcessInputLog{"tarvo/command/about"}));
 
   // An item of the menu bar that carries the command is chosen instead.
   const uint32_t own = kCmnd_New.ID().Value();
-  auto* item = new RecordingItem(kCmnd_New.ID());
+  auto* item = new ProcessInputRecordingItem(kCmnd_New.ID());
   CMenuBar bar;
   auto* menu = new CMenu(&bar, CString("File"), CMenuID(16100), CItemFlags(kItemFlag_Enabled));
   menu->Append(item);
@@ -220,12 +220,12 @@ TEST_F(InputTest, SystemCommandsReachMenuItemsOrBecomeFrameworkCommands) {
 }
 
 TEST_F(InputTest, UndoRedoAndQuitThroughTheProcess) {
-  Log log;
+  ProcessInputLog log;
   CCommandMessage toggle(kCmnd_UndoRedo.ID());
   EXPECT_FALSE(process->HandleCommand(toggle)); // empty stack: on to the chain
 
   process->GetTaskStack()->Do(new NamedTask(log));
-  RecordingItem undoItem(kCmnd_Undo.ID()), redoItem(kCmnd_Redo.ID());
+  ProcessInputRecordingItem undoItem(kCmnd_Undo.ID()), redoItem(kCmnd_Redo.ID());
   EXPECT_TRUE(process->HandleMenu(CMenuMessage(kCmnd_Undo.ID(), &undoItem, false)));
   EXPECT_TRUE(undoItem.enabled);
   EXPECT_EQ(undoItem.text, "Undo Rename");
@@ -235,11 +235,11 @@ TEST_F(InputTest, UndoRedoAndQuitThroughTheProcess) {
   EXPECT_TRUE(process->HandleMenu(CMenuMessage(kCmnd_Redo.ID(), &redoItem, false)));
   EXPECT_EQ(redoItem.text, "Redo Rename");
   EXPECT_TRUE(process->HandleCommand(toggle)); // redoes
-  EXPECT_EQ(log, (Log{"do", "undo", "do"}));
+  EXPECT_EQ(log, (ProcessInputLog{"do", "undo", "do"}));
 
   // In a modal state the process leaves menus alone.
   desktop->EnterModalState();
-  RecordingItem modal(kCmnd_Undo.ID());
+  ProcessInputRecordingItem modal(kCmnd_Undo.ID());
   EXPECT_FALSE(process->HandleMenu(CMenuMessage(kCmnd_Undo.ID(), &modal, false)));
   desktop->LeaveModalState();
 
@@ -261,7 +261,7 @@ TEST_F(InputTest, MenuBarClicksAndTheMouse) {
   // The mouse over an active window reaches it in its own coordinates.
   TestWindow window(process.get(), {100, 100, 300, 300}, true);
   process->MouseEvent(CMouseState(CPointL(150, 120), CKeyboardMod(), CSystemTime()));
-  EXPECT_EQ(window.log, (Log{"mouse 50,20"}));
+  EXPECT_EQ(window.log, (ProcessInputLog{"mouse 50,20"}));
 
   // In the background the process only clears the mouse view.
   IBeamCursor().Set();
@@ -337,7 +337,7 @@ TEST_F(InputTest, RotationIsNegatedAndEndsOnce) {
   ended->SetParameter(plat::kEventParamMouseLocation, plat::HIPoint{50, 50});
   EXPECT_EQ(Handle(&CProcess::HandleGestureEnded, ended), 0);
   EXPECT_EQ(Handle(&CProcess::HandleGestureEnded, ended), 0);
-  EXPECT_EQ(window.log, (Log{"rotate -30", "rotate end"}));
+  EXPECT_EQ(window.log, (ProcessInputLog{"rotate -30", "rotate end"}));
 
   EXPECT_EQ(Handle(&CProcess::HandleGestureRotate, Event(plat::FourCharCode("gest"), 6)),
             plat::eventParameterNotFoundErr);
@@ -362,7 +362,7 @@ TEST_F(InputTest, OKKeyInAnOwnedWindowSelectsItsOwner) {
   CKeyboardMessage ok(kMsg_KeyChar.ID(), CKeyboardKey(36, '\r'), CKeyboardMod(), false);
   ASSERT_TRUE(ok.IsOK());
   EXPECT_TRUE(process->HandleKeyboard(ok));
-  EXPECT_EQ(owner.log, (Log{"select"}));
+  EXPECT_EQ(owner.log, (ProcessInputLog{"select"}));
   EXPECT_FALSE(view.IsBullseye());
 }
 

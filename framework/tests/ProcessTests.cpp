@@ -27,14 +27,14 @@ namespace Tarvo {
 namespace {
 
 /// Alerts shown (each alert also beeps).
-size_t Alerts(const CRecordingPresenter& p) {
+size_t ProcessAlerts(const CRecordingPresenter& p) {
   size_t n = 0;
   for (const auto& e : p.Entries())
     n += e.beep ? 0 : 1;
   return n;
 }
 
-using Log = std::vector<std::string>;
+using ProcessLog = std::vector<std::string>;
 using Clock = std::chrono::steady_clock;
 
 double Since(Clock::time_point t) {
@@ -45,7 +45,7 @@ constexpr uint32_t kTestClass = plat::FourCharCode("tEST");
 
 class LoggedEvent : public CProcessEvent {
 public:
-  LoggedEvent(Log& log, std::string name, signed char priority)
+  LoggedEvent(ProcessLog& log, std::string name, signed char priority)
       : CProcessEvent(priority), fLog(log), fName(std::move(name)) {}
   std::function<void()> body;
   void Execute() override {
@@ -55,20 +55,20 @@ public:
   }
 
 private:
-  Log& fLog;
+  ProcessLog& fLog;
   std::string fName;
 };
 
-class Receiver : public CMessenger {
+class ProcessReceiver : public CMessenger {
 public:
-  Receiver(Log& log, std::string name) : fLog(log), fName(std::move(name)) {}
+  ProcessReceiver(ProcessLog& log, std::string name) : fLog(log), fName(std::move(name)) {}
   bool HandleCommand(const CCommandMessage& msg) override {
     fLog.push_back(fName + (msg.Posted() ? ":posted" : ":sent"));
     return true;
   }
 
 private:
-  Log& fLog;
+  ProcessLog& fLog;
   std::string fName;
 };
 
@@ -83,7 +83,7 @@ public:
 
 /// Logs every test-class system event that reaches the application target.
 plat::OSStatus LogSystemEvent(plat::EventHandlerCall*, plat::EventRef e, void* log) {
-  static_cast<Log*>(log)->push_back("system" + std::to_string(e->Kind()));
+  static_cast<ProcessLog*>(log)->push_back("system" + std::to_string(e->Kind()));
   return plat::noErr;
 }
 
@@ -130,7 +130,7 @@ protected:
     return longest;
   }
 
-  Log log;
+  ProcessLog log;
   std::unique_ptr<CProcess> process;
   plat::EventHandler* handler = nullptr;
   std::vector<double> waits;          // time-outs the main loop was asked for
@@ -152,7 +152,7 @@ TEST_F(ProcessTest, EventsRunByPriorityThenInPostingOrder) {
   Post("127", 127);
   Post("-50", -50);
   Drain();
-  EXPECT_EQ(log, (Log{"127", "1a", "1b", "0", "-50"}));
+  EXPECT_EQ(log, (ProcessLog{"127", "1a", "1b", "0", "-50"}));
   EXPECT_EQ(process->NextProcessEvent(), nullptr);
 }
 
@@ -161,7 +161,7 @@ TEST_F(ProcessTest, ProcessEventsAgainstWaitingSystemEvents) {
   Post("zero-early", 0);
   PostSystem(1);
   EXPECT_TRUE(process->Execute(CProcess::kExecuteNoWait));
-  EXPECT_EQ(log, (Log{"zero-early"}));
+  EXPECT_EQ(log, (ProcessLog{"zero-early"}));
   Drain();
 
   // Priority 0 queued after the system event's time: the system event
@@ -172,7 +172,7 @@ TEST_F(ProcessTest, ProcessEventsAgainstWaitingSystemEvents) {
   Post("zero-late", 0);
   EXPECT_TRUE(process->Execute(CProcess::kExecuteNoWait));
   EXPECT_TRUE(process->Execute(CProcess::kExecuteNoWait));
-  EXPECT_EQ(log, (Log{"system2", "zero-late"}));
+  EXPECT_EQ(log, (ProcessLog{"system2", "zero-late"}));
   Drain();
 
   // Priority 1 runs even while system events wait; -1 waits for all of them.
@@ -182,7 +182,7 @@ TEST_F(ProcessTest, ProcessEventsAgainstWaitingSystemEvents) {
   PostSystem(2);
   Post("one", 1);
   Drain();
-  EXPECT_EQ(log, (Log{"one", "system1", "system2", "minus"}));
+  EXPECT_EQ(log, (ProcessLog{"one", "system1", "system2", "minus"}));
 }
 
 // How quickly a post ends a wait is the event loop's own test; here the
@@ -215,7 +215,7 @@ TEST_F(ProcessTest, IdleStepWaitsItsTimeOutAndAPostEndsIt) {
   poster.join();
   EXPECT_EQ(LongestWait(), 1.0);
   Drain();
-  EXPECT_EQ(log, (Log{"from-worker"}));
+  EXPECT_EQ(log, (ProcessLog{"from-worker"}));
 }
 
 TEST_F(ProcessTest, NoWaitStepsAndIdlers) {
@@ -244,8 +244,8 @@ TEST_F(ProcessTest, NoWaitStepsAndIdlers) {
 }
 
 TEST_F(ProcessTest, PostedMessagesReachLiveReceiversOnly) {
-  auto a = std::make_unique<Receiver>(log, "a");
-  Receiver b(log, "b");
+  auto a = std::make_unique<ProcessReceiver>(log, "a");
+  ProcessReceiver b(log, "b");
   CCommandMessage cmd{CObjID(7)};
 
   EXPECT_EQ(CMessageEvent::Post(cmd, nullptr, CMessageEvent::kRouteTarget, 1), nullptr);
@@ -260,7 +260,7 @@ TEST_F(ProcessTest, PostedMessagesReachLiveReceiversOnly) {
   b.SetCanBullseye(true);
   b.SetBullseye(true);
   Drain();
-  EXPECT_EQ(log, (Log{"b:posted", "b:posted"}));
+  EXPECT_EQ(log, (ProcessLog{"b:posted", "b:posted"}));
 }
 
 TEST_F(ProcessTest, ThrowingEventIsReportedAndTheNextStillRuns) {
@@ -270,9 +270,9 @@ TEST_F(ProcessTest, ThrowingEventIsReportedAndTheNextStillRuns) {
   bad->body = [] { throw std::runtime_error("x"); };
   Post("good", 1);
   EXPECT_TRUE(process->Execute(CProcess::kExecuteNoWait));
-  EXPECT_EQ(Alerts(presenter), 1u);
+  EXPECT_EQ(ProcessAlerts(presenter), 1u);
   Drain();
-  EXPECT_EQ(log, (Log{"bad", "good"}));
+  EXPECT_EQ(log, (ProcessLog{"bad", "good"}));
 }
 
 TEST_F(ProcessTest, PostingFromARunningEventQueuesBehindItsEquals) {
@@ -280,7 +280,7 @@ TEST_F(ProcessTest, PostingFromARunningEventQueuesBehindItsEquals) {
   Post("second", 1);
   first->body = [this] { process->PostProcessEvent(new LoggedEvent(log, "third", 1)); };
   Drain();
-  EXPECT_EQ(log, (Log{"first", "second", "third"}));
+  EXPECT_EQ(log, (ProcessLog{"first", "second", "third"}));
 }
 
 } // namespace

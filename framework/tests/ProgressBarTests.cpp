@@ -25,7 +25,7 @@ public:
 };
 
 // A bar that counts its change notices.
-template <class Base> class Counted : public Base {
+template <class Base> class ProgressBarCounted : public Base {
 public:
   using Base::Base;
   int changes = 0;
@@ -143,7 +143,7 @@ TEST_F(ProgressTest, TheStripesMoveOneRowPerStep) {
 }
 
 TEST_F(ProgressTest, IndeterminateCallsAdvanceAtMostTwentyTimesASecond) {
-  auto* bar = new Counted<CProgressBar>(*backdrop, CRectL(10, 10, 110, 20), kView_NoOptions,
+  auto* bar = new ProgressBarCounted<CProgressBar>(*backdrop, CRectL(10, 10, 110, 20), kView_NoOptions,
                                         kBind_Fixed, CObjID(), false);
   bar->DoSetProgress(-1, false); // becoming indeterminate is a change, not a step
   EXPECT_EQ(bar->changes, 1);
@@ -174,7 +174,7 @@ TEST_F(ProgressTest, IndeterminateCallsAdvanceAtMostTwentyTimesASecond) {
 }
 
 TEST_F(ProgressTest, AutoHideLetsTheParentShowWhenComplete) {
-  auto* bar = new Counted<CProgressBar>(*backdrop, CRectL(10, 10, 110, 20), kView_NoOptions,
+  auto* bar = new ProgressBarCounted<CProgressBar>(*backdrop, CRectL(10, 10, 110, 20), kView_NoOptions,
                                         kBind_Fixed, CObjID(), true);
   bar->DoSetProgress(0.9, false);
   Paint();

@@ -17,16 +17,16 @@
 namespace Tarvo {
 namespace {
 
-struct Sent {
+struct RadioPopupSent {
   long kind;
   unsigned long value, oldValue, startValue;
-  friend bool operator==(const Sent&, const Sent&) = default;
+  friend bool operator==(const RadioPopupSent&, const RadioPopupSent&) = default;
 };
 
-class Host : public testing::DialogHost {
+class RadioPopupHost : public testing::DialogHost {
 public:
-  Host() : DialogHost(CRectL(100, 100, 400, 300)) {}
-  std::vector<Sent> sent;
+  RadioPopupHost() : DialogHost(CRectL(100, 100, 400, 300)) {}
+  std::vector<RadioPopupSent> sent;
   bool HandleValue(const CValueMessage& msg) override {
     if (auto* m = dynamic_cast<const CValMsg<unsigned long>*>(&msg))
       sent.push_back({m->Kind(), m->value, m->oldValue, m->startValue});
@@ -42,7 +42,7 @@ CRadioPopup* Popup(CView& parent, CObjID id, std::initializer_list<const char*> 
   return p;
 }
 
-std::string Text(const CRadioPopup& p, unsigned long position) {
+std::string RadioPopupText(const CRadioPopup& p, unsigned long position) {
   const CString t = p.GetItemText(position);
   return std::string(reinterpret_cast<const char*>(t.UTF8Bytes()), t.Bytes());
 }
@@ -50,7 +50,7 @@ std::string Text(const CRadioPopup& p, unsigned long position) {
 using RadioPopupTest = testing::WindowTest;
 
 TEST_F(RadioPopupTest, TheStationMovesWithItsItem) {
-  Host w;
+  RadioPopupHost w;
   CRadioPopup* p = Popup(w, CObjID(7101), {"A", "B", "C"});
   EXPECT_EQ(p->MaxItems(), 32);
   EXPECT_EQ(plat::CountMenuItems(p->OSMenu()), 3);
@@ -83,18 +83,18 @@ TEST_F(RadioPopupTest, TheStationMovesWithItsItem) {
     EXPECT_EQ(plat::CountMenuItems(p->OSMenu()), s.count) << s.what;
     EXPECT_EQ(plat::GetControlValue(p->Control()), static_cast<int32_t>(s.station)) << s.what;
   }
-  EXPECT_EQ(Text(*p, 1), "A");
-  EXPECT_EQ(Text(*p, 2), "C");
+  EXPECT_EQ(RadioPopupText(*p, 1), "A");
+  EXPECT_EQ(RadioPopupText(*p, 2), "C");
   EXPECT_TRUE(w.sent.empty()) << "setters send nothing";
 }
 
 TEST_F(RadioPopupTest, PositionsOutsideTheListAreIgnored) {
-  Host w;
+  RadioPopupHost w;
   CRadioPopup* p = Popup(w, CObjID(7102), {"A", "B"});
   int data = 0;
   for (unsigned long bad : {0ul, 3ul}) {
     EXPECT_EQ(p->GetItemByPosition(bad), nullptr);
-    EXPECT_EQ(Text(*p, bad), "");
+    EXPECT_EQ(RadioPopupText(*p, bad), "");
     EXPECT_FALSE(p->IsItemEnabled(bad));
     EXPECT_FALSE(p->IsItemSelectable(bad));
     EXPECT_EQ(p->GetItemData(bad), nullptr);
@@ -103,8 +103,8 @@ TEST_F(RadioPopupTest, PositionsOutsideTheListAreIgnored) {
     p->SetItemData(bad, &data);
   }
   EXPECT_EQ(p->GetItemByIndex(2), nullptr);
-  EXPECT_EQ(Text(*p, 1), "A");
-  EXPECT_EQ(Text(*p, 2), "B");
+  EXPECT_EQ(RadioPopupText(*p, 1), "A");
+  EXPECT_EQ(RadioPopupText(*p, 2), "B");
   EXPECT_EQ(plat::GetMenuItemText(p->OSMenu(), 2), "B");
 
   // A divider stays disabled in the OS menu whatever its item says.
@@ -122,7 +122,7 @@ TEST_F(RadioPopupTest, PositionsOutsideTheListAreIgnored) {
 TEST_F(RadioPopupTest, AChoiceByTheUserReportsOnceWithNewAndOldPositions) {
   if (!plat::HaveWindows())
     GTEST_SKIP() << "menus show only with widgets";
-  Host w;
+  RadioPopupHost w;
   CRadioPopup* p = Popup(w, CObjID(7103), {"A", "B", "C"});
   p->SetStation(1, false);
   w.Open();
@@ -131,7 +131,7 @@ TEST_F(RadioPopupTest, AChoiceByTheUserReportsOnceWithNewAndOldPositions) {
   plat::ChooseInNextMenuForTesting(3);
   p->ClickControl(click);
   EXPECT_EQ(p->GetStation(), 3u);
-  EXPECT_EQ(w.sent, (std::vector<Sent>{{kValue_Changed, 3, 1, 1}}));
+  EXPECT_EQ(w.sent, (std::vector<RadioPopupSent>{{kValue_Changed, 3, 1, 1}}));
   EXPECT_FALSE(p->IsTracking());
 
   // The chosen item again, or no choice: nothing is sent.
@@ -161,7 +161,7 @@ TEST_F(RadioPopupTest, TheMenuHandlerGoesAlsoWhenTrackingThrows) {
       throw std::runtime_error("supervisor failed");
     }
   };
-  Host w;
+  RadioPopupHost w;
   auto* p = new Throwing(w, CRectL(10, 10, 150, 32), kView_NoOptions, kBind_Fixed, CObjID(7104),
                          kRadio_NoOptions, w.ControlFont(), 0);
   p->AppendItem(CString("A"), true, false);
@@ -176,7 +176,7 @@ TEST_F(RadioPopupTest, TheMenuHandlerGoesAlsoWhenTrackingThrows) {
 }
 
 TEST_F(RadioPopupTest, ItemStylesKeepTheLowBitsAndShiftTheRestDownOnePlace) {
-  Host w;
+  RadioPopupHost w;
   CRadioPopup* p = Popup(w, CObjID(7107), {"A"});
   struct Case {
     unsigned long style;
@@ -192,8 +192,8 @@ TEST_F(RadioPopupTest, ItemStylesKeepTheLowBitsAndShiftTheRestDownOnePlace) {
 }
 
 TEST_F(RadioPopupTest, PopupsWithOneViewIDShareTheirMenuUntilTheLastGoes) {
-  auto first = std::make_unique<Host>();
-  auto second = std::make_unique<Host>();
+  auto first = std::make_unique<RadioPopupHost>();
+  auto second = std::make_unique<RadioPopupHost>();
   CRadioPopup* a = Popup(*first, CObjID(7105), {});
   CRadioPopup* b = Popup(*second, CObjID(7105), {});
   CRadioPopup* other = Popup(*second, CObjID(7106), {});
@@ -229,7 +229,7 @@ struct SwitchScene {
       new CCasePane(*pane, CRectL(0, 0, 190, 100), kView_NoOptions, kBind_Fixed, CObjID(id),
                     CString(title));
   }
-  Host w;
+  RadioPopupHost w;
   CSwitchPane* pane;
 };
 
@@ -239,13 +239,13 @@ TEST_F(RadioPopupTest, ASwitchPopupListsTheCasesAndShowsTheOneChosen) {
                                  CObjID(7202), CObjID(7201));
   popup->InitializeView();
   ASSERT_EQ(popup->ItemCount(), 3u);
-  EXPECT_EQ(Text(*popup, 2), "Files");
+  EXPECT_EQ(RadioPopupText(*popup, 2), "Files");
   EXPECT_EQ(popup->GetStation(), 1u);
 
   // A choice shows the case and reports once with the new and old index.
   popup->StationChanged(1, 1, 3, false, false);
   EXPECT_EQ(s.pane->GetCaseIndex(), 3u);
-  EXPECT_EQ(s.w.sent, (std::vector<Sent>{{kValue_Changed, 3, 1, 1}}));
+  EXPECT_EQ(s.w.sent, (std::vector<RadioPopupSent>{{kValue_Changed, 3, 1, 1}}));
   popup->StationChanged(3, 3, 2, true, false);
   EXPECT_EQ(s.pane->GetCaseIndex(), 3u) << "live changes leave the case";
   EXPECT_EQ(s.w.sent.size(), 1u);

@@ -21,7 +21,7 @@ using namespace Tarvo;
 namespace {
 
 /// Hears what climbs out of the view tree.
-struct Listener : CMessenger {
+struct ScrollPaneListener : CMessenger {
   std::vector<CValMsg<CObjID>> stations;
   int others = 0;
   bool HandleValue(const CValueMessage& msg) override {
@@ -35,8 +35,8 @@ struct Listener : CMessenger {
   }
 };
 
-struct Root {
-  Listener listener;
+struct ScrollPaneRoot {
+  ScrollPaneListener listener;
   CImage image{kRGBImage, 32, 400, 300};
   CContext context{&listener, image, CRectL(0, 0, 400, 300), kView_NoOptions, CObjID()};
 };
@@ -44,14 +44,14 @@ struct Root {
 constexpr uint32_t kScroll = kBind_XScrollable | kBind_YScrollable;
 const CObjID kPaneID(0x5043);
 
-CRectL Frame(const CView* v) { return v->EnclosureView(); }
+CRectL ScrollPaneFrame(const CView* v) { return v->EnclosureView(); }
 /// The size of a view's bounds, wherever scrolling has put them.
 CPointL Extent(const CView* v) { return {v->Bounds().Width(), v->Bounds().Height()}; }
 
 // A drawn-bar scroller (thickness 15, overlap 0) of 200 x 100 at the
 // context's origin, with its scroll pane filling the scroll area.
 struct ScrollerFixture {
-  Root root;
+  ScrollPaneRoot root;
   CScroller* scroller;
   CScrollPane* pane = nullptr;
   explicit ScrollerFixture(uint32_t attributes, CRectL gaps = CRectL())
@@ -66,7 +66,7 @@ struct ScrollerFixture {
   CView* YBar() const { return dynamic_cast<CView*>(scroller->GetScrollBarY()); }
 };
 
-CKeyboardMessage Key(uint32_t code, uint32_t ch) {
+CKeyboardMessage ScrollPaneKey(uint32_t code, uint32_t ch) {
   return CKeyboardMessage(kMsg_KeyDown.ID(), CKeyboardKey(code, ch), CKeyboardMod(), false);
 }
 
@@ -116,13 +116,13 @@ TEST(Scroller, ControlsAndScrollAreaFollowTheAttributes) {
     ASSERT_EQ(f.YBar() != nullptr, c.y);
     ASSERT_EQ(f.scroller->GetSizeBox() != nullptr, c.box);
     if (c.x) {
-      EXPECT_EQ(Frame(f.XBar()), c.xBar);
+      EXPECT_EQ(ScrollPaneFrame(f.XBar()), c.xBar);
     }
     if (c.y) {
-      EXPECT_EQ(Frame(f.YBar()), c.yBar);
+      EXPECT_EQ(ScrollPaneFrame(f.YBar()), c.yBar);
     }
     if (c.box) {
-      EXPECT_EQ(Frame(f.scroller->GetSizeBox()), CRectL(185, 85, 200, 100));
+      EXPECT_EQ(ScrollPaneFrame(f.scroller->GetSizeBox()), CRectL(185, 85, 200, 100));
       EXPECT_EQ(f.scroller->GetSizeBox()->Filler(), c.filler);
     }
     EXPECT_EQ(f.scroller->Interior(0), c.area);
@@ -131,8 +131,8 @@ TEST(Scroller, ControlsAndScrollAreaFollowTheAttributes) {
 
 TEST(Scroller, GapsShortenTheBarsAndNameTheirInteriors) {
   ScrollerFixture f(kScroller_AllControls, CRectL(20, 10, 30, 5));
-  EXPECT_EQ(Frame(f.XBar()), CRectL(20, 85, 155, 100));
-  EXPECT_EQ(Frame(f.YBar()), CRectL(185, 10, 200, 80));
+  EXPECT_EQ(ScrollPaneFrame(f.XBar()), CRectL(20, 85, 155, 100));
+  EXPECT_EQ(ScrollPaneFrame(f.YBar()), CRectL(185, 10, 200, 80));
   EXPECT_EQ(f.scroller->Interior(5), CRectL(0, 85, 20, 100));
   EXPECT_EQ(f.scroller->Interior(6), CRectL(185, 0, 200, 10));
   EXPECT_EQ(f.scroller->Interior(7), CRectL(155, 85, 185, 100));
@@ -159,15 +159,15 @@ TEST(Scroller, BarsFollowThePaneAndAWheelOrKeyMovesBoth) {
   f.scroller->HandleValue(CValMsg<CNumber>(f.XBar(), kID_ScrollerXBar, kValue_Tracking, 2.5));
   EXPECT_EQ(pane.GetScrollPosition(), CPointL(3, 0));
 
-  EXPECT_FALSE(f.scroller->HandleKeyboard(Key(121, 12))); // Page Down
+  EXPECT_FALSE(f.scroller->HandleKeyboard(ScrollPaneKey(121, 12))); // Page Down
   EXPECT_EQ(pane.GetScrollPosition(), CPointL(3, 69));
   EXPECT_EQ(y->GetValue().Value(), 69);
-  f.scroller->HandleKeyboard(Key(116, 11)); // Page Up
+  f.scroller->HandleKeyboard(ScrollPaneKey(116, 11)); // Page Up
   EXPECT_EQ(pane.GetScrollPosition(), CPointL(3, 0));
-  f.scroller->HandleKeyboard(Key(119, 4)); // End
+  f.scroller->HandleKeyboard(ScrollPaneKey(119, 4)); // End
   EXPECT_EQ(pane.GetScrollPosition(), CPointL(215, 215));
   EXPECT_EQ(x->GetValue().Value(), 215);
-  f.scroller->HandleKeyboard(Key(115, 1)); // Home
+  f.scroller->HandleKeyboard(ScrollPaneKey(115, 1)); // Home
   EXPECT_EQ(pane.GetScrollPosition(), CPointL(0, 0));
 
   // A wheel turn toward the user scrolls down by a line, with bit 0x40 by
@@ -189,7 +189,7 @@ TEST(Scroller, MessagesAndKeysWithoutTheirPartsChangeNothing) {
   ScrollerFixture f(kScroller_XBar);
   CScrollPane& pane = f.AddPane(400, 300);
   f.scroller->PageDown();
-  f.scroller->HandleKeyboard(Key(116, 11));
+  f.scroller->HandleKeyboard(ScrollPaneKey(116, 11));
   EXPECT_EQ(pane.GetScrollPosition(), CPointL(0, 0)); // no vertical bar
 
   // Another pane's scroll message passes on up and moves no bar.
@@ -213,16 +213,16 @@ TEST(Scroller, AutoHideGivesAnIdleBarsRoomToThePane) {
   CScrollPane& pane = f.AddPane(185, 300); // nothing to scroll across
   EXPECT_FALSE(f.XBar()->IsShown());
   EXPECT_EQ(f.scroller->State() & CScroller::kXBarHidden, CScroller::kXBarHidden);
-  EXPECT_EQ(Frame(&pane), CRectL(0, 0, 185, 100));
-  EXPECT_EQ(Frame(f.YBar()), CRectL(185, 0, 200, 100));
+  EXPECT_EQ(ScrollPaneFrame(&pane), CRectL(0, 0, 185, 100));
+  EXPECT_EQ(ScrollPaneFrame(f.YBar()), CRectL(185, 0, 200, 100));
   EXPECT_TRUE(f.scroller->GetSizeBox()->IsShown());
 
   // Wider content brings the bar back and takes the room again.
   pane.SetViewBounds(CRectL(0, 0, 500, 300), CPointL(0, 0), 0, 0, NoRound, false);
   EXPECT_TRUE(f.XBar()->IsShown());
   EXPECT_EQ(f.scroller->State() & CScroller::kXBarHidden, 0u);
-  EXPECT_EQ(Frame(&pane), CRectL(0, 0, 185, 85));
-  EXPECT_EQ(Frame(f.YBar()), CRectL(185, 0, 200, 85));
+  EXPECT_EQ(ScrollPaneFrame(&pane), CRectL(0, 0, 185, 85));
+  EXPECT_EQ(ScrollPaneFrame(f.YBar()), CRectL(185, 0, 200, 85));
   EXPECT_EQ(f.scroller->GetScrollBarX()->GetMaximum().Value(), 500 - 185);
 
   // The size box goes only when both bars are idle.
@@ -264,7 +264,7 @@ TEST(Scroller, SystemBarsOverlapTheFrameByThePlatformsOverlap) {
 TEST(Scroller, MeasuresBarsFramesAndMargins) {
   auto* builder = dynamic_cast<CPaneBuilderBase*>(CViewBuilderBase::GetBuilder("CScroller"));
   ASSERT_NE(builder, nullptr);
-  Root root;
+  ScrollPaneRoot root;
   struct Case {
     std::vector<std::pair<const char*, int32_t>> keys;
     int32_t width, height, marginRight, marginBottom;
@@ -294,7 +294,7 @@ TEST(Scroller, MeasuresBarsFramesAndMargins) {
 }
 
 TEST(Scroller, BuildsFromALayoutWithItsPane) {
-  Root root;
+  ScrollPaneRoot root;
   CExpressView outer;
   outer.SetLong("scrollbar_style", 3);
   outer.MeasuredWidth() = 120;
@@ -358,7 +358,7 @@ TEST(ScalePane, FittingNoContentKeepsTheNaturalScale) {
   EXPECT_DOUBLE_EQ(CScalePane::CalcFitScale({0, 0, 100, 100}, {0, 0, 0, 0}, same, same, 0), 1.0);
   EXPECT_DOUBLE_EQ(CScalePane::CalcFitScale({0, 0, 100, 100}, {0, 0, 10, 10}, {0, 72}, same, 0),
                    1.0);
-  Root root;
+  ScrollPaneRoot root;
   auto* pane = new CScalePane(root.context, {0, 0, 100, 100}, kView_NoOptions, kScroll,
                               {0, 0, 0, 0}, {1, 1}, {72, 72}, {72, 72}, CObjID());
   pane->FitInViewOn();
@@ -367,7 +367,7 @@ TEST(ScalePane, FittingNoContentKeepsTheNaturalScale) {
 }
 
 TEST(ScalePane, ScaleQueriesAndFitting) {
-  Root root;
+  ScrollPaneRoot root;
   CountingScale* pane = MakeScale(root.context, {0, 0, 100, 100}, {0, 0, 200, 100}, 1.0);
   EXPECT_DOUBLE_EQ(pane->XScaleOf(0), 1.0);
   EXPECT_DOUBLE_EQ(pane->XScaleOf(100), 0.5);
@@ -396,7 +396,7 @@ TEST(ScalePane, ScaleQueriesAndFitting) {
 }
 
 TEST(ScalePane, UnchangedScaleOnlyCallsTheHookAndAnchorsAreClamped) {
-  Root root;
+  ScrollPaneRoot root;
   CountingScale* pane = MakeScale(root.context, {0, 0, 100, 100}, {0, 0, 400, 400}, 1.0);
   pane->ScrollTo(CPointL(30, 40), false, false);
   const CScaleXY one{1, 1};
@@ -421,7 +421,7 @@ TEST(ScalePane, UnchangedScaleOnlyCallsTheHookAndAnchorsAreClamped) {
 }
 
 TEST(ScalePane, ScaleToFitWithoutEnlargingAndAFixedAxis) {
-  Root root;
+  ScrollPaneRoot root;
   CountingScale* pane = MakeScale(root.context, {0, 0, 200, 200}, {0, 0, 50, 50}, 0.5);
   pane->ScaleToFitInView(true); // would be 4.0: back to 1.0
   EXPECT_DOUBLE_EQ(pane->Scale().x, 1.0);
@@ -450,7 +450,7 @@ TEST(ScalePane, ScaleToFitWithoutEnlargingAndAFixedAxis) {
 }
 
 TEST(ScalePane, BuildsAtTheLayoutsScale) {
-  Root root;
+  ScrollPaneRoot root;
   auto* builder = dynamic_cast<CPaneBuilderBase*>(CViewBuilderBase::GetBuilder("CScalePane"));
   ASSERT_NE(builder, nullptr);
   CExpressView view;
@@ -494,7 +494,7 @@ private:
 } // namespace
 
 TEST(GroupPane, RadioButtonsFormOneChoice) {
-  Root root;
+  ScrollPaneRoot root;
   auto* group = new CGroupPane(root.context, CRectL(0, 0, 100, 100), CRectL(), kView_NoOptions,
                                kBind_Fixed, CObjID(50), kFrameEmpty);
   auto* a = new Radio(*group, 0, CObjID(1));
@@ -531,7 +531,7 @@ TEST(GroupPane, RadioButtonsFormOneChoice) {
 }
 
 TEST(GroupPane, KeyboardStopsWrapAcrossAllButtons) {
-  Root root;
+  ScrollPaneRoot root;
   auto* group = new CGroupPane(root.context, CRectL(0, 0, 100, 100), CRectL(), kView_NoOptions,
                                kBind_Fixed, CObjID(50), kFrameEmpty);
   auto* a = new Radio(*group, 0, CObjID(1));
@@ -550,7 +550,7 @@ TEST(GroupPane, KeyboardStopsWrapAcrossAllButtons) {
 }
 
 TEST(GridPane, CellsAndMeasure) {
-  Root root;
+  ScrollPaneRoot root;
   CExpressView view;
   auto* grid = new CGridPane(root.context, view, CPointL(3, 2), CPointL(20, 10), CPointL(2, 3),
                              CRectL(5, 6, 0, 0));

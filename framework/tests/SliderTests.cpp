@@ -15,19 +15,19 @@
 namespace Tarvo {
 namespace {
 
-struct Heard {
+struct SliderHeard {
   long kind;
   double value, old, start;
-  bool operator==(const Heard&) const = default;
+  bool operator==(const SliderHeard&) const = default;
 };
 
-class Host : public testing::DialogHost {
+class SliderHost : public testing::DialogHost {
 public:
-  Host() : DialogHost(CRectL(100, 100, 500, 400)) {}
-  std::vector<Heard> heard;
+  SliderHost() : DialogHost(CRectL(100, 100, 500, 400)) {}
+  std::vector<SliderHeard> heard;
   std::vector<long> Kinds() const {
     std::vector<long> k;
-    for (const Heard& h : heard)
+    for (const SliderHeard& h : heard)
       k.push_back(h.kind);
     return k;
   }
@@ -58,14 +58,14 @@ using SliderTest = testing::WindowTest;
 
 // One step of the tracking loop: a mouse position local to the slider's
 // bounds with its modifier keys, or a cancel.
-struct Step {
+struct SliderStep {
   enum { kMove, kCancel } what;
   int32_t x = 0, y = 0;
   uint32_t mods = 0;
 };
 
-void Drive(CView& view, CPointL press, std::vector<Step> steps) {
-  auto shared = std::make_shared<std::vector<Step>>(std::move(steps));
+void SliderDrive(CView& view, CPointL press, std::vector<SliderStep> steps) {
+  auto shared = std::make_shared<std::vector<SliderStep>>(std::move(steps));
   auto index = std::make_shared<size_t>(0);
   const CPointL toGlobal = view.LocalToGlobalOffset();
   CTracker::SetStepFunction([shared, index, toGlobal](CTracker& t) {
@@ -73,8 +73,8 @@ void Drive(CView& view, CPointL press, std::vector<Step> steps) {
       t.MouseUp();
       return;
     }
-    const Step& s = (*shared)[(*index)++];
-    if (s.what == Step::kCancel)
+    const SliderStep& s = (*shared)[(*index)++];
+    if (s.what == SliderStep::kCancel)
       t.Cancel();
     else
       t.HandleMouse(
@@ -101,7 +101,7 @@ CTovikSlider* MakeSlider(CWindow& w, EControlOrient orient = kControlOrient_Hori
 }
 
 TEST_F(SliderTest, GeometryFollowsOrientationAndSize) {
-  Host w;
+  SliderHost w;
   struct Case {
     EControlOrient orient;
     EControlSize size;
@@ -162,7 +162,7 @@ TEST_F(SliderTest, GeometryFollowsOrientationAndSize) {
 }
 
 TEST_F(SliderTest, ValuesAndPositionsArePinnedAndDegenerateRangesMapToTheMinimum) {
-  Host w;
+  SliderHost w;
   CTovikSlider* s = MakeSlider(w, kControlOrient_Horizontal, kControlSize_Normal, 0, 0, 200);
   const long start = s->Bounds().left + 6;
   EXPECT_EQ(s->ValueToPosition(100), start + 100);
@@ -191,7 +191,7 @@ TEST_F(SliderTest, ValuesAndPositionsArePinnedAndDegenerateRangesMapToTheMinimum
 }
 
 TEST_F(SliderTest, SizesFromTheRange) {
-  Host w;
+  SliderHost w;
   struct Case {
     double lo, hi;
     EControlSize size;
@@ -216,7 +216,7 @@ TEST_F(SliderTest, SizesFromTheRange) {
 }
 
 TEST_F(SliderTest, ABuilderMeasuresFromTheLayoutsRange) {
-  Host w;
+  SliderHost w;
   auto* builder = static_cast<CPaneBuilder<CPane>*>(CTovikSlider::GetBuilder());
   struct Case {
     int32_t orient, size, positions, lo, hi;
@@ -261,14 +261,14 @@ TEST_F(SliderTest, ABuilderMeasuresFromTheLayoutsRange) {
 }
 
 TEST_F(SliderTest, AClickOnTheTrackJumpsThereAndReportsTheWholeGesture) {
-  Host w;
+  SliderHost w;
   CTovikSlider* s = MakeSlider(w, kControlOrient_Horizontal, kControlSize_Normal, 20);
   w.Open();
   const CRectL b = s->Bounds();
   const CPointL at(b.left + 6 + 150, b.bottom - 4);
-  Drive(*s, at, {});
+  SliderDrive(*s, at, {});
   EXPECT_EQ(s->GetValue().Value(), 150);
-  EXPECT_EQ(w.heard, (std::vector<Heard>{
+  EXPECT_EQ(w.heard, (std::vector<SliderHeard>{
                          {5, 20, 20, 20}, {6, 150, 20, 20}, {2, 150, 20, 20}, {7, 150, 20, 20}}));
 
   // Outside the 14-pixel band nothing happens until the mouse enters it,
@@ -278,42 +278,42 @@ TEST_F(SliderTest, AClickOnTheTrackJumpsThereAndReportsTheWholeGesture) {
                        kControlSize_Normal, kControlOrient_Horizontal, kTicks_None, 0, 0, 0, 200);
   const CRectL t = tall->Bounds();
   w.heard.clear();
-  Drive(*tall, CPointL(t.left + 56, t.top + 2), {{Step::kMove, t.left + 56, t.top + 3}});
+  SliderDrive(*tall, CPointL(t.left + 56, t.top + 2), {{SliderStep::kMove, t.left + 56, t.top + 3}});
   EXPECT_TRUE(w.heard.empty());
   EXPECT_EQ(tall->GetValue().Value(), 0);
-  Drive(*tall, CPointL(t.left + 56, t.top + 2), {{Step::kMove, t.left + 66, t.bottom - 3}});
+  SliderDrive(*tall, CPointL(t.left + 56, t.top + 2), {{SliderStep::kMove, t.left + 66, t.bottom - 3}});
   EXPECT_EQ(w.Kinds(), (std::vector<long>{5, 6, 2, 7}));
   EXPECT_EQ(tall->GetValue().Value(), 60);
 }
 
 TEST_F(SliderTest, APressOnTheIndicatorKeepsItsOffset) {
-  Host w;
+  SliderHost w;
   CTovikSlider* s = MakeSlider(w, kControlOrient_Horizontal, kControlSize_Normal, 100);
   w.Open();
   const CRectL b = s->Bounds();
   const long p = s->CurrentPosition(); // L + 106
   const int32_t y = b.bottom - 4;
-  Drive(*s, CPointL(p + 3, y), {{Step::kMove, static_cast<int32_t>(p + 13), y}});
+  SliderDrive(*s, CPointL(p + 3, y), {{SliderStep::kMove, static_cast<int32_t>(p + 13), y}});
   // The press itself moves nothing; the drag moves by the mouse's 10 pixels.
   EXPECT_EQ(w.heard,
-            (std::vector<Heard>{
+            (std::vector<SliderHeard>{
                 {5, 100, 100, 100}, {6, 110, 100, 100}, {2, 110, 100, 100}, {7, 110, 100, 100}}));
 }
 
 TEST_F(SliderTest, LeavingTheDragAreaSnapsBackAndReturningResumes) {
-  Host w;
+  SliderHost w;
   CTovikSlider* s = MakeSlider(w, kControlOrient_Horizontal, kControlSize_Normal, 100);
   w.Open();
   const CRectL b = s->Bounds();
   const long p = s->CurrentPosition();
   const int32_t y = b.bottom - 4, x = static_cast<int32_t>(p);
-  Drive(*s, CPointL(x, y),
-        {{Step::kMove, b.right + 99, y},  // still inside: the maximum
-         {Step::kMove, b.right + 100, y}, // beyond: back to the start
-         {Step::kMove, b.right + 20, b.bottom + 49},
-         {Step::kMove, b.right + 20, b.bottom + 50},
-         {Step::kMove, x + 30, y}});
-  EXPECT_EQ(w.heard, (std::vector<Heard>{{5, 100, 100, 100},
+  SliderDrive(*s, CPointL(x, y),
+        {{SliderStep::kMove, b.right + 99, y},  // still inside: the maximum
+         {SliderStep::kMove, b.right + 100, y}, // beyond: back to the start
+         {SliderStep::kMove, b.right + 20, b.bottom + 49},
+         {SliderStep::kMove, b.right + 20, b.bottom + 50},
+         {SliderStep::kMove, x + 30, y}});
+  EXPECT_EQ(w.heard, (std::vector<SliderHeard>{{5, 100, 100, 100},
                                          {6, 200, 100, 100},
                                          {6, 100, 200, 100},
                                          {6, 200, 100, 100},
@@ -324,17 +324,17 @@ TEST_F(SliderTest, LeavingTheDragAreaSnapsBackAndReturningResumes) {
 }
 
 TEST_F(SliderTest, ACancelRestoresTheStartAndAModifierChangeRepeatsTheValue) {
-  Host w;
+  SliderHost w;
   CTovikSlider* s = MakeSlider(w, kControlOrient_Horizontal, kControlSize_Normal, 100);
   w.Open();
   const CRectL b = s->Bounds();
   const int32_t x = static_cast<int32_t>(s->CurrentPosition()), y = b.bottom - 4;
-  Drive(*s, CPointL(x, y),
-        {{Step::kMove, x + 20, y},
-         {Step::kMove, x + 20, y, CKeyboardMod::kShift}, // keys alone
-         {Step::kCancel}});
+  SliderDrive(*s, CPointL(x, y),
+        {{SliderStep::kMove, x + 20, y},
+         {SliderStep::kMove, x + 20, y, CKeyboardMod::kShift}, // keys alone
+         {SliderStep::kCancel}});
   EXPECT_EQ(s->GetValue().Value(), 100);
-  EXPECT_EQ(w.heard, (std::vector<Heard>{{5, 100, 100, 100},
+  EXPECT_EQ(w.heard, (std::vector<SliderHeard>{{5, 100, 100, 100},
                                          {6, 120, 100, 100},
                                          {6, 120, 120, 100},
                                          {6, 100, 120, 100},
@@ -342,7 +342,7 @@ TEST_F(SliderTest, ACancelRestoresTheStartAndAModifierChangeRepeatsTheValue) {
 
   // A cancel before anything moved: no kind 6.
   w.heard.clear();
-  Drive(*s, CPointL(x, y), {{Step::kCancel}});
+  SliderDrive(*s, CPointL(x, y), {{SliderStep::kCancel}});
   EXPECT_EQ(w.Kinds(), (std::vector<long>{5, 7}));
   unsigned long state = 0;
   CNumber v;
@@ -354,16 +354,16 @@ TEST_F(SliderTest, ACancelRestoresTheStartAndAModifierChangeRepeatsTheValue) {
 }
 
 TEST_F(SliderTest, StepsArePinnedAndReportedAsKind3) {
-  Host w;
+  SliderHost w;
   CTovikSlider* s = MakeSlider(w, kControlOrient_Horizontal, kControlSize_Normal, 195);
   s->Increment(10);
   s->Increment(10); // at the maximum: nothing
   s->Decrement(50);
-  EXPECT_EQ(w.heard, (std::vector<Heard>{{3, 200, 195, 195}, {3, 150, 200, 200}}));
+  EXPECT_EQ(w.heard, (std::vector<SliderHeard>{{3, 200, 195, 195}, {3, 150, 200, 200}}));
 }
 
 TEST_F(SliderTest, AValueChangeRedrawsOnlyTheTwoIndicatorRectangles) {
-  Host w;
+  SliderHost w;
   auto* s =
       static_cast<Watched*>(MakeSlider(w, kControlOrient_Horizontal, kControlSize_Normal, 10));
   w.Open();
@@ -398,7 +398,7 @@ void Squares(long& offset, CNumber& value, bool toValue, const CSliderControl& m
 }
 
 TEST_F(SliderTest, AMappingFunctionReshapesTheScale) {
-  Host w;
+  SliderHost w;
   CTovikSlider* s = MakeSlider(w, kControlOrient_Horizontal, kControlSize_Normal, 50, 0, 200);
   const long start = s->Bounds().left + 6;
   s->SetMapProc(Squares, &w);

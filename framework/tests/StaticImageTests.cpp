@@ -11,7 +11,7 @@
 namespace Tarvo {
 namespace {
 
-struct Root {
+struct StaticImageRoot {
   CImage image{kRGBImage, 32, 200, 200};
   CContext context{nullptr, image, CRectL(0, 0, 200, 200), kView_NoOptions, CObjID()};
 };
@@ -21,7 +21,7 @@ CPaneBuilderBase* Builder() {
 }
 
 TEST(StaticImage, MeasuresItsInteriorPlusTheFrame) {
-  Root root;
+  StaticImageRoot root;
   ASSERT_NE(Builder(), nullptr);
   CExpressView bare;
   Builder()->Measure(root.context, bare);
@@ -41,7 +41,7 @@ TEST(StaticImage, MeasuresItsInteriorPlusTheFrame) {
 }
 
 TEST(StaticImage, SizesFollowTheIconAndItDrawsCentredInTheStateLook) {
-  Root root;
+  StaticImageRoot root;
   // A set whose normal and disabled images differ.
   const CIconSet& set = CDrawTools::IconSet(IconSet_KSB1V_BtnUp);
   ASSERT_GT(set.Width(), 0);

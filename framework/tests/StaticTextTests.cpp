@@ -22,9 +22,9 @@ namespace {
 
 using StaticTextTest = testing::WindowTest;
 
-class Host : public testing::DialogHost {
+class StaticTextHost : public testing::DialogHost {
 public:
-  Host() : DialogHost(CRectL(100, 100, 500, 400)) {}
+  StaticTextHost() : DialogHost(CRectL(100, 100, 500, 400)) {}
 };
 
 // A partner that records what the label hands it.
@@ -95,7 +95,7 @@ void Drag(CStaticText& label, CPointL press, std::vector<Move> moves) {
 }
 
 TEST_F(StaticTextTest, DraggingSidewaysScrubsThePartnerAndVerticalMovesOnlyEnd) {
-  Host w;
+  StaticTextHost w;
   CStaticText* label = Label(w, "Size");
   auto* partner = new Partner(w, CObjID(77));
   label->SetScrubID(CObjID(77), false);
@@ -165,7 +165,7 @@ TEST_F(StaticTextTest, ALabelScrubsANumberFieldByItsSteps) {
 }
 
 TEST_F(StaticTextTest, ScrubCursorAndClicksNeedAPartnerThatCanScrub) {
-  Host w;
+  StaticTextHost w;
   CStaticText* label = Label(w, "Size");
   auto* partner = new Partner(w, CObjID(78));
   w.Open();
@@ -201,7 +201,7 @@ TEST_F(StaticTextTest, ScrubCursorAndClicksNeedAPartnerThatCanScrub) {
 }
 
 TEST_F(StaticTextTest, PartnersAreFoundByIdentifierAtEachUse) {
-  Host w;
+  StaticTextHost w;
   auto* group = new CPane(w, CRectL(0, 0, 300, 200), kView_NoOptions, kBind_Fixed, CObjID(5));
   CStaticText* label = Label(*group, "&Name");
   label->SetHotKeyID(CObjID(90), false);
@@ -257,7 +257,7 @@ TEST_F(StaticTextTest, TheShortcutPutsTheFocusIntoThePartnerWithItsTextSelected)
 }
 
 TEST_F(StaticTextTest, TextIsLocalisedAndAcceleratorMarksGoWithAHotKeyPartner) {
-  Host w;
+  StaticTextHost w;
   CStaticText* known = Label(w, "$$$/Tarvo/SystemError/Mac/fnfErr=Other");
   EXPECT_EQ(known->Text().UTF8String(), "The file or directory could not be found.");
   CStaticText* missing = Label(w, "$$$/Test/StaticText/NoSuchKey=Default Text");
@@ -275,7 +275,7 @@ TEST_F(StaticTextTest, TextIsLocalisedAndAcceleratorMarksGoWithAHotKeyPartner) {
 }
 
 TEST_F(StaticTextTest, MinimumSizeIsCachedUntilAMeasuredPropertyChanges) {
-  Host w;
+  StaticTextHost w;
   CStaticText* label = Label(w, "A label of some length");
   const CPointL before = label->GetMinSize();
   CFontMetrics m;
@@ -304,7 +304,7 @@ TEST_F(StaticTextTest, MinimumSizeIsCachedUntilAMeasuredPropertyChanges) {
 }
 
 TEST_F(StaticTextTest, LayoutMeasuresUnsetSizes) {
-  Host w;
+  StaticTextHost w;
   auto* builder = dynamic_cast<CPaneBuilderBase*>(CViewBuilderBase::GetBuilder("CStaticText"));
   ASSERT_NE(builder, nullptr);
   CSystemPort& port = *w.GetPort();
@@ -401,7 +401,7 @@ struct Opened {
 };
 
 TEST_F(StaticTextTest, AHyperlinkOpensOnlyWellFormedWebAddresses) {
-  Host w;
+  StaticTextHost w;
   Opened opened;
   plat::fs::SetURLLauncher(&Opened::Launch, &opened);
   struct Case {

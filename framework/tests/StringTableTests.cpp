@@ -22,7 +22,7 @@ using Tarvo::CStringTable;
 
 namespace {
 
-std::string Utf8(const CString& s) {
+std::string StringTableUtf8(const CString& s) {
   return s.Bytes() ? std::string(reinterpret_cast<const char*>(s.UTF8Bytes()), s.Bytes())
                    : std::string();
 }
@@ -49,18 +49,18 @@ std::string Lookup(const char* key) {
   CString value;
   if (!CStringTable::Get(true)->Find(key, value))
     return "<missing>";
-  return Utf8(value);
+  return StringTableUtf8(value);
 }
 
 TEST(ZString, MissingKeyFallsBackToItsDefaultAndIsRemembered) {
   CString s("$$$/Test/ZString/Default=The operation could not be completed.");
   EXPECT_TRUE(s.IsZString());
   s.ConvertZString();
-  EXPECT_EQ(Utf8(s), "The operation could not be completed.");
+  EXPECT_EQ(StringTableUtf8(s), "The operation could not be completed.");
   EXPECT_EQ(Lookup("/Test/ZString/Default"), "The operation could not be completed.");
   // A later conversion answers from the dictionary, not from its own default.
   CString again("$$$/Test/ZString/Default=Something else");
-  EXPECT_EQ(Utf8(again.ConvertZString()), "The operation could not be completed.");
+  EXPECT_EQ(StringTableUtf8(again.ConvertZString()), "The operation could not be completed.");
 }
 
 TEST(ZString, DegenerateKeys) {
@@ -78,7 +78,7 @@ TEST(ZString, DegenerateKeys) {
   };
   for (const auto& c : cases) {
     CString s(c.in);
-    EXPECT_EQ(Utf8(s.ConvertZString()), c.out) << c.in;
+    EXPECT_EQ(StringTableUtf8(s.ConvertZString()), c.out) << c.in;
   }
 }
 
@@ -108,10 +108,10 @@ TEST(ZString, MissingKeysAreOfferedToTheProcess) {
   const CString systemLanguage = Tarvo::GetProcessLanguageCode();
   {
     TranslatingProcess process;
-    EXPECT_EQ(Utf8(Tarvo::GetProcessLanguageCode()), "de_DE");
+    EXPECT_EQ(StringTableUtf8(Tarvo::GetProcessLanguageCode()), "de_DE");
 
     CString s("$$$/Test/Process/Translated=Default");
-    EXPECT_EQ(Utf8(s.ConvertZString()), "translated");
+    EXPECT_EQ(StringTableUtf8(s.ConvertZString()), "translated");
     EXPECT_EQ(Lookup("/Test/Process/Translated"), "translated") << "remembered like a default";
     CString again("$$$/Test/Process/Translated=Default");
     again.ConvertZString();
@@ -119,17 +119,17 @@ TEST(ZString, MissingKeysAreOfferedToTheProcess) {
 
     process.translates = false;
     CString declined("$$$/Test/Process/Declined=Default^Nline");
-    EXPECT_EQ(Utf8(declined.ConvertZString()), "Default\rline");
+    EXPECT_EQ(StringTableUtf8(declined.ConvertZString()), "Default\rline");
     EXPECT_EQ(process.offered, 2);
   }
   {
     TranslatingProcess process;
     process.selfLocalized = true;
     CString s("$$$/Test/Process/SelfLocalized=Default");
-    EXPECT_EQ(Utf8(s.ConvertZString()), "Default");
+    EXPECT_EQ(StringTableUtf8(s.ConvertZString()), "Default");
     EXPECT_EQ(process.offered, 0) << "a self-localised process is not asked";
   }
-  EXPECT_EQ(Utf8(Tarvo::GetProcessLanguageCode()), Utf8(systemLanguage));
+  EXPECT_EQ(StringTableUtf8(Tarvo::GetProcessLanguageCode()), StringTableUtf8(systemLanguage));
 }
 
 TEST(Escapes, EveryCaretAndBackslashEscape) {
@@ -166,7 +166,7 @@ TEST(Escapes, EveryCaretAndBackslashEscape) {
   };
   for (const auto& c : cases) {
     CString s(c.in);
-    EXPECT_EQ(Utf8(s.ConvertEscapeSequences()), c.out) << c.in;
+    EXPECT_EQ(StringTableUtf8(s.ConvertEscapeSequences()), c.out) << c.in;
   }
 }
 
@@ -180,18 +180,18 @@ TEST(Escapes, TextWithoutEscapesKeepsItsRecord) {
 TEST(HatParams, ReplaceFirstOccurrenceOnly) {
   CString s("Copy ^0 to ^1");
   s.ReplaceHatParam(0, CString("a")).ReplaceHatParam(1, CString("b"));
-  EXPECT_EQ(Utf8(s), "Copy a to b");
+  EXPECT_EQ(StringTableUtf8(s), "Copy a to b");
   CString t("^1 and ^10");
   EXPECT_TRUE(t.WillReplace(10));
   EXPECT_FALSE(t.WillReplace(2));
   t.ReplaceHatParam(1, CString("x"));
-  EXPECT_EQ(Utf8(t), "x and ^10");
+  EXPECT_EQ(StringTableUtf8(t), "x and ^10");
   CString u("^0 needs ^0");
   u.ReplaceHatParam(0, CString("$$$/Test/Hat/Param=key text"));
-  EXPECT_EQ(Utf8(u), "key text needs ^0") << "a key passed as the value is localised";
+  EXPECT_EQ(StringTableUtf8(u), "key text needs ^0") << "a key passed as the value is localised";
   CString none("nothing");
   none.ReplaceHatParam(3, CString("x"));
-  EXPECT_EQ(Utf8(none), "nothing");
+  EXPECT_EQ(StringTableUtf8(none), "nothing");
 }
 
 TEST(Dictionary, QuotedLineWithCaretNStoresACarriageReturn) {
@@ -246,7 +246,7 @@ TEST(Dictionary, ReplaceDecidesWhichTextStays) {
   std::unique_ptr<CMemoryContainer> later(Dictionary(u"/Test/Dict/Cached=translated", true, true));
   table->AddDictionary(*later, true);
   CString again("$$$/Test/Dict/Cached=default");
-  EXPECT_EQ(Utf8(again.ConvertZString()), "translated");
+  EXPECT_EQ(StringTableUtf8(again.ConvertZString()), "translated");
 }
 
 TEST(Dictionary, TinyTextsAreIgnored) {

@@ -13,14 +13,14 @@ namespace {
 
 using testing::WindowTest;
 
-class Dialog : public CWindow {
+class SystemPaneDialog : public CWindow {
 public:
-  explicit Dialog(const CRectL& bounds = CRectL(100, 100, 500, 400))
+  explicit SystemPaneDialog(const CRectL& bounds = CRectL(100, 100, 500, 400))
       : CWindow(nullptr, kWin_Dialog, CFlags<unsigned long>(kWin_CanMove | kWin_CanTarget),
                 CWindowState(kWinState_Normal, bounds), CObjID(), false) {
     BuildWindow();
   }
-  ~Dialog() override { DestructWindow(); }
+  ~SystemPaneDialog() override { DestructWindow(); }
 };
 
 // A pane that counts its reselections.
@@ -31,7 +31,7 @@ public:
   int selects = 0;
 };
 
-struct Log {
+struct SystemPaneLog {
   std::vector<int> activations; // 1 on, 0 off
   int removed = 0;
   std::vector<bool> entered;    // backward flags
@@ -39,19 +39,19 @@ struct Log {
   bool takes = true;
 };
 
-void OnActivate(bool active, void* data) { static_cast<Log*>(data)->activations.push_back(active); }
-bool OnHasTarget(void* data) { return static_cast<Log*>(data)->wantsTarget; }
+void OnActivate(bool active, void* data) { static_cast<SystemPaneLog*>(data)->activations.push_back(active); }
+bool OnHasTarget(void* data) { return static_cast<SystemPaneLog*>(data)->wantsTarget; }
 bool OnBecomeTarget(bool backward, void* data) {
-  auto* log = static_cast<Log*>(data);
+  auto* log = static_cast<SystemPaneLog*>(data);
   log->entered.push_back(backward);
   return log->takes;
 }
-void OnRemoveTarget(void* data) { ++static_cast<Log*>(data)->removed; }
+void OnRemoveTarget(void* data) { ++static_cast<SystemPaneLog*>(data)->removed; }
 
 using SystemPaneTest = WindowTest;
 
 TEST_F(SystemPaneTest, CodeAndLayoutConstructorsDifferOnlyInFocusOnClick) {
-  Dialog w;
+  SystemPaneDialog w;
   auto* coded = new CSystemPane(w, CRectL(10, 10, 110, 60), kView_NoOptions, kBind_Fixed, CObjID());
   CExpressView layout;
   layout.SetLong("view_left", 10);
@@ -77,8 +77,8 @@ TEST_F(SystemPaneTest, CodeAndLayoutConstructorsDifferOnlyInFocusOnClick) {
 }
 
 TEST_F(SystemPaneTest, DefaultViewFollowsThePane) {
-  Log log; // outlives the window, whose closing deactivates the pane
-  Dialog w;
+  SystemPaneLog log; // outlives the window, whose closing deactivates the pane
+  SystemPaneDialog w;
   auto* pane = new CSystemPane(w, CRectL(20, 30, 220, 130), kView_NoOptions, kBind_Fixed, CObjID());
   pane->RegisterActivateCallback(OnActivate, &log);
   w.Open();
@@ -128,7 +128,7 @@ TEST_F(SystemPaneTest, WithoutAWindowNoViewIsMade) {
 }
 
 TEST_F(SystemPaneTest, EmbeddedViewsAreDrawnOverTheErasedPane) {
-  Dialog w;
+  SystemPaneDialog w;
   auto* pane = new CSystemPane(w, CRectL(10, 10, 210, 110), kView_NoOptions, kBind_Fixed, CObjID());
   w.Open();
   pane->ConstructDefault();
@@ -155,8 +155,8 @@ TEST_F(SystemPaneTest, EmbeddedViewsAreDrawnOverTheErasedPane) {
 }
 
 TEST_F(SystemPaneTest, FocusHandOverThroughTheCallbacks) {
-  Log log;
-  Dialog w;
+  SystemPaneLog log;
+  SystemPaneDialog w;
   auto* pane = new Hosting(w, CRectL(10, 10, 110, 60), kView_NoOptions, kBind_Fixed, CObjID());
   pane->RegisterHasTargetCallback(OnHasTarget, &log);
   pane->RegisterBecomeTargetCallback(OnBecomeTarget, &log);

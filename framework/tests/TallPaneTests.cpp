@@ -20,11 +20,11 @@ namespace {
 /// A colour that names a row (up to 2^20 rows).
 uint32_t RowColour(long row) { return 0x100000u | static_cast<uint32_t>(row); }
 
-struct Root {
+struct TallPaneRoot {
   CMessenger listener;
   CImage image{kRGBImage, 32, 300, 200};
   CContext context{&listener, image, CRectL(0, 0, 300, 200), kView_NoOptions, CObjID()};
-  Root() { context.Activate(); }
+  TallPaneRoot() { context.Activate(); }
   /// Paints everything and answers the colour at a point of the context.
   uint32_t At(int16_t x, int16_t y) const {
     return plat::GetPixelColor(image.GetOSPort(), x, y) & 0xFFFFFFu;
@@ -57,7 +57,7 @@ public:
 };
 
 TEST(TallPane, ACellSheetDrawsAndHitsTheRowsPastSixteenBits) {
-  Root root;
+  TallPaneRoot root;
   RowSheet sheet(root.context);
   ASSERT_EQ(sheet.Bounds().Height(), kRows * kRowHeight);
   for (int32_t y : kPositions) {
@@ -78,9 +78,9 @@ TEST(TallPane, ACellSheetDrawsAndHitsTheRowsPastSixteenBits) {
 }
 
 /// A row of a list sheet filled with the colour of its place.
-class Row : public CListSheetSlot {
+class TallPaneRow : public CListSheetSlot {
 public:
-  Row(CListSheetNode* parent, long index) : CListSheetSlot(parent), index(index) {}
+  TallPaneRow(CListSheetNode* parent, long index) : CListSheetSlot(parent), index(index) {}
   CPointL CalculateSlotSize() override { return {200, kRowHeight}; }
   void DrawSlot(CListSheet& sheet, const CRegion&, const CRectL& rect, long) override {
     sheet.GetPort()->FillRect(rect, CBrush(CColor(RowColour(index))));
@@ -94,12 +94,12 @@ public:
       : CListSheet(parent, CRectL(0, 0, 200, 200), kView_NoOptions, kBind_Scrollable, CObjID()) {}
   void BuildRoot(CSlotList& list) override {
     for (long i = 0; i < kRows; ++i)
-      list.AppendOrDelete(new Row(GetRoot(), i));
+      list.AppendOrDelete(new TallPaneRow(GetRoot(), i));
   }
 };
 
 TEST(TallPane, AListSheetDrawsAndHitsTheRowsPastSixteenBits) {
-  Root root;
+  TallPaneRoot root;
   RowList sheet(root.context);
   sheet.InitializeView();
   ASSERT_EQ(sheet.Bounds().Height(), kRows * kRowHeight);
@@ -111,7 +111,7 @@ TEST(TallPane, AListSheetDrawsAndHitsTheRowsPastSixteenBits) {
     EXPECT_EQ(root.At(10, 199), RowColour((y + 199) / kRowHeight));
     const CRectL v = sheet.View();
     auto* row =
-        dynamic_cast<Row*>(sheet.GetSlotByLocation(CPointL(v.left + 10, v.top + 1), nullptr));
+        dynamic_cast<TallPaneRow*>(sheet.GetSlotByLocation(CPointL(v.left + 10, v.top + 1), nullptr));
     ASSERT_NE(row, nullptr);
     EXPECT_EQ(row->index, y / kRowHeight);
   }
@@ -137,7 +137,7 @@ public:
 };
 
 TEST(TallPane, AScalePaneDrawsTheBandsPastSixteenBits) {
-  Root root;
+  TallPaneRoot root;
   Bands pane(root.context);
   pane.InitializeView();
   ASSERT_EQ(pane.Bounds().Height(), 100000);

@@ -16,11 +16,11 @@
 namespace Tarvo {
 namespace {
 
-using Log = std::vector<std::string>;
+using TaskStackLog = std::vector<std::string>;
 
 class LoggedTask : public CTask {
 public:
-  LoggedTask(Log& log, std::string name, bool done = false, const char* title = nullptr)
+  LoggedTask(TaskStackLog& log, std::string name, bool done = false, const char* title = nullptr)
       : CTask(done), fLog(log), fName(std::move(name)), fTitle(title) {}
   ~LoggedTask() override { fLog.push_back(fName + ".deleted"); }
 
@@ -40,7 +40,7 @@ public:
   }
 
 private:
-  Log& fLog;
+  TaskStackLog& fLog;
   std::string fName;
   const char* fTitle;
 };
@@ -58,41 +58,41 @@ private:
   bool fLimited;
 };
 
-std::string Text(const CString& s) {
+std::string TaskStackText(const CString& s) {
   return std::string(reinterpret_cast<const char*>(s.UTF8Bytes()), s.Bytes());
 }
 
 TEST(TaskStack, MenuTextsOfANamedTask) {
-  Log log;
+  TaskStackLog log;
   CTaskStack stack;
   CString text;
   EXPECT_FALSE(stack.CanMenuUndo(text));
-  EXPECT_EQ(Text(text), "Cannot Undo");
+  EXPECT_EQ(TaskStackText(text), "Cannot Undo");
   EXPECT_FALSE(stack.CanMenuRedo(text));
-  EXPECT_EQ(Text(text), "Cannot Redo");
+  EXPECT_EQ(TaskStackText(text), "Cannot Redo");
 
   stack.Do(new LoggedTask(log, "rename", false, "Rename"));
   ASSERT_TRUE(stack.CanMenuUndo(text));
-  EXPECT_EQ(Text(text), "Undo Rename");
+  EXPECT_EQ(TaskStackText(text), "Undo Rename");
   stack.Undo();
   ASSERT_TRUE(stack.CanMenuRedo(text));
-  EXPECT_EQ(Text(text), "Redo Rename");
+  EXPECT_EQ(TaskStackText(text), "Redo Rename");
 
   // A task without a name gets the plain texts.
   stack.Do(new LoggedTask(log, "plain"));
   ASSERT_TRUE(stack.CanMenuUndo(text));
-  EXPECT_EQ(Text(text), "Undo");
+  EXPECT_EQ(TaskStackText(text), "Undo");
   stack.Undo();
   ASSERT_TRUE(stack.CanMenuRedo(text));
-  EXPECT_EQ(Text(text), "Redo");
+  EXPECT_EQ(TaskStackText(text), "Redo");
 }
 
 TEST(TaskStack, DefaultMaximumKeepsOnlyTheLastTask) {
-  Log log;
+  TaskStackLog log;
   CTaskStack stack;
   stack.Do(new LoggedTask(log, "a"));
   stack.Do(new LoggedTask(log, "b"));
-  EXPECT_EQ(log, (Log{"a.do", "b.do", "a.deleted"}));
+  EXPECT_EQ(log, (TaskStackLog{"a.do", "b.do", "a.deleted"}));
   EXPECT_TRUE(stack.CanUndo());
   EXPECT_FALSE(stack.CanRedo());
   EXPECT_EQ(stack.UndoCount(), 1u);
@@ -101,11 +101,11 @@ TEST(TaskStack, DefaultMaximumKeepsOnlyTheLastTask) {
   log.clear();
   stack.Undo();
   stack.Do(new LoggedTask(log, "c"));
-  EXPECT_EQ(log, (Log{"b.undo", "c.do", "b.deleted"}));
+  EXPECT_EQ(log, (TaskStackLog{"b.undo", "c.do", "b.deleted"}));
 }
 
 TEST(TaskStack, ToggleFollowsTheLastAction) {
-  Log log;
+  TaskStackLog log;
   LimitedStack stack(10);
   stack.Do(new LoggedTask(log, "a"));
   EXPECT_TRUE(stack.ToggleWillUndo());
@@ -114,11 +114,11 @@ TEST(TaskStack, ToggleFollowsTheLastAction) {
   stack.Toggle(); // after Undo: redo
   EXPECT_TRUE(stack.ToggleWillUndo());
   stack.Toggle();
-  EXPECT_EQ(log, (Log{"a.do", "a.undo", "a.do", "a.undo"}));
+  EXPECT_EQ(log, (TaskStackLog{"a.do", "a.undo", "a.do", "a.undo"}));
 }
 
 TEST(TaskStack, TrimmingRemovesRedosBeforeUndosOldestFirst) {
-  Log log;
+  TaskStackLog log;
   LimitedStack stack(3);
   for (const char* n : {"a", "b", "c"})
     stack.Do(new LoggedTask(log, n));
@@ -134,7 +134,7 @@ TEST(TaskStack, TrimmingRemovesRedosBeforeUndosOldestFirst) {
     unsigned long kept;
   };
   for (const Case& c : {Case{0, true, 1}, Case{5, false, 4}, Case{2, true, 2}}) {
-    Log l;
+    TaskStackLog l;
     LimitedStack s(c.max, c.limited);
     for (const char* n : {"a", "b", "c", "d"})
       s.Do(new LoggedTask(l, n));
@@ -154,7 +154,7 @@ TEST(TaskStack, TrimmingRemovesRedosBeforeUndosOldestFirst) {
 }
 
 TEST(TaskStack, DoneTasksAndFailingBodies) {
-  Log log;
+  TaskStackLog log;
   CTaskStack stack;
   stack.Do(new LoggedTask(log, "done", true));
   EXPECT_TRUE(log.empty()); // pushed without running
@@ -163,7 +163,7 @@ TEST(TaskStack, DoneTasksAndFailingBodies) {
   auto* failing = new LoggedTask(log, "fail");
   failing->throwOnDo = true;
   EXPECT_THROW(stack.Do(failing), std::runtime_error);
-  EXPECT_EQ(log, (Log{"fail.deleted"}));
+  EXPECT_EQ(log, (TaskStackLog{"fail.deleted"}));
   EXPECT_EQ(stack.UndoCount(), 1u);
   EXPECT_EQ(stack.LastUndo()->IsDone(), true);
 }

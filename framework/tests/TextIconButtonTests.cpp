@@ -19,9 +19,9 @@
 namespace Tarvo {
 namespace {
 
-class Host : public testing::DialogHost {
+class TextIconButtonHost : public testing::DialogHost {
 public:
-  Host() : DialogHost(CRectL(100, 100, 500, 400)) {}
+  TextIconButtonHost() : DialogHost(CRectL(100, 100, 500, 400)) {}
 };
 
 class BrightProcess : public CProcess {
@@ -32,9 +32,9 @@ public:
 
 /// A menu that records where it would open and runs a hook instead of
 /// showing itself.
-class ProbeMenu : public CMenu {
+class TextIconButtonProbeMenu : public CMenu {
 public:
-  ProbeMenu()
+  TextIconButtonProbeMenu()
       : CMenu(CString("Probe"), CMenuID(16300),
               CItemFlags(kItemFlag_NoUpdate | kItemFlag_Enabled | kItemFlag_EnabledByDefault)) {}
   void Popup(CMessenger* receiver, const CPointL& click, double fx, double fy,
@@ -53,13 +53,13 @@ public:
   std::function<void()> during;
 };
 
-CMouseClick ClickAt(const CPointL& p, bool contextual = false) {
+CMouseClick TextIconButtonClickAt(const CPointL& p, bool contextual = false) {
   return CMouseClick(p, CKeyboardMod(), CSystemTime(1),
                      contextual ? kID_ContextButton.ID() : kID_PrimaryButton.ID(),
                      kMsg_MouseDown.ID());
 }
 
-CExpressView Layout(int32_t width, int32_t height) {
+CExpressView TextIconButtonLayout(int32_t width, int32_t height) {
   CExpressView v;
   v.MeasuredWidth() = width;
   v.MeasuredHeight() = height;
@@ -69,7 +69,7 @@ CExpressView Layout(int32_t width, int32_t height) {
 using ButtonTest = testing::WindowTest;
 
 TEST_F(ButtonTest, AButtonGrowsByItsStyleCushionAndMeasuresFaceAndInterior) {
-  Host w;
+  TextIconButtonHost w;
   for (EButtonStyle style : {kButtonStyle_Default, kButtonStyle_Disclosure, kButtonStyle_Tool}) {
     const CRectL frame(20, 20, 60, 44), c = CButtonGraphic::StyleCushion(style);
     auto* b =
@@ -111,7 +111,7 @@ TEST_F(ButtonTest, AFaceWithoutRoomDrawsOnlyTheBackground) {
 }
 
 TEST_F(ButtonTest, TheBuilderMeasuresOnlyWhatTheLayoutLeavesOut) {
-  Host w;
+  TextIconButtonHost w;
   auto* builder = dynamic_cast<CPaneBuilderBase*>(CViewBuilderBase::GetBuilder("CIconButton"));
   ASSERT_NE(builder, nullptr);
   std::unique_ptr<CButtonGraphic> face(CButtonGraphic::MakeStyle(kButtonStyle_Tool));
@@ -126,13 +126,13 @@ TEST_F(ButtonTest, TheBuilderMeasuresOnlyWhatTheLayoutLeavesOut) {
       {50, 30, 50, 30},
   };
   for (const Case& c : cases) {
-    CExpressView v = Layout(c.width, c.height);
+    CExpressView v = TextIconButtonLayout(c.width, c.height);
     v.SetLong("button_style", kButtonStyle_Tool);
     builder->Measure(*w.GetContext(), v);
     EXPECT_EQ(v.MeasuredWidth(), c.wantWidth) << c.width << "x" << c.height;
     EXPECT_EQ(v.MeasuredHeight(), c.wantHeight) << c.width << "x" << c.height;
   }
-  CExpressView interior = Layout(kUndefinedLong, kUndefinedLong);
+  CExpressView interior = TextIconButtonLayout(kUndefinedLong, kUndefinedLong);
   interior.SetLong("button_style", kButtonStyle_Tool);
   interior.SetLong("interior_width", 40);
   builder->Measure(*w.GetContext(), interior);
@@ -141,7 +141,7 @@ TEST_F(ButtonTest, TheBuilderMeasuresOnlyWhatTheLayoutLeavesOut) {
 
 TEST_F(ButtonTest, DarkIconSetsAreUsedOnlyBelowTheBrightnessThreshold) {
   BrightProcess process;
-  Host w;
+  TextIconButtonHost w;
   const CIconSet normal = CDrawTools::IconSet(IconSet_Plus);
   const CIconSet dark = CDrawTools::IconSet(IconSet_Minus);
   ASSERT_NE(normal.Width(), 0);
@@ -167,25 +167,25 @@ TEST_F(ButtonTest, DarkIconSetsAreUsedOnlyBelowTheBrightnessThreshold) {
 // The drop-down -----------------------------------------------------------------
 
 CExpressView DropLayout(int32_t width, int32_t height) {
-  CExpressView v = Layout(width, height);
+  CExpressView v = TextIconButtonLayout(width, height);
   v.SetLong("button_style", kButtonStyle_None);
   return v;
 }
 
 TEST_F(ButtonTest, ADropDownOpensItsMenuBelowAndIsPressedOnlyWhileItIsUp) {
-  Host w;
+  TextIconButtonHost w;
   CExpressView v = DropLayout(30, 20);
   v.SetLong("view_left", 10);
   v.SetLong("view_top", 10);
   auto* b = new CIconButtonDropDown(w, v);
   w.Open();
-  ProbeMenu menu;
+  TextIconButtonProbeMenu menu;
   b->SetMenu(&menu);
   const CRectL r = b->Bounds();
   b->MouseEnter(CMouseState(CPointL(r.left + 2, r.top + 2), CKeyboardMod(), CSystemTime(1)));
   unsigned long during = 0;
   menu.during = [&] { b->GetState(during); };
-  b->Click(ClickAt(CPointL(r.left + 2, r.top + 2)));
+  b->Click(TextIconButtonClickAt(CPointL(r.left + 2, r.top + 2)));
   EXPECT_EQ(menu.opened, 1);
   EXPECT_EQ(menu.receiver, static_cast<CMessenger*>(b));
   CPointL anchor(r.left, r.bottom);
@@ -198,7 +198,7 @@ TEST_F(ButtonTest, ADropDownOpensItsMenuBelowAndIsPressedOnlyWhileItIsUp) {
 
   // A contextual click opens it too; a right-aligned anchor and menu.
   b->SetPosition(1, 1, 1, 0);
-  b->ClickContextual(ClickAt(CPointL(r.left + 2, r.top + 2), true));
+  b->ClickContextual(TextIconButtonClickAt(CPointL(r.left + 2, r.top + 2), true));
   EXPECT_EQ(menu.opened, 2);
   CPointL right(r.right, r.bottom);
   b->LocalToGlobal(right);
@@ -208,20 +208,20 @@ TEST_F(ButtonTest, ADropDownOpensItsMenuBelowAndIsPressedOnlyWhileItIsUp) {
   // A menu that throws leaves the button unpressed and un-lit.
   b->MouseEnter(CMouseState(CPointL(r.left + 2, r.top + 2), CKeyboardMod(), CSystemTime(1)));
   menu.during = [] { throw std::runtime_error("menu failed"); };
-  EXPECT_THROW(b->Click(ClickAt(CPointL(r.left + 2, r.top + 2))), std::runtime_error);
+  EXPECT_THROW(b->Click(TextIconButtonClickAt(CPointL(r.left + 2, r.top + 2))), std::runtime_error);
   EXPECT_EQ(b->State() & (kButtonFlag_Pressed | kButtonFlag_Rollover), 0u);
   b->SetMenu(nullptr);
 }
 
 TEST_F(ButtonTest, ADropDownWithoutAMenuIgnoresClicksButStillLights) {
-  Host w;
+  TextIconButtonHost w;
   CExpressView v = DropLayout(30, 20);
   auto* b = new CIconButtonDropDown(w, v);
   w.Open();
-  ProbeMenu menu; // never set
+  TextIconButtonProbeMenu menu; // never set
   const CRectL r = b->Bounds();
-  b->Click(ClickAt(CPointL(r.left + 2, r.top + 2)));
-  b->ClickContextual(ClickAt(CPointL(r.left + 2, r.top + 2), true));
+  b->Click(TextIconButtonClickAt(CPointL(r.left + 2, r.top + 2)));
+  b->ClickContextual(TextIconButtonClickAt(CPointL(r.left + 2, r.top + 2), true));
   EXPECT_EQ(b->State() & kButtonFlag_Pressed, 0u);
   EXPECT_EQ(menu.opened, 0);
   b->MouseEnter(CMouseState(CPointL(r.left + 2, r.top + 2), CKeyboardMod(), CSystemTime(1)));
@@ -260,19 +260,19 @@ TEST_F(ButtonTest, ADropDownDrawsItsIconOnlyWhenItsContentIsWide) {
 // Menu pop-ups and fly-outs -----------------------------------------------------------
 
 TEST_F(ButtonTest, AMenuPopupOpensAtItsFractionsAndRestoresItsStateOnEveryExit) {
-  Host w;
-  CExpressView v = Layout(40, 18);
+  TextIconButtonHost w;
+  CExpressView v = TextIconButtonLayout(40, 18);
   v.SetLong("view_left", 30);
   v.SetLong("view_top", 40);
   auto* p = new CMenuPopup(w, v);
   w.Open();
-  ProbeMenu menu;
+  TextIconButtonProbeMenu menu;
   p->SetMenu(&menu);
   const CRectL r = p->Bounds();
   unsigned long during = 0;
   menu.during = [&] { p->GetState(during); };
   p->MouseEnter(CMouseState(CPointL(r.left + 1, r.top + 1), CKeyboardMod(), CSystemTime(1)));
-  p->Click(ClickAt(CPointL(r.left + 1, r.top + 1)));
+  p->Click(TextIconButtonClickAt(CPointL(r.left + 1, r.top + 1)));
   CPointL bottomLeft(r.left, r.bottom);
   p->LocalToGlobal(bottomLeft);
   EXPECT_EQ(menu.where, bottomLeft) << "the menu's top-left goes to the pane's bottom-left";
@@ -281,12 +281,12 @@ TEST_F(ButtonTest, AMenuPopupOpensAtItsFractionsAndRestoresItsStateOnEveryExit) 
   EXPECT_EQ(during, kMenuPopup_Pressed | kMenuPopup_Rollover);
   EXPECT_EQ(p->State(), 0u) << "the rollover waits for the next mouse move";
 
-  CExpressView right = Layout(40, 18);
+  CExpressView right = TextIconButtonLayout(40, 18);
   right.SetString("popup_pos_x", CString("1"));
   right.SetString("menu_pos_x", CString("1.0"));
   auto* q = new CMenuPopup(w, right);
   q->SetMenu(&menu);
-  q->Click(ClickAt(CPointL(q->Bounds().left + 1, q->Bounds().top + 1)));
+  q->Click(TextIconButtonClickAt(CPointL(q->Bounds().left + 1, q->Bounds().top + 1)));
   CPointL bottomRight(q->Bounds().right, q->Bounds().bottom);
   q->LocalToGlobal(bottomRight);
   EXPECT_EQ(menu.where, bottomRight);
@@ -294,29 +294,29 @@ TEST_F(ButtonTest, AMenuPopupOpensAtItsFractionsAndRestoresItsStateOnEveryExit) 
 
   menu.during = [] { throw std::runtime_error("menu failed"); };
   p->MouseEnter(CMouseState(CPointL(r.left + 1, r.top + 1), CKeyboardMod(), CSystemTime(1)));
-  EXPECT_THROW(p->Click(ClickAt(CPointL(r.left + 1, r.top + 1))), std::runtime_error);
+  EXPECT_THROW(p->Click(TextIconButtonClickAt(CPointL(r.left + 1, r.top + 1))), std::runtime_error);
   EXPECT_EQ(p->State(), 0u);
 
   // Inactive or disabled panes open nothing.
   menu.during = nullptr;
   const int before = menu.opened;
   p->Disable();
-  p->Click(ClickAt(CPointL(r.left + 1, r.top + 1)));
+  p->Click(TextIconButtonClickAt(CPointL(r.left + 1, r.top + 1)));
   EXPECT_EQ(menu.opened, before);
   p->SetMenu(nullptr);
   q->SetMenu(nullptr);
 }
 
 TEST_F(ButtonTest, AFlyoutWithoutAMenuDrawsDisabledAndIgnoresClicks) {
-  Host w;
-  CExpressView v = Layout(15, 15);
+  TextIconButtonHost w;
+  CExpressView v = TextIconButtonLayout(15, 15);
   auto* f = new CFlyoutPopup(w, v);
   w.Open();
   EXPECT_EQ(f->GetMinSize(), CPointL(15, 15));
   EXPECT_EQ(f->FlyoutState(), kButtonDisabled);
-  f->Click(ClickAt(CPointL(f->Bounds().left + 1, f->Bounds().top + 1)));
+  f->Click(TextIconButtonClickAt(CPointL(f->Bounds().left + 1, f->Bounds().top + 1)));
   EXPECT_EQ(f->State(), 0u);
-  ProbeMenu menu;
+  TextIconButtonProbeMenu menu;
   f->SetMenu(&menu);
   EXPECT_EQ(f->FlyoutState(), kButtonNormal);
   f->MouseEnter(CMouseState(CPointL(1, 1), CKeyboardMod(), CSystemTime(1)));
@@ -325,7 +325,7 @@ TEST_F(ButtonTest, AFlyoutWithoutAMenuDrawsDisabledAndIgnoresClicks) {
 
   auto* builder = dynamic_cast<CPaneBuilderBase*>(CViewBuilderBase::GetBuilder("CFlyoutPopup"));
   ASSERT_NE(builder, nullptr);
-  CExpressView measured = Layout(kUndefinedLong, kUndefinedLong);
+  CExpressView measured = TextIconButtonLayout(kUndefinedLong, kUndefinedLong);
   builder->Measure(*w.GetContext(), measured);
   EXPECT_EQ(measured.MeasuredWidth(), 15);
   EXPECT_EQ(measured.MeasuredHeight(), 15);

@@ -134,9 +134,9 @@ TEST(Thread, DeletionStopsACooperativeBodyAndAbandonsAStubbornOne) {
       return 0;
     });
     t->Start(0);
-    testing::internal::CaptureStderr();
+    ::testing::internal::CaptureStderr();
     t.reset();
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
   }
 
   // A body that ignores the request. It touches only shared state, so it
@@ -163,11 +163,11 @@ TEST(Thread, DeletionStopsACooperativeBodyAndAbandonsAStubbornOne) {
   auto stubborn = std::make_unique<Stubborn>(shared);
   stubborn->Start(0);
   ASSERT_TRUE(Eventually([&] { return shared->started.load(); }));
-  testing::internal::CaptureStderr();
+  ::testing::internal::CaptureStderr();
   auto before = std::chrono::steady_clock::now();
   stubborn.reset();
   auto waited = std::chrono::steady_clock::now() - before;
-  std::string report = testing::internal::GetCapturedStderr();
+  std::string report = ::testing::internal::GetCapturedStderr();
   EXPECT_NE(report.find("did not stop"), std::string::npos);
   EXPECT_GE(waited, std::chrono::milliseconds(100));
   shared->release = true;

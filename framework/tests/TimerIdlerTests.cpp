@@ -18,7 +18,7 @@ namespace Tarvo {
 namespace {
 
 /// Alerts shown (each alert also beeps).
-size_t Alerts(const CRecordingPresenter& p) {
+size_t TimerIdlerAlerts(const CRecordingPresenter& p) {
   size_t n = 0;
   for (const auto& e : p.Entries())
     n += e.beep ? 0 : 1;
@@ -160,7 +160,7 @@ TEST(TimerTest, ThrowingCallbackShowsOneAlertPerFiringAndKeepsTicking) {
   } // destroyed while ticking: no firing after this
   size_t fired = f.at.size();
   EXPECT_GE(fired, 3u);
-  EXPECT_EQ(Alerts(presenter), fired);
+  EXPECT_EQ(TimerIdlerAlerts(presenter), fired);
   plat::RunCurrentEventLoop(0.15);
   EXPECT_EQ(f.at.size(), fired);
 }

@@ -13,9 +13,9 @@
 namespace Tarvo {
 namespace {
 
-class Host : public testing::DialogHost {
+class ToolGridHost : public testing::DialogHost {
 public:
-  Host() : DialogHost(CRectL(100, 100, 400, 300)) {}
+  ToolGridHost() : DialogHost(CRectL(100, 100, 400, 300)) {}
 };
 
 struct Tool : CTool {
@@ -64,7 +64,7 @@ CMouseClick Down() {
 }
 
 TEST_F(ToolGridTest, GroupButtonsLightForAnyToolOfTheirGroupToolButtonsForTheirOwn) {
-  Host w;
+  ToolGridHost w;
   Set set;
   std::vector<CToolButton*> b;
   for (int id = 1; id <= 4; ++id)
@@ -95,7 +95,7 @@ TEST_F(ToolGridTest, GroupButtonsLightForAnyToolOfTheirGroupToolButtonsForTheirO
 }
 
 TEST_F(ToolGridTest, AButtonWithoutItsSetDoesNothingAndASetThatGoesIsForgotten) {
-  Host w;
+  ToolGridHost w;
   auto* lonely = new CToolButton(w, CRectL(0, 0, 24, 20), kView_NoOptions, kBind_Fixed, CObjID(2),
                                  CObjID(7777u));
   EXPECT_EQ(lonely->GetSet(), nullptr);
@@ -115,7 +115,7 @@ TEST_F(ToolGridTest, AButtonWithoutItsSetDoesNothingAndASetThatGoesIsForgotten) 
 }
 
 TEST_F(ToolGridTest, AGridMeasuresItsCellsAndFrame) {
-  Host w;
+  ToolGridHost w;
   auto* builder = dynamic_cast<CPaneBuilderBase*>(CViewBuilderBase::GetBuilder("CToolGrid"));
   ASSERT_NE(builder, nullptr);
   CExpressView v;

@@ -17,9 +17,9 @@ namespace Tarvo {
 namespace {
 
 /// A tracker without a view that records what reaches its callbacks.
-class Recorder : public CTracker {
+class TrackerLoopRecorder : public CTracker {
 public:
-  explicit Recorder(uint32_t options) : CTracker(options, nullptr) {}
+  explicit TrackerLoopRecorder(uint32_t options) : CTracker(options, nullptr) {}
   std::vector<std::string> seen;
   bool TrackChange(bool moved, bool) override {
     if (moved)
@@ -39,7 +39,7 @@ public:
 
 class TrackerLoopTest : public testing::WindowTest {};
 
-plat::Point At(int32_t x, int32_t y) { return {static_cast<int16_t>(y), static_cast<int16_t>(x)}; }
+plat::Point TrackerLoopAt(int32_t x, int32_t y) { return {static_cast<int16_t>(y), static_cast<int16_t>(x)}; }
 
 TEST_F(TrackerLoopTest, TheProcessFeedsTheTrackerUntilTheReleaseOfItsButton) {
   CProcess process;
@@ -62,13 +62,13 @@ TEST_F(TrackerLoopTest, TheProcessFeedsTheTrackerUntilTheReleaseOfItsButton) {
        {"move 150,140", "context press", "key", "char", "move 160,170"}},
   };
   for (const auto& c : cases) {
-    plat::SimulateMouse(os, plat::kSimMouseMove, At(150, 140), 0, 0);
-    plat::SimulateMouse(os, plat::kSimMouseDown, At(150, 140), 2, 0);
-    plat::SimulateMouse(os, plat::kSimMouseUp, At(150, 140), 2, 0);
+    plat::SimulateMouse(os, plat::kSimMouseMove, TrackerLoopAt(150, 140), 0, 0);
+    plat::SimulateMouse(os, plat::kSimMouseDown, TrackerLoopAt(150, 140), 2, 0);
+    plat::SimulateMouse(os, plat::kSimMouseUp, TrackerLoopAt(150, 140), 2, 0);
     plat::SimulateKey(os, 0, u"a", 0, false);
-    plat::SimulateMouse(os, plat::kSimMouseMove, At(160, 170), 0, 0);
-    plat::SimulateMouse(os, plat::kSimMouseUp, At(160, 170), 1, 0);
-    Recorder tracker(c.options);
+    plat::SimulateMouse(os, plat::kSimMouseMove, TrackerLoopAt(160, 170), 0, 0);
+    plat::SimulateMouse(os, plat::kSimMouseUp, TrackerLoopAt(160, 170), 1, 0);
+    TrackerLoopRecorder tracker(c.options);
     tracker.Track(start);
     EXPECT_EQ(tracker.seen, c.seen) << c.what;
     EXPECT_TRUE(tracker.IsCompleted()) << c.what;

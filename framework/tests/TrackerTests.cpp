@@ -15,22 +15,22 @@ using namespace Tarvo;
 
 namespace {
 
-using Log = std::vector<std::string>;
+using TrackerLog = std::vector<std::string>;
 
 class CapturingContext : public CContext {
 public:
-  CapturingContext(CSystemPort& port, Log* log)
+  CapturingContext(CSystemPort& port, TrackerLog* log)
       : CContext(nullptr, port, CRectL(0, 0, 300, 200), kView_NoOptions, CObjID()), fLog(log) {}
   void CaptureMouse() override { fLog->push_back("capture"); }
   void ReleaseMouse() override { fLog->push_back("release"); }
 
 private:
-  Log* fLog;
+  TrackerLog* fLog;
 };
 
 class LoggingTracker : public CTracker {
 public:
-  LoggingTracker(CView* view, uint32_t options, Log* log) : CTracker(view, options), fLog(log) {}
+  LoggingTracker(CView* view, uint32_t options, TrackerLog* log) : CTracker(view, options), fLog(log) {}
   void TrackInitialize() override { fLog->push_back("init"); }
   bool TrackBegin() override {
     fLog->push_back("begin");
@@ -48,12 +48,12 @@ public:
   bool throwOnChange = false;
 
 private:
-  Log* fLog;
+  TrackerLog* fLog;
 };
 
 struct Fixture {
   CImage image{kRGBImage, 32, 300, 200};
-  Log log;
+  TrackerLog log;
   CapturingContext context{image, &log};
   // At (20, 30) in the port, 100 x 50, content 1000 x 1000 scrolled to (100, 100).
   CPane pane{context, CRectL(20, 30, 120, 80), kView_NoOptions, kBind_Scrollable, 1000, 1000,
@@ -82,7 +82,7 @@ struct Fixture {
   }
 };
 
-CMouseState At(int32_t x, int32_t y, uint32_t mods = 0) {
+CMouseState TrackerAt(int32_t x, int32_t y, uint32_t mods = 0) {
   return {CPointL(x, y), CKeyboardMod(mods), CSystemTime(2)};
 }
 
@@ -100,7 +100,7 @@ TEST(Tracker, AutoScrollsOnePixelPerTurnAtTheEdges) {
   };
   for (const Case& c : cases) {
     Fixture f;
-    f.Feed({At(c.global.x, c.global.y), At(c.global.x, c.global.y), At(c.global.x, c.global.y)});
+    f.Feed({TrackerAt(c.global.x, c.global.y), TrackerAt(c.global.x, c.global.y), TrackerAt(c.global.x, c.global.y)});
     LoggingTracker t(&f.pane, kTracker_XAutoScroll | kTracker_YAutoScroll, &f.log);
     t.Track(f.Press({110, 110}));
     EXPECT_EQ(f.pane.GetScrollPosition(), c.scrolled) << c.global.x << "," << c.global.y;
@@ -112,10 +112,10 @@ TEST(Tracker, AutoScrollsOnePixelPerTurnAtTheEdges) {
 TEST(Tracker, CallbacksRunInOrderAndCancelEndsOnce) {
   {
     Fixture f;
-    f.Feed({At(50, 50), At(55, 50), At(55, 50, CKeyboardMod::kShift)});
+    f.Feed({TrackerAt(50, 50), TrackerAt(55, 50), TrackerAt(55, 50, CKeyboardMod::kShift)});
     LoggingTracker t(&f.pane, 0, &f.log);
     t.Track(f.Press({100 + 30, 100 + 20}));
-    EXPECT_EQ(f.log, (Log{"init", "begin", "capture", "change 10", "change 01", "release", "end",
+    EXPECT_EQ(f.log, (TrackerLog{"init", "begin", "capture", "change 10", "change 01", "release", "end",
                           "dispose"}));
   }
   {
@@ -128,7 +128,7 @@ TEST(Tracker, CallbacksRunInOrderAndCancelEndsOnce) {
     LoggingTracker t(&f.pane, 0, &f.log);
     t.Track(f.Press({110, 110}));
     EXPECT_EQ(running, &t);
-    EXPECT_EQ(f.log, (Log{"init", "begin", "capture", "release", "end cancelled", "dispose"}));
+    EXPECT_EQ(f.log, (TrackerLog{"init", "begin", "capture", "release", "end cancelled", "dispose"}));
     EXPECT_TRUE(t.IsCancelled());
     EXPECT_FALSE(t.IsCompleted());
   }
@@ -137,7 +137,7 @@ TEST(Tracker, CallbacksRunInOrderAndCancelEndsOnce) {
     LoggingTracker t(&f.pane, 0, &f.log);
     t.begin = false;
     t.Track(f.Press({110, 110}));
-    EXPECT_EQ(f.log, (Log{"init", "begin", "dispose"}));
+    EXPECT_EQ(f.log, (TrackerLog{"init", "begin", "dispose"}));
     EXPECT_FALSE(t.IsCompleted());
   }
 }
@@ -147,11 +147,11 @@ TEST(Tracker, AThrowingCallbackStillReleasesAndDisposes) {
   CPointL origin;
   CRegion clip;
   f.image.GetOriginAndClip(origin, clip);
-  f.Feed({At(60, 60)});
+  f.Feed({TrackerAt(60, 60)});
   LoggingTracker t(&f.pane, 0, &f.log);
   t.throwOnChange = true;
   EXPECT_THROW(t.Track(f.Press({110, 110})), std::runtime_error);
-  EXPECT_EQ(f.log, (Log{"init", "begin", "capture", "change 10", "release", "end cancelled",
+  EXPECT_EQ(f.log, (TrackerLog{"init", "begin", "capture", "change 10", "release", "end cancelled",
                         "dispose"}));
   EXPECT_EQ(CTracker::gTracker, nullptr);
   EXPECT_TRUE(t.IsCancelled());
@@ -161,7 +161,7 @@ TEST(Tracker, PinnedPointsStayInTheBounds) {
   Fixture f;
   f.pane.SetScrollPosition({0, 0});
   f.pane.Orient();
-  f.Feed({At(-500, -500)});
+  f.Feed({TrackerAt(-500, -500)});
   struct Pinned : LoggingTracker {
     using LoggingTracker::LoggingTracker;
     bool TrackChange(bool, bool) override {
@@ -189,7 +189,7 @@ TEST(Panner, ShiftWithBothConstraintsKeepsTheLargerAxis) {
     Fixture f;
     // Press at port (50, 50), drag to (60, 53).
     CPointL local(50 - 20 + 100, 50 - 30 + 100);
-    f.Feed({At(55, 51, c.mods), At(60, 53, c.mods)});
+    f.Feed({TrackerAt(55, 51, c.mods), TrackerAt(60, 53, c.mods)});
     CPanner p(&f.pane, c.options);
     p.Track(f.Press(local));
     EXPECT_EQ(f.pane.GetScrollPosition(), c.scrolled) << c.options << "/" << c.mods;

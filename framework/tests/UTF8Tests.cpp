@@ -9,7 +9,7 @@
 namespace Tarvo {
 namespace {
 
-using Bytes = std::vector<unsigned char>;
+using UTF8Bytes = std::vector<unsigned char>;
 
 TEST(UTF8, LeadTableGivesSequenceLengths) {
   struct Case {
@@ -24,7 +24,7 @@ TEST(UTF8, LeadTableGivesSequenceLengths) {
 
 TEST(UTF8, DecodesUpToSixBytesWithoutCheckingContinuations) {
   struct Case {
-    Bytes bytes;
+    UTF8Bytes bytes;
     unsigned long cp, length;
   } cases[] = {
       {{0x41}, 0x41, 1},
@@ -48,7 +48,7 @@ TEST(UTF8, DecodesUpToSixBytesWithoutCheckingContinuations) {
 TEST(UTF8, EncodesUpToSixBytes) {
   struct Case {
     unsigned long cp;
-    Bytes bytes;
+    UTF8Bytes bytes;
   } cases[] = {
       {0x7F, {0x7F}},
       {0x80, {0xC2, 0x80}},
@@ -61,16 +61,16 @@ TEST(UTF8, EncodesUpToSixBytes) {
   for (const Case& c : cases) {
     unsigned char out[6];
     unsigned long n = EncodeUTF8(c.cp, out);
-    EXPECT_EQ(Bytes(out, out + n), c.bytes) << std::hex << c.cp;
+    EXPECT_EQ(UTF8Bytes(out, out + n), c.bytes) << std::hex << c.cp;
   }
 }
 
 TEST(UTF8, CountRepairsStrayContinuationBytes) {
   struct Case {
-    Bytes in;
+    UTF8Bytes in;
     bool repair;
     unsigned long count;
-    Bytes out;
+    UTF8Bytes out;
   } cases[] = {
       {{0x41, 0xA9, 0x42}, false, 3, {0x41, 'c', 0x42}},
       {{0x41, 0x80, 0x42}, false, 1, {0x41, 0x80, 0x42}},
@@ -90,7 +90,7 @@ TEST(UTF8, RepeatsASequenceFromTheEnd) {
   const unsigned char euro[] = {0xE2, 0x82, 0xAC};
   unsigned char out[9] = {};
   RepeatUTF8Char(euro, 3, 3, out);
-  EXPECT_EQ(Bytes(out, out + 9), (Bytes{0xE2, 0x82, 0xAC, 0xE2, 0x82, 0xAC, 0xE2, 0x82, 0xAC}));
+  EXPECT_EQ(UTF8Bytes(out, out + 9), (UTF8Bytes{0xE2, 0x82, 0xAC, 0xE2, 0x82, 0xAC, 0xE2, 0x82, 0xAC}));
   unsigned char untouched = 0x55;
   RepeatUTF8Char(euro, 3, 0, &untouched);
   EXPECT_EQ(untouched, 0x55);

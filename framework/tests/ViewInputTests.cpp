@@ -14,11 +14,11 @@ using namespace Tarvo;
 
 namespace {
 
-using Log = std::vector<std::string>;
+using ViewInputLog = std::vector<std::string>;
 
 class InputPane : public CPane {
 public:
-  InputPane(CView& parent, const CRectL& frame, uint32_t options, std::string name, Log* log)
+  InputPane(CView& parent, const CRectL& frame, uint32_t options, std::string name, ViewInputLog* log)
       : CPane(parent, frame, options, kBind_Fixed, CObjID()), fName(std::move(name)), fLog(log) {}
   void Click(const CMouseClick& c) override { Note("click", c); }
   void ClickContextual(const CMouseClick& c) override { Note("context", c); }
@@ -36,15 +36,15 @@ private:
                     std::to_string(c.Where().y));
   }
   std::string fName;
-  Log* fLog;
+  ViewInputLog* fLog;
 };
 
-struct Tree {
+struct ViewInputTree {
   CImage image{kRGBImage, 32, 200, 200};
   CContext context{nullptr, image, CRectL(0, 0, 200, 200), kView_Target, CObjID()};
-  Log log;
-  Tree() { context.Activate(); }
-  ~Tree() { CView::VoidMultiClick(); }
+  ViewInputLog log;
+  ViewInputTree() { context.Activate(); }
+  ~ViewInputTree() { CView::VoidMultiClick(); }
   CMouseClick Press(CPointL p, double t, uint32_t mods = 0) {
     return {p, CKeyboardMod(mods), CSystemTime(t), kID_PrimaryButton.ID(), kMsg_MouseDown.ID()};
   }
@@ -55,14 +55,14 @@ struct Tree {
 TEST(ViewInput, PressesCloseTogetherFormAMultipleClick) {
   struct Case {
     int32_t dx, dy;
-    Log expected;
+    ViewInputLog expected;
   } cases[] = {
       {2, 2, {"a click 5,5", "a multi2 7,7"}},
       {3, 0, {"a click 5,5", "a click 8,5"}},
       {0, -3, {"a click 5,5", "a click 5,2"}},
   };
   for (const Case& c : cases) {
-    Tree t;
+    ViewInputTree t;
     InputPane a(t.context, {10, 10, 60, 60}, kView_NoFocusOnClick | kView_SupressSurrenders, "a",
                 &t.log);
     t.context.ClickView(t.Press({15, 15}, 100.0));
@@ -72,7 +72,7 @@ TEST(ViewInput, PressesCloseTogetherFormAMultipleClick) {
 }
 
 TEST(ViewInput, ASecondPressElsewhereOrLateStartsAgain) {
-  Tree t;
+  ViewInputTree t;
   InputPane a(t.context, {10, 10, 60, 60}, kView_NoFocusOnClick | kView_SupressSurrenders, "a",
               &t.log);
   InputPane b(t.context, {60, 10, 110, 60}, kView_NoFocusOnClick | kView_SupressSurrenders, "b",
@@ -80,12 +80,12 @@ TEST(ViewInput, ASecondPressElsewhereOrLateStartsAgain) {
   t.context.ClickView(t.Press({59, 15}, 100.0));
   t.context.ClickView(t.Press({60, 15}, 100.05)); // 1 pixel on, but in b
   t.context.ClickView(t.Press({60, 15}, 200.0));  // too late
-  EXPECT_EQ(t.log, (Log{"a click 49,5", "b click 0,5", "b click 0,5"}));
+  EXPECT_EQ(t.log, (ViewInputLog{"a click 49,5", "b click 0,5", "b click 0,5"}));
   EXPECT_EQ(CView::GetMultiClick().count, 1u);
 }
 
 TEST(ViewInput, ContextClicksAndTheIgnoringChild) {
-  Tree t;
+  ViewInputTree t;
   InputPane back(t.context, {0, 0, 100, 100}, kView_ContextClick | kView_NoFocusOnClick |
                                                   kView_SupressSurrenders,
                  "back", &t.log);
@@ -98,12 +98,12 @@ TEST(ViewInput, ContextClicksAndTheIgnoringChild) {
   t.context.MouseInView(CMouseState({10, 10}, CKeyboardMod(), CSystemTime(1)));
   EXPECT_EQ(CView::GetMouseView(), &back);
   t.context.ClickView(t.Press({10, 10}, 1, CKeyboardMod::kControl));
-  EXPECT_EQ(t.log, (Log{"back enter", "back context 10,10"}));
+  EXPECT_EQ(t.log, (ViewInputLog{"back enter", "back context 10,10"}));
   EXPECT_EQ(t.context.FindViewByLocation({10, 10}), &glass); // locating ignores the option
 }
 
 TEST(ViewInput, DestroyedViewsLeaveThePointerRecords) {
-  Tree t;
+  ViewInputTree t;
   auto* a = new InputPane(t.context, {10, 10, 60, 60}, kView_NoFocusOnClick, "a", &t.log);
   t.context.MouseInView(CMouseState({20, 20}, CKeyboardMod(), CSystemTime(1)));
   t.context.ClickView(t.Press({20, 20}, 1));
@@ -116,7 +116,7 @@ TEST(ViewInput, DestroyedViewsLeaveThePointerRecords) {
 }
 
 TEST(ViewInput, TabMovesTheFocusAndWrapsAround) {
-  Tree t;
+  ViewInputTree t;
   InputPane a(t.context, {0, 0, 10, 10}, kView_TabStop, "a", &t.log);
   InputPane skip(t.context, {20, 0, 30, 10}, kView_Target, "skip", &t.log);
   InputPane b(t.context, {40, 0, 50, 10}, kView_TabStop, "b", &t.log);
@@ -145,7 +145,7 @@ TEST(ViewInput, TheWheelClimbsToTheFirstViewThatTakesIt) {
     bool takes = false;
     int32_t taken = 0;
   };
-  Tree t;
+  ViewInputTree t;
   Wheel outer(t.context, {0, 0, 100, 100}, kView_NoOptions, "outer", &t.log);
   Wheel inner(outer, {0, 0, 50, 50}, kView_NoOptions, "inner", &t.log);
   outer.takes = true;

@@ -17,11 +17,11 @@ namespace {
 
 std::string Text(const CTip* tip) { return tip != nullptr ? tip->Text().UTF8String() : "-"; }
 
-struct Tree {
+struct ViewTipTree {
   CImage image{kRGBImage, 32, 200, 200};
   CContext context{nullptr, image, CRectL(0, 0, 200, 200), kView_NoOptions, CObjID()};
-  Tree() { context.Activate(); }
-  ~Tree() { CView::ClearMouseView(); }
+  ViewTipTree() { context.Activate(); }
+  ~ViewTipTree() { CView::ClearMouseView(); }
   void Move(int32_t x, int32_t y) {
     context.MouseInView(CMouseState({x, y}, CKeyboardMod(), CSystemTime(1)));
   }
@@ -30,7 +30,7 @@ struct Tree {
 } // namespace
 
 TEST(ViewTips, FindTipTakesTheNewestOfTheKindElseTheOldestFallback) {
-  Tree t;
+  ViewTipTree t;
   CPane pane(t.context, CRectL(0, 0, 10, 10), kView_NoOptions, kBind_Fixed, CObjID());
   pane.PrependTip(nullptr);
   EXPECT_EQ(pane.Tips(), nullptr);
@@ -62,7 +62,7 @@ TEST(ViewTips, FindTipTakesTheNewestOfTheKindElseTheOldestFallback) {
 }
 
 TEST(ViewTips, ThePointerNamesTheTipAndHelpTextOfTheViewOrItsEnclosure) {
-  Tree t;
+  ViewTipTree t;
   CPane outer(t.context, CRectL(0, 0, 100, 100), kView_NoOptions, kBind_Fixed, CObjID());
   CPane tipped(outer, CRectL(10, 10, 40, 40), kView_NoOptions, kBind_Fixed, CObjID());
   CPane bare(outer, CRectL(50, 10, 80, 40), kView_NoOptions, kBind_Fixed, CObjID());
@@ -99,7 +99,7 @@ TEST(ViewTips, ThePointerNamesTheTipAndHelpTextOfTheViewOrItsEnclosure) {
 }
 
 TEST(ViewTips, AViewThatGoesTakesItsCurrentTipAlong) {
-  Tree t;
+  ViewTipTree t;
   auto* pane = new CPane(t.context, CRectL(10, 10, 40, 40), kView_NoOptions, kBind_Fixed, CObjID());
   pane->AddTip(CString("tip"), 0);
   pane->AddTip(CString("help"), 10);
@@ -121,7 +121,7 @@ TEST(ViewTips, AViewThatGoesTakesItsCurrentTipAlong) {
 }
 
 TEST(ViewTips, ADescriptionGivesEachKindItsTipWithThePlatformFormFirst) {
-  Tree t;
+  ViewTipTree t;
   CExpressView d;
   d.SetString("view_tip", CString("plain"));
   d.SetString("view_tip_mac", CString("platform"));

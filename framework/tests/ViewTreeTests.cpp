@@ -24,7 +24,7 @@ int64_t PixelCount(const CRegion& r) {
   return n;
 }
 
-uint32_t Px(const CSystemPort& port, int32_t x, int32_t y) {
+uint32_t ViewTreePx(const CSystemPort& port, int32_t x, int32_t y) {
   return plat::GetPixelColor(port.GetOSPort(), static_cast<int16_t>(x), static_cast<int16_t>(y));
 }
 
@@ -90,11 +90,11 @@ private:
   DrawLog* fLog;
 };
 
-struct Tree {
+struct ViewTreeTree {
   CImage image;
   DrawLog log;
   TestContext context;
-  Tree(int32_t w, int32_t h) : image(kRGBImage, 32, w, h), context(image, CRectL(0, 0, w, h), &log) {}
+  ViewTreeTree(int32_t w, int32_t h) : image(kRGBImage, 32, w, h), context(image, CRectL(0, 0, w, h), &log) {}
   void PaintAll() {
     context.InvalidateView();
     context.UpdateView();
@@ -103,7 +103,7 @@ struct Tree {
     std::vector<uint32_t> out;
     for (int32_t y = r.top; y < r.bottom; ++y)
       for (int32_t x = r.left; x < r.right; ++x)
-        out.push_back(Px(image, x, y));
+        out.push_back(ViewTreePx(image, x, y));
     return out;
   }
 };
@@ -123,7 +123,7 @@ TEST(ViewTree, LimitsFollowTheLimitBits) {
       {kBind_LimitLeft | kBind_LimitRight, {0, -75, 300, 125}, {0, -75, 300, 125}},
   };
   for (const Case& c : cases) {
-    Tree t(400, 300);
+    ViewTreeTree t(400, 300);
     TestPane pane(t.context, {0, 0, 300, 200}, kBind_Scrollable | c.bits, 100, 50, nullptr);
     EXPECT_EQ(pane.Limit(), c.limit) << c.bits;
     EXPECT_EQ(pane.View(), c.view) << c.bits;
@@ -143,7 +143,7 @@ TEST(ViewTree, ChildrenFollowTheirEnclosureByBindings) {
       {kBind_FixedMiddle, {35, 45, 65, 55}, {35, 45, 65, 55}},
   };
   for (const Case& c : cases) {
-    Tree t(400, 300);
+    ViewTreeTree t(400, 300);
     TestPane parent(t.context, {0, 0, 100, 100}, kBind_Fixed, 100, 100, nullptr);
     TestPane child(parent, c.frame, c.binding, c.frame.Width(), c.frame.Height(), nullptr);
     parent.SetViewSize(c.binding == kBind_FixedMiddle ? 101 : 120, 100);
@@ -153,7 +153,7 @@ TEST(ViewTree, ChildrenFollowTheirEnclosureByBindings) {
 }
 
 TEST(ViewTree, CoordinatesConvertThroughTheTree) {
-  Tree t(400, 300);
+  ViewTreeTree t(400, 300);
   TestPane outer(t.context, {20, 30, 220, 230}, kBind_Scrollable, 400, 400, nullptr);
   TestPane inner(outer, {5, 6, 55, 56}, kBind_Fixed, 50, 50, nullptr);
   outer.SetScrollPosition({10, 0});
@@ -167,7 +167,7 @@ TEST(ViewTree, CoordinatesConvertThroughTheTree) {
 }
 
 TEST(ViewTree, ShowHideEnableAndDeletionPropagate) {
-  Tree t(400, 300);
+  ViewTreeTree t(400, 300);
   auto* parent = new TestPane(t.context, {0, 0, 100, 100}, kBind_Fixed, 100, 100, nullptr);
   auto* child = new TestPane(*parent, {0, 0, 10, 10}, kBind_Fixed, 10, 10, nullptr,
                              kView_TabStop);
@@ -201,7 +201,7 @@ TEST(ViewTree, ShowHideEnableAndDeletionPropagate) {
 // Painting --------------------------------------------------------------------------------------
 
 TEST(ViewPainting, OnlyWhatChangedIsPaintedAndEachPixelOnce) {
-  Tree t(400, 300);
+  ViewTreeTree t(400, 300);
   std::vector<std::unique_ptr<TestPane>> panes;
   for (int32_t i = 0; i < 12; ++i) {
     int32_t x = 10 + (i % 4) * 90, y = 10 + (i / 4) * 90;
@@ -238,7 +238,7 @@ TEST(ViewPainting, OnlyWhatChangedIsPaintedAndEachPixelOnce) {
 }
 
 TEST(ViewPainting, FrontChildrenClaimTheirAreaFirst) {
-  Tree t(100, 100);
+  ViewTreeTree t(100, 100);
   TestPane front(t.context, {0, 0, 30, 30}, kBind_Fixed, 30, 30, &t.log);
   TestPane back(t.context, {10, 10, 50, 50}, kBind_Fixed, 40, 40, &t.log);
   t.PaintAll();
@@ -248,7 +248,7 @@ TEST(ViewPainting, FrontChildrenClaimTheirAreaFirst) {
 }
 
 TEST(ViewPainting, InvalidationWhilePaintingWaitsForTheNextUpdate) {
-  Tree t(100, 100);
+  ViewTreeTree t(100, 100);
   TestPane a(t.context, {0, 0, 10, 10}, kBind_Fixed, 10, 10, &t.log);
   TestPane b(t.context, {20, 0, 30, 10}, kBind_Fixed, 10, 10, &t.log);
   t.PaintAll();
@@ -278,10 +278,10 @@ TEST(ViewPainting, InvalidationWhilePaintingWaitsForTheNextUpdate) {
 
 namespace {
 
-struct ScrollTree : Tree {
+struct ScrollTree : ViewTreeTree {
   TestPane pane;
   explicit ScrollTree(uint32_t options = kView_NoOptions)
-      : Tree(300, 200),
+      : ViewTreeTree(300, 200),
         pane(context, {20, 30, 220, 130}, kBind_Scrollable, 1000, 1000, &log, options) {}
 };
 

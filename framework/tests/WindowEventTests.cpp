@@ -10,14 +10,14 @@ namespace {
 using testing::RecordingWindow;
 using testing::Swatch;
 using testing::WindowTest;
-using Log = std::vector<std::string>;
+using WindowEventLog = std::vector<std::string>;
 
 /// A pane that records clicks and mouse-ups in its own coordinates.
 class ClickPane : public CPane {
 public:
   ClickPane(CView& parent, const CRectL& frame)
       : CPane(parent, frame, kView_NoOptions, kBind_Fixed, CObjID()) {}
-  Log log;
+  WindowEventLog log;
   void Click(const CMouseClick& c) override {
     log.push_back("click " + std::to_string(c.Where().x) + "," + std::to_string(c.Where().y));
   }
@@ -34,7 +34,7 @@ public:
 
 /// Hands the events waiting in the main queue to the dispatcher, as the
 /// process's loop does.
-void DispatchPending() {
+void WindowEventDispatchPending() {
   plat::EventPtr e;
   while (plat::ReceiveNextEvent(0, nullptr, 0, true, e) == plat::noErr)
     plat::SendEventToEventTarget(e.get(), plat::GetEventDispatcherTarget());
@@ -58,7 +58,7 @@ TEST_F(WindowEventTest, TheCloseBoxAsksTheProgramAndTheWindowStays) {
   RecordingWindow w(kWin_Document, kWin_CanClose, CRectL(100, 100, 300, 300));
   w.Open();
   plat::SimulateCloseRequest(w.GetOSWindow());
-  EXPECT_EQ(w.commands, (Log{"Tarvo/Window/CloseBox"}));
+  EXPECT_EQ(w.commands, (WindowEventLog{"Tarvo/Window/CloseBox"}));
   EXPECT_TRUE(w.IsClosing());
   EXPECT_TRUE(plat::IsWindowVisible(w.GetOSWindow()));
   EXPECT_TRUE(w.IsVisible());
@@ -71,11 +71,11 @@ TEST_F(WindowEventTest, MovingAndSizingByProgramReportLikeTheUser) {
   CRectL b;
   w.GetDesktopBounds(b);
   w.Move(CPointL(b.left + 30, b.top + 5));
-  EXPECT_EQ(w.values, (Log{"Tarvo/Message/WindowMove 5", "Tarvo/Message/WindowMove 6",
+  EXPECT_EQ(w.values, (WindowEventLog{"Tarvo/Message/WindowMove 5", "Tarvo/Message/WindowMove 6",
                            "Tarvo/Message/WindowMove 7", "Tarvo/Message/WindowMove 2"}));
   w.values.clear();
   w.Size(250, 120);
-  EXPECT_EQ(w.values, (Log{"Tarvo/Message/WindowResize 5", "Tarvo/Message/WindowResize 6",
+  EXPECT_EQ(w.values, (WindowEventLog{"Tarvo/Message/WindowResize 5", "Tarvo/Message/WindowResize 6",
                            "Tarvo/Message/WindowResize 7", "Tarvo/Message/WindowResize 2"}));
   EXPECT_EQ(w.View().Width(), 250);
   EXPECT_EQ(w.View().Height(), 120);
@@ -91,7 +91,7 @@ TEST_F(WindowEventTest, MovingAndSizingByProgramReportLikeTheUser) {
   w.SetResizing(true);
   w.values.clear();
   w.Size(200, 100);
-  EXPECT_EQ(w.values, (Log{"Tarvo/Message/WindowResize 6"}));
+  EXPECT_EQ(w.values, (WindowEventLog{"Tarvo/Message/WindowResize 6"}));
   w.SetResizing(false);
   EXPECT_EQ(w.values.back(), "Tarvo/Message/WindowResize 2");
 }
@@ -141,8 +141,8 @@ TEST_F(WindowEventTest, ClicksReachTheViewsThroughTheLoop) {
   const plat::Point at{static_cast<int16_t>(b.top + 40), static_cast<int16_t>(b.left + 25)};
   plat::SimulateMouse(w.GetOSWindow(), plat::kSimMouseDown, at, 1, 0);
   plat::SimulateMouse(w.GetOSWindow(), plat::kSimMouseUp, at, 1, 0);
-  DispatchPending();
-  EXPECT_EQ(pane->log, (Log{"click 5,10", "up 5,10"}));
+  WindowEventDispatchPending();
+  EXPECT_EQ(pane->log, (WindowEventLog{"click 5,10", "up 5,10"}));
 
   // While a tracker runs, a mouse-up is not the views'.
   pane->log.clear();
@@ -150,7 +150,7 @@ TEST_F(WindowEventTest, ClicksReachTheViewsThroughTheLoop) {
   CTracker* running = CTracker::gTracker;
   CTracker::gTracker = &tracker;
   plat::SimulateMouse(w.GetOSWindow(), plat::kSimMouseUp, at, 1, 0);
-  DispatchPending();
+  WindowEventDispatchPending();
   CTracker::gTracker = running;
   EXPECT_TRUE(pane->log.empty());
 }
@@ -165,7 +165,7 @@ TEST_F(WindowEventTest, EachMouseButtonReachesItsOwnHandler) {
   const plat::Point at{static_cast<int16_t>(b.top + 40), static_cast<int16_t>(b.left + 25)};
   const struct {
     uint32_t button;
-    Log log;
+    WindowEventLog log;
   } cases[] = {{1, {"click 5,10", "up 5,10"}}, {2, {"context"}},
                {3, {"tertiary"}},              {4, {"backward", "up backward"}},
                {5, {"forward", "up forward"}}};
@@ -175,7 +175,7 @@ TEST_F(WindowEventTest, EachMouseButtonReachesItsOwnHandler) {
     pane->ResetMultiClick();
     plat::SimulateMouse(w.GetOSWindow(), plat::kSimMouseDown, at, c.button, 0);
     plat::SimulateMouse(w.GetOSWindow(), plat::kSimMouseUp, at, c.button, 0);
-    DispatchPending();
+    WindowEventDispatchPending();
     EXPECT_EQ(pane->log, c.log);
   }
 }
@@ -192,13 +192,13 @@ TEST_F(WindowEventTest, AClickOnAnInactiveWindowOnlyActivatesIt) {
   ASSERT_TRUE(front.IsActive());
   ASSERT_FALSE(back.IsActive());
   plat::SimulateMouse(back.GetOSWindow(), plat::kSimMouseDown, plat::Point{60, 30}, 1, 0);
-  DispatchPending();
+  WindowEventDispatchPending();
   EXPECT_TRUE(back.IsActive());
   EXPECT_FALSE(front.IsActive());
   EXPECT_TRUE(pane->log.empty());
   plat::SimulateMouse(back.GetOSWindow(), plat::kSimMouseDown, plat::Point{60, 30}, 1, 0);
-  DispatchPending();
-  EXPECT_EQ(pane->log, (Log{"click 20,20"}));
+  WindowEventDispatchPending();
+  EXPECT_EQ(pane->log, (WindowEventLog{"click 20,20"}));
 }
 
 TEST_F(WindowEventTest, AWheelOverNoViewGoesOnAndAModalStateRefusesClicks) {

@@ -22,7 +22,7 @@ public:
   bool shown = true;
 };
 
-CKeyboardMessage Char(uint32_t ch, uint32_t mods = 0) {
+CKeyboardMessage WindowHotKeyChar(uint32_t ch, uint32_t mods = 0) {
   return CKeyboardMessage(kMsg_KeyChar, CKeyboardKey(0, ch), CKeyboardMod(mods), false);
 }
 
@@ -86,26 +86,26 @@ TEST_F(WindowTest, AHotKeyFocusesTheFirstUsablePaneThatMatchesIt) {
   w.Open();
   ASSERT_TRUE(w.IsActive());
 
-  EXPECT_TRUE(w.HandleKeyboard(Char('M')));
+  EXPECT_TRUE(w.HandleKeyboard(WindowHotKeyChar('M')));
   EXPECT_TRUE(b->IsBullseye());
-  EXPECT_TRUE(w.HandleKeyboard(Char('n')));
+  EXPECT_TRUE(w.HandleKeyboard(WindowHotKeyChar('n')));
   EXPECT_TRUE(a->IsBullseye());
   // The first pane of a key that cannot take it leaves it to the next.
   a->Disable();
-  EXPECT_TRUE(w.HandleKeyboard(Char('n')));
+  EXPECT_TRUE(w.HandleKeyboard(WindowHotKeyChar('n')));
   EXPECT_TRUE(c->IsBullseye());
   // A pane that cannot hold the focus takes the key and leaves the focus.
-  EXPECT_TRUE(w.HandleKeyboard(Char('q')));
+  EXPECT_TRUE(w.HandleKeyboard(WindowHotKeyChar('q')));
   EXPECT_TRUE(c->IsBullseye());
 
   // Not handled: a hidden pane, a key with Command, a window that does not
   // show its hot keys.
   b->Hide();
-  EXPECT_FALSE(w.HandleKeyboard(Char('m')));
-  EXPECT_FALSE(w.HandleKeyboard(Char('n', CKeyboardMod::kCommand)));
+  EXPECT_FALSE(w.HandleKeyboard(WindowHotKeyChar('m')));
+  EXPECT_FALSE(w.HandleKeyboard(WindowHotKeyChar('n', CKeyboardMod::kCommand)));
   a->Enable();
   w.shown = false;
-  EXPECT_FALSE(w.HandleKeyboard(Char('n')));
+  EXPECT_FALSE(w.HandleKeyboard(WindowHotKeyChar('n')));
   EXPECT_TRUE(c->IsBullseye());
 }
 

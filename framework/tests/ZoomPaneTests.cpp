@@ -23,8 +23,8 @@ public:
   int changes = 0;
 };
 
-struct Fixture {
-  Fixture() : window(kWin_Document, kWin_CanTarget, CRectL(100, 100, 500, 400)) {
+struct ZoomPaneFixture {
+  ZoomPaneFixture() : window(kWin_Document, kWin_CanTarget, CRectL(100, 100, 500, 400)) {
     window.BuildWindow();
     pane = new Counting(window, CRectL(0, 0, 200, 150), kView_NoOptions,
                         kBind_XScrollable | kBind_YScrollable, CRectL(0, 0, 400, 300), CObjID(5));
@@ -35,7 +35,7 @@ struct Fixture {
 };
 
 TEST_F(ZoomPaneTest, StepsInAndOutStopAtTheLimits) {
-  Fixture f;
+  ZoomPaneFixture f;
   CZoomPane& z = *f.pane;
   struct Case {
     double from;
@@ -92,7 +92,7 @@ void ZoomDrag(CZoomPane& pane, CPointL from, CPointL to) {
 }
 
 TEST_F(ZoomPaneTest, ASmallDragCountsAsAClickAndALargerOneZoomsToIt) {
-  Fixture f;
+  ZoomPaneFixture f;
   CZoomPane& z = *f.pane;
   ZoomDrag(z, CPointL(20, 20), CPointL(23, 23)); // 4 x 4 with the pixel under the mouse
   EXPECT_EQ(z.Zoom(), 2);
@@ -115,7 +115,7 @@ TEST_F(ZoomPaneTest, ASmallDragCountsAsAClickAndALargerOneZoomsToIt) {
 }
 
 TEST_F(ZoomPaneTest, FitIfBiggerNeverEnlarges) {
-  Fixture f;
+  ZoomPaneFixture f;
   CZoomPane& z = *f.pane;
   z.SetZoom(1, nullptr);
   z.FitIfBigger(); // 400 x 300 into 200 x 150: shrinks to 0.5
@@ -167,7 +167,7 @@ namespace Tarvo {
 namespace {
 
 TEST_F(ZoomPaneTest, ASpaceDragPansAndAPlainClickDoesNot) {
-  Fixture f;
+  ZoomPaneFixture f;
   CZoomPane& z = *f.pane;
   const CPointL start = z.GetScrollPosition();
   auto drag = [&](uint32_t mods) {

@@ -19,17 +19,17 @@ namespace {
 
 using ZoomPanelTest = testing::WindowTest;
 
-std::string Text(const CString& s) { return s.UTF8String(); }
+std::string ZoomPanelText(const CString& s) { return s.UTF8String(); }
 
-struct Fixture {
-  Fixture() : window(kWin_Document, kWin_CanTarget, CRectL(100, 100, 500, 400)) {
+struct ZoomPanelFixture {
+  ZoomPanelFixture() : window(kWin_Document, kWin_CanTarget, CRectL(100, 100, 500, 400)) {
     window.BuildWindow();
   }
   testing::RecordingWindow window;
 };
 
 TEST_F(ZoomPanelTest, ThePercentageHasOneDecimalAtMost) {
-  Fixture f;
+  ZoomPanelFixture f;
   auto* panel = new CZoomPanel(f.window, CRectL(0, 0, 113, 18), 0, kBind_Fixed, CObjID(), false);
   struct Case {
     double zoom;
@@ -38,12 +38,12 @@ TEST_F(ZoomPanelTest, ThePercentageHasOneDecimalAtMost) {
   for (const Case& c : {Case{1.0, "100%"}, Case{1.0 / 3, "33.3%"}, Case{2.0 / 3, "66.7%"},
                         Case{0.0625, "6.3%"}, Case{0.001, "0.1%"}, Case{16, "1600%"}}) {
     panel->SetZoom(c.zoom);
-    EXPECT_EQ(Text(panel->ZoomText()), c.text) << c.zoom;
+    EXPECT_EQ(ZoomPanelText(panel->ZoomText()), c.text) << c.zoom;
   }
 }
 
 TEST_F(ZoomPanelTest, SizesInAndOutOfTheScrollGapAndItsParts) {
-  Fixture f;
+  ZoomPanelFixture f;
   auto* gap = new CZoomPanel(f.window, CRectL(0, 0, 112, 15), 0, kBind_Fixed, CObjID(), true);
   auto* plain = new CZoomPanel(f.window, CRectL(0, 20, 113, 38), 0, kBind_Fixed, CObjID(), false);
   EXPECT_EQ(gap->GetMinSize(), CPointL(112, CScrollBar::DefaultThickness()));
@@ -88,7 +88,7 @@ public:
 };
 
 TEST_F(ZoomPanelTest, AnExceptionFromTheMenuLeavesTheDropDownUnpressed) {
-  Fixture f;
+  ZoomPanelFixture f;
   auto* panel = new CZoomPanel(f.window, CRectL(10, 10, 123, 28), 0, kBind_Fixed, CObjID(), false);
   f.window.Open();
   ThrowingMenu menu;

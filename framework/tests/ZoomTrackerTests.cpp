@@ -13,9 +13,9 @@ namespace {
 using ZoomTrackerTest = testing::WindowTest;
 
 /// Records the areas it is asked to draw.
-class Canvas : public CPane {
+class ZoomTrackerCanvas : public CPane {
 public:
-  Canvas(CView& parent, const CRectL& frame)
+  ZoomTrackerCanvas(CView& parent, const CRectL& frame)
       : CPane(parent, frame, kView_NoOptions, kBind_Fixed, CObjID()) {}
   void Draw(const CRegion& region) override {
     drawn.push_back(region.GetBounds());
@@ -24,22 +24,22 @@ public:
   std::vector<CRectL> drawn;
 };
 
-struct Step {
+struct ZoomTrackerStep {
   enum { kMove, kIdle, kCancel } what;
   int32_t x = 0, y = 0;
   double later = 0; // seconds after the tracker was made
   long phaseSeen = -1;
 };
 
-class Fixture {
+class ZoomTrackerFixture {
 public:
-  Fixture() : window(kWin_Document, kWin_CanTarget, CRectL(100, 100, 400, 400)) {
+  ZoomTrackerFixture() : window(kWin_Document, kWin_CanTarget, CRectL(100, 100, 400, 400)) {
     window.BuildWindow();
-    canvas = new Canvas(window, CRectL(10, 10, 210, 160));
+    canvas = new ZoomTrackerCanvas(window, CRectL(10, 10, 210, 160));
     window.Open();
   }
   /// Runs a tracker over the canvas; returns the phases seen after each step.
-  std::vector<long> Run(CZoomTracker& tracker, CPointL press, std::vector<Step> steps) {
+  std::vector<long> Run(CZoomTracker& tracker, CPointL press, std::vector<ZoomTrackerStep> steps) {
     const CSystemTime base = CSystemTime::Now();
     const CPointL toGlobal = canvas->LocalToGlobalOffset();
     std::vector<long> phases;
@@ -49,13 +49,13 @@ public:
         t.MouseUp();
         return;
       }
-      const Step& s = steps[index++];
+      const ZoomTrackerStep& s = steps[index++];
       switch (s.what) {
-      case Step::kMove:
+      case ZoomTrackerStep::kMove:
         t.HandleMouse(CMouseState(CPointL(s.x, s.y) + toGlobal, CKeyboardMod(), CSystemTime(11)));
         break;
-      case Step::kIdle: t.HandleIdle(CSystemTime(base.Seconds() + s.later)); break;
-      case Step::kCancel: t.Cancel(); break;
+      case ZoomTrackerStep::kIdle: t.HandleIdle(CSystemTime(base.Seconds() + s.later)); break;
+      case ZoomTrackerStep::kCancel: t.Cancel(); break;
       }
       phases.push_back(tracker.Phase());
     });
@@ -67,20 +67,20 @@ public:
     return phases;
   }
   testing::RecordingWindow window;
-  Canvas* canvas;
+  ZoomTrackerCanvas* canvas;
 };
 
 TEST_F(ZoomTrackerTest, TheRectangleIsNormalisedAndHoldsThePixelUnderTheMouse) {
-  Fixture f;
+  ZoomTrackerFixture f;
   struct Case {
-    std::vector<Step> steps;
+    std::vector<ZoomTrackerStep> steps;
     CRectL expected;
   };
   const Case cases[] = {
-      {{{Step::kMove, 30, 20}}, CRectL(30, 20, 51, 51)}, // up and to the left
-      {{{Step::kMove, 70, 60}}, CRectL(50, 50, 71, 61)},
+      {{{ZoomTrackerStep::kMove, 30, 20}}, CRectL(30, 20, 51, 51)}, // up and to the left
+      {{{ZoomTrackerStep::kMove, 70, 60}}, CRectL(50, 50, 71, 61)},
       {{}, CRectL(50, 50, 50, 50)}, // no movement: empty at the press
-      {{{Step::kMove, 70, 60}, {Step::kMove, 50, 50}}, CRectL(50, 50, 51, 51)}, // back: 1 pixel
+      {{{ZoomTrackerStep::kMove, 70, 60}, {ZoomTrackerStep::kMove, 50, 50}}, CRectL(50, 50, 51, 51)}, // back: 1 pixel
   };
   for (const Case& c : cases) {
     CZoomTracker tracker(*f.canvas, 0);
@@ -93,27 +93,27 @@ TEST_F(ZoomTrackerTest, TheRectangleIsNormalisedAndHoldsThePixelUnderTheMouse) {
 }
 
 TEST_F(ZoomTrackerTest, AMoveRepaintsOnlyTheOldAndNewOutlines) {
-  Fixture f;
+  ZoomTrackerFixture f;
   f.window.UpdateAll();
   f.canvas->drawn.clear();
   CZoomTracker tracker(*f.canvas, 0);
-  f.Run(tracker, CPointL(50, 50), {{Step::kMove, 60, 55}, {Step::kMove, 40, 70}});
+  f.Run(tracker, CPointL(50, 50), {{ZoomTrackerStep::kMove, 60, 55}, {ZoomTrackerStep::kMove, 40, 70}});
   ASSERT_GE(f.canvas->drawn.size(), 2u);
   EXPECT_EQ(f.canvas->drawn[0], CRectL(50, 50, 61, 56));
   EXPECT_EQ(f.canvas->drawn[1], CRectL(40, 50, 61, 71));
 }
 
 TEST_F(ZoomTrackerTest, TheOutlineMovesAtMostEveryFiftiethOfASecondOfIdleTime) {
-  Fixture f;
+  ZoomTrackerFixture f;
   CZoomTracker tracker(*f.canvas, kTracker_IdleEvents);
   const std::vector<long> phases = f.Run(tracker, CPointL(50, 50),
-                                         {{Step::kMove, 80, 80},
-                                          {Step::kIdle, 0, 0, 0.02},
-                                          {Step::kIdle, 0, 0, 0.06},
-                                          {Step::kIdle, 0, 0, 0.10},
-                                          {Step::kIdle, 0, 0, 0.12},
-                                          {Step::kIdle, 0, 0, 0.50},
-                                          {Step::kCancel}});
+                                         {{ZoomTrackerStep::kMove, 80, 80},
+                                          {ZoomTrackerStep::kIdle, 0, 0, 0.02},
+                                          {ZoomTrackerStep::kIdle, 0, 0, 0.06},
+                                          {ZoomTrackerStep::kIdle, 0, 0, 0.10},
+                                          {ZoomTrackerStep::kIdle, 0, 0, 0.12},
+                                          {ZoomTrackerStep::kIdle, 0, 0, 0.50},
+                                          {ZoomTrackerStep::kCancel}});
   EXPECT_EQ(phases, (std::vector<long>{0, 0, 1, 1, 2, 3, 3}));
   CRectL r;
   tracker.GetZoomRect(r);
@@ -122,7 +122,7 @@ TEST_F(ZoomTrackerTest, TheOutlineMovesAtMostEveryFiftiethOfASecondOfIdleTime) {
 
   // Without idle events the phase stays.
   CZoomTracker still(*f.canvas, 0);
-  EXPECT_EQ(f.Run(still, CPointL(50, 50), {{Step::kMove, 80, 80}, {Step::kIdle, 0, 0, 1}}),
+  EXPECT_EQ(f.Run(still, CPointL(50, 50), {{ZoomTrackerStep::kMove, 80, 80}, {ZoomTrackerStep::kIdle, 0, 0, 1}}),
             (std::vector<long>{0, 0}));
 }
 
