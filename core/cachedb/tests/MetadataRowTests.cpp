@@ -21,7 +21,7 @@ std::string Bag(const std::string& name, std::initializer_list<std::string> item
     s += "<rdf:li>" + item + "</rdf:li>";
   return s + "</rdf:Bag></" + name + ">";
 }
-std::string Keywords(std::initializer_list<std::string> items) { return Bag("tessaline:Keywords", items); }
+std::string MetadataRowKeywords(std::initializer_list<std::string> items) { return Bag("tessaline:Keywords", items); }
 std::string Swatch(const std::string& group, const std::string& name) {
   return "<xmpTPg:SwatchGroups><rdf:Seq><rdf:li rdf:parseType='Resource'>" + E("xmpG:groupName", group) +
          "<xmpG:Colorants><rdf:Seq><rdf:li rdf:parseType='Resource'>" + E("xmpG:swatchName", name) +
@@ -76,14 +76,14 @@ protected:
 TEST_F(MetadataRowTest, KeywordsShareRowsAndFollowThePacket) {
   FakeRecord a = Record("a.jpg");
   FakeRecord b = Record("b.jpg");
-  Write(a, Keywords({"Beach", "A", "", "B"}));
-  Write(b, Keywords({"beach", "\xC3\x89" "dition"}));
+  Write(a, MetadataRowKeywords({"Beach", "A", "", "B"}));
+  Write(b, MetadataRowKeywords({"beach", "\xC3\x89" "dition"}));
   EXPECT_EQ(Value("SELECT COUNT(*) FROM Keywords WHERE keyword = 'beach'"), "1");
   EXPECT_EQ(Linked(a.recordId), "a,b,beach");
   // Only ASCII letters are lowered; the capital is kept decomposed.
   EXPECT_EQ(Linked(b.recordId), "beach,E\xCC\x81" "dition");
 
-  Write(a, Keywords({"B", "C"}));
+  Write(a, MetadataRowKeywords({"B", "C"}));
   EXPECT_EQ(Linked(a.recordId), "b,c");
   Write(a, E("tessaline:Title", "no keywords"));
   EXPECT_EQ(Linked(a.recordId), "");
@@ -91,15 +91,15 @@ TEST_F(MetadataRowTest, KeywordsShareRowsAndFollowThePacket) {
   // 300 characters with an accented letter at the 255th: cut before it,
   // the same text found again on the second write.
   std::string longKeyword = std::string(254, 'k') + "\xC3\xA9" + std::string(45, 'z');
-  Write(a, Keywords({longKeyword}));
-  Write(b, Keywords({longKeyword}));
+  Write(a, MetadataRowKeywords({longKeyword}));
+  Write(b, MetadataRowKeywords({longKeyword}));
   EXPECT_EQ(Linked(a.recordId), std::string(254, 'k'));
   EXPECT_EQ(Linked(b.recordId), std::string(254, 'k'));
 }
 
 TEST_F(MetadataRowTest, PacketLimitKeepsLinksSwatchesAndMetaRow) {
   FakeRecord r = Record("big.AI");
-  std::string extras = Keywords({"kw"}) + Swatch("Group", "Red") + E("exif:ExposureMode", "1");
+  std::string extras = MetadataRowKeywords({"kw"}) + Swatch("Group", "Red") + E("exif:ExposureMode", "1");
   // Grow a filler until the serialised packet is exactly the limit.
   size_t filler = 1000000;
   boost::shared_ptr<Metadata> m;
@@ -190,7 +190,7 @@ TEST_F(MetadataRowTest, MetadataColumns) {
 
 TEST_F(MetadataRowTest, GoneMetadataAndOtherExtensions) {
   FakeRecord r = Record("gone.svg");
-  Write(r, Keywords({"kept"}) + Swatch("", "Blue") + E("tiff:Model", "M") +
+  Write(r, MetadataRowKeywords({"kept"}) + Swatch("", "Blue") + E("tiff:Model", "M") +
                E("tessaline:Caption", "A caption"));
   std::string id = std::to_string(r.recordId);
   EXPECT_EQ(Column("description", r.recordId, "FileSystem_Nodes"), "A caption");
@@ -210,7 +210,7 @@ TEST_F(MetadataRowTest, GoneMetadataAndOtherExtensions) {
   FakeRecord ext("ext:item", "ext:");
   ext.extension = "other";
   ext.recordId = Insert(ext);
-  Write(ext, Keywords({"x"}) + E("tessaline:Caption", "c"));
+  Write(ext, MetadataRowKeywords({"x"}) + E("tessaline:Caption", "c"));
   EXPECT_EQ(Column("description", ext.recordId, "Ext_Nodes"), "NULL");
   EXPECT_NE(Value("SELECT LENGTH(xmpBlob) FROM Ext_Nodes WHERE id = " + std::to_string(ext.recordId)), "0");
   EXPECT_EQ(Value("SELECT COUNT(*) FROM Ext_NodesKeywords"), "0");

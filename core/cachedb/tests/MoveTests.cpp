@@ -5,7 +5,7 @@
 namespace KelvraCore::test {
 namespace {
 
-const char kRoot[] = "kelvra:fs:file:///";
+const char kMoveRoot[] = "kelvra:fs:file:///";
 
 class MoveTest : public StoreTest {
 protected:
@@ -46,9 +46,9 @@ protected:
 };
 
 TEST_F(MoveTest, RenamedFolderTakesItsCachedChildren) {
-  std::string oldPath = std::string(kRoot) + "pics/old";
-  std::string newPath = std::string(kRoot) + "pics/new";
-  FakeRecord folder(oldPath, std::string(kRoot) + "pics");
+  std::string oldPath = std::string(kMoveRoot) + "pics/old";
+  std::string newPath = std::string(kMoveRoot) + "pics/new";
+  FakeRecord folder(oldPath, std::string(kMoveRoot) + "pics");
   folder.immediateDescriptors = 4;
   folder.recordId = Insert(folder);
   FakeRecord a = Child(oldPath, "a.jpg", true);
@@ -84,14 +84,14 @@ TEST_F(MoveTest, RenamedFolderTakesItsCachedChildren) {
 }
 
 TEST_F(MoveTest, ChildWhoseNewPathIsTakenLosesItsRecordOthersMove) {
-  std::string oldPath = std::string(kRoot) + "old";
-  std::string newPath = std::string(kRoot) + "new";
+  std::string oldPath = std::string(kMoveRoot) + "old";
+  std::string newPath = std::string(kMoveRoot) + "new";
   FakeRecord a = Child(oldPath, "a.jpg", true);
   FakeRecord b = Child(oldPath, "b.jpg", true);
   FakeRecord squatter = Child(newPath, "a.jpg", false);
   AddDependents(a.recordId);
   AddDependents(squatter.recordId);
-  FakeRecord folder(newPath, kRoot);
+  FakeRecord folder(newPath, kMoveRoot);
   ASSERT_TRUE(store->MoveCachedChildren(folder, C(oldPath)));
   EXPECT_EQ(PathOf(a.recordId), "<none>");
   EXPECT_EQ(Dependents(a.recordId), "000");
@@ -101,7 +101,7 @@ TEST_F(MoveTest, ChildWhoseNewPathIsTakenLosesItsRecordOthersMove) {
 }
 
 TEST_F(MoveTest, UpdatePathsSparesTheElementsOwnRecord) {
-  FakeRecord r(std::string(kRoot) + "x.jpg", kRoot);
+  FakeRecord r(std::string(kMoveRoot) + "x.jpg", kMoveRoot);
   r.recordId = Insert(r);
   AddDependents(r.recordId);
   // The path did not change: the record and its rows stay.
@@ -110,7 +110,7 @@ TEST_F(MoveTest, UpdatePathsSparesTheElementsOwnRecord) {
   EXPECT_EQ(Dependents(r.recordId), "111");
 
   // Another record at the new path goes with its rows.
-  FakeRecord other(std::string(kRoot) + "y.jpg", kRoot);
+  FakeRecord other(std::string(kMoveRoot) + "y.jpg", kMoveRoot);
   other.recordId = Insert(other);
   AddDependents(other.recordId);
   r.path = other.path;
@@ -122,13 +122,13 @@ TEST_F(MoveTest, UpdatePathsSparesTheElementsOwnRecord) {
 }
 
 TEST_F(MoveTest, DeletesTakeDependentRows) {
-  std::string folder = std::string(kRoot) + "f";
+  std::string folder = std::string(kMoveRoot) + "f";
   FakeRecord sub = Child(folder, "sub", false);
   store->ExecuteQuery(("UPDATE FileSystem_Nodes SET immediateDescriptors = 4 WHERE id = " +
                        std::to_string(sub.recordId)).c_str());
   FakeRecord file1 = Child(folder, "1.ai", false);
   FakeRecord file2 = Child(folder, "2.ai", false);
-  FakeRecord elsewhere = Child(std::string(kRoot) + "g", "3.ai", false);
+  FakeRecord elsewhere = Child(std::string(kMoveRoot) + "g", "3.ai", false);
   for (const FakeRecord* r : {&sub, &file1, &file2, &elsewhere})
     AddDependents(r->recordId);
 

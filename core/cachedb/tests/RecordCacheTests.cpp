@@ -13,7 +13,7 @@
 namespace KelvraCore::test {
 namespace {
 
-const char kRoot[] = "kelvra:fs:file:///";
+const char kRecordCacheRoot[] = "kelvra:fs:file:///";
 
 /// Every column of the set's first row as one text; "<none>" without one.
 std::string Snapshot(const BasicResultSetRef& set) {
@@ -73,7 +73,7 @@ protected:
     Kept().ForgetAll();
     return ById(id);
   }
-  FakeRecord Record(const std::string& name, const std::string& parent = std::string(kRoot) + "pics") {
+  FakeRecord Record(const std::string& name, const std::string& parent = std::string(kRecordCacheRoot) + "pics") {
     FakeRecord r(parent + "/" + name, parent);
     r.name = name;
     r.itemCookie = "item";
@@ -159,7 +159,7 @@ TEST_F(RecordCacheTest, ANewPathIsReadAndTheOldOneIsGone) {
   FakeRecord r = Record("a.jpg");
   std::string oldPath = r.path;
   ById(r.recordId), ByPath(oldPath);
-  r.path = std::string(kRoot) + "pics/renamed.jpg";
+  r.path = std::string(kRecordCacheRoot) + "pics/renamed.jpg";
   r.name = "renamed.jpg";
   ASSERT_TRUE(store->UpdateRecordPath(r));
   EXPECT_EQ(ByPath(oldPath), "<none>");
@@ -174,14 +174,14 @@ TEST_F(RecordCacheTest, ANewPathIsReadAndTheOldOneIsGone) {
 TEST_F(RecordCacheTest, DeletesLeaveNoKeptRecord) {
   FakeRecord byId = Record("id.jpg");
   FakeRecord byPath = Record("path.jpg");
-  FakeRecord child = Record("child.jpg", std::string(kRoot) + "pics/sub");
-  FakeRecord stays = Record("stays.jpg", std::string(kRoot) + "pics/sub2");
+  FakeRecord child = Record("child.jpg", std::string(kRecordCacheRoot) + "pics/sub");
+  FakeRecord stays = Record("stays.jpg", std::string(kRecordCacheRoot) + "pics/sub2");
   for (const FakeRecord* r : {&byId, &byPath, &child, &stays})
     ById(r->recordId), ByPath(r->path);
 
   ASSERT_TRUE(store->DeleteRecordById(C("fileSystem"), byId.recordId));
   ASSERT_TRUE(store->DeleteRecordByPath(C("fileSystem"), C(byPath.path)));
-  ASSERT_TRUE(store->DeleteFileChildren(C("fileSystem"), C(std::string(kRoot) + "pics/sub")));
+  ASSERT_TRUE(store->DeleteFileChildren(C("fileSystem"), C(std::string(kRecordCacheRoot) + "pics/sub")));
   for (const FakeRecord* r : {&byId, &byPath, &child}) {
     SCOPED_TRACE(r->path);
     EXPECT_EQ(ById(r->recordId), "<none>");
@@ -191,9 +191,9 @@ TEST_F(RecordCacheTest, DeletesLeaveNoKeptRecord) {
 }
 
 TEST_F(RecordCacheTest, FolderMoveGivesKeptChildrenTheirNewPaths) {
-  std::string oldPath = std::string(kRoot) + "pics/old";
-  std::string newPath = std::string(kRoot) + "pics/new";
-  FakeRecord folder(oldPath, std::string(kRoot) + "pics");
+  std::string oldPath = std::string(kRecordCacheRoot) + "pics/old";
+  std::string newPath = std::string(kRecordCacheRoot) + "pics/new";
+  FakeRecord folder(oldPath, std::string(kRecordCacheRoot) + "pics");
   folder.immediateDescriptors = 4;
   folder.recordId = Insert(folder);
   std::vector<FakeRecord> children;

@@ -13,7 +13,7 @@
 namespace KelvraCore::test {
 namespace {
 
-const char kRoot[] = "kelvra:fs:file:///";
+const char kRecordRoot[] = "kelvra:fs:file:///";
 // 2008-05-01 12:30:00 UTC in seconds since 1904.
 constexpr uint64_t kMay2008 = 3292489800ull;
 
@@ -29,7 +29,7 @@ template <typename T> T Number(BasicResultSet& set, void (BasicResultSet::*gette
 }
 
 TEST_F(StoreTest, RecordRoundTripKeepsEveryValueWhole) {
-  FakeRecord r(std::string(kRoot) + "photos/" + std::string(3975, 'p'), std::string(kRoot) + "photos");
+  FakeRecord r(std::string(kRecordRoot) + "photos/" + std::string(3975, 'p'), std::string(kRecordRoot) + "photos");
   ASSERT_EQ(r.path.size(), 4000u);
   for (int i = 0; i < 1000; ++i)
     r.name += "\xC3\xA9"; // 1,000 characters, 2,000 bytes
@@ -187,10 +187,10 @@ TEST_F(StoreTest, RootParentIsStoredAsTheRootPath) {
   FakeRecord other("kelvra:fs:file:///home", "kelvra:fs:file:/");
   other.extension = "other";
   Insert(other);
-  EXPECT_EQ(Value("SELECT parentPath FROM FileSystem_Nodes"), kRoot);
-  EXPECT_EQ(Value("SELECT parentPathHash FROM FileSystem_Nodes"), std::to_string(Crc(kRoot)));
+  EXPECT_EQ(Value("SELECT parentPath FROM FileSystem_Nodes"), kRecordRoot);
+  EXPECT_EQ(Value("SELECT parentPathHash FROM FileSystem_Nodes"), std::to_string(Crc(kRecordRoot)));
   EXPECT_EQ(Value("SELECT parentPath FROM Ext_Nodes"), "kelvra:fs:file:/");
-  BasicResultSetRef children = store->LoadChildren(C("fileSystem"), C(kRoot));
+  BasicResultSetRef children = store->LoadChildren(C("fileSystem"), C(kRecordRoot));
   ASSERT_TRUE(children->Next());
   EXPECT_EQ(Text(*children, &BasicResultSet::GetPath), "kelvra:fs:file:///home");
   // Children leave out the preview and full-size cookies.
@@ -198,7 +198,7 @@ TEST_F(StoreTest, RootParentIsStoredAsTheRootPath) {
 }
 
 TEST_F(StoreTest, SecondInsertOfAPathAnswersFalseAndChangesNothing) {
-  FakeRecord first("kelvra:fs:file:///same", kRoot);
+  FakeRecord first("kelvra:fs:file:///same", kRecordRoot);
   first.name = "first";
   uint32_t id = Insert(first);
   FakeRecord second = first;
@@ -211,7 +211,7 @@ TEST_F(StoreTest, SecondInsertOfAPathAnswersFalseAndChangesNothing) {
 
   // Paths differing in case are two records; an element without a record
   // is inserted by UpdateRecord.
-  FakeRecord upper("kelvra:fs:file:///SAME", kRoot);
+  FakeRecord upper("kelvra:fs:file:///SAME", kRecordRoot);
   EXPECT_TRUE(store->UpdateRecord(upper));
   EXPECT_FALSE(store->UpdateRecord(upper));
   EXPECT_EQ(store->CountRecords(C("fileSystem"), false), 2u);
@@ -248,7 +248,7 @@ TEST_F(StoreTest, WrittenDatesAndNulls) {
       {2008, 7, 4, 9, 0, "2008-07-04 09:00:00", "2008-07-04 04:00:00"},
       {2031, 1, 1, 0, 0, nullptr, nullptr},
   };
-  FakeRecord r("kelvra:fs:file:///dates", kRoot);
+  FakeRecord r("kelvra:fs:file:///dates", kRecordRoot);
   r.recordId = Insert(r);
   for (const Case& c : cases) {
     r.bestCreation = XMP_DateTime();
@@ -290,7 +290,7 @@ TEST_F(StoreTest, WrittenDatesAndNulls) {
 }
 
 TEST_F(StoreTest, CookiesKeepFullsizeOnlyWhenPersisted) {
-  FakeRecord r("kelvra:fs:file:///c", kRoot);
+  FakeRecord r("kelvra:fs:file:///c", kRecordRoot);
   r.recordId = Insert(r);
   r.fullsizeCookie = "full";
   r.thumbnailCookie = "t";
@@ -326,7 +326,7 @@ TEST_F(StoreTest, SetsKeepTheirRowsWhileTheStatementRunsAgain) {
 }
 
 TEST_F(StoreTest, RecordsByAgeOldestFirst) {
-  FakeRecord folder("kelvra:fs:file:///age", kRoot);
+  FakeRecord folder("kelvra:fs:file:///age", kRecordRoot);
   folder.immediateDescriptors = 4;
   Insert(folder);
   FakeRecord a("kelvra:fs:file:///age/a", "kelvra:fs:file:///age");
@@ -369,12 +369,12 @@ TEST_F(StoreTest, FolderQueriesStopAtTheSeparator) {
       store->UpdateThumbnail(r);
     }
   };
-  folder("kelvra:fs:file:///a_b", kRoot, true);
+  folder("kelvra:fs:file:///a_b", kRecordRoot, true);
   folder("kelvra:fs:file:///a_b/in", "kelvra:fs:file:///a_b", true);
   folder("kelvra:fs:file:///a_b/in/deep", "kelvra:fs:file:///a_b/in", false);
-  folder("kelvra:fs:file:///aXb", kRoot, true);
+  folder("kelvra:fs:file:///aXb", kRecordRoot, true);
   folder("kelvra:fs:file:///aXb/out", "kelvra:fs:file:///aXb", true);
-  folder("kelvra:fs:file:///a_bc", kRoot, true);
+  folder("kelvra:fs:file:///a_bc", kRecordRoot, true);
   folder("kelvra:fs:file:///a_bc/sibling", "kelvra:fs:file:///a_bc", true);
   FakeRecord file("kelvra:fs:file:///a_b/file", "kelvra:fs:file:///a_b");
   file.size = 3;
@@ -397,15 +397,15 @@ TEST_F(StoreTest, FolderQueriesStopAtTheSeparator) {
   std::sort(names.begin(), names.end());
   EXPECT_EQ(names, (std::vector<std::string>{"kelvra:fs:file:///a_b/in", "kelvra:fs:file:///a_b/in/deep"}));
   EXPECT_EQ(store->CountChildFolders(C("fileSystem"), C("kelvra:fs:file:///a_b")), 1);
-  EXPECT_EQ(store->CountChildFolders(C("fileSystem"), C(kRoot)), 3);
+  EXPECT_EQ(store->CountChildFolders(C("fileSystem"), C(kRecordRoot)), 3);
 
   // Other extensions: nothing, without touching the database.
-  EXPECT_EQ(store->CountChildFolders(C("other"), C(kRoot)), 0);
-  EXPECT_FALSE(store->GetSubfoldersRecursive(C("other"), C(kRoot)));
-  EXPECT_FALSE(store->GetCachedFoldersUnder(C("other"), C(kRoot)));
+  EXPECT_EQ(store->CountChildFolders(C("other"), C(kRecordRoot)), 0);
+  EXPECT_FALSE(store->GetSubfoldersRecursive(C("other"), C(kRecordRoot)));
+  EXPECT_FALSE(store->GetCachedFoldersUnder(C("other"), C(kRecordRoot)));
   FakeRecord otherElement;
   otherElement.extension = "other";
-  EXPECT_FALSE(store->GetChildrenWithThumbnails(otherElement, C(kRoot)));
+  EXPECT_FALSE(store->GetChildrenWithThumbnails(otherElement, C(kRecordRoot)));
 }
 
 TEST_F(StoreTest, ChildrenWithThumbnailsNeedPreviewAndCookie) {
@@ -431,7 +431,7 @@ TEST_F(StoreTest, ChildrenWithThumbnailsNeedPreviewAndCookie) {
 
 TEST_F(StoreTest, LoadXmpTakesPacketsUpToTheLimit) {
   try {
-  FakeRecord r("kelvra:fs:file:///xmp", kRoot);
+  FakeRecord r("kelvra:fs:file:///xmp", kRecordRoot);
   uint32_t id = Insert(r);
   std::string update = "UPDATE FileSystem_Nodes SET xmpBlob = ";
   std::string where = " WHERE id = " + std::to_string(id);
@@ -498,20 +498,20 @@ TEST_F(StoreTest, ImmediateAndPathUpdatesNeedARecord) {
   BasicResultSetRef set = store->LoadRecord(C("fileSystem"), 0, C("kelvra:fs:file:///new"));
   ASSERT_TRUE(set->Next());
   EXPECT_EQ(Text(*set, &BasicResultSet::GetName), "new");
-  EXPECT_EQ(Text(*set, &BasicResultSet::GetParentPath), kRoot);
+  EXPECT_EQ(Text(*set, &BasicResultSet::GetParentPath), kRecordRoot);
   r.name = "renamed";
   ASSERT_TRUE(store->UpdateImmediate(r));
   EXPECT_EQ(Value("SELECT name FROM FileSystem_Nodes"), "renamed");
 
   // A path that another record has is refused.
-  FakeRecord other("kelvra:fs:file:///other", kRoot);
+  FakeRecord other("kelvra:fs:file:///other", kRecordRoot);
   other.recordId = Insert(other);
   other.path = "kelvra:fs:file:///new";
   EXPECT_THROW(store->UpdateImmediate(other), Tarvo::CError);
 }
 
 TEST_F(StoreTest, OutsideTextIsNeverSql) {
-  FakeRecord r("kelvra:fs:file:///x'); DROP TABLE FileSystem_Nodes; --", kRoot);
+  FakeRecord r("kelvra:fs:file:///x'); DROP TABLE FileSystem_Nodes; --", kRecordRoot);
   r.name = "\\'\"%_";
   uint32_t id = Insert(r);
   BasicResultSetRef set = store->LoadRecord(C("fileSystem"), 0, C(r.path));

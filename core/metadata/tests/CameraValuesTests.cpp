@@ -13,7 +13,7 @@ using namespace test_packets;
 
 namespace {
 
-boost::shared_ptr<Metadata> Exif(const std::string& attributes) { return Make("", attributes); }
+boost::shared_ptr<Metadata> CameraValuesExif(const std::string& attributes) { return Make("", attributes); }
 
 TEST(CameraValues, Aperture) {
   struct Case {
@@ -28,7 +28,7 @@ TEST(CameraValues, Aperture) {
       {"", ""},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(S(GetApertureDisplayString(Exif(c.attributes))), c.text) << c.attributes;
+    EXPECT_EQ(S(GetApertureDisplayString(CameraValuesExif(c.attributes))), c.text) << c.attributes;
   EXPECT_EQ(S(GetApertureDisplayString(nullptr)), "");
 }
 
@@ -53,7 +53,7 @@ TEST(CameraValues, ExposureTime) {
       {"", ""},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(S(GetExposureTimeDisplayString(Exif(c.attributes))), c.text) << c.attributes;
+    EXPECT_EQ(S(GetExposureTimeDisplayString(CameraValuesExif(c.attributes))), c.text) << c.attributes;
   // An array where a simple value belongs reads as empty.
   auto m = Make(Array("exif:ExposureTime", {"1/60"}, "Seq"), "exif:ShutterSpeedValue='8/1'");
   EXPECT_EQ(S(GetExposureTimeDisplayString(m)), "1/250 s");
@@ -78,7 +78,7 @@ TEST(CameraValues, WhiteBalance) {
       {"", false, 0, ""},
   };
   for (const Case& c : cases) {
-    auto m = Exif(c.attributes);
+    auto m = CameraValuesExif(c.attributes);
     WhiteBalanceCode code = 99;
     EXPECT_EQ(GetWhiteBalanceCode(m, code), c.found) << c.attributes;
     EXPECT_EQ(code, c.code) << c.attributes;
@@ -117,8 +117,8 @@ TEST(CameraValues, ColourProfileAndMode) {
       {"", -1, ""},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(GetColorModeValue(nullptr, Exif(c.attributes)), c.mode) << c.attributes;
-    EXPECT_EQ(S(GetColorModeDisplayString(nullptr, Exif(c.attributes))), c.text) << c.attributes;
+    EXPECT_EQ(GetColorModeValue(nullptr, CameraValuesExif(c.attributes)), c.mode) << c.attributes;
+    EXPECT_EQ(S(GetColorModeDisplayString(nullptr, CameraValuesExif(c.attributes))), c.text) << c.attributes;
   }
   EXPECT_EQ(GetColorModeValue(nullptr, nullptr), -1);
 }
@@ -140,7 +140,7 @@ TEST(CameraValues, Resolution) {
   };
   for (const Case& c : cases) {
     int32_t x = 5, y = 5;
-    EXPECT_EQ(GetResolution(nullptr, Exif(c.attributes), x, y), c.found) << c.attributes;
+    EXPECT_EQ(GetResolution(nullptr, CameraValuesExif(c.attributes), x, y), c.found) << c.attributes;
     EXPECT_EQ(x, c.x) << c.attributes;
     EXPECT_EQ(y, c.y) << c.attributes;
   }
@@ -149,11 +149,11 @@ TEST(CameraValues, Resolution) {
   node->xResolution = 240;
   node->yResolution = 180;
   int32_t x, y;
-  EXPECT_TRUE(GetResolution(node, Exif("tiff:XResolution='72/1'"), x, y));
+  EXPECT_TRUE(GetResolution(node, CameraValuesExif("tiff:XResolution='72/1'"), x, y));
   EXPECT_EQ(x, 240);
   EXPECT_EQ(y, 180);
   node->xResolution = 0;
-  EXPECT_TRUE(GetResolution(node, Exif("tiff:XResolution='72/1'"), x, y));
+  EXPECT_TRUE(GetResolution(node, CameraValuesExif("tiff:XResolution='72/1'"), x, y));
   EXPECT_EQ(x, 72);
 }
 
@@ -165,10 +165,10 @@ TEST(CameraValues, Orientation) {
                {"6", 6},   {"topleft", 1},   {"TopLeft", 1}, {"1", 1}, {"45", 45},
                {"", 0},    {"70000", 4464}};
   for (const Case& c : cases)
-    EXPECT_EQ(GetOrientationFromMetadata(Exif(std::string("tiff:Orientation='") + c.value + "'")),
+    EXPECT_EQ(GetOrientationFromMetadata(CameraValuesExif(std::string("tiff:Orientation='") + c.value + "'")),
               c.code)
         << c.value;
-  EXPECT_EQ(GetOrientationFromMetadata(Exif("")), 0);
+  EXPECT_EQ(GetOrientationFromMetadata(CameraValuesExif("")), 0);
 }
 
 TEST(CameraValues, Dimensions) {
@@ -198,7 +198,7 @@ TEST(CameraValues, Dimensions) {
     EXPECT_EQ(h, c.height) << c.attributes << c.body;
   }
 
-  auto m = Exif("exif:PixelXDimension='4000' exif:PixelYDimension='3000' tiff:Orientation='6' "
+  auto m = CameraValuesExif("exif:PixelXDimension='4000' exif:PixelYDimension='3000' tiff:Orientation='6' "
                 "tiff:XResolution='300/1'");
   auto node = fake_node::MakeFakeNode();
   node->quickMetadataLoaded = true;

@@ -18,7 +18,7 @@ namespace {
 
 std::string S(const Tarvo::CString& c) { return c.UTF8String(); }
 
-XMP_DateTime Date(int y, int mo, int d, int h = 0, int mi = 0, int s = 0) {
+XMP_DateTime DateFormattingDate(int y, int mo, int d, int h = 0, int mi = 0, int s = 0) {
   XMP_DateTime t;
   t.year = y;
   t.month = mo;
@@ -33,7 +33,7 @@ XMP_DateTime Date(int y, int mo, int d, int h = 0, int mi = 0, int s = 0) {
 XMP_DateTime Today(int h, int mi, int s) {
   int32_t y, mo, d;
   plat::text::CurrentLocalDate(y, mo, d);
-  return Date(y, mo, d, h, mi, s);
+  return DateFormattingDate(y, mo, d, h, mi, s);
 }
 
 TEST(DateFormatting, LocaleDataIsThere) {
@@ -64,37 +64,37 @@ TEST(DateFormatting, PatternAndNumericDateFollowTheLocale) {
   for (const Case& c : cases) {
     LocaleScope locale(c.locale);
     EXPECT_EQ(S(GetLocalizedDatePattern()), c.pattern) << c.locale;
-    EXPECT_EQ(S(FormatDateTime(Date(2008, 3, 5), NumericDate)), c.numeric) << c.locale;
+    EXPECT_EQ(S(FormatDateTime(DateFormattingDate(2008, 3, 5), NumericDate)), c.numeric) << c.locale;
     EXPECT_EQ(S(FormatDateString("2008-03-05")), c.numeric) << c.locale;
     if (c.shortDate) {
-      EXPECT_EQ(S(FormatDateTime(Date(2008, 3, 5, 14, 5, 9), DateOnly)), c.shortDate) << c.locale;
+      EXPECT_EQ(S(FormatDateTime(DateFormattingDate(2008, 3, 5, 14, 5, 9), DateOnly)), c.shortDate) << c.locale;
     }
   }
 }
 
 TEST(DateFormatting, DateAndTimeStyles) {
   LocaleScope locale("de_DE.UTF-8", "America/New_York");
-  EXPECT_EQ(S(FormatDateTime(Date(2008, 3, 5, 14, 5, 9), DateAndTime)), "05.03.08, 14:05:09");
+  EXPECT_EQ(S(FormatDateTime(DateFormattingDate(2008, 3, 5, 14, 5, 9), DateAndTime)), "05.03.08, 14:05:09");
   // Stored clock fields stay as they are, across a daylight-saving gap too.
-  EXPECT_EQ(S(FormatDateTime(Date(2008, 3, 9, 2, 30, 0), DateAndTime)), "09.03.08, 02:30:00");
+  EXPECT_EQ(S(FormatDateTime(DateFormattingDate(2008, 3, 9, 2, 30, 0), DateAndTime)), "09.03.08, 02:30:00");
   EXPECT_EQ(S(FormatDateTime(Today(14, 5, 9), DateAndTime)), "Today, 14:05:09");
   EXPECT_EQ(S(FormatDateTime(Today(0, 0, 0), DateAndTime)), "Today");
   EXPECT_EQ(S(FormatDateTime(Today(14, 5, 9), DateOnly)), "Today");
   // No date: the time alone, or nothing.
-  EXPECT_EQ(S(FormatDateTime(Date(0, 0, 0, 7, 8, 9), DateAndTime)), "07:08:09");
-  EXPECT_EQ(S(FormatDateTime(Date(0, 0, 0, 7, 8, 9), DateOnly)), "");
+  EXPECT_EQ(S(FormatDateTime(DateFormattingDate(0, 0, 0, 7, 8, 9), DateAndTime)), "07:08:09");
+  EXPECT_EQ(S(FormatDateTime(DateFormattingDate(0, 0, 0, 7, 8, 9), DateOnly)), "");
   // A month the calendar cannot hold still shows its numbers.
-  EXPECT_EQ(S(FormatDateTime(Date(2008, 13, 5), DateOnly)), "5.13.2008");
-  EXPECT_EQ(S(FormatDateTime(Date(2008, 3, 5), static_cast<DateTimeStyle>(6))), "");
+  EXPECT_EQ(S(FormatDateTime(DateFormattingDate(2008, 13, 5), DateOnly)), "5.13.2008");
+  EXPECT_EQ(S(FormatDateTime(DateFormattingDate(2008, 3, 5), static_cast<DateTimeStyle>(6))), "");
 
   LocaleScope english("en_US.UTF-8");
-  std::string text = S(FormatDateTime(Date(2008, 3, 5, 14, 5, 9), DateAndTime));
+  std::string text = S(FormatDateTime(DateFormattingDate(2008, 3, 5, 14, 5, 9), DateAndTime));
   EXPECT_EQ(text.rfind("3/5/08, 2:05:09", 0), 0u) << text;
   EXPECT_NE(text.find("PM"), std::string::npos) << text;
 }
 
 TEST(DateFormatting, TimestampsAndXMPText) {
-  XMP_DateTime d = Date(2008, 3, 5, 7, 8, 9);
+  XMP_DateTime d = DateFormattingDate(2008, 3, 5, 7, 8, 9);
   d.hasTimeZone = true;
   d.tzSign = -1;
   d.tzHour = 5;
@@ -103,8 +103,8 @@ TEST(DateFormatting, TimestampsAndXMPText) {
   EXPECT_EQ(S(FormatDateTime(d, TimestampGMT)), "2008/03/05 07:08:09 GMT+0000");
   d.tzSign = 0;
   EXPECT_EQ(S(FormatDateTime(d, TimestampWithZone)), "2008/03/05 07:08:09 GMT+0530");
-  EXPECT_EQ(S(FormatDateTime(Date(2008, 3, 5, 7, 8, 9), XMPText)), "2008-03-05T07:08:09");
-  EXPECT_THROW(FormatDateTime(Date(2008, 13, 5), XMPText), XMP_Error);
+  EXPECT_EQ(S(FormatDateTime(DateFormattingDate(2008, 3, 5, 7, 8, 9), XMPText)), "2008-03-05T07:08:09");
+  EXPECT_THROW(FormatDateTime(DateFormattingDate(2008, 13, 5), XMPText), XMP_Error);
 }
 
 TEST(DateFormatting, FormatDateStringNeedsAllThreeParts) {

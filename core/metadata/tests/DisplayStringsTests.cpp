@@ -30,7 +30,7 @@ std::string Show(const MetadataPtr& m, const char* ns, const char* property, uin
   return S(GetMetadataDisplayString(nullptr, m, ns, property, options));
 }
 
-XMP_DateTime Date(int y, int mo, int d, int h, int mi, int s) {
+XMP_DateTime DisplayStringsDate(int y, int mo, int d, int h, int mi, int s) {
   XMP_DateTime date;
   date.year = y, date.month = mo, date.day = d, date.hour = h, date.minute = mi, date.second = s;
   date.hasDate = date.hasTime = true;
@@ -94,7 +94,7 @@ TEST(DisplayDispatch, Dates) {
                 "<xmp:CreateDate>2008-03-05T07:08:09Z</xmp:CreateDate>"
                 "<tiff:DateTime>2007-01-02T03:04:05</tiff:DateTime>");
   EXPECT_EQ(Show(m, kNS_EXIF, "DateTimeOriginal"), "yesterday");
-  const XMP_DateTime created = Date(2008, 3, 5, 7, 8, 9);
+  const XMP_DateTime created = DisplayStringsDate(2008, 3, 5, 7, 8, 9);
   XMP_DateTime utc = created;
   utc.hasTimeZone = true;
   EXPECT_EQ(Show(m, kNS_EXIF, "DateTimeDigitized"), S(FormatDateTime(utc, DateAndTime)));

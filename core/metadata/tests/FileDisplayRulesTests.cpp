@@ -18,7 +18,7 @@ namespace {
 
 typedef boost::shared_ptr<KelvraNode> NodePtr;
 
-std::string Key(const NodePtr& node, const MetadataPtr& m, const char* key, uint32_t options = 0) {
+std::string FileDisplayRulesKey(const NodePtr& node, const MetadataPtr& m, const char* key, uint32_t options = 0) {
   return S(GetMetadataDisplayString(node, m, "", key, options));
 }
 
@@ -44,25 +44,25 @@ TEST(FileDisplayRules, AspectRatioAndShape) {
       {100000, 1, "", "Landscape"},      {0, 100, "", ""},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(Key(nullptr, Pixels(c.w, c.h), "Dimensions"), c.ratio) << c.w << "x" << c.h;
-    EXPECT_EQ(Key(nullptr, Pixels(c.w, c.h), "Orientation"), c.shape) << c.w << "x" << c.h;
+    EXPECT_EQ(FileDisplayRulesKey(nullptr, Pixels(c.w, c.h), "Dimensions"), c.ratio) << c.w << "x" << c.h;
+    EXPECT_EQ(FileDisplayRulesKey(nullptr, Pixels(c.w, c.h), "Orientation"), c.shape) << c.w << "x" << c.h;
   }
-  EXPECT_EQ(Key(nullptr, nullptr, "Dimensions"), "");
+  EXPECT_EQ(FileDisplayRulesKey(nullptr, nullptr, "Dimensions"), "");
   auto node = fake_node::MakeFakeNode();
   node->quickMetadataLoaded = true;
   node->width = 1080;
   node->height = 1920;
-  EXPECT_EQ(Key(node, nullptr, "Dimensions"), "16:9");
-  EXPECT_EQ(Key(node, nullptr, "Orientation"), "Portrait");
+  EXPECT_EQ(FileDisplayRulesKey(node, nullptr, "Dimensions"), "16:9");
+  EXPECT_EQ(FileDisplayRulesKey(node, nullptr, "Orientation"), "Portrait");
 }
 
 TEST(FileDisplayRules, SizesAndResolution) {
-  EXPECT_EQ(Key(nullptr, Pixels(3000, 2000, "300/1"), "FileDimensionsInInches"), "10.0\" x 6.7\"");
-  EXPECT_EQ(Key(nullptr, Pixels(3000, 2000), "FileDimensionsInInches"), "");
-  EXPECT_EQ(Key(nullptr, Pixels(300, 300, "300/1"), "FileDimensionsInCentimers"),
+  EXPECT_EQ(FileDisplayRulesKey(nullptr, Pixels(3000, 2000, "300/1"), "FileDimensionsInInches"), "10.0\" x 6.7\"");
+  EXPECT_EQ(FileDisplayRulesKey(nullptr, Pixels(3000, 2000), "FileDimensionsInInches"), "");
+  EXPECT_EQ(FileDisplayRulesKey(nullptr, Pixels(300, 300, "300/1"), "FileDimensionsInCentimers"),
             "2.5 cm x 2.5 cm");
-  EXPECT_EQ(Key(nullptr, Pixels(3000, 2000), "FileDimensions"), "3000 x 2000");
-  EXPECT_EQ(Key(nullptr, Make(""), "FileDimensions"), "");
+  EXPECT_EQ(FileDisplayRulesKey(nullptr, Pixels(3000, 2000), "FileDimensions"), "3000 x 2000");
+  EXPECT_EQ(FileDisplayRulesKey(nullptr, Make(""), "FileDimensions"), "");
   struct Res {
     const char* x;
     const char* y;
@@ -72,7 +72,7 @@ TEST(FileDisplayRules, SizesAndResolution) {
              {"72/1", "0/1", "72 ppi"},
              {"0/1", "72/1", ""}};
   for (const Res& r : res)
-    EXPECT_EQ(Key(nullptr,
+    EXPECT_EQ(FileDisplayRulesKey(nullptr,
                   Make(std::string("<tiff:XResolution>") + r.x +
                        "</tiff:XResolution><tiff:YResolution>" + r.y + "</tiff:YResolution>"),
                   "FileResolution"),
@@ -85,12 +85,12 @@ TEST(FileDisplayRules, NodeKeys) {
   node->name = Tarvo::CString("Beach");
   node->physicalFileName = Tarvo::CString("beach.jpg");
   node->size = 1;
-  EXPECT_EQ(Key(node, nullptr, "FileName"), "beach.jpg");
-  EXPECT_EQ(Key(node, nullptr, "DisplayName"), "Beach");
-  EXPECT_EQ(Key(node, nullptr, "FileSize"), "1 byte");
-  EXPECT_EQ(Key(node, nullptr, "FileCreateDate"), "--");
-  EXPECT_EQ(Key(node, nullptr, "FileModifyDate"), "--");
-  EXPECT_EQ(Key(nullptr, Make(""), "FileCreateDate"), "");
+  EXPECT_EQ(FileDisplayRulesKey(node, nullptr, "FileName"), "beach.jpg");
+  EXPECT_EQ(FileDisplayRulesKey(node, nullptr, "DisplayName"), "Beach");
+  EXPECT_EQ(FileDisplayRulesKey(node, nullptr, "FileSize"), "1 byte");
+  EXPECT_EQ(FileDisplayRulesKey(node, nullptr, "FileCreateDate"), "--");
+  EXPECT_EQ(FileDisplayRulesKey(node, nullptr, "FileModifyDate"), "--");
+  EXPECT_EQ(FileDisplayRulesKey(nullptr, Make(""), "FileCreateDate"), "");
   node->hasCreationDate = true;
   node->creationDate.year = 2008;
   node->creationDate.month = 3;
@@ -98,20 +98,20 @@ TEST(FileDisplayRules, NodeKeys) {
   node->creationDate.hour = 7;
   node->creationDate.hasDate = node->creationDate.hasTime = true;
   // Field-key dates ignore the XMP-text option.
-  EXPECT_EQ(Key(node, nullptr, "FileCreateDate", kDisplayXMPDates),
+  EXPECT_EQ(FileDisplayRulesKey(node, nullptr, "FileCreateDate", kDisplayXMPDates),
             S(FormatDateTime(node->creationDate, DateAndTime)));
-  EXPECT_EQ(Key(node, nullptr, "FileCreateDate", kDisplayDateOnly | kDisplayXMPDates),
+  EXPECT_EQ(FileDisplayRulesKey(node, nullptr, "FileCreateDate", kDisplayDateOnly | kDisplayXMPDates),
             S(FormatDateTime(node->creationDate, DateOnly)));
   node->isContainer = true;
-  EXPECT_EQ(Key(node, nullptr, "FileSize"), "");
-  EXPECT_EQ(Key(node, nullptr, "DocumentKind"), "");
+  EXPECT_EQ(FileDisplayRulesKey(node, nullptr, "FileSize"), "");
+  EXPECT_EQ(FileDisplayRulesKey(node, nullptr, "DocumentKind"), "");
   node->isContainer = false;
-  EXPECT_EQ(Key(node, nullptr, "DocumentKind"), ""); // MIME type not known yet
+  EXPECT_EQ(FileDisplayRulesKey(node, nullptr, "DocumentKind"), ""); // MIME type not known yet
   node->mimeTypeLoaded = true;
   node->mimeType = Tarvo::CString("image/jpeg");
-  EXPECT_EQ(Key(node, nullptr, "DocumentKind"),
+  EXPECT_EQ(FileDisplayRulesKey(node, nullptr, "DocumentKind"),
             S(KelvraCommon::FileSystemUtilities::ConvertMIMETypeToString(node->mimeType)));
-  EXPECT_NE(Key(node, nullptr, "DocumentKind"), "");
+  EXPECT_NE(FileDisplayRulesKey(node, nullptr, "DocumentKind"), "");
 }
 
 TEST(FileDisplayRules, XmpSupportProfileAndDepth) {
@@ -119,18 +119,18 @@ TEST(FileDisplayRules, XmpSupportProfileAndDepth) {
   auto withId = Make("<xmpMM:DocumentID>uuid:1</xmpMM:DocumentID>",
                      "xmlns:xmpMM='http://ns.adobe.com/xap/1.0/mm/'");
   node->canSetXmp = 1;
-  EXPECT_EQ(Key(node, withId, "SupportsXMP"), "Yes");
+  EXPECT_EQ(FileDisplayRulesKey(node, withId, "SupportsXMP"), "Yes");
   node->canSetXmp = 0;
-  EXPECT_EQ(Key(node, withId, "SupportsXMP"), "Read-Only");
+  EXPECT_EQ(FileDisplayRulesKey(node, withId, "SupportsXMP"), "Read-Only");
   node->canSetXmp = 2;
-  EXPECT_EQ(Key(node, Make(""), "SupportsXMP"), "No");
-  EXPECT_EQ(Key(node, nullptr, "SupportsXMP"), "");
-  EXPECT_EQ(Key(nullptr, Make(""), "FileColorProfile"), "Untagged");
-  EXPECT_EQ(Key(nullptr, Make("", "photoshop:ICCProfile='Adobe RGB (1998)'"), "FileColorProfile"),
+  EXPECT_EQ(FileDisplayRulesKey(node, Make(""), "SupportsXMP"), "No");
+  EXPECT_EQ(FileDisplayRulesKey(node, nullptr, "SupportsXMP"), "");
+  EXPECT_EQ(FileDisplayRulesKey(nullptr, Make(""), "FileColorProfile"), "Untagged");
+  EXPECT_EQ(FileDisplayRulesKey(nullptr, Make("", "photoshop:ICCProfile='Adobe RGB (1998)'"), "FileColorProfile"),
             "Adobe RGB (1998)");
-  EXPECT_EQ(Key(nullptr, Make("", "photoshop:ColorMode='3'"), "FileColorMode"), "RGB");
+  EXPECT_EQ(FileDisplayRulesKey(nullptr, Make("", "photoshop:ColorMode='3'"), "FileColorMode"), "RGB");
   EXPECT_EQ(
-      Key(nullptr, Make(Array("tiff:BitsPerSample", {"16", "16", "16"}, "Seq")), "FileBitDepth"),
+      FileDisplayRulesKey(nullptr, Make(Array("tiff:BitsPerSample", {"16", "16", "16"}, "Seq")), "FileBitDepth"),
       "16");
 }
 
@@ -180,10 +180,10 @@ TEST(FileDisplayRules, RawConverterKeysAndSettings) {
       {"crs:Defringe='3'", "GloamDefringe", ""},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(Key(nullptr, raw(c.attributes), c.key), c.text) << c.attributes;
-  EXPECT_EQ(Key(nullptr, Make(Array("crs:ToneCurve", {"0, 0", "255, 255"}, "Seq")), "GloamCurve"),
+    EXPECT_EQ(FileDisplayRulesKey(nullptr, raw(c.attributes), c.key), c.text) << c.attributes;
+  EXPECT_EQ(FileDisplayRulesKey(nullptr, Make(Array("crs:ToneCurve", {"0, 0", "255, 255"}, "Seq")), "GloamCurve"),
             "\"0, 0\", \"255, 255\""); // items holding the separator are quoted
-  EXPECT_EQ(Key(nullptr, nullptr, "GloamCrop"), "");
+  EXPECT_EQ(FileDisplayRulesKey(nullptr, nullptr, "GloamCrop"), "");
 
   struct Setting {
     const char* attributes;

@@ -16,7 +16,7 @@ using test_locale::LocaleScope;
 
 namespace {
 
-std::string S(const Tarvo::CString& c) { return c.UTF8String(); }
+std::string IptcExtStructS(const Tarvo::CString& c) { return c.UTF8String(); }
 
 TEST(IptcExtStruct, FactoryAndClassFacts) {
   struct Case {
@@ -49,13 +49,13 @@ TEST(IptcExtStruct, FactoryAndClassFacts) {
     ASSERT_TRUE(s) << c.array;
     EXPECT_EQ(s->GetFieldCount(), c.count) << c.array;
     EXPECT_EQ(s->IsOrdered(), c.ordered) << c.array;
-    EXPECT_EQ(S(s->GetFieldNamespace()), c.ns) << c.array;
-    EXPECT_EQ(S(s->GetFieldName(0)), c.firstField) << c.array;
-    EXPECT_EQ(S(s->GetTitleKey()), c.title) << c.array;
-    EXPECT_EQ(S(s->GetFieldName(c.count)), "") << c.array;
+    EXPECT_EQ(IptcExtStructS(s->GetFieldNamespace()), c.ns) << c.array;
+    EXPECT_EQ(IptcExtStructS(s->GetFieldName(0)), c.firstField) << c.array;
+    EXPECT_EQ(IptcExtStructS(s->GetTitleKey()), c.title) << c.array;
+    EXPECT_EQ(IptcExtStructS(s->GetFieldName(c.count)), "") << c.array;
     for (unsigned i = 0; i < c.count; ++i) {
-      EXPECT_EQ(S(s->GetFieldValue(s->GetFieldName(i))), "");
-      EXPECT_EQ(S(s->GetFieldLabelKey(s->GetFieldName(i))).rfind("$$$/Kelvra/Metadata/IPTCExt/", 0),
+      EXPECT_EQ(IptcExtStructS(s->GetFieldValue(s->GetFieldName(i))), "");
+      EXPECT_EQ(IptcExtStructS(s->GetFieldLabelKey(s->GetFieldName(i))).rfind("$$$/Kelvra/Metadata/IPTCExt/", 0),
                 0u);
     }
   }
@@ -66,27 +66,27 @@ TEST(IptcExtStruct, FactoryAndClassFacts) {
 TEST(IptcExtStruct, FieldsByNameIgnoringCase) {
   LocationDetails location;
   EXPECT_TRUE(location.SetFieldValue("City", "Paris"));
-  EXPECT_EQ(S(location.GetFieldValue("city")), "Paris");
+  EXPECT_EQ(IptcExtStructS(location.GetFieldValue("city")), "Paris");
   EXPECT_TRUE(location.SetFieldValue("CITY", "Lyon"));
-  EXPECT_EQ(S(location.GetFieldValue("City")), "Lyon");
+  EXPECT_EQ(IptcExtStructS(location.GetFieldValue("City")), "Lyon");
   EXPECT_FALSE(location.SetFieldValue("LocationId", "x"));
-  EXPECT_EQ(S(location.GetFieldValue("LocationId")), "");
+  EXPECT_EQ(IptcExtStructS(location.GetFieldValue("LocationId")), "");
   EXPECT_EQ(location.GetFieldCount(), 6u);
-  EXPECT_EQ(S(location.GetFieldLabelKey("provincestate")),
+  EXPECT_EQ(IptcExtStructS(location.GetFieldLabelKey("provincestate")),
             "$$$/Kelvra/Metadata/IPTCExt/LocationDetails/ProviceState=Province/State");
-  EXPECT_EQ(S(location.GetFieldLabelKey("Cit")), "");
+  EXPECT_EQ(IptcExtStructS(location.GetFieldLabelKey("Cit")), "");
 
   LicensorDetail licensor;
-  EXPECT_EQ(S(licensor.GetFieldName(2)), "LicensorTelephoneType1");
-  EXPECT_EQ(S(licensor.GetFieldName(7)), "LicensorURL");
-  EXPECT_EQ(S(licensor.GetFieldName(8)), "");
+  EXPECT_EQ(IptcExtStructS(licensor.GetFieldName(2)), "LicensorTelephoneType1");
+  EXPECT_EQ(IptcExtStructS(licensor.GetFieldName(7)), "LicensorURL");
+  EXPECT_EQ(IptcExtStructS(licensor.GetFieldName(8)), "");
   EXPECT_TRUE(licensor.HasValueChoices("licensortelephonetype2"));
   EXPECT_TRUE(licensor.HasValueChoices("LicensorTelephoneType1"));
   EXPECT_FALSE(licensor.HasValueChoices("LicensorTelephone1"));
   EXPECT_FALSE(location.HasValueChoices("City"));
   Tarvo::CString value("anything");
   EXPECT_TRUE(licensor.ValidateFieldValue("LicensorEmail", value, true));
-  EXPECT_EQ(S(value), "anything");
+  EXPECT_EQ(IptcExtStructS(value), "anything");
 }
 
 TEST(IptcExtStruct, ArtworkDateCheck) {
@@ -100,15 +100,15 @@ TEST(IptcExtStruct, ArtworkDateCheck) {
   EXPECT_TRUE(presenter.Entries().empty());
   EXPECT_FALSE(artwork.ValidateFieldValue("aodatecreated", value, true));
   ASSERT_FALSE(presenter.Entries().empty());
-  EXPECT_EQ(S(presenter.Entries()[0].message),
+  EXPECT_EQ(IptcExtStructS(presenter.Entries()[0].message),
             "Please provide a date in the form of  mm/dd/yyyy.");
-  EXPECT_EQ(S(value), "a/b/c");
+  EXPECT_EQ(IptcExtStructS(value), "a/b/c");
   presenter.Clear();
 
   value = "1/1/1600";
   EXPECT_FALSE(artwork.ValidateFieldValue("AODateCreated", value, true));
   ASSERT_FALSE(presenter.Entries().empty());
-  EXPECT_EQ(S(presenter.Entries()[0].message), "Dates prior to January 1, 1601 cannot be used.");
+  EXPECT_EQ(IptcExtStructS(presenter.Entries()[0].message), "Dates prior to January 1, 1601 cannot be used.");
   presenter.Clear();
 
   struct Case {
@@ -124,7 +124,7 @@ TEST(IptcExtStruct, ArtworkDateCheck) {
   for (const Case& c : accepted) {
     value = c.in;
     EXPECT_TRUE(artwork.ValidateFieldValue(c.field, value, true)) << c.in;
-    EXPECT_EQ(S(value), c.out) << c.in;
+    EXPECT_EQ(IptcExtStructS(value), c.out) << c.in;
   }
   EXPECT_TRUE(presenter.Entries().empty());
 
@@ -132,7 +132,7 @@ TEST(IptcExtStruct, ArtworkDateCheck) {
   value = "x";
   EXPECT_FALSE(artwork.ValidateFieldValue("AODateCreated", value, true));
   ASSERT_FALSE(presenter.Entries().empty());
-  EXPECT_EQ(S(presenter.Entries()[0].message),
+  EXPECT_EQ(IptcExtStructS(presenter.Entries()[0].message),
             "Please provide a date in the form of  dd.mm.yyyy.");
 }
 

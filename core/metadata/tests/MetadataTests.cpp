@@ -24,7 +24,7 @@ std::vector<std::string> V(const Metadata::ValueList& list) {
   return out;
 }
 
-typedef std::vector<std::string> Strings;
+typedef std::vector<std::string> MetadataStrings;
 
 // Lets a test change the packet of a shared object, as a writer's copy would.
 class WritableMetadata : public Metadata {
@@ -73,10 +73,10 @@ TEST(Metadata, PropertiesPathsAndForms) {
   EXPECT_EQ(S(m->GetProperty(KelvraCore::kNS_DC, "subject[2]")), "two");
   EXPECT_EQ(S(m->GetProperty(KelvraCore::kNS_XMP, "Missing")), "");
 
-  EXPECT_EQ(V(m->GetPropertyValues(KelvraCore::kNS_DC, "subject")), (Strings{"one", "two"}));
+  EXPECT_EQ(V(m->GetPropertyValues(KelvraCore::kNS_DC, "subject")), (MetadataStrings{"one", "two"}));
   // Struct values in order, the blank unit left out.
   EXPECT_EQ(V(m->GetPropertyValues(KelvraCore::kNS_XMPDM, "videoFrameSize")),
-            (Strings{"1920", "1080"}));
+            (MetadataStrings{"1920", "1080"}));
   EXPECT_TRUE(m->GetPropertyValues(KelvraCore::kNS_XMP, "Label").empty());
   EXPECT_TRUE(m->GetPropertyValues(KelvraCore::kNS_XMP, "Missing").empty());
   // Library errors reach the caller.
@@ -86,14 +86,14 @@ TEST(Metadata, PropertiesPathsAndForms) {
 
 TEST(Metadata, BlankArrayItemsAreDroppedOthersKeptUntrimmed) {
   auto m = Make(Array("photoshop:Keywords", {"", "   ", " x "}));
-  EXPECT_EQ(V(m->GetArrayValues(KelvraCore::kNS_Tessaline, "Keywords")), (Strings{" x "}));
-  EXPECT_EQ(V(m->GetKeywords()), (Strings{" x "}));
+  EXPECT_EQ(V(m->GetArrayValues(KelvraCore::kNS_Tessaline, "Keywords")), (MetadataStrings{" x "}));
+  EXPECT_EQ(V(m->GetKeywords()), (MetadataStrings{" x "}));
 }
 
 TEST(Metadata, SortedKeywords) {
   struct Case {
-    Strings stored;
-    Strings sorted;
+    MetadataStrings stored;
+    MetadataStrings sorted;
   } cases[] = {
       {{"b", "A", "a", "B", "a"}, {"A", "a", "b", "B"}},
       {{"b", "apple", "Apple"}, {"apple", "Apple", "b"}},
@@ -113,27 +113,27 @@ TEST(Metadata, SortedKeywords) {
 TEST(Metadata, SetKeywordsIsReturnedAsGivenUntilReset) {
   auto m = boost::make_shared<WritableMetadata>();
   m->Packet().AppendArrayItem(KelvraCore::kNS_Tessaline, "Keywords", kXMP_PropValueIsArray, "k");
-  EXPECT_EQ(V(m->GetKeywords()), (Strings{"k"}));
+  EXPECT_EQ(V(m->GetKeywords()), (MetadataStrings{"k"}));
 
   m->SetKeywords({Tarvo::CString("z"), Tarvo::CString("a")});
-  EXPECT_EQ(V(m->GetSortedKeywords()), (Strings{"z", "a"}));
+  EXPECT_EQ(V(m->GetSortedKeywords()), (MetadataStrings{"z", "a"}));
 
   // Writes do not touch the cache; a reset reads the packet again.
   m->Packet().AppendArrayItem(KelvraCore::kNS_Tessaline, "Keywords", kXMP_PropValueIsArray, "j");
-  EXPECT_EQ(V(m->GetKeywords()), (Strings{"z", "a"}));
+  EXPECT_EQ(V(m->GetKeywords()), (MetadataStrings{"z", "a"}));
   m->ResetKeywordCache();
-  EXPECT_EQ(V(m->GetSortedKeywords()), (Strings{"j", "k"}));
+  EXPECT_EQ(V(m->GetSortedKeywords()), (MetadataStrings{"j", "k"}));
 }
 
 TEST(Metadata, HierarchicalKeywords) {
   auto m = boost::make_shared<WritableMetadata>();
   std::string text = Packet(Array("lr:hierarchicalSubject", {"Places|Paris", "People"}));
   m->Packet().ParseFromBuffer(text.data(), static_cast<unsigned>(text.size()));
-  EXPECT_EQ(V(m->GetHierarchicalKeywords()), (Strings{"Places|Paris", "People"}));
+  EXPECT_EQ(V(m->GetHierarchicalKeywords()), (MetadataStrings{"Places|Paris", "People"}));
   m->SetHierarchicalKeywords({Tarvo::CString("X")});
-  EXPECT_EQ(V(m->GetHierarchicalKeywords()), (Strings{"X"}));
+  EXPECT_EQ(V(m->GetHierarchicalKeywords()), (MetadataStrings{"X"}));
   m->ResetKeywordCache();
-  EXPECT_EQ(V(m->GetHierarchicalKeywords()), (Strings{"Places|Paris", "People"}));
+  EXPECT_EQ(V(m->GetHierarchicalKeywords()), (MetadataStrings{"Places|Paris", "People"}));
 }
 
 TEST(Metadata, EightThreadsShareOneSortedKeywordList) {
@@ -144,7 +144,7 @@ TEST(Metadata, EightThreadsShareOneSortedKeywordList) {
       m->Packet().AppendArrayItem(KelvraCore::kNS_Tessaline, "Keywords", kXMP_PropValueIsArray,
                                   (std::string(w) + std::to_string(round % 5)).c_str());
   std::atomic<int> ready{0};
-  std::vector<Strings> results(8);
+  std::vector<MetadataStrings> results(8);
   std::vector<std::thread> threads;
   for (int i = 0; i < 8; ++i)
     threads.emplace_back([&, i] {
@@ -161,7 +161,7 @@ TEST(Metadata, EightThreadsShareOneSortedKeywordList) {
   lone->AssignFrom(m);
   ASSERT_EQ(results[0], V(lone->GetSortedKeywords()));
   EXPECT_EQ(results[0].front(), "Alpha0");
-  for (const Strings& r : results)
+  for (const MetadataStrings& r : results)
     EXPECT_EQ(r, results[0]);
   // Loaded once: a later change of the packet is not seen.
   m->Packet().DeleteProperty(KelvraCore::kNS_Tessaline, "Keywords");
@@ -174,7 +174,7 @@ TEST(Metadata, AssignCopiesDeeplyAndKeepsCaches) {
   b->SetKeywords({Tarvo::CString("cached")});
   b->AssignFrom(a);
   EXPECT_EQ(S(b->GetProperty(KelvraCore::kNS_XMP, "Rating")), "2");
-  EXPECT_EQ(V(b->GetKeywords()), (Strings{"cached"}));
+  EXPECT_EQ(V(b->GetKeywords()), (MetadataStrings{"cached"}));
   b->Packet().SetProperty(KelvraCore::kNS_XMP, "Rating", "5");
   EXPECT_EQ(S(a->GetProperty(KelvraCore::kNS_XMP, "Rating")), "2");
 
@@ -182,7 +182,7 @@ TEST(Metadata, AssignCopiesDeeplyAndKeepsCaches) {
   EXPECT_EQ(S(b->GetProperty(KelvraCore::kNS_XMP, "Rating")), "5");
   b->AssignFrom(boost::shared_ptr<Metadata>());
   EXPECT_EQ(S(b->GetProperty(KelvraCore::kNS_XMP, "Rating")), "");
-  EXPECT_EQ(V(b->GetKeywords()), (Strings{"cached"}));
+  EXPECT_EQ(V(b->GetKeywords()), (MetadataStrings{"cached"}));
 
   b->AssignPacket(a->GetXMP());
   EXPECT_EQ(S(b->GetProperty(KelvraCore::kNS_XMP, "Rating")), "2");

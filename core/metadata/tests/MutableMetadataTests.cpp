@@ -17,7 +17,7 @@ using namespace test_packets;
 
 namespace {
 
-typedef std::vector<std::string> Strings;
+typedef std::vector<std::string> MutableMetadataStrings;
 
 const std::string kIptcAttributes =
     "xmlns:xmpRights='http://ns.adobe.com/xap/1.0/rights/' "
@@ -38,8 +38,8 @@ long Form(const MutableMetadata& m, const char* ns, const char* name) {
                     kXMP_PropArrayIsAlternate);
 }
 
-Strings Items(const MutableMetadata& m, const char* ns, const char* name) {
-  Strings out;
+MutableMetadataStrings Items(const MutableMetadata& m, const char* ns, const char* name) {
+  MutableMetadataStrings out;
   for (const Tarvo::CString& s : m.GetArrayValues(ns, name))
     out.push_back(S(s));
   return out;
@@ -111,7 +111,7 @@ TEST(MutableMetadata, FormsByProperty) {
     const char* name;
     const char* value;
     long form;
-    Strings items; // for arrays other than alternatives
+    MutableMetadataStrings items; // for arrays other than alternatives
   } cases[] = {
       {kNS_IPTCExt, "personinimage", "Ann; Bob", kBag, {"Ann", "Bob"}},
       {kNS_IPTCExt, "PersonInImage", "Ann; Ann; Cy", kBag, {"Ann", "Cy"}},

@@ -13,7 +13,7 @@ using namespace KelvraCore;
 
 namespace {
 
-std::string S(const Tarvo::CString& c) { return c.UTF8String(); }
+std::string NumberFormattersS(const Tarvo::CString& c) { return c.UTF8String(); }
 Tarvo::CString C(const char* s) { return Tarvo::CString::FromUTF8(s); }
 
 TEST(NumberFormatters, FileSize) {
@@ -42,7 +42,7 @@ TEST(NumberFormatters, FileSize) {
       {~uint64_t(0), "17179869184 GB"},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(S(FormatFileSize(c.bytes)), c.text) << c.bytes;
+    EXPECT_EQ(NumberFormattersS(FormatFileSize(c.bytes)), c.text) << c.bytes;
 }
 
 TEST(NumberFormatters, RationalReadingAndSignedText) {
@@ -68,7 +68,7 @@ TEST(NumberFormatters, RationalReadingAndSignedText) {
       {"5", 1, ""},       {"1/2", 2, "+0.5"},  {"7/2", 0, "+4"}, {"-7/2", 0, "-4"},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(S(FormatSignedRational(C(c.text), c.decimals)), c.out) << c.text;
+    EXPECT_EQ(NumberFormattersS(FormatSignedRational(C(c.text), c.decimals)), c.out) << c.text;
 }
 
 TEST(NumberFormatters, PlainRational) {
@@ -81,7 +81,7 @@ TEST(NumberFormatters, PlainRational) {
       {"", 1, ""},         {"2.25", 1, "2.3"}, {"-9/4", 1, "-2.3"}, {"x", 0, "0"},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(S(FormatRational(C(c.text), c.decimals)), c.out) << c.text;
+    EXPECT_EQ(NumberFormattersS(FormatRational(C(c.text), c.decimals)), c.out) << c.text;
 }
 
 TEST(NumberFormatters, ReplaceDecimalPointWithTheSameMarkChangesNothing) {
@@ -89,7 +89,7 @@ TEST(NumberFormatters, ReplaceDecimalPointWithTheSameMarkChangesNothing) {
   ASSERT_EQ(GetProgramDecimalMark(), static_cast<unsigned long>('.'));
   Tarvo::CString text = C("1.2.3");
   ReplaceDecimalPoint(text, true, true);
-  EXPECT_EQ(S(text), "1.2.3");
+  EXPECT_EQ(NumberFormattersS(text), "1.2.3");
 }
 
 TEST(NumberFormatters, ApexValues) {
@@ -111,12 +111,12 @@ TEST(NumberFormatters, ApexValues) {
       {"", false, "", ""},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(S(FormatShutterSpeedValue(C(c.text), c.bare)), c.shutter) << c.text;
-    EXPECT_EQ(S(FormatApertureValue(C(c.text), c.bare)), c.aperture) << c.text;
+    EXPECT_EQ(NumberFormattersS(FormatShutterSpeedValue(C(c.text), c.bare)), c.shutter) << c.text;
+    EXPECT_EQ(NumberFormattersS(FormatApertureValue(C(c.text), c.bare)), c.aperture) << c.text;
   }
-  EXPECT_EQ(S(FormatBrightnessValue(C("-7/5"))), "-1.40");
-  EXPECT_EQ(S(FormatBrightnessValue(C("3"))), "3.00");
-  EXPECT_EQ(S(FormatBrightnessValue(C(""))), "");
+  EXPECT_EQ(NumberFormattersS(FormatBrightnessValue(C("-7/5"))), "-1.40");
+  EXPECT_EQ(NumberFormattersS(FormatBrightnessValue(C("3"))), "3.00");
+  EXPECT_EQ(NumberFormattersS(FormatBrightnessValue(C(""))), "");
 }
 
 TEST(ExposureValues, RoundToStandardTimes) {
@@ -143,7 +143,7 @@ TEST(ExposureValues, RoundToStandardTimes) {
   EXPECT_DOUBLE_EQ(KelvraUI::ParseRationalText("x/y"), 0);
   Tarvo::CString out("unchanged");
   EXPECT_FALSE(KelvraUI::ShutterSpeedValueToText("2000", out)); // shorter than can be told from 0
-  EXPECT_EQ(S(out), "unchanged");
+  EXPECT_EQ(NumberFormattersS(out), "unchanged");
 }
 
 } // namespace

@@ -27,9 +27,9 @@ using test_locale::LocaleScope;
 
 namespace {
 
-typedef std::vector<std::string> Strings;
+typedef std::vector<std::string> StructArraysStrings;
 
-std::string ReadFile(const std::string& path) {
+std::string StructArraysReadFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   std::stringstream s;
   s << in.rdbuf();
@@ -62,7 +62,7 @@ const char kLocations[] = "Sublocation=Pier 39 City=San Francisco ProvinceState=
 
 TEST(StructArrays, ReadsWhatExiftoolWrote) {
   LocaleScope locale("en_US.UTF-8");
-  auto m = FromText(ReadFile("tests/data/exiftool-structures.xmp"));
+  auto m = FromText(StructArraysReadFile("tests/data/exiftool-structures.xmp"));
   ASSERT_FALSE(m->ParseFailed());
 
   IptcExtStructList items;
@@ -114,10 +114,10 @@ TEST(StructArrays, WriteArtworksAndLicensors) {
   ASSERT_TRUE(m.GetXMP().GetProperty(kNS_IPTCExt, "ArtworkOrObject", nullptr, &options));
   EXPECT_EQ(options & (kXMP_PropValueIsArray | kXMP_PropArrayIsOrdered), kXMP_PropValueIsArray);
   const std::string item = "ArtworkOrObject[1]/Iptc4xmpExt:";
-  Strings creators;
+  StructArraysStrings creators;
   for (const Tarvo::CString& c : m.GetArrayValues(kNS_IPTCExt, (item + "AOCreator").c_str()))
     creators.push_back(S(c));
-  EXPECT_EQ(creators, (Strings{"Ann", "Bob"}));
+  EXPECT_EQ(creators, (StructArraysStrings{"Ann", "Bob"}));
   ASSERT_TRUE(m.GetXMP().GetProperty(kNS_IPTCExt, (item + "AOCreator").c_str(), nullptr, &options));
   EXPECT_TRUE(options & kXMP_PropArrayIsOrdered);
   std::string title, language;
@@ -194,7 +194,7 @@ TEST(StructArrays, ExiftoolReadsWhatWeWrite) {
   {
     // exiftool itself runs in the caller's locale.
     LocaleScope locale("en_US.UTF-8");
-    auto source = FromText(ReadFile("tests/data/exiftool-structures.xmp"));
+    auto source = FromText(StructArraysReadFile("tests/data/exiftool-structures.xmp"));
     IptcExtStructList locations, artworks, licensors;
     ASSERT_TRUE(ReadStructArray(*source, kNS_IPTCExt, "LocationShown", locations));
     ASSERT_TRUE(ReadArtworkOrObjectDetails(*source, kNS_IPTCExt, "ArtworkOrObject", artworks));

@@ -31,7 +31,7 @@ namespace {
 const char* const kFiles[] = {"exiftool-camera", "exiftool-apex", "exiftool-long", "exiv2-camera",
                               "exiv2-rotated"};
 
-std::string ReadFile(const std::string& path) {
+std::string ToolComparisonReadFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   std::stringstream s;
   s << in.rdbuf();
@@ -121,8 +121,8 @@ TEST(ToolComparison, ReadersAgreeWithWhatTheToolsPrint) {
   for (const char* file : kFiles) {
     SCOPED_TRACE(file);
     const std::string name = file;
-    const std::string packet = ReadFile("tests/data/" + name + ".xmp");
-    const auto printed = Printed(name, ReadFile("tests/data/" + name + ".txt"));
+    const std::string packet = ToolComparisonReadFile("tests/data/" + name + ".xmp");
+    const auto printed = Printed(name, ToolComparisonReadFile("tests/data/" + name + ".txt"));
     ASSERT_FALSE(packet.empty());
     ASSERT_FALSE(printed.empty());
     auto m = boost::make_shared<Metadata>(packet.data(), packet.size());
@@ -186,7 +186,7 @@ TEST(ToolComparison, RecordedOutputIsStillWhatTheToolsPrint) {
       printed = RunTool("exiftool -s -s -XMP:all " + path + " | grep -v XMPToolkit");
     else
       continue;
-    EXPECT_EQ(Printed(name, printed), Printed(name, ReadFile("tests/data/" + name + ".txt"))) << name;
+    EXPECT_EQ(Printed(name, printed), Printed(name, ToolComparisonReadFile("tests/data/" + name + ".txt"))) << name;
   }
 }
 

@@ -16,7 +16,7 @@ using Tarvo::CString;
 
 namespace {
 
-std::string S(const CString& c) {
+std::string MessageDataS(const CString& c) {
   return std::string(reinterpret_cast<const char*>(c.UTF8Bytes()), c.Bytes());
 }
 
@@ -35,7 +35,7 @@ TEST(MessageDataTest, AlertsCarryNameAndNode) {
   {
     boost::shared_ptr<KelvraNode> node = FakeNode(&alive);
     boost::shared_ptr<MessageData> alert = MessageData::Create(CString("Low disk"), node);
-    EXPECT_EQ(S(alert->GetName()), "Low disk");
+    EXPECT_EQ(MessageDataS(alert->GetName()), "Low disk");
     EXPECT_EQ(alert->GetData().get(), static_cast<void*>(node.get()));
     EXPECT_FALSE(alert->GetSourceNode());
     alert->SetSourceNode(node);
@@ -60,8 +60,8 @@ TEST(MessageDataTest, CacheNoticesAboutStandardAndCustomInfosets) {
   auto custom = CacheMessageData::CreateForCustomInfoset(kChangeBecameBad, CString("myExt"),
                                                          CString("rating"), {});
   EXPECT_EQ(custom->GetInfosetKind(), 0);
-  EXPECT_EQ(S(custom->GetExtraText()), "myExt");
-  EXPECT_EQ(S(custom->GetName()), "rating");
+  EXPECT_EQ(MessageDataS(custom->GetExtraText()), "myExt");
+  EXPECT_EQ(MessageDataS(custom->GetName()), "rating");
   EXPECT_EQ(custom->GetChangeKind(), kChangeBecameBad);
 }
 

@@ -30,7 +30,7 @@ namespace {
 std::mutex gCodesLock;
 std::vector<std::pair<int32_t, int32_t>> gCodes; // (tag, code)
 
-void Record(int32_t code, int32_t, const NoticeRef&, int32_t tag, const UserDataRef&) {
+void FoldersMonitorRecord(int32_t code, int32_t, const NoticeRef&, int32_t tag, const UserDataRef&) {
   std::lock_guard<std::mutex> lock(gCodesLock);
   gCodes.emplace_back(tag, code);
 }
@@ -62,7 +62,7 @@ protected:
 
   FolderWatcherRef Watch(const std::string& path, int32_t tag, CoreCallbackRef& listener) {
     FolderWatcherRef watcher = GetFolderWatcher(ZFileSpec(Tarvo::CString::FromUTF8(path)));
-    listener = MakeCoreCallback(Record, tag, UserDataRef());
+    listener = MakeCoreCallback(FoldersMonitorRecord, tag, UserDataRef());
     watcher->AddListener(listener);
     watcher->AddListener(listener); // kept once
     return watcher;
@@ -168,7 +168,7 @@ namespace {
 
 TEST_F(FoldersMonitorTest, PauseFolderEntriesScopeKeepsOwnChangesQuiet) {
   const ZFileSpec folder(Tarvo::CString::FromUTF8(fRoot));
-  auto entry = boost::make_shared<FolderEntry>(folder, MakeCoreCallback(Record, 7, UserDataRef()));
+  auto entry = boost::make_shared<FolderEntry>(folder, MakeCoreCallback(FoldersMonitorRecord, 7, UserDataRef()));
   RegisterFolderEntry(entry);
   const auto bumpDate = [&](long seconds) {
     struct timespec times[2] = {{seconds, 0}, {seconds, 0}};

@@ -59,7 +59,7 @@ std::string ReadFile(const std::string& path) {
   return s.str();
 }
 
-void WriteFile(const std::string& path, const std::string& bytes) {
+void ImageStoreWriteFile(const std::string& path, const std::string& bytes) {
   std::ofstream out(path, std::ios::binary);
   out << bytes;
 }
@@ -119,7 +119,7 @@ TEST_F(ImageStoreTest, InitializeRemovesTemporariesLeftByAKilledProcess) {
       {".P0089.jpg.jpg.Cwin-4", false}, {".notes.txt.Cwinm4", false},
   };
   for (const Case& c : cases)
-    WriteFile(folder + "/" + c.leaf, "x");
+    ImageStoreWriteFile(folder + "/" + c.leaf, "x");
   ImageStore again;
   again.Initialize();
   for (const Case& c : cases)
@@ -277,7 +277,7 @@ TEST_F(ImageStoreTest, CopyMoveRenameAndDelete) {
   fStore.DeleteImageFile(path);
   EXPECT_FALSE(fStore.HasImage(c, 0));
   const std::string outside = fRoot + "/outside.txt";
-  WriteFile(outside, "x");
+  ImageStoreWriteFile(outside, "x");
   fStore.DeleteImageFile(Tarvo::CString::FromUTF8(fRoot + "/256/../outside.txt"));
   EXPECT_TRUE(Exists(outside));
 }

@@ -36,14 +36,14 @@ std::string Value(const KeyValueTable& table, std::string_view key) {
   return v != nullptr ? v->UTF8String() : "<none>";
 }
 
-class TempFolder {
+class KeyValueMapFileTempFolder {
 public:
-  TempFolder() {
+  KeyValueMapFileTempFolder() {
     char path[] = "/tmp/kelvra-kvmap-XXXXXX";
     EXPECT_NE(::mkdtemp(path), nullptr);
     fPath = path;
   }
-  ~TempFolder() { std::system(("rm -rf '" + fPath + "'").c_str()); }
+  ~KeyValueMapFileTempFolder() { std::system(("rm -rf '" + fPath + "'").c_str()); }
   const std::string& Path() const { return fPath; }
   Tarvo::CDirectory Dir() const { return Tarvo::CDirectory(CString::FromUTF8(fPath)); }
   std::string Read(const std::string& leaf) const {
@@ -110,7 +110,7 @@ TEST(KeyValueMapFile, ExactText) {
 }
 
 TEST(KeyValueMapFile, RoundTripThroughAFile) {
-  TempFolder folder;
+  KeyValueMapFileTempFolder folder;
   KeyValueTable table;
   const std::vector<std::pair<std::string, std::string>> cases = {
       {"file:///a/b.jpg2009032009140509", "b.xml"},
@@ -174,7 +174,7 @@ TEST(KeyValueMapFile, ReaderTakesItemsWhereverTheyStand) {
 }
 
 TEST(KeyValueMapFile, FileErrors) {
-  TempFolder folder;
+  KeyValueMapFileTempFolder folder;
   KeyValueTable table;
   table.Set("keep", CString::FromUTF8("me"), true);
 

@@ -33,7 +33,7 @@ std::vector<std::string> gSteps;
 int gStoreOpens = 0;
 bool gFailCollection = false;
 
-bool Exists(const std::string& path) {
+bool StartupShutdownExists(const std::string& path) {
   struct stat st;
   return ::stat(path.c_str(), &st) == 0;
 }
@@ -107,7 +107,7 @@ void CoreLifecycleTest::StartAndShutDown() {
   const std::string pluginCache = fRoot + "/kelvra/Tovik Kelvra Plug-in Cache";
   EXPECT_EQ(gSteps, (std::vector<std::string>{"Velmira:" + pluginCache, "KelvraNode", "CollectionExtension",
                                               "LinkedFilesExtension"}));
-  EXPECT_TRUE(Exists(pluginCache));
+  EXPECT_TRUE(StartupShutdownExists(pluginCache));
   for (const char* name : {"Velmira", "KelvraNode", "FileSystemExtension", "LinkedFilesExtension"})
     EXPECT_TRUE(LaunchTimeRecorded(name)) << name;
   EXPECT_NE(GetKelvraController(), nullptr);
@@ -129,7 +129,7 @@ void CoreLifecycleTest::StartAndShutDown() {
   ImageStore* store = GetImageStore();
   ASSERT_NE(store, nullptr);
   EXPECT_EQ(GetImageStore(), store);
-  EXPECT_TRUE(Exists(fRoot + "/256/CACHEDIR.TAG"));
+  EXPECT_TRUE(StartupShutdownExists(fRoot + "/256/CACHEDIR.TAG"));
 
   gSteps.clear();
   CoreLateStart();
@@ -159,9 +159,9 @@ TEST_F(CoreLifecycleTest, DeleteCacheFoldersTakesOnlyTaggedFolders) {
   ASSERT_EQ(::mkdir((folder + "/full").c_str(), 0755), 0); // a user's own folder
   std::system(("touch '" + folder + "/full/mine.jpg' '" + folder + "/256/t.jpg'").c_str());
   DeleteCacheFolders(Tarvo::CString()); // the default folder
-  EXPECT_FALSE(Exists(folder + "/256"));
-  EXPECT_FALSE(Exists(folder + "/data"));
-  EXPECT_TRUE(Exists(folder + "/full/mine.jpg"));
+  EXPECT_FALSE(StartupShutdownExists(folder + "/256"));
+  EXPECT_FALSE(StartupShutdownExists(folder + "/data"));
+  EXPECT_TRUE(StartupShutdownExists(folder + "/full/mine.jpg"));
 }
 
 } // namespace

@@ -63,18 +63,18 @@ namespace KelvraCore {
 namespace {
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
+using MainRoadClock = std::chrono::steady_clock;
 using Tarvo::CString;
 
 constexpr int kJpegs = 200;
 constexpr int kWidth = 1728, kHeight = 1152; // about 2 MP
 /// The hang guard of every wait (KELVRA_ROAD_GUARD seconds, default 300).
-std::chrono::seconds HangGuard() {
+std::chrono::seconds MainRoadHangGuard() {
   const char* text = std::getenv("KELVRA_ROAD_GUARD");
   return std::chrono::seconds(text ? std::atoi(text) : 300);
 }
 
-int Shell(const std::string& command) { return std::system(command.c_str()); }
+int MainRoadShell(const std::string& command) { return std::system(command.c_str()); }
 
 std::string JpegName(int n) {
   char name[32];
@@ -97,7 +97,7 @@ std::string Picture(int n) {
   return ppm;
 }
 
-bool WriteJpeg(const std::string& path, int n) {
+bool MainRoadWriteJpeg(const std::string& path, int n) {
   FILE* pipe = ::popen(("cjpeg -quality 85 > '" + path + "'").c_str(), "w");
   if (!pipe)
     return false;
@@ -109,7 +109,7 @@ bool WriteJpeg(const std::string& path, int n) {
 /// The folder of the road: JPEGs (EXIF and XMP on 20 to 39, orientation 6
 /// on 0 to 9 and 8 on 10 to 19), a PNG, a text file, a sidecar, a
 /// subfolder.
-void MakeFolder(const std::string& folder) {
+void MainRoadMakeFolder(const std::string& folder) {
   fs::create_directories(folder + "/Sub Folder");
   std::atomic<int> next{0};
   std::atomic<bool> failed{false};
@@ -117,7 +117,7 @@ void MakeFolder(const std::string& folder) {
   for (int t = 0; t < 4; ++t)
     makers.emplace_back([&] {
       for (int n; (n = next.fetch_add(1)) < kJpegs;)
-        if (!WriteJpeg(folder + "/" + JpegName(n), n))
+        if (!MainRoadWriteJpeg(folder + "/" + JpegName(n), n))
           failed = true;
     });
   for (auto& maker : makers)
@@ -129,13 +129,13 @@ void MakeFolder(const std::string& folder) {
       files += " '" + folder + "/" + JpegName(n) + "'";
     return files;
   };
-  ASSERT_EQ(Shell("exiftool -q -overwrite_original -n -Orientation=6" + list(0, 10)), 0);
-  ASSERT_EQ(Shell("exiftool -q -overwrite_original -n -Orientation=8" + list(10, 20)), 0);
-  ASSERT_EQ(Shell("exiftool -q -overwrite_original -Make=Road -Model='Road One' "
+  ASSERT_EQ(MainRoadShell("exiftool -q -overwrite_original -n -Orientation=6" + list(0, 10)), 0);
+  ASSERT_EQ(MainRoadShell("exiftool -q -overwrite_original -n -Orientation=8" + list(10, 20)), 0);
+  ASSERT_EQ(MainRoadShell("exiftool -q -overwrite_original -Make=Road -Model='Road One' "
                 "-DateTimeOriginal='2009:03:07 14:05:09' -XMP-dc:Title='Road picture' -Rating=3" +
                 list(20, 40)),
             0);
-  ASSERT_EQ(Shell("convert -size 64x48 gradient:red-blue '" + folder + "/chart.png'"), 0);
+  ASSERT_EQ(MainRoadShell("convert -size 64x48 gradient:red-blue '" + folder + "/chart.png'"), 0);
   std::ofstream(folder + "/notes.txt") << "notes of the road\n";
   std::ofstream(folder + "/IMG_0020.xmp")
       << "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF "
@@ -146,37 +146,37 @@ void MakeFolder(const std::string& folder) {
 /// The program's process, as a program has one: what the core hands to
 /// the main thread (process events, timers, folder change notices) runs
 /// while a test waits.
-std::unique_ptr<Tarvo::CProcess> gProcess;
+std::unique_ptr<Tarvo::CProcess> gMainRoadProcess;
 
 /// One turn of the main loop: the queued process and system events, then
 /// the loop's timers and watched descriptors for a few milliseconds.
-void PumpMainLoop() {
-  if (!gProcess) {
+void MainRoadPumpMainLoop() {
+  if (!gMainRoadProcess) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
     return;
   }
   const unsigned long noWait = Tarvo::CProcess::kExecuteNoWait | Tarvo::CProcess::kExecuteNoMouse;
-  for (int n = 0; n < 100 && gProcess->Pending(); ++n)
-    gProcess->Execute(noWait);
+  for (int n = 0; n < 100 && gMainRoadProcess->Pending(); ++n)
+    gMainRoadProcess->Execute(noWait);
   plat::RunCurrentEventLoop(0.01);
 }
 
 /// Waits (running the main loop) until done answers true or the hang guard
 /// ends it.
-bool WaitFor(const std::function<bool()>& done) {
-  const auto end = Clock::now() + HangGuard();
+bool MainRoadWaitFor(const std::function<bool()>& done) {
+  const auto end = MainRoadClock::now() + MainRoadHangGuard();
   while (!done()) {
-    if (Clock::now() > end)
+    if (MainRoadClock::now() > end)
       return false;
-    PumpMainLoop();
+    MainRoadPumpMainLoop();
   }
   return true;
 }
 
-KelvraNodeRef OpenFolder(const std::string& path) {
+KelvraNodeRef MainRoadOpenFolder(const std::string& path) {
   const CString uri = MakeFileSystemUri(CString::FromUTF8(path));
   KelvraNodeRef node;
-  WaitFor([&] { return bool(node = KelvraNode::GetNode(uri)); });
+  MainRoadWaitFor([&] { return bool(node = KelvraNode::GetNode(uri)); });
   return node;
 }
 
@@ -234,7 +234,7 @@ struct FolderView {
 };
 
 /// The child's thumbnail once it is good; empty until then.
-boost::shared_ptr<Velmira::Pixels> Thumbnail(const KelvraNodeRef& child) {
+boost::shared_ptr<Velmira::Pixels> MainRoadThumbnail(const KelvraNodeRef& child) {
   if (child->GetInfosetStatus(kThumbnailInfoset) != kStatusGood)
     return {};
   auto infoset = boost::dynamic_pointer_cast<PixelsInfoset>(child->GetInfoset(kThumbnailInfoset));
@@ -243,7 +243,7 @@ boost::shared_ptr<Velmira::Pixels> Thumbnail(const KelvraNodeRef& child) {
 
 /// Every JPEG child's thumbnail requested and waited for; the size of
 /// each, checked where its pixels are held (withPixels), else its status.
-void ExpectThumbnails(const std::map<std::string, KelvraNodeRef>& children, bool withPixels) {
+void MainRoadExpectThumbnails(const std::map<std::string, KelvraNodeRef>& children, bool withPixels) {
   std::vector<KelvraNodeRef> jpegs;
   for (const auto& [name, child] : children)
     if (name.size() > 4 && name.substr(name.size() - 4) == ".jpg") {
@@ -253,12 +253,12 @@ void ExpectThumbnails(const std::map<std::string, KelvraNodeRef>& children, bool
   ASSERT_EQ(jpegs.size(), size_t(kJpegs));
   for (const auto& child : jpegs) {
     if (!withPixels) {
-      EXPECT_TRUE(WaitFor([&] { return child->GetInfosetStatus(kThumbnailInfoset) == kStatusGood; }))
+      EXPECT_TRUE(MainRoadWaitFor([&] { return child->GetInfosetStatus(kThumbnailInfoset) == kStatusGood; }))
           << child->GetName().UTF8String();
       continue;
     }
     boost::shared_ptr<Velmira::Pixels> pixels;
-    ASSERT_TRUE(WaitFor([&] { return bool(pixels = Thumbnail(child)); }))
+    ASSERT_TRUE(MainRoadWaitFor([&] { return bool(pixels = MainRoadThumbnail(child)); }))
         << child->GetName().UTF8String() << " status " << child->GetInfosetStatus(kThumbnailInfoset);
     EXPECT_GT(std::max(pixels->width, pixels->height), 0u);
     EXPECT_LE(std::max(pixels->width, pixels->height), 256u) << child->GetName().UTF8String();
@@ -266,7 +266,7 @@ void ExpectThumbnails(const std::map<std::string, KelvraNodeRef>& children, bool
 }
 
 /// Names, sizes, dates and kinds as the file system has them.
-void ExpectListing(const std::string& folder, const std::map<std::string, KelvraNodeRef>& children) {
+void MainRoadExpectListing(const std::string& folder, const std::map<std::string, KelvraNodeRef>& children) {
   std::set<std::string> names;
   for (const auto& [name, child] : children)
     names.insert(name);
@@ -312,22 +312,22 @@ void ExpectShellChangesListed(const std::string& folder, FolderView& view) {
     size_t count; // children after the change
   };
   size_t listed = 0;
-  ASSERT_TRUE(WaitFor([&] { return (listed = view.Children().size()) > 0; }));
+  ASSERT_TRUE(MainRoadWaitFor([&] { return (listed = view.Children().size()) > 0; }));
   // Only the system's change notices remain: the folders are not polled.
   if (FoldersMonitor* monitor = FoldersMonitor::Get())
     monitor->StopPollTimer();
   const std::string dir = "'" + folder + "/";
   const std::vector<Change> changes = {
-      {"mv", [&] { return Shell("mv " + dir + "IMG_0005.jpg' " + dir + "Moved 0005.jpg'") == 0; },
+      {"mv", [&] { return MainRoadShell("mv " + dir + "IMG_0005.jpg' " + dir + "Moved 0005.jpg'") == 0; },
        {"Moved 0005.jpg"}, {"IMG_0005.jpg"}, listed},
-      {"cjpeg", [&] { return WriteJpeg(folder + "/IMG_0900.jpg", 900); }, {"IMG_0900.jpg"}, {}, listed + 1},
-      {"rm", [&] { return Shell("rm " + dir + "IMG_0007.jpg'") == 0; }, {}, {"IMG_0007.jpg"}, listed},
+      {"cjpeg", [&] { return MainRoadWriteJpeg(folder + "/IMG_0900.jpg", 900); }, {"IMG_0900.jpg"}, {}, listed + 1},
+      {"rm", [&] { return MainRoadShell("rm " + dir + "IMG_0007.jpg'") == 0; }, {}, {"IMG_0007.jpg"}, listed},
   };
   for (const Change& change : changes) {
     ASSERT_TRUE(change.make()) << change.what;
-    const auto made = Clock::now();
+    const auto made = MainRoadClock::now();
     std::map<std::string, KelvraNodeRef> children;
-    const bool seen = WaitFor([&] {
+    const bool seen = MainRoadWaitFor([&] {
       children = view.Children();
       if (children.empty())
         return false;
@@ -339,7 +339,7 @@ void ExpectShellChangesListed(const std::string& folder, FolderView& view) {
           return false;
       return true;
     });
-    const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - made);
+    const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(MainRoadClock::now() - made);
     ASSERT_TRUE(seen) << change.what << " not listed; children status " << view.lastStatus << ", "
                       << view.lastCount << " listed";
     std::printf("%s listed after %lld ms\n", change.what, static_cast<long long>(took.count()));
@@ -364,7 +364,7 @@ void ExpectStoreUpdatesOnTheController(const KelvraNodeRef& child) {
     EXPECT_EQ(job->GetManager(), controller->GetStoreUpdateManager());
     EXPECT_GE(PendingStoreUpdates(), 1);
   }
-  EXPECT_TRUE(WaitFor([&] { return !element->GetStoreUpdateJob().get(); }));
+  EXPECT_TRUE(MainRoadWaitFor([&] { return !element->GetStoreUpdateJob().get(); }));
   EXPECT_EQ(element->GetDirtyFlags(), 0u);
 }
 
@@ -381,14 +381,14 @@ void ExpectPixelLoadsOnTheController(const KelvraNodeRef& child) {
   {
     CHaltWorkerThreads halt(true);
     element->LoadPixelsToMemory(kThumbnailInfoset, kPriorityNormal);
-    pixels = Thumbnail(child);
+    pixels = MainRoadThumbnail(child);
     ASSERT_TRUE(pixels) << "no thumbnail from the cache";
     ASSERT_FALSE(pixels->Base()) << "the thumbnail was decoded, not read from its cached file";
     ManagedJobRef job = controller->GetLoadPixelsToMemoryManager()->PeekNextJob();
     EXPECT_TRUE(dynamic_cast<LoadToMemoryJob*>(job.get()));
     EXPECT_FALSE(Velmira::gThumbnailCache.Exists(pixels, nullptr));
   }
-  EXPECT_TRUE(WaitFor([&] { return Velmira::gThumbnailCache.Exists(pixels, nullptr); }));
+  EXPECT_TRUE(MainRoadWaitFor([&] { return Velmira::gThumbnailCache.Exists(pixels, nullptr); }));
 }
 
 /// The core services reach the format layer through the calls start-up
@@ -419,7 +419,7 @@ void ExpectFormatLayerCalls(const std::string& root) {
   EXPECT_FALSE(UpdateColorSettings(0)) << "nothing changed since";
 }
 
-std::string Self() { return fs::read_symlink("/proc/self/exe").string(); }
+std::string MainRoadSelf() { return fs::read_symlink("/proc/self/exe").string(); }
 
 class MainRoad : public ::testing::Test {
 protected:
@@ -439,13 +439,13 @@ std::string MainRoad::root;
 /// Runs one of the tests below in a process of its own (the embedded
 /// store server holds its files until its process ends).
 int RunProcess(const std::string& test, const std::string& folder, const std::string& cache) {
-  return Shell("KELVRA_ROAD_FOLDER='" + folder + "' KELVRA_ROAD_CACHE='" + cache + "' '" + Self() +
+  return MainRoadShell("KELVRA_ROAD_FOLDER='" + folder + "' KELVRA_ROAD_CACHE='" + cache + "' '" + MainRoadSelf() +
                "' --gtest_filter=MainRoad." + test);
 }
 
 TEST_F(MainRoad, ListsThumbnailsAndReopensFromTheStore) {
   const std::string folder = root + "/Pictures";
-  MakeFolder(folder);
+  MainRoadMakeFolder(folder);
   if (HasFatalFailure())
     return;
   ASSERT_EQ(RunProcess("FirstProcess", folder, root + "/cache"), 0);
@@ -454,21 +454,21 @@ TEST_F(MainRoad, ListsThumbnailsAndReopensFromTheStore) {
 
 /// The folder and cache of the process's run; false when this test was
 /// not started by ListsThumbnailsAndReopensFromTheStore.
-bool RoadEnvironment(std::string& folder) {
+bool MainRoadRoadEnvironment(std::string& folder) {
   const char* folderVar = std::getenv("KELVRA_ROAD_FOLDER");
   const char* cacheVar = std::getenv("KELVRA_ROAD_CACHE");
   if (!folderVar || !cacheVar)
     return false;
   folder = folderVar;
   ::setenv("XDG_CACHE_HOME", cacheVar, 1);
-  gProcess = std::make_unique<Tarvo::CProcess>();
+  gMainRoadProcess = std::make_unique<Tarvo::CProcess>();
   return true;
 }
 
 // Run by the test above in a process of its own: the empty cache filled.
 TEST_F(MainRoad, FirstProcess) {
   std::string folder;
-  if (!RoadEnvironment(folder))
+  if (!MainRoadRoadEnvironment(folder))
     GTEST_SKIP() << "started by ListsThumbnailsAndReopensFromTheStore";
   ASSERT_TRUE(StartCore());
   // A core worker that started the PDF engine stops it as it ends.
@@ -480,15 +480,15 @@ TEST_F(MainRoad, FirstProcess) {
   }).join();
   ExpectFormatLayerCalls(fs::path(folder).parent_path().string());
   {
-    KelvraNodeRef node = OpenFolder(folder);
+    KelvraNodeRef node = MainRoadOpenFolder(folder);
     ASSERT_TRUE(node);
     FolderView view(node);
     std::map<std::string, KelvraNodeRef> children;
-    ASSERT_TRUE(WaitFor([&] { return (children = view.Children()).size() >= size_t(kJpegs) + 3; }))
+    ASSERT_TRUE(MainRoadWaitFor([&] { return (children = view.Children()).size() >= size_t(kJpegs) + 3; }))
         << "children status " << view.lastStatus << ", " << view.lastCount << " listed; "
         << view.lastCookie;
-    ExpectListing(folder, children);
-    ExpectThumbnails(children, true);
+    MainRoadExpectListing(folder, children);
+    MainRoadExpectThumbnails(children, true);
     EXPECT_GE(DexJPEGDecodeCount(), uint64_t(kJpegs));
     // The node layer's file-system answers come from the extension.
     KelvraNodeRef home = KelvraNode::GetHomeNode();
@@ -498,36 +498,36 @@ TEST_F(MainRoad, FirstProcess) {
     EXPECT_EQ(DynamicMediaTypeOfFile(ZFileSpec(CString::FromUTF8(folder + "/clip.mov")),
                                      Velmira::FBUnknownFileFormat::Instance().get(), nullptr),
               2u);
-    ASSERT_TRUE(WaitFor([] { return PendingStoreUpdates() == 0; }));
+    ASSERT_TRUE(MainRoadWaitFor([] { return PendingStoreUpdates() == 0; }));
     ExpectStoreUpdatesOnTheController(children.at(JpegName(3)));
     FlushStoreUpdates();
   }
   StopCore();
-  gProcess.reset();
+  gMainRoadProcess.reset();
 }
 
 // Run by the test above in a process of its own: the same cache again.
 TEST_F(MainRoad, SecondProcess) {
   std::string folder;
-  if (!RoadEnvironment(folder))
+  if (!MainRoadRoadEnvironment(folder))
     GTEST_SKIP() << "started by ListsThumbnailsAndReopensFromTheStore";
   ASSERT_TRUE(StartCore());
   {
-    KelvraNodeRef node = OpenFolder(folder);
+    KelvraNodeRef node = MainRoadOpenFolder(folder);
     ASSERT_TRUE(node);
     FolderView view(node);
     std::map<std::string, KelvraNodeRef> children;
-    ASSERT_TRUE(WaitFor([&] { return (children = view.Children()).size() >= size_t(kJpegs) + 3; }))
+    ASSERT_TRUE(MainRoadWaitFor([&] { return (children = view.Children()).size() >= size_t(kJpegs) + 3; }))
         << "children status " << view.lastStatus << ", " << view.lastCount << " listed; "
         << view.lastCookie;
-    ExpectListing(folder, children);
-    ExpectThumbnails(children, false);
+    MainRoadExpectListing(folder, children);
+    MainRoadExpectThumbnails(children, false);
     EXPECT_EQ(DexJPEGDecodeCount(), 0u) << "thumbnails decoded again";
     ExpectPixelLoadsOnTheController(children.at(JpegName(3)));
     ExpectShellChangesListed(folder, view);
   }
   StopCore();
-  gProcess.reset();
+  gMainRoadProcess.reset();
 }
 
 } // namespace

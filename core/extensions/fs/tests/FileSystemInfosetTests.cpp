@@ -45,23 +45,23 @@ namespace stdfs = std::filesystem;
 
 constexpr uint64_t k1904 = 2082844800;
 
-void SetTime(const std::string& path, time_t seconds) {
+void FileSystemInfosetSetTime(const std::string& path, time_t seconds) {
   struct timeval times[2] = {{seconds, 0}, {seconds, 0}};
   ASSERT_EQ(::lutimes(path.c_str(), times), 0);
 }
 
 /// A model with an element whose interest is registered.
-struct Item {
+struct FileSystemInfosetItem {
   boost::shared_ptr<FileSystemModel> model;
   CacheElementRef element;
-  ~Item() {
+  ~FileSystemInfosetItem() {
     if (model)
       model->Terminate();
   }
 };
 
-template <typename Model = FileSystemModel> Item Open(const std::string& path) {
-  Item item;
+template <typename Model = FileSystemModel> FileSystemInfosetItem FileSystemInfosetOpen(const std::string& path) {
+  FileSystemInfosetItem item;
   item.model = boost::make_shared<Model>(ZFileSpec(C(path)), URL(), 0);
   item.element =
       CacheElement::Create(FileSystemExtension::Instance(), MakeFileSystemUri(C(path)), item.model);
@@ -70,7 +70,7 @@ template <typename Model = FileSystemModel> Item Open(const std::string& path) {
   return item;
 }
 
-std::string Cookie(const InfosetRef& infoset) { return S(infoset->GetCookie()); }
+std::string FileSystemInfosetCookie(const InfosetRef& infoset) { return S(infoset->GetCookie()); }
 
 class FileSystemInfosetTest : public ::testing::Test {
 protected:
@@ -92,23 +92,23 @@ protected:
 
 TEST_F(FileSystemInfosetTest, CookiesOfAFileAndItsFolder) {
   const std::string file = folder.Touch("a.jpg");
-  SetTime(file, 1236434709);
-  Item a = Open(file);
+  FileSystemInfosetSetTime(file, 1236434709);
+  FileSystemInfosetItem a = FileSystemInfosetOpen(file);
   EXPECT_EQ(a.model->GetStampSeconds(), 3319279509u);
-  EXPECT_EQ(Cookie(a.element->GetImmediateInfoset()), "3319279509:0:0:a.jpg");
+  EXPECT_EQ(FileSystemInfosetCookie(a.element->GetImmediateInfoset()), "3319279509:0:0:a.jpg");
   EXPECT_EQ(a.element->GetImmediateInfoset()->GetStatus(), 4);
   // The longest names and names beyond ASCII end the cookie whole.
   for (const std::string& name : {std::string(251, 'n') + ".jpg", std::string("\xC3\xA9t\xC3\xA9.jpg")}) {
     const std::string other = folder.Touch(name);
-    SetTime(other, 1236434709);
-    EXPECT_EQ(Cookie(Open(other).element->GetImmediateInfoset()), "3319279509:0:0:" + name);
+    FileSystemInfosetSetTime(other, 1236434709);
+    EXPECT_EQ(FileSystemInfosetCookie(FileSystemInfosetOpen(other).element->GetImmediateInfoset()), "3319279509:0:0:" + name);
   }
   a.model->RefreshInfoset(a.element, 2, CString(), CString(), 2, 4, 0, 0);
-  EXPECT_EQ(Cookie(a.element->GetItemInfoset()), "3319279509:0:0");
+  EXPECT_EQ(FileSystemInfosetCookie(a.element->GetItemInfoset()), "3319279509:0:0");
   a.model->RefreshInfoset(a.element, 3, CString(), CString(), 2, 4, 0, 0);
-  EXPECT_EQ(Cookie(a.element->GetItemContentInfoset()), "3319279509:77:1");
+  EXPECT_EQ(FileSystemInfosetCookie(a.element->GetItemContentInfoset()), "3319279509:77:1");
   a.model->RefreshInfoset(a.element, 11, CString(), CString(), 2, 4, 0, 0);
-  EXPECT_EQ(Cookie(a.element->GetLinkTargetInfoset()), "No alias");
+  EXPECT_EQ(FileSystemInfosetCookie(a.element->GetLinkTargetInfoset()), "No alias");
   EXPECT_EQ(a.element->GetLinkTargetInfoset()->GetStatus(), 4);
   EXPECT_EQ(a.model->GetCacheStatus(11, CString(), CString(), C("anything"), 4), 4);
   EXPECT_EQ(a.model->GetCacheStatus(12, CString(), CString(), C("3319279509"), 4), 4);
@@ -116,10 +116,10 @@ TEST_F(FileSystemInfosetTest, CookiesOfAFileAndItsFolder) {
   EXPECT_EQ(a.model->GetCacheStatus(6, CString(), CString(), C("x"), 4), 4); // not a container
   EXPECT_EQ(a.model->GetCacheStatus(4, CString(), CString(), C("x"), 4), 0);
 
-  SetTime(folder.Path(), 1236434709);
-  Item dir = Open(folder.Path());
+  FileSystemInfosetSetTime(folder.Path(), 1236434709);
+  FileSystemInfosetItem dir = FileSystemInfosetOpen(folder.Path());
   dir.model->RefreshInfoset(dir.element, 3, CString(), CString(), 2, 4, 0, 0);
-  EXPECT_EQ(Cookie(dir.element->GetItemContentInfoset()), "3319279509");
+  EXPECT_EQ(FileSystemInfosetCookie(dir.element->GetItemContentInfoset()), "3319279509");
   EXPECT_EQ(S(dir.model->EnsureChildrenCookie()), "3319279509:0:0");
   // A new plug-in set leaves the folder's item content good.
   SetPluginCheckValue(78);
@@ -132,7 +132,7 @@ TEST_F(FileSystemInfosetTest, TheFileUrlIsTheEscapedUrlWithoutItsPassword) {
   const std::string file = folder.Touch("a b%c\xC3\xA9.jpg");
   const std::string escapedName = "a%20b%25c%C3%A9.jpg";
   {
-    Item a = Open(file);
+    FileSystemInfosetItem a = FileSystemInfosetOpen(file);
     const std::string uri = S(a.model->GetURI());
     const std::string url = S(a.element->GetFileUrl());
     EXPECT_EQ(url, S(URL(C(file), URL::kPathMode).AsStringWithoutPassword()));
@@ -156,8 +156,8 @@ TEST_F(FileSystemInfosetTest, TheFileUrlIsTheEscapedUrlWithoutItsPassword) {
 
 TEST_F(FileSystemInfosetTest, ItemContentCookiesFollowThePluginSetOnlyWithoutAHandler) {
   const std::string file = folder.Touch("a.jpg");
-  SetTime(file, 1000);
-  Item a = Open(file);
+  FileSystemInfosetSetTime(file, 1000);
+  FileSystemInfosetItem a = FileSystemInfosetOpen(file);
   const std::string stamp = std::to_string(1000 + k1904);
   struct Case {
     std::string cookie;
@@ -175,7 +175,7 @@ TEST_F(FileSystemInfosetTest, ItemContentCookiesFollowThePluginSetOnlyWithoutAHa
   // Any change of the modification time turns the attribute cookies out of date.
   const CString immediate = a.model->EnsureImmediateCookie();
   EXPECT_EQ(a.model->GetCacheStatus(1, CString(), CString(), immediate, 4), 4);
-  SetTime(file, 2000);
+  FileSystemInfosetSetTime(file, 2000);
   a.model->ResetFileSpec(ZFileSpec(C(file)));
   EXPECT_EQ(a.model->GetCacheStatus(1, CString(), CString(), immediate, 4), 2);
   ExtensionModel& base = *a.model; // the cache element's import calls it so
@@ -206,8 +206,8 @@ TEST_F(FileSystemInfosetTest, SplitCookieKeepsFurtherColonsInTheLastField) {
 
 TEST_F(FileSystemInfosetTest, RenditionCookiesAndTheirTests) {
   const std::string file = folder.Touch("a.jpg");
-  SetTime(file, 1236434709);
-  Item a = Open(file);
+  FileSystemInfosetSetTime(file, 1236434709);
+  FileSystemInfosetItem a = FileSystemInfosetOpen(file);
   a.model->GetFileFormat();
   EXPECT_EQ(S(a.model->MakeRenditionCookie(CString(), CString(), true, true)),
             "3319279509:77:10:0");
@@ -232,8 +232,8 @@ TEST_F(FileSystemInfosetTest, RenditionCookiesAndTheirTests) {
 
 TEST_F(FileSystemInfosetTest, MetadataDigestsAreTakenOnceThenCompared) {
   const std::string file = folder.Touch("a.jpg");
-  SetTime(file, 1236434709);
-  Item a = Open(file);
+  FileSystemInfosetSetTime(file, 1236434709);
+  FileSystemInfosetItem a = FileSystemInfosetOpen(file);
   EXPECT_EQ(a.model->GetCacheStatus(10, CString(), CString(), C("3319279509:0"), 4), 4);
   EXPECT_EQ(a.model->GetCacheStatus(10, CString(), CString(), C("3319279509:aaaa"), 4), 4);
   EXPECT_EQ(S(a.model->GetMetadataDigest()), "aaaa");
@@ -250,7 +250,7 @@ TEST_F(FileSystemInfosetTest, SizeLimitComparesSixtyFourBitSizes) {
   const std::string file = folder.Path() + "/big.jpg";
   { std::ofstream out(file); }
   ASSERT_EQ(::truncate(file.c_str(), (off_t(4500) << 20)), 0); // sparse, above 4096 MB
-  Item a = Open(file);
+  FileSystemInfosetItem a = FileSystemInfosetOpen(file);
   a.element->SetDynamicMediaType(1);
   SetProcessingSizeLimit(int64_t(5000) << 20); // wraps to 904 MB in 32 bits
   EXPECT_FALSE(a.model->IsTooLarge());
@@ -274,31 +274,31 @@ TEST_F(FileSystemInfosetTest, HiddenItemsAndDescriptors) {
   } cases[] = {{"THUMBS.DB", true}, {"x.download", true}, {".foo", true},      {"listed.JPG", true},
                {"IMG.XMP", true},   {"a.thm", true},      {"plain.jpg", false}};
   for (const Case& c : cases) {
-    Item item = Open(folder.Touch(c.name));
+    FileSystemInfosetItem item = FileSystemInfosetOpen(folder.Touch(c.name));
     EXPECT_EQ((item.element->GetImmediateDescriptors() & 0x40) != 0, c.hidden) << c.name;
     EXPECT_EQ(item.element->GetImmediateDescriptors() & 0x4, 0u) << c.name;
   }
   for (const char* name : {"sub", "thumbs.db", "pics.XMP"}) {
-    Item dir = Open(folder.Path() + "/" + name);
+    FileSystemInfosetItem dir = FileSystemInfosetOpen(folder.Path() + "/" + name);
     EXPECT_EQ(dir.element->GetImmediateDescriptors(), 0x4u) << name;
   }
   // The list is read again once the file changes.
   std::ofstream(folder.Path() + "/.hidden") << "plain.jpg\n";
-  Item plain = Open(folder.Path() + "/plain.jpg");
+  FileSystemInfosetItem plain = FileSystemInfosetOpen(folder.Path() + "/plain.jpg");
   EXPECT_NE(plain.element->GetImmediateDescriptors() & 0x40, 0u);
 }
 
 TEST_F(FileSystemInfosetTest, ItemInfosetOfWritableItems) {
-  Item file = Open(folder.Touch("a.jpg"));
+  FileSystemInfosetItem file = FileSystemInfosetOpen(folder.Touch("a.jpg"));
   file.model->ComputeItemInfoset(file.element);
   const uint32_t caps = file.element->GetCapabilities();
   EXPECT_EQ(caps & (0x4 | 0x8 | 0x10 | 0x100 | 0x10000), 0x4u | 0x8 | 0x10 | 0x100 | 0x10000);
   EXPECT_EQ(caps & (0x2 | 0x20 | 0x8000 | 0x40), 0u);
   EXPECT_EQ(file.element->GetItemFlags(), 0x10000u);
-  Item dir = Open(folder.Path());
+  FileSystemInfosetItem dir = FileSystemInfosetOpen(folder.Path());
   dir.model->ComputeItemInfoset(dir.element);
   EXPECT_EQ(dir.element->GetCapabilities() & (0x2 | 0x20 | 0x8000), 0x2u | 0x20 | 0x8000);
-  Item gone = Open(folder.Path() + "/missing.jpg");
+  FileSystemInfosetItem gone = FileSystemInfosetOpen(folder.Path() + "/missing.jpg");
   gone.model->ComputeItemInfoset(gone.element);
   EXPECT_EQ(gone.element->GetCapabilities(), 0x100u | 0x40000 | 0x800000 | 0x1000000);
   EXPECT_EQ(gone.element->GetItemFlags(), 0x10000u | 0x40000 | 0x80000);
@@ -306,7 +306,7 @@ TEST_F(FileSystemInfosetTest, ItemInfosetOfWritableItems) {
 
 /// Runs the named test in a child process as an unprivileged user when the
 /// tests run as root (permissions do not bind root); true when it ran here.
-bool RunHereOrAsNobody(const char* test) {
+bool FileSystemInfosetRunHereOrAsNobody(const char* test) {
   if (::geteuid() != 0)
     return true;
   const std::string self = stdfs::read_symlink("/proc/self/exe").string();
@@ -317,13 +317,13 @@ bool RunHereOrAsNobody(const char* test) {
 }
 
 TEST_F(FileSystemInfosetTest, PermissionsAsAnUnprivilegedUser) {
-  if (!RunHereOrAsNobody("FileSystemInfosetTest.PermissionsAsAnUnprivilegedUser"))
+  if (!FileSystemInfosetRunHereOrAsNobody("FileSystemInfosetTest.PermissionsAsAnUnprivilegedUser"))
     return;
   TempFolder mine("/tmp");
   const std::string file = mine.Touch("a.jpg");
   ASSERT_EQ(::chmod(mine.Path().c_str(), 0555), 0);
   {
-    Item a = Open(file);
+    FileSystemInfosetItem a = FileSystemInfosetOpen(file);
     a.model->ComputeItemInfoset(a.element);
     EXPECT_NE(a.element->GetItemFlags() & 0x80000, 0u);
     EXPECT_EQ(a.element->GetItemFlags() & 0x40000, 0u);
@@ -342,7 +342,7 @@ TEST_F(FileSystemInfosetTest, PermissionsAsAnUnprivilegedUser) {
     struct stat st {};
     ASSERT_EQ(::stat(unreadable.c_str(), &st), 0);
     ASSERT_EQ(::chmod(unreadable.c_str(), 0), 0);
-    Item u = Open(unreadable);
+    FileSystemInfosetItem u = FileSystemInfosetOpen(unreadable);
     u.model->ComputeImmediateInfoset(u.element);
     EXPECT_EQ(u.element->GetSize(), 12u);
     EXPECT_EQ(u.element->GetModified(), int64_t(st.st_mtime) + 2082844800);
@@ -353,10 +353,10 @@ TEST_F(FileSystemInfosetTest, PermissionsAsAnUnprivilegedUser) {
   const std::string locked = mine.Make("locked");
   mine.Touch("locked/x.jpg");
   ASSERT_EQ(::chmod(locked.c_str(), 0), 0);
-  Item dir = Open(locked);
+  FileSystemInfosetItem dir = FileSystemInfosetOpen(locked);
   dir.element->SetIconStatus(InfosetStatus(C("icon"), 4, 2));
   dir.model->ComputeChildrenInfoset(dir.element, 2);
-  EXPECT_EQ(Cookie(dir.element->GetChildrenInfoset()), "failed");
+  EXPECT_EQ(FileSystemInfosetCookie(dir.element->GetChildrenInfoset()), "failed");
   EXPECT_EQ(dir.element->GetChildrenInfoset()->GetStatus(), 4);
   EXPECT_EQ(dir.element->GetChildrenInfoset()->GetStatusCode(), -54); // the reason: no permission
   EXPECT_NE(dir.element->GetIconInfoset()->GetStatus(), 4);
@@ -383,7 +383,7 @@ TEST_F(FileSystemInfosetTest, LabelsAndRotationNeedANameBeforeTheExtension) {
                {"x.y.jpg", true, true}, {"a:b.jpg", true, true}, {"a.b:c", true, false},
                {":.jpg", true, true}};
   for (const Case& c : cases) {
-    Item item = Open(folder.Touch(c.name));
+    FileSystemInfosetItem item = FileSystemInfosetOpen(folder.Touch(c.name));
     item.model->ComputeItemContent(item.element, 2, 4);
     auto content = item.element->GetItemContentInfoset();
     EXPECT_EQ(content->CanLabelOrRate() != 0, c.label) << c.name;
@@ -401,7 +401,7 @@ TEST_F(FileSystemInfosetTest, MediaTypesAndCapabilitiesOfFiles) {
                {"trailer.vmv", 5, false},
                {"anim.gif", 1, false}};
   for (const Case& c : cases) {
-    Item item = Open(folder.Touch(c.name));
+    FileSystemInfosetItem item = FileSystemInfosetOpen(folder.Touch(c.name));
     item.model->ComputeItemContent(item.element, 2, 4);
     auto content = item.element->GetItemContentInfoset();
     EXPECT_EQ(content->GetStatus(), 4) << c.name;
@@ -409,12 +409,12 @@ TEST_F(FileSystemInfosetTest, MediaTypesAndCapabilitiesOfFiles) {
     EXPECT_EQ(content->CanRotate() != 0, c.rotate) << c.name;
     EXPECT_NE(content->CanLabelOrRate(), 0) << c.name;
   }
-  Item jpeg = Open(folder.Path() + "/IMG_1.JPG");
+  FileSystemInfosetItem jpeg = FileSystemInfosetOpen(folder.Path() + "/IMG_1.JPG");
   jpeg.model->ComputeItemContent(jpeg.element, 2, 4);
   auto content = jpeg.element->GetItemContentInfoset();
   EXPECT_NE(content->CanGetPreview() & content->CanGetFullSize() & content->CanSetXmp(), 0);
 
-  Item dir = Open(folder.Make("sub"));
+  FileSystemInfosetItem dir = FileSystemInfosetOpen(folder.Make("sub"));
   folder.Make("sub/inner");
   dir.model->ComputeItemContent(dir.element, 2, 4);
   content = dir.element->GetItemContentInfoset();
@@ -428,13 +428,13 @@ TEST_F(FileSystemInfosetTest, MediaTypesAndCapabilitiesOfFiles) {
 }
 
 TEST_F(FileSystemInfosetTest, SecondApplyWithTheSameHandlerChangesNothing) {
-  Item a = Open(folder.Touch("a.jpg"));
+  FileSystemInfosetItem a = FileSystemInfosetOpen(folder.Touch("a.jpg"));
   a.model->ComputeItemContent(a.element, 2, 4);
-  const std::string before = Cookie(a.element->GetItemContentInfoset());
+  const std::string before = FileSystemInfosetCookie(a.element->GetItemContentInfoset());
   a.element->RemoveContentCapabilities(0xFFFFFFFFu);
   a.model->ApplyFileFormat(a.model->GetFileFormat(), false, Velmira::kRawNone);
   EXPECT_EQ(a.element->GetContentCapabilities(), 0u);
-  EXPECT_EQ(Cookie(a.element->GetItemContentInfoset()), before);
+  EXPECT_EQ(FileSystemInfosetCookie(a.element->GetItemContentInfoset()), before);
 }
 
 // Listings
@@ -468,7 +468,7 @@ bool WaitForChildren(const CacheElementRef& element) {
 TEST_F(FileSystemInfosetTest, LargeFoldersListInSteps) {
   for (int i = 0; i < 300; ++i)
     folder.Touch("f" + std::to_string(i) + ".txt");
-  Item dir = Open<RecordingModel>(folder.Path());
+  FileSystemInfosetItem dir = FileSystemInfosetOpen<RecordingModel>(folder.Path());
   auto* recorder = static_cast<RecordingModel*>(dir.model.get());
   dir.model->ComputeChildrenInfoset(dir.element, 2);
   ASSERT_TRUE(WaitForChildren(dir.element));
@@ -483,10 +483,10 @@ TEST_F(FileSystemInfosetTest, LargeFoldersListInSteps) {
   EXPECT_TRUE(has(272));
   EXPECT_TRUE(has(288));
   EXPECT_EQ(GetAddedChildren(dir.element).size(), 300u);
-  EXPECT_EQ(Cookie(dir.element->GetChildrenInfoset()), S(dir.model->EnsureChildrenCookie()));
+  EXPECT_EQ(FileSystemInfosetCookie(dir.element->GetChildrenInfoset()), S(dir.model->EnsureChildrenCookie()));
 }
 
-CacheElementRef ChildElement(const CacheElementRef& folder, const std::string& name) {
+CacheElementRef FileSystemInfosetChildElement(const CacheElementRef& folder, const std::string& name) {
   for (auto& [uri, element] : GetAddedChildren(folder))
     if (S(uri).size() >= name.size() &&
         S(uri).compare(S(uri).size() - name.size(), name.size(), name) == 0)
@@ -500,15 +500,15 @@ TEST_F(FileSystemInfosetTest, NewChildrenGetProvisionalKindsAndSpecialFilesAreNe
   folder.Touch("IMG_2.JPG");
   folder.Make("inner");
   ASSERT_EQ(::mkfifo((folder.Path() + "/pipe").c_str(), 0644), 0);
-  Item dir = Open(folder.Path());
+  FileSystemInfosetItem dir = FileSystemInfosetOpen(folder.Path());
   dir.model->ComputeChildrenInfoset(dir.element, 2);
   ASSERT_TRUE(WaitForChildren(dir.element));
-  auto talk = ChildElement(dir.element, "talk.MP3");
+  auto talk = FileSystemInfosetChildElement(dir.element, "talk.MP3");
   ASSERT_TRUE(talk);
   EXPECT_EQ(talk->GetItemContentInfoset()->GetDynamicMediaType(), 2u);
   EXPECT_EQ(talk->GetItemInfoset()->GetStatus(), 4);
   for (const char* name : {"thumbs.db", "pipe"}) {
-    auto element = ChildElement(dir.element, name);
+    auto element = FileSystemInfosetChildElement(dir.element, name);
     ASSERT_TRUE(element) << name;
     auto* model = dynamic_cast<FileSystemModel*>(element->GetModel().get());
     EXPECT_EQ(model->GetFileFormat(), Velmira::FBNullFileFormat::Instance().get()) << name;
@@ -517,7 +517,7 @@ TEST_F(FileSystemInfosetTest, NewChildrenGetProvisionalKindsAndSpecialFilesAreNe
     EXPECT_FALSE(model->GetExtractionJob().get()) << name;
     EXPECT_EQ(element->GetThumbnailInfoset()->GetStatus(), 4) << name;
   }
-  auto inner = ChildElement(dir.element, "inner");
+  auto inner = FileSystemInfosetChildElement(dir.element, "inner");
   ASSERT_TRUE(inner);
   EXPECT_EQ(inner->GetItemContentInfoset()->GetStatus(), 4);
   EXPECT_EQ(inner->GetImmediateDescriptors(), 0x4u);
@@ -532,8 +532,8 @@ std::string Summary(const CacheElementRef& element, bool withDates) {
     auto immediate = element->GetImmediateInfoset();
     out << std::dec << " name " << S(element->GetName()) << " size " << element->GetSize()
         << " created " << immediate->GetCreationDate() << " modified "
-        << immediate->GetModificationDate() << " immediate " << Cookie(immediate) << " item "
-        << Cookie(element->GetItemInfoset());
+        << immediate->GetModificationDate() << " immediate " << FileSystemInfosetCookie(immediate) << " item "
+        << FileSystemInfosetCookie(element->GetItemInfoset());
   }
   return out.str();
 }
@@ -542,7 +542,7 @@ std::string Summary(const CacheElementRef& element, bool withDates) {
 /// model made alone for the same item (its link not followed).
 void ExpectListingMatchesModelsMadeAlone(const std::string& path, bool withDates,
                                          std::vector<std::string>* volumes = nullptr) {
-  Item dir = Open(path);
+  FileSystemInfosetItem dir = FileSystemInfosetOpen(path);
   dir.model->ComputeChildrenInfoset(dir.element, 2);
   ASSERT_TRUE(WaitForChildren(dir.element));
   const auto children = GetAddedChildren(dir.element);
@@ -555,7 +555,7 @@ void ExpectListingMatchesModelsMadeAlone(const std::string& path, bool withDates
     const std::string name = childPath.substr(childPath.find_last_of('/') + 1);
     ZFileSpec spec;
     ASSERT_EQ(MakeNewParentObjectZFileSpec(ZFileSpec(C(path)), C(name), spec), 0) << childPath;
-    Item alone;
+    FileSystemInfosetItem alone;
     alone.model = boost::make_shared<FileSystemModel>(spec, URL(), 0);
     alone.element = CacheElement::Create(FileSystemExtension::Instance(),
                                          MakeFileSystemUri(C(childPath)), alone.model);
@@ -595,15 +595,15 @@ TEST_F(FileSystemInfosetTest, ListedChildrenAnswerAsModelsMadeAlone) {
 
   ExpectListingMatchesModelsMadeAlone(folder.Path(), true);
   // The listed items keep what makes them what they are.
-  Item dir = Open(folder.Path());
+  FileSystemInfosetItem dir = FileSystemInfosetOpen(folder.Path());
   dir.model->ComputeChildrenInfoset(dir.element, 2);
   ASSERT_TRUE(WaitForChildren(dir.element));
-  EXPECT_EQ(ChildElement(dir.element, "link.jpg")->GetImmediateDescriptors() & 0x80, 0x80u);
-  EXPECT_EQ(ChildElement(dir.element, "Tool.app")->GetImmediateDescriptors() & 0x404, 0x400u);
-  EXPECT_EQ(ChildElement(dir.element, "listed.jpg")->GetImmediateDescriptors() & 0x40, 0x40u);
-  EXPECT_EQ(ChildElement(dir.element, "marked.jpg")->GetImmediateDescriptors() & 0x40, 0x40u);
-  EXPECT_EQ(ChildElement(dir.element, "a.jpg")->GetImmediateDescriptors() & 0x40, 0u);
-  EXPECT_EQ(ChildElement(dir.element, "dated.jpg")->GetImmediateInfoset()->GetCreationDate(),
+  EXPECT_EQ(FileSystemInfosetChildElement(dir.element, "link.jpg")->GetImmediateDescriptors() & 0x80, 0x80u);
+  EXPECT_EQ(FileSystemInfosetChildElement(dir.element, "Tool.app")->GetImmediateDescriptors() & 0x404, 0x400u);
+  EXPECT_EQ(FileSystemInfosetChildElement(dir.element, "listed.jpg")->GetImmediateDescriptors() & 0x40, 0x40u);
+  EXPECT_EQ(FileSystemInfosetChildElement(dir.element, "marked.jpg")->GetImmediateDescriptors() & 0x40, 0x40u);
+  EXPECT_EQ(FileSystemInfosetChildElement(dir.element, "a.jpg")->GetImmediateDescriptors() & 0x40, 0u);
+  EXPECT_EQ(FileSystemInfosetChildElement(dir.element, "dated.jpg")->GetImmediateInfoset()->GetCreationDate(),
             int64_t(1000000000 + k1904));
 }
 
@@ -626,13 +626,13 @@ TEST_F(FileSystemInfosetTest, TerminatedModelsAndReplacedListingsIgnoreNotices) 
   for (int i = 0; i < 200; ++i)
     folder.Touch("f" + std::to_string(i) + ".jpg");
   for (int round = 0; round < 5; ++round) {
-    Item dir = Open(folder.Path());
+    FileSystemInfosetItem dir = FileSystemInfosetOpen(folder.Path());
     dir.model->ComputeChildrenInfoset(dir.element, 2);
     if (round % 2)
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
     dir.model->Terminate();
   }
-  Item dir = Open(folder.Path());
+  FileSystemInfosetItem dir = FileSystemInfosetOpen(folder.Path());
   dir.model->ComputeChildrenInfoset(dir.element, 2);
   dir.model->OnEnumerationNotice(1, -12345); // an older listing's notice
   ASSERT_TRUE(WaitForChildren(dir.element));
@@ -640,9 +640,9 @@ TEST_F(FileSystemInfosetTest, TerminatedModelsAndReplacedListingsIgnoreNotices) 
 }
 
 TEST_F(FileSystemInfosetTest, FilesHaveNoChildren) {
-  Item a = Open(folder.Touch("a.jpg"));
+  FileSystemInfosetItem a = FileSystemInfosetOpen(folder.Touch("a.jpg"));
   a.model->ComputeChildrenInfoset(a.element, 2);
-  EXPECT_EQ(Cookie(a.element->GetChildrenInfoset()), "FileChildren");
+  EXPECT_EQ(FileSystemInfosetCookie(a.element->GetChildrenInfoset()), "FileChildren");
   EXPECT_EQ(a.element->GetChildrenInfoset()->GetStatus(), 4);
 }
 
@@ -650,19 +650,19 @@ TEST_F(FileSystemInfosetTest, FilesHaveNoChildren) {
 // ------------------------------------------------------------------------------------------
 
 TEST_F(FileSystemInfosetTest, FoldersHaveNoImages) {
-  Item dir = Open(folder.Path());
+  FileSystemInfosetItem dir = FileSystemInfosetOpen(folder.Path());
   dir.model->ComputePreviewInfoset(dir.element, 2, 4, nullptr);
   dir.model->ComputeFullsizeInfoset(dir.element, 2, 4, nullptr);
-  EXPECT_EQ(Cookie(dir.element->GetPreviewInfoset()), "ContainerPreview");
+  EXPECT_EQ(FileSystemInfosetCookie(dir.element->GetPreviewInfoset()), "ContainerPreview");
   EXPECT_EQ(dir.element->GetPreviewInfoset()->GetStatus(), 4);
   EXPECT_NE(dir.element->GetPreviewInfoset()->HasHighQualityPreview(), 0);
-  EXPECT_EQ(Cookie(dir.element->GetFullsizeInfoset()), "ContainerFullsize");
+  EXPECT_EQ(FileSystemInfosetCookie(dir.element->GetFullsizeInfoset()), "ContainerFullsize");
   EXPECT_EQ(dir.element->GetFullsizeInfoset()->GetStatus(), 4);
   EXPECT_FALSE(dir.model->GetExtractionJob().get());
 }
 
 TEST_F(FileSystemInfosetTest, ThumbnailRequestsQueueOnce) {
-  Item a = Open(folder.Touch("a.jpg"));
+  FileSystemInfosetItem a = FileSystemInfosetOpen(folder.Touch("a.jpg"));
   a.model->ComputeThumbnailInfoset(a.element, 2, 1);
   RCPtr<NewExtractor> job = a.model->GetExtractionJob();
   ASSERT_TRUE(job.get());
@@ -684,13 +684,13 @@ TEST_F(FileSystemInfosetTest, ThumbnailRequestsQueueOnce) {
 }
 
 TEST_F(FileSystemInfosetTest, ImportedThumbnailsTurnGoodWithoutAJob) {
-  Item a = Open(folder.Touch("a.jpg"));
+  FileSystemInfosetItem a = FileSystemInfosetOpen(folder.Touch("a.jpg"));
   auto pixels = Velmira::Pixels::Make(64, 48, false, 0, Velmira::Pixels::kChunky, false, 3, true);
   a.element->GetThumbnailInfoset()->SetPixels(pixels);
   a.element->SetThumbnailStatus(InfosetStatus(C("Imported"), 2, 2));
   a.model->ComputeThumbnailInfoset(a.element, 2, 4);
   EXPECT_EQ(a.element->GetThumbnailInfoset()->GetStatus(), 4);
-  EXPECT_NE(Cookie(a.element->GetThumbnailInfoset()), "Imported");
+  EXPECT_NE(FileSystemInfosetCookie(a.element->GetThumbnailInfoset()), "Imported");
   EXPECT_FALSE(a.model->GetExtractionJob().get());
 }
 
@@ -708,7 +708,7 @@ TEST_F(FileSystemInfosetTest, AFullSizeImageYieldsAPreviewAndAThumbnail) {
   const std::string jpeg = folder.Path() + "/big.jpg";
   ASSERT_EQ(std::system(("cjpeg -quality 80 '" + ppm + "' > '" + jpeg + "'").c_str()), 0);
   stdfs::remove(ppm);
-  Item a = Open(jpeg);
+  FileSystemInfosetItem a = FileSystemInfosetOpen(jpeg);
   auto pixels = Velmira::Pixels::FromJPEGFile(C(jpeg), 0);
   ASSERT_TRUE(pixels);
   ASSERT_EQ(pixels->width, 6000u);
@@ -727,13 +727,13 @@ TEST_F(FileSystemInfosetTest, AFullSizeImageYieldsAPreviewAndAThumbnail) {
   ASSERT_TRUE(thumbnailPixels);
   EXPECT_EQ(std::max(thumbnailPixels->width, thumbnailPixels->height), 256u);
   // A later full size with a good preview leaves the preview alone.
-  const std::string cookie = Cookie(preview);
+  const std::string cookie = FileSystemInfosetCookie(preview);
   a.model->StoreFullsize(pixels, CString(), 0);
-  EXPECT_EQ(Cookie(preview), cookie);
+  EXPECT_EQ(FileSystemInfosetCookie(preview), cookie);
 }
 
 TEST_F(FileSystemInfosetTest, ClientPreviewRequestsGetJobsOfTheirOwn) {
-  Item a = Open(folder.Touch("a.jpg"));
+  FileSystemInfosetItem a = FileSystemInfosetOpen(folder.Touch("a.jpg"));
   auto* one = reinterpret_cast<KelvraNode*>(0x1000);
   auto* two = reinterpret_cast<KelvraNode*>(0x2000);
   a.model->ComputePreviewInfoset(a.element, 2, 4, one);
@@ -745,7 +745,7 @@ TEST_F(FileSystemInfosetTest, ClientPreviewRequestsGetJobsOfTheirOwn) {
 }
 
 TEST_F(FileSystemInfosetTest, ClientJobsLeaveWhenDone) {
-  Item a = Open(folder.Touch("a.jpg"));
+  FileSystemInfosetItem a = FileSystemInfosetOpen(folder.Touch("a.jpg"));
   auto* one = reinterpret_cast<KelvraNode*>(0x1000);
   auto* two = reinterpret_cast<KelvraNode*>(0x2000);
   a.model->ComputePreviewInfoset(a.element, 2, 4, one);
@@ -771,7 +771,7 @@ TEST_F(FileSystemInfosetTest, ClientJobsLeaveWhenDone) {
 // ------------------------------------------------------------------------------------------
 
 TEST_F(FileSystemInfosetTest, MetadataAndQuickMetadataStores) {
-  Item a = Open(folder.Touch("a.jpg"));
+  FileSystemInfosetItem a = FileSystemInfosetOpen(folder.Touch("a.jpg"));
   const std::string packet =
       "<x:xmpmeta xmlns:x='adobe:ns:meta/'><rdf:RDF "
       "xmlns:rdf='http://www.w3.org/1999/02/22-rdf-syntax-ns#'><rdf:Description rdf:about='' "
@@ -784,7 +784,7 @@ TEST_F(FileSystemInfosetTest, MetadataAndQuickMetadataStores) {
   EXPECT_EQ(a.model->GetCachedMetadata(good), metadata);
   EXPECT_TRUE(good);
   EXPECT_FALSE(a.model->NeedsMetadata());
-  EXPECT_EQ(Cookie(a.element->GetMetadataInfoset()), S(a.model->MakeCookie(C("d1"))));
+  EXPECT_EQ(FileSystemInfosetCookie(a.element->GetMetadataInfoset()), S(a.model->MakeCookie(C("d1"))));
 
   auto quick = a.element->GetQuickMetadataInfoset();
   a.model->StoreQuickMetadataFromMetadata(metadata, false, false, CString(), true);
@@ -805,20 +805,20 @@ TEST_F(FileSystemInfosetTest, MetadataAndQuickMetadataStores) {
   EXPECT_EQ(a.element->GetRating(), 4);
 
   // A record like the cache re-stamps nothing; a new colour mode does.
-  const std::string cookie = Cookie(quick);
+  const std::string cookie = FileSystemInfosetCookie(quick);
   Velmira::ThumbnailMetaInfo info;
   info.imageWidth = 640;
   info.imageHeight = 480;
   a.model->UpdateQuickMetadata(info, C("d2"));
-  EXPECT_EQ(Cookie(quick), cookie);
+  EXPECT_EQ(FileSystemInfosetCookie(quick), cookie);
   info.colorMode = 3;
   a.model->UpdateQuickMetadata(info, C("d2"));
-  EXPECT_EQ(Cookie(quick), S(a.model->MakeCookie(C("d2"))));
+  EXPECT_EQ(FileSystemInfosetCookie(quick), S(a.model->MakeCookie(C("d2"))));
   EXPECT_EQ(a.model->GetCachedColorMode(), 3);
 }
 
 TEST_F(FileSystemInfosetTest, PartialQuickMetadataIsInProgressWithTheFileDate) {
-  Item a = Open(folder.Touch("a.jpg"));
+  FileSystemInfosetItem a = FileSystemInfosetOpen(folder.Touch("a.jpg"));
   QuickMetadataValues values;
   values.final = false;
   values.width = -5;
@@ -838,24 +838,24 @@ TEST_F(FileSystemInfosetTest, PartialQuickMetadataIsInProgressWithTheFileDate) {
 }
 
 TEST_F(FileSystemInfosetTest, EmptyExtractionFillsWhatIsNotGood) {
-  Item a = Open(folder.Touch("a.jpg"));
+  FileSystemInfosetItem a = FileSystemInfosetOpen(folder.Touch("a.jpg"));
   EXPECT_TRUE(a.model->NeedsThumbnail(false));
   EXPECT_TRUE(a.model->NeedsPreview(false));
   a.model->StoreMetadata(boost::shared_ptr<Metadata>(), C("kept"));
-  const std::string kept = Cookie(a.element->GetMetadataInfoset());
+  const std::string kept = FileSystemInfosetCookie(a.element->GetMetadataInfoset());
   a.model->StoreEmptyExtraction();
   EXPECT_EQ(a.element->GetThumbnailInfoset()->GetStatus(), 4);
   EXPECT_FALSE(a.model->NeedsThumbnail(false));
   EXPECT_EQ(a.element->GetQuickMetadataInfoset()->GetStatus(), 4);
   EXPECT_EQ(a.element->GetRating(), 0);
-  EXPECT_EQ(Cookie(a.element->GetMetadataInfoset()), kept);
+  EXPECT_EQ(FileSystemInfosetCookie(a.element->GetMetadataInfoset()), kept);
 }
 
 TEST_F(FileSystemInfosetTest, JobsLetTheirModelGo) {
   boost::weak_ptr<FileSystemModel> weak;
   RCPtr<NewExtractor> own, client;
   {
-    Item a = Open(folder.Touch("a.jpg"));
+    FileSystemInfosetItem a = FileSystemInfosetOpen(folder.Touch("a.jpg"));
     weak = a.model;
     auto* one = reinterpret_cast<KelvraNode*>(0x1000);
     a.model->ComputeThumbnailInfoset(a.element, 2, 4);

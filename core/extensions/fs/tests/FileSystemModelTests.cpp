@@ -19,7 +19,7 @@ using namespace KelvraCore::testing;
 using Tarvo::CString;
 namespace stdfs = std::filesystem;
 
-boost::shared_ptr<FileSystemModel> ModelOf(const std::string& path) {
+boost::shared_ptr<FileSystemModel> FileSystemModelModelOf(const std::string& path) {
   return boost::make_shared<FileSystemModel>(ZFileSpec(C(path)), URL(), 0);
 }
 
@@ -34,7 +34,7 @@ protected:
 TEST_F(FileSystemModelTest, NewFoldersTakeTheFirstFreeNumberedName) {
   folder.Make("N");
   folder.Make("N 2");
-  auto model = ModelOf(folder.Path());
+  auto model = FileSystemModelModelOf(folder.Path());
   EXPECT_EQ(S(model->CreateNewContainer(C("N"))), UriOf(folder.Path() + "/N 3"));
   EXPECT_TRUE(stdfs::is_directory(folder.Path() + "/N 3"));
 
@@ -48,7 +48,7 @@ TEST_F(FileSystemModelTest, NewFoldersTakeTheFirstFreeNumberedName) {
 }
 
 TEST_F(FileSystemModelTest, NamesThatCannotBeALeafMakeNothing) {
-  auto model = ModelOf(folder.Path());
+  auto model = FileSystemModelModelOf(folder.Path());
   const std::string tooLong(256, 'x');
   for (const std::string& name :
        {std::string(), std::string("."), std::string(".."), std::string("a\0b", 3), tooLong})
@@ -65,7 +65,7 @@ TEST_F(FileSystemModelTest, WhenEveryNumberedNameIsTakenNothingIsMade) {
   folder.Make("N");
   for (int n = 2; n <= 90; ++n)
     folder.Make("N " + std::to_string(n));
-  auto model = ModelOf(folder.Path());
+  auto model = FileSystemModelModelOf(folder.Path());
   EXPECT_TRUE(model->CreateNewContainer(C("N")).IsEmpty());
   EXPECT_FALSE(stdfs::exists(folder.Path() + "/N 91"));
   EXPECT_EQ(std::distance(stdfs::directory_iterator(folder.Path()), stdfs::directory_iterator()),
@@ -75,7 +75,7 @@ TEST_F(FileSystemModelTest, WhenEveryNumberedNameIsTakenNothingIsMade) {
 TEST_F(FileSystemModelTest, RenamesNeverReplaceAndRefuseBadNames) {
   const std::string old = folder.Touch("old.jpg");
   folder.Touch("taken.jpg");
-  auto model = ModelOf(old);
+  auto model = FileSystemModelModelOf(old);
   const std::pair<std::string, int32_t> refusals[] = {
       {"taken.jpg", -48}, {"", -37}, {"..", -37}, {".", -37}, {std::string(300, 'z'), -37}};
   for (const auto& [name, code] : refusals) {
@@ -96,7 +96,7 @@ TEST_F(FileSystemModelTest, RenamesNeverReplaceAndRefuseBadNames) {
 
 TEST_F(FileSystemModelTest, ACachedPathWithParentStepsIsWorkedOutAgain) {
   folder.Make("a");
-  auto model = ModelOf(folder.Path() + "/a/../new");
+  auto model = FileSystemModelModelOf(folder.Path() + "/a/../new");
   EXPECT_EQ(S(model->GetFullPath()), folder.Path() + "/new");
   EXPECT_EQ(S(model->GetURI()), UriOf(folder.Path() + "/new"));
   EXPECT_EQ(S(model->GetPhysicalFileName()), "new");
@@ -104,17 +104,17 @@ TEST_F(FileSystemModelTest, ACachedPathWithParentStepsIsWorkedOutAgain) {
 
 TEST_F(FileSystemModelTest, AMovedItemNoLongerExists) {
   const std::string path = folder.Touch("a.jpg");
-  auto model = ModelOf(path);
+  auto model = FileSystemModelModelOf(path);
   EXPECT_TRUE(model->Exists());
   EXPECT_EQ(S(model->GetParent()), UriOf(folder.Path()));
   stdfs::rename(path, folder.Path() + "/b.jpg");
   EXPECT_FALSE(model->Exists());
-  EXPECT_EQ(S(ModelOf("/")->GetParent()), "kelvra:special:computer");
+  EXPECT_EQ(S(FileSystemModelModelOf("/")->GetParent()), "kelvra:special:computer");
 }
 
 TEST_F(FileSystemModelTest, LockAndUnlockAnswerTrueOnSuccess) {
   const std::string path = folder.Touch("a.jpg");
-  auto model = ModelOf(path);
+  auto model = FileSystemModelModelOf(path);
   ASSERT_TRUE(model->Lock());
   struct stat st;
   ASSERT_EQ(::stat(path.c_str(), &st), 0);
@@ -122,7 +122,7 @@ TEST_F(FileSystemModelTest, LockAndUnlockAnswerTrueOnSuccess) {
   EXPECT_TRUE(model->Unlock());
   ASSERT_EQ(::stat(path.c_str(), &st), 0);
   EXPECT_NE(st.st_mode & S_IWUSR, 0u);
-  EXPECT_FALSE(ModelOf(folder.Path() + "/missing")->Lock());
+  EXPECT_FALSE(FileSystemModelModelOf(folder.Path() + "/missing")->Lock());
 }
 
 TEST_F(FileSystemModelTest, DropsFromAnotherVolumeCopyAndFromTheSameVolumeMove) {
@@ -137,7 +137,7 @@ TEST_F(FileSystemModelTest, DropsFromAnotherVolumeCopyAndFromTheSameVolumeMove) 
   ASSERT_EQ(::stat(target.c_str(), &b), 0);
   if (a.st_dev == b.st_dev)
     GTEST_SKIP() << "/dev/shm and the build tree share a volume here";
-  auto model = ModelOf(target);
+  auto model = FileSystemModelModelOf(target);
 
   Tarvo::CDrop fromFar;
   fromFar.items.push_back({1, far, {}});
@@ -169,7 +169,7 @@ TEST_F(FileSystemModelTest, DropsFromAnotherVolumeCopyAndFromTheSameVolumeMove) 
   EXPECT_EQ(flagged.GetDefaultAction(), 2);
 
   // Files and locked folders take no drops.
-  EXPECT_FALSE(ModelOf(near)->WouldAcceptDrop(fromNear));
+  EXPECT_FALSE(FileSystemModelModelOf(near)->WouldAcceptDrop(fromNear));
   ASSERT_TRUE(model->Lock());
   EXPECT_FALSE(model->WouldAcceptDrop(fromNear));
   ASSERT_TRUE(model->Unlock());
@@ -184,7 +184,7 @@ TEST_F(FileSystemModelTest, DropsFromAnotherVolumeCopyAndFromTheSameVolumeMove) 
 }
 
 TEST_F(FileSystemModelTest, CancellingStopsRunningKindsAndTheirExtractionTasks) {
-  auto model = ModelOf(folder.Path());
+  auto model = FileSystemModelModelOf(folder.Path());
   RCPtr<NewExtractor> job(new NewExtractor(boost::static_pointer_cast<ExtractionModel>(model)));
   for (int32_t task = 0; task < kExtractionTaskCount; ++task)
     job->RequestTask(task, 1);
@@ -224,7 +224,7 @@ TEST_F(FileSystemModelTest, FoldersOfferTheFilterListAndASortOrder) {
   FilterDescription label;
   label.name = C("label");
   SetFilterCriteria({label});
-  auto model = ModelOf(folder.Path());
+  auto model = FileSystemModelModelOf(folder.Path());
   std::vector<FilterDescription> filters = model->GetFilterCriteria();
   SetFilterCriteria({});
   ASSERT_EQ(filters.size(), 1u);
@@ -232,7 +232,7 @@ TEST_F(FileSystemModelTest, FoldersOfferTheFilterListAndASortOrder) {
   EXPECT_TRUE(model->SupportsUserSortOrder());
   EXPECT_TRUE(model->SupportsFlatView());
   EXPECT_TRUE(model->IsContainer());
-  auto file = ModelOf(folder.Touch("a.jpg"));
+  auto file = FileSystemModelModelOf(folder.Touch("a.jpg"));
   EXPECT_FALSE(file->SupportsUserSortOrder());
   EXPECT_FALSE(file->IsContainer());
   EXPECT_FALSE(file->SupportsLosslessRotate(90));

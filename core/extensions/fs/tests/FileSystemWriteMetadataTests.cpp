@@ -46,18 +46,18 @@ using namespace KelvraCore::testing;
 using Tarvo::CString;
 namespace stdfs = std::filesystem;
 
-struct Item {
+struct FileSystemWriteMetadataItem {
   boost::shared_ptr<FileSystemModel> model;
   CacheElementRef element;
-  ~Item() {
+  ~FileSystemWriteMetadataItem() {
     if (model)
       model->Terminate();
   }
 };
 
 /// A model with an element, its Item and item-content infosets computed.
-Item Open(const std::string& path) {
-  Item item;
+FileSystemWriteMetadataItem FileSystemWriteMetadataOpen(const std::string& path) {
+  FileSystemWriteMetadataItem item;
   item.model = boost::make_shared<FileSystemModel>(ZFileSpec(C(path)), URL(), 0);
   item.element =
       CacheElement::Create(FileSystemExtension::Instance(), MakeFileSystemUri(C(path)), item.model);
@@ -68,7 +68,7 @@ Item Open(const std::string& path) {
   return item;
 }
 
-std::string Cookie(const InfosetRef& infoset) { return S(infoset->GetCookie()); }
+std::string FileSystemWriteMetadataCookie(const InfosetRef& infoset) { return S(infoset->GetCookie()); }
 
 std::string Slurp(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -176,13 +176,13 @@ TEST_F(WriteMetadataTest, WhatCannotBeWrittenIsAnsweredAndLeftAlone) {
   if (!HaveTools())
     GTEST_SKIP() << "cjpeg not installed";
   const auto metadata = Packet("3", "Red", 1);
-  Item sub = Open(folder.Make("sub"));
+  FileSystemWriteMetadataItem sub = FileSystemWriteMetadataOpen(folder.Make("sub"));
   EXPECT_EQ(sub.model->WriteMetadata(metadata, 0), 3);
 
   const std::string locked = folder.Path() + "/locked.jpg";
   MakeJPEG(locked);
   const std::string bytes = Slurp(locked);
-  Item a = Open(locked);
+  FileSystemWriteMetadataItem a = FileSystemWriteMetadataOpen(locked);
   ::chmod(locked.c_str(), 0444);
   EXPECT_EQ(a.model->WriteMetadata(metadata, 0), 4);
   EXPECT_EQ(Slurp(locked), bytes);
@@ -190,11 +190,11 @@ TEST_F(WriteMetadataTest, WhatCannotBeWrittenIsAnsweredAndLeftAlone) {
 
   const std::string gone = folder.Path() + "/gone.jpg";
   MakeJPEG(gone);
-  Item b = Open(gone);
+  FileSystemWriteMetadataItem b = FileSystemWriteMetadataOpen(gone);
   stdfs::remove(gone);
   EXPECT_EQ(b.model->WriteMetadata(metadata, 0), 9);
 
-  Item text = Open(folder.Touch("notes.txt"));
+  FileSystemWriteMetadataItem text = FileSystemWriteMetadataOpen(folder.Touch("notes.txt"));
   EXPECT_EQ(text.model->WriteMetadata(metadata, 0), 17);
   EXPECT_EQ(Slurp(folder.Path() + "/notes.txt"), "x");
 
@@ -231,14 +231,14 @@ TEST_F(WriteMetadataTest, AJPEGTakesTheXMPAndKeepsItsImageAttributesAndRendition
   // The file looks older than the write, so that the new stamp shows.
   struct timespec past[2] = {{1236434709, 0}, {1236434709, 0}};
   ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), past, 0), 0);
-  Item a = Open(path);
+  FileSystemWriteMetadataItem a = FileSystemWriteMetadataOpen(path);
   const std::string oldStamp = S(a.model->GetStamp());
   auto pixels = Velmira::Pixels::FromJPEGFile(C(path), 0);
   ASSERT_TRUE(pixels);
   a.model->StoreFullsize(pixels, CString(), 0);
   for (auto kind : {7, 8, 9})
     ASSERT_EQ(a.element->GetInfoset(kind, CString(), CString())->GetStatus(), 4) << kind;
-  const std::string oldThumbnail = Cookie(a.element->GetThumbnailInfoset());
+  const std::string oldThumbnail = FileSystemWriteMetadataCookie(a.element->GetThumbnailInfoset());
   ASSERT_TRUE(a.element->GetItemContentInfoset()->CanSetXmp());
 
   EXPECT_EQ(a.model->WriteMetadata(Packet("4", "Red", 6), 0), 1);
@@ -267,11 +267,11 @@ TEST_F(WriteMetadataTest, AJPEGTakesTheXMPAndKeepsItsImageAttributesAndRendition
   for (auto kind : {3, 7, 8, 9}) {
     auto infoset = a.element->GetInfoset(kind, CString(), CString());
     EXPECT_EQ(infoset->GetStatus(), 4) << kind;
-    EXPECT_EQ(Cookie(infoset).rfind(stamp + ":", 0), 0u) << kind << " " << Cookie(infoset);
+    EXPECT_EQ(FileSystemWriteMetadataCookie(infoset).rfind(stamp + ":", 0), 0u) << kind << " " << FileSystemWriteMetadataCookie(infoset);
     EXPECT_EQ(a.model->GetCacheStatus(kind, CString(), CString(), infoset->GetCookie(), 4), 4)
         << kind;
   }
-  EXPECT_EQ(Cookie(a.element->GetThumbnailInfoset()).substr(oldStamp.size()),
+  EXPECT_EQ(FileSystemWriteMetadataCookie(a.element->GetThumbnailInfoset()).substr(oldStamp.size()),
             oldThumbnail.substr(oldStamp.size()));
   EXPECT_FALSE(a.model->IsThumbnailOutOfDate(1));
   EXPECT_FALSE(a.model->IsPreviewOutOfDate(1));
@@ -279,8 +279,8 @@ TEST_F(WriteMetadataTest, AJPEGTakesTheXMPAndKeepsItsImageAttributesAndRendition
 
   // Immediate and Item show the rewritten file; Metadata and QuickMetadata
   // come from the packet written.
-  EXPECT_EQ(Cookie(a.element->GetImmediateInfoset()), S(a.model->EnsureImmediateCookie()));
-  EXPECT_EQ(Cookie(a.element->GetItemInfoset()), S(a.model->EnsureItemCookie()));
+  EXPECT_EQ(FileSystemWriteMetadataCookie(a.element->GetImmediateInfoset()), S(a.model->EnsureImmediateCookie()));
+  EXPECT_EQ(FileSystemWriteMetadataCookie(a.element->GetItemInfoset()), S(a.model->EnsureItemCookie()));
   EXPECT_EQ(a.element->GetSize(), uint64_t(st.st_size));
   EXPECT_EQ(a.element->GetMetadataInfoset()->GetStatus(), 4);
   EXPECT_EQ(S(a.element->GetMetadata()->GetProperty(kXMP_NS_XMP, "Rating")), "4");
@@ -306,8 +306,8 @@ TEST_F(WriteMetadataTest, AFailedStepLeavesTheFileByteForByteAndNoTemporary) {
   const std::string path = folder.Path() + "/a.jpg";
   MakeJPEG(path);
   const std::string bytes = Slurp(path);
-  Item a = Open(path);
-  const std::string immediate = Cookie(a.element->GetImmediateInfoset());
+  FileSystemWriteMetadataItem a = FileSystemWriteMetadataOpen(path);
+  const std::string immediate = FileSystemWriteMetadataCookie(a.element->GetImmediateInfoset());
   const struct {
     Step step;
     int error;
@@ -322,26 +322,26 @@ TEST_F(WriteMetadataTest, AFailedStepLeavesTheFileByteForByteAndNoTemporary) {
     EXPECT_EQ(a.model->WriteMetadata(Packet("5", "Blue", 1), 0), c.answer) << c.error;
     EXPECT_EQ(Slurp(path), bytes) << c.error;
     EXPECT_EQ(Hidden(folder.Path()), 0) << c.error;
-    EXPECT_EQ(Cookie(a.element->GetImmediateInfoset()), immediate);
+    EXPECT_EQ(FileSystemWriteMetadataCookie(a.element->GetImmediateInfoset()), immediate);
     EXPECT_NE(a.element->GetMetadataInfoset()->GetStatus(), 4);
   }
 }
 
 TEST_F(WriteMetadataTest, AHandlersOwnWriteAndItsCancel) {
   const std::string path = folder.Touch("page.dir");
-  Item a = Open(path);
+  FileSystemWriteMetadataItem a = FileSystemWriteMetadataOpen(path);
   DirectHandler cancels(DirectHandler::kCancels), fails(DirectHandler::kFails),
       writes(DirectHandler::kWrites);
 
   a.model->SetFileFormat(&cancels, true, Velmira::kRawNone);
   ASSERT_TRUE(a.element->GetItemContentInfoset()->CanSetXmp());
-  const std::string immediate = Cookie(a.element->GetImmediateInfoset());
-  const std::string content = Cookie(a.element->GetItemContentInfoset());
+  const std::string immediate = FileSystemWriteMetadataCookie(a.element->GetImmediateInfoset());
+  const std::string content = FileSystemWriteMetadataCookie(a.element->GetItemContentInfoset());
   // The user's cancel reaches the write job; nothing is stamped anew.
   EXPECT_THROW(a.model->WriteMetadata(Packet("2", "", 1), 0), Tarvo::CAbort);
   EXPECT_EQ(cancels.writes, 1);
-  EXPECT_EQ(Cookie(a.element->GetImmediateInfoset()), immediate);
-  EXPECT_EQ(Cookie(a.element->GetItemContentInfoset()), content);
+  EXPECT_EQ(FileSystemWriteMetadataCookie(a.element->GetImmediateInfoset()), immediate);
+  EXPECT_EQ(FileSystemWriteMetadataCookie(a.element->GetItemContentInfoset()), content);
   EXPECT_NE(a.element->GetMetadataInfoset()->GetStatus(), 4);
 
   a.model->SetFileFormat(&fails, true, Velmira::kRawNone);
@@ -363,7 +363,7 @@ TEST_F(WriteMetadataTest, RawsAndSidecarFilesWriteTheSidecarOfTheirBaseName) {
   std::ofstream(raw, std::ios::binary) << "raw sensor data";
   std::unique_ptr<Velmira::GloamFormat> converter(new Velmira::GloamFormat());
   Velmira::GloamFormat::SetInstance(converter.get());
-  Item a = Open(raw);
+  FileSystemWriteMetadataItem a = FileSystemWriteMetadataOpen(raw);
   a.model->SetFileFormat(converter.get(), true, Velmira::kRawFile);
   a.model->EnableSidecarXmp();
   ASSERT_TRUE(a.element->GetItemContentInfoset()->CanSetXmp());
@@ -390,7 +390,7 @@ TEST_F(WriteMetadataTest, RawsAndSidecarFilesWriteTheSidecarOfTheirBaseName) {
 
   // A file whose handler cannot hold XMP, opened for sidecar XMP.
   const std::string picture = folder.Touch("scan.pcx");
-  Item b = Open(picture);
+  FileSystemWriteMetadataItem b = FileSystemWriteMetadataOpen(picture);
   DirectHandler plain(DirectHandler::kNoDirectWrite);
   b.model->SetFileFormat(&plain, true, Velmira::kRawNone);
   EXPECT_EQ(b.model->WriteMetadata(Packet("2", "", 1), 0), 17);
@@ -405,7 +405,7 @@ TEST_F(WriteMetadataTest, ItemsGoToTheTrash) {
   const std::string file = folder.Touch("old.jpg");
   const std::string sub = folder.Make("old folder");
   folder.Touch("old folder/inside.jpg");
-  Item a = Open(file), b = Open(sub);
+  FileSystemWriteMetadataItem a = FileSystemWriteMetadataOpen(file), b = FileSystemWriteMetadataOpen(sub);
   CString error;
   EXPECT_TRUE(a.model->MoveToTrash(error));
   EXPECT_FALSE(stdfs::exists(file));

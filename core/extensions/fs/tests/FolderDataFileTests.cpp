@@ -39,7 +39,7 @@ using namespace KelvraCore::testing;
 using Tarvo::CString;
 namespace stdfs = std::filesystem;
 
-constexpr const char* kInNamespace = "KELVRA_TEST_IN_MOUNT_NAMESPACE";
+constexpr const char* kFolderDataFileInNamespace = "KELVRA_TEST_IN_MOUNT_NAMESPACE";
 
 std::string Read(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -50,8 +50,8 @@ std::string Read(const std::string& path) {
 
 /// Runs the named test in a child process as an unprivileged user when the
 /// tests run as root (permissions do not bind root); true when it ran here.
-bool RunHereOrAsNobody(const char* test) {
-  if (::geteuid() != 0 || std::getenv(kInNamespace) != nullptr)
+bool FolderDataFileRunHereOrAsNobody(const char* test) {
+  if (::geteuid() != 0 || std::getenv(kFolderDataFileInNamespace) != nullptr)
     return true;
   const std::string self = stdfs::read_symlink("/proc/self/exe").string();
   const std::string command = "setpriv --reuid=65534 --regid=65534 --clear-groups '" + self +
@@ -181,7 +181,7 @@ ino_t InodeOf(const std::string& path) {
 
 // The per-user store, for a folder the user may not write.
 TEST_F(FolderDataFileTest, ReadOnlyFolderUsesThePerUserStore) {
-  if (!RunHereOrAsNobody("FolderDataFileTest.ReadOnlyFolderUsesThePerUserStore"))
+  if (!FolderDataFileRunHereOrAsNobody("FolderDataFileTest.ReadOnlyFolderUsesThePerUserStore"))
     return;
   TempFolder temp("/tmp");
   // A long name: the data file is named from a hash, not from the key.
@@ -267,12 +267,12 @@ TEST_F(FolderDataFileTest, ReadOnlyFolderUsesThePerUserStore) {
 // A read-only volume: the text goes to the per-user store, which reads
 // look at before the folder's own file.
 TEST_F(FolderDataFileTest, NeverWritableFolderStoresPerUser) {
-  if (std::getenv(kInNamespace) == nullptr) {
+  if (std::getenv(kFolderDataFileInNamespace) == nullptr) {
     if (std::system("unshare -rm true > /dev/null 2>&1") != 0)
       GTEST_SKIP() << "user namespaces are not available here (unshare -rm failed): no "
                       "read-only volume can be mounted";
     const std::string self = stdfs::read_symlink("/proc/self/exe").string();
-    const std::string command = std::string(kInNamespace) + "=1 unshare -rm '" + self +
+    const std::string command = std::string(kFolderDataFileInNamespace) + "=1 unshare -rm '" + self +
                                 "' --gtest_filter=FolderDataFileTest.NeverWritableFolderStoresPerUser";
     EXPECT_EQ(std::system((command + " > /dev/null 2>&1").c_str()), 0) << command;
     return;

@@ -46,7 +46,7 @@ using Tarvo::CString;
 
 namespace {
 
-CString C(const std::string& s) { return CString::FromUTF8(s); }
+CString FSCacheBuilderC(const std::string& s) { return CString::FromUTF8(s); }
 std::string S(const CString& s) { return s.UTF8String(); }
 
 /// The progress texts the operator's callback saw.
@@ -263,7 +263,7 @@ public:
 };
 class OtherHandler : public ExtensionHandler {
 public:
-  OtherHandler() { SetName(C("otherPlace")); }
+  OtherHandler() { SetName(FSCacheBuilderC("otherPlace")); }
   ExtensionModelRef MakeModel(const CString&) override {
     auto model = boost::make_shared<OtherModel>();
     model->handler = weak_from_this();
@@ -273,7 +273,7 @@ public:
 
 TEST_F(FSCacheBuilderTest, AFolderOutsideTheFileSystemQueuesNothing) {
   auto handler = boost::make_shared<OtherHandler>();
-  auto node = KelvraNode::MakeNodeForElement(C("kelvra:other:/box"), handler, 1, CacheElementRef(),
+  auto node = KelvraNode::MakeNodeForElement(FSCacheBuilderC("kelvra:other:/box"), handler, 1, CacheElementRef(),
                                              handler->MakeModel(CString()));
   ASSERT_TRUE(node);
   auto op = BuildCacheOperator::Create(node, true, false, 2, CallbackRef(), 0, true, CString());

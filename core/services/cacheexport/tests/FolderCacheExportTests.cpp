@@ -31,7 +31,7 @@ using Tarvo::CString;
 
 namespace {
 
-CString C(const std::string& s) { return CString::FromUTF8(s); }
+CString FolderCacheExportC(const std::string& s) { return CString::FromUTF8(s); }
 
 std::string ReadAll(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -47,7 +47,7 @@ Velmira::PixelsPtr Image(uint32_t w, uint32_t h, uint8_t value) {
 
 ExportItem Item(const std::string& name, const std::string& cookie) {
   ExportItem item;
-  item.name = C(name);
+  item.name = FolderCacheExportC(name);
   item.thumbnail = Image(16, 12, 0x40);
   Velmira::PixelsPtr preview = Image(64, 48, 0x80);
   item.preview = [preview] { return preview; };
@@ -55,11 +55,11 @@ ExportItem Item(const std::string& name, const std::string& cookie) {
   item.modified = 200;
   item.size = 12345;
   item.quickMetadataGood = item.thumbnailGood = item.previewGood = true;
-  item.quickMetadataCookie = C("q" + cookie);
-  item.thumbnailCookie = C("t" + cookie);
-  item.previewCookie = C("p" + cookie);
+  item.quickMetadataCookie = FolderCacheExportC("q" + cookie);
+  item.thumbnailCookie = FolderCacheExportC("t" + cookie);
+  item.previewCookie = FolderCacheExportC("p" + cookie);
   item.highQualityThumbnail = true;
-  item.label = C("Blue");
+  item.label = FolderCacheExportC("Blue");
   item.rating = 4;
   item.width = 640;
   item.height = 480;
@@ -106,11 +106,11 @@ protected:
   ExportResult Export(ExportItemSource items, bool report = true) {
     ExportOptions options;
     options.reportFailures = report;
-    options.folderName = C("Trip");
-    return ExportItemsToFolder(C(fFolder), items, options);
+    options.folderName = FolderCacheExportC("Trip");
+    return ExportItemsToFolder(FolderCacheExportC(fFolder), items, options);
   }
   TFolderCacheRef Reader() {
-    TFolderCacheRef cache(new TFolderCache(C(fIndex), C(fData), C(fFolder), true));
+    TFolderCacheRef cache(new TFolderCache(FolderCacheExportC(fIndex), FolderCacheExportC(fData), FolderCacheExportC(fFolder), true));
     cache->Load();
     return cache;
   }
@@ -140,8 +140,8 @@ TEST_F(CacheExportTest, NewPairHoldsEveryFileWithAThumbnail) {
   TFolderCacheRef cache = Reader();
   ASSERT_TRUE(cache->IsEnabled());
   EXPECT_EQ(cache->GetEntryCount(), 3);
-  EXPECT_FALSE(cache->FindEntry(C("Sub")));
-  TFolderCacheEntryRef a = cache->FindEntry(C("a.jpg"));
+  EXPECT_FALSE(cache->FindEntry(FolderCacheExportC("Sub")));
+  TFolderCacheEntryRef a = cache->FindEntry(FolderCacheExportC("a.jpg"));
   ASSERT_TRUE(a);
   EXPECT_EQ(a->GetThumbnailCookie().UTF8String(), "t1");
   EXPECT_EQ(a->GetQuickMetadataCookie().UTF8String(), "q1");
@@ -154,7 +154,7 @@ TEST_F(CacheExportTest, NewPairHoldsEveryFileWithAThumbnail) {
   EXPECT_EQ(a->GetImage(cache, 0)->width, 16u);
   ASSERT_TRUE(a->GetImage(cache, 2));
   EXPECT_EQ(a->GetImage(cache, 2)->width, 64u);
-  TFolderCacheEntryRef d = cache->FindEntry(C("d.jpg"));
+  TFolderCacheEntryRef d = cache->FindEntry(FolderCacheExportC("d.jpg"));
   ASSERT_TRUE(d);
   EXPECT_EQ(d->GetPreviewCookie().Bytes(), 0u) << "a preview that is not good has no cookie";
   EXPECT_TRUE(gAlerts.empty());
@@ -175,7 +175,7 @@ TEST_F(CacheExportTest, UnchangedReExportWritesNothingAndChangesRewriteOnlyTheir
 
   // A new preview for b: its thumbnail is read back and kept.
   ExportItem b = Item("b.jpg", "1");
-  b.previewCookie = C("p2");
+  b.previewCookie = FolderCacheExportC("p2");
   Velmira::PixelsPtr bigger = Image(80, 60, 0x20);
   b.preview = [bigger] { return bigger; };
   b.thumbnail = Image(8, 8, 0x10); // not written: its cookie is unchanged
@@ -183,7 +183,7 @@ TEST_F(CacheExportTest, UnchangedReExportWritesNothingAndChangesRewriteOnlyTheir
   EXPECT_EQ(changed.entriesWritten, 1u);
   EXPECT_TRUE(changed.updatedExisting);
   TFolderCacheRef cache = Reader();
-  TFolderCacheEntryRef entry = cache->FindEntry(C("b.jpg"));
+  TFolderCacheEntryRef entry = cache->FindEntry(FolderCacheExportC("b.jpg"));
   ASSERT_TRUE(entry);
   EXPECT_EQ(entry->GetPreviewCookie().UTF8String(), "p2");
   EXPECT_EQ(entry->GetImage(cache, 2)->width, 80u);
@@ -255,14 +255,14 @@ TEST_F(CacheExportTest, AnInvalidPairOfOurNamesIsReset) {
   EXPECT_FALSE(r.failed);
   TFolderCacheRef cache = Reader();
   ASSERT_TRUE(cache->IsEnabled());
-  EXPECT_TRUE(cache->FindEntry(C("a.jpg")));
+  EXPECT_TRUE(cache->FindEntry(FolderCacheExportC("a.jpg")));
 }
 
 TEST_F(CacheExportTest, LowSpaceOrCancelStops) {
   std::atomic<bool> cancel{true};
   ExportOptions options;
   options.cancel = &cancel;
-  ExportResult r = ExportItemsToFolder(C(fFolder), Source({Item("a.jpg", "1")}), options);
+  ExportResult r = ExportItemsToFolder(FolderCacheExportC(fFolder), Source({Item("a.jpg", "1")}), options);
   EXPECT_TRUE(r.cancelled);
   EXPECT_FALSE(Exists(fIndex));
 
@@ -275,7 +275,7 @@ TEST_F(CacheExportTest, LowSpaceOrCancelStops) {
   std::vector<ExportItem> many;
   for (int i = 0; i < 30; ++i)
     many.push_back(Item("f" + std::to_string(i) + ".jpg", "1"));
-  r = ExportItemsToFolder(C(fFolder), Source(many), low);
+  r = ExportItemsToFolder(FolderCacheExportC(fFolder), Source(many), low);
   EXPECT_TRUE(r.cancelled);
   EXPECT_LT(r.entriesWritten, 30u);
   EXPECT_GE(asked, 1);
