@@ -13,7 +13,7 @@ using namespace handlers_test;
 
 namespace {
 
-FBFileFormat& Handler() { return *FBJPEGFormat::Instance(); }
+FBFileFormat& JPEGFormatHandler() { return *FBJPEGFormat::Instance(); }
 
 /// A 24 × 16 RGB JPEG written with the default RGB profile.
 const std::string& ProfiledFile() {
@@ -32,18 +32,18 @@ const std::string& ProfiledFile() {
 } // namespace
 
 TEST(JPEGFormat, Registration) {
-  EXPECT_EQ(Handler().GetPriority(), 0);
-  EXPECT_EQ(Handler().GetTypes(), (std::vector<uint32_t>{0x4A504547, 0x4A464946, 0x704A5047, 0x2054484D}));
-  ASSERT_EQ(Handler().GetExtensions().size(), 4u);
-  EXPECT_TRUE(Handler().AcceptExtension("THM"));
-  EXPECT_TRUE(Handler().AcceptExtension("jpe"));
-  EXPECT_TRUE(Handler().GetName().Equals(Tarvo::CString("JPEG file")));
-  EXPECT_TRUE(Handler().CanGenerateDraftThumbnail());
+  EXPECT_EQ(JPEGFormatHandler().GetPriority(), 0);
+  EXPECT_EQ(JPEGFormatHandler().GetTypes(), (std::vector<uint32_t>{0x4A504547, 0x4A464946, 0x704A5047, 0x2054484D}));
+  ASSERT_EQ(JPEGFormatHandler().GetExtensions().size(), 4u);
+  EXPECT_TRUE(JPEGFormatHandler().AcceptExtension("THM"));
+  EXPECT_TRUE(JPEGFormatHandler().AcceptExtension("jpe"));
+  EXPECT_TRUE(JPEGFormatHandler().GetName().Equals(Tarvo::CString("JPEG file")));
+  EXPECT_TRUE(JPEGFormatHandler().CanGenerateDraftThumbnail());
 }
 
 TEST(JPEGFormat, DraftsAreEmbeddedThumbnailsOrReducedDecodes) {
   ThumbnailMetaInfo info;
-  PixelsPtr draft = Handler().ReadDraftThumbnail(SpecFor(DataPath("ex-exiftool.jpg")), info);
+  PixelsPtr draft = JPEGFormatHandler().ReadDraftThumbnail(SpecFor(DataPath("ex-exiftool.jpg")), info);
   ASSERT_TRUE(draft);
   EXPECT_EQ(draft->width, 160u);
   EXPECT_EQ(info.imageWidth, 640);
@@ -52,7 +52,7 @@ TEST(JPEGFormat, DraftsAreEmbeddedThumbnailsOrReducedDecodes) {
   EXPECT_EQ(info.bitsPerChannel, 8);
 
   ThumbnailMetaInfo big;
-  draft = Handler().ReadDraftThumbnail(SpecFor(DataPath("cjpeg-3000x2000.jpg")), big);
+  draft = JPEGFormatHandler().ReadDraftThumbnail(SpecFor(DataPath("cjpeg-3000x2000.jpg")), big);
   ASSERT_TRUE(draft);
   EXPECT_EQ(draft->width, 376u);
   EXPECT_EQ(draft->height, 250u);
@@ -60,46 +60,46 @@ TEST(JPEGFormat, DraftsAreEmbeddedThumbnailsOrReducedDecodes) {
   EXPECT_EQ(big.imageHeight, 2000);
 
   ThumbnailMetaInfo small;
-  EXPECT_FALSE(Handler().ReadDraftThumbnail(SpecFor(DataPath("cjpeg-200x150.jpg")), small));
-  EXPECT_FALSE(Handler().ReadDraftThumbnail(SpecFor(SandboxRoot() + "/none.jpg"), small));
+  EXPECT_FALSE(JPEGFormatHandler().ReadDraftThumbnail(SpecFor(DataPath("cjpeg-200x150.jpg")), small));
+  EXPECT_FALSE(JPEGFormatHandler().ReadDraftThumbnail(SpecFor(SandboxRoot() + "/none.jpg"), small));
 }
 
 TEST(JPEGFormat, RenditionsAndTheirProfiles) {
   ThumbnailMetaInfo info;
   info.backgroundColor = 9;
-  PixelsPtr p = Handler().ReadFile(SpecFor(ProfiledFile()), 0, info);
+  PixelsPtr p = JPEGFormatHandler().ReadFile(SpecFor(ProfiledFile()), 0, info);
   ASSERT_TRUE(p);
   EXPECT_EQ(p->width, 24u);
   EXPECT_EQ(info.backgroundColor, -1);
-  EXPECT_TRUE(Handler().HasColorProfile());
+  EXPECT_TRUE(JPEGFormatHandler().HasColorProfile());
   ColorProfile profile;
-  Handler().GetColorProfile(profile);
+  JPEGFormatHandler().GetColorProfile(profile);
   EXPECT_TRUE(profile == ColorProfile::GetDefaultRGBProfile());
 
-  p = Handler().ReadFile(SpecFor(DataPath("cjpeg-200x150.jpg")), 0, info);
+  p = JPEGFormatHandler().ReadFile(SpecFor(DataPath("cjpeg-200x150.jpg")), 0, info);
   ASSERT_TRUE(p);
-  EXPECT_FALSE(Handler().HasColorProfile());
-  Handler().GetColorProfile(profile);
+  EXPECT_FALSE(JPEGFormatHandler().HasColorProfile());
+  JPEGFormatHandler().GetColorProfile(profile);
   EXPECT_TRUE(profile.IsNullProfile());
 
   // A file that does not open keeps what the thread read last.
-  Handler().ReadFile(SpecFor(ProfiledFile()), 0, info);
-  EXPECT_FALSE(Handler().ReadFile(SpecFor(SandboxRoot() + "/none.jpg"), 0, info));
-  EXPECT_TRUE(Handler().HasColorProfile());
-  EXPECT_FALSE(Handler().ReadFile(SpecFor(WriteFile("damaged.jpg", "\xFF\xD8 not a picture")), 0, info));
+  JPEGFormatHandler().ReadFile(SpecFor(ProfiledFile()), 0, info);
+  EXPECT_FALSE(JPEGFormatHandler().ReadFile(SpecFor(SandboxRoot() + "/none.jpg"), 0, info));
+  EXPECT_TRUE(JPEGFormatHandler().HasColorProfile());
+  EXPECT_FALSE(JPEGFormatHandler().ReadFile(SpecFor(WriteFile("damaged.jpg", "\xFF\xD8 not a picture")), 0, info));
 }
 
 TEST(JPEGFormat, EachThreadSeesTheProfileOfItsOwnRead) {
-  Handler().ReadFile(SpecFor(ProfiledFile()), 0, *std::make_unique<ThumbnailMetaInfo>());
+  JPEGFormatHandler().ReadFile(SpecFor(ProfiledFile()), 0, *std::make_unique<ThumbnailMetaInfo>());
   bool otherHas = true;
   std::thread other([&] {
     ThumbnailMetaInfo info;
-    Handler().ReadFile(SpecFor(DataPath("cjpeg-200x150.jpg")), 0, info);
-    otherHas = Handler().HasColorProfile();
+    JPEGFormatHandler().ReadFile(SpecFor(DataPath("cjpeg-200x150.jpg")), 0, info);
+    otherHas = JPEGFormatHandler().HasColorProfile();
   });
   other.join();
   EXPECT_FALSE(otherHas);
-  EXPECT_TRUE(Handler().HasColorProfile());
+  EXPECT_TRUE(JPEGFormatHandler().HasColorProfile());
 }
 
 TEST(JPEGFormat, ExtraImageInfoFromTheHeader) {
@@ -108,7 +108,7 @@ TEST(JPEGFormat, ExtraImageInfoFromTheHeader) {
   ColorSpace mode = kRGB;
   long bits = 1, resolution = 1;
   ZFileSpec spec = SpecFor(ProfiledFile());
-  EXPECT_TRUE(Handler().GetExtraImageInfo(spec, width, height, name, mode, bits, resolution));
+  EXPECT_TRUE(JPEGFormatHandler().GetExtraImageInfo(spec, width, height, name, mode, bits, resolution));
   EXPECT_EQ(width, 24u);
   EXPECT_EQ(height, 16u);
   EXPECT_TRUE(name.Equals(ColorProfile::GetDefaultRGBProfile().GetDescription()));
@@ -118,10 +118,10 @@ TEST(JPEGFormat, ExtraImageInfoFromTheHeader) {
   EXPECT_EQ(resolution, 0);
 
   ZFileSpec missing = SpecFor(SandboxRoot() + "/none.jpg");
-  EXPECT_FALSE(Handler().GetExtraImageInfo(missing, width, height, name, mode, bits, resolution));
+  EXPECT_FALSE(JPEGFormatHandler().GetExtraImageInfo(missing, width, height, name, mode, bits, resolution));
   EXPECT_EQ(width, 0u);
   EXPECT_TRUE(name.IsEmpty());
   ZFileSpec damaged = SpecFor(WriteFile("damaged2.jpg", "garbage"));
-  EXPECT_TRUE(Handler().GetExtraImageInfo(damaged, width, height, name, mode, bits, resolution));
+  EXPECT_TRUE(JPEGFormatHandler().GetExtraImageInfo(damaged, width, height, name, mode, bits, resolution));
   EXPECT_EQ(width, 0u);
 }

@@ -86,7 +86,7 @@ std::string RunText(const std::string& command) {
   return out;
 }
 
-FBPDFFormat& Handler() { return static_cast<FBPDFFormat&>(*FBPDFFormat::Instance()); }
+FBPDFFormat& PdfFormatHandler() { return static_cast<FBPDFFormat&>(*FBPDFFormat::Instance()); }
 
 /// Runs body on a fresh thread that stops the engine at its end.
 template <typename F> void OnThread(F body) {
@@ -170,7 +170,7 @@ TEST(PDFBinding, OldSupportTableSearchesTheFallbackVersionsNewestFirst) {
 }
 
 TEST_F(PDFHandler, Registration) {
-  FBFileFormat& f = Handler();
+  FBFileFormat& f = PdfFormatHandler();
   EXPECT_EQ(f.GetTypes(), std::vector<uint32_t>{0x50444620});
   EXPECT_EQ(f.GetExtensions().size(), 4u);
   for (const char* e : {"pdf", "pdp", "fn", "fnt"})
@@ -195,18 +195,18 @@ TEST_F(PDFHandler, FNFilesMustStartWithThePDFHeader) {
   for (const auto& c : cases) {
     const std::string path = WriteFile(c.name, c.bytes);
     const Tarvo::CString extension = SpecFor(path).GetExtension();
-    EXPECT_EQ(Handler().FilterFile(SpecFor(path), 0, 0, extension), c.accepted) << c.name;
+    EXPECT_EQ(PdfFormatHandler().FilterFile(SpecFor(path), 0, 0, extension), c.accepted) << c.name;
   }
   // A .pdf is accepted without being read.
-  EXPECT_TRUE(Handler().FilterFile(SpecFor(SandboxRoot() + "/absent.pdf"), 0, 0, "pdf"));
+  EXPECT_TRUE(PdfFormatHandler().FilterFile(SpecFor(SandboxRoot() + "/absent.pdf"), 0, 0, "pdf"));
 }
 
 TEST_F(PDFHandler, PagesRenderAtOnePixelPerUnitWhateverSizeIsAsked) {
   const std::string path = WriteFile("letter.pdf", MakePDF({PageSpec{}, PageSpec{200, 100, 90}}));
-  EXPECT_EQ(Handler().PageCount(SpecFor(path)), 2);
+  EXPECT_EQ(PdfFormatHandler().PageCount(SpecFor(path)), 2);
   for (long size : {64L, 256L, 4000L}) {
     ThumbnailMetaInfo info;
-    PixelsPtr p = Handler().ReadFile(SpecFor(path), size, info);
+    PixelsPtr p = PdfFormatHandler().ReadFile(SpecFor(path), size, info);
     ASSERT_TRUE(p);
     EXPECT_EQ(p->width, 612u);
     EXPECT_EQ(p->height, 792u);
@@ -220,12 +220,12 @@ TEST_F(PDFHandler, PagesRenderAtOnePixelPerUnitWhateverSizeIsAsked) {
     EXPECT_EQ(PixelAt(p, 50, 792 - 50), 0xFFFF0000u);
     EXPECT_EQ(PixelAt(p, 300, 300), 0xFFFFFFFFu);
   }
-  EXPECT_FALSE(Handler().RenderPage(SpecFor(path), 0, 100));
-  PixelsPtr second = Handler().RenderPage(SpecFor(path), 2, 100);
+  EXPECT_FALSE(PdfFormatHandler().RenderPage(SpecFor(path), 0, 100));
+  PixelsPtr second = PdfFormatHandler().RenderPage(SpecFor(path), 2, 100);
   ASSERT_TRUE(second);
   EXPECT_EQ(second->width, 100u); // turned a quarter
   EXPECT_EQ(second->height, 200u);
-  EXPECT_FALSE(Handler().RenderPage(SpecFor(path), 3, 100));
+  EXPECT_FALSE(PdfFormatHandler().RenderPage(SpecFor(path), 3, 100));
 }
 
 TEST_F(PDFHandler, HugePagesAreDrawnScaledDownToTheCap) {
@@ -234,13 +234,13 @@ TEST_F(PDFHandler, HugePagesAreDrawnScaledDownToTheCap) {
   const std::string path = WriteFile("huge.pdf", MakePDF({PageSpec{100000, 50000}, PageSpec{10000, 20000}}));
   OnThread([&] {
     ThumbnailMetaInfo info;
-    PixelsPtr first = Handler().ReadFile(SpecFor(path), 100, info);
+    PixelsPtr first = PdfFormatHandler().ReadFile(SpecFor(path), 100, info);
     ASSERT_TRUE(first);
     EXPECT_EQ(first->width, uint32_t(FBPDFFormat::kMaxRenderSide));
     EXPECT_EQ(first->height, 4096u);
     EXPECT_EQ(info.imageWidth, int32_t(first->width));
     EXPECT_EQ(info.imageHeight, int32_t(first->height));
-    PixelsPtr second = Handler().RenderPage(SpecFor(path), 2, 100);
+    PixelsPtr second = PdfFormatHandler().RenderPage(SpecFor(path), 2, 100);
     ASSERT_TRUE(second);
     EXPECT_EQ(second->width, 4096u);
     EXPECT_EQ(second->height, uint32_t(FBPDFFormat::kMaxRenderSide));
@@ -252,14 +252,14 @@ TEST_F(PDFHandler, HugePagesAreDrawnScaledDownToTheCap) {
 TEST_F(PDFHandler, DocumentsThatDoNotOpen) {
   const std::string path = WriteFile("broken.pdf", "%PDF-1.4\nthis is not a document at all\n");
   ZFileSpec spec = SpecFor(path);
-  EXPECT_EQ(Handler().PageCount(spec), 1);
+  EXPECT_EQ(PdfFormatHandler().PageCount(spec), 1);
   ThumbnailMetaInfo info;
-  EXPECT_FALSE(Handler().ReadFile(spec, 100, info));
+  EXPECT_FALSE(PdfFormatHandler().ReadFile(spec, 100, info));
   TXMPMeta<std::string> xmp;
   bool writable = false;
-  EXPECT_EQ(Handler().DoDirectXMPRead(spec, xmp, writable), -1);
+  EXPECT_EQ(PdfFormatHandler().DoDirectXMPRead(spec, xmp, writable), -1);
   xmp.SetProperty(kXMP_NS_XMP, "Label", "x");
-  EXPECT_EQ(Handler().DoDirectXMPWrite(spec, xmp, false), -1);
+  EXPECT_EQ(PdfFormatHandler().DoDirectXMPWrite(spec, xmp, false), -1);
   EXPECT_EQ(ReadWholeFile(path), "%PDF-1.4\nthis is not a document at all\n");
 }
 
@@ -283,26 +283,26 @@ TEST_F(PDFHandler, AFailedStartIsNotRetriedOnItsThread) {
     FBPDFFormat::ShutdownKobrel(); // never used: nothing happens
     EXPECT_EQ(FBPDFFormat::ThreadStatus(), -1);
     SetKobrelLibraryPath(SandboxRoot() + "/no-such-engine.so");
-    EXPECT_EQ(Handler().PageCount(SpecFor(path)), 1);
+    EXPECT_EQ(PdfFormatHandler().PageCount(SpecFor(path)), 1);
     EXPECT_EQ(FBPDFFormat::ThreadStatus(), 0);
     SetKobrelLibraryPath(KOBREL_TEST_LIBRARY);
-    EXPECT_EQ(Handler().PageCount(SpecFor(path)), 1);
+    EXPECT_EQ(PdfFormatHandler().PageCount(SpecFor(path)), 1);
     EXPECT_EQ(FBPDFFormat::ThreadStatus(), 0);
   });
-  OnThread([&] { EXPECT_EQ(Handler().PageCount(SpecFor(path)), 2); });
+  OnThread([&] { EXPECT_EQ(PdfFormatHandler().PageCount(SpecFor(path)), 2); });
 }
 
 TEST_F(PDFHandler, OneThreadsStopLeavesTheEngineToOthers) {
   const std::string path = WriteFile("shared.pdf", MakePDF({PageSpec{}, PageSpec{}, PageSpec{}}));
-  ASSERT_EQ(Handler().PageCount(SpecFor(path)), 3);
+  ASSERT_EQ(PdfFormatHandler().PageCount(SpecFor(path)), 3);
   const int before = KobrelStartedThreads();
   OnThread([&] {
-    EXPECT_EQ(Handler().PageCount(SpecFor(path)), 3);
+    EXPECT_EQ(PdfFormatHandler().PageCount(SpecFor(path)), 3);
     EXPECT_EQ(KobrelStartedThreads(), before + 1);
   });
   EXPECT_EQ(KobrelStartedThreads(), before);
-  EXPECT_EQ(Handler().PageCount(SpecFor(path)), 3);
-  EXPECT_TRUE(Handler().RenderPage(SpecFor(path), 1, 10));
+  EXPECT_EQ(PdfFormatHandler().PageCount(SpecFor(path)), 3);
+  EXPECT_TRUE(PdfFormatHandler().RenderPage(SpecFor(path), 1, 10));
   FBPDFFormat::ShutdownKobrel();
   FBPDFFormat::ShutdownKobrel(); // a second stop does nothing
   EXPECT_EQ(KobrelStartedThreads(), before - 1);
@@ -315,17 +315,17 @@ TEST_F(PDFHandler, XMPIsReadAndWrittenBack) {
   ZFileSpec spec = SpecFor(path);
   TXMPMeta<std::string> xmp;
   bool writable = false;
-  ASSERT_EQ(Handler().DoDirectXMPRead(spec, xmp, writable), 0);
+  ASSERT_EQ(PdfFormatHandler().DoDirectXMPRead(spec, xmp, writable), 0);
   EXPECT_TRUE(writable);
   std::string label;
   ASSERT_TRUE(xmp.GetProperty(kXMP_NS_XMP, "Label", &label, nullptr));
   EXPECT_EQ(label, "Before");
 
-  PixelsPtr before = Handler().RenderPage(spec, 1, 100);
+  PixelsPtr before = PdfFormatHandler().RenderPage(spec, 1, 100);
   xmp.SetProperty(kXMP_NS_XMP, "Label", "Après");
-  ASSERT_EQ(Handler().DoDirectXMPWrite(spec, xmp, false), 0);
+  ASSERT_EQ(PdfFormatHandler().DoDirectXMPWrite(spec, xmp, false), 0);
   TXMPMeta<std::string> again;
-  ASSERT_EQ(Handler().DoDirectXMPRead(spec, again, writable), 0);
+  ASSERT_EQ(PdfFormatHandler().DoDirectXMPRead(spec, again, writable), 0);
   ASSERT_TRUE(again.GetProperty(kXMP_NS_XMP, "Label", &label, nullptr));
   EXPECT_EQ(label, "Après");
 
@@ -335,7 +335,7 @@ TEST_F(PDFHandler, XMPIsReadAndWrittenBack) {
   char value[8] = {};
   EXPECT_EQ(::getxattr(path.c_str(), "user.kelvra.test", value, sizeof value), 4);
   EXPECT_STREQ(value, "kept");
-  PixelsPtr after = Handler().RenderPage(spec, 1, 100);
+  PixelsPtr after = PdfFormatHandler().RenderPage(spec, 1, 100);
   ASSERT_TRUE(before && after);
   EXPECT_EQ(std::string(reinterpret_cast<char*>(before->Base()), before->ByteCount()),
             std::string(reinterpret_cast<char*>(after->Base()), after->ByteCount()));
@@ -355,16 +355,16 @@ TEST_F(PDFHandler, WrittenXMPIsWhatOtherToolsRead) {
   ASSERT_EQ(std::system(("qpdf --object-streams=generate '" + source + "' '" + fromQPDF + "'").c_str()), 0);
   for (const std::string& path : {fromGS, fromQPDF}) {
     ZFileSpec spec = SpecFor(path);
-    PixelsPtr before = Handler().RenderPage(spec, 2, 100);
+    PixelsPtr before = PdfFormatHandler().RenderPage(spec, 2, 100);
     TXMPMeta<std::string> xmp;
     bool writable = false;
-    Handler().DoDirectXMPRead(spec, xmp, writable);
+    PdfFormatHandler().DoDirectXMPRead(spec, xmp, writable);
     xmp.SetProperty(kXMP_NS_XMP, "Label", "Written by us");
-    ASSERT_EQ(Handler().DoDirectXMPWrite(spec, xmp, false), 0) << path;
+    ASSERT_EQ(PdfFormatHandler().DoDirectXMPWrite(spec, xmp, false), 0) << path;
     EXPECT_NE(RunText("exiftool -s3 -XMP:Label '" + path + "'").find("Written by us"), std::string::npos) << path;
     EXPECT_NE(RunText("pdfinfo -meta '" + path + "'").find("Written by us"), std::string::npos) << path;
-    EXPECT_EQ(Handler().PageCount(spec), 2);
-    PixelsPtr after = Handler().RenderPage(spec, 2, 100);
+    EXPECT_EQ(PdfFormatHandler().PageCount(spec), 2);
+    PixelsPtr after = PdfFormatHandler().RenderPage(spec, 2, 100);
     ASSERT_TRUE(before && after);
     EXPECT_EQ(std::string(reinterpret_cast<char*>(before->Base()), before->ByteCount()),
               std::string(reinterpret_cast<char*>(after->Base()), after->ByteCount()));
@@ -381,10 +381,10 @@ TEST_F(PDFHandler, EncryptedDocumentsAreNotWritten) {
   ZFileSpec spec = SpecFor(path);
   TXMPMeta<std::string> xmp;
   bool writable = true;
-  Handler().DoDirectXMPRead(spec, xmp, writable);
+  PdfFormatHandler().DoDirectXMPRead(spec, xmp, writable);
   EXPECT_FALSE(writable);
   xmp.SetProperty(kXMP_NS_XMP, "Label", "Changed");
-  EXPECT_EQ(Handler().DoDirectXMPWrite(spec, xmp, false), -1);
+  EXPECT_EQ(PdfFormatHandler().DoDirectXMPWrite(spec, xmp, false), -1);
   EXPECT_EQ(ReadWholeFile(path), original);
 }
 

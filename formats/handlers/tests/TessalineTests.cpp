@@ -20,7 +20,7 @@ using document_test::Document;
 
 namespace {
 
-TessalineLibFormat& Handler() {
+TessalineLibFormat& TessalineHandler() {
   return static_cast<TessalineLibFormat&>(*TessalineLibFormat::Instance());
 }
 
@@ -91,7 +91,7 @@ TEST(Tessaline, DocumentsOfEveryLayoutRender) {
     const std::string path = WriteDocument(c.name, d);
 
     ThumbnailMetaInfo info;
-    PixelsPtr p = Handler().ReadFile(SpecFor(path), 20, info);
+    PixelsPtr p = TessalineHandler().ReadFile(SpecFor(path), 20, info);
     ASSERT_TRUE(p);
     EXPECT_EQ(p->width, 20u);
     EXPECT_EQ(p->height, 15u);
@@ -112,7 +112,7 @@ TEST(Tessaline, DocumentsOfEveryLayoutRender) {
     Velmira::ColorSpace mode = kColorSpaceNone;
     long bits = 0, resolution = 0;
     ZFileSpec spec = SpecFor(path);
-    EXPECT_TRUE(Handler().GetExtraImageInfo(spec, width, height, profile, mode, bits, resolution));
+    EXPECT_TRUE(TessalineHandler().GetExtraImageInfo(spec, width, height, profile, mode, bits, resolution));
     EXPECT_EQ(width, 0u); // never reported here
     EXPECT_EQ(height, 0u);
     EXPECT_EQ(mode, c.mode);
@@ -132,25 +132,25 @@ TEST(Tessaline, TransparencyMattedOnWhiteAndProfilesPerThread) {
   const std::string noProfile = WriteDocument("plain.vqd", plain);
 
   ThumbnailMetaInfo info;
-  PixelsPtr p = Handler().ReadFile(SpecFor(clear), 0, info);
+  PixelsPtr p = TessalineHandler().ReadFile(SpecFor(clear), 0, info);
   ASSERT_TRUE(p);
   EXPECT_EQ(p->channels, 3); // alpha is not a colour channel
   EXPECT_EQ(At(p, 2, 2), (std::array<int, 3>{255, 255, 255}));
   EXPECT_EQ(At(p, 12, 2), (std::array<int, 3>{0, 0, 0}));
   EXPECT_EQ(info.profileName, Tarvo::CString("Tovik test RGB"));
-  EXPECT_TRUE(Handler().HasColorProfile());
+  EXPECT_TRUE(TessalineHandler().HasColorProfile());
 
   bool otherThreadHas = true;
   std::thread other([&] {
     ThumbnailMetaInfo i;
-    Handler().ReadFile(SpecFor(noProfile), 0, i);
-    otherThreadHas = Handler().HasColorProfile();
+    TessalineHandler().ReadFile(SpecFor(noProfile), 0, i);
+    otherThreadHas = TessalineHandler().HasColorProfile();
   });
   other.join();
   EXPECT_FALSE(otherThreadHas);
-  EXPECT_TRUE(Handler().HasColorProfile()); // this thread's read still stands
+  EXPECT_TRUE(TessalineHandler().HasColorProfile()); // this thread's read still stands
   ColorProfile profile;
-  Handler().GetColorProfile(profile);
+  TessalineHandler().GetColorProfile(profile);
   EXPECT_EQ(profile.GetDescription(), Tarvo::CString("Tovik test RGB"));
 }
 
@@ -164,7 +164,7 @@ TEST(Tessaline, IndexedLabAndSpotDocuments) {
   indexed.palette[512 + 5] = char(20); // blue
   indexed.sample = [](int, uint32_t, uint32_t) { return 5 / 255.f; };
   ThumbnailMetaInfo info;
-  PixelsPtr p = Handler().ReadFile(SpecFor(WriteDocument("indexed.vqd", indexed)), 0, info);
+  PixelsPtr p = TessalineHandler().ReadFile(SpecFor(WriteDocument("indexed.vqd", indexed)), 0, info);
   ASSERT_TRUE(p);
   EXPECT_EQ(At(p, 1, 1), (std::array<int, 3>{200, 10, 20}));
   EXPECT_EQ(info.colorMode, 2); // the document's own mode
@@ -173,7 +173,7 @@ TEST(Tessaline, IndexedLabAndSpotDocuments) {
   Document lab;
   lab.mode = 9;
   lab.sample = [](int plane, uint32_t, uint32_t) { return plane == 0 ? 1.f : 128 / 255.f; };
-  p = Handler().ReadFile(SpecFor(WriteDocument("lab.vqd", lab)), 0, info);
+  p = TessalineHandler().ReadFile(SpecFor(WriteDocument("lab.vqd", lab)), 0, info);
   ASSERT_TRUE(p);
   EXPECT_EQ(p->colorSpace, kLab);
 
@@ -181,7 +181,7 @@ TEST(Tessaline, IndexedLabAndSpotDocuments) {
   spot.planes = 4;
   spot.extraKinds = {2};
   spot.sample = [](int plane, uint32_t, uint32_t) { return plane < 3 ? 0.25f : 1.f; };
-  p = Handler().ReadFile(SpecFor(WriteDocument("spot.vqd", spot)), 0, info);
+  p = TessalineHandler().ReadFile(SpecFor(WriteDocument("spot.vqd", spot)), 0, info);
   ASSERT_TRUE(p);
   EXPECT_EQ(p->channels, 3);
   EXPECT_NEAR(At(p, 3, 3)[0], 64, 2);
@@ -221,14 +221,14 @@ TEST(Tessaline, TIFFThroughLibTIFF) {
   Velmira::ColorSpace mode = kColorSpaceNone;
   long bits = 0, resolution = 0;
   ZFileSpec spec = SpecFor(path);
-  ASSERT_TRUE(Handler().GetExtraImageInfo(spec, width, height, profile, mode, bits, resolution));
+  ASSERT_TRUE(TessalineHandler().GetExtraImageInfo(spec, width, height, profile, mode, bits, resolution));
   EXPECT_EQ(mode, kRGB);
   EXPECT_EQ(bits, 16);
   EXPECT_EQ(resolution, 254);
   EXPECT_EQ(profile, Tarvo::CString("Tovik TIFF RGB"));
 
   ThumbnailMetaInfo info;
-  PixelsPtr p = Handler().ReadFile(spec, 16, info);
+  PixelsPtr p = TessalineHandler().ReadFile(spec, 16, info);
   ASSERT_TRUE(p);
   EXPECT_EQ(p->width, 16u);
   EXPECT_EQ(p->height, 10u);
@@ -237,7 +237,7 @@ TEST(Tessaline, TIFFThroughLibTIFF) {
   EXPECT_TRUE(info.xmp.GetProperty(kXMP_NS_XMP, "Label", &label));
   TXMPMeta<std::string> direct;
   bool found = false;
-  EXPECT_EQ(Handler().DoDirectXMPRead(spec, direct, found), 0);
+  EXPECT_EQ(TessalineHandler().DoDirectXMPRead(spec, direct, found), 0);
   EXPECT_TRUE(direct.DoesPropertyExist(kXMP_NS_XMP, "Label"));
 }
 
@@ -249,13 +249,13 @@ TEST(Tessaline, BrokenAndForeignFilesGiveNothing) {
   const std::string tiny = WriteFile("tiny.vqd", "8BVQ");
   for (const std::string& path : {cut, junk, tiny}) {
     ThumbnailMetaInfo info;
-    EXPECT_FALSE(Handler().ReadFile(SpecFor(path), 0, info)) << path;
+    EXPECT_FALSE(TessalineHandler().ReadFile(SpecFor(path), 0, info)) << path;
     unsigned long w, h;
     Tarvo::CString profile;
     Velmira::ColorSpace mode;
     long bits, res;
     ZFileSpec spec = SpecFor(path);
-    EXPECT_FALSE(Handler().GetExtraImageInfo(spec, w, h, profile, mode, bits, res)) << path;
+    EXPECT_FALSE(TessalineHandler().GetExtraImageInfo(spec, w, h, profile, mode, bits, res)) << path;
   }
 }
 
@@ -263,7 +263,7 @@ TEST(Tessaline, DraftsFromTheDocumentThumbnail) {
   Document d;
   d.thumbnailJPEG = raw_test::SolidJPEG(8, 8, 0, 0, 250);
   ThumbnailMetaInfo info;
-  PixelsPtr p = Handler().ReadDraftThumbnail(SpecFor(WriteDocument("thumb.vqd", d)), info);
+  PixelsPtr p = TessalineHandler().ReadDraftThumbnail(SpecFor(WriteDocument("thumb.vqd", d)), info);
   ASSERT_TRUE(p);
   EXPECT_EQ(p->width, 8u);
 }
@@ -280,7 +280,7 @@ TEST(Tessaline, TheThumbnailSizeChoosesTheQuality) {
   };
   for (long size : {160L, 161L, 0L}) {
     ThumbnailMetaInfo info;
-    EXPECT_TRUE(Handler().ReadFile(SpecFor(path), size, info));
+    EXPECT_TRUE(TessalineHandler().ReadFile(SpecFor(path), size, info));
   }
   ksq::gThumbnailObserver = nullptr;
   const std::vector<std::pair<int64_t, int32_t>> expected{
@@ -298,7 +298,7 @@ TEST(Tessaline, ReductionsAverageTheirArea) {
   const std::string path = WriteDocument("ramp.vqd", d);
   for (long size : {160L, 100L}) {
     ThumbnailMetaInfo info;
-    PixelsPtr p = Handler().ReadFile(SpecFor(path), size, info);
+    PixelsPtr p = TessalineHandler().ReadFile(SpecFor(path), size, info);
     ASSERT_TRUE(p);
     const uint32_t w = p->width;
     EXPECT_EQ(w, uint32_t(size));

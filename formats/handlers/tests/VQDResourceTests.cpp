@@ -31,12 +31,12 @@ struct Section {
 };
 
 /// A document: header, colour-mode data, resources, then image data.
-std::string Document(const std::string& resources) {
+std::string VQDResourceDocument(const std::string& resources) {
   return std::string("8BPS\0\1", 6) + std::string(20, '\0') + BigEndian32(3) + "abc" +
          BigEndian32(uint32_t(resources.size())) + resources + std::string(16, '\x55');
 }
 
-const std::string& RedJPEG() {
+const std::string& VQDResourceRedJPEG() {
   static const std::string bytes = ReadWholeFile(DataPath("red.jpg"));
   return bytes;
 }
@@ -104,18 +104,18 @@ TEST(VQDResources, DocumentThumbnails) {
     bool found;
     int redByte;
   } cases[] = {
-      {"1036", Resource(1036, "", ThumbnailResourceData(RedJPEG())), true, 1},
-      {"1033 exchanges red and blue", Resource(1033, "", ThumbnailResourceData(RedJPEG())), true, 3},
+      {"1036", Resource(1036, "", ThumbnailResourceData(VQDResourceRedJPEG())), true, 1},
+      {"1033 exchanges red and blue", Resource(1033, "", ThumbnailResourceData(VQDResourceRedJPEG())), true, 3},
       {"1036 wins over 1033 without exchange",
-       Resource(1033, "", ThumbnailResourceData(RedJPEG())) + Resource(1036, "", ThumbnailResourceData(RedJPEG())),
+       Resource(1033, "", ThumbnailResourceData(VQDResourceRedJPEG())) + Resource(1036, "", ThumbnailResourceData(VQDResourceRedJPEG())),
        true, 1},
-      {"format other than JPEG", Resource(1036, "", ThumbnailResourceData(RedJPEG(), 24, 0)), false, 0},
+      {"format other than JPEG", Resource(1036, "", ThumbnailResourceData(VQDResourceRedJPEG(), 24, 0)), false, 0},
       {"no thumbnail", Resource(1005, "", "abc"), false, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ColorProfile profile;
-    PixelsPtr p = ReadVQDThumbnail(SpecFor(WriteFile("doc.vqd", Document(c.resources))), 0, profile);
+    PixelsPtr p = ReadVQDThumbnail(SpecFor(WriteFile("doc.vqd", VQDResourceDocument(c.resources))), 0, profile);
     ASSERT_EQ(bool(p), c.found);
     if (c.found) {
       EXPECT_EQ(p->width, 16u);
@@ -124,7 +124,7 @@ TEST(VQDResources, DocumentThumbnails) {
     EXPECT_TRUE(profile.IsNullProfile());
   }
   ColorProfile profile;
-  const std::string truncated = Document(Resource(1036, "", ThumbnailResourceData(RedJPEG())));
+  const std::string truncated = VQDResourceDocument(Resource(1036, "", ThumbnailResourceData(VQDResourceRedJPEG())));
   EXPECT_THROW(ReadVQDThumbnail(SpecFor(WriteFile("cut.vqd", truncated.substr(0, 60))), 0, profile),
                Tarvo::CException);
 }

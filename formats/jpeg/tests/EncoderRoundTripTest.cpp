@@ -29,7 +29,7 @@ double ReferenceError(const std::vector<uint8_t>& pixels, int width, int height,
 
 // Levels 3 (4:2:0) and 10 (4:4:4) over every frame kind and Huffman choice,
 // in sizes that leave partial MCUs on both edges.
-const RoundTripCase kCases[] = {
+const RoundTripCase kEncoderRoundTripCases[] = {
     {"rgb_l3_baseline_sampled", 67, 45, 3, 3, 1, 0},
     {"rgb_l3_baseline_exact", 67, 45, 3, 3, 0, 2},
     {"rgb_l3_baseline_prebuilt", 67, 45, 3, 3, 1, 3},
@@ -73,7 +73,7 @@ TEST_P(EncoderRoundTrip, DecodesCloseToSourceInReferenceAndOurDecoder) {
   EXPECT_LE(jpegtest::MaxDifference(ours, reference), 2);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, EncoderRoundTrip, ::testing::ValuesIn(kCases),
+INSTANTIATE_TEST_SUITE_P(Cases, EncoderRoundTrip, ::testing::ValuesIn(kEncoderRoundTripCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // Every quality level, as the cache writes thumbnails (extended frame, sampled

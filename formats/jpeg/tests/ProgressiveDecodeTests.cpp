@@ -71,7 +71,7 @@ EncodeSpec Progressive(EncodeSpec spec) {
   return spec;
 }
 
-const ProgressiveCase kCases[] = {
+const ProgressiveCase kProgressiveDecodeCases[] = {
     {"420", Progressive({67, 45, 3, 2, 2, 90})},
     {"422", Progressive({70, 33, 3, 2, 1, 85})},
     {"440", Progressive({50, 41, 3, 1, 2, 75})},
@@ -132,7 +132,7 @@ TEST_P(ProgressiveDecode, MatchesTheSequentialFileOfTheSameImage) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Scripts, ProgressiveDecode, ::testing::ValuesIn(kCases),
+INSTANTIATE_TEST_SUITE_P(Scripts, ProgressiveDecode, ::testing::ValuesIn(kProgressiveDecodeCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // A flat picture with texture only in its last rows: every AC scan opens with

@@ -13,24 +13,24 @@ using namespace jpegtest;
 
 namespace {
 
-constexpr int kPadding = 13;  // bytes after each row, which a decode must leave alone
-constexpr uint8_t kCanary = 0x5A;
+constexpr int kScaledDecodePadding = 13;  // bytes after each row, which a decode must leave alone
+constexpr uint8_t kScaledDecodeCanary = 0x5A;
 
-struct Decoded {
+struct ScaledDecodeDecoded {
   DexJPEGResult result = 1;
   int width = 0, height = 0, channels = 0;
   std::vector<uint8_t> pixels;  // rows of width * channels + kPadding bytes
 
-  int RowStride() const { return width * channels + kPadding; }
+  int RowStride() const { return width * channels + kScaledDecodePadding; }
   int At(int x, int y, int c) const { return pixels[size_t(y) * RowStride() + size_t(x) * channels + c]; }
 };
 
 // Decodes at 1 / scale into interleaved `space`, `channels` bytes a pixel.
-Decoded DecodeScaled(const std::vector<uint8_t>& jpeg, int scale, DexJPEGColorSpace space, int channels) {
+ScaledDecodeDecoded DecodeScaled(const std::vector<uint8_t>& jpeg, int scale, DexJPEGColorSpace space, int channels) {
   DexJPEGLibInit(defaultDexJPEGMemoryManager, defaultDexJPEGTaskManager);
   MemorySource source{jpeg.data(), jpeg.size()};
   DexJPEGDecoder* decoder = nullptr;
-  Decoded out;
+  ScaledDecodeDecoded out;
   out.channels = channels;
   const DexJPEGDecodeOptions options{uint8_t(scale), uint8_t(scale)};
   out.result = DexJPEGDecoderCreate(source.Reader(), options, 0, nullptr, &decoder);
@@ -40,7 +40,7 @@ Decoded DecodeScaled(const std::vector<uint8_t>& jpeg, int scale, DexJPEGColorSp
   if (out.result == 0) {
     out.width = header.width;
     out.height = header.height;
-    out.pixels.assign(size_t(out.RowStride()) * out.height, kCanary);
+    out.pixels.assign(size_t(out.RowStride()) * out.height, kScaledDecodeCanary);
     DexJPEGImageContent content{};
     for (int i = 0; i < channels; ++i) content.channels[i] = out.pixels.data() + i;
     content.pixelStride = channels;
@@ -52,16 +52,16 @@ Decoded DecodeScaled(const std::vector<uint8_t>& jpeg, int scale, DexJPEGColorSp
   return out;
 }
 
-bool PaddingIntact(const Decoded& d) {
+bool ScaledDecodePaddingIntact(const ScaledDecodeDecoded& d) {
   for (int y = 0; y < d.height; ++y) {
     for (int i = d.width * d.channels; i < d.RowStride(); ++i) {
-      if (d.pixels[size_t(y) * d.RowStride() + i] != kCanary) return false;
+      if (d.pixels[size_t(y) * d.RowStride() + i] != kScaledDecodeCanary) return false;
     }
   }
   return true;
 }
 
-struct Layout {
+struct ScaledDecodeLayout {
   const char* name;
   int components, h, v;
   bool progressive;
@@ -69,7 +69,7 @@ struct Layout {
   int restartMCUs;
 };
 
-const Layout kLayouts[] = {
+const ScaledDecodeLayout kScaledDecodeLayouts[] = {
     {"grey", 1, 1, 1, false, false, 0},        {"h1v1", 3, 1, 1, false, false, 0},
     {"h2v1", 3, 2, 1, false, false, 0},        {"h1v2", 3, 1, 2, false, false, 0},
     {"h2v2", 3, 2, 2, false, false, 0},        {"cmyk", 4, 1, 1, false, false, 0},
@@ -77,7 +77,7 @@ const Layout kLayouts[] = {
     {"h2v2-progressive", 3, 2, 2, true, false, 0}, {"grey-progressive", 1, 1, 1, true, false, 0},
 };
 
-class ScaledDecode : public ::testing::TestWithParam<Layout> {};
+class ScaledDecode : public ::testing::TestWithParam<ScaledDecodeLayout> {};
 
 // In native samples (no colour conversion), a scaled sample of component c is
 // the mean of the full decode over the block part it comes from: scale x scale
@@ -85,7 +85,7 @@ class ScaledDecode : public ::testing::TestWithParam<Layout> {};
 // replicated as its full ones are. Only parts wholly inside the image count;
 // the decoder's samples beyond the edge are not in the full image.
 TEST_P(ScaledDecode, SamplesAreMeansOfTheFullDecode) {
-  const Layout& layout = GetParam();
+  const ScaledDecodeLayout& layout = GetParam();
   for (const auto& [width, height] : {std::pair{96, 64}, std::pair{101, 67}}) {
     EncodeSpec spec;
     spec.width = width;
@@ -98,16 +98,16 @@ TEST_P(ScaledDecode, SamplesAreMeansOfTheFullDecode) {
     spec.restartMCUs = layout.restartMCUs;
     const int channels = layout.components;
     const std::vector<uint8_t> jpeg = Encode(spec, MakeImage(width, height, channels == 4 ? 4 : channels, 7));
-    const Decoded full = DecodeScaled(jpeg, 1, DexJPEGColorSpaceNative, channels);
+    const ScaledDecodeDecoded full = DecodeScaled(jpeg, 1, DexJPEGColorSpaceNative, channels);
     ASSERT_EQ(full.result, 0);
     for (int scale : {2, 4}) {
       SCOPED_TRACE(std::string(layout.name) + " " + std::to_string(width) + "x" + std::to_string(height) + " 1/" +
                    std::to_string(scale));
-      const Decoded scaled = DecodeScaled(jpeg, scale, DexJPEGColorSpaceNative, channels);
+      const ScaledDecodeDecoded scaled = DecodeScaled(jpeg, scale, DexJPEGColorSpaceNative, channels);
       ASSERT_EQ(scaled.result, 0);
       EXPECT_EQ(scaled.width, (width + scale - 1) / scale);
       EXPECT_EQ(scaled.height, (height + scale - 1) / scale);
-      EXPECT_TRUE(PaddingIntact(scaled));
+      EXPECT_TRUE(ScaledDecodePaddingIntact(scaled));
       int worst = 0;
       double total = 0;
       int compared = 0;
@@ -148,13 +148,13 @@ TEST(ScaledDecodeColour, ConvertedOutputFollowsTheSamples) {
   spec.hSampling = 1;
   spec.vSampling = 1;
   const std::vector<uint8_t> jpeg = Encode(spec, MakeImage(64, 48, 3, 3));
-  const Decoded full = DecodeScaled(jpeg, 1, DexJPEGColorSpaceRGB, 3);
-  const Decoded scaled = DecodeScaled(jpeg, 4, DexJPEGColorSpaceXRGB, 4);
+  const ScaledDecodeDecoded full = DecodeScaled(jpeg, 1, DexJPEGColorSpaceRGB, 3);
+  const ScaledDecodeDecoded scaled = DecodeScaled(jpeg, 4, DexJPEGColorSpaceXRGB, 4);
   ASSERT_EQ(full.result, 0);
   ASSERT_EQ(scaled.result, 0);
   ASSERT_EQ(scaled.width, 16);
   ASSERT_EQ(scaled.height, 12);
-  EXPECT_TRUE(PaddingIntact(scaled));
+  EXPECT_TRUE(ScaledDecodePaddingIntact(scaled));
   int worst = 0;
   for (int y = 0; y < 12; ++y) {
     for (int x = 0; x < 16; ++x) {
@@ -170,8 +170,8 @@ TEST(ScaledDecodeColour, ConvertedOutputFollowsTheSamples) {
   EXPECT_LE(worst, 3);
 }
 
-INSTANTIATE_TEST_SUITE_P(Layouts, ScaledDecode, ::testing::ValuesIn(kLayouts),
-                         [](const ::testing::TestParamInfo<Layout>& info) {
+INSTANTIATE_TEST_SUITE_P(Layouts, ScaledDecode, ::testing::ValuesIn(kScaledDecodeLayouts),
+                         [](const ::testing::TestParamInfo<ScaledDecodeLayout>& info) {
                            std::string name = info.param.name;
                            for (char& ch : name) {
                              if (ch == '-') ch = '_';
@@ -187,7 +187,7 @@ TEST(ScaledDecodeOptions, OtherScalesGiveTheBlockGrid) {
   spec.height = 67;
   const std::vector<uint8_t> jpeg = Encode(spec, MakeImage(101, 67, 3, 5));
   for (int scale : {8, 3}) {
-    const Decoded grid = DecodeScaled(jpeg, scale, DexJPEGColorSpaceRGB, 3);
+    const ScaledDecodeDecoded grid = DecodeScaled(jpeg, scale, DexJPEGColorSpaceRGB, 3);
     ASSERT_EQ(grid.result, 0);
     EXPECT_EQ(grid.width, 14);   // seven 16-pixel MCUs
     EXPECT_EQ(grid.height, 10);  // five

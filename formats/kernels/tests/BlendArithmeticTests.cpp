@@ -24,7 +24,7 @@ class KernelsBlendArithmeticTest : public ::testing::Test {
 };
 
 template <typename Fn>
-Fn Slot(int slot) {
+Fn BlendArithmeticSlot(int slot) {
   Fn fn = BNSlot<Fn>(BNBlend, slot);
   EXPECT_NE(fn, nullptr) << slot;
   return fn;
@@ -35,7 +35,7 @@ typedef decltype(&RefBNThresholdRect) ThresholdProc;
 
 int Scaled8(int slot, int s, int d, int scale, int offset) {
   u8 sv = u8(s), dv = u8(d);
-  Slot<ScaledProc>(slot)(&sv, &dv, 1, 1, 1, 1, int16_t(scale), int16_t(offset));
+  BlendArithmeticSlot<ScaledProc>(slot)(&sv, &dv, 1, 1, 1, 1, int16_t(scale), int16_t(offset));
   return dv;
 }
 
@@ -48,7 +48,7 @@ TEST_F(KernelsBlendArithmeticTest, EdgeCases) {
 
   auto divide = [](int d, int s) {
     u8 sv = u8(s), dv = u8(d);
-    Slot<BNRectProc>(kBNDivideRect)(&sv, &dv, 1, 1, 1, 1);
+    BlendArithmeticSlot<BNRectProc>(kBNDivideRect)(&sv, &dv, 1, 1, 1, 1);
     return int(dv);
   };
   EXPECT_EQ(divide(100, 200), 128);
@@ -57,13 +57,13 @@ TEST_F(KernelsBlendArithmeticTest, EdgeCases) {
   EXPECT_EQ(divide(200, 100), 255);
 
   u8 t[2] = {128, 127}, out[2] = {9, 9};
-  Slot<ThresholdProc>(kBNThresholdRect)(t, out, 1, 2, 2, 2, 128, 0);
+  BlendArithmeticSlot<ThresholdProc>(kBNThresholdRect)(t, out, 1, 2, 2, 2, 128, 0);
   EXPECT_EQ(out[0], 255);
   EXPECT_EQ(out[1], 0);
 
   auto posterize = [](int s, int levels) {
     u16 sv = u16(s), dv = 0;
-    Slot<decltype(&RefBNPosterizeRectDeep)>(kBNPosterizeRectDeep)(&sv, &dv, 1, 1, 2, 2, u16(levels));
+    BlendArithmeticSlot<decltype(&RefBNPosterizeRectDeep)>(kBNPosterizeRectDeep)(&sv, &dv, 1, 1, 2, 2, u16(levels));
     return int(dv);
   };
   EXPECT_EQ(posterize(16383, 2), 0);
@@ -73,7 +73,7 @@ TEST_F(KernelsBlendArithmeticTest, EdgeCases) {
 
   u8 a = 100, b = 200, ra = 0, rb = 0;
   int32_t flagA = 0, flagB = 7;
-  Slot<decltype(&CMaxAlphaWithRatios)>(kBNMaxAlphaWithRatios)(&a, &b, &ra, &rb, 1, 1, 1, 1, 1, &flagA, &flagB);
+  BlendArithmeticSlot<decltype(&CMaxAlphaWithRatios)>(kBNMaxAlphaWithRatios)(&a, &b, &ra, &rb, 1, 1, 1, 1, 1, &flagA, &flagB);
   EXPECT_EQ(a, 200);
   EXPECT_EQ(ra, 128);
   EXPECT_EQ(rb, 255);
@@ -82,13 +82,13 @@ TEST_F(KernelsBlendArithmeticTest, EdgeCases) {
 
   u16 step[3] = {1000, 1000, 0};
   const u8 by[3] = {128, 255, 128};
-  Slot<decltype(&RefBNStepMultiplyRect8By16)>(kBNStepMultiplyRect8By16)(by, step, 1, 3, 3, 3, 1, 1);
+  BlendArithmeticSlot<decltype(&RefBNStepMultiplyRect8By16)>(kBNStepMultiplyRect8By16)(by, step, 1, 3, 3, 3, 1, 1);
   EXPECT_EQ(step[0], 502);
   EXPECT_EQ(step[1], 1000);
   EXPECT_EQ(step[2], 0);
 
   u16 px[8] = {11, 1001, 1001, 1001, 12, 32768, 3, 7};
-  Slot<decltype(&RefBNMultiplyXYZFilter)>(kBNMultiplyXYZFilter)(px, 1, 2, 16, BNXYZFactors{32768, 16384, 0});
+  BlendArithmeticSlot<decltype(&RefBNMultiplyXYZFilter)>(kBNMultiplyXYZFilter)(px, 1, 2, 16, BNXYZFactors{32768, 16384, 0});
   EXPECT_EQ((std::vector<u16>(px, px + 8)), (std::vector<u16>{11, 1001, 501, 0, 12, 32768, 2, 0}));
 }
 
@@ -97,45 +97,45 @@ TEST_F(KernelsBlendArithmeticTest, MembersMatchTheirFormulas) {
   for (const int scale : {1000, 999, 1500, -2000, 3}) {
     for (const int offset : {0, 128, -60}) {
       CheckRect<u8>([&](const void* s, void* d, int32_t r, int32_t c, int32_t srb, int32_t drb) {
-        Slot<ScaledProc>(kBNAddRect)(s, d, r, c, srb, drb, int16_t(scale), int16_t(offset));
+        BlendArithmeticSlot<ScaledProc>(kBNAddRect)(s, d, r, c, srb, drb, int16_t(scale), int16_t(offset));
       }, [&](int d, int s) {
         return scale == 1000 ? clamp(s + d + offset, 255)
                              : clamp(int((unsigned(s + d) * 1000u) / unsigned(scale)) + offset, 255);
       }, Draw8, 300, "Add");
       CheckRect<u8>([&](const void* s, void* d, int32_t r, int32_t c, int32_t srb, int32_t drb) {
-        Slot<ScaledProc>(kBNSubtractRect)(s, d, r, c, srb, drb, int16_t(scale), int16_t(offset));
+        BlendArithmeticSlot<ScaledProc>(kBNSubtractRect)(s, d, r, c, srb, drb, int16_t(scale), int16_t(offset));
       }, [&](int d, int s) {
         return clamp(int(std::trunc((d - s) * 1000.0 / std::abs(scale))) + offset, 255);
       }, Draw8, 301, "Subtract");
       CheckRect<u16>([&](const void* s, void* d, int32_t r, int32_t c, int32_t srb, int32_t drb) {
-        Slot<ScaledProc>(kBNSubtractRectDeep)(s, d, r, c, srb, drb, int16_t(scale), int16_t(offset * 100));
+        BlendArithmeticSlot<ScaledProc>(kBNSubtractRectDeep)(s, d, r, c, srb, drb, int16_t(scale), int16_t(offset * 100));
       }, [&](int d, int s) {
         return clamp(int(std::trunc((d - s) * 1000.0 / std::abs(scale))) + offset * 100, 32768);
       }, Draw16, 302, "SubtractDeep");
     }
   }
-  CheckRect<u8>(Slot<BNRectProc>(kBNXorRect), [](int d, int s) { return d ^ s; }, Draw8, 303, "Xor");
-  CheckRect<u8>(Slot<BNRectProc>(kBNDivideRect), [](int d, int s) {
+  CheckRect<u8>(BlendArithmeticSlot<BNRectProc>(kBNXorRect), [](int d, int s) { return d ^ s; }, Draw8, 303, "Xor");
+  CheckRect<u8>(BlendArithmeticSlot<BNRectProc>(kBNDivideRect), [](int d, int s) {
     return d == 0 ? 0 : s <= d ? 255 : (255 * d + s / 2) / s;
   }, Draw8, 304, "Divide");
   for (const int invert : {0, 1}) {
     CheckRect<u8>([&](const void* s, void* d, int32_t r, int32_t c, int32_t srb, int32_t drb) {
-      Slot<ThresholdProc>(kBNThresholdRect)(s, d, r, c, srb, drb, 100, u8(invert));
+      BlendArithmeticSlot<ThresholdProc>(kBNThresholdRect)(s, d, r, c, srb, drb, 100, u8(invert));
     }, [&](int, int s) { return (s >= 100) != bool(invert) ? 255 : 0; }, Draw8, 305, "Threshold");
     CheckRect<u16>([&](const void* s, void* d, int32_t r, int32_t c, int32_t srb, int32_t drb) {
-      Slot<decltype(&RefBNThresholdRectDeep)>(kBNThresholdRectDeep)(s, d, r, c, srb, drb, 20000, u8(invert));
+      BlendArithmeticSlot<decltype(&RefBNThresholdRectDeep)>(kBNThresholdRectDeep)(s, d, r, c, srb, drb, 20000, u8(invert));
     }, [&](int, int s) { return (s >= 20000) != bool(invert) ? 32768 : 0; }, Draw16, 306, "ThresholdDeep");
     CheckRect<float>([&](const void* s, void* d, int32_t r, int32_t c, int32_t srb, int32_t drb) {
-      Slot<decltype(&RefBNThresholdRectFloat)>(kBNThresholdRectFloat)(s, d, r, c, srb, drb, 0.5f, u8(invert));
+      BlendArithmeticSlot<decltype(&RefBNThresholdRectFloat)>(kBNThresholdRectFloat)(s, d, r, c, srb, drb, 0.5f, u8(invert));
     }, [&](float, float s) { return (s >= 0.5f) != bool(invert) ? 1.0f : 0.0f; }, DrawF, 307, "ThresholdFloat");
   }
   // A NaN source is full when not inverted.
   float nan = NAN, out = 0.5f;
-  Slot<decltype(&RefBNThresholdRectFloat)>(kBNThresholdRectFloat)(&nan, &out, 1, 1, 4, 4, 0.5f, 0);
+  BlendArithmeticSlot<decltype(&RefBNThresholdRectFloat)>(kBNThresholdRectFloat)(&nan, &out, 1, 1, 4, 4, 0.5f, 0);
   EXPECT_EQ(out, 1.0f);
   for (const int levels : {2, 3, 4, 17, 256}) {
     CheckRect<u16>([&](const void* s, void* d, int32_t r, int32_t c, int32_t srb, int32_t drb) {
-      Slot<decltype(&RefBNPosterizeRectDeep)>(kBNPosterizeRectDeep)(s, d, r, c, srb, drb, u16(levels));
+      BlendArithmeticSlot<decltype(&RefBNPosterizeRectDeep)>(kBNPosterizeRectDeep)(s, d, r, c, srb, drb, u16(levels));
     }, [&](int, int s) {
       return s == 32768 ? 32768 : int(int64_t(levels) * s / 32768 * 32768 / (levels - 1));
     }, Draw16, 308, "Posterize");
@@ -153,7 +153,7 @@ TEST_F(KernelsBlendArithmeticTest, MaxAlphaWithRatiosAtEveryDepth) {
     b.Set(0, 0, a.Get(0, 0));
     const Plane<T> a0 = a;
     int32_t flagA = 0, flagB = 0;
-    Slot<decltype(&CMaxAlphaWithRatios)>(slot)(a.Data(), b.Data(), ra.Data(), rb.Data(), rows, columns, a.rowBytes,
+    BlendArithmeticSlot<decltype(&CMaxAlphaWithRatios)>(slot)(a.Data(), b.Data(), ra.Data(), rb.Data(), rows, columns, a.rowBytes,
                                                 b.rowBytes, ra.rowBytes, &flagA, &flagB);
     bool anyA = false, anyB = false;
     for (int r = 0; r < rows; ++r)
@@ -176,7 +176,7 @@ TEST_F(KernelsBlendArithmeticTest, MaxAlphaWithRatiosAtEveryDepth) {
   // A NaN on either side leaves both ratios full.
   float a = NAN, b = 0.5f, ra = 0, rb = 0;
   int32_t flagA = 0, flagB = 0;
-  Slot<decltype(&CMaxAlphaWithRatios)>(kBNMaxAlphaWithRatiosFloat)(&a, &b, &ra, &rb, 1, 1, 4, 4, 4, &flagA, &flagB);
+  BlendArithmeticSlot<decltype(&CMaxAlphaWithRatios)>(kBNMaxAlphaWithRatiosFloat)(&a, &b, &ra, &rb, 1, 1, 4, 4, 4, &flagA, &flagB);
   EXPECT_EQ(ra, 1.0f);
   EXPECT_EQ(rb, 1.0f);
 }
@@ -198,10 +198,10 @@ TEST_F(KernelsBlendArithmeticTest, StepMultiplyAndXYZ) {
   const auto e8 = d8;
   const auto e16 = d16;
   const auto eF = dF;
-  Slot<decltype(&RefBNStepMultiplyRect)>(kBNStepMultiplyRect)(src.data(), d8.data(), rows, columns, 24, 16, 3, 2);
-  Slot<decltype(&RefBNStepMultiplyRect8By16)>(kBNStepMultiplyRect8By16)(src.data(), d16.data(), rows, columns, 24,
+  BlendArithmeticSlot<decltype(&RefBNStepMultiplyRect)>(kBNStepMultiplyRect)(src.data(), d8.data(), rows, columns, 24, 16, 3, 2);
+  BlendArithmeticSlot<decltype(&RefBNStepMultiplyRect8By16)>(kBNStepMultiplyRect8By16)(src.data(), d16.data(), rows, columns, 24,
                                                                         16, 3, 2);
-  Slot<decltype(&RefBNStepMultiplyRect8By32)>(kBNStepMultiplyRect8By32)(src.data(), dF.data(), rows, columns, 24, 16,
+  BlendArithmeticSlot<decltype(&RefBNStepMultiplyRect8By32)>(kBNStepMultiplyRect8By32)(src.data(), dF.data(), rows, columns, 24, 16,
                                                                         3, 2);
   for (int r = 0; r < rows; ++r)
     for (int c = 0; c < 16; ++c) {
@@ -221,7 +221,7 @@ TEST_F(KernelsBlendArithmeticTest, StepMultiplyAndXYZ) {
   z.Fill(rng, DrawF);
   const Plane<float> x0 = x, y0 = y, z0 = z;
   const float m[9] = {0.4f, 0.3f, 0.2f, -0.1f, 1.0f, 0.05f, 0.0f, 0.25f, 0.9f};
-  Slot<decltype(&RefBNMultiplyXYZFilterFloat)>(kBNMultiplyXYZFilterFloat)(
+  BlendArithmeticSlot<decltype(&RefBNMultiplyXYZFilterFloat)>(kBNMultiplyXYZFilterFloat)(
       x.Data(), y.Data(), z.Data(), x.Data(), y.Data(), z.Data(), 2, 5, x.rowBytes, x.rowBytes, m);
   for (int r = 0; r < 2; ++r)
     for (int c = 0; c < 5; ++c) {

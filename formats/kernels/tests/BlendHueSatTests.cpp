@@ -12,8 +12,8 @@ namespace {
 
 using namespace BNKernels;
 using namespace BlendTesting;
-using u8 = uint8_t;
-using u16 = uint16_t;
+using blendHueSatU8 = uint8_t;
+using blendHueSatU16 = uint16_t;
 using C3 = std::array<int, 3>;
 
 typedef decltype(&RefBNHueOnly) MaskedProc;
@@ -23,7 +23,7 @@ typedef decltype(&RefBNLabHueOnly3) LabFullProc;
 typedef decltype(&RefBNSaturate) AdjustProc;
 
 template <typename Fn>
-Fn Slot(int slot) {
+Fn BlendHueSatSlot(int slot) {
   Fn fn = BNSlot<Fn>(BNBlend, slot);
   EXPECT_NE(fn, nullptr) << slot;
   return fn;
@@ -68,9 +68,9 @@ C3 Mode(int mode, const int* s, const int* d, int full) {
 }
 
 C3 Full8(int slot, C3 s, C3 d) {
-  const u8 sv[3] = {u8(s[0]), u8(s[1]), u8(s[2])};
-  u8 dv[3] = {u8(d[0]), u8(d[1]), u8(d[2])};
-  Slot<FullProc>(slot)(sv, sv + 1, sv + 2, dv, dv + 1, dv + 2, 1, 1, 1, 1);
+  const blendHueSatU8 sv[3] = {blendHueSatU8(s[0]), blendHueSatU8(s[1]), blendHueSatU8(s[2])};
+  blendHueSatU8 dv[3] = {blendHueSatU8(d[0]), blendHueSatU8(d[1]), blendHueSatU8(d[2])};
+  BlendHueSatSlot<FullProc>(slot)(sv, sv + 1, sv + 2, dv, dv + 1, dv + 2, 1, 1, 1, 1);
   return {dv[0], dv[1], dv[2]};
 }
 
@@ -80,29 +80,29 @@ TEST(KernelsBlendHueSatTest, RgbEdgeCases) {
   EXPECT_EQ(Full8(kBNColorOnly3, {255, 0, 0}, {128, 128, 128}), (C3{255, 75, 75}));
   EXPECT_EQ(Full8(kBNLuminosityOnly3, {255, 255, 255}, {255, 0, 0}), (C3{255, 255, 255}));
   EXPECT_EQ(Full8(kBNLuminosityOnly3, {0, 0, 0}, {0, 0, 255}), (C3{0, 0, 0}));
-  const u8 gray[3] = {90, 90, 90}, full = 255;
-  u8 red[3] = {255, 0, 0};
-  Slot<MaskedProc>(kBNSatOnly)(gray, gray + 1, gray + 2, red, red + 1, red + 2, &full, 1, 1, 1, 1, 1);
+  const blendHueSatU8 gray[3] = {90, 90, 90}, full = 255;
+  blendHueSatU8 red[3] = {255, 0, 0};
+  BlendHueSatSlot<MaskedProc>(kBNSatOnly)(gray, gray + 1, gray + 2, red, red + 1, red + 2, &full, 1, 1, 1, 1, 1);
   EXPECT_EQ((C3{red[0], red[1], red[2]}), (C3{76, 76, 76}));
   // Float members do not clip.
   const float s[3] = {0.0f, 1.0f, 0.0f};
   float d[3] = {1.0f, 0.0f, 0.0f};
-  Slot<decltype(&RefBNHueOnly3Float)>(kBNHueOnly3Float)(s, s + 1, s + 2, d, d + 1, d + 2, 1, 1, 4, 4);
+  BlendHueSatSlot<decltype(&RefBNHueOnly3Float)>(kBNHueOnly3Float)(s, s + 1, s + 2, d, d + 1, d + 2, 1, 1, 4, 4);
   EXPECT_LT(d[0], 0.0f);
   EXPECT_GT(d[1], 0.5f);
 }
 
 TEST(KernelsBlendHueSatTest, LabEdgeCases) {
   auto full = [](int slot, int sa, int sb, int da, int db) {
-    const u8 s[2] = {u8(sa), u8(sb)};
-    u8 d[2] = {u8(da), u8(db)};
-    Slot<LabFullProc>(slot)(s, s + 1, d, d + 1, 1, 1, 1, 1);
+    const blendHueSatU8 s[2] = {blendHueSatU8(sa), blendHueSatU8(sb)};
+    blendHueSatU8 d[2] = {blendHueSatU8(da), blendHueSatU8(db)};
+    BlendHueSatSlot<LabFullProc>(slot)(s, s + 1, d, d + 1, 1, 1, 1, 1);
     return std::array<int, 2>{d[0], d[1]};
   };
   auto masked = [](int slot, int sa, int sb, int da, int db, int m) {
-    const u8 s[2] = {u8(sa), u8(sb)}, mv = u8(m);
-    u8 d[2] = {u8(da), u8(db)};
-    Slot<LabMaskedProc>(slot)(s, s + 1, d, d + 1, &mv, 1, 1, 1, 1, 1);
+    const blendHueSatU8 s[2] = {blendHueSatU8(sa), blendHueSatU8(sb)}, mv = blendHueSatU8(m);
+    blendHueSatU8 d[2] = {blendHueSatU8(da), blendHueSatU8(db)};
+    BlendHueSatSlot<LabMaskedProc>(slot)(s, s + 1, d, d + 1, &mv, 1, 1, 1, 1, 1);
     return std::array<int, 2>{d[0], d[1]};
   };
   EXPECT_EQ(full(kBNLabHueOnly3, 200, 128, 100, 100), (std::array<int, 2>{156, 128}));
@@ -111,8 +111,8 @@ TEST(KernelsBlendHueSatTest, LabEdgeCases) {
   EXPECT_EQ(masked(kBNLabSatOnly, 250, 10, 128, 128, 255), (std::array<int, 2>{128, 128}));
   EXPECT_EQ(masked(kBNLabSatOnly, 250, 10, 60, 70, 0), (std::array<int, 2>{60, 70}));
 
-  u8 a = 255, b = 128, m = 255;
-  Slot<decltype(&CLabSaturate)>(kBNLabSaturate)(&a, &b, &m, 1, 1, 1, 1);
+  blendHueSatU8 a = 255, b = 128, m = 255;
+  BlendHueSatSlot<decltype(&CLabSaturate)>(kBNLabSaturate)(&a, &b, &m, 1, 1, 1, 1);
   EXPECT_EQ(a, 255);
   EXPECT_EQ(b, 128);
 }
@@ -139,7 +139,7 @@ void CheckRgbModes(int full, uint32_t seed) {
     const int mode = mb.mode;
     CheckColour<T, T, 3>(
         [&](const void** s, void** d, const void* m, int32_t r, int32_t c, int32_t srb, int32_t drb, int32_t mrb) {
-          Slot<MaskedProc>(mb.masked)(s[0], s[1], s[2], d[0], d[1], d[2], m, r, c, srb, drb, mrb);
+          BlendHueSatSlot<MaskedProc>(mb.masked)(s[0], s[1], s[2], d[0], d[1], d[2], m, r, c, srb, drb, mrb);
         },
         [&](const int* s, int* d, int m) {
           if (m == 0) return;
@@ -150,7 +150,7 @@ void CheckRgbModes(int full, uint32_t seed) {
     const int v[3] = {deep ? 30000 : 230, deep ? 4000 : 40, deep ? 16384 : 128};
     CheckColour<T, T, 3>(
         [&](const void**, void** d, const void* m, int32_t r, int32_t c, int32_t, int32_t drb, int32_t mrb) {
-          Slot<decltype(&RefBNHueOnly2)>(mb.constant)(v[0], v[1], v[2], d[0], d[1], d[2], m, r, c, drb, mrb);
+          BlendHueSatSlot<decltype(&RefBNHueOnly2)>(mb.constant)(v[0], v[1], v[2], d[0], d[1], d[2], m, r, c, drb, mrb);
         },
         [&](const int*, int* d, int m) {
           if (m == 0) return;
@@ -161,7 +161,7 @@ void CheckRgbModes(int full, uint32_t seed) {
     if (mb.whole >= 0)
       CheckColour<T, T, 3>(
           [&](const void** s, void** d, const void*, int32_t r, int32_t c, int32_t srb, int32_t drb, int32_t) {
-            Slot<FullProc>(mb.whole)(s[0], s[1], s[2], d[0], d[1], d[2], r, c, srb, drb);
+            BlendHueSatSlot<FullProc>(mb.whole)(s[0], s[1], s[2], d[0], d[1], d[2], r, c, srb, drb);
           },
           [&](const int* s, int* d, int) {
             const C3 res = Mode(mode, s, d, full);
@@ -172,8 +172,8 @@ void CheckRgbModes(int full, uint32_t seed) {
 }
 
 TEST(KernelsBlendHueSatTest, IntegerRgbMembersMatchTheirFormulas) {
-  CheckRgbModes<u8>(255, 400);
-  CheckRgbModes<u16>(32768, 500);
+  CheckRgbModes<blendHueSatU8>(255, 400);
+  CheckRgbModes<blendHueSatU16>(32768, 500);
 }
 
 // ---- Float transcription ----
@@ -223,7 +223,7 @@ TEST(KernelsBlendHueSatTest, FloatRgbMembersMatchTheirFormulas) {
   for (int mode = kHue; mode <= kLum; ++mode) {
     CheckColour<float, float, 3>(
         [&](const void** s, void** d, const void* m, int32_t r, int32_t c, int32_t srb, int32_t drb, int32_t mrb) {
-          Slot<MaskedProc>(masked[mode])(s[0], s[1], s[2], d[0], d[1], d[2], m, r, c, srb, drb, mrb);
+          BlendHueSatSlot<MaskedProc>(masked[mode])(s[0], s[1], s[2], d[0], d[1], d[2], m, r, c, srb, drb, mrb);
         },
         [&](const float* s, float* d, float m) {
           if (m == 0.0f) return;
@@ -234,7 +234,7 @@ TEST(KernelsBlendHueSatTest, FloatRgbMembersMatchTheirFormulas) {
     const float v[3] = {0.8f, 0.1f, 0.45f};
     CheckColour<float, float, 3>(
         [&](const void**, void** d, const void* m, int32_t r, int32_t c, int32_t, int32_t drb, int32_t mrb) {
-          Slot<decltype(&RefBNHueOnly2Float)>(constant[mode])(v[0], v[1], v[2], d[0], d[1], d[2], m, r, c, drb, mrb);
+          BlendHueSatSlot<decltype(&RefBNHueOnly2Float)>(constant[mode])(v[0], v[1], v[2], d[0], d[1], d[2], m, r, c, drb, mrb);
         },
         [&](const float*, float* d, float m) {
           if (m == 0.0f) return;
@@ -245,7 +245,7 @@ TEST(KernelsBlendHueSatTest, FloatRgbMembersMatchTheirFormulas) {
     if (whole[mode] >= 0)
       CheckColour<float, float, 3>(
           [&](const void** s, void** d, const void*, int32_t r, int32_t c, int32_t srb, int32_t drb, int32_t) {
-            Slot<FullProc>(whole[mode])(s[0], s[1], s[2], d[0], d[1], d[2], r, c, srb, drb);
+            BlendHueSatSlot<FullProc>(whole[mode])(s[0], s[1], s[2], d[0], d[1], d[2], r, c, srb, drb);
           },
           [&](const float* s, float* d, float) {
             const auto res = ModeF(mode, s, d);
@@ -288,24 +288,24 @@ TEST(KernelsBlendHueSatTest, LabMembersMatchTheirFormulas) {
         using T = decltype(tag);
         CheckColour<T, T, 2>(
             [&](const void** s, void** d, const void* m, int32_t r, int32_t c, int32_t srb, int32_t drb, int32_t mrb) {
-              Slot<LabMaskedProc>(masked)(s[0], s[1], d[0], d[1], m, r, c, srb, drb, mrb);
+              BlendHueSatSlot<LabMaskedProc>(masked)(s[0], s[1], d[0], d[1], m, r, c, srb, drb, mrb);
             },
             formula, draw, draw, seed++, "lab masked");
         const int v[2] = {deep ? 3000 : 20, deep ? 20000 : 150};
         CheckColour<T, T, 2>(
             [&](const void**, void** d, const void* m, int32_t r, int32_t c, int32_t, int32_t drb, int32_t mrb) {
-              Slot<decltype(&RefBNLabHueOnly2)>(constant)(v[0], v[1], d[0], d[1], m, r, c, drb, mrb);
+              BlendHueSatSlot<decltype(&RefBNLabHueOnly2)>(constant)(v[0], v[1], d[0], d[1], m, r, c, drb, mrb);
             },
             [&](const int*, int* d, int m) { formula(v, d, m); }, draw, draw, seed++, "lab constant", false);
         if (isHue)
           CheckColour<T, T, 2>(
               [&](const void** s, void** d, const void*, int32_t r, int32_t c, int32_t srb, int32_t drb, int32_t) {
-                Slot<LabFullProc>(deep ? kBNLabHueOnly3Deep : kBNLabHueOnly3)(s[0], s[1], d[0], d[1], r, c, srb, drb);
+                BlendHueSatSlot<LabFullProc>(deep ? kBNLabHueOnly3Deep : kBNLabHueOnly3)(s[0], s[1], d[0], d[1], r, c, srb, drb);
               },
               [&](const int* s, int* d, int) { formula(s, d, full); }, draw, draw, seed++, "lab full");
       };
-      if (deep) run(u16());
-      else run(u8());
+      if (deep) run(blendHueSatU16());
+      else run(blendHueSatU8());
     }
   }
 }
@@ -361,7 +361,7 @@ TEST(KernelsBlendHueSatTest, AdjustmentsMatchTheirFormulas) {
       using T = decltype(tag);
       auto rgb = [&](int slot) {
         return [=](const void**, void** d, const void* m, int32_t r, int32_t c, int32_t, int32_t drb, int32_t mrb) {
-          Slot<AdjustProc>(slot)(d[0], d[1], d[2], m, r, c, drb, mrb);
+          BlendHueSatSlot<AdjustProc>(slot)(d[0], d[1], d[2], m, r, c, drb, mrb);
         };
       };
       CheckColour<T, T, 3>(rgb(deep ? kBNSaturateDeep : kBNSaturate), saturate, draw, draw, seed++, "saturate", false);
@@ -369,18 +369,18 @@ TEST(KernelsBlendHueSatTest, AdjustmentsMatchTheirFormulas) {
                            "desaturate", false);
       CheckColour<T, T, 2>(
           [&](const void**, void** d, const void* m, int32_t r, int32_t c, int32_t, int32_t drb, int32_t mrb) {
-            Slot<decltype(&CLabSaturate)>(deep ? kBNLabSaturateDeep : kBNLabSaturate)(d[0], d[1], m, r, c, drb, mrb);
+            BlendHueSatSlot<decltype(&CLabSaturate)>(deep ? kBNLabSaturateDeep : kBNLabSaturate)(d[0], d[1], m, r, c, drb, mrb);
           },
           labSaturate, draw, draw, seed++, "lab saturate", false);
       CheckColour<T, T, 1>(
           [&](const void**, void** d, const void* m, int32_t r, int32_t c, int32_t, int32_t drb, int32_t mrb) {
-            Slot<decltype(&CGrayDesaturate)>(deep ? kBNGrayDesaturateDeep : kBNGrayDesaturate)(d[0], m, r, c, drb,
+            BlendHueSatSlot<decltype(&CGrayDesaturate)>(deep ? kBNGrayDesaturateDeep : kBNGrayDesaturate)(d[0], m, r, c, drb,
                                                                                               mrb);
           },
           grayDesaturate, draw, draw, seed++, "gray desaturate", false);
     };
-    if (deep) run(u16());
-    else run(u8());
+    if (deep) run(blendHueSatU16());
+    else run(blendHueSatU8());
   }
 }
 

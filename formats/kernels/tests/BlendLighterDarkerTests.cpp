@@ -19,7 +19,7 @@ struct Rgb {
   bool operator==(const Rgb& o) const { return r == o.r && g == o.g && b == o.b; }
 };
 
-Rgb Full8(int slot, Rgb s, Rgb d) {
+Rgb BlendLighterDarkerFull8(int slot, Rgb s, Rgb d) {
   const uint8_t sr = uint8_t(s.r), sg = uint8_t(s.g), sb = uint8_t(s.b);
   uint8_t dr = uint8_t(d.r), dg = uint8_t(d.g), db = uint8_t(d.b);
   BNSlot<Full3Proc>(BNBlend, slot)(&sr, &sg, &sb, &dr, &dg, &db, 1, 1, 1, 1);
@@ -28,12 +28,12 @@ Rgb Full8(int slot, Rgb s, Rgb d) {
 
 TEST(KernelsBlendLighterDarkerTest, EdgeCases) {
   for (int slot = kBNLighterColor; slot <= kBNDarkerColorLABDeep; ++slot) EXPECT_NE(BNBlend[slot], nullptr) << slot;
-  EXPECT_EQ(Full8(kBNLighterColor3, {0, 0, 255}, {40, 40, 40}), (Rgb{40, 40, 40}));
-  EXPECT_EQ(Full8(kBNLighterColor3, {0, 255, 0}, {40, 40, 40}), (Rgb{0, 255, 0}));
-  EXPECT_EQ(Full8(kBNDarkerColor3, {0, 0, 255}, {40, 40, 40}), (Rgb{0, 0, 255}));
+  EXPECT_EQ(BlendLighterDarkerFull8(kBNLighterColor3, {0, 0, 255}, {40, 40, 40}), (Rgb{40, 40, 40}));
+  EXPECT_EQ(BlendLighterDarkerFull8(kBNLighterColor3, {0, 255, 0}, {40, 40, 40}), (Rgb{0, 255, 0}));
+  EXPECT_EQ(BlendLighterDarkerFull8(kBNDarkerColor3, {0, 0, 255}, {40, 40, 40}), (Rgb{0, 0, 255}));
   for (int slot : {kBNLighterColor3, kBNDarkerColor3}) {
-    EXPECT_EQ(Full8(slot, {255, 0, 0}, {0, 128, 4}), (Rgb{0, 128, 4})) << slot;
-    EXPECT_EQ(Full8(slot, {0, 128, 4}, {255, 0, 0}), (Rgb{255, 0, 0})) << slot;
+    EXPECT_EQ(BlendLighterDarkerFull8(slot, {255, 0, 0}, {0, 128, 4}), (Rgb{0, 128, 4})) << slot;
+    EXPECT_EQ(BlendLighterDarkerFull8(slot, {0, 128, 4}, {255, 0, 0}), (Rgb{255, 0, 0})) << slot;
   }
   // Lab compares L alone; a mask of 128 moves each channel half-way.
   uint8_t s[3] = {200, 0, 255}, d[3] = {100, 255, 0}, half = 128, none = 0;

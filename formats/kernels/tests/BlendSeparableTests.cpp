@@ -10,26 +10,26 @@ namespace {
 
 using namespace BNKernels;
 using namespace BlendTesting;
-using u8 = uint8_t;
-using u16 = uint16_t;
+using blendSeparableU8 = uint8_t;
+using blendSeparableU16 = uint16_t;
 
 template <typename Fn>
-Fn Slot(int slot) {
+Fn BlendSeparableSlot(int slot) {
   Fn fn = BNSlot<Fn>(BNBlend, slot);
   EXPECT_NE(fn, nullptr) << slot;
   return fn;
 }
 
 int Rect8(int slot, int s, int d) {
-  u8 sv = u8(s), dv = u8(d);
-  Slot<BNRectProc>(slot)(&sv, &dv, 1, 1, 1, 1);
+  blendSeparableU8 sv = blendSeparableU8(s), dv = blendSeparableU8(d);
+  BlendSeparableSlot<BNRectProc>(slot)(&sv, &dv, 1, 1, 1, 1);
   return dv;
 }
 
 int Overlap8(int s, int d) {
-  const u8 sv = u8(s), dv = u8(d);
-  u8 out = 0;
-  Slot<decltype(&COverlapRect)>(kBNOverlapRect)(&sv, &dv, &out, 1, 1, 1, 1, 1);
+  const blendSeparableU8 sv = blendSeparableU8(s), dv = blendSeparableU8(d);
+  blendSeparableU8 out = 0;
+  BlendSeparableSlot<decltype(&COverlapRect)>(kBNOverlapRect)(&sv, &dv, &out, 1, 1, 1, 1, 1);
   return out;
 }
 
@@ -64,19 +64,19 @@ TEST(KernelsBlendSeparableTest, EdgeCases) {
   EXPECT_EQ(Overlap8(128, 64), 56);
 
   // Darken at a full mask writes the source exactly, and nothing where the source is not darker.
-  u8 s[2] = {10, 90}, d[2] = {50, 40}, m[2] = {255, 255};
-  Slot<BNMaskedProc>(kBNDarkenOnly)(s, d, m, 1, 2, 2, 2, 2);
+  blendSeparableU8 s[2] = {10, 90}, d[2] = {50, 40}, m[2] = {255, 255};
+  BlendSeparableSlot<BNMaskedProc>(kBNDarkenOnly)(s, d, m, 1, 2, 2, 2, 2);
   EXPECT_EQ(d[0], 10);
   EXPECT_EQ(d[1], 40);
   // Merges at opacity 0 leave the destination.
-  u8 e[2] = {50, 40};
-  Slot<BNMergeProc>(kBNMergeOverlay)(s, e, 1, 2, 2, 2, 0);
-  Slot<BNMergeProc>(kBNMergeHardLight)(s, e, 1, 2, 2, 2, 0);
+  blendSeparableU8 e[2] = {50, 40};
+  BlendSeparableSlot<BNMergeProc>(kBNMergeOverlay)(s, e, 1, 2, 2, 2, 0);
+  BlendSeparableSlot<BNMergeProc>(kBNMergeHardLight)(s, e, 1, 2, 2, 2, 0);
   EXPECT_EQ(e[0], 50);
   EXPECT_EQ(e[1], 40);
   // Constant soft light of exactly 128 returns at once.
-  u8 f[1] = {77}, full[1] = {255};
-  Slot<decltype(&CSoftLightBlend2)>(kBNSoftLightBlend2)(128, f, full, 1, 1, 1, 1);
+  blendSeparableU8 f[1] = {77}, full[1] = {255};
+  BlendSeparableSlot<decltype(&CSoftLightBlend2)>(kBNSoftLightBlend2)(128, f, full, 1, 1, 1, 1);
   EXPECT_EQ(f[0], 77);
 }
 
@@ -84,19 +84,19 @@ TEST(KernelsBlendSeparableTest, EdgeCases) {
 template <typename Op>
 void CheckMode8(int masked, int constant, int rect, int merge, Op op, uint32_t seed, const char* what) {
   if (masked >= 0)
-    CheckMasked<u8, u8>(Slot<BNMaskedProc>(masked), [&](int d, int s, int m) { return op(s, d, m); }, Draw8, Draw8,
+    CheckMasked<blendSeparableU8, blendSeparableU8>(BlendSeparableSlot<BNMaskedProc>(masked), [&](int d, int s, int m) { return op(s, d, m); }, Draw8, Draw8,
                         seed, what);
   if (rect >= 0)
-    CheckRect<u8>(Slot<BNRectProc>(rect), [&](int d, int s) { return op(s, d, 255); }, Draw8, seed + 1, what);
+    CheckRect<blendSeparableU8>(BlendSeparableSlot<BNRectProc>(rect), [&](int d, int s) { return op(s, d, 255); }, Draw8, seed + 1, what);
   for (int v : {0, 100, 128, 255}) {
     if (constant >= 0)
-      CheckConst<u8, u8>([&](void* d, const void* m, int32_t r, int32_t c, int32_t drb, int32_t mrb) {
+      CheckConst<blendSeparableU8, blendSeparableU8>([&](void* d, const void* m, int32_t r, int32_t c, int32_t drb, int32_t mrb) {
         BNSlot<void (*)(int32_t, void*, const void*, int32_t, int32_t, int32_t, int32_t)>(BNBlend, constant)(
             v, d, m, r, c, drb, mrb);
       }, [&](int d, int m) { return op(v, d, m); }, Draw8, Draw8, seed + 2, what);
     if (merge >= 0)
-      CheckRect<u8>([&](const void* s, void* d, int32_t r, int32_t c, int32_t srb, int32_t drb) {
-        Slot<BNMergeProc>(merge)(s, d, r, c, srb, drb, v);
+      CheckRect<blendSeparableU8>([&](const void* s, void* d, int32_t r, int32_t c, int32_t srb, int32_t drb) {
+        BlendSeparableSlot<BNMergeProc>(merge)(s, d, r, c, srb, drb, v);
       }, [&](int d, int s) { return op(s, d, v); }, Draw8, seed + 3, what);
   }
 }
@@ -116,42 +116,42 @@ TEST(KernelsBlendSeparableTest, EightBitMembersMatchTheirFormulas) {
              [](int s, int d, int m) { return blend8(d, HardLight(s, d), m); }, 60, "HardLight");
   CheckMode8(kBNSoftLightBlend, kBNSoftLightBlend2, -1, kBNMergeSoftLight,
              [](int s, int d, int m) { return s == 128 ? d : SoftLight(s, d, m); }, 70, "SoftLight");
-  CheckRect<u8>(Slot<BNRectProc>(kBNSoftLightBlend3), [](int d, int s) { return SoftLight(s, d, 255); }, Draw8, 71,
+  CheckRect<blendSeparableU8>(BlendSeparableSlot<BNRectProc>(kBNSoftLightBlend3), [](int d, int s) { return SoftLight(s, d, 255); }, Draw8, 71,
                 "SoftLight3");
-  CheckRect<u8>(Slot<BNRectProc>(kBNMultiplyRect), [](int d, int s) { return mul8(s, d); }, Draw8, 80, "MultiplyRect");
-  CheckRect<u8>(Slot<BNRectProc>(kBNScreenRect), [](int d, int s) { return s + d - mul8(s, d); }, Draw8, 81, "Screen");
-  CheckRect<u8>(Slot<BNRectProc>(kBNMinimumRect), [](int d, int s) { return s < d ? s : d; }, Draw8, 82, "Min");
-  CheckRect<u8>(Slot<BNRectProc>(kBNMaximumRect), [](int d, int s) { return s > d ? s : d; }, Draw8, 83, "Max");
-  CheckRect<u8>(Slot<BNRectProc>(kBNDifferenceRect), [](int d, int s) { return s > d ? s - d : d - s; }, Draw8, 84,
+  CheckRect<blendSeparableU8>(BlendSeparableSlot<BNRectProc>(kBNMultiplyRect), [](int d, int s) { return mul8(s, d); }, Draw8, 80, "MultiplyRect");
+  CheckRect<blendSeparableU8>(BlendSeparableSlot<BNRectProc>(kBNScreenRect), [](int d, int s) { return s + d - mul8(s, d); }, Draw8, 81, "Screen");
+  CheckRect<blendSeparableU8>(BlendSeparableSlot<BNRectProc>(kBNMinimumRect), [](int d, int s) { return s < d ? s : d; }, Draw8, 82, "Min");
+  CheckRect<blendSeparableU8>(BlendSeparableSlot<BNRectProc>(kBNMaximumRect), [](int d, int s) { return s > d ? s : d; }, Draw8, 83, "Max");
+  CheckRect<blendSeparableU8>(BlendSeparableSlot<BNRectProc>(kBNDifferenceRect), [](int d, int s) { return s > d ? s - d : d - s; }, Draw8, 84,
                 "Difference");
 }
 
 TEST(KernelsBlendSeparableTest, DeepAndFloatMembersMatchTheirFormulas) {
   auto blend = [](int d, int x, int m) { return (m * x + (32768 - m) * d + 16384) >> 15; };
-  CheckRect<u16>(Slot<BNRectProc>(kBNMultiplyRectDeep), [](int d, int s) { return (s * d + 16384) >> 15; }, Draw16, 90,
+  CheckRect<blendSeparableU16>(BlendSeparableSlot<BNRectProc>(kBNMultiplyRectDeep), [](int d, int s) { return (s * d + 16384) >> 15; }, Draw16, 90,
                  "MultiplyDeep");
-  CheckRect<u16>(Slot<BNRectProc>(kBNScreenRectDeep), [](int d, int s) { return s + d - ((s * d + 16384) >> 15); },
+  CheckRect<blendSeparableU16>(BlendSeparableSlot<BNRectProc>(kBNScreenRectDeep), [](int d, int s) { return s + d - ((s * d + 16384) >> 15); },
                  Draw16, 91, "ScreenDeep");
-  CheckRect<u16>(Slot<BNRectProc>(kBNMinimumRectDeep), [](int d, int s) { return s < d ? s : d; }, Draw16, 92, "Min");
-  CheckRect<u16>(Slot<BNRectProc>(kBNMaximumRectDeep), [](int d, int s) { return s > d ? s : d; }, Draw16, 93, "Max");
-  CheckMasked<u16, u16>(Slot<BNMaskedProc>(kBNMultiplyBlendDeep),
+  CheckRect<blendSeparableU16>(BlendSeparableSlot<BNRectProc>(kBNMinimumRectDeep), [](int d, int s) { return s < d ? s : d; }, Draw16, 92, "Min");
+  CheckRect<blendSeparableU16>(BlendSeparableSlot<BNRectProc>(kBNMaximumRectDeep), [](int d, int s) { return s > d ? s : d; }, Draw16, 93, "Max");
+  CheckMasked<blendSeparableU16, blendSeparableU16>(BlendSeparableSlot<BNMaskedProc>(kBNMultiplyBlendDeep),
                         [&](int d, int s, int m) { return blend(d, mul16(d, s), m); }, Draw16, Draw16, 94, "MulDeep");
-  CheckMasked<u16, u16>(Slot<BNMaskedProc>(kBNScreenBlendDeep),
+  CheckMasked<blendSeparableU16, blendSeparableU16>(BlendSeparableSlot<BNMaskedProc>(kBNScreenBlendDeep),
                         [&](int d, int s, int m) { return blend(d, s + d - mul16(s, d), m); }, Draw16, Draw16, 95,
                         "ScreenDeep");
   for (int o : {0, 1, 128, 255}) {
     const int w = widen8to16(o);
-    CheckRect<u16>([&](const void* s, void* d, int32_t r, int32_t c, int32_t srb, int32_t drb) {
-      Slot<BNMergeProc>(kBNMergeMultiplyDeep)(s, d, r, c, srb, drb, o);
+    CheckRect<blendSeparableU16>([&](const void* s, void* d, int32_t r, int32_t c, int32_t srb, int32_t drb) {
+      BlendSeparableSlot<BNMergeProc>(kBNMergeMultiplyDeep)(s, d, r, c, srb, drb, o);
     }, [&](int d, int s) { return blend(d, mul16(d, s), w); }, Draw16, 96, "MergeMultiplyDeep");
-    CheckRect<u16>([&](const void* s, void* d, int32_t r, int32_t c, int32_t srb, int32_t drb) {
-      Slot<BNMergeProc>(kBNMergeScreenDeep)(s, d, r, c, srb, drb, o);
+    CheckRect<blendSeparableU16>([&](const void* s, void* d, int32_t r, int32_t c, int32_t srb, int32_t drb) {
+      BlendSeparableSlot<BNMergeProc>(kBNMergeScreenDeep)(s, d, r, c, srb, drb, o);
     }, [&](int d, int s) { return blend(d, s + d - mul16(s, d), w); }, Draw16, 97, "MergeScreenDeep");
   }
-  CheckRect<float>(Slot<BNRectProc>(kBNMultiplyRect32), [](float d, float s) { return s * d; }, DrawF, 98, "Mul32");
-  CheckRect<float>(Slot<BNRectProc>(kBNMinimumRect32), [](float d, float s) { return d > s ? s : d; }, DrawF, 99,
+  CheckRect<float>(BlendSeparableSlot<BNRectProc>(kBNMultiplyRect32), [](float d, float s) { return s * d; }, DrawF, 98, "Mul32");
+  CheckRect<float>(BlendSeparableSlot<BNRectProc>(kBNMinimumRect32), [](float d, float s) { return d > s ? s : d; }, DrawF, 99,
                    "Min32");
-  CheckRect<float>(Slot<BNRectProc>(kBNMaximumRect32), [](float d, float s) { return d < s ? s : d; }, DrawF, 100,
+  CheckRect<float>(BlendSeparableSlot<BNRectProc>(kBNMaximumRect32), [](float d, float s) { return d < s ? s : d; }, DrawF, 100,
                    "Max32");
 }
 
@@ -160,11 +160,11 @@ TEST(KernelsBlendSeparableTest, OverlapWritesAThirdPlane) {
     std::mt19937 rng(deep ? 111 : 110);
     const int rows = 4, columns = 9;
     if (!deep) {
-      Plane<u8> s(rows, columns, 1), d(rows, columns, 2), out(rows, columns, 3);
+      Plane<blendSeparableU8> s(rows, columns, 1), d(rows, columns, 2), out(rows, columns, 3);
       s.Fill(rng, Draw8);
       d.Fill(rng, Draw8);
-      const Plane<u8> s0 = s, d0 = d;
-      Slot<decltype(&COverlapRect)>(kBNOverlapRect)(s.Data(), d.Data(), out.Data(), rows, columns, s.rowBytes,
+      const Plane<blendSeparableU8> s0 = s, d0 = d;
+      BlendSeparableSlot<decltype(&COverlapRect)>(kBNOverlapRect)(s.Data(), d.Data(), out.Data(), rows, columns, s.rowBytes,
                                                     d.rowBytes, out.rowBytes);
       EXPECT_EQ(s.bytes, s0.bytes);
       EXPECT_EQ(d.bytes, d0.bytes);
@@ -174,10 +174,10 @@ TEST(KernelsBlendSeparableTest, OverlapWritesAThirdPlane) {
           EXPECT_EQ(out.Get(r, c), dv < sv ? dv - mul8(sv - dv, dv - h) : sv - mul8(dv - sv, sv - h));
         }
     } else {
-      Plane<u16> s(rows, columns, 1), d(rows, columns, 2), out(rows, columns, 3);
+      Plane<blendSeparableU16> s(rows, columns, 1), d(rows, columns, 2), out(rows, columns, 3);
       s.Fill(rng, Draw16);
       d.Fill(rng, Draw16);
-      Slot<decltype(&COverlapRectDeep)>(kBNOverlapRectDeep)(s.Data(), d.Data(), out.Data(), rows, columns,
+      BlendSeparableSlot<decltype(&COverlapRectDeep)>(kBNOverlapRectDeep)(s.Data(), d.Data(), out.Data(), rows, columns,
                                                             s.rowBytes, d.rowBytes, out.rowBytes);
       for (int r = 0; r < rows; ++r)
         for (int c = 0; c < columns; ++c) {

@@ -9,7 +9,7 @@
 
 namespace {
 
-using Bytes = std::vector<uint8_t>;
+using BlendBytes = std::vector<uint8_t>;
 using namespace BNKernels;
 using MatteProc = decltype(&CApplyBlackMat);
 
@@ -90,16 +90,16 @@ TEST_F(KernelsBlendTest, EightBitMattes) {
   EXPECT_EQ(Matte(kBNDeGrayMat, 128, 128), 128);
 
   // In place over a rectangle with distinct row bytes.
-  Bytes colour = {200, 200, 9, 100, 50, 9}, alpha = {128, 255, 0, 64};
+  BlendBytes colour = {200, 200, 9, 100, 50, 9}, alpha = {128, 255, 0, 64};
   CApplyBlackMat(colour.data(), colour.data(), alpha.data(), 2, 2, 3, 3, 2);
-  EXPECT_EQ(colour, (Bytes{100, 200, 9, 0, 13, 9}));
+  EXPECT_EQ(colour, (BlendBytes{100, 200, 9, 0, 13, 9}));
   CApplyBlackMat(colour.data(), colour.data(), alpha.data(), 0, 2, 3, 3, 2);
-  EXPECT_EQ(colour, (Bytes{100, 200, 9, 0, 13, 9}));
+  EXPECT_EQ(colour, (BlendBytes{100, 200, 9, 0, 13, 9}));
 
   // Step removal: every other colour sample, alpha plane contiguous.
-  Bytes px = {100, 7, 160, 7}, al = {128, 128};
+  BlendBytes px = {100, 7, 160, 7}, al = {128, 128};
   CStepRemoveBlackMat(al.data(), px.data(), 1, 1, 2, 4, 1, 2);
-  EXPECT_EQ(px, (Bytes{199, 7, 160, 7}));
+  EXPECT_EQ(px, (BlendBytes{199, 7, 160, 7}));
   CStepRemoveGrayMat(al.data(), px.data() + 2, 1, 1, 2, 4, 1, 2);
   EXPECT_EQ(px[2], 192);
   px[0] = 127;
@@ -132,11 +132,11 @@ TEST_F(KernelsBlendTest, DeepAndFloatMattes) {
 }
 
 TEST_F(KernelsBlendTest, TransparentPixelColours) {
-  Bytes alpha = {0, 5, 0}, colour = {1, 2, 3};
+  BlendBytes alpha = {0, 5, 0}, colour = {1, 2, 3};
   CZapZeroMatte(alpha.data(), colour.data(), 1, 3, 3, 3);
-  EXPECT_EQ(colour, (Bytes{255, 2, 255}));
+  EXPECT_EQ(colour, (BlendBytes{255, 2, 255}));
   CZapZeroConstMatte(alpha.data(), colour.data(), 1, 3, 3, 3, 0x140);
-  EXPECT_EQ(colour, (Bytes{0x40, 2, 0x40}));
+  EXPECT_EQ(colour, (BlendBytes{0x40, 2, 0x40}));
   std::vector<uint16_t> a16 = {0, 1}, c16 = {9, 9};
   CZapZeroConstMatteDeep(a16.data(), c16.data(), 1, 2, 4, 4, 0x18000);
   EXPECT_EQ(c16, (std::vector<uint16_t>{0x8000, 9}));
@@ -146,16 +146,16 @@ TEST_F(KernelsBlendTest, TransparentPixelColours) {
 }
 
 TEST_F(KernelsBlendTest, InterleavedPixelsOntoWhite) {
-  Bytes rgb = {128, 0, 255, 100, 255, 1, 2, 3, 0, 4, 5, 6};
+  BlendBytes rgb = {128, 0, 255, 100, 255, 1, 2, 3, 0, 4, 5, 6};
   RefBNWhiteMatteRGB(rgb.data(), 3);
-  EXPECT_EQ(rgb, (Bytes{0, 127, 255, 177, 255, 1, 2, 3, 0, 255, 255, 255}));
-  Bytes lab = {128, 0, 100, 200, 0, 9, 9, 9};
+  EXPECT_EQ(rgb, (BlendBytes{0, 127, 255, 177, 255, 1, 2, 3, 0, 255, 255, 255}));
+  BlendBytes lab = {128, 0, 100, 200, 0, 9, 9, 9};
   RefBNWhiteMatteLab(lab.data(), 2);
   EXPECT_EQ(lab[0], 0);
   EXPECT_EQ(lab[1], 127);
   EXPECT_EQ(lab[2], 114);
   EXPECT_EQ(lab[3], 164);
-  EXPECT_EQ(lab, (Bytes{0, 127, 114, 164, 0, 255, 128, 128}));
+  EXPECT_EQ(lab, (BlendBytes{0, 127, 114, 164, 0, 255, 128, 128}));
 
   std::vector<uint16_t> rgb16 = {16384, 0, 32768, 16384}, lab16 = {16384, 0, 0, 32768, 0, 1, 2, 3};
   RefBNWhiteMatteRGB16(rgb16.data(), 1);
@@ -166,13 +166,13 @@ TEST_F(KernelsBlendTest, InterleavedPixelsOntoWhite) {
   RefBNWhiteMatteRGB32(rgbf.data(), 2);
   EXPECT_EQ(rgbf, (std::vector<float>{0.0f, 0.5f, 1.0f, 0.75f, 1.0f, 0.1f, 0.2f, 0.3f}));
 
-  Bytes cmyk = {0, 10, 20, 30, 1, 2, 3, 4, 5, 6, 7, 8}, a = {128, 255, 0};
+  BlendBytes cmyk = {0, 10, 20, 30, 1, 2, 3, 4, 5, 6, 7, 8}, a = {128, 255, 0};
   RefBNWhiteMatteCMYK(cmyk.data(), a.data(), 3);
-  EXPECT_EQ(cmyk, (Bytes{127, 132, 137, 142, 1, 2, 3, 4, 255, 255, 255, 255}));
-  EXPECT_EQ(a, (Bytes{128, 255, 0}));
-  Bytes gray = {0, 50, 60};
+  EXPECT_EQ(cmyk, (BlendBytes{127, 132, 137, 142, 1, 2, 3, 4, 255, 255, 255, 255}));
+  EXPECT_EQ(a, (BlendBytes{128, 255, 0}));
+  BlendBytes gray = {0, 50, 60};
   RefBNWhiteMatteGray(gray.data(), a.data(), 3);
-  EXPECT_EQ(gray, (Bytes{127, 50, 255}));
+  EXPECT_EQ(gray, (BlendBytes{127, 50, 255}));
   std::vector<uint16_t> g16 = {0}, a16 = {16384};
   RefBNWhiteMatteGray16(g16.data(), a16.data(), 1);
   EXPECT_EQ(g16[0], 16384);
@@ -185,14 +185,14 @@ TEST_F(KernelsBlendTest, InterleavedPixelsOntoWhite) {
 }
 
 TEST_F(KernelsBlendTest, ChannelMattes) {
-  const Bytes src = {200, 0, 255, 200, 0, 255}, alpha = {128, 0};
-  Bytes dst(6, 9);
+  const BlendBytes src = {200, 0, 255, 200, 0, 255}, alpha = {128, 0};
+  BlendBytes dst(6, 9);
   RefBNApplyBlackMatChannels(src.data(), dst.data(), alpha.data(), 2, 3);
-  EXPECT_EQ(dst, Bytes(6, 9));
+  EXPECT_EQ(dst, BlendBytes(6, 9));
   RefBNApplyBlackMatChannels(src.data(), dst.data(), alpha.data(), 3, 2);
-  EXPECT_EQ(dst, (Bytes{100, 0, 128, 0, 0, 0}));
+  EXPECT_EQ(dst, (BlendBytes{100, 0, 128, 0, 0, 0}));
   RefBNApplyWhiteMatChannels(src.data(), dst.data(), alpha.data(), 3, 2);
-  EXPECT_EQ(dst, (Bytes{227, 127, 255, 255, 255, 255}));
+  EXPECT_EQ(dst, (BlendBytes{227, 127, 255, 255, 255, 255}));
   RefBNApplyGrayMatChannels(src.data(), dst.data(), alpha.data(), 1, 2);
   EXPECT_EQ(dst[0], 164);
   EXPECT_EQ(dst[1], 128);

@@ -13,7 +13,7 @@ namespace {
 using namespace BNKernels;
 using Form = decltype(&RefBNDownSample8);
 
-std::vector<Form> Forms() {
+std::vector<Form> DownSampleFormsForms() {
   std::vector<Form> forms = {&Sse2DownSample8};
   if (CpuHasAvx2())
     forms.push_back(&Avx2DownSample8);
@@ -49,7 +49,7 @@ TEST(KernelsDownSampleFormsTest, EveryWidthPhaseAndStepMatchesThePlainForm) {
             BNPixelMemoryDesc s{src.data(), rows, rowBytes, width, colStep, 0};
             BNPixelMemoryDesc d{want.data(), dr, dc, dc, 1, 0};
             RefBNDownSample8(&s, &d, rp, cp);
-            for (Form form : Forms()) {
+            for (Form form : DownSampleFormsForms()) {
               std::vector<uint8_t> got(want.size());
               d.data = got.data();
               form(&s, &d, rp, cp);

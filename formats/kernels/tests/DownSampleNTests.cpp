@@ -9,12 +9,12 @@
 
 namespace {
 
-template <typename Fn> Fn Slot(int slot) {
+template <typename Fn> Fn DownSampleNSlot(int slot) {
   Fn fn = BNSlot<Fn>(BNMemory, slot);
   EXPECT_NE(fn, nullptr) << slot;
   return fn;
 }
-#define SLOT(name) Slot<decltype(&RefBN##name)>(kBN##name)
+#define DownSampleNSLOT(name) DownSampleNSlot<decltype(&RefBN##name)>(kBN##name)
 
 TEST(KernelsDownSampleNTest, MustShowValues) {
   // N = 3 over a sum of 1000.
@@ -22,7 +22,7 @@ TEST(KernelsDownSampleNTest, MustShowValues) {
   s[0] = 112; // 8 x 111 + 112 = 1000
   uint8_t o = 0;
   BNPixelMemoryDesc src{s.data(), 3, 3, 3, 1, 0}, dst{&o, 1, 1, 1, 1, 0};
-  SLOT(DownSampleNTo1)(&src, &dst, 3 + 256); // only the low byte of N counts
+  DownSampleNSLOT(DownSampleNTo1)(&src, &dst, 3 + 256); // only the low byte of N counts
   EXPECT_EQ(o, 111);
 
   std::vector<uint8_t> w(16, 255);
@@ -30,15 +30,15 @@ TEST(KernelsDownSampleNTest, MustShowValues) {
   uint16_t o16 = 0;
   float of = 0;
   BNPixelMemoryDesc d16{&o16, 1, 2, 1, 2, 0}, df{&of, 1, 4, 1, 4, 0};
-  SLOT(DownSampleNTo16)(&src, &d16, 4);
+  DownSampleNSLOT(DownSampleNTo16)(&src, &d16, 4);
   EXPECT_EQ(o16, 32768);
-  SLOT(DownSampleNTo32)(&src, &df, 4);
+  DownSampleNSLOT(DownSampleNTo32)(&src, &df, 4);
   EXPECT_EQ(of, 1.0f);
 
   std::vector<uint8_t> zm(16, 0);
   BNPixelMemoryDesc mask{zm.data(), 4, 4, 4, 1, 0};
   o = 9;
-  SLOT(DownSampleNTo1WithMask)(&src, &mask, &dst, 4);
+  DownSampleNSLOT(DownSampleNTo1WithMask)(&src, &mask, &dst, 4);
   EXPECT_EQ(o, 0);
 
   // Bit coverage: 4x4 with 4 set bits 191; 3x2 tail with 5 set 43; all set 0.
@@ -46,22 +46,22 @@ TEST(KernelsDownSampleNTest, MustShowValues) {
   BNPixelMemoryDesc b{bits, 4, 1, 4, 1, 0};
   uint8_t c8 = 0;
   BNPixelMemoryDesc d8{&c8, 1, 1, 1, 1, 0};
-  SLOT(DownSample1to8)(&b, &d8);
+  DownSampleNSLOT(DownSample1to8)(&b, &d8);
   EXPECT_EQ(c8, 191);
   uint8_t tail[3] = {0xC0, 0xC0, 0x80};
   b = {tail, 3, 1, 2, 1, 0};
-  SLOT(DownSample1to8)(&b, &d8);
+  DownSampleNSLOT(DownSample1to8)(&b, &d8);
   EXPECT_EQ(c8, 43);
   uint8_t full[4] = {0xF0, 0xF0, 0xF0, 0xF0};
   b = {full, 4, 1, 4, 1, 0};
-  SLOT(DownSample1to8)(&b, &d8);
+  DownSampleNSLOT(DownSample1to8)(&b, &d8);
   EXPECT_EQ(c8, 0);
   uint8_t one[3] = {0x20, 0, 0};
   b = {one, 3, 1, 3, 1, 0};
-  SLOT(DownSample1to16)(&b, &d16);
+  DownSampleNSLOT(DownSample1to16)(&b, &d16);
   EXPECT_EQ(o16, 29127);
   b = {one, 3, 1, 4, 1, 0};
-  SLOT(DownSample1to32)(&b, &df);
+  DownSampleNSLOT(DownSample1to32)(&b, &df);
   EXPECT_EQ(of, 0.916667f);
 }
 
@@ -83,13 +83,13 @@ TEST(KernelsDownSampleNTest, RandomBlocksMatchThePlainModel) {
     std::vector<float> of(o8.size()), omf(o8.size());
     BNPixelMemoryDesc d8{o8.data(), dr, dc, dc, 1, 0}, d16{o16.data(), dr, dc * 2, dc, 2, 0},
         df{of.data(), dr, dc * 4, dc, 4, 0};
-    SLOT(DownSampleNTo1)(&src, &d8, n);
-    SLOT(DownSampleNTo16)(&src, &d16, n);
-    SLOT(DownSampleNTo32)(&src, &df, n);
+    DownSampleNSLOT(DownSampleNTo1)(&src, &d8, n);
+    DownSampleNSLOT(DownSampleNTo16)(&src, &d16, n);
+    DownSampleNSLOT(DownSampleNTo32)(&src, &df, n);
     d8.data = om8.data(), d16.data = om16.data(), df.data = omf.data();
-    SLOT(DownSampleNTo1WithMask)(&src, &msk, &d8, n);
-    SLOT(DownSampleNTo16WithMask)(&src, &msk, &d16, n);
-    SLOT(DownSampleNTo32WithMask)(&src, &msk, &df, n);
+    DownSampleNSLOT(DownSampleNTo1WithMask)(&src, &msk, &d8, n);
+    DownSampleNSLOT(DownSampleNTo16WithMask)(&src, &msk, &d16, n);
+    DownSampleNSLOT(DownSampleNTo32WithMask)(&src, &msk, &df, n);
     for (int i = 0; i < dr; ++i)
       for (int j = 0; j < dc; ++j) {
         uint32_t S = 0, W = 0, V = 0;
@@ -126,8 +126,8 @@ TEST(KernelsDownSampleNTest, BitCoverageOnRandomSizes) {
     std::vector<uint16_t> o16(o8.size());
     BNPixelMemoryDesc src{s.data(), rows, rb, cols, 1, off};
     BNPixelMemoryDesc d8{o8.data(), dr, dc, dc, 1, 0}, d16{o16.data(), dr, dc * 2 + 1, dc, 3, 0};
-    SLOT(DownSample1to8)(&src, &d8);
-    SLOT(DownSample1to16)(&src, &d16);
+    DownSampleNSLOT(DownSample1to8)(&src, &d8);
+    DownSampleNSLOT(DownSample1to16)(&src, &d16);
     for (int i = 0; i < dr; ++i)
       for (int j = 0; j < dc; ++j) {
         int m = 0, k = 0;
@@ -145,7 +145,7 @@ TEST(KernelsDownSampleNTest, BitCoverageOnRandomSizes) {
   uint8_t first = 0x80;
   std::vector<uint8_t> out(6, 7);
   BNPixelMemoryDesc src{&first, 8, 0, 8, 0, 0}, dst{out.data(), 2, 3, 3, 1, 0};
-  SLOT(DownSample1to8)(&src, &dst);
+  DownSampleNSLOT(DownSample1to8)(&src, &dst);
   EXPECT_EQ(out, std::vector<uint8_t>(6, 0));
 }
 
@@ -173,7 +173,7 @@ TEST(KernelsDownSampleNTest, OneToOneHandsToTheTables) {
   uint8_t row[3] = {0, 128, 255};
   uint16_t a[3], b[3];
   BNPixelMemoryDesc s3{row, 1, 3, 3, 1, 0}, da{a, 1, 6, 3, 2, 0};
-  SLOT(DownSampleNTo16WithMask)(&s3, &s3, &da, 1);
+  DownSampleNSLOT(DownSampleNTo16WithMask)(&s3, &s3, &da, 1);
   CStepComp8to16(row, b, 1, 3, 3, 6, 1, 2);
   EXPECT_EQ(std::vector<uint16_t>(a, a + 3), std::vector<uint16_t>(b, b + 3));
 }
@@ -199,7 +199,7 @@ TEST(KernelsDownSampleNTest, NeighbouringBytesMatchTheBlockModelAtEveryWidth) {
         std::vector<uint8_t> out(size_t(dr * dc));
         BNPixelMemoryDesc src{s.data(), dr * n, rowBytes, cols, 1, 0},
             dst{out.data(), dr, dc, dc, 1, 0};
-        SLOT(DownSampleNTo1)(&src, &dst, n);
+        DownSampleNSLOT(DownSampleNTo1)(&src, &dst, n);
         const uint32_t nn = uint32_t(n * n);
         for (int i = 0; i < dr; ++i)
           for (int j = 0; j < dc; ++j) {
@@ -219,7 +219,7 @@ TEST(KernelsDownSampleNTest, NeighbouringBytesMatchTheBlockModelAtEveryWidth) {
     v = uint8_t(rng());
   std::vector<uint8_t> out(static_cast<size_t>(dc));
   BNPixelMemoryDesc src{s.data(), n, n * dc, n * dc, 1, 0}, dst{out.data(), 1, dc, dc, 1, 0};
-  SLOT(DownSampleNTo1)(&src, &dst, n);
+  DownSampleNSLOT(DownSampleNTo1)(&src, &dst, n);
   for (int j = 0; j < dc; ++j) {
     uint32_t S = 0;
     for (int y = 0; y < n; ++y)

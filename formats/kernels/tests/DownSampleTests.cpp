@@ -8,12 +8,12 @@
 
 namespace {
 
-template <typename Fn> Fn Slot(int slot) {
+template <typename Fn> Fn DownSampleSlot(int slot) {
   Fn fn = BNSlot<Fn>(BNMemory, slot);
   EXPECT_NE(fn, nullptr) << slot;
   return fn;
 }
-#define SLOT(name) Slot<decltype(&RefBN##name)>(kBN##name)
+#define DownSampleSLOT(name) DownSampleSlot<decltype(&RefBN##name)>(kBN##name)
 
 // Source rows (or columns) of destination row i: {first, second}, second == first for a single one.
 std::pair<int, int> Span(int i, int n, int phase) {
@@ -26,23 +26,23 @@ int Half(int n, int phase) { return (n + phase + 1) / 2; }
 TEST(KernelsDownSampleTest, MustShowValues) {
   uint8_t s[4] = {10, 11, 12, 13}, d[4] = {};
   BNPixelMemoryDesc src{s, 2, 2, 2, 1, 0}, dst{d, 1, 1, 1, 1, 0};
-  SLOT(DownSample8)(&src, &dst, 0, 0);
+  DownSampleSLOT(DownSample8)(&src, &dst, 0, 0);
   EXPECT_EQ(d[0], 12);
   src = {s, 1, 2, 2, 1, 0};
-  SLOT(DownSample8)(&src, &dst, 0, 0);
+  DownSampleSLOT(DownSample8)(&src, &dst, 0, 0);
   EXPECT_EQ(d[0], 11);
 
   // Row phase 1 on 4 rows: rows 0 | 1, 2 | 3.
   uint8_t col[4] = {0, 100, 200, 50}, out[3];
   src = {col, 4, 1, 1, 1, 0};
   dst = {out, 3, 1, 1, 1, 0};
-  SLOT(DownSample8)(&src, &dst, 1, 0);
+  DownSampleSLOT(DownSample8)(&src, &dst, 1, 0);
   EXPECT_EQ(out[0], 0);
   EXPECT_EQ(out[1], 150);
   EXPECT_EQ(out[2], 50);
   // Column phase 1 on 4 columns.
   src = {col, 1, 4, 4, 1, 0};
-  SLOT(DownSample8)(&src, &dst, 0, 1);
+  DownSampleSLOT(DownSample8)(&src, &dst, 0, 1);
   EXPECT_EQ(out[0], 0);
   EXPECT_EQ(out[1], 150);
   EXPECT_EQ(out[2], 50);
@@ -52,38 +52,38 @@ TEST(KernelsDownSampleTest, MustShowValues) {
   uint16_t o16[2] = {};
   src = {w, 2, 2, 2, 1, 0};
   BNPixelMemoryDesc d16{o16, 1, 4, 1, 2, 0};
-  SLOT(DownSample8to16)(&src, &d16, 0, 0);
+  DownSampleSLOT(DownSample8to16)(&src, &d16, 0, 0);
   EXPECT_EQ(o16[0], 32768);
   src = {w, 2, 2, 1, 1, 0}; // one column: two values
-  SLOT(DownSample8to16)(&src, &d16, 0, 0);
+  DownSampleSLOT(DownSample8to16)(&src, &d16, 0, 0);
   EXPECT_EQ(o16[0], 32768);
   src = {w, 1, 0, 1, 0, 0}; // one value: fill
   d16 = {o16, 1, 4, 2, 2, 0};
-  SLOT(DownSample8to16)(&src, &d16, 0, 0);
+  DownSampleSLOT(DownSample8to16)(&src, &d16, 0, 0);
   EXPECT_EQ(o16[0], 32768);
   EXPECT_EQ(o16[1], 32768);
   uint8_t zeros[4] = {};
   src = {zeros, 2, 2, 2, 1, 0};
-  SLOT(DownSample8to16)(&src, &d16, 0, 0);
+  DownSampleSLOT(DownSample8to16)(&src, &d16, 0, 0);
   EXPECT_EQ(o16[0], 0);
 
   uint16_t full[4] = {32768, 32768, 32768, 32768};
   uint8_t o8 = 0;
   src = {full, 2, 4, 2, 2, 0};
   dst = {&o8, 1, 1, 1, 1, 0};
-  SLOT(DownSample16to8)(&src, &dst, 0, 0);
+  DownSampleSLOT(DownSample16to8)(&src, &dst, 0, 0);
   EXPECT_EQ(o8, 255);
   float of = 0;
   src = {w, 2, 2, 2, 1, 0};
   BNPixelMemoryDesc df{&of, 1, 4, 1, 4, 0};
-  SLOT(DownSample8to32)(&src, &df, 0, 0);
+  DownSampleSLOT(DownSample8to32)(&src, &df, 0, 0);
   EXPECT_EQ(of, 1.0f);
 
   // Masked: UL and LR selected over 10, 200, 200, 30 gives 20.
   uint8_t v[4] = {10, 200, 200, 30}, m[4] = {1, 0, 0, 9};
   src = {v, 2, 2, 2, 1, 0};
   BNPixelMemoryDesc md{m, 2, 2, 2, 1, 0};
-  SLOT(DownSample8Masked)(&src, &md, &dst, 0, 0);
+  DownSampleSLOT(DownSample8Masked)(&src, &md, &dst, 0, 0);
   EXPECT_EQ(o8, 20);
 }
 
@@ -91,14 +91,14 @@ TEST(KernelsDownSampleTest, OneValueFillsTheWholeDestination) {
   uint8_t one = 77;
   std::vector<uint8_t> d(3 * 8, 0);
   BNPixelMemoryDesc src{&one, 5, 0, 5, 0, 0}, dst{d.data(), 3, 8, 4, 2, 0};
-  SLOT(DownSample8)(&src, &dst, 0, 0);
+  DownSampleSLOT(DownSample8)(&src, &dst, 0, 0);
   for (int r = 0; r < 3; ++r)
     for (int c = 0; c < 8; ++c)
       EXPECT_EQ(d[r * 8 + c], c % 2 == 0 ? 77 : 0) << r << c;
   uint16_t one16 = 1234;
   std::vector<uint16_t> d16(2 * 3, 0);
   BNPixelMemoryDesc s16{&one16, 3, 0, 3, 0, 0}, t16{d16.data(), 2, 6, 3, 2, 0};
-  SLOT(DownSample16)(&s16, &t16, 0, 0);
+  DownSampleSLOT(DownSample16)(&s16, &t16, 0, 0);
   for (uint16_t x : d16)
     EXPECT_EQ(x, 1234);
 }
@@ -151,17 +151,17 @@ TEST(KernelsDownSampleTest, RandomRectanglesMatchThePlainModel) {
         msk{m.data(), rows, rb, cols, step, 0};
     BNPixelMemoryDesc src16{s16.data(), rows, rb * 2, cols, step * 2, 0}, msk16 = src16;
     BNPixelMemoryDesc dst{d.data(), dr, dc, dc, 1, 0};
-    SLOT(DownSample8)(&src, &dst, rp, cp);
+    DownSampleSLOT(DownSample8)(&src, &dst, rp, cp);
     dst.data = dm.data();
-    SLOT(DownSample8Masked)(&src, &msk, &dst, rp, cp);
+    DownSampleSLOT(DownSample8Masked)(&src, &msk, &dst, rp, cp);
     dst.data = d16to8.data();
-    SLOT(DownSample16to8)(&src16, &dst, rp, cp);
+    DownSampleSLOT(DownSample16to8)(&src16, &dst, rp, cp);
     dst.data = dm16.data();
-    SLOT(DownSample16to8Masked)(&src16, &msk16, &dst, rp, cp);
+    DownSampleSLOT(DownSample16to8Masked)(&src16, &msk16, &dst, rp, cp);
     BNPixelMemoryDesc w16{d16.data(), dr, dc * 2, dc, 2, 0};
-    SLOT(DownSample16)(&src16, &w16, rp, cp);
+    DownSampleSLOT(DownSample16)(&src16, &w16, rp, cp);
     w16.data = d8to16.data();
-    SLOT(DownSample8to16)(&src, &w16, rp, cp);
+    DownSampleSLOT(DownSample8to16)(&src, &w16, rp, cp);
     for (int i = 0; i < dr; ++i)
       for (int j = 0; j < dc; ++j) {
         const auto [r0, r1] = Span(i, rows, rp);

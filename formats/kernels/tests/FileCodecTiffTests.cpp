@@ -22,12 +22,12 @@
 namespace {
 
 namespace fs = std::filesystem;
-using Bytes = std::vector<uint8_t>;
+using FileCodecTiffBytes = std::vector<uint8_t>;
 
 struct Image {
   uint32_t width, height;
   uint16_t channels, bits, format;
-  Bytes pixels;
+  FileCodecTiffBytes pixels;
 };
 
 void Write(const fs::path& path, const Image& img) {
@@ -53,7 +53,7 @@ void Write(const fs::path& path, const Image& img) {
 
 // Every strip of the file: (raw strip, libtiff's decoded strip, rows in the strip).
 struct Strip {
-  Bytes raw, decoded;
+  FileCodecTiffBytes raw, decoded;
   uint32_t rows;
 };
 
@@ -79,14 +79,14 @@ std::vector<Strip> Strips(const fs::path& path) {
 }
 
 template <typename Fn>
-Fn Slot(int slot, Fn) {
+Fn FileCodecTiffSlot(int slot, Fn) {
   Fn fn = BNSlot<Fn>(BNFile, slot);
   EXPECT_NE(fn, nullptr) << slot;
   return fn;
 }
 
-Bytes Inflate(const Bytes& raw, size_t size) {
-  Bytes out(size);
+FileCodecTiffBytes Inflate(const FileCodecTiffBytes& raw, size_t size) {
+  FileCodecTiffBytes out(size);
   uLongf len = uLongf(size);
   EXPECT_EQ(uncompress(out.data(), &len, raw.data(), uLong(raw.size())), Z_OK);
   EXPECT_EQ(size_t(len), size);
@@ -127,8 +127,8 @@ TEST_F(KernelsFileTiffTest, PackBitsStrips) {
   const auto strips = Strips(Recompress(Gradient8(1), "gray", "packbits"));
   ASSERT_EQ(strips.size(), 3u);
   for (const Strip& s : strips) {
-    Bytes out(s.decoded.size(), 0);
-    ASSERT_EQ(Slot(kBNDecodePackBits, &RefBNDecodePackBits)(s.raw.data(), out.data(), int32_t(s.raw.size()),
+    FileCodecTiffBytes out(s.decoded.size(), 0);
+    ASSERT_EQ(FileCodecTiffSlot(kBNDecodePackBits, &RefBNDecodePackBits)(s.raw.data(), out.data(), int32_t(s.raw.size()),
                                                             int32_t(out.size())),
               1);
     EXPECT_EQ(out, s.decoded);
@@ -139,8 +139,8 @@ TEST_F(KernelsFileTiffTest, DeflateWithHorizontalDifferencing) {
   const auto strips = Strips(Recompress(Gradient8(3), "rgb", "zip:2"));
   ASSERT_FALSE(strips.empty());
   for (const Strip& s : strips) {
-    Bytes buf = Inflate(s.raw, s.decoded.size());
-    Slot(kBNDecodeDelta, &RefBNDecodeDelta)(buf.data(), int32_t(s.rows), 45, 3);
+    FileCodecTiffBytes buf = Inflate(s.raw, s.decoded.size());
+    FileCodecTiffSlot(kBNDecodeDelta, &RefBNDecodeDelta)(buf.data(), int32_t(s.rows), 45, 3);
     EXPECT_EQ(buf, s.decoded);
   }
 
@@ -151,8 +151,8 @@ TEST_F(KernelsFileTiffTest, DeflateWithHorizontalDifferencing) {
     deep.pixels.push_back(uint8_t(v >> 8));
   }
   for (const Strip& s : Strips(Recompress(deep, "deep", "zip:2"))) {
-    Bytes buf = Inflate(s.raw, s.decoded.size());
-    Slot(kBNDecodeDelta16, &RefBNDecodeDelta16)(reinterpret_cast<uint16_t*>(buf.data()), int32_t(s.rows), 33, 2);
+    FileCodecTiffBytes buf = Inflate(s.raw, s.decoded.size());
+    FileCodecTiffSlot(kBNDecodeDelta16, &RefBNDecodeDelta16)(reinterpret_cast<uint16_t*>(buf.data()), int32_t(s.rows), 33, 2);
     EXPECT_EQ(buf, s.decoded);
   }
 }
@@ -166,10 +166,10 @@ TEST_F(KernelsFileTiffTest, DeflateWithFloatingPointDifferencing) {
   }
   const auto strips = Strips(Recompress(img, "float", "zip:3"));
   ASSERT_FALSE(strips.empty());
-  Bytes scratch(29 * 3 * 4);
+  FileCodecTiffBytes scratch(29 * 3 * 4);
   for (const Strip& s : strips) {
-    Bytes buf = Inflate(s.raw, s.decoded.size());
-    Slot(kBNDecodeFPDelta, &RefBNDecodeFPDelta)(buf.data(), int32_t(s.rows), 29, 3, 4, scratch.data());
+    FileCodecTiffBytes buf = Inflate(s.raw, s.decoded.size());
+    FileCodecTiffSlot(kBNDecodeFPDelta, &RefBNDecodeFPDelta)(buf.data(), int32_t(s.rows), 29, 3, 4, scratch.data());
     EXPECT_EQ(buf, s.decoded);
   }
 }

@@ -12,7 +12,7 @@
 namespace {
 
 template <typename Fn>
-Fn Slot(int slot) {
+Fn FillArraySlot(int slot) {
   return BNSlot<Fn>(BNPath, slot);
 }
 
@@ -30,10 +30,10 @@ struct TestFill {
            const VRect* source = nullptr, const VRect* destination = nullptr)
       : movesSize(movesSize), bounds(pixels), maxBoundaries(maxBoundaries) {
     const int32_t size =
-        Slot<decltype(&CFillArraySpace)>(kBNFillArraySpace)(pixels.bottom - pixels.top, maxBoundaries, vf);
+        FillArraySlot<decltype(&CFillArraySpace)>(kBNFillArraySpace)(pixels.bottom - pixels.top, maxBoundaries, vf);
     buffer.reset(new uint8_t[size_t(size)]);
     moves.reset(new int32_t[movesSize]());
-    Slot<decltype(&CStartFillArray)>(kBNStartFillArray)(buffer.get(), &pixels, maxBoundaries,
+    FillArraySlot<decltype(&CStartFillArray)>(kBNStartFillArray)(buffer.get(), &pixels, maxBoundaries,
                                                         source ? source : &pixels,
                                                         destination ? destination : &pixels, hf, vf);
   }
@@ -43,12 +43,12 @@ struct TestFill {
   }
   Spans Settled(int32_t y) const { return Spans(Row(y) + 2, Row(y) + 2 + Row(y)[0]); }
   void AddPolygon(const std::vector<FloatPoint>& points) {
-    Slot<decltype(&CFillArrayAddFloatPolygon)>(kBNFillArrayAddFloatPolygon)(buffer.get(), points.data(),
+    FillArraySlot<decltype(&CFillArrayAddFloatPolygon)>(kBNFillArrayAddFloatPolygon)(buffer.get(), points.data(),
                                                                             int32_t(points.size()), moves.get());
     for (size_t i = 0; i < movesSize; ++i) ASSERT_EQ(moves[i], 0) << "moves left dirty at " << i;
   }
   void Apply(int32_t op, bool nonZero) {
-    Slot<decltype(&CApplyFillArrayOperation)>(kBNApplyFillArrayOperation)(buffer.get(), op, nonZero);
+    FillArraySlot<decltype(&CApplyFillArrayOperation)>(kBNApplyFillArrayOperation)(buffer.get(), op, nonZero);
   }
 };
 
@@ -57,7 +57,7 @@ std::vector<FloatPoint> Square(double top, double left, double bottom, double ri
 }
 
 TEST(KernelsFillArrayTest, SpaceAndHeader) {
-  EXPECT_EQ(Slot<decltype(&CFillArraySpace)>(kBNFillArraySpace)(100, 8, 4), 16104);
+  EXPECT_EQ(FillArraySlot<decltype(&CFillArraySpace)>(kBNFillArraySpace)(100, 8, 4), 16104);
   const VRect source{0, 0, 10, 10}, destination{0, 0, 20, 20};
   TestFill f(VRect{1, 2, 5, 7}, 6, 3, 4, 4, &source, &destination);
   const int32_t* w = reinterpret_cast<const int32_t*>(f.buffer.get());
@@ -96,7 +96,7 @@ TEST(KernelsFillArrayTest, SquareUnderBothRulesAndTwice) {
 
 TEST(KernelsFillArrayTest, SubtractIntersectAndShapesOutsideTheColumns) {
   TestFill f(VRect{0, 0, 32, 32}, 8);
-  Slot<decltype(&CAddAllPixelsToFillArray)>(kBNAddAllPixelsToFillArray)(f.buffer.get());
+  FillArraySlot<decltype(&CAddAllPixelsToFillArray)>(kBNAddAllPixelsToFillArray)(f.buffer.get());
   f.AddPolygon(Square(10, 10, 20, 20));
   f.Apply(1, false);
   for (int32_t y = 0; y < 32; ++y)
@@ -217,7 +217,7 @@ TEST(KernelsFillArrayTest, ScaledAndSubSampledPolygon) {
 }
 
 TEST(KernelsFillArrayTest, FlatteningBoundsItsOutput) {
-  const auto flatten = Slot<decltype(&CFlattenQuadrantBezier)>(kBNFlattenQuadrantBezier);
+  const auto flatten = FillArraySlot<decltype(&CFlattenQuadrantBezier)>(kBNFlattenQuadrantBezier);
   const VRect clip{0, 0, 32 * 1000, 32 * 1000};
   VPoint out[129];
   VPoint* cursor = out;
@@ -255,7 +255,7 @@ TEST(KernelsFillArrayTest, BezierSegmentsFillCurvedAndStraightShapes) {
     const FloatPoint& p = corners[i];
     const FloatPoint& q = corners[i + 1];
     const FloatPoint c1{p.v + (q.v - p.v) / 3, p.h + (q.h - p.h) / 3}, c2{p.v + 2 * (q.v - p.v) / 3, p.h + 2 * (q.h - p.h) / 3};
-    Slot<decltype(&CFillArrayAddFloatBezierSegment)>(kBNFillArrayAddFloatBezierSegment)(
+    FillArraySlot<decltype(&CFillArrayAddFloatBezierSegment)>(kBNFillArrayAddFloatBezierSegment)(
         straight.buffer.get(), &p, &c1, &c2, &q, straight.moves.get());
   }
   straight.Apply(0, false);
@@ -271,7 +271,7 @@ TEST(KernelsFillArrayTest, BezierSegmentsFillCurvedAndStraightShapes) {
       {{cv, ch - 12}, {cv - k, ch - 12}, {cv - 12, ch - k}, {cv - 12, ch}},
   };
   for (const auto& a : arcs)
-    Slot<decltype(&CFillArrayAddFloatBezierSegment)>(kBNFillArrayAddFloatBezierSegment)(
+    FillArraySlot<decltype(&CFillArrayAddFloatBezierSegment)>(kBNFillArrayAddFloatBezierSegment)(
         circle.buffer.get(), &a[0], &a[1], &a[2], &a[3], circle.moves.get());
   for (size_t i = 0; i < circle.movesSize; ++i) ASSERT_EQ(circle.moves[i], 0);
   circle.Apply(0, true);
@@ -299,7 +299,7 @@ TEST(KernelsFillArrayTest, RenderCoverageAndPathMap) {
   f.Apply(0, false);
   for (int32_t y = 0; y < 4; ++y) ASSERT_EQ(f.Settled(y), (Spans{2, 10}));
   uint8_t coverage[3] = {0, 0, 0};
-  Slot<decltype(&CRenderFillArray)>(kBNRenderFillArray)(f.buffer.get(), coverage, &pixels, 3);
+  FillArraySlot<decltype(&CRenderFillArray)>(kBNRenderFillArray)(f.buffer.get(), coverage, &pixels, 3);
   EXPECT_EQ(coverage[0], 8);
   EXPECT_EQ(coverage[1], 16);
   EXPECT_EQ(coverage[2], 8);
@@ -307,7 +307,7 @@ TEST(KernelsFillArrayTest, RenderCoverageAndPathMap) {
   // Rendering a window that starts inside the array, one pixel right.
   uint8_t window[2] = {0, 0};
   const VRect right{0, 1, 1, 3};
-  Slot<decltype(&CRenderFillArray)>(kBNRenderFillArray)(f.buffer.get(), window, &right, 2);
+  FillArraySlot<decltype(&CRenderFillArray)>(kBNRenderFillArray)(f.buffer.get(), window, &right, 2);
   EXPECT_EQ(window[0], 16);
   EXPECT_EQ(window[1], 8);
 
@@ -318,9 +318,9 @@ TEST(KernelsFillArrayTest, RenderCoverageAndPathMap) {
   std::vector<uint8_t> bits(8 * 8, 0);
   BNPathMap map;
   const VRect mapBounds{4, 32, 12, 96}, unit{0, 0, 1, 1};
-  Slot<decltype(&CSetUpPathMap)>(kBNSetUpPathMap)(&mapBounds, &unit, &unit, bits.data(), 0, &map);
+  FillArraySlot<decltype(&CSetUpPathMap)>(kBNSetUpPathMap)(&mapBounds, &unit, &unit, bits.data(), 0, &map);
   const VRect area{0, 0, 10, 40};
-  Slot<decltype(&CRenderFillArrayToPathMap)>(kBNRenderFillArrayToPathMap)(&map, &area, g.buffer.get());
+  FillArraySlot<decltype(&CRenderFillArrayToPathMap)>(kBNRenderFillArrayToPathMap)(&map, &area, g.buffer.get());
   for (int32_t y = 0; y < 8; ++y)
     for (int32_t x = 0; x < 64; ++x) {
       const bool set = (bits[size_t(y * 8 + (x >> 3))] >> (7 - (x & 7))) & 1;

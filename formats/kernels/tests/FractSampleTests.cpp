@@ -8,12 +8,12 @@
 
 namespace {
 
-template <typename Fn> Fn Slot(int slot) {
+template <typename Fn> Fn FractSampleSlot(int slot) {
   Fn fn = BNSlot<Fn>(BNMemory, slot);
   EXPECT_NE(fn, nullptr) << slot;
   return fn;
 }
-#define SLOT(name) Slot<decltype(&RefBN##name)>(kBN##name)
+#define FractSampleSLOT(name) FractSampleSlot<decltype(&RefBN##name)>(kBN##name)
 
 // Source columns chosen for a single row of n destination columns.
 std::vector<int> Columns(int integer, int num, int phase, int den, int n) {
@@ -23,7 +23,7 @@ std::vector<int> Columns(int integer, int num, int phase, int den, int n) {
   std::vector<uint8_t> dst(static_cast<size_t>(n));
   BNPixelMemoryDesc s{src.data(), 1, 64, 64, 1, 0}, d{dst.data(), 1, n, n, 1, 0};
   BNFractionalStep st{integer, num, phase, den, 1, 0, 0, 1};
-  SLOT(FractSampleBytes)(&s, &d, &st);
+  FractSampleSLOT(FractSampleBytes)(&s, &d, &st);
   return std::vector<int>(dst.begin(), dst.end());
 }
 
@@ -65,12 +65,12 @@ TEST(KernelsFractSampleTest, RandomStepsMatchTheFormulaAtEveryDepth) {
     BNPixelMemoryDesc s2{s16.data(), sr, sc * step * 2, sc, step * 2, 0};
     BNPixelMemoryDesc s4{sf.data(), sr, sc * step * 4 + 3, sc, step * 4, 0};
     BNPixelMemoryDesc d{o8.data(), dr, dc, dc, 1, 0}, d2{o16.data(), dr, dc * 2, dc, 2, 0};
-    SLOT(FractSampleBytes)(&s, &d, &st);
-    SLOT(FractSample16)(&s2, &d2, &st);
+    FractSampleSLOT(FractSampleBytes)(&s, &d, &st);
+    FractSampleSLOT(FractSample16)(&s2, &d2, &st);
     d.data = o16to8.data();
-    SLOT(FractSample16to8)(&s2, &d, &st);
+    FractSampleSLOT(FractSample16to8)(&s2, &d, &st);
     d.data = o32to8.data();
-    SLOT(FractSample32to8)(&s4, &d, &st);
+    FractSampleSLOT(FractSample32to8)(&s4, &d, &st);
     for (int i = 0; i < dr; ++i)
       for (int k = 0; k < dc; ++k) {
         const size_t at = size_t(srcRow(i) * sc * step + srcCol(k) * step), o = size_t(i * dc + k);
@@ -89,14 +89,14 @@ TEST(KernelsFractSampleTest, FloatConversions) {
   uint16_t o16[3];
   BNPixelMemoryDesc s{v, 1, 12, 3, 4, 0}, d{o, 1, 3, 3, 1, 0}, d16{o16, 1, 6, 3, 2, 0};
   BNFractionalStep st{1, 0, 0, 1, 1, 0, 0, 1};
-  SLOT(FractSample32to8)(&s, &d, &st);
+  FractSampleSLOT(FractSample32to8)(&s, &d, &st);
   EXPECT_EQ(std::vector<int>(o, o + 3), (std::vector<int>{255, 0, 128}));
-  SLOT(FractSample32to16)(&s, &d16, &st);
+  FractSampleSLOT(FractSample32to16)(&s, &d16, &st);
   EXPECT_EQ(o16[2], 16384);
   uint16_t w[2] = {32768, 16384};
   BNPixelMemoryDesc s2{w, 1, 4, 2, 2, 0};
   d.columns = 2;
-  SLOT(FractSample16to8)(&s2, &d, &st);
+  FractSampleSLOT(FractSample16to8)(&s2, &d, &st);
   EXPECT_EQ(o[0], 255);
   EXPECT_EQ(o[1], 128);
 }
@@ -105,16 +105,16 @@ TEST(KernelsFractSampleTest, BitsKeepTheirNeighbours) {
   uint8_t src = 0xFF, dst = 0x00;
   BNPixelMemoryDesc s{&src, 1, 1, 8, 1, 0}, d{&dst, 1, 1, 2, 1, 3};
   BNFractionalStep st{1, 0, 0, 1, 1, 0, 0, 1};
-  SLOT(FractSampleBits)(&s, &d, &st);
+  FractSampleSLOT(FractSampleBits)(&s, &d, &st);
   EXPECT_EQ(dst, 0x18);
   dst = 0xFF, src = 0x00;
-  SLOT(FractSampleBits)(&s, &d, &st);
+  FractSampleSLOT(FractSampleBits)(&s, &d, &st);
   EXPECT_EQ(dst, 0xE7);
 
   // Every second bit over 20 destination bits from offset 5, against a model.
   std::vector<uint8_t> sb = {0xA5, 0x3C, 0xF0, 0x0F, 0x99, 0x66}, db(4, 0x5A), want = db;
   BNPixelMemoryDesc s2{sb.data(), 1, 6, 40, 2, 1}, d2{db.data(), 1, 4, 20, 1, 5};
-  SLOT(FractSampleBits)(&s2, &d2, &st);
+  FractSampleSLOT(FractSampleBits)(&s2, &d2, &st);
   for (int k = 0; k < 20; ++k) {
     const int sbit = 1 + 2 * k, dbit = 5 + k;
     const bool on = (sb[size_t(sbit / 8)] >> (7 - sbit % 8)) & 1;
@@ -125,10 +125,10 @@ TEST(KernelsFractSampleTest, BitsKeepTheirNeighbours) {
 
   uint8_t bits = 0xA0, bytes[3];
   BNPixelMemoryDesc sb1{&bits, 1, 1, 3, 1, 0}, d8{bytes, 1, 3, 3, 1, 0};
-  SLOT(FractSample1to8)(&sb1, &d8, &st);
+  FractSampleSLOT(FractSample1to8)(&sb1, &d8, &st);
   EXPECT_EQ(std::vector<int>(bytes, bytes + 3), (std::vector<int>{0, 255, 0}));
   BNXYZ rec[2];
-  SLOT(FractSampleBitsXYZ)(&sb1, rec, 1, 2, &st);
+  FractSampleSLOT(FractSampleBitsXYZ)(&sb1, rec, 1, 2, &st);
   EXPECT_EQ(rec[0].x, 0);
   EXPECT_EQ(rec[1].z, 32768);
   EXPECT_EQ(rec[1].alpha, 0);
@@ -136,7 +136,7 @@ TEST(KernelsFractSampleTest, BitsKeepTheirNeighbours) {
   // Mask bits: low 10, high 20.
   uint8_t samples[4] = {9, 10, 20, 21}, mask = 0xFF;
   BNPixelMemoryDesc ms{samples, 1, 4, 4, 7, 0}, md{&mask, 1, 1, 4, 1, 2};
-  SLOT(FractFindMaskBits)(&ms, &md, &st, 10 + 256, 20);
+  FractSampleSLOT(FractFindMaskBits)(&ms, &md, &st, 10 + 256, 20);
   EXPECT_EQ(mask, 0xFF & ~0x20 & ~0x04);
 }
 
@@ -146,13 +146,13 @@ TEST(KernelsFractSampleTest, Interleaves) {
   BNPixelMemoryDesc pa{a, 1, 2, 2, 1, 0}, pb{b, 1, 2, 2, 1, 0}, pc{c, 1, 2, 2, 1, 0},
       d{out.data(), 1, 8, 2, 4, 0};
   BNFractionalStep st{1, 0, 0, 1, 1, 0, 0, 1};
-  SLOT(FractInterleave3)(&pa, &pb, &pc, &d, &st);
+  FractSampleSLOT(FractInterleave3)(&pa, &pb, &pc, &d, &st);
   EXPECT_EQ(out, (std::vector<uint8_t>{0, 1, 3, 5, 0, 2, 4, 6}));
   std::fill(out.begin(), out.end(), 0xEE);
   BNPixelMemoryDesc pe{e, 1, 4, 2, 2, 0}; // other column step: one plane at a time
-  SLOT(FractInterleave3)(&pa, &pb, &pe, &d, &st);
+  FractSampleSLOT(FractInterleave3)(&pa, &pb, &pe, &d, &st);
   EXPECT_EQ(out, (std::vector<uint8_t>{0xEE, 1, 3, 7, 0xEE, 2, 4, 9}));
-  SLOT(FractInterleave4)(&pa, &pb, &pc, &pa, &d, &st);
+  FractSampleSLOT(FractInterleave4)(&pa, &pb, &pc, &pa, &d, &st);
   EXPECT_EQ(out, (std::vector<uint8_t>{1, 3, 5, 1, 2, 4, 6, 2}));
 }
 

@@ -10,21 +10,21 @@
 
 namespace {
 
-using Bytes = std::vector<uint8_t>;
-using Words = std::vector<uint16_t>;
+using GradientMapBytes = std::vector<uint8_t>;
+using GradientMapWords = std::vector<uint16_t>;
 using Floats = std::vector<float>;
 
 // Two gradients that together spell the index read: 8-bit outputs i / 64 and i % 64.
 struct IndexTables {
-  Words high = Words(4097), low = Words(4097);
+  GradientMapWords high = GradientMapWords(4097), low = GradientMapWords(4097);
   IndexTables() {
     for (int i = 0; i <= 4096; ++i) high[size_t(i)] = uint16_t(i / 64 << 8), low[size_t(i)] = uint16_t(i % 64 << 8);
   }
 };
 
 // All entries 0 but the marked ones.
-Words Marked(std::initializer_list<std::pair<int, uint16_t>> marks) {
-  Words t(4097, 0);
+GradientMapWords Marked(std::initializer_list<std::pair<int, uint16_t>> marks) {
+  GradientMapWords t(4097, 0);
   for (const auto& [i, v] : marks) t[size_t(i)] = v;
   return t;
 }
@@ -54,26 +54,26 @@ class KernelsGradientMapTest : public ::testing::Test {
 TEST_F(KernelsGradientMapTest, IndicesComeFromLuminance) {
   auto gray = BNSlot<decltype(&RefBNGradientMapGray)>(BNConvert, kBNGradientMapGray);
   ASSERT_NE(gray, nullptr);
-  const Words marked = Marked({{4080, 0xAB00}, {16, 0x0100}, {4096, 65280}, {4095, 0xFFFF}});
-  const Bytes g8 = {255, 1, 0};
-  Bytes o8(3, 9);
+  const GradientMapWords marked = Marked({{4080, 0xAB00}, {16, 0x0100}, {4096, 65280}, {4095, 0xFFFF}});
+  const GradientMapBytes g8 = {255, 1, 0};
+  GradientMapBytes o8(3, 9);
   gray(g8.data(), o8.data(), 1, 3, 3, 3, 8, 0, marked.data());
-  EXPECT_EQ(o8, (Bytes{0xAB, 1, 0}));
+  EXPECT_EQ(o8, (GradientMapBytes{0xAB, 1, 0}));
   // An entry above full scale gives 255, not a wrapped 0.
   gray(g8.data(), o8.data(), 1, 1, 3, 3, 8, 0, Marked({{4080, 0xFFFF}}).data());
   EXPECT_EQ(o8[0], 255);
   // Deep: (v + 4) >> 3, 65280 is full scale; samples above 32768 read entry 4096.
-  const Words g16 = {32768, 32764, 65535, 0};
-  Words o16(4, 7);
+  const GradientMapWords g16 = {32768, 32764, 65535, 0};
+  GradientMapWords o16(4, 7);
   gray(g16.data(), o16.data(), 1, 4, 8, 8, 16, 0, marked.data());
-  EXPECT_EQ(o16, (Words{32768, 32768, 32768, 0}));
+  EXPECT_EQ(o16, (GradientMapWords{32768, 32768, 32768, 0}));
   gray(g16.data() + 1, o16.data(), 1, 1, 8, 8, 16, 0, Marked({{4096, 255}, {4095, 510}}).data());
   EXPECT_EQ(o16[0], 128);  // 32764 + 4 reaches 4096
 
   // An identity gradient (256 i / 16 at i) maps 8-bit gray onto itself.
-  Words identity(4097);
+  GradientMapWords identity(4097);
   for (int i = 0; i <= 4096; ++i) identity[size_t(i)] = uint16_t(std::min(16 * i, 65535));
-  Bytes all(256), back(256);
+  GradientMapBytes all(256), back(256);
   for (int v = 0; v < 256; ++v) all[size_t(v)] = uint8_t(v);
   gray(all.data(), back.data(), 16, 16, 16, 16, 8, 0, identity.data());
   EXPECT_EQ(back, all);
@@ -85,21 +85,21 @@ TEST_F(KernelsGradientMapTest, IndicesComeFromLuminance) {
   // CMYK: the ink luminance scaled by K; Lab: L alone.
   static const IndexTables t;
   auto cmyk = BNSlot<decltype(&RefBNGradientMapCMYK)>(BNConvert, kBNGradientMapCMYK);
-  const Bytes full = {255, 255}, k = {255, 128};
-  Bytes hi(2), lo(2), x(2), y(2);
+  const GradientMapBytes full = {255, 255}, k = {255, 128};
+  GradientMapBytes hi(2), lo(2), x(2), y(2);
   cmyk(full.data(), full.data(), full.data(), k.data(), hi.data(), lo.data(), x.data(), y.data(), 1, 2, 2, 2, 8, 0,
        t.high.data(), t.low.data(), t.low.data(), t.high.data());
   EXPECT_EQ(64 * hi[0] + lo[0], 4096);
   EXPECT_EQ(64 * hi[1] + lo[1], 2056);  // (128 * 4096 + 127) / 255
   EXPECT_EQ(y, hi);
-  const Words deepFull = {32768}, deepK = {16384};
+  const GradientMapWords deepFull = {32768}, deepK = {16384};
   cmyk(deepFull.data(), deepFull.data(), deepFull.data(), deepK.data(), hi.data(), lo.data(), x.data(), y.data(), 1,
        1, 2, 2, 16, 0, t.high.data(), t.low.data(), t.low.data(), t.high.data());
-  const Words deepOut = {uint16_t(hi[0] | hi[1] << 8), uint16_t(lo[0] | lo[1] << 8)};
-  EXPECT_EQ(deepOut, (Words{uint16_t(128 * (32 << 8) / 255), 0}));  // index 2048 = 32 * 64
+  const GradientMapWords deepOut = {uint16_t(hi[0] | hi[1] << 8), uint16_t(lo[0] | lo[1] << 8)};
+  EXPECT_EQ(deepOut, (GradientMapWords{uint16_t(128 * (32 << 8) / 255), 0}));  // index 2048 = 32 * 64
 
-  Bytes l(1), a(1), b(1);
-  const Bytes lab = {255};
+  GradientMapBytes l(1), a(1), b(1);
+  const GradientMapBytes lab = {255};
   BNSlot<decltype(&RefBNGradientMapLab)>(BNConvert, kBNGradientMapLab)(lab.data(), l.data(), a.data(), b.data(), 1,
                                                                        1, 1, 1, 8, 0, t.high.data(), t.low.data(),
                                                                        marked.data());
@@ -131,8 +131,8 @@ TEST_F(KernelsGradientMapTest, JitterFollowsTheNoiseTableAndStaysInRange) {
   static const IndexTables t;
   for (int columns : {1, 100, 4103, 5000}) {
     const int rows = 4;
-    const Bytes mid(size_t(rows * columns), 128);  // index 2056
-    Bytes hi(mid.size()), lo(mid.size()), unused(mid.size());
+    const GradientMapBytes mid(size_t(rows * columns), 128);  // index 2056
+    GradientMapBytes hi(mid.size()), lo(mid.size()), unused(mid.size());
     BNSlot<decltype(&RefBNGradientMapRGB)>(BNConvert, kBNGradientMapRGB)(
         mid.data(), mid.data(), mid.data(), hi.data(), lo.data(), unused.data(), rows, columns, columns, columns, 8,
         1, t.high.data(), t.low.data(), t.low.data());
@@ -140,41 +140,41 @@ TEST_F(KernelsGradientMapTest, JitterFollowsTheNoiseTableAndStaysInRange) {
     for (size_t i = 0; i < mid.size(); ++i) ASSERT_EQ(64 * hi[i] + lo[i] - 2056, want[i]) << columns << " " << i;
   }
   // Black and white stay inside 0..4096, at both depths.
-  for (int index : RGBIndices<uint8_t>(Bytes(300, 0), Bytes(300, 0), Bytes(300, 0), 3, 100, true))
+  for (int index : RGBIndices<uint8_t>(GradientMapBytes(300, 0), GradientMapBytes(300, 0), GradientMapBytes(300, 0), 3, 100, true))
     ASSERT_TRUE(index >= 0 && index <= 15) << index;
-  for (int index : RGBIndices<uint8_t>(Bytes(300, 255), Bytes(300, 255), Bytes(300, 255), 3, 100, true))
+  for (int index : RGBIndices<uint8_t>(GradientMapBytes(300, 255), GradientMapBytes(300, 255), GradientMapBytes(300, 255), 3, 100, true))
     ASSERT_TRUE(index >= 4080 && index <= 4096) << index;
-  for (int index : RGBIndices<uint16_t>(Words(300, 65535), Words(300, 65535), Words(300, 65535), 3, 100, true))
+  for (int index : RGBIndices<uint16_t>(GradientMapWords(300, 65535), GradientMapWords(300, 65535), GradientMapWords(300, 65535), 3, 100, true))
     ASSERT_TRUE(index >= 4080 && index <= 4096) << index;
 }
 
 TEST_F(KernelsGradientMapTest, ColorizeReadsTheTablesAtTheLightness) {
-  Bytes ramp(256), down(256), halfRamp(256);
+  GradientMapBytes ramp(256), down(256), halfRamp(256);
   for (int i = 0; i < 256; ++i) ramp[size_t(i)] = uint8_t(i), down[size_t(i)] = uint8_t(255 - i), halfRamp[size_t(i)] = uint8_t(i / 2);
-  Bytes r = {10}, g = {200}, b = {30}, k = {128};
+  GradientMapBytes r = {10}, g = {200}, b = {30}, k = {128};
   BNSlot<decltype(&RefBNColorizeRGB)>(BNConvert, kBNColorizeRGB)(r.data(), g.data(), b.data(), ramp.data(),
                                                                 down.data(), halfRamp.data(), 1, 1, 1);
-  EXPECT_EQ((Bytes{r[0], g[0], b[0]}), (Bytes{105, 150, 52}));  // lightness (10 + 200) / 2
+  EXPECT_EQ((GradientMapBytes{r[0], g[0], b[0]}), (GradientMapBytes{105, 150, 52}));  // lightness (10 + 200) / 2
   r = {10}, g = {200}, b = {30};
   BNSlot<decltype(&RefBNColorizeCMYK)>(BNConvert, kBNColorizeCMYK)(r.data(), g.data(), b.data(), k.data(),
                                                                   ramp.data(), down.data(), halfRamp.data(),
                                                                   ramp.data(), 1, 1, 1);
-  EXPECT_EQ((Bytes{r[0], g[0], b[0], k[0]}), (Bytes{53, 202, 26, 53}));  // 105 * 128 / 255
+  EXPECT_EQ((GradientMapBytes{r[0], g[0], b[0], k[0]}), (GradientMapBytes{53, 202, 26, 53}));  // 105 * 128 / 255
 
   // Deep: lightness 12 lies halfway between entries 1 and 2; 32768 reads the last entry alone.
-  Words t1(4097, 0), t2(4097, 0);
+  GradientMapWords t1(4097, 0), t2(4097, 0);
   t1[1] = 100, t1[2] = 200, t1[4096] = 7;
   t2[1] = 200, t2[2] = 100, t2[4096] = 9;
-  Words dr = {0, 32768}, dg = {24, 32768}, db = {10, 0};
+  GradientMapWords dr = {0, 32768}, dg = {24, 32768}, db = {10, 0};
   BNSlot<decltype(&RefBNColorizeRGBDeep)>(BNConvert, kBNColorizeRGBDeep)(dr.data(), dg.data(), db.data(), t1.data(),
                                                                         t2.data(), t1.data(), 1, 2, 4);
-  EXPECT_EQ(dr, (Words{150, 0}));  // (32768 + 0) / 2 = 16384: entry 2048, 0
-  EXPECT_EQ(dg, (Words{150, 0}));
-  Words c = {32768}, m = {32768}, y = {32768}, kk = {32768};
+  EXPECT_EQ(dr, (GradientMapWords{150, 0}));  // (32768 + 0) / 2 = 16384: entry 2048, 0
+  EXPECT_EQ(dg, (GradientMapWords{150, 0}));
+  GradientMapWords c = {32768}, m = {32768}, y = {32768}, kk = {32768};
   BNSlot<decltype(&RefBNColorizeCMYKDeep)>(BNConvert, kBNColorizeCMYKDeep)(c.data(), m.data(), y.data(), kk.data(),
                                                                           t1.data(), t2.data(), t1.data(), t2.data(),
                                                                           1, 1, 2);
-  EXPECT_EQ((Words{c[0], m[0], y[0], kk[0]}), (Words{7, 9, 7, 9}));
+  EXPECT_EQ((GradientMapWords{c[0], m[0], y[0], kk[0]}), (GradientMapWords{7, 9, 7, 9}));
 }
 
 TEST_F(KernelsGradientMapTest, FloatColorizeBuildsTheColourFromHueAndSaturation) {

@@ -9,15 +9,15 @@
 
 namespace {
 
-using Bytes = std::vector<uint8_t>;
-using Words = std::vector<uint16_t>;
+using HueCurveBytes = std::vector<uint8_t>;
+using HueCurveWords = std::vector<uint16_t>;
 enum { kRed, kYellow, kGreen, kCyan, kBlue, kMagenta, kWhites, kNeutrals, kBlacks };
 
 // 36 curves: every one the same, or constant 0 but one group constant.
 struct Curves8 {
-  std::vector<Bytes> tables;
+  std::vector<HueCurveBytes> tables;
   BNHueCurves record;
-  Curves8() : tables(36, Bytes(256)) {
+  Curves8() : tables(36, HueCurveBytes(256)) {
     for (auto& t : tables)
       for (int v = 0; v < 256; ++v) t[size_t(v)] = uint8_t(v);
     Point();
@@ -80,7 +80,7 @@ TEST(KernelsHueCurveTest, WeightsOfPrimariesSecondariesAndGreys) {
 }
 
 TEST(KernelsHueCurveTest, DeepCurvesInterpolate) {
-  std::vector<Words> tables(36, Words(4097));
+  std::vector<HueCurveWords> tables(36, HueCurveWords(4097));
   BNHueCurves record;
   for (int i = 0; i < 36; ++i) {
     for (int v = 0; v <= 4096; ++v) tables[size_t(i)][size_t(v)] = uint16_t(8 * v);

@@ -12,24 +12,24 @@
 
 namespace {
 
-using Bytes = std::vector<uint8_t>;
-using Words = std::vector<uint16_t>;
+using HueSatBytes = std::vector<uint8_t>;
+using HueSatWords = std::vector<uint16_t>;
 using Shorts = std::vector<int16_t>;
 using RGB = std::array<int, 3>;
 
 // Identity tables of each kind.
 struct Tables8 {
   Shorts hue = Shorts(1530), sat = Shorts(1530, 256);
-  Bytes pre = Bytes(256);
+  HueSatBytes pre = HueSatBytes(256);
   Tables8() {
     for (int i = 0; i < 1530; ++i) hue[size_t(i)] = int16_t(i);
     for (int i = 0; i < 256; ++i) pre[size_t(i)] = uint8_t(i);
   }
 };
 struct TablesDeep {
-  Words hue = Words(1537);
+  HueSatWords hue = HueSatWords(1537);
   Shorts sat = Shorts(1537, 256);
-  Words pre = Words(4097);
+  HueSatWords pre = HueSatWords(4097);
   TablesDeep() {
     for (int i = 0; i <= 1536; ++i) hue[size_t(i)] = uint16_t(16 * i);
     for (int i = 0; i <= 4096; ++i) pre[size_t(i)] = uint16_t(8 * i);
@@ -152,7 +152,7 @@ TEST_F(KernelsHueSatTest, DeepAndFloatRGB) {
 
 struct Lab8 {
   Shorts hue = Shorts(1024), sat = Shorts(1024, 256);
-  Bytes pre = Bytes(256);
+  HueSatBytes pre = HueSatBytes(256);
   Lab8() {
     for (int i = 0; i < 1024; ++i) hue[size_t(i)] = int16_t(i);
     for (int i = 0; i < 256; ++i) pre[size_t(i)] = uint8_t(i);

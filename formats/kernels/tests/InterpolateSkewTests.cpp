@@ -8,10 +8,10 @@
 
 namespace {
 
-using Bytes = std::vector<uint8_t>;
+using InterpolateSkewBytes = std::vector<uint8_t>;
 
 template <typename Fn>
-Fn Slot(int slot) {
+Fn InterpolateSkewSlot(int slot) {
   Fn fn = BNSlot<Fn>(BNResample, slot);
   EXPECT_NE(fn, nullptr) << slot;
   return fn;
@@ -22,9 +22,9 @@ TEST(KernelsInterpolateTest, TableIsFull) {
 }
 
 TEST(KernelsInterpolateTest, OneDimension) {
-  const Bytes src = {10, 100, 200, 250};
-  auto pinned = Slot<decltype(&RefBNInterpolate1D)>(kBNInterpolate1D);
-  auto skipped = Slot<decltype(&RefBNInterpolate1DNoPin)>(kBNInterpolate1DNoPin);
+  const InterpolateSkewBytes src = {10, 100, 200, 250};
+  auto pinned = InterpolateSkewSlot<decltype(&RefBNInterpolate1D)>(kBNInterpolate1D);
+  auto skipped = InterpolateSkewSlot<decltype(&RefBNInterpolate1DNoPin)>(kBNInterpolate1DNoPin);
   struct Case {
     int32_t coord;
     int16_t blend;
@@ -38,7 +38,7 @@ TEST(KernelsInterpolateTest, OneDimension) {
       {10 * 65536, 1, 250, 0xEE},
   };
   for (const Case& c : cases) {
-    Bytes a = {0xEE}, b = {0xEE};
+    InterpolateSkewBytes a = {0xEE}, b = {0xEE};
     pinned(&c.coord, src.data(), a.data(), 1, 1, 4, 1, 1, 1, 0, 4, c.blend);
     skipped(&c.coord, src.data(), b.data(), 1, 1, 4, 1, 1, 1, 0, 4, c.blend);
     EXPECT_EQ(a[0], c.pinnedOut) << c.coord;
@@ -47,9 +47,9 @@ TEST(KernelsInterpolateTest, OneDimension) {
   // Blends agree with the per-pixel model for every fraction and direction.
   for (int f = 0; f < 256; ++f)
     for (auto [x, y] : {std::pair{100, 200}, std::pair{200, 100}, std::pair{0, 255}}) {
-      const Bytes s2 = {uint8_t(x), uint8_t(y)};
+      const InterpolateSkewBytes s2 = {uint8_t(x), uint8_t(y)};
       const int32_t coord = (f << 8) + 128;
-      Bytes out = {0};
+      InterpolateSkewBytes out = {0};
       pinned(&coord, s2.data(), out.data(), 1, 1, 2, 1, 1, 1, 0, 2, 1);
       const int d = y - x, t = f * d + (d < 0 ? -1 : 0) + 128;
       EXPECT_EQ(out[0], f == 0 ? x : x + ((t + (t >> 8)) >> 8));
@@ -58,11 +58,11 @@ TEST(KernelsInterpolateTest, OneDimension) {
 
 TEST(KernelsInterpolateTest, TwoDimensionsAndWideCoordinates) {
   // 2 x 2 source: rows along the first axis (stride 2), columns along the second (stride 1).
-  const Bytes src = {0, 100, 200, 255};
+  const InterpolateSkewBytes src = {0, 100, 200, 255};
   const int32_t half = 128 * 256 + 128;  // index 0, fraction 128 with blending
   const int32_t coords[2] = {half, half};
-  Bytes out = {0};
-  Slot<decltype(&RefBNInterpolate2D)>(kBNInterpolate2D)(coords, src.data(), out.data(), 1, 1, 2, 1, 1, 1, 0, 2, 0, 2,
+  InterpolateSkewBytes out = {0};
+  InterpolateSkewSlot<decltype(&RefBNInterpolate2D)>(kBNInterpolate2D)(coords, src.data(), out.data(), 1, 1, 2, 1, 1, 1, 0, 2, 0, 2,
                                                         1);
   // Along the second axis: 0..100 -> 50, 200..255 -> 228; then across: 50..228 -> 139.
   EXPECT_EQ(out[0], 139);
@@ -72,35 +72,35 @@ TEST(KernelsInterpolateTest, TwoDimensionsAndWideCoordinates) {
   const int64_t c = 65536 + 32768;  // 1.5 without blending -> pixel 1
   const int32_t wide[2] = {int32_t(uint32_t(c)), int32_t(c >> 32)};
   std::vector<uint16_t> dout(2, 7);
-  Slot<decltype(&RefBNInterpolate1DMulti32Deep)>(kBNInterpolate1DMulti32Deep)(wide, deep.data(), dout.data(), 1, 1, 2,
+  InterpolateSkewSlot<decltype(&RefBNInterpolate1DMulti32Deep)>(kBNInterpolate1DMulti32Deep)(wide, deep.data(), dout.data(), 1, 1, 2,
                                                                               8, 4, 4, 4, 0, 2, 0);
   EXPECT_EQ(dout, (std::vector<uint16_t>{30000, 3000}));
   // A coordinate far beyond 32 bits is outside and leaves the output alone.
   const int64_t far = int64_t(1) << 40;
   const int32_t farWords[2] = {int32_t(uint32_t(far)), int32_t(far >> 32)};
-  Slot<decltype(&RefBNInterpolate1DMulti32Deep)>(kBNInterpolate1DMulti32Deep)(farWords, deep.data(), dout.data(), 1, 1,
+  InterpolateSkewSlot<decltype(&RefBNInterpolate1DMulti32Deep)>(kBNInterpolate1DMulti32Deep)(farWords, deep.data(), dout.data(), 1, 1,
                                                                               2, 8, 4, 4, 4, 0, 2, 0);
   EXPECT_EQ(dout, (std::vector<uint16_t>{30000, 3000}));
 }
 
 TEST(KernelsInterpolateTest, TrapezoidFills) {
-  auto fill = Slot<decltype(&RefBNSetTrapezoid8)>(kBNSetTrapezoid8);
+  auto fill = InterpolateSkewSlot<decltype(&RefBNSetTrapezoid8)>(kBNSetTrapezoid8);
   const BNClipRect clip = {0, 0, 4, 9};
-  Bytes row(10, 0);
+  InterpolateSkewBytes row(10, 0);
   fill(2.5, 0, 5.5, 0, row.data(), &clip, 0x107, 1, 10, 0);
-  EXPECT_EQ(row, (Bytes{0, 0, 7, 7, 7, 7, 0, 0, 0, 0}));
+  EXPECT_EQ(row, (InterpolateSkewBytes{0, 0, 7, 7, 7, 7, 0, 0, 0, 0}));
   row.assign(10, 0);
   fill(5.5, 0, 2.6, 0, row.data(), &clip, 7, 1, 10, 0);  // swapped edges
-  EXPECT_EQ(row, (Bytes{0, 0, 0, 7, 7, 7, 0, 0, 0, 0}));
+  EXPECT_EQ(row, (InterpolateSkewBytes{0, 0, 0, 7, 7, 7, 0, 0, 0, 0}));
 
   // Two rows with growing edges, clipped on the left, starting at row 1 of a clip whose left is 1.
   const BNClipRect clip2 = {0, 1, 4, 20};
-  Bytes rows(3 * 6, 0);
+  InterpolateSkewBytes rows(3 * 6, 0);
   fill(0.5, 1.0, 2.5, 1.0, rows.data(), &clip2, 9, 2, 6, 1);
-  EXPECT_EQ(rows, (Bytes{0, 0, 0, 0, 0, 0, 9, 9, 0, 0, 0, 0, 9, 9, 9, 0, 0, 0}));
+  EXPECT_EQ(rows, (InterpolateSkewBytes{0, 0, 0, 0, 0, 0, 9, 9, 0, 0, 0, 0, 9, 9, 9, 0, 0, 0}));
 
   std::vector<float> frow(6, 0);
-  Slot<decltype(&RefBNSetTrapezoidFloat)>(kBNSetTrapezoidFloat)(1.5, 0, 3.5, 0, frow.data(), &clip, 0.5f, 1, 24, 0);
+  InterpolateSkewSlot<decltype(&RefBNSetTrapezoidFloat)>(kBNSetTrapezoidFloat)(1.5, 0, 3.5, 0, frow.data(), &clip, 0.5f, 1, 24, 0);
   EXPECT_EQ(frow, (std::vector<float>{0, 0.5f, 0.5f, 0.5f, 0, 0}));
 }
 
@@ -124,7 +124,7 @@ TEST(KernelsInterpolateTest, TextureSpans) {
   BNTrapezoidEdge a = {6, 8, 0, 0, 0, 0}, b = {2, 0, 0, 0, 0, 0};
   SpanLog log;
   alignas(16) static uint8_t buffer[64];
-  Slot<decltype(&RefBNTextureMapTrapezoid)>(kBNTextureMapTrapezoid)(LogSpan, 0, buffer, 0, &a, &b, 100, 1, &log, 0, 2);
+  InterpolateSkewSlot<decltype(&RefBNTextureMapTrapezoid)>(kBNTextureMapTrapezoid)(LogSpan, 0, buffer, 0, &a, &b, 100, 1, &log, 0, 2);
   ASSERT_EQ(log.calls.size(), 1u);
   EXPECT_FLOAT_EQ(log.calls[0][0], 1.0f);
   EXPECT_FLOAT_EQ(log.calls[0][2], 2.0f);
@@ -133,7 +133,7 @@ TEST(KernelsInterpolateTest, TextureSpans) {
 
   // Clipped form: texture 4 x 10 (v < 4, u < 10).
   const int32_t size[2] = {4, 10};
-  auto clipped = Slot<decltype(&RefBNSrcClippedTextureMapTrapezoid)>(kBNSrcClippedTextureMapTrapezoid);
+  auto clipped = InterpolateSkewSlot<decltype(&RefBNSrcClippedTextureMapTrapezoid)>(kBNSrcClippedTextureMapTrapezoid);
   struct Case {
     float u0, u1, v;
     int expect;  // -1 skipped, 0 inside, 1 clipped
@@ -153,41 +153,41 @@ TEST(KernelsInterpolateTest, TextureSpans) {
 
 TEST(KernelsInterpolateTest, PointSampling) {
   // A 20 x 20 source whose sample is 10 * row + column (mod 256).
-  Bytes src(400);
+  InterpolateSkewBytes src(400);
   for (int r = 0; r < 20; ++r)
     for (int c = 0; c < 20; ++c) src[size_t(r * 20 + c)] = uint8_t(r * 10 + c);
-  auto sample = Slot<decltype(&RefBNPointSampledPixels8)>(kBNPointSampledPixels8);
+  auto sample = InterpolateSkewSlot<decltype(&RefBNPointSampledPixels8)>(kBNPointSampledPixels8);
   const float du = 19.0f / 300.0f, dv = 0.05f;
-  Bytes long300(300), short150(150);
+  InterpolateSkewBytes long300(300), short150(150);
   sample(0.0f, 0.0f, du, dv, src.data(), long300.data(), 0, 300, 20);
   sample(0.0f, 0.0f, du, dv, src.data(), short150.data(), 0, 150, 20);
-  EXPECT_EQ(Bytes(long300.begin(), long300.begin() + 150), short150);
+  EXPECT_EQ(InterpolateSkewBytes(long300.begin(), long300.begin() + 150), short150);
   // The second half restarts from start + 150 * (du, dv).
-  Bytes rest(150);
+  InterpolateSkewBytes rest(150);
   sample(150 * du, 150 * dv, du, dv, src.data(), rest.data(), 0, 150, 20);
-  EXPECT_EQ(Bytes(long300.begin() + 150, long300.end()), rest);
+  EXPECT_EQ(InterpolateSkewBytes(long300.begin() + 150, long300.end()), rest);
 
   // Clipped: a line starting left of the source, crossing it and leaving on the right.
   const int32_t size[2] = {20, 20};
-  Bytes out(30, 0xEE);
-  Slot<decltype(&RefBNClippedPointSampledPixels8)>(kBNClippedPointSampledPixels8)(-5.0f, 3.0f, 1.0f, 0.0f, src.data(),
+  InterpolateSkewBytes out(30, 0xEE);
+  InterpolateSkewSlot<decltype(&RefBNClippedPointSampledPixels8)>(kBNClippedPointSampledPixels8)(-5.0f, 3.0f, 1.0f, 0.0f, src.data(),
                                                                                   out.data(), size, 30, 20);
   for (int i = 0; i < 30; ++i) EXPECT_EQ(out[size_t(i)], (i >= 5 && i < 25) ? uint8_t(30 + i - 5) : 0xEE) << i;
 
   // Depth conversions: 255 -> 32768 and 32768 -> 255.
   std::vector<uint16_t> wide(1);
-  const Bytes white = {255};
-  Slot<decltype(&RefBNPointSamplePixels8To16)>(kBNPointSamplePixels8To16)(0, 0, 0, 0, white.data(), wide.data(), 0, 1, 1);
+  const InterpolateSkewBytes white = {255};
+  InterpolateSkewSlot<decltype(&RefBNPointSamplePixels8To16)>(kBNPointSamplePixels8To16)(0, 0, 0, 0, white.data(), wide.data(), 0, 1, 1);
   EXPECT_EQ(wide[0], 32768);
-  Bytes narrow(1);
-  Slot<decltype(&RefBNPointSamplePixels16To8)>(kBNPointSamplePixels16To8)(0, 0, 0, 0, wide.data(), narrow.data(), 0, 1,
+  InterpolateSkewBytes narrow(1);
+  InterpolateSkewSlot<decltype(&RefBNPointSamplePixels16To8)>(kBNPointSamplePixels16To8)(0, 0, 0, 0, wide.data(), narrow.data(), 0, 1,
                                                                           2);
   EXPECT_EQ(narrow[0], 255);
 }
 
 // Padded row: index -3 left background 1, -2 and -1 padding 2 and 3, samples 10.., then W..W+1 padding, W+2 right 99.
-Bytes PaddedRow(int width) {
-  Bytes row = {1, 2, 3};
+InterpolateSkewBytes PaddedRow(int width) {
+  InterpolateSkewBytes row = {1, 2, 3};
   for (int i = 0; i < width; ++i) row.push_back(uint8_t(10 + i));
   row.insert(row.end(), {4, 5, 99, 98, 97});
   return row;
@@ -195,47 +195,47 @@ Bytes PaddedRow(int width) {
 
 TEST(KernelsSkewTest, NearestAndBackgrounds) {
   const int W = 6;
-  Bytes row = PaddedRow(W);
-  auto skew = Slot<decltype(&RefBNSkewRect)>(kBNSkewRect);
+  InterpolateSkewBytes row = PaddedRow(W);
+  auto skew = InterpolateSkewSlot<decltype(&RefBNSkewRect)>(kBNSkewRect);
   const int32_t D = 256 * W;
   {
     const int32_t q = 0;
-    Bytes out(12, 0xEE);
+    InterpolateSkewBytes out(12, 0xEE);
     skew(row.data() + 3, out.data(), 1, W, 12, &q, &D, 0, 12, 1, 2, nullptr);
-    EXPECT_EQ(out, (Bytes{10, 11, 12, 13, 14, 15, 4, 5, 99, 99, 99, 99}));
+    EXPECT_EQ(out, (InterpolateSkewBytes{10, 11, 12, 13, 14, 15, 4, 5, 99, 99, 99, 99}));
   }
   {
     const int32_t q = 2560;
-    Bytes out(14, 0xEE);
+    InterpolateSkewBytes out(14, 0xEE);
     skew(row.data() + 3, out.data(), 1, W, 14, &q, &D, 0, 14, 1, 2, nullptr);
-    EXPECT_EQ(out, (Bytes{1, 1, 1, 1, 1, 1, 1, 1, 2, 3, 10, 11, 12, 13}));
+    EXPECT_EQ(out, (InterpolateSkewBytes{1, 1, 1, 1, 1, 1, 1, 1, 2, 3, 10, 11, 12, 13}));
   }
   {
     const int32_t q = 0, zero = 0;
-    Bytes out(5, 0xEE);
+    InterpolateSkewBytes out(5, 0xEE);
     skew(row.data() + 3, out.data(), 1, W, 5, &q, &zero, 0, 5, 1, 2, nullptr);
-    EXPECT_EQ(out, Bytes(5, 1));
+    EXPECT_EQ(out, InterpolateSkewBytes(5, 1));
   }
   {
     // Mirrored: D = -256 W, Q = 256 * (W - 1): pixel x samples W - 1 - x.
     const int32_t q = 256 * (W - 1), neg = -D;
-    Bytes out(6, 0xEE);
+    InterpolateSkewBytes out(6, 0xEE);
     skew(row.data() + 3, out.data(), 1, W, 6, &q, &neg, 0, 6, 1, 2, nullptr);
-    EXPECT_EQ(out, (Bytes{15, 14, 13, 12, 11, 10}));
+    EXPECT_EQ(out, (InterpolateSkewBytes{15, 14, 13, 12, 11, 10}));
   }
 }
 
 TEST(KernelsSkewTest, WeightedMatchesFloorSampling) {
   const int W = 6;
-  Bytes row = PaddedRow(W);
+  InterpolateSkewBytes row = PaddedRow(W);
   std::vector<int16_t> weights(128 * 2);
   for (int i = 0; i < 128; ++i) weights[size_t(2 * i)] = 16384;
   // Half-scale: D = 512 W, so the position steps by one half; the weighted path takes the floor sample.
   const int32_t q = 0, D = 512 * W;
-  Bytes out(12, 0xEE);
-  Slot<decltype(&RefBNSkewRect)>(kBNSkewRect)(row.data() + 3, out.data(), 1, W, 12, &q, &D, 0, 12, 0, 2,
+  InterpolateSkewBytes out(12, 0xEE);
+  InterpolateSkewSlot<decltype(&RefBNSkewRect)>(kBNSkewRect)(row.data() + 3, out.data(), 1, W, 12, &q, &D, 0, 12, 0, 2,
                                               weights.data());
-  EXPECT_EQ(out, (Bytes{10, 10, 11, 11, 12, 12, 13, 13, 14, 14, 15, 15}));
+  EXPECT_EQ(out, (InterpolateSkewBytes{10, 10, 11, 11, 12, 12, 13, 13, 14, 14, 15, 15}));
 
   // 16-bit and float forms with a linear two-tap row (weights 16384 - f, f).
   for (int i = 0; i < 128; ++i) {
@@ -245,13 +245,13 @@ TEST(KernelsSkewTest, WeightedMatchesFloorSampling) {
   std::vector<float> frow = {0, 0, 0, 1.0f, 2.0f, 3.0f, 0, 0, 0, 0, 0};
   std::vector<float> fout(4);
   const int32_t q2 = 0, D3 = 512 * 3;
-  Slot<decltype(&RefBNSkewRectFloat)>(kBNSkewRectFloat)(frow.data() + 3, fout.data(), 1, 3, 4, &q2, &D3, 0, 16, 0, 2,
+  InterpolateSkewSlot<decltype(&RefBNSkewRectFloat)>(kBNSkewRectFloat)(frow.data() + 3, fout.data(), 1, 3, 4, &q2, &D3, 0, 16, 0, 2,
                                                         weights.data());
   EXPECT_EQ(fout, (std::vector<float>{1.0f, 1.5f, 2.0f, 2.5f}));
   std::vector<uint16_t> drow = {7, 0, 0, 32768, 32768, 0, 0, 0, 0, 0, 0};
   std::vector<uint16_t> dout(2);
   const int32_t D2 = 512 * 2;
-  Slot<decltype(&RefBNSkewRectDeep)>(kBNSkewRectDeep)(drow.data() + 3, dout.data(), 1, 2, 2, &q2, &D2, 0, 4, 0, 2,
+  InterpolateSkewSlot<decltype(&RefBNSkewRectDeep)>(kBNSkewRectDeep)(drow.data() + 3, dout.data(), 1, 2, 2, &q2, &D2, 0, 4, 0, 2,
                                                       weights.data());
   EXPECT_EQ(dout, (std::vector<uint16_t>{32768, 32768}));
 }

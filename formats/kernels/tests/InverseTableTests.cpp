@@ -23,7 +23,7 @@ struct Table {
 };
 
 // The plain model: every entry but the transparent one, the lowest index on ties.
-int32_t Nearest(const BNColorTable& p, int r, int g, int b) {
+int32_t InverseTableNearest(const BNColorTable& p, int r, int g, int b) {
   int32_t best = 0;
   int64_t nearest = INT64_MAX;
   for (int32_t k = 0; k < p.count; ++k) {
@@ -35,7 +35,7 @@ int32_t Nearest(const BNColorTable& p, int r, int g, int b) {
   return best;
 }
 
-BNColorTable RandomPalette(std::mt19937& rng, int32_t count) {
+BNColorTable InverseTableRandomPalette(std::mt19937& rng, int32_t count) {
   BNColorTable p{};
   p.count = count;
   p.transparentIndex = -1;
@@ -74,7 +74,7 @@ TEST_F(KernelsInverseTableTest, OneColourListsOnlyIndexZero) {
 
 TEST_F(KernelsInverseTableTest, CapacitySetsTheTopLevelAndLimitsTheSplits) {
   std::mt19937 rng(71431);
-  const BNColorTable p = RandomPalette(rng, 200);
+  const BNColorTable p = InverseTableRandomPalette(rng, 200);
   const std::vector<std::pair<int32_t, int32_t>> shifts = {{512, 5}, {511, 6}, {100, 6}, {64, 6},
                                                            {63, 7},  {8, 7},   {1, 8},   {0, 8}};
   for (const auto& [capacity, shift] : shifts) {
@@ -89,7 +89,7 @@ TEST_F(KernelsInverseTableTest, CapacitySetsTheTopLevelAndLimitsTheSplits) {
   Table none(0);
   Invert(p, none);
   EXPECT_EQ(none.t.used, 0);  // no room for a cell: lookups search the palette
-  EXPECT_EQ(NearestColor(1, 2, 3, &p, &none.t), Nearest(p, 1, 2, 3));
+  EXPECT_EQ(NearestColor(1, 2, 3, &p, &none.t), InverseTableNearest(p, 1, 2, 3));
 }
 
 TEST_F(KernelsInverseTableTest, TiesGoToTheLowerIndexAndTheTransparentEntryIsNeverChosen) {
@@ -145,7 +145,7 @@ TEST_F(KernelsInverseTableTest, CornersAndPaletteColoursAgreeWithTheFullSearchAt
   std::mt19937 rng(71432);
   for (int trial = 0; trial < 24; ++trial) {
     const int32_t count = 1 + int32_t(rng() % (trial % 3 == 0 ? 16 : 256));
-    BNColorTable p = RandomPalette(rng, count);
+    BNColorTable p = InverseTableRandomPalette(rng, count);
     if (trial % 4 == 1) {
       // Clusters and repeated colours crowd some cells.
       for (int32_t i = 0; i < count; ++i) {
@@ -163,13 +163,13 @@ TEST_F(KernelsInverseTableTest, CornersAndPaletteColoursAgreeWithTheFullSearchAt
       ++leaves;
       for (int c = 0; c < 8; ++c) {
         const int r = r0 + (c & 4 ? d : 0), g = g0 + (c & 2 ? d : 0), b = b0 + (c & 1 ? d : 0);
-        ASSERT_EQ(NearestColor(r, g, b, &p, &table.t), Nearest(p, r, g, b)) << trial << " " << r << " " << g << " " << b;
+        ASSERT_EQ(NearestColor(r, g, b, &p, &table.t), InverseTableNearest(p, r, g, b)) << trial << " " << r << " " << g << " " << b;
       }
     });
     // Each split turns one leaf into eight.
     EXPECT_EQ(leaves % 7, (int32_t(256 >> table.t.shift) * (256 >> table.t.shift) * (256 >> table.t.shift)) % 7);
     for (int32_t k = 0; k < count; ++k)
-      ASSERT_EQ(NearestColor(p.red[k], p.green[k], p.blue[k], &p, &table.t), Nearest(p, p.red[k], p.green[k], p.blue[k]))
+      ASSERT_EQ(NearestColor(p.red[k], p.green[k], p.blue[k], &p, &table.t), InverseTableNearest(p, p.red[k], p.green[k], p.blue[k]))
           << trial << " " << k;
   }
 }

@@ -14,7 +14,7 @@ using namespace LayerTesting;
 
 namespace {
 
-int32_t Mul16(int32_t a, int32_t b) { return (a * b + 16384) >> 15; }
+int32_t LayerClassicMul16(int32_t a, int32_t b) { return (a * b + 16384) >> 15; }
 int32_t By255(int32_t x, int32_t a) { return (x * a + 127) / 255; }
 int32_t Mix16(int32_t d, int32_t v, int32_t a) { return (v * a + (32768 - a) * d + 16384) >> 15; }
 int32_t Toward16M8(int32_t d, int32_t r, int32_t a) { return r > d ? d + By255(r - d, a) : d - By255(d - r, a); }
@@ -23,15 +23,15 @@ int32_t Blend8(int32_t d, int32_t s, int32_t m) {
   return d + ((t + (t >> 8)) >> 8);
 }
 int32_t Overlay16(int32_t d, int32_t s) {
-  return d < 16384 ? Mul16(s, 2 * d) : 32768 - Mul16(32768 - s, 2 * (32768 - d));
+  return d < 16384 ? LayerClassicMul16(s, 2 * d) : 32768 - LayerClassicMul16(32768 - s, 2 * (32768 - d));
 }
 int32_t HardLight16(int32_t d, int32_t s) {
-  return s <= 16384 ? Mul16(2 * s, d) : d + (2 * s - 32768) - Mul16(d, 2 * s - 32768);
+  return s <= 16384 ? LayerClassicMul16(2 * s, d) : d + (2 * s - 32768) - LayerClassicMul16(d, 2 * s - 32768);
 }
 int32_t SoftMove16(int32_t d, int32_t s) {
-  if (s <= 16384) return -Mul16(Mul16(d, 32768 - d), 32768 - 2 * s);
+  if (s <= 16384) return -LayerClassicMul16(LayerClassicMul16(d, 32768 - d), 32768 - 2 * s);
   const double h = d / 32768.0, c = d > 8192 ? std::sqrt(h) : ((16 * h - 12) * h + 4) * h;
-  return Mul16(2 * s - 32768, int32_t((c - h) * 32768.0 + 0.5));
+  return LayerClassicMul16(2 * s - 32768, int32_t((c - h) * 32768.0 + 0.5));
 }
 
 const auto kAll = [](const Layout&) { return true; };
@@ -100,9 +100,9 @@ TEST(LayerClassicTest, SixteenBitLoopsFollowTheirFormulas) {
     const char* name;
   };
   const Mode m8[] = {
-      {&CBlend16M8Multiply, [](int32_t d, int32_t s, int32_t a) { return d - By255(d - Mul16(d, s), a); }, false,
+      {&CBlend16M8Multiply, [](int32_t d, int32_t s, int32_t a) { return d - By255(d - LayerClassicMul16(d, s), a); }, false,
        "16M8Multiply"},
-      {&CBlend16M8Screen, [](int32_t d, int32_t s, int32_t a) { return d + By255(s - Mul16(d, s), a); }, false,
+      {&CBlend16M8Screen, [](int32_t d, int32_t s, int32_t a) { return d + By255(s - LayerClassicMul16(d, s), a); }, false,
        "16M8Screen"},
       {&CBlend16M8Overlay, [](int32_t d, int32_t s, int32_t a) { return Toward16M8(d, Overlay16(d, s), a); }, false,
        "16M8Overlay"},
@@ -121,7 +121,7 @@ TEST(LayerClassicTest, SixteenBitLoopsFollowTheirFormulas) {
       {&CBlend16M8Difference, [](int32_t d, int32_t s, int32_t a) { return Toward16M8(d, std::abs(s - d), a); },
        false, "16M8Difference"},
       {&CBlend16M8Exclusion,
-       [](int32_t d, int32_t s, int32_t a) { return d + (a * ((s - Mul16(s, d)) - Mul16(s, d))) / 255; }, false,
+       [](int32_t d, int32_t s, int32_t a) { return d + (a * ((s - LayerClassicMul16(s, d)) - LayerClassicMul16(s, d))) / 255; }, false,
        "16M8Exclusion"},
       {&CBlend16M8Darken, [](int32_t d, int32_t s, int32_t a) { return s < d ? d - By255(d - s, a) : d; }, false,
        "16M8Darken"},
@@ -131,9 +131,9 @@ TEST(LayerClassicTest, SixteenBitLoopsFollowTheirFormulas) {
        "16M8Threshold"},
   };
   const Mode m16[] = {
-      {&CBlend16M16Multiply, [](int32_t d, int32_t s, int32_t a) { return Mix16(d, Mul16(d, s), a); }, true,
+      {&CBlend16M16Multiply, [](int32_t d, int32_t s, int32_t a) { return Mix16(d, LayerClassicMul16(d, s), a); }, true,
        "16M16Multiply"},
-      {&CBlend16M16Screen, [](int32_t d, int32_t s, int32_t a) { return Mix16(d, d + s - Mul16(d, s), a); }, true,
+      {&CBlend16M16Screen, [](int32_t d, int32_t s, int32_t a) { return Mix16(d, d + s - LayerClassicMul16(d, s), a); }, true,
        "16M16Screen"},
       {&CBlend16M16Overlay, [](int32_t d, int32_t s, int32_t a) { return Mix16(d, Overlay16(d, s), a); }, false,
        "16M16Overlay"},
@@ -147,7 +147,7 @@ TEST(LayerClassicTest, SixteenBitLoopsFollowTheirFormulas) {
        "16M16Difference"},
       {&CBlend16M16Exclusion,
        [](int32_t d, int32_t s, int32_t a) {
-         const int32_t step = (s - Mul16(s, d)) - Mul16(s, d);
+         const int32_t step = (s - LayerClassicMul16(s, d)) - LayerClassicMul16(s, d);
          return d + ((a * step + (step < 0 ? -1 : 0) + 16384) >> 15);
        },
        false, "16M16Exclusion"},

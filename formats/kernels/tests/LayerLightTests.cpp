@@ -13,8 +13,8 @@ using namespace LayerTesting;
 namespace {
 
 int32_t Round255(int32_t x) { return (x + 128 + ((x + 128) >> 8)) >> 8; }
-int32_t Mul16(int32_t a, int32_t b) { return (a * b + 16384) >> 15; }
-int32_t By255(int32_t x, int32_t a) { return (x * a + 127) / 255; }
+int32_t LayerLightMul16(int32_t a, int32_t b) { return (a * b + 16384) >> 15; }
+int32_t LayerLightBy255(int32_t x, int32_t a) { return (x * a + 127) / 255; }
 int32_t Div16(int32_t n, int32_t q) { return int32_t((uint32_t(n) * 32768u + uint32_t(q) / 2) / uint32_t(q)); }
 /// min(255, 255 n / q) rounded, 0 for n = 0.
 int32_t Div8(int32_t n, int32_t q) { return n == 0 ? 0 : q <= n ? 255 : (255 * n + q / 2) / q; }
@@ -45,14 +45,14 @@ int32_t Step8(int32_t k, int32_t a) {
 int32_t Low8(int32_t s) { return (255 * s + 64) >> 7; }
 int32_t High8(int32_t s) { return 2 * (s - 128) + ((s - 128) >> 6); }
 int32_t Blend16(int32_t d, int32_t s, int32_t m) { return d + ((m * (s - d) + 16384) >> 15); }
-int32_t Toward16M8(int32_t d, int32_t r, int32_t a) { return r > d ? d + By255(r - d, a) : d - By255(d - r, a); }
+int32_t LayerLightToward16M8(int32_t d, int32_t r, int32_t a) { return r > d ? d + LayerLightBy255(r - d, a) : d - LayerLightBy255(d - r, a); }
 int32_t Target16(int32_t d, int32_t s) {
   const int32_t lo = d < 16384 ? 2 * d : 32768, hi = d <= 16384 ? 0 : 2 * d - 32768;
   return s == 0 ? lo : s == 32768 ? hi : (s * hi + (32768 - s) * lo + 16384) >> 15;
 }
 
 typedef int32_t (*Formula)(int32_t, int32_t, int32_t);
-struct Mode {
+struct LayerLightMode {
   BNLayerProc kernel;
   Formula formula;
   const char* name;
@@ -64,7 +64,7 @@ class LayerLightTest : public ::testing::Test {
 };
 
 TEST_F(LayerLightTest, EightBitMembersFollowTheirFormulas) {
-  const Mode modes[] = {
+  const LayerLightMode modes[] = {
       {&CBlend8ColorDodge, [](int32_t d, int32_t s, int32_t a) { return Dodge8(d, Mul8(a, s)); }, "ColorDodge"},
       {&CBlend8ColorBurn, [](int32_t d, int32_t s, int32_t a) { return Burn8(d, 255 - Mul8(a, 255 - s)); },
        "ColorBurn"},
@@ -106,43 +106,43 @@ TEST_F(LayerLightTest, EightBitMembersFollowTheirFormulas) {
        "LinearHeight"},
   };
   uint32_t seed = 400;
-  for (const Mode& m : modes) CheckLoop<uint8_t, uint8_t>(m.kernel, m.formula, ++seed, m.name);
+  for (const LayerLightMode& m : modes) CheckLoop<uint8_t, uint8_t>(m.kernel, m.formula, ++seed, m.name);
 }
 
 TEST_F(LayerLightTest, SixteenBitMembersFollowTheirFormulas) {
-  const Mode m8[] = {
-      {&CBlend16M8ColorDodge, [](int32_t d, int32_t s, int32_t a) { return Dodge16(d, By255(s, a)); }, "ColorDodge"},
-      {&CBlend16M8ColorBurn, [](int32_t d, int32_t s, int32_t a) { return Burn16(d, 32768 - By255(32768 - s, a)); },
+  const LayerLightMode m8[] = {
+      {&CBlend16M8ColorDodge, [](int32_t d, int32_t s, int32_t a) { return Dodge16(d, LayerLightBy255(s, a)); }, "ColorDodge"},
+      {&CBlend16M8ColorBurn, [](int32_t d, int32_t s, int32_t a) { return Burn16(d, 32768 - LayerLightBy255(32768 - s, a)); },
        "ColorBurn"},
-      {&CBlend16M8LinearDodge, [](int32_t d, int32_t s, int32_t a) { return Up16(d, By255(s, a)); }, "LinearDodge"},
-      {&CBlend16M8LinearBurn, [](int32_t d, int32_t s, int32_t a) { return Down16(d, By255(32768 - s, a)); },
+      {&CBlend16M8LinearDodge, [](int32_t d, int32_t s, int32_t a) { return Up16(d, LayerLightBy255(s, a)); }, "LinearDodge"},
+      {&CBlend16M8LinearBurn, [](int32_t d, int32_t s, int32_t a) { return Down16(d, LayerLightBy255(32768 - s, a)); },
        "LinearBurn"},
       {&CBlend16M8LinearLight,
        [](int32_t d, int32_t s, int32_t a) {
-         return s <= 16384 ? Down16(d, (2 * a * (16384 - s) + 127) / 255) : Up16(d, By255(2 * s - 32768, a));
+         return s <= 16384 ? Down16(d, (2 * a * (16384 - s) + 127) / 255) : Up16(d, LayerLightBy255(2 * s - 32768, a));
        },
        "LinearLight"},
       {&CBlend16M8LinearAB,
        [](int32_t d, int32_t s, int32_t a) {
-         return s <= 16384 ? Down16(d, By255(16384 - s, a)) : Up16(d, By255(s - 16384, a));
+         return s <= 16384 ? Down16(d, LayerLightBy255(16384 - s, a)) : Up16(d, LayerLightBy255(s - 16384, a));
        },
        "LinearAB"},
       {&CBlend16M8VividLight,
        [](int32_t d, int32_t s, int32_t a) {
          if (s == 16384) return d;
          if (a == 255 && (s == 0 || s == 32768)) return s;
-         return s < 16384 ? Burn16(d, 32768 - By255(32768 - 2 * s, a)) : Dodge16(d, By255(2 * s - 32768, a));
+         return s < 16384 ? Burn16(d, 32768 - LayerLightBy255(32768 - 2 * s, a)) : Dodge16(d, LayerLightBy255(2 * s - 32768, a));
        },
        "VividLight"},
       {&CBlend16M8PinLight,
        [](int32_t d, int32_t s, int32_t a) {
          const int32_t t = s <= 16384 ? 2 * s : 2 * s - 32768;
-         return (s <= 16384 ? d > t : d < t) ? Toward16M8(d, t, a) : d;
+         return (s <= 16384 ? d > t : d < t) ? LayerLightToward16M8(d, t, a) : d;
        },
        "PinLight"},
       {&CBlend16M8HardMix,
        [](int32_t d, int32_t s, int32_t a) {
-         const int32_t k = Mul8(a, 254), o = By255(32768 - s, k), t = (32768 * (255 - k) + 127) / 255;
+         const int32_t k = Mul8(a, 254), o = LayerLightBy255(32768 - s, k), t = (32768 * (255 - k) + 127) / 255;
          return d <= o ? 0 : d - o < t ? Div16(d - o, t) : 32768;
        },
        "HardMix"},
@@ -153,28 +153,28 @@ TEST_F(LayerLightTest, SixteenBitMembersFollowTheirFormulas) {
        },
        "LinearHeight"},
   };
-  const Mode m16[] = {
-      {&CBlend16M16ColorDodge, [](int32_t d, int32_t s, int32_t a) { return Dodge16(d, Mul16(a, s)); }, "ColorDodge"},
-      {&CBlend16M16ColorBurn, [](int32_t d, int32_t s, int32_t a) { return Burn16(d, 32768 - Mul16(a, 32768 - s)); },
+  const LayerLightMode m16[] = {
+      {&CBlend16M16ColorDodge, [](int32_t d, int32_t s, int32_t a) { return Dodge16(d, LayerLightMul16(a, s)); }, "ColorDodge"},
+      {&CBlend16M16ColorBurn, [](int32_t d, int32_t s, int32_t a) { return Burn16(d, 32768 - LayerLightMul16(a, 32768 - s)); },
        "ColorBurn"},
-      {&CBlend16M16LinearDodge, [](int32_t d, int32_t s, int32_t a) { return Up16(d, Mul16(a, s)); }, "LinearDodge"},
-      {&CBlend16M16LinearBurn, [](int32_t d, int32_t s, int32_t a) { return Down16(d, Mul16(a, 32768 - s)); },
+      {&CBlend16M16LinearDodge, [](int32_t d, int32_t s, int32_t a) { return Up16(d, LayerLightMul16(a, s)); }, "LinearDodge"},
+      {&CBlend16M16LinearBurn, [](int32_t d, int32_t s, int32_t a) { return Down16(d, LayerLightMul16(a, 32768 - s)); },
        "LinearBurn"},
       {&CBlend16M16LinearLight,
        [](int32_t d, int32_t s, int32_t a) {
-         return s <= 16384 ? Down16(d, Mul16(a, 32768 - 2 * s)) : Up16(d, Mul16(a, 2 * s - 32768));
+         return s <= 16384 ? Down16(d, LayerLightMul16(a, 32768 - 2 * s)) : Up16(d, LayerLightMul16(a, 2 * s - 32768));
        },
        "LinearLight"},
       {&CBlend16M16LinearAB,
        [](int32_t d, int32_t s, int32_t a) {
-         return s <= 16384 ? Down16(d, Mul16(a, 16384 - s)) : Up16(d, Mul16(a, s - 16384));
+         return s <= 16384 ? Down16(d, LayerLightMul16(a, 16384 - s)) : Up16(d, LayerLightMul16(a, s - 16384));
        },
        "LinearAB"},
       {&CBlend16M16VividLight,
        [](int32_t d, int32_t s, int32_t a) {
          if (s == 16384) return d;
          if (a == 32768 && (s == 0 || s == 32768)) return s;
-         return s < 16384 ? Burn16(d, 32768 - Mul16(a, 32768 - 2 * s)) : Dodge16(d, Mul16(2 * s - 32768, a));
+         return s < 16384 ? Burn16(d, 32768 - LayerLightMul16(a, 32768 - 2 * s)) : Dodge16(d, LayerLightMul16(2 * s - 32768, a));
        },
        "VividLight"},
       {&CBlend16M16PinLight,
@@ -185,7 +185,7 @@ TEST_F(LayerLightTest, SixteenBitMembersFollowTheirFormulas) {
        "PinLight"},
       {&CBlend16M16HardMix,
        [](int32_t d, int32_t s, int32_t a) {
-         const int32_t k = (a * 32639 + 16384) >> 15, o = Mul16(k, 32768 - s), t = 32768 - k;
+         const int32_t k = (a * 32639 + 16384) >> 15, o = LayerLightMul16(k, 32768 - s), t = 32768 - k;
          return d <= o ? 0 : d - o < t ? Div16(d - o, t) : 32768;
        },
        "HardMix"},
@@ -193,8 +193,8 @@ TEST_F(LayerLightTest, SixteenBitMembersFollowTheirFormulas) {
        "LinearHeight"},
   };
   uint32_t seed = 500;
-  for (const Mode& m : m8) CheckLoop<uint16_t, uint8_t>(m.kernel, m.formula, ++seed, m.name);
-  for (const Mode& m : m16) CheckLoop<uint16_t, uint16_t>(m.kernel, m.formula, ++seed, m.name);
+  for (const LayerLightMode& m : m8) CheckLoop<uint16_t, uint8_t>(m.kernel, m.formula, ++seed, m.name);
+  for (const LayerLightMode& m : m16) CheckLoop<uint16_t, uint16_t>(m.kernel, m.formula, ++seed, m.name);
 }
 
 TEST_F(LayerLightTest, FloatMembersFollowTheirFormulas) {
@@ -272,7 +272,7 @@ TEST_F(LayerLightTest, NeutralConstantsReturnAtOnce) {
   EXPECT_EQ(1u, Calls().size());
 }
 
-std::vector<int32_t> Run8(BNLayerProc kernel, int32_t s, int32_t opacity, std::vector<int32_t> d) {
+std::vector<int32_t> LayerLightRun8(BNLayerProc kernel, int32_t s, int32_t opacity, std::vector<int32_t> d) {
   std::vector<uint8_t> dst(d.begin(), d.end());
   const uint8_t src[1] = {uint8_t(s)};
   LayerBlendParams p = Block(src, dst.data(), nullptr, 1, int(d.size()), 1, 1, opacity);
@@ -291,26 +291,26 @@ std::vector<int32_t> Run16(BNLayerProc kernel, int32_t s, std::vector<int32_t> d
 
 TEST_F(LayerLightTest, EdgeValues) {
   typedef std::vector<int32_t> V;
-  EXPECT_EQ(V({0, 255, 255, 255}), Run8(&CBlend8ColorDodge, 255, 255, {0, 1, 128, 255}));
-  EXPECT_EQ(V({0, 0, 0, 255}), Run8(&CBlend8ColorBurn, 0, 255, {0, 1, 254, 255}));
+  EXPECT_EQ(V({0, 255, 255, 255}), LayerLightRun8(&CBlend8ColorDodge, 255, 255, {0, 1, 128, 255}));
+  EXPECT_EQ(V({0, 0, 0, 255}), LayerLightRun8(&CBlend8ColorBurn, 0, 255, {0, 1, 254, 255}));
   EXPECT_EQ(V({0, 32768, 32768}), Run16(&CBlend16M16ColorDodge, 32768, {0, 1, 30000}));
   EXPECT_EQ(V({0, 32768, 32768}), Run16(&CBlend16M8ColorDodge, 32768, {0, 1, 30000}));
-  EXPECT_EQ(V({50, 0, 255}), Run8(&CBlend8LinearLight, 128, 255, {50, 0, 255}));
-  EXPECT_EQ(V({49}), Run8(&CBlend8LinearLight, 128, 100, {50}));
-  for (int32_t o : {1, 100, 255}) EXPECT_EQ(V({0, 50, 255}), Run8(&CBlend8LinearAB, 128, o, {0, 50, 255}));
-  EXPECT_EQ(V({0, 0}), Run8(&CBlend8VividLight, 0, 255, {255, 17}));
-  EXPECT_EQ(V({255, 255}), Run8(&CBlend8VividLight, 255, 255, {0, 17}));
-  EXPECT_EQ(V({255}), Run8(&CBlend8VividLight, 0, 254, {255}));
-  EXPECT_EQ(V({0}), Run8(&CBlend8VividLight, 255, 254, {0}));
+  EXPECT_EQ(V({50, 0, 255}), LayerLightRun8(&CBlend8LinearLight, 128, 255, {50, 0, 255}));
+  EXPECT_EQ(V({49}), LayerLightRun8(&CBlend8LinearLight, 128, 100, {50}));
+  for (int32_t o : {1, 100, 255}) EXPECT_EQ(V({0, 50, 255}), LayerLightRun8(&CBlend8LinearAB, 128, o, {0, 50, 255}));
+  EXPECT_EQ(V({0, 0}), LayerLightRun8(&CBlend8VividLight, 0, 255, {255, 17}));
+  EXPECT_EQ(V({255, 255}), LayerLightRun8(&CBlend8VividLight, 255, 255, {0, 17}));
+  EXPECT_EQ(V({255}), LayerLightRun8(&CBlend8VividLight, 0, 254, {255}));
+  EXPECT_EQ(V({0}), LayerLightRun8(&CBlend8VividLight, 255, 254, {0}));
   EXPECT_EQ(V({0}), Run16(&CBlend16M8VividLight, 0, {32768}));
   EXPECT_EQ(V({32768}), Run16(&CBlend16M16VividLight, 32768, {0}));
   // Hard mix at full coverage is a threshold at mul8(254, 255 - s).
   for (int32_t s : {0, 100, 200, 255}) {
     V d, expected;
     for (int32_t v = 0; v < 256; ++v) d.push_back(v), expected.push_back(v > Mul8(254, 255 - s) ? 255 : 0);
-    EXPECT_EQ(expected, Run8(&CBlend8HardMix, s, 255, d)) << s;
+    EXPECT_EQ(expected, LayerLightRun8(&CBlend8HardMix, s, 255, d)) << s;
   }
-  EXPECT_EQ(V({100, 200, 0, 255}), Run8(&CLinearHeightBlend, 128, 255, {100, 200, 0, 255}));
+  EXPECT_EQ(V({100, 200, 0, 255}), LayerLightRun8(&CLinearHeightBlend, 128, 255, {100, 200, 0, 255}));
 
   float d[3] = {0.9f, 0.1f, 0.0f}, s[3] = {0.5f, 0.5f, 0.25f};
   LayerBlendParamsFloat p{3, 1, 3, s, 12, 4, 0.0f, d, 12, 4, nullptr, nullptr, 12, 4, 255};

@@ -16,14 +16,14 @@ using namespace LayerTesting;
 
 namespace {
 
-int32_t Blend8(int32_t d, int32_t s, int32_t m) {
+int32_t LayerNormalBlend8(int32_t d, int32_t s, int32_t m) {
   const int32_t t = m * (s - d) + 128 - (s < d ? 1 : 0);
   return d + ((t + (t >> 8)) >> 8);
 }
 int32_t Blend16M8(int32_t d, int32_t r, int32_t a) {
   return r > d ? d + ((r - d) * a + 127) / 255 : d - ((d - r) * a + 127) / 255;
 }
-int32_t Mix16(int32_t d, int32_t v, int32_t a) { return (v * a + (32768 - a) * d + 16384) >> 15; }
+int32_t LayerNormalMix16(int32_t d, int32_t v, int32_t a) { return (v * a + (32768 - a) * d + 16384) >> 15; }
 
 TEST(LayerBlockTest, KeepsTheInterfaceFieldOrderWithWidePointers) {
   EXPECT_EQ(0u, offsetof(LayerBlendParams, version));
@@ -285,10 +285,10 @@ TEST(LayerNormalTest, DeepAndFloatDispatchersRouteTheirCases) {
 TEST(LayerNormalTest, GeneralLoopsFollowTheirFormulas) {
   const auto all = [](const Layout&) { return true; };
   const auto notPlain = [](const Layout& l) { return !l.Plain() && (l.masked || l.opacity != 255); };
-  CheckLoop<uint8_t, uint8_t>(&CStandardBlend8Normal, &Blend8, all, 1, "CStandardBlend8Normal");
-  CheckLoop<uint8_t, uint8_t>(&CBlend8Normal, &Blend8, notPlain, 2, "CBlend8Normal");
+  CheckLoop<uint8_t, uint8_t>(&CStandardBlend8Normal, &LayerNormalBlend8, all, 1, "CStandardBlend8Normal");
+  CheckLoop<uint8_t, uint8_t>(&CBlend8Normal, &LayerNormalBlend8, notPlain, 2, "CBlend8Normal");
   CheckLoop<uint16_t, uint8_t>(&CBlend16M8Normal, &Blend16M8, all, 3, "CBlend16M8Normal");
-  CheckLoop<uint16_t, uint16_t>(&CBlend16M16Normal, &Mix16, notPlain, 4, "CBlend16M16Normal");
+  CheckLoop<uint16_t, uint16_t>(&CBlend16M16Normal, &LayerNormalMix16, notPlain, 4, "CBlend16M16Normal");
   CheckLoop<float, float>(
       &CBlend32M32Normal, [](float d, float s, float a) { return d + (s - d) * a; }, notPlain, 5,
       "CBlend32M32Normal");
@@ -368,7 +368,7 @@ TEST(LayerNormalTest, GammaModesBlendInLinearLight) {
       12, "CBlend16M8NormalGamma");
   CheckLoop<uint16_t, uint16_t>(
       &Fixture::Run16M16,
-      [](int32_t d, int32_t s, int32_t a) { return a == 32768 ? s : g.Enc(Mix16(g.Lin16(d), g.Lin16(s), a)); },
+      [](int32_t d, int32_t s, int32_t a) { return a == 32768 ? s : g.Enc(LayerNormalMix16(g.Lin16(d), g.Lin16(s), a)); },
       13, "CBlend16M16NormalGamma");
 }
 
@@ -439,7 +439,7 @@ TEST(LayerCustomTableTest, FollowsTheTableOrTheArithmetic) {
     }
   };
   CheckLoop<uint8_t, uint8_t>(
-      &Fixture::Run8, [](int32_t d, int32_t s, int32_t a) { return Blend8(d, table[s * 256 + d], a); }, 22,
+      &Fixture::Run8, [](int32_t d, int32_t s, int32_t a) { return LayerNormalBlend8(d, table[s * 256 + d], a); }, 22,
       "CBlend8CustomTable");
   for (const CustomCalcParams& k : {CustomCalcParams{1000, 0, 0}, CustomCalcParams{1700, 40, 2},
                                     CustomCalcParams{-900, 255, 2}, CustomCalcParams{333, 128, 1}}) {
@@ -448,7 +448,7 @@ TEST(LayerCustomTableTest, FollowsTheTableOrTheArithmetic) {
         &Fixture::Run16M8, [](int32_t d, int32_t s, int32_t a) { return d + ((Custom16(d, s, calc) - d) * a) / 255; },
         23, "CBlend16M8CustomTable");
     CheckLoop<uint16_t, uint16_t>(
-        &Fixture::Run16M16, [](int32_t d, int32_t s, int32_t a) { return Mix16(d, Custom16(d, s, calc), a); }, 24,
+        &Fixture::Run16M16, [](int32_t d, int32_t s, int32_t a) { return LayerNormalMix16(d, Custom16(d, s, calc), a); }, 24,
         "CBlend16M16CustomTable");
     CheckLoop<float, float>(
         &Fixture::RunF,

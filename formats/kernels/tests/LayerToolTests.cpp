@@ -14,7 +14,7 @@ using namespace LayerTesting;
 
 namespace {
 
-int32_t Mul16(int32_t a, int32_t b) { return (a * b + 16384) >> 15; }
+int32_t LayerToolMul16(int32_t a, int32_t b) { return (a * b + 16384) >> 15; }
 
 // Tones of an 8-bit destination d at coverage a.
 int32_t DodgeHighlights(int32_t d, int32_t, int32_t a) { return std::min(255, (DBSlope[a] * d) >> 15); }
@@ -90,10 +90,10 @@ TEST(LayerToolTest, TonesFollowTheirFormulas) {
        },
        "16DodgeMidtones"},
       {&WithWildSource<&CBlend16M16BurnInMidtones>,
-       [](int32_t d, int32_t, int32_t a) { return d - Mul16(a, Mul16(d, 32768 - d)); }, "16BurnInMidtones"},
+       [](int32_t d, int32_t, int32_t a) { return d - LayerToolMul16(a, LayerToolMul16(d, 32768 - d)); }, "16BurnInMidtones"},
       {&WithWildSource<&CBlend16M16Desaturate>,
        [](int32_t d, int32_t, int32_t a) {
-         return d >= 16384 ? d - Mul16(a, (d - 16384) >> 1) : d + Mul16(a, (16384 - d) >> 1);
+         return d >= 16384 ? d - LayerToolMul16(a, (d - 16384) >> 1) : d + LayerToolMul16(a, (16384 - d) >> 1);
        },
        "16Desaturate"},
   };

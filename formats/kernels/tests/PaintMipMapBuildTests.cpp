@@ -11,12 +11,12 @@
 
 namespace {
 
-template <typename Fn> Fn Paint(int slot) { return BNSlot<Fn>(BNPaint, slot); }
+template <typename Fn> Fn PaintMipMapBuildPaint(int slot) { return BNSlot<Fn>(BNPaint, slot); }
 
 /// A block of the size the map asks for, 8-aligned, filled with 0xAA.
 struct MapBlock {
   MapBlock(int32_t rows, int32_t columns, int32_t depth, int32_t planes) {
-    const int32_t bytes = Paint<decltype(&RefBNMipMapSize)>(kBNMipMapSize)(&scratchBytes, rows,
+    const int32_t bytes = PaintMipMapBuildPaint<decltype(&RefBNMipMapSize)>(kBNMipMapSize)(&scratchBytes, rows,
                                                                            columns, depth, planes);
     block.assign(size_t(bytes + 7) / 8, 0xAAAAAAAAAAAAAAAAull);
     scratch.assign(size_t(scratchBytes), 0xAA);
@@ -52,7 +52,7 @@ TEST(KernelsPaintMipMapBuild, SizesAndLevels) {
   EXPECT_EQ(m.scratchBytes, 32);
   const uint8_t source[16] = {};
   const void* sources[] = {source};
-  Paint<decltype(&RefBNDefineMipMap)>(kBNDefineMipMap)(m.block.data(), m.scratch.data(), 4, 0, 4, 4,
+  PaintMipMapBuildPaint<decltype(&RefBNDefineMipMap)>(kBNDefineMipMap)(m.block.data(), m.scratch.data(), 4, 0, 4, 4,
                                                        8, 1, sources);
   const BNMipMap* h = m.map();
   EXPECT_EQ(h->kind, 3);
@@ -100,13 +100,13 @@ TEST(KernelsPaintMipMapBuild, SizesAndLevels) {
 TEST(KernelsPaintMipMapBuild, HalfBandLines) {
   const uint8_t line[6] = {0, 0, 255, 255, 255, 255};
   uint8_t out[5] = {9, 9, 9, 9, 9};
-  Paint<decltype(&RefBNDecimateU8Stream)>(kBNDecimateU8Stream)(1, 1, 6, line, out);
+  PaintMipMapBuildPaint<decltype(&RefBNDecimateU8Stream)>(kBNDecimateU8Stream)(1, 1, 6, line, out);
   const uint8_t expect[5] = {0, 191, 255, 64, 9};
   EXPECT_EQ(memcmp(out, expect, 5), 0);
 
   const float ones[8] = {1, 1, 1, 1, 1, 1, 1, 1};
   float f[6] = {9, 9, 9, 9, 9, 9};
-  Paint<decltype(&RefBNDecimate32Stream)>(kBNDecimate32Stream)(1, 1, 8, ones, f);
+  PaintMipMapBuildPaint<decltype(&RefBNDecimate32Stream)>(kBNDecimate32Stream)(1, 1, 8, ones, f);
   const float fe[6] = {0.75f, 1.0f, 1.0f, 1.0f, 0.25f, 9.0f};
   for (int i = 0; i < 6; ++i)
     EXPECT_EQ(f[i], fe[i]) << i;
@@ -114,7 +114,7 @@ TEST(KernelsPaintMipMapBuild, HalfBandLines) {
   // Steps: every other source sample, every third destination sample; 16-bit limited to 32768.
   const uint16_t deep[8] = {32768, 0, 32768, 0, 32768, 0, 32768, 0};
   uint16_t d[9] = {};
-  Paint<decltype(&RefBNDecimateU16Stream)>(kBNDecimateU16Stream)(2, 3, 4, deep, d);
+  PaintMipMapBuildPaint<decltype(&RefBNDecimateU16Stream)>(kBNDecimateU16Stream)(2, 3, 4, deep, d);
   EXPECT_EQ(d[0], 24576);
   EXPECT_EQ(d[3], 32768);
   EXPECT_EQ(d[6], 8192);
@@ -183,7 +183,7 @@ TEST(KernelsPaintMipMapBuild, OnePixelAndDeepMaps) {
   EXPECT_EQ(Sample<uint16_t>(d.map(), 0, 0, -1, -1), 0);
 
   BNMipMap* maps[3] = {};
-  Paint<decltype(&RefBNInstallMipMap)>(kBNInstallMipMap)(d.map(), 2, maps);
+  PaintMipMapBuildPaint<decltype(&RefBNInstallMipMap)>(kBNInstallMipMap)(d.map(), 2, maps);
   EXPECT_EQ(maps[2], d.map());
   EXPECT_EQ(maps[0], nullptr);
 }

@@ -12,7 +12,7 @@
 
 namespace {
 
-template <typename Fn> Fn Paint(int slot) { return BNSlot<Fn>(BNPaint, slot); }
+template <typename Fn> Fn PaintMipMapSamplePaint(int slot) { return BNSlot<Fn>(BNPaint, slot); }
 
 /// A built map of rows x columns T samples, every interior sample `fill`.
 template <typename T> struct Map {
@@ -53,7 +53,7 @@ TEST(KernelsPaintMipMapSample, BilinearRulesAtLevelZero) {
     m.at(0, r, 5) = 10;
     m.at(0, r, 6) = 20;
   }
-  auto get = Paint<decltype(&RefBNGetIntraLevelMipMapPixels)>(kBNGetIntraLevelMipMapPixels);
+  auto get = PaintMipMapSamplePaint<decltype(&RefBNGetIntraLevelMipMapPixels)>(kBNGetIntraLevelMipMapPixels);
   uint8_t out[2] = {};
   get(out, 1, 0, 0, 1, 5 * kPixel + 32768, 0, 2 * kPixel, 0, 0, 0, m.maps);
   EXPECT_EQ(out[0], 15);
@@ -78,14 +78,14 @@ TEST(KernelsPaintMipMapSample, BilinearRulesAtLevelZero) {
   d.at(0, 1, 1) = d.at(0, 2, 1) = 1000;
   d.at(0, 1, 2) = d.at(0, 2, 2) = 3000;
   uint16_t o16[1] = {};
-  Paint<decltype(&RefBNGetIntraLevelU16MipMapPixels)>(kBNGetIntraLevelU16MipMapPixels)(
+  PaintMipMapSamplePaint<decltype(&RefBNGetIntraLevelU16MipMapPixels)>(kBNGetIntraLevelU16MipMapPixels)(
       o16, 1, 0, 0, 1, kPixel + 255 * 256, 0, kPixel, 0, 0, 0, d.maps);
   EXPECT_EQ(o16[0], 3000);
   Map<float> f(4, 4, 0.0f);
   f.at(0, 1, 1) = f.at(0, 2, 1) = 0.3f;
   f.at(0, 1, 2) = f.at(0, 2, 2) = 0.9f;
   float of[1] = {};
-  Paint<decltype(&RefBNGetIntraLevel32MipMapPixels)>(kBNGetIntraLevel32MipMapPixels)(
+  PaintMipMapSamplePaint<decltype(&RefBNGetIntraLevel32MipMapPixels)>(kBNGetIntraLevel32MipMapPixels)(
       of, 1, 0, 0, 1, kPixel, 7, kPixel, 0, 0, 0, f.maps);
   EXPECT_EQ(of[0], 0.3f);
 }
@@ -97,7 +97,7 @@ TEST(KernelsPaintMipMapSample, LevelBlendAndCompositing) {
   // Level 1 at scale 24576: weight 128, so 100 + floor(100 * 129 / 256) = 150.
   uint8_t out[1] = {};
   const int32_t x = 6 * kPixel, y = 6 * kPixel;
-  Paint<decltype(&RefBNGetInterLevelMipMapPixels)>(kBNGetInterLevelMipMapPixels)(
+  PaintMipMapSamplePaint<decltype(&RefBNGetInterLevelMipMapPixels)>(kBNGetInterLevelMipMapPixels)(
       out, 1, 1, 24576, 1, x, 0, y, 0, 0, 0, m.maps);
   EXPECT_EQ(out[0], 150);
   // At level 1's own scale the weight is 0, at level 2's it is 255.
@@ -109,12 +109,12 @@ TEST(KernelsPaintMipMapSample, LevelBlendAndCompositing) {
   // Compositing 128 into 128 gives 192; out of range leaves the buffer alone.
   m.FillLevel(0, 128);
   uint8_t buffer[2] = {128, 128};
-  Paint<decltype(&RefBNCompositeIntraLevelMipMapPixels)>(kBNCompositeIntraLevelMipMapPixels)(
+  PaintMipMapSamplePaint<decltype(&RefBNCompositeIntraLevelMipMapPixels)>(kBNCompositeIntraLevelMipMapPixels)(
       buffer, 1, 0, 0, 2, 4 * kPixel, 40 * kPixel, 4 * kPixel, 0, 0, 0, m.maps);
   EXPECT_EQ(buffer[0], 192);
   EXPECT_EQ(buffer[1], 128);
   uint8_t inter[1] = {128};
-  Paint<decltype(&RefBNCompositeInterLevelMipMapPixels)>(kBNCompositeInterLevelMipMapPixels)(
+  PaintMipMapSamplePaint<decltype(&RefBNCompositeInterLevelMipMapPixels)>(kBNCompositeInterLevelMipMapPixels)(
       inter, 1, 1, 24576, 1, x, 0, y, 0, 0, 0, m.maps);
   uint8_t expect = 128;
   const uint32_t t = 150u * 127u + 128u;
@@ -132,13 +132,13 @@ TEST(KernelsPaintMipMapSample, LevelBlendAndCompositing) {
   Map<uint16_t> d(4, 4, 0);
   d.FillLevel(0, 16384);
   uint16_t b16[1] = {16384};
-  Paint<decltype(&RefBNCompositeIntraLevelU16MipMapPixels)>(kBNCompositeIntraLevelU16MipMapPixels)(
+  PaintMipMapSamplePaint<decltype(&RefBNCompositeIntraLevelU16MipMapPixels)>(kBNCompositeIntraLevelU16MipMapPixels)(
       b16, 1, 0, 0, 1, kPixel, 0, kPixel, 0, 0, 0, d.maps);
   EXPECT_EQ(b16[0], 24576);
   Map<float> f(4, 4, 0.0f);
   f.FillLevel(0, 0.5f);
   float bf[1] = {0.5f};
-  Paint<decltype(&RefBNCompositeIntraLevel32MipMapPixels)>(kBNCompositeIntraLevel32MipMapPixels)(
+  PaintMipMapSamplePaint<decltype(&RefBNCompositeIntraLevel32MipMapPixels)>(kBNCompositeIntraLevel32MipMapPixels)(
       bf, 1, 0, 0, 1, kPixel, 0, kPixel, 0, 0, 0, f.maps);
   EXPECT_EQ(bf[0], 0.75f);
 }
@@ -153,7 +153,7 @@ TEST(KernelsPaintMipMapSample, Blocks) {
   memset(out, 0xAA, sizeof out);
   TipSet depth{};
   depth.depth = 8;
-  Paint<decltype(&RefBNTopLevelPixelBlockMove)>(kBNTopLevelPixelBlockMove)(out, 1, 4, 3, -2, -1, 4,
+  PaintMipMapSamplePaint<decltype(&RefBNTopLevelPixelBlockMove)>(kBNTopLevelPixelBlockMove)(out, 1, 4, 3, -2, -1, 4,
                                                                            0, 0, &depth, m.maps);
   const uint8_t expect[3][4] = {{0, 0, 0, 0}, {0, 0, 10, 20}, {0, 0, 10, 20}};
   EXPECT_EQ(memcmp(out, expect, sizeof out), 0);
@@ -167,7 +167,7 @@ TEST(KernelsPaintMipMapSample, Blocks) {
 
   // Fractionally shifted block: weights f / 256, so fraction 0 is exact.
   uint8_t frac[2][3];
-  Paint<decltype(&RefBNGetFracShiftedMipMapPixelBlock)>(kBNGetFracShiftedMipMapPixelBlock)(
+  PaintMipMapSamplePaint<decltype(&RefBNGetFracShiftedMipMapPixelBlock)>(kBNGetFracShiftedMipMapPixelBlock)(
       frac, 1, 0, 0, 3, 2, 32768, 0, 3 * kPixel, 0, 3, 0, 0, m.maps);
   EXPECT_EQ(frac[0][0], 15);
   EXPECT_EQ(frac[0][2], 35);
@@ -179,7 +179,7 @@ TEST(KernelsPaintMipMapSample, Blocks) {
 
   // Intra block: rows by dy, columns by dx; a row out of range is 0.
   uint8_t block[2][2];
-  Paint<decltype(&RefBNGetIntraLevelMipMapPixelBlock)>(kBNGetIntraLevelMipMapPixelBlock)(
+  PaintMipMapSamplePaint<decltype(&RefBNGetIntraLevelMipMapPixelBlock)>(kBNGetIntraLevelMipMapPixelBlock)(
       block, 1, 0, 0, 2, 2, kPixel + 255 * 256, 2 * kPixel, 2 * kPixel, 4 * kPixel, 2, 0, 0,
       m.maps);
   EXPECT_EQ(block[0][0], 30);
@@ -189,7 +189,7 @@ TEST(KernelsPaintMipMapSample, Blocks) {
   d.FillLevel(1, 500);
   d.FillLevel(2, 1000);
   uint16_t b16[2][2];
-  Paint<decltype(&RefBNGetInterLevelU16MipMapPixelBlock)>(kBNGetInterLevelU16MipMapPixelBlock)(
+  PaintMipMapSamplePaint<decltype(&RefBNGetInterLevelU16MipMapPixelBlock)>(kBNGetInterLevelU16MipMapPixelBlock)(
       b16, 1, 1, 16384, 2, 2, kPixel, 0, kPixel, 8 * kPixel, 4, 0, 0, d.maps);
   EXPECT_EQ(b16[0][0], 1000);
   EXPECT_EQ(b16[1][0], 0);

@@ -20,10 +20,10 @@ using RGB = std::array<int, 3>;
 using Colours = std::vector<RGB>;
 
 // A histogram of the given colours and counts (keys sorted descending) behind its sentinel.
-struct Histogram {
+struct PaletteHistogram {
   std::vector<BNHistogramEntry> entries;
   BNColorHistogram h;
-  Histogram(std::vector<std::pair<RGB, int64_t>> colours, int32_t shift = 0) {
+  PaletteHistogram(std::vector<std::pair<RGB, int64_t>> colours, int32_t shift = 0) {
     std::sort(colours.begin(), colours.end(), [](auto& a, auto& b) { return Key(a.first) > Key(b.first); });
     entries.assign(512, BNHistogramEntry{-1, 0, 0});
     entries[0].key = 0x7FFFFFFF;
@@ -33,7 +33,7 @@ struct Histogram {
   static int32_t Key(const RGB& c) { return c[0] << 16 | c[1] << 8 | c[2]; }
 };
 
-BNColorTable Table(const Colours& colours) {
+BNColorTable PaletteTable(const Colours& colours) {
   BNColorTable t{};
   t.count = int32_t(colours.size());
   t.transparentIndex = -1;
@@ -60,12 +60,12 @@ bool RestIsBlack(const BNColorTable& t) {
 class KernelsPaletteTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() { InitBottlenecks(); }
-  static void Exact(const Histogram& h, const BNColorTable& pins, BNColorTable* out) {
+  static void Exact(const PaletteHistogram& h, const BNColorTable& pins, BNColorTable* out) {
     auto exact = BNSlot<decltype(&CExactPalette)>(BNConvert, kBNExactPalette);
     ASSERT_NE(exact, nullptr);
     exact(&h.h, &pins, out);
   }
-  static void Adaptive(const Histogram& h, const BNColorTable& pins, BNColorTable* out, int32_t n,
+  static void Adaptive(const PaletteHistogram& h, const BNColorTable& pins, BNColorTable* out, int32_t n,
                        bool weighted = false) {
     auto adaptive = BNSlot<decltype(&CAdaptivePalette)>(BNConvert, kBNAdaptivePalette);
     ASSERT_NE(adaptive, nullptr);
@@ -102,10 +102,10 @@ TEST_F(KernelsPaletteTest, ExactPaletteOrdersByHueThenSaturationThenValueThenInd
   for (const RGB& c : {magenta, blue, cyan, green, yellow, red, red1, pink, darkRed, white, gray, black})
     colours.push_back({c, 3});
   colours.push_back({{1, 1, 1}, 0});  // no count: left out
-  const Histogram h(colours);
+  const PaletteHistogram h(colours);
   BNColorTable out;
   memset(&out, 0x55, sizeof out);
-  Exact(h, Table({}), &out);
+  Exact(h, PaletteTable({}), &out);
   // Red and (255, 1, 0) share the high bytes of hue, saturation and value;
   // red came later from the histogram (a lower key), so it goes first.
   EXPECT_EQ(Used(out), (Colours{magenta, blue, cyan, green, yellow, red, red1, darkRed, pink, white, gray, black}));
@@ -113,51 +113,51 @@ TEST_F(KernelsPaletteTest, ExactPaletteOrdersByHueThenSaturationThenValueThenInd
   EXPECT_TRUE(RestIsBlack(out));
 
   // Pins stay first in their order; a histogram colour equal to a pin is not repeated.
-  Exact(h, Table({gray, {7, 8, 9}}), &out);
+  Exact(h, PaletteTable({gray, {7, 8, 9}}), &out);
   EXPECT_EQ(Used(out),
             (Colours{gray, {7, 8, 9}, magenta, blue, cyan, green, yellow, red, red1, darkRed, pink, white, black}));
 }
 
 TEST_F(KernelsPaletteTest, ExactPaletteRefusesCoarsenedOrOverfullHistograms) {
   BNColorTable out;
-  const Histogram coarse({{{0, 0, 0}, 1}, {{254, 0, 0}, 1}}, 1);
-  Exact(coarse, Table({}), &out);
+  const PaletteHistogram coarse({{{0, 0, 0}, 1}, {{254, 0, 0}, 1}}, 1);
+  Exact(coarse, PaletteTable({}), &out);
   EXPECT_EQ(out.count, -1);
   EXPECT_EQ(out.transparentIndex, -1);
 
   Colours pins;
   for (int i = 0; i < 255; ++i) pins.push_back({i, 0, 0});
-  const Histogram two({{{0, 0, 0}, 1}, {{1, 2, 3}, 1}, {{4, 5, 6}, 1}});  // (0, 0, 0) is a pin
-  Exact(two, Table(pins), &out);
+  const PaletteHistogram two({{{0, 0, 0}, 1}, {{1, 2, 3}, 1}, {{4, 5, 6}, 1}});  // (0, 0, 0) is a pin
+  Exact(two, PaletteTable(pins), &out);
   EXPECT_EQ(out.count, -1);
-  const Histogram one({{{0, 0, 0}, 1}, {{1, 2, 3}, 1}});
-  Exact(one, Table(pins), &out);
+  const PaletteHistogram one({{{0, 0, 0}, 1}, {{1, 2, 3}, 1}});
+  Exact(one, PaletteTable(pins), &out);
   EXPECT_EQ(out.count, 256);
 
   std::vector<std::pair<RGB, int64_t>> many;
   for (int i = 0; i < 258; ++i) many.push_back({{i / 256, i % 256, 0}, i < 250 ? 1 : 0});
-  Exact(Histogram(many), Table({}), &out);  // 259 entries with the sentinel
+  Exact(PaletteHistogram(many), PaletteTable({}), &out);  // 259 entries with the sentinel
   EXPECT_EQ(out.count, -1);
 }
 
 TEST_F(KernelsPaletteTest, AdaptivePaletteKeepsPinsAndSplitsBlackAndWhite) {
   BNColorTable out;
   const Colours pins = {{9, 9, 9}, {255, 0, 0}, {0, 0, 200}};
-  const Histogram bw({{{0, 0, 0}, 50}, {{255, 255, 255}, 50}});
-  Adaptive(bw, Table(pins), &out, 3);
+  const PaletteHistogram bw({{{0, 0, 0}, 50}, {{255, 255, 255}, 50}});
+  Adaptive(bw, PaletteTable(pins), &out, 3);
   EXPECT_EQ(Used(out), pins);
   EXPECT_TRUE(RestIsBlack(out));
-  Adaptive(bw, Table(pins), &out, 1);  // fewer colours than pins: the pins
+  Adaptive(bw, PaletteTable(pins), &out, 1);  // fewer colours than pins: the pins
   EXPECT_EQ(Used(out), pins);
 
-  Adaptive(bw, Table({}), &out, 2);
+  Adaptive(bw, PaletteTable({}), &out, 2);
   EXPECT_EQ(Used(out), (Colours{{255, 255, 255}, {0, 0, 0}}));
   EXPECT_EQ(out.transparentIndex, -1);
-  Adaptive(bw, Table(pins), &out, 5, true);
+  Adaptive(bw, PaletteTable(pins), &out, 5, true);
   EXPECT_EQ(Used(out), (Colours{{9, 9, 9}, {255, 0, 0}, {0, 0, 200}, {255, 255, 255}, {0, 0, 0}}));
 
-  const Histogram empty({{{3, 3, 3}, 0}});
-  Adaptive(empty, Table(pins), &out, 8);  // nothing counted: the pins alone
+  const PaletteHistogram empty({{{3, 3, 3}, 0}});
+  Adaptive(empty, PaletteTable(pins), &out, 8);  // nothing counted: the pins alone
   EXPECT_EQ(Used(out), pins);
 }
 
@@ -167,7 +167,7 @@ TEST_F(KernelsPaletteTest, NineColoursSplitIntoOctantsFirst) {
   // halving the heavy octant until its colours part.
   std::vector<std::pair<RGB, int64_t>> colours = {{{10, 10, 10}, 1000}, {{60, 60, 60}, 1000}};
   for (int k = 1; k < 8; ++k) colours.push_back({{k & 1 ? 200 : 100, k & 2 ? 200 : 100, k & 4 ? 200 : 100}, 1});
-  const Histogram h(colours);
+  const PaletteHistogram h(colours);
   const std::vector<PaletteBox> boxes = SplitPaletteBoxes(&h.h, 9);
   ASSERT_EQ(boxes.size(), 9u);
   auto bounds = [](const PaletteBox& b) { return std::array<int, 6>{b.rmin, b.rmax, b.gmin, b.gmax, b.bmin, b.bmax}; };
@@ -179,7 +179,7 @@ TEST_F(KernelsPaletteTest, NineColoursSplitIntoOctantsFirst) {
     EXPECT_EQ(boxes[size_t(k + 1)].population, 1);
   }
   BNColorTable out;
-  Adaptive(h, Table({}), &out, 9);
+  Adaptive(h, PaletteTable({}), &out, 9);
   Colours got = Used(out), want;
   for (const auto& c : colours) want.push_back(c.first);
   std::sort(got.begin(), got.end());
@@ -199,20 +199,20 @@ TEST_F(KernelsPaletteTest, FewSpacedColoursComeBackExactlyAndManyKeepTheInvarian
       const RGB c{2 * int((base + rng() % 70) / 2), 2 * int((base + rng() % 70) / 2), 2 * int(rng() % 128)};
       if (seen.insert(c).second) colours.push_back({c, 1 + int64_t(rng() % 1000)});
     }
-    const Histogram h(colours);
+    const PaletteHistogram h(colours);
     Colours pins;
     for (int i = 0; i < int(rng() % 3); ++i) pins.push_back({int(rng() % 256), int(rng() % 256), int(rng() % 256)});
     if (!pins.empty() && trial % 3 == 0) pins.push_back(pins[0]);  // a repeated pin
     BNColorTable out;
     const bool weighted = trial % 4 == 1;
-    Adaptive(h, Table(pins), &out, n + int(pins.size()), weighted);
+    Adaptive(h, PaletteTable(pins), &out, n + int(pins.size()), weighted);
     ASSERT_LE(out.count, n + int(pins.size())) << trial;
     const Colours got = Used(out);
     EXPECT_TRUE(std::equal(pins.begin(), pins.end(), got.begin())) << trial;
     EXPECT_TRUE(RestIsBlack(out)) << trial;
     if (distinct <= n && pins.empty()) {
       BNColorTable exact;
-      Exact(h, Table({}), &exact);
+      Exact(h, PaletteTable({}), &exact);
       EXPECT_EQ(got, Used(exact)) << trial;
     }
   }

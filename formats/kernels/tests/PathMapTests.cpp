@@ -12,11 +12,11 @@
 namespace {
 
 template <typename Fn>
-Fn Slot(int slot) {
+Fn PathMapSlot(int slot) {
   return BNSlot<Fn>(BNPath, slot);
 }
 
-bool Same(const VRect& a, const VRect& b) {
+bool PathMapSame(const VRect& a, const VRect& b) {
   return a.top == b.top && a.left == b.left && a.bottom == b.bottom && a.right == b.right;
 }
 
@@ -32,7 +32,7 @@ struct TestMap {
     bits.reset(new uint8_t[size]);
     std::fill(bits.get(), bits.get() + size, fill);
     const VRect unit{0, 0, 1, 1};
-    Slot<decltype(&CSetUpPathMap)>(kBNSetUpPathMap)(&bounds, &unit, &unit, bits.get(), client, &map);
+    PathMapSlot<decltype(&CSetUpPathMap)>(kBNSetUpPathMap)(&bounds, &unit, &unit, bits.get(), client, &map);
   }
   int32_t RowBytes() const { return map.pixMap.rowBytes; }
   // Local pixel (y, x).
@@ -57,22 +57,22 @@ TEST(KernelsPathMapTest, RecordLayoutIsFixedWithNativePointers) {
 
 TEST(KernelsPathMapTest, BoundsAndSizes) {
   VRect r{10, 10, 20, 20};
-  Slot<decltype(&CRoundPathMapBounds)>(kBNRoundPathMapBounds)(&r);
-  EXPECT_TRUE(Same(r, VRect{0, -32, 32, 64}));
+  PathMapSlot<decltype(&CRoundPathMapBounds)>(kBNRoundPathMapBounds)(&r);
+  EXPECT_TRUE(PathMapSame(r, VRect{0, -32, 32, 64}));
   const VPoint size{10, 10};
-  EXPECT_EQ(Slot<decltype(&CMaxPathMapSize)>(kBNMaxPathMapSize)(&size), 576);
-  EXPECT_EQ(Slot<decltype(&CPathMapSize)>(kBNPathMapSize)(&r), 384);
+  EXPECT_EQ(PathMapSlot<decltype(&CMaxPathMapSize)>(kBNMaxPathMapSize)(&size), 576);
+  EXPECT_EQ(PathMapSlot<decltype(&CPathMapSize)>(kBNPathMapSize)(&r), 384);
 
   VRect trim{0, 0, 100, 64};
-  Slot<decltype(&CTrimPathMapBottom)>(kBNTrimPathMapBottom)(&trim, 256);
+  PathMapSlot<decltype(&CTrimPathMapBottom)>(kBNTrimPathMapBottom)(&trim, 256);
   EXPECT_EQ(trim.bottom, 32);
   trim.bottom = 100;
-  Slot<decltype(&CTrimPathMapBottom)>(kBNTrimPathMapBottom)(&trim, 10000);
+  PathMapSlot<decltype(&CTrimPathMapBottom)>(kBNTrimPathMapBottom)(&trim, 10000);
   EXPECT_EQ(trim.bottom, 100);
 
   VRect required{3, 33, 4, 65};
-  Slot<decltype(&CPathMapBoundsRequiredRounding)>(kBNPathMapBoundsRequiredRounding)(&required);
-  EXPECT_TRUE(Same(required, VRect{3, 32, 4, 96}));
+  PathMapSlot<decltype(&CPathMapBoundsRequiredRounding)>(kBNPathMapBoundsRequiredRounding)(&required);
+  EXPECT_TRUE(PathMapSame(required, VRect{3, 32, 4, 96}));
 }
 
 TEST(KernelsPathMapTest, SetUpFillsTheRecordAndTearDownAnswersTheClientValue) {
@@ -81,7 +81,7 @@ TEST(KernelsPathMapTest, SetUpFillsTheRecordAndTearDownAnswersTheClientValue) {
   const intptr_t client = intptr_t(0x123456789ABCLL);
   BNPathMap map;
   uint8_t bits[32 * 12];
-  Slot<decltype(&CSetUpPathMap)>(kBNSetUpPathMap)(&bounds, &source, &destination, bits, client, &map);
+  PathMapSlot<decltype(&CSetUpPathMap)>(kBNSetUpPathMap)(&bounds, &source, &destination, bits, client, &map);
   EXPECT_EQ(map.originV, 16);
   EXPECT_EQ(map.originH, -32);
   EXPECT_EQ(map.pixMap.baseAddr, bits);
@@ -98,40 +98,40 @@ TEST(KernelsPathMapTest, SetUpFillsTheRecordAndTearDownAnswersTheClientValue) {
   EXPECT_EQ(map.pixMap.pmTable, nullptr);
 
   VRect out{}, s{}, d{};
-  Slot<decltype(&CPathMapBounds)>(kBNPathMapBounds)(&map, &out);
-  EXPECT_TRUE(Same(out, bounds));
-  Slot<decltype(&CPathMapBounds)>(kBNPathMapBounds)(&map, nullptr);
-  Slot<decltype(&CPathMapScaling)>(kBNPathMapScaling)(&map, &s, &d);
-  EXPECT_TRUE(Same(s, source));
-  EXPECT_TRUE(Same(d, destination));
+  PathMapSlot<decltype(&CPathMapBounds)>(kBNPathMapBounds)(&map, &out);
+  EXPECT_TRUE(PathMapSame(out, bounds));
+  PathMapSlot<decltype(&CPathMapBounds)>(kBNPathMapBounds)(&map, nullptr);
+  PathMapSlot<decltype(&CPathMapScaling)>(kBNPathMapScaling)(&map, &s, &d);
+  EXPECT_TRUE(PathMapSame(s, source));
+  EXPECT_TRUE(PathMapSame(d, destination));
 
   // Source 1/32 units (0, 0)..(5, 5) touch destination pixels 100..101 and 200..201.
   const VRect quarter{0, 0, 5, 5};
-  Slot<decltype(&CPathMapScaleRect)>(kBNPathMapScaleRect)(&map, &quarter, &out);
-  EXPECT_TRUE(Same(out, VRect{100, 200, 101, 201}));
+  PathMapSlot<decltype(&CPathMapScaleRect)>(kBNPathMapScaleRect)(&map, &quarter, &out);
+  EXPECT_TRUE(PathMapSame(out, VRect{100, 200, 101, 201}));
 
-  EXPECT_EQ(Slot<decltype(&CTearDownPathMap)>(kBNTearDownPathMap)(&map), client);
+  EXPECT_EQ(PathMapSlot<decltype(&CTearDownPathMap)>(kBNTearDownPathMap)(&map), client);
   for (int slot : {kBNSetMoveBuffer, kBNRenderPathMap, kBNPlayQRMDisplayListToPathMap})
-    Slot<decltype(&CRenderPathMap)>(slot)(&map);
+    PathMapSlot<decltype(&CRenderPathMap)>(slot)(&map);
 }
 
 TEST(KernelsPathMapTest, ClearRectClearsWholeBytes) {
   TestMap m(VRect{0, 0, 8, 32}, 0xFF);
   VRect r{5, 3, 6, 9};
-  Slot<decltype(&CPathMapClearRect)>(kBNPathMapClearRect)(&m.map, &r);
-  EXPECT_TRUE(Same(r, VRect{5, 0, 6, 16}));
+  PathMapSlot<decltype(&CPathMapClearRect)>(kBNPathMapClearRect)(&m.map, &r);
+  EXPECT_TRUE(PathMapSame(r, VRect{5, 0, 6, 16}));
   for (size_t i = 0; i < m.size; ++i) EXPECT_EQ(m.bits[i], (i == 20 || i == 21) ? 0 : 0xFF) << i;
 
   r = VRect{20, 0, 30, 32};
-  Slot<decltype(&CPathMapClearRect)>(kBNPathMapClearRect)(&m.map, &r);
-  EXPECT_TRUE(Same(r, VRect{0, 0, 0, 0}));
+  PathMapSlot<decltype(&CPathMapClearRect)>(kBNPathMapClearRect)(&m.map, &r);
+  EXPECT_TRUE(PathMapSame(r, VRect{0, 0, 0, 0}));
   EXPECT_EQ(m.bits[0], 0xFF);
 
   // Absolute rectangles on a map away from the origin.
   TestMap far(VRect{100, 64, 104, 128}, 0xFF);
   r = VRect{90, 60, 101, 75};
-  Slot<decltype(&CPathMapClearRect)>(kBNPathMapClearRect)(&far.map, &r);
-  EXPECT_TRUE(Same(r, VRect{100, 64, 101, 80}));
+  PathMapSlot<decltype(&CPathMapClearRect)>(kBNPathMapClearRect)(&far.map, &r);
+  EXPECT_TRUE(PathMapSame(r, VRect{100, 64, 101, 80}));
   EXPECT_EQ(far.bits[0], 0);
   EXPECT_EQ(far.bits[1], 0);
   EXPECT_EQ(far.bits[2], 0xFF);
@@ -146,7 +146,7 @@ TEST(KernelsPathMapTest, PatternIsAnchoredToAbsolutePixels) {
     uint8_t pattern[8];
     for (uint8_t& p : pattern) p = uint8_t(rng());
     const VRect r{-1, originH + 3, 11, originH + 50};
-    Slot<decltype(&CPathMapApplyPattern)>(kBNPathMapApplyPattern)(&m.map, &r, pattern);
+    PathMapSlot<decltype(&CPathMapApplyPattern)>(kBNPathMapApplyPattern)(&m.map, &r, pattern);
     for (int32_t y = 0; y < 16; ++y)
       for (int32_t x = 0; x < 64; ++x) {
         const int32_t ay = y - 3, ax = x + originH;
@@ -170,7 +170,7 @@ TEST(KernelsPathMapTest, MaskAndsWithABitMapAtAnyAlignment) {
     const BNBitMap mask{maskBits.data(), maskRowBytes, Rect{-2, -4, 18, int16_t(8 * maskRowBytes - 4)}};
     const VRect r{int32_t(rng() % 4), 32 + int32_t(rng() % 20), 8 + int32_t(rng() % 6), 60 + int32_t(rng() % 40)};
     const BNPoint at{int16_t(-2 + rng() % 4), int16_t(-4 + rng() % 20)};
-    Slot<decltype(&CMaskPathMap)>(kBNMaskPathMap)(&m.map, &r, &mask, &at);
+    PathMapSlot<decltype(&CMaskPathMap)>(kBNMaskPathMap)(&m.map, &r, &mask, &at);
     for (int32_t y = 0; y < 12; ++y)
       for (int32_t x = 0; x < 64; ++x) {
         const int32_t ax = x + 32;
@@ -184,7 +184,7 @@ TEST(KernelsPathMapTest, MaskAndsWithABitMapAtAnyAlignment) {
   }
   TestMap m(VRect{0, 0, 4, 32}, 0xFF);
   const VRect r{0, 0, 4, 32};
-  Slot<decltype(&CMaskPathMap)>(kBNMaskPathMap)(&m.map, &r, nullptr, nullptr);
+  PathMapSlot<decltype(&CMaskPathMap)>(kBNMaskPathMap)(&m.map, &r, nullptr, nullptr);
   EXPECT_EQ(m.bits[0], 0xFF);
 }
 
@@ -206,8 +206,8 @@ TEST(KernelsPathMapTest, TwoMapOperationsWorkOnWholeWords) {
     const std::vector<uint8_t> src(source.bits.get(), source.bits.get() + 16);
     const std::vector<uint8_t> dst(destination.bits.get(), destination.bits.get() + 16);
     VRect r{0, 5, 1, 40};
-    Slot<decltype(&CXorPathMap)>(c.slot)(&source.map, &destination.map, &r);
-    EXPECT_TRUE(Same(r, VRect{0, 0, 1, 64}));
+    PathMapSlot<decltype(&CXorPathMap)>(c.slot)(&source.map, &destination.map, &r);
+    EXPECT_TRUE(PathMapSame(r, VRect{0, 0, 1, 64}));
     for (int i = 0; i < 16; ++i) {
       EXPECT_EQ(source.bits[i], src[i]);
       EXPECT_EQ(destination.bits[i], i < 8 ? c.op(dst[i], src[i]) : dst[i]) << c.slot << " " << i;
@@ -216,21 +216,21 @@ TEST(KernelsPathMapTest, TwoMapOperationsWorkOnWholeWords) {
   // Maps at different places: only the common part, at each map's own words.
   TestMap a(VRect{0, 0, 4, 64}, 0xFF), b(VRect{2, 32, 6, 96}, 0);
   VRect r{0, 0, 10, 200};
-  Slot<decltype(&COrPathMap)>(kBNOrPathMap)(&a.map, &b.map, &r);
-  EXPECT_TRUE(Same(r, VRect{2, 32, 4, 64}));
+  PathMapSlot<decltype(&COrPathMap)>(kBNOrPathMap)(&a.map, &b.map, &r);
+  EXPECT_TRUE(PathMapSame(r, VRect{2, 32, 4, 64}));
   for (int32_t y = 0; y < 4; ++y)
     for (int32_t x = 0; x < 64; ++x) EXPECT_EQ(b.Get(y, x), y < 2 && x < 32) << y << "," << x;
   VRect none{10, 10, 20, 20};
-  Slot<decltype(&COrPathMap)>(kBNOrPathMap)(&a.map, &b.map, &none);
-  EXPECT_TRUE(Same(none, VRect{0, 0, 0, 0}));
-  Slot<decltype(&COrPathMap)>(kBNOrPathMap)(nullptr, &b.map, &r);
+  PathMapSlot<decltype(&COrPathMap)>(kBNOrPathMap)(&a.map, &b.map, &none);
+  EXPECT_TRUE(PathMapSame(none, VRect{0, 0, 0, 0}));
+  PathMapSlot<decltype(&COrPathMap)>(kBNOrPathMap)(nullptr, &b.map, &r);
 }
 
 TEST(KernelsPathMapTest, TogglingDrawsNothing) {
   TestMap m(VRect{0, 0, 4, 32}, 0x5A);
   const VRect r{0, 0, 4, 32};
-  Slot<decltype(&CTogglePathMap)>(kBNTogglePathMap)(&m.map, &r, 1, 1);
-  Slot<decltype(&COldTogglePathMap)>(kBNOldTogglePathMap)(&m.map, &r, 1);
+  PathMapSlot<decltype(&CTogglePathMap)>(kBNTogglePathMap)(&m.map, &r, 1, 1);
+  PathMapSlot<decltype(&COldTogglePathMap)>(kBNOldTogglePathMap)(&m.map, &r, 1);
   for (size_t i = 0; i < m.size; ++i) EXPECT_EQ(m.bits[i], 0x5A);
 }
 
@@ -252,9 +252,9 @@ TEST(KernelsPathMapTest, PixMapHighlightsSetBitsOn32BitImagesOnly) {
     const Rect area{4, 5, 11, 42};
     const VRect where{12, 40, 19, 77};
     if (mode == 0)
-      Slot<decltype(&COldPixMapPathMap)>(kBNOldPixMapPathMap)(&m.map, &where, &image, &area);
+      PathMapSlot<decltype(&COldPixMapPathMap)>(kBNOldPixMapPathMap)(&m.map, &where, &image, &area);
     else
-      Slot<decltype(&CPixMapPathMap)>(kBNPixMapPathMap)(&m.map, &where, &image, &area, mode);
+      PathMapSlot<decltype(&CPixMapPathMap)>(kBNPixMapPathMap)(&m.map, &where, &image, &area, mode);
     for (int32_t y = 2; y < 14; ++y)
       for (int32_t x = 3; x < 43; ++x) {
         const int32_t my = y - area.top + 2, mx = x - area.left + 8;  // local map pixel
@@ -265,7 +265,7 @@ TEST(KernelsPathMapTest, PixMapHighlightsSetBitsOn32BitImagesOnly) {
         ASSERT_EQ(pixels[i], before[i] ^ flip) << mode << " " << y << "," << x;
       }
     image.pixelSize = 16;
-    Slot<decltype(&CPixMapPathMap)>(kBNPixMapPathMap)(&m.map, &where, &image, &area, mode);
+    PathMapSlot<decltype(&CPixMapPathMap)>(kBNPixMapPathMap)(&m.map, &where, &image, &area, mode);
     pixels = before;
   }
 }
@@ -284,7 +284,7 @@ void CheckStamp(int n, int32_t c, int32_t d, std::mt19937& rng) {
     return j < 7 ? (s[size_t(i * bytes)] >> (6 - j)) & 1 : (s[size_t(i * bytes + 1)] >> (14 - j)) & 1;
   };
   const VPoint centre{(d + n / 2) * 32 + 16, (c + n / 2) * 32 + 16};
-  Slot<decltype(&CPathMapBlit7By7)>(n == 7 ? kBNPathMapBlit7By7 : kBNPathMapBlit15By15)(&m.map, &centre,
+  PathMapSlot<decltype(&CPathMapBlit7By7)>(n == 7 ? kBNPathMapBlit7By7 : kBNPathMapBlit15By15)(&m.map, &centre,
                                                                                        data.data(), mask.data());
   for (int32_t y = 0; y < 20; ++y)
     for (int32_t x = 0; x < 64; ++x) {
@@ -308,10 +308,10 @@ TEST(KernelsPathMapTest, StampsDropWhatFallsOutsideTheMap) {
   const uint8_t ones[7] = {0x7F, 0x7F, 0x7F, 0x7F, 0x7F, 0x7F, 0x7F};
   const uint8_t pixel2[7] = {0x10, 0x10, 0x10, 0x10, 0x10, 0x10, 0x10};
   const VPoint centre{3 * 32 + 16, 1 * 32 + 16};
-  Slot<decltype(&CPathMapBlit7By7)>(kBNPathMapBlit7By7)(&m.map, &centre, ones, ones);
+  PathMapSlot<decltype(&CPathMapBlit7By7)>(kBNPathMapBlit7By7)(&m.map, &centre, ones, ones);
   EXPECT_EQ(m.bits[0], 0xF8);
   EXPECT_EQ(m.bits[4 * 6], 0xF8);
-  Slot<decltype(&CPathMapBlit7By7)>(kBNPathMapBlit7By7)(&m.map, &centre, pixel2, ones);
+  PathMapSlot<decltype(&CPathMapBlit7By7)>(kBNPathMapBlit7By7)(&m.map, &centre, pixel2, ones);
   EXPECT_EQ(m.bits[0], 0x80);  // pixel 2 lands on column 0
 }
 

@@ -11,14 +11,14 @@ namespace {
 
 using Hist = std::vector<BNHistogramBin>;
 
-uint64_t Count(const Hist& h, int histogram, int bin) {
+uint64_t SelectHistogramCount(const Hist& h, int histogram, int bin) {
   const BNHistogramBin& b = h[size_t(histogram) * 256 + size_t(bin)];
   return uint64_t(b.high) << 32 | b.low;
 }
 // Total of all bins of one histogram.
 uint64_t Total(const Hist& h, int histogram = 0) {
   uint64_t n = 0;
-  for (int i = 0; i < 256; ++i) n += Count(h, histogram, i);
+  for (int i = 0; i < 256; ++i) n += SelectHistogramCount(h, histogram, i);
   return n;
 }
 Hist Cleared(int histograms = 1) { return Hist(size_t(histograms) * 256, BNHistogramBin{7, 7}); }
@@ -71,17 +71,17 @@ TEST(KernelsSelectHistogram, MaskThreshold) {
   Hist h = Cleared();
   RefBNBeginLuminosityHistogram(h.data());
   CAlphaHistogram(plane, mask, 1, 4, 4, 4, 99, h.data());  // equal to the threshold: out
-  EXPECT_EQ(Count(h, 0, 10) + Count(h, 0, 20), 0u);
-  EXPECT_EQ(Count(h, 0, 30), 1u);
-  EXPECT_EQ(Count(h, 0, 40), 1u);
+  EXPECT_EQ(SelectHistogramCount(h, 0, 10) + SelectHistogramCount(h, 0, 20), 0u);
+  EXPECT_EQ(SelectHistogramCount(h, 0, 30), 1u);
+  EXPECT_EQ(SelectHistogramCount(h, 0, 40), 1u);
   CAlphaHistogram(plane, mask, 1, 4, 4, 4, -1, h.data());  // -1: every mask byte passes
   EXPECT_EQ(Total(h), 6u);
   // Two rows, mask with its own row bytes.
   const uint8_t mask2[6] = {200, 0, 9, 0, 200, 9};
   RefBNBeginLuminosityHistogram(h.data());
   CAlphaHistogram(plane, mask2, 2, 2, 2, 3, 100, h.data());
-  EXPECT_EQ(Count(h, 0, 10), 1u);
-  EXPECT_EQ(Count(h, 0, 40), 1u);
+  EXPECT_EQ(SelectHistogramCount(h, 0, 10), 1u);
+  EXPECT_EQ(SelectHistogramCount(h, 0, 40), 1u);
   EXPECT_EQ(Total(h), 2u);
 }
 
@@ -90,21 +90,21 @@ TEST(KernelsSelectHistogram, DeepAndFloatBins) {
   Hist h = Cleared();
   CBeginFringeHistogram(h.data());
   CAlphaHistogramDeep(deep, nullptr, 1, 5, 10, 0, 0, h.data());
-  EXPECT_EQ(Count(h, 0, 255), 2u);  // 40000 lies beyond full scale and stays in the last bin
-  EXPECT_EQ(Count(h, 0, 128), 1u);
-  EXPECT_EQ(Count(h, 0, 1), 1u);
-  EXPECT_EQ(Count(h, 0, 0), 1u);
+  EXPECT_EQ(SelectHistogramCount(h, 0, 255), 2u);  // 40000 lies beyond full scale and stays in the last bin
+  EXPECT_EQ(SelectHistogramCount(h, 0, 128), 1u);
+  EXPECT_EQ(SelectHistogramCount(h, 0, 1), 1u);
+  EXPECT_EQ(SelectHistogramCount(h, 0, 0), 1u);
 
   const float f[] = {1.5f, -0.2f, 0.5f, 1.0f, 0.0019f, __builtin_nanf("")};
   CBeginFringeHistogram(h.data());
   CAlphaHistogramFloat(f, nullptr, 1, 6, 24, 0, 0, h.data());
-  EXPECT_EQ(Count(h, 0, 255), 2u);
-  EXPECT_EQ(Count(h, 0, 0), 3u);
-  EXPECT_EQ(Count(h, 0, 128), 1u);
+  EXPECT_EQ(SelectHistogramCount(h, 0, 255), 2u);
+  EXPECT_EQ(SelectHistogramCount(h, 0, 0), 3u);
+  EXPECT_EQ(SelectHistogramCount(h, 0, 128), 1u);
 
   CBeginFringeHistogram(h.data());
   RefBNMaskedHistogram16(deep, nullptr, 1, 3, 10, 0, 0, h.data());
-  EXPECT_EQ(Count(h, 0, 255) + Count(h, 0, 128) + Count(h, 0, 1), 3u);
+  EXPECT_EQ(SelectHistogramCount(h, 0, 255) + SelectHistogramCount(h, 0, 128) + SelectHistogramCount(h, 0, 1), 3u);
 }
 
 TEST(KernelsSelectHistogram, CompositeBlocks) {
@@ -112,35 +112,35 @@ TEST(KernelsSelectHistogram, CompositeBlocks) {
   const uint8_t c1 = 255, c2 = 0, c3 = 100;
   CBeginCompositeHistogram(block.data());
   CCompositeHistogram2(&c1, &c2, nullptr, 1, 1, 1, 0, 0, block.data());
-  EXPECT_EQ(Count(block, 0, 255), 1u);
-  EXPECT_EQ(Count(block, 1, 0), 1u);
-  EXPECT_EQ(Count(block, 3, 255), 1u);
-  EXPECT_EQ(Count(block, 4, 127), 1u);
+  EXPECT_EQ(SelectHistogramCount(block, 0, 255), 1u);
+  EXPECT_EQ(SelectHistogramCount(block, 1, 0), 1u);
+  EXPECT_EQ(SelectHistogramCount(block, 3, 255), 1u);
+  EXPECT_EQ(SelectHistogramCount(block, 4, 127), 1u);
   EXPECT_EQ(Total(block, 2) + Total(block, 5), 0u);
 
   CBeginCompositeHistogram(block.data());
   CCompositeHistogram3(&c1, &c2, &c3, nullptr, 1, 1, 1, 0, 0, block.data());
-  EXPECT_EQ(Count(block, 2, 100), 1u);
-  EXPECT_EQ(Count(block, 4, 78), 1u);   // (0 - 100 + 256) >> 1
-  EXPECT_EQ(Count(block, 5, 50), 1u);   // (100 - 255 + 256) >> 1
+  EXPECT_EQ(SelectHistogramCount(block, 2, 100), 1u);
+  EXPECT_EQ(SelectHistogramCount(block, 4, 78), 1u);   // (0 - 100 + 256) >> 1
+  EXPECT_EQ(SelectHistogramCount(block, 5, 50), 1u);   // (100 - 255 + 256) >> 1
   for (int i = 0; i < 6; ++i) EXPECT_EQ(Total(block, i), 1u) << i;
 
   // Weighted by k = 128: 255 -> 128, 100 -> 50.
   const uint8_t k = 128;
   CBeginCompositeHistogram(block.data());
   CCompositeHistogram3K(&c1, &c2, &c3, &k, nullptr, 1, 1, 1, 0, 0, block.data());
-  EXPECT_EQ(Count(block, 0, 128), 1u);
-  EXPECT_EQ(Count(block, 2, 50), 1u);
-  EXPECT_EQ(Count(block, 3, 192), 1u);
+  EXPECT_EQ(SelectHistogramCount(block, 0, 128), 1u);
+  EXPECT_EQ(SelectHistogramCount(block, 2, 50), 1u);
+  EXPECT_EQ(SelectHistogramCount(block, 3, 192), 1u);
 
   // Deep: bin conversion after weighting in 16 bits.
   const uint16_t d1 = 32768, d2 = 0, dk = 16384;
   CBeginCompositeHistogram(block.data());
   CCompositeHistogram2KDeep(&d1, &d2, &dk, nullptr, 1, 1, 2, 0, 0, block.data());
-  EXPECT_EQ(Count(block, 0, 128), 1u);
-  EXPECT_EQ(Count(block, 4, 64), 1u);
+  EXPECT_EQ(SelectHistogramCount(block, 0, 128), 1u);
+  EXPECT_EQ(SelectHistogramCount(block, 4, 64), 1u);
   CCompositeHistogram1Deep(&d1, nullptr, 1, 1, 2, 0, 0, block.data());
-  EXPECT_EQ(Count(block, 0, 255), 1u);
+  EXPECT_EQ(SelectHistogramCount(block, 0, 255), 1u);
   EXPECT_EQ(Total(block, 1), 1u);
 }
 
@@ -149,21 +149,21 @@ TEST(KernelsSelectHistogram, Luminosity) {
   Hist h(256);
   RefBNBeginLuminosityHistogram(h.data());
   RefBNRGBLumHistogram(r, g, b, nullptr, 1, 4, 4, 0, 0, h.data());
-  for (int bin : {76, 150, 28, 255}) EXPECT_EQ(Count(h, 0, bin), 1u) << bin;
+  for (int bin : {76, 150, 28, 255}) EXPECT_EQ(SelectHistogramCount(h, 0, bin), 1u) << bin;
   RefBNBeginLuminosityHistogram(h.data());
   RefBNCMYKLumHistogram(r, g, b, k, nullptr, 1, 4, 4, 0, 0, h.data());
-  EXPECT_EQ(Count(h, 0, 128), 1u);  // white weighted by 128
-  EXPECT_EQ(Count(h, 0, 76), 1u);
+  EXPECT_EQ(SelectHistogramCount(h, 0, 128), 1u);  // white weighted by 128
+  EXPECT_EQ(SelectHistogramCount(h, 0, 76), 1u);
 
   const uint16_t dr[] = {32768}, dz[] = {0}, dk[] = {16384};
   RefBNBeginLuminosityHistogram(h.data());
   RefBNRGBLumHistogramDeep(dr, dz, dz, nullptr, 1, 1, 2, 0, 0, h.data());
-  EXPECT_EQ(Count(h, 0, 76), 1u);  // Lum16 9830 -> bin 76
+  EXPECT_EQ(SelectHistogramCount(h, 0, 76), 1u);  // Lum16 9830 -> bin 76
   RefBNCMYKLumHistogramDeep(dr, dr, dr, dk, nullptr, 1, 1, 2, 0, 0, h.data());
-  EXPECT_EQ(Count(h, 0, 128), 1u);
+  EXPECT_EQ(SelectHistogramCount(h, 0, 128), 1u);
   const float fr[] = {1.0f}, fz[] = {0.0f};
   RefBNRGBLumHistogramFloat(fz, fr, fz, nullptr, 1, 1, 4, 0, 0, h.data());
-  EXPECT_EQ(Count(h, 0, 150), 1u);
+  EXPECT_EQ(SelectHistogramCount(h, 0, 150), 1u);
 
   // Indexed: palette entry 3 is white, the others black.
   Hist index(256, BNHistogramBin{0, 0}), lum(256, BNHistogramBin{0, 0});
@@ -173,8 +173,8 @@ TEST(KernelsSelectHistogram, Luminosity) {
   index[7] = {4294967295u, 0};
   lum[0] = {1, 0};
   RefBNIndexedLumHistogram(index.data(), colours.data(), lum.data());
-  EXPECT_EQ(Count(lum, 0, 255), (uint64_t(1) << 32) + 5);
-  EXPECT_EQ(Count(lum, 0, 0), uint64_t(1) << 32);  // 1 + 4294967295 carries
+  EXPECT_EQ(SelectHistogramCount(lum, 0, 255), (uint64_t(1) << 32) + 5);
+  EXPECT_EQ(SelectHistogramCount(lum, 0, 0), uint64_t(1) << 32);  // 1 + 4294967295 carries
   EXPECT_EQ(index[3].low, 5u);
 }
 
@@ -186,10 +186,10 @@ TEST(KernelsSelectHistogram, SteppedMaskedHistogram) {
   CBeginAlphaHistogram(nullptr, h.data());
   CStepMaskedHistogram(src + 1, mask, 2, 3, 2, 3, 8, 9, 0, h.data());
   // Row 0 mask bytes 1, 200, 200; row 1 mask bytes 0, 0, 0.
-  EXPECT_EQ(Count(h, 0, 10) + Count(h, 0, 20) + Count(h, 0, 30), 3u);
+  EXPECT_EQ(SelectHistogramCount(h, 0, 10) + SelectHistogramCount(h, 0, 20) + SelectHistogramCount(h, 0, 30), 3u);
   EXPECT_EQ(Total(h), 3u);
   CStepMaskedHistogram(src + 1, nullptr, 2, 3, 2, 3, 8, 6, 0, h.data());
-  EXPECT_EQ(Count(h, 0, 60), 1u);
+  EXPECT_EQ(SelectHistogramCount(h, 0, 60), 1u);
   EXPECT_EQ(Total(h), 9u);
 }
 
@@ -199,15 +199,15 @@ TEST(KernelsSelectHistogram, Fringes) {
   Hist h(256);
   CBeginFringeHistogram(h.data());
   CVerticalFringeHistogram(column, 3, 1, 1, h.data());
-  EXPECT_EQ(Count(h, 0, 0), 2u);
+  EXPECT_EQ(SelectHistogramCount(h, 0, 0), 2u);
   EXPECT_EQ(Total(h), 2u);
 
   // A row 5, 127, 128, 90, 255 read across: 127 (right of it 128), 90 twice.
   const uint8_t row[5] = {5, 127, 128, 90, 255};
   CBeginFringeHistogram(h.data());
   CHorizontalFringeHistogram(row, 1, 5, 5, h.data());
-  EXPECT_EQ(Count(h, 0, 127), 1u);
-  EXPECT_EQ(Count(h, 0, 90), 2u);
+  EXPECT_EQ(SelectHistogramCount(h, 0, 127), 1u);
+  EXPECT_EQ(SelectHistogramCount(h, 0, 90), 2u);
   EXPECT_EQ(Total(h), 3u);
   CBeginFringeHistogram(h.data());
   CVerticalFringeHistogram(row, 1, 5, 5, h.data());  // one row: no vertical pairs
@@ -216,8 +216,8 @@ TEST(KernelsSelectHistogram, Fringes) {
   const uint16_t deep[4] = {16383, 16384, 0, 32768};
   CBeginFringeHistogram(h.data());
   CHorizontalFringeHistogramDeep(deep, 1, 4, 8, h.data());
-  EXPECT_EQ(Count(h, 0, 127), 1u);  // 16383 -> bin 127
-  EXPECT_EQ(Count(h, 0, 0), 2u);
+  EXPECT_EQ(SelectHistogramCount(h, 0, 127), 1u);  // 16383 -> bin 127
+  EXPECT_EQ(SelectHistogramCount(h, 0, 0), 2u);
   CBeginFringeHistogram(h.data());
   CVerticalFringeHistogramDeep(deep, 4, 1, 2, h.data());
   EXPECT_EQ(Total(h), 3u);

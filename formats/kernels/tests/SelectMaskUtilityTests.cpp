@@ -11,7 +11,7 @@
 
 namespace {
 
-bool Bit(const uint8_t* row, int i) { return (row[i >> 3] >> (7 - (i & 7))) & 1; }
+bool SelectMaskUtilityBit(const uint8_t* row, int i) { return (row[i >> 3] >> (7 - (i & 7))) & 1; }
 
 TEST(KernelsSelectMaskUtility, EveryKernelSlotIsFilled) {
   for (int slot = 0; slot < 123; ++slot) {
@@ -60,7 +60,7 @@ TEST(KernelsSelectMaskUtility, Outline) {
   memset(bits, 0xFF, sizeof bits);
   RefBNFindOutline(&src[1][1], bits, 3, 3, 5, 2, 0);
   for (int r = 0; r < 3; ++r)
-    for (int c = 0; c < 3; ++c) EXPECT_EQ(Bit(bits[r], c), !(r == 1 && c == 1)) << r << c;
+    for (int c = 0; c < 3; ++c) EXPECT_EQ(SelectMaskUtilityBit(bits[r], c), !(r == 1 && c == 1)) << r << c;
   EXPECT_EQ(bits[0][1], 0);  // cleared beyond the columns
 
   // Mode 0 looks at the half level, other modes at 0.

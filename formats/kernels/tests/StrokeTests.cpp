@@ -13,11 +13,11 @@
 namespace {
 
 template <typename Fn>
-Fn Slot(int slot) {
+Fn StrokeSlot(int slot) {
   return BNSlot<Fn>(BNPath, slot);
 }
 
-using Pixels = std::set<std::pair<int32_t, int32_t>>;  // absolute (row, column)
+using StrokePixels = std::set<std::pair<int32_t, int32_t>>;  // absolute (row, column)
 
 // A 64 x 64 map at an absolute origin, exact bits and an exact moves array.
 struct StrokeMap {
@@ -28,17 +28,17 @@ struct StrokeMap {
 
   explicit StrokeMap(VPoint origin = {0, 0}) : bounds{origin.v, origin.h, origin.v + 64, origin.h + 64} {
     const VRect unit{0, 0, 1, 1};
-    Slot<decltype(&CSetUpPathMap)>(kBNSetUpPathMap)(&bounds, &unit, &unit, bits.data(), 0, &map);
+    StrokeSlot<decltype(&CSetUpPathMap)>(kBNSetUpPathMap)(&bounds, &unit, &unit, bits.data(), 0, &map);
   }
-  Pixels Set() const {
-    Pixels s;
+  StrokePixels Set() const {
+    StrokePixels s;
     for (int32_t y = 0; y < 64; ++y)
       for (int32_t x = 0; x < 64; ++x)
         if ((bits[size_t(y * 8 + (x >> 3))] >> (7 - (x & 7))) & 1) s.insert({y + bounds.top, x + bounds.left});
     return s;
   }
   void Polygon(const std::vector<FloatPoint>& points, const VRect* clip = nullptr) {
-    Slot<decltype(&CPathMapStrokeFloatPolygon)>(kBNPathMapStrokeFloatPolygon)(
+    StrokeSlot<decltype(&CPathMapStrokeFloatPolygon)>(kBNPathMapStrokeFloatPolygon)(
         &map, clip ? clip : &bounds, points.data(), int32_t(points.size()), moves.get());
     for (int i = 0; i < 80; ++i) ASSERT_EQ(moves[i], 0) << "moves left dirty at " << i;
   }
@@ -47,11 +47,11 @@ struct StrokeMap {
 TEST(KernelsStrokeTest, HorizontalAndDiagonalStrokes) {
   StrokeMap h;
   h.Polygon({{5.5, 1.5}, {5.5, 6.5}});
-  EXPECT_EQ(h.Set(), (Pixels{{5, 1}, {5, 2}, {5, 3}, {5, 4}, {5, 5}, {5, 6}}));
+  EXPECT_EQ(h.Set(), (StrokePixels{{5, 1}, {5, 2}, {5, 3}, {5, 4}, {5, 5}, {5, 6}}));
 
   StrokeMap d;
   d.Polygon({{0.5, 0.5}, {4.5, 4.5}});
-  EXPECT_EQ(d.Set(), (Pixels{{0, 0}, {1, 1}, {2, 2}, {3, 3}, {4, 4}}));
+  EXPECT_EQ(d.Set(), (StrokePixels{{0, 0}, {1, 1}, {2, 2}, {3, 3}, {4, 4}}));
 
   // Upward and leftward strokes mark the same pixels as their reverses.
   StrokeMap back;
@@ -86,7 +86,7 @@ TEST(KernelsStrokeTest, EndPointRule) {
   for (const Case& c : cases) {
     StrokeMap m;
     m.Polygon({c.p});
-    EXPECT_EQ(m.Set(), c.marks ? (Pixels{{3, 3}}) : Pixels{}) << c.p.v << "," << c.p.h;
+    EXPECT_EQ(m.Set(), c.marks ? (StrokePixels{{3, 3}}) : StrokePixels{}) << c.p.v << "," << c.p.h;
   }
   StrokeMap none;
   none.Polygon({});
@@ -97,15 +97,15 @@ TEST(KernelsStrokeTest, DirectStrokesWithoutExtentDrawNothing) {
   StrokeMap m;
   int32_t moves[3] = {2, 2, 2};
   const VPoint a{3, 5}, b{6, 5}, c{3, 9};
-  Slot<decltype(&CHStroke)>(kBNHStroke)(&m.map, &a, &b, moves);
-  Slot<decltype(&CVStroke)>(kBNVStroke)(&m.map, &a, &c, moves);
+  StrokeSlot<decltype(&CHStroke)>(kBNHStroke)(&m.map, &a, &b, moves);
+  StrokeSlot<decltype(&CVStroke)>(kBNVStroke)(&m.map, &a, &c, moves);
   EXPECT_TRUE(m.Set().empty());
 
   // CHStroke from right to left reverses its moves.
   int32_t row[2] = {1, 3};
   const VPoint right{2, 10}, left{3, 6};
-  Slot<decltype(&CHStroke)>(kBNHStroke)(&m.map, &right, &left, row);
-  EXPECT_EQ(m.Set(), (Pixels{{3, 6}, {3, 7}, {3, 8}, {2, 9}}));
+  StrokeSlot<decltype(&CHStroke)>(kBNHStroke)(&m.map, &right, &left, row);
+  EXPECT_EQ(m.Set(), (StrokePixels{{3, 6}, {3, 7}, {3, 8}, {2, 9}}));
 }
 
 TEST(KernelsStrokeTest, ClippedAndOutsideStrokes) {
@@ -114,7 +114,7 @@ TEST(KernelsStrokeTest, ClippedAndOutsideStrokes) {
   m.Polygon({{2.5, 2.5}, {8.5, 40.5}}, &clip);
   EXPECT_TRUE(m.Set().empty());
   m.Polygon({{15.5, 0.5}, {15.5, 40.5}}, &clip);
-  Pixels row;
+  StrokePixels row;
   for (int32_t x = 10; x < 20; ++x) row.insert({15, x});
   EXPECT_EQ(m.Set(), row);
 
@@ -122,7 +122,7 @@ TEST(KernelsStrokeTest, ClippedAndOutsideStrokes) {
   const VRect away{100, 100, 120, 120};
   const FloatPoint p0{1.5, 1.5}, p1{1.5, 30}, p2{30, 30}, p3{30, 1.5};
   StrokeMap c;
-  Slot<decltype(&CPathMapStrokeFloatBezierSegment)>(kBNPathMapStrokeFloatBezierSegment)(&c.map, &away, &p0, &p1,
+  StrokeSlot<decltype(&CPathMapStrokeFloatBezierSegment)>(kBNPathMapStrokeFloatBezierSegment)(&c.map, &away, &p0, &p1,
                                                                                        &p2, &p3, c.moves.get());
   EXPECT_TRUE(c.Set().empty());
 }
@@ -131,8 +131,8 @@ TEST(KernelsStrokeTest, ClippedAndOutsideStrokes) {
 // the kernels group them; in a run along h, each column whose centre line an
 // edge crosses gets the pixel where it crosses, likewise for rows in a run
 // along v; end points and run corners by the diamond rule; all within clip.
-Pixels ModelStroke(const std::vector<VPoint>& points, const VRect& clip) {
-  Pixels s;
+StrokePixels ModelStroke(const std::vector<VPoint>& points, const VRect& clip) {
+  StrokePixels s;
   const auto inside = [&](int32_t v, int32_t h) {
     return v >= clip.top && v < clip.bottom && h >= clip.left && h < clip.right;
   };
@@ -210,10 +210,10 @@ TEST(KernelsStrokeTest, BezierStrokeIsConnectedAndFollowsTheCurve) {
   StrokeMap m;
   const FloatPoint p0{2.5, 2.5}, p1{2.5, 60}, p2{60, 60}, p3{60, 2.5};
   const VRect all{0, 0, 64, 64};
-  Slot<decltype(&CPathMapStrokeFloatBezierSegment)>(kBNPathMapStrokeFloatBezierSegment)(&m.map, &all, &p0, &p1,
+  StrokeSlot<decltype(&CPathMapStrokeFloatBezierSegment)>(kBNPathMapStrokeFloatBezierSegment)(&m.map, &all, &p0, &p1,
                                                                                        &p2, &p3, m.moves.get());
   for (int i = 0; i < 80; ++i) ASSERT_EQ(m.moves[i], 0);
-  const Pixels set = m.Set();
+  const StrokePixels set = m.Set();
   EXPECT_TRUE(set.count({2, 2}));
   EXPECT_TRUE(set.count({60, 2}));
   // Every marked pixel touches another (8-connected), and each row crossed by

@@ -17,7 +17,7 @@
 namespace {
 
 using namespace BNKernels;
-using Bytes = std::vector<uint8_t>;
+using VectorFormsBytes = std::vector<uint8_t>;
 
 std::mt19937& Rng() {
   static std::mt19937 rng(20261217);
@@ -30,8 +30,8 @@ struct Buffer {
     for (uint8_t& b : bytes) b = static_cast<uint8_t>(Rng()());
   }
   uint8_t* data() { return bytes.data() + at; }
-  Bytes Contents() const { return Bytes(bytes.begin() + at, bytes.end()); }
-  Bytes bytes;
+  VectorFormsBytes Contents() const { return VectorFormsBytes(bytes.begin() + at, bytes.end()); }
+  VectorFormsBytes bytes;
   int at;
 };
 

@@ -19,7 +19,7 @@ std::unique_ptr<TResizeTable> Table(int from, int to, short type) {
   return t;
 }
 
-PixelsPtr Filled(uint32_t w, uint32_t h, int32_t channels, Pixels::Format format,
+PixelsPtr ResizeFilled(uint32_t w, uint32_t h, int32_t channels, Pixels::Format format,
                  uint8_t (*value)(uint32_t x, uint32_t y, int32_t c)) {
   PixelsPtr p = Pixels::Make(w, h, false, channels == 1 ? kGrayscale : kRGB, format, false, channels, true);
   for (uint32_t y = 0; y < h; ++y)
@@ -130,7 +130,7 @@ TEST(ResizeTable, NearestFormsAndOneSampleDestinations) {
 }
 
 TEST(Resize, TargetsThatAreRefused) {
-  PixelsPtr src = Filled(200, 300, 3, Pixels::kChunky, [](uint32_t, uint32_t, int32_t) -> uint8_t { return 9; });
+  PixelsPtr src = ResizeFilled(200, 300, 3, Pixels::kChunky, [](uint32_t, uint32_t, int32_t) -> uint8_t { return 9; });
   for (int quality : {0, 1, 2}) {
     EXPECT_FALSE(ResizeWithQuality(src, 0, 100, ScaleQuality(quality), false));
     EXPECT_FALSE(ResizeWithQuality(src, 100, -1, ScaleQuality(quality), true));
@@ -148,7 +148,7 @@ TEST(Resize, TargetsThatAreRefused) {
 
 TEST(Resize, QualitiesPickTheirPathAndLayout) {
   auto ramp = [](uint32_t x, uint32_t, int32_t c) -> uint8_t { return uint8_t((x * 255 / 999 + c * 10) & 255); };
-  PixelsPtr src = Filled(1000, 10, 3, Pixels::kChunky, ramp);
+  PixelsPtr src = ResizeFilled(1000, 10, 3, Pixels::kChunky, ramp);
   src->colorManaged = true;
   src->profile = ColorProfile::GetTovikRGBProfile();
   PixelsPtr linear = ResizeWithQuality(src, 100, 10, ScaleQuality(5), false);
@@ -185,7 +185,7 @@ TEST(Resize, BothAxesAndEveryChannelCount) {
   std::mt19937 random(7);
   for (int32_t channels : {1, 2, 3, 4, 5}) {
     for (Pixels::Format format : {Pixels::kChunky, Pixels::kPlanar}) {
-      PixelsPtr flat = Filled(333, 211, channels, format, [](uint32_t, uint32_t, int32_t c) -> uint8_t {
+      PixelsPtr flat = ResizeFilled(333, 211, channels, format, [](uint32_t, uint32_t, int32_t c) -> uint8_t {
         return uint8_t(40 + 30 * c);
       });
       for (int quality : {0, 1, 2}) {
@@ -250,7 +250,7 @@ TEST(Resize, BilinearMatchesAReferenceAndUpSamplingRepeatsASingleRow) {
         }
   }
 
-  PixelsPtr row = Filled(50, 1, 1, Pixels::kChunky, [](uint32_t x, uint32_t, int32_t) -> uint8_t {
+  PixelsPtr row = ResizeFilled(50, 1, 1, Pixels::kChunky, [](uint32_t x, uint32_t, int32_t) -> uint8_t {
     return uint8_t(x * 5);
   });
   PixelsPtr tall = ResizeWithQuality(row, 50, 30, kBicubic, true);
@@ -347,7 +347,7 @@ TEST(Resize, ConstantChannelsMatchResizingEachChannelAlone) {
           PixelsPtr all = ResizeWithQuality(src, k.dw, k.dh, quality, true);
           ASSERT_TRUE(all);
           for (int32_t c = 0; c < n; ++c) {
-            PixelsPtr alone = Filled(k.sw, k.sh, 1, Pixels::kPlanar, [](uint32_t, uint32_t, int32_t) -> uint8_t {
+            PixelsPtr alone = ResizeFilled(k.sw, k.sh, 1, Pixels::kPlanar, [](uint32_t, uint32_t, int32_t) -> uint8_t {
               return 0;
             });
             for (uint32_t y = 0; y < uint32_t(k.sh); ++y)

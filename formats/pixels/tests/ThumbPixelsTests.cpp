@@ -20,7 +20,7 @@ bool SameRect(const Rect& a, const Rect& b) {
   return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
 }
 
-uint8_t At(const ThumbPixels& t, ChannelIndex k, int32_t x, int32_t y) {
+uint8_t ThumbPixelsAt(const ThumbPixels& t, ChannelIndex k, int32_t x, int32_t y) {
   return t.Plane(k)[uint64_t(y) * uint32_t(t.rowBytes) + uint32_t(x)];
 }
 
@@ -59,7 +59,7 @@ TEST(ThumbPixels, LargeImagesAreScaledToTheTarget) {
   EXPECT_EQ(later.rowBytes, 600);
   EXPECT_EQ(later.planes->Size(), 720000u);
   // New planes are cleared.
-  EXPECT_EQ(At(later, 2, 599, 399), 0);
+  EXPECT_EQ(ThumbPixelsAt(later, 2, 599, 399), 0);
 }
 
 TEST(ThumbPixels, TilesAreClippedOnEverySideAndIgnoredOutsideTheImage) {
@@ -67,9 +67,9 @@ TEST(ThumbPixels, TilesAreClippedOnEverySideAndIgnoredOutsideTheImage) {
   ThumbPixels wide(1024, Rect{0, 0, 4000, 256}, 1, kGrayscale, ThumbPixels::kNeverScale);
   std::vector<uint8_t> tile(256 * 256, 9);
   wide.SetChannelTile(0, {3840, 0, 4096, 256}, tile.data(), 256, 1, true);
-  EXPECT_EQ(At(wide, 0, 3839, 0), 0);
-  EXPECT_EQ(At(wide, 0, 3840, 0), 9);
-  EXPECT_EQ(At(wide, 0, 3999, 255), 9);
+  EXPECT_EQ(ThumbPixelsAt(wide, 0, 3839, 0), 0);
+  EXPECT_EQ(ThumbPixelsAt(wide, 0, 3840, 0), 9);
+  EXPECT_EQ(ThumbPixelsAt(wide, 0, 3999, 255), 9);
 
   // A tile starting above and left of the image: only its inside part lands,
   // read from the matching place of the tile.
@@ -79,13 +79,13 @@ TEST(ThumbPixels, TilesAreClippedOnEverySideAndIgnoredOutsideTheImage) {
     for (int x = 0; x < 256; ++x)
       ramp[size_t(y * 512 + x * 2)] = uint8_t(x ^ y);
   t.SetChannelTile(1, {-16, -16, 240, 240}, ramp.data(), 512, 2, true);
-  EXPECT_EQ(At(t, 1, 0, 0), uint8_t(16 ^ 16));
-  EXPECT_EQ(At(t, 1, 5, 9), uint8_t(21 ^ 25));
-  EXPECT_EQ(At(t, 1, 239, 0), uint8_t(255 ^ 16));
-  EXPECT_EQ(At(t, 1, 240, 0), 0);
-  EXPECT_EQ(At(t, 1, 0, 240), 0);
+  EXPECT_EQ(ThumbPixelsAt(t, 1, 0, 0), uint8_t(16 ^ 16));
+  EXPECT_EQ(ThumbPixelsAt(t, 1, 5, 9), uint8_t(21 ^ 25));
+  EXPECT_EQ(ThumbPixelsAt(t, 1, 239, 0), uint8_t(255 ^ 16));
+  EXPECT_EQ(ThumbPixelsAt(t, 1, 240, 0), 0);
+  EXPECT_EQ(ThumbPixelsAt(t, 1, 0, 240), 0);
   for (int x = 0; x < 256; ++x)
-    EXPECT_EQ(At(t, 0, x, 0), 0); // the other plane untouched
+    EXPECT_EQ(ThumbPixelsAt(t, 0, x, 0), 0); // the other plane untouched
 
   // Channels the image does not have, tiles entirely outside, null data.
   t.SetChannelTile(2, {0, 0, 16, 16}, tile.data(), 16, 1, true);
@@ -93,7 +93,7 @@ TEST(ThumbPixels, TilesAreClippedOnEverySideAndIgnoredOutsideTheImage) {
   t.SetChannelTile(0, {256, 0, 300, 16}, tile.data(), 44, 1, true);
   t.SetChannelTile(0, {0, 0, 16, 16}, nullptr, 16, 1, true);
   for (int x = 0; x < 256; ++x)
-    EXPECT_EQ(At(t, 0, x, 0), 0);
+    EXPECT_EQ(ThumbPixelsAt(t, 0, x, 0), 0);
 
   // Before SetPixelInfo every tile is ignored.
   ThumbPixels early(256, ThumbPixels::kScaleLargeImages);
@@ -107,20 +107,20 @@ TEST(ThumbPixels, ScaledTilesLandAtTheirScaledRectangle) {
   ThumbPixels t(1024, Rect{0, 0, 4000, 3000}, 1, kGrayscale, ThumbPixels::kScaleLargeImages);
   std::vector<uint8_t> tile(256 * 256, 200);
   t.SetChannelTile(0, {0, 0, 256, 256}, tile.data(), 256, 1, false);
-  EXPECT_EQ(At(t, 0, 0, 0), 200);
-  EXPECT_EQ(At(t, 0, 64, 64), 200);
-  EXPECT_EQ(At(t, 0, 65, 0), 0);
-  EXPECT_EQ(At(t, 0, 0, 65), 0);
+  EXPECT_EQ(ThumbPixelsAt(t, 0, 0, 0), 200);
+  EXPECT_EQ(ThumbPixelsAt(t, 0, 64, 64), 200);
+  EXPECT_EQ(ThumbPixelsAt(t, 0, 65, 0), 0);
+  EXPECT_EQ(ThumbPixelsAt(t, 0, 0, 65), 0);
   const uint8_t one = 77;
   t.SetChannelTile(0, {10, 10, 11, 11}, &one, 1, 1, false);
-  EXPECT_EQ(At(t, 0, 2, 2), 77);
+  EXPECT_EQ(ThumbPixelsAt(t, 0, 2, 2), 77);
   // Scaled float tiles: 0.5 becomes 128.
   std::vector<float> half(64 * 64, 0.5f);
   t.SetChannelTileFloat(0, {3000, 2000, 3064, 2064}, half.data(), 64 * 4, 4, false);
-  EXPECT_EQ(At(t, 0, 768, 512), 128);
+  EXPECT_EQ(ThumbPixelsAt(t, 0, 768, 512), 128);
   // A tile over the bottom-right corner of the image stays inside the planes.
   t.SetChannelTile(0, {3900, 2900, 4156, 3156}, tile.data(), 256, 1, false);
-  EXPECT_EQ(At(t, 0, 1023, 767), 200);
+  EXPECT_EQ(ThumbPixelsAt(t, 0, 1023, 767), 200);
 }
 
 TEST(ThumbPixels, AlphaTilesFloatTilesProfileAndXMP) {
@@ -135,10 +135,10 @@ TEST(ThumbPixels, AlphaTilesFloatTilesProfileAndXMP) {
 
   const float f[4] = {0.0f, 1.0f, 0.5f, 2.0f};
   t.SetChannelTileFloat(0, {0, 1, 4, 2}, f, 16, 4, false);
-  EXPECT_EQ(At(t, 0, 0, 1), 0);
-  EXPECT_EQ(At(t, 0, 1, 1), 255);
-  EXPECT_EQ(At(t, 0, 2, 1), 128);
-  EXPECT_EQ(At(t, 0, 3, 1), 255);
+  EXPECT_EQ(ThumbPixelsAt(t, 0, 0, 1), 0);
+  EXPECT_EQ(ThumbPixelsAt(t, 0, 1, 1), 255);
+  EXPECT_EQ(ThumbPixelsAt(t, 0, 2, 1), 128);
+  EXPECT_EQ(ThumbPixelsAt(t, 0, 3, 1), 255);
 
   const char icc[5] = {1, 2, 3, 4, 5};
   t.SetProfileData(icc, 5);
@@ -181,13 +181,13 @@ TEST(ThumbPixels, WhiteMatteCompositesOverTheBackgroundOfEachPlane) {
     t.SetAlphaTile({0, 0, 2, 1}, alpha, 2, 1);
     t.WhiteMatteTransparency();
     for (uint32_t k = 0; k < n; ++k) {
-      EXPECT_EQ(At(t, ChannelIndex(k), 0, 0), c.expected[k]) << c.space << " plane " << k;
-      EXPECT_EQ(At(t, ChannelIndex(k), 1, 0), 77); // opaque keeps its colour
+      EXPECT_EQ(ThumbPixelsAt(t, ChannelIndex(k), 0, 0), c.expected[k]) << c.space << " plane " << k;
+      EXPECT_EQ(ThumbPixelsAt(t, ChannelIndex(k), 1, 0), 77); // opaque keeps its colour
     }
     EXPECT_EQ(t.matte, c.matte);
   }
   // Without an alpha plane nothing changes.
   ThumbPixels t(1024, Rect{0, 0, 2, 1}, 1, kRGB, ThumbPixels::kScaleLargeImages);
   t.WhiteMatteTransparency();
-  EXPECT_EQ(At(t, 0, 0, 0), 0);
+  EXPECT_EQ(ThumbPixelsAt(t, 0, 0, 0), 0);
 }

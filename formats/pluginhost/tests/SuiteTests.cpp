@@ -23,7 +23,7 @@ using namespace Velmira;
 
 namespace {
 
-constexpr uint32_t K(const char (&s)[5]) { return uint32_t(QZ_FOURCC(s[0], s[1], s[2], s[3])); }
+constexpr uint32_t SuiteK(const char (&s)[5]) { return uint32_t(QZ_FOURCC(s[0], s[1], s[2], s[3])); }
 
 template <class F> F Slot(const HostProc* table, int slot) {
   return reinterpret_cast<F>(table[slot]);
@@ -67,23 +67,23 @@ TEST(MessageInfo, StoresOneValuePerKeyAndOwnersClearTheirMessage) {
   const std::size_t before = MessageInfoEntryCount();
   int a = 1, b = 2;
   void* value = nullptr;
-  EXPECT_EQ(sXJMessageInfo->GetData(&message, K("imag"), &value), kQZDataNotFound);
-  EXPECT_EQ(sXJMessageInfo->AddData(nullptr, K("imag"), &a), -1);
+  EXPECT_EQ(sXJMessageInfo->GetData(&message, SuiteK("imag"), &value), kQZDataNotFound);
+  EXPECT_EQ(sXJMessageInfo->AddData(nullptr, SuiteK("imag"), &a), -1);
   {
     StMessageInfo owner(&message, true);
-    owner.Associate(K("imag"), &a);
-    owner.Associate(K("imag"), &b);
-    owner.Associate(K("err "), &a);
+    owner.Associate(SuiteK("imag"), &a);
+    owner.Associate(SuiteK("imag"), &b);
+    owner.Associate(SuiteK("err "), &a);
     EXPECT_EQ(MessageInfoEntryCount(), before + 2);
-    ASSERT_EQ(sXJMessageInfo->GetData(&message, K("imag"), &value), 0);
+    ASSERT_EQ(sXJMessageInfo->GetData(&message, SuiteK("imag"), &value), 0);
     EXPECT_EQ(value, &b);
-    EXPECT_EQ(sXJMessageInfo->GetData(&message, K("brnf"), &value), kQZDataNotFound);
-    EXPECT_EQ(sXJMessageInfo->GetData(&message, K("imag"), nullptr), -1);
-    StMessageInfo(&other, false).Associate(K("thrd"), nullptr);
+    EXPECT_EQ(sXJMessageInfo->GetData(&message, SuiteK("brnf"), &value), kQZDataNotFound);
+    EXPECT_EQ(sXJMessageInfo->GetData(&message, SuiteK("imag"), nullptr), -1);
+    StMessageInfo(&other, false).Associate(SuiteK("thrd"), nullptr);
   }
-  EXPECT_FALSE(sXJMessageInfo->HasData(&message, K("imag")));
-  EXPECT_FALSE(sXJMessageInfo->HasData(&message, K("err ")));
-  EXPECT_TRUE(sXJMessageInfo->HasData(&other, K("thrd"))); // not owned: stays
+  EXPECT_FALSE(sXJMessageInfo->HasData(&message, SuiteK("imag")));
+  EXPECT_FALSE(sXJMessageInfo->HasData(&message, SuiteK("err ")));
+  EXPECT_TRUE(sXJMessageInfo->HasData(&other, SuiteK("thrd"))); // not owned: stays
   sXJMessageInfo->RemoveAllData(&other);
   EXPECT_EQ(MessageInfoEntryCount(), before);
 }
