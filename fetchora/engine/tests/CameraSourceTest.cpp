@@ -21,12 +21,12 @@
 
 namespace {
 
-QByteArray Read(const QString& path) {
+QByteArray CameraSourceRead(const QString& path) {
   QFile f(path);
   return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
 }
 
-QByteArray Pattern(int size, char seed) {
+QByteArray CameraSourcePattern(int size, char seed) {
   QByteArray data(size, '\0');
   for (int i = 0; i < size; ++i)
     data[i] = static_cast<char>(seed + i * 7 + i / 251);
@@ -87,9 +87,9 @@ protected:
 };
 
 TEST_F(CameraSource, ListsTheCardsFilesAndDownloadsThemVerified) {
-  add("IMG_0001.JPG", Pattern(300 * 1024, 'a'));
-  add("MVI_0002.MOV", Pattern(3 * 1024 * 1024 + 17, 'b'));
-  add("IMG_0003.CR2", Pattern(5000, 'c'));
+  add("IMG_0001.JPG", CameraSourcePattern(300 * 1024, 'a'));
+  add("MVI_0002.MOV", CameraSourcePattern(3 * 1024 * 1024 + 17, 'b'));
+  add("IMG_0003.CR2", CameraSourcePattern(5000, 'c'));
   open();
   ASSERT_EQ(names, (QStringList{QStringLiteral("IMG_0001.JPG"), QStringLiteral("IMG_0003.CR2"),
                                 QStringLiteral("MVI_0002.MOV")}));
@@ -115,12 +115,12 @@ TEST_F(CameraSource, ListsTheCardsFilesAndDownloadsThemVerified) {
     return percent >= 0 && percent <= 100 ? 1 : 0;
   };
   EXPECT_EQ(items[2]->Download(Ucs(target + QStringLiteral("/Trip.MOV")), 0, progress), kQuixOk);
-  EXPECT_EQ(Read(target + QStringLiteral("/Trip.MOV")), Pattern(3 * 1024 * 1024 + 17, 'b'));
+  EXPECT_EQ(CameraSourceRead(target + QStringLiteral("/Trip.MOV")), CameraSourcePattern(3 * 1024 * 1024 + 17, 'b'));
   EXPECT_GT(calls, 0);
   // Into a folder under its own name; a taken name moves on.
   EXPECT_EQ(items[0]->Download(Ucs(target), 0, nullptr), kQuixOk);
   EXPECT_EQ(items[0]->Download(Ucs(target), 0, nullptr), kQuixOk);
-  EXPECT_EQ(Read(target + QStringLiteral("/IMG_0001-1.JPG")), Pattern(300 * 1024, 'a'));
+  EXPECT_EQ(CameraSourceRead(target + QStringLiteral("/IMG_0001-1.JPG")), CameraSourcePattern(300 * 1024, 'a'));
   EXPECT_EQ(QDir(target).entryList(QDir::Files | QDir::Hidden).size(), 3);
   // Bad targets.
   EXPECT_EQ(items[0]->Download(Ucs(QStringLiteral("relative/x.jpg")), 0, nullptr),
@@ -130,8 +130,8 @@ TEST_F(CameraSource, ListsTheCardsFilesAndDownloadsThemVerified) {
 }
 
 TEST_F(CameraSource, DeletesOnTheCameraAndReportsAGoneFile) {
-  add("IMG_0001.JPG", Pattern(1000, 'a'));
-  add("IMG_0002.JPG", Pattern(1000, 'b'));
+  add("IMG_0001.JPG", CameraSourcePattern(1000, 'a'));
+  add("IMG_0002.JPG", CameraSourcePattern(1000, 'b'));
   open();
   ASSERT_EQ(items.size(), 2u);
   EXPECT_EQ(items[0]->Delete(), kQuixOk);

@@ -21,18 +21,18 @@
 
 namespace {
 
-class Dialog : public QObject, public PtDownloadDialogLink {
+class HandOffDialog : public QObject, public PtDownloadDialogLink {
 public:
-  ~Dialog() override { closeLink(); }
+  ~HandOffDialog() override { closeLink(); }
   QObject* eventTarget() override { return this; }
 };
 
-QByteArray Read(const QString& path) {
+QByteArray HandOffRead(const QString& path) {
   QFile f(path);
   return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
 }
 
-void Write(const QString& path, const QByteArray& data) {
+void HandOffWrite(const QString& path, const QByteArray& data) {
   QFile f(path);
   ASSERT_TRUE(f.open(QIODevice::WriteOnly));
   f.write(data);
@@ -144,7 +144,7 @@ protected:
   void setDeleteOriginals(bool on) {
     const QString folder = xdg.path() + QStringLiteral("/config/fetchora");
     ASSERT_TRUE(QDir().mkpath(folder));
-    Write(folder + QStringLiteral("/FolderSink.plist"),
+    HandOffWrite(folder + QStringLiteral("/FolderSink.plist"),
           QByteArray("<?xml version=\"1.0\"?>\n<plist "
                      "version=\"1.0\"><dict>\n<key>DeleteOriginals</key>\n") +
               (on ? "<true/>" : "<false/>") + "\n</dict></plist>\n");
@@ -156,7 +156,7 @@ protected:
   QByteArray firstLog() const {
     const QStringList all = logs();
     return all.isEmpty() ? QByteArray()
-                         : Read(xdg.path() + QStringLiteral("/data/fetchora/logs/") + all.first());
+                         : HandOffRead(xdg.path() + QStringLiteral("/data/fetchora/logs/") + all.first());
   }
 
   QTemporaryDir xdg;
@@ -255,7 +255,7 @@ TEST_F(HandOff, TheFolderSinkDeletesOnlyTheVerifiedOriginalsWhenItsPreferenceIsO
   const QString folder = card + QStringLiteral("/DCIM/100TEST01");
   ASSERT_TRUE(QDir().mkpath(folder));
   for (const char* name : {"IMG_0001.JPG", "IMG_0002.JPG", "IMG_0003.JPG"})
-    Write(folder + QLatin1Char('/') + QString::fromUtf8(name), QByteArray(3000, name[7]));
+    HandOffWrite(folder + QLatin1Char('/') + QString::fromUtf8(name), QByteArray(3000, name[7]));
 
   void* library = ::dlopen(QUIX_VOLUME_PLUGIN, RTLD_NOW | RTLD_LOCAL);
   ASSERT_NE(library, nullptr);
@@ -288,7 +288,7 @@ TEST_F(HandOff, TheFolderSinkDeletesOnlyTheVerifiedOriginalsWhenItsPreferenceIsO
   ASSERT_EQ(acquired.size(), 3u);
 
   // Two are copied; the third is not.
-  Dialog dialog;
+  HandOffDialog dialog;
   PtAcquireSettings settings;
   settings.targetFolder = QDir::cleanPath(targetDir.path());
   std::vector<PtAcquireItem> two(acquired.begin(), acquired.begin() + 2);
@@ -303,8 +303,8 @@ TEST_F(HandOff, TheFolderSinkDeletesOnlyTheVerifiedOriginalsWhenItsPreferenceIsO
   PtSinkHandOff handOff(client, sinkSource);
   EXPECT_EQ(handOff.run(device, items, nullptr, 0, {}), kQuixOk);
   EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList{QStringLiteral("IMG_0003.JPG")});
-  EXPECT_EQ(Read(settings.targetFolder + QStringLiteral("/IMG_0001.JPG")), QByteArray(3000, '1'));
-  EXPECT_EQ(Read(settings.targetFolder + QStringLiteral("/IMG_0002.JPG")), QByteArray(3000, '2'));
+  EXPECT_EQ(HandOffRead(settings.targetFolder + QStringLiteral("/IMG_0001.JPG")), QByteArray(3000, '1'));
+  EXPECT_EQ(HandOffRead(settings.targetFolder + QStringLiteral("/IMG_0002.JPG")), QByteArray(3000, '2'));
   EXPECT_EQ(firstLog().count("<item "), 2);
 
   for (PtAcquireItem& a : acquired)
@@ -319,7 +319,7 @@ TEST_F(HandOff, WithThePreferenceOffNothingIsDeletedAndTheDefaultsAreWritten) {
   PtSinkHandOff handOff(client, sinkSource);
   EXPECT_EQ(handOff.run(device, items, nullptr, 0, {}), kQuixOk);
   EXPECT_EQ(item.deletes, 0);
-  const QByteArray plist = Read(xdg.path() + QStringLiteral("/config/fetchora/FolderSink.plist"));
+  const QByteArray plist = HandOffRead(xdg.path() + QStringLiteral("/config/fetchora/FolderSink.plist"));
   EXPECT_TRUE(plist.contains("<key>DeleteOriginals</key>\n\t<false/>")) << plist.constData();
   EXPECT_TRUE(plist.contains("<key>TargetFolder</key>"));
   EXPECT_TRUE(QDir(xdg.path() + QStringLiteral("/config/fetchora"))
@@ -358,7 +358,7 @@ TEST_F(HandOff, TheFolderSinkKeepsTheDialogsPreferenceRecordInItsPropertyList)
   backHdr->size = 5160;
   ASSERT_EQ(util->GetPreferences(backHdr), kQuixOk);
   EXPECT_EQ(back, record);
-  const QByteArray plist = Read(xdg.path() + QStringLiteral("/config/fetchora/FolderSink.plist"));
+  const QByteArray plist = HandOffRead(xdg.path() + QStringLiteral("/config/fetchora/FolderSink.plist"));
   EXPECT_TRUE(plist.contains("<string>/data/Fotos &amp; &lt;Mai&gt;</string>")) << plist.constData();
 
   backHdr->size = 5000;

@@ -117,7 +117,7 @@ void Put(uint16_t* dst, const QString& text)
   std::memcpy(dst, units.c_str(), (units.size() + 1) * 2);
 }
 
-CPropSinkMediaItem2 Item(const QString& name, const QString& device, const QString& folder, int orientation)
+CPropSinkMediaItem2 LogWriterItem(const QString& name, const QString& device, const QString& folder, int orientation)
 {
   CPropSinkMediaItem2 item{};
   item.hdr.version = CPropSinkMediaItem2::kVersion;
@@ -179,9 +179,9 @@ TEST_F(Log, ASessionWithEverySectionEscapesEveryAttribute)
     Put(device.name, QStringLiteral("/media/u/EOS"));
     device.sourceType = 6;
     log.SetDeviceInfo(device);
-    log.SetMediaInfo(Item(weird, QStringLiteral("IMG_0001.JPG"), folder, 2), "Trip & Co");
+    log.SetMediaInfo(LogWriterItem(weird, QStringLiteral("IMG_0001.JPG"), folder, 2), "Trip & Co");
     callbacks.itemText.clear();
-    log.SetMediaInfo(Item(QStringLiteral("MVI_0001.MOV"), QStringLiteral("MVI_0001.MOV"), folder, 1),
+    log.SetMediaInfo(LogWriterItem(QStringLiteral("MVI_0001.MOV"), QStringLiteral("MVI_0001.MOV"), folder, 1),
                      "Custom Name");
     log.SetSessionFailureText(QStringLiteral("The disk is full <here>."));
     EXPECT_EQ(log.Finish(), 1);
@@ -237,7 +237,7 @@ TEST_F(Log, FlagOneAloneWritesTheFrameAndTheApplication)
   CPropSource device{};
   QuixSetHeader(device);
   log.SetDeviceInfo(device);
-  log.SetMediaInfo(Item(QStringLiteral("A.JPG"), QStringLiteral("A.JPG"), folder, 0), nullptr);
+  log.SetMediaInfo(LogWriterItem(QStringLiteral("A.JPG"), QStringLiteral("A.JPG"), folder, 0), nullptr);
   log.Finish();
   QStringList lines = ReadText(callbacks.logPath).split(QLatin1Char('\n'));
   lines[2] = lines[2].left(20);
@@ -253,7 +253,7 @@ TEST_F(Log, AnUnfinishedSessionLeavesNoFileAndATakenNameIsKept)
     CQXFLogWriter log;
     log.SetQXFLogCallbacks(&callbacks);
     log.Init();
-    log.SetMediaInfo(Item(QStringLiteral("A.JPG"), QStringLiteral("A.JPG"), folder, 0), nullptr);
+    log.SetMediaInfo(LogWriterItem(QStringLiteral("A.JPG"), QStringLiteral("A.JPG"), folder, 0), nullptr);
   }
   EXPECT_EQ(entries(), QStringList());
 
@@ -263,7 +263,7 @@ TEST_F(Log, AnUnfinishedSessionLeavesNoFileAndATakenNameIsKept)
     CQXFLogWriter log;
     log.SetQXFLogCallbacks(&callbacks);
     log.Init();
-    EXPECT_EQ(log.SetMediaInfo(Item(QStringLiteral("A.JPG"), QStringLiteral("A.JPG"), folder, 0), nullptr), 0);
+    EXPECT_EQ(log.SetMediaInfo(LogWriterItem(QStringLiteral("A.JPG"), QStringLiteral("A.JPG"), folder, 0), nullptr), 0);
     EXPECT_EQ(log.CommitFinalSessionData(), 0);
   }
   EXPECT_EQ(entries(), QStringList());

@@ -41,9 +41,9 @@ void Counting(QtMsgType type, const QMessageLogContext& context, const QString& 
 
 // Records the events and acknowledges each; stops the copy after `stopAt`
 // progress events and then declines the import.
-class Dialog : public QObject, public PtDownloadDialogLink {
+class WorkerDownloadDialog : public QObject, public PtDownloadDialogLink {
 public:
-  ~Dialog() override { closeLink(); }
+  ~WorkerDownloadDialog() override { closeLink(); }
   QObject* eventTarget() override { return this; }
   std::vector<int> types;
   std::vector<PtQuixSource> lastSources;
@@ -74,7 +74,7 @@ bool PumpUntil(const std::function<bool()>& done) {
   return true;
 }
 
-QByteArray Read(const QString& path) {
+QByteArray WorkerDownloadRead(const QString& path) {
   QFile f(path);
   return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
 }
@@ -152,7 +152,7 @@ protected:
   AppFolder app;
   QString card, folder, target, import;
   CController controller;
-  Dialog dialog;
+  WorkerDownloadDialog dialog;
   PtImageThumbnailThread* worker = nullptr;
   std::vector<std::pair<const char*, QByteArray>> saved;
 };
@@ -165,7 +165,7 @@ TEST_F(WorkerDownload, ACardLandsInItsTargetFolderWithThumbnailsLogAndDeletion) 
     ASSERT_TRUE(xmp.open(QIODevice::WriteOnly));
     xmp.write("<x:xmpmeta/>");
   }
-  const QByteArray first = Read(folder + QStringLiteral("/DSC05123.JPG"));
+  const QByteArray first = WorkerDownloadRead(folder + QStringLiteral("/DSC05123.JPG"));
   // The sink is asked to delete the originals.
   ASSERT_TRUE(QDir().mkpath(xdg.path() + QStringLiteral("/config/fetchora")));
   {
@@ -197,7 +197,7 @@ TEST_F(WorkerDownload, ACardLandsInItsTargetFolderWithThumbnailsLogAndDeletion) 
   EXPECT_EQ(dialog.mCopiedCount.load(), 0u); // counted only when the copy ends early
   EXPECT_EQ(dialog.mCopyFailed.load(), 0u);
   EXPECT_EQ(dialog.count(kPtEvAcquireProgress), 3); // two items and the end
-  EXPECT_EQ(Read(target + QStringLiteral("/DSC05123.JPG")), first);
+  EXPECT_EQ(WorkerDownloadRead(target + QStringLiteral("/DSC05123.JPG")), first);
   PtPreviewMediaInfo* copied = item(dialog.mDownloadList[0]);
   EXPECT_EQ(copied->currentPath(), target);
   EXPECT_EQ(copied->getOrignalFileName(), QStringLiteral("DSC05123.JPG"));
@@ -216,7 +216,7 @@ TEST_F(WorkerDownload, ACardLandsInItsTargetFolderWithThumbnailsLogAndDeletion) 
   const QStringList logs =
       QDir(xdg.path() + QStringLiteral("/data/fetchora/logs")).entryList(QDir::Files);
   ASSERT_EQ(logs.size(), 1);
-  const QByteArray log = Read(xdg.path() + QStringLiteral("/data/fetchora/logs/") + logs[0]);
+  const QByteArray log = WorkerDownloadRead(xdg.path() + QStringLiteral("/data/fetchora/logs/") + logs[0]);
   EXPECT_EQ(log.count("<item "), 2) << log.constData();
 }
 
@@ -242,7 +242,7 @@ TEST_F(WorkerDownload, AStoppedAndDeclinedCopyLogsWhatLandedAndDeletesNothing) {
   const QStringList logs =
       QDir(xdg.path() + QStringLiteral("/data/fetchora/logs")).entryList(QDir::Files);
   ASSERT_EQ(logs.size(), 1);
-  EXPECT_EQ(Read(xdg.path() + QStringLiteral("/data/fetchora/logs/") + logs[0]).count("<item "), 1);
+  EXPECT_EQ(WorkerDownloadRead(xdg.path() + QStringLiteral("/data/fetchora/logs/") + logs[0]).count("<item "), 1);
 }
 
 // The flush of the second file fails while more files wait behind it.
@@ -259,7 +259,7 @@ TEST_F(WorkerDownload, AFailedFlushLogsWhatLandedAndDeletesNoOriginalThoughTheSi
   for (int n = 1; n <= 10; ++n) {
     const QByteArray name = QStringLiteral("IMG_%1.JPG").arg(n, 4, 10, QLatin1Char('0')).toUtf8();
     image(name.constData(), colours[n - 1]);
-    originals.push_back(Read(folder + QLatin1Char('/') + QString::fromUtf8(name)));
+    originals.push_back(WorkerDownloadRead(folder + QLatin1Char('/') + QString::fromUtf8(name)));
   }
   ASSERT_TRUE(QDir().mkpath(xdg.path() + QStringLiteral("/config/fetchora")));
   {
@@ -285,14 +285,14 @@ TEST_F(WorkerDownload, AFailedFlushLogsWhatLandedAndDeletesNoOriginalThoughTheSi
   EXPECT_EQ(dialog.count(kPtEvCloseDialog), 1);
   EXPECT_EQ(dialog.count(kPtEvHideAndAccept), 0);
   for (int n = 1; n <= 10; ++n)
-    EXPECT_EQ(Read(folder + QStringLiteral("/IMG_%1.JPG").arg(n, 4, 10, QLatin1Char('0'))), originals[n - 1]) << n;
+    EXPECT_EQ(WorkerDownloadRead(folder + QStringLiteral("/IMG_%1.JPG").arg(n, 4, 10, QLatin1Char('0'))), originals[n - 1]) << n;
   EXPECT_EQ(QDir(target).entryList(QDir::Files | QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot),
             QStringList{QStringLiteral("IMG_0001.JPG")});
-  EXPECT_EQ(Read(target + QStringLiteral("/IMG_0001.JPG")), originals[0]);
+  EXPECT_EQ(WorkerDownloadRead(target + QStringLiteral("/IMG_0001.JPG")), originals[0]);
   const QStringList logs =
       QDir(xdg.path() + QStringLiteral("/data/fetchora/logs")).entryList(QDir::Files);
   ASSERT_EQ(logs.size(), 1);
-  const QByteArray log = Read(xdg.path() + QStringLiteral("/data/fetchora/logs/") + logs[0]);
+  const QByteArray log = WorkerDownloadRead(xdg.path() + QStringLiteral("/data/fetchora/logs/") + logs[0]);
   EXPECT_EQ(log.count("<item "), 1) << log.constData();
   EXPECT_TRUE(log.contains("could not be written to the disk")) << log.constData();
 }

@@ -17,10 +17,10 @@
 
 namespace {
 
-constexpr unsigned int kDialogFlags = 0x34880;
+constexpr unsigned int kLayoutDialogFlags = 0x34880;
 
 GridMetrics Metrics(int thumbnailWidth, int viewWidth, int viewHeight,
-                    std::vector<unsigned int> groupEnds, unsigned int flags = kDialogFlags) {
+                    std::vector<unsigned int> groupEnds, unsigned int flags = kLayoutDialogFlags) {
   GridMetrics m;
   m.thumbnailWidth = thumbnailWidth;
   m.viewWidth = viewWidth;

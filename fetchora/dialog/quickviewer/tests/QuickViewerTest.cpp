@@ -638,7 +638,7 @@ TEST_F(QuickViewer, CopyFailuresTellTheFolderOrTheDevice) {
 
 #if defined(QUIX_FOLDER_SINK_PLUGIN) && defined(QUIX_VOLUME_PLUGIN)
 
-bool PumpUntil(const std::function<bool()>& done) {
+bool QuickViewerPumpUntil(const std::function<bool()>& done) {
   QDeadlineTimer deadline(120000); // a hang guard only
   while (!done()) {
     if (deadline.hasExpired())
@@ -692,7 +692,7 @@ TEST(QuickViewerDownload, GetPhotosCopiesTheCheckedItemsThroughTheWorkerAndClose
   ASSERT_FALSE(notShown);
   dialog->setAnswerForTest(0);
   const QString temp = dialog->tempImportDir();
-  ASSERT_TRUE(PumpUntil([&] { return dialog->grid()->getGridMediaCount() == 3; }));
+  ASSERT_TRUE(QuickViewerPumpUntil([&] { return dialog->grid()->getGridMediaCount() == 3; }));
   EXPECT_EQ(dialog->statusText(), QStringLiteral("3 Files Displayed (3 Selected - Size: ") +
                                       dialog->statusText().section(QStringLiteral("Size: "), 1));
 
@@ -715,7 +715,7 @@ TEST(QuickViewerDownload, GetPhotosCopiesTheCheckedItemsThroughTheWorkerAndClose
   dialog->grid()->getAlternateSelectionModelMediaIdList(checked);
   EXPECT_EQ(checked.size(), 2u);
   dialog->slotGetPhotosClicked();
-  ASSERT_TRUE(PumpUntil([&] { return dialog->result() == QDialog::Accepted; }));
+  ASSERT_TRUE(QuickViewerPumpUntil([&] { return dialog->result() == QDialog::Accepted; }));
   QStringList landed = QDir(targetDir.path()).entryList(QDir::Files, QDir::Name);
   EXPECT_EQ(landed.size(), 2) << landed.join(QLatin1Char(' ')).toStdString();
   EXPECT_FALSE(landed.contains(QStringLiteral("IMG_0002.JPG")));
@@ -759,13 +759,13 @@ TEST(QuickViewerDownload, ADialogInItsOwnersWindowGivesItsWorkerUpWhenItGoes) {
   ASSERT_FALSE(notShown);
   dialog->setAnswerForTest(0);
   const QString temp = dialog->tempImportDir();
-  ASSERT_TRUE(PumpUntil([&] { return dialog->grid()->getGridMediaCount() == 1; }));
+  ASSERT_TRUE(QuickViewerPumpUntil([&] { return dialog->grid()->getGridMediaCount() == 1; }));
   // Going while the worker may still be making thumbnails: not joined,
   // yet it lets the dialog go first and is deleted once its thread ends.
   dialog.reset();
   EXPECT_FALSE(QFileInfo::exists(temp));
   EXPECT_EQ(controller.getIPtModel(1), nullptr);
-  ASSERT_TRUE(PumpUntil([] { return PtImageThumbnailThread::givenUpCount() == 0; }));
+  ASSERT_TRUE(QuickViewerPumpUntil([] { return PtImageThumbnailThread::givenUpCount() == 0; }));
 
   AppUtils::setApplicationPath(QString());
   for (const auto& [name, value] : saved)

@@ -32,7 +32,7 @@
 namespace {
 
 // The faces of a sink, each answering what the test set.
-class TestUI : public ISinkUICapabilities, public ISinkProgressSupport, public ISinkMessageSupport {
+class SinkFacesTestUI : public ISinkUICapabilities, public ISinkProgressSupport, public ISinkMessageSupport {
 public:
   bool QueryInterface(int32_t id, void** out) override {
     *out = id == kIdSinkProgressSupport ? static_cast<void*>(static_cast<ISinkProgressSupport*>(this))
@@ -121,7 +121,7 @@ public:
   std::map<int32_t, QString> strings;
 };
 
-class TestAdvanced : public ISinkAdvancedCapabilities {
+class SinkFacesTestAdvanced : public ISinkAdvancedCapabilities {
 public:
   bool QueryInterface(int32_t, void** out) override {
     *out = nullptr;
@@ -162,7 +162,7 @@ public:
   QString descriptor;
 };
 
-PtQuixSource Source(const char* id, const QString& name, int type = 6) {
+PtQuixSource SinkFacesSource(const char* id, const QString& name, int type = 6) {
   PtQuixSource s;
   const std::u16string i = QString::fromLatin1(id).toStdU16String(), n = name.toStdU16String();
   std::copy(i.begin(), i.end(), s.source.name);
@@ -216,9 +216,9 @@ protected:
 
   QTemporaryDir target, forms;
   CController controller;
-  TestUI ui;
+  SinkFacesTestUI ui;
   TestUtil util;
-  TestAdvanced advanced;
+  SinkFacesTestAdvanced advanced;
   TestManager manager;
   int32_t infoFlags = 0x03;
   bool useStoredTarget = false;
@@ -259,7 +259,7 @@ TEST_F(SinkFaces, TheSinkShapesCaptionSectionsFormAndOptions) {
   d->progressHandler()->Release();
   EXPECT_TRUE(d->findChild<QWidget*>(QStringLiteral("quickviewer.metadatagroupbox"))->isHidden());
   d->show();
-  sources(d.get(), {Source("/media/a", QStringLiteral("CARD"))});
+  sources(d.get(), {SinkFacesSource("/media/a", QStringLiteral("CARD"))});
   QCoreApplication::processEvents();
   EXPECT_TRUE(d->findChild<QWidget*>(QStringLiteral("autodownload_widget"))->isHidden());
 
@@ -440,7 +440,7 @@ TEST_F(SinkFaces, CopyFailuresNameTheFolderShortenedAndAreToldOnce) {
 
 TEST_F(SinkFaces, AMobileDevicesFoldersAreChosenBeforeItsMediaAreListed) {
   auto d = make();
-  sources(d.get(), {Source("phone1", QStringLiteral("Phone"), kSourceMobile)});
+  sources(d.get(), {SinkFacesSource("phone1", QStringLiteral("Phone"), kSourceMobile)});
   QCoreApplication::processEvents();
   // The worker tells a mobile source: the folder scope is reset (10), then
   // its top folder's media are listed (9) with the select-folders button.
@@ -473,8 +473,8 @@ TEST_F(SinkFaces, AMobileDevicesFoldersAreChosenBeforeItsMediaAreListed) {
             QStringLiteral("phone1,0^Y^Y^Phone|1^Y^N^DCIM"));
 
   // Folders for a chooser that is gone are dropped.
-  sources(d.get(), {Source("phone2", QStringLiteral("Other"), kSourceMobile),
-                    Source("phone1", QStringLiteral("Phone"), kSourceMobile)});
+  sources(d.get(), {SinkFacesSource("phone2", QStringLiteral("Other"), kSourceMobile),
+                    SinkFacesSource("phone1", QStringLiteral("Phone"), kSourceMobile)});
   auto* combo = d->findChild<QComboBox*>(QStringLiteral("device_combo"));
   combo->setCurrentIndex(combo->findText(QStringLiteral("Other")));
   d->slotDeviceChanged();

@@ -9,7 +9,7 @@
 
 namespace {
 
-PtBatchRenameWidgetState Rule(int type, const char* value = "", bool entered = false,
+PtBatchRenameWidgetState RenameRule(int type, const char* value = "", bool entered = false,
                               int valueIndex = -1, int formatIndex = -1) {
   PtBatchRenameWidgetState r;
   r.type = type;
@@ -45,32 +45,32 @@ TEST_F(RenameNames, RulesMakeTheNamesOfTheTable) {
     const char* expected;
   } cases[] = {
       {{}, 0, "IMG_0042.JPG"},
-      {{Rule(Metadata, "", false, Lens)}, 0, "IMG_0042.JPG"},
-      {{Rule(Text, "Trip_", true), Rule(CurrentFilename, "", false, Name, OriginalCase)},
+      {{RenameRule(Metadata, "", false, Lens)}, 0, "IMG_0042.JPG"},
+      {{RenameRule(Text, "Trip_", true), RenameRule(CurrentFilename, "", false, Name, OriginalCase)},
        0,
        "Trip_IMG_0042.JPG"},
-      {{Rule(Text, "Trip_", false), Rule(CurrentFilename, "", false, Name, OriginalCase)},
+      {{RenameRule(Text, "Trip_", false), RenameRule(CurrentFilename, "", false, Name, OriginalCase)},
        0,
        "IMG_0042.JPG"},
-      {{Rule(CurrentFilename, "", false, NameExtension, lowercase_Format)}, 0, "img_0042.jpg"},
-      {{Rule(NewExtension, "tif", true)}, 0, "IMG_0042.tif"},
-      {{Rule(Text, "a", true), Rule(NewExtension, "tif", true), Rule(Text, "b", true)},
+      {{RenameRule(CurrentFilename, "", false, NameExtension, lowercase_Format)}, 0, "img_0042.jpg"},
+      {{RenameRule(NewExtension, "tif", true)}, 0, "IMG_0042.tif"},
+      {{RenameRule(Text, "a", true), RenameRule(NewExtension, "tif", true), RenameRule(Text, "b", true)},
        0,
        "a.tifb.JPG"},
-      {{Rule(Date, "", false, DateCreated, YYYYMMDD), Rule(Text, "_", true),
-        Rule(SequenceNumber, "1", true, -1, ThreeDigits)},
+      {{RenameRule(Date, "", false, DateCreated, YYYYMMDD), RenameRule(Text, "_", true),
+        RenameRule(SequenceNumber, "1", true, -1, ThreeDigits)},
        4,
        "20080315_005.JPG"},
-      {{Rule(SequenceNumber, "1234", true, -1, TwoDigits)}, 0, "34.JPG"},
-      {{Rule(SequenceNumber, "7", true, -1, OneDigit)}, 5, "2.JPG"},
+      {{RenameRule(SequenceNumber, "1234", true, -1, TwoDigits)}, 0, "34.JPG"},
+      {{RenameRule(SequenceNumber, "7", true, -1, OneDigit)}, 5, "2.JPG"},
       // A start never typed is the 1 the row shows, also once stored.
-      {{Rule(SequenceNumber, "1", false, -1, FourDigits)}, 0, "0001.JPG"},
-      {{Rule(SequenceNumber, "", false, -1, FourDigits)}, 1, "0002.JPG"},
-      {{Rule(SequenceLetter, "", false, lowercase_Value)}, 27, "ab.JPG"},
-      {{Rule(SequenceLetter, "", false, UPPERCASE_Value)}, 702, "AAA.JPG"},
-      {{Rule(SequenceLetter, "", false, lowercase_Value)}, -1, "IMG_0042.JPG"},
-      {{Rule(Metadata, "", false, Urgency)}, 0, "None.JPG"},
-      {{Rule(Date, "", false, DateCreated, HHMMSS)}, 0, "140509.JPG"},
+      {{RenameRule(SequenceNumber, "1", false, -1, FourDigits)}, 0, "0001.JPG"},
+      {{RenameRule(SequenceNumber, "", false, -1, FourDigits)}, 1, "0002.JPG"},
+      {{RenameRule(SequenceLetter, "", false, lowercase_Value)}, 27, "ab.JPG"},
+      {{RenameRule(SequenceLetter, "", false, UPPERCASE_Value)}, 702, "AAA.JPG"},
+      {{RenameRule(SequenceLetter, "", false, lowercase_Value)}, -1, "IMG_0042.JPG"},
+      {{RenameRule(Metadata, "", false, Urgency)}, 0, "None.JPG"},
+      {{RenameRule(Date, "", false, DateCreated, HHMMSS)}, 0, "140509.JPG"},
   };
   for (const Case& c : cases)
     EXPECT_EQ(name(c.rules, c.index), QString::fromLatin1(c.expected)) << c.expected;
@@ -78,23 +78,23 @@ TEST_F(RenameNames, RulesMakeTheNamesOfTheTable) {
 
 TEST_F(RenameNames, MetadataAndCompatibilityTables) {
   item.setExposureTimeRational(QStringLiteral("1/125"));
-  EXPECT_EQ(name({Rule(Metadata, "", false, ExposureTime)}), QStringLiteral("1_125 s.JPG"));
+  EXPECT_EQ(name({RenameRule(Metadata, "", false, ExposureTime)}), QStringLiteral("1_125 s.JPG"));
   item.setApertureValue(2.8f);
-  EXPECT_EQ(name({Rule(Metadata, "", false, Aperture)}), QStringLiteral("f_2.8.JPG"));
+  EXPECT_EQ(name({RenameRule(Metadata, "", false, Aperture)}), QStringLiteral("f_2.8.JPG"));
   item.setExposureBias(0.7f);
-  EXPECT_EQ(name({Rule(Metadata, "", false, ExposureBias)}), QStringLiteral("+0.7.JPG"));
+  EXPECT_EQ(name({RenameRule(Metadata, "", false, ExposureBias)}), QStringLiteral("+0.7.JPG"));
   item.setFocalLenght(50);
-  EXPECT_EQ(name({Rule(Metadata, "", false, FocalLength)}), QStringLiteral("50.0 mm.JPG"));
+  EXPECT_EQ(name({RenameRule(Metadata, "", false, FocalLength)}), QStringLiteral("50.0 mm.JPG"));
 
-  EXPECT_EQ(name({Rule(Text, "a:b?c", true)}, 0, true), QStringLiteral("a-b-c.JPG"));
-  EXPECT_EQ(name({Rule(Text, "a:b?c", true)}, 0, false, true), QStringLiteral("a:b-c.JPG"));
+  EXPECT_EQ(name({RenameRule(Text, "a:b?c", true)}, 0, true), QStringLiteral("a-b-c.JPG"));
+  EXPECT_EQ(name({RenameRule(Text, "a:b?c", true)}, 0, false, true), QStringLiteral("a:b-c.JPG"));
 }
 
 TEST_F(RenameNames, NamesAreAlwaysOneSafeLeaf) {
   // No compatibility table is chosen for downloads: '/' and NUL still go.
-  EXPECT_EQ(name({Rule(Text, "../x/y", true)}), QStringLiteral(" ._x_y.JPG"));
+  EXPECT_EQ(name({RenameRule(Text, "../x/y", true)}), QStringLiteral(" ._x_y.JPG"));
   item.setLens(QStringLiteral("70-200/2.8"));
-  EXPECT_EQ(name({Rule(Metadata, "", false, Lens)}), QStringLiteral("70-200_2.8.JPG"));
+  EXPECT_EQ(name({RenameRule(Metadata, "", false, Lens)}), QStringLiteral("70-200_2.8.JPG"));
   PtPreviewMediaInfo readme;
   readme.setCurrentFileName(QStringLiteral("README"));
   EXPECT_EQ(PtNewFilenamesGroupBox::getNewFileName(PtBatchRenameData(), &readme, 0),
@@ -135,18 +135,18 @@ TEST(RenameRules, RangesAndListEditing) {
 
   PtBatchRenameData data;
   for (int i = 0; i < 9; ++i)
-    data.insertNewComponentAtEnd(Rule(Text, "x", true));
-  data.insertNewComponentAtEnd(Rule(Date));
+    data.insertNewComponentAtEnd(RenameRule(Text, "x", true));
+  data.insertNewComponentAtEnd(RenameRule(Date));
   ASSERT_EQ(data.rules.size(), 10u);
   for (int i = 0; i < 10; ++i)
     EXPECT_EQ(data.rules[static_cast<std::size_t>(i)].id, i);
-  data.insertNewComponentAtEnd(Rule(Metadata));
+  data.insertNewComponentAtEnd(RenameRule(Metadata));
   EXPECT_EQ(data.rules.size(), 10u);
 
   PtBatchRenameData three;
   for (int t : {Text, Date, Metadata})
-    three.insertNewComponentAtEnd(Rule(t));
-  three.insertNewComponentBefore(0, Rule(SequenceNumber));
+    three.insertNewComponentAtEnd(RenameRule(t));
+  three.insertNewComponentBefore(0, RenameRule(SequenceNumber));
   ASSERT_EQ(three.rules.size(), 4u);
   EXPECT_EQ(three.rules[0].type, SequenceNumber);
   EXPECT_EQ(three.rules[0].id, 0);
@@ -155,22 +155,22 @@ TEST(RenameRules, RangesAndListEditing) {
   three.deleteRenameComponentAt(-1);
   three.deleteRenameComponentAt(4);
   EXPECT_EQ(three.rules.size(), 4u);
-  three.modifyRenameComponentAt(1, Rule(Text, "t", true));
+  three.modifyRenameComponentAt(1, RenameRule(Text, "t", true));
   EXPECT_EQ(three.rules[1].type, Text);
   EXPECT_EQ(three.rules[1].id, 1);
 }
 
 TEST(RenameRules, TheRuleStringReadsBackWhatWasWritten) {
   PtBatchRenameData data;
-  data.insertNewComponentAtEnd(Rule(Text, "abc", true));
-  data.insertNewComponentAtEnd(Rule(SequenceNumber, "1", true, -1, FourDigits));
+  data.insertNewComponentAtEnd(RenameRule(Text, "abc", true));
+  data.insertNewComponentAtEnd(RenameRule(SequenceNumber, "1", true, -1, FourDigits));
   std::string out = "kept";
   data >> out;
   EXPECT_EQ(out, "kept0#\"abc\"#-1#-1|$%4#\"1\"#-1#6|$%");
 
   PtBatchRenameData quote;
-  quote.insertNewComponentAtEnd(Rule(Text, "\"", true));
-  quote.insertNewComponentAtEnd(Rule(Text, "not entered", false));
+  quote.insertNewComponentAtEnd(RenameRule(Text, "\"", true));
+  quote.insertNewComponentAtEnd(RenameRule(Text, "not entered", false));
   std::string text;
   quote >> text;
   EXPECT_EQ(text.substr(0, 9), "0#\"\"\"#-1#");

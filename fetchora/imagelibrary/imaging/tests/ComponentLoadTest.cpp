@@ -12,7 +12,7 @@
 
 namespace {
 
-QString What(const PtException& e)
+QString ComponentLoadWhat(const PtException& e)
 {
   return QString::fromUtf16(reinterpret_cast<const char16_t*>(e.what()));
 }
@@ -182,10 +182,10 @@ TEST_F(ComponentLoadTest, FailingHostStopsStartUpBeforeTheColourEngine)
     PtComponentLoad::InitializeComponents();
     FAIL() << "no exception";
   } catch (const PtExComponent& e) {
-    EXPECT_EQ(What(e), QStringLiteral("Cannot Initialize ZIB Error:0000"));
+    EXPECT_EQ(ComponentLoadWhat(e), QStringLiteral("Cannot Initialize ZIB Error:0000"));
     EXPECT_STREQ(e.descriptors[0].file, "PtComponentLoad");
     std::unique_ptr<PtException> clone(e.cloneMe());
-    EXPECT_EQ(What(*clone), What(e));
+    EXPECT_EQ(ComponentLoadWhat(*clone), ComponentLoadWhat(e));
   }
   EXPECT_FALSE(YCXIsInitialized());
   EXPECT_FALSE(PtComponentLoad::gm_isComponentLoadInited);
@@ -202,7 +202,7 @@ TEST_F(ComponentLoadTest, ColourFailureLeavesStartUpWithTheColourException)
     PtComponentLoad::InitializeComponents();
     FAIL() << "no exception";
   } catch (const PtExColor& e) {
-    EXPECT_EQ(What(e), QStringLiteral("Cannot get main monitor profile Other internal YCX error"));
+    EXPECT_EQ(ComponentLoadWhat(e), QStringLiteral("Cannot get main monitor profile Other internal YCX error"));
   }
   EXPECT_FALSE(PtComponentLoad::gm_isComponentLoadInited);
   EXPECT_EQ(PtColorMgr::_instance, nullptr);
@@ -211,9 +211,9 @@ TEST_F(ComponentLoadTest, ColourFailureLeavesStartUpWithTheColourException)
 TEST(ComponentExceptionTest, CodeInHex)
 {
   const PtExComponent e(QStringLiteral("Step"), 0xab, PT_WHERE, nullptr);
-  EXPECT_EQ(What(e), QStringLiteral("Step Error:00ab"));
+  EXPECT_EQ(ComponentLoadWhat(e), QStringLiteral("Step Error:00ab"));
   const PtExComponent wide(QStringLiteral("Step"), 0x12345, PT_WHERE, nullptr);
-  EXPECT_EQ(What(wide), QStringLiteral("Step Error:12345"));
+  EXPECT_EQ(ComponentLoadWhat(wide), QStringLiteral("Step Error:12345"));
 }
 
 } // namespace

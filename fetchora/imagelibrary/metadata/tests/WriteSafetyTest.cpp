@@ -585,21 +585,21 @@ std::map<std::string, Bytes> ReaderItems(const std::string& path) {
   return out;
 }
 
-Bytes ReadAll(const std::string& path) {
+Bytes WriteSafetyReadAll(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-void WriteAll(const std::string& path, const Bytes& bytes) {
+void WriteSafetyWriteAll(const std::string& path, const Bytes& bytes) {
   std::ofstream out(path, std::ios::binary);
   out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
-bool HasTool(const char* tool) {
+bool WriteSafetyHasTool(const char* tool) {
   return std::system((std::string("command -v ") + tool + " >/dev/null 2>&1").c_str()) == 0;
 }
 
-std::string Shell(const std::string& command) {
+std::string WriteSafetyShell(const std::string& command) {
   std::string out;
   if (FILE* p = popen(command.c_str(), "r")) {
     char buffer[4096];
@@ -619,7 +619,7 @@ std::map<std::string, std::set<std::string>> Exiftool(const std::string& options
     command += " '" + f + "'";
   std::map<std::string, std::set<std::string>> out;
   std::string current = files.size() == 1 ? files[0] : std::string();
-  std::istringstream in(Shell(command + " 2>/dev/null"));
+  std::istringstream in(WriteSafetyShell(command + " 2>/dev/null"));
   for (std::string line; std::getline(in, line);) {
     if (line.compare(0, 9, "======== ") == 0)
       current = line.substr(9);
@@ -744,7 +744,7 @@ protected:
   void Compare(const Sample& sample, const std::string& path, const std::map<std::string, Bytes>& itemsBefore) {
     const Walk before = WalkFile(sample.bytes);
     ASSERT_TRUE(before.problems.empty()) << before.problems.front();
-    const Bytes after = ReadAll(path);
+    const Bytes after = WriteSafetyReadAll(path);
     const Walk walked = WalkFile(after);
     for (const std::string& p : walked.problems)
       ADD_FAILURE() << p;
@@ -817,12 +817,12 @@ TEST_P(WriteSafetyTest, WritingLeavesEverythingElseAsItWas) {
   // MD_WRITE_SAFETY_SAMPLES names a folder that keeps the samples and what was written.
   for (const Sample& s : samples) {
     if (const char* keep = std::getenv("MD_WRITE_SAFETY_SAMPLES"))
-      WriteAll(std::string(keep) + "/" + s.name, s.bytes);
+      WriteSafetyWriteAll(std::string(keep) + "/" + s.name, s.bytes);
     paths.push_back((dir / s.name).string());
-    WriteAll(paths.back(), s.bytes);
+    WriteSafetyWriteAll(paths.back(), s.bytes);
     items.push_back(ReaderItems(paths.back()));
   }
-  const bool exiftool = HasTool("exiftool");
+  const bool exiftool = WriteSafetyHasTool("exiftool");
   const auto tagsBefore = exiftool ? ExiftoolTags(paths) : decltype(ExiftoolTags(paths))();
   const auto warningsBefore = exiftool ? ExiftoolWarnings(paths) : decltype(ExiftoolWarnings(paths))();
 
@@ -830,7 +830,7 @@ TEST_P(WriteSafetyTest, WritingLeavesEverythingElseAsItWas) {
     SCOPED_TRACE(samples[i].name + (GetParam() == 0 ? " through the interchange" : " through the XMP file handlers"));
     ASSERT_EQ(GetParam() == 0 ? WriteThroughInterchange(paths[i]) : WriteThroughXmpFiles(paths[i]), 0);
     if (const char* keep = std::getenv("MD_WRITE_SAFETY_SAMPLES"))
-      WriteAll(std::string(keep) + "/written-" + std::to_string(GetParam()) + "-" + samples[i].name, ReadAll(paths[i]));
+      WriteSafetyWriteAll(std::string(keep) + "/written-" + std::to_string(GetParam()) + "-" + samples[i].name, WriteSafetyReadAll(paths[i]));
     Compare(samples[i], paths[i], items[i]);
   }
   if (!exiftool)
@@ -877,11 +877,11 @@ TEST_F(MetadataTest, TiffPixelsTheReaderLeftOutAreNotLost) {
   const fs::path dir = fs::temp_directory_path() / ("mdpages." + std::to_string(getpid()));
   fs::create_directories(dir);
   const std::string path = (dir / "pages.tif").string();
-  WriteAll(path, tiff);
+  WriteSafetyWriteAll(path, tiff);
   EXPECT_EQ(WriteThroughInterchange(path), kMDBadArgument);
-  EXPECT_EQ(ReadAll(path), tiff);
+  EXPECT_EQ(WriteSafetyReadAll(path), tiff);
   EXPECT_EQ(WriteThroughXmpFiles(path), 0);
-  const Bytes after = ReadAll(path);
+  const Bytes after = WriteSafetyReadAll(path);
   EXPECT_TRUE(plat::xmp::files::SameTIFFImage(plat::xmp::files::MemorySource(tiff.data(), tiff.size()),
                                               plat::xmp::files::MemorySource(after.data(), after.size())));
 
@@ -891,9 +891,9 @@ TEST_F(MetadataTest, TiffPixelsTheReaderLeftOutAreNotLost) {
   Bytes skipped = BuildTiff(be, one);
   Patch32(skipped, ValueField(skipped, be, DirAt(one, 0), 0x0111), static_cast<uint32_t>(skipped.size()), be);
   skipped.insert(skipped.end(), {1, 2, 3, 4});
-  WriteAll(path, skipped);
+  WriteSafetyWriteAll(path, skipped);
   EXPECT_EQ(WriteThroughInterchange(path), kMDBadArgument);
-  EXPECT_EQ(ReadAll(path), skipped);
+  EXPECT_EQ(WriteSafetyReadAll(path), skipped);
   fs::remove_all(dir);
 }
 

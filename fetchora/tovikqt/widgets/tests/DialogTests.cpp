@@ -28,7 +28,7 @@
 namespace {
 
 // A font in which every character advances exactly 5 pixels.
-QFont FivePixelFont() {
+QFont DialogFivePixelFont() {
   QFont font(QStringLiteral("DejaVu Sans Mono"));
   font.setPixelSize(10);
   font.setLetterSpacing(QFont::AbsoluteSpacing, -1);
@@ -119,7 +119,7 @@ TEST(PtMessageBox, TheCheckBoxFormHasOneOkButtonAndWritesTheBoxBack) {
 
 TEST(PtMessageBox, CaptionAndMessageWidths) {
   TestApp();
-  AppFont font(FivePixelFont());
+  AppFont font(DialogFivePixelFont());
   const QString longCaption(80, QLatin1Char('c'));
 
   PtMessageBox empty(nullptr, QMessageBox::Warning, QString(), "x", "OK", {}, {}, {}, {}, 0, {},
@@ -390,7 +390,7 @@ TEST(PictureProgressDialog, MessageTextSizesThePathLabelAndAnimationStops) {
                                true, false);
   ASSERT_NE(dialog.minimizeButton(), nullptr);
   EXPECT_EQ(dialog.stopButton()->objectName(), "stop acquire");
-  dialog.messageLabel()->setFont(FivePixelFont());
+  dialog.messageLabel()->setFont(DialogFivePixelFont());
   dialog.setMessageText(QString(12, QLatin1Char('t'))); // 60 pixels
   EXPECT_EQ(dialog.messageLabel()->width(), 60);
   EXPECT_EQ(dialog.pathLabel()->width(), 200);

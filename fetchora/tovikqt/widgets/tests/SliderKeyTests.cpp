@@ -17,20 +17,20 @@
 
 namespace {
 
-void SendMouse(QWidget* w, QEvent::Type type, QPoint pos, Qt::MouseButton button,
+void SliderKeySendMouse(QWidget* w, QEvent::Type type, QPoint pos, Qt::MouseButton button,
                Qt::MouseButtons held) {
   QMouseEvent event(type, QPointF(pos), w->mapToGlobal(QPointF(pos)), button, held, Qt::NoModifier);
   QApplication::sendEvent(w, &event);
 }
 
 void Press(QWidget* w, QPoint pos, Qt::MouseButton button = Qt::LeftButton) {
-  SendMouse(w, QEvent::MouseButtonPress, pos, button, button);
+  SliderKeySendMouse(w, QEvent::MouseButtonPress, pos, button, button);
 }
 void Move(QWidget* w, QPoint pos, Qt::MouseButtons held = Qt::LeftButton) {
-  SendMouse(w, QEvent::MouseMove, pos, Qt::NoButton, held);
+  SliderKeySendMouse(w, QEvent::MouseMove, pos, Qt::NoButton, held);
 }
 void Release(QWidget* w, QPoint pos, Qt::MouseButton button = Qt::LeftButton) {
-  SendMouse(w, QEvent::MouseButtonRelease, pos, button, Qt::NoButton);
+  SliderKeySendMouse(w, QEvent::MouseButtonRelease, pos, button, Qt::NoButton);
 }
 
 bool Wheel(QWidget* w, int delta) {
