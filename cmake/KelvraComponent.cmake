@@ -47,6 +47,45 @@ function(kelvra_check_listed_tests name listed)
   endif()
 endfunction()
 
+# Precompiled headers: the test programs share one, made once per build from
+# GoogleTest and the parts of the standard library it and the tests use. It
+# holds system headers only, so it never changes with the project's own. The
+# owner target and the test programs compile with -fPIC, as GCC takes a
+# precompiled header only under the options it was made with; -Winvalid-pch
+# says so when a target's options drift from them. The libraries have none:
+# reading a precompiled header of the standard library costs their small
+# files more than parsing the few headers they include.
+option(KELVRA_PCH "Use a precompiled header for the test programs" ON)
+set(KELVRA_TEST_PCH_HEADERS
+    <algorithm> <array> <atomic> <chrono> <cmath> <cstdint> <cstdio> <cstdlib> <cstring> <filesystem>
+    <fstream> <functional> <map> <memory> <mutex> <set> <sstream> <string> <string_view> <thread>
+    <vector> <gtest/gtest.h> <gmock/gmock.h>)
+
+# kelvra_pch_owner(NAME LINKS targets... HEADERS headers...)
+function(kelvra_pch_owner name)
+  if(TARGET ${name})
+    return()
+  endif()
+  cmake_parse_arguments(KP "" "" "LINKS;HEADERS" ${ARGN})
+  set(src "${CMAKE_BINARY_DIR}/pch/${name}.cpp")
+  file(CONFIGURE OUTPUT "${src}" CONTENT "// Made by CMake: the owner of a precompiled header.\n" @ONLY)
+  add_library(${name} OBJECT "${src}")
+  set_target_properties(${name} PROPERTIES POSITION_INDEPENDENT_CODE ON)
+  kelvra_warnings(${name})
+  target_compile_options(${name} PRIVATE -fPIC)
+  target_link_libraries(${name} PRIVATE ${KP_LINKS})
+  target_precompile_headers(${name} PRIVATE ${KP_HEADERS})
+endfunction()
+
+# Gives TARGET the precompiled header that OWNER builds.
+function(kelvra_use_pch target owner)
+  if(NOT KELVRA_PCH)
+    return()
+  endif()
+  target_precompile_headers(${target} REUSE_FROM ${owner})
+  target_compile_options(${target} PRIVATE -fPIC -Winvalid-pch)
+endfunction()
+
 function(kelvra_component name)
   cmake_parse_arguments(KC "" "" "SOURCES;DEPS;PRIVATE_DEPS;INCLUDE_DIRS;TESTS;TEST_DEPS" ${ARGN})
   if(NOT KC_SOURCES)
@@ -63,6 +102,10 @@ function(kelvra_component name)
       add_executable(${name}_tests ${KC_TESTS})
       target_link_libraries(${name}_tests PRIVATE ${name} ${KC_TEST_DEPS} GTest::gtest GTest::gmock kelvra_test_main)
       kelvra_warnings(${name}_tests)
+      if(KELVRA_PCH)
+        kelvra_pch_owner(kelvra_test_pch LINKS GTest::gtest GTest::gmock HEADERS ${KELVRA_TEST_PCH_HEADERS})
+        kelvra_use_pch(${name}_tests kelvra_test_pch)
+      endif()
       gtest_discover_tests(${name}_tests
         WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}
         DISCOVERY_TIMEOUT 60
