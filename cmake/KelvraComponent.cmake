@@ -47,6 +47,75 @@ function(kelvra_check_listed_tests name listed)
   endif()
 endfunction()
 
+# Batches: a test program's sources compiled several to a translation unit, so
+# the headers they share are read and their inline code generated once per
+# batch instead of once per file. Each file still compiles on its own (the
+# asan and tsan presets build without batches and prove it), so a file never
+# relies on what another file of its batch declares. A file that cannot join
+# a batch is marked where its target is declared, with the reason beside it:
+#   set_source_files_properties(tests/X.cpp PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+# Files with compile settings of their own and generated files stay alone.
+option(KELVRA_UNITY "Compile the components' tests in batches" ON)
+set(KELVRA_UNITY_TEST_BATCH_SIZE 8 CACHE STRING "Sources in one batch of a component's tests")
+
+# kelvra_batch_sources(OUT NAME SIZE sources...)
+#
+# Sets OUT to SOURCES with the files that may join batches replaced by batch
+# files of SIZE each, made in the build tree. A batch names its files by
+# their path from the source root, so its text is the same in every clone
+# and ccache finds it again from another folder.
+function(kelvra_batch_sources out name size)
+  set(kept)
+  set(batched)
+  foreach(src IN LISTS ARGN)
+    cmake_path(ABSOLUTE_PATH src BASE_DIRECTORY "${CMAKE_CURRENT_SOURCE_DIR}" NORMALIZE OUTPUT_VARIABLE abs)
+    cmake_path(GET abs EXTENSION LAST_ONLY ext)
+    cmake_path(IS_PREFIX CMAKE_SOURCE_DIR "${abs}" NORMALIZE in_tree)
+    cmake_path(IS_PREFIX CMAKE_BINARY_DIR "${abs}" NORMALIZE in_build)
+    set(alone FALSE)
+    if(NOT ext MATCHES "^\\.(cpp|cc|cxx)$" OR NOT in_tree OR in_build)
+      set(alone TRUE)
+    else()
+      foreach(prop SKIP_UNITY_BUILD_INCLUSION GENERATED COMPILE_OPTIONS COMPILE_DEFINITIONS COMPILE_FLAGS
+                   INCLUDE_DIRECTORIES)
+        get_source_file_property(value "${abs}" ${prop})
+        if(value)
+          set(alone TRUE)
+        endif()
+      endforeach()
+    endif()
+    if(alone)
+      list(APPEND kept "${src}")
+    else()
+      cmake_path(RELATIVE_PATH abs BASE_DIRECTORY "${CMAKE_SOURCE_DIR}" OUTPUT_VARIABLE rel)
+      list(APPEND batched "${rel}")
+    endif()
+  endforeach()
+  list(LENGTH batched count)
+  if(count LESS 2)
+    set(${out} ${ARGN} PARENT_SCOPE)
+    return()
+  endif()
+  set(index 0)
+  set(text "")
+  set(filled 0)
+  set(number 0)
+  foreach(rel IN LISTS batched)
+    string(APPEND text "#include \"${rel}\"\n")
+    math(EXPR filled "${filled} + 1")
+    math(EXPR index "${index} + 1")
+    if(filled EQUAL size OR index EQUAL count)
+      set(file "${CMAKE_CURRENT_BINARY_DIR}/${name}_batches/batch${number}.cpp")
+      file(CONFIGURE OUTPUT "${file}" CONTENT "// Made by CMake: sources of ${name} compiled together.\n${text}" @ONLY)
+      list(APPEND kept "${file}")
+      set(text "")
+      set(filled 0)
+      math(EXPR number "${number} + 1")
+    endif()
+  endforeach()
+  set(${out} ${kept} PARENT_SCOPE)
+endfunction()
+
 # Precompiled headers: the test programs share one, made once per build from
 # GoogleTest and the parts of the standard library it and the tests use. It
 # holds system headers only, so it never changes with the project's own. The
@@ -99,7 +168,11 @@ function(kelvra_component name)
   if(KELVRA_BUILD_TESTS)
     kelvra_check_listed_tests(${name} "${KC_TESTS}")
     if(KC_TESTS)
-      add_executable(${name}_tests ${KC_TESTS})
+      set(tests ${KC_TESTS})
+      if(KELVRA_UNITY)
+        kelvra_batch_sources(tests ${name}_tests ${KELVRA_UNITY_TEST_BATCH_SIZE} ${KC_TESTS})
+      endif()
+      add_executable(${name}_tests ${tests})
       target_link_libraries(${name}_tests PRIVATE ${name} ${KC_TEST_DEPS} GTest::gtest GTest::gmock kelvra_test_main)
       kelvra_warnings(${name}_tests)
       if(KELVRA_PCH)
