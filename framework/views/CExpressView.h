@@ -16,15 +16,13 @@
 #include <string>
 
 #include "framework/drawing/CRect.h"
+#include "framework/layout/YvoTypes.h"
 #include "framework/runtime/CObjID.h"
 #include "framework/text/CString.h"
 
 namespace Tarvo {
 
 class CView;
-
-/// The layout language's undefined value.
-inline constexpr int32_t kUndefinedLong = INT32_MIN;
 
 class CExpressView {
 public:
