@@ -76,7 +76,7 @@ public:
   virtual void TrackControl(const CMouseClick& click, void* userData);
   virtual void HandleAction(ETrackAction action, TTrackData& data, void* userData, int16_t part);
 
-  // Control events ('cntl' kinds 1 to 13 and 51 to 56).
+  // Control events, one handler for each kind DispatchControlEvent routes.
   virtual plat::OSStatus HandleControlHit(THandlerInfo& info) { return HandleDefaultControlEvent(info); }
   virtual plat::OSStatus HandleControlSimulateHit(THandlerInfo& info) { return HandleDefaultControlEvent(info); }
   virtual plat::OSStatus HandleControlHitTest(THandlerInfo& info) { return HandleDefaultControlEvent(info); }

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "framework/controls/ControlEventDispatch.h"
 #include "framework/controls/CSystemControl.h"
 #include "framework/drawing/CSystemPort.h"
 #include "framework/runtime/CError.h"
@@ -281,32 +282,7 @@ plat::OSStatus CSystemPane::HandleDefaultControlEvent(THandlerInfo& info) {
   return plat::CallNextEventHandler(info.call, info.event);
 }
 
-plat::OSStatus CSystemPane::HandleControlEvent(THandlerInfo& info) {
-  if (info.event->Class() != plat::kEventClassControl)
-    return HandleDefaultControlEvent(info);
-  switch (info.event->Kind()) {
-  case 1: return HandleControlHit(info);
-  case 2: return HandleControlSimulateHit(info);
-  case 3: return HandleControlHitTest(info);
-  case 4: return HandleControlDraw(info);
-  case 5: return HandleControlApplyBackground(info);
-  case 6: return HandleControlApplyTextColor(info);
-  case 7: return HandleControlSetFocusPart(info);
-  case 8: return HandleControlGetFocusPart(info);
-  case 9: return HandleControlActivate(info);
-  case 10: return HandleControlDeactivate(info);
-  case 11: return HandleControlSetCursor(info);
-  case 12: return HandleControlContextualMenuClick(info);
-  case 13: return HandleControlClick(info);
-  case 51: return HandleControlTrack(info);
-  case 52: return HandleControlGetScrollToHereStartPoint(info);
-  case 53: return HandleControlGetIndicatorDragConstraint(info);
-  case 54: return HandleControlIndicatorMoved(info);
-  case 55: return HandleControlGhostingFinished(info);
-  case 56: return HandleControlGetActionProcPart(info);
-  default: return HandleDefaultControlEvent(info);
-  }
-}
+plat::OSStatus CSystemPane::HandleControlEvent(THandlerInfo& info) { return DispatchControlEvent(*this, info); }
 
 plat::OSStatus CSystemPane::ControlHandlerProc(plat::EventHandlerCallRef call, plat::EventRef event,
                                                void* userData) {

@@ -77,7 +77,7 @@ public:
   void Bullseye_Activate() override { CPane::Bullseye_Activate(); }
   void Bullseye_Deactivate() override;
 
-  // Control events ('cntl' kinds 1 to 13 and 51 to 56). Each passes the
+  // Control events, one handler for each kind DispatchControlEvent routes. Each passes the
   // event on except the draw handler, which erases the pane.
   virtual plat::OSStatus HandleControlHit(THandlerInfo& info) { return HandleDefaultControlEvent(info); }
   virtual plat::OSStatus HandleControlSimulateHit(THandlerInfo& info) { return HandleDefaultControlEvent(info); }
