@@ -9,6 +9,7 @@
 #include "formats/handlers/ExifParser.h"
 #include "formats/handlers/FBFileFormat.h"
 #include "formats/kernels/memory/BNMemory.h"
+#include "formats/pixels/PixelStreams.h"
 #include "framework/files/CContainer.h"
 
 namespace Velmira {
@@ -223,8 +224,6 @@ bool MetaDataHandler::DecodeColorManaged(unsigned char, unsigned short length, u
 
 // --- Stream ---------------------------------------------------------------------------
 
-inline namespace handlers {
-
 FBJPEGStream::FBJPEGStream() { DexJPEGLibInit(defaultDexJPEGMemoryManager, defaultDexJPEGTaskManager); }
 
 FBJPEGStream::~FBJPEGStream() {
@@ -251,6 +250,8 @@ PixelsPtr FBJPEGStream::Decompress(Tarvo::CContainer* in, unsigned long requeste
       metaDataHandler.reset(new MetaDataHandler(info));
     const DexJPEGHeader header = decoder.ReadHeader(metaDataHandler.get());
     if (header.width == 0 || header.height == 0)
+      return PixelsPtr();
+    if (fMaxPixels && uint64_t(header.width) * header.height > fMaxPixels)
       return PixelsPtr();
     const bool thumbnailSize = requestedSize >= 1 && requestedSize <= 256;
     bool reduced = thumbnailSize && (header.width > 512 || header.height > 512);
@@ -378,25 +379,7 @@ void FBJPEGStream::DecompressMetadata(Tarvo::CContainer* in, ThumbnailMetaInfo* 
   }
 }
 
-void FBJPEGStream::MakeSRGBProfileData(void*& data, unsigned long& size) {
-  static std::once_flag once;
-  static std::unique_ptr<uint8_t[]> fsRGBProfile;
-  static unsigned long fsRGBProfileSize = 0;
-  std::call_once(once, [] {
-    const ICCProfile icc = ColorProfile::GetDefaultRGBProfile().AsICCProfile();
-    const unsigned long bytes = icc.block ? icc.Size() : 0;
-    std::unique_ptr<uint8_t[]> payload(new uint8_t[bytes + kICCHeaderBytes]);
-    std::memcpy(payload.get(), kICCIdentifier, sizeof kICCIdentifier);
-    payload[12] = 1;
-    payload[13] = 1;
-    if (bytes)
-      std::memcpy(payload.get() + kICCHeaderBytes, icc.Data(), bytes);
-    fsRGBProfile = std::move(payload);
-    fsRGBProfileSize = bytes + kICCHeaderBytes;
-  });
-  data = fsRGBProfile.get();
-  size = fsRGBProfileSize;
-}
+void FBJPEGStream::MakeSRGBProfileData(void*& data, unsigned long& size) { Velmira::MakeSRGBProfileData(data, size); }
 
 void FBJPEGStream::EncodeICCBytes(DexJPEG::Encoder* encoder, const uint8_t* bytes, uint64_t size) {
   const uint64_t chunks = (size + kICCChunkBytes - 1) / kICCChunkBytes;
@@ -504,15 +487,51 @@ bool FBJPEGStream::Compress(PixelsPtr pixels, Tarvo::CContainer* out, int qualit
   }
 }
 
-} // namespace handlers
-
 PixelsPtr DecodeJPEGFromContainer(Tarvo::CContainer* container, unsigned long size) {
   try {
     FBJPEGStream stream;
+    stream.SetMaxPixels(kMaxEmbeddedJPEGPixels);
     return stream.Decompress(container, size, nullptr, true, true);
   } catch (...) {
     return PixelsPtr();
   }
 }
+
+// --- The image buffers' JPEG stream ----------------------------------------------------
+
+namespace {
+
+PixelsPtr BufferDecompress(Tarvo::CContainer* in, unsigned long size, bool readMetadata, bool decodePixels,
+                           bool fourChannels) {
+  try {
+    FBJPEGStream stream;
+    ThumbnailMetaInfo info;
+    return stream.Decompress(in, size, readMetadata ? &info : nullptr, decodePixels, fourChannels);
+  } catch (...) {
+    return PixelsPtr();
+  }
+}
+
+bool BufferCompress(const PixelsPtr& pixels, Tarvo::CContainer* out, int quality, bool embedProfile) {
+  try {
+    FBJPEGStream stream;
+    return stream.Compress(pixels, out, quality, embedProfile);
+  } catch (...) {
+    return false;
+  }
+}
+
+} // namespace
+
+extern "C" void VelmiraInstallJPEGStream(void) {
+  JPEGStreamProcs procs;
+  procs.decompress = &BufferDecompress;
+  procs.compress = &BufferCompress;
+  SetJPEGStreamProcs(procs);
+}
+
+namespace {
+__attribute__((constructor)) void InstallJPEGStreamAtStart() { VelmiraInstallJPEGStream(); }
+} // namespace
 
 } // namespace Velmira

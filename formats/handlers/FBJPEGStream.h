@@ -92,12 +92,6 @@ private:
   uint32_t fICCChunks = 0;
 };
 
-// The pixel layer keeps a stand-in class of this name until this stream
-// can serve it (formats/pixels/FBJPEGStream.h); this one lives in an
-// inline namespace so that both link into one program. Sources name it
-// Velmira::FBJPEGStream either way; the namespace goes with the stand-in.
-inline namespace handlers {
-
 class FBJPEGStream {
 public:
   FBJPEGStream();
@@ -119,12 +113,18 @@ public:
   /// Reads up to the first scan into info; never throws.
   void DecompressMetadata(Tarvo::CContainer* in, ThumbnailMetaInfo* info);
 
+  /// Images whose frame declares more pixels than this are not decoded
+  /// (Decompress answers empty before any sample memory is taken); 0, the
+  /// default, sets no limit but the one on sample memory.
+  void SetMaxPixels(uint64_t pixels) { fMaxPixels = pixels; }
+
   bool HasColorProfile() const;
   /// False, leaving out alone, without a profile.
   bool GetColorProfile(ColorProfile& out) const;
 
   /// The ICC segment payload (identifier, 1, 1, bytes) of the default RGB
-  /// profile, built once for the process.
+  /// profile, built once for the process (the image buffers' own, see
+  /// formats/pixels/PixelStreams.h).
   static void MakeSRGBProfileData(void*& data, unsigned long& size);
   /// Writes the profile as APP2 chunks; nothing above 255 chunks.
   static void EncodeColorProfile(DexJPEG::Encoder* encoder, ColorProfile* profile);
@@ -133,13 +133,24 @@ public:
 
 private:
   std::unique_ptr<MetaDataHandler> metaDataHandler;
+  uint64_t fMaxPixels = 0;
 };
 
-} // namespace handlers
+/// The most pixels an embedded thumbnail or preview (EXIF, XMP, resource
+/// and raw previews, a picture's compressed image) may declare: larger
+/// ones are not decoded, so that a few bytes declaring a huge frame cost
+/// neither the memory nor the time of decoding it.
+constexpr uint64_t kMaxEmbeddedJPEGPixels = 100u << 20;
 
-/// Decodes through a new stream: Decompress(container, size, none, true,
+/// Decodes an embedded thumbnail or preview through a new stream limited
+/// to kMaxEmbeddedJPEGPixels: Decompress(container, size, none, true,
 /// true); empty (never a throw) when nothing can be decoded.
 PixelsPtr DecodeJPEGFromContainer(Tarvo::CContainer* container, unsigned long size);
+
+/// Lends the image buffers (Pixels::FromJPEGStream, FromJPEGFile,
+/// ToJPEGStream) this stream. Every program that links the format layer
+/// runs it before main (the library's users link it by this name).
+extern "C" void VelmiraInstallJPEGStream(void);
 
 } // namespace Velmira
 

@@ -18,6 +18,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "formats/handlers/FBJPEGStream.h"
 #include "formats/handlers/FormatHostSuites.h"
 #include "formats/handlers/PluginFileFormat.h"
 #include "formats/pluginruntime/RuntimeInternal.h"
@@ -169,7 +170,7 @@ bool PutProcessed(TGLRequest* r, const libraw_processed_image_t* image) {
   container.SetLength(image->data_size);
   std::memcpy(container.Block().Data(), image->data, image->data_size);
   container.SetReadPosition(0);
-  PixelsPtr pixels = Pixels::FromJPEGStream(&container, 0, false);
+  PixelsPtr pixels = DecodeJPEGFromContainer(&container, 0);
   if (!pixels || !pixels->Base() || pixels->format != Pixels::kChunky)
     return false;
   return PutImage(r, pixels->Base(), pixels->width, pixels->height, uint32_t(pixels->channels),

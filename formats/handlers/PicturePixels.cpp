@@ -4,9 +4,9 @@
 
 #include <cstring>
 
+#include "formats/handlers/FBJPEGStream.h"
 #include "formats/handlers/QuickTimeMedia.h"
 #include "formats/kernels/memory/BNMemory.h"
-#include "formats/pixels/PixelStreams.h"
 #include "framework/files/CContainer.h"
 #include "framework/runtime/CBlock.h"
 #include "platform/pict/PlatPict.h"
@@ -16,52 +16,21 @@ namespace Velmira {
 namespace {
 
 constexpr uint32_t kJPEGCodec = 0x6A706567; // 'jpeg'
-// A compressed image larger than this is not decoded.
-constexpr uint64_t kMaxJPEGPixels = 100u << 20;
-
-// The frame size a JPEG stream declares; false when no frame header comes
-// before the data ends.
-bool JPEGFrameSize(const uint8_t* data, std::size_t size, uint32_t& width, uint32_t& height) {
-  if (size < 4 || data[0] != 0xFF || data[1] != 0xD8)
-    return false;
-  std::size_t at = 2;
-  while (at + 4 <= size) {
-    if (data[at] != 0xFF)
-      return false;
-    const uint8_t marker = data[at + 1];
-    if (marker == 0xFF) {
-      ++at;
-      continue;
-    }
-    const std::size_t length = std::size_t(data[at + 2]) << 8 | data[at + 3];
-    const bool frame = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
-    if (frame) {
-      if (length < 7 || at + 2 + 7 > size)
-        return false;
-      height = uint32_t(data[at + 5]) << 8 | data[at + 6];
-      width = uint32_t(data[at + 7]) << 8 | data[at + 8];
-      return true;
-    }
-    if (length < 2)
-      return false;
-    at += 2 + length;
-  }
-  return false;
-}
 
 // JPEG data of a compressed picture image into filler, red, green, blue.
-// Any failure (an image the decoder cannot or will not hold among them)
-// leaves the image undrawn.
+// Any failure (an image the decoder cannot or will not hold among them:
+// one that declares more than an embedded image may) leaves the image
+// undrawn.
 bool DecodeJPEG(uint32_t codec, const uint8_t* data, std::size_t size, plat::pict::DecodedImage& out) {
-  uint32_t declaredWidth = 0, declaredHeight = 0;
-  if (codec != kJPEGCodec || !JPEGFrameSize(data, size, declaredWidth, declaredHeight) ||
-      uint64_t(declaredWidth) * declaredHeight > kMaxJPEGPixels)
+  if (codec != kJPEGCodec || !data || size == 0)
     return false;
   try {
     Tarvo::CMemoryBlock bytes((unsigned long)size);
     std::memcpy(bytes.Data(), data, size);
     Tarvo::CBlockContainer container(bytes);
-    PixelsPtr pixels = FromJPEGStream(&container, 0, nullptr);
+    FBJPEGStream stream;
+    stream.SetMaxPixels(kMaxEmbeddedJPEGPixels);
+    PixelsPtr pixels = stream.Decompress(&container, 0, nullptr, true, false);
     if (!pixels || !pixels->Base() || pixels->format != Pixels::kChunky || pixels->width == 0 ||
         pixels->height == 0 || pixels->width > 32767 || pixels->height > 32767)
       return false;

@@ -150,6 +150,7 @@ PixelsPtr ReadVQDThumbnail(const ZFileSpec& file, long size, ColorProfile& profi
   thumbnail->Skip(24);
   ThumbnailMetaInfo info;
   FBJPEGStream stream;
+  stream.SetMaxPixels(kMaxEmbeddedJPEGPixels);
   PixelsPtr pixels = stream.Decompress(thumbnail.get(), static_cast<unsigned long>(size < 0 ? 0 : size), &info,
                                        true, true);
   stream.GetColorProfile(profile);

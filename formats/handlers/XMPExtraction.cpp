@@ -8,6 +8,7 @@
 #include "common/GlobalHaltSignal.h"
 #include "common/ZFileSpec.h"
 #include "formats/handlers/FBFileFormat.h"
+#include "formats/handlers/FBJPEGStream.h"
 #include "formats/handlers/FBJPEGFormat.h"
 #include "formats/handlers/GloamConverter.h"
 #include "formats/handlers/GloamFormat.h"
@@ -106,7 +107,7 @@ PixelsPtr DecodeXMPThumbnail(const std::string& base64) {
     container.SetLength(jpeg.size());
     std::memcpy(container.Block().Data(), jpeg.data(), jpeg.size());
     container.SetReadPosition(0);
-    return Pixels::FromJPEGStream(&container, 0, false);
+    return DecodeJPEGFromContainer(&container, 0);
   } catch (...) {
     return PixelsPtr();
   }

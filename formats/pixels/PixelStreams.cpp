@@ -11,10 +11,10 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <vector>
 
 #include "formats/kernels/memory/BNMemory.h"
 #include "formats/pixels/CMemoryPixmap.h"
-#include "formats/pixels/FBJPEGStream.h"
 #include "framework/files/CContainer.h"
 #include "framework/files/CVolEntry.h"
 #include "framework/runtime/CBlock.h"
@@ -164,9 +164,35 @@ PixelsPtr Pixels::FromUncompressedStream(Tarvo::CContainer* container, uint32_t)
 
 // --- JPEG --------------------------------------------------------------------------------
 
+namespace {
+/// Set before main by the format layer, read afterwards.
+JPEGStreamProcs gJPEGStream;
+} // namespace
+
+JPEGStreamProcs SetJPEGStreamProcs(const JPEGStreamProcs& procs) {
+  const JPEGStreamProcs old = gJPEGStream;
+  gJPEGStream = procs;
+  return old;
+}
+
+void MakeSRGBProfileData(void*& data, unsigned long& size) {
+  static std::vector<uint8_t> payload = [] {
+    const ICCProfile icc = ColorProfile::GetDefaultRGBProfile().AsICCProfile();
+    const unsigned long bytes = icc.block ? icc.Size() : 0;
+    std::vector<uint8_t> segment(bytes + 14);
+    std::memcpy(segment.data(), kICCName, 12);
+    segment[12] = 1;
+    segment[13] = 1;
+    if (bytes)
+      std::memcpy(segment.data() + 14, icc.Data(), bytes);
+    return segment;
+  }();
+  data = payload.data();
+  size = payload.size();
+}
+
 bool Pixels::ToJPEGStream(Tarvo::CContainer* container, int32_t quality, bool embedProfile) {
-  FBJPEGStream stream;
-  return stream.Compress(shared_from_this(), container, quality, embedProfile);
+  return gJPEGStream.compress && gJPEGStream.compress(shared_from_this(), container, quality, embedProfile);
 }
 
 bool Pixels::ToJPEGBlock(Tarvo::CMemoryBlock& block) {
@@ -175,16 +201,18 @@ bool Pixels::ToJPEGBlock(Tarvo::CMemoryBlock& block) {
 }
 
 PixelsPtr Pixels::FromJPEGStream(Tarvo::CContainer* container, uint32_t size, bool readMetadata) {
-  FBJPEGStream stream;
-  return stream.Decompress(container, size, readMetadata, true, true);
+  if (!gJPEGStream.decompress)
+    return PixelsPtr();
+  return gJPEGStream.decompress(container, size, readMetadata, true, true);
 }
 
 PixelsPtr Pixels::FromJPEGFile(const Tarvo::CString& path, uint32_t size) {
+  if (!gJPEGStream.decompress)
+    return PixelsPtr();
   try {
     Tarvo::CFile file(path);
     Tarvo::CFileContainer container(file, Tarvo::kFileRead, Tarvo::kDataFork, 0);
-    FBJPEGStream stream;
-    PixelsPtr pixels = stream.Decompress(&container, size, true, false, true);
+    PixelsPtr pixels = gJPEGStream.decompress(&container, size, true, false, true);
     if (!pixels)
       return PixelsPtr();
     pixels->path = path;
@@ -192,11 +220,6 @@ PixelsPtr Pixels::FromJPEGFile(const Tarvo::CString& path, uint32_t size) {
   } catch (...) {
     return PixelsPtr();
   }
-}
-
-PixelsPtr FromJPEGStream(Tarvo::CContainer* container, unsigned long size, void*) {
-  FBJPEGStream stream;
-  return stream.Decompress(container, size, false, true, false);
 }
 
 void ToJPEGBlockWithProfile(Tarvo::CContainer* input, uint32_t length, Tarvo::CMemoryBlock& block) {
@@ -248,7 +271,7 @@ void ToJPEGBlockWithProfile(Tarvo::CContainer* input, uint32_t length, Tarvo::CM
     if (insert) {
       void* profile;
       unsigned long size;
-      FBJPEGStream::MakeSRGBProfileData(profile, size);
+      MakeSRGBProfileData(profile, size);
       if (size + 2 <= 0xFFFF) {
         out.Grow(size + 4);
         out.Put16(0xFFE2);

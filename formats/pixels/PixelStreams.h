@@ -2,8 +2,9 @@
 //
 // The free functions of the pixel streams (the Pixels operations are in
 // Pixels.h): a copy of a stored JPEG thumbnail with the default RGB
-// profile put before its colour-managed marker, and the four memory
-// procedures the format handlers hand to the JPEG 2000 library.
+// profile put before its colour-managed marker, the four memory
+// procedures the format handlers hand to the JPEG 2000 library, and the
+// hook through which the format layer lends the buffers its JPEG stream.
 //
 //===----------------------------------------------------------------------===//
 #ifndef FORMATS_PIXELS_PIXELSTREAMS_H
@@ -55,10 +56,28 @@ void* JP2KCopyMemory(void* destination, const void* source, std::size_t count);
 /// Fills count bytes with the low byte of value; answers destination.
 void* JP2KSetMemory(void* destination, int value, std::size_t count);
 
-/// STAND-IN for the format handlers until they call Pixels::FromJPEGStream:
-/// the JPEG image at the read position in its native layout (gray 1
-/// channel, RGB 3, CMYK 4), full size. The last argument is not used.
-PixelsPtr FromJPEGStream(Tarvo::CContainer* container, unsigned long size, void* metadata);
+/// The payload of an APP2 segment that holds the default RGB profile:
+/// "ICC_PROFILE", 0, sequence 1, count 1, the profile's bytes. Built once
+/// for the process; the caller does not free it.
+void MakeSRGBProfileData(void*& data, unsigned long& size);
+
+/// The JPEG codec of the image buffers: the format layer's JPEG stream
+/// (formats/handlers/FBJPEGStream.h), which lies above this layer and
+/// installs these when the program starts. Until then nothing is decoded
+/// (an empty answer) and nothing is written (false).
+struct JPEGStreamProcs {
+  /// Decodes the JPEG at the read position: size 0 the full image, 1 to
+  /// 256 a thumbnail that may be decoded at a reduced scale; with
+  /// readMetadata the colour-managed marker sets colorManaged; without
+  /// decodePixels the buffer has its geometry only; fourChannels gives RGB
+  /// and Lab a filler byte first. Empty, never a throw, on failure.
+  PixelsPtr (*decompress)(Tarvo::CContainer* in, unsigned long size, bool readMetadata, bool decodePixels,
+                          bool fourChannels) = nullptr;
+  /// Writes the buffer as JPEG from position 0 of out; false on failure.
+  bool (*compress)(const PixelsPtr& pixels, Tarvo::CContainer* out, int quality, bool embedProfile) = nullptr;
+};
+/// Installs procs and answers the ones they replace.
+JPEGStreamProcs SetJPEGStreamProcs(const JPEGStreamProcs& procs);
 
 } // namespace Velmira
 

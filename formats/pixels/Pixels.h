@@ -194,8 +194,10 @@ public:
   /// As JPEG into block with an embedded profile: quality 12 up to 256 ×
   /// 256, else 7.
   bool ToJPEGBlock(Tarvo::CMemoryBlock& block);
-  /// The JPEG image at the read position, chunky (RGB with a filler byte
-  /// first); with readMetadata the colour-managed marker sets colorManaged.
+  /// The JPEG image at the read position through the format layer's JPEG
+  /// stream (PixelStreams.h), chunky (RGB with a filler byte first); size 0
+  /// the full image, 1 to 256 a thumbnail that may be decoded at a reduced
+  /// scale; with readMetadata the colour-managed marker sets colorManaged.
   static boost::shared_ptr<Pixels> FromJPEGStream(Tarvo::CContainer* container, uint32_t size, bool readMetadata);
   /// A file-backed buffer of the JPEG file's geometry; empty on any failure.
   static boost::shared_ptr<Pixels> FromJPEGFile(const Tarvo::CString& path, uint32_t size);

@@ -1,13 +1,17 @@
 // Tests of the EXIF and TIFF walker and the thumbnail extraction from files.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 #include "common/BinaryStream.h"
 #include "formats/handlers/ExifParser.h"
+#include "formats/handlers/FBJPEGStream.h"
+#include "formats/handlers/XMPExtraction.h"
 #include "formats/handlers/tests/ExifTestSupport.h"
 #include "formats/handlers/tests/HandlerTestSupport.h"
 #include "framework/files/CContainer.h"
+#include "platform/xmp/TXMPUtils.h"
 
 using namespace Velmira;
 using namespace exif_test;
@@ -56,6 +60,14 @@ std::vector<TiffBuilder::Entry> StripEntries(uint32_t stripAt, int reducedBy, ui
                      {279, kLong, 1, stripBytes},
                      {284, kShort, 1, 1}});
   return e;
+}
+
+/// jpeg with its frame header declaring width × height.
+std::string WithFrame(std::string jpeg, uint16_t width, uint16_t height) {
+  const std::size_t sof = jpeg.find("\xFF\xC0");
+  EXPECT_NE(sof, std::string::npos);
+  jpeg.replace(sof + 5, 4, BigEndian16(height) + BigEndian16(width));
+  return jpeg;
 }
 
 const std::string kStrip = std::string("\x0A\x14\x1E\x28\x32\x3C\x46\x50\x5A\x64\x6E\x78", 12);
@@ -221,6 +233,44 @@ TEST(ExifParser, ImageEditorThumbnailResource) {
         EXPECT_NEAR(p.thumbnail->Base()[c.redByte], 200, 8);
       }
     });
+  }
+}
+
+TEST(ExifParser, EmbeddedThumbnailsDeclaringHugeFramesAreNotDecoded) {
+  // A few hundred bytes may declare a frame the decoder fills from nothing,
+  // at the cost of seconds and gigabytes; one pixel above the limit is not
+  // decoded, the small image is in every carrier.
+  PixelsPtr grey = Pixels::Make(8, 8, false, kGrayscale, Pixels::kChunky, false, -1, true);
+  std::fill(grey->Base(), grey->Base() + grey->ByteCount(), uint8_t(128));
+  Tarvo::CMemoryContainer encoded(4096);
+  ASSERT_TRUE(grey->ToJPEGStream(&encoded, 6, false));
+  const std::string small(static_cast<const char*>(encoded.Block().Data()), encoded.GetLength());
+  const std::string huge = WithFrame(small, 10241, 10240);
+  ASSERT_EQ(10241ull * 10240, kMaxEmbeddedJPEGPixels + 10240);
+  for (const std::string* jpeg : {&small, &huge}) {
+    const bool decodes = jpeg == &small;
+    SCOPED_TRACE(decodes ? "8 x 8" : "10241 x 10240");
+    TiffBuilder exif;
+    exif.IFD(8, {{274, kShort, 1, 1}}, 100);
+    exif.IFD(100, {{259, kShort, 1, 6}, {513, kLong, 1, 300}, {514, kLong, 1, uint32_t(jpeg->size())}}, 0);
+    exif.PutBytes(300, *jpeg);
+    Parse(exif.bytes, true, false, false, nullptr,
+          [&](ParseExifData& p) { EXPECT_EQ(bool(p.thumbnail), decodes) << "EXIF"; });
+
+    const std::string block = Resource(1036, "", ThumbnailResourceData(*jpeg));
+    TiffBuilder resource;
+    resource.IFD(8, {{34377, kUndefined, uint32_t(block.size()), 100}}, 0);
+    resource.PutBytes(100, block);
+    Parse(resource.bytes, true, false, false, nullptr,
+          [&](ParseExifData& p) { EXPECT_EQ(bool(p.thumbnail), decodes) << "image-editor resource"; });
+
+    std::string encoded;
+    TXMPUtils<std::string>::EncodeToBase64(jpeg->data(), unsigned(jpeg->size()), &encoded);
+    TXMPMeta<std::string> xmp;
+    xmp.AppendArrayItem(kXMP_NS_XMP, "Thumbnails", kXMP_PropArrayIsAlternate, nullptr, kXMP_PropValueIsStruct);
+    xmp.SetStructField(kXMP_NS_XMP, "Thumbnails[1]", kXMP_NS_XMP_Image, "format", "JPEG");
+    xmp.SetStructField(kXMP_NS_XMP, "Thumbnails[1]", kXMP_NS_XMP_Image, "image", encoded.c_str());
+    EXPECT_EQ(bool(GrabXMPThumbnail(xmp)), decodes) << "XMP";
   }
 }
 

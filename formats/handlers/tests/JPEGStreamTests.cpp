@@ -113,6 +113,22 @@ TEST(JPEGStream, ThumbnailSizesDecodeOnePixelPerBlockForLargeImages) {
   EXPECT_NEAR(p->Base()[0], 120, 4);
 }
 
+TEST(JPEGStream, APixelLimitRefusesLargerFramesBeforeDecoding) {
+  const std::string jpeg = Encode(Filled(16, 8, kRGB, 3, 40), false);
+  struct Case {
+    uint64_t limit;
+    unsigned long size;
+    bool decodes;
+  } cases[] = {{0, 0, true}, {128, 0, true}, {127, 0, false}, {127, 256, false}, {kMaxEmbeddedJPEGPixels, 0, true}};
+  Tarvo::CMemoryContainer c(4096);
+  for (const Case& k : cases) {
+    FBJPEGStream stream;
+    stream.SetMaxPixels(k.limit);
+    PixelsPtr p = stream.Decompress(&Load(c, jpeg), k.size, nullptr, true, true);
+    EXPECT_EQ(bool(p), k.decodes) << k.limit << " " << k.size;
+  }
+}
+
 TEST(JPEGStream, PreviewSizesDecodeAtAQuarterOrAHalfWhenThatIsLargeEnough) {
   // cjpeg's 4:2:0 3000 x 2000.
   const std::string jpeg = ReadWholeFile(DataPath("cjpeg-3000x2000.jpg"));

@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "formats/pixels/CMemoryPixmap.h"
-#include "formats/pixels/FBJPEGStream.h"
 #include "framework/files/CContainer.h"
 #include "framework/runtime/CBlock.h"
 #include "framework/runtime/CError.h"
@@ -230,10 +229,36 @@ TEST(PixelStreams, JPEGRoundTripWithTheColourManagedMarker) {
   EXPECT_FALSE(Pixels::FromJPEGStream(&in, 0, true));
 }
 
+TEST(PixelStreams, SmallRequestsDecodeAtAReducedScale) {
+  const Bytes jpeg = Jpeg(Ramp(1024, 600, kRGB, Pixels::kChunky, 3, false), 8, false);
+  struct Case {
+    uint32_t size, width, height;
+  } cases[] = {{0, 1024, 600}, {300, 512, 300}, {256, 128, 75}};
+  Tarvo::CMemoryContainer in(4096);
+  for (const Case& c : cases) {
+    Fill(in, jpeg);
+    PixelsPtr p = Pixels::FromJPEGStream(&in, c.size, false);
+    ASSERT_TRUE(p) << c.size;
+    EXPECT_EQ(p->width, c.width) << c.size;
+    EXPECT_EQ(p->height, c.height) << c.size;
+    EXPECT_EQ(p->channels, 4) << c.size;
+    ASSERT_TRUE(p->Base());
+    EXPECT_EQ(p->ByteCount(), uint64_t(c.width) * c.height * 4) << c.size;
+  }
+
+  // Without the format layer's stream nothing is decoded or written.
+  const JPEGStreamProcs real = SetJPEGStreamProcs(JPEGStreamProcs{});
+  Fill(in, jpeg);
+  EXPECT_FALSE(Pixels::FromJPEGStream(&in, 0, false));
+  Tarvo::CMemoryContainer out(64);
+  EXPECT_FALSE(Ramp(8, 8, kRGB, Pixels::kChunky, 3, false)->ToJPEGStream(&out, 10, false));
+  SetJPEGStreamProcs(real);
+}
+
 TEST(PixelStreams, ProfileGoesBeforeTheFirstFlaggedMarker) {
   void* icc;
   unsigned long iccSize;
-  FBJPEGStream::MakeSRGBProfileData(icc, iccSize);
+  MakeSRGBProfileData(icc, iccSize);
   ASSERT_GT(iccSize, 14u);
   EXPECT_EQ(std::memcmp(icc, "ICC_PROFILE\0\1\1", 14), 0);
 

@@ -11,7 +11,7 @@
 #include <thread>
 #include <vector>
 
-#include "formats/pixels/FBJPEGStream.h"
+#include "formats/pixels/PixelStreams.h"
 #include "framework/files/CContainer.h"
 
 using namespace Velmira;
