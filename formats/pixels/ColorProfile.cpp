@@ -4,10 +4,10 @@
 #include <cstring>
 #include <vector>
 
-#include "formats/pixels/DesktopMonitors.h"
 #include "framework/runtime/CBlock.h"
 #include "framework/text/NumberConversion.h"
 #include "framework/text/TextEncodings.h"
+#include "framework/windows/CDesktop.h"
 #include "resources/BuiltinResources.h"
 
 namespace Velmira {
@@ -236,7 +236,7 @@ ColorProfile ColorProfile::GetDefaultCMYKProfile() {
   }
 }
 
-ColorProfile ColorProfile::MakeMonitor(const DesktopMonitor& monitor) {
+ColorProfile ColorProfile::MakeMonitor(const Tarvo::CMonitor& monitor) {
   unsigned long id = 0;
   YCXThrowIfError(monitor.GetMonitorID(&id));
   YCX_Profile p = nullptr;

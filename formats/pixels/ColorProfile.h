@@ -26,11 +26,10 @@
 
 namespace Tarvo {
 class CMemoryBlock;
+class CMonitor;
 } // namespace Tarvo
 
 namespace Velmira {
-
-struct DesktopMonitor;
 
 /// A failing colour-engine call: "A color management error has occurred.
 /// Error code: <code>".
@@ -100,7 +99,8 @@ public:
   static ColorProfile GetDefaultCMYKProfile();
   /// The installed profile of that description, else the built-in CMYK.
   static ColorProfile GetProfileByDescription(const Tarvo::CString& description);
-  static ColorProfile MakeMonitor(const DesktopMonitor& monitor);
+  /// The profile of the monitor's display (by its display id).
+  static ColorProfile MakeMonitor(const Tarvo::CMonitor& monitor);
 
 private:
   plat::colour::YCX_Profile fProfile = nullptr;

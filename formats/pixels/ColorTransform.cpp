@@ -4,9 +4,8 @@
 #include <atomic>
 #include <cstring>
 
-#include "formats/pixels/DesktopMonitors.h"
 #include "formats/pixels/Pixels.h"
-#include "platform/colour/PlatMonitors.h"
+#include "framework/windows/CDesktop.h"
 
 namespace Velmira {
 
@@ -37,13 +36,6 @@ bool Meets(const Tarvo::CRectL& a, const Tarvo::CRectL& b) {
 }
 
 } // namespace
-
-std::vector<DesktopMonitor> DesktopMonitors() {
-  std::vector<DesktopMonitor> out;
-  for (const MonitorInfo& m : Monitors())
-    out.push_back({{m.left, m.top, m.right, m.bottom}, m.displayID});
-  return out;
-}
 
 // --- Packing specifications -----------------------------------------------------------
 
@@ -309,11 +301,13 @@ void MonitorTransformMgr::CreateMonitorTransforms() {
   // Built outside the lock: lookups go on meanwhile with what is there.
   std::vector<Entry<MonitorTransformPtr>> monitors;
   std::vector<Entry<ColorTransformPtr>> toMonitor;
-  for (const DesktopMonitor& m : DesktopMonitors()) {
-    const ColorProfile own = ColorProfile::MakeMonitor(m);
-    monitors.push_back({m.bounds, MonitorTransformPtr(new MonitorTransform(
-                                      force ? ColorProfile::GetDefaultRGBProfile() : own))});
-    toMonitor.push_back({m.bounds, ColorTransformPtr(new ColorTransform(xyz, own, 1, true, 0, 0, false))});
+  Tarvo::CDesktop* desktop = Tarvo::CDesktop::Get(true);
+  for (unsigned long i = 0; i < desktop->MonitorCount(); ++i) {
+    const Tarvo::CMonitor* m = desktop->GetMonitor(i);
+    const ColorProfile own = ColorProfile::MakeMonitor(*m);
+    monitors.push_back({m->Bounds(), MonitorTransformPtr(new MonitorTransform(
+                                         force ? ColorProfile::GetDefaultRGBProfile() : own))});
+    toMonitor.push_back({m->Bounds(), ColorTransformPtr(new ColorTransform(xyz, own, 1, true, 0, 0, false))});
   }
   std::lock_guard<std::mutex> hold(fLock);
   fXYZProfile = xyz;

@@ -12,6 +12,11 @@
 // the lists. A ColorTransform does not change once made and converts on
 // any thread.
 //
+// The monitors are the framework desktop's (made on first use), read on
+// the main thread where the lists are built: at start-up and on a change
+// of the colour settings; the desktop's own UpdateMonitors follows a
+// change of displays.
+//
 //===----------------------------------------------------------------------===//
 #ifndef FORMATS_PIXELS_COLORTRANSFORM_H
 #define FORMATS_PIXELS_COLORTRANSFORM_H

@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "formats/kernels/memory/BNMemory.h"
-#include "formats/pixels/CMemoryPixmap.h"
 #include "framework/files/CContainer.h"
 #include "framework/files/CVolEntry.h"
+#include "framework/pixmaps/CPixmap.h"
 #include "framework/runtime/CBlock.h"
 #include "framework/runtime/CError.h"
 #include "framework/runtime/Memory.h"
@@ -299,19 +299,19 @@ void ToJPEGBlockWithProfile(Tarvo::CContainer* input, uint32_t length, Tarvo::CM
 
 // --- PNG pixmaps -------------------------------------------------------------------------
 
-PixelsPtr Pixels::FromPNGPixmap(const Tarvo::PixelStreamStandIns::CMemoryPixmap* pixmap) {
+PixelsPtr Pixels::FromPNGPixmap(const Tarvo::CMemoryPixmap* pixmap) {
   if (!pixmap)
     return PixelsPtr();
   PixelsPtr pixels = Make(0, 0, false, kColorSpaceNone, kNone, false, 0, false);
   try {
-    const uint32_t planes = pixmap->GetPlanes();
+    const uint32_t planes = uint32_t(std::max(pixmap->GetPlanes(), 0));
     pixels->format = kPlanar;
-    pixels->channels = int32_t(std::min<uint32_t>(planes, INT32_MAX));
-    pixels->height = pixmap->GetHeight();
-    pixels->width = pixmap->GetWidth();
+    pixels->channels = int32_t(planes);
+    pixels->height = uint32_t(std::max(pixmap->GetHeight(), 0));
+    pixels->width = uint32_t(std::max(pixmap->GetWidth(), 0));
     pixels->colorSpace = planes < 3 ? kGrayscale : kRGB;
     pixels->colorManaged = false;
-    pixels->rowBytes = pixmap->GetRowBytes();
+    pixels->rowBytes = uint32_t(std::max(pixmap->GetRowBytes(), 0));
     if (pixels->rowBytes < pixels->width)
       return pixels;
     const uint64_t plane = uint64_t(pixels->rowBytes) * pixels->height;
@@ -324,11 +324,11 @@ PixelsPtr Pixels::FromPNGPixmap(const Tarvo::PixelStreamStandIns::CMemoryPixmap*
     const uint8_t* in = pixmap->Base();
     if (!size)
       return pixels;
-    if (planes == 4 || planes == 2) {
+    if (in && (planes == 4 || planes == 2)) {
       // Alpha comes last in the pixmap and first in the buffer.
       Tarvo::MoveData(in + (planes - 1) * plane, out, (unsigned long)plane);
       Tarvo::MoveData(in, out + plane, (unsigned long)(plane * (planes - 1)));
-    } else if (planes == 1 || planes == 3) {
+    } else if (in && (planes == 1 || planes == 3)) {
       Tarvo::MoveData(in, out, (unsigned long)size);
     } else {
       std::memset(out, 0, size); // not filled: no old memory shows

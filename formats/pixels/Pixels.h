@@ -32,10 +32,8 @@
 namespace Tarvo {
 class CContainer;
 class CMemoryBlock;
-struct CRectL;
-namespace PixelStreamStandIns {
 class CMemoryPixmap;
-} // namespace PixelStreamStandIns
+struct CRectL;
 } // namespace Tarvo
 
 namespace Velmira {
@@ -203,7 +201,7 @@ public:
   static boost::shared_ptr<Pixels> FromJPEGFile(const Tarvo::CString& path, uint32_t size);
   /// A chunky buffer of the pixmap's planes, alpha moved first (planar when
   /// the conversion gives nothing).
-  static boost::shared_ptr<Pixels> FromPNGPixmap(const Tarvo::PixelStreamStandIns::CMemoryPixmap* pixmap);
+  static boost::shared_ptr<Pixels> FromPNGPixmap(const Tarvo::CMemoryPixmap* pixmap);
 
   /// Row bytes of a layout (64-bit; callers check the cap).
   static uint64_t ChunkyRowBytes(uint64_t width, uint64_t channels) { return ((width * channels * 8 + 31) >> 5) * 4; }

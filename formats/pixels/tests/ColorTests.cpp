@@ -13,7 +13,9 @@
 #include <filesystem>
 #include <fstream>
 
+#include "framework/windows/CDesktop.h"
 #include "platform/colour/PlatMonitors.h"
+#include "platform/win/PlatWin.h"
 
 using namespace Velmira;
 using namespace plat::colour;
@@ -171,15 +173,29 @@ TEST(ColorState, TheShippedSettingsBecomeTheWorkflowAndLaterUpdatesFollowIt) {
 
 namespace {
 
+/// The desktop's monitors become these (none: the system's again).
+void UseMonitors(std::optional<std::vector<plat::MonitorInfo>> monitors) {
+  plat::SetMonitorsForTesting(std::move(monitors));
+  Tarvo::CDesktop::Get(true)->UpdateMonitors();
+}
+
+plat::MonitorInfo Monitor(int16_t left, int16_t top, int16_t right, int16_t bottom, uint32_t id) {
+  plat::MonitorInfo m;
+  m.bounds = m.work = plat::Rect{top, left, bottom, right};
+  m.main = id == 0;
+  m.displayID = id;
+  return m;
+}
+
 class MonitorFixture : public testing::Test {
 protected:
   void SetUp() override {
-    SetMonitorsForTesting(std::vector<MonitorInfo>{{0, 0, 100, 100, 0}, {100, 0, 200, 100, 1}});
+    UseMonitors(std::vector<plat::MonitorInfo>{Monitor(0, 0, 100, 100, 0), Monitor(100, 0, 200, 100, 1)});
     MonitorTransformMgr::Release();
   }
   void TearDown() override {
     MonitorTransformMgr::Release();
-    SetMonitorsForTesting(std::nullopt);
+    UseMonitors(std::nullopt);
   }
 };
 

@@ -10,7 +10,8 @@
 #include "formats/pixels/Resize.h"
 #include "framework/runtime/CBlock.h"
 #include "framework/runtime/CWindow.h"
-#include "platform/colour/PlatMonitors.h"
+#include "framework/windows/CDesktop.h"
+#include "platform/win/PlatWin.h"
 
 using namespace Velmira;
 
@@ -90,12 +91,17 @@ namespace {
 class DrawingFixture : public testing::Test {
 protected:
   void SetUp() override {
-    plat::colour::SetMonitorsForTesting(std::vector<plat::colour::MonitorInfo>{{0, 0, 100, 100, 0}});
+    plat::MonitorInfo screen;
+    screen.bounds = screen.work = plat::Rect{0, 0, 100, 100};
+    screen.main = true;
+    plat::SetMonitorsForTesting(std::vector<plat::MonitorInfo>{screen});
+    Tarvo::CDesktop::Get(true)->UpdateMonitors();
     MonitorTransformMgr::Release();
   }
   void TearDown() override {
     MonitorTransformMgr::Release();
-    plat::colour::SetMonitorsForTesting(std::nullopt);
+    plat::SetMonitorsForTesting(std::nullopt);
+    Tarvo::CDesktop::Get(true)->UpdateMonitors();
   }
   static constexpr Tarvo::CRectL kScreen{0, 0, 10, 10};
 };

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "formats/pixels/CMemoryPixmap.h"
 #include "framework/files/CContainer.h"
+#include "framework/pixmaps/CPixmap.h"
 #include "framework/runtime/CBlock.h"
 #include "framework/runtime/CError.h"
 
@@ -325,7 +325,11 @@ TEST(PixelStreams, JPEGFilesBecomeFileBackedBuffers) {
 }
 
 TEST(PixelStreams, PNGPixmapsBecomeChunkyWithAlphaFirst) {
-  Tarvo::PixelStreamStandIns::CMemoryPixmap rgba(4, 3, 2, 4);
+  // The framework's planar pixmaps of 8-bit samples, as its PNG decoder
+  // delivers them: planes one after another, alpha last.
+  Tarvo::CMemoryPixmap rgba(8, 3, 2, 4, 4);
+  rgba.Clear();
+  ASSERT_EQ(rgba.GetRowBytes(), 4);
   const uint64_t plane = 4 * 2;
   const uint8_t values[4] = {10, 20, 30, 128};
   for (int k = 0; k < 4; ++k)
@@ -339,7 +343,8 @@ TEST(PixelStreams, PNGPixmapsBecomeChunkyWithAlphaFirst) {
   const uint8_t* px = p->Base() + p->rowBytes + 4;
   EXPECT_EQ(Bytes(px, px + 4), (Bytes{128, 10, 20, 30}));
 
-  Tarvo::PixelStreamStandIns::CMemoryPixmap grayAlpha(2, 1, 1, 4);
+  Tarvo::CMemoryPixmap grayAlpha(8, 1, 1, 2, 4);
+  grayAlpha.Clear();
   grayAlpha.Base()[0] = 50;
   grayAlpha.Base()[4] = 200;
   PixelsPtr g = Pixels::FromPNGPixmap(&grayAlpha);

@@ -13,7 +13,9 @@
 #include "formats/pixels/ColorProfile.h"
 #include "formats/pixels/ColorTransform.h"
 #include "platform/colour/PlatColour.h"
+#include "framework/windows/CDesktop.h"
 #include "platform/colour/PlatMonitors.h"
+#include "platform/win/PlatWin.h"
 
 using namespace Velmira;
 namespace fs = std::filesystem;
@@ -126,7 +128,11 @@ TEST_F(StartupTest, TheRecordTakesTheCallersTextsAndStartsTheFormatLayer) {
 }
 
 TEST_F(StartupTest, UnchangedColourSettingsRebuildNothing) {
-  plat::colour::SetMonitorsForTesting(std::vector<plat::colour::MonitorInfo>{{0, 0, 100, 100, 0}});
+  plat::MonitorInfo monitor;
+  monitor.bounds = monitor.work = plat::Rect{0, 0, 100, 100};
+  monitor.main = true;
+  plat::SetMonitorsForTesting(std::vector<plat::MonitorInfo>{monitor});
+  Tarvo::CDesktop::Get(true)->UpdateMonitors();
   MonitorTransformMgr::Release();
   ColorState::Shutdown();
   InitializeYCX();
@@ -142,7 +148,8 @@ TEST_F(StartupTest, UnchangedColourSettingsRebuildNothing) {
   EXPECT_NE(MonitorTransformMgr::Instance()->GetMonitorTransform(screen), before);
   MonitorTransformMgr::Release();
   ColorState::Shutdown();
-  plat::colour::SetMonitorsForTesting(std::nullopt);
+  plat::SetMonitorsForTesting(std::nullopt);
+  Tarvo::CDesktop::Get(true)->UpdateMonitors();
 }
 
 TEST_F(StartupTest, TheDocumentLibraryReportsItsStart) {
