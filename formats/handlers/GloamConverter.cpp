@@ -31,8 +31,19 @@
 
 namespace Velmira {
 
-void* GloamBlockAllocate(std::size_t size) { return std::malloc(size ? size : 1); }
-void GloamBlockRelease(void* block) { std::free(block); }
+void* GloamBlockAllocate(std::size_t size) {
+  if (size > std::size_t(INT32_MAX))
+    return nullptr;
+  void* block = nullptr;
+  if (qz::AllocateBlockOnAnyThread(int32_t(size ? size : 1), &block) != 0)
+    return nullptr;
+  return block;
+}
+
+void GloamBlockRelease(void* block) {
+  if (block)
+    qz::FreeBlockOnAnyThread(block);
+}
 
 namespace {
 
@@ -460,6 +471,8 @@ void PutPacket(TGLRequest* r, const Meta& meta) {
   std::string packet;
   meta.SerializeToBuffer(&packet, kXMP_UseCompactFormat | kXMP_OmitPacketWrapper, 0);
   r->xmp = static_cast<char*>(GloamBlockAllocate(packet.size()));
+  if (!r->xmp)
+    throw std::bad_alloc();
   std::memcpy(r->xmp, packet.data(), packet.size());
   r->xmpLength = uint32_t(packet.size());
 }

@@ -98,7 +98,9 @@ struct GloamLibrarySuite {
   int32_t (*GetNonRawHandlingOptions)(int32_t* jpegHandling, int32_t* tiffHandling);
 };
 
-/// The host's block suite as the converter uses it.
+/// The plug-in runtime's blocks (its Basic suite), as the converter uses
+/// them; null above 2 GiB or when the runtime has no memory. A pixel
+/// buffer that takes an image block over releases it the same way.
 void* GloamBlockAllocate(std::size_t size);
 void GloamBlockRelease(void* block);
 

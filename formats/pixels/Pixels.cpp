@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "formats/pluginruntime/RuntimeInternal.h"
 #include "framework/files/CContainer.h"
 #include "framework/files/CVolEntry.h"
 #include "framework/runtime/CBlock.h"
@@ -47,7 +48,7 @@ PixelData::~PixelData() {
   if (kind == kMalloc)
     std::free(buffer);
   else if (kind == kPlugin)
-    (FreePluginBlock ? FreePluginBlock : &std::free)(buffer);
+    qz::FreeBlockOnAnyThread(buffer);
 }
 
 uint8_t* PixelData::Base() const {

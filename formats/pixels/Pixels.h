@@ -69,7 +69,7 @@ struct PixelData {
   enum Kind : int32_t {
     kBlock = 0,  // a framework memory block, shared through block
     kMalloc = 1, // from the C allocator: freed with free
-    kPlugin = 2, // a plug-in's delivered block: released with FreePluginBlock
+    kPlugin = 2, // a plug-in's block: released with the plug-in runtime's FreeBlock
     kLent = 3,   // lent by its owner: not released
   };
   int32_t kind = kBlock;
@@ -83,11 +83,6 @@ struct PixelData {
 
   /// The first sample.
   uint8_t* Base() const;
-
-  /// Releases the blocks of kind 2; the plug-in host sets it when it
-  /// starts. STAND-IN until the plug-in runtime's Basic suite lands: while
-  /// null such blocks are freed with free.
-  static inline void (*FreePluginBlock)(void*) = nullptr;
 };
 
 class Pixels : public boost::enable_shared_from_this<Pixels> {

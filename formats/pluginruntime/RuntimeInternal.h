@@ -4,9 +4,9 @@
 // procedures its parts call on each other. Plug-ins see the records only
 // as opaque pointers (QZPluginInterface.h).
 //
-// The runtime has no locks: the host serialises every call. In builds with
-// assertions a check catches a second thread entering while one is inside
-// (RuntimeEntry).
+// The runtime has no locks but the tracked blocks' own: the host
+// serialises every call. In builds with assertions a check catches a
+// second thread entering while one is inside (RuntimeEntry).
 //
 // Records marked "runtime record" come from the host's allocateRecord
 // through the tracked-block scheme and start as zero bytes; records that
@@ -391,6 +391,13 @@ QZErr AllocateTrackedBlock(AllocateProc proc, int32_t size, const char* name, vo
 QZErr FreeTrackedBlock(FreeProc proc, void* block);
 QZErr ReallocateTrackedBlock(ReallocateProc proc, void* block, int32_t size, const char* name,
                              void** out);
+/// The Basic suite's AllocateBlock and FreeBlock without the one-thread
+/// check, for the blocks of an in-process plug-in that works on the
+/// caller's thread and of the host buffers that take such a block over and
+/// release it on whatever thread lets them go: the tracked blocks have a
+/// lock of their own.
+QZErr AllocateBlockOnAnyThread(int32_t size, void** block);
+QZErr FreeBlockOnAnyThread(void* block);
 QZErr SetBlockDebugging(int32_t on);
 QZErr DefaultAllocateStringPool(QZStringPool** pool);
 QZErr DefaultFreeStringPool(QZStringPool* pool);

@@ -2,12 +2,20 @@
 #include "formats/pluginruntime/RuntimeInternal.h"
 
 #include <cstring>
+#include <mutex>
 
 namespace Velmira::qz {
 
 // Tracked blocks ----------------------------------------------------------------------
 
 namespace {
+
+/// Guards the count and the list of tracked blocks: a block a host buffer
+/// took over is freed on whatever thread releases that buffer.
+std::recursive_mutex& BlockLock() {
+  static std::recursive_mutex lock;
+  return lock;
+}
 
 constexpr int32_t kHeaderBytes = static_cast<int32_t>(sizeof(BlockHeader));
 
@@ -39,6 +47,7 @@ void Unlink(BlockHeader* oldAddress, BlockHeader* older, BlockHeader* newer) {
 
 QZErr AllocateTrackedBlock(AllocateProc proc, int32_t size, const char* name, void** out) {
   *out = nullptr;
+  std::lock_guard<std::recursive_mutex> hold(BlockLock());
   QZHostProcs& h = Host();
   if (!g.blockDebugging) {
     void* p = proc(size, h.hostData);
@@ -62,6 +71,7 @@ QZErr AllocateTrackedBlock(AllocateProc proc, int32_t size, const char* name, vo
 }
 
 QZErr FreeTrackedBlock(FreeProc proc, void* block) {
+  std::lock_guard<std::recursive_mutex> hold(BlockLock());
   QZHostProcs& h = Host();
   if (block == nullptr) {
     proc(nullptr, h.hostData);
@@ -81,6 +91,7 @@ QZErr FreeTrackedBlock(FreeProc proc, void* block) {
 QZErr ReallocateTrackedBlock(ReallocateProc proc, void* block, int32_t size, const char* name,
                              void** out) {
   *out = nullptr;
+  std::lock_guard<std::recursive_mutex> hold(BlockLock());
   QZHostProcs& h = Host();
   if (!g.blockDebugging) {
     void* p = proc(block, size, h.hostData);
@@ -116,7 +127,20 @@ QZErr ReallocateTrackedBlock(ReallocateProc proc, void* block, int32_t size, con
   return 0;
 }
 
+QZErr AllocateBlockOnAnyThread(int32_t size, void** block) {
+  if (block == nullptr)
+    return kQZBadParameter;
+  return AllocateTrackedBlock(Host().allocateBlock, size, "", block);
+}
+
+QZErr FreeBlockOnAnyThread(void* block) {
+  if (block == nullptr)
+    return kQZBadParameter;
+  return FreeTrackedBlock(Host().freeBlock, block);
+}
+
 QZErr SetBlockDebugging(int32_t on) {
+  std::lock_guard<std::recursive_mutex> hold(BlockLock());
   if (g.outstandingBlocks > 0)
     return ReportError(kQZCantChangeBlockDebugNow);
   g.blockDebugging = on;

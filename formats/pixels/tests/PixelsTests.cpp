@@ -8,8 +8,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "formats/pluginruntime/RuntimeInternal.h"
 #include "framework/runtime/CBlock.h"
 #include "framework/runtime/CException.h"
 
@@ -144,6 +146,30 @@ TEST(Pixels, CopiesOwnTheirSamplesAndFileBackedBuffersHaveNone) {
   EXPECT_EQ(error->colorSpace, -1);
   EXPECT_EQ(error->format, Pixels::kNone);
   EXPECT_EQ(error->shared_from_this(), error);
+}
+
+TEST(Pixels, APlugInsBlockGoesBackToThePlugInRuntimeFromAnyThread) {
+  // With block debugging the runtime's blocks carry a header of its own, so
+  // only its free can release them.
+  ASSERT_EQ(qz::SetBlockDebugging(1), 0);
+  void* block = nullptr;
+  ASSERT_EQ(qz::AllocateBlockOnAnyThread(24, &block), 0);
+  void* newest = nullptr;
+  ASSERT_EQ(qz::kBlockDebugSuite.GetFirstBlock(&newest), 0);
+  EXPECT_EQ(newest, block);
+  {
+    PixelsPtr image = Pixels::Make(2, 3, false, kRGB, Pixels::kChunky, false, 4, false);
+    auto record = boost::shared_ptr<PixelData>(new PixelData);
+    record->kind = PixelData::kPlugin;
+    record->buffer = static_cast<uint8_t*>(block);
+    image->data = record;
+    std::thread releaser([held = std::move(image)]() mutable { held.reset(); });
+    releaser.join();
+  }
+  EXPECT_EQ(qz::kBlockDebugSuite.GetFirstBlock(&newest), 0);
+  EXPECT_EQ(newest, nullptr);
+  EXPECT_EQ(qz::g.outstandingBlocks, 0);
+  EXPECT_EQ(qz::SetBlockDebugging(0), 0);
 }
 
 TEST(Pixels, CreateInMemoryPixelsDecodesTheFileOrReportsWhy) {
