@@ -18,13 +18,14 @@ constexpr uint32_t kGray = Code("GRAY");
 constexpr uint32_t kRGBSpace = Code("RGB ");
 constexpr uint32_t kLabSpace = Code("Lab ");
 constexpr uint32_t kCMYKSpace = Code("CMYK");
+constexpr uint32_t kXYZSpace = Code("XYZ ");
 
 std::atomic<bool> gColorCompensation{true};
 
 uint32_t ChannelsOf(uint32_t space) {
   if (space == kGray)
     return 1;
-  if (space == kRGBSpace || space == kLabSpace)
+  if (space == kRGBSpace || space == kLabSpace || space == kXYZSpace)
     return 3;
   if (space == kCMYKSpace)
     return 4;

@@ -35,7 +35,7 @@ namespace Velmira {
 class Pixels;
 
 // Packing specifications (all zero for a colour space other than 'GRAY',
-// 'RGB ', 'Lab ' and 'CMYK').
+// 'RGB ', 'Lab ', 'XYZ ' and 'CMYK').
 /// Pixels of n samples side by side; for 'RGB ' and 'Lab ' with n = 4 the
 /// first sample of each pixel is not colour.
 void MakeChunkySpec(plat::colour::YCX_PackingSpec& spec, uint32_t space, uint8_t* first, uint32_t rowBytes,

@@ -12,6 +12,7 @@
 #include "formats/pixels/ColorTransform.h"
 #include "formats/pixels/ThumbPixels.h"
 #include "framework/drawing/CRect.h"
+#include "platform/port/PlatPort.h"
 
 namespace Velmira {
 
@@ -237,29 +238,50 @@ const HostProc kAbort[2] = {P(AbortTest), P(AbortIsMain)};
 
 const HostProc kVQAdapterHost[3] = {P(&Answer<kHostCode>), kZero, P(&Answer<0x40000>)};
 
-// Gloam support: draws interleaved 16-bit XYZ samples into the current port.
+// Gloam support: draws interleaved 16-bit XYZ samples into the current
+// port (the platform's, on the main thread).
 
-HostPort* sCurrentPort = nullptr;
+/// A port over the converted pixels, disposed with it.
+struct StPixelsPort {
+  plat::CGrafPtr port = plat::CreateNewPort();
+  ~StPixelsPort() {
+    if (port)
+      plat::DisposePort(port);
+  }
+};
 
 int32_t GloamDraw(const uint8_t* image, const int32_t* rect, int32_t v, int32_t h) {
   try {
-    if (!image || !rect || !sCurrentPort || !sCurrentPort->bits)
+    plat::CGrafPtr port = nullptr;
+    plat::GetPort(&port);
+    if (!image || !rect || !port || !plat::GetPortBase(port))
       return 0;
     const int64_t width = int64_t(rect[3]) - rect[1], height = int64_t(rect[2]) - rect[0];
     if (width <= 0 || height <= 0 || width > 0x7FFF || height > 0x7FFF)
       return 0;
+    // The region's place on the screen: the port's top-left corner in
+    // global coordinates, moved by (h, v).
+    plat::Rect bounds;
+    plat::GetPortBounds(port, &bounds);
+    plat::Point corner{bounds.top, bounds.left};
+    plat::LocalToGlobal(port, &corner);
+    const int64_t screenLeft = int64_t(corner.h) + h, screenTop = int64_t(corner.v) + v;
+    if (screenLeft < INT32_MIN || screenTop < INT32_MIN || screenLeft + width > INT32_MAX ||
+        screenTop + height > INT32_MAX)
+      return 0;
+    const Tarvo::CRectL screen(int32_t(screenLeft), int32_t(screenTop), int32_t(screenLeft + width),
+                               int32_t(screenTop + height));
+    ColorTransformPtr transform = MonitorTransformMgr::Instance()->GetXYZtoMonitorTransform(screen);
+    if (!transform)
+      return 0;
+    // Gather the region's samples, then convert them into 4-byte pixels.
     int32_t rowStep, columnStep;
     const uint8_t* origin;
     std::memcpy(&rowStep, image + 16, 4);
     std::memcpy(&columnStep, image + 20, 4);
     std::memcpy(&origin, image + 24, sizeof(origin));
-    const Tarvo::CRectL screen(h, v, int32_t(h + width), int32_t(v + height));
-    ColorTransformPtr transform = MonitorTransformMgr::Instance()->GetXYZtoMonitorTransform(screen);
-    if (!transform)
-      return 0;
-    // Gather the region's samples, then convert them into 4-byte pixels.
     std::vector<uint8_t> source(std::size_t(width * height * 6));
-    std::vector<uint8_t> pixels(std::size_t(width * height * 4));
+    std::vector<uint8_t> pixels(std::size_t(width * height * 4), 0xFF);
     for (int64_t y = 0; y < height; ++y)
       for (int64_t x = 0; x < width; ++x) {
         const uint8_t* s =
@@ -270,18 +292,34 @@ int32_t GloamDraw(const uint8_t* image, const int32_t* rect, int32_t v, int32_t 
                                     uint32_t(width), uint32_t(height), uint32_t(width * 4),
                                     C("XYZ "), 16) != 0)
       return 0;
-    HostPort& port = *sCurrentPort;
-    for (int64_t y = 0; y < height; ++y) {
-      const int64_t py = v + y;
-      if (py < 0 || py >= port.height)
-        continue;
-      for (int64_t x = 0; x < width; ++x) {
-        const int64_t px = h + x;
-        if (px >= 0 && px < port.width)
-          std::memcpy(port.bits + py * port.rowBytes + px * 4,
-                      &pixels[std::size_t((y * width + x) * 4)], 4);
-      }
+    // Copied at (h, v) of the port, the part within drawing coordinates.
+    const int64_t left = std::max<int64_t>(h, INT16_MIN), top = std::max<int64_t>(v, INT16_MIN);
+    const int64_t right = std::min<int64_t>(int64_t(h) + width, INT16_MAX);
+    const int64_t bottom = std::min<int64_t>(int64_t(v) + height, INT16_MAX);
+    if (left >= right || top >= bottom)
+      return 0;
+    // The conversion leaves filler, red, green, blue bytes; a port's pixels
+    // are native words 0xAARRGGBB, opaque here.
+    for (std::size_t i = 0; i < pixels.size(); i += 4) {
+      const uint32_t word = 0xFF000000u | uint32_t(pixels[i + 1]) << 16 | uint32_t(pixels[i + 2]) << 8 |
+                            pixels[i + 3];
+      std::memcpy(&pixels[i], &word, 4);
     }
+    StPixelsPort from;
+    if (!from.port)
+      return 0;
+    plat::SetPortPixels(from.port, pixels.data(), int32_t(width * 4), 32,
+                        plat::Rect{0, 0, int16_t(height), int16_t(width)});
+    plat::RGBColor fore, back;
+    plat::GetForeColor(port, &fore);
+    plat::GetBackColor(port, &back);
+    plat::RGBForeColor(port, plat::RGBColor{0, 0, 0});
+    plat::RGBBackColor(port, plat::RGBColor{0xFFFF, 0xFFFF, 0xFFFF});
+    plat::CopyBits(from.port, port,
+                   plat::Rect{int16_t(top - v), int16_t(left - h), int16_t(bottom - v), int16_t(right - h)},
+                   plat::Rect{int16_t(top), int16_t(left), int16_t(bottom), int16_t(right)});
+    plat::RGBForeColor(port, fore);
+    plat::RGBBackColor(port, back);
   } catch (...) {
   }
   return 0;
@@ -363,7 +401,6 @@ const HostProc* GloamSuiteTable() { return kGloam; }
 
 void SetHostMainThread() { sMainThread = std::this_thread::get_id(); }
 bool IsHostMainThread() { return std::this_thread::get_id() == sMainThread; }
-void SetHostCurrentPort(HostPort* port) { sCurrentPort = port; }
 
 // Fit size ---------------------------------------------------------------------------------
 

@@ -4,8 +4,10 @@
 // through which a file-format plug-in delivers its image into a
 // ThumbPixels tile buffer, the bottleneck suite with the kernel directory,
 // the purge-control, abort and adapter-host suites, the string suites, the
-// parser-support suite, and the small suites whose procedures only answer
-// a fixed value so that plug-ins written for an image editor start here.
+// parser-support suite, the Gloam support suite whose procedure draws XYZ
+// samples into the platform's current port (main thread), and the small
+// suites whose procedures only answer a fixed value so that plug-ins
+// written for an image editor start here.
 //
 // Tables are arrays of procedure addresses, slot by slot; a plug-in casts
 // a slot to the procedure type it expects. Slots that answer a constant
@@ -87,15 +89,6 @@ void FitSize(int32_t& width, int32_t& height);
 /// The centred rectangle of this one's proportions inside other.
 Tarvo::CRectT<int32_t> FitInside(const Tarvo::CRectT<int32_t>& self,
                                  const Tarvo::CRectT<int32_t>& other);
-
-/// STAND-IN for the windowing layer's current port: the Gloam support
-/// suite's draw copies into it; with none set, nothing is drawn.
-struct HostPort {
-  uint8_t* bits = nullptr; // 4 bytes a pixel, xRGB
-  int32_t rowBytes = 0;
-  int32_t width = 0, height = 0;
-};
-void SetHostCurrentPort(HostPort* port);
 
 } // namespace Velmira
 

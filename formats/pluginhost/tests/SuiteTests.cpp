@@ -9,6 +9,7 @@
 #include <new>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "common/GlobalHaltSignal.h"
 #include "formats/kernels/core/BNSuites.h"
@@ -18,6 +19,7 @@
 #include "formats/pluginhost/QZHostErrors.h"
 #include "formats/pluginhost/StringSuites.h"
 #include "framework/runtime/CError.h"
+#include "platform/port/PlatPort.h"
 
 using namespace Velmira;
 
@@ -294,28 +296,94 @@ TEST(ParserSupport, FitSizeAndStreams) {
   EXPECT_EQ(Slot<void* (*)(void*)>(ParserSupportSuiteTable(), 4)(nullptr), nullptr);
 }
 
-TEST(GloamSupport, EmptyOrNegativeRegionsDrawNothing) {
-  uint8_t bits[4 * 4 * 4];
-  std::memset(bits, 0xEE, sizeof bits);
-  HostPort port;
-  port.bits = bits;
-  port.rowBytes = 16;
-  port.width = port.height = 4;
-  SetHostCurrentPort(&port);
-  uint16_t samples[3] = {1000, 2000, 3000};
+namespace {
+
+/// A 4 × 4 port over bits, the current port while it lives.
+class CurrentPort {
+public:
+  CurrentPort() {
+    std::memset(bits, 0xEE, sizeof bits);
+    port = plat::CreateNewPort();
+    plat::SetPortPixels(port, bits, 16, 32, plat::Rect{0, 0, 4, 4});
+    plat::GetPort(&old);
+    plat::SetPort(port);
+  }
+  ~CurrentPort() {
+    plat::SetPort(old);
+    plat::DisposePort(port);
+  }
+  /// The pixel as the port keeps it: a native word 0xAARRGGBB.
+  uint32_t Pixel(int x, int y) const {
+    uint32_t word;
+    std::memcpy(&word, bits + y * 16 + x * 4, 4);
+    return word;
+  }
+
+  alignas(4) uint8_t bits[4 * 4 * 4];
+  plat::CGrafPtr port = nullptr;
+  plat::CGrafPtr old = nullptr;
+};
+
+using GloamDrawProc = int32_t (*)(const uint8_t*, const int32_t*, int32_t, int32_t);
+
+/// An image description over interleaved X, Y, Z samples, one row.
+struct XYZImage {
+  explicit XYZImage(std::vector<uint16_t> xyz) : samples(std::move(xyz)) {
+    const int32_t rowStep = int32_t(samples.size() * 2), columnStep = 6;
+    const uint16_t* origin = samples.data();
+    std::memcpy(description + 16, &rowStep, 4);
+    std::memcpy(description + 20, &columnStep, 4);
+    std::memcpy(description + 24, &origin, sizeof origin);
+  }
+  std::vector<uint16_t> samples;
   uint8_t description[32] = {};
-  const int32_t rowStep = 6, columnStep = 6;
-  const uint16_t* origin = samples;
-  std::memcpy(description + 16, &rowStep, 4);
-  std::memcpy(description + 20, &columnStep, 4);
-  std::memcpy(description + 24, &origin, sizeof origin);
-  auto draw =
-      Slot<int32_t (*)(const uint8_t*, const int32_t*, int32_t, int32_t)>(GloamSuiteTable(), 0);
+};
+
+} // namespace
+
+TEST(GloamSupport, TheRegionIsDrawnIntoTheCurrentPortAtItsPlace) {
+  auto draw = Slot<GloamDrawProc>(GloamSuiteTable(), 0);
+  XYZImage image({0, 0, 0, 15798, 16384, 13515}); // black, then a grey of D50's chromaticity
+  const int32_t both[4] = {0, 0, 1, 2};
+  {
+    CurrentPort current;
+    EXPECT_EQ(draw(image.description, both, 1, 2), 0);
+    for (int y = 0; y < 4; ++y)
+      for (int x = 0; x < 4; ++x) {
+        if (y == 1 && (x == 2 || x == 3))
+          continue;
+        EXPECT_EQ(current.Pixel(x, y), 0xEEEEEEEEu) << x << "," << y;
+      }
+    EXPECT_EQ(current.Pixel(2, 1), 0xFF000000u); // opaque black
+    const uint32_t grey = current.Pixel(3, 1);
+    EXPECT_EQ(grey >> 24, 0xFFu);
+    EXPECT_GT(grey & 0xFF, 0x60u);
+    EXPECT_NEAR(int((grey >> 16) & 0xFF), int(grey & 0xFF), 3);
+    EXPECT_NEAR(int((grey >> 8) & 0xFF), int(grey & 0xFF), 3);
+
+    // Past the port's right edge: the part inside is drawn.
+    std::memset(current.bits, 0xEE, sizeof current.bits);
+    EXPECT_EQ(draw(image.description, both, 0, 3), 0);
+    EXPECT_EQ(current.Pixel(3, 0), 0xFF000000u);
+    EXPECT_EQ(current.Pixel(2, 0), 0xEEEEEEEEu);
+  }
+
+  // Without a current port nothing is drawn, and nothing fails.
+  plat::CGrafPtr old = nullptr;
+  plat::GetPort(&old);
+  plat::SetPort(nullptr);
+  EXPECT_EQ(draw(image.description, both, 0, 0), 0);
+  plat::SetPort(old);
+}
+
+TEST(GloamSupport, EmptyOrNegativeRegionsDrawNothing) {
+  CurrentPort current;
+  XYZImage image({1000, 2000, 3000});
+  auto draw = Slot<GloamDrawProc>(GloamSuiteTable(), 0);
   const int32_t regions[][4] = {
       {0, 0, 0, 0}, {0, 0, -3, 1}, {0, 5, 1, 2}, {INT32_MIN, 0, INT32_MAX, 1}};
   for (const auto& r : regions)
-    EXPECT_EQ(draw(description, r, 0, 0), 0);
-  SetHostCurrentPort(nullptr);
-  for (uint8_t b : bits)
+    EXPECT_EQ(draw(image.description, r, 0, 0), 0);
+  for (uint8_t b : current.bits)
     ASSERT_EQ(b, 0xEE);
 }
