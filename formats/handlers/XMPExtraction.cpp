@@ -13,14 +13,13 @@
 #include "formats/handlers/GloamConverter.h"
 #include "formats/handlers/GloamFormat.h"
 #include "framework/files/CContainer.h"
+#include "framework/runtime/CMouseState.h"
 #include "framework/runtime/SystemProbes.h"
 #include "platform/xmp/TXMPFiles.h"
 #include "platform/xmp/TXMPIterator.h"
 #include "platform/xmp/TXMPUtils.h"
 
 namespace Velmira {
-
-bool (*gMouseButtonDown)() = [] { return false; };
 
 namespace xmp_extraction_detail {
 void (*gStepObserver)(uint32_t) = nullptr;
@@ -57,7 +56,7 @@ bool IsAnyOf(const Tarvo::CString& extension, std::initializer_list<const char*>
   return false;
 }
 
-bool AbortOnMainThread(void*) { return gMouseButtonDown && gMouseButtonDown(); }
+bool AbortOnMainThread(void*) { return Tarvo::CMouse::ButtonDown(); }
 bool AbortOnWorker(void*) { return KelvraCommon::GlobalHaltSignal::fHalted.load(); }
 
 // The EXIF camera values the XMP of a JPEG or TIFF file lacks, as an XMP

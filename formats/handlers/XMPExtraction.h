@@ -63,11 +63,6 @@ PixelsPtr GrabXMPThumbnail(const TXMPMeta<std::string>& xmp);
 /// The JPEG of item `page` (from 1) of xmp:PageInfo.
 PixelsPtr GrabXMPThumbnailForPage(const TXMPMeta<std::string>& xmp, long page);
 
-/// STAND-IN for Tarvo::CMouse::ButtonDown (windowing and drawing): the
-/// main thread's abort test. Answers false until the real one lands; tests
-/// may replace it.
-extern bool (*gMouseButtonDown)();
-
 namespace xmp_extraction_detail {
 /// One XMP files step (tests): the result code for one set of open options.
 int32_t ExtractXMPThroughXMPFiles(const ZFileSpec& file, TXMPMeta<std::string>& xmp,

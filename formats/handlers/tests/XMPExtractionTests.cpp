@@ -15,6 +15,7 @@
 #include "formats/handlers/tests/HandlerTestSupport.h"
 #include "formats/handlers/tests/PluginTestSupport.h"
 #include "formats/handlers/tests/RawTestSupport.h"
+#include "platform/win/PlatWin.h"
 #include "platform/xmp/TXMPFiles.h"
 #include "platform/xmp/TXMPUtils.h"
 
@@ -128,6 +129,16 @@ TEST_F(XMPExtraction, AHaltOffTheMainThreadAborts) {
   worker.join();
   KelvraCommon::GlobalHaltSignal::fHalted = false;
   EXPECT_EQ(result, kXMPAborted);
+}
+
+TEST_F(XMPExtraction, AMouseDownOnTheMainThreadAborts) {
+  const std::string jpg = WriteFile("click.jpg", TinyJPEG());
+  Meta xmp;
+  plat::SetMouseForTesting(plat::Point{0, 0}, true);
+  EXPECT_EQ(ExtractXMPFromFile(nullptr, SpecFor(jpg), xmp, true), kXMPAborted);
+  plat::SetMouseForTesting(plat::Point{0, 0}, false);
+  EXPECT_NE(ExtractXMPFromFile(nullptr, SpecFor(jpg), xmp, true), kXMPAborted);
+  plat::SetMouseForTesting(std::nullopt, false);
 }
 
 TEST_F(XMPExtraction, PlaceholderDrawingFiles) {
