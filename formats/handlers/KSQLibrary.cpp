@@ -17,6 +17,7 @@
 #endif
 
 #include "formats/handlers/KSQInternal.h"
+#include "formats/pixels/ColorProfile.h"
 
 using namespace ksq;
 
@@ -25,7 +26,8 @@ namespace {
 KSQStartupRecord gRecord;
 bool gStarted = false;
 
-/// The default working spaces, swapped under their own lock.
+/// The working spaces (the program's, read on first use and again by
+/// KSQSetColorSpaceDefaults), swapped under their own lock.
 struct WorkingSpaces {
   std::string rgb, gray;
 };
@@ -51,14 +53,38 @@ std::string GrayProfile() {
   return bytes;
 }
 
-std::shared_ptr<const WorkingSpaces> Working() {
-  std::lock_guard<std::mutex> hold(gWorkingLock);
-  if (!gWorking) {
-    auto spaces = std::make_shared<WorkingSpaces>();
-    spaces->rgb = ProfileBytes(cmsCreate_sRGBProfile());
-    spaces->gray = GrayProfile();
-    gWorking = spaces;
+std::string ProfileBytes(const Velmira::ColorProfile& profile) {
+  const Velmira::ICCProfile icc = profile.AsICCProfile();
+  return icc.block && icc.Size() ? std::string(static_cast<const char*>(icc.Data()), icc.Size()) : std::string();
+}
+
+/// The program's working RGB and gray spaces, as its colour settings give
+/// them now; the built-in sRGB and gamma 2.2 gray where they give none.
+std::shared_ptr<const WorkingSpaces> CurrentWorkingSpaces() {
+  auto spaces = std::make_shared<WorkingSpaces>();
+  try {
+    boost::shared_ptr<const Velmira::ColorState> state = Velmira::ColorState::ConstInstance();
+    spaces->rgb = ProfileBytes(state->GetWorkingRGBProfile());
+    spaces->gray = ProfileBytes(state->GetWorkingGrayProfile());
+  } catch (...) {
   }
+  if (spaces->rgb.empty())
+    spaces->rgb = ProfileBytes(cmsCreate_sRGBProfile());
+  if (spaces->gray.empty())
+    spaces->gray = GrayProfile();
+  return spaces;
+}
+
+std::shared_ptr<const WorkingSpaces> Working() {
+  {
+    std::lock_guard<std::mutex> hold(gWorkingLock);
+    if (gWorking)
+      return gWorking;
+  }
+  std::shared_ptr<const WorkingSpaces> spaces = CurrentWorkingSpaces();
+  std::lock_guard<std::mutex> hold(gWorkingLock);
+  if (!gWorking)
+    gWorking = spaces;
   return gWorking;
 }
 
@@ -709,9 +735,7 @@ KSQStatus KSQShutdown() {
 }
 
 KSQStatus KSQSetColorSpaceDefaults(void*) {
-  auto spaces = std::make_shared<WorkingSpaces>();
-  spaces->rgb = ProfileBytes(cmsCreate_sRGBProfile());
-  spaces->gray = GrayProfile();
+  std::shared_ptr<const WorkingSpaces> spaces = CurrentWorkingSpaces();
   std::lock_guard<std::mutex> hold(gWorkingLock);
   gWorking = spaces;
   return kKSQNoError;

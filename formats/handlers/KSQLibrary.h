@@ -88,7 +88,9 @@ struct KSQStreamProcs {
 // Library
 KSQStatus KSQInit(void* reserved, const KSQStartupRecord* record);
 KSQStatus KSQShutdown();
-/// Swaps in new default working spaces (under the library's own lock).
+/// Takes the program's working RGB and gray spaces again from its colour
+/// settings (under the library's own lock): a colour space that carries
+/// one of them is a working space.
 KSQStatus KSQSetColorSpaceDefaults(void* reserved);
 void KSQIdleVM();
 void KSQFreeUnusedVM();

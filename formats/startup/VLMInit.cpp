@@ -3,6 +3,7 @@
 
 #include "formats/handlers/FBFormatReader.h"
 #include "formats/handlers/FormatEngines.h"
+#include "formats/handlers/TessalineLibFormat.h"
 #include "formats/pixels/ColorProfile.h"
 #include "formats/pixels/ColorTransform.h"
 #include "formats/pluginhost/PluginHost.h"
@@ -22,9 +23,7 @@ bool VLMUpdateColorSettings(bool reload) {
   if (!ColorState::Instance()->UpdateColorState(reload))
     return false;
   MonitorTransformMgr::Instance()->UpdateMonitorProfiles();
-  // STAND-IN: the image-editor document handler's colour defaults
-  // (TessalineLibFormat::UpdateKSQColorDefaults) are refreshed here once
-  // that handler has them.
+  TessalineLibFormat::UpdateKSQColorDefaults();
   return true;
 }
 

@@ -28,7 +28,8 @@ bool VLMInit(VLMInitParams& params);
 /// cache's sums. The record stays until program exit.
 void VLMShutdown(int& createSum, int& modSum);
 /// Reloads the colour settings (reload forces it); when they changed,
-/// rebuilds the monitor transforms. Whether they changed.
+/// rebuilds the monitor transforms and gives the image-editor document
+/// library the new working spaces. Whether they changed.
 bool VLMUpdateColorSettings(bool reload);
 /// Whether the image-editor document library has been started.
 bool IsTovikKSQStarted();

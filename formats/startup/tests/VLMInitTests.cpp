@@ -6,10 +6,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "formats/handlers/FormatEngines.h"
+#include "formats/handlers/KSQLibrary.h"
 #include "formats/pixels/ColorProfile.h"
 #include "formats/pixels/ColorTransform.h"
 #include "platform/colour/PlatColour.h"
@@ -150,6 +152,54 @@ TEST_F(StartupTest, UnchangedColourSettingsRebuildNothing) {
   ColorState::Shutdown();
   plat::SetMonitorsForTesting(std::nullopt);
   Tarvo::CDesktop::Get(true)->UpdateMonitors();
+}
+
+namespace {
+
+/// Whether the document library takes a colour space of this profile for
+/// its working space.
+bool IsLibraryWorkingSpace(const ColorProfile& profile, KSQImageMode mode) {
+  const ICCProfile icc = profile.AsICCProfile();
+  KSQColorSpace* space = nullptr;
+  if (KSQCreateColorSpace(&space, mode, icc.Data(), icc.Size()) != 0)
+    return false;
+  bool working = false;
+  KSQColorSpaceIsWorkingSpace(space, &working);
+  KSQRelease(space);
+  return working;
+}
+
+} // namespace
+
+TEST_F(StartupTest, ChangedColourSettingsReachTheDocumentLibrary) {
+  MonitorTransformMgr::Release();
+  ColorState::Shutdown();
+  InitializeYCX();
+  ColorState::Instance();
+  ASSERT_TRUE(VLMUpdateColorSettings(true));
+  EXPECT_TRUE(IsLibraryWorkingSpace(ColorProfile::GetDefaultRGBProfile(), 3));
+  EXPECT_FALSE(IsLibraryWorkingSpace(ColorProfile::GetTovikRGBProfile(), 3));
+
+  // Another program makes the maker's RGB the working space.
+  const std::string path = root + "/tovik-rgb.csf";
+  std::ofstream(path) << "KelvraColorSettings 1\n'wRGB' profile code ZQ98\n";
+  const plat::colour::YCX_FileSpec settings{path};
+  plat::colour::YCX_Application other = 0;
+  ASSERT_EQ(plat::colour::YCX_RegisterApplicationProc(&other, "other", 1), 0);
+  plat::colour::YCX_SetColorWorkflowProc(other, &settings, 0, 0);
+  EXPECT_TRUE(VLMUpdateColorSettings(false));
+  EXPECT_TRUE(IsLibraryWorkingSpace(ColorProfile::GetTovikRGBProfile(), 3));
+  EXPECT_FALSE(IsLibraryWorkingSpace(ColorProfile::GetDefaultRGBProfile(), 3));
+  EXPECT_FALSE(VLMUpdateColorSettings(false)); // nothing new
+
+  // The program's own settings again.
+  plat::colour::YCX_FileSpec shipped;
+  ASSERT_TRUE(ColorState::LocateDefaultColorSettings(shipped));
+  plat::colour::YCX_SetColorWorkflowProc(other, &shipped, 0, 0);
+  EXPECT_TRUE(VLMUpdateColorSettings(false));
+  EXPECT_TRUE(IsLibraryWorkingSpace(ColorProfile::GetDefaultRGBProfile(), 3));
+  MonitorTransformMgr::Release();
+  ColorState::Shutdown();
 }
 
 TEST_F(StartupTest, TheDocumentLibraryReportsItsStart) {
