@@ -178,7 +178,8 @@ private:
 
 /// Starts the colour engine once and registers the program with it and the
 /// colour settings it ships; the handle stays 0 when the engine could not
-/// start. STAND-IN for the format layer's start-up, which calls it first.
+/// start. The format layer's start-up calls it first (FormatEngines.h);
+/// later calls do nothing.
 void InitializeYCX();
 /// The engine's handle of the registered program, 0 when none.
 plat::colour::YCX_Application GetYCXApplication();
