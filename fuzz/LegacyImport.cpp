@@ -23,7 +23,7 @@
 #include "core/nodes/InfosetDescriptions.h"
 #include "core/nodes/cache/CacheElement.h"
 #include "core/nodes/cache/NodeStoreAccess.h"
-#include "core/nodes/cache/ExtensionStandIn.h"
+#include "core/nodes/cache/ExtensionLayer.h"
 #include "core/nodes/cache/InfosetKinds.h"
 #include "core/services/foldercache/FolderCache.h"
 
@@ -31,13 +31,26 @@ namespace {
 
 using namespace KelvraCore;
 
-class ConfirmingModel : public FileSystemModel {
+/// A file-system model, as far as the import asks, of the folder.
+class ConfirmingModel : public ExtensionModel {
 public:
-  explicit ConfirmingModel(const Tarvo::CString& path) : FileSystemModel(path) {}
+  explicit ConfirmingModel(const Tarvo::CString& path) : path(path) {}
+  ExtensionHandlerRef GetHandler() override { return ExtensionHandlerRef(); }
   int32_t GetCacheStatus(int32_t, const Tarvo::CString&, const Tarvo::CString&,
                          const Tarvo::CString&, int32_t) override {
     return 4;
   }
+  Tarvo::CString path;
+};
+
+const FileSystemCalls kCalls = {
+    nullptr,
+    nullptr,
+    [](ExtensionModel& model) {
+      auto* confirming = dynamic_cast<ConfirmingModel*>(&model);
+      return confirming ? confirming->path : Tarvo::CString();
+    },
+    [](ExtensionModel&, const Tarvo::CString& cookie) { return cookie; },
 };
 
 class FuzzHandler : public ExtensionHandler {
@@ -81,6 +94,7 @@ ExtensionHandlerRef Handler() {
   static ExtensionHandlerRef handler = [] {
     MakeInfosetDescriptions();
     SetStoreUse(kStoreUseNever);
+    SetFileSystemCalls(&kCalls);
     ExtensionHandlerRef made(new FuzzHandler());
     RegisterExtensionHandler(made);
     RegisterExtensionPrefix(Tarvo::CString("kelvra:fs:"), made);

@@ -52,6 +52,14 @@ boost::shared_ptr<FileSystemExtension> gInstance;
 const FileSystemCalls kNodeCalls = {
     &GetWellKnownLocationUri,
     &FileSystemModel::GetDynamicMediaTypeForFile,
+    [](ExtensionModel& model) {
+      auto* fileSystem = dynamic_cast<FileSystemModel*>(&model);
+      return fileSystem ? fileSystem->GetFullPath() : CString();
+    },
+    [](ExtensionModel& model, const CString& cookie) {
+      auto* fileSystem = dynamic_cast<FileSystemModel*>(&model);
+      return fileSystem ? fileSystem->RebaseCookie(cookie) : cookie;
+    },
 };
 
 bool StartsWith(const CString& text, const char* prefix) {

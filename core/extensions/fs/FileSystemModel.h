@@ -234,6 +234,11 @@ public:
   Tarvo::CString MakeItemContentCookie();
   /// stamp ":" suffix ("0" for an empty suffix).
   Tarvo::CString MakeCookie(const Tarvo::CString& suffix) override;
+  /// A cookie of the form number ":" rest whose number is not the current
+  /// stamp, with the stamp in its place (a cookie of a copied or moved
+  /// file); an empty cookie, one without a colon and one of the current
+  /// stamp come back unchanged.
+  Tarvo::CString RebaseCookie(const Tarvo::CString& cookie);
   /// stamp ":" check value ":" flags ":" suffix; flags 10 a draft with
   /// pixels, 8 a draft without, 5 a high-quality rendition with pixels or
   /// without a previous cookie, else the previous flags without 1 and 4,

@@ -185,6 +185,19 @@ CString FileSystemModel::MakeCookie(const CString& suffix) {
               (suffix.IsEmpty() ? std::string("0") : suffix.UTF8String()));
 }
 
+CString FileSystemModel::RebaseCookie(const CString& cookie) {
+  const std::string text = cookie.UTF8String();
+  const size_t colon = text.find(':');
+  if (colon == std::string::npos)
+    return cookie;
+  Tarvo::CMutexLocker hold(fMutex);
+  EnsureStamp();
+  const std::string stamp = fStamp.UTF8String();
+  if (text.compare(0, colon, stamp) == 0)
+    return cookie;
+  return Text(stamp + text.substr(colon));
+}
+
 CString FileSystemModel::MakeRenditionCookie(const CString& previous, const CString& suffix,
                                              bool draft, bool withPixels) {
   Tarvo::CMutexLocker hold(fMutex);

@@ -15,7 +15,7 @@
 
 #include "core/nodes/MessageData.h"
 #include "core/nodes/cache/CacheRelay.h"
-#include "core/nodes/cache/ExtensionStandIn.h"
+#include "core/nodes/cache/ExtensionLayer.h"
 #include "core/nodes/cache/ForegroundAction.h"
 #include "formats/pixels/Pixels.h"
 #include "framework/runtime/CProcessEvent.h"

@@ -17,7 +17,7 @@
 #include "core/cachedb/StoreServices.h"
 #include "core/nodes/MessageData.h"
 #include "core/nodes/cache/CacheRelay.h"
-#include "core/nodes/cache/ExtensionStandIn.h"
+#include "core/nodes/cache/ExtensionLayer.h"
 #include "core/nodes/cache/KelvraNode.h"
 #include "core/services/KelvraController.h"
 

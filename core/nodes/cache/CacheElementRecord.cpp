@@ -18,7 +18,7 @@
 #include <boost/make_shared.hpp>
 
 #include "core/cachedb/ResultSets.h"
-#include "core/nodes/cache/ExtensionStandIn.h"
+#include "core/nodes/cache/ExtensionLayer.h"
 
 namespace KelvraCore {
 

@@ -12,7 +12,7 @@
 
 #include "core/cachedb/StoreServices.h"
 #include "core/nodes/MessageData.h"
-#include "core/nodes/cache/ExtensionStandIn.h"
+#include "core/nodes/cache/ExtensionLayer.h"
 #include "core/services/KelvraController.h"
 
 namespace KelvraCore {

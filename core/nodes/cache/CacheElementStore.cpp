@@ -19,7 +19,7 @@
 #include "core/cachedb/StoreServices.h"
 #include "core/nodes/cache/CacheJobs.h"
 #include "core/nodes/cache/CachedImageFiles.h"
-#include "core/nodes/cache/ExtensionStandIn.h"
+#include "core/nodes/cache/ExtensionLayer.h"
 #include "core/nodes/cache/NodeStoreAccess.h"
 #include "core/services/KelvraController.h"
 #include "core/services/StoreUpdater.h"
@@ -231,10 +231,10 @@ bool GetOlderFolderCacheFiles(const CString& folder, CString& indexFile, CString
 } // namespace
 
 void CacheElement::OpenLegacyFolderCache() {
-  auto* model = dynamic_cast<FileSystemModel*>(GetModel().get());
-  if (!model)
+  ExtensionModelRef model = GetModel();
+  const CString folder = model ? FileSystemItemPath(*model) : CString();
+  if (folder.IsEmpty())
     return;
-  const CString folder = model->GetFolderPath();
   CString indexFile, dataFile;
   if (!GetExportedCacheFiles(folder, indexFile, dataFile))
     return;
@@ -279,11 +279,12 @@ void CacheElement::RemoveExportedCache() {
   }
   if (job.get())
     job->Cancel();
-  auto* model = dynamic_cast<FileSystemModel*>(GetModel().get());
-  if (!model)
+  ExtensionModelRef model = GetModel();
+  const CString folder = model ? FileSystemItemPath(*model) : CString();
+  if (folder.IsEmpty())
     return;
   CString indexFile, dataFile;
-  if (GetExportedCacheFiles(model->GetFolderPath(), indexFile, dataFile)) {
+  if (GetExportedCacheFiles(folder, indexFile, dataFile)) {
     DeleteRegularFile(dataFile);
     DeleteRegularFile(indexFile);
   }

@@ -13,7 +13,7 @@
 #include "core/cachedb/StoreServices.h"
 #include "core/cachedb/PersistentStore.h"
 #include "core/cachedb/ResultSets.h"
-#include "core/nodes/cache/ExtensionStandIn.h"
+#include "core/nodes/cache/ExtensionLayer.h"
 #include "core/nodes/cache/CachedImageFiles.h"
 #include "core/nodes/cache/KelvraNode.h"
 #include "core/services/DateConversions.h"

@@ -11,7 +11,7 @@
 #include "core/nodes/cache/CacheElement.h"
 #include "core/nodes/cache/CacheJobs.h"
 #include "core/nodes/cache/CachedImageFiles.h"
-#include "core/nodes/cache/ExtensionStandIn.h"
+#include "core/nodes/cache/ExtensionLayer.h"
 #include "core/nodes/cache/MainThreadCall.h"
 #include "core/nodes/cache/KelvraNode.h"
 #include "core/nodes/cache/NodeStoreAccess.h"

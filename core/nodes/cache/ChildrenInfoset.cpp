@@ -8,7 +8,7 @@
 #include "core/cachedb/PersistentStore.h"
 #include "core/nodes/cache/CacheElement.h"
 #include "core/nodes/cache/NodeStoreAccess.h"
-#include "core/nodes/cache/ExtensionStandIn.h"
+#include "core/nodes/cache/ExtensionLayer.h"
 #include "core/nodes/cache/MainThreadCall.h"
 #include "core/nodes/cache/KelvraNode.h"
 #include "framework/runtime/CMutex.h"

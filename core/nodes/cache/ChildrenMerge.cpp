@@ -13,7 +13,7 @@
 
 #include "core/nodes/MessageData.h"
 #include "core/nodes/cache/CacheRelay.h"
-#include "core/nodes/cache/ExtensionStandIn.h"
+#include "core/nodes/cache/ExtensionLayer.h"
 #include "core/nodes/cache/KelvraNode.h"
 
 namespace KelvraCore {

@@ -25,4 +25,14 @@ uint32_t DynamicMediaTypeOfFile(const ZFileSpec& spec, Velmira::FBFileFormat* fo
                                              : 0;
 }
 
+Tarvo::CString FileSystemItemPath(ExtensionModel& model) {
+  const FileSystemCalls* calls = gCalls.load();
+  return calls && calls->getItemPath ? calls->getItemPath(model) : Tarvo::CString();
+}
+
+Tarvo::CString RebaseFileSystemCookie(ExtensionModel& model, const Tarvo::CString& cookie) {
+  const FileSystemCalls* calls = gCalls.load();
+  return calls && calls->rebaseCookie ? calls->rebaseCookie(model, cookie) : cookie;
+}
+
 } // namespace KelvraCore

@@ -1,12 +1,15 @@
 //===- core/nodes/cache/FileSystemCalls.h - What nodes ask the file system ===//
 //
-// Two answers of the node layer come from the file-system extension, which
-// lies above it: the node URI of a well-known location (the computer, home
-// and desktop nodes) and the dynamic media type of a file whose model has
-// not classified it. The extension installs the calls when it is
+// Some answers of the node layer come from the file-system extension,
+// which lies above it: the node URI of a well-known location (the
+// computer, home and desktop nodes), the dynamic media type of a file whose
+// model has not classified it, and, of its models, the item's path (where
+// a folder's legacy cache files lie) and a copied or moved file's cookies
+// brought up to date. The extension installs the calls when it is
 // registered at core start-up and removes them when it is unregistered.
 // Without them (a node layer running alone) a well-known location has no
-// node and a file's media type stays unknown (0) and is not stored.
+// node, a file's media type stays unknown (0) and is not stored, and no
+// model counts as a file-system model.
 //
 // The calls are installed and removed on the main thread and read on any.
 //
@@ -26,6 +29,8 @@ class FBFileFormat;
 
 namespace KelvraCore {
 
+class ExtensionModel;
+
 struct FileSystemCalls {
   /// The node URI of location 1 (desktop), 3 (computer) or 5 (home); ""
   /// for another location or a folder that is not found.
@@ -36,6 +41,13 @@ struct FileSystemCalls {
   /// that may carry an animated thumbnail.
   uint32_t (*getDynamicMediaType)(const ZFileSpec& spec, Velmira::FBFileFormat* format,
                                   bool* candidate);
+  /// The path of the item of one of the extension's models; "" for a
+  /// model of another extension.
+  Tarvo::CString (*getItemPath)(ExtensionModel& model);
+  /// A cookie made for the item's file as it was (a cookie of a copied or
+  /// moved file) with the file's current stamp in place of the one it
+  /// carries; unchanged for a model of another extension.
+  Tarvo::CString (*rebaseCookie)(ExtensionModel& model, const Tarvo::CString& cookie);
 };
 
 /// Installs the calls (not copied; null removes them).
@@ -46,6 +58,10 @@ Tarvo::CString WellKnownLocationNodeUri(int32_t location);
 /// The installed call's answer; 0 without calls.
 uint32_t DynamicMediaTypeOfFile(const ZFileSpec& spec, Velmira::FBFileFormat* format,
                                 bool* candidate);
+/// The installed call's answer; "" without calls.
+Tarvo::CString FileSystemItemPath(ExtensionModel& model);
+/// The installed call's answer; the cookie unchanged without calls.
+Tarvo::CString RebaseFileSystemCookie(ExtensionModel& model, const Tarvo::CString& cookie);
 
 } // namespace KelvraCore
 

@@ -15,7 +15,7 @@
 #include "core/nodes/cache/KelvraNode.h"
 #include "formats/pixels/Pixels.h"
 #include "formats/pixels/PixelsCache.h"
-#include "core/nodes/cache/ExtensionStandIn.h"
+#include "core/nodes/cache/ExtensionLayer.h"
 #include "framework/runtime/CMutex.h"
 #include "platform/xmp/XMPClient.h"
 

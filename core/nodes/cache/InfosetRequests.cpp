@@ -15,7 +15,7 @@
 #include "core/nodes/MessageData.h"
 #include "core/nodes/cache/CacheJobs.h"
 #include "core/nodes/cache/CacheRelay.h"
-#include "core/nodes/cache/ExtensionStandIn.h"
+#include "core/nodes/cache/ExtensionLayer.h"
 #include "core/nodes/cache/KelvraNode.h"
 #include "core/services/KelvraController.h"
 #include "framework/runtime/CSystemTime.h"

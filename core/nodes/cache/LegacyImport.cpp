@@ -13,7 +13,7 @@
 #include "core/cachedb/StoreServices.h"
 #include "core/metadata/Metadata.h"
 #include "core/nodes/cache/CacheRelay.h"
-#include "core/nodes/cache/ExtensionStandIn.h"
+#include "core/nodes/cache/ExtensionLayer.h"
 #include "core/nodes/cache/LegacyImportStandIn.h"
 #include "framework/runtime/CBlock.h"
 #include "framework/text/NumberConversion.h"
@@ -105,8 +105,8 @@ void CacheElement::ImportLegacyEntry(const RCPtr<TFolderCache>& cache,
   const uint32_t flags = entry->Record().flagWord;
 
   if (version > kLastCookielessVersion) {
-    auto* fsModel = dynamic_cast<FileSystemModel*>(model.get());
-    if (!fsModel)
+    // Only a file-system model's cookies are known.
+    if (FileSystemItemPath(*model).IsEmpty())
       return;
 
     // Quick metadata.
@@ -114,7 +114,7 @@ void CacheElement::ImportLegacyEntry(const RCPtr<TFolderCache>& cache,
     if (!cookie.IsEmpty()) {
       bool good = model->GetCacheStatus(kQuickMetadataKind, CString(), CString(), cookie, 3) == 4;
       if (!good) {
-        cookie = fsModel->RebaseCookie(cookie);
+        cookie = RebaseFileSystemCookie(*model, cookie);
         good = model->GetCacheStatus(kQuickMetadataKind, CString(), CString(), cookie, 3) == 4;
       }
       if (good) {
@@ -144,7 +144,7 @@ void CacheElement::ImportLegacyEntry(const RCPtr<TFolderCache>& cache,
 
     // Thumbnail.
     if (!entry->GetThumbnailCookie().IsEmpty()) {
-      const CString thumbCookie = fsModel->RebaseCookie(entry->GetThumbnailCookie());
+      const CString thumbCookie = RebaseFileSystemCookie(*model, entry->GetThumbnailCookie());
       if (ConfirmedAtLevel3Or4(*model, kThumbnailKind, thumbCookie)) {
         boost::shared_ptr<Velmira::Pixels> pixels = entry->GetImage(cache, 0);
         if (pixels) {
@@ -160,7 +160,7 @@ void CacheElement::ImportLegacyEntry(const RCPtr<TFolderCache>& cache,
     // Preview.
     if (entry->GetPreviewCookie().IsEmpty())
       return;
-    const CString previewCookie = fsModel->RebaseCookie(entry->GetPreviewCookie());
+    const CString previewCookie = RebaseFileSystemCookie(*model, entry->GetPreviewCookie());
     if (!ConfirmedAtLevel3Or4(*model, kPreviewKind, previewCookie))
       return;
     PersistentStore* store = GetNodeStore(false);

@@ -122,9 +122,30 @@ TEST_F(FileSystemExtensionTest, TheNodeLayerAsksTheRegisteredExtension) {
       {"/tmp/clip.mov", 2}, {"/tmp/trailer.vmv", 5}, {"/tmp/page.pdf", 1}};
   for (const auto& [path, media] : files)
     EXPECT_EQ(DynamicMediaTypeOfFile(ZFileSpec(C(path)), unknown, nullptr), media) << path;
+
+  // Of its models: the item's path, and cookies of a copied file.
+  TempFolder folder;
+  const std::string file = folder.Touch("a.jpg");
+  auto model = boost::dynamic_pointer_cast<FileSystemModel>(
+      extension->MakeModel(extension->GetKelvraUriForPath(C(file))));
+  ASSERT_TRUE(model);
+  EXPECT_EQ(S(FileSystemItemPath(*model)), file);
+  const std::string stamp = S(model->GetStamp());
+  const std::pair<std::string, std::string> cookies[] = {
+      {"", ""},
+      {"Imported", "Imported"},
+      {stamp + ":77:1", stamp + ":77:1"},
+      {"12:77:1", stamp + ":77:1"},
+      {":0", stamp + ":0"},
+  };
+  for (const auto& [cookie, rebased] : cookies)
+    EXPECT_EQ(S(RebaseFileSystemCookie(*model, C(cookie))), rebased) << cookie;
+
   UnregisterFileSystemExtension();
   EXPECT_TRUE(WellKnownLocationNodeUri(5).IsEmpty());
   EXPECT_EQ(DynamicMediaTypeOfFile(ZFileSpec(C("/tmp/clip.mov")), unknown, nullptr), 0u);
+  EXPECT_TRUE(FileSystemItemPath(*model).IsEmpty());
+  EXPECT_EQ(S(RebaseFileSystemCookie(*model, C("12:77:1"))), "12:77:1");
 }
 
 TEST_F(FileSystemExtensionTest, ModelsAreMadeOnlyForWhatExists) {

@@ -9,6 +9,8 @@
 #define CORE_NODES_CACHE_TESTS_CACHETESTSUPPORT_H
 
 #include <algorithm>
+#include <cctype>
+#include <cstdlib>
 #include <functional>
 #include <unistd.h>
 #include <map>
@@ -19,6 +21,7 @@
 #include <boost/make_shared.hpp>
 #include <gtest/gtest.h>
 
+#include "common/ZFileSpec.h"
 #include "core/cachedb/StoreServices.h"
 #include "core/cachedb/PersistentStore.h"
 #include "core/nodes/InfosetDescriptions.h"
@@ -26,7 +29,7 @@
 #include "core/nodes/cache/CacheElement.h"
 #include "core/nodes/cache/CacheRelay.h"
 #include "core/nodes/cache/CacheJobs.h"
-#include "core/nodes/cache/ExtensionStandIn.h"
+#include "core/nodes/cache/ExtensionLayer.h"
 #include "core/services/KelvraController.h"
 #include "core/services/StoreUpdater.h"
 
@@ -236,10 +239,17 @@ private:
   std::string fRoot;
 };
 
-/// A model that records its calls ("Authenticate", "Register" ...).
-class RecordingModel : public FileSystemModel {
+/// A model that records its calls ("Authenticate", "Register" ...). The
+/// tests' file-system calls take it for a file-system model of the item
+/// at the path it is given, if any.
+class RecordingModel : public ExtensionModel {
 public:
-  explicit RecordingModel(const std::string& folder = "") : FileSystemModel(C(folder)) {}
+  explicit RecordingModel(const std::string& path = "") : fPath(C(path)) {}
+
+  ExtensionHandlerRef GetHandler() override { return ExtensionHandlerRef(); }
+  const Tarvo::CString& GetItemPath() const { return fPath; }
+  /// What the file-system calls answer for a cookie of a copied file.
+  virtual Tarvo::CString RebaseCookie(const Tarvo::CString& cookie) { return cookie; }
 
   void Initialize() override { Record("Initialize"); }
   void Terminate() override { Record("Terminate"); }
@@ -282,20 +292,50 @@ private:
     std::lock_guard<std::mutex> hold(fMutex);
     fCalls.push_back(call);
   }
+  Tarvo::CString fPath;
   std::mutex fMutex;
   std::vector<std::string> fCalls;
 };
 
-/// A handler whose models are recording models (none when disabled).
+/// The file-system answers of the tests: the computer by its name, home
+/// as $HOME's path, no other location; media type 2 for ".mpg" files, else
+/// 1; a recording model's path and cookies.
+inline const FileSystemCalls kTestFileSystemCalls = {
+    [](int32_t location) {
+      const char* home = std::getenv("HOME");
+      if (location == 3)
+        return C("kelvra:special:computer");
+      return location == 5 && home != nullptr ? C(home) : Tarvo::CString();
+    },
+    [](const ZFileSpec& spec, Velmira::FBFileFormat*, bool*) -> uint32_t {
+      std::string extension = S(spec.GetExtension());
+      std::transform(extension.begin(), extension.end(), extension.begin(),
+                     [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+      return extension == "mpg" ? 2 : 1;
+    },
+    [](ExtensionModel& model) {
+      auto* recording = dynamic_cast<RecordingModel*>(&model);
+      return recording ? recording->GetItemPath() : Tarvo::CString();
+    },
+    [](ExtensionModel& model, const Tarvo::CString& cookie) {
+      auto* recording = dynamic_cast<RecordingModel*>(&model);
+      return recording ? recording->RebaseCookie(cookie) : cookie;
+    },
+};
+
+/// A handler whose models are recording models (none when disabled), of
+/// the item at the path a "file://" URI names, as a file-system model's.
 class TestHandler : public ExtensionHandler {
 public:
   TestHandler(const std::string& name, const std::string& prefix) : prefix(C(prefix)) {
     SetName(C(name));
   }
-  ExtensionModelRef MakeModel(const Tarvo::CString&) override {
+  ExtensionModelRef MakeModel(const Tarvo::CString& uri) override {
     if (!makesModels)
       return {};
-    lastModel.reset(new RecordingModel());
+    const std::string text = S(uri);
+    const std::size_t file = text.find("file://");
+    lastModel.reset(new RecordingModel(file == std::string::npos ? "" : text.substr(file + 7)));
     return lastModel;
   }
   Tarvo::CString prefix;
@@ -336,6 +376,7 @@ inline CallbackRef ListenerFor(const boost::shared_ptr<NoticeLog>& log) {
 class CacheTest : public ::testing::Test {
 protected:
   void SetUp() override {
+    SetFileSystemCalls(&kTestFileSystemCalls);
     MakeInfosetDescriptions();
     SetNodeStore(&store);
     SetStoreUse(kStoreUseAlways);
@@ -354,6 +395,7 @@ protected:
     SetNodeStore(nullptr);
     SetCachedImagePaths(nullptr);
     SetImageStore(nullptr);
+    SetFileSystemCalls(nullptr);
   }
 
   /// A live element with a recording model and interest registered.

@@ -280,6 +280,28 @@ TEST_F(LegacyImportTest, ConfirmedCookiesImportQuickMetadataAndThumbnailWithoutI
   EXPECT_EQ(S(element->GetPreviewCookie()), "");
 }
 
+// Cookies are a file-system model's: the item of another model, or any
+// item while the file-system extension is not registered, takes nothing.
+TEST_F(LegacyImportTest, OnlyAFileSystemModelsItemTakesItsEntry) {
+  TFolderCacheRef cache = WritePair(FillCookies);
+  ConfirmAll("qc", "tc", "pc");
+  auto other = boost::make_shared<RecordingModel>();
+  CacheElementRef foreign = MakeElement("kelvra:fs:file://" + folder + "/a.jpg", other);
+  foreign->SetModificationDate(static_cast<int64_t>(kDate));
+  foreign->SetDisplayPath(C(folder + "/a.jpg"));
+  Import(foreign, cache);
+  EXPECT_EQ(S(foreign->GetQuickMetadataCookie()), "");
+  EXPECT_EQ(foreign->GetThumbnailInfoset()->GetStatus(), 1);
+
+  SetFileSystemCalls(nullptr);
+  CacheElementRef element = Item();
+  Import(element, cache);
+  EXPECT_EQ(S(element->GetQuickMetadataCookie()), "");
+  SetFileSystemCalls(&kTestFileSystemCalls);
+  Import(element, cache);
+  EXPECT_EQ(S(element->GetQuickMetadataCookie()), "qc");
+}
+
 TEST_F(LegacyImportTest, OrientationsAreMappedToExifValues) {
   const std::pair<int32_t, int32_t> cases[] = {{90, 6},  {180, 3}, {270, 8}, {91, 1},
                                                {360, 1}, {8, 8},   {0, 0}};

@@ -15,15 +15,12 @@
 #include <unistd.h>
 
 #include <atomic>
-#include <cstdlib>
 #include <fstream>
 
 #include "CacheTestSupport.h"
 #include "NodeModelTestSupport.h"
 
-#include "common/ZFileSpec.h"
 #include "core/extensions/ExtensionRegistry.h"
-#include "core/nodes/cache/FileSystemCalls.h"
 #include "core/nodes/cache/KelvraNode.h"
 
 namespace KelvraCore::test {
@@ -209,20 +206,6 @@ inline void FsModel::RefreshInfoset(const CacheElementRef& element, int32_t kind
                               InfosetStatus(C("c"), 4, 0));
   }
 }
-
-/// The file-system answers of the tests: the computer by its name, home
-/// as $HOME's path, no other location; media type 2 for ".mpg" files, else 1.
-inline const FileSystemCalls kTestFileSystemCalls = {
-    [](int32_t location) {
-      const char* home = std::getenv("HOME");
-      if (location == 3)
-        return C("kelvra:special:computer");
-      return location == 5 && home != nullptr ? C(home) : Tarvo::CString();
-    },
-    [](const ZFileSpec& spec, Velmira::FBFileFormat*, bool*) -> uint32_t {
-      return Lower(S(spec.GetExtension())) == "mpg" ? 2 : 1;
-    },
-};
 
 /// Registers the handler for every URI over the memory store, with the
 /// test's file-system answers; every registered node is forgotten at the
