@@ -15,6 +15,7 @@
 #include "core/nodes/cache/CacheRelay.h"
 #include "core/nodes/cache/ExtensionLayer.h"
 #include "core/nodes/cache/LegacyImportStandIn.h"
+#include "core/nodes/cache/PageLayoutIngredients.h"
 #include "framework/runtime/CBlock.h"
 #include "framework/text/NumberConversion.h"
 #include "platform/xmp/XMPTypes.h"

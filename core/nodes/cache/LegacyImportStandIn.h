@@ -1,12 +1,9 @@
-//===- core/nodes/cache/LegacyImportStandIn.h - Services of the import ----===//
+//===- core/nodes/cache/LegacyImportStandIn.h - Labels of the import ------===//
 //
-// STAND-IN until the labels-and-ratings file of folders and the linked-
-// ingredients question of page-layout documents land: the least the
-// import of legacy folder-cache entries calls. Replaced by the
-// labels-and-ratings file (its instance, SetRating and SetLabel) and by
-// reading a page-layout document's XMP with the format handlers and asking
-// its metadata for linked ingredients. They live in an inline namespace of
-// their own, so they never link in place of the real ones.
+// STAND-IN until search and collections land the labels-and-ratings file
+// of folders: the least the import of legacy folder-cache entries calls of
+// it (its instance, SetRating and SetLabel). It lives in an inline
+// namespace of its own, so it never links in place of the real one.
 //
 //===----------------------------------------------------------------------===//
 #ifndef CORE_NODES_CACHE_LEGACYIMPORTSTANDIN_H
@@ -33,14 +30,6 @@ public:
     (void)file, (void)label;
   }
 };
-
-/// Reads a page-layout document's XMP: the read's result code (0 nothing
-/// found; above 1 XMP read) and, when read, whether it names linked
-/// ingredients. The default reader finds nothing.
-using PageLayoutIngredientsReader = int32_t (*)(const Tarvo::CString& path, bool& hasIngredients);
-int32_t ReadPageLayoutIngredients(const Tarvo::CString& path, bool& hasIngredients);
-/// Replaces the reader (null: the default again).
-void SetPageLayoutIngredientsReader(PageLayoutIngredientsReader reader);
 
 } // namespace legacy_import_standin
 } // namespace KelvraCore

@@ -18,6 +18,7 @@
 #include "core/nodes/cache/CacheRelay.h"
 #include "core/nodes/cache/KelvraNode.h"
 #include "core/nodes/cache/LegacyImportStandIn.h"
+#include "core/nodes/cache/PageLayoutIngredients.h"
 #include "core/nodes/cache/tests/CacheTestSupport.h"
 #include "core/services/foldercache/FolderCache.h"
 #include "formats/pixels/Pixels.h"
@@ -348,6 +349,64 @@ TEST_F(LegacyImportTest, PageLayoutDocumentsReadTheirXmpOnlyBeforeVersion21) {
     EXPECT_EQ(gReaderCalls, c.calls) << c.version;
     EXPECT_EQ(bool(element->GetQuickMetadataInfoset()->HasIngredients()), c.ingredients)
         << c.version;
+  }
+}
+
+// Without a reader of its own the import reads the document's XMP through
+// the format layer: a linked ingredient counts, an embedded one does not,
+// and a document without XMP leaves the entry's flag bit standing.
+TEST_F(LegacyImportTest, PageLayoutDocumentsAnswerFromTheirOwnXmp) {
+  SetPageLayoutIngredientsReader(nullptr);
+  auto document = [&](const std::string& name, const char* linkForm) {
+    std::string body = "layout document\n";
+    if (linkForm) {
+      SXMPMeta xmp;
+      xmp.AppendArrayItem(kXMP_NS_XMP_MM, "Ingredients", kXMP_PropValueIsArray, nullptr,
+                          kXMP_PropValueIsStruct);
+      xmp.SetStructField(kXMP_NS_XMP_MM, "Ingredients[1]", kXMP_NS_XMP_ResourceRef, "linkForm",
+                         linkForm);
+      xmp.SetStructField(kXMP_NS_XMP_MM, "Ingredients[1]", kXMP_NS_XMP_ResourceRef, "filePath",
+                         "file:///placed.tif");
+      std::string packet;
+      xmp.SerializeToBuffer(&packet, kXMP_ReadOnlyPacket, 0);
+      body += packet;
+    }
+    const std::string path = folder + "/" + name;
+    std::ofstream(path, std::ios::binary) << body;
+    return C(path);
+  };
+  struct Case {
+    const char* name;
+    const char* linkForm;
+    bool read;
+    bool ingredients;
+  };
+  const Case cases[] = {
+      {"linked.srvd", "ReferenceStream", true, true},
+      {"embedded.srvd", "EmbedByReference", true, false},
+      {"plain.srvd", nullptr, false, false},
+  };
+  for (const Case& c : cases) {
+    bool ingredients = !c.ingredients;
+    EXPECT_EQ(ReadPageLayoutIngredients(document(c.name, c.linkForm), ingredients) > 1, c.read)
+        << c.name;
+    EXPECT_EQ(ingredients, c.ingredients) << c.name;
+  }
+
+  // Through the import of an entry that predates the flag.
+  for (const Case& c : cases) {
+    TFolderCacheRef cache = WritePair(
+        [&](FolderCacheRecord& r) {
+          r.quickMetadataCookie = C("qc");
+          r.flagWord = kFlagIngredients;
+        },
+        20, false);
+    model->good.insert({13, "qc", 3});
+    CacheElementRef element = Item();
+    element->SetDisplayPath(document(c.name, c.linkForm));
+    Import(element, cache);
+    EXPECT_EQ(bool(element->GetQuickMetadataInfoset()->HasIngredients()), !c.read || c.ingredients)
+        << c.name;
   }
 }
 
