@@ -10,7 +10,6 @@
 //                        extension (pause, resume, path rename) and the
 //                        recent-file extension's refresh; null entries do
 //                        nothing.
-//   ResizeLongestSide    the image buffer's Resize(longest side, quality).
 //
 // The hooks are set once, on the main thread, before any worker runs
 // (start-up, or a test's set-up), and only read afterwards.
@@ -42,10 +41,6 @@ struct CoreServiceHooks {
 
 const CoreServiceHooks& GetCoreServiceHooks();
 void SetCoreServiceHooks(const CoreServiceHooks& hooks);
-
-/// A new buffer whose longer side is size, or empty when source already
-/// fits, holds nothing or cannot be scaled. quality: 0 bilinear, 1 bicubic.
-Velmira::PixelsPtr ResizeLongestSide(const Velmira::PixelsPtr& source, long size, int32_t quality);
 
 } // namespace KelvraCore
 

@@ -2,6 +2,7 @@
 
 #include "core/services/RenditionHelpers.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 
@@ -12,6 +13,7 @@
 #include "formats/handlers/FBFileFormat.h"
 #include "formats/handlers/FileFormatManager.h"
 #include "formats/handlers/StandInFormats.h"
+#include "formats/pixels/Resize.h"
 #include "framework/runtime/CException.h"
 #include "framework/runtime/CMutex.h"
 #include "framework/runtime/CSystemTime.h"
@@ -107,8 +109,9 @@ Velmira::PixelsPtr MakeProofPixels(Velmira::FBFileFormat* handler, const ZFileSp
     }
   }
 
-  if (pixels) {
-    if (Velmira::PixelsPtr resized = ResizeLongestSide(pixels, long(size), 1))
+  if (pixels && size > 0) {
+    const uint32_t longest = uint32_t(std::min<unsigned long>(size, UINT32_MAX));
+    if (Velmira::PixelsPtr resized = pixels->Resize(longest, Velmira::kBicubic))
       pixels = resized;
   }
   if (!pixels)
@@ -276,7 +279,7 @@ bool TimeRendition(const Tarvo::CString& path, int32_t mode, unsigned long size,
   } else {
     pixels = MakeDraftPixels(handler, file, info);
     if (pixels) {
-      if (Velmira::PixelsPtr resized = ResizeLongestSide(pixels, 256, 0))
+      if (Velmira::PixelsPtr resized = pixels->Resize(256, Velmira::kBilinear))
         pixels = resized;
     }
   }
