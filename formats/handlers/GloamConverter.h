@@ -32,8 +32,9 @@
 // Thread-safe: every request has its own LibRaw object; settings messages
 // come serialised by the host.
 //
-// STAND-IN: the converter's preferences (a message of kind 0x200000) are
-// accepted and do nothing until the preferences dialog lands.
+// STAND-IN until the dialogs-and-preferences subsystem lands the
+// converter's preferences dialog: the converter's preferences (a message
+// of kind 0x200000) are accepted and do nothing.
 //
 //===----------------------------------------------------------------------===//
 #ifndef FORMATS_HANDLERS_GLOAMCONVERTER_H

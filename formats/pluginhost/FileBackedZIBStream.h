@@ -9,8 +9,9 @@
 // atomic: streams are made on parsing threads. Positions are 64-bit; a
 // read past the size answers 0.
 //
-// ZIB_T_MT is our small stand-in for the image-block library's client
-// glue: its allocator, its stream and progress bases and its error.
+// ZIB_T_MT is a STAND-IN until the application shell lands the image-block
+// library's client glue: the least of it (its allocator, its stream and
+// progress bases and its error) that these streams need.
 //
 //===----------------------------------------------------------------------===//
 #ifndef FORMATS_PLUGINHOST_FILEBACKEDZIBSTREAM_H
