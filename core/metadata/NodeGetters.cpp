@@ -1,8 +1,5 @@
 //===- core/metadata/NodeGetters.cpp - Node getters the readers call ------===//
-//
-// STAND-IN (see the header).
-//
-//===----------------------------------------------------------------------===//
+
 #include "core/metadata/NodeGetters.h"
 
 #include <atomic>
