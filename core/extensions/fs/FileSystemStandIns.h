@@ -1,8 +1,11 @@
 //===- core/extensions/fs/FileSystemStandIns.h - What the models call -----===//
 //
-// STAND-IN until the operators, drag and drop, query sessions and the
-// labels-and-ratings file land: the least the file-system extension and
-// its model call of them.
+// STAND-IN until the file and metadata operators, the layout language's
+// drag and drop, and search and collections (query sessions, the labels-
+// and-ratings file) land: the least the file-system extension and its
+// model call of them. The child registration and node access below are
+// the cache's and the node object's own once the core has started; tests
+// may replace them.
 //
 //   RecordedOperator, factories  one record per operator made: its type
 //                                name and the arguments the tests read; it
