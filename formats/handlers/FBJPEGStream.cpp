@@ -256,7 +256,8 @@ PixelsPtr FBJPEGStream::Decompress(Tarvo::CContainer* in, unsigned long requeste
     const bool thumbnailSize = requestedSize >= 1 && requestedSize <= 256;
     bool reduced = thumbnailSize && (header.width > 512 || header.height > 512);
     const int32_t mode = DecodedColorMode(header.colorSpace);
-    if (!reduced && info) {
+    // The image's size is the frame's, whatever scale the pixels come at.
+    if (info) {
       info->imageWidth = header.width;
       info->imageHeight = header.height;
       info->colorMode = mode;
@@ -324,12 +325,6 @@ PixelsPtr FBJPEGStream::Decompress(Tarvo::CContainer* in, unsigned long requeste
       const DexJPEGHeader grid = gridDecoder->ReadHeader(nullptr);
       if (grid.width == 0 || grid.height == 0)
         return PixelsPtr();
-      if (info) {
-        info->imageWidth = int32_t(grid.width) * 8;
-        info->imageHeight = int32_t(grid.height) * 8;
-        info->colorMode = DecodedColorMode(grid.colorSpace);
-        info->bitsPerChannel = 8;
-      }
       pixels->width = grid.width;
       pixels->height = grid.height;
       pixels->rowBytes = RowBytesFor(grid.width, uint32_t(channels));

@@ -69,6 +69,15 @@ inline std::string Segment(uint8_t marker, const std::string& payload) {
   return std::string{char(0xFF), char(marker)} + BigEndian16(uint16_t(payload.size() + 2)) + payload;
 }
 
+/// A JPEG of a baseline 4:2:0 frame header and no scan.
+inline std::string HeaderOnlyJPEG(uint16_t width, uint16_t height) {
+  const std::string table = std::string(1, '\0') + std::string(64, '\1');
+  const std::string frame = std::string(1, '\x08') + BigEndian16(height) + BigEndian16(width) +
+                            std::string("\x03\x01\x22\x00\x02\x11\x00\x03\x11\x00", 10);
+  return std::string("\xFF\xD8", 2) + Segment(0xDB, table) + Segment(0xC0, frame) +
+         std::string("\xFF\xD9", 2);
+}
+
 /// An image-editor resource: "HWKN", id, name padded to even, size, data padded to even.
 inline std::string Resource(int16_t id, const std::string& name, const std::string& data) {
   std::string r = "HWKN" + BigEndian16(uint16_t(id)) + char(name.size()) + name;

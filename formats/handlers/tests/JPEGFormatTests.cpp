@@ -5,6 +5,7 @@
 
 #include "formats/handlers/FBJPEGFormat.h"
 #include "formats/handlers/FBJPEGStream.h"
+#include "formats/handlers/tests/ExifTestSupport.h"
 #include "formats/handlers/tests/HandlerTestSupport.h"
 #include "framework/files/CContainer.h"
 
@@ -124,4 +125,35 @@ TEST(JPEGFormat, ExtraImageInfoFromTheHeader) {
   ZFileSpec damaged = SpecFor(WriteFile("damaged2.jpg", "garbage"));
   EXPECT_TRUE(JPEGFormatHandler().GetExtraImageInfo(damaged, width, height, name, mode, bits, resolution));
   EXPECT_EQ(width, 0u);
+}
+
+TEST(JPEGFormat, FramesNotOfWholeMCUsReportTheirOwnSize) {
+  struct Case {
+    uint16_t width, height;
+    const char* name;
+  };
+  for (const Case k : {Case{65000, 65000, "huge.jpg"}, Case{1001, 667, "odd.jpg"}}) {
+    SCOPED_TRACE(k.name);
+    ZFileSpec spec = SpecFor(WriteFile(k.name, exif_test::HeaderOnlyJPEG(k.width, k.height)));
+    unsigned long width = 0, height = 0;
+    Tarvo::CString name;
+    ColorSpace mode = kColorSpaceNone;
+    long bits = 0, resolution = 0;
+    EXPECT_TRUE(
+        JPEGFormatHandler().GetExtraImageInfo(spec, width, height, name, mode, bits, resolution));
+    EXPECT_EQ(width, k.width);
+    EXPECT_EQ(height, k.height);
+  }
+
+  ZFileSpec odd = SpecFor(WriteFile("odd.jpg", exif_test::HeaderOnlyJPEG(1001, 667)));
+  for (const long size : {256L, 0L}) {
+    ThumbnailMetaInfo info;
+    EXPECT_TRUE(JPEGFormatHandler().ReadFile(odd, size, info)) << size;
+    EXPECT_EQ(info.imageWidth, 1001) << size;
+    EXPECT_EQ(info.imageHeight, 667) << size;
+  }
+  ThumbnailMetaInfo draft;
+  EXPECT_TRUE(JPEGFormatHandler().ReadDraftThumbnail(odd, draft));
+  EXPECT_EQ(draft.imageWidth, 1001);
+  EXPECT_EQ(draft.imageHeight, 667);
 }

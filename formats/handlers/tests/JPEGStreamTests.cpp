@@ -108,9 +108,45 @@ TEST(JPEGStream, ThumbnailSizesDecodeOnePixelPerBlockForLargeImages) {
   EXPECT_EQ(p->width, 376u);
   EXPECT_EQ(p->height, 250u);
   EXPECT_EQ(p->channels, 3);
-  EXPECT_EQ(info2.imageWidth, 3008);
+  EXPECT_EQ(info2.imageWidth, 3000); // the frame's size, not the grid's
   EXPECT_EQ(info2.imageHeight, 2000);
   EXPECT_NEAR(p->Base()[0], 120, 4);
+}
+
+TEST(JPEGStream, TheImageSizeIsTheFramesAtEveryScale) {
+  // Header-only 4:2:0 frames whose sizes are not whole 16 x 16 MCUs.
+  struct Case {
+    uint16_t width, height;
+  };
+  for (const Case k : {Case{65000, 65000}, Case{1001, 667}}) {
+    SCOPED_TRACE(k.width);
+    const std::string jpeg = HeaderOnlyJPEG(k.width, k.height);
+    Tarvo::CMemoryContainer c(4096);
+    for (const unsigned long size : {0ul, 256ul, 1000ul}) {
+      ThumbnailMetaInfo info;
+      FBJPEGStream stream;
+      stream.Decompress(&Load(c, jpeg), size, &info, false, true);
+      EXPECT_EQ(info.imageWidth, k.width) << size;
+      EXPECT_EQ(info.imageHeight, k.height) << size;
+    }
+    ThumbnailMetaInfo metadata;
+    FBJPEGStream stream;
+    stream.DecompressMetadata(&Load(c, jpeg), &metadata);
+    EXPECT_EQ(metadata.imageWidth, k.width);
+    EXPECT_EQ(metadata.imageHeight, k.height);
+  }
+
+  // The thumbnail-size decode of the small one: pixels on the padded block
+  // grid, the image's size the frame's.
+  Tarvo::CMemoryContainer c(4096);
+  ThumbnailMetaInfo info;
+  FBJPEGStream stream;
+  PixelsPtr p = stream.Decompress(&Load(c, HeaderOnlyJPEG(1001, 667)), 256, &info, true, true);
+  ASSERT_TRUE(p);
+  EXPECT_EQ(p->width, 126u);
+  EXPECT_EQ(p->height, 84u);
+  EXPECT_EQ(info.imageWidth, 1001);
+  EXPECT_EQ(info.imageHeight, 667);
 }
 
 TEST(JPEGStream, APixelLimitRefusesLargerFramesBeforeDecoding) {

@@ -51,6 +51,20 @@ TEST_F(ReadersTest, JpegTreeWithExif) {
   EXPECT_EQ(MDGetOrientation(&pool), kMDRot90CW);
 }
 
+TEST_F(ReadersTest, JpegSizeIsTheFramesNotWholeMcus) {
+  struct Case {
+    uint16_t width, height;
+  };
+  for (const Case c : {Case{65000, 65000}, Case{1001, 667}}) {
+    Bytes file = Concat(
+        {kSoi, Dqt(2, 5), Sof(0xC0, c.width, c.height, {0x22, 0x11, 0x11}), Bytes{0xFF, 0xD9}});
+    ASSERT_EQ(Read(file, MDGetJpegMetadata), 0) << c.width;
+    EXPECT_EQ(pool.width, c.width);
+    EXPECT_EQ(pool.height, c.height);
+    EXPECT_EQ(pool.mcuWidth, 16);
+  }
+}
+
 TEST_F(ReadersTest, BrokenExifIsMarkedAndLosslessFramesFail) {
   Bytes file = Concat({kSoi, Segment(0xE1, Chars("Exif\0\0XX\0\0\0\0", 12)), Dqt(2, 5),
                        Sof(0xC3, 8, 8, {0x11}), kSosEoi});
