@@ -340,7 +340,8 @@ bool CacheRelay::IsTrimTimerTicking() {
   return fTrimTimer && fTrimTimer->IsTicking();
 }
 
-// Merges call this from model threads; the timer belongs to the main loop.
+// Merges call this from model threads, holding their model's lock (the
+// node count takes no lock); the timer belongs to the main loop.
 void CacheRelay::StartTrimTimer() {
   if (static_cast<int32_t>(KelvraNode::GetNodeCount()) <= GetNodeLimit())
     return;

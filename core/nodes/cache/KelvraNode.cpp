@@ -9,6 +9,7 @@
 
 #include "core/services/FileOpeners.h"
 
+#include <atomic>
 #include <map>
 #include <mutex>
 #include <string>
@@ -57,6 +58,13 @@ CMutex& RegistryMutex() {
 StringHashTable<KelvraNode*>& Registry() {
   static auto* registry = new StringHashTable<KelvraNode*>(kNodeRegistryBuckets);
   return *registry;
+}
+// The registry's size as of its last change, kept with the registry mutex
+// held, so that the count is read without it: the models ask for it while
+// they hold their own locks, which the registry mutex is taken before.
+std::atomic<uint32_t> gRegisteredCount{0};
+void NoteRegistryCount() {
+  gRegisteredCount.store(static_cast<uint32_t>(Registry().Count()), std::memory_order_relaxed);
 }
 struct WellKnownNodes {
   NodeRef computer, home, desktop;
@@ -153,8 +161,10 @@ KelvraNode::~KelvraNode() {
   if (fKey.NotEmpty()) {
     auto* entry = Registry().Find(fKey);
     if (entry && entry->value == this) {
-      if (fRegistered)
+      if (fRegistered) {
         Registry().Take(fKey);
+        NoteRegistryCount();
+      }
     } else if (entry && element) {
       handedOn = entry->value->GetCacheElement() == element;
     }
@@ -221,6 +231,7 @@ NodeRef KelvraNode::MakeNode(const CString& uri, const CString& extensionName) {
         made->fKey = key;
         made->fRegistered = true;
         Registry().Insert(key, made.get(), true);
+        NoteRegistryCount();
         return NodeRef(made.release());
       }
     }
@@ -241,6 +252,7 @@ NodeRef KelvraNode::MakeNode(const CString& uri, const CString& extensionName) {
     made->fKey = key;
     made->fRegistered = true;
     Registry().Insert(key, made.get(), true);
+    NoteRegistryCount();
     return NodeRef(made.release());
   } catch (...) {
     return NullNode();
@@ -281,6 +293,7 @@ NodeRef KelvraNode::MakeNodeForElement(const CString& givenUri,
       made->fKey = key;
       made->fRegistered = true;
       Registry().Insert(key, made.get(), true);
+      NoteRegistryCount();
       return NodeRef(made.release());
     };
 
@@ -358,6 +371,7 @@ void KelvraNode::RemoveFromNodeCache(const CString& uri) {
   KelvraNode* node = nullptr;
   if (Registry().Take(key, node) && node)
     node->fRegistered = false;
+  NoteRegistryCount();
 }
 
 void KelvraNode::ClearNodeCache() {
@@ -369,12 +383,11 @@ void KelvraNode::ClearNodeCache() {
       },
       nullptr);
   Registry().RemoveAll();
+  NoteRegistryCount();
 }
 
-uint32_t KelvraNode::GetNodeCount() {
-  CMutexLocker hold(RegistryMutex());
-  return static_cast<uint32_t>(Registry().Count());
-}
+// Takes no lock, so a caller may hold any (a merge holds its model's).
+uint32_t KelvraNode::GetNodeCount() { return gRegisteredCount.load(std::memory_order_relaxed); }
 
 void KelvraNode::GetAllNodes(std::vector<KelvraNode*>& out) {
   CMutexLocker hold(RegistryMutex());
