@@ -89,6 +89,11 @@ bool PtMediaAcquisition::isPairMember(const QString& name) const
          extension.compare(QLatin1String("jpeg"), Qt::CaseInsensitive) == 0;
 }
 
+bool PtMediaAcquisition::isThm(const QString& name)
+{
+  return SuffixOf(name).compare(QLatin1String("thm"), Qt::CaseInsensitive) == 0;
+}
+
 bool PtMediaAcquisition::updateCreationDate(const QString& file, int64_t date, int64_t fileDate)
 {
   if (fileDate != 0)
@@ -250,14 +255,39 @@ int PtMediaAcquisition::run(std::vector<PtAcquireItem>& items)
   mSequence = mSettings.sequenceStart;
   const int count = static_cast<int>(items.size());
   const bool fourDigits = mSettings.sequenceStartEditable || count >= 1000;
-  std::map<QString, QString> pairs; // source path without extension -> new base name
+  // Source path without extension -> the new base name the first file of
+  // its group took, and how many of the group's files are still to take it.
+  struct GroupName {
+    QString base;
+    int waiting = 0;
+  };
+  std::map<QString, GroupName> pairs;
   std::vector<RenamingInfo> renamed;
-  // The raw and JPEG images of each source path without extension: a pair
-  // takes a name that is free for all of them.
+  // The files of each source path without extension that keep one base
+  // name: a raw image and its JPEG; a THM with the video or the images it
+  // was made for. A group takes a name that is free for all of them.
   std::map<QString, QStringList> pairMembers;
-  for (const PtAcquireItem& item : items)
-    if (item.mediaType == 0 && isPairMember(item.name))
-      pairMembers[item.folder + QLatin1Char('/') + BaseOf(item.name)] << item.name;
+  {
+    struct Kinds {
+      QStringList images, videos, thms;
+    };
+    std::map<QString, Kinds> byBase;
+    for (const PtAcquireItem& item : items) {
+      Kinds& kinds = byBase[item.folder + QLatin1Char('/') + BaseOf(item.name)];
+      if (isThm(item.name))
+        kinds.thms << item.name;
+      else if (item.mediaType == 0 && isPairMember(item.name))
+        kinds.images << item.name;
+      else if (item.mediaType == 1)
+        kinds.videos << item.name;
+    }
+    for (const auto& [key, kinds] : byBase) {
+      if (!kinds.thms.isEmpty() && kinds.images.size() + kinds.videos.size() > 0)
+        pairMembers[key] = kinds.images + kinds.videos + kinds.thms;
+      else if (kinds.images.size() >= 2)
+        pairMembers[key] = kinds.images;
+    }
+  }
 
   int j = 0;
   for (; j < count && mDialog.mCancelAcquire.load() == 0; ++j) {
@@ -309,26 +339,27 @@ int PtMediaAcquisition::run(std::vector<PtAcquireItem>& items)
     QString pairKey;           // set for the first image of a pair
     QStringList partnerExtensions;
     bool partnerRaw = false;
-    if (item.mediaType == 0) {
+    const QString groupKey = item.folder + QLatin1Char('/') + BaseOf(item.name);
+    const auto group = pairMembers.find(groupKey);
+    if (item.mediaType == 0)
       renamed.push_back({BaseOf(item.name), BaseOf(newName)});
-      if (isPairMember(item.name)) {
-        const QString key = item.folder + QLatin1Char('/') + BaseOf(item.name);
-        auto found = pairs.find(key);
-        if (found == pairs.end()) {
-          pairKey = key;
-          for (const QString& member : pairMembers[key]) {
-            if (member == item.name)
-              continue;
-            partnerExtensions << SuffixOf(member);
-            partnerRaw = partnerRaw || isRaw(member, mSettings.rawExtensions);
-          }
-        } else {
-          newName = found->second + QLatin1Char('.') + extension;
-          takeBack();
-          pairs.erase(found);
+    if (group != pairMembers.end() && group->second.contains(item.name)) {
+      auto found = pairs.find(groupKey);
+      if (found == pairs.end()) {
+        pairKey = groupKey;
+        for (const QString& member : group->second) {
+          if (member == item.name)
+            continue;
+          partnerExtensions << SuffixOf(member);
+          partnerRaw = partnerRaw || isRaw(member, mSettings.rawExtensions);
         }
+      } else {
+        newName = found->second.base + QLatin1Char('.') + extension;
+        takeBack();
+        if (--found->second.waiting <= 0)
+          pairs.erase(found);
       }
-    } else if (AppUtils::isPotentialAudioAnnotationFile(item.name)) {
+    } else if (item.mediaType != 0 && AppUtils::isPotentialAudioAnnotationFile(item.name)) {
       const QString base = BaseOf(item.name);
       for (auto it = renamed.begin(); it != renamed.end(); ++it) {
         if (it->original.size() == base.size() && it->original.compare(base, Qt::CaseInsensitive) == 0) {
@@ -362,7 +393,10 @@ int PtMediaAcquisition::run(std::vector<PtAcquireItem>& items)
       break;
     }
     if (!pairKey.isEmpty())
-      pairs[pairKey] = BaseOf(newName);
+      pairs[pairKey] = {BaseOf(newName), static_cast<int>(pairMembers[pairKey].size()) - 1};
+    // An audio annotation follows the name the image really took.
+    if (item.mediaType == 0)
+      renamed.back().renamed = BaseOf(newName);
     QString hidden;
     if (!prepareHidden(target, hidden)) {
       mDialog.mFolderFailed.store(1);

@@ -112,6 +112,9 @@ private:
                    const QStringList& partnerExtensions = {}) const;
   // A raw or JPEG image, which pairs with the others of its base name.
   bool isPairMember(const QString& name) const;
+  // A camera's THM file, which keeps the base name of the video or the
+  // images it belongs to.
+  static bool isThm(const QString& name);
   bool moveIntoPlace(PtAcquireItem& item, const QString& hidden, bool sidecarMoves);
   // Flushes the oldest item waiting in its hidden folder and moves it into
   // place; false (with the failure set, and the later waiting items given

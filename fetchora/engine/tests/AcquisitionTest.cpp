@@ -215,6 +215,55 @@ TEST_F(Acquisition, APairMovesOnToAFreeNameTogether)
   expectOriginalsUntouched();
 }
 
+// A camera's THM belongs to the video or the raw image of its base name: it
+// takes their new name, whichever of them comes first, and no number of its
+// own; a THM alone is a file of its own. An audio note follows the name its
+// image took in the end.
+TEST_F(Acquisition, AThmKeepsTheNameOfTheVideoOrRawFileItBelongsTo)
+{
+  add("IMG_0001.CR2", Pattern(5000, 'r'));
+  add("IMG_0001.THM", Pattern(900, 'a'));
+  add("IMG_0004.JPG", Pattern(1000, 'k'));
+  add("IMG_0004.WAV", Pattern(700, 'w'));
+  add("MVI_0002.MOV", Pattern(6000, 'm'));
+  add("MVI_0002.THM", Pattern(800, 'b'));
+  add("MVI_0003.MPG", Pattern(3000, 'n'));
+  add("MVI_0003.THM", Pattern(600, 'c'));
+  add("MVI_0005.THM", Pattern(500, 'd'));
+  list();
+  ASSERT_EQ(items.size(), 9u);
+  // The second video's THM is listed before its video.
+  std::swap(items[6], items[7]);
+  Write(target + QStringLiteral("/Trip_002.JPG"), "mine"); // the JPEG moves on
+  PtAcquireSettings s = settings();
+  s.renamer = [](const PtAcquireItem& item, const QString& sequence, int) {
+    const int dot = item.name.lastIndexOf(QLatin1Char('.'));
+    return QStringLiteral("Trip_") + sequence + item.name.mid(dot);
+  };
+  PtMediaAcquisition run(dialog, s);
+  EXPECT_EQ(run.run(items), 9);
+  std::map<QString, QString> names;
+  for (const PtAcquireItem& item : items) {
+    EXPECT_TRUE(item.copied) << item.originalName.toStdString();
+    names[item.originalName] = item.name;
+  }
+  const std::map<QString, QString> expected = {
+      {QStringLiteral("IMG_0001.CR2"), QStringLiteral("Trip_001.CR2")},
+      {QStringLiteral("IMG_0001.THM"), QStringLiteral("Trip_001.THM")},
+      {QStringLiteral("IMG_0004.JPG"), QStringLiteral("Trip_002-1.JPG")},
+      {QStringLiteral("IMG_0004.WAV"), QStringLiteral("Trip_002-1.WAV")},
+      {QStringLiteral("MVI_0002.MOV"), QStringLiteral("Trip_003.MOV")},
+      {QStringLiteral("MVI_0002.THM"), QStringLiteral("Trip_003.THM")},
+      {QStringLiteral("MVI_0003.THM"), QStringLiteral("Trip_004.THM")},
+      {QStringLiteral("MVI_0003.MPG"), QStringLiteral("Trip_004.MPG")},
+      {QStringLiteral("MVI_0005.THM"), QStringLiteral("Trip_005.THM")}};
+  EXPECT_EQ(names, expected);
+  EXPECT_EQ(run.nextSequence(), 6);
+  for (const auto& [original, data] : originals)
+    EXPECT_EQ(Read(target + QLatin1Char('/') + expected.at(original)), data) << original.toStdString();
+  expectOriginalsUntouched();
+}
+
 // A target folder that exists but cannot hold our working folder is told as
 // the folder's failure, not the device's.
 TEST_F(Acquisition, ATargetFolderThatCannotHoldNewFilesIsAFolderFailure)

@@ -415,7 +415,8 @@ TEST(DownloadEndToEnd, ACameraCardLandsRenamedFromItsExposureWithAuthorCopyright
       {QStringLiteral("2008 03 16/") + jpeg2, QStringLiteral("IMG_0002.JPG")},
       {QStringLiteral("2008 03 16/") + base2 + QStringLiteral(".CR2"), QStringLiteral("IMG_0002.CR2")},
       {QStringLiteral("2008 03 17/___0004.MOV"), QStringLiteral("MVI_0003.MOV")},
-      {QStringLiteral("2008 03 17/___0005.THM"), QStringLiteral("MVI_0003.THM")}};
+      // The movie's THM keeps the movie's name.
+      {QStringLiteral("2008 03 17/___0004.THM"), QStringLiteral("MVI_0003.THM")}};
   QStringList wanted;
   for (const auto& [path, original] : expected)
     wanted << path;
