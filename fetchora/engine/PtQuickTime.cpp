@@ -17,6 +17,11 @@ namespace {
 
 constexpr double kScale = 1000000.0; // movie time units a second
 
+// The largest frame whose pictures are drawn: 8192 x 8192 pixels, room for
+// every camera's video in either orientation. A header that declares more
+// is not believed; its frames are never decoded.
+constexpr int64_t kMaxFramePixels = int64_t(8192) * 8192;
+
 // QuickDraw-style sides of a rectangle kept coordinate for coordinate.
 QRect Coords(int left, int top, int right, int bottom) {
   QRect r;
@@ -272,31 +277,47 @@ int PtQuickTime::GetVolume() {
 
 //===-- Pictures ---------------------------------------------------------------===//
 
-bool PtQuickTime::picture(int64_t time, PtPixmap& out) {
+bool PtQuickTime::picture(int64_t time, PtPixmap& out, const QSize& size) {
   int32_t w = 0, h = 0;
   // A movie whose frames could not be decoded once is not asked again: its
   // decoder is left half made.
-  if (!mMovie || mFramesFailed || !mMovie->GetBox(w, h) || w <= 0 || h <= 0)
+  if (!mMovie || mFramesFailed || !mMovie->GetBox(w, h) || w <= 0 || h <= 0 ||
+      int64_t(w) * h > kMaxFramePixels)
     return false;
+  // The decoder's scaler draws the frame fitted into the size asked for,
+  // aspect kept (rounded as PtPixmap::resample rounds), so a thumbnail never
+  // holds the whole frame.
+  if (size.width() > 0 && size.height() > 0) {
+    const int64_t sw = size.width(), sh = size.height();
+    if (double(w) / h > double(sw) / sh) {
+      h = int32_t(std::max<int64_t>(1, sw * h / w));
+      w = int32_t(sw);
+    } else {
+      w = int32_t(std::max<int64_t>(1, sh * w / h));
+      h = int32_t(sh);
+    }
+  }
   std::vector<uint8_t> argb(static_cast<std::size_t>(w) * h * 4);
   if (mMovie->RenderFrame(time, w, h, argb.data(), static_cast<std::size_t>(w) * 4) !=
       plat::movie::kMovieNoErr) {
     mFramesFailed = true;
     return false;
   }
-  const int stride = PtPixmap::strideFor(w, 24);
-  std::vector<uint8_t> rgb(static_cast<std::size_t>(stride) * h);
+  PtPixmap rgb(w, h, 24);
+  if (rgb.isNull())
+    return false;
+  // The pixmap's rows run bottom up, blue, green, red.
   for (int y = 0; y < h; ++y) {
     const uint8_t* src = argb.data() + static_cast<std::size_t>(y) * w * 4;
-    uint8_t* dst = rgb.data() + static_cast<std::size_t>(y) * stride;
+    uint8_t* dst = rgb.getRowPtr(h - 1 - y);
     for (int x = 0; x < w; ++x) {
-      dst[x * 3] = src[x * 4 + 1];
+      dst[x * 3] = src[x * 4 + 3];
       dst[x * 3 + 1] = src[x * 4 + 2];
-      dst[x * 3 + 2] = src[x * 4 + 3];
+      dst[x * 3 + 2] = src[x * 4 + 1];
     }
   }
-  out.copyFrom(w, h, rgb.data());
-  return !out.isNull();
+  out = rgb;
+  return true;
 }
 
 bool PtQuickTime::GetMediaQPixmap(const QSize& size, PtPixmap& out, double* posterTimeMs) {
@@ -314,7 +335,7 @@ bool PtQuickTime::GetMediaQPixmap(const QSize& size, PtPixmap& out, double* post
   while (t < half) {
     if (mHalt && mHalt->load())
       return false;
-    if (!picture(t, pic))
+    if (!picture(t, pic, size))
       return false;
     if (CheckForLogicalPosterFrame(pic, pic.width(), pic.height(), 20, 4, 3, 5, 40)) {
       found = true;
@@ -337,7 +358,7 @@ bool PtQuickTime::GetMediaQPixmapBasedOnTime(PtPixmap& out, int) {
   if (!mLoaded)
     return false;
   PtPixmap pic;
-  if (!picture(movieTime(), pic))
+  if (!picture(movieTime(), pic, QSize()))
     return false;
   out = pic;
   return true;

@@ -87,7 +87,10 @@ signals:
 
 private:
   int64_t movieTime();
-  bool picture(int64_t time, PtPixmap& out);
+  // The frame showing at time, 24 bits a pixel: at size when it is valid,
+  // else at the movie's box. False for a frame above the size cap, or when
+  // the frame cannot be drawn.
+  bool picture(int64_t time, PtPixmap& out, const QSize& size);
 
   std::unique_ptr<plat::movie::Movie> mMovie;
   QRect mBox;

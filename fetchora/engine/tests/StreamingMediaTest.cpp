@@ -10,8 +10,64 @@
 #include <QTemporaryDir>
 
 #include <cstdlib>
+#include <memory>
 
 namespace {
+
+// An AVI of one second holding one 8-bit run-length frame of width x height
+// that ends at once, so every pixel is colour 0 (black): a few hundred bytes
+// whatever size it declares.
+QByteArray RunLengthAvi(int32_t width, int32_t height) {
+  const auto u32 = [](QByteArray& b, uint32_t v) {
+    for (int i = 0; i < 4; ++i)
+      b.append(char((v >> (8 * i)) & 0xFF));
+  };
+  const auto u16 = [](QByteArray& b, uint32_t v) {
+    b.append(char(v & 0xFF));
+    b.append(char((v >> 8) & 0xFF));
+  };
+  const auto chunk = [&](const char* fcc, const QByteArray& data) {
+    QByteArray b(fcc, 4);
+    u32(b, uint32_t(data.size()));
+    b += data;
+    if (data.size() % 2)
+      b.append('\0');
+    return b;
+  };
+  const auto list = [&](const char* kind, const QByteArray& data) {
+    QByteArray b("LIST", 4);
+    u32(b, uint32_t(data.size() + 4));
+    return b + QByteArray(kind, 4) + data;
+  };
+  QByteArray avih; // 1 frame a second, an index, one stream
+  for (uint32_t v : {1000000u, 0u, 0u, 0x10u, 1u, 0u, 1u, 0u, uint32_t(width), uint32_t(height), 0u, 0u,
+                     0u, 0u})
+    u32(avih, v);
+  QByteArray strh("vidsmrle", 8);
+  for (uint32_t v : {0u, 0u, 0u, 1u, 1u, 0u, 1u, 0u, 0xFFFFFFFFu, 0u})
+    u32(strh, v);
+  for (uint32_t v : {0u, 0u, uint32_t(width), uint32_t(height)})
+    u16(strh, v);
+  QByteArray strf; // 8 bits a pixel, run-length coded, two colours
+  u32(strf, 40);
+  u32(strf, uint32_t(width));
+  u32(strf, uint32_t(height));
+  u16(strf, 1);
+  u16(strf, 8);
+  for (uint32_t v : {1u, 0u, 0u, 0u, 2u, 0u, 0u, 0xFFFFFFu})
+    u32(strf, v);
+  const QByteArray frame("\0\1", 2); // end of bitmap
+  QByteArray index("00dc", 4);
+  for (uint32_t v : {0x10u, 4u, 2u})
+    u32(index, v);
+  const QByteArray body =
+      QByteArray("AVI ", 4) +
+      list("hdrl", chunk("avih", avih) + list("strl", chunk("strh", strh) + chunk("strf", strf))) +
+      list("movi", chunk("00dc", frame)) + chunk("idx1", index);
+  QByteArray riff("RIFF", 4);
+  u32(riff, uint32_t(body.size()));
+  return riff + body;
+}
 
 QRect Coords(int l, int t, int r, int b) {
   QRect q;
@@ -155,6 +211,52 @@ TEST_F(StreamingMedia, AFileThatIsNoMovieGivesNoPlayer) {
                                                      nullptr, QRect(), false,
                                                      PtVideoUtils::eQuickTime, true),
             nullptr);
+}
+
+// The poster is drawn fitted into the size asked for; a frame above 8192 x
+// 8192 pixels is never decoded, whatever the file is.
+TEST_F(StreamingMedia, PostersOfDeclaredFrameSizesUpToTheCap) {
+  const struct {
+    int32_t width, height;
+    bool drawn;
+    int posterWidth, posterHeight;
+  } cases[] = {{320, 240, true, 160, 120},
+               {16384, 4096, true, 160, 40},
+               {16384, 4097, false, 0, 0},
+               {16384, 12288, false, 0, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.width << " x " << c.height);
+    const QString path = dir->path() + QStringLiteral("/rle-%1x%2.avi").arg(c.width).arg(c.height);
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(RunLengthAvi(c.width, c.height));
+    f.close();
+    std::unique_ptr<PtQuickTime> player(PtVideoUtils::createStreamingMediaObject(
+        path, nullptr, QRect(), false, PtVideoUtils::eQuickTime, true));
+    ASSERT_NE(player, nullptr);
+    EXPECT_EQ(player->GetPreferredMovieRect(), Coords(0, 0, c.width, c.height));
+    PtPixmap poster;
+    double time = -1;
+    ASSERT_EQ(player->GetMediaQPixmap(QSize(160, 120), poster, &time), c.drawn);
+    if (!c.drawn) {
+      PtPixmap frame;
+      EXPECT_FALSE(player->GetMediaQPixmapBasedOnTime(frame, 0));
+      continue;
+    }
+    EXPECT_EQ(time, 0);
+    EXPECT_EQ(poster.width(), c.posterWidth);
+    EXPECT_EQ(poster.height(), c.posterHeight);
+    EXPECT_EQ(poster.getRowPtr(c.posterHeight / 2)[80 * 3], 0);
+  }
+  // Playing, the frame is the movie's box.
+  std::unique_ptr<PtQuickTime> player(PtVideoUtils::createStreamingMediaObject(
+      dir->path() + QStringLiteral("/rle-320x240.avi"), nullptr, QRect(), false,
+      PtVideoUtils::eQuickTime, true));
+  ASSERT_NE(player, nullptr);
+  PtPixmap frame;
+  ASSERT_TRUE(player->GetMediaQPixmapBasedOnTime(frame, 0));
+  EXPECT_EQ(frame.width(), 320);
+  EXPECT_EQ(frame.height(), 240);
 }
 
 TEST(StreamingMediaRules, RectanglesFitTheirTargets) {
