@@ -1,6 +1,12 @@
 //===- platform/loop/PlatEvent.cpp - Event records and the live keyboard --===//
 #include "platform/loop/PlatEvent.h"
 
+#include <atomic>
+#include <cmath>
+
+#include "platform/loop/PlatLoop.h"
+#include "platform/loop/PlatLoopInternal.h"
+
 #include <time.h>
 
 #include <QCoreApplication>
@@ -61,7 +67,31 @@ bool Event::GetParameter(uint32_t name, Float32& out) const { return Take(Find(n
 bool Event::GetParameter(uint32_t name, HIPoint& out) const { return Take(Find(name), out); }
 bool Event::GetParameter(uint32_t name, HICommand& out) const { return Take(Find(name), out); }
 
+namespace {
+// The manual clock, in whole nanoseconds so that sums of steps and periods
+// meet exactly.
+std::atomic<bool> gManualClock{false};
+std::atomic<int64_t> gManualNanos{0};
+} // namespace
+
+namespace loopinternal {
+int64_t ManualNanos(double seconds) { return std::llround(seconds * 1e9); }
+void SetManualNow(int64_t now) {
+  gManualNanos.store(now);
+  gManualClock.store(true);
+}
+int64_t ManualNow() { return gManualNanos.load(); }
+} // namespace loopinternal
+
+void SetManualClock(double now) { loopinternal::SetManualNow(loopinternal::ManualNanos(now)); }
+
+void ClearManualClock() { gManualClock.store(false); }
+
+bool HasManualClock() { return gManualClock.load(); }
+
 double GetCurrentEventTime() {
+  if (gManualClock.load())
+    return static_cast<double>(gManualNanos.load()) / 1e9;
   timespec ts;
   clock_gettime(CLOCK_MONOTONIC, &ts);
   return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) / 1e9;

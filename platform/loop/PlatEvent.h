@@ -145,7 +145,8 @@ struct EventRecord {
   uint16_t modifiers = 0;
 };
 
-/// Seconds since system start-up, now.
+/// Seconds since system start-up, now; the manual clock's time while one
+/// is set (PlatLoop.h, "The clock seam").
 double GetCurrentEventTime();
 /// The double-click interval in ticks: the desktop's setting where a GUI
 /// application runs, else 30 (0.5 s).

@@ -22,6 +22,7 @@
 #include <condition_variable>
 #include <cstdlib>
 #include <deque>
+#include <limits>
 #include <map>
 #include <mutex>
 #include <string>
@@ -574,15 +575,35 @@ OSStatus SendEventToEventTarget(EventRef event, EventTargetRef target) {
 // Timers -------------------------------------------------------------------------
 
 struct EventLoopTimer {
-  QTimer* qt = nullptr;
+  QTimer* qt = nullptr; // wall-clock scheduling; null until first needed
   EventLoopTimerProcPtr proc = nullptr;
   void* userData = nullptr;
   int intervalMs = 0;
   bool firing = false;
   bool removed = false;
+  // Manual-clock scheduling, in nanoseconds: whether the timer waits on the
+  // manual clock, and when it is due (kNever: not before it is rescheduled).
+  bool manual = false;
+  int64_t due = 0;
+  int64_t period = 0;
+  uint64_t order = 0; // installation order, for timers due together
 };
 
 namespace {
+
+constexpr int64_t kNever = std::numeric_limits<int64_t>::max();
+
+/// The timers waiting on the manual clock, main thread only.
+std::vector<EventLoopTimer*>& ManualTimers() {
+  static std::vector<EventLoopTimer*> timers;
+  return timers;
+}
+
+void Unlist(EventLoopTimer* t) {
+  auto& list = ManualTimers();
+  list.erase(std::remove(list.begin(), list.end(), t), list.end());
+  t->manual = false;
+}
 
 void FireTimer(EventLoopTimer* t) {
   if (t->removed)
@@ -601,22 +622,54 @@ void FireTimer(EventLoopTimer* t) {
   }
 }
 
+/// Schedules the timer delay seconds from now on whichever clock is in use;
+/// a negative delay stops it until it is rescheduled.
+void Schedule(EventLoopTimer* t, double delay) {
+  if (HasManualClock()) {
+    if (t->qt != nullptr)
+      t->qt->stop();
+    if (!t->manual) {
+      t->manual = true;
+      ManualTimers().push_back(t);
+    }
+    t->due = delay >= 0 ? loopinternal::ManualNow() + loopinternal::ManualNanos(delay) : kNever;
+    return;
+  }
+  if (t->manual)
+    Unlist(t);
+  if (t->qt == nullptr) {
+    t->qt = new QTimer;
+    t->qt->setTimerType(Qt::PreciseTimer);
+    QObject::connect(t->qt, &QTimer::timeout, [t] { FireTimer(t); });
+  }
+  t->qt->stop();
+  if (delay < 0)
+    return;
+  t->qt->setSingleShot(true);
+  t->qt->start(Milliseconds(delay));
+}
+
+void Destroy(EventLoopTimer* t) {
+  if (t->manual)
+    Unlist(t);
+  delete t->qt;
+  delete t;
+}
+
 } // namespace
 
 OSStatus InstallEventLoopTimer(EventLoopRef loop, double delay, double interval,
                                EventLoopTimerProcPtr proc, void* userData, EventLoopTimerRef* out) {
   if (loop != MainLoop() || proc == nullptr || out == nullptr || !EnsureQt())
     return paramErr;
+  static uint64_t installed = 0;
   auto* t = new EventLoopTimer;
   t->proc = proc;
   t->userData = userData;
   t->intervalMs = interval > 0 ? std::max(1, Milliseconds(interval)) : 0;
-  t->qt = new QTimer;
-  t->qt->setTimerType(Qt::PreciseTimer);
-  t->qt->setSingleShot(true);
-  QObject::connect(t->qt, &QTimer::timeout, [t] { FireTimer(t); });
-  if (delay >= 0)
-    t->qt->start(Milliseconds(delay));
+  t->period = interval > 0 ? std::max<int64_t>(1, loopinternal::ManualNanos(interval)) : 0;
+  t->order = ++installed;
+  Schedule(t, delay);
   *out = t;
   return noErr;
 }
@@ -625,23 +678,51 @@ OSStatus RemoveEventLoopTimer(EventLoopTimerRef timer) {
   if (timer == nullptr || timer->removed)
     return paramErr;
   timer->removed = true;
-  timer->qt->stop();
+  if (timer->qt != nullptr)
+    timer->qt->stop();
+  if (timer->manual)
+    Unlist(timer);
   if (timer->firing)
-    return noErr; // FireTimer finishes the removal
-  delete timer->qt;
-  delete timer;
+    return noErr; // the firing finishes the removal
+  Destroy(timer);
   return noErr;
 }
 
 OSStatus SetEventLoopTimerNextFireTime(EventLoopTimerRef timer, double delay) {
   if (timer == nullptr || timer->removed)
     return paramErr;
-  timer->qt->stop();
-  if (delay < 0)
-    return noErr; // endless: never again until reset
-  timer->qt->setSingleShot(true);
-  timer->qt->start(Milliseconds(delay));
+  Schedule(timer, delay);
   return noErr;
+}
+
+int AdvanceManualClock(double seconds) {
+  if (!HasManualClock() || !(seconds >= 0))
+    return 0;
+  const int64_t target = loopinternal::ManualNow() + loopinternal::ManualNanos(seconds);
+  int firings = 0;
+  for (;;) {
+    EventLoopTimer* next = nullptr;
+    for (EventLoopTimer* t : ManualTimers())
+      if (!t->removed && t->due <= target &&
+          (next == nullptr || t->due < next->due ||
+           (t->due == next->due && t->order < next->order)))
+        next = t;
+    if (next == nullptr)
+      break;
+    loopinternal::SetManualNow(next->due);
+    // The period counts from the due time; the procedure may reschedule.
+    next->due = next->period > 0 ? next->due + next->period : kNever;
+    next->firing = true;
+    next->proc(next, next->userData);
+    next->firing = false;
+    ++firings;
+    if (next->removed)
+      Destroy(next);
+    if (!HasManualClock())
+      return firings;
+  }
+  loopinternal::SetManualNow(target);
+  return firings;
 }
 
 // Internal hooks -----------------------------------------------------------------

@@ -209,6 +209,31 @@ OSStatus RemoveEventLoopTimer(EventLoopTimerRef timer);
 /// The next firing comes delay seconds from now, then one every interval.
 OSStatus SetEventLoopTimerNextFireTime(EventLoopTimerRef timer, double delay);
 
+// The clock seam ---------------------------------------------------------------
+//
+// Tests run on a manual clock instead of the wall clock. While one is set,
+// GetCurrentEventTime (and so the framework's CSystemTime::Now) answers its
+// time, and every timer installed or rescheduled meanwhile is due at a
+// moment of that clock instead of a Qt timer: it fires only inside
+// AdvanceManualClock. Loop waits and time-outs keep real time, so a test
+// that needs a timer to fire advances the clock rather than waiting.
+// Main thread only, except GetCurrentEventTime.
+
+/// Sets the manual clock to now (seconds); a clock already set jumps there
+/// without firing anything.
+void SetManualClock(double now);
+/// Back to the wall clock. Timers that were due on the manual clock stay
+/// dormant until rescheduled or removed.
+void ClearManualClock();
+bool HasManualClock();
+/// Moves the manual clock seconds forward, firing each timer that comes due
+/// on the way, earliest first (timers due at the same moment in the order
+/// they were installed), with the clock at its due time while it fires; a
+/// repeating timer fires once per interval passed. Ends with the clock at
+/// the target. Nothing happens without a manual clock or for a negative
+/// step. Answers the number of firings.
+int AdvanceManualClock(double seconds);
+
 } // namespace plat
 
 #endif

@@ -10,6 +10,8 @@
 #ifndef PLATFORM_LOOP_PLATLOOPINTERNAL_H
 #define PLATFORM_LOOP_PLATLOOPINTERNAL_H
 
+#include <cstdint>
+
 namespace plat::loopinternal {
 
 using ReadableProc = void (*)(int fd, void* data);
@@ -20,6 +22,13 @@ using ReadableProc = void (*)(int fd, void* data);
 bool WatchReadable(int fd, ReadableProc proc, void* data);
 /// Stops watching fd. Main thread only.
 void UnwatchReadable(int fd);
+
+/// The manual clock in whole nanoseconds (PlatLoop.h, "The clock seam"):
+/// a step or period in seconds rounded to nanoseconds, setting the time
+/// (which also sets the clock) and reading it.
+int64_t ManualNanos(double seconds);
+void SetManualNow(int64_t nanos);
+int64_t ManualNow();
 
 } // namespace plat::loopinternal
 
