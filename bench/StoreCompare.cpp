@@ -658,7 +658,7 @@ void Run() {
     mysql_stmt_close(s);
   mysql_close(raw.connection);
   use.reset();
-  CleanupThreadResources();
+  EndStoreThreadUse();
 }
 
 } // namespace

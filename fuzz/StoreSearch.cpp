@@ -168,7 +168,7 @@ size_t gSize = 0;
 bool gPending = false;
 bool gStop = false;
 bool gStopped = false;
-SqlStore* gStore = nullptr;
+bool gFilled = false;
 
 void Worker() {
   SqlStore* store = GetSqlStore(true);
@@ -176,14 +176,14 @@ void Worker() {
     std::abort();
   Fill(*store);
   std::unique_lock<std::mutex> lock(gLock);
-  gStore = store;
+  gFilled = true;
   gWake.notify_all();
   for (;;) {
     gWake.wait(lock, [] { return gPending || gStop; });
     if (gStop) {
       // The server's session of this thread ends here, before exit ends
       // the server.
-      CleanupThreadResources();
+      EndStoreThreadUse();
       gStopped = true;
       gWake.notify_all();
       return;
@@ -192,7 +192,7 @@ void Worker() {
     bool any = false, subfolders = false;
     if (Read(gData, gSize, conditions, any, subfolders)) {
       QueryResultSetRef set =
-          gStore->Search(CString("fileSystem"), CString(kFolder), conditions, any, subfolders);
+          store->Search(CString("fileSystem"), CString(kFolder), conditions, any, subfolders);
       if (!set || !set->IsValid())
         std::abort();
       while (set->Next()) {
@@ -223,7 +223,7 @@ void Start() {
   setenv("TZ", "UTC", 1);
   std::unique_lock<std::mutex> lock(gLock);
   std::thread(Worker).detach();
-  gWake.wait(lock, [] { return gStore != nullptr; });
+  gWake.wait(lock, [] { return gFilled; });
   // Registered after the server's own exit handler, so it runs first.
   std::atexit(Stop);
 }

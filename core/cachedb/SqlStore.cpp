@@ -19,6 +19,7 @@
 #include "core/cachedb/StoreFolders.h"
 #include "core/cachedb/StoreMessages.h"
 #include "core/cachedb/StoreServices.h"
+#include "core/services/ImageStore.h"
 #include "framework/runtime/CError.h"
 #include "framework/runtime/KelvraLog.h"
 #include "platform/sys/FourCC.h"
@@ -306,7 +307,7 @@ void SqlStore::Connect() {
     if (GetSchemaVersion() != kSchemaVersion) {
       KelvraCommon::LogString("Version out of date, creating new schema");
       if (ImageStore* images = GetImageStore())
-        images->Purge();
+        images->PurgeAll();
       CreateTables(kSchemaVersion);
     }
   } catch (...) {

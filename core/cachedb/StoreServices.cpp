@@ -10,6 +10,7 @@
 #include "core/cachedb/SqlDb.h"
 #include "core/cachedb/SqlStore.h"
 #include "core/cachedb/StoreFolders.h"
+#include "core/services/CoreStandIns.h"
 #include "framework/runtime/KelvraLog.h"
 
 namespace KelvraCore {
@@ -27,7 +28,6 @@ SqlStore* gStore = nullptr;
 bool gStoreFailed = false;
 SqlDb* gDatabase = nullptr;
 bool gDatabaseFailed = false;
-std::atomic<ImageStore*> gImageStore{nullptr};
 std::atomic<AppMessageCallback> gCallback{nullptr};
 std::mutex gSettingsMutex;
 CString* gCustomLocation = new CString;
@@ -52,17 +52,22 @@ SqlStore* GetSqlStore(bool create) {
         KelvraCommon::LogString("Database initialization failed");
         delete made;
         gStoreFailed = true;
-        return nullptr;
       }
     }
     store = gStore;
   }
-  if (store)
-    store->BeginThreadUse();
+  if (!store) {
+    // Outside the core mutex: the check may ask for the store again.
+    if (create)
+      if (auto check = GetCoreServiceHooks().checkCacheVolumeSpace)
+        check();
+    return nullptr;
+  }
+  store->BeginThreadUse();
   return store;
 }
 
-void CleanupThreadResources() {
+void EndStoreThreadUse() {
   SqlStore* store;
   {
     std::lock_guard<std::mutex> guard(gCoreMutex);
@@ -126,9 +131,6 @@ void ShutdownKelvraDatabase() {
     delete database;
   }
 }
-
-ImageStore* GetImageStore() { return gImageStore.load(); }
-void SetImageStore(ImageStore* store) { gImageStore.store(store); }
 
 AppMessageCallback GetAppMessageCallback() { return gCallback.load(); }
 void SetAppMessageCallback(AppMessageCallback callback) { gCallback.store(callback); }

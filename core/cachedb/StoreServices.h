@@ -1,15 +1,16 @@
 //===- core/cachedb/StoreServices.h - What the node store reaches ---------===//
 //
-// What the node store and the node cache, which lie below the core
-// services, reach of the process around them: the one node store and the
-// one file database with their per-thread use, the image store's purge,
-// the application's message callback, the cache folders with the cache
-// location and the full-size preference.
+// The one node store and the one file database of the process, with their
+// per-thread use: these accessors are their only owner, and every layer
+// reaches them here. Also what the node store and the node cache reach of
+// the process around them: the application's message callback, the cache
+// folders with the cache location and the full-size preference.
 //
-// The core services' accessors (core/services/CoreLifecycle.h) hand out
-// this same node store through core start-up, which also installs the
-// image store, the message callback and the preference here
-// (core/startup/NodeStoreCalls.h); tests set their own.
+// The core services end a worker thread's store use and close the stores
+// at core shutdown through steps that core start-up installs
+// (core/startup/NodeStoreCalls.h), which also installs the message
+// callback and the preference here; tests set their own. The image store
+// is the core services' (core/services/ImageStore.h).
 //
 // GetDefaultCacheFolder answers $XDG_CACHE_HOME/kelvra/Cache (default
 // ~/.cache/kelvra/Cache), making the missing levels.
@@ -37,7 +38,7 @@ inline namespace StoreServices {
 /// calling thread. After a failed creation none for the rest of the run.
 SqlStore* GetSqlStore(bool create);
 /// Ends the calling worker thread's use of the store.
-void CleanupThreadResources();
+void EndStoreThreadUse();
 /// Core shutdown: closes and deletes the store.
 void ShutdownSqlStore();
 /// The one file database, by the same rules as GetSqlStore: with create
@@ -46,17 +47,6 @@ void ShutdownSqlStore();
 SqlDb* GetKelvraDatabase(bool create);
 /// Closes and deletes the file database (before the store's shutdown).
 void ShutdownKelvraDatabase();
-
-/// The cache of thumbnail, preview and full-size image files.
-class ImageStore {
-public:
-  virtual ~ImageStore() = default;
-  /// Deletes every cached image.
-  virtual void Purge() = 0;
-};
-/// None until one is set.
-ImageStore* GetImageStore();
-void SetImageStore(ImageStore* store);
 
 /// Posts a core event of that kind to the application's main thread.
 using AppMessageCallback = void (*)(int kind, const boost::shared_ptr<MessageData>& message);

@@ -5,7 +5,6 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdlib>
-#include <memory>
 #include <mutex>
 #include <thread>
 
@@ -36,19 +35,6 @@ std::atomic<bool> gInitialized{false};
 std::mutex gLateStartMutex;
 bool gLateStarted = false;
 std::atomic<bool> gTracking{false};
-
-std::recursive_mutex gCoreMutex; // creation of the node store and the image store
-
-std::mutex gDbMutex;
-std::atomic<SqlDb*> gSqlDb{nullptr};
-std::atomic<bool> gSqlDbFailed{false};
-
-enum : int32_t { kStoreOpen = 0, kStoreFailed = 1, kStoreNotTried = 2 };
-std::atomic<SqlStore*> gSqlStore{nullptr};
-std::atomic<int32_t> gStoreState{kStoreNotTried};
-
-std::atomic<ImageStore*> gImageStore{nullptr};
-std::atomic<bool> gImageStoreFailed{false};
 
 constexpr const char kPluginCacheLeaf[] = "Tovik Kelvra Plug-in Cache";
 
@@ -184,11 +170,8 @@ void CoreShutdown() {
                          gCalls.shutdownCacheRelay, gCalls.shutdownNodeLayer})
     if (step)
       step();
-  if (SqlStore* store = gSqlStore.exchange(nullptr)) {
-    if (gCalls.closeSqlStore)
-      gCalls.closeSqlStore(store);
-    gStoreState.store(kStoreNotTried);
-  }
+  if (gCalls.closeSqlStore)
+    gCalls.closeSqlStore();
   if (gCalls.terminatePdfLibrary)
     gCalls.terminatePdfLibrary();
   if (gTracking.load())
@@ -198,108 +181,11 @@ void CoreShutdown() {
   gInitialized.store(false);
 }
 
-// Process-wide services -------------------------------------------------------------
-
-SqlDb* GetSqlDb(bool create) {
-  if (gSqlDbFailed.load())
-    return nullptr;
-  std::lock_guard<std::mutex> lock(gDbMutex);
-  if (SqlDb* db = gSqlDb.load()) {
-    if (gCalls.attachSqlDb)
-      gCalls.attachSqlDb(db);
-    return db;
-  }
-  if (!create || gSqlDbFailed.load() || !gCalls.openSqlDb)
-    return nullptr;
-  try {
-    SqlDb* db = gCalls.openSqlDb();
-    gSqlDb.store(db);
-    return db;
-  } catch (...) {
-    gSqlDbFailed.store(true);
-    KelvraCommon::LogString("Database initialization failed");
-    return nullptr;
-  }
-}
-
-SqlStore* GetSqlStore(bool create) {
-  if (gStoreState.load() == kStoreFailed)
-    return nullptr;
-  if (SqlStore* store = gSqlStore.load()) {
-    if (gCalls.beginStoreThreadUse)
-      gCalls.beginStoreThreadUse(store);
-    return store;
-  }
-  if (!create || !gCalls.openSqlStore)
-    return nullptr;
-  std::lock_guard<std::recursive_mutex> lock(gCoreMutex);
-  if (gStoreState.load() == kStoreFailed)
-    return nullptr;
-  if (SqlStore* store = gSqlStore.load()) {
-    if (gCalls.beginStoreThreadUse)
-      gCalls.beginStoreThreadUse(store);
-    return store;
-  }
-  try {
-    SqlStore* store = gCalls.openSqlStore();
-    if (!store)
-      throw Tarvo::CAbort(true, false);
-    if (gCalls.beginStoreThreadUse)
-      gCalls.beginStoreThreadUse(store);
-    gSqlStore.store(store);
-    gStoreState.store(kStoreOpen);
-    return store;
-  } catch (...) {
-    gStoreState.store(kStoreFailed);
-    KelvraCommon::LogString("Database initialization failed");
-    if (GetCoreServiceHooks().checkCacheVolumeSpace)
-      GetCoreServiceHooks().checkCacheVolumeSpace();
-    return nullptr;
-  }
-}
-
-bool IsSqlStoreAvailable() {
-  switch (gStoreState.load()) {
-  case kStoreOpen:
-    return true;
-  case kStoreFailed:
-    return false;
-  default:
-    return gSqlStore.load() != nullptr;
-  }
-}
-
-Tarvo::CString GetSqlStorePath() {
-  SqlStore* store = gSqlStore.load();
-  return store && gCalls.getSqlStorePath ? gCalls.getSqlStorePath(store) : Tarvo::CString();
-}
-
-ImageStore* GetImageStore() {
-  if (gImageStoreFailed.load())
-    return nullptr;
-  if (ImageStore* store = gImageStore.load())
-    return store;
-  std::lock_guard<std::recursive_mutex> lock(gCoreMutex);
-  if (gImageStoreFailed.load())
-    return nullptr;
-  if (ImageStore* store = gImageStore.load())
-    return store;
-  auto store = std::make_unique<ImageStore>();
-  try {
-    store->Initialize();
-  } catch (...) {
-    gImageStoreFailed.store(true);
-    KelvraCommon::LogString("ImageStore initialization failed");
-    return nullptr;
-  }
-  gImageStore.store(store.get());
-  return store.release();
-}
+// Worker threads ---------------------------------------------------------------------
 
 void CleanupThreadResources() {
-  if (SqlStore* store = gSqlStore.load())
-    if (gCalls.endStoreThreadUse)
-      gCalls.endStoreThreadUse(store);
+  if (gCalls.endStoreThreadUse)
+    gCalls.endStoreThreadUse();
   if (gCalls.shutdownPdfForThread)
     gCalls.shutdownPdfForThread();
 }

@@ -2,16 +2,16 @@
 //
 // Brings the core up once (FBCoreInitalize), starts its workers later
 // (CoreLateStart) and tears it down in a fixed order (CoreShutdown), and
-// keeps the process-wide services every core part uses: the cache
-// database, the node store and the image store, each made on first use
-// under the core mutex and absent for the rest of the run after one
-// failure; the per-thread clean-up; and the cache folder.
+// keeps the per-thread clean-up and the cache folder.
 //
-// The cache database, the node store, the format library, the node layer
-// and the extensions live in layers above this one. Their parts of
-// start-up, shutdown and the store accessors come through CoreLifecycleCalls,
-// which the application (or a test) installs before FBCoreInitalize; a
-// null entry is a step with nothing to do.
+// The node store and the file database, the format library, the node
+// layer and the extensions live in layers above this one. Their parts of
+// start-up and shutdown, and the node store's per-thread end, come through
+// CoreLifecycleCalls, which the application (or a test) installs before
+// FBCoreInitalize; a null entry is a step with nothing to do. The node
+// store and the file database have one owner, their own layer
+// (core/cachedb/StoreServices.h); the image store is the core services'
+// own (core/services/ImageStore.h).
 //
 // Start-up logs each timed step as "    <name>: <n> ms" and records it in
 // the component launch times. The cache folder is
@@ -36,10 +36,6 @@
 
 namespace KelvraCore {
 
-class ImageStore;
-class SqlDb;
-class SqlStore;
-
 struct CoreLifecycleCalls {
   // Start-up steps, in their order.
   /// "Velmira": the format library's start with the plug-in cache file
@@ -53,17 +49,8 @@ struct CoreLifecycleCalls {
   /// The late plug-ins of the format library (CoreLateStart).
   void (*lateInitializePlugIns)() = nullptr;
 
-  // The node store and the cache database.
-  /// Makes and opens the node store; throws on failure.
-  SqlStore* (*openSqlStore)() = nullptr;
-  void (*beginStoreThreadUse)(SqlStore* store) = nullptr;
-  void (*endStoreThreadUse)(SqlStore* store) = nullptr;
-  /// Closes and deletes the store.
-  void (*closeSqlStore)(SqlStore* store) = nullptr;
-  Tarvo::CString (*getSqlStorePath)(SqlStore* store) = nullptr;
-  /// Makes and opens the cache database; throws on failure.
-  SqlDb* (*openSqlDb)() = nullptr;
-  void (*attachSqlDb)(SqlDb* db) = nullptr;
+  /// Ends the calling thread's use of the node store (CleanupThreadResources).
+  void (*endStoreThreadUse)() = nullptr;
 
   // Shutdown steps, in their order.
   void (*shutdownFolderCaches)() = nullptr;
@@ -74,6 +61,8 @@ struct CoreLifecycleCalls {
   void (*shutdownFileSystemExtension)() = nullptr;
   void (*shutdownCacheRelay)() = nullptr;
   void (*shutdownNodeLayer)() = nullptr;
+  /// Closes and deletes the file database and the node store.
+  void (*closeSqlStore)() = nullptr;
   void (*terminatePdfLibrary)() = nullptr;
   void (*searchCleanup)() = nullptr;
   /// The PDF library's per-thread shutdown (CleanupThreadResources).
@@ -92,14 +81,6 @@ void CoreLateStart();
 /// Nothing while not initialised.
 void CoreShutdown();
 
-SqlDb* GetSqlDb(bool create);
-/// The node store, begun for the calling thread; none after a failure.
-SqlStore* GetSqlStore(bool create);
-bool IsSqlStoreAvailable();
-Tarvo::CString GetSqlStorePath();
-/// The image store, made and initialised on first use; none after a
-/// failure.
-ImageStore* GetImageStore();
 /// The last thing every worker thread of the core does.
 void CleanupThreadResources();
 

@@ -2,12 +2,14 @@
 
 #include "core/services/ImageStore.h"
 
+#include <atomic>
 #include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <mutex>
 
 #include <fcntl.h>
@@ -141,6 +143,42 @@ const char kCacheDirTagText[] = "Signature: 8a477f597d28d172789f06886806bc55\n"
                                 "# This file is a cache directory tag created by Kelvra.\n"
                                 "# For information about cache directory tags, see:\n"
                                 "#\thttps://bford.info/cachedir/\n";
+
+namespace {
+
+std::mutex gStoreMutex; // the making of the one store
+std::atomic<ImageStore*> gStore{nullptr};
+std::atomic<bool> gStoreFailed{false};
+
+} // namespace
+
+ImageStore* GetImageStore(bool create) {
+  if (ImageStore* store = gStore.load())
+    return store;
+  if (!create || gStoreFailed.load())
+    return nullptr;
+  std::lock_guard<std::mutex> lock(gStoreMutex);
+  if (ImageStore* store = gStore.load())
+    return store;
+  if (gStoreFailed.load())
+    return nullptr;
+  auto store = std::make_unique<ImageStore>();
+  try {
+    store->Initialize();
+  } catch (...) {
+    gStoreFailed.store(true);
+    KelvraCommon::LogString("ImageStore initialization failed");
+    return nullptr;
+  }
+  gStore.store(store.get());
+  return store.release();
+}
+
+void SetImageStore(ImageStore* store) {
+  std::lock_guard<std::mutex> lock(gStoreMutex);
+  gStore.store(store);
+  gStoreFailed.store(false);
+}
 
 const ImageStoreElementCalls& GetImageStoreElementCalls() { return gCalls; }
 void SetImageStoreElementCalls(const ImageStoreElementCalls& calls) { gCalls = calls; }

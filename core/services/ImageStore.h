@@ -29,6 +29,10 @@
 // Threads: any. The only shared mutable state is the folder-name memo,
 // under its own mutex; the base paths change only in Initialize.
 //
+// The process has one image store, held here (GetImageStore): the core
+// services, the node store and the node cache all reach it through that
+// accessor. Start-up makes it once the node store has opened.
+//
 //===----------------------------------------------------------------------===//
 #ifndef CORE_SERVICES_IMAGESTORE_H
 #define CORE_SERVICES_IMAGESTORE_H
@@ -116,7 +120,7 @@ public:
   void DeleteContainerFolders(const Tarvo::CString& containerUri) const;
   /// Deletes the three base folders (those that carry the cache tag) with
   /// everything in them, then initialises again.
-  void PurgeAll();
+  virtual void PurgeAll();
 
   /// CRC-32 of the URI's UTF-8 bytes (zlib, start value 0).
   static uint32_t ParentPathHash(const Tarvo::CString& uri);
@@ -136,6 +140,15 @@ private:
   std::string fPreviews;
   std::string fFullsize;
 };
+
+/// The process's one image store. With create set and none yet, made and
+/// initialised below the cache folder (registered when the node store
+/// opens); absent for the rest of the run after a failed initialisation.
+/// Without create, the one there is, if any. Any thread.
+ImageStore* GetImageStore(bool create = false);
+/// Hands out store (not owned) in place of the one made here, or none when
+/// null; a later create makes one again. For tests.
+void SetImageStore(ImageStore* store);
 
 } // namespace KelvraCore
 

@@ -189,11 +189,6 @@ void KeepPictureMemoryForReuse() {
 
 // What the node store reaches of the core ------------------------------------------------
 
-void PurgeImageStore() {
-  if (ImageStore* store = GetImageStore())
-    store->PurgeAll();
-}
-
 /// The application's callback as it is when the message is posted.
 void PostToApplication(int32_t kind, const boost::shared_ptr<MessageData>& message) {
   AppMessageCallback* callback = GetAppMessageCallback();
@@ -216,11 +211,8 @@ bool StartCore() {
   calls.initFormatLibrary = InitFormatLibrary;
   calls.initNodeLayer = InitNodeLayer;
   calls.registerFileSystemExtension = RegisterFileSystemExtension;
-  calls.openSqlStore = startup::OpenNodeStore;
-  calls.beginStoreThreadUse = startup::BeginNodeStoreUse;
   calls.endStoreThreadUse = startup::EndNodeStoreUse;
   calls.closeSqlStore = startup::CloseNodeStore;
-  calls.getSqlStorePath = startup::GetNodeStorePath;
   calls.shutdownFolderCaches = ShutdownFolderCaches;
   calls.shutdownFormatLibrary = ShutdownFormatLibrary;
   calls.shutdownFileSystemExtension = UnregisterFileSystemExtension;
@@ -241,19 +233,20 @@ bool StartCore() {
   FBCoreInitalize(nullptr, CoreInitParams(), false);
   if (!IsCoreInitialized())
     return false;
+  // The node store's alerts while it opens reach the application.
+  startup::NodeStoreServices services;
+  services.postMessage = PostToApplication;
+  services.persistFullsize = GetPersistFullsizeFlag();
+  startup::InstallNodeStoreServices(services);
   // The node store registers the cache folder the image store lies in.
-  if (!GetSqlStore(true) || !GetImageStore()) {
+  if (!startup::OpenNodeStore() || !GetImageStore(true)) {
     KelvraCommon::LogString("The core's stores could not be opened");
     CoreShutdown();
+    startup::RemoveNodeStoreServices();
     return false;
   }
   gImageFiles = new ImageStoreFiles();
   SetCachedImagePaths(gImageFiles);
-  startup::NodeStoreServices services;
-  services.purgeImages = PurgeImageStore;
-  services.postMessage = PostToApplication;
-  services.persistFullsize = GetPersistFullsizeFlag();
-  startup::InstallNodeStoreServices(services);
   SetChildrenToCache(true);
   CoreLateStart();
   gStarted.store(true);

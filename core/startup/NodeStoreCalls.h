@@ -1,8 +1,10 @@
 //===- core/startup/NodeStoreCalls.h - The node store for the core --------===//
 //
-// The core's store accessor (core/services) hands out the one node store of
-// core/cachedb. The two layers' accessors share names, so the node store's
-// side is reached through these calls from a file of its own.
+// The node store and the file database have one owner, their own layer
+// (core/cachedb/StoreServices.h). The core services end a worker's store
+// use and close the stores at shutdown through steps installed from here;
+// the two layers' accessors share names, so the node store's side is
+// reached from a file of its own.
 //
 //===----------------------------------------------------------------------===//
 #ifndef CORE_STARTUP_NODESTORECALLS_H
@@ -12,28 +14,24 @@
 
 #include <boost/shared_ptr.hpp>
 
-#include "framework/text/CString.h"
-
 namespace KelvraCore {
 
 class MessageData;
-class SqlStore;
 
 namespace startup {
 
-/// Makes and opens the node store, begun for the calling thread; throws
+/// Makes and opens the node store, begun for the calling thread; false
 /// when it cannot be opened.
-SqlStore* OpenNodeStore();
-void BeginNodeStoreUse(SqlStore* store);
-void EndNodeStoreUse(SqlStore* store);
-void CloseNodeStore(SqlStore* store);
-Tarvo::CString GetNodeStorePath(SqlStore* store);
+bool OpenNodeStore();
+/// Ends the calling thread's use of the node store.
+void EndNodeStoreUse();
+/// Closes and deletes the file database, then the node store.
+void CloseNodeStore();
 
-/// What the node store and the node cache reach of the core: the image
-/// store's purge, the application's message callback and the full-size
-/// preference. Installed once the stores are open, removed at shutdown.
+/// What the node store and the node cache reach of the core: the
+/// application's message callback and the full-size preference. Installed
+/// before the stores open, removed at shutdown.
 struct NodeStoreServices {
-  void (*purgeImages)() = nullptr;
   void (*postMessage)(int32_t kind, const boost::shared_ptr<MessageData>& message) = nullptr;
   bool persistFullsize = false;
 };

@@ -272,7 +272,7 @@ TEST_F(RecordCacheTest, ThreadsReadTheirOwnWritesWhileOthersRead) {
       } catch (const Tarvo::CError& e) {
         ADD_FAILURE() << "writer: " << ErrorOf(e);
       }
-      CleanupThreadResources();
+      EndStoreThreadUse();
     });
   }
   for (int i = 0; i < kReaders; ++i) {
@@ -288,7 +288,7 @@ TEST_F(RecordCacheTest, ThreadsReadTheirOwnWritesWhileOthersRead) {
       } catch (const Tarvo::CError& e) {
         ADD_FAILURE() << "reader: " << ErrorOf(e);
       }
-      CleanupThreadResources();
+      EndStoreThreadUse();
     });
   }
   for (int w = 0; w < kWriters; ++w)

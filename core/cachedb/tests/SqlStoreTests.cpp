@@ -224,8 +224,8 @@ TEST_F(StoreTest, ThreadsBeginAndEndTheirUse) {
         ++loaded;
       // Every other thread leaves the end of its use to its own end.
       if (i % 2 == 0) {
-        CleanupThreadResources();
-        CleanupThreadResources();
+        EndStoreThreadUse();
+        EndStoreThreadUse();
       }
       EXPECT_FALSE(EmbeddedServer::HasThreadState());
     });

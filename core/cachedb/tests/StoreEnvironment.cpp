@@ -18,6 +18,7 @@
 #include <stdlib.h>
 
 #include "core/cachedb/SqlDb.h"
+#include "core/services/ImageStore.h"
 #include "core/nodes/MessageData.h"
 #include "framework/runtime/KelvraLog.h"
 
@@ -35,7 +36,7 @@ void RecordAlert(int kind, const boost::shared_ptr<MessageData>& message) {
 
 class CountingImageStore : public ImageStore {
 public:
-  void Purge() override { ++gPurges; }
+  void PurgeAll() override { ++gPurges; }
 };
 
 void RemoveRoot() {
@@ -66,7 +67,7 @@ void RemoveRoot() {
       // Half end their use, half leave it to their end.
       if (i % 2 == 0) {
         GetKelvraDatabase(false)->EndThreadUse();
-        CleanupThreadResources();
+        EndStoreThreadUse();
       }
     });
   }

@@ -14,7 +14,7 @@
 
 #include "core/cachedb/PersistentStore.h"
 #include "core/cachedb/ResultSets.h"
-#include "core/cachedb/StoreServices.h"
+#include "core/services/ImageStore.h"
 #include "core/nodes/MessageData.h"
 #include "core/nodes/cache/CacheRelay.h"
 #include "core/nodes/cache/ExtensionLayer.h"

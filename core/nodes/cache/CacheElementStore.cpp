@@ -16,7 +16,7 @@
 #include <unistd.h>
 
 #include "core/cachedb/PersistentStore.h"
-#include "core/cachedb/StoreServices.h"
+#include "core/services/ImageStore.h"
 #include "core/nodes/cache/CacheJobs.h"
 #include "core/nodes/cache/CachedImageFiles.h"
 #include "core/nodes/cache/ExtensionLayer.h"

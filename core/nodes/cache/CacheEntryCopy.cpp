@@ -10,7 +10,7 @@
 
 #include "core/nodes/cache/CacheElement.h"
 
-#include "core/cachedb/StoreServices.h"
+#include "core/services/ImageStore.h"
 #include "core/cachedb/PersistentStore.h"
 #include "core/cachedb/ResultSets.h"
 #include "core/nodes/cache/ExtensionLayer.h"

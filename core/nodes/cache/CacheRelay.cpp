@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "core/cachedb/StoreServices.h"
+#include "core/services/ImageStore.h"
 #include "core/cachedb/PersistentStore.h"
 #include "core/nodes/MessageData.h"
 #include "core/nodes/cache/CacheElement.h"
@@ -300,7 +301,7 @@ void CacheRelay::CloseAll(const std::vector<NodeRef>& nodes, std::vector<NodeRef
   if (PersistentStore* store = GetNodeStore(true))
     store->Clear();
   if (ImageStore* images = GetImageStore())
-    images->Purge();
+    images->PurgeAll();
 
   for (const ElementRef& element : withChildren)
     element->InstallInfoset(kChildrenInfoset, boost::shared_ptr<ElementInfoset>(), nullptr);

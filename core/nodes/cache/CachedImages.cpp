@@ -18,6 +18,7 @@
 #include <thread>
 
 #include "core/cachedb/StoreServices.h"
+#include "core/services/ImageStore.h"
 #include "core/nodes/MessageData.h"
 #include "core/nodes/cache/CacheJobs.h"
 #include "core/nodes/cache/CacheRelay.h"

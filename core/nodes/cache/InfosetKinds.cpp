@@ -7,7 +7,7 @@
 #include "core/cachedb/PersistentStore.h"
 #include "core/metadata/CreationDate.h"
 #include "core/nodes/InfosetDescriptions.h"
-#include "core/cachedb/StoreServices.h"
+#include "core/services/ImageStore.h"
 #include "core/nodes/cache/CacheElement.h"
 #include "core/nodes/cache/CacheRelay.h"
 #include "core/nodes/cache/CachedImageFiles.h"

@@ -4,6 +4,7 @@
 
 #include "core/cachedb/SqlDb.h"
 #include "core/cachedb/SqlStore.h"
+#include "core/cachedb/StoreServices.h"
 #include "core/extensions/ExtensionHandler.h"
 #include "core/extensions/ExtensionRegistry.h"
 #include "core/services/CoreLifecycle.h"
@@ -123,7 +124,7 @@ OptimizeCacheOperator::~OptimizeCacheOperator() = default;
 boost::shared_ptr<OptimizeCacheOperator>
 OptimizeCacheOperator::Create(int32_t mode, const CallbackRef& callback, int32_t baseValue,
                               bool uiSuppressed, const Tarvo::CString& message) {
-  SqlStore* store = GetSqlStore(true);
+  SqlStore* store = StoreServices::GetSqlStore(true);
   if (store == nullptr)
     return boost::shared_ptr<OptimizeCacheOperator>();
   if (mode == kOptimize &&
@@ -177,7 +178,7 @@ int32_t OptimizeCacheOperator::TargetFor(int32_t mode, int32_t records, uint32_t
 }
 
 void OptimizeCacheOperator::RemoveFolder(uint32_t id, const Tarvo::CString& path) {
-  SqlStore* store = GetSqlStore(true);
+  SqlStore* store = StoreServices::GetSqlStore(true);
   const Tarvo::CString extension(kFileSystemExtension);
   const int32_t childFolders = store->CountChildFolders(extension, path);
   if (IsStopped())
@@ -190,7 +191,7 @@ void OptimizeCacheOperator::RemoveFolder(uint32_t id, const Tarvo::CString& path
 }
 
 void OptimizeCacheOperator::Run() {
-  SqlStore* store = GetSqlStore(true);
+  SqlStore* store = StoreServices::GetSqlStore(true);
   if (store == nullptr)
     throw Tarvo::CSystemError(-1);
   const Tarvo::CString extension(kFileSystemExtension);
@@ -363,7 +364,7 @@ void CacheOptimizer::Cancel() {
 }
 
 bool ReportCacheFolder(TFolderCache& cache) {
-  SqlDb* db = GetSqlDb(true);
+  SqlDb* db = StoreServices::GetKelvraDatabase(true);
   if (db == nullptr)
     return false;
   int32_t inSync = 1;

@@ -1,8 +1,8 @@
 //===- core/services/tests/StartupShutdownTests.cpp -----------------------===//
 //
 // Tests of core start-up and shutdown and the process-wide services: one
-// start-up, timed steps, a failed store open tried once, the image store
-// made on first use, and deleting only the program's own cache folders.
+// start-up, timed steps, the node store's steps, the image store made
+// once on first use, and deleting only the program's own cache folders.
 // Shutdown is final for several services, so this file runs late.
 //
 //===----------------------------------------------------------------------===//
@@ -13,6 +13,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <stdexcept>
 #include <string>
@@ -30,8 +31,8 @@ using namespace KelvraCore;
 namespace {
 
 std::vector<std::string> gSteps;
-int gStoreOpens = 0;
 bool gFailCollection = false;
+std::atomic<int> gStoreUseEnds{0};
 
 bool StartupShutdownExists(const std::string& path) {
   struct stat st;
@@ -62,10 +63,8 @@ protected:
     };
     calls.registerLinkedFilesExtension = [] { gSteps.push_back("LinkedFilesExtension"); };
     calls.lateInitializePlugIns = [] { gSteps.push_back("late"); };
-    calls.openSqlStore = []() -> SqlStore* {
-      ++gStoreOpens;
-      throw std::runtime_error("no server");
-    };
+    calls.endStoreThreadUse = [] { ++gStoreUseEnds; };
+    calls.closeSqlStore = [] { gSteps.push_back("closeStores"); };
     calls.shutdownFolderCaches = [] { gSteps.push_back("folderCaches"); };
     calls.shutdownNodeLayer = [] { gSteps.push_back("nodeLayer"); };
     calls.searchCleanup = [] { gSteps.push_back("search"); };
@@ -113,21 +112,19 @@ void CoreLifecycleTest::StartAndShutDown() {
   EXPECT_NE(GetKelvraController(), nullptr);
   EXPECT_EQ(GetCoreServiceHooks().cleanupThreadResources, &CleanupThreadResources);
 
-  // The node store: none without create; one failed open, never retried.
-  EXPECT_EQ(GetSqlStore(false), nullptr);
-  EXPECT_FALSE(IsSqlStoreAvailable());
-  EXPECT_EQ(gStoreOpens, 0);
-  EXPECT_EQ(GetSqlStore(true), nullptr);
-  EXPECT_EQ(GetSqlStore(true), nullptr);
-  EXPECT_EQ(gStoreOpens, 1);
-  EXPECT_FALSE(IsSqlStoreAvailable());
-  EXPECT_TRUE(GetSqlStorePath().IsEmpty());
+  // A worker's clean-up ends its node store use.
+  const int ends = gStoreUseEnds.load();
+  CleanupThreadResources();
+  EXPECT_EQ(gStoreUseEnds.load(), ends + 1);
 
-  // The image store, made on first use below the registered cache folder.
+  // The image store: none until asked to be made, then made once below
+  // the registered cache folder.
+  EXPECT_EQ(GetImageStore(), nullptr);
   ZFileSpec cache{Tarvo::CString::FromUTF8(fRoot)};
   KelvraCommon::FolderUtilities::RegisterFolder(plat::FourCC("KVfd"), cache);
-  ImageStore* store = GetImageStore();
+  ImageStore* store = GetImageStore(true);
   ASSERT_NE(store, nullptr);
+  EXPECT_EQ(GetImageStore(true), store);
   EXPECT_EQ(GetImageStore(), store);
   EXPECT_TRUE(StartupShutdownExists(fRoot + "/256/CACHEDIR.TAG"));
 
@@ -140,9 +137,9 @@ void CoreLifecycleTest::StartAndShutDown() {
   CoreShutdown();
   EXPECT_FALSE(IsCoreInitialized());
   EXPECT_EQ(GetKelvraController(), nullptr);
-  EXPECT_EQ(gSteps, (std::vector<std::string>{"folderCaches", "nodeLayer", "search"}));
+  EXPECT_EQ(gSteps, (std::vector<std::string>{"folderCaches", "nodeLayer", "closeStores", "search"}));
   CoreShutdown(); // nothing while not initialised
-  EXPECT_EQ(gSteps.size(), 3u);
+  EXPECT_EQ(gSteps.size(), 4u);
 }
 
 TEST_F(CoreLifecycleTest, DeleteCacheFoldersTakesOnlyTaggedFolders) {

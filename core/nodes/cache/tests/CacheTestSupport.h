@@ -23,6 +23,7 @@
 
 #include "common/ZFileSpec.h"
 #include "core/cachedb/StoreServices.h"
+#include "core/services/ImageStore.h"
 #include "core/cachedb/PersistentStore.h"
 #include "core/nodes/InfosetDescriptions.h"
 #include "core/nodes/MessageData.h"
@@ -232,7 +233,7 @@ public:
     path = C(fRoot + "/movies/" + S(leaf) + ".mov");
     return false;
   }
-  void Purge() override { ++purges; }
+  void PurgeAll() override { ++purges; }
   int purges = 0;
 
 private:

@@ -57,7 +57,7 @@ public:
     writes.push_back({code, count});
     return writesSucceed;
   }
-  void Purge() override {}
+  void PurgeAll() override {}
   bool writesSucceed = true;
   std::vector<std::pair<int32_t, size_t>> writes;
 };

@@ -20,7 +20,7 @@ const std::string& TestRoot() {
   return none;
 }
 
-/// In ServerEnvironment.cpp: makes the store accessor throw (true) or not.
+/// In ServerEnvironment.cpp: makes the node store's statements fail (true) or not.
 void SetStoreFailing(bool failing);
 
 namespace {

@@ -1,6 +1,5 @@
 // One embedded server for the whole test program, in a temporary folder,
-// reached through the core's store and database accessors.
-#include <atomic>
+// reached through the node store's own accessors.
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -8,37 +7,14 @@
 #include <gtest/gtest.h>
 
 #include "core/cachedb/SqlStore.h"
+#include "core/cachedb/StoreServices.h"
 #include "core/services/CoreLifecycle.h"
-#include "framework/runtime/CError.h"
-
-namespace KelvraCore {
-// The node store's own accessors (core/cachedb/StoreServices.h, whose
-// image store type clashes with the core's), which make the store
-// and the file database on the embedded server.
-inline namespace StoreServices {
-SqlStore* GetSqlStore(bool create);
-SqlDb* GetKelvraDatabase(bool create);
-void ShutdownKelvraDatabase();
-void ShutdownSqlStore();
-} // namespace StoreServices
-} // namespace KelvraCore
 
 namespace KelvraCore::test {
 
 namespace {
 
 std::string gRoot;
-std::atomic<bool> gFailing{false};
-
-SqlStore* OpenStore() { return StoreServices::GetSqlStore(true); }
-SqlDb* OpenDb() { return StoreServices::GetKelvraDatabase(true); }
-void BeginUse(SqlStore* store) {
-  if (gFailing.load())
-    throw Tarvo::CError("statement failed", true, false);
-  store->BeginThreadUse();
-}
-
-void EndUse(SqlStore* store) { store->EndThreadUse(); }
 
 void RemoveRoot() {
   std::error_code ignored;
@@ -55,11 +31,9 @@ public:
     std::atexit(RemoveRoot);
     setenv("XDG_CACHE_HOME", (gRoot + "/cache").c_str(), 1);
     setenv("XDG_DATA_HOME", (gRoot + "/share").c_str(), 1);
+    // The core's workers end their store use as in the program.
     CoreLifecycleCalls calls;
-    calls.openSqlStore = &OpenStore;
-    calls.openSqlDb = &OpenDb;
-    calls.beginStoreThreadUse = &BeginUse;
-    calls.endStoreThreadUse = &EndUse;
+    calls.endStoreThreadUse = &StoreServices::EndStoreThreadUse;
     SetCoreLifecycleCalls(calls);
     ASSERT_NE(StoreServices::GetSqlStore(true), nullptr);
   }
@@ -74,6 +48,10 @@ public:
 
 } // namespace
 
-void SetStoreFailing(bool failing) { gFailing.store(failing); }
+void SetStoreFailing(bool failing) {
+  // Every statement on the node table fails while it has another name.
+  StoreServices::GetSqlStore(false)->ExecuteQuery(failing ? "RENAME TABLE FileSystem_Nodes TO FileSystem_Nodes_Away"
+                                                          : "RENAME TABLE FileSystem_Nodes_Away TO FileSystem_Nodes");
+}
 
 } // namespace KelvraCore::test
