@@ -35,7 +35,7 @@
 #include <boost/shared_ptr.hpp>
 
 #include "core/nodes/InfosetValue.h"
-#include "core/services/CompareASCIIStrings.h"
+#include "core/nodes/CompareASCIIStrings.h"
 #include "framework/text/CString.h"
 
 namespace KelvraCore {

@@ -14,9 +14,7 @@
 #include "framework/runtime/KelvraLog.h"
 #include "platform/fs/PlatItems.h"
 
-// The listeners are the node model's callbacks. Only their declarations are
-// used here: Invoke is called through the object's virtual table, so the
-// core services do not link the node model, which builds on them.
+// The listeners are the node model's callbacks (core/nodes, below).
 
 namespace KelvraCore {
 

@@ -11,9 +11,7 @@
 #include "framework/runtime/CTimer.h"
 #include "platform/sys/PlatSys.h"
 
-// The listeners are the node model's core callbacks; only their
-// declaration is used (Invoke is virtual), so the core services do not
-// link the node model, which builds on them.
+// The listeners are the node model's core callbacks (core/nodes, below).
 
 namespace KelvraCore {
 

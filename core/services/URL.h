@@ -20,7 +20,7 @@
 
 #include <map>
 
-#include "core/services/CompareASCIIStrings.h"
+#include "core/nodes/CompareASCIIStrings.h"
 #include "framework/text/CString.h"
 
 namespace KelvraCore {

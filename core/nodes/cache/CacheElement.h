@@ -51,7 +51,7 @@
 #include "core/nodes/cache/InfosetKinds.h"
 #include "core/nodes/cache/InfosetStatus.h"
 #include "core/nodes/cache/NodeStoreAccess.h"
-#include "core/services/CompareASCIIStrings.h"
+#include "core/nodes/CompareASCIIStrings.h"
 #include "core/services/ManagedJob.h"
 #include "core/services/foldercache/FolderCache.h"
 #include "framework/runtime/CMutex.h"

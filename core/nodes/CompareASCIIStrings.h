@@ -1,12 +1,12 @@
-//===- core/services/CompareASCIIStrings.h - Byte order of texts ----------===//
+//===- core/nodes/CompareASCIIStrings.h - Byte order of texts -------------===//
 //
 // The order of the core's text-keyed maps (query parameters, infoset member
 // values and member types): byte by byte, unsigned, a shorter text before a
 // longer one that it begins; letter case matters. No collation, no lock.
 //
 //===----------------------------------------------------------------------===//
-#ifndef CORE_SERVICES_COMPAREASCIISTRINGS_H
-#define CORE_SERVICES_COMPAREASCIISTRINGS_H
+#ifndef CORE_NODES_COMPAREASCIISTRINGS_H
+#define CORE_NODES_COMPAREASCIISTRINGS_H
 
 #include "framework/text/CString.h"
 
