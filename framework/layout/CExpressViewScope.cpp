@@ -113,7 +113,8 @@ bool CExpressViewScope::IsViewStatementSequence(const char** cursor, AViewProxyL
     if (proxy)
       proxies->push_back(std::move(proxy));
   }
-  CallObserverForUnit(kUnitStatements, start, p);
+  // An empty sequence is an empty unit where the text stood.
+  CallObserverForUnit(kUnitStatements, p == *cursor ? p : start, p);
   *out = std::move(proxies);
   *cursor = p;
   return true;

@@ -30,15 +30,16 @@ int32_t Count(std::size_t n) { return static_cast<int32_t>(static_cast<uint32_t>
 // Spacing between n children: sp × (n - 1), nothing for one child.
 int32_t Gaps(int32_t spacing, std::size_t n) { return n > 1 ? Mul(spacing, Count(n - 1)) : 0; }
 
-// The proportional position ((pos - lead) / (content - extra - size)) ×
-// extra + pos, rounded half away from zero; `current` when the divisor is
-// zero or the position does not fit in 32 bits.
-int32_t Proportional(int32_t pos, int32_t lead, int32_t content, int32_t extra, int32_t size,
-                     int32_t current) {
-  double divisor = static_cast<double>(Sub(Sub(content, extra), size));
+// The proportional position ((pos - outset - margin) / (content - extra -
+// size)) × extra + pos in double precision, rounded half away from zero;
+// `current` when the divisor is zero or the position does not fit in 32
+// bits.
+int32_t Proportional(int32_t pos, int32_t outset, int32_t margin, int32_t content, int32_t extra,
+                     int32_t size, int32_t current) {
+  double divisor = static_cast<double>(content) - extra - size;
   if (divisor == 0)
     return current;
-  double place = std::round(static_cast<double>(Sub(pos, lead)) / divisor * extra + pos);
+  double place = std::round((static_cast<double>(pos) - outset - margin) / divisor * extra + pos);
   if (!(place >= INT32_MIN && place <= INT32_MAX))
     return current;
   return static_cast<int32_t>(place);
@@ -329,7 +330,7 @@ void CViewProxy::LayoutColumn() {
       y = Add(y, Add(extra, Add(c.fHeight, fSpacing)));
       break;
     case kAlignProportional:
-      c.fTop = Proportional(y, Add(fTopOutset, fMarginTop), content, extra, c.fHeight, c.fTop);
+      c.fTop = Proportional(y, fTopOutset, fMarginTop, content, extra, c.fHeight, c.fTop);
       y = Add(y, Add(extra, Add(c.fHeight, fSpacing)));
       break;
     default: y = Add(y, Add(c.fHeight, fSpacing)); break;
@@ -435,7 +436,7 @@ void CViewProxy::LayoutRow() {
       x = Add(x, Add(extra, Add(c.fWidth, fSpacing)));
       break;
     case kAlignProportional:
-      c.fLeft = Proportional(x, Add(fLeftOutset, fMarginLeft), content, extra, c.fWidth, c.fLeft);
+      c.fLeft = Proportional(x, fLeftOutset, fMarginLeft, content, extra, c.fWidth, c.fLeft);
       x = Add(x, Add(extra, Add(c.fWidth, fSpacing)));
       break;
     default: x = Add(x, Add(c.fWidth, fSpacing)); break;

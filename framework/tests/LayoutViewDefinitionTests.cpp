@@ -160,8 +160,10 @@ TEST(LayoutViewDefinitionTests, ScopesFindTheirGenerator) {
 class RecordingObserver : public CParseObserver {
 public:
   std::vector<std::pair<YvoExpressionUnitType, std::string>> units;
+  bool backwards = false;
   void Unit(YvoExpressionUnitType kind, const char* start, const char* end) override {
-    if (kind >= kUnitDescription)
+    backwards = backwards || end < start;
+    if (!backwards && kind >= kUnitDescription)
       units.emplace_back(kind, std::string(start, end));
   }
   bool ResolveReferences() override { return true; }
@@ -187,6 +189,15 @@ TEST(LayoutViewDefinitionTests, ObserverHearsTheViewUnits) {
                                 U{kUnitStatements, "CPane(width: 2) { CText(); }"},
                                 U{kUnitDescription, text},
                             }));
+
+  // An empty statement sequence is an empty unit, not one that ends before
+  // it starts.
+  RecordingObserver empty;
+  linear_ptr<CExpressViewScope> again(
+      CExpressViewScope::Make(nullptr, &generator, nullptr, &empty, 1));
+  again->EvaluateViewDefinition("CPane() {  }");
+  EXPECT_FALSE(empty.backwards);
+  EXPECT_EQ(empty.units.at(1), (U{kUnitStatements, ""}));
 }
 
 } // namespace
