@@ -171,3 +171,17 @@ int CPropAppPreferences3::setBatchRenamePreference(const char* text, int) {
 std::string CPropAppPreferences3::getBatchRenamePreference() const {
   return PtPreferenceText::fetch(renameRules, false);
 }
+
+void CPropAppPreferences3::takeOwnTexts() {
+  const struct {
+    IEnumArbitraryData*& field;
+    int32_t& count;
+    bool resetCapacity;
+  } texts[] = {{templateName, templateNameCount, false}, {author, authorCount, false},
+               {copyright, copyrightCount, false},       {autoIngest, autoIngestCount, false},
+               {mobileFolder, mobileFolderCount, true},  {renameRules, renameRulesCount, false}};
+  for (const auto& text : texts)
+    if (text.field)
+      PtPreferenceText::store(text.field, text.count,
+                              PtPreferenceText::fetch(text.field, text.resetCapacity).c_str());
+}

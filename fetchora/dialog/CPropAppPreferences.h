@@ -134,6 +134,11 @@ public:
   int setBatchRenamePreference(const char* text, int length);
   std::string getBatchRenamePreference() const;
 
+  // Puts each text the sink filled in into an enumerator of the program's
+  // own and gives the sink's back, so that nothing of a plug-in outlives
+  // its library in the record.
+  void takeOwnTexts();
+
   IEnumArbitraryData* renameRules = nullptr;
   int32_t renameRulesCount = 0;
 };

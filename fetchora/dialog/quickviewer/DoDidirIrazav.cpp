@@ -587,6 +587,9 @@ bool DoDidirIrazav::readSinkPreferences() {
       mPrefsFromSink = true;
       const bool read = full->GetPreferences(&mPrefs.hdr) == kQuixOk;
       full->Release();
+      // The sink's texts live in its library, which the worker unloads
+      // before the dialog goes.
+      mPrefs.takeOwnTexts();
       if (read)
         return true;
       mPrefsFromSink = false;

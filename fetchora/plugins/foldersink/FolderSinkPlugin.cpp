@@ -15,20 +15,33 @@
 // asks the engine through the delete callback to delete each imported
 // item's original; the engine decides which it may delete.
 //
-// Its utility handler keeps the dialog's preference record (version 5,
-// 5160 bytes) whole in the same list, under "Record"; a record's target
-// folder becomes "TargetFolder".
+// Its utility handler keeps the dialog's preference record in the same
+// list: the fixed part (version 5, 5160 bytes) whole under "Record", a
+// record's target folder becoming "TargetFolder"; and, through interface 33,
+// the full record (5856 bytes): its numbers (start mode, presets, sections,
+// automatic download, sequence start, colours) each under a key of its own
+// and its six texts (template, author, copyright, download modes, mobile
+// folders, rename rules) as data. A record never stored gets the dialog's
+// own start: the Advanced layout, the launch's date folder, nothing renamed,
+// the metadata and custom sections on, numbers from 1.
+//
+// Its source offers the dialog's filters, thumbnail sizes, metadata
+// templates and custom time groups.
 #include "fetchora/engine/QuixInterfaces.h"
 #include "fetchora/plugins/QuixCounted.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cctype>
+#include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <sys/stat.h>
@@ -210,16 +223,134 @@ std::string FromBase64(const std::string& in)
 }
 
 // The size of the download preference record the dialog exchanges with the
-// sink (version 5); the sink keeps it whole and reads only its target folder.
+// sink (version 5); the sink keeps its fixed part whole and reads only its
+// target folder.
 constexpr int32_t kPrefsVersion = 5;
 constexpr int32_t kPrefsSize = 5160;
 constexpr std::size_t kPrefsTargetOffset = 8 + 260 * 2; // after the header and the device id
+constexpr std::size_t kPrefsDateFolderOffset = kPrefsTargetOffset + 260 * 2;
+
+// The full record: the fixed part, then numbers and texts, each text an
+// enumerator pointer (at its natural 8-byte place) with a byte count.
+constexpr int32_t kFullSize = 5856;
+
+// The full record's numbers: key, offset, width in bytes, and the value of
+// a record never stored (kFromDialog: what the dialog put there).
+constexpr int64_t kFromDialog = INT64_MIN;
+constexpr int64_t kDateFolderPreset = INT64_MIN + 1; // Today's Date with the date folder, else None
+struct Number {
+  const char* key;
+  std::size_t offset;
+  int width;
+  int64_t fresh;
+};
+constexpr Number kNumbers[] = {
+    {"DateOrder", 5160, 4, 2},                  // the system's order
+    {"SubfolderPreset", 5684, 4, kDateFolderPreset},
+    {"RenamePreset", 5688, 4, -1},              // do not rename
+    {"MetadataOn", 5692, 1, 1},
+    {"CustomOn", 5693, 1, 1},
+    {"DialogMode", 5696, 4, 2},                 // Advanced
+    {"AutoDownloadDelay", 5808, 4, 1},          // 5 s
+    {"AutoSubfolderPreset", 5812, 4, kDateFolderPreset},
+    {"SkipDuplicates", 5820, 1, 0},
+    {"FirstColour", 5824, 4, kFromDialog},
+    {"SecondColour", 5828, 4, kFromDialog},
+    {"SequenceStart", 5832, 4, 1},
+    {"PreserveFileName", 5836, 4, 0},
+};
+
+// The full record's texts: key, offset of the enumerator, offset of the
+// byte count (the text and its terminating zero).
+struct Text {
+  const char* key;
+  std::size_t pointer;
+  std::size_t count;
+};
+constexpr Text kTexts[] = {
+    {"TemplateName", 5728, 5720}, {"Author", 5744, 5736},        {"Copyright", 5760, 5752},
+    {"DownloadModes", 5776, 5768}, {"MobileFolders", 5792, 5784}, {"RenameRules", 5840, 5848},
+};
+
+// A stored text is handed out in pieces through buffer records (size field
+// 16, capacity in and out); no lock, one reader at a time.
+class TextEnumerator : public QuixPlugins::Counted<IEnumArbitraryData> {
+public:
+  explicit TextEnumerator(std::string text) : mData(std::move(text)) { mData.push_back('\0'); }
+  int32_t GetCount(int32_t* count) override
+  {
+    if (count)
+      *count = -1;
+    return kQuixOk;
+  }
+  int32_t Next(CProp* record) override
+  {
+    auto* chunk = reinterpret_cast<CPropArbitraryData*>(record);
+    if (!chunk || chunk->size != 16)
+      return kQuixErrInvalidArg;
+    if (mPosition >= mData.size())
+      return kQuixEnumEnd;
+    if (chunk->capacity < 1 || !chunk->buffer)
+      return kQuixErrInvalidArg;
+    const std::size_t n = std::min(static_cast<std::size_t>(chunk->capacity), mData.size() - mPosition);
+    std::memcpy(chunk->buffer, mData.data() + mPosition, n);
+    mPosition += n;
+    if (mData.size() - mPosition < static_cast<std::size_t>(chunk->capacity))
+      chunk->capacity = static_cast<int32_t>(mData.size() - mPosition);
+    return kQuixOk;
+  }
+  int32_t Reset() override
+  {
+    mPosition = 0;
+    return kQuixOk;
+  }
+
+private:
+  std::string mData;
+  std::size_t mPosition = 0;
+};
+
+// Reads a text the dialog put in the record: from its start, in pieces of
+// at most 200 bytes, each up to its first zero; at most 16 MB.
+std::string ReadText(IEnumArbitraryData* text)
+{
+  std::string out;
+  if (!text)
+    return out;
+  text->Reset();
+  std::array<char, 201> piece{};
+  CPropArbitraryData chunk{};
+  chunk.size = 16;
+  chunk.buffer = piece.data();
+  for (int pieces = 0; out.size() < (16u << 20) && pieces < (1 << 20); ++pieces) {
+    piece.fill(0);
+    chunk.capacity = 200;
+    if (text->Next(reinterpret_cast<CProp*>(&chunk)) != kQuixOk)
+      break;
+    out.append(piece.data(), ::strnlen(piece.data(), 200));
+  }
+  return out;
+}
+
+template <class T> T At(const unsigned char* record, std::size_t offset)
+{
+  T value;
+  std::memcpy(&value, record + offset, sizeof value);
+  return value;
+}
+
+template <class T> void Put(unsigned char* record, std::size_t offset, T value)
+{
+  std::memcpy(record + offset, &value, sizeof value);
+}
 
 // The folder sink's preferences.
 struct Preferences {
   std::string targetFolder;
   bool deleteOriginals = false;
-  std::string record; // the dialog's last preference record, or empty
+  std::string record; // the fixed part of the dialog's last record, or empty
+  std::map<std::string, int64_t> numbers; // of the full record, by key
+  std::map<std::string, std::string> texts;
 
   static std::string path() { return ConfigHome() + "/fetchora/FolderSink.plist"; }
 
@@ -254,8 +385,29 @@ struct Preferences {
                    ? std::string()
                    : "s" + XmlUnescape(text.substr(end + 1, close - end - 1));
       }
+      if (tag == "<integer>" || tag == "<data>") {
+        const std::string closeTag = tag == "<data>" ? "</data>" : "</integer>";
+        const std::size_t close = text.find(closeTag, end);
+        return close == std::string::npos ? std::string()
+                                          : tag.substr(1, 1) + text.substr(end + 1, close - end - 1);
+      }
       return tag == "<true/>" ? "t" : tag == "<false/>" ? "f" : "";
     };
+    for (const Number& number : kNumbers) {
+      const std::string value = valueAfter(number.key);
+      if (value.size() < 2 || value[0] != 'i')
+        continue;
+      char* end = nullptr;
+      errno = 0;
+      const long long n = std::strtoll(value.c_str() + 1, &end, 10);
+      if (errno == 0 && end && *end == '\0' && n >= INT32_MIN && n <= UINT32_MAX)
+        p.numbers[number.key] = n;
+    }
+    for (const Text& t : kTexts) {
+      const std::string value = valueAfter(t.key);
+      if (!value.empty() && value[0] == 'd')
+        p.texts[t.key] = FromBase64(value.substr(1));
+    }
     const std::string target = valueAfter("TargetFolder");
     if (target.size() > 2 && target[1] == '/')
       p.targetFolder = target.substr(1);
@@ -270,6 +422,24 @@ struct Preferences {
         p.record.clear();
     }
     return p;
+  }
+
+  // The full record's numbers and texts, in table order.
+  std::string full() const
+  {
+    std::string out;
+    for (const Number& number : kNumbers) {
+      const auto found = numbers.find(number.key);
+      if (found != numbers.end())
+        out += std::string("\t<key>") + number.key + "</key>\n\t<integer>" + std::to_string(found->second) +
+               "</integer>\n";
+    }
+    for (const Text& t : kTexts) {
+      const auto found = texts.find(t.key);
+      if (found != texts.end())
+        out += std::string("\t<key>") + t.key + "</key>\n\t<data>" + ToBase64(found->second) + "</data>\n";
+    }
+    return out;
   }
 
   // Temporary file, flushed, then renamed over the list.
@@ -288,7 +458,7 @@ struct Preferences {
                              "</string>\n" +
                              (record.empty() ? std::string()
                                              : "\t<key>Record</key>\n\t<data>" + ToBase64(record) + "</data>\n") +
-                             "</dict>\n</plist>\n";
+                             full() + "</dict>\n</plist>\n";
     std::string temp = folder + "/.FolderSink.plist-XXXXXX";
     const int fd = ::mkstemp(temp.data());
     if (fd < 0)
@@ -341,8 +511,75 @@ public:
   }
 };
 
+// The fixed part of a record: the stored one, else the sink's target folder.
+void FillFixedPart(unsigned char* bytes, const Preferences& p)
+{
+  if (!p.record.empty()) {
+    std::memcpy(bytes + sizeof(CProp), p.record.data() + sizeof(CProp), kPrefsSize - sizeof(CProp));
+    return;
+  }
+  PutText(reinterpret_cast<uint16_t*>(bytes + kPrefsTargetOffset), 260, p.targetFolder);
+}
+
+// Fills the whole record: the fixed part, then the numbers and texts kept,
+// the others as a record never stored has them. The record takes one
+// reference on each text; one it held before is given back.
+class FullPreferences : public Counted<ISinkPreferences> {
+public:
+  int32_t GetPreferences(CProp* record) override
+  {
+    if (!record || record->version != kPrefsVersion || record->size != kFullSize)
+      return kQuixErrInvalidArg;
+    const Preferences p = Preferences::load();
+    auto* bytes = reinterpret_cast<unsigned char*>(record);
+    FillFixedPart(bytes, p);
+    for (const Text& t : kTexts) {
+      if (auto* old = At<IEnumArbitraryData*>(bytes, t.pointer))
+        old->Release();
+      Put<IEnumArbitraryData*>(bytes, t.pointer, nullptr);
+      Put<int32_t>(bytes, t.count, 0);
+    }
+    std::array<int64_t, std::size(kNumbers)> dialogs{};
+    for (std::size_t i = 0; i < std::size(kNumbers); ++i)
+      dialogs[i] = At<int32_t>(bytes, kNumbers[i].offset);
+    // The reserved bytes get a value too.
+    for (std::size_t at = kPrefsSize; at < static_cast<std::size_t>(kFullSize); ++at) {
+      bool text = false;
+      for (const Text& t : kTexts)
+        text = text || (at >= t.pointer && at < t.pointer + sizeof(void*));
+      if (!text)
+        bytes[at] = 0;
+    }
+    const bool dateFolder = bytes[kPrefsDateFolderOffset] != 0;
+    for (std::size_t i = 0; i < std::size(kNumbers); ++i) {
+      const Number& number = kNumbers[i];
+      const auto stored = p.numbers.find(number.key);
+      int64_t value = number.fresh;
+      if (stored != p.numbers.end())
+        value = stored->second;
+      else if (value == kFromDialog)
+        value = dialogs[i];
+      else if (value == kDateFolderPreset)
+        value = dateFolder ? 2 : 0;
+      if (number.width == 1)
+        bytes[number.offset] = static_cast<uint8_t>(value);
+      else
+        Put<uint32_t>(bytes, number.offset, static_cast<uint32_t>(value));
+    }
+    for (const Text& t : kTexts) {
+      const auto stored = p.texts.find(t.key);
+      if (stored == p.texts.end())
+        continue;
+      Put<int32_t>(bytes, t.count, static_cast<int32_t>(stored->second.size() + 1));
+      Put<IEnumArbitraryData*>(bytes, t.pointer, Counted1(new TextEnumerator(stored->second)));
+    }
+    return kQuixOk;
+  }
+};
+
 // Keeps the dialog's preference record in the property list; a record
-// never stored gets the header and the sink's target folder.
+// never stored gets the header and the sink's target folder. Interface 33
+// fills the full record.
 class UtilHandler : public Counted<ISinkUtilHandler> {
 public:
   int32_t ShowHelp(void*) override { return kQuixOk; }
@@ -350,21 +587,32 @@ public:
   {
     if (!record || record->version != kPrefsVersion || record->size != kPrefsSize)
       return kQuixErrInvalidArg;
-    const Preferences p = Preferences::load();
-    auto* bytes = reinterpret_cast<unsigned char*>(record);
-    if (!p.record.empty()) {
-      std::memcpy(bytes + sizeof(CProp), p.record.data() + sizeof(CProp), kPrefsSize - sizeof(CProp));
-      return kQuixOk;
-    }
-    PutText(reinterpret_cast<uint16_t*>(bytes + kPrefsTargetOffset), 260, p.targetFolder);
+    FillFixedPart(reinterpret_cast<unsigned char*>(record), Preferences::load());
     return kQuixOk;
   }
+  // Keeps the fixed part of a record, and the numbers and texts of a full
+  // one; a short record leaves the full record's numbers and texts as they
+  // were.
   int32_t SavePreferences(CProp* record) override
   {
-    if (!record || record->version != kPrefsVersion || record->size != kPrefsSize)
+    if (!record || record->version != kPrefsVersion ||
+        (record->size != kPrefsSize && record->size != kFullSize))
       return kQuixErrInvalidArg;
     Preferences p = Preferences::load();
     p.record.assign(reinterpret_cast<const char*>(record), kPrefsSize);
+    Put<int32_t>(reinterpret_cast<unsigned char*>(p.record.data()), 4, kPrefsSize);
+    if (record->size == kFullSize) {
+      const auto* bytes = reinterpret_cast<const unsigned char*>(record);
+      for (const Number& number : kNumbers)
+        p.numbers[number.key] = number.width == 1 ? bytes[number.offset] : At<int32_t>(bytes, number.offset);
+      for (const Text& t : kTexts) {
+        auto* text = At<IEnumArbitraryData*>(bytes, t.pointer);
+        if (text)
+          p.texts[t.key] = ReadText(text);
+        else
+          p.texts.erase(t.key);
+      }
+    }
     // The record's target folder, when it names one, becomes the sink's.
     const auto* units = reinterpret_cast<const uint16_t*>(p.record.data() + kPrefsTargetOffset);
     std::string folder;
@@ -393,6 +641,24 @@ public:
     if (buffer && maxChars > 0)
       buffer[0] = 0;
     return kQuixErrFail;
+  }
+
+protected:
+  bool answer(int32_t id, void** out) override
+  {
+    return id == kIdSinkPreferences && give(new FullPreferences, out);
+  }
+};
+
+// Filters, thumbnail sizes, metadata templates and custom time groups.
+class AdvancedCapabilities : public Counted<ISinkAdvancedCapabilities> {
+public:
+  int32_t GetFlags(uint32_t* flags) override
+  {
+    if (!flags)
+      return kQuixErrInvalidArg;
+    *flags = 0x01 | 0x04 | 0x08 | 0x10;
+    return kQuixOk;
   }
 };
 
@@ -517,6 +783,8 @@ protected:
       return give(new LogCallbacks, out);
     case kIdSinkImport:
       return give(new Importer, out);
+    case kIdSinkAdvancedCapabilities:
+      return give(new AdvancedCapabilities, out);
     default:
       return false;
     }
