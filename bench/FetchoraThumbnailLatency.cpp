@@ -128,7 +128,7 @@ QString MakeCard(const QString& root) {
     if (::link(from.constData(), to.constData()) != 0 && !QFile::copy(QString::fromLocal8Bit(from), QString::fromLocal8Bit(to)))
       return QString();
   }
-  return QDir::cleanPath(root + QStringLiteral("/fetchora-latency-card"));
+  return QDir::cleanPath(root + cardName);
 }
 
 // The application the libraries see: the kit's test application with the
