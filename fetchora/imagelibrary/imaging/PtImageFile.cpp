@@ -586,7 +586,7 @@ void PtImageFile::getMetadata(const QString& path, long long& date, float& fNumb
   height = metadata.getPropHeight();
   double x = 0, y = 0;
   resolution = metadata.getResolutionInDPI(x, y) ? x : 0;
-  profileName = metadata.getColorProfileName();
+  profileName = metadata.getColorProfileName(&PtImageFile::getProfileName);
   whiteBalance = metadata.getWhiteBalance();
   imageUniqueId = metadata.getImageUniqueId();
   author = metadata.getAuthor();

@@ -106,7 +106,12 @@ public:
   QString getAuthor() const;
   QString getTitle() const;
   QString getPreservedFileName() const;
-  QString getColorProfileName() const;
+  // The name of the colour profile: the XMP's, else what poolProfile (the
+  // image-file services, which hold the colour engine) reads from the pool,
+  // else "Untagged". Without poolProfile the pool is not asked.
+  typedef QString (*PoolProfileName)(_t_MetadataPool* pool);
+  QString getColorProfileName() const { return getColorProfileName(nullptr); }
+  QString getColorProfileName(PoolProfileName poolProfile) const;
 
   static float XMPRationalToFloat(const char* text);
   static bool getXMPDateTime(const SXMPMeta& xmp, const char* ns, const char* name, XMP_DateTime* date);

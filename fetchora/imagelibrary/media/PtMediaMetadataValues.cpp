@@ -6,7 +6,6 @@
 #include <cstring>
 #include <string>
 
-#include "fetchora/imagelibrary/imaging/PtImageFile.h"
 #include "fetchora/imagelibrary/media/PtMediaMetadata.h"
 #include "fetchora/imagelibrary/metadata/MDEntry.h"
 #include "fetchora/imagelibrary/metadata/MDInterchange.h"
@@ -385,11 +384,11 @@ QString PtMediaMetadata::getPreservedFileName() const {
   return QString();
 }
 
-QString PtMediaMetadata::getColorProfileName() const {
+QString PtMediaMetadata::getColorProfileName(PoolProfileName poolProfile) const {
   std::string text;
   if (getText(kXMP_NS_Tessaline, "ICCProfile", text) && !text.empty())
     return Utf8(text);
-  const QString name = PtImageFile::getProfileName(mPool);
+  const QString name = poolProfile ? poolProfile(mPool) : QString();
   if (!name.isEmpty())
     return name;
   return Localised("$$$/Fetchora/Metadata/UntaggedColorProfile=Untagged");

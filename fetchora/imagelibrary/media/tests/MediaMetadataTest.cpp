@@ -7,6 +7,7 @@
 #include <iostream>
 #include <cstring>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include <QByteArray>
@@ -329,6 +330,20 @@ TEST_F(MediaMetadataTest, ShownValues) {
     PtMediaMetadata m;
     Set(m, c.body);
     EXPECT_EQ((m.*c.getter)(), QString::fromUtf8(c.expected));
+  }
+
+  // The pool's profile is asked for only when the XMP names none, and the
+  // untagged text follows when it has no name either.
+  for (const auto& [body, poolName, expected] :
+       {std::tuple{"", "Pool Profile", "Pool Profile"}, std::tuple{"", "", "Untagged"},
+        std::tuple{"<tessaline:ICCProfile>Wide</tessaline:ICCProfile>", "Pool Profile", "Wide"}}) {
+    SCOPED_TRACE(body);
+    PtMediaMetadata m;
+    Set(m, body);
+    static const char* sPoolName;
+    sPoolName = poolName;
+    EXPECT_EQ(m.getColorProfileName([](_t_MetadataPool*) { return QString::fromUtf8(sPoolName); }),
+              QString::fromUtf8(expected));
   }
 
   PtMediaMetadata m;
