@@ -4,14 +4,11 @@
 
 #include "core/extensions/CorePreferences.h"
 #include "core/extensions/SortCriterionStandIn.h"
+#include "core/nodes/Infoset.h"
 
 namespace KelvraCore {
 
 using Tarvo::CString;
-
-namespace {
-constexpr int32_t kStatusGood = 4;
-} // namespace
 
 ExtensionModel::~ExtensionModel() = default;
 

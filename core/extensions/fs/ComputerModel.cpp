@@ -8,6 +8,7 @@
 #include <boost/make_shared.hpp>
 #include <boost/weak_ptr.hpp>
 
+#include "core/nodes/Infoset.h"
 #include "core/nodes/cache/CacheElement.h"
 #include "core/nodes/cache/InfosetStatus.h"
 #include "framework/menus/CMenuItem.h"
@@ -24,9 +25,6 @@ using Tarvo::CString;
 
 namespace {
 
-constexpr int32_t kBad = 2;
-constexpr int32_t kInProgress = 3;
-constexpr int32_t kGood = 4;
 constexpr int32_t kChildrenKind = 6;
 constexpr uint32_t kAllBits = 0xFFFFFFFFu;
 constexpr uint32_t kIsContainer = 0x4;
@@ -143,8 +141,8 @@ void ComputerModel::VerifyExternalChanges() {
   if (!fRegistered)
     return;
   auto children = fRegistered->GetChildrenInfoset();
-  if (children && children->GetStatus() == kGood)
-    fRegistered->SetChildrenStatus(InfosetStatus(CString("verify-external-changes"), kBad, 2));
+  if (children && children->GetStatus() == kStatusGood)
+    fRegistered->SetChildrenStatus(InfosetStatus(CString("verify-external-changes"), kStatusBad, 2));
 }
 
 void ComputerModel::RegisterInterest(const CacheElementRef& element) {
@@ -185,9 +183,9 @@ int32_t ComputerModel::GetCacheStatus(int32_t kind, const CString&, const CStrin
   if (kind == 0)
     return 0;
   if (kind < 0 || kind >= kKindCount)
-    return kBad;
+    return kStatusBad;
   Tarvo::CMutexLocker hold(fMutex);
-  return fKindRecords[kind].cookie == cookie ? kGood : kBad;
+  return fKindRecords[kind].cookie == cookie ? kStatusGood : kStatusBad;
 }
 
 void ComputerModel::RefreshInfoset(const CacheElementRef& element, int32_t kind,
@@ -218,7 +216,7 @@ void ComputerModel::ComputeImmediateInfoset(const CacheElementRef& given) {
   element->SetSize(0);
   element->RemoveDescriptors(kAllBits);
   element->AddDescriptors(kIsContainer);
-  element->SetImmediateStatus(InfosetStatus(GetKindRecord(1).cookie, kGood, 2));
+  element->SetImmediateStatus(InfosetStatus(GetKindRecord(1).cookie, kStatusGood, 2));
 }
 
 void ComputerModel::ComputeItemInfoset(const CacheElementRef& given) {
@@ -228,7 +226,7 @@ void ComputerModel::ComputeItemInfoset(const CacheElementRef& given) {
   element->RemoveCapabilities(kAllBits);
   element->RemoveItemFlags(kAllBits);
   element->AddItemFlags(kIsNeverWritable);
-  element->SetItemStatus(InfosetStatus(GetKindRecord(2).cookie, kGood, 2));
+  element->SetItemStatus(InfosetStatus(GetKindRecord(2).cookie, kStatusGood, 2));
 }
 
 void ComputerModel::ComputeItemContentInfoset(const CacheElementRef& given) {
@@ -237,7 +235,7 @@ void ComputerModel::ComputeItemContentInfoset(const CacheElementRef& given) {
     return;
   element->SetHasSubContainers(true);
   element->SetDynamicMediaType(1);
-  element->SetItemContentStatus(InfosetStatus(GetKindRecord(3).cookie, kGood, 2));
+  element->SetItemContentStatus(InfosetStatus(GetKindRecord(3).cookie, kStatusGood, 2));
 }
 
 void ComputerModel::ComputeLinkTargetInfoset(const CacheElementRef& given, bool) {
@@ -245,7 +243,7 @@ void ComputerModel::ComputeLinkTargetInfoset(const CacheElementRef& given, bool)
   if (!element)
     return;
   element->SetLinkTarget(CString());
-  element->SetLinkTargetStatus(InfosetStatus(GetKindRecord(11).cookie, kGood, 0));
+  element->SetLinkTargetStatus(InfosetStatus(GetKindRecord(11).cookie, kStatusGood, 0));
 }
 
 void ComputerModel::ComputeIconInfoset(const CacheElementRef& given) {
@@ -256,14 +254,14 @@ void ComputerModel::ComputeIconInfoset(const CacheElementRef& given) {
   plat::IconRef ref = plat::NewGenericIconRef(plat::GenericIcon::kComputer);
   element->SetIcon(boost::make_shared<Tarvo::CMaskIcon>(ref));
   plat::ReleaseIconRef(ref);
-  element->SetIconStatus(InfosetStatus(GetKindRecord(4).cookie, kGood, 0));
+  element->SetIconStatus(InfosetStatus(GetKindRecord(4).cookie, kStatusGood, 0));
 }
 
 void ComputerModel::ComputeBadgesInfoset(const CacheElementRef& given) {
   const CacheElementRef element = Registered(given);
   if (!element)
     return;
-  element->SetBadgesStatus(InfosetStatus(GetKindRecord(5).cookie, kGood, 0));
+  element->SetBadgesStatus(InfosetStatus(GetKindRecord(5).cookie, kStatusGood, 0));
 }
 
 void ComputerModel::ComputeChildrenInfoset(const CacheElementRef& given, int32_t) {
@@ -271,7 +269,7 @@ void ComputerModel::ComputeChildrenInfoset(const CacheElementRef& given, int32_t
   if (!element)
     return;
   const CString cookie = GetKindRecord(kChildrenKind).cookie;
-  element->SetChildrenStatus(InfosetStatus(cookie, kInProgress, 2));
+  element->SetChildrenStatus(InfosetStatus(cookie, kStatusInProgress, 2));
   RebuildVolumeList();
   std::vector<Volume> volumes;
   {
@@ -292,7 +290,7 @@ void ComputerModel::ComputeChildrenInfoset(const CacheElementRef& given, int32_t
     if (kept == volume.model)
       RefreshChildSummary(*volume.model);
   }
-  element->SetChildrenStatus(InfosetStatus(cookie, kGood, 2));
+  element->SetChildrenStatus(InfosetStatus(cookie, kStatusGood, 2));
 }
 
 // Volumes --------------------------------------------------------------------------------------
@@ -373,7 +371,7 @@ plat::OSStatus ComputerModel::HandleVolumeEvent(plat::EventRef event) {
     }
   }
   if (changed && fRegistered)
-    fRegistered->SetChildrenStatus(InfosetStatus(CString("Outofdate"), kBad, 0));
+    fRegistered->SetChildrenStatus(InfosetStatus(CString("Outofdate"), kStatusBad, 0));
   return plat::noErr;
 }
 

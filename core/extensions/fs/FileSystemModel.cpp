@@ -11,6 +11,7 @@
 #include "core/extensions/fs/ComputerModel.h"
 #include "core/extensions/fs/FileSystemExtension.h"
 #include "core/nodes/Callback.h"
+#include "core/nodes/Infoset.h"
 #include "core/nodes/cache/CacheElement.h"
 #include "core/nodes/cache/InfosetStatus.h"
 #include "core/services/DirEnumerate.h"
@@ -26,8 +27,6 @@ using Tarvo::CString;
 
 namespace {
 
-constexpr int32_t kBad = 2;
-constexpr int32_t kGood = 4;
 constexpr int32_t kChildrenKind = 6;
 constexpr int32_t kMetadataKind = 10;
 constexpr uint32_t kThumbnailTask = 1;
@@ -199,8 +198,8 @@ void FileSystemModel::VerifyExternalChanges() {
   if (!fElement || !fWatcher || fWatcher->IsPaused() || !IsContainer())
     return;
   auto children = fElement->GetChildrenInfoset();
-  if (children && children->GetStatus() == kGood)
-    fElement->SetChildrenStatus(InfosetStatus(CString("verify-external-changes"), kBad, 2));
+  if (children && children->GetStatus() == kStatusGood)
+    fElement->SetChildrenStatus(InfosetStatus(CString("verify-external-changes"), kStatusBad, 2));
 }
 
 ExtensionHandlerRef FileSystemModel::GetHandler() { return FileSystemExtension::Instance(); }
@@ -268,7 +267,7 @@ void FileSystemModel::RegisterInterest(const CacheElementRef& element) {
   if (!element)
     return;
   auto immediate = element->GetImmediateInfoset();
-  if (!immediate || immediate->GetStatus() != kGood)
+  if (!immediate || immediate->GetStatus() != kStatusGood)
     ComputeImmediateInfoset(element);
 }
 

@@ -25,6 +25,7 @@
 
 #include "common/FileSystemUtilities.h"
 #include "core/extensions/CorePreferences.h"
+#include "core/nodes/Infoset.h"
 #include "core/nodes/cache/CacheElement.h"
 #include "core/nodes/cache/InfosetKinds.h"
 #include "core/nodes/cache/InfosetStatus.h"
@@ -42,13 +43,11 @@ using Velmira::FBFileFormat;
 
 namespace {
 
-constexpr int32_t kBad = 2;
-constexpr int32_t kGood = 4;
 constexpr int32_t kChildrenKind = 6;
 
-bool IsGood(const InfosetRef& infoset) { return infoset && infoset->GetStatus() == kGood; }
+bool IsGood(const InfosetRef& infoset) { return infoset && infoset->GetStatus() == kStatusGood; }
 
-InfosetStatus OutOfDate() { return InfosetStatus(CString("OutOfDate"), kBad, 2); }
+InfosetStatus OutOfDate() { return InfosetStatus(CString("OutOfDate"), kStatusBad, 2); }
 
 /// What the comparison found.
 struct Change {
@@ -188,7 +187,7 @@ void FileSystemModel::CheckExternalChanges(int32_t* error) {
           fDisplayName = name;
           fKindRecords[1].cookie = CString();
           element->SetName(name);
-          element->SetImmediateStatus(InfosetStatus(EnsureImmediateCookie(), kGood, 2));
+          element->SetImmediateStatus(InfosetStatus(EnsureImmediateCookie(), kStatusGood, 2));
         }
         return;
       }
@@ -197,7 +196,7 @@ void FileSystemModel::CheckExternalChanges(int32_t* error) {
       if (change.modified || change.resized || change.invisibility || change.replaced)
         ComputeImmediateInfoset(element);
       else
-        element->SetImmediateStatus(InfosetStatus(EnsureImmediateCookie(), kGood, 2));
+        element->SetImmediateStatus(InfosetStatus(EnsureImmediateCookie(), kStatusGood, 2));
       if (change.attributes || change.replaced) {
         ComputeItemInfoset(element);
         if (IsGood(element->GetIconInfoset()))
@@ -208,7 +207,7 @@ void FileSystemModel::CheckExternalChanges(int32_t* error) {
         ComputeItemContent(element, 2, 4);
         if ((change.modified || change.replaced) && fKindRecords[kChildrenKind].state != kRunning &&
             !fEnumerationFailed && element->GetChildrenInfoset())
-          element->SetChildrenStatus(InfosetStatus(CString("Children-out-of-date"), kBad, 2));
+          element->SetChildrenStatus(InfosetStatus(CString("Children-out-of-date"), kStatusBad, 2));
         return;
       }
 
@@ -238,7 +237,7 @@ void FileSystemModel::CheckExternalChanges(int32_t* error) {
             element->SetPageCount(static_cast<int32_t>(format->PageCount(fSpec)));
             const CString cookie = MakeItemContentCookie();
             fKindRecords[3].cookie = cookie;
-            element->SetItemContentStatus(InfosetStatus(cookie, kGood, 2));
+            element->SetItemContentStatus(InfosetStatus(cookie, kStatusGood, 2));
           }
         }
         if (IsGood(element->GetGloamInfoset()))

@@ -20,6 +20,7 @@
 #include "core/extensions/fs/FileSystemExtension.h"
 #include "core/extensions/fs/HiddenFileList.h"
 #include "core/nodes/Callback.h"
+#include "core/nodes/Infoset.h"
 #include "core/nodes/cache/CacheElement.h"
 #include "core/nodes/cache/InfosetKinds.h"
 #include "core/nodes/cache/InfosetStatus.h"
@@ -40,9 +41,6 @@ using Velmira::FBFileFormat;
 
 namespace {
 
-constexpr int32_t kBad = 2;
-constexpr int32_t kInProgress = 3;
-constexpr int32_t kGood = 4;
 constexpr int32_t kChildren = 6;
 constexpr int32_t kFnfErr = -43;
 /// In progress every 16 entries once more than 256 were listed.
@@ -128,7 +126,7 @@ InfosetStatus FileSystemModel::FailedListing(int32_t error) const {
   // so that the listing's failure is not taken for an empty folder.
   KelvraCommon::LogString("Cannot list the folder %s: error %d", PathText(fFullPath).c_str(),
                           static_cast<int>(error));
-  return InfosetStatus(CString("failed"), kGood, error != 0 ? error : kFnfErr);
+  return InfosetStatus(CString("failed"), kStatusGood, error != 0 ? error : kFnfErr);
 }
 
 boost::shared_ptr<CoreCallback>
@@ -153,11 +151,11 @@ void FileSystemModel::ComputeChildrenInfoset(const CacheElementRef& given, int32
   if (!element)
     return;
   if (!IsContainer()) {
-    StampChildren(element, InfosetStatus(CString("FileChildren"), kGood, 2), fListedEntries);
+    StampChildren(element, InfosetStatus(CString("FileChildren"), kStatusGood, 2), fListedEntries);
     return;
   }
   if (IsImageStoreFolder(fFullPath.UTF8String())) {
-    StampChildren(element, InfosetStatus(EnsureChildrenCookie(), kGood, 2), fListedEntries);
+    StampChildren(element, InfosetStatus(EnsureChildrenCookie(), kStatusGood, 2), fListedEntries);
     return;
   }
   if (fKindRecords[kChildren].state == kRunning)
@@ -188,7 +186,7 @@ void FileSystemModel::StartListing(const CacheElementRef& element) {
   fListingFolderAccess = -1;
   fRawCandidateFlag = false;
   fRecheckFlag = false;
-  StampChildren(element, InfosetStatus(CString("inProgress"), kInProgress, 2), fListedEntries);
+  StampChildren(element, InfosetStatus(CString("inProgress"), kStatusInProgress, 2), fListedEntries);
   if (!fWatchCallback)
     fWatchCallback = MakeModelNoticeCallback(shared_from_this());
   enumeration->SetCoreListener(fWatchCallback);
@@ -254,7 +252,7 @@ void FileSystemModel::OnEnumerationResults(int32_t, int32_t id) {
         if (auto children = element->GetChildrenInfoset())
           cookie = children->GetCookie();
       }
-      StampChildren(element, InfosetStatus(cookie, kInProgress, 2), fListedEntries);
+      StampChildren(element, InfosetStatus(cookie, kStatusInProgress, 2), fListedEntries);
       return;
     }
     if (result == kDirEnumNoMoreItems) {
@@ -268,14 +266,14 @@ void FileSystemModel::OnEnumerationResults(int32_t, int32_t id) {
         }
         cancelled = fKindRecords[kChildren].state == kCancelRequested;
         if (!cancelled)
-          StampChildren(element, InfosetStatus(EnsureChildrenCookie(), kGood, 2), fListedEntries);
+          StampChildren(element, InfosetStatus(EnsureChildrenCookie(), kStatusGood, 2), fListedEntries);
       }
       CheckExternalChanges(nullptr);
       bool verify;
       {
         Tarvo::CMutexLocker hold(fMutex);
         auto children = element->GetChildrenInfoset();
-        verify = children && children->GetStatus() == kGood && (fRawCandidateFlag || fRecheckFlag);
+        verify = children && children->GetStatus() == kStatusGood && (fRawCandidateFlag || fRecheckFlag);
         fRawCandidateFlag = false;
         fRecheckFlag = false;
       }
@@ -292,7 +290,7 @@ void FileSystemModel::OnEnumerationResults(int32_t, int32_t id) {
         fKindRecords[kChildren].state = kIdle;
       }
       InfosetStatus status = FailedListing(result);
-      status.status = kBad;
+      status.status = kStatusBad;
       StampChildren(element, status, fListedEntries);
       return;
     }
@@ -313,7 +311,7 @@ void FileSystemModel::OnEnumerationResults(int32_t, int32_t id) {
         if (auto children = element->GetChildrenInfoset())
           cookie = children->GetCookie();
       }
-      StampChildren(element, InfosetStatus(cookie, kInProgress, 2), fListedEntries);
+      StampChildren(element, InfosetStatus(cookie, kStatusInProgress, 2), fListedEntries);
     }
   }
 }
@@ -343,10 +341,10 @@ void FileSystemModel::ListChildrenNow(const CacheElementRef& given) {
     }
   }
   enumeration = RCPtr<CDirEnumerate>();
-  StampChildren(element, InfosetStatus(EnsureChildrenCookie(), kGood, 2), fListedEntries);
+  StampChildren(element, InfosetStatus(EnsureChildrenCookie(), kStatusGood, 2), fListedEntries);
   CheckExternalChanges(nullptr);
   auto children = element->GetChildrenInfoset();
-  if (children && children->GetStatus() == kGood && sawRaw)
+  if (children && children->GetStatus() == kStatusGood && sawRaw)
     VerifyExternalChanges();
 }
 
@@ -378,13 +376,13 @@ void FileSystemModel::ProcessEntry(const CacheElementRef& element, const ZFileSp
       recheck = true;
   } else if (const CacheElementRef childElement = child->ElementOr(CacheElementRef())) {
     auto content = childElement->GetItemContentInfoset();
-    const bool contentGood = content && content->GetStatus() == kGood;
+    const bool contentGood = content && content->GetStatus() == kStatusGood;
     if (asynchronous && !rawCandidate) {
       if (contentGood) {
         const std::string mime = content->GetMimeType().UTF8String();
         rawCandidate = content->CanDoGloam() || mime == "image/jpeg" || mime == "image/tiff";
       } else if (auto thumbnail = childElement->GetThumbnailInfoset();
-                 thumbnail && thumbnail->GetStatus() == kGood) {
+                 thumbnail && thumbnail->GetStatus() == kStatusGood) {
         FBFileFormat* raw = GetGloamFormat();
         FBFileFormat* best = nullptr;
         if (!child->IsSpecialItem()) {
@@ -412,7 +410,7 @@ void FileSystemModel::ApplyProvisionalKind(FileSystemModel& child, bool& recheck
   if (!element)
     return;
   auto content = element->GetItemContentInfoset();
-  if (!content || content->GetStatus() == kGood)
+  if (!content || content->GetStatus() == kStatusGood)
     return;
   {
     Tarvo::CMutexLocker hold(child.fMutex);
@@ -479,11 +477,11 @@ void FileSystemModel::RefreshChildSummary(FileSystemModel& child) {
   if (!element)
     return;
   auto item = element->GetItemInfoset();
-  if (!item || item->GetStatus() != kGood)
+  if (!item || item->GetStatus() != kStatusGood)
     child.ComputeItemInfoset(element);
   if (child.IsContainer()) {
     auto content = element->GetItemContentInfoset();
-    if (!content || content->GetStatus() != kGood)
+    if (!content || content->GetStatus() != kStatusGood)
       child.ComputeItemContent(element, 2, 4);
   }
 }

@@ -10,6 +10,7 @@
 
 #include "common/FileSystemUtilities.h"
 #include "core/extensions/CorePreferences.h"
+#include "core/nodes/Infoset.h"
 #include "core/nodes/cache/CacheElement.h"
 #include "core/nodes/cache/InfosetKinds.h"
 #include "core/nodes/cache/InfosetStatus.h"
@@ -25,8 +26,6 @@ using Velmira::FBFileFormat;
 
 namespace {
 
-constexpr int32_t kInProgress = 3;
-constexpr int32_t kGood = 4;
 constexpr uint32_t kAllBits = 0xFFFFFFFFu;
 
 // Content capabilities.
@@ -177,7 +176,7 @@ void FileSystemModel::ApplyFileFormat(FBFileFormat* format, bool force,
   auto content = element->GetItemContentInfoset();
   if (!content)
     return;
-  if (content->GetStatus() == kGood && !force)
+  if (content->GetStatus() == kStatusGood && !force)
     return;
   if (content->GetDynamicMediaType() == 0) {
     bool candidate = false;
@@ -256,7 +255,7 @@ void FileSystemModel::ApplyFileFormat(FBFileFormat* format, bool force,
     fKindRecords[3].cookie = cookie;
     fKindRecords[3].state = kDone;
   }
-  element->SetItemContentStatus(InfosetStatus(cookie, kGood, 2));
+  element->SetItemContentStatus(InfosetStatus(cookie, kStatusGood, 2));
 }
 
 // Item content
@@ -280,7 +279,7 @@ void FileSystemModel::ComputeItemContent(const CacheElementRef& given, int32_t p
       Tarvo::CMutexLocker hold(fMutex);
       cookie = EnsureItemContentCookie();
     }
-    element->SetItemContentStatus(InfosetStatus(cookie, kGood, 2));
+    element->SetItemContentStatus(InfosetStatus(cookie, kStatusGood, 2));
     return;
   }
   FBFileFormat* format;
@@ -321,7 +320,7 @@ void FileSystemModel::ComputeItemContent(const CacheElementRef& given, int32_t p
   }
   Tarvo::CMutexLocker hold(fMutex);
   element->SetDynamicMediaType(GetDynamicMediaTypeForFile(fSpec, nullptr, nullptr));
-  element->SetItemContentStatus(InfosetStatus(CString("inProgress"), kInProgress, 2));
+  element->SetItemContentStatus(InfosetStatus(CString("inProgress"), kStatusInProgress, 2));
   EnsureExtractionJobLocked()->RequestFormat(KnownPriority(priority));
 }
 
@@ -432,7 +431,7 @@ void FileSystemModel::EnableSidecarXmp() {
   auto content = element->GetItemContentInfoset();
   if (!content)
     return;
-  if (content->GetStatus() != kGood)
+  if (content->GetStatus() != kStatusGood)
     ComputeItemContent(element, 2, 4);
   if (!content->CanSetXmp()) {
     element->AddContentCapabilities(kCanGetXmp | kCanSetXmp);
@@ -441,7 +440,7 @@ void FileSystemModel::EnableSidecarXmp() {
       Tarvo::CMutexLocker hold(element->GetLock());
       cookie = content->GetCookie();
     }
-    element->SetItemContentStatus(InfosetStatus(cookie, kGood, 2));
+    element->SetItemContentStatus(InfosetStatus(cookie, kStatusGood, 2));
   }
 }
 

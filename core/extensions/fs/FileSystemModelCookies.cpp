@@ -13,6 +13,7 @@
 #include <cstring>
 
 #include "core/extensions/CorePreferences.h"
+#include "core/nodes/Infoset.h"
 #include "core/nodes/cache/CacheElement.h"
 #include "core/nodes/cache/InfosetKinds.h"
 #include "formats/pluginhost/RaveloCache.h"
@@ -27,8 +28,6 @@ void SetPluginCheckValue(int32_t value) { Velmira::RaveloCache::fModDateCheck = 
 
 namespace {
 
-constexpr int32_t kBad = 2;
-constexpr int32_t kGood = 4;
 constexpr uint32_t kHighQualityWithPixels = 1;
 constexpr uint32_t kDraftWithPixels = 2;
 constexpr uint32_t kHighQuality = 4;
@@ -334,21 +333,21 @@ int32_t FileSystemModel::GetCacheStatus(int32_t kind, const CString&, const CStr
                                         const CString& cookie, int32_t level) {
   Tarvo::CMutexLocker hold(fMutex);
   if (fStoredRecordStale && kind != 11)
-    return kBad;
+    return kStatusBad;
   switch (kind) {
-  case 1: return EnsureImmediateCookie() == cookie ? kGood : kBad;
-  case 2: return EnsureItemCookie() == cookie ? kGood : kBad;
+  case 1: return EnsureImmediateCookie() == cookie ? kStatusGood : kStatusBad;
+  case 2: return EnsureItemCookie() == cookie ? kStatusGood : kStatusBad;
   case 3: return GetItemContentCookieStatus(cookie);
   case 6:
     if (!IsContainer())
-      return kGood;
-    return EnsureChildrenCookie() == cookie ? kGood : kBad;
+      return kStatusGood;
+    return EnsureChildrenCookie() == cookie ? kStatusGood : kStatusBad;
   case 7: return GetThumbnailCookieStatus(cookie, level);
   case 8: return GetPreviewCookieStatus(cookie, level);
   case 9: return GetFullsizeCookieStatus(cookie);
   case 10: return GetMetadataCookieStatus(cookie);
-  case 11: return kGood;
-  case 12: return GetStamp() == cookie ? kGood : kBad;
+  case 11: return kStatusGood;
+  case 12: return GetStamp() == cookie ? kStatusGood : kStatusBad;
   case 13: return GetQuickMetadataCookieStatus(cookie);
   default: return 0;
   }
@@ -356,25 +355,25 @@ int32_t FileSystemModel::GetCacheStatus(int32_t kind, const CString&, const CStr
 
 int32_t FileSystemModel::GetItemContentCookieStatus(const CString& cookie) {
   if (cookie.IsEmpty())
-    return kBad;
+    return kStatusBad;
   Tarvo::CMutexLocker hold(fMutex);
   if (IsContainer())
-    return EnsureItemContentCookie() == cookie ? kGood : kBad;
+    return EnsureItemContentCookie() == cookie ? kStatusGood : kStatusBad;
   EnsureStamp();
   const std::string text = cookie.UTF8String();
   const std::size_t first = text.find(':');
   if (first == std::string::npos)
-    return kBad;
+    return kStatusBad;
   const std::size_t second = text.find(':', first + 1);
   if (second == std::string::npos || text.find(':', second + 1) != std::string::npos)
-    return kBad;
+    return kStatusBad;
   const std::string_view view(text);
   if (ReadUInt64(view.substr(0, first)) != fStampSeconds)
-    return kBad;
+    return kStatusBad;
   if (ReadInt32(view.substr(first + 1, second - first - 1)) == GetPluginCheckValue() ||
       ReadUInt32(view.substr(second + 1)) != 0)
-    return kGood;
-  return kBad;
+    return kStatusGood;
+  return kStatusBad;
 }
 
 namespace {
@@ -385,23 +384,23 @@ namespace {
 int32_t DigestCookieStatus(const std::string& text, uint64_t stamp, CString& digest) {
   const std::size_t colon = text.find(':');
   if (colon == std::string::npos || ReadUInt64(std::string_view(text).substr(0, colon)) != stamp)
-    return kBad;
+    return kStatusBad;
   const std::string rest = text.substr(colon + 1);
   if (rest == "0")
-    return kGood;
+    return kStatusGood;
   if (digest.NotEmpty())
-    return digest.UTF8String() == rest ? kGood : kBad;
+    return digest.UTF8String() == rest ? kStatusGood : kStatusBad;
   digest = Text(rest);
-  return kGood;
+  return kStatusGood;
 }
 
 } // namespace
 
 int32_t FileSystemModel::GetMetadataCookieStatus(const CString& cookie) {
   if (cookie.IsEmpty())
-    return kBad;
+    return kStatusBad;
   if (!HasRealName())
-    return kGood;
+    return kStatusGood;
   Tarvo::CMutexLocker hold(fMutex);
   EnsureStamp();
   return DigestCookieStatus(cookie.UTF8String(), fStampSeconds, fMetadataDigest);
@@ -409,7 +408,7 @@ int32_t FileSystemModel::GetMetadataCookieStatus(const CString& cookie) {
 
 int32_t FileSystemModel::GetFullsizeCookieStatus(const CString& cookie) {
   if (cookie.IsEmpty())
-    return kBad;
+    return kStatusBad;
   Tarvo::CMutexLocker hold(fMutex);
   EnsureStamp();
   return DigestCookieStatus(cookie.UTF8String(), fStampSeconds, fRenderDigest);
@@ -421,8 +420,8 @@ int32_t FileSystemModel::GetQuickMetadataCookieStatus(const CString& cookie) {
 
 int32_t FileSystemModel::GetThumbnailCookieStatus(const CString& cookie, int32_t level) {
   if (!CanHaveRenditions())
-    return kGood;
-  return IsRenditionOutOfDate(level == 4, cookie) ? kBad : kGood;
+    return kStatusGood;
+  return IsRenditionOutOfDate(level == 4, cookie) ? kStatusBad : kStatusGood;
 }
 
 int32_t FileSystemModel::GetPreviewCookieStatus(const CString& cookie, int32_t level) {
@@ -470,7 +469,7 @@ bool RenditionOutOfDate(FileSystemModel& model, CacheElement& element, const Inf
                         int32_t wanted, HighQuality hasHighQuality) {
   if (!infoset)
     return false;
-  if (infoset->GetStatus() != kGood)
+  if (infoset->GetStatus() != kStatusGood)
     return true;
   if ((wanted == 0 || wanted == 1) && !hasHighQuality(*infoset))
     return wanted != 0;
@@ -517,7 +516,7 @@ boost::shared_ptr<Velmira::Pixels> FileSystemModel::GetImportedThumbnail() {
   if (!element)
     return {};
   auto thumbnail = element->GetThumbnailInfoset();
-  if (!thumbnail || thumbnail->GetStatus() != kBad)
+  if (!thumbnail || thumbnail->GetStatus() != kStatusBad)
     return {};
   {
     Tarvo::CMutexLocker hold(element->GetLock());

@@ -17,6 +17,7 @@
 #include "core/metadata/DocumentStructures.h"
 #include "core/metadata/Metadata.h"
 #include "core/metadata/ValueWords.h"
+#include "core/nodes/Infoset.h"
 #include "core/nodes/cache/CacheElement.h"
 #include "core/nodes/cache/InfosetKinds.h"
 #include "core/nodes/cache/InfosetStatus.h"
@@ -32,8 +33,6 @@ using Velmira::PixelsPtr;
 
 namespace {
 
-constexpr int32_t kInProgress = 3;
-constexpr int32_t kGood = 4;
 constexpr int32_t kPreview = 8;
 constexpr int32_t kFullsize = 9;
 constexpr int32_t kMetadataKind = 10;
@@ -49,7 +48,7 @@ CString CookieOf(const CacheElementRef& element, const InfosetRef& infoset) {
   return infoset->GetCookie();
 }
 
-bool IsGood(const InfosetRef& infoset) { return infoset && infoset->GetStatus() == kGood; }
+bool IsGood(const InfosetRef& infoset) { return infoset && infoset->GetStatus() == kStatusGood; }
 
 bool ValidDate(const XMP_DateTime& date) {
   return date.year <= 2030 && date.month >= 1 && date.month <= 12 && date.day > 0 &&
@@ -229,7 +228,7 @@ PixelsPtr FileSystemModel::GetCachedPreview(bool& good, bool& highQuality) {
   auto preview = element->GetPreviewInfoset();
   if (!preview)
     return PixelsPtr();
-  good = preview->GetStatus() == kGood;
+  good = preview->GetStatus() == kStatusGood;
   highQuality = preview->HasHighQualityPreview() != 0;
   return preview->GetPixels();
 }
@@ -279,10 +278,10 @@ void FileSystemModel::StoreMetadata(const boost::shared_ptr<Metadata>& metadata,
       contentChanged = true;
     }
     if (contentChanged)
-      element->SetItemContentStatus(InfosetStatus(MakeItemContentCookie(), kGood, 2));
+      element->SetItemContentStatus(InfosetStatus(MakeItemContentCookie(), kStatusGood, 2));
   }
   element->SetMetadata(metadata);
-  element->SetMetadataStatus(InfosetStatus(cookie, kGood, 2));
+  element->SetMetadataStatus(InfosetStatus(cookie, kStatusGood, 2));
 }
 
 void FileSystemModel::StoreQuickMetadata(const QuickMetadataValues& values) {
@@ -336,7 +335,7 @@ void FileSystemModel::StoreQuickMetadata(const QuickMetadataValues& values) {
     element->SetBestCreationDate(created);
   }
   element->SetQuickMetadataStatus(
-      InfosetStatus(values.cookie, values.final ? kGood : kInProgress, 2));
+      InfosetStatus(values.cookie, values.final ? kStatusGood : kStatusInProgress, 2));
   if (!values.final && !IsGood(element->GetMetadataInfoset()))
     element->RequestInfoset(kMetadataKind, CString(), CString(), 1, 4, 0, false, 0);
 }
@@ -426,7 +425,7 @@ void FileSystemModel::UpdateQuickMetadata(const Velmira::ThumbnailMetaInfo& info
     changed = true;
   }
   if (changed)
-    element->SetQuickMetadataStatus(InfosetStatus(MakeCookie(digest), kGood, 2));
+    element->SetQuickMetadataStatus(InfosetStatus(MakeCookie(digest), kStatusGood, 2));
 }
 
 void FileSystemModel::UpdateDimensions(int32_t width, int32_t height, int32_t rotation,
@@ -440,7 +439,7 @@ void FileSystemModel::UpdateDimensions(int32_t width, int32_t height, int32_t ro
     element->SetHeight(height);
   if (rotation != 0)
     element->SetRotation(rotation);
-  element->SetQuickMetadataStatus(InfosetStatus(MakeCookie(digest), kGood, 2));
+  element->SetQuickMetadataStatus(InfosetStatus(MakeCookie(digest), kStatusGood, 2));
 }
 
 void FileSystemModel::StoreEmptyExtraction() {
@@ -473,7 +472,7 @@ void FileSystemModel::RefreshWriteCapabilities(Velmira::FBFileFormat*) {
     element->AddContentCapabilities(kCanGetXmp | kCanSetXmp);
   else
     element->RemoveContentCapabilities(kCanSetXmp);
-  element->SetItemContentStatus(InfosetStatus(CookieOf(element, content), kGood, 2));
+  element->SetItemContentStatus(InfosetStatus(CookieOf(element, content), kStatusGood, 2));
 }
 
 } // namespace KelvraCore

@@ -12,6 +12,7 @@
 #include "core/extensions/fs/FileSystemExtension.h"
 #include "core/extensions/fs/HiddenFileList.h"
 #include "core/extensions/fs/VolumeEjection.h"
+#include "core/nodes/Infoset.h"
 #include "core/nodes/cache/CacheElement.h"
 #include "core/nodes/cache/InfosetKinds.h"
 #include "core/nodes/cache/InfosetStatus.h"
@@ -36,7 +37,6 @@ CString ShownPath(const CString& path) {
                                                          : CString::FromUTF8(Tarvo::WellFormedUTF8(bytes));
 }
 
-constexpr int32_t kGood = 4;
 constexpr uint32_t kAllBits = 0xFFFFFFFFu;
 
 // Immediate descriptor bits.
@@ -195,7 +195,7 @@ bool FileSystemModel::IsReadOnly(int32_t* access) {
   }
   if (element) {
     auto item = element->GetItemInfoset();
-    if (item && item->GetStatus() == kGood) {
+    if (item && item->GetStatus() == kStatusGood) {
       const int32_t value = item->IsNeverWritable() ? 0 : item->HasNoWritePermission() ? 1 : 2;
       if (access)
         *access = value;
@@ -258,7 +258,7 @@ void FileSystemModel::ComputeImmediateInfoset(const CacheElementRef& given) {
   element->RemoveDescriptors(kAllBits);
   element->AddDescriptors(descriptors);
   fKindRecords[1].cookie = CString();
-  element->SetImmediateStatus(InfosetStatus(EnsureImmediateCookie(), kGood, 2));
+  element->SetImmediateStatus(InfosetStatus(EnsureImmediateCookie(), kStatusGood, 2));
 }
 
 // Item
@@ -312,7 +312,7 @@ void FileSystemModel::ComputeItemInfoset(const CacheElementRef& given) {
   element->AddCapabilities(capabilities);
   element->RemoveItemFlags(kAllBits);
   element->AddItemFlags(flags);
-  element->SetItemStatus(InfosetStatus(EnsureItemCookie(), kGood, 2));
+  element->SetItemStatus(InfosetStatus(EnsureItemCookie(), kStatusGood, 2));
 }
 
 // Link target and raw settings
@@ -328,7 +328,7 @@ void FileSystemModel::ComputeLinkTargetInfoset(const CacheElementRef& given, boo
     return;
   if (!fSpec.IsAlias(nullptr)) {
     element->SetLinkTarget(CString());
-    element->SetLinkTargetStatus(InfosetStatus(CString("No alias"), kGood, 0));
+    element->SetLinkTargetStatus(InfosetStatus(CString("No alias"), kStatusGood, 0));
     return;
   }
   if (!Tarvo::IsMainThread())
@@ -341,7 +341,7 @@ void FileSystemModel::ComputeLinkTargetInfoset(const CacheElementRef& given, boo
       wasAliased)
     target.GetFullPath(path, true, true, true);
   element->SetLinkTarget(path);
-  element->SetLinkTargetStatus(InfosetStatus(GetStamp(), kGood, 0));
+  element->SetLinkTargetStatus(InfosetStatus(GetStamp(), kStatusGood, 0));
 }
 
 void FileSystemModel::ComputeGloamInfoset(const CacheElementRef& given) {
@@ -359,7 +359,7 @@ void FileSystemModel::ComputeGloamInfoset(const CacheElementRef& given) {
     raw = fRawSupport;
   }
   element->SetRawSupportType(static_cast<uint32_t>(raw));
-  element->SetGloamStatus(InfosetStatus(GetStamp(), kGood, 0));
+  element->SetGloamStatus(InfosetStatus(GetStamp(), kStatusGood, 0));
 }
 
 CString FileSystemModel::FileUrlText() {

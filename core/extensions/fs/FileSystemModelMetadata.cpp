@@ -18,6 +18,7 @@
 //===----------------------------------------------------------------------===//
 #include "core/extensions/fs/FileSystemModel.h"
 
+#include "core/nodes/Infoset.h"
 #include "core/nodes/cache/CacheElement.h"
 #include "core/nodes/cache/InfosetKinds.h"
 #include "core/nodes/cache/InfosetStatus.h"
@@ -30,13 +31,12 @@ using Tarvo::CString;
 
 namespace {
 
-constexpr int32_t kGood = 4;
 constexpr int32_t kMetadataKind = 10;
 constexpr int32_t kQuickMetadataKind = 13;
 
 int32_t KnownPriority(int32_t priority) { return priority >= 1 && priority <= 3 ? priority : 0; }
 
-bool IsGood(const InfosetRef& infoset) { return infoset && infoset->GetStatus() == kGood; }
+bool IsGood(const InfosetRef& infoset) { return infoset && infoset->GetStatus() == kStatusGood; }
 
 } // namespace
 
@@ -55,8 +55,8 @@ void FileSystemModel::StampNoMetadata(const CacheElementRef& element) {
       fKindRecords[kind].state = kDone;
     }
   }
-  element->SetMetadataStatus(InfosetStatus(cookie, kGood, 2));
-  element->SetQuickMetadataStatus(InfosetStatus(cookie, kGood, 2));
+  element->SetMetadataStatus(InfosetStatus(cookie, kStatusGood, 2));
+  element->SetQuickMetadataStatus(InfosetStatus(cookie, kStatusGood, 2));
 }
 
 // Requests --------------------------------------------------------------------------------------------
@@ -118,14 +118,14 @@ void FileSystemModel::ComputeIconInfoset(const CacheElementRef& given) {
   const CacheElementRef element = ElementOr(given);
   if (!element)
     return;
-  element->SetIconStatus(InfosetStatus(CString(), kGood, 0));
+  element->SetIconStatus(InfosetStatus(CString(), kStatusGood, 0));
 }
 
 void FileSystemModel::ComputeBadgesInfoset(const CacheElementRef& given) {
   const CacheElementRef element = ElementOr(given);
   if (!element)
     return;
-  element->SetBadgesStatus(InfosetStatus(CString(), kGood, 0));
+  element->SetBadgesStatus(InfosetStatus(CString(), kStatusGood, 0));
 }
 
 // Read accessors ----------------------------------------------------------------------------------

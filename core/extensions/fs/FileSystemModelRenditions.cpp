@@ -10,6 +10,7 @@
 #include "core/extensions/fs/FileSystemModel.h"
 
 #include "core/extensions/CorePreferences.h"
+#include "core/nodes/Infoset.h"
 #include "core/nodes/cache/CacheElement.h"
 #include "core/nodes/cache/InfosetKinds.h"
 #include "core/nodes/cache/InfosetStatus.h"
@@ -25,8 +26,6 @@ using Velmira::PixelsPtr;
 
 namespace {
 
-constexpr int32_t kBad = 2;
-constexpr int32_t kGood = 4;
 constexpr int32_t kThumbnail = 7;
 constexpr int32_t kPreview = 8;
 constexpr int32_t kFullsize = 9;
@@ -55,20 +54,20 @@ void FileSystemModel::StampNoRenditions(const CacheElementRef& element, int32_t 
   switch (kind) {
   case kThumbnail: {
     auto thumbnail = element->GetThumbnailInfoset();
-    if (thumbnail && thumbnail->GetStatus() == kGood)
+    if (thumbnail && thumbnail->GetStatus() == kStatusGood)
       return;
     const CString cookie =
         CanHaveRenditions() ? MakeRenditionCookie(CString(), CString(), false, false) : GetStamp();
     element->SetHasHighQualityThumbnail(true);
-    element->SetThumbnailStatus(InfosetStatus(cookie, kGood, 2));
+    element->SetThumbnailStatus(InfosetStatus(cookie, kStatusGood, 2));
     break;
   }
   case kPreview:
     element->SetHasHighQualityPreview(true);
-    element->SetPreviewStatus(InfosetStatus(CString("ContainerPreview"), kGood, 2));
+    element->SetPreviewStatus(InfosetStatus(CString("ContainerPreview"), kStatusGood, 2));
     break;
   case kFullsize:
-    element->SetFullsizeStatus(InfosetStatus(CString("ContainerFullsize"), kGood, 2));
+    element->SetFullsizeStatus(InfosetStatus(CString("ContainerFullsize"), kStatusGood, 2));
     break;
   default: break;
   }
@@ -139,12 +138,12 @@ void FileSystemModel::ComputePreviewInfoset(const CacheElementRef& given, int32_
     return;
   }
   auto preview = element->GetPreviewInfoset();
-  if (preview && preview->GetStatus() == kBad &&
+  if (preview && preview->GetStatus() == kStatusBad &&
       CookieOf(element, preview).EqualsASCII("Imported")) {
     if (IsRawHandler(fFileFormat) && fRawSupport == Velmira::kRawFile)
       LoadRawDigests();
     element->SetPreviewStatus(
-        InfosetStatus(MakeRenditionCookie(CString(), fRenderDigest, false, true), kGood, 0));
+        InfosetStatus(MakeRenditionCookie(CString(), fRenderDigest, false, true), kStatusGood, 0));
     return;
   }
   if (priority == 3 && level != 4 && fSpec.GetLocationType() == ZFileSpec::kLocationFixed &&
@@ -228,7 +227,7 @@ void FileSystemModel::StoreThumbnail(bool highQuality, const PixelsPtr& pixels,
   PixelsPtr image = pixels;
   element->SetThumbnail(image);
   element->SetHasHighQualityThumbnail(highQuality);
-  element->SetThumbnailStatus(InfosetStatus(cookie, kGood, 2));
+  element->SetThumbnailStatus(InfosetStatus(cookie, kStatusGood, 2));
 }
 
 void FileSystemModel::StoreClientPreview(KelvraNode* client, bool highQuality,
@@ -246,7 +245,7 @@ void FileSystemModel::StoreClientPreview(KelvraNode* client, bool highQuality,
   PixelsPtr image = pixels;
   element->SetPreview(client, image);
   element->SetHasHighQualityPreview(highQuality);
-  element->SetPreviewStatus(InfosetStatus(cookie, kGood, 1));
+  element->SetPreviewStatus(InfosetStatus(cookie, kStatusGood, 1));
 }
 
 void FileSystemModel::StorePreview(bool highQuality, const PixelsPtr& pixels, const CString& digest,
@@ -266,7 +265,7 @@ void FileSystemModel::StorePreview(bool highQuality, const PixelsPtr& pixels, co
   PixelsPtr image = pixels;
   element->SetPreview(nullptr, image);
   element->SetHasHighQualityPreview(highQuality);
-  element->SetPreviewStatus(InfosetStatus(cookie, kGood, 1));
+  element->SetPreviewStatus(InfosetStatus(cookie, kStatusGood, 1));
   if (makeThumbnail)
     MakeThumbnailFromPreview(pixels, digest);
 }
@@ -284,7 +283,7 @@ void FileSystemModel::StoreClientFullsize(KelvraNode* client, const PixelsPtr& p
     cookie = MakeCookie(digest);
   }
   element->SetFullsize(pixels, client);
-  element->SetFullsizeStatus(InfosetStatus(cookie, kGood, 1));
+  element->SetFullsizeStatus(InfosetStatus(cookie, kStatusGood, 1));
 }
 
 void FileSystemModel::StoreFullsize(const PixelsPtr& pixels, const CString& digest, int32_t) {
@@ -301,7 +300,7 @@ void FileSystemModel::StoreFullsize(const PixelsPtr& pixels, const CString& dige
     fKindRecords[kFullsize].state = kDone;
   }
   element->SetFullsize(pixels, nullptr);
-  element->SetFullsizeStatus(InfosetStatus(cookie, kGood, 1));
+  element->SetFullsizeStatus(InfosetStatus(cookie, kStatusGood, 1));
   if (pixels)
     MakePreviewFromFullsize(pixels, digest);
 }
@@ -325,13 +324,13 @@ void FileSystemModel::SetCanGetQuickPreview(bool value) {
   if (!element)
     return;
   auto content = element->GetItemContentInfoset();
-  if (!content || content->GetStatus() != kGood || (content->CanGetQuickPreview() != 0) == value)
+  if (!content || content->GetStatus() != kStatusGood || (content->CanGetQuickPreview() != 0) == value)
     return;
   if (value)
     element->AddContentCapabilities(kCanGetQuickPreview);
   else
     element->RemoveContentCapabilities(kCanGetQuickPreview);
-  element->SetItemContentStatus(InfosetStatus(CookieOf(element, content), kGood, 2));
+  element->SetItemContentStatus(InfosetStatus(CookieOf(element, content), kStatusGood, 2));
 }
 
 } // namespace KelvraCore

@@ -28,6 +28,7 @@
 #include "core/metadata/CameraValues.h"
 #include "core/metadata/CreationDate.h"
 #include "core/metadata/Metadata.h"
+#include "core/nodes/Infoset.h"
 #include "core/nodes/cache/CacheElement.h"
 #include "core/nodes/cache/InfosetKinds.h"
 #include "core/nodes/cache/InfosetStatus.h"
@@ -51,7 +52,6 @@ using Tarvo::CString;
 
 namespace {
 
-constexpr int32_t kGood = 4;
 
 // Answers of WriteMetadata.
 constexpr int32_t kWritten = 1;
@@ -76,7 +76,7 @@ constexpr uint32_t kKeptCatalogInfo = plat::fs::kCatInfoCreateDate | plat::fs::k
 
 constexpr uint32_t kCanSetXmp = 0x2000;
 
-bool IsGood(const InfosetRef& infoset) { return infoset && infoset->GetStatus() == kGood; }
+bool IsGood(const InfosetRef& infoset) { return infoset && infoset->GetStatus() == kStatusGood; }
 
 CString CookieOf(const CacheElementRef& element, const InfosetRef& infoset) {
   Tarvo::CMutexLocker hold(element->GetLock());
@@ -280,7 +280,7 @@ int32_t FileSystemModel::WriteMetadata(const boost::shared_ptr<Metadata>& metada
         Tarvo::CMutexLocker hold(fMutex);
         itemCookie = EnsureItemCookie();
       }
-      element->SetItemStatus(InfosetStatus(itemCookie, kGood, 2));
+      element->SetItemStatus(InfosetStatus(itemCookie, kStatusGood, 2));
     }
     // The image did not change: renditions stay valid under the new stamp.
     auto carry = [&](const InfosetRef& infoset, int32_t kind,
@@ -309,7 +309,7 @@ int32_t FileSystemModel::WriteMetadata(const boost::shared_ptr<Metadata>& metada
       fKindRecords[kMetadataInfoset].cookie = metadataCookie;
     }
     element->SetMetadata(copy);
-    element->SetMetadataStatus(InfosetStatus(metadataCookie, kGood, 2));
+    element->SetMetadataStatus(InfosetStatus(metadataCookie, kStatusGood, 2));
 
     XMP_DateTime created{};
     if (!GetBestCreationDate(boost::shared_ptr<KelvraNode>(), copy, created)) {
@@ -328,7 +328,7 @@ int32_t FileSystemModel::WriteMetadata(const boost::shared_ptr<Metadata>& metada
       Tarvo::CMutexLocker hold(fMutex);
       fKindRecords[kQuickMetadataInfoset].cookie = metadataCookie;
     }
-    element->SetQuickMetadataStatus(InfosetStatus(metadataCookie, kGood, 2));
+    element->SetQuickMetadataStatus(InfosetStatus(metadataCookie, kStatusGood, 2));
     return kWritten;
   } catch (const Tarvo::CAbort&) {
     throw;

@@ -10,18 +10,19 @@
 
 #include <cstdint>
 
+#include "core/nodes/Infoset.h"
 #include "framework/text/CString.h"
 
 namespace KelvraCore {
 
 struct InfosetStatus {
-  InfosetStatus(const Tarvo::CString& cookie_, int32_t status_, int32_t statusLevel_)
+  InfosetStatus(const Tarvo::CString& cookie_, InfosetStatusValue status_, int32_t statusLevel_)
       : cookie(cookie_), status(status_), statusLevel(statusLevel_) {}
 
   /// Validity stamp; empty when none.
   Tarvo::CString cookie;
-  /// 1 unknown, 2 bad, 3 in progress, 4 good.
-  int32_t status;
+  /// Unknown, bad, in progress or good.
+  InfosetStatusValue status;
   /// The producer's own values, stored unchanged.
   int32_t statusLevel;
   bool statusFlag = false;

@@ -139,7 +139,7 @@ void CacheElement::ImportLegacyEntry(const RCPtr<TFolderCache>& cache,
         SetBitDepth(entry->GetBitDepth());
         SetColorProfile(entry->GetColorProfile());
         SetColorMode(entry->GetColorMode());
-        SetQuickMetadataStatus(InfosetStatus(cookie, 4, 2));
+        SetQuickMetadataStatus(InfosetStatus(cookie, kStatusGood, 2));
       }
     }
 
@@ -151,7 +151,7 @@ void CacheElement::ImportLegacyEntry(const RCPtr<TFolderCache>& cache,
         if (pixels) {
           SetThumbnail(pixels);
           SetHasHighQualityThumbnail(flags & kFlagHighQualityThumbnail);
-          SetThumbnailStatus(InfosetStatus(thumbCookie, 4, 2));
+          SetThumbnailStatus(InfosetStatus(thumbCookie, kStatusGood, 2));
           if (auto thumbnail = GetThumbnailInfoset())
             thumbnail->SetLookedUp(true);
         }
@@ -187,7 +187,7 @@ void CacheElement::ImportLegacyEntry(const RCPtr<TFolderCache>& cache,
       fCachedImages.fetch_or(kHasCachedPreview);
       store->UpdateCookies(*this);
     } else {
-      SetPreviewStatus(InfosetStatus(CString(kFailedCookie), 2, 2));
+      SetPreviewStatus(InfosetStatus(CString(kFailedCookie), kStatusBad, 2));
     }
     preview->SetLookedUp(false);
     return;
@@ -250,7 +250,7 @@ void CacheElement::ImportLegacyEntry(const RCPtr<TFolderCache>& cache,
     fCachedImages.fetch_or(kHasCachedPreview);
     store->UpdateCookies(*this);
   } else {
-    SetPreviewStatus(InfosetStatus(CString(kFailedCookie), 2, 0));
+    SetPreviewStatus(InfosetStatus(CString(kFailedCookie), kStatusBad, 0));
   }
   preview->SetLookedUp(false);
 }

@@ -120,7 +120,7 @@ void KelvraNode::CancelInfosetRequest(int32_t kind) {
 }
 
 void KelvraNode::SetInfosetStatus(const Infoset& infoset, int32_t status, const CString& cookie) {
-  InfosetStatus record(cookie, status, 0);
+  InfosetStatus record(cookie, static_cast<InfosetStatusValue>(status), 0);
   GetCacheElement()->SetInfosetStatus(static_cast<int32_t>(infoset.GetKind()),
                                       infoset.GetExtensionName(), infoset.GetInfosetName(), record);
 }

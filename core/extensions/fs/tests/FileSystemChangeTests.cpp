@@ -25,6 +25,7 @@
 #include "core/extensions/fs/FileSystemExtension.h"
 #include "core/extensions/fs/FileSystemModel.h"
 #include "core/metadata/Metadata.h"
+#include "core/nodes/Infoset.h"
 #include "core/nodes/InfosetDescriptions.h"
 #include "core/nodes/cache/CacheElement.h"
 #include "core/nodes/cache/InfosetKinds.h"
@@ -44,8 +45,6 @@ using namespace KelvraCore::testing;
 using Tarvo::CString;
 namespace stdfs = std::filesystem;
 
-constexpr int32_t kBad = 2;
-constexpr int32_t kGood = 4;
 
 /// Sets the modification (and access) time to the nanosecond.
 void SetTime(const std::string& path, time_t seconds, long nanoseconds) {
@@ -102,16 +101,16 @@ FileSystemModel& ModelOf(const CacheElementRef& element) {
 /// recognisable cookies; Item gets a cookie of its own so that a
 /// recomputation shows.
 void FillAsExtracted(const CacheElementRef& element) {
-  element->SetItemStatus(InfosetStatus(C("item-as-listed"), kGood, 2));
-  element->SetIconStatus(InfosetStatus(CString(), kGood, 0));
+  element->SetItemStatus(InfosetStatus(C("item-as-listed"), kStatusGood, 2));
+  element->SetIconStatus(InfosetStatus(CString(), kStatusGood, 0));
   element->SetHasHighQualityThumbnail(true);
-  element->SetThumbnailStatus(InfosetStatus(C("thumbnail"), kGood, 2));
+  element->SetThumbnailStatus(InfosetStatus(C("thumbnail"), kStatusGood, 2));
   element->SetHasHighQualityPreview(true);
-  element->SetPreviewStatus(InfosetStatus(C("preview"), kGood, 2));
-  element->SetFullsizeStatus(InfosetStatus(C("fullsize"), kGood, 2));
-  element->SetMetadataStatus(InfosetStatus(C("metadata"), kGood, 2));
-  element->SetQuickMetadataStatus(InfosetStatus(C("quick"), kGood, 2));
-  element->SetGloamStatus(InfosetStatus(C("gloam"), kGood, 0));
+  element->SetPreviewStatus(InfosetStatus(C("preview"), kStatusGood, 2));
+  element->SetFullsizeStatus(InfosetStatus(C("fullsize"), kStatusGood, 2));
+  element->SetMetadataStatus(InfosetStatus(C("metadata"), kStatusGood, 2));
+  element->SetQuickMetadataStatus(InfosetStatus(C("quick"), kStatusGood, 2));
+  element->SetGloamStatus(InfosetStatus(C("gloam"), kStatusGood, 0));
 }
 
 struct Expected {
@@ -153,33 +152,33 @@ TEST_F(FileSystemChangeTest, TouchInTheSecondOfTheListingMarksImagesAndMetadataO
   CacheElementRef a = ChildElement(dir.element, "a.jpg");
   ASSERT_TRUE(a);
   ModelOf(a).ComputeItemContent(a, 2, 4);
-  ASSERT_EQ(a->GetItemContentInfoset()->GetStatus(), kGood);
+  ASSERT_EQ(a->GetItemContentInfoset()->GetStatus(), kStatusGood);
   FillAsExtracted(a);
 
   // Listed again unchanged: nothing moves.
   dir.model->ListChildrenNow(dir.element);
   for (const Expected& e : RenditionsAndMetadata(a))
-    EXPECT_EQ(e.infoset->GetStatus(), kGood) << e.name;
+    EXPECT_EQ(e.infoset->GetStatus(), kStatusGood) << e.name;
   EXPECT_EQ(Cookie(a->GetItemInfoset()), "item-as-listed");
 
   // touch within the same second: same stamp, same size.
   SetTime(file, 1236434709, 600000000);
   dir.model->ListChildrenNow(dir.element);
   for (const Expected& e : RenditionsAndMetadata(a)) {
-    EXPECT_EQ(e.infoset->GetStatus(), kBad) << e.name;
+    EXPECT_EQ(e.infoset->GetStatus(), kStatusBad) << e.name;
     EXPECT_EQ(Cookie(e.infoset), "OutOfDate") << e.name;
   }
   EXPECT_EQ(Cookie(a->GetItemInfoset()), "item-as-listed"); // Item was not recomputed
-  EXPECT_EQ(a->GetItemInfoset()->GetStatus(), kGood);
-  EXPECT_EQ(a->GetImmediateInfoset()->GetStatus(), kGood);
-  EXPECT_EQ(a->GetItemContentInfoset()->GetStatus(), kGood);
+  EXPECT_EQ(a->GetItemInfoset()->GetStatus(), kStatusGood);
+  EXPECT_EQ(a->GetImmediateInfoset()->GetStatus(), kStatusGood);
+  EXPECT_EQ(a->GetItemContentInfoset()->GetStatus(), kStatusGood);
   // Cookies keep their whole-second form.
   EXPECT_EQ(Cookie(a->GetImmediateInfoset()), "3319279509:0:0:a.jpg");
 
   // A second check of the same state finds nothing new.
   FillAsExtracted(a);
   ModelOf(a).CheckExternalChanges(nullptr);
-  EXPECT_EQ(a->GetThumbnailInfoset()->GetStatus(), kGood);
+  EXPECT_EQ(a->GetThumbnailInfoset()->GetStatus(), kStatusGood);
 }
 
 TEST_F(FileSystemChangeTest, LockingRecomputesItemOnly) {
@@ -188,12 +187,12 @@ TEST_F(FileSystemChangeTest, LockingRecomputesItemOnly) {
   FillAsExtracted(a.element);
   ASSERT_EQ(::chmod(file.c_str(), 0444), 0); // chmod a-w: locked here
   a.model->CheckExternalChanges(nullptr);
-  EXPECT_EQ(a.element->GetItemInfoset()->GetStatus(), kGood);
+  EXPECT_EQ(a.element->GetItemInfoset()->GetStatus(), kStatusGood);
   EXPECT_NE(Cookie(a.element->GetItemInfoset()), "item-as-listed");
   EXPECT_NE(a.element->GetItemFlags() & 0x200, 0u); // locked by the user
-  EXPECT_EQ(a.element->GetIconInfoset()->GetStatus(), kGood);
+  EXPECT_EQ(a.element->GetIconInfoset()->GetStatus(), kStatusGood);
   for (const Expected& e : RenditionsAndMetadata(a.element))
-    EXPECT_EQ(e.infoset->GetStatus(), kGood) << e.name;
+    EXPECT_EQ(e.infoset->GetStatus(), kStatusGood) << e.name;
   ::chmod(file.c_str(), 0644);
 }
 
@@ -212,7 +211,7 @@ TEST_F(FileSystemChangeTest, AFileReplacedInTheSameSecondWithTheSameSizeCountsAs
   for (const Expected& e : RenditionsAndMetadata(a.element))
     EXPECT_EQ(Cookie(e.infoset), "OutOfDate") << e.name;
   EXPECT_NE(Cookie(a.element->GetItemInfoset()), "item-as-listed");
-  EXPECT_EQ(a.element->GetImmediateInfoset()->GetStatus(), kGood);
+  EXPECT_EQ(a.element->GetImmediateInfoset()->GetStatus(), kStatusGood);
 }
 
 TEST_F(FileSystemChangeTest, ADeletedFileLeavesTheCache) {
@@ -255,13 +254,13 @@ TEST_F(FileSystemChangeTest, LostWritePermissionRecomputesItemOnly) {
   Item a = Open(file);
   a.model->ComputeItemInfoset(a.element);
   ASSERT_EQ(a.element->GetItemFlags() & 0x80000, 0u);
-  a.element->SetThumbnailStatus(InfosetStatus(C("thumbnail"), kGood, 2));
+  a.element->SetThumbnailStatus(InfosetStatus(C("thumbnail"), kStatusGood, 2));
   // The folder turns read-only: the file's own times and mode stay.
   ASSERT_EQ(::chmod(mine.Path().c_str(), 0555), 0);
   a.model->CheckExternalChanges(nullptr);
   EXPECT_NE(a.element->GetItemFlags() & 0x80000, 0u); // noWritePermission
   EXPECT_EQ(a.element->GetItemFlags() & 0x200, 0u);   // not locked
-  EXPECT_EQ(a.element->GetThumbnailInfoset()->GetStatus(), kGood);
+  EXPECT_EQ(a.element->GetThumbnailInfoset()->GetStatus(), kStatusGood);
   ASSERT_EQ(::chmod(mine.Path().c_str(), 0755), 0);
 }
 
@@ -301,7 +300,7 @@ TEST_F(FileSystemChangeTest, ANewNonRawHandlingGivesAJpegANewHandler) {
     Item a = Open(MakeJpeg(folder.Path() + "/" + std::to_string(n++) + ".jpg"));
     a.model->ComputeItemContent(a.element, 2, 4);
     a.model->SetFileFormat(c.before, true, Velmira::kRawJPEG);
-    ASSERT_EQ(a.element->GetItemContentInfoset()->GetStatus(), kGood);
+    ASSERT_EQ(a.element->GetItemContentInfoset()->GetStatus(), kStatusGood);
     FillAsExtracted(a.element);
     a.model->CheckExternalChanges(nullptr);
     EXPECT_EQ(a.model->GetFileFormat(), c.after) << n;
@@ -321,7 +320,7 @@ TEST_F(FileSystemChangeTest, AFolderWithANewModificationTimeHasItsChildrenOutOfD
   SetTime(sub, 1236434709, 100000000);
   Item dir = Open(sub);
   dir.model->ListChildrenNow(dir.element);
-  ASSERT_EQ(dir.element->GetChildrenInfoset()->GetStatus(), kGood);
+  ASSERT_EQ(dir.element->GetChildrenInfoset()->GetStatus(), kStatusGood);
 
   // A new file in the second of the listing, reported by the watcher.
   folder.Touch("sub/new.jpg");
@@ -329,17 +328,17 @@ TEST_F(FileSystemChangeTest, AFolderWithANewModificationTimeHasItsChildrenOutOfD
   dir.model->OnEnumerationNotice(3, 0);
   auto children = dir.element->GetChildrenInfoset();
   EXPECT_EQ(Cookie(children), "Children-out-of-date");
-  EXPECT_EQ(children->GetStatus(), kBad);
-  EXPECT_EQ(dir.element->GetItemContentInfoset()->GetStatus(), kGood);
+  EXPECT_EQ(children->GetStatus(), kStatusBad);
+  EXPECT_EQ(dir.element->GetItemContentInfoset()->GetStatus(), kStatusGood);
 
   // Listed again, then changed while a listing runs: left to the listing.
   dir.model->ListChildrenNow(dir.element);
-  ASSERT_EQ(children->GetStatus(), kGood);
+  ASSERT_EQ(children->GetStatus(), kStatusGood);
   EXPECT_EQ(GetAddedChildren(dir.element).size(), 1u);
   SetTime(sub, 1236434710, 0);
   dir.model->SetKindState(6, FileSystemModel::kRunning);
   dir.model->CheckExternalChanges(nullptr);
-  EXPECT_EQ(children->GetStatus(), kGood);
+  EXPECT_EQ(children->GetStatus(), kStatusGood);
   dir.model->SetKindState(6, FileSystemModel::kDone);
   dir.model->CheckExternalChanges(nullptr);
   EXPECT_EQ(Cookie(children), "Children-out-of-date");
@@ -353,7 +352,7 @@ TEST_F(FileSystemChangeTest, FoldersAndOversizedFilesHaveNoMetadataOfTheirOwn) {
   dir.model->ComputeMetadataInfoset(dir.element, 2, 4);
   for (const InfosetRef& infoset :
        {InfosetRef(dir.element->GetMetadataInfoset()), InfosetRef(dir.element->GetQuickMetadataInfoset())}) {
-    EXPECT_EQ(infoset->GetStatus(), kGood);
+    EXPECT_EQ(infoset->GetStatus(), kStatusGood);
     EXPECT_EQ(Cookie(infoset), "ContainerMetadata");
   }
   EXPECT_FALSE(dir.model->GetExtractionJob().get());
@@ -414,7 +413,7 @@ TEST_F(FileSystemChangeTest, MetadataRequestsQueueTheMetadataTask) {
   values.orientation = 6;
   values.cookie = C("q");
   a.model->StoreQuickMetadata(values);
-  EXPECT_EQ(a.model->GetCachedDimensions(width, height, rotation), kGood);
+  EXPECT_EQ(a.model->GetCachedDimensions(width, height, rotation), kStatusGood);
   EXPECT_EQ(width, 16);
   EXPECT_EQ(height, 8);
   EXPECT_EQ(rotation, 6);
@@ -426,7 +425,7 @@ TEST_F(FileSystemChangeTest, IconsAndBadgesOfFilesAreGoodAndEmpty) {
   a.model->RefreshInfoset(a.element, 5, CString(), CString(), 2, 4, 0, 0);
   for (const InfosetRef& infoset :
        {InfosetRef(a.element->GetIconInfoset()), InfosetRef(a.element->GetBadgesInfoset())}) {
-    EXPECT_EQ(infoset->GetStatus(), kGood);
+    EXPECT_EQ(infoset->GetStatus(), kStatusGood);
     EXPECT_EQ(Cookie(infoset), "");
     EXPECT_EQ(infoset->GetStatusCode(), 0);
   }
@@ -464,7 +463,7 @@ TEST_F(FileSystemChangeTest, XmpPagesAndAnimatedThumbnailsChangeTheItemContent) 
     auto content = a.element->GetItemContentInfoset();
     EXPECT_EQ(content->GetDynamicMediaType(), c.media) << c.name;
     EXPECT_EQ(content->GetPageCount(), c.pages) << c.name;
-    EXPECT_EQ(content->GetStatus(), kGood) << c.name;
+    EXPECT_EQ(content->GetStatus(), kStatusGood) << c.name;
   }
 }
 

@@ -354,14 +354,14 @@ TEST_F(FileSystemInfosetTest, PermissionsAsAnUnprivilegedUser) {
   mine.Touch("locked/x.jpg");
   ASSERT_EQ(::chmod(locked.c_str(), 0), 0);
   FileSystemInfosetItem dir = FileSystemInfosetOpen(locked);
-  dir.element->SetIconStatus(InfosetStatus(C("icon"), 4, 2));
+  dir.element->SetIconStatus(InfosetStatus(C("icon"), kStatusGood, 2));
   dir.model->ComputeChildrenInfoset(dir.element, 2);
   EXPECT_EQ(FileSystemInfosetCookie(dir.element->GetChildrenInfoset()), "failed");
   EXPECT_EQ(dir.element->GetChildrenInfoset()->GetStatus(), 4);
   EXPECT_EQ(dir.element->GetChildrenInfoset()->GetStatusCode(), -54); // the reason: no permission
   EXPECT_NE(dir.element->GetIconInfoset()->GetStatus(), 4);
   ASSERT_EQ(::chmod(locked.c_str(), 0755), 0);
-  dir.element->SetIconStatus(InfosetStatus(C("icon"), 4, 2));
+  dir.element->SetIconStatus(InfosetStatus(C("icon"), kStatusGood, 2));
   dir.model->ListChildrenNow(dir.element);
   EXPECT_EQ(dir.element->GetChildrenInfoset()->GetStatus(), 4);
   EXPECT_EQ(GetAddedChildren(dir.element).size(), 1u);
@@ -687,7 +687,7 @@ TEST_F(FileSystemInfosetTest, ImportedThumbnailsTurnGoodWithoutAJob) {
   FileSystemInfosetItem a = FileSystemInfosetOpen(folder.Touch("a.jpg"));
   auto pixels = Velmira::Pixels::Make(64, 48, false, 0, Velmira::Pixels::kChunky, false, 3, true);
   a.element->GetThumbnailInfoset()->SetPixels(pixels);
-  a.element->SetThumbnailStatus(InfosetStatus(C("Imported"), 2, 2));
+  a.element->SetThumbnailStatus(InfosetStatus(C("Imported"), kStatusBad, 2));
   a.model->ComputeThumbnailInfoset(a.element, 2, 4);
   EXPECT_EQ(a.element->GetThumbnailInfoset()->GetStatus(), 4);
   EXPECT_NE(FileSystemInfosetCookie(a.element->GetThumbnailInfoset()), "Imported");

@@ -232,8 +232,8 @@ TEST_F(CacheRelayTest, ModelThreadReadersAndInvalidationShareAnElement) {
       element->SetName(C("name" + std::to_string(i)));
       element->SetLabel(C("label" + std::to_string(i % 7)));
       element->SetRating(i % 5);
-      element->SetItemContentStatus(InfosetStatus(C(std::to_string(i)), 3 + (i & 1), 0));
-      element->SetQuickMetadataStatus(InfosetStatus(C("q"), 4, 0));
+      element->SetItemContentStatus(InfosetStatus(C(std::to_string(i)), i & 1 ? kStatusGood : kStatusInProgress, 0));
+      element->SetQuickMetadataStatus(InfosetStatus(C("q"), kStatusGood, 0));
       element->MarkDirty(kDirtyPreview);
     }
   });

@@ -47,7 +47,7 @@ protected:
     folder->SetChildrenStatus(InfosetStatus(C("ObsoleteChildren"), kStatusBad, 0));
     log->changes.clear();
   }
-  void Status(int32_t status) { folder->SetChildrenStatus(InfosetStatus(C("c"), status, 0)); }
+  void Status(InfosetStatusValue status) { folder->SetChildrenStatus(InfosetStatus(C("c"), status, 0)); }
   std::vector<KelvraNodeRef> Children() {
     NodeList list;
     folder->GetChildrenInfoset()->GetChildren(list);

@@ -63,7 +63,7 @@ protected:
     element->AddParentCallback(children->GetParentListener());
     return node;
   }
-  void Status(int32_t status, const std::string& cookie = "c") {
+  void Status(InfosetStatusValue status, const std::string& cookie = "c") {
     folder->SetChildrenStatus(InfosetStatus(C(cookie), status, 0));
   }
   std::vector<std::string> Names() {

@@ -127,7 +127,7 @@ TEST_F(NodeTest, AfterAFullPurgeNodesKeepTheirListenersOnFreshElements) {
   EXPECT_TRUE(node->IsLive());
   EXPECT_EQ(KelvraNode::FindNode(C(Uri(folder.path + "/r.jpg"))), node);
   log->Clear();
-  fresh->SetInfosetStatus(kItemInfoset, {}, {}, InfosetStatus(C("n"), 4, 0));
+  fresh->SetInfosetStatus(kItemInfoset, {}, {}, InfosetStatus(C("n"), kStatusGood, 0));
   EXPECT_EQ(log->Changes(), std::vector<int32_t>({kChangeUpdated}));
   node->RemoveInfosetCallback(listener);
 }
@@ -220,7 +220,7 @@ TEST_F(NodeTest, GetNodeAnswersOnlyOnceTheImmediateInfosetIsGood) {
   KelvraNodeRef made = KelvraNode::MakeNode(C(path), Tarvo::CString());
   ASSERT_TRUE(made);
   EXPECT_EQ(made->GetInfosetStatus(kImmediateInfoset), kStatusUnknown);
-  made->GetCacheElement()->SetInfosetStatus(kImmediateInfoset, {}, {}, InfosetStatus(C("i"), 4, 0));
+  made->GetCacheElement()->SetInfosetStatus(kImmediateInfoset, {}, {}, InfosetStatus(C("i"), kStatusGood, 0));
   EXPECT_EQ(KelvraNode::GetNode(C(path)), made);
 }
 
@@ -250,13 +250,13 @@ TEST_F(NodeTest, ListenersHearChangesOnceEachAndTheInternalCallbackComesAndGoes)
   node->AddInfosetCallback(listener);
   EXPECT_EQ(element->GetListeners().size(), before + 1) << "one internal callback";
 
-  element->SetInfosetStatus(kItemInfoset, {}, {}, InfosetStatus(C("x"), 4, 0));
+  element->SetInfosetStatus(kItemInfoset, {}, {}, InfosetStatus(C("x"), kStatusGood, 0));
   EXPECT_EQ(log->Changes(), std::vector<int32_t>({kChangeUpdated}));
 
   node->RemoveInfosetCallback(listener);
   EXPECT_EQ(element->GetListeners().size(), before);
   log->Clear();
-  element->SetInfosetStatus(kItemInfoset, {}, {}, InfosetStatus(C("y"), 4, 0));
+  element->SetInfosetStatus(kItemInfoset, {}, {}, InfosetStatus(C("y"), kStatusGood, 0));
   EXPECT_TRUE(log->Changes().empty());
 
   // An empty registration makes the internal callback; an empty removal
@@ -335,7 +335,7 @@ TEST_F(NodeTest, WorkerWaitEndsWhenGoodOrWhenItTurnsBadAfterBeingPending) {
   KelvraNodeRef node = KelvraNode::MakeNode(C(path), Tarvo::CString());
   ASSERT_TRUE(node);
   auto element = node->GetCacheElement();
-  for (int32_t outcome : {kStatusGood, kStatusBad}) {
+  for (InfosetStatusValue outcome : {kStatusGood, kStatusBad}) {
     const int32_t kind = outcome == kStatusGood ? kItemContentInfoset : kQuickMetadataInfoset;
     std::atomic<bool> done{false};
     std::thread waiter([&] {
@@ -394,7 +394,7 @@ TEST_F(NodeTest, ListenersComeAndGoWhileNoticesFlow) {
     while (!stop.load()) {
       ++i;
       element->SetInfosetStatus(kItemInfoset, {}, {},
-                                InfosetStatus(C(std::to_string(i)), i % 2 ? 4 : 3, 0));
+                                InfosetStatus(C(std::to_string(i)), i % 2 ? kStatusGood : kStatusInProgress, 0));
     }
   });
   std::vector<std::thread> clients;

@@ -23,7 +23,7 @@ protected:
     EXPECT_TRUE(node);
     return node;
   }
-  static void SetStatus(const KelvraNodeRef& node, int32_t kind, int32_t status) {
+  static void SetStatus(const KelvraNodeRef& node, int32_t kind, InfosetStatusValue status) {
     node->GetCacheElement()->SetInfosetStatus(kind, kNone, kNone, InfosetStatus(C("s"), status, 0));
   }
   static void Set(const KelvraNodeRef& node, int32_t kind, const char* property,

@@ -194,7 +194,7 @@ inline void FsModel::RefreshInfoset(const CacheElementRef& element, int32_t kind
     if (folder || path.empty())
       element->AddDescriptors(kDescContainer);
     element->SetInfosetStatus(kind, Tarvo::CString(), Tarvo::CString(),
-                              InfosetStatus(C("i"), 4, 0));
+                              InfosetStatus(C("i"), kStatusGood, 0));
   } else if (kind == kItemContentInfoset) {
     const std::string ext = Lower(leaf.substr(leaf.find_last_of('.') + 1));
     const char* mime = ext == "jpg" || ext == "jpeg" ? "image/jpeg"
@@ -203,7 +203,7 @@ inline void FsModel::RefreshInfoset(const CacheElementRef& element, int32_t kind
                                                      : "";
     element->SetMimeType(C(mime));
     element->SetInfosetStatus(kind, Tarvo::CString(), Tarvo::CString(),
-                              InfosetStatus(C("c"), 4, 0));
+                              InfosetStatus(C("c"), kStatusGood, 0));
   }
 }
 

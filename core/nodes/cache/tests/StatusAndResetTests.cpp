@@ -21,7 +21,7 @@ protected:
     element->AddListener(ListenerFor(log));
     return element;
   }
-  static InfosetStatus Status(int32_t status, const char* cookie = "c") {
+  static InfosetStatus Status(InfosetStatusValue status, const char* cookie = "c") {
     return InfosetStatus(C(cookie), status, 0);
   }
 
