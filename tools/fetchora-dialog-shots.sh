@@ -2,7 +2,8 @@
 # Shows the download dialog as a person sees it: starts a virtual X display,
 # makes a fake card (a DCIM folder of JPEG files), runs the download program
 # on it, saves the Advanced layout, turns the first thumbnail left and saves
-# it again, clicks Standard Dialog (bottom left of the dialog, which opens
+# it again, scrolls to the movie at the end of the card, opens it in its
+# cell with a double click and saves it twice while it plays, clicks Standard Dialog (bottom left of the dialog, which opens
 # centred on the screen) and saves the Standard layout,
 # then presses Return (Get Photos) and lists what landed in the target folder.
 #
@@ -37,6 +38,9 @@ for colour in red blue green orange purple teal; do
     "$work/CARD/DCIM/100TEST01/$(printf 'IMG_%04d.JPG' $n)"
   n=$((n + 1))
 done
+# A movie whose frames show their own time, to see it play in its cell.
+ffmpeg -loglevel error -y -f lavfi -i "testsrc=duration=30:size=320x240:rate=25" -c:v mpeg4 \
+  "$work/CARD/DCIM/100TEST01/MVI_0007.MOV"
 
 # Xvfb takes a free display number and writes it to the file once it listens.
 Xvfb -displayfd 3 -screen 0 1280x800x24 -fbdir "$work/fb" -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
@@ -101,6 +105,24 @@ x11.XCloseDisplay(dpy)
 PY
 }
 
+# dclick X Y: a left double click at the screen position.
+dclick() {
+  DISPLAY=":$display" python3 - "$@" <<'PY'
+import ctypes, sys, time
+x11 = ctypes.CDLL('libX11.so.6'); xtst = ctypes.CDLL('libXtst.so.6')
+x11.XOpenDisplay.restype = ctypes.c_void_p
+dpy = ctypes.c_void_p(x11.XOpenDisplay(None))
+xtst.XTestFakeMotionEvent(dpy, 0, int(sys.argv[1]), int(sys.argv[2]), 0)
+x11.XFlush(dpy); time.sleep(0.2)
+for _ in range(2):
+    xtst.XTestFakeButtonEvent(dpy, 1, 1, 0)
+    xtst.XTestFakeButtonEvent(dpy, 1, 0, 0)
+    x11.XFlush(dpy); time.sleep(0.05)
+time.sleep(0.2)
+x11.XCloseDisplay(dpy)
+PY
+}
+
 sleep 6
 shot advanced
 # The first thumbnail, selected and turned a quarter left (Rotate Left
@@ -109,6 +131,16 @@ click 308 318
 click 228 636
 sleep 1
 shot advanced-rotated
+# The movie, the last thumbnail: End selects it and scrolls it into view; a
+# double click on its picture opens it in its cell and it plays.
+keys End
+sleep 1
+shot video-cell
+dclick 290 510
+sleep 3
+shot video-playing
+sleep 2
+shot video-playing-later
 click 250 688
 sleep 2
 shot standard

@@ -47,8 +47,9 @@ TEST(FolderSink, IsTheSinkWithBlankSeparatorsSequenceNumbersAndItsLogFolder)
   EXPECT_TRUE(naming.isEmpty());
   EXPECT_EQ(post, nullptr); // the copy runs without sink processing
   EXPECT_EQ(state, nullptr);
-  EXPECT_TRUE(c2); // rotation offered, nothing else
-  EXPECT_FALSE(c1 || c4 || c8 || c16);
+  EXPECT_TRUE(c2);  // rotation offered
+  EXPECT_TRUE(c16); // movies play in their cells
+  EXPECT_FALSE(c1 || c4 || c8);
   EXPECT_NE(client.getLogWriter().callbacks(), nullptr);
   EXPECT_EQ(client.getLogWriter().appName(), QStringLiteral("Folder"));
   EXPECT_EQ(client.getLogWriter().appVersion(), QStringLiteral("4.0"));

@@ -26,7 +26,8 @@
 // the metadata and custom sections on, numbers from 1.
 //
 // Its source offers the dialog's filters, thumbnail sizes, metadata
-// templates and custom time groups.
+// templates and custom time groups, rotation and movies played in their
+// cells.
 #include "fetchora/engine/QuixInterfaces.h"
 #include "fetchora/plugins/QuixCounted.h"
 
@@ -689,8 +690,8 @@ public:
     // 0x02: the download dialog offers rotation. The engine writes each
     // turn into the copy's orientation metadata before the import, so the
     // files stand turned in their folders; the items' orientation only
-    // tells what was done.
-    *flags = 0x02;
+    // tells what was done. 0x10: a movie plays in its cell of the grid.
+    *flags = 0x02 | 0x10;
     return kQuixOk;
   }
   int32_t GetUtilHandler(ISinkUtilHandler** out) override
