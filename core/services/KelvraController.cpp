@@ -447,7 +447,13 @@ void KelvraController::RunOnMainThread(MainThreadPixelRequest& request) {
     fSlotFree.notify_one();
   };
 
-  PostAppMessage(kAppMessageMainThreadRequest);
+  if (!PostAppMessage(kAppMessageMainThreadRequest)) {
+    // No application listens, so nobody would ever serve the request.
+    releaseSlot();
+    request.state = MainThreadPixelRequest::kDone;
+    request.result.reset();
+    return;
+  }
   for (;;) {
     WaitForSignal();
     if (givingUp()) {

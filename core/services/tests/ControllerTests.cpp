@@ -456,6 +456,37 @@ TEST_F(ControllerFixture, WaitingWorkersGiveUpWhenTheThreadsHalt) {
   ServeMainThreadRequest();
 }
 
+TEST_F(ControllerFixture, WithoutAnApplicationARequestAnswersNoPixelsAtOnce) {
+  Make(2);
+  SetCoreInitParams(CoreInitParams());
+  FormatLibraryCalls calls;
+  calls.makeFromQuickTime = PixelsNamedByFile;
+  SetFormatLibraryCalls(calls);
+  MainThreadPixelRequest request;
+  request.file = ZFileSpec(Tarvo::CString("/tmp/movie7.mov"));
+  std::thread([&] { fController->RunOnMainThread(request); }).join();
+  EXPECT_EQ(request.state, MainThreadPixelRequest::kDone);
+  EXPECT_FALSE(request.result);
+  // The slot is free for the next request.
+  CoreInitParams params;
+  params.appMessage = CountRequests;
+  SetCoreInitParams(params);
+  gRequestMessages = 0;
+  std::atomic<bool> done{false};
+  std::thread worker([&] {
+    MainThreadPixelRequest next;
+    next.file = ZFileSpec(Tarvo::CString("/tmp/movie8.mov"));
+    fController->RunOnMainThread(next);
+    EXPECT_EQ(next.result ? next.result->width : 0u, 8u);
+    done = true;
+  });
+  while (!done.load()) {
+    ServeMainThreadRequest();
+    std::this_thread::yield();
+  }
+  worker.join();
+}
+
 TEST(ControllerGlobalsTest, WithoutAControllerEverythingAnswersNeutrally) {
   ASSERT_EQ(GetKelvraController(), nullptr);
   EXPECT_FALSE(IsControllerThread());
