@@ -14,3 +14,8 @@ foreach(p qz-host-format qz-killer qz-failer)
 endforeach()
 target_compile_definitions(formats_pluginhost_tests PRIVATE QZ_TEST_PLUGIN_DIR="${QZ_TEST_PLUGIN_DIR}")
 target_link_libraries(formats_pluginhost_tests PRIVATE ${CMAKE_DL_LIBS})
+
+# The PNG plug-in the program ships (formats/plugins/png).
+add_dependencies(formats_pluginhost_tests kelvra-png-format)
+target_compile_definitions(formats_pluginhost_tests PRIVATE
+                           KELVRA_PNG_PLUGIN="$<TARGET_FILE:kelvra-png-format>")

@@ -1,5 +1,6 @@
-// Writes a plug-in's resource image from a PiPL description, for the test
-// plug-ins' ".kelvra_rsrc" sections.
+// Writes a plug-in's resource image from a PiPL description, for the
+// ".kelvra_rsrc" sections of the plug-ins the build makes (those it ships
+// and those of the tests).
 //
 //   qz-make-resources OUT pipl [version=N] KEY=VALUE ... [pipl ...]
 //

@@ -1,9 +1,7 @@
 # The test plug-ins: small shared objects written against the plug-in
 # interface, each with a ".kelvra_rsrc" section made from a PiPL
-# description (see MakeResources.cpp). They land in qz-test-plugins/ of the
-# build tree; the tests copy the ones they need into a private folder.
-add_executable(qz-make-resources ${CMAKE_CURRENT_LIST_DIR}/MakeResources.cpp)
-target_link_libraries(qz-make-resources PRIVATE platform_res)
+# description (see tools/MakeResources.cpp). They land in qz-test-plugins/
+# of the build tree; the tests copy the ones they need into a private folder.
 
 set(QZ_TEST_PLUGIN_DIR ${CMAKE_BINARY_DIR}/qz-test-plugins)
 
