@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <mutex>
+#include <string>
 
 #include "core/extensions/CorePreferences.h"
 #include "core/extensions/fs/FileSystemExtension.h"
@@ -32,6 +33,7 @@
 #include "formats/startup/VLMInit.h"
 #include "framework/files/CContainer.h"
 #include "framework/runtime/KelvraLog.h"
+#include "platform/app/PlatBundle.h"
 
 namespace KelvraCore {
 namespace {
@@ -40,8 +42,19 @@ using Tarvo::CString;
 
 // The format library -----------------------------------------------------------------------
 
+std::mutex gApplicationFolderLock;
+std::string gApplicationFolder; // empty: the program's own folder
+
+std::string ApplicationFolder() {
+  std::lock_guard<std::mutex> guard(gApplicationFolderLock);
+  return gApplicationFolder.empty() ? plat::app::MainBundle().executable : gApplicationFolder;
+}
+
 void InitFormatLibrary(void*, const std::string& pluginCacheFile) {
   Velmira::VLMInitParams params;
+  const std::string folder = ApplicationFolder();
+  params.applicationFolder = Velmira::VLMCopyString(folder.c_str());
+  params.applicationFolder2 = Velmira::VLMCopyString(folder.c_str());
   params.usePluginCache = pluginCacheFile.empty() ? 0 : 1;
   params.cacheFile = Velmira::VLMCopyString(pluginCacheFile.empty() ? nullptr : pluginCacheFile.c_str());
   params.processName = Velmira::VLMCopyString("Kelvra");
@@ -197,11 +210,19 @@ void PostToApplication(int32_t kind, const boost::shared_ptr<MessageData>& messa
 }
 
 ImageStoreFiles* gImageFiles = nullptr;
+std::atomic<AppMessageCallback> gApplicationMessages{nullptr};
 std::atomic<bool> gStarted{false};
 
 } // namespace
 
 bool IsCoreStarted() { return gStarted.load(); }
+
+void SetApplicationFolder(const std::string& folder) {
+  std::lock_guard<std::mutex> guard(gApplicationFolderLock);
+  gApplicationFolder = folder;
+}
+
+void SetApplicationMessageCallback(AppMessageCallback callback) { gApplicationMessages.store(callback); }
 
 bool StartCore() {
   if (gStarted.load())
@@ -230,7 +251,9 @@ bool StartCore() {
   elementCalls.shouldPersistFullsize = startup::NodeStorePersistsFullsize;
   SetImageStoreElementCalls(elementCalls);
 
-  FBCoreInitalize(nullptr, CoreInitParams(), false);
+  CoreInitParams params;
+  params.appMessage = gApplicationMessages.load();
+  FBCoreInitalize(nullptr, params, false);
   if (!IsCoreInitialized())
     return false;
   // The node store's alerts while it opens reach the application.

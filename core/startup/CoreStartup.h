@@ -13,7 +13,9 @@
 // Wired here:
 //  - the C library's memory policy for large pictures: one arena that
 //    keeps freed picture memory for the next picture (CoreStartup.cpp);
-//  - the format library (Velmira) start and stop;
+//  - the format library (Velmira) start and stop, with the program's
+//    folder as the one its plug-in folders lie beside
+//    (../lib/kelvra/plugins and ../lib/kelvra/required);
 //  - the node layer's start (KelvraNode::Initialize) and end
 //    (ClearNodeCache, KelvraNode::Shutdown);
 //  - the file-system extension's registration and its removal;
@@ -43,6 +45,9 @@
 #define CORE_STARTUP_CORESTARTUP_H
 
 #include <cstdint>
+#include <string>
+
+#include "core/services/CoreSettings.h"
 
 namespace KelvraCore {
 
@@ -54,6 +59,19 @@ bool StartCore();
 /// queued store update, then stops the core. Nothing when not started.
 void StopCore();
 bool IsCoreStarted();
+
+/// The folder, in place of the program's own, beside which the format
+/// library looks for its plug-in folders (folder/../lib/kelvra/plugins and
+/// required): for programs run from elsewhere in the build tree than its
+/// bin/ folder. Set before StartCore; empty restores the program's own.
+void SetApplicationFolder(const std::string& folder);
+
+/// The application's message callback that StartCore hands the core: the
+/// core's requests for the main thread (serve a pixel request, start the
+/// media or support library) arrive through it on workers; the
+/// application answers them on its main thread. Null (the default): the
+/// core asks nothing of the main thread. Set before StartCore.
+void SetApplicationMessageCallback(AppMessageCallback callback);
 
 /// Runs the store updates queued so far on the calling thread; how many.
 int32_t FlushStoreUpdates();
