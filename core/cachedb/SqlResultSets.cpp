@@ -315,6 +315,30 @@ Params::Params(int capacity)
   std::memset(fBind.data(), 0, fBind.size() * sizeof(MYSQL_BIND));
 }
 
+BoundColumns::BoundColumns(Params& params, SqlStatements::Id id)
+    : fParams(params), fId(id), fList(SqlStatements::Binds(id)) {
+  if (fList.empty())
+    throw Tarvo::CError(CString::FromUTF8("Statement without a bind list: " +
+                                          SqlStatements::Name(id, SqlStatements::kFileSystem)),
+                        true, false);
+}
+
+Params& BoundColumns::operator[](const char* column) {
+  if (fNext >= fList.size() || fList[fNext] != column)
+    throw Tarvo::CError(CString::FromUTF8(std::string("Column ") + column + " bound out of order in " +
+                                          SqlStatements::Name(fId, SqlStatements::kFileSystem)),
+                        true, false);
+  ++fNext;
+  return fParams;
+}
+
+void BoundColumns::Finish() const {
+  if (fNext != fList.size())
+    throw Tarvo::CError(CString::FromUTF8("Column " + fList[fNext] + " left unbound in " +
+                                          SqlStatements::Name(fId, SqlStatements::kFileSystem)),
+                        true, false);
+}
+
 MYSQL_BIND& Params::Next() {
   if (fCount >= static_cast<int>(fBind.size()))
     throw Tarvo::CError("Too many statement parameters", true, false);

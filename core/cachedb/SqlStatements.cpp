@@ -68,10 +68,16 @@ std::string Table(const char* name, const char* columns) {
   "colorMode, colorProfile, bitDepth, created, itemCookie, itemContentCookie, quickMetadataCookie, "         \
   "childrenCookie, thumbnailCookie, metadataCookie, immediateCookie, immediateDescriptors"
 
+// A statement is written out whole, or made from its bind list: an UPDATE
+// sets each column of the list but the last, which its WHERE names; an
+// INSERT fills each.
+enum Form { kWritten, kUpdate, kInsert };
+
 struct Entry {
   const char* name;
   bool hasExt;
-  const char* text; // on the file-system tables
+  const char* text; // on the file-system tables, or the bind list it is made from
+  Form form = kWritten;
 };
 
 const Entry kEntries[kStatementCount] = {
@@ -128,23 +134,21 @@ const Entry kEntries[kStatementCount] = {
      "DELETE f, fk FROM FileSystem_Nodes f LEFT JOIN FileSystem_NodesKeywords fk ON f.id = fk.nodeId WHERE "
      "f.parentPathHash = ? AND f.parentPath = BINARY ? AND ((f.immediateDescriptors & 4) = 0)"},
     {"UpdateCookies", true,
-     "UPDATE FileSystem_Nodes SET itemCookie = ?, itemContentCookie = ?, quickMetadataCookie = ?, "
-     "thumbnailCookie = ?, previewCookie = ?, immediateCookie = ?, fullsizeCookie = ? WHERE  id = ?"},
-    {"UpdateFullsize", true, "UPDATE FileSystem_Nodes SET fullsizeCookie = ?, availableImages = ? WHERE id = ?"},
-    {"UpdatePreview", true,
-     "UPDATE FileSystem_Nodes SET previewCookie = ?,  contentThumbDescriptors = ?, availableImages = ? WHERE "
-     "id = ?"},
-    {"UpdateThumbnail", true,
-     "UPDATE FileSystem_Nodes SET thumbnailCookie = ?, contentThumbDescriptors = ?, availableImages = ? WHERE "
-     "id = ?"},
+     "itemCookie, itemContentCookie, quickMetadataCookie, thumbnailCookie, previewCookie, "
+     "immediateCookie, fullsizeCookie, id",
+     kUpdate},
+    {"UpdateFullsize", true, "fullsizeCookie, availableImages, id", kUpdate},
+    {"UpdatePreview", true, "previewCookie, contentThumbDescriptors, availableImages, id", kUpdate},
+    {"UpdateThumbnail", true, "thumbnailCookie, contentThumbDescriptors, availableImages, id", kUpdate},
     {"UpdateQuickMetadata", true,
-     "UPDATE FileSystem_Nodes SET label = ?, rating = ?, rotation = ?, width = ?, height = ?, xResolution = ?, "
-     "yResolution = ?, colorMode = ?, colorProfile = ?, bitDepth = ?, contentThumbDescriptors = ?, created = ?, "
-     "bestCreated = ?, quickMetadataCookie = ? WHERE  id = ?"},
+     "label, rating, rotation, width, height, xResolution, yResolution, colorMode, "
+     "colorProfile, bitDepth, contentThumbDescriptors, created, bestCreated, "
+     "quickMetadataCookie, id",
+     kUpdate},
     {"UpdateItemContent", true,
-     "UPDATE FileSystem_Nodes SET docKind = ?, mimeType = ?, contentCapabilities = ?, "
-     "contentThumbDescriptors = ?, pageCount = ?, tooltip = ?, mediaType = ?, itemContentCookie = ? WHERE  "
-     "id = ?"},
+     "docKind, mimeType, contentCapabilities, contentThumbDescriptors, pageCount, tooltip, "
+     "mediaType, itemContentCookie, id",
+     kUpdate},
     {"CopySwatches", false,
      "INSERT INTO FileSystem_NodesSwatches(id, groupName, swatchName) SELECT ?, groupName, swatchName FROM "
      "FileSystem_NodesSwatches WHERE id = ?"},
@@ -172,27 +176,27 @@ const Entry kEntries[kStatementCount] = {
      "dest.quickMetadataCookie = src.quickMetadataCookie, dest.metadataCookie = src.metadataCookie, "
      "dest.thumbnailCookie = src.thumbnailCookie, dest.previewCookie = src.previewCookie, "
      "dest.fullsizeCookie = src.fullsizeCookie  WHERE (dest.id = ?) AND (src.id = ?)"},
-    {"UpdatePaths", false,
-     " UPDATE FileSystem_Nodes  SET path = ?, pathHash = ?, parentPath = ?, parentPathHash = ?, fileUrl = ?, "
-     "displayPath = ?  WHERE  id = ?"},
+    {"UpdatePaths", false, "path, pathHash, parentPath, parentPathHash, fileUrl, displayPath, id", kUpdate},
     {"UpdateRecordPath", true,
-     "UPDATE FileSystem_Nodes SET name = ?, path = ?, pathHash = ?, parentPath = ?, parentPathHash = ?,  "
-     "fileUrl = ?, displayPath = ?, createdOrig = ?, modifiedOrig = ?, modified = ?, sortName = ?, "
-     "capabilities = ?, descriptors = ?, itemCookie = ?, immediateDescriptors =?, immediateCookie =? WHERE  "
-     "id = ?"},
+     "name, path, pathHash, parentPath, parentPathHash, fileUrl, displayPath, createdOrig, "
+     "modifiedOrig, modified, sortName, capabilities, descriptors, itemCookie, "
+     "immediateDescriptors, immediateCookie, id",
+     kUpdate},
     {"UpdateImmediate", true,
-     "UPDATE FileSystem_Nodes SET name = ?, path = ?, pathHash = ?, sortName = ?, displayPath = ?, fileUrl = ?, "
-     "immediateCookie = ?, immediateDescriptors = ? WHERE  id = ?"},
+     "name, path, pathHash, sortName, displayPath, fileUrl, immediateCookie, "
+     "immediateDescriptors, id",
+     kUpdate},
     {"UpdateRecord", true,
-     "UPDATE FileSystem_Nodes SET name = ?, parentPath = ?, fileUrl = ?, displayPath = ?, createdOrig = ?, "
-     "modifiedOrig = ?, modified = ?, size = ?, sortName = ?, capabilities = ?, descriptors = ?, "
-     "itemCookie = ?, immediateCookie = ?, immediateDescriptors = ? WHERE  id = ?"},
+     "name, parentPath, fileUrl, displayPath, createdOrig, modifiedOrig, modified, size, "
+     "sortName, capabilities, descriptors, itemCookie, immediateCookie, immediateDescriptors, "
+     "id",
+     kUpdate},
     // An existing row is left as it was; LAST_INSERT_ID hands its id back.
     {"InsertRecord", true,
-     "INSERT INTO FileSystem_Nodes (path, pathHash, name, parentPath, parentPathHash, fileUrl, displayPath, "
-     "createdOrig, modifiedOrig, modified, size, sortName, capabilities, descriptors, itemCookie, "
-     "immediateDescriptors, immediateCookie) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?) ON DUPLICATE KEY "
-     "UPDATE id = LAST_INSERT_ID(id)"},
+     "path, pathHash, name, parentPath, parentPathHash, fileUrl, displayPath, createdOrig, "
+     "modifiedOrig, modified, size, sortName, capabilities, descriptors, itemCookie, "
+     "immediateDescriptors, immediateCookie",
+     kInsert},
     {"UpsertMeta", false,
      "INSERT INTO FileSystem_NodesMeta (id, title, urgency, copyright, colorSpace, cameraModel, exposure, "
      "exposureMode, exposureBias, exposureProgram, flash, whiteBalance, gpsAltitude, serialNumber, "
@@ -200,8 +204,7 @@ const Entry kEntries[kStatementCount] = {
      "DUPLICATE KEY UPDATE id = id, title = ?, urgency = ?, copyright = ?, colorSpace = ?, cameraModel = ?, "
      "exposure = ?, exposureMode = ?, exposureBias = ?, exposureProgram = ?, flash = ?, whiteBalance = ?, "
      "gpsAltitude = ?, serialNumber = ?, preservedFilename = ?, focalLength = ?, focalLength35 = ?, ISO = ?"},
-    {"UpdateMetadata", true,
-     "UPDATE FileSystem_Nodes SET metadataCookie = ?, xmpBlob = ?, xmpText = ?, description = ? WHERE id = ?"},
+    {"UpdateMetadata", true, "metadataCookie, xmpBlob, xmpText, description, id", kUpdate},
     // The record at a path, so that a move can spare the element's own.
     {"SelectIdByPath", false, "SELECT id FROM FileSystem_Nodes WHERE pathHash = ? AND path = BINARY ?"},
     {"InsertKeyword", false, "INSERT INTO Keywords (keyword) VALUES (?)"},
@@ -220,14 +223,51 @@ std::string ReplaceAll(std::string text, const std::string& from, const std::str
   return text;
 }
 
+/// The columns of a bind list ("a, b, c").
+BindList SplitColumns(const char* list) {
+  BindList columns;
+  std::string rest(list);
+  for (size_t at = 0;;) {
+    const size_t comma = rest.find(", ", at);
+    columns.push_back(rest.substr(at, comma == std::string::npos ? std::string::npos : comma - at));
+    if (comma == std::string::npos)
+      return columns;
+    at = comma + 2;
+  }
+}
+
+/// The text of a statement made from its bind list.
+std::string MadeText(Form form, const BindList& columns) {
+  std::string text;
+  if (form == kUpdate) {
+    text = "UPDATE FileSystem_Nodes SET ";
+    for (size_t i = 0; i + 1 < columns.size(); ++i)
+      text += (i ? ", " : "") + columns[i] + " = ?";
+    text += " WHERE " + columns.back() + " = ?";
+  } else {
+    text = "INSERT INTO FileSystem_Nodes (";
+    std::string marks;
+    for (size_t i = 0; i < columns.size(); ++i) {
+      text += (i ? ", " : "") + columns[i];
+      marks += i ? ",?" : "?";
+    }
+    text += ") VALUES (" + marks + ") ON DUPLICATE KEY UPDATE id = LAST_INSERT_ID(id)";
+  }
+  return text;
+}
+
 struct Texts {
   std::string texts[kHandleCount];
+  BindList binds[kStatementCount];
   std::vector<TableDefinition> tables;
   Texts() {
     for (int i = 0; i < kStatementCount; ++i) {
-      texts[i * 2] = kEntries[i].text;
-      if (kEntries[i].hasExt)
-        texts[i * 2 + 1] = ReplaceAll(kEntries[i].text, "FileSystem_Nodes", "Ext_Nodes");
+      const Entry& entry = kEntries[i];
+      if (entry.form != kWritten)
+        binds[i] = SplitColumns(entry.text);
+      texts[i * 2] = entry.form == kWritten ? std::string(entry.text) : MadeText(entry.form, binds[i]);
+      if (entry.hasExt)
+        texts[i * 2 + 1] = ReplaceAll(texts[i * 2], "FileSystem_Nodes", "Ext_Nodes");
     }
     tables = {
         {"Keywords", kKeywordsTable},
@@ -249,6 +289,8 @@ const Texts& AllTexts() {
 } // namespace
 
 const std::string& Text(Id id, Family family) { return AllTexts().texts[HandleIndex(id, family)]; }
+
+const BindList& Binds(Id id) { return AllTexts().binds[id]; }
 
 std::string Name(Id id, Family family) {
   return std::string(kEntries[id].name) + (family == kFileSystem ? "FileSystem" : "Ext");

@@ -15,6 +15,7 @@
 #define CORE_CACHEDB_SQLSTATEMENTS_H
 
 #include <string>
+#include <vector>
 
 namespace KelvraCore::SqlStatements {
 
@@ -70,6 +71,14 @@ inline int HandleIndex(Id id, Family family) { return id * 2 + family; }
 const std::string& Text(Id id, Family family);
 /// Its name, for messages and tests ("SelectRecordByIdExt").
 std::string Name(Id id, Family family);
+
+/// The values a statement binds, by column, in the order of its
+/// placeholders: an UPDATE's columns, then the key its WHERE names; an
+/// INSERT's columns. The statement's text is made from this same list, so
+/// the text and the binding (BoundColumns) cannot disagree. Empty for the
+/// statements that are written out whole.
+using BindList = std::vector<std::string>;
+const BindList& Binds(Id id);
 
 /// The family of an extension name: "fileSystem" exactly, or the others.
 Family FamilyOf(const char* extensionUtf8, unsigned long length);

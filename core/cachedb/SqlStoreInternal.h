@@ -140,6 +140,30 @@ private:
   int fCount = 0;
 };
 
+/// Binds a statement's values by column, in the order of its bind list
+/// (SqlStatements::Binds): each value names its column, and a name that is
+/// not the next column, a column left over at Finish, or a statement
+/// without a bind list throws, so that no value is written into another
+/// column.
+///
+///   BoundColumns row(params, SqlStatements::kUpdateFullsize);
+///   row["fullsizeCookie"].Blob(cookie);
+class BoundColumns {
+public:
+  BoundColumns(Params& params, SqlStatements::Id id);
+  /// The parameters to bind column's value with; it must be the next one.
+  Params& operator[](const char* column);
+  /// Throws unless every column of the list is bound.
+  void Finish() const;
+  SqlStatements::Id Statement() const { return fId; }
+
+private:
+  Params& fParams;
+  SqlStatements::Id fId;
+  const SqlStatements::BindList& fList;
+  size_t fNext = 0;
+};
+
 // Shared by the store's sources ------------------------------------------------
 
 /// The table family of an extension name.

@@ -348,11 +348,13 @@ bool SqlStore::UpdateMetadata(const PersistentRecord& record) {
   }
   size_t n = packet.size();
   Params params;
-  params.BlobBytes(n > kMaxPacketBytes ? std::string() : record.GetMetadataCookie().UTF8String());
-  params.BlobBytes(n >= 1 && n <= kMaxPacketBytes ? packet : std::string());
-  params.BlobBytes(xmpText);
-  TextOrNull(params, CutBytes(caption, kTextBytes));
-  params.UInt32(id);
+  BoundColumns row(params, SS::kUpdateMetadata);
+  row["metadataCookie"].BlobBytes(n > kMaxPacketBytes ? std::string() : record.GetMetadataCookie().UTF8String());
+  row["xmpBlob"].BlobBytes(n >= 1 && n <= kMaxPacketBytes ? packet : std::string());
+  row["xmpText"].BlobBytes(xmpText);
+  TextOrNull(row["description"], CutBytes(caption, kTextBytes));
+  row["id"].UInt32(id);
+  row.Finish();
   {
     Impl& d = *fImpl;
     ServerLock lock(d.mutex);

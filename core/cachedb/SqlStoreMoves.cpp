@@ -40,13 +40,15 @@ uint32_t RecordIdAtPath(SqlStore::Impl& d, const CString& path) {
 /// path, id.
 void PathParams(Params& params, const std::string& path, const std::string& parent, uint32_t parentHash,
                 const CString& fileUrl, const CString& displayPath, uint32_t id) {
-  params.Bytes(path);
-  params.UInt32(PathHash(path));
-  params.Bytes(parent);
-  params.UInt32(parentHash);
-  params.Text(fileUrl);
-  params.Text(displayPath);
-  params.UInt32(id);
+  BoundColumns row(params, SS::kUpdatePaths);
+  row["path"].Bytes(path);
+  row["pathHash"].UInt32(PathHash(path));
+  row["parentPath"].Bytes(parent);
+  row["parentPathHash"].UInt32(parentHash);
+  row["fileUrl"].Text(fileUrl);
+  row["displayPath"].Text(displayPath);
+  row["id"].UInt32(id);
+  row.Finish();
 }
 
 /// Runs each statement with the same parameters, in order. The caller

@@ -142,11 +142,13 @@ template <typename Set> boost::shared_ptr<Set> Run(SqlStore::Impl& d, SS::Id id,
   return boost::shared_ptr<Set>(new Set(d, statement));
 }
 
-/// Runs a write to the record recordId, which is forgotten first.
-void RunWrite(SqlStore::Impl& d, SS::Id id, SS::Family family, Params& params, uint32_t recordId) {
+/// Runs a write of the bound row to the record recordId, which is
+/// forgotten first.
+void RunWrite(SqlStore::Impl& d, const BoundColumns& row, SS::Family family, Params& params, uint32_t recordId) {
+  row.Finish();
   ServerLock lock(d.mutex);
   ForgetAround forget([&] { d.records->Forget(family, recordId); });
-  d.BindAndExecute(d.Handle(id, family), params);
+  d.BindAndExecute(d.Handle(row.Statement(), family), params);
 }
 
 } // namespace
@@ -298,23 +300,25 @@ void InsertParams(const PersistentRecord& element, SS::Family family, Params& pa
   ParentPath(element, family, parent, parentHash);
   MYSQL_TIME modified;
   bool hasModified = ModifiedDateTime(element.GetModified(), modified);
-  params.Bytes(element.GetPath().UTF8String());
-  params.UInt32(element.GetPathHash());
-  params.Text(element.GetName());
-  params.Bytes(parent);
-  params.UInt32(parentHash);
-  params.Text(element.GetFileUrl());
-  params.Text(element.GetDisplayPath());
-  params.UInt64(element.GetCreated());
-  params.UInt64(element.GetModified());
-  params.DateTime(hasModified ? &modified : nullptr);
-  params.UInt64(element.GetSize());
-  params.Text(element.GetSortName());
-  params.UInt32(element.GetCapabilities());
-  params.UInt32(element.GetItemFlags());
-  params.Text(element.GetItemCookie());
-  params.UInt32(element.GetImmediateDescriptors());
-  params.Text(element.GetImmediateCookie());
+  BoundColumns row(params, SS::kInsertRecord);
+  row["path"].Bytes(element.GetPath().UTF8String());
+  row["pathHash"].UInt32(element.GetPathHash());
+  row["name"].Text(element.GetName());
+  row["parentPath"].Bytes(parent);
+  row["parentPathHash"].UInt32(parentHash);
+  row["fileUrl"].Text(element.GetFileUrl());
+  row["displayPath"].Text(element.GetDisplayPath());
+  row["createdOrig"].UInt64(element.GetCreated());
+  row["modifiedOrig"].UInt64(element.GetModified());
+  row["modified"].DateTime(hasModified ? &modified : nullptr);
+  row["size"].UInt64(element.GetSize());
+  row["sortName"].Text(element.GetSortName());
+  row["capabilities"].UInt32(element.GetCapabilities());
+  row["descriptors"].UInt32(element.GetItemFlags());
+  row["itemCookie"].Text(element.GetItemCookie());
+  row["immediateDescriptors"].UInt32(element.GetImmediateDescriptors());
+  row["immediateCookie"].Text(element.GetImmediateCookie());
+  row.Finish();
 }
 
 } // namespace
@@ -348,22 +352,23 @@ bool SqlStore::UpdateRecord(const PersistentRecord& element) {
   MYSQL_TIME modified;
   bool hasModified = ModifiedDateTime(element.GetModified(), modified);
   Params params;
-  params.Text(element.GetName());
-  params.Bytes(parent);
-  params.Text(element.GetFileUrl());
-  params.Text(element.GetDisplayPath());
-  params.UInt64(element.GetCreated());
-  params.UInt64(element.GetModified());
-  params.DateTime(hasModified ? &modified : nullptr);
-  params.UInt64(element.GetSize());
-  params.Text(element.GetSortName());
-  params.UInt32(element.GetCapabilities());
-  params.UInt32(element.GetItemFlags());
-  params.Text(element.GetItemCookie());
-  params.Text(element.GetImmediateCookie());
-  params.UInt32(element.GetImmediateDescriptors());
-  params.UInt32(id);
-  RunWrite(*fImpl, SS::kUpdateRecord, family, params, id);
+  BoundColumns row(params, SS::kUpdateRecord);
+  row["name"].Text(element.GetName());
+  row["parentPath"].Bytes(parent);
+  row["fileUrl"].Text(element.GetFileUrl());
+  row["displayPath"].Text(element.GetDisplayPath());
+  row["createdOrig"].UInt64(element.GetCreated());
+  row["modifiedOrig"].UInt64(element.GetModified());
+  row["modified"].DateTime(hasModified ? &modified : nullptr);
+  row["size"].UInt64(element.GetSize());
+  row["sortName"].Text(element.GetSortName());
+  row["capabilities"].UInt32(element.GetCapabilities());
+  row["descriptors"].UInt32(element.GetItemFlags());
+  row["itemCookie"].Text(element.GetItemCookie());
+  row["immediateCookie"].Text(element.GetImmediateCookie());
+  row["immediateDescriptors"].UInt32(element.GetImmediateDescriptors());
+  row["id"].UInt32(id);
+  RunWrite(*fImpl, row, family, params, id);
   return true;
 }
 
@@ -372,16 +377,17 @@ bool SqlStore::UpdateImmediate(const PersistentRecord& element) {
   if (id == 0)
     return true;
   Params params;
-  params.Text(element.GetName());
-  params.Bytes(element.GetPath().UTF8String());
-  params.UInt32(element.GetPathHash());
-  params.Text(element.GetSortName());
-  params.Text(element.GetDisplayPath());
-  params.Text(element.GetFileUrl());
-  params.Text(element.GetImmediateCookie());
-  params.UInt32(element.GetImmediateDescriptors());
-  params.UInt32(id);
-  RunWrite(*fImpl, SS::kUpdateImmediate, FamilyOf(element.GetExtensionName()), params, id);
+  BoundColumns row(params, SS::kUpdateImmediate);
+  row["name"].Text(element.GetName());
+  row["path"].Bytes(element.GetPath().UTF8String());
+  row["pathHash"].UInt32(element.GetPathHash());
+  row["sortName"].Text(element.GetSortName());
+  row["displayPath"].Text(element.GetDisplayPath());
+  row["fileUrl"].Text(element.GetFileUrl());
+  row["immediateCookie"].Text(element.GetImmediateCookie());
+  row["immediateDescriptors"].UInt32(element.GetImmediateDescriptors());
+  row["id"].UInt32(id);
+  RunWrite(*fImpl, row, FamilyOf(element.GetExtensionName()), params, id);
   return true;
 }
 
@@ -396,71 +402,75 @@ bool SqlStore::UpdateRecordPath(const PersistentRecord& element) {
   MYSQL_TIME modified;
   bool hasModified = ModifiedDateTime(element.GetModified(), modified);
   Params params;
-  params.Text(element.GetName());
-  params.Bytes(element.GetPath().UTF8String());
-  params.UInt32(element.GetPathHash());
-  params.Bytes(parent);
-  params.UInt32(parentHash);
-  params.Text(element.GetFileUrl());
-  params.Text(element.GetDisplayPath());
-  params.UInt64(element.GetCreated());
-  params.UInt64(element.GetModified());
-  params.DateTime(hasModified ? &modified : nullptr);
-  params.Text(element.GetSortName());
-  params.UInt32(element.GetCapabilities());
-  params.UInt32(element.GetItemFlags());
-  params.Text(element.GetItemCookie());
-  params.UInt32(element.GetImmediateDescriptors());
-  params.Text(element.GetImmediateCookie());
-  params.UInt32(id);
-  RunWrite(*fImpl, SS::kUpdateRecordPath, family, params, id);
+  BoundColumns row(params, SS::kUpdateRecordPath);
+  row["name"].Text(element.GetName());
+  row["path"].Bytes(element.GetPath().UTF8String());
+  row["pathHash"].UInt32(element.GetPathHash());
+  row["parentPath"].Bytes(parent);
+  row["parentPathHash"].UInt32(parentHash);
+  row["fileUrl"].Text(element.GetFileUrl());
+  row["displayPath"].Text(element.GetDisplayPath());
+  row["createdOrig"].UInt64(element.GetCreated());
+  row["modifiedOrig"].UInt64(element.GetModified());
+  row["modified"].DateTime(hasModified ? &modified : nullptr);
+  row["sortName"].Text(element.GetSortName());
+  row["capabilities"].UInt32(element.GetCapabilities());
+  row["descriptors"].UInt32(element.GetItemFlags());
+  row["itemCookie"].Text(element.GetItemCookie());
+  row["immediateDescriptors"].UInt32(element.GetImmediateDescriptors());
+  row["immediateCookie"].Text(element.GetImmediateCookie());
+  row["id"].UInt32(id);
+  RunWrite(*fImpl, row, family, params, id);
   return true;
 }
 
 bool SqlStore::UpdateItemContent(const PersistentRecord& element) {
   Params params;
-  params.TextOrNull(element.GetFileFormat());
-  params.TextOrNull(element.GetMimeType());
-  params.UInt32(element.GetContentCapabilities());
-  params.UInt32(element.GetContentThumbDescriptors());
-  params.UInt32(element.GetPageCount());
-  params.Text(element.GetTooltip());
-  params.UInt32(element.GetMediaType());
-  params.Text(element.GetItemContentCookie());
-  params.UInt32(element.GetRecordId());
-  RunWrite(*fImpl, SS::kUpdateItemContent, FamilyOf(element.GetExtensionName()), params, element.GetRecordId());
+  BoundColumns row(params, SS::kUpdateItemContent);
+  row["docKind"].TextOrNull(element.GetFileFormat());
+  row["mimeType"].TextOrNull(element.GetMimeType());
+  row["contentCapabilities"].UInt32(element.GetContentCapabilities());
+  row["contentThumbDescriptors"].UInt32(element.GetContentThumbDescriptors());
+  row["pageCount"].UInt32(element.GetPageCount());
+  row["tooltip"].Text(element.GetTooltip());
+  row["mediaType"].UInt32(element.GetMediaType());
+  row["itemContentCookie"].Text(element.GetItemContentCookie());
+  row["id"].UInt32(element.GetRecordId());
+  RunWrite(*fImpl, row, FamilyOf(element.GetExtensionName()), params, element.GetRecordId());
   return true;
 }
 
 // The thumbnail and preview updates write one cookie with the descriptors
 // and the available images.
 template <class Cookie>
-static void UpdateRenditionCookie(SqlStore::Impl& impl, SS::Id statement, const Cookie& cookie,
-                                  const PersistentRecord& element) {
+static void UpdateRenditionCookie(SqlStore::Impl& impl, SS::Id statement, const char* cookieColumn,
+                                  const Cookie& cookie, const PersistentRecord& element) {
   Params params;
-  params.Blob(cookie);
-  params.UInt32(element.GetContentThumbDescriptors());
-  params.UInt32(element.GetAvailableImages());
-  params.UInt32(element.GetRecordId());
-  RunWrite(impl, statement, FamilyOf(element.GetExtensionName()), params, element.GetRecordId());
+  BoundColumns row(params, statement);
+  row[cookieColumn].Blob(cookie);
+  row["contentThumbDescriptors"].UInt32(element.GetContentThumbDescriptors());
+  row["availableImages"].UInt32(element.GetAvailableImages());
+  row["id"].UInt32(element.GetRecordId());
+  RunWrite(impl, row, FamilyOf(element.GetExtensionName()), params, element.GetRecordId());
 }
 
 bool SqlStore::UpdateThumbnail(const PersistentRecord& element) {
-  UpdateRenditionCookie(*fImpl, SS::kUpdateThumbnail, element.GetThumbnailCookie(), element);
+  UpdateRenditionCookie(*fImpl, SS::kUpdateThumbnail, "thumbnailCookie", element.GetThumbnailCookie(), element);
   return true;
 }
 
 bool SqlStore::UpdatePreview(const PersistentRecord& element) {
-  UpdateRenditionCookie(*fImpl, SS::kUpdatePreview, element.GetPreviewCookie(), element);
+  UpdateRenditionCookie(*fImpl, SS::kUpdatePreview, "previewCookie", element.GetPreviewCookie(), element);
   return true;
 }
 
 bool SqlStore::UpdateFullsize(const PersistentRecord& element) {
   Params params;
-  params.Blob(element.GetFullsizeCookie());
-  params.UInt32(element.GetAvailableImages());
-  params.UInt32(element.GetRecordId());
-  RunWrite(*fImpl, SS::kUpdateFullsize, FamilyOf(element.GetExtensionName()), params, element.GetRecordId());
+  BoundColumns row(params, SS::kUpdateFullsize);
+  row["fullsizeCookie"].Blob(element.GetFullsizeCookie());
+  row["availableImages"].UInt32(element.GetAvailableImages());
+  row["id"].UInt32(element.GetRecordId());
+  RunWrite(*fImpl, row, FamilyOf(element.GetExtensionName()), params, element.GetRecordId());
   return true;
 }
 
@@ -468,40 +478,41 @@ bool SqlStore::UpdateQuickMetadata(const PersistentRecord& element) {
   MYSQL_TIME created, best;
   bool hasCreated = CreatedDateTimes(element.GetBestCreated(), created, best);
   Params params;
-  params.TextOrNull(element.GetLabel());
-  params.Int32(element.GetRating());
-  params.UInt32(element.GetRotation());
-  params.UInt32OrNull(element.GetWidth());
-  params.UInt32OrNull(element.GetHeight());
-  params.UInt32OrNull(element.GetXResolution());
-  params.UInt32OrNull(element.GetYResolution());
-  params.Int32(element.GetColorMode());
-  params.TextOrNull(element.GetColorProfile());
-  params.TextOrNull(element.GetBitDepth());
-  params.UInt32(element.GetContentThumbDescriptors());
-  params.DateTime(hasCreated ? &created : nullptr);
-  params.DateTime(hasCreated ? &best : nullptr);
-  params.Blob(element.GetQuickMetadataCookie());
-  params.UInt32(element.GetRecordId());
-  RunWrite(*fImpl, SS::kUpdateQuickMetadata, FamilyOf(element.GetExtensionName()), params,
-           element.GetRecordId());
+  BoundColumns row(params, SS::kUpdateQuickMetadata);
+  row["label"].TextOrNull(element.GetLabel());
+  row["rating"].Int32(element.GetRating());
+  row["rotation"].UInt32(element.GetRotation());
+  row["width"].UInt32OrNull(element.GetWidth());
+  row["height"].UInt32OrNull(element.GetHeight());
+  row["xResolution"].UInt32OrNull(element.GetXResolution());
+  row["yResolution"].UInt32OrNull(element.GetYResolution());
+  row["colorMode"].Int32(element.GetColorMode());
+  row["colorProfile"].TextOrNull(element.GetColorProfile());
+  row["bitDepth"].TextOrNull(element.GetBitDepth());
+  row["contentThumbDescriptors"].UInt32(element.GetContentThumbDescriptors());
+  row["created"].DateTime(hasCreated ? &created : nullptr);
+  row["bestCreated"].DateTime(hasCreated ? &best : nullptr);
+  row["quickMetadataCookie"].Blob(element.GetQuickMetadataCookie());
+  row["id"].UInt32(element.GetRecordId());
+  RunWrite(*fImpl, row, FamilyOf(element.GetExtensionName()), params, element.GetRecordId());
   return true;
 }
 
 bool SqlStore::UpdateCookies(const PersistentRecord& element) {
   Params params;
-  params.Text(element.GetItemCookie());
-  params.Text(element.GetItemContentCookie());
-  params.Blob(element.GetQuickMetadataCookie());
-  params.Blob(element.GetThumbnailCookie());
-  params.Blob(element.GetPreviewCookie());
-  params.Text(element.GetImmediateCookie());
+  BoundColumns row(params, SS::kUpdateCookies);
+  row["itemCookie"].Text(element.GetItemCookie());
+  row["itemContentCookie"].Text(element.GetItemContentCookie());
+  row["quickMetadataCookie"].Blob(element.GetQuickMetadataCookie());
+  row["thumbnailCookie"].Blob(element.GetThumbnailCookie());
+  row["previewCookie"].Blob(element.GetPreviewCookie());
+  row["immediateCookie"].Text(element.GetImmediateCookie());
   if (ShouldPersistFullsize())
-    params.Text(element.GetFullsizeCookie());
+    row["fullsizeCookie"].Text(element.GetFullsizeCookie());
   else
-    params.Null();
-  params.UInt32(element.GetRecordId());
-  RunWrite(*fImpl, SS::kUpdateCookies, FamilyOf(element.GetExtensionName()), params, element.GetRecordId());
+    row["fullsizeCookie"].Null();
+  row["id"].UInt32(element.GetRecordId());
+  RunWrite(*fImpl, row, FamilyOf(element.GetExtensionName()), params, element.GetRecordId());
   return true;
 }
 

@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -122,6 +123,69 @@ TEST_F(StoreTest, EveryStatementPrepares) {
           << SqlStatements::Name(SqlStatements::Id(id), family) << ": " << S(store->GetLastError());
     }
   }
+}
+
+// A statement made from a bind list has one placeholder per listed column,
+// and names the columns in the list's order, in both families.
+TEST(StatementBindsTest, MadeTextsFollowTheirBindLists) {
+  int made = 0;
+  for (int id = 0; id < SqlStatements::kStatementCount; ++id) {
+    const SqlStatements::BindList& list = SqlStatements::Binds(SqlStatements::Id(id));
+    if (list.empty())
+      continue;
+    ++made;
+    for (auto family : {SqlStatements::kFileSystem, SqlStatements::kExt}) {
+      const std::string& text = SqlStatements::Text(SqlStatements::Id(id), family);
+      if (text.empty())
+        continue;
+      const std::string name = SqlStatements::Name(SqlStatements::Id(id), family);
+      EXPECT_EQ(size_t(std::count(text.begin(), text.end(), '?')), list.size()) << name;
+      // The columns as the text names them: "c = ?" of an UPDATE, the
+      // parenthesised list of an INSERT.
+      std::vector<std::string> named;
+      if (text.rfind("UPDATE", 0) == 0) {
+        for (size_t at = text.find(" = ?"); at != std::string::npos; at = text.find(" = ?", at + 1))
+          named.push_back(text.substr(text.rfind(' ', at - 1) + 1, at - text.rfind(' ', at - 1) - 1));
+      } else {
+        const size_t open = text.find('(') + 1;
+        std::string columns = text.substr(open, text.find(')') - open) + ",";
+        for (size_t at = 0, comma; (comma = columns.find(',', at)) != std::string::npos; at = comma + 2)
+          named.push_back(columns.substr(at, comma - at));
+      }
+      EXPECT_EQ(named, list) << name;
+    }
+  }
+  EXPECT_GT(made, 0);
+}
+
+// A value bound to any column but the next, a column left unbound, or a
+// statement written out whole throws before anything is executed.
+TEST(StatementBindsTest, BindingOutOfOrderOrIncompleteThrows) {
+  {
+    Params params;
+    BoundColumns row(params, SqlStatements::kUpdateFullsize);
+    row["fullsizeCookie"].Blob(C("f"));
+    row["availableImages"].UInt32(1);
+    row["id"].UInt32(7);
+    EXPECT_NO_THROW(row.Finish());
+    EXPECT_EQ(params.Count(), 3);
+  }
+  {
+    Params params;
+    BoundColumns row(params, SqlStatements::kUpdateFullsize);
+    EXPECT_THROW(row["availableImages"], Tarvo::CError);
+  }
+  {
+    Params params;
+    BoundColumns row(params, SqlStatements::kUpdateFullsize);
+    row["fullsizeCookie"].Blob(C("f"));
+    EXPECT_THROW(row.Finish(), Tarvo::CError);
+    row["availableImages"].UInt32(1);
+    row["id"].UInt32(7);
+    EXPECT_THROW(row["id"], Tarvo::CError); // nothing after the key
+  }
+  Params params;
+  EXPECT_THROW(BoundColumns(params, SqlStatements::kSelectRecordById), Tarvo::CError);
 }
 
 TEST_F(StoreTest, EachAlertIsPostedOncePerRun) {
