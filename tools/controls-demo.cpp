@@ -30,7 +30,7 @@
 #include "framework/runtime/CProcess.h"
 #include "framework/runtime/CTimer.h"
 #include "framework/views/CBuilders.h"
-#include "framework/views/CExpressView.h"
+#include "framework/layout/CExpressView.h"
 #include "framework/windows/CDocumentWindow.h"
 #include "framework/windows/CPopup.h"
 #include "platform/loop/PlatLoop.h"
@@ -106,15 +106,15 @@ void Build(CWindow& w) {
   CExpressView radio;
   radio.SetString("button_label", CString("Chosen"));
   radio.SetLong("button_value", kOn);
-  radio.SetLong("view_left", 20);
-  radio.SetLong("view_top", 172);
+  radio.Metrics().left = 20;
+  radio.Metrics().top = 172;
   radio.MeasuredWidth() = 120;
   radio.MeasuredHeight() = 18;
   new CRadioButton(w, radio);
   CExpressView other;
   other.SetString("button_label", CString("Other"));
-  other.SetLong("view_left", 150);
-  other.SetLong("view_top", 172);
+  other.Metrics().left = 150;
+  other.Metrics().top = 172;
   other.MeasuredWidth() = 120;
   other.MeasuredHeight() = 18;
   new CRadioButton(w, other);
@@ -199,8 +199,8 @@ void BuildMenus(CWindow& w) {
                   CDrawTools::IconSet(IconSet_Minus), CPointL(), kButtonStyle_Bevel,
                   kCheckButton, kOn);
   CExpressView drop;
-  drop.SetLong("view_left", 84);
-  drop.SetLong("view_top", 424);
+  drop.Metrics().left = 84;
+  drop.Metrics().top = 424;
   drop.MeasuredWidth() = 40;
   drop.MeasuredHeight() = 22;
   drop.SetLong("button_style", kButtonStyle_Bevel);
@@ -208,8 +208,8 @@ void BuildMenus(CWindow& w) {
     drop.SetString("icon", CString(icon));
   new CIconButtonDropDown(w, drop);
   CExpressView fly;
-  fly.SetLong("view_left", 132);
-  fly.SetLong("view_top", 428);
+  fly.Metrics().left = 132;
+  fly.Metrics().top = 428;
   fly.MeasuredWidth() = 15;
   fly.MeasuredHeight() = 15;
   auto* flyout = new CFlyoutPopup(w, fly);
@@ -222,8 +222,8 @@ void BuildMenus(CWindow& w) {
     radio->AppendItem(CString(text), true, false);
   radio->SetStation(2, false);
   CExpressView grid;
-  grid.SetLong("view_left", 320);
-  grid.SetLong("view_top", 404);
+  grid.Metrics().left = 320;
+  grid.Metrics().top = 404;
   grid.SetLong("cell_count_x", 3);
   grid.SetLong("cell_count_y", 2);
   if (auto* builder = dynamic_cast<CPaneBuilderBase*>(CViewBuilderBase::GetBuilder("CToolGrid"))) {
@@ -235,8 +235,8 @@ void BuildMenus(CWindow& w) {
   new Label(w, 560, 350, "Combo boxes", 130);
   for (int editable = 0; editable < 2; ++editable) {
     CExpressView combo;
-    combo.SetLong("view_left", 560);
-    combo.SetLong("view_top", 370 + 30 * editable);
+    combo.Metrics().left = 560;
+    combo.Metrics().top = 370 + 30 * editable;
     combo.SetLong("view_id", 16404 + editable);
     combo.SetLong("combo_editable", editable);
     combo.MeasuredWidth() = 130;
@@ -259,8 +259,8 @@ void BuildMenus(CWindow& w) {
 // Sliders and the zoom panel: the lowest row, each built from a layout as
 // the program's panels build them.
 void BuildByName(CWindow& w, const char* className, CExpressView& view, int32_t left, int32_t top) {
-  view.SetLong("view_left", left);
-  view.SetLong("view_top", top);
+  view.Metrics().left = left;
+  view.Metrics().top = top;
   if (auto* builder = dynamic_cast<CPaneBuilderBase*>(CViewBuilderBase::GetBuilder(className))) {
     builder->Measure(*w.GetContext(), view);
     builder->Build(w, view);

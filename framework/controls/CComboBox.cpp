@@ -10,7 +10,7 @@
 #include "framework/runtime/CProcessEvent.h"
 #include "framework/views/CBuilders.h"
 #include "framework/views/CContext.h"
-#include "framework/views/CExpressView.h"
+#include "framework/layout/CExpressView.h"
 #include "framework/views/CScrollPane.h"
 #include "framework/windows/CCursor.h"
 

@@ -1,6 +1,6 @@
 //===- framework/controls/CCustomButton.cpp - Self-drawn buttons' base ----===//
 #include "framework/controls/CCustomButton.h"
-#include "framework/views/CExpressView.h"
+#include "framework/layout/CExpressView.h"
 
 #include "framework/controls/CValueMessage.h"
 #include "framework/runtime/CThread.h"

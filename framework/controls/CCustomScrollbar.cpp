@@ -1,6 +1,6 @@
 //===- framework/controls/CCustomScrollbar.cpp - Self-drawn scroll bar ----===//
 #include "framework/controls/CCustomScrollbar.h"
-#include "framework/views/CExpressView.h"
+#include "framework/layout/CExpressView.h"
 
 #include <algorithm>
 #include <cmath>

@@ -6,7 +6,7 @@
 #include "framework/drawing/CSystemPort.h"
 #include "framework/menus/CMenu.h"
 #include "framework/views/CBuilders.h"
-#include "framework/views/CExpressView.h"
+#include "framework/layout/CExpressView.h"
 
 namespace Tarvo {
 namespace {

@@ -9,7 +9,7 @@
 #include "framework/drawing/CSystemPort.h"
 #include "framework/runtime/FrameworkIDs.h"
 #include "framework/views/CBuilders.h"
-#include "framework/views/CExpressView.h"
+#include "framework/layout/CExpressView.h"
 #include "framework/windows/CWindow.h"
 
 namespace Tarvo {

@@ -11,7 +11,7 @@
 #include "framework/runtime/CReporter.h"
 #include "framework/runtime/SystemProbes.h"
 #include "framework/views/CBuilders.h"
-#include "framework/views/CExpressView.h"
+#include "framework/layout/CExpressView.h"
 #include "framework/windows/CWindow.h"
 #include "platform/theme/PlatTheme.h"
 

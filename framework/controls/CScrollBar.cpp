@@ -1,6 +1,6 @@
 //===- framework/controls/CScrollBar.cpp - System scroll bar and size box -===//
 #include "framework/controls/CScrollBar.h"
-#include "framework/views/CExpressView.h"
+#include "framework/layout/CExpressView.h"
 
 #include <algorithm>
 #include <cmath>

@@ -3,7 +3,7 @@
 
 #include "framework/views/CBuilders.h"
 #include "framework/views/CContext.h"
-#include "framework/views/CExpressView.h"
+#include "framework/layout/CExpressView.h"
 #include "framework/views/CSwitchPane.h"
 
 namespace Tarvo {

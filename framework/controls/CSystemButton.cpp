@@ -6,7 +6,7 @@
 #include "framework/drawing/CSystemPort.h"
 #include "framework/runtime/CThread.h"
 #include "framework/runtime/FrameworkStatics.h"
-#include "framework/views/CExpressView.h"
+#include "framework/layout/CExpressView.h"
 #include "framework/windows/CWindow.h"
 #include "platform/theme/PlatThemeControls.h"
 

@@ -10,7 +10,7 @@
 #include "framework/runtime/CException.h"
 #include "framework/runtime/CReporter.h"
 #include "framework/runtime/FrameworkIDs.h"
-#include "framework/views/CExpressView.h"
+#include "framework/layout/CExpressView.h"
 #include "framework/windows/CCursor.h"
 #include "framework/windows/CWindow.h"
 #include "platform/win/PlatCursor.h"

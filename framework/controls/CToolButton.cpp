@@ -7,7 +7,7 @@
 #include "framework/runtime/FrameworkIDs.h"
 #include "framework/runtime/SystemProbes.h"
 #include "framework/views/CBuilders.h"
-#include "framework/views/CExpressView.h"
+#include "framework/layout/CExpressView.h"
 
 namespace Tarvo {
 namespace {

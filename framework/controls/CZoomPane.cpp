@@ -12,7 +12,7 @@
 #include "framework/drawing/CDrawTools.h"
 #include "framework/drawing/CSystemPort.h"
 #include "framework/views/CBuilders.h"
-#include "framework/views/CExpressView.h"
+#include "framework/layout/CExpressView.h"
 #include "framework/windows/CCursor.h"
 
 namespace Tarvo {
@@ -20,7 +20,7 @@ namespace {
 
 double LayoutDouble(const CExpressView& view, const char* key, double def) {
   CString text;
-  if (view.Find_CString(key, text)) {
+  if (view.Find_CString(key, text) && !text.IsEmpty()) {
     const std::string s = text.UTF8String();
     char* end = nullptr;
     const double v = std::strtod(s.c_str(), &end);

@@ -14,7 +14,7 @@
 #include "framework/runtime/SystemProbes.h"
 #include "framework/text/NumberConversion.h"
 #include "framework/views/CBuilders.h"
-#include "framework/views/CExpressView.h"
+#include "framework/layout/CExpressView.h"
 
 namespace Tarvo {
 namespace {

@@ -9,7 +9,7 @@
 #include "framework/drawing/CSystemPort.h"
 #include "framework/runtime/SystemProbes.h"
 #include "framework/text/CString.h"
-#include "framework/views/CExpressView.h"
+#include "framework/layout/CExpressView.h"
 
 namespace Tarvo {
 
@@ -106,7 +106,7 @@ CButtonGraphic* CButtonGraphic::MakeStyle(EButtonStyle style) {
 
 CButtonGraphic* CButtonGraphic::MakeStyle(CExpressView& view) {
   CString name;
-  if (view.Find_CString("button_style_class", name))
+  if (view.Find_CString("button_style_class", name) && !name.IsEmpty())
     return MakeStyle(name.UTF8String().c_str());
   return MakeStyle(static_cast<EButtonStyle>(view.Long("button_style", kButtonStyle_Default)));
 }

@@ -5,51 +5,12 @@
 //===----------------------------------------------------------------------===//
 #include "framework/runtime/FrameworkStatics.h"
 
-#include <map>
-#include <string>
 #include <vector>
 
 #include "framework/drawing/CButtonGraphic.h"
 #include "framework/runtime/CObjectHeap.h"
 #include "framework/runtime/CSymbolTable.h"
 #include "framework/runtime/CViewBuilder.h"
-#include "framework/views/CBuilders.h"
-#include "framework/views/CFramePane.h"
-#include "framework/views/CSwitchPane.h"
-#include "framework/views/CGroupPane.h"
-#include "framework/views/CScalePane.h"
-#include "framework/views/CScrollPane.h"
-#include "framework/controls/CCustomButton.h"
-#include "framework/controls/CCustomScrollbar.h"
-#include "framework/controls/CButton.h"
-#include "framework/controls/CMenuPopup.h"
-#include "framework/controls/CMenuBarPane.h"
-#include "framework/controls/CRadioPopup.h"
-#include "framework/controls/CSwitchPopup.h"
-#include "framework/controls/CToolButton.h"
-#include "framework/controls/CScrollBar.h"
-#include "framework/controls/CSystemButton.h"
-#include "framework/controls/CSystemPane.h"
-#include "framework/controls/CStaticImage.h"
-#include "framework/controls/CStaticText.h"
-#include "framework/controls/CSystemProgress.h"
-#include "framework/controls/CEditNumber.h"
-#include "framework/controls/CEditString.h"
-#include "framework/controls/CAngleSlider.h"
-#include "framework/controls/CCustomSlider.h"
-#include "framework/controls/CEditPopupSlider.h"
-#include "framework/controls/CEditSlider.h"
-#include "framework/controls/CPopupSlider.h"
-#include "framework/controls/CZoomPane.h"
-#include "framework/controls/CZoomPanel.h"
-#include "framework/controls/CCellSheet.h"
-#include "framework/controls/CComboBox.h"
-#include "framework/controls/CListBox.h"
-#include "framework/controls/CListSheet.h"
-#include "framework/controls/CSheet.h"
-#include "framework/windows/CDocumentWindow.h"
-#include "framework/windows/CPopup.h"
-#include "framework/windows/CToolbar.h"
 #include "framework/runtime/FrameworkIDs.h"
 #include "platform/theme/PlatTheme.h"
 
@@ -211,96 +172,11 @@ struct FrameworkStatics {
 const FrameworkStatics gStatics;
 CDebugLog* const gDebugLogAgain = &DebugLog();
 
-using Family = CViewBuilderBase::EFamily;
-
-// One builder per framework view class, registered under its class name.
-struct Builders_ {
-  Builders_() {
-    // clang-format off
-    static const char* const kPanes[] = {
-        "CTabPane",
-        "CTabbedPane", "CTabbedFrame",
-        "CTabEnclosurePane", "CHorizontalSizeBar", "CVerticalSizeBar",
-        "CSizeBar"};
-    // clang-format on
-    // The view classes that exist register their own builders; the rest
-    // hold their names with placeholders (STAND-IN until each class is
-    // written) that build nothing.
-    CView::GetBuilder();
-    CContext::GetBuilder();
-    CPane::GetBuilder();
-    CFramePane::GetBuilder();
-    CFrameInsert::GetBuilder();
-    CSwitchPane::GetBuilder();
-    CScrollPane::GetBuilder();
-    CScroller::GetBuilder();
-    CScalePane::GetBuilder();
-    CGroupPane::GetBuilder();
-    CGridPane::GetBuilder();
-    CCasePane::GetBuilder();
-    CSystemPane::GetBuilder();
-    CSystemControl::GetBuilder();
-    CSystemButton::GetBuilder();
-    CPushButton::GetBuilder();
-    CCheckButton::GetBuilder();
-    CRadioButton::GetBuilder();
-    CScrollBar::GetBuilder();
-    CSizeBox::GetBuilder();
-    CCustomButton::GetBuilder();
-    CCustomScrollbar::GetBuilder();
-    CButton::GetBuilder();
-    CIconButton::GetBuilder();
-    CIconButtonDropDown::GetBuilder();
-    CMenuPopup::GetBuilder();
-    CFlyoutPopup::GetBuilder();
-    CMenuBarPane::GetBuilder();
-    CRadioPopup::GetBuilder();
-    CSwitchPopup::GetBuilder();
-    CToolGrid::GetBuilder();
-    CToolButton::GetBuilder();
-    CStaticText::GetBuilder();
-    CStaticImage::GetBuilder();
-    CProgressBar::GetBuilder();
-    CSystemProgress::GetBuilder();
-    CEditString::GetBuilder();
-    CEditNumber::GetBuilder();
-    CCustomSlider::GetBuilder();
-    CTovikSlider::GetBuilder();
-    CEditSlider::GetBuilder();
-    CEditPopupSlider::GetBuilder();
-    CPopupSlider::GetBuilder();
-    CAngleSlider::GetBuilder();
-    CZoomPane::GetBuilder();
-    CZoomPanel::GetBuilder();
-    CZoomProgressCombo::GetBuilder();
-    CSheet::GetBuilder();
-    CCellSheet::GetBuilder();
-    CListSheet::GetBuilder();
-    CListBox::GetBuilder();
-    CComboBox::GetBuilder();
-    CWindow::GetBuilder();
-    CDocumentWindow::GetBuilder();
-    CAlert::GetBuilder();
-    CDialog::GetBuilder();
-    CFloater::GetBuilder();
-    CToolbar::GetBuilder();
-    CPopup::GetBuilder();
-    for (const char* name : kPanes)
-      builders.push_back(new CViewBuilderBase(name, Family::kPaneBuilder));
-  }
-  ~Builders_() {
-    for (auto it = builders.rbegin(); it != builders.rend(); ++it)
-      delete *it;
-  }
-  std::vector<CViewBuilderBase*> builders;
-};
-
-const Builders_ gBuilders;
-
 } // namespace
 
 void LinkFrameworkStatics() {
-  static volatile const void* keep[] = {&gStatics, &gBuilders, &gDebugLogAgain};
+  static volatile const void* keep[] = {&gStatics, &gDebugLogAgain,
+                                        reinterpret_cast<const void*>(&YvoRegisterClasses)};
   (void)keep;
 }
 

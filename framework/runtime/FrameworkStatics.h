@@ -4,7 +4,7 @@
 //
 // What the framework lays down before main runs, beside its identifiers
 // (FrameworkIDs.h): the view builders under their class names
-// (CViewBuilder.h), the button-face styles (CButtonGraphic.h), and the
+// (CViewBuilder.h, registered by the layout layer), the button-face styles (CButtonGraphic.h), and the
 // diagnostics singletons, then the three helpers used when themed buttons
 // are drawn.
 //
@@ -90,8 +90,14 @@ ThemeMargins ThemeButtonOutset(unsigned short kind, const ThemeButtonDrawInfo& i
 ThemeMargins ThemeButtonInset(unsigned short kind, const ThemeButtonDrawInfo& info);
 
 /// Makes sure the static registrations are linked into the program (the
-/// process calls it; it does nothing at run time).
+/// process calls it; it does nothing at run time), the view builders among
+/// them.
 void LinkFrameworkStatics();
+
+/// Asks every framework view class for its builder, so that all are in
+/// the registry; defined by the layout layer, above the classes
+/// (framework/layout/YvoRegisterClasses.h).
+void YvoRegisterClasses();
 
 } // namespace Tarvo
 

@@ -3,6 +3,7 @@
 
 #include "framework/runtime/CApplication.h"
 #include "framework/runtime/CService.h"
+#include "framework/runtime/FrameworkStatics.h"
 #include "framework/runtime/Memory.h"
 #include "framework/runtime/SystemProbes.h"
 #include "platform/appevents/PlatAppEvents.h"
@@ -21,8 +22,7 @@ void TarvoInitialize() {
   // The system's text engine needs no start here.
   plat::sys::RecordMainThread();
   ObjOpen();
-  // The framework's view builders register themselves with the layout
-  // language when the layout code is linked in.
+  YvoRegisterClasses();
 }
 
 void TarvoDispose() { CService::DisposeAll(); }

@@ -10,7 +10,7 @@
 #include "WindowTestSupport.h"
 #include "framework/controls/CAngleSlider.h"
 #include "framework/views/CBuilders.h"
-#include "framework/views/CExpressView.h"
+#include "framework/layout/CExpressView.h"
 
 namespace Tarvo {
 namespace {

@@ -11,7 +11,7 @@
 #include "framework/controls/CComboBox.h"
 #include "framework/runtime/CProcess.h"
 #include "framework/views/CBuilders.h"
-#include "framework/views/CExpressView.h"
+#include "framework/layout/CExpressView.h"
 
 namespace Tarvo {
 namespace {

@@ -11,7 +11,7 @@
 #include "framework/drawing/CDrawTools.h"
 #include "framework/drawing/CSystemPort.h"
 #include "framework/views/CBuilders.h"
-#include "framework/views/CExpressView.h"
+#include "framework/layout/CExpressView.h"
 
 namespace Tarvo {
 namespace {
@@ -38,8 +38,8 @@ using EditPopupSliderTest = testing::WindowTest;
 
 CEditPopupSlider* Make(CWindow& w, int32_t lo = 0, int32_t hi = 100) {
   CExpressView view;
-  view.SetLong("view_left", 30);
-  view.SetLong("view_top", 40);
+  view.Metrics().left = 30;
+  view.Metrics().top = 40;
   view.SetLong("view_id", 88);
   view.SetLong("number_minimum", lo);
   view.SetLong("slider_maximum", hi);

@@ -9,7 +9,7 @@
 #include "framework/controls/CEditSlider.h"
 #include "framework/drawing/CDrawTools.h"
 #include "framework/views/CBuilders.h"
-#include "framework/views/CExpressView.h"
+#include "framework/layout/CExpressView.h"
 
 namespace Tarvo {
 namespace {

@@ -8,7 +8,7 @@
 #include "framework/drawing/CDrawTools.h"
 #include "framework/drawing/CFrameGraphic.h"
 #include "framework/drawing/CImagePort.h"
-#include "framework/views/CExpressView.h"
+#include "framework/layout/CExpressView.h"
 #include "framework/views/CFrameBorder.h"
 
 using namespace Tarvo;

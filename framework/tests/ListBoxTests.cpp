@@ -9,7 +9,7 @@
 #include "framework/drawing/CIcon.h"
 #include "framework/drawing/CImagePort.h"
 #include "framework/views/CContext.h"
-#include "framework/views/CExpressView.h"
+#include "framework/layout/CExpressView.h"
 
 using namespace Tarvo;
 

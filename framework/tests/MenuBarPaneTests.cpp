@@ -12,7 +12,7 @@
 #include "framework/drawing/CImagePort.h"
 #include "framework/menus/CMenu.h"
 #include "framework/views/CBuilders.h"
-#include "framework/views/CExpressView.h"
+#include "framework/layout/CExpressView.h"
 #include "platform/menu/PlatMenu.h"
 
 namespace Tarvo {

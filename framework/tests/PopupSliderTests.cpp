@@ -9,7 +9,7 @@
 #include "framework/controls/CEditSlider.h"
 #include "framework/controls/CPopupSlider.h"
 #include "framework/views/CBuilders.h"
-#include "framework/views/CExpressView.h"
+#include "framework/layout/CExpressView.h"
 
 namespace Tarvo {
 namespace {
@@ -32,8 +32,8 @@ using PopupSliderTest = testing::WindowTest;
 
 CPopupSlider* PopupSliderMake(CWindow& w) {
   CExpressView view;
-  view.SetLong("view_left", 30);
-  view.SetLong("view_top", 40);
+  view.Metrics().left = 30;
+  view.Metrics().top = 40;
   view.SetLong("view_id", 77);
   view.SetLong("slider_maximum", 100);
   view.SetLong("slider_value", 10);

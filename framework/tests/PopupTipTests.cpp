@@ -6,7 +6,7 @@
 
 #include "WindowTestSupport.h"
 #include "framework/runtime/CMessage.h"
-#include "framework/views/CExpressView.h"
+#include "framework/layout/CExpressView.h"
 #include "framework/views/CTip.h"
 #include "framework/windows/CPopup.h"
 #include "framework/windows/CToolbar.h"

@@ -10,7 +10,7 @@
 #include "framework/controls/CRadioPopup.h"
 #include "framework/controls/CSwitchPopup.h"
 #include "framework/views/CBuilders.h"
-#include "framework/views/CExpressView.h"
+#include "framework/layout/CExpressView.h"
 #include "framework/views/CSwitchPane.h"
 #include "platform/menu/PlatMenu.h"
 

@@ -10,7 +10,7 @@
 #include "framework/controls/CCustomSlider.h"
 #include "framework/runtime/CViewBuilder.h"
 #include "framework/views/CBuilders.h"
-#include "framework/views/CExpressView.h"
+#include "framework/layout/CExpressView.h"
 
 namespace Tarvo {
 namespace {

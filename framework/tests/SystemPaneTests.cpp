@@ -54,8 +54,8 @@ TEST_F(SystemPaneTest, CodeAndLayoutConstructorsDifferOnlyInFocusOnClick) {
   SystemPaneDialog w;
   auto* coded = new CSystemPane(w, CRectL(10, 10, 110, 60), kView_NoOptions, kBind_Fixed, CObjID());
   CExpressView layout;
-  layout.SetLong("view_left", 10);
-  layout.SetLong("view_top", 70);
+  layout.Metrics().left = 10;
+  layout.Metrics().top = 70;
   layout.MeasuredWidth() = 100;
   layout.MeasuredHeight() = 50;
   auto* described = new CSystemPane(w, layout);

@@ -14,7 +14,7 @@
 #include "framework/menus/CMenu.h"
 #include "framework/runtime/CProcess.h"
 #include "framework/views/CBuilders.h"
-#include "framework/views/CExpressView.h"
+#include "framework/layout/CExpressView.h"
 
 namespace Tarvo {
 namespace {
@@ -175,8 +175,8 @@ CExpressView DropLayout(int32_t width, int32_t height) {
 TEST_F(ButtonTest, ADropDownOpensItsMenuBelowAndIsPressedOnlyWhileItIsUp) {
   TextIconButtonHost w;
   CExpressView v = DropLayout(30, 20);
-  v.SetLong("view_left", 10);
-  v.SetLong("view_top", 10);
+  v.Metrics().left = 10;
+  v.Metrics().top = 10;
   auto* b = new CIconButtonDropDown(w, v);
   w.Open();
   TextIconButtonProbeMenu menu;
@@ -262,8 +262,8 @@ TEST_F(ButtonTest, ADropDownDrawsItsIconOnlyWhenItsContentIsWide) {
 TEST_F(ButtonTest, AMenuPopupOpensAtItsFractionsAndRestoresItsStateOnEveryExit) {
   TextIconButtonHost w;
   CExpressView v = TextIconButtonLayout(40, 18);
-  v.SetLong("view_left", 30);
-  v.SetLong("view_top", 40);
+  v.Metrics().left = 30;
+  v.Metrics().top = 40;
   auto* p = new CMenuPopup(w, v);
   w.Open();
   TextIconButtonProbeMenu menu;

@@ -48,7 +48,7 @@ TEST(ViewBuilders, PlainViewBuildersBuildNothingAndPanesAreBuilt) {
   CExpressView view;
   view.MeasuredWidth() = 30;
   view.MeasuredHeight() = 20;
-  view.SetLong("view_left", 5);
+  view.Metrics().left = 5;
   view.SetLong("view_binding", kBind_FixedRight);
   CPane* pane = builder->Build(context, view);
   ASSERT_NE(pane, nullptr);

@@ -7,7 +7,7 @@
 
 #include "framework/drawing/CImagePort.h"
 #include "framework/views/CContext.h"
-#include "framework/views/CExpressView.h"
+#include "framework/layout/CExpressView.h"
 #include "framework/views/CPane.h"
 #include "framework/views/CTip.h"
 

@@ -9,7 +9,7 @@
 #include "WindowTestSupport.h"
 #include "framework/controls/CZoomPane.h"
 #include "framework/views/CBuilders.h"
-#include "framework/views/CExpressView.h"
+#include "framework/layout/CExpressView.h"
 
 namespace Tarvo {
 namespace {

@@ -18,7 +18,7 @@
 
 #include "framework/runtime/CViewBuilder.h"
 #include "framework/views/CContext.h"
-#include "framework/views/CExpressView.h"
+#include "framework/layout/CExpressView.h"
 #include "framework/views/CPane.h"
 
 namespace Tarvo {

@@ -180,18 +180,25 @@ void CFramePane::Draw(const CRegion& region) {
 // CFrameInsert -----------------------------------------------------------------
 
 ESide CFrameInsert::LayoutSide(const CExpressView& view) {
+  // The alignment constants (align_top 4, align_bottom 5 and so on), or
+  // their names as text.
   CString text;
-  if (view.Find_CString("vertical", text)) {
+  int32_t value = 0;
+  if (view.Find_CString("vertical", text) && !text.IsEmpty()) {
     if (text.UTF8String() == "align_top")
       return kSide_Top;
     if (text.UTF8String() == "align_bottom")
       return kSide_Bottom;
+  } else if (view.Find_num32("vertical", value) && (value == 4 || value == 5)) {
+    return value == 4 ? kSide_Top : kSide_Bottom;
   }
-  if (view.Find_CString("horizontal", text)) {
+  if (view.Find_CString("horizontal", text) && !text.IsEmpty()) {
     if (text.UTF8String() == "align_left")
       return kSide_Left;
     if (text.UTF8String() == "align_right")
       return kSide_Right;
+  } else if (view.Find_num32("horizontal", value) && (value == 4 || value == 5)) {
+    return value == 4 ? kSide_Left : kSide_Right;
   }
   return kSide_Top;
 }

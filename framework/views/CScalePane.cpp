@@ -26,7 +26,7 @@ int32_t MapCoord(int32_t c, int32_t fromLo, int32_t fromHi, int32_t toLo, int32_
 double LayoutFactor(const CExpressView& view, std::initializer_list<const char*> keys, double def) {
   for (const char* key : keys) {
     CString text;
-    if (view.Find_CString(key, text)) {
+    if (view.Find_CString(key, text) && !text.IsEmpty()) {
       const std::string s = text.UTF8String();
       char* end = nullptr;
       const double v = std::strtod(s.c_str(), &end);

@@ -7,7 +7,7 @@
 #include "framework/runtime/CException.h"
 #include "framework/runtime/FrameworkIDs.h"
 #include "framework/text/CString.h"
-#include "framework/views/CExpressView.h"
+#include "framework/layout/CExpressView.h"
 #include "framework/windows/CDesktop.h"
 #include "framework/windows/CWindowBuilder.h"
 #include "framework/windows/ControlStandIns.h"

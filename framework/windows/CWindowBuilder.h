@@ -13,7 +13,7 @@
 #define FRAMEWORK_WINDOWS_CWINDOWBUILDER_H
 
 #include "framework/runtime/CViewBuilder.h"
-#include "framework/views/CExpressView.h"
+#include "framework/layout/CExpressView.h"
 
 namespace Tarvo {
 

@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "framework/runtime/SystemProbes.h"
-#include "framework/views/CExpressView.h"
+#include "framework/layout/CExpressView.h"
 #include "framework/windows/CWindow.h"
 
 namespace Tarvo {
