@@ -21,14 +21,14 @@
 // Usage: fetchora-thumbnail-latency [-v] [-camera] [FOLDER]   (default: the build tree's bench
 // folder; -v lists each round trip above 16 ms with its time)
 #include "fetchora/dialog/FetchoraAppHook.h"
-#include "fetchora/dialog/PtPreviewMediaInfo.h"
+#include "fetchora/engine/PtPreviewMediaInfo.h"
 #include "fetchora/dialog/quickviewer/DoDidirIrazav.h"
 #include "fetchora/engine/tests/EngineTestSupport.h"
 #include "fetchora/engine/thumbnailcache/PtImageGridLink.h"
 #include "fetchora/engine/thumbnailcache/PtThumbnailCacheLink.h"
 #include "fetchora/ptplatform/gui/AppUtils.h"
 #include "fetchora/shell/CController.h"
-#include "fetchora/shell/standins/PtLibraryHooks.h"
+#include "fetchora/shell/ThumbnailCacheHook.h"
 #include "fetchora/tovikqt/widgets/tests/WidgetTestSupport.h"
 #include "fetchora/widgets/PtVScrollQXFGridView.h"
 

@@ -1,6 +1,6 @@
 // FetchoraRenameRules.cpp - feeds any bytes to the Advanced Rename rule string reader, then names a
 // file with the rules read.
-#include "fetchora/dialog/PtPreviewMediaInfo.h"
+#include "fetchora/engine/PtPreviewMediaInfo.h"
 #include "fetchora/dialog/rename/PtBatchRenameData.h"
 #include "fetchora/dialog/rename/PtNewFileName.h"
 

@@ -117,6 +117,19 @@ while IFS= read -r file; do
 done < <(sources \( -path './fetchora/ptplatform/*' -o -path './fetchora/support/*' -o -path './fetchora/dct/*' \
   -o -path './fetchora/imagelibrary/*' -o -path './fetchora/shell/*' \) \( -name '*.h' -o -name '*.cpp' \))
 
+# The download engine lies below the download dialog: it reaches the dialog
+# through PtDownloadDialogLink, which the dialog implements, and includes
+# nothing of fetchora/dialog/ (its tests neither).
+engine_dialog='^[[:space:]]*#[[:space:]]*include[[:space:]]*"fetchora/dialog/'
+while IFS= read -r file; do
+  if hits=$(grep -nE "$engine_dialog" "$file"); then
+    while IFS= read -r hit; do
+      echo "layering: $file:$hit: the download engine includes the download dialog above it"
+    done <<<"$hits"
+    status=1
+  fi
+done < <(sources -path './fetchora/engine/*' \( -name '*.h' -o -name '*.cpp' \))
+
 if [ $status -eq 0 ]; then
   echo "layering: ok"
 fi

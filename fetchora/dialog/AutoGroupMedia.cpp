@@ -3,8 +3,8 @@
 #include "fetchora/dialog/AutoGroupMedia.h"
 
 #include "fetchora/dialog/FetchoraAppHook.h"
-#include "fetchora/dialog/PtPreviewMediaInfo.h"
-#include "fetchora/dialog/PtPreviewModel.h"
+#include "fetchora/engine/PtPreviewMediaInfo.h"
+#include "fetchora/engine/PtPreviewModel.h"
 
 #include <algorithm>
 #include <utility>

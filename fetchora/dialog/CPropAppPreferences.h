@@ -3,7 +3,7 @@
 #ifndef FETCHORA_DIALOG_CPROPAPPPREFERENCES_H
 #define FETCHORA_DIALOG_CPROPAPPPREFERENCES_H
 
-#include "fetchora/dialog/CBaseImpl.h"
+#include "fetchora/engine/CBaseImpl.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,18 +1,15 @@
-// FetchoraAppHook.cpp - the application pointer of the dialog library.
+// FetchoraAppHook.cpp - the dialog library's preview model.
 #include "fetchora/dialog/FetchoraAppHook.h"
 
-#include "fetchora/dialog/PtPreviewModel.h"
+#include "fetchora/engine/PtPreviewModel.h"
 #include "fetchora/shell/IPtApplication.h"
 #include "fetchora/shell/IPtController.h"
 
 namespace Fetchora {
 
-IPtApplication* gPtApp = nullptr;
 namespace {
 PtPreviewModel* gTestModel = nullptr;
 }
-
-void setPtApplication(IPtApplication* app) { gPtApp = app; }
 
 void setPreviewModelForTest(PtPreviewModel* model) { gTestModel = model; }
 

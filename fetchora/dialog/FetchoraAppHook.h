@@ -1,18 +1,16 @@
-// FetchoraAppHook.h - the download dialog library's application hook.
+// FetchoraAppHook.h - the download dialog library's way to the preview model.
 //
-// The download module hands the application object to the dialog library
-// through setPtApplication; the library reaches the controller (and through
-// it the preview model, model 1) and the palette through gPtApp.
+// The library reaches the application object through the download engine's
+// hook (Fetchora::gPtApp, fetchora/engine/FetchoraEngineApp.h), and through
+// its controller the preview model, model 1.
 #ifndef FETCHORA_DIALOG_FETCHORAAPPHOOK_H
 #define FETCHORA_DIALOG_FETCHORAAPPHOOK_H
 
-class IPtApplication;
+#include "fetchora/engine/FetchoraEngineApp.h"
+
 class PtPreviewModel;
 
 namespace Fetchora {
-// Set on the GUI thread before the dialog is built; read on any thread.
-extern IPtApplication* gPtApp;
-void setPtApplication(IPtApplication* app);
 // Model 1 of the application's controller as a preview model, or null;
 // the model set for tests when there is one.
 PtPreviewModel* previewModel();

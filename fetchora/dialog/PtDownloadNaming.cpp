@@ -197,6 +197,43 @@ long long PtDownloadNaming::readShotDate(const QString& path, int mediaType, lon
   return fileDate;
 }
 
+long long PtDownloadNaming::shotDateOf(const QString& path, int mediaType, long long fileDate) const {
+  return readShotDate(path, mediaType, fileDate);
+}
+
+namespace {
+
+PtNamingMedia Medium(const std::map<uint32_t, PtNamingMedia>& media, uint32_t mediaId,
+                     const QString& name, long long shotDate) {
+  const auto found = media.find(mediaId);
+  PtNamingMedia m = found != media.end() ? found->second : PtNamingMedia();
+  m.name = name;
+  m.dateTime = shotDate;
+  return m;
+}
+
+} // namespace
+
+QString PtDownloadNaming::folderFor(uint32_t mediaId, const QString& name, long long shotDate,
+                                    bool& tooLong) const {
+  PtFolderOutcome outcome;
+  const QString folder =
+      targetFolder(Medium(media, mediaId, name, shotDate), QDate::currentDate(), false, &outcome);
+  tooLong = outcome.tooLong;
+  return folder;
+}
+
+QString PtDownloadNaming::nameFor(uint32_t mediaId, const QString& name, long long shotDate,
+                                  const QString& sequence) const {
+  return newName(Medium(media, mediaId, name, shotDate), sequence, QDate::currentDate());
+}
+
+bool PtDownloadNaming::stampCopy(const QString& file, const QString& originalName) const {
+  return metadata.stamp(file, originalName);
+}
+
+bool PtDownloadNaming::turnCopy(const QString& file, int degrees) const { return PtTurnCopy(file, degrees); }
+
 bool PtDownloadNaming::usesShotDates() const {
   return subfolder == Subfolder::ShotDate || rename.takesShotDate() ||
          rename.kind == PtRenameRule::SameAsSubfolder;

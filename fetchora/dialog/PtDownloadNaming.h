@@ -15,6 +15,8 @@
 #ifndef FETCHORA_DIALOG_PTDOWNLOADNAMING_H
 #define FETCHORA_DIALOG_PTDOWNLOADNAMING_H
 
+#include "fetchora/engine/PtDownloadDialogLink.h"
+
 #include <QDate>
 #include <QString>
 #include <QStringList>
@@ -124,7 +126,7 @@ struct PtMetadataChoice {
 // takes the turn in its sidecar. True when the file was written.
 bool PtTurnCopy(const QString& file, int degrees);
 
-class PtDownloadNaming {
+class PtDownloadNaming : public PtCopyNames {
 public:
   enum class Subfolder { Fixed, ShotDate, CustomGroups };
 
@@ -154,7 +156,18 @@ public:
   // returned (Do not rename gives the current name).
   QString newName(const PtNamingMedia& medium, const QString& sequence, const QDate& today) const;
   // Whether the names depend on the media's shot dates.
-  bool usesShotDates() const;
+  bool usesShotDates() const override;
+
+  // The worker's questions while it copies (PtCopyNames): a medium is the
+  // one of media (when listed) with the worker's name and shot date, and
+  // folders and names are those of today's date.
+  long long shotDateOf(const QString& path, int mediaType, long long fileDate) const override;
+  QString folderFor(uint32_t mediaId, const QString& name, long long shotDate,
+                    bool& tooLong) const override;
+  QString nameFor(uint32_t mediaId, const QString& name, long long shotDate,
+                  const QString& sequence) const override;
+  bool stampCopy(const QString& file, const QString& originalName) const override;
+  bool turnCopy(const QString& file, int degrees) const override;
 
   // The naming date of a medium: its date, or today (undated) when it has
   // none or it is not a valid date.

@@ -3,7 +3,7 @@
 #include "fetchora/dialog/PtSelectMobileFolderDialog.h"
 
 #include "fetchora/ptplatform/gui/PtZString.h"
-#include "fetchora/shell/standins/PtMessageBox.h"
+#include "fetchora/tovikqt/widgets/PtMessageBox.h"
 #include "fetchora/tovikqt/widgets/PtOkCancelPair.h"
 
 #include <QDebug>

@@ -3,6 +3,7 @@
 #ifndef FETCHORA_DIALOG_PTSELECTMOBILEFOLDERDIALOG_H
 #define FETCHORA_DIALOG_PTSELECTMOBILEFOLDERDIALOG_H
 
+#include "fetchora/engine/PtDownloadDialogLink.h"
 #include "fetchora/engine/QuixInterfaces.h"
 
 #include <QDialog>
@@ -32,7 +33,7 @@ public:
 // device's top folder; every other folder is made under its parent and
 // takes the parent's check state. Folders are expandable until their
 // sub-folders turn out to be none.
-class PtMobileFolderListItem : public QTreeWidgetItem {
+class PtMobileFolderListItem : public QTreeWidgetItem, public IPtMobileFolder {
 public:
   // The top folder. Takes over the record's reference on its media item.
   PtMobileFolderListItem(QTreeWidget* tree, const QString& name, const CPropMediaItem& record);
@@ -52,8 +53,8 @@ public:
   void setFetched(bool on) { mFetched = on; }
   const CPropMediaItem& record() const { return mRecord; }
   // For the download worker: the top folder stands for the device itself.
-  bool isSourceItem() const { return parent() == nullptr; }
-  IMediaItem* mediaItem() const { return mRecord.mediaItem; }
+  bool isSourceItem() const override { return parent() == nullptr; }
+  IMediaItem* mediaItem() const override { return mRecord.mediaItem; }
 
   // A change of the check state, by the user or by setOn, also reaches
   // every folder below while mbCopyParentStateChangeToChildren is true.

@@ -1,12 +1,11 @@
 // CFetchoraMgr.cpp - the download module's faces, its identity and the launch keys.
 #include "fetchora/engine/CFetchoraMgr.h"
 
+#include "fetchora/engine/FetchoraEngineApp.h"
 #include "fetchora/engine/PtDownloadDialogFactory.h"
-#include "fetchora/dialog/FetchoraAppHook.h"
-#include "fetchora/shell/CFetchoraMgr.h"
 #include "fetchora/shell/IPtApplication.h"
 #include "fetchora/shell/PtArgList.h"
-#include "fetchora/shell/standins/PtLibraryHooks.h"
+#include "fetchora/shell/ThumbnailCacheHook.h"
 
 #include <QDialog>
 #include <QWidget>
@@ -21,11 +20,6 @@ unsigned char CFetchoraMgr_m_uidManager[16] = {0xb0, 0x80, 0xad, 0x1d, 0x55, 0x6
 namespace {
 
 std::atomic<PtDownloadDialogFactory> gFactory{nullptr};
-
-QDialog* StandInDialogFactory(const PtDownloadDialogArgs& args, bool&)
-{
-  return qobject_cast<QDialog*>(PtMakeStandInDownloadDialog(args.parent, args.priDevId, args.targetDir));
-}
 
 const QString kParentHandle = QStringLiteral("parenthandle");
 const QString kMode = QStringLiteral("mode");
@@ -52,8 +46,7 @@ void PtSetDownloadDialogFactory(PtDownloadDialogFactory factory)
 
 PtDownloadDialogFactory PtGetDownloadDialogFactory()
 {
-  const PtDownloadDialogFactory f = gFactory.load();
-  return f ? f : &StandInDialogFactory;
+  return gFactory.load();
 }
 
 bool CFetchoraMgr::QueryInterface(unsigned char* id, void** out)
@@ -172,7 +165,8 @@ QWidget* CFetchoraMgr::constructUIWidget(QWidget* parent, PtModelMediaIdList&, P
     a.parent = wrapper.get();
   }
   bool notShown = false;
-  QDialog* dialog = PtGetDownloadDialogFactory()(a, notShown);
+  const PtDownloadDialogFactory factory = PtGetDownloadDialogFactory();
+  QDialog* dialog = factory ? factory(a, notShown) : nullptr;
   if (!dialog || notShown) {
     // A dialog that declines to be shown has nothing left to do.
     if (dialog && !wrapper)

@@ -1,7 +1,7 @@
 // CQuixClient.cpp - starting the plug-in layer, opening the sink, listing sources and opening them.
 #include "fetchora/engine/CQuixClient.h"
 
-#include "fetchora/dialog/FetchoraAppHook.h"
+#include "fetchora/engine/FetchoraEngineApp.h"
 #include "fetchora/imagelibrary/imaging/PtImageFile.h"
 #include "fetchora/ptplatform/gui/AppUtils.h"
 #include "fetchora/ptplatform/public/includes/PtBundle.h"

@@ -10,10 +10,10 @@
 #include "fetchora/engine/thumbnailcache/PtImageGridLink.h"
 #include "fetchora/engine/thumbnailcache/PtThumbnailCacheLink.h"
 #include "fetchora/shell/CFetchoraMgr.h"
-#include "fetchora/shell/standins/PtBackground.h"
+#include "fetchora/shell/PtBackgroundLink.h"
 
 namespace {
 const bool gRegistered = (PtSetModuleMainEntry(&FetchoraEngineModuleMain),
-                          PtBackground::installPool(&PtThumbnailCacheLink::startPool, &PtThumbnailCacheLink::stopPool),
+                          PtBackgroundLink::installPool(&PtThumbnailCacheLink::startPool, &PtThumbnailCacheLink::stopPool),
                           PtInstallImageFrontEndInGrid(true), PtInstallPlayerInGrid(true), true);
 }

@@ -1,8 +1,10 @@
 // PtDownloadDialogFactory.h - how the download module builds the download dialog.
 //
-// STAND-IN for constructing DoDidirIrazav directly, until "Download dialog
-// II" lands: the module hands the dialog's constructor arguments to the
-// installed factory. Without one it builds the shell's stand-in dialog.
+// The dialog, DoDidirIrazav, lies above the engine, so the module does not
+// construct it: it hands the dialog's constructor arguments to the factory
+// that the program installs before main
+// (fetchora/dialog/quickviewer/QuickViewerEntry.cpp). Without one no dialog
+// is built.
 #ifndef FETCHORA_ENGINE_PTDOWNLOADDIALOGFACTORY_H
 #define FETCHORA_ENGINE_PTDOWNLOADDIALOGFACTORY_H
 
@@ -30,9 +32,9 @@ struct PtDownloadDialogArgs {
 // will not be shown. Called on the GUI thread.
 typedef QDialog* (*PtDownloadDialogFactory)(const PtDownloadDialogArgs& args, bool& notShown);
 
-// Installs the factory; null restores the stand-in.
+// Installs the factory; null removes it.
 void PtSetDownloadDialogFactory(PtDownloadDialogFactory factory);
-// The installed factory, or the stand-in.
+// The installed factory, or null.
 PtDownloadDialogFactory PtGetDownloadDialogFactory();
 
 #endif

@@ -9,6 +9,18 @@ PtDownloadDialogLink::~PtDownloadDialogLink()
   closeLink();
 }
 
+int32_t PtDownloadDialogLink::getNewOrExistingTag(ICollection* root, CPropTagInfo*)
+{
+  if (root)
+    root->Release();
+  return kQuixErrFail;
+}
+
+int32_t PtDownloadDialogLink::getUserCreations(CPropTagInfo*, int)
+{
+  return kQuixErrFail;
+}
+
 bool PtDownloadDialogLink::post(QEvent* event)
 {
   std::lock_guard<std::mutex> guard(mPostLock);

@@ -23,11 +23,49 @@
 #include <utility>
 #include <vector>
 
-class PtDownloadNaming;
-class PtMobileFolderListItem;
 class QEvent;
 class QObject;
 class QWidget;
+
+// A folder of a mobile source in the dialog's folder chooser, as the worker
+// sees it when it lists the folder's sub-folders (operations 7 and 8).
+class IPtMobileFolder {
+public:
+  // The chooser's top folder, which stands for the device itself.
+  virtual bool isSourceItem() const = 0;
+  // The folder's media item; the chooser holds its reference.
+  virtual IMediaItem* mediaItem() const = 0;
+
+protected:
+  ~IPtMobileFolder() = default;
+};
+
+// The names and metadata of one download as the worker asks for them while
+// it copies. The dialog hands one over when the download starts (mNaming
+// below) and never changes it afterwards; the worker reads it on its
+// thread.
+class PtCopyNames {
+public:
+  virtual ~PtCopyNames() = default;
+  // Whether the names depend on the media's shot dates.
+  virtual bool usesShotDates() const = 0;
+  // The shot date of the file at path from its metadata (images), else
+  // fileDate; seconds since 1970.
+  virtual long long shotDateOf(const QString& path, int mediaType, long long fileDate) const = 0;
+  // The target folder of one medium (its id, current name and shot date);
+  // tooLong is set when a component passes 255 bytes, and the item fails.
+  virtual QString folderFor(uint32_t mediaId, const QString& name, long long shotDate,
+                            bool& tooLong) const = 0;
+  // The new file name of one medium with the sequence text; never empty.
+  virtual QString nameFor(uint32_t mediaId, const QString& name, long long shotDate,
+                          const QString& sequence) const = 0;
+  // Stamps the chosen metadata into the copy at file (never an original);
+  // true when the file was written.
+  virtual bool stampCopy(const QString& file, const QString& originalName) const = 0;
+  // Turns the copy at file by degrees (a multiple of 90, clockwise when
+  // positive) in its metadata's orientation; true when the file was written.
+  virtual bool turnCopy(const QString& file, int degrees) const = 0;
+};
 
 // eQuickViewerAutoDownload and the other dialog modes.
 enum QuickViewerMode { eQuickViewerAutoDownload = 0, eQuickViewerStandard = 1, eQuickViewerAdvanced = 2,
@@ -90,7 +128,7 @@ public:
   PtModelMediaIdList mDeviceMediaList;
   PtModelMediaIdList mSidecarIdList;
   PtModelMediaIdList mDownloadList;
-  PtMobileFolderListItem* mFolderToExpand = nullptr;
+  IPtMobileFolder* mFolderToExpand = nullptr;
   bool mTopLevelMediaOnly = false;
   // The dialog's mode (QuickViewerMode); the worker reads it while it lists.
   std::atomic<int> mMode{eQuickViewerStandard};
@@ -106,9 +144,10 @@ public:
   // The copy's settings, taken by the dialog when the download starts: the
   // names of the target folders and files and the metadata stamped on the
   // copies. Without names every item goes to mTargetFolder (the XDG
-  // Pictures folder when empty) under its own name. The sequence starts at
-  // the sequence text's number (1 when it is not a number).
-  std::shared_ptr<const PtDownloadNaming> mNaming;
+  // Pictures folder when empty) under its own name, unturned and unstamped.
+  // The sequence starts at the sequence text's number (1 when it is not a
+  // number).
+  std::shared_ptr<const PtCopyNames> mNaming;
   QString mTargetFolder;
   QString mSequenceNumberText;
   // The next sequence number, stored by the copy (1954 follows).
@@ -160,6 +199,14 @@ public:
   };
   void setAppManagerMsgInfo(const MessageInfo& info) { mMessageInfo = info; }
   const MessageInfo& appManagerMsgInfo() const { return mMessageInfo; }
+
+  //===-- Albums --------------------------------------------------------------===//
+
+  // A plug-in's album requests (ITagSupport), on the worker thread. The
+  // dialog answers with its album picker; without one the request fails
+  // (kQuixErrFail) and root's reference is released.
+  virtual int32_t getNewOrExistingTag(ICollection* root, CPropTagInfo* record);
+  virtual int32_t getUserCreations(CPropTagInfo* out, int count);
 
 private:
   MessageInfo mMessageInfo;

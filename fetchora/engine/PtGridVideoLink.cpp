@@ -1,11 +1,11 @@
 // PtGridVideoLink.cpp - the grid's player over the engine's movie player, painting its frames.
 //
-// Sees only the grid's stand-in classes and the player's plain link, so the
+// Sees only the grid's own player classes and the player's plain link, so the
 // two sets of same-named classes never meet in one file.
 #include "fetchora/engine/PtGridVideoLink.h"
 
 #include "fetchora/engine/PtMoviePlayerLink.h"
-#include "fetchora/widgets/standins/PtVideoUtils.h"
+#include "fetchora/widgets/PtVideoUtils.h"
 
 #include <QLabel>
 #include <QPixmap>

@@ -1,7 +1,7 @@
 // PtGridVideoLink.h - hands the engine's movie player to the thumbnail grid, so a video cell plays.
 //
 // The grid lies below the engine and knows its player only through its own
-// small interface (fetchora/widgets/standins/PtVideoUtils.h). The link makes
+// small interface (fetchora/widgets/PtVideoUtils.h). The link makes
 // each player the grid asks for from the engine's player (PtQuickTime) and
 // shows the player's frames in a frameless picture laid over the video
 // rectangle, which the grid gives in its window's coordinates.

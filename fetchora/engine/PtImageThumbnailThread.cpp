@@ -1,10 +1,9 @@
 // PtImageThumbnailThread.cpp - the worker's start, its operation loop and the operations on sources and folders.
 #include "fetchora/engine/PtImageThumbnailThread.h"
 
-#include "fetchora/dialog/PtPreviewModel.h"
 #include "fetchora/engine/PtDownloadDialogLink.h"
+#include "fetchora/engine/PtPreviewModel.h"
 #include "fetchora/engine/PtWorkerEvents.h"
-#include "fetchora/dialog/PtSelectMobileFolderDialog.h"
 #include "fetchora/ptplatform/public/includes/FileUtils.h"
 #include "fetchora/shell/IPtController.h"
 
@@ -554,7 +553,7 @@ void PtImageThumbnailThread::expandFolders(int code)
   PtDownloadDialogLink* d = mDialog;
   if (!d)
     return;
-  PtMobileFolderListItem* item = d->mFolderToExpand;
+  IPtMobileFolder* item = d->mFolderToExpand;
   d->mStopLoading.store(0);
   if (!item)
     return;

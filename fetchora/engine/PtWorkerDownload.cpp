@@ -1,11 +1,10 @@
 // PtWorkerDownload.cpp - the worker's copy of the checked media and their hand-off to the sink.
-#include "fetchora/dialog/CSinkMediaInfo.h"
-#include "fetchora/dialog/PtDownloadNaming.h"
-#include "fetchora/dialog/PtPreviewMediaInfo.h"
-#include "fetchora/dialog/PtPreviewModel.h"
+#include "fetchora/engine/CSinkMediaInfo.h"
 #include "fetchora/engine/PtDownloadDialogLink.h"
 #include "fetchora/engine/PtImageThumbnailThread.h"
 #include "fetchora/engine/PtMediaAcquisition.h"
+#include "fetchora/engine/PtPreviewMediaInfo.h"
+#include "fetchora/engine/PtPreviewModel.h"
 #include "fetchora/engine/PtSinkHandOff.h"
 #include "fetchora/engine/PtWorkerEvents.h"
 #include "fetchora/imagelibrary/imaging/PtImageFile.h"
@@ -73,7 +72,7 @@ void PtImageThumbnailThread::acquireMediaCheckedForImport() {
       PtImageFile::getTGLSupportedExtensions().split(QLatin1Char(','), Qt::SkipEmptyParts);
   const PtModelMediaIdList ids = d->mDownloadList;
   // The names the dialog chose when the download started.
-  const std::shared_ptr<const PtDownloadNaming> naming = d->mNaming;
+  const std::shared_ptr<const PtCopyNames> naming = d->mNaming;
   std::vector<ItemHandle> handles;
   std::vector<PtAcquireItem> items;
   for (unsigned int i = 0; i < ids.size(); ++i) {
@@ -92,8 +91,7 @@ void PtImageThumbnailThread::acquireMediaCheckedForImport() {
     a.rotation = item->getRotationAngle();
     // Names by shot date need the date of an item that has none yet.
     if (a.shotDate == 0 && naming && naming->usesShotDates()) {
-      a.shotDate = PtDownloadNaming::readShotDate(a.folder + QLatin1Char('/') + a.name,
-                                                  a.mediaType, a.fileDate);
+      a.shotDate = naming->shotDateOf(a.folder + QLatin1Char('/') + a.name, a.mediaType, a.fileDate);
       item->setMediaDateTime(a.shotDate);
     }
     if (PtMediaAcquisition::isRaw(a.name, raw)) {
@@ -116,28 +114,18 @@ void PtImageThumbnailThread::acquireMediaCheckedForImport() {
   settings.sequenceStartEditable = d->mSequenceNumbersOffered;
   settings.rawExtensions = raw;
   if (naming) {
-    const auto medium = [naming](const PtAcquireItem& a) {
-      const auto found = naming->media.find(a.mediaId);
-      PtNamingMedia m = found != naming->media.end() ? found->second : PtNamingMedia();
-      m.name = a.name;
-      m.dateTime = a.shotDate;
-      return m;
+    settings.folderNamer = [naming](const PtAcquireItem& a, bool& tooLong) {
+      tooLong = false;
+      return naming->folderFor(a.mediaId, a.name, a.shotDate, tooLong);
     };
-    settings.folderNamer = [naming, medium](const PtAcquireItem& a, bool& tooLong) {
-      PtFolderOutcome outcome;
-      const QString folder =
-          naming->targetFolder(medium(a), QDate::currentDate(), false, &outcome);
-      tooLong = outcome.tooLong;
-      return folder;
-    };
-    settings.renamer = [naming, medium](const PtAcquireItem& a, const QString& sequence, int) {
-      return naming->newName(medium(a), sequence, QDate::currentDate());
+    settings.renamer = [naming](const PtAcquireItem& a, const QString& sequence, int) {
+      return naming->nameFor(a.mediaId, a.name, a.shotDate, sequence);
     };
     settings.stamp = [naming](const QString& file, const QString& originalName) {
-      return naming->metadata.stamp(file, originalName);
+      return naming->stampCopy(file, originalName);
     };
+    settings.turn = [naming](const QString& file, int degrees) { return naming->turnCopy(file, degrees); };
   }
-  settings.turn = [](const QString& file, int degrees) { return PtTurnCopy(file, degrees); };
   settings.post = [this](int type) { post(type); };
   settings.progress = [this](int index, uint32_t id) {
     postEvent(new PtAcquireProgressEvent(index, id));

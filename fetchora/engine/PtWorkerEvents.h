@@ -9,7 +9,7 @@
 
 #include <vector>
 
-class PtMobileFolderListItem;
+class IPtMobileFolder;
 
 // Event types, with the dialog's reaction.
 enum PtQuixEventType {
@@ -109,9 +109,9 @@ private:
 // mediaItem until the dialog takes the records with getFolderList.
 class PtAddFoldersEvent : public QCustomEvent {
 public:
-  explicit PtAddFoldersEvent(PtMobileFolderListItem* item) : QCustomEvent(kPtEvAddFolders), mItem(item) {}
+  explicit PtAddFoldersEvent(IPtMobileFolder* item) : QCustomEvent(kPtEvAddFolders), mItem(item) {}
 
-  PtMobileFolderListItem* item() const { return mItem; }
+  IPtMobileFolder* item() const { return mItem; }
   void add(const CPropMediaItem& folder) { mFolders.push_back(folder); }
   // Copies the folders (with their references) into out.
   void getFolderList(std::vector<CPropMediaItem>& out) const { out = mFolders; }
@@ -121,7 +121,7 @@ public:
   void releaseAll();
 
 private:
-  PtMobileFolderListItem* mItem;
+  IPtMobileFolder* mItem;
   std::vector<CPropMediaItem> mFolders;
   bool mFlag = true;
 };

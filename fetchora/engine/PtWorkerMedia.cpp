@@ -1,10 +1,10 @@
 // PtWorkerMedia.cpp - the worker's media listing with placeholders and duplicate marks, and its
 // final thumbnails.
-#include "fetchora/dialog/FetchoraAppHook.h"
-#include "fetchora/dialog/PtPreviewMediaInfo.h"
-#include "fetchora/dialog/PtPreviewModel.h"
+#include "fetchora/engine/FetchoraEngineApp.h"
 #include "fetchora/engine/PtDownloadDialogLink.h"
 #include "fetchora/engine/PtImageThumbnailThread.h"
+#include "fetchora/engine/PtPreviewMediaInfo.h"
+#include "fetchora/engine/PtPreviewModel.h"
 #include "fetchora/engine/PtThumbnailTask.h"
 #include "fetchora/engine/PtWorkerEvents.h"
 #include "fetchora/imagelibrary/imaging/PtImageFile.h"

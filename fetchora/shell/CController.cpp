@@ -4,7 +4,7 @@
 #include "fetchora/ptplatform/public/includes/PtPlatform.h"
 #include "fetchora/shell/FileModel.h"
 #include "fetchora/shell/PtEvent.h"
-#include "fetchora/shell/standins/PtBackground.h"
+#include "fetchora/shell/PtBackgroundLink.h"
 
 #include <QCoreApplication>
 
@@ -19,7 +19,7 @@ CController::~CController()
   for (auto& [id, model] : models)
     delete model;
   if (mBackgroundStarted)
-    PtBackground::Shutdown();
+    PtBackgroundLink::shutdown();
   if (mPlatformStarted)
     PtPlatformUninit();
 }
@@ -28,13 +28,8 @@ int CController::init()
 {
   PtPlatformInit(PtConfig());
   mPlatformStarted = true;
-  if (mBackground) {
-    PtBackgroundConfig config;
-    config.threadCount = 0;
-    config.mode = 1;
-    PtBackground::Startup(config);
-    mBackgroundStarted = true;
-  }
+  if (mBackground)
+    mBackgroundStarted = PtBackgroundLink::startup(0, 1);
   addIPtModel(new FileModel, 0);
   return 0;
 }

@@ -3,13 +3,14 @@
 
 #include "fetchora/imagelibrary/imaging/PtColorMgr.h"
 #include "fetchora/imagelibrary/imaging/PtComponentLoad.h"
+#include "fetchora/imagelibrary/metadata/MDEntry.h"
 #include "fetchora/ptplatform/gui/AppUtils.h"
 #include "fetchora/ptplatform/gui/LocaleSettings.h"
 #include "fetchora/ptplatform/gui/PtZString.h"
 #include "fetchora/ptplatform/public/includes/PtBundle.h"
 #include "fetchora/ptplatform/public/includes/PtException.h"
 #include "fetchora/shell/CApplication.h"
-#include "fetchora/shell/standins/PtLibraryHooks.h"
+#include "fetchora/shell/ThumbnailCacheHook.h"
 #include "fetchora/tovikqt/widgets/PtMessageBox.h"
 #include "fetchora/tovikqt/widgets/TovikQt.h"
 

@@ -4,7 +4,7 @@
 
 #include "fetchora/shell/PtEvent.h"
 #include "fetchora/shell/PtShellTypes.h"
-#include "fetchora/widgets/standins/PtImage.h"
+#include "fetchora/widgets/PtImage.h"
 
 #include <QString>
 

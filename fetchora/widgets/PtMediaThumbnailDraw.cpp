@@ -11,7 +11,7 @@
 #include "fetchora/tovikqt/widgets/PtGlobalPalette.h"
 #include "fetchora/tovikqt/widgets/TovikQt.h"
 #include "fetchora/widgets/PtMediaThumbnailRect.h"
-#include "fetchora/widgets/standins/PtImage.h"
+#include "fetchora/widgets/PtImage.h"
 
 #include <QDir>
 #include <QFontMetrics>

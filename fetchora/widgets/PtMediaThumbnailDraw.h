@@ -15,7 +15,7 @@ class QColor;
 class QPainter;
 class QRect;
 
-inline namespace PtGridStandIns {
+inline namespace PtGridLinks {
 class PtImageReceiver;
 }
 

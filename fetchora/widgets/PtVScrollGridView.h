@@ -12,8 +12,8 @@
 #include "fetchora/widgets/PtTagLayout.h"
 #include "fetchora/widgets/PtVGridLayout.h"
 #include "fetchora/widgets/PtView.h"
-#include "fetchora/widgets/standins/PtImage.h"
-#include "fetchora/widgets/standins/PtVideoUtils.h"
+#include "fetchora/widgets/PtImage.h"
+#include "fetchora/widgets/PtVideoUtils.h"
 
 #include <QColor>
 #include <QFrame>

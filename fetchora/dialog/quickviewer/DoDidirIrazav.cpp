@@ -7,9 +7,10 @@
 #include "fetchora/dialog/PtDialogWidgets.h"
 #include "fetchora/dialog/PtDownloadModes.h"
 #include "fetchora/dialog/PtMetadataTemplates.h"
-#include "fetchora/dialog/PtPreviewMediaInfo.h"
-#include "fetchora/dialog/PtPreviewModel.h"
+#include "fetchora/engine/PtPreviewMediaInfo.h"
+#include "fetchora/engine/PtPreviewModel.h"
 #include "fetchora/dialog/PtSelectMobileFolderDialog.h"
+#include "fetchora/dialog/albums/PtAlbumListViewDialog.h"
 #include "fetchora/dialog/quickviewer/CProgressHandler.h"
 #include "fetchora/dialog/quickviewer/QuickViewerRules.h"
 #include "fetchora/engine/PtImageThumbnailThread.h"
@@ -1307,4 +1308,12 @@ bool DoDidirIrazav::isCheckedForImport(unsigned long mediaId) {
   const bool checked = item->getIsCheckedForImport();
   item->DecrRefCount();
   return checked;
+}
+
+int32_t DoDidirIrazav::getNewOrExistingTag(ICollection* root, CPropTagInfo* record) {
+  return PtAlbumTagSupport::getNewOrExistingTag(this, root, record, [this] { return isLinkClosed(); });
+}
+
+int32_t DoDidirIrazav::getUserCreations(CPropTagInfo* out, int count) {
+  return PtAlbumTagSupport::getUserCreations(out, count);
 }

@@ -109,6 +109,11 @@ public:
   static QDialog* create(const PtDownloadDialogArgs& args, bool& notShown);
 
   QObject* eventTarget() override { return this; }
+  // A plug-in's album requests, from the worker thread: the album picker
+  // over this dialog, on the main thread while the worker waits, unless the
+  // dialog closes its link first (it then waits for the worker to end).
+  int32_t getNewOrExistingTag(ICollection* root, CPropTagInfo* record) override;
+  int32_t getUserCreations(CPropTagInfo* out, int count) override;
 
   //===-- Advanced Rename ----------------------------------------------------===//
 
@@ -358,7 +363,9 @@ public:
   // One medium as the names see it; position is its place in the download.
   PtNamingMedia namingMedia(unsigned long mediaId, int position);
   // The names the worker copies with, taken when the download started.
-  std::shared_ptr<const PtDownloadNaming> downloadNaming() const { return mNaming; }
+  std::shared_ptr<const PtDownloadNaming> downloadNaming() const {
+    return std::static_pointer_cast<const PtDownloadNaming>(mNaming);
+  }
 
   //===-- Plug-in progress requests (CProgressHandler, events 1955-1957) ----===//
 

@@ -1,7 +1,7 @@
 // DoDidirIrazavEvents.cpp - the download dialog's worker events, device list, filters and grid
 // refresh.
-#include "fetchora/dialog/PtPreviewMediaInfo.h"
-#include "fetchora/dialog/PtPreviewModel.h"
+#include "fetchora/engine/PtPreviewMediaInfo.h"
+#include "fetchora/engine/PtPreviewModel.h"
 #include "fetchora/dialog/quickviewer/DoDidirIrazav.h"
 #include "fetchora/dialog/quickviewer/QuickViewerRules.h"
 #include "fetchora/dialog/AutoGroupMedia.h"
@@ -687,11 +687,14 @@ void DoDidirIrazav::onAddFolders(QEvent* event) {
   auto* e = static_cast<PtAddFoldersEvent*>(event);
   // The folder must still be one of the current chooser's: a device change
   // makes a new chooser.
-  PtMobileFolderListItem* folder = e->item();
-  bool known = false;
-  if (mMobileFolderDialog && folder)
-    for (QTreeWidgetItemIterator it(mMobileFolderDialog->getListView()); *it && !known; ++it)
-      known = *it == folder;
+  PtMobileFolderListItem* folder = nullptr;
+  if (mMobileFolderDialog && e->item())
+    for (QTreeWidgetItemIterator it(mMobileFolderDialog->getListView()); *it && !folder; ++it) {
+      auto* candidate = dynamic_cast<PtMobileFolderListItem*>(*it);
+      if (candidate && static_cast<IPtMobileFolder*>(candidate) == e->item())
+        folder = candidate;
+    }
+  const bool known = folder != nullptr;
   if (!known) {
     e->releaseAll();
     return;

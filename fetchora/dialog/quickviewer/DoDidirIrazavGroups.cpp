@@ -1,7 +1,7 @@
 // DoDidirIrazavGroups.cpp - the download dialog's automatic time groups: the group slider, the
 // groups shown in the filtered grid, the count of group subfolders and the sink's options box.
 #include "fetchora/dialog/AutoGroupMedia.h"
-#include "fetchora/dialog/PtPreviewMediaInfo.h"
+#include "fetchora/engine/PtPreviewMediaInfo.h"
 #include "fetchora/dialog/quickviewer/DoDidirIrazav.h"
 #include "fetchora/tovikqt/widgets/PtCustomGroupBox.h"
 #include "fetchora/tovikqt/widgets/PtSlider.h"

@@ -2,7 +2,7 @@
 // the sink's option pane and the automatic-download tip.
 #include "fetchora/dialog/CUIOrderingOptionsEnum.h"
 #include "fetchora/dialog/PtDialogWidgets.h"
-#include "fetchora/dialog/PtPreviewMediaInfo.h"
+#include "fetchora/engine/PtPreviewMediaInfo.h"
 #include "fetchora/dialog/quickviewer/DoDidirIrazav.h"
 #include "fetchora/dialog/quickviewer/QuickViewerRules.h"
 #include "fetchora/ptplatform/gui/PtPixmaps.h"

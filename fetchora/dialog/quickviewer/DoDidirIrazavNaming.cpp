@@ -1,7 +1,7 @@
 // DoDidirIrazavNaming.cpp - the download dialog's target folders and subfolders, group-name formats,
 // shot-date census, rename presets and the names handed to the worker.
 #include "fetchora/dialog/PtDialogWidgets.h"
-#include "fetchora/dialog/PtPreviewMediaInfo.h"
+#include "fetchora/engine/PtPreviewMediaInfo.h"
 #include "fetchora/dialog/quickviewer/DoDidirIrazav.h"
 #include "fetchora/dialog/rename/PtBatchRenameData.h"
 #include "fetchora/dialog/rename/PtBatchRenameDialog.h"

@@ -1,7 +1,7 @@
 // PtBatchRenameDialog.cpp - the "Advanced Rename" dialog.
 #include "fetchora/dialog/rename/PtBatchRenameDialog.h"
 
-#include "fetchora/dialog/PtPreviewMediaInfo.h"
+#include "fetchora/engine/PtPreviewMediaInfo.h"
 #include "fetchora/dialog/rename/PtBatchRenameHost.h"
 #include "fetchora/dialog/rename/PtNewFileName.h"
 #include "fetchora/ptplatform/gui/AppUtils.h"

@@ -1,7 +1,7 @@
 // PtNewFileName.cpp - the new file name of a media item from the Advanced Rename rules.
 #include "fetchora/dialog/rename/PtNewFileName.h"
 
-#include "fetchora/dialog/PtPreviewMediaInfo.h"
+#include "fetchora/engine/PtPreviewMediaInfo.h"
 #include "fetchora/ptplatform/gui/PtZString.h"
 
 #include <QDateTime>

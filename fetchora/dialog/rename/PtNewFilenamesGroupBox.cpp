@@ -1,6 +1,6 @@
 // PtNewFilenamesGroupBox.cpp - the Advanced Rename rule list: ten rows with "-" and "+", kept equal
 // to the rule data.
-#include "fetchora/dialog/PtPreviewMediaInfo.h"
+#include "fetchora/engine/PtPreviewMediaInfo.h"
 #include "fetchora/dialog/rename/PtBatchRenameHost.h"
 #include "fetchora/dialog/rename/PtBatchRenameWidget.h"
 #include "fetchora/dialog/rename/PtNewFileName.h"

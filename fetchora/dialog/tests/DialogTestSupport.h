@@ -1,11 +1,11 @@
-// DialogTestSupport.h - the Qt application, a stand-in application object and small helpers of the
+// DialogTestSupport.h - the Qt application, a test application object and small helpers of the
 // dialog tests.
 #ifndef FETCHORA_DIALOG_TESTS_DIALOGTESTSUPPORT_H
 #define FETCHORA_DIALOG_TESTS_DIALOGTESTSUPPORT_H
 
 #include "fetchora/dialog/FetchoraAppHook.h"
-#include "fetchora/dialog/PtPreviewMediaInfo.h"
-#include "fetchora/dialog/PtPreviewModel.h"
+#include "fetchora/engine/PtPreviewMediaInfo.h"
+#include "fetchora/engine/PtPreviewModel.h"
 #include "fetchora/engine/QuixInterfaces.h"
 #include "fetchora/shell/CController.h"
 #include "fetchora/shell/IPtApplication.h"

@@ -1,6 +1,6 @@
 // PluginObjectsTest.cpp - counted plug-in objects, the section-ordering enumerator and the sink's
 // view of an item.
-#include "fetchora/dialog/CSinkMediaInfo.h"
+#include "fetchora/engine/CSinkMediaInfo.h"
 #include "fetchora/dialog/CUIOrderingOptionsEnum.h"
 #include "fetchora/dialog/tests/DialogTestSupport.h"
 #include "fetchora/support/ZQMemory.h"

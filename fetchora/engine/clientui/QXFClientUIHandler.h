@@ -16,7 +16,7 @@
 #ifndef FETCHORA_ENGINE_CLIENTUI_QXFCLIENTUIHANDLER_H
 #define FETCHORA_ENGINE_CLIENTUI_QXFCLIENTUIHANDLER_H
 
-#include "fetchora/dialog/CBaseImpl.h"
+#include "fetchora/engine/CBaseImpl.h"
 #include "fetchora/engine/QXFElementInterfaces.h"
 
 class QWidget;

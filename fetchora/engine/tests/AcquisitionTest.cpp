@@ -1,10 +1,10 @@
 // AcquisitionTest.cpp - the download's copy from a fake card through the volume source: names, pairs and failures.
-#include "fetchora/dialog/PtDownloadNaming.h"
 #include "fetchora/engine/PtDownloadDialogLink.h"
 #include "fetchora/engine/PtMediaAcquisition.h"
 #include "fetchora/engine/PtWorkerEvents.h"
 #include "fetchora/engine/QuixInterfaces.h"
 #include "fetchora/engine/tests/EngineTestSupport.h"
+#include "fetchora/imagelibrary/media/PtMediaMetadata.h"
 #include "fetchora/plugins/copy/VerifiedCopy.h"
 
 #include <gtest/gtest.h>
@@ -643,14 +643,15 @@ TEST_F(Acquisition, TheChosenMetadataGoesIntoTheCopyOnly)
   ASSERT_TRUE(picture.save(folder + QStringLiteral("/IMG_0001.JPG"), "JPG"));
   originals.emplace_back(QStringLiteral("IMG_0001.JPG"), Read(folder + QStringLiteral("/IMG_0001.JPG")));
   list();
-  PtMetadataChoice choice;
-  choice.kind = PtMetadataChoice::Basic;
-  choice.authors = PtMetadataText::splitAuthors(QStringLiteral("Author 1;Author 2"));
   PtAcquireSettings s = settings();
   QStringList stamped;
   s.stamp = [&](const QString& file, const QString& original) {
     stamped << QFileInfo(file).dir().dirName() + QLatin1Char('/') + original;
-    return choice.stamp(file, original);
+    PtMediaMetadata metadata(file);
+    if (!metadata.isValid())
+      return false;
+    metadata.setAuthor({QStringLiteral("Author 1"), QStringLiteral("Author 2")});
+    return metadata.writeToFile(file);
   };
   PtMediaAcquisition run(dialog, s);
   EXPECT_EQ(run.run(items), 1);

@@ -1,7 +1,7 @@
 // GridVideoTest.cpp - a grid cell's video plays through the engine's movie player.
 #include "fetchora/engine/PtGridVideoLink.h"
 #include "fetchora/engine/tests/EngineTestSupport.h"
-#include "fetchora/widgets/standins/PtVideoUtils.h"
+#include "fetchora/widgets/PtVideoUtils.h"
 
 #include <gtest/gtest.h>
 

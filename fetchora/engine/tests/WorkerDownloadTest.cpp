@@ -1,7 +1,7 @@
 // WorkerDownloadTest.cpp - a whole download through the worker: a fake card on the volume source
 // into the folder sink.
-#include "fetchora/dialog/PtPreviewMediaInfo.h"
-#include "fetchora/dialog/PtPreviewModel.h"
+#include "fetchora/engine/PtPreviewMediaInfo.h"
+#include "fetchora/engine/PtPreviewModel.h"
 #include "fetchora/engine/PtDownloadDialogLink.h"
 #include "fetchora/engine/PtImageThumbnailThread.h"
 #include "fetchora/engine/PtWorkerEvents.h"

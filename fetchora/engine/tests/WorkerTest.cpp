@@ -2,9 +2,8 @@
 #include "fetchora/engine/PtDownloadDialogLink.h"
 #include "fetchora/engine/PtImageThumbnailThread.h"
 #include "fetchora/engine/PtWorkerEvents.h"
-#include "fetchora/dialog/PtPreviewMediaInfo.h"
-#include "fetchora/dialog/PtPreviewModel.h"
-#include "fetchora/dialog/PtSelectMobileFolderDialog.h"
+#include "fetchora/engine/PtPreviewMediaInfo.h"
+#include "fetchora/engine/PtPreviewModel.h"
 #include "fetchora/engine/tests/EngineTestSupport.h"
 #include "fetchora/ptplatform/gui/AppUtils.h"
 #include "fetchora/shell/CController.h"
@@ -35,12 +34,13 @@ void CountingHandler(QtMsgType type, const QMessageLogContext& context, const QS
     gPreviousHandler(type, context, text);
 }
 
-// STAND-IN dialog: records every event, answers message boxes, and signals
-// the hand-shake as the download dialog does (never after 1955 to 1957).
-class StandInDialog : public QObject, public PtDownloadDialogLink {
+// A dialog that records every event, answers message boxes, and signals the
+// hand-shake as the download dialog does (never after the progress dialog's
+// create, update and message events).
+class RecordingDialog : public QObject, public PtDownloadDialogLink {
 public:
-  StandInDialog() = default;
-  ~StandInDialog() override { closeLink(); }
+  RecordingDialog() = default;
+  ~RecordingDialog() override { closeLink(); }
 
   QObject* eventTarget() override { return this; }
 
@@ -84,6 +84,13 @@ protected:
       return;
     mEventHandled.set(1);
   }
+};
+
+// The top folder of a mobile source's chooser, which stands for the device.
+class TopFolder : public IPtMobileFolder {
+public:
+  bool isSourceItem() const override { return true; }
+  IMediaItem* mediaItem() const override { return nullptr; }
 };
 
 bool WorkerPumpUntil(const std::function<bool()>& done)
@@ -159,7 +166,7 @@ protected:
   AppFolder app;
   QString devicesPath;
   CController controller;
-  StandInDialog dialog;
+  RecordingDialog dialog;
   PtImageThumbnailThread* worker = nullptr;
   QuixTestControl* control = nullptr;
   std::size_t seen = 0;
@@ -254,11 +261,8 @@ TEST_F(WorkerTest, AMobileSourceStartsFromItsFolders)
   EXPECT_EQ(taken(), Events{kPtEvLoadFolderMedia});
 
   // The source's own folders, then one folder's sub-folders.
-  QTreeWidget tree;
-  CPropMediaItem top{};
-  QuixSetHeader(top);
-  auto* sourceItem = new PtMobileFolderListItem(&tree, QStringLiteral("Phone"), top);
-  dialog.mFolderToExpand = sourceItem;
+  TopFolder top;
+  dialog.mFolderToExpand = &top;
   const int live = control->liveObjects.load();
   run(eQuixOpExpandSourceFolders);
   EXPECT_EQ(taken(), Events{kPtEvAddFolders});
@@ -284,10 +288,8 @@ TEST_F(WorkerTest, AMobileSourceListsOnlyTheChosenFolders)
   control->mediaCount.store(4); // the source's own top-level media
   run(eQuixOpOpenSource);
   run(eQuixOpResetFolderScope);
-  QTreeWidget tree;
-  CPropMediaItem top{};
-  QuixSetHeader(top);
-  dialog.mFolderToExpand = new PtMobileFolderListItem(&tree, QStringLiteral("Phone"), top);
+  TopFolder top;
+  dialog.mFolderToExpand = &top;
   dialog.keepFolders = true;
   run(eQuixOpExpandSourceFolders);
   dialog.mFolderToExpand = nullptr;
@@ -414,7 +416,7 @@ TEST_F(WorkerTest, AWorkerWhoseOwnerKeepsTheWindowIsGivenUpNotJoined)
 {
   // The owner's window handle with no widget of its own: the thread is
   // detached. The dialog goes as soon as the worker has let it go.
-  auto owned = std::make_unique<StandInDialog>();
+  auto owned = std::make_unique<RecordingDialog>();
   owned->mHostWindow = reinterpret_cast<void*>(quintptr(0x1f2e));
   auto* detached = new PtImageThumbnailThread(owned.get(), &controller);
   ASSERT_TRUE(detached->isDetached());

@@ -11,7 +11,7 @@
 #include "fetchora/shell/IPtController.h"
 #include "fetchora/shell/IPtModelMediaInfo.h"
 #include "fetchora/shell/PtEngineStatics.h"
-#include "fetchora/shell/standins/PtLibraryHooks.h"
+#include "fetchora/shell/ThumbnailCacheHook.h"
 
 #include <QDebug>
 #include <QDir>

@@ -1,11 +1,11 @@
 // PtImageGridLink.cpp - the grid's picture service over the image front end.
 //
-// Sees only the grid's stand-in classes and the front end's plain link, so
+// Sees only the grid's own picture classes and the front end's plain link, so
 // the two sets of same-named classes never meet in one file.
 #include "fetchora/engine/thumbnailcache/PtImageGridLink.h"
 
 #include "fetchora/engine/thumbnailcache/PtThumbnailCacheLink.h"
-#include "fetchora/widgets/standins/PtImage.h"
+#include "fetchora/widgets/PtImage.h"
 
 namespace {
 

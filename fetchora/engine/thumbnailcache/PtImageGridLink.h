@@ -1,4 +1,4 @@
-// PtImageGridLink.h - hands the image front end to the thumbnail grid, in place of the grid's stand-in answers.
+// PtImageGridLink.h - hands the image front end to the thumbnail grid, in place of the grid's own answers.
 #ifndef FETCHORA_ENGINE_THUMBNAILCACHE_PTIMAGEGRIDLINK_H
 #define FETCHORA_ENGINE_THUMBNAILCACHE_PTIMAGEGRIDLINK_H
 

@@ -2,7 +2,7 @@
 //
 // The shell's controller starts and stops the background pool, and the grid
 // asks for pictures, but both lie below the engine and cannot name its
-// classes (the grid has stand-ins of the same names); the program installs
+// classes (the grid has its own classes of the same names); the program installs
 // these entry points into their hooks before main (see
 // FetchoraEngineEntry.cpp). Each request form is the image front end's of
 // the same name.

@@ -92,10 +92,10 @@ TEST(CApplication, PreferencesModuleIsLoadedOnceAndCounted)
 TEST(CFetchoraMgr, ThreeFacesOnOneCount)
 {
   TestApp t;
-  const int before = CFetchoraMgrStandIn::LiveCount();
+  const int before = TestModule::live().load();
   IPtBase* base = nullptr;
   ASSERT_TRUE(PtModuleMain(&base));
-  EXPECT_EQ(CFetchoraMgrStandIn::LiveCount(), before + 1);
+  EXPECT_EQ(TestModule::live().load(), before + 1);
 
   IPtComponentProperties* properties = nullptr;
   IPtModuleMgr* manager = nullptr;
@@ -119,7 +119,7 @@ TEST(CFetchoraMgr, ThreeFacesOnOneCount)
   EXPECT_EQ(properties->DecrRefCount(), 2);
   EXPECT_EQ(manager->DecrRefCount(), 1);
   EXPECT_EQ(base->DecrRefCount(), 0);
-  EXPECT_EQ(CFetchoraMgrStandIn::LiveCount(), before);
+  EXPECT_EQ(TestModule::live().load(), before);
 }
 
 TEST(CApplication, InitMakesTheDialogTheMainWidgetAndUninitUndoesIt)
@@ -139,7 +139,7 @@ TEST(CApplication, InitMakesTheDialogTheMainWidgetAndUninitUndoesIt)
   EXPECT_NE(qobject_cast<PtWindowStyle*>(QApplication::style()), nullptr);
   EXPECT_EQ(app.getCustomWindowsStyle(), QApplication::style());
   EXPECT_EQ(QApplication::palette().color(QPalette::Button), QColor(230, 230, 230));
-  EXPECT_EQ(CFetchoraMgrStandIn::LiveCount(), 0); // the module object is gone, its dialog stays
+  EXPECT_EQ(TestModule::live().load(), 0); // the module object is gone, its dialog stays
 
   // Events posted through the interface reach the dialog's controller.
   app.postEvent(new PtImageViewUpdateEvent(kPtImageViewUpdateEvent, 5));

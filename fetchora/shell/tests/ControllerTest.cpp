@@ -4,7 +4,7 @@
 #include "fetchora/shell/CController.h"
 #include "fetchora/shell/FileModel.h"
 #include "fetchora/shell/PtEvent.h"
-#include "fetchora/shell/standins/PtBackground.h"
+#include "fetchora/shell/PtBackgroundLink.h"
 
 #include <gtest/gtest.h>
 
@@ -51,11 +51,28 @@ PtImageViewUpdateEvent* ThreeUpdates(unsigned int requestor)
   return e;
 }
 
+// A background pool that records how the controller starts and stops it;
+// installed for the life of the object.
+struct RecordingPool {
+  RecordingPool() { PtBackgroundLink::installPool(&start, &stop); }
+  ~RecordingPool() { PtBackgroundLink::installPool(nullptr, nullptr); }
+  static void start(int threadCount, int priorityClass)
+  {
+    ++starts;
+    lastThreadCount = threadCount;
+    lastPriorityClass = priorityClass;
+  }
+  static void stop() { ++stops; }
+  static inline int starts = 0, stops = 0, lastThreadCount = -1, lastPriorityClass = -1;
+};
+
 } // namespace
 
 TEST(CController, RegistersTheFileModelAndRefusesATakenId)
 {
   TestApp app;
+  RecordingPool pool;
+  const int starts = RecordingPool::starts;
   CController controller;
   ASSERT_EQ(controller.init(), 0);
   IPtModel* fileModel = controller.getIPtModel(0);
@@ -73,7 +90,7 @@ TEST(CController, RegistersTheFileModelAndRefusesATakenId)
   EXPECT_EQ(controller.getIPtModel(1), nullptr);
   EXPECT_EQ(controller.getModelStatus(), 0);
   EXPECT_EQ(controller.getMainWindowSize(), QSize(-1, -1));
-  EXPECT_EQ(PtBackground::RunningThreadCount(), 0);
+  EXPECT_EQ(RecordingPool::starts, starts); // no background flag
 }
 
 TEST(CController, WorkerUpdatesReachTheDesktopWidgetAsOneEvent)
@@ -123,11 +140,22 @@ TEST(CController, BackgroundWorkersFollowTheFlag)
 {
   TestApp app;
   {
-    CController controller;
-    controller.setBackgroundFlag(true);
-    ASSERT_EQ(controller.init(), 0);
-    EXPECT_EQ(PtBackground::RunningThreadCount(), 2);
-    EXPECT_EQ(PtBackground::RunningMode(), 1);
+    RecordingPool pool;
+    const int starts = RecordingPool::starts, stops = RecordingPool::stops;
+    {
+      CController controller;
+      controller.setBackgroundFlag(true);
+      ASSERT_EQ(controller.init(), 0);
+      // The pool's default count, in priority class 1.
+      EXPECT_EQ(RecordingPool::starts, starts + 1);
+      EXPECT_EQ(RecordingPool::lastThreadCount, 0);
+      EXPECT_EQ(RecordingPool::lastPriorityClass, 1);
+      EXPECT_EQ(RecordingPool::stops, stops);
+    }
+    EXPECT_EQ(RecordingPool::stops, stops + 1);
   }
-  EXPECT_EQ(PtBackground::RunningThreadCount(), 0);
+  // Without an installed pool nothing starts, and nothing is stopped.
+  CController controller;
+  controller.setBackgroundFlag(true);
+  EXPECT_EQ(controller.init(), 0);
 }

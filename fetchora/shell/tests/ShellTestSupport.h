@@ -3,6 +3,7 @@
 #define FETCHORA_SHELL_TESTS_SHELLTESTSUPPORT_H
 
 #include "fetchora/shell/CApplication.h"
+#include "fetchora/shell/tests/ShellTestModule.h"
 #include "fetchora/tovikqt/widgets/PtMessageBox.h"
 
 #include <QApplication>
@@ -115,7 +116,7 @@ private:
     // waiting for a window that is already gone.
     if (mCloseDialogs && QThread::currentThread()->loopLevel() > 0) {
       for (QWidget* w : QApplication::topLevelWidgets()) {
-        if (w->isVisible() && w->objectName() == QLatin1String("FetchoraStandInDialog")) {
+        if (w->isVisible() && w->objectName() == QLatin1String("FetchoraTestDialog")) {
           ++closedDialogs;
           w->close();
         }

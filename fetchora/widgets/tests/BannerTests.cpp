@@ -9,7 +9,7 @@
 #include "fetchora/widgets/PtQXFGridBannerLayout.h"
 #include "fetchora/widgets/PtQXFVGridSelectionHelper.h"
 #include "fetchora/widgets/PtVScrollQXFGridView.h"
-#include "fetchora/widgets/standins/PtImage.h"
+#include "fetchora/widgets/PtImage.h"
 
 #include <QCoreApplication>
 #include <QDateTime>

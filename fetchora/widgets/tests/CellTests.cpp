@@ -4,7 +4,7 @@
 #include "fetchora/ptplatform/gui/PtDate.h"
 #include "fetchora/widgets/PtMediaThumbnailDraw.h"
 #include "fetchora/widgets/PtMediaThumbnailRect.h"
-#include "fetchora/widgets/standins/PtImage.h"
+#include "fetchora/widgets/PtImage.h"
 
 #include <QImage>
 #include <QPainter>

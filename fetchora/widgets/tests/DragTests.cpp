@@ -5,7 +5,7 @@
 #include "fetchora/widgets/PtDrag.h"
 #include "fetchora/widgets/PtMediaThumbnailRect.h"
 #include "fetchora/widgets/PtVScrollGridView.h"
-#include "fetchora/widgets/standins/PtImage.h"
+#include "fetchora/widgets/PtImage.h"
 
 #include <QCoreApplication>
 #include <QDropEvent>

@@ -6,7 +6,7 @@
 #include "fetchora/shell/PtEvent.h"
 #include "fetchora/widgets/PtImageViewReceiver.h"
 #include "fetchora/widgets/PtVScrollGridView.h"
-#include "fetchora/widgets/standins/PtImage.h"
+#include "fetchora/widgets/PtImage.h"
 
 #include <QCoreApplication>
 #include <QPainter>

@@ -7,8 +7,8 @@
 #include "fetchora/tovikqt/widgets/PtStateButton.h"
 #include "fetchora/widgets/PtMediaThumbnailRect.h"
 #include "fetchora/widgets/PtVScrollGridView.h"
-#include "fetchora/widgets/standins/PtImage.h"
-#include "fetchora/widgets/standins/PtVideoUtils.h"
+#include "fetchora/widgets/PtImage.h"
+#include "fetchora/widgets/PtVideoUtils.h"
 
 #include <QCoreApplication>
 #include <QMouseEvent>

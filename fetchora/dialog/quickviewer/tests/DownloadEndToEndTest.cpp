@@ -1,6 +1,6 @@
 // DownloadEndToEndTest.cpp - a fake card downloaded end to end through the dialog, the worker, the
 // volume source and the folder sink: every folder, name and byte checked.
-#include "fetchora/dialog/PtPreviewMediaInfo.h"
+#include "fetchora/engine/PtPreviewMediaInfo.h"
 #include "fetchora/dialog/rename/PtBatchRenameData.h"
 #include "fetchora/dialog/quickviewer/DoDidirIrazav.h"
 #include "fetchora/engine/tests/EngineTestSupport.h"

@@ -2,7 +2,7 @@
 // record through the sink's faces, and a dialog that opens as the last one was left.
 #include "fetchora/dialog/CPropAppPreferences.h"
 #include "fetchora/dialog/FetchoraAppHook.h"
-#include "fetchora/dialog/PtPreviewModel.h"
+#include "fetchora/engine/PtPreviewModel.h"
 #include "fetchora/dialog/PtMetadataTemplates.h"
 #include "fetchora/dialog/quickviewer/DoDidirIrazav.h"
 #include "fetchora/engine/QuixInterfaces.h"

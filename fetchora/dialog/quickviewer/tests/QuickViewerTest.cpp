@@ -1,8 +1,8 @@
 // QuickViewerTest.cpp - the download dialog: its rules, its widgets, the worker's events and a real
 // download.
-#include "fetchora/dialog/PtPreviewMediaInfo.h"
+#include "fetchora/engine/PtPreviewMediaInfo.h"
 #include "fetchora/dialog/PtDialogWidgets.h"
-#include "fetchora/dialog/PtPreviewModel.h"
+#include "fetchora/engine/PtPreviewModel.h"
 #include "fetchora/dialog/quickviewer/CProgressHandler.h"
 #include "fetchora/dialog/quickviewer/DoDidirIrazav.h"
 #include "fetchora/dialog/quickviewer/QuickViewerRules.h"

@@ -1,8 +1,8 @@
 // SinkFacesTest.cpp - the download dialog as the sink shapes it, its layouts, the countdown, the
 // copy-failure messages and the mobile-folder chooser, over a sink of the test's own.
 #include "fetchora/dialog/CUIOrderingOptionsEnum.h"
-#include "fetchora/dialog/PtPreviewMediaInfo.h"
-#include "fetchora/dialog/PtPreviewModel.h"
+#include "fetchora/engine/PtPreviewMediaInfo.h"
+#include "fetchora/engine/PtPreviewModel.h"
 #include "fetchora/dialog/PtSelectMobileFolderDialog.h"
 #include "fetchora/dialog/quickviewer/CProgressHandler.h"
 #include "fetchora/dialog/quickviewer/DoDidirIrazav.h"

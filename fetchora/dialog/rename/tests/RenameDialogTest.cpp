@@ -1,7 +1,7 @@
 // RenameDialogTest.cpp - the Advanced Rename dialog: defaults, the preview, compatibility and
 // Cancel.
-#include "fetchora/dialog/PtPreviewMediaInfo.h"
-#include "fetchora/dialog/PtPreviewModel.h"
+#include "fetchora/engine/PtPreviewMediaInfo.h"
+#include "fetchora/engine/PtPreviewModel.h"
 #include "fetchora/dialog/rename/PtBatchRenameDialog.h"
 #include "fetchora/dialog/rename/PtBatchRenameHost.h"
 #include "fetchora/dialog/rename/PtBatchRenameWidget.h"

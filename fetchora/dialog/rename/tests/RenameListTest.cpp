@@ -1,6 +1,6 @@
 // RenameListTest.cpp - the rule list: rows shown, "-" and "+", the data kept equal, the preview and
 // OK/Cancel.
-#include "fetchora/dialog/PtPreviewMediaInfo.h"
+#include "fetchora/engine/PtPreviewMediaInfo.h"
 #include "fetchora/dialog/rename/PtBatchRenameHost.h"
 #include "fetchora/dialog/rename/PtBatchRenameWidget.h"
 #include "fetchora/dialog/rename/PtNewFileName.h"

@@ -1,5 +1,5 @@
 // RenameTest.cpp - Advanced Rename: the rule list, new file names and the rule string.
-#include "fetchora/dialog/PtPreviewMediaInfo.h"
+#include "fetchora/engine/PtPreviewMediaInfo.h"
 #include "fetchora/dialog/rename/PtBatchRenameData.h"
 #include "fetchora/dialog/rename/PtNewFileName.h"
 

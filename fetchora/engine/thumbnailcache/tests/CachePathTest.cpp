@@ -4,7 +4,7 @@
 #include "fetchora/engine/xqvcache/XqvFileManager.h"
 #include "fetchora/engine/xqvcache/XqvManager.h"
 #include "fetchora/engine/xqvcache/XqvWorkManager.h"
-#include "fetchora/shell/standins/PtLibraryHooks.h"
+#include "fetchora/shell/ThumbnailCacheHook.h"
 #include "fetchora/support/ZQMemory.h"
 #include "fetchora/support/ZQStartup.h"
 #include "fetchora/widgets/tests/GridTestSupport.h"

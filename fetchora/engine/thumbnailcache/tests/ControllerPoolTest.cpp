@@ -1,10 +1,10 @@
 // ControllerPoolTest.cpp - the shell's controller starts and stops the real pool once it is installed.
 //
-// Names only the shell's stand-in and the plain link, as the program's entry
+// Names only the shell's pool link and the plain link, as the program's entry
 // does; the pool's state is read through a request that must run.
 #include "fetchora/engine/thumbnailcache/PtThumbnailCacheLink.h"
 #include "fetchora/shell/CController.h"
-#include "fetchora/shell/standins/PtBackground.h"
+#include "fetchora/shell/PtBackgroundLink.h"
 
 #include <QCoreApplication>
 
@@ -19,7 +19,7 @@ TEST(ControllerPool, TheBackgroundFlagStartsTheInstalledPool) {
   char name[] = "pool";
   char* argv[] = {name, nullptr};
   QCoreApplication app(argc, argv);
-  PtBackground::installPool(&PtThumbnailCacheLink::startPool, &PtThumbnailCacheLink::stopPool);
+  PtBackgroundLink::installPool(&PtThumbnailCacheLink::startPool, &PtThumbnailCacheLink::stopPool);
   {
     CController controller;
     controller.setBackgroundFlag(true);
@@ -32,7 +32,7 @@ TEST(ControllerPool, TheBackgroundFlagStartsTheInstalledPool) {
     ASSERT_EQ(controller.init(), 0);
     EXPECT_FALSE(PoolRunningForTest());
   }
-  PtBackground::installPool(nullptr, nullptr);
+  PtBackgroundLink::installPool(nullptr, nullptr);
 }
 
 } // namespace

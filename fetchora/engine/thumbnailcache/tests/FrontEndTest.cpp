@@ -2,7 +2,7 @@
 #include "fetchora/engine/thumbnailcache/PtImage.h"
 #include "fetchora/engine/thumbnailcache/PtImageCacheable.h"
 #include "fetchora/shell/PtEngineStatics.h"
-#include "fetchora/shell/standins/PtLibraryHooks.h"
+#include "fetchora/shell/ThumbnailCacheHook.h"
 #include "fetchora/support/ZQMemory.h"
 #include "fetchora/support/ZQStartup.h"
 #include "fetchora/widgets/tests/GridTestSupport.h"

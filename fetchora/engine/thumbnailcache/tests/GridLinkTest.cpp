@@ -1,15 +1,15 @@
 // GridLinkTest.cpp - the grid's picture requests reach the image front end once it is installed.
 //
-// Names the grid's stand-in classes only, as the grid does.
+// Names the grid's own picture classes only, as the grid does.
 #include "fetchora/engine/thumbnailcache/PtBackground.h"
 #include "fetchora/engine/thumbnailcache/PtImageGridLink.h"
 #include "fetchora/engine/thumbnailcache/PtThumbnailCacheLink.h"
 #include "fetchora/ptplatform/public/includes/PtException.h"
 #include "fetchora/shell/PtEngineStatics.h"
-#include "fetchora/shell/standins/PtLibraryHooks.h"
+#include "fetchora/shell/ThumbnailCacheHook.h"
 #include "fetchora/support/ZQMemory.h"
 #include "fetchora/support/ZQStartup.h"
-#include "fetchora/widgets/standins/PtImage.h"
+#include "fetchora/widgets/PtImage.h"
 #include "fetchora/widgets/tests/GridTestSupport.h"
 
 #include <QImage>
@@ -107,7 +107,7 @@ TEST_F(GridLink, TheGridsRequestsReachTheFrontEnd) {
   PtThumbnailCacheLink::loadMediaFailedPixmap(dir.path() + QStringLiteral("/none.jpg"), 0, 40, 30, missing);
   EXPECT_EQ(failedPicture.convertToImage(), missing.convertToImage());
 
-  // Taken away, the stand-in answers and records again.
+  // Taken away, the grid's own answers and records come back.
   PtInstallImageFrontEndInGrid(false);
   PtImage::Result standIn;
   PtImage::request(3, 100, 75, PtSmartPointer<PtImageReceiver>(grid.get()), standIn, 1);

@@ -1,7 +1,7 @@
 // CSinkMediaInfo.cpp - thumbnail facts, files and poster times of one item for the sink.
-#include "fetchora/dialog/CSinkMediaInfo.h"
+#include "fetchora/engine/CSinkMediaInfo.h"
 
-#include "fetchora/dialog/PtPreviewMediaInfo.h"
+#include "fetchora/engine/PtPreviewMediaInfo.h"
 #include "fetchora/imagelibrary/imaging/PtImageFile.h"
 
 #include <QImage>

@@ -1,7 +1,7 @@
 // PtPreviewModel.cpp - the device's media items by id under one model lock.
-#include "fetchora/dialog/PtPreviewModel.h"
+#include "fetchora/engine/PtPreviewModel.h"
 
-#include "fetchora/dialog/PtPreviewMediaInfo.h"
+#include "fetchora/engine/PtPreviewMediaInfo.h"
 
 #include <vector>
 

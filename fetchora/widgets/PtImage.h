@@ -1,15 +1,16 @@
-// PtImage.h - STAND-IN for the download engine's picture service, as far as grid cells ask for
-// pictures.
+// PtImage.h - the grid's way to the download engine's picture service, as far as grid cells ask
+// for pictures.
 //
-// STAND-IN for the download engine's image front end, which lies above the
-// grid: the three request forms, the asynchronous request, cancel and the
-// failure picture. The program installs the real front end as the service
-// (setService) before main, and every request goes to it. Without one it
-// answers from the model's media items (their thumbnail, resampled), and
-// tests may script the answers. It lives in an inline namespace of its own
-// so that the real service is never linked in its place.
-#ifndef FETCHORA_WIDGETS_STANDINS_PTIMAGE_H
-#define FETCHORA_WIDGETS_STANDINS_PTIMAGE_H
+// The engine's image front end lies above the grid, so the grid asks through
+// this class: the three request forms, the asynchronous request, cancel and
+// the failure picture. The program installs the front end as the service
+// (setService, PtInstallImageFrontEndInGrid) before main, and every request
+// goes to it. Without one it answers from the model's media items (their
+// thumbnail, resampled), and tests may script the answers. It lives in an
+// inline namespace of its own so that the engine's PtImage is never linked
+// in its place.
+#ifndef FETCHORA_WIDGETS_PTIMAGE_H
+#define FETCHORA_WIDGETS_PTIMAGE_H
 
 #include "fetchora/ptplatform/gui/PtPixmap.h"
 #include "fetchora/ptplatform/public/includes/PtSmartPointer.h"
@@ -22,7 +23,7 @@
 
 class PtException;
 
-inline namespace PtGridStandIns {
+inline namespace PtGridLinks {
 
 // Receives the final picture of an asynchronous request, on another thread.
 class PtImageReceiver : public PtSmartPointerBase {
@@ -53,8 +54,8 @@ public:
   static void loadMediaFailedPixmap(const QString& path, ModelMediaType type, int width, int height,
                                     PtPixmap& out);
 
-  // The picture service that answers in place of this stand-in; a script
-  // still comes first.
+  // The picture service that answers the grid's requests; a script still
+  // comes first.
   class Service {
   public:
     virtual ~Service() = default;
@@ -86,6 +87,6 @@ public:
   static std::vector<int> sCancelled;
 };
 
-} // namespace PtGridStandIns
+} // namespace PtGridLinks
 
 #endif

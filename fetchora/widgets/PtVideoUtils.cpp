@@ -1,9 +1,9 @@
 // PtVideoUtils.cpp - the grid's player factory: null unless the engine or a test installs one.
-#include "fetchora/widgets/standins/PtVideoUtils.h"
+#include "fetchora/widgets/PtVideoUtils.h"
 
 #include <utility>
 
-inline namespace PtGridStandIns {
+inline namespace PtGridLinks {
 namespace PtVideoUtils {
 
 namespace {
@@ -29,4 +29,4 @@ PtStreamingMedia* createStreamingMediaObject(const QString& path, QWidget* widge
 }
 
 } // namespace PtVideoUtils
-} // namespace PtGridStandIns
+} // namespace PtGridLinks

@@ -1,9 +1,9 @@
 // CSinkMediaInfo.h - the sink plug-in's view of one downloaded item: its thumbnail file and
 // poster-frame time.
-#ifndef FETCHORA_DIALOG_CSINKMEDIAINFO_H
-#define FETCHORA_DIALOG_CSINKMEDIAINFO_H
+#ifndef FETCHORA_ENGINE_CSINKMEDIAINFO_H
+#define FETCHORA_ENGINE_CSINKMEDIAINFO_H
 
-#include "fetchora/dialog/CBaseImpl.h"
+#include "fetchora/engine/CBaseImpl.h"
 
 #include <cstdint>
 

@@ -6,10 +6,10 @@
 // main in the program) and tests replace with scripted players: the player
 // operations the cell's video controls call, and createStreamingMediaObject,
 // which answers null (so no video opens) when no factory is installed. It
-// lives in the same inline namespace as the other grid stand-ins so that the
+// lives in the same inline namespace as the grid's picture requests so that the
 // real classes are never linked in their place.
-#ifndef FETCHORA_WIDGETS_STANDINS_PTVIDEOUTILS_H
-#define FETCHORA_WIDGETS_STANDINS_PTVIDEOUTILS_H
+#ifndef FETCHORA_WIDGETS_PTVIDEOUTILS_H
+#define FETCHORA_WIDGETS_PTVIDEOUTILS_H
 
 #include <QRect>
 #include <QString>
@@ -18,7 +18,7 @@
 
 class QWidget;
 
-inline namespace PtGridStandIns {
+inline namespace PtGridLinks {
 
 // A movie loaded for playing over a rectangle of the main widget. Positions
 // and durations are in milliseconds.
@@ -56,6 +56,6 @@ PtStreamingMedia* createStreamingMediaObject(const QString& path, QWidget* widge
                                              eStreamingTechnology technology, bool);
 } // namespace PtVideoUtils
 
-} // namespace PtGridStandIns
+} // namespace PtGridLinks
 
 #endif

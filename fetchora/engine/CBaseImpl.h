@@ -1,6 +1,6 @@
-// CBaseImpl.h - the reference counting that the dialog's own plug-in objects share.
-#ifndef FETCHORA_DIALOG_CBASEIMPL_H
-#define FETCHORA_DIALOG_CBASEIMPL_H
+// CBaseImpl.h - the reference counting that the plug-in objects of the engine and the dialog share.
+#ifndef FETCHORA_ENGINE_CBASEIMPL_H
+#define FETCHORA_ENGINE_CBASEIMPL_H
 
 #include "fetchora/engine/QuixInterfaces.h"
 

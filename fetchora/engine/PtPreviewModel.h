@@ -1,7 +1,7 @@
 // PtPreviewModel.h - the model of the open device's media items (model 1), filled by the download
 // worker.
-#ifndef FETCHORA_DIALOG_PTPREVIEWMODEL_H
-#define FETCHORA_DIALOG_PTPREVIEWMODEL_H
+#ifndef FETCHORA_ENGINE_PTPREVIEWMODEL_H
+#define FETCHORA_ENGINE_PTPREVIEWMODEL_H
 
 #include "fetchora/ptplatform/public/includes/PtMutex.h"
 #include "fetchora/shell/IPtController.h"

@@ -1,5 +1,5 @@
-// PtImage.cpp - STAND-IN picture service: the installed front end, the model's thumbnails, or scripted answers.
-#include "fetchora/widgets/standins/PtImage.h"
+// PtImage.cpp - the grid's picture requests: the installed front end, the model's thumbnails, or scripted answers.
+#include "fetchora/widgets/PtImage.h"
 
 #include "fetchora/ptplatform/gui/PtPixmaps.h"
 #include "fetchora/shell/IPtApplication.h"
@@ -12,7 +12,7 @@
 
 #include <atomic>
 
-inline namespace PtGridStandIns {
+inline namespace PtGridLinks {
 
 std::function<void(const PtImage::Call&, PtImage::Result&)> PtImage::sScript;
 std::vector<PtImage::Call> PtImage::sCalls;
@@ -109,4 +109,4 @@ void PtImage::loadMediaFailedPixmap(const QString& path, ModelMediaType type, in
       image.scaled(width, height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
 }
 
-} // namespace PtGridStandIns
+} // namespace PtGridLinks

@@ -1,5 +1,5 @@
 // PtPreviewMediaInfo.cpp - counted handles on shared media records under one item lock.
-#include "fetchora/dialog/PtPreviewMediaInfo.h"
+#include "fetchora/engine/PtPreviewMediaInfo.h"
 
 #include "fetchora/engine/QuixInterfaces.h"
 

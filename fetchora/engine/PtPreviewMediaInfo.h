@@ -1,7 +1,7 @@
 // PtPreviewMediaInfo.h - one media item of the open device, shared by the download worker and the
 // dialog.
-#ifndef FETCHORA_DIALOG_PTPREVIEWMEDIAINFO_H
-#define FETCHORA_DIALOG_PTPREVIEWMEDIAINFO_H
+#ifndef FETCHORA_ENGINE_PTPREVIEWMEDIAINFO_H
+#define FETCHORA_ENGINE_PTPREVIEWMEDIAINFO_H
 
 #include "fetchora/ptplatform/gui/PtDate.h"
 #include "fetchora/ptplatform/gui/PtModelSharedMemoryBase.h"
