@@ -158,8 +158,8 @@ bool PtMediaAcquisition::moveIntoPlace(PtAcquireItem& item, const QString& hidde
     if (sidecarMoves && Exists(item.targetFolder + QLatin1Char('/') + sidecar))
       continue;
     const std::string to = Sys(item.targetFolder + QLatin1Char('/') + candidate);
-    if (VerifiedCopy::gBeforeRename)
-      VerifiedCopy::gBeforeRename(to);
+    if (mSettings.beforeRename)
+      mSettings.beforeRename(to);
     const int error = VerifiedCopy::RenameNoReplace(Sys(from), to);
     if (error == EEXIST)
       continue;
@@ -171,7 +171,8 @@ bool PtMediaAcquisition::moveIntoPlace(PtAcquireItem& item, const QString& hidde
     item.newName = candidate;
     if (sidecarMoves) {
       std::string placed;
-      if (VerifiedCopy::MoveNoReplace(Sys(sidecarFrom), Sys(item.targetFolder), Sys(sidecar), placed) ==
+      if (VerifiedCopy::MoveNoReplace(Sys(sidecarFrom), Sys(item.targetFolder), Sys(sidecar), placed, nullptr,
+                                      true, mSettings.beforeRename) ==
           VerifiedCopy::Result::Ok)
         item.sidecarName = QString::fromStdString(placed);
     }

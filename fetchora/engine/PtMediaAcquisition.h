@@ -31,6 +31,7 @@
 #include <functional>
 #include <future>
 #include <map>
+#include <string>
 #include <vector>
 
 class IMediaItem;
@@ -75,6 +76,9 @@ struct PtAcquireSettings {
   // Turns the copy (file, in the hidden folder) by degrees in its
   // metadata; true when it wrote. Called for images the user turned.
   std::function<bool(const QString& file, int degrees)> turn;
+  // Called with each final name between its last check and the rename that
+  // takes it (tests take a name meanwhile); may be empty.
+  std::function<void(const std::string& path)> beforeRename;
   // Posts a worker event of the given type (1940, 1941).
   std::function<void(int type)> post;
   // Told as each item's copy begins (the worker posts 1905).

@@ -108,7 +108,7 @@ void DoDidirIrazav::handleEvent(QEvent* event) {
     startOperation(eQuixOpApplyToSink);
     break;
   case kPtEvUpdateSources:
-    AppUtils::mCustomAppName = mClientAppName;
+    AppUtils::setCustomAppName(mClientAppName);
     mSources = static_cast<PtUpdateSourcesEvent*>(event)->sources();
     if (mHiddenUntilSources) {
       mHiddenUntilSources = false;

@@ -338,16 +338,16 @@ TEST_F(Acquisition, AFolderNamedLikeOursAndTheUsersFilesAreLeftAlone)
   // The second name is taken between its check and its rename.
   static QString sTaken;
   sTaken = target + QStringLiteral("/IMG_0002.JPG");
-  VerifiedCopy::gBeforeRename = [](const std::string& path) {
+  PtAcquireSettings s = settings();
+  s.beforeRename = [](const std::string& path) {
     if (QString::fromStdString(path) == sTaken && !QFileInfo::exists(sTaken)) {
       QFile f(sTaken);
       if (f.open(QIODevice::WriteOnly))
         f.write("taken meanwhile");
     }
   };
-  PtMediaAcquisition run(dialog, settings());
+  PtMediaAcquisition run(dialog, s);
   EXPECT_EQ(run.run(items), 2);
-  VerifiedCopy::gBeforeRename = nullptr;
   EXPECT_EQ(items[0].name, QStringLiteral("IMG_0001-1.JPG"));
   EXPECT_EQ(items[1].name, QStringLiteral("IMG_0002-1.JPG"));
   EXPECT_EQ(Read(target + QStringLiteral("/IMG_0001.JPG")), QByteArray("mine"));

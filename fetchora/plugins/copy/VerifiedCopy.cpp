@@ -17,8 +17,6 @@
 
 namespace VerifiedCopy {
 
-void (*gBeforeRename)(const std::string& path) = nullptr;
-
 namespace {
 
 constexpr std::size_t kBlock = 1 << 20;
@@ -240,15 +238,16 @@ std::string NumberedName(const std::string& name, unsigned number)
 }
 
 Result MoveNoReplace(const std::string& fromPath, const std::string& folder, const std::string& name,
-                     std::string& finalName, int* error, bool flush)
+                     std::string& finalName, int* error, bool flush,
+                     const std::function<void(const std::string& path)>& beforeRename)
 {
   if (!IsSafeLeafName(name))
     return Result::BadName;
   for (unsigned number = 0; number < kMaxNumber; ++number) {
     const std::string candidate = number == 0 ? name : NumberedName(name, number);
     const std::string to = folder + "/" + candidate;
-    if (gBeforeRename)
-      gBeforeRename(to);
+    if (beforeRename)
+      beforeRename(to);
     const int e = RenameNoReplace(fromPath, to);
     if (e == 0) {
       finalName = candidate;
@@ -388,7 +387,8 @@ Outcome CopyFrom(Reader& from, int sourceFd, const Request& request)
   }
   int error = 0;
   const Result moved =
-      MoveNoReplace(temporary, request.folder, request.name, out.finalName, &error, request.flushFolder);
+      MoveNoReplace(temporary, request.folder, request.name, out.finalName, &error, request.flushFolder,
+                    request.beforeRename);
   if (moved != Result::Ok) {
     ::unlink(temporary.c_str());
     out.result = moved;

@@ -62,6 +62,9 @@ struct Request {
   // leaves these off (write-back of the copy is still started).
   bool flushFile = true;
   bool flushFolder = true;
+  // Called with each name between its last check and the rename that takes
+  // it (tests take a name meanwhile); may be empty.
+  std::function<void(const std::string& path)> beforeRename;
 };
 
 struct Outcome {
@@ -95,7 +98,8 @@ Outcome CopyFile(const std::string& sourcePath, Request request);
 // unless flush is false. The name used goes to finalName. Both must be on
 // one file system.
 Result MoveNoReplace(const std::string& fromPath, const std::string& folder, const std::string& name,
-                     std::string& finalName, int* error = nullptr, bool flush = true);
+                     std::string& finalName, int* error = nullptr, bool flush = true,
+                     const std::function<void(const std::string& path)>& beforeRename = {});
 
 // One rename(2) that never replaces: 0, or the errno (EEXIST when taken).
 int RenameNoReplace(const std::string& from, const std::string& to);
@@ -107,9 +111,6 @@ int SyncFile(const std::string& path);
 // Opens the file and fsyncs it: 0, or the errno.
 int FsyncFile(const std::string& path);
 
-// Test seam: called between the last check of a name and the rename that
-// takes it.
-extern void (*gBeforeRename)(const std::string& path);
 // Test seam: the flush SyncFile makes (FsyncFile unless a test fails some
 // files' flushes). It may be called from several threads at once.
 extern int (*gSyncFile)(const std::string& path);

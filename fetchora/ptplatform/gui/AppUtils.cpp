@@ -21,7 +21,6 @@
 
 QString AppUtils::g_applicationPath;
 QString AppUtils::g_applicationFilename;
-QString AppUtils::mCustomAppName;
 bool AppUtils::mIsXPStyle = false;
 std::unique_ptr<PtPropertyList> AppUtils::mCommonPropertyList;
 std::unique_ptr<PtPropertyList> AppUtils::mLanguagePropertyList;

@@ -100,7 +100,12 @@ public:
 
   //===-- Program and window chores -------------------------------------===//
 
+  // The program's name: the one a sink plug-in gave (setCustomAppName),
+  // else the localised "Tovik Fetchora". Any thread.
   static QString getAppName();
+  // The name a sink plug-in gives the program; empty goes back to the
+  // program's own. Any thread.
+  static void setCustomAppName(const QString& name);
   static QString getShortAppName() { return QStringLiteral("QXF"); }
   static bool isVista() { return false; }
   static QSize getScreenSize();
@@ -114,7 +119,6 @@ public:
 
   static QString g_applicationPath;
   static QString g_applicationFilename;
-  static QString mCustomAppName;
   static bool mIsXPStyle;
 
   static QString smSupportedImageFileTypes;

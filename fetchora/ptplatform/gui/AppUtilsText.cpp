@@ -25,6 +25,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 
 QString AppUtils::smSupportedImageFileTypes =
     QStringLiteral("jpg,jpe,jpeg,bmp,tif,tiff,vqd,vuv,png");
@@ -230,10 +231,27 @@ void AppUtils::appendDynamicImageExtensions(const QString& more) {
 
 //===-- Program and window chores -------------------------------------------===//
 
+namespace {
+
+// The name a sink plug-in gave, under its lock: the dialog sets it on the
+// GUI thread while workers read it.
+std::mutex gCustomAppNameLock;
+QString gCustomAppName;
+
+} // namespace
+
 QString AppUtils::getAppName() {
-  if (!mCustomAppName.isEmpty())
-    return mCustomAppName;
+  {
+    std::lock_guard<std::mutex> lock(gCustomAppNameLock);
+    if (!gCustomAppName.isEmpty())
+      return gCustomAppName;
+  }
   return PtZString::getZString(QStringLiteral("$$$/main/AppNameLongTrial=Tovik Fetchora"));
+}
+
+void AppUtils::setCustomAppName(const QString& name) {
+  std::lock_guard<std::mutex> lock(gCustomAppNameLock);
+  gCustomAppName = name;
 }
 
 QSize AppUtils::getScreenSize() {

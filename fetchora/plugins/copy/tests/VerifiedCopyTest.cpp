@@ -219,14 +219,14 @@ TEST_F(VerifiedCopyTest, ATakenNameMovesOnAndTheUsersFileStays)
 
   // The name is free when looked at, and taken just before the rename.
   static std::string sTaken;
-  VerifiedCopy::gBeforeRename = [](const std::string& path) {
+  VerifiedCopy::Request racing = To("IMG_0002.CR2");
+  racing.beforeRename = [](const std::string& path) {
     if (path.size() >= 12 && path.compare(path.size() - 12, 12, "IMG_0002.CR2") == 0) {
       sTaken = path;
       WriteAll(path, "taken meanwhile");
     }
   };
-  out = VerifiedCopy::CopyFile(card + "/IMG_0002.CR2", To("IMG_0002.CR2"));
-  VerifiedCopy::gBeforeRename = nullptr;
+  out = VerifiedCopy::CopyFile(card + "/IMG_0002.CR2", racing);
   ASSERT_EQ(out.result, Result::Ok);
   EXPECT_EQ(sTaken, target + "/IMG_0002.CR2");
   EXPECT_EQ(out.finalName, "IMG_0002-1.CR2");

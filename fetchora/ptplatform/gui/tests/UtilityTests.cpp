@@ -153,9 +153,10 @@ TEST(AppUtilsChores, DialogNameAndFiles) {
                  dialog.sizeHint().width()));
 
   EXPECT_EQ(AppUtils::getAppName(), "Tovik Fetchora");
-  AppUtils::mCustomAppName = "Other";
+  AppUtils::setCustomAppName("Other");
   EXPECT_EQ(AppUtils::getAppName(), "Other");
-  AppUtils::mCustomAppName.clear();
+  AppUtils::setCustomAppName(QString());
+  EXPECT_EQ(AppUtils::getAppName(), "Tovik Fetchora");
 
   QTemporaryDir dir;
   const QString file = dir.path() + "/locked.jpg";
