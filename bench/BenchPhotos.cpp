@@ -2,10 +2,12 @@
 #include "bench/BenchPhotos.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 #include <vector>
 
 namespace benchphotos {
@@ -46,21 +48,23 @@ bool Scene(const std::string& folder, int k, std::vector<unsigned char>& pixels)
 
 } // namespace
 
-bool MakeMissingPhotos(const std::string& folder, int count) {
-  fs::create_directories(folder);
+namespace {
+
+/// Makes the missing photos n = first, first + step, ... below count, all
+/// of scene first % kScenes (step is a multiple of kScenes).
+bool MakeSome(const std::string& folder, int count, int first, int step, std::atomic<int>& made) {
   std::vector<unsigned char> scene;
-  int loaded = -1;
-  for (int n = 0; n < count; ++n) {
+  bool loaded = false;
+  for (int n = first; n < count; n += step) {
     const std::string path = folder + "/" + FileName(n);
     if (fs::exists(path))
       continue;
-    const int k = n % kScenes;
-    if (k != loaded && !Scene(folder, loaded = k, scene)) {
+    if (!loaded && !(loaded = Scene(folder, n % kScenes, scene))) {
       std::fprintf(stderr, "making the scenes failed (ImageMagick is needed)\n");
       return false;
     }
-    const int step = n / kScenes;
-    const int dy = (step * 97) % kHeight, dx = (step * 131) % kWidth, lift = step % 9 - 4;
+    const int step4 = n / kScenes;
+    const int dy = (step4 * 97) % kHeight, dx = (step4 * 131) % kWidth, lift = step4 % 9 - 4;
     const std::string part = path + ".part";
     FILE* pipe = ::popen(("cjpeg -quality 90 > '" + part + "'").c_str(), "w");
     if (!pipe)
@@ -80,10 +84,42 @@ bool MakeMissingPhotos(const std::string& folder, int count) {
       return false;
     }
     fs::rename(part, path);
-    if (n % 50 == 49)
-      std::fprintf(stderr, "%d photos made\n", n + 1);
+    if (++made % 50 == 0)
+      std::fprintf(stderr, "%d photos made\n", made.load());
   }
   return true;
+}
+
+} // namespace
+
+bool MakeMissingPhotos(const std::string& folder, int count) {
+  fs::create_directories(folder);
+  // The scenes first, one at a time; then the photos, eight at a time.
+  bool missing = false;
+  for (int n = 0; n < count && !missing; ++n)
+    missing = !fs::exists(folder + "/" + FileName(n));
+  if (!missing)
+    return true;
+  {
+    std::vector<unsigned char> scene;
+    for (int k = 0; k < std::min(count, kScenes); ++k)
+      if (!Scene(folder, k, scene)) {
+        std::fprintf(stderr, "making the scenes failed (ImageMagick is needed)\n");
+        return false;
+      }
+  }
+  constexpr int kMakers = 2 * kScenes;
+  std::atomic<int> made{0};
+  std::atomic<bool> ok{true};
+  std::vector<std::thread> makers;
+  for (int t = 0; t < kMakers; ++t)
+    makers.emplace_back([&, t] {
+      if (!MakeSome(folder, count, t, kMakers, made))
+        ok = false;
+    });
+  for (auto& maker : makers)
+    maker.join();
+  return ok.load();
 }
 
 } // namespace benchphotos
