@@ -3,12 +3,15 @@
 #include "core/services/FoldersMonitor.h"
 
 #include <algorithm>
+#include <exception>
 
 #include <sys/stat.h>
 
 #include "core/nodes/Callback.h"
 #include "core/services/CoreLifecycle.h"
+#include "framework/runtime/CException.h"
 #include "framework/runtime/CTimer.h"
+#include "framework/runtime/KelvraLog.h"
 #include "platform/sys/PlatSys.h"
 
 // The listeners are the node model's core callbacks (core/nodes, below).
@@ -293,7 +296,17 @@ FoldersMonitor::FoldersMonitor() : fTable(kBuckets) {
       for (const FolderWatcherRef& watcher : CopyWatchers()) {
         if (fStop.load())
           break;
-        watcher->NotifyChanged();
+        // A listener's failure ends only its own notice: logged, the
+        // other watchers are still told and the thread goes on.
+        try {
+          watcher->NotifyChanged();
+        } catch (const Tarvo::CException& error) {
+          KelvraCommon::LogString("A folder change notice failed: %s", error.Error().UTF8String().c_str());
+        } catch (const std::exception& error) {
+          KelvraCommon::LogString("A folder change notice failed: %s", error.what());
+        } catch (...) {
+          KelvraCommon::LogString("A folder change notice failed");
+        }
       }
     }
     CleanupThreadResources();
@@ -335,6 +348,8 @@ void FoldersMonitor::StopPollTimer() {
   if (fTimer)
     fTimer->StopTicking();
 }
+
+void FoldersMonitor::PollNow() { fWake.Signal(); }
 
 void FoldersMonitor::OnPollTimer(Tarvo::CTimer&, const Tarvo::CSystemTime&, const Tarvo::CSystemTime&, void* data) {
   static_cast<FoldersMonitor*>(data)->fWake.Signal();

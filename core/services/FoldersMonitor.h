@@ -137,6 +137,9 @@ public:
   std::vector<FolderWatcherRef> CopyWatchers();
   /// Stops the poll timer (tests: only notifications remain).
   void StopPollTimer();
+  /// Has the polling thread tell every watcher now, as each tick of the
+  /// poll timer does.
+  void PollNow();
 
 private:
   friend FolderWatcherRef GetFolderWatcher(const ZFileSpec& folder);

@@ -13,8 +13,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <mutex>
+#include <stdexcept>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -123,6 +126,34 @@ TEST_F(FoldersMonitorTest, OverflowNudgesEveryWatcher) {
   plat::fs::InjectWatchOverflow();
   EXPECT_EQ(CodesFor(3), std::vector<int32_t>{3});
   EXPECT_EQ(CodesFor(4), std::vector<int32_t>{3});
+}
+
+namespace {
+
+void FoldersMonitorThrow(int32_t, int32_t, const NoticeRef&, int32_t, const UserDataRef&) {
+  throw std::runtime_error("a listener that fails");
+}
+
+} // namespace
+
+TEST_F(FoldersMonitorTest, AListenerThatThrowsOnThePollingThreadEndsOnlyItsNotice) {
+  ASSERT_EQ(::mkdir((fRoot + "/a").c_str(), 0755), 0);
+  ASSERT_EQ(::mkdir((fRoot + "/b").c_str(), 0755), 0);
+  // The failing listener's watcher comes first in the polling order.
+  FolderWatcherRef a = GetFolderWatcher(ZFileSpec(Tarvo::CString::FromUTF8(fRoot + "/a")));
+  CoreCallbackRef failing = MakeCoreCallback(FoldersMonitorThrow, 5, UserDataRef());
+  a->AddListener(failing);
+  CoreCallbackRef lb;
+  FolderWatcherRef b = Watch(fRoot + "/b", 6, lb);
+  FoldersMonitor* monitor = FoldersMonitor::Get();
+  monitor->StopPollTimer();
+  for (size_t polls = 1; polls <= 2; ++polls) {
+    monitor->PollNow();
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60); // hang guard
+    while (CodesFor(6).size() < polls && std::chrono::steady_clock::now() < end)
+      std::this_thread::yield();
+    EXPECT_EQ(CodesFor(6), std::vector<int32_t>(polls, 3)) << "poll " << polls;
+  }
 }
 
 TEST_F(FoldersMonitorTest, NestedPauseScopesResumeOnceWithTheirCode) {
