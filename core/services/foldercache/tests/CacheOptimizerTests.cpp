@@ -1,8 +1,10 @@
 // The cache update manager, the central "index.dat", the cache optimiser
 // job and the compact-cache operator. The operator's tests run on the
 // embedded server in a temporary folder (one server for the program).
+#include <atomic>
 #include <cstdlib>
 #include <mutex>
+#include <stdexcept>
 
 #include "core/cachedb/tests/StoreTestSupport.h"
 
@@ -281,6 +283,32 @@ protected:
     return gNotices.empty() ? std::make_pair(-1, -1) : gNotices.back();
   }
 };
+
+std::atomic<int> gThrowingNotices{0};
+
+/// A listener that fails on the first notice it gets, then records.
+void ThrowOnFirstNotice(int32_t noticeClass, int32_t value, const NoticeRef& notice, const UserDataRef& data) {
+  if (gThrowingNotices.fetch_add(1) == 0)
+    throw std::runtime_error("a listener that fails");
+  RecordNotice(noticeClass, value, notice, data);
+}
+
+TEST_F(OptimizeCacheOperatorTest, ARunThatThrowsEndsOnlyItselfAsFailed) {
+  AddFolder("/gone", 2);
+  gThrowingNotices = 0;
+  auto op = OptimizeCacheOperator::Create(2, MakeCallback(&ThrowOnFirstNotice, UserDataRef()), 0, false,
+                                          Tarvo::CString());
+  ASSERT_TRUE(op);
+  op->Start();
+  op->WaitForThread();
+  EXPECT_EQ(op->GetOperationStatus(), kOperationFailed);
+  EXPECT_EQ(LastNotice(), std::make_pair(int32_t(kOperationFailed), 4));
+  EXPECT_EQ(Count(), 3u) << "nothing was removed";
+  // The next run goes through.
+  auto next = RunOperator(2);
+  ASSERT_TRUE(next);
+  EXPECT_EQ(LastNotice(), std::make_pair(5, 4));
+}
 
 TEST(OptimizeCacheOperatorTargets, CompactAndOptimiseTargets) {
   struct Case {
