@@ -18,8 +18,11 @@
 // "vipsthumbnail -s 1024" and then "-s 256" of that output, both at
 // Q=90, under xargs -P N.
 //
-// Printed: both times and ours / vips for N = 2 and for all cores; below 1
-// means we are faster.
+// Usage: cachebuild-compare [COUNT [N ...]]: the runs are on N cores each,
+// by default N = 2 and all cores.
+//
+// Printed: both times and ours / vips for each N; below 1 means we are
+// faster.
 #include <sched.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -260,9 +263,14 @@ int main(int argc, char** argv) {
   }
   const std::string self = fs::read_symlink("/proc/self/exe").string();
   const unsigned all = std::max(1u, std::thread::hardware_concurrency());
-  std::vector<unsigned> runs{2};
-  if (all != 2)
-    runs.push_back(all);
+  std::vector<unsigned> runs;
+  for (int i = 2; i < argc; ++i)
+    runs.push_back(unsigned(std::max(1, std::atoi(argv[i]))));
+  if (runs.empty()) {
+    runs.push_back(2);
+    if (all != 2)
+      runs.push_back(all);
+  }
   for (unsigned cores : runs) {
     if (cores > all)
       continue;

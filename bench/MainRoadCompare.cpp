@@ -7,9 +7,10 @@
 // bench/mainroad-files.
 //
 // Usage: mainroad-compare [COUNT [N]]; COUNT defaults to 1,000 and N to
-// the threads that decode pictures, one: only the controller's first
-// thread extracts thumbnails (its second loads cached images and writes
-// store updates, which decodes no original).
+// the controller's threads, two: its first thread extracts the thumbnails
+// (one job at a time, each picture decoded on that thread), its second
+// loads cached images and writes the store updates (encoding the cached
+// renditions), so more cores than two leave the core's side no faster.
 //
 // The N cores are the first N of those the benchmark itself may run on
 // (so "taskset -c 2-7 mainroad-compare" runs both sides on core 2).
@@ -53,7 +54,7 @@ using namespace KelvraCore;
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-constexpr unsigned kDecodeThreads = 1; // the controller's first thread
+constexpr unsigned kControllerThreads = 2; // extraction; loads and store updates
 
 std::string BenchDir() { return KELVRA_BENCH_DIR; }
 std::string Source() { return BenchDir() + "/cachebuild-files"; }
@@ -158,7 +159,7 @@ int main(int argc, char** argv) {
     return RunOurs(argv[2], argv[3]);
   const int count = argc >= 2 ? std::max(1, std::atoi(argv[1])) : 1000;
   const unsigned all = std::max(1u, std::thread::hardware_concurrency());
-  const unsigned cores = argc >= 3 ? std::clamp(unsigned(std::max(1, std::atoi(argv[2]))), 1u, all) : kDecodeThreads;
+  const unsigned cores = argc >= 3 ? std::clamp(unsigned(std::max(1, std::atoi(argv[2]))), 1u, all) : kControllerThreads;
   if (!benchphotos::MakeMissingPhotos(Source(), count))
     return 1;
   fs::remove_all(Folder());
