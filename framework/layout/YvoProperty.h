@@ -129,12 +129,30 @@ public:
   virtual void AddItem(const char* name, Yvo::DataType type, const std::string& enumName) {
     AddItem(T(name, type, enumName));
   }
-  const T* GetItemAt(int index) const {
-    if (index < 0 || index >= GetSize())
+  /// Copies of count items, each numbered by its new position; a null
+  /// array throws std::invalid_argument.
+  void AddItems(const T* items, int count) {
+    if (items == nullptr)
       throw std::invalid_argument("");
-    return fItems[static_cast<size_t>(index)].get();
+    for (int i = 0; i < count; ++i)
+      AddItem(items[i]);
+  }
+  /// A new list: copies of this list's items (numbers kept), then copies of
+  /// the other's, numbered by their new positions.
+  CYvoPropertyList operator+(const CYvoPropertyList& other) const {
+    CYvoPropertyList sum(*this);
+    sum.AppendCopies(other);
+    return sum;
+  }
+  /// A negative index or one beyond the end throws std::invalid_argument,
+  /// the index equal to the size the container's std::out_of_range.
+  const T* GetItemAt(int index) const {
+    if (index < 0 || index > GetSize())
+      throw std::invalid_argument("");
+    return fItems.at(static_cast<size_t>(index)).get();
   }
   const T* GetFirstItem() const { return fItems.empty() ? nullptr : fItems.front().get(); }
+  const T* GetNextItem(const T& item) const { return GetNextItem(&item); }
   const T* GetNextItem(const T* item) const {
     if (item == nullptr)
       return GetFirstItem();

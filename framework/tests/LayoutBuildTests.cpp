@@ -312,6 +312,29 @@ TEST_F(WindowTest, AWindowDescriptionMakesOneWindowWithItsPanes) {
   EXPECT_EQ(window->GetChild(1)->EnclosureView(), CRectL(0, 0, 0, 30));
 }
 
+TEST_F(WindowTest, AnUnbuiltWindowIsFilledFromADescriptionWhenItOpens) {
+  const CWindowState unsized(kMonitor_Main, CPointL(0, 0), CPointL(40, 40));
+  CWindow window(nullptr, kWin_Document, CFlags<unsigned long>(kWin_CanClose), unsized, CObjID(),
+                 false);
+  window.OpenFromDefinition("CWindow(margin: 4) { CPane(width: 30, height: 20); }");
+  EXPECT_TRUE(window.IsOpen());
+  EXPECT_TRUE(window.IsInitialized());
+  ASSERT_EQ(window.ChildCount(), 1);
+  EXPECT_EQ(window.GetChild(0)->EnclosureView(), CRectL(4, 4, 34, 24));
+  EXPECT_EQ(window.GetBoundsSize(), CPointL(38, 28));
+  // Once it has its system window, a description changes nothing.
+  window.OpenFromDefinition("CWindow() { CPane(width: 5, height: 5); }");
+  EXPECT_EQ(window.ChildCount(), 1);
+
+  // A description whose root is no window leaves the window empty.
+  CWindow empty(nullptr, kWin_Document, CFlags<unsigned long>(0), unsized, CObjID(), false);
+  empty.OpenFromResourceName("DemoSettingsPane.yvo");
+  EXPECT_TRUE(empty.IsOpen());
+  EXPECT_EQ(empty.ChildCount(), 0);
+  window.Close();
+  empty.Close();
+}
+
 TEST_F(WindowTest, TheEntryPointsBuildFromTheBuiltInDescriptions) {
   // A pane description is no window, and a missing one is silently null.
   EXPECT_EQ(MakeWindowFromResourceName("DemoSettingsPane.yvo", nullptr), nullptr);

@@ -79,7 +79,21 @@ TEST(LayoutPropertyTests, ListsNumberEntriesByPosition) {
   EXPECT_EQ(expected, 6);
   EXPECT_EQ(*sum.GetItemAt(3)->GetName(), "n");
   EXPECT_THROW(sum.GetItemAt(-1), std::invalid_argument);
-  EXPECT_THROW(sum.GetItemAt(6), std::invalid_argument);
+  EXPECT_THROW(sum.GetItemAt(6), std::out_of_range); // the size itself
+  EXPECT_THROW(sum.GetItemAt(7), std::invalid_argument);
+  EXPECT_EQ(sum.GetNextItem(*sum.GetItemAt(5)), nullptr);
+  // An item numbered beyond the list is no item of it.
+  CYvoVariableProperty stray("stray");
+  stray.SetId(9);
+  EXPECT_THROW(sum.GetNextItem(stray), std::invalid_argument);
+
+  // Several at once, each numbered by its new place.
+  const CYvoVariableProperty several[] = {CYvoVariableProperty("a"), CYvoVariableProperty("b")};
+  sum.AddItems(several, 2);
+  ASSERT_EQ(sum.GetSize(), 8);
+  EXPECT_EQ(sum.GetItemAt(7)->GetId(), 7);
+  EXPECT_EQ(*sum.GetItemAt(7)->GetName(), "b");
+  EXPECT_THROW(sum.AddItems(nullptr, 1), std::invalid_argument);
   // A list holds copies: the sum outlives changes to its parts.
   list.Erase();
   EXPECT_EQ(*sum.GetItemAt(4)->GetValueAsString(), "abc");

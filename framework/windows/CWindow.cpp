@@ -428,9 +428,28 @@ void CWindow::DisposeOSWindow() {
   fEventHandler = nullptr;
 }
 
-void CWindow::OpenFromDefinition(const char*) {
-  // The layout engine that fills a window from a description comes with the
-  // layout language; the window opens as it is.
+// A window that has its system window already keeps its content as it is.
+void CWindow::OpenFromDefinition(const char* text) {
+  if (GetOSWindow() == nullptr)
+    CExpressView().BuildWindow(text, *this);
+  Open();
+}
+
+void CWindow::OpenFromBlock(const CBlock& block) {
+  if (GetOSWindow() == nullptr)
+    CExpressView().BuildWindowFromBlock(block, *this);
+  Open();
+}
+
+void CWindow::OpenFromResourceID(short id) {
+  if (GetOSWindow() == nullptr)
+    CExpressView().BuildWindowFromResourceID(id, *this);
+  Open();
+}
+
+void CWindow::OpenFromResourceName(const char* name) {
+  if (GetOSWindow() == nullptr)
+    CExpressView().BuildWindowFromResourceName(name, *this);
   Open();
 }
 

@@ -59,6 +59,8 @@ class EventTarget;
 
 namespace Tarvo {
 
+class CBlock;
+
 class CMagnifyGesture;
 class CMouseState;
 class CPushButton;
@@ -302,8 +304,12 @@ public:
   virtual void SaveDisplay();
   virtual void BuildWindow();
   virtual void DisposeWindow();
-  /// Builds the content from a layout description, then opens the window.
+  /// Fill the window from a layout description (a text, a block's bytes
+  /// or a 'YVOf' resource) when it has no system window yet, then open it.
   virtual void OpenFromDefinition(const char* text);
+  virtual void OpenFromBlock(const CBlock& block);
+  virtual void OpenFromResourceID(short id);
+  virtual void OpenFromResourceName(const char* name);
   bool HandleCommand(const CCommandMessage& msg) override;
   virtual void UpdateMenuBar(bool a, bool b);
   virtual void CalcFrameDelta();
