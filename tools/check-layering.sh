@@ -73,11 +73,12 @@ done < <(sources -path './core/extensions/*' \( -name '*.h' -o -name '*.cpp' \))
 
 # The download program's widget kit lies below its shell, which links it: of
 # the shell it includes only the interface headers (I*.h, PtShellTypes.h and
-# the media-id list they name). The grid lies above the shell and links it,
+# the media-id list they name; its tests the application interface that
+# answers nothing, testing/PtNullApplication.h, which is built on them). The grid lies above the shell and links it,
 # so the shell never includes the grid. Neither the kit nor the grid includes
 # the download engine or the download dialog.
 kit_shell='^[[:space:]]*#[[:space:]]*include[[:space:]]*"fetchora/shell/'
-kit_shell_ok='"fetchora/shell/(I[A-Za-z]*|PtShellTypes|PtModelMediaIdList)\.h"'
+kit_shell_ok='"fetchora/shell/(I[A-Za-z]*|PtShellTypes|PtModelMediaIdList|testing/PtNullApplication)\.h"'
 kit_above='^[[:space:]]*#[[:space:]]*include[[:space:]]*"fetchora/(engine|dialog)/'
 while IFS= read -r file; do
   if hits=$(grep -nE "$kit_shell" "$file" | grep -vE "$kit_shell_ok"); then
