@@ -28,7 +28,8 @@ class QObject;
 class QWidget;
 
 // A folder of a mobile source in the dialog's folder chooser, as the worker
-// sees it when it lists the folder's sub-folders (operations 7 and 8).
+// sees it when it lists the folder's sub-folders (eQuixOpExpandSourceFolders
+// and eQuixOpExpandFolder).
 class IPtMobileFolder {
 public:
   // The chooser's top folder, which stands for the device itself.
@@ -112,8 +113,8 @@ public:
   std::atomic<uint32_t> mVideoCount{0};
   std::atomic<uint32_t> mAudioCount{0};
   std::atomic<uint32_t> mDuplicateCount{0};
-  // Set by the dialog's handler of 1944 and 1946 when the user asks to try
-  // the import again.
+  // Set by the dialog's handler of kPtEvSinkBusy and kPtEvSinkLaunchFailed
+  // when the user asks to try the import again.
   std::atomic<uint32_t> mRetryImport{0};
 
   //===-- Read by the worker ----------------------------------------------===//
@@ -150,7 +151,8 @@ public:
   std::shared_ptr<const PtCopyNames> mNaming;
   QString mTargetFolder;
   QString mSequenceNumberText;
-  // The next sequence number, stored by the copy (1954 follows).
+  // The next sequence number, stored by the copy (kPtEvSavePreferences
+  // follows).
   int mNextSequenceNumber = 1;
 
   //===-- Filled by the worker's plug-in start ---------------------------===//
@@ -176,8 +178,8 @@ public:
   // chosen folders, each with whether its sub-folders were listed (and so
   // chosen one by one), and whether the source's top folder is chosen. The
   // link takes over one reference to each folder's media item. Until a
-  // choice is made, and again after clearChosenFolders, operation 9 lists
-  // the source's top-level media.
+  // choice is made, and again after clearChosenFolders,
+  // eQuixOpLoadFolderMedia lists the source's top-level media.
   void setChosenFolders(std::vector<std::pair<CPropMediaItem, bool>> folders, bool topFolder);
   // Gives the references back; call it while the source's plug-in is loaded.
   void clearChosenFolders();
@@ -187,7 +189,8 @@ public:
 
   //===-- A plug-in's message or confirmation box ---------------------------===//
 
-  // Kept between the worker and the dialog's handler of 1953 and 1958.
+  // Kept between the worker and the dialog's handlers of kPtEvMessageBox and
+  // kPtEvConfirmationBox.
   struct MessageInfo {
     QString caption;
     QString message;

@@ -67,8 +67,9 @@ public:
 
   //===-- IDisplayMsgHandler2 -----------------------------------------------===//
 
-  // Both return 0 once the dialog has shown the box (events 1953, 1958); the
-  // answers are then in place. The extra text is ignored.
+  // Both return 0 once the dialog has shown the box (kPtEvMessageBox,
+  // kPtEvConfirmationBox); the answers are then in place. The extra text is
+  // ignored.
   int32_t DisplayMessageBox(const uint16_t* caption, const uint16_t* message, int32_t& style, void* parentWindow,
                             const uint16_t* extra) override;
   int32_t DisplayConfirmationBox(const uint16_t* caption, const uint16_t* message, int32_t& style, int* answer,

@@ -79,9 +79,10 @@ struct PtAcquireSettings {
   // Called with each final name between its last check and the rename that
   // takes it (tests take a name meanwhile); may be empty.
   std::function<void(const std::string& path)> beforeRename;
-  // Posts a worker event of the given type (1940, 1941).
+  // Posts a worker event of the given type (kPtEvStoppedCopying,
+  // kPtEvCopyFailed).
   std::function<void(int type)> post;
-  // Told as each item's copy begins (the worker posts 1905).
+  // Told as each item's copy begins (the worker posts kPtEvAcquireProgress).
   std::function<void(int index, uint32_t mediaId)> progress;
 };
 

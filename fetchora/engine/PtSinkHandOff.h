@@ -46,7 +46,7 @@ public:
     IDisplayMsgHandler2* messages = nullptr;
     int32_t dialogWindow = 0;
     bool dialogFlag = false;
-    // Posts the event (1944 busy, 1946 not launchable) and answers whether
+    // Posts the event (kPtEvSinkBusy, kPtEvSinkLaunchFailed) and answers whether
     // the user asked for a retry.
     std::function<bool(int type)> askRetry;
   };
