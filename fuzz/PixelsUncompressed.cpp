@@ -10,7 +10,7 @@
 
 #include "formats/pixels/Pixels.h"
 #include "framework/files/CContainer.h"
-#include "framework/runtime/CWindow.h"
+#include "framework/drawing/CRect.h"
 
 using namespace Velmira;
 

@@ -28,7 +28,7 @@
 #include <vector>
 
 #include "formats/pixels/ColorProfile.h"
-#include "framework/runtime/CWindow.h"
+#include "framework/drawing/CRect.h"
 
 namespace Velmira {
 

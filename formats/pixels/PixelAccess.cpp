@@ -14,7 +14,7 @@
 #include "formats/pixels/ColorTransform.h"
 #include "formats/pixels/Pixels.h"
 #include "formats/pixels/Resize.h"
-#include "framework/runtime/CWindow.h"
+#include "framework/drawing/CRect.h"
 
 namespace Velmira {
 

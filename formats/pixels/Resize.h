@@ -18,7 +18,7 @@
 #include <cstdint>
 
 #include "formats/pixels/Pixels.h"
-#include "framework/runtime/CWindow.h"
+#include "framework/drawing/CRect.h"
 
 namespace Velmira {
 

@@ -21,7 +21,7 @@
 #include "formats/pluginhost/RaveloCache.h"
 #include "formats/pluginruntime/QZFileSpecs.h"
 #include "formats/pluginruntime/RuntimeInternal.h"
-#include "framework/menus/CKeyboard.h"
+#include "framework/runtime/CKeyboard.h"
 
 namespace Velmira {
 

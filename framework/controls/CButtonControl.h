@@ -11,7 +11,7 @@
 
 #include <cstdint>
 
-#include "framework/controls/CValueMessage.h"
+#include "framework/runtime/CValueMessage.h"
 #include "framework/runtime/CObjID.h"
 
 namespace Tarvo {

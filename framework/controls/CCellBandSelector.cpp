@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "framework/controls/CValueMessage.h"
+#include "framework/runtime/CValueMessage.h"
 #include "framework/drawing/CSystemPort.h"
 
 namespace Tarvo {

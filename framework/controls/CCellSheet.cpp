@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "framework/controls/CValueMessage.h"
+#include "framework/runtime/CValueMessage.h"
 #include "framework/drawing/CBrush.h"
 #include "framework/menus/CMenu.h"
 #include "framework/views/CBuilders.h"

@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "framework/controls/CSliderControl.h"
-#include "framework/controls/CValueMessage.h"
+#include "framework/runtime/CValueMessage.h"
 #include "framework/drawing/CDrawTools.h"
 #include "framework/drawing/CSystemPort.h"
 #include "framework/runtime/CProcessEvent.h"

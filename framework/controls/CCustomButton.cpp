@@ -2,7 +2,7 @@
 #include "framework/controls/CCustomButton.h"
 #include "framework/layout/CExpressView.h"
 
-#include "framework/controls/CValueMessage.h"
+#include "framework/runtime/CValueMessage.h"
 #include "framework/runtime/CThread.h"
 
 namespace Tarvo {

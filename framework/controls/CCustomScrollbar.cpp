@@ -6,7 +6,7 @@
 #include <cmath>
 
 #include "framework/controls/CScrollBar.h"
-#include "framework/controls/CValueMessage.h"
+#include "framework/runtime/CValueMessage.h"
 #include "framework/drawing/CBrush.h"
 #include "framework/drawing/CDrawTools.h"
 #include "framework/drawing/CSystemPort.h"

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "framework/controls/CValueMessage.h"
+#include "framework/runtime/CValueMessage.h"
 #include "framework/drawing/CDrawTools.h"
 #include "framework/drawing/CSystemPort.h"
 #include "framework/views/CBuilders.h"

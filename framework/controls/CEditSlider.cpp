@@ -5,7 +5,7 @@
 
 #include "framework/controls/CEditNumber.h"
 #include "framework/controls/CStaticText.h"
-#include "framework/controls/CValueMessage.h"
+#include "framework/runtime/CValueMessage.h"
 #include "framework/drawing/CDrawTools.h"
 #include "framework/drawing/CSystemPort.h"
 #include "framework/runtime/CMessage.h"

@@ -7,7 +7,7 @@
 
 #include "framework/controls/CScrollBar.h"
 #include "framework/controls/CSliderControl.h"
-#include "framework/controls/CValueMessage.h"
+#include "framework/runtime/CValueMessage.h"
 #include "framework/drawing/CDrawTools.h"
 #include "framework/drawing/CRegion.h"
 #include "framework/runtime/CArray.h"

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "framework/controls/CEditSlider.h"
-#include "framework/controls/CValueMessage.h"
+#include "framework/runtime/CValueMessage.h"
 #include "framework/drawing/CButtonGraphic.h"
 #include "framework/drawing/CSystemPort.h"
 #include "framework/runtime/FrameworkIDs.h"

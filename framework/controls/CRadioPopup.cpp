@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <string>
 
-#include "framework/controls/CValueMessage.h"
+#include "framework/runtime/CValueMessage.h"
 #include "framework/drawing/CSystemPort.h"
 #include "framework/runtime/CException.h"
 #include "framework/runtime/CProcessEvent.h"

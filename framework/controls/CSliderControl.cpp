@@ -3,7 +3,7 @@
 
 #include <cmath>
 
-#include "framework/controls/CValueMessage.h"
+#include "framework/runtime/CValueMessage.h"
 #include "framework/views/CPane.h"
 
 namespace Tarvo {

@@ -23,7 +23,7 @@
 #ifndef FRAMEWORK_DRAWING_CBUTTONGRAPHIC_H
 #define FRAMEWORK_DRAWING_CBUTTONGRAPHIC_H
 
-#include "framework/controls/CValueMessage.h"
+#include "framework/runtime/CValueMessage.h"
 #include "framework/drawing/CFrameGraphic.h"
 #include "framework/runtime/FrameworkStatics.h"
 

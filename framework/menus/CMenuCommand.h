@@ -13,7 +13,7 @@
 #ifndef FRAMEWORK_MENUS_CMENUCOMMAND_H
 #define FRAMEWORK_MENUS_CMENUCOMMAND_H
 
-#include "framework/controls/CValueMessage.h"
+#include "framework/runtime/CValueMessage.h"
 #include "framework/runtime/CMessage.h"
 
 namespace Tarvo {

@@ -724,4 +724,26 @@ unsigned long CRadioGroup::UpdateAt(CMessenger& receiver, CMenu* menu, unsigned 
   return position;
 }
 
+// CMenuMessage: its answers change the item it asks about ----------------------------
+
+void CMenuMessage::SetEnabled(bool enabled) const {
+  if (fItem)
+    fItem->SetEnabled(enabled, fMenu, fIndex);
+}
+
+void CMenuMessage::SetChecked(bool checked) const {
+  if (fItem)
+    fItem->SetChecked(checked, fMenu, fIndex);
+}
+
+void CMenuMessage::SetText(const CString& text) const {
+  if (fItem)
+    fItem->SetText(text, fMenu, fIndex);
+}
+
+void CMenuMessage::SetRadio(CItemID id) const {
+  if (fItem)
+    fItem->SetRadio(id, fMenu, fIndex);
+}
+
 } // namespace Tarvo

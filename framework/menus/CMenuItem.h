@@ -30,7 +30,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "framework/menus/CKeyboard.h"
+#include "framework/runtime/CKeyboard.h"
 #include "framework/runtime/CFlags.h"
 #include "framework/runtime/CKeyboardMod.h"
 #include "framework/runtime/CObjID.h"

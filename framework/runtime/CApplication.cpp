@@ -7,11 +7,9 @@
 
 #include "framework/files/CVolEntry.h"
 #include "framework/runtime/CAppleEvent.h"
-#include "framework/menus/CMenuItem.h"
 #include "framework/runtime/CMessage.h"
 #include "framework/runtime/CReporter.h"
 #include "framework/runtime/CService.h"
-#include "framework/runtime/CWindow.h"
 #include "framework/runtime/FrameworkIDs.h"
 #include "platform/fs/PlatFS.h"
 
@@ -86,13 +84,6 @@ void CApplication::VoidDocument(CDocument* doc) {
     SetCurrentDocument(nullptr);
 }
 
-void CApplication::SelectDocument(CDocument* doc) {
-  if (doc == nullptr)
-    return;
-  if (CWindow* window = doc->GetDocumentWindow())
-    window->Select();
-}
-
 CExecutable* CApplication::DefaultWindowOwner() {
   if (fCurrentDocument != nullptr)
     return fCurrentDocument;
@@ -103,13 +94,6 @@ CExecutable* CApplication::DefaultDocModalOwner() {
   if (fCurrentDocument != nullptr)
     return fCurrentDocument;
   return DefaultAppModalOwner();
-}
-
-WindowRef CApplication::OSWindowOwner() {
-  if (fCurrentDocument != nullptr)
-    if (CWindow* window = fCurrentDocument->GetDocumentWindow())
-      return window->GetOSWindow();
-  return CProcess::OSWindowOwner();
 }
 
 const char* CApplication::GetWindowClassName(int kind) const {
@@ -201,14 +185,6 @@ bool CApplication::HandleFiles(const CAppleEventMessage& msg, bool print) {
   return true;
 }
 
-void CApplication::HandleReopenApplication() {
-  if (fCurrentDocument == nullptr)
-    return;
-  CWindow* window = fCurrentDocument->GetDocumentWindow();
-  if (window != nullptr && window->IsCollapsed())
-    window->Normalize();
-}
-
 void CApplication::HandleQuitApplication() {
   CCommandMessage quit(this, kCmnd_Quit.ID());
   if (CMessenger* bullseye = CMessenger::Bullseye())
@@ -238,13 +214,6 @@ CDocument::~CDocument() {
   Close();
   if (CApplication* app = CApplication::Get())
     app->VoidDocument(this);
-}
-
-WindowRef CDocument::OSWindowOwner() {
-  if (CWindow* window = GetDocumentWindow())
-    if (WindowRef w = window->GetOSWindow())
-      return w;
-  return CExecutable::OSWindowOwner();
 }
 
 bool CDocument::HandleCommand(const CCommandMessage& msg) {

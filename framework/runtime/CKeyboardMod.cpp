@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "framework/menus/CKeyboard.h"
+#include "framework/runtime/CKeyboard.h"
 #include "framework/runtime/CMessage.h"
 #include "framework/text/TextEncodings.h"
 #include "platform/loop/PlatEvent.h"

@@ -1,8 +1,7 @@
 //===- framework/runtime/CMessage.cpp - Messages --------------------------===//
 #include "framework/runtime/CMessage.h"
 
-#include "framework/menus/CKeyboard.h"
-#include "framework/menus/CMenuItem.h"
+#include "framework/runtime/CKeyboard.h"
 #include "framework/runtime/FrameworkIDs.h"
 #include "platform/loop/PlatEvent.h"
 
@@ -101,28 +100,6 @@ bool CKeyboardMessage::IsOK() const { return ID() == kMsg_KeyChar && fKey.IsOKCh
 bool CKeyboardMessage::IsCancel() const {
   return (ID() == kMsg_KeyDown && fKey.KeyCode() == 53) ||
          (ID() == kMsg_KeyChar && fKey.IsCancelChar(Modifiers()));
-}
-
-// CMenuMessage ----------------------------------------------------------------------
-
-void CMenuMessage::SetEnabled(bool enabled) const {
-  if (fItem)
-    fItem->SetEnabled(enabled, fMenu, fIndex);
-}
-
-void CMenuMessage::SetChecked(bool checked) const {
-  if (fItem)
-    fItem->SetChecked(checked, fMenu, fIndex);
-}
-
-void CMenuMessage::SetText(const CString& text) const {
-  if (fItem)
-    fItem->SetText(text, fMenu, fIndex);
-}
-
-void CMenuMessage::SetRadio(CItemID id) const {
-  if (fItem)
-    fItem->SetRadio(id, fMenu, fIndex);
 }
 
 } // namespace Tarvo

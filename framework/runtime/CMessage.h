@@ -12,7 +12,7 @@
 //   CKeyboardMessage  a key event: key, count and the auto-repeat bit
 //   CMenuMessage      asks a handler to prepare one menu item
 //   CScrollMessage    a scroll pane's four points
-//   (the controls' value messages: framework/controls/CValueMessage.h)
+//   (the controls' value messages: framework/runtime/CValueMessage.h)
 //   CAppleEventMessage  an Apple event with its reply and the handler that
 //                     received it; handled while the system's call of the
 //                     handler runs and never posted
@@ -140,7 +140,8 @@ public:
   unsigned long Index() const { return fIndex; }
   bool Flag() const { return fFlag; }
 
-  // The handler's answers; each does nothing without an item.
+  // The handler's answers; each does nothing without an item. Defined with
+  // the menu item (framework/menus/CMenuItem.cpp), which they change.
   void SetEnabled(bool enabled) const;
   void SetChecked(bool checked) const;
   void SetText(const CString& text) const;

@@ -3,7 +3,7 @@
 
 #include <set>
 
-#include "framework/controls/CValueMessage.h"
+#include "framework/runtime/CValueMessage.h"
 #include "framework/runtime/CMessage.h"
 #include "framework/runtime/CProcessLink.h"
 #include "platform/win/PlatWin.h"

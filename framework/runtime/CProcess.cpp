@@ -4,8 +4,7 @@
 #include <memory>
 
 #include "framework/runtime/CIdler.h"
-#include "framework/menus/CKeyboard.h"
-#include "framework/menus/CMenu.h"
+#include "framework/runtime/CKeyboard.h"
 #include "framework/runtime/CMessage.h"
 #include "framework/runtime/CMouseState.h"
 #include "framework/pixmaps/CPixBufPool.h"
@@ -13,10 +12,8 @@
 #include "framework/runtime/CReporter.h"
 #include "framework/runtime/CService.h"
 #include "framework/runtime/CTask.h"
-#include "framework/runtime/CWindow.h"
 #include "framework/runtime/FrameworkIDs.h"
 #include "framework/runtime/FrameworkStatics.h"
-#include "framework/views/CTracker.h"
 #include "platform/appevents/PlatAppEvents.h"
 #include "platform/loop/PlatLoop.h"
 
@@ -26,8 +23,8 @@ namespace {
 
 using plat::FourCharCode;
 
-constexpr uint32_t kEventClassTarvo = FourCharCode("Trvo");
-constexpr uint32_t kEventTarvoWake = 1;
+constexpr uint32_t kEventClassTarvo = CProcess::kWakeEventClass;
+constexpr uint32_t kEventTarvoWake = CProcess::kWakeEventKind;
 constexpr uint32_t kGest = FourCharCode("gest");
 constexpr uint32_t kMous = FourCharCode("mous");
 constexpr uint32_t kKeyb = FourCharCode("keyb");
@@ -74,13 +71,7 @@ CProcess::CProcess() : CExecutable(nullptr, kID_NULL, true, true, false, false),
     throw;
   }
   SetBullseye(true);
-  // Every tracker of the program waits for its events through the process.
-  CTracker::SetStepFunction([](CTracker& tracker) {
-    if (CProcess* process = Get())
-      process->ExecuteTracker(tracker);
-    else
-      tracker.MouseUp();
-  });
+  InstallTrackerStep();
 }
 
 CProcess::~CProcess() {
@@ -91,7 +82,7 @@ CProcess::~CProcess() {
   if (fHandler != nullptr)
     plat::RemoveEventHandler(fHandler);
   fHandler = nullptr;
-  deleteNULL(fMainMenuBar);
+  DeleteMainMenuBar();
   deleteNULL(fTaskStack);
   deleteNULL(fPixBufPool);
   if (gProcess == this)
@@ -181,62 +172,6 @@ bool CProcess::Step(CFlags<unsigned long> flags) {
   if (!answer && runIdlers)
     CIdler::ProcessNext();
   return answer;
-}
-
-// The events a tracker's step waits for, in this order.
-constexpr plat::EventTypeSpec kTrackerEventTypes[] = {
-    {kEventClassTarvo, kEventTarvoWake},
-    // clang-format off
-    {kMous, 1}, {kMous, 2}, {kMous, 5}, {kMous, 6},
-    {kKeyb, 1}, {kKeyb, 2}, {kKeyb, 3}, {kKeyb, 4},
-    {kWind, 1}, {kWind, 2}, {kWind, 5}, {kWind, 6},
-    // clang-format on
-};
-
-bool CProcess::ExecuteTracker(CTracker& tracker) {
-  const bool noWait = tracker.WantsIdleEvents() || tracker.WouldAutoScroll(CMouse::Location()) ||
-                      CIdler::NeedsTime();
-  const double timeout = noWait ? plat::kEventDurationNoWait : plat::kEventDurationForever;
-  plat::EventPtr event;
-  if (plat::ReceiveNextEvent(sizeof kTrackerEventTypes / sizeof kTrackerEventTypes[0],
-                             kTrackerEventTypes, timeout, true, event) != plat::noErr) {
-    const CMouseState state(CMouse::Location(), CKeyboard::Modifiers(false), CSystemTime::Now());
-    if (!tracker.HandleMouse(state) && tracker.WantsIdleEvents() && tracker.IsTracking())
-      tracker.HandleIdle(state.Time());
-    CIdler::ProcessNext();
-    return false;
-  }
-  plat::ConvertEventRefToEventRecord(event.get(), fLastEvent);
-  const uint32_t cls = event->Class();
-  const uint32_t kind = event->Kind();
-  if (cls == kKeyb && (kind == 1 || kind == 2)) {
-    if (tracker.WantsKeyEvents()) {
-      CKeyboardMessage msg(event.get());
-      tracker.HandleKeyboard(msg);
-      msg.SetID(kMsg_KeyChar.ID());
-      tracker.HandleKeyboard(msg);
-    }
-  } else if (cls == kKeyb && kind == 3) {
-    if (tracker.WantsKeyEvents())
-      tracker.HandleKeyboard(CKeyboardMessage(event.get()));
-  } else if ((cls == kKeyb && kind == 4) || (cls == kMous && (kind == 5 || kind == 6))) {
-    tracker.HandleMouse(CMouseState(event.get()));
-  } else if (cls == kMous && kind == 1) {
-    if (tracker.WantsClickEvents())
-      tracker.HandleClick(CMouseClick(event.get(), kMsg_MouseDown.ID()));
-  } else if (cls == kMous && kind == 2) {
-    const CMouseClick click(event.get(), kMsg_MouseUp.ID());
-    if (click.Button() == tracker.StartClick().Button()) {
-      tracker.MouseUp();
-      // The ordinary loop sees the release too.
-      plat::PostEventToQueue(plat::GetMainEventQueue(), event, plat::kEventPriorityStandard);
-    }
-  } else if (cls == kEventClassTarvo && kind == kEventTarvoWake) {
-    DispatchProcessEvent();
-  } else {
-    plat::SendEventToEventTarget(event.get(), plat::GetEventDispatcherTarget());
-  }
-  return true;
 }
 
 CSystemTime CProcess::MaxEventLoopSleep(bool brief) const {
@@ -340,12 +275,6 @@ OSStatus CProcess::HandleAppActivated(THandlerInfo& info) {
   OSStatus status = HandleDefaultEvent(info);
   Resume(false);
   return status;
-}
-
-OSStatus CProcess::HandleAppDeactivated(THandlerInfo& info) {
-  CPopup::CloseAllPopups(true);
-  Suspend();
-  return HandleDefaultEvent(info);
 }
 
 OSStatus CProcess::HandleAppleEvent(THandlerInfo& info) {

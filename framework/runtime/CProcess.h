@@ -20,13 +20,14 @@
 // application target through ProcessHandlerProc and turns each into a
 // virtual call by class and kind (see the .cpp for the table).
 //
-// Input (CProcessInput.cpp): keys go to the bullseye as keyboard
-// messages; a click in the menu bar starts the system's menu tracking; a
-// chosen item or system command reaches the framework's menu item that
-// carries it or becomes a framework command; the mouse is followed at
-// every step to keep the view under it and the cursor current; gestures go
-// to the window under them. The process answers undo, redo and quit
-// itself.
+// Input (CProcessInput.cpp, and framework/windows/CProcessWindows.cpp for
+// what reaches windows, menus and trackers, which lie above the runtime):
+// keys go to the bullseye as keyboard messages; a click in the menu bar
+// starts the system's menu tracking; a chosen item or system command
+// reaches the framework's menu item that carries it or becomes a framework
+// command; the mouse is followed at every step to keep the view under it
+// and the cursor current; gestures go to the window under them. The
+// process answers undo, redo and quit itself.
 //
 // Files (CProcessFiles.cpp): where the executable, resources, bundle and
 // preference folder are; whole-file preference data; the menu bar, task
@@ -293,8 +294,18 @@ public:
   void SetRotating(bool on) { fRotating = on; }
   void SetMagnifying(bool on) { fMagnifying = on; }
 
+  /// The process's own event, which wakes its loop from a wait.
+  static constexpr uint32_t kWakeEventClass = plat::FourCharCode("Trvo");
+  static constexpr uint32_t kWakeEventKind = 1;
+
 private:
   static constexpr uint32_t kFront = 1;
+
+  // With the windows, menus and trackers they reach
+  // (framework/windows/CProcessWindows.cpp).
+  /// Every tracker of the program waits for its events through the process.
+  static void InstallTrackerStep();
+  void DeleteMainMenuBar();
 
   bool Step(CFlags<unsigned long> flags);
   /// The window under the gesture when it is active and takes the mouse.

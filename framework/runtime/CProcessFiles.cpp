@@ -12,10 +12,8 @@
 #include "framework/files/CVolEntry.h"
 #include "framework/runtime/CApplication.h"
 #include "framework/runtime/CException.h"
-#include "framework/menus/CMenu.h"
 #include "framework/pixmaps/CPixBufPool.h"
 #include "framework/runtime/CTask.h"
-#include "framework/runtime/CWindow.h"
 #include "framework/text/CString.h"
 #include "framework/text/TextEncodings.h"
 #include "platform/app/PlatBundle.h"
@@ -53,13 +51,6 @@ bool CProcess::IsSelfLocalized() {
   if (fSelfLocalized < 0)
     fSelfLocalized = SelfLocalize() ? 1 : 0;
   return fSelfLocalized == 1;
-}
-
-void CProcess::ChangeHelpText(const CString& text, CView* view) {
-  if (view == nullptr)
-    return;
-  if (CWindow* window = view->GetWindow())
-    window->ChangeHelpText(text, view);
 }
 
 CString CProcess::GetLanguageCode() const { return GetDefaultLanguageCode(); }
@@ -121,17 +112,6 @@ bool CProcess::SavePrefsData(const CString&, const CString&, const CString& name
 }
 
 // Objects made on first use ---------------------------------------------------------------
-
-CMenuBar* CProcess::GetMainMenuBar() {
-  if (fMainMenuBar == nullptr)
-    fMainMenuBar = MakeMainMenuBar();
-  return fMainMenuBar;
-}
-
-void CProcess::UpdateMainMenuBar(bool flag, bool skipPrepare) {
-  if (fMainMenuBar != nullptr)
-    fMainMenuBar->Update(flag, skipPrepare);
-}
 
 CTaskStack* CProcess::GetTaskStack() {
   if (fTaskStack == nullptr)

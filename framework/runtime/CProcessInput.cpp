@@ -9,12 +9,10 @@
 
 #include "framework/runtime/CExecutable.h"
 #include "framework/runtime/CGesture.h"
-#include "framework/menus/CMenu.h"
 #include "platform/menu/PlatMenu.h"
 #include "framework/runtime/CMessage.h"
 #include "framework/runtime/CMouseState.h"
 #include "framework/runtime/CTask.h"
-#include "framework/runtime/CWindow.h"
 #include "framework/runtime/FrameworkIDs.h"
 #include "framework/text/CString.h"
 #include "platform/loop/PlatLoop.h"
@@ -46,7 +44,6 @@ CMouseClick::CMouseClick(const plat::Event* event, CObjID id) : CMouseState(even
 
 namespace {
 
-constexpr uint32_t kMous = plat::FourCharCode("mous");
 
 struct SystemCommand {
   uint32_t system;
@@ -74,22 +71,6 @@ bool ReadCommand(const THandlerInfo& info, plat::HICommand& command) {
 
 // Mouse -----------------------------------------------------------------------------------
 
-OSStatus CProcess::HandleMouseDown(THandlerInfo& info) {
-  CMouseClick click(info.event, kMsg_MouseDown.ID());
-  CDesktop* desktop = CDesktop::Get(true);
-  const short part = desktop->FindWindow(click.Where(), nullptr);
-  if (part == kPartMenuBar && click.Button() != kID_TertiaryButton.ID()) {
-    if (CMessenger* bullseye = CMessenger::Bullseye())
-      bullseye->PropagateMenuPrepare(nullptr, false);
-    gMenuTracking = true;
-    desktop->MenuSelect(click.Where());
-    gMenuTracking = false;
-    desktop->HiliteMenu(0);
-    return 0;
-  }
-  return HandleDefaultEvent(info);
-}
-
 OSStatus CProcess::HandleMouseMoved(THandlerInfo& info) {
   if (fTrackMouse)
     MouseEvent(CMouseState(info.event));
@@ -100,60 +81,6 @@ OSStatus CProcess::HandleMouseDragged(THandlerInfo& info) { return HandleMouseMo
 
 OSStatus CProcess::HandleRawKeyModifiersChanged(THandlerInfo& info) {
   return HandleMouseMoved(info);
-}
-
-void CProcess::MouseEvent(const CMouseState& state) {
-  if (!IsFrontProcess()) {
-    CView::ClearMouseView();
-    return;
-  }
-  CDesktop* desktop = CDesktop::Get(true);
-  CWindow* window = nullptr;
-  const short part = desktop->FindWindow(state.Where(), &window);
-  if (part == kPartSystemWindow) {
-    CView::ClearMouseView();
-    return;
-  }
-  if (part == kPartContent) {
-    // Without a framework window there is nothing of ours to follow; the
-    // arrow is set below.
-    if (window != nullptr && window->IsActive() && window->SupportsMouseEvents()) {
-      if (window == desktop->DragWindow())
-        return;
-      CMouseState local(state);
-      CPointL where = state.Where();
-      window->GlobalToLocal(where);
-      window->MouseInView(CMouseState(where, local.Modifiers(), local.Time()));
-      return;
-    }
-  } else if (window != nullptr && window == desktop->DragWindow()) {
-    return;
-  }
-  ArrowCursor().Set();
-  CView::ClearMouseView();
-}
-
-bool CProcess::PreprocessEvent(plat::EventRef event, uint32_t eventClass, uint32_t kind) {
-  CTip::TipEvent(event, eventClass, kind);
-  if (eventClass != kMous || kind != 1 || !CPopup::PopupsAreOpen())
-    return true;
-  CMouseClick click(event, kMsg_MouseDown.ID());
-  CDesktop* desktop = CDesktop::Get(true);
-  CWindow* window = nullptr;
-  const short part = desktop->FindWindow(click.Where(), &window);
-  if (part > kPartSystemWindow) {
-    if (!CPopup::PassWindowClick(window, click.Where()))
-      return false;
-    plat::EventRecord record;
-    if (window != nullptr && (window->KindFlags() & CWindow::kKindActiveWhenFront) &&
-        desktop->InModalState() && plat::ConvertEventRefToEventRecord(event, record)) {
-      window->ClassicMouseDown(record, part);
-      return false;
-    }
-  } else {
-    CPopup::CloseAllPopups(true);
-  }
-  return true;
 }
 
 // Keyboard ------------------------------------------------------------------------------------
@@ -172,29 +99,7 @@ OSStatus CProcess::HandleTextInputUnicodeForKeyEvent(THandlerInfo& info) {
   return CProcess::HandleRawKeyDown(info);
 }
 
-bool CProcess::HandleKeyboard(const CKeyboardMessage& msg) {
-  if (msg.IsOK()) {
-    CView* view = dynamic_cast<CView*>(CMessenger::Bullseye());
-    CWindow* window = view != nullptr ? view->GetWindow() : nullptr;
-    if (window != nullptr && (window->KindFlags() & CWindow::kKindOwned)) {
-      if (CMessenger* messenger = window->WindowMessenger())
-        messenger->RetireTarget(false);
-      if (CWindow* owner = window->GetOwnerWindow())
-        owner->Select();
-      return true;
-    }
-  }
-  return CExecutable::HandleKeyboard(msg);
-}
-
 // Gestures ----------------------------------------------------------------------------------
-
-CWindow* CProcess::GestureWindow(const CPointL& where) const {
-  CWindow* window = CWindow::WindowFromPoint(where);
-  if (window == nullptr || !window->IsActive() || !window->SupportsMouseEvents())
-    return nullptr;
-  return window;
-}
 
 OSStatus CProcess::HandleGestureSwipe(THandlerInfo& info) {
   plat::HIPoint direction;
@@ -237,41 +142,7 @@ OSStatus CProcess::HandleGestureEnded(THandlerInfo& info) {
   return 0;
 }
 
-void CProcess::GestureSwipe(const CSwipeGesture& gesture) {
-  if (CWindow* window = GestureWindow(gesture.Where()))
-    window->GestureSwipe(gesture);
-}
-
-void CProcess::GestureRotate(const CRotateGesture& gesture) {
-  if (CWindow* window = GestureWindow(gesture.Where()))
-    window->GestureRotate(gesture);
-}
-
-void CProcess::GestureMagnify(const CMagnifyGesture& gesture) {
-  if (CWindow* window = GestureWindow(gesture.Where()))
-    window->GestureMagnify(gesture);
-}
-
 // Menus and commands -------------------------------------------------------------------------
-
-OSStatus CProcess::HandleCommandProcess(THandlerInfo& info) {
-  plat::HICommand command;
-  if (!ReadCommand(info, command) || command.commandID == 0)
-    return HandleDefaultEvent(info);
-  const CItemID id(command.commandID);
-  CMenuItem* item = nullptr;
-  if (CMenu::gPopup != nullptr)
-    item = CMenu::gPopup->LocateItem(id);
-  if (item == nullptr)
-    if (CDesktop* desktop = CDesktop::Get(false))
-      if (CMenuBar* bar = desktop->MenuBar())
-        item = bar->LocateItem(id);
-  if (item != nullptr) {
-    item->DispatchItemSelect(info.event, command);
-    return 0;
-  }
-  return HandleHICommand(command) ? 0 : HandleDefaultEvent(info);
-}
 
 bool CProcess::HandleHICommand(const plat::HICommand& command) {
   for (const SystemCommand& entry : kSystemCommands)
@@ -341,37 +212,6 @@ bool CProcess::HandleCommand(const CCommandMessage& msg) {
     return true;
   }
   return CExecutable::HandleCommand(msg);
-}
-
-bool CProcess::HandleMenu(const CMenuMessage& msg) {
-  CDesktop* desktop = CDesktop::Get(false);
-  if (!IsFrontProcess() || (desktop != nullptr && desktop->InModalState()))
-    return CExecutable::HandleMenu(msg);
-  const CObjID id = msg.ID();
-  CTaskStack* tasks = GetTaskStack();
-  bool enabled = false;
-  if (tasks != nullptr) {
-    CString text;
-    if (id == kCmnd_Undo.ID()) {
-      if ((enabled = tasks->CanMenuUndo(text)))
-        msg.SetText(text);
-    } else if (id == kCmnd_Redo.ID()) {
-      if ((enabled = tasks->CanMenuRedo(text)))
-        msg.SetText(text);
-    } else if (id == kCmnd_UndoRedo.ID()) {
-      enabled = tasks->ToggleWillUndo() ? tasks->CanMenuUndo(text) : tasks->CanMenuRedo(text);
-      if (enabled)
-        msg.SetText(text);
-    } else if (id == kCmnd_StepBackward.ID()) {
-      enabled = tasks->CanUndo();
-    } else if (id == kCmnd_StepForward.ID()) {
-      enabled = tasks->CanRedo();
-    }
-  }
-  if (!enabled)
-    return CExecutable::HandleMenu(msg);
-  msg.SetEnabled(true);
-  return true;
 }
 
 void CProcess::Bullseye_Changed() {

@@ -9,9 +9,9 @@
 
 #include "framework/controls/CCellBandSelector.h"
 #include "framework/controls/CCellSheet.h"
-#include "framework/controls/CValueMessage.h"
+#include "framework/runtime/CValueMessage.h"
 #include "framework/drawing/CImagePort.h"
-#include "framework/menus/CKeyboard.h"
+#include "framework/runtime/CKeyboard.h"
 #include "framework/menus/CMenu.h"
 #include "framework/menus/CMenuItem.h"
 #include "framework/runtime/FrameworkIDs.h"

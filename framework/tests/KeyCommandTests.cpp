@@ -3,8 +3,8 @@
 
 #include <memory>
 
-#include "framework/controls/CValueMessage.h"
-#include "framework/menus/CKeyboard.h"
+#include "framework/runtime/CValueMessage.h"
+#include "framework/runtime/CKeyboard.h"
 #include "framework/runtime/CMessage.h"
 #include "framework/runtime/FrameworkIDs.h"
 #include "framework/text/CString.h"

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "framework/controls/CListBox.h"
-#include "framework/controls/CValueMessage.h"
+#include "framework/runtime/CValueMessage.h"
 #include "framework/drawing/CIcon.h"
 #include "framework/drawing/CImagePort.h"
 #include "framework/views/CContext.h"

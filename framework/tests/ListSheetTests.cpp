@@ -9,7 +9,7 @@
 
 #include "framework/controls/CListSheet.h"
 #include "framework/drawing/CImagePort.h"
-#include "framework/menus/CKeyboard.h"
+#include "framework/runtime/CKeyboard.h"
 #include "framework/runtime/FrameworkIDs.h"
 #include "framework/views/CContext.h"
 

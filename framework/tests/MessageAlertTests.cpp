@@ -8,7 +8,7 @@
 #include "framework/controls/CEditString.h"
 #include "framework/controls/CStaticText.h"
 #include "framework/controls/CSystemButton.h"
-#include "framework/controls/CValueMessage.h"
+#include "framework/runtime/CValueMessage.h"
 #include "framework/runtime/CMessage.h"
 #include "framework/windows/CMessageAlert.h"
 

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "framework/controls/CValueMessage.h"
-#include "framework/menus/CKeyboard.h"
+#include "framework/runtime/CValueMessage.h"
+#include "framework/runtime/CKeyboard.h"
 #include "framework/runtime/CKeyboardMod.h"
 #include "framework/menus/CMenuItem.h"
 #include "framework/runtime/CMessage.h"

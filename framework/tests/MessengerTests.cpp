@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "framework/runtime/CAppleEvent.h"
-#include "framework/controls/CValueMessage.h"
+#include "framework/runtime/CValueMessage.h"
 #include "framework/runtime/CMessage.h"
 #include "framework/runtime/CMessenger.h"
 #include "framework/runtime/CProcessLink.h"

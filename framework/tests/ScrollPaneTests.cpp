@@ -5,7 +5,7 @@
 
 #include "framework/controls/CButtonControl.h"
 #include "framework/controls/CScrollBar.h"
-#include "framework/controls/CValueMessage.h"
+#include "framework/runtime/CValueMessage.h"
 #include "framework/drawing/CImagePort.h"
 #include "framework/runtime/FrameworkIDs.h"
 #include "framework/views/CBuilders.h"

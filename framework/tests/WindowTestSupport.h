@@ -15,7 +15,7 @@
 
 #include "framework/drawing/CBrush.h"
 #include "framework/drawing/CSystemPort.h"
-#include "framework/controls/CValueMessage.h"
+#include "framework/runtime/CValueMessage.h"
 #include "framework/runtime/CMessage.h"
 #include "framework/runtime/FrameworkIDs.h"
 #include "framework/views/CPane.h"

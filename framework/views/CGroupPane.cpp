@@ -2,7 +2,7 @@
 #include "framework/views/CGroupPane.h"
 
 #include "framework/controls/CButtonControl.h"
-#include "framework/controls/CValueMessage.h"
+#include "framework/runtime/CValueMessage.h"
 #include "framework/runtime/FrameworkIDs.h"
 #include "framework/views/CBuilders.h"
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "framework/controls/CScrollBar.h"
-#include "framework/controls/CValueMessage.h"
+#include "framework/runtime/CValueMessage.h"
 #include "framework/drawing/CDrawTools.h"
 #include "framework/drawing/CSystemPort.h"
 #include "framework/runtime/SystemProbes.h"

@@ -8,7 +8,7 @@
 #include "framework/drawing/CSystemPort.h"
 #include "framework/drawing/CWindowPort.h"
 #include "framework/runtime/CExecutable.h"
-#include "framework/runtime/CWindow.h"
+#include "framework/windows/CWindow.h"
 #include "framework/runtime/SystemProbes.h"
 #include "framework/views/CContext.h"
 #include "framework/views/CPane.h"

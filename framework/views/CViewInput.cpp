@@ -5,7 +5,8 @@
 
 #include "framework/drawing/CSystemPort.h"
 #include "framework/runtime/CMessage.h"
-#include "framework/runtime/CWindow.h"
+#include "framework/windows/CCursor.h"
+#include "framework/windows/CWindow.h"
 #include "framework/runtime/FrameworkIDs.h"
 #include "framework/views/CContext.h"
 #include "framework/views/CMouseWait.h"

@@ -1,11 +1,11 @@
 //===- framework/windows/CWindowEvents.cpp - Events, messages, updates -----===//
 #include <algorithm>
 
-#include "framework/controls/CValueMessage.h"
+#include "framework/runtime/CValueMessage.h"
 #include "framework/runtime/CMessage.h"
 #include "framework/runtime/CProcess.h"
 #include "framework/runtime/CReporter.h"
-#include "framework/runtime/CWindow.h"
+#include "framework/windows/CPopup.h"
 #include "framework/runtime/FrameworkIDs.h"
 #include "framework/views/CTracker.h"
 #include "framework/windows/CCursor.h"

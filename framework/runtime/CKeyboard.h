@@ -1,4 +1,4 @@
-//===- framework/menus/CKeyboard.h - Key commands and key names ----------===//
+//===- framework/runtime/CKeyboard.h - Key commands and key names --------===//
 //
 // Keyboard shortcuts written as text ("cmd+alt+n", usually the default of a
 // localised key so that translators can change them) and the keyboard's
@@ -23,8 +23,8 @@
 // Main thread; the tables are made without a lock.
 //
 //===----------------------------------------------------------------------===//
-#ifndef FRAMEWORK_MENUS_CKEYBOARD_H
-#define FRAMEWORK_MENUS_CKEYBOARD_H
+#ifndef FRAMEWORK_RUNTIME_CKEYBOARD_H
+#define FRAMEWORK_RUNTIME_CKEYBOARD_H
 
 #include <cstdint>
 

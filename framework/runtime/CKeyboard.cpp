@@ -1,5 +1,5 @@
-//===- framework/menus/CKeyboard.cpp - Key commands and key names --------===//
-#include "framework/menus/CKeyboard.h"
+//===- framework/runtime/CKeyboard.cpp - Key commands and key names ------===//
+#include "framework/runtime/CKeyboard.h"
 
 #include <string>
 

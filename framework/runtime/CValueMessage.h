@@ -1,4 +1,4 @@
-//===- framework/controls/CValueMessage.h - Value messages ---------------===//
+//===- framework/runtime/CValueMessage.h - Value messages ----------------===//
 //
 // How a control announces a change of its value. The control builds the
 // message on the stack with itself as sender and its own identifier as the
@@ -14,8 +14,8 @@
 // any other pass (answers false).
 //
 //===----------------------------------------------------------------------===//
-#ifndef FRAMEWORK_CONTROLS_CVALUEMESSAGE_H
-#define FRAMEWORK_CONTROLS_CVALUEMESSAGE_H
+#ifndef FRAMEWORK_RUNTIME_CVALUEMESSAGE_H
+#define FRAMEWORK_RUNTIME_CVALUEMESSAGE_H
 
 #include <cstdint>
 
