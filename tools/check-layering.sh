@@ -7,7 +7,13 @@
 #     long as only files in its own folder (and below) include it;
 #   - nothing in framework/ includes common/ or core/;
 #   - the extension layer (core/extensions/, its fs/ folder aside) includes
-#     neither the node cache nor the file-system extension above it.
+#     neither the node cache nor the file-system extension above it;
+#   - the framework's runtime (framework/runtime/) includes none of the
+#     windows, views, menus, controls and layout above it;
+#   - the node model's groundwork (core/nodes/, its cache/ folder aside)
+#     includes no other core folder: the core services lie above it;
+#   - the node store, the file database and the image store have one
+#     holder each (core/cachedb/StoreServices.cpp, core/services/ImageStore.cpp).
 # Usage: tools/check-layering.sh [SOURCE_ROOT]
 # Prints each offending line and fails when there is one.
 set -euo pipefail
@@ -70,6 +76,50 @@ while IFS= read -r file; do
     status=1
   fi
 done < <(sources -path './core/extensions/*' \( -name '*.h' -o -name '*.cpp' \))
+
+# The framework's ground floor: the runtime knows none of the floors above.
+# The builders' registration (FrameworkStatics.cpp) is still to move up to
+# the layout.
+runtime_up='^[[:space:]]*#[[:space:]]*include[[:space:]]*"framework/(windows|views|menus|controls|layout)/'
+while IFS= read -r file; do
+  case $file in framework/runtime/FrameworkStatics.cpp) continue ;; esac
+  if hits=$(grep -nE "$runtime_up" "$file"); then
+    while IFS= read -r hit; do
+      echo "layering: $file:$hit: framework/runtime/ includes a framework folder above it"
+    done <<<"$hits"
+    status=1
+  fi
+done < <(sources -path './framework/runtime/*' \( -name '*.h' -o -name '*.cpp' \))
+
+# The node model's groundwork lies below the core services, which call its
+# callbacks: of the core it includes only its own headers.
+nodes_up='^[[:space:]]*#[[:space:]]*include[[:space:]]*"core/'
+nodes_own='"core/nodes/[A-Za-z0-9_]+\.h"'
+while IFS= read -r file; do
+  case $file in core/nodes/cache/*) continue ;; esac
+  if hits=$(grep -nE "$nodes_up" "$file" | grep -vE "$nodes_own"); then
+    while IFS= read -r hit; do
+      echo "layering: $file:$hit: the node model's groundwork (core/nodes/) includes another core folder"
+    done <<<"$hits"
+    status=1
+  fi
+done < <(sources -path './core/nodes/*' \( -name '*.h' -o -name '*.cpp' \))
+
+# One holder for each store: a variable that keeps a node store, file
+# database or image store lives only beside its accessor.
+holder='(SqlStore|SqlDb|ImageStore)[[:space:]]*\*[[:space:]]*>?[[:space:]]*[gs][A-Z][A-Za-z0-9_]*[[:space:]]*([={;]|$)'
+while IFS= read -r file; do
+  case $file in
+  */tests/*) continue ;;
+  core/cachedb/StoreServices.cpp) hits=$(grep -nE "$holder" "$file" | grep -E 'ImageStore[[:space:]]*\*') || continue ;;
+  core/services/ImageStore.cpp) hits=$(grep -nE "$holder" "$file" | grep -E '(SqlStore|SqlDb)[[:space:]]*\*') || continue ;;
+  *) hits=$(grep -nE "$holder" "$file") || continue ;;
+  esac
+  while IFS= read -r hit; do
+    echo "layering: $file:$hit: a second holder of a store (the one holder is its accessor's file)"
+  done <<<"$hits"
+  status=1
+done < <(sources -name '*.h' -o -name '*.cpp')
 
 # The download program's widget kit lies below its shell, which links it: of
 # the shell it includes only the interface headers (I*.h, PtShellTypes.h and
