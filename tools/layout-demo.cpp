@@ -3,9 +3,10 @@
 //   layout-demo [NAME.yvo] [SECONDS]
 //
 // Builds the window of a built-in layout description (default
-// DemoColumnWindow.yvo), opens it at (40, 40) and runs the main loop for the
-// given number of seconds (default 4), so that tools/layout-shot.sh can take
-// a picture of it. A description that builds no window ends with status 1.
+// DemoColumnWindow.yvo), or for a pane description a document window with
+// the pane in it, opens it at (40, 40) and runs the main loop for the given
+// number of seconds (default 4), so that tools/layout-shot.sh can take a
+// picture of it. A description that builds neither ends with status 1.
 //
 //===----------------------------------------------------------------------===//
 #include <cstdio>
@@ -15,6 +16,7 @@
 #include "framework/layout/YvoRegisterClasses.h"
 #include "framework/runtime/CProcess.h"
 #include "framework/runtime/CTimer.h"
+#include "framework/windows/CDocumentWindow.h"
 #include "framework/windows/CWindow.h"
 #include "platform/loop/PlatLoop.h"
 
@@ -30,8 +32,17 @@ int main(int argc, char** argv) {
 
   CWindow* window = MakeWindowFromResourceName(name, nullptr);
   if (window == nullptr) {
-    std::fprintf(stderr, "layout-demo: %s builds no window\n", name);
-    return 1;
+    auto* host = new CDocumentWindow(nullptr, CFlags<unsigned long>(kWin_CanClose),
+                                     CWindowState(kWinState_Normal, CRectL(40, 40, 340, 240)),
+                                     CObjID());
+    host->BuildWindow();
+    host->SetTitle(CString(name));
+    if (MakeYvoPaneFromResourceName(name, *host, nullptr) == nullptr) {
+      delete host;
+      std::fprintf(stderr, "layout-demo: %s builds no window and no pane\n", name);
+      return 1;
+    }
+    window = host;
   }
   window->Open();
   window->Move(CPointL(40, 40));
