@@ -109,6 +109,8 @@ void DoDidirIrazav::switchToMode(int mode, bool noShow) {
   if (customGroupWarningDeclined())
     return;
   const int from = mMode;
+  // A movie playing in its cell stops: the grid moves, or goes.
+  mGrid->ClearVideoControls();
   hide();
   if (from == eQuickViewerAdvanced)
     mSavedWindowState = windowState();

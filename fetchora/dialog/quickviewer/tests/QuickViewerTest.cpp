@@ -6,6 +6,7 @@
 #include "fetchora/dialog/quickviewer/CProgressHandler.h"
 #include "fetchora/dialog/quickviewer/DoDidirIrazav.h"
 #include "fetchora/dialog/quickviewer/QuickViewerRules.h"
+#include "fetchora/engine/PtGridVideoLink.h"
 #include "fetchora/engine/PtImageThumbnailThread.h"
 #include "fetchora/engine/PtWorkerEvents.h"
 #include "fetchora/engine/tests/EngineTestSupport.h"
@@ -14,6 +15,9 @@
 #include "fetchora/tovikqt/widgets/PictureProgressDialog.h"
 #include "fetchora/tovikqt/widgets/PtCustomGroupBox.h"
 #include "fetchora/tovikqt/widgets/PtGlobalPalette.h"
+#include "fetchora/tovikqt/widgets/PtSlider.h"
+#include "fetchora/tovikqt/widgets/TovikQt.h"
+#include "fetchora/tovikqt/widgets/tests/WidgetTestSupport.h"
 #include "fetchora/widgets/PtSelection.h"
 #include "fetchora/widgets/PtVScrollQXFGridView.h"
 
@@ -28,8 +32,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QProcess>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QThread>
 #include <QValidator>
 
@@ -721,6 +728,92 @@ TEST(QuickViewerDownload, GetPhotosCopiesTheCheckedItemsThroughTheWorkerAndClose
   EXPECT_FALSE(landed.contains(QStringLiteral("IMG_0002.JPG")));
   dialog.reset();
   EXPECT_FALSE(QFileInfo::exists(temp));
+
+  AppUtils::setApplicationPath(QString());
+  for (const auto& [name, value] : saved)
+    value.isNull() ? qunsetenv(name) : qputenv(name, value);
+}
+
+// With the folder sink a movie plays in its cell after a double click on its
+// picture; a change of layout stops it, so no frame is drawn where the cell
+// was.
+TEST(QuickViewerDownload, AMoviePlaysInItsCellUntilTheLayoutChanges) {
+  if (QStandardPaths::findExecutable(QStringLiteral("ffmpeg")).isEmpty())
+    GTEST_SKIP() << "ffmpeg is not installed";
+  EngineTestApp();
+  FakeApplication& kit = TestApp(); // the kit's bitmaps
+  QTemporaryDir xdg, cardDir, targetDir;
+  std::vector<std::pair<const char*, QByteArray>> saved;
+  for (const char* name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "HOME"})
+    saved.emplace_back(name, qgetenv(name));
+  qputenv("HOME", QFile::encodeName(xdg.path()));
+  qputenv("XDG_CONFIG_HOME", QFile::encodeName(xdg.path() + QStringLiteral("/config")));
+  qputenv("XDG_DATA_HOME", QFile::encodeName(xdg.path() + QStringLiteral("/data")));
+  AppFolder app;
+  AppUtils::setApplicationPath(app.path());
+  AppUtils::initCommonSettings(nullptr);
+  app.add(QUIX_VOLUME_PLUGIN, QStringLiteral("quixvolume.so"));
+  app.add(QUIX_FOLDER_SINK_PLUGIN, QStringLiteral("quixfoldersink.so"));
+  const QString folder = QDir::cleanPath(cardDir.path()) + QStringLiteral("/DCIM/100TEST01");
+  ASSERT_TRUE(QDir().mkpath(folder));
+  QProcess ffmpeg;
+  ffmpeg.start(QStringLiteral("ffmpeg"),
+               {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-f"), QStringLiteral("lavfi"),
+                QStringLiteral("-i"), QStringLiteral("testsrc=duration=20:size=160x120:rate=10"),
+                QStringLiteral("-c:v"), QStringLiteral("mpeg4"), QStringLiteral("-y"),
+                folder + QStringLiteral("/MVI_0001.MOV")});
+  ASSERT_TRUE(ffmpeg.waitForFinished(-1) && ffmpeg.exitCode() == 0);
+
+  CController controller;
+  // The grid's cells find their media through the application's controller.
+  class MovieApp : public FakeApplication {
+  public:
+    IPtController* getIPtController() override { return controller; }
+    IPtController* controller = nullptr;
+  } movieApp;
+  movieApp.controller = &controller;
+  movieApp.mPixmaps = kit.mPixmaps;
+  IPtApplication* const kitApp = TovikQt::gPtApp;
+  TovikQt::setPtApplication(&movieApp);
+  struct RestoreApp {
+    IPtApplication* app;
+    ~RestoreApp() { TovikQt::setPtApplication(app); }
+  } restoreApp{kitApp};
+  PtDownloadDialogArgs args;
+  args.controller = &controller;
+  args.devType = QStringLiteral("volume");
+  args.priDevId = QDir::cleanPath(cardDir.path());
+  args.targetDir = targetDir.path();
+  bool notShown = true;
+  auto dialog = std::make_unique<DoDidirIrazav>(args, notShown);
+  ASSERT_FALSE(notShown);
+  dialog->setAnswerForTest(0);
+  // The program hands the engine's player to the grid when it starts.
+  PtInstallPlayerInGrid(true);
+  struct Uninstall {
+    ~Uninstall() { PtInstallPlayerInGrid(false); }
+  } uninstall;
+  dialog->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
+  PtVScrollQXFGridView* grid = dialog->grid();
+  ASSERT_TRUE(QuickViewerPumpUntil([&] { return grid->getGridMediaCount() == 1 && grid->videoControlsEnabled(); }));
+  // The first cell's picture lies inside the grid's top-left corner.
+  // The first cell's picture lies inside the grid's top-left corner.
+  const QPointF at(80, 60);
+  for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease, QEvent::MouseButtonPress,
+                            QEvent::MouseButtonDblClick, QEvent::MouseButtonRelease}) {
+    QMouseEvent event(type, at, grid->mapToGlobal(at), Qt::LeftButton,
+                      type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(grid, &event);
+  }
+  ASSERT_NE(grid->movie(), nullptr);
+  EXPECT_EQ(grid->videoIndex(), 0);
+  ASSERT_NE(grid->videoSlider(), nullptr);
+  ASSERT_TRUE(QuickViewerPumpUntil([&] { return grid->videoSlider()->value() > 0; })); // it plays
+  dialog->switchToMode(eQuickViewerStandard, true);
+  EXPECT_EQ(grid->movie(), nullptr);
+  EXPECT_EQ(grid->videoIndex(), -1);
+  dialog.reset();
 
   AppUtils::setApplicationPath(QString());
   for (const auto& [name, value] : saved)
