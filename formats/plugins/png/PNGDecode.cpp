@@ -1,0 +1,146 @@
+//===- formats/plugins/png/PNGDecode.cpp - PNG files into the host's tiles =//
+//
+// libpng reports errors by a long jump back into the read: nothing between
+// the jump's target and libpng's calls has a destructor, and what the read
+// must free lives in the caller's frame.
+//
+//===----------------------------------------------------------------------===//
+#include "formats/plugins/png/PNGDecode.h"
+
+#include <png.h>
+
+#include <csetjmp>
+#include <cstdlib>
+
+namespace kelvra_png {
+
+namespace {
+
+/// The image suite's layout codes ('gryl', 'rgbl').
+constexpr uint32_t kLayoutGray = 0x6772796C, kLayoutRGB = 0x7267626C;
+/// Rows handed to the host at a time.
+constexpr uint32_t kBandRows = 32;
+/// An interlaced image is read whole, up to this many bytes.
+constexpr uint64_t kMaxInterlacedBytes = uint64_t(512) << 20;
+
+/// libpng's errors end the read through its long jump; its warnings are
+/// not the user's concern.
+[[noreturn]] void QuietError(png_structp png, png_const_charp) { png_longjmp(png, 1); }
+void QuietWarning(png_structp, png_const_charp) {}
+
+/// Hands rows first to first + count of a band to the host: each colour
+/// channel, then the alpha.
+int32_t SendBand(const ImageProcs& procs, const png_byte* band, uint32_t rowBytes, uint32_t width,
+                 uint32_t first, uint32_t count, int channels, bool alpha) {
+  const int colours = alpha ? channels - 1 : channels;
+  const int32_t l = 0, t = int32_t(first), r = int32_t(width), b = int32_t(first + count);
+  for (int c = 0; c < colours; ++c)
+    if (int32_t err = procs.channelTile(procs.tiles, l, t, r, b, band + c, c, int32_t(rowBytes), channels))
+      return err;
+  if (alpha)
+    return procs.alphaTile(procs.tiles, l, t, r, b, band + colours, int32_t(rowBytes), channels);
+  return 0;
+}
+
+/// What one read leaves to be freed, whichever way it ends.
+struct ReadState {
+  png_structp png = nullptr;
+  png_infop info = nullptr;
+  png_bytep rows = nullptr;
+  png_bytepp rowPointers = nullptr;
+};
+
+void EndRead(ReadState* s) {
+  if (s->png)
+    png_destroy_read_struct(&s->png, s->info ? &s->info : nullptr, nullptr);
+  std::free(s->rowPointers);
+  std::free(s->rows);
+}
+
+/// Reads the file into the host's tiles; 0 or an error. The state lives
+/// in the caller's frame so that a long jump out of libpng frees it.
+int32_t DecodeInto(ReadState* s, FILE* file, const ImageProcs& procs, int16_t* imageMode) {
+  s->png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, QuietError, QuietWarning);
+  if (!s->png)
+    return kReadFailed;
+  s->info = png_create_info_struct(s->png);
+  if (!s->info)
+    return kReadFailed;
+  if (setjmp(png_jmpbuf(s->png)))
+    return kReadFailed;
+  png_init_io(s->png, file);
+  png_read_info(s->png, s->info);
+  const png_uint_32 width = png_get_image_width(s->png, s->info);
+  const png_uint_32 height = png_get_image_height(s->png, s->info);
+  if (width == 0 || height == 0 || width > 0x7FFFFFFF || height > 0x7FFFFFFF)
+    return kReadFailed;
+  png_set_expand(s->png);
+  png_set_scale_16(s->png);
+  const int passes = png_set_interlace_handling(s->png);
+  png_read_update_info(s->png, s->info);
+  const int channels = png_get_channels(s->png, s->info);
+  const uint32_t rowBytes = uint32_t(png_get_rowbytes(s->png, s->info));
+  if (channels < 1 || channels > 4 || png_get_bit_depth(s->png, s->info) != 8)
+    return kReadFailed;
+  const bool grey = channels <= 2, alpha = channels == 2 || channels == 4;
+  const uint32_t code = grey ? kLayoutGray : kLayoutRGB;
+  if (int32_t err = procs.setLayout(procs.tiles, code, 0, int32_t(width), int32_t(height), 0, nullptr))
+    return err;
+  *imageMode = grey ? kModeGray : kModeRGB;
+  png_charp profileName = nullptr;
+  int compression = 0;
+  png_bytep profile = nullptr;
+  png_uint_32 profileLength = 0;
+  if (png_get_iCCP(s->png, s->info, &profileName, &compression, &profile, &profileLength) && profile &&
+      profileLength > 0)
+    procs.setProfile(procs.tiles, profile, profileLength);
+
+  if (passes > 1) {
+    const uint64_t bytes = uint64_t(rowBytes) * height;
+    if (bytes > kMaxInterlacedBytes)
+      return kReadFailed;
+    s->rows = static_cast<png_bytep>(std::malloc(size_t(bytes)));
+    s->rowPointers = static_cast<png_bytepp>(std::malloc(sizeof(png_bytep) * height));
+    if (!s->rows || !s->rowPointers)
+      return kReadFailed;
+    for (png_uint_32 y = 0; y < height; ++y)
+      s->rowPointers[y] = s->rows + uint64_t(y) * rowBytes;
+    png_read_image(s->png, s->rowPointers);
+    for (uint32_t y = 0; y < height; y += kBandRows) {
+      const uint32_t count = height - y < kBandRows ? height - y : kBandRows;
+      if (int32_t err = SendBand(procs, s->rowPointers[y], rowBytes, width, y, count, channels, alpha))
+        return err;
+    }
+  } else {
+    s->rows = static_cast<png_bytep>(std::malloc(size_t(rowBytes) * kBandRows));
+    if (!s->rows)
+      return kReadFailed;
+    for (uint32_t y = 0; y < height; y += kBandRows) {
+      const uint32_t count = height - y < kBandRows ? height - y : kBandRows;
+      for (uint32_t k = 0; k < count; ++k)
+        png_read_row(s->png, s->rows + size_t(k) * rowBytes, nullptr);
+      if (int32_t err = SendBand(procs, s->rows, rowBytes, width, y, count, channels, alpha))
+        return err;
+    }
+  }
+  png_read_end(s->png, nullptr);
+  return 0;
+}
+
+} // namespace
+
+int32_t DecodePNG(FILE* file, const ImageProcs& procs, int16_t* imageMode) {
+  if (!file)
+    return kReadFailed;
+  ReadState state;
+  const int32_t result = DecodeInto(&state, file, procs, imageMode);
+  EndRead(&state);
+  return result;
+}
+
+bool HasPNGSignature(FILE* file) {
+  png_byte head[8];
+  return file && std::fread(head, 1, sizeof head, file) == sizeof head && png_sig_cmp(head, 0, sizeof head) == 0;
+}
+
+} // namespace kelvra_png
