@@ -147,8 +147,9 @@ TEST(LayoutMetrics, EnumeratedFieldsConvertBothWaysAndOthersAreUnset) {
     generator.SetMetrics();
     int32_t back = -1;
     EXPECT_EQ(own.GetVariable(c.name, &back), c.field != 0);
-    if (c.field != 0)
+    if (c.field != 0) {
       EXPECT_EQ(back, c.language);
+    }
   }
 }
 

@@ -66,7 +66,11 @@ TEST(ManualClock, NowFollowsTheClockAndTimersFireOnlyWhenItAdvances) {
 TEST(ManualClock, TimersFireInDueOrderAndTiesInStartingOrder) {
   CManualClock clock;
   std::string order;
-  Log a{'A', &order}, b{'B', &order}, once{'S', &order};
+  Log a, b, once;
+  for (auto [log, name] : {std::pair{&a, 'A'}, {&b, 'B'}, {&once, 'S'}}) {
+    log->name = name;
+    log->order = &order;
+  }
   once.stopAfter = 1;
   CTimer ta(CSystemTime(0.3), Note, &a), tb(CSystemTime(0.2), Note, &b),
       ts(CSystemTime(0.1), Note, &once);
