@@ -7,7 +7,12 @@
 #include <unicode/coll.h>
 #include <unicode/locid.h>
 #include <unicode/normalizer2.h>
+#include <unicode/stsearch.h>
+#include <unicode/tblcoll.h>
 #include <unicode/unistr.h>
+
+#include <cstdlib>
+#include <vector>
 
 namespace plat::text {
 namespace {
@@ -93,6 +98,107 @@ int CompareUTF16(const uint16_t* a, std::size_t aLength, const uint16_t* b, std:
   if (U_FAILURE(status))
     return -1;
   return r == UCOL_LESS ? -1 : (r == UCOL_EQUAL ? 0 : 1);
+}
+
+// Locales and collators -----------------------------------------------------------------
+
+std::string CurrentLocaleIdentifier() {
+  for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+    const char* value = std::getenv(name);
+    if (value == nullptr || *value == 0)
+      continue;
+    std::string id(value);
+    id = id.substr(0, id.find_first_of(".@"));
+    if (id == "C" || id == "POSIX")
+      return std::string();
+    return id;
+  }
+  return std::string();
+}
+
+struct Collator::Impl {
+  std::unique_ptr<icu::RuleBasedCollator> collator;
+};
+
+namespace {
+
+icu::Collator::ECollationStrength IcuStrength(Collator::Strength s) {
+  switch (s) {
+  case Collator::Strength::Primary: return icu::Collator::PRIMARY;
+  case Collator::Strength::Secondary: return icu::Collator::SECONDARY;
+  case Collator::Strength::Tertiary: return icu::Collator::TERTIARY;
+  case Collator::Strength::Identical: return icu::Collator::IDENTICAL;
+  }
+  return icu::Collator::TERTIARY;
+}
+
+icu::UnicodeString Units(const uint16_t* text, std::size_t length) {
+  // Read-only aliasing: no copy of the caller's units.
+  return icu::UnicodeString(false, reinterpret_cast<const char16_t*>(text), static_cast<int32_t>(length));
+}
+
+} // namespace
+
+Collator::Collator(std::unique_ptr<Impl> impl) : fImpl(std::move(impl)) {}
+Collator::~Collator() = default;
+
+std::unique_ptr<Collator> Collator::Create(const std::string& locale, const Settings& settings) {
+  UErrorCode status = U_ZERO_ERROR;
+  const icu::Locale where = locale.empty() ? icu::Locale::getRoot() : icu::Locale(locale.c_str());
+  std::unique_ptr<icu::Collator> made(icu::Collator::createInstance(where, status));
+  auto* rules = dynamic_cast<icu::RuleBasedCollator*>(made.get());
+  if (U_FAILURE(status) || rules == nullptr)
+    return nullptr;
+  made.release();
+  auto impl = std::make_unique<Impl>();
+  impl->collator.reset(rules);
+  rules->setAttribute(UCOL_NUMERIC_COLLATION, settings.numeric ? UCOL_ON : UCOL_OFF, status);
+  rules->setAttribute(UCOL_NORMALIZATION_MODE, UCOL_ON, status);
+  rules->setAttribute(UCOL_FRENCH_COLLATION, settings.frenchSecondary ? UCOL_ON : UCOL_OFF, status);
+  rules->setStrength(IcuStrength(settings.strength));
+  if (U_FAILURE(status))
+    return nullptr;
+  return std::unique_ptr<Collator>(new Collator(std::move(impl)));
+}
+
+void Collator::SetStrength(Strength strength) { fImpl->collator->setStrength(IcuStrength(strength)); }
+
+int Collator::Compare(const uint16_t* a, std::size_t aLength, const uint16_t* b,
+                      std::size_t bLength) const {
+  UErrorCode status = U_ZERO_ERROR;
+  const UCollationResult r = fImpl->collator->compare(reinterpret_cast<const char16_t*>(a),
+                                                      static_cast<int32_t>(aLength),
+                                                      reinterpret_cast<const char16_t*>(b),
+                                                      static_cast<int32_t>(bLength), status);
+  if (U_FAILURE(status))
+    return -1;
+  return r == UCOL_LESS ? -1 : (r == UCOL_EQUAL ? 0 : 1);
+}
+
+bool Collator::SortKey(const uint16_t* text, std::size_t length, std::string& key) const {
+  const icu::UnicodeString s = Units(text, length);
+  const int32_t size = fImpl->collator->getSortKey(s, nullptr, 0);
+  if (size <= 0)
+    return false;
+  std::vector<uint8_t> bytes(static_cast<std::size_t>(size));
+  fImpl->collator->getSortKey(s, bytes.data(), size);
+  // The key ends in one zero byte.
+  key.assign(reinterpret_cast<const char*>(bytes.data()), static_cast<std::size_t>(size - 1));
+  return true;
+}
+
+long Collator::Find(const uint16_t* pattern, std::size_t patternLength, const uint16_t* text,
+                    std::size_t textLength) const {
+  UErrorCode status = U_ZERO_ERROR;
+  const icu::UnicodeString p = Units(pattern, patternLength);
+  const icu::UnicodeString t = Units(text, textLength);
+  icu::StringSearch search(p, t, fImpl->collator.get(), nullptr, status);
+  if (U_FAILURE(status))
+    return -2;
+  const int32_t at = search.first(status);
+  if (U_FAILURE(status))
+    return -2;
+  return at == USEARCH_DONE ? -1 : at;
 }
 
 } // namespace plat::text
