@@ -1,0 +1,33 @@
+//===- application/shell/ShellStandIns.h - Services not built yet ---------===//
+//
+// STAND-IN: the least the shell needs of subsystems that do not exist yet.
+// Each entry names its owner and goes when that owner lands.
+//
+//   core services   the limit on cached thumbnails and the local-cache
+//                   switch, which the preference store pushes into the
+//                   core: plain atomics here until the core reads its own.
+//   side panels     the keywords panel's keyword set: the flush timer asks
+//                   it to save unsaved changes through this hook (none
+//                   until the panel installs one).
+//
+//===----------------------------------------------------------------------===//
+#ifndef APPLICATION_SHELL_SHELLSTANDINS_H
+#define APPLICATION_SHELL_SHELLSTANDINS_H
+
+#include <cstdint>
+
+namespace KelvraUI {
+
+void SetCoreCacheSizeLimit(uint32_t count);
+uint32_t GetCoreCacheSizeLimit();
+void SetCoreUseLocalCaches(bool on);
+bool GetCoreUseLocalCaches();
+
+/// Saves the keyword set when it has unsaved changes.
+using KeywordSetSaver = void (*)();
+void SetKeywordSetSaver(KeywordSetSaver saver);
+KeywordSetSaver GetKeywordSetSaver();
+
+} // namespace KelvraUI
+
+#endif
