@@ -375,7 +375,7 @@ void AppendEscaped(std::string& out, std::string_view text) {
       case '\t':
       case '\n': out += char(c); break;
       default:
-        if (c < 0x20 || c == 0x7F)
+        if (c < 0x20)
           out += kReplacement;
         else
           out += char(c);
