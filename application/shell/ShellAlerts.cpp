@@ -1,0 +1,184 @@
+//===- application/shell/ShellAlerts.cpp - The program's alerts -----------===//
+#include "application/shell/ShellAlerts.h"
+
+#include <map>
+#include <string>
+
+#include "application/shell/PPreferences.h"
+#include "application/shell/ShellStandIns.h"
+#include "framework/runtime/CAlertPresenter.h"
+#include "framework/runtime/CExecutable.h"
+#include "framework/runtime/CProcess.h"
+#include "framework/runtime/FrameworkIDs.h"
+#include "framework/windows/CWindow.h"
+
+namespace KelvraUI {
+
+using Tarvo::CExecutable;
+using Tarvo::CObjID;
+using Tarvo::CString;
+
+// The framework's runner, in its own file: the framework's two alert
+// headers cannot share a translation unit.
+MessageAlertAnswer RunFrameworkMessageAlert(const MessageAlertSpec& spec);
+
+namespace {
+
+constexpr int32_t kIconNote = 2;
+constexpr int32_t kIconCaution = 3;
+constexpr int32_t kStyleYesNo = 2;
+
+MessageAlertRunner gRunner = nullptr;
+
+std::map<std::string, bool>& RunOnlyAnswers() {
+  static std::map<std::string, bool> answers;
+  return answers;
+}
+
+MessageAlertAnswer Run(const MessageAlertSpec& spec) {
+  return gRunner ? gRunner(spec) : RunFrameworkMessageAlert(spec);
+}
+
+// The given owner, else the application-modal owner; a closed one gives
+// way to its supervisor.
+CExecutable* ChooseOwner(CExecutable* owner) {
+  if (owner == nullptr)
+    if (Tarvo::CProcess* process = Tarvo::CProcess::Get())
+      owner = process->DefaultAppModalOwner();
+  if (owner != nullptr && !owner->IsOpen())
+    if (auto* supervisor = dynamic_cast<CExecutable*>(owner->Supervisor()))
+      owner = supervisor;
+  return owner;
+}
+
+bool StoredAnswer(const char* key) {
+  bool value = false;
+  if (PPreferences* prefs = GetPreferences())
+    prefs->GetBool(CString(key), value);
+  return value;
+}
+
+} // namespace
+
+const CString& GetDialogTitle() {
+  static CString title;
+  title = CString("$$$/Kelvra/DialogTitle=Tovik Kelvra");
+  title.ConvertZString();
+  return title;
+}
+
+CExecutable* GetAlertOwner() {
+  CExecutable* running = CExecutable::GetRunning();
+  if (dynamic_cast<Tarvo::CWindow*>(running) != nullptr)
+    return running;
+  if (Tarvo::CMessenger* bullseye = Tarvo::CMessenger::Bullseye())
+    if (CExecutable* owner = bullseye->DefaultWindowOwner())
+      return owner;
+  Tarvo::CProcess* process = Tarvo::CProcess::Get();
+  return process ? process->DefaultWindowOwner() : nullptr;
+}
+
+CObjID ShowAlert(Tarvo::CWindow* window, const CString& message, const CString& detail) {
+  if (!IsApplicationPresent() || GetDialogDisplayMode() == 2)
+    return CObjID();
+  return Tarvo::CSystemAlert::Run(Tarvo::kAlertStyle_OK, Tarvo::kAlertIcon_Stop, Tarvo::EAlertMode(0),
+                                  message, detail, GetDialogTitle(), Tarvo::kAlert_OK.ID(),
+                                  window ? static_cast<void*>(window->GetOSWindow()) : nullptr);
+}
+
+void ShowMessageAlert(CExecutable* owner, const CString& message, const CString& detail,
+                      const char* key) {
+  if (!IsApplicationPresent() || GetDialogDisplayMode() != 0)
+    return;
+  if (key != nullptr && GetPreferences() != nullptr && StoredAnswer(key))
+    return;
+  MessageAlertSpec spec;
+  spec.owner = ChooseOwner(owner);
+  spec.style = 0;
+  spec.icon = kIconCaution;
+  spec.message = message;
+  spec.detail = detail;
+  spec.title = GetDialogTitle();
+  spec.defaultButton = Tarvo::kAlert_OK.ID();
+  spec.showCheckBox = key != nullptr;
+  const MessageAlertAnswer answer = Run(spec);
+  if (key != nullptr && answer.checked)
+    if (PPreferences* prefs = GetPreferences())
+      prefs->SetBool(CString(key), true);
+}
+
+void ShowScriptAlert(const CString& message, const CString& detail) {
+  ShowMessageAlert(GetAlertOwner(), message, detail, nullptr);
+}
+
+bool ShowDontShowAgainAlert(const AlertRequest& request) {
+  if (!IsApplicationPresent())
+    return false;
+  if (GetDialogDisplayMode() != 0)
+    return true;
+  bool suppressed = false;
+  if (request.key != nullptr) {
+    if (request.persistent) {
+      suppressed = StoredAnswer(request.key);
+    } else {
+      const auto it = RunOnlyAnswers().find(request.key);
+      suppressed = it != RunOnlyAnswers().end() && it->second;
+    }
+  }
+  if (suppressed)
+    return true;
+  MessageAlertSpec spec;
+  spec.owner = ChooseOwner(request.owner);
+  spec.style = request.style;
+  spec.icon = kIconNote;
+  spec.message = request.message;
+  spec.detail = request.detail;
+  spec.title = GetDialogTitle();
+  spec.defaultButton = Tarvo::kAlert_OK.ID();
+  spec.showCheckBox = request.key != nullptr;
+  const MessageAlertAnswer answer = Run(spec);
+  const bool yes = answer.button == Tarvo::kAlert_Yes.ID();
+  if (yes && request.key != nullptr && answer.checked) {
+    if (!request.persistent)
+      RunOnlyAnswers()[request.key] = true;
+    else if (PPreferences* prefs = GetPreferences())
+      prefs->SetBool(CString(request.key), true);
+  }
+  return yes;
+}
+
+bool ShowScriptConfirm(const CString& message, const CString& detail) {
+  AlertRequest request;
+  request.owner = GetAlertOwner();
+  request.message = message;
+  request.detail = detail;
+  request.style = kStyleYesNo;
+  return ShowDontShowAgainAlert(request);
+}
+
+bool AskApplyToAll(CExecutable* owner, const CString& message, const CString& detail,
+                   bool& applyToAll) {
+  MessageAlertSpec spec;
+  spec.owner = ChooseOwner(owner);
+  spec.style = kStyleYesNo;
+  spec.icon = kIconNote;
+  spec.message = message;
+  spec.detail = detail;
+  spec.title = GetDialogTitle();
+  spec.defaultButton = Tarvo::kAlert_Yes.ID();
+  spec.showCheckBox = true;
+  spec.checkBoxLabel = CString("$$$/Kelvra/AlertText/ApplyToAll=Apply to all?");
+  const MessageAlertAnswer answer = Run(spec);
+  applyToAll = answer.checked;
+  return answer.button == Tarvo::kAlert_Yes.ID();
+}
+
+void ForgetRunOnlyAnswers() { RunOnlyAnswers().clear(); }
+
+MessageAlertRunner SetMessageAlertRunner(MessageAlertRunner runner) {
+  MessageAlertRunner previous = gRunner;
+  gRunner = runner;
+  return previous;
+}
+
+} // namespace KelvraUI
