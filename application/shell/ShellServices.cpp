@@ -1,0 +1,85 @@
+//===- application/shell/ShellServices.cpp --------------------------------===//
+#include "application/shell/ShellServices.h"
+
+#include <algorithm>
+
+#include "common/ZFileSpec.h"
+#include "framework/windows/CDesktop.h"
+#include "platform/app/PlatDesktop.h"
+
+namespace KelvraUI {
+
+namespace {
+constexpr int16_t kFnfErr = -43;
+constexpr int16_t kProcNotFound = -600;
+constexpr int32_t kMakeVisible = 1;
+
+uint32_t gPlayerLibraryStarts = 0;
+
+// The folder holding path ("/" for the root and for what lies in it).
+std::string ParentOf(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string::npos || slash == 0 ? std::string("/") : path.substr(0, slash);
+}
+} // namespace
+
+int16_t SendFinderEvent(const Tarvo::FSRef& item, int32_t mode) {
+  if (item.IsNull())
+    return kFnfErr;
+  const std::string target = mode == kMakeVisible ? ParentOf(item.path) : item.path;
+  return plat::app::OpenItem(target) ? 0 : kProcNotFound;
+}
+
+bool ShowInFinder(const ZFileSpec& spec) {
+  try {
+    Tarvo::FSRef ref;
+    if (spec.AsFSRef(ref) != 0)
+      return true;
+    return SendFinderEvent(ref, kMakeVisible) != 0;
+  } catch (...) {
+    return true;
+  }
+}
+
+bool ShowInFinder(const Tarvo::CVolEntry& entry) {
+  try {
+    Tarvo::FSRef ref;
+    if (!Tarvo::GetFSRefFromPath(entry.Path(), ref))
+      return true;
+    return SendFinderEvent(ref, kMakeVisible) != 0;
+  } catch (...) {
+    return true;
+  }
+}
+
+uint32_t GetLargestDisplayDimension() {
+  uint32_t largest = 1024;
+  try {
+    if (Tarvo::CDesktop* desktop = Tarvo::CDesktop::Get(true)) {
+      desktop->UpdateMonitors();
+      for (unsigned long i = 0; i < desktop->MonitorCount(); ++i)
+        if (const Tarvo::CMonitor* m = desktop->GetMonitor(i)) {
+          const Tarvo::CRectL& b = m->Bounds();
+          largest = std::max<uint32_t>(
+              largest, static_cast<uint32_t>(std::max(b.right - b.left, b.bottom - b.top)));
+        }
+    }
+  } catch (...) {
+  }
+  return largest;
+}
+
+int32_t InitializeZPELibrary() {
+  if (gPlayerLibraryStarts++ != 0)
+    return 0;
+  return kPlayerLibraryNotStarted;
+}
+
+int32_t TerminateZPELibrary() {
+  if (gPlayerLibraryStarts == 0)
+    return 0;
+  gPlayerLibraryStarts = 0;
+  return kPlayerLibraryNotStarted;
+}
+
+} // namespace KelvraUI
