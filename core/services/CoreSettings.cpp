@@ -6,7 +6,7 @@
 
 #include "core/services/CoreStandIns.h"
 #include "core/services/FormatLibraryCalls.h"
-#include "formats/handlers/StandInFormats.h"
+#include "formats/handlers/BuiltInFormats.h"
 #include "formats/pixels/ColorTransform.h"
 #include "framework/runtime/CMutex.h"
 

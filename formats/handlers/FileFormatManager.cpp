@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "common/ZFileInformation.h"
-#include "formats/handlers/StandInFormats.h"
+#include "formats/handlers/BuiltInFormats.h"
 
 namespace Velmira {
 

@@ -8,9 +8,9 @@
 #include <cstring>
 #include <string>
 
+#include "formats/handlers/BuiltInFormats.h"
 #include "formats/handlers/FBFormatReader.h"
 #include "formats/handlers/FileFormatManager.h"
-#include "formats/handlers/StandInFormats.h"
 #include "formats/kernels/core/BNCore.h"
 #include "formats/kernels/memory/BNMemory.h"
 #include "formats/pixels/ColorProfile.h"

@@ -2,17 +2,17 @@
 
 #include <cstring>
 
+#include "common/ZFileInformation.h"
+#include "formats/handlers/BuiltInFormats.h"
 #include "formats/handlers/FBFormatReader.h"
 #include "formats/handlers/FileFormatManager.h"
 #include "formats/handlers/PicturePixels.h"
 #include "formats/handlers/QuickTimeMedia.h"
-#include "formats/handlers/StandInFormats.h"
 #include "formats/kernels/memory/BNMemory.h"
 #include "formats/pixels/ColorProfile.h"
 #include "formats/pixels/ColorTransform.h"
 #include "formats/pixels/PixelStreams.h"
 #include "formats/pixels/Resize.h"
-#include "common/ZFileInformation.h"
 #include "framework/files/CContainer.h"
 #include "framework/files/CFilePort.h"
 #include "framework/files/CVolEntry.h"

@@ -30,9 +30,9 @@
 #include "core/nodes/cache/InfosetKinds.h"
 #include "core/nodes/cache/InfosetStatus.h"
 #include "core/services/CoreSettings.h"
+#include "formats/handlers/BuiltInFormats.h"
 #include "formats/handlers/FileFormatManager.h"
 #include "formats/handlers/GloamFormat.h"
-#include "formats/handlers/StandInFormats.h"
 #include "platform/fs/PlatFS.h"
 
 namespace KelvraCore {

@@ -29,8 +29,8 @@
 #include "core/services/DirEnumerate.h"
 #include "core/services/FoldersMonitor.h"
 #include "core/services/ImageStore.h"
+#include "formats/handlers/BuiltInFormats.h"
 #include "formats/handlers/FileFormatManager.h"
-#include "formats/handlers/StandInFormats.h"
 #include "framework/runtime/KelvraLog.h"
 #include "platform/fs/PlatFS.h"
 

@@ -15,8 +15,8 @@
 #include "core/nodes/cache/InfosetKinds.h"
 #include "core/nodes/cache/InfosetStatus.h"
 #include "core/services/CoreSettings.h"
+#include "formats/handlers/BuiltInFormats.h"
 #include "formats/handlers/FileFormatManager.h"
-#include "formats/handlers/StandInFormats.h"
 
 namespace KelvraCore {
 

@@ -36,7 +36,7 @@
 #include "core/services/CoreSettings.h"
 #include "core/services/DateConversions.h"
 #include "core/services/FoldersMonitor.h"
-#include "formats/handlers/StandInFormats.h"
+#include "formats/handlers/BuiltInFormats.h"
 #include "formats/handlers/XMPExtraction.h"
 #include "framework/files/CVolEntry.h"
 #include "framework/runtime/CException.h"

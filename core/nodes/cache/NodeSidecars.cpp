@@ -16,7 +16,7 @@
 #include "core/extensions/ExtensionModel.h"
 #include "core/extensions/ExtensionRegistry.h"
 #include "core/nodes/cache/CacheElement.h"
-#include "formats/handlers/StandInFormats.h"
+#include "formats/handlers/BuiltInFormats.h"
 
 namespace KelvraCore {
 

@@ -17,8 +17,8 @@
 #include "core/services/FormatLibraryCalls.h"
 #include "core/services/KelvraController.h"
 #include "core/services/tests/ControllerTestSupport.h"
+#include "formats/handlers/BuiltInFormats.h"
 #include "formats/handlers/FBFileFormat.h"
-#include "formats/handlers/StandInFormats.h"
 #include "framework/runtime/CException.h"
 
 using namespace KelvraCore;
@@ -42,9 +42,9 @@ public:
   std::vector<long> rendered;
 };
 
-class TestPlainFormat : public Velmira::FBStandInFormat {
+class TestPlainFormat : public Velmira::FBEmptyFormat {
 public:
-  TestPlainFormat() : FBStandInFormat("Test") {}
+  TestPlainFormat() : FBEmptyFormat("Test") {}
   Velmira::PixelsPtr ReadFile(const ZFileSpec&, long size, Velmira::ThumbnailMetaInfo&) override {
     return MakePixels(uint32_t(size), uint32_t(size));
   }

@@ -11,12 +11,12 @@
 #include <filesystem>
 #include <thread>
 
+#include "formats/handlers/BuiltInFormats.h"
 #include "formats/handlers/FileFormatManager.h"
 #include "formats/handlers/FormatHostSuites.h"
 #include "formats/handlers/GloamConverter.h"
 #include "formats/handlers/GloamFormat.h"
 #include "formats/handlers/PluginAdapterLock.h"
-#include "formats/handlers/StandInFormats.h"
 #include "formats/handlers/tests/HandlerTestSupport.h"
 #include "formats/handlers/tests/PluginTestSupport.h"
 #include "formats/handlers/tests/RawTestSupport.h"

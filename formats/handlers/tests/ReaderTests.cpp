@@ -3,11 +3,11 @@
 
 #include <cstring>
 
+#include "formats/handlers/BuiltInFormats.h"
 #include "formats/handlers/FBFormatReader.h"
 #include "formats/handlers/FileFormatManager.h"
 #include "formats/handlers/PicturePixels.h"
 #include "formats/handlers/ResourceFile.h"
-#include "formats/handlers/StandInFormats.h"
 #include "formats/handlers/tests/HandlerTestSupport.h"
 #include "formats/pixels/ColorProfile.h"
 #include "framework/runtime/CException.h"

@@ -6,8 +6,8 @@
 #include <set>
 #include <thread>
 
+#include "formats/handlers/BuiltInFormats.h"
 #include "formats/handlers/FileFormatManager.h"
-#include "formats/handlers/StandInFormats.h"
 #include "formats/handlers/tests/HandlerTestSupport.h"
 #include "framework/files/CVolEntry.h"
 #include "framework/runtime/Memory.h"

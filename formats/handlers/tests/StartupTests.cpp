@@ -6,10 +6,10 @@
 #include <cstring>
 #include <filesystem>
 
+#include "formats/handlers/BuiltInFormats.h"
 #include "formats/handlers/FBFormatReader.h"
 #include "formats/handlers/FileFormatManager.h"
 #include "formats/handlers/FormatEngines.h"
-#include "formats/handlers/StandInFormats.h"
 #include "formats/handlers/tests/HandlerTestSupport.h"
 #include "formats/pixels/ColorProfile.h"
 #include "formats/pixels/ColorTransform.h"

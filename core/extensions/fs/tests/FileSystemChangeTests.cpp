@@ -31,12 +31,12 @@
 #include "core/nodes/cache/InfosetKinds.h"
 #include "core/nodes/cache/InfosetStatus.h"
 #include "core/services/CoreSettings.h"
-#include "core/services/FormatLibraryCalls.h"
 #include "core/services/DateConversions.h"
 #include "core/services/ExtractionManager.h"
+#include "core/services/FormatLibraryCalls.h"
+#include "formats/handlers/BuiltInFormats.h"
 #include "formats/handlers/FileFormatManager.h"
 #include "formats/handlers/GloamFormat.h"
-#include "formats/handlers/StandInFormats.h"
 
 namespace KelvraCore {
 namespace {

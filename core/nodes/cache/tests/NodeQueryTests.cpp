@@ -6,7 +6,7 @@
 
 #include "core/metadata/NodeGetters.h"
 #include "core/services/FileOpeners.h"
-#include "formats/handlers/StandInFormats.h"
+#include "formats/handlers/BuiltInFormats.h"
 #include "formats/pixels/Pixels.h"
 #include "framework/menus/CMenuItem.h"
 #include "platform/theme/PlatIcons.h"

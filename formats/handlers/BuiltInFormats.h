@@ -1,12 +1,12 @@
-//===- formats/handlers/StandInFormats.h - The built-in handlers ----------===//
+//===- formats/handlers/BuiltInFormats.h - The built-in handlers ----------===//
 //
 // The built-in handlers that the registry names and that start-up
 // registers, in one list for their callers, and a handler that reads
 // nothing, named for its kind (a base for handlers in tests).
 //
 //===----------------------------------------------------------------------===//
-#ifndef FORMATS_HANDLERS_STANDINFORMATS_H
-#define FORMATS_HANDLERS_STANDINFORMATS_H
+#ifndef FORMATS_HANDLERS_BUILTINFORMATS_H
+#define FORMATS_HANDLERS_BUILTINFORMATS_H
 
 #include "formats/handlers/FBFileFormat.h"
 #include "formats/handlers/FBJPEGFormat.h"
@@ -20,12 +20,14 @@
 namespace Velmira {
 
 /// A handler that reads nothing, named for its kind.
-class FBStandInFormat : public FBFileFormat {
+class FBEmptyFormat : public FBFileFormat {
 public:
-  explicit FBStandInFormat(const char* name) : fName(name) {}
+  explicit FBEmptyFormat(const char* name) : fName(name) {}
   Tarvo::CString GetName() const override { return fName; }
   bool CanGenerateDraftThumbnail() override { return false; }
-  PixelsPtr ReadDraftThumbnail(const ZFileSpec&, ThumbnailMetaInfo&) override { return PixelsPtr(); }
+  PixelsPtr ReadDraftThumbnail(const ZFileSpec&, ThumbnailMetaInfo&) override {
+    return PixelsPtr();
+  }
   PixelsPtr ReadFile(const ZFileSpec&, long, ThumbnailMetaInfo&) override { return PixelsPtr(); }
 
 private:
