@@ -130,7 +130,8 @@ Velmira::PixelsPtr MakeDraftPixels(Velmira::FBFileFormat* handler, const ZFileSp
     pixels = make(handler, file, info);
   else if (handler != nullptr)
     pixels = handler->ReadDraftThumbnail(file, info);
-  // STAND-IN: the draft flag waits for the image buffer's field.
+  if (pixels)
+    pixels->draft = true;
   if (pixels && tracking)
     CountDraft(Now() - start);
   return pixels;

@@ -210,6 +210,8 @@ public:
   uint32_t rowBytes = 0;
   int32_t colorSpace = kColorSpaceNone;
   bool colorManaged = false;
+  /// A draft rendition's buffer (the core sets it on the drafts it makes).
+  bool draft = false;
   ColorProfile profile;
   PixelsError error = 0;
   Tarvo::CString path;

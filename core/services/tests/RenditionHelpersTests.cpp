@@ -104,6 +104,17 @@ TEST_F(RenditionFixture, RawFilesRenderAtLeast512AndComeBackAtTheSizeAsked) {
   EXPECT_EQ(p->width, 256u);
 }
 
+TEST_F(RenditionFixture, DraftRenditionsAreMarkedAsDraftsAndProofsAreNot) {
+  TestPlainFormat plain;
+  Velmira::ThumbnailMetaInfo info;
+  Velmira::PixelsPtr draft = MakeDraftPixels(&plain, fFile, info);
+  ASSERT_TRUE(draft);
+  EXPECT_TRUE(draft->draft);
+  Velmira::PixelsPtr proof = MakeProofPixels(&plain, fFile, 256, info);
+  ASSERT_TRUE(proof);
+  EXPECT_FALSE(proof->draft);
+}
+
 namespace {
 Velmira::PixelsPtr NeedsMovieLibrary(Velmira::FBFileFormat*, const ZFileSpec&, unsigned long,
                                      Velmira::ThumbnailMetaInfo&, bool& needsQuickTime) {
