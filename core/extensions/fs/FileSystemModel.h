@@ -37,7 +37,10 @@
 // construction; operations that only read the specification (Exists,
 // GetParent, WouldAcceptDrop, Lock, the operator factories) do not take it.
 // Lock order: this mutex before the cache element's; CancelRefresh lets it
-// go while it waits for a stopping listing.
+// go while it waits for a stopping listing. The node registry comes before
+// it (a node being made registers its interest here), so a listing makes
+// its children's nodes with it left and stamps its end inside a
+// ListingAftermathScope, which lets vanished children go after it.
 //
 //===----------------------------------------------------------------------===//
 #ifndef CORE_EXTENSIONS_FS_FILESYSTEMMODEL_H

@@ -146,25 +146,30 @@ void FileSystemModel::StampChildren(const CacheElementRef& element, const Infose
 // ---------------------------------------------------------------------------------------------
 
 void FileSystemModel::ComputeChildrenInfoset(const CacheElementRef& given, int32_t priority) {
-  Tarvo::CMutexLocker hold(fMutex);
-  const CacheElementRef element = ElementOr(given);
-  if (!element)
-    return;
-  if (!IsContainer()) {
-    StampChildren(element, InfosetStatus(CString("FileChildren"), kStatusGood, 2), fListedEntries);
-    return;
+  CacheElementRef element;
+  {
+    // The stamps' aftermath (children let go) runs after the lock is left.
+    ListingAftermathScope aftermath;
+    Tarvo::CMutexLocker hold(fMutex);
+    element = ElementOr(given);
+    if (!element)
+      return;
+    if (!IsContainer()) {
+      StampChildren(element, InfosetStatus(CString("FileChildren"), kStatusGood, 2), fListedEntries);
+      return;
+    }
+    if (IsImageStoreFolder(fFullPath.UTF8String())) {
+      StampChildren(element, InfosetStatus(EnsureChildrenCookie(), kStatusGood, 2), fListedEntries);
+      return;
+    }
+    if (fKindRecords[kChildren].state == kRunning)
+      return;
+    if (priority != 3 || !IsDirEnumThreadBusy()) {
+      StartListing(element);
+      return;
+    }
   }
-  if (IsImageStoreFolder(fFullPath.UTF8String())) {
-    StampChildren(element, InfosetStatus(EnsureChildrenCookie(), kStatusGood, 2), fListedEntries);
-    return;
-  }
-  if (fKindRecords[kChildren].state == kRunning)
-    return;
-  if (priority == 3 && IsDirEnumThreadBusy()) {
-    ListChildrenNow(element);
-    return;
-  }
-  StartListing(element);
+  ListChildrenNow(element);
 }
 
 void FileSystemModel::StartListing(const CacheElementRef& element) {
@@ -259,6 +264,7 @@ void FileSystemModel::OnEnumerationResults(int32_t, int32_t id) {
       reuse.reset();
       bool cancelled;
       {
+        ListingAftermathScope aftermath;
         Tarvo::CMutexLocker hold(fMutex);
         if (fEnumerator.get() == enumeration.get()) {
           fEnumerator = RCPtr<CDirEnumerate>();
@@ -320,20 +326,34 @@ void FileSystemModel::OnEnumerationResults(int32_t, int32_t id) {
 // ----------------------------------------------------------------------
 
 void FileSystemModel::ListChildrenNow(const CacheElementRef& given) {
-  Tarvo::CMutexLocker hold(fMutex);
-  const CacheElementRef element = ElementOr(given);
-  if (!element)
-    return;
-  RCPtr<CDirEnumerate> enumeration(new CDirEnumerate(fSpec, false, false, false));
-  if (!enumeration->IsActive()) {
-    StampChildren(element, FailedListing(enumeration->GetOpenError()), fListedEntries);
-    return;
+  // As a background listing does, the entries are processed with the
+  // model's lock left (a new child's node takes the node registry); the
+  // listing counts as running meanwhile, so no other starts.
+  CacheElementRef element;
+  RCPtr<CDirEnumerate> enumeration;
+  {
+    ListingAftermathScope aftermath;
+    Tarvo::CMutexLocker hold(fMutex);
+    element = ElementOr(given);
+    if (!element || fKindRecords[kChildren].state == kRunning)
+      return;
+    enumeration = RCPtr<CDirEnumerate>(new CDirEnumerate(fSpec, false, false, false));
+    if (!enumeration->IsActive()) {
+      StampChildren(element, FailedListing(enumeration->GetOpenError()), fListedEntries);
+      return;
+    }
+    fKindRecords[kChildren].state = kRunning;
   }
   HiddenListingScope hidden(fFullPath.UTF8String());
   bool sawRaw = false, recheck = false;
   {
     plat::fs::StatusReuseScope reuse;
     for (;;) {
+      {
+        Tarvo::CMutexLocker hold(fMutex);
+        if (fTerminated || fKindRecords[kChildren].state != kRunning)
+          return;
+      }
       ZFileSpec entry;
       if (enumeration->GetNext(entry) != 0)
         break;
@@ -341,7 +361,14 @@ void FileSystemModel::ListChildrenNow(const CacheElementRef& given) {
     }
   }
   enumeration = RCPtr<CDirEnumerate>();
-  StampChildren(element, InfosetStatus(EnsureChildrenCookie(), kStatusGood, 2), fListedEntries);
+  {
+    ListingAftermathScope aftermath;
+    Tarvo::CMutexLocker hold(fMutex);
+    if (fKindRecords[kChildren].state != kRunning)
+      return;
+    fKindRecords[kChildren].state = kDone;
+    StampChildren(element, InfosetStatus(EnsureChildrenCookie(), kStatusGood, 2), fListedEntries);
+  }
   CheckExternalChanges(nullptr);
   auto children = element->GetChildrenInfoset();
   if (children && children->GetStatus() == kStatusGood && sawRaw)

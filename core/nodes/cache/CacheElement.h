@@ -37,6 +37,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <list>
 #include <map>
 #include <vector>
@@ -529,6 +530,23 @@ private:
 };
 
 using CacheElementRef = boost::shared_ptr<CacheElement>;
+
+/// While one lives on a thread, what a listing's status records do after
+/// the container's lock (the vanished children unhooked, purged and let
+/// go, the trim timer started, the structural notices sent) waits, in its
+/// order, until the outermost scope on that thread ends. A model opens one
+/// before it takes its own lock around a listing: that work takes the node
+/// registry, which is taken before a model's lock when a node is made.
+class ListingAftermathScope {
+public:
+  ListingAftermathScope();
+  ~ListingAftermathScope();
+  ListingAftermathScope(const ListingAftermathScope&) = delete;
+  ListingAftermathScope& operator=(const ListingAftermathScope&) = delete;
+  /// Runs the work now when no scope lives on the calling thread, else
+  /// keeps it for the outermost scope's end.
+  static void RunOrKeep(std::function<void()> work);
+};
 
 /// The CRC-32 (zlib, initial 0) of the text's UTF-8 bytes.
 uint32_t PathHashOf(const Tarvo::CString& text);

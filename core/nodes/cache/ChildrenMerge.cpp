@@ -5,7 +5,9 @@
 // and only collects the children that vanished: unhooking them, purging
 // their elements (which takes the node registry and notifies them) and the
 // structural notices all run after the container's lock is left, so no
-// registry or child work ever waits inside a parent's lock.
+// registry or child work ever waits inside a parent's lock; inside a
+// ListingAftermathScope they run when the scope ends, after the lock of
+// the model that opened it.
 //
 //===----------------------------------------------------------------------===//
 
@@ -15,6 +17,7 @@
 #include "core/nodes/cache/CacheRelay.h"
 #include "core/nodes/cache/ExtensionLayer.h"
 #include "core/nodes/cache/KelvraNode.h"
+#include "framework/runtime/KelvraLog.h"
 
 namespace KelvraCore {
 
@@ -39,7 +42,49 @@ void StoreChildrenRecord(Infoset& infoset, const InfosetStatus& status) {
   infoset.SetPersistent(status.statusFlag);
 }
 
+/// The work kept by the scopes alive on this thread, in its order.
+struct KeptAftermath {
+  int depth = 0;
+  std::vector<std::function<void()>> work;
+};
+thread_local KeptAftermath tKept;
+
+/// Work of an element that a shared pointer holds (captured in the work)
+/// waits for the scopes; an element without one (being destroyed) runs it
+/// now.
+template <typename Work> void KeepOrRun(bool held, Work work) {
+  if (held)
+    ListingAftermathScope::RunOrKeep(std::move(work));
+  else
+    work();
+}
+
 } // namespace
+
+ListingAftermathScope::ListingAftermathScope() { ++tKept.depth; }
+
+ListingAftermathScope::~ListingAftermathScope() {
+  if (--tKept.depth > 0)
+    return;
+  // Work that adds work (a notice's listener that lists) runs it at once:
+  // no scope lives any more.
+  std::vector<std::function<void()>> work;
+  work.swap(tKept.work);
+  for (auto& each : work) {
+    try {
+      each();
+    } catch (...) {
+      KelvraCommon::LogString("A listing's kept work failed");
+    }
+  }
+}
+
+void ListingAftermathScope::RunOrKeep(std::function<void()> work) {
+  if (tKept.depth > 0)
+    tKept.work.push_back(std::move(work));
+  else
+    work();
+}
 
 void CacheElement::SetChildrenStatus(const InfosetStatus& status) {
   if (fSuspended.load() || !fLive.load())
@@ -66,7 +111,10 @@ void CacheElement::SetChildrenStatus(const InfosetStatus& status) {
       StoreChildrenRecord(*children, status);
       children->DiscardIncoming();
     }
-    NotifyStructuralListeners(1, 0, CacheMessageData::Create(kChangeBecameBad, kChildrenInfoset, {}));
+    boost::shared_ptr<CacheElement> self = Self();
+    KeepOrRun(bool(self), [this, self] {
+      NotifyStructuralListeners(1, 0, CacheMessageData::Create(kChangeBecameBad, kChildrenInfoset, {}));
+    });
     return;
   }
 
@@ -96,24 +144,28 @@ void CacheElement::SetChildrenStatus(const InfosetStatus& status) {
     }
   }
 
-  // Only the file system's vanished items are gone for good; another
-  // extension's element may still be listed elsewhere.
-  const bool fileSystem = GetHandlerName().EqualsASCII("fileSystem");
-  for (const auto& node : vanished) {
-    CacheElementRef child = node ? node->GetCacheElement() : CacheElementRef();
-    if (!child)
-      continue;
-    if (parentListener)
-      child->RemoveParentCallback(parentListener);
-    if (fileSystem && child->IsLive())
-      child->Purge();
-  }
-  if (incoming == kStatusGood)
-    GetCacheRelay().StartTrimTimer();
+  boost::shared_ptr<CacheElement> self = Self();
+  KeepOrRun(bool(self), [this, self, vanished = std::move(vanished), parentListener, batch, removals,
+                         complete, incoming] {
+    // Only the file system's vanished items are gone for good; another
+    // extension's element may still be listed elsewhere.
+    const bool fileSystem = GetHandlerName().EqualsASCII("fileSystem");
+    for (const auto& node : vanished) {
+      CacheElementRef child = node ? node->GetCacheElement() : CacheElementRef();
+      if (!child)
+        continue;
+      if (parentListener)
+        child->RemoveParentCallback(parentListener);
+      if (fileSystem && child->IsLive())
+        child->Purge();
+    }
+    if (incoming == kStatusGood)
+      GetCacheRelay().StartTrimTimer();
 
-  for (const auto& notice : {batch, removals, complete})
-    if (notice)
-      NotifyStructuralListeners(1, 0, notice);
+    for (const auto& notice : {batch, removals, complete})
+      if (notice)
+        NotifyStructuralListeners(1, 0, notice);
+  });
 }
 
 } // namespace KelvraCore

@@ -191,6 +191,40 @@ TEST_F(ChildrenMergeTest, AVanishedFileIsReportedAndPurgedOnlyOnTheFileSystem) {
   }
 }
 
+TEST_F(ChildrenMergeTest, AScopeKeepsTheAftermathOfAListingUntilItsOutermostEnd) {
+  // A model stamps its listing's end under its own lock, inside a scope:
+  // the vanished child is purged and let go, and the notices are sent, in
+  // their order, once the outermost scope ends.
+  ListAB();
+  CacheElementRef gone = b->GetCacheElement();
+  boost::weak_ptr<KelvraNode> goneNode = b;
+  nodes.clear();
+  b.reset();
+  {
+    ListingAftermathScope outer;
+    {
+      ListingAftermathScope inner;
+      EXPECT_EQ(Find("a"), a);
+      Status(kStatusGood);
+      Status(kStatusBad, "ObsoleteChildren");
+    }
+    EXPECT_EQ(Names(), std::vector<std::string>{"a"});
+    EXPECT_TRUE(log->codes.empty());
+    EXPECT_TRUE(gone->IsLive());
+    EXPECT_FALSE(goneNode.expired()) << "the vanished child was let go inside the scope";
+  }
+  EXPECT_EQ(log->codes, (std::vector<int32_t>{kChangeChildrenBatch, kChangeChildrenComplete, kChangeBecameBad}));
+  EXPECT_FALSE(gone->IsLive());
+  EXPECT_TRUE(goneNode.expired());
+
+  // Without a scope it all happens at once.
+  const size_t before = log->codes.size();
+  Find("a");
+  Status(kStatusGood);
+  EXPECT_GT(log->codes.size(), before);
+  EXPECT_EQ(log->codes.back(), kChangeChildrenComplete);
+}
+
 TEST_F(ChildrenMergeTest, ABadRecordAbandonsTheListingAndKeepsTheLastList) {
   ListAB();
   Find("a");
