@@ -1,18 +1,20 @@
 //===- core/services/CoreStandIns.h - Services the core services wait for --===//
 //
-// STAND-IN: the least of other subsystems' services that the controller,
-// the enumeration thread and the rendition helpers call and that have not
-// landed yet. Each entry names what it waits for; when that lands, the
-// entry goes and its callers call the real service.
+// The services of layers above this one that the controller, the
+// enumeration thread and the rendition helpers call, as hooks
+// (CoreServiceHooks):
 //
-//   CoreServiceHooks     core start-up's per-thread clean-up, the cache
-//                        relay's volume space test, the collection
-//                        extension (pause, resume, path rename) and the
-//                        recent-file extension's refresh; null entries do
-//                        nothing.
+//   cleanupThreadResources   core start-up's per-thread clean-up
+//                            (FBCoreInitalize installs it);
+//   checkCacheVolumeSpace    the cache relay's test of the cache volume's
+//                            free space (the core's start-up installs it);
+//   pauseCollectionThreads,  STAND-IN until search and collections land
+//   renamePathInCollections, their collection and recent-file extensions:
+//   refreshRecentFiles       unset, they do nothing.
 //
-// The hooks are set once, on the main thread, before any worker runs
-// (start-up, or a test's set-up), and only read afterwards.
+// A null entry does nothing. The hooks are set on the main thread before
+// any worker runs (start-up, or a test's set-up), and only read
+// afterwards.
 //
 //===----------------------------------------------------------------------===//
 #ifndef CORE_SERVICES_CORESTANDINS_H

@@ -1,11 +1,10 @@
 //===- core/extensions/fs/FileSystemStandIns.h - What the models call -----===//
 //
+// What the file-system extension and its model call of other subsystems.
+//
 // STAND-IN until the file and metadata operators, the layout language's
 // drag and drop, and search and collections (query sessions, the labels-
-// and-ratings file) land: the least the file-system extension and its
-// model call of them. The child registration and node access below are
-// the cache's and the node object's own once the core has started; tests
-// may replace them.
+// and-ratings file) land, the least the models need of them:
 //
 //   RecordedOperator, factories  one record per operator made: its type
 //                                name and the arguments the tests read; it
@@ -13,14 +12,20 @@
 //   Tarvo::CDrop, Tarvo::CDrag   a drop of file items (paths, flavours)
 //                                with its action and default action; a
 //                                drag that collects file items.
-//   AddChild                     the cache's child registration: keeps
-//                                one model and one element per child URI
-//                                under each folder element and answers
-//                                the model the cache keeps.
 //   MakeQuerySessionModel        see SearchStandIns.h.
 //   RenameLabelsAndRatingsEntry  nothing is stored: never a change.
 //   GetLabelAndRating (the       no label and rating 0 for every item.
 //   model's, for extraction)
+//
+// Not stand-ins: the node cache's own calls, which a started core uses
+// and tests may replace:
+//
+//   AddChild                     the cache's child registration
+//                                (CacheElement::AddChild) once the core
+//                                has started; until then one model and
+//                                one element per child URI kept here under
+//                                each folder element, answering the model
+//                                kept.
 //   node access                  how GetSidecars reads a node's file path,
 //                                physical file name and URI and makes the
 //                                node of a path: the node object's own
