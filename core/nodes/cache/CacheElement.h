@@ -321,7 +321,10 @@ public:
   /// dirty flags name (rows, then cached image files) until none are left,
   /// then frees the job slot. Nothing without a node store; nothing more
   /// once the cache volume is full. Store and image-store calls run
-  /// without the element lock; store exceptions pass to the caller.
+  /// without the element lock; store exceptions pass to the caller, after
+  /// the marks not yet written are put back and the slot is freed (a halt's
+  /// Tarvo::CAbort queues a new job at once, any other failure leaves the
+  /// work to the next mark).
   void WriteToStore();
   void RemoveFromStore();
   void ForgetFullsize();
@@ -489,6 +492,9 @@ private:
               const boost::shared_ptr<MessageData>& data);
   void CancelLoadJobLocked(int32_t kind);
   void WritePixelsToStore(int32_t kind, PersistentStore& store);
+  /// Puts marks back and frees the job slot; with requeue, a new job is
+  /// queued for the marks.
+  void GiveBackMarks(uint32_t marks, bool requeue);
   boost::shared_ptr<CacheElement> MakeMoveCarrier(const Tarvo::CString& newPath, bool withItem);
   void ResetChildrenLocked();
   template <class T> boost::shared_ptr<T> Kind(uint32_t kind) const;

@@ -16,6 +16,8 @@
 #include "core/nodes/MessageData.h"
 #include "core/nodes/cache/CacheRelay.h"
 #include "core/services/KelvraController.h"
+#include "core/services/StoreUpdater.h"
+#include "framework/runtime/CException.h"
 #include "formats/pixels/Pixels.h"
 #include "formats/pixels/PixelsCache.h"
 
@@ -57,74 +59,113 @@ void CacheElement::WriteToStore() {
       fStoreUpdateJob = ManagedJobRef();
   }
   CacheRelay& relay = GetCacheRelay();
-  while (taken != 0) {
-    if (taken & kDirtyRemove) {
-      const int32_t recordId = fIdentity.recordId.load();
-      if (recordId != 0) {
-        store->DeleteRecordById(GetExtensionName(), static_cast<uint32_t>(recordId));
-        fIdentity.recordId.store(0);
-        taken = 0;
-      } else {
-        taken &= ~static_cast<uint32_t>(kDirtyRemove);
-      }
-    }
-    if (relay.IsCacheVolumeFull()) {
-      if (StoreUpdateManager* manager = StoreUpdates()) {
-        if (taken & kDirtyPreview)
-          manager->DecrementPendingPreviews();
-        if (taken & kDirtyFullsize)
-          manager->DecrementPendingFullsize();
-      }
-      return;
-    }
-    if (taken != 0 && fIdentity.recordId.load() == 0) {
-      uint32_t id = 0;
-      if (!store->InsertRecord(*this, id) || id == 0) {
-        // The row may exist already (another writer, an earlier run): take
-        // its identifier; without one nothing is written and the work
-        // waits for the next mark.
-        id = StoredIdOf(*store, *this);
-        if (id == 0) {
-          CMutexLocker hold(fLock);
-          fDirtyFlags.fetch_or(taken);
-          fStoreUpdateJob = ManagedJobRef();
-          return;
+  try {
+    // Each mark leaves taken once it is written, so a failure gives back
+    // only what is still unwritten.
+    while (taken != 0) {
+      if (taken & kDirtyRemove) {
+        const int32_t recordId = fIdentity.recordId.load();
+        if (recordId != 0) {
+          store->DeleteRecordById(GetExtensionName(), static_cast<uint32_t>(recordId));
+          fIdentity.recordId.store(0);
+          taken = 0;
+        } else {
+          taken &= ~static_cast<uint32_t>(kDirtyRemove);
         }
-        fIdentity.recordId.store(static_cast<int32_t>(id));
-        store->UpdateRecord(*this);
-      } else {
-        fIdentity.recordId.store(static_cast<int32_t>(id));
       }
-      taken &= ~static_cast<uint32_t>(kDirtyRecord);
+      if (relay.IsCacheVolumeFull()) {
+        if (StoreUpdateManager* manager = StoreUpdates()) {
+          if (taken & kDirtyPreview)
+            manager->DecrementPendingPreviews();
+          if (taken & kDirtyFullsize)
+            manager->DecrementPendingFullsize();
+        }
+        return;
+      }
+      if (taken != 0 && fIdentity.recordId.load() == 0) {
+        uint32_t id = 0;
+        if (!store->InsertRecord(*this, id) || id == 0) {
+          // The row may exist already (another writer, an earlier run):
+          // take its identifier; without one nothing is written and the
+          // work waits for the next mark.
+          id = StoredIdOf(*store, *this);
+          if (id == 0) {
+            GiveBackMarks(taken, false);
+            return;
+          }
+          fIdentity.recordId.store(static_cast<int32_t>(id));
+          store->UpdateRecord(*this);
+        } else {
+          fIdentity.recordId.store(static_cast<int32_t>(id));
+        }
+        taken &= ~static_cast<uint32_t>(kDirtyRecord);
+      }
+      const auto written = [&taken](uint32_t mark) { taken &= ~mark; };
+      if (taken & kDirtyRecord) {
+        store->UpdateRecord(*this);
+        written(kDirtyRecord);
+      }
+      if (taken & kDirtyItemContent) {
+        store->UpdateItemContent(*this);
+        written(kDirtyItemContent);
+      }
+      if (taken & kDirtyMetadata) {
+        store->UpdateMetadata(*this);
+        written(kDirtyMetadata);
+      }
+      if (taken & kDirtyQuickMetadata) {
+        store->UpdateQuickMetadata(*this);
+        written(kDirtyQuickMetadata);
+      }
+      if (taken & kDirtyThumbnail) {
+        WritePixelsToStore(kThumbnailInfoset, *store);
+        written(kDirtyThumbnail);
+      }
+      if (taken & kDirtyPreview) {
+        WritePixelsToStore(kPreviewInfoset, *store);
+        written(kDirtyPreview);
+        if (StoreUpdateManager* manager = StoreUpdates())
+          manager->DecrementPendingPreviews();
+      }
+      if (taken & kDirtyFullsize) {
+        WritePixelsToStore(kFullsizeInfoset, *store);
+        written(kDirtyFullsize);
+        if (StoreUpdateManager* manager = StoreUpdates())
+          manager->DecrementPendingFullsize();
+        if (auto fullsize = GetFullsizeInfoset())
+          fullsize->SetStored(true);
+      }
+      if (taken & kDirtyCookies) {
+        store->UpdateCookies(*this);
+        written(kDirtyCookies);
+      }
+      CMutexLocker hold(fLock);
+      taken = fDirtyFlags.exchange(0);
+      if (taken == 0)
+        fStoreUpdateJob = ManagedJobRef();
     }
-    if (taken & kDirtyRecord)
-      store->UpdateRecord(*this);
-    if (taken & kDirtyItemContent)
-      store->UpdateItemContent(*this);
-    if (taken & kDirtyMetadata)
-      store->UpdateMetadata(*this);
-    if (taken & kDirtyQuickMetadata)
-      store->UpdateQuickMetadata(*this);
-    if (taken & kDirtyThumbnail)
-      WritePixelsToStore(kThumbnailInfoset, *store);
-    if (taken & kDirtyPreview) {
-      WritePixelsToStore(kPreviewInfoset, *store);
-      if (StoreUpdateManager* manager = StoreUpdates())
-        manager->DecrementPendingPreviews();
-    }
-    if (taken & kDirtyFullsize) {
-      WritePixelsToStore(kFullsizeInfoset, *store);
-      if (StoreUpdateManager* manager = StoreUpdates())
-        manager->DecrementPendingFullsize();
-      if (auto fullsize = GetFullsizeInfoset())
-        fullsize->SetStored(true);
-    }
-    if (taken & kDirtyCookies)
-      store->UpdateCookies(*this);
-    CMutexLocker hold(fLock);
-    taken = fDirtyFlags.exchange(0);
-    if (taken == 0)
-      fStoreUpdateJob = ManagedJobRef();
+  } catch (const Tarvo::CAbort&) {
+    // A halt stopped the write: it goes on once the threads resume.
+    GiveBackMarks(taken, true);
+    throw;
+  } catch (...) {
+    // A failed write waits for the next mark, which queues a new job.
+    GiveBackMarks(taken, false);
+    throw;
+  }
+}
+
+void CacheElement::GiveBackMarks(uint32_t marks, bool requeue) {
+  CMutexLocker hold(fLock);
+  fDirtyFlags.fetch_or(marks);
+  fStoreUpdateJob = ManagedJobRef();
+  if (!requeue || fDirtyFlags.load() == 0)
+    return;
+  StoreUpdateManager* manager = StoreUpdates();
+  boost::shared_ptr<CacheElement> self = Self();
+  if (manager && self) {
+    fStoreUpdateJob = ManagedJobRef(new StoreUpdater(self, manager));
+    manager->AddJob(fStoreUpdateJob, true);
   }
 }
 

@@ -2,10 +2,13 @@
 // and the cache volume's space check.
 
 #include <atomic>
+#include <stdexcept>
 #include <thread>
+#include <utility>
 
 #include "core/nodes/cache/tests/CacheTestSupport.h"
 #include "formats/pixels/Pixels.h"
+#include "framework/runtime/CException.h"
 
 namespace KelvraCore::test {
 namespace {
@@ -15,6 +18,9 @@ namespace {
 class WriteRecordingStore : public MemoryStore {
 public:
   bool insertSucceeds = true;
+  /// What the next metadata write throws, once: 0 nothing, 1 a store
+  /// error, 2 a halt's cancel.
+  int metadataThrows = 0;
   uint32_t nextInsertId = 5;
   uint32_t storedRowId = 0; // what LoadRecord finds for any path
 
@@ -43,7 +49,13 @@ public:
   }
   bool UpdateRecord(const PersistentRecord& e) override { return Note("Record", e); }
   bool UpdateItemContent(const PersistentRecord& e) override { return Note("ItemContent", e); }
-  bool UpdateMetadata(const PersistentRecord& e) override { return Note("Metadata", e); }
+  bool UpdateMetadata(const PersistentRecord& e) override {
+    switch (std::exchange(metadataThrows, 0)) {
+    case 1: throw std::runtime_error("lost connection");
+    case 2: throw Tarvo::CAbort(true, false);
+    default: return Note("Metadata", e);
+    }
+  }
   bool UpdateQuickMetadata(const PersistentRecord& e) override { return Note("Quick", e); }
   bool UpdateThumbnail(const PersistentRecord& e) override { return Note("Thumbnail", e); }
   bool UpdatePreview(const PersistentRecord& e) override { return Note("Preview", e); }
@@ -255,6 +267,41 @@ TEST_F(WriteToStoreTest, FailedInsertTakesTheStoredRowOrPutsTheFlagsBack) {
             (std::vector<std::string>{"Insert", "Load", "Record 9", "Metadata 9"}));
   EXPECT_EQ(element->GetRecordId(), 9);
   EXPECT_EQ(element->GetDirtyFlags(), 0u);
+}
+
+TEST_F(WriteToStoreTest, AFailedWriteKeepsWhatItDidNotWriteAndFreesTheJobSlot) {
+  // A store error leaves the rest to the next mark; a halt queues the rest
+  // at once. Either way the marks written before the failure stay written.
+  for (const bool halt : {false, true}) {
+    SCOPED_TRACE(halt ? "halt" : "store error");
+    writes.ClearWrites();
+    CacheElementRef element = MakeElement("kelvra:fs:file:///a/b.jpg");
+    element->SetRecordId(4);
+    element->MarkDirty(kDirtyRecord | kDirtyMetadata | kDirtyCookies);
+    ManagedJobRef job = controller.GetStoreUpdateManager()->GetNextJob();
+    ASSERT_TRUE(job);
+    writes.metadataThrows = halt ? 2 : 1;
+    if (halt)
+      EXPECT_THROW(job->Run(), Tarvo::CAbort);
+    else
+      EXPECT_THROW(job->Run(), std::runtime_error);
+    EXPECT_EQ(writes.Writes(), std::vector<std::string>{"Record 4"});
+    EXPECT_EQ(element->GetDirtyFlags(), static_cast<uint32_t>(kDirtyMetadata | kDirtyCookies));
+    EXPECT_EQ(bool(element->GetStoreUpdateJob()), halt);
+    EXPECT_EQ(controller.GetStoreUpdateManager()->GetJobCount(), halt ? 1 : 0);
+    if (!halt)
+      element->MarkDirty(kDirtyQuickMetadata); // the next mark queues the retry
+    job = controller.GetStoreUpdateManager()->GetNextJob();
+    ASSERT_TRUE(job);
+    job->Run();
+    EXPECT_EQ(element->GetDirtyFlags(), 0u);
+    EXPECT_FALSE(element->GetStoreUpdateJob());
+    std::vector<std::string> expected = {"Record 4", "Metadata 4"};
+    if (!halt)
+      expected.push_back("Quick 4");
+    expected.push_back("Cookies 4");
+    EXPECT_EQ(writes.Writes(), expected);
+  }
 }
 
 TEST_F(WriteToStoreTest, NothingIsWrittenOnAFullVolume) {
