@@ -12,11 +12,14 @@
 #include "core/extensions/CorePreferences.h"
 #include "core/extensions/fs/FileSystemExtension.h"
 #include "core/extensions/fs/FileSystemStandIns.h"
+#include "core/nodes/MessageData.h"
 #include "core/nodes/cache/CacheElement.h"
+#include "core/nodes/cache/CacheRelay.h"
 #include "core/nodes/cache/CacheJobs.h"
 #include "core/nodes/cache/InfosetKinds.h"
 #include "core/nodes/cache/KelvraNode.h"
 #include "core/services/CoreLifecycle.h"
+#include "core/services/CoreStandIns.h"
 #include "core/services/FormatLibraryCalls.h"
 #include "core/services/ImageStore.h"
 #include "core/services/KelvraController.h"
@@ -32,6 +35,8 @@
 #include "formats/pixels/VLMInitParams.h"
 #include "formats/startup/VLMInit.h"
 #include "framework/files/CContainer.h"
+#include "framework/runtime/CProcess.h"
+#include "framework/runtime/CProcessEvent.h"
 #include "framework/runtime/KelvraLog.h"
 #include "platform/app/PlatBundle.h"
 
@@ -202,6 +207,10 @@ void KeepPictureMemoryForReuse() {
 
 // What the node store reaches of the core ------------------------------------------------
 
+/// The controller's test of the cache volume's free space, every tenth
+/// store update and when the store cannot be opened.
+void CheckCacheVolumeSpace() { GetCacheRelay().CheckCacheVolumeSpace(); }
+
 /// The application's callback as it is when the message is posted.
 void PostToApplication(int32_t kind, const boost::shared_ptr<MessageData>& message) {
   AppMessageCallback* callback = GetAppMessageCallback();
@@ -212,6 +221,56 @@ void PostToApplication(int32_t kind, const boost::shared_ptr<MessageData>& messa
 ImageStoreFiles* gImageFiles = nullptr;
 std::atomic<AppMessageCallback> gApplicationMessages{nullptr};
 std::atomic<bool> gStarted{false};
+
+// The application's messages -------------------------------------------------------------
+
+/// What a message of the core asks, done on the main thread: a worker's
+/// pixel request served, the media or the support library started there;
+/// any other message (an alert's text) is logged.
+void HandleCoreMessage(int32_t kind, const boost::shared_ptr<MessageData>& message) {
+  if (!gStarted.load())
+    return;
+  const FormatLibraryCalls& calls = GetFormatLibraryCalls();
+  switch (kind) {
+  case kAppMessageMainThreadRequest:
+    ServeMainThreadRequest();
+    break;
+  case kAppMessageStartMediaLibrary:
+    if (calls.isQuickTimeAvailable)
+      calls.isQuickTimeAvailable();
+    break;
+  case kAppMessageStartSupportLibrary:
+    if (calls.initializeSupportLibrary)
+      calls.initializeSupportLibrary();
+    break;
+  default:
+    KelvraCommon::LogString("Core message %d: %s", static_cast<int>(kind),
+                            message ? message->GetName().UTF8String().c_str() : "");
+    break;
+  }
+}
+
+/// A message of the core, posted to the process: the library starts at
+/// priority 127, everything else at -50.
+class CoreMessageEvent : public Tarvo::CProcessEvent {
+public:
+  CoreMessageEvent(int32_t kind, const boost::shared_ptr<MessageData>& message)
+      : CProcessEvent(kind >= 11 && kind <= 13 ? 127 : -50), fKind(kind), fMessage(message) {}
+  void Execute() override { HandleCoreMessage(fKind, fMessage); }
+
+private:
+  int32_t fKind;
+  boost::shared_ptr<MessageData> fMessage;
+};
+
+/// The core's application-message callback, from any thread. Without a
+/// process there is no main loop to serve the message: it is logged.
+void PostCoreMessage(int32_t kind, const boost::shared_ptr<MessageData>& message) {
+  if (Tarvo::CProcess* process = Tarvo::CProcess::Get())
+    process->PostProcessEvent(new CoreMessageEvent(kind, message));
+  else
+    KelvraCommon::LogString("Core message %d without a process to serve it", static_cast<int>(kind));
+}
 
 } // namespace
 
@@ -242,6 +301,9 @@ bool StartCore() {
   calls.shutdownPdfForThread = Velmira::FBPDFFormat::ShutdownKobrel;
   SetCoreLifecycleCalls(calls);
   SetFormatLibraryCalls(FormatLayerCalls());
+  CoreServiceHooks hooks = GetCoreServiceHooks();
+  hooks.checkCacheVolumeSpace = CheckCacheVolumeSpace;
+  SetCoreServiceHooks(hooks);
 
   ImageStoreElementCalls elementCalls;
   elementCalls.getName = ElementName;
@@ -252,7 +314,10 @@ bool StartCore() {
   SetImageStoreElementCalls(elementCalls);
 
   CoreInitParams params;
-  params.appMessage = gApplicationMessages.load();
+  // An application's own callback, else the core's, which serves the
+  // requests on the main loop itself.
+  const AppMessageCallback application = gApplicationMessages.load();
+  params.appMessage = application ? application : PostCoreMessage;
   FBCoreInitalize(nullptr, params, false);
   if (!IsCoreInitialized())
     return false;
@@ -311,6 +376,9 @@ void StopCore() {
   CoreShutdown();
   startup::RemoveNodeStoreServices();
   SetFormatLibraryCalls(FormatLibraryCalls());
+  CoreServiceHooks hooks = GetCoreServiceHooks();
+  hooks.checkCacheVolumeSpace = nullptr;
+  SetCoreServiceHooks(hooks);
   SetCachedImagePaths(nullptr);
   delete gImageFiles;
   gImageFiles = nullptr;

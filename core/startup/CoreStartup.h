@@ -31,7 +31,14 @@
 //    (core/services/FormatLibraryCalls.h): proof, draft and movie
 //    renditions, the media and support libraries, the raw converter's
 //    options and preferences, the colour-settings update and the pixel
-//    caches.
+//    caches;
+//  - the core's messages to the application (CoreInitParams), unless the
+//    application hands its own callback: posted to the process and done
+//    on the main thread, a worker's pixel request (a movie's poster
+//    frame) served and the media and support libraries started there;
+//    other messages (alerts) are logged, a STAND-IN until the application
+//    shell lands its notification callback, which shows them;
+//  - the controller's cache-volume space test: the cache relay's.
 //
 // The node cache's store updates and pixel loads, like extraction, run on
 // the core's controller (core/services/KelvraController.h): start-up makes
@@ -70,7 +77,8 @@ void SetApplicationFolder(const std::string& folder);
 /// core's requests for the main thread (serve a pixel request, start the
 /// media or support library) arrive through it on workers; the
 /// application answers them on its main thread. Null (the default): the
-/// core asks nothing of the main thread. Set before StartCore.
+/// core's own callback, which posts them to the process and serves them
+/// on the main loop. Set before StartCore.
 void SetApplicationMessageCallback(AppMessageCallback callback);
 
 /// Runs the store updates queued so far on the calling thread; how many.

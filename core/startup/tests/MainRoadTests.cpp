@@ -11,7 +11,8 @@
 // the children, re-requested by a listener when they turn bad, as a view
 // does. Each process has its program's process object and runs the main
 // loop while it waits, as a program does: the system's folder notices and
-// the work the core hands to the main thread arrive through it.
+// the work the core hands to the main thread (a worker's movie rendition)
+// arrive through it.
 //
 //===----------------------------------------------------------------------===//
 
@@ -51,11 +52,14 @@
 #include "core/services/RenditionHelpers.h"
 #include "core/startup/CoreStartup.h"
 #include "formats/handlers/FBFileFormat.h"
+#include "formats/handlers/QuickTimeMedia.h"
 #include "formats/handlers/pdf/FBPDFFormat.h"
 #include "formats/handlers/pdf/KobrelBinding.h"
 #include "formats/jpeg/DexJPEG.h"
 #include "formats/pixels/Pixels.h"
 #include "formats/pixels/PixelsCache.h"
+#include "formats/startup/VLMInit.h"
+#include "framework/runtime/CException.h"
 #include "framework/runtime/CProcess.h"
 #include "platform/loop/PlatLoop.h"
 
@@ -391,6 +395,49 @@ void ExpectPixelLoadsOnTheController(const KelvraNodeRef& child) {
   EXPECT_TRUE(MainRoadWaitFor([&] { return Velmira::gThumbnailCache.Exists(pixels, nullptr); }));
 }
 
+/// A worker's movie rendition reaches the main thread through the core's
+/// application messages while the main loop runs: the media library is
+/// started there, the worker's poster frame is made there and handed back,
+/// and the support library a worker gave up for is started there.
+void ExpectMainThreadWorkForWorkers(const std::string& root) {
+  const std::string movie = root + "/worker.mov";
+  fs::copy_file(KELVRA_MOVIE_FIXTURE, movie, fs::copy_options::overwrite_existing);
+  ASSERT_FALSE(Velmira::HasQuickTimeInitBeenAttempted());
+  ASSERT_FALSE(Velmira::IsTovikKSQStarted());
+  std::atomic<bool> done{false};
+  bool supportGaveUp = false;
+  Velmira::PixelsPtr poster;
+  std::thread worker([&] {
+    try {
+      EnsureSupportLibraryStarted();
+    } catch (const Tarvo::CAbort&) {
+      supportGaveUp = true;
+    }
+    try {
+      EnsureQuickTimeInitialised();
+      Velmira::ThumbnailMetaInfo info;
+      poster = MakeProofPixels(nullptr, ZFileSpec(CString::FromUTF8(movie)), 256, info);
+    } catch (...) {
+    }
+    done = true;
+  });
+  const bool served = MainRoadWaitFor([&] { return done.load(); });
+  if (!served) {
+    // The worker's waits end on a halt.
+    CHaltWorkerThreads halt(true);
+    worker.join();
+  } else {
+    worker.join();
+  }
+  ASSERT_TRUE(served) << "the main thread never served the worker";
+  EXPECT_TRUE(supportGaveUp);
+  EXPECT_TRUE(MainRoadWaitFor([] { return Velmira::IsTovikKSQStarted(); }));
+  EXPECT_TRUE(Velmira::HasQuickTimeInitBeenAttempted());
+  ASSERT_TRUE(poster) << "no movie rendition on the worker";
+  EXPECT_GT(std::min(poster->width, poster->height), 0u);
+  EXPECT_LE(std::max(poster->width, poster->height), 256u);
+}
+
 /// The core services reach the format layer through the calls start-up
 /// installs: a movie's proof is its poster frame from the media library,
 /// a cleared pixel cache is empty, and a colour-settings update reloads
@@ -478,6 +525,7 @@ TEST_F(MainRoad, FirstProcess) {
     CleanupThreadResources();
     EXPECT_EQ(Velmira::FBPDFFormat::ThreadStatus(), -1);
   }).join();
+  ExpectMainThreadWorkForWorkers(fs::path(folder).parent_path().string());
   ExpectFormatLayerCalls(fs::path(folder).parent_path().string());
   {
     KelvraNodeRef node = MainRoadOpenFolder(folder);
