@@ -472,6 +472,8 @@ TEST_F(FileSystemInfosetTest, LargeFoldersListInSteps) {
   auto* recorder = static_cast<RecordingModel*>(dir.model.get());
   dir.model->ComputeChildrenInfoset(dir.element, 2);
   ASSERT_TRUE(WaitForChildren(dir.element));
+  // Read before the recorder's lock: a stamp takes that lock inside the model's.
+  const std::string cookie = S(dir.model->EnsureChildrenCookie());
   std::lock_guard<std::mutex> hold(recorder->lock);
   auto& stamps = recorder->stamps;
   ASSERT_FALSE(stamps.empty());
@@ -483,7 +485,7 @@ TEST_F(FileSystemInfosetTest, LargeFoldersListInSteps) {
   EXPECT_TRUE(has(272));
   EXPECT_TRUE(has(288));
   EXPECT_EQ(GetAddedChildren(dir.element).size(), 300u);
-  EXPECT_EQ(FileSystemInfosetCookie(dir.element->GetChildrenInfoset()), S(dir.model->EnsureChildrenCookie()));
+  EXPECT_EQ(FileSystemInfosetCookie(dir.element->GetChildrenInfoset()), cookie);
 }
 
 CacheElementRef FileSystemInfosetChildElement(const CacheElementRef& folder, const std::string& name) {
