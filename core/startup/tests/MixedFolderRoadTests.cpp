@@ -38,6 +38,7 @@
 #include "core/extensions/fs/FileSystemExtension.h"
 #include "core/nodes/Infoset.h"
 #include "core/nodes/cache/CacheElement.h"
+#include "core/nodes/cache/FileSystemCalls.h"
 #include "core/nodes/cache/InfosetKinds.h"
 #include "core/nodes/cache/KelvraNode.h"
 #include "core/services/CoreSettings.h"
