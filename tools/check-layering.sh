@@ -78,11 +78,8 @@ while IFS= read -r file; do
 done < <(sources -path './core/extensions/*' \( -name '*.h' -o -name '*.cpp' \))
 
 # The framework's ground floor: the runtime knows none of the floors above.
-# The builders' registration (FrameworkStatics.cpp) is still to move up to
-# the layout.
 runtime_up='^[[:space:]]*#[[:space:]]*include[[:space:]]*"framework/(windows|views|menus|controls|layout)/'
 while IFS= read -r file; do
-  case $file in framework/runtime/FrameworkStatics.cpp) continue ;; esac
   if hits=$(grep -nE "$runtime_up" "$file"); then
     while IFS= read -r hit; do
       echo "layering: $file:$hit: framework/runtime/ includes a framework folder above it"
