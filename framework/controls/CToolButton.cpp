@@ -85,8 +85,12 @@ void CToolButton::DestructPane() {
 }
 
 void CToolButton::VoidSet(CToolSet* set) {
-  if (set == fSet)
+  // The group and tool were the set's: they go with it.
+  if (set == fSet) {
     fSet = nullptr;
+    fGroup = nullptr;
+    fTool = nullptr;
+  }
 }
 
 CTool* CToolButton::GetTool() const {

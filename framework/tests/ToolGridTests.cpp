@@ -110,6 +110,8 @@ TEST_F(ToolGridTest, AButtonWithoutItsSetDoesNothingAndASetThatGoesIsForgotten) 
     EXPECT_EQ(bound->GetSet(), &set);
   }
   EXPECT_EQ(bound->GetSet(), nullptr);
+  EXPECT_EQ(bound->GetTool(), nullptr) << "the set's tools went with it";
+  EXPECT_EQ(bound->GetIcon(), nullptr);
   bound->Click(Down()); // the set is gone: nothing to select
   w.Open();
 }
