@@ -52,9 +52,11 @@ int32_t CProgressHandler::CreateProgressDialog(int steps, bool& cancelled,
   p.first = Utf16(first);
   p.second = Utf16(second);
   p.done = &done;
+  // Once answered the dialog has let the request go (and may be gone).
   if (mDialog->post(new QCustomEvent(kPtEvProgressCreate)))
     done.wait();
-  p.done = nullptr;
+  else
+    p.done = nullptr;
   return 0;
 }
 
@@ -71,8 +73,10 @@ int32_t CProgressHandler::DisplayMessageBox(const unsigned short* caption,
   p.caption = Utf16(caption);
   p.text = Utf16(text);
   p.done = &done;
+  // Once answered the dialog has let the request go (and may be gone).
   if (mDialog->post(new QCustomEvent(kPtEvProgressMessage)))
     done.wait();
-  p.done = nullptr;
+  else
+    p.done = nullptr;
   return 0;
 }

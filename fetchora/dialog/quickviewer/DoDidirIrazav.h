@@ -376,13 +376,18 @@ public:
     QString caption, text;
     bool information = false;
     int counter = 0;
-    PtMPEvent* done = nullptr; // set when the GUI side has finished
+    // Set when the GUI side has finished, and taken away by the GUI side
+    // before it is set (answerPluginProgress).
+    PtMPEvent* done = nullptr;
   };
   PluginProgress& pluginProgress() { return mPluginProgress; }
   CProgressHandler* progressHandler() const { return mProgressHandler; }
   QXFClientUIHandler* clientUIHandler() const { return mClientUIHandler; }
 
 protected:
+  // Answers the plug-in's waiting progress request, if any.
+  void answerPluginProgress();
+
   bool event(QEvent* event) override;
   void customEvent(QEvent* event) override;
   void showEvent(QShowEvent* event) override;

@@ -55,13 +55,21 @@ QString Text16(const uint16_t (&text)[kQuixNameUnits]) { return PtQuixSource::te
 
 //===-- Worker events -------------------------------------------------------------===//
 
+void DoDidirIrazav::answerPluginProgress() {
+  // The request is let go first: once answered, the plug-in's thread goes
+  // on, and the dialog may be gone before it would look at the request.
+  PtMPEvent* done = mPluginProgress.done;
+  mPluginProgress.done = nullptr;
+  if (done)
+    done->set(1);
+}
+
 void DoDidirIrazav::customEvent(QEvent* event) {
   const int type = static_cast<int>(event->type());
   // A plug-in's progress request that arrives while the dialog goes is
   // only answered, so that the plug-in's thread goes on.
   if (isLinkClosed() && (type == kPtEvProgressCreate || type == kPtEvProgressMessage)) {
-    if (mPluginProgress.done)
-      mPluginProgress.done->set(1);
+    answerPluginProgress();
     return;
   }
   try {
@@ -338,8 +346,7 @@ void DoDidirIrazav::handleEvent(QEvent* event) {
       mPluginProgressDialog->setWindowIcon(windowIcon());
     mPluginProgressDialog->setProgress(0);
     mPluginProgressDialog->show();
-    if (p.done)
-      p.done->set(1);
+    answerPluginProgress();
     break;
   }
   case kPtEvProgressStep:
@@ -362,8 +369,7 @@ void DoDidirIrazav::handleEvent(QEvent* event) {
         PtMessageBox::warning(parent, p.caption, p.text, PtZString::getOKString(), QString(),
                               QString(), -1, 0);
     }
-    if (p.done)
-      p.done->set(1);
+    answerPluginProgress();
     break;
   }
   default: break;
