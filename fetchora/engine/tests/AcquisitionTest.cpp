@@ -533,6 +533,7 @@ TEST_F(Acquisition, AFailedFlushKeepsTheEarlierFilesWholeAndGivesUpTheFilesWaiti
     EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name), cardEntries);
   }
   EXPECT_EQ(VerifiedCopy::gSyncFile, &VerifiedCopy::FsyncFile);
+  sidecar->Release(); // no longer among the items the fixture releases
 }
 
 TEST_F(Acquisition, ACardTakenOutAfterTheSecondFileEndsTheRun)

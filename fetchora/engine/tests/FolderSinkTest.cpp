@@ -83,6 +83,11 @@ TEST(FolderSink, IsTheSinkWithBlankSeparatorsSequenceNumbersAndItsLogFolder)
   EXPECT_EQ(import->Import(nullptr, count, nullptr, nullptr), kQuixErrInvalidArg);
   import->Release();
 
+  // The sink's faces are the caller's to release, as the worker's are.
+  for (IFxBase* face : {static_cast<IFxBase*>(util), static_cast<IFxBase*>(ui), static_cast<IFxBase*>(advanced),
+                        static_cast<IFxBase*>(manager)})
+    if (face)
+      face->Release();
   sinkSource->Release();
   AppUtils::setApplicationPath(QString());
 }

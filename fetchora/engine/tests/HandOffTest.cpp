@@ -16,6 +16,7 @@
 
 #include <cstring>
 #include <dlfcn.h>
+#include <initializer_list>
 
 #if defined(QUIX_FOLDER_SINK_PLUGIN) && defined(QUIX_VOLUME_PLUGIN)
 
@@ -130,6 +131,11 @@ protected:
     char nameSep = 0, dateSep = 0;
     ASSERT_TRUE(client.init(sink, appName, sinkName, sinkSource, state, util, ui, advanced, post,
                             sinkManager, c1, c2, c4, c8, c16, sequence, nameSep, dateSep, naming));
+    // The sink's faces are the caller's, as the worker's are; these tests
+    // hand off through the source alone.
+    for (IFxBase* face : std::initializer_list<IFxBase*>{state, util, ui, advanced, post, sinkManager})
+      if (face)
+        face->Release();
     device.hdr = {CPropSource::kVersion, CPropSource::kSize};
     device.sourceType = kSourceVolume;
   }
