@@ -9,6 +9,7 @@
 
 #include <png.h>
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstdlib>
 
@@ -18,10 +19,12 @@ namespace {
 
 /// The image suite's layout codes ('gryl', 'rgbl').
 constexpr uint32_t kLayoutGray = 0x6772796C, kLayoutRGB = 0x7267626C;
-/// Rows handed to the host at a time.
+/// Rows handed to the host at a time: up to 32, in at most kBandBytes.
 constexpr uint32_t kBandRows = 32;
-/// An interlaced image is read whole, up to this many bytes.
-constexpr uint64_t kMaxInterlacedBytes = uint64_t(512) << 20;
+constexpr uint64_t kBandBytes = uint64_t(8) << 20;
+/// An interlaced image is read whole, up to this many bytes (a file of a
+/// few bytes can claim any size).
+constexpr uint64_t kMaxInterlacedBytes = uint64_t(128) << 20;
 
 /// libpng's errors end the read through its long jump; its warnings are
 /// not the user's concern.
@@ -79,9 +82,11 @@ int32_t DecodeInto(ReadState* s, FILE* file, const ImageProcs& procs, int16_t* i
   const int passes = png_set_interlace_handling(s->png);
   png_read_update_info(s->png, s->info);
   const int channels = png_get_channels(s->png, s->info);
-  const uint32_t rowBytes = uint32_t(png_get_rowbytes(s->png, s->info));
-  if (channels < 1 || channels > 4 || png_get_bit_depth(s->png, s->info) != 8)
+  const size_t rowSize = png_get_rowbytes(s->png, s->info);
+  if (channels < 1 || channels > 4 || png_get_bit_depth(s->png, s->info) != 8 || rowSize == 0 ||
+      rowSize > 0x7FFFFFFF)
     return kReadFailed;
+  const uint32_t rowBytes = uint32_t(rowSize);
   const bool grey = channels <= 2, alpha = channels == 2 || channels == 4;
   const uint32_t code = grey ? kLayoutGray : kLayoutRGB;
   if (int32_t err = procs.setLayout(procs.tiles, code, 0, int32_t(width), int32_t(height), 0, nullptr))
@@ -112,11 +117,12 @@ int32_t DecodeInto(ReadState* s, FILE* file, const ImageProcs& procs, int16_t* i
         return err;
     }
   } else {
-    s->rows = static_cast<png_bytep>(std::malloc(size_t(rowBytes) * kBandRows));
+    const uint32_t bandRows = uint32_t(std::clamp<uint64_t>(kBandBytes / rowBytes, 1, kBandRows));
+    s->rows = static_cast<png_bytep>(std::malloc(size_t(rowBytes) * bandRows));
     if (!s->rows)
       return kReadFailed;
-    for (uint32_t y = 0; y < height; y += kBandRows) {
-      const uint32_t count = height - y < kBandRows ? height - y : kBandRows;
+    for (uint32_t y = 0; y < height; y += bandRows) {
+      const uint32_t count = height - y < bandRows ? height - y : bandRows;
       for (uint32_t k = 0; k < count; ++k)
         png_read_row(s->png, s->rows + size_t(k) * rowBytes, nullptr);
       if (int32_t err = SendBand(procs, s->rows, rowBytes, width, y, count, channels, alpha))
