@@ -271,9 +271,11 @@ void FileSystemModel::RegisterInterest(const CacheElementRef& element) {
     ComputeImmediateInfoset(element);
 }
 
-void FileSystemModel::UnregisterInterest(const CacheElementRef&) {
+void FileSystemModel::UnregisterInterest(const CacheElementRef& element) {
   Tarvo::CMutexLocker hold(fMutex);
-  fElement.reset();
+  // A newer element the model serves keeps it.
+  if (!element || element == fElement)
+    fElement.reset();
 }
 
 void FileSystemModel::RegisterStructuralInterest(const CacheElementRef& element) {

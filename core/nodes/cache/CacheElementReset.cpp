@@ -161,12 +161,17 @@ void CacheElement::Invalidate() {
   NotifyListeners(1, 0, notice);
   NotifyParentListeners(1, 0, notice);
   fSuspended.store(true);
-  fInterest.store(false);
+  const bool hadInterest = fInterest.exchange(false);
   // A newer element of the path (a recreated one) stays in the table.
   CacheRelay& relay = GetCacheRelay();
   if (relay.FindElement(GetPath()) == self)
     relay.RemoveElement(GetPath());
   fRelayHeld.store(false);
+  // The model lets go of the element it was told of: its hold and the
+  // element's on the model would otherwise keep both for ever.
+  if (hadInterest)
+    if (auto model = GetModel())
+      model->UnregisterInterest(self);
   KelvraNode::RemoveFromNodeCache(GetPath());
   RemoveFromStore();
 }

@@ -62,6 +62,19 @@ TEST_F(StatusTest, RecordsWithoutInterestOnlyClearTheRequest) {
   EXPECT_EQ(item->GetStatus(), kStatusUnknown);
 }
 
+TEST_F(StatusTest, AnInvalidatedElementWithdrawsItsInterestFromItsModelOnce) {
+  // The model holds the element it was told of; a dead element must not
+  // stay held by the model it holds.
+  auto model = boost::make_shared<RecordingModel>();
+  CacheElementRef element = Watched("kelvra:fs:file:///a/b.jpg", model);
+  ASSERT_TRUE(element->HasInterest());
+  element->Purge();
+  EXPECT_FALSE(element->IsLive());
+  EXPECT_EQ(model->Count("Unregister"), 1);
+  element->Invalidate();
+  EXPECT_EQ(model->Count("Unregister"), 1);
+}
+
 TEST_F(StatusTest, ImmediateRecordThatChangesWhatTheItemIsInvalidates) {
   auto model = boost::make_shared<RecordingModel>();
   CacheElementRef element = Watched("kelvra:fs:file:///a/b.jpg", model);
