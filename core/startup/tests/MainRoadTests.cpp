@@ -508,6 +508,10 @@ bool MainRoadRoadEnvironment(std::string& folder) {
     return false;
   folder = folderVar;
   ::setenv("XDG_CACHE_HOME", cacheVar, 1);
+  // The program's application object is made first, as a program's main
+  // makes it: making it sets the C library's locale, which no core thread
+  // may read meanwhile. A turn of the main loop makes it.
+  plat::RunCurrentEventLoop(plat::kEventDurationNoWait);
   gMainRoadProcess = std::make_unique<Tarvo::CProcess>();
   return true;
 }

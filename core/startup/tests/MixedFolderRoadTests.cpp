@@ -392,6 +392,10 @@ bool RoadEnvironment(std::string& folder, std::string& root) {
   SetApplicationFolder(root + "/bin");
   SetApplicationMessageCallback(ReceiveMessage);
   Velmira::SetKobrelLibraryPath(KOBREL_TEST_LIBRARY);
+  // The program's application object is made first, as a program's main
+  // makes it: making it sets the C library's locale, which no core thread
+  // may read meanwhile. A turn of the main loop makes it.
+  plat::RunCurrentEventLoop(plat::kEventDurationNoWait);
   gProcess = std::make_unique<Tarvo::CProcess>();
   return true;
 }
