@@ -1,10 +1,10 @@
-//===- framework/windows/CWindowState.h - Where a new window goes ---------===//
+//===- framework/docking/CWindowState.h - Where a new window goes ---------===//
 //
-// STAND-IN until the layout language's window geometry description exists
-// (it replaces this file): the saved window geometry that window
-// constructors take and windows record when they hide. Either a placement
-// rule (size and position in pixels or as percentages of a monitor's work
-// area, with a margin) or the bounds the window had last time.
+// The geometry a window is created with: window constructors take one,
+// window layout descriptions give its values, and a window records its
+// bounds into it when it saves its display. Either a placement rule (size
+// and position in pixels or as percentages of a monitor's area, with a
+// margin) or the bounds the window had last time.
 //
 //   state        0 (kWinState_Default): the placement rule applies; any
 //                other value: the last and user bounds apply
@@ -16,9 +16,11 @@
 //                percent of the free space (-50 centres)
 //   slop         margin kept free inside the area on every side
 //
+// The defaults fill the main monitor's area less 2 pixels on every side.
+//
 //===----------------------------------------------------------------------===//
-#ifndef FRAMEWORK_WINDOWS_CWINDOWSTATE_H
-#define FRAMEWORK_WINDOWS_CWINDOWSTATE_H
+#ifndef FRAMEWORK_DOCKING_CWINDOWSTATE_H
+#define FRAMEWORK_DOCKING_CWINDOWSTATE_H
 
 #include <cstdint>
 
@@ -59,7 +61,9 @@ public:
       : fState(state), fLast(bounds), fUser(bounds) {}
 
   /// Reads the layout keys "window_state", "window_monitor",
-  /// "window_size_x" ... "window_user_bottom".
+  /// "window_size_x"/"_y" (default: the description's width or height when
+  /// set, else 0), "window_position_x"/"_y", "window_slop_x"/"_y" and
+  /// "window_last_left" ... "window_user_bottom".
   void SetEve(const CExpressView& view);
   /// A size component of 0 takes the given one.
   void SetSizeIfZero(const CPointL& size);
@@ -76,6 +80,7 @@ public:
   void GetUserBounds(CRectL& r) const { r = fUser; }
   const CPointL& Size() const { return fSize; }
   const CPointL& Position() const { return fPosition; }
+  CPointL Slop() const { return {fSlopX, fSlopY}; }
   /// The content bounds of the placement rule for the window.
   void GetDefaultBounds(const CWindow& window, CRectL& result) const;
 
