@@ -8,6 +8,7 @@
 #include "framework/runtime/CValueMessage.h"
 #include "framework/drawing/CBrush.h"
 #include "framework/drawing/CSystemPort.h"
+#include "framework/docking/CLiveResizer.h"
 #include "framework/runtime/CProcess.h"
 #include "framework/windows/CCursor.h"
 #include "framework/windows/CWindow.h"
@@ -225,8 +226,14 @@ void CSizeBox::Click(const CMouseClick& click) {
   if (fFiller || window == nullptr || !IsActive() || !IsAble())
     return;
   SendCommand(CCommandMessage(this, kMsg_SizeBoxBegin.ID()));
-  // Live resizing goes through the same track: the window manager draws
-  // the frame as it goes.
+  if (fLive) {
+    CLiveResizer resizer(*window);
+    CMouseClick global = click;
+    global.SetWhere(click.Where() + LocalToGlobalOffset());
+    resizer.Track(global);
+    SendCommand(CCommandMessage(this, kMsg_SizeBoxEnd.ID()));
+    return;
+  }
   const CPointL minSize = window->GetMinSize(), maxSize = window->GetMaxSize();
   auto clampSize = [](int32_t v) { return std::clamp<int32_t>(v, 1, 32767); };
   const plat::CtlRect limits{clampSize(minSize.y), clampSize(minSize.x),

@@ -9,7 +9,8 @@
 // is silent.
 //
 // CSizeBox: the grip in a window's corner; draws three ridges and resizes
-// the window by the platform's grow track (or only fills the corner).
+// the window by the platform's grow track, or live through the live
+// resizer (or only fills the corner).
 //
 //===----------------------------------------------------------------------===//
 #ifndef FRAMEWORK_CONTROLS_CSCROLLBAR_H

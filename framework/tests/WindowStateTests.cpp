@@ -1,14 +1,19 @@
-//===- framework/tests/WindowStateTests.cpp - Window placement ---------------===//
+//===- framework/tests/WindowStateTests.cpp - Window placement, live resize ===//
 #include <memory>
+#include <stdexcept>
 
 #include "framework/tests/WindowTestSupport.h"
+#include "framework/controls/CScrollBar.h"
+#include "framework/docking/CLiveResizer.h"
 #include "framework/docking/CWindowState.h"
 #include "framework/layout/CExpressView.h"
 #include "framework/runtime/CProcess.h"
+#include "framework/runtime/FrameworkIDs.h"
 
 namespace Tarvo {
 namespace {
 
+using testing::RecordingWindow;
 using testing::WindowTest;
 
 /// Frames 22 pixels high above and one pixel wide elsewhere, on a main
@@ -119,6 +124,140 @@ TEST_F(WindowStateTest, ADescribedWindowOpensWhereItsDescriptionSays) {
   window->BuildWindow();
   // The frame 100 and 50 pixels into the area less the slop.
   EXPECT_EQ(Content(*window), CRectL(103, 96, 141, 124));
+}
+
+/// Resizes w live from start to each of the points, with mods held.
+void LiveResizeDrag(CWindow& w, CPointL start, std::vector<CPointL> points, CKeyboardMod mods) {
+  size_t next = 0;
+  CTracker::SetStepFunction([&](CTracker& t) {
+    if (next < points.size())
+      t.HandleMouse(CMouseState(points[next++], mods, CSystemTime()));
+    else
+      t.MouseUp();
+  });
+  CLiveResizer resizer(w);
+  resizer.Track(CMouseClick(start, mods, CSystemTime(), kID_PrimaryButton.ID(),
+                            kMsg_MouseDown.ID()));
+  CTracker::SetStepFunction(nullptr);
+}
+
+class LiveResizeLimitedWindow : public RecordingWindow {
+public:
+  using RecordingWindow::RecordingWindow;
+  CPointL GetMinSize() const override { return {150, 60}; }
+  CPointL GetMaxSize() const override { return {320, 100}; }
+};
+
+TEST_F(WindowStateTest, LiveResizingFollowsThePointerWithinTheLimits) {
+  using M = CKeyboardMod;
+  const CPointL s(300, 200);
+  const struct {
+    const char* what;
+    uint32_t mods;
+    CPointL to;
+    CPointL size;
+  } cases[] = {
+      {"both axes", 0, CPointL(330, 180), CPointL(230, 60)},
+      {"shift, equal travel: the height only", M::kShift, CPointL(320, 220), CPointL(200, 100)},
+      {"shift, further across: the width only", M::kShift, CPointL(330, 190), CPointL(230, 80)},
+      {"shift+option: the width only", M::kShift | M::kOption, CPointL(310, 230),
+       CPointL(210, 80)},
+      {"shift+command: the height only", M::kShift | M::kCommand, CPointL(350, 190),
+       CPointL(200, 70)},
+      {"option alone limits nothing", M::kOption, CPointL(310, 190), CPointL(210, 70)},
+      {"held by the maximum", 0, CPointL(900, 900), CPointL(320, 100)},
+      {"held by the minimum", 0, CPointL(0, 0), CPointL(150, 60)},
+  };
+  for (const auto& c : cases) {
+    LiveResizeLimitedWindow w(kWin_Document, kWin_CanSize, CRectL(100, 100, 300, 180));
+    w.Open();
+    w.values.clear();
+    const CPointL topLeft = Content(w).TopLeft();
+    LiveResizeDrag(w, s, {c.to}, CKeyboardMod(c.mods));
+    EXPECT_EQ(w.GetBoundsSize(), c.size) << c.what;
+    EXPECT_EQ(Content(w).TopLeft(), topLeft) << c.what;
+    EXPECT_FALSE(w.IsResizing()) << c.what;
+    // Told it is being resized, then that it no longer is.
+    ASSERT_GE(w.values.size(), 2u) << c.what;
+    EXPECT_EQ(w.values.front(), "Tarvo/Message/WindowResize 5") << c.what;
+    EXPECT_EQ(w.values.back(), "Tarvo/Message/WindowResize 2") << c.what;
+    w.Close();
+  }
+
+  // A minimum beyond the maximum wins.
+  class LiveResizeConflicting : public RecordingWindow {
+  public:
+    using RecordingWindow::RecordingWindow;
+    CPointL GetMinSize() const override { return {250, 16}; }
+    CPointL GetMaxSize() const override { return {200, 1000}; }
+  } conflicting(kWin_Document, kWin_CanSize, CRectL(100, 100, 300, 180));
+  conflicting.Open();
+  LiveResizeDrag(conflicting, s, {CPointL(290, 210)}, CKeyboardMod());
+  EXPECT_EQ(conflicting.GetBoundsSize(), CPointL(250, 90));
+  conflicting.Close();
+}
+
+TEST_F(WindowStateTest, AStepThatThrowsStillEndsTheResize) {
+  RecordingWindow w(kWin_Document, kWin_CanSize, CRectL(100, 100, 300, 180));
+  w.Open();
+  int steps = 0;
+  CTracker::SetStepFunction([&](CTracker& t) {
+    if (steps++ == 0) {
+      t.HandleMouse(CMouseState(CPointL(320, 210), CKeyboardMod(), CSystemTime()));
+      return;
+    }
+    throw std::runtime_error("lost the pointer");
+  });
+  {
+    CLiveResizer resizer(w);
+    EXPECT_THROW(resizer.Track(CMouseClick(CPointL(300, 200), CKeyboardMod(), CSystemTime(),
+                                           kID_PrimaryButton.ID(), kMsg_MouseDown.ID())),
+                 std::runtime_error);
+    EXPECT_TRUE(resizer.IsCancelled());
+    EXPECT_EQ(CTracker::gTracker, nullptr);
+  }
+  CTracker::SetStepFunction(nullptr);
+  EXPECT_FALSE(w.IsResizing());
+  EXPECT_EQ(w.GetBoundsSize(), CPointL(220, 90));
+  w.Close();
+}
+
+TEST_F(WindowStateTest, ALiveSizeBoxResizesThroughTheTrackerAndTellsItsWindow) {
+  RecordingWindow w(kWin_Document, kWin_CanSize | kWin_HasSizeBox | kWin_LiveResize,
+                    CRectL(100, 100, 300, 180));
+  w.Open();
+  auto* box = dynamic_cast<CSizeBox*>(w.FindChildPane(kID_SizeBox, false));
+  ASSERT_NE(box, nullptr);
+  ASSERT_TRUE(box->LiveResize());
+  w.commands.clear();
+  // The box's corner is local to it; the tracker takes global points.
+  const CRectL b = box->Bounds();
+  const CPointL local(b.left + 5, b.top + 5);
+  CPointL global = local;
+  box->LocalToGlobal(global);
+  const CPointL to = global + CPointL(40, 25);
+  bool moved = false;
+  CTracker::SetStepFunction([&](CTracker& t) {
+    if (!moved) {
+      moved = true;
+      t.HandleMouse(CMouseState(to, CKeyboardMod(), CSystemTime()));
+    } else {
+      t.MouseUp();
+    }
+  });
+  box->ClickView(CMouseClick(local, CKeyboardMod(), CSystemTime(), kID_PrimaryButton.ID(),
+                             kMsg_MouseDown.ID()));
+  CTracker::SetStepFunction(nullptr);
+  EXPECT_EQ(w.GetBoundsSize(), CPointL(240, 105));
+  EXPECT_FALSE(w.IsResizing());
+  const std::vector<std::string> box_commands{"tarvo/message/sizeBoxBegin",
+                                              "tarvo/message/sizeBoxEnd"};
+  std::vector<std::string> seen;
+  for (const auto& c : w.commands)
+    if (c.rfind("tarvo/message/sizeBox", 0) == 0)
+      seen.push_back(c);
+  EXPECT_EQ(seen, box_commands);
+  w.Close();
 }
 
 TEST(WindowSignatures, WithoutAProcessTheBuiltInOnes) {
