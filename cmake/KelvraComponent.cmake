@@ -47,21 +47,44 @@ function(kelvra_check_listed_tests name listed)
   endif()
 endfunction()
 
-# Batches: a test program's sources compiled several to a translation unit, so
-# the headers they share are read and their inline code generated once per
-# batch instead of once per file. Each file still compiles on its own (the
-# asan and tsan presets build without batches and prove it), so a file never
-# relies on what another file of its batch declares. A file that cannot join
+# Batches: a component's sources, and its test program's, compiled several to
+# a translation unit, so the headers they share are read and their inline
+# code generated once per batch instead of once per file. Each file still
+# compiles on its own (the asan, tsan and release presets build without
+# batches and prove it), so a file never relies on what another file of its
+# batch declares, and the private names of a component's files (anonymous
+# namespaces, static functions and constants) are its own: two files of one
+# component never give a private name to two things. A file that cannot join
 # a batch is marked where its target is declared, with the reason beside it:
 #   set_source_files_properties(tests/X.cpp PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
 # Files with compile settings of their own and generated files stay alone.
-option(KELVRA_UNITY "Compile the components' tests in batches" ON)
+option(KELVRA_UNITY "Compile the components and their tests in batches" ON)
 set(KELVRA_UNITY_TEST_BATCH_SIZE 8 CACHE STRING "Sources in one batch of a component's tests")
+set(KELVRA_UNITY_LIBRARY_BATCH_SIZE 8 CACHE STRING "Sources in one batch of a component's library")
+# Component folders whose libraries still compile file by file (their tests
+# are batched all the same); a folder names its subfolders too.
+set(KELVRA_UNITY_LIBRARY_PENDING
+    framework core formats fetchora)
+
+# True in OUT when the calling folder's library compiles in batches.
+function(kelvra_library_batched out)
+  set(${out} FALSE PARENT_SCOPE)
+  if(NOT KELVRA_UNITY)
+    return()
+  endif()
+  cmake_path(RELATIVE_PATH CMAKE_CURRENT_SOURCE_DIR BASE_DIRECTORY "${CMAKE_SOURCE_DIR}" OUTPUT_VARIABLE here)
+  foreach(dir IN LISTS KELVRA_UNITY_LIBRARY_PENDING)
+    if(here STREQUAL dir OR here MATCHES "^${dir}/")
+      return()
+    endif()
+  endforeach()
+  set(${out} TRUE PARENT_SCOPE)
+endfunction()
 
 # kelvra_batch_sources(OUT NAME SIZE sources...)
 #
 # Sets OUT to SOURCES with the files that may join batches replaced by batch
-# files of SIZE each, made in the build tree. A batch names its files by
+# files of at most SIZE each, made in the build tree. A batch names its files by
 # their path from the source root, so its text is the same in every clone
 # and ccache finds it again from another folder.
 function(kelvra_batch_sources out name size)
@@ -89,29 +112,49 @@ function(kelvra_batch_sources out name size)
     else()
       cmake_path(RELATIVE_PATH abs BASE_DIRECTORY "${CMAKE_SOURCE_DIR}" OUTPUT_VARIABLE rel)
       list(APPEND batched "${rel}")
+      # The file's own header stays among the target's sources, where the
+      # meta-object compiler looks for the classes it must process.
+      cmake_path(REPLACE_EXTENSION abs LAST_ONLY ".h" OUTPUT_VARIABLE header)
+      if(EXISTS "${header}")
+        list(APPEND kept "${header}")
+      endif()
     endif()
   endforeach()
-  list(LENGTH batched count)
-  if(count LESS 2)
-    set(${out} ${ARGN} PARENT_SCOPE)
-    return()
-  endif()
-  set(index 0)
-  set(text "")
-  set(filled 0)
-  set(number 0)
+  # A batch holds files of one folder only: a folder's files share their
+  # headers, and the headers of two folders may declare the same names.
+  set(folders)
   foreach(rel IN LISTS batched)
-    string(APPEND text "#include \"${rel}\"\n")
-    math(EXPR filled "${filled} + 1")
-    math(EXPR index "${index} + 1")
-    if(filled EQUAL size OR index EQUAL count)
-      set(file "${CMAKE_CURRENT_BINARY_DIR}/${name}_batches/batch${number}.cpp")
-      file(CONFIGURE OUTPUT "${file}" CONTENT "// Made by CMake: sources of ${name} compiled together.\n${text}" @ONLY)
-      list(APPEND kept "${file}")
-      set(text "")
-      set(filled 0)
-      math(EXPR number "${number} + 1")
+    cmake_path(GET rel PARENT_PATH dir)
+    string(MAKE_C_IDENTIFIER "dir_${dir}" key)
+    if(NOT DEFINED files_${key})
+      list(APPEND folders ${key})
+      set(files_${key})
     endif()
+    list(APPEND files_${key} "${rel}")
+  endforeach()
+  set(number 0)
+  foreach(key IN LISTS folders)
+    list(LENGTH files_${key} count)
+    if(count LESS 2)
+      list(APPEND kept "${CMAKE_SOURCE_DIR}/${files_${key}}")
+      continue()
+    endif()
+    set(index 0)
+    set(text "")
+    set(filled 0)
+    foreach(rel IN LISTS files_${key})
+      string(APPEND text "#include \"${rel}\"\n")
+      math(EXPR filled "${filled} + 1")
+      math(EXPR index "${index} + 1")
+      if(filled EQUAL size OR index EQUAL count)
+        set(file "${CMAKE_CURRENT_BINARY_DIR}/${name}_batches/batch${number}.cpp")
+        file(CONFIGURE OUTPUT "${file}" CONTENT "// Made by CMake: sources of ${name} compiled together.\n${text}" @ONLY)
+        list(APPEND kept "${file}")
+        set(text "")
+        set(filled 0)
+        math(EXPR number "${number} + 1")
+      endif()
+    endforeach()
   endforeach()
   set(${out} ${kept} PARENT_SCOPE)
 endfunction()
@@ -160,7 +203,12 @@ function(kelvra_component name)
   if(NOT KC_SOURCES)
     message(FATAL_ERROR "kelvra_component(${name}) needs SOURCES")
   endif()
-  add_library(${name} STATIC ${KC_SOURCES})
+  set(sources ${KC_SOURCES})
+  kelvra_library_batched(batched)
+  if(batched)
+    kelvra_batch_sources(sources ${name} ${KELVRA_UNITY_LIBRARY_BATCH_SIZE} ${KC_SOURCES})
+  endif()
+  add_library(${name} STATIC ${sources})
   target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR} ${KC_INCLUDE_DIRS})
   target_link_libraries(${name} PUBLIC ${KC_DEPS} PRIVATE ${KC_PRIVATE_DEPS})
   kelvra_warnings(${name})

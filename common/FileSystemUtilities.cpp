@@ -27,7 +27,7 @@ namespace pfs = plat::fs;
 namespace {
 
 constexpr OSErr kIoErr = pfs::kIoErr;
-constexpr OSErr kFnfErr = pfs::kFnfErr;
+constexpr OSErr kFileSystemUtilitiesFnfErr = pfs::kFnfErr;
 constexpr OSErr kFLckdErr = pfs::kFLckdErr;
 constexpr OSErr kDupFNErr = pfs::kDupFNErr;
 constexpr unsigned kUniqueAttempts = 10000;
@@ -35,7 +35,7 @@ constexpr unsigned kUniqueAttempts = 10000;
 using plat::FourCC;
 
 // The name as the file system's Unicode calls take it (":" read as "/").
-std::string UnicodeName(const CString& name) {
+std::string FileSystemUtilitiesUnicodeName(const CString& name) {
   std::string bytes = name.UTF8String();
   for (char& c : bytes)
     if (c == ':')
@@ -147,8 +147,8 @@ OSErr PlaceFor(const ZFileSpec& source, const ZFileSpec& target, Placement& out)
     return err;
   if (OSErr err = static_cast<OSErr>(source.AsFSRef(out.item)))
     return err;
-  const std::string sourceName = UnicodeName(source.GetBaseName(true, false));
-  const std::string targetName = UnicodeName(target.GetBaseName(true, false));
+  const std::string sourceName = FileSystemUtilitiesUnicodeName(source.GetBaseName(true, false));
+  const std::string targetName = FileSystemUtilitiesUnicodeName(target.GetBaseName(true, false));
   out.newName = sourceName == targetName ? std::string() : targetName;
   return 0;
 }
@@ -198,7 +198,7 @@ OSErr CheckWriteLock(const FSRef* item) {
 
 namespace KelvraCommon {
 
-bool IsFnfError(long error) { return error == kFnfErr; }
+bool IsFnfError(long error) { return error == kFileSystemUtilitiesFnfErr; }
 
 // Tests and information -------------------------------------------------------------
 
@@ -214,7 +214,7 @@ OSErr FileSystemUtilities::FileExists(const ZFileSpec& spec, bool& exists, bool*
   if (err == 0)
     err = pfs::GetCatalogInfo(ref, pfs::kCatInfoNodeFlags | pfs::kCatInfoPermissions, &info,
                               nullptr, nullptr);
-  if (err == kFnfErr) {
+  if (err == kFileSystemUtilitiesFnfErr) {
     exists = false;
     return 0;
   }
@@ -393,7 +393,7 @@ OSErr FileSystemUtilities::CreateDirectory(const ZFileSpec& spec) {
 OSErr FileSystemUtilities::CreateFile(const ZFileSpec& spec) {
   ZFileInformation information(spec);
   const unsigned long type = information.GetFileType(), creator = information.GetFileCreator();
-  const std::string name = UnicodeName(spec.GetBaseName(true, false));
+  const std::string name = FileSystemUtilitiesUnicodeName(spec.GetBaseName(true, false));
   CString folderPath;
   OSErr status = static_cast<OSErr>(spec.GetFullPath(folderPath, false, true, false));
   if (spec.Exists())
@@ -452,7 +452,7 @@ OSErr FileSystemUtilities::RenameFile(const ZFileSpec& spec, const CString& name
   if (name.GetUTF16(units) > 256)
     return pfs::kErrFSNameTooLong;
   FSRef renamed;
-  if (OSErr err = pfs::RenameObject(ref, UnicodeName(name), &renamed))
+  if (OSErr err = pfs::RenameObject(ref, FileSystemUtilitiesUnicodeName(name), &renamed))
     return err;
   result = ZFileSpec(renamed);
   return 0;
@@ -469,7 +469,7 @@ bool FileSystemUtilities::MakeZFileSpecUnique(ZFileSpec& spec) {
       return false;
     ZFileSpec candidate;
     const int err = MakeNewParentObjectZFileSpec(folder, name, candidate);
-    if (err == kFnfErr) {
+    if (err == kFileSystemUtilitiesFnfErr) {
       spec = candidate;
       return true;
     }

@@ -41,7 +41,7 @@ bool Lookup(unsigned long id, ZFileSpec& out) {
   return true;
 }
 
-CString Localized(const char* key) {
+CString FolderUtilitiesLocalized(const char* key) {
   CString s(key);
   s.ConvertZString();
   return s;
@@ -114,7 +114,7 @@ OSErr FolderUtilities::GetFixedSpec(unsigned long id, ZFileSpec& folder, bool cr
     ZFileSpec base;
     if ((err = GetFixedSpec(FourCC("asup"), base, false, false)) != 0)
       return err;
-    err = Child(base, Localized("$$$/private/Kelvra/Folder/Tovik=Tovik"), create, folder);
+    err = Child(base, FolderUtilitiesLocalized("$$$/private/Kelvra/Folder/Tovik=Tovik"), create, folder);
     break;
   }
   case kUserSupportFolder:
@@ -136,7 +136,7 @@ OSErr FolderUtilities::GetFixedSpec(unsigned long id, ZFileSpec& folder, bool cr
                                   "$$$/private/Kelvra/Folder/FileFormats=File Formats"};
     for (const char* key : kNames) {
       ZFileSpec next;
-      if ((err = Child(step, Localized(key), create, next)) != 0)
+      if ((err = Child(step, FolderUtilitiesLocalized(key), create, next)) != 0)
         return err;
       step = next;
     }

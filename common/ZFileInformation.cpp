@@ -21,7 +21,7 @@ void SplitSeconds(uint64_t date, unsigned long& low, unsigned long& high) {
   high = static_cast<unsigned long>((seconds >> 32) & 0xFFFFu);
 }
 
-unsigned long Code(const uint8_t* p) {
+unsigned long ZFileInformationCode(const uint8_t* p) {
   return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | p[3];
 }
 
@@ -82,12 +82,12 @@ bool ZFileInformation::IsLocked() {
 
 unsigned long ZFileInformation::GetFileCreator() {
   Load();
-  return Code(fInfo.finderInfo + 4);
+  return ZFileInformationCode(fInfo.finderInfo + 4);
 }
 
 unsigned long ZFileInformation::GetFileType() {
   Load();
-  return Code(fInfo.finderInfo);
+  return ZFileInformationCode(fInfo.finderInfo);
 }
 
 unsigned long long ZFileInformation::GetFileSize64() {

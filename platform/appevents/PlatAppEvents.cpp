@@ -227,7 +227,7 @@ void PutKey(std::vector<std::pair<AEKeyword, AEDesc>>& list, AEKeyword key, cons
   list.emplace_back(key, desc);
 }
 
-uint32_t Word(const AEDesc* d) {
+uint32_t AppEventsWord(const AEDesc* d) {
   uint32_t v = 0;
   if (d != nullptr && Data(*d).bytes.size() == 4)
     std::memcpy(&v, Data(*d).bytes.data(), 4);
@@ -240,7 +240,7 @@ bool FirstMissed(const AppleEvent& e, AEKeyword& missed) {
   std::vector<AEKeyword> optional;
   if (const AEDesc* optk = FindKey(data.attributes, keyOptionalKeywordAttr)) {
     for (const auto& item : Data(*optk).items)
-      optional.push_back(Word(&item.second));
+      optional.push_back(AppEventsWord(&item.second));
   }
   for (const auto& [k, v] : data.items) {
     if (std::find(optional.begin(), optional.end(), k) != optional.end())
@@ -287,8 +287,8 @@ bool LookUp(AEEventClass cls, AEEventID id, HandlerEntry& entry) {
 }
 
 OSErr Dispatch(AppleEvent& event, AppleEvent& reply) {
-  AEEventClass cls = Word(FindKey(Data(event).attributes, keyEventClassAttr));
-  AEEventID id = Word(FindKey(Data(event).attributes, keyEventIDAttr));
+  AEEventClass cls = AppEventsWord(FindKey(Data(event).attributes, keyEventClassAttr));
+  AEEventID id = AppEventsWord(FindKey(Data(event).attributes, keyEventIDAttr));
   HandlerEntry entry{};
   OSErr err =
       LookUp(cls, id, entry) ? entry.proc(&event, &reply, entry.refcon) : errAEEventNotHandled;
@@ -300,8 +300,8 @@ OSErr Dispatch(AppleEvent& event, AppleEvent& reply) {
 }
 
 OSErr Queue(const AppleEvent& event) {
-  AEEventClass cls = Word(FindKey(Data(event).attributes, keyEventClassAttr));
-  AEEventID id = Word(FindKey(Data(event).attributes, keyEventIDAttr));
+  AEEventClass cls = AppEventsWord(FindKey(Data(event).attributes, keyEventClassAttr));
+  AEEventID id = AppEventsWord(FindKey(Data(event).attributes, keyEventIDAttr));
   {
     std::lock_guard<std::mutex> guard(gWaitingLock);
     Waiting().push_back(DeepCopy(event));
@@ -587,8 +587,8 @@ OSErr AEProcessAppleEvent(const EventRecord& record) {
     std::lock_guard<std::mutex> guard(gWaitingLock);
     auto& waiting = Waiting();
     auto it = std::find_if(waiting.begin(), waiting.end(), [&](const AppleEvent& e) {
-      return Word(FindKey(Data(e).attributes, keyEventClassAttr)) == cls &&
-             Word(FindKey(Data(e).attributes, keyEventIDAttr)) == id;
+      return AppEventsWord(FindKey(Data(e).attributes, keyEventClassAttr)) == cls &&
+             AppEventsWord(FindKey(Data(e).attributes, keyEventIDAttr)) == id;
     });
     if (it == waiting.end())
       return errAEEventNotHandled;

@@ -68,7 +68,7 @@ bool Inside(const CtlRect& r, Point p) {
 }
 bool Empty(const CtlRect& r) { return r.left >= r.right || r.top >= r.bottom; }
 
-bool Vertical(const Control& c) {
+bool CtlVertical(const Control& c) {
   return c.bounds.bottom - c.bounds.top > c.bounds.right - c.bounds.left;
 }
 
@@ -108,7 +108,7 @@ OSStatus DefinitionHandler(EventHandlerCallRef, EventRef event, void* data) {
       put(p.thumb, g.thumb);
       put(p.up, g.up);
       put(p.down, g.down);
-      p.vertical = Vertical(*c);
+      p.vertical = CtlVertical(*c);
       DrawThemeScrollBarPieces(port, p, c->hilite, c->active && c->maximum > c->minimum);
       break;
     }
@@ -121,7 +121,7 @@ OSStatus DefinitionHandler(EventHandlerCallRef, EventRef event, void* data) {
 
 // The thumb's start (along the bar) for a value.
 int32_t ThumbStartFor(const Control& c, const ScrollBarGeometry& g, int32_t value) {
-  const bool v = Vertical(c);
+  const bool v = CtlVertical(c);
   const int32_t trackStart = v ? g.track.top : g.track.left;
   const int32_t trackLen = v ? g.track.bottom - g.track.top : g.track.right - g.track.left;
   const int32_t thumbLen = v ? g.thumb.bottom - g.thumb.top : g.thumb.right - g.thumb.left;
@@ -445,7 +445,7 @@ ScrollBarGeometry GetScrollBarGeometry(ControlRef c) {
   if (!Known(c) || c->procID != kControlScrollBarLiveProc)
     return g;
   const CtlRect& b = c->bounds;
-  const bool v = Vertical(*c);
+  const bool v = CtlVertical(*c);
   const int32_t length = v ? b.bottom - b.top : b.right - b.left;
   const int32_t arrow = std::min(kBarWidth, length / 2);
   if (v) {
@@ -501,7 +501,7 @@ int16_t TestControl(ControlRef c, Point p) {
       return kControlIndicatorPart;
     if (Empty(g.thumb))
       return kControlNoPart;
-    const bool before = Vertical(*c) ? p.v < g.thumb.top : p.h < g.thumb.left;
+    const bool before = CtlVertical(*c) ? p.v < g.thumb.top : p.h < g.thumb.left;
     return before ? kControlPageUpPart : kControlPageDownPart;
   }
   default: return kControlNoPart;
@@ -533,7 +533,7 @@ int16_t HandleControlClick(ControlRef c, Point where, uint32_t, ControlActionPro
   auto read = [c](Point& p) { return TestStep() ? TestStep()(p) : LoopStep(c->window, p); };
   if (pressed == kControlIndicatorPart) {
     const ScrollBarGeometry g0 = GetScrollBarGeometry(c);
-    const bool v = Vertical(*c);
+    const bool v = CtlVertical(*c);
     const int32_t grab = v ? where.v - g0.thumb.top : where.h - g0.thumb.left;
     const int32_t trackStart = v ? g0.track.top : g0.track.left;
     const int32_t travel = (v ? g0.track.bottom - g0.track.top : g0.track.right - g0.track.left) -

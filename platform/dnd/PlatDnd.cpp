@@ -34,7 +34,7 @@ DragReceiveHandler gReceive = nullptr;
 void* gReceiveRef = nullptr;
 std::optional<uint32_t> gTestModifiers;
 
-void Fill(Drag* d, Window* w, const QDropEvent* e) {
+void DndFill(Drag* d, Window* w, const QDropEvent* e) {
   const QPointF p = e->position();
   d->mouse = Point{static_cast<int16_t>(w->content.top - w->barHeight + static_cast<int>(p.y())),
                    static_cast<int16_t>(w->content.left + static_cast<int>(p.x()))};
@@ -98,7 +98,7 @@ bool OnDragEvent(Window* w, QEvent* e) {
     gDrag = new Drag;
     gDrag->window = w;
     auto* d = static_cast<QDragEnterEvent*>(e);
-    Fill(gDrag, w, d);
+    DndFill(gDrag, w, d);
     Track(kDragTrackingEnterHandler, w);
     Track(kDragTrackingEnterWindow, w);
     Track(kDragTrackingInWindow, w);
@@ -111,7 +111,7 @@ bool OnDragEvent(Window* w, QEvent* e) {
       d->ignore();
       return true;
     }
-    Fill(gDrag, w, d);
+    DndFill(gDrag, w, d);
     Track(kDragTrackingInWindow, w);
     Answer(d, gDrag ? gDrag->action : 0);
     return true;
@@ -126,7 +126,7 @@ bool OnDragEvent(Window* w, QEvent* e) {
       d->ignore();
       return true;
     }
-    Fill(gDrag, w, d);
+    DndFill(gDrag, w, d);
     Track(kDragTrackingInWindow, w);
     OSStatus status = dragNotAcceptedErr;
     if (gReceive != nullptr && gDrag != nullptr && LiveWindow(w)) {

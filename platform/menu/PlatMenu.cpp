@@ -106,7 +106,7 @@ bool IsLive(MenuRef menu) {
          (menu == SystemItems() || std::find(gAll.begin(), gAll.end(), menu) != gAll.end());
 }
 
-MenuItemRecord* Item(MenuRef menu, MenuItemIndex item) {
+MenuItemRecord* MenuItem(MenuRef menu, MenuItemIndex item) {
   if (menu == nullptr || item == 0 || item > menu->items.size())
     return nullptr;
   return &menu->items[item - 1];
@@ -131,7 +131,7 @@ void Send(MenuRef menu, uint32_t kind, uint32_t item = 0, bool forKey = false) {
 }
 
 void SendCommand(MenuRef menu, MenuItemIndex index) {
-  const MenuItemRecord* item = IsLive(menu) ? Item(menu, index) : nullptr;
+  const MenuItemRecord* item = IsLive(menu) ? MenuItem(menu, index) : nullptr;
   if (item == nullptr)
     return;
   gPopUpResult = (int32_t(uint16_t(menu->id)) << 16) | index;
@@ -213,7 +213,7 @@ QString TitleOf(MenuRef menu) {
   return QString::fromStdString(menu->title);
 }
 
-void Fill(QMenu* qmenu, MenuRef menu);
+void MenuFill(QMenu* qmenu, MenuRef menu);
 void ChooseIfAsked(QMenu* qmenu);
 
 void Prepare(QMenu* qmenu, MenuRef menu, bool top) {
@@ -226,7 +226,7 @@ void Prepare(QMenu* qmenu, MenuRef menu, bool top) {
     QMetaObject::invokeMethod(qmenu, &QMenu::close, Qt::QueuedConnection);
     return;
   }
-  Fill(qmenu, menu);
+  MenuFill(qmenu, menu);
   ChooseIfAsked(qmenu);
 }
 
@@ -292,7 +292,7 @@ QFont FontOf(MenuRef menu) {
   return font;
 }
 
-void Fill(QMenu* qmenu, MenuRef menu) {
+void MenuFill(QMenu* qmenu, MenuRef menu) {
   qmenu->clear();
   qmenu->setFont(FontOf(menu));
   qmenu->setTitle(TitleOf(menu));
@@ -468,7 +468,7 @@ OSStatus InsertMenuItem(MenuRef menu, const std::string& text, MenuItemIndex aft
 }
 
 void DeleteMenuItem(MenuRef menu, MenuItemIndex item) {
-  if (MenuItemRecord* r = Item(menu, item)) {
+  if (MenuItemRecord* r = MenuItem(menu, item)) {
     DropIcon(*r);
     menu->items.erase(menu->items.begin() + (item - 1));
   }
@@ -479,21 +479,21 @@ uint16_t CountMenuItems(MenuRef menu) { return menu ? uint16_t(menu->items.size(
 void EnableMenuItem(MenuRef menu, MenuItemIndex item) {
   if (menu != nullptr && item == 0)
     menu->enabled = true;
-  else if (MenuItemRecord* r = Item(menu, item))
+  else if (MenuItemRecord* r = MenuItem(menu, item))
     r->enabled = true;
 }
 
 void DisableMenuItem(MenuRef menu, MenuItemIndex item) {
   if (menu != nullptr && item == 0)
     menu->enabled = false;
-  else if (MenuItemRecord* r = Item(menu, item))
+  else if (MenuItemRecord* r = MenuItem(menu, item))
     r->enabled = false;
 }
 
 bool IsMenuItemEnabled(MenuRef menu, MenuItemIndex item) {
   if (menu != nullptr && item == 0)
     return menu->enabled;
-  const MenuItemRecord* r = Item(menu, item);
+  const MenuItemRecord* r = MenuItem(menu, item);
   return r != nullptr && r->enabled;
 }
 
@@ -502,21 +502,21 @@ void EnableMenuCommand(MenuRef menu, uint32_t commandID, bool enabled) {
   MenuItemIndex index = 0;
   for (uint32_t n = 1; GetIndMenuItemWithCommandID(menu, commandID, n, &found, &index) == noErr;
        ++n)
-    Item(found, index)->enabled = enabled;
+    MenuItem(found, index)->enabled = enabled;
 }
 
 bool IsSeparator(MenuRef menu, MenuItemIndex item) {
-  const MenuItemRecord* r = Item(menu, item);
+  const MenuItemRecord* r = MenuItem(menu, item);
   return r != nullptr && r->separator;
 }
 
 #define PLAT_MENU_ITEM_FIELD(Setter, Getter, Type, field)                                          \
   void Setter(MenuRef menu, MenuItemIndex item, Type value) {                                      \
-    if (MenuItemRecord* r = Item(menu, item))                                                      \
+    if (MenuItemRecord* r = MenuItem(menu, item))                                                      \
       r->field = value;                                                                            \
   }                                                                                                \
   Type Getter(MenuRef menu, MenuItemIndex item) {                                                  \
-    const MenuItemRecord* r = Item(menu, item);                                                    \
+    const MenuItemRecord* r = MenuItem(menu, item);                                                    \
     return r ? r->field : Type{};                                                                  \
   }
 
@@ -528,22 +528,22 @@ PLAT_MENU_ITEM_FIELD(SetMenuItemHierarchicalMenu, GetMenuItemHierarchicalMenu, M
 #undef PLAT_MENU_ITEM_FIELD
 
 void SetMenuItemText(MenuRef menu, MenuItemIndex item, const std::string& text) {
-  if (MenuItemRecord* r = Item(menu, item))
+  if (MenuItemRecord* r = MenuItem(menu, item))
     r->text = text;
 }
 
 std::string GetMenuItemText(MenuRef menu, MenuItemIndex item) {
-  const MenuItemRecord* r = Item(menu, item);
+  const MenuItemRecord* r = MenuItem(menu, item);
   return r ? r->text : std::string();
 }
 
 uint32_t GetMenuItemCommandID(MenuRef menu, MenuItemIndex item) {
-  const MenuItemRecord* r = Item(menu, item);
+  const MenuItemRecord* r = MenuItem(menu, item);
   return r ? r->commandID : 0;
 }
 
 OSStatus ChangeMenuItemAttributes(MenuRef menu, MenuItemIndex item, uint32_t set, uint32_t clear) {
-  MenuItemRecord* r = Item(menu, item);
+  MenuItemRecord* r = MenuItem(menu, item);
   if (r == nullptr)
     return menuItemNotFoundErr;
   r->attributes = (r->attributes & ~clear) | set;
@@ -551,22 +551,22 @@ OSStatus ChangeMenuItemAttributes(MenuRef menu, MenuItemIndex item, uint32_t set
 }
 
 uint32_t GetMenuItemAttributes(MenuRef menu, MenuItemIndex item) {
-  const MenuItemRecord* r = Item(menu, item);
+  const MenuItemRecord* r = MenuItem(menu, item);
   return r ? r->attributes : 0;
 }
 
 void SetMenuItemCommandKey(MenuRef menu, MenuItemIndex item, bool virtualKey, uint16_t key) {
-  if (MenuItemRecord* r = Item(menu, item))
+  if (MenuItemRecord* r = MenuItem(menu, item))
     (virtualKey ? r->virtualKey : r->character) = key;
 }
 
 uint16_t GetMenuItemCommandKey(MenuRef menu, MenuItemIndex item, bool virtualKey) {
-  const MenuItemRecord* r = Item(menu, item);
+  const MenuItemRecord* r = MenuItem(menu, item);
   return r ? (virtualKey ? r->virtualKey : r->character) : 0;
 }
 
 void SetMenuItemIconHandle(MenuRef menu, MenuItemIndex item, uint32_t type, void* icon) {
-  if (MenuItemRecord* r = Item(menu, item)) {
+  if (MenuItemRecord* r = MenuItem(menu, item)) {
     if (type == kMenuIconRefType)
       AcquireIconRef(static_cast<IconRef>(icon));
     DropIcon(*r);
@@ -576,12 +576,12 @@ void SetMenuItemIconHandle(MenuRef menu, MenuItemIndex item, uint32_t type, void
 }
 
 void* GetMenuItemIconHandle(MenuRef menu, MenuItemIndex item) {
-  const MenuItemRecord* r = Item(menu, item);
+  const MenuItemRecord* r = MenuItem(menu, item);
   return r ? r->icon : nullptr;
 }
 
 std::string GetMenuItemShortcutText(MenuRef menu, MenuItemIndex item) {
-  const MenuItemRecord* r = Item(menu, item);
+  const MenuItemRecord* r = MenuItem(menu, item);
   return r ? ShortcutText(*r) : std::string();
 }
 
@@ -791,7 +791,7 @@ int16_t GetMenuWidth(MenuRef menu) {
   if (menu == nullptr || !HaveWidgets())
     return 0;
   QMenu probe;
-  Fill(&probe, menu);
+  MenuFill(&probe, menu);
   return int16_t(probe.sizeHint().width());
 }
 
@@ -799,7 +799,7 @@ int16_t GetMenuHeight(MenuRef menu) {
   if (menu == nullptr || !HaveWidgets())
     return 0;
   QMenu probe;
-  Fill(&probe, menu);
+  MenuFill(&probe, menu);
   return int16_t(probe.sizeHint().height());
 }
 
@@ -857,7 +857,7 @@ bool MenuShowsColourForTesting(MenuRef menu, uint32_t rgb) {
   if (menu == nullptr || !HaveWidgets())
     return false;
   QMenu probe;
-  Fill(&probe, menu);
+  MenuFill(&probe, menu);
   probe.resize(probe.sizeHint());
   QImage image(probe.size(), QImage::Format_RGB32);
   image.fill(Qt::white);

@@ -105,7 +105,7 @@ uint32_t Mix(uint32_t s, uint32_t d, uint32_t a) {
 
 void RectRgn32(Rgn& out, int32_t l, int32_t t, int32_t r, int32_t b);
 
-bool IsRect(const Rgn& r) { return r.fBands.size() == 1 && r.fBands[0].count == 2; }
+bool PortIsRect(const Rgn& r) { return r.fBands.size() == 1 && r.fBands[0].count == 2; }
 
 /// The part of rgn inside the port's bounds, its clip and (when given) the
 /// rectangle limit, as rectangles: fn(left, top, right, bottom) in drawing
@@ -122,7 +122,7 @@ template <class Fn> void ForEachArea(CGrafPtr port, const Rgn& rgn, Fn fn, Limit
   limit.bottom = std::min(limit.bottom, port->bottom);
   if (limit.left >= limit.right || limit.top >= limit.bottom)
     return;
-  if (IsRect(rgn) && IsRect(port->clip)) {
+  if (PortIsRect(rgn) && PortIsRect(port->clip)) {
     const int32_t l = std::max({limit.left, rgn.fLeft, port->clip.fLeft});
     const int32_t t = std::max({limit.top, rgn.fTop, port->clip.fTop});
     const int32_t r = std::min({limit.right, rgn.fRight, port->clip.fRight});

@@ -74,7 +74,7 @@ struct ConverterCloser {
 };
 using Converter = std::unique_ptr<UConverter, ConverterCloser>;
 
-Converter Open(uint32_t encoding) {
+Converter EncodingOpen(uint32_t encoding) {
   const char* name = ConverterName(encoding);
   if (name == nullptr)
     return nullptr;
@@ -174,10 +174,10 @@ uint32_t ApplicationEncoding() {
   return kTextEncodingMacRoman;
 }
 
-bool CanConvert(uint32_t encoding) { return Open(encoding) != nullptr; }
+bool CanConvert(uint32_t encoding) { return EncodingOpen(encoding) != nullptr; }
 
 bool ToUTF8(uint32_t encoding, const char* bytes, std::size_t length, std::string& out) {
-  Converter from = Open(encoding), to = Open(kTextEncodingUTF8);
+  Converter from = EncodingOpen(encoding), to = EncodingOpen(kTextEncodingUTF8);
   if (!from || !to) {
     out.clear();
     return false;
@@ -186,7 +186,7 @@ bool ToUTF8(uint32_t encoding, const char* bytes, std::size_t length, std::strin
 }
 
 bool FromUTF8(uint32_t encoding, const char* utf8, std::size_t length, std::string& out) {
-  Converter to = Open(encoding), from = Open(kTextEncodingUTF8);
+  Converter to = EncodingOpen(encoding), from = EncodingOpen(kTextEncodingUTF8);
   if (!from || !to) {
     out.clear();
     return false;

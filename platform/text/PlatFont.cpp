@@ -62,7 +62,7 @@ QTextOption Option(int16_t just, bool wrap) {
 }
 
 // Lays the text out; returns its size.
-QSizeF Layout(QTextLayout& layout, int32_t wrapWidth) {
+QSizeF FontLayout(QTextLayout& layout, int32_t wrapWidth) {
   layout.beginLayout();
   qreal y = 0;
   for (;;) {
@@ -138,7 +138,7 @@ bool GetThemeTextDimensions(CGrafPtr port, const std::string& utf8, int32_t wrap
   QTextLayout layout(QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())),
                      MakeQFont(GetTextState(port)));
   layout.setTextOption(Option(teFlushDefault, wrapWidth >= 0));
-  const QSizeF size = Layout(layout, wrapWidth);
+  const QSizeF size = FontLayout(layout, wrapWidth);
   *width = static_cast<int32_t>(std::ceil(size.width()));
   *height = static_cast<int32_t>(std::ceil(size.height()));
   return true;
@@ -152,7 +152,7 @@ void DrawThemeTextBox(CGrafPtr port, const std::string& utf8, const Rect& box, b
   QTextLayout layout(QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())),
                      MakeQFont(GetTextState(port)));
   layout.setTextOption(Option(just, wrap));
-  Layout(layout, w);
+  FontLayout(layout, w);
   // The text's coverage: alpha of black text on a clear image, which
   // leaves the glyphs grey-scale antialiased.
   QImage mask(w, h, QImage::Format_ARGB32_Premultiplied);

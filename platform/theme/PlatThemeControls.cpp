@@ -9,11 +9,11 @@
 namespace plat {
 namespace {
 
-constexpr RGBColor Grey(uint8_t l) {
+constexpr RGBColor ThemeControlsGrey(uint8_t l) {
   return {static_cast<uint16_t>(l * 257), static_cast<uint16_t>(l * 257),
           static_cast<uint16_t>(l * 257)};
 }
-constexpr RGBColor Rgb(uint32_t c) {
+constexpr RGBColor ThemeControlsRgb(uint32_t c) {
   return {static_cast<uint16_t>(((c >> 16) & 0xFF) * 257),
           static_cast<uint16_t>(((c >> 8) & 0xFF) * 257), static_cast<uint16_t>((c & 0xFF) * 257)};
 }
@@ -114,17 +114,17 @@ void DrawThemePushButton(CGrafPtr port, int32_t l, int32_t t, int32_t r, int32_t
     return;
   // Ring and shadow outside, frame and face inside.
   const bool blue = look.isDefault && look.active;
-  Frame(port, l - 1, t - 1, r + 1, b + 1, blue ? Rgb(0x2E64B8) : Grey(0xD4));
-  Fill(port, l, b + 1, r, b + 2, Grey(0xE0));
-  Frame(port, l, t, r, b, look.active ? Grey(0x8A) : Grey(0xC0));
-  RGBColor face = look.active ? Grey(0xF8) : Grey(0xF0);
+  Frame(port, l - 1, t - 1, r + 1, b + 1, blue ? ThemeControlsRgb(0x2E64B8) : ThemeControlsGrey(0xD4));
+  Fill(port, l, b + 1, r, b + 2, ThemeControlsGrey(0xE0));
+  Frame(port, l, t, r, b, look.active ? ThemeControlsGrey(0x8A) : ThemeControlsGrey(0xC0));
+  RGBColor face = look.active ? ThemeControlsGrey(0xF8) : ThemeControlsGrey(0xF0);
   if (blue)
-    face = look.pressed ? Rgb(0x3D7FD6) : Rgb(0x6BA4E7);
+    face = look.pressed ? ThemeControlsRgb(0x3D7FD6) : ThemeControlsRgb(0x6BA4E7);
   else if (look.pressed && look.active)
-    face = Grey(0xC8);
+    face = ThemeControlsGrey(0xC8);
   Fill(port, l + 1, t + 1, r - 1, b - 1, face);
   Title(port, title, l + 8, t + 2, r - 8, b - 2, 1, look,
-        blue ? Grey(0xFF) : (look.active ? Grey(0) : Grey(0x8C)));
+        blue ? ThemeControlsGrey(0xFF) : (look.active ? ThemeControlsGrey(0) : ThemeControlsGrey(0x8C)));
 }
 
 void DrawThemeCheckMark(CGrafPtr port, int32_t l, int32_t t, int32_t r, int32_t b, bool radio,
@@ -132,12 +132,12 @@ void DrawThemeCheckMark(CGrafPtr port, int32_t l, int32_t t, int32_t r, int32_t 
   if (l >= r || t >= b)
     return;
   const int32_t top = t + (b - t - 14) / 2;
-  const RGBColor frame = look.active ? Grey(0x8A) : Grey(0xC0);
-  RGBColor face = look.pressed && look.active ? Grey(0xC8) : Grey(0xFF);
+  const RGBColor frame = look.active ? ThemeControlsGrey(0x8A) : ThemeControlsGrey(0xC0);
+  RGBColor face = look.pressed && look.active ? ThemeControlsGrey(0xC8) : ThemeControlsGrey(0xFF);
   const bool marked = look.value == 1 || look.value == 2;
   if (marked && look.active)
-    face = look.pressed ? Rgb(0x3D7FD6) : Rgb(0x6BA4E7);
-  const RGBColor mark = look.active ? Grey(0xFF) : Grey(0x8C);
+    face = look.pressed ? ThemeControlsRgb(0x3D7FD6) : ThemeControlsRgb(0x6BA4E7);
+  const RGBColor mark = look.active ? ThemeControlsGrey(0xFF) : ThemeControlsGrey(0x8C);
   if (radio) {
     Rgn outer, inner;
     ShapeOval(&outer, Rect{S16(top), S16(l), S16(top + 14), S16(l + 14)});
@@ -164,18 +164,18 @@ void DrawThemeCheckMark(CGrafPtr port, int32_t l, int32_t t, int32_t r, int32_t 
       Fill(port, l + 3, top + 6, l + 11, top + 8, mark);
     }
   }
-  Title(port, title, l + 18, t, r, b, 0, look, look.active ? Grey(0) : Grey(0x8C));
+  Title(port, title, l + 18, t, r, b, 0, look, look.active ? ThemeControlsGrey(0) : ThemeControlsGrey(0x8C));
 }
 
 void DrawThemeScrollBarPieces(CGrafPtr port, const ThemeScrollBarPieces& p, int16_t hilite,
                               bool active) {
   const int32_t* b = p.bounds;
-  Fill(port, b[0], b[1], b[2], b[3], Grey(0xEE));
+  Fill(port, b[0], b[1], b[2], b[3], ThemeControlsGrey(0xEE));
   // The track's edge lines along the bar.
   if (p.vertical) {
-    Fill(port, b[0], b[1], b[0] + 1, b[3], Grey(0xC4));
+    Fill(port, b[0], b[1], b[0] + 1, b[3], ThemeControlsGrey(0xC4));
   } else {
-    Fill(port, b[0], b[1], b[2], b[1] + 1, Grey(0xC4));
+    Fill(port, b[0], b[1], b[2], b[1] + 1, ThemeControlsGrey(0xC4));
   }
   if (hilite == 22 || hilite == 23) {
     // The pressed page area between the thumb and the track's end.
@@ -186,22 +186,22 @@ void DrawThemeScrollBarPieces(CGrafPtr port, const ThemeScrollBarPieces& p, int1
       else
         (hilite == 22 ? r[2] : r[0]) = hilite == 22 ? p.thumb[0] : p.thumb[2];
     }
-    Fill(port, r[0] + (p.vertical ? 1 : 0), r[1] + (p.vertical ? 0 : 1), r[2], r[3], Grey(0xD6));
+    Fill(port, r[0] + (p.vertical ? 1 : 0), r[1] + (p.vertical ? 0 : 1), r[2], r[3], ThemeControlsGrey(0xD6));
   }
-  const RGBColor arrowFace = Grey(0xE4), arrowPressed = Grey(0xB8);
-  const RGBColor arrowInk = active ? Grey(0x50) : Grey(0xB0);
+  const RGBColor arrowFace = ThemeControlsGrey(0xE4), arrowPressed = ThemeControlsGrey(0xB8);
+  const RGBColor arrowInk = active ? ThemeControlsGrey(0x50) : ThemeControlsGrey(0xB0);
   for (int which = 0; which < 2; ++which) {
     const int32_t* a = which == 0 ? p.up : p.down;
     if (a[0] >= a[2] || a[1] >= a[3])
       continue;
     const bool down = hilite == (which == 0 ? 20 : 21);
     Fill(port, a[0], a[1], a[2], a[3], down ? arrowPressed : arrowFace);
-    Frame(port, a[0], a[1], a[2], a[3], Grey(0xC4));
+    Frame(port, a[0], a[1], a[2], a[3], ThemeControlsGrey(0xC4));
     Arrow(port, a, p.vertical ? which : 2 + which, arrowInk);
   }
   const int32_t* t = p.thumb;
   if (active && t[0] < t[2] && t[1] < t[3]) {
-    const RGBColor face = hilite == 129 ? Grey(0x80) : Grey(0xA8);
+    const RGBColor face = hilite == 129 ? ThemeControlsGrey(0x80) : ThemeControlsGrey(0xA8);
     if (p.vertical)
       Fill(port, t[0] + 3, t[1] + 1, t[2] - 2, t[3] - 1, face);
     else

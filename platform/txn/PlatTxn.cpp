@@ -36,12 +36,12 @@ struct Edit {
   bool typing = false;
 };
 
-bool HaveGui() { return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr; }
+bool TxnHaveGui() { return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr; }
 
-int32_t Width(const Rect& r) { return int32_t(r.right) - r.left; }
-int32_t Height(const Rect& r) { return int32_t(r.bottom) - r.top; }
+int32_t TxnWidth(const Rect& r) { return int32_t(r.right) - r.left; }
+int32_t TxnHeight(const Rect& r) { return int32_t(r.bottom) - r.top; }
 
-int16_t Clamp16(int64_t v) {
+int16_t TxnClamp16(int64_t v) {
   return static_cast<int16_t>(std::clamp<int64_t>(v, INT16_MIN, INT16_MAX));
 }
 
@@ -125,7 +125,7 @@ struct TXNObjectImpl {
       return;
     dirty = false;
     layout.reset();
-    if (!HaveGui()) {
+    if (!TxnHaveGui()) {
       lineHeight = kFallbackLineHeight;
       textWidth = 0;
       int lines = 1;
@@ -145,7 +145,7 @@ struct TXNObjectImpl {
                                : QTextOption::NoWrap);
     layout->setTextOption(option);
     layout->setCacheEnabled(true);
-    const int32_t width = std::max(Width(dest), 1);
+    const int32_t width = std::max(TxnWidth(dest), 1);
     layout->beginLayout();
     qreal y = 0;
     for (;;) {
@@ -317,7 +317,7 @@ const EventTypeSpec kTypes[] = {
 // which must not run inside a field's focus change or teardown.
 Qt::InputMethodQueries gPendingQueries;
 void TellInputMethod(Qt::InputMethodQueries queries) {
-  if (!HaveGui())
+  if (!TxnHaveGui())
     return;
   const bool scheduled = gPendingQueries != Qt::InputMethodQueries();
   gPendingQueries |= queries;
@@ -366,8 +366,8 @@ OSStatus MoveKey(TXNObject o, uint32_t code, uint32_t mods) {
   case 125: to = command ? o->Size() : o->Vertical(from, 1); break;     // down
   case 115: to = 0; break;                                              // home
   case 119: to = o->Size(); break;                                      // end
-  case 116: to = o->Vertical(from, -std::max(1, Height(o->view) / o->lineHeight)); break;
-  case 121: to = o->Vertical(from, std::max(1, Height(o->view) / o->lineHeight)); break;
+  case 116: to = o->Vertical(from, -std::max(1, TxnHeight(o->view) / o->lineHeight)); break;
+  case 121: to = o->Vertical(from, std::max(1, TxnHeight(o->view) / o->lineHeight)); break;
   default: return eventNotHandledErr;
   }
   if (extend) {
@@ -617,7 +617,7 @@ OSStatus TXNSetRectBounds(TXNObject object, const Rect* view, const Rect* destin
   if (view != nullptr)
     object->view = *view;
   if (destination != nullptr) {
-    if (Width(*destination) != Width(object->dest))
+    if (TxnWidth(*destination) != TxnWidth(object->dest))
       object->dirty = true;
     object->dest = *destination;
   }
@@ -634,8 +634,8 @@ OSStatus TXNGetRectBounds(TXNObject object, Rect* view, Rect* destination, Rect*
   if (text != nullptr) {
     object->Layout();
     *text = Rect{object->dest.top, object->dest.left,
-                 Clamp16(int64_t(object->dest.top) + object->textHeight),
-                 Clamp16(int64_t(object->dest.left) + object->textWidth)};
+                 TxnClamp16(int64_t(object->dest.top) + object->textHeight),
+                 TxnClamp16(int64_t(object->dest.left) + object->textWidth)};
   }
   return noErr;
 }
@@ -649,8 +649,8 @@ OSStatus TXNScroll(TXNObject object, int32_t dv, int32_t dh) {
   if (object == nullptr)
     return paramErr;
   Rect& d = object->dest;
-  d = Rect{Clamp16(int64_t(d.top) - dv), Clamp16(int64_t(d.left) - dh),
-           Clamp16(int64_t(d.bottom) - dv), Clamp16(int64_t(d.right) - dh)};
+  d = Rect{TxnClamp16(int64_t(d.top) - dv), TxnClamp16(int64_t(d.left) - dh),
+           TxnClamp16(int64_t(d.bottom) - dv), TxnClamp16(int64_t(d.right) - dh)};
   return noErr;
 }
 
@@ -680,7 +680,7 @@ void TXNFocus(TXNObject object, bool focused) {
   if (!focused && object->inlineActive) {
     // The composition stays as typed; the input method lets go of it.
     object->inlineActive = false;
-    if (HaveGui())
+    if (TxnHaveGui())
       QGuiApplication::inputMethod()->reset();
   }
   TellInputMethod(Qt::ImQueryAll);
@@ -694,9 +694,9 @@ void TXNActivate(TXNObject object, TXNFrameID, bool active) {
 }
 
 void TXNDraw(TXNObject object, CGrafPtr port) {
-  if (object == nullptr || port == nullptr || !HaveGui())
+  if (object == nullptr || port == nullptr || !TxnHaveGui())
     return;
-  const int32_t w = Width(object->view), h = Height(object->view);
+  const int32_t w = TxnWidth(object->view), h = TxnHeight(object->view);
   if (w <= 0 || h <= 0)
     return;
   object->Layout();
@@ -812,7 +812,7 @@ OSStatus TXNHandleEvent(TXNObject object, EventRef event) {
 OSStatus TXNCopy(TXNObject object) {
   if (object == nullptr)
     return paramErr;
-  if (object->selStart == object->selEnd || !HaveGui())
+  if (object->selStart == object->selEnd || !TxnHaveGui())
     return noErr;
   std::u16string units = object->text.substr(object->selStart, object->selEnd - object->selStart);
   QString s;
@@ -852,7 +852,7 @@ OSStatus TXNClear(TXNObject object) {
 }
 
 bool TXNIsScrapPastable() {
-  if (!HaveGui())
+  if (!TxnHaveGui())
     return false;
   const QMimeData* data = QGuiApplication::clipboard()->mimeData();
   return data != nullptr && data->hasText();

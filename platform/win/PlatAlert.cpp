@@ -38,7 +38,7 @@ constexpr RGBColor Colour(uint32_t rgb) {
                   static_cast<uint16_t>((rgb & 0xFF) * 257)};
 }
 
-void Fill(CGrafPtr port, RgnHandle shape, uint32_t rgb) {
+void AlertFill(CGrafPtr port, RgnHandle shape, uint32_t rgb) {
   RGBForeColor(port, Colour(rgb));
   PenNormal(port);
   PaintRgn(port, shape);
@@ -47,7 +47,7 @@ void Fill(CGrafPtr port, RgnHandle shape, uint32_t rgb) {
 void FillRect(CGrafPtr port, int16_t l, int16_t t, int16_t r, int16_t b, uint32_t rgb) {
   RgnHandle g = NewRgn();
   SetRectRgn(g, l, t, r, b);
-  Fill(port, g, rgb);
+  AlertFill(port, g, rgb);
   DisposeRgn(g);
 }
 
@@ -64,14 +64,14 @@ void DrawAlertIcon(CGrafPtr port, const Rect& b, int16_t type) {
                           {b.bottom, int16_t(b.right - 19)}, {b.bottom, int16_t(b.left + 19)},
                           {int16_t(b.bottom - 19), b.left},  {int16_t(b.top + 19), b.left}};
     PolyRgn(g, oct, 8);
-    Fill(port, g, 0xC8281E);
+    AlertFill(port, g, 0xC8281E);
     FillRect(port, cx - 4, b.top + 12, cx + 4, b.top + 40, 0xFFFFFF);
     FillRect(port, cx - 4, b.top + 46, cx + 4, b.top + 54, 0xFFFFFF);
     break;
   }
   case kAlertNoteAlert: {
     ShapeOval(g, b);
-    Fill(port, g, 0x2F6FCF);
+    AlertFill(port, g, 0x2F6FCF);
     FillRect(port, cx - 4, b.top + 12, cx + 4, b.top + 20, 0xFFFFFF);
     FillRect(port, cx - 4, b.top + 26, cx + 4, b.top + 52, 0xFFFFFF);
     break;
@@ -79,13 +79,13 @@ void DrawAlertIcon(CGrafPtr port, const Rect& b, int16_t type) {
   case kAlertCautionAlert: {
     const Point tri[3] = {{b.top, cx}, {b.bottom, b.right}, {b.bottom, b.left}};
     PolyRgn(g, tri, 3);
-    Fill(port, g, 0x4A3A00);
+    AlertFill(port, g, 0x4A3A00);
     RgnHandle inner = NewRgn();
     const Point in[3] = {{int16_t(b.top + 6), cx},
                          {int16_t(b.bottom - 3), int16_t(b.right - 5)},
                          {int16_t(b.bottom - 3), int16_t(b.left + 5)}};
     PolyRgn(inner, in, 3);
-    Fill(port, inner, 0xF5C518);
+    AlertFill(port, inner, 0xF5C518);
     DisposeRgn(inner);
     FillRect(port, cx - 3, b.top + 22, cx + 3, b.top + 46, 0x000000);
     FillRect(port, cx - 3, b.top + 50, cx + 3, b.top + 56, 0x000000);
@@ -124,7 +124,7 @@ int32_t TextWidth(CGrafPtr port, const std::string& text) {
 }
 
 /// Places the buttons and answers the window's height.
-int16_t Layout(CGrafPtr port, AlertState& s) {
+int16_t AlertLayout(CGrafPtr port, AlertState& s) {
   const int32_t textWidth = kWidth - kTextLeft - 24;
   int32_t bottom = 15 + TextHeight(port, s.params.message, 13, true, textWidth);
   if (!s.params.explanation.empty())
@@ -157,7 +157,7 @@ void Draw(Window* w, AlertState& s) {
   SetRectRgn(all, 0, 0, static_cast<int16_t>(w->content.Width()),
              static_cast<int16_t>(w->content.Height()));
   SetClip(port, all);
-  Fill(port, all, 0xECECEC);
+  AlertFill(port, all, 0xECECEC);
   DisposeRgn(all);
   DrawAlertIcon(port, kIcon, s.params.type);
   const int16_t textRight = kWidth - 24;
@@ -185,7 +185,7 @@ void Draw(Window* w, AlertState& s) {
       SetRectRgn(ring, r.left - 2, r.top - 2, r.right + 2, r.bottom + 2);
       RectRgn(inner, &r);
       DiffRgn(ring, inner, ring);
-      Fill(port, ring, 0x3875D7);
+      AlertFill(port, ring, 0x3875D7);
       DisposeRgn(ring);
       DisposeRgn(inner);
     }
@@ -257,7 +257,7 @@ OSStatus RunStandardAlert(const StandardAlertParams& params, int16_t* itemHit) {
   if (status != noErr)
     return status;
   Window* w = LiveWindow(guard.w);
-  const int16_t height = Layout(w->port, s);
+  const int16_t height = AlertLayout(w->port, s);
   SizeWindow(guard.w, kWidth, height, false);
   SetWindowModality(guard.w, kWindowModalityAppModal, nullptr);
   if (!params.title.empty())

@@ -34,9 +34,9 @@ struct Failure {
   const char* message;
 };
 
-[[noreturn]] void Fail(std::int32_t id, const char* message) { throw Failure{id, message}; }
+[[noreturn]] void FilesFail(std::int32_t id, const char* message) { throw Failure{id, message}; }
 
-template <typename F> void Guard(XMPCallResult* result, F body) {
+template <typename F> void FilesGuard(XMPCallResult* result, F body) {
   try {
     body();
   } catch (const Failure& f) {
@@ -75,7 +75,7 @@ std::string MD5Hex(const std::string& bytes) {
   unsigned int length = 0;
   if (EVP_Digest(bytes.data(), bytes.size(), digest, &length, EVP_md5(), nullptr) != 1 ||
       length != 16)
-    Fail(kXMPErr_ExternalFailure, "Digest failed");
+    FilesFail(kXMPErr_ExternalFailure, "Digest failed");
   static const char kHex[] = "0123456789ABCDEF";
   std::string out;
   for (unsigned i = 0; i < length; ++i) {
@@ -102,7 +102,7 @@ struct XMPFilesObject {
 
   void CheckAbort() const {
     if (abort && abort(abortArg))
-      Fail(kXMPErr_UserAbort, "User abort");
+      FilesFail(kXMPErr_UserAbort, "User abort");
   }
 };
 
@@ -110,7 +110,7 @@ namespace {
 
 XMPFilesObject& Object(XMPFilesRef ref) {
   if (!ref)
-    Fail(kXMPErr_BadObject, "Null XMP files reference");
+    FilesFail(kXMPErr_BadObject, "Null XMP files reference");
   return *ref;
 }
 
@@ -200,7 +200,7 @@ void Write(XMPFilesObject& f) {
   const std::string target = f.kind == Kind::kSidecar ? SidecarPath(f.path) : f.path;
   const int fd = f.kind == Kind::kSidecar ? -1 : ::open(f.path.c_str(), O_RDONLY | O_CLOEXEC);
   if (f.kind != Kind::kSidecar && fd < 0)
-    Fail(kXMPErr_ExternalFailure, "Cannot open the file");
+    FilesFail(kXMPErr_ExternalFailure, "Cannot open the file");
   std::unique_ptr<FileSource> source(fd >= 0 ? new FileSource(fd) : nullptr);
   context.original = source.get();
   bool ok = false;
@@ -250,29 +250,29 @@ void Write(XMPFilesObject& f) {
     break;
   case Kind::kScan: {
     if (!f.found.writable || f.found.length > 0xFFFFFFFFull)
-      Fail(kXMPErr_Unavailable, "The packet cannot be rewritten");
+      FilesFail(kXMPErr_Unavailable, "The packet cannot be rewritten");
     // The packet keeps its place and its length; a tree that does not fit
     // fails in serialisation.
     context.expected = Serialize(meta, kXMP_ExactPacketLength, std::uint32_t(f.found.length));
     context.offset = f.found.offset;
     std::string at;
     if (!source->ReadString(f.found.offset, f.found.length, at) || at != f.found.packet)
-      Fail(kXMPErr_ExternalFailure, "The file changed since it was read");
+      FilesFail(kXMPErr_ExternalFailure, "The file changed since it was read");
     edits.push_back({f.found.offset, f.found.length, context.expected});
     ok = true;
     break;
   }
-  default: Fail(kXMPErr_Unavailable, "The file's XMP cannot be written");
+  default: FilesFail(kXMPErr_Unavailable, "The file's XMP cannot be written");
   }
   if (!ok)
-    Fail(kXMPErr_BadValue, "The file's structure does not allow XMP to be written");
+    FilesFail(kXMPErr_BadValue, "The file's structure does not allow XMP to be written");
   const int error = SafeReplace(target, source.get(), edits, Verify, &context);
   if (error == EACCES || error == EPERM || error == ETXTBSY)
-    Fail(kXMPErr_FilePermission, "The file or its folder refused the write");
+    FilesFail(kXMPErr_FilePermission, "The file or its folder refused the write");
   if (error == ENOSPC || error == EDQUOT)
-    Fail(kXMPErr_DiskSpace, "The disk is full");
+    FilesFail(kXMPErr_DiskSpace, "The disk is full");
   if (error != 0)
-    Fail(kXMPErr_ExternalFailure, "Writing the file failed");
+    FilesFail(kXMPErr_ExternalFailure, "Writing the file failed");
 }
 
 } // namespace
@@ -282,15 +282,15 @@ void WXMPFiles_Initialize_1(std::uint32_t, XMPCallResult* result) { result->int3
 void WXMPFiles_Terminate_1() {}
 
 void WXMPFiles_CTor_1(XMPCallResult* result) {
-  Guard(result, [&] { result->ptrResult = new XMPFilesObject; });
+  FilesGuard(result, [&] { result->ptrResult = new XMPFilesObject; });
 }
 
 void WXMPFiles_IncrementRefCount_1(XMPFilesRef ref, XMPCallResult* result) {
-  Guard(result, [&] { Object(ref).refCount.fetch_add(1); });
+  FilesGuard(result, [&] { Object(ref).refCount.fetch_add(1); });
 }
 
 void WXMPFiles_DecrementRefCount_1(XMPFilesRef ref, XMPCallResult* result) {
-  Guard(result, [&] {
+  FilesGuard(result, [&] {
     if (Object(ref).refCount.fetch_sub(1) == 1)
       delete ref;
   });
@@ -298,7 +298,7 @@ void WXMPFiles_DecrementRefCount_1(XMPFilesRef ref, XMPCallResult* result) {
 
 void WXMPFiles_SetAbortProc_1(XMPFilesRef ref, XMPFilesAbortProc proc, void* arg,
                               XMPCallResult* result) {
-  Guard(result, [&] {
+  FilesGuard(result, [&] {
     Object(ref).abort = proc;
     Object(ref).abortArg = arg;
   });
@@ -306,12 +306,12 @@ void WXMPFiles_SetAbortProc_1(XMPFilesRef ref, XMPFilesAbortProc proc, void* arg
 
 void WXMPFiles_OpenFile_1(XMPFilesRef ref, const char* path, std::uint32_t format,
                           std::uint32_t openFlags, XMPCallResult* result) {
-  Guard(result, [&] {
+  FilesGuard(result, [&] {
     XMPFilesObject& f = Object(ref);
     if (f.open)
-      Fail(kXMPErr_BadObject, "A file is already open");
+      FilesFail(kXMPErr_BadObject, "A file is already open");
     if (!path || !*path)
-      Fail(kXMPErr_BadParam, "Empty file path");
+      FilesFail(kXMPErr_BadParam, "Empty file path");
     f.CheckAbort();
     f.path = path;
     f.format = format;
@@ -320,7 +320,7 @@ void WXMPFiles_OpenFile_1(XMPFilesRef ref, const char* path, std::uint32_t forma
     f.pending.reset();
     struct stat st;
     if (::stat(path, &st) != 0)
-      Fail(kXMPErr_ExternalFailure, "Cannot open the file");
+      FilesFail(kXMPErr_ExternalFailure, "Cannot open the file");
     const bool useHandler = (openFlags & kXMPFilesOpenUseHandler) != 0;
     const bool scan = (openFlags & (kXMPFilesOpenPacketScan | kXMPFilesOpenLimitedScan)) != 0;
     if (S_ISDIR(st.st_mode)) {
@@ -334,7 +334,7 @@ void WXMPFiles_OpenFile_1(XMPFilesRef ref, const char* path, std::uint32_t forma
     }
     const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
     if (fd < 0)
-      Fail(kXMPErr_ExternalFailure, "Cannot open the file");
+      FilesFail(kXMPErr_ExternalFailure, "Cannot open the file");
     FileSource source(fd);
     f.kind = Kind::kNone;
     if (useHandler) {
@@ -365,7 +365,7 @@ void WXMPFiles_OpenFile_1(XMPFilesRef ref, const char* path, std::uint32_t forma
 }
 
 void WXMPFiles_CloseFile_1(XMPFilesRef ref, std::uint32_t, XMPCallResult* result) {
-  Guard(result, [&] {
+  FilesGuard(result, [&] {
     XMPFilesObject& f = Object(ref);
     if (!f.open)
       return;
@@ -387,7 +387,7 @@ void WXMPFiles_CloseFile_1(XMPFilesRef ref, std::uint32_t, XMPCallResult* result
 void WXMPFiles_GetFileInfo_1(XMPFilesRef ref, void* clientPath, std::uint32_t* openFlags,
                              std::uint32_t* format, std::uint32_t* handlerFlags,
                              SetClientStringProc setter, XMPCallResult* result) {
-  Guard(result, [&] {
+  FilesGuard(result, [&] {
     XMPFilesObject& f = Object(ref);
     if (!f.open)
       return;
@@ -405,10 +405,10 @@ void WXMPFiles_GetFileInfo_1(XMPFilesRef ref, void* clientPath, std::uint32_t* o
 
 void WXMPFiles_GetXMP_1(XMPFilesRef ref, XMPMetaRef metaRef, void* clientPacket,
                         XMP_PacketInfo* info, SetClientStringProc setter, XMPCallResult* result) {
-  Guard(result, [&] {
+  FilesGuard(result, [&] {
     XMPFilesObject& f = Object(ref);
     if (!f.open)
-      Fail(kXMPErr_BadObject, "No open file");
+      FilesFail(kXMPErr_BadObject, "No open file");
     f.CheckAbort();
     if (!f.found.present)
       return;
@@ -441,7 +441,7 @@ void WXMPFiles_GetXMP_1(XMPFilesRef ref, XMPMetaRef metaRef, void* clientPacket,
 
 void WXMPFiles_CanPutXMP_1(XMPFilesRef ref, XMPMetaRef metaRef, void*, void*,
                            XMPCallResult* result) {
-  Guard(result, [&] {
+  FilesGuard(result, [&] {
     XMPFilesObject& f = Object(ref);
     if (!f.open || !(f.openFlags & kXMPFilesOpenForUpdate) || !metaRef)
       return;
@@ -459,17 +459,17 @@ void WXMPFiles_CanPutXMP_1(XMPFilesRef ref, XMPMetaRef metaRef, void*, void*,
 }
 
 void WXMPFiles_PutXMP_1(XMPFilesRef ref, XMPMetaRef metaRef, void*, void*, XMPCallResult* result) {
-  Guard(result, [&] {
+  FilesGuard(result, [&] {
     XMPFilesObject& f = Object(ref);
     if (!f.open)
-      Fail(kXMPErr_BadObject, "No open file");
+      FilesFail(kXMPErr_BadObject, "No open file");
     if (!(f.openFlags & kXMPFilesOpenForUpdate))
-      Fail(kXMPErr_BadParam, "The file is open for reading only");
+      FilesFail(kXMPErr_BadParam, "The file is open for reading only");
     if (!metaRef)
-      Fail(kXMPErr_BadParam, "Null XMP object");
+      FilesFail(kXMPErr_BadParam, "Null XMP object");
     if (f.kind == Kind::kFolder || f.kind == Kind::kNone ||
         (f.kind == Kind::kScan && !(f.found.present && f.found.writable)))
-      Fail(kXMPErr_Unavailable, "The file's XMP cannot be written");
+      FilesFail(kXMPErr_Unavailable, "The file's XMP cannot be written");
     f.pending.reset(new TXMPMeta<std::string>(TXMPMeta<std::string>(metaRef).Clone(0)));
   });
 }

@@ -12,7 +12,7 @@ namespace plat::xmp {
 namespace {
 
 constexpr std::int64_t kMaxIndex = 0x7FFFFFFF;
-constexpr std::uint32_t kAltTextForm = kXMP_PropValueIsArray | kXMP_PropArrayIsOrdered |
+constexpr std::uint32_t kPathAltTextForm = kXMP_PropValueIsArray | kXMP_PropArrayIsOrdered |
                                        kXMP_PropArrayIsAlternate | kXMP_PropArrayIsAltText;
 
 bool LangEquals(std::string_view a, std::string_view b) {
@@ -142,7 +142,7 @@ Node* FollowStep(Node* parent, const PathStep& step, bool create, bool& made) {
   }
   case StepKind::QualSelector: {
     bool isLang = step.name == "xml:lang";
-    if (!EnsureArray(parent, create, isLang ? kAltTextForm : kXMP_PropValueIsArray))
+    if (!EnsureArray(parent, create, isLang ? kPathAltTextForm : kXMP_PropValueIsArray))
       return nullptr;
     for (const auto& item : parent->children) {
       Node* q = item->findQualifier(step.name);
