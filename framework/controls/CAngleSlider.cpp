@@ -38,7 +38,7 @@ unsigned long LayoutOptions(const CExpressView& v) {
   return o;
 }
 
-CNumber LayoutValue(const CExpressView& v, const char* key, const char* fallback) {
+CNumber AngleSliderLayoutValue(const CExpressView& v, const char* key, const char* fallback) {
   return CNumber(v.Long(key, v.Long(fallback, 0)));
 }
 
@@ -56,9 +56,9 @@ CAngleSlider::CAngleSlider(CView& parent, const CRectL& frame, uint32_t viewOpti
 
 CAngleSlider::CAngleSlider(CView& parent, CExpressView& layout)
     : CPane(parent, layout),
-      CSliderControl(LayoutValue(layout, "slider_value", "number_value"),
-                     LayoutValue(layout, "slider_minimum", "number_minimum"),
-                     LayoutValue(layout, "slider_maximum", "number_maximum")),
+      CSliderControl(AngleSliderLayoutValue(layout, "slider_value", "number_value"),
+                     AngleSliderLayoutValue(layout, "slider_minimum", "number_minimum"),
+                     AngleSliderLayoutValue(layout, "slider_maximum", "number_maximum")),
       fOptions(LayoutOptions(layout)),
       fAngleOffset(std::fmod(layout.Long("angle_offset", 0), 360.0)),
       fAngleRange(std::clamp<double>(layout.Long("angle_range", 360), 0.0, 360.0)) {

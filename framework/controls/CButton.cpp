@@ -16,13 +16,13 @@ namespace {
 constexpr unsigned long kLookFlags = kButtonFlag_Pressed | kButtonFlag_Rollover;
 constexpr int32_t kArrowStrip = 12;
 
-CRectL Grown(const CRectL& frame, const CRectL& cushion) {
+CRectL ButtonGrown(const CRectL& frame, const CRectL& cushion) {
   return {frame.left - cushion.left, frame.top - cushion.top, frame.right + cushion.right,
           frame.bottom + cushion.bottom};
 }
 
 CRectL LayoutFrame(CExpressView& layout, const CView& parent) {
-  return Grown(YvoFrame(layout, parent), CButtonGraphic::StyleCushion(layout));
+  return ButtonGrown(YvoFrame(layout, parent), CButtonGraphic::StyleCushion(layout));
 }
 
 CIconSet LayoutIconSet(const CExpressView& layout, const char* key) {
@@ -69,7 +69,7 @@ CButton::CButton(CView& parent, CExpressView& layout)
 
 CButton::CButton(CView& parent, const CRectL& frame, uint32_t options, uint32_t binding, CObjID id,
                  EButtonStyle style, EButtonKind kind, EButtonValue value)
-    : CCustomButton(parent, Grown(frame, CButtonGraphic::StyleCushion(style)), options, binding, id,
+    : CCustomButton(parent, ButtonGrown(frame, CButtonGraphic::StyleCushion(style)), options, binding, id,
                     kind, value),
       fGraphic(CButtonGraphic::MakeStyle(style)), fStyle(style) {}
 
@@ -281,11 +281,11 @@ void CIconButtonDropDown::DrawInterior(const CRegion&, const CRectL& content) {
 
 namespace {
 
-bool Unset(int32_t v) { return v == kUndefinedLong; }
+bool ButtonUnset(int32_t v) { return v == kUndefinedLong; }
 
 // Fills a missing width or height from the style's interior and outset.
 void MeasureButton(CExpressView& view) {
-  if (!Unset(view.MeasuredWidth()) && !Unset(view.MeasuredHeight()))
+  if (!ButtonUnset(view.MeasuredWidth()) && !ButtonUnset(view.MeasuredHeight()))
     return;
   std::unique_ptr<CButtonGraphic> graphic(CButtonGraphic::MakeStyle(view));
   CRectL outset;
@@ -295,9 +295,9 @@ void MeasureButton(CExpressView& view) {
     w = graphic->DefaultInteriorWidth();
     h = graphic->DefaultInteriorHeight();
   }
-  if (Unset(view.MeasuredWidth()))
+  if (ButtonUnset(view.MeasuredWidth()))
     view.MeasuredWidth() = view.Long("interior_width", w) + outset.left + outset.right;
-  if (Unset(view.MeasuredHeight()))
+  if (ButtonUnset(view.MeasuredHeight()))
     view.MeasuredHeight() = view.Long("interior_height", h) + outset.top + outset.bottom;
 }
 
@@ -306,9 +306,9 @@ public:
   explicit CButtonBuilder(const char* className) : CPaneBuilder<CPane>(className) {}
   void Measure(CContext& context, CExpressView& view) override {
     MeasureButton(view);
-    if (Unset(view.MeasuredWidth()))
+    if (ButtonUnset(view.MeasuredWidth()))
       view.MeasuredWidth() = 16;
-    if (Unset(view.MeasuredHeight()))
+    if (ButtonUnset(view.MeasuredHeight()))
       view.MeasuredHeight() = 16;
     CPaneBuilder<CPane>::Measure(context, view);
   }

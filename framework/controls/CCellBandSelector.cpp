@@ -10,9 +10,9 @@ namespace Tarvo {
 
 namespace {
 
-constexpr uint32_t kModCommand = 1, kModShift = 8;
+constexpr uint32_t kCellBandSelectorModCommand = 1, kCellBandSelectorModShift = 8;
 
-CRectL Union(const CRectL& a, const CRectL& b) {
+CRectL CellBandSelectorUnion(const CRectL& a, const CRectL& b) {
   if (a.IsEmpty())
     return b;
   if (b.IsEmpty())
@@ -49,7 +49,7 @@ void CCellBandSelector::SelectArea(const CRectL& band, CSelectionArray& selectio
 
 bool CCellBandSelector::TrackBegin() {
   fSheet->GetSelection(fInitial);
-  if (StartClick().Modifiers().Flags() & (kModCommand | kModShift)) {
+  if (StartClick().Modifiers().Flags() & (kCellBandSelectorModCommand | kCellBandSelectorModShift)) {
     fBase = fInitial;
   } else {
     fBase.Allocate(fInitial.Count(), false);
@@ -83,7 +83,7 @@ bool CCellBandSelector::TrackChange(bool, bool) {
   fBand = local;
   fSheet->LocalToNormal(fBand);
   if (local != old)
-    Repaint(Union(old, local));
+    Repaint(CellBandSelectorUnion(old, local));
   fCurrent = fBase;
   SelectArea(fBand, fCurrent);
   fSheet->SetSelection(fCurrent, kValue_Tracking, true);

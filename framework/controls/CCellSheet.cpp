@@ -14,8 +14,8 @@ namespace Tarvo {
 namespace {
 
 // Framework key codes and modifier bits.
-constexpr unsigned long kKeyHome = 132, kKeyEnd = 133, kKeyLeft = 140, kKeyRight = 141,
-                        kKeyUp = 142, kKeyDown = 143;
+constexpr unsigned long kKeyHome = 132, kKeyEnd = 133, kCellSheetKeyLeft = 140, kCellSheetKeyRight = 141,
+                        kCellSheetKeyUp = 142, kCellSheetKeyDown = 143;
 constexpr uint32_t kModCommand = 1, kModOption = 2, kModControl = 4, kModShift = 8;
 
 constexpr uint32_t kLayoutFlags = kCellSheet_FlowRight | kCellSheet_OneDimension |
@@ -1081,19 +1081,19 @@ bool CCellSheet::HandleSheetKeyboard(const CKeyboardMessage& message) {
     const uint32_t mods = message.Modifiers().Flags();
     const bool shift = mods & kModShift;
     if ((mods & (kModCommand | kModOption | kModControl)) == 0) {
-      if (message.MatchesKey(kKeyRight)) {
+      if (message.MatchesKey(kCellSheetKeyRight)) {
         SelectItemToRight(shift);
         return true;
       }
-      if (message.MatchesKey(kKeyLeft)) {
+      if (message.MatchesKey(kCellSheetKeyLeft)) {
         SelectItemToLeft(shift);
         return true;
       }
-      if (message.MatchesKey(kKeyDown)) {
+      if (message.MatchesKey(kCellSheetKeyDown)) {
         SelectItemBelow(shift);
         return true;
       }
-      if (message.MatchesKey(kKeyUp)) {
+      if (message.MatchesKey(kCellSheetKeyUp)) {
         SelectItemAbove(shift);
         return true;
       }

@@ -19,13 +19,13 @@ namespace Tarvo {
 namespace {
 
 // Framework key numbers and the platform's virtual key codes.
-constexpr unsigned long kKeyHome = 132, kKeyEnd = 133, kKeyUp = 142, kKeyDown = 143;
+constexpr unsigned long kComboBoxKeyHome = 132, kComboBoxKeyEnd = 133, kComboBoxKeyUp = 142, kComboBoxKeyDown = 143;
 constexpr uint32_t kVirtualUp = 126, kVirtualDown = 125, kVirtualTab = 48;
 
 constexpr uint32_t kSheetBinding = kBind_Sizeable | kBind_YScrollable | kBind_LimitTopLeft;
 static_assert(kSheetBinding == 0xC203);
 
-CFont LayoutFont(const CExpressView& layout) {
+CFont ComboBoxLayoutFont(const CExpressView& layout) {
   int32_t kind = layout.Long("control_font", kFont_UI);
   if (kind < 0 || kind >= kFontCount)
     kind = kFont_UI;
@@ -150,7 +150,7 @@ CComboBox::CComboBox(CView& parent, CExpressView& layout)
             YvoViewBinding(layout), YvoViewID(layout)),
       fFlags((YvoComboOptions(layout) & (kCombo_Editable | kCombo_CustomItems)) | kCombo_PassTab),
       fMaxItems(layout.Long("max_items", 32)), fMaxCharacters(layout.Long("max_characters", 0)),
-      fFont(LayoutFont(layout)) {
+      fFont(ComboBoxLayoutFont(layout)) {
   Construct();
 }
 
@@ -606,8 +606,8 @@ bool CComboBox::PreprocessKey(const CKeyboardMessage& message, bool& handled) {
 bool CComboBox::HandleKeyboard(const CKeyboardMessage& message) {
   if (!IsVisible() || !IsActive() || !IsAble() || fPopupOpen)
     return CPane::HandleKeyboard(message);
-  const bool up = message.MatchesKey(kKeyUp);
-  if (!up && !message.MatchesKey(kKeyDown))
+  const bool up = message.MatchesKey(kComboBoxKeyUp);
+  if (!up && !message.MatchesKey(kComboBoxKeyDown))
     return CPane::HandleKeyboard(message);
   unsigned long target = up ? (fStation > 1 ? fStation - 1 : 1) : fStation + 1;
   if (!ConfirmNudgePosition(target, up))
@@ -725,7 +725,7 @@ public:
     if (view.MeasuredHeight() == kUndefinedLong) {
       CFontMetrics metrics;
       if (CSystemPort* port = context.GetPort())
-        port->FontMetrics(LayoutFont(view), metrics);
+        port->FontMetrics(ComboBoxLayoutFont(view), metrics);
       view.MeasuredHeight() = CComboBox::DefaultHeight(metrics, false) + view.Long("pad_height", 0);
     }
     CPaneBuilder<CPane>::Measure(context, view);
@@ -894,16 +894,16 @@ bool CComboSheet::HandleKeyboard(const CKeyboardMessage& message) {
   const unsigned long count = fBox.ItemCount();
   unsigned long target;
   bool upward;
-  if (message.MatchesKey(kKeyUp)) {
+  if (message.MatchesKey(kComboBoxKeyUp)) {
     target = fCurrent > 1 ? fCurrent - 1 : 1;
     upward = true;
-  } else if (message.MatchesKey(kKeyDown)) {
+  } else if (message.MatchesKey(kComboBoxKeyDown)) {
     target = fCurrent + 1;
     upward = false;
-  } else if (message.MatchesKey(kKeyHome)) {
+  } else if (message.MatchesKey(kComboBoxKeyHome)) {
     target = 1;
     upward = false;
-  } else if (message.MatchesKey(kKeyEnd)) {
+  } else if (message.MatchesKey(kComboBoxKeyEnd)) {
     target = count;
     upward = true;
   } else {

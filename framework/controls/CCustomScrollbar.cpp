@@ -18,7 +18,7 @@ namespace {
 
 int32_t Round(double v) { return static_cast<int32_t>(std::lround(v)); }
 
-bool In(const CRectL& r, const CPointL& p) {
+bool CustomScrollbarIn(const CRectL& r, const CPointL& p) {
   return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom;
 }
 
@@ -176,13 +176,13 @@ CNumber CCustomScrollbar::PositionToValue(int32_t position) const {
 EScrollbarPart CCustomScrollbar::PointToPart(const CPointL& p) const {
   CRectL track, thumb, back, forward;
   GetBoxes(&track, &thumb, &back, &forward);
-  if (In(thumb, p))
+  if (CustomScrollbarIn(thumb, p))
     return kScrollbarPart_Thumb;
-  if (In(back, p))
+  if (CustomScrollbarIn(back, p))
     return kScrollbarPart_ArrowBack;
-  if (In(forward, p))
+  if (CustomScrollbarIn(forward, p))
     return kScrollbarPart_ArrowForward;
-  if (!In(track, p))
+  if (!CustomScrollbarIn(track, p))
     return kScrollbarPart_None;
   if (!thumb.IsEmpty()) {
     if (fVertical ? p.y < thumb.top : p.x < thumb.left)

@@ -33,7 +33,7 @@ CFlags<unsigned long> YvoNumberFormat(const CExpressView& v) {
 
 // Integer text of a rounded value: 32-bit values as they are, others in
 // full (never truncated to 32 bits).
-CString IntegerText(double r) {
+CString EditNumberIntegerText(double r) {
   if (r >= INT32_MIN && r <= INT32_MAX)
     return Int32ToString(static_cast<int32_t>(r));
   if (!std::isfinite(r))
@@ -114,7 +114,7 @@ CString CEditNumber::FormatValue(double value, CFlags<unsigned long> format, lon
   if (format.Any(kNumber_Decimal)) {
     text = FloatToLocalizedString(value, static_cast<int>(digits), format.Any(kNumber_FixedDecimal));
   } else {
-    std::string s = IntegerText(RoundF(value)).UTF8String();
+    std::string s = EditNumberIntegerText(RoundF(value)).UTF8String();
     if (format.Any(kNumber_PadInteger) && digits > 0) {
       // The zeros go after a sign, so that the text reads back as the value.
       const size_t sign = !s.empty() && s[0] == '-' ? 1 : 0;

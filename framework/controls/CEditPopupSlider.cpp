@@ -19,18 +19,18 @@
 namespace Tarvo {
 namespace {
 
-CFont LayoutFont(const CExpressView& layout) {
+CFont EditPopupSliderLayoutFont(const CExpressView& layout) {
   int32_t kind = layout.Long("control_font", kFont_UI);
   if (kind < 0 || kind >= kFontCount)
     kind = kFont_UI;
   return *CDrawTools::Get(true)->GetFont(static_cast<EFont>(kind));
 }
 
-CNumber LayoutMinor(const CExpressView& v) {
+CNumber EditPopupSliderLayoutMinor(const CExpressView& v) {
   return CNumber(v.Long({"minor_increment", "increment"}, 1));
 }
 
-unsigned long LayoutNumberFormat(const CExpressView& v) {
+unsigned long EditPopupSliderLayoutNumberFormat(const CExpressView& v) {
   unsigned long format = static_cast<uint32_t>(v.Long("number_format", 0));
   static const struct {
     const char* key;
@@ -55,15 +55,15 @@ CEditPopupSlider::CEditPopupSlider(CView& parent, CExpressView& layout)
       CSliderControl(SliderLayoutValue(layout, "slider_value", "number_value"),
                      SliderLayoutValue(layout, "slider_minimum", "number_minimum"),
                      SliderLayoutValue(layout, "slider_maximum", "number_maximum")),
-      fFont(LayoutFont(layout)), fSliderLength(layout.Long("slider_positions", 101)),
-      fMinorIncrement(LayoutMinor(layout)),
+      fFont(EditPopupSliderLayoutFont(layout)), fSliderLength(layout.Long("slider_positions", 101)),
+      fMinorIncrement(EditPopupSliderLayoutMinor(layout)),
       fMajorIncrement(layout.Has("major_increment") ? CNumber(layout.Long("major_increment", 0))
-                                                    : LayoutMinor(layout) * CNumber(10)),
+                                                    : EditPopupSliderLayoutMinor(layout) * CNumber(10)),
       fTicks(static_cast<ESliderTicks>(layout.Long("slider_ticks", 0))),
       fTickLocation(CNumber(layout.Long("slider_tick_loc", 0))) {
   CheckValues();
   const long digits = layout.Long("decimal_digits", 2);
-  const unsigned long format = LayoutNumberFormat(layout);
+  const unsigned long format = EditPopupSliderLayoutNumberFormat(layout);
   const long maxCharacters = layout.Long("max_characters", 0);
   const auto align = static_cast<ETextAlign>(layout.Long({"text_align_x", "text_align"}, 0));
   fEdit =
@@ -311,7 +311,7 @@ public:
     const bool unsetW = view.MeasuredWidth() == kUndefinedLong;
     const bool unsetH = view.MeasuredHeight() == kUndefinedLong;
     if (unsetW || unsetH) {
-      const CFont font = LayoutFont(view);
+      const CFont font = EditPopupSliderLayoutFont(view);
       CFontMetrics metrics;
       CSystemPort* port = context.GetPort();
       if (port != nullptr)

@@ -14,7 +14,7 @@ namespace {
 
 constexpr uint32_t kLayoutBinding = kBind_YSizeable | kBind_YScrollable | kBind_LimitTopLeft;
 
-CFont LayoutFont(const CExpressView& layout) {
+CFont ListBoxLayoutFont(const CExpressView& layout) {
   int32_t kind = layout.Long("control_font", kFont_UI);
   if (kind < 0 || kind >= kFontCount)
     kind = kFont_UI;
@@ -162,7 +162,7 @@ CListBox::CListBox(CView& parent, CExpressView& layout)
                  static_cast<uint32_t>(layout.Long("view_binding", kLayoutBinding)),
                  YvoViewID(layout), MakeCellSheetFlags(YvoListOptions(layout)), CRectL(), CPointL(),
                  CPointL(), 0),
-      fFont(LayoutFont(layout)) {
+      fFont(ListBoxLayoutFont(layout)) {
   SetDefaultCellSize();
 }
 

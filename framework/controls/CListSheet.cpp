@@ -12,7 +12,7 @@ namespace Tarvo {
 
 namespace {
 
-constexpr unsigned long kKeyLeft = 140, kKeyRight = 141, kKeyUp = 142, kKeyDown = 143;
+constexpr unsigned long kListSheetKeyLeft = 140, kListSheetKeyRight = 141, kListSheetKeyUp = 142, kListSheetKeyDown = 143;
 
 CRectL RowRect(CListSheet& sheet, long y, long height) {
   return CRectL(sheet.Bounds().left, static_cast<int32_t>(y), sheet.Limit().right,
@@ -963,16 +963,16 @@ bool CListSheet::HandleSheetKeyboard(const CKeyboardMessage& message) {
 }
 
 bool CListSheet::HandleKeyNavigation(const CKeyboardMessage& message) {
-  if (message.MatchesKey(kKeyDown)) {
+  if (message.MatchesKey(kListSheetKeyDown)) {
     NavigateDown();
     return true;
   }
-  if (message.MatchesKey(kKeyUp)) {
+  if (message.MatchesKey(kListSheetKeyUp)) {
     NavigateUp();
     return true;
   }
   const bool command = message.Modifiers().Command() && !message.IsAutoRepeat();
-  if (command && message.MatchesKey(kKeyRight)) {
+  if (command && message.MatchesKey(kListSheetKeyRight)) {
     CListSheetNode* node = fSelected != nullptr ? fSelected->AsNode() : nullptr;
     if (node != nullptr && !node->IsOpen()) {
       node->UpdateChildren();
@@ -981,7 +981,7 @@ bool CListSheet::HandleKeyNavigation(const CKeyboardMessage& message) {
     }
     return true;
   }
-  if (command && message.MatchesKey(kKeyLeft)) {
+  if (command && message.MatchesKey(kListSheetKeyLeft)) {
     CListSheetNode* node = fSelected != nullptr ? fSelected->AsNode() : nullptr;
     if (node != nullptr && node->IsOpen())
       SetNodeOpen(*node, false, false);

@@ -12,7 +12,7 @@
 
 namespace Tarvo {
 namespace {
-long Truncate(double v) { return static_cast<long>(v); }
+long MenuBarPaneTruncate(double v) { return static_cast<long>(v); }
 } // namespace
 
 CMenuBarPane::CMenuBarPane(CView& parent, CExpressView& layout)
@@ -185,7 +185,7 @@ void CMenuBarPane::Click(const CMouseClick& click) {
     SetState({-1, openBefore}, true);
   };
   try {
-    menu->Popup(GetMenuReceiver(), copy.Where(), 0, 0, Truncate);
+    menu->Popup(GetMenuReceiver(), copy.Where(), 0, 0, MenuBarPaneTruncate);
   } catch (...) {
     closed();
     throw;

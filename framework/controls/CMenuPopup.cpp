@@ -11,7 +11,7 @@
 namespace Tarvo {
 namespace {
 constexpr unsigned long kLook = kMenuPopup_Pressed | kMenuPopup_Rollover;
-long Truncate(double v) { return static_cast<long>(v); }
+long MenuPopupTruncate(double v) { return static_cast<long>(v); }
 } // namespace
 
 CMenuPopup::CMenuPopup(CView& parent, CExpressView& layout)
@@ -80,7 +80,7 @@ void CMenuPopup::Click(const CMouseClick& click) {
   const unsigned long before = fState;
   SetState(fState | kMenuPopup_Pressed, true);
   try {
-    fMenu->Popup(this, at.Where(), menuX, menuY, Truncate);
+    fMenu->Popup(this, at.Where(), menuX, menuY, MenuPopupTruncate);
   } catch (...) {
     SetState(before & ~kMenuPopup_Rollover, true);
     throw;

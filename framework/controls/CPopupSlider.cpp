@@ -23,7 +23,7 @@ CIconSet LayoutIcon(const CExpressView& layout) {
   return CIconSet(utf8.c_str());
 }
 
-CNumber LayoutMinor(const CExpressView& v) {
+CNumber PopupSliderLayoutMinor(const CExpressView& v) {
   return CNumber(v.Long({"minor_increment", "increment"}, 1));
 }
 
@@ -45,9 +45,9 @@ CPopupSlider::CPopupSlider(CView& parent, CExpressView& layout)
                   layout.Long({"icon_offset_y", "icon_offset"}, 0)),
       fPopupPosX(layout.Long("popup_pos_x", 0)), fPopupPosY(layout.Long("popup_pos_y", 1)),
       fMenuPosX(layout.Long("menu_pos_x", 0)), fMenuPosY(layout.Long("menu_pos_y", 0)),
-      fSliderLength(layout.Long("slider_positions", 101)), fMinorIncrement(LayoutMinor(layout)),
+      fSliderLength(layout.Long("slider_positions", 101)), fMinorIncrement(PopupSliderLayoutMinor(layout)),
       fMajorIncrement(layout.Has("major_increment") ? CNumber(layout.Long("major_increment", 0))
-                                                    : LayoutMinor(layout) * CNumber(10)) {
+                                                    : PopupSliderLayoutMinor(layout) * CNumber(10)) {
   CheckValues();
   fGraphic = CButtonGraphic::MakeStyle(layout);
 }

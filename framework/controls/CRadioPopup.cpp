@@ -21,17 +21,17 @@ namespace {
 // The live pop-ups, newest first (main thread only).
 CRadioPopup* gLive = nullptr;
 
-std::string UTF8(const CString& s) {
+std::string RadioPopupUTF8(const CString& s) {
   return std::string(reinterpret_cast<const char*>(s.UTF8Bytes()), s.Bytes());
 }
 
-CString Localised(const CString& text) {
+CString RadioPopupLocalised(const CString& text) {
   CString t = text;
   t.ConvertZString();
   return t;
 }
 
-constexpr plat::EventTypeSpec kMenuEvents[] = {
+constexpr plat::EventTypeSpec kRadioPopupMenuEvents[] = {
     {plat::kEventClassMenu, plat::kEventMenuBeginTracking},
     {plat::kEventClassMenu, plat::kEventMenuEndTracking},
     {plat::kEventClassMenu, plat::kEventMenuChangeMode},
@@ -54,7 +54,7 @@ CRadioPopupItem::CRadioPopupItem(CRadioPopup* popup, unsigned long flags, void* 
 CRadioPopupItem::CRadioPopupItem(CRadioPopup* popup, const CString& text, unsigned long flags,
                                  int32_t indent, void* userData)
     : CRadioPopupItem(popup, flags, userData) {
-  fText = Localised(text);
+  fText = RadioPopupLocalised(text);
   fIndent = indent;
 }
 
@@ -66,7 +66,7 @@ void CRadioPopupItem::Changed(bool redraw) {
 }
 
 void CRadioPopupItem::SetText(const CString& text, bool redraw) {
-  fText = Localised(text);
+  fText = RadioPopupLocalised(text);
   Changed(redraw);
 }
 
@@ -151,7 +151,7 @@ void CRadioPopup::Construct() {
     fMaxItems = 32;
   try {
     const CString name = MenuName(ID());
-    const CMenuID id(UTF8(name).c_str());
+    const CMenuID id(RadioPopupUTF8(name).c_str());
     fMenuID = static_cast<plat::MenuID>(id.Value() & 0xFFFF);
     for (CRadioPopup* p = gLive; p != nullptr; p = p->fNext)
       if (p->fMenu != nullptr && p->fMenuID == fMenuID) {
@@ -311,7 +311,7 @@ void CRadioPopup::InsertNewItem(CRadioPopupItem* item, unsigned long position, b
     if (item->IsDivider()) {
       RSThrow(plat::InsertMenuItem(fMenu, "(-", after));
     } else {
-      RSThrow(plat::InsertMenuItemText(fMenu, UTF8(item->Text()), after,
+      RSThrow(plat::InsertMenuItemText(fMenu, RadioPopupUTF8(item->Text()), after,
                                        plat::kMenuItemAttrIgnoreMeta,
                                        static_cast<uint32_t>(position)));
       const auto index = static_cast<plat::MenuItemIndex>(position);
@@ -374,7 +374,7 @@ void CRadioPopup::UpdateItem(unsigned long position, bool redraw) {
     return;
   if (!item->IsDivider() && fMenu != nullptr) {
     const auto index = static_cast<plat::MenuItemIndex>(position);
-    plat::SetMenuItemText(fMenu, index, UTF8(item->Text()));
+    plat::SetMenuItemText(fMenu, index, RadioPopupUTF8(item->Text()));
     item->IsEnabled() ? plat::EnableMenuItem(fMenu, index) : plat::DisableMenuItem(fMenu, index);
   }
   if (position == fStation)
@@ -430,8 +430,8 @@ void CRadioPopup::ClickControl(const CMouseClick&) {
       ref = nullptr;
     }
   } handler{fMenuHandler};
-  RSThrow(plat::InstallEventHandler(fMenuTarget, MenuHandlerProc, std::size(kMenuEvents),
-                                    kMenuEvents, this, &fMenuHandler));
+  RSThrow(plat::InstallEventHandler(fMenuTarget, MenuHandlerProc, std::size(kRadioPopupMenuEvents),
+                                    kRadioPopupMenuEvents, this, &fMenuHandler));
   // The menu opens with the chosen item over the button.
   CPointL at(Bounds().left + Inset().left, Bounds().top + Inset().top);
   LocalToGlobal(at);

@@ -67,7 +67,7 @@ CScrollBar::CScrollBar(CView& parent, const CRectL& frame, uint32_t options, uin
 }
 
 namespace {
-CNumber Number(const CExpressView& layout, const char* key, const char* fallback) {
+CNumber ScrollBarNumber(const CExpressView& layout, const char* key, const char* fallback) {
   return CNumber(layout.Long(key, layout.Long(fallback, 0)));
 }
 } // namespace
@@ -76,9 +76,9 @@ CScrollBar::CScrollBar(CView& parent, CExpressView& layout)
     : CScrollBar(parent, YvoFrame(layout, parent), YvoViewOptions(layout), YvoViewBinding(layout),
                  YvoViewID(layout),
                  static_cast<ESliderOrient>(layout.Long("slider_orientation", kSlider_AutoOrient)),
-                 Number(layout, "slider_value", "number_value"),
-                 Number(layout, "slider_minimum", "number_minimum"),
-                 Number(layout, "slider_maximum", "number_maximum"),
+                 ScrollBarNumber(layout, "slider_value", "number_value"),
+                 ScrollBarNumber(layout, "slider_minimum", "number_minimum"),
+                 ScrollBarNumber(layout, "slider_maximum", "number_maximum"),
                  CNumber(layout.Long("scroll_page", 0))) {
   fButtonInc = CNumber(layout.Long("scroll_button_increment", 1));
   fPageInc = CNumber(layout.Long("scroll_page_increment", 10));

@@ -22,7 +22,7 @@ CViewBuilderBase* CSheet::GetBuilder() {
 
 namespace {
 
-uint32_t LayoutOptions(const CExpressView& layout) {
+uint32_t SheetLayoutOptions(const CExpressView& layout) {
   return CSheet::SheetOptions(
       static_cast<uint32_t>(layout.Long("view_options", CSheet::kDefaultOptions)));
 }
@@ -34,7 +34,7 @@ uint32_t LayoutBinding(const CExpressView& layout) {
 } // namespace
 
 CSheet::CSheet(CView& parent, CExpressView& layout)
-    : CScrollPane(parent, layout, YvoFrame(layout, parent), LayoutOptions(layout),
+    : CScrollPane(parent, layout, YvoFrame(layout, parent), SheetLayoutOptions(layout),
                   LayoutBinding(layout), YvoBoundsWidth(layout), YvoBoundsHeight(layout),
                   YvoViewID(layout)) {}
 

@@ -11,7 +11,7 @@ namespace Tarvo {
 
 namespace {
 
-CIconSet LayoutIcon(const CExpressView& layout) {
+CIconSet StaticImageLayoutIcon(const CExpressView& layout) {
   CString name;
   if (!layout.Find_CString("icon", name) || name.IsEmpty())
     return CIconSet();
@@ -48,7 +48,7 @@ CViewBuilderBase* CStaticImage::GetBuilder() {
 }
 
 CStaticImage::CStaticImage(CView& parent, CExpressView& layout)
-    : CFramePane(parent, layout), fIcon(LayoutIcon(layout)) {}
+    : CFramePane(parent, layout), fIcon(StaticImageLayoutIcon(layout)) {}
 
 CStaticImage::~CStaticImage() = default;
 

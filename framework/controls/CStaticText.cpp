@@ -21,13 +21,13 @@ constexpr unsigned long kFlagHotKeyHidden = 0x40;
 
 constexpr int32_t kDefaultWrapWidth = 256;
 
-CString Localised(const CString& text) {
+CString StaticTextLocalised(const CString& text) {
   CString s = text;
   s.ConvertZString();
   return s;
 }
 
-const CFont& LayoutFont(const CExpressView& layout) {
+const CFont& StaticTextLayoutFont(const CExpressView& layout) {
   const int32_t kind = layout.Long("text_font", kFont_UI);
   const bool known = kind >= 0 && kind < kFontCount;
   return *CDrawTools::Get(true)->GetFont(known ? static_cast<EFont>(kind) : kFont_UI);
@@ -75,7 +75,7 @@ private:
     CString text;
     view.Find_CString("text", text);
     text.ConvertZString();
-    const CFont font = LayoutFont(view);
+    const CFont font = StaticTextLayoutFont(view);
     const bool wrap = LayoutStaticOptions(view) & kStatic_Wrap;
     const bool hotKey = view.Long("hotkey_id", 0) != 0;
     if (hotKey)
@@ -125,14 +125,14 @@ CStaticText::CStaticText(CView& parent, const CRectL& frame, CFlags<unsigned lon
                          bool groupTitle)
     : CPane(parent, frame, static_cast<uint32_t>(viewOptions.Get() | kView_InvalidOnActivate),
             static_cast<uint32_t>(binding.Get()), id),
-      fText(Localised(text)), fFont(font), fXAlign(xAlign), fYAlign(yAlign), fWrap(wrap),
+      fText(StaticTextLocalised(text)), fFont(font), fXAlign(xAlign), fYAlign(yAlign), fWrap(wrap),
       fGroupTitle(groupTitle) {}
 
 CStaticText::CStaticText(CView& parent, CExpressView& layout)
     : CPane(parent, layout, YvoFrame(layout, parent),
             YvoViewOptions(layout) | kView_InvalidOnActivate, YvoViewBinding(layout),
             YvoBoundsWidth(layout), YvoBoundsHeight(layout), YvoViewID(layout)),
-      fFont(LayoutFont(layout)), fXAlign(LayoutXAlign(layout)),
+      fFont(StaticTextLayoutFont(layout)), fXAlign(LayoutXAlign(layout)),
       fYAlign(static_cast<ETextAlign>(layout.Long("text_align_y", 0))),
       fTrim(static_cast<ETextTrim>(layout.Long("text_trim", kTrim_None))),
       fHotKeyID(layout.Long("hotkey_id", 0)), fScrubID(layout.Long("scrub_id", 0)),
@@ -140,7 +140,7 @@ CStaticText::CStaticText(CView& parent, CExpressView& layout)
       fGroupTitle(LayoutStaticOptions(layout) & kStatic_GroupTitle) {
   CString text;
   layout.Find_CString("text", text);
-  fText = Localised(text);
+  fText = StaticTextLocalised(text);
 }
 
 CStaticText::~CStaticText() = default;
@@ -148,7 +148,7 @@ CStaticText::~CStaticText() = default;
 // Setters --------------------------------------------------------------------------------
 
 void CStaticText::SetText(const CString& text, bool redrawNow) {
-  fText = Localised(text);
+  fText = StaticTextLocalised(text);
   DropSize();
   RedrawContent(redrawNow);
 }
@@ -366,7 +366,7 @@ bool CHyperLinkText::IsURLText(const CString& text) {
 }
 
 void CHyperLinkText::Click(const CMouseClick&) {
-  const CString url = Localised(Text());
+  const CString url = StaticTextLocalised(Text());
   if (IsURLText(url))
     OpenURL(url);
 }

@@ -15,7 +15,7 @@ namespace {
 
 CRectL AsRect(const ThemeMargins& m) { return CRectL(m.left, m.top, m.right, m.bottom); }
 
-CRectL Outset(unsigned short kind, bool isDefault) {
+CRectL SystemButtonOutset(unsigned short kind, bool isDefault) {
   ThemeButtonDrawInfo info;
   info.state = 1;
   info.value = 1;
@@ -103,7 +103,7 @@ void CSystemButton::Draw(const CRegion& region) {
 
 CPushButton::CPushButton(CView& parent, const CRectL& frame, uint32_t options, uint32_t binding,
                          CObjID id, const CFont& font, const CString& title, bool ok, bool cancel)
-    : CSystemButton(parent, frame, Outset(plat::kThemePushButton, ok), options, binding, id, font,
+    : CSystemButton(parent, frame, SystemButtonOutset(plat::kThemePushButton, ok), options, binding, id, font,
                     kPushButton),
       fOK(ok), fCancel(cancel) {
   Construct(title);
@@ -219,7 +219,7 @@ CMarkButton::CMarkButton(CView& parent, const CRectL& frame, uint32_t options, u
                          CObjID id, const CFont& font, const CString& title, EButtonValue value,
                          bool triState, EButtonKind kind)
     : CSystemButton(parent, frame,
-                    Outset(kind == kRadioButton ? plat::kThemeRadioButton : plat::kThemeCheckBox,
+                    SystemButtonOutset(kind == kRadioButton ? plat::kThemeRadioButton : plat::kThemeCheckBox,
                            false),
                     options, binding, id, font, kind),
       fTriState(triState) {

@@ -20,7 +20,7 @@ namespace {
 
 constexpr uint32_t kRefTag = plat::FourCharCode("CRef");
 
-CRectL Grown(const CRectL& frame, const CRectL& inset) {
+CRectL SystemControlGrown(const CRectL& frame, const CRectL& inset) {
   return CRectL(frame.left - inset.left, frame.top - inset.top, frame.right + inset.right,
                 frame.bottom + inset.bottom);
 }
@@ -35,12 +35,12 @@ uint32_t CSystemControl::Signature() { return WindowSignature(0); }
 
 CSystemControl::CSystemControl(CView& parent, const CRectL& frame, const CRectL& inset,
                                uint32_t options, uint32_t binding, CObjID id, const CFont& font)
-    : CPane(parent, Grown(frame, inset), options | kView_InvalidOnActivate,
+    : CPane(parent, SystemControlGrown(frame, inset), options | kView_InvalidOnActivate,
             binding | kBind_PortCoordinates, id),
       fInset(inset), fFont(font) {}
 
 CSystemControl::CSystemControl(CView& parent, CExpressView& layout, const CRectL& inset)
-    : CPane(parent, layout, Grown(YvoFrame(layout, parent), inset),
+    : CPane(parent, layout, SystemControlGrown(YvoFrame(layout, parent), inset),
             YvoViewOptions(layout) | kView_InvalidOnActivate,
             YvoViewBinding(layout) | kBind_PortCoordinates, YvoViewID(layout)),
       fInset(inset), fFont(parent.ControlFont()) {}

@@ -18,7 +18,7 @@
 namespace Tarvo {
 namespace {
 
-constexpr uint32_t kRefTag = plat::FourCharCode("CRef");
+constexpr uint32_t kSystemPaneRefTag = plat::FourCharCode("CRef");
 constexpr uint32_t kCodeOptions = kView_Target | kView_Bullseye | kView_InvalidOnActivate |
                                   kView_NoFocusOnClick;
 constexpr uint32_t kLayoutOptions = kView_Target | kView_Bullseye | kView_InvalidOnActivate;
@@ -70,7 +70,7 @@ CSystemPane::~CSystemPane() { CSystemPane::DestructPane(); }
 
 void CSystemPane::DestructPane() {
   if (fView != nullptr) {
-    plat::RemoveControlProperty(fView, CSystemControl::Signature(), kRefTag);
+    plat::RemoveControlProperty(fView, CSystemControl::Signature(), kSystemPaneRefTag);
     plat::DisposeControl(fView); // takes its target and the installed handler with it
     fView = nullptr;
     fEventTarget = nullptr;
@@ -98,7 +98,7 @@ void CSystemPane::ConstructDefault() {
   if (fView == nullptr)
     throw CSystemError(-108);
   CSystemPane* self = this;
-  RSThrow(plat::SetControlProperty(fView, CSystemControl::Signature(), kRefTag, sizeof self, &self));
+  RSThrow(plat::SetControlProperty(fView, CSystemControl::Signature(), kSystemPaneRefTag, sizeof self, &self));
   fEventTarget = plat::GetControlEventTarget(fView);
   RSThrow(plat::InstallStandardEventHandler(fEventTarget));
   static const plat::EventTypeSpec kTypes[] = {
@@ -126,7 +126,7 @@ CSystemPane* CSystemPane::OSToPane(plat::ControlRef view) {
       plat::GetControlProcID(view) != plat::kControlUserPaneProc)
     return nullptr;
   CSystemPane* self = nullptr;
-  if (plat::GetControlProperty(view, CSystemControl::Signature(), kRefTag, sizeof self, &self) !=
+  if (plat::GetControlProperty(view, CSystemControl::Signature(), kSystemPaneRefTag, sizeof self, &self) !=
       plat::noErr)
     return nullptr;
   return self;

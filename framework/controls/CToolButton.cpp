@@ -202,7 +202,7 @@ void CToolButton::DrawDisabled(const CRegion& update) {
 
 namespace {
 
-bool Unset(int32_t v) { return v == kUndefinedLong; }
+bool ToolButtonUnset(int32_t v) { return v == kUndefinedLong; }
 
 class CToolGridBuilder : public CPaneBuilder<CPane> {
 public:
@@ -215,12 +215,12 @@ public:
     view.SetLong("kToolFrame_BDiv", kToolFrame_BDiv);
   }
   void Measure(CContext& context, CExpressView& view) override {
-    if (Unset(view.MeasuredWidth()) || Unset(view.MeasuredHeight())) {
+    if (ToolButtonUnset(view.MeasuredWidth()) || ToolButtonUnset(view.MeasuredHeight())) {
       const CRectL inset = CToolGrid::FrameSize(view.Long("tool_frame", kToolFrame_Normal));
       const CPointL cells = CGridPane::LayoutCellCount(view);
-      if (Unset(view.MeasuredWidth()))
+      if (ToolButtonUnset(view.MeasuredWidth()))
         view.MeasuredWidth() = inset.left + inset.right + 26 * cells.x - 1;
-      if (Unset(view.MeasuredHeight()))
+      if (ToolButtonUnset(view.MeasuredHeight()))
         view.MeasuredHeight() = inset.top + inset.bottom + 22 * cells.y - 1;
     }
     static_cast<CPaneBuilderBase*>(CGridPane::GetBuilder())->Measure(context, view);
@@ -232,9 +232,9 @@ class CToolButtonBuilder : public CPaneBuilder<CPane> {
 public:
   explicit CToolButtonBuilder(const char* className) : CPaneBuilder<CPane>(className) {}
   void Measure(CContext& context, CExpressView& view) override {
-    if (Unset(view.MeasuredWidth()))
+    if (ToolButtonUnset(view.MeasuredWidth()))
       view.MeasuredWidth() = 24;
-    if (Unset(view.MeasuredHeight()))
+    if (ToolButtonUnset(view.MeasuredHeight()))
       view.MeasuredHeight() = 20;
     static_cast<CPaneBuilderBase*>(CCustomButton::GetBuilder())->Measure(context, view);
   }

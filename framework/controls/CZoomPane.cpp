@@ -29,7 +29,7 @@ double LayoutDouble(const CExpressView& view, const char* key, double def) {
   return view.Has(key) ? view.Long(key, 0) : def;
 }
 
-double Floor(double v) { return std::floor(v); }
+double ZoomPaneFloor(double v) { return std::floor(v); }
 
 bool SpaceOnButton() { return dynamic_cast<CSystemButton*>(CMessenger::Bullseye()) != nullptr; }
 
@@ -114,9 +114,9 @@ double CZoomPane::GetFitZoom() const {
 void CZoomPane::BoundsZoom(const CRectL& rect, bool onlyIfBigger) {
   if (rect.IsEmpty())
     return;
-  const CPointL centre(static_cast<int32_t>(Floor(rect.left + 0.5 * rect.Width())),
-                       static_cast<int32_t>(Floor(rect.top + 0.5 * rect.Height())));
-  const CPointL anchor = LocalToBase(centre, Floor);
+  const CPointL centre(static_cast<int32_t>(ZoomPaneFloor(rect.left + 0.5 * rect.Width())),
+                       static_cast<int32_t>(ZoomPaneFloor(rect.top + 0.5 * rect.Height())));
+  const CPointL anchor = LocalToBase(centre, ZoomPaneFloor);
   const CRectL b = Bounds(), v = View();
   const int32_t m = FitCushion();
   const double zx = double(b.Width()) / rect.Width() * XScaleOf(v.Width() - 2 * m);
@@ -220,7 +220,7 @@ void CZoomPane::Click(const CMouseClick& click) {
 }
 
 void CZoomPane::ZoomClick(const CMouseClick& click, bool out) {
-  const CPointL anchor = LocalToBase(click.Where(), Floor);
+  const CPointL anchor = LocalToBase(click.Where(), ZoomPaneFloor);
   if (out) {
     DecZoom(&anchor);
     return;

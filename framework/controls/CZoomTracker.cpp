@@ -15,7 +15,7 @@ CRectL Intersect(const CRectL& a, const CRectL& b) {
   return r.IsEmpty() ? CRectL() : r;
 }
 
-CRectL Union(const CRectL& a, const CRectL& b) {
+CRectL ZoomTrackerUnion(const CRectL& a, const CRectL& b) {
   if (a.IsEmpty())
     return b;
   if (b.IsEmpty())
@@ -64,7 +64,7 @@ bool CZoomTracker::TrackChange(bool, bool) {
   const CRectL old = fMarquee;
   fMarquee = fZoomRect;
   if (!(old == fMarquee))
-    Repaint(Union(old, fMarquee));
+    Repaint(ZoomTrackerUnion(old, fMarquee));
   return true;
 }
 

@@ -15,7 +15,7 @@
 namespace Tarvo {
 namespace {
 
-bool Unset(int32_t v) { return v == kUndefinedLong; }
+bool ControlBuildersUnset(int32_t v) { return v == kUndefinedLong; }
 
 int32_t LabelWidth(CContext& context, const CExpressView& view, const CFont& font) {
   CString label;
@@ -49,12 +49,12 @@ public:
   explicit CPaneBuilder(const char* className) : CPaneBuilder<CSystemButton>(className) {}
   void Measure(CContext& context, CExpressView& view) override {
     const CFont& font = context.PushButtonFont();
-    if (Unset(view.MeasuredWidth())) {
+    if (ControlBuildersUnset(view.MeasuredWidth())) {
       const bool isDefault = view.Long("default_button", view.Long("ok_button", 0)) != 0;
       view.MeasuredWidth() = view.Long("pad_width", CPushButton::DefaultWidth(isDefault)) +
                              LabelWidth(context, view, font);
     }
-    if (Unset(view.MeasuredHeight())) {
+    if (ControlBuildersUnset(view.MeasuredHeight())) {
       CFontMetrics m;
       if (CSystemPort* port = context.GetPort())
         port->FontMetrics(font, m);
@@ -69,11 +69,11 @@ template <EButtonKind Kind> class CMarkBuilder : public CPaneBuilder<CSystemButt
 public:
   explicit CMarkBuilder(const char* className) : CPaneBuilder<CSystemButton>(className) {}
   void Measure(CContext& context, CExpressView& view) override {
-    if (Unset(view.MeasuredWidth()))
+    if (ControlBuildersUnset(view.MeasuredWidth()))
       view.MeasuredWidth() = CMarkButton::DefaultWidthFor(Kind) +
                              LabelWidth(context, view, context.ControlFont()) +
                              view.Long("pad_width", 0);
-    if (Unset(view.MeasuredHeight()))
+    if (ControlBuildersUnset(view.MeasuredHeight()))
       view.MeasuredHeight() = CMarkButton::DefaultHeightFor(Kind) + view.Long("pad_height", 0);
     CPaneBuilder<CSystemButton>::Measure(context, view);
   }
@@ -91,9 +91,9 @@ public:
   void Measure(CContext& context, CExpressView& view) override {
     const int32_t orientation = view.Long("slider_orientation", kSlider_AutoOrient);
     const int32_t t = CScrollBar::DefaultThickness(), l = CScrollBar::DefaultLength();
-    if (Unset(view.MeasuredWidth()))
+    if (ControlBuildersUnset(view.MeasuredWidth()))
       view.MeasuredWidth() = orientation == kSlider_Horizontal ? l : t;
-    if (Unset(view.MeasuredHeight()))
+    if (ControlBuildersUnset(view.MeasuredHeight()))
       view.MeasuredHeight() = orientation == kSlider_Vertical ? l : t;
     CPaneBuilder<CSystemControl>::Measure(context, view);
   }
@@ -104,9 +104,9 @@ template <> class CPaneBuilder<CSizeBox> : public CPaneBuilder<CPane> {
 public:
   explicit CPaneBuilder(const char* className) : CPaneBuilder<CPane>(className) {}
   void Measure(CContext& context, CExpressView& view) override {
-    if (Unset(view.MeasuredWidth()))
+    if (ControlBuildersUnset(view.MeasuredWidth()))
       view.MeasuredWidth() = CSizeBox::DefaultWidth();
-    if (Unset(view.MeasuredHeight()))
+    if (ControlBuildersUnset(view.MeasuredHeight()))
       view.MeasuredHeight() = CSizeBox::DefaultHeight();
     CPaneBuilder<CPane>::Measure(context, view);
   }
@@ -117,7 +117,7 @@ template <> class CPaneBuilder<CCustomButton> : public CPaneBuilder<CPane> {
 public:
   explicit CPaneBuilder(const char* className) : CPaneBuilder<CPane>(className) {}
   void Measure(CContext& context, CExpressView& view) override {
-    if (Unset(view.MeasuredWidth()) || Unset(view.MeasuredHeight()))
+    if (ControlBuildersUnset(view.MeasuredWidth()) || ControlBuildersUnset(view.MeasuredHeight()))
       view.MeasuredWidth() = view.MeasuredHeight() = 16;
     CPaneBuilder<CPane>::Measure(context, view);
   }
@@ -134,9 +134,9 @@ public:
     const int32_t orientation = view.Long("slider_orientation", kSlider_AutoOrient);
     const int32_t t = CCustomScrollbar::DefaultThickness(style);
     const int32_t l = CCustomScrollbar::DefaultLength(style);
-    if (Unset(view.MeasuredWidth()))
+    if (ControlBuildersUnset(view.MeasuredWidth()))
       view.MeasuredWidth() = orientation == kSlider_Horizontal ? l : t;
-    if (Unset(view.MeasuredHeight()))
+    if (ControlBuildersUnset(view.MeasuredHeight()))
       view.MeasuredHeight() = orientation == kSlider_Vertical ? l : t;
     CPaneBuilder<CPane>::Measure(context, view);
   }

@@ -24,7 +24,7 @@ constexpr uint32_t kThemePressed = 2;
 constexpr uint16_t kAdornArrowDown = 128;
 constexpr uint16_t kAdornArrowUp = 512;
 
-CRectL Inset(const CRectL& r, const CRectL& by) {
+CRectL ButtonGraphicInset(const CRectL& r, const CRectL& by) {
   return CRectL(r.left + by.left, r.top + by.top, r.right - by.right, r.bottom - by.bottom);
 }
 
@@ -170,7 +170,7 @@ void CButtonGraphic::ShiftedInterior(CRectL& r, int32_t dx, int32_t dy) const {
 void CButtonGraphic::GetInterior(CRectL& r) const {
   CRectL outset;
   GetOutset(outset);
-  r = Inset(fBounds, outset);
+  r = ButtonGraphicInset(fBounds, outset);
   ShiftedInterior(r, UseAqua() ? 0 : 1, 1);
 }
 
@@ -253,14 +253,14 @@ void CBevelButtonGraphic::DrawInactiveOn(CSystemPort& port) const {
 // Tool face ---------------------------------------------------------------------
 
 void CToolButtonGraphic::GetInterior(CRectL& r) const {
-  r = Inset(fBounds, CRectL(2, 2, 2, 2));
+  r = ButtonGraphicInset(fBounds, CRectL(2, 2, 2, 2));
   ShiftedInterior(r, 1, 1);
 }
 
 // Disclosure face ---------------------------------------------------------------
 
 void CDisclosureButtonGraphic::GetInterior(CRectL& r) const {
-  r = Inset(fBounds, CRectL(1, 1, 1, 1));
+  r = ButtonGraphicInset(fBounds, CRectL(1, 1, 1, 1));
 }
 
 void CDisclosureButtonGraphic::GetCushion(CRectL& r) const {
@@ -327,6 +327,6 @@ void CDisclosureButtonGraphic::DrawInactiveOn(CSystemPort& port) const {
 
 // Empty face --------------------------------------------------------------------
 
-void CEmptyButtonGraphic::GetInterior(CRectL& r) const { r = Inset(fBounds, CRectL(2, 2, 2, 2)); }
+void CEmptyButtonGraphic::GetInterior(CRectL& r) const { r = ButtonGraphicInset(fBounds, CRectL(2, 2, 2, 2)); }
 
 } // namespace Tarvo

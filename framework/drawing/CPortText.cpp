@@ -11,7 +11,7 @@ namespace {
 
 // Width and height of one line (wrapWidth < 0) or wrapped text; 0 when the
 // text engine refuses.
-CPointL Measure(plat::CGrafPtr os, const CString& text, int32_t wrapWidth) {
+CPointL PortTextMeasure(plat::CGrafPtr os, const CString& text, int32_t wrapWidth) {
   int32_t w = 0, h = 0;
   if (!plat::GetThemeTextDimensions(os, text.UTF8String(), wrapWidth, &w, &h))
     return {};
@@ -39,13 +39,13 @@ void CSystemPort::FontMetrics(const CFont& font, CFontMetrics& metrics) {
 
 int32_t CSystemPort::StringWidth(const CString& text, const CFont& font, CTextFlags) {
   SetFont(font);
-  return Measure(GetOSPort(), text, -1).x;
+  return PortTextMeasure(GetOSPort(), text, -1).x;
 }
 
 CPointL CSystemPort::TextDimensions(const CString& text, const CFont& font, int32_t width,
                                     CTextFlags flags) {
   SetFont(font);
-  const CPointL measured = Measure(GetOSPort(), text, flags.Any(kTextDraw_Wrap) ? width : -1);
+  const CPointL measured = PortTextMeasure(GetOSPort(), text, flags.Any(kTextDraw_Wrap) ? width : -1);
   if (measured == CPointL())
     return {};
   return {std::min(measured.x, StringWidth(text, font, flags)), measured.y};
@@ -113,7 +113,7 @@ void CSystemPort::DrawString(const CString& text, const CPointL& point, const CF
   plat::CGrafPtr os = GetOSPort();
   plat::FontInfo info;
   plat::GetFontInfo(os, &info);
-  const CPointL size = Measure(os, text, -1);
+  const CPointL size = PortTextMeasure(os, text, -1);
   int32_t x = point.x, y = point.y;
   if (align == kAlign_Center)
     x -= size.x / 2;

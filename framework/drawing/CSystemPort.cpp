@@ -15,7 +15,7 @@
 namespace Tarvo {
 
 namespace {
-int16_t Cut(int32_t v) { return static_cast<int16_t>(static_cast<uint16_t>(v & 0xFFFF)); }
+int16_t SystemPortCut(int32_t v) { return static_cast<int16_t>(static_cast<uint16_t>(v & 0xFFFF)); }
 } // namespace
 
 CSystemPort::CSystemPort()
@@ -48,7 +48,7 @@ void CSystemPort::SetOrigin(const CPointL& origin) {
   CRegion clip;
   plat::GetClip(os, clip.OSRgn());
   clip.Offset(origin.x - old.x, origin.y - old.y);
-  plat::SetOrigin(os, Cut(origin.x), Cut(origin.y));
+  plat::SetOrigin(os, SystemPortCut(origin.x), SystemPortCut(origin.y));
   plat::SetClip(os, clip.OSRgn());
   plat::SetPatternOrigin(os, plat::Point{});
 }
@@ -77,7 +77,7 @@ void CSystemPort::SetOriginAndClip(const CPointL& origin, const CRegion& clip) {
   fAlign = CPointL();
   SetCurrent();
   plat::CGrafPtr os = GetOSPort();
-  plat::SetOrigin(os, Cut(origin.x), Cut(origin.y));
+  plat::SetOrigin(os, SystemPortCut(origin.x), SystemPortCut(origin.y));
   plat::SetClip(os, clip.OSRgn());
   plat::SetPatternOrigin(os, plat::Point{});
 }
@@ -145,7 +145,7 @@ void CSystemPort::SetDrawState(const CDrawState& state) { state.Apply(*this); }
 void CSystemPort::SetAlign(int32_t x, int32_t y) {
   fAlign = CPointL(x, y);
   SetCurrent();
-  plat::SetPatternOrigin(GetOSPort(), plat::Point{Cut(y), Cut(x)});
+  plat::SetPatternOrigin(GetOSPort(), plat::Point{SystemPortCut(y), SystemPortCut(x)});
 }
 
 void CSystemPort::DefaultAlign() {
@@ -160,8 +160,8 @@ void CSystemPort::RenderLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2, con
   SetPen(pen);
   const int32_t w = pen.Width() / 2, h = pen.Height() / 2;
   plat::CGrafPtr os = GetOSPort();
-  plat::MoveTo(os, Cut(x1 - w), Cut(y1 - h));
-  plat::LineTo(os, Cut(x2 - w), Cut(y2 - h));
+  plat::MoveTo(os, SystemPortCut(x1 - w), SystemPortCut(y1 - h));
+  plat::LineTo(os, SystemPortCut(x2 - w), SystemPortCut(y2 - h));
 }
 
 void CSystemPort::DrawLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2, const CPen& pen) {
@@ -226,10 +226,10 @@ void CSystemPort::RenderRoundRect(const CRectL& r, const CBrush* brush, const CP
   const int32_t ow = std::max(ovalWidth, 0);
   const int32_t oh = ovalHeight < 0 ? ow : ovalHeight;
   plat::Rgn shape, inner;
-  plat::ShapeRoundRect(&shape, r.ToOS(), Cut(ow), Cut(oh));
+  plat::ShapeRoundRect(&shape, r.ToOS(), SystemPortCut(ow), SystemPortCut(oh));
   const int32_t w = pen != nullptr ? pen->Width() : 0, h = pen != nullptr ? pen->Height() : 0;
-  plat::ShapeRoundRect(&inner, InnerOS(r, pen), Cut(std::max(ow - 2 * w, 0)),
-                       Cut(std::max(oh - 2 * h, 0)));
+  plat::ShapeRoundRect(&inner, InnerOS(r, pen), SystemPortCut(std::max(ow - 2 * w, 0)),
+                       SystemPortCut(std::max(oh - 2 * h, 0)));
   RenderShape(shape, &inner, brush, pen, eraser);
 }
 
@@ -386,7 +386,7 @@ void CSystemPort::Copy(const CSystemPort& source, const CRectL& sourceRect,
 void CSystemPort::Scroll(const CRectL& r, int32_t dx, int32_t dy, CRegion& update) {
   DefaultDrawState();
   CDeviceBracket bracket(*this);
-  plat::ScrollRect(GetOSPort(), r.ToOS(), Cut(dx), Cut(dy), update.OSRgn());
+  plat::ScrollRect(GetOSPort(), r.ToOS(), SystemPortCut(dx), SystemPortCut(dy), update.OSRgn());
 }
 
 // Theme drawing ---------------------------------------------------------------

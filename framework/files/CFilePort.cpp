@@ -10,7 +10,7 @@
 namespace Tarvo {
 namespace {
 
-int64_t Offset(uint64_t position) {
+int64_t FilePortOffset(uint64_t position) {
   if (position > static_cast<uint64_t>(INT64_MAX))
     RSThrow(plat::fs::kPosErr);
   return static_cast<int64_t>(position);
@@ -62,7 +62,7 @@ uint64_t CFilePort::GetLength() {
 }
 
 void CFilePort::SetLength(uint64_t length) {
-  RSThrow(plat::fs::SetForkSize(fRefNum, plat::fs::kFSFromStart, Offset(length)));
+  RSThrow(plat::fs::SetForkSize(fRefNum, plat::fs::kFSFromStart, FilePortOffset(length)));
 }
 
 uint64_t CFilePort::GetPosition() {
@@ -72,15 +72,15 @@ uint64_t CFilePort::GetPosition() {
 }
 
 void CFilePort::SetReadPosition(uint64_t position) {
-  RSThrow(plat::fs::SetForkPosition(fRefNum, plat::fs::kFSFromStart, Offset(position)));
+  RSThrow(plat::fs::SetForkPosition(fRefNum, plat::fs::kFSFromStart, FilePortOffset(position)));
 }
 
 void CFilePort::SetWritePosition(uint64_t position) {
   uint64_t size = 0;
   RSThrow(plat::fs::GetForkSize(fRefNum, size));
   if (position > size)
-    RSThrow(plat::fs::SetForkSize(fRefNum, plat::fs::kFSFromStart, Offset(position)));
-  RSThrow(plat::fs::SetForkPosition(fRefNum, plat::fs::kFSFromStart, Offset(position)));
+    RSThrow(plat::fs::SetForkSize(fRefNum, plat::fs::kFSFromStart, FilePortOffset(position)));
+  RSThrow(plat::fs::SetForkPosition(fRefNum, plat::fs::kFSFromStart, FilePortOffset(position)));
 }
 
 void CFilePort::SetReadRelative(int64_t offset) {

@@ -22,7 +22,7 @@ uint32_t FoldCode(unsigned long code) {
   return folded;
 }
 
-unsigned long At(const std::vector<uint32_t>& list, unsigned long index) {
+unsigned long FileTypeAt(const std::vector<uint32_t>& list, unsigned long index) {
   return index < list.size() ? list[index] : 0;
 }
 
@@ -76,10 +76,10 @@ void CFileType::AddExtension(unsigned long extension) {
   fData->extensions.push_back(uint32_t(extension));
 }
 
-unsigned long CFileType::GetType(unsigned long index) const { return At(fData->types, index); }
-unsigned long CFileType::GetCreator(unsigned long index) const { return At(fData->creators, index); }
+unsigned long CFileType::GetType(unsigned long index) const { return FileTypeAt(fData->types, index); }
+unsigned long CFileType::GetCreator(unsigned long index) const { return FileTypeAt(fData->creators, index); }
 unsigned long CFileType::GetExtension(unsigned long index) const {
-  return At(fData->extensions, index);
+  return FileTypeAt(fData->extensions, index);
 }
 
 unsigned long CFileType::GetPrimaryType() const {

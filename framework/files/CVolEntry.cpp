@@ -22,7 +22,7 @@ std::string LocalizedBytes(const CString& text) {
   return bytes.substr(0, bytes.find('\0'));
 }
 
-CString FromUTF8(const std::string& bytes) {
+CString VolEntryFromUTF8(const std::string& bytes) {
   CString s;
   s.AssignUTF8(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
   return s;
@@ -175,7 +175,7 @@ void CVolEntry::GetPath(CString& out) const {
     out.Clear();
     return;
   }
-  out = FromUTF8(fRef.path);
+  out = VolEntryFromUTF8(fRef.path);
 }
 
 void CVolEntry::GetName(CString& out) const {
@@ -184,7 +184,7 @@ void CVolEntry::GetName(CString& out) const {
     out.Clear();
     return;
   }
-  out = FromUTF8(name);
+  out = VolEntryFromUTF8(name);
 }
 
 void CVolEntry::GetNameBase(CString& out) const {

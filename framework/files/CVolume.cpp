@@ -11,7 +11,7 @@ using namespace plat::fs;
 
 constexpr uint32_t kSystemFolderType = 0x6D616373; // 'macs'
 
-CString FromUTF8(const std::string& bytes) {
+CString VolumeFromUTF8(const std::string& bytes) {
   CString s;
   s.AssignUTF8(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
   return s;
@@ -95,7 +95,7 @@ CString CVolume::Name() const {
 void CVolume::GetName(CString& out) const {
   VolumeInfo info;
   RSThrow(GetVolumeInfo(fRefNum, info));
-  out = FromUTF8(info.name);
+  out = VolumeFromUTF8(info.name);
 }
 
 CDirectory CVolume::Root() const {

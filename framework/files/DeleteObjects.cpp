@@ -13,7 +13,7 @@ namespace {
 
 namespace fs = plat::fs;
 
-constexpr int16_t kNoErr = 0;
+constexpr int16_t kDeleteObjectsNoErr = 0;
 constexpr int16_t kParamErr = -50;
 constexpr int16_t kNoMoreItems = -1417;
 
@@ -21,7 +21,7 @@ constexpr int16_t kNoMoreItems = -1417;
 /// follows reports what matters.
 void Unlock(const fs::Ref& ref) {
   bool locked = false;
-  if (fs::GetLocked(ref, locked) == kNoErr && locked)
+  if (fs::GetLocked(ref, locked) == kDeleteObjectsNoErr && locked)
     fs::SetLocked(ref, false);
 }
 
@@ -30,13 +30,13 @@ int16_t DeleteContents(const fs::Ref* folder) {
     return kParamErr;
   fs::FolderIterator iterator;
   int16_t result = iterator.Open(*folder);
-  if (result != kNoErr)
+  if (result != kDeleteObjectsNoErr)
     return result;
   std::vector<fs::DirEntry> batch;
-  while (result == kNoErr) {
+  while (result == kDeleteObjectsNoErr) {
     batch.clear();
     result = iterator.Next(1, batch);
-    if (result != kNoErr || batch.size() != 1)
+    if (result != kDeleteObjectsNoErr || batch.size() != 1)
       break;
     const fs::DirEntry& entry = batch.front();
     // isFolder comes from the item itself, never from what a link leads
@@ -45,13 +45,13 @@ int16_t DeleteContents(const fs::Ref* folder) {
       Unlock(entry.ref);
       result = DeleteContents(&entry.ref);
     }
-    if (result == kNoErr) {
+    if (result == kDeleteObjectsNoErr) {
       Unlock(entry.ref);
       result = fs::DeleteObject(entry.ref);
     }
   }
   if (result == kNoMoreItems)
-    result = kNoErr;
+    result = kDeleteObjectsNoErr;
   iterator.Close();
   return result;
 }
@@ -63,13 +63,13 @@ extern "C" int16_t FSDeleteObjects(const fs::Ref* item) {
     return kParamErr;
   fs::CatalogInfo info;
   int16_t result = fs::GetCatalogInfo(*item, fs::kCatInfoNodeFlags, &info, nullptr, nullptr);
-  if (result != kNoErr)
+  if (result != kDeleteObjectsNoErr)
     return result;
   const bool folder = (info.nodeFlags & fs::kNodeIsDirectory) != 0 && !fs::IsSymbolicLink(*item);
   if (folder) {
     Unlock(*item);
     result = DeleteContents(item);
-    if (result != kNoErr)
+    if (result != kDeleteObjectsNoErr)
       return result;
   }
   Unlock(*item);

@@ -28,7 +28,7 @@ bool ReadExactly(Source& source, uint64_t position, uint64_t count, void* out) {
 
 /// The data offset and length of the resource; false when there is none.
 template <class Source>
-bool Locate(Source& source, uint32_t type, int16_t id, uint64_t& dataPos, uint32_t& length) {
+bool ResourceForkLocate(Source& source, uint32_t type, int16_t id, uint64_t& dataPos, uint32_t& length) {
   uint8_t header[8];
   if (!ReadExactly(source, 0, 8, header))
     return false;
@@ -111,7 +111,7 @@ extern "C" plat::Handle Read1Resource(int16_t fork, uint32_t type, int16_t id) {
       return nullptr;
     uint64_t dataPos = 0;
     uint32_t length = 0;
-    if (!Locate(source, type, id, dataPos, length))
+    if (!ResourceForkLocate(source, type, id, dataPos, length))
       return nullptr;
     plat::Handle h = plat::NewHandle(length);
     if (h == nullptr)
@@ -147,7 +147,7 @@ bool FindResourceInFork(const void* fork, std::size_t size, uint32_t type, int16
   MemorySource source{static_cast<const uint8_t*>(fork), size};
   uint64_t dataPos = 0;
   uint32_t length = 0;
-  if (!Locate(source, type, id, dataPos, length))
+  if (!ResourceForkLocate(source, type, id, dataPos, length))
     return false;
   out.assign(static_cast<const char*>(fork) + dataPos, length);
   return true;

@@ -9,7 +9,7 @@ namespace Tarvo {
 
 namespace {
 
-const char* SkipSpace(const char* p) {
+const char* ExpressViewSkipSpace(const char* p) {
   while (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\v' || *p == '\f' || *p == '\r')
     ++p;
   return p;
@@ -92,7 +92,7 @@ private_token* CExpressViewScope::EvaluateViewDefinition(const char* text) {
   const char* cursor = text;
   AViewProxyList proxies;
   IsViewStatementSequence(&cursor, &proxies, AViewProxy());
-  cursor = SkipSpace(cursor);
+  cursor = ExpressViewSkipSpace(cursor);
   CallObserverForUnit(kUnitDescription, text, cursor);
   if (*cursor != 0)
     throw std::logic_error("Warning! (*definition == 0)");
@@ -104,7 +104,7 @@ private_token* CExpressViewScope::EvaluateViewDefinition(const char* text) {
 bool CExpressViewScope::IsViewStatementSequence(const char** cursor, AViewProxyList* out,
                                                 const AViewProxy& parent) {
   const char* p = *cursor;
-  const char* start = SkipSpace(p);
+  const char* start = ExpressViewSkipSpace(p);
   AViewProxyList proxies(new owning_list<CViewProxy>);
   for (;;) {
     AViewProxy proxy;
@@ -124,7 +124,7 @@ bool CExpressViewScope::IsViewStatement(const char** cursor, AViewProxy* out,
                                         const AViewProxy& parent) {
   if (IsProcedureCall(cursor) || IsAssignment(cursor))
     return true;
-  const char* start = SkipSpace(*cursor);
+  const char* start = ExpressViewSkipSpace(*cursor);
   const char* p = *cursor;
   AViewProxy proxy;
   if (!IsViewDefinition(&p, &proxy, parent))
@@ -138,7 +138,7 @@ bool CExpressViewScope::IsViewStatement(const char** cursor, AViewProxy* out,
 bool CExpressViewScope::IsViewDefinition(const char** cursor, AViewProxy* out,
                                          const AViewProxy& parent) {
   const char* p = *cursor;
-  const char* start = SkipSpace(p);
+  const char* start = ExpressViewSkipSpace(p);
   AViewProxy proxy;
   if (!IsViewClassDecl(&p, &proxy, parent))
     return false;
@@ -157,7 +157,7 @@ bool CExpressViewScope::IsViewDefinition(const char** cursor, AViewProxy* out,
 bool CExpressViewScope::IsViewClassDecl(const char** cursor, AViewProxy* out,
                                         const AViewProxy& parent) {
   const char* p = *cursor;
-  const char* start = SkipSpace(p);
+  const char* start = ExpressViewSkipSpace(p);
   const char* name;
   unsigned long length;
   if (!IsIdent(&p, &name, &length) || !MatchString(&p, "("))
@@ -186,7 +186,7 @@ bool CExpressViewScope::IsViewStatementList(const char** cursor, AViewProxyList*
   if (depth.TooDeep())
     return false;
   const char* p = *cursor;
-  const char* start = SkipSpace(p);
+  const char* start = ExpressViewSkipSpace(p);
   if (!MatchString(&p, "{"))
     return false;
   linear_ptr<CExpressViewScope> list(

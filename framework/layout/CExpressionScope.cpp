@@ -17,7 +17,7 @@ bool IsSpace(char c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
 bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool ExpressionScopeIsDigit(char c) { return c >= '0' && c <= '9'; }
 
 const char* SkipSpace(const char* p) {
   while (IsSpace(*p))
@@ -44,9 +44,9 @@ public:
   ~CurrentFunctionScope() { CExpressionScope::sCurrentNamedParameterFunctionScope = nullptr; }
 };
 
-int32_t Wrap(uint32_t v) { return static_cast<int32_t>(v); }
+int32_t ExpressionScopeWrap(uint32_t v) { return static_cast<int32_t>(v); }
 
-int32_t Compare(CExpressionScope::RelationOp op, int32_t a, int32_t b) {
+int32_t ExpressionScopeCompare(CExpressionScope::RelationOp op, int32_t a, int32_t b) {
   if (a == kUndefinedLong || b == kUndefinedLong)
     return 0;
   switch (op) {
@@ -275,7 +275,7 @@ bool CExpressionScope::IsIdent(const char** cursor, const char** start, unsigned
   if (!IsLetter(*p) && *p != '_')
     return false;
   const char* begin = p;
-  while (IsLetter(*p) || IsDigit(*p) || *p == '_')
+  while (IsLetter(*p) || ExpressionScopeIsDigit(*p) || *p == '_')
     ++p;
   *start = begin;
   *length = static_cast<unsigned long>(p - begin);
@@ -285,12 +285,12 @@ bool CExpressionScope::IsIdent(const char** cursor, const char** start, unsigned
 
 bool CExpressionScope::IsOrdinal(const char** cursor, int32_t* value) {
   const char* p = SkipSpace(*cursor);
-  if (!IsDigit(*p))
+  if (!ExpressionScopeIsDigit(*p))
     return false;
   uint32_t v = 0;
-  while (IsDigit(*p))
+  while (ExpressionScopeIsDigit(*p))
     v = v * 10u + static_cast<uint32_t>(*p++ - '0');
-  *value = Wrap(v);
+  *value = ExpressionScopeWrap(v);
   *cursor = p;
   return true;
 }
@@ -383,9 +383,9 @@ int32_t CExpressionScope::Arithmetic(char op, int32_t a, int32_t b) {
     return kUndefinedLong;
   uint32_t ua = static_cast<uint32_t>(a), ub = static_cast<uint32_t>(b);
   switch (op) {
-  case '+': return Wrap(ua + ub);
-  case '-': return Wrap(ua - ub);
-  case '*': return Wrap(ua * ub);
+  case '+': return ExpressionScopeWrap(ua + ub);
+  case '-': return ExpressionScopeWrap(ua - ub);
+  case '*': return ExpressionScopeWrap(ua * ub);
   case '/':
   case '%':
     // Neither operand is INT32_MIN here, so INT32_MIN / -1 cannot occur.
@@ -411,7 +411,7 @@ bool CExpressionScope::IsFactor(const char** cursor, int32_t* value) {
       if (op == kPlus)
         *value = operand;
       else if (op == kMinus)
-        *value = Wrap(0u - static_cast<uint32_t>(operand));
+        *value = ExpressionScopeWrap(0u - static_cast<uint32_t>(operand));
       else
         *value = operand == 0 ? 1 : 0;
       CallObserverForUnit(kUnits[op], start, start + 1);
@@ -511,7 +511,7 @@ bool CExpressionScope::IsEquality(const char** cursor, int32_t* value) {
   int32_t operand;
   if (IsEqualityOperator(&q, &op) && IsSimpleExpression(&q, &operand)) {
     CallObserverForUnit(RelationUnit(op), SkipSpace(p), SkipSpace(p) + 2);
-    result = Compare(op, result, operand);
+    result = ExpressionScopeCompare(op, result, operand);
     p = q;
   }
   CallObserverForUnit(kUnitEquality, start, p);
@@ -531,7 +531,7 @@ bool CExpressionScope::IsRelation(const char** cursor, int32_t* value) {
   int32_t operand;
   if (IsRelationOperator(&q, &op) && IsEquality(&q, &operand)) {
     CallObserverForUnit(RelationUnit(op), SkipSpace(p), q);
-    result = Compare(op, result, operand);
+    result = ExpressionScopeCompare(op, result, operand);
     p = q;
   }
   CallObserverForUnit(kUnitRelation, start, p);
@@ -706,7 +706,7 @@ bool CExpressionScope::IsRhs(const char** cursor, Variable* out, const char* ter
   const char* text;
   if (IsQuotedString(&p, &text, &length)) {
     const auto* bytes = reinterpret_cast<const unsigned char*>(text);
-    out->value = length == 4 ? Wrap(uint32_t{bytes[0]} << 24 | uint32_t{bytes[1]} << 16 |
+    out->value = length == 4 ? ExpressionScopeWrap(uint32_t{bytes[0]} << 24 | uint32_t{bytes[1]} << 16 |
                                     uint32_t{bytes[2]} << 8 | uint32_t{bytes[3]})
                              : kUndefinedLong;
     out->text = fStrings->AddString(text, length);
@@ -788,7 +788,7 @@ bool CExpressionScope::IsStepAssign(const char** cursor) {
     v.value = value;
     v.text = kEmptyText;
     SetVariable(name, length, &v);
-    value = Wrap(static_cast<uint32_t>(value) + static_cast<uint32_t>(increment));
+    value = ExpressionScopeWrap(static_cast<uint32_t>(value) + static_cast<uint32_t>(increment));
     ++count;
   }
   if (count == 0 || !MatchString(&p, ")") || !MatchString(&p, ";"))
@@ -827,7 +827,7 @@ bool CExpressionScope::IsAlignCenters(const char** cursor) {
       return false;
     int64_t offset = (widest - widths[assigned]) / 2;
     Variable v;
-    v.value = Wrap(static_cast<uint32_t>(offset) + static_cast<uint32_t>(base));
+    v.value = ExpressionScopeWrap(static_cast<uint32_t>(offset) + static_cast<uint32_t>(base));
     v.text = kEmptyText;
     SetVariable(name, length, &v);
     ++assigned;

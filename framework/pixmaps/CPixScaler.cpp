@@ -177,7 +177,7 @@ int32_t StepsFor(int32_t src, int32_t dst) {
   return steps;
 }
 
-bool Inside(const CRectL& r, const CRectL& bounds) {
+bool PixScalerInside(const CRectL& r, const CRectL& bounds) {
   return r.left >= bounds.left && r.top >= bounds.top && r.right <= bounds.right &&
          r.bottom <= bounds.bottom;
 }
@@ -199,8 +199,8 @@ void CPixmapScaler::DoSetEmpty() {
 }
 
 void CPixmapScaler::SetBounds(const CRectL& dst, const CRectL& src) {
-  if (fDst == nullptr || fSrc == nullptr || !Inside(dst, fDst->Bounds()) ||
-      !Inside(src, fSrc->Bounds()) || dst.IsEmpty() || src.IsEmpty()) {
+  if (fDst == nullptr || fSrc == nullptr || !PixScalerInside(dst, fDst->Bounds()) ||
+      !PixScalerInside(src, fSrc->Bounds()) || dst.IsEmpty() || src.IsEmpty()) {
     DoSetEmpty();
     return;
   }

@@ -39,7 +39,7 @@ template <class T> void FillPix(CPixels& p, const T* values) {
 }
 
 // The pixel of plane i at pixmap coordinates (x, y) of a descriptor.
-template <class T> T& At(const CPixels& p, int32_t i, int32_t x, int32_t y) {
+template <class T> T& PixelKernelsAt(const CPixels& p, int32_t i, int32_t x, int32_t y) {
   return RowOf<T>(p, i, y - p.top)[x - p.left];
 }
 
@@ -48,16 +48,16 @@ void EdgeFill(CPixels& p, const CRectL& outer, const CRectL& inner, const T* val
   for (int32_t i = 0; i < p.planeCount; ++i) {
     for (int32_t y = outer.top; y < inner.top; ++y)
       for (int32_t x = outer.left; x < outer.right; ++x)
-        At<T>(p, i, x, y) = values[i];
+        PixelKernelsAt<T>(p, i, x, y) = values[i];
     for (int32_t y = inner.top; y < inner.bottom; ++y) {
       for (int32_t x = outer.left; x < inner.left; ++x)
-        At<T>(p, i, x, y) = values[i];
+        PixelKernelsAt<T>(p, i, x, y) = values[i];
       for (int32_t x = inner.right; x < outer.right; ++x)
-        At<T>(p, i, x, y) = values[i];
+        PixelKernelsAt<T>(p, i, x, y) = values[i];
     }
     for (int32_t y = inner.bottom; y < outer.bottom; ++y)
       for (int32_t x = outer.left; x < outer.right; ++x)
-        At<T>(p, i, x, y) = values[i];
+        PixelKernelsAt<T>(p, i, x, y) = values[i];
   }
 }
 
@@ -67,11 +67,11 @@ template <class T> void EdgeRepeat(CPixels& p, const CRectL& outer, const CRectL
   for (int32_t i = 0; i < p.planeCount; ++i) {
     // Above and below, column by column over the inner columns.
     for (int32_t x = inner.left; x < inner.right; ++x) {
-      const T top = At<T>(p, i, x, inner.top), bottom = At<T>(p, i, x, inner.bottom - 1);
+      const T top = PixelKernelsAt<T>(p, i, x, inner.top), bottom = PixelKernelsAt<T>(p, i, x, inner.bottom - 1);
       for (int32_t y = outer.top; y < inner.top; ++y)
-        At<T>(p, i, x, y) = top;
+        PixelKernelsAt<T>(p, i, x, y) = top;
       for (int32_t y = inner.bottom; y < outer.bottom; ++y)
-        At<T>(p, i, x, y) = bottom;
+        PixelKernelsAt<T>(p, i, x, y) = bottom;
     }
     // Left and right, row by row over all rows: corners take the nearest
     // inner corner pixel.

@@ -45,7 +45,7 @@ template <> struct Sample<float> {
 
 // A hint with its weights widened and its indices made relative to the
 // first hint, prepared once per plane kernel.
-struct Prepared {
+struct ScaleKernelsPrepared {
   double firstWeight;
   double lastWeight;
   float firstWeightF;
@@ -54,7 +54,7 @@ struct Prepared {
   int32_t span;
 };
 
-void Prepare(const FScaleHint* h, int32_t n, std::vector<Prepared>& out) {
+void Prepare(const FScaleHint* h, int32_t n, std::vector<ScaleKernelsPrepared>& out) {
   out.resize(static_cast<std::size_t>(n));
   const int32_t base = n > 0 ? h[0].firstIndex : 0;
   for (int32_t k = 0; k < n; ++k)
@@ -62,9 +62,9 @@ void Prepare(const FScaleHint* h, int32_t n, std::vector<Prepared>& out) {
               h[k].lastWeight,  h[k].firstIndex - base, h[k].lastIndex - h[k].firstIndex};
 }
 
-template <class T> void XGrowP(T* dst, const T* src, const Prepared* p, int32_t n) {
+template <class T> void XGrowP(T* dst, const T* src, const ScaleKernelsPrepared* p, int32_t n) {
   for (int32_t k = 0; k < n; ++k) {
-    const Prepared& e = p[k];
+    const ScaleKernelsPrepared& e = p[k];
     const T* s = src + e.offset;
     if (e.span > 0) {
       if constexpr (std::is_same_v<T, float>)
@@ -153,11 +153,11 @@ inline uint64_t SumBytes(const uint8_t* p, int32_t count, const uint8_t* end) {
 // Shrinks a row. The middle runs are summed exactly in integers (8-bit
 // samples 16 at a time), so the result is that of adding the samples one
 // by one.
-template <class T> void XShrinkP(T* dst, const T* src, const Prepared* p, float norm, int32_t n) {
+template <class T> void XShrinkP(T* dst, const T* src, const ScaleKernelsPrepared* p, float norm, int32_t n) {
   const double d = norm;
   const T* end = n > 0 ? src + p[n - 1].offset + p[n - 1].span + 1 : src;
   for (int32_t k = 0; k < n; ++k) {
-    const Prepared& e = p[k];
+    const ScaleKernelsPrepared& e = p[k];
     const T* s = src + e.offset;
     double sum = e.firstWeight * Sample<T>::D(s[0]);
     if (e.span > 0) {
@@ -175,13 +175,13 @@ template <class T> void XShrinkP(T* dst, const T* src, const Prepared* p, float 
 }
 
 template <class T> void XGrow(T* dst, const T* src, const FScaleHint* h, int32_t n) {
-  std::vector<Prepared> p;
+  std::vector<ScaleKernelsPrepared> p;
   Prepare(h, n, p);
   XGrowP(dst, src, p.data(), n);
 }
 
 template <class T> void XShrink(T* dst, const T* src, const FScaleHint* h, float norm, int32_t n) {
-  std::vector<Prepared> p;
+  std::vector<ScaleKernelsPrepared> p;
   Prepare(h, n, p);
   XShrinkP(dst, src, p.data(), norm, n);
 }
@@ -323,7 +323,7 @@ struct ShrinkRow8 {
   int32_t fastEnd = 0;
 #endif
 
-  void Prepare(const std::vector<Prepared>& p) {
+  void Prepare(const std::vector<ScaleKernelsPrepared>& p) {
     const std::size_t n = p.size();
     firstWeight.resize(n);
     lastWeight.resize(n);
@@ -447,7 +447,7 @@ struct GrowRow8 {
   std::vector<uint8_t> pickA, pickB;
   int32_t blocks = 0;
 
-  void Prepare(const std::vector<Prepared>& p) {
+  void Prepare(const std::vector<ScaleKernelsPrepared>& p) {
     const std::size_t n = p.size();
     firstWeight.resize(n);
     lastWeight.resize(n);
@@ -527,7 +527,7 @@ template <class T> struct XPass {
   }
   XMode mode;
   float norm;
-  std::vector<Prepared> prepared;
+  std::vector<ScaleKernelsPrepared> prepared;
   mutable ShrinkRow8 shrink8;
   mutable GrowRow8 grow8;
   void operator()(T* dst, const T* src, int32_t n) const {

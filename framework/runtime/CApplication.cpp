@@ -137,23 +137,23 @@ bool CApplication::HandleApple(const CAppleEventMessage& msg) {
 }
 
 namespace {
-bool GotRequiredParams(const CAppleEventMessage& msg) { return msg.Event().GotRequiredParams(); }
+bool ApplicationGotRequiredParams(const CAppleEventMessage& msg) { return msg.Event().GotRequiredParams(); }
 } // namespace
 
 bool CApplication::HandleAEOpenApplication(const CAppleEventMessage& msg) {
-  if (GotRequiredParams(msg))
+  if (ApplicationGotRequiredParams(msg))
     HandleOpenApplication();
   return true;
 }
 
 bool CApplication::HandleAEReopenApplication(const CAppleEventMessage& msg) {
-  if (GotRequiredParams(msg))
+  if (ApplicationGotRequiredParams(msg))
     HandleReopenApplication();
   return true;
 }
 
 bool CApplication::HandleAEQuitApplication(const CAppleEventMessage& msg) {
-  if (GotRequiredParams(msg))
+  if (ApplicationGotRequiredParams(msg))
     HandleQuitApplication();
   return true;
 }

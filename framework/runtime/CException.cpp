@@ -12,7 +12,7 @@ namespace {
 // STAND-IN: the Resource Manager is not built yet, so no call has left an
 // error behind; its module answers here once it exists.
 int16_t ResError() { return 0; }
-int16_t QDError() { return plat::QDError(); }
+int16_t ExceptionQDError() { return plat::QDError(); }
 
 struct CodeText {
   int32_t code;
@@ -143,7 +143,7 @@ void RSThrowResNull(const void* p) {
 
 void RSThrowQDNull(const void* p) {
   if (p == nullptr) {
-    int16_t err = QDError();
+    int16_t err = ExceptionQDError();
     throw CSystemError(err != 0 ? err : kMemFullErr);
   }
 }

@@ -15,12 +15,12 @@ namespace {
 
 using NameTable = CSymbolTable<unsigned long>;
 
-struct Name {
+struct KeyboardName {
   const char* name;
   unsigned long value;
 };
 
-constexpr Name kModifierNames[] = {
+constexpr KeyboardName kModifierNames[] = {
     {"nil", 0},       {"nul", 0},        {"null", 0},      {"none", 0},      {"command", 1},
     {"cmd", 1},       {"cmnd", 1},       {"oscmnd", 1},    {"option", 2},    {"opt", 2},
     {"alternate", 2}, {"alt", 2},        {"control", 4},   {"ctl", 4},       {"ctrl", 4},
@@ -28,7 +28,7 @@ constexpr Name kModifierNames[] = {
 };
 static_assert(std::size(kModifierNames) == 17);
 
-constexpr Name kKeyNames[] = {
+constexpr KeyboardName kKeyNames[] = {
     {"nil", 0}, {"nul", 0}, {"null", 0}, {"none", 0},
     {" ", 1}, {"space", 1}, {"backspace", 2}, {"tab", 3}, {"enter", 4}, {"return", 4},
     {"a", 10}, {"b", 11}, {"c", 12}, {"d", 13}, {"e", 14}, {"f", 15}, {"g", 16}, {"h", 17},
@@ -70,7 +70,7 @@ static_assert(std::size(kKeyNames) == 159);
 template <const auto& Names> class FilledTable : public NameTable {
 public:
   FilledTable() : NameTable(1021) {
-    for (const Name& n : Names)
+    for (const KeyboardName& n : Names)
       Add(n.name, n.value, true);
   }
 };

@@ -15,7 +15,7 @@ struct IdentifierTable {
   uint32_t items = 32768;
 };
 
-IdentifierTable& Table() {
+IdentifierTable& ObjIDTable() {
   static IdentifierTable table;
   return table;
 }
@@ -35,7 +35,7 @@ void CObjID::AssignObjID(const char* name, unsigned long count, unsigned long of
 uint32_t CObjID::Intern(Kind kind, const char* name, unsigned long count, unsigned long offset) {
   if (name == nullptr || *name == 0)
     return 0;
-  IdentifierTable& t = Table();
+  IdentifierTable& t = ObjIDTable();
   uint32_t stored;
   if (t.names.Find(name, stored))
     return stored + static_cast<uint32_t>(offset);
@@ -48,14 +48,14 @@ uint32_t CObjID::Intern(Kind kind, const char* name, unsigned long count, unsign
 
 uint32_t CObjID::NameToIDValue(const char* name) {
   uint32_t stored = 0;
-  return Table().names.Find(name, stored) ? stored : 0;
+  return ObjIDTable().names.Find(name, stored) ? stored : 0;
 }
 
 bool CObjID::EqualsName(const char* name) const {
   if (name == nullptr || *name == 0)
     return fValue == 0;
   uint32_t stored;
-  return Table().names.Find(name, stored) && stored == fValue;
+  return ObjIDTable().names.Find(name, stored) && stored == fValue;
 }
 
 const char* CObjID::GetName(unsigned long& length) const {
@@ -64,7 +64,7 @@ const char* CObjID::GetName(unsigned long& length) const {
     const char* name = nullptr;
     unsigned long length = 0;
   } search{fValue};
-  Table().names.Enumerate(
+  ObjIDTable().names.Enumerate(
       [](const char* name, unsigned long len, const uint32_t& value, void* context) {
         auto* s = static_cast<Search*>(context);
         if (value != s->value)

@@ -32,7 +32,7 @@ bool IsPlainLeaf(const char* name) {
          std::strcmp(name, "..") != 0;
 }
 
-std::string Format(const char* format, va_list args) {
+std::string KelvraLogFormat(const char* format, va_list args) {
   va_list copy;
   va_copy(copy, args);
   const int n = std::vsnprintf(nullptr, 0, format, copy);
@@ -148,7 +148,7 @@ void LogString(const char* format, ...) {
     return;
   va_list args;
   va_start(args, format);
-  const std::string text = Format(format, args);
+  const std::string text = KelvraLogFormat(format, args);
   va_end(args);
   gLog->LogString(("<p>" + text + "</p>\n").c_str());
 }

@@ -15,7 +15,7 @@ namespace Tarvo {
 
 namespace {
 
-CRectL MaxSides(const CRectL& a, const CRectL& b) {
+CRectL ScrollPaneMaxSides(const CRectL& a, const CRectL& b) {
   return CRectL(std::max(a.left, b.left), std::max(a.top, b.top), std::max(a.right, b.right),
                 std::max(a.bottom, b.bottom));
 }
@@ -52,7 +52,7 @@ public:
     const int32_t a = t - CScroller::DefaultBarOverlap(barStyle);
     const int32_t length = CScroller::DefaultBarLength(barStyle);
     const CRectL gaps = CScroller::LayoutGaps(view);
-    const CRectL f = MaxSides(CFrameGraphic::FrameSize(style), CFramePane::LayoutInset(view));
+    const CRectL f = ScrollPaneMaxSides(CFrameGraphic::FrameSize(style), CFramePane::LayoutInset(view));
     if (view.MeasuredWidth() == kUndefinedLong)
       view.MeasuredWidth() = f.left + f.right +
                              (x   ? length + gaps.left + gaps.right

@@ -17,9 +17,9 @@ namespace Tarvo {
 
 namespace {
 
-constexpr uint32_t kMous = plat::FourCharCode("mous");
-constexpr uint32_t kText = plat::FourCharCode("text");
-constexpr uint32_t kKeyb = plat::FourCharCode("keyb");
+constexpr uint32_t kTipMous = plat::FourCharCode("mous");
+constexpr uint32_t kTipText = plat::FourCharCode("text");
+constexpr uint32_t kTipKeyb = plat::FourCharCode("keyb");
 constexpr int32_t kTextMaxWidth = 320;
 constexpr CColor kTagFill = 0xFFFFFFE1;
 constexpr CColor kTagEdge = 0xFF7F7F7F;
@@ -189,8 +189,8 @@ void CTip::TipEvent(const void*, uint32_t eventClass, uint32_t kind) {
   CTip* tip = gCurrentTip;
   if (tip == nullptr)
     return;
-  if ((eventClass == kMous && (kind == 1 || kind == 2)) || eventClass == kText ||
-      (eventClass == kKeyb && kind != 4))
+  if ((eventClass == kTipMous && (kind == 1 || kind == 2)) || eventClass == kTipText ||
+      (eventClass == kTipKeyb && kind != 4))
     tip->Cancel();
 }
 

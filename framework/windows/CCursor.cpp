@@ -17,7 +17,7 @@ namespace {
 
 constexpr uint32_t kCursorType = plat::FourCharCode("CURS");
 
-uint16_t Word(const unsigned char* p) { return static_cast<uint16_t>((p[0] << 8) | p[1]); }
+uint16_t CursorWord(const unsigned char* p) { return static_cast<uint16_t>((p[0] << 8) | p[1]); }
 
 /// A named cursor, made on first call; a failed making is tried again.
 template <long N> const CSystemCursor& Named() {
@@ -37,11 +37,11 @@ CSystemCursor::CSystemCursor(long number) : fRecord(std::make_unique<plat::Curso
     RSThrowResNull(nullptr);
   const auto* p = static_cast<const unsigned char*>(block.Data());
   for (int i = 0; i < 16; ++i) {
-    fRecord->data[i] = Word(p + 2 * i);
-    fRecord->mask[i] = Word(p + 32 + 2 * i);
+    fRecord->data[i] = CursorWord(p + 2 * i);
+    fRecord->mask[i] = CursorWord(p + 32 + 2 * i);
   }
-  fRecord->hotSpot = plat::Point{static_cast<int16_t>(Word(p + 64)),
-                                 static_cast<int16_t>(Word(p + 66))};
+  fRecord->hotSpot = plat::Point{static_cast<int16_t>(CursorWord(p + 64)),
+                                 static_cast<int16_t>(CursorWord(p + 66))};
 }
 
 CSystemCursor::~CSystemCursor() = default;

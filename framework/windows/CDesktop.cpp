@@ -40,7 +40,7 @@ private:
   bool fEntered = false;
 };
 
-CDesktopService& Service() {
+CDesktopService& DesktopService() {
   static CDesktopService service;
   return service;
 }
@@ -54,7 +54,7 @@ CRectL Union(const CRectL& a, const CRectL& b) {
                 std::max(a.bottom, b.bottom));
 }
 
-int64_t Area(const CRectL& r) {
+int64_t DesktopArea(const CRectL& r) {
   return r.IsEmpty() ? 0 : static_cast<int64_t>(r.Width()) * r.Height();
 }
 
@@ -158,7 +158,7 @@ CDesktop::~CDesktop() {
 CDesktop* CDesktop::Get(bool create) {
   if (gDesktop == nullptr && create) {
     new CDesktop;
-    Service().Enter();
+    DesktopService().Enter();
   }
   return gDesktop;
 }
@@ -197,7 +197,7 @@ CMonitor* CDesktop::FindMonitor(long) const { return GetMainMonitor(); }
 long CDesktop::CountIntersectingMonitors(const CRectL& rect) const {
   long n = 0;
   for (CMonitor* m : fMonitors)
-    if (Area(CRectL(m->Bounds() & rect)) > 0)
+    if (DesktopArea(CRectL(m->Bounds() & rect)) > 0)
       ++n;
   return n;
 }
@@ -212,7 +212,7 @@ CMonitor* BestMonitor(const std::vector<CMonitor*>& monitors, CMonitor* main, co
   CMonitor* best = nullptr;
   int64_t bestScore = 0;
   for (CMonitor* m : monitors) {
-    if (Area(CRectL(m->Bounds() & rect)) <= 0)
+    if (DesktopArea(CRectL(m->Bounds() & rect)) <= 0)
       continue;
     const int64_t s = score(m);
     if (best == nullptr || s > bestScore || (s == bestScore && m->IsMain() && !best->IsMain())) {
@@ -226,12 +226,12 @@ CMonitor* BestMonitor(const std::vector<CMonitor*>& monitors, CMonitor* main, co
 
 CMonitor* CDesktop::GetMaximumIntersectingMonitor(const CRectL& rect) const {
   return BestMonitor(fMonitors, GetMainMonitor(), rect,
-                     [&](CMonitor* m) { return Area(CRectL(m->Bounds() & rect)); });
+                     [&](CMonitor* m) { return DesktopArea(CRectL(m->Bounds() & rect)); });
 }
 
 CMonitor* CDesktop::GetLargestIntersectingMonitor(const CRectL& rect) const {
   return BestMonitor(fMonitors, GetMainMonitor(), rect,
-                     [](CMonitor* m) { return Area(m->Bounds()); });
+                     [](CMonitor* m) { return DesktopArea(m->Bounds()); });
 }
 
 CMonitor* CDesktop::GetDeepestIntersectingMonitor(const CRectL& rect) const {

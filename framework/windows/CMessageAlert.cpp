@@ -32,7 +32,7 @@ constexpr const char* kDontApply = "$$$/Tarvo/SystemAlert/DontApply=Don^}t Apply
 constexpr const char* kYesToAll = "$$$/Tarvo/SystemAlert/YesToAll=Yes to All";
 constexpr const char* kDontShowAgain = "$$$/Tarvo/Alert/DontShowAgain=Don^}t show again";
 
-CString Localised(const CString& text) {
+CString MessageAlertLocalised(const CString& text) {
   CString copy = text;
   copy.ConvertZString();
   return copy;
@@ -102,8 +102,8 @@ CMessageAlert::CMessageAlert(CExecutable* owner, EAlertStyle style, EAlertIcon i
              CFlags<unsigned long>(kWin_ResolutionIndependent | kWin_CanTarget | kWin_CanMove |
                                    (showPrompt ? 0 : kWin_CanBullseye)),
              AlertState(CPointL(icon != kAlertIcon_None ? 400 : 364, 118)), CObjID()),
-      fStyle(style), fIcon(icon), fMessage(Localised(message)),
-      fExplanation(Localised(explanation)), fTitle(Localised(title)), fDefaultID(defaultButton),
+      fStyle(style), fIcon(icon), fMessage(MessageAlertLocalised(message)),
+      fExplanation(MessageAlertLocalised(explanation)), fTitle(MessageAlertLocalised(title)), fDefaultID(defaultButton),
       fCancelID(kAlert_Cancel), fShowCheck(showDoNotShowAgain), fCheckValue(doNotShowAgain),
       fShowPrompt(showPrompt), fButtonsRight(buttonsRight) {
   ButtonSpec specs[4];
@@ -111,10 +111,10 @@ CMessageAlert::CMessageAlert(CExecutable* owner, EAlertStyle style, EAlertIcon i
   for (int i = 0; i < 4; ++i)
     if (specs[i].id != nullptr) {
       fButtonID[i] = specs[i].id->ID();
-      fLabel[i] = Localised(CString(specs[i].label));
+      fLabel[i] = MessageAlertLocalised(CString(specs[i].label));
     }
   if (fShowCheck)
-    fCheckLabel = Localised(CString(kDontShowAgain));
+    fCheckLabel = MessageAlertLocalised(CString(kDontShowAgain));
 
   CPointL size(320, 127);
   if (fShowPrompt)
@@ -136,14 +136,14 @@ CMessageAlert::~CMessageAlert() {
   DestructWindow();
 }
 
-void CMessageAlert::SetPromptText(const CString& text) { fPrompt = Localised(text); }
+void CMessageAlert::SetPromptText(const CString& text) { fPrompt = MessageAlertLocalised(text); }
 
-void CMessageAlert::SetDoNotShowAgainLabel(const CString& label) { fCheckLabel = Localised(label); }
+void CMessageAlert::SetDoNotShowAgainLabel(const CString& label) { fCheckLabel = MessageAlertLocalised(label); }
 
 void CMessageAlert::SetButtonLabel(CObjID id, const CString& label) {
   for (int i = 0; i < 4; ++i)
     if (fButtonID[i] == id) {
-      fLabel[i] = Localised(label);
+      fLabel[i] = MessageAlertLocalised(label);
       return;
     }
 }

@@ -35,21 +35,21 @@ namespace {
 
 using plat::FourCharCode;
 
-constexpr uint32_t kMous = FourCharCode("mous");
-constexpr uint32_t kKeyb = FourCharCode("keyb");
-constexpr uint32_t kWind = FourCharCode("wind");
+constexpr uint32_t kProcessWindowsMous = FourCharCode("mous");
+constexpr uint32_t kProcessWindowsKeyb = FourCharCode("keyb");
+constexpr uint32_t kProcessWindowsWind = FourCharCode("wind");
 
 // The events a tracker's step waits for, in this order.
 constexpr plat::EventTypeSpec kTrackerEventTypes[] = {
     {CProcess::kWakeEventClass, CProcess::kWakeEventKind},
     // clang-format off
-    {kMous, 1}, {kMous, 2}, {kMous, 5}, {kMous, 6},
-    {kKeyb, 1}, {kKeyb, 2}, {kKeyb, 3}, {kKeyb, 4},
-    {kWind, 1}, {kWind, 2}, {kWind, 5}, {kWind, 6},
+    {kProcessWindowsMous, 1}, {kProcessWindowsMous, 2}, {kProcessWindowsMous, 5}, {kProcessWindowsMous, 6},
+    {kProcessWindowsKeyb, 1}, {kProcessWindowsKeyb, 2}, {kProcessWindowsKeyb, 3}, {kProcessWindowsKeyb, 4},
+    {kProcessWindowsWind, 1}, {kProcessWindowsWind, 2}, {kProcessWindowsWind, 5}, {kProcessWindowsWind, 6},
     // clang-format on
 };
 
-bool ReadCommand(const THandlerInfo& info, plat::HICommand& command) {
+bool ProcessWindowsReadCommand(const THandlerInfo& info, plat::HICommand& command) {
   return info.event != nullptr && info.event->GetParameter(plat::kEventParamDirectObject, command);
 }
 
@@ -82,22 +82,22 @@ bool CProcess::ExecuteTracker(CTracker& tracker) {
   plat::ConvertEventRefToEventRecord(event.get(), fLastEvent);
   const uint32_t cls = event->Class();
   const uint32_t kind = event->Kind();
-  if (cls == kKeyb && (kind == 1 || kind == 2)) {
+  if (cls == kProcessWindowsKeyb && (kind == 1 || kind == 2)) {
     if (tracker.WantsKeyEvents()) {
       CKeyboardMessage msg(event.get());
       tracker.HandleKeyboard(msg);
       msg.SetID(kMsg_KeyChar.ID());
       tracker.HandleKeyboard(msg);
     }
-  } else if (cls == kKeyb && kind == 3) {
+  } else if (cls == kProcessWindowsKeyb && kind == 3) {
     if (tracker.WantsKeyEvents())
       tracker.HandleKeyboard(CKeyboardMessage(event.get()));
-  } else if ((cls == kKeyb && kind == 4) || (cls == kMous && (kind == 5 || kind == 6))) {
+  } else if ((cls == kProcessWindowsKeyb && kind == 4) || (cls == kProcessWindowsMous && (kind == 5 || kind == 6))) {
     tracker.HandleMouse(CMouseState(event.get()));
-  } else if (cls == kMous && kind == 1) {
+  } else if (cls == kProcessWindowsMous && kind == 1) {
     if (tracker.WantsClickEvents())
       tracker.HandleClick(CMouseClick(event.get(), kMsg_MouseDown.ID()));
-  } else if (cls == kMous && kind == 2) {
+  } else if (cls == kProcessWindowsMous && kind == 2) {
     const CMouseClick click(event.get(), kMsg_MouseUp.ID());
     if (click.Button() == tracker.StartClick().Button()) {
       tracker.MouseUp();
@@ -189,7 +189,7 @@ void CProcess::MouseEvent(const CMouseState& state) {
 
 bool CProcess::PreprocessEvent(plat::EventRef event, uint32_t eventClass, uint32_t kind) {
   CTip::TipEvent(event, eventClass, kind);
-  if (eventClass != kMous || kind != 1 || !CPopup::PopupsAreOpen())
+  if (eventClass != kProcessWindowsMous || kind != 1 || !CPopup::PopupsAreOpen())
     return true;
   CMouseClick click(event, kMsg_MouseDown.ID());
   CDesktop* desktop = CDesktop::Get(true);
@@ -249,7 +249,7 @@ void CProcess::GestureMagnify(const CMagnifyGesture& gesture) {
 
 OSStatus CProcess::HandleCommandProcess(THandlerInfo& info) {
   plat::HICommand command;
-  if (!ReadCommand(info, command) || command.commandID == 0)
+  if (!ProcessWindowsReadCommand(info, command) || command.commandID == 0)
     return HandleDefaultEvent(info);
   const CItemID id(command.commandID);
   CMenuItem* item = nullptr;

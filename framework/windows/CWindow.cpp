@@ -20,7 +20,7 @@ namespace {
 constexpr uint32_t kWRef = plat::FourCharCode("WRef");
 
 /// Throws a platform failure as a system error.
-void Check(int32_t status) {
+void WindowCheck(int32_t status) {
   if (status != 0)
     throw CSystemError(status);
 }
@@ -329,7 +329,7 @@ void CWindow::MakeOSWindow(uint32_t windowClass, uint32_t attributes, WindowRef 
   fState &= ~(0x800000u | kStateOwnGroup);
 
   WindowRef w = nullptr;
-  Check(plat::CreateNewWindow(windowClass, attributes, plat::Rect{-16000, -16000, -15900, -15900},
+  WindowCheck(plat::CreateNewWindow(windowClass, attributes, plat::Rect{-16000, -16000, -15900, -15900},
                               &w));
   fOSWindow = w;
   plat::SetWRefCon(w, WindowSignature(0));
@@ -344,12 +344,12 @@ void CWindow::MakeOSWindow(uint32_t windowClass, uint32_t attributes, WindowRef 
     fState |= kStateOwnGroup;
   }
   fOSPort = plat::GetWindowPort(w);
-  Check(plat::SetWindowProperty(w, WindowSignature(0), kWRef, this));
+  WindowCheck(plat::SetWindowProperty(w, WindowSignature(0), kWRef, this));
   if (fState & kStateModal)
     plat::SetWindowModality(w, plat::kWindowModalityAppModal, nullptr);
 
   fEventTarget = plat::GetWindowEventTarget(w);
-  Check(plat::InstallStandardEventHandler(fEventTarget));
+  WindowCheck(plat::InstallStandardEventHandler(fEventTarget));
   static const plat::EventTypeSpec kTypes[] = {
       {plat::kEventClassKeyboard, 1},  {plat::kEventClassKeyboard, 2},
       {plat::kEventClassKeyboard, 3},  {plat::kEventClassKeyboard, 4},
@@ -383,7 +383,7 @@ void CWindow::MakeOSWindow(uint32_t windowClass, uint32_t attributes, WindowRef 
       {plat::kEventClassWindow, 129},  {plat::kEventClassWindow, 200},
       {plat::kEventClassWindow, 201},  {plat::kEventClassWindow, 1013},
   };
-  Check(plat::InstallEventHandler(fEventTarget, CWindowHandlerProc,
+  WindowCheck(plat::InstallEventHandler(fEventTarget, CWindowHandlerProc,
                                   sizeof kTypes / sizeof kTypes[0], kTypes, this,
                                   &fEventHandler));
   CalcFrameDelta();

@@ -18,10 +18,10 @@ namespace Tarvo {
 
 namespace {
 
-constexpr uint32_t kKeyb = plat::kEventClassKeyboard;
-constexpr uint32_t kMous = plat::kEventClassMouse;
-constexpr uint32_t kText = plat::kEventClassTextInput;
-constexpr uint32_t kWind = plat::kEventClassWindow;
+constexpr uint32_t kWindowEventsKeyb = plat::kEventClassKeyboard;
+constexpr uint32_t kWindowEventsMous = plat::kEventClassMouse;
+constexpr uint32_t kWindowEventsText = plat::kEventClassTextInput;
+constexpr uint32_t kWindowEventsWind = plat::kEventClassWindow;
 
 bool Dormant() {
   CDesktop* desktop = CDesktop::Get(false);
@@ -62,7 +62,7 @@ CWindow::OSStatus CWindow::HandleDefaultEvent(THandlerInfo& info) {
 CWindow::OSStatus CWindow::HandleWindowEvent(THandlerInfo& info) {
   const uint32_t cls = info.event->Class();
   const uint32_t kind = info.event->Kind();
-  if (cls == kKeyb) {
+  if (cls == kWindowEventsKeyb) {
     switch (kind) {
     case 1: return HandleRawKeyDown(info);
     case 2: return HandleRawKeyRepeat(info);
@@ -71,7 +71,7 @@ CWindow::OSStatus CWindow::HandleWindowEvent(THandlerInfo& info) {
     case 5: return HandleHotKeyPressed(info);
     case 6: return HandleHotKeyReleased(info);
     }
-  } else if (cls == kMous) {
+  } else if (cls == kWindowEventsMous) {
     switch (kind) {
     case 1: return HandleMouseDown(info);
     case 2: return HandleMouseUp(info);
@@ -79,7 +79,7 @@ CWindow::OSStatus CWindow::HandleWindowEvent(THandlerInfo& info) {
     case 6: return HandleMouseDragged(info);
     case 10: return HandleMouseWheelMoved(info);
     }
-  } else if (cls == kText) {
+  } else if (cls == kWindowEventsText) {
     switch (kind) {
     case 1: return HandleTextInputUpdateActiveInputArea(info);
     case 2: return HandleTextInputUnicodeForKeyEvent(info);
@@ -88,7 +88,7 @@ CWindow::OSStatus CWindow::HandleWindowEvent(THandlerInfo& info) {
     case 5: return HandleTextInputShowHideBottomWindow(info);
     case 6: return HandleTextInputGetSelectedText(info);
     }
-  } else if (cls == kWind) {
+  } else if (cls == kWindowEventsWind) {
     switch (kind) {
     case 1: return HandleWindowUpdate(info);
     case 2: return HandleWindowDrawContent(info);

@@ -10,7 +10,7 @@ namespace Tarvo {
 
 namespace {
 
-CDesktop& Desktop() { return *CDesktop::Get(true); }
+CDesktop& WindowGeometryDesktop() { return *CDesktop::Get(true); }
 
 /// Pushes r into area: right (bottom) first, then left (top), so the
 /// area's top-left wins for a rectangle larger than the area.
@@ -73,14 +73,14 @@ CPointL CWindow::GetBoundsSize() const {
 }
 
 void CWindow::GetScreenBounds(long monitorKind, CRectL& rect) const {
-  CDesktop& desktop = Desktop();
+  CDesktop& desktop = WindowGeometryDesktop();
   desktop.UpdateMonitors();
   CMonitor* m = desktop.FindMonitor(monitorKind);
   rect = m != nullptr ? m->WorkBounds() : CRectL();
 }
 
 void CWindow::GetMaxIntersectingScreenBounds(CRectL& rect) const {
-  CDesktop& desktop = Desktop();
+  CDesktop& desktop = WindowGeometryDesktop();
   desktop.UpdateMonitors();
   CRectL content;
   GetDesktopBounds(content);
@@ -173,7 +173,7 @@ void CWindow::MoveFrame(const CPointL& global) {
 void CWindow::MoveOffset(const CPointL& offset) { Move(GetDesktopOrigin() + offset); }
 
 void CWindow::Place(double h, double v) {
-  CDesktop& desktop = Desktop();
+  CDesktop& desktop = WindowGeometryDesktop();
   desktop.UpdateMonitors();
   CMonitor* main = desktop.GetMainMonitor();
   if (main == nullptr)
@@ -241,7 +241,7 @@ void CWindow::ConfirmDimensions() {
 void CWindow::ConfirmOnScreen(bool mayResize) {
   if (!IsNormalized() || fOSWindow == nullptr)
     return;
-  CDesktop& desktop = Desktop();
+  CDesktop& desktop = WindowGeometryDesktop();
   desktop.UpdateMonitors();
   CRectL content;
   GetDesktopBounds(content);
