@@ -66,7 +66,7 @@ uint64_t ThreadKey() {
   return tThreadKey;
 }
 
-CString ErrorMessage(const char* serverText, const std::string& statement) {
+CString SqlDbErrorMessage(const char* serverText, const std::string& statement) {
   return CString::FromUTF8(std::string(serverText ? serverText : "") + ": \"" + statement + "\"");
 }
 
@@ -110,7 +110,7 @@ MYSQL* SqlDb::Impl::NewConnection(bool chooseDatabase) {
   }
   // Found rows: an update reports the rows it matched, changed or not.
   if (!mysql_real_connect(connection, nullptr, "root", "", nullptr, 0, nullptr, CLIENT_FOUND_ROWS)) {
-    CString message = ErrorMessage(mysql_error(connection), "connect");
+    CString message = SqlDbErrorMessage(mysql_error(connection), "connect");
     lastError = message;
     mysql_close(connection);
     KelvraCommon::LogString("Cannot connect to DB, fatal error");
@@ -121,7 +121,7 @@ MYSQL* SqlDb::Impl::NewConnection(bool chooseDatabase) {
     settings.push_back(std::string("USE ") + kDatabaseName);
   for (const std::string& text : settings) {
     if (mysql_real_query(connection, text.data(), text.size()) != 0) {
-      CString message = ErrorMessage(mysql_error(connection), text);
+      CString message = SqlDbErrorMessage(mysql_error(connection), text);
       lastError = message;
       mysql_close(connection);
       throw CError(message, true, false);
@@ -157,7 +157,7 @@ void SqlDb::Impl::CloseAll() {
 
 void SqlDb::Impl::Fail(unsigned code, const char* serverText, const std::string& statement) {
   (void)code;
-  CString message = ErrorMessage(serverText, statement);
+  CString message = SqlDbErrorMessage(serverText, statement);
   KelvraCommon::LogString("%s", message.UTF8String().c_str());
   lastError = message;
   throw CError(message, true, false);
@@ -321,7 +321,7 @@ void SqlDb::Connect() {
       KelvraCommon::LogString("Can connect but bad DB error, creating ");
       create = true;
     } else {
-      CString message = ErrorMessage(mysql_error(connection), use);
+      CString message = SqlDbErrorMessage(mysql_error(connection), use);
       d.lastError = message;
       mysql_close(connection);
       KelvraCommon::LogString("Cannot connect to DB, fatal error");
@@ -477,7 +477,7 @@ uint32_t SqlDb::GetOrAddKeyword(const std::string& keyword) {
     if (rows.size() != 1)
       return 0;
   } else {
-    throw CError(ErrorMessage(error.c_str(), insert), true, false);
+    throw CError(SqlDbErrorMessage(error.c_str(), insert), true, false);
   }
   if (rows.empty() || rows[0].empty())
     return 0;

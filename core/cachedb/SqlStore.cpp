@@ -39,8 +39,8 @@ std::atomic<bool> gFoldersSetUp{false};
 std::atomic<bool> gCorruptedAlertShown{false};
 std::atomic<bool> gFailedInitAlertShown{false};
 
-const char kSessionNotInitialized[] = "MySQL session not initialized";
-const char kStrictMode[] = "SET SESSION sql_mode='STRICT_ALL_TABLES,NO_ZERO_IN_DATE,NO_ZERO_DATE,"
+const char kSqlStoreSessionNotInitialized[] = "MySQL session not initialized";
+const char kSqlStoreStrictMode[] = "SET SESSION sql_mode='STRICT_ALL_TABLES,NO_ZERO_IN_DATE,NO_ZERO_DATE,"
                            "ERROR_FOR_DIVISION_BY_ZERO,NO_ENGINE_SUBSTITUTION'";
 
 CString ErrorMessage(const char* serverText, const char* context) {
@@ -263,12 +263,12 @@ CString SqlStore::GetCacheLocation() {
 // Connection and schema -------------------------------------------------------------
 
 namespace {
-std::atomic<uint64_t> gThreadSerial{0};
-thread_local uint64_t tThreadKey = 0;
-uint64_t ThreadKey() {
-  if (tThreadKey == 0)
-    tThreadKey = ++gThreadSerial;
-  return tThreadKey;
+std::atomic<uint64_t> gSqlStoreThreadSerial{0};
+thread_local uint64_t sqlStoreTThreadKey = 0;
+uint64_t SqlStoreThreadKey() {
+  if (sqlStoreTThreadKey == 0)
+    sqlStoreTThreadKey = ++gSqlStoreThreadSerial;
+  return sqlStoreTThreadKey;
 }
 } // namespace
 
@@ -297,11 +297,11 @@ void SqlStore::Connect() {
       throw CError(message, true, false);
     }
   }
-  d.threads[ThreadKey()].connection = connection;
+  d.threads[SqlStoreThreadKey()].connection = connection;
   d.open = true;
   try {
     ExecuteQuery("SET NAMES utf8mb4");
-    ExecuteQuery(kStrictMode);
+    ExecuteQuery(kSqlStoreStrictMode);
     if (create)
       CreateDatabase();
     if (GetSchemaVersion() != kSchemaVersion) {
@@ -322,7 +322,7 @@ MYSQL* SqlStore::Impl::NewConnection() {
   if (!connection)
     throw CError("mysql_init Failed", true, false);
   std::string use = std::string("USE ") + SS::kDatabaseName;
-  const char* settings[] = {"SET NAMES utf8mb4", kStrictMode, use.c_str()};
+  const char* settings[] = {"SET NAMES utf8mb4", kSqlStoreStrictMode, use.c_str()};
   if (!mysql_real_connect(connection, nullptr, "root", "", nullptr, 0, nullptr, 0)) {
     CString message = ErrorMessage(mysql_error(connection), "connect");
     lastError = message;
@@ -344,7 +344,7 @@ SqlStore::Impl::ThreadConnection* SqlStore::Impl::Current() {
   ServerLock lock(mutex);
   if (!open)
     return nullptr;
-  ThreadConnection& entry = threads[ThreadKey()];
+  ThreadConnection& entry = threads[SqlStoreThreadKey()];
   if (!entry.connection) {
     entry.connection = NewConnection();
     // The thread's end closes the connection should the thread not.
@@ -371,7 +371,7 @@ void SqlStore::Impl::CloseConnection(ThreadConnection& entry) {
 
 void SqlStore::Impl::CloseThreadConnection() {
   ServerLock lock(mutex);
-  auto it = threads.find(ThreadKey());
+  auto it = threads.find(SqlStoreThreadKey());
   if (it == threads.end())
     return;
   CloseConnection(it->second);
@@ -476,7 +476,7 @@ uint64_t SqlStore::Impl::RunText(const char* text) {
   ServerLock lock(mutex);
   MYSQL* connection = Connection();
   if (!connection)
-    throw CError(kSessionNotInitialized, true, false);
+    throw CError(kSqlStoreSessionNotInitialized, true, false);
   if (mysql_real_query(connection, text, std::strlen(text)) != 0)
     ThrowConnectionError(connection, text);
   uint64_t affected = 0;
@@ -519,7 +519,7 @@ MYSQL_RES* SqlStore::Impl::ExecuteSelect(const char* text) {
   ServerLock lock(mutex);
   MYSQL* connection = Connection();
   if (!connection)
-    throw CError(kSessionNotInitialized, true, false);
+    throw CError(kSqlStoreSessionNotInitialized, true, false);
   if (mysql_real_query(connection, text, std::strlen(text)) != 0)
     ThrowConnectionError(connection, text);
   MYSQL_RES* result = mysql_store_result(connection);
@@ -595,7 +595,7 @@ MYSQL_STMT* SqlStore::Impl::PrepareStatement(const char* text, unsigned long len
   ServerLock lock(mutex);
   MYSQL* connection = Connection();
   if (!connection)
-    throw CError(kSessionNotInitialized, true, false);
+    throw CError(kSqlStoreSessionNotInitialized, true, false);
   MYSQL_STMT* statement = mysql_stmt_init(connection);
   if (!statement)
     throw CError(" mysql_stmt_init(), out of memory", true, false);
@@ -614,7 +614,7 @@ MYSQL_STMT* SqlStore::Impl::Handle(SS::Id id, SS::Family family) {
   ServerLock lock(mutex);
   ThreadConnection* entry = Current();
   if (!entry)
-    throw CError(kSessionNotInitialized, true, false);
+    throw CError(kSqlStoreSessionNotInitialized, true, false);
   MYSQL_STMT*& handle = entry->handles[SS::HandleIndex(id, family)];
   if (!handle) {
     const std::string& text = SS::Text(id, family);

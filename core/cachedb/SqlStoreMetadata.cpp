@@ -40,8 +40,8 @@ namespace {
 
 constexpr size_t kMaxPacketBytes = 1024000;
 // Column widths: TEXT and MEDIUMTEXT hold bytes, VARCHAR(n) characters.
-constexpr size_t kTextBytes = 65535;
-constexpr size_t kMediumTextBytes = 16777215;
+constexpr size_t kSqlStoreMetadataTextBytes = 65535;
+constexpr size_t kSqlStoreMetadataMediumTextBytes = 16777215;
 constexpr size_t kKeywordCharacters = 255;
 constexpr size_t kGroupNameCharacters = 76;
 constexpr size_t kSwatchNameCharacters = 255;
@@ -73,7 +73,7 @@ std::string Cut(const CString& text, size_t characters) {
 }
 std::string CutBytes(const CString& text, size_t bytes) { return StoreText::CutToBytes(text.UTF8String(), bytes); }
 
-void TextOrNull(Params& params, const std::string& text) {
+void SqlStoreMetadataTextOrNull(Params& params, const std::string& text) {
   if (text.empty())
     params.Null();
   else
@@ -107,7 +107,7 @@ struct MetaValues {
 
   void Bind(Params& params) const {
     for (const std::string& text : texts)
-      TextOrNull(params, text);
+      SqlStoreMetadataTextOrNull(params, text);
     if (focalLength.present)
       params.Float(focalLength.value);
     else
@@ -301,20 +301,20 @@ void SqlStore::WriteMetaRow(const PersistentRecord& record, const MetadataPtr& m
     auto field = [&](const char* key) {
       return GetFieldDisplayString(none, metadata, CString(key), FieldDisplayMode::ValueOnly);
     };
-    values.texts[0] = CutBytes(GetMetadataDisplayText(metadata, kNS_Tessaline, "Title"), kTextBytes);
+    values.texts[0] = CutBytes(GetMetadataDisplayText(metadata, kNS_Tessaline, "Title"), kSqlStoreMetadataTextBytes);
     values.texts[1] = Cut(metadata->GetProperty(kNS_Tessaline, "Urgency"), 255);
-    values.texts[2] = CutBytes(field("copyright"), kTextBytes);
-    values.texts[3] = CutBytes(display(kNS_EXIF, "ColorSpace"), kTextBytes);
+    values.texts[2] = CutBytes(field("copyright"), kSqlStoreMetadataTextBytes);
+    values.texts[3] = CutBytes(display(kNS_EXIF, "ColorSpace"), kSqlStoreMetadataTextBytes);
     values.texts[4] = Cut(display(kNS_TIFF, "Model"), 255);
-    values.texts[5] = CutBytes(field("exposure"), kTextBytes);
+    values.texts[5] = CutBytes(field("exposure"), kSqlStoreMetadataTextBytes);
     values.texts[6] = Cut(metadata->GetProperty(kNS_EXIF, "ExposureMode"), 20);
-    values.texts[7] = CutBytes(GetMetadataDisplayStringForKey(none, metadata, "ExposureBias"), kTextBytes);
+    values.texts[7] = CutBytes(GetMetadataDisplayStringForKey(none, metadata, "ExposureBias"), kSqlStoreMetadataTextBytes);
     values.texts[8] = Cut(metadata->GetProperty(kNS_EXIF, "ExposureProgram"), 20);
     values.texts[9] = GetFlashCode(metadata).UTF8String();
-    values.texts[10] = CutBytes(GetWhiteBalanceDisplayString(metadata), kTextBytes);
+    values.texts[10] = CutBytes(GetWhiteBalanceDisplayString(metadata), kSqlStoreMetadataTextBytes);
     values.texts[11] = Cut(display("", "GPSAltitude"), 255);
     values.texts[12] = Cut(display(kXMP_NS_EXIF_Aux, "SerialNumber"), 255);
-    values.texts[13] = CutBytes(display(kNS_XMPMM, "PreservedFileName"), kTextBytes);
+    values.texts[13] = CutBytes(display(kNS_XMPMM, "PreservedFileName"), kSqlStoreMetadataTextBytes);
     values.focalLength = ReadDecimal41(FormatRational(metadata->GetProperty(kNS_EXIF, "FocalLength"), 1));
     values.focalLength35 = ReadDecimal41(FormatRational(metadata->GetProperty(kNS_EXIF, "FocalLengthIn35mmFilm"), 1));
     if (values.focalLength35.present && static_cast<int>(values.focalLength35.value) == 0)
@@ -344,7 +344,7 @@ bool SqlStore::UpdateMetadata(const PersistentRecord& record) {
     packet = metadata->SerializeToString().UTF8String();
     CString text;
     if (BuildXmpText(metadata, text))
-      xmpText = StoreText::CutToBytes(text.UTF8String(), kMediumTextBytes);
+      xmpText = StoreText::CutToBytes(text.UTF8String(), kSqlStoreMetadataMediumTextBytes);
   }
   size_t n = packet.size();
   Params params;
@@ -352,7 +352,7 @@ bool SqlStore::UpdateMetadata(const PersistentRecord& record) {
   row["metadataCookie"].BlobBytes(n > kMaxPacketBytes ? std::string() : record.GetMetadataCookie().UTF8String());
   row["xmpBlob"].BlobBytes(n >= 1 && n <= kMaxPacketBytes ? packet : std::string());
   row["xmpText"].BlobBytes(xmpText);
-  TextOrNull(row["description"], CutBytes(caption, kTextBytes));
+  SqlStoreMetadataTextOrNull(row["description"], CutBytes(caption, kSqlStoreMetadataTextBytes));
   row["id"].UInt32(id);
   row.Finish();
   {

@@ -67,9 +67,9 @@ std::string FolderPrefix(const CString& folder) {
 namespace {
 
 constexpr uint32_t kContainer = 0x4;
-constexpr size_t kMaxPacketBytes = 1024000;
+constexpr size_t kSqlStoreRecordsMaxPacketBytes = 1024000;
 // Seconds from 1 January 1904 to 1 January 1970.
-constexpr int64_t kSeconds1904To1970 = 2082844800;
+constexpr int64_t kSqlStoreRecordsSeconds1904To1970 = 2082844800;
 const char kRootParent[] = "kelvra:fs:file:/";
 const char kRootParentStored[] = "kelvra:fs:file:///";
 
@@ -90,7 +90,7 @@ MYSQL_TIME MakeTime(int year, int month, int day, int hour, int minute, int seco
 bool ModifiedDateTime(uint64_t seconds1904, MYSQL_TIME& out) {
   if (seconds1904 > static_cast<uint64_t>(INT64_MAX / 2))
     return false;
-  std::time_t unixSeconds = static_cast<std::time_t>(static_cast<int64_t>(seconds1904) - kSeconds1904To1970);
+  std::time_t unixSeconds = static_cast<std::time_t>(static_cast<int64_t>(seconds1904) - kSqlStoreRecordsSeconds1904To1970);
   struct tm parts;
   if (!gmtime_r(&unixSeconds, &parts))
     return false;
@@ -135,7 +135,7 @@ void ParentPath(const PersistentRecord& element, SS::Family family, std::string&
   }
 }
 
-template <typename Set> boost::shared_ptr<Set> Run(SqlStore::Impl& d, SS::Id id, SS::Family family, Params& params) {
+template <typename Set> boost::shared_ptr<Set> SqlStoreRecordsRun(SqlStore::Impl& d, SS::Id id, SS::Family family, Params& params) {
   ServerLock lock(d.mutex);
   MYSQL_STMT* statement = d.Handle(id, family);
   d.BindAndExecute(statement, params);
@@ -188,13 +188,13 @@ BasicResultSetRef SqlStore::LoadRecord(const CString& extension, uint32_t id, co
 BasicResultSetRef SqlStore::LoadChildren(const CString& extension, const CString& parentPath) {
   Params params;
   PathKey(params, parentPath);
-  return Run<SqlBasicResultSet>(*fImpl, SS::kSelectChildren, FamilyOf(extension), params);
+  return SqlStoreRecordsRun<SqlBasicResultSet>(*fImpl, SS::kSelectChildren, FamilyOf(extension), params);
 }
 
 QueryResultSetRef SqlStore::GetRecordsByAge(const CString& extension, bool files) {
   Params params;
   params.UInt32(files ? 0 : kContainer);
-  return Run<SqlSimpleResultSet>(*fImpl, SS::kSelectRecordsByAge, FamilyOf(extension), params);
+  return SqlStoreRecordsRun<SqlSimpleResultSet>(*fImpl, SS::kSelectRecordsByAge, FamilyOf(extension), params);
 }
 
 int32_t SqlStore::CountChildFolders(const CString& extension, const CString& parentPath) {
@@ -223,7 +223,7 @@ QueryResultSetRef SqlStore::GetSubfoldersRecursive(const CString& extension, con
   Params params;
   params.Bytes(folder.UTF8String());
   params.Bytes(EscapeLike(FolderPrefix(folder)));
-  QueryResultSetRef set = Run<SqlSimpleResultSet>(*fImpl, SS::kSelectSubfoldersUnderPath, SS::kFileSystem, params);
+  QueryResultSetRef set = SqlStoreRecordsRun<SqlSimpleResultSet>(*fImpl, SS::kSelectSubfoldersUnderPath, SS::kFileSystem, params);
   if (KelvraCommon::GetLogLevel() >= 1)
     KelvraCommon::LogString("Execute get recursive folder children in %f seconds", Tarvo::CSystemTime::Now().Seconds() - start);
   return set;
@@ -234,7 +234,7 @@ BasicResultSetRef SqlStore::GetCachedFoldersUnder(const CString& extension, cons
     return BasicResultSetRef();
   Params params;
   params.Bytes(EscapeLike(FolderPrefix(folder)));
-  return Run<SqlBasicResultSet>(*fImpl, SS::kSelectCachedFoldersUnderPath, SS::kFileSystem, params);
+  return SqlStoreRecordsRun<SqlBasicResultSet>(*fImpl, SS::kSelectCachedFoldersUnderPath, SS::kFileSystem, params);
 }
 
 BasicResultSetRef SqlStore::GetChildrenWithThumbnails(const PersistentRecord& element, const CString& parentPath) {
@@ -242,7 +242,7 @@ BasicResultSetRef SqlStore::GetChildrenWithThumbnails(const PersistentRecord& el
     return BasicResultSetRef();
   Params params;
   PathKey(params, parentPath);
-  return Run<SqlBasicResultSet>(*fImpl, SS::kSelectChildrenWithThumbnails, SS::kFileSystem, params);
+  return SqlStoreRecordsRun<SqlBasicResultSet>(*fImpl, SS::kSelectChildrenWithThumbnails, SS::kFileSystem, params);
 }
 
 boost::shared_ptr<Metadata> SqlStore::LoadXMP(const CString& extension, uint32_t id) {
@@ -255,8 +255,8 @@ boost::shared_ptr<Metadata> SqlStore::LoadXMP(const CString& extension, uint32_t
     ServerLock lock(d.mutex);
     MYSQL_STMT* statement = d.Handle(SS::kSelectXmpBlobById, family);
     d.BindAndExecute(statement, params);
-    if (d.packetBuffer.size() < kMaxPacketBytes)
-      d.packetBuffer.resize(kMaxPacketBytes);
+    if (d.packetBuffer.size() < kSqlStoreRecordsMaxPacketBytes)
+      d.packetBuffer.resize(kSqlStoreRecordsMaxPacketBytes);
     // The statement keeps the places it was bound to: the store's own.
     unsigned long& length = d.fetchLengths[0];
     my_bool& isNull = d.fetchNulls[0];
@@ -267,7 +267,7 @@ boost::shared_ptr<Metadata> SqlStore::LoadXMP(const CString& extension, uint32_t
     std::memset(&bind, 0, sizeof(bind));
     bind.buffer_type = MYSQL_TYPE_MEDIUM_BLOB;
     bind.buffer = d.packetBuffer.data();
-    bind.buffer_length = kMaxPacketBytes;
+    bind.buffer_length = kSqlStoreRecordsMaxPacketBytes;
     bind.length = &length;
     bind.is_null = &isNull;
     bind.error = &d.fetchErrors[0];
@@ -279,7 +279,7 @@ boost::shared_ptr<Metadata> SqlStore::LoadXMP(const CString& extension, uint32_t
     }
     int rc = mysql_stmt_fetch(statement);
     bool fetched = rc == 0 || rc == MYSQL_DATA_TRUNCATED;
-    if (fetched && !isNull && length != 0 && length <= kMaxPacketBytes)
+    if (fetched && !isNull && length != 0 && length <= kSqlStoreRecordsMaxPacketBytes)
       packet.assign(d.packetBuffer.data(), length);
     if (mysql_stmt_free_result(statement) != 0)
       d.ThrowStatementError(statement, "mysql_stmt_free_result() failed");

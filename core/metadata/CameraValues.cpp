@@ -22,7 +22,7 @@ Tarvo::CString Localized(const char* key) {
   return text.ConvertZString();
 }
 
-Tarvo::CString Fill(const char* key, const Tarvo::CString& p0) {
+Tarvo::CString CameraValuesFill(const char* key, const Tarvo::CString& p0) {
   Tarvo::CString text = Localized(key);
   text.ReplaceHatParam(0, p0);
   return text;
@@ -56,7 +56,7 @@ int32_t TruncateToInt32(long double v) {
 }
 
 // x with "%.*f" and a "." mark, whatever the C locale.
-Tarvo::CString Fixed(double x, int decimals) {
+Tarvo::CString CameraValuesFixed(double x, int decimals) {
   char buffer[400];
   auto r = std::to_chars(buffer, buffer + sizeof buffer, x, std::chars_format::fixed, decimals);
   if (r.ec != std::errc())
@@ -71,7 +71,7 @@ Tarvo::CString GetApertureDisplayString(const boost::shared_ptr<Metadata>& metad
     return Tarvo::CString();
   Tarvo::CString number = FormatRational(metadata->GetProperty(kNS_EXIF, "FNumber"), 1);
   if (number.NotEmpty())
-    return bare ? number : Fill("$$$/Kelvra/Metadata/FStopTemplate=f^F^0", number);
+    return bare ? number : CameraValuesFill("$$$/Kelvra/Metadata/FStopTemplate=f^F^0", number);
   return FormatApertureValue(metadata->GetProperty(kNS_EXIF, "ApertureValue"), bare);
 }
 
@@ -87,14 +87,14 @@ Tarvo::CString GetExposureTimeDisplayString(const boost::shared_ptr<Metadata>& m
     const double t = KelvraUI::RoundExposureTimeToStandard(static_cast<double>(seconds));
     Tarvo::CString text;
     if (t > 0.25) {
-      text = Fixed(t, 1);
+      text = CameraValuesFixed(t, 1);
     } else {
       // floor(1 / t + 0.5) printed from the double: no time is too short
       // for the text.
       text = Tarvo::CString("1/");
-      text.Append(Fixed(std::floor(1 / t + 0.5), 0));
+      text.Append(CameraValuesFixed(std::floor(1 / t + 0.5), 0));
     }
-    return bare ? text : Fill("$$$/Kelvra/Metadata/ExposureTimeTemplate=^0 s", text);
+    return bare ? text : CameraValuesFill("$$$/Kelvra/Metadata/ExposureTimeTemplate=^0 s", text);
   }
   return FormatShutterSpeedValue(metadata->GetProperty(kNS_EXIF, "ShutterSpeedValue"), bare);
 }

@@ -14,12 +14,12 @@
 namespace KelvraCore {
 namespace {
 
-Tarvo::CString Localized(const char* key) {
+Tarvo::CString DateFormattingLocalized(const char* key) {
   Tarvo::CString text(key);
   return text.ConvertZString();
 }
 
-Tarvo::CString FromUTF8(const std::string& s) { return Tarvo::CString::FromUTF8(s); }
+Tarvo::CString DateFormattingFromUTF8(const std::string& s) { return Tarvo::CString::FromUTF8(s); }
 
 // The user's date order and separator; month, day, year and "/" when the
 // locale has no date settings.
@@ -94,7 +94,7 @@ bool ScanLiteral(const std::string& s, std::size_t& at, char c) {
   return true;
 }
 
-Tarvo::CString NumberText(long long n) { return FromUTF8(std::to_string(n)); }
+Tarvo::CString NumberText(long long n) { return DateFormattingFromUTF8(std::to_string(n)); }
 
 XMP_DateTime MidnightUTC(int year, int month, int day) {
   XMP_DateTime d;
@@ -105,7 +105,7 @@ XMP_DateTime MidnightUTC(int year, int month, int day) {
   return d;
 }
 
-bool IsLeapYear(unsigned long long year) {
+bool DateFormattingIsLeapYear(unsigned long long year) {
   return year % 4 == 0 && (year % 100 != 0 || year % 400 == 0);
 }
 
@@ -115,12 +115,12 @@ Tarvo::CString LocalDateText(const XMP_DateTime& date) {
   int32_t year, month, day;
   plat::text::CurrentLocalDate(year, month, day);
   if (date.year == year && date.month == month && date.day == day)
-    return Localized("$$$/Kelvra/Metadata/Today=Today");
+    return DateFormattingLocalized("$$$/Kelvra/Metadata/Today=Today");
   plat::text::CivilDateTime civil{date.year, date.month, date.day,
                                   date.hour, date.minute, date.second};
   std::string text;
   if (plat::text::FormatShortDate(civil, text))
-    return FromUTF8(text);
+    return DateFormattingFromUTF8(text);
   // A date the locale's calendar cannot hold (month 13, year 10 million)
   // still shows its numbers.
   return FormatDateParts(NumberText(date.month), NumberText(date.day), NumberText(date.year));
@@ -133,10 +133,10 @@ Tarvo::CString LocalTimeText(const XMP_DateTime& date) {
                                   date.hour, date.minute, date.second};
   std::string text;
   if (plat::text::FormatTimeWithSeconds(civil, text))
-    return FromUTF8(text);
+    return DateFormattingFromUTF8(text);
   char buffer[64];
   std::snprintf(buffer, sizeof buffer, "%d:%02d:%02d", date.hour, date.minute, date.second);
-  return FromUTF8(buffer);
+  return DateFormattingFromUTF8(buffer);
 }
 
 } // namespace
@@ -152,7 +152,7 @@ Tarvo::CString FormatDateTime(const XMP_DateTime& date, DateTimeStyle style) {
       return t;
     if (t.IsEmpty())
       return d;
-    Tarvo::CString text = Localized("$$$/Kelvra/Metadata/DateTimeTemplate=^0, ^1");
+    Tarvo::CString text = DateFormattingLocalized("$$$/Kelvra/Metadata/DateTimeTemplate=^0, ^1");
     text.ReplaceHatParam(0, d);
     text.ReplaceHatParam(1, t);
     return text;
@@ -160,7 +160,7 @@ Tarvo::CString FormatDateTime(const XMP_DateTime& date, DateTimeStyle style) {
   case XMPText: {
     std::string text;
     SXMPUtils::ConvertFromDate(date, &text);
-    return FromUTF8(text);
+    return DateFormattingFromUTF8(text);
   }
   case NumericDate:
     return FormatDateParts(NumberText(date.month), NumberText(date.day), NumberText(date.year));
@@ -170,11 +170,11 @@ Tarvo::CString FormatDateTime(const XMP_DateTime& date, DateTimeStyle style) {
                                   : "%.4d/%02d/%02d %02d:%02d:%02d GMT+%02d%02d",
                   date.year, date.month, date.day, date.hour, date.minute, date.second,
                   date.tzHour, date.tzMinute);
-    return FromUTF8(buffer);
+    return DateFormattingFromUTF8(buffer);
   case TimestampGMT:
     std::snprintf(buffer, sizeof buffer, "%.4d/%02d/%02d %02d:%02d:%02d GMT+0000", date.year,
                   date.month, date.day, date.hour, date.minute, date.second);
-    return FromUTF8(buffer);
+    return DateFormattingFromUTF8(buffer);
   }
   return Tarvo::CString();
 }
@@ -251,7 +251,7 @@ bool ReformatLongDateAsShort(const Tarvo::CString& text, Tarvo::CString* shortTe
   if (!plat::text::ReformatLongDateAsShort(text.UTF8String(), shortText ? &formatted : nullptr))
     return false;
   if (shortText && !formatted.empty())
-    *shortText = FromUTF8(formatted);
+    *shortText = DateFormattingFromUTF8(formatted);
   return true;
 }
 
@@ -280,7 +280,7 @@ UserDateCheck ParseUserDate(const Tarvo::CString& text, Tarvo::CString* isoText)
     return DateFormatError;
   unsigned long long values[3];
   for (int i = 0; i < 3; ++i) {
-    Tarvo::CString part = FromUTF8(parts[i]);
+    Tarvo::CString part = DateFormattingFromUTF8(parts[i]);
     if (!NormalizeNonNegativeInteger(part))
       return DateFormatError;
     // At most 12 digits remain, so the value fits.
@@ -300,7 +300,7 @@ UserDateCheck ParseUserDate(const Tarvo::CString& text, Tarvo::CString* isoText)
   if (month == 4 || month == 6 || month == 9 || month == 11)
     monthLength = 30;
   else if (month == 2)
-    monthLength = IsLeapYear(year) ? 29 : 28;
+    monthLength = DateFormattingIsLeapYear(year) ? 29 : 28;
   if (day > monthLength)
     return DateFormatError;
   if (year < 1601)
@@ -310,13 +310,13 @@ UserDateCheck ParseUserDate(const Tarvo::CString& text, Tarvo::CString* isoText)
   if (isoText) {
     char buffer[64];
     std::snprintf(buffer, sizeof buffer, "%04llu-%02llu-%02llu", year, month, day);
-    *isoText = FromUTF8(buffer);
+    *isoText = DateFormattingFromUTF8(buffer);
   }
   return DateOK;
 }
 
 void ShowMetadataAlert(const Tarvo::CString& message) {
-  static const Tarvo::CString title = Localized("$$$/Kelvra/DialogTitle=Tovik Kelvra");
+  static const Tarvo::CString title = DateFormattingLocalized("$$$/Kelvra/DialogTitle=Tovik Kelvra");
   Tarvo::CSystemAlert::Run(Tarvo::kAlertStyle_OK, Tarvo::kAlertIcon_Stop, Tarvo::kAlertMode_App,
                            message, Tarvo::CString(), title, Tarvo::kAlert_OK, nullptr);
 }
@@ -337,7 +337,7 @@ bool NormalizeNonNegativeInteger(Tarvo::CString& text) {
     if (!isDigit(s[end])) {
       // Digits and other characters are ASCII or start a UTF-8 sequence
       // here, so cutting the bytes keeps whole characters.
-      text = FromUTF8(s.substr(zeros));
+      text = DateFormattingFromUTF8(s.substr(zeros));
       return false;
     }
     ++end;
@@ -345,7 +345,7 @@ bool NormalizeNonNegativeInteger(Tarvo::CString& text) {
   if (end == zeros)
     text = Tarvo::CString("0");
   else if (zeros > 0 || end < s.size())
-    text = FromUTF8(s.substr(zeros, end - zeros));
+    text = DateFormattingFromUTF8(s.substr(zeros, end - zeros));
   return true;
 }
 

@@ -78,7 +78,7 @@ bool PixelSize(const RuleInput& in, int32_t& width, int32_t& height) {
   return GetDimensions(in.node, in.metadata, width, height) && width > 0 && height > 0;
 }
 
-bool InRange(double r, double low, double high) { return r >= low && r <= high; }
+bool FileDisplayRulesInRange(double r, double low, double high) { return r >= low && r <= high; }
 
 // The aspect ratio's name, first matching row first.
 Tarvo::CString AspectRatioKey(const RuleInput& in, const void*) {
@@ -88,10 +88,10 @@ Tarvo::CString AspectRatioKey(const RuleInput& in, const void*) {
   const double r1 = static_cast<double>(w) / h;
   const double r2 = static_cast<double>(h) / w;
   auto either = [&](double low, double high) {
-    return InRange(r1, low, high) || InRange(r2, low, high);
+    return FileDisplayRulesInRange(r1, low, high) || FileDisplayRulesInRange(r2, low, high);
   };
   const char* key = nullptr;
-  if (InRange(r1, 0.9, 1.1))
+  if (FileDisplayRulesInRange(r1, 0.9, 1.1))
     key = "$$$/Kelvra/Metadata/Dimension/OneByOne=1:1";
   else if (either(0.61125, 0.6874))
     key = "$$$/Kelvra/Metadata/Dimension/TwoByThree=2:3";
@@ -112,7 +112,7 @@ Tarvo::CString ShapeKey(const RuleInput& in, const void*) {
   int32_t w, h;
   if (!PixelSize(in, w, h))
     return Tarvo::CString();
-  if (InRange(static_cast<double>(w) / h, 0.9, 1.1))
+  if (FileDisplayRulesInRange(static_cast<double>(w) / h, 0.9, 1.1))
     return Tarvo::CString("$$$/Kelvra/Metadata/Dimension/Square=Square");
   return Tarvo::CString(w > h ? "$$$/Kelvra/Metadata/SceneCaptureType/Landscape=Landscape"
                               : "$$$/Kelvra/Metadata/SceneCaptureType/Portrait=Portrait");

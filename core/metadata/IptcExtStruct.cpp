@@ -11,7 +11,7 @@ namespace {
 
 bool SameName(const Tarvo::CString& a, const char* b) { return a.CompareASCII(b, false) == 0; }
 
-Tarvo::CString Localized(const char* key) {
+Tarvo::CString IptcExtStructLocalized(const char* key) {
   Tarvo::CString text(key);
   return text.ConvertZString();
 }
@@ -121,10 +121,10 @@ bool ArtworkOrObjectDetails::ValidateFieldValue(const Tarvo::CString& name,
     return false;
   Tarvo::CString message;
   if (check == DateTooOld) {
-    message = Localized(
+    message = IptcExtStructLocalized(
         "$$$/Kelvra/Metadata/DateTooOld=Dates prior to January 1, 1601 cannot be used.");
   } else {
-    message = Localized("$$$/Kelvra/Metadata/FormatError=Please provide a date in the form of  ^0.");
+    message = IptcExtStructLocalized("$$$/Kelvra/Metadata/FormatError=Please provide a date in the form of  ^0.");
     message.ReplaceHatParam(0, GetLocalizedDatePattern());
   }
   ShowMetadataAlert(message);

@@ -11,7 +11,7 @@
 namespace KelvraCore {
 namespace {
 
-Tarvo::CString FromUTF8(const std::string& s) { return Tarvo::CString::FromUTF8(s); }
+Tarvo::CString MetadataFromUTF8(const std::string& s) { return Tarvo::CString::FromUTF8(s); }
 
 // Empty, or U+0020 only.
 bool IsBlank(const Tarvo::CString& s) { return s.IsAllWhiteSpace(); }
@@ -58,7 +58,7 @@ void Metadata::AssignFrom(const boost::shared_ptr<Metadata>& other) {
 Tarvo::CString Metadata::GetProperty(const char* ns, const char* path) const {
   std::string value;
   if (fPacket.GetProperty(ns, path, &value, nullptr))
-    return FromUTF8(value);
+    return MetadataFromUTF8(value);
   return Tarvo::CString();
 }
 
@@ -66,7 +66,7 @@ Metadata::ValueList Metadata::GetArrayValues(const char* ns, const char* path) c
   ValueList values;
   std::string item;
   for (int index = 1; fPacket.GetArrayItem(ns, path, index, &item, nullptr); ++index) {
-    Tarvo::CString text = FromUTF8(item);
+    Tarvo::CString text = MetadataFromUTF8(item);
     if (!IsBlank(text))
       values.push_back(text);
     if (index == INT_MAX)
@@ -80,7 +80,7 @@ Metadata::ValueList Metadata::GetStructValues(const char* ns, const char* path) 
   SXMPIterator children(fPacket, ns, path, kXMP_IterJustChildren);
   std::string value;
   while (children.Next(nullptr, nullptr, &value, nullptr)) {
-    Tarvo::CString text = FromUTF8(value);
+    Tarvo::CString text = MetadataFromUTF8(value);
     if (!IsBlank(text))
       values.push_back(text);
   }
@@ -101,7 +101,7 @@ Metadata::ValueList Metadata::GetPropertyValues(const char* ns, const char* path
 Tarvo::CString Metadata::SerializeToString() const {
   std::string text;
   fPacket.SerializeToBuffer(&text, kXMP_UseCompactFormat, 0);
-  return FromUTF8(text);
+  return MetadataFromUTF8(text);
 }
 
 Metadata::ValueList Metadata::GetKeywords() const {

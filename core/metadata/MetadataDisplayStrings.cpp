@@ -271,7 +271,7 @@ const char* GetRuleNamespaceURI(int ns) {
 
 namespace {
 
-const Rule* Find(const std::vector<Rule>& rules, const char* name, bool caseSensitive) {
+const Rule* MetadataDisplayStringsFind(const std::vector<Rule>& rules, const char* name, bool caseSensitive) {
   auto it = std::lower_bound(rules.begin(), rules.end(), name,
                              [caseSensitive](const Rule& r, const char* n) {
                                return CompareNames(r.name, n, caseSensitive) < 0;
@@ -294,7 +294,7 @@ Tarvo::CString Dispatch(const RuleInput& in) {
     return Tarvo::CString();
   const RuleTables& tables = GetRuleTables();
   if (in.ns == nullptr || *in.ns == '\0') {
-    const Rule* rule = Find(tables.keys, in.property, true);
+    const Rule* rule = MetadataDisplayStringsFind(tables.keys, in.property, true);
     return rule ? rule->run(in, rule->arg) : Tarvo::CString();
   }
   const int ns = FindNamespace(in.ns);
@@ -308,7 +308,7 @@ Tarvo::CString Dispatch(const RuleInput& in) {
       return Tarvo::CString();
   }
   if (ns >= 0) {
-    if (const Rule* rule = Find(tables.properties[ns], in.property, CaseSensitiveNames(ns)))
+    if (const Rule* rule = MetadataDisplayStringsFind(tables.properties[ns], in.property, CaseSensitiveNames(ns)))
       return rule->run(in, rule->arg);
     if (ns == kRulesRawSettings || ns == kRulesIPTCExt || ns == kRulesPLUS)
       return TextRule(in);

@@ -10,15 +10,15 @@
 namespace KelvraCore {
 namespace {
 
-Tarvo::CString Localized(const char* key) {
+Tarvo::CString NumberFormattersLocalized(const char* key) {
   Tarvo::CString text(key);
   return text.ConvertZString();
 }
 
 // The localised template with ^0 (and ^1) filled in.
-Tarvo::CString Fill(const char* key, const Tarvo::CString& p0,
+Tarvo::CString NumberFormattersFill(const char* key, const Tarvo::CString& p0,
                     const Tarvo::CString& p1 = Tarvo::CString()) {
-  Tarvo::CString text = Localized(key);
+  Tarvo::CString text = NumberFormattersLocalized(key);
   text.ReplaceHatParam(0, p0);
   if (p1.NotEmpty())
     text.ReplaceHatParam(1, p1);
@@ -36,13 +36,13 @@ bool SplitRational(const Tarvo::CString& text, int64_t& numerator, int64_t& deno
   return true;
 }
 
-std::string UTF8(const Tarvo::CString& s) { return s.UTF8String(); }
+std::string NumberFormattersUTF8(const Tarvo::CString& s) { return s.UTF8String(); }
 
 } // namespace
 
 unsigned long GetProgramDecimalMark() {
   static const unsigned long mark = [] {
-    Tarvo::CString text = Localized("$$$/Kelvra/Decimal=.");
+    Tarvo::CString text = NumberFormattersLocalized("$$$/Kelvra/Decimal=.");
     return text.IsEmpty() ? static_cast<unsigned long>('.') : text.CharacterAt(0);
   }();
   return mark;
@@ -50,13 +50,13 @@ unsigned long GetProgramDecimalMark() {
 
 Tarvo::CString FormatFileSize(uint64_t n) {
   if (n == 0)
-    return Localized("$$$/Kelvra/Metadata/FileSize/Empty=0 bytes");
+    return NumberFormattersLocalized("$$$/Kelvra/Metadata/FileSize/Empty=0 bytes");
   if (n == 1)
-    return Localized("$$$/Kelvra/Metadata/FileSize/OneByte=1 byte");
+    return NumberFormattersLocalized("$$$/Kelvra/Metadata/FileSize/OneByte=1 byte");
   if (n < 1024)
-    return Fill("$$$/Kelvra/Metadata/FileSize/bytes=^0 bytes", Tarvo::UInt64ToString(n));
+    return NumberFormattersFill("$$$/Kelvra/Metadata/FileSize/bytes=^0 bytes", Tarvo::UInt64ToString(n));
   if (n < (uint64_t(1) << 20))
-    return Fill("$$$/Kelvra/Metadata/FileSize/KB=^0 KB", Tarvo::UInt64ToString(n / 1024));
+    return NumberFormattersFill("$$$/Kelvra/Metadata/FileSize/KB=^0 KB", Tarvo::UInt64ToString(n / 1024));
 
   const bool mb = n < (uint64_t(1) << 30);
   const uint64_t unit = mb ? uint64_t(1) << 20 : uint64_t(1) << 30;
@@ -69,12 +69,12 @@ Tarvo::CString FormatFileSize(uint64_t n) {
     Tarvo::CString digits = Tarvo::UInt32ToString(h);
     if (h < 10)
       digits.Prepend('0');
-    return Fill(mb ? "$$$/Kelvra/Metadata/FileSize/FractionalMB=^0.^1 MB"
+    return NumberFormattersFill(mb ? "$$$/Kelvra/Metadata/FileSize/FractionalMB=^0.^1 MB"
                    : "$$$/Kelvra/Metadata/FileSize/FractionalGB=^0.^1 GB",
                 Tarvo::UInt64ToString(whole), digits);
   }
   const double rounded = std::floor(static_cast<double>(parts) / 1024 + 0.5);
-  return Fill(mb ? "$$$/Kelvra/Metadata/FileSize/MB=^0 MB" : "$$$/Kelvra/Metadata/FileSize/GB=^0 GB",
+  return NumberFormattersFill(mb ? "$$$/Kelvra/Metadata/FileSize/MB=^0 MB" : "$$$/Kelvra/Metadata/FileSize/GB=^0 GB",
               Tarvo::FloatToLocalizedString(rounded, 0, true));
 }
 
@@ -97,7 +97,7 @@ Tarvo::CString FormatSignedRational(const Tarvo::CString& text, int decimals) {
   const double v = static_cast<double>(static_cast<long double>(n) / static_cast<long double>(d));
   Tarvo::CString number = Tarvo::FloatToLocalizedString(v, decimals, decimals == 0);
   if (v > 0)
-    return Fill("$$$/Kelvra/Metadata/PositiveValue=+^0", number);
+    return NumberFormattersFill("$$$/Kelvra/Metadata/PositiveValue=+^0", number);
   return number;
 }
 
@@ -135,25 +135,25 @@ Tarvo::CString FormatShutterSpeedValue(const Tarvo::CString& text, bool bare) {
   if (text.IsEmpty())
     return Tarvo::CString();
   Tarvo::CString time;
-  if (!KelvraUI::ShutterSpeedValueToText(UTF8(text).c_str(), time))
+  if (!KelvraUI::ShutterSpeedValueToText(NumberFormattersUTF8(text).c_str(), time))
     return Tarvo::CString(bare ? "1024" : ">1024 s");
-  return bare ? time : Fill("$$$/Kelvra/Metadata/ExposureTimeTemplate=^0 s", time);
+  return bare ? time : NumberFormattersFill("$$$/Kelvra/Metadata/ExposureTimeTemplate=^0 s", time);
 }
 
 Tarvo::CString FormatApertureValue(const Tarvo::CString& text, bool bare) {
   if (text.IsEmpty())
     return Tarvo::CString();
   Tarvo::CString number;
-  if (!KelvraUI::ApertureValueToText(UTF8(text).c_str(), number))
+  if (!KelvraUI::ApertureValueToText(NumberFormattersUTF8(text).c_str(), number))
     return Tarvo::CString(bare ? "1024" : ">f/1024");
-  return bare ? number : Fill("$$$/Kelvra/Metadata/FStopTemplate=f^F^0", number);
+  return bare ? number : NumberFormattersFill("$$$/Kelvra/Metadata/FStopTemplate=f^F^0", number);
 }
 
 Tarvo::CString FormatBrightnessValue(const Tarvo::CString& text) {
   if (text.IsEmpty())
     return Tarvo::CString();
   Tarvo::CString out;
-  KelvraUI::RationalToFixed2Text(UTF8(text).c_str(), out);
+  KelvraUI::RationalToFixed2Text(NumberFormattersUTF8(text).c_str(), out);
   return out;
 }
 

@@ -21,22 +21,22 @@ constexpr std::string_view kPLUSVocabularyBase = "http://ns.useplus.org/ldf/voca
 
 const char kSelectValue[] = "$$$/Kelvra/Metadata/ComboItems/SelectValue=(Select Value)";
 
-struct CodeWord {
+struct RightsDisplayRulesCodeWord {
   const char* code;
   const char* key;
 };
 
-struct Vocabulary {
+struct RightsDisplayRulesVocabulary {
   std::string_view base; // before each code; empty for plain codes
-  const CodeWord* words;
+  const RightsDisplayRulesCodeWord* words;
   std::size_t count;
   bool caseSensitive;
   const char* fallback; // a key, or null for the stored text
   const char* emptyKey; // the key for an empty or absent value, or null for the fallback
 };
 
-Tarvo::CString VocabularyRule(const RuleInput& in, const void* arg) {
-  const Vocabulary& v = *static_cast<const Vocabulary*>(arg);
+Tarvo::CString RightsDisplayRulesVocabularyRule(const RuleInput& in, const void* arg) {
+  const RightsDisplayRulesVocabulary& v = *static_cast<const RightsDisplayRulesVocabulary*>(arg);
   const Tarvo::CString value = TextRule(in);
   if (value.IsEmpty() && v.emptyKey)
     return Tarvo::CString(v.emptyKey);
@@ -52,26 +52,26 @@ Tarvo::CString VocabularyRule(const RuleInput& in, const void* arg) {
   return v.fallback ? Tarvo::CString(v.fallback) : value;
 }
 
-const CodeWord kUrgencyWords[] = {
+const RightsDisplayRulesCodeWord kUrgencyWords[] = {
     {"1", "$$$/Kelvra/Metadata/Urgency/High=High"},
     {"5", "$$$/Kelvra/Metadata/Urgency/Normal=Normal"},
     {"8", "$$$/Kelvra/Metadata/Urgency/Low=Low"},
 };
-const Vocabulary kUrgency = {{},   kUrgencyWords, std::size(kUrgencyWords),
+const RightsDisplayRulesVocabulary kUrgency = {{},   kUrgencyWords, std::size(kUrgencyWords),
                              true, nullptr,       "$$$/Kelvra/Metadata/Urgency/None=None"};
 
-const CodeWord kMarkedWords[] = {
+const RightsDisplayRulesCodeWord kMarkedWords[] = {
     {"True", "$$$/Kelvra/Metadata/Marked/Copyrighted=Copyrighted"},
     {"False", "$$$/Kelvra/Metadata/Marked/Public=Public Domain"},
 };
-const Vocabulary kMarked = {{},
+const RightsDisplayRulesVocabulary kMarked = {{},
                             kMarkedWords,
                             std::size(kMarkedWords),
                             false,
                             "$$$/Kelvra/Metadata/Marked/Unknown=Unknown",
                             nullptr};
 
-const CodeWord kDigitalSourceTypeWords[] = {
+const RightsDisplayRulesCodeWord kDigitalSourceTypeWords[] = {
     {"digitalCapture", "$$$/Kelvra/Metadata/ComboItems/DigitalSourceType/digitalCapture="
                        "Original digital capture of a real life scene"},
     {"negativeFilm", "$$$/Kelvra/Metadata/ComboItems/DigitalSourceType/negativeFilm="
@@ -83,14 +83,14 @@ const CodeWord kDigitalSourceTypeWords[] = {
     {"softwareImage",
      "$$$/Kelvra/Metadata/ComboItems/DigitalSourceType/softwareImage=Created by software"},
 };
-const Vocabulary kDigitalSourceType = {kDigitalSourceTypeBase,
+const RightsDisplayRulesVocabulary kDigitalSourceType = {kDigitalSourceTypeBase,
                                        kDigitalSourceTypeWords,
                                        std::size(kDigitalSourceTypeWords),
                                        false,
                                        kSelectValue,
                                        nullptr};
 
-const CodeWord kMinorModelAgeWords[] = {
+const RightsDisplayRulesCodeWord kMinorModelAgeWords[] = {
     {"AG-UNK", "$$$/Kelvra/Metadata/MinorModelAgeDisclosure/AgeUnknown=Age Unknown"},
     {"AG-A25", "$$$/Kelvra/Metadata/MinorModelAgeDisclosure/Age25OrOver=Age 25 Or Over"},
     {"AG-A24", "$$$/Kelvra/Metadata/MinorModelAgeDisclosure/Age24=Age 24"},
@@ -105,14 +105,14 @@ const CodeWord kMinorModelAgeWords[] = {
     {"AG-A15", "$$$/Kelvra/Metadata/MinorModelAgeDisclosure/Age15=Age 15"},
     {"AG-U14", "$$$/Kelvra/Metadata/MinorModelAgeDisclosure/Age14OrUnder=Age 14 Or Under"},
 };
-const Vocabulary kMinorModelAge = {kPLUSVocabularyBase,
+const RightsDisplayRulesVocabulary kMinorModelAge = {kPLUSVocabularyBase,
                                    kMinorModelAgeWords,
                                    std::size(kMinorModelAgeWords),
                                    true,
                                    kSelectValue,
                                    nullptr};
 
-const CodeWord kPropertyReleaseWords[] = {
+const RightsDisplayRulesCodeWord kPropertyReleaseWords[] = {
     {"PR-NON", "$$$/Kelvra/Metadata/ComboItems/PropertyReleaseStatus/None=None"},
     {"PR-NAP", "$$$/Kelvra/Metadata/ComboItems/PropertyReleaseStatus/NotApplicable=Not Applicable"},
     {"PR-UPR", "$$$/Kelvra/Metadata/ComboItems/PropertyReleaseStatus/UnlimitedPropertyReleases="
@@ -120,14 +120,14 @@ const CodeWord kPropertyReleaseWords[] = {
     {"PR-LPR", "$$$/Kelvra/Metadata/ComboItems/PropertyReleaseStatus/"
                "LimitedOrIncompletePropertyReleases=Limited or Incomplete Property Releases"},
 };
-const Vocabulary kPropertyRelease = {kPLUSVocabularyBase,
+const RightsDisplayRulesVocabulary kPropertyRelease = {kPLUSVocabularyBase,
                                      kPropertyReleaseWords,
                                      std::size(kPropertyReleaseWords),
                                      false,
                                      kSelectValue,
                                      nullptr};
 
-const CodeWord kModelReleaseWords[] = {
+const RightsDisplayRulesCodeWord kModelReleaseWords[] = {
     {"MR-NON", "$$$/Kelvra/Metadata/ComboItems/ModelReleaseStatus/None=None"},
     {"MR-NAP", "$$$/Kelvra/Metadata/ComboItems/ModelReleaseStatus/NotApplicable=Not Applicable"},
     {"MR-UMR", "$$$/Kelvra/Metadata/ComboItems/ModelReleaseStatus/UnlimitedModelReleases="
@@ -135,7 +135,7 @@ const CodeWord kModelReleaseWords[] = {
     {"MR-LMR", "$$$/Kelvra/Metadata/ComboItems/ModelReleaseStatus/"
                "LimitedOrIncompleteModelReleases=Limited or Incomplete Model Releases"},
 };
-const Vocabulary kModelRelease = {kPLUSVocabularyBase,
+const RightsDisplayRulesVocabulary kModelRelease = {kPLUSVocabularyBase,
                                   kModelReleaseWords,
                                   std::size(kModelReleaseWords),
                                   false,
@@ -145,12 +145,12 @@ const Vocabulary kModelRelease = {kPLUSVocabularyBase,
 } // namespace
 
 void AddRightsRules(RuleTables& t) {
-  t.properties[kRulesTessaline].push_back({"Urgency", VocabularyRule, &kUrgency});
-  t.properties[kRulesXMPRights].push_back({"Marked", VocabularyRule, &kMarked});
-  t.properties[kRulesIPTCExt].push_back({"DigitalSourceType", VocabularyRule, &kDigitalSourceType});
-  t.properties[kRulesPLUS].push_back({"MinorModelAgeDisclosure", VocabularyRule, &kMinorModelAge});
-  t.properties[kRulesPLUS].push_back({"PropertyReleaseStatus", VocabularyRule, &kPropertyRelease});
-  t.properties[kRulesPLUS].push_back({"ModelReleaseStatus", VocabularyRule, &kModelRelease});
+  t.properties[kRulesTessaline].push_back({"Urgency", RightsDisplayRulesVocabularyRule, &kUrgency});
+  t.properties[kRulesXMPRights].push_back({"Marked", RightsDisplayRulesVocabularyRule, &kMarked});
+  t.properties[kRulesIPTCExt].push_back({"DigitalSourceType", RightsDisplayRulesVocabularyRule, &kDigitalSourceType});
+  t.properties[kRulesPLUS].push_back({"MinorModelAgeDisclosure", RightsDisplayRulesVocabularyRule, &kMinorModelAge});
+  t.properties[kRulesPLUS].push_back({"PropertyReleaseStatus", RightsDisplayRulesVocabularyRule, &kPropertyRelease});
+  t.properties[kRulesPLUS].push_back({"ModelReleaseStatus", RightsDisplayRulesVocabularyRule, &kModelRelease});
 }
 
 } // namespace display

@@ -29,7 +29,7 @@ namespace KelvraCore {
 
 namespace {
 
-CoreLifecycleCalls gCalls;
+CoreLifecycleCalls gCoreLifecycleCalls;
 
 std::atomic<bool> gInitialized{false};
 std::mutex gLateStartMutex;
@@ -92,8 +92,8 @@ std::string PluginCacheFile() {
 
 } // namespace
 
-const CoreLifecycleCalls& GetCoreLifecycleCalls() { return gCalls; }
-void SetCoreLifecycleCalls(const CoreLifecycleCalls& calls) { gCalls = calls; }
+const CoreLifecycleCalls& GetCoreLifecycleCalls() { return gCoreLifecycleCalls; }
+void SetCoreLifecycleCalls(const CoreLifecycleCalls& calls) { gCoreLifecycleCalls = calls; }
 
 bool IsCoreInitialized() { return gInitialized.load(); }
 
@@ -112,19 +112,19 @@ void FBCoreInitalize(void* imageBlockClient, const CoreInitParams& params, bool 
   KelvraCommon::LogEvent(Tarvo::CString("FBCoreInitalize - CheckPoint 3"));
   const std::string pluginCache = PluginCacheFile();
   TimedStep("Velmira", [&] {
-    if (gCalls.initFormatLibrary)
-      gCalls.initFormatLibrary(imageBlockClient, pluginCache);
+    if (gCoreLifecycleCalls.initFormatLibrary)
+      gCoreLifecycleCalls.initFormatLibrary(imageBlockClient, pluginCache);
   });
   KelvraCommon::LogEvent(Tarvo::CString("FBCoreInitalize - CheckPoint 4"));
   const struct {
     const char* name;
     void (*step)();
   } steps[] = {
-      {"KelvraNode", gCalls.initNodeLayer},
-      {"FileSystemExtension", gCalls.registerFileSystemExtension},
-      {"RecentFileExtension", gCalls.registerRecentFileExtension},
-      {"CollectionExtension", gCalls.registerCollectionExtension},
-      {"LinkedFilesExtension", gCalls.registerLinkedFilesExtension},
+      {"KelvraNode", gCoreLifecycleCalls.initNodeLayer},
+      {"FileSystemExtension", gCoreLifecycleCalls.registerFileSystemExtension},
+      {"RecentFileExtension", gCoreLifecycleCalls.registerRecentFileExtension},
+      {"CollectionExtension", gCoreLifecycleCalls.registerCollectionExtension},
+      {"LinkedFilesExtension", gCoreLifecycleCalls.registerLinkedFilesExtension},
   };
   for (const auto& s : steps)
     TimedStep(s.name, [&] {
@@ -141,8 +141,8 @@ void CoreLateStart() {
   if (gLateStarted)
     return;
   gLateStarted = true;
-  if (gCalls.lateInitializePlugIns)
-    gCalls.lateInitializePlugIns();
+  if (gCoreLifecycleCalls.lateInitializePlugIns)
+    gCoreLifecycleCalls.lateInitializePlugIns();
   if (KelvraController* controller = GetKelvraController())
     controller->StartThreads();
 }
@@ -165,29 +165,29 @@ void CoreShutdown() {
     SetKelvraController(nullptr);
     delete controller;
   }
-  for (void (*step)() : {gCalls.shutdownFolderCaches, gCalls.shutdownFormatLibrary, gCalls.shutdownCentralIndex,
-                         gCalls.shutdownRecentFileExtension, gCalls.shutdownFileSystemExtension,
-                         gCalls.shutdownCacheRelay, gCalls.shutdownNodeLayer})
+  for (void (*step)() : {gCoreLifecycleCalls.shutdownFolderCaches, gCoreLifecycleCalls.shutdownFormatLibrary, gCoreLifecycleCalls.shutdownCentralIndex,
+                         gCoreLifecycleCalls.shutdownRecentFileExtension, gCoreLifecycleCalls.shutdownFileSystemExtension,
+                         gCoreLifecycleCalls.shutdownCacheRelay, gCoreLifecycleCalls.shutdownNodeLayer})
     if (step)
       step();
-  if (gCalls.closeSqlStore)
-    gCalls.closeSqlStore();
-  if (gCalls.terminatePdfLibrary)
-    gCalls.terminatePdfLibrary();
+  if (gCoreLifecycleCalls.closeSqlStore)
+    gCoreLifecycleCalls.closeSqlStore();
+  if (gCoreLifecycleCalls.terminatePdfLibrary)
+    gCoreLifecycleCalls.terminatePdfLibrary();
   if (gTracking.load())
     LogPerformanceStatistics();
-  if (gCalls.searchCleanup)
-    gCalls.searchCleanup();
+  if (gCoreLifecycleCalls.searchCleanup)
+    gCoreLifecycleCalls.searchCleanup();
   gInitialized.store(false);
 }
 
 // Worker threads ---------------------------------------------------------------------
 
 void CleanupThreadResources() {
-  if (gCalls.endStoreThreadUse)
-    gCalls.endStoreThreadUse();
-  if (gCalls.shutdownPdfForThread)
-    gCalls.shutdownPdfForThread();
+  if (gCoreLifecycleCalls.endStoreThreadUse)
+    gCoreLifecycleCalls.endStoreThreadUse();
+  if (gCoreLifecycleCalls.shutdownPdfForThread)
+    gCoreLifecycleCalls.shutdownPdfForThread();
 }
 
 // Cache folders -----------------------------------------------------------------------

@@ -16,7 +16,7 @@ namespace KelvraCore {
 
 namespace {
 
-constexpr uint32_t FourCC(const char (&s)[5]) {
+constexpr uint32_t FileOpenersFourCC(const char (&s)[5]) {
   return (uint32_t(uint8_t(s[0])) << 24) | (uint32_t(uint8_t(s[1])) << 16) |
          (uint32_t(uint8_t(s[2])) << 8) | uint32_t(uint8_t(s[3]));
 }
@@ -34,43 +34,43 @@ struct SuiteEntry {
 };
 
 const SuiteEntry kSuite[kSuiteApplicationCount] = {
-    {"kelvra", FourCC("TKlv"), "Tovik Kelvra", {"com.tovik.Kelvra.desktop"}},
-    {"siteeditor", FourCC("TSed"), "Tovik Site Editor", {"com.tovik.SiteEditor.desktop"}},
-    {"vector", FourCC("TVec"), "Tovik Vector", {"com.tovik.Vector.desktop"}},
-    {"imageeditor", FourCC("TImg"), "Tovik Image Editor", {"com.tovik.ImageEditor.desktop"}},
-    {"layout", FourCC("TLay"), "Tovik Page Layout", {"com.tovik.PageLayout.desktop"}},
+    {"kelvra", FileOpenersFourCC("TKlv"), "Tovik Kelvra", {"com.tovik.Kelvra.desktop"}},
+    {"siteeditor", FileOpenersFourCC("TSed"), "Tovik Site Editor", {"com.tovik.SiteEditor.desktop"}},
+    {"vector", FileOpenersFourCC("TVec"), "Tovik Vector", {"com.tovik.Vector.desktop"}},
+    {"imageeditor", FileOpenersFourCC("TImg"), "Tovik Image Editor", {"com.tovik.ImageEditor.desktop"}},
+    {"layout", FileOpenersFourCC("TLay"), "Tovik Page Layout", {"com.tovik.PageLayout.desktop"}},
     {"layoutclassic",
-     FourCC("TLa2"),
+     FileOpenersFourCC("TLa2"),
      "Tovik Page Layout Classic",
      {"com.tovik.PageLayoutClassic.desktop"}},
     {"ombrel",
-     FourCC("TOmb"),
+     FileOpenersFourCC("TOmb"),
      "Tovik Ombrel",
      {"com.tovik.Ombrel.Pro.desktop", "com.tovik.Ombrel.desktop", "com.tovik.Pallix.desktop"}},
-    {"motion", FourCC("TMot"), "Tovik Motion", {"com.tovik.Motion.desktop"}},
-    {"sound", FourCC("TSnd"), "Tovik Sound", {"com.tovik.Sound.desktop"}},
-    {"videoeditor", FourCC("TVid"), "Tovik Video Editor", {"com.tovik.VideoEditor.desktop"}},
-    {"encoder", FourCC("TEnc"), "Tovik Encoder", {"com.tovik.Encoder.desktop"}},
-    {"fonts", FourCC("TFnt"), "Tovik Fonts", {"com.tovik.Fonts.desktop"}},
-    {"publisher", FourCC("TPub"), "Tovik Publisher", {"com.tovik.Publisher.desktop"}},
-    {"webgraphics", FourCC("TWeb"), "Tovik Web Graphics", {"com.tovik.WebGraphics.desktop"}},
-    {"presenter", FourCC("TPre"), "Tovik Presenter", {"com.tovik.Presenter.desktop"}},
-    {"flowcharts", FourCC("TFlo"), "Tovik Flowcharts", {"com.tovik.Flowcharts.desktop"}},
-    {"composer", FourCC("TCmp"), "Tovik Composer", {"com.tovik.Composer.desktop"}},
-    {"forms", FourCC("TFrm"), "Tovik Forms", {"com.tovik.Forms.desktop"}},
-    {"catalogue", FourCC("TCat"), "Tovik Catalogue", {"com.tovik.Catalogue.desktop"}},
-    {"animator", FourCC("TAni"), "Tovik Animator", {"com.tovik.Animator.desktop"}},
-    {"devices", FourCC("TDev"), "Tovik Devices", {"com.tovik.Devices.desktop"}},
+    {"motion", FileOpenersFourCC("TMot"), "Tovik Motion", {"com.tovik.Motion.desktop"}},
+    {"sound", FileOpenersFourCC("TSnd"), "Tovik Sound", {"com.tovik.Sound.desktop"}},
+    {"videoeditor", FileOpenersFourCC("TVid"), "Tovik Video Editor", {"com.tovik.VideoEditor.desktop"}},
+    {"encoder", FileOpenersFourCC("TEnc"), "Tovik Encoder", {"com.tovik.Encoder.desktop"}},
+    {"fonts", FileOpenersFourCC("TFnt"), "Tovik Fonts", {"com.tovik.Fonts.desktop"}},
+    {"publisher", FileOpenersFourCC("TPub"), "Tovik Publisher", {"com.tovik.Publisher.desktop"}},
+    {"webgraphics", FileOpenersFourCC("TWeb"), "Tovik Web Graphics", {"com.tovik.WebGraphics.desktop"}},
+    {"presenter", FileOpenersFourCC("TPre"), "Tovik Presenter", {"com.tovik.Presenter.desktop"}},
+    {"flowcharts", FileOpenersFourCC("TFlo"), "Tovik Flowcharts", {"com.tovik.Flowcharts.desktop"}},
+    {"composer", FileOpenersFourCC("TCmp"), "Tovik Composer", {"com.tovik.Composer.desktop"}},
+    {"forms", FileOpenersFourCC("TFrm"), "Tovik Forms", {"com.tovik.Forms.desktop"}},
+    {"catalogue", FileOpenersFourCC("TCat"), "Tovik Catalogue", {"com.tovik.Catalogue.desktop"}},
+    {"animator", FileOpenersFourCC("TAni"), "Tovik Animator", {"com.tovik.Animator.desktop"}},
+    {"devices", FileOpenersFourCC("TDev"), "Tovik Devices", {"com.tovik.Devices.desktop"}},
     {"imageeditorhome",
-     FourCC("TImh"),
+     FileOpenersFourCC("TImh"),
      "Tovik Image Editor Home",
      {"com.tovik.ImageEditorHome.desktop"}},
 };
 
 // One more creator code of the suite, and the image editor's droplets.
-constexpr uint32_t kExtraSuiteCreator = FourCC("TSui");
-constexpr uint32_t kExcludedCreators[] = {FourCC("TDr1"), FourCC("TDr2")};
-constexpr uint32_t kControlPanelType = FourCC("APPC");
+constexpr uint32_t kExtraSuiteCreator = FileOpenersFourCC("TSui");
+constexpr uint32_t kExcludedCreators[] = {FileOpenersFourCC("TDr1"), FileOpenersFourCC("TDr2")};
+constexpr uint32_t kControlPanelType = FileOpenersFourCC("APPC");
 
 struct ExtensionRow {
   const char* extension;

@@ -29,7 +29,7 @@ namespace KelvraCore {
 
 namespace {
 
-ImageStoreElementCalls gCalls;
+ImageStoreElementCalls gImageStoreCalls;
 
 constexpr const char kTagLeaf[] = "CACHEDIR.TAG";
 constexpr const char kTagSignature[] = "Signature: 8a477f597d28d172789f06886806bc55";
@@ -47,7 +47,7 @@ bool PathExists(const std::string& path) {
   return ::lstat(path.c_str(), &st) == 0;
 }
 
-bool IsFolder(const std::string& path) {
+bool ImageStoreIsFolder(const std::string& path) {
   struct stat st;
   return ::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
@@ -101,12 +101,12 @@ std::string ParentOfUri(std::string uri) {
 
 /// Makes folder and any missing parents below an existing one.
 bool MakeFolders(const std::string& folder) {
-  if (IsFolder(folder))
+  if (ImageStoreIsFolder(folder))
     return true;
   const std::size_t at = folder.find_last_of('/', folder.size() - 2);
   if (at != std::string::npos && at > 0 && !MakeFolders(folder.substr(0, at + 1)))
     return false;
-  return ::mkdir(folder.c_str(), 0755) == 0 || (errno == EEXIST && IsFolder(folder));
+  return ::mkdir(folder.c_str(), 0755) == 0 || (errno == EEXIST && ImageStoreIsFolder(folder));
 }
 
 std::string WithSlash(std::string path) {
@@ -119,10 +119,10 @@ std::string Utf8(const Tarvo::CString& s) { return s.UTF8String(); }
 Tarvo::CString FromUtf8(const std::string& s) { return Tarvo::CString::FromUTF8(s); }
 
 Tarvo::CString ElementName(const CacheElement& element) {
-  return gCalls.getName ? gCalls.getName(element) : Tarvo::CString();
+  return gImageStoreCalls.getName ? gImageStoreCalls.getName(element) : Tarvo::CString();
 }
 
-bool KeepsFullsize() { return gCalls.shouldPersistFullsize && gCalls.shouldPersistFullsize(); }
+bool KeepsFullsize() { return gImageStoreCalls.shouldPersistFullsize && gImageStoreCalls.shouldPersistFullsize(); }
 
 /// Copies or moves the file at source over target (folder + leaf).
 bool Transfer(const std::string& source, const std::string& targetFolder, const std::string& targetLeaf,
@@ -180,14 +180,14 @@ void SetImageStore(ImageStore* store) {
   gStoreFailed.store(false);
 }
 
-const ImageStoreElementCalls& GetImageStoreElementCalls() { return gCalls; }
-void SetImageStoreElementCalls(const ImageStoreElementCalls& calls) { gCalls = calls; }
+const ImageStoreElementCalls& GetImageStoreElementCalls() { return gImageStoreCalls; }
+void SetImageStoreElementCalls(const ImageStoreElementCalls& calls) { gImageStoreCalls = calls; }
 
 int16_t MakeTaggedCacheFolder(const std::string& folder) {
-  if (IsFolder(folder))
+  if (ImageStoreIsFolder(folder))
     return 0;
   if (::mkdir(folder.c_str(), 0755) != 0)
-    return errno == EEXIST && IsFolder(folder) ? 0 : plat::fs::ErrnoToResult(errno);
+    return errno == EEXIST && ImageStoreIsFolder(folder) ? 0 : plat::fs::ErrnoToResult(errno);
   return plat::fs::ReplaceFileContents(folder, kTagLeaf, kCacheDirTagText, std::strlen(kCacheDirTagText), 0644);
 }
 
@@ -274,7 +274,7 @@ void ImageStore::Initialize() {
   std::string* fields[] = {&fThumbnails, &fPreviews, &fFullsize};
   for (int i = 0; i < 3; ++i) {
     const std::string folder = root + kFolders[i].leaf;
-    if (PathExists(folder) && !IsFolder(folder)) {
+    if (PathExists(folder) && !ImageStoreIsFolder(folder)) {
       KelvraCommon::LogString("Cannot create/find the \\Application Data\\Tovik\\Kelvra ZS5");
       Tarvo::RSThrow(-1407);
     }
@@ -314,9 +314,9 @@ bool ImageStore::Inside(const std::string& path) const {
 bool ImageStore::ElementFolder(const CacheElement& element, int32_t kind, std::string& folder) const {
   folder.clear();
   const std::string& base = BaseFolder(kind);
-  if (base.empty() || !gCalls.getParentPath)
+  if (base.empty() || !gImageStoreCalls.getParentPath)
     return false;
-  const std::string parent = Utf8(gCalls.getParentPath(element));
+  const std::string parent = Utf8(gImageStoreCalls.getParentPath(element));
   const bool root = IsRootPath(parent);
   const std::string key = base + '\n' + (root ? std::string("root") : parent);
   std::lock_guard<std::mutex> lock(gMemoMutex);
@@ -325,7 +325,7 @@ bool ImageStore::ElementFolder(const CacheElement& element, int32_t kind, std::s
   } else {
     uint32_t hash = 1;
     if (!root)
-      hash = gCalls.getParentPathHash ? gCalls.getParentPathHash(element) : ParentPathHash(FromUtf8(parent));
+      hash = gImageStoreCalls.getParentPathHash ? gImageStoreCalls.getParentPathHash(element) : ParentPathHash(FromUtf8(parent));
     folder = base + ContainerName(parent, hash);
     if (!gMemoKey) {
       gMemoKey = new std::string;
@@ -417,7 +417,7 @@ bool ImageStore::WriteImageData(const CacheElement& element, int32_t kind, const
     return false;
   if (!MakeFolders(folder + '/'))
     return false;
-  if (IsFolder(folder + '/' + leaf))
+  if (ImageStoreIsFolder(folder + '/' + leaf))
     return false;
   if (plat::fs::ReplaceFileContents(folder, leaf, bytes, std::size_t(count), 0644) != 0)
     return false;
@@ -427,7 +427,7 @@ bool ImageStore::WriteImageData(const CacheElement& element, int32_t kind, const
 }
 
 bool ImageStore::WritePixels(const CacheElement& element, int32_t kind, Tarvo::CString* path) {
-  const Velmira::PixelsPtr pixels = gCalls.getPixels ? gCalls.getPixels(element, kind) : Velmira::PixelsPtr();
+  const Velmira::PixelsPtr pixels = gImageStoreCalls.getPixels ? gImageStoreCalls.getPixels(element, kind) : Velmira::PixelsPtr();
   if (!pixels)
     return false;
   if (pixels->Base() != nullptr) {
@@ -477,7 +477,7 @@ Velmira::PixelsPtr ImageStore::ReadPixels(const CacheElement& element, int32_t k
 
 void ImageStore::DeleteImageFile(const Tarvo::CString& path) const {
   const std::string file = Utf8(path);
-  if (Inside(file) && !IsFolder(file))
+  if (Inside(file) && !ImageStoreIsFolder(file))
     ::unlink(file.c_str());
 }
 

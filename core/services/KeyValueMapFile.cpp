@@ -17,7 +17,7 @@ namespace {
 
 constexpr const char kDeclaration[] = "<?xml version='1.0' encoding='UTF-8' standalone='yes' ?>";
 
-void AppendEscaped(std::string& out, const char* bytes, std::size_t length) {
+void KeyValueMapFileAppendEscaped(std::string& out, const char* bytes, std::size_t length) {
   for (std::size_t i = 0; i < length; ++i) {
     switch (const char c = bytes[i]) {
     case '&': out += "&amp;"; break;
@@ -39,10 +39,10 @@ bool WriteKeyValueMapItem(const char* key, std::size_t keyLength, const Tarvo::C
                           void* context) {
   std::string& out = *static_cast<std::string*>(context);
   out += "\n<item key='";
-  AppendEscaped(out, key, keyLength);
+  KeyValueMapFileAppendEscaped(out, key, keyLength);
   out += "' value='";
   const std::string bytes = value.UTF8String();
-  AppendEscaped(out, bytes.data(), bytes.size());
+  KeyValueMapFileAppendEscaped(out, bytes.data(), bytes.size());
   out += "'/>";
   return true;
 }

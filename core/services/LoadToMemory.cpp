@@ -11,7 +11,7 @@ const char kUnavailableCacheImage[] = "Unavailable cache image";
 
 namespace {
 
-LoadToMemoryCalls gCalls;
+LoadToMemoryCalls gLoadToMemoryCalls;
 
 LoadPixelsToMemoryManager* ControllerManager() {
   KelvraController* controller = GetKelvraController();
@@ -20,8 +20,8 @@ LoadPixelsToMemoryManager* ControllerManager() {
 
 } // namespace
 
-const LoadToMemoryCalls& GetLoadToMemoryCalls() { return gCalls; }
-void SetLoadToMemoryCalls(const LoadToMemoryCalls& calls) { gCalls = calls; }
+const LoadToMemoryCalls& GetLoadToMemoryCalls() { return gLoadToMemoryCalls; }
+void SetLoadToMemoryCalls(const LoadToMemoryCalls& calls) { gLoadToMemoryCalls = calls; }
 
 Velmira::PixelsCache& PixelsCacheForRendition(int32_t kind) {
   switch (kind) {
@@ -50,8 +50,8 @@ void LoadToMemoryJob::Run() {
     Tarvo::CMutexLocker lock(fMutex);
     element.swap(fElement);
   }
-  if (element && gCalls.loadPixels)
-    gCalls.loadPixels(element, fKind);
+  if (element && gLoadToMemoryCalls.loadPixels)
+    gLoadToMemoryCalls.loadPixels(element, fKind);
 }
 
 void LoadToMemoryJob::Cancel() {

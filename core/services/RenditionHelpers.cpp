@@ -30,7 +30,7 @@ namespace {
 constexpr unsigned long kMinimumRawRenderSize = 512;
 constexpr long kMemFullErr = -108;
 
-std::atomic<bool> gTracking{false};
+std::atomic<bool> gRenditionHelpersTracking{false};
 std::atomic<PerformanceStatistics*> gStatistics{nullptr};
 std::atomic<Tarvo::CMutex*> gStatisticsMutex{nullptr};
 
@@ -185,7 +185,7 @@ bool GetExtraImageInfo(Velmira::FBFileFormat* handler, ZFileSpec& file, unsigned
 // Performance statistics -------------------------------------------------------------
 
 void SetTrackPerformance(bool on) {
-  if (on == gTracking.load())
+  if (on == gRenditionHelpersTracking.load())
     return;
   if (on && gStatistics.load() == nullptr) {
     auto* record = new PerformanceStatistics;
@@ -193,10 +193,10 @@ void SetTrackPerformance(bool on) {
     gStatisticsMutex.store(new Tarvo::CMutex);
     gStatistics.store(record);
   }
-  gTracking.store(on);
+  gRenditionHelpersTracking.store(on);
 }
 
-bool IsTrackingPerformance() { return gTracking.load(); }
+bool IsTrackingPerformance() { return gRenditionHelpersTracking.load(); }
 
 void AddTiming(int32_t kind, double seconds, uint64_t bytes) {
   if (!IsTrackingPerformance())
@@ -335,7 +335,7 @@ void LogPerformanceStatistics() {
 }
 
 void DeletePerformanceStatistics() {
-  gTracking.store(false);
+  gRenditionHelpersTracking.store(false);
   delete gStatistics.exchange(nullptr);
   delete gStatisticsMutex.exchange(nullptr);
 }

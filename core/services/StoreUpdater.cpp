@@ -7,21 +7,21 @@
 namespace KelvraCore {
 
 namespace {
-StoreUpdateCalls gCalls;
+StoreUpdateCalls gStoreUpdaterCalls;
 } // namespace
 
-const StoreUpdateCalls& GetStoreUpdateCalls() { return gCalls; }
-void SetStoreUpdateCalls(const StoreUpdateCalls& calls) { gCalls = calls; }
+const StoreUpdateCalls& GetStoreUpdateCalls() { return gStoreUpdaterCalls; }
+void SetStoreUpdateCalls(const StoreUpdateCalls& calls) { gStoreUpdaterCalls = calls; }
 
 namespace {
-StoreUpdateManager* ControllerManager() {
+StoreUpdateManager* StoreUpdaterControllerManager() {
   KelvraController* controller = GetKelvraController();
   return controller ? controller->GetStoreUpdateManager() : nullptr;
 }
 } // namespace
 
 StoreUpdater::StoreUpdater(const boost::shared_ptr<CacheElement>& element, StoreUpdateManager* manager)
-    : ManagedJob(1, manager ? manager : ControllerManager(), 0), fElement(element) {}
+    : ManagedJob(1, manager ? manager : StoreUpdaterControllerManager(), 0), fElement(element) {}
 
 StoreUpdateManager* StoreUpdater::Manager() const { return static_cast<StoreUpdateManager*>(GetManager()); }
 
@@ -31,8 +31,8 @@ void StoreUpdater::Run() {
     Tarvo::CMutexLocker lock(fMutex);
     element.swap(fElement);
   }
-  if (element && gCalls.persist)
-    gCalls.persist(element);
+  if (element && gStoreUpdaterCalls.persist)
+    gStoreUpdaterCalls.persist(element);
 }
 
 void StoreUpdater::Cancel() {

@@ -37,12 +37,12 @@ constexpr unsigned long kRootUriLength = 18;
 constexpr const char* kQuerySessionPrefix = "kelvra:special:querySession=";
 constexpr unsigned long kQuerySessionPrefixLength = 28;
 
-struct Location {
+struct FileSystemExtensionLocation {
   ZFileSpec folder;
   CString uri;
 };
 
-Location gLocations[kLocationCount];
+FileSystemExtensionLocation gLocations[kLocationCount];
 std::once_flag gLocationsOnce;
 
 std::mutex gInstanceMutex;
@@ -300,7 +300,7 @@ bool FindWellKnownFolder(int32_t location, const std::function<void(const ZFileS
 void InitWellKnownLocations() {
   std::call_once(gLocationsOnce, [] {
     for (int32_t i = 1; i < kLocationCount; ++i) {
-      Location& entry = gLocations[i];
+      FileSystemExtensionLocation& entry = gLocations[i];
       if (!FindWellKnownFolder(i, [&entry](const ZFileSpec& folder) { entry.folder = folder; }))
         continue;
       CString path;

@@ -27,7 +27,7 @@ using Tarvo::CString;
 
 namespace {
 
-constexpr int32_t kChildrenKind = 6;
+constexpr int32_t kFileSystemModelChildrenKind = 6;
 constexpr int32_t kMetadataKind = 10;
 constexpr uint32_t kThumbnailTask = 1;
 constexpr uint32_t kMetadataTask = 2;
@@ -242,7 +242,7 @@ void FileSystemModel::CancelKind(int32_t kind) {
     case 7: task = kThumbnailTask; break;
     case 8: task = kPreviewTask; break;
     case 9: task = kFullsizeTask; break;
-    case kChildrenKind:
+    case kFileSystemModelChildrenKind:
       stopping = fEnumerator;
       fEnumerator = RCPtr<CDirEnumerate>();
       break;

@@ -43,7 +43,7 @@ using Velmira::FBFileFormat;
 
 namespace {
 
-constexpr int32_t kChildrenKind = 6;
+constexpr int32_t kChangesChildrenKind = 6;
 
 bool IsGood(const InfosetRef& infoset) { return infoset && infoset->GetStatus() == kStatusGood; }
 
@@ -88,7 +88,7 @@ void FileSystemModel::CheckExternalChanges(int32_t* error) {
     Tarvo::CMutexLocker hold(fMutex);
     // The computer and other items without a path have nothing on disk.
     if (fTerminated || !fElement || fFullPath.IsEmpty() ||
-        fKindRecords[kChildrenKind].state == kRunning)
+        fKindRecords[kChangesChildrenKind].state == kRunning)
       return;
     const CacheElementRef element = fElement;
     EnsureStamp();
@@ -205,7 +205,7 @@ void FileSystemModel::CheckExternalChanges(int32_t* error) {
 
       if (container) {
         ComputeItemContent(element, 2, 4);
-        if ((change.modified || change.replaced) && fKindRecords[kChildrenKind].state != kRunning &&
+        if ((change.modified || change.replaced) && fKindRecords[kChangesChildrenKind].state != kRunning &&
             !fEnumerationFailed && element->GetChildrenInfoset())
           element->SetChildrenStatus(InfosetStatus(CString("Children-out-of-date"), kStatusBad, 2));
         return;

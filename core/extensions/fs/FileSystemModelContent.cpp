@@ -26,7 +26,7 @@ using Velmira::FBFileFormat;
 
 namespace {
 
-constexpr uint32_t kAllBits = 0xFFFFFFFFu;
+constexpr uint32_t kContentAllBits = 0xFFFFFFFFu;
 
 // Content capabilities.
 constexpr uint32_t kCanDoGloam = 0x1;
@@ -42,7 +42,7 @@ constexpr uint32_t kCanPublish = 0x200000;
 constexpr uint32_t kPossibleGloam = 0x400000;
 constexpr uint32_t kHasSubContainers = 0x20;
 
-std::string Lower(std::string text) {
+std::string ContentLower(std::string text) {
   for (char& c : text)
     if (c >= 'A' && c <= 'Z')
       c = static_cast<char>(c - 'A' + 'a');
@@ -194,7 +194,7 @@ void FileSystemModel::ApplyFileFormat(FBFileFormat* format, bool force,
   const bool rawHandled = IsRawHandler(format);
   const bool possibleRaw = rawHandled && raw == Velmira::kRawRejected;
   const CString extension = fSpec.GetExtension();
-  const std::string lowerExtension = Lower(extension.UTF8String());
+  const std::string lowerExtension = ContentLower(extension.UTF8String());
   CString mime;
   if (rawHandled && raw == Velmira::kRawFile) {
     mime = CString(lowerExtension == "dng" ? "image/dng" : "image/gloam");
@@ -246,7 +246,7 @@ void FileSystemModel::ApplyFileFormat(FBFileFormat* format, bool force,
   element->SetMimeType(mime);
   element->SetFileFormat(formatName);
   element->SetHasSubContainers(subContainers);
-  element->RemoveContentCapabilities(kAllBits);
+  element->RemoveContentCapabilities(kContentAllBits);
   element->AddContentCapabilities(capabilities);
   CString cookie;
   {
@@ -269,7 +269,7 @@ void FileSystemModel::ComputeItemContent(const CacheElementRef& given, int32_t p
   const bool alias = fSpec.IsAlias(nullptr);
   if (IsContainer() || alias) {
     const bool container = !alias;
-    element->RemoveContentCapabilities(kAllBits);
+    element->RemoveContentCapabilities(kContentAllBits);
     if (HasRealName())
       element->AddContentCapabilities(kCanLabelOrRate);
     element->SetHasSubContainers(container && fSpec.HasSubDirectories());
@@ -333,7 +333,7 @@ uint32_t FileSystemModel::GetDynamicMediaTypeForFile(const ZFileSpec& spec, FBFi
     return 6;
   if (candidate)
     *candidate = false;
-  const std::string extension = Lower(spec.GetExtension().UTF8String());
+  const std::string extension = ContentLower(spec.GetExtension().UTF8String());
   if (OneOf(extension, {"vmf", "vmv", "vm4"}))
     return 5;
   if (OneOf(extension,
@@ -350,7 +350,7 @@ uint32_t FileSystemModel::GetDynamicMediaTypeForFile(const ZFileSpec& spec, FBFi
 bool FileSystemModel::CanRotate() {
   if (fSpec.IsAlias(nullptr) || !HasRealName())
     return false;
-  const std::string extension = Lower(fSpec.GetExtension().UTF8String());
+  const std::string extension = ContentLower(fSpec.GetExtension().UTF8String());
   if (OneOf(extension, {"jpg", "jpeg", "tif", "tiff", "vqd", "jpe"}))
     return true;
   const unsigned long type = GetFileInformation()->GetFileType();
@@ -361,7 +361,7 @@ bool FileSystemModel::CanRotate() {
 bool FileSystemModel::CanWriteXmp() {
   if (IsContainer() || !fSpec.IsFileSystemObject() || !ItemExists() || fSpec.IsAlias(nullptr))
     return false;
-  const std::string extension = Lower(fSpec.GetExtension().UTF8String());
+  const std::string extension = ContentLower(fSpec.GetExtension().UTF8String());
   if (OneOf(extension, {"tif", "tiff"}) && !GetGloamFormat())
     return false;
   if (OneOf(extension, {"fm", "book", "dcm", "dc3", "dic"}))
@@ -414,7 +414,7 @@ void FileSystemModel::EnableSidecarXmp() {
     return;
   if (format && (format->CanDoDirectXMPWrite() || format == Jpeg() || format == Tessaline()))
     return;
-  const std::string extension = Lower(fSpec.GetExtension().UTF8String());
+  const std::string extension = ContentLower(fSpec.GetExtension().UTF8String());
   if (OneOf(extension, {"tif", "tiff"}) && !GetGloamFormat())
     return;
   if (OneOf(extension, {"jpf", "jp2", "jpx"}))

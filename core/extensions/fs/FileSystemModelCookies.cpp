@@ -60,7 +60,7 @@ uint32_t ReadUInt32(std::string_view text) {
   return error == std::errc() ? value : 0;
 }
 
-CString Text(const std::string& bytes) { return CString::FromUTF8(bytes); }
+CString CookiesText(const std::string& bytes) { return CString::FromUTF8(bytes); }
 
 } // namespace
 
@@ -180,7 +180,7 @@ CString FileSystemModel::MakeItemContentCookie() {
 CString FileSystemModel::MakeCookie(const CString& suffix) {
   Tarvo::CMutexLocker hold(fMutex);
   EnsureStamp();
-  return Text(fStamp.UTF8String() + ":" +
+  return CookiesText(fStamp.UTF8String() + ":" +
               (suffix.IsEmpty() ? std::string("0") : suffix.UTF8String()));
 }
 
@@ -194,7 +194,7 @@ CString FileSystemModel::RebaseCookie(const CString& cookie) {
   const std::string stamp = fStamp.UTF8String();
   if (text.compare(0, colon, stamp) == 0)
     return cookie;
-  return Text(stamp + text.substr(colon));
+  return CookiesText(stamp + text.substr(colon));
 }
 
 CString FileSystemModel::MakeRenditionCookie(const CString& previous, const CString& suffix,
@@ -213,7 +213,7 @@ CString FileSystemModel::MakeRenditionCookie(const CString& previous, const CStr
                       kHighQuality
                 : kHighQuality;
   }
-  return Text(fStamp.UTF8String() + ":" + std::to_string(GetPluginCheckValue()) + ":" +
+  return CookiesText(fStamp.UTF8String() + ":" + std::to_string(GetPluginCheckValue()) + ":" +
               std::to_string(flags) + ":" +
               (suffix.IsEmpty() ? std::string("0") : suffix.UTF8String()));
 }
@@ -225,10 +225,10 @@ bool FileSystemModel::SplitCookie(const CString& cookie, CString fields[4]) {
     const std::size_t colon = text.find(':', start);
     if (colon == std::string::npos)
       return false;
-    fields[i] = Text(text.substr(start, colon - start));
+    fields[i] = CookiesText(text.substr(start, colon - start));
     start = colon + 1;
   }
-  fields[3] = Text(text.substr(start));
+  fields[3] = CookiesText(text.substr(start));
   return true;
 }
 
@@ -241,7 +241,7 @@ CString FileSystemModel::RestampCookie(const CString& cookie) {
   EnsureStamp();
   if (ReadUInt64(std::string_view(text).substr(0, colon)) == fStampSeconds)
     return cookie;
-  return Text(fStamp.UTF8String() + text.substr(colon));
+  return CookiesText(fStamp.UTF8String() + text.substr(colon));
 }
 
 void FileSystemModel::ResetFileSpec(const ZFileSpec& spec) {
@@ -390,7 +390,7 @@ int32_t DigestCookieStatus(const std::string& text, uint64_t stamp, CString& dig
     return kStatusGood;
   if (digest.NotEmpty())
     return digest.UTF8String() == rest ? kStatusGood : kStatusBad;
-  digest = Text(rest);
+  digest = CookiesText(rest);
   return kStatusGood;
 }
 

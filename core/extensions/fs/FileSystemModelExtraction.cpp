@@ -35,11 +35,11 @@ namespace {
 
 constexpr int32_t kPreview = 8;
 constexpr int32_t kFullsize = 9;
-constexpr int32_t kMetadataKind = 10;
+constexpr int32_t kExtractionMetadataKind = 10;
 constexpr int32_t kQuickMetadataKind = 13;
 constexpr int32_t kAnimatedGifMediaType = 4;
-constexpr uint32_t kCanGetXmp = 0x1000;
-constexpr uint32_t kCanSetXmp = 0x2000;
+constexpr uint32_t kExtractionCanGetXmp = 0x1000;
+constexpr uint32_t kExtractionCanSetXmp = 0x2000;
 
 CString CookieOf(const CacheElementRef& element, const InfosetRef& infoset) {
   if (!infoset)
@@ -48,7 +48,7 @@ CString CookieOf(const CacheElementRef& element, const InfosetRef& infoset) {
   return infoset->GetCookie();
 }
 
-bool IsGood(const InfosetRef& infoset) { return infoset && infoset->GetStatus() == kStatusGood; }
+bool ExtractionIsGood(const InfosetRef& infoset) { return infoset && infoset->GetStatus() == kStatusGood; }
 
 bool ValidDate(const XMP_DateTime& date) {
   return date.year <= 2030 && date.month >= 1 && date.month <= 12 && date.day > 0 &&
@@ -195,19 +195,19 @@ bool FileSystemModel::NeedsThumbnail(bool highQuality) {
   if (highQuality)
     return IsThumbnailOutOfDate(1);
   const CacheElementRef element = ElementOr(CacheElementRef());
-  return element && !IsGood(element->GetThumbnailInfoset());
+  return element && !ExtractionIsGood(element->GetThumbnailInfoset());
 }
 
 bool FileSystemModel::NeedsPreview(bool highQuality) {
   if (highQuality)
     return IsPreviewOutOfDate(1);
   const CacheElementRef element = ElementOr(CacheElementRef());
-  return element && !IsGood(element->GetPreviewInfoset());
+  return element && !ExtractionIsGood(element->GetPreviewInfoset());
 }
 
 bool FileSystemModel::NeedsMetadata() {
   const CacheElementRef element = ElementOr(CacheElementRef());
-  return element && !IsContainer() && !IsGood(element->GetMetadataInfoset());
+  return element && !IsContainer() && !ExtractionIsGood(element->GetMetadataInfoset());
 }
 
 boost::shared_ptr<Metadata> FileSystemModel::GetCachedMetadata(bool& good) {
@@ -215,7 +215,7 @@ boost::shared_ptr<Metadata> FileSystemModel::GetCachedMetadata(bool& good) {
   const CacheElementRef element = ElementOr(CacheElementRef());
   if (!element)
     return boost::shared_ptr<Metadata>();
-  good = IsGood(element->GetMetadataInfoset());
+  good = ExtractionIsGood(element->GetMetadataInfoset());
   return good ? element->GetMetadata() : boost::shared_ptr<Metadata>();
 }
 
@@ -257,8 +257,8 @@ void FileSystemModel::StoreMetadata(const boost::shared_ptr<Metadata>& metadata,
     Tarvo::CMutexLocker hold(fMutex);
     fMetadataDigest = digest;
     cookie = MakeCookie(digest);
-    fKindRecords[kMetadataKind].cookie = cookie;
-    fKindRecords[kMetadataKind].state = kDone;
+    fKindRecords[kExtractionMetadataKind].cookie = cookie;
+    fKindRecords[kExtractionMetadataKind].state = kDone;
     element = fElement;
     if (!element)
       return;
@@ -294,7 +294,7 @@ void FileSystemModel::StoreQuickMetadata(const QuickMetadataValues& values) {
   }
   if (!element)
     return;
-  if (!values.force && IsGood(element->GetQuickMetadataInfoset())) {
+  if (!values.force && ExtractionIsGood(element->GetQuickMetadataInfoset())) {
     if (element->GetWidth() != values.width || element->GetHeight() != values.height)
       UpdateDimensions(values.width, values.height, element->GetRotation(), CString());
     return;
@@ -336,8 +336,8 @@ void FileSystemModel::StoreQuickMetadata(const QuickMetadataValues& values) {
   }
   element->SetQuickMetadataStatus(
       InfosetStatus(values.cookie, values.final ? kStatusGood : kStatusInProgress, 2));
-  if (!values.final && !IsGood(element->GetMetadataInfoset()))
-    element->RequestInfoset(kMetadataKind, CString(), CString(), 1, 4, 0, false, 0);
+  if (!values.final && !ExtractionIsGood(element->GetMetadataInfoset()))
+    element->RequestInfoset(kExtractionMetadataKind, CString(), CString(), 1, 4, 0, false, 0);
 }
 
 void FileSystemModel::StoreQuickMetadataFromMetadata(const boost::shared_ptr<Metadata>& metadata,
@@ -446,15 +446,15 @@ void FileSystemModel::StoreEmptyExtraction() {
   const CacheElementRef element = ElementOr(CacheElementRef());
   if (!element)
     return;
-  if (!IsGood(element->GetThumbnailInfoset()))
+  if (!ExtractionIsGood(element->GetThumbnailInfoset()))
     StoreThumbnail(true, PixelsPtr(), CString());
-  if (!IsGood(element->GetQuickMetadataInfoset())) {
+  if (!ExtractionIsGood(element->GetQuickMetadataInfoset())) {
     QuickMetadataValues values;
     GetLabelAndRating(values.label, values.rating);
     values.cookie = MakeCookie(CString());
     StoreQuickMetadata(values);
   }
-  if (!IsGood(element->GetMetadataInfoset()))
+  if (!ExtractionIsGood(element->GetMetadataInfoset()))
     StoreMetadata(boost::shared_ptr<Metadata>(), CString());
 }
 
@@ -463,15 +463,15 @@ void FileSystemModel::RefreshWriteCapabilities(Velmira::FBFileFormat*) {
   if (!element)
     return;
   auto content = element->GetItemContentInfoset();
-  if (!IsGood(content))
+  if (!ExtractionIsGood(content))
     return;
   const bool writable = CanWriteXmp() && !IsTooLarge();
   if ((content->CanSetXmp() != 0) == writable)
     return;
   if (writable)
-    element->AddContentCapabilities(kCanGetXmp | kCanSetXmp);
+    element->AddContentCapabilities(kExtractionCanGetXmp | kExtractionCanSetXmp);
   else
-    element->RemoveContentCapabilities(kCanSetXmp);
+    element->RemoveContentCapabilities(kExtractionCanSetXmp);
   element->SetItemContentStatus(InfosetStatus(CookieOf(element, content), kStatusGood, 2));
 }
 

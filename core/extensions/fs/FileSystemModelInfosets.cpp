@@ -37,11 +37,11 @@ CString ShownPath(const CString& path) {
                                                          : CString::FromUTF8(Tarvo::WellFormedUTF8(bytes));
 }
 
-constexpr uint32_t kAllBits = 0xFFFFFFFFu;
+constexpr uint32_t kInfosetsAllBits = 0xFFFFFFFFu;
 
 // Immediate descriptor bits.
 constexpr uint32_t kIsApplication = 0x1;
-constexpr uint32_t kIsContainer = 0x4;
+constexpr uint32_t kInfosetsIsContainer = 0x4;
 constexpr uint32_t kIsHidden = 0x40;
 constexpr uint32_t kIsLink = 0x80;
 constexpr uint32_t kIsPackage = 0x400;
@@ -64,7 +64,7 @@ constexpr uint32_t kCanLock = 0x1000000;
 // Item flags.
 constexpr uint32_t kIsLockedByUser = 0x200;
 constexpr uint32_t kIsPhysicalFile = 0x10000;
-constexpr uint32_t kIsNeverWritable = 0x40000;
+constexpr uint32_t kInfosetsIsNeverWritable = 0x40000;
 constexpr uint32_t kNoWritePermission = 0x80000;
 
 constexpr int kLocationNetwork = 2;
@@ -88,7 +88,7 @@ bool EndsWithIgnoringCase(std::string_view text, std::string_view tail) {
          EqualsIgnoringCase(text.substr(text.size() - tail.size()), tail.data());
 }
 
-int64_t Seconds(unsigned long low, unsigned long high) {
+int64_t InfosetsSeconds(unsigned long low, unsigned long high) {
   return static_cast<int64_t>((uint64_t(high) << 32) | uint64_t(low));
 }
 
@@ -222,7 +222,7 @@ void FileSystemModel::ComputeImmediateInfoset(const CacheElementRef& given) {
   ZFileInformation* info = GetFileInformation();
   unsigned long low = 0, high = 0;
   info->GetCreationTime(low, high);
-  element->SetCreationDate(Seconds(low, high));
+  element->SetCreationDate(InfosetsSeconds(low, high));
   element->SetModificationDate(static_cast<int64_t>(fStampSeconds));
   element->SetName(fDisplayName);
   element->SetFileUrl(FileUrlText());
@@ -243,7 +243,7 @@ void FileSystemModel::ComputeImmediateInfoset(const CacheElementRef& given) {
   if (!alias && fSpec.IsApplication())
     descriptors |= kIsApplication;
   if (container)
-    descriptors |= kIsContainer;
+    descriptors |= kInfosetsIsContainer;
   if (!container && IsSidecarFile())
     descriptors |= kIsHidden;
   else if (IsHiddenItem())
@@ -255,7 +255,7 @@ void FileSystemModel::ComputeImmediateInfoset(const CacheElementRef& given) {
     descriptors |= kIsPackage;
   if (fSpec.IsVolume())
     descriptors |= kIsVolume;
-  element->RemoveDescriptors(kAllBits);
+  element->RemoveDescriptors(kInfosetsAllBits);
   element->AddDescriptors(descriptors);
   fKindRecords[1].cookie = CString();
   element->SetImmediateStatus(InfosetStatus(EnsureImmediateCookie(), kStatusGood, 2));
@@ -305,12 +305,12 @@ void FileSystemModel::ComputeItemInfoset(const CacheElementRef& given) {
   if (locked)
     flags |= kIsLockedByUser;
   if (access == 0)
-    flags |= kIsNeverWritable;
+    flags |= kInfosetsIsNeverWritable;
   if (access == 0 || access == 1)
     flags |= kNoWritePermission;
-  element->RemoveCapabilities(kAllBits);
+  element->RemoveCapabilities(kInfosetsAllBits);
   element->AddCapabilities(capabilities);
-  element->RemoveItemFlags(kAllBits);
+  element->RemoveItemFlags(kInfosetsAllBits);
   element->AddItemFlags(flags);
   element->SetItemStatus(InfosetStatus(EnsureItemCookie(), kStatusGood, 2));
 }

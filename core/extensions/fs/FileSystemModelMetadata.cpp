@@ -31,12 +31,12 @@ using Tarvo::CString;
 
 namespace {
 
-constexpr int32_t kMetadataKind = 10;
-constexpr int32_t kQuickMetadataKind = 13;
+constexpr int32_t kMetadataMetadataKind = 10;
+constexpr int32_t kMetadataQuickMetadataKind = 13;
 
-int32_t KnownPriority(int32_t priority) { return priority >= 1 && priority <= 3 ? priority : 0; }
+int32_t MetadataKnownPriority(int32_t priority) { return priority >= 1 && priority <= 3 ? priority : 0; }
 
-bool IsGood(const InfosetRef& infoset) { return infoset && infoset->GetStatus() == kStatusGood; }
+bool MetadataIsGood(const InfosetRef& infoset) { return infoset && infoset->GetStatus() == kStatusGood; }
 
 } // namespace
 
@@ -50,7 +50,7 @@ void FileSystemModel::StampNoMetadata(const CacheElementRef& element) {
   const CString cookie("ContainerMetadata");
   {
     Tarvo::CMutexLocker hold(fMutex);
-    for (int32_t kind : {kMetadataKind, kQuickMetadataKind}) {
+    for (int32_t kind : {kMetadataMetadataKind, kMetadataQuickMetadataKind}) {
       fKindRecords[kind].cookie = cookie;
       fKindRecords[kind].state = kDone;
     }
@@ -71,14 +71,14 @@ void FileSystemModel::ComputeMetadataInfoset(const CacheElementRef& given, int32
     StampNoMetadata(element);
     return;
   }
-  KindRecord& record = fKindRecords[kMetadataKind];
+  KindRecord& record = fKindRecords[kMetadataMetadataKind];
   if (record.state != kRunning) {
     record.cookie = CString();
     record.state = kRunning;
     record.level = level;
   }
   record.priority = priority;
-  EnsureExtractionJobLocked()->RequestTask(kMetadataTaskIndex, KnownPriority(priority));
+  EnsureExtractionJobLocked()->RequestTask(kMetadataTaskIndex, MetadataKnownPriority(priority));
 }
 
 void FileSystemModel::ComputeQuickMetadataInfoset(const CacheElementRef& given, int32_t priority,
@@ -100,10 +100,10 @@ void FileSystemModel::ComputeQuickMetadataInfoset(const CacheElementRef& given, 
     return;
   }
   Tarvo::CMutexLocker hold(fMutex);
-  KindRecord& record = fKindRecords[kQuickMetadataKind];
+  KindRecord& record = fKindRecords[kMetadataQuickMetadataKind];
   if (record.state == kRunning)
     return;
-  if (IsGood(element->GetMetadataInfoset())) {
+  if (MetadataIsGood(element->GetMetadataInfoset())) {
     // Asking for the metadata again makes the extraction store quick
     // metadata with it.
     ComputeMetadataInfoset(element, 1, level);
@@ -111,7 +111,7 @@ void FileSystemModel::ComputeQuickMetadataInfoset(const CacheElementRef& given, 
   }
   record.state = kRunning;
   record.priority = priority;
-  element->RequestInfoset(kMetadataKind, CString(), CString(), priority, level, 0, false, 0);
+  element->RequestInfoset(kMetadataMetadataKind, CString(), CString(), priority, level, 0, false, 0);
 }
 
 void FileSystemModel::ComputeIconInfoset(const CacheElementRef& given) {
@@ -146,7 +146,7 @@ int32_t FileSystemModel::GetCachedDimensions(int32_t& width, int32_t& height, in
 
 bool FileSystemModel::IsMetadataMissing() {
   const CacheElementRef element = ElementOr(CacheElementRef());
-  return element && !IsContainer() && !IsGood(element->GetMetadataInfoset());
+  return element && !IsContainer() && !MetadataIsGood(element->GetMetadataInfoset());
 }
 
 } // namespace KelvraCore

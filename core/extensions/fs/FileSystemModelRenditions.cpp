@@ -27,12 +27,12 @@ using Velmira::PixelsPtr;
 namespace {
 
 constexpr int32_t kThumbnail = 7;
-constexpr int32_t kPreview = 8;
-constexpr int32_t kFullsize = 9;
+constexpr int32_t kRenditionsPreview = 8;
+constexpr int32_t kRenditionsFullsize = 9;
 constexpr uint32_t kThumbnailSize = 256;
-constexpr uint32_t kCanGetQuickPreview = 0x100000;
+constexpr uint32_t kRenditionsCanGetQuickPreview = 0x100000;
 
-int32_t KnownPriority(int32_t priority) { return priority >= 1 && priority <= 3 ? priority : 0; }
+int32_t RenditionsKnownPriority(int32_t priority) { return priority >= 1 && priority <= 3 ? priority : 0; }
 
 /// The resized image, or the image itself when resizing gives nothing.
 PixelsPtr ResizedOr(const PixelsPtr& pixels, uint32_t size, Velmira::ScaleQuality quality) {
@@ -40,7 +40,7 @@ PixelsPtr ResizedOr(const PixelsPtr& pixels, uint32_t size, Velmira::ScaleQualit
   return resized ? resized : pixels;
 }
 
-CString CookieOf(const CacheElementRef& element, const InfosetRef& infoset) {
+CString RenditionsCookieOf(const CacheElementRef& element, const InfosetRef& infoset) {
   Tarvo::CMutexLocker hold(element->GetLock());
   return infoset ? infoset->GetCookie() : CString();
 }
@@ -62,11 +62,11 @@ void FileSystemModel::StampNoRenditions(const CacheElementRef& element, int32_t 
     element->SetThumbnailStatus(InfosetStatus(cookie, kStatusGood, 2));
     break;
   }
-  case kPreview:
+  case kRenditionsPreview:
     element->SetHasHighQualityPreview(true);
     element->SetPreviewStatus(InfosetStatus(CString("ContainerPreview"), kStatusGood, 2));
     break;
-  case kFullsize:
+  case kRenditionsFullsize:
     element->SetFullsizeStatus(InfosetStatus(CString("ContainerFullsize"), kStatusGood, 2));
     break;
   default: break;
@@ -101,7 +101,7 @@ void FileSystemModel::ComputeThumbnailInfoset(const CacheElementRef& given, int3
     const bool made = !fExtractionJob.get();
     RCPtr<NewExtractor> job = EnsureExtractionJobLocked();
     if (made || (job->GetRequestedTasks() & kThumbnailTaskBit))
-      job->RequestThumbnail(quality, KnownPriority(priority));
+      job->RequestThumbnail(quality, RenditionsKnownPriority(priority));
     record.level = level;
     record.priority = priority;
     return;
@@ -110,7 +110,7 @@ void FileSystemModel::ComputeThumbnailInfoset(const CacheElementRef& given, int3
   record.state = kRunning;
   record.level = level;
   record.priority = priority;
-  EnsureExtractionJobLocked()->RequestThumbnail(quality, KnownPriority(priority));
+  EnsureExtractionJobLocked()->RequestThumbnail(quality, RenditionsKnownPriority(priority));
 }
 
 void FileSystemModel::ComputePreviewInfoset(const CacheElementRef& given, int32_t priority,
@@ -121,25 +121,25 @@ void FileSystemModel::ComputePreviewInfoset(const CacheElementRef& given, int32_
     return;
   GetFileFormat();
   if (!CanHaveRenditions() || IsTooLarge()) {
-    StampNoRenditions(element, kPreview);
+    StampNoRenditions(element, kRenditionsPreview);
     return;
   }
   if (client) {
     RCPtr<NewExtractor>& job = fPreviewRequests[client];
     if (!job.get())
-      job = MakeClientJobLocked(kPreview, client);
-    job->RequestPreview(NewExtractor::kRenderedPreview, KnownPriority(priority), 0);
+      job = MakeClientJobLocked(kRenditionsPreview, client);
+    job->RequestPreview(NewExtractor::kRenderedPreview, RenditionsKnownPriority(priority), 0);
     return;
   }
-  KindRecord& record = fKindRecords[kPreview];
+  KindRecord& record = fKindRecords[kRenditionsPreview];
   if (record.state == kRunning) {
-    EnsureExtractionJobLocked()->RequestPreview(level == 4 ? 2 : 1, KnownPriority(priority), 0);
+    EnsureExtractionJobLocked()->RequestPreview(level == 4 ? 2 : 1, RenditionsKnownPriority(priority), 0);
     record.priority = priority;
     return;
   }
   auto preview = element->GetPreviewInfoset();
   if (preview && preview->GetStatus() == kStatusBad &&
-      CookieOf(element, preview).EqualsASCII("Imported")) {
+      RenditionsCookieOf(element, preview).EqualsASCII("Imported")) {
     if (IsRawHandler(fFileFormat) && fRawSupport == Velmira::kRawFile)
       LoadRawDigests();
     element->SetPreviewStatus(
@@ -166,7 +166,7 @@ void FileSystemModel::ComputePreviewInfoset(const CacheElementRef& given, int32_
   record.state = kRunning;
   record.level = level;
   record.priority = priority;
-  EnsureExtractionJobLocked()->RequestPreview(level == 4 ? 2 : 1, KnownPriority(priority), 0);
+  EnsureExtractionJobLocked()->RequestPreview(level == 4 ? 2 : 1, RenditionsKnownPriority(priority), 0);
 }
 
 void FileSystemModel::ComputeFullsizeInfoset(const CacheElementRef& given, int32_t priority,
@@ -177,19 +177,19 @@ void FileSystemModel::ComputeFullsizeInfoset(const CacheElementRef& given, int32
     return;
   GetFileFormat();
   if (!CanHaveRenditions() || IsTooLarge()) {
-    StampNoRenditions(element, kFullsize);
+    StampNoRenditions(element, kRenditionsFullsize);
     return;
   }
   if (client) {
     RCPtr<NewExtractor>& job = fFullsizeRequests[client];
     if (!job.get())
-      job = MakeClientJobLocked(kFullsize, client);
-    job->RequestFullsize(KnownPriority(priority), 0);
+      job = MakeClientJobLocked(kRenditionsFullsize, client);
+    job->RequestFullsize(RenditionsKnownPriority(priority), 0);
     return;
   }
-  KindRecord& record = fKindRecords[kFullsize];
+  KindRecord& record = fKindRecords[kRenditionsFullsize];
   if (record.state == kRunning) {
-    EnsureExtractionJobLocked()->RequestFullsize(KnownPriority(priority), 0);
+    EnsureExtractionJobLocked()->RequestFullsize(RenditionsKnownPriority(priority), 0);
     record.priority = priority;
     return;
   }
@@ -197,13 +197,13 @@ void FileSystemModel::ComputeFullsizeInfoset(const CacheElementRef& given, int32
   record.state = kRunning;
   record.level = level;
   record.priority = priority;
-  EnsureExtractionJobLocked()->RequestFullsize(KnownPriority(priority), 0);
+  EnsureExtractionJobLocked()->RequestFullsize(RenditionsKnownPriority(priority), 0);
 }
 
 RCPtr<NewExtractor> FileSystemModel::FindClientJob(int32_t kind, KelvraNode* client) {
   Tarvo::CMutexLocker hold(fMutex);
-  auto& map = kind == kPreview ? fPreviewRequests : fFullsizeRequests;
-  if (kind != kPreview && kind != kFullsize)
+  auto& map = kind == kRenditionsPreview ? fPreviewRequests : fFullsizeRequests;
+  if (kind != kRenditionsPreview && kind != kRenditionsFullsize)
     return RCPtr<NewExtractor>();
   auto it = map.find(client);
   return it == map.end() ? RCPtr<NewExtractor>() : it->second;
@@ -220,7 +220,7 @@ void FileSystemModel::StoreThumbnail(bool highQuality, const PixelsPtr& pixels,
   const CacheElementRef element = fElement;
   fRenderDigest = digest;
   KindRecord& record = fKindRecords[kThumbnail];
-  const CString previous = CookieOf(element, element->GetThumbnailInfoset());
+  const CString previous = RenditionsCookieOf(element, element->GetThumbnailInfoset());
   const CString cookie = MakeRenditionCookie(previous, digest, !highQuality, pixels != nullptr);
   record.cookie = cookie;
   record.state = kDone;
@@ -259,8 +259,8 @@ void FileSystemModel::StorePreview(bool highQuality, const PixelsPtr& pixels, co
       return;
     fRenderDigest = digest;
     cookie = MakeRenditionCookie(CString(), digest, !highQuality, pixels != nullptr);
-    fKindRecords[kPreview].cookie = cookie;
-    fKindRecords[kPreview].state = kDone;
+    fKindRecords[kRenditionsPreview].cookie = cookie;
+    fKindRecords[kRenditionsPreview].state = kDone;
   }
   PixelsPtr image = pixels;
   element->SetPreview(nullptr, image);
@@ -296,8 +296,8 @@ void FileSystemModel::StoreFullsize(const PixelsPtr& pixels, const CString& dige
       return;
     fRenderDigest = digest;
     cookie = MakeCookie(digest);
-    fKindRecords[kFullsize].cookie = cookie;
-    fKindRecords[kFullsize].state = kDone;
+    fKindRecords[kRenditionsFullsize].cookie = cookie;
+    fKindRecords[kRenditionsFullsize].state = kDone;
   }
   element->SetFullsize(pixels, nullptr);
   element->SetFullsizeStatus(InfosetStatus(cookie, kStatusGood, 1));
@@ -327,10 +327,10 @@ void FileSystemModel::SetCanGetQuickPreview(bool value) {
   if (!content || content->GetStatus() != kStatusGood || (content->CanGetQuickPreview() != 0) == value)
     return;
   if (value)
-    element->AddContentCapabilities(kCanGetQuickPreview);
+    element->AddContentCapabilities(kRenditionsCanGetQuickPreview);
   else
-    element->RemoveContentCapabilities(kCanGetQuickPreview);
-  element->SetItemContentStatus(InfosetStatus(CookieOf(element, content), kStatusGood, 2));
+    element->RemoveContentCapabilities(kRenditionsCanGetQuickPreview);
+  element->SetItemContentStatus(InfosetStatus(RenditionsCookieOf(element, content), kStatusGood, 2));
 }
 
 } // namespace KelvraCore

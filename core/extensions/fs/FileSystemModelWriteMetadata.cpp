@@ -55,7 +55,7 @@ namespace {
 
 // Answers of WriteMetadata.
 constexpr int32_t kWritten = 1;
-constexpr int32_t kIsContainer = 3;
+constexpr int32_t kWriteMetadataIsContainer = 3;
 constexpr int32_t kIsLocked = 4;
 constexpr int32_t kMissing = 9;
 constexpr int32_t kNotWritten = 12;
@@ -74,11 +74,11 @@ constexpr int32_t kWriteDone = 2;
 constexpr uint32_t kKeptCatalogInfo = plat::fs::kCatInfoCreateDate | plat::fs::kCatInfoPermissions |
                                       plat::fs::kCatInfoFinderInfo | plat::fs::kCatInfoFinderXInfo;
 
-constexpr uint32_t kCanSetXmp = 0x2000;
+constexpr uint32_t kWriteMetadataCanSetXmp = 0x2000;
 
-bool IsGood(const InfosetRef& infoset) { return infoset && infoset->GetStatus() == kStatusGood; }
+bool WriteMetadataIsGood(const InfosetRef& infoset) { return infoset && infoset->GetStatus() == kStatusGood; }
 
-CString CookieOf(const CacheElementRef& element, const InfosetRef& infoset) {
+CString WriteMetadataCookieOf(const CacheElementRef& element, const InfosetRef& infoset) {
   Tarvo::CMutexLocker hold(element->GetLock());
   return infoset->GetCookie();
 }
@@ -189,7 +189,7 @@ CString RestampThreePartCookie(const CString& cookie, const CString& stamp) {
 int32_t FileSystemModel::WriteMetadata(const boost::shared_ptr<Metadata>& metadata, int32_t mode) {
   try {
     if (IsContainer())
-      return kIsContainer;
+      return kWriteMetadataIsContainer;
     if (IsLocked() || IsReadOnly(nullptr))
       return kIsLocked;
     CacheElementRef element;
@@ -202,7 +202,7 @@ int32_t FileSystemModel::WriteMetadata(const boost::shared_ptr<Metadata>& metada
     bool canTake = embeddable;
     if (element) {
       auto content = element->GetItemContentInfoset();
-      if (IsGood(content))
+      if (WriteMetadataIsGood(content))
         canTake = content->CanSetXmp() != 0;
     }
     if (!canTake)
@@ -272,7 +272,7 @@ int32_t FileSystemModel::WriteMetadata(const boost::shared_ptr<Metadata>& metada
       cookie = EnsureImmediateCookie();
     }
     element->SetInfosetCookie(kImmediateInfoset, CString(), CString(), cookie);
-    if (IsGood(element->GetItemInfoset())) {
+    if (WriteMetadataIsGood(element->GetItemInfoset())) {
       element->SetModificationDate(static_cast<int64_t>(GetStampSeconds()));
       element->SetSize(GetFileInformation()->GetFileSize64());
       CString itemCookie;
@@ -285,9 +285,9 @@ int32_t FileSystemModel::WriteMetadata(const boost::shared_ptr<Metadata>& metada
     // The image did not change: renditions stay valid under the new stamp.
     auto carry = [&](const InfosetRef& infoset, int32_t kind,
                      CString (*restamp)(const CString&, const CString&)) {
-      if (!IsGood(infoset))
+      if (!WriteMetadataIsGood(infoset))
         return;
-      const CString moved = restamp(CookieOf(element, infoset), stamp);
+      const CString moved = restamp(WriteMetadataCookieOf(element, infoset), stamp);
       if (moved.IsEmpty())
         return;
       if (kind == kItemContentInfoset) {

@@ -40,7 +40,7 @@ bool KeptAsItIs(unsigned char c) {
   return false;
 }
 
-void Append(std::string& out, const char* name, const CString& value) {
+void SearchStandInsAppend(std::string& out, const char* name, const CString& value) {
   out += '&';
   out += name;
   out += '=';
@@ -70,19 +70,19 @@ CString SearchSpecification::MakeQueryString() const {
   if (maxResults > 0)
     out += "&maxResults=" + std::to_string(maxResults);
   if (rankField.NotEmpty())
-    Append(out, "rank", rankField);
+    SearchStandInsAppend(out, "rank", rankField);
   for (std::size_t i = 0; i < conditionList.size(); ++i) {
     const std::string n = std::to_string(i);
-    Append(out, ("field" + n).c_str(), conditionList[i].searchField);
+    SearchStandInsAppend(out, ("field" + n).c_str(), conditionList[i].searchField);
     out += "&op" + n + "=" + std::to_string(conditionList[i].operatorType);
-    Append(out, ("value" + n).c_str(), conditionList[i].operand);
+    SearchStandInsAppend(out, ("value" + n).c_str(), conditionList[i].operand);
   }
   for (std::size_t i = 0; i < scopes.size(); ++i)
-    Append(out, ("scope" + std::to_string(i)).c_str(), scopes[i]);
+    SearchStandInsAppend(out, ("scope" + std::to_string(i)).c_str(), scopes[i]);
   if (quickSearchItem.NotEmpty())
-    Append(out, "quickSearchItem", quickSearchItem);
+    SearchStandInsAppend(out, "quickSearchItem", quickSearchItem);
   if (quickSearchValue.NotEmpty())
-    Append(out, "quickSearchValue", quickSearchValue);
+    SearchStandInsAppend(out, "quickSearchValue", quickSearchValue);
   return CString::FromUTF8(out);
 }
 

@@ -28,7 +28,7 @@ struct NamedBit {
   uint32_t bit;
 };
 
-const NamedBit* FindBit(const NamedBit* table, size_t count, const CString& name) {
+const NamedBit* CacheElementPropertiesFindBit(const NamedBit* table, size_t count, const CString& name) {
   for (size_t i = 0; i < count; ++i)
     if (name.EqualsASCII(table[i].name))
       return &table[i];
@@ -68,7 +68,7 @@ constexpr NamedBit kContentCapabilities[] = {
 constexpr NamedBit kQuickMetadataBits[] = {
     {"hasCrop", 0x100000}, {"hasRawSettings", 0x200000}, {"hasIngredients", 0x1000000}};
 
-#define KELVRA_BIT(table, name) FindBit(table, sizeof(table) / sizeof(table[0]), name)
+#define KELVRA_BIT(table, name) CacheElementPropertiesFindBit(table, sizeof(table) / sizeof(table[0]), name)
 
 /// The low 32 bits of the integer value.
 int32_t Int32(const InfosetValue& value) { return static_cast<int32_t>(get<int64_t>(value)); }

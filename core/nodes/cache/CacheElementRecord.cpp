@@ -29,7 +29,7 @@ namespace {
 // The row keeps one word of four infosets' flags; each takes its own bits.
 constexpr uint32_t kContentFlagBits = 0x20;          // hasSubContainers
 constexpr uint32_t kThumbnailFlagBits = 0x20000;     // hasHighQualityThumbnail
-constexpr uint32_t kQuickMetadataBits = 0x1300000;   // crop, raw settings, ingredients
+constexpr uint32_t kCacheElementRecordQuickMetadataBits = 0x1300000;   // crop, raw settings, ingredients
 constexpr uint32_t kPreviewFlagBits = 0x400000;      // hasHighQualityPreview
 
 void StoreCookie(Infoset& infoset, void (BasicResultSet::*getter)(CString&), BasicResultSet& row) {
@@ -155,7 +155,7 @@ void CacheElement::ConstructFromRecord(const boost::shared_ptr<ExtensionHandler>
     XMP_DateTime created;
     row.GetCreated(created);
     quick->SetBestCreationDate(created);
-    quick->AddDescriptors(contentThumbDescriptors & kQuickMetadataBits);
+    quick->AddDescriptors(contentThumbDescriptors & kCacheElementRecordQuickMetadataBits);
     StoreCookie(*quick, &BasicResultSet::GetQuickMetadataCookie, row);
     install(kQuickMetadataInfoset, quick);
   }

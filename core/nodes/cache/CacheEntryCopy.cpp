@@ -25,7 +25,7 @@ using Tarvo::CString;
 
 namespace {
 
-constexpr uint32_t kCanGetPreview = 0x400;
+constexpr uint32_t kCacheEntryCopyCanGetPreview = 0x400;
 
 bool SameInstant(const XMP_DateTime& a, const XMP_DateTime& b) {
   return a.hasDate == b.hasDate && XMPDateTimeToSeconds(a) == XMPDateTimeToSeconds(b);
@@ -105,7 +105,7 @@ void CacheElement::CopyCacheEntry(const CString& newPath, const boost::shared_pt
     store->CopyRecordData(*copy, newId, best);
     copy->SetRecordId(static_cast<int32_t>(newId));
 
-    if (GetContentCapabilities() & kCanGetPreview)
+    if (GetContentCapabilities() & kCacheEntryCopyCanGetPreview)
       CopyCachedImages(*this, *copy);
     else
       CopyChildCacheEntries(newPath, model);
@@ -133,7 +133,7 @@ void CacheElement::CopyChildCacheEntries(const CString& newFolderPath,
       rows->GetThumbnailCookie(cookie);
       rows->GetPath(path);
       rows->GetId(id);
-      if ((descriptors & kDescContainer) || !(capabilities & kCanGetPreview) || cookie.IsEmpty())
+      if ((descriptors & kDescContainer) || !(capabilities & kCacheEntryCopyCanGetPreview) || cookie.IsEmpty())
         continue;
       CacheElementRef child;
       if (KelvraNodeRef node = KelvraNode::FindNode(path))

@@ -7,31 +7,31 @@
 namespace KelvraCore {
 
 namespace {
-std::atomic<const FileSystemCalls*> gCalls{nullptr};
+std::atomic<const FileSystemCalls*> gFileSystemCallsCalls{nullptr};
 } // namespace
 
-void SetFileSystemCalls(const FileSystemCalls* calls) { gCalls.store(calls); }
+void SetFileSystemCalls(const FileSystemCalls* calls) { gFileSystemCallsCalls.store(calls); }
 
 Tarvo::CString WellKnownLocationNodeUri(int32_t location) {
-  const FileSystemCalls* calls = gCalls.load();
+  const FileSystemCalls* calls = gFileSystemCallsCalls.load();
   return calls && calls->getWellKnownLocationUri ? calls->getWellKnownLocationUri(location)
                                                  : Tarvo::CString();
 }
 
 uint32_t DynamicMediaTypeOfFile(const ZFileSpec& spec, Velmira::FBFileFormat* format,
                                 bool* candidate) {
-  const FileSystemCalls* calls = gCalls.load();
+  const FileSystemCalls* calls = gFileSystemCallsCalls.load();
   return calls && calls->getDynamicMediaType ? calls->getDynamicMediaType(spec, format, candidate)
                                              : 0;
 }
 
 Tarvo::CString FileSystemItemPath(ExtensionModel& model) {
-  const FileSystemCalls* calls = gCalls.load();
+  const FileSystemCalls* calls = gFileSystemCallsCalls.load();
   return calls && calls->getItemPath ? calls->getItemPath(model) : Tarvo::CString();
 }
 
 Tarvo::CString RebaseFileSystemCookie(ExtensionModel& model, const Tarvo::CString& cookie) {
-  const FileSystemCalls* calls = gCalls.load();
+  const FileSystemCalls* calls = gFileSystemCallsCalls.load();
   return calls && calls->rebaseCookie ? calls->rebaseCookie(model, cookie) : cookie;
 }
 

@@ -29,7 +29,7 @@ bool Is(const CString& name, const char* member) { return name.EqualsASCII(membe
 
 InfosetValue Word(uint32_t word) { return InfosetValue(static_cast<int64_t>(word)); }
 InfosetValue Signed(int32_t value) { return InfosetValue(static_cast<int64_t>(value)); }
-InfosetValue Flag(int bit) { return InfosetValue(bit != 0); }
+InfosetValue InfosetKindsFlag(int bit) { return InfosetValue(bit != 0); }
 
 /// A bit member of a word: its name and mask.
 struct BitMember {
@@ -49,7 +49,7 @@ bool FindBit(const BitMember (&table)[N], const CString& name, uint32_t word, bo
   return false;
 }
 
-const BitMember kImmediateBits[] = {
+const BitMember kInfosetKindsImmediateBits[] = {
     {"isApplication", kDescApplication}, {"isContainer", kDescContainer},
     {"isDeleted", kDescDeleted},         {"isHidden", kDescHidden},
     {"isLink", kDescLink},               {"isPackage", kDescPackage},
@@ -143,7 +143,7 @@ void ImmediateInfoset::ResetToNew() {
 
 InfosetValue ImmediateInfoset::GetPropertyValue(const CString& name) const {
   bool bit = false;
-  if (FindBit(kImmediateBits, name, GetDescriptors(), bit))
+  if (FindBit(kInfosetKindsImmediateBits, name, GetDescriptors(), bit))
     return InfosetValue(bit);
   if (Is(name, "descriptors"))
     return Word(GetDescriptors());
@@ -263,7 +263,7 @@ void ItemContentInfoset::ResetToNew() {
 
 InfosetValue ItemContentInfoset::GetPropertyValue(const CString& name) const {
   if (Is(name, "hasSubContainers"))
-    return Flag(HasSubContainers());
+    return InfosetKindsFlag(HasSubContainers());
   if (Is(name, "pageCount"))
     return Signed(GetPageCount());
   if (Is(name, "dynamicMediaType"))
@@ -460,7 +460,7 @@ InfosetValue ThumbnailInfoset::GetPropertyValue(const CString& name) const {
   if (Is(name, "thumbnail"))
     return InfosetValue(const_cast<ThumbnailInfoset*>(this)->GetThumbnail());
   if (Is(name, "hasHighQualityThumbnail"))
-    return Flag(HasHighQualityThumbnail());
+    return InfosetKindsFlag(HasHighQualityThumbnail());
   return InfosetValue(false);
 }
 
@@ -546,7 +546,7 @@ InfosetValue PreviewInfoset::GetPropertyValue(const CString& name) const {
   if (Is(name, "preview"))
     return InfosetValue(const_cast<PreviewInfoset*>(this)->GetPreview());
   if (Is(name, "hasHighQualityPreview"))
-    return Flag(HasHighQualityPreview());
+    return InfosetKindsFlag(HasHighQualityPreview());
   return InfosetValue(false);
 }
 
@@ -716,9 +716,9 @@ InfosetValue QuickMetadataInfoset::GetPropertyValue(const CString& name) const {
   if (Is(name, "descriptors"))
     return Word(GetDescriptors());
   if (Is(name, "hasCrop"))
-    return Flag(HasCrop());
+    return InfosetKindsFlag(HasCrop());
   if (Is(name, "hasRawSettings"))
-    return Flag(HasRawSettings());
+    return InfosetKindsFlag(HasRawSettings());
   if (Is(name, "bestCreationDate"))
     return InfosetValue(XMPDateTimeToSeconds(GetBestCreationDate()));
   Guard guard(*this);

@@ -31,15 +31,15 @@ namespace {
 constexpr int32_t kCanGetQuickPreview = 0x100000;
 constexpr int32_t kCanGetThumbnail = 0x200;
 
-double Now() {
+double FSCacheBuilderItemsNow() {
   return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
-bool Halted() { return KelvraCommon::GlobalHaltSignal::fHalted.load(); }
+bool FSCacheBuilderItemsHalted() { return KelvraCommon::GlobalHaltSignal::fHalted.load(); }
 
 std::atomic<double> gChildrenWaitLimit{kBuildChildrenWaitSeconds};
 
-std::string PathOf(const CString& text) {
+std::string FSCacheBuilderItemsPathOf(const CString& text) {
   std::string path = text.UTF8String();
   while (path.size() > 1 && path.back() == '/')
     path.pop_back();
@@ -83,7 +83,7 @@ FSCacheBuilder::Listing FSCacheBuilder::ListCurrentFolder(double stepStart) {
   fsModel->CheckExternalChanges(nullptr);
   fCurrent->RequestInfoset(kChildrenInfoset, 3, 4, 0, 0, 0);
 
-  const double waitStart = Now();
+  const double waitStart = FSCacheBuilderItemsNow();
   bool listed = false;
   bool turnedBad = false;
   while (!fCancelled.load()) {
@@ -101,16 +101,16 @@ FSCacheBuilder::Listing FSCacheBuilder::ListCurrentFolder(double stepStart) {
     } else {
       fSawNotBad = true;
     }
-    if (Halted()) {
+    if (FSCacheBuilderItemsHalted()) {
       RemoveListeners();
       throw Tarvo::CAbort(true, false);
     }
     fCurrent->RequestInfoset(kChildrenInfoset, 3, 4, 0, 0, 0);
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    if (Now() - stepStart >= kBuildStepSeconds)
+    if (FSCacheBuilderItemsNow() - stepStart >= kBuildStepSeconds)
       break;
   }
-  fWaited += Now() - waitStart;
+  fWaited += FSCacheBuilderItemsNow() - waitStart;
 
   if (turnedBad || (!listed && !fCancelled.load() && fWaited >= gChildrenWaitLimit.load())) {
     KelvraCommon::LogString(turnedBad ? "BuildCache skips a folder that cannot be listed\n"
@@ -142,7 +142,7 @@ void FSCacheBuilder::ConsiderSubfolder(const NodeRef& child) {
     if (!fsModel || !fsModel->GetSpec().IsFileSystemObject())
       return;
   }
-  const std::string path = PathOf(child->GetFilePath());
+  const std::string path = FSCacheBuilderItemsPathOf(child->GetFilePath());
   if (path.empty() || fMounts.IsOtherMountRoot(path, RootPath()))
     return;
   if (!fVisited.FirstVisit(path))

@@ -31,7 +31,7 @@ namespace {
 constexpr uint32_t kGrowRecords = 40;
 constexpr size_t kZeroChunk = 16384;
 
-uint32_t SlotMask(int32_t slot) {
+uint32_t FolderCacheSpaceSlotMask(int32_t slot) {
   return slot == 0 ? kFieldOffset0 | kFieldSize0 : kFieldOffset1 | kFieldSize1;
 }
 
@@ -172,7 +172,7 @@ int64_t TFolderCache::CarveFreeBlock(int32_t index, uint32_t size, int32_t slot)
     if (r.offset[1 - slot] == 0)
       RemoveFromFree(entry.get());
   }
-  WriteFields(*entry, SlotMask(slot));
+  WriteFields(*entry, FolderCacheSpaceSlotMask(slot));
   return offset;
 }
 
@@ -219,10 +219,10 @@ bool TFolderCache::CoalesceFreeBlocks() {
     }
     // The grown block first: a write cut short leaves two free blocks that
     // overlap, never a block lost.
-    WriteFields(*blocks[i + 1].entry, SlotMask(sb));
+    WriteFields(*blocks[i + 1].entry, FolderCacheSpaceSlotMask(sb));
     a.offset[sa] = 0;
     a.size[sa] = 0;
-    WriteFields(*blocks[i].entry, SlotMask(sa));
+    WriteFields(*blocks[i].entry, FolderCacheSpaceSlotMask(sa));
   }
   RetireDatalessFreeEntries();
   fCoalesced = true;
