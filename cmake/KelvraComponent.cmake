@@ -64,7 +64,7 @@ set(KELVRA_UNITY_LIBRARY_BATCH_SIZE 8 CACHE STRING "Sources in one batch of a co
 # Component folders whose libraries still compile file by file (their tests
 # are batched all the same); a folder names its subfolders too.
 set(KELVRA_UNITY_LIBRARY_PENDING
-    formats fetchora)
+    fetchora)
 
 # True in OUT when the calling folder's library compiles in batches.
 function(kelvra_library_batched out)

@@ -173,7 +173,7 @@ int32_t AssignClientString(std::string* string, const char* bytes, long length) 
   return Guard([&] { string->assign(bytes, size_t(std::max(0L, length))); });
 }
 
-int32_t SetXMPPresets(FBPresetData* presets, long count) {
+int32_t FormatHostSuitesSetXMPPresets(FBPresetData* presets, long count) {
   return Guard([&] { GloamFormat::SetXMPPresets(presets, count); });
 }
 
@@ -189,7 +189,7 @@ const FileFormatSuite& GetFileFormatSuite() {
       AddFileFormat,         GetFileFormatSuiteWord, GetFormatOptions, SetFormatOptions,
       GetFormatPlugin,       CountFormats,           GetNthFormat,     GetFormatExtension,
       AddFileFormatEx,       GetFormatName,          GetFormatTypes,   AddFormatCreatorTypes,
-      GetFormatCreatorTypes, AssignClientString,     SetXMPPresets};
+      GetFormatCreatorTypes, AssignClientString,     FormatHostSuitesSetXMPPresets};
   return sSuite;
 }
 

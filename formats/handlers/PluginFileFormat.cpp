@@ -18,7 +18,7 @@ namespace Velmira {
 namespace {
 
 constexpr uint32_t kVendor = uint32_t(QZ_FOURCC('H', 'W', 'K', 'N'));
-constexpr uint32_t Key(const char (&s)[5]) { return uint32_t(QZ_FOURCC(s[0], s[1], s[2], s[3])); }
+constexpr uint32_t PluginFileFormatKey(const char (&s)[5]) { return uint32_t(QZ_FOURCC(s[0], s[1], s[2], s[3])); }
 
 constexpr int32_t kPluginStop = QZ_FOURCC('s', 't', 'o', 'p');
 constexpr int32_t kPluginCancel = -128;
@@ -84,20 +84,20 @@ PluginFileFormat* PluginFileFormat::Create(QZPlugin* plugin, const Tarvo::CStrin
 PluginFileFormat::PluginFileFormat(QZPlugin* plugin, const Tarvo::CString& name, long options)
     : fPlugin(plugin), fName(name), fOptions(options) {
   const PIProperty* prty = nullptr;
-  if (plugin && qz::kPluginsSuite.FindPluginProperty(plugin, kVendor, Key("prty"), 0, &prty) == 0 && prty &&
+  if (plugin && qz::kPluginsSuite.FindPluginProperty(plugin, kVendor, PluginFileFormatKey("prty"), 0, &prty) == 0 && prty &&
       prty->propertyLength >= 4) {
     int32_t word;
     std::memcpy(&word, QZ_PROPERTY_DATA(prty), 4);
     priority = word;
   }
-  fCanReadXMP = HasProperty(Key("xmpr"));
-  fCanWriteXMP = HasProperty(Key("xmpw"));
-  fCanDraft = HasProperty(Key("qthm"));
-  fPersistent = HasProperty(Key("piLU"));
-  fHasPreferences = HasProperty(Key("piPF"));
-  fFFBS = HasProperty(Key("ffbs"));
-  fFFBO = HasProperty(Key("ffbo"));
-  fChecksum = HasProperty(Key("rscp"));
+  fCanReadXMP = HasProperty(PluginFileFormatKey("xmpr"));
+  fCanWriteXMP = HasProperty(PluginFileFormatKey("xmpw"));
+  fCanDraft = HasProperty(PluginFileFormatKey("qthm"));
+  fPersistent = HasProperty(PluginFileFormatKey("piLU"));
+  fHasPreferences = HasProperty(PluginFileFormatKey("piPF"));
+  fFFBS = HasProperty(PluginFileFormatKey("ffbs"));
+  fFFBO = HasProperty(PluginFileFormatKey("ffbo"));
+  fChecksum = HasProperty(PluginFileFormatKey("rscp"));
   Tarvo::CString localised(name);
   localised.ConvertZString();
   std::string lower = localised.UTF8String();

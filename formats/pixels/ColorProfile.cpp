@@ -16,7 +16,7 @@ using namespace plat::colour;
 
 namespace {
 
-constexpr uint32_t Code(const char (&s)[5]) { return uint32_t(YCXCode(s)); }
+constexpr uint32_t ColorProfileCode(const char (&s)[5]) { return uint32_t(YCXCode(s)); }
 
 /// The built-in CMYK press: 61 reals (see YCX_MakeCalCMYKProc2).
 YCX_CalCMYK BuiltInCMYKDescription() {
@@ -125,7 +125,7 @@ ColorProfile::~ColorProfile() {
 
 bool ColorProfile::IsValid() const {
   int32_t answer = 0;
-  return fProfile && YCX_QueryProfileProc2(fProfile, Code("vMon"), &answer) == 0;
+  return fProfile && YCX_QueryProfileProc2(fProfile, ColorProfileCode("vMon"), &answer) == 0;
 }
 
 uint32_t ColorProfile::GetColorSpace() const {
@@ -190,11 +190,11 @@ Tarvo::CString ColorProfile::GetDescription() const {
   return text;
 }
 
-ColorProfile ColorProfile::GetDefaultRGBProfile() { return FromCode(Code("sRGB")); }
-ColorProfile ColorProfile::GetTovikRGBProfile() { return FromCode(Code("ZQ98")); }
-ColorProfile ColorProfile::GetDefaultGrayProfile() { return FromCode(Code("GG22")); }
-ColorProfile ColorProfile::GetDefaultLabProfile() { return FromCode(Code("LD50")); }
-ColorProfile ColorProfile::GetXYZProfile() { return FromCode(Code("fXYZ")); }
+ColorProfile ColorProfile::GetDefaultRGBProfile() { return FromCode(ColorProfileCode("sRGB")); }
+ColorProfile ColorProfile::GetTovikRGBProfile() { return FromCode(ColorProfileCode("ZQ98")); }
+ColorProfile ColorProfile::GetDefaultGrayProfile() { return FromCode(ColorProfileCode("GG22")); }
+ColorProfile ColorProfile::GetDefaultLabProfile() { return FromCode(ColorProfileCode("LD50")); }
+ColorProfile ColorProfile::GetXYZProfile() { return FromCode(ColorProfileCode("fXYZ")); }
 
 ColorProfile ColorProfile::GetBuiltInCMYK() {
   const YCX_CalCMYK description = BuiltInCMYKDescription();
@@ -218,7 +218,7 @@ ColorProfile ColorProfile::GetProfileByDescription(const Tarvo::CString& descrip
 
 ColorProfile ColorProfile::GetDefaultCMYKProfile() {
   try {
-    boost::shared_ptr<YCXProfileList> list = YCXProfileList::Make(Code("cSIn"));
+    boost::shared_ptr<YCXProfileList> list = YCXProfileList::Make(ColorProfileCode("cSIn"));
     if (list->Count() == 0)
       return GetBuiltInCMYK();
     const Tarvo::CString wanted("U.S. Web Coated (SWOP) v2");
@@ -284,7 +284,7 @@ void InitializeYCX() {
   std::call_once(gYCXStarted, [] {
     // The colour settings the program ships; a resource named with
     // underscores stands for a file name with blanks.
-    const uint32_t kind = Code("ZqCs");
+    const uint32_t kind = ColorProfileCode("ZqCs");
     for (unsigned long i = 0; i < Tarvo::BuiltinResourceCount(kind); ++i) {
       const Tarvo::CBuiltinResource* r = Tarvo::BuiltinResourceByIndex(kind, i);
       std::string name = r->name;
@@ -383,7 +383,7 @@ void ColorState::SetToFallbackDefaults() {
 
 bool ColorState::UpdateColorStateFromCSF(const YCX_FileSpec& file) {
   YCX_Settings settings = nullptr;
-  YCXThrowIfError(YCX_MakeSettingsProc2(Code("ZqCs"), &settings));
+  YCXThrowIfError(YCX_MakeSettingsProc2(ColorProfileCode("ZqCs"), &settings));
   struct Drop {
     YCX_Settings s;
     ~Drop() { YCX_UnReferenceSettingsProc2(s); }
@@ -401,15 +401,15 @@ bool ColorState::UpdateColorStateFromCSF(const YCX_FileSpec& file) {
     }
     return ColorProfile::Adopt(p);
   };
-  ColorProfile rgb = profileOf(Code("wRGB"), &ColorProfile::GetDefaultRGBProfile);
-  ColorProfile cmyk = profileOf(Code("wCMY"), &ColorProfile::GetDefaultCMYKProfile);
-  ColorProfile gray = profileOf(Code("wGry"), &ColorProfile::GetDefaultGrayProfile);
+  ColorProfile rgb = profileOf(ColorProfileCode("wRGB"), &ColorProfile::GetDefaultRGBProfile);
+  ColorProfile cmyk = profileOf(ColorProfileCode("wCMY"), &ColorProfile::GetDefaultCMYKProfile);
+  ColorProfile gray = profileOf(ColorProfileCode("wGry"), &ColorProfile::GetDefaultGrayProfile);
   ColorProfile lab = ColorProfile::GetDefaultLabProfile();
   Options options;
   uint32_t* fields[] = {&options.renderingIntent, &options.blackPointCompensation, &options.colorManagementSystem,
                         &options.colorMatchingModule, &options.dither, &options.mce, &options.mcp};
-  const uint32_t keys[] = {Code("cInt"), Code("kpc "), Code("eCMS"), Code("eCMM"), Code("dith"), Code("mce "),
-                           Code("mcp ")};
+  const uint32_t keys[] = {ColorProfileCode("cInt"), ColorProfileCode("kpc "), ColorProfileCode("eCMS"), ColorProfileCode("eCMM"), ColorProfileCode("dith"), ColorProfileCode("mce "),
+                           ColorProfileCode("mcp ")};
   for (size_t i = 0; i < 7; ++i) {
     *fields[i] = 0;
     YCX_GetSettingsUnsigned32Proc2(settings, keys[i], fields[i]); // a missing key leaves 0
@@ -427,7 +427,7 @@ bool ColorState::LocateDefaultColorSettings(YCX_FileSpec& file) {
   Tarvo::CString wanted("$$$/Kelvra/ColorSettings/DefaultCSF=North America General Purpose.csf");
   wanted.ConvertZString();
   YCX_PresetList list = nullptr;
-  if (YCX_MakePresetListProc2(Code("ZqCs"), &list) != 0)
+  if (YCX_MakePresetListProc2(ColorProfileCode("ZqCs"), &list) != 0)
     return false;
   bool found = false;
   uint32_t count = 0;

@@ -13,12 +13,12 @@ using namespace plat::colour;
 
 namespace {
 
-constexpr uint32_t Code(const char (&s)[5]) { return uint32_t(YCXCode(s)); }
-constexpr uint32_t kGray = Code("GRAY");
-constexpr uint32_t kRGBSpace = Code("RGB ");
-constexpr uint32_t kLabSpace = Code("Lab ");
-constexpr uint32_t kCMYKSpace = Code("CMYK");
-constexpr uint32_t kXYZSpace = Code("XYZ ");
+constexpr uint32_t ColorTransformCode(const char (&s)[5]) { return uint32_t(YCXCode(s)); }
+constexpr uint32_t kGray = ColorTransformCode("GRAY");
+constexpr uint32_t kRGBSpace = ColorTransformCode("RGB ");
+constexpr uint32_t kLabSpace = ColorTransformCode("Lab ");
+constexpr uint32_t kCMYKSpace = ColorTransformCode("CMYK");
+constexpr uint32_t kXYZSpace = ColorTransformCode("XYZ ");
 
 std::atomic<bool> gColorCompensation{true};
 
@@ -75,19 +75,19 @@ void MakePlanarSpec(YCX_PackingSpec& spec, uint32_t space, uint8_t* first, uint3
 ColorTransform::ColorTransform(const ColorProfile& source, const ColorProfile& destination, bool optimize) {
   const ColorState::Options o = ColorState::ConstInstance()->GetOptions();
   YCX_Options options{4,
-                      {{Code("kptc"), o.blackPointCompensation != 0},
-                       {Code("CMS "), o.colorManagementSystem},
-                       {Code("CMM "), o.colorMatchingModule},
-                       {Code("dth8"), o.dither}}};
+                      {{ColorTransformCode("kptc"), o.blackPointCompensation != 0},
+                       {ColorTransformCode("CMS "), o.colorManagementSystem},
+                       {ColorTransformCode("CMM "), o.colorMatchingModule},
+                       {ColorTransformCode("dth8"), o.dither}}};
   Make(source, destination, RenderIntent(o.renderingIntent), options, optimize);
 }
 
 ColorTransform::ColorTransform(const ColorProfile& source, const ColorProfile& destination, RenderIntent intent,
                                bool blackPointCompensation, CMSType cms, CMMType cmm, bool optimize) {
   YCX_Options options{3,
-                      {{Code("kptc"), blackPointCompensation},
-                       {Code("CMS "), uint32_t(cms)},
-                       {Code("CMM "), uint32_t(cmm)}}};
+                      {{ColorTransformCode("kptc"), blackPointCompensation},
+                       {ColorTransformCode("CMS "), uint32_t(cms)},
+                       {ColorTransformCode("CMM "), uint32_t(cmm)}}};
   Make(source, destination, intent, options, optimize);
 }
 
@@ -98,7 +98,7 @@ void ColorTransform::Make(const ColorProfile& source, const ColorProfile& destin
   YCX_Transform made = nullptr;
   YCXThrowIfError(YCX_MakeColorTransformProc2(source.Handle(), destination.Handle(), intent, &options, &made));
   int32_t answer = 0;
-  fSourceFlag = YCX_QueryProfileProc2(source.Handle(), Code("enW0"), &answer) == 0 && answer == 1;
+  fSourceFlag = YCX_QueryProfileProc2(source.Handle(), ColorTransformCode("enW0"), &answer) == 0 && answer == 1;
   fTransform = made;
   if (optimize) {
     YCX_Transform better = nullptr;

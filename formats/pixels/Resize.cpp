@@ -50,10 +50,10 @@ void ResampleV(const void* s, void* d, int32_t rows, int32_t cols, const int32_t
                int32_t sr, int32_t dr, int16_t taps, const int16_t* w) {
   BNSlot<decltype(&RefBNResampleV)>(BNResample, kBNResampleV)(s, d, rows, cols, starts, phases, sr, dr, taps, w);
 }
-void MoveRect(const void* s, void* d, int32_t rows, int32_t bytes, int32_t sr, int32_t dr) {
+void ResizeMoveRect(const void* s, void* d, int32_t rows, int32_t bytes, int32_t sr, int32_t dr) {
   BNSlot<decltype(&RefBNMoveRect)>(BNMemory, kBNMoveRect)(s, d, rows, bytes, sr, dr);
 }
-void StepMoveRect(const void* s, void* d, int32_t rows, int32_t cols, int32_t sr, int32_t dr, int32_t sc,
+void ResizeStepMoveRect(const void* s, void* d, int32_t rows, int32_t cols, int32_t sr, int32_t dr, int32_t sc,
                   int32_t dc) {
   BNSlot<decltype(&RefBNStepMoveRect)>(BNMemory, kBNStepMoveRect)(s, d, rows, cols, sr, dr, sc, dc);
 }
@@ -430,15 +430,15 @@ void ReplicateEdges(uint8_t* buffer, int32_t bufferRowBytes, const Tarvo::CRectL
   const int32_t width = rect.right - rect.left;
   const int32_t leftFill = left - rect.left, rightFill = rect.right - right;
   if (leftFill > 0)
-    StepMoveRect(into, into - leftFill, rows, leftFill, bufferRowBytes, bufferRowBytes, 0, 1);
+    ResizeStepMoveRect(into, into - leftFill, rows, leftFill, bufferRowBytes, bufferRowBytes, 0, 1);
   if (rightFill > 0)
-    StepMoveRect(into + cols - 1, into + cols, rows, rightFill, bufferRowBytes, bufferRowBytes, 0, 1);
+    ResizeStepMoveRect(into + cols - 1, into + cols, rows, rightFill, bufferRowBytes, bufferRowBytes, 0, 1);
   const int32_t topFill = top - rect.top, bottomFill = rect.bottom - bottom;
   uint8_t* firstRow = buffer + int64_t(topFill) * bufferRowBytes;
   if (topFill > 0)
-    StepMoveRect(firstRow, buffer, topFill, width, 0, bufferRowBytes, 1, 1);
+    ResizeStepMoveRect(firstRow, buffer, topFill, width, 0, bufferRowBytes, 1, 1);
   if (bottomFill > 0)
-    StepMoveRect(firstRow + int64_t(rows - 1) * bufferRowBytes, firstRow + int64_t(rows) * bufferRowBytes,
+    ResizeStepMoveRect(firstRow + int64_t(rows - 1) * bufferRowBytes, firstRow + int64_t(rows) * bufferRowBytes,
                  bottomFill, width, 0, bufferRowBytes, 1, 1);
 }
 
@@ -520,9 +520,9 @@ void ReadChannelsRect(const Pixels& source, const Tarvo::CRectL& rect, uint8_t* 
           planar ? base + uint64_t(channels[i]) * source.height * source.rowBytes : base + channels[i];
       const uint8_t* from = first + int64_t(top) * source.rowBytes + int64_t(left) * step;
       if (planar)
-        MoveRect(from, buffers[i] + offset, rows, cols, int32_t(source.rowBytes), bufferRowBytes);
+        ResizeMoveRect(from, buffers[i] + offset, rows, cols, int32_t(source.rowBytes), bufferRowBytes);
       else
-        StepMoveRect(from, buffers[i] + offset, rows, cols, int32_t(source.rowBytes), bufferRowBytes, step, 1);
+        ResizeStepMoveRect(from, buffers[i] + offset, rows, cols, int32_t(source.rowBytes), bufferRowBytes, step, 1);
     }
   }
   if (replicateEdges)
@@ -631,8 +631,8 @@ void ResizeChannelsVertical(const Pixels& source, const std::vector<ChannelJob>&
       const int32_t M = table.fIntermediateCount;
       if (table.Decimates() && table.Resamples()) {
         DecimateV(data, data, M, cols, table.fCount.get(), rowBytes, rowBytes);
-        StepMoveRect(data, strip, P, cols, 0, rowBytes, 1, 1);
-        StepMoveRect(data + int64_t(M - 1) * rowBytes, data + int64_t(M) * rowBytes, P, cols, 0, rowBytes, 1, 1);
+        ResizeStepMoveRect(data, strip, P, cols, 0, rowBytes, 1, 1);
+        ResizeStepMoveRect(data + int64_t(M - 1) * rowBytes, data + int64_t(M) * rowBytes, P, cols, 0, rowBytes, 1, 1);
       } else if (table.Decimates()) {
         DecimateV(strip + int64_t(table.fStart[0]) * rowBytes, out + x0, int32_t(dest.height), cols,
                   table.fCount.get(), rowBytes, int32_t(dest.rowBytes));
@@ -689,8 +689,8 @@ void ResizeChannelsHorizontal(const Pixels& source, const std::vector<ChannelJob
       const int32_t M = table.fIntermediateCount;
       if (table.Decimates() && table.Resamples()) {
         DecimateH(data, data, rows, M, table.fCount.get(), int32_t(L), int32_t(L));
-        StepMoveRect(data, band, rows, P, int32_t(L), int32_t(L), 0, 1);
-        StepMoveRect(data + M - 1, data + M, rows, P, int32_t(L), int32_t(L), 0, 1);
+        ResizeStepMoveRect(data, band, rows, P, int32_t(L), int32_t(L), 0, 1);
+        ResizeStepMoveRect(data + M - 1, data + M, rows, P, int32_t(L), int32_t(L), 0, 1);
       } else if (table.Decimates()) {
         DecimateH(band + table.fStart[0], target, rows, int32_t(dest.width), table.fCount.get(), int32_t(L),
                   int32_t(dest.rowBytes));

@@ -40,8 +40,8 @@ MatteKernel Matte(int slot) { return BNSlot<MatteKernel>(BNBlend, slot); }
 
 /// Sides in 64 bits, held to 0 .. INT32_MAX.
 int32_t Side(int32_t from, int32_t to) { return int32_t(std::clamp<int64_t>(int64_t(to) - from, 0, INT32_MAX)); }
-int32_t Width(const Tarvo::CRectL& r) { return Side(r.left, r.right); }
-int32_t Height(const Tarvo::CRectL& r) { return Side(r.top, r.bottom); }
+int32_t ThumbPixelsWidth(const Tarvo::CRectL& r) { return Side(r.left, r.right); }
+int32_t ThumbPixelsHeight(const Tarvo::CRectL& r) { return Side(r.top, r.bottom); }
 
 /// ((width × 8 + 31) >> 5) × 4 in 64 bits; the memory-full error when it
 /// does not fit the signed 32-bit field.
@@ -113,7 +113,7 @@ void ThumbPixels::SetPixelInfo(int32_t width, int32_t height, uint32_t channels_
   next.channels = channels_;
   next.colorSpace = colorSpace_;
   next.sourceRect = source;
-  next.CalcScaling(Width(destRect), source);
+  next.CalcScaling(ThumbPixelsWidth(destRect), source);
   next.PrepareBuffer(next.destRect);
   // Nothing changes until every size checked out and the planes exist.
   *this = next;
@@ -163,7 +163,7 @@ void ThumbPixels::PrepareBuffer(const Tarvo::CRectL& dest) {
 }
 
 uint64_t ThumbPixels::PlaneBytes() const {
-  return uint64_t(std::max(rowBytes, 0)) * uint64_t(std::max(Height(destRect), 0));
+  return uint64_t(std::max(rowBytes, 0)) * uint64_t(std::max(ThumbPixelsHeight(destRect), 0));
 }
 
 uint8_t* ThumbPixels::Plane(ChannelIndex k) const {
@@ -216,17 +216,17 @@ void ThumbPixels::DoSetChannelTile(ChannelIndex channel, const Tarvo::CRectL& re
   if (!plane || !Clip(r, destRect, data, rowStep, columnStep))
     return;
   uint8_t* out = plane + uint64_t(r.top - destRect.top) * uint32_t(rowBytes) + uint32_t(r.left - destRect.left);
-  StepMoveRect(data, out, Height(r), Width(r), rowStep, rowBytes, columnStep, 1);
+  StepMoveRect(data, out, ThumbPixelsHeight(r), ThumbPixelsWidth(r), rowStep, rowBytes, columnStep, 1);
 }
 
 void ThumbPixels::SetScaledChannelTile(ChannelIndex channel, const Tarvo::CRectL& rect, const uint8_t* data,
                                        int32_t rowStep, int32_t columnStep) {
-  const int32_t w = Width(rect), h = Height(rect);
+  const int32_t w = ThumbPixelsWidth(rect), h = ThumbPixelsHeight(rect);
   PixelsPtr work = WorkBuffer(w, h);
   StepMoveRect(data, work->Base(), h, w, rowStep, int32_t(work->rowBytes), columnStep, 1);
   const Tarvo::CRectL scaled = ScaledRect(rect);
-  if (Width(scaled) < w || Height(scaled) < h) {
-    if (PixelsPtr small = ResizeThumbImage(work, Width(scaled), Height(scaled), 1, false))
+  if (ThumbPixelsWidth(scaled) < w || ThumbPixelsHeight(scaled) < h) {
+    if (PixelsPtr small = ResizeThumbImage(work, ThumbPixelsWidth(scaled), ThumbPixelsHeight(scaled), 1, false))
       DoSetChannelTile(channel, scaled, small->Base(), int32_t(small->rowBytes), 1);
   } else {
     DoSetChannelTile(channel, scaled, work->Base(), int32_t(work->rowBytes), 1);
@@ -242,13 +242,13 @@ void ThumbPixels::SetChannelTileFloat(ChannelIndex channel, const Tarvo::CRectL&
   auto bytes = reinterpret_cast<const uint8_t*>(data);
   if (!ClipToSource(r, bytes, rowStep, columnStep))
     return;
-  const int32_t w = Width(r), h = Height(r);
+  const int32_t w = ThumbPixelsWidth(r), h = ThumbPixelsHeight(r);
   if (scale == 1.0) {
     Tarvo::CRectL d = r;
     if (!Clip(d, destRect, bytes, rowStep, columnStep))
       return;
     uint8_t* out = plane + uint64_t(d.top - destRect.top) * uint32_t(rowBytes) + uint32_t(d.left - destRect.left);
-    StepComp32to8(bytes, out, Height(d), Width(d), rowStep, rowBytes, columnStep, 1);
+    StepComp32to8(bytes, out, ThumbPixelsHeight(d), ThumbPixelsWidth(d), rowStep, rowBytes, columnStep, 1);
     return;
   }
   PixelsPtr work = WorkBuffer(w, h);
@@ -273,18 +273,18 @@ void ThumbPixels::SetAlphaTile(const Tarvo::CRectL& rect, const uint8_t* data, i
     if (!Clip(d, destRect, from, fromRowStep, fromColumnStep))
       return;
     uint8_t* out = alpha + uint64_t(d.top - destRect.top) * uint32_t(rowBytes) + uint32_t(d.left - destRect.left);
-    StepMoveRect(from, out, Height(d), Width(d), fromRowStep, rowBytes, fromColumnStep, 1);
+    StepMoveRect(from, out, ThumbPixelsHeight(d), ThumbPixelsWidth(d), fromRowStep, rowBytes, fromColumnStep, 1);
   };
   if (scale == 1.0) {
     copy(r, data, rowStep, columnStep);
     return;
   }
-  const int32_t w = Width(r), h = Height(r);
+  const int32_t w = ThumbPixelsWidth(r), h = ThumbPixelsHeight(r);
   PixelsPtr work = WorkBuffer(w, h);
   StepMoveRect(data, work->Base(), h, w, rowStep, int32_t(work->rowBytes), columnStep, 1);
   const Tarvo::CRectL scaled = ScaledRect(r);
-  if (Width(scaled) < w || Height(scaled) < h) {
-    if (PixelsPtr small = ResizeThumbImage(work, Width(scaled), Height(scaled), 1, false))
+  if (ThumbPixelsWidth(scaled) < w || ThumbPixelsHeight(scaled) < h) {
+    if (PixelsPtr small = ResizeThumbImage(work, ThumbPixelsWidth(scaled), ThumbPixelsHeight(scaled), 1, false))
       copy(scaled, small->Base(), int32_t(small->rowBytes), 1);
   } else {
     copy(scaled, work->Base(), int32_t(work->rowBytes), 1);
@@ -311,7 +311,7 @@ void ThumbPixels::WhiteMatteTransparency() {
   if (!planes || !alphaPlane || planes->Size() == 0 || alphaPlane->Size() == 0 || plane == 0 ||
       planes->Size() < plane * channels || alphaPlane->Size() < plane)
     return;
-  const int32_t rows = Height(destRect);
+  const int32_t rows = ThumbPixelsHeight(destRect);
   const auto* alpha = static_cast<const uint8_t*>(alphaPlane->Data());
   for (uint32_t k = 0; k < channels; ++k) {
     int16_t target = kMatteWhite;

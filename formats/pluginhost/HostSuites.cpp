@@ -24,9 +24,9 @@ const HostProc kZero = reinterpret_cast<HostProc>(&Answer<0>);
 const HostProc kOne = reinterpret_cast<HostProc>(&Answer<1>);
 const HostProc kNotImplemented = reinterpret_cast<HostProc>(&Answer<kQZNotImplemented>);
 
-template <std::size_t N> struct Table {
+template <std::size_t N> struct HostSuitesTable {
   HostProc slots[N];
-  explicit Table(HostProc fill = kZero) { std::fill(slots, slots + N, fill); }
+  explicit HostSuitesTable(HostProc fill = kZero) { std::fill(slots, slots + N, fill); }
 };
 
 std::thread::id sMainThread = std::this_thread::get_id();
@@ -170,10 +170,10 @@ int32_t ImageSetMatte(void* image, int16_t value) {
   });
 }
 
-const Table<82>& ImageTable() {
-  static const Table<82> t = [] {
+const HostSuitesTable<82>& ImageTable() {
+  static const HostSuitesTable<82> t = [] {
     namespace S = ImageSuiteSlot;
-    Table<82> t;
+    HostSuitesTable<82> t;
     t.slots[S::kFormatTest] = P(ImageFormatTest);
     t.slots[S::kChannelKindTest] = P(ImageChannelKindTest);
     t.slots[S::kNewImage] = P(ImageNew);
@@ -328,26 +328,26 @@ const HostProc kGloam[3] = {P(GloamDraw), nullptr, nullptr};
 
 // Fixed-answer suites ---------------------------------------------------------------------
 
-const Table<8>& PaletteTable() {
-  static const Table<8> t = [] {
-    Table<8> t(nullptr);
+const HostSuitesTable<8>& PaletteTable() {
+  static const HostSuitesTable<8> t = [] {
+    HostSuitesTable<8> t(nullptr);
     t.slots[0] = kOne;
     return t;
   }();
   return t;
 }
-const Table<13> kPropertyTable;
-const Table<5> kProgressTable;
-const Table<10>& FilterTable() {
-  static const Table<10> t = [] {
-    Table<10> t;
+const HostSuitesTable<13> kPropertyTable;
+const HostSuitesTable<5> kProgressTable;
+const HostSuitesTable<10>& FilterTable() {
+  static const HostSuitesTable<10> t = [] {
+    HostSuitesTable<10> t;
     t.slots[6] = nullptr;
     return t;
   }();
   return t;
 }
-const Table<4> kColorPickerTable;
-const Table<23> kActionSpecTable;
+const HostSuitesTable<4> kColorPickerTable;
+const HostSuitesTable<23> kActionSpecTable;
 
 } // namespace
 

@@ -65,12 +65,12 @@ void FitSizeProc(void*, int32_t* width, int32_t* height) {
     FitSize(*width, *height);
 }
 
-template <class F> HostProc P(F f) { return reinterpret_cast<HostProc>(f); }
+template <class F> HostProc ParserSupportP(F f) { return reinterpret_cast<HostProc>(f); }
 
 const HostProc kParserSupport[13] = {
-    P(HostCallback), P(NewStream),   P(ReleaseStream), P(Zero),     P(OpenPort),
-    P(ClosePort),    P(NullFont),    P(NoFont),        P(NullFont), P(NoFont),
-    P(Render),       P(FitSizeProc), P(Zero)};
+    ParserSupportP(HostCallback), ParserSupportP(NewStream),   ParserSupportP(ReleaseStream), ParserSupportP(Zero),     ParserSupportP(OpenPort),
+    ParserSupportP(ClosePort),    ParserSupportP(NullFont),    ParserSupportP(NoFont),        ParserSupportP(NullFont), ParserSupportP(NoFont),
+    ParserSupportP(Render),       ParserSupportP(FitSizeProc), ParserSupportP(Zero)};
 
 } // namespace
 

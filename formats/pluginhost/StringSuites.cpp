@@ -25,7 +25,7 @@ ZStringImp* Make(const Tarvo::CString& text) {
   s->AddUser();
   return s;
 }
-int32_t Store(const Tarvo::CString& text, ZStringImp** result) {
+int32_t StringSuitesStore(const Tarvo::CString& text, ZStringImp** result) {
   return QZGuard([&] {
     ZStringImp* s = Make(text);
     if (result)
@@ -41,30 +41,30 @@ int32_t FromUTF16(const unsigned short* text, uint32_t bytes, ZStringImp** resul
     Tarvo::CString s;
     if (text)
       s.AssignUTF16(text, bytes / 2);
-    return Store(s, result);
+    return StringSuitesStore(s, result);
   });
 }
 int32_t From8Bit(const char* text, uint32_t bytes, ZStringImp** result) {
   return QZGuard(
-      [&] { return Store(text ? Tarvo::CString(text, bytes) : Tarvo::CString(), result); });
+      [&] { return StringSuitesStore(text ? Tarvo::CString(text, bytes) : Tarvo::CString(), result); });
 }
 int32_t FromPascal(const unsigned char* text, int32_t, ZStringImp** result) {
   return QZGuard([&] {
     Tarvo::CString s;
     if (text)
       s = Tarvo::CString(reinterpret_cast<const char*>(text + 1), text[0]);
-    return Store(s, result);
+    return StringSuitesStore(s, result);
   });
 }
 int32_t FromInteger(int32_t value, ZStringImp** result) {
-  return QZGuard([&] { return Store(Tarvo::Int32ToString(value), result); });
+  return QZGuard([&] { return StringSuitesStore(Tarvo::Int32ToString(value), result); });
 }
 int32_t FromFixed(int32_t value, int32_t precision, int32_t, int32_t, ZStringImp** result) {
   return QZGuard(
-      [&] { return Store(Tarvo::FloatToString(value / 65536.0, precision, false), result); });
+      [&] { return StringSuitesStore(Tarvo::FloatToString(value / 65536.0, precision, false), result); });
 }
 int32_t FromDouble(double value, ZStringImp** result) {
-  return QZGuard([&] { return Store(Tarvo::FloatToString(value), result); });
+  return QZGuard([&] { return StringSuitesStore(Tarvo::FloatToString(value), result); });
 }
 ZStringImp* NewEmpty() {
   try {
@@ -74,7 +74,7 @@ ZStringImp* NewEmpty() {
   }
 }
 int32_t Copy(ZStringImp* s, ZStringImp** result) {
-  return QZGuard([&] { return Store(s ? s->fText : Tarvo::CString(), result); });
+  return QZGuard([&] { return StringSuitesStore(s ? s->fText : Tarvo::CString(), result); });
 }
 int32_t ReplaceParam(ZStringImp* s, int32_t index, ZStringImp* other) {
   return QZGuard([&] {
@@ -111,7 +111,7 @@ int32_t AddReference(ZStringImp* s) {
     return 0;
   });
 }
-int32_t Release(ZStringImp* s) {
+int32_t StringSuitesRelease(ZStringImp* s) {
   return QZGuard([&] {
     if (s)
       s->RemoveUser();
@@ -125,7 +125,7 @@ QZBool IsAllWhite(ZStringImp* s) {
     return 0;
   }
 }
-QZBool IsEmpty(ZStringImp* s) { return !s || s->fText.IsEmpty(); }
+QZBool StringSuitesIsEmpty(ZStringImp* s) { return !s || s->fText.IsEmpty(); }
 QZBool WillReplace(ZStringImp* s, int32_t index) {
   try {
     return s && s->fText.WillReplace(uint32_t(index));
@@ -157,10 +157,10 @@ int32_t AsUTF16(ZStringImp* s, unsigned short* buffer, int32_t size) {
     return 0;
   });
 }
-std::string Bytes(const ZStringImp* s) { return s ? s->fText.UTF8String() : std::string(); }
+std::string StringSuitesBytes(const ZStringImp* s) { return s ? s->fText.UTF8String() : std::string(); }
 int32_t Length8(ZStringImp* s) {
   try {
-    return int32_t(Bytes(s).size()) + 1;
+    return int32_t(StringSuitesBytes(s).size()) + 1;
   } catch (...) {
     return 1;
   }
@@ -169,7 +169,7 @@ int32_t As8Bit(ZStringImp* s, char* buffer, int32_t size) {
   return QZGuard([&] {
     if (!buffer || size <= 0)
       return 0;
-    const std::string b = Bytes(s);
+    const std::string b = StringSuitesBytes(s);
     const std::size_t n = std::min<std::size_t>(b.size(), std::size_t(size - 1));
     std::memcpy(buffer, b.data(), n);
     buffer[n] = 0;
@@ -178,7 +178,7 @@ int32_t As8Bit(ZStringImp* s, char* buffer, int32_t size) {
 }
 int32_t LengthPascal(ZStringImp* s) {
   try {
-    return int32_t(Bytes(s).size());
+    return int32_t(StringSuitesBytes(s).size());
   } catch (...) {
     return 0;
   }
@@ -187,7 +187,7 @@ int32_t AsPascal(ZStringImp* s, unsigned char* buffer, int32_t size) {
   return QZGuard([&] {
     if (!buffer || size <= 0)
       return 0;
-    const std::string b = Bytes(s);
+    const std::string b = StringSuitesBytes(s);
     const std::size_t n = std::min<std::size_t>({b.size(), std::size_t(size - 1), 255});
     buffer[0] = uint8_t(n);
     std::memcpy(buffer + 1, b.data(), n);
@@ -195,24 +195,24 @@ int32_t AsPascal(ZStringImp* s, unsigned char* buffer, int32_t size) {
   });
 }
 
-template <class F> HostProc P(F f) { return reinterpret_cast<HostProc>(f); }
+template <class F> HostProc StringSuitesP(F f) { return reinterpret_cast<HostProc>(f); }
 
 const HostProc kStringSuite[23] = {
-    P(FromUTF16),  P(From8Bit),           P(FromPascal),   P(FromInteger),  P(FromFixed),
-    P(FromDouble), P(NewEmpty),           P(Copy),         P(ReplaceParam), P(TrimEllipsis),
-    P(TrimBlanks), P(RemoveAccelerators), P(AddReference), P(Release),      P(IsAllWhite),
-    P(IsEmpty),    P(WillReplace),        P(UTF16Length),  P(AsUTF16),      P(Length8),
-    P(As8Bit),     P(LengthPascal),       P(AsPascal)};
+    StringSuitesP(FromUTF16),  StringSuitesP(From8Bit),           StringSuitesP(FromPascal),   StringSuitesP(FromInteger),  StringSuitesP(FromFixed),
+    StringSuitesP(FromDouble), StringSuitesP(NewEmpty),           StringSuitesP(Copy),         StringSuitesP(ReplaceParam), StringSuitesP(TrimEllipsis),
+    StringSuitesP(TrimBlanks), StringSuitesP(RemoveAccelerators), StringSuitesP(AddReference), StringSuitesP(StringSuitesRelease),      StringSuitesP(IsAllWhite),
+    StringSuitesP(StringSuitesIsEmpty),    StringSuitesP(WillReplace),        StringSuitesP(UTF16Length),  StringSuitesP(AsUTF16),      StringSuitesP(Length8),
+    StringSuitesP(As8Bit),     StringSuitesP(LengthPascal),       StringSuitesP(AsPascal)};
 
 int32_t DictionaryZero() { return 0; }
 int32_t DictionaryLookup(void*, const char* key, ZStringImp** result) {
   return QZGuard([&] {
     Tarvo::CString s = Tarvo::CString::FromUTF8(key ? key : "");
     s.ConvertZString();
-    return Store(s, result);
+    return StringSuitesStore(s, result);
   });
 }
-const HostProc kDictionarySuite[3] = {P(DictionaryZero), P(DictionaryZero), P(DictionaryLookup)};
+const HostProc kDictionarySuite[3] = {StringSuitesP(DictionaryZero), StringSuitesP(DictionaryZero), StringSuitesP(DictionaryLookup)};
 
 } // namespace
 

@@ -5,7 +5,7 @@ namespace Velmira::qz {
 
 namespace {
 
-QZAdapterList* ListOr(QZAdapterList* list) { return list ? list : g.adapters; }
+QZAdapterList* AdaptersListOr(QZAdapterList* list) { return list ? list : g.adapters; }
 
 } // namespace
 
@@ -104,7 +104,7 @@ QZErr FreeAdapterList(QZAdapterList* list) {
 
 QZErr FindAdapter(QZAdapterList* list, const char* name, QZAdapter** out) {
   *out = nullptr;
-  list = ListOr(list);
+  list = AdaptersListOr(list);
   if (list == nullptr)
     return kQZBadParameter;
   QZWord word = nullptr;
@@ -131,7 +131,7 @@ QZErr AddAdapter(QZAdapterList* list, QZPlugin* plugin, const char* name, int32_
   if (out == nullptr)
     out = &dummy;
   *out = nullptr;
-  list = ListOr(list);
+  list = AdaptersListOr(list);
   if (list == nullptr || name == nullptr)
     return kQZBadParameter;
   QZAdapter* existing = nullptr;
@@ -366,7 +366,7 @@ QZErr FindAdapterProc(QZAdapterList* list, const char* name, QZAdapter** out) {
 QZErr NewAdapterListIterator(QZAdapterList* list, QZAdapterListIterator** out) {
   RuntimeEntry in;
   *out = nullptr;
-  list = ListOr(list);
+  list = AdaptersListOr(list);
   if (list == nullptr)
     return kQZBadParameter;
   if (QZErr err = AllocateRecord("an QZAdapterListIterator", out))

@@ -19,7 +19,7 @@ namespace pfs = plat::fs;
 constexpr std::size_t kBatch = 50;
 constexpr uint64_t kUnixFrom1904 = 2082844800;
 
-QZFileList* ListOr(QZFileList* list) { return list ? list : g.files; }
+QZFileList* FileListListOr(QZFileList* list) { return list ? list : g.files; }
 
 /// Seconds since 1904 in local time (low 32 bits); 0 when it cannot be
 /// converted.
@@ -223,7 +223,7 @@ QZErr FreeFileList(QZFileList* list) {
 }
 
 QZErr AddFiles(QZFileList* list, const QZPlatformFileSpecification* spec) {
-  list = ListOr(list);
+  list = FileListListOr(list);
   if (list == nullptr)
     return kQZBadParameter;
   ++g.addCounter;
@@ -323,7 +323,7 @@ QZErr ReadFilePiPLs(QZFile* file) {
 
 extern "C" QZErr QZReadFileProperties(QZFileList* list, QZBool (*filter)(const QZFileInfo*)) {
   RuntimeEntry in;
-  list = ListOr(list);
+  list = FileListListOr(list);
   if (list == nullptr)
     return kQZBadParameter;
   QZFileListIterator* it = nullptr;
@@ -361,7 +361,7 @@ QZErr AddFilesProc(QZFileList* list, const QZPlatformFileSpecification* spec) {
 QZErr NewFileListIterator(QZFileList* list, QZFileListIterator** out) {
   RuntimeEntry in;
   *out = nullptr;
-  list = ListOr(list);
+  list = FileListListOr(list);
   if (list == nullptr)
     return kQZBadParameter;
   if (QZErr err = AllocateRecord("an QZFileListIterator", out))

@@ -9,7 +9,7 @@ namespace Velmira::qz {
 
 namespace {
 
-QZPluginList* ListOr(QZPluginList* list) { return list ? list : g.plugins; }
+QZPluginList* PluginListListOr(QZPluginList* list) { return list ? list : g.plugins; }
 
 /// Whether a chain holds 'TOVK' 'kind' 'QZEA'.
 bool ChainIsQZEA(QZPropertyList* chain) {
@@ -77,7 +77,7 @@ QZErr SetPluginName(QZPlugin* plugin, const char* name) {
 QZErr AddPluginWithBundle(QZPluginList* list, QZBundleRef bundle, const PIPropertyList* pipl,
                           const char* adapterName, void* adapterInfo, QZPlugin** out) {
   *out = nullptr;
-  list = ListOr(list);
+  list = PluginListListOr(list);
   if (list == nullptr)
     return kQZBadParameter;
   QZAdapter* adapter = nullptr;
@@ -207,7 +207,7 @@ QZErr GetPluginFileSpecification(QZPlugin* plugin, QZPlatformFileSpecification* 
 }
 
 QZErr GetPluginListChanged(QZPluginList* list, QZBool* changed) {
-  list = ListOr(list);
+  list = PluginListListOr(list);
   *changed = list->changed;
   list->changed = 0;
   return 0;
@@ -287,7 +287,7 @@ QZErr FreePluginListProc(QZPluginList* list) {
 QZErr NewPluginListIterator(QZPluginList* list, QZPluginListIterator** out) {
   RuntimeEntry in;
   *out = nullptr;
-  list = ListOr(list);
+  list = PluginListListOr(list);
   if (list == nullptr)
     return kQZBadParameter;
   if (QZErr err = AllocateRecord("an QZPluginListIterator", out))

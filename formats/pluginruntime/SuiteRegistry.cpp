@@ -7,7 +7,7 @@ namespace {
 
 QZSuiteList* ListOr(QZSuiteList* list) { return list ? list : g.suites; }
 
-bool HostedByPartialAdapter(const QZPlugin* plugin) {
+bool SuiteRegistryHostedByPartialAdapter(const QZPlugin* plugin) {
   return plugin && plugin->adapter && (plugin->adapter->flags & kAdapterNotFull);
 }
 
@@ -174,7 +174,7 @@ QZErr AcquireSuiteVersion(QZSuiteList* list, const char* name, int32_t api, int3
     host->flags &= ~kStarted;
     StartupPlugin(host); // it adds the procedures while it starts, or does not
   }
-  if (HostedByPartialAdapter(suite->host)) {
+  if (SuiteRegistryHostedByPartialAdapter(suite->host)) {
     QZAdapterMessage m = SuiteAdapterMessage(list, suite);
     QZErr result = 0;
     if (QZErr err = SendMessage(suite->host->adapter->plugin, g.words.adapters,
@@ -206,7 +206,7 @@ QZErr ReleaseSuiteVersion(QZSuiteList* list, const char* name, int32_t api, int3
   if (suite->acquireCount <= 0)
     return ReportError(kQZSuiteAlreadyReleased);
   --suite->acquireCount;
-  if (HostedByPartialAdapter(suite->host)) {
+  if (SuiteRegistryHostedByPartialAdapter(suite->host)) {
     QZAdapterMessage m = SuiteAdapterMessage(list, suite);
     QZErr result = 0;
     return SendMessage(suite->host->adapter->plugin, g.words.adapters, g.words.releaseSuite, &m,

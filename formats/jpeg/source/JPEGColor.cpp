@@ -34,7 +34,7 @@ inline int32_t R8(int32_t v) { return (v + 4) >> 3; }
 
 inline uint8_t Level(const ColorTables& t, int16_t v) { return t.Range()[R8(v) + 128]; }
 
-inline uint8_t Fill(uint8_t fill) { return fill; }
+inline uint8_t ColorFill(uint8_t fill) { return fill; }
 
 // YCbCr to RGB, table form, unclamped: callers index the range table.
 struct Unclamped {
@@ -101,7 +101,7 @@ struct GreyToRGBOp {
   static void Scalar(const int16_t* const s[4], uint32_t x, uint8_t fill, uint8_t* o) {
     const uint8_t v = Level(gTables, s[0][x]);
     int i = 0;
-    if constexpr (kFill) o[i++] = Fill(fill);
+    if constexpr (kFill) o[i++] = ColorFill(fill);
     o[i] = o[i + 1] = o[i + 2] = v;
   }
 };
@@ -112,7 +112,7 @@ struct YCCToRGBOp {
   static constexpr bool kVector = true;
   static void Scalar(const int16_t* const s[4], uint32_t x, uint8_t fill, uint8_t* o) {
     int i = 0;
-    if constexpr (kFill) o[i++] = Fill(fill);
+    if constexpr (kFill) o[i++] = ColorFill(fill);
     ChromaToRGB(s[0][x], Chroma(s[1][x], s[2][x]), o + i);
   }
 };
@@ -126,7 +126,7 @@ struct YCCHalfToRGBOp {
   static constexpr bool kVector = true;
   static void Scalar(const int16_t* const s[4], uint32_t x, uint8_t fill, uint8_t* o) {
     int i = 0;
-    if constexpr (kFill) o[i++] = Fill(fill);
+    if constexpr (kFill) o[i++] = ColorFill(fill);
     ChromaToRGB(s[0][x], Chroma(s[1][x / 2], s[2][x / 2]), o + i);
   }
 };
@@ -146,7 +146,7 @@ struct CMYKToRGBOp {
   static void Scalar(const int16_t* const s[4], uint32_t x, uint8_t fill, uint8_t* o) {
     const uint32_t k = Level(gTables, s[3][x]);
     int i = 0;
-    if constexpr (kFill) o[i++] = Fill(fill);
+    if constexpr (kFill) o[i++] = ColorFill(fill);
     for (int c = 0; c < 3; ++c) o[i + c] = uint8_t(Level(gTables, s[c][x]) * k / 255);
   }
 };
@@ -177,7 +177,7 @@ struct YCCKToRGBOp {
     const Unclamped u = YCCToRGB(gTables, s[0][x], s[1][x], s[2][x]);
     const int32_t k = Level(gTables, s[3][x]);
     int i = 0;
-    if constexpr (kFill) o[i++] = Fill(fill);
+    if constexpr (kFill) o[i++] = ColorFill(fill);
     o[i] = One(u.r, k);
     o[i + 1] = One(u.g, k);
     o[i + 2] = One(u.b, k);
@@ -197,19 +197,19 @@ inline __m128i Level16(const int16_t* p) { return _mm_packus_epi16(LevelHalf(Loa
 
 // The sum already holds the rounding 4; the arithmetic shift leaves negative
 // values negative and the byte pack that follows takes them to 0.
-inline __m128i Finish(__m128i v) { return _mm_srai_epi16(v, 3); }
+inline __m128i ColorFinish(__m128i v) { return _mm_srai_epi16(v, 3); }
 
 // Luma with the level shift (1024) and the rounding of Finish (4) added.
 inline __m128i BiasedLuma(__m128i y) { return _mm_add_epi16(y, _mm_set1_epi16(1024 + 4)); }
 
 inline void YCCHalf(__m128i y, __m128i cb, __m128i cr, __m128i* r, __m128i* g, __m128i* b) {
   y = BiasedLuma(y);
-  *r = Finish(_mm_add_epi16(_mm_add_epi16(y, cr), _mm_mulhi_epi16(cr, _mm_set1_epi16(26345))));
+  *r = ColorFinish(_mm_add_epi16(_mm_add_epi16(y, cr), _mm_mulhi_epi16(cr, _mm_set1_epi16(26345))));
   const __m128i gCr = _mm_mulhi_epu16(_mm_add_epi16(cr, _mm_set1_epi16(1345)), _mm_set1_epi16(int16_t(46802)));
   const __m128i gCb = _mm_mulhi_epi16(cb, _mm_set1_epi16(22554));
-  *g = Finish(_mm_sub_epi16(y, _mm_add_epi16(_mm_sub_epi16(gCr, _mm_set1_epi16(960)), gCb)));
+  *g = ColorFinish(_mm_sub_epi16(y, _mm_add_epi16(_mm_sub_epi16(gCr, _mm_set1_epi16(960)), gCb)));
   const __m128i bCb = _mm_mulhi_epu16(_mm_add_epi16(cb, _mm_set1_epi16(1344)), _mm_set1_epi16(int16_t(50594)));
-  *b = Finish(_mm_sub_epi16(_mm_add_epi16(_mm_add_epi16(y, cb), bCb), _mm_set1_epi16(1038)));
+  *b = ColorFinish(_mm_sub_epi16(_mm_add_epi16(_mm_add_epi16(y, cb), bCb), _mm_set1_epi16(1038)));
 }
 
 inline void YCC16(const int16_t* const s[4], uint32_t x, __m128i* r, __m128i* g, __m128i* b) {
@@ -263,12 +263,12 @@ struct VectorOf<YCCHalfToRGBOp<kFill>> {
     const __m128i y0 = BiasedLuma(Load8(s[0] + x)), y1 = BiasedLuma(Load8(s[0] + x + 8));
     int i = 0;
     if constexpr (kFill) o[i++] = _mm_set1_epi8(char(fill));
-    o[i] = _mm_packus_epi16(Finish(_mm_add_epi16(y0, _mm_unpacklo_epi16(rc, rc))),
-                            Finish(_mm_add_epi16(y1, _mm_unpackhi_epi16(rc, rc))));
-    o[i + 1] = _mm_packus_epi16(Finish(_mm_sub_epi16(y0, _mm_unpacklo_epi16(gc, gc))),
-                                Finish(_mm_sub_epi16(y1, _mm_unpackhi_epi16(gc, gc))));
-    o[i + 2] = _mm_packus_epi16(Finish(_mm_add_epi16(y0, _mm_unpacklo_epi16(bc, bc))),
-                                Finish(_mm_add_epi16(y1, _mm_unpackhi_epi16(bc, bc))));
+    o[i] = _mm_packus_epi16(ColorFinish(_mm_add_epi16(y0, _mm_unpacklo_epi16(rc, rc))),
+                            ColorFinish(_mm_add_epi16(y1, _mm_unpackhi_epi16(rc, rc))));
+    o[i + 1] = _mm_packus_epi16(ColorFinish(_mm_sub_epi16(y0, _mm_unpacklo_epi16(gc, gc))),
+                                ColorFinish(_mm_sub_epi16(y1, _mm_unpackhi_epi16(gc, gc))));
+    o[i + 2] = _mm_packus_epi16(ColorFinish(_mm_add_epi16(y0, _mm_unpacklo_epi16(bc, bc))),
+                                ColorFinish(_mm_add_epi16(y1, _mm_unpackhi_epi16(bc, bc))));
   }
 };
 template <>
@@ -313,16 +313,16 @@ inline void Store4(uint8_t* out, __m128i c0, __m128i c1, __m128i c2, __m128i c3)
   _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 48), _mm_unpackhi_epi16(b, d));
 }
 
-enum class Layout { Planar, Packed3, Packed4, Scattered };
+enum class JPEGColorLayout { Planar, Packed3, Packed4, Scattered };
 
 template <int N>
-Layout Classify(uint8_t* const dst[4], int32_t stride) {
-  if (stride == 1) return Layout::Planar;
+JPEGColorLayout Classify(uint8_t* const dst[4], int32_t stride) {
+  if (stride == 1) return JPEGColorLayout::Planar;
   bool adjacent = true;
   for (int i = 1; i < N; ++i) adjacent = adjacent && dst[i] == dst[0] + i;
-  if (adjacent && N == 3 && stride == 3) return Layout::Packed3;
-  if (adjacent && N == 4 && stride == 4) return Layout::Packed4;
-  return Layout::Scattered;
+  if (adjacent && N == 3 && stride == 3) return JPEGColorLayout::Packed3;
+  if (adjacent && N == 4 && stride == 4) return JPEGColorLayout::Packed4;
+  return JPEGColorLayout::Scattered;
 }
 
 #endif  // DEXJPEG_SSE2
@@ -338,13 +338,13 @@ struct NoExact3 {
 };
 
 template <int N, typename Exact3 = NoExact3>
-inline __attribute__((always_inline)) void StoreSixteen(Layout layout, const __m128i ch[4], uint8_t* const dst[4],
+inline __attribute__((always_inline)) void StoreSixteen(JPEGColorLayout layout, const __m128i ch[4], uint8_t* const dst[4],
                                                         int32_t stride, uint32_t x, uint32_t count) {
   switch (layout) {
-    case Layout::Planar:
+    case JPEGColorLayout::Planar:
       for (int i = 0; i < N; ++i) _mm_storeu_si128(reinterpret_cast<__m128i*>(dst[i] + x), ch[i]);
       break;
-    case Layout::Packed3:
+    case JPEGColorLayout::Packed3:
       if constexpr (N == 3) {
         uint8_t* out = dst[0] + int64_t(x) * 3;
         if constexpr (!std::is_same_v<Exact3, NoExact3>) {
@@ -358,10 +358,10 @@ inline __attribute__((always_inline)) void StoreSixteen(Layout layout, const __m
         }
       }
       break;
-    case Layout::Packed4:
+    case JPEGColorLayout::Packed4:
       if constexpr (N == 4) Store4(dst[0] + int64_t(x) * 4, ch[0], ch[1], ch[2], ch[3]);
       break;
-    case Layout::Scattered: {
+    case JPEGColorLayout::Scattered: {
       alignas(16) uint8_t bytes[4][16];
       for (int i = 0; i < N; ++i) _mm_store_si128(reinterpret_cast<__m128i*>(bytes[i]), ch[i]);
       for (int i = 0; i < N; ++i) {
@@ -400,7 +400,7 @@ void ConvertRowSSE2(const int16_t* const src[4], uint32_t count, uint8_t* const 
   uint32_t x = 0;
   if constexpr (Op::kVector) {
     if (count >= 16) {
-      const Layout layout = Classify<Op::kChannels>(dst, stride);
+      const JPEGColorLayout layout = Classify<Op::kChannels>(dst, stride);
       for (; x + 16 <= count; x += 16) {
         __m128i ch[4];
         VectorOf<Op>::Run(src, x, fill, ch);
@@ -550,11 +550,11 @@ DEXJPEG_AVX2 void ConvertRowAVX2(const int16_t* const src[4], uint32_t count, ui
   uint32_t x = 0;
   if constexpr (Op::kVector) {
     if (count >= 16) {
-      const Layout layout = Classify<N>(dst, stride);
+      const JPEGColorLayout layout = Classify<N>(dst, stride);
       for (; x + 32 <= count; x += 32) {
         __m256i wide[4];
         WideOf<Op>::Run(src, x, fill, wide);
-        if (layout == Layout::Planar) {
+        if (layout == JPEGColorLayout::Planar) {
           for (int i = 0; i < N; ++i) _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst[i] + x), wide[i]);
           continue;
         }
@@ -580,7 +580,7 @@ DEXJPEG_AVX2 void ConvertRowAVX2(const int16_t* const src[4], uint32_t count, ui
 
 // The converter of `Op` in the current form.
 template <typename Op>
-RowConverter Converter() {
+RowConverter RowConverterFor() {
   switch (CurrentDecoderForm()) {
 #if DEXJPEG_AVX2_FORM
     case DecoderForm::kAVX2: return &ConvertRowAVX2<Op>;
@@ -629,34 +629,34 @@ RowConverter SelectConverter(int components, DexJPEGColorSpace space, bool noCol
   BuildColorTables();
   if (space == DexJPEGColorSpaceNative) {
     switch (components) {
-      case 1: return Converter<LevelsOp1>();
-      case 2: return Converter<LevelsOp<2>>();
-      case 3: return Converter<LevelsOp<3>>();
-      case 4: return Converter<LevelsOp<4>>();
+      case 1: return RowConverterFor<LevelsOp1>();
+      case 2: return RowConverterFor<LevelsOp<2>>();
+      case 3: return RowConverterFor<LevelsOp<3>>();
+      case 4: return RowConverterFor<LevelsOp<4>>();
       default: return nullptr;
     }
   }
   switch (components) {
     case 1:
-      if (space == DexJPEGColorSpaceGray) return Converter<LevelsOp1>();
-      if (space == DexJPEGColorSpaceRGB) return Converter<GreyToRGBOp<false>>();
-      if (space == DexJPEGColorSpaceXRGB) return Converter<GreyToRGBOp<true>>();
+      if (space == DexJPEGColorSpaceGray) return RowConverterFor<LevelsOp1>();
+      if (space == DexJPEGColorSpaceRGB) return RowConverterFor<GreyToRGBOp<false>>();
+      if (space == DexJPEGColorSpaceXRGB) return RowConverterFor<GreyToRGBOp<true>>();
       return nullptr;
     case 3:
-      if (space == DexJPEGColorSpaceRGB) return Converter<YCCToRGBOp<false>>();
-      if (space == DexJPEGColorSpaceXRGB) return Converter<YCCToRGBOp<true>>();
-      if (space == DexJPEGColorSpaceLab) return Converter<LabOp>();
-      if (space == DexJPEGColorSpaceGray && driver == OutputDriver::Chunk) return Converter<LevelsOp1>();
+      if (space == DexJPEGColorSpaceRGB) return RowConverterFor<YCCToRGBOp<false>>();
+      if (space == DexJPEGColorSpaceXRGB) return RowConverterFor<YCCToRGBOp<true>>();
+      if (space == DexJPEGColorSpaceLab) return RowConverterFor<LabOp>();
+      if (space == DexJPEGColorSpaceGray && driver == OutputDriver::Chunk) return RowConverterFor<LevelsOp1>();
       return nullptr;
     case 4:
       if (noColorTransform) {
-        if (space == DexJPEGColorSpaceCMYK) return Converter<LevelsOp<4>>();
-        if (space == DexJPEGColorSpaceRGB) return Converter<CMYKToRGBOp<false>>();
-        if (space == DexJPEGColorSpaceXRGB) return Converter<CMYKToRGBOp<true>>();
+        if (space == DexJPEGColorSpaceCMYK) return RowConverterFor<LevelsOp<4>>();
+        if (space == DexJPEGColorSpaceRGB) return RowConverterFor<CMYKToRGBOp<false>>();
+        if (space == DexJPEGColorSpaceXRGB) return RowConverterFor<CMYKToRGBOp<true>>();
       } else {
-        if (space == DexJPEGColorSpaceCMYK) return Converter<YCCKToCMYKOp>();
-        if (space == DexJPEGColorSpaceRGB) return Converter<YCCKToRGBOp<false>>();
-        if (space == DexJPEGColorSpaceXRGB) return Converter<YCCKToRGBOp<true>>();
+        if (space == DexJPEGColorSpaceCMYK) return RowConverterFor<YCCKToCMYKOp>();
+        if (space == DexJPEGColorSpaceRGB) return RowConverterFor<YCCKToRGBOp<false>>();
+        if (space == DexJPEGColorSpaceXRGB) return RowConverterFor<YCCKToRGBOp<true>>();
       }
       return nullptr;
     default:
@@ -666,8 +666,8 @@ RowConverter SelectConverter(int components, DexJPEGColorSpace space, bool noCol
 
 RowConverter SelectHalfChromaConverter(DexJPEGColorSpace space) {
   BuildColorTables();
-  if (space == DexJPEGColorSpaceRGB) return Converter<YCCHalfToRGBOp<false>>();
-  if (space == DexJPEGColorSpaceXRGB) return Converter<YCCHalfToRGBOp<true>>();
+  if (space == DexJPEGColorSpaceRGB) return RowConverterFor<YCCHalfToRGBOp<false>>();
+  if (space == DexJPEGColorSpaceXRGB) return RowConverterFor<YCCHalfToRGBOp<true>>();
   return nullptr;
 }
 

@@ -622,7 +622,7 @@ const IDCTForm* FormTransforms(DecoderForm form) {
   }
 }
 
-std::atomic<int> gForm{-1};
+std::atomic<int> gIDCTForm{-1};
 std::atomic<const IDCTForm*> gIDCT{nullptr};
 
 const IDCTForm& CurrentIDCT() {
@@ -648,10 +648,10 @@ DecoderForm BestDecoderForm() {
 }
 
 DecoderForm CurrentDecoderForm() {
-  int form = gForm.load(std::memory_order_relaxed);
+  int form = gIDCTForm.load(std::memory_order_relaxed);
   if (form < 0) {
     form = int(BestDecoderForm());
-    gForm.store(form, std::memory_order_relaxed);
+    gIDCTForm.store(form, std::memory_order_relaxed);
   }
   return DecoderForm(form);
 }
@@ -659,7 +659,7 @@ DecoderForm CurrentDecoderForm() {
 void SetDecoderForm(DecoderForm form) {
   const DecoderForm best = BestDecoderForm();
   if (int(form) > int(best)) form = best;
-  gForm.store(int(form), std::memory_order_relaxed);
+  gIDCTForm.store(int(form), std::memory_order_relaxed);
   gIDCT.store(FormTransforms(form), std::memory_order_relaxed);
 }
 

@@ -7,9 +7,9 @@ using namespace BNKernels;
 
 namespace {
 
-constexpr float kInv255 = 0.003921569f;
+constexpr float kArithmeticKernelsInv255 = 0.003921569f;
 
-inline int32_t Clamp(int32_t v, int32_t top) { return v < 0 ? 0 : v > top ? top : v; }
+inline int32_t ArithmeticKernelsClamp(int32_t v, int32_t top) { return v < 0 ? 0 : v > top ? top : v; }
 
 template <typename T>
 void Subtract(const void* src, void* dst, int32_t rows, int32_t columns, int32_t srcRowBytes, int32_t dstRowBytes,
@@ -17,13 +17,13 @@ void Subtract(const void* src, void* dst, int32_t rows, int32_t columns, int32_t
   const int32_t top = sizeof(T) == 1 ? 255 : 32768, o = offset;
   if (scale == 1000) {
     WalkRect<T>(src, dst, rows, columns, srcRowBytes, dstRowBytes,
-                [=](int32_t d, int32_t s) { return Clamp(d - s + o, top); });
+                [=](int32_t d, int32_t s) { return ArithmeticKernelsClamp(d - s + o, top); });
     return;
   }
   // The magnitude of the scale divides, truncating towards zero.
   const int32_t divisor = scale < 0 ? -int32_t(scale) : int32_t(scale);
   WalkRect<T>(src, dst, rows, columns, srcRowBytes, dstRowBytes,
-              [=](int32_t d, int32_t s) { return Clamp((d - s) * 1000 / divisor + o, top); });
+              [=](int32_t d, int32_t s) { return ArithmeticKernelsClamp((d - s) * 1000 / divisor + o, top); });
 }
 
 template <typename T, typename F, typename Ratio>
@@ -80,12 +80,12 @@ void RefBNAddRect(const void* src, void* dst, int32_t rows, int32_t columns, int
   const int32_t o = offset;
   if (scale == 1000) {
     WalkRect<uint8_t>(src, dst, rows, columns, srcRowBytes, dstRowBytes,
-                      [=](int32_t d, int32_t s) { return Clamp(s + d + o, 255); });
+                      [=](int32_t d, int32_t s) { return ArithmeticKernelsClamp(s + d + o, 255); });
     return;
   }
   const uint32_t divisor = uint32_t(int32_t(scale));
   WalkRect<uint8_t>(src, dst, rows, columns, srcRowBytes, dstRowBytes, [=](int32_t d, int32_t s) {
-    return Clamp(int32_t(uint32_t((s + d) * 1000) / divisor) + o, 255);
+    return ArithmeticKernelsClamp(int32_t(uint32_t((s + d) * 1000) / divisor) + o, 255);
   });
 }
 
@@ -179,7 +179,7 @@ void RefBNStepMultiplyRect8By16(const void* src, void* dst, int32_t rows, int32_
 void RefBNStepMultiplyRect8By32(const void* src, void* dst, int32_t rows, int32_t columns, int32_t srcRowBytes,
                                 int32_t dstRowStride, int32_t srcStep, int32_t dstStep) {
   StepMultiply<float>(src, dst, rows, columns, srcRowBytes, dstRowStride, srcStep, dstStep,
-                      [](float d, int32_t s) { return (d * float(s)) * kInv255; });
+                      [](float d, int32_t s) { return (d * float(s)) * kArithmeticKernelsInv255; });
 }
 
 void RefBNMultiplyXYZFilter(void* pixels, int32_t rows, int32_t columns, int32_t rowBytes, BNXYZFactors factors) {

@@ -7,7 +7,7 @@ using namespace BNKernels;
 
 namespace {
 
-inline int32_t Clamp(int32_t v, int32_t full) { return v < 0 ? 0 : v > full ? full : v; }
+inline int32_t HeightBrushKernelsClamp(int32_t v, int32_t full) { return v < 0 ? 0 : v > full ? full : v; }
 
 /// gain * d / 1024 rounded, in 32-bit arithmetic as the plug-in interface defines it.
 inline int32_t Scaled(int32_t gain, int32_t d) {
@@ -43,12 +43,12 @@ extern "C" {
 void RefBNHardMixBrushRect(const void* src, void* dst, int32_t rows, int32_t columns, int32_t srcRowBytes,
                            int32_t dstRowBytes) {
   WalkRect<uint8_t>(src, dst, rows, columns, srcRowBytes, dstRowBytes,
-                    [](int32_t d, int32_t s) { return Clamp(3 * s + 4 * d - 765, 255); });
+                    [](int32_t d, int32_t s) { return HeightBrushKernelsClamp(3 * s + 4 * d - 765, 255); });
 }
 void RefBNHardMixBrushRectDeep(const void* src, void* dst, int32_t rows, int32_t columns, int32_t srcRowBytes,
                                int32_t dstRowBytes) {
   WalkRect<uint16_t>(src, dst, rows, columns, srcRowBytes, dstRowBytes,
-                     [](int32_t d, int32_t s) { return Clamp(3 * s + 4 * d - 98304, 32768); });
+                     [](int32_t d, int32_t s) { return HeightBrushKernelsClamp(3 * s + 4 * d - 98304, 32768); });
 }
 void RefBNHardMixBrushRectFloat(const void* src, void* dst, int32_t rows, int32_t columns, int32_t srcRowBytes,
                                 int32_t dstRowBytes) {
@@ -63,12 +63,12 @@ void RefBNHardMixBrushRectFloat(const void* src, void* dst, int32_t rows, int32_
 void RefBNHeightBrushRect(int32_t rows, int32_t columns, int32_t srcRowBytes, int32_t dstRowBytes, int32_t gain,
                           const void* src, void* dst) {
   WalkRect<uint8_t>(src, dst, rows, columns, srcRowBytes, dstRowBytes,
-                    [gain](int32_t d, int32_t s) { return Clamp(Scaled(gain, d) - s, 255); });
+                    [gain](int32_t d, int32_t s) { return HeightBrushKernelsClamp(Scaled(gain, d) - s, 255); });
 }
 void RefBNHeightBrushRectDeep(int32_t rows, int32_t columns, int32_t srcRowBytes, int32_t dstRowBytes,
                               int32_t gain, const void* src, void* dst) {
   WalkRect<uint16_t>(src, dst, rows, columns, srcRowBytes, dstRowBytes,
-                     [gain](int32_t d, int32_t s) { return Clamp(Scaled(gain, d) - s, 32768); });
+                     [gain](int32_t d, int32_t s) { return HeightBrushKernelsClamp(Scaled(gain, d) - s, 32768); });
 }
 void RefBNHeightBrushRectFloat(int32_t rows, int32_t columns, int32_t srcRowBytes, int32_t dstRowBytes,
                                int32_t gain, const void* src, void* dst) {
@@ -83,8 +83,8 @@ void RefBNLinearHeightBrushRect(int32_t rows, int32_t columns, int32_t srcRowByt
                                 int32_t gain, const void* src, void* dst) {
   WalkRect<uint8_t>(src, dst, rows, columns, srcRowBytes, dstRowBytes, [gain](int32_t d, int32_t s) {
     const int32_t h = Scaled(gain, d);
-    if (s == 0) return Clamp(h, 255);
-    if (s == 255) return Clamp(h - 255, 255);
+    if (s == 0) return HeightBrushKernelsClamp(h, 255);
+    if (s == 255) return HeightBrushKernelsClamp(h - 255, 255);
     const uint32_t w = uint32_t(widen8to16(s)), h16 = uint16_t(h), lo16 = uint16_t(h > 255 ? h - 255 : 0);
     const uint32_t t = uint16_t((lo16 * w + (32768u - w) * h16 + 16384u) >> 15);
     return int32_t(t > 255 ? 255 : t);
@@ -94,8 +94,8 @@ void RefBNLinearHeightBrushRectDeep(int32_t rows, int32_t columns, int32_t srcRo
                                     int32_t gain, const void* src, void* dst) {
   WalkRect<uint16_t>(src, dst, rows, columns, srcRowBytes, dstRowBytes, [gain](int32_t d, int32_t s) {
     const int32_t h = Scaled(gain, d);
-    if (s == 0) return Clamp(h, 32768);
-    if (s == 32768) return Clamp(h - 32768, 32768);
+    if (s == 0) return HeightBrushKernelsClamp(h, 32768);
+    if (s == 32768) return HeightBrushKernelsClamp(h - 32768, 32768);
     const int32_t lo = h > 32768 ? h - 32768 : 0;
     const int32_t t = int32_t(float(h) + (float(s) * (1.0f / 32768.0f)) * float(lo - h));
     return t > 32768 ? 32768 : t;

@@ -8,7 +8,7 @@ using namespace BNKernels;
 
 namespace {
 
-enum class Mode { kHue, kSaturation, kColor, kLuminosity };
+enum class HueSatKernelsMode { kHue, kSaturation, kColor, kLuminosity };
 
 struct Depth8 {
   typedef uint8_t T;
@@ -67,20 +67,20 @@ inline void ClipColor(int32_t* c, int32_t l, int32_t full) {
 }
 
 /// The blended colour of src over dst, into out.
-template <typename D, Mode mode>
+template <typename D, HueSatKernelsMode mode>
 inline void Result(const int32_t* src, const int32_t* dst, int32_t* out) {
-  const int32_t* base = mode == Mode::kLuminosity || mode == Mode::kSaturation ? dst : src;
+  const int32_t* base = mode == HueSatKernelsMode::kLuminosity || mode == HueSatKernelsMode::kSaturation ? dst : src;
   for (int k = 0; k < 3; ++k) out[k] = base[k];
-  if (mode == Mode::kHue) SetSat(out, Max3(dst) - Min3(dst));
-  if (mode == Mode::kSaturation) SetSat(out, Max3(src) - Min3(src));
-  const int32_t l = mode == Mode::kLuminosity ? D::Lum(src) : D::Lum(dst);
+  if (mode == HueSatKernelsMode::kHue) SetSat(out, Max3(dst) - Min3(dst));
+  if (mode == HueSatKernelsMode::kSaturation) SetSat(out, Max3(src) - Min3(src));
+  const int32_t l = mode == HueSatKernelsMode::kLuminosity ? D::Lum(src) : D::Lum(dst);
   AddLum(out, l - D::Lum(out));
   ClipColor(out, l, D::kFull);
 }
 
 /// Walks three source planes (or a constant colour when src is null), three
 /// destination planes and an optional mask of the data's depth.
-template <typename D, Mode mode>
+template <typename D, HueSatKernelsMode mode>
 void WalkRgb(const void* const* src, const int32_t* constant, void* const* dst, const void* mask, int32_t rows,
              int32_t columns, int32_t srcRowBytes, int32_t dstRowBytes, int32_t maskRowBytes) {
   typedef typename D::T T;
@@ -145,18 +145,18 @@ inline float SatF(const float* c) {
   return hi - lo;
 }
 
-template <Mode mode>
+template <HueSatKernelsMode mode>
 inline void ResultF(const float* src, const float* dst, float* out) {
-  const float* base = mode == Mode::kLuminosity || mode == Mode::kSaturation ? dst : src;
+  const float* base = mode == HueSatKernelsMode::kLuminosity || mode == HueSatKernelsMode::kSaturation ? dst : src;
   for (int k = 0; k < 3; ++k) out[k] = base[k];
-  if (mode == Mode::kHue) SetSatF(out, SatF(dst), true);
-  if (mode == Mode::kSaturation) SetSatF(out, SatF(src), false);
-  const float* target = mode == Mode::kLuminosity ? src : dst;
+  if (mode == HueSatKernelsMode::kHue) SetSatF(out, SatF(dst), true);
+  if (mode == HueSatKernelsMode::kSaturation) SetSatF(out, SatF(src), false);
+  const float* target = mode == HueSatKernelsMode::kLuminosity ? src : dst;
   const float delta = LumF(target[0], target[1], target[2]) - LumF(out[0], out[1], out[2]);
   for (int k = 0; k < 3; ++k) out[k] = out[k] + delta;
 }
 
-template <Mode mode>
+template <HueSatKernelsMode mode>
 void WalkRgbF(const void* const* src, const float* constant, void* const* dst, const void* mask, int32_t rows,
               int32_t columns, int32_t srcRowBytes, int32_t dstRowBytes, int32_t maskRowBytes) {
   if (rows < 1 || columns < 1) return;
@@ -181,42 +181,42 @@ void WalkRgbF(const void* const* src, const float* constant, void* const* dst, c
   }
 }
 
-template <typename D, Mode mode>
+template <typename D, HueSatKernelsMode mode>
 void Masked(const void* s0, const void* s1, const void* s2, void* d0, void* d1, void* d2, const void* mask,
             int32_t rows, int32_t columns, int32_t srcRowBytes, int32_t dstRowBytes, int32_t maskRowBytes) {
   const void* const src[3] = {s0, s1, s2};
   void* const dst[3] = {d0, d1, d2};
   WalkRgb<D, mode>(src, nullptr, dst, mask, rows, columns, srcRowBytes, dstRowBytes, maskRowBytes);
 }
-template <typename D, Mode mode>
+template <typename D, HueSatKernelsMode mode>
 void Const(int32_t v0, int32_t v1, int32_t v2, void* d0, void* d1, void* d2, const void* mask, int32_t rows,
            int32_t columns, int32_t dstRowBytes, int32_t maskRowBytes) {
   const int32_t constant[3] = {v0, v1, v2};
   void* const dst[3] = {d0, d1, d2};
   WalkRgb<D, mode>(nullptr, constant, dst, mask, rows, columns, 0, dstRowBytes, maskRowBytes);
 }
-template <typename D, Mode mode>
+template <typename D, HueSatKernelsMode mode>
 void Full(const void* s0, const void* s1, const void* s2, void* d0, void* d1, void* d2, int32_t rows, int32_t columns,
           int32_t srcRowBytes, int32_t dstRowBytes) {
   const void* const src[3] = {s0, s1, s2};
   void* const dst[3] = {d0, d1, d2};
   WalkRgb<D, mode>(src, nullptr, dst, nullptr, rows, columns, srcRowBytes, dstRowBytes, 0);
 }
-template <Mode mode>
+template <HueSatKernelsMode mode>
 void MaskedF(const void* s0, const void* s1, const void* s2, void* d0, void* d1, void* d2, const void* mask,
              int32_t rows, int32_t columns, int32_t srcRowBytes, int32_t dstRowBytes, int32_t maskRowBytes) {
   const void* const src[3] = {s0, s1, s2};
   void* const dst[3] = {d0, d1, d2};
   WalkRgbF<mode>(src, nullptr, dst, mask, rows, columns, srcRowBytes, dstRowBytes, maskRowBytes);
 }
-template <Mode mode>
+template <HueSatKernelsMode mode>
 void ConstF(float v0, float v1, float v2, void* d0, void* d1, void* d2, const void* mask, int32_t rows,
             int32_t columns, int32_t dstRowBytes, int32_t maskRowBytes) {
   const float constant[3] = {v0, v1, v2};
   void* const dst[3] = {d0, d1, d2};
   WalkRgbF<mode>(nullptr, constant, dst, mask, rows, columns, 0, dstRowBytes, maskRowBytes);
 }
-template <Mode mode>
+template <HueSatKernelsMode mode>
 void FullF(const void* s0, const void* s1, const void* s2, void* d0, void* d1, void* d2, int32_t rows,
            int32_t columns, int32_t srcRowBytes, int32_t dstRowBytes) {
   const void* const src[3] = {s0, s1, s2};
@@ -444,13 +444,13 @@ void LabSaturate(void* a, void* b, const void* mask, int32_t rows, int32_t colum
 
 extern "C" {
 
-BN_RGB_MODE(RefBNHueOnly, Mode::kHue)
-BN_RGB_MODE_FULL(RefBNHueOnly, Mode::kHue)
-BN_RGB_MODE(RefBNColorOnly, Mode::kColor)
-BN_RGB_MODE_FULL(RefBNColorOnly, Mode::kColor)
-BN_RGB_MODE(RefBNLuminosityOnly, Mode::kLuminosity)
-BN_RGB_MODE_FULL(RefBNLuminosityOnly, Mode::kLuminosity)
-BN_RGB_MODE(RefBNSatOnly, Mode::kSaturation)
+BN_RGB_MODE(RefBNHueOnly, HueSatKernelsMode::kHue)
+BN_RGB_MODE_FULL(RefBNHueOnly, HueSatKernelsMode::kHue)
+BN_RGB_MODE(RefBNColorOnly, HueSatKernelsMode::kColor)
+BN_RGB_MODE_FULL(RefBNColorOnly, HueSatKernelsMode::kColor)
+BN_RGB_MODE(RefBNLuminosityOnly, HueSatKernelsMode::kLuminosity)
+BN_RGB_MODE_FULL(RefBNLuminosityOnly, HueSatKernelsMode::kLuminosity)
+BN_RGB_MODE(RefBNSatOnly, HueSatKernelsMode::kSaturation)
 
 BN_LAB_MODE(RefBNLabHueOnly, , Depth8, true)
 BN_LAB_MODE(RefBNLabHueOnly, Deep, Depth16, true)

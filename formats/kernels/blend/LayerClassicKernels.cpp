@@ -16,13 +16,13 @@ inline int32_t Multiply16M8(int32_t d, int32_t s, int32_t a) {
 }
 inline int32_t Multiply16M16(int32_t d, int32_t s, int32_t a) { return mix16(d, mul16(d, s), a); }
 
-inline int32_t Screen8(int32_t d, int32_t s, int32_t a) { return d + mul8(mul8(s, 255 - d), a); }
+inline int32_t ClassicScreen8(int32_t d, int32_t s, int32_t a) { return d + mul8(mul8(s, 255 - d), a); }
 inline int32_t Screen16M8(int32_t d, int32_t s, int32_t a) {
   return d + int32_t((uint32_t(s - mul16(d, s)) * uint32_t(a) + 127u) / 255u);
 }
 inline int32_t Screen16M16(int32_t d, int32_t s, int32_t a) { return mix16(d, d + s - mul16(d, s), a); }
 
-inline int32_t Overlay8(int32_t d, int32_t s, int32_t a) {
+inline int32_t ClassicOverlay8(int32_t d, int32_t s, int32_t a) {
   const int32_t r = d < 128 ? mul8(s, 2 * d) : 255 - mul8(255 - s, 510 - 2 * d);
   return r < d ? d - mul8(a, d - r) : d + mul8(a, r - d);
 }
@@ -30,7 +30,7 @@ inline int32_t Overlay16(int32_t d, int32_t s) {
   return d < 16384 ? mul16(s, 2 * d) : 32768 - mul16(32768 - s, 2 * (32768 - d));
 }
 
-inline int32_t HardLight8(int32_t d, int32_t s, int32_t a) {
+inline int32_t ClassicHardLight8(int32_t d, int32_t s, int32_t a) {
   return s < 128 ? d - mul8(a, mul8(255 - 2 * s, d)) : d + mul8(a, mul8(2 * s - 256, 255 - d));
 }
 inline int32_t HardLight16(int32_t d, int32_t s) {
@@ -79,9 +79,9 @@ extern "C" {
 // ---- 8-bit general loops -------------------------------------------------------------
 
 void CStandardBlend8Multiply(const LayerBlendParams* p) { Loop8(p, &Multiply8); }
-void CStandardBlend8Screen(const LayerBlendParams* p) { Loop8(p, &Screen8); }
-void CStandardBlend8Overlay(const LayerBlendParams* p) { Loop8(p, &Overlay8); }
-void CStandardBlend8HardLight(const LayerBlendParams* p) { Loop8(p, &HardLight8); }
+void CStandardBlend8Screen(const LayerBlendParams* p) { Loop8(p, &ClassicScreen8); }
+void CStandardBlend8Overlay(const LayerBlendParams* p) { Loop8(p, &ClassicOverlay8); }
+void CStandardBlend8HardLight(const LayerBlendParams* p) { Loop8(p, &ClassicHardLight8); }
 void CStandardBlend8SoftLight(const LayerBlendParams* p) { Loop8(p, &SoftLight8); }
 void CStandardBlend8Difference(const LayerBlendParams* p) {
   Loop8(p, [](int32_t d, int32_t s, int32_t a) { return Abs(d - mul8(a, s)); });

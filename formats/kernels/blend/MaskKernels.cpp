@@ -8,7 +8,7 @@ using namespace BNKernels;
 
 namespace {
 
-void Wait() { BNSlot<void (*)(void)>(BNCore, kBNWaitFinished)(); }
+void MaskKernelsWait() { BNSlot<void (*)(void)>(BNCore, kBNWaitFinished)(); }
 
 // Walks two planes of one element type together: op(a, b) may rewrite both.
 // Row bytes are in bytes; 16-bit and float planes use them with the low bits
@@ -72,7 +72,7 @@ void CombineLoop(const void* a, const void* b, void* out, int32_t rows, int32_t 
 template <typename T, T kFull, typename Mul>
 void Combine(const void* a, const void* b, void* out, int32_t rows, int32_t columns, int32_t aRowBytes,
              int32_t bRowBytes, int32_t outRowBytes, int32_t invA, int32_t invB, int32_t invOut, Mul mul) {
-  Wait();
+  MaskKernelsWait();
   if (rows < 1 || columns < 1) return;
   const int which = (uint8_t(invA) ? 4 : 0) | (uint8_t(invB) ? 2 : 0) | (uint8_t(invOut) ? 1 : 0);
 #define KB_COMBINE(A, B, O) \
@@ -173,7 +173,7 @@ void RefBNClearMasks32(void* a, void* b, int32_t rows, int32_t columns, int32_t 
 
 void CRevertMasks(const void* src, void* dst, void* weight, int32_t rows, int32_t columns, int32_t srcRowBytes,
                   int32_t dstRowBytes, int32_t weightRowBytes) {
-  Wait();
+  MaskKernelsWait();
   Triple<uint8_t>(src, dst, weight, rows, columns, srcRowBytes, dstRowBytes, weightRowBytes,
                   [](uint8_t s, uint8_t& d, uint8_t& w) {
                     if (w == 0) return;
@@ -190,7 +190,7 @@ void CRevertMasks(const void* src, void* dst, void* weight, int32_t rows, int32_
 
 void CRevertMasksDeep(const void* src, void* dst, void* weight, int32_t rows, int32_t columns, int32_t srcRowBytes,
                       int32_t dstRowBytes, int32_t weightRowBytes) {
-  Wait();
+  MaskKernelsWait();
   Triple<uint16_t>(src, dst, weight, rows, columns, srcRowBytes, dstRowBytes, weightRowBytes,
                    [](uint16_t s, uint16_t& d, uint16_t& w) {
                      if (w == 0) return;
@@ -207,7 +207,7 @@ void CRevertMasksDeep(const void* src, void* dst, void* weight, int32_t rows, in
 
 void CRevertMasks32(const void* src, void* dst, void* weight, int32_t rows, int32_t columns, int32_t srcRowBytes,
                     int32_t dstRowBytes, int32_t weightRowBytes) {
-  Wait();
+  MaskKernelsWait();
   Triple<float>(src, dst, weight, rows, columns, srcRowBytes, dstRowBytes, weightRowBytes,
                 [](float s, float& d, float& w) {
                   if (w == 0.0f) return;
@@ -226,7 +226,7 @@ void CRevertMasks32(const void* src, void* dst, void* weight, int32_t rows, int3
 // share that it adds to what the second already covered.
 
 void CCrossMasksBehind(void* a, void* b, int32_t rows, int32_t columns, int32_t aRowBytes, int32_t bRowBytes) {
-  Wait();
+  MaskKernelsWait();
   Pair<uint8_t>(a, b, rows, columns, aRowBytes, bRowBytes, [](uint8_t& x, uint8_t& y) {
     const int32_t u = x + y - mul8(x, y);
     x = pDivTable[u - y][u];
@@ -236,7 +236,7 @@ void CCrossMasksBehind(void* a, void* b, int32_t rows, int32_t columns, int32_t 
 
 void CCrossMasksBehindDeep(void* a, void* b, int32_t rows, int32_t columns, int32_t aRowBytes,
                            int32_t bRowBytes) {
-  Wait();
+  MaskKernelsWait();
   Pair<uint16_t>(a, b, rows, columns, aRowBytes, bRowBytes, [](uint16_t& x, uint16_t& y) {
     const int32_t e = mul16(y, x);
     const int32_t u = y + x - e;
@@ -246,7 +246,7 @@ void CCrossMasksBehindDeep(void* a, void* b, int32_t rows, int32_t columns, int3
 }
 
 void CCrossMasksBehind32(void* a, void* b, int32_t rows, int32_t columns, int32_t aRowBytes, int32_t bRowBytes) {
-  Wait();
+  MaskKernelsWait();
   Pair<float>(a, b, rows, columns, aRowBytes, bRowBytes, [](float& x, float& y) {
     const float u = x + y - x * y;
     const float added = u - y;
@@ -275,7 +275,7 @@ void CCombineMasksFloat(const void* a, const void* b, void* out, int32_t rows, i
                         int32_t bRowBytes, int32_t outRowBytes, int32_t invertA, int32_t invertB,
                         int32_t invertOut) {
   // Float samples are clamped before they are inverted, so the flags see 0..1.
-  Wait();
+  MaskKernelsWait();
   if (rows < 1 || columns < 1) return;
   const bool ia = uint8_t(invertA) != 0, ib = uint8_t(invertB) != 0, io = uint8_t(invertOut) != 0;
   for (int32_t r = 0; r < rows; ++r) {
@@ -294,7 +294,7 @@ void CCombineMasksFloat(const void* a, const void* b, void* out, int32_t rows, i
 
 void CStepBlendMask(const void* src, void* dst, int32_t rows, int32_t columns, int32_t srcRowBytes,
                     int32_t dstRowBytes, int32_t srcStep, int32_t dstStep, int32_t invert) {
-  Wait();
+  MaskKernelsWait();
   if (rows < 1 || columns < 1) return;
   const bool inv = uint8_t(invert) != 0;
   for (int32_t r = 0; r < rows; ++r) {

@@ -8,7 +8,7 @@ using namespace BNKernels;
 
 namespace {
 
-void Wait() { BNSlot<void (*)(void)>(BNCore, kBNWaitFinished)(); }
+void MatteKernelsWait() { BNSlot<void (*)(void)>(BNCore, kBNWaitFinished)(); }
 
 // Walks a colour plane and its alpha plane: dst = op(src, alpha). Row
 // distances are in elements (16-bit and float planes pass row bytes halved or
@@ -16,7 +16,7 @@ void Wait() { BNSlot<void (*)(void)>(BNCore, kBNWaitFinished)(); }
 template <typename T, typename Op>
 void Matte(const void* src, void* dst, const void* alpha, int32_t rows, int32_t columns, ptrdiff_t srcRow,
            ptrdiff_t dstRow, ptrdiff_t alphaRow, Op op) {
-  Wait();
+  MatteKernelsWait();
   if (rows < 1 || columns < 1) return;
   typedef T E __attribute__((aligned(1), may_alias));
   const E* s = static_cast<const E*>(src);
@@ -112,7 +112,7 @@ float RemoveGrayF(float c, float a) {
 template <typename Op>
 void StepRemove(const void* alpha, void* colour, int32_t rows, int32_t columns, int32_t alphaRowBytes,
                 int32_t colourRowBytes, int32_t alphaStep, int32_t colourStep, Op op) {
-  Wait();
+  MatteKernelsWait();
   if (rows < 1 || columns < 1) return;
   for (int32_t r = 0; r < rows; ++r) {
     const uint8_t* a = static_cast<const uint8_t*>(alpha) + ptrdiff_t(r) * alphaRowBytes;
@@ -124,7 +124,7 @@ void StepRemove(const void* alpha, void* colour, int32_t rows, int32_t columns, 
 template <typename T, typename Zero>
 void Zap(const void* alpha, void* colour, int32_t rows, int32_t columns, ptrdiff_t alphaRow, ptrdiff_t colourRow,
          T value, Zero isZero) {
-  Wait();
+  MatteKernelsWait();
   if (rows < 1 || columns < 1) return;
   typedef T E __attribute__((aligned(1), may_alias));
   const E* a = static_cast<const E*>(alpha);

@@ -8,7 +8,7 @@ using namespace BNKernels;
 namespace {
 
 // The float nearest to 1/255, for 8-bit weights on float data.
-constexpr float kInv255 = 0.003921569f;
+constexpr float kNormalKernelsInv255 = 0.003921569f;
 
 // 1-bit planes: pixel j of a row lies in byte (offset + j) / 8 at bit 128 >> ((offset + j) % 8).
 template <typename Op>
@@ -95,7 +95,7 @@ void RefBNBlendConstFloat(float value, void* dst, const void* mask, int32_t rows
 void RefBNBlendConstFloatMask8(float value, void* dst, const void* mask, int32_t rows, int32_t columns,
                                int32_t dstRowBytes, int32_t maskRowBytes) {
   WalkConst<float, uint8_t>(dst, mask, rows, columns, dstRowBytes, maskRowBytes,
-                            [=](float d, int32_t m) { return d + (float(m) * kInv255) * (value - d); });
+                            [=](float d, int32_t m) { return d + (float(m) * kNormalKernelsInv255) * (value - d); });
 }
 
 void CBlendConst3(int32_t value0, int32_t value1, int32_t value2, void* plane0, void* plane1, void* plane2,
@@ -174,7 +174,7 @@ void CReverseBlendFloatMask8(const void* src, void* dst, const void* mask, int32
                              [](float d, float s, int32_t m) {
                                if (m == 0) return s;
                                if (m == 255) return d;
-                               return s + ((d - s) * float(m)) * kInv255;
+                               return s + ((d - s) * float(m)) * kNormalKernelsInv255;
                              });
 }
 

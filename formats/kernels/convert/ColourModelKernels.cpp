@@ -34,13 +34,13 @@ inline ptrdiff_t Deep(int32_t rowBytes) { return ptrdiff_t(rowBytes) & ~ptrdiff_
 inline ptrdiff_t Wide(int32_t rowBytes) { return ptrdiff_t(rowBytes) & ~ptrdiff_t(3); }
 
 template <typename T>
-inline T Get(const void* plane, ptrdiff_t offset) {
+inline T ColourModelKernelsGet(const void* plane, ptrdiff_t offset) {
   T v;
   memcpy(&v, static_cast<const uint8_t*>(plane) + offset, sizeof v);
   return v;
 }
 template <typename T>
-inline void Put(void* plane, ptrdiff_t offset, T v) {
+inline void ColourModelKernelsPut(void* plane, ptrdiff_t offset, T v) {
   memcpy(static_cast<uint8_t*>(plane) + offset, &v, sizeof v);
 }
 
@@ -51,8 +51,8 @@ void RGBMatrix(const void* const src[3], void* const dst[3], const int16_t* m, i
   for (int32_t y = 0; y < rows; ++y)
     for (int32_t x = 0; x < columns; ++x) {
       const ptrdiff_t s = y * srcRow + ptrdiff_t(x) * ptrdiff_t(sizeof(T)), d = y * dstRow + ptrdiff_t(x) * ptrdiff_t(sizeof(T));
-      const int32_t r = Get<T>(src[0], s), g = Get<T>(src[1], s), b = Get<T>(src[2], s);
-      for (int j = 0; j < 3; ++j) Put<T>(dst[j], d, T(RGBMatrixSample(m + 5 * j, r, g, b, full)));
+      const int32_t r = ColourModelKernelsGet<T>(src[0], s), g = ColourModelKernelsGet<T>(src[1], s), b = ColourModelKernelsGet<T>(src[2], s);
+      for (int j = 0; j < 3; ++j) ColourModelKernelsPut<T>(dst[j], d, T(RGBMatrixSample(m + 5 * j, r, g, b, full)));
     }
 }
 
@@ -63,8 +63,8 @@ void CMYKMatrix(const void* const src[4], void* const dst[4], const int16_t* m, 
     for (int32_t x = 0; x < columns; ++x) {
       const ptrdiff_t s = y * srcRow + ptrdiff_t(x) * ptrdiff_t(sizeof(T)), d = y * dstRow + ptrdiff_t(x) * ptrdiff_t(sizeof(T));
       int32_t v[4];
-      for (int i = 0; i < 4; ++i) v[i] = Get<T>(src[i], s);
-      for (int j = 0; j < 4; ++j) Put<T>(dst[j], d, T(CMYKMatrixSample(m + 5 * j, v, full)));
+      for (int i = 0; i < 4; ++i) v[i] = ColourModelKernelsGet<T>(src[i], s);
+      for (int j = 0; j < 4; ++j) ColourModelKernelsPut<T>(dst[j], d, T(CMYKMatrixSample(m + 5 * j, v, full)));
     }
 }
 
@@ -151,8 +151,8 @@ void RefBNApplyRGBMatrixFloat(const void* red, const void* green, const void* bl
   for (int32_t y = 0; y < rows; ++y)
     for (int32_t x = 0; x < columns; ++x) {
       const ptrdiff_t s = y * srcRow + ptrdiff_t(x) * 4, d = y * dstRow + ptrdiff_t(x) * 4;
-      const float r = Get<float>(src[0], s), g = Get<float>(src[1], s), b = Get<float>(src[2], s);
-      for (int j = 0; j < 3; ++j) Put<float>(dst[j], d, a[j][0] * r + a[j][1] * g + a[j][2] * b + o[j]);
+      const float r = ColourModelKernelsGet<float>(src[0], s), g = ColourModelKernelsGet<float>(src[1], s), b = ColourModelKernelsGet<float>(src[2], s);
+      for (int j = 0; j < 3; ++j) ColourModelKernelsPut<float>(dst[j], d, a[j][0] * r + a[j][1] * g + a[j][2] * b + o[j]);
     }
 }
 

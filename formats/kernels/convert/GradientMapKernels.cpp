@@ -11,17 +11,17 @@
 namespace {
 
 template <typename T>
-inline T Get(const void* plane, ptrdiff_t offset) {
+inline T GradientMapKernelsGet(const void* plane, ptrdiff_t offset) {
   T v;
   memcpy(&v, static_cast<const uint8_t*>(plane) + offset, sizeof v);
   return v;
 }
 template <typename T>
-inline void Put(void* plane, ptrdiff_t offset, T v) {
+inline void GradientMapKernelsPut(void* plane, ptrdiff_t offset, T v) {
   memcpy(static_cast<uint8_t*>(plane) + offset, &v, sizeof v);
 }
 
-inline int32_t Product8(int32_t x, int32_t y) {
+inline int32_t GradientMapKernelsProduct8(int32_t x, int32_t y) {
   const int32_t t = x * y + 128;
   return (t + (t >> 8)) >> 8;
 }
@@ -57,7 +57,7 @@ class Jitter {
 };
 
 // Samples of one depth: how a table entry becomes a sample.
-struct Eight {
+struct GradientMapKernelsEight {
   using T = uint8_t;
   static T Out(uint16_t t) { return T(std::min((int32_t(t) + 128) >> 8, 255)); }
 };
@@ -99,10 +99,10 @@ void GradientGray(const void* src, void* dst, int32_t rows, int32_t columns, int
   Map<D>(
       dst, rows, columns, srcRowBytes, dstRowBytes, dither,
       [&](ptrdiff_t o) {
-        const uint32_t v = Get<typename D::T>(src, o);
+        const uint32_t v = GradientMapKernelsGet<typename D::T>(src, o);
         return int32_t(sizeof(typename D::T) == 1 ? 16 * v : (v + 4) >> 3);
       },
-      [&](ptrdiff_t o, int32_t i) { Put<typename D::T>(dst, o, D::Out(table[i])); });
+      [&](ptrdiff_t o, int32_t i) { GradientMapKernelsPut<typename D::T>(dst, o, D::Out(table[i])); });
 }
 
 template <typename D>
@@ -112,11 +112,11 @@ void GradientRGB(const void* const src[3], void* const dst[3], int32_t rows, int
   Map<D>(
       dst[0], rows, columns, srcRowBytes, dstRowBytes, dither,
       [&](ptrdiff_t o) {
-        const uint32_t r = Get<T>(src[0], o), g = Get<T>(src[1], o), b = Get<T>(src[2], o);
+        const uint32_t r = GradientMapKernelsGet<T>(src[0], o), g = GradientMapKernelsGet<T>(src[1], o), b = GradientMapKernelsGet<T>(src[2], o);
         return sizeof(T) == 1 ? Index8(int32_t(r), int32_t(g), int32_t(b)) : IndexDeep(r, g, b);
       },
       [&](ptrdiff_t o, int32_t i) {
-        for (int c = 0; c < 3; ++c) Put<T>(dst[c], o, D::Out(table[c][i]));
+        for (int c = 0; c < 3; ++c) GradientMapKernelsPut<T>(dst[c], o, D::Out(table[c][i]));
       });
 }
 
@@ -127,12 +127,12 @@ void GradientCMYK(const void* const src[4], void* const dst[4], int32_t rows, in
   Map<D>(
       dst[0], rows, columns, srcRowBytes, dstRowBytes, dither,
       [&](ptrdiff_t o) {
-        const uint32_t c = Get<T>(src[0], o), m = Get<T>(src[1], o), y = Get<T>(src[2], o), k = Get<T>(src[3], o);
+        const uint32_t c = GradientMapKernelsGet<T>(src[0], o), m = GradientMapKernelsGet<T>(src[1], o), y = GradientMapKernelsGet<T>(src[2], o), k = GradientMapKernelsGet<T>(src[3], o);
         if (sizeof(T) == 1) return (int32_t(k) * Index8(int32_t(c), int32_t(m), int32_t(y)) + 127) / 255;
         return int32_t((uint32_t(IndexDeep(c, m, y)) * k + 16384u) >> 15);
       },
       [&](ptrdiff_t o, int32_t i) {
-        for (int c = 0; c < 4; ++c) Put<T>(dst[c], o, D::Out(table[c][i]));
+        for (int c = 0; c < 4; ++c) GradientMapKernelsPut<T>(dst[c], o, D::Out(table[c][i]));
       });
 }
 
@@ -143,11 +143,11 @@ void GradientLab(const void* src, void* const dst[3], int32_t rows, int32_t colu
   Map<D>(
       dst[0], rows, columns, srcRowBytes, dstRowBytes, dither,
       [&](ptrdiff_t o) {
-        const uint32_t v = Get<T>(src, o);
+        const uint32_t v = GradientMapKernelsGet<T>(src, o);
         return int32_t(sizeof(T) == 1 ? 16 * v : (v + 4) >> 3);
       },
       [&](ptrdiff_t o, int32_t i) {
-        for (int c = 0; c < 3; ++c) Put<T>(dst[c], o, D::Out(table[c][i]));
+        for (int c = 0; c < 3; ++c) GradientMapKernelsPut<T>(dst[c], o, D::Out(table[c][i]));
       });
 }
 
@@ -168,9 +168,9 @@ void Colorize(void* const planes[n], const void* const tables[n], int32_t rows, 
     for (int32_t x = 0; x < columns; ++x) {
       const ptrdiff_t o = y * row + x * step;
       int32_t v[4] = {0, 0, 0, 0};
-      for (int c = 0; c < n; ++c) v[c] = Get<T>(planes[c], o);
+      for (int c = 0; c < n; ++c) v[c] = GradientMapKernelsGet<T>(planes[c], o);
       const int32_t l = lightness(v);
-      for (int c = 0; c < n; ++c) Put<T>(planes[c], o, read(tables[c], l));
+      for (int c = 0; c < n; ++c) GradientMapKernelsPut<T>(planes[c], o, read(tables[c], l));
     }
 }
 
@@ -187,7 +187,7 @@ void RefBNGradientMapGray(const void* src, void* dst, int32_t rows, int32_t colu
   if (depth == 16)
     GradientGray<Sixteen>(src, dst, rows, columns, srcRowBytes, dstRowBytes, dither, table);
   else
-    GradientGray<Eight>(src, dst, rows, columns, srcRowBytes, dstRowBytes, dither, table);
+    GradientGray<GradientMapKernelsEight>(src, dst, rows, columns, srcRowBytes, dstRowBytes, dither, table);
 }
 
 void RefBNGradientMapRGB(const void* red, const void* green, const void* blue, void* dstRed, void* dstGreen,
@@ -200,7 +200,7 @@ void RefBNGradientMapRGB(const void* red, const void* green, const void* blue, v
   if (depth == 16)
     GradientRGB<Sixteen>(src, dst, rows, columns, srcRowBytes, dstRowBytes, dither, tables);
   else
-    GradientRGB<Eight>(src, dst, rows, columns, srcRowBytes, dstRowBytes, dither, tables);
+    GradientRGB<GradientMapKernelsEight>(src, dst, rows, columns, srcRowBytes, dstRowBytes, dither, tables);
 }
 
 void RefBNGradientMapCMYK(const void* cyan, const void* magenta, const void* yellow, const void* black,
@@ -214,7 +214,7 @@ void RefBNGradientMapCMYK(const void* cyan, const void* magenta, const void* yel
   if (depth == 16)
     GradientCMYK<Sixteen>(src, dst, rows, columns, srcRowBytes, dstRowBytes, dither, tables);
   else
-    GradientCMYK<Eight>(src, dst, rows, columns, srcRowBytes, dstRowBytes, dither, tables);
+    GradientCMYK<GradientMapKernelsEight>(src, dst, rows, columns, srcRowBytes, dstRowBytes, dither, tables);
 }
 
 void RefBNGradientMapLab(const void* lightness, void* dstL, void* dstA, void* dstB, int32_t rows, int32_t columns,
@@ -225,7 +225,7 @@ void RefBNGradientMapLab(const void* lightness, void* dstL, void* dstA, void* ds
   if (depth == 16)
     GradientLab<Sixteen>(lightness, dst, rows, columns, srcRowBytes, dstRowBytes, dither, tables);
   else
-    GradientLab<Eight>(lightness, dst, rows, columns, srcRowBytes, dstRowBytes, dither, tables);
+    GradientLab<GradientMapKernelsEight>(lightness, dst, rows, columns, srcRowBytes, dstRowBytes, dither, tables);
 }
 
 void RefBNColorizeRGB(void* red, void* green, void* blue, const uint8_t* redTable, const uint8_t* greenTable,
@@ -242,7 +242,7 @@ void RefBNColorizeCMYK(void* cyan, void* magenta, void* yellow, void* black, con
   void* const planes[4] = {cyan, magenta, yellow, black};
   const void* const tables[4] = {cyanTable, magentaTable, yellowTable, blackTable};
   Colorize<uint8_t, 4>(
-      planes, tables, rows, columns, rowBytes, [](const int32_t v[4]) { return Product8(v[3], MidLightness(v)); },
+      planes, tables, rows, columns, rowBytes, [](const int32_t v[4]) { return GradientMapKernelsProduct8(v[3], MidLightness(v)); },
       [](const void* t, int32_t l) { return static_cast<const uint8_t*>(t)[l]; });
 }
 
@@ -283,16 +283,16 @@ void RefBNColorizeRGBFloat(void* red, void* green, void* blue, int16_t hue, int1
   for (int32_t y = 0; y < rows; ++y)
     for (int32_t x = 0; x < columns; ++x) {
       const ptrdiff_t o = y * row + ptrdiff_t(x) * 4;
-      const float r = Get<float>(red, o), gn = Get<float>(green, o), b = Get<float>(blue, o);
+      const float r = GradientMapKernelsGet<float>(red, o), gn = GradientMapKernelsGet<float>(green, o), b = GradientMapKernelsGet<float>(blue, o);
       float l = (std::min({r, gn, b}) + std::max({r, gn, b})) / 2.0f;
       if (lambda > 0 && l <= 1.0f)
         l = l * (1.0f - lambda) + lambda;
       else if (lambda <= 0 && l >= 0.0f)
         l = l * (1.0f + lambda);
       const float m = (s < 1.0f ? l : 0.5f) - s / 2.0f;
-      Put<float>(planes[0], o, gr + m);
-      Put<float>(planes[1], o, gg + m);
-      Put<float>(planes[2], o, gb + m);
+      GradientMapKernelsPut<float>(planes[0], o, gr + m);
+      GradientMapKernelsPut<float>(planes[1], o, gg + m);
+      GradientMapKernelsPut<float>(planes[2], o, gb + m);
     }
 }
 

@@ -11,7 +11,7 @@ using namespace BNKernels;
 
 namespace {
 
-void Wait() { BNSlot<void (*)(void)>(BNCore, kBNWaitFinished)(); }
+void GrayConversionsWait() { BNSlot<void (*)(void)>(BNCore, kBNWaitFinished)(); }
 
 // Per-sample conversions shared by the step, plain and undithered paths.
 inline uint16_t To16(uint8_t v) { return static_cast<uint16_t>((uint32_t(v) * 32768u + 127u) / 255u); }
@@ -37,19 +37,19 @@ inline uint16_t To16(float x, uint32_t n) { return static_cast<uint16_t>(Clamp01
 
 // Samples at any address.
 template <typename T>
-inline T Load(const uint8_t* p) {
+inline T GrayConversionsLoad(const uint8_t* p) {
   T v;
   memcpy(&v, p, sizeof v);
   return v;
 }
 template <typename T>
-inline void Store(uint8_t* p, T v) {
+inline void GrayConversionsStore(uint8_t* p, T v) {
   memcpy(p, &v, sizeof v);
 }
 
 // Row bytes of a plane of Ts: a whole number of elements, truncated toward zero.
 template <typename T>
-inline ptrdiff_t RowBytes(int32_t rowBytes) {
+inline ptrdiff_t GrayConversionsRowBytes(int32_t rowBytes) {
   return static_cast<ptrdiff_t>(rowBytes / int32_t(sizeof(T))) * ptrdiff_t(sizeof(T));
 }
 
@@ -61,7 +61,7 @@ void Convert(const void* src, void* dst, int32_t rows, int32_t columns, ptrdiff_
   for (int32_t r = 0; r < rows; ++r) {
     const uint8_t* s = static_cast<const uint8_t*>(src) + r * srcRow;
     uint8_t* d = static_cast<uint8_t*>(dst) + r * dstRow;
-    for (int32_t c = 0; c < columns; ++c, s += srcStep, d += dstStep) Store<D>(d, op(Load<S>(s)));
+    for (int32_t c = 0; c < columns; ++c, s += srcStep, d += dstStep) GrayConversionsStore<D>(d, op(GrayConversionsLoad<S>(s)));
   }
 }
 
@@ -69,9 +69,9 @@ void Convert(const void* src, void* dst, int32_t rows, int32_t columns, ptrdiff_
 // (its low 32 bits), rounded to an even address at each row start, one
 // 16-bit word per pixel, moved back by the wrap distance after a row that
 // reached the limit.
-class NoiseCursor {
+class GrayConversionsNoiseCursor {
  public:
-  explicit NoiseCursor(const void* dst) {
+  explicit GrayConversionsNoiseCursor(const void* dst) {
     const uint32_t d = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(dst));
     fCursor = pNoiseData + ((d * 1103515245u + 12345u) >> 3) % 12281u;
   }
@@ -107,12 +107,12 @@ int32_t SplitForNoise(int32_t columns, Nested nested) {
 template <typename S, typename D, typename Op>
 void DitherRows(const void* src, void* dst, int32_t rows, int32_t columns, ptrdiff_t srcRow, ptrdiff_t dstRow,
                 Op op) {
-  NoiseCursor noise(dst);
+  GrayConversionsNoiseCursor noise(dst);
   for (int32_t r = 0; r < rows; ++r) {
     const uint8_t* s = static_cast<const uint8_t*>(src) + r * srcRow;
     uint8_t* d = static_cast<uint8_t*>(dst) + r * dstRow;
     noise.StartRow();
-    for (int32_t c = 0; c < columns; ++c) Store<D>(d + c * sizeof(D), op(Load<S>(s + c * sizeof(S)), noise.Next()));
+    for (int32_t c = 0; c < columns; ++c) GrayConversionsStore<D>(d + c * sizeof(D), op(GrayConversionsLoad<S>(s + c * sizeof(S)), noise.Next()));
     noise.EndRow();
   }
 }
@@ -124,9 +124,9 @@ using GrayDitherProc = void (*)(const void*, void*, int32_t, int32_t, int32_t, i
 template <typename S, typename D, typename Plain, typename Noisy>
 void Narrow(GrayDitherProc self, const void* src, void* dst, int32_t rows, int32_t columns, int32_t srcRowBytes,
             int32_t dstRowBytes, uint8_t dither, Plain plain, Noisy noisy) {
-  Wait();
+  GrayConversionsWait();
   if (rows < 1 || columns < 1) return;
-  const ptrdiff_t srcRow = RowBytes<S>(srcRowBytes), dstRow = RowBytes<D>(dstRowBytes);
+  const ptrdiff_t srcRow = GrayConversionsRowBytes<S>(srcRowBytes), dstRow = GrayConversionsRowBytes<D>(dstRowBytes);
   // Without an installed noise table there is nothing to dither with.
   if (!dither || !pNoiseData) {
     Convert<S, D>(src, dst, rows, columns, srcRow, dstRow, sizeof(S), sizeof(D), plain);
@@ -167,14 +167,14 @@ template <typename T, typename Gray>
 void ThreePlanes(const void* a, const void* b, const void* c, void* dst, int32_t rows, int32_t columns,
                  int32_t srcRowBytes, int32_t dstRowBytes, Gray gray) {
   if (rows < 1 || columns < 1) return;
-  const ptrdiff_t sr = RowBytes<T>(srcRowBytes), dr = RowBytes<T>(dstRowBytes);
+  const ptrdiff_t sr = GrayConversionsRowBytes<T>(srcRowBytes), dr = GrayConversionsRowBytes<T>(dstRowBytes);
   for (int32_t r = 0; r < rows; ++r) {
     const uint8_t *pa = static_cast<const uint8_t*>(a) + r * sr, *pb = static_cast<const uint8_t*>(b) + r * sr,
                   *pc = static_cast<const uint8_t*>(c) + r * sr;
     uint8_t* d = static_cast<uint8_t*>(dst) + r * dr;
     for (int32_t i = 0; i < columns; ++i) {
       const size_t o = i * sizeof(T);
-      Store<T>(d + o, gray(Load<T>(pa + o), Load<T>(pb + o), Load<T>(pc + o)));
+      GrayConversionsStore<T>(d + o, gray(GrayConversionsLoad<T>(pa + o), GrayConversionsLoad<T>(pb + o), GrayConversionsLoad<T>(pc + o)));
     }
   }
 }
@@ -187,22 +187,22 @@ extern "C" {
 
 void CGray8toGray16(const void* src, void* dst, int32_t rows, int32_t columns, int32_t srcRowBytes,
                     int32_t dstRowBytes) {
-  Wait();
-  Convert<uint8_t, uint16_t>(src, dst, rows, columns, srcRowBytes, RowBytes<uint16_t>(dstRowBytes), 1, 2,
+  GrayConversionsWait();
+  Convert<uint8_t, uint16_t>(src, dst, rows, columns, srcRowBytes, GrayConversionsRowBytes<uint16_t>(dstRowBytes), 1, 2,
                              [](uint8_t v) { return To16(v); });
 }
 
 void CGray8toGray32(const void* src, void* dst, int32_t rows, int32_t columns, int32_t srcRowBytes,
                     int32_t dstRowBytes) {
-  Wait();
-  Convert<uint8_t, float>(src, dst, rows, columns, srcRowBytes, RowBytes<float>(dstRowBytes), 1, 4,
+  GrayConversionsWait();
+  Convert<uint8_t, float>(src, dst, rows, columns, srcRowBytes, GrayConversionsRowBytes<float>(dstRowBytes), 1, 4,
                           [](uint8_t v) { return ToFloat(v); });
 }
 
 void CGray16toGray32(const void* src, void* dst, int32_t rows, int32_t columns, int32_t srcRowBytes,
                      int32_t dstRowBytes) {
-  Wait();
-  Convert<uint16_t, float>(src, dst, rows, columns, RowBytes<uint16_t>(srcRowBytes), RowBytes<float>(dstRowBytes), 2,
+  GrayConversionsWait();
+  Convert<uint16_t, float>(src, dst, rows, columns, GrayConversionsRowBytes<uint16_t>(srcRowBytes), GrayConversionsRowBytes<float>(dstRowBytes), 2,
                            4, [](uint16_t v) { return ToFloat(v); });
 }
 
@@ -226,62 +226,62 @@ void CGray32toGray16(const void* src, void* dst, int32_t rows, int32_t columns, 
 
 void CStepComp8to16(const void* src, void* dst, int32_t rows, int32_t columns, int32_t srcRowBytes,
                     int32_t dstRowBytes, int32_t srcStep, int32_t dstStep) {
-  Wait();
+  GrayConversionsWait();
   if (srcStep == 1 && dstStep == 2)
     return BNSlot<Gray8Proc>(BNConvert, kBNGray8toGray16)(src, dst, rows, columns, srcRowBytes, dstRowBytes);
-  Convert<uint8_t, uint16_t>(src, dst, rows, columns, srcRowBytes, RowBytes<uint16_t>(dstRowBytes), srcStep, dstStep,
+  Convert<uint8_t, uint16_t>(src, dst, rows, columns, srcRowBytes, GrayConversionsRowBytes<uint16_t>(dstRowBytes), srcStep, dstStep,
                              [](uint8_t v) { return To16(v); });
 }
 
 void CStepComp8to32(const void* src, void* dst, int32_t rows, int32_t columns, int32_t srcRowBytes,
                     int32_t dstRowBytes, int32_t srcStep, int32_t dstStep) {
-  Wait();
+  GrayConversionsWait();
   if (srcStep == 1 && dstStep == 4)
     return BNSlot<Gray8Proc>(BNConvert, kBNGray8toGray32)(src, dst, rows, columns, srcRowBytes, dstRowBytes);
-  Convert<uint8_t, float>(src, dst, rows, columns, srcRowBytes, RowBytes<float>(dstRowBytes), srcStep, dstStep,
+  Convert<uint8_t, float>(src, dst, rows, columns, srcRowBytes, GrayConversionsRowBytes<float>(dstRowBytes), srcStep, dstStep,
                           [](uint8_t v) { return ToFloat(v); });
 }
 
 void CStepComp16to8(const void* src, void* dst, int32_t rows, int32_t columns, int32_t srcRowBytes,
                     int32_t dstRowBytes, int32_t srcStep, int32_t dstStep) {
-  Wait();
+  GrayConversionsWait();
   if (srcStep == 2 && dstStep == 1)
     return BNSlot<GrayDitherProc>(BNConvert, kBNGray16toGray8)(src, dst, rows, columns, srcRowBytes, dstRowBytes, 0);
-  Convert<uint16_t, uint8_t>(src, dst, rows, columns, RowBytes<uint16_t>(srcRowBytes), dstRowBytes, srcStep, dstStep,
+  Convert<uint16_t, uint8_t>(src, dst, rows, columns, GrayConversionsRowBytes<uint16_t>(srcRowBytes), dstRowBytes, srcStep, dstStep,
                              [](uint16_t v) { return To8(v); });
 }
 
 void CStepComp16to32(const void* src, void* dst, int32_t rows, int32_t columns, int32_t srcRowBytes,
                      int32_t dstRowBytes, int32_t srcStep, int32_t dstStep) {
-  Wait();
+  GrayConversionsWait();
   if (srcStep == 2 && dstStep == 4)
     return BNSlot<Gray8Proc>(BNConvert, kBNGray16toGray32)(src, dst, rows, columns, srcRowBytes, dstRowBytes);
-  Convert<uint16_t, float>(src, dst, rows, columns, RowBytes<uint16_t>(srcRowBytes), RowBytes<float>(dstRowBytes),
+  Convert<uint16_t, float>(src, dst, rows, columns, GrayConversionsRowBytes<uint16_t>(srcRowBytes), GrayConversionsRowBytes<float>(dstRowBytes),
                            srcStep, dstStep, [](uint16_t v) { return ToFloat(v); });
 }
 
 void CStepComp32to8(const void* src, void* dst, int32_t rows, int32_t columns, int32_t srcRowBytes,
                     int32_t dstRowBytes, int32_t srcStep, int32_t dstStep) {
-  Wait();
+  GrayConversionsWait();
   if (srcStep == 4 && dstStep == 1)
     return BNSlot<GrayDitherProc>(BNConvert, kBNGray32toGray8)(src, dst, rows, columns, srcRowBytes, dstRowBytes, 0);
-  Convert<float, uint8_t>(src, dst, rows, columns, RowBytes<float>(srcRowBytes), dstRowBytes, srcStep, dstStep,
+  Convert<float, uint8_t>(src, dst, rows, columns, GrayConversionsRowBytes<float>(srcRowBytes), dstRowBytes, srcStep, dstStep,
                           [](float x) { return To8(x); });
 }
 
 void CStepComp32to16(const void* src, void* dst, int32_t rows, int32_t columns, int32_t srcRowBytes,
                      int32_t dstRowBytes, int32_t srcStep, int32_t dstStep) {
-  Wait();
+  GrayConversionsWait();
   if (srcStep == 4 && dstStep == 2)
     return BNSlot<GrayDitherProc>(BNConvert, kBNGray32toGray16)(src, dst, rows, columns, srcRowBytes, dstRowBytes,
                                                                 0);
-  Convert<float, uint16_t>(src, dst, rows, columns, RowBytes<float>(srcRowBytes), RowBytes<uint16_t>(dstRowBytes),
+  Convert<float, uint16_t>(src, dst, rows, columns, GrayConversionsRowBytes<float>(srcRowBytes), GrayConversionsRowBytes<uint16_t>(dstRowBytes),
                            srcStep, dstStep, [](float x) { return To16(x); });
 }
 
 void CScaledGray16toGray16(void* plane, int32_t oldMax, int32_t newMax, int32_t rows, int32_t columns,
                            int32_t rowBytes) {
-  Wait();
+  GrayConversionsWait();
   InPlace<uint16_t>(plane, rows, columns, rowBytes / 2, 1, Rescale{uint32_t(oldMax), uint32_t(newMax)});
 }
 
@@ -298,9 +298,9 @@ void RefBNScaledStepGray16toGray16(void* plane, int32_t oldMax, int32_t newMax, 
 void CRGB48toRGB24(const void* red16, const void* green16, const void* blue16, void* red8, void* green8,
                    void* blue8, int32_t rows, int32_t columns, int32_t srcRowBytes, int32_t dstRowBytes,
                    uint8_t dither) {
-  Wait();
+  GrayConversionsWait();
   if (rows < 1 || columns < 1) return;
-  const ptrdiff_t sr = RowBytes<uint16_t>(srcRowBytes), dr = dstRowBytes;
+  const ptrdiff_t sr = GrayConversionsRowBytes<uint16_t>(srcRowBytes), dr = dstRowBytes;
   const uint8_t* s[3] = {static_cast<const uint8_t*>(red16), static_cast<const uint8_t*>(green16),
                          static_cast<const uint8_t*>(blue16)};
   uint8_t* d[3] = {static_cast<uint8_t*>(red8), static_cast<uint8_t*>(green8), static_cast<uint8_t*>(blue8)};
@@ -316,19 +316,19 @@ void CRGB48toRGB24(const void* red16, const void* green16, const void* blue16, v
       d[k] += half;
     }
   });
-  NoiseCursor noise(d[0]);
+  GrayConversionsNoiseCursor noise(d[0]);
   for (int32_t r = 0; r < rows; ++r) {
     noise.StartRow();
     for (int32_t c = 0; c < columns; ++c) {
       const uint32_t n = noise.Next();
-      for (int k = 0; k < 3; ++k) d[k][r * dr + c] = To8(Load<uint16_t>(s[k] + r * sr + c * 2), n);
+      for (int k = 0; k < 3; ++k) d[k][r * dr + c] = To8(GrayConversionsLoad<uint16_t>(s[k] + r * sr + c * 2), n);
     }
     noise.EndRow();
   }
 }
 
 void CClipDeepRect(void* plane, int32_t rows, int32_t columns, int32_t rowBytes) {
-  Wait();
+  GrayConversionsWait();
   InPlace<uint16_t>(plane, rows, columns, rowBytes / 2, 1,
                     [](uint16_t v) { return static_cast<uint16_t>(int16_t(v) < 0 ? 32768 : v); });
 }

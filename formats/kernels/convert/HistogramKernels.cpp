@@ -11,8 +11,8 @@ using namespace BNKernels;
 
 namespace {
 
-void Wait() { BNSlot<void (*)(void)>(BNCore, kBNWaitFinished)(); }
-void Progress() { BNSlot<int16_t (*)(void)>(BNCore, kBNMoveHandsAbort)(); }
+void HistogramKernelsWait() { BNSlot<void (*)(void)>(BNCore, kBNWaitFinished)(); }
+void HistogramKernelsProgress() { BNSlot<int16_t (*)(void)>(BNCore, kBNMoveHandsAbort)(); }
 
 // The channel mask of a precision, on all three bytes of a key.
 inline int32_t KeyMask(int32_t shift) {
@@ -97,7 +97,7 @@ void Coarsen(BNColorHistogram* h) {
 }
 
 // Counts one key into the target, coarsening it until the key has a place.
-void Count(BNColorHistogram* h, int32_t r, int32_t g, int32_t b, int64_t weight) {
+void HistogramKernelsCount(BNColorHistogram* h, int32_t r, int32_t g, int32_t b, int64_t weight) {
   auto move = BNSlot<decltype(&RefBNBlockMove)>(BNMemory, kBNBlockMove);
   for (;;) {
     const int32_t key = Key(r, g, b, KeyMask(h->shift));
@@ -128,9 +128,9 @@ void CCreateHistogram(const uint8_t* red, const uint8_t* green, const uint8_t* b
                       int32_t alphaRowBytes, int32_t maskRowBytes, int32_t weight, const BNColorHistogram* filter,
                       BNColorHistogram* target, uint8_t composite, uint8_t matteRed, uint8_t matteGreen,
                       uint8_t matteBlue, uint8_t skipTransparent) {
-  Wait();
+  HistogramKernelsWait();
   for (int32_t row = 0; row < rows; ++row) {
-    if (row % 64 == 0) Progress();
+    if (row % 64 == 0) HistogramKernelsProgress();
     const ptrdiff_t o = ptrdiff_t(row) * colourRowBytes;
     const uint8_t* a = alpha ? alpha + ptrdiff_t(row) * alphaRowBytes : nullptr;
     const uint8_t* m = mask ? mask + ptrdiff_t(row) * maskRowBytes : nullptr;
@@ -155,13 +155,13 @@ void CCreateHistogram(const uint8_t* red, const uint8_t* green, const uint8_t* b
         const int32_t key = Key(r, g, b, KeyMask(filter->shift));
         if (filter->entries[Search(filter, key)].key != key) continue;
       }
-      Count(target, r, g, b, weight);
+      HistogramKernelsCount(target, r, g, b, weight);
     }
   }
 }
 
 int32_t CPopularColors(const BNColorHistogram* histogram, BNColorHistogram* popular) {
-  Wait();
+  HistogramKernelsWait();
   BNHistogramEntry* p = popular->entries;
   for (int i = 0; i < 16; ++i) p[i] = BNHistogramEntry{};
   int64_t threshold = 0;
@@ -183,7 +183,7 @@ int32_t CPopularColors(const BNColorHistogram* histogram, BNColorHistogram* popu
 
 void CDetermineColorsToPin(const BNColorHistogram* histogram, BNColorHistogram* popular, BNColorTable* palette,
                            int32_t maxPins, int32_t colourLimit) {
-  Wait();
+  HistogramKernelsWait();
   const int32_t p0 = palette->count;
   if (p0 >= colourLimit) return;
   int64_t total = 0;

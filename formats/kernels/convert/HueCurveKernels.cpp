@@ -10,22 +10,22 @@
 
 namespace {
 
-void Wait() { BNSlot<void (*)(void)>(BNCore, kBNWaitFinished)(); }
+void HueCurveKernelsWait() { BNSlot<void (*)(void)>(BNCore, kBNWaitFinished)(); }
 
 enum Group { kRed, kYellow, kGreen, kCyan, kBlue, kMagenta, kWhites, kNeutrals, kBlacks };
 
 template <typename T>
-inline int32_t Get(const void* plane, ptrdiff_t offset) {
+inline int32_t HueCurveKernelsGet(const void* plane, ptrdiff_t offset) {
   T v;
   memcpy(&v, static_cast<const uint8_t*>(plane) + offset, sizeof v);
   return v;
 }
 template <typename T>
-inline void Put(void* plane, ptrdiff_t offset, T v) {
+inline void HueCurveKernelsPut(void* plane, ptrdiff_t offset, T v) {
   memcpy(static_cast<uint8_t*>(plane) + offset, &v, sizeof v);
 }
 
-struct Eight {
+struct HueCurveKernelsEight {
   using T = uint8_t;
   static constexpr int32_t kFull = 255, kHalf = 128;
   static int32_t Scale(int32_t v, int32_t k) {
@@ -36,7 +36,7 @@ struct Eight {
   static T Out(int64_t sum) { return T((sum + 127) / 255); }
 };
 
-struct Deep {
+struct HueCurveKernelsDeep {
   using T = uint16_t;
   static constexpr int32_t kFull = 32768, kHalf = 16384;
   static int32_t Scale(int32_t v, int32_t k) { return int32_t((int64_t(v) * k + 16384) >> 15); }
@@ -52,7 +52,7 @@ struct Deep {
 };
 
 template <typename D>
-void Interpolate(const void* const in[4], void* const out[4], const BNHueCurves* curves, int32_t rows,
+void HueCurveKernelsInterpolate(const void* const in[4], void* const out[4], const BNHueCurves* curves, int32_t rows,
                  int32_t columns, int32_t inRowBytes, int32_t outRowBytes) {
   using T = typename D::T;
   constexpr ptrdiff_t step = sizeof(T);
@@ -63,7 +63,7 @@ void Interpolate(const void* const in[4], void* const out[4], const BNHueCurves*
     for (int32_t x = 0; x < columns; ++x) {
       const ptrdiff_t io = y * inRow + x * step, oo = y * outRow + x * step;
       int32_t v[4] = {0, 0, 0, 0};
-      for (int c = 0; c < channels; ++c) v[c] = Get<T>(in[c], io);
+      for (int c = 0; c < channels; ++c) v[c] = HueCurveKernelsGet<T>(in[c], io);
       int32_t largest, middle, smallest, primary, secondary;
       if (v[1] < v[2]) {
         if (v[0] < v[1]) largest = v[2], middle = v[1], smallest = v[0], primary = kBlue, secondary = kCyan;
@@ -90,7 +90,7 @@ void Interpolate(const void* const in[4], void* const out[4], const BNHueCurves*
         int64_t sum = 0;
         for (int k = 0; k < 5; ++k)
           if (weights[k] != 0) sum += int64_t(weights[k]) * D::Curve(curves->curves[4 * groups[k] + c], v[c]);
-        Put<T>(out[c], oo, D::Out(sum));
+        HueCurveKernelsPut<T>(out[c], oo, D::Out(sum));
       }
     }
 }
@@ -102,19 +102,19 @@ extern "C" {
 void CHueBasedInterpolation(const void* in0, const void* in1, const void* in2, const void* in3, void* out0,
                             void* out1, void* out2, void* out3, const BNHueCurves* curves, int32_t rows,
                             int32_t columns, int32_t inRowBytes, int32_t outRowBytes) {
-  Wait();
+  HueCurveKernelsWait();
   const void* const in[4] = {in0, in1, in2, in3};
   void* const out[4] = {out0, out1, out2, out3};
-  Interpolate<Eight>(in, out, curves, rows, columns, inRowBytes, outRowBytes);
+  HueCurveKernelsInterpolate<HueCurveKernelsEight>(in, out, curves, rows, columns, inRowBytes, outRowBytes);
 }
 
 void CHueBasedInterpolationDeep(const void* in0, const void* in1, const void* in2, const void* in3, void* out0,
                                 void* out1, void* out2, void* out3, const BNHueCurves* curves, int32_t rows,
                                 int32_t columns, int32_t inRowBytes, int32_t outRowBytes) {
-  Wait();
+  HueCurveKernelsWait();
   const void* const in[4] = {in0, in1, in2, in3};
   void* const out[4] = {out0, out1, out2, out3};
-  Interpolate<Deep>(in, out, curves, rows, columns, inRowBytes, outRowBytes);
+  HueCurveKernelsInterpolate<HueCurveKernelsDeep>(in, out, curves, rows, columns, inRowBytes, outRowBytes);
 }
 
 }  // extern "C"

@@ -15,13 +15,13 @@ using namespace BNKernels;
 namespace {
 
 template <typename T>
-inline T Get(const void* plane, ptrdiff_t offset) {
+inline T HueSatKernelsGet(const void* plane, ptrdiff_t offset) {
   T v;
   memcpy(&v, static_cast<const uint8_t*>(plane) + offset, sizeof v);
   return v;
 }
 template <typename T>
-inline void Put(void* plane, ptrdiff_t offset, T v) {
+inline void HueSatKernelsPut(void* plane, ptrdiff_t offset, T v) {
   memcpy(static_cast<uint8_t*>(plane) + offset, &v, sizeof v);
 }
 
@@ -118,11 +118,11 @@ void MapDeepRGB(void* red, void* green, void* blue, const typename M::T* mask, c
   auto q = [](int32_t n, int32_t d) { return d == 0 ? 0 : (4096 * n + d / 2) / d; };
   for (int32_t y = 0; y < rows; ++y)
     for (int32_t x = 0; x < columns; ++x) {
-      const int32_t e = mask ? Get<typename M::T>(mask, y * maskRow + x * ptrdiff_t(sizeof(typename M::T))) : M::kFull;
+      const int32_t e = mask ? HueSatKernelsGet<typename M::T>(mask, y * maskRow + x * ptrdiff_t(sizeof(typename M::T))) : M::kFull;
       if (e == 0) continue;
       const ptrdiff_t o = y * row + ptrdiff_t(x) * 2;
       int32_t old[3], v[3];
-      for (int k = 0; k < 3; ++k) old[k] = Get<uint16_t>(planes[k], o), v[k] = PreMap(pre, old[k]);
+      for (int k = 0; k < 3; ++k) old[k] = HueSatKernelsGet<uint16_t>(planes[k], o), v[k] = PreMap(pre, old[k]);
       int32_t h, c, s;
       Hexcone(v[0], v[1], v[2], 8192, q, h, c, s);
       if (light) {
@@ -140,7 +140,7 @@ void MapDeepRGB(void* red, void* green, void* blue, const typename M::T* mask, c
       int32_t out[3];
       Rebuild(h2, 4096, base, base + cc, [&](int32_t k) { return base + (k * cc + 2048) / 4096; }, out);
       for (int k = 0; k < 3; ++k)
-        Put<uint16_t>(planes[k], o, uint16_t(e == M::kFull ? out[k] : M::Blend(old[k], out[k], e)));
+        HueSatKernelsPut<uint16_t>(planes[k], o, uint16_t(e == M::kFull ? out[k] : M::Blend(old[k], out[k], e)));
     }
 }
 
@@ -213,7 +213,7 @@ void RefBNMapRGBHueSatFloat(void* red, void* green, void* blue, const uint8_t* m
       const ptrdiff_t o = y * row + ptrdiff_t(x) * 4;
       float old[3], v[3];
       for (int k = 0; k < 3; ++k) {
-        old[k] = Get<float>(planes[k], o);
+        old[k] = HueSatKernelsGet<float>(planes[k], o);
         const float u = old[k];
         v[k] = lambda > 0 ? (u > 1.0f ? u : u * (1.0f - lambda) + lambda) : (u < 0.0f ? u : u * (1.0f + lambda));
       }
@@ -274,7 +274,7 @@ void RefBNMapRGBHueSatFloat(void* red, void* green, void* blue, const uint8_t* m
         default: out[0] = top, out[1] = base, out[2] = fall; break;
       }
       for (int q = 0; q < 3; ++q)
-        Put<float>(planes[q], o, e == 255 ? out[q] : old[q] + (out[q] - old[q]) * float(e) / 255.0f);
+        HueSatKernelsPut<float>(planes[q], o, e == 255 ? out[q] : old[q] + (out[q] - old[q]) * float(e) / 255.0f);
     }
 }
 
@@ -327,10 +327,10 @@ void RefBNMapLabHueSatDeep(void* lightness, void* a, void* b, const uint16_t* hu
   for (int32_t y = 0; y < rows; ++y)
     for (int32_t x = 0; x < columns; ++x) {
       const ptrdiff_t o = y * row + ptrdiff_t(x) * 2;
-      int32_t l = PreMap(preMap, Get<uint16_t>(lightness, o));
-      const int32_t av = Get<uint16_t>(a, o) - 16384, bv = Get<uint16_t>(b, o) - 16384;
+      int32_t l = PreMap(preMap, HueSatKernelsGet<uint16_t>(lightness, o));
+      const int32_t av = HueSatKernelsGet<uint16_t>(a, o) - 16384, bv = HueSatKernelsGet<uint16_t>(b, o) - 16384;
       if (av == 0 && bv == 0) {
-        Put<uint16_t>(lightness, o, uint16_t(l));
+        HueSatKernelsPut<uint16_t>(lightness, o, uint16_t(l));
         continue;
       }
       int32_t quadrant, num, den;
@@ -354,9 +354,9 @@ void RefBNMapLabHueSatDeep(void* lightness, void* a, void* b, const uint16_t* hu
       const int32_t m = int32_t(((3072 - p) * int64_t(c) + 1536) / 3072);
       const int32_t na = q == 0 ? m : q == 1 ? -c : q == 2 ? -m : c;
       const int32_t nb = q == 0 ? c : q == 1 ? m : q == 2 ? -c : -m;
-      Put<uint16_t>(lightness, o, uint16_t(l));
-      Put<uint16_t>(a, o, uint16_t(na + 16384));
-      Put<uint16_t>(b, o, uint16_t(nb + 16384));
+      HueSatKernelsPut<uint16_t>(lightness, o, uint16_t(l));
+      HueSatKernelsPut<uint16_t>(a, o, uint16_t(na + 16384));
+      HueSatKernelsPut<uint16_t>(b, o, uint16_t(nb + 16384));
     }
 }
 

@@ -13,8 +13,8 @@ using namespace BNKernels;
 
 namespace {
 
-void Wait() { BNSlot<void (*)(void)>(BNCore, kBNWaitFinished)(); }
-void Progress() { BNSlot<int16_t (*)(void)>(BNCore, kBNMoveHandsAbort)(); }
+void IndexedKernelsWait() { BNSlot<void (*)(void)>(BNCore, kBNWaitFinished)(); }
+void IndexedKernelsProgress() { BNSlot<int16_t (*)(void)>(BNCore, kBNMoveHandsAbort)(); }
 
 // The three colour planes and the alpha plane of a call, with the transparency settings.
 struct Source {
@@ -50,7 +50,7 @@ inline bool Equals(const BNColorTable* p, int32_t k, const int32_t c[3]) {
 }
 
 // The floor modulo of a threshold matrix's coordinates.
-inline int32_t Wrap(int64_t v, int32_t n) { return int32_t(((v % n) + n) % n); }
+inline int32_t IndexedKernelsWrap(int64_t v, int32_t n) { return int32_t(((v % n) + n) % n); }
 
 // The uniform cube a palette of N entries (its transparent one aside) stands for.
 struct Cube {
@@ -84,7 +84,7 @@ void ThresholdDither(const Source& s, uint8_t* dst, int32_t rows, int32_t column
     if (cube.levels == 0) return;
     const int32_t L = cube.levels;
     for (int32_t y = 0; y < rows; ++y) {
-      if (y % 64 == 0) Progress();
+      if (y % 64 == 0) IndexedKernelsProgress();
       uint8_t* d = dst + ptrdiff_t(y) * dstRowBytes;
       for (int32_t x = 0; x < columns; ++x) {
         if (!s.Colour(y, x, c)) {
@@ -111,7 +111,7 @@ void ThresholdDither(const Source& s, uint8_t* dst, int32_t rows, int32_t column
   int32_t exact = -1;
   uint16_t keys[16];
   for (int32_t y = 0; y < rows; ++y) {
-    if (y % 4 == 0) Progress();
+    if (y % 4 == 0) IndexedKernelsProgress();
     uint8_t* d = dst + ptrdiff_t(y) * dstRowBytes;
     for (int32_t x = 0; x < columns; ++x) {
       if (!s.Colour(y, x, c)) {
@@ -178,7 +178,7 @@ void CRGBtoIndexedNoDither(const uint8_t* red, const uint8_t* green, const uint8
                            int32_t alphaRowBytes, int32_t dstRowBytes, const BNColorTable* palette,
                            const BNInverseTable* table, uint8_t composite, uint8_t matteRed, uint8_t matteGreen,
                            uint8_t matteBlue) {
-  Wait();
+  IndexedKernelsWait();
   const Source s{red, green, blue, alpha, colourRowBytes, alphaRowBytes, palette, composite != 0,
                  {matteRed, matteGreen, matteBlue}};
   // The matte's index, worked out once.
@@ -187,7 +187,7 @@ void CRGBtoIndexedNoDither(const uint8_t* red, const uint8_t* green, const uint8
                                      : 0;
   int32_t c[3];
   for (int32_t y = 0; y < rows; ++y) {
-    if (y % 64 == 0) Progress();
+    if (y % 64 == 0) IndexedKernelsProgress();
     uint8_t* d = dst + ptrdiff_t(y) * dstRowBytes;
     for (int32_t x = 0; x < columns; ++x) {
       if (alpha) {
@@ -208,7 +208,7 @@ void CRGBtoIndexedDither(const uint8_t* red, const uint8_t* green, const uint8_t
                          int32_t alphaRowBytes, int32_t dstRowBytes, const BNColorTable* palette,
                          const BNInverseTable* table, int16_t* errors, uint8_t exactMatch, int32_t amount,
                          uint8_t composite, uint8_t matteRed, uint8_t matteGreen, uint8_t matteBlue) {
-  Wait();
+  IndexedKernelsWait();
   if (rows < 1 || columns < 1) return;
   const Source s{red, green, blue, alpha, colourRowBytes, alphaRowBytes, palette, composite != 0,
                  {matteRed, matteGreen, matteBlue}};
@@ -217,7 +217,7 @@ void CRGBtoIndexedDither(const uint8_t* red, const uint8_t* green, const uint8_t
   int32_t c[3];
   for (int32_t y = 0; y < rows; ++y) {
     const int32_t counter = rowCounter + y;
-    if ((counter & 15) == 0) Progress();
+    if ((counter & 15) == 0) IndexedKernelsProgress();
     int16_t* current = errors + ((counter & 1) ? half : 0);
     int16_t* next = errors + ((counter & 1) ? 0 : half);
     setBytes(next, int32_t(half * 2), 0);
@@ -265,14 +265,14 @@ void CRGBtoIndexedOrdered(const uint8_t* red, const uint8_t* green, const uint8_
                           const BNColorTable* palette, const BNInverseTable* table, uint8_t composite,
                           uint8_t matteRed, uint8_t matteGreen, uint8_t matteBlue, const uint8_t* matrix,
                           int32_t matrixHeight, int32_t matrixWidth, int32_t matrixRowBytes) {
-  Wait();
+  IndexedKernelsWait();
   if (!matrix || matrixHeight < 1 || matrixWidth < 1) return;
   const Source s{red, green, blue, alpha, colourRowBytes, alphaRowBytes, palette, composite != 0,
                  {matteRed, matteGreen, matteBlue}};
   ThresholdDither(s, dst, rows, columns, firstRow, firstColumn, dstRowBytes, uniformCube != 0, table,
                   [&](int64_t row, int64_t column) {
-                    return int32_t(matrix[ptrdiff_t(Wrap(row, matrixHeight)) * matrixRowBytes +
-                                          Wrap(column, matrixWidth)]);
+                    return int32_t(matrix[ptrdiff_t(IndexedKernelsWrap(row, matrixHeight)) * matrixRowBytes +
+                                          IndexedKernelsWrap(column, matrixWidth)]);
                   });
 }
 
@@ -281,7 +281,7 @@ void CRGBtoIndexedPattern(const uint8_t* red, const uint8_t* green, const uint8_
                           int32_t colourRowBytes, int32_t alphaRowBytes, int32_t dstRowBytes, uint8_t uniformCube,
                           const BNColorTable* palette, const BNInverseTable* table, uint8_t composite,
                           uint8_t matteRed, uint8_t matteGreen, uint8_t matteBlue) {
-  Wait();
+  IndexedKernelsWait();
   const Source s{red, green, blue, alpha, colourRowBytes, alphaRowBytes, palette, composite != 0,
                  {matteRed, matteGreen, matteBlue}};
   ThresholdDither(s, dst, rows, columns, firstRow, firstColumn, dstRowBytes, uniformCube != 0, table,
@@ -293,7 +293,7 @@ void CRGBtoIndexedWhite(const uint8_t* red, const uint8_t* green, const uint8_t*
                         int32_t colourRowBytes, int32_t alphaRowBytes, int32_t dstRowBytes, uint8_t uniformCube,
                         const BNColorTable* palette, const BNInverseTable* table, uint8_t composite,
                         uint8_t matteRed, uint8_t matteGreen, uint8_t matteBlue) {
-  Wait();
+  IndexedKernelsWait();
   BNSlot<decltype(&CRGBtoIndexedOrdered)>(BNConvert, kBNRGBtoIndexedOrdered)(
       red, green, blue, alpha, dst, rows, columns, firstRow, firstColumn, colourRowBytes, alphaRowBytes, dstRowBytes,
       uniformCube, palette, table, composite, matteRed, matteGreen, matteBlue, pNoiseData, 128, 128, 128);
@@ -302,7 +302,7 @@ void CRGBtoIndexedWhite(const uint8_t* red, const uint8_t* green, const uint8_t*
 void CConvert666(const uint8_t* red, const uint8_t* green, const uint8_t* blue, uint8_t* dst, uint8_t* scratch,
                  int32_t rows, int32_t columns, int32_t rowPhase, int32_t columnPhase, int32_t colourRowBytes,
                  int32_t dstRowBytes) {
-  Wait();
+  IndexedKernelsWait();
   const int32_t r = int16_t(rows), c = int16_t(columns);
   BNSlot<decltype(&RefBNSubSample34)>(BNDisplay, kBNSubSample34)(red, green, blue, scratch, r, c, colourRowBytes, 1);
   BNSlot<decltype(&RefBNDither666)>(BNDisplay, kBNDither666)(scratch, dst, r, c, int16_t(rowPhase),

@@ -11,8 +11,8 @@ using namespace BNKernels;
 
 namespace {
 
-void Wait() { BNSlot<void (*)(void)>(BNCore, kBNWaitFinished)(); }
-void Progress() { BNSlot<int16_t (*)(void)>(BNCore, kBNMoveHandsAbort)(); }
+void InverseTableKernelsWait() { BNSlot<void (*)(void)>(BNCore, kBNWaitFinished)(); }
+void InverseTableKernelsProgress() { BNSlot<int16_t (*)(void)>(BNCore, kBNMoveHandsAbort)(); }
 
 inline int32_t Count(const BNColorTable* p) { return p->count < 0 ? 0 : p->count > 256 ? 256 : p->count; }
 
@@ -115,7 +115,7 @@ class Builder {
     }
     const bool overflow = IsBranch(cell);
     if (!overflow && !(n < 8 && cell[n] != 0)) return true;
-    Progress();
+    InverseTableKernelsProgress();
     if (fTable->capacity - 8 < fTable->used) return false;
     const int32_t first = fTable->used;
     fTable->used += 8;
@@ -167,7 +167,7 @@ int32_t NearestColor(int32_t r, int32_t g, int32_t b, const BNColorTable* palett
 extern "C" {
 
 void CInvertColorTable(const BNColorTable* palette, BNInverseTable* table) {
-  Wait();
+  InverseTableKernelsWait();
   int32_t s = 5, used = 512;
   while (table->capacity < used && s < 8) {
     ++s;
@@ -181,7 +181,7 @@ void CInvertColorTable(const BNColorTable* palette, BNInverseTable* table) {
   table->used = used;
   const int32_t side = 256 >> s, d = (1 << s) - 1;
   for (int32_t i = 0; i < used; ++i) {
-    if (i % 8 == 0) Progress();
+    if (i % 8 == 0) InverseTableKernelsProgress();
     const int32_t r = i / (side * side), g = i / side % side, b = i % side;
     FillCell(palette, table->cells[i], r << s, g << s, b << s, d);
   }

@@ -16,8 +16,8 @@ using namespace BNKernels;
 
 namespace {
 
-void Wait() { BNSlot<void (*)(void)>(BNCore, kBNWaitFinished)(); }
-void Progress() { BNSlot<int16_t (*)(void)>(BNCore, kBNMoveHandsAbort)(); }
+void PaletteKernelsWait() { BNSlot<void (*)(void)>(BNCore, kBNWaitFinished)(); }
+void PaletteKernelsProgress() { BNSlot<int16_t (*)(void)>(BNCore, kBNMoveHandsAbort)(); }
 
 inline int32_t HalfBucket(const BNColorHistogram* h) {
   return h->shift >= 31 || h->shift < 0 ? 0 : (1 << h->shift) >> 1;
@@ -214,7 +214,7 @@ class KMeans {
 
   void Run() {
     for (;;) {
-      Progress();
+      PaletteKernelsProgress();
       Assign();
       bool reseeded = false;
       float movement = 0;
@@ -352,7 +352,7 @@ std::vector<PaletteBox> SplitPaletteBoxes(const BNColorHistogram* histogram, int
 extern "C" {
 
 void CExactPalette(const BNColorHistogram* histogram, const BNColorTable* pinned, BNColorTable* palette) {
-  Wait();
+  PaletteKernelsWait();
   palette->count = -1;
   palette->transparentIndex = -1;
   if (histogram->shift != 0 || histogram->count > 258) return;
@@ -383,7 +383,7 @@ void CExactPalette(const BNColorHistogram* histogram, const BNColorTable* pinned
 
 void CAdaptivePalette(const BNColorHistogram* histogram, const BNColorTable* pinned, BNColorTable* palette,
                       int32_t colours, uint8_t weightedDistance) {
-  Wait();
+  PaletteKernelsWait();
   const int32_t pins = Clamp256(pinned->count);
   const int32_t total = std::max(Clamp256(colours), pins);
   const int32_t boxes = total - pins;

@@ -8,7 +8,7 @@ namespace {
 
 // Calls out(A, P) for every whole 4 x 4 block, P[c] the sums of colour x alpha
 // of the channels after alpha, row after row.
-template <int kChannels, typename Out> void Blocks(const BNPixelMemoryDesc* src, Out out) {
+template <int kChannels, typename Out> void AlphaDownSampleKernelsBlocks(const BNPixelMemoryDesc* src, Out out) {
   auto* base = static_cast<const uint8_t*>(src->data);
   for (int32_t by = 0; by < src->rows / 4; ++by)
     for (int32_t bx = 0; bx < src->columns / 4; ++bx) {
@@ -28,7 +28,7 @@ template <int kChannels, typename Out> void Blocks(const BNPixelMemoryDesc* src,
 
 template <int kChannels> void To8(const BNPixelMemoryDesc* src, void* dst) {
   auto* d = static_cast<uint8_t*>(dst);
-  Blocks<kChannels>(src, [&d](uint32_t a, const uint32_t* p) {
+  AlphaDownSampleKernelsBlocks<kChannels>(src, [&d](uint32_t a, const uint32_t* p) {
     const uint8_t alpha = uint8_t((a + 8) >> 4);
     *d++ = alpha;
     for (int c = 0; c < kChannels; ++c)
@@ -38,7 +38,7 @@ template <int kChannels> void To8(const BNPixelMemoryDesc* src, void* dst) {
 
 template <int kChannels> void To16(const BNPixelMemoryDesc* src, void* dst) {
   auto* d = static_cast<uint8_t*>(dst);
-  Blocks<kChannels>(src, [&d](uint32_t a, const uint32_t* p) {
+  AlphaDownSampleKernelsBlocks<kChannels>(src, [&d](uint32_t a, const uint32_t* p) {
     uint16_t v[kChannels + 1];
     v[0] = uint16_t((a * 2048 + 127) / 255);
     for (int c = 0; c < kChannels; ++c)
@@ -50,7 +50,7 @@ template <int kChannels> void To16(const BNPixelMemoryDesc* src, void* dst) {
 
 template <int kChannels> void To32(const BNPixelMemoryDesc* src, void* dst) {
   auto* d = static_cast<uint8_t*>(dst);
-  Blocks<kChannels>(src, [&d](uint32_t a, const uint32_t* p) {
+  AlphaDownSampleKernelsBlocks<kChannels>(src, [&d](uint32_t a, const uint32_t* p) {
     float v[kChannels + 1];
     v[0] = float(a) / 4080.0f;
     for (int c = 0; c < kChannels; ++c)

@@ -7,7 +7,7 @@
 
 namespace {
 
-inline bool GetBit(const uint8_t* row, int64_t bit) {
+inline bool BitKernelsGetBit(const uint8_t* row, int64_t bit) {
   return (row[bit >> 3] & (0x80 >> (bit & 7))) != 0;
 }
 
@@ -26,13 +26,13 @@ void CopyBits(const uint8_t* s, uint8_t* d, int32_t rows, int32_t columns, int64
               int64_t dOff, int32_t srcRowBytes, int32_t dstRowBytes) {
   for (int32_t r = 0; r < rows; ++r, s += srcRowBytes, d += dstRowBytes)
     for (int32_t c = 0; c < columns; ++c)
-      PutBit(d, dOff + c, GetBit(s, sOff + c));
+      PutBit(d, dOff + c, BitKernelsGetBit(s, sOff + c));
 }
 
 void FlipBits(uint8_t* p, int32_t rows, int32_t columns, int64_t off, int32_t rowBytes) {
   for (int32_t r = 0; r < rows; ++r, p += rowBytes)
     for (int32_t c = 0; c < columns; ++c)
-      PutBit(p, off + c, !GetBit(p, off + c));
+      PutBit(p, off + c, !BitKernelsGetBit(p, off + c));
 }
 
 // Leading bits up to the next byte boundary, whole bytes, trailing bits.
@@ -72,7 +72,7 @@ void FromBits(const void* src, void* dst, int32_t rows, int32_t columns, int32_t
   auto* d = static_cast<uint8_t*>(dst);
   for (int32_t r = 0; r < rows; ++r, s += srcStep, d += dstStep)
     for (int32_t c = 0; c < columns; ++c)
-      store(d, c, GetBit(s, int64_t(srcBitOffset) + c));
+      store(d, c, BitKernelsGetBit(s, int64_t(srcBitOffset) + c));
 }
 
 int32_t FindFirst(const void* data, int16_t bitOffset, int16_t count, bool one) {
@@ -161,7 +161,7 @@ void RefBNTransposeBitRect(const void* src, void* dst, int32_t rows, int32_t col
   for (int32_t i = 0; i < rows; ++i)
     for (int32_t j = 0; j < columns; ++j)
       PutBit(d + int64_t(i) * dstRowBytes, int64_t(dstBitOffset) + j,
-             GetBit(s + int64_t(j) * srcRowBytes, int64_t(srcBitOffset) + i));
+             BitKernelsGetBit(s + int64_t(j) * srcRowBytes, int64_t(srcBitOffset) + i));
 }
 
 void RefBNMove1to8Rect(const void* src, void* dst, int32_t rows, int32_t columns,
@@ -223,7 +223,7 @@ void RefBNFlipBitsH(void* data, int32_t rows, int32_t columns, int32_t bitOffset
   for (int32_t r = 0; r < rows; ++r, p += rowBytes)
     for (int32_t j = 0; j < columns / 2; ++j) {
       const int64_t a = int64_t(bitOffset) + j, b = int64_t(bitOffset) + columns - 1 - j;
-      const bool x = GetBit(p, a), y = GetBit(p, b);
+      const bool x = BitKernelsGetBit(p, a), y = BitKernelsGetBit(p, b);
       PutBit(p, a, y);
       PutBit(p, b, x);
     }
@@ -237,7 +237,7 @@ void RefBNFlipBitsV(void* data, int32_t rows, int32_t columns, int32_t bitOffset
     uint8_t* b = p + int64_t(rows - 1 - i) * rowBytes;
     for (int32_t c = 0; c < columns; ++c) {
       const int64_t k = int64_t(bitOffset) + c;
-      const bool x = GetBit(a, k), y = GetBit(b, k);
+      const bool x = BitKernelsGetBit(a, k), y = BitKernelsGetBit(b, k);
       PutBit(a, k, y);
       PutBit(b, k, x);
     }

@@ -6,15 +6,15 @@
 
 namespace {
 
-template <typename T> inline T Load(const uint8_t* p) {
+template <typename T> inline T DownSampleKernelsLoad(const uint8_t* p) {
   T v;
   memcpy(&v, p, sizeof v);
   return v;
 }
-template <typename T> inline void Store(uint8_t* p, T v) { memcpy(p, &v, sizeof v); }
+template <typename T> inline void DownSampleKernelsStore(uint8_t* p, T v) { memcpy(p, &v, sizeof v); }
 
 // Byte distances with the low bits cleared for the value size.
-template <typename T> inline int64_t Units(int32_t bytes) {
+template <typename T> inline int64_t DownSampleKernelsUnits(int32_t bytes) {
   if constexpr (sizeof(T) == 1)
     return bytes;
   if constexpr (sizeof(T) == 2)
@@ -34,10 +34,10 @@ template <typename T> struct Block {
 template <typename TS, typename TD, typename TM, typename Pixel>
 void Walk(const BNPixelMemoryDesc* src, const BNPixelMemoryDesc* mask, const BNPixelMemoryDesc* dst,
           int32_t rowPhase, int32_t columnPhase, Pixel pixel) {
-  const int64_t sRow = Units<TS>(src->rowBytes), sCol = Units<TS>(src->columnStep);
-  const int64_t dRow = Units<TD>(dst->rowBytes), dCol = Units<TD>(dst->columnStep);
-  const int64_t mRow = mask ? Units<TM>(mask->rowBytes) : 0,
-                mCol = mask ? Units<TM>(mask->columnStep) : 0;
+  const int64_t sRow = DownSampleKernelsUnits<TS>(src->rowBytes), sCol = DownSampleKernelsUnits<TS>(src->columnStep);
+  const int64_t dRow = DownSampleKernelsUnits<TD>(dst->rowBytes), dCol = DownSampleKernelsUnits<TD>(dst->columnStep);
+  const int64_t mRow = mask ? DownSampleKernelsUnits<TM>(mask->rowBytes) : 0,
+                mCol = mask ? DownSampleKernelsUnits<TM>(mask->columnStep) : 0;
   auto* s = static_cast<const uint8_t*>(src->data);
   auto* m = mask ? static_cast<const uint8_t*>(mask->data) : nullptr;
   auto* d = static_cast<uint8_t*>(dst->data);
@@ -51,13 +51,13 @@ void Walk(const BNPixelMemoryDesc* src, const BNPixelMemoryDesc* mask, const BNP
     int32_t c = 0;
     auto emit = [&](int32_t c0, bool two) {
       const int64_t a = c0 * sCol, b = two ? (c0 + 1) * sCol : a;
-      Block<TS> v{Load<TS>(s + a), Load<TS>(s + b), Load<TS>(sb + a), Load<TS>(sb + b), two};
+      Block<TS> v{DownSampleKernelsLoad<TS>(s + a), DownSampleKernelsLoad<TS>(s + b), DownSampleKernelsLoad<TS>(sb + a), DownSampleKernelsLoad<TS>(sb + b), two};
       Block<TM> k{};
       if (m) {
         const int64_t ma = c0 * mCol, mbo = two ? (c0 + 1) * mCol : ma;
-        k = {Load<TM>(m + ma), Load<TM>(m + mbo), Load<TM>(mb + ma), Load<TM>(mb + mbo), two};
+        k = {DownSampleKernelsLoad<TM>(m + ma), DownSampleKernelsLoad<TM>(m + mbo), DownSampleKernelsLoad<TM>(mb + ma), DownSampleKernelsLoad<TM>(mb + mbo), two};
       }
-      Store<TD>(dp, pixel(v, k));
+      DownSampleKernelsStore<TD>(dp, pixel(v, k));
       dp += dCol;
     };
     if (columnPhase != 0 && columns > 0)
@@ -144,7 +144,7 @@ void RefBNDownSample8(const BNPixelMemoryDesc* src, const BNPixelMemoryDesc* dst
 void RefBNDownSample16(const BNPixelMemoryDesc* src, const BNPixelMemoryDesc* dst, int32_t rowPhase,
                        int32_t columnPhase) {
   if (OneValue(src))
-    return Fill16(dst, Load<uint16_t>(static_cast<const uint8_t*>(src->data)));
+    return Fill16(dst, DownSampleKernelsLoad<uint16_t>(static_cast<const uint8_t*>(src->data)));
   Walk<uint16_t, uint16_t, uint16_t>(
       src, nullptr, dst, rowPhase, columnPhase, [](const Block<uint16_t>& b, auto) {
         return uint16_t(b.twoColumns ? (Sum(b) + 2) >> 2 : (Sum(b) + 1) >> 1);
@@ -203,7 +203,7 @@ void RefBNDownSample16to8Masked(const BNPixelMemoryDesc* src, const BNPixelMemor
                                 int32_t columnPhase) {
   auto to8 = [](uint32_t a) { return uint8_t((a * 255 + 16384) >> 15); };
   if (OneValue(src))
-    return Fill8(dst, to8(Load<uint16_t>(static_cast<const uint8_t*>(src->data))));
+    return Fill8(dst, to8(DownSampleKernelsLoad<uint16_t>(static_cast<const uint8_t*>(src->data))));
   Walk<uint16_t, uint8_t, uint16_t>(src, mask, dst, rowPhase, columnPhase,
                                     [to8](const Block<uint16_t>& v, const Block<uint16_t>& k) {
                                       return to8(MaskedAverage(v, k));

@@ -7,9 +7,9 @@
 
 namespace {
 
-template <typename T> inline void Store(uint8_t* p, T v) { memcpy(p, &v, sizeof v); }
+template <typename T> inline void DownSampleNKernelsStore(uint8_t* p, T v) { memcpy(p, &v, sizeof v); }
 
-template <typename T> inline int64_t Units(int32_t bytes) {
+template <typename T> inline int64_t DownSampleNKernelsUnits(int32_t bytes) {
   if constexpr (sizeof(T) == 1)
     return bytes;
   if constexpr (sizeof(T) == 2)
@@ -30,13 +30,13 @@ StepFn To32Slot() { return BNSlot<StepFn>(BNConvert, kBNStepComp8to32); }
 
 // For every destination pixel, the sum S of its N x N source block, or with a
 // mask the sums W of the mask values and V of value x mask; then store(dst, S or W, V).
-template <typename TD, typename Store>
+template <typename TD, typename DownSampleNKernelsStore>
 void Blocks(const BNPixelMemoryDesc* src, const BNPixelMemoryDesc* mask,
-            const BNPixelMemoryDesc* dst, int32_t n, Store store) {
+            const BNPixelMemoryDesc* dst, int32_t n, DownSampleNKernelsStore store) {
   auto* s = static_cast<const uint8_t*>(src->data);
   auto* m = mask ? static_cast<const uint8_t*>(mask->data) : nullptr;
   auto* d = static_cast<uint8_t*>(dst->data);
-  const int64_t dRow = Units<TD>(dst->rowBytes), dCol = Units<TD>(dst->columnStep);
+  const int64_t dRow = DownSampleNKernelsUnits<TD>(dst->rowBytes), dCol = DownSampleNKernelsUnits<TD>(dst->columnStep);
   for (int32_t i = 0; i < dst->rows; ++i) {
     for (int32_t j = 0; j < dst->columns; ++j) {
       uint64_t w = 0, v = 0;
@@ -87,7 +87,7 @@ void Bits(const BNPixelMemoryDesc* src, const BNPixelMemoryDesc* dst, Cover cove
     return;
   }
   auto* d = static_cast<uint8_t*>(dst->data);
-  const int64_t dRow = Units<TD>(dst->rowBytes), dCol = Units<TD>(dst->columnStep);
+  const int64_t dRow = DownSampleNKernelsUnits<TD>(dst->rowBytes), dCol = DownSampleNKernelsUnits<TD>(dst->columnStep);
   for (int32_t r = 0; r < src->rows; r += 4, d += dRow) {
     const int rowsIn = src->rows - r < 4 ? src->rows - r : 4;
     uint8_t* dp = d;
@@ -97,7 +97,7 @@ void Bits(const BNPixelMemoryDesc* src, const BNPixelMemoryDesc* dst, Cover cove
       for (int y = 0; y < rowsIn; ++y)
         for (int x = 0; x < colsIn; ++x)
           k += BitAt(s + int64_t(r + y) * src->rowBytes, int64_t(src->bitOffset) + c + x);
-      Store<TD>(dp, cover(rowsIn * colsIn, k));
+      DownSampleNKernelsStore<TD>(dp, cover(rowsIn * colsIn, k));
     }
   }
 }
@@ -160,7 +160,7 @@ void RefBNDownSampleNTo16(const BNPixelMemoryDesc* src, const BNPixelMemoryDesc*
     return Single(src, dst, To16Slot());
   const uint64_t D = uint64_t(N) * N * 255;
   Blocks<uint16_t>(src, nullptr, dst, int32_t(N), [N, D](uint8_t* p, uint64_t s, uint64_t) {
-    Store<uint16_t>(p, uint16_t(N == 4 ? (s * 2048 + 127) / 255 : (s * 32768 + D / 2) / D));
+    DownSampleNKernelsStore<uint16_t>(p, uint16_t(N == 4 ? (s * 2048 + 127) / 255 : (s * 32768 + D / 2) / D));
   });
 }
 
@@ -172,7 +172,7 @@ void RefBNDownSampleNTo32(const BNPixelMemoryDesc* src, const BNPixelMemoryDesc*
     return Single(src, dst, To32Slot());
   const float D = float(N * N * 255);
   Blocks<float>(src, nullptr, dst, int32_t(N),
-                [D](uint8_t* p, uint64_t s, uint64_t) { Store<float>(p, float(s) / D); });
+                [D](uint8_t* p, uint64_t s, uint64_t) { DownSampleNKernelsStore<float>(p, float(s) / D); });
 }
 
 void RefBNDownSampleNTo1WithMask(const BNPixelMemoryDesc* src, const BNPixelMemoryDesc* mask,
@@ -199,7 +199,7 @@ void RefBNDownSampleNTo16WithMask(const BNPixelMemoryDesc* src, const BNPixelMem
     if (w)
       out = N == 4 ? ((w / 2 + v * 256) / w * 128 + 127) / 255
                    : ((w / 2 + v * 16) / w * 2048 + 127) / 255;
-    Store<uint16_t>(p, uint16_t(out));
+    DownSampleNKernelsStore<uint16_t>(p, uint16_t(out));
   });
 }
 
@@ -211,7 +211,7 @@ void RefBNDownSampleNTo32WithMask(const BNPixelMemoryDesc* src, const BNPixelMem
   if (N == 1)
     return Single(src, dst, To32Slot());
   Blocks<float>(src, mask, dst, int32_t(N), [](uint8_t* p, uint64_t w, uint64_t v) {
-    Store<float>(p, w ? float(double(v) / (double(w) * 255.0)) : 0.0f);
+    DownSampleNKernelsStore<float>(p, w ? float(double(v) / (double(w) * 255.0)) : 0.0f);
   });
 }
 

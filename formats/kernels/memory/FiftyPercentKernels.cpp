@@ -7,14 +7,14 @@ namespace {
 
 using ShrinkFn = decltype(&RefBNShrinkToFiftyPercent2);
 
-template <typename T> inline T Load(const uint8_t* p) {
+template <typename T> inline T FiftyPercentKernelsLoad(const uint8_t* p) {
   T v;
   memcpy(&v, p, sizeof v);
   return v;
 }
 
 // Row bytes and column step in bytes, with the low bits cleared for the value size.
-template <typename T> inline int64_t Units(int32_t bytes) {
+template <typename T> inline int64_t FiftyPercentKernelsUnits(int32_t bytes) {
   if constexpr (sizeof(T) == 1)
     return bytes;
   if constexpr (sizeof(T) == 2)
@@ -45,9 +45,9 @@ int32_t Shrink(const BNPixelMemoryDesc* mask, int32_t* rect, int32_t invert, int
   }
   const bool inv = uint8_t(invert) != 0;
   auto* base = static_cast<const uint8_t*>(mask->data);
-  const int64_t rowStep = Units<T>(mask->rowBytes), colStep = Units<T>(mask->columnStep);
+  const int64_t rowStep = FiftyPercentKernelsUnits<T>(mask->rowBytes), colStep = FiftyPercentKernelsUnits<T>(mask->columnStep);
   auto at = [&](int32_t r, int32_t c) {
-    return counts(Load<T>(base + r * rowStep + c * colStep), inv);
+    return counts(FiftyPercentKernelsLoad<T>(base + r * rowStep + c * colStep), inv);
   };
 
   int32_t top = 0, left = columns, right = 0, last = -1;

@@ -5,12 +5,12 @@
 
 namespace {
 
-template <typename T> inline T Load(const uint8_t* p) {
+template <typename T> inline T FractSampleKernelsLoad(const uint8_t* p) {
   T v;
   memcpy(&v, p, sizeof v);
   return v;
 }
-template <typename T> inline void Store(uint8_t* p, T v) { memcpy(p, &v, sizeof v); }
+template <typename T> inline void FractSampleKernelsStore(uint8_t* p, T v) { memcpy(p, &v, sizeof v); }
 
 // Byte distances with the low bits cleared for the value size (1 leaves them).
 inline int64_t Clear(int32_t bytes, int size) {
@@ -48,7 +48,7 @@ void WalkColumns(int32_t columns, const BNFractionalStep* st, int64_t colUnit, C
 
 // visit(i, k, sourceRowOffset, sourceColumnOffset) for every destination row i and column k.
 template <typename Visit>
-void Walk(int32_t rows, int32_t columns, const BNFractionalStep* st, int64_t rowUnit,
+void FractSampleKernelsWalk(int32_t rows, int32_t columns, const BNFractionalStep* st, int64_t rowUnit,
           int64_t colUnit, Visit visit) {
   WalkRows(rows, st, rowUnit, [&](int32_t i, int64_t ro) {
     WalkColumns(columns, st, colUnit, [&](int32_t k, int64_t co) { visit(i, k, ro, co); });
@@ -64,8 +64,8 @@ void Values(const BNPixelMemoryDesc* src, const BNPixelMemoryDesc* dst, const BN
   const int ss = rawSteps ? 1 : int(sizeof(TS)), ds = rawSteps ? 1 : int(sizeof(TD));
   const int64_t sRow = Clear(src->rowBytes, ss), sCol = Clear(src->columnStep, ss);
   const int64_t dRow = Clear(dst->rowBytes, ds), dCol = Clear(dst->columnStep, ds);
-  Walk(dst->rows, dst->columns, st, sRow, sCol, [&](int32_t i, int32_t k, int64_t ro, int64_t co) {
-    Store<TD>(d + i * dRow + k * dCol, convert(Load<TS>(s + ro + co)));
+  FractSampleKernelsWalk(dst->rows, dst->columns, st, sRow, sCol, [&](int32_t i, int32_t k, int64_t ro, int64_t co) {
+    FractSampleKernelsStore<TD>(d + i * dRow + k * dCol, convert(FractSampleKernelsLoad<TS>(s + ro + co)));
   });
 }
 
@@ -73,7 +73,7 @@ template <typename T> T Same(T v) { return v; }
 
 inline double Clamp01(float v) { return v > 1.0f ? 1.0 : v < 0.0f ? 0.0 : double(v); }
 
-inline bool GetBit(const uint8_t* p, int64_t bit) { return (p[bit >> 3] >> (7 - (bit & 7))) & 1; }
+inline bool FractSampleKernelsGetBit(const uint8_t* p, int64_t bit) { return (p[bit >> 3] >> (7 - (bit & 7))) & 1; }
 
 // Writes bits of a destination row: gathers them per byte and merges each
 // finished byte with the bits it did not write.
@@ -168,7 +168,7 @@ void RefBNFractSampleBits(const BNPixelMemoryDesc* src, const BNPixelMemoryDesc*
   WalkRows(dst->rows, st, src->rowBytes, [&](int32_t i, int64_t ro) {
     BitWriter out(d + int64_t(i) * dst->rowBytes, dst->bitOffset);
     WalkColumns(dst->columns, st, src->columnStep, [&](int32_t, int64_t co) {
-      out.Put(GetBit(s + ro, int64_t(src->bitOffset) + co));
+      out.Put(FractSampleKernelsGetBit(s + ro, int64_t(src->bitOffset) + co));
     });
   });
 }
@@ -177,19 +177,19 @@ void RefBNFractSample1to8(const BNPixelMemoryDesc* src, const BNPixelMemoryDesc*
                           const BNFractionalStep* st) {
   auto* s = static_cast<const uint8_t*>(src->data);
   auto* d = static_cast<uint8_t*>(dst->data);
-  Walk(dst->rows, dst->columns, st, src->rowBytes, src->columnStep,
+  FractSampleKernelsWalk(dst->rows, dst->columns, st, src->rowBytes, src->columnStep,
        [&](int32_t i, int32_t k, int64_t ro, int64_t co) {
          d[int64_t(i) * dst->rowBytes + int64_t(k) * dst->columnStep] =
-             GetBit(s + ro, int64_t(src->bitOffset) + co) ? 0 : 255;
+             FractSampleKernelsGetBit(s + ro, int64_t(src->bitOffset) + co) ? 0 : 255;
        });
 }
 
 void RefBNFractSampleBitsXYZ(const BNPixelMemoryDesc* src, BNXYZ* dst, int32_t rows,
                              int32_t columns, const BNFractionalStep* st) {
   auto* s = static_cast<const uint8_t*>(src->data);
-  Walk(rows, columns, st, src->rowBytes, src->columnStep,
+  FractSampleKernelsWalk(rows, columns, st, src->rowBytes, src->columnStep,
        [&](int32_t i, int32_t k, int64_t ro, int64_t co) {
-         const uint16_t v = GetBit(s + ro, int64_t(src->bitOffset) + co) ? 0 : 32768;
+         const uint16_t v = FractSampleKernelsGetBit(s + ro, int64_t(src->bitOffset) + co) ? 0 : 32768;
          dst[int64_t(i) * columns + k] = BNXYZ{0, 0, v, v, v};
        });
 }
@@ -217,7 +217,7 @@ void RefBNFractInterleave3(const BNPixelMemoryDesc* p0, const BNPixelMemoryDesc*
     auto* b = static_cast<const uint8_t*>(p1->data);
     auto* c = static_cast<const uint8_t*>(p2->data);
     auto* d = static_cast<uint8_t*>(dst->data);
-    Walk(dst->rows, dst->columns, st, p0->rowBytes, p0->columnStep,
+    FractSampleKernelsWalk(dst->rows, dst->columns, st, p0->rowBytes, p0->columnStep,
          [&](int32_t i, int32_t k, int64_t ro, int64_t co) {
            uint8_t* px = d + int64_t(i) * dst->rowBytes + 4 * int64_t(k);
            px[0] = 0, px[1] = a[ro + co], px[2] = b[ro + co], px[3] = c[ro + co];
@@ -242,7 +242,7 @@ void RefBNFractInterleave4(const BNPixelMemoryDesc* p0, const BNPixelMemoryDesc*
     same = same && planes[n]->rowBytes == p0->rowBytes && planes[n]->columnStep == p0->columnStep;
   if (same) {
     auto* d = static_cast<uint8_t*>(dst->data);
-    Walk(dst->rows, dst->columns, st, p0->rowBytes, p0->columnStep,
+    FractSampleKernelsWalk(dst->rows, dst->columns, st, p0->rowBytes, p0->columnStep,
          [&](int32_t i, int32_t k, int64_t ro, int64_t co) {
            uint8_t* px = d + int64_t(i) * dst->rowBytes + 4 * int64_t(k);
            for (int n = 0; n < 4; ++n)

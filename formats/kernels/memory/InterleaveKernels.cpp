@@ -10,7 +10,7 @@ namespace {
 // Chunky pixels of four Ts from up to four planes; a null plane gives zero.
 // T is the value type; memory is reached through an unaligned alias of it.
 template <typename T>
-void Interleave(const void* q0, const void* q1, const void* q2, const void* q3, void* to, int32_t rows,
+void InterleaveKernelsInterleave(const void* q0, const void* q1, const void* q2, const void* q3, void* to, int32_t rows,
                 int32_t columns, ptrdiff_t planeRow, ptrdiff_t dstRow, bool leadingZero) {
   typedef T E __attribute__((aligned(1), may_alias));
   const E *p0 = static_cast<const E*>(q0), *p1 = static_cast<const E*>(q1), *p2 = static_cast<const E*>(q2),
@@ -38,7 +38,7 @@ void Interleave(const void* q0, const void* q1, const void* q2, const void* q3, 
 
 // Planes from chunky pixels of four Ts: values first..first+n-1 of each pixel.
 template <typename T>
-void DeInterleave(const void* from, void* const* to, int n, int first, int32_t rows, int32_t columns,
+void InterleaveKernelsDeInterleave(const void* from, void* const* to, int n, int first, int32_t rows, int32_t columns,
                   ptrdiff_t srcRow, ptrdiff_t planeRow) {
   typedef T E __attribute__((aligned(1), may_alias));
   const E* src = static_cast<const E*>(from);
@@ -61,69 +61,69 @@ extern "C" {
 
 void RefBNInterleave3to4(const void* p0, const void* p1, const void* p2, void* dst, int32_t rows, int32_t columns,
                          int32_t planeRowBytes, int32_t dstRowBytes) {
-  Interleave<uint8_t>(p0, p1, p2, nullptr, dst, rows, columns, planeRowBytes,
+  InterleaveKernelsInterleave<uint8_t>(p0, p1, p2, nullptr, dst, rows, columns, planeRowBytes,
              dstRowBytes & ~3, true);
 }
 
 void RefBNInterleave4to4(const void* p0, const void* p1, const void* p2, const void* p3, void* dst, int32_t rows,
                          int32_t columns, int32_t planeRowBytes, int32_t dstRowBytes) {
-  Interleave<uint8_t>(p0, p1, p2, p3, dst, rows, columns, planeRowBytes,
+  InterleaveKernelsInterleave<uint8_t>(p0, p1, p2, p3, dst, rows, columns, planeRowBytes,
              dstRowBytes & ~3, false);
 }
 
 void RefBNDeInterleave4to3(const void* src, void* p0, void* p1, void* p2, int32_t rows, int32_t columns,
                            int32_t srcRowBytes, int32_t planeRowBytes) {
   void* planes[3] = {p0, p1, p2};
-  DeInterleave<uint8_t>(src, planes, 3, 1, rows, columns, srcRowBytes & ~3, planeRowBytes);
+  InterleaveKernelsDeInterleave<uint8_t>(src, planes, 3, 1, rows, columns, srcRowBytes & ~3, planeRowBytes);
 }
 
 void RefBNDeInterleave4to4(const void* src, void* p0, void* p1, void* p2, void* p3, int32_t rows, int32_t columns,
                            int32_t srcRowBytes, int32_t planeRowBytes) {
   void* planes[4] = {p0, p1, p2, p3};
-  DeInterleave<uint8_t>(src, planes, 4, 0, rows, columns, srcRowBytes & ~3, planeRowBytes);
+  InterleaveKernelsDeInterleave<uint8_t>(src, planes, 4, 0, rows, columns, srcRowBytes & ~3, planeRowBytes);
 }
 
 void RefBNInterleave3to4Deep(const void* p0, const void* p1, const void* p2, void* dst, int32_t rows,
                              int32_t columns, int32_t planeRowBytes, int32_t dstRowBytes) {
-  Interleave<uint16_t>(p0, p1, p2, nullptr, dst, rows, columns, planeRowBytes >> 1,
+  InterleaveKernelsInterleave<uint16_t>(p0, p1, p2, nullptr, dst, rows, columns, planeRowBytes >> 1,
              dstRowBytes >> 1, true);
 }
 
 void RefBNDeInterleave4to3Deep(const void* src, void* p0, void* p1, void* p2, int32_t rows, int32_t columns,
                                int32_t srcRowBytes, int32_t planeRowBytes) {
   void* planes[3] = {p0, p1, p2};
-  DeInterleave<uint16_t>(src, planes, 3, 1, rows, columns, srcRowBytes >> 1, planeRowBytes >> 1);
+  InterleaveKernelsDeInterleave<uint16_t>(src, planes, 3, 1, rows, columns, srcRowBytes >> 1, planeRowBytes >> 1);
 }
 
 void RefBNInterleave4to4Deep(const void* p0, const void* p1, const void* p2, const void* p3, void* dst,
                              int32_t rows, int32_t columns, int32_t planeRowBytes, int32_t dstRowBytes) {
-  Interleave<uint16_t>(p0, p1, p2, p3, dst, rows, columns, planeRowBytes >> 1,
+  InterleaveKernelsInterleave<uint16_t>(p0, p1, p2, p3, dst, rows, columns, planeRowBytes >> 1,
              dstRowBytes >> 1, false);
 }
 
 void RefBNDeInterleave4to4Deep(const void* src, void* p0, void* p1, void* p2, void* p3, int32_t rows,
                                int32_t columns, int32_t srcRowBytes, int32_t planeRowBytes) {
   void* planes[4] = {p0, p1, p2, p3};
-  DeInterleave<uint16_t>(src, planes, 4, 0, rows, columns, srcRowBytes >> 1, planeRowBytes >> 1);
+  InterleaveKernelsDeInterleave<uint16_t>(src, planes, 4, 0, rows, columns, srcRowBytes >> 1, planeRowBytes >> 1);
 }
 
 // Float planes move as 32-bit patterns; the leading value is 0.0 (all bits clear).
 void RefBNInterleave3to4Float(const void* p0, const void* p1, const void* p2, void* dst, int32_t rows,
                               int32_t columns, int32_t planeRowBytes, int32_t dstRowBytes) {
-  Interleave<uint32_t>(p0, p1, p2, nullptr, dst, rows, columns, planeRowBytes >> 2,
+  InterleaveKernelsInterleave<uint32_t>(p0, p1, p2, nullptr, dst, rows, columns, planeRowBytes >> 2,
              dstRowBytes >> 2, true);
 }
 
 void RefBNDeInterleave4to3Float(const void* src, void* p0, void* p1, void* p2, int32_t rows, int32_t columns,
                                 int32_t srcRowBytes, int32_t planeRowBytes) {
   void* planes[3] = {p0, p1, p2};
-  DeInterleave<uint32_t>(src, planes, 3, 1, rows, columns, srcRowBytes >> 2, planeRowBytes >> 2);
+  InterleaveKernelsDeInterleave<uint32_t>(src, planes, 3, 1, rows, columns, srcRowBytes >> 2, planeRowBytes >> 2);
 }
 
 void RefBNDeInterleave4to4Float(const void* src, void* p0, void* p1, void* p2, void* p3, int32_t rows,
                                 int32_t columns, int32_t srcRowBytes, int32_t planeRowBytes) {
   void* planes[4] = {p0, p1, p2, p3};
-  DeInterleave<uint32_t>(src, planes, 4, 0, rows, columns, srcRowBytes >> 2, planeRowBytes >> 2);
+  InterleaveKernelsDeInterleave<uint32_t>(src, planes, 4, 0, rows, columns, srcRowBytes >> 2, planeRowBytes >> 2);
 }
 
 void RefBNSwab16(void* data, int32_t count) {

@@ -6,7 +6,7 @@
 
 namespace {
 
-template <typename T> inline T Load(const uint8_t* p) {
+template <typename T> inline T QueryKernelsLoad(const uint8_t* p) {
   T v;
   memcpy(&v, p, sizeof v);
   return v;
@@ -30,18 +30,18 @@ bool EveryValue(const void* data, int32_t rows, int32_t columns, int32_t rowByte
   const int64_t step = RowStep<T>(rowBytes);
   for (int32_t r = 0; r < rows; ++r, p += step)
     for (int32_t c = 0; c < columns; ++c)
-      if (!fn(Load<T>(p + int64_t(c) * sizeof(T))))
+      if (!fn(QueryKernelsLoad<T>(p + int64_t(c) * sizeof(T))))
         return false;
   return true;
 }
 
-template <typename T> bool Same(T a, T b) {
+template <typename T> bool QueryKernelsSame(T a, T b) {
   return a == b; // ordered equality for floats: NaN differs, -0.0 equals 0.0
 }
 
 template <typename T>
 bool AllEqual(const void* data, int32_t rows, int32_t columns, int32_t rowBytes, T ref) {
-  return EveryValue<T>(data, rows, columns, rowBytes, [ref](T v) { return Same(v, ref); });
+  return EveryValue<T>(data, rows, columns, rowBytes, [ref](T v) { return QueryKernelsSame(v, ref); });
 }
 
 template <typename T>
@@ -49,10 +49,10 @@ void FindBoundsOf(const void* data, int32_t rows, int32_t columns, int32_t rowBy
                   int16_t* bounds) {
   auto* base = static_cast<const uint8_t*>(data);
   const int64_t step = RowStep<T>(rowBytes);
-  auto at = [&](int32_t r, int32_t c) { return Load<T>(base + r * step + int64_t(c) * sizeof(T)); };
+  auto at = [&](int32_t r, int32_t c) { return QueryKernelsLoad<T>(base + r * step + int64_t(c) * sizeof(T)); };
   auto rowDiffers = [&](int32_t r) {
     for (int32_t c = 0; c < columns; ++c)
-      if (!Same(at(r, c), background))
+      if (!QueryKernelsSame(at(r, c), background))
         return true;
     return false;
   };
@@ -73,12 +73,12 @@ void FindBoundsOf(const void* data, int32_t rows, int32_t columns, int32_t rowBy
   int32_t left = cols, right = 0;
   for (int32_t r = top; r < bottom && !(left == 0 && right == cols); ++r) {
     for (int32_t c = 0; c < left; ++c)
-      if (!Same(at(r, c), background)) {
+      if (!QueryKernelsSame(at(r, c), background)) {
         left = c;
         break;
       }
     for (int32_t c = cols - 1; c >= right; --c)
-      if (!Same(at(r, c), background)) {
+      if (!QueryKernelsSame(at(r, c), background)) {
         right = c + 1;
         break;
       }
@@ -104,9 +104,9 @@ void Masked(const void* values, const void* mask, int32_t rows, int32_t columns,
     const int64_t vStep = RowStep<T>(valueRowBytes), mStep = RowStep<T>(maskRowBytes);
     for (int32_t r = 0; r < rows; ++r, v += vStep, m += mStep)
       for (int32_t c = 0; c < columns; ++c)
-        if (Load<T>(m + int64_t(c) * sizeof(T)) != T(0)) {
+        if (QueryKernelsLoad<T>(m + int64_t(c) * sizeof(T)) != T(0)) {
           ++n;
-          total += Acc(Load<T>(v + int64_t(c) * sizeof(T)));
+          total += Acc(QueryKernelsLoad<T>(v + int64_t(c) * sizeof(T)));
         }
   }
   *count += n;
@@ -160,14 +160,14 @@ int32_t RefBNConstRect(const void* data, int32_t rows, int32_t columns, int32_t 
 int32_t RefBNConstRect16(const void* data, int32_t rows, int32_t columns, int32_t rowBytes) {
   if (rows < 1 || columns < 1)
     return 0;
-  const uint16_t first = Load<uint16_t>(static_cast<const uint8_t*>(data));
+  const uint16_t first = QueryKernelsLoad<uint16_t>(static_cast<const uint8_t*>(data));
   return AllEqual<uint16_t>(data, rows, columns, rowBytes, first) ? int32_t(first) : -1;
 }
 
 float RefBNConstRectFloat(const void* data, int32_t rows, int32_t columns, int32_t rowBytes) {
   if (rows < 1 || columns < 1)
     return 0.0f;
-  const float first = Load<float>(static_cast<const uint8_t*>(data));
+  const float first = QueryKernelsLoad<float>(static_cast<const uint8_t*>(data));
   return AllEqual<float>(data, rows, columns, rowBytes, first) ? first : -1.0f;
 }
 
@@ -249,11 +249,11 @@ float RefBNTotalFloat(const void* data, int32_t rows, int32_t columns, int32_t r
     int32_t c = 0;
     for (; c < whole; c += 8)
       for (int k = 0; k < 8; k += 2) {
-        even += Load<float>(p + 4 * int64_t(c + k));
-        odd += Load<float>(p + 4 * int64_t(c + k + 1));
+        even += QueryKernelsLoad<float>(p + 4 * int64_t(c + k));
+        odd += QueryKernelsLoad<float>(p + 4 * int64_t(c + k + 1));
       }
     for (; c < columns; ++c)
-      even += Load<float>(p + 4 * int64_t(c));
+      even += QueryKernelsLoad<float>(p + 4 * int64_t(c));
   }
   return even + odd;
 }

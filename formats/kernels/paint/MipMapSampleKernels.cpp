@@ -12,7 +12,7 @@ namespace {
 int32_t Step(int32_t p, int32_t d) { return int32_t(uint32_t(p) + uint32_t(d)); }
 
 /// x / 255 rounded, for the 16-bit blends.
-uint32_t Round255(uint32_t t) { return (t + 128 + ((t + 128) >> 8)) >> 8; }
+uint32_t MipMapSampleKernelsRound255(uint32_t t) { return (t + 128 + ((t + 128) >> 8)) >> 8; }
 
 // The arithmetic of each depth: bilinear rule, level blend and compositing.
 
@@ -34,7 +34,7 @@ struct Depth8 {
 struct Depth16 {
   using T = uint16_t;
   static uint32_t Mix(uint32_t a, uint32_t b, uint32_t f) {
-    return Round255(a * (255 - f) + b * f);
+    return MipMapSampleKernelsRound255(a * (255 - f) + b * f);
   }
   static T Bilinear(T a, T b, T c, T d, uint32_t fx, uint32_t fy) {
     return T(Mix(Mix(a, b, fx), Mix(c, d, fx), fy));

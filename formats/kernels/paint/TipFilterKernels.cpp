@@ -144,7 +144,7 @@ void TipNoise(void* samples, int32_t y0, int32_t x0, int32_t rows, int32_t colum
 }
 
 /// x / 255 rounded, as the tip noise computes it.
-uint32_t Round255(uint32_t x) { return (x + 128 + (x + 128) / 256) / 256; }
+uint32_t TipFilterKernelsRound255(uint32_t x) { return (x + 128 + (x + 128) / 256) / 256; }
 
 } // namespace
 
@@ -300,10 +300,10 @@ void RefBNApplyTipNoise(void* samples, int32_t y0, int32_t x0, int32_t rows, int
     const uint32_t h = sample;
     if (h == 0 || h == 255)
       return sample;
-    const uint32_t r = h < 128 ? Round255(2 * h * l) : 255 - Round255(2 * (255 - h) * l);
+    const uint32_t r = h < 128 ? TipFilterKernelsRound255(2 * h * l) : 255 - TipFilterKernelsRound255(2 * (255 - h) * l);
     if (s == 255)
       return uint8_t(r);
-    return r >= h ? uint8_t(h + Round255((r - h) * s)) : uint8_t(h - Round255((h - r) * s));
+    return r >= h ? uint8_t(h + TipFilterKernelsRound255((r - h) * s)) : uint8_t(h - TipFilterKernelsRound255((h - r) * s));
   });
 }
 

@@ -19,7 +19,7 @@ int32_t Clamp(double x) {
 
 int32_t Clamp64(int64_t x) { return x < kMin ? kMin : x > kMax ? kMax : static_cast<int32_t>(x); }
 
-int32_t WrapAdd(int32_t a, int32_t b) {
+int32_t BNGeometryWrapAdd(int32_t a, int32_t b) {
   return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
 }
 
@@ -42,11 +42,11 @@ CRect CRect::operator|(const Rect& r) const {
 }
 
 VRect VRect::operator+(const VPoint& p) const {
-  return {WrapAdd(top, p.v), WrapAdd(left, p.h), WrapAdd(bottom, p.v), WrapAdd(right, p.h)};
+  return {BNGeometryWrapAdd(top, p.v), BNGeometryWrapAdd(left, p.h), BNGeometryWrapAdd(bottom, p.v), BNGeometryWrapAdd(right, p.h)};
 }
 
 VRect VRect::operator-(const VPoint& p) const {
-  return {WrapAdd(top, -p.v), WrapAdd(left, -p.h), WrapAdd(bottom, -p.v), WrapAdd(right, -p.h)};
+  return {BNGeometryWrapAdd(top, -p.v), BNGeometryWrapAdd(left, -p.h), BNGeometryWrapAdd(bottom, -p.v), BNGeometryWrapAdd(right, -p.h)};
 }
 
 VRect VRect::operator&(const VRect& r) const {
@@ -79,10 +79,10 @@ bool Scaling::IsIdentity() const {
 }
 
 void Scaling::Get(VRect& source, VRect& destination) const {
-  source = {fSourceOrigin.v, fSourceOrigin.h, WrapAdd(fSourceOrigin.v, fSourceSize.v),
-            WrapAdd(fSourceOrigin.h, fSourceSize.h)};
-  destination = {fDestinationOrigin.v, fDestinationOrigin.h, WrapAdd(fDestinationOrigin.v, fDestinationSize.v),
-                 WrapAdd(fDestinationOrigin.h, fDestinationSize.h)};
+  source = {fSourceOrigin.v, fSourceOrigin.h, BNGeometryWrapAdd(fSourceOrigin.v, fSourceSize.v),
+            BNGeometryWrapAdd(fSourceOrigin.h, fSourceSize.h)};
+  destination = {fDestinationOrigin.v, fDestinationOrigin.h, BNGeometryWrapAdd(fDestinationOrigin.v, fDestinationSize.v),
+                 BNGeometryWrapAdd(fDestinationOrigin.h, fDestinationSize.h)};
 }
 
 // floor((2ac + k) / 2b) with k chosen by the rounding. b must be positive
@@ -112,8 +112,8 @@ int32_t Scaling::ScaleCoord(int32_t a, int32_t b, int32_t c, Rounding r) {
 }
 
 int32_t Scaling::ScaleCoord(int32_t x, int8_t axis, Rounding r) const {
-  const int32_t a = WrapAdd(x, -Axis(fSourceOrigin, axis));
-  return WrapAdd(ScaleCoord(a, Axis(fSourceSize, axis), Axis(fDestinationSize, axis), r),
+  const int32_t a = BNGeometryWrapAdd(x, -Axis(fSourceOrigin, axis));
+  return BNGeometryWrapAdd(ScaleCoord(a, Axis(fSourceSize, axis), Axis(fDestinationSize, axis), r),
                  Axis(fDestinationOrigin, axis));
 }
 
@@ -139,8 +139,8 @@ void Scaling::ScaleRect(const VRect& in, VRect& out, Rounding r) const {
   d.top = ScaleCoord(s.top, 0, lead);
   d.left = ScaleCoord(s.left, 1, lead);
   if (minusOne) {
-    d.bottom = WrapAdd(ScaleCoord(WrapAdd(s.bottom, -1), 0, trail), 1);
-    d.right = WrapAdd(ScaleCoord(WrapAdd(s.right, -1), 1, trail), 1);
+    d.bottom = BNGeometryWrapAdd(ScaleCoord(BNGeometryWrapAdd(s.bottom, -1), 0, trail), 1);
+    d.right = BNGeometryWrapAdd(ScaleCoord(BNGeometryWrapAdd(s.right, -1), 1, trail), 1);
   } else {
     d.bottom = ScaleCoord(s.bottom, 0, trail);
     d.right = ScaleCoord(s.right, 1, trail);
@@ -189,8 +189,8 @@ void SplitCubicsOnAxis(const VPoint* in, int16_t count, VPoint* out, int16_t& ou
   if (count > 0) *o++ = in[0];
   for (int i = 0; i < count; ++i) {
     const VPoint p0 = in[3 * i], p1 = in[3 * i + 1], p2 = in[3 * i + 2], p3 = in[3 * i + 3];
-    const uint32_t t1 = FindFirstRoot(WrapAdd(Axis(p1, axis), -Axis(p0, axis)), WrapAdd(Axis(p2, axis), -Axis(p1, axis)),
-                                      WrapAdd(Axis(p3, axis), -Axis(p2, axis)));
+    const uint32_t t1 = FindFirstRoot(BNGeometryWrapAdd(Axis(p1, axis), -Axis(p0, axis)), BNGeometryWrapAdd(Axis(p2, axis), -Axis(p1, axis)),
+                                      BNGeometryWrapAdd(Axis(p3, axis), -Axis(p2, axis)));
     if (t1 == 0xFFFFFFFFu) {
       *o++ = p1;
       *o++ = p2;
@@ -205,7 +205,7 @@ void SplitCubicsOnAxis(const VPoint* in, int16_t count, VPoint* out, int16_t& ou
     *o++ = l1;
     *o++ = l2;
     *o++ = m;
-    const uint32_t t2 = FindFirstRoot(0, WrapAdd(Axis(r2, axis), -Axis(m, axis)), WrapAdd(Axis(p3, axis), -Axis(r2, axis)));
+    const uint32_t t2 = FindFirstRoot(0, BNGeometryWrapAdd(Axis(r2, axis), -Axis(m, axis)), BNGeometryWrapAdd(Axis(p3, axis), -Axis(r2, axis)));
     if (t2 == 0xFFFFFFFFu) {
       *o++ = r1;
       *o++ = r2;

@@ -14,7 +14,7 @@ static_assert(offsetof(BNFillArray, scaling) == 24, "the scaling is words 6 to 1
 
 namespace {
 
-int64_t Abs64(int64_t x) { return x < 0 ? -x : x; }
+int64_t FillArrayKernelsAbs64(int64_t x) { return x < 0 ? -x : x; }
 
 bool SamePixel(const VPoint& a, const VPoint& b) { return a.v == b.v && a.h == b.h; }
 
@@ -64,7 +64,7 @@ class EdgeAdder {
       const int64_t dv = int64_t(q.v) - p.v, dh = int64_t(q.h) - p.h;
       if (dv == 0 && dh == 0) continue;
       const bool changesZone = Zone(p) != Zone(q);
-      const bool strictlyH = Abs64(dv) < Abs64(dh), strictlyV = Abs64(dh) < Abs64(dv);
+      const bool strictlyH = FillArrayKernelsAbs64(dv) < FillArrayKernelsAbs64(dh), strictlyV = FillArrayKernelsAbs64(dh) < FillArrayKernelsAbs64(dv);
       const bool starts = !haveRun || (run.hMajor ? strictlyV : strictlyH) ||
                           (run.signV != 0 && Sign(dv) == -run.signV) ||
                           (run.signH != 0 && Sign(dh) == -run.signH) || changesZone || previousChangedZone;
@@ -126,7 +126,7 @@ class EdgeAdder {
   void EmitH(const VPoint& p, const VPoint& q) {
     if (p.v == q.v) return;
     const int32_t d = p.v < q.v ? 1 : 0;
-    const int32_t rows = int32_t(Abs64(int64_t(q.v) - p.v));
+    const int32_t rows = int32_t(FillArrayKernelsAbs64(int64_t(q.v) - p.v));
     VPoint start = p;
     bool down = p.v < q.v;
     if (q.h < p.h) {
@@ -147,7 +147,7 @@ class EdgeAdder {
     if (p.v == q.v) return;
     const int32_t d = p.v < q.v ? 1 : 0;
     const int32_t step = d ? 1 : -1, hStep = q.h >= p.h ? 1 : -1;
-    const int32_t columns = int32_t(Abs64(int64_t(q.h) - p.h)) + 1;
+    const int32_t columns = int32_t(FillArrayKernelsAbs64(int64_t(q.h) - p.h)) + 1;
     int32_t x = p.h - fClip.left, row = d ? p.v : p.v - 1;
     for (int32_t i = 0; i < columns; ++i, x += hStep)
       for (int32_t k = 0; k < fMoves[i]; ++k, row += step) fRows.Add(row, (x << 1) | d);
@@ -304,10 +304,10 @@ void CFlattenQuadrantBezier(const VPoint* p0, const VPoint* p1, const VPoint* p2
     VPoint w[4];
     for (int i = 0; i < 4; ++i) w[i] = VPoint{q[i].v >> 5, q[i].h >> 5};
     const int64_t dv = int64_t(w[3].v) - w[0].v, dh = int64_t(w[3].h) - w[0].h;
-    const int64_t av = Abs64(dv), ah = Abs64(dh);
+    const int64_t av = FillArrayKernelsAbs64(dv), ah = FillArrayKernelsAbs64(dh);
     const int64_t a = (av > ah ? av : ah) + (av < ah ? av : ah) / 2;
     const auto deviation = [&](const VPoint& control, const VPoint& end) {
-      const int64_t x = Abs64(dh * (int64_t(control.v) - end.v) - dv * (int64_t(control.h) - end.h));
+      const int64_t x = FillArrayKernelsAbs64(dh * (int64_t(control.v) - end.v) - dv * (int64_t(control.h) - end.h));
       return x > INT32_MAX ? int64_t(INT32_MAX) : x;
     };
     const bool flat = (SamePixel(w[0], w[1]) && SamePixel(w[2], w[3])) || a == 0 ||

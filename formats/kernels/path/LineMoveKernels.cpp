@@ -5,7 +5,7 @@
 
 namespace {
 
-int64_t Abs64(int64_t x) { return x < 0 ? -x : x; }
+int64_t LineMoveKernelsAbs64(int64_t x) { return x < 0 ? -x : x; }
 
 // The pixel, along the other axis, where the segment through (a1, b1) with
 // differences (da, db) crosses the boundary 32 * k of the clipped axis.
@@ -47,7 +47,7 @@ bool ClipAxis(int32_t a1, int32_t b1, int32_t a2, int32_t b2, int32_t lo, int32_
 // axis w: end points in 1/32 pixel, first and last pixel of the walk.
 void LineMoves(int32_t u1, int32_t w1, int32_t u2, int32_t w2, int32_t U1, int32_t W1, int32_t U2, int32_t W2,
                int32_t** cursor) {
-  const int64_t n = Abs64(int64_t(U2) - U1) + Abs64(int64_t(W2) - W1);
+  const int64_t n = LineMoveKernelsAbs64(int64_t(U2) - U1) + LineMoveKernelsAbs64(int64_t(W2) - W1);
   if (n == 0) return;
   const int64_t du = int64_t(u2) - u1, dw = int64_t(w2) - w1;
   // Distances from the first end point to the first boundaries ahead.

@@ -12,7 +12,7 @@ namespace {
 
 int32_t Shift5(int32_t x) { return int32_t(uint32_t(x) << 5); }
 
-VRect Times32(const VRect& r) { return {Shift5(r.top), Shift5(r.left), Shift5(r.bottom), Shift5(r.right)}; }
+VRect PathMapKernelsTimes32(const VRect& r) { return {Shift5(r.top), Shift5(r.left), Shift5(r.bottom), Shift5(r.right)}; }
 
 // The intersection of r with the map's absolute bounds.
 VRect ClipToMap(const BNPathMap& map, const VRect& r) { return r & AbsoluteBounds(map); }
@@ -117,7 +117,7 @@ void CSetUpPathMap(const VRect* bounds, const VRect* source, const VRect* destin
   map->originH = bounds->left;
   map->clientValue = clientValue;
   map->pixelScaling = Scaling(*source, *destination);
-  map->subPixelScaling = Scaling(Times32(*source), Times32(*destination));
+  map->subPixelScaling = Scaling(PathMapKernelsTimes32(*source), PathMapKernelsTimes32(*destination));
   BNPixMap& pm = map->pixMap;
   memset(&pm, 0, sizeof pm);
   pm.baseAddr = static_cast<uint8_t*>(bits);

@@ -16,7 +16,7 @@ using namespace BNPathCurves;
 namespace {
 
 int32_t Abs32(int32_t x) { return x < 0 ? -x : x; }
-int64_t Abs64(int64_t x) { return x < 0 ? -x : x; }
+int64_t StrokeKernelsAbs64(int64_t x) { return x < 0 ? -x : x; }
 
 void MarkEndPoint(BNPathMap& map, const VRect& clip, const VPoint& p) {
   const int32_t v = p.v >> 5, h = p.h >> 5;
@@ -56,7 +56,7 @@ void StrokePolyline(BNPathMap* map, const VRect& clip, int32_t count, Get get, i
     const VPoint q = get(i);
     const int64_t dv = int64_t(q.v) - p.v, dh = int64_t(q.h) - p.h;
     if (dv == 0 && dh == 0) continue;
-    const bool strictlyH = Abs64(dv) < Abs64(dh), strictlyV = Abs64(dh) < Abs64(dv);
+    const bool strictlyH = StrokeKernelsAbs64(dv) < StrokeKernelsAbs64(dh), strictlyV = StrokeKernelsAbs64(dh) < StrokeKernelsAbs64(dv);
     const bool starts = !haveRun || (run.hMajor ? strictlyV : strictlyH) ||
                         (run.signV != 0 && Sign(dv) == -run.signV) || (run.signH != 0 && Sign(dh) == -run.signH);
     if (starts) {

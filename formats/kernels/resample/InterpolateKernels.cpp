@@ -8,13 +8,13 @@
 namespace {
 
 template <typename T>
-inline T Load(const uint8_t* p) {
+inline T InterpolateKernelsLoad(const uint8_t* p) {
   T v;
   memcpy(&v, p, sizeof(T));
   return v;
 }
 template <typename T>
-inline void Store(uint8_t* p, T v) {
+inline void InterpolateKernelsStore(uint8_t* p, T v) {
   memcpy(p, &v, sizeof(T));
 }
 
@@ -27,9 +27,9 @@ inline int32_t Blend(uint16_t a, uint16_t b, int32_t f) { return a + ((int32_t(b
 
 template <typename T>
 inline int32_t BlendOr(const uint8_t* p, int64_t step, int32_t f) {
-  const T a = Load<T>(p);
+  const T a = InterpolateKernelsLoad<T>(p);
   if (f == 0) return a;
-  return Blend(a, Load<T>(p + step), f);
+  return Blend(a, InterpolateKernelsLoad<T>(p + step), f);
 }
 
 // One axis: makes c relative; answers false when outside (and not pinned).
@@ -72,7 +72,7 @@ void Interp1D(const int32_t* coords, const void* src, void* dst, int32_t rows, i
       if (!Axis(Coord(coords, k, wide), first, last, blend, pin, index, f)) continue;
       for (int32_t ch = 0; ch < channels; ++ch) {
         const uint8_t* p = s + index * srcStep + ch * int64_t(sizeof(T));
-        Store<T>(d + x * dstStep + ch * int64_t(sizeof(T)), T(BlendOr<T>(p, srcStep, f)));
+        InterpolateKernelsStore<T>(d + x * dstStep + ch * int64_t(sizeof(T)), T(BlendOr<T>(p, srcStep, f)));
       }
     }
   }
@@ -96,7 +96,7 @@ void Interp2D(const int32_t* coords, const void* src, void* dst, int32_t rows, i
         const uint8_t* p = static_cast<const uint8_t*>(src) + i1 * stride1 + i2 * stride2 + ch * int64_t(sizeof(T));
         int32_t v = BlendOr<T>(p, stride2, f2);
         if (f1 != 0) v = Blend(T(v), T(BlendOr<T>(p + stride1, stride2, f2)), f1);
-        Store<T>(d + x * dstStep + ch * int64_t(sizeof(T)), T(v));
+        InterpolateKernelsStore<T>(d + x * dstStep + ch * int64_t(sizeof(T)), T(v));
       }
     }
   }
@@ -183,8 +183,8 @@ void PointSample(float u, float v, float du, float dv, const uint8_t* src, uint8
       }
       entered = true;
     }
-    const S s = Load<S>(src + int64_t(row) * srcRowBytes + int64_t(col) * int64_t(sizeof(S)));
-    Store<D>(dst + int64_t(i) * int64_t(sizeof(D)), conv(s));
+    const S s = InterpolateKernelsLoad<S>(src + int64_t(row) * srcRowBytes + int64_t(col) * int64_t(sizeof(S)));
+    InterpolateKernelsStore<D>(dst + int64_t(i) * int64_t(sizeof(D)), conv(s));
   }
 }
 

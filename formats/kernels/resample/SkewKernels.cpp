@@ -8,13 +8,13 @@
 namespace {
 
 template <typename T>
-inline T Load(const uint8_t* p) {
+inline T SkewKernelsLoad(const uint8_t* p) {
   T v;
   memcpy(&v, p, sizeof(T));
   return v;
 }
 template <typename T>
-inline void Store(uint8_t* p, T v) {
+inline void SkewKernelsStore(uint8_t* p, T v) {
   memcpy(p, &v, sizeof(T));
 }
 
@@ -31,7 +31,7 @@ void Skew(const void* src, void* dst, int32_t rows, int32_t width, int32_t colum
   for (int32_t r = 0; r < rows; ++r) {
     const uint8_t* s = static_cast<const uint8_t*>(src) + r * srcRowBytes;
     uint8_t* d = static_cast<uint8_t*>(dst) + r * dstRowBytes;
-    auto sample = [s](int64_t i) { return Load<T>(s + i * int64_t(sizeof(T))); };
+    auto sample = [s](int64_t i) { return SkewKernelsLoad<T>(s + i * int64_t(sizeof(T))); };
     const T leftBg = sample(-3), rightBg = sample(W + 2);
     const int32_t D = scales[r];
     if (D == 0) {
@@ -66,7 +66,7 @@ void Skew(const void* src, void* dst, int32_t rows, int32_t width, int32_t colum
           out = Finish(sum, static_cast<T*>(nullptr));
         }
       }
-      Store<T>(d + int64_t(x) * int64_t(sizeof(T)), out);
+      SkewKernelsStore<T>(d + int64_t(x) * int64_t(sizeof(T)), out);
     }
   }
 }

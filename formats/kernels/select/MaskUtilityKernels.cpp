@@ -9,7 +9,7 @@ using namespace BNKernels;
 
 namespace {
 
-void SetBytes(void* dst, int32_t count, int32_t value) {
+void MaskUtilityKernelsSetBytes(void* dst, int32_t count, int32_t value) {
   BNSlot<decltype(&RefBNSetBytes)>(BNMemory, kBNSetBytes)(dst, count, value);
 }
 
@@ -85,7 +85,7 @@ void Extract(const void* c1, const void* c2, const void* c3, void* dst, int32_t 
 // Entry for a 16-bit value in a 4097-entry table, interpolated between the
 // entries for the multiples of 8 around it. Values above full scale read the
 // last entry, so that no table is indexed past its end.
-inline uint32_t Interpolate(const uint16_t* table, uint32_t v) {
+inline uint32_t MaskUtilityKernelsInterpolate(const uint16_t* table, uint32_t v) {
   if (v > 32768) v = 32768;
   const uint32_t k = v >> 3, f = v & 7;
   if (f == 0) return table[k];
@@ -117,7 +117,7 @@ int32_t RefBNTestMaskFloat(const void* plane, int32_t rows, int32_t columns, int
 void RefBNFindOutline(const void* src, void* dst, int32_t rows, int32_t columns, int32_t srcRowBytes,
                       int32_t dstRowBytes, int32_t mode) {
   if (rows < 1) return;
-  SetBytes(dst, rows * dstRowBytes, 0);
+  MaskUtilityKernelsSetBytes(dst, rows * dstRowBytes, 0);
   if (columns < 1) return;
   const bool half = uint8_t(mode) == 0;
   for (int32_t r = 0; r < rows; ++r) {
@@ -210,11 +210,11 @@ void RefBNReplicate(const void* src, void* dst, int32_t rows, int32_t columns, i
   auto build = [&](const uint8_t* s, uint8_t* d) {
     int32_t c = 0;
     if (firstColumns > 0) {
-      SetBytes(d, firstColumns, *s++);
+      MaskUtilityKernelsSetBytes(d, firstColumns, *s++);
       c = firstColumns;
     }
-    for (; c + n <= columns; c += n) SetBytes(d + c, n, *s++);
-    if (c < columns) SetBytes(d + c, columns - c, *s);
+    for (; c + n <= columns; c += n) MaskUtilityKernelsSetBytes(d + c, n, *s++);
+    if (c < columns) MaskUtilityKernelsSetBytes(d + c, columns - c, *s);
   };
   const uint8_t* s = static_cast<const uint8_t*>(src);
   for (int32_t r = 0; r < rows;) {
@@ -285,7 +285,7 @@ void CExtractMaskDeep(const void* c1, const void* c2, const void* c3, void* dst,
                       const uint16_t* t2, const uint16_t* t3, int32_t rows, int32_t columns, int32_t srcRowBytes,
                       int32_t dstRowBytes) {
   Extract<uint16_t>(c1, c2, c3, dst, rows, columns, srcRowBytes, dstRowBytes, [=](int32_t a, int32_t b, int32_t c) {
-    return std::min({Interpolate(t1, uint32_t(a)), Interpolate(t2, uint32_t(b)), Interpolate(t3, uint32_t(c))});
+    return std::min({MaskUtilityKernelsInterpolate(t1, uint32_t(a)), MaskUtilityKernelsInterpolate(t2, uint32_t(b)), MaskUtilityKernelsInterpolate(t3, uint32_t(c))});
   });
 }
 

@@ -11,7 +11,7 @@ namespace {
 typedef Unaligned<const uint16_t>::type CU16;
 typedef Unaligned<const float>::type CF32;
 
-void SetBytes(void* dst, int32_t count) { BNSlot<decltype(&RefBNSetBytes)>(BNMemory, kBNSetBytes)(dst, count, 0); }
+void SelectHistogramsSetBytes(void* dst, int32_t count) { BNSlot<decltype(&RefBNSetBytes)>(BNMemory, kBNSetBytes)(dst, count, 0); }
 
 // Calls count(r, c) for every pixel whose mask byte is above the threshold.
 template <typename Count>
@@ -81,7 +81,7 @@ void Alpha(const void* mask, int32_t rows, int32_t columns, int32_t maskRowBytes
     return;
   }
   uint32_t local[256];
-  SetBytes(local, sizeof local);
+  SelectHistogramsSetBytes(local, sizeof local);
   EachPixel(mask, rows, columns, maskRowBytes, threshold, [&](int32_t r, int32_t c) { ++local[bin(r, c)]; });
   for (int i = 0; i < 256; ++i)
     if (local[i]) AddCount(hist[i], local[i]);
@@ -123,7 +123,7 @@ void Fringe(const void* plane, int32_t rows, int32_t columns, int32_t rowBytes, 
 
 extern "C" {
 
-void CBeginCompositeHistogram(BNHistogramBin* hist) { SetBytes(hist, 6 * 256 * sizeof(BNHistogramBin)); }
+void CBeginCompositeHistogram(BNHistogramBin* hist) { SelectHistogramsSetBytes(hist, 6 * 256 * sizeof(BNHistogramBin)); }
 void CEndCompositeHistogram(void) {}
 
 void CCompositeHistogram3(const void* c1, const void* c2, const void* c3, const void* mask, int32_t rows,
@@ -183,7 +183,7 @@ void CCompositeHistogram1KDeep(const void* c1, const void* k, const void* mask, 
   Composite<1, uint16_t>(c1, nullptr, nullptr, k, mask, rows, columns, srcRowBytes, maskRowBytes, threshold, hist);
 }
 
-void CBeginAlphaHistogram(void*, BNHistogramBin* hist) { SetBytes(hist, 256 * sizeof(BNHistogramBin)); }
+void CBeginAlphaHistogram(void*, BNHistogramBin* hist) { SelectHistogramsSetBytes(hist, 256 * sizeof(BNHistogramBin)); }
 void CEndAlphaHistogram(void) {}
 
 void CAlphaHistogram(const void* plane, const void* mask, int32_t rows, int32_t columns, int32_t srcRowBytes,
@@ -205,7 +205,7 @@ void CAlphaHistogramFloat(const void* plane, const void* mask, int32_t rows, int
         [&](int32_t r, int32_t c) { return BinF(PlaneRow(p, r, srcRowBytes)[c]); });
 }
 
-void RefBNBeginLuminosityHistogram(BNHistogramBin* hist) { SetBytes(hist, 256 * sizeof(BNHistogramBin)); }
+void RefBNBeginLuminosityHistogram(BNHistogramBin* hist) { SelectHistogramsSetBytes(hist, 256 * sizeof(BNHistogramBin)); }
 void RefBNEndLuminosityHistogram(void) {}
 
 void RefBNRGBLumHistogram(const void* r, const void* g, const void* b, const void* mask, int32_t rows,
@@ -289,7 +289,7 @@ void CStepMaskedHistogram(const void* plane, const void* mask, int32_t rows, int
   }
 }
 
-void CBeginFringeHistogram(BNHistogramBin* hist) { SetBytes(hist, 256 * sizeof(BNHistogramBin)); }
+void CBeginFringeHistogram(BNHistogramBin* hist) { SelectHistogramsSetBytes(hist, 256 * sizeof(BNHistogramBin)); }
 void CEndFringeHistogram(void) {}
 
 void CVerticalFringeHistogram(const void* plane, int32_t rows, int32_t columns, int32_t rowBytes,
