@@ -61,26 +61,6 @@ endfunction()
 option(KELVRA_UNITY "Compile the components and their tests in batches" ON)
 set(KELVRA_UNITY_TEST_BATCH_SIZE 8 CACHE STRING "Sources in one batch of a component's tests")
 set(KELVRA_UNITY_LIBRARY_BATCH_SIZE 8 CACHE STRING "Sources in one batch of a component's library")
-# Component folders whose libraries still compile file by file (their tests
-# are batched all the same); a folder names its subfolders too.
-set(KELVRA_UNITY_LIBRARY_PENDING
-    fetchora)
-
-# True in OUT when the calling folder's library compiles in batches.
-function(kelvra_library_batched out)
-  set(${out} FALSE PARENT_SCOPE)
-  if(NOT KELVRA_UNITY)
-    return()
-  endif()
-  cmake_path(RELATIVE_PATH CMAKE_CURRENT_SOURCE_DIR BASE_DIRECTORY "${CMAKE_SOURCE_DIR}" OUTPUT_VARIABLE here)
-  foreach(dir IN LISTS KELVRA_UNITY_LIBRARY_PENDING)
-    if(here STREQUAL dir OR here MATCHES "^${dir}/")
-      return()
-    endif()
-  endforeach()
-  set(${out} TRUE PARENT_SCOPE)
-endfunction()
-
 # kelvra_batch_sources(OUT NAME SIZE sources...)
 #
 # Sets OUT to SOURCES with the files that may join batches replaced by batch
@@ -204,8 +184,7 @@ function(kelvra_component name)
     message(FATAL_ERROR "kelvra_component(${name}) needs SOURCES")
   endif()
   set(sources ${KC_SOURCES})
-  kelvra_library_batched(batched)
-  if(batched)
+  if(KELVRA_UNITY)
     kelvra_batch_sources(sources ${name} ${KELVRA_UNITY_LIBRARY_BATCH_SIZE} ${KC_SOURCES})
   endif()
   add_library(${name} STATIC ${sources})

@@ -26,10 +26,10 @@
 
 namespace {
 
-inline int32_t Mul707(int32_t a) { return (a + (a >> 2) + ((a + (a >> 2) + (a >> 4)) >> 3)) >> 1; }
-inline int32_t Mul541(int32_t a) { return (a + (a >> 4) + ((a + ((a + (a >> 4)) >> 2)) >> 6)) >> 1; }
-inline int32_t Mul383(int32_t a) { return ((a - (a >> 2)) >> 1) + ((a - (a >> 6)) >> 7); }
-inline int32_t Mul1307(int32_t a) { return a + (a >> 2) + (a >> 4) - ((a - (a >> 2)) >> 7); }
+inline int32_t DCTOutputMul707(int32_t a) { return (a + (a >> 2) + ((a + (a >> 2) + (a >> 4)) >> 3)) >> 1; }
+inline int32_t DCTOutputMul541(int32_t a) { return (a + (a >> 4) + ((a + ((a + (a >> 4)) >> 2)) >> 6)) >> 1; }
+inline int32_t DCTOutputMul383(int32_t a) { return ((a - (a >> 2)) >> 1) + ((a - (a >> 6)) >> 7); }
+inline int32_t DCTOutputMul1307(int32_t a) { return a + (a >> 2) + (a >> 4) - ((a - (a >> 2)) >> 7); }
 
 // One-dimensional scaled inverse DCT over eight values `stride` apart.
 template <int S>
@@ -38,15 +38,15 @@ inline void Inverse1D(int32_t* p) {
   const int32_t i4 = p[4 * S], i5 = p[5 * S], i6 = p[6 * S], i7 = p[7 * S];
   // Even part.
   const int32_t t10 = i0 + i4, t11 = i0 - i4;
-  const int32_t t12 = Mul707(i2 - i6);
+  const int32_t t12 = DCTOutputMul707(i2 - i6);
   const int32_t t13 = i2 + i6 + t12;
   const int32_t e0 = t10 + t13, e3 = t10 - t13, e1 = t11 + t12, e2 = t11 - t12;
   // Odd part.
   const int32_t z13 = i5 + i3, z2 = i5 - i3, z11 = i1 + i7, z4 = i1 - i7;
-  const int32_t z5 = Mul383(z2 + z4);
-  const int32_t o11 = Mul707(z11 - z13);
-  const int32_t o10 = Mul541(z2) + z5;
-  const int32_t o12 = Mul1307(z4) - z5;
+  const int32_t z5 = DCTOutputMul383(z2 + z4);
+  const int32_t o11 = DCTOutputMul707(z11 - z13);
+  const int32_t o10 = DCTOutputMul541(z2) + z5;
+  const int32_t o12 = DCTOutputMul1307(z4) - z5;
   const int32_t o4 = o10, o5 = o10 + o11, o6 = o11 + o12, o7 = z11 + z13 + o12;
   p[0] = e0 + o7;
   p[7 * S] = e0 - o7;
@@ -65,14 +65,14 @@ inline void ColumnsSideBySide(int32_t (&p)[8][8]) {
     const int32_t i0 = p[0][l], i1 = p[1][l], i2 = p[2][l], i3 = p[3][l];
     const int32_t i4 = p[4][l], i5 = p[5][l], i6 = p[6][l], i7 = p[7][l];
     const int32_t t10 = i0 + i4, t11 = i0 - i4;
-    const int32_t t12 = Mul707(i2 - i6);
+    const int32_t t12 = DCTOutputMul707(i2 - i6);
     const int32_t t13 = i2 + i6 + t12;
     const int32_t e0 = t10 + t13, e3 = t10 - t13, e1 = t11 + t12, e2 = t11 - t12;
     const int32_t z13 = i5 + i3, z2 = i5 - i3, z11 = i1 + i7, z4 = i1 - i7;
-    const int32_t z5 = Mul383(z2 + z4);
-    const int32_t o11 = Mul707(z11 - z13);
-    const int32_t o10 = Mul541(z2) + z5;
-    const int32_t o12 = Mul1307(z4) - z5;
+    const int32_t z5 = DCTOutputMul383(z2 + z4);
+    const int32_t o11 = DCTOutputMul707(z11 - z13);
+    const int32_t o10 = DCTOutputMul541(z2) + z5;
+    const int32_t o12 = DCTOutputMul1307(z4) - z5;
     const int32_t o4 = o10, o5 = o10 + o11, o6 = o11 + o12, o7 = z11 + z13 + o12;
     p[0][l] = e0 + o7;
     p[7][l] = e0 - o7;

@@ -15,8 +15,8 @@
 
 namespace {
 
-constexpr int kWidth = 160;
-constexpr int kHeight = 120;
+constexpr int kThumbnailTaskWidth = 160;
+constexpr int kThumbnailTaskHeight = 120;
 
 } // namespace
 
@@ -28,7 +28,7 @@ PtPixmap PtThumbnailTask::placeholder(PtPixmaps* pixmaps, int number) {
     return PtPixmap();
   PtPixmap p;
   p.convertFromImage(image);
-  return p.resample(kWidth, kHeight);
+  return p.resample(kThumbnailTaskWidth, kThumbnailTaskHeight);
 }
 
 bool PtThumbnailTask::wantsMovieInit(const QString& path) {
@@ -59,7 +59,7 @@ PtThumbnailResult PtThumbnailTask::make(const QString& path, int modelType, PtPi
       std::unique_ptr<PtQuickTime> player(PtVideoUtils::createStreamingMediaObject(
           path, nullptr, QRect(), false, PtVideoUtils::eQuickTime, true, &halt));
       double posterMs = 0;
-      if (player && player->GetMediaQPixmap(QSize(kWidth, kHeight), r.pixmap, &posterMs)) {
+      if (player && player->GetMediaQPixmap(QSize(kThumbnailTaskWidth, kThumbnailTaskHeight), r.pixmap, &posterMs)) {
         r.posterFrameMs = static_cast<long long>(posterMs);
         r.obtained = true;
       } else {
@@ -77,7 +77,7 @@ PtThumbnailResult PtThumbnailTask::make(const QString& path, int modelType, PtPi
       return r;
     // The thumbnail the camera embedded, with the shot date, read in one
     // pass over the metadata; else the picture decoded and fitted.
-    int width = kWidth, height = kHeight;
+    int width = kThumbnailTaskWidth, height = kThumbnailTaskHeight;
     long long date = 0;
     bool quick = false;
     try {
@@ -91,7 +91,7 @@ PtThumbnailResult PtThumbnailTask::make(const QString& path, int modelType, PtPi
       return r;
     }
     r.pixmap = PtPixmap();
-    if (!stop.stop_requested() && PtImageFile::loadImageForDisplay(path, kWidth, kHeight, r.pixmap) &&
+    if (!stop.stop_requested() && PtImageFile::loadImageForDisplay(path, kThumbnailTaskWidth, kThumbnailTaskHeight, r.pixmap) &&
         !r.pixmap.isNull()) {
       r.obtained = true;
     } else if (!stop.stop_requested()) {
@@ -99,11 +99,11 @@ PtThumbnailResult PtThumbnailTask::make(const QString& path, int modelType, PtPi
       reader.setAutoTransform(true);
       const QSize size = reader.size();
       if (size.isValid() && !size.isEmpty())
-        reader.setScaledSize(size.scaled(kWidth, kHeight, Qt::KeepAspectRatio));
+        reader.setScaledSize(size.scaled(kThumbnailTaskWidth, kThumbnailTaskHeight, Qt::KeepAspectRatio));
       const QImage image = reader.read();
       if (!image.isNull()) {
-        r.pixmap.convertFromImage(image.size().width() > kWidth || image.size().height() > kHeight
-                                      ? image.scaled(kWidth, kHeight, Qt::KeepAspectRatio)
+        r.pixmap.convertFromImage(image.size().width() > kThumbnailTaskWidth || image.size().height() > kThumbnailTaskHeight
+                                      ? image.scaled(kThumbnailTaskWidth, kThumbnailTaskHeight, Qt::KeepAspectRatio)
                                       : image);
         r.obtained = !r.pixmap.isNull();
       }

@@ -17,13 +17,13 @@
 
 namespace {
 
-struct Release {
+struct WorkerDownloadRelease {
   void operator()(PtPreviewMediaInfo* p) const {
     if (p)
       p->DecrRefCount();
   }
 };
-using ItemHandle = std::unique_ptr<PtPreviewMediaInfo, Release>;
+using ItemHandle = std::unique_ptr<PtPreviewMediaInfo, WorkerDownloadRelease>;
 
 ItemHandle Get(PtPreviewModel* model, unsigned int id) {
   ItemHandle item(static_cast<PtPreviewMediaInfo*>(model->getModelMediaInfoPtr(id)));

@@ -27,7 +27,7 @@ namespace {
 constexpr int kWidth = 160;
 constexpr int kHeight = 120;
 
-QString FromUcs(const uint16_t* s, int max) {
+QString WorkerMediaFromUcs(const uint16_t* s, int max) {
   int n = 0;
   while (n < max && s[n])
     ++n;
@@ -125,7 +125,7 @@ int32_t PtImageThumbnailThread::loadMedia(IEnumMediaItem* items, const QString& 
     IMediaItem* media = r.mediaItem;
 
     // 2. Path and size on the device.
-    QString devicePath = FromUcs(r.itemName, kQuixNameUnits);
+    QString devicePath = WorkerMediaFromUcs(r.itemName, kQuixNameUnits);
     uint32_t size = 0;
     void* detailsOut = nullptr;
     if (media && media->QueryInterface(kIdMediaItemDetails, &detailsOut) && detailsOut) {
@@ -141,12 +141,12 @@ int32_t PtImageThumbnailThread::loadMedia(IEnumMediaItem* items, const QString& 
         post(kPtEvLoadingEnded);
         break;
       }
-      devicePath = FromUcs(buffer, 255);
+      devicePath = WorkerMediaFromUcs(buffer, 255);
     }
 
     // 3. The name; a device's name names a local file only as a plain leaf.
     const QString name =
-        FromUcs(r.itemName, kQuixNameUnits).normalized(QString::NormalizationForm_C);
+        WorkerMediaFromUcs(r.itemName, kQuixNameUnits).normalized(QString::NormalizationForm_C);
     if (!VerifiedCopy::IsSafeLeafName(name.toStdString())) {
       qDebug() << "Quix Thread: a device item's name is not a file name:" << name;
       if (media)
@@ -213,7 +213,7 @@ int32_t PtImageThumbnailThread::loadMedia(IEnumMediaItem* items, const QString& 
             auto* info = static_cast<ISinkDuplicateInfo*>(out);
             uint16_t buffer[257] = {};
             if (info->GetImportedFolder(n16, low, high, size, 0, buffer, 256) == kQuixOk)
-              item->setDuplicateFolderName(FromUcs(buffer, 256));
+              item->setDuplicateFolderName(WorkerMediaFromUcs(buffer, 256));
             info->Release();
           }
         }

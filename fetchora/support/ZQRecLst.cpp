@@ -19,7 +19,7 @@ ZQPoolRec* headerPool = nullptr;
 int32_t liveRecLsts = 0;
 std::mutex headerPoolLock;
 
-RecLst* NewHeader() {
+RecLst* ZQRecLstNewHeader() {
   std::lock_guard<std::mutex> lock(headerPoolLock);
   if (headerPool == nullptr) headerPool = _os_newZQPool(sizeof(RecLst), 0, -1, kHeaderPoolGuaranteed, 0);
   auto* list = static_cast<RecLst*>(_os_newZQElement(headerPool));
@@ -27,7 +27,7 @@ RecLst* NewHeader() {
   return list;
 }
 
-void FreeHeader(RecLst* list) {
+void ZQRecLstFreeHeader(RecLst* list) {
   std::lock_guard<std::mutex> lock(headerPoolLock);
   os_freeZQElement(headerPool, list);
   if (--liveRecLsts == 0) {
@@ -44,14 +44,14 @@ RecLst* _NewSizedRecLst(int32_t recordSize, int32_t bodyBytes, int32_t capacity,
   if (recordSize <= 0) ZQRaise(kZQErrBadParameter);
   if (capacity <= 0) capacity = kDefaultCapacity;
   if (growBy <= 0) growBy = kDefaultGrowBy;
-  RecLst* list = NewHeader();
+  RecLst* list = ZQRecLstNewHeader();
   std::memset(list, 0, sizeof *list);
   list->recordSize = recordSize;
   list->capacity = capacity;
   list->growBy = growBy;
   ZQGuard([&] { list->data = static_cast<uint8_t*>(_os_sureCalloc(static_cast<size_t>(capacity), recordSize, file, line)); },
           [&](int32_t code, const char* message) {
-            FreeHeader(list);
+            ZQRecLstFreeHeader(list);
             ZQRaiseException(code, message);
           });
   return list;
@@ -81,5 +81,5 @@ void _RecLstDispose(RecLst* list, const char*, int) {
   if (list == nullptr) return;
   _os_free(list->data);
   list->data = nullptr;
-  FreeHeader(list);
+  ZQRecLstFreeHeader(list);
 }

@@ -37,7 +37,7 @@ enum {
   kNonMatch = 253,
   kHidden = 254,
   kSmallHidden = 255,
-  kEmptyCheckBox = 272,
+  kDrawEmptyCheckBox = 272,
   kTickedCheckBox = 273,
   kCloseMatch = 287,
   kShadowCorner = 335,
@@ -47,15 +47,15 @@ enum {
   kDuplicate = 436,
   kInvalid = 460,
   kPlay = 485,
-  kScrubber = 490,
+  kDrawScrubber = 490,
   kPlayDisabled = 491,
 };
 
 constexpr int kMaxRequestSide = 4095;
-constexpr int kJapanese = 2;
+constexpr int kMediaThumbnailDrawJapanese = 2;
 const QColor kVideoGround(222, 222, 222);
 
-QPixmap Bitmap(int id) {
+QPixmap MediaThumbnailDrawBitmap(int id) {
   PtPixmaps* depot = TovikQt::pixDepot();
   return depot ? depot->getPixmap(id) : QPixmap();
 }
@@ -121,12 +121,12 @@ QImage ImageFromRows(long width, long height, long bytesPerLine, const unsigned 
 
 void DrawShadow(QPainter* painter, const QRect& g) {
   painter->drawPixmap(QRect(QPoint(g.right() - 1, g.top()), QPoint(g.right() + 2, g.bottom())),
-                      Bitmap(kShadowRight));
+                      MediaThumbnailDrawBitmap(kShadowRight));
   painter->drawPixmap(QRect(QPoint(g.left(), g.bottom() - 1), QPoint(g.right(), g.bottom() + 2)),
-                      Bitmap(kShadowBottom));
+                      MediaThumbnailDrawBitmap(kShadowBottom));
   painter->drawPixmap(
       QRect(QPoint(g.right() - 1, g.bottom() - 1), QPoint(g.right() + 2, g.bottom() + 2)),
-      Bitmap(kShadowCorner));
+      MediaThumbnailDrawBitmap(kShadowCorner));
 }
 
 } // namespace
@@ -282,22 +282,22 @@ void PtMediaThumbnailDraw::drawPixmapIcons(QPainter* painter, PtMediaThumbnailRe
                                            int y) {
   IPtModelMediaInfo* media = cell->mediaInfo();
   if (cell->hasPixmapTinyTagIcon())
-    painter->drawPixmap(cell->pixmapTinyTagIconsPosition(x, y), Bitmap(kTinyTag));
+    painter->drawPixmap(cell->pixmapTinyTagIconsPosition(x, y), MediaThumbnailDrawBitmap(kTinyTag));
   if (cell->hasPixmapHiddenIcon())
     painter->drawPixmap(cell->pixmapHiddenIconPosition(x, y),
-                        Bitmap(cell->smallIcons() ? kSmallHidden : kHidden));
+                        MediaThumbnailDrawBitmap(cell->smallIcons() ? kSmallHidden : kHidden));
   if (cell->mediaType() == 3)
-    painter->drawPixmap(cell->pixmapProjectIconPosition(x, y), Bitmap(kProjects));
+    painter->drawPixmap(cell->pixmapProjectIconPosition(x, y), MediaThumbnailDrawBitmap(kProjects));
   if (cell->isMediaTypeVideo() && !(cell->flags() & kThumbVideoControls))
-    painter->drawPixmap(cell->pixmapVideoIconPosition(x, y), Bitmap(kVideo));
+    painter->drawPixmap(cell->pixmapVideoIconPosition(x, y), MediaThumbnailDrawBitmap(kVideo));
   if (cell->hasOfflineIcon())
-    painter->drawPixmap(cell->pixmapOfflineIconPosition(x, y), Bitmap(kOffline));
+    painter->drawPixmap(cell->pixmapOfflineIconPosition(x, y), MediaThumbnailDrawBitmap(kOffline));
   if (cell->hasPixmapMatchIcon() && media) {
     const int match = media->getMediaMatchType();
     if (match == 4)
-      painter->drawPixmap(cell->pixmapMatchIconPosition(x, y), Bitmap(kCloseMatch));
+      painter->drawPixmap(cell->pixmapMatchIconPosition(x, y), MediaThumbnailDrawBitmap(kCloseMatch));
     else if (match == 5)
-      painter->drawPixmap(cell->pixmapMatchIconPosition(x, y), Bitmap(kNonMatch));
+      painter->drawPixmap(cell->pixmapMatchIconPosition(x, y), MediaThumbnailDrawBitmap(kNonMatch));
   }
   if (cell->hasPixmapLockIcon()) {
     painter->save();
@@ -310,10 +310,10 @@ void PtMediaThumbnailDraw::drawPixmapIcons(QPainter* painter, PtMediaThumbnailRe
       labelWidth = painter->fontMetrics().horizontalAdvance(label) + 12;
     }
     const QRect stripe = cell->lockStripeRect(x, y);
-    const QPixmap lock = Bitmap(kLock);
+    const QPixmap lock = MediaThumbnailDrawBitmap(kLock);
     if (stripe.width() < lock.width() + labelWidth)
       labelWidth = 0;
-    painter->drawPixmap(stripe, Bitmap(kLockTile));
+    painter->drawPixmap(stripe, MediaThumbnailDrawBitmap(kLockTile));
     const int iconX = stripe.left() + (stripe.width() - labelWidth - lock.width()) / 2;
     painter->drawPixmap(iconX, stripe.top() + (stripe.height() - lock.height()) / 2, lock);
     if (labelWidth > 0) {
@@ -324,11 +324,11 @@ void PtMediaThumbnailDraw::drawPixmapIcons(QPainter* painter, PtMediaThumbnailRe
     painter->restore();
   }
   if (cell->flags() & kThumbCheckBoxColumn)
-    painter->drawPixmap(cell->selectionRect(x, y).topLeft(), Bitmap(kEmptyCheckBox));
+    painter->drawPixmap(cell->selectionRect(x, y).topLeft(), MediaThumbnailDrawBitmap(kDrawEmptyCheckBox));
   if (cell->hasDuplicateIcon())
-    painter->drawPixmap(cell->pixmapDuplicateIconPosition(x, y), Bitmap(kDuplicate));
+    painter->drawPixmap(cell->pixmapDuplicateIconPosition(x, y), MediaThumbnailDrawBitmap(kDuplicate));
   if (cell->hasInvalidMediaIcon())
-    painter->drawPixmap(cell->pixmapDuplicateIconPosition(x, y), Bitmap(kInvalid));
+    painter->drawPixmap(cell->pixmapDuplicateIconPosition(x, y), MediaThumbnailDrawBitmap(kInvalid));
 }
 
 //===-- Lines under the picture --------------------------------------------------------===//
@@ -353,7 +353,7 @@ void PtMediaThumbnailDraw::drawTagIcons(QPainter* painter, PtMediaThumbnailRect*
   cell->buildTagTextLayoutInformation(painter->fontMetrics(), entries, false, x, y);
   for (const TagTextLayout& entry : entries) {
     if (entry.iconIndex != -1)
-      painter->drawPixmap(entry.iconPosition, Bitmap(entry.iconIndex));
+      painter->drawPixmap(entry.iconPosition, MediaThumbnailDrawBitmap(entry.iconIndex));
     else if (!entry.pixmap.isNull())
       painter->drawPixmap(entry.iconPosition, entry.pixmap);
     if (!entry.textRect.isEmpty())
@@ -419,7 +419,7 @@ void PtMediaThumbnailDraw::drawCaption(QPainter* painter, PtMediaThumbnailRect* 
   painter->setPen(TextColour());
   QFont font = PtGlobalPalette::getGlobalPalette()->mPrimaryFont;
   // The models here keep no caption records: every cell shows the prompt.
-  if (LocaleSettings::mCurrentLocale != kJapanese)
+  if (LocaleSettings::mCurrentLocale != kMediaThumbnailDrawJapanese)
     font.setItalic(true);
   painter->setFont(font);
   painter->drawText(cell->captionPosition(x, y), Qt::AlignCenter,
@@ -436,8 +436,8 @@ void PtMediaThumbnailDraw::drawVideoControls(QPainter* painter, PtMediaThumbnail
   if (cell->drawEnabledVideoControls() && cell->mediaInfo() &&
       cell->mediaInfo()->getVideoPlayPauseEnabled())
     play = kPlay;
-  painter->drawPixmap(cell->videoPlayAndStopRect(x, y), Bitmap(play));
-  painter->drawPixmap(cell->videoScrubberRect(x, y), Bitmap(kScrubber));
+  painter->drawPixmap(cell->videoPlayAndStopRect(x, y), MediaThumbnailDrawBitmap(play));
+  painter->drawPixmap(cell->videoScrubberRect(x, y), MediaThumbnailDrawBitmap(kDrawScrubber));
 }
 
 //===-- Selection and focus ------------------------------------------------------------===//
@@ -445,7 +445,7 @@ void PtMediaThumbnailDraw::drawVideoControls(QPainter* painter, PtMediaThumbnail
 void PtMediaThumbnailDraw::drawSelection(QPainter* painter, PtMediaThumbnailRect* cell,
                                          const QColor& colour, int x, int y) {
   if (cell->flags() & kThumbCheckBoxColumn)
-    painter->drawPixmap(cell->selectionRect(x, y).topLeft(), Bitmap(kTickedCheckBox));
+    painter->drawPixmap(cell->selectionRect(x, y).topLeft(), MediaThumbnailDrawBitmap(kTickedCheckBox));
   else
     drawOutline(painter, cell->selectionRect(x, y), colour, 3);
 }
@@ -453,7 +453,7 @@ void PtMediaThumbnailDraw::drawSelection(QPainter* painter, PtMediaThumbnailRect
 void PtMediaThumbnailDraw::clearSelection(QPainter* painter, PtMediaThumbnailRect* cell,
                                           const QColor& background, int x, int y) {
   if (cell->flags() & kThumbCheckBoxColumn) {
-    painter->drawPixmap(cell->selectionRect(x, y).topLeft(), Bitmap(kEmptyCheckBox));
+    painter->drawPixmap(cell->selectionRect(x, y).topLeft(), MediaThumbnailDrawBitmap(kDrawEmptyCheckBox));
     return;
   }
   const QRect selection = cell->selectionRect(x, y);
@@ -473,7 +473,7 @@ void PtMediaThumbnailDraw::drawDualSelectionCheckBox(QPainter* painter, PtMediaT
                                                      bool selected, int x, int y) {
   if (cell->flags() & kThumbDualCheckBox)
     painter->drawPixmap(cell->dualSelectionCheckBoxRect(x, y).topLeft(),
-                        Bitmap(selected ? kTickedCheckBox : kEmptyCheckBox));
+                        MediaThumbnailDrawBitmap(selected ? kTickedCheckBox : kDrawEmptyCheckBox));
 }
 
 void PtMediaThumbnailDraw::drawFocusRect(QPainter* painter, PtMediaThumbnailRect* cell, int x,

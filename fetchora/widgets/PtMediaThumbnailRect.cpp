@@ -35,7 +35,7 @@ enum {
 constexpr int kJapanese = 2;
 constexpr int kLineHeight = 22;
 
-QSize Bitmap(int id) {
+QSize MediaThumbnailRectBitmap(int id) {
   PtPixmaps* depot = TovikQt::pixDepot();
   return depot ? depot->getImage(id).size() : QSize(0, 0);
 }
@@ -289,7 +289,7 @@ QRect PtMediaThumbnailRect::numberRect(int x, int y, const QString& text) const 
 
 QRect PtMediaThumbnailRect::dualSelectionCheckBoxRect(int x, int y) const {
   const QRect box = pixmapBoundingRect(x, y);
-  return QRect(box.right() - 16, box.bottom() - Bitmap(kEmptyCheckBox).height() + 27, 16, 16);
+  return QRect(box.right() - 16, box.bottom() - MediaThumbnailRectBitmap(kEmptyCheckBox).height() + 27, 16, 16);
 }
 
 QRect PtMediaThumbnailRect::lockStripeRect(int x, int y) const {
@@ -302,24 +302,24 @@ QRect PtMediaThumbnailRect::lockStripeRect(int x, int y) const {
 
 QPoint PtMediaThumbnailRect::pixmapTinyTagIconsPosition(int x, int y) const {
   const QRect picture = pixmapRect(x, y);
-  const QSize icon = Bitmap(kTinyTagIcon);
+  const QSize icon = MediaThumbnailRectBitmap(kTinyTagIcon);
   return QPoint(picture.right() - icon.width() + 1, picture.bottom() - icon.height() + 1);
 }
 
 QPoint PtMediaThumbnailRect::pixmapHiddenIconPosition(int x, int y) const {
   const QRect picture = pixmapRect(x, y);
   return QPoint(picture.left() + 2,
-                picture.bottom() - Bitmap(smallIcons() ? kSmallHiddenIcon : kHiddenIcon).height());
+                picture.bottom() - MediaThumbnailRectBitmap(smallIcons() ? kSmallHiddenIcon : kHiddenIcon).height());
 }
 
 QPoint PtMediaThumbnailRect::pixmapProjectIconPosition(int x, int y) const {
   const QRect picture = pixmapRect(x, y);
-  return QPoint(picture.right() - Bitmap(kProjectsIcon).width() - 1, picture.top() + 1);
+  return QPoint(picture.right() - MediaThumbnailRectBitmap(kProjectsIcon).width() - 1, picture.top() + 1);
 }
 
 QPoint PtMediaThumbnailRect::pixmapVideoIconPosition(int x, int y) const {
   const QRect picture = pixmapRect(x, y);
-  const int w = Bitmap(kVideoIcon).width();
+  const int w = MediaThumbnailRectBitmap(kVideoIcon).width();
   QPoint point(picture.right() - w - 1, picture.top() + 1);
   if (mediaType() != 3) {
     int row = w;
@@ -341,7 +341,7 @@ QPoint PtMediaThumbnailRect::pixmapDuplicateIconPosition(int x, int y) const {
   const bool video = isMediaTypeVideo();
   const QRect r =
       video && (mFlags & kThumbVideoControls) ? GetVideoThumbnailSize(x, y) : pixmapRect(x, y);
-  const int w = Bitmap(kDuplicateIcon).width();
+  const int w = MediaThumbnailRectBitmap(kDuplicateIcon).width();
   QPoint point(r.right() - w - 1, r.top() + 1);
   if (video && !(mFlags & kThumbVideoControls)) {
     point.setX(pixmapVideoIconPosition(x, y).x() - w - 2);
@@ -358,7 +358,7 @@ QPoint PtMediaThumbnailRect::pixmapDuplicateIconPosition(int x, int y) const {
 }
 
 QRect PtMediaThumbnailRect::duplicateIconRect(int x, int y) const {
-  return QRect(pixmapDuplicateIconPosition(x, y), Bitmap(kDuplicateIcon));
+  return QRect(pixmapDuplicateIconPosition(x, y), MediaThumbnailRectBitmap(kDuplicateIcon));
 }
 
 QPoint PtMediaThumbnailRect::pixmapOfflineIconPosition(int x, int y) const {
@@ -368,7 +368,7 @@ QPoint PtMediaThumbnailRect::pixmapOfflineIconPosition(int x, int y) const {
   const QRect number = numberRect(x, y, mNumberText);
   if (!number.isEmpty())
     return QPoint(number.right() + 2, picture.top());
-  const int w = Bitmap(kOfflineIcon).width();
+  const int w = MediaThumbnailRectBitmap(kOfflineIcon).width();
   int px = picture.left();
   if (duplicateOrInvalid())
     px = pixmapDuplicateIconPosition(x, y).x() - w - 1;
@@ -381,7 +381,7 @@ QPoint PtMediaThumbnailRect::pixmapMatchIconPosition(int x, int y) const {
   if (!mMediaInfo || mMediaInfo->getMediaMatchType() == 1)
     return QPoint(0, 0);
   const QRect picture = pixmapRect(x, y);
-  return QPoint(picture.left() + (hasOfflineIcon() ? Bitmap(kOfflineIcon).width() + 2 : 0),
+  return QPoint(picture.left() + (hasOfflineIcon() ? MediaThumbnailRectBitmap(kOfflineIcon).width() + 2 : 0),
                 picture.top());
 }
 
@@ -389,14 +389,14 @@ QPoint PtMediaThumbnailRect::pixmapMatchIconPosition(int x, int y) const {
 
 QRect PtMediaThumbnailRect::videoPlayAndStopRect(int x, int y) const {
   const QRect box = pixmapBoundingRect(x, y);
-  const QSize play = Bitmap(kPlayButton);
+  const QSize play = MediaThumbnailRectBitmap(kPlayButton);
   return QRect(QPoint(box.left() + 2, box.bottom() - play.height()), play);
 }
 
 QRect PtMediaThumbnailRect::videoScrubberRect(int x, int y) const {
   const QRect box = pixmapBoundingRect(x, y);
   const int d = int(box.width() * 0.7858);
-  const int h = Bitmap(kScrubber).height();
+  const int h = MediaThumbnailRectBitmap(kScrubber).height();
   return QRect(box.right() - d, box.bottom() - h + 2, d, h);
 }
 

@@ -13,7 +13,7 @@
 
 namespace {
 
-QSize Bitmap(int id) {
+QSize QXFGridBannerLayoutBitmap(int id) {
   PtPixmaps* depot = TovikQt::pixDepot();
   return depot && id >= 0 ? depot->getImage(id).size() : QSize(0, 0);
 }
@@ -43,7 +43,7 @@ void PtQXFGridBannerDescriptionRect::updateBanner(const QSize& size, unsigned in
 
 QRect PtQXFGridBannerDescriptionRect::textPosition(const QFontMetrics&, int x, int y) const {
   const QRect i = boundingInsetFrameRect(x, y);
-  return Coords(i.left() + Bitmap(bannerIcon()).width() + 2, i.top(), i.right() / 2, i.bottom());
+  return Coords(i.left() + QXFGridBannerLayoutBitmap(bannerIcon()).width() + 2, i.top(), i.right() / 2, i.bottom());
 }
 
 void PtQXFGridBannerDescriptionRect::prepareCustomFolderInfo(const QFontMetrics& fm,
@@ -77,7 +77,7 @@ QPoint PtQXFGridBannerDescriptionRect::subFolderIconPosition(int x, int y) const
   if (mFolderPixmapIndex < 0)
     return QPoint(0, 0);
   const QRect i = boundingInsetFrameRect(x, y);
-  const QSize icon = Bitmap(mFolderPixmapIndex);
+  const QSize icon = QXFGridBannerLayoutBitmap(mFolderPixmapIndex);
   return QPoint(i.right() - icon.width() - 2,
                 i.top() + (i.bottom() - i.top() - icon.height() + 1) / 2);
 }
@@ -86,7 +86,7 @@ QRect PtQXFGridBannerDescriptionRect::subFolderIconRect(int x, int y) const {
   if (mFolderPixmapIndex < 0)
     return QRect();
   const QRect i = boundingInsetFrameRect(x, y);
-  const int width = Bitmap(mFolderPixmapIndex).width();
+  const int width = QXFGridBannerLayoutBitmap(mFolderPixmapIndex).width();
   const int left = i.right() - width - 2;
   return Coords(left, i.top(), left + width, i.bottom());
 }
@@ -94,7 +94,7 @@ QRect PtQXFGridBannerDescriptionRect::subFolderIconRect(int x, int y) const {
 QRect PtQXFGridBannerDescriptionRect::customNameTextPosition(const QFontMetrics& fm, int x,
                                                              int y) const {
   const QRect i = boundingInsetFrameRect(x, y);
-  const int icon = mFolderPixmapIndex > 0 ? Bitmap(mFolderPixmapIndex).width() + 2 : 0;
+  const int icon = mFolderPixmapIndex > 0 ? QXFGridBannerLayoutBitmap(mFolderPixmapIndex).width() + 2 : 0;
   const int right = i.right() - icon - 10;
   const int left = mHasCustomName ? right - fm.horizontalAdvance(mDefaultGroupName) - 2 : right;
   return Coords(left, i.top(), right, i.bottom());

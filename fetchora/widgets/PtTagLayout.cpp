@@ -14,9 +14,9 @@
 
 namespace {
 
-enum { kGenericTagIcon = 85, kFavoritesIcon = 17, kHiddenIcon = 18, kCollectionsIcon = 285 };
+enum { kTagGenericIcon = 85, kTagFavoritesIcon = 17, kTagHiddenIcon = 18, kTagCollectionsIcon = 285 };
 constexpr int kMaxTags = 100;
-constexpr int kJapanese = 2;
+constexpr int kTagLayoutJapanese = 2;
 
 bool Named(int category) {
   return category != PtTagLayoutListItem::kFavorites && category != PtTagLayoutListItem::kHidden;
@@ -24,7 +24,7 @@ bool Named(int category) {
 
 // Negative when a sorts before b.
 int CompareNames(const QString& a, const QString& b) {
-  if (LocaleSettings::mCurrentLocale == kJapanese)
+  if (LocaleSettings::mCurrentLocale == kTagLayoutJapanese)
     return AppUtils::shiftJISCompareStrings(a, b);
   return QString::localeAwareCompare(a.toLower(), b.toLower());
 }
@@ -156,7 +156,7 @@ int PtMediaThumbnailRect::buildTagTextLayoutInformation(const QFontMetrics& metr
   int left = line.right() + 4;
   TagTextLayout generic;
   if (overflow) {
-    generic.iconIndex = kGenericTagIcon;
+    generic.iconIndex = kTagGenericIcon;
     generic.iconPosition = QPoint(line.right() - 16, iconTop);
     left = line.right() - 16;
   }
@@ -183,9 +183,9 @@ int PtMediaThumbnailRect::buildTagTextLayoutInformation(const QFontMetrics& metr
       if (category == PtTagLayoutListItem::kFavorites || category == PtTagLayoutListItem::kHidden ||
           category == PtTagLayoutListItem::kCollections) {
         entry.tagIds = item.tagIds;
-        entry.iconIndex = category == PtTagLayoutListItem::kFavorites ? kFavoritesIcon
-                          : category == PtTagLayoutListItem::kHidden  ? kHiddenIcon
-                                                                      : kCollectionsIcon;
+        entry.iconIndex = category == PtTagLayoutListItem::kFavorites ? kTagFavoritesIcon
+                          : category == PtTagLayoutListItem::kHidden  ? kTagHiddenIcon
+                                                                      : kTagCollectionsIcon;
       } else if (!overflow) {
         entry.tagIds = item.tagIds;
         if (app)

@@ -32,7 +32,7 @@ QCursor pixmapCursor(int index, Qt::CursorShape fallback) {
   return QCursor(fallback);
 }
 
-bool Valid(const GridIndexDescription& d) { return !d.isEmpty(); }
+bool VScrollGridViewMouseValid(const GridIndexDescription& d) { return !d.isEmpty(); }
 
 bool farEnough(const QPoint& a, const QPoint& b) {
   return std::abs(a.x() - b.x()) >= kDragThreshold || std::abs(a.y() - b.y()) >= kDragThreshold;
@@ -98,7 +98,7 @@ void PtVScrollGridView::setGridCursor() {
 }
 
 void PtVScrollGridView::updateRollOvers(const QPoint& point) {
-  if (!Valid(mFirstDisplayed) || !Valid(mLastDisplayed) || !(mMetrics.displayFlags & 0x2000) ||
+  if (!VScrollGridViewMouseValid(mFirstDisplayed) || !VScrollGridViewMouseValid(mLastDisplayed) || !(mMetrics.displayFlags & 0x2000) ||
       !initialised() || mMemoryPixmap.isNull()) {
     mRollOver = point;
     return;

@@ -18,7 +18,7 @@ namespace {
 
 enum { kStopPixmap = 487, kPlayPixmap = 485, kVideoTick = 100 };
 
-void setBackground(QWidget* w) {
+void vScrollGridViewVideoSetBackground(QWidget* w) {
   QPalette pal = w->palette();
   pal.setColor(QPalette::Window, kVideoBackgroundColor);
   w->setPalette(pal);
@@ -75,8 +75,8 @@ void PtVScrollGridView::CreateVideoControls(int x, int y, PtMediaThumbnailRect& 
   const QPoint buttons = cell.videoPlayAndStopRect(x, y - s).topLeft();
   mStopButton->move(buttons);
   mResumeButton->move(buttons);
-  setBackground(mStopButton);
-  setBackground(mResumeButton);
+  vScrollGridViewVideoSetBackground(mStopButton);
+  vScrollGridViewVideoSetBackground(mResumeButton);
   mResumeButton->hide();
   mStopButton->show();
 
@@ -85,7 +85,7 @@ void PtVScrollGridView::CreateVideoControls(int x, int y, PtMediaThumbnailRect& 
   mVideoSlider->setMaxValue(mMovie->GetDurationInMilliseconds());
   mVideoSlider->setFixedSize(scrubber.width() + 2, scrubber.height());
   mVideoSlider->move(scrubber.topLeft());
-  setBackground(mVideoSlider);
+  vScrollGridViewVideoSetBackground(mVideoSlider);
   mVideoSlider->show();
 
   connect(mVideoSlider, &PtSlider::sliderPressed, this, &PtVScrollGridView::slotSliderPressed,

@@ -31,18 +31,18 @@ const QColor kSelectedBannerColor(190, 198, 225);
 
 namespace {
 
-constexpr unsigned kKeyboardAttributes = 0x305;
+constexpr unsigned kVScrollQXFGridViewKeyboardAttributes = 0x305;
 
-bool Japanese() { return LocaleSettings::mCurrentLocale == 2; }
-bool Valid(const GridIndexDescription& d) { return !d.isEmpty(); }
+bool VScrollQXFGridViewJapanese() { return LocaleSettings::mCurrentLocale == 2; }
+bool VScrollQXFGridViewValid(const GridIndexDescription& d) { return !d.isEmpty(); }
 QString Z(const char* key) { return PtZString::getZString(QString::fromUtf8(key)); }
 
-PtGlobalPalette* Palette() {
+PtGlobalPalette* VScrollQXFGridViewPalette() {
   PtGlobalPalette* palette = TovikQt::gPtApp ? TovikQt::gPtApp->getGlobalPalette() : nullptr;
   return palette ? palette : PtGlobalPalette::getGlobalPalette();
 }
 
-QPixmap Bitmap(int id) {
+QPixmap VScrollQXFGridViewBitmap(int id) {
   PtPixmaps* depot = TovikQt::pixDepot();
   return depot && id >= 0 ? depot->getPixmap(id) : QPixmap();
 }
@@ -75,7 +75,7 @@ PtVScrollQXFGridView::PtVScrollQXFGridView(IPtQXFGridDialog* dialog, QWidget* pa
                         model),
       mQuickViewer(dialog) {
   setObjectName(QStringLiteral("PtVScrollQXFGridView"));
-  mBannerFont = Palette()->mPrimaryFont;
+  mBannerFont = VScrollQXFGridViewPalette()->mPrimaryFont;
   if (mQuickViewer && !mQuickViewer->mGrid)
     mQuickViewer->mGrid = this;
   setMouseTracking(true);
@@ -268,7 +268,7 @@ QString PtVScrollQXFGridView::bannerText(unsigned int group) const {
   if (firstDate.year() == lastDate.year() && firstDate.month() == lastDate.month() &&
       firstDate.day() == lastDate.day()) {
     const QString format =
-        Japanese() ? QStringLiteral("yy MM dd hh:mm AP") : QStringLiteral("MMM d, yy hh:mm AP");
+        VScrollQXFGridViewJapanese() ? QStringLiteral("yy MM dd hh:mm AP") : QStringLiteral("MMM d, yy hh:mm AP");
     text = c.toString(firstDate.dateTime(), format);
     if (text.isEmpty())
       text = Z("$$$/PtVScrollQXFGridView/UnknownDate=Unknown Date");
@@ -281,7 +281,7 @@ QString PtVScrollQXFGridView::bannerText(unsigned int group) const {
         text += QStringLiteral(" - ") + lastText;
     }
   } else {
-    const QString format = Japanese() ? QStringLiteral("yy MM dd") : QStringLiteral("MMM d, yy");
+    const QString format = VScrollQXFGridViewJapanese() ? QStringLiteral("yy MM dd") : QStringLiteral("MMM d, yy");
     const QString first = c.toString(firstDate.dateTime().date(), format);
     text = first.isEmpty() ? Z("$$$/PtVScrollQXFGridView/UnknownDate=Unknown Date") : first;
     if (firstId != lastId) {
@@ -350,7 +350,7 @@ void PtVScrollQXFGridView::drawBanner(QPainter* painter, const PtGridLayoutPosit
   mBackground = saved;
 
   // Triangle.
-  painter->drawPixmap(rec->bannerIconPosition(x, y), Bitmap(rec->bannerIcon()));
+  painter->drawPixmap(rec->bannerIconPosition(x, y), VScrollQXFGridViewBitmap(rec->bannerIcon()));
 
   // Main text.
   const QFontMetrics fm(mBannerFont);
@@ -389,7 +389,7 @@ void PtVScrollQXFGridView::drawBanner(QPainter* painter, const PtGridLayoutPosit
                     fitted(rec->groupNameSeparator(), sepRect, mBannerFont));
   if (rec->hasCustomName()) {
     QFont italic = mBannerFont;
-    italic.setItalic(!Japanese());
+    italic.setItalic(!VScrollQXFGridViewJapanese());
     painter->setFont(italic);
     const QRect nameRect = rec->customNameTextPosition(fm, x, y);
     painter->drawText(nameRect, Qt::AlignLeft | Qt::AlignVCenter,
@@ -397,7 +397,7 @@ void PtVScrollQXFGridView::drawBanner(QPainter* painter, const PtGridLayoutPosit
     painter->setFont(mBannerFont);
   }
   if (rec->subFolderIcon() >= 0)
-    painter->drawPixmap(rec->subFolderIconPosition(x, y), Bitmap(rec->subFolderIcon()));
+    painter->drawPixmap(rec->subFolderIconPosition(x, y), VScrollQXFGridViewBitmap(rec->subFolderIcon()));
 }
 
 void PtVScrollQXFGridView::refreshVisibleGrid() {
@@ -441,7 +441,7 @@ void PtVScrollQXFGridView::handleItemClicked(const PtGridLayoutPosition& pos, in
     std::lock_guard<std::recursive_mutex> lock(mBannersMutex);
     PtQXFGridBannerDescriptionRect* rec = bannerRecord(group);
     rec->updateBanner(mCalculator->bannerSize(), group);
-    const QRect triangle(rec->bannerIconPosition(pos.x, pos.y), Bitmap(rec->bannerIcon()).size());
+    const QRect triangle(rec->bannerIconPosition(pos.x, pos.y), VScrollQXFGridViewBitmap(rec->bannerIcon()).size());
     const QRect field = rec->customNameTextPosition(fm, pos.x, pos.y);
     if (triangle.contains(lp)) {
       if (state & Qt::ControlModifier) {
@@ -543,7 +543,7 @@ void PtVScrollQXFGridView::resizeEvent(QResizeEvent* event) {
 
 void PtVScrollQXFGridView::updateRollOvers(const QPoint& point) {
   const QPoint before = mRollOver;
-  if (Valid(mLastDisplayed) && Valid(mFirstDisplayed) && initialised() && !mMemoryPixmap.isNull()) {
+  if (VScrollQXFGridViewValid(mLastDisplayed) && VScrollQXFGridViewValid(mFirstDisplayed) && initialised() && !mMemoryPixmap.isNull()) {
     const int scroll = mScrollBar->value();
     const QFontMetrics fm(mBannerFont);
     bool changed = false;
@@ -563,7 +563,7 @@ void PtVScrollQXFGridView::updateRollOvers(const QPoint& point) {
       if (in == field.contains(before))
         continue;
       QPainter painter(&mMemoryPixmap);
-      painter.setPen(in ? Palette()->mColor18
+      painter.setPen(in ? VScrollQXFGridViewPalette()->mColor18
                         : (rec->isSelected() ? kSelectedBannerColor : kNormalBannerColor));
       painter.setBrush(Qt::NoBrush);
       painter.drawRect(field.translated(0, mPixmapOffset).adjusted(0, 0, -1, -1));
@@ -576,7 +576,7 @@ void PtVScrollQXFGridView::updateRollOvers(const QPoint& point) {
 }
 
 void PtVScrollQXFGridView::setToolTips(bool install) {
-  if (mMediaIds.empty() || !initialised() || !Valid(mFirstDisplayed) || !Valid(mLastDisplayed))
+  if (mMediaIds.empty() || !initialised() || !VScrollQXFGridViewValid(mFirstDisplayed) || !VScrollQXFGridViewValid(mLastDisplayed))
     return;
   const bool wasShown = toolTipsShown();
   PtVScrollGridView::setToolTips(install);
@@ -595,7 +595,7 @@ void PtVScrollQXFGridView::setToolTips(bool install) {
       break;
     const PtQXFGridBannerDescriptionRect* rec = mBanners[unsigned(pos.index)];
     const int y = pos.y - top;
-    mToolTips.push_back({QRect(rec->bannerIconPosition(pos.x, y), Bitmap(rec->bannerIcon()).size()),
+    mToolTips.push_back({QRect(rec->bannerIconPosition(pos.x, y), VScrollQXFGridViewBitmap(rec->bannerIcon()).size()),
                          rec->isDisclosed() ? Z("$$$/PtVScrollQXFGridView/CloseBanner=Close")
                                             : Z("$$$/PtVScrollQXFGridView/OpenBanner=Open")});
     if (rec->isDuplicate())
@@ -613,7 +613,7 @@ void PtVScrollQXFGridView::setToolTips(bool install) {
 
 void PtVScrollQXFGridView::updateSelection(const PtSelectionList& previous, bool redrawAll) {
   if (!mMemoryPixmap.isNull() && mSelection && initialised() && !mMediaIds.empty() &&
-      (mMetrics.displayFlags & (0x80 | 0x40)) && Valid(mFirstDisplayed) && Valid(mLastDisplayed)) {
+      (mMetrics.displayFlags & (0x80 | 0x40)) && VScrollQXFGridViewValid(mFirstDisplayed) && VScrollQXFGridViewValid(mLastDisplayed)) {
     bool banners = false;
     {
       std::lock_guard<std::recursive_mutex> lock(mBannersMutex);
@@ -641,7 +641,7 @@ void PtVScrollQXFGridView::updateSelection(const PtSelectionList& previous, bool
 }
 
 void PtVScrollQXFGridView::modifySelection(eSelectionModifier modifier, bool extend) {
-  if (!mSelection || !(mAttributes & kKeyboardAttributes) || !initialised() || count() == 0)
+  if (!mSelection || !(mAttributes & kVScrollQXFGridViewKeyboardAttributes) || !initialised() || count() == 0)
     return;
   const PtSelectionList previous = mSelection->list();
   PtQXFVGridSelectionHelper helper(mSelection, mCalculator);

@@ -25,9 +25,9 @@
 
 namespace {
 
-QString Z(const char* key) { return PtZString::getZString(QString::fromLatin1(key)); }
+QString AlbumListViewDialogZ(const char* key) { return PtZString::getZString(QString::fromLatin1(key)); }
 
-bool IsJapanese() { return LocaleSettings::mCurrentLocale == 2; }
+bool AlbumListViewDialogIsJapanese() { return LocaleSettings::mCurrentLocale == 2; }
 
 } // namespace
 
@@ -40,7 +40,7 @@ PtAlbumListViewDialog::PtAlbumListViewDialog(const CPropTagInfo& remembered, ICo
       mCurrent(PtTagInfo::empty()), mRemembered(PtTagInfo::copy(remembered)) {
   setObjectName(QStringLiteral("select_tag_dialog"));
   setModal(true);
-  setWindowTitle(Z("$$$/Fetchora/AlbumListView/Dialog=Select An Album"));
+  setWindowTitle(AlbumListViewDialogZ("$$$/Fetchora/AlbumListView/Dialog=Select An Album"));
   constructDialog(mRemembered, root);
 }
 
@@ -80,7 +80,7 @@ void PtAlbumListViewDialog::constructDialog(const CPropTagInfo& remembered, ICol
           &PtAlbumListViewDialog::slotTagModified);
 
   mTagSortRow = new QWidget(this);
-  mTagSortLabel = new QLabel(Z("$$$/AlbumDialog/tagSortLabel=Name (Furigana):"), mTagSortRow);
+  mTagSortLabel = new QLabel(AlbumListViewDialogZ("$$$/AlbumDialog/tagSortLabel=Name (Furigana):"), mTagSortRow);
   mTagSortLabel->setObjectName(QStringLiteral("Album_tagSort_label"));
   mTagSortEdit = new QLineEdit(mTagSortRow);
   mTagSortEdit->setMaxLength(62);
@@ -93,13 +93,13 @@ void PtAlbumListViewDialog::constructDialog(const CPropTagInfo& remembered, ICol
   readingRow->addSpacing(3);
   readingRow->addWidget(mTagSortEdit);
   readingRow->addStretch(1);
-  if (!IsJapanese())
+  if (!AlbumListViewDialogIsJapanese())
     mTagSortRow->hide();
 
   auto* buttons = new QWidget(this);
-  mOkButton = new QPushButton(Z("$$$/PtZString/OK=OK"), buttons);
+  mOkButton = new QPushButton(AlbumListViewDialogZ("$$$/PtZString/OK=OK"), buttons);
   mOkButton->setObjectName(QStringLiteral("default_ok_button"));
-  mCancelButton = new QPushButton(Z("$$$/PtZString/Cancel=Cancel"), buttons);
+  mCancelButton = new QPushButton(AlbumListViewDialogZ("$$$/PtZString/Cancel=Cancel"), buttons);
   mCancelButton->setObjectName(QStringLiteral("default_cancel_button"));
   for (QPushButton* b : {mOkButton, mCancelButton}) {
     b->setDefault(false);
@@ -136,7 +136,7 @@ void PtAlbumListViewDialog::SlotNeitherSelected() { mOkButton->setEnabled(false)
 
 void PtAlbumListViewDialog::SlotCurrentSelectionChanged(const CPropTagInfo& record) {
   mCurrent = PtTagInfo::copy(record);
-  if (IsJapanese()) {
+  if (AlbumListViewDialogIsJapanese()) {
     mTagSortEdit->setEnabled(mCurrent.value1 == -1);
     mTagSortLabel->setEnabled(true);
   }
@@ -176,7 +176,7 @@ int32_t RunPicker(QWidget* parent, ICollection* root, CPropTagInfo* record) {
   }
   if (dialog->exec() == QDialog::Accepted) {
     CPropTagInfo chosen = dialog->selectedAlbumInfo();
-    if (IsJapanese())
+    if (AlbumListViewDialogIsJapanese())
       PtTagInfo::setName(chosen, PtTagInfo::name(chosen) + QLatin1Char('%') +
                                      PtAlbumListViewDialog::getTagSortStr());
     *record = chosen;

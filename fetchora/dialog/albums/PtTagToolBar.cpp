@@ -10,7 +10,7 @@
 
 namespace {
 
-QString Z(const char* key) { return PtZString::getZString(QString::fromLatin1(key)); }
+QString TagToolBarZ(const char* key) { return PtZString::getZString(QString::fromLatin1(key)); }
 
 PtToolButton* MakeButton(int image, QWidget* parent, const char* name) {
   auto* button = new PtToolButton(QString(), image, parent, name, 0, -1);
@@ -55,7 +55,7 @@ void PtTagToolBar::slotCurrentSelection(const selectionNameGroupPair& selection)
     mCreateButton->setEnabled(true);
     mRenameButton->setEnabled(false);
     mDeleteButton->setEnabled(false);
-    mCreateButton->setToolTip(Z("$$$/AlbumDialog/toolbar/newAlbum=Create new Album"));
+    mCreateButton->setToolTip(TagToolBarZ("$$$/AlbumDialog/toolbar/newAlbum=Create new Album"));
     mRenameButton->setToolTip(QString());
     mDeleteButton->setToolTip(QString());
     break;
@@ -64,8 +64,8 @@ void PtTagToolBar::slotCurrentSelection(const selectionNameGroupPair& selection)
     mRenameButton->setEnabled(true);
     mDeleteButton->setEnabled(true);
     mCreateButton->setToolTip(QString());
-    mRenameButton->setToolTip(Z("$$$/AlbumDialog/toolbar/renameAlbum=Rename %1 Album").arg(name));
-    mDeleteButton->setToolTip(Z("$$$/AlbumDialog/toolbar/deleteAlbum=Delete %1 Album").arg(name));
+    mRenameButton->setToolTip(TagToolBarZ("$$$/AlbumDialog/toolbar/renameAlbum=Rename %1 Album").arg(name));
+    mDeleteButton->setToolTip(TagToolBarZ("$$$/AlbumDialog/toolbar/deleteAlbum=Delete %1 Album").arg(name));
     break;
   case eSelectionAlbum:
     mCreateButton->setEnabled(false);
@@ -80,7 +80,7 @@ void PtTagToolBar::slotCurrentSelection(const selectionNameGroupPair& selection)
     mRenameButton->setEnabled(false);
     mDeleteButton->setEnabled(false);
     mCreateButton->setToolTip(
-        Z("$$$/AlbumDialog/toolBar/newAlbumundergroup=Create new Album under %1 Album Group")
+        TagToolBarZ("$$$/AlbumDialog/toolBar/newAlbumundergroup=Create new Album under %1 Album Group")
             .arg(name));
     mRenameButton->setToolTip(QString());
     mDeleteButton->setToolTip(QString());

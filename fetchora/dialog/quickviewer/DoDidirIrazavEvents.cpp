@@ -40,13 +40,13 @@
 
 namespace {
 
-QString Z(const char* key) { return PtZString::getZString(QString::fromLatin1(key)); }
+QString DoDidirIrazavEventsZ(const char* key) { return PtZString::getZString(QString::fromLatin1(key)); }
 
-const char* const kNoneDetected = "$$$/DoDidirIrazav/NoneDetected=<None Detected>";
-const char* const kSelectADevice = "$$$/DoDidirIrazav/SelectADevice=-- Select a Device --";
-const char* const kRefresh = "$$$/DoDidirIrazav/Refresh=< Refresh List >";
-const char* const kCustomGroups = "$$$/DoDidirIrazav/CustomGroupsAdvanced=Custom Groups(Advanced)";
-const char* const kCreatingCustomGroups =
+const char* const kDoDidirIrazavEventsNoneDetected = "$$$/DoDidirIrazav/NoneDetected=<None Detected>";
+const char* const kDoDidirIrazavEventsSelectADevice = "$$$/DoDidirIrazav/SelectADevice=-- Select a Device --";
+const char* const kDoDidirIrazavEventsRefresh = "$$$/DoDidirIrazav/Refresh=< Refresh List >";
+const char* const kDoDidirIrazavEventsCustomGroups = "$$$/DoDidirIrazav/CustomGroupsAdvanced=Custom Groups(Advanced)";
+const char* const kDoDidirIrazavEventsCreatingCustomGroups =
     "$$$/DoDidirIrazav/CreatingCustomGroupsAdvanced=< Creating Custom Groups... >";
 
 QString Text16(const uint16_t (&text)[kQuixNameUnits]) { return PtQuixSource::text(text); }
@@ -99,9 +99,9 @@ void DoDidirIrazav::handleEvent(QEvent* event) {
     mCopyFailureReported = false;
     mProgressDialog->reset();
     mProgressDialog->setCaptionStr(mClientAppName);
-    mProgressDialog->setMessageText(Z("$$$/DoDidirIrazav/CopyingFilesTo=To:"));
+    mProgressDialog->setMessageText(DoDidirIrazavEventsZ("$$$/DoDidirIrazav/CopyingFilesTo=To:"));
     mProgressDialog->setTotalSteps(static_cast<int>(mDownloadList.size()));
-    mProgressDialog->setFromMessageText(Z("$$$/DoDidirIrazav/CopyingFilesFrom=From:"));
+    mProgressDialog->setFromMessageText(DoDidirIrazavEventsZ("$$$/DoDidirIrazav/CopyingFilesFrom=From:"));
     mProgressDialog->setDeviceName(mCurrentDeviceName);
     mFileProgressShown.store(true);
     if (mParentWidget)
@@ -138,7 +138,7 @@ void DoDidirIrazav::handleEvent(QEvent* event) {
     if (!mLoadingNote->isHidden())
       mLoadingNote->hide();
     ask(AppUtils::getAppName(),
-        Z("$$$/DoDidirIrazav/FailedPluginLoadMessg=Failed to load plugins required to get media "
+        DoDidirIrazavEventsZ("$$$/DoDidirIrazav/FailedPluginLoadMessg=Failed to load plugins required to get media "
           "from devices."),
         ok, QString(), 0, -1, true);
     closeDialog();
@@ -155,7 +155,7 @@ void DoDidirIrazav::handleEvent(QEvent* event) {
       mShotDatesKnown = false;
       if (mSubFolderPresetCombo->currentIndex() > 2)
         slotSubFolderPresetSelected(mSubFolderPresetCombo->currentIndex());
-      const QString none = Z("$$$/DoDidirIrazav/NoFilesFound=No Valid Files Found");
+      const QString none = DoDidirIrazavEventsZ("$$$/DoDidirIrazav/NoFilesFound=No Valid Files Found");
       if (!mDeviceMediaList.empty())
         slotImportStatusChanged();
       else
@@ -187,35 +187,35 @@ void DoDidirIrazav::handleEvent(QEvent* event) {
   case kPtEvStartGetPhoto: startGetPhotoOperation(); break;
   case kPtEvLowDiskSpace:
     warn(AppUtils::getAppName(),
-         Z("$$$/DoDidirIrazav/LowDiskSpace=Your system is low on disk space, and %1 could not "
+         DoDidirIrazavEventsZ("$$$/DoDidirIrazav/LowDiskSpace=Your system is low on disk space, and %1 could not "
            "obtain files from the device. Remove some files to free up disk space and try again.")
              .arg(AppUtils::getAppName()));
     break;
   case kPtEvImportCancelled:
     if (gridEmpty) {
-      ask(Z("$$$/DoDidirIrazav/AcquireCanceledCaption=%1").arg(mClientAppName),
-          Z("$$$/DoDidirIrazav/ImageAcquisitionCanceled=Import Canceled"), ok, QString(), 0, -1);
+      ask(DoDidirIrazavEventsZ("$$$/DoDidirIrazav/AcquireCanceledCaption=%1").arg(mClientAppName),
+          DoDidirIrazavEventsZ("$$$/DoDidirIrazav/ImageAcquisitionCanceled=Import Canceled"), ok, QString(), 0, -1);
       setSelectDeviceState();
     }
     break;
   case kPtEvTrayEmpty:
-    warn(Z("$$$/DoDidirIrazav/ScannerTrayEmptyCaption=Paper Tray is Empty"),
-         Z("$$$/DoDidirIrazav/ScannerTrayEmpty=There is no paper or media available for "
+    warn(DoDidirIrazavEventsZ("$$$/DoDidirIrazav/ScannerTrayEmptyCaption=Paper Tray is Empty"),
+         DoDidirIrazavEventsZ("$$$/DoDidirIrazav/ScannerTrayEmpty=There is no paper or media available for "
            "scanning."));
     break;
   case kPtEvPaperJam:
-    warn(Z("$$$/DoDidirIrazav/ScannerPaperJamCaption=%1").arg(mClientAppName),
-         Z("$$$/DoDidirIrazav/ScannerPaperJam=Paper is jammed in the scanner. Clear the paper jam "
+    warn(DoDidirIrazavEventsZ("$$$/DoDidirIrazav/ScannerPaperJamCaption=%1").arg(mClientAppName),
+         DoDidirIrazavEventsZ("$$$/DoDidirIrazav/ScannerPaperJam=Paper is jammed in the scanner. Clear the paper jam "
            "and then try scanning again."));
     break;
   case kPtEvInvalidFile:
-    warn(Z("$$$/DoDidirIrazav/InvalidFile=Invalid File"),
-         Z("$$$/DoDidirIrazav/InvalidFileMessg=Failed to obtain files from the device. The file "
+    warn(DoDidirIrazavEventsZ("$$$/DoDidirIrazav/InvalidFile=Invalid File"),
+         DoDidirIrazavEventsZ("$$$/DoDidirIrazav/InvalidFileMessg=Failed to obtain files from the device. The file "
            "received from the device is invalid or not recognized."));
     break;
   case kPtEvFileTooLarge:
-    warn(Z("$$$/DoDidirIrazav/InvalidFileSizeCaption=%1").arg(mClientAppName),
-         Z("$$$/DoDidirIrazav/InvalidFileSizeMessg=Failed to obtain files from the device. The "
+    warn(DoDidirIrazavEventsZ("$$$/DoDidirIrazav/InvalidFileSizeCaption=%1").arg(mClientAppName),
+         DoDidirIrazavEventsZ("$$$/DoDidirIrazav/InvalidFileSizeMessg=Failed to obtain files from the device. The "
            "file size exceeds the maximum size allowed. To decrease the file size, try reducing "
            "the image resolution or dimensions."));
     break;
@@ -231,7 +231,7 @@ void DoDidirIrazav::handleEvent(QEvent* event) {
     break;
   case kPtEvShowConnectingNote: {
     const QString text =
-        Z("$$$/DoDidirIrazav/ConnectingToDevice=Connecting to device... Please wait.");
+        DoDidirIrazavEventsZ("$$$/DoDidirIrazav/ConnectingToDevice=Connecting to device... Please wait.");
     if (mMode != eQuickViewerAutoDownload) {
       mLoadingNote->setText(text);
       if (PtPixmaps* pixmaps = TovikQt::pixDepot())
@@ -264,7 +264,7 @@ void DoDidirIrazav::handleEvent(QEvent* event) {
   case kPtEvCopyFailed: onCopyFailed(); break;
   case kPtEvFoundCount: {
     ++mFoundCount;
-    const QString text = Z("$$$/DoDidirIrazav/Found=Found: %1").arg(mFoundCount);
+    const QString text = DoDidirIrazavEventsZ("$$$/DoDidirIrazav/Found=Found: %1").arg(mFoundCount);
     if (mMode != eQuickViewerAutoDownload) {
       mLoadingNote->setBottomText(text);
       if (mLoadingNote->isHidden() && !mSourceUI.load())
@@ -280,20 +280,20 @@ void DoDidirIrazav::handleEvent(QEvent* event) {
     show();
     const QString text =
         static_cast<int>(event->type()) == kPtEvSinkBusy
-            ? Z("$$$/DoDidirirazav/UnableToSendPhotosAppBusy=Files cannot be sent to %1 as the "
+            ? DoDidirIrazavEventsZ("$$$/DoDidirirazav/UnableToSendPhotosAppBusy=Files cannot be sent to %1 as the "
                 "application is currently busy. Please close any open dialog in the application "
                 "and try again.")
-            : Z("$$$/DoDidirirazav/UnableToSendPhotos=Files cannot be sent to %1 as the "
+            : DoDidirIrazavEventsZ("$$$/DoDidirirazav/UnableToSendPhotos=Files cannot be sent to %1 as the "
                 "application failed to launch.");
     const int answer =
-        ask(AppUtils::getAppName(), text.arg(mClientAppName), Z("$$$/DoDidirIrazav/Retry=&Retry"),
-            Z("$$$/DoDidirIrazav/Exit=&Exit"), 1, -1);
+        ask(AppUtils::getAppName(), text.arg(mClientAppName), DoDidirIrazavEventsZ("$$$/DoDidirIrazav/Retry=&Retry"),
+            DoDidirIrazavEventsZ("$$$/DoDidirIrazav/Exit=&Exit"), 1, -1);
     mRetryImport.store(answer == 0 ? 1 : 0);
     break;
   }
   case kPtEvAllDuplicates:
     ask(AppUtils::getAppName(),
-        Z("$$$/DoDidirirazav/DuplicatesSelectedMessage=The files you have selected for import "
+        DoDidirIrazavEventsZ("$$$/DoDidirirazav/DuplicatesSelectedMessage=The files you have selected for import "
           "already exist in your catalog, and hence cannot be brought into %1. However, the files "
           "have been copied to your hard disk and can be located at:\n\n%2")
             .arg(AppUtils::getAppName(), mEffectiveTargetDir),
@@ -383,7 +383,7 @@ void DoDidirIrazav::onEnumerationStart() {
   mFoundCount = 0;
   mAutoGroupsReady = false;
   mShotDateCensus.clear();
-  const QString customGroups = Z(kCustomGroups);
+  const QString customGroups = DoDidirIrazavEventsZ(kDoDidirIrazavEventsCustomGroups);
   if (mSubFolderPresetCombo->currentText() == customGroups) {
     mCustomGroupsArrangement = 0;
     mAutoGroupBox->hide();
@@ -396,7 +396,7 @@ void DoDidirIrazav::onEnumerationStart() {
   if (last >= 0 && mSubFolderPresetCombo->itemText(last) == customGroups &&
       mMode == eQuickViewerAdvanced) {
     const QSignalBlocker blocker(mSubFolderPresetCombo);
-    mSubFolderPresetCombo->setItemText(last, Z(kCreatingCustomGroups));
+    mSubFolderPresetCombo->setItemText(last, DoDidirIrazavEventsZ(kDoDidirIrazavEventsCreatingCustomGroups));
   }
   {
     const QSignalBlocker blocker(mAutoGroupSlider);
@@ -439,7 +439,7 @@ void DoDidirIrazav::onEnumerationEnd() {
     disconnect(mLoadingNote, &PtNoteDialog::signalKeyEscape, this,
                &DoDidirIrazav::slotStopLoadingThumbnails);
   const unsigned int n = mDeviceMediaList.size();
-  mAutoIngestLabel->setText(Z("$$$/DoDidirIrazav/DeviceNameWithItems=%1 (%2 Files)")
+  mAutoIngestLabel->setText(DoDidirIrazavEventsZ("$$$/DoDidirIrazav/DeviceNameWithItems=%1 (%2 Files)")
                                 .arg(mDeviceCombo->currentText(), QString::number(n)));
   mSelectFolderWidget->setEnabled(true);
   if (n > 0) {
@@ -489,13 +489,13 @@ void DoDidirIrazav::onEnumerationEnd() {
     slotProgressStartStop(false);
   } else {
     const int last = mSubFolderPresetCombo->count() - 1;
-    if (last >= 0 && mSubFolderPresetCombo->itemText(last) == Z(kCreatingCustomGroups) &&
+    if (last >= 0 && mSubFolderPresetCombo->itemText(last) == DoDidirIrazavEventsZ(kDoDidirIrazavEventsCreatingCustomGroups) &&
         mMode == eQuickViewerAdvanced) {
       const QSignalBlocker blocker(mSubFolderPresetCombo);
-      mSubFolderPresetCombo->setItemText(last, Z(kCustomGroups));
+      mSubFolderPresetCombo->setItemText(last, DoDidirIrazavEventsZ(kDoDidirIrazavEventsCustomGroups));
     }
     applyEmptyGridWatermark();
-    setStatusText(Z("$$$/DoDidirIrazav/NoFilesFound=No Valid Files Found"));
+    setStatusText(DoDidirIrazavEventsZ("$$$/DoDidirIrazav/NoFilesFound=No Valid Files Found"));
   }
   if (!mLoadingNote->isHidden())
     mLoadingNote->hide();
@@ -503,14 +503,14 @@ void DoDidirIrazav::onEnumerationEnd() {
 
   if (mMode == eQuickViewerAutoDownload) {
     if (n > 0 && mDuplicateCount.load() == n) {
-      mDownloadAreaLabel->setText(Z("$$$/DoDidirIrazav/NoNewFiles=No New Files Found"));
+      mDownloadAreaLabel->setText(DoDidirIrazavEventsZ("$$$/DoDidirIrazav/NoNewFiles=No New Files Found"));
       mAutoIngestLabel->setText(
-          Z("$$$/DoDidirIrazav/DeviceNameWithAllDuplicates=%1 (%2 Duplicates)")
+          DoDidirIrazavEventsZ("$$$/DoDidirIrazav/DeviceNameWithAllDuplicates=%1 (%2 Duplicates)")
               .arg(mDeviceCombo->currentText(), QString::number(mDuplicateCount.load())));
     } else if (n > 0) {
       setTargetDir();
     } else {
-      mDownloadAreaLabel->setText(Z("$$$/DoDidirIrazav/NoFilesFound=No Valid Files Found"));
+      mDownloadAreaLabel->setText(DoDidirIrazavEventsZ("$$$/DoDidirIrazav/NoFilesFound=No Valid Files Found"));
     }
     if (mAutoDownloadRunning)
       QTimer::singleShot(1000, this, &DoDidirIrazav::slotUpdateProgressBar);
@@ -563,7 +563,7 @@ void DoDidirIrazav::onCopyStopped() {
   if (ClientSupportsImport()) {
     const int answer =
         ask(mClientAppName,
-            Z("$$$/DoDidirIrazav/StoppedCopyingMessgText=Stopped copying files to hard "
+            DoDidirIrazavEventsZ("$$$/DoDidirIrazav/StoppedCopyingMessgText=Stopped copying files to hard "
               "disk.\n\nFiles already copied to hard disk will be available at:\n\n%1\n\nDo you "
               "want to continue and import these files into %2?")
                 .arg(mEffectiveTargetDir, mClientAppName),
@@ -576,7 +576,7 @@ void DoDidirIrazav::onCopyStopped() {
     return;
   }
   ask(mClientAppName,
-      Z("$$$/DoDidirIrazav/StoppedCopyingMessgTextNoImport=Stopped copying files to hard "
+      DoDidirIrazavEventsZ("$$$/DoDidirIrazav/StoppedCopyingMessgTextNoImport=Stopped copying files to hard "
         "disk.\n\nFiles already copied to hard disk will be available at:\n\n%1")
           .arg(mEffectiveTargetDir),
       PtZString::getOKString(), QString(), 0, -1);
@@ -589,7 +589,7 @@ void DoDidirIrazav::onCopyFailed() {
   const QString ok = PtZString::getOKString();
   if (mLowDiskSpace.load()) {
     ask(mClientAppName,
-        Z("$$$/DoDidirIrazav/LowDiskSpaceFailure=The primary destination folder is low on disk "
+        DoDidirIrazavEventsZ("$$$/DoDidirIrazav/LowDiskSpaceFailure=The primary destination folder is low on disk "
           "space, and could not obtain all files from the device. Please select a different "
           "folder or cleanup disk space and try again."),
         ok, QString(), 0, -1);
@@ -597,8 +597,8 @@ void DoDidirIrazav::onCopyFailed() {
   } else if (mFolderFailed.load()) {
     const QString name =
         QuickViewerRules::shortenName(QFileInfo(QDir::cleanPath(mTargetFolder)).fileName());
-    ask(Z("$$$/DoDidirIrazav/FolderCreationFailedCaption=Folder Cannot be Created"),
-        Z("$$$/DoDidirIrazav/CannotCreateSpecifiedFolder=%1\n\nCannot create the specified "
+    ask(DoDidirIrazavEventsZ("$$$/DoDidirIrazav/FolderCreationFailedCaption=Folder Cannot be Created"),
+        DoDidirIrazavEventsZ("$$$/DoDidirIrazav/CannotCreateSpecifiedFolder=%1\n\nCannot create the specified "
           "folder. The folder name is invalid or you do not have the permission to save to the "
           "specified directory.")
             .arg(name),
@@ -613,8 +613,8 @@ void DoDidirIrazav::onCopyFailed() {
         name = item->currentFileName();
         item->DecrRefCount();
       }
-    ask(Z("$$$/DoDidirIrazav/FileCreationFailedCaption=File Cannot be Created"),
-        Z("$$$/DoDidirIrazav/CannotCreateSpecifiedFile=%1\n\nCannot create the specified file. "
+    ask(DoDidirIrazavEventsZ("$$$/DoDidirIrazav/FileCreationFailedCaption=File Cannot be Created"),
+        DoDidirIrazavEventsZ("$$$/DoDidirIrazav/CannotCreateSpecifiedFile=%1\n\nCannot create the specified file. "
           "The file name is invalid or you do not have the permission to save to the specified "
           "directory.")
             .arg(QuickViewerRules::shortenName(name)),
@@ -622,25 +622,25 @@ void DoDidirIrazav::onCopyFailed() {
     mNameFailed.store(0);
     mStopImport = true;
   } else if (mCopiedCount.load() == 0) {
-    ask(Z("$$$/DoDidirIrazav/FilesNotObtainedCaption=Files were Not Obtained from Device"),
-        Z("$$$/DoDidirIrazav/FilesNotObtainedMessg=%1 cannot obtain files from this device. "
+    ask(DoDidirIrazavEventsZ("$$$/DoDidirIrazav/FilesNotObtainedCaption=Files were Not Obtained from Device"),
+        DoDidirIrazavEventsZ("$$$/DoDidirIrazav/FilesNotObtainedMessg=%1 cannot obtain files from this device. "
           "Please ensure that the device is connected properly, or that the battery is charged, "
           "and try again.")
             .arg(mClientAppName),
         ok, QString(), 0, -1, true);
     mStopImport = true;
   } else if (ClientSupportsImport()) {
-    ask(Z("$$$/DoDidirIrazav/AllFilesNotObtainedCaption=Files were Not Obtained from Device"),
-        Z("$$$/DoDidirIrazav/AllFilesNotObtainedMessg=Cannot obtain all files from this device. "
+    ask(DoDidirIrazavEventsZ("$$$/DoDidirIrazav/AllFilesNotObtainedCaption=Files were Not Obtained from Device"),
+        DoDidirIrazavEventsZ("$$$/DoDidirIrazav/AllFilesNotObtainedMessg=Cannot obtain all files from this device. "
           "Please ensure that the device is connected properly, or that the battery is charged. "
           "The files that have been obtained till now will be sent to %1.")
             .arg(mClientAppName),
         ok, QString(), 0, -1, true);
   } else {
     // "%1" twice: the first takes the client's name, the second the folder.
-    ask(Z("$$$/DoDidirIrazav/AllFilesNotObtainedCaption=Files were Not Obtained from Device"),
+    ask(DoDidirIrazavEventsZ("$$$/DoDidirIrazav/AllFilesNotObtainedCaption=Files were Not Obtained from Device"),
         QuickViewerRules::fillInOrder(
-            Z("$$$/DoDidirIrazav/AllFilesNotObtainedMessgNoImport=%1 cannot obtain all files from "
+            DoDidirIrazavEventsZ("$$$/DoDidirIrazav/AllFilesNotObtainedMessgNoImport=%1 cannot obtain all files from "
               "this device. Please ensure that the device is connected properly, or that the "
               "battery is charged.\n\nFiles already copied to hard disk will be available "
               "at:\n\n%1"),
@@ -673,9 +673,9 @@ void DoDidirIrazav::onGroupsReady() {
   {
     const QSignalBlocker blocker(mSubFolderPresetCombo);
     const int last = mSubFolderPresetCombo->count() - 1;
-    if (last >= 0 && mSubFolderPresetCombo->itemText(last) == Z(kCreatingCustomGroups) &&
+    if (last >= 0 && mSubFolderPresetCombo->itemText(last) == DoDidirIrazavEventsZ(kDoDidirIrazavEventsCreatingCustomGroups) &&
         mMode == eQuickViewerAdvanced)
-      mSubFolderPresetCombo->setItemText(last, Z(kCustomGroups));
+      mSubFolderPresetCombo->setItemText(last, DoDidirIrazavEventsZ(kDoDidirIrazavEventsCustomGroups));
   }
   if (mAutoGroups) {
     const QSignalBlocker blocker(mAutoGroupSlider);
@@ -726,16 +726,16 @@ void DoDidirIrazav::onDeviceNotConnected(QEvent* event) {
        e->name() == mSources[static_cast<std::size_t>(mCurrentSourceIndex)].name());
   if (!current)
     return;
-  const QString caption = e->retry() ? Z("$$$/DoDidirIrazav/GetThumbnailsFailure=Failed to Connect")
-                                     : Z("$$$/DoDidirIrazav/DeviceNotAvailable=Failed to Connect");
-  const QString text = e->retry() ? Z("$$$/DoDidirIrazav/GetThumbnailsFailureMsg=%1\n\nFailed to "
+  const QString caption = e->retry() ? DoDidirIrazavEventsZ("$$$/DoDidirIrazav/GetThumbnailsFailure=Failed to Connect")
+                                     : DoDidirIrazavEventsZ("$$$/DoDidirIrazav/DeviceNotAvailable=Failed to Connect");
+  const QString text = e->retry() ? DoDidirIrazavEventsZ("$$$/DoDidirIrazav/GetThumbnailsFailureMsg=%1\n\nFailed to "
                                       "obtain thumbnails from the device. "
                                       "The device is not connected or is busy.")
-                                  : Z("$$$/DoDidirIrazav/DeviceNotAvailableMsg=%1\n\nThe device is "
+                                  : DoDidirIrazavEventsZ("$$$/DoDidirIrazav/DeviceNotAvailableMsg=%1\n\nThe device is "
                                       "not connected or is busy. Please "
                                       "connect the device and try again.");
-  const int answer = ask(caption, text.arg(mCurrentDeviceName), Z("$$$/DoDidirIrazav/Retry=&Retry"),
-                         Z("$$$/DoDidirIrazav/Cancel=&Cancel"), 1, -1);
+  const int answer = ask(caption, text.arg(mCurrentDeviceName), DoDidirIrazavEventsZ("$$$/DoDidirIrazav/Retry=&Retry"),
+                         DoDidirIrazavEventsZ("$$$/DoDidirIrazav/Cancel=&Cancel"), 1, -1);
   if (answer == 0) {
     mFirstSelection = true;
     QTimer::singleShot(0, this, &DoDidirIrazav::slotDeviceChanged);
@@ -794,8 +794,8 @@ void DoDidirIrazav::onPluginMessage(bool confirmation) {
 //===-- Device list ---------------------------------------------------------------===//
 
 void DoDidirIrazav::displaySources() {
-  const QString selectText = Z(kSelectADevice), noneText = Z(kNoneDetected),
-                refreshText = Z(kRefresh);
+  const QString selectText = DoDidirIrazavEventsZ(kDoDidirIrazavEventsSelectADevice), noneText = DoDidirIrazavEventsZ(kDoDidirIrazavEventsNoneDetected),
+                refreshText = DoDidirIrazavEventsZ(kDoDidirIrazavEventsRefresh);
   mCurrentDeviceName = mDeviceCombo->currentText();
   mDeviceCombo->clear();
 
@@ -815,7 +815,7 @@ void DoDidirIrazav::displaySources() {
   if (mSources.empty()) {
     mDeviceCombo->addItem(noneText);
     mCurrentDeviceName = noneText;
-    setStatusText(Z("$$$/DoDidirIrazav/NoDeviceFound=No Device Found"));
+    setStatusText(DoDidirIrazavEventsZ("$$$/DoDidirIrazav/NoDeviceFound=No Device Found"));
     mDeviceCombo->addItem(refreshText);
     mFirstSourceListing = false;
     return;
@@ -865,7 +865,7 @@ void DoDidirIrazav::displaySources() {
 }
 
 void DoDidirIrazav::setSelectDeviceState() {
-  const QString selectText = Z(kSelectADevice);
+  const QString selectText = DoDidirIrazavEventsZ(kDoDidirIrazavEventsSelectADevice);
   mSelectFolderWidget->hide();
   mSelectFolderExplicitlyHidden = true;
   if (mDeviceCombo->count() == 0 || mDeviceCombo->itemText(mDeviceCombo->count() - 1) != selectText)
@@ -882,7 +882,7 @@ void DoDidirIrazav::setSelectDeviceState() {
     return;
   }
   mDeviceCombo->setCurrentIndex(mDeviceCombo->count() - 1);
-  setStatusText(Z("$$$/DoDidirIrazav/NoDeviceSelectedStatusText=No Device has been Selected"));
+  setStatusText(DoDidirIrazavEventsZ("$$$/DoDidirIrazav/NoDeviceSelectedStatusText=No Device has been Selected"));
   mCurrentDeviceName = selectText;
   mPreviousDeviceName = selectText;
   setClearGridState();
@@ -911,7 +911,7 @@ void DoDidirIrazav::setClearGridState() {
   for (const auto& [button, tip] : tips)
     if (button->isEnabled()) {
       button->setEnabled(false);
-      button->setToolTip(Z(tip));
+      button->setToolTip(DoDidirIrazavEventsZ(tip));
     }
   mImageCount.store(0);
   mVideoCount.store(0);
@@ -936,7 +936,7 @@ void DoDidirIrazav::applyFilterToolTips() {
   for (const auto& r : rows)
     if (r.button->isEnabled())
       r.button->setToolTip(
-          Z(r.button->isChecked() ? r.hide : r.show) + QStringLiteral(" - ") +
+          DoDidirIrazavEventsZ(r.button->isChecked() ? r.hide : r.show) + QStringLiteral(" - ") +
           QKeySequence(QString::fromLatin1(r.keys)).toString(QKeySequence::NativeText));
 }
 
@@ -1026,30 +1026,30 @@ void DoDidirIrazav::applyFilterAndUpdateGrid(bool clearBanners, bool keepView, b
 void DoDidirIrazav::applyEmptyGridWatermark() {
   const unsigned int total = mImageCount.load() + mVideoCount.load() + mAudioCount.load();
   QString text;
-  if (mDeviceCombo->currentText() == Z(kSelectADevice)) {
-    text = Z("$$$/DoDidirIrazav/PleaseSelectDeviceWatermark=Please select a device to get media.");
+  if (mDeviceCombo->currentText() == DoDidirIrazavEventsZ(kDoDidirIrazavEventsSelectADevice)) {
+    text = DoDidirIrazavEventsZ("$$$/DoDidirIrazav/PleaseSelectDeviceWatermark=Please select a device to get media.");
   } else if (!mImageFilter->isEnabled() && !mAudioFilter->isEnabled() &&
              !mVideoFilter->isEnabled()) {
     const int state = mCurrentSource.sourceClass;
-    text = state == 2 ? Z("$$$/DoDidirIrazav/NoMediaInSelectedFoldersWatermark=The selected "
+    text = state == 2 ? DoDidirIrazavEventsZ("$$$/DoDidirIrazav/NoMediaInSelectedFoldersWatermark=The selected "
                           "folder(s) does not "
                           "contain any supported media.")
-           : (state == 3 || state == 8) ? Z("$$$/DoDidirIrazav/NoMediaSelectedWatermark=No media "
+           : (state == 3 || state == 8) ? DoDidirIrazavEventsZ("$$$/DoDidirIrazav/NoMediaSelectedWatermark=No media "
                                             "selected, or the device does not contain "
                                             "any supported media.")
-                                        : Z("$$$/DoDidirIrazav/MediaNotFoundWatermark=This device "
+                                        : DoDidirIrazavEventsZ("$$$/DoDidirIrazav/MediaNotFoundWatermark=This device "
                                             "does not contain any supported media.");
   } else if (!mFiltersWidget->isHidden()) {
     const bool anyOn = (mImageFilter->isEnabled() && mImageFilter->isChecked()) ||
                        (mAudioFilter->isEnabled() && mAudioFilter->isChecked()) ||
                        (mVideoFilter->isEnabled() && mVideoFilter->isChecked());
-    text = anyOn ? Z("$$$/DoDidirIrazav/FilteredMediaNotFoundWatermark=All files found for the "
+    text = anyOn ? DoDidirIrazavEventsZ("$$$/DoDidirIrazav/FilteredMediaNotFoundWatermark=All files found for the "
                      "selected media type "
                      "are duplicates.\nTo view duplicate files, select \"Show Duplicates\" from "
                      "the toolbar.\n( The "
                      "device contains %1 valid media file(s) )")
                        .arg(total)
-                 : Z("$$$/DoDidirIrazav/NoMediaTypesSelected=To view files on device, select the "
+                 : DoDidirIrazavEventsZ("$$$/DoDidirIrazav/NoMediaTypesSelected=To view files on device, select the "
                      "desired \"Show\" "
                      "button from the toolbar.\n( The device contains %1 valid media file(s) )")
                        .arg(total);
@@ -1110,7 +1110,7 @@ void DoDidirIrazav::slotToggleDuplicateFilter(bool on) {
 void DoDidirIrazav::setTargetDir(const QString&) {
   if (mCurrentDeviceName.isEmpty())
     return;
-  const QString prefix = Z("$$$/DoDidirIrazav/AutoIngest/CopyTo=Copy To:");
+  const QString prefix = DoDidirIrazavEventsZ("$$$/DoDidirIrazav/AutoIngest/CopyTo=Copy To:");
   const QFontMetrics metrics(mDownloadAreaLabel->font());
   QString fitted;
   AppUtils::fitPath(

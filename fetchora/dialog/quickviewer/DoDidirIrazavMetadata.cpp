@@ -14,7 +14,7 @@
 
 namespace {
 
-QString Z(const char* key) { return PtZString::getZString(QString::fromLatin1(key)); }
+QString DoDidirIrazavMetadataZ(const char* key) { return PtZString::getZString(QString::fromLatin1(key)); }
 
 } // namespace
 
@@ -82,7 +82,7 @@ void DoDidirIrazav::slotNeedToUpdateMetadataGroupBox(int index) {
     for (QWidget* w : list)
       w->hide();
     const QString fallback =
-        Z("$$$/DoDidirIrazav/MetadataSummaryDefault=No Metadata Template Selected");
+        DoDidirIrazavMetadataZ("$$$/DoDidirIrazav/MetadataSummaryDefault=No Metadata Template Selected");
     QFont font = mMetadataSummary->font();
     font.setItalic(LocaleSettings::mCurrentLocale != 2);
     mMetadataSummary->setFont(font);

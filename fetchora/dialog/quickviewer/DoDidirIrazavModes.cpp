@@ -30,12 +30,12 @@
 
 namespace {
 
-QString Z(const char* key) { return PtZString::getZString(QString::fromLatin1(key)); }
+QString DoDidirIrazavModesZ(const char* key) { return PtZString::getZString(QString::fromLatin1(key)); }
 
-const char* const kNoneDetected = "$$$/DoDidirIrazav/NoneDetected=<None Detected>";
-const char* const kSelectADevice = "$$$/DoDidirIrazav/SelectADevice=-- Select a Device --";
-const char* const kCustomGroups = "$$$/DoDidirIrazav/CustomGroupsAdvanced=Custom Groups(Advanced)";
-const char* const kCreatingCustomGroups =
+const char* const kDoDidirIrazavModesNoneDetected = "$$$/DoDidirIrazav/NoneDetected=<None Detected>";
+const char* const kDoDidirIrazavModesSelectADevice = "$$$/DoDidirIrazav/SelectADevice=-- Select a Device --";
+const char* const kDoDidirIrazavModesCustomGroups = "$$$/DoDidirIrazav/CustomGroupsAdvanced=Custom Groups(Advanced)";
+const char* const kDoDidirIrazavModesCreatingCustomGroups =
     "$$$/DoDidirIrazav/CreatingCustomGroupsAdvanced=< Creating Custom Groups... >";
 
 // Moves widget to position index of the layout of newParent (the end for -1).
@@ -73,8 +73,8 @@ bool DoDidirIrazav::customGroupWarningDeclined() {
     return false;
   bool dontShow = false;
   const int answer = askWithCheckBox(
-      Z("$$$/DoDidirIrazav/ModeSwitchCustomGroupWarningCaption=Changes will be lost"),
-      Z("$$$/DoDidirIrazav/ModeSwitchCustomGroupWarningMessage=Custom groups and its associated "
+      DoDidirIrazavModesZ("$$$/DoDidirIrazav/ModeSwitchCustomGroupWarningCaption=Changes will be lost"),
+      DoDidirIrazavModesZ("$$$/DoDidirIrazav/ModeSwitchCustomGroupWarningMessage=Custom groups and its associated "
         "information will be lost, if you switch to Standard dialog. Do you want to continue?"),
       dontShow, PtZString::getYesString(), PtZString::getNoString());
   if (dontShow)
@@ -98,8 +98,8 @@ void DoDidirIrazav::recomputeStatusFor(int mode) {
   mMode = mode;
   slotImportStatusChanged();
   const QString combo = mDeviceCombo->currentText();
-  if (mStatusText.isEmpty() && (mGrid->getGridMediaCount() == 0 || combo == Z(kSelectADevice) ||
-                                combo == Z(kNoneDetected)))
+  if (mStatusText.isEmpty() && (mGrid->getGridMediaCount() == 0 || combo == DoDidirIrazavModesZ(kDoDidirIrazavModesSelectADevice) ||
+                                combo == DoDidirIrazavModesZ(kDoDidirIrazavModesNoneDetected)))
     setStatusText(kept);
   mMode = previous;
 }
@@ -235,15 +235,15 @@ void DoDidirIrazav::layOutAdvanced(bool fromStandard) {
 
   if (mAutoGroupSupported) {
     const QString last = mSubFolderPresetCombo->itemText(mSubFolderPresetCombo->count() - 1);
-    if (last != Z(kCustomGroups) && last != Z(kCreatingCustomGroups)) {
+    if (last != DoDidirIrazavModesZ(kDoDidirIrazavModesCustomGroups) && last != DoDidirIrazavModesZ(kDoDidirIrazavModesCreatingCustomGroups)) {
       const QString combo = mDeviceCombo->currentText();
       const bool selected =
-          !combo.isEmpty() && combo != Z(kNoneDetected) && combo != Z(kSelectADevice);
-      mSubFolderPresetCombo->addItem(selected && !mAutoGroupsReady ? Z(kCreatingCustomGroups)
-                                                                   : Z(kCustomGroups));
+          !combo.isEmpty() && combo != DoDidirIrazavModesZ(kDoDidirIrazavModesNoneDetected) && combo != DoDidirIrazavModesZ(kDoDidirIrazavModesSelectADevice);
+      mSubFolderPresetCombo->addItem(selected && !mAutoGroupsReady ? DoDidirIrazavModesZ(kDoDidirIrazavModesCreatingCustomGroups)
+                                                                   : DoDidirIrazavModesZ(kDoDidirIrazavModesCustomGroups));
     }
   }
-  mLocationGroup->setTitle(Z("$$$/DoDidirIrazav/SaveOptions=Save Options"));
+  mLocationGroup->setTitle(DoDidirIrazavModesZ("$$$/DoDidirIrazav/SaveOptions=Save Options"));
   mAutoIngest->hide();
   if (mSink.ui) {
     int width = mRenameLabelH->width();
@@ -309,12 +309,12 @@ void DoDidirIrazav::layOutStandard() {
   mSourcePreview->show();
   mSourceGroup->show();
   MoveInto(mSourceGroup, mOptionsFrame, 0);
-  mLocationGroup->setTitle(Z("$$$/DoDidirIrazav/MinimalMode/ImportSettings=Import Settings"));
+  mLocationGroup->setTitle(DoDidirIrazavModesZ("$$$/DoDidirIrazav/MinimalMode/ImportSettings=Import Settings"));
 
   // The custom groups give way to the subfolder preset of their name format.
   if (mAutoGroupSupported &&
       mSubFolderPresetCombo->currentIndex() == mSubFolderPresetCombo->count() - 1 &&
-      mSubFolderPresetCombo->currentText() == Z(kCustomGroups)) {
+      mSubFolderPresetCombo->currentText() == DoDidirIrazavModesZ(kDoDidirIrazavModesCustomGroups)) {
     const bool sameAsGroup = gSameAsGroupCustomName >= 0 &&
                              mRenameCombo->currentIndex() == gSameAsGroupCustomName;
     const int preset = subfolderPresetForGroupFormat();
@@ -335,7 +335,7 @@ void DoDidirIrazav::layOutStandard() {
     const QSignalBlocker a(mSubFolderPresetCombo), b(mRenameCombo);
     const int last = mSubFolderPresetCombo->count() - 1;
     const QString text = mSubFolderPresetCombo->itemText(last);
-    if (text == Z(kCreatingCustomGroups) || text == Z(kCustomGroups)) {
+    if (text == DoDidirIrazavModesZ(kDoDidirIrazavModesCreatingCustomGroups) || text == DoDidirIrazavModesZ(kDoDidirIrazavModesCustomGroups)) {
       mSubFolderPresetCombo->removeItem(last);
       if (mRenameCombo->count() > 0 && mRenameCombo->itemText(mRenameCombo->count() - 1) == text)
         mRenameCombo->removeItem(mRenameCombo->count() - 1);
@@ -456,8 +456,8 @@ void DoDidirIrazav::setAutoDownloadWidgetState(int mode) {
   const bool deviceSelected = mCurrentSourceIndex >= 0 &&
                               static_cast<std::size_t>(mCurrentSourceIndex) < mSources.size();
   mAutoDownloadRow->setVisible(mAutoDownloadAvailable && mode != eQuickViewerAutoDownload &&
-                               deviceSelected && combo != Z(kSelectADevice) &&
-                               combo != Z(kNoneDetected));
+                               deviceSelected && combo != DoDidirIrazavModesZ(kDoDidirIrazavModesSelectADevice) &&
+                               combo != DoDidirIrazavModesZ(kDoDidirIrazavModesNoneDetected));
 }
 
 void DoDidirIrazav::setFixedLabelWidth(int width) {
@@ -496,8 +496,8 @@ void DoDidirIrazav::slotUpdateProgressBar() {
   bar->repaint();
   const QString text =
       somethingToDownload
-          ? Z("$$$/DoDidirIrazav/AutoIngest/TimeLabel=Download will begin in %1 seconds")
-          : Z("$$$/DoDidirIrazav/AutoIngest/DialogCloseTimeLabel=Dialog will close in %1 seconds");
+          ? DoDidirIrazavModesZ("$$$/DoDidirIrazav/AutoIngest/TimeLabel=Download will begin in %1 seconds")
+          : DoDidirIrazavModesZ("$$$/DoDidirIrazav/AutoIngest/DialogCloseTimeLabel=Dialog will close in %1 seconds");
   mCountdownLabel->setText(text.arg(bar->mTotalSteps - old - 1));
   if (mAutoDownloadRunning)
     QTimer::singleShot(1000, this, &DoDidirIrazav::slotUpdateProgressBar);
@@ -508,16 +508,16 @@ void DoDidirIrazav::slotShowAutodownloadTip() {
     mPopupTip = new PtPopupTip(this, "autodownload_tip", true);
   const QString first =
       mCurrentSource.sourceType == kSourceMobile
-          ? Z("$$$/DoDidirIrazav/AutomaticDownloadTipMessage=Whenever %1 is connected, Tovik "
+          ? DoDidirIrazavModesZ("$$$/DoDidirIrazav/AutomaticDownloadTipMessage=Whenever %1 is connected, Tovik "
               "Fetchora will automatically download files from the device. Default values found "
               "in Preferences will be used for downloading.")
                 .arg(mDeviceCombo->currentText())
-          : Z("$$$/DoDidirIrazav/AutomaticDownloadTipGenericMessage=Whenever any device is "
+          : DoDidirIrazavModesZ("$$$/DoDidirIrazav/AutomaticDownloadTipGenericMessage=Whenever any device is "
               "connected, Tovik Fetchora will automatically download files from the device. "
               "Default values found in Preferences will be used for downloading.");
   const QList<PtPopupTipItem> items{
       PtPopupTipItem(first),
-      PtPopupTipItem(Z("$$$/DoDidirIrazav/AutomaticDownloadTipResetMessage=Automatic Download "
+      PtPopupTipItem(DoDidirIrazavModesZ("$$$/DoDidirIrazav/AutomaticDownloadTipResetMessage=Automatic Download "
                        "option can be reset from Preferences."))};
   mPopupTip->showPopup(mAutoDownloadTipButton, items, 220, 10, 0, true);
 }

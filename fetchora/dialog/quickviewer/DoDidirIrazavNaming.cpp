@@ -45,12 +45,12 @@ int gIndexGroupFormatShotDate_yyyymmdd = -1, gIndexGroupFormatShotDate_yymmdd = 
 
 namespace {
 
-QString Z(const char* key) { return PtZString::getZString(QString::fromLatin1(key)); }
+QString DoDidirIrazavNamingZ(const char* key) { return PtZString::getZString(QString::fromLatin1(key)); }
 
-const char* const kNoneDetected = "$$$/DoDidirIrazav/NoneDetected=<None Detected>";
-const char* const kSelectADevice = "$$$/DoDidirIrazav/SelectADevice=-- Select a Device --";
-const char* const kCustomGroups = "$$$/DoDidirIrazav/CustomGroupsAdvanced=Custom Groups(Advanced)";
-const char* const kCreatingCustomGroups =
+const char* const kDoDidirIrazavNamingNoneDetected = "$$$/DoDidirIrazav/NoneDetected=<None Detected>";
+const char* const kDoDidirIrazavNamingSelectADevice = "$$$/DoDidirIrazav/SelectADevice=-- Select a Device --";
+const char* const kDoDidirIrazavNamingCustomGroups = "$$$/DoDidirIrazav/CustomGroupsAdvanced=Custom Groups(Advanced)";
+const char* const kDoDidirIrazavNamingCreatingCustomGroups =
     "$$$/DoDidirIrazav/CreatingCustomGroupsAdvanced=< Creating Custom Groups... >";
 const char* const kCustomNameText = "$$$/DoDidirIrazav/CustomName=Custom Name";
 
@@ -156,7 +156,7 @@ bool DoDidirIrazav::DateValues::operator<(const DateValues& o) const {
 
 bool DoDidirIrazav::deviceSelected() const {
   const QString text = mDeviceCombo->currentText();
-  return text != Z(kNoneDetected) && text != Z(kSelectADevice);
+  return text != DoDidirIrazavNamingZ(kDoDidirIrazavNamingNoneDetected) && text != DoDidirIrazavNamingZ(kDoDidirIrazavNamingSelectADevice);
 }
 
 //===-- The lists --------------------------------------------------------------------===//
@@ -165,14 +165,14 @@ int DoDidirIrazav::populateSubFolderPresetsCombo() {
   const QSignalBlocker blocker(mSubFolderPresetCombo);
   mSubFolderPresetCombo->clear();
   const bool dayFirst = mDayFirst != 0;
-  mSubFolderPresetCombo->addItem(Z("$$$/DoDidirIrazav/None=None"));
-  mSubFolderPresetCombo->addItem(Z(kCustomNameText));
+  mSubFolderPresetCombo->addItem(DoDidirIrazavNamingZ("$$$/DoDidirIrazav/None=None"));
+  mSubFolderPresetCombo->addItem(DoDidirIrazavNamingZ(kCustomNameText));
   mSubFolderPresetCombo->addItem(PtDateForms::fill(PtDateForms::todayText(), dateSeparator()));
   for (PtDateForm form : ListedForms())
     mSubFolderPresetCombo->addItem(
         PtDateForms::fill(PtDateForms::shotDateText(form, dayFirst), dateSeparator()));
   if (mAutoGroupSupported)
-    mSubFolderPresetCombo->addItem(Z(kCustomGroups));
+    mSubFolderPresetCombo->addItem(DoDidirIrazavNamingZ(kDoDidirIrazavNamingCustomGroups));
   return 1;
 }
 
@@ -192,7 +192,7 @@ int DoDidirIrazav::populateGroupNamePresetsCombo() {
   }
   gIndexGroupFormatCustomName = mGroupFormatCombo->count();
   mGroupFormatCombo->addItem(dayFirst || gDefaultGroupNameStr.isEmpty()
-                                 ? Z("$$$/DoDidirIrazav/GroupFormatCustomName=Custom Name")
+                                 ? DoDidirIrazavNamingZ("$$$/DoDidirIrazav/GroupFormatCustomName=Custom Name")
                                  : gDefaultGroupNameStr);
   for (PtDateForm form : forms) {
     *kGroupDateCustom[static_cast<int>(form)] = mGroupFormatCombo->count();
@@ -213,14 +213,14 @@ int DoDidirIrazav::populateRenamePresetsCombo() {
     *index = -1;
   const bool dayFirst = mDayFirst != 0;
   const QChar sep = dateSeparator();
-  const QString custom = Z(kCustomNameText);
+  const QString custom = DoDidirIrazavNamingZ(kCustomNameText);
   const QString plus = QStringLiteral(" + ");
   const std::vector<PtDateForm> forms = ListedForms();
   const auto add = [this](int& index, const QString& text) {
     index = mRenameCombo->count();
     mRenameCombo->addItem(text);
   };
-  add(gDoNotRename, Z("$$$/DoDidirIrazav/DoNotRename=Do not rename files"));
+  add(gDoNotRename, DoDidirIrazavNamingZ("$$$/DoDidirIrazav/DoNotRename=Do not rename files"));
   add(gTodayDate_yyyymmdd, PtDateForms::fill(PtDateForms::todayText(), sep));
   for (PtDateForm form : forms)
     add(*kShotDate[static_cast<int>(form)],
@@ -232,9 +232,9 @@ int DoDidirIrazav::populateRenamePresetsCombo() {
   for (PtDateForm form : forms)
     add(*kCustomShotDate[static_cast<int>(form)],
         custom + plus + PtDateForms::fill(PtDateForms::shotDateText(form, dayFirst), sep));
-  add(gSameAsSubFolderName, Z("$$$/DoDidirIrazav/SameAsSubFolderName=Same as Subfolder Name"));
-  add(gBatchRename, Z("$$$/DoDidirIrazav/BatchRename=Advanced Rename..."));
-  mSameAsGroupText = Z("$$$/DoDidirIrazav/SameAsGroupCustomName=Same as Group's Custom Name");
+  add(gSameAsSubFolderName, DoDidirIrazavNamingZ("$$$/DoDidirIrazav/SameAsSubFolderName=Same as Subfolder Name"));
+  add(gBatchRename, DoDidirIrazavNamingZ("$$$/DoDidirIrazav/BatchRename=Advanced Rename..."));
+  mSameAsGroupText = DoDidirIrazavNamingZ("$$$/DoDidirIrazav/SameAsGroupCustomName=Same as Group's Custom Name");
   gSameAsGroupCustomName = gBatchRename + 1;
   gPresetWithCustomNameFirstStart = gShotDateWCustomNameFirst_yyyymmdd;
   gPresetWithCustomNameFirstEnd =
@@ -290,12 +290,12 @@ void DoDidirIrazav::slotSubFolderPresetSelected(int p) {
   // and a device is open.
   if (mAutoGroupSupported) {
     const QString t = mSubFolderPresetCombo->itemText(p);
-    if (t == Z(kCreatingCustomGroups) || (t == Z(kCustomGroups) && !deviceSelected())) {
+    if (t == DoDidirIrazavNamingZ(kDoDidirIrazavNamingCreatingCustomGroups) || (t == DoDidirIrazavNamingZ(kDoDidirIrazavNamingCustomGroups) && !deviceSelected())) {
       const QSignalBlocker blocker(mSubFolderPresetCombo);
       mSubFolderPresetCombo->setCurrentIndex(mPreviousSubfolderPreset);
       return;
     }
-    if (t != Z(kCustomGroups) && gSameAsGroupCustomName >= 0 &&
+    if (t != DoDidirIrazavNamingZ(kDoDidirIrazavNamingCustomGroups) && gSameAsGroupCustomName >= 0 &&
         mRenameCombo->count() > gSameAsGroupCustomName &&
         mRenameCombo->itemText(mRenameCombo->count() - 1) == mSameAsGroupText) {
       const QSignalBlocker blocker(mRenameCombo);
@@ -305,7 +305,7 @@ void DoDidirIrazav::slotSubFolderPresetSelected(int p) {
         mRenameCombo->setCurrentIndex(gDoNotRename);
     }
   }
-  const bool customGroups = mAutoGroupSupported && mSubFolderPresetCombo->itemText(p) == Z(kCustomGroups);
+  const bool customGroups = mAutoGroupSupported && mSubFolderPresetCombo->itemText(p) == DoDidirIrazavNamingZ(kDoDidirIrazavNamingCustomGroups);
 
   // 3: the custom-name edit belongs to Custom Name.
   {
@@ -365,15 +365,15 @@ void DoDidirIrazav::slotSubFolderPresetSelected(int p) {
     mCustomGroupsArrangement = 1;
     const int m = mCustomGroupSubfolders;
     text = base + QStringLiteral("/[") +
-           (m > 0 ? QString::number(m) + QLatin1Char(' ') + Z("$$$/DoDidirIrazav/Subfolders=subfolders")
-                  : Z("$$$/DoDidirIrazav/CustomGroups=Custom Groups")) +
+           (m > 0 ? QString::number(m) + QLatin1Char(' ') + DoDidirIrazavNamingZ("$$$/DoDidirIrazav/Subfolders=subfolders")
+                  : DoDidirIrazavNamingZ("$$$/DoDidirIrazav/CustomGroups=Custom Groups")) +
            QLatin1Char(']');
   } else if (SubfolderFormAt(p) >= 0) {
     const int n = static_cast<int>(mShotDateCensus.size());
     text = base + QStringLiteral("/[") +
-           (n == 1   ? QStringLiteral("1 ") + Z("$$$/DoDidirIrazav/Subfolder=subfolder")
-            : n > 1 ? QString::number(n) + QLatin1Char(' ') + Z("$$$/DoDidirIrazav/Subfolders=subfolders")
-                    : Z("$$$/DoDidirIrazav/ShotDate=Shot Date")) +
+           (n == 1   ? QStringLiteral("1 ") + DoDidirIrazavNamingZ("$$$/DoDidirIrazav/Subfolder=subfolder")
+            : n > 1 ? QString::number(n) + QLatin1Char(' ') + DoDidirIrazavNamingZ("$$$/DoDidirIrazav/Subfolders=subfolders")
+                    : DoDidirIrazavNamingZ("$$$/DoDidirIrazav/ShotDate=Shot Date")) +
            QLatin1Char(']');
   }
   mEffectiveTargetDir = QDir::cleanPath(QDir(text).absolutePath());
@@ -477,9 +477,9 @@ QString DoDidirIrazav::shotDateRange() const {
   if (dated.empty())
     return QString();
   const QString format =
-      Japanese()   ? Z("$$$/DoDidirIrazav/QXFDateFormatJapaneseOnly=yyyy/MM/dd")
-      : mDayFirst ? Z("$$$/DoDidirIrazav/QXFDateFormatEuropean=dd/MM/yyyy")
-                  : Z("$$$/DoDidirIrazav/QXFDateFormatUS=MM/dd/yyyy");
+      Japanese()   ? DoDidirIrazavNamingZ("$$$/DoDidirIrazav/QXFDateFormatJapaneseOnly=yyyy/MM/dd")
+      : mDayFirst ? DoDidirIrazavNamingZ("$$$/DoDidirIrazav/QXFDateFormatEuropean=dd/MM/yyyy")
+                  : DoDidirIrazavNamingZ("$$$/DoDidirIrazav/QXFDateFormatUS=MM/dd/yyyy");
   const auto text = [&](const DateValues& v) {
     return QDate(v.year, v.month, v.day).toString(format);
   };

@@ -14,10 +14,10 @@
 
 namespace {
 
-QString Z(const char* key) { return PtZString::getZString(QString::fromLatin1(key)); }
+QString DoDidirIrazavPrefsZ(const char* key) { return PtZString::getZString(QString::fromLatin1(key)); }
 
-const char* const kCustomGroups = "$$$/DoDidirIrazav/CustomGroupsAdvanced=Custom Groups(Advanced)";
-const char* const kCreatingCustomGroups =
+const char* const kDoDidirIrazavPrefsCustomGroups = "$$$/DoDidirIrazav/CustomGroupsAdvanced=Custom Groups(Advanced)";
+const char* const kDoDidirIrazavPrefsCreatingCustomGroups =
     "$$$/DoDidirIrazav/CreatingCustomGroupsAdvanced=< Creating Custom Groups... >";
 
 QString Utf8(const std::string& text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
@@ -80,8 +80,8 @@ void DoDidirIrazav::SetInitialStateBasedOnQXFPreferences(bool& notShown) {
   }
   // 5: a stored index out of the list, or one of the custom groups, is None.
   if (subfolder < 0 || subfolder >= mSubFolderPresetCombo->count() ||
-      mSubFolderPresetCombo->itemText(subfolder) == Z(kCustomGroups) ||
-      mSubFolderPresetCombo->itemText(subfolder) == Z(kCreatingCustomGroups))
+      mSubFolderPresetCombo->itemText(subfolder) == DoDidirIrazavPrefsZ(kDoDidirIrazavPrefsCustomGroups) ||
+      mSubFolderPresetCombo->itemText(subfolder) == DoDidirIrazavPrefsZ(kDoDidirIrazavPrefsCreatingCustomGroups))
     subfolder = 0;
   mSubFolderPresetCombo->setCurrentIndex(subfolder);
   slotSubFolderPresetSelected(subfolder);
@@ -125,7 +125,7 @@ void DoDidirIrazav::SaveQXFPreferences() {
   mPrefs.targetFolder[259] = 0;
   // 2.
   const QString subfolder = mSubFolderPresetCombo->currentText();
-  if (subfolder != Z(kCustomGroups) && subfolder != Z(kCreatingCustomGroups))
+  if (subfolder != DoDidirIrazavPrefsZ(kDoDidirIrazavPrefsCustomGroups) && subfolder != DoDidirIrazavPrefsZ(kDoDidirIrazavPrefsCreatingCustomGroups))
     mPrefs.subfolderPreset = mSubFolderPresetCombo->currentIndex();
   if (mAutoDownloadCheck && mAutoDownloadCheck->isChecked())
     mPrefs.autoSubfolderPreset = mPrefs.subfolderPreset;

@@ -32,10 +32,10 @@
 
 namespace {
 
-QString Z(const char* key) { return PtZString::getZString(QString::fromLatin1(key)); }
+QString DoDidirIrazavUIZ(const char* key) { return PtZString::getZString(QString::fromLatin1(key)); }
 
 QLabel* Label(const char* key, QWidget* parent, const char* name, bool hidden = false) {
-  auto* label = new QLabel(Z(key), parent);
+  auto* label = new QLabel(DoDidirIrazavUIZ(key), parent);
   label->setObjectName(QString::fromLatin1(name));
   if (hidden)
     label->hide();
@@ -99,7 +99,7 @@ void DoDidirIrazav::constructSourceAndOptions() {
   top->addWidget(mLeftFrame, 99);
 
   // Source area: the preview, then the device row and the status line.
-  mSourceGroup = new QGroupBox(Z("$$$/DoDidirIrazav/StepOneMessage=Source"), mLeftFrame);
+  mSourceGroup = new QGroupBox(DoDidirIrazavUIZ("$$$/DoDidirIrazav/StepOneMessage=Source"), mLeftFrame);
   mSourceGroup->setObjectName(QStringLiteral("quickviewer.left.upper.group"));
   auto* sourceRow = new QHBoxLayout(mSourceGroup);
   mSourcePreview = new CImageDownloadPreview(mSourceGroup, 140, 120, mDarkAppearance);
@@ -190,9 +190,9 @@ void DoDidirIrazav::constructSourceAndOptions() {
             "target_directory");
   const QFontMetrics fm(mDownloadAreaLabel->font());
   const int areaWidth = qMax(
-      200, qMax(fm.horizontalAdvance(Z("$$$/DoDidirIrazav/AutoIngest/DialogCloseTimeLabel=Dialog "
+      200, qMax(fm.horizontalAdvance(DoDidirIrazavUIZ("$$$/DoDidirIrazav/AutoIngest/DialogCloseTimeLabel=Dialog "
                                        "will close in %1 seconds")),
-                fm.horizontalAdvance(Z("$$$/DoDidirIrazav/AutoIngest/TimeLabel=Download will "
+                fm.horizontalAdvance(DoDidirIrazavUIZ("$$$/DoDidirIrazav/AutoIngest/TimeLabel=Download will "
                                        "begin in %1 seconds"))));
   mDownloadAreaLabel->setMinimumWidth(areaWidth);
   mDownloadAreaLabel->setFixedHeight(mDownloadAreaLabel->sizeHint().height());
@@ -211,7 +211,7 @@ void DoDidirIrazav::constructSourceAndOptions() {
   ingest->addWidget(mCountdownLabel);
 
   // Location, subfolders and renaming.
-  mLocationGroup = new QGroupBox(Z("$$$/DoDidirIrazav/SaveOptions=Save Options"), mOptionsFrame);
+  mLocationGroup = new QGroupBox(DoDidirIrazavUIZ("$$$/DoDidirIrazav/SaveOptions=Save Options"), mOptionsFrame);
   mLocationGroup->setObjectName(QStringLiteral("quickviewer.locationgroupbox"));
   auto* location = new QVBoxLayout(mLocationGroup);
   mSaveFilesWidget = new QWidget(mLocationGroup);
@@ -233,7 +233,7 @@ void DoDidirIrazav::constructSourceAndOptions() {
   mSavePathLabel->setMinimumWidth(120);
   browseLayout->addWidget(mSavePathLabel, 99);
   auto* browse =
-      Button(Z("$$$/DoDidirIrazav/Choose=&Choose..."), browseRow, "quickviewer.browsebutton");
+      Button(DoDidirIrazavUIZ("$$$/DoDidirIrazav/Choose=&Choose..."), browseRow, "quickviewer.browsebutton");
   connect(browse, &QPushButton::clicked, this, &DoDidirIrazav::slotBrowsePhotos);
   browseLayout->addWidget(browse);
   browseRow->setFixedHeight(browseRow->sizeHint().height());
@@ -259,7 +259,7 @@ void DoDidirIrazav::constructSourceAndOptions() {
           &DoDidirIrazav::slotSubFolderPresetSelected);
   subColumn->addWidget(mSubFolderPresetCombo);
   mSubfolderEdit = new PtCustomLineEdit(
-      subfolderRow, Z("$$$/DoDidirIrazav/CustomTextMessage=Enter custom name here"),
+      subfolderRow, DoDidirIrazavUIZ("$$$/DoDidirIrazav/CustomTextMessage=Enter custom name here"),
       "quickviewer.subfolder.customnameedit");
   mSubfolderEdit->setPlaceholderText(mSubfolderEdit->initialText());
   mSubfolderEdit->setValidator(
@@ -301,7 +301,7 @@ void DoDidirIrazav::constructSourceAndOptions() {
   renameColumn->addWidget(mRenameCombo);
   auto* nameRow = new QHBoxLayout;
   mBaseNameEdit = new PtCustomLineEdit(
-      renameRow, Z("$$$/DoDidirIrazav/CustomTextMessage=Enter custom name here"),
+      renameRow, DoDidirIrazavUIZ("$$$/DoDidirIrazav/CustomTextMessage=Enter custom name here"),
       "quickviewer.basenamelineedit");
   mBaseNameEdit->setPlaceholderText(mBaseNameEdit->initialText());
   mBaseNameEdit->setValidator(
@@ -341,7 +341,7 @@ void DoDidirIrazav::constructSourceAndOptions() {
   exampleRow->addWidget(mRenameExample, 99);
   renameColumn->addLayout(exampleRow);
   mPreserveName = new QCheckBox(
-      Z("$$$/DoDidirIrazav/PreserveFileName=Preserve Current &Filename in XMP"), renameRow);
+      DoDidirIrazavUIZ("$$$/DoDidirIrazav/PreserveFileName=Preserve Current &Filename in XMP"), renameRow);
   mPreserveName->setObjectName(QStringLiteral("quickviewer.chekbox.preservefilename"));
   renameColumn->addWidget(mPreserveName);
   renameLine->addLayout(renameColumn, 1);
@@ -353,7 +353,7 @@ void DoDidirIrazav::constructSourceAndOptions() {
 void DoDidirIrazav::constructAutoGroupBox(QWidget* parent, QBoxLayout* column) {
   auto* levels = new QHBoxLayout;
   auto* fewer = Tool(494, parent, "tools.sivthumb",
-                     Z("$$$/DoDidirIrazav/MinimumAutoGroups=Less groups"));
+                     DoDidirIrazavUIZ("$$$/DoDidirIrazav/MinimumAutoGroups=Less groups"));
   fewer->setFlat(true);
   connect(fewer, &QPushButton::clicked, this, &DoDidirIrazav::slotShowMinClusters);
   mAutoGroupSlider = new PtSlider(Qt::Horizontal, parent, "QuickViewer.AutoGroup.Size.Slider");
@@ -362,12 +362,12 @@ void DoDidirIrazav::constructAutoGroupBox(QWidget* parent, QBoxLayout* column) {
   mAutoGroupSlider->setRange(1, 2);
   mAutoGroupSlider->setSteps(1, 1);
   mAutoGroupSlider->setValue(1);
-  mAutoGroupSlider->setToolTip(Z("$$$/DoDidirIrazav/AutoGroupSliderToolTip=For fine "
+  mAutoGroupSlider->setToolTip(DoDidirIrazavUIZ("$$$/DoDidirIrazav/AutoGroupSliderToolTip=For fine "
                                  "adjustments, use Ctrl+Shift+L / M"));
   connect(mAutoGroupSlider, &PtSlider::valueChanged, this,
           &DoDidirIrazav::slotAutoGroupSliderChange);
   auto* more =
-      Tool(495, parent, "tools.smallthumb", Z("$$$/DoDidirIrazav/MaxAutoGroups=More groups"));
+      Tool(495, parent, "tools.smallthumb", DoDidirIrazavUIZ("$$$/DoDidirIrazav/MaxAutoGroups=More groups"));
   more->setFlat(true);
   connect(more, &QPushButton::clicked, this, &DoDidirIrazav::slotShowMaxClusters);
   mGroupCountField = new QLineEdit(parent);
@@ -377,7 +377,7 @@ void DoDidirIrazav::constructAutoGroupBox(QWidget* parent, QBoxLayout* column) {
   mGroupCountField->setFixedWidth(mGroupCountField->fontMetrics().horizontalAdvance(
                                       QStringLiteral("00")) +
                                   6);
-  mGroupCountField->setToolTip(Z("$$$/DoDidirIrazav/NumberOfGroupsToolTip=Number of groups"));
+  mGroupCountField->setToolTip(DoDidirIrazavUIZ("$$$/DoDidirIrazav/NumberOfGroupsToolTip=Number of groups"));
   levels->addWidget(fewer);
   levels->addWidget(mAutoGroupSlider);
   levels->addWidget(more);
@@ -406,7 +406,7 @@ void DoDidirIrazav::constructAutoDownloadRow() {
   mAutoDownloadLabelH->hide();
   row->addWidget(mAutoDownloadLabelH);
   mAutoDownloadCheck = new PtCheckBox(
-      Z("$$$/DoDidirIrazav/DownloadAutomatically=Automatic Do&wnload"), mAutoDownloadRow,
+      DoDidirIrazavUIZ("$$$/DoDidirIrazav/DownloadAutomatically=Automatic Do&wnload"), mAutoDownloadRow,
       "quickviewer.automatic_download_checkbox");
   mAutoDownloadCheck->setObjectName(QStringLiteral("quickviewer.automatic_download_checkbox"));
   mAutoDownloadCheck->setFixedWidth(mAutoDownloadCheck->sizeHint().width());
@@ -420,7 +420,7 @@ void DoDidirIrazav::constructAutoDownloadRow() {
   mAutoDownloadTipButton->setEnabled(true);
   mAutoDownloadTipButton->setAutoDefault(false);
   mAutoDownloadTipButton->setToolTip(
-      Z("$$$/DoDidirIrazav/AutoDownloadTip=Show Automatic Download tip"));
+      DoDidirIrazavUIZ("$$$/DoDidirIrazav/AutoDownloadTip=Show Automatic Download tip"));
   mAutoDownloadTipButton->installEventFilter(this);
   connect(mAutoDownloadTipButton, &QPushButton::clicked, this,
           &DoDidirIrazav::slotShowAutodownloadTip);
@@ -526,10 +526,10 @@ void DoDidirIrazav::constructGridAndButtons() {
   mRotateSpacers[0] = new QSpacerItem(4, 0, QSizePolicy::Fixed, QSizePolicy::Minimum);
   tools->addItem(mRotateSpacers[0]);
   mRotateLeft = Tool(50, mMediaFrame, "quickviewer.rotateLeft",
-                     Z("$$$/DoDidirIrazav/RotateCCW=Rotate Left") + QStringLiteral(" - ") +
+                     DoDidirIrazavUIZ("$$$/DoDidirIrazav/RotateCCW=Rotate Left") + QStringLiteral(" - ") +
                          KeyAccelRotateCCW().toString(QKeySequence::NativeText));
   mRotateRight = Tool(51, mMediaFrame, "quickviewer.rotateRight",
-                      Z("$$$/DoDidirIrazav/RotateCW=Rotate Right") + QStringLiteral(" - ") +
+                      DoDidirIrazavUIZ("$$$/DoDidirIrazav/RotateCW=Rotate Right") + QStringLiteral(" - ") +
                           KeyAccelRotateCW().toString(QKeySequence::NativeText));
   mRotateLeft->setEnabled(false);
   mRotateRight->setEnabled(false);
@@ -543,8 +543,8 @@ void DoDidirIrazav::constructGridAndButtons() {
   mRotateBar->setFixedWidth(8);
   tools->addWidget(mRotateBar);
   tools->addSpacing(4);
-  const QString checkAll = Z("$$$/DoDidirIrazav/CheckAll=Check All");
-  const QString uncheckAll = Z("$$$/DoDidirIrazav/UnCheckAll=UnCheck All");
+  const QString checkAll = DoDidirIrazavUIZ("$$$/DoDidirIrazav/CheckAll=Check All");
+  const QString uncheckAll = DoDidirIrazavUIZ("$$$/DoDidirIrazav/UnCheckAll=UnCheck All");
   mCheckAll = new PtToolButton(checkAll, 498, mMediaFrame, "quickviewer.select.all", 0, 496);
   mCheckAll->setObjectName(QStringLiteral("quickviewer.select.all"));
   mCheckAll->setToolTip(checkAll + QStringLiteral(" - ") +
@@ -567,7 +567,7 @@ void DoDidirIrazav::constructGridAndButtons() {
   mThumbSizeControls = new QWidget(mMediaFrame);
   auto* sizeRow = Bare(new QHBoxLayout(mThumbSizeControls));
   auto* small = Tool(320, mThumbSizeControls, "tools.smallthumb",
-                     Z("$$$/DoDidirIrazav/SmallThumbnailSize=Small Thumbnail Size"));
+                     DoDidirIrazavUIZ("$$$/DoDidirIrazav/SmallThumbnailSize=Small Thumbnail Size"));
   small->setFlat(true);
   mThumbSlider =
       new PtSlider(Qt::Horizontal, mThumbSizeControls, "QuickViewer.Thumbnail.Size.Slider");
@@ -577,7 +577,7 @@ void DoDidirIrazav::constructGridAndButtons() {
   mThumbSlider->setSteps(1, 4);
   mThumbSlider->setValue(42);
   auto* large = Tool(321, mThumbSizeControls, "tools.sivthumb",
-                     Z("$$$/DoDidirIrazav/LargeThumbnailSize=Large Thumbnail Size"));
+                     DoDidirIrazavUIZ("$$$/DoDidirIrazav/LargeThumbnailSize=Large Thumbnail Size"));
   large->setFlat(true);
   connect(small, &QPushButton::clicked, this, &DoDidirIrazav::slotZoomSmall);
   connect(large, &QPushButton::clicked, this, &DoDidirIrazav::slotZoomFull);
@@ -592,7 +592,7 @@ void DoDidirIrazav::constructGridAndButtons() {
 
   // The metadata section.
   mMetadataGroup = new PtCustomGroupBox(
-      10, Qt::Vertical, Z("$$$/DoDidirIrazav/GroupBoxMetadataLabel=Apply Metadata"), mOptionsFrame,
+      10, Qt::Vertical, DoDidirIrazavUIZ("$$$/DoDidirIrazav/GroupBoxMetadataLabel=Apply Metadata"), mOptionsFrame,
       PtCustomGroupBox::on, "quickviewer.metadatagroupbox");
   mMetadataGroup->setObjectName(QStringLiteral("quickviewer.metadatagroupbox"));
   mMetadataGroup->setCheckable(true);
@@ -660,18 +660,18 @@ void DoDidirIrazav::constructGridAndButtons() {
   mButtonFrame = new QFrame(this);
   mButtonFrame->setObjectName(QStringLiteral("button_frame"));
   auto* buttons = Bare(new QHBoxLayout(mButtonFrame));
-  mHelpButton = Button(Z("$$$/DoDidirIrazav/SwitchHelp=He&lp"), mButtonFrame, "quickviewer.help");
-  mStandardButton = Button(Z("$$$/DoDidirIrazav/StandardDialog=Sta&ndard Dialog"), mButtonFrame,
+  mHelpButton = Button(DoDidirIrazavUIZ("$$$/DoDidirIrazav/SwitchHelp=He&lp"), mButtonFrame, "quickviewer.help");
+  mStandardButton = Button(DoDidirIrazavUIZ("$$$/DoDidirIrazav/StandardDialog=Sta&ndard Dialog"), mButtonFrame,
                            "quickviewer.cancel");
   connect(mStandardButton, &QPushButton::clicked, this, &DoDidirIrazav::slotDialogModeClicked);
-  mAdvancedButton = Button(Z("$$$/DoDidirIrazav/AdvancedDialog=Adva&nced Dialog"), mButtonFrame,
+  mAdvancedButton = Button(DoDidirIrazavUIZ("$$$/DoDidirIrazav/AdvancedDialog=Adva&nced Dialog"), mButtonFrame,
                            "quickviewer.advanceddialog");
   connect(mAdvancedButton, &QPushButton::clicked, this, &DoDidirIrazav::slotAdvancedDialogClicked);
-  mImportSettingsButton = Button(Z("$$$/DoDidirIrazav/ImportSettings=I&mport Settings >>"),
+  mImportSettingsButton = Button(DoDidirIrazavUIZ("$$$/DoDidirIrazav/ImportSettings=I&mport Settings >>"),
                                  mButtonFrame, "quickviewer.importsettings");
   connect(mImportSettingsButton, &QPushButton::clicked, this,
           &DoDidirIrazav::slotImportSettingsClicked);
-  mDownloadNowButton = Button(Z("$$$/DoDidirIrazav/DownloadNow=Start Download"), mButtonFrame,
+  mDownloadNowButton = Button(DoDidirIrazavUIZ("$$$/DoDidirIrazav/DownloadNow=Start Download"), mButtonFrame,
                               "quickviewer.downloadNow");
   mDownloadNowButton->setEnabled(false);
   connect(mDownloadNowButton, &QPushButton::clicked, this, &DoDidirIrazav::slotGetPhotosClicked);
@@ -679,7 +679,7 @@ void DoDidirIrazav::constructGridAndButtons() {
   mCancelButton = Button(PtZString::getCancelString(), mButtonFrame, "quickviewer.cancel");
   connect(mCancelButton, &QPushButton::clicked, this, &DoDidirIrazav::slotCancelClicked);
   mGetPhotoButton =
-      Button(Z("$$$/DoDidirIrazav/GetPhoto=Get Photos"), mButtonFrame, "quickviewer.getphoto");
+      Button(DoDidirIrazavUIZ("$$$/DoDidirIrazav/GetPhoto=Get Photos"), mButtonFrame, "quickviewer.getphoto");
   mGetPhotoButton->setEnabled(false);
   connect(mGetPhotoButton, &QPushButton::clicked, this, &DoDidirIrazav::slotGetPhotosClicked);
   setFocusProxy(mGetPhotoButton);

@@ -20,7 +20,7 @@
 
 namespace {
 
-QString Z(const char* key) { return PtZString::getZString(QString::fromLatin1(key)); }
+QString BatchRenameDialogZ(const char* key) { return PtZString::getZString(QString::fromLatin1(key)); }
 
 QLabel* Bold(QWidget* parent) {
   auto* label = new QLabel(parent);
@@ -63,8 +63,8 @@ PtBatchRenameDialog::PtBatchRenameDialog(QWidget* parent, PtBatchRenameData& dat
   auto* rightColumn = new QVBoxLayout(right);
   rightColumn->setContentsMargins(0, 0, 0, 0);
   rightColumn->setSpacing(10);
-  mOkButton = new QPushButton(Z("$$$/PtBatchRenameDialog/OkPB=OK"), right);
-  mCancelButton = new QPushButton(Z("$$$/PtBatchRenameDialog/CancelPB=Cancel"), right);
+  mOkButton = new QPushButton(BatchRenameDialogZ("$$$/PtBatchRenameDialog/OkPB=OK"), right);
+  mCancelButton = new QPushButton(BatchRenameDialogZ("$$$/PtBatchRenameDialog/CancelPB=Cancel"), right);
   mOkButton->setDefault(true);
   connect(mOkButton, &QPushButton::clicked, this, &PtBatchRenameDialog::accept);
   connect(mCancelButton, &QPushButton::clicked, this, &PtBatchRenameDialog::reject);
@@ -82,7 +82,7 @@ PtBatchRenameDialog::PtBatchRenameDialog(QWidget* parent, PtBatchRenameData& dat
   main->addWidget(right);
   main->addStretch(1);
   setFixedWidth(mNewFilenamesGB->width() + mOkButton->width() + 30);
-  setWindowTitle(Z("$$$/PtBatchRenameDialog/BatchRenameTitle=Fetchora - Advanced Rename"));
+  setWindowTitle(BatchRenameDialogZ("$$$/PtBatchRenameDialog/BatchRenameTitle=Fetchora - Advanced Rename"));
 }
 
 PtPreviewMediaInfo* PtBatchRenameDialog::previewItem() const {
@@ -92,7 +92,7 @@ PtPreviewMediaInfo* PtBatchRenameDialog::previewItem() const {
 }
 
 QGroupBox* PtBatchRenameDialog::createCompatibilityOptionsGB(QWidget* parent) {
-  mOptionsGB = new QGroupBox(Z("$$$/PtBatchRenameDialog/OptionsGB=Options"), parent);
+  mOptionsGB = new QGroupBox(BatchRenameDialogZ("$$$/PtBatchRenameDialog/OptionsGB=Options"), parent);
   mOptionsGB->setFixedWidth(mNewFilenamesGB->width());
   auto* column = new QVBoxLayout(mOptionsGB);
   column->setSpacing(5);
@@ -102,11 +102,11 @@ QGroupBox* PtBatchRenameDialog::createCompatibilityOptionsGB(QWidget* parent) {
   line->setContentsMargins(0, 0, 0, 0);
   line->setSpacing(0);
   auto* caption =
-      new QLabel(Z("$$$/PtBatchRenameDialog/CompatibilityHeading=Compatibility:  "), row);
+      new QLabel(BatchRenameDialogZ("$$$/PtBatchRenameDialog/CompatibilityHeading=Compatibility:  "), row);
   caption->setFixedWidth(caption->fontMetrics().horizontalAdvance(caption->text()));
-  mWindowsCB = new QCheckBox(Z("$$$/PtBatchRenameDialog/CompatibilityWindows=Windows"), row);
-  mMacOSCB = new QCheckBox(Z("$$$/PtBatchRenameDialog/CompatibilityMacOS=Mac OS"), row);
-  mUnixCB = new QCheckBox(Z("$$$/PtBatchRenameDialog/CompatibilityUnix=Unix"), row);
+  mWindowsCB = new QCheckBox(BatchRenameDialogZ("$$$/PtBatchRenameDialog/CompatibilityWindows=Windows"), row);
+  mMacOSCB = new QCheckBox(BatchRenameDialogZ("$$$/PtBatchRenameDialog/CompatibilityMacOS=Mac OS"), row);
+  mUnixCB = new QCheckBox(BatchRenameDialogZ("$$$/PtBatchRenameDialog/CompatibilityUnix=Unix"), row);
   mWindowsCB->setChecked(mData->windowsCompatible);
   mUnixCB->setChecked(mData->unixCompatible);
   mMacOSCB->setChecked(true);
@@ -125,7 +125,7 @@ QGroupBox* PtBatchRenameDialog::createCompatibilityOptionsGB(QWidget* parent) {
 }
 
 QGroupBox* PtBatchRenameDialog::createPreviewGB(QWidget* parent) {
-  mPreviewGB = new QGroupBox(Z("$$$/PtBatchRenameDialog/PreviewGB=Preview"), parent);
+  mPreviewGB = new QGroupBox(BatchRenameDialogZ("$$$/PtBatchRenameDialog/PreviewGB=Preview"), parent);
   mPreviewGB->setFixedWidth(mNewFilenamesGB->width());
   auto* column = new QVBoxLayout(mPreviewGB);
   column->setSpacing(5);
@@ -136,7 +136,7 @@ QGroupBox* PtBatchRenameDialog::createPreviewGB(QWidget* parent) {
   firstLine->setContentsMargins(0, 0, 0, 0);
   firstLine->setSpacing(5);
   mCurrentFilenameCaption = new QLabel(
-      Z("$$$/PtBatchRenameDialog/CurrentFilenameNamePlaceholder=Current filename:"), first);
+      BatchRenameDialogZ("$$$/PtBatchRenameDialog/CurrentFilenameNamePlaceholder=Current filename:"), first);
   const int w1 =
       mCurrentFilenameCaption->fontMetrics().horizontalAdvance(mCurrentFilenameCaption->text());
   mCurrentFilenameCaption->setFixedWidth(w1);
@@ -150,7 +150,7 @@ QGroupBox* PtBatchRenameDialog::createPreviewGB(QWidget* parent) {
   auto* secondLine = new QHBoxLayout(second);
   secondLine->setContentsMargins(0, 0, 0, 0);
   mNewFilenameCaption =
-      new QLabel(Z("$$$/PtBatchRenameDialog/NewFilenamesplaceholder=New filename:"), second);
+      new QLabel(BatchRenameDialogZ("$$$/PtBatchRenameDialog/NewFilenamesplaceholder=New filename:"), second);
   const int w2 = mNewFilenameCaption->fontMetrics().horizontalAdvance(mNewFilenameCaption->text());
   mNewFilenameCaption->setFixedWidth(w2);
   secondLine->setSpacing(std::abs(w1 - w2) + 5);
@@ -164,7 +164,7 @@ QGroupBox* PtBatchRenameDialog::createPreviewGB(QWidget* parent) {
   thirdLine->setContentsMargins(0, 0, 0, 0);
   thirdLine->setSpacing(0);
   mFileCountLabel = new QLabel(QString::number(mFileCount) +
-                                   Z("$$$/PtBatchRenameDialog/FilenameCurrentPlaceholder= file(s) "
+                                   BatchRenameDialogZ("$$$/PtBatchRenameDialog/FilenameCurrentPlaceholder= file(s) "
                                      "will be renamed at the target place while "
                                      "importing"),
                                third);

@@ -37,7 +37,7 @@ struct PoolState {
   std::condition_variable_any Wake_;
 };
 
-PoolState& State() {
+PoolState& BackgroundState() {
   static PoolState* state = new PoolState;
   return *state;
 }
@@ -50,7 +50,7 @@ int Bucket(PtBackgroundPriority priority) { return std::clamp(priority, 0, PtBac
 
 // Mutex_ held.
 void Post_L(const PtSmartPointer<PtBackgroundRequest>& request, int id, PtBackgroundPriority priority) {
-  PoolState& s = State();
+  PoolState& s = BackgroundState();
   const int p = Bucket(priority);
   s.Requests_[p].push_back(Queued{id, request});
   s.BucketInUse_.set(p);
@@ -59,7 +59,7 @@ void Post_L(const PtSmartPointer<PtBackgroundRequest>& request, int id, PtBackgr
 
 // Mutex_ held: takes the request of the id out of its list and the map.
 PtSmartPointer<PtBackgroundRequest> Remove_L(std::map<int, std::pair<RequestList::iterator, int>>::iterator found) {
-  PoolState& s = State();
+  PoolState& s = BackgroundState();
   const int p = found->second.second;
   PtSmartPointer<PtBackgroundRequest> request = std::move(found->second.first->request);
   s.Requests_[p].erase(found->second.first);
@@ -84,7 +84,7 @@ void PtBackground::Startup(const PtBackgroundConfig& config) {
   const int priorityClass = config.priorityClass == 0 || config.priorityClass == 2 ? config.priorityClass : 1;
   {
     PtMutexLocker lock(Mutex_());
-    if (State().Running_ || gStartedCount != 0)
+    if (BackgroundState().Running_ || gStartedCount != 0)
       return;
   }
 
@@ -93,7 +93,7 @@ void PtBackground::Startup(const PtBackgroundConfig& config) {
   PtPlatformInit(platform);
 
   const int count = std::clamp(requested, 1, static_cast<int>(kMaxWorkers));
-  PoolState& s = State();
+  PoolState& s = BackgroundState();
   Mutex_().lock();
   ThreadCount = count;
   try {
@@ -133,13 +133,13 @@ int PtBackground::Post(PtBackgroundRequest* request, PtBackgroundPriority priori
     PtMutexLocker lock(Mutex_());
     Post_L(held, id, priority);
   }
-  State().Wake_.notify_one();
+  BackgroundState().Wake_.notify_one();
   return id;
 }
 
 PtSmartPointer<PtBackgroundRequest> PtBackground::Cancel(int id) {
   PtMutexLocker lock(Mutex_());
-  PoolState& s = State();
+  PoolState& s = BackgroundState();
   auto found = s.RequestLookup_.find(id);
   if (found == s.RequestLookup_.end())
     return PtSmartPointer<PtBackgroundRequest>();
@@ -147,7 +147,7 @@ PtSmartPointer<PtBackgroundRequest> PtBackground::Cancel(int id) {
 }
 
 void PtBackground::Shutdown() {
-  PoolState& s = State();
+  PoolState& s = BackgroundState();
   // Dropped after the lock is released: a request's destructor takes locks
   // that Post's callers hold while they wait for this one.
   std::vector<PtSmartPointer<PtBackgroundRequest>> discarded;
@@ -188,24 +188,24 @@ void PtBackground::Shutdown() {
 
 bool PtBackground::IsRunning() {
   PtMutexLocker lock(Mutex_());
-  return State().Running_;
+  return BackgroundState().Running_;
 }
 
 int PtBackground::QueuedCount() {
   PtMutexLocker lock(Mutex_());
-  return static_cast<int>(State().RequestLookup_.size());
+  return static_cast<int>(BackgroundState().RequestLookup_.size());
 }
 
 int PtBackground::WorkerPriorityClass(int i) {
   PtMutexLocker lock(Mutex_());
-  PoolState& s = State();
+  PoolState& s = BackgroundState();
   if (!s.Running_ || i < 0 || i >= gStartedCount || !s.Workers[i])
     return -1;
   return s.Workers[i]->priorityClass();
 }
 
 int PtBackground::start() {
-  PoolState& s = State();
+  PoolState& s = BackgroundState();
   for (;;) {
     PtSmartPointer<PtBackgroundRequest> request;
     {

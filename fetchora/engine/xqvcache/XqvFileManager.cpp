@@ -24,7 +24,7 @@ using namespace XqvCacheFile;
 
 namespace {
 
-void Post(const PtException& error) {
+void XqvFileManagerPost(const PtException& error) {
   if (AppGlobalEx_)
     PtException::Post(error);
 }
@@ -96,7 +96,7 @@ public:
   explicit XqvFileWriteExtentHeaderReceiver(const XqvCacheKey<32>& key) : key_(key) {}
   void completed(PtIoRequest*, int) override {}
   void failed(PtIoRequest*, const PtExSystem& error) override {
-    Post(XqvExFileWriteExtentHeader(PT_WHERE, &error));
+    XqvFileManagerPost(XqvExFileWriteExtentHeader(PT_WHERE, &error));
   }
 
 private:
@@ -126,14 +126,14 @@ public:
     try {
       store_->device()->write(link);
     } catch (const PtExSystem& error) {
-      Post(XqvExFileWriteExtentHeader(PT_WHERE, &error));
+      XqvFileManagerPost(XqvExFileWriteExtentHeader(PT_WHERE, &error));
     }
   }
   void failed(PtIoRequest*, const PtExSystem& error) override { fail(error); }
 
 private:
   void fail(const PtExSystem& error) {
-    Post(XqvExFileWriteExtent(PT_WHERE, &error));
+    XqvFileManagerPost(XqvExFileWriteExtent(PT_WHERE, &error));
     store_->extentWritten(offset_, false);
   }
   XqvFileManager* store_;
@@ -149,11 +149,11 @@ public:
   void completed(PtIoRequest*, int bytes) override {
     store_->pendingErase(key_, true);
     if (bytes != kEntryHeaderSize)
-      Post(XqvExFileWriteEntryHeader(PT_WHERE, nullptr));
+      XqvFileManagerPost(XqvExFileWriteEntryHeader(PT_WHERE, nullptr));
   }
   void failed(PtIoRequest*, const PtExSystem& error) override {
     store_->pendingErase(key_, true);
-    Post(XqvExFileWriteEntryHeader(PT_WHERE, &error));
+    XqvFileManagerPost(XqvExFileWriteEntryHeader(PT_WHERE, &error));
   }
 
 private:
@@ -182,7 +182,7 @@ private:
   void fail(const PtExSystem& error) {
     store_->pendingErase(key_, true);
     store_->dataWritten(key_, false);
-    Post(XqvExFileWriteEntry(PT_WHERE, &error));
+    XqvFileManagerPost(XqvExFileWriteEntry(PT_WHERE, &error));
   }
   XqvFileManager* store_;
   XqvCacheKey<32> key_;
@@ -236,10 +236,10 @@ public:
     if (bytes == kEntryHeaderSize)
       store_->freeEntry(headerOffset_, dataOffset_, allocated_);
     else
-      Post(XqvExFileReadEntry(PT_WHERE, nullptr));
+      XqvFileManagerPost(XqvExFileReadEntry(PT_WHERE, nullptr));
   }
   // The slot and the space are then never reused.
-  void failed(PtIoRequest*, const PtExSystem& error) override { Post(XqvExFileReadEntry(PT_WHERE, &error)); }
+  void failed(PtIoRequest*, const PtExSystem& error) override { XqvFileManagerPost(XqvExFileReadEntry(PT_WHERE, &error)); }
 
 private:
   XqvFileManager* store_;
@@ -301,7 +301,7 @@ void XqvFileManager::load(const std::u16string& path) {
     return ReadNow(device, offset, length, out);
   };
   if (!Read(device_->getSize(), reader, contents, nullptr)) {
-    Post(XqvExCacheFileCorrupt(PT_WHERE, nullptr));
+    XqvFileManagerPost(XqvExCacheFileCorrupt(PT_WHERE, nullptr));
     device_ = 0;
     MakeEmptyFile(local);
     device_ = PtIoDeviceFile::Create(name, PtIoDeviceFile::ReadWrite);
@@ -557,7 +557,7 @@ void XqvFileManager::issueHeaderWrite(const XqvCacheKey<32>& key, int headerOffs
     device_->write(request);
   } catch (const PtExSystem& error) {
     pendingErase(key, true);
-    Post(XqvExFileWriteEntryHeader(PT_WHERE, &error));
+    XqvFileManagerPost(XqvExFileWriteEntryHeader(PT_WHERE, &error));
   }
 }
 
@@ -702,7 +702,7 @@ bool XqvFileManager::pendingErase(const XqvCacheKey<32>& key, bool done) {
   try {
     eraseFromFile(h, d, a);
   } catch (const PtExSystem& error) {
-    Post(XqvExFileReadEntry(PT_WHERE, &error));
+    XqvFileManagerPost(XqvExFileReadEntry(PT_WHERE, &error));
   }
   return true;
 }

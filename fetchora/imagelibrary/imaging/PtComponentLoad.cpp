@@ -45,7 +45,7 @@ bool PtComponentLoad::gm_isComponentLoadInited = false;
 
 namespace {
 
-QString Localised(const char* key)
+QString ComponentLoadLocalised(const char* key)
 {
   return PtZString::getZString(QString::fromLatin1(key));
 }
@@ -53,7 +53,7 @@ QString Localised(const char* key)
 void Status(const char* key)
 {
   if (IPtApplication* app = ImageLibrary::gPtApp)
-    app->setSplashStatus(Localised(key));
+    app->setSplashStatus(ComponentLoadLocalised(key));
 }
 
 const unsigned short* Utf16(const QString& text)
@@ -125,14 +125,14 @@ void PtComponentLoad::InitZIBHost()
 {
   gm_ZIBAddressProc = ZIBHostInit(nullptr, nullptr, &PtComponentLoad::ZIBErrorProc);
   if (!gm_ZIBAddressProc)
-    throw PtExComponent(Localised("$$$/PtComponent/ZIBInitErr=Cannot Initialize ZIB"), 0,
+    throw PtExComponent(ComponentLoadLocalised("$$$/PtComponent/ZIBInitErr=Cannot Initialize ZIB"), 0,
                         PtExWhere("PtComponentLoad", __LINE__), nullptr);
 }
 
 void PtComponentLoad::InitPelkoComponents()
 {
   if (!YCXInitialize(gm_ZIBAddressProc, 0))
-    throw PtExComponent(Localised("$$$/PtComponent/YCXInitErr=YCX failed to initialize"), 0,
+    throw PtExComponent(ComponentLoadLocalised("$$$/PtComponent/YCXInitErr=YCX failed to initialize"), 0,
                         PtExWhere("PtComponentLoad", __LINE__), nullptr);
   gm_pColorMgr = PtColorMgr::getInstance();
 }

@@ -56,7 +56,7 @@ constexpr int64_t kMaxPixmapBytes = int64_t(1) << 30;
 // profile characterises (it is not read: the profile is fixed).
 const YCXCalCMYK kCalCMYK{};
 
-QString Localised(const char* key)
+QString ImageFileLocalised(const char* key)
 {
   return PtZString::getZString(QString::fromLatin1(key));
 }
@@ -684,15 +684,15 @@ QString PtImageFile::getProfileName(_t_MetadataPool* record)
   case kMDColorGrayAlpha:
   case kMDColorWhiteIsZero:
   case kMDColorBlackIsZero:
-    return Localised("$$$/Print/Source/UntaggedGray=Untagged Gray");
+    return ImageFileLocalised("$$$/Print/Source/UntaggedGray=Untagged Gray");
   case kMDColorRGB:
   case kMDColorRGBProfile:
   case kMDColorRGBA:
   case kMDColorIndexed:
-    return Localised("$$$/Print/Source/UntaggedRGB=Untagged RGB");
+    return ImageFileLocalised("$$$/Print/Source/UntaggedRGB=Untagged RGB");
   case kMDColorCMYK:
   case 8:
-    return Localised("$$$/Print/Source/UntaggedCMYK=Untagged CMYK");
+    return ImageFileLocalised("$$$/Print/Source/UntaggedCMYK=Untagged CMYK");
   default:
     return QString();
   }

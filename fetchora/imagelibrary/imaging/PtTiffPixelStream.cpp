@@ -149,29 +149,29 @@ TIFF* Open(_t_ZQStmRec* stream, const char* mode)
 
 //===-- Reading ---------------------------------------------------------------------===//
 
-int ErrorFlag(_t_ZQStmRec* stm)
+int TiffPixelStreamErrorFlag(_t_ZQStmRec* stm)
 {
   stm->flags |= kZQStmError;
   return -1;
 }
 
-int UnGetError(int, _t_ZQStmRec* stm)
+int TiffPixelStreamUnGetError(int, _t_ZQStmRec* stm)
 {
-  return ErrorFlag(stm);
+  return TiffPixelStreamErrorFlag(stm);
 }
 
-long AvailError(_t_ZQStmRec* stm)
+long TiffPixelStreamAvailError(_t_ZQStmRec* stm)
 {
-  return ErrorFlag(stm);
+  return TiffPixelStreamErrorFlag(stm);
 }
 
-char* MapError(_t_ZQStmRec* stm, long, long)
+char* TiffPixelStreamMapError(_t_ZQStmRec* stm, long, long)
 {
-  ErrorFlag(stm);
+  TiffPixelStreamErrorFlag(stm);
   return nullptr;
 }
 
-int FlushNothing(_t_ZQStmRec*)
+int TiffPixelStreamFlushNothing(_t_ZQStmRec*)
 {
   return 0;
 }
@@ -215,7 +215,7 @@ int TiffFill(_t_ZQStmRec* stm)
   const uint32_t rows = std::min(t->rowsPerStrip, t->height - first);
   if (!ReadChunk(t, rows)) {
     stm->cnt = -1;
-    return ErrorFlag(stm);
+    return TiffPixelStreamErrorFlag(stm);
   }
   const int64_t w = t->width, s = t->samples;
   int64_t rowBytes = t->rowBytes;
@@ -296,8 +296,8 @@ int TiffClose(_t_ZQStmRec* stm);
 int TiffFlush(int c, _t_ZQStmRec* stm);
 
 const ZQStmProcs tiffStmProcs = {
-    TiffFill,  TiffFlush, PixelStreamRead, ZQStmFWrite,   UnGetError, FlushNothing, TiffClose,
-    AvailError, ZQStmErr, ZQStmErr,        ZQStmFSeekErr, ZQStmErrLong, MapError,   nullptr,
+    TiffFill,  TiffFlush, PixelStreamRead, ZQStmFWrite,   TiffPixelStreamUnGetError, TiffPixelStreamFlushNothing, TiffClose,
+    TiffPixelStreamAvailError, ZQStmErr, ZQStmErr,        ZQStmFSeekErr, ZQStmErrLong, TiffPixelStreamMapError,   nullptr,
 };
 
 // Writing: the row is full; store it and start the next one with c.
@@ -305,13 +305,13 @@ int TiffFlush(int c, _t_ZQStmRec* stm)
 {
   TiffClient* t = Client(stm);
   if (!t->writing)
-    return ErrorFlag(stm);
+    return TiffPixelStreamErrorFlag(stm);
   uint8_t* row = t->buffer.data();
   if (t->invert)
     for (int64_t i = 0; i < t->rowBytes; ++i)
       row[i] = static_cast<uint8_t>(255 - row[i]);
   if (TIFFWriteScanline(t->tiff, row, static_cast<uint32_t>(t->rowCounter), 0) != 1)
-    return ErrorFlag(stm);
+    return TiffPixelStreamErrorFlag(stm);
   ++t->rowCounter;
   row[0] = static_cast<uint8_t>(c);
   stm->ptr = row + 1;

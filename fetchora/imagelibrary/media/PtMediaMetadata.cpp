@@ -24,7 +24,7 @@ namespace {
 
 QByteArray Encoded(const QString& path) { return QFile::encodeName(path); }
 
-const char16_t* Utf16(const QString& text) { return reinterpret_cast<const char16_t*>(text.utf16()); }
+const char16_t* MediaMetadataUtf16(const QString& text) { return reinterpret_cast<const char16_t*>(text.utf16()); }
 
 bool ReadInt(const SXMPMeta& xmp, const char* ns, const char* name, int* value) {
   return xmp.GetProperty_Int(ns, name, value, nullptr);
@@ -179,7 +179,7 @@ bool PtMediaMetadata::loadWithTessalineAdapter(const QString& path) {
   auto readXMP = VQPluginSupport::proc<VQADReadXMPProc>("VQPlugin_VQADReadXMP");
   auto releaseXMP = VQPluginSupport::proc<VQADReleaseXMPDataProc>("VQPlugin_VQADReleaseXMPData");
   char* packet = nullptr;
-  if (readXMP != nullptr && readXMP(reader, Utf16(path), &packet) && packet != nullptr) {
+  if (readXMP != nullptr && readXMP(reader, MediaMetadataUtf16(path), &packet) && packet != nullptr) {
     bool applied = false;
     const size_t length = std::strlen(packet);
     if (length > 0) {
@@ -202,7 +202,7 @@ bool PtMediaMetadata::loadWithTessalineAdapter(const QString& path) {
     return false;
   VQADImage* image = nullptr;
   const QByteArray encoded = Encoded(path);
-  const bool readOk = read(reader, encoded.constData(), Utf16(path), &image) != 0;
+  const bool readOk = read(reader, encoded.constData(), MediaMetadataUtf16(path), &image) != 0;
   ImageRelease guard{image, VQPluginSupport::proc<VQADReleaseVQADImageProc>("VQPlugin_VQADReleaseVQADImage")};
   if (!readOk || image == nullptr || image->width() <= 0 || image->height() <= 0)
     return false;
@@ -381,7 +381,7 @@ bool PtMediaMetadata::writeWithTessalineAdapter(const QString& path) {
   auto write = VQPluginSupport::proc<VQADWriteXMPProc>("VQPlugin_VQADWriteXMP");
   if (write == nullptr)
     return false;
-  return write(reader, Utf16(path), getXMPPacket().toUtf8().constData());
+  return write(reader, MediaMetadataUtf16(path), getXMPPacket().toUtf8().constData());
 }
 
 // Print Image Matching ------------------------------------------------------------------------

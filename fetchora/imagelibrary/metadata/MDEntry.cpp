@@ -30,7 +30,7 @@ const char kMDGlsNamespace[] = "http://ns.fetchora.org/gloam/1.0/";
 
 namespace {
 
-bool Same(const char* a, const char* b) { return a != nullptr && b != nullptr && std::strcmp(a, b) == 0; }
+bool MDEntrySame(const char* a, const char* b) { return a != nullptr && b != nullptr && std::strcmp(a, b) == 0; }
 
 _t_MetadataItem* Find(_t_MetadataPool* pool, const char* ns, const char* name, const char* text = nullptr) {
   _t_MetadataItem* item = nullptr;
@@ -52,8 +52,8 @@ template <size_t N> void FindAll(_t_MetadataItem* item, Wanted (&wanted)[N], siz
     if (item->flags & kMDDeleted)
       continue;
     for (Wanted& w : wanted)
-      if (w.found == nullptr && Same(item->ns, w.ns) && Same(item->name, w.name) &&
-          (w.text == nullptr || Same(item->text, w.text))) {
+      if (w.found == nullptr && MDEntrySame(item->ns, w.ns) && MDEntrySame(item->name, w.name) &&
+          (w.text == nullptr || MDEntrySame(item->text, w.text))) {
         w.found = item;
         --missing;
       }
@@ -140,7 +140,7 @@ int ReadBody(_t_ZQStmRec* stream, _t_MetadataPool* pool, const char* path, long 
   _t_MetadataItem* colorSpace = wanted[1].found;
   if ((pool->colorMode == kMDColorUnknown || pool->colorMode == kMDColorRGB ||
        pool->colorMode == kMDColorRGBProfile) &&
-      colorSpace != nullptr && Same(colorSpace->text, "sRGB"))
+      colorSpace != nullptr && MDEntrySame(colorSpace->text, "sRGB"))
     pool->colorMode = kMDColorSRGB;
   if (wanted[2].found != nullptr || wanted[3].found != nullptr || wanted[4].found != nullptr) {
     if (pool->colorMode == kMDColorRGBA)
@@ -533,7 +533,7 @@ int MDGetICCProfileEx(_t_MetadataPool* pool, uint8_t** outBytes, int32_t* outLen
   for (_t_MetadataItem* m = marker; m != nullptr && static_cast<int>(chunks.size()) < count; m = m->next) {
     if (m->flags & kMDDeleted)
       continue;
-    if (!Same(m->name, "APP2") || !Same(m->text, "ICC_PROFILE"))
+    if (!MDEntrySame(m->name, "APP2") || !MDEntrySame(m->text, "ICC_PROFILE"))
       return kMDBadFile;
     _t_MetadataItem* data = m->child;
     while (data != nullptr && (data->flags & kMDDeleted))

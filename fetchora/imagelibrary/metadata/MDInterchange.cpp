@@ -98,7 +98,7 @@ const GLRow sGL_MappedTags[] = {
 
 const char kHexChars[] = "0123456789ABCDEF";
 
-bool Same(const char* a, const char* b) { return a != nullptr && b != nullptr && std::strcmp(a, b) == 0; }
+bool MDInterchangeSame(const char* a, const char* b) { return a != nullptr && b != nullptr && std::strcmp(a, b) == 0; }
 
 // The position of `ns` in `list` (a pointer match first, then the text), or -1.
 template <size_t N> int KnownIndex(const char* ns, const char* const (&list)[N]) {
@@ -1028,7 +1028,7 @@ bool MapStructTable(SXMPMeta& x, const char* name, const _t_MetadataItem* item, 
 }
 
 bool MapSpecial(SXMPMeta& x, const char* name, const _t_MetadataItem* item) {
-  if (!Same(item->ns, "exif") && !Same(item->ns, "gps"))
+  if (!MDInterchangeSame(item->ns, "exif") && !MDInterchangeSame(item->ns, "gps"))
     return false;
   switch (item->tag) {
   case 37385: {
@@ -1047,7 +1047,7 @@ bool MapSpecial(SXMPMeta& x, const char* name, const _t_MetadataItem* item) {
   case 40960:
   case 27:
   case 28:
-    if (Same(item->ns, "gps") != (item->tag == 27 || item->tag == 28))
+    if (MDInterchangeSame(item->ns, "gps") != (item->tag == 27 || item->tag == 28))
       return false;
     return setTextXMP(x, kXMP_NS_EXIF, name, Text(item));
   case 37510: return setXDefaultAltXMP(x, kXMP_NS_EXIF, name, Text(item));
@@ -1160,7 +1160,7 @@ bool MDInterchange::parseTiffItem(_t_MetadataItem* item, bool iptcChanged, const
 }
 
 bool MDInterchange::parseExifItem(_t_MetadataItem* item, const MDTagDescriptor* known) {
-  const bool gps = Same(item->ns, "gps");
+  const bool gps = MDInterchangeSame(item->ns, "gps");
   const MDTagDescriptor* row = known != nullptr && known->tag == item->tag
                                    ? known
                                    : FailNIL(LookupTagDescriptor(gps ? 2 : 1, item->tag));
@@ -1182,7 +1182,7 @@ bool MDInterchange::parseIptcItem(_t_MetadataItem* item, const char* xmpName) {
     return Guard([&] {
       DeleteIfThere(mXMP, kXMP_NS_Tessaline, xmpName);
       for (_t_MetadataItem* i = item; i != nullptr; i = i->next) {
-        if ((i->flags & kMDDeleted) || i->tag != item->tag || !Same(i->ns, item->ns))
+        if ((i->flags & kMDDeleted) || i->tag != item->tag || !MDInterchangeSame(i->ns, item->ns))
           continue;
         std::string v = Raw(i);
         LocalEncodingToUTF8(v, v);
@@ -1208,7 +1208,7 @@ bool MDInterchange::parseVQItem(_t_MetadataItem* item, const char* xmpName) {
     LocalEncodingToUTF8(value, value);
     return setTextXMP(mXMP, kXMP_NS_XMP_Rights, xmpName, value);
   }
-  if (!Same(item->text, "0")) {
+  if (!MDInterchangeSame(item->text, "0")) {
     FreshXmp::Written(mXMP, kXMP_NS_XMP_Rights, "Marked");
     return Guard([&] { mXMP.SetProperty_Bool(kXMP_NS_XMP_Rights, "Marked", true); });
   }
@@ -1284,9 +1284,9 @@ void MDInterchange::translateNativeToXMP() {
 
   bool creator = false, description = false, rights = false;
   auto flagFor = [&](const char* ns, uint16_t tag) -> bool* {
-    if (Same(ns, "tiff"))
+    if (MDInterchangeSame(ns, "tiff"))
       return tag == 315 ? &creator : tag == 270 ? &description : tag == 33432 ? &rights : nullptr;
-    if (Same(ns, "vq"))
+    if (MDInterchangeSame(ns, "vq"))
       return tag == 1034 ? &rights : nullptr;
     return tag == 80 ? &creator : tag == 120 ? &description : tag == 116 ? &rights : nullptr;
   };
@@ -1345,7 +1345,7 @@ void MDInterchange::translateNativeToXMP() {
       if (!translated(exifChanged, exifDigest, kXMP_NS_EXIF, row->name, absent))
         continue;
       handle(ns, Item(mPool, ns, row->name), m->tag, kXMP_NS_EXIF, row->name, absent,
-             [&](_t_MetadataItem* i) { parseExifItem(i, Same(i->ns, ns) ? row : nullptr); });
+             [&](_t_MetadataItem* i) { parseExifItem(i, MDInterchangeSame(i->ns, ns) ? row : nullptr); });
     }
   }
   // Raw converter.

@@ -22,32 +22,32 @@ const char* const sIPTC_WritebackProps[] = {"Title",   "Urgency",  "Category",  
                                             "TransmissionReference", "Headline", "Credit", "Source",
                                             "Copyright", "Caption", "CaptionWriter",  nullptr};
 
-enum IptcKind { kText, kInteger, kRepeated, kDate };
+enum IptcKind { kIptcText, kIptcInteger, kIptcRepeated, kIptcDate };
 struct IptcWrite {
   const char* xmpName;
   const char* poolName;
   IptcKind kind;
 };
 const IptcWrite kIptcWrites[] = {
-    {"Title", "ObjectName", kText},
-    {"Urgency", "Urgency", kInteger},
-    {"Category", "Category", kText},
-    {"SupplementalCategories", "SupplementalCategory", kRepeated},
-    {"Keywords", "Keywords", kRepeated},
-    {"Instructions", "SpecialInstructions", kText},
-    {"DateCreated", "DateCreated", kDate},
-    {"Author", "ByLine", kText},
-    {"AuthorsPosition", "ByLineTitle", kText},
-    {"City", "City", kText},
-    {"State", "ProvinceState", kText},
-    {"Country", "CountryPrimaryLocationName", kText},
-    {"TransmissionReference", "OriginalTransmissionReference", kText},
-    {"Headline", "Headline", kText},
-    {"Credit", "Credit", kText},
-    {"Source", "Source", kText},
-    {"Copyright", "CopyrightNotice", kText},
-    {"Caption", "CaptionAbstract", kText},
-    {"CaptionWriter", "WriterEditor", kText},
+    {"Title", "ObjectName", kIptcText},
+    {"Urgency", "Urgency", kIptcInteger},
+    {"Category", "Category", kIptcText},
+    {"SupplementalCategories", "SupplementalCategory", kIptcRepeated},
+    {"Keywords", "Keywords", kIptcRepeated},
+    {"Instructions", "SpecialInstructions", kIptcText},
+    {"DateCreated", "DateCreated", kIptcDate},
+    {"Author", "ByLine", kIptcText},
+    {"AuthorsPosition", "ByLineTitle", kIptcText},
+    {"City", "City", kIptcText},
+    {"State", "ProvinceState", kIptcText},
+    {"Country", "CountryPrimaryLocationName", kIptcText},
+    {"TransmissionReference", "OriginalTransmissionReference", kIptcText},
+    {"Headline", "Headline", kIptcText},
+    {"Credit", "Credit", kIptcText},
+    {"Source", "Source", kIptcText},
+    {"Copyright", "CopyrightNotice", kIptcText},
+    {"Caption", "CaptionAbstract", kIptcText},
+    {"CaptionWriter", "WriterEditor", kIptcText},
 };
 
 // The property an alias stands for, compared whole.
@@ -83,7 +83,7 @@ int CountStructFields(const SXMPMeta& x, const char* ns, const char* path) {
   return n;
 }
 
-bool Exists(const SXMPMeta& x, const char* ns, const char* name) {
+bool MDInterchangeWriteExists(const SXMPMeta& x, const char* ns, const char* name) {
   try {
     return x.DoesPropertyExist(ns, name);
   } catch (...) {
@@ -96,13 +96,13 @@ void DeleteAll(_t_MetadataPool* pool, const char* ns, const char* name) {
   }
 }
 
-_t_MetadataItem* Item(_t_MetadataPool* pool, const char* ns, const char* name) {
+_t_MetadataItem* MDInterchangeWriteItem(_t_MetadataPool* pool, const char* ns, const char* name) {
   _t_MetadataItem* item = nullptr;
   GetMDProp(pool, ns, name, nullptr, nullptr, &item);
   return item;
 }
 
-bool Same(const char* a, const char* b) { return a != nullptr && b != nullptr && std::strcmp(a, b) == 0; }
+bool MDInterchangeWriteSame(const char* a, const char* b) { return a != nullptr && b != nullptr && std::strcmp(a, b) == 0; }
 
 // The item whose child `target` is, below `item`.
 _t_MetadataItem* ParentOf(_t_MetadataItem* item, const _t_MetadataItem* target) {
@@ -119,8 +119,8 @@ _t_MetadataItem* ParentOf(_t_MetadataItem* item, const _t_MetadataItem* target) 
 // The containers of XMP packets: a JPEG segment with the packet identifier,
 // a TIFF tag, an image resource.
 bool IsPacketContainer(const _t_MetadataItem* item) {
-  return (Same(item->ns, "jpeg") && Same(item->text, kMDXmpJpegIdentifier)) ||
-         ((Same(item->ns, "tiff") || Same(item->ns, "vq")) && Same(item->name, "XMPMetadata"));
+  return (MDInterchangeWriteSame(item->ns, "jpeg") && MDInterchangeWriteSame(item->text, kMDXmpJpegIdentifier)) ||
+         ((MDInterchangeWriteSame(item->ns, "tiff") || MDInterchangeWriteSame(item->ns, "vq")) && MDInterchangeWriteSame(item->name, "XMPMetadata"));
 }
 
 // Marks deleted every live container below `item` of the same kind as
@@ -129,10 +129,10 @@ void DropOtherPackets(_t_MetadataItem* item, const _t_MetadataItem* kept) {
   for (; item != nullptr; item = item->next) {
     if (item->flags & kMDDeleted)
       continue;
-    if (item != kept && Same(item->ns, kept->ns) && Same(item->name, kept->name) && IsPacketContainer(item) &&
-        (!Same(item->ns, "jpeg") || Same(item->text, kept->text))) {
+    if (item != kept && MDInterchangeWriteSame(item->ns, kept->ns) && MDInterchangeWriteSame(item->name, kept->name) && IsPacketContainer(item) &&
+        (!MDInterchangeWriteSame(item->ns, "jpeg") || MDInterchangeWriteSame(item->text, kept->text))) {
       for (const _t_MetadataItem* c = item->child; c != nullptr; c = c->next)
-        if (!(c->flags & kMDDeleted) && Same(c->ns, "xmp") && Same(c->name, "XmpData"))
+        if (!(c->flags & kMDDeleted) && MDInterchangeWriteSame(c->ns, "xmp") && MDInterchangeWriteSame(c->name, "XmpData"))
           item->flags |= kMDDeleted;
       if (item->flags & kMDDeleted)
         continue;
@@ -141,7 +141,7 @@ void DropOtherPackets(_t_MetadataItem* item, const _t_MetadataItem* kept) {
   }
 }
 
-const char* SubSecName(const char* name) {
+const char* MDInterchangeWriteSubSecName(const char* name) {
   if (std::strcmp(name, "DateTime") == 0)
     return "SubSecTime";
   if (std::strcmp(name, "DateTimeOriginal") == 0)
@@ -153,7 +153,7 @@ const char* SubSecName(const char* name) {
 
 // An XMP date into EXIF's date text and its sub-second item.
 bool mapFromDateTimeXMP(_t_MetadataPool* pool, const char* poolNs, const char* name, const std::string& value) {
-  const char* sub = SubSecName(name);
+  const char* sub = MDInterchangeWriteSubSecName(name);
   if (sub == nullptr)
     return false;
   XMP_DateTime d{};
@@ -196,7 +196,7 @@ bool mapFromDateTimeXMP(_t_MetadataPool* pool, const char* poolNs, const char* n
 
 bool xmpMatches(const SXMPMeta& a, const SXMPMeta& b, const char* ns, const char* name) {
   const auto [baseNs, baseName] = Base(ns, name);
-  const bool inA = Exists(a, baseNs, baseName), inB = Exists(b, baseNs, baseName);
+  const bool inA = MDInterchangeWriteExists(a, baseNs, baseName), inB = MDInterchangeWriteExists(b, baseNs, baseName);
   if (inA != inB)
     return false;
   if (!inA)
@@ -234,7 +234,7 @@ void MDInterchange::setXMP(const SXMPMeta& xmp) {
 }
 
 bool MDInterchange::writeNativeItem(const char* poolNs, const char* xmpNs, const char* name) {
-  if (!Exists(mXMP, xmpNs, name)) {
+  if (!MDInterchangeWriteExists(mXMP, xmpNs, name)) {
     DeleteMDProp(mPool, poolNs, name, nullptr, nullptr);
     return true;
   }
@@ -243,9 +243,9 @@ bool MDInterchange::writeNativeItem(const char* poolNs, const char* xmpNs, const
   try {
     std::string value;
     mXMP.GetProperty(xmpNs, name, &value, nullptr);
-    _t_MetadataItem* item = Item(mPool, poolNs, name);
+    _t_MetadataItem* item = MDInterchangeWriteItem(mPool, poolNs, name);
     if (item == nullptr) {
-      if (PutMDProp(mPool, poolNs, name, "undef", "", 3) != kMDNoErr || (item = Item(mPool, poolNs, name)) == nullptr)
+      if (PutMDProp(mPool, poolNs, name, "undef", "", 3) != kMDNoErr || (item = MDInterchangeWriteItem(mPool, poolNs, name)) == nullptr)
         return false;
       created = true;
     }
@@ -297,7 +297,7 @@ bool MDInterchange::writeIPTCItem(const char* xmpName) {
       row = &w;
   if (row == nullptr)
     return false;
-  if (!Exists(mXMP, kXMP_NS_Tessaline, xmpName)) {
+  if (!MDInterchangeWriteExists(mXMP, kXMP_NS_Tessaline, xmpName)) {
     DeleteAll(mPool, "iptc", row->poolName);
     return true;
   }
@@ -305,23 +305,23 @@ bool MDInterchange::writeIPTCItem(const char* xmpName) {
   bool ok = false;
   try {
     std::string value;
-    if (row->kind != kRepeated) {
+    if (row->kind != kIptcRepeated) {
       mXMP.GetProperty(kXMP_NS_Tessaline, xmpName, &value, nullptr);
-      if (Item(mPool, "iptc", row->poolName) == nullptr) {
+      if (MDInterchangeWriteItem(mPool, "iptc", row->poolName) == nullptr) {
         if (PutMDProp(mPool, "iptc", row->poolName, "undef", "", 3) != kMDNoErr)
           return false;
         created = true;
       }
     }
     switch (row->kind) {
-    case kText: {
+    case kIptcText: {
       std::string local;
       UTF8ToLocalEncoding(value, local);
       ok = PutMDProp(mPool, "iptc", row->poolName, "ascii", local.c_str(), 3) == kMDNoErr;
       break;
     }
-    case kInteger: ok = false; break;
-    case kDate: {
+    case kIptcInteger: ok = false; break;
+    case kIptcDate: {
       XMP_DateTime d{};
       SXMPUtils::ConvertToDate(value.c_str(), &d);
       std::string local;
@@ -329,7 +329,7 @@ bool MDInterchange::writeIPTCItem(const char* xmpName) {
       ok = PutMDProp(mPool, "iptc", row->poolName, "ascii", local.c_str(), 3) == kMDNoErr;
       break;
     }
-    case kRepeated: {
+    case kIptcRepeated: {
       DeleteAll(mPool, "iptc", row->poolName);
       const auto [ns, name] = Base(kXMP_NS_Tessaline, xmpName);
       const int count = mXMP.CountArrayItems(ns, name);
@@ -390,14 +390,14 @@ void MDInterchange::prepareMetadataPoolForWrite() {
   // A packet that did not parse is replaced in its own container rather
   // than joined by a second one.
   if (!mHasPacket) {
-    _t_MetadataItem* existing = Item(mPool, "xmp", "XmpData");
+    _t_MetadataItem* existing = MDInterchangeWriteItem(mPool, "xmp", "XmpData");
     if ((existing != nullptr && existing->type == kMDTypeUndef) || MDAddXMPItem(mPool) == kMDNoErr)
       mHasPacket = true;
   }
   if (mHasPacket) {
     std::string packet;
     mXMP.SerializeToBuffer(&packet, kXMP_UseCompactFormat, 0);
-    _t_MetadataItem* data = FailNIL(Item(mPool, "xmp", "XmpData"));
+    _t_MetadataItem* data = FailNIL(MDInterchangeWriteItem(mPool, "xmp", "XmpData"));
     if (data->type != kMDTypeUndef)
       FailMDError(kMDBadArgument);
     auto* block = static_cast<uint8_t*>(FailNIL(MDBasicMalloc(packet.size())));
@@ -407,7 +407,7 @@ void MDInterchange::prepareMetadataPoolForWrite() {
                               : mPool->fileType == kMDFileVQD                                   ? "vq"
                                                                                                 : nullptr;
     if (containerNs != nullptr) {
-      if (_t_MetadataItem* container = Item(mPool, containerNs, "XMPMetadata")) {
+      if (_t_MetadataItem* container = MDInterchangeWriteItem(mPool, containerNs, "XMPMetadata")) {
         if (container->flags & kMDOwnsData)
           MDBasicFree(container->data);
         container->flags = (container->flags & ~kMDOwnsData) | kMDModified;
@@ -422,9 +422,9 @@ void MDInterchange::prepareMetadataPoolForWrite() {
   }
 
   // The IPTC block, in the container the file type expects.
-  _t_MetadataItem* a = Item(mPool, "ANPA", "IptcNaa");
-  _t_MetadataItem* t = Item(mPool, "tiff", "IptcNaa");
-  _t_MetadataItem* v = Item(mPool, "vq", "IptcNaa");
+  _t_MetadataItem* a = MDInterchangeWriteItem(mPool, "ANPA", "IptcNaa");
+  _t_MetadataItem* t = MDInterchangeWriteItem(mPool, "tiff", "IptcNaa");
+  _t_MetadataItem* v = MDInterchangeWriteItem(mPool, "vq", "IptcNaa");
   const bool tiff = mPool->fileType == kMDFileTIFF;
   _t_MetadataItem* source = nullptr;
   const char* targetNs = nullptr;
@@ -447,7 +447,7 @@ void MDInterchange::prepareMetadataPoolForWrite() {
   try {
     if (targetNs != nullptr &&
         PutMDProp(mPool, targetNs, "IptcNaa", tiff ? "long" : "undef", "0", 3) == kMDNoErr) {
-      if (_t_MetadataItem* target = Item(mPool, targetNs, "IptcNaa")) {
+      if (_t_MetadataItem* target = MDInterchangeWriteItem(mPool, targetNs, "IptcNaa")) {
         if (target != source) {
           MDDestroyMetadataTree(target->child);
           target->child = source->child;
@@ -459,7 +459,7 @@ void MDInterchange::prepareMetadataPoolForWrite() {
       }
     }
     if (PutMDProp(mPool, "vq", "CaptionDigest", "undef", "0", 3) == kMDNoErr) {
-      if (_t_MetadataItem* digestItem = Item(mPool, "vq", "CaptionDigest")) {
+      if (_t_MetadataItem* digestItem = MDInterchangeWriteItem(mPool, "vq", "CaptionDigest")) {
         auto* digest = static_cast<uint8_t*>(FailNIL(MDBasicMalloc(16)));
         generateMD5Digest(packed, static_cast<size_t>(packedLength), digest);
         PutMDItemPropUnsChar(digestItem, digest, 16, kMDOwnsData);

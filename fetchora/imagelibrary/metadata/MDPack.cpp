@@ -14,7 +14,7 @@
 
 namespace {
 
-bool Same(const char* a, const char* b) { return a != nullptr && b != nullptr && std::strcmp(a, b) == 0; }
+bool MDPackSame(const char* a, const char* b) { return a != nullptr && b != nullptr && std::strcmp(a, b) == 0; }
 bool Live(const _t_MetadataItem* item) { return item != nullptr && !(item->flags & kMDDeleted); }
 
 _t_MetadataItem* FirstLive(_t_MetadataItem* item) {
@@ -91,7 +91,7 @@ void CopyValue(uint8_t* to, const _t_MetadataItem* item, int bigEndian) {
   }
 }
 
-int BE16(const uint8_t* p) { return p[0] << 8 | p[1]; }
+int MDPackBE16(const uint8_t* p) { return p[0] << 8 | p[1]; }
 
 constexpr uint8_t kIptcOrder[20] = {0,   120, 122, 105, 40, 80, 85, 110, 115, 5,
                                     55, 90,  95,  101, 103, 15, 20, 10,  25,  116};
@@ -193,9 +193,9 @@ int MDPackJpegSub(uint8_t* buffer, MDPackCursor* cursor, _t_MetadataItem* entry)
   _t_MetadataItem* start = FirstLive(entry->child);
   if (start == nullptr)
     return kMDBadArgument;
-  if (Same(entry->ns, "vq") && !Same(entry->name, "Thumbnail") && !Same(entry->name, "ThumbnailBGR"))
+  if (MDPackSame(entry->ns, "vq") && !MDPackSame(entry->name, "Thumbnail") && !MDPackSame(entry->name, "ThumbnailBGR"))
     return kMDNoErr;
-  const _t_MetadataItem* from = Same(entry->ns, "vq") ? entry : start;
+  const _t_MetadataItem* from = MDPackSame(entry->ns, "vq") ? entry : start;
   if (from->data == nullptr || from->length <= 0)
     return kMDBadArgument;
   return PutBytes(buffer, cursor, from->data, static_cast<uint32_t>(from->length));
@@ -496,17 +496,17 @@ bool SourceChainGoesOn(const MDPackOrigin* origin, int bigEndian) {
 
 bool IsIfdStruct(const _t_MetadataItem* entry) {
   const _t_MetadataItem* child = FirstLive(entry->child);
-  return child != nullptr && (Same(child->ns, "tiff") || Same(child->ns, "exif") || Same(child->ns, "gps") ||
-                              Same(child->ns, "interop"));
+  return child != nullptr && (MDPackSame(child->ns, "tiff") || MDPackSame(child->ns, "exif") || MDPackSame(child->ns, "gps") ||
+                              MDPackSame(child->ns, "interop"));
 }
 
 // Makers' notes -------------------------------------------------------------------------------
 
 bool IsMakerNote(const _t_MetadataItem* entry) {
-  if (entry->tag == 0x927C && Same(entry->ns, "exif"))
+  if (entry->tag == 0x927C && MDPackSame(entry->ns, "exif"))
     return true;
   const _t_MetadataItem* child = FirstLive(entry->child);
-  return child != nullptr && Same(child->ns, "makerh");
+  return child != nullptr && MDPackSame(child->ns, "makerh");
 }
 
 // Whether a note's offsets count from the note itself, so that it may move:
@@ -535,10 +535,10 @@ bool SubtreeChanged(const _t_MetadataItem* item) {
 // out as the bytes it was read as.
 bool RepackNote(const _t_MetadataItem* entry) {
   const _t_MetadataItem* header = FirstLive(entry->child);
-  if (header == nullptr || !Same(header->ns, "makerh") || !NoteIsSelfRelative(entry->data, entry->length))
+  if (header == nullptr || !MDPackSame(header->ns, "makerh") || !NoteIsSelfRelative(entry->data, entry->length))
     return false;
   const _t_MetadataItem* inner = FirstLive(header->child);
-  return inner != nullptr && Same(inner->name, "IFDHeader") && SubtreeChanged(entry);
+  return inner != nullptr && MDPackSame(inner->name, "IFDHeader") && SubtreeChanged(entry);
 }
 
 const MDPackPin* PinOf(const MDPackCursor* c, const _t_MetadataItem* item, uint32_t sourceOffset = 0) {
@@ -748,7 +748,7 @@ int PackCarriedItem(uint8_t* buffer, MDPackCursor* cursor, _t_MetadataItem* dire
                     int bigEndian, const DirOrigin& origin, uint32_t e) {
   const bool strips = offsets->tag == 273 || offsets->tag == 324;
   std::vector<uint32_t> starts, counts;
-  if ((strips && !cursor->carryStrips) || (!strips && !Same(offsets->ns, "tiff")) || (offsets->flags & kMDOwnsData) ||
+  if ((strips && !cursor->carryStrips) || (!strips && !MDPackSame(offsets->ns, "tiff")) || (offsets->flags & kMDOwnsData) ||
       !ItemNumbers(offsets, starts) || !TagNumbers(directory, origin, PieceCountsTag(offsets->tag), counts))
     return 1;
   if (!strips && starts.size() != 1)
@@ -998,25 +998,25 @@ int MDPackSubStruct(uint8_t* buffer, MDPackCursor* cursor, _t_MetadataItem* entr
   if (child == nullptr)
     return kMDNoErr;
   const char* ns = child->ns;
-  if (Same(ns, "tiff") || Same(ns, "exif") || Same(ns, "gps") || Same(ns, "interop")) {
+  if (MDPackSame(ns, "tiff") || MDPackSame(ns, "exif") || MDPackSame(ns, "gps") || MDPackSame(ns, "interop")) {
     uint32_t next = 0;
     return MDPackIfdSub(buffer, cursor, entry, bigEndian, &next);
   }
-  if (Same(ns, "tiffh")) {
+  if (MDPackSame(ns, "tiffh")) {
     const uint32_t savedBase = cursor->base;
     const int s = MDPackTiffSub(buffer, cursor, child);
     cursor->base = savedBase;
     return s;
   }
-  if (Same(ns, "makerh"))
+  if (MDPackSame(ns, "makerh"))
     return MDPackMakernoteSub(buffer, cursor, entry, bigEndian);
-  if (Same(ns, "iptc"))
+  if (MDPackSame(ns, "iptc"))
     return MDPackIptcSub(buffer, cursor, entry);
-  if (Same(ns, "jpegh"))
+  if (MDPackSame(ns, "jpegh"))
     return MDPackJpegSub(buffer, cursor, entry);
-  if (Same(ns, "xmp") || Same(ns, "fpxr"))
+  if (MDPackSame(ns, "xmp") || MDPackSame(ns, "fpxr"))
     return MDPackSimpleSub(buffer, cursor, entry);
-  if (Same(ns, "vq")) {
+  if (MDPackSame(ns, "vq")) {
     const uint32_t savedBase = cursor->base;
     const int s = MDPackTessalineSub(buffer, cursor, entry);
     cursor->base = savedBase;
@@ -1050,7 +1050,7 @@ int MDPackMakernoteSub(uint8_t* buffer, MDPackCursor* cursor, _t_MetadataItem* e
   for (_t_MetadataItem* c = header->child; c != nullptr; c = c->next) {
     if (!Live(c))
       continue;
-    if (Same(c->name, "IFDHeader")) {
+    if (MDPackSame(c->name, "IFDHeader")) {
       if (pending != 0)
         SetEndian4T(buffer + pending, cursor->position - cursor->base, pendingBe);
       const uint32_t savedBase = cursor->base;
@@ -1156,12 +1156,12 @@ int MDPackTiffMarker(uint8_t* buffer, MDPackCursor* cursor, _t_MetadataItem* mar
   if (int s = PutBytes(buffer, cursor, marker->data, static_cast<uint32_t>(headerLength)))
     return s;
   if (header != nullptr) {
-    if (!Same(header->ns, "tiffh"))
+    if (!MDPackSame(header->ns, "tiffh"))
       return kMDBadArgument;
     // A segment read from the file still points at its whole bytes: the
     // structure's source.
     MDPackOrigin origin;
-    const int whole = BE16(marker->data);
+    const int whole = MDPackBE16(marker->data);
     if (!(marker->flags & kMDOwnsData) && whole > headerLength + 8) {
       origin.bytes = marker->data + headerLength;
       origin.length = static_cast<uint32_t>(whole - headerLength);
@@ -1188,7 +1188,7 @@ int MDPackMarker(_t_MetadataItem* marker, uint8_t** outBytes, int32_t* outLength
     return kMDBadArgument;
   // Unchanged segments go out as they were read, whole.
   if (!Changed(marker)) {
-    const int whole = BE16(marker->data);
+    const int whole = MDPackBE16(marker->data);
     if (marker->child == nullptr || whole < marker->length) {
       *outBytes = marker->data;
       *outLength = marker->length;
@@ -1200,12 +1200,12 @@ int MDPackMarker(_t_MetadataItem* marker, uint8_t** outBytes, int32_t* outLength
   }
   _t_MetadataItem* first = FirstLive(marker->child);
   int (*packer)(uint8_t*, MDPackCursor*, _t_MetadataItem*) = nullptr;
-  if (first == nullptr || Same(first->ns, "jfif") || Same(first->ns, "icc") || Same(first->ns, "xmp") ||
-      Same(first->ns, "fpxr"))
+  if (first == nullptr || MDPackSame(first->ns, "jfif") || MDPackSame(first->ns, "icc") || MDPackSame(first->ns, "xmp") ||
+      MDPackSame(first->ns, "fpxr"))
     packer = MDPackSimpleMarker;
-  else if (Same(first->ns, "tiffh"))
+  else if (MDPackSame(first->ns, "tiffh"))
     packer = MDPackTiffMarker;
-  else if (Same(first->ns, "vq"))
+  else if (MDPackSame(first->ns, "vq"))
     packer = MDPackTessalineMarker;
   else
     return kMDNoErr;
@@ -1266,7 +1266,7 @@ int MDCopyRestStmFile(_t_ZQStmRec* source, FILE* out) {
 int MDPutMetadataIntoJpegFile(_t_MetadataPool* pool, FILE* out) {
   if (pool->root == nullptr)
     return kMDNoErr;
-  if (!Same(pool->root->ns, "jpegh") || !Same(pool->root->name, "SOI"))
+  if (!MDPackSame(pool->root->ns, "jpegh") || !MDPackSame(pool->root->name, "SOI"))
     return kMDBadArgument;
   pool->root->child = MDStableMarkerSort(pool->root->child);
   for (_t_MetadataItem* m = pool->root->child; m != nullptr; m = m->next) {
@@ -1314,7 +1314,7 @@ int MDPutMetadataIntoJpegFileCopy(_t_ZQStmRec* source, _t_MetadataPool* pool, FI
   for (;;) {
     if (source->procs->fRead(b, 1, 4, source) != 4 || b[0] != 0xFF)
       return kMDReadError;
-    const int length = BE16(b + 2);
+    const int length = MDPackBE16(b + 2);
     if (length < 2)
       return kMDReadError;
     if (b[1] == 0xFE || (b[1] >= 0xE0 && b[1] <= 0xEF)) {
@@ -1390,7 +1390,7 @@ namespace {
 
 _t_MetadataItem* Entry(_t_MetadataItem* directory, const char* name) {
   for (_t_MetadataItem* c = directory->child; c != nullptr; c = c->next)
-    if (Live(c) && Same(c->ns, "tiff") && Same(c->name, name))
+    if (Live(c) && MDPackSame(c->ns, "tiff") && MDPackSame(c->name, name))
       return c;
   return nullptr;
 }
@@ -1403,7 +1403,7 @@ void CollectDirectories(_t_MetadataItem* directory, std::vector<_t_MetadataItem*
   out.push_back(directory);
   for (_t_MetadataItem* c = directory->child; c != nullptr; c = c->next) {
     _t_MetadataItem* first = Live(c) ? FirstLive(c->child) : nullptr;
-    if (first != nullptr && Same(first->ns, "tiff"))
+    if (first != nullptr && MDPackSame(first->ns, "tiff"))
       CollectDirectories(c, out, depth + 1);
   }
 }
@@ -1442,11 +1442,11 @@ int WidenOffsets(_t_MetadataItem* offsets) {
 
 int CleanOutFreeStar(_t_MetadataItem* directory) {
   for (_t_MetadataItem* c = directory->child; c != nullptr; c = c->next) {
-    if (!Live(c) || !Same(c->ns, "tiff"))
+    if (!Live(c) || !MDPackSame(c->ns, "tiff"))
       continue;
-    if (Same(c->name, "FreeOffsets") || Same(c->name, "FreeByteCounts"))
+    if (MDPackSame(c->name, "FreeOffsets") || MDPackSame(c->name, "FreeByteCounts"))
       c->flags |= kMDDeleted;
-    else if (Same(c->name, "SubIFDs") && c->length > 4)
+    else if (MDPackSame(c->name, "SubIFDs") && c->length > 4)
       return kMDBadArgument;
   }
   return kMDNoErr;
@@ -1647,7 +1647,7 @@ int MDPutMetadataIntoTiffFileCopy(_t_ZQStmRec* source, _t_MetadataPool* pool, FI
   if (got != 4 || !((h[0] == 'I' && h[1] == 'I') || (h[0] == 'M' && h[1] == 'M')))
     return kMDReadError;
   _t_MetadataItem* root = pool->root;
-  if (!Same(root->ns, "tiffh") || !Same(root->name, "IFDHeader"))
+  if (!MDPackSame(root->ns, "tiffh") || !MDPackSame(root->name, "IFDHeader"))
     return kMDBadArgument;
   const std::vector<_t_MetadataItem*> dirs = PixelDirectories(root);
   for (_t_MetadataItem* d : dirs) {

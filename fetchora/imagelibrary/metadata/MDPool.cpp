@@ -57,11 +57,11 @@ constexpr int kIterDepth = 30;
 
 bool Empty(const char* s) { return s == nullptr || *s == '\0'; }
 
-bool Same(const char* a, const char* b) { return a != nullptr && std::strcmp(a, b) == 0; }
+bool MDPoolSame(const char* a, const char* b) { return a != nullptr && std::strcmp(a, b) == 0; }
 
-bool Matches(const _t_MetadataItem* item, const char* ns, const char* name, const char* value) {
-  return (Empty(ns) || Same(item->ns, ns)) && (Empty(name) || Same(item->name, name)) &&
-         (Empty(value) || Same(item->text, value));
+bool MDPoolMatches(const _t_MetadataItem* item, const char* ns, const char* name, const char* value) {
+  return (Empty(ns) || MDPoolSame(item->ns, ns)) && (Empty(name) || MDPoolSame(item->name, name)) &&
+         (Empty(value) || MDPoolSame(item->text, value));
 }
 
 void FreeOwned(_t_MetadataItem* item, uint32_t which) {
@@ -87,7 +87,7 @@ void FreeItem(_t_MetadataItem* item) {
   MDBasicFree(item);
 }
 
-_t_MetadataItem* NewItem() {
+_t_MetadataItem* MDPoolNewItem() {
   auto* item = static_cast<_t_MetadataItem*>(MDBasicMalloc(sizeof(_t_MetadataItem)));
   if (item != nullptr)
     InitMetadataItem(item);
@@ -126,7 +126,7 @@ bool ScanRational(const char*& p, int32_t* num, int32_t* den) {
   return true;
 }
 
-_t_MetadataItem* FirstLive(_t_MetadataItem* item) {
+_t_MetadataItem* MDPoolFirstLive(_t_MetadataItem* item) {
   while (item != nullptr && (item->flags & kMDDeleted))
     item = item->next;
   return item;
@@ -228,7 +228,7 @@ int GetMDMatch(_t_MetadataItem* item, const char* ns, const char* name, const ch
   for (; item != nullptr; item = item->next) {
     if (item->flags & kMDDeleted)
       continue;
-    if (Matches(item, ns, name, value)) {
+    if (MDPoolMatches(item, ns, name, value)) {
       *out = item;
       return kMDNoErr;
     }
@@ -245,7 +245,7 @@ int GetMDSameOrNextMatch(_t_MetadataItem* item, const char* ns, const char* name
                          const char* value, _t_MetadataItem** out) {
   *out = nullptr;
   for (; item != nullptr; item = item->next) {
-    if (!(item->flags & kMDDeleted) && Matches(item, ns, name, value)) {
+    if (!(item->flags & kMDDeleted) && MDPoolMatches(item, ns, name, value)) {
       *out = item;
       return kMDNoErr;
     }
@@ -276,7 +276,7 @@ int GetMDExactMatch(_t_MetadataItem* item, const char* ns, const char* name, con
   *out = nullptr;
   if (item == nullptr || item->ns == nullptr || item->name == nullptr || (item->flags & kMDDeleted))
     return kMDNotFound;
-  if (!Matches(item, ns, name, value))
+  if (!MDPoolMatches(item, ns, name, value))
     return kMDNotFound;
   *out = item;
   return kMDNoErr;
@@ -430,7 +430,7 @@ int AddMDProp(_t_MetadataPool* pool, const char* ns, const char*, const char*, c
   _t_MetadataItem* found = nullptr;
   GetMDMatch(pool->root, ns, nullptr, nullptr, nullptr, &found);
   if (found != nullptr) {
-    _t_MetadataItem* moved = NewItem();
+    _t_MetadataItem* moved = MDPoolNewItem();
     if (moved == nullptr)
       return kMDNoMemory;
     *moved = *found;
@@ -445,14 +445,14 @@ int AddMDProp(_t_MetadataPool* pool, const char* ns, const char*, const char*, c
   if (status != kMDNoErr)
     return status;
   container->flags |= kMDModified;
-  _t_MetadataItem* item = NewItem();
+  _t_MetadataItem* item = MDPoolNewItem();
   if (item == nullptr)
     return kMDNoMemory;
   item->flags = container->flags & kMDBigEndian;
   item->next = container->child;
   container->child = item;
   if (std::strcmp(ns, "iptc") == 0) {
-    _t_MetadataItem* version = NewItem();
+    _t_MetadataItem* version = MDPoolNewItem();
     if (version != nullptr) {
       version->flags = item->flags;
       if (SetMDProp(version, "iptc", "RecordVersion", "undef", "0 2") == kMDNoErr) {
@@ -645,7 +645,7 @@ int CreateFromRow(_t_MetadataPool* pool, const MDNameSpaceCreate* row,
     // Reuse the first directory of an existing header; a fresh header
     // otherwise, with whatever stood at the root kept after it.
     _t_MetadataItem* root = pool->root;
-    if (root != nullptr && Same(root->ns, "tiffh")) {
+    if (root != nullptr && MDPoolSame(root->ns, "tiffh")) {
       _t_MetadataItem* ifd = nullptr;
       if (GetMDSameOrNextMatch(root->child, "tiffh", "IFD", nullptr, nullptr, &ifd) == kMDNoErr) {
         *container = ifd;
@@ -709,11 +709,11 @@ int CreateMDNameSpace(_t_MetadataPool* pool, const char* ns, _t_MetadataItem** c
   *container = nullptr;
   const MDNameSpaceCreate* table;
   _t_MetadataItem* root = pool->root;
-  if (root == nullptr || Same(root->ns, "tiffh"))
+  if (root == nullptr || MDPoolSame(root->ns, "tiffh"))
     table = MDNameSpaceCreateTiff;
-  else if (Same(root->ns, "jpegh"))
+  else if (MDPoolSame(root->ns, "jpegh"))
     table = MDNameSpaceCreateJpeg;
-  else if (Same(root->ns, "vqdh"))
+  else if (MDPoolSame(root->ns, "vqdh"))
     table = MDNameSpaceCreateVqd;
   else
     return kMDUnsupported;
@@ -773,7 +773,7 @@ static MDPropIter* NewIter(_t_MetadataPool* pool) {
     return nullptr;
   std::memset(iter, 0, sizeof *iter);
   iter->pool = pool;
-  iter->stack[0] = FirstLive(pool->root);
+  iter->stack[0] = MDPoolFirstLive(pool->root);
   iter->depth = iter->stack[0] != nullptr ? 0 : -1;
   return iter;
 }
@@ -787,7 +787,7 @@ static int IterStep(MDPropIter* iter, _t_MetadataItem** out, bool textWalk) {
   _t_MetadataItem* item = iter->stack[iter->depth];
   *out = item;
   _t_MetadataItem* child =
-      (textWalk && (item->flags & kMDNoDescend)) ? nullptr : FirstLive(item->child);
+      (textWalk && (item->flags & kMDNoDescend)) ? nullptr : MDPoolFirstLive(item->child);
   if (child != nullptr) {
     if (iter->depth + 1 >= kIterDepth) {
       iter->failed = 1;
@@ -799,7 +799,7 @@ static int IterStep(MDPropIter* iter, _t_MetadataItem** out, bool textWalk) {
   while (iter->depth >= 0) {
     _t_MetadataItem* current = iter->stack[iter->depth];
     _t_MetadataItem* next =
-        (textWalk && (current->flags & kMDLastVisible)) ? nullptr : FirstLive(current->next);
+        (textWalk && (current->flags & kMDLastVisible)) ? nullptr : MDPoolFirstLive(current->next);
     if (next != nullptr) {
       iter->stack[iter->depth] = next;
       break;
@@ -905,8 +905,8 @@ void MDDeleteNullStrings(_t_MetadataPool* pool) {
     if (item->type == kMDTypeAscii) {
       if (item->data == nullptr || item->length <= 0 || AllBlank(item->data, item->length))
         item->flags |= kMDDeleted;
-    } else if (item->type == kMDTypeUndef && item->tag == 0x9286 && Same(item->ns, "exif") &&
-               Same(item->name, "UserComment")) {
+    } else if (item->type == kMDTypeUndef && item->tag == 0x9286 && MDPoolSame(item->ns, "exif") &&
+               MDPoolSame(item->name, "UserComment")) {
       if (item->data == nullptr || item->length <= 8 || AllBlank(item->data + 8, item->length - 8))
         item->flags |= kMDDeleted;
     }

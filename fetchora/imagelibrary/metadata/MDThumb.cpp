@@ -17,9 +17,9 @@ namespace {
 
 constexpr int kResourceHeader = 28;
 
-bool Same(const char* a, const char* b) { return a != nullptr && b != nullptr && std::strcmp(a, b) == 0; }
+bool MDThumbSame(const char* a, const char* b) { return a != nullptr && b != nullptr && std::strcmp(a, b) == 0; }
 
-_t_MetadataItem* Find(_t_MetadataItem* from, const char* ns, const char* name) {
+_t_MetadataItem* MDThumbFind(_t_MetadataItem* from, const char* ns, const char* name) {
   _t_MetadataItem* item = nullptr;
   GetMDMatch(from, ns, name, nullptr, nullptr, &item);
   return item;
@@ -62,8 +62,8 @@ int GetThumbnailBody(_t_MetadataPool* pool, const uint8_t** outBytes, int32_t* o
     }
   }
   if (_t_MetadataItem* dir = IFD1Thumb(pool))
-    return DirectoryPreview(Find(dir, "jpegh", "SOI"), Find(dir, "jpegt", "SOF0"),
-                            Find(dir, "tiff", "JPEGInterchangeFormatLength"), outBytes, outLength, outWidth,
+    return DirectoryPreview(MDThumbFind(dir, "jpegh", "SOI"), MDThumbFind(dir, "jpegt", "SOF0"),
+                            MDThumbFind(dir, "tiff", "JPEGInterchangeFormatLength"), outBytes, outLength, outWidth,
                             outHeight);
   if (_t_MetadataItem* dir = ExifMakerNoteThumb(pool))
     return DirectoryPreview(Below(dir, "jpegh", "SOI"), Below(dir, "jpegt", "SOF0"),
@@ -135,7 +135,7 @@ const uint8_t* MemContains(const uint8_t* bytes, int64_t length, const uint8_t* 
 }
 
 _t_MetadataItem* IFD1Thumb(_t_MetadataPool* pool) {
-  _t_MetadataItem* first = Find(pool->root, "tiffh", "IFD");
+  _t_MetadataItem* first = MDThumbFind(pool->root, "tiffh", "IFD");
   _t_MetadataItem* second = nullptr;
   if (first != nullptr)
     GetMDNextMatch(first, "tiffh", "IFD", nullptr, nullptr, &second);
@@ -143,21 +143,21 @@ _t_MetadataItem* IFD1Thumb(_t_MetadataPool* pool) {
 }
 
 _t_MetadataItem* ExifMakerNoteThumb(_t_MetadataPool* pool) {
-  _t_MetadataItem* note = Find(pool->root, "exif", "MakerNote");
+  _t_MetadataItem* note = MDThumbFind(pool->root, "exif", "MakerNote");
   return note != nullptr ? Below(note, nullptr, "ThumbSubIFD") : nullptr;
 }
 
-_t_MetadataItem* TessalineBGRThumb(_t_MetadataPool* pool) { return Find(pool->root, "vq", "ThumbnailBGR"); }
-_t_MetadataItem* TessalineRGBThumb(_t_MetadataPool* pool) { return Find(pool->root, "vq", "Thumbnail"); }
+_t_MetadataItem* TessalineBGRThumb(_t_MetadataPool* pool) { return MDThumbFind(pool->root, "vq", "ThumbnailBGR"); }
+_t_MetadataItem* TessalineRGBThumb(_t_MetadataPool* pool) { return MDThumbFind(pool->root, "vq", "Thumbnail"); }
 _t_MetadataItem* SubIFDsThumb(_t_MetadataPool*) { return nullptr; }
 _t_MetadataItem* JPEGOffEndThumb(_t_MetadataPool*) { return nullptr; }
 
 _t_MetadataItem* FlashPixThumb(_t_MetadataPool* pool) {
   static const uint8_t kSoi[3] = {0xFF, 0xD8, 0xFF};
-  _t_MetadataItem* marker = Find(pool->root, "jpeg", "APP2");
+  _t_MetadataItem* marker = MDThumbFind(pool->root, "jpeg", "APP2");
   while (marker != nullptr) {
     for (_t_MetadataItem* c = marker->child; c != nullptr; c = c->next) {
-      if ((c->flags & kMDDeleted) || !Same(c->ns, "fpxr") || !Same(c->name, "FpxrData"))
+      if ((c->flags & kMDDeleted) || !MDThumbSame(c->ns, "fpxr") || !MDThumbSame(c->name, "FpxrData"))
         continue;
       if (c->data != nullptr && c->length > 7 && c->data[0] == 0 && c->data[1] == 2 &&
           MemContains(c->data + 7, c->length - 7, kSoi, 3) != nullptr)
@@ -225,7 +225,7 @@ int MDGetThumbnailEx(_t_MetadataPool* pool, const uint8_t** outBytes, int32_t* o
   int status = MDGetThumbnail(pool, outBytes, outLength, outWidth, outHeight);
   if (status != kMDNoErr)
     return status;
-  _t_MetadataItem* orientation = Find(pool->root, "tiff", "Orientation");
+  _t_MetadataItem* orientation = MDThumbFind(pool->root, "tiff", "Orientation");
   if (orientation == nullptr)
     return kMDNoErr;
   const int32_t value = GetIFDInt(orientation);
@@ -322,7 +322,7 @@ int UpdateThumbnailsForRotate(_t_MetadataPool* pool, int rotation) {
     return kMDNoErr;
   _t_MetadataItem* item;
   while (MDThumbIterNext(iter, &item) == kMDNoErr) {
-    if (!Same(item->ns, "tiffh")) {
+    if (!MDThumbSame(item->ns, "tiffh")) {
       item->flags |= kMDDeleted;
       continue;
     }

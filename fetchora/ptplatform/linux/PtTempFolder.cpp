@@ -21,7 +21,7 @@ bool isPrivateFolder(const std::string& path) {
          (st.st_mode & 077) == 0;
 }
 
-std::string makeFolder() {
+std::string tempFolderMakeFolder() {
   if (const char* runtime = std::getenv("XDG_RUNTIME_DIR");
       runtime && *runtime == '/' && isPrivateFolder(runtime)) {
     const std::string folder = std::string(runtime) + "/fetchora";
@@ -44,6 +44,6 @@ std::string PtPrivateTempFolder() {
   static std::string folder;
   std::lock_guard<std::mutex> guard(lock);
   if (folder.empty() || !isPrivateFolder(folder))
-    folder = makeFolder();
+    folder = tempFolderMakeFolder();
   return folder;
 }

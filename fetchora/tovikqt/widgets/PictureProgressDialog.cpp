@@ -30,7 +30,7 @@ enum {
   kBarFull = 380,
 };
 
-QPixmap Bitmap(int id) {
+QPixmap PictureProgressDialogBitmap(int id) {
   PtPixmaps* pixmaps = TovikQt::pixDepot();
   return pixmaps ? pixmaps->getPixmap(id) : QPixmap();
 }
@@ -55,9 +55,9 @@ void CProgressWidget::paintEvent(QPaintEvent*) {
   buffer.fill(ground->palette().color(ground->backgroundRole()));
   {
     QPainter p(&buffer);
-    const QPixmap empty = Bitmap(kBarEmpty);
-    const QPixmap end = Bitmap(kBarEnd);
-    const QPixmap full = Bitmap(kBarFull);
+    const QPixmap empty = PictureProgressDialogBitmap(kBarEmpty);
+    const QPixmap end = PictureProgressDialogBitmap(kBarEnd);
+    const QPixmap full = PictureProgressDialogBitmap(kBarFull);
     if (!empty.isNull())
       p.drawTiledPixmap(QRect(1, 2, w - 2, empty.height()), empty, QPoint(0, 0));
     if (mTotalSteps != 0 && !full.isNull()) {
@@ -133,7 +133,7 @@ void CImageDownloadPreview::drawContents(QPainter* painter) {
     p.setPen(QPen(Qt::white, 3, Qt::SolidLine));
     p.setBrush(mBackground);
     p.drawRect(r.left(), r.top(), r.width() - 4, r.height() - 4);
-    const QPixmap v = Bitmap(kShadowV), h = Bitmap(kShadowH), corner = Bitmap(kShadowCorner);
+    const QPixmap v = PictureProgressDialogBitmap(kShadowV), h = PictureProgressDialogBitmap(kShadowH), corner = PictureProgressDialogBitmap(kShadowCorner);
     if (!v.isNull())
       p.drawPixmap(QRect(r.right() - 3, r.top(), 4, r.height()), v);
     if (!h.isNull())
@@ -295,7 +295,7 @@ void PictureProgressDialog::setMedia(const QString& fileName, const QString& tar
   AppUtils::fitPath(targetPath, fitted, mPathLabel->fontMetrics(), mPathLabel->rect());
   mPathLabel->setText(fitted);
   mPathLabel->setToolTip(targetPath);
-  const QPixmap picture = thumbnail.width() == 0 ? Bitmap(kLoadThumbBitmap) : thumbnail;
+  const QPixmap picture = thumbnail.width() == 0 ? PictureProgressDialogBitmap(kLoadThumbBitmap) : thumbnail;
   mPreviewImage = picture.toImage();
   mPreview->setPreviewImage(mPreviewImage);
   mPreview->update();
