@@ -197,6 +197,34 @@ TEST_F(WindowStateTest, LiveResizingFollowsThePointerWithinTheLimits) {
   conflicting.Close();
 }
 
+TEST_F(WindowStateTest, ThroughTheEventLoopShiftAltLimitsToWidthAndShiftCtrlToHeight) {
+  // The window system's Alt is Option and its Ctrl is Command.
+  CProcess process;
+  const struct {
+    const char* what;
+    uint32_t modifiers;
+    CPointL size;
+  } cases[] = {{"shift+alt", plat::shiftKey | plat::optionKey, CPointL(230, 80)},
+               {"shift+ctrl", plat::shiftKey | plat::cmdKey, CPointL(200, 90)}};
+  for (const auto& c : cases) {
+    RecordingWindow w(kWin_Document, kWin_CanSize, CRectL(100, 100, 300, 180));
+    w.Open();
+    auto at = [](int32_t x, int32_t y) {
+      return plat::Point{static_cast<int16_t>(y), static_cast<int16_t>(x)};
+    };
+    plat::SimulateMouse(w.GetOSWindow(), plat::kSimMouseMove, at(330, 210), 0, c.modifiers);
+    plat::SimulateMouse(w.GetOSWindow(), plat::kSimMouseUp, at(330, 210), 1, c.modifiers);
+    CLiveResizer resizer(w);
+    resizer.Track(CMouseClick(CPointL(300, 200), CKeyboardMod(), CSystemTime(),
+                              kID_PrimaryButton.ID(), kMsg_MouseDown.ID()));
+    EXPECT_EQ(w.GetBoundsSize(), c.size) << c.what;
+    plat::EventPtr next;
+    while (plat::ReceiveNextEvent(0, nullptr, 0, true, next) == plat::noErr) {
+    }
+    w.Close();
+  }
+}
+
 TEST_F(WindowStateTest, AStepThatThrowsStillEndsTheResize) {
   RecordingWindow w(kWin_Document, kWin_CanSize, CRectL(100, 100, 300, 180));
   w.Open();
