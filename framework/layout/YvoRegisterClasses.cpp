@@ -29,6 +29,7 @@
 #include "framework/controls/CToolButton.h"
 #include "framework/controls/CZoomPane.h"
 #include "framework/controls/CZoomPanel.h"
+#include "framework/docking/CSizeBar.h"
 #include "framework/views/CBuilders.h"
 #include "framework/views/CFramePane.h"
 #include "framework/views/CGroupPane.h"
@@ -102,6 +103,9 @@ void YvoRegisterClasses() {
   CZoomProgressCombo::GetBuilder();
   CToolGrid::GetBuilder();
   CToolButton::GetBuilder();
+  CSizeBar::GetBuilder();
+  CHorizontalSizeBar::GetBuilder();
+  CVerticalSizeBar::GetBuilder();
 }
 
 namespace {
