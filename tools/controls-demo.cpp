@@ -5,7 +5,7 @@
 // on, mixed and disabled, radio buttons, system scroll bars and self-drawn
 // ones in the two styles panels use (the flat-coloured styles 0 and 1 show
 // a base class's part colours, not a look), a self-drawn button, a system pane hosting an embedded check
-// box, and the size box), and runs the process's loop for the given number
+// box, size bars splitting coloured panes, and the size box), and runs the process's loop for the given number
 // of seconds (default 4) or until the window is closed, so that
 // tools/controls-shot.sh can take a picture and a person can click, drag and
 // type into the controls. New controls join the gallery here.
@@ -24,6 +24,7 @@
 #include "framework/controls/CScrollBar.h"
 #include "framework/controls/CSystemButton.h"
 #include "framework/controls/CSystemPane.h"
+#include "framework/docking/CSizeBar.h"
 #include "framework/drawing/CDrawTools.h"
 #include "framework/drawing/CSystemPort.h"
 #include "framework/menus/CMenu.h"
@@ -170,6 +171,44 @@ void Build(CWindow& w) {
                kView_NoOptions, kBind_FixedBottomRight, CObjID(), false);
 }
 
+/// A pane filled with one colour, for the size bars to divide.
+class Swatch : public CPane {
+public:
+  Swatch(CView& parent, const CRectL& frame, uint32_t id, uint32_t colour)
+      : CPane(parent, frame, kView_NoOptions, kBind_Fixed, CObjID(id)), fColour(colour) {}
+  void Draw(const CRegion&) override { GetPort()->FillRect(Bounds(), CBrush(CColor(fColour))); }
+
+private:
+  uint32_t fColour;
+};
+
+// Size bars: a vertical bar between a left pane and a right one that a
+// horizontal bar divides again; double-clicking the vertical bar snaps the
+// left pane shut (animated) and opens it again.
+void BuildSizeBars(CWindow& w) {
+  new Label(w, 590, 250, "Size bars", 100);
+  new Swatch(w, CRectL(590, 270, 628, 340), 16501, 0xBFD4EE);
+  CSizeBar::Settings vertical;
+  vertical.leftID = CObjID(16501);
+  vertical.rightID = CObjID(16502);
+  vertical.snapDirection = CSizeBar::kSizeBar_SnapLeft;
+  vertical.limitKind = CSizeBar::kSizeBar_LimitSoft;
+  vertical.leftMinimum = 20;
+  vertical.animated = true;
+  new CSizeBar(w, CRectL(628, 270, 635, 340), kView_InvalidOnActivate, kBind_Fixed, CObjID(),
+               vertical);
+  auto* right = new CPane(w, CRectL(635, 270, 690, 340), kView_NoOptions, kBind_Fixed,
+                          CObjID(16502));
+  new Swatch(*right, CRectL(0, 0, 55, 30), 16503, 0xDCE6F2);
+  CSizeBar::Settings horizontal;
+  horizontal.orientation = CSizeBar::kSizeBar_Horizontal;
+  horizontal.leftID = CObjID(16503);
+  horizontal.rightID = CObjID(16504);
+  new CSizeBar(*right, CRectL(0, 30, 55, 37), kView_InvalidOnActivate, kBind_Fixed, CObjID(),
+               horizontal);
+  new Swatch(*right, CRectL(0, 37, 55, 70), 16504, 0xE8D9B5);
+}
+
 // Menus, pop-ups and buttons: a row below the others.
 CMenuBar* gBar = nullptr;
 
@@ -313,6 +352,7 @@ int main(int argc, char** argv) {
   window.BuildWindow();
   window.SetTitle(CString("Controls"));
   Build(window);
+  BuildSizeBars(window);
   BuildMenus(window);
   BuildSliders(window);
   window.Open();
