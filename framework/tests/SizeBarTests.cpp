@@ -7,6 +7,7 @@
 //===----------------------------------------------------------------------===//
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <stdexcept>
 #include <vector>
 
@@ -17,6 +18,8 @@
 #include "framework/layout/SmoothInterpolation.h"
 #include "framework/runtime/CManualClock.h"
 #include "framework/runtime/CProcess.h"
+#include "framework/windows/CCursor.h"
+#include "platform/win/PlatCursor.h"
 #include "framework/views/CBuilders.h"
 #include "platform/port/PlatPort.h"
 
@@ -67,8 +70,8 @@ struct SizeBarSplit {
   int32_t LeftWidth() const { return left->EnclosureView().Width(); }
   int32_t RightWidth() const { return right->EnclosureView().Width(); }
 
-  /// Presses the bar, moves the mouse by each of moves along x in turn
-  /// (recording the left pane's width after each), then releases; a move
+  /// Presses the bar, moves the mouse by each of moves along the bar's
+  /// axis in turn (recording the left pane's extent after each), then releases; a move
   /// of kThrow throws from the loop instead.
   static constexpr int32_t kThrow = 99999;
   std::vector<int32_t> Drag(const std::vector<int32_t>& moves) {
@@ -85,8 +88,10 @@ struct SizeBarSplit {
       const int32_t dx = moves[i++];
       if (dx == kThrow)
         throw std::runtime_error("loop");
-      t.HandleMouse(CMouseState(global + CPointL(dx, 0), CKeyboardMod(), CSystemTime(2)));
-      during.push_back(LeftWidth());
+      const bool alongX = bar->Orientation() == CSizeBar::kSizeBar_Vertical;
+      t.HandleMouse(CMouseState(global + (alongX ? CPointL(dx, 0) : CPointL(0, dx)),
+                                CKeyboardMod(), CSystemTime(2)));
+      during.push_back(alongX ? LeftWidth() : left->EnclosureView().Height());
     });
     struct Reset {
       ~Reset() { CTracker::SetStepFunction(nullptr); }
@@ -184,6 +189,30 @@ TEST_F(SizeBarTest, ABarWithOnePaneMovesItsEdgeAlone) {
   delete s.left;
   s.left = nullptr;
   EXPECT_TRUE(s.Drag({50}).empty()); // nothing to divide: no tracking
+}
+
+// A horizontal bar moves along y, a soft top minimum snapping as a left
+// one does; each form shows its own cursor while it can be dragged.
+TEST_F(SizeBarTest, AHorizontalBarDragsAlongYAndEachFormShowsItsCursor) {
+  SizeBarSplit s(SizeBarLimits(CSizeBar::kSizeBar_LimitSoft, 100, 0), 150,
+                 CSizeBar::kSizeBar_Horizontal);
+  EXPECT_EQ(s.Drag({-45}), std::vector<int32_t>{100});
+  EXPECT_EQ(s.bar->EnclosureView(), CRectL(0, 100, kSizeBarWindowWidth, 107));
+  EXPECT_EQ(s.right->EnclosureView().top, 107);
+  EXPECT_EQ(s.Drag({-95}), std::vector<int32_t>{0});
+
+  const auto showsImageOf = [](const CSystemCursor& c) {
+    const plat::ShownCursor shown = plat::GetShownCursor();
+    return !shown.theme && std::memcmp(shown.image.data, c.Record().data, 32) == 0;
+  };
+  s.bar->SetCursor(CMouseState());
+  EXPECT_TRUE(showsImageOf(BarTtoBCursor()));
+  SizeBarSplit v(CSizeBar::Settings{});
+  v.bar->SetCursor(CMouseState());
+  EXPECT_TRUE(showsImageOf(BarLtoRCursor()));
+  v.bar->Disable();
+  v.bar->SetCursor(CMouseState());
+  EXPECT_EQ(plat::GetShownCursor().themeCursor, plat::kThemeArrowCursor);
 }
 
 TEST_F(SizeBarTest, SetLocationMovesTheBarAndBothEdges) {
