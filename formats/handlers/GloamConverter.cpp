@@ -835,7 +835,7 @@ namespace {
 
 std::atomic<QZPlugin*> sGloamPlugin{nullptr};
 
-bool Is(QZWord word, const char* text) { return word && std::strcmp(word, text) == 0; }
+bool GloamIs(QZWord word, const char* text) { return word && std::strcmp(word, text) == 0; }
 
 /// Makes the format through the host's file-format suite and publishes the
 /// library suite.
@@ -872,7 +872,7 @@ bool MessageFile(QZMessageData* message, TGLRequest& request) {
 /// not acquired the suite.
 QZErr FileFormatMessageFor(QZWord selector, FileFormatMessage* message) {
   const PluginMessageProcs& info = GetPluginMessageProcs();
-  if (Is(selector, "VQ Check")) {
+  if (GloamIs(selector, "VQ Check")) {
     TGLRequest request;
     if (message->selector != kFFSelectorRead || !MessageFile(&message->d, request))
       return -1;
@@ -880,7 +880,7 @@ QZErr FileFormatMessageFor(QZWord selector, FileFormatMessage* message) {
     gloam_converter_detail::ProcessRequest(&request);
     return request.supportBits ? 0 : -1;
   }
-  if (!Is(selector, "FN Go"))
+  if (!GloamIs(selector, "FN Go"))
     return -1;
   switch (message->selector) {
   case kGLSelectorSettings:
@@ -916,9 +916,9 @@ QZErr FileFormatMessageFor(QZWord selector, FileFormatMessage* message) {
 
 QZErr GloamPluginMain(QZWord caller, QZWord selector, void* message) {
   try {
-    if (Is(caller, "QZ Interface"))
-      return Is(selector, "Startup") ? StartConverter() : 0;
-    if (Is(caller, "FN File Format") && message)
+    if (GloamIs(caller, "QZ Interface"))
+      return GloamIs(selector, "Startup") ? StartConverter() : 0;
+    if (GloamIs(caller, "FN File Format") && message)
       return FileFormatMessageFor(selector, static_cast<FileFormatMessage*>(message));
     return 0;
   } catch (const std::bad_alloc&) {

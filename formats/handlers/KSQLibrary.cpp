@@ -99,7 +99,7 @@ std::string Description(const std::string& icc) {
   return text;
 }
 
-template <typename F> KSQStatus Guard(F body) {
+template <typename F> KSQStatus KSQGuard(F body) {
   try {
     body();
     return kKSQNoError;
@@ -763,42 +763,42 @@ void KSQFree(void* block) { std::free(block); }
 // --- Strings, arrays, dictionaries ---------------------------------------------------
 
 KSQStatus KSQCreateStringUTF8(KSQString** out, const char* text) {
-  return Guard([&] {
+  return KSQGuard([&] {
     auto* s = new StringObject;
     s->text = text ? text : "";
     *out = s;
   });
 }
 KSQStatus KSQGetStringUTF8Count(KSQString* string, uint64_t* count) {
-  return Guard([&] { *count = As<StringObject>(string)->text.size(); });
+  return KSQGuard([&] { *count = As<StringObject>(string)->text.size(); });
 }
 KSQStatus KSQGetStringUTF8(KSQString* string, char* buffer, uint64_t count) {
-  return Guard([&] {
+  return KSQGuard([&] {
     const std::string& t = As<StringObject>(string)->text;
     std::memcpy(buffer, t.data(), size_t(std::min<uint64_t>(count, t.size())));
   });
 }
 KSQStatus KSQCreateArray(KSQArray** out) {
-  return Guard([&] { *out = new ArrayObject; });
+  return KSQGuard([&] { *out = new ArrayObject; });
 }
 KSQStatus KSQPutArrayString(KSQArray* array, KSQString* string) {
-  return Guard([&] { As<ArrayObject>(array)->items.push_back(As<StringObject>(string)->text); });
+  return KSQGuard([&] { As<ArrayObject>(array)->items.push_back(As<StringObject>(string)->text); });
 }
 KSQStatus KSQCreateDict(KSQDict** out, const char*) {
-  return Guard([&] { *out = new DictObject; });
+  return KSQGuard([&] { *out = new DictObject; });
 }
 KSQStatus KSQPutDictInt(KSQDict* dict, const char* key, int64_t value) {
-  return Guard([&] { As<DictObject>(dict)->values[key ? key : ""] = value; });
+  return KSQGuard([&] { As<DictObject>(dict)->values[key ? key : ""] = value; });
 }
 KSQStatus KSQPutDictBool(KSQDict* dict, const char* key, int8_t value) {
-  return Guard([&] { As<DictObject>(dict)->values[key ? key : ""] = value != 0; });
+  return KSQGuard([&] { As<DictObject>(dict)->values[key ? key : ""] = value != 0; });
 }
 KSQStatus KSQPutDictString(KSQDict* dict, const char* key, KSQString* value) {
-  return Guard(
+  return KSQGuard(
       [&] { As<DictObject>(dict)->values[key ? key : ""] = As<StringObject>(value)->text; });
 }
 KSQStatus KSQPutDictDict(KSQDict* dict, const char* key, KSQDict* value) {
-  return Guard([&] {
+  return KSQGuard([&] {
     DictObject* v = As<DictObject>(value);
     KSQRetain(v);
     As<DictObject>(dict)->values[key ? key : ""] =
@@ -806,11 +806,11 @@ KSQStatus KSQPutDictDict(KSQDict* dict, const char* key, KSQDict* value) {
   });
 }
 KSQStatus KSQPutDictArray(KSQDict* dict, const char* key, KSQArray* value) {
-  return Guard(
+  return KSQGuard(
       [&] { As<DictObject>(dict)->values[key ? key : ""] = As<ArrayObject>(value)->items; });
 }
 KSQStatus KSQGetDictDict(KSQDict* dict, const char* key, KSQDict** out) {
-  return Guard([&] {
+  return KSQGuard([&] {
     auto& values = As<DictObject>(dict)->values;
     auto it = values.find(key ? key : "");
     if (it == values.end() || !std::holds_alternative<std::shared_ptr<DictObject>>(it->second)) {
@@ -825,7 +825,7 @@ KSQStatus KSQGetDictDict(KSQDict* dict, const char* key, KSQDict** out) {
   });
 }
 KSQStatus KSQGetDictInt(KSQDict* dict, const char* key, int64_t* out) {
-  return Guard([&] {
+  return KSQGuard([&] {
     auto& values = As<DictObject>(dict)->values;
     auto it = values.find(key ? key : "");
     if (it == values.end() || !std::holds_alternative<int64_t>(it->second))
@@ -834,7 +834,7 @@ KSQStatus KSQGetDictInt(KSQDict* dict, const char* key, int64_t* out) {
   });
 }
 KSQStatus KSQGetDictUnitReal(KSQDict* dict, const char* key, const char** unit, double* out) {
-  return Guard([&] {
+  return KSQGuard([&] {
     auto& values = As<DictObject>(dict)->values;
     auto it = values.find(key ? key : "");
     if (it == values.end() || !std::holds_alternative<UnitReal>(it->second))
@@ -849,7 +849,7 @@ KSQStatus KSQGetDictUnitReal(KSQDict* dict, const char* key, const char** unit, 
 // --- Streams -------------------------------------------------------------------------
 
 KSQStatus KSQCreateReadStream(KSQStream** out, const KSQStreamProcs* procs, void* host) {
-  return Guard([&] {
+  return KSQGuard([&] {
     if (!procs || !procs->setPos || !procs->readOrWrite || !procs->sizeOrSetSize)
       Fail(kKSQParamError);
     auto* s = new StreamObject;
@@ -860,7 +860,7 @@ KSQStatus KSQCreateReadStream(KSQStream** out, const KSQStreamProcs* procs, void
 }
 
 KSQStatus KSQCreateWriteStream(KSQStream** out, const KSQStreamProcs* procs, void* host) {
-  return Guard([&] {
+  return KSQGuard([&] {
     if (!procs || !procs->readOrWrite)
       Fail(kKSQParamError);
     auto* s = new StreamObject;
@@ -874,7 +874,7 @@ KSQStatus KSQCreateWriteStream(KSQStream** out, const KSQStreamProcs* procs, voi
 // --- Images --------------------------------------------------------------------------
 
 KSQStatus KSQImageIsSupported(KSQString* path, bool* answer) {
-  return Guard([&] {
+  return KSQGuard([&] {
     *answer = false;
     const int fd = ::open(As<StringObject>(path)->text.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
@@ -892,7 +892,7 @@ KSQStatus KSQImageIsSupported(KSQString* path, bool* answer) {
 }
 
 KSQStatus KSQCreateImageFromFile(KSQImage** out, KSQString* path) {
-  return Guard([&] {
+  return KSQGuard([&] {
     const int fd = ::open(As<StringObject>(path)->text.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
       Fail(kKSQIOError);
@@ -908,7 +908,7 @@ KSQStatus KSQCreateImageFromFile(KSQImage** out, KSQString* path) {
 }
 
 KSQStatus KSQCreateImageFromStream(KSQImage** out, KSQStream* stream, const char*, KSQString*) {
-  return Guard([&] {
+  return KSQGuard([&] {
     StreamObject* s = As<StreamObject>(stream);
     if (s->write)
       Fail(kKSQParamError);
@@ -924,7 +924,7 @@ KSQStatus KSQCreateImageFromStream(KSQImage** out, KSQStream* stream, const char
 }
 
 KSQStatus KSQGetImageComposite(KSQImage* image, KSQPixels** out) {
-  return Guard([&] {
+  return KSQGuard([&] {
     const std::shared_ptr<Layout>& l = As<ImageObject>(image)->layout;
     std::vector<int> planes;
     for (int c = 0; c < l->colorPlanes; ++c)
@@ -944,11 +944,11 @@ KSQStatus KSQGetImageSpotColorComposite(KSQImage* image, KSQPixels** out) {
 }
 
 KSQStatus KSQGetImageSpotColorCount(KSQImage* image, int64_t* count) {
-  return Guard([&] { *count = int64_t(As<ImageObject>(image)->layout->spotPlanes.size()); });
+  return KSQGuard([&] { *count = int64_t(As<ImageObject>(image)->layout->spotPlanes.size()); });
 }
 
 KSQStatus KSQGetImageAlphaChannel(KSQImage* image, int64_t index, KSQAlphaChannel** out) {
-  return Guard([&] {
+  return KSQGuard([&] {
     const std::shared_ptr<Layout>& l = As<ImageObject>(image)->layout;
     if (index < 0 || index >= int64_t(l->alphaPlanes.size()))
       Fail(kKSQParamError);
@@ -959,7 +959,7 @@ KSQStatus KSQGetImageAlphaChannel(KSQImage* image, int64_t index, KSQAlphaChanne
 }
 
 KSQStatus KSQGetImageXMPStream(KSQImage* image, KSQStream* stream) {
-  return Guard([&] {
+  return KSQGuard([&] {
     const std::string& xmp = As<ImageObject>(image)->layout->xmp;
     StreamObject* s = As<StreamObject>(stream);
     if (!s->write)
@@ -971,7 +971,7 @@ KSQStatus KSQGetImageXMPStream(KSQImage* image, KSQStream* stream) {
 }
 
 KSQStatus KSQGetImageCompositeColorSpace(KSQImage* image, KSQColorSpace** out) {
-  return Guard([&] {
+  return KSQGuard([&] {
     const std::shared_ptr<Layout>& l = As<ImageObject>(image)->layout;
     auto* space = new ColorSpaceObject;
     space->mode = l->mode;
@@ -981,29 +981,29 @@ KSQStatus KSQGetImageCompositeColorSpace(KSQImage* image, KSQColorSpace** out) {
 }
 
 KSQStatus KSQGetAlphaChannelPixels(KSQAlphaChannel* channel, KSQPixels** out) {
-  return Guard([&] { *out = Retained(As<AlphaObject>(channel)->pixels); });
+  return KSQGuard([&] { *out = Retained(As<AlphaObject>(channel)->pixels); });
 }
 
 // --- Pixels --------------------------------------------------------------------------
 
 KSQStatus KSQGetPixelsBounds(KSQPixels* pixels, KSQBounds* out) {
-  return Guard([&] {
+  return KSQGuard([&] {
     PixelsObject* p = As<PixelsObject>(pixels);
     *out = KSQBounds{0, 0, p->height, p->width};
   });
 }
 KSQStatus KSQGetPixelsDepth(KSQPixels* pixels, int32_t* out) {
-  return Guard([&] { *out = As<PixelsObject>(pixels)->depth; });
+  return KSQGuard([&] { *out = As<PixelsObject>(pixels)->depth; });
 }
 KSQStatus KSQGetPixelsChannelCount(KSQPixels* pixels, int32_t* out) {
-  return Guard([&] { *out = As<PixelsObject>(pixels)->Channels(); });
+  return KSQGuard([&] { *out = As<PixelsObject>(pixels)->Channels(); });
 }
 KSQStatus KSQGetPixelsTransparencyIndex(KSQPixels* pixels, int32_t* out) {
-  return Guard([&] { *out = As<PixelsObject>(pixels)->transparency; });
+  return KSQGuard([&] { *out = As<PixelsObject>(pixels)->transparency; });
 }
 
 KSQStatus KSQConvertPixels(KSQPixels* pixels, KSQColorSpace* space, int32_t depth) {
-  return Guard([&] {
+  return KSQGuard([&] {
     PixelsObject* p = As<PixelsObject>(pixels);
     ColorSpaceObject* s = As<ColorSpaceObject>(space);
     if (depth != 8 && depth != 16 && depth != 32)
@@ -1019,7 +1019,7 @@ KSQStatus KSQConvertPixels(KSQPixels* pixels, KSQColorSpace* space, int32_t dept
 }
 
 KSQStatus KSQGetPixelsThumbnail(KSQPixels* pixels, KSQPixels** out, int64_t size, int32_t quality) {
-  return Guard([&] {
+  return KSQGuard([&] {
     if (gThumbnailObserver)
       gThumbnailObserver(size, quality);
     PixelsObject* p = As<PixelsObject>(pixels);
@@ -1087,7 +1087,7 @@ KSQStatus KSQGetPixelsThumbnail(KSQPixels* pixels, KSQPixels** out, int64_t size
 }
 
 KSQStatus KSQGetPixelsAttributes(KSQPixels* pixels, KSQDict** out) {
-  return Guard([&] {
+  return KSQGuard([&] {
     auto* d = new DictObject;
     d->values["resolution"] = UnitReal{As<PixelsObject>(pixels)->resolution, "pixelsPerInch"};
     *out = d;
@@ -1095,7 +1095,7 @@ KSQStatus KSQGetPixelsAttributes(KSQPixels* pixels, KSQDict** out) {
 }
 
 KSQStatus KSQGetPixelsColorSpace(KSQPixels* pixels, KSQColorSpace** out) {
-  return Guard([&] {
+  return KSQGuard([&] {
     PixelsObject* p = As<PixelsObject>(pixels);
     auto* s = new ColorSpaceObject;
     s->mode = p->mode;
@@ -1105,7 +1105,7 @@ KSQStatus KSQGetPixelsColorSpace(KSQPixels* pixels, KSQColorSpace** out) {
 }
 
 KSQStatus KSQGetPixels(KSQPixels* pixels, const KSQBounds* area, int64_t rowBytes, void** buffers) {
-  return Guard([&] {
+  return KSQGuard([&] {
     PixelsObject* p = As<PixelsObject>(pixels);
     CheckArea(*p, area);
     p->Materialize();
@@ -1127,7 +1127,7 @@ KSQStatus KSQGetPixels(KSQPixels* pixels, const KSQBounds* area, int64_t rowByte
 
 KSQStatus KSQGetPixelsChunky(KSQPixels* pixels, const KSQBounds* area, int64_t rowBytes,
                              void* buffer, int8_t, int32_t pad) {
-  return Guard([&] {
+  return KSQGuard([&] {
     PixelsObject* p = As<PixelsObject>(pixels);
     CheckArea(*p, area);
     p->Materialize();
@@ -1152,7 +1152,7 @@ KSQStatus KSQGetPixelsChunky(KSQPixels* pixels, const KSQBounds* area, int64_t r
 
 KSQStatus KSQCreateColorSpace(KSQColorSpace** out, KSQImageMode mode, const void* icc,
                               uint64_t size) {
-  return Guard([&] {
+  return KSQGuard([&] {
     auto* s = new ColorSpaceObject;
     s->mode = mode;
     if (icc && size)
@@ -1161,22 +1161,22 @@ KSQStatus KSQCreateColorSpace(KSQColorSpace** out, KSQImageMode mode, const void
   });
 }
 KSQStatus KSQGetColorSpaceImageMode(KSQColorSpace* space, KSQImageMode* out) {
-  return Guard([&] { *out = As<ColorSpaceObject>(space)->mode; });
+  return KSQGuard([&] { *out = As<ColorSpaceObject>(space)->mode; });
 }
 KSQStatus KSQGetColorSpaceICCProfileSize(KSQColorSpace* space, uint64_t* out) {
-  return Guard([&] { *out = As<ColorSpaceObject>(space)->icc.size(); });
+  return KSQGuard([&] { *out = As<ColorSpaceObject>(space)->icc.size(); });
 }
 KSQStatus KSQGetColorSpaceICCProfile(KSQColorSpace* space, void* buffer, uint64_t size) {
-  return Guard([&] {
+  return KSQGuard([&] {
     const std::string& icc = As<ColorSpaceObject>(space)->icc;
     std::memcpy(buffer, icc.data(), size_t(std::min<uint64_t>(size, icc.size())));
   });
 }
 KSQStatus KSQColorSpaceHasICCProfile(KSQColorSpace* space, bool* out) {
-  return Guard([&] { *out = !As<ColorSpaceObject>(space)->icc.empty(); });
+  return KSQGuard([&] { *out = !As<ColorSpaceObject>(space)->icc.empty(); });
 }
 KSQStatus KSQColorSpaceIsWorkingSpace(KSQColorSpace* space, bool* out) {
-  return Guard([&] {
+  return KSQGuard([&] {
     ColorSpaceObject* s = As<ColorSpaceObject>(space);
     *out = false;
     if (s->icc.empty())

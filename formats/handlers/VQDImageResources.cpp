@@ -14,14 +14,14 @@ namespace Velmira {
 
 namespace {
 
-uint64_t BytesLeft(const Tarvo::CContainer& c) {
+uint64_t VQDBytesLeft(const Tarvo::CContainer& c) {
   return c.GetPosition() < c.GetLength() ? c.GetLength() - c.GetPosition() : 0;
 }
 
 /// count bytes of the container into a new block; a count beyond the data
 /// is the end-of-data error before anything is allocated.
 Tarvo::CMemoryBlock ReadBlock(Tarvo::CContainer& c, uint64_t count) {
-  if (count > BytesLeft(c))
+  if (count > VQDBytesLeft(c))
     Tarvo::ThrowEndOfData();
   Tarvo::CMemoryBlock block(static_cast<unsigned long>(count));
   if (count)
