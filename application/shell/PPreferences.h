@@ -81,6 +81,8 @@ public:
   PPreferences& operator=(const PPreferences&) = delete;
   /// Writes pending changes and deletes the store.
   static void Terminate();
+  /// The preference domain the store reads and writes.
+  const std::string& Domain() const { return fDomain; }
 
   // Raw access: reads never throw and leave the output alone on failure.
   bool GetString(const Tarvo::CString& key, Tarvo::CString& out) const;

@@ -1,0 +1,87 @@
+//===- application/shell/ApplicationStandIns.cpp --------------------------===//
+#include "application/shell/ApplicationStandIns.h"
+
+#include <cstdlib>
+#include <string>
+
+#include "application/shell/PPreferences.h"
+#include "core/startup/CoreStartup.h"
+#include "platform/app/PlatPreferences.h"
+#include "platform/fs/PlatFS.h"
+#include "platform/sys/PlatSys.h"
+
+namespace KelvraUI {
+namespace {
+
+void* OpenNothing(BrowserTarget, const Tarvo::CString&) { return nullptr; }
+void CloseNothing(void*) {}
+bool NoOtherCopy() { return false; }
+void MigrateNothing(PPreferences&) {}
+
+void RemoveEveryKey(PPreferences& prefs) {
+  for (const std::string& key : plat::app::PreferenceKeys(prefs.Domain()))
+    prefs.RemoveValue(Tarvo::CString::FromUTF8(key), true);
+}
+
+uint64_t FreeBytesOfHome() {
+  const char* home = std::getenv("HOME");
+  plat::fs::Ref ref;
+  ref.path = home != nullptr && *home == '/' ? home : "/";
+  int16_t refNum = 0;
+  plat::fs::VolumeInfo info;
+  if (plat::fs::GetVolumeOf(ref, refNum) != 0 || plat::fs::GetVolumeInfo(refNum, info) != 0)
+    return 0;
+  return info.freeBytes;
+}
+
+uint32_t SystemVersion() {
+  int32_t version = 0;
+  return plat::sys::Gestalt(0x73797376 /* 'sysv' */, version) == 0 ? static_cast<uint32_t>(version)
+                                                                   : 0;
+}
+
+ApplicationCalls Defaults() {
+  ApplicationCalls c;
+  c.openBrowserDocument = &OpenNothing;
+  c.closeBrowserDocument = &CloseNothing;
+  c.otherCopyRuns = &NoOtherCopy;
+  c.migratePreferences = &MigrateNothing;
+  c.restoreDefaults = &RemoveEveryKey;
+  c.startCore = &KelvraCore::StartCore;
+  c.stopCore = &KelvraCore::StopCore;
+  c.physicalMemory = &plat::sys::PhysicalMemory;
+  c.freeDiskBytes = &FreeBytesOfHome;
+  c.systemVersion = &SystemVersion;
+  return c;
+}
+
+ApplicationCalls gCalls = Defaults();
+
+template <typename F> void Fill(F& entry, F fallback) {
+  if (entry == nullptr)
+    entry = fallback;
+}
+
+} // namespace
+
+const ApplicationCalls& GetApplicationCalls() { return gCalls; }
+
+ApplicationCalls SetApplicationCalls(const ApplicationCalls& calls) {
+  const ApplicationCalls previous = gCalls;
+  const ApplicationCalls d = Defaults();
+  ApplicationCalls c = calls;
+  Fill(c.openBrowserDocument, d.openBrowserDocument);
+  Fill(c.closeBrowserDocument, d.closeBrowserDocument);
+  Fill(c.otherCopyRuns, d.otherCopyRuns);
+  Fill(c.migratePreferences, d.migratePreferences);
+  Fill(c.restoreDefaults, d.restoreDefaults);
+  Fill(c.startCore, d.startCore);
+  Fill(c.stopCore, d.stopCore);
+  Fill(c.physicalMemory, d.physicalMemory);
+  Fill(c.freeDiskBytes, d.freeDiskBytes);
+  Fill(c.systemVersion, d.systemVersion);
+  gCalls = c;
+  return previous;
+}
+
+} // namespace KelvraUI

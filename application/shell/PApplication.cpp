@@ -1,0 +1,310 @@
+//===- application/shell/PApplication.cpp - Start-up and shut-down --------===//
+#include "application/shell/PApplication.h"
+
+#include <chrono>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "application/shell/ApplicationStandIns.h"
+#include "application/shell/PPreferences.h"
+#include "application/shell/ShellAlerts.h"
+#include "application/shell/ShellStandIns.h"
+#include "application/shell/UILanguage.h"
+#include "core/metadata/NumberFormatters.h"
+#include "core/services/CoreSettings.h"
+#include "framework/files/CVolEntry.h"
+#include "framework/runtime/AutoReleasePoolWrapper.h"
+#include "framework/runtime/CBlock.h"
+#include "framework/runtime/KelvraLog.h"
+#include "framework/text/CStringTable.h"
+
+namespace KelvraUI {
+
+using Tarvo::CString;
+
+namespace {
+
+/// One event line of the start-up or shut-down.
+void Event(const char* text) { KelvraCommon::LogEvent(CString(text)); }
+
+const char kSubmessage[] =
+    "$$$/Kelvra/Alert/SysReq/submessage=The application may perform poorly. Are you sure you "
+    "want to continue?";
+
+/// A system-requirements question; true to go on.
+bool AskToContinue(const CString& message) {
+  AlertRequest r;
+  r.message = message;
+  r.detail = CString(kSubmessage);
+  r.style = 2;
+  r.key = "DNSASystemRequirements";
+  r.persistent = true;
+  return ShowDontShowAgainAlert(r);
+}
+
+/// Adds the language's dictionary file to the string table; the built-in
+/// texts stay when there is none.
+void LoadDictionary(const char* name, int kind) {
+  if (GetUILanguage(kind).CompareASCII("en_us", false) == 0)
+    return;
+  Tarvo::CStringTable* table = Tarvo::CStringTable::Get(false);
+  if (table == nullptr)
+    return;
+  Tarvo::CFile file;
+  if (!FindLocalizedResource(CString(name), file, kind))
+    return;
+  std::string bytes;
+  try {
+    std::ifstream in(file.Ref().path, std::ios::binary);
+    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  } catch (...) {
+    // What was read is used.
+  }
+  Tarvo::CMemoryBlock block(0, 4096);
+  block.Assign(bytes.data(), 0, bytes.size());
+  table->AddDictionary(block, true);
+}
+
+} // namespace
+
+namespace {
+bool gInAppModal = false;
+} // namespace
+
+void SetInAppModal(bool on) { gInAppModal = on; }
+bool IsInAppModal() { return gInAppModal; }
+
+bool PhysicalMemoryWarns(uint64_t bytes) { return bytes >= 1 && bytes < kLeastPhysicalMemory; }
+bool FreeDiskWarns(uint64_t bytes) { return bytes >= 1 && bytes < kLeastFreeDisk; }
+bool SystemVersionWarns(uint32_t version) { return version < kLeastSystemVersion; }
+
+Tarvo::CApplication* NewApplication() { return new PApplication(); }
+
+// Construction -------------------------------------------------------------------------------
+
+PApplication::PApplication(const char* preferencesDomain)
+    : fPool(std::make_unique<KelvraCommon::AutoReleasePoolWrapper>()) {
+  if (GetPreferences() == nullptr)
+    new PPreferences(preferencesDomain != nullptr ? preferencesDomain : kPreferencesDomain);
+  ProcessCommandLine(true);
+}
+
+PApplication::~PApplication() {
+  Event("Quitting Kelvra");
+  Event("PPreferences::Terminate()");
+  PPreferences::Terminate();
+  Event("fBrowserDocs.DeleteAndRemoveAll()");
+  for (size_t i = fBrowserDocs.size(); i > 0; --i)
+    GetApplicationCalls().closeBrowserDocument(fBrowserDocs[i - 1]);
+  fBrowserDocs.clear();
+  if (gApplication == this) {
+    gApplication = nullptr;
+    SetApplicationPresent(false);
+  }
+  Event("Close Log");
+  KelvraCommon::CloseLog();
+}
+
+void PApplication::SetDisplayDialogs(int32_t mode) {
+  fDisplayDialogs = mode;
+  SetDialogDisplayMode(mode);
+}
+
+// Single copy and start-up ----------------------------------------------------------------------
+
+bool PApplication::InitInstance() { return !GetApplicationCalls().otherCopyRuns(); }
+
+void PApplication::Initialize() {
+  PPreferences& prefs = *GetPreferences();
+  if (prefs.GetCreateLog()) {
+    CString name;
+    if (!prefs.GetString(CString("LogFileName"), name) || name.IsEmpty())
+      name = CString("KelvraLog.txt");
+    KelvraCommon::CreateLog(name.UTF8String().c_str());
+  }
+  Event("Start");
+  gApplication = this;
+  SetApplicationPresent(true);
+  SetDialogDisplayMode(fDisplayDialogs);
+
+  Event("MigratePreferences");
+  GetApplicationCalls().migratePreferences(prefs);
+  Event("Load ZString file for strings");
+  LoadDictionary("strings.txt", 0);
+  Event("Load ZString file for shortcuts");
+  LoadDictionary("shortcuts.txt", 1);
+
+  { KelvraCommon::StLogEvent step("Registering dialog builders"); }
+  {
+    KelvraCommon::StLogEvent step("Creating default workspaces");
+    fLogThumbnails = false;
+  }
+  {
+    KelvraCommon::StLogEvent step("InitializeZIBLibs");
+    Event("Init Zib Libraries");
+  }
+  {
+    KelvraCommon::StLogEvent step("InitializeFBCore");
+    Event("Init Kelvra Core");
+    fCoreStarted = GetApplicationCalls().startCore();
+    Event("Initalized Kelvra Core");
+  }
+  { KelvraCommon::StLogEvent step("InitializeFavoritesExtension"); }
+  // The core's late start is part of its start.
+  { KelvraCommon::StLogEvent step("KelvraCore::FBCoreLateInitalize"); }
+}
+
+bool PApplication::CheckSystemRequirements() {
+  SetInAppModal(true);
+  Event("Check the system requirements");
+  Event("Check Requirements");
+  bool go = true;
+
+  Event("Check physical RAM");
+  if (PhysicalMemoryWarns(GetApplicationCalls().physicalMemory()))
+    go = AskToContinue(CString("$$$/Kelvra/Alert/SysReq/PhysMem/Mac=At least 512 MB of physical "
+                               "memory is required."));
+
+  Event("Check free disk space");
+  const uint64_t free = GetApplicationCalls().freeDiskBytes();
+  if (FreeDiskWarns(free)) {
+    CString message(
+        "$$$/Kelvra/Alert/SysReq/FreeDisk/Mac=There is only ^0 left on your disk.");
+    message.ConvertZString();
+    message.ReplaceHatParam(0, KelvraCore::FormatFileSize(free));
+    if (!AskToContinue(message))
+      go = false;
+  }
+
+  Event("Check operating system");
+  if (SystemVersionWarns(GetApplicationCalls().systemVersion())) {
+    CString message(
+        "$$$/Kelvra/Alert/SysReq/Os/Mac=This application requires at least Mac OS X ^0.");
+    message.ConvertZString();
+    message.ReplaceHatParam(0, CString("10.4.8"));
+    if (!AskToContinue(message))
+      go = false;
+  }
+  SetInAppModal(false);
+  return go;
+}
+
+bool PApplication::RunStart() {
+  Event("TovikCrashReporterInitialize()");
+  PPreferences& prefs = *GetPreferences();
+  const CString cacheFolder = prefs.GetCacheDirectory();
+  if (cacheFolder.NotEmpty())
+    KelvraCore::SetCacheFolderPath(cacheFolder);
+
+  bool result = CheckSystemRequirements();
+  if (result) {
+    { KelvraCommon::StLogEvent step("Favorites::Loading"); }
+    {
+      KelvraCommon::StLogEvent step("KelvraScripting::Initialize");
+      result = !IsClosing();
+    }
+  }
+  if (result) {
+    { KelvraCommon::StLogEvent step("Favorites::AfterScriptingInitialize"); }
+    ProcessCommandLine(false);
+    if (fBrowserDocs.empty()) {
+      KelvraCommon::StLogEvent step("HandleOpenApplication");
+      HandleOpenApplication();
+    }
+    { KelvraCommon::StLogEvent step("KelvraScripting::Initialize (part II)"); }
+    {
+      KelvraCommon::StLogEvent step("TbConnection::Initialize");
+      KelvraCommon::LogString("Cannot create Client from tollbox");
+    }
+    Event("Registering Kelvra URL Protocol");
+  }
+  fStartupComplete = result;
+  RecordLaunchTime();
+  Event("Init Really Completed");
+  return result;
+}
+
+void PApplication::RecordLaunchTime() {
+  const auto since1970 = std::chrono::system_clock::now().time_since_epoch();
+  const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(since1970).count();
+  fLaunchTime = static_cast<double>(ms) / 1000.0;
+}
+
+void PApplication::NewBrowserWindow() {
+  if (IsInAppModal())
+    return;
+  if (void* doc = GetApplicationCalls().openBrowserDocument(BrowserTarget::kStartup, CString()))
+    fBrowserDocs.push_back(doc);
+}
+
+void PApplication::OpenPath(const CString& uri) {
+  if (IsInAppModal())
+    return;
+  if (void* doc = GetApplicationCalls().openBrowserDocument(BrowserTarget::kNodeURL, uri))
+    fBrowserDocs.push_back(doc);
+}
+
+void PApplication::HandleOpenApplication() {
+  try {
+    if (!IsOpen() || !fBrowserDocs.empty())
+      return;
+    if (!fStealth)
+      NewBrowserWindow();
+    Event("Init Completed");
+    if (fExitAfterLaunch)
+      SetClosing(true);
+  } catch (...) {
+    SetClosing(true);
+  }
+}
+
+void PApplication::HandleReopenApplication() {
+  try {
+    if (IsOpen() && fBrowserDocs.empty()) {
+      NewBrowserWindow();
+      Event("Init Completed");
+      return;
+    }
+    Tarvo::CApplication::HandleReopenApplication();
+  } catch (...) {
+  }
+}
+
+// Shut-down ---------------------------------------------------------------------------------
+
+void PApplication::DoClose() {
+  while (!fBrowserDocs.empty()) {
+    void* doc = fBrowserDocs.back();
+    fBrowserDocs.pop_back();
+    GetApplicationCalls().closeBrowserDocument(doc);
+  }
+  Tarvo::CApplication::DoClose();
+}
+
+void PApplication::Exit() {
+  Event("SaveGlobalMRUFolders()");
+  Event("ClearGlobalMRUFolders()");
+  Event("RequestManager::Terminate()");
+  Event("KelvraCache::MustReleaseChildren()");
+  Event("KelvraNode::ClearNodeCache()");
+  Event("PlacesModel::Terminate()");
+  Event("KelvraScripting::Terminate()");
+  Event("Save panel registry");
+  Event("ShutdownFBCore()");
+  if (fCoreStarted) {
+    GetApplicationCalls().stopCore();
+    fCoreStarted = false;
+  }
+  Event("Velmira::ExitQuickTime()");
+  Event("CleanUpOpenWithAppCache()");
+  Event("TerminateFileInfo()");
+  Event("TerminateVYQ()");
+  Event("TerminateZIBLibs()");
+  fPool->Drain();
+  Event("TbConnection::Terminate()");
+  Event("CApplication::Exit()");
+  Tarvo::CApplication::Exit();
+}
+
+} // namespace KelvraUI

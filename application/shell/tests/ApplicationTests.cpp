@@ -1,0 +1,208 @@
+//===- application/shell/tests/ApplicationTests.cpp -----------------------===//
+//
+// The application object's life: the single copy, the logged start-up with
+// its timed steps, the system checks, the first window and the logged
+// shut-down.
+//
+//===----------------------------------------------------------------------===//
+#include "application/shell/tests/AppFixture.h"
+#include "platform/appevents/PlatAppEvents.h"
+#include "platform/loop/PlatLoop.h"
+
+namespace KelvraUI::testing {
+namespace {
+
+using Tarvo::CString;
+using Lines = std::vector<std::string>;
+namespace ae = plat::appevents;
+
+constexpr uint64_t kMiB = 1024 * 1024;
+
+class Application : public AppTest {
+protected:
+  void SetUp() override {
+    AppTest::SetUp();
+    plat::FlushEventQueue(plat::GetMainEventQueue());
+    ae::FlushWaitingAppleEvents();
+  }
+  void TearDown() override {
+    ae::FlushWaitingAppleEvents();
+    plat::FlushEventQueue(plat::GetMainEventQueue());
+    AppTest::TearDown();
+  }
+  /// The user quits once the loop runs.
+  static void QueueQuit() {
+    ae::AppleEvent quit;
+    ae::AECreateAppleEvent(ae::kCoreEventClass, ae::kAEQuitApplication, nullptr, -1, 0, &quit);
+    ae::AESend(&quit, nullptr, ae::kAENoReply, 0, 0, nullptr, nullptr);
+  }
+  /// The program's life as main runs it; the application is gone after.
+  static void RunMain() {
+    Tarvo::CApplication* app = NewApplication();
+    app->Main();
+    delete app;
+  }
+};
+
+const Lines kStartup = {
+    "Start",
+    "MigratePreferences",
+    "Load ZString file for strings",
+    "Load ZString file for shortcuts",
+    "    Registering dialog builders: # ms",
+    "    Creating default workspaces: # ms",
+    "Init Zib Libraries",
+    "    InitializeZIBLibs: # ms",
+    "Init Kelvra Core",
+    "Initalized Kelvra Core",
+    "    InitializeFBCore: # ms",
+    "    InitializeFavoritesExtension: # ms",
+    "    KelvraCore::FBCoreLateInitalize: # ms",
+    "TovikCrashReporterInitialize()",
+    "Check the system requirements",
+    "Check Requirements",
+    "Check physical RAM",
+    "Check free disk space",
+    "Check operating system",
+};
+const Lines kStarted = {
+    "    Favorites::Loading: # ms",
+    "    KelvraScripting::Initialize: # ms",
+    "    Favorites::AfterScriptingInitialize: # ms",
+    "Init Completed",
+    "    HandleOpenApplication: # ms",
+    "    KelvraScripting::Initialize (part II): # ms",
+    "Cannot create Client from tollbox",
+    "    TbConnection::Initialize: # ms",
+    "Registering Kelvra URL Protocol",
+};
+const Lines kShutdown = {
+    "Init Really Completed",
+    "SaveGlobalMRUFolders()",
+    "ClearGlobalMRUFolders()",
+    "RequestManager::Terminate()",
+    "KelvraCache::MustReleaseChildren()",
+    "KelvraNode::ClearNodeCache()",
+    "PlacesModel::Terminate()",
+    "KelvraScripting::Terminate()",
+    "Save panel registry",
+    "ShutdownFBCore()",
+    "Velmira::ExitQuickTime()",
+    "CleanUpOpenWithAppCache()",
+    "TerminateFileInfo()",
+    "TerminateVYQ()",
+    "TerminateZIBLibs()",
+    "TbConnection::Terminate()",
+    "CApplication::Exit()",
+    "Quitting Kelvra",
+    "PPreferences::Terminate()",
+    "fBrowserDocs.DeleteAndRemoveAll()",
+    "Close Log",
+};
+
+Lines Join(std::initializer_list<const Lines*> parts) {
+  Lines all;
+  for (const Lines* p : parts)
+    all.insert(all.end(), p->begin(), p->end());
+  return all;
+}
+
+TEST_F(Application, StartsOpensItsWindowAndShutsDownInTheLoggedOrder) {
+  QueueQuit();
+  RunMain();
+  EXPECT_EQ(LogLines(), Join({&kStartup, &kStarted, &kShutdown}));
+  ASSERT_EQ(Fakes::opened.size(), 1u);
+  EXPECT_EQ(Fakes::opened[0].kind, BrowserTarget::kStartup);
+  EXPECT_EQ(Fakes::closed, 1);
+  EXPECT_EQ(Fakes::coreStarts, 1);
+  EXPECT_EQ(Fakes::coreStops, 1);
+  EXPECT_TRUE(Fakes::asked.empty());
+  EXPECT_EQ(PApplication::Get(), nullptr);
+  // The settings were written when the store ended.
+  EXPECT_TRUE(plat::app::CopyPreference(kAppDomain, "CreateLog").has_value());
+}
+
+TEST_F(Application, ASecondCopyStopsBeforeItWritesAnything) {
+  Fakes::otherCopy = true;
+  QueueQuit();
+  RunMain();
+  EXPECT_FALSE(std::filesystem::exists(LogPath()));
+  EXPECT_EQ(Fakes::coreStarts, 0);
+  EXPECT_TRUE(Fakes::opened.empty());
+}
+
+TEST_F(Application, SystemChecksWarnBelowTheirLimits) {
+  struct Case {
+    bool warns;
+    bool expected;
+    const char* what;
+  };
+  const Case cases[] = {
+      {PhysicalMemoryWarns(509 * kMiB), true, "509 MiB"},
+      {PhysicalMemoryWarns(534773759), true, "one byte under 510 MiB"},
+      {PhysicalMemoryWarns(510 * kMiB), false, "510 MiB"},
+      {PhysicalMemoryWarns(16ull << 30), false, "16 GiB"},
+      {PhysicalMemoryWarns(0), false, "no answer"},
+      {FreeDiskWarns(419430399), true, "one byte under 400 MiB"},
+      {FreeDiskWarns(400 * kMiB), false, "400 MiB"},
+      {FreeDiskWarns(0), false, "the query failed"},
+      {SystemVersionWarns(0x1047), true, "10.4.7"},
+      {SystemVersionWarns(0x1048), false, "10.4.8"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(c.warns, c.expected) << c.what;
+}
+
+TEST_F(Application, ANoToASystemWarningClosesBeforeAnyWindowAndStillShutsDown) {
+  Fakes::memory = 509 * kMiB;
+  Fakes::answerYes = false;
+  RunMain();
+  ASSERT_EQ(Fakes::asked.size(), 1u);
+  EXPECT_EQ(Fakes::asked[0], "At least 512 MB of physical memory is required.");
+  EXPECT_TRUE(Fakes::opened.empty());
+  EXPECT_EQ(LogLines(), Join({&kStartup, &kShutdown}));
+  EXPECT_EQ(Fakes::coreStops, 1);
+}
+
+TEST_F(Application, EveryWarningAskedAndAnsweredYesGoesOn) {
+  Fakes::memory = 509 * kMiB;
+  Fakes::freeDisk = 10 * kMiB;
+  Fakes::version = 0x1047;
+  QueueQuit();
+  RunMain();
+  ASSERT_EQ(Fakes::asked.size(), 3u);
+  EXPECT_EQ(Fakes::asked[1].rfind("There is only ", 0), 0u) << Fakes::asked[1];
+  EXPECT_EQ(Fakes::asked[1].find("^0"), std::string::npos) << Fakes::asked[1];
+  EXPECT_EQ(Fakes::asked[2], "This application requires at least Mac OS X 10.4.8.");
+  EXPECT_EQ(Fakes::opened.size(), 1u);
+
+  // Once the box was ticked the questions are not asked again.
+  Fakes::asked.clear();
+  Prefs().SetBool(CString("DNSASystemRequirements"), true);
+  QueueQuit();
+  RunMain();
+  EXPECT_TRUE(Fakes::asked.empty());
+  EXPECT_EQ(Fakes::opened.size(), 2u);
+}
+
+TEST_F(Application, AStealthStartOpensNoWindowUntilReopened) {
+  SetArgs({"-exit"});
+  RunMain(); // closes itself once started
+  EXPECT_TRUE(Fakes::opened.empty());
+  EXPECT_TRUE(InOrder(LogLines(), {"Init Completed", "Init Really Completed", "CApplication::Exit()"}));
+
+  SetArgs({"-stealth"});
+  PApplication app(kAppDomain);
+  app.Open();
+  app.HandleOpenApplication();
+  EXPECT_TRUE(Fakes::opened.empty());
+  app.HandleReopenApplication();
+  EXPECT_EQ(Fakes::opened.size(), 1u);
+  app.HandleReopenApplication(); // a window is open: nothing more
+  EXPECT_EQ(Fakes::opened.size(), 1u);
+  app.Close();
+  EXPECT_EQ(Fakes::closed, 1);
+}
+
+} // namespace
+} // namespace KelvraUI::testing
