@@ -9,10 +9,16 @@
 #include "application/shell/ApplicationStandIns.h"
 #include "application/shell/PPreferences.h"
 #include "application/shell/ShellAlerts.h"
+#include "application/shell/ShellServices.h"
 #include "application/shell/ShellStandIns.h"
 #include "application/shell/UILanguage.h"
 #include "core/metadata/NumberFormatters.h"
+#include "common/FileSystemUtilities.h"
+#include "common/FolderUtilities.h"
+#include "common/ZFileSpec.h"
+#include "core/extensions/CorePreferences.h"
 #include "core/services/CoreSettings.h"
+#include "core/services/RenditionHelpers.h"
 #include "framework/files/CVolEntry.h"
 #include "framework/runtime/AutoReleasePoolWrapper.h"
 #include "framework/runtime/CBlock.h"
@@ -153,6 +159,12 @@ void PApplication::Initialize() {
   { KelvraCommon::StLogEvent step("InitializeFavoritesExtension"); }
   // The core's late start is part of its start.
   { KelvraCommon::StLogEvent step("KelvraCore::FBCoreLateInitalize"); }
+  if (prefs.GetUseHighQualityPreviews()) {
+    KelvraCommon::StLogEvent step("KelvraNode::SetPreviewSize");
+    Event("Setting KelvraNode preview size with largest desktop dimension");
+    KelvraCore::SetPreviewSize(GetLargestDisplayDimension());
+    Event("KelvraNode preview size has been set");
+  }
 }
 
 bool PApplication::CheckSystemRequirements() {
@@ -218,6 +230,10 @@ bool PApplication::RunStart() {
       KelvraCommon::LogString("Cannot create Client from tollbox");
     }
     Event("Registering Kelvra URL Protocol");
+  }
+  if (KelvraCore::IsTrackingPerformance()) {
+    KelvraCommon::StLogEvent step("TrackPerformance");
+    fLaunchDuration = KelvraCommon::StLogEvent::TimeElapsedSinceLaunch() / 1000.0;
   }
   fStartupComplete = result;
   RecordLaunchTime();
@@ -300,7 +316,15 @@ void PApplication::Exit() {
   Event("CleanUpOpenWithAppCache()");
   Event("TerminateFileInfo()");
   Event("TerminateVYQ()");
+  TerminateZPELibrary();
   Event("TerminateZIBLibs()");
+  try {
+    Tarvo::CDirectory temp;
+    if (KelvraCommon::FolderUtilities::GetKelvraTempFolder(temp, false))
+      KelvraCommon::FileSystemUtilities::DeleteFile(ZFileSpec(temp.Path()));
+  } catch (...) {
+    // A temporary folder left behind is made empty at the next start.
+  }
   fPool->Drain();
   Event("TbConnection::Terminate()");
   Event("CApplication::Exit()");

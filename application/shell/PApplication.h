@@ -102,6 +102,9 @@ public:
   bool IsStartupComplete() const { return fStartupComplete; }
   /// Seconds since 1970-01-01 UTC at the end of the start-up.
   double GetLaunchTime() const { return fLaunchTime; }
+  /// Seconds from launch to the end of the start-up, when performance is
+  /// tracked.
+  double GetLaunchDuration() const { return fLaunchDuration; }
   /// 0 "all", 1 "error", 2 "none"; the alerts obey it.
   int32_t GetDisplayDialogs() const { return fDisplayDialogs; }
   void SetDisplayDialogs(int32_t mode);
@@ -123,6 +126,7 @@ private:
   bool fStartupComplete = false;
   bool fCoreStarted = false;
   double fLaunchTime = 0;
+  double fLaunchDuration = 0;
   std::unique_ptr<KelvraCommon::AutoReleasePoolWrapper> fPool;
 
   static inline PApplication* gApplication = nullptr;

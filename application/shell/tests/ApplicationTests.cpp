@@ -6,6 +6,8 @@
 //
 //===----------------------------------------------------------------------===//
 #include "application/shell/tests/AppFixture.h"
+#include "common/FolderUtilities.h"
+#include "framework/files/CVolEntry.h"
 #include "platform/appevents/PlatAppEvents.h"
 #include "platform/loop/PlatLoop.h"
 
@@ -108,6 +110,10 @@ Lines Join(std::initializer_list<const Lines*> parts) {
 }
 
 TEST_F(Application, StartsOpensItsWindowAndShutsDownInTheLoggedOrder) {
+  Tarvo::CDirectory temp;
+  ASSERT_TRUE(KelvraCommon::FolderUtilities::GetKelvraTempFolder(temp, true));
+  const std::string tempPath = temp.Path().UTF8String();
+  std::ofstream(tempPath + "/left-over") << "x";
   QueueQuit();
   RunMain();
   EXPECT_EQ(LogLines(), Join({&kStartup, &kStarted, &kShutdown}));
@@ -118,6 +124,8 @@ TEST_F(Application, StartsOpensItsWindowAndShutsDownInTheLoggedOrder) {
   EXPECT_EQ(Fakes::coreStops, 1);
   EXPECT_TRUE(Fakes::asked.empty());
   EXPECT_EQ(PApplication::Get(), nullptr);
+  // The program's temporary folder goes at exit, with what it held.
+  EXPECT_FALSE(std::filesystem::exists(tempPath)) << tempPath;
   // The settings were written when the store ended.
   EXPECT_TRUE(plat::app::CopyPreference(kAppDomain, "CreateLog").has_value());
 }
