@@ -208,11 +208,11 @@ class CToolGridBuilder : public CPaneBuilder<CPane> {
 public:
   explicit CToolGridBuilder(const char* className) : CPaneBuilder<CPane>(className) {}
   void SetGlobals(CExpressView& view) override {
-    view.SetLong("kToolFrame_Normal", kToolFrame_Normal);
-    view.SetLong("kToolFrame_LDiv", kToolFrame_LDiv);
-    view.SetLong("kToolFrame_TDiv", kToolFrame_TDiv);
-    view.SetLong("kToolFrame_RDiv", kToolFrame_RDiv);
-    view.SetLong("kToolFrame_BDiv", kToolFrame_BDiv);
+    view.SetGlobal_num32("kToolFrame_Normal", kToolFrame_Normal);
+    view.SetGlobal_num32("kToolFrame_LDiv", kToolFrame_LDiv);
+    view.SetGlobal_num32("kToolFrame_TDiv", kToolFrame_TDiv);
+    view.SetGlobal_num32("kToolFrame_RDiv", kToolFrame_RDiv);
+    view.SetGlobal_num32("kToolFrame_BDiv", kToolFrame_BDiv);
   }
   void Measure(CContext& context, CExpressView& view) override {
     if (ToolButtonUnset(view.MeasuredWidth()) || ToolButtonUnset(view.MeasuredHeight())) {

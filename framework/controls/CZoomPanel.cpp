@@ -259,7 +259,7 @@ void CZoomProgressCombo::Draw(const CRegion&) {
 template <> class CPaneBuilder<CZoomPanel> : public CPaneBuilder<CPane> {
 public:
   explicit CPaneBuilder(const char* className) : CPaneBuilder<CPane>(className) {}
-  void SetGlobals(CExpressView& view) override { view.SetLong("kZoomPanel_DefaultWidth", 112); }
+  void SetGlobals(CExpressView& view) override { view.SetGlobal_num32("kZoomPanel_DefaultWidth", 112); }
   void Measure(CContext& context, CExpressView& view) override {
     const bool gap = view.Long("in_scroll_gap", 0) != 0;
     if (view.MeasuredWidth() == kUndefinedLong)
@@ -275,7 +275,7 @@ template <> class CPaneBuilder<CZoomProgressCombo> : public CPaneBuilder<CPane> 
 public:
   explicit CPaneBuilder(const char* className) : CPaneBuilder<CPane>(className) {}
   void SetGlobals(CExpressView& view) override {
-    view.SetLong("kZoomCombo_DefaultWidth", CZoomProgressCombo::DefaultWidth(true));
+    view.SetGlobal_num32("kZoomCombo_DefaultWidth", CZoomProgressCombo::DefaultWidth(true));
   }
   void Measure(CContext& context, CExpressView& view) override {
     const bool gap = view.Long("in_scroll_gap", 0) != 0;

@@ -386,8 +386,14 @@ CIconSet CExpressView::Get_CIconSet(const char* name) const {
 }
 
 void CExpressView::SetGlobal_num32(const char* name, int32_t value) {
-  if (fGenerator != nullptr && fGenerator->GlobalScope() != nullptr)
+  if (fGenerator == nullptr) {
+    // Outside a build: the request's loose scope, as SetLong writes.
+    if (fLoose == nullptr)
+      fLoose = std::make_unique<CExpressionScope>();
+    fLoose->SetVariable(name, value);
+  } else if (fGenerator->GlobalScope() != nullptr) {
     fGenerator->GlobalScope()->SetVariable(name, value);
+  }
 }
 
 void CExpressView::SetGlobal_unum32(const char* name, uint32_t value) {

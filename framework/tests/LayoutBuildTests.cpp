@@ -92,6 +92,15 @@ TEST(LayoutConstants, AreDefinedForEachEvaluationAndCombineArithmetically) {
   EXPECT_EQ(view.Generator(), nullptr);
 }
 
+TEST(LayoutConstants, BuildersDefineTheirOwnConstantsForEveryEvaluation) {
+  ProbeBuilder probe;
+  PaneRoot root;
+  CExpressView view;
+  root.Into(view);
+  ASSERT_NE(view.Make("CLayoutProbe(sum: kToolFrame_LDiv + kZoomPanel_DefaultWidth);"), nullptr);
+  EXPECT_EQ(probe.sum, 1 + 112);
+}
+
 TEST(LayoutMetrics, OutsetsSpreadToTheSidesAndSidesOverrideThem) {
   struct Case {
     std::vector<std::pair<const char*, int32_t>> params;
