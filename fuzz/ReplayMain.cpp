@@ -51,8 +51,10 @@ int main(int argc, char** argv) {
       ++count;
     }
   }
-  // The empty input is always worth one run.
-  LLVMFuzzerTestOneInput(nullptr, 0);
+  // The empty input is always worth one run; like libFuzzer, it comes with a
+  // valid pointer, so targets may hand it to calls that refuse null.
+  static const uint8_t kNoBytes[1] = {0};
+  LLVMFuzzerTestOneInput(kNoBytes, 0);
   std::printf("replayed %d inputs\n", count);
   return ok ? 0 : 1;
 }
