@@ -155,6 +155,8 @@ public:
   Params& operator[](const char* column);
   /// Throws unless every column of the list is bound.
   void Finish() const;
+  /// The column to bind next; null when every one is bound.
+  const std::string* Upcoming() const { return fNext < fList.size() ? &fList[fNext] : nullptr; }
   SqlStatements::Id Statement() const { return fId; }
 
 private:

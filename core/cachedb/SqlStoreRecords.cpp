@@ -293,32 +293,63 @@ boost::shared_ptr<Metadata> SqlStore::LoadXMP(const CString& extension, uint32_t
 
 namespace {
 
-/// Table A's values, for inserting a record.
-void InsertParams(const PersistentRecord& element, SS::Family family, Params& params) {
+/// Binds the record's own values in the statement's order, up to the first
+/// column that is not one of them (the key "id") or the end of the list.
+void BindRecordValues(BoundColumns& row, const PersistentRecord& element, SS::Family family) {
   std::string parent;
-  uint32_t parentHash;
+  uint32_t parentHash = 0;
   ParentPath(element, family, parent, parentHash);
   MYSQL_TIME modified;
   bool hasModified = ModifiedDateTime(element.GetModified(), modified);
-  BoundColumns row(params, SS::kInsertRecord);
-  row["path"].Bytes(element.GetPath().UTF8String());
-  row["pathHash"].UInt32(element.GetPathHash());
-  row["name"].Text(element.GetName());
-  row["parentPath"].Bytes(parent);
-  row["parentPathHash"].UInt32(parentHash);
-  row["fileUrl"].Text(element.GetFileUrl());
-  row["displayPath"].Text(element.GetDisplayPath());
-  row["createdOrig"].UInt64(element.GetCreated());
-  row["modifiedOrig"].UInt64(element.GetModified());
-  row["modified"].DateTime(hasModified ? &modified : nullptr);
-  row["size"].UInt64(element.GetSize());
-  row["sortName"].Text(element.GetSortName());
-  row["capabilities"].UInt32(element.GetCapabilities());
-  row["descriptors"].UInt32(element.GetItemFlags());
-  row["itemCookie"].Text(element.GetItemCookie());
-  row["immediateDescriptors"].UInt32(element.GetImmediateDescriptors());
-  row["immediateCookie"].Text(element.GetImmediateCookie());
-  row.Finish();
+  for (const std::string* next = row.Upcoming(); next != nullptr; next = row.Upcoming()) {
+    const std::string& column = *next;
+    if (column == "path")
+      row[column.c_str()].Bytes(element.GetPath().UTF8String());
+    else if (column == "pathHash")
+      row[column.c_str()].UInt32(element.GetPathHash());
+    else if (column == "name")
+      row[column.c_str()].Text(element.GetName());
+    else if (column == "parentPath")
+      row[column.c_str()].Bytes(parent);
+    else if (column == "parentPathHash")
+      row[column.c_str()].UInt32(parentHash);
+    else if (column == "fileUrl")
+      row[column.c_str()].Text(element.GetFileUrl());
+    else if (column == "displayPath")
+      row[column.c_str()].Text(element.GetDisplayPath());
+    else if (column == "createdOrig")
+      row[column.c_str()].UInt64(element.GetCreated());
+    else if (column == "modifiedOrig")
+      row[column.c_str()].UInt64(element.GetModified());
+    else if (column == "modified")
+      row[column.c_str()].DateTime(hasModified ? &modified : nullptr);
+    else if (column == "size")
+      row[column.c_str()].UInt64(element.GetSize());
+    else if (column == "sortName")
+      row[column.c_str()].Text(element.GetSortName());
+    else if (column == "capabilities")
+      row[column.c_str()].UInt32(element.GetCapabilities());
+    else if (column == "descriptors")
+      row[column.c_str()].UInt32(element.GetItemFlags());
+    else if (column == "itemCookie")
+      row[column.c_str()].Text(element.GetItemCookie());
+    else if (column == "immediateCookie")
+      row[column.c_str()].Text(element.GetImmediateCookie());
+    else if (column == "immediateDescriptors")
+      row[column.c_str()].UInt32(element.GetImmediateDescriptors());
+    else
+      return;
+  }
+}
+
+/// An update by id: the record's values, then the key.
+void RunUpdate(SqlStore::Impl& d, const PersistentRecord& element, SS::Id statement, uint32_t id) {
+  SS::Family family = FamilyOf(element.GetExtensionName());
+  Params params;
+  BoundColumns row(params, statement);
+  BindRecordValues(row, element, family);
+  row["id"].UInt32(id);
+  RunWrite(d, row, family, params, id);
 }
 
 } // namespace
@@ -326,7 +357,9 @@ void InsertParams(const PersistentRecord& element, SS::Family family, Params& pa
 bool SqlStore::InsertRecord(const PersistentRecord& element, uint32_t& id) {
   SS::Family family = FamilyOf(element.GetExtensionName());
   Params params;
-  InsertParams(element, family, params);
+  BoundColumns row(params, SS::kInsertRecord);
+  BindRecordValues(row, element, family);
+  row.Finish();
   Impl& d = *fImpl;
   ServerLock lock(d.mutex);
   MYSQL_STMT* statement = d.Handle(SS::kInsertRecord, family);
@@ -345,30 +378,7 @@ bool SqlStore::UpdateRecord(const PersistentRecord& element) {
     uint32_t newId = 0;
     return InsertRecord(element, newId);
   }
-  SS::Family family = FamilyOf(element.GetExtensionName());
-  std::string parent;
-  uint32_t parentHash;
-  ParentPath(element, family, parent, parentHash);
-  MYSQL_TIME modified;
-  bool hasModified = ModifiedDateTime(element.GetModified(), modified);
-  Params params;
-  BoundColumns row(params, SS::kUpdateRecord);
-  row["name"].Text(element.GetName());
-  row["parentPath"].Bytes(parent);
-  row["fileUrl"].Text(element.GetFileUrl());
-  row["displayPath"].Text(element.GetDisplayPath());
-  row["createdOrig"].UInt64(element.GetCreated());
-  row["modifiedOrig"].UInt64(element.GetModified());
-  row["modified"].DateTime(hasModified ? &modified : nullptr);
-  row["size"].UInt64(element.GetSize());
-  row["sortName"].Text(element.GetSortName());
-  row["capabilities"].UInt32(element.GetCapabilities());
-  row["descriptors"].UInt32(element.GetItemFlags());
-  row["itemCookie"].Text(element.GetItemCookie());
-  row["immediateCookie"].Text(element.GetImmediateCookie());
-  row["immediateDescriptors"].UInt32(element.GetImmediateDescriptors());
-  row["id"].UInt32(id);
-  RunWrite(*fImpl, row, family, params, id);
+  RunUpdate(*fImpl, element, SS::kUpdateRecord, id);
   return true;
 }
 
@@ -376,18 +386,7 @@ bool SqlStore::UpdateImmediate(const PersistentRecord& element) {
   uint32_t id = element.GetRecordId();
   if (id == 0)
     return true;
-  Params params;
-  BoundColumns row(params, SS::kUpdateImmediate);
-  row["name"].Text(element.GetName());
-  row["path"].Bytes(element.GetPath().UTF8String());
-  row["pathHash"].UInt32(element.GetPathHash());
-  row["sortName"].Text(element.GetSortName());
-  row["displayPath"].Text(element.GetDisplayPath());
-  row["fileUrl"].Text(element.GetFileUrl());
-  row["immediateCookie"].Text(element.GetImmediateCookie());
-  row["immediateDescriptors"].UInt32(element.GetImmediateDescriptors());
-  row["id"].UInt32(id);
-  RunWrite(*fImpl, row, FamilyOf(element.GetExtensionName()), params, id);
+  RunUpdate(*fImpl, element, SS::kUpdateImmediate, id);
   return true;
 }
 
@@ -395,32 +394,7 @@ bool SqlStore::UpdateRecordPath(const PersistentRecord& element) {
   uint32_t id = element.GetRecordId();
   if (id == 0)
     return true;
-  SS::Family family = FamilyOf(element.GetExtensionName());
-  std::string parent;
-  uint32_t parentHash;
-  ParentPath(element, family, parent, parentHash);
-  MYSQL_TIME modified;
-  bool hasModified = ModifiedDateTime(element.GetModified(), modified);
-  Params params;
-  BoundColumns row(params, SS::kUpdateRecordPath);
-  row["name"].Text(element.GetName());
-  row["path"].Bytes(element.GetPath().UTF8String());
-  row["pathHash"].UInt32(element.GetPathHash());
-  row["parentPath"].Bytes(parent);
-  row["parentPathHash"].UInt32(parentHash);
-  row["fileUrl"].Text(element.GetFileUrl());
-  row["displayPath"].Text(element.GetDisplayPath());
-  row["createdOrig"].UInt64(element.GetCreated());
-  row["modifiedOrig"].UInt64(element.GetModified());
-  row["modified"].DateTime(hasModified ? &modified : nullptr);
-  row["sortName"].Text(element.GetSortName());
-  row["capabilities"].UInt32(element.GetCapabilities());
-  row["descriptors"].UInt32(element.GetItemFlags());
-  row["itemCookie"].Text(element.GetItemCookie());
-  row["immediateDescriptors"].UInt32(element.GetImmediateDescriptors());
-  row["immediateCookie"].Text(element.GetImmediateCookie());
-  row["id"].UInt32(id);
-  RunWrite(*fImpl, row, family, params, id);
+  RunUpdate(*fImpl, element, SS::kUpdateRecordPath, id);
   return true;
 }
 
