@@ -44,6 +44,7 @@
 #include "core/nodes/cache/KelvraNode.h"
 #include "core/services/CoreLifecycle.h"
 #include "core/startup/CoreStartup.h"
+#include "core/startup/tests/RoadSupport.h"
 #include "formats/jpeg/DexJPEG.h"
 #include "formats/pixels/Pixels.h"
 #include "framework/runtime/CProcess.h"
@@ -53,7 +54,7 @@ namespace KelvraCore {
 namespace {
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
+using namespace road;
 using Tarvo::CString;
 
 /// The user the listing processes run as when the test runs as root.
@@ -61,13 +62,6 @@ constexpr uid_t kNobody = 65534;
 const std::string kOddA = "bad\xff\xfename.jpg";
 const std::string kOddB = "bad\xff\xfdname.jpg";
 const std::string kOddShown = "bad\xef\xbf\xbd\xef\xbf\xbdname.jpg";
-
-int Shell(const std::string& command) { return std::system(command.c_str()); }
-
-std::chrono::seconds HangGuard() {
-  const char* text = std::getenv("KELVRA_ROAD_GUARD");
-  return std::chrono::seconds(text ? std::atoi(text) : 300);
-}
 
 bool WriteJpeg(const std::string& path, int n) {
   FILE* pipe = ::popen(("cjpeg -quality 85 > '" + path + "'").c_str(), "w");
@@ -148,32 +142,6 @@ void MakeFolder(const std::string& folder) {
   fs::create_symlink("loop", folder + "/loop");
   ASSERT_EQ(::chmod((folder + "/locked.jpg").c_str(), 0), 0);
   ASSERT_EQ(::chmod((folder + "/Locked Folder").c_str(), 0), 0);
-}
-
-std::unique_ptr<Tarvo::CProcess> gProcess;
-
-void PumpMainLoop() {
-  const unsigned long noWait = Tarvo::CProcess::kExecuteNoWait | Tarvo::CProcess::kExecuteNoMouse;
-  for (int n = 0; n < 100 && gProcess->Pending(); ++n)
-    gProcess->Execute(noWait);
-  plat::RunCurrentEventLoop(0.01);
-}
-
-bool WaitFor(const std::function<bool()>& done) {
-  const auto end = Clock::now() + HangGuard();
-  while (!done()) {
-    if (Clock::now() > end)
-      return false;
-    PumpMainLoop();
-  }
-  return true;
-}
-
-KelvraNodeRef OpenFolder(const std::string& path) {
-  const CString uri = MakeFileSystemUri(CString::FromUTF8(path));
-  KelvraNodeRef node;
-  WaitFor([&] { return bool(node = KelvraNode::GetNode(uri)); });
-  return node;
 }
 
 /// The folder's children by their file's name (its bytes), once complete.
@@ -279,8 +247,6 @@ void ExpectUnreadableFolder(const KelvraNodeRef& folder) {
   EXPECT_TRUE(list.empty());
 }
 
-std::string Self() { return fs::read_symlink("/proc/self/exe").string(); }
-
 /// The listing process's environment: its folder, its cache and, when
 /// asked, the user it runs as.
 bool RoadEnvironment(std::string& folder) {
@@ -296,11 +262,7 @@ bool RoadEnvironment(std::string& folder) {
   folder = folderVar;
   ::setenv("XDG_CACHE_HOME", cacheVar, 1);
   ::setenv("HOME", cacheVar, 1);
-  // The program's application object is made first, as a program's main
-  // makes it: making it sets the C library's locale, which no core thread
-  // may read meanwhile. A turn of the main loop makes it.
-  plat::RunCurrentEventLoop(plat::kEventDurationNoWait);
-  gProcess = std::make_unique<Tarvo::CProcess>();
+  MakeProcess();
   return true;
 }
 
@@ -380,7 +342,7 @@ TEST(BadInputRoad, FirstProcess) {
   ListFolder(folder, true);
   EXPECT_GE(DexJPEGDecodeCount(), 4u);
   StopCore();
-  gProcess.reset();
+  EndProcess();
 }
 
 // Run by the test above in a process of its own: the same cache again.
@@ -391,7 +353,7 @@ TEST(BadInputRoad, SecondProcess) {
   ASSERT_TRUE(StartCore());
   ListFolder(folder, false);
   StopCore();
-  gProcess.reset();
+  EndProcess();
 }
 
 } // namespace

@@ -51,6 +51,7 @@
 #include "core/services/LoadToMemory.h"
 #include "core/services/RenditionHelpers.h"
 #include "core/startup/CoreStartup.h"
+#include "core/startup/tests/RoadSupport.h"
 #include "formats/handlers/FBFileFormat.h"
 #include "formats/handlers/QuickTimeMedia.h"
 #include "formats/handlers/pdf/FBPDFFormat.h"
@@ -68,18 +69,11 @@ namespace {
 
 namespace fs = std::filesystem;
 using MainRoadClock = std::chrono::steady_clock;
+using namespace road;
 using Tarvo::CString;
 
 constexpr int kJpegs = 200;
 constexpr int kWidth = 1728, kHeight = 1152; // about 2 MP
-/// The hang guard of every wait (KELVRA_ROAD_GUARD seconds, default 300).
-std::chrono::seconds MainRoadHangGuard() {
-  const char* text = std::getenv("KELVRA_ROAD_GUARD");
-  return std::chrono::seconds(text ? std::atoi(text) : 300);
-}
-
-int MainRoadShell(const std::string& command) { return std::system(command.c_str()); }
-
 std::string JpegName(int n) {
   char name[32];
   std::snprintf(name, sizeof name, "IMG_%04d.jpg", n);
@@ -133,55 +127,18 @@ void MainRoadMakeFolder(const std::string& folder) {
       files += " '" + folder + "/" + JpegName(n) + "'";
     return files;
   };
-  ASSERT_EQ(MainRoadShell("exiftool -q -overwrite_original -n -Orientation=6" + list(0, 10)), 0);
-  ASSERT_EQ(MainRoadShell("exiftool -q -overwrite_original -n -Orientation=8" + list(10, 20)), 0);
-  ASSERT_EQ(MainRoadShell("exiftool -q -overwrite_original -Make=Road -Model='Road One' "
+  ASSERT_EQ(Shell("exiftool -q -overwrite_original -n -Orientation=6" + list(0, 10)), 0);
+  ASSERT_EQ(Shell("exiftool -q -overwrite_original -n -Orientation=8" + list(10, 20)), 0);
+  ASSERT_EQ(Shell("exiftool -q -overwrite_original -Make=Road -Model='Road One' "
                 "-DateTimeOriginal='2009:03:07 14:05:09' -XMP-dc:Title='Road picture' -Rating=3" +
                 list(20, 40)),
             0);
-  ASSERT_EQ(MainRoadShell("convert -size 64x48 gradient:red-blue '" + folder + "/chart.png'"), 0);
+  ASSERT_EQ(Shell("convert -size 64x48 gradient:red-blue '" + folder + "/chart.png'"), 0);
   std::ofstream(folder + "/notes.txt") << "notes of the road\n";
   std::ofstream(folder + "/IMG_0020.xmp")
       << "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF "
          "xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\"><rdf:Description "
          "xmlns:xmp=\"http://ns.adobe.com/xap/1.0/\" xmp:Rating=\"4\"/></rdf:RDF></x:xmpmeta>\n";
-}
-
-/// The program's process, as a program has one: what the core hands to
-/// the main thread (process events, timers, folder change notices) runs
-/// while a test waits.
-std::unique_ptr<Tarvo::CProcess> gMainRoadProcess;
-
-/// One turn of the main loop: the queued process and system events, then
-/// the loop's timers and watched descriptors for a few milliseconds.
-void MainRoadPumpMainLoop() {
-  if (!gMainRoadProcess) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    return;
-  }
-  const unsigned long noWait = Tarvo::CProcess::kExecuteNoWait | Tarvo::CProcess::kExecuteNoMouse;
-  for (int n = 0; n < 100 && gMainRoadProcess->Pending(); ++n)
-    gMainRoadProcess->Execute(noWait);
-  plat::RunCurrentEventLoop(0.01);
-}
-
-/// Waits (running the main loop) until done answers true or the hang guard
-/// ends it.
-bool MainRoadWaitFor(const std::function<bool()>& done) {
-  const auto end = MainRoadClock::now() + MainRoadHangGuard();
-  while (!done()) {
-    if (MainRoadClock::now() > end)
-      return false;
-    MainRoadPumpMainLoop();
-  }
-  return true;
-}
-
-KelvraNodeRef MainRoadOpenFolder(const std::string& path) {
-  const CString uri = MakeFileSystemUri(CString::FromUTF8(path));
-  KelvraNodeRef node;
-  MainRoadWaitFor([&] { return bool(node = KelvraNode::GetNode(uri)); });
-  return node;
 }
 
 /// A view's hold on a folder: its listener notes when the children turn
@@ -257,12 +214,12 @@ void MainRoadExpectThumbnails(const std::map<std::string, KelvraNodeRef>& childr
   ASSERT_EQ(jpegs.size(), size_t(kJpegs));
   for (const auto& child : jpegs) {
     if (!withPixels) {
-      EXPECT_TRUE(MainRoadWaitFor([&] { return child->GetInfosetStatus(kThumbnailInfoset) == kStatusGood; }))
+      EXPECT_TRUE(WaitFor([&] { return child->GetInfosetStatus(kThumbnailInfoset) == kStatusGood; }))
           << child->GetName().UTF8String();
       continue;
     }
     boost::shared_ptr<Velmira::Pixels> pixels;
-    ASSERT_TRUE(MainRoadWaitFor([&] { return bool(pixels = MainRoadThumbnail(child)); }))
+    ASSERT_TRUE(WaitFor([&] { return bool(pixels = MainRoadThumbnail(child)); }))
         << child->GetName().UTF8String() << " status " << child->GetInfosetStatus(kThumbnailInfoset);
     EXPECT_GT(std::max(pixels->width, pixels->height), 0u);
     EXPECT_LE(std::max(pixels->width, pixels->height), 256u) << child->GetName().UTF8String();
@@ -316,22 +273,22 @@ void ExpectShellChangesListed(const std::string& folder, FolderView& view) {
     size_t count; // children after the change
   };
   size_t listed = 0;
-  ASSERT_TRUE(MainRoadWaitFor([&] { return (listed = view.Children().size()) > 0; }));
+  ASSERT_TRUE(WaitFor([&] { return (listed = view.Children().size()) > 0; }));
   // Only the system's change notices remain: the folders are not polled.
   if (FoldersMonitor* monitor = FoldersMonitor::Get())
     monitor->StopPollTimer();
   const std::string dir = "'" + folder + "/";
   const std::vector<Change> changes = {
-      {"mv", [&] { return MainRoadShell("mv " + dir + "IMG_0005.jpg' " + dir + "Moved 0005.jpg'") == 0; },
+      {"mv", [&] { return Shell("mv " + dir + "IMG_0005.jpg' " + dir + "Moved 0005.jpg'") == 0; },
        {"Moved 0005.jpg"}, {"IMG_0005.jpg"}, listed},
       {"cjpeg", [&] { return MainRoadWriteJpeg(folder + "/IMG_0900.jpg", 900); }, {"IMG_0900.jpg"}, {}, listed + 1},
-      {"rm", [&] { return MainRoadShell("rm " + dir + "IMG_0007.jpg'") == 0; }, {}, {"IMG_0007.jpg"}, listed},
+      {"rm", [&] { return Shell("rm " + dir + "IMG_0007.jpg'") == 0; }, {}, {"IMG_0007.jpg"}, listed},
   };
   for (const Change& change : changes) {
     ASSERT_TRUE(change.make()) << change.what;
     const auto made = MainRoadClock::now();
     std::map<std::string, KelvraNodeRef> children;
-    const bool seen = MainRoadWaitFor([&] {
+    const bool seen = WaitFor([&] {
       children = view.Children();
       if (children.empty())
         return false;
@@ -368,7 +325,7 @@ void ExpectStoreUpdatesOnTheController(const KelvraNodeRef& child) {
     EXPECT_EQ(job->GetManager(), controller->GetStoreUpdateManager());
     EXPECT_GE(PendingStoreUpdates(), 1);
   }
-  EXPECT_TRUE(MainRoadWaitFor([&] { return !element->GetStoreUpdateJob().get(); }));
+  EXPECT_TRUE(WaitFor([&] { return !element->GetStoreUpdateJob().get(); }));
   EXPECT_EQ(element->GetDirtyFlags(), 0u);
 }
 
@@ -392,7 +349,7 @@ void ExpectPixelLoadsOnTheController(const KelvraNodeRef& child) {
     EXPECT_TRUE(dynamic_cast<LoadToMemoryJob*>(job.get()));
     EXPECT_FALSE(Velmira::gThumbnailCache.Exists(pixels, nullptr));
   }
-  EXPECT_TRUE(MainRoadWaitFor([&] { return Velmira::gThumbnailCache.Exists(pixels, nullptr); }));
+  EXPECT_TRUE(WaitFor([&] { return Velmira::gThumbnailCache.Exists(pixels, nullptr); }));
 }
 
 /// A worker's movie rendition reaches the main thread through the core's
@@ -421,7 +378,7 @@ void ExpectMainThreadWorkForWorkers(const std::string& root) {
     }
     done = true;
   });
-  const bool served = MainRoadWaitFor([&] { return done.load(); });
+  const bool served = WaitFor([&] { return done.load(); });
   if (!served) {
     // The worker's waits end on a halt.
     CHaltWorkerThreads halt(true);
@@ -431,7 +388,7 @@ void ExpectMainThreadWorkForWorkers(const std::string& root) {
   }
   ASSERT_TRUE(served) << "the main thread never served the worker";
   EXPECT_TRUE(supportGaveUp);
-  EXPECT_TRUE(MainRoadWaitFor([] { return Velmira::IsTovikKSQStarted(); }));
+  EXPECT_TRUE(WaitFor([] { return Velmira::IsTovikKSQStarted(); }));
   EXPECT_TRUE(Velmira::HasQuickTimeInitBeenAttempted());
   ASSERT_TRUE(poster) << "no movie rendition on the worker";
   EXPECT_GT(std::min(poster->width, poster->height), 0u);
@@ -466,8 +423,6 @@ void ExpectFormatLayerCalls(const std::string& root) {
   EXPECT_FALSE(UpdateColorSettings(0)) << "nothing changed since";
 }
 
-std::string MainRoadSelf() { return fs::read_symlink("/proc/self/exe").string(); }
-
 class MainRoad : public ::testing::Test {
 protected:
   static void SetUpTestSuite() {
@@ -486,7 +441,7 @@ std::string MainRoad::root;
 /// Runs one of the tests below in a process of its own (the embedded
 /// store server holds its files until its process ends).
 int RunProcess(const std::string& test, const std::string& folder, const std::string& cache) {
-  return MainRoadShell("KELVRA_ROAD_FOLDER='" + folder + "' KELVRA_ROAD_CACHE='" + cache + "' '" + MainRoadSelf() +
+  return Shell("KELVRA_ROAD_FOLDER='" + folder + "' KELVRA_ROAD_CACHE='" + cache + "' '" + Self() +
                "' --gtest_filter=MainRoad." + test);
 }
 
@@ -508,11 +463,7 @@ bool MainRoadRoadEnvironment(std::string& folder) {
     return false;
   folder = folderVar;
   ::setenv("XDG_CACHE_HOME", cacheVar, 1);
-  // The program's application object is made first, as a program's main
-  // makes it: making it sets the C library's locale, which no core thread
-  // may read meanwhile. A turn of the main loop makes it.
-  plat::RunCurrentEventLoop(plat::kEventDurationNoWait);
-  gMainRoadProcess = std::make_unique<Tarvo::CProcess>();
+  MakeProcess();
   return true;
 }
 
@@ -532,11 +483,11 @@ TEST_F(MainRoad, FirstProcess) {
   ExpectMainThreadWorkForWorkers(fs::path(folder).parent_path().string());
   ExpectFormatLayerCalls(fs::path(folder).parent_path().string());
   {
-    KelvraNodeRef node = MainRoadOpenFolder(folder);
+    KelvraNodeRef node = OpenFolder(folder);
     ASSERT_TRUE(node);
     FolderView view(node);
     std::map<std::string, KelvraNodeRef> children;
-    ASSERT_TRUE(MainRoadWaitFor([&] { return (children = view.Children()).size() >= size_t(kJpegs) + 3; }))
+    ASSERT_TRUE(WaitFor([&] { return (children = view.Children()).size() >= size_t(kJpegs) + 3; }))
         << "children status " << view.lastStatus << ", " << view.lastCount << " listed; "
         << view.lastCookie;
     MainRoadExpectListing(folder, children);
@@ -550,12 +501,12 @@ TEST_F(MainRoad, FirstProcess) {
     EXPECT_EQ(DynamicMediaTypeOfFile(ZFileSpec(CString::FromUTF8(folder + "/clip.mov")),
                                      Velmira::FBUnknownFileFormat::Instance().get(), nullptr),
               2u);
-    ASSERT_TRUE(MainRoadWaitFor([] { return PendingStoreUpdates() == 0; }));
+    ASSERT_TRUE(WaitFor([] { return PendingStoreUpdates() == 0; }));
     ExpectStoreUpdatesOnTheController(children.at(JpegName(3)));
     FlushStoreUpdates();
   }
   StopCore();
-  gMainRoadProcess.reset();
+  EndProcess();
 }
 
 // Run by the test above in a process of its own: the same cache again.
@@ -565,11 +516,11 @@ TEST_F(MainRoad, SecondProcess) {
     GTEST_SKIP() << "started by ListsThumbnailsAndReopensFromTheStore";
   ASSERT_TRUE(StartCore());
   {
-    KelvraNodeRef node = MainRoadOpenFolder(folder);
+    KelvraNodeRef node = OpenFolder(folder);
     ASSERT_TRUE(node);
     FolderView view(node);
     std::map<std::string, KelvraNodeRef> children;
-    ASSERT_TRUE(MainRoadWaitFor([&] { return (children = view.Children()).size() >= size_t(kJpegs) + 3; }))
+    ASSERT_TRUE(WaitFor([&] { return (children = view.Children()).size() >= size_t(kJpegs) + 3; }))
         << "children status " << view.lastStatus << ", " << view.lastCount << " listed; "
         << view.lastCookie;
     MainRoadExpectListing(folder, children);
@@ -579,7 +530,7 @@ TEST_F(MainRoad, SecondProcess) {
     ExpectShellChangesListed(folder, view);
   }
   StopCore();
-  gMainRoadProcess.reset();
+  EndProcess();
 }
 
 } // namespace

@@ -45,6 +45,7 @@
 #include "core/services/FormatLibraryCalls.h"
 #include "core/services/KelvraController.h"
 #include "core/startup/CoreStartup.h"
+#include "core/startup/tests/RoadSupport.h"
 #include "formats/handlers/FileFormatManager.h"
 #include "formats/handlers/pdf/KobrelBinding.h"
 #include "formats/handlers/tests/RawTestSupport.h"
@@ -58,7 +59,7 @@ namespace mixed_road {
 namespace {
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
+using namespace road;
 using Tarvo::CString;
 
 struct Rgb {
@@ -77,13 +78,6 @@ struct Kind {
 
 constexpr int kWidth = 320, kHeight = 240;
 const Rgb kRed = {200, 30, 30}, kBlue = {30, 60, 200};
-
-std::chrono::seconds HangGuard() {
-  const char* text = std::getenv("KELVRA_ROAD_GUARD");
-  return std::chrono::seconds(text ? std::atoi(text) : 300);
-}
-
-int Shell(const std::string& command) { return std::system(command.c_str()); }
 
 bool WriteTiff(const std::string& path, bool grey16) {
   TIFF* tif = TIFFOpen(path.c_str(), "w");
@@ -228,44 +222,6 @@ void MakeFolder(const std::string& folder) {
   fs::remove(ppm);
 }
 
-std::unique_ptr<Tarvo::CProcess> gProcess;
-
-/// The core's messages for the main thread, as the application receives
-/// them: one bit per kind, served by the main loop below.
-std::atomic<uint32_t> gMessages{0};
-void ReceiveMessage(int32_t kind, const boost::shared_ptr<MessageData>&) {
-  if (kind >= 0 && kind < 32)
-    gMessages.fetch_or(1u << kind);
-}
-
-/// One turn of the main loop: the core's messages served as the
-/// application serves them, the queued process and system events, then
-/// the loop's timers for a few milliseconds.
-void PumpMainLoop() {
-  const uint32_t messages = gMessages.exchange(0);
-  const FormatLibraryCalls& calls = GetFormatLibraryCalls();
-  if (messages & (1u << kAppMessageStartMediaLibrary) && calls.isQuickTimeAvailable)
-    calls.isQuickTimeAvailable();
-  if (messages & (1u << kAppMessageStartSupportLibrary) && calls.initializeSupportLibrary)
-    calls.initializeSupportLibrary();
-  if (messages & (1u << kAppMessageMainThreadRequest))
-    ServeMainThreadRequest();
-  const unsigned long noWait = Tarvo::CProcess::kExecuteNoWait | Tarvo::CProcess::kExecuteNoMouse;
-  for (int n = 0; n < 100 && gProcess->Pending(); ++n)
-    gProcess->Execute(noWait);
-  plat::RunCurrentEventLoop(0.01);
-}
-
-bool WaitFor(const std::function<bool()>& done) {
-  const auto end = Clock::now() + HangGuard();
-  while (!done()) {
-    if (Clock::now() > end)
-      return false;
-    PumpMainLoop();
-  }
-  return true;
-}
-
 std::map<std::string, KelvraNodeRef> ListChildren(const std::string& path) {
   const CString uri = MakeFileSystemUri(CString::FromUTF8(path));
   KelvraNodeRef folder;
@@ -379,8 +335,6 @@ void ListAndExpect(const std::string& folder, const std::vector<Kind>& kinds, bo
   }
 }
 
-std::string Self() { return fs::read_symlink("/proc/self/exe").string(); }
-
 /// The listing process's folder and cache, and where its plug-ins lie.
 bool RoadEnvironment(std::string& folder, std::string& root) {
   const char* rootVar = std::getenv("KELVRA_MIXED_ROOT");
@@ -392,11 +346,7 @@ bool RoadEnvironment(std::string& folder, std::string& root) {
   SetApplicationFolder(root + "/bin");
   SetApplicationMessageCallback(ReceiveMessage);
   Velmira::SetKobrelLibraryPath(KOBREL_TEST_LIBRARY);
-  // The program's application object is made first, as a program's main
-  // makes it: making it sets the C library's locale, which no core thread
-  // may read meanwhile. A turn of the main loop makes it.
-  plat::RunCurrentEventLoop(plat::kEventDurationNoWait);
-  gProcess = std::make_unique<Tarvo::CProcess>();
+  MakeProcess();
   return true;
 }
 
@@ -441,7 +391,7 @@ TEST(MixedFolderRoad, FirstProcess) {
   ASSERT_TRUE(WaitFor([] { return PendingStoreUpdates() == 0; }));
   FlushStoreUpdates();
   StopCore();
-  gProcess.reset();
+  EndProcess();
 }
 
 // Run by the test above in a process of its own: the same cache again.
@@ -452,7 +402,7 @@ TEST(MixedFolderRoad, SecondProcess) {
   ASSERT_TRUE(StartCore());
   ListAndExpect(folder, KindsIn(folder), true);
   StopCore();
-  gProcess.reset();
+  EndProcess();
 }
 
 } // namespace
