@@ -3,6 +3,9 @@
 #define FETCHORA_ENGINE_TESTS_ENGINETESTSUPPORT_H
 
 #include <QApplication>
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QThread>
 #include <QByteArray>
 #include <QDir>
 #include <QTemporaryDir>
@@ -14,7 +17,10 @@
 
 #include <cstdint>
 #include <dlfcn.h>
+#include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 // One QApplication for the whole test process, made on first use.
 inline QApplication* EngineTestApp()
@@ -51,6 +57,47 @@ template <std::size_t N> QString FromUcs(const uint16_t (&text)[N])
     ++n;
   return QString::fromUtf16(reinterpret_cast<const char16_t*>(text), static_cast<qsizetype>(n));
 }
+
+// Runs the event loop until done answers true; false when the hang guard
+// (two minutes) ends the wait first.
+inline bool PumpUntil(const std::function<bool()>& done)
+{
+  QDeadlineTimer deadline(120000); // a hang guard only
+  while (!done()) {
+    if (deadline.hasExpired())
+      return false;
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    QThread::msleep(1);
+  }
+  return true;
+}
+
+// A home of its own: HOME, XDG_CONFIG_HOME and XDG_DATA_HOME lie inside a
+// temporary folder until it goes, so that no setting or download reaches
+// the user's own.
+class PrivateHome {
+public:
+  PrivateHome()
+  {
+    for (const char* name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "HOME"})
+      mSaved.emplace_back(name, qgetenv(name));
+    qputenv("HOME", QFile::encodeName(mDir.path()));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(mDir.path() + QStringLiteral("/config")));
+    qputenv("XDG_DATA_HOME", QFile::encodeName(mDir.path() + QStringLiteral("/data")));
+  }
+  ~PrivateHome()
+  {
+    for (const auto& [name, value] : mSaved)
+      value.isNull() ? qunsetenv(name) : qputenv(name, value);
+  }
+  PrivateHome(const PrivateHome&) = delete;
+  PrivateHome& operator=(const PrivateHome&) = delete;
+  QString path() const { return mDir.path(); }
+
+private:
+  QTemporaryDir mDir;
+  std::vector<std::pair<const char*, QByteArray>> mSaved;
+};
 
 // A private application folder (0700) whose "quixplugins" folder holds
 // copies of plug-ins.

@@ -63,17 +63,6 @@ protected:
   }
 };
 
-bool PumpUntil(const std::function<bool()>& done) {
-  QDeadlineTimer deadline(120000); // a hang guard only
-  while (!done()) {
-    if (deadline.hasExpired())
-      return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    QThread::msleep(1);
-  }
-  return true;
-}
-
 QByteArray WorkerDownloadRead(const QString& path) {
   QFile f(path);
   return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");

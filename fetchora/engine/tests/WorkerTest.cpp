@@ -93,18 +93,6 @@ public:
   IMediaItem* mediaItem() const override { return nullptr; }
 };
 
-bool WorkerPumpUntil(const std::function<bool()>& done)
-{
-  QDeadlineTimer deadline(120000); // a hang guard only
-  while (!done()) {
-    if (deadline.hasExpired())
-      return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    QThread::msleep(1);
-  }
-  return true;
-}
-
 class WorkerTest : public ::testing::Test {
 protected:
   void SetUp() override
@@ -129,7 +117,7 @@ protected:
     worker = new PtImageThumbnailThread(&dialog, &controller);
     worker->begin();
     ASSERT_EQ(dialog.mWorkerReady.wait(), 0);
-    ASSERT_TRUE(WorkerPumpUntil([&] { return !dialog.types.empty(); }));
+    ASSERT_TRUE(PumpUntil([&] { return !dialog.types.empty(); }));
     control = ControlOf(devicesPath);
   }
   // Runs an operation and pumps until the worker has finished it.
@@ -137,7 +125,7 @@ protected:
   {
     const int before = gEndOfOperation.load();
     worker->startOperation(code);
-    ASSERT_TRUE(WorkerPumpUntil([&] { return gEndOfOperation.load() > before; }));
+    ASSERT_TRUE(PumpUntil([&] { return gEndOfOperation.load() > before; }));
     QCoreApplication::processEvents();
   }
   void stop()
@@ -233,12 +221,12 @@ TEST_F(WorkerTest, OnlyTheLastCodeStoredWhileBusyRuns)
   dialog.mCurrentSourceIndex = 0;
   control->blockCreate.store(1);
   worker->startOperation(eQuixOpOpenSource);
-  ASSERT_TRUE(WorkerPumpUntil([&] { return control->inCreate.load() == 1; }));
+  ASSERT_TRUE(PumpUntil([&] { return control->inCreate.load() == 1; }));
   worker->startOperation(eQuixOpClose);
   worker->startOperation(eQuixOpDeviceSelected);
   const int before = gEndOfOperation.load();
   control->blockCreate.store(0);
-  ASSERT_TRUE(WorkerPumpUntil([&] { return gEndOfOperation.load() >= before + 2; }));
+  ASSERT_TRUE(PumpUntil([&] { return gEndOfOperation.load() >= before + 2; }));
   QCoreApplication::processEvents();
   const Events events = taken();
   EXPECT_EQ(std::count(events.begin(), events.end(), kPtEvRecheckDevice), 1);
@@ -364,7 +352,7 @@ TEST_F(WorkerTest, MessageBoxesAndProgressGoThroughTheDialog)
   std::thread plugin([&] {
     worker->DisplayConfirmationBox(Ucs(caption), Ucs(message), style, &answer, nullptr, nullptr, nullptr);
   });
-  ASSERT_TRUE(WorkerPumpUntil([&] { return answer != 0; }));
+  ASSERT_TRUE(PumpUntil([&] { return answer != 0; }));
   plugin.join();
   EXPECT_EQ(answer, 2);
   EXPECT_EQ(dialog.appManagerMsgInfo().caption, QStringLiteral("Caption"));
@@ -378,7 +366,7 @@ TEST_F(WorkerTest, MessageBoxesAndProgressGoThroughTheDialog)
   dialog.mFileProgressShown.store(true);
   std::atomic<int32_t> reported{-1};
   std::thread copy([&] { reported = PtImageThumbnailThread::progressUpdateCallback(percent); });
-  ASSERT_TRUE(WorkerPumpUntil([&] { return reported.load() != -1; }));
+  ASSERT_TRUE(PumpUntil([&] { return reported.load() != -1; }));
   copy.join();
   EXPECT_EQ(reported.load(), 1);
   EXPECT_EQ(dialog.fileProgress, 40);
@@ -406,7 +394,7 @@ TEST_F(WorkerTest, ClosingTheLinkFreesAWorkerWaitingForAHandler)
   begin();
   dialog.withholdFor = kPtEvUpdateSources;
   worker->startOperation(eQuixOpListSources);
-  ASSERT_TRUE(WorkerPumpUntil([&] { return dialog.count(kPtEvUpdateSources) == 1; }));
+  ASSERT_TRUE(PumpUntil([&] { return dialog.count(kPtEvUpdateSources) == 1; }));
   dialog.closeLink();
   stop(); // joins: the worker is no longer waiting
   EXPECT_EQ(controller.getIPtModel(1), nullptr);
@@ -423,7 +411,7 @@ TEST_F(WorkerTest, AWorkerWhoseOwnerKeepsTheWindowIsGivenUpNotJoined)
   detached->begin();
   ASSERT_EQ(owned->mWorkerReady.wait(), 0);
   detached->startOperation(eQuixOpListSources);
-  ASSERT_TRUE(WorkerPumpUntil([&] { return owned->count(kPtEvUpdateSources) == 1; }));
+  ASSERT_TRUE(PumpUntil([&] { return owned->count(kPtEvUpdateSources) == 1; }));
 
   owned->mStopLoading.store(1);
   detached->startOperation(eQuixOpShutdown);
@@ -434,7 +422,7 @@ TEST_F(WorkerTest, AWorkerWhoseOwnerKeepsTheWindowIsGivenUpNotJoined)
   owned.reset();
   PtImageThumbnailThread::giveUp(detached);
   // Deleted on this thread once its own has ended.
-  ASSERT_TRUE(WorkerPumpUntil([] { return PtImageThumbnailThread::givenUpCount() == 0; }));
+  ASSERT_TRUE(PumpUntil([] { return PtImageThumbnailThread::givenUpCount() == 0; }));
   QCoreApplication::sendPostedEvents();
   EXPECT_EQ(PtImageThumbnailThread::givenUpCount(), 0);
 

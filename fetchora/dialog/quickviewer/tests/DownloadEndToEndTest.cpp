@@ -32,17 +32,6 @@
 
 namespace {
 
-bool PumpUntil(const std::function<bool()>& done) {
-  QDeadlineTimer deadline(120000); // a hang guard only
-  while (!done()) {
-    if (deadline.hasExpired())
-      return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    QThread::msleep(1);
-  }
-  return true;
-}
-
 QByteArray Read(const QString& path) {
   QFile f(path);
   return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
@@ -66,13 +55,8 @@ TEST(DownloadEndToEnd, AFakeCardLandsInShotDateFoldersUnderShotDateNamesByteForB
     if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
       GTEST_SKIP() << tool << " is not installed";
   EngineTestApp();
-  QTemporaryDir xdg, cardDir, picturesDir;
-  std::vector<std::pair<const char*, QByteArray>> saved;
-  for (const char* name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "HOME"})
-    saved.emplace_back(name, qgetenv(name));
-  qputenv("HOME", QFile::encodeName(xdg.path()));
-  qputenv("XDG_CONFIG_HOME", QFile::encodeName(xdg.path() + QStringLiteral("/config")));
-  qputenv("XDG_DATA_HOME", QFile::encodeName(xdg.path() + QStringLiteral("/data")));
+  PrivateHome xdg;
+  QTemporaryDir cardDir, picturesDir;
   const QString token = LocaleSettings::mCurrentLocaleToken;
   LocaleSettings::mCurrentLocaleToken = QStringLiteral("en_us");
   AppFolder app;
@@ -200,8 +184,6 @@ TEST(DownloadEndToEnd, AFakeCardLandsInShotDateFoldersUnderShotDateNamesByteForB
   VQPluginSupport::setModulePath(QString());
   LocaleSettings::mCurrentLocaleToken = token;
   AppUtils::setApplicationPath(QString());
-  for (const auto& [name, value] : saved)
-    value.isNull() ? qunsetenv(name) : qputenv(name, value);
 }
 
 // The output of a tool, trimmed; empty when it fails.
@@ -249,13 +231,8 @@ TEST(DownloadEndToEnd, ACameraCardLandsRenamedFromItsExposureWithAuthorCopyright
     if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
       GTEST_SKIP() << tool << " is not installed";
   EngineTestApp();
-  QTemporaryDir xdg, cardDir, picturesDir;
-  std::vector<std::pair<const char*, QByteArray>> saved;
-  for (const char* name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "HOME"})
-    saved.emplace_back(name, qgetenv(name));
-  qputenv("HOME", QFile::encodeName(xdg.path()));
-  qputenv("XDG_CONFIG_HOME", QFile::encodeName(xdg.path() + QStringLiteral("/config")));
-  qputenv("XDG_DATA_HOME", QFile::encodeName(xdg.path() + QStringLiteral("/data")));
+  PrivateHome xdg;
+  QTemporaryDir cardDir, picturesDir;
   const QString token = LocaleSettings::mCurrentLocaleToken;
   LocaleSettings::mCurrentLocaleToken = QStringLiteral("en_us");
   AppFolder app;
@@ -456,8 +433,6 @@ TEST(DownloadEndToEnd, ACameraCardLandsRenamedFromItsExposureWithAuthorCopyright
   VQPluginSupport::setModulePath(QString());
   LocaleSettings::mCurrentLocaleToken = token;
   AppUtils::setApplicationPath(QString());
-  for (const auto& [name, value] : saved)
-    value.isNull() ? qunsetenv(name) : qputenv(name, value);
 }
 
 } // namespace

@@ -35,28 +35,12 @@ namespace {
 
 // A home of its own for each test: the sink's list and any download stay
 // inside it.
-class SinkPrefsHome {
+class SinkPrefsHome : public PrivateHome {
 public:
-  SinkPrefsHome() {
-    for (const char* name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "HOME"})
-      mSaved.emplace_back(name, qgetenv(name));
-    qputenv("HOME", QFile::encodeName(mDir.path()));
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(mDir.path() + QStringLiteral("/config")));
-    qputenv("XDG_DATA_HOME", QFile::encodeName(mDir.path() + QStringLiteral("/data")));
-  }
-  ~SinkPrefsHome() {
-    for (const auto& [name, value] : mSaved)
-      value.isNull() ? qunsetenv(name) : qputenv(name, value);
-  }
-  QString path() const { return mDir.path(); }
   QByteArray list() const {
-    QFile f(mDir.path() + QStringLiteral("/config/fetchora/FolderSink.plist"));
+    QFile f(path() + QStringLiteral("/config/fetchora/FolderSink.plist"));
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
   }
-
-private:
-  QTemporaryDir mDir;
-  std::vector<std::pair<const char*, QByteArray>> mSaved;
 };
 
 // The sink's source, straight from the plug-in.
@@ -226,17 +210,6 @@ TEST(FolderSinkPreferences, TheFullRecordKeepsItsNumbersAndTextsAndAFreshOneStar
   full->Release();
 }
 
-bool SinkPrefsPump(const std::function<bool()>& done) {
-  QDeadlineTimer deadline(120000); // a hang guard only
-  while (!done()) {
-    if (deadline.hasExpired())
-      return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    QThread::msleep(1);
-  }
-  return true;
-}
-
 // A download in the Standard layout with a template, author and copyright:
 // the next dialog opens the same way; a stored automatic download opens in
 // that mode.
@@ -294,7 +267,7 @@ TEST(FolderSinkPreferences, TheDialogOpensAsTheLastDownloadLeftIt) {
     struct Unhook {
       ~Unhook() { Fetchora::setPreviewModelForTest(nullptr); }
     } unhook;
-    ASSERT_TRUE(SinkPrefsPump([&] {
+    ASSERT_TRUE(PumpUntil([&] {
       return dialog->grid()->getGridMediaCount() == 2 &&
              subfolders->itemText(subfolders->count() - 1) == QStringLiteral("Custom Groups(Advanced)");
     }));
@@ -316,7 +289,7 @@ TEST(FolderSinkPreferences, TheDialogOpensAsTheLastDownloadLeftIt) {
     dialog->findChild<QLineEdit*>(QStringLiteral("quickviewer.metadata.copyright.lineedit"))
         ->setText(QStringLiteral("(c) 2026 Studio"));
     dialog->slotGetPhotosClicked();
-    ASSERT_TRUE(SinkPrefsPump([&] { return dialog->result() == QDialog::Accepted; }));
+    ASSERT_TRUE(PumpUntil([&] { return dialog->result() == QDialog::Accepted; }));
   }
   EXPECT_TRUE(home.list().contains("<key>DialogMode</key>\n\t<integer>1</integer>")) << home.list().constData();
   {

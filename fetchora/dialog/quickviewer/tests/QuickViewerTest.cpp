@@ -645,27 +645,11 @@ TEST_F(QuickViewer, CopyFailuresTellTheFolderOrTheDevice) {
 
 #if defined(QUIX_FOLDER_SINK_PLUGIN) && defined(QUIX_VOLUME_PLUGIN)
 
-bool QuickViewerPumpUntil(const std::function<bool()>& done) {
-  QDeadlineTimer deadline(120000); // a hang guard only
-  while (!done()) {
-    if (deadline.hasExpired())
-      return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    QThread::msleep(1);
-  }
-  return true;
-}
-
 TEST(QuickViewerDownload, GetPhotosCopiesTheCheckedItemsThroughTheWorkerAndCloses) {
   EngineTestApp();
-  QTemporaryDir xdg, cardDir, targetDir;
-  std::vector<std::pair<const char*, QByteArray>> saved;
-  for (const char* name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "HOME"})
-    saved.emplace_back(name, qgetenv(name));
   // A home of its own: no download ever reaches the user's pictures.
-  qputenv("HOME", QFile::encodeName(xdg.path()));
-  qputenv("XDG_CONFIG_HOME", QFile::encodeName(xdg.path() + QStringLiteral("/config")));
-  qputenv("XDG_DATA_HOME", QFile::encodeName(xdg.path() + QStringLiteral("/data")));
+  PrivateHome xdg;
+  QTemporaryDir cardDir, targetDir;
   AppFolder app;
   AppUtils::setApplicationPath(app.path());
   AppUtils::initCommonSettings(nullptr);
@@ -699,7 +683,7 @@ TEST(QuickViewerDownload, GetPhotosCopiesTheCheckedItemsThroughTheWorkerAndClose
   ASSERT_FALSE(notShown);
   dialog->setAnswerForTest(0);
   const QString temp = dialog->tempImportDir();
-  ASSERT_TRUE(QuickViewerPumpUntil([&] { return dialog->grid()->getGridMediaCount() == 3; }));
+  ASSERT_TRUE(PumpUntil([&] { return dialog->grid()->getGridMediaCount() == 3; }));
   EXPECT_EQ(dialog->statusText(), QStringLiteral("3 Files Displayed (3 Selected - Size: ") +
                                       dialog->statusText().section(QStringLiteral("Size: "), 1));
 
@@ -722,7 +706,7 @@ TEST(QuickViewerDownload, GetPhotosCopiesTheCheckedItemsThroughTheWorkerAndClose
   dialog->grid()->getAlternateSelectionModelMediaIdList(checked);
   EXPECT_EQ(checked.size(), 2u);
   dialog->slotGetPhotosClicked();
-  ASSERT_TRUE(QuickViewerPumpUntil([&] { return dialog->result() == QDialog::Accepted; }));
+  ASSERT_TRUE(PumpUntil([&] { return dialog->result() == QDialog::Accepted; }));
   QStringList landed = QDir(targetDir.path()).entryList(QDir::Files, QDir::Name);
   EXPECT_EQ(landed.size(), 2) << landed.join(QLatin1Char(' ')).toStdString();
   EXPECT_FALSE(landed.contains(QStringLiteral("IMG_0002.JPG")));
@@ -730,8 +714,6 @@ TEST(QuickViewerDownload, GetPhotosCopiesTheCheckedItemsThroughTheWorkerAndClose
   EXPECT_FALSE(QFileInfo::exists(temp));
 
   AppUtils::setApplicationPath(QString());
-  for (const auto& [name, value] : saved)
-    value.isNull() ? qunsetenv(name) : qputenv(name, value);
 }
 
 // With the folder sink a movie plays in its cell after a double click on its
@@ -742,13 +724,8 @@ TEST(QuickViewerDownload, AMoviePlaysInItsCellUntilTheLayoutChanges) {
     GTEST_SKIP() << "ffmpeg is not installed";
   EngineTestApp();
   FakeApplication& kit = TestApp(); // the kit's bitmaps
-  QTemporaryDir xdg, cardDir, targetDir;
-  std::vector<std::pair<const char*, QByteArray>> saved;
-  for (const char* name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "HOME"})
-    saved.emplace_back(name, qgetenv(name));
-  qputenv("HOME", QFile::encodeName(xdg.path()));
-  qputenv("XDG_CONFIG_HOME", QFile::encodeName(xdg.path() + QStringLiteral("/config")));
-  qputenv("XDG_DATA_HOME", QFile::encodeName(xdg.path() + QStringLiteral("/data")));
+  PrivateHome xdg;
+  QTemporaryDir cardDir, targetDir;
   AppFolder app;
   AppUtils::setApplicationPath(app.path());
   AppUtils::initCommonSettings(nullptr);
@@ -796,7 +773,7 @@ TEST(QuickViewerDownload, AMoviePlaysInItsCellUntilTheLayoutChanges) {
   dialog->show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
   PtVScrollQXFGridView* grid = dialog->grid();
-  ASSERT_TRUE(QuickViewerPumpUntil([&] { return grid->getGridMediaCount() == 1 && grid->videoControlsEnabled(); }));
+  ASSERT_TRUE(PumpUntil([&] { return grid->getGridMediaCount() == 1 && grid->videoControlsEnabled(); }));
   // The first cell's picture lies inside the grid's top-left corner.
   // The first cell's picture lies inside the grid's top-left corner.
   const QPointF at(80, 60);
@@ -809,26 +786,19 @@ TEST(QuickViewerDownload, AMoviePlaysInItsCellUntilTheLayoutChanges) {
   ASSERT_NE(grid->movie(), nullptr);
   EXPECT_EQ(grid->videoIndex(), 0);
   ASSERT_NE(grid->videoSlider(), nullptr);
-  ASSERT_TRUE(QuickViewerPumpUntil([&] { return grid->videoSlider()->value() > 0; })); // it plays
+  ASSERT_TRUE(PumpUntil([&] { return grid->videoSlider()->value() > 0; })); // it plays
   dialog->switchToMode(eQuickViewerStandard, true);
   EXPECT_EQ(grid->movie(), nullptr);
   EXPECT_EQ(grid->videoIndex(), -1);
   dialog.reset();
 
   AppUtils::setApplicationPath(QString());
-  for (const auto& [name, value] : saved)
-    value.isNull() ? qunsetenv(name) : qputenv(name, value);
 }
 
 TEST(QuickViewerDownload, ADialogInItsOwnersWindowGivesItsWorkerUpWhenItGoes) {
   EngineTestApp();
-  QTemporaryDir xdg, cardDir, targetDir;
-  std::vector<std::pair<const char*, QByteArray>> saved;
-  for (const char* name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "HOME"})
-    saved.emplace_back(name, qgetenv(name));
-  qputenv("HOME", QFile::encodeName(xdg.path()));
-  qputenv("XDG_CONFIG_HOME", QFile::encodeName(xdg.path() + QStringLiteral("/config")));
-  qputenv("XDG_DATA_HOME", QFile::encodeName(xdg.path() + QStringLiteral("/data")));
+  PrivateHome xdg;
+  QTemporaryDir cardDir, targetDir;
   AppFolder app;
   AppUtils::setApplicationPath(app.path());
   AppUtils::initCommonSettings(nullptr);
@@ -852,17 +822,15 @@ TEST(QuickViewerDownload, ADialogInItsOwnersWindowGivesItsWorkerUpWhenItGoes) {
   ASSERT_FALSE(notShown);
   dialog->setAnswerForTest(0);
   const QString temp = dialog->tempImportDir();
-  ASSERT_TRUE(QuickViewerPumpUntil([&] { return dialog->grid()->getGridMediaCount() == 1; }));
+  ASSERT_TRUE(PumpUntil([&] { return dialog->grid()->getGridMediaCount() == 1; }));
   // Going while the worker may still be making thumbnails: not joined,
   // yet it lets the dialog go first and is deleted once its thread ends.
   dialog.reset();
   EXPECT_FALSE(QFileInfo::exists(temp));
   EXPECT_EQ(controller.getIPtModel(1), nullptr);
-  ASSERT_TRUE(QuickViewerPumpUntil([] { return PtImageThumbnailThread::givenUpCount() == 0; }));
+  ASSERT_TRUE(PumpUntil([] { return PtImageThumbnailThread::givenUpCount() == 0; }));
 
   AppUtils::setApplicationPath(QString());
-  for (const auto& [name, value] : saved)
-    value.isNull() ? qunsetenv(name) : qputenv(name, value);
 }
 
 #endif
