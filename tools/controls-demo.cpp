@@ -5,7 +5,8 @@
 // on, mixed and disabled, radio buttons, system scroll bars and self-drawn
 // ones in the two styles panels use (the flat-coloured styles 0 and 1 show
 // a base class's part colours, not a look), a self-drawn button, a system pane hosting an embedded check
-// box, size bars splitting coloured panes, and the size box), and runs the process's loop for the given number
+// box, size bars splitting coloured panes, a tabbed frame whose selected page
+// has a flyout menu, and the size box), and runs the process's loop for the given number
 // of seconds (default 4) or until the window is closed, so that
 // tools/controls-shot.sh can take a picture and a person can click, drag and
 // type into the controls. New controls join the gallery here.
@@ -25,6 +26,7 @@
 #include "framework/controls/CSystemButton.h"
 #include "framework/controls/CSystemPane.h"
 #include "framework/docking/CSizeBar.h"
+#include "framework/docking/CTabbedFrame.h"
 #include "framework/drawing/CDrawTools.h"
 #include "framework/drawing/CSystemPort.h"
 #include "framework/menus/CMenu.h"
@@ -294,6 +296,31 @@ void BuildMenus(CWindow& w) {
   }
 }
 
+/// A page of the tabbed frame; the one given a menu shows the flyout button
+/// while it is selected.
+class DemoTabPage : public CTabbedPane {
+public:
+  DemoTabPage(CTabbedFrame& frame, CObjID id, const char* title, CMenu* menu)
+      : CTabbedPane(frame, frame.Interior(0), kView_NoOptions, kBind_Fixed, id, CString(title)),
+        fMenu(menu) {
+    const CRectL r = Bounds();
+    new Label(*this, r.left + 8, r.top + 10, title, 200);
+  }
+  CMenu* GetFlyoutMenu() override { return fMenu; }
+
+private:
+  CMenu* fMenu;
+};
+
+// A tabbed frame of three pages, the second selected with its flyout menu.
+void BuildTabbedFrame(CWindow& w) {
+  new Label(w, 320, 132, "Tabbed frame", 200);
+  auto* frame = new CTabbedFrame(w, CRectL(320, 150, 550, 264), kView_NoOptions, kBind_Fixed,
+                                 CObjID(), CObjID(16602));
+  new DemoTabPage(*frame, CObjID(16601), "Info", nullptr);
+  new DemoTabPage(*frame, CObjID(16602), "Metadata", gBar->MenuAt(0));
+  new DemoTabPage(*frame, CObjID(16603), "Tags", nullptr);
+}
 
 // Sliders and the zoom panel: the lowest row, each built from a layout as
 // the program's panels build them.
@@ -354,6 +381,7 @@ int main(int argc, char** argv) {
   Build(window);
   BuildSizeBars(window);
   BuildMenus(window);
+  BuildTabbedFrame(window);
   BuildSliders(window);
   window.Open();
   window.Move(CPointL(40, 40));

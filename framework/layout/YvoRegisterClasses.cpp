@@ -30,6 +30,7 @@
 #include "framework/controls/CZoomPane.h"
 #include "framework/controls/CZoomPanel.h"
 #include "framework/docking/CSizeBar.h"
+#include "framework/docking/CTabbedFrame.h"
 #include "framework/views/CBuilders.h"
 #include "framework/views/CFramePane.h"
 #include "framework/views/CGroupPane.h"
@@ -106,6 +107,8 @@ void YvoRegisterClasses() {
   CSizeBar::GetBuilder();
   CHorizontalSizeBar::GetBuilder();
   CVerticalSizeBar::GetBuilder();
+  CTabbedPane::GetBuilder();
+  CTabbedFrame::GetBuilder();
 }
 
 namespace {
