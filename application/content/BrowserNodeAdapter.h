@@ -1,0 +1,285 @@
+//===- application/content/BrowserNodeAdapter.h - Driving the content pane ===//
+//
+// BrowserNodeAdapter is the one interface through which the browser window,
+// the panels, the application's requests, the tasks and scripts drive a
+// window's content pane. Every operation has a harmless default body, so a
+// window without a content pane yet answers every call: counts are 0, the
+// selection is empty, tests answer the defaults listed beside them. The
+// content pane's ClassicBrowserNodeAdapter (ClassicBrowserNodeAdapter.h)
+// forwards to its pane.
+//
+// Operations are declared in their fixed order; nothing depends on it.
+// Main thread only; nothing is locked. The adapter owns no pane, window or
+// node; the nodes it hands out are shared.
+//
+//===----------------------------------------------------------------------===//
+#ifndef APPLICATION_CONTENT_BROWSERNODEADAPTER_H
+#define APPLICATION_CONTENT_BROWSERNODEADAPTER_H
+
+#include <cstdint>
+#include <list>
+#include <vector>
+
+#include <boost/shared_ptr.hpp>
+
+#include "application/content/ScriptValueStandIn.h"
+#include "core/extensions/SortCriterionStandIn.h"
+#include "core/nodes/InfosetValue.h"
+#include "framework/text/CString.h"
+
+namespace Tarvo {
+class CCommandMessage;
+class CGroupItem;
+class CMenu;
+class CMenuMessage;
+class CMessage;
+class CValueMessage;
+} // namespace Tarvo
+
+namespace KelvraCore {
+class KelvraNode;
+}
+
+namespace KelvraUI {
+
+class BrowserPane;
+class BrowserWindow;
+class FilterSet;
+class NodeAliasTable;
+class PBrowserMenuBar;
+struct DevelopSettingsRequest;
+
+using BrowserNodeRef = boost::shared_ptr<KelvraCore::KelvraNode>;
+
+/// One queued change of the current node's children.
+struct BrowserItemChange {
+  enum Kind : int32_t { kAdd = 1, kRemove = 2 };
+  int32_t kind = kAdd;
+  BrowserNodeRef node;
+};
+using BrowserItemChanges = std::list<BrowserItemChange>;
+
+/// A selected node with the rating or label its cell shows.
+struct NodeRatingRecord {
+  BrowserNodeRef node;
+  int32_t rating = 0;
+};
+struct NodeLabelRecord {
+  BrowserNodeRef node;
+  Tarvo::CString label;
+};
+
+class BrowserNodeAdapter {
+public:
+  /// Answers false to stop the walk.
+  using NodeCallback = bool (*)(const BrowserNodeRef& node, void* userData);
+
+  BrowserNodeAdapter();
+  BrowserNodeAdapter(const BrowserNodeAdapter&) = delete;
+  BrowserNodeAdapter& operator=(const BrowserNodeAdapter&) = delete;
+  virtual ~BrowserNodeAdapter();
+
+  // Content and filter ------------------------------------------------------
+  virtual void RebuildContent();
+  virtual FilterSet* GetFilter();
+  virtual void RefreshItems();
+  virtual bool ClearFilter();
+  virtual void Resort();
+  virtual void ResetUserSortOrder();
+  virtual void DiscardUserSortOrder();
+  virtual void EndInlineRename();
+  virtual void ClearContent();
+  virtual void FinishLoading();
+  /// The changes are moved out of the caller's list.
+  virtual void AddItems(BrowserItemChanges& changes);
+  virtual BrowserPane* GetBrowserPane();
+  virtual BrowserWindow* GetBrowserWindow();
+  virtual void UpdateView();
+  virtual void ReleaseAllCellImages();
+  virtual void ReleaseCellImage(const BrowserNodeRef& node);
+  /// While set, the hidden test records filter values even when the pane
+  /// has suspended recording.
+  virtual bool IsFilterRecordingForced();
+  virtual void SetFilterRecordingForced(bool forced);
+  virtual void RemoveAllCells(bool redraw);
+  virtual void ReleaseCellImages(bool all);
+  virtual void RebuildCells(bool redraw);
+
+  // Scroll target and reveal ------------------------------------------------
+  virtual void SetScrollTarget(const BrowserNodeRef& node, bool select, bool activate);
+  virtual void SetScrollTargets(const KelvraCore::NodeList& nodes, bool select, bool activate);
+  /// The default leaves select as it is.
+  virtual BrowserNodeRef GetScrollTarget(bool& select);
+  virtual bool RevealNode(const BrowserNodeRef& node, bool select, bool activate);
+  virtual bool RevealNodes(const KelvraCore::NodeList& nodes, bool select, bool activate);
+  virtual bool GetScrollTargetActivates();
+
+  // Launch actions of a reveal ----------------------------------------------
+  virtual bool GetLaunchFullScreenPreview();
+  virtual bool GetLaunchSlideshow();
+  virtual bool GetLaunchSlideshowOptions();
+  virtual bool GetLaunchReviewMode();
+  virtual bool GetLaunchFind();
+  virtual bool GetLaunchFileInfo();
+  virtual bool GetLaunchExport();
+  virtual bool GetLaunchReturnToCaller();
+  virtual bool GetReturnWithSelection();
+  virtual void SetLaunchFullScreenPreview(bool on);
+  virtual void SetLaunchSlideshow(bool on);
+  virtual void SetLaunchSlideshowOptions(bool on);
+  virtual void SetLaunchReviewMode(bool on);
+  virtual void SetLaunchFind(bool on);
+  virtual void SetLaunchFileInfo(bool on);
+  virtual void SetLaunchExport(bool on);
+  virtual void SetLaunchReturnToCaller(bool on);
+  virtual void SetReturnWithSelection(bool on);
+  virtual void SetLaunchOption1(bool on);
+  virtual void SetLaunchOption2(bool on);
+  virtual void SetLaunchOption3(bool on);
+  virtual void SetLaunchOption4(bool on);
+  virtual void SetLaunchOption5(bool on);
+  virtual void ResetLaunchActions();
+
+  // Menus -------------------------------------------------------------------
+  virtual void InvalidateMenus();
+  virtual bool UpdateMenuBar(PBrowserMenuBar* menuBar);
+  virtual void BuildOpenWithMenu(Tarvo::CGroupItem* group);
+  virtual bool UpdateLabelMenu(Tarvo::CMenu* menu, bool indent);
+  virtual void CloseEditField();
+  /// Places the content over its group view, top moved down and bottom up.
+  virtual void SetContentInsets(int32_t top, int32_t bottom);
+
+  // Sort --------------------------------------------------------------------
+  virtual SortCriterion& GetSortCriterion();
+  virtual bool IsSortReversed();
+  virtual void SetSortCriterionByKey(const Tarvo::CString& key, bool descending,
+                                     bool saveManualOrder);
+  virtual void SetSortCriterion(const SortCriterion& criterion, bool descending,
+                                bool saveManualOrder);
+  virtual void SaveDirinfo(bool ignoreSuspend);
+
+  // Status ------------------------------------------------------------------
+  virtual Tarvo::CString& GetStatusText();
+  virtual void SetStatusText(const Tarvo::CString& text, bool flag);
+  virtual bool GetStatusFlag();
+  virtual void SetStatusTip(const Tarvo::CString& text);
+  virtual Tarvo::CString GetTypedText();
+
+  // Layout and thumbnail size -------------------------------------------------
+  virtual bool IsGridLocked();
+  virtual void SetGridLock(bool on);
+  virtual bool IsThumbnailsOnly();
+  virtual void SetThumbnailsOnly(bool on);
+  virtual void GetThumbnailSizeRange(int32_t& min, int32_t& max);
+  virtual int32_t GetThumbnailSize();
+  virtual void FitThumbnailSize(int32_t size);
+  virtual void SetThumbnailSize(int32_t size, bool update);
+  virtual void SyncSizeSlider();
+  virtual void ZoomIn();
+  virtual void ZoomOut();
+  virtual int32_t GetTextLineCount();
+  virtual int32_t GetLayoutParameter();
+
+  // Develop settings and ingredients -----------------------------------------
+  virtual bool CanApplyDevelopSettings();
+  virtual bool CanCopyDevelopSettings();
+  virtual bool PasteDevelopSettings(const DevelopSettingsRequest& request);
+  virtual bool CopyDevelopSettings();
+  virtual void UpdateDevelopSettingsState(bool verifyFiles);
+  virtual bool HasIngredients();
+  virtual void UpdateIngredientsState();
+
+  // Counts, items and selection -------------------------------------------------
+  virtual int32_t GetItemCount();
+  virtual int32_t GetSelectionCount();
+  virtual int32_t GetHiddenItemCount();
+  virtual int32_t CountDisplayedItems();
+  virtual void GetShownNodes(KelvraCore::NodeList& out, bool withStackMembers);
+  virtual void GetAllNodes(KelvraCore::NodeList& out);
+  virtual KelvraCore::NodeList& GetSelection(bool refresh);
+  virtual void GetSelectionGroups(std::list<KelvraCore::NodeList>& out);
+  virtual BrowserNodeRef GetFirstSelectedNode();
+  virtual BrowserNodeRef GetNeighbourNode(const BrowserNodeRef& node, bool forward, bool wrap);
+  virtual BrowserNodeRef GetNodeAt(int32_t index);
+  virtual bool IsSelectionDirty();
+  virtual bool CanDeleteSelection();
+  virtual void RevealNewNodes(const KelvraCore::NodeList& nodes);
+  virtual BrowserNodeRef GetOpenedNode();
+  virtual void SetPendingSelection(const BrowserNodeRef& node);
+  virtual BrowserNodeRef GetPreviousNode(const BrowserNodeRef& node);
+  virtual BrowserNodeRef GetNextNode(const BrowserNodeRef& node);
+  virtual void GetStackMembers(const BrowserNodeRef& node, KelvraCore::NodeList& out);
+  virtual bool AreInSameStack(const KelvraCore::NodeList& nodes);
+  virtual void RemoveFromStack(const BrowserNodeRef& node);
+  virtual NbCore::Variant GetScriptSelectionCache();
+  virtual void SetScriptSelectionCache(const NbCore::Array& array);
+  virtual void SelectItemAbove(bool extend);
+  virtual void SelectItemToLeft(bool extend);
+  virtual void SelectItemToRight(bool extend);
+  virtual void SelectItemBelow(bool extend);
+
+  // Messages ------------------------------------------------------------------
+  virtual bool HandleOther(Tarvo::CMessage* message);
+  virtual bool UpdateMenuItem(Tarvo::CMenuMessage& message);
+  virtual bool HandleCommand(Tarvo::CCommandMessage& message);
+  virtual bool HandleValue(Tarvo::CValueMessage& message);
+
+  // Selection changes and item operations -------------------------------------
+  virtual bool SelectNone(int32_t how, bool notify);
+  virtual bool SelectAll(int32_t how, bool notify);
+  virtual bool DeselectNode(const BrowserNodeRef& node);
+  virtual bool AddNodeToSelection(const BrowserNodeRef& node);
+  virtual void InsertNode(const BrowserNodeRef& node, bool rename);
+  virtual void SelectAllItems();
+  virtual void DeleteSelection();
+  virtual bool DeleteNodes(const KelvraCore::NodeList& nodes, bool option, bool withUndo);
+  virtual void RenameNode(const BrowserNodeRef& node);
+  virtual void RenameFirstSelected();
+  virtual NodeAliasTable* GetNodeAliasTable();
+  virtual void ForgetAllNodesInFilter();
+  virtual void IgnoreNextAdd(const BrowserNodeRef& node);
+  virtual void ReplaceNode(const BrowserNodeRef& oldNode, const BrowserNodeRef& newNode,
+                           bool shownOnly);
+
+  // View mode and orientation -------------------------------------------------
+  virtual int32_t GetViewMode();
+  virtual void SetViewMode(int32_t mode);
+  virtual int32_t GetOrientation();
+  virtual void SetOrientation(int32_t orientation);
+  virtual bool IsBusy();
+  virtual BrowserNodeRef GetFocusNode();
+  virtual Tarvo::CGroupItem* GetContextMenu(const BrowserNodeRef& node);
+
+  // Labels and ratings --------------------------------------------------------
+  virtual bool CanRateSelection();
+  virtual void SetLabel(int32_t label);
+  virtual void SetRating(int32_t rating);
+  virtual void AdjustRating(int32_t step);
+  virtual void ToggleRating();
+  virtual void ScrollToSelection();
+  virtual void SetRenameSucceeded(bool succeeded);
+  virtual void SetForceRedrawAfterSort(bool force);
+  virtual void PrepareSelectionAfterRemoval();
+  virtual void GetSelectionRatings(std::vector<NodeRatingRecord>& out);
+  virtual void GetSelectionLabels(std::vector<NodeLabelRecord>& out);
+  virtual void ForEachSelectedNode(NodeCallback callback, void* userData);
+  virtual bool HasTextLines();
+  virtual uint32_t GetSelectionStackState();
+  virtual void StopStackPlayback();
+  /// "Show Items from Subfolders": only stored here.
+  virtual bool IsFlatView();
+  virtual void SetFlatView(bool on);
+  virtual void RemoveSelectionFromCollection();
+
+protected:
+  Tarvo::CString fStatusText;
+  KelvraCore::NodeList fSelection;
+  SortCriterion fSortCriterion;
+  bool fSortReversed = false;
+  bool fFlatView = false;
+  bool fFilterRecordingForced = false;
+};
+
+} // namespace KelvraUI
+
+#endif
