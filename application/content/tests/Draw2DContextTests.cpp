@@ -1,0 +1,224 @@
+// The 2D drawing context: exact pixels of its geometry, the program's
+// alignment and truncation rules, the message box's fit, and pictures that
+// cannot be made.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "application/content/Draw2DContext.h"
+#include "application/content/ToolbarButtonGraphic.h"
+#include "formats/pixels/Pixels.h"
+#include "platform/cg/PlatCG.h"
+#include "framework/drawing/CBrush.h"
+#include "framework/drawing/CDrawTools.h"
+#include "framework/drawing/CImagePort.h"
+#include "framework/runtime/CException.h"
+#include "platform/loop/PlatLoop.h"
+#include "platform/port/PlatPort.h"
+
+using namespace KelvraUI;
+using Tarvo::CRectL;
+using Tarvo::CString;
+
+namespace {
+
+class Draw2D : public ::testing::Test {
+protected:
+  static void SetUpTestSuite() { plat::InitEventLoop(0, nullptr, true); }
+
+  static std::vector<uint8_t> Pixels(const Draw2DContext& c, Draw2DContext& mutableC) {
+    (void)c;
+    const uint8_t* data = mutableC.GetBitmapData();
+    return std::vector<uint8_t>(data, data + static_cast<size_t>(mutableC.GetBytesPerRow()) *
+                                                 mutableC.GetBitmapHeight());
+  }
+  static std::vector<uint8_t> Bytes(Draw2DContext& c) { return Pixels(c, c); }
+  static bool Blank(Draw2DContext& c) {
+    for (uint8_t b : Bytes(c))
+      if (b != 0)
+        return false;
+    return true;
+  }
+  static TextStyle Style(int32_t hAlign) {
+    TextStyle style;
+    if (const Tarvo::CFont* f = Tarvo::CDrawTools::Get()->GetFont(Tarvo::kFont_UI))
+      style.font = *f;
+    style.hAlign = hAlign;
+    style.vAlign = 2;
+    style.color = 0xFF000000;
+    return style;
+  }
+};
+
+TEST_F(Draw2D, RoundRectsOfRadiusZeroAreRects) {
+  for (const CRectL r : {CRectL(3, 4, 20, 15), CRectL(0, 0, 1, 1), CRectL(10, 2, 31, 29)}) {
+    Draw2DContext a(Draw2DContext::kBitmapARGB, 32, 32), b(Draw2DContext::kBitmapARGB, 32, 32);
+    for (Draw2DContext* c : {&a, &b}) {
+      c->SetFillColor(0.2f, 0.4f, 0.6f, 1);
+      c->SetStrokeColor(1, 0, 0, 1);
+    }
+    a.FillRoundRect(r, 0);
+    a.StrokeRoundRect(r, 0);
+    b.FillRect(r);
+    b.StrokeRect(r);
+    EXPECT_EQ(Bytes(a), Bytes(b));
+    // A plain rectangle covers exactly its pixels.
+    Draw2DContext c(Draw2DContext::kBitmapARGB, 32, 32);
+    c.SetFillColor(1, 1, 1, 1);
+    c.FillRect(r);
+    const auto* words = reinterpret_cast<const uint32_t*>(c.GetBitmapData());
+    for (int y = 0; y < 32; ++y)
+      for (int x = 0; x < 32; ++x)
+        ASSERT_EQ(words[y * 32 + x], (x >= r.left && x < r.right && y >= r.top && y < r.bottom)
+                                         ? 0xFFFFFFFFu
+                                         : 0u);
+  }
+}
+
+TEST_F(Draw2D, BoxFillsFollowTheirColoursAndFlags) {
+  BoxStyle clear;
+  Draw2DContext none(Draw2DContext::kBitmapARGB, 20, 20);
+  none.DrawBox(CRectL(2, 2, 18, 18), clear);
+  EXPECT_TRUE(Blank(none)) << "two transparent colours fill nothing";
+
+  BoxStyle solid;
+  solid.topColor = 0xFF336699;
+  solid.bottomColor = 0xFF000000;
+  Draw2DContext flat(Draw2DContext::kBitmapARGB, 20, 20);
+  flat.DrawBox(CRectL(0, 0, 20, 20), solid);
+  const auto* words = reinterpret_cast<const uint32_t*>(flat.GetBitmapData());
+  EXPECT_EQ(words[0], 0xFF336699u);
+  EXPECT_EQ(words[19 * 20 + 19], 0xFF336699u) << "flags 0: the top colour throughout";
+
+  solid.flags = 1;
+  Draw2DContext graded(Draw2DContext::kBitmapARGB, 20, 20);
+  graded.DrawBox(CRectL(0, 0, 20, 20), solid);
+  words = reinterpret_cast<const uint32_t*>(graded.GetBitmapData());
+  EXPECT_GT(words[0] & 0xFF, words[19 * 20] & 0xFF) << "a gradient darkens downwards";
+}
+
+TEST_F(Draw2D, TextMeasuresAndAligns) {
+  Draw2DContext c(Draw2DContext::kBitmapARGB, 100, 30);
+  const TextStyle style = Style(2);
+  EXPECT_EQ(c.GetTextWidth(CString(), style.font, true), 0);
+  EXPECT_EQ(c.GetTextWidth(CString("Wide"), style.font, true),
+            c.GetTextWidth(CString("Wide"), style.font, false) + 2);
+  Tarvo::CPointL size;
+  c.MeasureText(CString("a long text that wraps over several lines"), 40, 20, style.font, size, false);
+  EXPECT_LE(size.x, 40);
+  EXPECT_LE(size.y, 20);
+  c.MeasureText(CString("a long text that wraps"), 40, 20, style.font, size, true);
+  EXPECT_LE(size.x, 42);
+  EXPECT_LE(size.y, 22);
+
+  Draw2DContext two(Draw2DContext::kBitmapARGB, 100, 30), four(Draw2DContext::kBitmapARGB, 100, 30),
+      left(Draw2DContext::kBitmapARGB, 100, 30);
+  two.DrawStyledText(CString("Mid"), CRectL(0, 0, 100, 30), Style(2));
+  four.DrawStyledText(CString("Mid"), CRectL(0, 0, 100, 30), Style(4));
+  left.DrawStyledText(CString("Mid"), CRectL(0, 0, 100, 30), Style(0));
+  EXPECT_FALSE(Blank(two));
+  EXPECT_EQ(Bytes(two), Bytes(four)) << "code 4 centres like 2";
+  EXPECT_NE(Bytes(two), Bytes(left));
+}
+
+TEST_F(Draw2D, MiddleTruncationKeepsBothEnds) {
+  Draw2DContext c(Draw2DContext::kBitmapARGB, 10, 10);
+  const TextStyle style = Style(0);
+  const CString ellipsis = CString("$$$/Tarvo/Ellipsis=...").ConvertZString();
+
+  CString fits("short");
+  c.TruncateTextMiddle(fits, CRectL(0, 0, 500, 20), style);
+  EXPECT_EQ(fits.UTF8String(), "short");
+
+  const std::string original = "IMG_20240613_holiday_beach_sunset_final.jpg";
+  CString text(original.c_str());
+  c.TruncateTextMiddle(text, CRectL(0, 0, 120, 20), style);
+  const std::string out = text.UTF8String();
+  const std::string dots = ellipsis.UTF8String();
+  const size_t at = out.find(dots);
+  ASSERT_NE(at, std::string::npos) << out;
+  const std::string head = out.substr(0, at), tail = out.substr(at + dots.size());
+  EXPECT_EQ(original.compare(0, head.size(), head), 0);
+  EXPECT_EQ(original.compare(original.size() - tail.size(), tail.size(), tail), 0);
+  EXPECT_LE(head.size() + tail.size(), original.size() - 1);
+  EXPECT_GE(head.size(), tail.size());
+  EXPECT_LE(c.GetTextWidth(text, style.font, false), 120);
+
+  CString none("impossible");
+  c.TruncateTextMiddle(none, CRectL(0, 0, 2, 20), style);
+  EXPECT_TRUE(none.IsEmpty()) << "not even the ellipsis fits";
+}
+
+TEST_F(Draw2D, MessageBoxDrawsOnlyWhereItsTextFits) {
+  const CString text("No items to display");
+  Draw2DContext wide(Draw2DContext::kBitmapARGB, 300, 100);
+  wide.DrawMessageBox(text, CString("3 items hidden"), CRectL(0, 0, 300, 100), true);
+  EXPECT_FALSE(Blank(wide));
+  TextStyle small = Style(2);
+  AdjustThemeFontSize(small.font, -2);
+  const int32_t smallWidth = wide.GetTextWidth(text, small.font, false);
+  Draw2DContext narrow(Draw2DContext::kBitmapARGB, 300, 100);
+  narrow.DrawMessageBox(text, CRectL(0, 0, smallWidth + 15, 100));
+  EXPECT_TRUE(Blank(narrow)) << "narrower than the smaller text + 16";
+}
+
+TEST_F(Draw2D, PicturesThatCannotBeMadeThrowMemoryFull) {
+  std::vector<uint32_t> pixels(4, 0xFF00FF00u);
+  const auto* data = reinterpret_cast<const uint8_t*>(pixels.data());
+  EXPECT_THROW(Draw2DImage(1, 0, 2, 8, data, true), Tarvo::CSystemError);
+  EXPECT_THROW(Draw2DImage(1, 2, 2, 4, data, true), Tarvo::CSystemError) << "rows too short";
+  Draw2DContext c(Draw2DContext::kBitmapARGB, 4, 4);
+  EXPECT_THROW(Draw2DLayer(1, 0.5f, 0, 2, 8, data, c), Tarvo::CSystemError);
+  Draw2DImage image(1, 2, 2, 8, data, true);
+  EXPECT_EQ(image.GetWidth(), 2);
+  Draw2DLayer layer(1, 1.0f, 2, 2, 8, data, c);
+  EXPECT_TRUE(c.DrawLayer(&layer, CRectL(0, 0, 2, 2)));
+  EXPECT_FALSE(c.DrawLayer(nullptr, CRectL(0, 0, 2, 2)));
+  EXPECT_EQ(reinterpret_cast<const uint32_t*>(c.GetBitmapData())[0], 0xFF00FF00u);
+  Draw2DContext bad(Draw2DContext::kBitmapARGB, 0, 4);
+  EXPECT_FALSE(bad.IsValid());
+  EXPECT_EQ(bad.GetBitmapData(), nullptr);
+  EXPECT_FALSE(bad.MakeImage());
+  EXPECT_FALSE(bad.MakePixels());
+}
+
+TEST_F(Draw2D, OffscreenBitmapsReadBackAsImagesAndPixels) {
+  Draw2DContext c(Draw2DContext::kBitmapARGB, 3, 2);
+  c.SetFillColor(1, 0, 0, 1);
+  c.FillRect(CRectL(0, 0, 1, 1));
+  const auto image = c.MakeImage();
+  ASSERT_TRUE(image);
+  EXPECT_EQ(image->GetImage().PixelAt(0, 0), 0xFFFF0000u);
+  const auto pixels = c.MakePixels();
+  ASSERT_TRUE(pixels);
+  const uint8_t* p = pixels->Base();
+  EXPECT_EQ(p[0], 0xFF); // alpha first
+  EXPECT_EQ(p[1], 0xFF);
+  EXPECT_EQ(p[2], 0x00);
+  EXPECT_EQ(p[3], 0x00);
+}
+
+TEST(ToolbarButtonGraphic, OnFaceIsGreyNearTheInterfaceBrightness) {
+  EXPECT_EQ(Tarvo::ToolbarButtonGraphic::OnGrey(214.0f / 255.0f), 173);
+  EXPECT_EQ(Tarvo::ToolbarButtonGraphic::OnGrey(0.3f), 117);
+  EXPECT_EQ(Tarvo::ToolbarButtonGraphic::OnGrey(0.47f), 79) << "0.47 counts as light";
+}
+
+TEST(ToolbarButtonGraphic, OffAndInactiveFacesDrawNothing) {
+  Tarvo::CImage image(Tarvo::kRGBImage, 32, 20, 20);
+  image.FillRect(CRectL(0, 0, 20, 20), Tarvo::CBrush(Tarvo::CColor(0x123456)));
+  Tarvo::ToolbarButtonGraphic face;
+  face.fBounds = CRectL(2, 2, 18, 18);
+  EXPECT_TRUE(face.TransparentButton());
+  auto px = [&](int x, int y) { return plat::GetPixelColor(image.GetOSPort(), int16_t(x), int16_t(y)); };
+  face.DrawNormalOff(image);
+  face.DrawRolloverOff(image);
+  face.DrawInactiveOn(image);
+  face.DrawInactiveOff(image);
+  EXPECT_EQ(px(10, 10), 0x123456u);
+  face.DrawPressOff(image);
+  EXPECT_EQ(px(10, 10), 0xADADADu) << "default brightness 214: grey 173";
+  EXPECT_EQ(px(1, 1), 0x123456u);
+}
+
+} // namespace

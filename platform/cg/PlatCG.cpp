@@ -1,0 +1,492 @@
+//===- platform/cg/PlatCG.cpp - Antialiased 2D drawing, y down -------------===//
+#include "platform/cg/PlatCG.h"
+
+#include <QCoreApplication>
+#include <QFont>
+#include <QFontMetricsF>
+#include <QGuiApplication>
+#include <QImage>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPolygonF>
+#include <QRegion>
+#include <QTextLayout>
+#include <QTransform>
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <vector>
+
+#include "platform/rgn/PlatRgn.h"
+
+namespace plat::cg {
+
+namespace {
+
+bool HaveFontEngine() {
+  return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr;
+}
+
+QImage::Format BitmapFormat(int32_t kind) {
+  switch (kind) {
+  case kBitmapXRGB: return QImage::Format_RGB32;
+  case kBitmapARGB: return QImage::Format_ARGB32_Premultiplied;
+  case kBitmapRGB: return QImage::Format_RGB888;
+  default: return QImage::Format_Invalid;
+  }
+}
+
+QImage::Format ImageFormat(int32_t kind) {
+  return kind == kBitmapARGB ? QImage::Format_ARGB32 : BitmapFormat(kind);
+}
+
+// Whether width x height pixels of the kind fit rows bytesPerRow apart.
+bool ValidLayout(int32_t kind, int32_t width, int32_t height, int32_t bytesPerRow) {
+  const int32_t bpp = BytesPerPixel(kind);
+  return bpp > 0 && width > 0 && height > 0 &&
+         static_cast<int64_t>(width) * bpp <= static_cast<int64_t>(bytesPerRow);
+}
+
+QColor ColorF(float r, float g, float b, float a) {
+  auto c = [](float v) { return std::clamp(v, 0.0f, 1.0f); };
+  return QColor::fromRgbF(c(r), c(g), c(b), c(a));
+}
+
+QFont MakeFont(const Font& f) {
+  QFont font(QString::fromStdString(f.family));
+  font.setPixelSize(f.size > 0 ? f.size : 1);
+  font.setBold((f.style & 0x01) != 0);
+  font.setItalic((f.style & 0x02) != 0);
+  font.setUnderline((f.style & 0x04) != 0);
+  font.setStyleStrategy(QFont::NoSubpixelAntialias);
+  return font;
+}
+
+QString FromUTF8(const std::string& s) {
+  return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
+}
+
+} // namespace
+
+int32_t BytesPerPixel(int32_t kind) {
+  switch (kind) {
+  case kBitmapXRGB:
+  case kBitmapARGB: return 4;
+  case kBitmapRGB: return 3;
+  default: return 0;
+  }
+}
+
+// Images ------------------------------------------------------------------------
+
+struct Image::Impl {
+  QImage image;
+  bool interpolate = true;
+};
+
+Image::Image(std::unique_ptr<Impl> impl) : fImpl(std::move(impl)) {}
+Image::~Image() = default;
+
+std::unique_ptr<Image> Image::Make(int32_t kind, int32_t width, int32_t height,
+                                   int32_t bytesPerRow, const uint8_t* data, bool interpolate) {
+  if (data == nullptr || !ValidLayout(kind, width, height, bytesPerRow))
+    return nullptr;
+  auto impl = std::make_unique<Impl>();
+  impl->image = QImage(data, width, height, bytesPerRow, ImageFormat(kind)).copy();
+  if (impl->image.isNull())
+    return nullptr;
+  impl->interpolate = interpolate;
+  return std::unique_ptr<Image>(new Image(std::move(impl)));
+}
+
+int32_t Image::Width() const { return fImpl->image.width(); }
+int32_t Image::Height() const { return fImpl->image.height(); }
+uint32_t Image::PixelAt(int32_t x, int32_t y) const {
+  return fImpl->image.valid(x, y) ? fImpl->image.pixel(x, y) : 0;
+}
+
+struct Layer::Impl {
+  QImage image;
+};
+
+Layer::Layer(std::unique_ptr<Impl> impl) : fImpl(std::move(impl)) {}
+Layer::~Layer() = default;
+
+std::unique_ptr<Layer> Layer::Make(int32_t width, int32_t height) {
+  if (width <= 0 || height <= 0)
+    return nullptr;
+  auto impl = std::make_unique<Impl>();
+  impl->image = QImage(width, height, QImage::Format_ARGB32_Premultiplied);
+  if (impl->image.isNull())
+    return nullptr;
+  impl->image.fill(Qt::transparent);
+  return std::unique_ptr<Layer>(new Layer(std::move(impl)));
+}
+
+int32_t Layer::Width() const { return fImpl->image.width(); }
+int32_t Layer::Height() const { return fImpl->image.height(); }
+uint32_t Layer::PixelAt(int32_t x, int32_t y) const {
+  return fImpl->image.valid(x, y) ? fImpl->image.pixel(x, y) : 0;
+}
+
+void Layer::DrawImage(const Image& image, float alpha) {
+  QPainter painter(&fImpl->image);
+  painter.setOpacity(std::clamp(alpha, 0.0f, 1.0f));
+  painter.setRenderHint(QPainter::SmoothPixmapTransform, image.impl().interpolate);
+  painter.drawImage(QRectF(0, 0, fImpl->image.width(), fImpl->image.height()),
+                    image.impl().image);
+}
+
+// Contexts ------------------------------------------------------------------------
+
+struct Context::Impl {
+  struct State {
+    QColor fill{Qt::black};
+    QColor stroke{Qt::black};
+    float lineWidth = 1;
+    bool shadow = false;
+    QPointF shadowOffset;
+  };
+
+  QImage image;              // the target, or the port's stand-in image
+  CGrafPtr compositeTo = nullptr; // the port the image is blended into at the end
+  int32_t compositeLeft = 0;
+  int32_t compositeTop = 0;
+  QPainter painter;          // after image: ends before the image goes
+  State state;
+  std::vector<State> saved;
+  QPainterPath path;         // in device coordinates, as points were added
+
+  void Begin() {
+    painter.begin(&image);
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.setRenderHint(QPainter::TextAntialiasing, true);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+  }
+  QPointF Device(float x, float y) const { return painter.worldTransform().map(QPointF(x, y)); }
+  // The current path in user space.
+  QPainterPath UserPath() const { return painter.worldTransform().inverted().map(path); }
+};
+
+Context::Context(std::unique_ptr<Impl> impl) : fImpl(std::move(impl)) {}
+
+Context::~Context() {
+  Impl& d = *fImpl;
+  d.painter.end();
+  if (d.compositeTo != nullptr)
+    PaintImage(d.compositeTo, d.compositeLeft, d.compositeTop, d.image.width(), d.image.height(),
+               reinterpret_cast<const uint32_t*>(d.image.constBits()),
+               static_cast<int32_t>(d.image.bytesPerLine() / 4));
+}
+
+std::unique_ptr<Context> Context::ForPort(CGrafPtr port, const Rect* clip) {
+  if (port == nullptr || GetPortBase(port) == nullptr)
+    return nullptr;
+  Rect bounds;
+  GetPortBounds(port, &bounds);
+  const int32_t width = bounds.right - bounds.left, height = bounds.bottom - bounds.top;
+  if (width <= 0 || height <= 0)
+    return nullptr;
+  auto impl = std::make_unique<Impl>();
+  if (GetPortDepth(port) == 32) {
+    impl->image = QImage(GetPortBase(port), width, height, GetPortRowBytes(port),
+                         QImage::Format_RGB32);
+  } else {
+    impl->image = QImage(width, height, QImage::Format_ARGB32_Premultiplied);
+    if (impl->image.isNull())
+      return nullptr;
+    impl->image.fill(Qt::transparent);
+    impl->compositeTo = port;
+    impl->compositeLeft = bounds.left;
+    impl->compositeTop = bounds.top;
+  }
+  impl->Begin();
+  impl->painter.translate(-bounds.left, -bounds.top);
+  RgnHandle rgn = NewRgn();
+  if (rgn != nullptr) {
+    GetClip(port, rgn);
+    QRegion region;
+    ForEachRect(*rgn, [&](int32_t l, int32_t t, int32_t r, int32_t b) {
+      region += QRect(l, t, r - l, b - t);
+    });
+    DisposeRgn(rgn);
+    impl->painter.setClipRegion(region);
+  }
+  if (clip != nullptr)
+    impl->painter.setClipRect(QRect(clip->left, clip->top, clip->right - clip->left,
+                                    clip->bottom - clip->top),
+                              Qt::IntersectClip);
+  return std::unique_ptr<Context>(new Context(std::move(impl)));
+}
+
+std::unique_ptr<Context> Context::ForBitmap(uint8_t* data, int32_t width, int32_t height,
+                                            int32_t bytesPerRow, int32_t kind) {
+  if (data == nullptr || !ValidLayout(kind, width, height, bytesPerRow))
+    return nullptr;
+  auto impl = std::make_unique<Impl>();
+  impl->image = QImage(data, width, height, bytesPerRow, BitmapFormat(kind));
+  if (impl->image.isNull())
+    return nullptr;
+  impl->Begin();
+  return std::unique_ptr<Context>(new Context(std::move(impl)));
+}
+
+void Context::SaveGState() {
+  fImpl->saved.push_back(fImpl->state);
+  fImpl->painter.save();
+}
+
+void Context::RestoreGState() {
+  if (fImpl->saved.empty())
+    return;
+  fImpl->state = fImpl->saved.back();
+  fImpl->saved.pop_back();
+  fImpl->painter.restore();
+}
+
+int32_t Context::StateDepth() const { return static_cast<int32_t>(fImpl->saved.size()); }
+
+void Context::SetRGBFillColor(float r, float g, float b, float a) { fImpl->state.fill = ColorF(r, g, b, a); }
+void Context::SetRGBStrokeColor(float r, float g, float b, float a) { fImpl->state.stroke = ColorF(r, g, b, a); }
+void Context::SetLineWidth(float width) { fImpl->state.lineWidth = width; }
+void Context::SetAlpha(float alpha) { fImpl->painter.setOpacity(std::clamp(alpha, 0.0f, 1.0f)); }
+void Context::SetShouldAntialias(bool on) { fImpl->painter.setRenderHint(QPainter::Antialiasing, on); }
+void Context::TranslateCTM(float dx, float dy) { fImpl->painter.translate(dx, dy); }
+void Context::ScaleCTM(float sx, float sy) { fImpl->painter.scale(sx, sy); }
+void Context::RotateCTM(float radians) { fImpl->painter.rotate(radians * 180.0 / std::numbers::pi); }
+
+void Context::ClipToRect(const CGRect& r) {
+  fImpl->painter.setClipRect(QRectF(r.x, r.y, r.width, r.height), Qt::IntersectClip);
+}
+
+void Context::Clip() {
+  fImpl->painter.setClipPath(fImpl->UserPath(), Qt::IntersectClip);
+  fImpl->path = QPainterPath();
+}
+
+void Context::SetShadow(float dx, float dy, float /*blur*/) {
+  fImpl->state.shadow = true;
+  fImpl->state.shadowOffset = QPointF(dx, dy);
+}
+
+void Context::BeginPath() { fImpl->path = QPainterPath(); }
+void Context::MoveToPoint(float x, float y) { fImpl->path.moveTo(fImpl->Device(x, y)); }
+void Context::AddLineToPoint(float x, float y) { fImpl->path.lineTo(fImpl->Device(x, y)); }
+void Context::ClosePath() { fImpl->path.closeSubpath(); }
+bool Context::IsPathEmpty() const { return fImpl->path.elementCount() == 0; }
+
+void Context::AddRect(const CGRect& r) {
+  QPainterPath rect;
+  rect.addRect(QRectF(r.x, r.y, r.width, r.height));
+  fImpl->path.addPath(fImpl->painter.worldTransform().map(rect));
+}
+
+void Context::AddArcToPoint(float x1, float y1, float x2, float y2, float radius) {
+  Impl& d = *fImpl;
+  const QTransform& m = d.painter.worldTransform();
+  if (d.path.elementCount() == 0) {
+    d.path.moveTo(m.map(QPointF(x1, y1)));
+    return;
+  }
+  const QPointF p0 = m.inverted().map(d.path.currentPosition());
+  const QPointF p1(x1, y1), p2(x2, y2);
+  QPointF v1 = p0 - p1, v2 = p2 - p1;
+  const double l1 = std::hypot(v1.x(), v1.y()), l2 = std::hypot(v2.x(), v2.y());
+  if (radius <= 0 || l1 == 0 || l2 == 0) {
+    d.path.lineTo(m.map(p1));
+    return;
+  }
+  v1 /= l1;
+  v2 /= l2;
+  const double cosTheta = std::clamp(v1.x() * v2.x() + v1.y() * v2.y(), -1.0, 1.0);
+  const double theta = std::acos(cosTheta);
+  if (theta < 1e-9 || std::numbers::pi - theta < 1e-9) {
+    d.path.lineTo(m.map(p1));
+    return;
+  }
+  const double along = radius / std::tan(theta / 2);
+  const QPointF t1 = p1 + v1 * along, t2 = p1 + v2 * along;
+  QPointF bisector = v1 + v2;
+  bisector /= std::hypot(bisector.x(), bisector.y());
+  const QPointF centre = p1 + bisector * (radius / std::sin(theta / 2));
+  // Qt's angles count counter-clockwise on screen, y down.
+  auto angle = [&](QPointF p) {
+    return -std::atan2(p.y() - centre.y(), p.x() - centre.x()) * 180.0 / std::numbers::pi;
+  };
+  const double a1 = angle(t1);
+  double sweep = angle(t2) - a1;
+  while (sweep > 180)
+    sweep -= 360;
+  while (sweep < -180)
+    sweep += 360;
+  QPainterPath segment(p0);
+  segment.lineTo(t1);
+  segment.arcTo(QRectF(centre.x() - radius, centre.y() - radius, 2.0 * radius, 2.0 * radius), a1,
+                sweep);
+  d.path.connectPath(m.map(segment));
+}
+
+void Context::AddArc(float x, float y, float radius, float start, float end, bool clockwise) {
+  Impl& d = *fImpl;
+  // Increasing angles turn clockwise on screen when y grows downwards.
+  double sweep = (end - start) * 180.0 / std::numbers::pi;
+  if (clockwise && sweep > 0)
+    sweep -= 360 * std::ceil(sweep / 360);
+  if (!clockwise && sweep < 0)
+    sweep += 360 * std::ceil(-sweep / 360);
+  const QRectF box(x - radius, y - radius, 2.0 * radius, 2.0 * radius);
+  QPainterPath segment;
+  segment.arcMoveTo(box, -start * 180.0 / std::numbers::pi);
+  segment.arcTo(box, -start * 180.0 / std::numbers::pi, -sweep);
+  const QPainterPath mapped = d.painter.worldTransform().map(segment);
+  if (d.path.elementCount() == 0)
+    d.path = mapped;
+  else
+    d.path.connectPath(mapped);
+}
+
+void Context::FillPath() {
+  Impl& d = *fImpl;
+  d.path.setFillRule(Qt::WindingFill);
+  d.painter.fillPath(d.UserPath(), d.state.fill);
+  d.path = QPainterPath();
+}
+
+void Context::StrokePath() {
+  Impl& d = *fImpl;
+  QPen pen(d.state.stroke, d.state.lineWidth);
+  pen.setCapStyle(Qt::FlatCap);
+  pen.setJoinStyle(Qt::MiterJoin);
+  d.painter.strokePath(d.UserPath(), pen);
+  d.path = QPainterPath();
+}
+
+void Context::FillRect(const CGRect& r) {
+  fImpl->painter.fillRect(QRectF(r.x, r.y, r.width, r.height), fImpl->state.fill);
+}
+
+void Context::StrokeRect(const CGRect& r) {
+  QPainterPath rect;
+  rect.addRect(QRectF(r.x, r.y, r.width, r.height));
+  QPen pen(fImpl->state.stroke, fImpl->state.lineWidth);
+  pen.setJoinStyle(Qt::MiterJoin);
+  fImpl->painter.strokePath(rect, pen);
+}
+
+void Context::ClearRect(const CGRect& r) {
+  QPainter& p = fImpl->painter;
+  p.save();
+  p.setCompositionMode(QPainter::CompositionMode_Source);
+  p.fillRect(QRectF(r.x, r.y, r.width, r.height), Qt::transparent);
+  p.restore();
+}
+
+void Context::DrawAxialShading(CGPoint start, CGPoint end, ShadingFunction fn, void* info) {
+  const double dx = end.x - start.x, dy = end.y - start.y;
+  const double length = std::hypot(dx, dy);
+  if (fn == nullptr || length == 0)
+    return;
+  QLinearGradient gradient(QPointF(start.x, start.y), QPointF(end.x, end.y));
+  constexpr int kSamples = 64;
+  for (int i = 0; i <= kSamples; ++i) {
+    const float t = static_cast<float>(i) / kSamples;
+    float c[4] = {0, 0, 0, 0};
+    fn(info, t, c);
+    gradient.setColorAt(t, ColorF(c[0], c[1], c[2], c[3]));
+  }
+  // Only the band between the two ends: a strip across the whole clip.
+  const double big = 1e5;
+  const QPointF n(-dy / length * big, dx / length * big);
+  const QPointF a(start.x, start.y), b(end.x, end.y);
+  QPolygonF strip;
+  strip << a + n << b + n << b - n << a - n;
+  QPainterPath band;
+  band.addPolygon(strip);
+  fImpl->painter.fillPath(band, QBrush(gradient));
+}
+
+void Context::DrawImage(const CGRect& r, const Image& image) {
+  QPainter& p = fImpl->painter;
+  p.save();
+  p.setRenderHint(QPainter::SmoothPixmapTransform, image.impl().interpolate);
+  p.drawImage(QRectF(r.x, r.y, r.width, r.height), image.impl().image);
+  p.restore();
+}
+
+void Context::DrawLayerInRect(const CGRect& r, const Layer& layer) {
+  fImpl->painter.drawImage(QRectF(r.x, r.y, r.width, r.height), layer.impl().image);
+}
+
+void Context::DrawTextBox(const std::string& utf8, const CGRect& r, const Font& font,
+                          int32_t hAlign, int32_t vAlign, int32_t truncation) {
+  if (utf8.empty() || r.width <= 0 || r.height <= 0 || !HaveFontEngine())
+    return;
+  Impl& d = *fImpl;
+  const QFont qfont = MakeFont(font);
+  const QFontMetricsF metrics(qfont);
+  QString text = FromUTF8(utf8);
+  if (truncation != kTruncateNone && metrics.horizontalAdvance(text) > r.width)
+    text = metrics.elidedText(text, truncation == kTruncateMiddle ? Qt::ElideMiddle : Qt::ElideRight,
+                              r.width);
+  const double width = metrics.horizontalAdvance(text), height = metrics.height();
+  double x = r.x, y = r.y;
+  if (hAlign == kAlignCenter)
+    x += (r.width - width) / 2;
+  else if (hAlign == kAlignEnd)
+    x += r.width - width;
+  if (vAlign == kAlignCenter)
+    y += (r.height - height) / 2;
+  else if (vAlign == kAlignEnd)
+    y += r.height - height;
+  const QPointF baseline(x, y + metrics.ascent());
+  QPainter& p = d.painter;
+  p.save();
+  p.setClipRect(QRectF(r.x, r.y, r.width, r.height), Qt::IntersectClip);
+  p.setFont(qfont);
+  if (d.state.shadow) {
+    QColor shadow(Qt::black);
+    shadow.setAlphaF(d.state.fill.alphaF() / 3);
+    p.setPen(shadow);
+    p.drawText(baseline + d.state.shadowOffset, text);
+  }
+  p.setPen(d.state.fill);
+  p.drawText(baseline, text);
+  p.restore();
+}
+
+bool TextDimensions(const Font& font, const std::string& utf8, int32_t wrapWidth, int32_t* width,
+                    int32_t* height) {
+  *width = *height = 0;
+  if (!HaveFontEngine())
+    return false;
+  QTextLayout layout(FromUTF8(utf8), MakeFont(font));
+  QTextOption option;
+  // A word wider than the line breaks inside, as the system's text boxes do.
+  option.setWrapMode(wrapWidth >= 0 ? QTextOption::WrapAtWordBoundaryOrAnywhere
+                                    : QTextOption::NoWrap);
+  layout.setTextOption(option);
+  layout.beginLayout();
+  qreal y = 0;
+  for (;;) {
+    QTextLine line = layout.createLine();
+    if (!line.isValid())
+      break;
+    if (wrapWidth >= 0)
+      line.setLineWidth(wrapWidth);
+    line.setPosition(QPointF(0, y));
+    y += line.height();
+  }
+  layout.endLayout();
+  qreal w = 0, h = 0;
+  for (int i = 0; i < layout.lineCount(); ++i) {
+    const QTextLine line = layout.lineAt(i);
+    w = std::max(w, line.naturalTextWidth());
+    h = line.y() + line.height();
+  }
+  *width = static_cast<int32_t>(std::ceil(w));
+  *height = static_cast<int32_t>(std::ceil(h));
+  return true;
+}
+
+} // namespace plat::cg

@@ -1,0 +1,144 @@
+// 2D drawing contexts on ports and bitmaps: exact pixels where the drawing
+// is geometry, the clip and the state stack, shadings that stop at their
+// ends, images and layers with their alpha, and text boxes.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "platform/cg/PlatCG.h"
+#include "platform/loop/PlatLoop.h"
+#include "platform/rgn/PlatRgn.h"
+
+namespace plat::cg {
+namespace {
+
+struct Bitmap {
+  Bitmap(int32_t w, int32_t h, int32_t kind = kBitmapARGB)
+      : width(w), height(h), pixels(static_cast<size_t>(w) * h, 0),
+        context(Context::ForBitmap(reinterpret_cast<uint8_t*>(pixels.data()), w, h, w * 4, kind)) {}
+  uint32_t At(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
+  int32_t width, height;
+  std::vector<uint32_t> pixels;
+  std::unique_ptr<Context> context;
+};
+
+TEST(PlatCG, BitmapsRefuseBadLayouts) {
+  std::vector<uint8_t> memory(64);
+  EXPECT_FALSE(Context::ForBitmap(memory.data(), 4, 4, 15, kBitmapARGB));
+  EXPECT_FALSE(Context::ForBitmap(memory.data(), 0, 4, 16, kBitmapARGB));
+  EXPECT_FALSE(Context::ForBitmap(memory.data(), 4, 4, 16, 3));
+  EXPECT_FALSE(Context::ForBitmap(nullptr, 4, 4, 16, kBitmapARGB));
+  EXPECT_TRUE(Context::ForBitmap(memory.data(), 4, 4, 12, kBitmapRGB));
+  EXPECT_FALSE(Image::Make(kBitmapARGB, 4, 4, 8, memory.data(), true));
+}
+
+TEST(PlatCG, IntegerRectanglesFillExactlyTheirPixels) {
+  Bitmap b(8, 8);
+  b.context->SetRGBFillColor(1, 0, 0, 1);
+  b.context->FillRect({2, 3, 4, 2});
+  b.context.reset();
+  for (int y = 0; y < 8; ++y)
+    for (int x = 0; x < 8; ++x)
+      EXPECT_EQ(b.At(x, y), (x >= 2 && x < 6 && y >= 3 && y < 5) ? 0xFFFF0000u : 0u) << x << "," << y;
+}
+
+TEST(PlatCG, StateStackRestoresTransformAndColour) {
+  Bitmap b(8, 8);
+  b.context->SetRGBFillColor(0, 0, 1, 1);
+  b.context->SaveGState();
+  b.context->TranslateCTM(4, 4);
+  b.context->SetRGBFillColor(0, 1, 0, 1);
+  b.context->FillRect({0, 0, 1, 1});
+  EXPECT_EQ(b.context->StateDepth(), 1);
+  b.context->RestoreGState();
+  b.context->RestoreGState(); // unbalanced: nothing happens
+  b.context->FillRect({0, 0, 1, 1});
+  b.context.reset();
+  EXPECT_EQ(b.At(4, 4), 0xFF00FF00u);
+  EXPECT_EQ(b.At(0, 0), 0xFF0000FFu);
+}
+
+TEST(PlatCG, PortContextDrawsInDrawingCoordinatesWithinTheClip) {
+  std::vector<uint32_t> memory(10 * 10, 0xFF000000u);
+  CGrafPtr port = CreateNewPort();
+  SetPortPixels(port, reinterpret_cast<uint8_t*>(memory.data()), 40, 32, Rect{100, 50, 110, 60});
+  RgnHandle clip = NewRgn();
+  SetRectRgn(clip, 50, 100, 55, 110); // left half
+  SetClip(port, clip);
+  {
+    auto context = Context::ForPort(port);
+    ASSERT_TRUE(context);
+    context->SetRGBFillColor(1, 1, 1, 1);
+    context->FillRect({50, 100, 10, 1});
+  }
+  for (int x = 0; x < 10; ++x)
+    EXPECT_EQ(memory[x] & 0xFFFFFFu, x < 5 ? 0xFFFFFFu : 0u) << x;
+  EXPECT_EQ(memory[10] & 0xFFFFFFu, 0u);
+  DisposeRgn(clip);
+  DisposePort(port);
+}
+
+void RedToBlue(void*, float t, float out[4]) {
+  out[0] = 1 - t;
+  out[1] = 0;
+  out[2] = t;
+  out[3] = 1;
+}
+
+TEST(PlatCG, AxialShadingStopsAtItsEnds) {
+  Bitmap b(4, 20);
+  b.context->DrawAxialShading({0, 5}, {0, 15}, RedToBlue, nullptr);
+  b.context.reset();
+  EXPECT_EQ(b.At(1, 2), 0u) << "nothing above the start";
+  EXPECT_EQ(b.At(1, 17), 0u) << "nothing below the end";
+  EXPECT_GT((b.At(1, 5) >> 16) & 0xFF, 0xE0u);
+  EXPECT_GT(b.At(1, 14) & 0xFF, 0xE0u);
+}
+
+TEST(PlatCG, ImagesAndLayersCarryTheirAlpha) {
+  const std::vector<uint32_t> red(4, 0xFFFF0000u);
+  auto image = Image::Make(kBitmapARGB, 2, 2, 8, reinterpret_cast<const uint8_t*>(red.data()), false);
+  ASSERT_TRUE(image);
+  EXPECT_EQ(image->PixelAt(1, 1), 0xFFFF0000u);
+  EXPECT_EQ(image->PixelAt(2, 0), 0u);
+  auto layer = Layer::Make(2, 2);
+  ASSERT_TRUE(layer);
+  layer->DrawImage(*image, 0.5f);
+  EXPECT_NEAR(static_cast<int>(layer->PixelAt(0, 0) >> 24), 128, 1);
+  Bitmap b(4, 4);
+  b.context->SetAlpha(0.5f);
+  b.context->DrawLayerInRect({0, 0, 2, 2}, *layer);
+  b.context.reset();
+  EXPECT_NEAR(static_cast<int>(b.At(0, 0) >> 24), 64, 1) << "the layer's alpha counts twice";
+  EXPECT_EQ(b.At(3, 3), 0u);
+}
+
+TEST(PlatCG, TextBoxesClipAndMeasure) {
+  plat::InitEventLoop(0, nullptr, true);
+  const Font font{"", 13, 0};
+  int32_t w = 0, h = 0;
+  ASSERT_TRUE(TextDimensions(font, "hello world", -1, &w, &h));
+  EXPECT_GT(w, 30);
+  EXPECT_GT(h, 8);
+  int32_t ww = 0, wh = 0;
+  TextDimensions(font, "abcdefghijklmnopqrstuvwxyz", 30, &ww, &wh);
+  EXPECT_LE(ww, 30) << "a long word breaks inside";
+  EXPECT_GT(wh, h);
+  Bitmap b(60, 30);
+  b.context->SetRGBFillColor(0, 0, 0, 1);
+  b.context->DrawTextBox("WWWWWWWWWWWWWWWW", {10, 5, 40, 20}, font, Context::kAlignStart,
+                         Context::kAlignStart, Context::kTruncateEnd);
+  b.context.reset();
+  bool inked = false;
+  for (int y = 0; y < 30; ++y)
+    for (int x = 0; x < 60; ++x) {
+      const bool inside = x >= 10 && x < 50 && y >= 5 && y < 25;
+      if (!inside)
+        EXPECT_EQ(b.At(x, y), 0u) << x << "," << y;
+      inked = inked || (inside && b.At(x, y) != 0);
+    }
+  EXPECT_TRUE(inked);
+}
+
+} // namespace
+} // namespace plat::cg
