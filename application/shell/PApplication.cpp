@@ -104,17 +104,10 @@ PApplication::~PApplication() {
   for (size_t i = fBrowserDocs.size(); i > 0; --i)
     GetApplicationCalls().closeBrowserDocument(fBrowserDocs[i - 1]);
   fBrowserDocs.clear();
-  if (gApplication == this) {
+  if (gApplication == this)
     gApplication = nullptr;
-    SetApplicationPresent(false);
-  }
   Event("Close Log");
   KelvraCommon::CloseLog();
-}
-
-void PApplication::SetDisplayDialogs(int32_t mode) {
-  fDisplayDialogs = mode;
-  SetDialogDisplayMode(mode);
 }
 
 // Single copy and start-up ----------------------------------------------------------------------
@@ -131,8 +124,6 @@ void PApplication::Initialize() {
   }
   Event("Start");
   gApplication = this;
-  SetApplicationPresent(true);
-  SetDialogDisplayMode(fDisplayDialogs);
 
   Event("MigratePreferences");
   GetApplicationCalls().migratePreferences(prefs);

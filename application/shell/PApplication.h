@@ -107,7 +107,7 @@ public:
   double GetLaunchDuration() const { return fLaunchDuration; }
   /// 0 "all", 1 "error", 2 "none"; the alerts obey it.
   int32_t GetDisplayDialogs() const { return fDisplayDialogs; }
-  void SetDisplayDialogs(int32_t mode);
+  void SetDisplayDialogs(int32_t mode) { fDisplayDialogs = mode; }
   /// The browser documents open, in order of opening.
   size_t BrowserDocumentCount() const { return fBrowserDocs.size(); }
 

@@ -4,12 +4,13 @@
 #include <map>
 #include <string>
 
+#include "application/shell/PApplication.h"
 #include "application/shell/PPreferences.h"
-#include "application/shell/ShellStandIns.h"
 #include "framework/runtime/CAlertPresenter.h"
 #include "framework/runtime/CExecutable.h"
 #include "framework/runtime/CProcess.h"
 #include "framework/runtime/FrameworkIDs.h"
+#include "framework/windows/CMessageAlert.h"
 #include "framework/windows/CWindow.h"
 
 namespace KelvraUI {
@@ -17,10 +18,6 @@ namespace KelvraUI {
 using Tarvo::CExecutable;
 using Tarvo::CObjID;
 using Tarvo::CString;
-
-// The framework's runner, in its own file: the framework's two alert
-// headers cannot share a translation unit.
-MessageAlertAnswer RunFrameworkMessageAlert(const MessageAlertSpec& spec);
 
 namespace {
 
@@ -35,8 +32,26 @@ std::map<std::string, bool>& RunOnlyAnswers() {
   return answers;
 }
 
+MessageAlertAnswer RunFrameworkMessageAlert(const MessageAlertSpec& spec) {
+  Tarvo::CMessageAlert alert(spec.owner, Tarvo::EAlertStyle(spec.style), Tarvo::EAlertIcon(spec.icon),
+                             spec.message, spec.detail, spec.title, spec.defaultButton,
+                             spec.showCheckBox, false, false, false);
+  if (spec.checkBoxLabel.NotEmpty())
+    alert.SetDoNotShowAgainLabel(spec.checkBoxLabel);
+  MessageAlertAnswer answer;
+  answer.checked = false;
+  answer.button = alert.RunAlert(&answer.checked);
+  return answer;
+}
+
 MessageAlertAnswer Run(const MessageAlertSpec& spec) {
   return gRunner ? gRunner(spec) : RunFrameworkMessageAlert(spec);
+}
+
+/// The application's dialog display mode; -1 without an application.
+int32_t DisplayMode() {
+  const PApplication* app = PApplication::Get();
+  return app != nullptr ? app->GetDisplayDialogs() : -1;
 }
 
 // The given owner, else the application-modal owner; a closed one gives
@@ -79,7 +94,8 @@ CExecutable* GetAlertOwner() {
 }
 
 CObjID ShowAlert(Tarvo::CWindow* window, const CString& message, const CString& detail) {
-  if (!IsApplicationPresent() || GetDialogDisplayMode() == 2)
+  const int32_t mode = DisplayMode();
+  if (mode < 0 || mode == 2)
     return CObjID();
   return Tarvo::CSystemAlert::Run(Tarvo::kAlertStyle_OK, Tarvo::kAlertIcon_Stop, Tarvo::EAlertMode(0),
                                   message, detail, GetDialogTitle(), Tarvo::kAlert_OK.ID(),
@@ -88,7 +104,7 @@ CObjID ShowAlert(Tarvo::CWindow* window, const CString& message, const CString& 
 
 void ShowMessageAlert(CExecutable* owner, const CString& message, const CString& detail,
                       const char* key) {
-  if (!IsApplicationPresent() || GetDialogDisplayMode() != 0)
+  if (DisplayMode() != 0)
     return;
   if (key != nullptr && GetPreferences() != nullptr && StoredAnswer(key))
     return;
@@ -112,9 +128,10 @@ void ShowScriptAlert(const CString& message, const CString& detail) {
 }
 
 bool ShowDontShowAgainAlert(const AlertRequest& request) {
-  if (!IsApplicationPresent())
+  const int32_t mode = DisplayMode();
+  if (mode < 0)
     return false;
-  if (GetDialogDisplayMode() != 0)
+  if (mode != 0)
     return true;
   bool suppressed = false;
   if (request.key != nullptr) {

@@ -8,8 +8,6 @@ namespace {
 std::atomic<uint32_t> gCacheSizeLimit{100000};
 std::atomic<bool> gUseLocalCaches{false};
 std::atomic<KeywordSetSaver> gKeywordSetSaver{nullptr};
-bool gApplicationPresent = false;
-int32_t gDialogDisplayMode = 0;
 } // namespace
 
 void SetCoreCacheSizeLimit(uint32_t count) { gCacheSizeLimit.store(count, std::memory_order_relaxed); }
@@ -18,9 +16,5 @@ void SetCoreUseLocalCaches(bool on) { gUseLocalCaches.store(on, std::memory_orde
 bool GetCoreUseLocalCaches() { return gUseLocalCaches.load(std::memory_order_relaxed); }
 void SetKeywordSetSaver(KeywordSetSaver saver) { gKeywordSetSaver.store(saver); }
 KeywordSetSaver GetKeywordSetSaver() { return gKeywordSetSaver.load(); }
-void SetApplicationPresent(bool present) { gApplicationPresent = present; }
-bool IsApplicationPresent() { return gApplicationPresent; }
-void SetDialogDisplayMode(int32_t mode) { gDialogDisplayMode = mode; }
-int32_t GetDialogDisplayMode() { return gDialogDisplayMode; }
 
 } // namespace KelvraUI

@@ -9,9 +9,6 @@
 //   side panels     the keywords panel's keyword set: the flush timer asks
 //                   it to save unsaved changes through this hook (none
 //                   until the panel installs one).
-//   application     the application object: whether there is one, and
-//                   its dialog display mode (0 "all", 1 "error", 2
-//                   "none"), which scripts set; the alerts read both.
 //
 //===----------------------------------------------------------------------===//
 #ifndef APPLICATION_SHELL_SHELLSTANDINS_H
@@ -30,11 +27,6 @@ bool GetCoreUseLocalCaches();
 using KeywordSetSaver = void (*)();
 void SetKeywordSetSaver(KeywordSetSaver saver);
 KeywordSetSaver GetKeywordSetSaver();
-
-void SetApplicationPresent(bool present);
-bool IsApplicationPresent();
-void SetDialogDisplayMode(int32_t mode);
-int32_t GetDialogDisplayMode();
 
 } // namespace KelvraUI
 

@@ -23,6 +23,7 @@
 #ifndef FRAMEWORK_RUNTIME_CALERTPRESENTER_H
 #define FRAMEWORK_RUNTIME_CALERTPRESENTER_H
 
+#include <cstdint>
 #include <vector>
 
 #include "framework/runtime/CObjID.h"
@@ -30,10 +31,30 @@
 
 namespace Tarvo {
 
-// Standard alert parameters, with the system's numbers.
-enum EAlertStyle : int { kAlertStyle_OK = 0 };
-enum EAlertIcon : int { kAlertIcon_Stop = 4 };
-enum EAlertMode : int { kAlertMode_App = 2 };
+// Standard alert parameters, with the system's numbers; every alert of the
+// framework (the system alert, the message alert) takes these.
+enum EAlertStyle : int32_t {
+  kAlertStyle_OK = 0,
+  kAlertStyle_OKCancel = 1,
+  kAlertStyle_YesNo = 2,
+  kAlertStyle_YesNoCancel = 3,
+  kAlertStyle_RetryCancel = 4,
+  kAlertStyle_RetryAbortIgnore = 5,
+  kAlertStyle_SaveCancelDontSave = 6,
+  kAlertStyle_ApplyDontApply = 7,
+  kAlertStyle_ApplyCancelDontApply = 8,
+  kAlertStyle_YesCancelAllNo = 9,
+};
+
+/// 0 none; 3 caution; 4 stop; any other the note icon.
+enum EAlertIcon : int32_t {
+  kAlertIcon_None = 0,
+  kAlertIcon_Note = 1,
+  kAlertIcon_Caution = 3,
+  kAlertIcon_Stop = 4,
+};
+
+enum EAlertMode : int32_t { kAlertMode_App = 2 };
 
 /// One alert as the caller asked for it; the texts are localised-string
 /// keys (or plain texts).

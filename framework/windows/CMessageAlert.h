@@ -11,6 +11,7 @@
 #ifndef FRAMEWORK_WINDOWS_CMESSAGEALERT_H
 #define FRAMEWORK_WINDOWS_CMESSAGEALERT_H
 
+#include "framework/runtime/CAlertPresenter.h"
 #include "framework/runtime/CObjID.h"
 #include "framework/text/CString.h"
 #include "framework/windows/CDocumentWindow.h"
@@ -20,27 +21,6 @@ namespace Tarvo {
 class CCheckButton;
 class CEditString;
 class CStaticText;
-
-enum EAlertStyle : int32_t {
-  kAlertStyle_OK = 0,
-  kAlertStyle_OKCancel = 1,
-  kAlertStyle_YesNo = 2,
-  kAlertStyle_YesNoCancel = 3,
-  kAlertStyle_RetryCancel = 4,
-  kAlertStyle_RetryAbortIgnore = 5,
-  kAlertStyle_SaveCancelDontSave = 6,
-  kAlertStyle_ApplyDontApply = 7,
-  kAlertStyle_ApplyCancelDontApply = 8,
-  kAlertStyle_YesCancelAllNo = 9,
-};
-
-/// 0 none; 3 caution; 4 stop; any other the note icon.
-enum EAlertIcon : int32_t {
-  kAlertIcon_None = 0,
-  kAlertIcon_Note = 1,
-  kAlertIcon_Caution = 3,
-  kAlertIcon_Stop = 4,
-};
 
 class CMessageAlert : public CAlert {
 public:

@@ -7,13 +7,13 @@
 #include <gtest/gtest.h>
 
 #include <deque>
-#include <filesystem>
+#include <memory>
 #include <vector>
 
 #include "application/shell/ApplicationTexts.h"
 #include "application/shell/PPreferences.h"
 #include "application/shell/ShellAlerts.h"
-#include "application/shell/ShellStandIns.h"
+#include "application/shell/tests/AppFixture.h"
 #include "framework/runtime/CAlertPresenter.h"
 #include "framework/runtime/FrameworkIDs.h"
 #include "platform/app/PlatPreferences.h"
@@ -23,8 +23,6 @@ namespace {
 
 using Tarvo::CObjID;
 using Tarvo::CString;
-
-constexpr const char kAlertDomain[] = "com.tovik.KelvraAlertTest";
 
 /// Message alerts answered from a script of answers, each one recorded.
 struct FakeAlerts {
@@ -40,26 +38,23 @@ struct FakeAlerts {
   }
 };
 
-class Alerts : public ::testing::Test {
+/// An initialised application whose message alerts answer from the
+/// script of answers.
+class Alerts : public testing::AppTest {
 protected:
   void SetUp() override {
-    plat::app::ForgetPreferences();
-    std::filesystem::remove(plat::app::PreferenceDomainFile(kAlertDomain));
-    fPrefs = new PPreferences(kAlertDomain);
+    AppTest::SetUp();
+    fApp = std::make_unique<PApplication>(testing::kAppDomain);
+    fApp->Initialize();
+    fPrefs = GetPreferences();
     FakeAlerts::shown.clear();
     FakeAlerts::answers.clear();
-    fPrevious = SetMessageAlertRunner(&FakeAlerts::Run);
-    SetApplicationPresent(true);
-    SetDialogDisplayMode(0);
-    ForgetRunOnlyAnswers();
+    fPreviousFake = SetMessageAlertRunner(&FakeAlerts::Run);
   }
   void TearDown() override {
-    SetMessageAlertRunner(fPrevious);
-    SetApplicationPresent(false);
-    SetDialogDisplayMode(0);
-    ForgetRunOnlyAnswers();
-    PPreferences::Terminate();
-    plat::app::ForgetPreferences();
+    SetMessageAlertRunner(fPreviousFake);
+    fApp.reset();
+    AppTest::TearDown();
   }
   static AlertRequest Question(const char* key, bool persistent) {
     AlertRequest r;
@@ -72,10 +67,9 @@ protected:
   static MessageAlertAnswer Yes(bool box) { return {Tarvo::kAlert_Yes.ID(), box}; }
   static MessageAlertAnswer No(bool box) { return {Tarvo::kAlert_Cancel.ID(), box}; }
 
+  std::unique_ptr<PApplication> fApp;
   PPreferences* fPrefs = nullptr;
-  MessageAlertRunner fPrevious = nullptr;
-  Tarvo::CRecordingPresenter fRecorder;
-  Tarvo::CScopedPresenter fScope{fRecorder};
+  MessageAlertRunner fPreviousFake = nullptr;
 };
 
 TEST_F(Alerts, TheDisplayModeDecidesWhatShows) {
@@ -87,11 +81,13 @@ TEST_F(Alerts, TheDisplayModeDecidesWhatShows) {
       {0, true, true, true, true, true},      // "all"
       {1, true, true, false, false, true},    // "error"
       {2, true, false, false, false, true},   // "none"
-      {0, false, false, false, false, false}, // no application object
+      {0, false, false, false, false, false}, // no application object: last
   };
   for (const auto& c : cases) {
-    SetDialogDisplayMode(c.mode);
-    SetApplicationPresent(c.application);
+    if (c.application)
+      fApp->SetDisplayDialogs(c.mode);
+    else
+      fApp.reset();
     fRecorder.Clear();
     FakeAlerts::shown.clear();
     ShowAlert(nullptr, CString("$$$/Kelvra/Test/Broken=It broke"), CString("detail"));
