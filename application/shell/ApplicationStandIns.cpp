@@ -5,6 +5,8 @@
 #include <string>
 
 #include "application/shell/PPreferences.h"
+#include "core/nodes/cache/KelvraNode.h"
+#include "core/services/KelvraController.h"
 #include "core/startup/CoreStartup.h"
 #include "platform/app/PlatPreferences.h"
 #include "platform/fs/PlatFS.h"
@@ -40,6 +42,18 @@ uint32_t SystemVersion() {
                                                                    : 0;
 }
 
+void NoJobStatusText(void*, const Tarvo::CString&) {}
+void* NoCurrentBrowserDocument() { return nullptr; }
+boost::shared_ptr<KelvraCore::KelvraNode> NoFolderNode(void*) { return {}; }
+void ExportFolderCache(const boost::shared_ptr<KelvraCore::KelvraNode>& folder) {
+  if (folder)
+    folder->ExportCache(2);
+}
+bool RunsNoOperation(void*) { return false; }
+void RefreshNoPresetMenus() {}
+void LoadNoFileAssociations() {}
+bool NoScriptingHost(const Tarvo::CString&, Tarvo::CString*) { return false; }
+
 ApplicationCalls Defaults() {
   ApplicationCalls c;
   c.openBrowserDocument = &OpenNothing;
@@ -52,6 +66,15 @@ ApplicationCalls Defaults() {
   c.physicalMemory = &plat::sys::PhysicalMemory;
   c.freeDiskBytes = &FreeBytesOfHome;
   c.systemVersion = &SystemVersion;
+  c.pendingJobCount = &KelvraCore::GetPendingJobCount;
+  c.setJobStatusText = &NoJobStatusText;
+  c.currentBrowserDocument = &NoCurrentBrowserDocument;
+  c.folderNodeOf = &NoFolderNode;
+  c.exportFolderCache = &ExportFolderCache;
+  c.runsOperation = &RunsNoOperation;
+  c.refreshRawPresetMenus = &RefreshNoPresetMenus;
+  c.loadFileAssociations = &LoadNoFileAssociations;
+  c.executeScript = &NoScriptingHost;
   return c;
 }
 
@@ -80,6 +103,15 @@ ApplicationCalls SetApplicationCalls(const ApplicationCalls& calls) {
   Fill(c.physicalMemory, d.physicalMemory);
   Fill(c.freeDiskBytes, d.freeDiskBytes);
   Fill(c.systemVersion, d.systemVersion);
+  Fill(c.pendingJobCount, d.pendingJobCount);
+  Fill(c.setJobStatusText, d.setJobStatusText);
+  Fill(c.currentBrowserDocument, d.currentBrowserDocument);
+  Fill(c.folderNodeOf, d.folderNodeOf);
+  Fill(c.exportFolderCache, d.exportFolderCache);
+  Fill(c.runsOperation, d.runsOperation);
+  Fill(c.refreshRawPresetMenus, d.refreshRawPresetMenus);
+  Fill(c.loadFileAssociations, d.loadFileAssociations);
+  Fill(c.executeScript, d.executeScript);
   gCalls = c;
   return previous;
 }

@@ -8,7 +8,16 @@
 //   browser window    the browser documents: opening one on a folder, a
 //                     file path or a node URL, and closing one. Until the
 //                     browser window exists nothing opens (the hook
-//                     answers null).
+//                     answers null). Of an open document: the job-status
+//                     text of its window's node adapter, the folder node
+//                     it shows, whether its window runs an operation; the
+//                     browser document behind the current document (itself,
+//                     or the one a review or slideshow started from); the
+//                     raw converter's preset menus of every window.
+//   dialogs           the preferences' table of file-type associations,
+//                     loaded once after start-up (nothing here).
+//   scripting host    running a script text: until the host exists every
+//                     script fails.
 //   single instance   whether another copy of the program runs for this
 //                     user, which is then asked to come forward. The
 //                     platform's single-instance service (the socket and
@@ -19,8 +28,9 @@
 //                     every key of the program's domain.
 //
 // Not stand-ins: the core's start and stop (the core's own StartCore and
-// StopCore), and the system's memory and free-disk queries; tests replace
-// them with fixed answers.
+// StopCore), its pending-job counts and a folder node's cache export, and
+// the system's memory and free-disk queries; tests replace them with fixed
+// answers.
 //
 // Main thread only.
 //
@@ -30,7 +40,13 @@
 
 #include <cstdint>
 
+#include <boost/shared_ptr.hpp>
+
 #include "framework/text/CString.h"
+
+namespace KelvraCore {
+class KelvraNode;
+} // namespace KelvraCore
 
 namespace KelvraUI {
 
@@ -62,6 +78,29 @@ struct ApplicationCalls {
   uint64_t (*freeDiskBytes)() = nullptr;
   /// The system version, packed 0xMMmp.
   uint32_t (*systemVersion)() = nullptr;
+
+  /// The core's pending jobs of a kind.
+  int32_t (*pendingJobCount)(int32_t kind) = nullptr;
+  /// Sets the job-status text of the document's window's node adapter
+  /// (nothing when it has none).
+  void (*setJobStatusText)(void* document, const Tarvo::CString& text) = nullptr;
+  /// The browser document behind the application's current document; null
+  /// when there is none.
+  void* (*currentBrowserDocument)() = nullptr;
+  /// The node of the folder the document's window shows; empty when none.
+  boost::shared_ptr<KelvraCore::KelvraNode> (*folderNodeOf)(void* document) = nullptr;
+  /// Exports the folder node's cache (the node's ExportCache, level 2).
+  void (*exportFolderCache)(const boost::shared_ptr<KelvraCore::KelvraNode>& folder) = nullptr;
+  /// Whether the document's window runs an operation (its operation
+  /// state is not idle).
+  bool (*runsOperation)(void* document) = nullptr;
+  /// Refreshes the raw converter's preset menus of every browser window.
+  void (*refreshRawPresetMenus)() = nullptr;
+  /// Loads the preferences' file-type associations.
+  void (*loadFileAssociations)() = nullptr;
+  /// Runs a script text; true when it ran, with its value as text in
+  /// result (when given).
+  bool (*executeScript)(const Tarvo::CString& script, Tarvo::CString* result) = nullptr;
 };
 
 /// The calls in use; every entry is set.

@@ -108,7 +108,7 @@ void PApplication::ParseLaunchArguments(const std::vector<CString>& args) {
     }
     if (StartsWith(arg, "tovikkelvra:") || StartsWith(arg, "kelvra:")) {
       OpenPath(args[i]);
-    } else if (Exists(arg) && !IsInAppModal()) {
+    } else if (Exists(arg) && !IsInAppModalUI()) {
       // The desktop's open asks for a new window when there are several.
       if (void* doc = GetApplicationCalls().openBrowserDocument(BrowserTarget::kPath, args[i]))
         fBrowserDocs.push_back(doc);

@@ -10,7 +10,9 @@
 #include "application/shell/PPreferences.h"
 #include "application/shell/ShellAlerts.h"
 #include "application/shell/ShellServices.h"
+#include "application/shell/ShellLibraries.h"
 #include "application/shell/ShellStandIns.h"
+#include "application/shell/ShellTimers.h"
 #include "application/shell/UILanguage.h"
 #include "core/metadata/NumberFormatters.h"
 #include "common/FileSystemUtilities.h"
@@ -22,6 +24,7 @@
 #include "framework/files/CVolEntry.h"
 #include "framework/runtime/AutoReleasePoolWrapper.h"
 #include "framework/runtime/CBlock.h"
+#include "framework/runtime/CTimer.h"
 #include "framework/runtime/KelvraLog.h"
 #include "framework/text/CStringTable.h"
 
@@ -73,13 +76,6 @@ void LoadDictionary(const char* name, int kind) {
 }
 
 } // namespace
-
-namespace {
-bool gInAppModal = false;
-} // namespace
-
-void SetInAppModal(bool on) { gInAppModal = on; }
-bool IsInAppModal() { return gInAppModal; }
 
 bool PhysicalMemoryWarns(uint64_t bytes) { return bytes >= 1 && bytes < kLeastPhysicalMemory; }
 bool FreeDiskWarns(uint64_t bytes) { return bytes >= 1 && bytes < kLeastFreeDisk; }
@@ -140,6 +136,7 @@ void PApplication::Initialize() {
   {
     KelvraCommon::StLogEvent step("InitializeZIBLibs");
     Event("Init Zib Libraries");
+    InitializeZIBLibs();
   }
   {
     KelvraCommon::StLogEvent step("InitializeFBCore");
@@ -159,7 +156,7 @@ void PApplication::Initialize() {
 }
 
 bool PApplication::CheckSystemRequirements() {
-  SetInAppModal(true);
+  SetInAppModalUI(true);
   Event("Check the system requirements");
   Event("Check Requirements");
   bool go = true;
@@ -189,7 +186,7 @@ bool PApplication::CheckSystemRequirements() {
     if (!AskToContinue(message))
       go = false;
   }
-  SetInAppModal(false);
+  SetInAppModalUI(false);
   return go;
 }
 
@@ -221,6 +218,11 @@ bool PApplication::RunStart() {
       KelvraCommon::LogString("Cannot create Client from tollbox");
     }
     Event("Registering Kelvra URL Protocol");
+    new IdleTimeLoader();
+    fLastJobCount = 0;
+    fMaxJobCount = 0;
+    fJobStatusTimer = std::make_unique<Tarvo::CTimer>(Tarvo::CSystemTime(0.25), &OnJobStatusTimer, this);
+    fJobStatusTimer->StartTicking();
   }
   if (KelvraCore::IsTrackingPerformance()) {
     KelvraCommon::StLogEvent step("TrackPerformance");
@@ -239,14 +241,14 @@ void PApplication::RecordLaunchTime() {
 }
 
 void PApplication::NewBrowserWindow() {
-  if (IsInAppModal())
+  if (IsInAppModalUI())
     return;
   if (void* doc = GetApplicationCalls().openBrowserDocument(BrowserTarget::kStartup, CString()))
     fBrowserDocs.push_back(doc);
 }
 
 void PApplication::OpenPath(const CString& uri) {
-  if (IsInAppModal())
+  if (IsInAppModalUI())
     return;
   if (void* doc = GetApplicationCalls().openBrowserDocument(BrowserTarget::kNodeURL, uri))
     fBrowserDocs.push_back(doc);
@@ -290,6 +292,9 @@ void PApplication::DoClose() {
 }
 
 void PApplication::Exit() {
+  delete IdleTimeLoader::Get();
+  fJobStatusTimer.reset();
+  fAutoExportTimer.reset();
   Event("SaveGlobalMRUFolders()");
   Event("ClearGlobalMRUFolders()");
   Event("RequestManager::Terminate()");
@@ -306,9 +311,11 @@ void PApplication::Exit() {
   Event("Velmira::ExitQuickTime()");
   Event("CleanUpOpenWithAppCache()");
   Event("TerminateFileInfo()");
+  TerminateFileInfoLibrary();
   Event("TerminateVYQ()");
   TerminateZPELibrary();
   Event("TerminateZIBLibs()");
+  TerminateZIBLibs();
   try {
     Tarvo::CDirectory temp;
     if (KelvraCommon::FolderUtilities::GetKelvraTempFolder(temp, false))

@@ -26,14 +26,21 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "framework/runtime/CApplication.h"
+#include "framework/runtime/CSystemTime.h"
 #include "framework/text/CString.h"
+#include "platform/appevents/PlatAppEvents.h"
 
 namespace KelvraCommon {
 class AutoReleasePoolWrapper;
 } // namespace KelvraCommon
+
+namespace Tarvo {
+class CTimer;
+} // namespace Tarvo
 
 namespace KelvraUI {
 
@@ -53,8 +60,33 @@ bool SystemVersionWarns(uint32_t version);
 
 /// The process-wide in-app-modal flag: set around application-modal user
 /// interface; no new window opens while it is set.
-void SetInAppModal(bool on);
-bool IsInAppModal();
+void SetInAppModalUI(bool on);
+bool IsInAppModalUI();
+
+/// Sets the in-app-modal flag and the desktop's modal state for its life;
+/// the destructor restores the flag it found.
+class AppModalUIScope {
+public:
+  AppModalUIScope();
+  virtual ~AppModalUIScope();
+  AppModalUIScope(const AppModalUIScope&) = delete;
+  AppModalUIScope& operator=(const AppModalUIScope&) = delete;
+
+private:
+  bool fSaved;
+};
+
+/// True when the application is not the front process or the desktop is in
+/// a modal state.
+bool IsInBackgroundOrModal();
+
+/// The text of a script that sets the script's "arguments" to the items of
+/// an event's argument list: texts and file paths as script string
+/// literals, numbers and truth values as they read, four-character codes as
+/// string literals; other items are left out.
+std::string MakeScriptArguments(const plat::appevents::AEDesc& list);
+/// text as a double-quoted script string literal.
+std::string ScriptStringLiteral(const std::string& text);
 
 class PApplication : public Tarvo::CApplication {
 public:
@@ -79,6 +111,28 @@ public:
   void HandleReopenApplication() override;
   /// Closes the browser documents, the last first.
   void DoClose() override;
+
+  // Events and the process's own answers
+  /// Runs a script event; refuses a quit while a browser window runs an
+  /// operation; the rest to the framework.
+  bool HandleApple(const Tarvo::CAppleEventMessage& msg) override;
+  /// The script event: the direct parameter's text, else the text of the
+  /// file it names, run with the event's arguments; the reply gets the
+  /// error.
+  void HandleDoScriptEvent(const Tarvo::CAppleEventMessage& msg);
+  void GetProcessName(Tarvo::CString& name) const override;
+  const char* GetWindowClassName(int kind) const override;
+  /// With an Asian interface language the small and micro interface fonts
+  /// are the medium ones.
+  bool MakeFont(Tarvo::EFont kind, Tarvo::CFont& font) override;
+  /// Preferences and Quit only while in front and not modal.
+  bool UpdateHICommand(const plat::HICommand& command, bool& enabled) override;
+  /// Printing a file opens it.
+  void HandlePrintFile(const Tarvo::CFile& file) override;
+  /// False while a browser window runs an operation.
+  bool CanQuitNow() const;
+  /// True when the application object exists.
+  bool RegisterURLHandler();
 
   // Command line
   /// startup true: the start-up options (the constructor); false: the
@@ -110,6 +164,14 @@ public:
   void SetDisplayDialogs(int32_t mode) { fDisplayDialogs = mode; }
   /// The browser documents open, in order of opening.
   size_t BrowserDocumentCount() const { return fBrowserDocs.size(); }
+  const std::vector<void*>& BrowserDocuments() const { return fBrowserDocs; }
+
+  // Timers
+  /// Exports the shown folder's cache two seconds from now, when
+  /// "AutoExportCaches" is on; called after work that changes folders.
+  void StartAutoExportTimer();
+  /// The highest pending-job total since the queues were last empty.
+  int32_t GetMaxJobCount() const { return fMaxJobCount; }
 
 private:
   /// The memory, disk and system questions; false when one was answered No.
@@ -117,6 +179,11 @@ private:
   void ResetPreferences();
   void RecordLaunchTime();
 
+  friend void OnJobStatusTimer(Tarvo::CTimer& timer, const Tarvo::CSystemTime& now,
+                               const Tarvo::CSystemTime& last, void* application);
+
+  int32_t fLastJobCount = 0;
+  int32_t fMaxJobCount = 0;
   int32_t fDisplayDialogs = 0;
   std::vector<void*> fBrowserDocs; // the browser window's documents
   bool fStealth = false;
@@ -127,6 +194,8 @@ private:
   bool fCoreStarted = false;
   double fLaunchTime = 0;
   double fLaunchDuration = 0;
+  std::unique_ptr<Tarvo::CTimer> fJobStatusTimer;
+  std::unique_ptr<Tarvo::CTimer> fAutoExportTimer;
   std::unique_ptr<KelvraCommon::AutoReleasePoolWrapper> fPool;
 
   static inline PApplication* gApplication = nullptr;

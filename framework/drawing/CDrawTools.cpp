@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "framework/drawing/CImagePort.h"
+#include "framework/runtime/CProcess.h"
 #include "framework/runtime/CService.h"
 #include "framework/runtime/SystemProbes.h"
 #include "framework/text/TextEncodings.h"
@@ -165,7 +166,8 @@ CFont* CDrawTools::MakeFont(EFont kind) {
   const std::string prefix = std::string("$$$/private/Tarvo/Font/Mac/") + kFamilies[family];
   CFont font = MakeFrameworkFont(CString::FromUTF8(prefix + "/Name=<default>"),
                                  CString::FromUTF8(prefix + "/Size=<default>"), style, base);
-  MakeProcessFont(kind, font);
+  if (CProcess* process = CProcess::Get())
+    process->MakeFont(kind, font);
   return new CFont(font);
 }
 

@@ -174,8 +174,6 @@ CFont MakeFrameworkFont(const CString& nameKey, const CString& sizeKey, CFlags<u
   return CFont(name, pixels, style, kTextMode_Transparent);
 }
 
-void MakeProcessFont(EFont, CFont&) {}
-
 const CFont& GetDrawToolsFont(EFont kind) {
   if (kind < kFont_System || kind >= kFontCount)
     kind = kFont_System;

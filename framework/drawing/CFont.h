@@ -133,9 +133,6 @@ private:
 /// family and a size for the language.
 CFont MakeFrameworkFont(const CString& nameKey, const CString& sizeKey, CFlags<unsigned long> style,
                         const CFont& base);
-/// The application's last word on a standard font. STAND-IN: the process
-/// object offers no font hook yet, so nothing changes.
-void MakeProcessFont(EFont kind, CFont& font);
 /// The drawing tools' font of a kind; unknown kinds give the system font.
 const CFont& GetDrawToolsFont(EFont kind);
 

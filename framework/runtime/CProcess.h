@@ -67,6 +67,8 @@ namespace Tarvo {
 
 class CDirectory;
 class CFile;
+class CFont;
+enum EFont : int32_t;
 class CMagnifyGesture;
 class CMemoryContainer;
 class CMenuBar;
@@ -151,6 +153,9 @@ public:
   /// False: no translation of the process's own.
   virtual bool TranslateZString(CString&) { return false; }
   virtual double GetBrightness() const { return 1.0; }
+  /// The process's last word on a standard font of the drawing tools: true
+  /// when it set font, false to keep the framework's.
+  virtual bool MakeFont(EFont /*kind*/, CFont& /*font*/) { return false; }
   /// The window's ChangeHelpText when view lies in a window.
   virtual void ChangeHelpText(const CString& text, CView* view);
 

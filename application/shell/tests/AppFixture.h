@@ -104,7 +104,7 @@ protected:
       PPreferences::Terminate();
     KelvraCommon::CloseLog();
     plat::app::ForgetPreferences();
-    SetInAppModal(false);
+    SetInAppModalUI(false);
   }
 
   /// The store; made again when an application ended it.

@@ -89,7 +89,7 @@ TEST_F(CommandLine, LaunchArgumentsOpenPathsAndNodeURLs) {
   EXPECT_EQ(app.BrowserDocumentCount(), 3u);
 
   // Nothing opens while application-modal interface is up.
-  SetInAppModal(true);
+  SetInAppModalUI(true);
   app.ParseLaunchArguments({CString::FromUTF8(folder), CString("kelvra:favorites:")});
   EXPECT_EQ(Fakes::opened.size(), 3u);
 }

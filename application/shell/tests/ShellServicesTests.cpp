@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
+#include "application/shell/ShellLibraries.h"
 #include "application/shell/ShellServices.h"
+#include "formats/startup/VLMInit.h"
 #include "common/ZFileSpec.h"
 #include "platform/win/PlatWin.h"
 
@@ -38,6 +42,95 @@ TEST(PlayerLibrary, StartsOnceAndOneStopEndsIt) {
   EXPECT_EQ(TerminateZPELibrary(), 0);
   EXPECT_EQ(InitializeZPELibrary(), kPlayerLibraryNotStarted);
   TerminateZPELibrary();
+}
+
+TEST(FileInfoLibrary, AFailedStartIsNotTriedAgainUntilAStop) {
+  static int starts = 0;
+  static int32_t answer = 0;
+  static int stops = 0;
+  FileInfoLibraryEntries entries;
+  entries.start = [](void*) {
+    ++starts;
+    return answer;
+  };
+  entries.stop = [] { ++stops; };
+  const FileInfoLibraryEntries previous = SetFileInfoLibraryEntries(entries);
+  answer = -1;
+  EXPECT_FALSE(InitializeFileInfoLibrary());
+  EXPECT_FALSE(InitializeFileInfoLibrary());
+  EXPECT_EQ(starts, 1);
+  TerminateFileInfoLibrary();
+  EXPECT_EQ(stops, 0) << "a library that never started is not stopped";
+  answer = 0;
+  EXPECT_TRUE(InitializeFileInfoLibrary());
+  EXPECT_TRUE(InitializeFileInfoLibrary());
+  EXPECT_EQ(starts, 2);
+  TerminateFileInfoLibrary();
+  EXPECT_EQ(stops, 1);
+  SetFileInfoLibraryEntries(previous);
+}
+
+TEST(ImageBlockLibrary, BlocksKeepTheirWholeLengthAndAnAlignedAddress) {
+  EXPECT_EQ(ImageBlockSize(nullptr), 0u);
+  ReleaseImageBlock(nullptr);
+  void* block = AllocateImageBlock(5);
+  ASSERT_NE(block, nullptr);
+  EXPECT_EQ(reinterpret_cast<uintptr_t>(block) % 16, 0u);
+  EXPECT_EQ(ImageBlockSize(block), 5u);
+  std::memcpy(block, "abcde", 5);
+  block = ReallocateImageBlock(block, 1 << 20);
+  ASSERT_NE(block, nullptr);
+  EXPECT_EQ(ImageBlockSize(block), size_t{1} << 20);
+  EXPECT_EQ(std::memcmp(block, "abcde", 5), 0) << "growing keeps the bytes";
+  EXPECT_EQ(reinterpret_cast<uintptr_t>(block) % 16, 0u);
+  EXPECT_EQ(ReallocateImageBlock(block, SIZE_MAX), nullptr) << "too large: refused, old block kept";
+  EXPECT_EQ(ImageBlockSize(block), size_t{1} << 20);
+  ReleaseImageBlock(block);
+  void* fresh = ReallocateImageBlock(nullptr, 3);
+  EXPECT_EQ(ImageBlockSize(fresh), 3u);
+  ReleaseImageBlock(fresh);
+  EXPECT_EQ(AllocateImageBlock(SIZE_MAX - 8), nullptr);
+}
+
+TEST(ImageBlockLibrary, AnOldOrMissingLibraryIsNotStarted) {
+  EXPECT_FALSE(InitializeZIBLibs()) << "no library on this system";
+  static uint32_t version = 0;
+  static ImageBlockCallbacks seen;
+  static int stops = 0;
+  ImageBlockLibraryEntries entries;
+  entries.version = [] { return version; };
+  entries.startClient = [](const ImageBlockCallbacks& callbacks) -> void* {
+    seen = callbacks;
+    return &seen;
+  };
+  entries.stopClient = [](void*) { ++stops; };
+  const ImageBlockLibraryEntries previous = SetImageBlockLibraryEntries(entries);
+  version = 0x80010201; // 1.2.1 with the flag bit
+  EXPECT_FALSE(InitializeZIBLibs());
+  EXPECT_EQ(GetImageBlockClient(), nullptr);
+  version = 0x10202;
+  EXPECT_TRUE(InitializeZIBLibs());
+  EXPECT_EQ(GetImageBlockClient(), &seen);
+  EXPECT_EQ(seen.size, &ImageBlockSize);
+  TerminateZIBLibs();
+  TerminateZIBLibs();
+  EXPECT_EQ(stops, 1);
+  EXPECT_EQ(GetImageBlockClient(), nullptr);
+  SetImageBlockLibraryEntries(previous);
+}
+
+TEST(DeferredLibraryStarts, EachNoticeIsCarriedOutOnceOnTheMainThread) {
+  NoteDeferredLibraryStart(5);
+  EXPECT_FALSE(IsDeferredLibraryStartPending(5));
+  NoteDeferredLibraryStart(13);
+  NoteDeferredLibraryStart(12);
+  const int32_t movie = 12;
+  RunDeferredLibraryStarts(&movie);
+  EXPECT_FALSE(IsDeferredLibraryStartPending(12));
+  EXPECT_TRUE(IsDeferredLibraryStartPending(13)) << "only the kind asked for";
+  RunDeferredLibraryStarts(nullptr);
+  EXPECT_FALSE(IsDeferredLibraryStartPending(13));
+  EXPECT_TRUE(Velmira::IsTovikKSQStarted());
 }
 
 } // namespace

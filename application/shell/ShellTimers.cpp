@@ -1,0 +1,141 @@
+//===- application/shell/ShellTimers.cpp ----------------------------------===//
+#include "application/shell/ShellTimers.h"
+
+#include <algorithm>
+
+#include "application/shell/ApplicationStandIns.h"
+#include "application/shell/PApplication.h"
+#include "application/shell/PPreferences.h"
+#include "application/shell/ShellLibraries.h"
+#include "core/nodes/cache/KelvraNode.h"
+#include "framework/runtime/CTimer.h"
+
+namespace KelvraUI {
+
+using Tarvo::CString;
+using Tarvo::CSystemTime;
+
+// Idle-time loader ------------------------------------------------------------------------------
+
+IdleTimeLoader::IdleTimeLoader() : fLastRun(CSystemTime::Now() + CSystemTime(5.0)) {
+  gLoader = this;
+  SetPriority(static_cast<short>(0x8000));
+  StartRunning();
+}
+
+IdleTimeLoader::~IdleTimeLoader() {
+  if (gLoader == this)
+    gLoader = nullptr;
+}
+
+bool IdleTimeLoader::DoProcess() {
+  const CSystemTime now = CSystemTime::Now();
+  if ((now - fLastRun).Seconds() < 1.0)
+    return true;
+  switch (fStage) {
+  case 0: GetApplicationCalls().loadFileAssociations(); break;
+  case 1: InitializeFileInfoLibrary(); break;
+  case 2: GetApplicationCalls().refreshRawPresetMenus(); break;
+  default: return false;
+  }
+  ++fStage;
+  fLastRun = now;
+  return true;
+}
+
+// Job status ------------------------------------------------------------------------------------
+
+namespace {
+
+struct JobPiece {
+  int32_t kind;
+  const char* plural;
+  const char* singular;
+};
+
+const JobPiece kJobPieces[] = {
+    {3, "$$$/Kelvra/StatusText/JobBreakdown/Thumbnails=^0 thumbnail extractions",
+     "$$$/Kelvra/StatusText/JobBreakdown/SingleThumbnail=1 thumbnail extraction"},
+    {4, "$$$/Kelvra/StatusText/JobBreakdown/XMP=^0 XMP extractions",
+     "$$$/Kelvra/StatusText/JobBreakdown/SingleXMP=1 XMP extraction"},
+    {5, "$$$/Kelvra/StatusText/JobBreakdown/Previews=^0 preview extractions",
+     "$$$/Kelvra/StatusText/JobBreakdown/SinglePreview=1 preview extraction"},
+    {6, "$$$/Kelvra/StatusText/JobBreakdown/Fullsize=^0 full size extractions",
+     "$$$/Kelvra/StatusText/JobBreakdown/SingleFullsize=1 full size extraction"},
+    {0, "$$$/Kelvra/StatusText/JobBreakdown/MetadataWrite=^0 metadata writes",
+     "$$$/Kelvra/StatusText/JobBreakdown/SingleMetadataWrite=1 metadata write"},
+    {1, "$$$/Kelvra/StatusText/JobBreakdown/CacheExport=^0 cache exports",
+     "$$$/Kelvra/StatusText/JobBreakdown/SingleCacheExport=1 cache export"},
+};
+
+/// The total the breakdown stands for: kind 9 less kinds 7 and 1.
+int32_t PendingTotal() {
+  const auto count = GetApplicationCalls().pendingJobCount;
+  return count(9) - count(7) - count(1);
+}
+
+} // namespace
+
+CString MakeJobStatusText() {
+  CString text;
+  for (const JobPiece& piece : kJobPieces) {
+    const int32_t count = GetApplicationCalls().pendingJobCount(piece.kind);
+    if (count <= 0)
+      continue;
+    CString part(count == 1 ? piece.singular : piece.plural);
+    part.ConvertZString();
+    if (count > 1)
+      part.ReplaceHatParam(0, CString::FromUTF8(std::to_string(count)));
+    if (text.NotEmpty())
+      text.Append(CString(", "));
+    text.Append(part);
+  }
+  return text;
+}
+
+void OnJobStatusTimer(Tarvo::CTimer& timer, const CSystemTime&, const CSystemTime&,
+                      void* application) {
+  auto* app = static_cast<PApplication*>(application);
+  PPreferences* prefs = GetPreferences();
+  if (app == nullptr || prefs == nullptr)
+    return;
+  if (prefs->GetJobStatusLevel() == 0) {
+    timer.StopTicking();
+    return;
+  }
+  const int32_t total = PendingTotal();
+  if (total <= 0 && app->fLastJobCount <= 0) {
+    app->fMaxJobCount = 0;
+    return;
+  }
+  app->fMaxJobCount = std::max(app->fMaxJobCount, total);
+  app->fLastJobCount = total;
+  for (void* document : app->fBrowserDocs)
+    GetApplicationCalls().setJobStatusText(document, total <= 0 ? CString() : MakeJobStatusText());
+}
+
+// Automatic cache export ------------------------------------------------------------------------
+
+void PApplication::StartAutoExportTimer() {
+  PPreferences* prefs = GetPreferences();
+  if (prefs == nullptr || !prefs->GetAutoExportCaches())
+    return;
+  if (!fAutoExportTimer)
+    fAutoExportTimer = std::make_unique<Tarvo::CTimer>(CSystemTime(2.0), &OnAutoExportTimer, this);
+  fAutoExportTimer->StartTicking();
+}
+
+void OnAutoExportTimer(Tarvo::CTimer& timer, const CSystemTime&, const CSystemTime&, void*) {
+  PPreferences* prefs = GetPreferences();
+  if (prefs != nullptr && prefs->GetAutoExportCaches()) {
+    if (void* document = GetApplicationCalls().currentBrowserDocument()) {
+      const boost::shared_ptr<KelvraCore::KelvraNode> folder =
+          GetApplicationCalls().folderNodeOf(document);
+      if (folder && !folder->IsDesktopNode() && !folder->IsAssortment())
+        GetApplicationCalls().exportFolderCache(folder);
+    }
+  }
+  timer.StopTicking();
+}
+
+} // namespace KelvraUI

@@ -1,0 +1,77 @@
+//===- application/shell/ShellTimers.h - The application's schedulers -----===//
+//
+// Three small schedulers keep work off the start-up path:
+//
+//   IdleTimeLoader   runs three deferred start-up stages from the event
+//                    loop's idle time, one per turn, the first no earlier
+//                    than 6 s after its creation and each further one at
+//                    least 1 s after the previous: the file-type
+//                    associations, the File Info library, the raw
+//                    converter's preset menus. Then it asks for no more
+//                    time.
+//   job status       every 0.25 s, the breakdown of the core's pending
+//                    background jobs ("2 thumbnail extractions, 1 cache
+//                    export") in the status area of every browser window;
+//                    emptied once when the queues drain. "JobStatusLevel"
+//                    0 stops the timer for the run.
+//   automatic export two seconds after a change, the cache of the folder
+//                    the user looks at, when "AutoExportCaches" is on;
+//                    never the desktop folder or an assortment.
+//
+// RunStart makes the loader and the job-status timer; Exit deletes them.
+// Main thread only.
+//
+//===----------------------------------------------------------------------===//
+#ifndef APPLICATION_SHELL_SHELLTIMERS_H
+#define APPLICATION_SHELL_SHELLTIMERS_H
+
+#include <cstdint>
+
+#include "framework/runtime/CIdler.h"
+#include "framework/runtime/CSystemTime.h"
+#include "framework/text/CString.h"
+
+namespace Tarvo {
+class CTimer;
+} // namespace Tarvo
+
+namespace KelvraUI {
+
+class IdleTimeLoader : public Tarvo::CIdler {
+public:
+  /// Priority 0x8000, running, published; the first stage waits 6 s.
+  IdleTimeLoader();
+  ~IdleTimeLoader() override;
+  IdleTimeLoader(const IdleTimeLoader&) = delete;
+  IdleTimeLoader& operator=(const IdleTimeLoader&) = delete;
+
+  /// The one loader; null before RunStart and after Exit.
+  static IdleTimeLoader* Get() { return gLoader; }
+  /// The next stage to run (3: done).
+  uint32_t Stage() const { return fStage; }
+
+protected:
+  bool DoProcess() override;
+
+private:
+  uint32_t fStage = 0;
+  Tarvo::CSystemTime fLastRun;
+
+  static inline IdleTimeLoader* gLoader = nullptr;
+};
+
+/// The job breakdown's text for the counts the core has pending now (empty
+/// when none of the six shown kinds has any).
+Tarvo::CString MakeJobStatusText();
+
+/// The job-status timer's callback; data is the application.
+void OnJobStatusTimer(Tarvo::CTimer& timer, const Tarvo::CSystemTime& now,
+                      const Tarvo::CSystemTime& last, void* application);
+/// The automatic-export timer's callback (one shot); data is the
+/// application.
+void OnAutoExportTimer(Tarvo::CTimer& timer, const Tarvo::CSystemTime& now,
+                       const Tarvo::CSystemTime& last, void* application);
+
+} // namespace KelvraUI
+
+#endif

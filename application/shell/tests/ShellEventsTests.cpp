@@ -1,0 +1,211 @@
+//===- application/shell/tests/ShellEventsTests.cpp -----------------------===//
+//
+// The application's event handlers: the script event and its arguments,
+// a quit during an operation, the in-app-modal scope, and the process's
+// own answers (window classes, fonts).
+//
+//===----------------------------------------------------------------------===//
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "application/shell/UILanguage.h"
+#include "application/shell/tests/AppFixture.h"
+#include "framework/drawing/CFont.h"
+#include "framework/runtime/CAppleEvent.h"
+#include "framework/windows/CDesktop.h"
+
+namespace KelvraUI::testing {
+namespace {
+
+using Tarvo::CString;
+namespace ae = plat::appevents;
+
+struct Scripts {
+  static inline std::vector<std::string> run;
+  static inline bool fails = false;
+  static bool Execute(const CString& script, CString* result) {
+    run.push_back(script.UTF8String());
+    if (result != nullptr)
+      *result = CString("[\"saved\"]");
+    return !fails || script.UTF8String().rfind("arguments", 0) == 0;
+  }
+};
+
+class Events : public AppTest {
+protected:
+  void SetUp() override {
+    AppTest::SetUp();
+    Scripts::run.clear();
+    Scripts::fails = false;
+    ApplicationCalls calls = GetApplicationCalls();
+    calls.executeScript = &Scripts::Execute;
+    SetApplicationCalls(calls);
+  }
+
+  static ae::AppleEvent ScriptEvent() {
+    ae::AppleEvent e;
+    ae::AECreateAppleEvent(plat::FourCharCode("Klvr"), plat::FourCharCode("dojs"), nullptr, -1, 0, &e);
+    return e;
+  }
+  static void PutText(ae::AppleEvent& e, const std::string& text) {
+    ae::AEPutParamPtr(&e, ae::keyDirectObject, plat::FourCharCode("TEXT"), text.data(), text.size());
+  }
+  /// The error the handler put into the reply; 0 for none.
+  static int32_t Send(PApplication& app, ae::AppleEvent& event) {
+    ae::AppleEvent reply;
+    ae::AECreateAppleEvent(ae::kCoreEventClass, ae::kAEAnswer, nullptr, -1, 0, &reply);
+    Tarvo::CAppleEvent wrappedEvent(&event), wrappedReply(&reply);
+    const Tarvo::CAppleEventMessage msg(plat::FourCharCode("Klvr"), plat::FourCharCode("dojs"),
+                                        wrappedEvent, wrappedReply, nullptr);
+    EXPECT_TRUE(app.HandleApple(msg));
+    int32_t code = 0;
+    ae::AEGetParamPtr(&reply, ae::keyErrorNumber, ae::typeSInt32, nullptr, &code, 4, nullptr);
+    return code;
+  }
+};
+
+TEST(ScriptArguments, TextsAndPathsBecomeStringLiteralsThatCannotEndTheArray) {
+  ae::AEDescList list;
+  ae::AECreateList(nullptr, 0, false, &list);
+  const std::string quote = "a\"); x = (\"";
+  ae::AEPutPtr(&list, 0, plat::FourCharCode("TEXT"), quote.data(), quote.size());
+  const std::string lines = "one\\two\nthree";
+  ae::AEPutPtr(&list, 0, ae::typeUTF8Text, lines.data(), lines.size());
+  const int32_t seven = 7;
+  ae::AEPutPtr(&list, 0, ae::typeSInt32, &seven, sizeof seven);
+  const double half = 0.5;
+  ae::AEPutPtr(&list, 0, plat::FourCharCode("doub"), &half, sizeof half);
+  const uint8_t yes = 1;
+  ae::AEPutPtr(&list, 0, plat::FourCharCode("bool"), &yes, sizeof yes);
+  ae::AEPutPtr(&list, 0, ae::typeType, "x);y", 4);
+  ae::AEPutPtr(&list, 0, plat::FourCharCode("QDpt"), "abcd", 4); // left out
+  const std::filesystem::path file = std::filesystem::temp_directory_path() / "it's \"here\".js";
+  std::ofstream(file) << "";
+  ae::AEDesc item;
+  ASSERT_EQ(ae::AECreateFileItem(file.string(), &item), ae::noErr);
+  ae::AEPutDesc(&list, 0, &item);
+
+  EXPECT_EQ(MakeScriptArguments(list),
+            "arguments = new Array(\"a\\\"); x = (\\\"\",\"one\\\\two\\nthree\",7,0.5,true,"
+            "\"x);y\",\"" +
+                file.parent_path().string() + "/it's \\\"here\\\".js\");");
+  std::filesystem::remove(file);
+
+  EXPECT_EQ(ScriptStringLiteral("\x01\xE2\x80\xA8"), "\"\\x01\\u2028\"");
+  ae::AEDescList empty;
+  ae::AECreateList(nullptr, 0, false, &empty);
+  EXPECT_EQ(MakeScriptArguments(empty), "arguments = new Array();");
+}
+
+TEST_F(Events, AScriptEventRunsWithItsArgumentsAndRestoresThem) {
+  PApplication app(kAppDomain);
+  ae::AppleEvent event = ScriptEvent();
+  PutText(event, "go()");
+  ae::AEDescList list;
+  ae::AECreateList(nullptr, 0, false, &list);
+  ae::AEPutPtr(&list, 0, plat::FourCharCode("TEXT"), "a", 1);
+  ae::AEPutParamDesc(&event, plat::FourCharCode("jsar"), &list);
+  EXPECT_EQ(Send(app, event), 0);
+  EXPECT_EQ(Scripts::run, (std::vector<std::string>{"arguments = new Array(\"a\");", "arguments",
+                                                    "go()", "arguments = [\"saved\"]"}));
+
+  // A failing script answers -10000; without arguments only the text runs.
+  Scripts::run.clear();
+  Scripts::fails = true;
+  ae::AppleEvent plain = ScriptEvent();
+  PutText(plain, "broken(");
+  EXPECT_EQ(Send(app, plain), -10000);
+  EXPECT_EQ(Scripts::run, (std::vector<std::string>{"broken("}));
+}
+
+TEST_F(Events, AnEmptyScriptTextFallsBackOnTheFileAndWithNeitherNothingRuns) {
+  PApplication app(kAppDomain);
+  const std::filesystem::path file = std::filesystem::temp_directory_path() / "kelvra-dojs-test.js";
+  std::ofstream(file) << "fromFile()";
+  ae::AppleEvent withFile = ScriptEvent();
+  ae::AEDesc item;
+  ASSERT_EQ(ae::AECreateFileItem(file.string(), &item), ae::noErr);
+  ae::AEPutParamDesc(&withFile, ae::keyDirectObject, &item);
+  EXPECT_EQ(Send(app, withFile), 0);
+  EXPECT_EQ(Scripts::run, (std::vector<std::string>{"fromFile()"}));
+  std::filesystem::remove(file);
+
+  Scripts::run.clear();
+  ae::AppleEvent empty = ScriptEvent();
+  PutText(empty, "");
+  EXPECT_EQ(Send(app, empty), 0) << "no error put into the reply";
+  EXPECT_TRUE(Scripts::run.empty());
+}
+
+TEST_F(Events, AQuitDuringAnOperationIsIgnored) {
+  PApplication app(kAppDomain);
+  app.Open();
+  app.NewBrowserWindow();
+  ApplicationCalls calls = GetApplicationCalls();
+  calls.runsOperation = [](void*) { return true; };
+  SetApplicationCalls(calls);
+  EXPECT_FALSE(app.CanQuitNow());
+  ae::AppleEvent quit, reply;
+  ae::AECreateAppleEvent(ae::kCoreEventClass, ae::kAEQuitApplication, nullptr, -1, 0, &quit);
+  Tarvo::CAppleEvent wrappedQuit(&quit), wrappedReply(&reply);
+  const Tarvo::CAppleEventMessage msg(ae::kCoreEventClass, ae::kAEQuitApplication, wrappedQuit,
+                                      wrappedReply, nullptr);
+  EXPECT_TRUE(app.HandleApple(msg));
+  EXPECT_FALSE(app.IsClosing());
+  calls.runsOperation = [](void*) { return false; };
+  SetApplicationCalls(calls);
+  EXPECT_TRUE(app.CanQuitNow());
+  app.Close();
+}
+
+TEST_F(Events, NestedModalScopesRestoreInReverse) {
+  Tarvo::CDesktop* desktop = Tarvo::CDesktop::Get(true);
+  ASSERT_NE(desktop, nullptr);
+  EXPECT_FALSE(IsInAppModalUI());
+  {
+    AppModalUIScope outer;
+    EXPECT_TRUE(IsInAppModalUI());
+    EXPECT_TRUE(desktop->InModalState());
+    {
+      AppModalUIScope inner;
+      SetInAppModalUI(false); // something inside changes it
+    }
+    EXPECT_TRUE(IsInAppModalUI()) << "the inner scope restores what it found";
+    EXPECT_TRUE(desktop->InModalState());
+  }
+  EXPECT_FALSE(IsInAppModalUI());
+  EXPECT_FALSE(desktop->InModalState());
+}
+
+TEST_F(Events, WindowClassesAndTheAsianInterfaceFonts) {
+  PApplication app(kAppDomain);
+  EXPECT_STREQ(app.GetWindowClassName(2), "Kelvra_ModalClass");
+  EXPECT_STREQ(app.GetWindowClassName(8), "Kelvra_ChildClass");
+  EXPECT_STREQ(app.GetWindowClassName(1), "Kelvra_WindowClass");
+  CString name;
+  app.GetProcessName(name);
+  EXPECT_EQ(name, CString("Tovik Kelvra"));
+
+  Tarvo::CFont font;
+  Prefs().SetString(CString("Language"), CString("en_US"));
+  ForgetUILanguage();
+  EXPECT_FALSE(app.MakeFont(Tarvo::kFont_UISmall, font));
+  Prefs().SetString(CString("Language"), CString("ja_JP"));
+  ForgetUILanguage();
+  for (int kind = Tarvo::kFont_UISmall; kind <= Tarvo::kFont_UIMicroBoldItalic; ++kind) {
+    ASSERT_TRUE(app.MakeFont(static_cast<Tarvo::EFont>(kind), font)) << kind;
+    const Tarvo::CFont& medium = Tarvo::GetDrawToolsFont(
+        static_cast<Tarvo::EFont>(Tarvo::kFont_UIMedium + (kind - Tarvo::kFont_UISmall) % 4));
+    EXPECT_EQ(font.GetSize(), medium.GetSize()) << kind;
+    EXPECT_EQ(font.Family(), medium.Family()) << kind;
+  }
+  EXPECT_FALSE(app.MakeFont(Tarvo::kFont_UIMedium, font));
+  EXPECT_FALSE(app.MakeFont(Tarvo::kFont_UI, font));
+  Prefs().RemoveValue(CString("Language"), true);
+  ForgetUILanguage();
+}
+
+} // namespace
+} // namespace KelvraUI::testing

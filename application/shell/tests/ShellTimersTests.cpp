@@ -1,0 +1,186 @@
+//===- application/shell/tests/ShellTimersTests.cpp -----------------------===//
+//
+// The idle-time loader's stages, the job-status texts of the browser
+// windows and the automatic cache export, on the manual clock.
+//
+//===----------------------------------------------------------------------===//
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "application/shell/ShellLibraries.h"
+#include "application/shell/ShellTimers.h"
+#include "application/shell/tests/AppFixture.h"
+#include "core/nodes/cache/KelvraNode.h"
+#include "framework/runtime/CManualClock.h"
+
+namespace KelvraUI::testing {
+namespace {
+
+using Tarvo::CString;
+using Tarvo::CSystemTime;
+
+struct Seen {
+  static inline std::vector<std::string> stages;
+  static inline std::map<int32_t, int32_t> jobs;
+  static inline std::vector<std::string> texts;
+  static inline int exports = 0;
+  static inline int lookups = 0;
+  static inline bool hasFolder = false;
+  static void Reset() {
+    stages.clear();
+    jobs.clear();
+    texts.clear();
+    exports = lookups = 0;
+    hasFolder = false;
+  }
+};
+
+class Timers : public AppTest {
+protected:
+  void SetUp() override {
+    AppTest::SetUp();
+    Seen::Reset();
+    ApplicationCalls calls = GetApplicationCalls();
+    calls.loadFileAssociations = [] { Seen::stages.push_back("associations"); };
+    calls.refreshRawPresetMenus = [] { Seen::stages.push_back("presets"); };
+    calls.pendingJobCount = [](int32_t kind) { return Seen::jobs[kind]; };
+    calls.setJobStatusText = [](void*, const CString& text) { Seen::texts.push_back(text.UTF8String()); };
+    calls.currentBrowserDocument = []() -> void* {
+      ++Seen::lookups;
+      return Seen::hasFolder ? &Seen::jobs : nullptr;
+    };
+    calls.exportFolderCache = [](const boost::shared_ptr<KelvraCore::KelvraNode>&) { ++Seen::exports; };
+    SetApplicationCalls(calls);
+    FileInfoLibraryEntries fileInfo;
+    fileInfo.start = [](void*) {
+      Seen::stages.push_back("File Info");
+      return int32_t{0};
+    };
+    fPreviousFileInfo = SetFileInfoLibraryEntries(fileInfo);
+  }
+  void TearDown() override {
+    TerminateFileInfoLibrary();
+    SetFileInfoLibraryEntries(fPreviousFileInfo);
+    AppTest::TearDown();
+  }
+  /// An application through RunStart, its timers on the manual clock.
+  std::unique_ptr<PApplication> Started() {
+    auto app = std::make_unique<PApplication>(kAppDomain);
+    app->Initialize();
+    app->Open();
+    EXPECT_TRUE(app->RunStart());
+    return app;
+  }
+  static void Finish(PApplication& app) {
+    app.Close();
+    app.Exit();
+  }
+
+  FileInfoLibraryEntries fPreviousFileInfo;
+  Tarvo::CManualClock fClock;
+};
+
+TEST_F(Timers, TheIdleLoaderWaitsSixSecondsThenRunsItsStagesASecondApart) {
+  IdleTimeLoader loader;
+  EXPECT_EQ(IdleTimeLoader::Get(), &loader);
+  EXPECT_TRUE(loader.IsRunning());
+  const struct {
+    double at; // seconds after the loader was made
+    std::vector<std::string> stages;
+  } steps[] = {
+      {0.0, {}},
+      {5.9, {}},
+      {6.0, {"associations"}},
+      {6.9, {"associations"}},
+      {7.0, {"associations", "File Info"}},
+      {7.5, {"associations", "File Info"}},
+      {8.2, {"associations", "File Info", "presets"}},
+  };
+  const CSystemTime start = fClock.Now();
+  for (const auto& step : steps) {
+    fClock.Set(start + CSystemTime(step.at));
+    loader.Process();
+    EXPECT_EQ(Seen::stages, step.stages) << step.at;
+  }
+  EXPECT_TRUE(loader.IsRunning());
+  fClock.Set(start + CSystemTime(9.5));
+  loader.Process();
+  EXPECT_FALSE(loader.IsRunning()) << "done after the third stage";
+  EXPECT_EQ(Seen::stages.size(), 3u);
+}
+
+TEST_F(Timers, TheJobStatusShowsTheBreakdownAndClearsItOnceWhenTheQueuesDrain) {
+  std::unique_ptr<PApplication> app = Started();
+  ASSERT_EQ(app->BrowserDocumentCount(), 1u);
+  ASSERT_NE(IdleTimeLoader::Get(), nullptr);
+
+  fClock.Advance(CSystemTime(0.25));
+  EXPECT_TRUE(Seen::texts.empty()) << "nothing pending, nothing shown";
+
+  // Two thumbnails and one cache export; kind 9 counts everything, less
+  // kinds 7 and 1.
+  Seen::jobs = {{9, 4}, {3, 2}, {1, 1}};
+  fClock.Advance(CSystemTime(0.25));
+  ASSERT_EQ(Seen::texts, (std::vector<std::string>{"2 thumbnail extractions, 1 cache export"}));
+  EXPECT_EQ(app->GetMaxJobCount(), 3);
+
+  Seen::jobs = {{9, 7}, {4, 1}, {5, 3}, {6, 1}, {0, 2}};
+  fClock.Advance(CSystemTime(0.25));
+  EXPECT_EQ(Seen::texts.back(),
+            "1 XMP extraction, 3 preview extractions, 1 full size extraction, 2 metadata writes");
+  EXPECT_EQ(app->GetMaxJobCount(), 7);
+
+  Seen::jobs.clear();
+  fClock.Advance(CSystemTime(0.25));
+  ASSERT_EQ(Seen::texts.size(), 3u);
+  EXPECT_EQ(Seen::texts.back(), "") << "cleared once";
+  fClock.Advance(CSystemTime(1.0));
+  EXPECT_EQ(Seen::texts.size(), 3u) << "and then left alone";
+  EXPECT_EQ(app->GetMaxJobCount(), 0);
+  Finish(*app);
+  EXPECT_EQ(IdleTimeLoader::Get(), nullptr);
+}
+
+TEST_F(Timers, JobStatusLevelZeroStopsTheTimerForTheRun) {
+  Prefs().SetString(CString("JobStatusLevel"), CString("0"));
+  std::unique_ptr<PApplication> app = Started();
+  Seen::jobs = {{9, 2}, {3, 2}};
+  fClock.Advance(CSystemTime(0.25));
+  Prefs().SetString(CString("JobStatusLevel"), CString("1"));
+  fClock.Advance(CSystemTime(2.0));
+  EXPECT_TRUE(Seen::texts.empty());
+  Finish(*app);
+}
+
+TEST_F(Timers, TheAutomaticExportRunsOnceTwoSecondsAfterAChangeWhenItIsOn) {
+  std::unique_ptr<PApplication> app = Started();
+  ApplicationCalls calls = GetApplicationCalls();
+  calls.folderNodeOf = [](void*) { return boost::shared_ptr<KelvraCore::KelvraNode>(); };
+  SetApplicationCalls(calls);
+
+  Prefs().SetAutoExportCaches(false, true);
+  app->StartAutoExportTimer();
+  fClock.Advance(CSystemTime(3.0));
+  EXPECT_EQ(Seen::lookups, 0) << "off: no timer";
+
+  Prefs().SetAutoExportCaches(true, true);
+  Seen::hasFolder = true;
+  app->StartAutoExportTimer();
+  app->StartAutoExportTimer(); // a second start while ticking changes nothing
+  fClock.Advance(CSystemTime(1.9));
+  EXPECT_EQ(Seen::lookups, 0);
+  fClock.Advance(CSystemTime(0.2));
+  EXPECT_EQ(Seen::lookups, 1);
+  EXPECT_EQ(Seen::exports, 0) << "no folder node: nothing exported";
+  fClock.Advance(CSystemTime(5.0));
+  EXPECT_EQ(Seen::lookups, 1) << "one shot per start";
+  app->StartAutoExportTimer();
+  fClock.Advance(CSystemTime(2.0));
+  EXPECT_EQ(Seen::lookups, 2);
+  Finish(*app);
+}
+
+} // namespace
+} // namespace KelvraUI::testing
