@@ -50,6 +50,7 @@ void ExportFolderCache(const boost::shared_ptr<KelvraCore::KelvraNode>& folder) 
     folder->ExportCache(2);
 }
 bool RunsNoOperation(void*) { return false; }
+BrowserMenuState NoBrowserMenuState() { return {}; }
 void RefreshNoPresetMenus() {}
 void LoadNoFileAssociations() {}
 bool NoScriptingHost(const Tarvo::CString&, Tarvo::CString*) { return false; }
@@ -72,6 +73,7 @@ ApplicationCalls Defaults() {
   c.folderNodeOf = &NoFolderNode;
   c.exportFolderCache = &ExportFolderCache;
   c.runsOperation = &RunsNoOperation;
+  c.browserMenuState = &NoBrowserMenuState;
   c.refreshRawPresetMenus = &RefreshNoPresetMenus;
   c.loadFileAssociations = &LoadNoFileAssociations;
   c.executeScript = &NoScriptingHost;
@@ -109,6 +111,7 @@ ApplicationCalls SetApplicationCalls(const ApplicationCalls& calls) {
   Fill(c.folderNodeOf, d.folderNodeOf);
   Fill(c.exportFolderCache, d.exportFolderCache);
   Fill(c.runsOperation, d.runsOperation);
+  Fill(c.browserMenuState, d.browserMenuState);
   Fill(c.refreshRawPresetMenus, d.refreshRawPresetMenus);
   Fill(c.loadFileAssociations, d.loadFileAssociations);
   Fill(c.executeScript, d.executeScript);

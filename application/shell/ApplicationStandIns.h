@@ -13,7 +13,9 @@
 //                     it shows, whether its window runs an operation; the
 //                     browser document behind the current document (itself,
 //                     or the one a review or slideshow started from); the
-//                     raw converter's preset menus of every window.
+//                     raw converter's preset menus of every window; what
+//                     the menus' enabling reads of the current document
+//                     and the menu bar (BrowserMenuState).
 //   dialogs           the preferences' table of file-type associations,
 //                     loaded once after start-up (nothing here).
 //   scripting host    running a script text: until the host exists every
@@ -59,6 +61,23 @@ enum class BrowserTarget {
   kNodeURL, ///< a node URL ("tovikkelvra:..." or "kelvra:...")
 };
 
+/// What the application's menu enabling reads of the current document and
+/// the main menu bar.
+struct BrowserMenuState {
+  /// The current document is a browser document.
+  bool browser = false;
+  /// Its window is there and does not rename a folder.
+  bool usableWindow = false;
+  /// The items its window's node adapter shows.
+  int32_t shownItems = 0;
+  /// The items of the main menu bar's Open Recent menu; 0 without one.
+  int32_t openRecentItems = 0;
+  /// The raw converter's format handler exists.
+  bool rawHandler = false;
+  /// The extension manager is installed.
+  bool extensionManager = false;
+};
+
 struct ApplicationCalls {
   /// Opens a browser document; its handle, or null when none opened.
   void* (*openBrowserDocument)(BrowserTarget kind, const Tarvo::CString& target) = nullptr;
@@ -94,6 +113,7 @@ struct ApplicationCalls {
   /// Whether the document's window runs an operation (its operation
   /// state is not idle).
   bool (*runsOperation)(void* document) = nullptr;
+  BrowserMenuState (*browserMenuState)() = nullptr;
   /// Refreshes the raw converter's preset menus of every browser window.
   void (*refreshRawPresetMenus)() = nullptr;
   /// Loads the preferences' file-type associations.

@@ -125,6 +125,9 @@ public:
   /// With an Asian interface language the small and micro interface fonts
   /// are the medium ones.
   bool MakeFont(Tarvo::EFont kind, Tarvo::CFont& font) override;
+  /// Enables the application's menus and commands by the state of the
+  /// current document; the rest to the framework.
+  bool HandleMenu(const Tarvo::CMenuMessage& msg) override;
   /// Preferences and Quit only while in front and not modal.
   bool UpdateHICommand(const plat::HICommand& command, bool& enabled) override;
   /// Printing a file opens it.

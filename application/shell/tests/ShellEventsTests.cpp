@@ -7,12 +7,15 @@
 //===----------------------------------------------------------------------===//
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "application/shell/UILanguage.h"
 #include "application/shell/tests/AppFixture.h"
 #include "framework/drawing/CFont.h"
+#include "framework/menus/CMenuItem.h"
+#include "framework/runtime/FrameworkIDs.h"
 #include "framework/runtime/CAppleEvent.h"
 #include "framework/windows/CDesktop.h"
 
@@ -205,6 +208,61 @@ TEST_F(Events, WindowClassesAndTheAsianInterfaceFonts) {
   EXPECT_FALSE(app.MakeFont(Tarvo::kFont_UI, font));
   Prefs().RemoveValue(CString("Language"), true);
   ForgetUILanguage();
+}
+
+TEST_F(Events, MenusFollowTheFrontProcessTheModalStateAndTheCurrentDocument) {
+  static BrowserMenuState state;
+  ApplicationCalls calls = GetApplicationCalls();
+  calls.browserMenuState = [] { return state; };
+  SetApplicationCalls(calls);
+  PApplication app(kAppDomain);
+  app.MakeFrontProcess(false);
+  ASSERT_TRUE(app.IsFrontProcess());
+
+  class Item : public Tarvo::CMenuItem {
+  public:
+    using CMenuItem::CMenuItem;
+    int enabled = -1;
+    void SetEnabled(bool on, Tarvo::CMenu*, unsigned long) override { enabled = on; }
+  };
+  const auto ask = [&app](Tarvo::CItemID id) {
+    Item item(id);
+    return app.HandleMenu(Tarvo::CMenuMessage(id, &item, false)) ? item.enabled : -2;
+  };
+  const BrowserMenuState none;
+  BrowserMenuState browsing;
+  browsing.browser = browsing.usableWindow = true;
+  browsing.shownItems = 3;
+  browsing.openRecentItems = 2;
+  BrowserMenuState empty = browsing;
+  empty.shownItems = 0;
+  empty.openRecentItems = 1;
+  const struct {
+    const char* name;
+    BrowserMenuState state;
+    bool modal;
+    int enabled;
+  } cases[] = {
+      {"Tools", none, false, 1},          {"Tools", none, true, 0},
+      {"File", none, true, 1},            {"ApplyGloam", none, false, 0},
+      {"ApplyGloam", browsing, false, 1}, {"ApplyGloam", browsing, true, 0},
+      {"SlideShow", browsing, false, 1},  {"SlideShow", empty, false, 0},
+      {"item/OpenRecent", browsing, false, 1}, {"item/OpenRecent", empty, false, 0},
+      {"SlideShowOptions", browsing, true, 1}, {"ManageExtensions", browsing, false, 0},
+      {"Open", browsing, false, 0}, // no current document
+  };
+  for (const auto& c : cases) {
+    state = c.state;
+    std::optional<AppModalUIScope> modal;
+    if (c.modal)
+      modal.emplace();
+    EXPECT_EQ(ask(Tarvo::CItemID(c.name)), c.enabled) << c.name << (c.modal ? " modal" : "");
+  }
+  state = browsing;
+  EXPECT_EQ(ask(Tarvo::kCmnd_Save.ID()), 0) << "never";
+  EXPECT_EQ(ask(Tarvo::kCmnd_Copy.ID()), 0) << "the windows enable it";
+  EXPECT_EQ(ask(Tarvo::kCmnd_Preferences.ID()), 1);
+  EXPECT_EQ(ask(Tarvo::kCmnd_Close.ID()), 0) << "no current document";
 }
 
 } // namespace
