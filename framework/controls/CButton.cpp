@@ -5,6 +5,7 @@
 
 #include "framework/drawing/CDrawTools.h"
 #include "framework/drawing/CSystemPort.h"
+#include "framework/layout/YvoViewProperties.h"
 #include "framework/menus/CMenu.h"
 #include "framework/runtime/CProcess.h"
 #include "framework/views/CBuilders.h"
@@ -22,7 +23,7 @@ CRectL ButtonGrown(const CRectL& frame, const CRectL& cushion) {
 }
 
 CRectL LayoutFrame(CExpressView& layout, const CView& parent) {
-  return ButtonGrown(YvoFrame(layout, parent), CButtonGraphic::StyleCushion(layout));
+  return ButtonGrown(YvoFrame(layout, &parent), CButtonGraphic::StyleCushion(layout));
 }
 
 CIconSet LayoutIconSet(const CExpressView& layout, const char* key) {

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "framework/controls/CSliderControl.h"
+#include "framework/layout/YvoViewProperties.h"
 #include "framework/runtime/CValueMessage.h"
 #include "framework/drawing/CDrawTools.h"
 #include "framework/drawing/CSystemPort.h"
@@ -146,7 +147,7 @@ uint32_t CComboBox::YvoComboOptions(const CExpressView& layout) {
 }
 
 CComboBox::CComboBox(CView& parent, CExpressView& layout)
-    : CPane(parent, YvoFrame(layout, parent), YvoViewOptions(layout) | kView_Target,
+    : CPane(parent, YvoFrame(layout, &parent), YvoViewOptions(layout) | kView_Target,
             YvoViewBinding(layout), YvoViewID(layout)),
       fFlags((YvoComboOptions(layout) & (kCombo_Editable | kCombo_CustomItems)) | kCombo_PassTab),
       fMaxItems(layout.Long("max_items", 32)), fMaxCharacters(layout.Long("max_characters", 0)),

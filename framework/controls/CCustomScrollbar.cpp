@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "framework/controls/CScrollBar.h"
+#include "framework/layout/YvoViewProperties.h"
 #include "framework/runtime/CValueMessage.h"
 #include "framework/drawing/CBrush.h"
 #include "framework/drawing/CDrawTools.h"
@@ -80,7 +81,7 @@ CNumber LayoutNumber(const CExpressView& layout, const char* key, const char* fa
 } // namespace
 
 CCustomScrollbar::CCustomScrollbar(CView& parent, CExpressView& layout)
-    : CCustomScrollbar(parent, YvoFrame(layout, parent), YvoViewOptions(layout),
+    : CCustomScrollbar(parent, YvoFrame(layout, &parent), YvoViewOptions(layout),
                        YvoViewBinding(layout), YvoViewID(layout),
                        static_cast<EScrollbarStyle>(layout.Long("scrollbar_style", 0)),
                        static_cast<ESliderOrient>(layout.Long("slider_orientation", 0)),

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <string>
 
+#include "framework/layout/YvoViewProperties.h"
 #include "framework/runtime/CValueMessage.h"
 #include "framework/runtime/CAlertPresenter.h"
 #include "framework/runtime/CMessage.h"
@@ -74,7 +75,7 @@ CEditNumber::CEditNumber(CView& parent, const CRectL& frame, const CRectL& white
 }
 
 CEditNumber::CEditNumber(CView& parent, CExpressView& layout)
-    : CEditString(parent, layout, YvoFrame(layout, parent), YvoWhiteSpace(layout),
+    : CEditString(parent, layout, YvoFrame(layout, &parent), YvoWhiteSpace(layout),
                   YvoViewOptions(layout), YvoViewBinding(layout), YvoViewID(layout),
                   YvoTextOptions(layout).Get() & ~static_cast<unsigned long>(kEdit_MultiLine),
                   YvoTextFont(layout), YvoTextAlignX(layout), YvoMaxCharacters(layout)),

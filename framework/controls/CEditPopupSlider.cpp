@@ -7,6 +7,7 @@
 
 #include "framework/controls/CEditNumber.h"
 #include "framework/controls/CEditSlider.h"
+#include "framework/layout/YvoViewProperties.h"
 #include "framework/runtime/CValueMessage.h"
 #include "framework/drawing/CDrawTools.h"
 #include "framework/drawing/CSystemPort.h"
@@ -49,7 +50,7 @@ unsigned long EditPopupSliderLayoutNumberFormat(const CExpressView& v) {
 } // namespace
 
 CEditPopupSlider::CEditPopupSlider(CView& parent, CExpressView& layout)
-    : CPane(parent, YvoFrame(layout, parent),
+    : CPane(parent, YvoFrame(layout, &parent),
             YvoViewOptions(layout) | kView_Target | kView_InvalidOnActivate, YvoViewBinding(layout),
             YvoViewID(layout)),
       CSliderControl(SliderLayoutValue(layout, "slider_value", "number_value"),

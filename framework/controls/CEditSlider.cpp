@@ -5,6 +5,7 @@
 
 #include "framework/controls/CEditNumber.h"
 #include "framework/controls/CStaticText.h"
+#include "framework/layout/YvoViewProperties.h"
 #include "framework/runtime/CValueMessage.h"
 #include "framework/drawing/CDrawTools.h"
 #include "framework/drawing/CSystemPort.h"
@@ -136,7 +137,7 @@ CEditSlider::CEditSlider(CView& parent, const CRectL& frame, uint32_t options, u
 }
 
 CEditSlider::CEditSlider(CView& parent, CExpressView& layout)
-    : CEditSlider(parent, YvoFrame(layout, parent), YvoViewOptions(layout), YvoViewBinding(layout),
+    : CEditSlider(parent, YvoFrame(layout, &parent), YvoViewOptions(layout), YvoViewBinding(layout),
                   YvoViewID(layout), LayoutValue(layout, "slider_value", "number_value"),
                   LayoutValue(layout, "slider_minimum", "number_minimum"),
                   LayoutValue(layout, "slider_maximum", "number_maximum"), LayoutMinor(layout),

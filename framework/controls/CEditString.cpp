@@ -7,6 +7,7 @@
 
 #include "framework/controls/CScrollBar.h"
 #include "framework/controls/CSliderControl.h"
+#include "framework/layout/YvoViewProperties.h"
 #include "framework/runtime/CValueMessage.h"
 #include "framework/drawing/CDrawTools.h"
 #include "framework/drawing/CRegion.h"
@@ -248,7 +249,7 @@ CEditString::CEditString(CView& parent, CExpressView& layout, const CRectL& fram
 }
 
 CEditString::CEditString(CView& parent, CExpressView& layout)
-    : CEditString(parent, layout, YvoFrame(layout, parent), YvoWhiteSpace(layout),
+    : CEditString(parent, layout, YvoFrame(layout, &parent), YvoWhiteSpace(layout),
                   YvoViewOptions(layout), YvoViewBinding(layout), YvoViewID(layout),
                   YvoTextOptions(layout), YvoTextFont(layout), YvoTextAlignX(layout),
                   YvoMaxCharacters(layout)) {}

@@ -6,6 +6,7 @@
 #include "framework/drawing/CDrawTools.h"
 #include "framework/drawing/CIcon.h"
 #include "framework/drawing/CSystemPort.h"
+#include "framework/layout/YvoViewProperties.h"
 #include "framework/views/CBuilders.h"
 
 namespace Tarvo {
@@ -157,7 +158,7 @@ uint32_t CListBox::YvoListOptions(const CExpressView& layout) {
 }
 
 CListBox::CListBox(CView& parent, CExpressView& layout)
-    : CCellSheet(parent, YvoFrame(layout, parent),
+    : CCellSheet(parent, YvoFrame(layout, &parent),
                  static_cast<uint32_t>(layout.Long("view_options", kView_ContextClick)),
                  static_cast<uint32_t>(layout.Long("view_binding", kLayoutBinding)),
                  YvoViewID(layout), MakeCellSheetFlags(YvoListOptions(layout)), CRectL(), CPointL(),

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "framework/controls/CEditSlider.h"
+#include "framework/layout/YvoViewProperties.h"
 #include "framework/runtime/CValueMessage.h"
 #include "framework/drawing/CButtonGraphic.h"
 #include "framework/drawing/CSystemPort.h"
@@ -30,7 +31,7 @@ CNumber PopupSliderLayoutMinor(const CExpressView& v) {
 } // namespace
 
 CPopupSlider::CPopupSlider(CView& parent, CExpressView& layout)
-    : CPane(parent, YvoFrame(layout, parent),
+    : CPane(parent, YvoFrame(layout, &parent),
             YvoViewOptions(layout) | kView_Target | kView_InvalidOnActivate, YvoViewBinding(layout),
             YvoViewID(layout)),
       CSliderControl(SliderLayoutValue(layout, "slider_value", "number_value"),

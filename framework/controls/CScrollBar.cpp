@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "framework/layout/YvoViewProperties.h"
 #include "framework/runtime/CValueMessage.h"
 #include "framework/drawing/CBrush.h"
 #include "framework/drawing/CSystemPort.h"
@@ -73,7 +74,7 @@ CNumber ScrollBarNumber(const CExpressView& layout, const char* key, const char*
 } // namespace
 
 CScrollBar::CScrollBar(CView& parent, CExpressView& layout)
-    : CScrollBar(parent, YvoFrame(layout, parent), YvoViewOptions(layout), YvoViewBinding(layout),
+    : CScrollBar(parent, YvoFrame(layout, &parent), YvoViewOptions(layout), YvoViewBinding(layout),
                  YvoViewID(layout),
                  static_cast<ESliderOrient>(layout.Long("slider_orientation", kSlider_AutoOrient)),
                  ScrollBarNumber(layout, "slider_value", "number_value"),

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "framework/controls/CEditString.h"
+#include "framework/layout/YvoViewProperties.h"
 #include "framework/runtime/FrameworkIDs.h"
 #include "framework/views/CBuilders.h"
 
@@ -34,7 +35,7 @@ uint32_t LayoutBinding(const CExpressView& layout) {
 } // namespace
 
 CSheet::CSheet(CView& parent, CExpressView& layout)
-    : CScrollPane(parent, layout, YvoFrame(layout, parent), SheetLayoutOptions(layout),
+    : CScrollPane(parent, layout, YvoFrame(layout, &parent), SheetLayoutOptions(layout),
                   LayoutBinding(layout), YvoBoundsWidth(layout), YvoBoundsHeight(layout),
                   YvoViewID(layout)) {}
 

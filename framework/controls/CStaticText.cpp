@@ -6,6 +6,7 @@
 #include "framework/controls/CSliderControl.h"
 #include "framework/drawing/CDrawTools.h"
 #include "framework/files/CVolEntry.h"
+#include "framework/layout/YvoViewProperties.h"
 #include "framework/views/CBuilders.h"
 #include "framework/windows/CCursor.h"
 #include "framework/windows/CWindow.h"
@@ -129,7 +130,7 @@ CStaticText::CStaticText(CView& parent, const CRectL& frame, CFlags<unsigned lon
       fGroupTitle(groupTitle) {}
 
 CStaticText::CStaticText(CView& parent, CExpressView& layout)
-    : CPane(parent, layout, YvoFrame(layout, parent),
+    : CPane(parent, layout, YvoFrame(layout, &parent),
             YvoViewOptions(layout) | kView_InvalidOnActivate, YvoViewBinding(layout),
             YvoBoundsWidth(layout), YvoBoundsHeight(layout), YvoViewID(layout)),
       fFont(StaticTextLayoutFont(layout)), fXAlign(LayoutXAlign(layout)),

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "framework/drawing/CSystemPort.h"
+#include "framework/layout/YvoViewProperties.h"
 #include "framework/runtime/CThread.h"
 #include "framework/runtime/FrameworkStatics.h"
 #include "framework/layout/CExpressView.h"
@@ -115,7 +116,7 @@ CPushButton::CPushButton(CView& parent, const CRectL& frame, uint32_t options, u
                   cancel) {}
 
 CPushButton::CPushButton(CView& parent, CExpressView& layout)
-    : CPushButton(parent, YvoFrame(layout, parent), YvoViewOptions(layout), YvoViewBinding(layout),
+    : CPushButton(parent, YvoFrame(layout, &parent), YvoViewOptions(layout), YvoViewBinding(layout),
                   YvoViewID(layout), parent.PushButtonFont(), LayoutLabel(layout),
                   layout.Long("default_button", layout.Long("ok_button", 0)) != 0,
                   layout.Long("cancel_button", 0) != 0) {
@@ -236,7 +237,7 @@ CMarkButton::CMarkButton(CView& parent, const CRectL& frame, uint32_t options, u
 }
 
 CMarkButton::CMarkButton(CView& parent, CExpressView& layout, EButtonKind kind)
-    : CMarkButton(parent, YvoFrame(layout, parent), YvoViewOptions(layout), YvoViewBinding(layout),
+    : CMarkButton(parent, YvoFrame(layout, &parent), YvoViewOptions(layout), YvoViewBinding(layout),
                   YvoViewID(layout), parent.ControlFont(), LayoutLabel(layout),
                   static_cast<EButtonValue>(layout.Long("button_value", kOff)),
                   layout.Long("tri_state", 0) != 0, kind) {

@@ -6,6 +6,7 @@
 
 #include "framework/controls/ControlEventDispatch.h"
 #include "framework/drawing/CSystemPort.h"
+#include "framework/layout/YvoViewProperties.h"
 #include "framework/runtime/CError.h"
 #include "framework/runtime/CException.h"
 #include "framework/runtime/CReporter.h"
@@ -40,7 +41,7 @@ CSystemControl::CSystemControl(CView& parent, const CRectL& frame, const CRectL&
       fInset(inset), fFont(font) {}
 
 CSystemControl::CSystemControl(CView& parent, CExpressView& layout, const CRectL& inset)
-    : CPane(parent, layout, SystemControlGrown(YvoFrame(layout, parent), inset),
+    : CPane(parent, layout, SystemControlGrown(YvoFrame(layout, &parent), inset),
             YvoViewOptions(layout) | kView_InvalidOnActivate,
             YvoViewBinding(layout) | kBind_PortCoordinates, YvoViewID(layout)),
       fInset(inset), fFont(parent.ControlFont()) {}

@@ -6,6 +6,7 @@
 #include "framework/controls/ControlEventDispatch.h"
 #include "framework/controls/CSystemControl.h"
 #include "framework/drawing/CSystemPort.h"
+#include "framework/layout/YvoViewProperties.h"
 #include "framework/runtime/CError.h"
 #include "framework/runtime/CException.h"
 #include "framework/runtime/CMessage.h"
@@ -63,7 +64,7 @@ CSystemPane::CSystemPane(CView& parent, const CRectL& frame, CFlags<unsigned lon
             static_cast<uint32_t>(binding) | kBind_PortCoordinates, id) {}
 
 CSystemPane::CSystemPane(CView& parent, CExpressView& layout)
-    : CPane(parent, layout, YvoFrame(layout, parent), YvoViewOptions(layout) | kLayoutOptions,
+    : CPane(parent, layout, YvoFrame(layout, &parent), YvoViewOptions(layout) | kLayoutOptions,
             YvoViewBinding(layout) | kBind_PortCoordinates, YvoViewID(layout)) {}
 
 CSystemPane::~CSystemPane() { CSystemPane::DestructPane(); }

@@ -4,6 +4,7 @@
 #include "framework/drawing/CDrawTools.h"
 #include "framework/drawing/CFrameGraphic.h"
 #include "framework/drawing/CSystemPort.h"
+#include "framework/layout/YvoViewProperties.h"
 #include "framework/runtime/FrameworkIDs.h"
 #include "framework/runtime/SystemProbes.h"
 #include "framework/views/CBuilders.h"
@@ -53,7 +54,7 @@ void CToolGrid::Draw(const CRegion& update) {
 // The button ------------------------------------------------------------------------------------
 
 CToolButton::CToolButton(CView& parent, CExpressView& layout)
-    : CCustomButton(parent, YvoFrame(layout, parent), YvoViewOptions(layout),
+    : CCustomButton(parent, YvoFrame(layout, &parent), YvoViewOptions(layout),
                     YvoViewBinding(layout), YvoViewID(layout), kRadioButton, kOff) {
   YvoViewTips(layout, *this);
   Join(layout.Has("tool_set") ? CObjID(layout.Long("tool_set", 0)) : CObjID(kTool_DefaultSet));

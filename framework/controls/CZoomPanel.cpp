@@ -9,6 +9,7 @@
 #include "framework/controls/CSystemProgress.h"
 #include "framework/drawing/CDrawTools.h"
 #include "framework/drawing/CSystemPort.h"
+#include "framework/layout/YvoViewProperties.h"
 #include "framework/menus/CMenu.h"
 #include "framework/runtime/FrameworkIDs.h"
 #include "framework/runtime/SystemProbes.h"
@@ -195,7 +196,7 @@ void CZoomPanel::Draw(const CRegion& region) {
 // CZoomProgressCombo -----------------------------------------------------------------
 
 CZoomProgressCombo::CZoomProgressCombo(CView& parent, CExpressView& layout)
-    : CPane(parent, YvoFrame(layout, parent), YvoViewOptions(layout) | kView_Target,
+    : CPane(parent, YvoFrame(layout, &parent), YvoViewOptions(layout) | kView_Target,
             YvoViewBinding(layout), YvoViewID(layout)),
       fInScrollGap(layout.Long("in_scroll_gap", 0) != 0) {
   Construct();

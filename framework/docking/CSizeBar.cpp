@@ -11,6 +11,7 @@
 #include "framework/drawing/CSystemPort.h"
 #include "framework/layout/CExpressView.h"
 #include "framework/layout/SmoothInterpolation.h"
+#include "framework/layout/YvoViewProperties.h"
 #include "framework/runtime/CProcess.h"
 #include "framework/runtime/CSystemTime.h"
 #include "framework/views/CBuilders.h"
@@ -81,7 +82,7 @@ CSizeBar::CSizeBar(CView& parent, CExpressView& view)
 CSizeBar::CSizeBar(CView& parent, CExpressView& view, EOrientation orientation,
                    const char* leftIDKey, const char* rightIDKey, const char* leftMinKey,
                    const char* rightMinKey)
-    : CPane(parent, view, YvoFrame(view, parent), YvoViewOptions(view) | kView_InvalidOnActivate,
+    : CPane(parent, view, YvoFrame(view, &parent), YvoViewOptions(view) | kView_InvalidOnActivate,
             YvoViewBinding(view), YvoViewID(view)),
       fOrientation(orientation), fSnapDirection(view.Long("snap_direction", 0)),
       fLimitKind(view.Long("limit_kind", 0)), fLeftID(SizeBarLayoutID(view, leftIDKey)),

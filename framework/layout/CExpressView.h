@@ -251,47 +251,6 @@ CPane* MakeYvoPaneFromResourceName(const char* name, CView& parent, void* client
 CExecutable* GetWindowOwner();
 CExecutable* GetAppModalOwner();
 
-// Property readers of the builders -----------------------------------------------------------
-
-inline int32_t YvoCushionLeft(const CExpressView& v) {
-  return v.Long({"cushion_left", "cushion_x", "cushion"}, 0);
-}
-inline int32_t YvoCushionRight(const CExpressView& v) {
-  return v.Long({"cushion_right", "cushion_x", "cushion"}, 0);
-}
-inline int32_t YvoCushionTop(const CExpressView& v) {
-  return v.Long({"cushion_top", "cushion_y", "cushion"}, 0);
-}
-inline int32_t YvoCushionBottom(const CExpressView& v) {
-  return v.Long({"cushion_bottom", "cushion_y", "cushion"}, 0);
-}
-inline CObjID YvoViewID(const CExpressView& v) {
-  CObjID id;
-  return v.Find_TObjID("view_id", id) ? id : CObjID();
-}
-inline int32_t YvoBoundsWidth(const CExpressView& v) { return v.Long("view_bounds_width", 0); }
-inline int32_t YvoBoundsHeight(const CExpressView& v) { return v.Long("view_bounds_height", 0); }
-inline uint32_t YvoViewBinding(const CExpressView& v) {
-  return static_cast<uint32_t>(v.Long("view_binding", 0));
-}
-inline uint32_t YvoViewOptions(const CExpressView& v) {
-  return static_cast<uint32_t>(v.Long("view_options", 0));
-}
-/// Adds the description's tips to view: for each kind the "_mac" form of
-/// its key wins over the plain one ("view_tip" 0, "view_tip_enabled" 1,
-/// "view_tip_disabled" 2, "view_help" 10, "view_help_enabled" 11,
-/// "view_help_disabled" 12).
-void YvoViewTips(const CExpressView& v, CView& view);
-/// The frame from the metrics: the laid-out left and top (0 when unset)
-/// and the measured size (0 when unset).
-inline CRectL YvoFrame(CExpressView& v, const CView&) {
-  const CYvoMetrics& m = v.Metrics();
-  int32_t l = m.left == kUndefinedLong ? 0 : m.left, t = m.top == kUndefinedLong ? 0 : m.top;
-  int32_t w = m.width == kUndefinedLong ? 0 : m.width;
-  int32_t h = m.height == kUndefinedLong ? 0 : m.height;
-  return {l, t, l + w, t + h};
-}
-
 } // namespace Tarvo
 
 #endif

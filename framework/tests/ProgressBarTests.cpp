@@ -244,7 +244,7 @@ TEST_F(ProgressTest, BuildersMeasureAndReadAutoHide) {
   EXPECT_EQ(unset.MeasuredHeight(), CSystemProgress::DefaultHeight());
   CExpressView given;
   given.MeasuredWidth() = 40;
-  given.SetLong("cushion", 2);
+  given.Metrics().cushion = 2;
   system->Measure(context, given);
   EXPECT_EQ(given.MeasuredWidth(), 44);
   CExpressView bare;

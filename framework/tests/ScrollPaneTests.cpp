@@ -580,7 +580,7 @@ TEST(GridPane, CellsAndMeasure) {
   sized.SetLong("cell_count_x", 3);
   sized.SetLong("cell_size", 20);
   sized.SetLong("cell_spacing", 2);
-  sized.SetLong("cushion", 1);
+  sized.Metrics().cushion = 1;
   builder->Measure(root.context, sized);
   EXPECT_EQ(sized.MeasuredWidth(), 66);
   EXPECT_EQ(sized.MeasuredHeight(), 22);

@@ -59,21 +59,22 @@ TEST(ViewBuilders, PlainViewBuildersBuildNothingAndPanesAreBuilt) {
 
 TEST(ViewBuilders, MeasureAddsTheMostSpecificCushions) {
   struct Case {
-    std::vector<std::pair<const char*, int32_t>> props;
+    std::vector<std::pair<int32_t CYvoMetrics::*, int32_t>> cushions;
     int32_t width, height;
   } cases[] = {
-      {{{"cushion", 1}}, 100 + 2, 50 + 2},
-      {{{"cushion", 1}, {"cushion_x", 3}}, 100 + 6, 50 + 2},
-      {{{"cushion", 1}, {"cushion_x", 3}, {"cushion_left", 10}}, 100 + 13, 50 + 2},
-      {{{"cushion_y", 4}, {"cushion_bottom", 0}}, 100, 50 + 4},
+      {{{&CYvoMetrics::cushion, 1}}, 100 + 2, 50 + 2},
+      {{{&CYvoMetrics::cushion, 1}, {&CYvoMetrics::cushion_x, 3}}, 100 + 6, 50 + 2},
+      {{{&CYvoMetrics::cushion, 1}, {&CYvoMetrics::cushion_x, 3}, {&CYvoMetrics::cushion_left, 10}},
+       100 + 13, 50 + 2},
+      {{{&CYvoMetrics::cushion_y, 4}, {&CYvoMetrics::cushion_bottom, 0}}, 100, 50 + 4},
   };
   CImage image(kRGBImage, 32, 10, 10);
   CContext context(nullptr, image, CRectL(0, 0, 10, 10), kView_NoOptions, CObjID());
   auto* builder = static_cast<CPaneBuilderBase*>(CPane::GetBuilder());
   for (const Case& c : cases) {
     CExpressView view;
-    for (auto& [k, v] : c.props)
-      view.SetLong(k, v);
+    for (auto& [field, value] : c.cushions)
+      view.Metrics().*field = value;
     view.MeasuredWidth() = 100;
     view.MeasuredHeight() = 50;
     builder->Measure(context, view);
@@ -81,7 +82,7 @@ TEST(ViewBuilders, MeasureAddsTheMostSpecificCushions) {
     EXPECT_EQ(view.MeasuredHeight(), c.height);
   }
   CExpressView unset;
-  unset.SetLong("cushion", 7);
+  unset.Metrics().cushion = 7;
   builder->Measure(context, unset);
   EXPECT_EQ(unset.MeasuredWidth(), kUndefinedLong);
   EXPECT_EQ(unset.MeasuredHeight(), kUndefinedLong);

@@ -1,8 +1,7 @@
 // The builders of the view classes, the panes' layout constructors and
 // the tips a description gives a view.
+#include "framework/layout/YvoViewProperties.h"
 #include "framework/views/CBuilders.h"
-
-#include <string>
 
 namespace Tarvo {
 
@@ -21,23 +20,10 @@ CViewBuilderBase* CPane::GetBuilder() {
   return &builder;
 }
 
-void YvoViewTips(const CExpressView& v, CView& view) {
-  static const struct {
-    const char* key;
-    uint32_t kind;
-  } kKeys[] = {{"view_tip", 0},   {"view_tip_enabled", 1},   {"view_tip_disabled", 2},
-               {"view_help", 10}, {"view_help_enabled", 11}, {"view_help_disabled", 12}};
-  for (const auto& k : kKeys) {
-    CString text;
-    if (v.Find_CString((std::string(k.key) + "_mac").c_str(), text) || v.Find_CString(k.key, text))
-      view.AddTip(text, k.kind);
-  }
-}
-
 // Once the delegated constructor has attached the pane, a throw from the
 // tips runs the destructor, which detaches it again.
 CPane::CPane(CView& parent, CExpressView& view)
-    : CPane(parent, YvoFrame(view, parent), YvoViewOptions(view), YvoViewBinding(view),
+    : CPane(parent, YvoFrame(view, &parent), YvoViewOptions(view), YvoViewBinding(view),
             YvoBoundsWidth(view), YvoBoundsHeight(view), YvoViewID(view)) {
   YvoViewTips(view, *this);
 }

@@ -19,6 +19,7 @@
 #include "framework/runtime/CViewBuilder.h"
 #include "framework/views/CContext.h"
 #include "framework/layout/CExpressView.h"
+#include "framework/layout/YvoViewProperties.h"
 #include "framework/views/CPane.h"
 
 namespace Tarvo {

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "framework/drawing/CSystemPort.h"
+#include "framework/layout/YvoViewProperties.h"
 #include "framework/runtime/SystemProbes.h"
 #include "framework/views/CBuilders.h"
 
@@ -79,7 +80,7 @@ CRectL CFramePane::LayoutInset(const CExpressView& view) {
 }
 
 CFramePane::CFramePane(CView& parent, CExpressView& view)
-    : CPane(parent, view, YvoFrame(view, parent), YvoViewOptions(view) | kView_Target,
+    : CPane(parent, view, YvoFrame(view, &parent), YvoViewOptions(view) | kView_Target,
             YvoViewBinding(view), YvoBoundsWidth(view), YvoBoundsHeight(view), YvoViewID(view)),
       fStyle(LayoutStyle(view)), fInset(LayoutInset(view)) {}
 
@@ -204,7 +205,7 @@ ESide CFrameInsert::LayoutSide(const CExpressView& view) {
 }
 
 CFrameInsert::CFrameInsert(CView& parent, CExpressView& view)
-    : CPane(parent, view, YvoFrame(view, parent), YvoViewOptions(view) | kView_Target,
+    : CPane(parent, view, YvoFrame(view, &parent), YvoViewOptions(view) | kView_Target,
             YvoViewBinding(view), YvoBoundsWidth(view), YvoBoundsHeight(view), YvoViewID(view)) {
   SetParentFrameInset(LayoutSide(view));
 }

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "framework/layout/YvoViewProperties.h"
 #include "framework/runtime/SystemProbes.h"
 #include "framework/views/CBuilders.h"
 
@@ -85,7 +86,7 @@ CViewBuilderBase* CScalePane::GetBuilder() {
 }
 
 CScalePane::CScalePane(CView& parent, CExpressView& view)
-    : CScrollPane(parent, view, YvoFrame(view, parent), YvoViewOptions(view) | kView_BigCoordinates,
+    : CScrollPane(parent, view, YvoFrame(view, &parent), YvoViewOptions(view) | kView_BigCoordinates,
                   YvoViewBinding(view),
                   LayoutScaledSize(view).x, LayoutScaledSize(view).y, YvoViewID(view)) {
   const CScaleXY scale = LayoutPair(view, "scale", "scale_x", "scale_y", 1.0);

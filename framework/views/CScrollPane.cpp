@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "framework/controls/CScrollBar.h"
+#include "framework/layout/YvoViewProperties.h"
 #include "framework/runtime/CValueMessage.h"
 #include "framework/drawing/CDrawTools.h"
 #include "framework/drawing/CSystemPort.h"
@@ -218,7 +219,7 @@ CScroller::CScroller(CView& parent, const CRectL& frame, uint32_t options, uint3
 
 CScroller::CScroller(CView& parent, CExpressView& view)
     : CFramePane(
-          parent, view, YvoFrame(view, parent), LayoutInset(view), YvoViewOptions(view),
+          parent, view, YvoFrame(view, &parent), LayoutInset(view), YvoViewOptions(view),
           YvoViewBinding(view), YvoViewID(view),
           EffectiveFrameStyle(static_cast<EFrameStyle>(view.Long("frame_style", kFrameEmpty)),
                               LayoutAttributes(view))),

@@ -1,6 +1,7 @@
 //===- framework/views/CSwitchPane.cpp - Panes that show one of their cases ===//
 #include "framework/views/CSwitchPane.h"
 
+#include "framework/layout/YvoViewProperties.h"
 #include "framework/runtime/FrameworkIDs.h"
 #include "framework/views/CBuilders.h"
 
@@ -41,7 +42,7 @@ CString LayoutTitle(const CExpressView& view) {
 } // namespace
 
 CCasePane::CCasePane(CView& parent, CExpressView& view)
-    : CPane(parent, view, YvoFrame(view, parent), YvoViewOptions(view) | kView_Target,
+    : CPane(parent, view, YvoFrame(view, &parent), YvoViewOptions(view) | kView_Target,
             YvoViewBinding(view), YvoBoundsWidth(view), YvoBoundsHeight(view), YvoViewID(view)),
       fTitle(LayoutTitle(view)) {}
 
@@ -54,7 +55,7 @@ CCasePane::CCasePane(CView& parent, const CRectL& frame, uint32_t options, uint3
 // CSwitchPane ------------------------------------------------------------------
 
 CSwitchPane::CSwitchPane(CView& parent, CExpressView& view)
-    : CPane(parent, view, YvoFrame(view, parent), YvoViewOptions(view) | kView_Target,
+    : CPane(parent, view, YvoFrame(view, &parent), YvoViewOptions(view) | kView_Target,
             YvoViewBinding(view), YvoBoundsWidth(view), YvoBoundsHeight(view), YvoViewID(view)),
       fCaseID(CObjID(view.Long("case_id", 0))) {}
 

@@ -2,6 +2,7 @@
 #include "framework/windows/CWindow.h"
 
 #include "framework/drawing/CBrush.h"
+#include "framework/layout/YvoViewProperties.h"
 #include "framework/runtime/CMessage.h"
 #include "framework/runtime/CProcess.h"
 #include "framework/runtime/CException.h"
