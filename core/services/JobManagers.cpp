@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <thread>
+#include <vector>
 
 #include "common/GlobalHaltSignal.h"
 #include "core/services/CacheJobAccess.h"
@@ -131,10 +132,19 @@ int32_t StoreUpdateManager::GetJobCount() {
   return fQueue.GetCount();
 }
 
+StoreUpdateManager::~StoreUpdateManager() { RemoveAllJobs(); }
+
 void StoreUpdateManager::RemoveAllJobs() {
-  Tarvo::CMutexLocker lock(fMutex);
-  fQueue.Clear();
-  ZeroCountsLocked();
+  std::vector<ManagedJobRef> dropped;
+  {
+    Tarvo::CMutexLocker lock(fMutex);
+    for (ManagedJobRef job = fQueue.PopFront(); job; job = fQueue.PopFront())
+      dropped.push_back(job);
+    ZeroCountsLocked();
+  }
+  // Outside the lock: a job's cancel leaves the queue through RemoveJob.
+  for (const ManagedJobRef& job : dropped)
+    job->Cancel();
 }
 
 void StoreUpdateManager::RunAllJobs() {

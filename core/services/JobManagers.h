@@ -89,6 +89,10 @@ private:
 
 class StoreUpdateManager : public JobManager {
 public:
+  StoreUpdateManager() = default;
+  /// Drops the queued jobs as RemoveAllJobs does.
+  ~StoreUpdateManager() override;
+
   /// Pops the front job; a queue left empty zeroes both counts.
   ManagedJobRef GetNextJob() override;
   ManagedJobRef PeekNextJob() override { return fQueue.PeekFront(); }
@@ -97,6 +101,10 @@ public:
   void RemoveJob(const ManagedJobRef& job) override;
   bool HasJobs() override;
   int32_t GetJobCount() override;
+  /// Empties the queue and zeroes both counts. Each job taken out is
+  /// cancelled, so it lets go of its element: an element holds its one job
+  /// until the job runs, and a job dropped holding the element would keep
+  /// both alive.
   void RemoveAllJobs() override;
 
   // Counts of updates still holding a preview (0x40) or full-size image

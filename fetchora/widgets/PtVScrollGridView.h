@@ -6,6 +6,7 @@
 #include "fetchora/ptplatform/public/includes/PtSmartPointer.h"
 #include "fetchora/shell/PtModelMediaIdList.h"
 #include "fetchora/shell/PtShellTypes.h"
+#include "fetchora/shell/PtWidgetStatics.h"
 #include "fetchora/widgets/PtMediaMenuHandler.h"
 #include "fetchora/widgets/PtMediaThumbnailRect.h"
 #include "fetchora/widgets/PtSelection.h"
@@ -39,9 +40,6 @@ class PtImageViewReceiver;
 class PtMediaChangeFlags;
 
 typedef unsigned long tDbId;
-
-// The background of a playing cell's slider and buttons.
-extern const QColor kVideoBackgroundColor;
 
 // The grid's vertical scroll bar: a press is announced before the bar
 // handles it, a release after.

@@ -12,8 +12,6 @@
 
 #include <memory>
 
-const QColor kVideoBackgroundColor(222, 222, 222);
-
 namespace {
 
 enum { kStopPixmap = 487, kPlayPixmap = 485, kVideoTick = 100 };

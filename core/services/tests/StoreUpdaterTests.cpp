@@ -9,7 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include <boost/make_shared.hpp>
+#include <boost/weak_ptr.hpp>
 
 #include "common/GlobalHaltSignal.h"
 #include "core/services/tests/FakeCacheElement.h"
@@ -152,6 +155,32 @@ TEST_F(StoreUpdaterTest, SchedulingWhilePersistRunsQueuesNoSecondJob) {
   job->Run();
   EXPECT_EQ(e->persists.load(), 1);
   EXPECT_EQ(e->pending, 0u);
+}
+
+TEST_F(StoreUpdaterTest, DroppedJobsLetGoOfTheirElements) {
+  // An element holds its job and the job its element: a job the manager
+  // drops unrun must break that loop, whether by RemoveAllJobs or by the
+  // manager's end.
+  boost::weak_ptr<CacheElement> removed;
+  {
+    auto e = Element("a.jpg");
+    Schedule(e, 0x40);
+    removed = e;
+  }
+  fManager.RemoveAllJobs();
+  EXPECT_TRUE(removed.expired());
+  EXPECT_EQ(fManager.GetJobCount(), 0);
+  EXPECT_EQ(fManager.GetPendingPreviewCount(), 0);
+
+  boost::weak_ptr<CacheElement> ended;
+  {
+    auto manager = std::make_unique<StoreUpdateManager>();
+    auto e = Element("b.jpg");
+    std::lock_guard<std::mutex> lock(e->mutex);
+    ScheduleStoreUpdate(*manager, e, 0x1, e->pending, e->job);
+    ended = e;
+  }
+  EXPECT_TRUE(ended.expired());
 }
 
 } // namespace
