@@ -19,6 +19,15 @@
 
 #ifdef QUIX_GPHOTO2_PLUGIN
 
+#if defined(__SANITIZE_ADDRESS__)
+// libgphoto2 loads every camera and port driver to learn what each supports
+// and unloads them again. What the drivers' libraries allocate as they load
+// is lost with them; the leak check names no module for it unless the
+// callers of malloc are unwound in full, which brings libgphoto2 into the
+// stack, where tools/lsan.supp finds it.
+extern "C" const char* __asan_default_options() { return "fast_unwind_on_malloc=0"; }
+#endif
+
 namespace {
 
 QByteArray CameraSourceRead(const QString& path) {
