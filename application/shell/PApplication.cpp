@@ -7,6 +7,8 @@
 #include <string>
 
 #include "application/shell/ApplicationStandIns.h"
+#include "application/shell/CompanionLauncher.h"
+#include "application/shell/CoreNotifications.h"
 #include "application/shell/PPreferences.h"
 #include "application/shell/ShellAlerts.h"
 #include "application/shell/ShellServices.h"
@@ -21,6 +23,7 @@
 #include "core/extensions/CorePreferences.h"
 #include "core/services/CoreSettings.h"
 #include "core/services/RenditionHelpers.h"
+#include "core/startup/CoreStartup.h"
 #include "framework/files/CVolEntry.h"
 #include "framework/runtime/AutoReleasePoolWrapper.h"
 #include "framework/runtime/CBlock.h"
@@ -100,8 +103,10 @@ PApplication::~PApplication() {
   for (size_t i = fBrowserDocs.size(); i > 0; --i)
     GetApplicationCalls().closeBrowserDocument(fBrowserDocs[i - 1]);
   fBrowserDocs.clear();
-  if (gApplication == this)
+  if (gApplication == this) {
+    KelvraCore::SetApplicationMessageCallback(nullptr);
     gApplication = nullptr;
+  }
   Event("Close Log");
   KelvraCommon::CloseLog();
 }
@@ -133,6 +138,8 @@ void PApplication::Initialize() {
     KelvraCommon::StLogEvent step("Creating default workspaces");
     fLogThumbnails = false;
   }
+  LaunchFetchoraIfDevicePresent();
+  StartImageCaptureNotifications();
   {
     KelvraCommon::StLogEvent step("InitializeZIBLibs");
     Event("Init Zib Libraries");
@@ -141,6 +148,7 @@ void PApplication::Initialize() {
   {
     KelvraCommon::StLogEvent step("InitializeFBCore");
     Event("Init Kelvra Core");
+    KelvraCore::SetApplicationMessageCallback(&OnCoreAppNotification);
     fCoreStarted = GetApplicationCalls().startCore();
     Event("Initalized Kelvra Core");
   }
@@ -291,7 +299,16 @@ void PApplication::DoClose() {
   Tarvo::CApplication::DoClose();
 }
 
+bool PApplication::HandleOther(const Tarvo::CMessage& msg) { return HandleAppMessage(msg); }
+
+bool PApplication::HandleAppMessage(const Tarvo::CMessage& msg) {
+  if (const auto* notice = dynamic_cast<const CoreAppMessage*>(&msg))
+    return HandleCoreAppMessage(*notice);
+  return false;
+}
+
 void PApplication::Exit() {
+  StopImageCaptureNotifications();
   delete IdleTimeLoader::Get();
   fJobStatusTimer.reset();
   fAutoExportTimer.reset();

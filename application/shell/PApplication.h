@@ -137,6 +137,13 @@ public:
   /// True when the application object exists.
   bool RegisterURLHandler();
 
+  // Messages
+  /// Every message that is not a command, value, keyboard, menu or Apple
+  /// event message goes to HandleAppMessage.
+  bool HandleOther(const Tarvo::CMessage& msg) override;
+  /// The core's notices (CoreNotifications.h); true when handled.
+  virtual bool HandleAppMessage(const Tarvo::CMessage& msg);
+
   // Command line
   /// startup true: the start-up options (the constructor); false: the
   /// launch arguments (RunStart). Nothing without arguments.

@@ -198,4 +198,6 @@ MessageAlertRunner SetMessageAlertRunner(MessageAlertRunner runner) {
   return previous;
 }
 
+MessageAlertAnswer RunMessageAlert(const MessageAlertSpec& spec) { return Run(spec); }
+
 } // namespace KelvraUI

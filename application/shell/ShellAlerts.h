@@ -91,6 +91,8 @@ using MessageAlertRunner = MessageAlertAnswer (*)(const MessageAlertSpec& spec);
 /// Installs runner (null: the framework's alert again); answers the one it
 /// replaces.
 MessageAlertRunner SetMessageAlertRunner(MessageAlertRunner runner);
+/// Runs one message alert through the runner in use.
+MessageAlertAnswer RunMessageAlert(const MessageAlertSpec& spec);
 
 } // namespace KelvraUI
 

@@ -1,0 +1,248 @@
+//===- application/shell/Workspaces.cpp - The application's workspace lists ===//
+#include "application/shell/Workspaces.h"
+
+#include <dirent.h>
+#include <strings.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <string>
+
+#include "application/shell/PPreferences.h"
+
+namespace KelvraUI {
+
+using Tarvo::CString;
+
+namespace {
+
+const char kHiddenPrefix[] = "!!-";
+const char kLastPrefix[] = "!!Last";
+const char kBuiltInPrefix[] = "$$$";
+const char kWorkspaceExtension[] = ".workspace";
+
+void (*gSwitcherRebuild)() = nullptr;
+
+bool WorkspaceStartsWith(const std::string& text, const char* prefix) {
+  const size_t n = std::char_traits<char>::length(prefix);
+  return text.size() >= n && ::strncasecmp(text.c_str(), prefix, n) == 0;
+}
+
+bool WorkspaceEndsWith(const std::string& text, const char* suffix) {
+  const size_t n = std::char_traits<char>::length(suffix);
+  return text.size() >= n && text.compare(text.size() - n, n, suffix) == 0;
+}
+
+/// The folder's entries, sorted by name; false when it cannot be read.
+bool WorkspaceFolderEntries(const std::string& folder, std::vector<std::string>& names) {
+  DIR* dir = folder.empty() ? nullptr : ::opendir(folder.c_str());
+  if (dir == nullptr)
+    return false;
+  while (const dirent* entry = ::readdir(dir)) {
+    const std::string name = entry->d_name;
+    if (name != "." && name != "..")
+      names.push_back(name);
+  }
+  ::closedir(dir);
+  std::sort(names.begin(), names.end());
+  return true;
+}
+
+bool WorkspaceFolderTime(const std::string& folder, int64_t& time) {
+  struct stat st;
+  if (folder.empty() || ::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+    return false;
+  time = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+  return true;
+}
+
+bool WorkspaceFileExists(const std::string& path) {
+  struct stat st;
+  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+} // namespace
+
+void WorkspaceLists::CreateStandardWorkspaces() {
+  fStandard.clear();
+  for (int32_t key = 0; key < 8; ++key)
+    fStandard.push_back(std::make_unique<BrowserWorkspace>(key));
+}
+
+void WorkspaceLists::CleanWorkspacePrefs() {
+  const std::string folder = GetWorkspaceFolder(0);
+  std::vector<std::string> names;
+  if (WorkspaceFolderEntries(folder, names)) {
+    for (const std::string& name : names) {
+      const std::string base = name.substr(0, name.find_last_of('.'));
+      if (!WorkspaceStartsWith(base, "!!-$$$") && !WorkspaceStartsWith(base, kBuiltInPrefix))
+        continue;
+      const std::string path = folder + "/" + name;
+      struct stat st;
+      // The entry itself: a link goes, never what it points to.
+      if (::lstat(path.c_str(), &st) == 0 && (S_ISREG(st.st_mode) || S_ISLNK(st.st_mode)))
+        ::unlink(path.c_str());
+    }
+  }
+  if (PPreferences* prefs = GetPreferences())
+    prefs->RemoveValue(CString("WorkspaceLastName"), false);
+}
+
+void WorkspaceLists::DeleteWorkspaces() {
+  fStandard.clear();
+  fUser.clear();
+  fExtension.clear();
+}
+
+WorkspaceList WorkspaceLists::Copy(const Owned& list) {
+  WorkspaceList copy;
+  for (const auto& w : list)
+    copy.push_back(w.get());
+  return copy;
+}
+
+WorkspaceList WorkspaceLists::GetStandardWorkspaces() const { return Copy(fStandard); }
+
+WorkspaceList WorkspaceLists::ListUserWorkspaces(bool reload) {
+  int64_t time = 0;
+  return LoadUserWorkspaces(reload, time);
+}
+
+WorkspaceList WorkspaceLists::LoadUserWorkspaces(bool reload, int64_t& time) {
+  if (!reload)
+    return Copy(fUser);
+  fUser.clear();
+  const std::string folder = GetWorkspaceFolder(0);
+  std::vector<std::string> names;
+  WorkspaceFolderEntries(folder, names);
+  for (const std::string& name : names) {
+    if (WorkspaceStartsWith(name, kLastPrefix) || WorkspaceStartsWith(name, kHiddenPrefix) ||
+        !WorkspaceEndsWith(name, kWorkspaceExtension))
+      continue;
+    auto workspace = std::make_unique<XmlWorkspace>(CString::FromUTF8(name), 0);
+    if (workspace->Load(0))
+      InsertUserWorkspace(workspace.release());
+  }
+  WorkspaceFolderTime(folder, time);
+  return Copy(fUser);
+}
+
+WorkspaceList WorkspaceLists::ListExtensionWorkspaces(bool reload) {
+  int64_t time = 0;
+  return LoadExtensionWorkspaces(reload, time);
+}
+
+WorkspaceList WorkspaceLists::LoadExtensionWorkspaces(bool reload, int64_t& time) {
+  if (!reload)
+    return Copy(fExtension);
+  fExtension.clear();
+  const std::string folder = GetWorkspaceFolder(1);
+  int64_t folderTime = 0;
+  if (!WorkspaceFolderTime(folder, folderTime))
+    return Copy(fExtension);
+  std::vector<std::string> names;
+  WorkspaceFolderEntries(folder, names);
+  for (const std::string& name : names) {
+    if (WorkspaceStartsWith(name, kLastPrefix) || !WorkspaceEndsWith(name, kWorkspaceExtension))
+      continue;
+    auto workspace = std::make_unique<XmlWorkspace>(CString::FromUTF8(name), 1);
+    if (workspace->Load(1))
+      InsertExtensionWorkspace(workspace.release());
+  }
+  time = folderTime;
+  return Copy(fExtension);
+}
+
+void WorkspaceLists::Insert(Owned& list, BrowserWorkspace* workspace) {
+  std::unique_ptr<BrowserWorkspace> owned(workspace);
+  if (!owned)
+    return;
+  auto at = list.end();
+  if (owned->GetKind() != kNoWorkspaceKey)
+    at = std::find_if(list.begin(), list.end(),
+                      [&](const auto& w) { return w->GetKind() >= owned->GetKind(); });
+  list.insert(at, std::move(owned));
+}
+
+void WorkspaceLists::InsertUserWorkspace(BrowserWorkspace* workspace) { Insert(fUser, workspace); }
+void WorkspaceLists::InsertExtensionWorkspace(BrowserWorkspace* workspace) {
+  Insert(fExtension, workspace);
+}
+
+BrowserWorkspace* WorkspaceLists::FindWorkspaceByKey(int32_t key) const {
+  for (const Owned* list : {&fUser, &fExtension, &fStandard})
+    for (const auto& w : *list)
+      if (w->GetKind() == key)
+        return w.get();
+  return nullptr;
+}
+
+BrowserWorkspace* WorkspaceLists::FindWorkspaceByName(const CString& name) const {
+  for (const Owned* list : {&fUser, &fExtension})
+    for (const auto& w : *list)
+      if (w->GetDisplayName() == name)
+        return w.get();
+  const bool identifier = WorkspaceStartsWith(name.UTF8String(), kBuiltInPrefix);
+  for (const auto& w : fStandard)
+    if (w->GetDisplayName() == name || (identifier && MakeWorkspaceID(w->GetDisplayName()) == name))
+      return w.get();
+  return nullptr;
+}
+
+bool WorkspaceLists::WorkspacesChangedSince(int64_t userTime, int64_t sharedTime) const {
+  int64_t user = 0, shared = 0;
+  const bool hasUser = WorkspaceFolderTime(GetWorkspaceFolder(0), user);
+  const bool hasShared = WorkspaceFolderTime(GetWorkspaceFolder(1), shared);
+  if (!hasUser && !hasShared)
+    return false;
+  if (hasUser && (user > userTime || fDirty))
+    return true;
+  return hasShared && (shared > sharedTime || fDirty);
+}
+
+void WorkspaceLists::SetWorkspacesDirty(bool dirty) {
+  fDirty = dirty;
+  if (dirty && gSwitcherRebuild != nullptr)
+    gSwitcherRebuild();
+}
+
+CString MakeHiddenWorkspaceName(const CString& name) {
+  if (WorkspaceStartsWith(name.UTF8String(), kHiddenPrefix))
+    return name;
+  return CString::FromUTF8(std::string(kHiddenPrefix) + name.UTF8String());
+}
+
+CString StripHiddenWorkspaceName(const CString& name) {
+  const std::string text = name.UTF8String();
+  if (!WorkspaceStartsWith(text, kHiddenPrefix))
+    return name;
+  return CString::FromUTF8(text.substr(sizeof kHiddenPrefix - 1));
+}
+
+CString MakeWorkspaceID(const CString& name) {
+  const std::string text = name.UTF8String();
+  if (text.rfind("$$$/", 0) != 0)
+    return name;
+  const std::string key = text.substr(0, text.find('='));
+  return CString::FromUTF8(std::string(kBuiltInPrefix) + key.substr(key.find_last_of('/') + 1));
+}
+
+CString GetStartupWorkspaceName() {
+  CString last;
+  if (PPreferences* prefs = GetPreferences())
+    last = prefs->GetWorkspaceLastName();
+  const CString hidden = MakeHiddenWorkspaceName(MakeWorkspaceID(last));
+  const std::string folder = GetWorkspaceFolder(0);
+  if (WorkspaceFileExists(folder + "/" + hidden.UTF8String() + kWorkspaceExtension))
+    return hidden;
+  const CString stripped = StripHiddenWorkspaceName(hidden);
+  if (WorkspaceFileExists(folder + "/" + stripped.UTF8String() + kWorkspaceExtension) ||
+      WorkspaceStartsWith(stripped.UTF8String(), kBuiltInPrefix))
+    return stripped;
+  return CString("!!LastMenu");
+}
+
+void SetWorkspaceSwitcherRebuild(void (*rebuild)()) { gSwitcherRebuild = rebuild; }
+
+} // namespace KelvraUI
