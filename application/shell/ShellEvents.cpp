@@ -14,6 +14,7 @@
 #include "application/shell/PApplication.h"
 #include "application/shell/UILanguage.h"
 #include "framework/drawing/CFont.h"
+#include "framework/files/CVolEntry.h"
 #include "framework/runtime/CAppleEvent.h"
 #include "framework/runtime/CMessage.h"
 #include "framework/windows/CDesktop.h"
