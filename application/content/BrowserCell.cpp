@@ -1,0 +1,300 @@
+//===- application/content/BrowserCell.cpp - One item of the content pane --===//
+#include "application/content/BrowserCell.h"
+
+#include <algorithm>
+
+#include "application/content/BrowserCellRenderer.h"
+#include "application/content/BrowserPane.h"
+#include "application/content/BrowserPaneHost.h"
+#include "application/content/Draw2DContext.h"
+#include "application/content/KelvraNodeMessage.h"
+#include "application/shell/PPreferences.h"
+#include "application/shell/UILanguage.h"
+#include "core/nodes/Infoset.h"
+#include "core/nodes/MessageData.h"
+#include "core/nodes/cache/KelvraNode.h"
+#include "formats/pixels/Pixels.h"
+#include "framework/drawing/CRegion.h"
+#include "framework/drawing/CSystemPort.h"
+
+namespace KelvraUI {
+
+using KelvraCore::KelvraNode;
+using Tarvo::CRectL;
+
+namespace {
+
+// Descriptor bits the cell asks of its node.
+constexpr int32_t kHasHighQualityThumbnail = 0x20000;
+constexpr int32_t kHasHighQualityPreview = 0x400000;
+constexpr uint8_t kAnswerYes = 1;
+constexpr uint8_t kAnswerNo = 0;
+
+// Image kinds of KelvraNode::GetImage.
+constexpr int32_t kThumbnailImage = 1;
+constexpr int32_t kPreviewImage = 2;
+
+} // namespace
+
+Tarvo::CRectL OrientImageRect(const CRectL& rect, int32_t orientation) {
+  if (orientation >= 2 && orientation <= 4)
+    return CRectL(0, 0, rect.Width(), rect.Height());
+  if (orientation >= 5 && orientation <= 8)
+    return CRectL(0, 0, rect.Height(), rect.Width());
+  return rect;
+}
+
+BrowserCell::BrowserCell(BrowserPane& pane, const BrowserNodeRef& node)
+    : Tarvo::CCellSheetItem(pane), fPane(pane), fNode(node),
+      fCallback(MakeMessengerCallback(this)) {
+  if (pane.IsPreselected(fNode))
+    Tarvo::CCellSheetItem::SetSelected(true);
+}
+
+BrowserCell::~BrowserCell() {
+  if (fNode) {
+    fNode->CancelInfosetRequest(KelvraCore::kThumbnailInfoset);
+    fNode->CancelInfosetRequest(KelvraCore::kPreviewInfoset);
+    fNode->CancelInfosetRequest(KelvraCore::kFullsizeInfoset);
+  }
+  Unsubscribe();
+  ReleaseImage();
+}
+
+void BrowserCell::SetNode(const BrowserNodeRef& node) {
+  if (node == fNode)
+    return;
+  fNode = node;
+  fSortKeyAttempted = fSortKeyValid = false;
+  fSortKey.clear();
+}
+
+void BrowserCell::Subscribe() {
+  if (fNode && !fSubscribed) {
+    fNode->AddInfosetCallback(fCallback);
+    fSubscribed = true;
+  }
+}
+
+void BrowserCell::Unsubscribe() {
+  if (fNode && fSubscribed)
+    fNode->RemoveInfosetCallback(fCallback);
+  fSubscribed = false;
+}
+
+const std::string& BrowserCell::GetSortKey() {
+  if (!fSortKeyValid && fNode && !fSortKeyAttempted) {
+    fSortKeyAttempted = true;
+    std::string key;
+    if (MakeCollationKey(fNode->GetSortName(), key, 80)) {
+      fSortKey = std::move(key);
+      fSortKeyValid = true;
+    }
+  }
+  static const std::string kNone;
+  return fSortKeyValid ? fSortKey : kNone;
+}
+
+void BrowserCell::EnsureLabelAndRating() {
+  if (fLabelAndRatingLoaded || !fNode)
+    return;
+  fLabel = Tarvo::CString();
+  fRating = 0;
+  fNode->RequestInfoset(KelvraCore::kQuickMetadataInfoset, 1, 4);
+  fNode->GetLabel(&fLabel, KelvraCore::CallbackRef());
+  fLabelAndRatingLoaded = fNode->GetRating(&fRating, KelvraCore::CallbackRef());
+  fDisplayedLabel = fLabel;
+  if (fRating <= 5 && fRating != fDisplayedRating)
+    fDisplayedRating = fRating;
+}
+
+int32_t BrowserCell::GetRating() {
+  EnsureLabelAndRating();
+  return fRating;
+}
+
+Tarvo::CString BrowserCell::GetLabel() {
+  EnsureLabelAndRating();
+  return fLabel;
+}
+
+void BrowserCell::ResetMetadata() {
+  fLabelAndRatingLoaded = false;
+  fMetadataRequested = false;
+  fOpenerText = Tarvo::CString();
+  ReleaseImage();
+}
+
+bool BrowserCell::GetImagePixels(bool anySize, boost::shared_ptr<Velmira::Pixels>& pixels,
+                                 bool& draft, bool& fromThumbnail) {
+  draft = fromThumbnail = true;
+  if (!fNode)
+    return false;
+  boost::shared_ptr<Velmira::Pixels> thumbnail;
+  fNode->GetImage(kThumbnailImage, &thumbnail, 0, KelvraCore::CallbackRef(), 2, 4, false);
+  if (thumbnail) {
+    pixels = thumbnail;
+    draft = fNode->TestDescriptor(kHasHighQualityThumbnail, KelvraCore::CallbackRef()) == kAnswerNo;
+    const auto size = static_cast<uint32_t>(std::max(fPane.GetThumbnailSize(), 0));
+    if (anySize || (thumbnail->width >= size && thumbnail->height >= size))
+      return true;
+  }
+  boost::shared_ptr<Velmira::Pixels> preview;
+  fNode->GetImage(kPreviewImage, &preview, 0, KelvraCore::CallbackRef(), 2, 4, false);
+  if (preview) {
+    pixels = preview;
+    draft = fNode->TestDescriptor(kHasHighQualityPreview, KelvraCore::CallbackRef()) == kAnswerNo;
+    fromThumbnail = false;
+    return true;
+  }
+  return thumbnail != nullptr;
+}
+
+void BrowserCell::GetOrientedImageSize(const CRectL& frame, CRectL& out, int32_t& orientation) {
+  out = fPane.GetRenderer() != nullptr ? fPane.GetRenderer()->GetThumbnailRect(*this, frame) : frame;
+  orientation = 1;
+  int32_t rotation = 1;
+  if (fNode && fNode->GetRotation(&rotation, KelvraCore::CallbackRef()))
+    orientation = rotation;
+  out = OrientImageRect(out, orientation);
+}
+
+void BrowserCell::SetCachedImage(std::unique_ptr<Draw2DLayer> image, int32_t width, int32_t height,
+                                 bool fromThumbnail, bool draft) {
+  fCachedImage = std::move(image);
+  fImageWidth = width;
+  fImageHeight = height;
+  fFromThumbnail = fromThumbnail;
+  fDraft = draft;
+  fDrawn = false;
+}
+
+void BrowserCell::ReleaseImage() {
+  if (!fCachedImage)
+    return;
+  fCachedImage.reset();
+  fDrawn = false;
+}
+
+void BrowserCell::SetSelected(bool on) {
+  if (!on && fStackNumber > 0)
+    fWholeStackSelected = false;
+  Tarvo::CCellSheetItem::SetSelected(on);
+}
+
+void BrowserCell::DrawCell(long index, const CRectL& cell, const CRectL&, Tarvo::CRegion& remaining,
+                           Tarvo::CRegion&, Tarvo::CRegion&) {
+  if (fNode && fPane.GetRenderer() != nullptr && fPane.GetPort() != nullptr) {
+    Draw2DContext context(*fPane.GetPort());
+    fPane.GetRenderer()->DrawCell(*this, fPane, static_cast<int32_t>(index), cell, context);
+  }
+  remaining = Tarvo::CRegion(remaining, Tarvo::CRegion(cell), &Tarvo::CRegion::DifferenceF);
+}
+
+bool BrowserCell::HandleOther(const Tarvo::CMessage& message) {
+  if (fPane.GetHost().IsBatchRenaming())
+    return true;
+  const auto* nodeMessage = dynamic_cast<const KelvraNodeMessage*>(&message);
+  if (nodeMessage == nullptr || message.ID() != Tarvo::CObjID() ||
+      nodeMessage->Kind() != KelvraNodeMessage::kInfosetNotice)
+    return false;
+  const auto data = boost::dynamic_pointer_cast<KelvraCore::CacheMessageData>(nodeMessage->Notice());
+  if (!data)
+    return false;
+  const int32_t change = data->GetChangeKind();
+  const int32_t kind = data->GetInfosetKind();
+  const BrowserNodeRef source = data->GetSourceNode();
+  if (source != fNode) {
+    // A move of another node: the windows check their folders (not built
+    // yet); nothing else.
+    return true;
+  }
+  using namespace KelvraCore;
+  if (change == kChangeBecameBad) {
+    switch (kind) {
+    case kImmediateInfoset:
+    case kItemInfoset:
+    case kItemContentInfoset:
+    case kMetadataInfoset:
+    case kQuickMetadataInfoset: fNode->RequestInfoset(kind, 1, 4); break;
+    case kThumbnailInfoset: {
+      int32_t level = 1;
+      if (fNode->TestDescriptor(kHasHighQualityThumbnail, fCallback) == kAnswerYes) {
+        boost::shared_ptr<Velmira::Pixels> pixels;
+        fNode->GetImage(kThumbnailImage, &pixels, 0, CallbackRef(), 2, 4, false);
+        if (pixels && pixels->error == 0) {
+          level = 4;
+        } else {
+          PPreferences* prefs = GetPreferences();
+          const bool proof =
+              prefs == nullptr || prefs->GetThumbnailQuality().UTF8String() == "proof";
+          level = proof ? 4 : 3;
+        }
+      }
+      fNode->RequestInfoset(kThumbnailInfoset, 1, level);
+      break;
+    }
+    default: break;
+    }
+    return true;
+  }
+  if (change == kChangeUpdated) {
+    switch (kind) {
+    case kImmediateInfoset:
+    case kItemInfoset:
+    case kItemContentInfoset:
+    case kIconInfoset:
+    case kThumbnailInfoset:
+    case kPreviewInfoset:
+    case kMetadataInfoset:
+    case kQuickMetadataInfoset: fRenditionState = kNotExamined; break;
+    default: break;
+    }
+    switch (kind) {
+    case kImmediateInfoset:
+    case kItemInfoset:
+    case kItemContentInfoset:
+    case kMetadataInfoset:
+    case kQuickMetadataInfoset:
+      if (kind == kImmediateInfoset) {
+        fSortKeyAttempted = fSortKeyValid = false;
+        fSortKey.clear();
+      }
+      if (kind == kMetadataInfoset || kind == kQuickMetadataInfoset)
+        ResetMetadata();
+      fPane.QueueRefresh(fNode);
+      break;
+    case kThumbnailInfoset:
+    case kPreviewInfoset: {
+      const bool fromThumbnail = kind == kThumbnailInfoset;
+      if (fCachedImage && fFromThumbnail == fromThumbnail)
+        ReleaseImage();
+      const long visible = fPane.FindVisibleCellIndex(this);
+      if (visible >= 0) {
+        fPane.RedrawCell(visible, false);
+        if (fPane.IsDeferredSortActive())
+          fPane.StartDeferredSortTimer();
+      }
+      break;
+    }
+    case kIconInfoset: {
+      ReleaseImage();
+      const long index = BrowserPane::IndexOfCell(fPane.Cells(), this);
+      fPane.RedrawCell(index, false);
+      break;
+    }
+    default: fPane.QueueRefresh(fNode); break;
+    }
+    if (IsSelected())
+      fPane.MarkMenusDirty();
+    return true;
+  }
+  if (change == kChangeMoved) {
+    if (auto moved = boost::static_pointer_cast<KelvraNode>(data->GetData()))
+      fPane.ReplaceCellNode(*this, moved);
+    return true;
+  }
+  return true;
+}
+
+} // namespace KelvraUI

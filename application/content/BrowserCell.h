@@ -1,0 +1,149 @@
+//===- application/content/BrowserCell.h - One item of the content pane ----===//
+//
+// A BrowserCell stands for one node in the content pane. It keeps what the
+// pane and the renderers need between two paints: the node, the label and
+// rating read from the node's quick metadata (once per metadata change),
+// the cached picture, the rectangles the renderer measured and its stack
+// number. It is a messenger of its own: the core's notices for its node
+// are posted to it and turned into refreshes and redraws, and a cell
+// destroyed before a notice arrives receives nothing.
+//
+// Only the pane makes and destroys cells. Main thread only.
+//
+//===----------------------------------------------------------------------===//
+#ifndef APPLICATION_CONTENT_BROWSERCELL_H
+#define APPLICATION_CONTENT_BROWSERCELL_H
+
+#include <cstdint>
+#include <list>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <boost/shared_ptr.hpp>
+
+#include "application/content/BrowserNodeAdapter.h"
+#include "core/nodes/Callback.h"
+#include "framework/controls/CCellSheet.h"
+#include "framework/runtime/CMessenger.h"
+
+namespace Velmira {
+class Pixels;
+}
+
+namespace KelvraUI {
+
+class BrowserPane;
+class Draw2DLayer;
+
+/// Where a picture of the given orientation (1 to 8, as stored in
+/// pictures) lies before it is turned upright: 2 to 4 keep the size of
+/// rect, 5 to 8 exchange width and height, both at 0,0; any other value
+/// leaves rect as it is.
+Tarvo::CRectL OrientImageRect(const Tarvo::CRectL& rect, int32_t orientation);
+
+class BrowserCell : public Tarvo::CCellSheetItem, public Tarvo::CMessenger {
+public:
+  /// Rendition states the rendition prerequisites keep per cell.
+  enum : uint8_t { kNotExamined = 0, kNoImage = 1, kWaitingForDraft = 2, kWaitingForQuality = 3 };
+
+  BrowserCell(BrowserPane& pane, const BrowserNodeRef& node);
+  ~BrowserCell() override;
+
+  // Node ------------------------------------------------------------------------
+  const BrowserNodeRef& GetNode() const { return fNode; }
+  /// Replaces a different node; the sort key is recomputed on next use.
+  void SetNode(const BrowserNodeRef& node);
+  void Subscribe();
+  void Unsubscribe();
+  bool IsSubscribed() const { return fSubscribed; }
+  /// The collation key of the node's sort name, made once per node; empty
+  /// when the name is too long for a key.
+  const std::string& GetSortKey();
+
+  // Label and rating ------------------------------------------------------------
+  /// Reads them from the node once per metadata change; a rating that is
+  /// not known yet is asked again next time.
+  void EnsureLabelAndRating();
+  int32_t GetRating();
+  Tarvo::CString GetLabel();
+  bool AreLabelAndRatingLoaded() const { return fLabelAndRatingLoaded; }
+  /// Forgets what was read of the metadata and the cached picture.
+  void ResetMetadata();
+
+  // Pictures --------------------------------------------------------------------
+  /// The pixels to show: the thumbnail when it is large enough (or any
+  /// size is asked for), else the preview, else the smaller thumbnail.
+  bool GetImagePixels(bool anySize, boost::shared_ptr<Velmira::Pixels>& pixels, bool& draft,
+                      bool& fromThumbnail);
+  /// The renderer's picture rectangle for frame, turned by the node's
+  /// orientation (OrientImageRect); orientation is 1 when not known.
+  void GetOrientedImageSize(const Tarvo::CRectL& frame, Tarvo::CRectL& out, int32_t& orientation);
+  /// Takes a cached picture; the cell owns it from now on.
+  void SetCachedImage(std::unique_ptr<Draw2DLayer> image, int32_t width, int32_t height,
+                      bool fromThumbnail, bool draft);
+  Draw2DLayer* GetCachedImage() const { return fCachedImage.get(); }
+  bool IsImageFromThumbnail() const { return fFromThumbnail; }
+  void ReleaseImage();
+  bool IsDrawn() const { return fDrawn; }
+  void SetDrawn(bool drawn) { fDrawn = drawn; }
+
+  // State the pane keeps on the cell --------------------------------------------
+  int32_t GetCellNumber() const { return fCellNumber; }
+  void SetCellNumber(int32_t number) { fCellNumber = number; }
+  int32_t GetStackNumber() const { return fStackNumber; }
+  void SetStackNumber(int32_t number) { fStackNumber = number; }
+  bool IsWholeStackSelected() const { return fWholeStackSelected; }
+  void SetWholeStackSelected(bool on) { fWholeStackSelected = on; }
+  bool IsInShownList() const { return fInShownList; }
+  void SetInShownList(bool on) { fInShownList = on; }
+  bool IsFilterTested() const { return fFilterTested; }
+  void SetFilterTested(bool on) { fFilterTested = on; }
+  uint8_t GetRenditionState() const { return fRenditionState; }
+  void SetRenditionState(uint8_t state) { fRenditionState = state; }
+  BrowserPane& GetPane() const { return fPane; }
+
+  // Rectangles the renderer measured ---------------------------------------------
+  Tarvo::CRectL bounds, imageFrame, image, nameRect, textArea;
+
+  // CCellSheetItem -----------------------------------------------------------------
+  void SetSelected(bool on) override;
+  void DrawCell(long index, const Tarvo::CRectL& cell, const Tarvo::CRectL& frame,
+                Tarvo::CRegion& remaining, Tarvo::CRegion& frameRegion,
+                Tarvo::CRegion& selectionRegion) override;
+
+  // CMessenger: the node's notices.
+  bool HandleOther(const Tarvo::CMessage& message) override;
+
+private:
+  BrowserPane& fPane;
+  BrowserNodeRef fNode;
+  KelvraCore::CallbackRef fCallback;
+  bool fLabelAndRatingLoaded = false;
+  bool fMetadataRequested = false;
+  bool fSortKeyAttempted = false;
+  bool fSortKeyValid = false;
+  std::string fSortKey;
+  Tarvo::CString fLabel;
+  int32_t fRating = 0;
+  Tarvo::CString fOpenerText;
+  int32_t fDisplayedRating = 0;
+  Tarvo::CString fDisplayedLabel;
+  bool fSubscribed = false;
+  bool fFilterTested = false;
+  bool fInShownList = true;
+  bool fWholeStackSelected = false;
+  int32_t fStackNumber = 0;
+  std::unique_ptr<Draw2DLayer> fCachedImage;
+  int32_t fImageWidth = 0;
+  int32_t fImageHeight = 0;
+  bool fDraft = false;
+  bool fFromThumbnail = false;
+  bool fDrawn = false;
+  int32_t fCellNumber = 0;
+  uint8_t fRenditionState = kNotExamined;
+};
+
+} // namespace KelvraUI
+
+#endif

@@ -1,0 +1,473 @@
+//===- application/content/BrowserPane.cpp - The content area of a browser window ===//
+#include "application/content/BrowserPane.h"
+
+#include <algorithm>
+
+#include "application/content/BrowserCell.h"
+#include "application/content/BrowserCellRenderer.h"
+#include "application/content/BrowserPaneHost.h"
+#include "application/content/ClassicBrowserNodeAdapter.h"
+#include "application/content/ContentStandIns.h"
+#include "application/content/Draw2DContext.h"
+#include "application/shell/PPreferences.h"
+#include "core/nodes/cache/KelvraNode.h"
+#include "framework/drawing/CRegion.h"
+#include "framework/runtime/CValueMessage.h"
+#include "framework/drawing/CSystemPort.h"
+#include "framework/views/CView.h"
+
+namespace KelvraUI {
+
+using Tarvo::CPointL;
+using Tarvo::CRectL;
+using Tarvo::CRegion;
+using Tarvo::CString;
+
+namespace {
+
+constexpr int32_t kAdapterPlace = 1;
+// The sheet's option word of the pane.
+constexpr uint32_t kPaneCellOptions = 0x230;
+
+BrowserCell* AfterLastCellMarker() {
+  static BrowserCell* const marker = reinterpret_cast<BrowserCell*>(static_cast<intptr_t>(-1));
+  return marker;
+}
+
+} // namespace
+
+BrowserCell* const BrowserPane::kAfterLastCell = AfterLastCellMarker();
+
+EmptyPaneMessage ChooseEmptyPaneMessage(const CString& documentText, const CString& statusText,
+                                        bool filterActive, int32_t hiddenCount) {
+  EmptyPaneMessage m;
+  if (!documentText.IsEmpty()) {
+    m.text = documentText;
+    return m;
+  }
+  bool ours = false;
+  if (!filterActive) {
+    std::string status = statusText.UTF8String();
+    std::transform(status.begin(), status.end(), status.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    if (status.empty() || status == "idling") {
+      m.text = CString("$$$/Kelvra/BrowserPane/NoItems=No items to display").ConvertZString();
+      ours = true;
+    } else {
+      m.text = statusText;
+    }
+  } else {
+    m.text = CString("$$$/Kelvra/BrowserPane/SomeItemsFiltered=No items to display with current "
+                     "filter.")
+                 .ConvertZString();
+    ours = true;
+  }
+  if (ours && hiddenCount == 1) {
+    m.subText = CString("$$$/Kelvra/BrowserPane/SingleHiddenItem=1 item hidden").ConvertZString();
+  } else if (ours && hiddenCount > 1) {
+    m.subText = CString("$$$/Kelvra/BrowserPane/MoreThanOneHiddenItems=^0 items hidden")
+                    .ConvertZString()
+                    .ReplaceHatParam(0, CString(std::to_string(hiddenCount).c_str()));
+  }
+  return m;
+}
+
+// Construction -------------------------------------------------------------------------
+
+BrowserPane::BrowserPane(Tarvo::CView& parent, const CRectL& frame, BrowserPaneHost* host)
+    : Tarvo::CCellSheet(parent, frame, Tarvo::kView_NoOptions,
+                        Tarvo::kBind_Scrollable | Tarvo::kBind_LimitTopLeft, Tarvo::CObjID(),
+                        kPaneCellOptions, CRectL(1, 1, 1, 1), CPointL(0, 0), CPointL(1, 1), 0),
+      fHost(host) {
+  if (fHost == nullptr) {
+    fOwnHost = std::make_unique<BrowserPaneHost>();
+    fHost = fOwnHost.get();
+  }
+  fRenderer = std::make_unique<PlainGridRenderer>();
+  fAdapter = std::make_unique<ClassicBrowserNodeAdapter>(*this);
+  fHost->RegisterNodeAdapter(kAdapterPlace, fAdapter.get());
+  fHidden = std::make_unique<Tarvo::CCellList>(0, kBlockGrowth);
+  SetCells(new Tarvo::CCellList(0, kBlockGrowth));
+  PPreferences::AddListener(this);
+}
+
+BrowserPane::~BrowserPane() {
+  if (!fDisposed)
+    BrowserPane::DestructPane();
+}
+
+void BrowserPane::DestructPane() {
+  if (fDisposed)
+    return;
+  fDisposed = true;
+  PPreferences::RemoveListener(this);
+  fHost->UnregisterNodeAdapter(kAdapterPlace);
+  fRenderer.reset();
+  if (fHidden) {
+    fHidden->DeleteAndRemoveAll();
+    fHidden.reset();
+  }
+  Tarvo::CCellSheet::DestructPane();
+  fAdapter.reset();
+}
+
+BrowserWindow* BrowserPane::GetBrowserWindow() const { return fHost->GetWindow(); }
+
+void BrowserPane::SetRenderer(std::unique_ptr<BrowserCellRenderer> renderer) {
+  fRenderer = std::move(renderer);
+}
+
+double BrowserPane::GetLoadStartTime() const { return fHost->GetLoadStartTime(); }
+
+// Cell blocks ---------------------------------------------------------------------------
+
+int32_t BrowserPane::GetShownCellCount() const {
+  return Cells() != nullptr ? static_cast<int32_t>(Cells()->Count()) : 0;
+}
+
+BrowserCell* BrowserPane::GetShownCell(long index) const {
+  if (Cells() == nullptr || index < 0 || static_cast<unsigned long>(index) >= Cells()->Count())
+    return nullptr;
+  return static_cast<BrowserCell*>((*Cells())[static_cast<unsigned long>(index)]);
+}
+
+int32_t BrowserPane::GetHiddenCellCount() const {
+  return fHidden ? static_cast<int32_t>(fHidden->Count()) : 0;
+}
+
+BrowserCell* BrowserPane::GetHiddenCell(long index) const {
+  if (!fHidden || index < 0 || static_cast<unsigned long>(index) >= fHidden->Count())
+    return nullptr;
+  return static_cast<BrowserCell*>((*fHidden)[static_cast<unsigned long>(index)]);
+}
+
+long BrowserPane::IndexOfCell(const Tarvo::CCellList* block, const BrowserCell* cell) {
+  if (block == nullptr || cell == nullptr)
+    return -1;
+  for (unsigned long i = 0; i < block->Count(); ++i)
+    if ((*block)[i] == cell)
+      return static_cast<long>(i);
+  return -1;
+}
+
+BrowserCell* BrowserPane::AddCell(const BrowserNodeRef& node, bool shown) {
+  Tarvo::CCellList* block = shown ? Cells() : fHidden.get();
+  if (block == nullptr)
+    return nullptr;
+  auto* cell = static_cast<BrowserCell*>(block->AppendOrDelete(new BrowserCell(*this, node)));
+  cell->SetCellNumber(fNextCellSerial++);
+  cell->SetInShownList(shown);
+  cell->Subscribe();
+  if (shown)
+    SetCellCount(static_cast<long>(Cells()->Count()), static_cast<long>(Cells()->Count()) - 1, true,
+                 false);
+  fSelectionDirty = true;
+  return cell;
+}
+
+BrowserCell* BrowserPane::FindShownCell(const BrowserNodeRef& node) const {
+  if (!node)
+    return nullptr;
+  for (int32_t i = 0; i < GetShownCellCount(); ++i)
+    if (GetShownCell(i)->GetNode() == node)
+      return GetShownCell(i);
+  return nullptr;
+}
+
+long BrowserPane::FindVisibleCellIndex(const BrowserCell* cell) const {
+  CRectL view;
+  GetView(view);
+  CRectL range;
+  if (cell == nullptr || !DrawRectToCellRange(view, range))
+    return -1;
+  for (int32_t row = range.top; row <= range.bottom; ++row)
+    for (int32_t column = range.left; column <= range.right; ++column) {
+      const long index = CellToIndex(CPointL(column, row));
+      if (GetShownCell(index) == cell)
+        return index;
+    }
+  return -1;
+}
+
+void BrowserPane::QueueRefresh(const BrowserNodeRef& node) {
+  if (node && std::find(fPendingRefreshes.begin(), fPendingRefreshes.end(), node) ==
+                  fPendingRefreshes.end())
+    fPendingRefreshes.push_back(node);
+}
+
+void BrowserPane::ReplaceCellNode(BrowserCell& cell, const BrowserNodeRef& node) {
+  cell.Unsubscribe();
+  cell.SetNode(node);
+  cell.Subscribe();
+  fSelectionDirty = true;
+  if (const long index = IndexOfCell(Cells(), &cell); index >= 0)
+    RedrawCell(index, false);
+}
+
+bool BrowserPane::IsPreselected(const BrowserNodeRef& node) const {
+  if (fPreselected.empty() || !node || (fLoadPhase != kLoading && fLoadPhase != kAssortmentLoading))
+    return false;
+  return std::find(fPreselected.begin(), fPreselected.end(), node) != fPreselected.end();
+}
+
+long BrowserPane::BuildCells() {
+  // A new node: new empty blocks, then the window starts loading.
+  Tarvo::CCellList* shown = new Tarvo::CCellList(0, kBlockGrowth);
+  SetCells(shown);
+  if (fHidden)
+    fHidden->DeleteAndRemoveAll();
+  fHidden = std::make_unique<Tarvo::CCellList>(0, kBlockGrowth);
+  fLoadPhase = kLoading;
+  fHost->StartLoadingChildren();
+  return GetShownCellCount();
+}
+
+void BrowserPane::DisposeCells() {
+  Tarvo::CCellSheet::DisposeCells();
+  if (fHidden) {
+    fHidden->DeleteAndRemoveAll();
+    fHidden.reset();
+  }
+}
+
+void BrowserPane::RebuildCells(bool immediately) {
+  Tarvo::CCellSheet::RebuildCells(immediately);
+  SelectionChanged(Tarvo::kValue_Changed, immediately);
+}
+
+void BrowserPane::SetStatusText(const CString& text, bool flag) {
+  if (text == fStatusText)
+    return;
+  fStatusText = text;
+  fStatusFlag = flag;
+  fHost->UpdateStatusText();
+}
+
+KelvraCore::NodeList& BrowserPane::GetSelectedNodes(bool refresh) {
+  if (fSelectionDirty || refresh) {
+    fSelectedNodes.clear();
+    for (int32_t i = 0; i < GetShownCellCount(); ++i) {
+      BrowserCell* cell = GetShownCell(i);
+      if (cell->IsSelected() && cell->GetNode())
+        fSelectedNodes.push_back(cell->GetNode());
+    }
+    fSelectionDirty = false;
+  }
+  return fSelectedNodes;
+}
+
+void BrowserPane::SelectAllCells() {
+  SetSelection(Tarvo::CSelectionArray(static_cast<unsigned long>(GetShownCellCount()), true, 16),
+               Tarvo::kValue_Changed, false);
+  fSelectionDirty = true;
+}
+
+void BrowserPane::SelectAll(long value, bool immediately) {
+  for (int32_t i = 0; i < GetShownCellCount(); ++i)
+    if (BrowserCell* cell = GetShownCell(i); cell->GetStackNumber() > 0)
+      cell->SetWholeStackSelected(true);
+  Tarvo::CCellSheet::SelectAll(value, immediately);
+  fSelectionDirty = true;
+}
+
+void BrowserPane::ScrollToFocusCell() {
+  long first = 0, last = 0, count = 0;
+  if (GetSelected(first, last, count))
+    ScrollCellIntoView(first, false);
+}
+
+void BrowserPane::RefreshCellSizes() {
+  for (int32_t i = 0; i < GetShownCellCount(); ++i)
+    GetShownCell(i)->InvalidateSize();
+}
+
+void BrowserPane::ForgetFilterResults() {
+  for (int32_t i = 0; i < GetShownCellCount(); ++i)
+    GetShownCell(i)->SetFilterTested(false);
+}
+
+bool BrowserPane::RebuildContent() {
+  // Without the filter and the view settings, a cell is hidden exactly
+  // when it belongs to a collapsed stack below its top; nothing of that is
+  // built yet, so every cell stays where it is.
+  return false;
+}
+
+void BrowserPane::SaveDirinfo(bool, bool) {}
+
+// Drawing -------------------------------------------------------------------------------
+
+CRectL BrowserPane::GetCellRectAt(long index) const {
+  if (index < 0 || index >= CellCount())
+    return CRectL();
+  return GetCellRect(IndexToCell(index));
+}
+
+bool BrowserPane::GetInsertionMarkRect(CRectL& rect) const {
+  if (fInsertionTarget == nullptr)
+    return false;
+  const bool after = fInsertionTarget == kAfterLastCell;
+  const long index = after ? GetShownCellCount() - 1 : IndexOfCell(Cells(), fInsertionTarget);
+  if (index < 0)
+    return false;
+  const CRectL cell = GetCellRectAt(index);
+  CRectL view;
+  GetView(view);
+  CRectL range;
+  const bool singleColumn = DrawRectToCellRange(view, range) ? range.left == range.right
+                                                             : Matrix().x <= 1;
+  if (singleColumn) {
+    const int32_t edge = after ? cell.bottom : cell.top;
+    rect = CRectL(cell.left, edge - 2, cell.right, edge + 2);
+  } else {
+    const int32_t edge = after ? cell.right : cell.left;
+    rect = CRectL(edge - 2, cell.top, edge + 2, cell.bottom);
+  }
+  return true;
+}
+
+void BrowserPane::DrawBackground(const CRectL& bounds, Draw2DContext& context) {
+  context.DrawBox(bounds, IsListView() ? GetPanelBackgroundFill() : GetImageBackdropFill());
+}
+
+void BrowserPane::Draw(const CRegion& region) {
+  if (!fRenderer || GetPort() == nullptr)
+    return;
+  Draw2DContext context(*GetPort());
+  const CRectL bounds = region.GetBounds();
+  if (fHost->IsFrameAnimating()) {
+    DrawBackground(bounds, context);
+    return;
+  }
+  CRectL view;
+  GetView(view);
+  if (!fHost->GetCurrentNode()) {
+    DrawBackground(bounds, context);
+    context.DrawMessageBox(fStatusText, view);
+    return;
+  }
+  DrawBackground(bounds, context);
+  if (IsGridLockActive())
+    fRenderer->DrawGridLines(*this, bounds, context);
+  CRectL range;
+  if (DrawRectToCellRange(bounds, range)) {
+    const long count = GetShownCellCount();
+    for (int32_t row = range.bottom; row >= range.top; --row)
+      for (int32_t column = range.right; column >= range.left; --column) {
+        const long index = CellToIndex(CPointL(column, row));
+        BrowserCell* cell = index < count ? GetShownCell(index) : nullptr;
+        if (cell == nullptr)
+          continue;
+        const CRectL rect = GetCellRect(CPointL(column, row));
+        if (region.Contains(rect))
+          fRenderer->DrawCell(*cell, *this, static_cast<int32_t>(index), rect, context);
+      }
+    fRenderer->DrawStackGroups(*this, range, context);
+  }
+  if (CRectL mark; GetInsertionMarkRect(mark))
+    context.DrawBox(mark, GetHiliteFill());
+  if (Cells() != nullptr && GetShownCellCount() == 0 && !fHost->IsLoading()) {
+    const EmptyPaneMessage message = ChooseEmptyPaneMessage(
+        fHost->GetDocumentMessageText(), fStatusText, fHost->HasActiveFilter(), GetHiddenCellCount());
+    if (!message.text.IsEmpty())
+      context.DrawMessageBox(message.text, message.subText, view, true);
+  }
+  if (fLoadPhase == kLoadedHeaderPending)
+    fLoadPhase = kSettled;
+}
+
+void BrowserPane::RedrawCell(long index, bool immediately) {
+  if (index < 0 || index >= GetShownCellCount() || !IsVisible())
+    return;
+  CRectL frame;
+  GetView(frame);
+  const CRectL rect = GetCellRectAt(index) & frame;
+  if (!rect.IsEmpty())
+    RedrawView(CRegion(rect), immediately);
+}
+
+bool BrowserPane::RedrawSelectedCells(bool immediately) {
+  CRectL view;
+  GetView(view);
+  CRectL range;
+  if (!DrawRectToCellRange(view, range))
+    return false;
+  CRegion region;
+  int32_t selected = 0;
+  for (int32_t row = range.top; row <= range.bottom; ++row)
+    for (int32_t column = range.left; column <= range.right; ++column) {
+      const long index = CellToIndex(CPointL(column, row));
+      BrowserCell* cell = GetShownCell(index);
+      if (cell == nullptr || !cell->IsSelected())
+        continue;
+      if (++selected <= kSelectedRedrawLimit)
+        region = CRegion(region, CRegion(GetCellRectAt(index) & view), &CRegion::UnionF);
+    }
+  if (selected == 0)
+    return false;
+  if (selected > kSelectedRedrawLimit) {
+    ++fRedraws.whole;
+    RedrawView(immediately);
+  } else {
+    ++fRedraws.regions;
+    fRedraws.lastRegionRects = selected;
+    RedrawView(region, immediately);
+  }
+  return true;
+}
+
+void BrowserPane::RenderBandSelection(const CRectL& rect, const CRegion&) {
+  fBandSelectionDrawn = true;
+  if (GetPort() == nullptr)
+    return;
+  Draw2DContext context(*GetPort());
+  const float level = GetImageBackdropLevel();
+  const float v = IsImageBackdropDark() ? level : 1.0f - level;
+  context.SetFillGray(0.8f, 0.4f);
+  context.FillRect(rect);
+  context.SetStrokeGray(0.8f * v, 1.0f);
+  context.SetLineWidth(1);
+  context.StrokeRect(rect);
+}
+
+void BrowserPane::DrawSheetFrame(const CRegion& region) { DrawSheetBackground(region); }
+
+void BrowserPane::DrawSheetBackground(const CRegion& region) {
+  if (region.IsEmpty() || GetPort() == nullptr)
+    return;
+  Draw2DContext context(*GetPort());
+  DrawBackground(region.GetBounds(), context);
+}
+
+bool BrowserPane::TestCellRollover(long, long, long, long& part) {
+  part = 0;
+  return false;
+}
+
+void BrowserPane::ClickContent(const Tarvo::CMouseClick& click) {
+  fInClickContent = true;
+  try {
+    Tarvo::CCellSheet::ClickContent(click);
+  } catch (...) {
+    fInClickContent = false;
+    throw;
+  }
+  fInClickContent = false;
+  fBandSelectionDrawn = false;
+}
+
+// Messages --------------------------------------------------------------------------------
+
+bool BrowserPane::HandleOther(const Tarvo::CMessage& message) {
+  if (fHost->IsBatchRenaming() || dynamic_cast<const PrefMessage*>(&message) == nullptr)
+    return true;
+  const Tarvo::CObjID id = message.ID();
+  if (id == PrefIDs::BackColorChanged() || id == PrefIDs::ShowLabelsChanged() ||
+      id == PrefIDs::LineCountChanged() || id == PrefIDs::MetadataTypeChanged())
+    InvalidateView();
+  return true;
+}
+
+void BrowserPane::HandleBroadcast(const Tarvo::CBroadcast&, Tarvo::CBroadcaster*) {}
+
+} // namespace KelvraUI

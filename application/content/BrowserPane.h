@@ -1,0 +1,250 @@
+//===- application/content/BrowserPane.h - The content area of a browser window ===//
+//
+// BrowserPane shows the children of its window's current node as cells,
+// one BrowserCell per child, drawn by the renderer of its view mode. It
+// keeps two blocks of cells: the shown block (the sheet's cells, in display
+// order) and the hidden block (cells hidden by view settings, the filter or
+// a collapsed stack); every cell is in exactly one of them, and the pane
+// owns both blocks and every cell. It owns its node adapter too, which it
+// registers in its window's adapter place 1: everybody else drives the
+// pane through that adapter.
+//
+// Drawing: the background, the cells the update region meets (through the
+// renderer), the drop insertion mark and, for an empty pane, its message
+// ("No items to display", or with an active filter "No items to display
+// with current filter.", with a second line counting hidden items). While
+// the window loads an empty pane shows only its background.
+//
+// Main thread only; nothing is locked.
+//
+//===----------------------------------------------------------------------===//
+#ifndef APPLICATION_CONTENT_BROWSERPANE_H
+#define APPLICATION_CONTENT_BROWSERPANE_H
+
+#include <cstdint>
+#include <list>
+#include <memory>
+
+#include "application/content/BrowserNodeAdapter.h"
+#include "framework/controls/CCellSheet.h"
+#include "framework/runtime/CBroadcaster.h"
+
+namespace KelvraUI {
+
+class BrowserCell;
+class BrowserCellRenderer;
+class BrowserPaneHost;
+class ClassicBrowserNodeAdapter;
+class Draw2DContext;
+
+/// The message an empty pane shows and its second line; both empty for
+/// none.
+struct EmptyPaneMessage {
+  Tarvo::CString text;
+  Tarvo::CString subText;
+};
+/// The message of an empty pane: the document's message text when it has
+/// one; else the status text ("idling" in any case counts as none) or
+/// "No items to display" without an active filter, "No items to display
+/// with current filter." with one; the second line counts hidden cells
+/// when one of the two texts of the pane's own was chosen.
+EmptyPaneMessage ChooseEmptyPaneMessage(const Tarvo::CString& documentText,
+                                        const Tarvo::CString& statusText, bool filterActive,
+                                        int32_t hiddenCount);
+
+class BrowserPane : public Tarvo::CCellSheet, public Tarvo::CListener {
+public:
+  /// View modes; 0 and 3 are grid modes.
+  enum : int32_t { kThumbnailView = 0, kDetailsView = 1, kListView = 2, kCompactView = 3 };
+  /// Load phases.
+  enum : int32_t { kLoading = 0, kAssortmentLoading = 1, kLoadedHeaderPending = 2, kSettled = 4 };
+  /// More selected visible cells than this redraw the whole content.
+  static constexpr int32_t kSelectedRedrawLimit = 49;
+  /// The cell blocks grow by this many cells.
+  static constexpr unsigned long kBlockGrowth = 2039;
+
+  /// The pane in parent with the sheet's frame; host may be null (a window
+  /// that shows nothing) and is not owned.
+  BrowserPane(Tarvo::CView& parent, const Tarvo::CRectL& frame, BrowserPaneHost* host);
+  ~BrowserPane() override;
+
+  // Window, adapter and renderer ------------------------------------------------
+  BrowserPaneHost& GetHost() const { return *fHost; }
+  BrowserWindow* GetBrowserWindow() const;
+  ClassicBrowserNodeAdapter& GetAdapter() const { return *fAdapter; }
+  BrowserCellRenderer* GetRenderer() const { return fRenderer.get(); }
+  /// Takes the renderer; null draws nothing.
+  void SetRenderer(std::unique_ptr<BrowserCellRenderer> renderer);
+
+  // Cells --------------------------------------------------------------------------
+  int32_t GetShownCellCount() const;
+  /// Null outside the block.
+  BrowserCell* GetShownCell(long index) const;
+  int32_t GetHiddenCellCount() const;
+  BrowserCell* GetHiddenCell(long index) const;
+  /// The cell's index in the block; -1 when absent or either is null.
+  static long IndexOfCell(const Tarvo::CCellList* block, const BrowserCell* cell);
+  Tarvo::CCellList* GetHiddenBlock() const { return fHidden.get(); }
+  /// Makes a cell for the node at the end of the shown block (or the
+  /// hidden one), subscribed to its node.
+  BrowserCell* AddCell(const BrowserNodeRef& node, bool shown);
+  /// The shown cell of the node; null when none.
+  BrowserCell* FindShownCell(const BrowserNodeRef& node) const;
+  /// The cell's index among the visible shown cells; -1 when not visible.
+  long FindVisibleCellIndex(const BrowserCell* cell) const;
+  /// Queues the node's cell for a refresh (applied with the next batch).
+  void QueueRefresh(const BrowserNodeRef& node);
+  const std::list<BrowserNodeRef>& GetPendingRefreshes() const { return fPendingRefreshes; }
+  /// The cell shows another node (renamed or moved).
+  void ReplaceCellNode(BrowserCell& cell, const BrowserNodeRef& node);
+  /// While not empty, cells made during loading whose node is listed start
+  /// selected.
+  void SetPreselectedNodes(const KelvraCore::NodeList& nodes) { fPreselected = nodes; }
+  bool IsPreselected(const BrowserNodeRef& node) const;
+
+  // State ----------------------------------------------------------------------------
+  int32_t GetViewMode() const { return fViewMode; }
+  bool IsListView() const { return fViewMode == kListView; }
+  bool IsDetailsView() const { return fViewMode == kDetailsView; }
+  bool IsGridLayout() const { return fViewMode == kThumbnailView || fViewMode == kCompactView; }
+  bool IsGridLocked() const { return fGridLocked; }
+  bool IsThumbnailsOnly() const { return fThumbnailsOnly; }
+  bool IsGridLockActive() const { return fGridLocked && IsGridLayout(); }
+  bool IsThumbnailsOnlyActive() const { return fThumbnailsOnly && IsGridLayout(); }
+  void SetThumbnailsOnly(bool on) { fThumbnailsOnly = on; }
+  int32_t GetThumbnailSize() const { return fThumbnailSize; }
+  int32_t GetTextLineCount() const { return fTextLineCount; }
+  int32_t GetLayoutParameter() const { return fLayoutParameter; }
+  int32_t GetRequestedOrientation() const { return fRequestedOrientation; }
+  int32_t GetLoadPhase() const { return fLoadPhase; }
+  void SetLoadPhase(int32_t phase) { fLoadPhase = phase; }
+  bool IsScrolling() const { return fScrolling; }
+  bool IsResizing() const { return fResizing; }
+  bool IsAnimatedResizePending() const { return fAnimatedResizePending; }
+  bool IsSelectionDirty() const { return fSelectionDirty; }
+  void MarkMenusDirty() { fMenusDirty = true; }
+  bool AreMenusDirty() const { return fMenusDirty; }
+  void SetForceRedrawAfterSort(bool on) { fForceRedrawAfterSort = on; }
+  bool IsDeferredSortActive() const { return fDeferredSortActive; }
+  void StartDeferredSortTimer() { fResortPending = true; }
+  bool GetSuspendFilterRecording() const { return fSuspendFilterRecording; }
+  void SetSuspendFilterRecording(bool on) { fSuspendFilterRecording = on; }
+  const Tarvo::CString& GetStatusText() const { return fStatusText; }
+  bool GetStatusFlag() const { return fStatusFlag; }
+  /// A changed text is stored with the flag and the status bar recounts.
+  void SetStatusText(const Tarvo::CString& text, bool flag);
+  const Tarvo::CString& GetTypedText() const { return fTypedText; }
+  SortCriterion& GetSortCriterion() { return fSortCriterion; }
+  const SortCriterion& GetSortCriterion() const { return fSortCriterion; }
+  bool IsSortDescending() const { return fSortDescending; }
+  void SetSortCriterion(const SortCriterion& criterion, bool descending) {
+    fSortCriterion = criterion;
+    fSortDescending = descending;
+  }
+  /// Writes the folder's manual order and stacks; forceUserOrder writes the
+  /// order even when the pane would not. Nothing is written here yet: the
+  /// per-folder text has no writer so far.
+  virtual void SaveDirinfo(bool forceUserOrder, bool ignoreSuspend);
+  double GetLoadStartTime() const;
+
+  /// The nodes of the selected shown cells, rebuilt when dirty or asked.
+  KelvraCore::NodeList& GetSelectedNodes(bool refresh);
+  void SelectAllCells();
+  void ScrollToFocusCell();
+  void RefreshCellSizes();
+  void ForgetFilterResults();
+  /// Re-applies the hidden test (here: whether each cell's stack shows it)
+  /// to every cell; true when any cell moved between the blocks.
+  virtual bool RebuildContent();
+
+  // Drop insertion mark --------------------------------------------------------------
+  /// A target cell, or kAfterLastCell; null clears it.
+  static BrowserCell* const kAfterLastCell;
+  void SetInsertionTarget(BrowserCell* target) { fInsertionTarget = target; }
+  /// False without a target (or without cells for kAfterLastCell).
+  bool GetInsertionMarkRect(Tarvo::CRectL& rect) const;
+  /// The rectangle of the shown cell at index in local coordinates.
+  Tarvo::CRectL GetCellRectAt(long index) const;
+
+  // Redrawing --------------------------------------------------------------------------
+  /// Redraws the visible selected cells (the whole content above 49 of
+  /// them); true when any was visible.
+  virtual bool RedrawSelectedCells(bool immediately);
+
+  // Messages and broadcasts --------------------------------------------------------------
+  /// Preference messages; answers handled in every case.
+  bool HandleOther(const Tarvo::CMessage& message) override;
+  void HandleBroadcast(const Tarvo::CBroadcast& broadcast, Tarvo::CBroadcaster* sender) override;
+
+  // CCellSheet ---------------------------------------------------------------------------
+  void Draw(const Tarvo::CRegion& region) override;
+  void RedrawCell(long index, bool immediately) override;
+  void RenderBandSelection(const Tarvo::CRectL& rect, const Tarvo::CRegion& region) override;
+  void DrawSheetFrame(const Tarvo::CRegion& region) override;
+  void DrawSheetBackground(const Tarvo::CRegion& region) override;
+  bool TestCellRollover(long index, long x, long y, long& part) override;
+  void SelectAll(long value, bool immediately) override;
+  long BuildCells() override;
+  void DisposeCells() override;
+  void RebuildCells(bool immediately) override;
+  void ClickContent(const Tarvo::CMouseClick& click);
+
+  /// Redraw requests seen by tests and benchmarks: whole-content redraws
+  /// and region redraws since the last reset.
+  struct RedrawCounts {
+    int whole = 0;
+    int regions = 0;
+    int32_t lastRegionRects = 0;
+  };
+  const RedrawCounts& GetRedrawCounts() const { return fRedraws; }
+
+protected:
+  void DestructPane() override;
+
+private:
+  void DrawBackground(const Tarvo::CRectL& bounds, Draw2DContext& context);
+  void FillBlockFromSheet();
+
+  BrowserPaneHost* fHost;
+  std::unique_ptr<BrowserPaneHost> fOwnHost; // when none was given
+  std::list<BrowserNodeRef> fPendingRefreshes;
+  bool fSuspendFilterRecording = false;
+  bool fBandSelectionDrawn = false;
+  Tarvo::CString fTypedText;
+  bool fScrolling = false;
+  bool fAnimatedResizePending = false;
+  int32_t fThumbnailSize = 0;
+  int32_t fTextLineHeight = 14;
+  int32_t fViewMode = kThumbnailView;
+  int32_t fRequestedOrientation = 2;
+  int32_t fOrientation = 1;
+  int32_t fTextLineCount = 2;
+  std::unique_ptr<Tarvo::CCellList> fHidden;
+  SortCriterion fSortCriterion;
+  bool fSortDescending = false;
+  int32_t fNextCellSerial = 0;
+  bool fDeferredSortActive = false;
+  bool fResortPending = false;
+  BrowserCell* fInsertionTarget = nullptr;
+  bool fResizing = false;
+  Tarvo::CString fStatusText;
+  bool fStatusFlag = false;
+  bool fSelectionDirty = true;
+  KelvraCore::NodeList fSelectedNodes;
+  bool fInClickContent = false;
+  bool fMenusDirty = true;
+  bool fForceRedrawAfterSort = false;
+  bool fThumbnailsOnly = false;
+  bool fGridLocked = false;
+  int32_t fLayoutParameter = 2;
+  int32_t fLoadPhase = kSettled;
+  std::unique_ptr<ClassicBrowserNodeAdapter> fAdapter;
+  KelvraCore::NodeList fPreselected;
+  std::unique_ptr<BrowserCellRenderer> fRenderer;
+  RedrawCounts fRedraws;
+  bool fDisposed = false;
+};
+
+} // namespace KelvraUI
+
+#endif

@@ -1,0 +1,55 @@
+//===- application/content/BrowserPaneHost.h - What the pane reads of its window ===//
+//
+// STAND-IN until the browser window (application/browser) hands its content
+// pane the real KelvraUI::BrowserWindow and BrowserDocument: the least the
+// pane and its cells read and ask of the window and its document, behind
+// one interface whose defaults answer a window that shows nothing. The
+// browser window implements it (or is wrapped by it) when it lands.
+//
+//   window     the window as callers of the adapter see it; its adapter
+//              places (the pane registers in place 1); the current node;
+//              the loading, frame-animation and batch-rename flags; the
+//              start of loading the current node's children; the status
+//              bar's recount
+//   document   the document's message text (shown by an empty pane)
+//   filter     whether the window's filter set has an active filter
+//
+// Main thread only. The pane does not own its host.
+//
+//===----------------------------------------------------------------------===//
+#ifndef APPLICATION_CONTENT_BROWSERPANEHOST_H
+#define APPLICATION_CONTENT_BROWSERPANEHOST_H
+
+#include <cstdint>
+
+#include "application/content/BrowserNodeAdapter.h"
+#include "framework/text/CString.h"
+
+namespace KelvraUI {
+
+class BrowserPaneHost {
+public:
+  virtual ~BrowserPaneHost() = default;
+
+  virtual BrowserWindow* GetWindow() { return nullptr; }
+  /// Fills an empty place 1 to 3; false when the place is taken.
+  virtual bool RegisterNodeAdapter(int32_t /*place*/, BrowserNodeAdapter* /*adapter*/) { return true; }
+  virtual void UnregisterNodeAdapter(int32_t /*place*/) {}
+  virtual BrowserNodeRef GetCurrentNode() { return {}; }
+  virtual bool IsLoading() { return false; }
+  virtual bool IsFrameAnimating() { return false; }
+  /// Set by a batch rename until the window navigates again: node notices
+  /// and deferred updates of the pane are ignored meanwhile.
+  virtual bool IsBatchRenaming() { return false; }
+  /// Stamps the load start, requests the current node's children and hands
+  /// the known ones to the adapter as a first batch.
+  virtual void StartLoadingChildren() {}
+  virtual double GetLoadStartTime() { return 0; }
+  virtual void UpdateStatusText() {}
+  virtual Tarvo::CString GetDocumentMessageText() { return Tarvo::CString(); }
+  virtual bool HasActiveFilter() { return false; }
+};
+
+} // namespace KelvraUI
+
+#endif

@@ -1,0 +1,113 @@
+//===- application/content/ClassicBrowserNodeAdapter.cpp - The pane's adapter ===//
+#include "application/content/ClassicBrowserNodeAdapter.h"
+
+#include "application/content/BrowserCell.h"
+#include "application/content/BrowserPane.h"
+#include "framework/runtime/CMessage.h"
+
+namespace KelvraUI {
+
+void ClassicBrowserNodeAdapter::RebuildContent() {
+  const bool was = fPane.GetSuspendFilterRecording();
+  fPane.SetSuspendFilterRecording(true);
+  try {
+    fPane.RebuildContent();
+  } catch (...) {
+    fPane.SetSuspendFilterRecording(was);
+    throw;
+  }
+  fPane.SetSuspendFilterRecording(was);
+}
+
+BrowserWindow* ClassicBrowserNodeAdapter::GetBrowserWindow() { return fPane.GetBrowserWindow(); }
+
+void ClassicBrowserNodeAdapter::UpdateView() {
+  fPane.RefreshCellSizes();
+  fPane.RedrawView(true);
+}
+
+void ClassicBrowserNodeAdapter::ReleaseCellImage(const BrowserNodeRef& node) {
+  if (BrowserCell* cell = fPane.FindShownCell(node)) {
+    cell->SetRenditionState(BrowserCell::kNotExamined);
+    cell->ReleaseImage();
+  }
+}
+
+void ClassicBrowserNodeAdapter::RemoveAllCells(bool redraw) { fPane.RemoveAllCells(redraw); }
+void ClassicBrowserNodeAdapter::RebuildCells(bool redraw) { fPane.RebuildCells(redraw); }
+
+void ClassicBrowserNodeAdapter::ResetLaunchActions() {
+  for (bool& flag : fLaunch)
+    flag = false;
+  fOptions[0] = fOptions[1] = fOptions[3] = false;
+  fOptions[2] = fOptions[4] = true;
+}
+
+void ClassicBrowserNodeAdapter::InvalidateMenus() { fPane.MarkMenusDirty(); }
+
+bool ClassicBrowserNodeAdapter::ForcesUserOrder() const {
+  // Case matters: only the built-in manual order is "user".
+  return fPane.GetSortCriterion().key.UTF8String() == "user";
+}
+
+SortCriterion& ClassicBrowserNodeAdapter::GetSortCriterion() { return fPane.GetSortCriterion(); }
+bool ClassicBrowserNodeAdapter::IsSortReversed() { return fPane.IsSortDescending(); }
+void ClassicBrowserNodeAdapter::SaveDirinfo(bool ignoreSuspend) {
+  fPane.SaveDirinfo(ForcesUserOrder(), ignoreSuspend);
+}
+
+Tarvo::CString& ClassicBrowserNodeAdapter::GetStatusText() {
+  fStatusText = fPane.GetStatusText();
+  return fStatusText;
+}
+void ClassicBrowserNodeAdapter::SetStatusText(const Tarvo::CString& text, bool flag) {
+  fPane.SetStatusText(text, flag);
+}
+bool ClassicBrowserNodeAdapter::GetStatusFlag() { return fPane.GetStatusFlag(); }
+Tarvo::CString ClassicBrowserNodeAdapter::GetTypedText() { return fPane.GetTypedText(); }
+bool ClassicBrowserNodeAdapter::IsGridLocked() { return fPane.IsGridLocked(); }
+bool ClassicBrowserNodeAdapter::IsThumbnailsOnly() { return fPane.IsThumbnailsOnly(); }
+int32_t ClassicBrowserNodeAdapter::GetThumbnailSize() { return fPane.GetThumbnailSize(); }
+int32_t ClassicBrowserNodeAdapter::GetTextLineCount() { return fPane.GetTextLineCount(); }
+int32_t ClassicBrowserNodeAdapter::GetLayoutParameter() { return fPane.GetLayoutParameter(); }
+int32_t ClassicBrowserNodeAdapter::GetItemCount() { return fPane.GetShownCellCount(); }
+int32_t ClassicBrowserNodeAdapter::GetSelectionCount() {
+  return static_cast<int32_t>(GetSelection(false).size());
+}
+int32_t ClassicBrowserNodeAdapter::GetHiddenItemCount() { return fPane.GetHiddenCellCount(); }
+KelvraCore::NodeList& ClassicBrowserNodeAdapter::GetSelection(bool refresh) {
+  return fPane.GetSelectedNodes(refresh);
+}
+BrowserNodeRef ClassicBrowserNodeAdapter::GetFirstSelectedNode() {
+  const KelvraCore::NodeList& selected = fPane.GetSelectedNodes(false);
+  return selected.empty() ? BrowserNodeRef() : selected.front();
+}
+BrowserNodeRef ClassicBrowserNodeAdapter::GetNodeAt(int32_t index) {
+  BrowserCell* cell = fPane.GetShownCell(index);
+  return cell != nullptr ? cell->GetNode() : BrowserNodeRef();
+}
+bool ClassicBrowserNodeAdapter::IsSelectionDirty() { return fPane.IsSelectionDirty(); }
+bool ClassicBrowserNodeAdapter::HandleOther(Tarvo::CMessage* message) {
+  return message == nullptr || fPane.HandleOther(*message);
+}
+bool ClassicBrowserNodeAdapter::SelectAll(int32_t how, bool notify) {
+  fPane.SelectAll(how, notify);
+  return true;
+}
+void ClassicBrowserNodeAdapter::SelectAllItems() { fPane.SelectAllCells(); }
+int32_t ClassicBrowserNodeAdapter::GetViewMode() { return fPane.GetViewMode(); }
+int32_t ClassicBrowserNodeAdapter::GetOrientation() { return fPane.GetRequestedOrientation(); }
+bool ClassicBrowserNodeAdapter::IsBusy() {
+  return fPane.IsScrolling() || fPane.IsResizing() || fPane.IsAnimatedResizePending();
+}
+BrowserNodeRef ClassicBrowserNodeAdapter::GetFocusNode() {
+  BrowserCell* cell = fPane.GetShownCell(fPane.Anchor());
+  return cell != nullptr ? cell->GetNode() : BrowserNodeRef();
+}
+void ClassicBrowserNodeAdapter::SetForceRedrawAfterSort(bool force) {
+  fPane.SetForceRedrawAfterSort(force);
+}
+bool ClassicBrowserNodeAdapter::HasTextLines() { return !fPane.IsThumbnailsOnlyActive(); }
+void ClassicBrowserNodeAdapter::ScrollToSelection() { fPane.ScrollToFocusCell(); }
+
+} // namespace KelvraUI

@@ -1,0 +1,100 @@
+//===- application/content/ClassicBrowserNodeAdapter.h - The pane's adapter -===//
+//
+// The node adapter of a content pane: it forwards the interface's
+// operations to its pane. The pane makes it, registers it with its window
+// and deletes it; the adapter never outlives the pane and owns nothing.
+// Operations whose pane side is not built yet keep the interface's
+// harmless defaults.
+//
+//===----------------------------------------------------------------------===//
+#ifndef APPLICATION_CONTENT_CLASSICBROWSERNODEADAPTER_H
+#define APPLICATION_CONTENT_CLASSICBROWSERNODEADAPTER_H
+
+#include "application/content/BrowserNodeAdapter.h"
+
+namespace KelvraUI {
+
+class ClassicBrowserNodeAdapter : public BrowserNodeAdapter {
+public:
+  explicit ClassicBrowserNodeAdapter(BrowserPane& pane) : fPane(pane) {}
+
+  void RebuildContent() override;
+  BrowserPane* GetBrowserPane() override { return &fPane; }
+  BrowserWindow* GetBrowserWindow() override;
+  void UpdateView() override;
+  void ReleaseCellImage(const BrowserNodeRef& node) override;
+  void RemoveAllCells(bool redraw) override;
+  void RebuildCells(bool redraw) override;
+  void SetLaunchFullScreenPreview(bool on) override { fLaunch[0] = on; }
+  void SetLaunchSlideshow(bool on) override { fLaunch[1] = on; }
+  void SetLaunchSlideshowOptions(bool on) override { fLaunch[2] = on; }
+  void SetLaunchReviewMode(bool on) override { fLaunch[3] = on; }
+  void SetLaunchFind(bool on) override { fLaunch[4] = on; }
+  void SetLaunchFileInfo(bool on) override { fLaunch[5] = on; }
+  void SetLaunchExport(bool on) override { fLaunch[6] = on; }
+  void SetLaunchReturnToCaller(bool on) override { fLaunch[7] = on; }
+  void SetReturnWithSelection(bool on) override { fLaunch[8] = on; }
+  void SetLaunchOption1(bool on) override { fOptions[0] = on; }
+  void SetLaunchOption2(bool on) override { fOptions[1] = on; }
+  void SetLaunchOption3(bool on) override { fOptions[2] = on; }
+  void SetLaunchOption4(bool on) override { fOptions[3] = on; }
+  void SetLaunchOption5(bool on) override { fOptions[4] = on; }
+  bool GetLaunchFullScreenPreview() override { return fLaunch[0]; }
+  bool GetLaunchSlideshow() override { return fLaunch[1]; }
+  bool GetLaunchSlideshowOptions() override { return fLaunch[2]; }
+  bool GetLaunchReviewMode() override { return fLaunch[3]; }
+  bool GetLaunchFind() override { return fLaunch[4]; }
+  bool GetLaunchFileInfo() override { return fLaunch[5]; }
+  bool GetLaunchExport() override { return fLaunch[6]; }
+  bool GetLaunchReturnToCaller() override { return fLaunch[7]; }
+  bool GetReturnWithSelection() override { return fLaunch[8]; }
+  bool GetLaunchOption(int index) const { return fOptions[index - 1]; }
+  /// Clears the nine flags and options 1, 2 and 4; sets options 3 and 5.
+  void ResetLaunchActions() override;
+  void InvalidateMenus() override;
+  /// True exactly when the pane is sorted by "user" (case-sensitive).
+  bool ForcesUserOrder() const;
+  SortCriterion& GetSortCriterion() override;
+  bool IsSortReversed() override;
+  void SaveDirinfo(bool ignoreSuspend) override;
+  Tarvo::CString& GetStatusText() override;
+  void SetStatusText(const Tarvo::CString& text, bool flag) override;
+  bool GetStatusFlag() override;
+  Tarvo::CString GetTypedText() override;
+  bool IsGridLocked() override;
+  bool IsThumbnailsOnly() override;
+  int32_t GetThumbnailSize() override;
+  int32_t GetTextLineCount() override;
+  int32_t GetLayoutParameter() override;
+  int32_t GetItemCount() override;
+  int32_t GetSelectionCount() override;
+  int32_t GetHiddenItemCount() override;
+  KelvraCore::NodeList& GetSelection(bool refresh) override;
+  BrowserNodeRef GetFirstSelectedNode() override;
+  BrowserNodeRef GetNodeAt(int32_t index) override;
+  bool IsSelectionDirty() override;
+  bool HandleOther(Tarvo::CMessage* message) override;
+  bool SelectAll(int32_t how, bool notify) override;
+  void SelectAllItems() override;
+  int32_t GetViewMode() override;
+  int32_t GetOrientation() override;
+  bool IsBusy() override;
+  BrowserNodeRef GetFocusNode() override;
+  void SetForceRedrawAfterSort(bool force) override;
+  bool HasTextLines() override;
+  void ScrollToSelection() override;
+  bool IsFlatView() override { return fClassicFlatView; }
+  void SetFlatView(bool on) override { fClassicFlatView = on; }
+
+  BrowserPane& GetPane() const { return fPane; }
+
+private:
+  BrowserPane& fPane;
+  bool fClassicFlatView = false;
+  bool fLaunch[9] = {};
+  bool fOptions[5] = {};
+};
+
+} // namespace KelvraUI
+
+#endif

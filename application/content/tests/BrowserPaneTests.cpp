@@ -1,0 +1,245 @@
+// The content pane: the messages of an empty pane, its drawing while
+// loading, the redraw of selected cells, the drop insertion mark, its
+// adapter, and the cells' node notices.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "application/content/BrowserCell.h"
+#include "application/content/BrowserPane.h"
+#include "application/content/BrowserPaneHost.h"
+#include "application/content/ClassicBrowserNodeAdapter.h"
+#include "application/content/KelvraNodeMessage.h"
+#include "core/nodes/MessageData.h"
+#include "framework/drawing/CImagePort.h"
+#include "framework/drawing/CRegion.h"
+#include "framework/runtime/CProcessEvent.h"
+#include "framework/views/CContext.h"
+#include "platform/loop/PlatLoop.h"
+#include "platform/port/PlatPort.h"
+
+using namespace KelvraUI;
+using Tarvo::CPointL;
+using Tarvo::CRectL;
+using Tarvo::CString;
+
+namespace {
+
+struct TestHost : BrowserPaneHost {
+  bool RegisterNodeAdapter(int32_t place, BrowserNodeAdapter* adapter) override {
+    registeredPlace = place;
+    registered = adapter;
+    return true;
+  }
+  void UnregisterNodeAdapter(int32_t place) override {
+    if (place == registeredPlace)
+      registered = nullptr;
+  }
+  BrowserNodeRef GetCurrentNode() override { return current; }
+  bool IsLoading() override { return loading; }
+  bool IsBatchRenaming() override { return batchRenaming; }
+  bool HasActiveFilter() override { return filter; }
+  int32_t registeredPlace = 0;
+  BrowserNodeAdapter* registered = nullptr;
+  BrowserNodeRef current;
+  bool loading = false;
+  bool batchRenaming = false;
+  bool filter = false;
+};
+
+struct Listener : Tarvo::CMessenger {};
+
+// A pane of 50 x 40 cells (no spacing to speak of) in a 400 x 300 image.
+struct PaneFixture : ::testing::Test {
+  static void SetUpTestSuite() { plat::InitEventLoop(0, nullptr, true); }
+  PaneFixture() {
+    context.Activate();
+    pane = std::make_unique<Probe>(context, CRectL(0, 0, 400, 300), &host);
+    pane->SetCellSize(CPointL(49, 39), true, true);
+  }
+  ~PaneFixture() override { pane.reset(); }
+
+  struct Probe : BrowserPane {
+    using BrowserPane::BrowserPane;
+    void SaveDirinfo(bool forceUserOrder, bool) override { forced.push_back(forceUserOrder); }
+    std::vector<bool> forced;
+  };
+
+  void AddCells(int n) {
+    for (int i = 0; i < n; ++i)
+      pane->AddCell(BrowserNodeRef(), true);
+  }
+  uint32_t Px(int x, int y) const {
+    return plat::GetPixelColor(image.GetOSPort(), static_cast<int16_t>(x), static_cast<int16_t>(y));
+  }
+
+  TestHost host;
+  Listener listener;
+  Tarvo::CImage image{Tarvo::kRGBImage, 32, 400, 300};
+  Tarvo::CContext context{&listener, image, CRectL(0, 0, 400, 300), Tarvo::kView_NoOptions,
+                          Tarvo::CObjID()};
+  std::unique_ptr<Probe> pane;
+};
+
+TEST(EmptyPaneMessage, ChoosesTheTextAndCountsHiddenItems) {
+  struct Case {
+    const char *document, *status;
+    bool filter;
+    int32_t hidden;
+    const char *text, *sub;
+  } cases[] = {
+      {"", "", false, 0, "No items to display", ""},
+      {"", "IDLING", false, 0, "No items to display", ""},
+      {"", "idling", false, 3, "No items to display", "3 items hidden"},
+      {"", "", true, 1, "No items to display with current filter.", "1 item hidden"},
+      {"", "", true, 3, "No items to display with current filter.", "3 items hidden"},
+      {"", "Searching", false, 2, "Searching", ""},
+      {"The folder is gone", "", true, 2, "The folder is gone", ""},
+  };
+  for (const Case& c : cases) {
+    const EmptyPaneMessage m = ChooseEmptyPaneMessage(CString(c.document), CString(c.status),
+                                                      c.filter, c.hidden);
+    EXPECT_EQ(m.text.UTF8String(), c.text) << c.status;
+    EXPECT_EQ(m.subText.UTF8String(), c.sub) << c.status;
+  }
+}
+
+TEST_F(PaneFixture, RegistersItsAdapterInPlaceOneAndForgetsItAtTheEnd) {
+  EXPECT_EQ(host.registeredPlace, 1);
+  EXPECT_EQ(host.registered, &pane->GetAdapter());
+  EXPECT_EQ(host.registered->GetBrowserPane(), pane.get());
+  pane.reset();
+  EXPECT_EQ(host.registered, nullptr);
+}
+
+TEST_F(PaneFixture, AnEmptyPaneShowsItsMessageOnlyWhenNotLoading) {
+  host.current = BrowserNodeRef();
+  // Without a current node the status text is the message; with one, the
+  // empty-pane message; loading shows the background only.
+  auto paint = [&](bool loading) {
+    host.loading = loading;
+    image.FillRect(CRectL(0, 0, 400, 300), Tarvo::CBrush(Tarvo::CColor(0x00FF00)));
+    pane->Draw(Tarvo::CRegion(CRectL(0, 0, 400, 300)));
+    int off = 0;
+    const uint32_t backdrop = Px(2, 2);
+    for (int y = 0; y < 300; y += 2)
+      for (int x = 0; x < 400; x += 2)
+        off += Px(x, y) != backdrop;
+    EXPECT_NE(backdrop, 0x00FF00u) << "the background is drawn";
+    return off;
+  };
+  host.current = boost::shared_ptr<KelvraCore::KelvraNode>(
+      reinterpret_cast<KelvraCore::KelvraNode*>(0x10), [](KelvraCore::KelvraNode*) {});
+  EXPECT_EQ(paint(true), 0) << "loading: the background only";
+  EXPECT_GT(paint(false), 0) << "settled: the message box";
+  host.current.reset();
+}
+
+TEST_F(PaneFixture, FortyNineSelectedCellsRedrawAsRectanglesFiftyAsTheWhole) {
+  AddCells(64); // 8 columns x 7 rows visible
+  for (int n : {49, 50}) {
+    for (int i = 0; i < pane->GetShownCellCount(); ++i)
+      pane->GetShownCell(i)->SetSelected(i < n);
+    const auto before = pane->GetRedrawCounts();
+    EXPECT_TRUE(pane->RedrawSelectedCells(false));
+    const auto after = pane->GetRedrawCounts();
+    if (n == 49) {
+      EXPECT_EQ(after.regions, before.regions + 1);
+      EXPECT_EQ(after.lastRegionRects, 49);
+    } else {
+      EXPECT_EQ(after.whole, before.whole + 1);
+    }
+  }
+  for (int i = 0; i < pane->GetShownCellCount(); ++i)
+    pane->GetShownCell(i)->SetSelected(false);
+  EXPECT_FALSE(pane->RedrawSelectedCells(false));
+}
+
+TEST_F(PaneFixture, InsertionMarkAfterTheLastCell) {
+  AddCells(3);
+  CRectL mark;
+  EXPECT_FALSE(pane->GetInsertionMarkRect(mark));
+  pane->SetInsertionTarget(BrowserPane::kAfterLastCell);
+  ASSERT_TRUE(pane->GetInsertionMarkRect(mark));
+  const CRectL last = pane->GetCellRectAt(2);
+  EXPECT_EQ(mark, CRectL(last.right - 2, last.top, last.right + 2, last.bottom)) << "grid: right edge";
+  pane->SetInsertionTarget(pane->GetShownCell(1));
+  ASSERT_TRUE(pane->GetInsertionMarkRect(mark));
+  EXPECT_EQ(mark.left, pane->GetCellRectAt(1).left - 2);
+
+  pane->SetCellSize(CPointL(390, 20), true, true); // one column
+  pane->SetInsertionTarget(BrowserPane::kAfterLastCell);
+  ASSERT_TRUE(pane->GetInsertionMarkRect(mark));
+  const CRectL row = pane->GetCellRectAt(2);
+  EXPECT_EQ(mark, CRectL(row.left, row.bottom - 2, row.right, row.bottom + 2)) << "list: bottom edge";
+}
+
+TEST_F(PaneFixture, ClassicAdapterForwardsToItsPane) {
+  ClassicBrowserNodeAdapter& adapter = pane->GetAdapter();
+  SortCriterion criterion;
+  criterion.key = CString("user");
+  pane->SetSortCriterion(criterion, false);
+  adapter.SaveDirinfo(false);
+  criterion.key = CString("User");
+  pane->SetSortCriterion(criterion, false);
+  adapter.SaveDirinfo(false);
+  EXPECT_EQ(pane->forced, (std::vector<bool>{true, false})) << "only \"user\" forces the order";
+
+  EXPECT_TRUE(adapter.HasTextLines());
+  pane->SetThumbnailsOnly(true);
+  EXPECT_FALSE(adapter.HasTextLines()) << "thumbnails only in a grid view";
+
+  adapter.SetFlatView(true);
+  EXPECT_TRUE(adapter.IsFlatView());
+  EXPECT_FALSE(adapter.BrowserNodeAdapter::IsFlatView()) << "the base's flag stays";
+
+  adapter.SetLaunchSlideshow(true);
+  adapter.SetLaunchOption1(true);
+  adapter.ResetLaunchActions();
+  EXPECT_FALSE(adapter.GetLaunchSlideshow());
+  EXPECT_FALSE(adapter.GetLaunchOption(1));
+  EXPECT_TRUE(adapter.GetLaunchOption(3));
+  EXPECT_TRUE(adapter.GetLaunchOption(5));
+
+  AddCells(2);
+  EXPECT_EQ(adapter.GetItemCount(), 2);
+  EXPECT_FALSE(adapter.GetNodeAt(5));
+  EXPECT_FALSE(adapter.GetNodeAt(-1));
+  EXPECT_EQ(pane->GetShownCell(2), nullptr);
+  EXPECT_EQ(pane->GetHiddenCell(0), nullptr);
+  EXPECT_EQ(BrowserPane::IndexOfCell(pane->Cells(), nullptr), -1);
+  EXPECT_EQ(BrowserPane::IndexOfCell(pane->Cells(), pane->GetShownCell(1)), 1);
+}
+
+TEST_F(PaneFixture, CellsConsumeNoticesDuringABatchRenameAndMissNoticesAfterTheyGo) {
+  AddCells(1);
+  BrowserCell* cell = pane->GetShownCell(0);
+  const auto notice = KelvraCore::CacheMessageData::Create(KelvraCore::kChangeUpdated, 1,
+                                                           boost::shared_ptr<void>());
+  const KelvraNodeMessage message(KelvraNodeMessage::kInfosetNotice, 0, notice);
+  host.batchRenaming = true;
+  EXPECT_TRUE(cell->HandleOther(message));
+  EXPECT_TRUE(pane->GetPendingRefreshes().empty()) << "consumed without effect";
+  host.batchRenaming = false;
+  EXPECT_FALSE(cell->HandleOther(Tarvo::CCommandMessage(Tarvo::CObjID())))
+      << "only node notices";
+
+  // A notice queued for a cell that is destroyed before delivery.
+  Tarvo::CMessageEvent event(message, cell, Tarvo::CMessageEvent::kRouteTarget, 0);
+  pane->RemoveAllCells(false);
+  EXPECT_FALSE(Tarvo::CMessenger::IsValid(cell));
+  event.Execute(); // delivers nothing (a sanitizer build sees no use after free)
+}
+
+TEST(BrowserCellImage, OrientationTurnsTheImageRectangle) {
+  const CRectL rect(10, 20, 110, 80);
+  struct Case {
+    int32_t orientation;
+    CRectL out;
+  } cases[] = {{1, rect}, {0, rect}, {9, rect}, {2, CRectL(0, 0, 100, 60)}, {4, CRectL(0, 0, 100, 60)},
+               {5, CRectL(0, 0, 60, 100)}, {6, CRectL(0, 0, 60, 100)}, {8, CRectL(0, 0, 60, 100)}};
+  for (const Case& c : cases)
+    EXPECT_EQ(OrientImageRect(rect, c.orientation), c.out) << c.orientation;
+}
+
+} // namespace
