@@ -4,11 +4,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "application/shell/PPreferences.h"
 #include "core/nodes/cache/KelvraNode.h"
 #include "core/services/KelvraController.h"
 #include "core/startup/CoreStartup.h"
-#include "platform/app/PlatPreferences.h"
 #include "platform/fs/PlatFS.h"
 #include "platform/sys/PlatSys.h"
 
@@ -18,12 +16,6 @@ namespace {
 void* OpenNothing(BrowserTarget, const Tarvo::CString&) { return nullptr; }
 void CloseNothing(void*) {}
 bool NoOtherCopy() { return false; }
-void MigrateNothing(PPreferences&) {}
-
-void RemoveEveryKey(PPreferences& prefs) {
-  for (const std::string& key : plat::app::PreferenceKeys(prefs.Domain()))
-    prefs.RemoveValue(Tarvo::CString::FromUTF8(key), true);
-}
 
 uint64_t FreeBytesOfHome() {
   const char* home = std::getenv("HOME");
@@ -60,8 +52,6 @@ ApplicationCalls Defaults() {
   c.openBrowserDocument = &OpenNothing;
   c.closeBrowserDocument = &CloseNothing;
   c.otherCopyRuns = &NoOtherCopy;
-  c.migratePreferences = &MigrateNothing;
-  c.restoreDefaults = &RemoveEveryKey;
   c.startCore = &KelvraCore::StartCore;
   c.stopCore = &KelvraCore::StopCore;
   c.physicalMemory = &plat::sys::PhysicalMemory;
@@ -98,8 +88,6 @@ ApplicationCalls SetApplicationCalls(const ApplicationCalls& calls) {
   Fill(c.openBrowserDocument, d.openBrowserDocument);
   Fill(c.closeBrowserDocument, d.closeBrowserDocument);
   Fill(c.otherCopyRuns, d.otherCopyRuns);
-  Fill(c.migratePreferences, d.migratePreferences);
-  Fill(c.restoreDefaults, d.restoreDefaults);
   Fill(c.startCore, d.startCore);
   Fill(c.stopCore, d.stopCore);
   Fill(c.physicalMemory, d.physicalMemory);

@@ -25,9 +25,6 @@
 //                     platform's single-instance service (the socket and
 //                     lock file of the user's runtime folder) takes this
 //                     over; until then every copy runs.
-//   preference        preference migration from earlier versions (none
-//   migration         here) and restoring the defaults, which here removes
-//                     every key of the program's domain.
 //
 // Not stand-ins: the core's start and stop (the core's own StartCore and
 // StopCore), its pending-job counts and a folder node's cache export, and
@@ -51,8 +48,6 @@ class KelvraNode;
 } // namespace KelvraCore
 
 namespace KelvraUI {
-
-class PPreferences;
 
 /// What a browser document is asked to show.
 enum class BrowserTarget {
@@ -86,8 +81,6 @@ struct ApplicationCalls {
   /// True when another copy runs for this user (it was asked to come
   /// forward).
   bool (*otherCopyRuns)() = nullptr;
-  void (*migratePreferences)(PPreferences& prefs) = nullptr;
-  void (*restoreDefaults)(PPreferences& prefs) = nullptr;
   /// The core's start (false: it could not start) and stop.
   bool (*startCore)() = nullptr;
   void (*stopCore)() = nullptr;

@@ -127,7 +127,7 @@ void PApplication::ResetPreferences() {
   const CString key("PreferencesMigrated");
   bool migrated = false;
   prefs.GetBool(key, migrated);
-  GetApplicationCalls().restoreDefaults(prefs);
+  prefs.RestoreDefaults();
   prefs.SetBool(key, migrated);
 }
 

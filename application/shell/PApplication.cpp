@@ -127,7 +127,7 @@ void PApplication::Initialize() {
   gApplication = this;
 
   Event("MigratePreferences");
-  GetApplicationCalls().migratePreferences(prefs);
+  prefs.MigratePreferences();
   Event("Load ZString file for strings");
   LoadDictionary("strings.txt", 0);
   Event("Load ZString file for shortcuts");

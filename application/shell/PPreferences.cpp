@@ -397,6 +397,35 @@ void PPreferences::RemoveFavoritesKeys() {
     RemoveValue(CString(key), false);
 }
 
+void PPreferences::ForgetCachedValues() {
+  for (Cached<bool>* c :
+       {&fShowName, &fShowLabels, &fHideEmptyFields, &fShowPlacard, &fShowToolTips, &fLabelCtrlKey,
+        &fGenerateFullSize, &fPersistFullsize, &fUseHighQualityPreviews, &fUseSoftwareRendering,
+        &fShowGloamInterface, &fUseLocalCaches, &fAutoExportCaches, &fExportCacheToFolder,
+        &fKeywordAutoParent, &fKeywordWriteHierarchical, &fKeywordReadHierarchical, &fModClickToLoupe,
+        &fShowFavoritesMessage, &fDNSAQXFAutoplayMsg, &fAnimateWindowUI, &fCreateLog})
+    c->loaded = false;
+  for (auto& c : fShowExtraLine)
+    c.loaded = false;
+  for (auto& c : fExtraLineType)
+    c.loaded = false;
+  for (auto& c : fLabels)
+    c.loaded = false;
+  for (Cached<CString>* c : {&fThumbnailQuality, &fThumbnailQualityLast, &fStackFrameRate,
+                             &fCacheDirectory, &fKeywordOutputDelimiter, &fLastSearchSpec,
+                             &fJobStatusLevel})
+    c->loaded = false;
+  for (Cached<std::vector<CString>>* c :
+       {&fKeywordInputDelimiters, &fListViewFieldWidths, &fListViewHeaderFields})
+    c->loaded = false;
+  for (Cached<int32_t>* c :
+       {&fKeywordLookupType, &fFileSize, &fFontInflationRate, &fDynamicMediaVolumeSlider,
+        &fLastButtonUsed, &fThrottleLongDelayGoodChildren, &fThrottleDelayGoodChildren,
+        &fThrottleDelayNewChildren, &fMRUCount})
+    c->loaded = false;
+  fCacheSize.loaded = false;
+}
+
 // The cached pattern --------------------------------------------------------------------------
 
 bool PPreferences::ReadCached(Cached<bool>& c, const char* key, bool fallback) {

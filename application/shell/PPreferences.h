@@ -114,6 +114,14 @@ public:
   static void RemoveListener(Tarvo::CMessenger* listener);
   static void Broadcast(const Tarvo::CMessage& message);
 
+  /// Once per user: carries over the preference file and the whole-file
+  /// settings of the newest earlier version, drops the keys whose meaning
+  /// changed and records "PreferencesMigrated". Always true.
+  bool MigratePreferences();
+  /// Removes every key of the domain, deletes the support files of the
+  /// settings and pushes the defaults into the core. Always true.
+  bool RestoreDefaults();
+
   /// Removes every do-not-show-again key; true when every removal worked.
   bool ResetWarningDialogs();
   void RemoveFavoritesKeys();
@@ -246,6 +254,8 @@ private:
   static void FlushTimerProc(Tarvo::CTimer& timer, const Tarvo::CSystemTime& now,
                              const Tarvo::CSystemTime& elapsed, void* data);
   void Flush();
+  /// Every cached value is read from the store again on its next use.
+  void ForgetCachedValues();
   bool Store(const Tarvo::CString& key, const void* value);
 
   bool ReadCached(Cached<bool>& c, const char* key, bool fallback);
@@ -279,6 +289,10 @@ private:
       fThrottleDelayNewChildren, fMRUCount;
   Cached<uint32_t> fCacheSize;
 };
+
+/// Puts the migration marker in place of the last "</workspace>" of every
+/// workspace file of the user's workspace folder. Always true.
+bool MarkWorkspacesMigrated();
 
 /// The program's per-user support folder (Application Support, "Tovik",
 /// "Kelvra ZS5"), each made when missing; false when it cannot be made.
