@@ -341,7 +341,7 @@ void BrowserPane::Draw(const CRegion& region) {
   }
   CRectL view;
   GetView(view);
-  if (!fHost->GetCurrentNode()) {
+  if (!fHost->HasCurrentNode()) {
     DrawBackground(bounds, context);
     context.DrawMessageBox(fStatusText, view);
     return;

@@ -36,6 +36,7 @@ public:
   virtual bool RegisterNodeAdapter(int32_t /*place*/, BrowserNodeAdapter* /*adapter*/) { return true; }
   virtual void UnregisterNodeAdapter(int32_t /*place*/) {}
   virtual BrowserNodeRef GetCurrentNode() { return {}; }
+  virtual bool HasCurrentNode() { return GetCurrentNode() != nullptr; }
   virtual bool IsLoading() { return false; }
   virtual bool IsFrameAnimating() { return false; }
   /// Set by a batch rename until the window navigates again: node notices

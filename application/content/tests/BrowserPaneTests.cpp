@@ -35,13 +35,13 @@ struct TestHost : BrowserPaneHost {
     if (place == registeredPlace)
       registered = nullptr;
   }
-  BrowserNodeRef GetCurrentNode() override { return current; }
+  bool HasCurrentNode() override { return hasCurrent; }
   bool IsLoading() override { return loading; }
   bool IsBatchRenaming() override { return batchRenaming; }
   bool HasActiveFilter() override { return filter; }
   int32_t registeredPlace = 0;
   BrowserNodeAdapter* registered = nullptr;
-  BrowserNodeRef current;
+  bool hasCurrent = false;
   bool loading = false;
   bool batchRenaming = false;
   bool filter = false;
@@ -113,7 +113,6 @@ TEST_F(PaneFixture, RegistersItsAdapterInPlaceOneAndForgetsItAtTheEnd) {
 }
 
 TEST_F(PaneFixture, AnEmptyPaneShowsItsMessageOnlyWhenNotLoading) {
-  host.current = BrowserNodeRef();
   // Without a current node the status text is the message; with one, the
   // empty-pane message; loading shows the background only.
   auto paint = [&](bool loading) {
@@ -128,11 +127,9 @@ TEST_F(PaneFixture, AnEmptyPaneShowsItsMessageOnlyWhenNotLoading) {
     EXPECT_NE(backdrop, 0x00FF00u) << "the background is drawn";
     return off;
   };
-  host.current = boost::shared_ptr<KelvraCore::KelvraNode>(
-      reinterpret_cast<KelvraCore::KelvraNode*>(0x10), [](KelvraCore::KelvraNode*) {});
+  host.hasCurrent = true;
   EXPECT_EQ(paint(true), 0) << "loading: the background only";
   EXPECT_GT(paint(false), 0) << "settled: the message box";
-  host.current.reset();
 }
 
 TEST_F(PaneFixture, FortyNineSelectedCellsRedrawAsRectanglesFiftyAsTheWhole) {
