@@ -19,10 +19,8 @@
 #include "framework/text/CString.h"
 
 namespace Tarvo {
-inline namespace fs_drop_standin {
 class CDrop;
 class CDrag;
-} // namespace fs_drop_standin
 } // namespace Tarvo
 
 namespace KelvraUI {

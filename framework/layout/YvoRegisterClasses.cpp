@@ -31,6 +31,7 @@
 #include "framework/controls/CZoomPanel.h"
 #include "framework/docking/CSizeBar.h"
 #include "framework/docking/CTabbedFrame.h"
+#include "framework/docking/CTabPane.h"
 #include "framework/views/CBuilders.h"
 #include "framework/views/CFramePane.h"
 #include "framework/views/CGroupPane.h"
@@ -109,6 +110,7 @@ void YvoRegisterClasses() {
   CVerticalSizeBar::GetBuilder();
   CTabbedPane::GetBuilder();
   CTabbedFrame::GetBuilder();
+  CTabPane::GetBuilder();
 }
 
 namespace {

@@ -1,7 +1,7 @@
 //===- framework/tests/DesktopTests.cpp - Monitors, modal state, drops -----===//
 #include "framework/tests/WindowTestSupport.h"
 
-#include "framework/windows/CDrop.h"
+#include "framework/docking/CDrop.h"
 #include "platform/dnd/PlatDnd.h"
 #include "platform/win/PlatCursor.h"
 

@@ -9,7 +9,7 @@
 #include "framework/runtime/CReporter.h"
 #include "framework/runtime/CService.h"
 #include "framework/windows/CCursor.h"
-#include "framework/windows/CDrop.h"
+#include "framework/docking/CDrop.h"
 #include "framework/windows/CWindow.h"
 #include "platform/dnd/PlatDnd.h"
 #include "platform/win/PlatCursor.h"

@@ -1,12 +1,17 @@
 //===- platform/dnd/PlatDnd.cpp - Drags over the program's windows ----------===//
 #include "platform/dnd/PlatDnd.h"
 
+#include <QCursor>
+#include <QDrag>
 #include <QDragEnterEvent>
 #include <QDragLeaveEvent>
 #include <QDragMoveEvent>
 #include <QDropEvent>
 #include <QGuiApplication>
+#include <QImage>
 #include <QMimeData>
+#include <QPixmap>
+#include <QStringList>
 #include <QUrl>
 
 #include <algorithm>
@@ -16,18 +21,180 @@
 
 namespace plat {
 
+namespace {
+
+const char* const kDndUriListMime = "text/uri-list";
+const char* const kDndNodeUriMime = "application/x-kelvra-node-uri";
+const char* const kDndTabPaneMime = "application/x-kelvra-tab-pane";
+
+struct DragFlavor {
+  uint32_t type = 0;
+  uint32_t flags = 0;
+  std::vector<uint8_t> data;
+  bool promised = false;
+};
+
+struct DragItem {
+  uint32_t ref = 0;
+  std::vector<DragFlavor> flavors;
+};
+
+class OutgoingMime;
+
+} // namespace
+
 struct Drag {
   Window* window = nullptr;
   Point mouse;
   uint32_t modifiers = 0;
-  uint16_t items = 0;
+  /// Items counted by CountDragItems (a received text-only drag counts one
+  /// item without flavours).
+  uint16_t itemCount = 0;
+  std::vector<DragItem> items;
   std::vector<std::string> files;
   long action = 0;
+  // Sending
+  uint32_t localActions = kDragActionAll;
+  uint32_t remoteActions = kDragActionAll;
+  DragSendDataProc send = nullptr;
+  void* sendRef = nullptr;
+  DragInputProc input = nullptr;
+  void* inputRef = nullptr;
+  OutgoingMime* mime = nullptr;
+  bool dropped = false;
+  long droppedAction = 0;
 };
 
 namespace {
 
 Drag* gDrag = nullptr;
+Drag* gOutgoing = nullptr;
+void (*gTestSession)(DragRef, void*) = nullptr;
+void* gTestSessionData = nullptr;
+
+DragItem* DndItem(Drag* d, uint32_t ref) {
+  for (DragItem& item : d->items)
+    if (item.ref == ref)
+      return &item;
+  return nullptr;
+}
+
+DragFlavor* DndFlavor(DragItem* item, uint32_t type) {
+  if (item == nullptr)
+    return nullptr;
+  for (DragFlavor& f : item->flavors)
+    if (f.type == type)
+      return &f;
+  return nullptr;
+}
+
+/// Keeps a promise: asks the send-data procedure for the flavour's data.
+void DndKeepPromise(Drag* d, DragItem& item, DragFlavor& f) {
+  if (!f.promised || d->send == nullptr)
+    return;
+  try {
+    d->send(f.type, d->sendRef, item.ref, d);
+  } catch (...) {
+  }
+}
+
+std::string DndBytes(const std::vector<uint8_t>& data) {
+  return std::string(reinterpret_cast<const char*>(data.data()), data.size());
+}
+
+QString DndUtf16(const std::vector<uint8_t>& data) {
+  QString text(static_cast<qsizetype>(data.size() / 2), Qt::Uninitialized);
+  for (size_t i = 0; i + 1 < data.size(); i += 2)
+    text[static_cast<qsizetype>(i / 2)] =
+        QChar(static_cast<char16_t>(data[i] | (uint16_t(data[i + 1]) << 8)));
+  if (!text.isEmpty() && text.back() == QChar(0))
+    text.chop(1);
+  return text;
+}
+
+std::vector<uint8_t> DndUtf16Bytes(const QString& text) {
+  std::vector<uint8_t> out;
+  out.reserve(static_cast<size_t>(text.size()) * 2);
+  for (QChar c : text) {
+    out.push_back(static_cast<uint8_t>(c.unicode() & 0xFF));
+    out.push_back(static_cast<uint8_t>(c.unicode() >> 8));
+  }
+  return out;
+}
+
+/// The data a sending drag offers through Qt: only the flavours of the
+/// table without the sender-only flag, and nothing at all to other
+/// programs when it allows them no action.
+class OutgoingMime : public QMimeData {
+public:
+  explicit OutgoingMime(Drag* drag) : fDrag(drag) {}
+  void Detach() { fDrag = nullptr; }
+  QStringList formats() const override {
+    QStringList out;
+    if (fDrag == nullptr)
+      return out;
+    bool files = false, nodes = false, tab = false;
+    for (const DragItem& item : fDrag->items)
+      for (const DragFlavor& f : item.flavors) {
+        if (f.type == kDragFlavorTypeTabPane)
+          tab = true;
+        if (f.flags & flavorSenderOnly)
+          continue;
+        files |= f.type == kDragFlavorTypeHFS;
+        nodes |= f.type == kDragFlavorTypeNodeURI;
+      }
+    if (fDrag->remoteActions == kDragActionNothing)
+      return tab ? QStringList{QString::fromLatin1(kDndTabPaneMime)} : out;
+    if (files)
+      out << QString::fromLatin1(kDndUriListMime);
+    if (nodes)
+      out << QString::fromLatin1(kDndNodeUriMime);
+    if (tab)
+      out << QString::fromLatin1(kDndTabPaneMime);
+    return out;
+  }
+  bool hasFormat(const QString& mime) const override { return formats().contains(mime); }
+
+protected:
+  QVariant retrieveData(const QString& mime, QMetaType) const override {
+    if (fDrag == nullptr || !hasFormat(mime))
+      return {};
+    if (mime == QLatin1String(kDndTabPaneMime))
+      return QByteArray(); // the pane is never taken from the data
+    const bool files = mime == QLatin1String(kDndUriListMime);
+    const uint32_t type = files ? kDragFlavorTypeHFS : kDragFlavorTypeNodeURI;
+    QList<QUrl> urls;
+    QStringList lines;
+    for (DragItem& item : fDrag->items)
+      for (DragFlavor& f : item.flavors) {
+        if (f.type != type || (f.flags & flavorSenderOnly))
+          continue;
+        DndKeepPromise(fDrag, item, f);
+        if (files)
+          urls.push_back(QUrl::fromLocalFile(QString::fromUtf8(DndBytes(f.data).c_str())));
+        else
+          lines << DndUtf16(f.data);
+      }
+    if (files) {
+      QByteArray list;
+      for (const QUrl& u : urls)
+        list += u.toEncoded() + "\r\n";
+      return list;
+    }
+    return lines.join(QLatin1Char('\n')).toUtf8();
+  }
+
+private:
+  Drag* fDrag;
+};
+
+void DndDeriveFiles(Drag* d) {
+  d->files.clear();
+  for (const DragItem& item : d->items)
+    for (const DragFlavor& f : item.flavors)
+      if (f.type == kDragFlavorTypeHFS)
+        d->files.push_back(DndBytes(f.data));
+}
 DragTrackingHandler gTracking = nullptr;
 void* gTrackingRef = nullptr;
 DragReceiveHandler gReceive = nullptr;
@@ -39,17 +206,47 @@ void DndFill(Drag* d, Window* w, const QDropEvent* e) {
   d->mouse = Point{static_cast<int16_t>(w->content.top - w->barHeight + static_cast<int>(p.y())),
                    static_cast<int16_t>(w->content.left + static_cast<int>(p.x()))};
   d->modifiers = MacModifiers(e->modifiers());
+  if (d == gOutgoing)
+    return; // our own drag: its items are the ones it was given
   d->files.clear();
-  d->items = 0;
+  d->items.clear();
+  d->itemCount = 0;
   if (const QMimeData* data = e->mimeData()) {
     const QList<QUrl> urls = data->urls();
-    d->items = static_cast<uint16_t>(std::min<qsizetype>(urls.size(), 65535));
-    for (const QUrl& u : urls)
-      if (u.isLocalFile())
-        d->files.push_back(u.toLocalFile().toStdString());
-    if (d->items == 0 && data->hasText())
-      d->items = 1;
+    uint32_t ref = 0;
+    for (const QUrl& u : urls) {
+      if (ref == 65535)
+        break;
+      DragItem item;
+      item.ref = ++ref;
+      if (u.isLocalFile()) {
+        const QByteArray path = u.toLocalFile().toUtf8();
+        DragFlavor f;
+        f.type = kDragFlavorTypeHFS;
+        f.data.assign(path.begin(), path.end());
+        item.flavors.push_back(std::move(f));
+      }
+      d->items.push_back(std::move(item));
+    }
+    if (data->hasFormat(QString::fromLatin1(kDndNodeUriMime))) {
+      const QString text = QString::fromUtf8(data->data(QString::fromLatin1(kDndNodeUriMime)));
+      for (const QString& line : text.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        if (ref == 65535)
+          break;
+        DragItem item;
+        item.ref = ++ref;
+        DragFlavor f;
+        f.type = kDragFlavorTypeNodeURI;
+        f.data = DndUtf16Bytes(line);
+        item.flavors.push_back(std::move(f));
+        d->items.push_back(std::move(item));
+      }
+    }
+    d->itemCount = static_cast<uint16_t>(d->items.size());
+    if (d->itemCount == 0 && data->hasText())
+      d->itemCount = 1;
   }
+  DndDeriveFiles(d);
 }
 
 void Track(int16_t message, Window* w) {
@@ -86,8 +283,14 @@ void EndDrag(Window* w) {
     Track(kDragTrackingLeaveWindow, w);
     Track(kDragTrackingLeaveHandler, w);
   }
-  delete gDrag;
+  if (gDrag != gOutgoing)
+    delete gDrag;
   gDrag = nullptr;
+}
+
+bool DndIsOutgoing(const QDropEvent* e) {
+  return gOutgoing != nullptr && gOutgoing->mime != nullptr &&
+         e->mimeData() == static_cast<const QMimeData*>(gOutgoing->mime);
 }
 
 bool OnDragEvent(Window* w, QEvent* e) {
@@ -95,9 +298,9 @@ bool OnDragEvent(Window* w, QEvent* e) {
   case QEvent::DragEnter: {
     if (gDrag != nullptr)
       EndDrag(gDrag->window);
-    gDrag = new Drag;
-    gDrag->window = w;
     auto* d = static_cast<QDragEnterEvent*>(e);
+    gDrag = DndIsOutgoing(d) ? gOutgoing : new Drag;
+    gDrag->window = w;
     DndFill(gDrag, w, d);
     Track(kDragTrackingEnterHandler, w);
     Track(kDragTrackingEnterWindow, w);
@@ -136,7 +339,12 @@ bool OnDragEvent(Window* w, QEvent* e) {
         status = dragNotAcceptedErr;
       }
     }
-    Answer(d, status == noErr && gDrag != nullptr ? gDrag->action : 0);
+    const long answered = status == noErr && gDrag != nullptr ? gDrag->action : 0;
+    Answer(d, answered);
+    if (gDrag != nullptr && gDrag == gOutgoing) {
+      gOutgoing->dropped = answered >= 1 && answered <= 3;
+      gOutgoing->droppedAction = gOutgoing->dropped ? answered : 0;
+    }
     EndDrag(w);
     return true;
   }
@@ -144,7 +352,265 @@ bool OnDragEvent(Window* w, QEvent* e) {
   }
 }
 
+long DndActionOf(Qt::DropAction a) {
+  switch (a) {
+  case Qt::MoveAction:
+  case Qt::TargetMoveAction: return 1;
+  case Qt::CopyAction: return 2;
+  case Qt::LinkAction: return 3;
+  default: return 0;
+  }
+}
+
+Qt::DropActions DndSupported(const Drag* d) {
+  Qt::DropActions out;
+  const uint32_t a = d->localActions | d->remoteActions;
+  if (a & kDragActionMove)
+    out |= Qt::MoveAction;
+  if (a & (kDragActionCopy | kDragActionGeneric))
+    out |= Qt::CopyAction;
+  if (a & kDragActionAlias)
+    out |= Qt::LinkAction;
+  return out;
+}
+
+/// The drag region's pixels in a transparent pixmap; the hot spot at the
+/// mouse-down point.
+QPixmap DndPixmap(RgnHandle region, Point mouse, QPoint& hotSpot) {
+  if (region == nullptr || EmptyRgn(region))
+    return {};
+  Rect b;
+  GetRegionBounds(region, &b);
+  const int w = b.right - b.left, h = b.bottom - b.top;
+  if (w <= 0 || h <= 0 || w > 4096 || h > 4096)
+    return {};
+  QImage image(w, h, QImage::Format_ARGB32);
+  image.fill(Qt::transparent);
+  ForEachRect(*region, [&](int32_t l, int32_t t, int32_t r, int32_t bt) {
+    for (int32_t y = t; y < bt; ++y)
+      for (int32_t x = l; x < r; ++x)
+        image.setPixel(x - b.left, y - b.top, 0xFF404040u);
+  });
+  hotSpot = QPoint(mouse.h - b.left, mouse.v - b.top);
+  return QPixmap::fromImage(image);
+}
+
 } // namespace
+
+// Sending ----------------------------------------------------------------------------------
+
+OSStatus NewDrag(DragRef* drag) {
+  if (drag == nullptr)
+    return paramErr;
+  *drag = new Drag;
+  return noErr;
+}
+
+OSStatus DisposeDrag(DragRef drag) {
+  if (drag == nullptr)
+    return badDragRefErr;
+  if (drag == gDrag)
+    gDrag = nullptr;
+  if (drag == gOutgoing)
+    gOutgoing = nullptr;
+  if (drag->mime != nullptr)
+    drag->mime->Detach();
+  delete drag;
+  return noErr;
+}
+
+OSStatus AddDragItemFlavor(DragRef drag, uint32_t item, uint32_t flavour, const void* data,
+                           long size, uint32_t flags) {
+  if (drag == nullptr)
+    return badDragRefErr;
+  if (size < 0 || (size > 0 && data == nullptr))
+    return paramErr;
+  DragItem* it = DndItem(drag, item);
+  if (it == nullptr) {
+    if (drag->items.size() >= 65535)
+      return paramErr;
+    drag->items.push_back(DragItem{item, {}});
+    it = &drag->items.back();
+  }
+  DragFlavor* f = DndFlavor(it, flavour);
+  if (f == nullptr) {
+    it->flavors.push_back(DragFlavor{flavour, flags, {}, false});
+    f = &it->flavors.back();
+  }
+  f->flags = flags;
+  const auto* bytes = static_cast<const uint8_t*>(data);
+  f->data.assign(bytes, bytes + (data != nullptr ? size : 0));
+  f->promised = data == nullptr && size == 0;
+  drag->itemCount = static_cast<uint16_t>(drag->items.size());
+  DndDeriveFiles(drag);
+  return noErr;
+}
+
+OSStatus SetDragItemFlavorData(DragRef drag, uint32_t item, uint32_t flavour, const void* data,
+                               long size) {
+  if (drag == nullptr)
+    return badDragRefErr;
+  DragFlavor* f = DndFlavor(DndItem(drag, item), flavour);
+  if (f == nullptr)
+    return badDragFlavorErr;
+  if (size < 0 || (size > 0 && data == nullptr))
+    return paramErr;
+  const auto* bytes = static_cast<const uint8_t*>(data);
+  f->data.assign(bytes, bytes + (data != nullptr ? size : 0));
+  f->promised = false;
+  DndDeriveFiles(drag);
+  return noErr;
+}
+
+OSStatus SetDragSendProc(DragRef drag, DragSendDataProc proc, void* refCon) {
+  if (drag == nullptr)
+    return badDragRefErr;
+  drag->send = proc;
+  drag->sendRef = refCon;
+  return noErr;
+}
+
+OSStatus SetDragInputProc(DragRef drag, DragInputProc proc, void* refCon) {
+  if (drag == nullptr)
+    return badDragRefErr;
+  drag->input = proc;
+  drag->inputRef = refCon;
+  return noErr;
+}
+
+OSStatus SetDragAllowableActions(DragRef drag, uint32_t actions, bool isLocal) {
+  if (drag == nullptr)
+    return badDragRefErr;
+  (isLocal ? drag->localActions : drag->remoteActions) = actions;
+  return noErr;
+}
+
+OSStatus GetDragAllowableActions(DragRef drag, uint32_t* actions, bool isLocal) {
+  if (drag == nullptr || actions == nullptr)
+    return drag == nullptr ? badDragRefErr : paramErr;
+  *actions = isLocal ? drag->localActions : drag->remoteActions;
+  return noErr;
+}
+
+DragRef CurrentOutgoingDrag() { return gOutgoing; }
+
+void SetTrackDragForTesting(void (*session)(DragRef, void*), void* data) {
+  gTestSession = session;
+  gTestSessionData = data;
+}
+
+OSStatus TrackDrag(DragRef drag, Point mouseDown, uint32_t modifiers, RgnHandle region) {
+  if (drag == nullptr)
+    return badDragRefErr;
+  if (gOutgoing != nullptr)
+    return paramErr; // one drag at a time
+  drag->mouse = mouseDown;
+  drag->modifiers = modifiers;
+  drag->action = 0;
+  drag->dropped = false;
+  drag->droppedAction = 0;
+  auto* mime = new OutgoingMime(drag);
+  drag->mime = mime;
+  gOutgoing = drag;
+  struct End {
+    Drag* d;
+    ~End() {
+      if (gOutgoing == d)
+        gOutgoing = nullptr;
+      if (gDrag == d)
+        gDrag = nullptr;
+    }
+  } end{drag};
+  if (gTestSession != nullptr) {
+    try {
+      gTestSession(drag, gTestSessionData);
+    } catch (...) {
+    }
+    drag->mime = nullptr;
+    mime->Detach();
+    delete mime;
+    drag->action = drag->droppedAction;
+    return drag->dropped ? noErr : userCanceledErr;
+  }
+  if (!HaveGui()) {
+    drag->mime = nullptr;
+    delete mime;
+    return userCanceledErr;
+  }
+  static QObject source;
+  auto* q = new QDrag(&source);
+  q->setMimeData(mime); // the drag owns it from here
+  QPoint hot;
+  const QPixmap pixmap = DndPixmap(region, mouseDown, hot);
+  if (!pixmap.isNull()) {
+    q->setPixmap(pixmap);
+    q->setHotSpot(hot);
+  }
+  const Qt::DropAction result = q->exec(DndSupported(drag));
+  mime->Detach();
+  drag->mime = nullptr;
+  delete q;
+  const QPoint at = QCursor::pos();
+  drag->mouse = Point{static_cast<int16_t>(at.y()), static_cast<int16_t>(at.x())};
+  drag->modifiers = MacModifiers(QGuiApplication::queryKeyboardModifiers());
+  drag->action = DndActionOf(result);
+  return drag->action != 0 ? noErr : userCanceledErr;
+}
+
+// Items ------------------------------------------------------------------------------------
+
+OSStatus GetDragItemReferenceNumber(DragRef drag, uint16_t index, uint32_t* item) {
+  if (drag == nullptr)
+    return badDragRefErr;
+  if (item == nullptr || index == 0 || index > drag->items.size())
+    return badDragItemErr;
+  *item = drag->items[index - 1u].ref;
+  return noErr;
+}
+
+OSStatus CountDragItemFlavors(DragRef drag, uint32_t item, uint16_t* count) {
+  if (drag == nullptr)
+    return badDragRefErr;
+  const DragItem* it = DndItem(drag, item);
+  if (it == nullptr || count == nullptr)
+    return badDragItemErr;
+  *count = static_cast<uint16_t>(std::min<size_t>(it->flavors.size(), 65535));
+  return noErr;
+}
+
+OSStatus GetFlavorType(DragRef drag, uint32_t item, uint16_t index, uint32_t* type) {
+  if (drag == nullptr)
+    return badDragRefErr;
+  const DragItem* it = DndItem(drag, item);
+  if (it == nullptr)
+    return badDragItemErr;
+  if (type == nullptr || index == 0 || index > it->flavors.size())
+    return badDragFlavorErr;
+  *type = it->flavors[index - 1u].type;
+  return noErr;
+}
+
+OSStatus GetFlavorFlags(DragRef drag, uint32_t item, uint32_t type, uint32_t* flags) {
+  if (drag == nullptr)
+    return badDragRefErr;
+  const DragFlavor* f = DndFlavor(DndItem(drag, item), type);
+  if (f == nullptr || flags == nullptr)
+    return badDragFlavorErr;
+  *flags = f->flags;
+  return noErr;
+}
+
+OSStatus GetFlavorData(DragRef drag, uint32_t item, uint32_t type, std::vector<uint8_t>* data) {
+  if (drag == nullptr)
+    return badDragRefErr;
+  DragItem* it = DndItem(drag, item);
+  DragFlavor* f = DndFlavor(it, type);
+  if (f == nullptr || data == nullptr)
+    return badDragFlavorErr;
+  DndKeepPromise(drag, *it, *f);
+  *data = f->data;
+  return noErr;
+}
 
 OSStatus InstallTrackingHandler(DragTrackingHandler handler, WindowRef, void* refCon) {
   if (handler == nullptr)
@@ -202,7 +668,12 @@ uint32_t GetCurrentDragModifiers() {
   return MacModifiers(QGuiApplication::queryKeyboardModifiers());
 }
 
-uint16_t CountDragItems(DragRef drag) { return drag ? drag->items : 0; }
+uint16_t CountDragItems(DragRef drag) {
+  if (drag == nullptr)
+    return 0;
+  return drag->itemCount > drag->items.size() ? drag->itemCount
+                                              : static_cast<uint16_t>(drag->items.size());
+}
 
 std::vector<std::string> GetDragFilePaths(DragRef drag) {
   return drag ? drag->files : std::vector<std::string>();
@@ -222,13 +693,18 @@ bool SimulateDrag(WindowRef window, ESimulatedDrag kind, Point where,
   Window* w = LiveWindow(window);
   if (w == nullptr || w->qt == nullptr)
     return false;
-  QMimeData data;
+  QMimeData own;
   QList<QUrl> urls;
   for (const std::string& f : files)
     urls.push_back(QUrl::fromLocalFile(QString::fromStdString(f)));
-  data.setUrls(urls);
+  own.setUrls(urls);
+  QMimeData& data = gOutgoing != nullptr && gOutgoing->mime != nullptr
+                        ? *static_cast<QMimeData*>(gOutgoing->mime)
+                        : own;
   const QPoint local(where.h - w->content.left, where.v - w->content.top + w->barHeight);
-  const Qt::DropActions actions = Qt::CopyAction | Qt::MoveAction | Qt::LinkAction;
+  const Qt::DropActions actions = gOutgoing != nullptr && &data != &own
+                                      ? DndSupported(gOutgoing)
+                                      : (Qt::CopyAction | Qt::MoveAction | Qt::LinkAction);
   const Qt::KeyboardModifiers mods = QtModifiers(modifiers);
   switch (kind) {
   case kSimDragEnter: {

@@ -1,10 +1,37 @@
-//===- platform/dnd/PlatDnd.h - Drags over the program's windows ------------===//
+//===- platform/dnd/PlatDnd.h - Drag and drop over Qt ----------------------===//
 //
-// The receiving side of drag and drop, over Qt's drag events on the window
-// layer's windows (PlatWin.h). While something is dragged over one of our
-// windows there is one Drag: its global mouse location, the modifier keys,
-// the file paths it carries (items with the file-system flavour 'hfs ') and
-// the action the receiver proposes.
+// Both sides of drag and drop, over Qt's drags and drag events on the
+// window layer's windows (PlatWin.h).
+//
+// A drag holds items (numbered by their reference) with flavours: a
+// four-character type, flags and data. Flavours and MIME types meet in one
+// table:
+//
+//   'hfs '   text/uri-list of file URLs; the flavour's data is the path's
+//            bytes (in place of the system's file record)
+//   'Qrzm'   application/x-kelvra-node-uri: node URIs or paths as UTF-16
+//            text, one item each, lines of the MIME data
+//   'TabP'   application/x-kelvra-tab-pane, offered only to our own
+//            windows: a drag of another process never carries it here
+//
+// Other flavours, and every flavour with the sender-only flag (1), stay
+// inside the process: our own windows see them, other programs do not.
+//
+// Sending: NewDrag, AddDragItemFlavor, SetDragAllowableActions, then
+// TrackDrag runs QDrag::exec with a transparent pixmap that shows the
+// drag region's pixels, the hot spot at the mouse. Qt's Move, Copy and
+// Link come back as drop actions 1, 2 and 3; a drag that nobody accepted
+// ends with userCanceledErr (-128). Linux has no standard drop location
+// for the trash, so a drop never reports one. Qt has no drag input hook:
+// an input procedure is kept but never called; the send-data procedure
+// supplies a flavour added without data when a receiver asks for it.
+// A drag allowed no action outside the program is refused by other
+// programs' windows: it offers them no MIME type at all.
+//
+// Receiving: while something is dragged over one of our windows there is
+// one Drag: its global mouse location, the modifier keys, its items and
+// the action the receiver proposes. A drag that this process is sending
+// is received as the very DragRef that TrackDrag runs.
 //
 // The installed tracking handler hears, for each window a drag crosses:
 // enter handler (1), enter window (2), then in window (3) for every move,
@@ -28,6 +55,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/rgn/PlatRgn.h"
 #include "platform/win/PlatWin.h"
 
 namespace plat {
@@ -36,7 +64,26 @@ struct Drag;
 using DragRef = Drag*;
 
 constexpr OSStatus dragNotAcceptedErr = -1857;
+constexpr OSStatus userCanceledErr = -128;
+constexpr OSStatus badDragRefErr = -1850;
+constexpr OSStatus badDragItemErr = -1851;
+constexpr OSStatus badDragFlavorErr = -1852;
 constexpr uint32_t kDragFlavorTypeHFS = FourCharCode("hfs ");
+constexpr uint32_t kDragFlavorTypeNodeURI = FourCharCode("Qrzm");
+constexpr uint32_t kDragFlavorTypeTabPane = FourCharCode("TabP");
+
+enum : uint32_t { flavorSenderOnly = 1, flavorSenderTranslated = 2, flavorNotSaved = 4 };
+
+enum : uint32_t {
+  kDragActionNothing = 0,
+  kDragActionCopy = 1,
+  kDragActionAlias = 2,
+  kDragActionGeneric = 4,
+  kDragActionPrivate = 8,
+  kDragActionMove = 16,
+  kDragActionDelete = 32,
+  kDragActionAll = 0xFFFFFFFF
+};
 
 enum : int16_t {
   kDragTrackingEnterHandler = 1,
@@ -69,12 +116,52 @@ std::vector<std::string> GetDragFilePaths(DragRef drag);
 void SetDragDropAction(DragRef drag, long action);
 long GetDragDropAction(DragRef drag);
 
+// Sending ------------------------------------------------------------------------------------
+
+using DragSendDataProc = OSStatus (*)(uint32_t flavour, void* refCon, uint32_t item, DragRef drag);
+using DragInputProc = OSStatus (*)(Point* mouse, int16_t* modifiers, void* refCon, DragRef drag);
+
+OSStatus NewDrag(DragRef* drag);
+OSStatus DisposeDrag(DragRef drag);
+/// Adds (or replaces) a flavour of the item, which is made when new; null
+/// data with size 0 is a promise the send-data procedure keeps.
+OSStatus AddDragItemFlavor(DragRef drag, uint32_t item, uint32_t flavour, const void* data,
+                           long size, uint32_t flags);
+OSStatus SetDragSendProc(DragRef drag, DragSendDataProc proc, void* refCon);
+OSStatus SetDragInputProc(DragRef drag, DragInputProc proc, void* refCon);
+/// Sets the data of a promised flavour (from the send-data procedure).
+OSStatus SetDragItemFlavorData(DragRef drag, uint32_t item, uint32_t flavour, const void* data,
+                               long size);
+/// The actions allowed inside the program (local) or outside it.
+OSStatus SetDragAllowableActions(DragRef drag, uint32_t actions, bool isLocal);
+OSStatus GetDragAllowableActions(DragRef drag, uint32_t* actions, bool isLocal);
+/// Runs the drag from the mouse-down point with the outline region
+/// (global); noErr when a receiver took the drop, userCanceledErr when
+/// none did. Afterwards the drag's mouse and modifiers are the final ones.
+OSStatus TrackDrag(DragRef drag, Point mouseDown, uint32_t modifiers, RgnHandle region);
+/// The drag TrackDrag runs now, or null.
+DragRef CurrentOutgoingDrag();
+/// Tests: instead of QDrag::exec, TrackDrag runs session(), which delivers
+/// the drag's events with SimulateDrag; the drag ends as the last
+/// simulated drop was answered (none: cancelled). Null: Qt's own drag.
+void SetTrackDragForTesting(void (*session)(DragRef drag, void* data), void* data);
+
+// Items --------------------------------------------------------------------------------------
+
+OSStatus GetDragItemReferenceNumber(DragRef drag, uint16_t index, uint32_t* item);
+OSStatus CountDragItemFlavors(DragRef drag, uint32_t item, uint16_t* count);
+OSStatus GetFlavorType(DragRef drag, uint32_t item, uint16_t index, uint32_t* type);
+OSStatus GetFlavorFlags(DragRef drag, uint32_t item, uint32_t type, uint32_t* flags);
+/// The flavour's data; noErr with an empty vector for an empty flavour.
+OSStatus GetFlavorData(DragRef drag, uint32_t item, uint32_t type, std::vector<uint8_t>* data);
+
 /// Tests: modifiers that GetCurrentDragModifiers answers (nullopt: ask Qt).
 void SetDragModifiersForTesting(std::optional<uint32_t> modifiers);
 
 enum ESimulatedDrag { kSimDragEnter, kSimDragMove, kSimDragLeave, kSimDrop };
 /// Delivers a Qt drag event with the files to the window; answers whether
-/// Qt was told that the drag (or drop) is accepted.
+/// Qt was told that the drag (or drop) is accepted. While TrackDrag runs a
+/// test session, the event carries the outgoing drag's data instead.
 bool SimulateDrag(WindowRef window, ESimulatedDrag kind, Point where,
                   const std::vector<std::string>& files, uint32_t modifiers);
 

@@ -16,8 +16,11 @@
 #include "core/nodes/cache/InfosetStatus.h"
 #include "core/services/DirEnumerate.h"
 #include "core/services/FoldersMonitor.h"
+#include "framework/docking/CDrag.h"
+#include "framework/docking/CDrop.h"
 #include "framework/files/CVolEntry.h"
 #include "framework/runtime/CException.h"
+#include "platform/dnd/PlatDnd.h"
 #include "platform/fs/PlatFS.h"
 
 namespace KelvraCore {
@@ -444,23 +447,33 @@ bool FileSystemModel::WouldAcceptDrop(Tarvo::CDrop& drop) {
       return false;
   }
 
-  for (const Tarvo::CDrop::Item& item : drop.items)
-    for (uint32_t flavour : item.flavours)
-      if (flavour == kUnmovableFlavour) {
-        drop.SetDefaultAction(2);
-        return true;
-      }
+  plat::DragRef ref = drop.DragReference();
+  const uint16_t count = plat::CountDragItems(ref);
+  std::vector<uint32_t> items;
+  for (uint16_t i = 1; i <= count && i != 0; ++i) {
+    uint32_t item = 0;
+    if (plat::GetDragItemReferenceNumber(ref, i, &item) == 0)
+      items.push_back(item);
+  }
+  for (uint32_t item : items) {
+    uint32_t flags = 0;
+    if (plat::GetFlavorFlags(ref, item, kUnmovableFlavour, &flags) == 0) {
+      drop.SetDefaultAction(2);
+      return true;
+    }
+  }
 
-  uint32_t found = 0;
-  if (!drop.HasTypes(1, found))
+  Tarvo::CFlags<unsigned long> found;
+  if (!drop.HasTypes(Tarvo::CFlags<unsigned long>(Tarvo::CDrop::kDropType_Files), found))
     return false;
 
   bool otherVolume = false;
   std::size_t checked = 0;
-  for (const Tarvo::CDrop::Item& item : drop.items) {
-    if (item.kind != 1)
+  for (uint32_t item : items) {
+    std::vector<uint8_t> path;
+    if (plat::GetFlavorData(ref, item, plat::kDragFlavorTypeHFS, &path) != 0)
       continue;
-    ZFileSpec dragged(CString::FromUTF8(item.path));
+    ZFileSpec dragged(CString::FromUTF8(std::string(path.begin(), path.end())));
     if (checked++ < kDraggedItemsChecked && dragged.IsVolume())
       return true;
     if (!FileSystemUtilities::SameVolume(dragged, fSpec))
@@ -471,7 +484,9 @@ bool FileSystemModel::WouldAcceptDrop(Tarvo::CDrop& drop) {
 }
 
 bool FileSystemModel::AddToDrag(Tarvo::CDrag& drag) {
-  drag.filePaths.push_back(fFullPath.UTF8String());
+  const std::string path = fFullPath.UTF8String();
+  const auto item = static_cast<unsigned long>(plat::CountDragItems(drag.DragReference())) + 1;
+  drag.AddDataItem(item, plat::kDragFlavorTypeHFS, path.data(), static_cast<long>(path.size()), 0);
   return true;
 }
 

@@ -15,18 +15,6 @@
 #include "core/nodes/StringHashTable.h"
 #include "core/nodes/cache/KelvraNode.h"
 
-namespace Tarvo {
-
-bool CDrop::HasTypes(uint32_t wanted, uint32_t& found) const {
-  found = 0;
-  for (const Item& item : items)
-    if (item.kind == 1)
-      found |= 1;
-  return (found & wanted) != 0;
-}
-
-} // namespace Tarvo
-
 namespace KelvraCore {
 
 using Tarvo::CString;

@@ -2,16 +2,13 @@
 //
 // What the file-system extension and its model call of other subsystems.
 //
-// STAND-IN until the file and metadata operators, the layout language's
-// drag and drop, and search and collections (query sessions, the labels-
-// and-ratings file) land, the least the models need of them:
+// STAND-IN until the file and metadata operators and search and
+// collections (query sessions, the labels-and-ratings file) land, the
+// least the models need of them:
 //
 //   RecordedOperator, factories  one record per operator made: its type
 //                                name and the arguments the tests read; it
 //                                never runs.
-//   Tarvo::CDrop, Tarvo::CDrag   a drop of file items (paths, flavours)
-//                                with its action and default action; a
-//                                drag that collects file items.
 //   MakeQuerySessionModel        see SearchStandIns.h.
 //   RenameLabelsAndRatingsEntry  nothing is stored: never a change.
 //   GetLabelAndRating (the       no label and rating 0 for every item.
@@ -51,47 +48,6 @@
 #include "core/services/foldercache/OperatorStandIn.h"
 #include "framework/runtime/RCObject.h"
 #include "framework/text/CString.h"
-
-namespace Tarvo {
-// An inline namespace of their own keeps these from ever linking in place
-// of the windowing code's drop of the same name.
-inline namespace fs_drop_standin {
-
-/// A drop onto a view.
-class CDrop {
-public:
-  /// One dragged item; kind 1 (file) items carry a path.
-  struct Item {
-    int32_t kind = 1;
-    std::string path;
-    std::vector<uint32_t> flavours;
-  };
-  std::vector<Item> items;
-  bool canMove = true;
-
-  /// 1 move, 2 copy, 0 none.
-  int32_t GetDropAction() const { return fAction; }
-  void SetDropAction(int32_t action) { fAction = action; }
-  int32_t GetDefaultAction() const { return fDefaultAction; }
-  void SetDefaultAction(int32_t action) { fDefaultAction = action; }
-  bool CanMove() const { return canMove; }
-  /// Whether items of the wanted kinds (bit set: 1 files) are dragged;
-  /// found receives the kinds seen.
-  bool HasTypes(uint32_t wanted, uint32_t& found) const;
-
-private:
-  int32_t fAction = 0;
-  int32_t fDefaultAction = 0;
-};
-
-/// A drag being built.
-class CDrag {
-public:
-  std::vector<std::string> filePaths;
-};
-
-} // namespace fs_drop_standin
-} // namespace Tarvo
 
 namespace KelvraCore {
 

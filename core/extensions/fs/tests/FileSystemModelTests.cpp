@@ -10,10 +10,35 @@
 #include "core/extensions/CorePreferences.h"
 #include "core/extensions/fs/FileSystemExtension.h"
 #include "core/extensions/fs/FileSystemModel.h"
+#include "framework/docking/CDrag.h"
+#include "framework/docking/CDrop.h"
 #include "framework/runtime/CException.h"
+#include "platform/dnd/PlatDnd.h"
 
 namespace KelvraCore {
 namespace {
+
+/// A drag of this process with file items, and the drop that a receiver
+/// sees of it (the framework drag found as the current tracker).
+struct FileSystemModelDrop {
+  FileSystemModelDrop() : drag(nullptr, Tarvo::CFlags<unsigned long>(0x4)) {}
+  /// Options 0x4: the drag may move.
+  explicit FileSystemModelDrop(const std::vector<std::string>& paths, unsigned long options = 0x4,
+                               unsigned long modifiers = 0)
+      : drag(nullptr, Tarvo::CFlags<unsigned long>(options)) {
+    unsigned long item = 0;
+    for (const std::string& p : paths)
+      drag.AddDataItem(++item, plat::kDragFlavorTypeHFS, p.data(), static_cast<long>(p.size()), 0);
+    Make(modifiers);
+  }
+  void Make(unsigned long modifiers = 0) {
+    Tarvo::CTracker::gTracker = &drag;
+    drop = Tarvo::CDrop(drag.DragReference(), modifiers);
+    Tarvo::CTracker::gTracker = nullptr;
+  }
+  Tarvo::CDrag drag;
+  Tarvo::CDrop drop;
+};
 
 using namespace KelvraCore::testing;
 using Tarvo::CString;
@@ -139,46 +164,50 @@ TEST_F(FileSystemModelTest, DropsFromAnotherVolumeCopyAndFromTheSameVolumeMove) 
     GTEST_SKIP() << "/dev/shm and the build tree share a volume here";
   auto model = FileSystemModelModelOf(target);
 
-  Tarvo::CDrop fromFar;
-  fromFar.items.push_back({1, far, {}});
-  fromFar.SetDropAction(1);
-  EXPECT_TRUE(model->WouldAcceptDrop(fromFar));
-  EXPECT_EQ(fromFar.GetDropAction(), 0);
-  EXPECT_EQ(fromFar.GetDefaultAction(), 2);
+  FileSystemModelDrop fromFar({far});
+  fromFar.drop.SetDropAction(1);
+  EXPECT_TRUE(model->WouldAcceptDrop(fromFar.drop));
+  EXPECT_EQ(fromFar.drop.GetDropAction(), 2);
 
-  Tarvo::CDrop fromNear;
-  fromNear.items.push_back({1, near, {}});
-  EXPECT_TRUE(model->WouldAcceptDrop(fromNear));
-  EXPECT_EQ(fromNear.GetDefaultAction(), 1);
-  fromNear.canMove = false;
-  EXPECT_TRUE(model->WouldAcceptDrop(fromNear));
-  EXPECT_EQ(fromNear.GetDefaultAction(), 2);
+  FileSystemModelDrop fromNear({near});
+  EXPECT_TRUE(model->WouldAcceptDrop(fromNear.drop));
+  EXPECT_EQ(fromNear.drop.GetDropAction(), 1);
+  // With Option held the move the model proposes becomes a copy when the
+  // drag may copy.
+  FileSystemModelDrop withOption({near}, 0x4 | 0x8, 0x0800);
+  EXPECT_TRUE(model->WouldAcceptDrop(withOption.drop));
+  EXPECT_EQ(withOption.drop.GetDropAction(), 2);
+  FileSystemModelDrop unmovable({near}, 0x8);
+  EXPECT_TRUE(model->WouldAcceptDrop(unmovable.drop));
+  EXPECT_EQ(unmovable.drop.GetDropAction(), 2);
 
-  // A dragged volume leaves the default as it was; no file items: refused.
-  Tarvo::CDrop withVolume;
-  withVolume.items.push_back({1, "/", {}});
-  withVolume.SetDefaultAction(7);
-  EXPECT_TRUE(model->WouldAcceptDrop(withVolume));
-  EXPECT_EQ(withVolume.GetDefaultAction(), 7);
-  Tarvo::CDrop noFiles;
-  noFiles.items.push_back({2, "", {}});
-  EXPECT_FALSE(model->WouldAcceptDrop(noFiles));
-  Tarvo::CDrop flagged;
-  flagged.items.push_back({2, "", {0x51727A6D}});
-  EXPECT_TRUE(model->WouldAcceptDrop(flagged));
-  EXPECT_EQ(flagged.GetDefaultAction(), 2);
+  // A dragged volume is accepted with the action cleared; no file items:
+  // refused; a node-URI item: copied.
+  FileSystemModelDrop withVolume({"/"});
+  withVolume.drop.SetDropAction(7);
+  EXPECT_TRUE(model->WouldAcceptDrop(withVolume.drop));
+  EXPECT_EQ(withVolume.drop.GetDropAction(), 0);
+  FileSystemModelDrop noFiles;
+  noFiles.drag.AddDataItem(1, 0x54455854 /* 'TEXT' */, "x", 1, 0);
+  noFiles.Make();
+  EXPECT_FALSE(model->WouldAcceptDrop(noFiles.drop));
+  FileSystemModelDrop flagged;
+  flagged.drag.AddDataItem(1, 0x51727A6D /* 'Qrzm' */, "x\0", 2, 0);
+  flagged.Make();
+  EXPECT_TRUE(model->WouldAcceptDrop(flagged.drop));
+  EXPECT_EQ(flagged.drop.GetDropAction(), 2);
 
   // Files and locked folders take no drops.
-  EXPECT_FALSE(FileSystemModelModelOf(near)->WouldAcceptDrop(fromNear));
+  EXPECT_FALSE(FileSystemModelModelOf(near)->WouldAcceptDrop(fromNear.drop));
   ASSERT_TRUE(model->Lock());
-  EXPECT_FALSE(model->WouldAcceptDrop(fromNear));
+  EXPECT_FALSE(model->WouldAcceptDrop(fromNear.drop));
   ASSERT_TRUE(model->Unlock());
 
   // The drop's action picks the operator's purpose: copy 1, move 2.
-  fromNear.SetDropAction(2);
-  EXPECT_EQ(Recorded(model->Drop(fromNear, CallbackRef(), 0, false, CString())).GetPurpose(), 1);
-  fromNear.SetDropAction(1);
-  EXPECT_EQ(Recorded(model->Drop(fromNear, CallbackRef(), 0, false, CString())).GetPurpose(), 2);
+  fromNear.drop.SetDropAction(2);
+  EXPECT_EQ(Recorded(model->Drop(fromNear.drop, CallbackRef(), 0, false, CString())).GetPurpose(), 1);
+  fromNear.drop.SetDropAction(1);
+  EXPECT_EQ(Recorded(model->Drop(fromNear.drop, CallbackRef(), 0, false, CString())).GetPurpose(), 2);
   EXPECT_EQ(Recorded(model->MoveFrom(NodeList(), CallbackRef(), 0, false, CString(), {})).targetPath,
             target);
 }
@@ -236,9 +265,11 @@ TEST_F(FileSystemModelTest, FoldersOfferTheFilterListAndASortOrder) {
   EXPECT_FALSE(file->SupportsUserSortOrder());
   EXPECT_FALSE(file->IsContainer());
   EXPECT_FALSE(file->SupportsLosslessRotate(90));
-  Tarvo::CDrag drag;
-  EXPECT_TRUE(file->AddToDrag(drag));
-  EXPECT_EQ(drag.filePaths, std::vector<std::string>{folder.Path() + "/a.jpg"});
+  FileSystemModelDrop dragged;
+  EXPECT_TRUE(file->AddToDrag(dragged.drag));
+  EXPECT_TRUE(file->AddToDrag(dragged.drag)); // a second item
+  EXPECT_EQ(plat::GetDragFilePaths(dragged.drag.DragReference()),
+            (std::vector<std::string>{folder.Path() + "/a.jpg", folder.Path() + "/a.jpg"}));
 }
 
 } // namespace
