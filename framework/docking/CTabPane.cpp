@@ -6,6 +6,7 @@
 #include "framework/docking/CTabHub.h"
 #include "framework/docking/CTabStack.h"
 #include "framework/layout/CExpressView.h"
+#include "framework/layout/YvoViewProperties.h"
 #include "framework/runtime/FrameworkIDs.h"
 #include "framework/views/CBuilders.h"
 
@@ -36,13 +37,13 @@ CTabPane::CTabPane(CTabPanel& panel, CTabDock& dock, CFlags<unsigned long> optio
 }
 
 CTabPane::CTabPane(CView& parent, CExpressView& view)
-    : CPane(parent, view, YvoDockFrame(parent, view), YvoViewOptions(view) | kTabPaneAlways,
+    : CPane(parent, view, YvoDockFrame(parent, view), YvoViewOptions(view, 0, kTabPaneAlways),
             kBind_FixedTopLeft, YvoViewID(view)) {
   InitFromView(parent, view, static_cast<CTabPanel*>(view.ClientPointer()));
 }
 
 CTabPane::CTabPane(CView& parent, CExpressView& view, CTabPanel& panel)
-    : CPane(parent, view, YvoDockFrame(parent, view), YvoViewOptions(view) | kTabPaneAlways,
+    : CPane(parent, view, YvoDockFrame(parent, view), YvoViewOptions(view, 0, kTabPaneAlways),
             kBind_FixedTopLeft, YvoViewID(view)) {
   InitFromView(parent, view, &panel);
 }
@@ -82,12 +83,9 @@ void CTabPane::DestructPane() {
 }
 
 CRectL CTabPane::YvoDockFrame(CView& parent, CExpressView& view) {
-  if (auto* dock = dynamic_cast<CTabDock*>(&parent)) {
-    const CYvoMetrics& m = view.Metrics();
-    return dock->PanelBounds(m.width == kUndefinedLong ? 0 : m.width,
-                             m.height == kUndefinedLong ? 0 : m.height);
-  }
-  return YvoFrame(view, parent);
+  if (auto* dock = dynamic_cast<CTabDock*>(&parent))
+    return dock->PanelBounds(YvoWidth(view), YvoHeight(view));
+  return YvoFrame(view, &parent);
 }
 
 void CTabPane::SetDock(CTabDock* dock) {
