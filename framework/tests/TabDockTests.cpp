@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,7 @@
 #include "framework/docking/CTabStack.h"
 #include "framework/drawing/CDrawTools.h"
 #include "framework/layout/CExpressView.h"
+#include "framework/menus/CMenu.h"
 #include "framework/runtime/CProcess.h"
 #include "framework/runtime/FrameworkIDs.h"
 #include "platform/dnd/PlatDnd.h"
@@ -492,6 +494,75 @@ TEST_F(TabDockTest, ClicksSelectAndDoubleClicksCollapseExceptTheOnlyExpandedDock
   Press(top, CPointL(top.GetTab(0)->TabRect().left + 3, 5), {});
   EXPECT_FALSE(top.IsCollapsed());
   EXPECT_EQ(SelectedTitle(top), "Alpha");
+}
+
+/// A menu that records where it popped up, for whom and the dock's popup
+/// state meanwhile; it may throw.
+class FlyoutMenu : public CMenu {
+public:
+  FlyoutMenu() : CMenu(CString("Panel"), CMenuID(16321), CItemFlags(kItemFlag_Enabled)) {}
+  void Popup(CMessenger* receiver, const CPointL& where, double, double, long (*)(double)) override {
+    receivers.push_back(receiver);
+    at = where;
+    if (dock != nullptr)
+      dock->GetPopupState(during);
+    if (fail)
+      throw std::runtime_error("menu");
+  }
+  std::vector<CMessenger*> receivers;
+  CPointL at;
+  CTabDock* dock = nullptr;
+  CFlags<unsigned long> during;
+  bool fail = false;
+};
+
+class FlyoutPanel : public CTabPanel {
+public:
+  FlyoutPanel(CTabHub& hub, CMenu& menu)
+      : CTabPanel(hub, CString("Menu"), CPointL(206, 96), CPointL(100, 30), CPointL(400, 400), 0, 0,
+                  0, true),
+        fMenu(menu) {}
+  CMenu* GetFlyoutMenu() override { return &fMenu; }
+
+private:
+  CMenu& fMenu;
+};
+
+// The flyout box is hot under the mouse; a click in it pops the selected
+// panel's menu up below the box for the pane, pressed meanwhile and
+// released after, also when the menu throws.
+TEST_F(TabDockTest, TheFlyoutButtonPopsUpTheSelectedPanelsMenu) {
+  FlyoutMenu menu;
+  new FlyoutPanel(hub, menu);
+  AddPanel(hub, "Other", 0, 1, false);
+  Open();
+  CTabDock& dock = *enclosure->Dock(0);
+  menu.dock = &dock;
+  CRectL box;
+  dock.GetPopupBox(box);
+  EXPECT_EQ(box, CRectL(206 - 22, 0, 206, 18));
+  CFlags<unsigned long> state;
+  dock.MouseMove(CMouseState(CPointL(box.left, box.top), CKeyboardMod(), CSystemTime(1)));
+  dock.GetPopupState(state);
+  EXPECT_EQ(state.Get(), CTabDock::kPopup_Hot);
+  dock.MouseMove(CMouseState(CPointL(box.right, box.top), CKeyboardMod(), CSystemTime(1)));
+  dock.GetPopupState(state);
+  EXPECT_EQ(state.Get(), 0u);
+  dock.MouseMove(CMouseState(CPointL(box.left + 2, 2), CKeyboardMod(), CSystemTime(1)));
+
+  Press(dock, CPointL(box.left + 2, 2), {});
+  ASSERT_EQ(menu.receivers.size(), 1u);
+  EXPECT_EQ(menu.receivers[0], static_cast<CMessenger*>(dock.SelectedTab()));
+  EXPECT_EQ(menu.at, CPointL(box.left + 1, box.bottom) + dock.LocalToGlobalOffset());
+  EXPECT_EQ(menu.during.Get(), CTabDock::kPopup_Pressed);
+  dock.GetPopupState(state);
+  EXPECT_EQ(state.Get(), 0u);
+  menu.fail = true;
+  EXPECT_THROW(Press(dock, CPointL(box.left + 2, 2), {}), std::runtime_error);
+  dock.GetPopupState(state);
+  EXPECT_EQ(state.Get(), 0u);
+  // Clicks on the box select no tab.
+  EXPECT_EQ(SelectedTitle(dock), "Menu");
 }
 
 // Drag and drop ---------------------------------------------------------------------------------
