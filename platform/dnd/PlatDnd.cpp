@@ -25,7 +25,6 @@ namespace {
 
 const char* const kDndUriListMime = "text/uri-list";
 const char* const kDndNodeUriMime = "application/x-kelvra-node-uri";
-const char* const kDndTabPaneMime = "application/x-kelvra-tab-pane";
 
 struct DragFlavor {
   uint32_t type = 0;
@@ -123,34 +122,28 @@ std::vector<uint8_t> DndUtf16Bytes(const QString& text) {
 }
 
 /// The data a sending drag offers through Qt: only the flavours of the
-/// table without the sender-only flag, and nothing at all to other
-/// programs when it allows them no action.
+/// table without the sender-only flag, and nothing at all when it allows
+/// no action outside the program. Our own windows read the drag itself.
 class OutgoingMime : public QMimeData {
 public:
   explicit OutgoingMime(Drag* drag) : fDrag(drag) {}
   void Detach() { fDrag = nullptr; }
   QStringList formats() const override {
     QStringList out;
-    if (fDrag == nullptr)
+    if (fDrag == nullptr || fDrag->remoteActions == kDragActionNothing)
       return out;
-    bool files = false, nodes = false, tab = false;
+    bool files = false, nodes = false;
     for (const DragItem& item : fDrag->items)
       for (const DragFlavor& f : item.flavors) {
-        if (f.type == kDragFlavorTypeTabPane)
-          tab = true;
         if (f.flags & flavorSenderOnly)
           continue;
         files |= f.type == kDragFlavorTypeHFS;
         nodes |= f.type == kDragFlavorTypeNodeURI;
       }
-    if (fDrag->remoteActions == kDragActionNothing)
-      return tab ? QStringList{QString::fromLatin1(kDndTabPaneMime)} : out;
     if (files)
       out << QString::fromLatin1(kDndUriListMime);
     if (nodes)
       out << QString::fromLatin1(kDndNodeUriMime);
-    if (tab)
-      out << QString::fromLatin1(kDndTabPaneMime);
     return out;
   }
   bool hasFormat(const QString& mime) const override { return formats().contains(mime); }
@@ -159,8 +152,6 @@ protected:
   QVariant retrieveData(const QString& mime, QMetaType) const override {
     if (fDrag == nullptr || !hasFormat(mime))
       return {};
-    if (mime == QLatin1String(kDndTabPaneMime))
-      return QByteArray(); // the pane is never taken from the data
     const bool files = mime == QLatin1String(kDndUriListMime);
     const uint32_t type = files ? kDragFlavorTypeHFS : kDragFlavorTypeNodeURI;
     QList<QUrl> urls;

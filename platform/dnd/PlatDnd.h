@@ -11,11 +11,12 @@
 //            bytes (in place of the system's file record)
 //   'Qrzm'   application/x-kelvra-node-uri: node URIs or paths as UTF-16
 //            text, one item each, lines of the MIME data
-//   'TabP'   application/x-kelvra-tab-pane, offered only to our own
-//            windows: a drag of another process never carries it here
+//   'TabP'   a tab pane: in-process only (sender only), never offered
+//            through Qt, so a drag of another process never carries it
 //
 // Other flavours, and every flavour with the sender-only flag (1), stay
-// inside the process: our own windows see them, other programs do not.
+// inside the process: our own windows see them (they receive the very
+// drag), other programs do not.
 //
 // Sending: NewDrag, AddDragItemFlavor, SetDragAllowableActions, then
 // TrackDrag runs QDrag::exec with a transparent pixmap that shows the
@@ -25,8 +26,8 @@
 // for the trash, so a drop never reports one. Qt has no drag input hook:
 // an input procedure is kept but never called; the send-data procedure
 // supplies a flavour added without data when a receiver asks for it.
-// A drag allowed no action outside the program is refused by other
-// programs' windows: it offers them no MIME type at all.
+// A drag allowed no action outside the program offers no MIME type at
+// all, so other programs' windows refuse it.
 //
 // Receiving: while something is dragged over one of our windows there is
 // one Drag: its global mouse location, the modifier keys, its items and
