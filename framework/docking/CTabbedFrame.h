@@ -41,6 +41,7 @@
 namespace Tarvo {
 
 class CContext;
+class CIcon;
 class CMenu;
 class CTabbedFrame;
 
