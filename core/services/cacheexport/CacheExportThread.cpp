@@ -3,6 +3,8 @@
 #include "core/services/cacheexport/CacheExportThread.h"
 
 #include <chrono>
+#include <exception>
+#include <string>
 #include <thread>
 
 #include "core/extensions/fs/FileSystemExtension.h"
@@ -17,6 +19,8 @@
 #include "core/services/CoreLifecycle.h"
 #include "core/services/FoldersMonitor.h"
 #include "core/services/cacheexport/FolderCacheExport.h"
+#include "framework/runtime/CException.h"
+#include "framework/runtime/KelvraLog.h"
 
 namespace KelvraCore {
 
@@ -213,7 +217,20 @@ long CacheExportThread::Run() {
   }
   try {
     ExportFolderCache(element, nodes, report, fCancel);
+  } catch (const Tarvo::CAbort&) {
+    // A halt ends the export it interrupts; nothing failed.
   } catch (...) {
+    // A failed export ends only itself: logged, the folder is freed below.
+    std::string text = "unknown failure";
+    try {
+      throw;
+    } catch (const Tarvo::CException& error) {
+      text = error.Error().UTF8String();
+    } catch (const std::exception& error) {
+      text = error.what();
+    } catch (...) {
+    }
+    KelvraCommon::LogString("A folder's cache export failed: %s", text.c_str());
   }
   nodes.clear();
   if (element)

@@ -13,6 +13,7 @@
 #include "core/nodes/cache/CacheElement.h"
 #include "core/nodes/cache/InfosetStatus.h"
 #include "core/nodes/cache/KelvraNode.h"
+#include "framework/runtime/CError.h"
 
 namespace KelvraCore::test {
 
@@ -50,6 +51,15 @@ public:
         Describe(node);
     }
     element->SetChildrenStatus(InfosetStatus(C("listed"), kStatusGood, 2));
+  }
+
+  bool Exists() override {
+    {
+      std::lock_guard<std::mutex> hold(fListings.lock);
+      if (fListings.throwing.count(fPath))
+        throw Tarvo::CError("The volume went away", true, false);
+    }
+    return FileSystemModel::Exists();
   }
 
   static void Describe(const boost::shared_ptr<KelvraNode>& node) {

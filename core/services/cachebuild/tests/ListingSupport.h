@@ -21,11 +21,13 @@ class KelvraNode;
 
 namespace KelvraCore::test {
 
-/// Which folders list badly or never finish listing, and which listed.
+/// Which folders list badly or never finish listing, whose models throw
+/// when asked whether they exist, and which listed.
 struct Listings {
   std::mutex lock;
   std::set<std::string> bad;
   std::set<std::string> never;
+  std::set<std::string> throwing;
   std::vector<std::string> listed;
 };
 
