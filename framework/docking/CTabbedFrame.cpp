@@ -9,6 +9,7 @@
 #include "framework/drawing/CIcon.h"
 #include "framework/drawing/CSystemPort.h"
 #include "framework/layout/CExpressView.h"
+#include "framework/layout/YvoViewProperties.h"
 #include "framework/menus/CMenu.h"
 #include "framework/pixmaps/CPixmap.h"
 #include "framework/runtime/CValueMessage.h"
@@ -18,13 +19,6 @@
 namespace Tarvo {
 
 namespace {
-
-/// The font of the kind a layout key names, or the drawing tools' font of
-/// the default kind.
-CFont TabbedFrameLayoutFont(const CExpressView& view, const char* key, EFont fallback) {
-  const int32_t kind = view.Long(key, fallback);
-  return GetDrawToolsFont(kind >= 0 && kind < kFontCount ? static_cast<EFont>(kind) : fallback);
-}
 
 /// The room a tab's title may take is the tab's width less this: the
 /// layout gives each tab its title's width plus 30, and trimming keeps the
@@ -65,8 +59,7 @@ void CTabbedPane::SetTabVisible(bool visible) {
 
 CTabbedFrame::CTabbedFrame(CView& parent, CExpressView& view)
     : CSwitchPane(parent, view),
-      fLabelFont(TabbedFrameLayoutFont(view, "label_font", kFont_UI)),
-      fBoldLabelFont(TabbedFrameLayoutFont(view, "bold_label_font", kFont_UIBold)) {
+      fLabelFont(YvoLabelFont(view)), fBoldLabelFont(YvoBoldLabelFont(view)) {
   InitFrame();
 }
 

@@ -30,6 +30,7 @@
 #include "framework/controls/CZoomPane.h"
 #include "framework/controls/CZoomPanel.h"
 #include "framework/docking/CSizeBar.h"
+#include "framework/docking/CTabEnclosurePane.h"
 #include "framework/docking/CTabbedFrame.h"
 #include "framework/docking/CTabPane.h"
 #include "framework/views/CBuilders.h"
@@ -110,6 +111,7 @@ void YvoRegisterClasses() {
   CVerticalSizeBar::GetBuilder();
   CTabbedPane::GetBuilder();
   CTabbedFrame::GetBuilder();
+  CTabEnclosurePane::GetBuilder();
   CTabPane::GetBuilder();
 }
 
