@@ -43,6 +43,7 @@ void ExportFolderCache(const boost::shared_ptr<KelvraCore::KelvraNode>& folder) 
 }
 bool RunsNoOperation(void*) { return false; }
 BrowserMenuState NoBrowserMenuState() { return {}; }
+void RecentFoldersChanged(int32_t) {}
 void RefreshNoPresetMenus() {}
 void LoadNoFileAssociations() {}
 bool NoScriptingHost(const Tarvo::CString&, Tarvo::CString*) { return false; }
@@ -64,6 +65,7 @@ ApplicationCalls Defaults() {
   c.exportFolderCache = &ExportFolderCache;
   c.runsOperation = &RunsNoOperation;
   c.browserMenuState = &NoBrowserMenuState;
+  c.recentFoldersChanged = &RecentFoldersChanged;
   c.refreshRawPresetMenus = &RefreshNoPresetMenus;
   c.loadFileAssociations = &LoadNoFileAssociations;
   c.executeScript = &NoScriptingHost;
@@ -100,6 +102,7 @@ ApplicationCalls SetApplicationCalls(const ApplicationCalls& calls) {
   Fill(c.exportFolderCache, d.exportFolderCache);
   Fill(c.runsOperation, d.runsOperation);
   Fill(c.browserMenuState, d.browserMenuState);
+  Fill(c.recentFoldersChanged, d.recentFoldersChanged);
   Fill(c.refreshRawPresetMenus, d.refreshRawPresetMenus);
   Fill(c.loadFileAssociations, d.loadFileAssociations);
   Fill(c.executeScript, d.executeScript);

@@ -15,7 +15,10 @@
 //                     or the one a review or slideshow started from); the
 //                     raw converter's preset menus of every window; what
 //                     the menus' enabling reads of the current document
-//                     and the menu bar (BrowserMenuState).
+//                     and the menu bar (BrowserMenuState); a change of the
+//                     recent folders (each window rebuilds its Move To and
+//                     Copy To menus; the search's recent-folders node keeps
+//                     "MRUCount" items).
 //   dialogs           the preferences' table of file-type associations,
 //                     loaded once after start-up (nothing here).
 //   scripting host    running a script text: until the host exists every
@@ -107,6 +110,8 @@ struct ApplicationCalls {
   /// state is not idle).
   bool (*runsOperation)(void* document) = nullptr;
   BrowserMenuState (*browserMenuState)() = nullptr;
+  /// The recent folders changed; count is "MRUCount".
+  void (*recentFoldersChanged)(int32_t count) = nullptr;
   /// Refreshes the raw converter's preset menus of every browser window.
   void (*refreshRawPresetMenus)() = nullptr;
   /// Loads the preferences' file-type associations.

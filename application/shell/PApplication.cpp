@@ -313,7 +313,9 @@ void PApplication::Exit() {
   fJobStatusTimer.reset();
   fAutoExportTimer.reset();
   Event("SaveGlobalMRUFolders()");
+  SaveRecentFolders();
   Event("ClearGlobalMRUFolders()");
+  fRecentFolders.clear();
   Event("RequestManager::Terminate()");
   Event("KelvraCache::MustReleaseChildren()");
   Event("KelvraNode::ClearNodeCache()");

@@ -32,6 +32,7 @@
 #include "framework/runtime/CApplication.h"
 #include "framework/runtime/CSystemTime.h"
 #include "framework/text/CString.h"
+#include "application/shell/RecentItems.h"
 #include "platform/appevents/PlatAppEvents.h"
 
 namespace KelvraCommon {
@@ -41,6 +42,10 @@ class AutoReleasePoolWrapper;
 namespace Tarvo {
 class CTimer;
 } // namespace Tarvo
+
+namespace KelvraCore {
+class KelvraNode;
+} // namespace KelvraCore
 
 namespace KelvraUI {
 
@@ -176,6 +181,19 @@ public:
   size_t BrowserDocumentCount() const { return fBrowserDocs.size(); }
   const std::vector<void*>& BrowserDocuments() const { return fBrowserDocs; }
 
+  // Recent folders
+  /// The list, read from the preferences whenever it is empty.
+  const std::vector<RecentFolderEntry>& GetRecentFolders();
+  /// Moves the folder to the front, or adds it there (the oldest of 36
+  /// makes room); keeps a stored display name.
+  void AddRecentFolder(KelvraCore::KelvraNode& folder);
+  void AddRecentFolder(const Tarvo::CString& uri, const Tarvo::CString& name,
+                       const Tarvo::CString& path, bool readOnly);
+  /// Replaces the list and tells the browser windows.
+  void SetRecentFolders(std::vector<RecentFolderEntry> list);
+  /// Writes "MRUFolders-2.0", four strings per entry.
+  void SaveRecentFolders();
+
   // Timers
   /// Exports the shown folder's cache two seconds from now, when
   /// "AutoExportCaches" is on; called after work that changes folders.
@@ -196,6 +214,7 @@ private:
   int32_t fMaxJobCount = 0;
   int32_t fDisplayDialogs = 0;
   std::vector<void*> fBrowserDocs; // the browser window's documents
+  std::vector<RecentFolderEntry> fRecentFolders;
   bool fStealth = false;
   bool fExitAfterLaunch = false;
   bool fRunStartupScripts = true;
