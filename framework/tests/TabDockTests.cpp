@@ -573,6 +573,7 @@ struct TabSession {
   std::vector<std::pair<plat::ESimulatedDrag, CPointL>> steps;
   std::vector<bool> answers;
   std::vector<ETabDrag> kinds;
+  std::vector<CRegion> highlights;
   CTabDock* watched = nullptr;
   bool ran = false;
   static void Run(plat::DragRef, void* data) {
@@ -582,8 +583,10 @@ struct TabSession {
       s->answers.push_back(plat::SimulateDrag(
           s->window, kind, plat::Point{static_cast<int16_t>(where.y), static_cast<int16_t>(where.x)},
           {}, 0));
-      if (s->watched != nullptr)
+      if (s->watched != nullptr) {
         s->kinds.push_back(s->watched->DropKind());
+        s->highlights.push_back(s->watched->DropHighlight());
+      }
     }
   }
 };
@@ -617,6 +620,17 @@ TEST_F(TabDockTest, ATabDropOnItsOwnDockOnlySelectsIt) {
   Press(dock, onBeta, {{4, 0}, {0, 0}});
   EXPECT_TRUE(session.ran);
   EXPECT_EQ(session.kinds, (std::vector<ETabDrag>{kTabDrag_Into, kTabDrag_Into}));
+  // The only dock is also the first and the last: the frame runs from 7
+  // below its top to 14 above its bottom, 6 pixels wide.
+  ASSERT_EQ(session.highlights.size(), 2u);
+  const CRectL d = dock.Bounds();
+  EXPECT_EQ(session.highlights[1].GetBounds(), CRectL(d.left, d.top + 7, d.right, d.bottom - 14));
+  for (const CPointL p : {CPointL(d.left + 5, d.top + 40), CPointL(d.right - 6, d.top + 40),
+                          CPointL(d.left + 40, d.top + 12), CPointL(d.left + 40, d.bottom - 20)})
+    EXPECT_TRUE(session.highlights[1].Contains(p)) << p.x << "," << p.y;
+  for (const CPointL p : {CPointL(d.left + 6, d.top + 40), CPointL(d.right - 7, d.top + 40),
+                          CPointL(d.left + 40, d.top + 13), CPointL(d.left + 40, d.bottom - 21)})
+    EXPECT_FALSE(session.highlights[1].Contains(p)) << p.x << "," << p.y;
   EXPECT_EQ(session.answers, (std::vector<bool>{true, true, true}));
   EXPECT_EQ(SelectedTitle(dock), "Beta");
   EXPECT_EQ(dock.DropKind(), kTabDrag_None);
@@ -725,6 +739,44 @@ TEST_F(TabDockTest, ATabDroppedNowhereTearsOffOnlyWhenTheHubAllowsIt) {
   RunEvents();
   EXPECT_EQ(enclosure->moves.size(), 1u);
   EXPECT_EQ(Titles(dock), (std::vector<std::string>{"Alpha"}));
+}
+
+// Moves inside one enclosure, carried out as the event runs: a lone tab
+// dropped below its own dock or above the next one, or any tab into its
+// own dock, is only selected; a lone tab joining another dock takes its
+// dock away; a tab dropped below a dock makes a new dock there.
+TEST_F(TabDockTest, MovesWithinAnEnclosureRenumberTheDocks) {
+  AddPanel(hub, "Alpha", 0, 0, true);
+  AddPanel(hub, "Beta", 1, 0, true);
+  AddPanel(hub, "Gamma", 1, 1, false);
+  AddPanel(hub, "Delta", 2, 0, true);
+  Open();
+  CTabStack& stack = *enclosure->GetStack();
+  const auto layout = [&] {
+    std::vector<std::vector<std::string>> out;
+    for (unsigned long i = 0; i < stack.DockCount(); ++i)
+      out.push_back(Titles(*stack.GetDock(i)));
+    return out;
+  };
+  const auto move = [&](unsigned long dock, unsigned long tab, unsigned long target, ETabDrag kind) {
+    CTabEvent event(*stack.GetDock(dock)->GetTab(tab), *stack.GetDock(target), kind);
+    event.Execute();
+  };
+  using Layout = std::vector<std::vector<std::string>>;
+  const Layout start{{"Alpha"}, {"Beta", "Gamma"}, {"Delta"}};
+  move(0, 0, 0, kTabDrag_Below);
+  move(0, 0, 1, kTabDrag_Above);
+  move(1, 1, 1, kTabDrag_Into);
+  EXPECT_EQ(layout(), start);
+  EXPECT_EQ(SelectedTitle(*stack.GetDock(1)), "Gamma");
+  move(0, 0, 2, kTabDrag_Into);
+  EXPECT_EQ(layout(), (Layout{{"Beta", "Gamma"}, {"Delta", "Alpha"}}));
+  EXPECT_EQ(SelectedTitle(*stack.GetDock(1)), "Alpha");
+  EXPECT_EQ(hub.TabPanel(0, 1, 1)->Title().UTF8String(), "Alpha");
+  move(0, 0, 0, kTabDrag_Below);
+  EXPECT_EQ(layout(), (Layout{{"Gamma"}, {"Beta"}, {"Delta", "Alpha"}}));
+  EXPECT_EQ(SelectedTitle(*stack.GetDock(1)), "Beta");
+  EXPECT_EQ(SelectedTitle(*stack.GetDock(0)), "Gamma");
 }
 
 // A queued move whose pane or target dock is destroyed before it runs is
