@@ -6,7 +6,8 @@
 // ones in the two styles panels use (the flat-coloured styles 0 and 1 show
 // a base class's part colours, not a look), a self-drawn button, a system pane hosting an embedded check
 // box, size bars splitting coloured panes, a tabbed frame whose selected page
-// has a flyout menu, and the size box), and runs the process's loop for the given number
+// has a flyout menu, and the size box; a second window shows tab docks in
+// two areas), and runs the process's loop for the given number
 // of seconds (default 4) or until the window is closed, so that
 // tools/controls-shot.sh can take a picture and a person can click, drag and
 // type into the controls. New controls join the gallery here.
@@ -26,6 +27,11 @@
 #include "framework/controls/CSystemButton.h"
 #include "framework/controls/CSystemPane.h"
 #include "framework/docking/CSizeBar.h"
+#include "framework/docking/CTabDock.h"
+#include "framework/docking/CTabEnclosure.h"
+#include "framework/docking/CTabHub.h"
+#include "framework/docking/CTabPane.h"
+#include "framework/docking/CTabStack.h"
 #include "framework/docking/CTabbedFrame.h"
 #include "framework/drawing/CDrawTools.h"
 #include "framework/drawing/CSystemPort.h"
@@ -363,6 +369,89 @@ void BuildSliders(CWindow& w) {
   BuildByName(w, "CZoomProgressCombo", zoom, 420, 500);
 }
 
+// Docks -----------------------------------------------------------------------------------------
+
+/// A panel whose pane shows its title; one may carry a flyout menu.
+class DemoPanel : public CTabPanel {
+public:
+  DemoPanel(CTabHub& hub, const char* title, unsigned long enclosure, unsigned long dock,
+            unsigned long tab, bool selected, int32_t height, CMenu* menu = nullptr)
+      : CTabPanel(hub, CString(title), CPointL(206, height), CPointL(100, 40),
+                  CPointL(2000, 2000), enclosure, dock, tab, selected),
+        fMenu(menu), fTitle(title) {}
+  CMenu* GetFlyoutMenu() override { return fMenu; }
+  CTabPane* MakePane(CTabDock& dock) override {
+    CTabPane* pane = CTabPanel::MakePane(dock);
+    const CRectL r = pane->Bounds();
+    new Label(*pane, r.left + 8, r.top + 8, fTitle, 180);
+    return pane;
+  }
+
+private:
+  CMenu* fMenu;
+  const char* fTitle;
+};
+
+/// A fixed area of the docks window holding the stack of its enclosure
+/// number.
+class DemoDockArea : public CPane, public CTabEnclosure {
+public:
+  DemoDockArea(CView& parent, const CRectL& frame, CTabHub& hub, long index)
+      : CPane(parent, frame, kView_Target, kBind_FixedTopLeft | kBind_YSizeable, CObjID()),
+        fHub(hub), fIndex(index) {
+    fStack = new CTabStack(*this, Bounds(), CFlags<unsigned long>(kView_Target),
+                           static_cast<unsigned long>(index));
+    const unsigned long n = hub.DockCount(static_cast<unsigned long>(index));
+    for (unsigned long i = 0; i < (n == 0 ? 1 : n); ++i)
+      fStack->AppendDock();
+    fStack->ArrangeDocks();
+    SnapToStack();
+  }
+  ~DemoDockArea() override {
+    CTabStack* stack = fStack;
+    fStack = nullptr;
+    delete stack;
+  }
+  CTabHub* GetHub() const override { return &fHub; }
+  CTabStack* GetStack() const override { return fStack; }
+  CView* GetStackParent() const override { return const_cast<DemoDockArea*>(this); }
+  long EnclosureIndex() const override { return fIndex; }
+  void UpdateStack() override { UpdateAll(); }
+  void AdjustView(const CRectL& delta) override {
+    CPane::AdjustView(delta);
+    if (fStack != nullptr)
+      fStack->SnapDocks();
+  }
+  void Draw(const CRegion& region) override {
+    GetPort()->FillRegion(region, CDrawTools::Brush(Brush_Workspace));
+  }
+
+private:
+  CTabHub& fHub;
+  long fIndex;
+  CTabStack* fStack = nullptr;
+};
+
+CTabHub gDockHub;
+
+// Two areas of docks: on the left three docks, the middle one collapsed;
+// on the right two docks, the first with crowded tabs and a flyout menu.
+void BuildDocks(CWindow& w) {
+  new DemoPanel(gDockHub, "Favorites", 0, 0, 0, true, 120);
+  new DemoPanel(gDockHub, "Folders", 0, 0, 1, false, 120);
+  new DemoPanel(gDockHub, "Filter", 0, 1, 0, true, 100);
+  new DemoPanel(gDockHub, "Collections", 0, 2, 0, false, 150);
+  new DemoPanel(gDockHub, "Export", 0, 2, 1, true, 150);
+  new DemoPanel(gDockHub, "Preview", 1, 0, 0, false, 180);
+  new DemoPanel(gDockHub, "Metadata", 1, 0, 1, true, 180, gBar->MenuAt(0));
+  new DemoPanel(gDockHub, "Keywords", 1, 0, 2, false, 180);
+  new DemoPanel(gDockHub, "Inspector", 1, 0, 3, false, 180);
+  new DemoPanel(gDockHub, "Content", 1, 1, 0, true, 200);
+  auto* left = new DemoDockArea(w, CRectL(8, 8, 214, 492), gDockHub, 0);
+  new DemoDockArea(w, CRectL(222, 8, 428, 492), gDockHub, 1);
+  left->GetStack()->GetDock(1)->Collapse();
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -386,6 +475,16 @@ int main(int argc, char** argv) {
   window.Open();
   window.Move(CPointL(40, 40));
 
+  // The docks: tabs to click, double-click, drag between docks and areas,
+  // and drag bars between the docks.
+  CDocumentWindow docks(nullptr, CFlags<unsigned long>(kWin_CanClose | kWin_CanTarget | kWin_DropFiles),
+                        CWindowState(kWinState_Normal, CRectL(760, 40, 1196, 540)), CObjID());
+  docks.BuildWindow();
+  docks.SetTitle(CString("Docks"));
+  BuildDocks(docks);
+  docks.Open();
+  docks.Move(CPointL(760, 40));
+
   // The window's loop runs until it is closed: by its close box, or when
   // the time is up.
   CTimer deadline(
@@ -400,5 +499,6 @@ int main(int argc, char** argv) {
   deadline.StopTicking();
   CPopup::CloseAllPopups(false);
   window.Hide();
+  docks.Hide();
   return 0;
 }

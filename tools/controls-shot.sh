@@ -13,4 +13,4 @@ tree=build/${PRESET:-dev}
 cmake --build "$tree" --target controls-demo >/dev/null
 demo=$(find "$tree" -name controls-demo -type f -perm -u+x | head -n 1)
 [ -n "$demo" ] || { echo "controls-shot: the gallery was not built" >&2; exit 1; }
-tools/screenshot.sh -w 3 -s 1024x768 "$out" "$demo" 6
+tools/screenshot.sh -w 3 -s 1280x800 "$out" "$demo" 6
