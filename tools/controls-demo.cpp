@@ -7,7 +7,7 @@
 // a base class's part colours, not a look), a self-drawn button, a system pane hosting an embedded check
 // box, size bars splitting coloured panes, a tabbed frame whose selected page
 // has a flyout menu, and the size box; a second window shows tab docks in
-// two areas), and runs the process's loop for the given number
+// two enclosures), and runs the process's loop for the given number
 // of seconds (default 4) or until the window is closed, so that
 // tools/controls-shot.sh can take a picture and a person can click, drag and
 // type into the controls. New controls join the gallery here.
@@ -28,7 +28,7 @@
 #include "framework/controls/CSystemPane.h"
 #include "framework/docking/CSizeBar.h"
 #include "framework/docking/CTabDock.h"
-#include "framework/docking/CTabEnclosure.h"
+#include "framework/docking/CTabEnclosurePane.h"
 #include "framework/docking/CTabHub.h"
 #include "framework/docking/CTabPane.h"
 #include "framework/docking/CTabStack.h"
@@ -392,49 +392,32 @@ private:
   const char* fTitle;
 };
 
-/// A fixed area of the docks window holding the stack of its enclosure
+/// An enclosure of the docks window holding the stack of its enclosure
 /// number.
-class DemoDockArea : public CPane, public CTabEnclosure {
+class DemoDockArea : public CTabEnclosurePane {
 public:
   DemoDockArea(CView& parent, const CRectL& frame, CTabHub& hub, long index)
-      : CPane(parent, frame, kView_Target, kBind_FixedTopLeft | kBind_YSizeable, CObjID()),
-        fHub(hub), fIndex(index) {
-    fStack = new CTabStack(*this, Bounds(), CFlags<unsigned long>(kView_Target),
-                           static_cast<unsigned long>(index));
-    const unsigned long n = hub.DockCount(static_cast<unsigned long>(index));
-    for (unsigned long i = 0; i < (n == 0 ? 1 : n); ++i)
-      fStack->AppendDock();
-    fStack->ArrangeDocks();
-    SnapToStack();
+      : CTabEnclosurePane(parent, frame, kView_Target, kBind_FixedTopLeft | kBind_YSizeable,
+                          CObjID(), index) {
+    SetHub(&hub);
+    try {
+      SetStack(new CTabStack(*this, Bounds(), CFlags<unsigned long>(kView_Target),
+                             static_cast<unsigned long>(index)));
+      const unsigned long n = hub.DockCount(static_cast<unsigned long>(index));
+      for (unsigned long i = 0; i < (n == 0 ? 1 : n); ++i)
+        GetStack()->AppendDock();
+      GetStack()->ArrangeDocks();
+      SnapToStack();
+    } catch (...) {
+      SetStack(nullptr);
+      throw;
+    }
   }
-  ~DemoDockArea() override {
-    CTabStack* stack = fStack;
-    fStack = nullptr;
-    delete stack;
-  }
-  CTabHub* GetHub() const override { return &fHub; }
-  CTabStack* GetStack() const override { return fStack; }
-  CView* GetStackParent() const override { return const_cast<DemoDockArea*>(this); }
-  long EnclosureIndex() const override { return fIndex; }
-  void UpdateStack() override { UpdateAll(); }
-  void AdjustView(const CRectL& delta) override {
-    CPane::AdjustView(delta);
-    if (fStack != nullptr)
-      fStack->SnapDocks();
-  }
-  void Draw(const CRegion& region) override {
-    GetPort()->FillRegion(region, CDrawTools::Brush(Brush_Workspace));
-  }
-
-private:
-  CTabHub& fHub;
-  long fIndex;
-  CTabStack* fStack = nullptr;
 };
 
 CTabHub gDockHub;
 
-// Two areas of docks: on the left three docks, the middle one collapsed;
+// Two enclosures of docks: on the left three docks, the middle one collapsed;
 // on the right two docks, the first with crowded tabs and a flyout menu.
 void BuildDocks(CWindow& w) {
   new DemoPanel(gDockHub, "Favorites", 0, 0, 0, true, 120);
