@@ -10,11 +10,11 @@
 #include "application/content/ContentStandIns.h"
 #include "application/content/Draw2DContext.h"
 #include "application/shell/PPreferences.h"
-#include "core/nodes/cache/KelvraNode.h"
 #include "framework/drawing/CRegion.h"
 #include "framework/runtime/CValueMessage.h"
 #include "framework/drawing/CSystemPort.h"
 #include "framework/views/CView.h"
+#include "framework/windows/CDrop.h"
 
 namespace KelvraUI {
 
@@ -454,6 +454,27 @@ void BrowserPane::ClickContent(const Tarvo::CMouseClick& click) {
   }
   fInClickContent = false;
   fBandSelectionDrawn = false;
+}
+
+Tarvo::CView* BrowserPane::DragTarget(const void* drop) {
+  if (drop != nullptr && fHost->HasCurrentNode() && !Tarvo::CDrop::From(drop).FilePaths().empty())
+    return this;
+  return Tarvo::CCellSheet::DragTarget(drop);
+}
+
+void BrowserPane::DragEnter(const void* drop) {
+  fScrolling = false;
+  Tarvo::CCellSheet::DragEnter(drop);
+}
+
+void BrowserPane::DoActivate() {
+  Tarvo::CCellSheet::DoActivate();
+  RedrawSelectedCells(false);
+}
+
+void BrowserPane::DoDeactivate() {
+  Tarvo::CCellSheet::DoDeactivate();
+  RedrawSelectedCells(false);
 }
 
 // Messages --------------------------------------------------------------------------------

@@ -187,7 +187,14 @@ public:
   long BuildCells() override;
   void DisposeCells() override;
   void RebuildCells(bool immediately) override;
-  void ClickContent(const Tarvo::CMouseClick& click);
+  void ClickContent(const Tarvo::CMouseClick& click) override;
+  /// The pane takes drags that carry items while its window has a current
+  /// node; every other drag is the enclosing view's. (Tab drags of the
+  /// docking layer carry no items.)
+  Tarvo::CView* DragTarget(const void* drop) override;
+  void DragEnter(const void* drop) override;
+  void DoActivate() override;
+  void DoDeactivate() override;
 
   /// Redraw requests seen by tests and benchmarks: whole-content redraws
   /// and region redraws since the last reset.

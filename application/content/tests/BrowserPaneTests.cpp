@@ -15,6 +15,7 @@
 #include "framework/drawing/CRegion.h"
 #include "framework/runtime/CProcessEvent.h"
 #include "framework/views/CContext.h"
+#include "framework/windows/CDrop.h"
 #include "platform/loop/PlatLoop.h"
 #include "platform/port/PlatPort.h"
 
@@ -169,6 +170,15 @@ TEST_F(PaneFixture, InsertionMarkAfterTheLastCell) {
   ASSERT_TRUE(pane->GetInsertionMarkRect(mark));
   const CRectL row = pane->GetCellRectAt(2);
   EXPECT_EQ(mark, CRectL(row.left, row.bottom - 2, row.right, row.bottom + 2)) << "list: bottom edge";
+}
+
+TEST_F(PaneFixture, DragsWithoutItemsOrCurrentNodeGoToTheEnclosingView) {
+  const Tarvo::CDrop nothing;
+  host.hasCurrent = true;
+  EXPECT_NE(pane->DragTarget(&nothing), pane.get()) << "no items";
+  host.hasCurrent = false;
+  EXPECT_NE(pane->DragTarget(&nothing), pane.get());
+  EXPECT_NE(pane->DragTarget(nullptr), pane.get());
 }
 
 TEST_F(PaneFixture, ClassicAdapterForwardsToItsPane) {
