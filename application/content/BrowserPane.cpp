@@ -88,6 +88,8 @@ BrowserPane::BrowserPane(Tarvo::CView& parent, const CRectL& frame, BrowserPaneH
   fHost->RegisterNodeAdapter(kAdapterPlace, fAdapter.get());
   fHidden = std::make_unique<Tarvo::CCellList>(0, kBlockGrowth);
   SetCells(new Tarvo::CCellList(0, kBlockGrowth));
+  fPendingChangesTimer = std::make_unique<Tarvo::CTimer>(Tarvo::CSystemTime(2.0),
+                                                         &BrowserPane::OnPendingChangesTimer, this);
   PPreferences::AddListener(this);
 }
 
@@ -100,6 +102,7 @@ void BrowserPane::DestructPane() {
   if (fDisposed)
     return;
   fDisposed = true;
+  fPendingChangesTimer->StopTicking();
   PPreferences::RemoveListener(this);
   fHost->UnregisterNodeAdapter(kAdapterPlace);
   fRenderer.reset();
@@ -189,10 +192,157 @@ long BrowserPane::FindVisibleCellIndex(const BrowserCell* cell) const {
   return -1;
 }
 
+// Batched loading ------------------------------------------------------------------------
+
 void BrowserPane::QueueRefresh(const BrowserNodeRef& node) {
-  if (node && std::find(fPendingRefreshes.begin(), fPendingRefreshes.end(), node) ==
-                  fPendingRefreshes.end())
-    fPendingRefreshes.push_back(node);
+  if (!node ||
+      std::find(fPendingRefreshes.begin(), fPendingRefreshes.end(), node) != fPendingRefreshes.end())
+    return;
+  fPendingRefreshes.push_back(node);
+  StartPendingChangesTimer();
+}
+
+void BrowserPane::IgnoreNextAdd(const BrowserNodeRef& node) {
+  if (std::find(fIgnoredAdds.begin(), fIgnoredAdds.end(), node) == fIgnoredAdds.end())
+    fIgnoredAdds.push_back(node);
+}
+
+void BrowserPane::StartPendingChangesTimer() {
+  if (!fPendingChangesTimer->IsTicking())
+    fPendingChangesTimer->StartTicking();
+}
+
+void BrowserPane::OnPendingChangesTimer(Tarvo::CTimer& timer, const Tarvo::CSystemTime&,
+                                        const Tarvo::CSystemTime&, void* data) {
+  auto* pane = static_cast<BrowserPane*>(data);
+  timer.StopTicking();
+  pane->ProcessPendingChanges();
+  if (!pane->fPendingChanges.empty() || !pane->fPendingRefreshes.empty())
+    timer.StartTicking();
+}
+
+void BrowserPane::AddItems(BrowserItemChanges& changes) {
+  fPendingChanges.splice(fPendingChanges.end(), changes);
+  if (fPendingChanges.size() > fBatchSize) {
+    ProcessPendingChanges();
+    if (fBatchSize < kMaxBatchSize)
+      fBatchSize = fBatchSize == 0 ? 2 : std::min(fBatchSize * 2, kMaxBatchSize);
+  } else if (!fPendingChanges.empty() || !fPendingRefreshes.empty()) {
+    StartPendingChangesTimer();
+  }
+}
+
+void BrowserPane::RemoveCell(BrowserCell* cell) {
+  if (const long shown = IndexOfCell(Cells(), cell); shown >= 0) {
+    Cells()->DeleteAndRemove(static_cast<unsigned long>(shown));
+    SetCellCount(GetShownCellCount(), shown, false, false);
+  } else if (const long hidden = IndexOfCell(fHidden.get(), cell); hidden >= 0) {
+    fHidden->DeleteAndRemove(static_cast<unsigned long>(hidden));
+  }
+  fSelectionDirty = true;
+}
+
+void BrowserPane::ProcessPendingChanges() {
+  if (fHost->IsBatchRenaming() || fInClickContent || Cells() == nullptr) {
+    // Held back, not dropped: the timer tries again once the click or the
+    // rename is over, or a change queued now would wait for the next one.
+    if (!fPendingChanges.empty() || !fPendingRefreshes.empty())
+      StartPendingChangesTimer();
+    return;
+  }
+  const Tarvo::CSystemTime start = Tarvo::CSystemTime::Now();
+  auto overBudget = [&] { return (Tarvo::CSystemTime::Now() - start).Seconds() >= kFlushBudget; };
+  long firstChanged = GetShownCellCount();
+  bool selectionChanged = false, added = false, anyChange = false;
+  bool first = true;
+  while (!fPendingChanges.empty() && (first || !overBudget())) {
+    first = false;
+    anyChange = true;
+    const BrowserItemChange change = std::move(fPendingChanges.front());
+    fPendingChanges.pop_front();
+    if (change.kind == BrowserItemChange::kAdd) {
+      const auto ignored = std::find(fIgnoredAdds.begin(), fIgnoredAdds.end(), change.node);
+      if (ignored != fIgnoredAdds.end()) {
+        fIgnoredAdds.erase(ignored);
+        continue;
+      }
+      // Without the sort and the hidden test every new cell is shown, at
+      // the end: arrival order.
+      const long index = GetShownCellCount();
+      BrowserCell* cell = AddCell(change.node, true);
+      if (cell != nullptr) {
+        firstChanged = std::min(firstChanged, index);
+        selectionChanged = selectionChanged || cell->IsSelected();
+      }
+      added = true;
+    } else if (change.kind == BrowserItemChange::kRemove) {
+      BrowserCell* cell = FindShownCell(change.node);
+      if (cell == nullptr) {
+        for (int32_t i = 0; i < GetHiddenCellCount() && cell == nullptr; ++i)
+          if (GetHiddenCell(i)->GetNode() == change.node)
+            cell = GetHiddenCell(i);
+      } else {
+        firstChanged = std::min(firstChanged, IndexOfCell(Cells(), cell));
+        if (cell->IsSelected()) {
+          cell->SetSelected(false);
+          selectionChanged = true;
+        }
+      }
+      if (cell != nullptr)
+        RemoveCell(cell);
+    }
+  }
+  if (anyChange) {
+    SetCellCount(GetShownCellCount(), firstChanged, true, false);
+    if (selectionChanged) {
+      fSelectionDirty = true;
+      SelectionChanged(Tarvo::kValue_Changed, false);
+    }
+    fHost->UpdateStatusText();
+  }
+  bool refreshed = false;
+  while (!fPendingRefreshes.empty() && (first || !overBudget())) {
+    first = false;
+    const BrowserNodeRef node = fPendingRefreshes.front();
+    fPendingRefreshes.pop_front();
+    refreshed = true;
+    if (BrowserCell* cell = FindShownCell(node)) {
+      cell->SetFilterTested(false);
+      RedrawCell(IndexOfCell(Cells(), cell), false);
+    }
+  }
+  if (!fPendingChanges.empty() || !fPendingRefreshes.empty())
+    StartPendingChangesTimer();
+  if (fDeferredSortActive && (added || refreshed))
+    fResortPending = true;
+}
+
+void BrowserPane::FinishLoading() {
+  fInClickContent = false;
+  while (!fPendingChanges.empty()) {
+    const size_t before = fPendingChanges.size();
+    ProcessPendingChanges();
+    if (fPendingChanges.size() == before)
+      break; // nothing applies during a batch rename: the timer goes on
+  }
+  SetCellCount(GetShownCellCount(), 0, true, false);
+  fLoadPhase = kLoadedHeaderPending;
+  fPreselected.clear();
+  fBatchSize = 0;
+  fPendingChangesTimer->SetPeriod(Tarvo::CSystemTime(0.2));
+  fHost->UpdateStatusText();
+  fSuspendFilterRecording = false;
+}
+
+void BrowserPane::ClearContent() {
+  fSuspendFilterRecording = true;
+  fPendingChangesTimer->StopTicking();
+  fPendingChanges.clear();
+  fPendingRefreshes.clear();
+  fIgnoredAdds.clear();
+  fBatchSize = kFirstBatchSize;
+  fDeferredSortActive = false;
+  fResortPending = false;
 }
 
 void BrowserPane::ReplaceCellNode(BrowserCell& cell, const BrowserNodeRef& node) {

@@ -28,6 +28,7 @@
 #include "application/content/BrowserNodeAdapter.h"
 #include "framework/controls/CCellSheet.h"
 #include "framework/runtime/CBroadcaster.h"
+#include "framework/runtime/CTimer.h"
 
 namespace KelvraUI {
 
@@ -92,8 +93,34 @@ public:
   BrowserCell* FindShownCell(const BrowserNodeRef& node) const;
   /// The cell's index among the visible shown cells; -1 when not visible.
   long FindVisibleCellIndex(const BrowserCell* cell) const;
-  /// Queues the node's cell for a refresh (applied with the next batch).
+  // Batched loading -------------------------------------------------------------------
+  /// The batch size after construction and ClearContent; it doubles with
+  /// each immediate flush up to kMaxBatchSize, starting from 2 after a
+  /// finished load (when it is 0).
+  static constexpr uint32_t kFirstBatchSize = 128;
+  static constexpr uint32_t kMaxBatchSize = 1024;
+  /// One flush takes no further entry after this many seconds.
+  static constexpr double kFlushBudget = 0.5;
+  /// Queues the changes (moved out of the list); a queue longer than the
+  /// batch size is applied at once, a shorter one by the pending-changes
+  /// timer (2.0 s while loading, 0.2 s after the first finished load).
+  void AddItems(BrowserItemChanges& changes);
+  /// Applies queued changes within the flush budget; nothing during a
+  /// batch rename or while a click is tracked.
+  void ProcessPendingChanges();
+  /// Applies everything queued and settles the load.
+  void FinishLoading();
+  /// Drops everything queued and stops the loading work.
+  void ClearContent();
+  /// The next add of the node is consumed without a cell.
+  void IgnoreNextAdd(const BrowserNodeRef& node);
+  /// Queues the node's cell for a refresh and starts the pending-changes
+  /// timer, unless the node is queued already.
   void QueueRefresh(const BrowserNodeRef& node);
+  uint32_t GetBatchSize() const { return fBatchSize; }
+  size_t GetPendingChangeCount() const { return fPendingChanges.size(); }
+  const Tarvo::CTimer& GetPendingChangesTimer() const { return *fPendingChangesTimer; }
+  bool IsInClickContent() const { return fInClickContent; }
   const std::list<BrowserNodeRef>& GetPendingRefreshes() const { return fPendingRefreshes; }
   /// The cell shows another node (renamed or moved).
   void ReplaceCellNode(BrowserCell& cell, const BrowserNodeRef& node);
@@ -210,11 +237,20 @@ protected:
 
 private:
   void DrawBackground(const Tarvo::CRectL& bounds, Draw2DContext& context);
+  void StartPendingChangesTimer();
+  static void OnPendingChangesTimer(Tarvo::CTimer& timer, const Tarvo::CSystemTime& now,
+                                    const Tarvo::CSystemTime& elapsed, void* data);
+  /// Takes the cell out of its block and deletes it.
+  void RemoveCell(BrowserCell* cell);
   void FillBlockFromSheet();
 
   BrowserPaneHost* fHost;
   std::unique_ptr<BrowserPaneHost> fOwnHost; // when none was given
+  BrowserItemChanges fPendingChanges;
   std::list<BrowserNodeRef> fPendingRefreshes;
+  std::list<BrowserNodeRef> fIgnoredAdds;
+  uint32_t fBatchSize = kFirstBatchSize;
+  std::unique_ptr<Tarvo::CTimer> fPendingChangesTimer;
   bool fSuspendFilterRecording = false;
   bool fBandSelectionDrawn = false;
   Tarvo::CString fTypedText;

@@ -19,6 +19,13 @@ void ClassicBrowserNodeAdapter::RebuildContent() {
   fPane.SetSuspendFilterRecording(was);
 }
 
+void ClassicBrowserNodeAdapter::ClearContent() { fPane.ClearContent(); }
+void ClassicBrowserNodeAdapter::FinishLoading() { fPane.FinishLoading(); }
+void ClassicBrowserNodeAdapter::AddItems(BrowserItemChanges& changes) { fPane.AddItems(changes); }
+void ClassicBrowserNodeAdapter::IgnoreNextAdd(const BrowserNodeRef& node) {
+  fPane.IgnoreNextAdd(node);
+}
+
 BrowserWindow* ClassicBrowserNodeAdapter::GetBrowserWindow() { return fPane.GetBrowserWindow(); }
 
 void ClassicBrowserNodeAdapter::UpdateView() {

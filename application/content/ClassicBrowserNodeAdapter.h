@@ -19,6 +19,10 @@ public:
   explicit ClassicBrowserNodeAdapter(BrowserPane& pane) : fPane(pane) {}
 
   void RebuildContent() override;
+  void ClearContent() override;
+  void FinishLoading() override;
+  void AddItems(BrowserItemChanges& changes) override;
+  void IgnoreNextAdd(const BrowserNodeRef& node) override;
   BrowserPane* GetBrowserPane() override { return &fPane; }
   BrowserWindow* GetBrowserWindow() override;
   void UpdateView() override;

@@ -1,0 +1,187 @@
+// Batched loading of the content pane with real nodes: immediate flushes
+// that double the batch size, the pending-changes timer on the manual
+// clock, a finished load, adds cancelled by removes or ignored, a click
+// that holds every flush; and a cell that reads label and rating once per
+// metadata change.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "application/content/BrowserCell.h"
+#include "application/content/BrowserPane.h"
+#include "application/content/BrowserPaneHost.h"
+#include "application/content/ClassicBrowserNodeAdapter.h"
+#include "application/content/KelvraNodeMessage.h"
+#include "core/nodes/MessageData.h"
+#include "core/nodes/cache/tests/NodeTestSupport.h"
+#include "framework/drawing/CImagePort.h"
+#include "framework/runtime/CManualClock.h"
+#include "framework/runtime/FrameworkIDs.h"
+#include "framework/views/CContext.h"
+#include "platform/loop/PlatLoop.h"
+
+using namespace KelvraUI;
+using Tarvo::CPointL;
+using Tarvo::CRectL;
+
+namespace {
+
+struct LoadingListener : Tarvo::CMessenger {};
+
+class Loading : public KelvraCore::test::NodeTest {
+protected:
+  static void SetUpTestSuite() { plat::InitEventLoop(0, nullptr, true); }
+  void SetUp() override {
+    NodeTest::SetUp();
+    context.Activate();
+    pane = std::make_unique<BrowserPane>(context, CRectL(0, 0, 400, 300), &host);
+    pane->SetCellSize(CPointL(49, 39), true, true);
+  }
+  void TearDown() override {
+    pane.reset();
+    NodeTest::TearDown();
+  }
+  // n adds of new files' nodes.
+  BrowserItemChanges Adds(int n, const char* prefix = "f") {
+    BrowserItemChanges changes;
+    for (int i = 0; i < n; ++i)
+      changes.push_back({BrowserItemChange::kAdd, Node(std::string(prefix) + std::to_string(i))});
+    return changes;
+  }
+  BrowserNodeRef Node(const std::string& name) {
+    return KelvraCore::KelvraNode::GetNode(Tarvo::CString(File(name + ".jpg").c_str()));
+  }
+
+  Tarvo::CManualClock clock;
+  BrowserPaneHost host;
+  LoadingListener listener;
+  Tarvo::CImage image{Tarvo::kRGBImage, 32, 400, 300};
+  Tarvo::CContext context{&listener, image, CRectL(0, 0, 400, 300), Tarvo::kView_NoOptions,
+                          Tarvo::CObjID()};
+  std::unique_ptr<BrowserPane> pane;
+};
+
+TEST_F(Loading, LongQueuesFlushAtOnceAndShortOnesWaitForTheTimer) {
+  BrowserItemChanges batch = Adds(200);
+  pane->GetAdapter().AddItems(batch);
+  EXPECT_TRUE(batch.empty()) << "the changes are moved out";
+  EXPECT_EQ(pane->GetShownCellCount(), 200) << "200 > 128: applied at once";
+  EXPECT_EQ(pane->GetBatchSize(), 256u);
+
+  BrowserItemChanges small = Adds(100, "g");
+  pane->AddItems(small);
+  EXPECT_EQ(pane->GetShownCellCount(), 200) << "100 wait";
+  EXPECT_TRUE(pane->GetPendingChangesTimer().IsTicking());
+  clock.Advance(Tarvo::CSystemTime(1.9));
+  EXPECT_EQ(pane->GetShownCellCount(), 200);
+  clock.Advance(Tarvo::CSystemTime(0.2));
+  EXPECT_EQ(pane->GetShownCellCount(), 300) << "the 2.0 s timer applied them";
+  EXPECT_FALSE(pane->GetPendingChangesTimer().IsTicking());
+  EXPECT_EQ(pane->GetBatchSize(), 256u);
+}
+
+TEST_F(Loading, AfterAFinishedLoadOneAddAppliesAtOnce) {
+  BrowserItemChanges batch = Adds(3);
+  pane->AddItems(batch);
+  EXPECT_EQ(pane->GetShownCellCount(), 0);
+  pane->FinishLoading();
+  EXPECT_EQ(pane->GetShownCellCount(), 3) << "finishing applies everything queued";
+  EXPECT_EQ(pane->GetBatchSize(), 0u);
+  EXPECT_DOUBLE_EQ(pane->GetPendingChangesTimer().Period().Seconds(), 0.2);
+  BrowserItemChanges one = Adds(1, "a");
+  pane->AddItems(one);
+  EXPECT_EQ(pane->GetShownCellCount(), 4) << "1 > 0: applied at once";
+  EXPECT_EQ(pane->GetBatchSize(), 2u);
+  BrowserItemChanges three = Adds(3, "b");
+  pane->AddItems(three);
+  EXPECT_EQ(pane->GetShownCellCount(), 7);
+  EXPECT_EQ(pane->GetBatchSize(), 4u);
+  pane->ClearContent();
+  EXPECT_EQ(pane->GetBatchSize(), BrowserPane::kFirstBatchSize);
+}
+
+TEST_F(Loading, RemovesCancelAddsAndIgnoredAddsMakeNoCell) {
+  const BrowserNodeRef a = Node("a"), b = Node("b");
+  BrowserItemChanges changes{{BrowserItemChange::kAdd, a},
+                             {BrowserItemChange::kRemove, a},
+                             {7, b}, // unknown kinds are dropped
+                             {BrowserItemChange::kAdd, b}};
+  pane->IgnoreNextAdd(b);
+  pane->IgnoreNextAdd(b);
+  pane->AddItems(changes);
+  pane->FinishLoading();
+  EXPECT_EQ(pane->GetShownCellCount(), 0);
+  EXPECT_EQ(pane->GetPendingChangeCount(), 0u);
+  BrowserItemChanges again{{BrowserItemChange::kAdd, b}};
+  pane->AddItems(again);
+  EXPECT_EQ(pane->GetPendingChangeCount(), 0u);
+  ASSERT_EQ(pane->GetShownCellCount(), 1) << "the ignore was used up";
+  EXPECT_EQ(pane->GetShownCell(0)->GetNode(), b);
+  EXPECT_TRUE(pane->GetShownCell(0)->IsSubscribed());
+  BrowserItemChanges gone{{BrowserItemChange::kRemove, b}};
+  pane->AddItems(gone);
+  clock.Advance(Tarvo::CSystemTime(0.25)); // 1 is not above 2: the 0.2 s timer
+  EXPECT_EQ(pane->GetShownCellCount(), 0);
+}
+
+// A click that queues a long batch while it is tracked.
+class ClickingPane : public BrowserPane {
+public:
+  using BrowserPane::BrowserPane;
+  void Click(const Tarvo::CMouseClick&) override {
+    held = IsInClickContent();
+    AddItems(during);
+    shownDuring = GetShownCellCount();
+  }
+  BrowserItemChanges during;
+  bool held = false;
+  int32_t shownDuring = -1;
+};
+
+TEST_F(Loading, AClickInProgressHoldsEveryFlush) {
+  pane.reset();
+  auto clicking = std::make_unique<ClickingPane>(context, CRectL(0, 0, 400, 300), &host);
+  clicking->SetCellSize(CPointL(49, 39), true, true);
+  clicking->during = Adds(300);
+  clicking->ClickContent(Tarvo::CMouseClick(CPointL(390, 290), Tarvo::CKeyboardMod(),
+                                            Tarvo::CSystemTime(1), Tarvo::kID_PrimaryButton.ID(),
+                                            Tarvo::kMsg_MouseDown.ID()));
+  EXPECT_TRUE(clicking->held);
+  EXPECT_EQ(clicking->shownDuring, 0) << "nothing applied while the click is tracked";
+  EXPECT_FALSE(clicking->IsInClickContent());
+  EXPECT_EQ(clicking->GetPendingChangeCount(), 300u);
+  clock.Advance(Tarvo::CSystemTime(2.1));
+  EXPECT_EQ(clicking->GetShownCellCount(), 300) << "the timer applies them after the click";
+}
+
+TEST_F(Loading, CellsReadLabelAndRatingOncePerMetadataChange) {
+  BrowserItemChanges one{{BrowserItemChange::kAdd, Node("rated")}};
+  pane->AddItems(one);
+  pane->FinishLoading();
+  BrowserCell* cell = pane->GetShownCell(0);
+  ASSERT_NE(cell, nullptr);
+  cell->EnsureLabelAndRating();
+  const bool loaded = cell->AreLabelAndRatingLoaded();
+  cell->GetRating();
+  EXPECT_EQ(cell->AreLabelAndRatingLoaded(), loaded);
+  // A quick-metadata change forgets them and queues the cell's refresh.
+  auto notice = KelvraCore::CacheMessageData::Create(KelvraCore::kChangeUpdated,
+                                                     KelvraCore::kQuickMetadataInfoset,
+                                                     boost::shared_ptr<void>());
+  notice->SetSourceNode(cell->GetNode());
+  EXPECT_TRUE(cell->HandleOther(KelvraNodeMessage(KelvraNodeMessage::kInfosetNotice, 0, notice)));
+  EXPECT_FALSE(cell->AreLabelAndRatingLoaded());
+  ASSERT_EQ(pane->GetPendingRefreshes().size(), 1u);
+  EXPECT_EQ(pane->GetPendingRefreshes().front(), cell->GetNode());
+  // A notice about another node changes nothing here.
+  auto other = KelvraCore::CacheMessageData::Create(KelvraCore::kChangeUpdated,
+                                                    KelvraCore::kQuickMetadataInfoset,
+                                                    boost::shared_ptr<void>());
+  other->SetSourceNode(Node("other"));
+  cell->EnsureLabelAndRating();
+  const bool before = cell->AreLabelAndRatingLoaded();
+  EXPECT_TRUE(cell->HandleOther(KelvraNodeMessage(KelvraNodeMessage::kInfosetNotice, 0, other)));
+  EXPECT_EQ(cell->AreLabelAndRatingLoaded(), before);
+}
+
+} // namespace
