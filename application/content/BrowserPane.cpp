@@ -14,7 +14,8 @@
 #include "framework/runtime/CValueMessage.h"
 #include "framework/drawing/CSystemPort.h"
 #include "framework/views/CView.h"
-#include "framework/windows/CDrop.h"
+#include "framework/docking/CDrop.h"
+#include "framework/docking/CTabDrag.h"
 
 namespace KelvraUI {
 
@@ -607,8 +608,13 @@ void BrowserPane::ClickContent(const Tarvo::CMouseClick& click) {
 }
 
 Tarvo::CView* BrowserPane::DragTarget(const void* drop) {
-  if (drop != nullptr && fHost->HasCurrentNode() && !Tarvo::CDrop::From(drop).FilePaths().empty())
-    return this;
+  if (drop != nullptr && fHost->HasCurrentNode()) {
+    const Tarvo::CDrop& d = Tarvo::CDrop::From(drop);
+    const bool tab = dynamic_cast<const Tarvo::CTabDrag*>(d.GetDrag()) != nullptr;
+    const bool items = d.GetDrag() != nullptr || !d.FilePaths().empty();
+    if (!tab && items)
+      return this;
+  }
   return Tarvo::CCellSheet::DragTarget(drop);
 }
 

@@ -216,8 +216,7 @@ public:
   void RebuildCells(bool immediately) override;
   void ClickContent(const Tarvo::CMouseClick& click) override;
   /// The pane takes drags that carry items while its window has a current
-  /// node; every other drag is the enclosing view's. (Tab drags of the
-  /// docking layer carry no items.)
+  /// node; tab drags and every other drag are the enclosing view's.
   Tarvo::CView* DragTarget(const void* drop) override;
   void DragEnter(const void* drop) override;
   void DoActivate() override;

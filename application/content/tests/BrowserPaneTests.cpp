@@ -15,7 +15,7 @@
 #include "framework/drawing/CRegion.h"
 #include "framework/runtime/CProcessEvent.h"
 #include "framework/views/CContext.h"
-#include "framework/windows/CDrop.h"
+#include "framework/docking/CDrop.h"
 #include "platform/loop/PlatLoop.h"
 #include "platform/port/PlatPort.h"
 
