@@ -6,6 +6,7 @@
 #include <iterator>
 #include <string>
 
+#include "application/shell/ApplicationRequests.h"
 #include "application/shell/ApplicationStandIns.h"
 #include "application/shell/CompanionLauncher.h"
 #include "application/shell/CoreNotifications.h"
@@ -16,6 +17,7 @@
 #include "application/shell/ShellStandIns.h"
 #include "application/shell/ShellTimers.h"
 #include "application/shell/UILanguage.h"
+#include "application/shell/Workspaces.h"
 #include "core/metadata/NumberFormatters.h"
 #include "common/FileSystemUtilities.h"
 #include "common/FolderUtilities.h"
@@ -89,7 +91,9 @@ Tarvo::CApplication* NewApplication() { return new PApplication(); }
 // Construction -------------------------------------------------------------------------------
 
 PApplication::PApplication(const char* preferencesDomain)
-    : fPool(std::make_unique<KelvraCommon::AutoReleasePoolWrapper>()) {
+    : fPool(std::make_unique<KelvraCommon::AutoReleasePoolWrapper>()),
+      fRequests(std::make_unique<ApplicationRequests>(*this)),
+      fWorkspaces(std::make_unique<WorkspaceLists>()), fCreated(Tarvo::CSystemTime::Now()) {
   if (GetPreferences() == nullptr)
     new PPreferences(preferencesDomain != nullptr ? preferencesDomain : kPreferencesDomain);
   ProcessCommandLine(true);
@@ -137,6 +141,7 @@ void PApplication::Initialize() {
   {
     KelvraCommon::StLogEvent step("Creating default workspaces");
     fLogThumbnails = false;
+    fWorkspaces->CreateStandardWorkspaces();
   }
   LaunchFetchoraIfDevicePresent();
   StartImageCaptureNotifications();
@@ -304,7 +309,7 @@ bool PApplication::HandleOther(const Tarvo::CMessage& msg) { return HandleAppMes
 bool PApplication::HandleAppMessage(const Tarvo::CMessage& msg) {
   if (const auto* notice = dynamic_cast<const CoreAppMessage*>(&msg))
     return HandleCoreAppMessage(*notice);
-  return false;
+  return fRequests->Handle(msg);
 }
 
 void PApplication::Exit() {
@@ -342,6 +347,7 @@ void PApplication::Exit() {
   } catch (...) {
     // A temporary folder left behind is made empty at the next start.
   }
+  fWorkspaces->DeleteWorkspaces();
   fPool->Drain();
   Event("TbConnection::Terminate()");
   Event("CApplication::Exit()");

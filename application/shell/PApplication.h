@@ -29,6 +29,7 @@
 #include <string>
 #include <vector>
 
+#include "application/shell/DocumentStandIns.h"
 #include "framework/runtime/CApplication.h"
 #include "framework/runtime/CSystemTime.h"
 #include "framework/text/CString.h"
@@ -49,7 +50,9 @@ class KelvraNode;
 
 namespace KelvraUI {
 
+class ApplicationRequests;
 class PPreferences;
+class WorkspaceLists;
 
 /// The smallest physical memory, in bytes, that needs no warning (510 MiB).
 inline constexpr uint64_t kLeastPhysicalMemory = 534773760;
@@ -146,8 +149,43 @@ public:
   /// Every message that is not a command, value, keyboard, menu or Apple
   /// event message goes to HandleAppMessage.
   bool HandleOther(const Tarvo::CMessage& msg) override;
-  /// The core's notices (CoreNotifications.h); true when handled.
+  /// The core's notices (CoreNotifications.h) and the request messages
+  /// (ApplicationRequests.h); true when handled.
   virtual bool HandleAppMessage(const Tarvo::CMessage& msg);
+  /// The application-wide commands; the rest to script menus and the
+  /// framework (ApplicationCommands.cpp).
+  bool HandleCommand(const Tarvo::CCommandMessage& msg) override;
+  ApplicationRequests& Requests() { return *fRequests; }
+  WorkspaceLists& Workspaces() { return *fWorkspaces; }
+
+  // Browser documents, opened paths and files, the clipboard
+  size_t CountBrowserDocuments() const { return fBrowserDocs.size(); }
+  /// Null when out of range.
+  void* GetBrowserDocument(size_t index) const;
+  bool IsCurrentDocument(void* document) const;
+  /// Makes, opens and registers a browser document on the path, with the
+  /// window group of "WindowGroupCount" windows unless single; null when
+  /// none could be made (or while the in-app-modal flag is set).
+  void* NewBrowserDocument(const Tarvo::CString& path, bool single);
+  /// The system's open-documents request: OpenFile for each.
+  void HandleOpenFile(const Tarvo::CFile& file) override;
+  /// One file or folder the system asks the program to open.
+  void OpenFile(const Tarvo::CString& path, bool flag);
+  /// An open-path event's text: a new window more than 20 s after launch,
+  /// else the front window navigates there.
+  void HandleOpenPathText(const Tarvo::CString& path);
+  bool SaveDocumentState(void* document);
+  bool SaveCurrentDocumentState();
+  const NodeList& GetClipboardNodes() const { return fClipboard; }
+  /// 1 cut, 0 copy.
+  uint8_t GetClipboardMode() const { return fClipboardMode; }
+  bool IsClipboardEmpty() const { return fClipboard.empty(); }
+  void SetClipboard(const NodeList& nodes, uint8_t mode);
+  /// The task stack, made on first use.
+  Tarvo::CTaskStack* MakeTaskStack() override;
+  /// Seconds since the application object was made, by the framework's
+  /// clock.
+  double SecondsSinceLaunch() const;
 
   // Command line
   /// startup true: the start-up options (the constructor); false: the
@@ -226,6 +264,12 @@ private:
   std::unique_ptr<Tarvo::CTimer> fJobStatusTimer;
   std::unique_ptr<Tarvo::CTimer> fAutoExportTimer;
   std::unique_ptr<KelvraCommon::AutoReleasePoolWrapper> fPool;
+  std::unique_ptr<ApplicationRequests> fRequests;
+  std::unique_ptr<WorkspaceLists> fWorkspaces;
+  NodeList fClipboard;
+  uint8_t fClipboardMode = 0;
+  bool fFirstDocumentLogged = false;
+  Tarvo::CSystemTime fCreated;
 
   static inline PApplication* gApplication = nullptr;
 };

@@ -1,0 +1,171 @@
+//===- application/shell/ApplicationCommands.cpp - Application-wide commands ===//
+//
+// The last stop of a command on its way up from the keyboard target: the
+// commands that need no window (help, about, preferences, quit, new
+// windows, slideshow and review, the download companion), the document
+// commands that mean nothing here (consumed), and the rest on to the
+// script menus and the framework. While another program is in front
+// everything goes on; while the desktop is modal everything but help,
+// review, slideshow and the backdrop does.
+//
+// The help client has no counterpart here: the help commands are consumed
+// and do nothing.
+//
+//===----------------------------------------------------------------------===//
+#include "application/shell/ApplicationRequests.h"
+#include "application/shell/CompanionLauncher.h"
+#include "application/shell/PApplication.h"
+#include "application/shell/PPreferences.h"
+#include "core/services/CoreSettings.h"
+#include "core/services/FormatLibraryCalls.h"
+#include "core/services/KelvraController.h"
+#include "framework/controls/CEditString.h"
+#include "framework/layout/CExpressView.h"
+#include "framework/runtime/CTask.h"
+#include "framework/runtime/FrameworkIDs.h"
+#include "framework/windows/CDesktop.h"
+
+namespace KelvraUI {
+
+using Tarvo::CItemID;
+using Tarvo::CObjID;
+
+namespace {
+
+const char kCommandCaller[] = "PApplication::HandleCommand";
+
+bool Is(CObjID id, const char* name) { return id == CItemID(name); }
+
+bool IsAny(CObjID id, std::initializer_list<const Tarvo::CNamedItemID*> commands) {
+  for (const Tarvo::CNamedItemID* c : commands)
+    if (id == c->ID())
+      return true;
+  return false;
+}
+
+bool DesktopIsModal() {
+  const Tarvo::CDesktop* desktop = Tarvo::CDesktop::Get(false);
+  return desktop != nullptr && desktop->InModalState();
+}
+
+void* CurrentBrowserDocument() {
+  const DocumentCalls& calls = GetDocumentCalls();
+  return calls.currentDocument != nullptr ? calls.currentDocument() : nullptr;
+}
+
+void LogCommand(CObjID id) {
+  if (GetDocumentCalls().logCommandEvent != nullptr)
+    GetDocumentCalls().logCommandEvent(id.Value(), kCommandCaller);
+}
+
+} // namespace
+
+bool PApplication::HandleCommand(const Tarvo::CCommandMessage& msg) {
+  const CObjID id = msg.ID();
+  const DocumentCalls& calls = GetDocumentCalls();
+  bool served = false;
+  if (IsFrontProcess()) {
+    served = true;
+    // Served even while the desktop is modal.
+    if (id == Tarvo::kCmnd_Help.ID() || Is(id, "SupportCenter") || Is(id, "PlimsyHelp")) {
+      // No help client: consumed.
+    } else if (Is(id, "ReviewMode") || Is(id, "ReviewModeWF")) {
+      if (Tarvo::CTaskStack* tasks = GetTaskStack())
+        tasks->Do(nullptr);
+      void* origin = CurrentBrowserDocument();
+      fRequests->SetSlideshowOrigin(origin);
+      if (origin != nullptr) {
+        if (calls.leaveFloatingGroup != nullptr)
+          calls.leaveFloatingGroup(origin);
+        try {
+          fRequests->StartReviewMode(origin, 0, 0, 1, 0);
+        } catch (...) {
+          // A review that cannot start shows nothing.
+        }
+      }
+    } else if (Is(id, "SlideShow")) {
+      StartSlideshowMessage start;
+      start.flags = {0, 0, 1, 0};
+      fRequests->Handle(start);
+    } else if (Is(id, "SlideShowShowBackdrop") || Is(id, "SlideShowHideBackdrop")) {
+      if (fRequests->FullscreenIsSlideshow() && calls.showBackdrop != nullptr)
+        calls.showBackdrop(fRequests->GetFullscreenDocument(), Is(id, "SlideShowShowBackdrop"));
+    } else if (DesktopIsModal()) {
+      served = false;
+    } else if (id == Tarvo::kCmnd_About.ID()) {
+      if (calls.runAboutBox != nullptr)
+        calls.runAboutBox();
+    } else if (id == Tarvo::kCmnd_Preferences.ID()) {
+      void* current = CurrentBrowserDocument();
+      if (current != nullptr && calls.leaveFloatingGroup != nullptr)
+        calls.leaveFloatingGroup(current);
+      Tarvo::CExpressView().RunWindowFromResourceName("PPreferencesDialog.yvo",
+                                                      Tarvo::GetAppModalOwner());
+      if (current != nullptr && calls.restoreFloatingGroup != nullptr)
+        calls.restoreFloatingGroup(current);
+    } else if (Is(id, "Minimize")) {
+      if (void* current = CurrentBrowserDocument(); current != nullptr && calls.minimize != nullptr)
+        calls.minimize(current);
+    } else if (Is(id, "NewSynchronizedWindow")) {
+      void* current = CurrentBrowserDocument();
+      if (current != nullptr && calls.newDocument != nullptr && !IsInAppModalUI()) {
+        void* group = calls.makeWindowGroup != nullptr ? calls.makeWindowGroup(current) : nullptr;
+        Tarvo::CString target;
+        if (PPreferences* prefs = GetPreferences())
+          prefs->GetString(Tarvo::CString("target"), target);
+        if (void* document = calls.newDocument(target, current, 0, group))
+          fBrowserDocs.push_back(document);
+      }
+    } else if (Is(id, "BringAllToFront")) {
+      MakeFrontProcess(true);
+    } else if (id == Tarvo::kCmnd_Quit.ID()) {
+      if (CanQuitNow()) {
+        for (void* document : fBrowserDocs)
+          if (calls.prepareForClosing != nullptr)
+            calls.prepareForClosing(document);
+        SetClosing(true);
+      }
+    } else if (id == Tarvo::kCmnd_New.ID()) {
+      if (!IsInAppModalUI())
+        NewBrowserWindow();
+    } else if (IsAny(id, {&Tarvo::kCmnd_Close, &Tarvo::kCmnd_Save, &Tarvo::kCmnd_SaveAs,
+                          &Tarvo::kCmnd_Revert, &Tarvo::kCmnd_PageSetup, &Tarvo::kCmnd_Print,
+                          &Tarvo::kCmnd_Cut, &Tarvo::kCmnd_Copy, &Tarvo::kCmnd_Paste,
+                          &Tarvo::kCmnd_Clear, &Tarvo::kCmnd_SelectAll})) {
+      // Document commands mean nothing to the application: consumed.
+    } else if (Is(id, "ImageIngest")) {
+      LaunchFetchora();
+    } else if (Is(id, "SlideShowOptions")) {
+      fRequests->ShowSlideshowOptions(0, 0, 1, 0);
+    } else if (Is(id, "GLPreferences")) {
+      KelvraCore::CHaltWorkerThreads halt(true);
+      const KelvraCore::FormatLibraryCalls& formats = KelvraCore::GetFormatLibraryCalls();
+      if (Velmira::FBFileFormat* handler = KelvraCore::GetGloamFormat())
+        if (formats.displayGloamPreferences != nullptr)
+          formats.displayGloamPreferences(handler);
+    } else if (Is(id, "SharedSettings")) {
+      Tarvo::CExpressView().RunWindowFromResourceName("PColorSettingsDialog.yvo",
+                                                      Tarvo::GetAppModalOwner());
+    } else if (IsAny(id, {&Tarvo::kCmnd_Undo, &Tarvo::kCmnd_Redo, &Tarvo::kCmnd_UndoRedo})) {
+      // A text field's own undo: consumed here; any other goes to the
+      // task stack below.
+      served = dynamic_cast<Tarvo::CEditString*>(Tarvo::CMessenger::Bullseye()) != nullptr;
+    } else {
+      served = false;
+    }
+  }
+  if (served) {
+    LogCommand(id);
+    return true;
+  }
+  // The fall-back chain.
+  if (calls.scriptMenuCommand != nullptr && calls.scriptMenuCommand(id.Value())) {
+    LogCommand(id);
+    return true;
+  }
+  if (IsAny(id, {&Tarvo::kCmnd_Undo, &Tarvo::kCmnd_Redo, &Tarvo::kCmnd_UndoRedo}))
+    LogCommand(id);
+  return Tarvo::CApplication::HandleCommand(msg);
+}
+
+} // namespace KelvraUI

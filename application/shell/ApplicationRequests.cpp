@@ -1,0 +1,447 @@
+//===- application/shell/ApplicationRequests.cpp - Requests to the application ===//
+#include "application/shell/ApplicationRequests.h"
+
+#include <strings.h>
+
+#include "application/shell/PApplication.h"
+#include "application/shell/PPreferences.h"
+#include "core/nodes/cache/KelvraNode.h"
+#include "framework/layout/CExpressView.h"
+#include "framework/runtime/CProcessEvent.h"
+
+namespace KelvraUI {
+
+using Tarvo::CString;
+
+namespace {
+
+constexpr signed char kRequestPriority = 1;
+
+const DocumentCalls& Calls() { return GetDocumentCalls(); }
+
+template <typename F, typename... A> void Do(F f, A&&... args) {
+  if (f != nullptr)
+    f(std::forward<A>(args)...);
+}
+
+CString TargetPath() {
+  CString path;
+  if (PPreferences* prefs = GetPreferences())
+    prefs->GetString(CString("target"), path);
+  return path;
+}
+
+/// The node's path as the browser opens it.
+CString PathOfNode(const NodeRef& node);
+
+} // namespace
+
+ApplicationRequests::~ApplicationRequests() = default;
+
+void ApplicationRequests::RecordSender(const CString& sender) const {
+  if (sender.NotEmpty())
+    Do(Calls().recordSender, sender);
+}
+
+void* ApplicationRequests::Prepared(void* document) const {
+  if (document == nullptr || Calls().hasAdapter == nullptr || !Calls().hasAdapter(document))
+    return nullptr;
+  return document;
+}
+
+void ApplicationRequests::Arm(void* document, PaneAction action, const PaneParameters& p) const {
+  Do(Calls().armPaneAction, document, action, p);
+}
+
+void ApplicationRequests::Defer(Slot slot, const Tarvo::CMessage& msg) {
+  fPending[slot].reset(msg.Clone()); // a newer request of the kind replaces the older
+}
+
+void* ApplicationRequests::GetRequestDocument(const NodeRef& node) {
+  if (fRequestWindowRule == 1) {
+    if (fOrigin != nullptr)
+      return fOrigin;
+    if (fApp.CountBrowserDocuments() != 0)
+      return fApp.GetBrowserDocument(0);
+    return fApp.NewBrowserDocument(TargetPath(), true);
+  }
+  const CString tag(kRequestWindowTag);
+  for (size_t i = 0; i < fApp.CountBrowserDocuments(); ++i) {
+    void* document = fApp.GetBrowserDocument(i);
+    if (Calls().requestTag != nullptr && Calls().requestTag(document) == tag)
+      return document;
+  }
+  CString path;
+  if (node) {
+    path = PathOfNode(node);
+  } else if (fOrigin != nullptr && Calls().pathOf != nullptr) {
+    path = Calls().pathOf(fOrigin);
+  } else if (fApp.CountBrowserDocuments() != 0 && Calls().pathOf != nullptr) {
+    path = Calls().pathOf(fApp.GetBrowserDocument(0));
+  } else {
+    path = TargetPath();
+  }
+  void* document = fApp.NewBrowserDocument(path, true);
+  if (document != nullptr) {
+    Do(Calls().setRequestTag, document, tag);
+    Do(Calls().updateWindowTitle, document);
+  }
+  return document;
+}
+
+bool ApplicationRequests::EndPresentations(bool flag) {
+  if (fFullscreen == nullptr)
+    return false;
+  if (fFullscreenIsShow) {
+    if (Calls().slideshowRunning == nullptr || !Calls().slideshowRunning(fFullscreen))
+      return false;
+    Do(Calls().stopSlideshow, fFullscreen, flag);
+    return true;
+  }
+  Do(Calls().closeReview, fFullscreen, flag);
+  return true;
+}
+
+void ApplicationRequests::StartSlideshow(void* document, uint8_t a, uint8_t b, uint8_t c, uint8_t d,
+                                         bool start) {
+  if (FullscreenIsSlideshow() && Calls().slideshowRunning != nullptr &&
+      Calls().slideshowRunning(fFullscreen))
+    Do(Calls().stopSlideshow, fFullscreen, true);
+  void* show = Calls().newSlideshow != nullptr ? Calls().newSlideshow(document, {a, b, c, d}, start)
+                                               : nullptr;
+  if (show == nullptr)
+    return;
+  fFullscreen = show;
+  fFullscreenIsShow = true;
+  BringDocumentToFront(show, true);
+}
+
+void ApplicationRequests::StartReviewMode(void* document, uint8_t a, uint8_t b, uint8_t c, uint8_t d) {
+  if (Tarvo::CTaskStack* tasks = fApp.GetTaskStack())
+    tasks->Do(nullptr); // the current task ends
+  if (fFullscreen != nullptr && !fFullscreenIsShow)
+    Do(Calls().closeReview, fFullscreen, true);
+  void* review = Calls().newReview != nullptr ? Calls().newReview(document, {a, b, c, d}) : nullptr;
+  if (review == nullptr)
+    return;
+  fFullscreen = review;
+  fFullscreenIsShow = false;
+  BringDocumentToFront(review, true);
+}
+
+void ApplicationRequests::ShowSlideshowOptions(uint8_t a, uint8_t b, uint8_t c, uint8_t d) {
+  fShowOptions = {a, b, c, d};
+  if (fFullscreen != nullptr) {
+    fOptionsAfterClose = true;
+    return;
+  }
+  if (Calls().runSlideshowOptions != nullptr)
+    Calls().runSlideshowOptions();
+  else
+    Tarvo::CExpressView().RunWindowFromResourceName("SlideShowOptionsDialog.yvo",
+                                                    Tarvo::GetAppModalOwner());
+}
+
+void ApplicationRequests::BringDocumentToFront(void* document, bool activate) {
+  Do(Calls().bringToFront, document, activate);
+}
+
+void ApplicationRequests::UnregisterFullscreen(void* document) {
+  if (document == nullptr || document != fFullscreen)
+    return;
+  fFullscreen = nullptr;
+  if (fOrigin != nullptr) {
+    Do(Calls().restoreFloatingGroup, fOrigin);
+    fOrigin = nullptr;
+  }
+}
+
+void ApplicationRequests::ForgetDocument(void* document) {
+  if (fOrigin == document)
+    fOrigin = nullptr;
+}
+
+void ApplicationRequests::HandleBroadcast(const Tarvo::CBroadcast& b, Tarvo::CBroadcaster*) {
+  if (b.ID() != kNote_FullscreenClosed.ID())
+    return;
+  if (fOptionsAfterClose) {
+    fApp.MakeFrontProcess(false);
+    fOptionsAfterClose = false;
+    ShowSlideshowOptions(0, 0, 1, 0);
+    return;
+  }
+  for (auto& slot : fPending) {
+    if (!slot)
+      continue;
+    const std::unique_ptr<Tarvo::CMessage> request = std::move(slot);
+    Tarvo::CMessageEvent::Post(*request, &fApp, Tarvo::CMessageEvent::kRouteTarget, kRequestPriority);
+    return; // one per closing
+  }
+}
+
+// Dispatch -----------------------------------------------------------------------------------
+
+bool ApplicationRequests::Handle(const Tarvo::CMessage& msg) {
+  const DocumentCalls& c = Calls();
+  if (const auto* m = dynamic_cast<const DeleteDialogMessage*>(&msg)) {
+    Do(c.deleteDialog, m->dialog, m->window);
+    return true;
+  }
+  if (const auto* m = dynamic_cast<const DeleteBackgroundOpThreadMessage*>(&msg)) {
+    Do(c.deleteBackgroundThread, m->thread);
+    return true;
+  }
+  if (const auto* m = dynamic_cast<const RevealInKelvraMessage*>(&msg)) {
+    EndPresentations(true);
+    if (void* doc = Prepared(GetRequestDocument(m->node))) {
+      Do(c.setShowHidden, doc, m->showHidden != 0);
+      Do(c.clearFilter, doc);
+      if (m->nodes.empty()) {
+        if (m->node)
+          Do(c.navigateTo, doc, m->node);
+        BringDocumentToFront(doc, true);
+      } else {
+        Do(c.updatePane, doc);
+        Do(c.reapplySelection, doc);
+        Do(c.reveal, doc, m->nodes, true);
+      }
+      RecordSender(m->sender);
+    }
+    return true;
+  }
+  if (const auto* m = dynamic_cast<const LaunchFullscreenPreviewMessage*>(&msg)) {
+    if (!m->node)
+      return true;
+    if (EndPresentations(false)) {
+      Defer(kPreviewNode, *m);
+      return true;
+    }
+    if (void* doc = Prepared(GetRequestDocument(m->node))) {
+      Do(c.setShowHidden, doc, m->showHidden != 0);
+      Do(c.clearFilter, doc);
+      Do(c.updatePane, doc);
+      Arm(doc, PaneAction::kFullscreenPreview, {1, 1, m->previewFlagB, 0, m->previewFlagA});
+      Do(c.reapplySelection, doc);
+      Do(c.reveal, doc, NodeList{m->node}, true);
+      RecordSender(m->sender);
+    }
+    return true;
+  }
+  if (const auto* m = dynamic_cast<const LaunchFullscreenPreviewNodesMessage*>(&msg)) {
+    if (m->nodes.empty())
+      return true;
+    if (EndPresentations(false)) {
+      Defer(kPreviewNodes, *m);
+      return true;
+    }
+    if (void* doc = Prepared(GetRequestDocument(m->nodes.front()))) {
+      Do(c.setShowHidden, doc, m->showHidden != 0);
+      Do(c.clearFilter, doc);
+      Do(c.updatePane, doc);
+      Arm(doc, PaneAction::kFullscreenPreview, {1, 1, m->previewFlagB, 0, m->previewFlagA});
+      Do(c.reapplySelection, doc);
+      Do(c.reveal, doc, m->nodes, false);
+      RecordSender(m->sender);
+    }
+    return true;
+  }
+  if (const auto* m = dynamic_cast<const SlideshowMessage*>(&msg)) {
+    if (!m->node)
+      return true;
+    if (EndPresentations(false)) {
+      Defer(kSlideshow, *m);
+      return true;
+    }
+    if (void* doc = Prepared(GetRequestDocument(m->node))) {
+      Do(c.setShowHidden, doc, m->showHidden != 0);
+      Do(c.clearFilter, doc);
+      if (m->nodes.empty()) {
+        Do(c.navigateTo, doc, m->node);
+        if (m->withOptions) {
+          BringDocumentToFront(doc, true);
+          ShowSlideshowOptions(1, 1, 1, 0);
+        } else {
+          StartSlideshow(doc, 1, 1, 1, 0, true);
+        }
+      } else {
+        Do(c.updatePane, doc);
+        Arm(doc, m->withOptions ? PaneAction::kSlideshowOptions : PaneAction::kSlideshow,
+            {1, 1, 1, 0, 0});
+        Do(c.reapplySelection, doc);
+        Do(c.reveal, doc, m->nodes, m->withOptions != 0);
+      }
+      RecordSender(m->sender);
+    }
+    return true;
+  }
+  if (const auto* m = dynamic_cast<const ReviewModeMessage*>(&msg)) {
+    if (!m->node)
+      return true;
+    if (EndPresentations(false)) {
+      Defer(kReview, *m);
+      return true;
+    }
+    if (void* doc = Prepared(GetRequestDocument(m->node))) {
+      Do(c.setShowHidden, doc, m->showHidden != 0);
+      Do(c.clearFilter, doc);
+      if (m->nodes.empty()) {
+        Do(c.navigateTo, doc, m->node);
+        StartReviewMode(doc, 1, 1, 1, 0);
+      } else {
+        Do(c.updatePane, doc);
+        Arm(doc, PaneAction::kReview, {1, 1, 1, 0, 0});
+        Do(c.reapplySelection, doc);
+        Do(c.reveal, doc, m->nodes, false);
+      }
+      RecordSender(m->sender);
+    }
+    return true;
+  }
+  if (const auto* m = dynamic_cast<const ResolveLinkMessage*>(&msg)) {
+    if (m->node)
+      Do(c.resolveLink, m->node, m->argument);
+    return true;
+  }
+  if (const auto* m = dynamic_cast<const OpenNodeMessage*>(&msg)) {
+    if (m->node) {
+      EndPresentations(true);
+      Do(c.openNodes, NodeList{m->node}, true);
+    }
+    return true;
+  }
+  if (const auto* m = dynamic_cast<const OpenNodeListMessage*>(&msg)) {
+    if (!m->nodes.empty()) {
+      EndPresentations(true);
+      Do(c.openNodes, m->nodes, false);
+    }
+    return true;
+  }
+  const auto jump = [&](const NodeRef& node, const NodeList& nodes, const CString& sender,
+                        const char* workspace) {
+    EndPresentations(true);
+    void* doc = Prepared(GetRequestDocument(node));
+    if (doc == nullptr)
+      return;
+    Do(c.applyWorkspace, doc, CString(workspace));
+    if (nodes.empty()) {
+      if (node)
+        Do(c.navigateTo, doc, node);
+      BringDocumentToFront(doc, false);
+    } else {
+      Do(c.updatePane, doc);
+      Do(c.reapplySelection, doc);
+      Do(c.reveal, doc, nodes, true);
+    }
+    RecordSender(sender);
+  };
+  if (const auto* m = dynamic_cast<const JumpToMetadataMessage*>(&msg)) {
+    jump(m->node, m->nodes, m->sender, "$$$/Kelvra/Workspace/Metadata=Metadata");
+    return true;
+  }
+  if (const auto* m = dynamic_cast<const JumpToKeywordsMessage*>(&msg)) {
+    jump(m->node, m->nodes, m->sender, "$$$/Kelvra/Workspace/Keywords=Keywords");
+    return true;
+  }
+  if (const auto* m = dynamic_cast<const AdvancedSearchMessage*>(&msg)) {
+    EndPresentations(true);
+    if (void* doc = Prepared(GetRequestDocument(m->node))) {
+      Do(c.setShowHidden, doc, m->showHidden != 0);
+      Do(c.clearFilter, doc);
+      if (m->nodes.empty()) {
+        if (m->node)
+          Do(c.navigateTo, doc, m->node);
+        BringDocumentToFront(doc, true);
+        Do(c.openFindDialog, doc);
+      } else {
+        Do(c.updatePane, doc);
+        Arm(doc, PaneAction::kFindDialog, {1, 0, 0, 0, 0});
+        Do(c.reapplySelection, doc);
+        Do(c.reveal, doc, m->nodes, true);
+      }
+      RecordSender(m->sender);
+    }
+    return true;
+  }
+  if (const auto* m = dynamic_cast<const FileInfoMessage*>(&msg)) {
+    if (m->nodes.empty())
+      return true;
+    EndPresentations(true);
+    if (void* doc = Prepared(GetRequestDocument(m->nodes.front()))) {
+      Do(c.updatePane, doc);
+      Arm(doc, PaneAction::kFileInfo, {1, 0, 0, 0, 0});
+      Do(c.reapplySelection, doc);
+      Do(c.reveal, doc, m->nodes, true);
+      RecordSender(m->sender);
+    }
+    return true;
+  }
+  const auto publish = [&](const NodeList& nodes, const CString& sender, const CString* service) {
+    if (nodes.empty())
+      return;
+    EndPresentations(true);
+    void* doc = GetRequestDocument(nodes.front());
+    if (doc == nullptr)
+      return;
+    Do(c.applyWorkspace, doc, CString("$$$/Kelvra/Workspace/Essentials=Essentials"));
+    Do(c.showPublishPanel, doc);
+    if (Prepared(doc) != nullptr) {
+      Do(c.updatePane, doc);
+      Do(c.reapplySelection, doc);
+    }
+    if (service != nullptr) {
+      const bool named = service->NotEmpty();
+      if (named)
+        Do(c.setPublishService, doc, *service);
+      Arm(doc, PaneAction::kPublish, {static_cast<uint8_t>(named ? 1 : 0), 0, 0, 0, 0});
+    }
+    Do(c.reveal, doc, nodes, true);
+    RecordSender(sender);
+  };
+  if (const auto* m = dynamic_cast<const JumpToPublishMessage*>(&msg)) {
+    publish(m->nodes, m->sender, nullptr);
+    return true;
+  }
+  if (const auto* m = dynamic_cast<const PublishMessage*>(&msg)) {
+    publish(m->nodes, m->sender, &m->serviceName);
+    return true;
+  }
+  if (const auto* m = dynamic_cast<const ExecuteMenuCommandMessage*>(&msg)) {
+    if (m->nodes.empty() || m->command.IsEmpty())
+      return true;
+    EndPresentations(true);
+    if (void* doc = Prepared(GetRequestDocument(m->nodes.front()))) {
+      Do(c.setShowHidden, doc, m->showHidden != 0);
+      Do(c.clearFilter, doc);
+      // The menu command runs on the revealed, unselected nodes.
+      Do(c.updatePane, doc);
+      Do(c.reapplySelection, doc);
+      Do(c.reveal, doc, m->nodes, false);
+      if (c.executeMenuCommand != nullptr)
+        c.executeMenuCommand(doc, m->command);
+      RecordSender(m->sender);
+    }
+    return true;
+  }
+  if (const auto* m = dynamic_cast<const StartSlideshowMessage*>(&msg)) {
+    fOrigin = c.currentDocument != nullptr ? c.currentDocument() : nullptr;
+    void* doc = fOrigin;
+    if (doc != nullptr)
+      Do(c.leaveFloatingGroup, doc);
+    else
+      doc = GetRequestDocument(NodeRef());
+    if (doc != nullptr)
+      StartSlideshow(doc, m->flags[0], m->flags[1], m->flags[2], 0, true);
+    return true;
+  }
+  return false;
+}
+
+namespace {
+
+CString PathOfNode(const NodeRef& node) {
+  return node ? node->GetURI() : CString();
+}
+
+} // namespace
+
+} // namespace KelvraUI

@@ -1,0 +1,164 @@
+//===- application/shell/DocumentStandIns.h - Documents the shell drives ---===//
+//
+// What the application's requests, commands and documents reach of the
+// browser documents and the full-screen documents, each behind one hook.
+// Documents are handles (the browser window's BrowserDocument, the
+// preview's CinemaShowDocument and CinemaPreviewDocument); a null hook
+// does nothing and answers false, null or empty.
+//
+// STAND-IN entries, each naming its owner; they go when the owner lands
+// and installs its own:
+//
+//   browser window    making and opening a browser document (on a path,
+//                     taking over another's window settings, in a window
+//                     group), its window's node adapter and content pane
+//                     (show hidden files, the filter, the pane's pending
+//                     actions, navigation, revealing and the selection),
+//                     workspaces and panels of its window, its request tag
+//                     and title, bringing it to the front, collapsing,
+//                     minimising and the floating group, the current
+//                     document, menu commands by name, opening node lists,
+//                     the state written to the preferences.
+//   preview, review   the slideshow and review documents: made and opened
+//   and slideshow     on an origin document, whether a show runs, stopping
+//                     it, closing the review, deleting a half-made one, the
+//                     backdrop windows and the slideshow options dialog.
+//   node model        a link's target asked of the core for a requester.
+//   scripting host    running a script file, the script menus and the
+//                     last sender; script application object.
+//   task dialogs      deleting a finished progress or operation window.
+//   about box         running it.
+//   usage log         the commands the application handled.
+//
+// Main thread only.
+//
+//===----------------------------------------------------------------------===//
+#ifndef APPLICATION_SHELL_DOCUMENTSTANDINS_H
+#define APPLICATION_SHELL_DOCUMENTSTANDINS_H
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include <boost/shared_ptr.hpp>
+
+#include "framework/text/CString.h"
+
+namespace KelvraCore {
+class KelvraNode;
+} // namespace KelvraCore
+
+namespace KelvraUI {
+
+class BrowserWorkspace;
+
+using NodeRef = boost::shared_ptr<KelvraCore::KelvraNode>;
+using NodeList = std::vector<NodeRef>;
+
+/// The content pane's actions that run once its nodes are loaded and
+/// selected.
+enum class PaneAction : int32_t {
+  kFullscreenPreview,
+  kSlideshow,
+  kSlideshowOptions,
+  kReview,
+  kFindDialog,
+  kFileInfo,
+  kPublish,
+};
+using PaneParameters = std::array<uint8_t, 5>;
+/// The slideshow's and review's four option bytes.
+using ShowOptions = std::array<uint8_t, 4>;
+
+struct DocumentCalls {
+  // Browser documents
+  /// Makes and opens a document on the path: with like, taking over its
+  /// window's settings, else in the mode; in group when one is given.
+  /// Null when it could not be made.
+  void* (*newDocument)(const Tarvo::CString& path, void* like, int32_t mode, void* group) = nullptr;
+  /// The browser document when the current document is one, else null.
+  void* (*currentDocument)() = nullptr;
+  /// A window group for the document's window.
+  void* (*makeWindowGroup)(void* document) = nullptr;
+  /// Lays the group out with the stored workspace of that name, or with
+  /// the given one (flags 1 and 0).
+  void (*applyGroupWorkspace)(void* group, const Tarvo::CString& storedName,
+                              BrowserWorkspace* workspace) = nullptr;
+  /// The document's window and its node adapter are there.
+  bool (*hasAdapter)(void* document) = nullptr;
+  /// The path of the folder the document shows.
+  Tarvo::CString (*pathOf)(void* document) = nullptr;
+  Tarvo::CString (*requestTag)(void* document) = nullptr;
+  void (*setRequestTag)(void* document, const Tarvo::CString& tag) = nullptr;
+  void (*updateWindowTitle)(void* document) = nullptr;
+  void (*setShowHidden)(void* document, bool show) = nullptr;
+  void (*clearFilter)(void* document) = nullptr;
+  void (*updatePane)(void* document) = nullptr;
+  void (*reapplySelection)(void* document) = nullptr;
+  /// Navigates to the node; the pane then re-applies its selection.
+  void (*navigateTo)(void* document, const NodeRef& node) = nullptr;
+  void (*navigateToPath)(void* document, const Tarvo::CString& path) = nullptr;
+  void (*reveal)(void* document, const NodeList& nodes, bool select) = nullptr;
+  void (*armPaneAction)(void* document, PaneAction action, const PaneParameters& parameters) = nullptr;
+  void (*applyWorkspace)(void* document, const Tarvo::CString& workspace) = nullptr;
+  void (*openFindDialog)(void* document) = nullptr;
+  void (*showPublishPanel)(void* document) = nullptr;
+  void (*setPublishService)(void* document, const Tarvo::CString& service) = nullptr;
+  /// Makes it current, brings the process to the front and selects it.
+  void (*bringToFront)(void* document, bool activate) = nullptr;
+  bool (*isCollapsed)(void* document) = nullptr;
+  void (*expand)(void* document) = nullptr;
+  void (*minimize)(void* document) = nullptr;
+  /// Takes the window out of the floating group (remembering its state).
+  void (*leaveFloatingGroup)(void* document) = nullptr;
+  void (*restoreFloatingGroup)(void* document) = nullptr;
+  void (*prepareForClosing)(void* document) = nullptr;
+  /// A main-menu item or script menu element of that name run on the
+  /// document's window; false when there is none.
+  bool (*executeMenuCommand)(void* document, const Tarvo::CString& command) = nullptr;
+  /// Opens the nodes in browser windows (lastFlag as the browser asks).
+  void (*openNodes)(const NodeList& nodes, bool lastFlag) = nullptr;
+  /// Re-targets a document that shows the folder to reveal the file; false
+  /// when none shows it.
+  bool (*revealInOpenDocument)(const Tarvo::CString& folder, const Tarvo::CString& file) = nullptr;
+  /// Writes the document's window state to the preferences (target,
+  /// mode, layout, bounds, sort); false without a window.
+  bool (*saveState)(void* document) = nullptr;
+
+  // Full-screen documents
+  void* (*newSlideshow)(void* origin, const ShowOptions& options, bool start) = nullptr;
+  void* (*newReview)(void* origin, const ShowOptions& options) = nullptr;
+  bool (*slideshowRunning)(void* show) = nullptr;
+  void (*stopSlideshow)(void* show, bool flag) = nullptr;
+  /// Stores the flag in the review's window and asks the window to close.
+  void (*closeReview)(void* review, bool flag) = nullptr;
+  void (*deleteFullscreen)(void* document) = nullptr;
+  void (*showBackdrop)(void* show, bool shown) = nullptr;
+  void (*runSlideshowOptions)() = nullptr;
+
+  // Elsewhere
+  void (*resolveLink)(const NodeRef& node, const boost::shared_ptr<void>& argument) = nullptr;
+  void (*recordSender)(const Tarvo::CString& sender) = nullptr;
+  /// Runs a script file (the scripting host's checks apply).
+  void (*runScriptFile)(const Tarvo::CString& path) = nullptr;
+  /// Opens a smart collection file's search; false when it cannot be read.
+  bool (*openCollection)(const Tarvo::CString& path) = nullptr;
+  void (*deleteDialog)(void* dialog, void* window) = nullptr;
+  void (*deleteBackgroundThread)(void* thread) = nullptr;
+  /// A script-defined menu command of that identifier ran; false when none
+  /// takes it.
+  bool (*scriptMenuCommand)(uint32_t command) = nullptr;
+  /// The about box, run modally.
+  void (*runAboutBox)() = nullptr;
+  /// Records a command the application handled in the usage log.
+  void (*logCommandEvent)(uint32_t command, const char* caller) = nullptr;
+};
+
+/// The calls in use.
+const DocumentCalls& GetDocumentCalls();
+/// Installs calls; answers the previous.
+DocumentCalls SetDocumentCalls(const DocumentCalls& calls);
+
+} // namespace KelvraUI
+
+#endif

@@ -1,0 +1,138 @@
+//===- application/shell/tests/DocumentFakes.h - Documents that record ----===//
+//
+// Browser and full-screen documents for the application's tests: each
+// records what it is asked, in one log of "<document> <call>" lines.
+//
+//===----------------------------------------------------------------------===//
+#ifndef APPLICATION_SHELL_TESTS_DOCUMENTFAKES_H
+#define APPLICATION_SHELL_TESTS_DOCUMENTFAKES_H
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "application/shell/DocumentStandIns.h"
+#include "application/shell/Workspaces.h"
+
+namespace KelvraUI::testing {
+
+struct FakeDocument {
+  std::string name; // "d1", "d2", ... or "show1", "review1"
+  std::string path;
+  void* like = nullptr;
+  int32_t mode = 0;
+  void* group = nullptr;
+  std::string tag;
+  bool collapsed = false;
+  bool running = true; // a show that plays
+};
+
+struct DocumentWorld {
+  static inline std::vector<std::unique_ptr<FakeDocument>> documents;
+  static inline std::vector<std::string> log;
+  static inline FakeDocument* current = nullptr;
+  static inline int groups = 0;
+
+  static void Reset() {
+    documents.clear();
+    log.clear();
+    current = nullptr;
+    groups = 0;
+  }
+  static FakeDocument* Doc(void* d) { return static_cast<FakeDocument*>(d); }
+  static std::string Name(void* d) { return d != nullptr ? Doc(d)->name : std::string("(none)"); }
+  static void Log(void* d, const std::string& what) { log.push_back(Name(d) + " " + what); }
+  static FakeDocument* Make(const std::string& prefix) {
+    int n = 1;
+    for (const auto& d : documents)
+      n += d->name.rfind(prefix, 0) == 0 && d->name.size() > prefix.size() &&
+                   std::isdigit(static_cast<unsigned char>(d->name[prefix.size()]))
+               ? 1
+               : 0;
+    documents.push_back(std::make_unique<FakeDocument>());
+    documents.back()->name = prefix + std::to_string(n);
+    return documents.back().get();
+  }
+
+  static DocumentCalls Calls() {
+    DocumentCalls c;
+    c.newDocument = [](const Tarvo::CString& path, void* like, int32_t mode, void* group) -> void* {
+      FakeDocument* d = Make("d");
+      d->path = path.UTF8String();
+      d->like = like;
+      d->mode = mode;
+      d->group = group;
+      Log(d, "new " + d->path + (group ? " grouped" : ""));
+      return d;
+    };
+    c.currentDocument = []() -> void* { return current; };
+    c.makeWindowGroup = [](void* d) -> void* {
+      ++groups;
+      Log(d, "group");
+      return &groups;
+    };
+    c.applyGroupWorkspace = [](void*, const Tarvo::CString& stored, BrowserWorkspace* w) {
+      log.push_back("layout " + stored.UTF8String() + (w ? " " + w->GetDisplayName().UTF8String() : ""));
+    };
+    c.hasAdapter = [](void*) { return true; };
+    c.pathOf = [](void* d) { return Tarvo::CString::FromUTF8(Doc(d)->path); };
+    c.requestTag = [](void* d) { return Tarvo::CString::FromUTF8(Doc(d)->tag); };
+    c.setRequestTag = [](void* d, const Tarvo::CString& t) { Doc(d)->tag = t.UTF8String(); };
+    c.navigateTo = [](void* d, const NodeRef&) { Log(d, "navigate"); };
+    c.navigateToPath = [](void* d, const Tarvo::CString& p) { Log(d, "navigate " + p.UTF8String()); };
+    c.reveal = [](void* d, const NodeList& n, bool select) {
+      Log(d, "reveal " + std::to_string(n.size()) + (select ? " selected" : ""));
+    };
+    c.armPaneAction = [](void* d, PaneAction a, const PaneParameters&) {
+      Log(d, "arm " + std::to_string(static_cast<int>(a)));
+    };
+    c.bringToFront = [](void* d, bool) { Log(d, "front"); };
+    c.isCollapsed = [](void* d) { return Doc(d)->collapsed; };
+    c.expand = [](void* d) {
+      Doc(d)->collapsed = false;
+      Log(d, "expand");
+    };
+    c.prepareForClosing = [](void* d) { Log(d, "prepare to close"); };
+    c.leaveFloatingGroup = [](void* d) { Log(d, "leave floating"); };
+    c.restoreFloatingGroup = [](void* d) { Log(d, "float again"); };
+    c.newSlideshow = [](void* origin, const ShowOptions&, bool) -> void* {
+      FakeDocument* s = Make("show");
+      Log(s, "starts from " + Name(origin));
+      return s;
+    };
+    c.newReview = [](void* origin, const ShowOptions&) -> void* {
+      FakeDocument* s = Make("review");
+      Log(s, "starts from " + Name(origin));
+      return s;
+    };
+    c.slideshowRunning = [](void* s) { return Doc(s)->running; };
+    c.stopSlideshow = [](void* s, bool) {
+      Doc(s)->running = false;
+      Log(s, "stop");
+    };
+    c.closeReview = [](void* s, bool) { Log(s, "close"); };
+    c.runSlideshowOptions = [] { log.push_back("slideshow options"); };
+    c.runScriptFile = [](const Tarvo::CString& p) { log.push_back("script " + p.UTF8String()); };
+    c.revealInOpenDocument = [](const Tarvo::CString& folder, const Tarvo::CString& file) {
+      for (const auto& d : documents)
+        if (d->path == folder.UTF8String()) {
+          Log(d.get(), "show " + file.UTF8String());
+          return true;
+        }
+      return false;
+    };
+    c.logCommandEvent = [](uint32_t, const char* caller) { log.push_back(std::string("logged by ") + caller); };
+    return c;
+  }
+};
+
+/// A node handle that points somewhere but owns nothing; the fakes never
+/// look inside it.
+inline NodeRef FakeNode() {
+  static int anything = 0;
+  return NodeRef(boost::shared_ptr<void>(), reinterpret_cast<KelvraCore::KelvraNode*>(&anything));
+}
+
+} // namespace KelvraUI::testing
+
+#endif
