@@ -17,7 +17,7 @@ constexpr unsigned long kDragCopiedOptions = CDrag::kDrag_LocalOnly | CDrag::kDr
 
 /// The callbacks answer for the drag they were installed on only; nothing
 /// thrown inside reaches the platform.
-OSStatus DragSendDataCallback(uint32_t flavour, void* refCon, uint32_t item, plat::DragRef drag) {
+plat::OSStatus DragSendDataCallback(uint32_t flavour, void* refCon, uint32_t item, plat::DragRef drag) {
   auto* d = static_cast<CDrag*>(refCon);
   if (d == nullptr || d->DragReference() != drag)
     return 0;
@@ -28,7 +28,7 @@ OSStatus DragSendDataCallback(uint32_t flavour, void* refCon, uint32_t item, pla
   }
 }
 
-OSStatus DragInputCallback(plat::Point* mouse, int16_t* modifiers, void* refCon,
+plat::OSStatus DragInputCallback(plat::Point* mouse, int16_t* modifiers, void* refCon,
                            plat::DragRef drag) {
   auto* d = static_cast<CDrag*>(refCon);
   if (d == nullptr || d->DragReference() != drag)
@@ -50,7 +50,7 @@ CDrag::CDrag(CView* source, CFlags<unsigned long> options)
     : CTracker(0, source != nullptr ? source->GetContext() : nullptr), fSource(source),
       fDragFlags(kDrag_System | (options.Get() & kDragCopiedOptions)) {
   plat::DragRef ref = nullptr;
-  if (const OSStatus status = plat::NewDrag(&ref); status != 0 || ref == nullptr)
+  if (const plat::OSStatus status = plat::NewDrag(&ref); status != 0 || ref == nullptr)
     throw CSystemError(status != 0 ? status : -108);
   fDragRef = ref;
   plat::SetDragSendProc(ref, DragSendDataCallback, this);
@@ -115,7 +115,7 @@ void CDrag::DoSystemDrag() {
   if (fDragRef == nullptr)
     return;
   const CPointL s = StartClick().Where();
-  const OSStatus status =
+  const plat::OSStatus status =
       plat::TrackDrag(fDragRef, plat::Point{DragShort(s.y), DragShort(s.x)},
                       StartClick().Modifiers().GetMacModifiers(), fRegion.OSRgn());
   plat::Point mouse;
