@@ -5,6 +5,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "framework/layout/YvoViewProperties.h"
 #include "framework/runtime/CValueMessage.h"
 #include "framework/drawing/CBrush.h"
 #include "framework/drawing/CDrawTools.h"
@@ -24,23 +25,7 @@ double Mod360(double a) {
   return m;
 }
 
-unsigned long LayoutOptions(const CExpressView& v) {
-  unsigned long o = static_cast<uint32_t>(v.Long("angle_slider_options", 0));
-  static const struct {
-    const char* key;
-    unsigned long bit;
-  } kBooleans[] = {{"angle_slider_clockwise", CAngleSlider::kCW},
-                   {"angle_slider_bidirectional", CAngleSlider::kBiDirectional},
-                   {"angle_slider_pin_value", CAngleSlider::kPinValue}};
-  for (const auto& b : kBooleans)
-    if (v.Has(b.key))
-      o = v.Long(b.key, 0) != 0 ? (o | b.bit) : (o & ~b.bit);
-  return o;
-}
-
-CNumber AngleSliderLayoutValue(const CExpressView& v, const char* key, const char* fallback) {
-  return CNumber(v.Long(key, v.Long(fallback, 0)));
-}
+unsigned long LayoutOptions(const CExpressView& v) { return YvoAngleSliderOptions(v, 0).Get(); }
 
 } // namespace
 
@@ -56,12 +41,12 @@ CAngleSlider::CAngleSlider(CView& parent, const CRectL& frame, uint32_t viewOpti
 
 CAngleSlider::CAngleSlider(CView& parent, CExpressView& layout)
     : CPane(parent, layout),
-      CSliderControl(AngleSliderLayoutValue(layout, "slider_value", "number_value"),
-                     AngleSliderLayoutValue(layout, "slider_minimum", "number_minimum"),
-                     AngleSliderLayoutValue(layout, "slider_maximum", "number_maximum")),
+      CSliderControl(YvoSliderValue(layout, 0),
+                     YvoSliderMin(layout, 0),
+                     YvoSliderMax(layout, 0)),
       fOptions(LayoutOptions(layout)),
-      fAngleOffset(std::fmod(layout.Long("angle_offset", 0), 360.0)),
-      fAngleRange(std::clamp<double>(layout.Long("angle_range", 360), 0.0, 360.0)) {
+      fAngleOffset(std::fmod(YvoAngleOffset(layout, 0), 360.0)),
+      fAngleRange(std::clamp<double>(YvoAngleRange(layout, 360), 0.0, 360.0)) {
   SetDrawBuffer(true);
   CheckValues();
 }

@@ -26,14 +26,6 @@ CRectL LayoutFrame(CExpressView& layout, const CView& parent) {
   return ButtonGrown(YvoFrame(layout, &parent), CButtonGraphic::StyleCushion(layout));
 }
 
-CIconSet LayoutIconSet(const CExpressView& layout, const char* key) {
-  CString name;
-  if (!layout.Find_CString(key, name) || name.IsEmpty())
-    return CIconSet();
-  const std::string utf8(reinterpret_cast<const char*>(name.UTF8Bytes()), name.Bytes());
-  return CIconSet(utf8.c_str());
-}
-
 long Truncate(double v) { return static_cast<long>(v); }
 
 } // namespace
@@ -44,27 +36,15 @@ bool UseDarkIcons() {
   return static_cast<float>(brightness) < kDarkBrightness;
 }
 
-double YvoFraction(const CExpressView& view, const char* key, double def) {
-  CString text;
-  if (view.Find_CString(key, text) && !text.IsEmpty()) {
-    const std::string utf8(reinterpret_cast<const char*>(text.UTF8Bytes()), text.Bytes());
-    char* end = nullptr;
-    const double v = std::strtod(utf8.c_str(), &end);
-    if (end != utf8.c_str())
-      return v;
-  }
-  return view.Has(key) ? view.Long(key, 0) : def;
-}
-
 // CButton ------------------------------------------------------------------------
 
 CButton::CButton(CView& parent, CExpressView& layout)
     : CCustomButton(parent, LayoutFrame(layout, parent), YvoViewOptions(layout),
                     YvoViewBinding(layout), YvoViewID(layout),
-                    static_cast<EButtonKind>(layout.Long("button_kind", kPushButton)),
-                    static_cast<EButtonValue>(layout.Long("button_value", kOff))),
+                    YvoButtonKind(layout, kPushButton),
+                    YvoButtonValue(layout, kOff)),
       fGraphic(CButtonGraphic::MakeStyle(layout)),
-      fStyle(static_cast<EButtonStyle>(layout.Long("button_style", kButtonStyle_Default))) {
+      fStyle(YvoButtonStyle(layout, kButtonStyle_Default)) {
   YvoViewTips(layout, *this);
 }
 
@@ -129,10 +109,9 @@ void CButton::DrawInterior(const CRegion&, const CRectL&) {}
 // CIconButton --------------------------------------------------------------------
 
 CIconButton::CIconButton(CView& parent, CExpressView& layout)
-    : CButton(parent, layout), fIcon(LayoutIconSet(layout, "icon")),
-      fIconDark(LayoutIconSet(layout, "icon_dbg")),
-      fIconOffset(layout.Long({"icon_offset_x", "icon_offset"}, 0),
-                  layout.Long({"icon_offset_y", "icon_offset"}, 0)) {}
+    : CButton(parent, layout), fIcon(YvoIconSet(layout)),
+      fIconDark(layout.Get_CIconSet("icon_dbg")),
+      fIconOffset(YvoIconOffset(layout, CPointL(0, 0))) {}
 
 CIconButton::CIconButton(CView& parent, const CRectL& frame, uint32_t options, uint32_t binding,
                          CObjID id, const CIconSet& icon, const CPointL& iconOffset,
@@ -192,10 +171,10 @@ void CIconButton::DrawInterior(const CRegion&, const CRectL& content) {
 // CIconButtonDropDown ------------------------------------------------------------
 
 CIconButtonDropDown::CIconButtonDropDown(CView& parent, CExpressView& layout)
-    : CIconButton(parent, layout), fPopupX(YvoFraction(layout, "popup_pos_x", 0)),
-      fPopupY(YvoFraction(layout, "popup_pos_y", 1)), fMenuX(YvoFraction(layout, "menu_pos_x", 0)),
-      fMenuY(YvoFraction(layout, "menu_pos_y", 0)), fArrow(LayoutIconSet(layout, "arrow")),
-      fArrowDark(LayoutIconSet(layout, "arrow_dbg")) {}
+    : CIconButton(parent, layout), fPopupX(YvoPopupPosX(layout, 0)),
+      fPopupY(YvoPopupPosY(layout, 1)), fMenuX(YvoMenuPosX(layout, 0)),
+      fMenuY(YvoMenuPosY(layout, 0)), fArrow(layout.Get_CIconSet("arrow")),
+      fArrowDark(layout.Get_CIconSet("arrow_dbg")) {}
 
 void CIconButtonDropDown::SetMenu(CMenu* menu) {
   if (menu == fMenu)
@@ -297,9 +276,9 @@ void MeasureButton(CExpressView& view) {
     h = graphic->DefaultInteriorHeight();
   }
   if (ButtonUnset(view.MeasuredWidth()))
-    view.MeasuredWidth() = view.Long("interior_width", w) + outset.left + outset.right;
+    view.MeasuredWidth() = YvoInteriorWidth(view, w) + outset.left + outset.right;
   if (ButtonUnset(view.MeasuredHeight()))
-    view.MeasuredHeight() = view.Long("interior_height", h) + outset.top + outset.bottom;
+    view.MeasuredHeight() = YvoInteriorHeight(view, h) + outset.top + outset.bottom;
 }
 
 template <class T> class CButtonBuilder : public CPaneBuilder<CPane> {

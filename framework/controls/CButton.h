@@ -33,9 +33,6 @@ class CMenu;
 inline constexpr float kDarkBrightness = 0.47f;
 /// Whether the process's interface brightness asks for dark icon sets.
 bool UseDarkIcons();
-/// A fraction of a layout: a string property parsed as a number, else an
-/// integer one, else def.
-double YvoFraction(const CExpressView& view, const char* key, double def);
 
 class CButton : public CCustomButton {
 public:

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "framework/layout/YvoViewProperties.h"
 #include "framework/runtime/CValueMessage.h"
 #include "framework/drawing/CBrush.h"
 #include "framework/menus/CMenu.h"
@@ -65,27 +66,6 @@ public:
 CViewBuilderBase* CCellSheet::GetBuilder() {
   static CPaneBuilder<CCellSheet> builder("CCellSheet");
   return &builder;
-}
-
-uint32_t CCellSheet::YvoCellOptions(const CExpressView& layout) {
-  static const struct {
-    const char* key;
-    uint32_t bit;
-  } kBooleans[] = {{"cell_flow_right", kCellSheet_FlowRight},
-                   {"cell_one_dimension", kCellSheet_OneDimension},
-                   {"cell_size_variable", kCellSheet_SizeVariable},
-                   {"cell_variable_resizes", kCellSheet_VariableResizes},
-                   {"cell_fill_empty", kCellSheet_FillEmpty},
-                   {"cell_multi_select", kCellSheet_MultiSelect},
-                   {"cell_contiguous_select", kCellSheet_ContiguousSelect},
-                   {"cell_track_select", kCellSheet_TrackSelect},
-                   {"cell_track_range", kCellSheet_TrackRange},
-                   {"cell_deselect_outside", kCellSheet_DeselectOutside}};
-  uint32_t options = static_cast<uint32_t>(layout.Long("cell_options", 0));
-  for (const auto& b : kBooleans)
-    if (layout.Has(b.key))
-      options = layout.Long(b.key, 0) != 0 ? (options | b.bit) : (options & ~b.bit);
-  return options;
 }
 
 // CCellSheetItem ---------------------------------------------------------------
@@ -151,16 +131,11 @@ bool CCellSheetItem::MultiClickCell(const CMouseClick& click, unsigned long clic
 // Construction -----------------------------------------------------------------
 
 CCellSheet::CCellSheet(CView& parent, CExpressView& layout) : CSheet(parent, layout) {
-  fFrameSize = CRectL(layout.Long({"frame_size_left", "frame_size_x", "frame_size"}, 0),
-                      layout.Long({"frame_size_top", "frame_size_y", "frame_size"}, 0),
-                      layout.Long({"frame_size_right", "frame_size_x", "frame_size"}, 0),
-                      layout.Long({"frame_size_bottom", "frame_size_y", "frame_size"}, 0));
-  fCellSize = CPointL(layout.Long({"cell_size_x", "cell_size"}, 0),
-                      layout.Long({"cell_size_y", "cell_size"}, 0));
-  fSpacing = CPointL(layout.Long({"cell_spacing_x", "cell_spacing"}, 0),
-                     layout.Long({"cell_spacing_y", "cell_spacing"}, 0));
-  fCount = layout.Long("cell_count", 0);
-  fSheetFlags = (YvoCellOptions(layout) & 0x3FF) << 1;
+  fFrameSize = YvoFrameSize(layout, CRectL(0, 0, 0, 0));
+  fCellSize = YvoCellSize(layout, CPointL(0, 0));
+  fSpacing = YvoCellSpacing(layout, CPointL(0, 0));
+  fCount = YvoCellCount(layout, 0);
+  fSheetFlags = (YvoCellOptions(layout, 0) & 0x3FF) << 1;
   UpdateSheetBounds(true, true, false);
 }
 

@@ -106,7 +106,6 @@ public:
 
   static CViewBuilderBase* GetBuilder();
   /// The cell options of a layout: "cell_options", then each boolean.
-  static uint32_t YvoCellOptions(const CExpressView& layout);
 
   // Stored values
   bool HasOption(uint32_t option) const { return fSheetFlags & (option << 1); }

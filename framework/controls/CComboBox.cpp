@@ -27,10 +27,7 @@ constexpr uint32_t kSheetBinding = kBind_Sizeable | kBind_YScrollable | kBind_Li
 static_assert(kSheetBinding == 0xC203);
 
 CFont ComboBoxLayoutFont(const CExpressView& layout) {
-  int32_t kind = layout.Long("control_font", kFont_UI);
-  if (kind < 0 || kind >= kFontCount)
-    kind = kFont_UI;
-  return *CDrawTools::Get(true)->GetFont(static_cast<EFont>(kind));
+  return YvoControlFont(layout);
 }
 
 bool Inside(const CRectL& r, const CPointL& p) {
@@ -134,23 +131,12 @@ bool CComboEdit::PreprocessKey(const CKeyboardMessage& message, bool& passOn) {
 
 // CComboBox --------------------------------------------------------------------
 
-uint32_t CComboBox::YvoComboOptions(const CExpressView& layout) {
-  uint32_t options = static_cast<uint32_t>(layout.Long("combo_options", kCombo_NoOptions));
-  static const struct {
-    const char* key;
-    uint32_t bit;
-  } kBooleans[] = {{"combo_editable", kCombo_Editable}, {"combo_custom_items", kCombo_CustomItems}};
-  for (const auto& b : kBooleans)
-    if (layout.Has(b.key))
-      options = layout.Long(b.key, 0) != 0 ? (options | b.bit) : (options & ~b.bit);
-  return options;
-}
-
 CComboBox::CComboBox(CView& parent, CExpressView& layout)
     : CPane(parent, YvoFrame(layout, &parent), YvoViewOptions(layout) | kView_Target,
             YvoViewBinding(layout), YvoViewID(layout)),
-      fFlags((YvoComboOptions(layout) & (kCombo_Editable | kCombo_CustomItems)) | kCombo_PassTab),
-      fMaxItems(layout.Long("max_items", 32)), fMaxCharacters(layout.Long("max_characters", 0)),
+      fFlags((YvoComboOptions(layout, kCombo_NoOptions) & (kCombo_Editable | kCombo_CustomItems)) |
+             kCombo_PassTab),
+      fMaxItems(YvoMaxItems(layout, 32)), fMaxCharacters(YvoMaxCharacters(layout, 0)),
       fFont(ComboBoxLayoutFont(layout)) {
   Construct();
 }
@@ -721,13 +707,13 @@ public:
   void Measure(CContext& context, CExpressView& view) override {
     if (view.MeasuredWidth() == kUndefinedLong) {
       const CRectL i = ThemeFrameSize(kThemeFrame_EditText);
-      view.MeasuredWidth() = i.left + i.right + view.Long("pad_width", 0) + 55;
+      view.MeasuredWidth() = i.left + i.right + YvoPadWidth(view, 0) + 55;
     }
     if (view.MeasuredHeight() == kUndefinedLong) {
       CFontMetrics metrics;
       if (CSystemPort* port = context.GetPort())
         port->FontMetrics(ComboBoxLayoutFont(view), metrics);
-      view.MeasuredHeight() = CComboBox::DefaultHeight(metrics, false) + view.Long("pad_height", 0);
+      view.MeasuredHeight() = CComboBox::DefaultHeight(metrics, false) + YvoPadHeight(view, 0);
     }
     CPaneBuilder<CPane>::Measure(context, view);
   }

@@ -127,7 +127,6 @@ public:
 
   static CViewBuilderBase* GetBuilder();
   /// The combo options of a layout: "combo_options", then each boolean.
-  static uint32_t YvoComboOptions(const CExpressView& layout);
   /// The text's height plus the item frame's and 4 pixels of air.
   static int32_t DefaultHeight(const CFontMetrics& metrics, bool editable);
 

@@ -2,6 +2,7 @@
 #include "framework/controls/CCustomButton.h"
 #include "framework/layout/CExpressView.h"
 
+#include "framework/layout/YvoViewProperties.h"
 #include "framework/runtime/CValueMessage.h"
 #include "framework/runtime/CThread.h"
 
@@ -16,8 +17,8 @@ CCustomButton::CCustomButton(CView& parent, const CRectL& frame, uint32_t option
 
 CCustomButton::CCustomButton(CView& parent, CExpressView& layout)
     : CPane(parent, layout),
-      CButtonControl(static_cast<EButtonKind>(layout.Long("button_kind", kPushButton))),
-      fValue(static_cast<EButtonValue>(layout.Long("button_value", kOff))) {}
+      CButtonControl(YvoButtonKind(layout, kPushButton)),
+      fValue(YvoButtonValue(layout, kOff)) {}
 
 void CCustomButton::GetButtonRegion(CRegion& region) const { region = CRegion(Bounds()); }
 

@@ -74,23 +74,17 @@ CCustomScrollbar::CCustomScrollbar(CView& parent, const CRectL& frame, uint32_t 
               (orientation == kSlider_AutoOrient && frame.Width() < frame.Height());
 }
 
-namespace {
-CNumber LayoutNumber(const CExpressView& layout, const char* key, const char* fallback) {
-  return CNumber(layout.Long(key, layout.Long(fallback, 0)));
-}
-} // namespace
-
 CCustomScrollbar::CCustomScrollbar(CView& parent, CExpressView& layout)
     : CCustomScrollbar(parent, YvoFrame(layout, &parent), YvoViewOptions(layout),
                        YvoViewBinding(layout), YvoViewID(layout),
-                       static_cast<EScrollbarStyle>(layout.Long("scrollbar_style", 0)),
-                       static_cast<ESliderOrient>(layout.Long("slider_orientation", 0)),
-                       LayoutNumber(layout, "slider_value", "number_value"),
-                       LayoutNumber(layout, "slider_minimum", "number_minimum"),
-                       LayoutNumber(layout, "slider_maximum", "number_maximum"),
-                       CNumber(layout.Long("scroll_page", 0)), true) {
-  fButtonInc = CNumber(layout.Long("scroll_button_increment", 1));
-  fPageInc = CNumber(layout.Long("scroll_page_increment", 10));
+                       YvoScrollbarStyle(layout, {}),
+                       YvoSliderOrientation(layout, {}),
+                       YvoSliderValue(layout, 0),
+                       YvoSliderMin(layout, 0),
+                       YvoSliderMax(layout, 0),
+                       YvoScrollPage(layout, 0), true) {
+  fButtonInc = YvoScrollButtonInc(layout, 1);
+  fPageInc = YvoScrollPageInc(layout, 10);
   CheckValues();
   YvoViewTips(layout, *this);
 }

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "framework/layout/YvoViewProperties.h"
 #include "framework/runtime/CValueMessage.h"
 #include "framework/drawing/CDrawTools.h"
 #include "framework/drawing/CSystemPort.h"
@@ -24,10 +25,6 @@ long RoundHalfAway(double v) { return static_cast<long>(std::round(v)); }
 
 } // namespace
 
-CNumber SliderLayoutValue(const CExpressView& layout, const char* key, const char* fallback) {
-  return CNumber(layout.Long(key, layout.Long(fallback, 0)));
-}
-
 // CCustomSlider ----------------------------------------------------------------------
 
 CCustomSlider::CCustomSlider(CView& parent, const CRectL& frame, uint32_t options, uint32_t binding,
@@ -38,11 +35,11 @@ CCustomSlider::CCustomSlider(CView& parent, const CRectL& frame, uint32_t option
 
 CCustomSlider::CCustomSlider(CView& parent, CExpressView& layout)
     : CPane(parent, layout),
-      CSliderControl(SliderLayoutValue(layout, "slider_value", "number_value"),
-                     SliderLayoutValue(layout, "slider_minimum", "number_minimum"),
-                     SliderLayoutValue(layout, "slider_maximum", "number_maximum")),
-      fSize(static_cast<EControlSize>(layout.Long("control_size", 0))),
-      fOrientation(static_cast<EControlOrient>(layout.Long("control_orient", 0))) {}
+      CSliderControl(YvoSliderValue(layout, 0),
+                     YvoSliderMin(layout, 0),
+                     YvoSliderMax(layout, 0)),
+      fSize(YvoControlSize(layout, {})),
+      fOrientation(YvoControlOrient(layout, {})) {}
 
 bool CCustomSlider::IsVertical() const {
   return fOrientation == kControlOrient_Vertical || fOrientation == kControlOrient_Left ||
@@ -336,8 +333,8 @@ CTovikSlider::CTovikSlider(CView& parent, const CRectL& frame, uint32_t options,
 
 CTovikSlider::CTovikSlider(CView& parent, CExpressView& layout)
     : CCustomSlider(parent, layout),
-      fTicks(static_cast<ESliderTicks>(layout.Long("slider_ticks", 0))),
-      fTickLocation(CNumber(layout.Long("slider_tick_loc", 0))) {
+      fTicks(YvoSliderTicks(layout, {})),
+      fTickLocation(YvoSliderTickLoc(layout, 0)) {
   SetDrawBuffer(true);
   CheckValues();
 }
@@ -368,9 +365,9 @@ CPointL CTovikSlider::GetDefaultSize() const {
 }
 
 long CTovikSlider::CalcDefaultLength(CExpressView& layout, EControlSize size) {
-  const long span = Span(SliderLayoutValue(layout, "slider_minimum", "number_minimum"),
-                         SliderLayoutValue(layout, "slider_maximum", "number_maximum"));
-  const long positions = layout.Long("slider_positions", std::clamp(span + 1, 33L, 303L));
+  const long span = Span(YvoSliderMin(layout, 0),
+                         YvoSliderMax(layout, 0));
+  const long positions = YvoSliderPositions(layout, std::clamp(span + 1, 33L, 303L));
   return std::max(positions - 1, 0L) + DefaultLength(size);
 }
 
@@ -500,8 +497,8 @@ public:
     const bool unsetW = view.MeasuredWidth() == kUndefinedLong;
     const bool unsetH = view.MeasuredHeight() == kUndefinedLong;
     if (unsetW || unsetH) {
-      const auto size = static_cast<EControlSize>(view.Long("control_size", 0));
-      const long orient = view.Long("control_orient", 0);
+      const auto size = YvoControlSize(view, {});
+      const long orient = YvoControlOrient(view, {});
       const bool vertical = orient >= 2 && orient <= 4;
       if (unsetW)
         view.MeasuredWidth() = vertical ? CTovikSlider::DefaultThickness(size)

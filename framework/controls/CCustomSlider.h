@@ -175,9 +175,6 @@ private:
   CNumber fTickLocation;
 };
 
-/// The value, minimum and maximum of a slider's layout, with their fallbacks.
-CNumber SliderLayoutValue(const CExpressView& layout, const char* key, const char* fallback);
-
 } // namespace Tarvo
 
 #endif

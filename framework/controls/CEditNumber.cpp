@@ -18,20 +18,6 @@
 namespace Tarvo {
 namespace {
 
-CFlags<unsigned long> YvoNumberFormat(const CExpressView& v) {
-  CFlags<unsigned long> format(static_cast<unsigned long>(static_cast<uint32_t>(v.Long("number_format", 0))));
-  static const struct {
-    const char* key;
-    unsigned long bit;
-  } kBooleans[] = {{"decimal_number", kNumber_Decimal},  {"decimal_fixed", kNumber_FixedDecimal},
-                   {"integer_pad", kNumber_PadInteger},  {"show_plus", kNumber_ShowPlus},
-                   {"wrap_around", kNumber_WrapAround}};
-  for (const auto& b : kBooleans)
-    if (v.Has(b.key))
-      format.Set(b.bit, v.Long(b.key, 0) != 0);
-  return format;
-}
-
 // Integer text of a rounded value: 32-bit values as they are, others in
 // full (never truncated to 32 bits).
 CString EditNumberIntegerText(double r) {
@@ -75,16 +61,16 @@ CEditNumber::CEditNumber(CView& parent, const CRectL& frame, const CRectL& white
 }
 
 CEditNumber::CEditNumber(CView& parent, CExpressView& layout)
-    : CEditString(parent, layout, YvoFrame(layout, &parent), YvoWhiteSpace(layout),
-                  YvoViewOptions(layout), YvoViewBinding(layout), YvoViewID(layout),
-                  YvoTextOptions(layout).Get() & ~static_cast<unsigned long>(kEdit_MultiLine),
-                  YvoTextFont(layout), YvoTextAlignX(layout), YvoMaxCharacters(layout)),
-      fValue(layout.Long("number_value", 0)), fMinimum(layout.Long("number_minimum", INT32_MIN)),
-      fMaximum(layout.Long("number_maximum", INT32_MAX)),
-      fMinorIncrement(layout.Long({"minor_increment", "increment"}, 1)),
-      fFormat(YvoNumberFormat(layout)), fDigits(layout.Long("decimal_digits", 2)) {
-  fMajorIncrement =
-      layout.Has("major_increment") ? CNumber(layout.Long("major_increment", 0)) : fMinorIncrement * CNumber(10);
+    : CEditString(parent, layout, YvoFrame(layout, &parent),
+                  YvoWhiteSpace(layout, CEditString::DefaultWhiteSpace()), YvoViewOptions(layout),
+                  YvoViewBinding(layout), YvoViewID(layout),
+                  YvoTextOptions(layout, 0, 0, kEdit_MultiLine), YvoTextFont(layout),
+                  YvoTextAlignX(layout, kAlign_Default), YvoMaxCharacters(layout, 0)),
+      fValue(YvoNumberValue(layout, 0)), fMinimum(YvoNumberMin(layout, INT32_MIN)),
+      fMaximum(YvoNumberMax(layout, INT32_MAX)),
+      fMinorIncrement(YvoMinorIncrement(layout, 1.0)),
+      fMajorIncrement(YvoMajorIncrement(layout)), fFormat(YvoNumberFormat(layout, 0)),
+      fDigits(YvoDecimalDigits(layout, 2)) {
   SetIgnoreInvalid(true);
   SetValue(fValue);
 }

@@ -21,30 +21,15 @@ namespace Tarvo {
 namespace {
 
 CFont EditPopupSliderLayoutFont(const CExpressView& layout) {
-  int32_t kind = layout.Long("control_font", kFont_UI);
-  if (kind < 0 || kind >= kFontCount)
-    kind = kFont_UI;
-  return *CDrawTools::Get(true)->GetFont(static_cast<EFont>(kind));
+  return YvoControlFont(layout);
 }
 
 CNumber EditPopupSliderLayoutMinor(const CExpressView& v) {
-  return CNumber(v.Long({"minor_increment", "increment"}, 1));
+  return YvoMinorIncrement(v, 1.0);
 }
 
 unsigned long EditPopupSliderLayoutNumberFormat(const CExpressView& v) {
-  unsigned long format = static_cast<uint32_t>(v.Long("number_format", 0));
-  static const struct {
-    const char* key;
-    unsigned long bit;
-  } kBooleans[] = {{"decimal_number", kNumber_Decimal},
-                   {"decimal_fixed", kNumber_FixedDecimal},
-                   {"integer_pad", kNumber_PadInteger},
-                   {"show_plus", kNumber_ShowPlus},
-                   {"wrap_around", kNumber_WrapAround}};
-  for (const auto& b : kBooleans)
-    if (v.Has(b.key))
-      format = v.Long(b.key, 0) != 0 ? (format | b.bit) : (format & ~b.bit);
-  return format;
+  return YvoNumberFormat(v, 0).Get();
 }
 
 } // namespace
@@ -53,20 +38,19 @@ CEditPopupSlider::CEditPopupSlider(CView& parent, CExpressView& layout)
     : CPane(parent, YvoFrame(layout, &parent),
             YvoViewOptions(layout) | kView_Target | kView_InvalidOnActivate, YvoViewBinding(layout),
             YvoViewID(layout)),
-      CSliderControl(SliderLayoutValue(layout, "slider_value", "number_value"),
-                     SliderLayoutValue(layout, "slider_minimum", "number_minimum"),
-                     SliderLayoutValue(layout, "slider_maximum", "number_maximum")),
-      fFont(EditPopupSliderLayoutFont(layout)), fSliderLength(layout.Long("slider_positions", 101)),
+      CSliderControl(YvoSliderValue(layout, 0),
+                     YvoSliderMin(layout, 0),
+                     YvoSliderMax(layout, 0)),
+      fFont(EditPopupSliderLayoutFont(layout)), fSliderLength(YvoSliderPositions(layout, 101)),
       fMinorIncrement(EditPopupSliderLayoutMinor(layout)),
-      fMajorIncrement(layout.Has("major_increment") ? CNumber(layout.Long("major_increment", 0))
-                                                    : EditPopupSliderLayoutMinor(layout) * CNumber(10)),
-      fTicks(static_cast<ESliderTicks>(layout.Long("slider_ticks", 0))),
-      fTickLocation(CNumber(layout.Long("slider_tick_loc", 0))) {
+      fMajorIncrement(YvoMajorIncrement(layout)),
+      fTicks(YvoSliderTicks(layout, {})),
+      fTickLocation(YvoSliderTickLoc(layout, 0)) {
   CheckValues();
-  const long digits = layout.Long("decimal_digits", 2);
+  const long digits = YvoDecimalDigits(layout, 2);
   const unsigned long format = EditPopupSliderLayoutNumberFormat(layout);
-  const long maxCharacters = layout.Long("max_characters", 0);
-  const auto align = static_cast<ETextAlign>(layout.Long({"text_align_x", "text_align"}, 0));
+  const long maxCharacters = YvoMaxCharacters(layout, 0);
+  const auto align = YvoTextAlignX(layout, {});
   fEdit =
       new CEditNumber(*this, GetItemRect(), CEditString::DefaultWhiteSpace(),
                       CFlags<unsigned long>(kView_TabStop), CFlags<unsigned long>(kBind_Sizeable),
@@ -320,12 +304,12 @@ public:
       int32_t height = view.MeasuredHeight();
       if (unsetH)
         height = view.MeasuredHeight() =
-            CEditString::DefaultHeight(metrics, 1, true) + view.Long("pad_height", 0);
+            CEditString::DefaultHeight(metrics, 1, true) + YvoPadHeight(view, 0);
       if (unsetW) {
         const long lo =
-            std::lround(SliderLayoutValue(view, "slider_minimum", "number_minimum").Value());
+            std::lround(YvoSliderMin(view, 0).Value());
         const long hi =
-            std::lround(SliderLayoutValue(view, "slider_maximum", "number_maximum").Value());
+            std::lround(YvoSliderMax(view, 0).Value());
         long n = std::max(std::labs(lo), std::labs(hi));
         int32_t digits = 1;
         while (n >= 10) {
@@ -335,12 +319,12 @@ public:
         const int32_t zero =
             port != nullptr ? port->StringWidth(CString("0"), font, CTextFlags(0)) : 0;
         int32_t m = zero * digits + (lo < 0 ? zero : 0);
-        if (const int32_t d = view.Long("text_digits", 0); d > 0)
+        if (const int32_t d = YvoTextDigits(view, 0); d > 0)
           m = std::max(m, zero * d);
-        if (const int32_t c = view.Long("text_characters", 0); c > 0)
+        if (const int32_t c = YvoTextCharacters(view, 0); c > 0)
           m = std::max(m, c * metrics.widMax);
         view.MeasuredWidth() =
-            m + CEditPopupSlider::DefaultWidth(height) + view.Long("pad_width", 0) + 2;
+            m + CEditPopupSlider::DefaultWidth(height) + YvoPadWidth(view, 0) + 2;
       }
     }
     CPaneBuilder<CPane>::Measure(context, view);

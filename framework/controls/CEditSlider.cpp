@@ -22,46 +22,21 @@ namespace {
 enum : uint32_t { kKeyLeft = 123, kKeyRight = 124, kKeyDown = 125, kKeyUp = 126 };
 
 CFont LayoutFont(const CExpressView& layout) {
-  int32_t kind = layout.Long("control_font", kFont_UI);
-  if (kind < 0 || kind >= kFontCount)
-    kind = kFont_UI;
-  return *CDrawTools::Get(true)->GetFont(static_cast<EFont>(kind));
+  return YvoControlFont(layout);
 }
 
 CRectL LayoutWhiteSpace(const CExpressView& v) {
-  return CRectL(v.Long({"white_space_left", "white_space_x", "white_space"}, 1),
-                v.Long({"white_space_top", "white_space_y", "white_space"}, 1),
-                v.Long({"white_space_right", "white_space_x", "white_space"}, 1),
-                v.Long({"white_space_bottom", "white_space_y", "white_space"}, 1));
+  return YvoWhiteSpace(v, CRectL(1, 1, 1, 1));
 }
 
-unsigned long LayoutNumberFormat(const CExpressView& v) {
-  unsigned long format = static_cast<uint32_t>(v.Long("number_format", 0));
-  static const struct {
-    const char* key;
-    unsigned long bit;
-  } kBooleans[] = {{"decimal_number", kNumber_Decimal},
-                   {"decimal_fixed", kNumber_FixedDecimal},
-                   {"integer_pad", kNumber_PadInteger},
-                   {"show_plus", kNumber_ShowPlus},
-                   {"wrap_around", kNumber_WrapAround}};
-  for (const auto& b : kBooleans)
-    if (v.Has(b.key))
-      format = v.Long(b.key, 0) != 0 ? (format | b.bit) : (format & ~b.bit);
-  return format;
-}
+unsigned long LayoutNumberFormat(const CExpressView& v) { return YvoNumberFormat(v, 0).Get(); }
 
 CNumber LayoutMinor(const CExpressView& v) {
-  return CNumber(v.Long({"minor_increment", "increment"}, 1));
+  return YvoMinorIncrement(v, 1.0);
 }
 
 CNumber LayoutMajor(const CExpressView& v) {
-  return v.Has("major_increment") ? CNumber(v.Long("major_increment", 0))
-                                  : LayoutMinor(v) * CNumber(10);
-}
-
-CNumber LayoutValue(const CExpressView& v, const char* key, const char* fallback) {
-  return SliderLayoutValue(v, key, fallback);
+  return YvoMajorIncrement(v);
 }
 
 struct FieldMeasure {
@@ -72,7 +47,7 @@ struct FieldMeasure {
 };
 
 FieldMeasure MeasureField(CExpressView& layout, CContext* context) {
-  FieldMeasure m{LayoutFont(layout), LayoutWhiteSpace(layout), {}, layout.Long("edit_indent", 0)};
+  FieldMeasure m{LayoutFont(layout), LayoutWhiteSpace(layout), {}, layout.Get_num32("edit_indent", 0)};
   if (context != nullptr)
     if (CSystemPort* port = context->GetPort())
       port->FontMetrics(m.font, m.metrics);
@@ -92,10 +67,10 @@ int32_t DefaultFieldWidth(CExpressView& layout, CContext& context, const CFont& 
   if (port == nullptr)
     return width;
   const CFlags<unsigned long> format(LayoutNumberFormat(layout));
-  const long digits = layout.Long("decimal_digits", 2);
+  const long digits = YvoDecimalDigits(layout, 2);
   int32_t text = 0;
-  const CNumber limits[] = {LayoutValue(layout, "slider_minimum", "number_minimum"),
-                            LayoutValue(layout, "slider_maximum", "number_maximum")};
+  const CNumber limits[] = {YvoSliderMin(layout, 0),
+                            YvoSliderMax(layout, 0)};
   for (const CNumber& limit : limits)
     text = std::max(text, port->StringWidth(CEditNumber::FormatValue(limit.Value(), format, digits),
                                             font, CTextFlags(0)));
@@ -109,10 +84,10 @@ EditSliderField FieldFromLayout(CExpressView& layout, CView& parent) {
   f.font = m.font;
   f.whiteSpace = m.whiteSpace;
   f.indent = m.indent;
-  f.align = layout.Long({"text_align_x", "text_align"}, 0);
-  f.maxCharacters = layout.Long("max_characters", 0);
+  f.align = YvoTextAlignX(layout, {});
+  f.maxCharacters = YvoMaxCharacters(layout, 0);
   f.numberFormat = LayoutNumberFormat(layout);
-  f.decimalDigits = layout.Long("decimal_digits", 2);
+  f.decimalDigits = YvoDecimalDigits(layout, 2);
   const CRectL frame = CEditString::DefaultFrameSize();
   f.height = CEditString::CalcDefaultHeight(layout, m.metrics, frame, m.whiteSpace);
   f.width = context != nullptr
@@ -138,12 +113,12 @@ CEditSlider::CEditSlider(CView& parent, const CRectL& frame, uint32_t options, u
 
 CEditSlider::CEditSlider(CView& parent, CExpressView& layout)
     : CEditSlider(parent, YvoFrame(layout, &parent), YvoViewOptions(layout), YvoViewBinding(layout),
-                  YvoViewID(layout), LayoutValue(layout, "slider_value", "number_value"),
-                  LayoutValue(layout, "slider_minimum", "number_minimum"),
-                  LayoutValue(layout, "slider_maximum", "number_maximum"), LayoutMinor(layout),
+                  YvoViewID(layout), YvoSliderValue(layout, 0),
+                  YvoSliderMin(layout, 0),
+                  YvoSliderMax(layout, 0), LayoutMinor(layout),
                   LayoutMajor(layout), FieldFromLayout(layout, parent),
-                  static_cast<ESliderTicks>(layout.Long("slider_ticks", 0)),
-                  CNumber(layout.Long("slider_tick_loc", 0))) {}
+                  YvoSliderTicks(layout, {}),
+                  YvoSliderTickLoc(layout, 0)) {}
 
 void CEditSlider::Construct(const EditSliderField& field, ESliderTicks ticks,
                             CNumber tickLocation) {

@@ -90,9 +90,9 @@ void FitInto(CRectL& r, const CRectL& limit) {
 
 void CPaneBuilder<CEditString>::Measure(CContext& context, CExpressView& view) {
   if (Unset(view.MeasuredWidth()) || Unset(view.MeasuredHeight())) {
-    const CFlags<unsigned long> options = CEditString::YvoTextOptions(view);
-    const CRectL whiteSpace = CEditString::YvoWhiteSpace(view);
-    const CFont font = CEditString::YvoTextFont(view);
+    const CFlags<unsigned long> options = YvoTextOptions(view, 0);
+    const CRectL whiteSpace = YvoWhiteSpace(view, CEditString::DefaultWhiteSpace());
+    const CFont font = YvoTextFont(view);
     const CRectL frame =
         options.Any(kEdit_NoFrame) ? CRectL(0, 0, 0, 0) : CEditString::DefaultFrameSize();
     CFontMetrics metrics;
@@ -101,10 +101,10 @@ void CPaneBuilder<CEditString>::Measure(CContext& context, CExpressView& view) {
     if (Unset(view.MeasuredWidth()))
       view.MeasuredWidth() =
           CEditString::CalcDefaultWidth(view, context, font, metrics, frame, whiteSpace) +
-          view.Long("pad_width", 0);
+          YvoPadWidth(view, 0);
     if (Unset(view.MeasuredHeight()))
       view.MeasuredHeight() = CEditString::CalcDefaultHeight(view, metrics, frame, whiteSpace) +
-                              view.Long("pad_height", 0);
+                              YvoPadHeight(view, 0);
   }
   CPaneBuilder<CPane>::Measure(context, view);
 }
@@ -118,63 +118,26 @@ CViewBuilderBase* CEditString::GetBuilder() {
   return &builder;
 }
 
-// Layout properties -------------------------------------------------------------------------
-
-CRectL CEditString::YvoWhiteSpace(const CExpressView& v) {
-  return CRectL(v.Long({"white_space_left", "white_space_x", "white_space"}, 1),
-                v.Long({"white_space_top", "white_space_y", "white_space"}, 1),
-                v.Long({"white_space_right", "white_space_x", "white_space"}, 1),
-                v.Long({"white_space_bottom", "white_space_y", "white_space"}, 2));
-}
-
-ETextAlign CEditString::YvoTextAlignX(const CExpressView& v) {
-  return static_cast<ETextAlign>(v.Long({"text_align_x", "text_align"}, kAlign_Default));
-}
-
-CFont CEditString::YvoTextFont(const CExpressView& v) {
-  int32_t kind = v.Long("text_font", kFont_UI);
-  if (kind < 0 || kind >= kFontCount)
-    kind = kFont_UI;
-  return *CDrawTools::Get(true)->GetFont(static_cast<EFont>(kind));
-}
-
-CFlags<unsigned long> CEditString::YvoTextOptions(const CExpressView& v) {
-  CFlags<unsigned long> options(static_cast<unsigned long>(static_cast<uint32_t>(v.Long("text_options", 0))));
-  static const struct {
-    const char* key;
-    unsigned long bit;
-  } kBooleans[] = {{"text_multi_line", kEdit_MultiLine},       {"text_auto_grow", kEdit_AutoGrow},
-                   {"text_read_only", kEdit_ReadOnly},         {"text_password", kEdit_Password},
-                   {"text_can_scroll", kEdit_CanScroll},       {"text_return_is_enter", kEdit_ReturnIsEnter},
-                   {"text_ignore_fkeys", kEdit_IgnoreFKeys}};
-  for (const auto& b : kBooleans)
-    if (v.Has(b.key))
-      options.Set(b.bit, v.Long(b.key, 0) != 0);
-  if (v.Has("text_framed"))
-    options.Set(kEdit_NoFrame, v.Long("text_framed", 1) == 0);
-  return options;
-}
-
 // Sizing helpers ------------------------------------------------------------------------------
 
 int32_t CEditString::CalcDefaultWidth(CExpressView& layout, CContext& context, const CFont& font,
                                       const CFontMetrics& metrics, const CRectL& frameInsets,
                                       const CRectL& whiteSpace) {
-  int32_t w = layout.Long("text_width", 0);
+  int32_t w = YvoTextWidth(layout, 0);
   int32_t zero = 0;
   if (CSystemPort* port = context.GetPort())
     zero = port->StringWidth(CString("0"), font, CTextFlags(0));
   w = std::max(w, zero);
-  if (const int32_t digits = layout.Long("text_digits", 0); digits > 0)
+  if (const int32_t digits = YvoTextDigits(layout, 0); digits > 0)
     w = std::max(w, digits * zero);
-  if (const int32_t characters = layout.Long("text_characters", 0); characters > 0)
+  if (const int32_t characters = YvoTextCharacters(layout, 0); characters > 0)
     w = std::max(w, characters * metrics.widMax);
   return w + frameInsets.left + frameInsets.right + whiteSpace.left + whiteSpace.right + 2;
 }
 
 int32_t CEditString::CalcDefaultHeight(CExpressView& layout, const CFontMetrics& metrics,
                                        const CRectL& frameInsets, const CRectL& whiteSpace) {
-  int32_t lines = layout.Long("text_lines", 1);
+  int32_t lines = YvoTextLines(layout, 1);
   if (lines <= 0)
     lines = 1;
   return lines * (metrics.ascent + metrics.descent + metrics.leading) + frameInsets.top +
@@ -234,11 +197,11 @@ CEditString::CEditString(CView& parent, CExpressView& layout, const CRectL& fram
     : CPane(parent, layout, frame, static_cast<uint32_t>(viewOptions.Get()) | kViewBits,
             static_cast<uint32_t>(binding.Get()) | kBind_PortCoordinates, id),
       fWhiteSpace(whiteSpace), fAlign(align), fMaxCharacters(maxCharacters),
-      fGrowAnchor(static_cast<EPos>(layout.Long("grow_anchor", kPos_TopLeft))),
-      fMinGrowWidth(layout.Long("min_grow_width", 3)),
-      fMaxGrowWidth(layout.Long("max_grow_width", 128)),
-      fMinGrowLines(layout.Long("min_grow_lines", 1)),
-      fMaxGrowLines(layout.Long("max_grow_lines", 3)), fFont(font) {
+      fGrowAnchor(YvoGrowAnchor(layout, kPos_TopLeft)),
+      fMinGrowWidth(YvoMinGrowWidth(layout, 3)),
+      fMaxGrowWidth(YvoMaxGrowWidth(layout, 128)),
+      fMinGrowLines(YvoMinGrowLines(layout, 1)),
+      fMaxGrowLines(YvoMaxGrowLines(layout, 3)), fFont(font) {
   InitFlags(textOptions);
   try {
     Construct();
@@ -249,10 +212,10 @@ CEditString::CEditString(CView& parent, CExpressView& layout, const CRectL& fram
 }
 
 CEditString::CEditString(CView& parent, CExpressView& layout)
-    : CEditString(parent, layout, YvoFrame(layout, &parent), YvoWhiteSpace(layout),
+    : CEditString(parent, layout, YvoFrame(layout, &parent), YvoWhiteSpace(layout, DefaultWhiteSpace()),
                   YvoViewOptions(layout), YvoViewBinding(layout), YvoViewID(layout),
-                  YvoTextOptions(layout), YvoTextFont(layout), YvoTextAlignX(layout),
-                  YvoMaxCharacters(layout)) {}
+                  YvoTextOptions(layout, 0), YvoTextFont(layout),
+                  YvoTextAlignX(layout, kAlign_Default), YvoMaxCharacters(layout, 0)) {}
 
 CEditString::~CEditString() { CEditString::DestructPane(); }
 

@@ -128,13 +128,6 @@ public:
   static int32_t DefaultWidth(bool framed);
   static int32_t DefaultHeight(const CFontMetrics& metrics, long lines, bool framed);
 
-  // Layout properties
-  static CRectL YvoWhiteSpace(const CExpressView& layout);
-  static ETextAlign YvoTextAlignX(const CExpressView& layout);
-  static long YvoMaxCharacters(const CExpressView& layout) { return layout.Long("max_characters", 0); }
-  static CFont YvoTextFont(const CExpressView& layout);
-  static CFlags<unsigned long> YvoTextOptions(const CExpressView& layout);
-
   // CView and CPane
   void AdjustView(const CRectL& delta) override;
   CPointL GetMinSize() const override;

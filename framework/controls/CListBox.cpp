@@ -16,10 +16,7 @@ namespace {
 constexpr uint32_t kLayoutBinding = kBind_YSizeable | kBind_YScrollable | kBind_LimitTopLeft;
 
 CFont ListBoxLayoutFont(const CExpressView& layout) {
-  int32_t kind = layout.Long("control_font", kFont_UI);
-  if (kind < 0 || kind >= kFontCount)
-    kind = kFont_UI;
-  return *CDrawTools::Get(true)->GetFont(static_cast<EFont>(kind));
+  return YvoControlFont(layout);
 }
 
 } // namespace
@@ -141,27 +138,11 @@ CViewBuilderBase* CListBox::GetBuilder() {
   return &builder;
 }
 
-uint32_t CListBox::YvoListOptions(const CExpressView& layout) {
-  static const struct {
-    const char* key;
-    uint32_t bit;
-  } kBooleans[] = {{"list_multi_select", kListBox_MultiSelect},
-                   {"list_contiguous_select", kListBox_ContiguousSelect},
-                   {"list_track_select", kListBox_TrackSelect},
-                   {"list_track_range", kListBox_TrackRange},
-                   {"list_deselect_outside", kListBox_DeselectOutside}};
-  uint32_t options = static_cast<uint32_t>(layout.Long("list_options", 0));
-  for (const auto& b : kBooleans)
-    if (layout.Has(b.key))
-      options = layout.Long(b.key, 0) != 0 ? (options | b.bit) : (options & ~b.bit);
-  return options;
-}
-
 CListBox::CListBox(CView& parent, CExpressView& layout)
     : CCellSheet(parent, YvoFrame(layout, &parent),
-                 static_cast<uint32_t>(layout.Long("view_options", kView_ContextClick)),
-                 static_cast<uint32_t>(layout.Long("view_binding", kLayoutBinding)),
-                 YvoViewID(layout), MakeCellSheetFlags(YvoListOptions(layout)), CRectL(), CPointL(),
+                 static_cast<uint32_t>(YvoViewOptions(layout, kView_ContextClick)),
+                 static_cast<uint32_t>(YvoViewBinding(layout, kLayoutBinding)),
+                 YvoViewID(layout), MakeCellSheetFlags(YvoListOptions(layout, 0)), CRectL(), CPointL(),
                  CPointL(), 0),
       fFont(ListBoxLayoutFont(layout)) {
   SetDefaultCellSize();

@@ -79,7 +79,6 @@ public:
 
   static CViewBuilderBase* GetBuilder();
   /// The list options of a layout: "list_options", then each boolean.
-  static uint32_t YvoListOptions(const CExpressView& layout);
   /// The cell-sheet options for list options.
   static uint32_t MakeCellSheetFlags(uint32_t listOptions) {
     return ((listOptions & 0x1F) << 5) | kCellSheet_OneDimension;

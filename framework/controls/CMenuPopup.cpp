@@ -4,6 +4,7 @@
 #include "framework/controls/CButton.h"
 #include "framework/drawing/CDrawTools.h"
 #include "framework/drawing/CSystemPort.h"
+#include "framework/layout/YvoViewProperties.h"
 #include "framework/menus/CMenu.h"
 #include "framework/views/CBuilders.h"
 #include "framework/layout/CExpressView.h"
@@ -15,10 +16,10 @@ long MenuPopupTruncate(double v) { return static_cast<long>(v); }
 } // namespace
 
 CMenuPopup::CMenuPopup(CView& parent, CExpressView& layout)
-    : CPane(parent, layout), fPopupPosX(YvoFraction(layout, "popup_pos_x", 0)),
-      fPopupPosY(YvoFraction(layout, "popup_pos_y", 1)),
-      fMenuPosX(YvoFraction(layout, "menu_pos_x", 0)),
-      fMenuPosY(YvoFraction(layout, "menu_pos_y", 0)) {}
+    : CPane(parent, layout), fPopupPosX(YvoPopupPosX(layout, 0)),
+      fPopupPosY(YvoPopupPosY(layout, 1)),
+      fMenuPosX(YvoMenuPosX(layout, 0)),
+      fMenuPosY(YvoMenuPosY(layout, 0)) {}
 
 CMenuPopup::CMenuPopup(CView& parent, const CRectL& frame, uint32_t options, uint32_t binding,
                        CObjID id)

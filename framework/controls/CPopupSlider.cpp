@@ -16,16 +16,8 @@
 namespace Tarvo {
 namespace {
 
-CIconSet LayoutIcon(const CExpressView& layout) {
-  CString name;
-  if (!layout.Find_CString("icon", name) || name.IsEmpty())
-    return CIconSet();
-  const std::string utf8(reinterpret_cast<const char*>(name.UTF8Bytes()), name.Bytes());
-  return CIconSet(utf8.c_str());
-}
-
 CNumber PopupSliderLayoutMinor(const CExpressView& v) {
-  return CNumber(v.Long({"minor_increment", "increment"}, 1));
+  return YvoMinorIncrement(v, 1.0);
 }
 
 } // namespace
@@ -34,21 +26,19 @@ CPopupSlider::CPopupSlider(CView& parent, CExpressView& layout)
     : CPane(parent, YvoFrame(layout, &parent),
             YvoViewOptions(layout) | kView_Target | kView_InvalidOnActivate, YvoViewBinding(layout),
             YvoViewID(layout)),
-      CSliderControl(SliderLayoutValue(layout, "slider_value", "number_value"),
-                     SliderLayoutValue(layout, "slider_minimum", "number_minimum"),
-                     SliderLayoutValue(layout, "slider_maximum", "number_maximum")),
-      fSize(static_cast<EControlSize>(layout.Long("control_size", 0))),
-      fOrientation(static_cast<EControlOrient>(layout.Long("control_orient", 0))),
-      fTicks(static_cast<ESliderTicks>(layout.Long("slider_ticks", 0))),
-      fTickLocation(CNumber(layout.Long("slider_tick_loc", 0))),
-      fButtonStyle(layout.Long("button_style", 0)), fIcon(LayoutIcon(layout)),
-      fIconOffset(layout.Long({"icon_offset_x", "icon_offset"}, 0),
-                  layout.Long({"icon_offset_y", "icon_offset"}, 0)),
-      fPopupPosX(layout.Long("popup_pos_x", 0)), fPopupPosY(layout.Long("popup_pos_y", 1)),
-      fMenuPosX(layout.Long("menu_pos_x", 0)), fMenuPosY(layout.Long("menu_pos_y", 0)),
-      fSliderLength(layout.Long("slider_positions", 101)), fMinorIncrement(PopupSliderLayoutMinor(layout)),
-      fMajorIncrement(layout.Has("major_increment") ? CNumber(layout.Long("major_increment", 0))
-                                                    : PopupSliderLayoutMinor(layout) * CNumber(10)) {
+      CSliderControl(YvoSliderValue(layout, 0),
+                     YvoSliderMin(layout, 0),
+                     YvoSliderMax(layout, 0)),
+      fSize(YvoControlSize(layout, {})),
+      fOrientation(YvoControlOrient(layout, {})),
+      fTicks(YvoSliderTicks(layout, {})),
+      fTickLocation(YvoSliderTickLoc(layout, 0)),
+      fButtonStyle(YvoButtonStyle(layout, {})), fIcon(YvoIconSet(layout)),
+      fIconOffset(YvoIconOffset(layout, CPointL(0, 0))),
+      fPopupPosX(YvoPopupPosX(layout, 0)), fPopupPosY(YvoPopupPosY(layout, 1)),
+      fMenuPosX(YvoMenuPosX(layout, 0)), fMenuPosY(YvoMenuPosY(layout, 0)),
+      fSliderLength(YvoSliderPositions(layout, 101)), fMinorIncrement(PopupSliderLayoutMinor(layout)),
+      fMajorIncrement(YvoMajorIncrement(layout)) {
   CheckValues();
   fGraphic = CButtonGraphic::MakeStyle(layout);
 }
@@ -246,9 +236,9 @@ public:
       }
       delete face;
       if (unsetW)
-        view.MeasuredWidth() = view.Long("interior_width", w) + outset.left + outset.right;
+        view.MeasuredWidth() = YvoInteriorWidth(view, w) + outset.left + outset.right;
       if (unsetH)
-        view.MeasuredHeight() = view.Long("interior_height", h) + outset.top + outset.bottom;
+        view.MeasuredHeight() = YvoInteriorHeight(view, h) + outset.top + outset.bottom;
     }
     CPaneBuilder<CPane>::Measure(context, view);
   }

@@ -5,6 +5,7 @@
 
 #include "framework/drawing/CDrawTools.h"
 #include "framework/drawing/CSystemPort.h"
+#include "framework/layout/YvoViewProperties.h"
 #include "framework/views/CBuilders.h"
 
 namespace Tarvo {
@@ -41,7 +42,7 @@ CProgressBar::CProgressBar(CView& parent, const CRectL& frame, CFlags<unsigned l
       fAutoHide(autoHide), fLastStepTime(Now()) {}
 
 CProgressBar::CProgressBar(CView& parent, CExpressView& layout)
-    : CPane(parent, layout), fAutoHide(layout.Long("progress_auto_hide", 0) != 0),
+    : CPane(parent, layout), fAutoHide(YvoProgressAutoHide(layout, false)),
       fLastStepTime(Now()) {}
 
 CProgressBar::~CProgressBar() = default;

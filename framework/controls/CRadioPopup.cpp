@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <string>
 
+#include "framework/layout/YvoViewProperties.h"
 #include "framework/runtime/CValueMessage.h"
 #include "framework/drawing/CSystemPort.h"
 #include "framework/runtime/CException.h"
@@ -128,12 +129,8 @@ CRadioPopup::CRadioPopup(CView& parent, const CRectL& frame, uint32_t options, u
 }
 
 CRadioPopup::CRadioPopup(CView& parent, CExpressView& layout)
-    : CSystemControl(parent, layout, MakeCushion()), fMaxItems(layout.Long("max_items", 32)) {
-  unsigned long options = static_cast<unsigned long>(layout.Long("radio_options", 0));
-  if (layout.Has("radio_custom_items"))
-    options = layout.Long("radio_custom_items", 0) ? options | kRadio_CustomItems
-                                                   : options & ~kRadio_CustomItems;
-  fRadioOptions = options & kRadio_CustomItems;
+    : CSystemControl(parent, layout, MakeCushion()), fMaxItems(YvoMaxItems(layout, 32)) {
+  fRadioOptions = YvoRadioOptions(layout, 0) & kRadio_CustomItems;
   Construct();
   SetTargeting(IsTargetView(), IsBullseyeView(), false);
   SetNoFocusOnClick(true);
@@ -554,12 +551,12 @@ public:
   explicit CRadioPopupBuilder(const char* className) : CPaneBuilder<CPane>(className) {}
   void Measure(CContext& context, CExpressView& view) override {
     if (view.MeasuredWidth() == kUndefinedLong)
-      view.MeasuredWidth() = CRadioPopup::DefaultWidth() + view.Long("pad_width", 0) + 32;
+      view.MeasuredWidth() = CRadioPopup::DefaultWidth() + YvoPadWidth(view, 0) + 32;
     if (view.MeasuredHeight() == kUndefinedLong) {
       CFontMetrics m;
       if (CSystemPort* port = context.GetPort())
         port->FontMetrics(context.ControlFont(), m);
-      view.MeasuredHeight() = m.ascent + m.descent + m.leading + view.Long("pad_height", 0) + 4;
+      view.MeasuredHeight() = m.ascent + m.descent + m.leading + YvoPadHeight(view, 0) + 4;
     }
     if (UIMacAqua() && YvoCushionBottom(view) < 1)
       view.SetLong("cushion_bottom", 1);

@@ -67,22 +67,16 @@ CScrollBar::CScrollBar(CView& parent, const CRectL& frame, uint32_t options, uin
   plat::SetControlViewSize(fControl, ScrollPage(fPage, fMinimum, fMaximum));
 }
 
-namespace {
-CNumber ScrollBarNumber(const CExpressView& layout, const char* key, const char* fallback) {
-  return CNumber(layout.Long(key, layout.Long(fallback, 0)));
-}
-} // namespace
-
 CScrollBar::CScrollBar(CView& parent, CExpressView& layout)
     : CScrollBar(parent, YvoFrame(layout, &parent), YvoViewOptions(layout), YvoViewBinding(layout),
                  YvoViewID(layout),
-                 static_cast<ESliderOrient>(layout.Long("slider_orientation", kSlider_AutoOrient)),
-                 ScrollBarNumber(layout, "slider_value", "number_value"),
-                 ScrollBarNumber(layout, "slider_minimum", "number_minimum"),
-                 ScrollBarNumber(layout, "slider_maximum", "number_maximum"),
-                 CNumber(layout.Long("scroll_page", 0))) {
-  fButtonInc = CNumber(layout.Long("scroll_button_increment", 1));
-  fPageInc = CNumber(layout.Long("scroll_page_increment", 10));
+                 YvoSliderOrientation(layout, kSlider_AutoOrient),
+                 YvoSliderValue(layout, 0),
+                 YvoSliderMin(layout, 0),
+                 YvoSliderMax(layout, 0),
+                 YvoScrollPage(layout, 0)) {
+  fButtonInc = YvoScrollButtonInc(layout, 1);
+  fPageInc = YvoScrollPageInc(layout, 10);
   YvoViewTips(layout, *this);
 }
 
@@ -186,8 +180,8 @@ CSizeBox::CSizeBox(CView& parent, const CRectL& frame, uint32_t options, uint32_
       fFiller(filler) {}
 
 CSizeBox::CSizeBox(CView& parent, CExpressView& layout)
-    : CPane(parent, layout), fLive(layout.Long("size_live", 0) != 0),
-      fFiller(layout.Long("size_filler", 0) != 0) {}
+    : CPane(parent, layout), fLive(YvoSizeLive(layout, false)),
+      fFiller(YvoSizeFiller(layout, false)) {}
 
 void CSizeBox::SetCursor(const CMouseState&) { ArrowCursor().Set(); }
 

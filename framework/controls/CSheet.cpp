@@ -25,11 +25,11 @@ namespace {
 
 uint32_t SheetLayoutOptions(const CExpressView& layout) {
   return CSheet::SheetOptions(
-      static_cast<uint32_t>(layout.Long("view_options", CSheet::kDefaultOptions)));
+      static_cast<uint32_t>(YvoViewOptions(layout, CSheet::kDefaultOptions)));
 }
 
 uint32_t LayoutBinding(const CExpressView& layout) {
-  return static_cast<uint32_t>(layout.Long("view_binding", CSheet::kDefaultBinding));
+  return static_cast<uint32_t>(YvoViewBinding(layout, CSheet::kDefaultBinding));
 }
 
 } // namespace

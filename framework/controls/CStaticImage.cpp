@@ -5,18 +5,12 @@
 
 #include "framework/drawing/CFrameGraphic.h"
 #include "framework/drawing/CSystemPort.h"
+#include "framework/layout/YvoViewProperties.h"
 #include "framework/views/CBuilders.h"
 
 namespace Tarvo {
 
 namespace {
-
-CIconSet StaticImageLayoutIcon(const CExpressView& layout) {
-  CString name;
-  if (!layout.Find_CString("icon", name) || name.IsEmpty())
-    return CIconSet();
-  return CIconSet(name.UTF8String().c_str());
-}
 
 } // namespace
 
@@ -26,13 +20,13 @@ public:
   void Measure(CContext& context, CExpressView& view) override {
     const CRectL size = CFramePane::LayoutInset(view);
     const CRectL thick =
-        CFrameGraphic::FrameSize(static_cast<EFrameStyle>(view.Long("frame_style", kFrameEmpty)));
+        CFrameGraphic::FrameSize(YvoFrameStyle(view, kFrameEmpty));
     const CRectL m(std::max(size.left, thick.left), std::max(size.top, thick.top),
                    std::max(size.right, thick.right), std::max(size.bottom, thick.bottom));
     if (view.MeasuredWidth() == kUndefinedLong)
-      view.MeasuredWidth() = view.Long("interior_width", 32) + m.left + m.right;
+      view.MeasuredWidth() = YvoInteriorWidth(view, 32) + m.left + m.right;
     if (view.MeasuredHeight() == kUndefinedLong)
-      view.MeasuredHeight() = view.Long("interior_height", 32) + m.top + m.bottom;
+      view.MeasuredHeight() = YvoInteriorHeight(view, 32) + m.top + m.bottom;
     // The frame pane's builder places the children inside the same frame
     // and adds the cushions.
     static_cast<CPaneBuilderBase*>(CFramePane::GetBuilder())->Measure(context, view);
@@ -48,7 +42,7 @@ CViewBuilderBase* CStaticImage::GetBuilder() {
 }
 
 CStaticImage::CStaticImage(CView& parent, CExpressView& layout)
-    : CFramePane(parent, layout), fIcon(StaticImageLayoutIcon(layout)) {}
+    : CFramePane(parent, layout), fIcon(YvoIconSet(layout)) {}
 
 CStaticImage::~CStaticImage() = default;
 

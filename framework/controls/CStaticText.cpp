@@ -28,23 +28,16 @@ CString StaticTextLocalised(const CString& text) {
   return s;
 }
 
-const CFont& StaticTextLayoutFont(const CExpressView& layout) {
-  const int32_t kind = layout.Long("text_font", kFont_UI);
-  const bool known = kind >= 0 && kind < kFontCount;
-  return *CDrawTools::Get(true)->GetFont(known ? static_cast<EFont>(kind) : kFont_UI);
+CFont StaticTextLayoutFont(const CExpressView& layout) {
+  return YvoTextFont(layout);
 }
 
 unsigned long LayoutStaticOptions(const CExpressView& layout) {
-  unsigned long options = static_cast<uint32_t>(layout.Long("static_options", kStatic_NoOptions));
-  if (layout.Long("static_wrap", 0) != 0)
-    options |= kStatic_Wrap;
-  if (layout.Long("static_group_title", 0) != 0)
-    options |= kStatic_GroupTitle;
-  return options;
+  return YvoStaticOptions(layout, kStatic_NoOptions).Get();
 }
 
 ETextAlign LayoutXAlign(const CExpressView& layout) {
-  return static_cast<ETextAlign>(layout.Long({"text_align_x", "text_align"}, kAlign_Default));
+  return YvoTextAlignX(layout, kAlign_Default);
 }
 
 int32_t LineHeight(CSystemPort& port, const CFont& font, CFontMetrics* metrics = nullptr) {
@@ -73,12 +66,11 @@ public:
 
 private:
   static void MeasureText(CSystemPort& port, CExpressView& view) {
-    CString text;
-    view.Find_CString("text", text);
+    CString text = YvoText(view, CString());
     text.ConvertZString();
     const CFont font = StaticTextLayoutFont(view);
     const bool wrap = LayoutStaticOptions(view) & kStatic_Wrap;
-    const bool hotKey = view.Long("hotkey_id", 0) != 0;
+    const bool hotKey = view.Get_num32("hotkey_id", 0) != 0;
     if (hotKey)
       text.RemoveAccelerator();
     const CTextFlags flags = CStaticText::LabelFlags(hotKey);
@@ -96,7 +88,7 @@ private:
         width = port.StringWidth(text, font, flags) + 2;
         candidate = line;
       }
-      view.MeasuredWidth() = width + view.Long("pad_width", 0);
+      view.MeasuredWidth() = width + YvoPadWidth(view, 0);
     }
     if (view.MeasuredHeight() == kUndefinedLong) {
       if (candidate < line) {
@@ -108,7 +100,7 @@ private:
           candidate = std::max(d.y, line);
         }
       }
-      view.MeasuredHeight() = candidate + view.Long("pad_height", 0);
+      view.MeasuredHeight() = candidate + YvoPadHeight(view, 0);
     }
   }
 };
@@ -134,14 +126,12 @@ CStaticText::CStaticText(CView& parent, CExpressView& layout)
             YvoViewOptions(layout) | kView_InvalidOnActivate, YvoViewBinding(layout),
             YvoBoundsWidth(layout), YvoBoundsHeight(layout), YvoViewID(layout)),
       fFont(StaticTextLayoutFont(layout)), fXAlign(LayoutXAlign(layout)),
-      fYAlign(static_cast<ETextAlign>(layout.Long("text_align_y", 0))),
-      fTrim(static_cast<ETextTrim>(layout.Long("text_trim", kTrim_None))),
-      fHotKeyID(layout.Long("hotkey_id", 0)), fScrubID(layout.Long("scrub_id", 0)),
+      fYAlign(YvoTextAlignY(layout, {})),
+      fTrim(YvoTextTrim(layout, kTrim_None)),
+      fHotKeyID(layout.Get_num32("hotkey_id", 0)), fScrubID(layout.Get_num32("scrub_id", 0)),
       fWrap(LayoutStaticOptions(layout) & kStatic_Wrap),
       fGroupTitle(LayoutStaticOptions(layout) & kStatic_GroupTitle) {
-  CString text;
-  layout.Find_CString("text", text);
-  fText = StaticTextLocalised(text);
+  fText = StaticTextLocalised(YvoText(layout, CString()));
 }
 
 CStaticText::~CStaticText() = default;

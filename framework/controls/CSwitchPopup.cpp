@@ -9,7 +9,7 @@
 namespace Tarvo {
 
 CSwitchPopup::CSwitchPopup(CView& parent, CExpressView& layout)
-    : CRadioPopup(parent, layout), fSwitchID(layout.Long("switch_id", 0)) {}
+    : CRadioPopup(parent, layout), fSwitchID(layout.Get_num32("switch_id", 0)) {}
 
 CSwitchPopup::CSwitchPopup(CView& parent, const CRectL& frame, uint32_t options, uint32_t binding,
                            CObjID id, CObjID switchID)

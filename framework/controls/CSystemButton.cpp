@@ -40,9 +40,7 @@ int32_t TitleWidth(const CView& view, const CString& title, const CFont& font) {
 }
 
 CString LayoutLabel(const CExpressView& layout) {
-  CString label;
-  layout.Find_CString("button_label", label);
-  return label;
+  return YvoButtonLabel(layout, CString());
 }
 
 int32_t ToControl(EButtonValue v) { return v == kOn ? 1 : v == kNeutral ? 2 : 0; }
@@ -118,8 +116,8 @@ CPushButton::CPushButton(CView& parent, const CRectL& frame, uint32_t options, u
 CPushButton::CPushButton(CView& parent, CExpressView& layout)
     : CPushButton(parent, YvoFrame(layout, &parent), YvoViewOptions(layout), YvoViewBinding(layout),
                   YvoViewID(layout), parent.PushButtonFont(), LayoutLabel(layout),
-                  layout.Long("default_button", layout.Long("ok_button", 0)) != 0,
-                  layout.Long("cancel_button", 0) != 0) {
+                  YvoDefaultButton(layout, false),
+                  YvoCancelButton(layout, false)) {
   YvoViewTips(layout, *this);
 }
 
@@ -239,8 +237,8 @@ CMarkButton::CMarkButton(CView& parent, const CRectL& frame, uint32_t options, u
 CMarkButton::CMarkButton(CView& parent, CExpressView& layout, EButtonKind kind)
     : CMarkButton(parent, YvoFrame(layout, &parent), YvoViewOptions(layout), YvoViewBinding(layout),
                   YvoViewID(layout), parent.ControlFont(), LayoutLabel(layout),
-                  static_cast<EButtonValue>(layout.Long("button_value", kOff)),
-                  layout.Long("tri_state", 0) != 0, kind) {
+                  YvoButtonValue(layout, kOff),
+                  YvoTriState(layout, false), kind) {
   YvoViewTips(layout, *this);
 }
 

@@ -29,8 +29,8 @@ CRectL CToolGrid::FrameSize(long) {
 
 CToolGrid::CToolGrid(CView& parent, CExpressView& layout)
     : CGridPane(parent, layout, CGridPane::LayoutCellCount(layout), kToolCell, kToolSpacing,
-                FrameSize(layout.Long("tool_frame", kToolFrame_Normal))),
-      fToolFrame(layout.Long("tool_frame", kToolFrame_Normal)) {}
+                FrameSize(YvoToolFrame(layout, kToolFrame_Normal))),
+      fToolFrame(YvoToolFrame(layout, kToolFrame_Normal)) {}
 
 void CToolGrid::Draw(const CRegion& update) {
   CSystemPort& port = *GetPort();
@@ -57,7 +57,7 @@ CToolButton::CToolButton(CView& parent, CExpressView& layout)
     : CCustomButton(parent, YvoFrame(layout, &parent), YvoViewOptions(layout),
                     YvoViewBinding(layout), YvoViewID(layout), kRadioButton, kOff) {
   YvoViewTips(layout, *this);
-  Join(layout.Has("tool_set") ? CObjID(layout.Long("tool_set", 0)) : CObjID(kTool_DefaultSet));
+  Join(YvoToolID(layout, CObjID(kTool_DefaultSet)));
 }
 
 CToolButton::CToolButton(CView& parent, const CRectL& frame, uint32_t options, uint32_t binding,
@@ -217,7 +217,7 @@ public:
   }
   void Measure(CContext& context, CExpressView& view) override {
     if (ToolButtonUnset(view.MeasuredWidth()) || ToolButtonUnset(view.MeasuredHeight())) {
-      const CRectL inset = CToolGrid::FrameSize(view.Long("tool_frame", kToolFrame_Normal));
+      const CRectL inset = CToolGrid::FrameSize(YvoToolFrame(view, kToolFrame_Normal));
       const CPointL cells = CGridPane::LayoutCellCount(view);
       if (ToolButtonUnset(view.MeasuredWidth()))
         view.MeasuredWidth() = inset.left + inset.right + 26 * cells.x - 1;

@@ -11,23 +11,13 @@
 #include "framework/drawing/CBrush.h"
 #include "framework/drawing/CDrawTools.h"
 #include "framework/drawing/CSystemPort.h"
+#include "framework/layout/YvoViewProperties.h"
 #include "framework/views/CBuilders.h"
 #include "framework/layout/CExpressView.h"
 #include "framework/windows/CCursor.h"
 
 namespace Tarvo {
 namespace {
-
-double LayoutDouble(const CExpressView& view, const char* key, double def) {
-  CString text;
-  if (view.Find_CString(key, text) && !text.IsEmpty()) {
-    const std::string s = text.UTF8String();
-    char* end = nullptr;
-    const double v = std::strtod(s.c_str(), &end);
-    return end != s.c_str() ? v : def;
-  }
-  return view.Has(key) ? view.Long(key, 0) : def;
-}
 
 double ZoomPaneFloor(double v) { return std::floor(v); }
 
@@ -40,9 +30,9 @@ const double CZoomPane::kZoomSteps[19] = {0.001,   0.005, 0.01,    0.025, 0.0625
                                           6,       8,     10,      12,    16};
 
 CZoomPane::CZoomPane(CView& parent, CExpressView& view)
-    : CScalePane(parent, view), fZoom(LayoutDouble(view, "zoom", 1)),
-      fZoomMin(LayoutDouble(view, "zoom_min", 0.0625)),
-      fZoomMax(LayoutDouble(view, "zoom_max", 16)), fEffectiveMin(fZoomMin),
+    : CScalePane(parent, view), fZoom(YvoZoom(view, 1)),
+      fZoomMin(YvoZoomMin(view, 0.0625)),
+      fZoomMax(YvoZoomMax(view, 16)), fEffectiveMin(fZoomMin),
       fEffectiveMax(fZoomMax) {
   CalculatePreviewBounds();
   UpdateZoom();

@@ -34,7 +34,7 @@ int32_t CZoomPanel::DefaultHeight(bool inScrollGap) {
 
 CZoomPanel::CZoomPanel(CView& parent, CExpressView& layout)
     : CPane(parent, layout), fBackIcon("ZoomBack.png"),
-      fInScrollGap(layout.Long("in_scroll_gap", 0) != 0) {
+      fInScrollGap(layout.Get_bool("in_scroll_gap", false)) {
   Construct();
 }
 
@@ -198,7 +198,7 @@ void CZoomPanel::Draw(const CRegion& region) {
 CZoomProgressCombo::CZoomProgressCombo(CView& parent, CExpressView& layout)
     : CPane(parent, YvoFrame(layout, &parent), YvoViewOptions(layout) | kView_Target,
             YvoViewBinding(layout), YvoViewID(layout)),
-      fInScrollGap(layout.Long("in_scroll_gap", 0) != 0) {
+      fInScrollGap(layout.Get_bool("in_scroll_gap", false)) {
   Construct();
 }
 
@@ -262,7 +262,7 @@ public:
   explicit CPaneBuilder(const char* className) : CPaneBuilder<CPane>(className) {}
   void SetGlobals(CExpressView& view) override { view.SetGlobal_num32("kZoomPanel_DefaultWidth", 112); }
   void Measure(CContext& context, CExpressView& view) override {
-    const bool gap = view.Long("in_scroll_gap", 0) != 0;
+    const bool gap = view.Get_bool("in_scroll_gap", false);
     if (view.MeasuredWidth() == kUndefinedLong)
       view.MeasuredWidth() = CZoomPanel::DefaultWidth(gap);
     if (view.MeasuredHeight() == kUndefinedLong)
@@ -279,7 +279,7 @@ public:
     view.SetGlobal_num32("kZoomCombo_DefaultWidth", CZoomProgressCombo::DefaultWidth(true));
   }
   void Measure(CContext& context, CExpressView& view) override {
-    const bool gap = view.Long("in_scroll_gap", 0) != 0;
+    const bool gap = view.Get_bool("in_scroll_gap", false);
     if (view.MeasuredWidth() == kUndefinedLong)
       view.MeasuredWidth() = CZoomProgressCombo::DefaultWidth(gap);
     if (view.MeasuredHeight() == kUndefinedLong)

@@ -10,6 +10,7 @@
 #include "framework/controls/CScrollBar.h"
 #include "framework/controls/CSystemButton.h"
 #include "framework/drawing/CSystemPort.h"
+#include "framework/layout/YvoViewProperties.h"
 #include "framework/views/CBuilders.h"
 
 namespace Tarvo {
@@ -18,9 +19,9 @@ namespace {
 bool ControlBuildersUnset(int32_t v) { return v == kUndefinedLong; }
 
 int32_t LabelWidth(CContext& context, const CExpressView& view, const CFont& font) {
-  CString label;
   CSystemPort* port = context.GetPort();
-  if (port == nullptr || !view.Find_CString("button_label", label) || label.IsEmpty())
+  CString label = YvoButtonLabel(view, CString());
+  if (port == nullptr || label.IsEmpty())
     return 0;
   label.ConvertZString(); // measured as shown: localised, without its accelerator marker
   label.RemoveAccelerator();
@@ -50,15 +51,15 @@ public:
   void Measure(CContext& context, CExpressView& view) override {
     const CFont& font = context.PushButtonFont();
     if (ControlBuildersUnset(view.MeasuredWidth())) {
-      const bool isDefault = view.Long("default_button", view.Long("ok_button", 0)) != 0;
-      view.MeasuredWidth() = view.Long("pad_width", CPushButton::DefaultWidth(isDefault)) +
+      const bool isDefault = YvoDefaultButton(view, false);
+      view.MeasuredWidth() = YvoPadWidth(view, CPushButton::DefaultWidth(isDefault)) +
                              LabelWidth(context, view, font);
     }
     if (ControlBuildersUnset(view.MeasuredHeight())) {
       CFontMetrics m;
       if (CSystemPort* port = context.GetPort())
         port->FontMetrics(font, m);
-      view.MeasuredHeight() = view.Long("pad_height", 4) + m.ascent + m.descent + m.leading;
+      view.MeasuredHeight() = YvoPadHeight(view, 4) + m.ascent + m.descent + m.leading;
     }
     CPaneBuilder<CSystemButton>::Measure(context, view);
   }
@@ -72,9 +73,9 @@ public:
     if (ControlBuildersUnset(view.MeasuredWidth()))
       view.MeasuredWidth() = CMarkButton::DefaultWidthFor(Kind) +
                              LabelWidth(context, view, context.ControlFont()) +
-                             view.Long("pad_width", 0);
+                             YvoPadWidth(view, 0);
     if (ControlBuildersUnset(view.MeasuredHeight()))
-      view.MeasuredHeight() = CMarkButton::DefaultHeightFor(Kind) + view.Long("pad_height", 0);
+      view.MeasuredHeight() = CMarkButton::DefaultHeightFor(Kind) + YvoPadHeight(view, 0);
     CPaneBuilder<CSystemButton>::Measure(context, view);
   }
   CPane* Build(CView& parent, CExpressView& view) override {
@@ -89,7 +90,7 @@ template <> class CPaneBuilder<CScrollBar> : public CPaneBuilder<CSystemControl>
 public:
   explicit CPaneBuilder(const char* className) : CPaneBuilder<CSystemControl>(className) {}
   void Measure(CContext& context, CExpressView& view) override {
-    const int32_t orientation = view.Long("slider_orientation", kSlider_AutoOrient);
+    const int32_t orientation = YvoSliderOrientation(view, kSlider_AutoOrient);
     const int32_t t = CScrollBar::DefaultThickness(), l = CScrollBar::DefaultLength();
     if (ControlBuildersUnset(view.MeasuredWidth()))
       view.MeasuredWidth() = orientation == kSlider_Horizontal ? l : t;
@@ -130,8 +131,8 @@ template <> class CPaneBuilder<CCustomScrollbar> : public CPaneBuilder<CPane> {
 public:
   explicit CPaneBuilder(const char* className) : CPaneBuilder<CPane>(className) {}
   void Measure(CContext& context, CExpressView& view) override {
-    const auto style = static_cast<EScrollbarStyle>(view.Long("scrollbar_style", 0));
-    const int32_t orientation = view.Long("slider_orientation", kSlider_AutoOrient);
+    const auto style = YvoScrollbarStyle(view, {});
+    const int32_t orientation = YvoSliderOrientation(view, kSlider_AutoOrient);
     const int32_t t = CCustomScrollbar::DefaultThickness(style);
     const int32_t l = CCustomScrollbar::DefaultLength(style);
     if (ControlBuildersUnset(view.MeasuredWidth()))

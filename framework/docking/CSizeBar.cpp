@@ -71,10 +71,10 @@ CSizeBar::CSizeBar(CView& parent, const CRectL& frame, uint32_t options, uint32_
 
 CSizeBar::CSizeBar(CView& parent, CExpressView& view)
     : CPane(parent, view),
-      fOrientation(view.Long("orientation", 0) != 0 ? kSizeBar_Horizontal : kSizeBar_Vertical),
-      fSnapDirection(view.Long("snap_direction", 0)), fLimitKind(view.Long("limit_kind", 0)),
+      fOrientation(view.Get_bool("orientation", false) ? kSizeBar_Horizontal : kSizeBar_Vertical),
+      fSnapDirection(view.Get_num32("snap_direction", 0)), fLimitKind(view.Get_num32("limit_kind", 0)),
       fLeftID(SizeBarLayoutID(view, "left_id")), fRightID(SizeBarLayoutID(view, "right_id")),
-      fLeftMinimum(view.Long("left_min", 0)), fRightMinimum(view.Long("right_min", 0)),
+      fLeftMinimum(view.Get_num32("left_min", 0)), fRightMinimum(view.Get_num32("right_min", 0)),
       fAnimated(view.Get_bool("animated", false)) {
   ReadIcons(view);
 }
@@ -84,10 +84,10 @@ CSizeBar::CSizeBar(CView& parent, CExpressView& view, EOrientation orientation,
                    const char* rightMinKey)
     : CPane(parent, view, YvoFrame(view, &parent), YvoViewOptions(view) | kView_InvalidOnActivate,
             YvoViewBinding(view), YvoViewID(view)),
-      fOrientation(orientation), fSnapDirection(view.Long("snap_direction", 0)),
-      fLimitKind(view.Long("limit_kind", 0)), fLeftID(SizeBarLayoutID(view, leftIDKey)),
-      fRightID(SizeBarLayoutID(view, rightIDKey)), fLeftMinimum(view.Long(leftMinKey, 0)),
-      fRightMinimum(view.Long(rightMinKey, 0)), fAnimated(view.Get_bool("animated", false)) {
+      fOrientation(orientation), fSnapDirection(view.Get_num32("snap_direction", 0)),
+      fLimitKind(view.Get_num32("limit_kind", 0)), fLeftID(SizeBarLayoutID(view, leftIDKey)),
+      fRightID(SizeBarLayoutID(view, rightIDKey)), fLeftMinimum(view.Get_num32(leftMinKey, 0)),
+      fRightMinimum(view.Get_num32(rightMinKey, 0)), fAnimated(view.Get_bool("animated", false)) {
   ReadIcons(view);
 }
 
@@ -96,8 +96,7 @@ CSizeBar::~CSizeBar() = default;
 void CSizeBar::ReadIcons(CExpressView& view) {
   view.Find_CIconSet("icon", fIcon);
   view.Find_CIconSet("icon_dbg", fDarkIcon);
-  fIconOffset = CPointL(view.Long({"icon_offset_x", "icon_offset"}, 0),
-                        view.Long({"icon_offset_y", "icon_offset"}, 0));
+  fIconOffset = YvoIconOffset(view, CPointL(0, 0));
 }
 
 CHorizontalSizeBar::CHorizontalSizeBar(CView& parent, CExpressView& view)
@@ -515,7 +514,7 @@ public:
     view.SetGlobal_num32("kSizeBar_Horizontal", CSizeBar::kSizeBar_Horizontal);
   }
   void Measure(CContext& context, CExpressView& view) override {
-    const auto o = view.Long("orientation", 0) != 0 ? CSizeBar::kSizeBar_Horizontal
+    const auto o = view.Get_bool("orientation", false) ? CSizeBar::kSizeBar_Horizontal
                                                      : CSizeBar::kSizeBar_Vertical;
     MeasureAs(context, view, o);
   }

@@ -56,8 +56,8 @@ void CTabPane::InitFromView(CView& parent, CExpressView& view, CTabPanel* panel)
     fTab = fPanel->Tab();
     const CRectL frame = EnclosureView();
     const int32_t w = frame.Width(), h = frame.Height();
-    const CPointL minimum(view.Long("panel_min_x", w), view.Long("panel_min_y", h));
-    const CPointL maximum(view.Long("panel_max_x", w), view.Long("panel_max_y", h));
+    const CPointL minimum(view.Get_num32("panel_min_x", w), view.Get_num32("panel_min_y", h));
+    const CPointL maximum(view.Get_num32("panel_max_x", w), view.Get_num32("panel_max_y", h));
     fPanel->SetSizeInfo(CPointL(w, h), minimum, maximum);
     fPanel->SetPane(this);
   }

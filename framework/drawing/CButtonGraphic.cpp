@@ -10,6 +10,7 @@
 #include "framework/runtime/SystemProbes.h"
 #include "framework/text/CString.h"
 #include "framework/layout/CExpressView.h"
+#include "framework/layout/YvoViewProperties.h"
 
 namespace Tarvo {
 
@@ -108,7 +109,7 @@ CButtonGraphic* CButtonGraphic::MakeStyle(CExpressView& view) {
   CString name;
   if (view.Find_CString("button_style_class", name) && !name.IsEmpty())
     return MakeStyle(name.UTF8String().c_str());
-  return MakeStyle(static_cast<EButtonStyle>(view.Long("button_style", kButtonStyle_Default)));
+  return MakeStyle(YvoButtonStyle(view, kButtonStyle_Default));
 }
 
 CRectL CButtonGraphic::StyleCushion(EButtonStyle style) {

@@ -406,15 +406,6 @@ bool CExpressView::Has(const char* name) const {
   return FindVariable(name, value, text);
 }
 
-int32_t CExpressView::Long(const char* name, int32_t def) const { return Get_num32(name, def); }
-
-int32_t CExpressView::Long(std::initializer_list<const char*> names, int32_t def) const {
-  for (const char* name : names)
-    if (Find_num32(name, def))
-      return def;
-  return def;
-}
-
 namespace {
 CExpressionScope* Writable(CExpressView& view, std::unique_ptr<CExpressionScope>& loose) {
   if (CYvoGenerator* generator = view.Generator())

@@ -37,7 +37,6 @@
 
 #include <cstdint>
 #include <functional>
-#include <initializer_list>
 #include <memory>
 
 #include "framework/drawing/CRect.h"
@@ -195,13 +194,8 @@ public:
   void SetClientPointer(void* client) { fClientPointer = client; }
 
   // Reading and writing by name ---------------------------------------------------------------
-  // The builders' short forms over the accessors, with the layout
-  // language's defaults.
+  /// Whether the variable exists.
   bool Has(const char* name) const;
-  /// The integer, or def when absent.
-  int32_t Long(const char* name, int32_t def) const;
-  /// The first present of the names (most specific first), or def.
-  int32_t Long(std::initializer_list<const char*> names, int32_t def) const;
   /// Set a variable of the definition's own scope while it is measured,
   /// or of the loose scope outside a build (a builder driven directly, as
   /// tests and tools do); elsewhere in a build nothing happens.

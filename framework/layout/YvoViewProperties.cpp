@@ -90,8 +90,12 @@ int32_t YvoBoundsWidth(const CExpressView& v, int32_t def) {
 int32_t YvoBoundsHeight(const CExpressView& v, int32_t def) {
   return v.Get_num32("view_bounds_height", def);
 }
-int32_t YvoWindowStyle(const CExpressView& v, int32_t def) { return v.Get_num32("window_style", def); }
-bool YvoWindowAutoOpen(const CExpressView& v, bool def) { return v.Get_bool("window_auto_open", def); }
+int32_t YvoWindowStyle(const CExpressView& v, int32_t def) {
+  return v.Get_num32("window_style", def);
+}
+bool YvoWindowAutoOpen(const CExpressView& v, bool def) {
+  return v.Get_bool("window_auto_open", def);
+}
 
 // Frames, interiors and pads -----------------------------------------------------------------
 
@@ -144,7 +148,9 @@ int32_t YvoTextWidth(const CExpressView& v, int32_t def) { return v.Get_num32("t
 int32_t YvoTextCharacters(const CExpressView& v, int32_t def) {
   return v.Get_num32("text_characters", def);
 }
-int32_t YvoTextDigits(const CExpressView& v, int32_t def) { return v.Get_num32("text_digits", def); }
+int32_t YvoTextDigits(const CExpressView& v, int32_t def) {
+  return v.Get_num32("text_digits", def);
+}
 int32_t YvoTextLines(const CExpressView& v, int32_t def) { return v.Get_num32("text_lines", def); }
 int32_t YvoMaxCharacters(const CExpressView& v, int32_t def) {
   return v.Get_num32("max_characters", def);
@@ -283,12 +289,16 @@ ESliderTicks YvoSliderTicks(const CExpressView& v, ESliderTicks def) {
 CNumber YvoSliderTickLoc(const CExpressView& v, CNumber def) {
   return v.Get_CNumber("slider_tick_loc", def);
 }
-double YvoAngleOffset(const CExpressView& v, double def) { return v.Get_floatT("angle_offset", def); }
+double YvoAngleOffset(const CExpressView& v, double def) {
+  return v.Get_floatT("angle_offset", def);
+}
 double YvoAngleRange(const CExpressView& v, double def) { return v.Get_floatT("angle_range", def); }
 EScrollbarStyle YvoScrollbarStyle(const CExpressView& v, EScrollbarStyle def) {
   return YvoEnum(v, "scrollbar_style", def);
 }
-CNumber YvoScrollPage(const CExpressView& v, CNumber def) { return v.Get_CNumber("scroll_page", def); }
+CNumber YvoScrollPage(const CExpressView& v, CNumber def) {
+  return v.Get_CNumber("scroll_page", def);
+}
 CNumber YvoScrollButtonInc(const CExpressView& v, CNumber def) {
   return v.Get_CNumber("scroll_button_increment", def);
 }
@@ -439,15 +449,16 @@ CRectL YvoFrame(const CExpressView& v, const CView* in) {
   frame.bottom = frame.top + (m.height == kUndefinedLong ? 0 : YvoHeight(v));
   if (in != nullptr) {
     const CRectL b = in->Bounds();
-    frame = CRectL(frame.left + b.left, frame.top + b.top, frame.right + b.left,
-                   frame.bottom + b.top);
+    frame =
+        CRectL(frame.left + b.left, frame.top + b.top, frame.right + b.left, frame.bottom + b.top);
   }
   return frame;
 }
 
 // Option sets -------------------------------------------------------------------------------
 
-YvoOptions YvoViewOptions(const CExpressView& v, YvoOptions def, YvoOptions add, YvoOptions remove) {
+YvoOptions YvoViewOptions(const CExpressView& v, YvoOptions def, YvoOptions add,
+                          YvoOptions remove) {
   return YvoOptionSet(v, "view_options",
                       {{"view_invisible", 1, false},
                        {"view_disabled", 2, false},
@@ -470,7 +481,8 @@ YvoOptions YvoViewOptions(const CExpressView& v, YvoOptions def, YvoOptions add,
                       def, add, remove);
 }
 
-YvoOptions YvoViewBinding(const CExpressView& v, YvoOptions def, YvoOptions add, YvoOptions remove) {
+YvoOptions YvoViewBinding(const CExpressView& v, YvoOptions def, YvoOptions add,
+                          YvoOptions remove) {
   return YvoOptionSet(v, "view_binding", {}, def, add, remove);
 }
 
@@ -499,7 +511,8 @@ YvoOptions YvoWindowFeatures(const CExpressView& v, YvoOptions def, YvoOptions a
                       def, add, remove);
 }
 
-YvoOptions YvoTextOptions(const CExpressView& v, YvoOptions def, YvoOptions add, YvoOptions remove) {
+YvoOptions YvoTextOptions(const CExpressView& v, YvoOptions def, YvoOptions add,
+                          YvoOptions remove) {
   return YvoOptionSet(v, "text_options",
                       {{"text_multi_line", 1, false},
                        {"text_auto_grow", 2, false},
@@ -530,7 +543,8 @@ YvoOptions YvoScrollerAttributes(const CExpressView& v, YvoOptions def, YvoOptio
                       def, add, remove);
 }
 
-YvoOptions YvoNumberFormat(const CExpressView& v, YvoOptions def, YvoOptions add, YvoOptions remove) {
+YvoOptions YvoNumberFormat(const CExpressView& v, YvoOptions def, YvoOptions add,
+                           YvoOptions remove) {
   return YvoOptionSet(v, "number_format",
                       {{"decimal_number", 1, false},
                        {"decimal_fixed", 2, false},
@@ -540,17 +554,20 @@ YvoOptions YvoNumberFormat(const CExpressView& v, YvoOptions def, YvoOptions add
                       def, add, remove);
 }
 
-YvoOptions YvoRadioOptions(const CExpressView& v, YvoOptions def, YvoOptions add, YvoOptions remove) {
+YvoOptions YvoRadioOptions(const CExpressView& v, YvoOptions def, YvoOptions add,
+                           YvoOptions remove) {
   return YvoOptionSet(v, "radio_options", {{"radio_custom_items", 1, false}}, def, add, remove);
 }
 
-YvoOptions YvoComboOptions(const CExpressView& v, YvoOptions def, YvoOptions add, YvoOptions remove) {
+YvoOptions YvoComboOptions(const CExpressView& v, YvoOptions def, YvoOptions add,
+                           YvoOptions remove) {
   return YvoOptionSet(v, "combo_options",
                       {{"combo_editable", 1, false}, {"combo_custom_items", 2, false}}, def, add,
                       remove);
 }
 
-YvoOptions YvoListOptions(const CExpressView& v, YvoOptions def, YvoOptions add, YvoOptions remove) {
+YvoOptions YvoListOptions(const CExpressView& v, YvoOptions def, YvoOptions add,
+                          YvoOptions remove) {
   return YvoOptionSet(v, "list_options",
                       {{"list_multi_select", 1, false},
                        {"list_contiguous_select", 2, false},
@@ -569,7 +586,8 @@ YvoOptions YvoAngleSliderOptions(const CExpressView& v, YvoOptions def, YvoOptio
                       def, add, remove);
 }
 
-YvoOptions YvoCellOptions(const CExpressView& v, YvoOptions def, YvoOptions add, YvoOptions remove) {
+YvoOptions YvoCellOptions(const CExpressView& v, YvoOptions def, YvoOptions add,
+                          YvoOptions remove) {
   return YvoOptionSet(v, "cell_options",
                       {{"cell_flow_right", 1, false},
                        {"cell_one_dimension", 2, false},

@@ -137,11 +137,11 @@ TEST_F(EditStringTest, AFieldFromAnEmptyDescription) {
   // "text_framed" wins over the options in both directions.
   CExpressView bare;
   bare.SetLong("text_framed", 0);
-  EXPECT_TRUE(CEditString::YvoTextOptions(bare).Any(kEdit_NoFrame));
+  EXPECT_TRUE(YvoTextOptions(bare, 0).Any(kEdit_NoFrame));
   CExpressView framed;
   framed.SetLong("text_options", kEdit_NoFrame | kEdit_MultiLine);
   framed.SetLong("text_framed", 1);
-  EXPECT_EQ(CEditString::YvoTextOptions(framed).Get(), kEdit_MultiLine);
+  EXPECT_EQ(YvoTextOptions(framed, 0).Get(), kEdit_MultiLine);
 }
 
 TEST_F(EditStringTest, TypingReportsEditingChangesAndTheCommitWhenTabMovesOn) {

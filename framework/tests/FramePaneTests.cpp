@@ -58,8 +58,8 @@ TEST(FramePane, MeasuresFromFrameSizesAndMargins) {
   builder->Measure(root.context, plain);
   EXPECT_EQ(plain.MeasuredWidth(), 6);
   EXPECT_EQ(plain.MeasuredHeight(), 14);
-  EXPECT_EQ(plain.Long("margin_left", -1), 3);
-  EXPECT_EQ(plain.Long("margin_bottom", -1), 7);
+  EXPECT_EQ(plain.Get_num32("margin_left", -1), 3);
+  EXPECT_EQ(plain.Get_num32("margin_bottom", -1), 7);
 
   CExpressView margin;
   margin.SetLong("frame_style", kFrameSolidDark);
@@ -74,7 +74,7 @@ TEST(FramePane, MeasuresFromFrameSizesAndMargins) {
   builder->Measure(root.context, width);
   EXPECT_FALSE(width.Has("margin_left"));
   EXPECT_FALSE(width.Has("margin_right"));
-  EXPECT_EQ(width.Long("margin_top", -1), 1);
+  EXPECT_EQ(width.Get_num32("margin_top", -1), 1);
 }
 
 TEST(FrameInsert, RaisesItsSideOfTheFrameInset) {

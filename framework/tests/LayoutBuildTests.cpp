@@ -202,7 +202,6 @@ TEST(LayoutAccessors, ReadTextsNumbersAndIdentifiers) {
   EXPECT_FALSE(view.Find_CString("absent", text));
   EXPECT_EQ(view.Get_num32("s12", 0), kUndefinedLong);
   EXPECT_TRUE(view.Get_bool("s12", false));
-  EXPECT_EQ(view.Long({"absent", "i12", "one"}, 5), 12);
 }
 
 TEST(LayoutBuild, NullTextsAndFaultyDescriptionsLeaveNoGenerator) {

@@ -288,8 +288,8 @@ TEST(Scroller, MeasuresBarsFramesAndMargins) {
     builder->Measure(root.context, view);
     EXPECT_EQ(view.MeasuredWidth(), c.width);
     EXPECT_EQ(view.MeasuredHeight(), c.height);
-    EXPECT_EQ(view.Long("margin_right", -1), c.marginRight);
-    EXPECT_EQ(view.Long("margin_bottom", -1), c.marginBottom);
+    EXPECT_EQ(view.Get_num32("margin_right", -1), c.marginRight);
+    EXPECT_EQ(view.Get_num32("margin_bottom", -1), c.marginBottom);
   }
 }
 

@@ -36,8 +36,8 @@ TEST(StaticImage, MeasuresItsInteriorPlusTheFrame) {
   const CRectL t = CFrameGraphic::FrameSize(kFrameSolidDark);
   EXPECT_EQ(framed.MeasuredWidth(), 32 + std::max(5, t.left) + t.right);
   EXPECT_EQ(framed.MeasuredHeight(), 20 + t.top + t.bottom);
-  EXPECT_EQ(framed.Long("margin_left", -1), std::max(5, t.left));
-  EXPECT_EQ(framed.Long("margin_top", -1), t.top);
+  EXPECT_EQ(framed.Get_num32("margin_left", -1), std::max(5, t.left));
+  EXPECT_EQ(framed.Get_num32("margin_top", -1), t.top);
 }
 
 TEST(StaticImage, SizesFollowTheIconAndItDrawsCentredInTheStateLook) {

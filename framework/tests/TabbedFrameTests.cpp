@@ -362,10 +362,10 @@ TEST_F(TabbedFrameTest, BuildersMeasureAndBuildFramesWithTheirPages) {
     builder->Measure(*w.GetContext(), view);
     EXPECT_EQ(view.MeasuredWidth(), 4);
     EXPECT_EQ(view.MeasuredHeight(), 22);
-    EXPECT_EQ(view.Long("margin_left", -1), 2);
-    EXPECT_EQ(view.Long("margin_right", -1), 2);
-    EXPECT_EQ(view.Long("margin_top", -1), 20);
-    EXPECT_EQ(view.Long("margin_bottom", -1), 2);
+    EXPECT_EQ(view.Get_num32("margin_left", -1), 2);
+    EXPECT_EQ(view.Get_num32("margin_right", -1), 2);
+    EXPECT_EQ(view.Get_num32("margin_top", -1), 20);
+    EXPECT_EQ(view.Get_num32("margin_bottom", -1), 2);
   }
   {
     CExpressView view;
@@ -376,8 +376,8 @@ TEST_F(TabbedFrameTest, BuildersMeasureAndBuildFramesWithTheirPages) {
     EXPECT_EQ(view.MeasuredWidth(), 100);
     EXPECT_FALSE(view.Has("margin_left"));
     EXPECT_FALSE(view.Has("margin_right"));
-    EXPECT_EQ(view.Long("margin_top", -1), 30);
-    EXPECT_EQ(view.Long("margin_bottom", -1), 2);
+    EXPECT_EQ(view.Get_num32("margin_top", -1), 30);
+    EXPECT_EQ(view.Get_num32("margin_bottom", -1), 2);
   }
   {
     CExpressView view;

@@ -58,7 +58,9 @@ TEST(ViewProperties, ShorthandsPrecedenceAndDefaults) {
   const auto baseX = [](const CExpressView& v) { return YvoBaseResolutionX(v, 72.0); };
   const auto localY = [](const CExpressView& v) { return YvoLocalResolutionY(v, 72.0); };
   const auto iconY = [](const CExpressView& v) { return YvoIconOffset(v, {3, 4}).y; };
-  const auto gapRight = [](const CExpressView& v) { return YvoScrollerGaps(v, {1, 2, 3, 4}).right; };
+  const auto gapRight = [](const CExpressView& v) {
+    return YvoScrollerGaps(v, {1, 2, 3, 4}).right;
+  };
   const auto frameStyle = [](const CExpressView& v) { return YvoFrameStyle(v, EFrameStyle(3)); };
   const struct {
     const char* what;
@@ -80,8 +82,14 @@ TEST(ViewProperties, ShorthandsPrecedenceAndDefaults) {
       {"add wins over remove", {{"view_options", 6}, {"view_disabled", 0}}, addRemove, 1},
       {"view_target true", {{"view_target", 1}}, viewOptions, 4},
       {"zoom then maximize", {{"window_can_zoom", 1}, {"window_can_maximize", 0}}, features, 0},
-      {"collapse then minimize", {{"window_can_collapse", 0}, {"window_can_minimize", 1}}, features, 64},
-      {"text_framed clears no-frame", {{"text_options", 4 | 1}, {"text_framed", 1}}, textOptions, 1},
+      {"collapse then minimize",
+       {{"window_can_collapse", 0}, {"window_can_minimize", 1}},
+       features,
+       64},
+      {"text_framed clears no-frame",
+       {{"text_options", 4 | 1}, {"text_framed", 1}},
+       textOptions,
+       1},
       {"text_framed false sets it", {{"text_framed", 0}}, textOptions, 4},
       {"white_space_y", {{"white_space", 5}, {"white_space_y", 3}}, spaceTop, 3},
       {"white_space alone", {{"white_space", 5}}, spaceBottom, 5},
@@ -102,7 +110,10 @@ TEST(ViewProperties, ShorthandsPrecedenceAndDefaults) {
       {"base from resolution", {{"resolution", 144}}, baseX, 144},
       {"base_resolution wins", {{"resolution", 144}, {"base_resolution", 96}}, baseX, 96},
       {"local from resolution_y", {{"resolution_y", 300}}, localY, 300},
-      {"local_resolution_y wins", {{"resolution_y", 300}, {"local_resolution_y", 150}}, localY, 150},
+      {"local_resolution_y wins",
+       {{"resolution_y", 300}, {"local_resolution_y", 150}},
+       localY,
+       150},
       {"icon_offset", {{"icon_offset", 2}}, iconY, 2},
       {"icon_offset_y", {{"icon_offset", 2}, {"icon_offset_y", -1}}, iconY, -1},
       {"scroller gap", {{"scroller_gap_right", 15}}, gapRight, 15},
@@ -196,20 +207,18 @@ TEST_F(WindowTest, TextInputHasFocusForTextFieldsAndEditableComboBoxes) {
             CWindowState(kWinState_Normal, CRectL(100, 100, 500, 400)), CObjID(), false);
   w.BuildWindow();
   const CFont& font = *CDrawTools::Get(true)->GetFont(kFont_UI);
-  auto* field = new CEditString(w, CRectL(10, 10, 150, 32), CEditString::DefaultWhiteSpace(),
-                                kView_NoOptions, kBind_Fixed, CObjID(1), 0, font,
-                                kAlign_Default, 0);
-  auto* fixed = new CComboBox(w, CRectL(10, 40, 150, 60), kView_NoOptions, kBind_Fixed,
-                              CObjID(2), 0, 32, 0, font);
+  auto* field =
+      new CEditString(w, CRectL(10, 10, 150, 32), CEditString::DefaultWhiteSpace(), kView_NoOptions,
+                      kBind_Fixed, CObjID(1), 0, font, kAlign_Default, 0);
+  auto* fixed = new CComboBox(w, CRectL(10, 40, 150, 60), kView_Target | kView_Bullseye,
+                              kBind_Fixed, CObjID(2), 0, 32, 0, font);
   auto* editable = new CComboBox(w, CRectL(10, 70, 150, 90), kView_NoOptions, kBind_Fixed,
                                  CObjID(3), kCombo_Editable, 32, 0, font);
   w.Open();
   ASSERT_TRUE(field->BecomeBullseye(true));
   EXPECT_TRUE(TextInputHasFocus());
-  if (fixed->BecomeBullseye(true)) {
-    ASSERT_FALSE(field->IsBullseye());
-    EXPECT_FALSE(TextInputHasFocus());
-  }
+  ASSERT_TRUE(fixed->BecomeBullseye(true));
+  EXPECT_FALSE(TextInputHasFocus());
   ASSERT_TRUE(editable->BecomeBullseye(true));
   EXPECT_TRUE(TextInputHasFocus());
   w.Close();

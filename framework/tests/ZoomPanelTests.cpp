@@ -74,7 +74,7 @@ TEST_F(ZoomPanelTest, SizesInAndOutOfTheScrollGapAndItsParts) {
   EXPECT_EQ(view.MeasuredWidth(), 232);
   CExpressView globals;
   builder->SetGlobals(globals);
-  EXPECT_EQ(globals.Long("kZoomCombo_DefaultWidth", 0), 232);
+  EXPECT_EQ(globals.Get_num32("kZoomCombo_DefaultWidth", 0), 232);
 }
 
 class ThrowingMenu : public CMenu {

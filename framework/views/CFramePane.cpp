@@ -17,9 +17,7 @@ CRectL MaxSides(const CRectL& a, const CRectL& b) {
                 std::max(a.bottom, b.bottom));
 }
 
-EFrameStyle LayoutStyle(const CExpressView& view) {
-  return static_cast<EFrameStyle>(view.Long("frame_style", kFrameEmpty));
-}
+EFrameStyle LayoutStyle(const CExpressView& view) { return YvoFrameStyle(view, kFrameEmpty); }
 
 } // namespace
 
@@ -73,10 +71,7 @@ CViewBuilderBase* CFrameInsert::GetBuilder() {
 // CFramePane -------------------------------------------------------------------
 
 CRectL CFramePane::LayoutInset(const CExpressView& view) {
-  return CRectL(view.Long({"frame_size_left", "frame_size_x", "frame_size"}, 0),
-                view.Long({"frame_size_top", "frame_size_y", "frame_size"}, 0),
-                view.Long({"frame_size_right", "frame_size_x", "frame_size"}, 0),
-                view.Long({"frame_size_bottom", "frame_size_y", "frame_size"}, 0));
+  return YvoFrameSize(view, CRectL(0, 0, 0, 0));
 }
 
 CFramePane::CFramePane(CView& parent, CExpressView& view)

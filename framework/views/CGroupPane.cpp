@@ -2,6 +2,7 @@
 #include "framework/views/CGroupPane.h"
 
 #include "framework/controls/CButtonControl.h"
+#include "framework/layout/YvoViewProperties.h"
 #include "framework/runtime/CValueMessage.h"
 #include "framework/runtime/FrameworkIDs.h"
 #include "framework/views/CBuilders.h"
@@ -149,17 +150,15 @@ CPane* CGroupPane::NextButtonStop(CPane* button, bool forward) const {
 // CGridPane --------------------------------------------------------------------
 
 CPointL CGridPane::LayoutCellCount(const CExpressView& view) {
-  return {view.Long({"cell_count_x", "cell_count"}, 1),
-          view.Long({"cell_count_y", "cell_count"}, 1)};
+  return YvoCellCount(view, CPointL(1, 1));
 }
 
 CPointL CGridPane::LayoutCellSize(const CExpressView& view) {
-  return {view.Long({"cell_size_x", "cell_size"}, 1), view.Long({"cell_size_y", "cell_size"}, 1)};
+  return YvoCellSize(view, CPointL(1, 1));
 }
 
 CPointL CGridPane::LayoutCellSpacing(const CExpressView& view) {
-  return {view.Long({"cell_spacing_x", "cell_spacing"}, 0),
-          view.Long({"cell_spacing_y", "cell_spacing"}, 0)};
+  return YvoCellSpacing(view, CPointL(0, 0));
 }
 
 CGridPane::CGridPane(CView& parent, CExpressView& view)

@@ -2,8 +2,6 @@
 #include "framework/views/CScalePane.h"
 
 #include <cmath>
-#include <cstdlib>
-#include <string>
 
 #include "framework/layout/YvoViewProperties.h"
 #include "framework/runtime/SystemProbes.h"
@@ -22,26 +20,14 @@ int32_t MapCoord(int32_t c, int32_t fromLo, int32_t fromHi, int32_t toLo, int32_
   return static_cast<int32_t>(round(toLo + ratio * (double(c) - fromLo)));
 }
 
-/// A factor from the first present key: a string property holding a
-/// decimal number, else a whole-number property; def otherwise.
-double LayoutFactor(const CExpressView& view, std::initializer_list<const char*> keys, double def) {
-  for (const char* key : keys) {
-    CString text;
-    if (view.Find_CString(key, text) && !text.IsEmpty()) {
-      const std::string s = text.UTF8String();
-      char* end = nullptr;
-      const double v = std::strtod(s.c_str(), &end);
-      return end != s.c_str() ? v : def;
-    }
-    if (view.Has(key))
-      return view.Long(key, 0);
-  }
-  return def;
+CScaleXY LayoutScale(const CExpressView& view) {
+  return {YvoScaleX(view, 1.0), YvoScaleY(view, 1.0)};
 }
-
-CScaleXY LayoutPair(const CExpressView& view, const char* both, const char* x, const char* y,
-                    double def) {
-  return {LayoutFactor(view, {x, both}, def), LayoutFactor(view, {y, both}, def)};
+CScaleXY LayoutLocalResolution(const CExpressView& view) {
+  return {YvoLocalResolutionX(view, 72.0), YvoLocalResolutionY(view, 72.0)};
+}
+CScaleXY LayoutBaseResolution(const CExpressView& view) {
+  return {YvoBaseResolutionX(view, 72.0), YvoBaseResolutionY(view, 72.0)};
 }
 
 int32_t ScaledExtent(int32_t extent, double scale, double local, double base) {
@@ -51,11 +37,9 @@ int32_t ScaledExtent(int32_t extent, double scale, double local, double base) {
 /// The layout's bounds size at its scale, so that the scroller sees the
 /// scaled size from the start.
 CPointL LayoutScaledSize(const CExpressView& view) {
-  const CScaleXY scale = LayoutPair(view, "scale", "scale_x", "scale_y", 1.0);
-  const CScaleXY local =
-      LayoutPair(view, "local_resolution", "local_resolution_x", "local_resolution_y", 72.0);
-  const CScaleXY base =
-      LayoutPair(view, "base_resolution", "base_resolution_x", "base_resolution_y", 72.0);
+  const CScaleXY scale = LayoutScale(view);
+  const CScaleXY local = LayoutLocalResolution(view);
+  const CScaleXY base = LayoutBaseResolution(view);
   return {ScaledExtent(YvoBoundsWidth(view), scale.x, local.x, base.x),
           ScaledExtent(YvoBoundsHeight(view), scale.y, local.y, base.y)};
 }
@@ -89,13 +73,11 @@ CScalePane::CScalePane(CView& parent, CExpressView& view)
     : CScrollPane(parent, view, YvoFrame(view, &parent), YvoViewOptions(view) | kView_BigCoordinates,
                   YvoViewBinding(view),
                   LayoutScaledSize(view).x, LayoutScaledSize(view).y, YvoViewID(view)) {
-  const CScaleXY scale = LayoutPair(view, "scale", "scale_x", "scale_y", 1.0);
-  const CScaleXY local =
-      LayoutPair(view, "local_resolution", "local_resolution_x", "local_resolution_y", 72.0);
-  const CScaleXY base =
-      LayoutPair(view, "base_resolution", "base_resolution_x", "base_resolution_y", 72.0);
+  const CScaleXY scale = LayoutScale(view);
+  const CScaleXY local = LayoutLocalResolution(view);
+  const CScaleXY base = LayoutBaseResolution(view);
   fBase = Bounds();
-  fCushion = view.Long("fit_in_view_cushion", 0);
+  fCushion = YvoFitInViewCushion(view, 0);
   if (XScrollable()) {
     fBase.left = 0;
     fBase.right = YvoBoundsWidth(view);
@@ -111,7 +93,7 @@ CScalePane::CScalePane(CView& parent, CExpressView& view)
     fLocalRes.y = local.y;
   }
   Recompute();
-  if (view.Long("fit_in_view", 0) != 0)
+  if (YvoFitInView(view, false))
     FitInViewOn();
 }
 

@@ -46,9 +46,9 @@ public:
     const uint32_t attributes = CScroller::LayoutAttributes(view);
     const bool x = attributes & kScroller_XBar, y = attributes & kScroller_YBar,
                s = attributes & kScroller_SizeBox;
-    const EFrameStyle style = CScroller::EffectiveFrameStyle(
-        static_cast<EFrameStyle>(view.Long("frame_style", kFrameEmpty)), attributes);
-    const auto barStyle = static_cast<EScrollbarStyle>(view.Long("scrollbar_style", 0));
+    const EFrameStyle style =
+        CScroller::EffectiveFrameStyle(YvoFrameStyle(view, kFrameEmpty), attributes);
+    const EScrollbarStyle barStyle = YvoScrollbarStyle(view, EScrollbarStyle(0));
     const int32_t t = CScroller::DefaultBarThickness(barStyle);
     const int32_t a = t - CScroller::DefaultBarOverlap(barStyle);
     const int32_t length = CScroller::DefaultBarLength(barStyle);
@@ -188,24 +188,11 @@ EFrameStyle CScroller::EffectiveFrameStyle(EFrameStyle style, uint32_t attribute
 }
 
 uint32_t CScroller::LayoutAttributes(const CExpressView& view) {
-  auto bits = static_cast<uint32_t>(view.Long("scroller_attributes", kScroller_AllControls));
-  const struct {
-    const char* key;
-    uint32_t bit;
-  } keys[] = {{"scroller_horizontal_bar", kScroller_XBar},
-              {"scroller_vertical_bar", kScroller_YBar},
-              {"scroller_size_box", kScroller_SizeBox},
-              {"scroller_well_frame", kScroller_WellFrame},
-              {"scroller_autohide_scrollbars", kScroller_AutoHideScrollBars}};
-  for (const auto& k : keys)
-    if (view.Has(k.key))
-      bits = view.Long(k.key, 0) != 0 ? (bits | k.bit) : (bits & ~k.bit);
-  return bits;
+  return static_cast<uint32_t>(YvoScrollerAttributes(view, kScroller_AllControls).Get());
 }
 
 CRectL CScroller::LayoutGaps(const CExpressView& view) {
-  return CRectL(view.Long("scroller_gap_left", 0), view.Long("scroller_gap_top", 0),
-                view.Long("scroller_gap_right", 0), view.Long("scroller_gap_bottom", 0));
+  return YvoScrollerGaps(view, CRectL(0, 0, 0, 0));
 }
 
 CScroller::CScroller(CView& parent, const CRectL& frame, uint32_t options, uint32_t binding,
@@ -221,10 +208,9 @@ CScroller::CScroller(CView& parent, CExpressView& view)
     : CFramePane(
           parent, view, YvoFrame(view, &parent), LayoutInset(view), YvoViewOptions(view),
           YvoViewBinding(view), YvoViewID(view),
-          EffectiveFrameStyle(static_cast<EFrameStyle>(view.Long("frame_style", kFrameEmpty)),
-                              LayoutAttributes(view))),
+          EffectiveFrameStyle(YvoFrameStyle(view, kFrameEmpty), LayoutAttributes(view))),
       fAttributes(LayoutAttributes(view)),
-      fBarStyle(static_cast<EScrollbarStyle>(view.Long("scrollbar_style", 0))),
+      fBarStyle(YvoScrollbarStyle(view, EScrollbarStyle(0))),
       fGaps(LayoutGaps(view)) {
   BuildControls();
 }

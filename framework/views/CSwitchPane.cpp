@@ -34,8 +34,7 @@ CViewBuilderBase* CCasePane::GetBuilder() {
 namespace {
 
 CString LayoutTitle(const CExpressView& view) {
-  CString title;
-  view.Find_CString("title", title);
+  CString title = YvoTitle(view, CString());
   return title.ConvertZString();
 }
 
@@ -57,7 +56,7 @@ CCasePane::CCasePane(CView& parent, const CRectL& frame, uint32_t options, uint3
 CSwitchPane::CSwitchPane(CView& parent, CExpressView& view)
     : CPane(parent, view, YvoFrame(view, &parent), YvoViewOptions(view) | kView_Target,
             YvoViewBinding(view), YvoBoundsWidth(view), YvoBoundsHeight(view), YvoViewID(view)),
-      fCaseID(CObjID(view.Long("case_id", 0))) {}
+      fCaseID(CObjID(view.Get_num32("case_id", 0))) {}
 
 CSwitchPane::CSwitchPane(CView& parent, const CRectL& frame, uint32_t options, uint32_t binding,
                          CObjID id, CObjID caseID)

@@ -106,33 +106,16 @@ CWindow::CWindow(CExecutable* owner, long kind, CFlags<unsigned long> features,
 }
 
 CWindow::CWindow(CExecutable* owner, CExpressView& view)
-    : CWindow(owner, view.Long("window_style", kWin_Document), view) {}
+    : CWindow(owner, YvoWindowStyle(view, kWin_Document), view) {}
 
 CWindow::CWindow(CExecutable* owner, long kind, CExpressView& view)
     : CWindowPortHolder(*this),
       CContext(owner, fWindowPort, CRectL(),
                kView_Invisible | kView_Disabled | kView_InvalidOnActivate, YvoViewID(view)),
-      CExecutable(owner, view.Long("window_auto_open", 0) != 0, false),
+      CExecutable(owner, YvoWindowAutoOpen(view, false), false),
       fKind(kind),
       fWindowState(view) {
-  unsigned long features = static_cast<unsigned long>(view.Long("window_features", 0));
-  static const struct {
-    const char* key;
-    unsigned long bit;
-  } kKeys[] = {{"window_can_close", kWin_CanClose},       {"window_can_move", kWin_CanMove},
-               {"window_can_size", kWin_CanSize},         {"window_has_size_box", kWin_HasSizeBox},
-               {"window_live_resize", kWin_LiveResize},   {"window_can_zoom", kWin_CanZoom},
-               {"window_can_maximize", kWin_CanZoom},     {"window_can_collapse", kWin_CanCollapse},
-               {"window_can_minimize", kWin_CanCollapse}, {"window_can_target", kWin_CanTarget},
-               {"window_can_bullseye", kWin_CanBullseye}, {"window_can_tabstop", kWin_CanTabStop},
-               {"window_open_hidden", kWin_OpenHidden},   {"window_auto_delete", kWin_AutoDelete},
-               {"window_disable_owner", kWin_DisableOwner},
-               {"window_drop_files", kWin_DropFiles},
-               {"window_resolution_independent", kWin_ResolutionIndependent}};
-  for (const auto& k : kKeys)
-    if (view.Has(k.key))
-      features = view.Long(k.key, 0) != 0 ? (features | k.bit) : (features & ~k.bit);
-  fFeatures = CFlags<unsigned long>(features);
+  fFeatures = YvoWindowFeatures(view, 0);
   InitializeWindow();
   YvoViewTips(view, *this);
 }
