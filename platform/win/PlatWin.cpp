@@ -1368,6 +1368,31 @@ std::string CopyWindowTitle(WindowRef window) {
   return w ? w->title : std::string();
 }
 
+void SetWindowProxyPath(WindowRef window, const std::string& utf8Path) {
+  Window* w = LiveWindow(window);
+  if (w == nullptr)
+    return;
+  w->proxyPath = utf8Path;
+  w->qt->setFilePath(QString::fromStdString(utf8Path));
+}
+
+void RemoveWindowProxy(WindowRef window) { SetWindowProxyPath(window, std::string()); }
+
+std::string CopyWindowProxyPath(WindowRef window) {
+  Window* w = LiveWindow(window);
+  return w ? w->proxyPath : std::string();
+}
+
+void SetWindowModified(WindowRef window, bool modified) {
+  if (Window* w = LiveWindow(window))
+    w->modified = modified;
+}
+
+bool IsWindowModified(WindowRef window) {
+  Window* w = LiveWindow(window);
+  return w != nullptr && w->modified;
+}
+
 // Geometry ---------------------------------------------------------------------------------
 
 OSStatus GetWindowBounds(WindowRef window, uint16_t region, Rect* bounds) {

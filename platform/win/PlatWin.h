@@ -280,6 +280,15 @@ uint32_t GetWindowModality(WindowRef window);
 
 void SetWindowTitle(WindowRef window, const std::string& utf8);
 std::string CopyWindowTitle(WindowRef window);
+/// The file the window stands for (the system's represented file, shown
+/// by window managers that offer it); Remove clears it.
+void SetWindowProxyPath(WindowRef window, const std::string& utf8Path);
+void RemoveWindowProxy(WindowRef window);
+std::string CopyWindowProxyPath(WindowRef window);
+/// The window's unsaved-changes mark; kept by the window (Qt's window
+/// class has none of its own).
+void SetWindowModified(WindowRef window, bool modified);
+bool IsWindowModified(WindowRef window);
 
 // Geometry (global coordinates) ----------------------------------------------
 

@@ -55,6 +55,8 @@ public:
   uint32_t modality = 0;
   Window* owner = nullptr;
   std::string title;
+  std::string proxyPath;
+  bool modified = false;
   /// The height of the menu bar shown along the window's top, above the
   /// content (document windows while a bar is installed; 0 otherwise). The
   /// Qt window covers the bar and the content.

@@ -1,0 +1,193 @@
+//===- application/browser/BrowserDocument.h - The model of one window ----===//
+//
+// A BrowserDocument is the model behind one browser window. It owns the
+// window, the window's controller and its panel hub, and holds the node
+// path the window shows, the navigation history, the sort criteria and
+// manual order of the shown container, and the per-window settings that
+// scripts may change. Every navigation ends in SetPath, which checks that
+// the new leaf still exists (a file shows its folder with the file
+// selected; a vanished item falls back to its nearest existing ancestor,
+// or the home folder, after an alert), keeps the core watching the shown
+// leaf, and broadcasts "Note/Target" when the shown container changes.
+//
+// The application creates, opens and closes documents; the first one made
+// while the application has no current document becomes the current one.
+// Main thread only.
+//
+//===----------------------------------------------------------------------===//
+#ifndef APPLICATION_BROWSER_BROWSERDOCUMENT_H
+#define APPLICATION_BROWSER_BROWSERDOCUMENT_H
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "core/extensions/ExtensionTypes.h"
+#include "core/extensions/SortCriterionStandIn.h"
+#include "core/nodes/InfosetValue.h"
+#include "framework/runtime/CApplication.h"
+#include "framework/runtime/CBroadcaster.h"
+#include "framework/text/CString.h"
+
+namespace KelvraUI {
+
+class BrowserController;
+class BrowserPane;
+class BrowserWindow;
+class BrowserWindowGroup;
+class PBrowserTabHub;
+
+/// One element of a script's extra-lines array: undefined, a number or a
+/// text.
+struct ExtraLineValue {
+  enum Kind { kUndefined, kNumber, kText } kind = kUndefined;
+  double number = 0;
+  Tarvo::CString text;
+};
+
+/// The broadcast identifiers of the document family.
+namespace DocumentNotes {
+Tarvo::CObjID Target();
+Tarvo::CObjID Sort();
+Tarvo::CObjID Filter();
+Tarvo::CObjID ViewType();
+Tarvo::CObjID CurrentWorkspace();
+} // namespace DocumentNotes
+
+class BrowserDocument : public Tarvo::CDocument, public Tarvo::CBroadcaster {
+public:
+  using NodeRef = KelvraCore::KelvraNodeRef;
+  using NodeList = KelvraCore::NodeList;
+
+  // Construction -------------------------------------------------------------------------
+  /// A first window: the leaf's sort criteria (else the default list).
+  BrowserDocument(const NodeList& path, int32_t displayMode);
+  /// While another document is current: its sort criteria and display
+  /// mode, and it becomes the source document.
+  BrowserDocument(const NodeList& path, BrowserDocument* current);
+  /// An extra window of a window group: path, criteria and mode of the
+  /// source.
+  BrowserDocument(BrowserDocument* source, BrowserWindowGroup* group);
+  /// Stores the path as the preference "target"; deletes what DoClose left.
+  ~BrowserDocument() override;
+
+  /// "Kelvra/Document/Browser", shared by every browser document.
+  static Tarvo::CObjID DocumentID();
+
+  // Framework operations --------------------------------------------------------------------
+  void DoOpen() override;
+  void DoClose() override;
+  Tarvo::CWindow* GetDocumentWindow() const override;
+  bool HandleMenu(const Tarvo::CMenuMessage& msg) override;
+  bool HandleCommand(const Tarvo::CCommandMessage& msg) override;
+
+  // Navigation ------------------------------------------------------------------------------
+  /// False when the window could not show the path (the previous state is
+  /// back).
+  bool SetPath(const NodeList& path, bool force);
+  bool NavigateTo(const NodeRef& node, bool force);
+  void NavigateToNode(const NodeRef& node) { NavigateTo(node, false); }
+  const NodeList& GetPath() const { return fPath; }
+  /// The last node of the path; null for an empty path.
+  NodeRef GetLeaf() const;
+  /// The window's SelectInPane with the node; bringToFront the flag.
+  bool SelectNode(const NodeRef& node, bool bringToFront);
+
+  // History ----------------------------------------------------------------------------
+  void AddToHistory(const NodeList& path);
+  void RemoveFromHistory(const NodeList& path);
+  const std::vector<NodeList>& GetHistory() const { return fHistory; }
+  int32_t GetHistoryIndex() const { return fHistoryIndex; }
+  void SetHistoryIndex(int32_t index) { fHistoryIndex = index; }
+
+  // Recent folders --------------------------------------------------------------------------
+  void RememberRecentFolder(const NodeList& path);
+  void RemoveFromRecentFolders(const NodeList& path);
+  /// For a web page: the entry of its URI takes its name once.
+  void UpdateRecentFolderName(const NodeRef& node);
+
+  // Sort ----------------------------------------------------------------------------------------
+  const std::vector<SortCriterion>& GetSortCriteria() const { return fSortCriteria; }
+  bool GetUserSortOrder(Tarvo::CString& out);
+  void SetUserSortOrder(const Tarvo::CString& order, bool fromOtherWindow);
+
+  // Extra metadata lines (1 to 4) ---------------------------------------------------------
+  bool IsExtraLineShown(int line);
+  Tarvo::CString GetExtraLineKey(int line);
+  static Tarvo::CString ExtraLineKeyFromValue(const ExtraLineValue& value);
+  /// Empty: the preferences decide.
+  void SetExtraLines(const std::optional<std::vector<ExtraLineValue>>& lines) { fExtraLines = lines; }
+
+  // Workspace, view and display -----------------------------------------------------------
+  Tarvo::CString GetWorkspaceID() const;
+  static Tarvo::CString WorkspaceIDFromName(const Tarvo::CString& name);
+  int32_t GetViewMode() const;
+  void SetViewMode(int32_t mode);
+  void ToggleCompactMode();
+  int32_t GetDisplayMode() const { return fDisplayMode; }
+
+  // Parts ---------------------------------------------------------------------------------------
+  BrowserWindow* GetWindow() const { return fWindow; }
+  BrowserController* GetController() const { return fController; }
+  BrowserWindowGroup* GetWindowGroup() const;
+  BrowserPane* GetContentPane() const { return fContentPane; }
+  void SetContentPane(BrowserPane* pane) { fContentPane = pane; }
+  /// The navigation bar's script object: none while scripting is absent.
+  void* GetNavbar(int32_t contentMode, int32_t which) const;
+
+  // Per-window settings ------------------------------------------------------------------------
+  bool GetShowNames() const { return fShowNames; }
+  void SetShowNames(bool on) { fShowNames = on; }
+  const Tarvo::CString& GetNoItemsMessage() const { return fNoItemsMessage; }
+  void SetNoItemsMessage(const Tarvo::CString& text) { fNoItemsMessage = text; }
+  const Tarvo::CString& GetOwner() const { return fOwner; }
+  void SetOwner(const Tarvo::CString& owner) { fOwner = owner; }
+  bool GetAllowDrag() const { return fAllowDrag; }
+  void SetAllowDrag(bool on) { fAllowDrag = on; }
+  int32_t GetDocumentNumber() const { return fDocumentID; }
+  /// Whether the node callback is registered on the current leaf.
+  bool IsListening() const { return fListening; }
+
+private:
+  friend PBrowserTabHub* GetOrCreateTabHub(BrowserDocument* document);
+  friend BrowserWindow* MakeBrowserWindow(BrowserDocument* document, int32_t displayMode,
+                                          BrowserWindowGroup* group);
+
+  void InitCommon();
+  /// Steps 3 to 6 of SetPath; false when a step threw (rolled back).
+  bool SwitchPath(const NodeList& path, const NodeList& oldPath, const NodeRef& select, bool force);
+
+  BrowserDocument* fSourceDocument = nullptr;
+  BrowserWindowGroup* fWindowGroup = nullptr;
+  BrowserWindow* fWindow = nullptr;
+  BrowserPane* fContentPane = nullptr;
+  BrowserController* fController = nullptr;
+  PBrowserTabHub* fTabHub = nullptr;
+  NodeList fPath;
+  KelvraCore::CallbackRef fNodeCallback;
+  bool fListening = false;
+  bool fShowNames = true;
+  std::optional<std::vector<ExtraLineValue>> fExtraLines;
+  Tarvo::CString fNoItemsMessage;
+  Tarvo::CString fOwner;
+  bool fAllowDrag = true;
+  int32_t fDocumentID = 0;
+  std::vector<SortCriterion> fSortCriteria;
+  Tarvo::CString fUserSortOrder;
+  std::vector<NodeList> fHistory;
+  int32_t fHistoryIndex = 0;
+  int32_t fDisplayMode = 0;
+};
+
+/// The recent-folder entry of the URI goes; the list is stored when one
+/// matched.
+void RemoveRecentFolder(const Tarvo::CString& uri);
+
+/// Both empty, or the same leaf node object.
+bool IsSamePath(const KelvraCore::NodeList& a, const KelvraCore::NodeList& b);
+/// The path without its last node.
+KelvraCore::NodeList GetParentPath(const KelvraCore::NodeList& path);
+
+} // namespace KelvraUI
+
+#endif

@@ -1,0 +1,383 @@
+//===- application/browser/BrowserWindow.cpp ------------------------------===//
+#include "application/browser/BrowserWindow.h"
+
+#include "application/browser/BrowserDocument.h"
+#include "application/browser/BrowserStandIns.h"
+#include "application/content/BrowserNodeAdapter.h"
+#include "core/nodes/Callback.h"
+#include "core/nodes/cache/KelvraNode.h"
+#include "framework/controls/CButton.h"
+#include "framework/controls/CCustomSlider.h"
+#include "framework/controls/CStaticText.h"
+#include "framework/docking/CSizeBar.h"
+#include "framework/drawing/CBrush.h"
+#include "framework/layout/CExpressView.h"
+#include "framework/runtime/CProcess.h"
+#include "framework/runtime/CTimer.h"
+#include "framework/views/CFramePane.h"
+#include "framework/views/CTip.h"
+#include "framework/windows/CDesktop.h"
+#include "framework/windows/CWindowBuilder.h"
+#include "platform/win/PlatWin.h"
+
+namespace KelvraUI {
+namespace {
+
+using KelvraCore::KelvraNodeRef;
+using Tarvo::CObjID;
+using Tarvo::CString;
+
+constexpr unsigned long kBrowserWindowFeatures =
+    Tarvo::kWin_CanClose | Tarvo::kWin_CanMove | Tarvo::kWin_CanSize | Tarvo::kWin_HasSizeBox |
+    Tarvo::kWin_CanZoom | Tarvo::kWin_CanCollapse | Tarvo::kWin_CanTarget |
+    Tarvo::kWin_CanBullseye | Tarvo::kWin_OpenHidden;
+static_assert(kBrowserWindowFeatures == 1519);
+
+long MainMonitorWidth() {
+  Tarvo::CDesktop* desktop = Tarvo::CDesktop::Get(true);
+  Tarvo::CMonitor* monitor = desktop != nullptr ? desktop->GetMainMonitor() : nullptr;
+  return monitor != nullptr ? monitor->Bounds().Width() : 0;
+}
+
+void NoWindowNotice(int32_t, int32_t, const KelvraCore::NoticeRef&,
+                    const KelvraCore::UserDataRef&) {}
+
+/// The builder of "BrowserWindow": its document is the executable the
+/// layout is built for.
+class BrowserWindowBuilder : public Tarvo::CWindowBuilderBase {
+public:
+  BrowserWindowBuilder() : Tarvo::CWindowBuilderBase("BrowserWindow") {}
+  void SetGlobals(Tarvo::CExpressView& view) override {
+    view.SetGlobal_num32("kBrowserWindow_MinThumbnailSize", 64);
+    view.SetGlobal_num32("kBrowserWindow_MaxThumbnailSize", 640);
+  }
+  Tarvo::CWindow* Build(Tarvo::CExecutable* owner, Tarvo::CExpressView& view) override {
+    return new BrowserWindow(dynamic_cast<BrowserDocument*>(owner), nullptr, view);
+  }
+};
+
+} // namespace
+
+// Node adapter set -----------------------------------------------------------------------
+
+NodeAdapterSet::NodeAdapterSet() : fBase(new BrowserNodeAdapter()) { fSlots[0] = fBase.get(); }
+NodeAdapterSet::~NodeAdapterSet() = default;
+
+bool NodeAdapterSet::Register(int32_t index, BrowserNodeAdapter* adapter) {
+  if (index < 1 || index > 3 || fSlots[index] != nullptr || adapter == nullptr)
+    return false;
+  fSlots[index] = adapter;
+  if (fCurrent == 0)
+    fCurrent = index;
+  return true;
+}
+
+void NodeAdapterSet::Unregister(int32_t index) {
+  if (index >= 1 && index <= 3)
+    fSlots[index] = nullptr;
+}
+
+BrowserNodeAdapter* NodeAdapterSet::Get() const {
+  BrowserNodeAdapter* current = fSlots[fCurrent];
+  return current != nullptr ? current : fSlots[0];
+}
+
+// Construction -----------------------------------------------------------------------------
+
+CObjID BrowserWindow::WindowID() {
+  static const CObjID id("Kelvra/Window/BrowserDocument");
+  return id;
+}
+
+Tarvo::CWindowState BrowserWindow::DefaultWindowState(int32_t displayMode, long monitorWidth) {
+  Tarvo::CPointL size;
+  if (displayMode == 1)
+    size = Tarvo::CPointL(500, 500);
+  else if (monitorWidth > 1024)
+    size = Tarvo::CPointL(-80, -80);
+  else
+    size = Tarvo::CPointL(-100, -100);
+  return Tarvo::CWindowState(Tarvo::kMonitor_Main, size, Tarvo::CPointL(-50, -33));
+}
+
+Tarvo::CViewBuilderBase* BrowserWindow::GetBuilder() {
+  static BrowserWindowBuilder builder;
+  return &builder;
+}
+
+BrowserWindow::BrowserWindow(BrowserDocument* document, BrowserWindowGroup* group,
+                             int32_t displayMode)
+    : Tarvo::CWindow(document, Tarvo::kWin_DocumentSeamless,
+                     Tarvo::CFlags<unsigned long>(kBrowserWindowFeatures),
+                     DefaultWindowState(displayMode, MainMonitorWidth()), WindowID(), false),
+      fDocument(document), fDisplayMode(displayMode) {
+  InitFields(group);
+}
+
+BrowserWindow::BrowserWindow(BrowserDocument* document, BrowserWindowGroup* group,
+                             Tarvo::CExpressView& view)
+    : Tarvo::CWindow(document, Tarvo::kWin_DocumentSeamless, view), fDocument(document) {
+  InitFields(group);
+}
+
+void BrowserWindow::InitFields(BrowserWindowGroup* group) {
+  if (group != nullptr) {
+    fWindowGroup = group;
+    group->AddWindow(this);
+  }
+  fCoreCallback = KelvraCore::MakeCallback(&NoWindowNotice, KelvraCore::UserDataRef());
+  fTimer.reset(new Tarvo::CTimer(Tarvo::CSystemTime(0.01), &WindowTimerProc, this, this));
+}
+
+BrowserWindow::~BrowserWindow() {
+  if (fWindowGroup != nullptr) {
+    BrowserWindowGroup* group = fWindowGroup;
+    fWindowGroup = nullptr;
+    if (group->RemoveWindow(this))
+      delete group;
+  }
+  if (fWatchedNode) {
+    fWatchedNode->RemoveChildrenCallback(fCoreCallback);
+    fWatchedNode->RemoveInfosetCallback(fCoreCallback);
+  }
+  fTimer.reset();
+  DestructWindow();
+}
+
+BrowserWindow* MakeBrowserWindow(BrowserDocument* document, int32_t displayMode,
+                                 BrowserWindowGroup* group) {
+  BrowserWindow::GetBuilder();
+  auto* window = new BrowserWindow(document, nullptr, displayMode);
+  if (document != nullptr)
+    document->fWindow = window;
+  window->OpenFromResourceName("PBrowserWindow.yvo");
+  window->SetWindowGroup(group);
+  return window;
+}
+
+// Framework operations ---------------------------------------------------------------------
+
+const Tarvo::CBrush& BrowserWindow::GetEraser(Tarvo::CPointL* alignment) const {
+  Tarvo::CProcess* process = Tarvo::CProcess::Get();
+  const double brightness = process != nullptr ? process->GetBrightness() : 1.0;
+  if (brightness >= 1.0)
+    return Tarvo::CWindow::GetEraser(alignment);
+  if (alignment != nullptr)
+    *alignment = Tarvo::CPointL(0, 0);
+  static Tarvo::CBrush eraser;
+  const auto grey = static_cast<uint32_t>(brightness * 255.0) & 0xFF;
+  eraser = Tarvo::CBrush(Tarvo::CColor(grey << 16 | grey << 8 | grey));
+  return eraser;
+}
+
+bool BrowserWindow::ConfirmClose() { return RetireTarget(false); }
+
+Tarvo::CWindow::OSStatus BrowserWindow::HandleWindowShown(Tarvo::THandlerInfo& info) {
+  return Tarvo::CWindow::HandleWindowShown(info);
+}
+
+void BrowserWindow::HandleBroadcast(const Tarvo::CBroadcast& b, Tarvo::CBroadcaster* sender) {
+  Tarvo::CListener::HandleBroadcast(b, sender);
+}
+
+void BrowserWindow::ToggleDisplayMode() { fDisplayMode = fDisplayMode == 1 ? 0 : 1; }
+
+// Child views --------------------------------------------------------------------------------
+
+template <class T> T* BrowserWindow::FindView(const char* id) const {
+  return dynamic_cast<T*>(FindChildPane(CObjID(id), true));
+}
+
+Tarvo::CTovikSlider* BrowserWindow::GetThumbnailSlider() const {
+  return FindView<Tarvo::CTovikSlider>("Kelvra/BrowserWindow/Slider");
+}
+Tarvo::CVerticalSizeBar* BrowserWindow::GetLeftSizer() const {
+  return FindView<Tarvo::CVerticalSizeBar>("Kelvra/BrowserWindow/LeftTabSizer");
+}
+Tarvo::CVerticalSizeBar* BrowserWindow::GetRightSizer() const {
+  return FindView<Tarvo::CVerticalSizeBar>("Kelvra/BrowserWindow/RightTabSizer");
+}
+bool BrowserWindow::IsLeftSideOpen() const {
+  Tarvo::CVerticalSizeBar* sizer = GetLeftSizer();
+  return sizer != nullptr && !sizer->IsSnapClosed();
+}
+bool BrowserWindow::IsRightSideOpen() const {
+  Tarvo::CVerticalSizeBar* sizer = GetRightSizer();
+  return sizer != nullptr && !sizer->IsSnapClosed();
+}
+Tarvo::CFramePane* BrowserWindow::GetThumbnailsContents() const {
+  return FindView<Tarvo::CFramePane>("Kelvra/BrowserWindow/ThumbnailsContents");
+}
+Tarvo::CFramePane* BrowserWindow::GetThumbnailsGroup() const {
+  return FindView<Tarvo::CFramePane>("Kelvra/BrowserWindow/ThumbnailsGroup");
+}
+Tarvo::CStaticText* BrowserWindow::GetStatusTextView() const {
+  return FindView<Tarvo::CStaticText>("Kelvra/BrowserWindow/StatusText");
+}
+Tarvo::CFramePane* BrowserWindow::GetStatusBar() const {
+  return FindView<Tarvo::CFramePane>("Kelvra/BrowserWindow/StatusBar");
+}
+
+void BrowserWindow::SetButtonAble(CObjID id, bool able) {
+  if (auto* button = dynamic_cast<Tarvo::CIconButton*>(FindChildPane(id, true)))
+    button->SetAble(able);
+}
+void BrowserWindow::DisableButton(CObjID id) { SetButtonAble(id, false); }
+void BrowserWindow::EnableButton(CObjID id) { SetButtonAble(id, true); }
+
+void BrowserWindow::SetStatusTip(const CString& text) {
+  Tarvo::CStaticText* status = GetStatusTextView();
+  if (status == nullptr)
+    return;
+  if (text.IsEmpty()) {
+    status->DeleteAllTips();
+    return;
+  }
+  if (Tarvo::CTip* tip = status->Tips()) {
+    const uint32_t kind = tip->Kind();
+    status->DeleteAllTips();
+    status->AddTip(text, kind);
+  } else {
+    status->AddTip(text, 0);
+  }
+}
+
+// Node adapter and selection ---------------------------------------------------------------
+
+void BrowserWindow::GetSelectedNodes(KelvraCore::NodeList& out, bool refresh) const {
+  out = GetNodeAdapter()->GetSelection(refresh);
+}
+
+KelvraNodeRef BrowserWindow::GetFocusNode() const { return GetNodeAdapter()->GetFocusNode(); }
+int32_t BrowserWindow::GetViewMode() const { return GetNodeAdapter()->GetViewMode(); }
+int32_t BrowserWindow::GetScrollMode() const { return GetNodeAdapter()->GetOrientation(); }
+void BrowserWindow::SetScrollMode(int32_t mode) { GetNodeAdapter()->SetOrientation(mode); }
+
+bool BrowserWindow::SelectInPane(const KelvraNodeRef& node, bool bringToFront) {
+  if (!node)
+    return false;
+  return GetNodeAdapter()->RevealNode(node, true, bringToFront);
+}
+
+// Operation state --------------------------------------------------------------------------
+
+bool BrowserWindow::BeginOperation() {
+  Tarvo::CMutexLocker hold(fWindowMutex);
+  if (fOperationState == kFolderRename)
+    return false;
+  fOperationState = kOperation;
+  return true;
+}
+
+void BrowserWindow::EndOperation() {
+  Tarvo::CMutexLocker hold(fWindowMutex);
+  fOperationState = kIdle;
+}
+
+void BrowserWindow::BeginFolderRename(bool& started) {
+  Tarvo::CMutexLocker hold(fWindowMutex);
+  started = fOperationState == kIdle;
+  if (started)
+    fOperationState = kFolderRename;
+}
+
+int32_t BrowserWindow::GetOperationState() {
+  Tarvo::CMutexLocker hold(fWindowMutex);
+  return fOperationState;
+}
+
+// State ------------------------------------------------------------------------------------------
+
+void BrowserWindow::SetContentMode(int32_t mode) {
+  if (mode == fContentMode)
+    return;
+  fContentMode = mode;
+  if (Tarvo::CPane* frame = FindChildPane(CObjID("Kelvra/BrowserWindow/ThumbnailsFrame"), true))
+    frame->SetVisible(mode == 1);
+  if (Tarvo::CPane* frame = FindChildPane(CObjID("Kelvra/BrowserWindow/OperaFrame"), true))
+    frame->SetVisible(mode == 2);
+  if (Tarvo::CPane* frame = FindChildPane(CObjID("Kelvra/BrowserWindow/HangerFrame"), true))
+    frame->Show();
+}
+
+void BrowserWindow::SetViewMode(int32_t mode, bool update) {
+  BrowserNodeAdapter* adapter = GetNodeAdapter();
+  adapter->SetGridLock(false);
+  if (adapter->GetViewMode() == mode)
+    return;
+  adapter->SetViewMode(mode);
+  if (adapter->GetSelectionCount() == 1)
+    adapter->ScrollToSelection();
+  if (update && IsVisible())
+    RedrawAll(false);
+  adapter->UpdateView();
+}
+
+bool BrowserWindow::IsCurrentNodeBrowsable() const {
+  if (fDocument == nullptr)
+    return false;
+  KelvraNodeRef leaf = fDocument->GetLeaf();
+  return leaf && leaf->IsContainer() && !leaf->IsAssortment() && leaf->SupportsUserSortOrder();
+}
+
+void BrowserWindow::SetWatchedNode(const KelvraNodeRef& node) {
+  if (node == fWatchedNode)
+    return;
+  if (fWatchedNode) {
+    fWatchedNode->RemoveChildrenCallback(fCoreCallback);
+    fWatchedNode->RemoveInfosetCallback(fCoreCallback);
+  }
+  fWatchedNode = node;
+  if (fWatchedNode) {
+    fWatchedNode->AddInfosetCallback(fCoreCallback);
+    fWatchedNode->AddChildrenCallback(fCoreCallback);
+    fContainerChange = fWatchedNode->IsContainer() &&
+                       fWatchedNode->GetDisplayMode().CompareASCII("filesystem", false) == 0;
+  }
+}
+
+// Hangers ----------------------------------------------------------------------------------------
+
+const HangerRecord* BrowserWindow::FindHanger(CObjID id) const {
+  for (const HangerRecord& record : fHangers)
+    if (record.id == id)
+      return &record;
+  return nullptr;
+}
+
+bool BrowserWindow::IsHangerShown(CObjID id) const {
+  const HangerRecord* record = FindHanger(id);
+  return record != nullptr && record->shown;
+}
+
+bool BrowserWindow::IsTopHangerShown() const {
+  for (const HangerRecord& record : fHangers)
+    if (record.shown && record.position == 0)
+      return true;
+  return false;
+}
+
+bool BrowserWindow::IsBottomHangerShown() const {
+  for (const HangerRecord& record : fHangers)
+    if (record.shown && record.position == 1)
+      return true;
+  return false;
+}
+
+// Represented file and modified mark ---------------------------------------------------------
+
+void BrowserWindow::SetProxyPath(const CString& path) {
+  if (Tarvo::WindowRef window = GetOSWindow()) {
+    if (path.IsEmpty())
+      plat::RemoveWindowProxy(window);
+    else
+      plat::SetWindowProxyPath(window, path.UTF8String());
+  }
+}
+
+void BrowserWindow::SetModified(bool modified) {
+  if (Tarvo::WindowRef window = GetOSWindow())
+    plat::SetWindowModified(window, modified);
+}
+
+} // namespace KelvraUI

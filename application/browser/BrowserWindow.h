@@ -1,0 +1,266 @@
+//===- application/browser/BrowserWindow.h - The window of one document ---===//
+//
+// BrowserWindow is the window of one browser document, built from the
+// layout "PBrowserWindow.yvo". Its child views (tool bar buttons, the three
+// tab enclosures with their side sizers, the thumbnails frame and its
+// hangers, the quick-search field, the status bar) are found by a deep
+// search for their "Kelvra/BrowserWindow/..." identifiers; an operation
+// whose view is missing does nothing.
+//
+// The window owns the node adapter set through which everything drives
+// the content pane (slot 0 a do-nothing adapter, so GetNodeAdapter never
+// answers null while the window lives), its one framework timer (a
+// one-shot after selection changes), the window operation state (0 idle,
+// 1 an operation runs, 2 a folder rename runs) and the view flags.
+//
+// Threads: everything on the main thread except BeginOperation,
+// EndOperation and BeginFolderRename, which the core may call from its
+// threads; they take the window mutex (re-entrant).
+//
+//===----------------------------------------------------------------------===//
+#ifndef APPLICATION_BROWSER_BROWSERWINDOW_H
+#define APPLICATION_BROWSER_BROWSERWINDOW_H
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "core/extensions/ExtensionTypes.h"
+#include "core/nodes/InfosetValue.h"
+#include "framework/runtime/CBroadcaster.h"
+#include "framework/runtime/CMutex.h"
+#include "framework/runtime/CObjID.h"
+#include "framework/windows/CWindow.h"
+
+namespace Tarvo {
+class CExpressView;
+class CFramePane;
+class CIconButton;
+class CStaticText;
+class CTimer;
+class CTovikSlider;
+class CVerticalSizeBar;
+class CViewBuilderBase;
+} // namespace Tarvo
+
+namespace KelvraUI {
+
+class BrowserDocument;
+class BrowserNodeAdapter;
+class BrowserWindowGroup;
+class PBrowserTabHub;
+class PBrowserTabPanel;
+class PBrowserTabs;
+
+/// The window's adapters: slot 0 its own do-nothing adapter, slots 1 to 3
+/// filled by others (the content pane registers at 1).
+class NodeAdapterSet {
+public:
+  NodeAdapterSet();
+  ~NodeAdapterSet();
+  NodeAdapterSet(const NodeAdapterSet&) = delete;
+  NodeAdapterSet& operator=(const NodeAdapterSet&) = delete;
+
+  /// False outside 1 to 3 or for a filled slot; the first one registered
+  /// while 0 is current becomes current.
+  bool Register(int32_t index, BrowserNodeAdapter* adapter);
+  void Unregister(int32_t index);
+  /// The current slot's adapter, or slot 0's when that slot is empty.
+  BrowserNodeAdapter* Get() const;
+  int32_t CurrentIndex() const { return fCurrent; }
+
+private:
+  int32_t fCurrent = 0;
+  std::unique_ptr<BrowserNodeAdapter> fBase;
+  BrowserNodeAdapter* fSlots[4] = {};
+};
+
+/// One hanger of the thumbnails group.
+struct HangerRecord {
+  Tarvo::CObjID id;
+  bool shown = false;
+  int32_t height = 0;
+  /// 0 stacked from the top, 1 from the bottom.
+  int32_t position = 0;
+};
+
+class BrowserWindow : public Tarvo::CWindow, public Tarvo::CListener {
+public:
+  /// Window operation states.
+  enum : int32_t { kIdle = 0, kOperation = 1, kFolderRename = 2 };
+
+  // Construction ------------------------------------------------------------------------
+  /// Every document window: kind 12, features 1519, "Kelvra/Window/BrowserDocument".
+  BrowserWindow(BrowserDocument* document, BrowserWindowGroup* group, int32_t displayMode);
+  /// The layout builder's: state, features, identifier and opening from the
+  /// layout; display mode 0.
+  BrowserWindow(BrowserDocument* document, BrowserWindowGroup* group, Tarvo::CExpressView& view);
+  ~BrowserWindow() override;
+
+  /// The builder registered under "BrowserWindow".
+  static Tarvo::CViewBuilderBase* GetBuilder();
+  /// "Kelvra/Window/BrowserDocument".
+  static Tarvo::CObjID WindowID();
+  /// The default window state of a new window on a main monitor of the
+  /// given width.
+  static Tarvo::CWindowState DefaultWindowState(int32_t displayMode, long monitorWidth);
+
+  // Framework operations ------------------------------------------------------------------
+  const Tarvo::CBrush& GetEraser(Tarvo::CPointL* alignment) const override;
+  void AutoPosition(long) override {}
+  bool ConfirmClose() override;
+  OSStatus HandleWindowShown(Tarvo::THandlerInfo& info) override;
+  void HandleBroadcast(const Tarvo::CBroadcast& b, Tarvo::CBroadcaster* sender) override;
+
+  // Document and group ------------------------------------------------------------------
+  BrowserDocument* GetDocument() const { return fDocument; }
+  BrowserWindowGroup* GetWindowGroup() const { return fWindowGroup; }
+  /// Joins the group (null leaves it) without re-titling.
+  void SetWindowGroup(BrowserWindowGroup* group) { fWindowGroup = group; }
+  int32_t GetDisplayMode() const { return fDisplayMode; }
+  /// Switches between full (0) and compact (1).
+  void ToggleDisplayMode();
+
+  // Child views -------------------------------------------------------------------------
+  Tarvo::CTovikSlider* GetThumbnailSlider() const;
+  Tarvo::CVerticalSizeBar* GetLeftSizer() const;
+  bool IsLeftSideOpen() const;
+  Tarvo::CVerticalSizeBar* GetRightSizer() const;
+  bool IsRightSideOpen() const;
+  Tarvo::CFramePane* GetThumbnailsContents() const;
+  Tarvo::CFramePane* GetThumbnailsGroup() const;
+  Tarvo::CStaticText* GetStatusTextView() const;
+  Tarvo::CFramePane* GetStatusBar() const;
+  void DisableButton(Tarvo::CObjID id);
+  void EnableButton(Tarvo::CObjID id);
+  /// Able or not; a missing button is skipped.
+  void SetButtonAble(Tarvo::CObjID id, bool able);
+  /// An empty text deletes the status text's tips, another replaces the
+  /// first tip's text (or adds one).
+  void SetStatusTip(const Tarvo::CString& text);
+
+  // Node adapter and selection ---------------------------------------------------------
+  BrowserNodeAdapter* GetNodeAdapter() const { return fAdapters.Get(); }
+  bool RegisterNodeAdapter(int32_t index, BrowserNodeAdapter* adapter) {
+    return fAdapters.Register(index, adapter);
+  }
+  void UnregisterNodeAdapter(int32_t index) { fAdapters.Unregister(index); }
+  void GetSelectedNodes(KelvraCore::NodeList& out, bool refresh) const;
+  KelvraCore::KelvraNodeRef GetFocusNode() const;
+  int32_t GetViewMode() const;
+  int32_t GetScrollMode() const;
+  void SetScrollMode(int32_t mode);
+  /// Selects the node in the content pane (even while it loads).
+  bool SelectInPane(const KelvraCore::KelvraNodeRef& node, bool bringToFront);
+
+  // Operation state (any thread) --------------------------------------------------------
+  bool BeginOperation();
+  void EndOperation();
+  void BeginFolderRename(bool& started);
+  int32_t GetOperationState();
+
+  // State -------------------------------------------------------------------------------------
+  void SetContentMode(int32_t mode);
+  int32_t GetContentMode() const { return fContentMode; }
+  void SetViewMode(int32_t mode, bool update);
+  bool IsCurrentNodeBrowsable() const;
+  bool GetUserClicked() const { return fUserClicked; }
+  void SetUserClicked(bool on) { fUserClicked = on; }
+  void SetUpdatePending() { fUpdatePending = true; }
+  void ClearUpdatePending() { fUpdatePending = false; }
+  bool IsUpdatePending() const { return fUpdatePending; }
+  void SetForcedRefreshPending(bool on) { fForcedRefreshPending = on; }
+  bool IsForcedRefreshPending() const { return fForcedRefreshPending; }
+  void SetSpareNode(const KelvraCore::KelvraNodeRef& node) { fSpareNode = node; }
+  const KelvraCore::KelvraNodeRef& GetWatchedNode() const { return fWatchedNode; }
+  /// Watches the node (infoset and children callbacks); null stops.
+  void SetWatchedNode(const KelvraCore::KelvraNodeRef& node);
+  bool IsScanning() const { return fScanning; }
+  void SetScanning(bool on) { fScanning = on; }
+  /// The name of the window's current workspace.
+  const Tarvo::CString& GetWorkspaceName() const { return fWorkspaceName; }
+  void SetWorkspaceName(const Tarvo::CString& name) { fWorkspaceName = name; }
+  const Tarvo::CString& GetPublishRequestName() const { return fPublishRequestName; }
+  void SetPublishRequestName(const Tarvo::CString& name) { fPublishRequestName = name; }
+
+  // Hangers -----------------------------------------------------------------------------------
+  std::vector<HangerRecord>& Hangers() { return fHangers; }
+  const HangerRecord* FindHanger(Tarvo::CObjID id) const;
+  bool IsHangerShown(Tarvo::CObjID id) const;
+  bool IsTopHangerShown() const;
+  bool IsBottomHangerShown() const;
+
+  // Status text, selection and view flags -------------------------------------------------
+  void UpdateStatusText(bool redrawNow);
+  /// The text UpdateStatusText shows, and whether the busy indicator runs.
+  Tarvo::CString ComposeStatusText(bool& busy) const;
+  void NotifySelectionChanged(bool force, bool delayed);
+  void OnWindowTimer();
+  void UpdatePreviewForSelection(bool late, bool force);
+  void UpdateToolButtons();
+  bool SelectionCanRotate() const;
+  bool CanOpenSelectionInGloam() const;
+  bool CanCopyGloamSettings() const;
+  bool SelectionHasLinkedFiles() const;
+  bool UpdateBatchRenameItem(Tarvo::CMenuMessage& msg) const;
+  void SetShowHiddenFiles(bool on);
+  void SetShowRejectFiles(bool on);
+  void SetShowFolders(bool on);
+  bool GetShowHiddenFiles() const { return fShowHiddenFiles; }
+  bool GetShowRejectFiles() const { return fShowRejectFiles; }
+  bool GetShowFolders() const { return fShowFolders; }
+  void ApplyViewFlags();
+  Tarvo::CTimer& GetWindowTimer() { return *fTimer; }
+  /// Whether the busy indicator was last asked to run.
+  bool IsBusyShown() const { return fBusyShown; }
+
+  // Title and proxy ----------------------------------------------------------------------
+  /// The leaf's local path as the represented file; empty removes it.
+  void SetProxyPath(const Tarvo::CString& path);
+  void SetModified(bool modified);
+
+private:
+  void InitFields(BrowserWindowGroup* group);
+  static void WindowTimerProc(Tarvo::CTimer& timer, const Tarvo::CSystemTime& now,
+                              const Tarvo::CSystemTime& elapsed, void* data);
+  template <class T> T* FindView(const char* id) const;
+
+  BrowserDocument* fDocument = nullptr;
+  BrowserWindowGroup* fWindowGroup = nullptr;
+  bool fShowHiddenFiles = false;
+  bool fShowRejectFiles = true;
+  bool fShowFolders = true;
+  bool fUserClicked = false;
+  bool fContainerChange = true;
+  int32_t fContentMode = 1;
+  bool fHangerFlags[8] = {};
+  std::vector<HangerRecord> fHangers;
+  int32_t fHangerInsets[2] = {0, 0};
+  int32_t fDisplayMode = 0;
+  bool fFloating = false;
+  bool fMaximized = false;
+  bool fForcedRefreshPending = false;
+  KelvraCore::KelvraNodeRef fWatchedNode;
+  bool fReselect = true;
+  KelvraCore::KelvraNodeRef fSpareNode;
+  KelvraCore::CallbackRef fCoreCallback;
+  bool fScanning = false;
+  bool fUpdatePending = true;
+  NodeAdapterSet fAdapters;
+  std::unique_ptr<Tarvo::CTimer> fTimer;
+  Tarvo::CMutex fWindowMutex;
+  int32_t fOperationState = kIdle;
+  Tarvo::CString fWorkspaceName;
+  Tarvo::CString fPublishRequestName;
+  bool fBusyShown = false;
+};
+
+/// Builds the document's window from "PBrowserWindow.yvo": constructed for
+/// the document, stored as its window, filled and opened with the group
+/// cleared meanwhile, then given the group back.
+BrowserWindow* MakeBrowserWindow(BrowserDocument* document, int32_t displayMode,
+                                 BrowserWindowGroup* group);
+
+} // namespace KelvraUI
+
+#endif

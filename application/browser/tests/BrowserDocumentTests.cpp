@@ -1,0 +1,238 @@
+//===- application/browser/tests/BrowserDocumentTests.cpp -----------------===//
+//
+// Navigation of a browser document over real folders: the existence check
+// with its fall-back, the same-leaf rule, the "Note/Target" broadcast, the
+// history and its steps, and the window title.
+//
+//===----------------------------------------------------------------------===//
+#include "application/browser/tests/BrowserTestSupport.h"
+
+#include "application/browser/BrowserMessage.h"
+#include "framework/runtime/CProcessEvent.h"
+#include "platform/win/PlatWin.h"
+
+namespace KelvraUI::testing {
+namespace {
+
+constexpr const char kGoneText[] =
+    "The item could not be displayed. It may have been moved or renamed.";
+
+class DocumentTest : public BrowserTest {};
+
+TEST_F(DocumentTest, AFileShowsItsFolderWithTheFileSelected) {
+  const std::string pictures = Folder("Pictures");
+  BrowserDocument* document = Open(root);
+  const std::string file = File("Pictures/a.jpg", 10);
+  ASSERT_TRUE(document->SetPath(Path(Node(file)), false));
+  EXPECT_EQ(LeafPath(document), pictures);
+  ASSERT_EQ(AdapterOf(document).revealed.size(), 1u);
+  EXPECT_EQ(S(AdapterOf(document).revealed[0]->GetFilePath()), file);
+  EXPECT_TRUE(document->IsListening());
+  EXPECT_EQ(plat::CopyWindowProxyPath(document->GetWindow()->GetOSWindow()), pictures);
+  EXPECT_EQ(AlertCount(), 0u);
+}
+
+TEST_F(DocumentTest, AVanishedFolderAlertsOnceAndShowsItsNearestExistingAncestor) {
+  const std::string kept = Folder("A");
+  const std::string deep = Folder("A/B/C");
+  BrowserDocument* document = Open(root);
+  KelvraNodeRef gone = Node(deep);
+  std::filesystem::remove_all(kept + "/B");
+  ASSERT_TRUE(document->SetPath(Path(gone), false));
+  EXPECT_EQ(LeafPath(document), kept);
+  ASSERT_EQ(AlertCount(), 1u);
+  EXPECT_EQ(Alerts()[0], kGoneText);
+}
+
+TEST_F(DocumentTest, WithNoNodeLeftTheHomeFolderIsShown) {
+  BrowserDocument* document = Open(root);
+  ASSERT_TRUE(document->SetPath(NodeList{KelvraNodeRef()}, false));
+  EXPECT_EQ(document->GetLeaf(), KelvraNode::GetHomeNode());
+  EXPECT_EQ(AlertCount(), 1u);
+}
+
+TEST_F(DocumentTest, TheSameLeafChangesNothingUnlessForced) {
+  const std::string sub = Folder("Sub");
+  BrowserDocument* document = Open(root);
+  TargetCounter counter;
+  document->AddListener(&counter);
+  KelvraNodeRef node = Node(sub);
+  ASSERT_TRUE(document->SetPath(Path(node), false));
+  EXPECT_EQ(counter.targets, 1);
+  const size_t history = document->GetHistory().size();
+
+  // Without force: nothing moves, but a deeper chain to the leaf is kept.
+  EXPECT_TRUE(document->SetPath(Path(node), false));
+  EXPECT_EQ(counter.targets, 1);
+  EXPECT_EQ(document->GetPath().size(), 1u);
+  EXPECT_TRUE(document->SetPath(NodeList{Node(root), node}, false));
+  EXPECT_EQ(document->GetPath().size(), 2u);
+  EXPECT_EQ(counter.targets, 1);
+  EXPECT_EQ(document->GetHistory().size(), history);
+
+  // With force: the sort is rebuilt and the target broadcast again.
+  EXPECT_TRUE(document->SetPath(Path(node), true));
+  EXPECT_EQ(counter.targets, 2);
+  document->RemoveListener(&counter);
+}
+
+TEST_F(DocumentTest, DocumentIdsCountUpWithoutReuse) {
+  BrowserDocument* first = Open(root);
+  BrowserDocument* second = Open(root);
+  EXPECT_GE(first->GetDocumentNumber(), 1);
+  EXPECT_EQ(second->GetDocumentNumber(), first->GetDocumentNumber() + 1);
+}
+
+// History ------------------------------------------------------------------------------------
+
+TEST_F(DocumentTest, AddingTheLastEntryAgainMovesTheIndexBackOntoIt) {
+  BrowserDocument document(NodeList(), 0);
+  const NodeList a = Path(Node(Folder("a"))), b = Path(Node(Folder("b")));
+  document.AddToHistory(a);
+  document.AddToHistory(b);
+  document.AddToHistory(b);
+  EXPECT_EQ(document.GetHistory().size(), 2u);
+  EXPECT_EQ(document.GetHistoryIndex(), 1);
+  document.AddToHistory(NodeList());
+  EXPECT_EQ(document.GetHistory().size(), 2u);
+}
+
+TEST_F(DocumentTest, StepsBackForwardAndANewNavigationDropsTheForwardEntries) {
+  BrowserDocument* document = Open(Folder("a"));
+  BrowserController* controller = document->GetController();
+  ASSERT_TRUE(document->NavigateTo(Node(Folder("b")), false));
+  ASSERT_TRUE(document->NavigateTo(Node(Folder("c")), false));
+  ASSERT_EQ(document->GetHistory().size(), 3u);
+
+  controller->StepForward(false); // at the newest: nothing
+  EXPECT_EQ(LeafPath(document), root + "/c");
+  controller->StepBack(false);
+  controller->StepBack(false);
+  EXPECT_EQ(LeafPath(document), root + "/a");
+  EXPECT_EQ(document->GetHistory().size(), 3u); // history steps add nothing
+  EXPECT_FALSE(controller->CanGoBack());
+  controller->StepBack(false); // at the oldest: nothing
+  EXPECT_EQ(LeafPath(document), root + "/a");
+  controller->StepForward(true);
+  EXPECT_EQ(LeafPath(document), root + "/c");
+  controller->StepBack(true);
+  EXPECT_EQ(LeafPath(document), root + "/a");
+
+  ASSERT_TRUE(document->NavigateTo(Node(Folder("d")), false));
+  ASSERT_EQ(document->GetHistory().size(), 2u);
+  EXPECT_EQ(S(document->GetHistory()[1].back()->GetFilePath()), root + "/d");
+  EXPECT_FALSE(controller->CanGoForward());
+}
+
+TEST_F(DocumentTest, SteppingBackOverVanishedFoldersDropsThemFromHistoryAndRecents) {
+  BrowserDocument* document = Open(Folder("a"));
+  ASSERT_TRUE(document->NavigateTo(Node(Folder("b")), false));
+  ASSERT_TRUE(document->NavigateTo(Node(Folder("c")), false));
+  ASSERT_TRUE(document->NavigateTo(Node(Folder("d")), false));
+  std::filesystem::remove_all(root + "/b");
+  std::filesystem::remove_all(root + "/c");
+  ASSERT_EQ(process->GetRecentFolders().size(), 4u);
+
+  document->GetController()->StepBack(false);
+  EXPECT_EQ(LeafPath(document), root + "/a");
+  ASSERT_EQ(document->GetHistory().size(), 2u);
+  EXPECT_EQ(document->GetHistoryIndex(), 0);
+  std::vector<std::string> recents;
+  for (const RecentFolderEntry& entry : process->GetRecentFolders())
+    recents.push_back(S(entry.name));
+  EXPECT_EQ(recents, (std::vector<std::string>{"a", "d"})); // a shown again: first
+  EXPECT_EQ(AlertCount(), 0u); // history steps drop vanished entries silently
+}
+
+TEST_F(DocumentTest, StepsWithEveryEntryVanishedOrAnEmptyHistoryDoNothing) {
+  BrowserDocument unopened(NodeList(), 0);
+  BrowserController idle(&unopened, nullptr);
+  idle.StepBack(true);
+  idle.StepForward(true);
+  EXPECT_TRUE(unopened.GetPath().empty());
+
+  BrowserDocument* document = Open(Folder("a"));
+  ASSERT_TRUE(document->NavigateTo(Node(Folder("b")), false));
+  std::filesystem::remove_all(root + "/a");
+  std::filesystem::remove_all(root + "/b");
+  document->GetController()->StepBack(true);
+  EXPECT_EQ(LeafPath(document), root + "/b"); // kept: nothing left to go to
+  EXPECT_TRUE(document->GetHistory().empty());
+}
+
+TEST_F(DocumentTest, GoingUpSelectsTheFolderThatWasLeftAndGoingBackSelectsItToo) {
+  BrowserDocument* document = Open(Folder("parent/child"));
+  FakeAdapter& adapter = AdapterOf(document);
+  document->GetController()->StepUp();
+  EXPECT_EQ(LeafPath(document), root + "/parent");
+  ASSERT_EQ(adapter.revealed.size(), 1u);
+  EXPECT_EQ(S(adapter.revealed[0]->GetFilePath()), root + "/parent/child");
+  EXPECT_TRUE(document->GetController()->CanGoBack()); // the move is in the history
+
+  document->GetController()->StepBack(false);
+  EXPECT_EQ(LeafPath(document), root + "/parent/child");
+  ASSERT_EQ(adapter.revealed.size(), 2u);
+  EXPECT_EQ(S(adapter.revealed[1]->GetFilePath()), root + "/parent");
+}
+
+TEST_F(DocumentTest, NavigationMessagesMoveTheWindowAndAPostedOneToAGoneWindowIsDropped) {
+  BrowserDocument* document = Open(root);
+  KelvraNodeRef sub = Node(Folder("sub"));
+  document->GetController()->ReceiveOther(
+      BrowserMessage(nullptr, BrowserIDs::SetTarget(), sub));
+  EXPECT_EQ(document->GetLeaf(), sub);
+  document->GetWindow()->SetForcedRefreshPending(true);
+  document->GetController()->ReceiveOther(
+      BrowserMessage(nullptr, BrowserIDs::SetTargetWithForce(), sub));
+  EXPECT_FALSE(document->GetWindow()->IsForcedRefreshPending());
+
+  BrowserDocument* doomed = Open(root);
+  Tarvo::CMessageEvent::Post(BrowserMessage(nullptr, BrowserIDs::SetTarget(), sub),
+                             doomed->GetController(), Tarvo::CMessageEvent::kRouteTarget, 0);
+  documents.pop_back();
+  delete doomed;
+  for (int i = 0; i < 10 && process->Pending(); ++i)
+    process->Execute(Tarvo::CProcess::kExecuteNoWait | Tarvo::CProcess::kExecuteNoIdlers);
+  EXPECT_FALSE(process->Pending());
+}
+
+// Titles ---------------------------------------------------------------------------------------
+
+TEST_F(DocumentTest, TheTitleNamesTheFolderAndItsOwner) {
+  BrowserDocument* document = Open(Folder("Pictures"));
+  BrowserController* controller = document->GetController();
+  EXPECT_EQ(S(controller->GetWindowTitle()), "Pictures - Tovik Kelvra");
+  Tarvo::CString shown;
+  document->GetWindow()->GetTitle(shown);
+  EXPECT_EQ(S(shown), "Pictures - Tovik Kelvra");
+
+  document->SetOwner(C(kMiniKelvraOwner));
+  EXPECT_EQ(S(controller->GetWindowTitle()), "Pictures - Mini Kelvra");
+  document->SetOwner(C("app.unknown-1"));
+  EXPECT_EQ(S(controller->GetWindowTitle()), "Pictures - Tovik Kelvra");
+
+  BrowserDocument empty(NodeList(), 0);
+  BrowserController none(&empty, nullptr);
+  empty.SetOwner(C(kMiniKelvraOwner));
+  EXPECT_EQ(S(none.GetWindowTitle()), "Tovik Kelvra");
+}
+
+TEST_F(DocumentTest, AGroupedWindowTitleCarriesItsPlaceInTheGroup) {
+  BrowserDocument* a = Open(root);
+  BrowserDocument* b = Open(Folder("T"));
+  BrowserDocument* c = Open(root);
+  BrowserWindowGroup group;
+  group.AddWindow(a->GetWindow());
+  EXPECT_EQ(S(GetWindowGroupTitle(&group, a->GetWindow(), C("T"))), "T"); // a lone window
+  group.AddWindow(b->GetWindow());
+  group.AddWindow(c->GetWindow());
+  b->GetWindow()->SetWindowGroup(&group);
+  b->GetController()->UpdateWindowTitle();
+  Tarvo::CString shown;
+  b->GetWindow()->GetTitle(shown);
+  EXPECT_EQ(S(shown), "T - Tovik Kelvra - 2:3");
+  b->GetWindow()->SetWindowGroup(nullptr);
+}
+
+} // namespace
+} // namespace KelvraUI::testing

@@ -1,0 +1,172 @@
+//===- application/browser/tests/BrowserTestSupport.h ---------------------===//
+//
+// Browser documents over real folders in the test's private home, with the
+// file-system extension registered, alerts recorded, one 1280 x 800
+// monitor, the application object (alerts and posted messages need it),
+// and a node adapter that answers counts, a selection and texts from its
+// fields and records what it was asked to reveal.
+//
+//===----------------------------------------------------------------------===//
+#ifndef APPLICATION_BROWSER_TESTS_BROWSERTESTSUPPORT_H
+#define APPLICATION_BROWSER_TESTS_BROWSERTESTSUPPORT_H
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "application/browser/BrowserController.h"
+#include "application/browser/BrowserDocument.h"
+#include "application/browser/BrowserStandIns.h"
+#include "application/browser/BrowserWindow.h"
+#include "application/content/BrowserNodeAdapter.h"
+#include "application/shell/ApplicationStandIns.h"
+#include "application/shell/PApplication.h"
+#include "application/shell/RecentItems.h"
+#include "core/extensions/fs/FileSystemExtension.h"
+#include "core/nodes/cache/KelvraNode.h"
+#include "framework/runtime/CAlertPresenter.h"
+#include "framework/tests/WindowTestSupport.h"
+
+namespace KelvraUI::testing {
+
+using KelvraCore::KelvraNode;
+using KelvraCore::KelvraNodeRef;
+using KelvraCore::NodeList;
+using Tarvo::CString;
+
+inline CString C(const std::string& text) { return CString::FromUTF8(text); }
+inline std::string S(const CString& text) { return text.UTF8String(); }
+
+class FakeAdapter : public BrowserNodeAdapter {
+public:
+  int32_t GetItemCount() override { return items; }
+  int32_t GetSelectionCount() override { return static_cast<int32_t>(selection.size()); }
+  int32_t GetHiddenItemCount() override { return hidden; }
+  NodeList& GetSelection(bool) override { return selection; }
+  KelvraNodeRef GetFirstSelectedNode() override {
+    return selection.empty() ? KelvraNodeRef() : selection.front();
+  }
+  CString& GetStatusText() override { return activity; }
+  bool GetStatusFlag() override { return quiet; }
+  CString GetTypedText() override { return typed; }
+  bool IsSelectionDirty() override { return dirty; }
+  bool RevealNode(const KelvraNodeRef& node, bool, bool) override {
+    revealed.push_back(node);
+    return true;
+  }
+  void RevealNewNodes(const NodeList& nodes) override { groupSelections.push_back(nodes); }
+
+  int32_t items = 0, hidden = 0;
+  NodeList selection;
+  CString activity, typed;
+  bool quiet = false, dirty = false;
+  std::vector<KelvraNodeRef> revealed;
+  std::vector<NodeList> groupSelections;
+};
+
+/// Counts the "Note/Target" broadcasts of one document.
+class TargetCounter : public Tarvo::CListener {
+public:
+  void HandleBroadcast(const Tarvo::CBroadcast& b, Tarvo::CBroadcaster*) override {
+    if (b.ID() == DocumentNotes::Target())
+      ++targets;
+  }
+  int targets = 0;
+};
+
+class BrowserTest : public Tarvo::testing::WindowTest {
+protected:
+  void SetUp() override {
+    Tarvo::testing::WindowTest::SetUp();
+    if (IsSkipped())
+      return;
+    plat::SetMonitorsForTesting(std::vector<plat::MonitorInfo>{
+        Tarvo::testing::Monitor(0, 0, 1280, 800, 22, true, 0)});
+    delete Tarvo::CDesktop::Get(false);
+    desktop = Tarvo::CDesktop::Get(true);
+    ApplicationCalls calls;
+    calls.startCore = [] { return true; };
+    calls.stopCore = [] {};
+    previousCalls = SetApplicationCalls(calls);
+    process = std::make_unique<PApplication>("com.tovik.KelvraBrowserTest");
+    process->Initialize();
+    KelvraCore::RegisterFileSystemExtension();
+    previous = Tarvo::CAlertPresenter::Install(&alerts);
+    root = std::string(std::getenv("HOME")) + "/" +
+           ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    std::filesystem::create_directories(root);
+    process->SetRecentFolders({});
+    SetCacheVolumeLow(false);
+  }
+  void TearDown() override {
+    if (!IsSkipped()) {
+      for (BrowserDocument* document : documents)
+        delete document;
+      documents.clear();
+      Tarvo::CAlertPresenter::Install(previous);
+      KelvraCore::UnregisterFileSystemExtension();
+      process.reset();
+      SetApplicationCalls(previousCalls);
+      std::filesystem::remove_all(root);
+    }
+    Tarvo::testing::WindowTest::TearDown();
+  }
+
+  std::string Folder(const std::string& name) {
+    std::filesystem::create_directories(root + "/" + name);
+    return root + "/" + name;
+  }
+  std::string File(const std::string& name, size_t bytes = 0) {
+    std::ofstream(root + "/" + name) << std::string(bytes, 'x');
+    return root + "/" + name;
+  }
+  KelvraNodeRef Node(const std::string& path) {
+    KelvraNodeRef node = KelvraNode::GetNode(KelvraCore::MakeFileSystemUri(C(path)));
+    EXPECT_TRUE(node) << path;
+    return node;
+  }
+  static NodeList Path(const KelvraNodeRef& node) { return NodeList{node}; }
+
+  /// An open document on the folder, with a fake adapter at index 1.
+  BrowserDocument* Open(const std::string& folder) {
+    auto* document = new BrowserDocument(Path(Node(folder)), 0);
+    documents.push_back(document);
+    document->Open();
+    adapters.push_back(std::make_unique<FakeAdapter>());
+    document->GetWindow()->RegisterNodeAdapter(1, adapters.back().get());
+    return document;
+  }
+  FakeAdapter& AdapterOf(BrowserDocument* document) {
+    return *static_cast<FakeAdapter*>(document->GetWindow()->GetNodeAdapter());
+  }
+  std::string LeafPath(BrowserDocument* document) {
+    KelvraNodeRef leaf = document->GetLeaf();
+    return leaf ? S(leaf->GetFilePath()) : std::string();
+  }
+  /// The alerts' messages (their beeps left out).
+  std::vector<std::string> Alerts() const {
+    std::vector<std::string> out;
+    for (const Tarvo::CRecordingPresenter::Entry& entry : alerts.Entries())
+      if (!entry.beep)
+        out.push_back(S(entry.message));
+    return out;
+  }
+  size_t AlertCount() const { return Alerts().size(); }
+
+  std::unique_ptr<PApplication> process;
+  ApplicationCalls previousCalls;
+  Tarvo::CRecordingPresenter alerts;
+  Tarvo::CAlertPresenter* previous = nullptr;
+  std::string root;
+  std::vector<BrowserDocument*> documents;
+  std::vector<std::unique_ptr<FakeAdapter>> adapters;
+};
+
+} // namespace KelvraUI::testing
+
+#endif
