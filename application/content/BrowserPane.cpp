@@ -13,7 +13,9 @@
 #include "framework/drawing/CRegion.h"
 #include "framework/runtime/CValueMessage.h"
 #include "framework/drawing/CSystemPort.h"
+#include "framework/views/CBuilders.h"
 #include "framework/views/CView.h"
+#include "application/content/ToolbarButtonGraphic.h"
 #include "framework/docking/CDrop.h"
 #include "framework/docking/CTabDrag.h"
 
@@ -78,8 +80,56 @@ EmptyPaneMessage ChooseEmptyPaneMessage(const CString& documentText, const CStri
 BrowserPane::BrowserPane(Tarvo::CView& parent, const CRectL& frame, BrowserPaneHost* host)
     : Tarvo::CCellSheet(parent, frame, Tarvo::kView_NoOptions,
                         Tarvo::kBind_Scrollable | Tarvo::kBind_LimitTopLeft, Tarvo::CObjID(),
-                        kPaneCellOptions, CRectL(1, 1, 1, 1), CPointL(0, 0), CPointL(1, 1), 0),
-      fHost(host) {
+                        kPaneCellOptions, CRectL(1, 1, 1, 1), CPointL(0, 0), CPointL(1, 1), 0) {
+  Construct(host);
+}
+
+BrowserPane::BrowserPane(Tarvo::CView& parent, Tarvo::CExpressView& layout)
+    : Tarvo::CCellSheet(parent, layout) {
+  // The layout gives frame, options, binding and identifier; the cells'
+  // geometry and options are the pane's own.
+  SetCellOptions(0x3FF, false);
+  SetCellOptions(kPaneCellOptions, true);
+  SetCellInfo(0, CPointL(0, 0), CPointL(1, 1), CRectL(1, 1, 1, 1), false, false, false, false,
+              false, false, true);
+  Construct(nullptr);
+}
+
+namespace {
+class PaneBuilder : public Tarvo::CPaneBuilder<Tarvo::CPane> {
+public:
+  PaneBuilder() : Tarvo::CPaneBuilder<Tarvo::CPane>("BrowserPane") {}
+  Tarvo::CPane* Build(Tarvo::CView& parent, Tarvo::CExpressView& view) override {
+    return new BrowserPane(parent, view);
+  }
+};
+} // namespace
+
+Tarvo::CViewBuilderBase* BrowserPane::GetBuilder() {
+  static PaneBuilder builder;
+  return &builder;
+}
+
+void RegisterContentClasses() {
+  BrowserPane::GetBuilder();
+  Tarvo::ToolbarButtonGraphic::Register();
+}
+
+void UnregisterContentClasses() { Tarvo::ToolbarButtonGraphic::Unregister(); }
+
+void BrowserPane::SetHost(BrowserPaneHost* host) {
+  fHost->UnregisterNodeAdapter(kAdapterPlace);
+  if (host == nullptr) {
+    if (!fOwnHost)
+      fOwnHost = std::make_unique<BrowserPaneHost>();
+    host = fOwnHost.get();
+  }
+  fHost = host;
+  fHost->RegisterNodeAdapter(kAdapterPlace, fAdapter.get());
+}
+
+void BrowserPane::Construct(BrowserPaneHost* host) {
+  fHost = host;
   if (fHost == nullptr) {
     fOwnHost = std::make_unique<BrowserPaneHost>();
     fHost = fOwnHost.get();

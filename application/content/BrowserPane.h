@@ -34,6 +34,11 @@ namespace KelvraUI {
 
 class BrowserCell;
 class BrowserCellRenderer;
+/// The program's classes of this folder for the layout language and the
+/// button styles: the "BrowserPane" builder and the "ToolbarButtonGraphic"
+/// face. Called once at start-up, and at exit to unregister the face.
+void RegisterContentClasses();
+void UnregisterContentClasses();
 class BrowserPaneHost;
 class ClassicBrowserNodeAdapter;
 class Draw2DContext;
@@ -67,7 +72,15 @@ public:
   /// The pane in parent with the sheet's frame; host may be null (a window
   /// that shows nothing) and is not owned.
   BrowserPane(Tarvo::CView& parent, const Tarvo::CRectL& frame, BrowserPaneHost* host);
+  /// The pane a window's layout describes ("BrowserPane"); it shows
+  /// nothing until its window hands it a host (SetHost).
+  BrowserPane(Tarvo::CView& parent, Tarvo::CExpressView& layout);
   ~BrowserPane() override;
+  /// The builder of the layout class "BrowserPane".
+  static Tarvo::CViewBuilderBase* GetBuilder();
+  /// Moves the adapter from the old host's place 1 to the new one's; null
+  /// is a window that shows nothing.
+  void SetHost(BrowserPaneHost* host);
 
   // Window, adapter and renderer ------------------------------------------------
   BrowserPaneHost& GetHost() const { return *fHost; }
@@ -236,6 +249,7 @@ protected:
 
 private:
   void DrawBackground(const Tarvo::CRectL& bounds, Draw2DContext& context);
+  void Construct(BrowserPaneHost* host);
   void StartPendingChangesTimer();
   static void OnPendingChangesTimer(Tarvo::CTimer& timer, const Tarvo::CSystemTime& now,
                                     const Tarvo::CSystemTime& elapsed, void* data);
@@ -243,7 +257,7 @@ private:
   void RemoveCell(BrowserCell* cell);
   void FillBlockFromSheet();
 
-  BrowserPaneHost* fHost;
+  BrowserPaneHost* fHost = nullptr;
   std::unique_ptr<BrowserPaneHost> fOwnHost; // when none was given
   BrowserItemChanges fPendingChanges;
   std::list<BrowserNodeRef> fPendingRefreshes;

@@ -14,6 +14,9 @@
 #include "framework/drawing/CImagePort.h"
 #include "framework/drawing/CRegion.h"
 #include "framework/runtime/CProcessEvent.h"
+#include "framework/drawing/CButtonGraphic.h"
+#include "framework/layout/CExpressView.h"
+#include "framework/views/CBuilders.h"
 #include "framework/views/CContext.h"
 #include "framework/docking/CDrop.h"
 #include "platform/loop/PlatLoop.h"
@@ -247,6 +250,32 @@ TEST(BrowserCellImage, OrientationTurnsTheImageRectangle) {
                {5, CRectL(0, 0, 60, 100)}, {6, CRectL(0, 0, 60, 100)}, {8, CRectL(0, 0, 60, 100)}};
   for (const Case& c : cases)
     EXPECT_EQ(OrientImageRect(rect, c.orientation), c.out) << c.orientation;
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(PaneFixture, LayoutsBuildPanesThatMoveTheirAdapterToTheirWindow) {
+  RegisterContentClasses();
+  auto* builder = dynamic_cast<Tarvo::CPaneBuilderBase*>(Tarvo::CViewBuilderBase::GetBuilder("BrowserPane"));
+  ASSERT_NE(builder, nullptr);
+  Tarvo::CExpressView view;
+  view.MeasuredWidth() = 200;
+  view.MeasuredHeight() = 100;
+  auto* built = dynamic_cast<BrowserPane*>(builder->Build(context, view));
+  ASSERT_NE(built, nullptr);
+  EXPECT_EQ(built->CellSpacing(), CPointL(1, 1));
+  EXPECT_TRUE(built->HasOption(Tarvo::kCellSheet_MultiSelect));
+  TestHost other;
+  built->SetHost(&other);
+  EXPECT_EQ(other.registered, &built->GetAdapter());
+  built->SetHost(nullptr);
+  EXPECT_EQ(other.registered, nullptr);
+  delete built;
+  EXPECT_NE(Tarvo::CButtonGraphic::FindStyle("ToolbarButtonGraphic"), nullptr);
+  UnregisterContentClasses();
+  EXPECT_EQ(Tarvo::CButtonGraphic::FindStyle("ToolbarButtonGraphic"), nullptr);
 }
 
 } // namespace
