@@ -6,8 +6,10 @@
 //
 // STAND-IN until the cell renderer base and the grid renderer land: the
 // plain grid renderer below fills a cell's picture frame in a grey a
-// little off the backdrop, draws the cell's picture when it has one, and
-// its name under it, centred and shortened in the middle.
+// little off the backdrop, draws the cell's picture (its thumbnail, or its
+// preview, fitted into the frame and kept on the cell; asked for when the
+// node has none yet), and its name under it, centred and shortened in the
+// middle.
 //
 //===----------------------------------------------------------------------===//
 #ifndef APPLICATION_CONTENT_BROWSERCELLRENDERER_H

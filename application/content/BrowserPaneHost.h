@@ -1,16 +1,15 @@
 //===- application/content/BrowserPaneHost.h - What the pane reads of its window ===//
 //
-// STAND-IN until the browser window (application/browser) hands its content
-// pane the real KelvraUI::BrowserWindow and BrowserDocument: the least the
-// pane and its cells read and ask of the window and its document, behind
-// one interface whose defaults answer a window that shows nothing. The
-// browser window implements it (or is wrapped by it) when it lands.
+// The pane's view of its window and document. The browser window
+// (application/browser, which builds on this folder, so the pane cannot
+// name it) implements it and hands itself to its pane (BrowserPane::
+// SetHost); the defaults answer a window that shows nothing.
 //
 //   window     the window as callers of the adapter see it; its adapter
-//              places (the pane registers in place 1); the current node;
-//              the loading, frame-animation and batch-rename flags; the
-//              start of loading the current node's children; the status
-//              bar's recount
+//              places (the pane registers in place 1); whether it has a
+//              current node; the loading, frame-animation and batch-rename
+//              flags; the start of loading the current node's children;
+//              the status bar's recount
 //   document   the document's message text (shown by an empty pane)
 //   filter     whether the window's filter set has an active filter
 //

@@ -202,6 +202,12 @@ Draw2DLayer::Draw2DLayer(int32_t kind, float alpha, int32_t width, int32_t heigh
   fLayer->DrawImage(*image, alpha);
 }
 
+Draw2DLayer::Draw2DLayer(const Draw2DImage& image, float alpha) : fAlpha(alpha) {
+  fLayer = plat::cg::Layer::Make(image.GetWidth(), image.GetHeight());
+  Tarvo::RSThrowNull(fLayer.get());
+  fLayer->DrawImage(image.GetImage(), alpha);
+}
+
 Draw2DLayer::~Draw2DLayer() = default;
 
 // Construction ---------------------------------------------------------------------------

@@ -134,6 +134,8 @@ public:
   /// drawn at alpha again, so it shows at alpha x alpha.
   Draw2DLayer(int32_t kind, float alpha, int32_t width, int32_t height, int32_t bytesPerRow,
               const uint8_t* pixels, Draw2DContext& context);
+  /// The picture drawn once at alpha.
+  Draw2DLayer(const Draw2DImage& image, float alpha);
   ~Draw2DLayer();
   Draw2DLayer(const Draw2DLayer&) = delete;
   Draw2DLayer& operator=(const Draw2DLayer&) = delete;

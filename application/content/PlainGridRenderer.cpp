@@ -6,7 +6,11 @@
 #include "application/content/BrowserPane.h"
 #include "application/content/ContentStandIns.h"
 #include "application/content/Draw2DContext.h"
+#include "core/nodes/Infoset.h"
 #include "core/nodes/cache/KelvraNode.h"
+#include "formats/pixels/Pixels.h"
+#include "framework/runtime/CException.h"
+#include "platform/cg/PlatCG.h"
 #include "framework/drawing/CDrawTools.h"
 
 namespace KelvraUI {
@@ -26,8 +30,37 @@ void PlainGridRenderer::DrawCell(BrowserCell& cell, BrowserPane&, int32_t, const
   }
   context.SetFillGray(frameGrey, 1);
   context.FillRect(frame);
+  if (cell.GetCachedImage() == nullptr && cell.GetNode()) {
+    boost::shared_ptr<Velmira::Pixels> pixels;
+    bool draft = false, fromThumbnail = true;
+    if (cell.GetImagePixels(true, pixels, draft, fromThumbnail) && pixels) {
+      if (pixels->Base() == nullptr && !pixels->path.IsEmpty()) {
+        int32_t error = 0;
+        pixels = pixels->CreateInMemoryPixels(false, &error);
+      }
+      if (pixels && pixels->Base() != nullptr && pixels->error == 0) {
+        try {
+          const Draw2DImage picture(pixels, true);
+          cell.SetCachedImage(std::make_unique<Draw2DLayer>(picture, 1.0f), picture.GetWidth(),
+                              picture.GetHeight(), fromThumbnail, draft);
+        } catch (const Tarvo::CException&) {
+          // No picture this time: the frame stays empty.
+        }
+      }
+    } else {
+      cell.GetNode()->RequestInfoset(KelvraCore::kThumbnailInfoset, 2, 4);
+    }
+  }
   if (Draw2DLayer* image = cell.GetCachedImage()) {
-    context.DrawLayer(image, frame);
+    // Fitted into the frame, its proportions kept.
+    const int32_t w = image->GetLayer().Width(), h = image->GetLayer().Height();
+    const double scale = std::min(static_cast<double>(frame.Width()) / std::max(w, 1),
+                                  static_cast<double>(frame.Height()) / std::max(h, 1));
+    const auto fw = static_cast<int32_t>(w * scale), fh = static_cast<int32_t>(h * scale);
+    const int32_t left = frame.left + (frame.Width() - fw) / 2;
+    const int32_t top = frame.top + (frame.Height() - fh) / 2;
+    cell.image = Tarvo::CRectL(left, top, left + fw, top + fh);
+    context.DrawLayer(image, cell.image);
     cell.SetDrawn(true);
   }
   TextStyle style;
