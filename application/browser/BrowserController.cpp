@@ -15,7 +15,6 @@ namespace KelvraUI {
 namespace {
 
 using KelvraCore::KelvraNodeRef;
-using KelvraCore::NodeList;
 using Tarvo::CString;
 
 CString ControllerText(const char* key) {
@@ -79,7 +78,7 @@ void BrowserController::OnPathChanged() {
   if (fUpdating || fDocument == nullptr || fWindow == nullptr)
     return;
   Tarvo::CWaitCursor wait;
-  const NodeList path = fDocument->GetPath();
+  const KelvraCore::NodeList path = fDocument->GetPath();
   const KelvraNodeRef leaf = fDocument->GetLeaf();
   {
     FlagScope updating(fUpdating);
@@ -106,7 +105,7 @@ void BrowserController::OnPathChanged() {
     for (unsigned long i = 0; i < app->ChildCount(); ++i)
       if (auto* document = dynamic_cast<BrowserDocument*>(app->ChildAt(i)))
         if (BrowserWindow* window = document->GetWindow())
-          window->ReceiveOther(BrowserMessage(this, BrowserIDs::RebuildPathPopup(), NodeList()));
+          window->ReceiveOther(BrowserMessage(this, BrowserIDs::RebuildPathPopup(), KelvraCore::NodeList()));
   fWindow->UpdateToolButtons();
   fWindow->UpdateStatusText(false);
   if (fWindow->GetContentMode() != 1)
@@ -184,19 +183,19 @@ void BrowserController::StepForward(bool toNewest) {
   const int32_t target = toNewest ? count - 1 : fDocument->GetHistoryIndex() + 1;
   if (target >= count)
     return;
-  GoToHistoryEntry(target, NodeList(), 0);
+  GoToHistoryEntry(target, KelvraCore::NodeList(), 0);
 }
 
-void BrowserController::GoToHistoryEntry(int32_t index, const NodeList& select,
+void BrowserController::GoToHistoryEntry(int32_t index, const KelvraCore::NodeList& select,
                                          int32_t direction) {
   if (fDocument == nullptr)
     return;
-  const std::vector<NodeList>& history = fDocument->GetHistory();
+  const std::vector<KelvraCore::NodeList>& history = fDocument->GetHistory();
   auto entry = [&](int32_t i) {
     return i >= 0 && i < static_cast<int32_t>(history.size()) ? history[static_cast<size_t>(i)]
-                                                                : NodeList();
+                                                                : KelvraCore::NodeList();
   };
-  NodeList path = entry(index);
+  KelvraCore::NodeList path = entry(index);
   // Vanished entries go, with their recent-folder entries; an emptied
   // history leaves nothing to go to.
   while (!path.empty() && path.back() && !path.back()->Exists()) {
@@ -244,7 +243,7 @@ void BrowserController::UpdateNavigationButtons() {
   fWindow->SetButtonAble(Tarvo::CObjID("Kelvra/BrowserWindow/BackButton"), CanGoBack());
   fWindow->SetButtonAble(Tarvo::CObjID("Kelvra/BrowserWindow/ForwardButton"), CanGoForward());
   const Tarvo::CObjID up("Kelvra/BrowserWindow/UpOneButton");
-  const NodeList& path = fDocument->GetPath();
+  const KelvraCore::NodeList& path = fDocument->GetPath();
   const KelvraNodeRef leaf = fDocument->GetLeaf();
   if (leaf && leaf->IsArbitraryCollection(nullptr)) {
     fWindow->SetButtonAble(up, false);

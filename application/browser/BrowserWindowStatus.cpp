@@ -23,7 +23,6 @@ namespace KelvraUI {
 namespace {
 
 using KelvraCore::KelvraNodeRef;
-using KelvraCore::NodeList;
 using Tarvo::CObjID;
 using Tarvo::CString;
 

@@ -1,5 +1,9 @@
 //===- application/kelvra/main.cpp - The Kelvra program -------------------===//
+#include "application/browser/BrowserDocuments.h"
 #include "application/shell/PApplication.h"
 #include "framework/runtime/TarvoMain.h"
 
-int main(int argc, char** argv) { return Tarvo::TarvoMain(argc, argv, KelvraUI::NewApplication); }
+int main(int argc, char** argv) {
+  KelvraUI::InstallBrowserDocuments();
+  return Tarvo::TarvoMain(argc, argv, KelvraUI::NewApplication);
+}

@@ -5,14 +5,8 @@
 //
 // STAND-IN entries, each naming its owner; they go when the owner lands:
 //
-//   browser window    the browser documents: opening one on a folder, a
-//                     file path or a node URL, and closing one. Until the
-//                     browser window exists nothing opens (the hook
-//                     answers null). Of an open document: the job-status
-//                     text of its window's node adapter, the folder node
-//                     it shows, whether its window runs an operation; the
-//                     browser document behind the current document (itself,
-//                     or the one a review or slideshow started from); the
+//   browser window    the browser document behind the current document
+//                     when a review or slideshow started from it; the
 //                     raw converter's preset menus of every window; what
 //                     the menus' enabling reads of the current document
 //                     and the menu bar (BrowserMenuState); a change of the
@@ -29,10 +23,14 @@
 //                     lock file of the user's runtime folder) takes this
 //                     over; until then every copy runs.
 //
-// Not stand-ins: the core's start and stop (the core's own StartCore and
-// StopCore), its pending-job counts and a folder node's cache export, and
-// the system's memory and free-disk queries; tests replace them with fixed
-// answers.
+// Not stand-ins: the browser documents, which the program's browser
+// installs (application/browser/BrowserDocuments.h): opening one on the
+// start-up folders, a file path or a node URL, closing one, the current
+// one, the folder node it shows, whether its window runs an operation and
+// its job-status text; without them nothing opens (the hook answers null).
+// The core's start and stop (the core's own StartCore and StopCore), its
+// pending-job counts and a folder node's cache export, and the system's
+// memory and free-disk queries; tests replace them with fixed answers.
 //
 // Main thread only.
 //

@@ -9,9 +9,12 @@
 // STAND-IN entries, each naming its owner; they go when the owner lands
 // and installs its own:
 //
-//   browser window    making and opening a browser document (on a path,
-//                     taking over another's window settings, in a window
-//                     group), its window's node adapter and content pane
+//   browser window    (the browser installs making and opening a document
+//                     on a path, taking over another's window settings,
+//                     the current document, whether its window is there,
+//                     the folder path it shows, its request tag and title
+//                     and navigating it; the rest waits): documents in a
+//                     window group, its window's node adapter and content pane
 //                     (show hidden files, the filter, the pane's pending
 //                     actions, navigation, revealing and the selection),
 //                     workspaces and panels of its window, its request tag

@@ -1,0 +1,169 @@
+//===- application/browser/BrowserDocuments.cpp ---------------------------===//
+#include "application/browser/BrowserDocuments.h"
+
+#include "application/browser/BrowserController.h"
+#include "application/browser/BrowserDocument.h"
+#include "application/browser/BrowserWindow.h"
+#include "application/content/BrowserNodeAdapter.h"
+#include "application/shell/ApplicationStandIns.h"
+#include "application/shell/DocumentStandIns.h"
+#include "application/shell/PPreferences.h"
+#include "core/nodes/cache/KelvraNode.h"
+#include "framework/runtime/CApplication.h"
+
+namespace KelvraUI {
+namespace {
+
+using KelvraCore::KelvraNode;
+using KelvraCore::KelvraNodeRef;
+using Tarvo::CString;
+
+KelvraCore::NodeList PathOfText(const CString& text) {
+  KelvraCore::NodeList path;
+  if (KelvraNodeRef node = KelvraNode::GetNode(text))
+    path.push_back(node);
+  return path;
+}
+
+BrowserDocument* Doc(void* handle) { return static_cast<BrowserDocument*>(handle); }
+
+void* OpenHook(BrowserTarget kind, const CString& target) {
+  return OpenBrowserDocument(kind == BrowserTarget::kStartup ? GetStartupPath()
+                                                             : PathOfText(target));
+}
+
+void CloseHook(void* handle) {
+  BrowserDocument* document = Doc(handle);
+  if (document == nullptr)
+    return;
+  document->Close();
+  delete document;
+}
+
+void* CurrentHook() {
+  Tarvo::CApplication* app = Tarvo::CApplication::Get();
+  return app != nullptr ? dynamic_cast<BrowserDocument*>(app->GetCurrentDocument()) : nullptr;
+}
+
+KelvraNodeRef FolderHook(void* handle) {
+  return handle != nullptr ? Doc(handle)->GetLeaf() : KelvraNodeRef();
+}
+
+bool RunsOperationHook(void* handle) {
+  BrowserWindow* window = handle != nullptr ? Doc(handle)->GetWindow() : nullptr;
+  return window != nullptr && window->GetOperationState() != BrowserWindow::kIdle;
+}
+
+void JobStatusHook(void* handle, const CString& text) {
+  if (BrowserWindow* window = handle != nullptr ? Doc(handle)->GetWindow() : nullptr)
+    window->GetNodeAdapter()->SetStatusText(text, false);
+}
+
+void* NewDocumentHook(const CString& text, void* like, int32_t mode, void*) {
+  const KelvraCore::NodeList path = PathOfText(text);
+  auto* document = like != nullptr ? new BrowserDocument(path, Doc(like))
+                                   : new BrowserDocument(path, mode);
+  try {
+    document->Open();
+  } catch (...) {
+    delete document;
+    return nullptr;
+  }
+  return document;
+}
+
+bool HasAdapterHook(void* handle) {
+  return handle != nullptr && Doc(handle)->GetWindow() != nullptr;
+}
+
+CString PathHook(void* handle) {
+  KelvraNodeRef leaf = FolderHook(handle);
+  return leaf ? leaf->GetFilePath() : CString();
+}
+
+CString RequestTagHook(void* handle) {
+  return handle != nullptr ? Doc(handle)->GetOwner() : CString();
+}
+
+void SetRequestTagHook(void* handle, const CString& tag) {
+  if (handle != nullptr)
+    Doc(handle)->SetOwner(tag);
+}
+
+void UpdateTitleHook(void* handle) {
+  if (BrowserController* controller = handle != nullptr ? Doc(handle)->GetController() : nullptr)
+    controller->UpdateWindowTitle();
+}
+
+void NavigateHook(void* handle, const KelvraNodeRef& node) {
+  if (handle != nullptr)
+    Doc(handle)->NavigateTo(node, false);
+}
+
+} // namespace
+
+KelvraCore::NodeList GetStartupPath() {
+  KelvraCore::NodeList path;
+  std::vector<CString> uris;
+  PPreferences* prefs = GetPreferences();
+  if (prefs != nullptr)
+    prefs->GetStringArray(CString("target"), uris);
+  for (const CString& uri : uris) {
+    KelvraNodeRef node = KelvraNode::GetNode(uri);
+    if (!node) {
+      CString scripted("kelvra:script:");
+      scripted.Append(uri);
+      node = KelvraNode::GetNode(scripted);
+    }
+    if (!node) {
+      path.clear();
+      if (KelvraNodeRef home = KelvraNode::GetHomeNode())
+        path.push_back(home);
+      return path;
+    }
+    path.push_back(node);
+  }
+  if (path.empty())
+    if (KelvraNodeRef pictures = KelvraNode::GetNode(CString("kelvra:special:pictures")))
+      path.push_back(pictures);
+  return path;
+}
+
+BrowserDocument* OpenBrowserDocument(const KelvraCore::NodeList& path) {
+  Tarvo::CApplication* app = Tarvo::CApplication::Get();
+  auto* current = app != nullptr ? dynamic_cast<BrowserDocument*>(app->GetCurrentDocument())
+                                 : nullptr;
+  auto* document = current != nullptr ? new BrowserDocument(path, current)
+                                      : new BrowserDocument(path, 0);
+  try {
+    document->Open();
+  } catch (...) {
+    delete document;
+    return nullptr;
+  }
+  return document;
+}
+
+void InstallBrowserDocuments() {
+  ApplicationCalls calls = GetApplicationCalls();
+  calls.openBrowserDocument = &OpenHook;
+  calls.closeBrowserDocument = &CloseHook;
+  calls.currentBrowserDocument = &CurrentHook;
+  calls.folderNodeOf = &FolderHook;
+  calls.runsOperation = &RunsOperationHook;
+  calls.setJobStatusText = &JobStatusHook;
+  SetApplicationCalls(calls);
+
+  DocumentCalls documents = GetDocumentCalls();
+  documents.newDocument = &NewDocumentHook;
+  documents.currentDocument = &CurrentHook;
+  documents.hasAdapter = &HasAdapterHook;
+  documents.pathOf = &PathHook;
+  documents.requestTag = &RequestTagHook;
+  documents.setRequestTag = &SetRequestTagHook;
+  documents.updateWindowTitle = &UpdateTitleHook;
+  documents.navigateTo = &NavigateHook;
+  SetDocumentCalls(documents);
+}
+
+} // namespace KelvraUI

@@ -1,0 +1,35 @@
+//===- application/browser/BrowserDocuments.h - The shell's browser hooks --===//
+//
+// Installs the browser documents into the application shell's hooks: the
+// shell opens, closes and asks about documents through them. The program
+// installs them once before the application object starts.
+//
+// Start-up opens the stored target path (the preference "target"); with
+// none stored, the user's Pictures folder; the document itself falls back
+// to the home folder when neither can be shown.
+//
+// Main thread only.
+//
+//===----------------------------------------------------------------------===//
+#ifndef APPLICATION_BROWSER_BROWSERDOCUMENTS_H
+#define APPLICATION_BROWSER_BROWSERDOCUMENTS_H
+
+#include "core/nodes/InfosetValue.h"
+
+namespace KelvraUI {
+
+class BrowserDocument;
+
+void InstallBrowserDocuments();
+
+/// The start-up window's path: the stored target's nodes, each found by
+/// its URI (or with "kelvra:script:" in front); the home folder alone when
+/// one is missing; the Pictures folder when nothing is stored.
+KelvraCore::NodeList GetStartupPath();
+
+/// Makes and opens a document on the path; null when it could not open.
+BrowserDocument* OpenBrowserDocument(const KelvraCore::NodeList& path);
+
+} // namespace KelvraUI
+
+#endif
