@@ -37,6 +37,7 @@
 #include <boost/shared_ptr.hpp>
 
 #include "framework/drawing/CFont.h"
+#include "application/shell/InterfaceTheme.h"
 #include "framework/drawing/CPoint.h"
 #include "framework/drawing/CRect.h"
 #include "framework/text/CString.h"
@@ -58,35 +59,9 @@ class Pixels;
 
 namespace KelvraUI {
 
-/// How a text is drawn: font, alignment codes, truncation code, ARGB colour
-/// and the shadow flag (which also pads measured widths by 2).
-struct TextStyle {
-  Tarvo::CFont font;
-  int32_t hAlign = 0;
-  int32_t vAlign = 0;
-  int32_t truncation = 0;
-  uint32_t color = 0xFF000000;
-  uint8_t shadow = 0;
-};
-
-/// How a box is drawn by Draw2DContext::DrawBox.
-struct BoxStyle {
-  enum : uint32_t {
-    kGloss = 0x10,        ///< translucent white gradient over the top half
-    kShadowOutline = 0x20, ///< outline one pixel down and right
-    kTopRule = 0x40,
-    kEtchedTop = 0x80,    ///< dark rule with a light one under it
-    kBottomRule = 0x100,
-  };
-  uint32_t topColor = 0;
-  uint32_t bottomColor = 0;
-  /// Any bit: a vertical gradient when the two colours differ.
-  uint32_t flags = 0;
-  uint32_t borderWidth = 0;
-  uint32_t borderColor = 0;
-  uint32_t radius = 0;
-  uint32_t extra = 0;
-};
+/// How a box is drawn by Draw2DContext::DrawBox: the theme's fill style.
+/// (TextStyle, how a text is drawn, is the theme's as well.)
+using BoxStyle = FillStyle;
 
 /// Three float channels 0..1, red first.
 struct Draw2DColor {

@@ -44,6 +44,7 @@ void ExportFolderCache(const boost::shared_ptr<KelvraCore::KelvraNode>& folder) 
 bool RunsNoOperation(void*) { return false; }
 BrowserMenuState NoBrowserMenuState() { return {}; }
 void RecentFoldersChanged(int32_t) {}
+void RepaintNoWindows() {}
 void RefreshNoPresetMenus() {}
 void LoadNoFileAssociations() {}
 bool NoScriptingHost(const Tarvo::CString&, Tarvo::CString*) { return false; }
@@ -66,6 +67,7 @@ ApplicationCalls Defaults() {
   c.runsOperation = &RunsNoOperation;
   c.browserMenuState = &NoBrowserMenuState;
   c.recentFoldersChanged = &RecentFoldersChanged;
+  c.repaintBrowserWindows = &RepaintNoWindows;
   c.refreshRawPresetMenus = &RefreshNoPresetMenus;
   c.loadFileAssociations = &LoadNoFileAssociations;
   c.executeScript = &NoScriptingHost;
@@ -103,6 +105,7 @@ ApplicationCalls SetApplicationCalls(const ApplicationCalls& calls) {
   Fill(c.runsOperation, d.runsOperation);
   Fill(c.browserMenuState, d.browserMenuState);
   Fill(c.recentFoldersChanged, d.recentFoldersChanged);
+  Fill(c.repaintBrowserWindows, d.repaintBrowserWindows);
   Fill(c.refreshRawPresetMenus, d.refreshRawPresetMenus);
   Fill(c.loadFileAssociations, d.loadFileAssociations);
   Fill(c.executeScript, d.executeScript);

@@ -12,7 +12,7 @@
 //                     and the menu bar (BrowserMenuState); a change of the
 //                     recent folders (each window rebuilds its Move To and
 //                     Copy To menus; the search's recent-folders node keeps
-//                     "MRUCount" items).
+//                     "MRUCount" items); repainting every window.
 //   dialogs           the preferences' table of file-type associations,
 //                     loaded once after start-up (nothing here).
 //   scripting host    running a script text: until the host exists every
@@ -108,6 +108,8 @@ struct ApplicationCalls {
   /// state is not idle).
   bool (*runsOperation)(void* document) = nullptr;
   BrowserMenuState (*browserMenuState)() = nullptr;
+  /// Invalidates and updates every browser window (the theme changed).
+  void (*repaintBrowserWindows)() = nullptr;
   /// The recent folders changed; count is "MRUCount".
   void (*recentFoldersChanged)(int32_t count) = nullptr;
   /// Refreshes the raw converter's preset menus of every browser window.

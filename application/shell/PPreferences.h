@@ -223,6 +223,10 @@ public:
   int32_t GetThrottleDelayNewChildren();
   void SetThrottleDelayNewChildren(int32_t value, bool write);
   int32_t GetMRUCount();
+  /// The image backdrop's and the interface's grey (0..255): a change
+  /// repaints the browser windows; write stores it as well.
+  void SetImageBackdrop(int32_t grey, bool write);
+  void SetUIBrightness(int32_t grey, bool write);
   void SetMRUCount(int32_t value, bool write);
 
   // Uncached keys: read on every call, written at once.

@@ -6,6 +6,7 @@
 #include <QIcon>
 #include <QImage>
 #include <QPainter>
+#include <QPalette>
 #include <algorithm>
 #include <utility>
 #include <vector>
@@ -145,6 +146,18 @@ void NormalizeThemeDrawingState(CGrafPtr port) {
   RGBForeColor(port, Grey(0));
   RGBBackColor(port, kWhite);
   BackPat(port, Pattern{});
+}
+
+bool GetSystemHighlightColor(bool secondary, uint32_t* rgb) {
+  if (rgb == nullptr || QGuiApplication::instance() == nullptr)
+    return false;
+  const QColor c = QGuiApplication::palette().color(
+      secondary ? QPalette::Inactive : QPalette::Active, QPalette::Highlight);
+  if (!c.isValid())
+    return false;
+  *rgb = (static_cast<uint32_t>(c.red()) << 16) | (static_cast<uint32_t>(c.green()) << 8) |
+         static_cast<uint32_t>(c.blue());
+  return true;
 }
 
 bool GetThemeBrushColor(int16_t brush, RGBColor* color) {

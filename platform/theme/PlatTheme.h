@@ -49,6 +49,9 @@ void NormalizeThemeDrawingState(CGrafPtr port);
 /// background, 6 list view separator, 7 list view sort column, 8 focus
 /// highlight, 9 button face, ... ); unknown brushes give white. False for 0.
 bool GetThemeBrushColor(int16_t brush, RGBColor* color);
+/// The desktop's selection colour, 0x00RRGGBB: the active one, or the
+/// inactive one when secondary. False when there is no desktop palette.
+bool GetSystemHighlightColor(bool secondary, uint32_t* rgb);
 /// Colour of a theme text colour; inactive and disabled greys, black else.
 bool GetThemeTextColor(int16_t textColor, RGBColor* color);
 void SetThemePen(CGrafPtr port, int16_t brush);
