@@ -63,7 +63,8 @@ bool AskToLaunchOnAttach() {
   spec.detail =
       CString("$$$/Kelvra/Alert/QXF/PlugPath/Sub/Mac=This option can be changed later via Preferences.");
   spec.title = GetDialogTitle();
-  spec.defaultButton = Tarvo::kAlert_OK.ID();
+  // Neither Yes nor No is the default button (Yes shares OK's identifier).
+  spec.defaultButton = Tarvo::CObjID();
   spec.showCheckBox = true;
   const MessageAlertAnswer answer = RunMessageAlert(spec);
   const bool yes = answer.button == Tarvo::kAlert_Yes.ID();

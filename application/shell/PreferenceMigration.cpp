@@ -15,6 +15,7 @@
 #include <string>
 #include <system_error>
 
+#include "application/shell/CompanionLauncher.h"
 #include "application/shell/PPreferences.h"
 #include "application/shell/ShellStandIns.h"
 #include "common/FileSystemUtilities.h"
@@ -219,6 +220,8 @@ bool PPreferences::MigratePreferences() {
 }
 
 bool PPreferences::RestoreDefaults() {
+  // The program is no longer the application a camera starts.
+  SetHotPlugApplication(false);
   for (const std::string& key : plat::app::PreferenceKeys(fDomain))
     RemoveValue(CString::FromUTF8(key), false);
   fDirty = true;

@@ -76,6 +76,7 @@ protected:
     a.checked = gChecked;
     EXPECT_TRUE(spec.showCheckBox);
     EXPECT_EQ(spec.style, 2);
+    EXPECT_FALSE(spec.defaultButton == Tarvo::kAlert_Yes.ID()); // neither answer is the default
     return a;
   }
   static inline size_t gDevices = 0;
@@ -176,6 +177,12 @@ TEST_F(Launcher, UnregisteringRemovesOnlyOurDefault) {
   EXPECT_EQ(plat::app::ReadUserMimeAppsList(),
             "[Default Applications]\n[Added Associations]\nx-content/image-dcf=com.tovik.Kelvra."
             "desktop;\n");
+}
+
+TEST_F(Launcher, RestoringTheDefaultsUnregisters) {
+  ASSERT_TRUE(plat::app::WriteUserMimeAppsList(kRegistered));
+  Prefs().RestoreDefaults();
+  EXPECT_FALSE(IsHotPlugApplication());
 }
 
 TEST_F(Launcher, DeviceLaunchNeedsTheRegistrationAndADevice) {
