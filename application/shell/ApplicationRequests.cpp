@@ -32,7 +32,7 @@ CString TargetPath() {
 }
 
 /// The node's path as the browser opens it.
-CString PathOfNode(const NodeRef& node);
+CString PathOfNode(const KelvraCore::KelvraNodeRef& node);
 
 } // namespace
 
@@ -57,7 +57,7 @@ void ApplicationRequests::Defer(Slot slot, const Tarvo::CMessage& msg) {
   fPending[slot].reset(msg.Clone()); // a newer request of the kind replaces the older
 }
 
-void* ApplicationRequests::GetRequestDocument(const NodeRef& node) {
+void* ApplicationRequests::GetRequestDocument(const KelvraCore::KelvraNodeRef& node) {
   if (fRequestWindowRule == 1) {
     if (fOrigin != nullptr)
       return fOrigin;
@@ -222,7 +222,7 @@ bool ApplicationRequests::Handle(const Tarvo::CMessage& msg) {
       Do(c.updatePane, doc);
       Arm(doc, PaneAction::kFullscreenPreview, {1, 1, m->previewFlagB, 0, m->previewFlagA});
       Do(c.reapplySelection, doc);
-      Do(c.reveal, doc, NodeList{m->node}, true);
+      Do(c.reveal, doc, KelvraCore::NodeList{m->node}, true);
       RecordSender(m->sender);
     }
     return true;
@@ -305,7 +305,7 @@ bool ApplicationRequests::Handle(const Tarvo::CMessage& msg) {
   if (const auto* m = dynamic_cast<const OpenNodeMessage*>(&msg)) {
     if (m->node) {
       EndPresentations(true);
-      Do(c.openNodes, NodeList{m->node}, true);
+      Do(c.openNodes, KelvraCore::NodeList{m->node}, true);
     }
     return true;
   }
@@ -316,7 +316,7 @@ bool ApplicationRequests::Handle(const Tarvo::CMessage& msg) {
     }
     return true;
   }
-  const auto jump = [&](const NodeRef& node, const NodeList& nodes, const CString& sender,
+  const auto jump = [&](const KelvraCore::KelvraNodeRef& node, const KelvraCore::NodeList& nodes, const CString& sender,
                         const char* workspace) {
     EndPresentations(true);
     void* doc = Prepared(GetRequestDocument(node));
@@ -375,7 +375,7 @@ bool ApplicationRequests::Handle(const Tarvo::CMessage& msg) {
     }
     return true;
   }
-  const auto publish = [&](const NodeList& nodes, const CString& sender, const CString* service) {
+  const auto publish = [&](const KelvraCore::NodeList& nodes, const CString& sender, const CString* service) {
     if (nodes.empty())
       return;
     EndPresentations(true);
@@ -428,7 +428,7 @@ bool ApplicationRequests::Handle(const Tarvo::CMessage& msg) {
     if (doc != nullptr)
       Do(c.leaveFloatingGroup, doc);
     else
-      doc = GetRequestDocument(NodeRef());
+      doc = GetRequestDocument(KelvraCore::KelvraNodeRef());
     if (doc != nullptr)
       StartSlideshow(doc, m->flags[0], m->flags[1], m->flags[2], 0, true);
     return true;
@@ -438,7 +438,7 @@ bool ApplicationRequests::Handle(const Tarvo::CMessage& msg) {
 
 namespace {
 
-CString PathOfNode(const NodeRef& node) {
+CString PathOfNode(const KelvraCore::KelvraNodeRef& node) {
   return node ? node->GetURI() : CString();
 }
 

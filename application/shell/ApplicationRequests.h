@@ -57,77 +57,77 @@ public:
 };
 
 struct OpenNodeMessage : RequestMessage<OpenNodeMessage> {
-  NodeRef node;
+  KelvraCore::KelvraNodeRef node;
 };
 struct OpenNodeListMessage : RequestMessage<OpenNodeListMessage> {
-  NodeRef node;
-  NodeList nodes;
+  KelvraCore::KelvraNodeRef node;
+  KelvraCore::NodeList nodes;
   Tarvo::CString sender;
 };
 struct RevealInKelvraMessage : RequestMessage<RevealInKelvraMessage> {
-  NodeRef node;
-  NodeList nodes;
+  KelvraCore::KelvraNodeRef node;
+  KelvraCore::NodeList nodes;
   Tarvo::CString sender;
   uint8_t showHidden = 0;
 };
 struct LaunchFullscreenPreviewMessage : RequestMessage<LaunchFullscreenPreviewMessage> {
-  NodeRef node;
+  KelvraCore::KelvraNodeRef node;
   Tarvo::CString sender;
   uint8_t previewFlagA = 0, previewFlagB = 0, showHidden = 0;
 };
 struct LaunchFullscreenPreviewNodesMessage : RequestMessage<LaunchFullscreenPreviewNodesMessage> {
-  NodeList nodes;
+  KelvraCore::NodeList nodes;
   Tarvo::CString sender;
   uint8_t previewFlagA = 0, previewFlagB = 0, showHidden = 0;
 };
 struct SlideshowMessage : RequestMessage<SlideshowMessage> {
-  NodeRef node;
-  NodeList nodes;
+  KelvraCore::KelvraNodeRef node;
+  KelvraCore::NodeList nodes;
   uint8_t withOptions = 0;
   Tarvo::CString sender;
   uint8_t showHidden = 0;
 };
 struct ReviewModeMessage : RequestMessage<ReviewModeMessage> {
-  NodeRef node;
-  NodeList nodes;
+  KelvraCore::KelvraNodeRef node;
+  KelvraCore::NodeList nodes;
   Tarvo::CString sender;
   uint8_t showHidden = 0;
 };
 struct ResolveLinkMessage : RequestMessage<ResolveLinkMessage> {
-  NodeRef node;
+  KelvraCore::KelvraNodeRef node;
   boost::shared_ptr<void> argument;
 };
 struct JumpToMetadataMessage : RequestMessage<JumpToMetadataMessage> {
-  NodeRef node;
-  NodeList nodes;
+  KelvraCore::KelvraNodeRef node;
+  KelvraCore::NodeList nodes;
   Tarvo::CString sender;
 };
 struct JumpToKeywordsMessage : RequestMessage<JumpToKeywordsMessage> {
-  NodeRef node;
-  NodeList nodes;
+  KelvraCore::KelvraNodeRef node;
+  KelvraCore::NodeList nodes;
   Tarvo::CString sender;
 };
 struct AdvancedSearchMessage : RequestMessage<AdvancedSearchMessage> {
-  NodeRef node;
-  NodeList nodes;
+  KelvraCore::KelvraNodeRef node;
+  KelvraCore::NodeList nodes;
   Tarvo::CString sender;
   uint8_t showHidden = 0;
 };
 struct FileInfoMessage : RequestMessage<FileInfoMessage> {
-  NodeList nodes;
+  KelvraCore::NodeList nodes;
   Tarvo::CString sender;
 };
 struct JumpToPublishMessage : RequestMessage<JumpToPublishMessage> {
-  NodeList nodes;
+  KelvraCore::NodeList nodes;
   Tarvo::CString sender;
 };
 struct PublishMessage : RequestMessage<PublishMessage> {
-  NodeList nodes;
+  KelvraCore::NodeList nodes;
   Tarvo::CString sender;
   Tarvo::CString serviceName;
 };
 struct ExecuteMenuCommandMessage : RequestMessage<ExecuteMenuCommandMessage> {
-  NodeList nodes;
+  KelvraCore::NodeList nodes;
   Tarvo::CString sender;
   Tarvo::CString command;
   uint8_t flagA = 0, flagB = 0, showHidden = 0;
@@ -155,7 +155,7 @@ public:
   /// True for every request message.
   bool Handle(const Tarvo::CMessage& msg);
 
-  void* GetRequestDocument(const NodeRef& node);
+  void* GetRequestDocument(const KelvraCore::KelvraNodeRef& node);
   /// Ends a running slideshow or review with the flag; true when one ran.
   bool EndPresentations(bool flag);
   void StartSlideshow(void* document, uint8_t a, uint8_t b, uint8_t c, uint8_t d, bool start);

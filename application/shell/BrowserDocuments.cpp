@@ -189,7 +189,7 @@ bool PApplication::SaveCurrentDocumentState() {
   return SaveDocumentState(current);
 }
 
-void PApplication::SetClipboard(const NodeList& nodes, uint8_t mode) {
+void PApplication::SetClipboard(const KelvraCore::NodeList& nodes, uint8_t mode) {
   fClipboard = nodes;
   fClipboardMode = mode != 0 ? 1 : 0;
 }

@@ -45,18 +45,18 @@
 
 #include <boost/shared_ptr.hpp>
 
+#include "core/nodes/InfosetValue.h"
 #include "framework/text/CString.h"
 
 namespace KelvraCore {
 class KelvraNode;
+using KelvraNodeRef = boost::shared_ptr<KelvraNode>;
 } // namespace KelvraCore
 
 namespace KelvraUI {
 
 class BrowserWorkspace;
 
-using NodeRef = boost::shared_ptr<KelvraCore::KelvraNode>;
-using NodeList = std::vector<NodeRef>;
 
 /// The content pane's actions that run once its nodes are loaded and
 /// selected.
@@ -99,9 +99,9 @@ struct DocumentCalls {
   void (*updatePane)(void* document) = nullptr;
   void (*reapplySelection)(void* document) = nullptr;
   /// Navigates to the node; the pane then re-applies its selection.
-  void (*navigateTo)(void* document, const NodeRef& node) = nullptr;
+  void (*navigateTo)(void* document, const KelvraCore::KelvraNodeRef& node) = nullptr;
   void (*navigateToPath)(void* document, const Tarvo::CString& path) = nullptr;
-  void (*reveal)(void* document, const NodeList& nodes, bool select) = nullptr;
+  void (*reveal)(void* document, const KelvraCore::NodeList& nodes, bool select) = nullptr;
   void (*armPaneAction)(void* document, PaneAction action, const PaneParameters& parameters) = nullptr;
   void (*applyWorkspace)(void* document, const Tarvo::CString& workspace) = nullptr;
   void (*openFindDialog)(void* document) = nullptr;
@@ -120,7 +120,7 @@ struct DocumentCalls {
   /// document's window; false when there is none.
   bool (*executeMenuCommand)(void* document, const Tarvo::CString& command) = nullptr;
   /// Opens the nodes in browser windows (lastFlag as the browser asks).
-  void (*openNodes)(const NodeList& nodes, bool lastFlag) = nullptr;
+  void (*openNodes)(const KelvraCore::NodeList& nodes, bool lastFlag) = nullptr;
   /// Re-targets a document that shows the folder to reveal the file; false
   /// when none shows it.
   bool (*revealInOpenDocument)(const Tarvo::CString& folder, const Tarvo::CString& file) = nullptr;
@@ -140,7 +140,7 @@ struct DocumentCalls {
   void (*runSlideshowOptions)() = nullptr;
 
   // Elsewhere
-  void (*resolveLink)(const NodeRef& node, const boost::shared_ptr<void>& argument) = nullptr;
+  void (*resolveLink)(const KelvraCore::KelvraNodeRef& node, const boost::shared_ptr<void>& argument) = nullptr;
   void (*recordSender)(const Tarvo::CString& sender) = nullptr;
   /// Runs a script file (the scripting host's checks apply).
   void (*runScriptFile)(const Tarvo::CString& path) = nullptr;

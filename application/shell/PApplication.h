@@ -176,11 +176,11 @@ public:
   void HandleOpenPathText(const Tarvo::CString& path);
   bool SaveDocumentState(void* document);
   bool SaveCurrentDocumentState();
-  const NodeList& GetClipboardNodes() const { return fClipboard; }
+  const KelvraCore::NodeList& GetClipboardNodes() const { return fClipboard; }
   /// 1 cut, 0 copy.
   uint8_t GetClipboardMode() const { return fClipboardMode; }
   bool IsClipboardEmpty() const { return fClipboard.empty(); }
-  void SetClipboard(const NodeList& nodes, uint8_t mode);
+  void SetClipboard(const KelvraCore::NodeList& nodes, uint8_t mode);
   /// The task stack, made on first use.
   Tarvo::CTaskStack* MakeTaskStack() override;
   /// Seconds since the application object was made, by the framework's
@@ -266,7 +266,7 @@ private:
   std::unique_ptr<KelvraCommon::AutoReleasePoolWrapper> fPool;
   std::unique_ptr<ApplicationRequests> fRequests;
   std::unique_ptr<WorkspaceLists> fWorkspaces;
-  NodeList fClipboard;
+  KelvraCore::NodeList fClipboard;
   uint8_t fClipboardMode = 0;
   bool fFirstDocumentLogged = false;
   Tarvo::CSystemTime fCreated;

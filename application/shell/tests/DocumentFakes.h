@@ -78,9 +78,9 @@ struct DocumentWorld {
     c.pathOf = [](void* d) { return Tarvo::CString::FromUTF8(Doc(d)->path); };
     c.requestTag = [](void* d) { return Tarvo::CString::FromUTF8(Doc(d)->tag); };
     c.setRequestTag = [](void* d, const Tarvo::CString& t) { Doc(d)->tag = t.UTF8String(); };
-    c.navigateTo = [](void* d, const NodeRef&) { Log(d, "navigate"); };
+    c.navigateTo = [](void* d, const KelvraCore::KelvraNodeRef&) { Log(d, "navigate"); };
     c.navigateToPath = [](void* d, const Tarvo::CString& p) { Log(d, "navigate " + p.UTF8String()); };
-    c.reveal = [](void* d, const NodeList& n, bool select) {
+    c.reveal = [](void* d, const KelvraCore::NodeList& n, bool select) {
       Log(d, "reveal " + std::to_string(n.size()) + (select ? " selected" : ""));
     };
     c.armPaneAction = [](void* d, PaneAction a, const PaneParameters&) {
@@ -128,9 +128,9 @@ struct DocumentWorld {
 
 /// A node handle that points somewhere but owns nothing; the fakes never
 /// look inside it.
-inline NodeRef FakeNode() {
+inline KelvraCore::KelvraNodeRef FakeNode() {
   static int anything = 0;
-  return NodeRef(boost::shared_ptr<void>(), reinterpret_cast<KelvraCore::KelvraNode*>(&anything));
+  return KelvraCore::KelvraNodeRef(boost::shared_ptr<void>(), reinterpret_cast<KelvraCore::KelvraNode*>(&anything));
 }
 
 } // namespace KelvraUI::testing
