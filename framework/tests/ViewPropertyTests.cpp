@@ -12,6 +12,7 @@
 #include "framework/controls/CEditString.h"
 #include "framework/drawing/CDrawTools.h"
 #include "framework/drawing/CFrameGraphic.h"
+#include "framework/drawing/CImagePort.h"
 #include "framework/drawing/CSystemPort.h"
 #include "framework/layout/YvoViewProperties.h"
 #include "framework/views/CBuilders.h"
@@ -177,6 +178,24 @@ TEST(ViewProperties, CushionsContentSizeAndFrameComeFromTheMetrics) {
   CExpressView scoped;
   scoped.SetLong("cushion", 7);
   EXPECT_EQ(YvoCushionLeft(scoped, -1), -1);
+}
+
+// Measuring adds a pane's cushions to its size; its frame is the content
+// inside them, so the next pane starts below the cushioned slot.
+TEST(ViewProperties, ABuiltPaneSitsInsideItsCushions) {
+  CImage image(kRGBImage, 32, 200, 200);
+  CContext context(nullptr, image, CRectL(0, 0, 200, 200), kView_NoOptions, CObjID());
+  CExpressView view;
+  view.SetParentView(&context);
+  view.SetContext(&context);
+  auto* pane = dynamic_cast<CPane*>(view.Make("CPane(spacing: 0) {"
+                                              "  CPane(width: 30, height: 20, cushion: 4);"
+                                              "  CPane(width: 10, height: 10);"
+                                              "}"));
+  ASSERT_NE(pane, nullptr);
+  ASSERT_EQ(pane->ChildCount(), 2);
+  EXPECT_EQ(pane->GetChild(0)->EnclosureView(), CRectL(4, 4, 34, 24));
+  EXPECT_EQ(pane->GetChild(1)->EnclosureView(), CRectL(0, 28, 10, 38));
 }
 
 TEST_F(WindowTest, AViewsBoundsOriginAndInteriorPartPlaceTheFrame) {
