@@ -17,6 +17,7 @@
 
 #include <cstdint>
 
+#include "framework/drawing/CPoint.h"
 #include "framework/drawing/CRect.h"
 
 namespace KelvraUI {
@@ -35,6 +36,8 @@ public:
   virtual void DrawGridLines(BrowserPane&, const Tarvo::CRectL&, Draw2DContext&) {}
   /// Frames the runs of expanded stacks among the cells of range.
   virtual void DrawStackGroups(BrowserPane&, const Tarvo::CRectL& /*range*/, Draw2DContext&) {}
+  /// The cell size for a thumbnail size.
+  virtual Tarvo::CPointL CalculateCellSize(BrowserPane& pane, int32_t thumbnailSize) = 0;
   /// Where the picture goes inside the frame.
   virtual Tarvo::CRectL GetThumbnailRect(const BrowserCell&, const Tarvo::CRectL& frame) {
     return frame;
@@ -44,6 +47,8 @@ public:
 /// STAND-IN grid renderer (see above).
 class PlainGridRenderer : public BrowserCellRenderer {
 public:
+  /// The thumbnail with 7 pixels around it and a 16-pixel name line.
+  Tarvo::CPointL CalculateCellSize(BrowserPane& pane, int32_t thumbnailSize) override;
   void DrawCell(BrowserCell& cell, BrowserPane& pane, int32_t index, const Tarvo::CRectL& rect,
                 Draw2DContext& context) override;
 };

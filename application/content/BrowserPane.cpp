@@ -496,6 +496,182 @@ bool BrowserPane::RebuildContent() {
 
 void BrowserPane::SaveDirinfo(bool, bool) {}
 
+// View modes, thumbnail size and layout ------------------------------------------------------
+
+namespace {
+struct ModeSizes {
+  int32_t minimum, maximum, fallback;
+  const char* key;
+};
+constexpr ModeSizes kModeSizes[4] = {{33, 640, 200, "ThumbnailViewThumbSize"},
+                                     {72, 256, 200, "DetailsViewThumbSize"},
+                                     {16, 166, 24, "ListViewThumbSize"},
+                                     {33, 640, 79, "CompactThumbSize"}};
+bool KnownMode(int32_t mode) { return mode >= 0 && mode <= 3; }
+} // namespace
+
+void BrowserPane::GetThumbnailSizeRange(int32_t mode, int32_t& minimum, int32_t& maximum) {
+  const ModeSizes& m = kModeSizes[KnownMode(mode) ? mode : 0];
+  minimum = m.minimum;
+  maximum = m.maximum;
+}
+
+int32_t BrowserPane::ClampThumbnailSize(int32_t size) const {
+  int32_t minimum = 0, maximum = 0;
+  GetThumbnailSizeRange(minimum, maximum);
+  return std::clamp(size, minimum, maximum);
+}
+
+CString BrowserPane::GetThumbnailSizePrefKey(int32_t mode) {
+  return KnownMode(mode) ? CString(kModeSizes[mode].key) : CString();
+}
+
+int32_t BrowserPane::ReadThumbnailSizePref(int32_t mode) const {
+  if (!KnownMode(mode))
+    return fThumbnailSize;
+  int32_t value = kModeSizes[mode].fallback;
+  if (PPreferences* prefs = GetPreferences(); prefs == nullptr ||
+                                              !prefs->GetLong(GetThumbnailSizePrefKey(mode), value))
+    value = kModeSizes[mode].fallback;
+  return value;
+}
+
+void BrowserPane::WriteThumbnailSizePref() {
+  if (PPreferences* prefs = GetPreferences(); prefs != nullptr && KnownMode(fViewMode))
+    prefs->SetLong(GetThumbnailSizePrefKey(fViewMode), fThumbnailSize);
+}
+
+void BrowserPane::SetViewMode(int32_t mode) {
+  // Every mode draws with the plain grid renderer until the renderers of
+  // the other views exist.
+  const bool changed = mode != fViewMode;
+  fViewMode = mode;
+  const int32_t size = ReadThumbnailSizePref(mode);
+  SetOrientation(mode == kListView ? 3 : 2);
+  ApplyLayout(size, fOrientation, fThumbnailsOnly, fTextLineCount, fLayoutParameter, false, true);
+  if (changed)
+    fMenusDirty = true;
+}
+
+void BrowserPane::SetOrientation(int32_t requested) {
+  fRequestedOrientation = requested;
+  const int32_t effective =
+      (requested == 2 || requested == 3) ? ResolveAutoOrientation(fThumbnailSize) : requested;
+  if (effective != fOrientation)
+    ApplyLayout(fThumbnailSize, effective, fThumbnailsOnly, fTextLineCount, fLayoutParameter, false,
+                false);
+}
+
+int32_t BrowserPane::ResolveAutoOrientation(int32_t size) {
+  CRectL group;
+  if (!fHost->GetThumbnailsGroupBounds(group))
+    return 1;
+  const int32_t w = group.Width(), h = group.Height();
+  if (h <= 0)
+    return 1;
+  const float threshold = size < h / 3 ? 2.75f : size < h / 2 ? 2.25f : 1.75f;
+  return static_cast<float>(w) / static_cast<float>(h) > threshold ? 0 : 1;
+}
+
+bool BrowserPane::ApplyLayout(int32_t size, int32_t orientation, bool thumbnailsOnly,
+                              int32_t textLines, int32_t layoutParameter, bool option, bool force) {
+  if (!fRenderer)
+    return false;
+  const int32_t clamped = ClampThumbnailSize(size);
+  const bool sizeChanged = clamped != fThumbnailSize;
+  const bool orientationChanged = orientation != fOrientation;
+  fOrientation = orientation;
+  bool onlyChanged = false;
+  if (thumbnailsOnly != fThumbnailsOnly) {
+    fThumbnailsOnly = thumbnailsOnly;
+    onlyChanged = IsGridLayout();
+  }
+  if (!force && !sizeChanged && !orientationChanged && layoutParameter == fLayoutParameter &&
+      textLines == fTextLineCount && !onlyChanged)
+    return false;
+  if (IsGridLockActive())
+    ReleaseGridLock();
+  fThumbnailSize = clamped;
+  fTextLineCount = textLines;
+  fLayoutParameter = layoutParameter;
+  fCellPadding = CPointL(3, 3);
+  fNaturalCellSize = fRenderer->CalculateCellSize(*this, clamped);
+  const CPointL spacing = IsListView() ? CPointL(0, 0) : CPointL(1, 1);
+  const bool flowRight = orientation == 0 && IsGridLayout();
+  const bool singleLine =
+      IsDetailsView() || IsListView() || (orientation == 0 && fRequestedOrientation == 2);
+  SetCellInfo(CellCount(), fNaturalCellSize, spacing, CRectL(0, 0, 0, 0), flowRight, singleLine,
+              false, false, option, true, true);
+  if (sizeChanged) {
+    if (!fResizing) {
+      RefreshCellSizes();
+      WriteThumbnailSizePref();
+    }
+  }
+  if (onlyChanged)
+    ScrollToFocusCell();
+  return true;
+}
+
+void BrowserPane::ComputeGridLockCounts() {
+  fLockedColumns = fLockedRows = 0;
+  const CPointL size = CellSize(), spacing = CellSpacing();
+  CRectL view;
+  GetView(view);
+  if (size.x + spacing.x > 19 && size.y + spacing.y > 19) {
+    fLockedColumns = (view.Width() + size.x / 2 + spacing.x + 1) / (size.x + spacing.x);
+    fLockedRows = (view.Height() + size.y / 2 + spacing.y + 1) / (size.y + spacing.y);
+  }
+}
+
+CPointL BrowserPane::GetGridLockedCellSize(const CPointL& size, const CPointL& spacing) const {
+  if (fLockedColumns == 0 || fLockedRows == 0)
+    return size;
+  CRectL view;
+  GetView(view);
+  return CPointL((view.Width() + spacing.x) / fLockedColumns - spacing.x,
+                 (view.Height() + spacing.y) / fLockedRows - spacing.y);
+}
+
+void BrowserPane::SetGridLock(bool on) {
+  if (fGridLocked == on)
+    return;
+  if (!on) {
+    ReleaseGridLock();
+    return;
+  }
+  ComputeGridLockCounts();
+  SetCellSize(GetGridLockedCellSize(CellSize(), CellSpacing()), true, true);
+  fGridLocked = true;
+  ScrollToFocusCell();
+}
+
+void BrowserPane::ReleaseGridLock() {
+  if (!fGridLocked)
+    return;
+  fGridLocked = false;
+  fLockedColumns = fLockedRows = 0;
+  SetCellSize(fNaturalCellSize, true, true);
+}
+
+int32_t BrowserPane::CountTextLines() const {
+  PPreferences* prefs = GetPreferences();
+  if (prefs == nullptr)
+    return fTextLineCount;
+  int32_t lines = prefs->GetShowName() ? 1 : 0;
+  for (int line = 1; line <= 4; ++line)
+    lines += prefs->GetShowExtraMetadataLine(line) ? 1 : 0;
+  return lines;
+}
+
+void BrowserPane::InitializeView() {
+  SetInvalidOnActivate(false);
+  Tarvo::CCellSheet::InitializeView();
+  const int32_t size = ReadThumbnailSizePref(kThumbnailView);
+  SetViewMode(kThumbnailView);
+  ApplyLayout(size != 0 ? size : 200, 1, false, CountTextLines(), 2, false, false);
+}
+
 // Drawing -------------------------------------------------------------------------------
 
 CRectL BrowserPane::GetCellRectAt(long index) const {

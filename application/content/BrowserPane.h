@@ -142,6 +142,46 @@ public:
   void SetPreselectedNodes(const KelvraCore::NodeList& nodes) { fPreselected = nodes; }
   bool IsPreselected(const BrowserNodeRef& node) const;
 
+  // View modes, thumbnail size and layout ------------------------------------------------
+  /// The thumbnail-size bounds of a view mode (0 to 3).
+  static void GetThumbnailSizeRange(int32_t mode, int32_t& minimum, int32_t& maximum);
+  void GetThumbnailSizeRange(int32_t& minimum, int32_t& maximum) const {
+    GetThumbnailSizeRange(fViewMode, minimum, maximum);
+  }
+  int32_t ClampThumbnailSize(int32_t size) const;
+  /// "ThumbnailViewThumbSize", "DetailsViewThumbSize", "ListViewThumbSize",
+  /// "CompactThumbSize"; empty for other modes.
+  static Tarvo::CString GetThumbnailSizePrefKey(int32_t mode);
+  /// The stored size of the mode, its default (200, 200, 24, 79) when none
+  /// is stored, the current size for a mode without key.
+  int32_t ReadThumbnailSizePref(int32_t mode) const;
+  void WriteThumbnailSizePref();
+  /// Switches the view mode: its stored size, its orientation (list view
+  /// asks for 3, the others for 2) and a forced layout.
+  void SetViewMode(int32_t mode);
+  /// Stores the requested orientation and lays out when the effective one
+  /// changes (2 and 3 resolved by ResolveAutoOrientation).
+  void SetOrientation(int32_t requested);
+  /// 0 (horizontal) when the thumbnails group is wider than high by more
+  /// than 2.75 (size below a third of its height), 2.25 (below half) or
+  /// 1.75; else 1. 1 without the group.
+  int32_t ResolveAutoOrientation(int32_t size);
+  int32_t GetOrientation() const { return fOrientation; }
+  /// One call to the sheet for the clamped size; false when nothing that
+  /// affects the layout changed (unless forced) or there is no renderer.
+  bool ApplyLayout(int32_t size, int32_t orientation, bool thumbnailsOnly, int32_t textLines,
+                   int32_t layoutParameter, bool option, bool force);
+  Tarvo::CPointL GetNaturalCellSize() const { return fNaturalCellSize; }
+  /// Grid lock keeps the columns and rows that fit and stretches the cells
+  /// to fill the view.
+  void SetGridLock(bool on);
+  void ComputeGridLockCounts();
+  Tarvo::CPointL GetGridLockedCellSize(const Tarvo::CPointL& size,
+                                       const Tarvo::CPointL& spacing) const;
+  void ReleaseGridLock();
+  int32_t GetLockedColumns() const { return fLockedColumns; }
+  int32_t GetLockedRows() const { return fLockedRows; }
+
   // State ----------------------------------------------------------------------------
   int32_t GetViewMode() const { return fViewMode; }
   bool IsListView() const { return fViewMode == kListView; }
@@ -216,7 +256,14 @@ public:
   bool HandleOther(const Tarvo::CMessage& message) override;
   void HandleBroadcast(const Tarvo::CBroadcast& broadcast, Tarvo::CBroadcaster* sender) override;
 
+  /// 1 for the name line when names are shown, plus one for each extra
+  /// metadata line shown.
+  int32_t CountTextLines() const;
+
   // CCellSheet ---------------------------------------------------------------------------
+  /// The sheet's own set-up, then the stored size of the thumbnails view
+  /// in a vertical layout.
+  void InitializeView() override;
   void Draw(const Tarvo::CRegion& region) override;
   void RedrawCell(long index, bool immediately) override;
   void RenderBandSelection(const Tarvo::CRectL& rect, const Tarvo::CRegion& region) override;
@@ -293,6 +340,10 @@ private:
   bool fThumbnailsOnly = false;
   bool fGridLocked = false;
   int32_t fLayoutParameter = 2;
+  int32_t fLockedColumns = 0;
+  int32_t fLockedRows = 0;
+  Tarvo::CPointL fNaturalCellSize;
+  Tarvo::CPointL fCellPadding;
   int32_t fLoadPhase = kSettled;
   std::unique_ptr<ClassicBrowserNodeAdapter> fAdapter;
   KelvraCore::NodeList fPreselected;

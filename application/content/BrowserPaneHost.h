@@ -22,6 +22,7 @@
 #include <cstdint>
 
 #include "application/content/BrowserNodeAdapter.h"
+#include "framework/drawing/CRect.h"
 #include "framework/text/CString.h"
 
 namespace KelvraUI {
@@ -48,6 +49,9 @@ public:
   virtual void UpdateStatusText() {}
   virtual Tarvo::CString GetDocumentMessageText() { return Tarvo::CString(); }
   virtual bool HasActiveFilter() { return false; }
+  /// The enclosure bounds of the window's thumbnails group; false without
+  /// one.
+  virtual bool GetThumbnailsGroupBounds(Tarvo::CRectL& /*bounds*/) { return false; }
 };
 
 } // namespace KelvraUI

@@ -15,11 +15,16 @@
 
 namespace KelvraUI {
 
-void PlainGridRenderer::DrawCell(BrowserCell& cell, BrowserPane&, int32_t, const Tarvo::CRectL& rect,
+Tarvo::CPointL PlainGridRenderer::CalculateCellSize(BrowserPane& pane, int32_t thumbnailSize) {
+  const int32_t text = pane.IsThumbnailsOnlyActive() ? 0 : 16;
+  return Tarvo::CPointL(thumbnailSize + 14, thumbnailSize + 14 + text);
+}
+
+void PlainGridRenderer::DrawCell(BrowserCell& cell, BrowserPane& pane, int32_t, const Tarvo::CRectL& rect,
                                  Draw2DContext& context) {
   const float level = GetImageBackdropLevel();
   const float frameGrey = level < 0.47f ? level + 0.08f : level - 0.08f;
-  const int32_t textHeight = 16;
+  const int32_t textHeight = pane.IsThumbnailsOnlyActive() ? 0 : 16;
   const Tarvo::CRectL frame(rect.left + 3, rect.top + 3, rect.right - 3,
                             std::max(rect.top + 3, rect.bottom - 3 - textHeight));
   cell.bounds = rect;

@@ -14,6 +14,7 @@
 #include "framework/drawing/CImagePort.h"
 #include "framework/drawing/CRegion.h"
 #include "framework/runtime/CProcessEvent.h"
+#include "application/shell/PPreferences.h"
 #include "framework/drawing/CButtonGraphic.h"
 #include "framework/layout/CExpressView.h"
 #include "framework/views/CBuilders.h"
@@ -276,6 +277,78 @@ TEST_F(PaneFixture, LayoutsBuildPanesThatMoveTheirAdapterToTheirWindow) {
   EXPECT_NE(Tarvo::CButtonGraphic::FindStyle("ToolbarButtonGraphic"), nullptr);
   UnregisterContentClasses();
   EXPECT_EQ(Tarvo::CButtonGraphic::FindStyle("ToolbarButtonGraphic"), nullptr);
+}
+
+} // namespace
+
+namespace {
+
+struct LayoutHost : TestHost {
+  bool GetThumbnailsGroupBounds(CRectL& bounds) override {
+    bounds = group;
+    return true;
+  }
+  CRectL group{0, 0, 1000, 300};
+};
+
+struct Layout : ::testing::Test {
+  static void SetUpTestSuite() { plat::InitEventLoop(0, nullptr, true); }
+  Layout() {
+    context.Activate();
+    pane = std::make_unique<BrowserPane>(context, CRectL(0, 0, 1000, 300), &host);
+  }
+  ~Layout() override {
+    pane.reset();
+    PPreferences::Terminate();
+  }
+  PPreferences* prefs = new PPreferences("com.tovik.Kelvra.ContentTests");
+  LayoutHost host;
+  Listener listener;
+  Tarvo::CImage image{Tarvo::kRGBImage, 32, 1000, 300};
+  Tarvo::CContext context{&listener, image, CRectL(0, 0, 1000, 300), Tarvo::kView_NoOptions,
+                          Tarvo::CObjID()};
+  std::unique_ptr<BrowserPane> pane;
+};
+
+TEST_F(Layout, StoredSizesAreClampedAndMissingOnesTakeTheModesDefault) {
+  struct Case {
+    int32_t mode, stored, expected;
+  } cases[] = {// nothing stored yet (a domain of the test's own)
+               {2, -1, 24}, {3, -1, 79}, {0, -1, 200}, {1, -1, 200},
+               {2, 10, 16}, {0, 700, 640}, {0, 32, 33}};
+  for (const Case& c : cases) {
+    if (c.stored >= 0)
+      prefs->SetLong(BrowserPane::GetThumbnailSizePrefKey(c.mode), c.stored);
+    pane->SetViewMode(c.mode);
+    EXPECT_EQ(pane->GetThumbnailSize(), c.expected) << c.mode << " " << c.stored;
+  }
+  EXPECT_TRUE(BrowserPane::GetThumbnailSizePrefKey(4).IsEmpty());
+}
+
+TEST_F(Layout, AutomaticOrientationFollowsTheGroupsProportions) {
+  struct Case {
+    CRectL group;
+    int32_t size, orientation;
+  } cases[] = {{CRectL(0, 0, 1000, 300), 90, 0}, {CRectL(0, 0, 1000, 300), 200, 0},
+               {CRectL(0, 0, 500, 300), 90, 1}, {CRectL(0, 0, 600, 300), 140, 1}, {CRectL(0, 0, 700, 300), 140, 0}};
+  for (const Case& c : cases) {
+    host.group = c.group;
+    EXPECT_EQ(pane->ResolveAutoOrientation(c.size), c.orientation) << c.group.Width() << " " << c.size;
+  }
+  TestHost bare;
+  pane->SetHost(&bare);
+  EXPECT_EQ(pane->ResolveAutoOrientation(90), 1) << "no thumbnails group: vertical";
+  pane->SetHost(&host);
+}
+
+TEST_F(Layout, GridLockKeepsTheColumnsThatFitAndStretchesTheCells) {
+  pane->SetCellSize(CPointL(200, 150), true, true);
+  pane->SetGridLock(true);
+  EXPECT_EQ(pane->GetLockedColumns(), 5);
+  EXPECT_EQ(pane->CellSize().x, 199);
+  EXPECT_TRUE(pane->IsGridLockActive());
+  pane->SetGridLock(false);
+  EXPECT_EQ(pane->GetLockedColumns(), 0);
 }
 
 } // namespace
