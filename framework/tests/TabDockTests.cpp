@@ -9,6 +9,7 @@
 //===----------------------------------------------------------------------===//
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -27,6 +28,8 @@
 #include "framework/menus/CMenu.h"
 #include "framework/runtime/CProcess.h"
 #include "framework/runtime/FrameworkIDs.h"
+#include "framework/windows/CCursor.h"
+#include "platform/win/PlatCursor.h"
 #include "platform/dnd/PlatDnd.h"
 #include "platform/port/PlatPort.h"
 
@@ -69,10 +72,12 @@ public:
   CTabStack* GetStack() const override { return fStack; }
   CView* GetStackParent() const override { return const_cast<TabTestEnclosure*>(this); }
   long EnclosureIndex() const override { return fIndex; }
+  bool DoesSnap() override { return snaps; }
   void UpdateStack() override { ++updates; }
   void StackMove(const CPointL& where) override { moves.push_back(where); }
 
   int updates = 0;
+  bool snaps = false;
   std::vector<CPointL> moves;
 
 private:
@@ -375,6 +380,53 @@ TEST_F(TabDockTest, DraggingABarSharesHeightAndComesBackExactly) {
   Press(top, CPointL(20, top.Bounds().bottom - 3), {{0, 1000}});
   EXPECT_EQ(bottom.EnclosureView().Height(), 55);
   EXPECT_EQ(top.EnclosureView().Height(), 307 - 55);
+}
+
+// A snapping enclosure takes its stack's size: each dock keeps its own
+// height at the common width, and a panel keeps its remembered size while
+// the stack arranges (the narrower panel is widened without recording).
+TEST_F(TabDockTest, AStackOfASnappingEnclosureKeepsEachDocksHeight) {
+  enclosure->snaps = true;
+  CTabPanel* a = AddPanel(hub, "A", 0, 0, true, CPointL(150, 60));
+  AddPanel(hub, "B", 1, 0, true, CPointL(206, 90));
+  Open();
+  CTabStack& stack = *enclosure->GetStack();
+  EXPECT_EQ(stack.GetBinding(), kBind_Sizeable);
+  EXPECT_EQ(stack.GetDock(0)->EnclosureView(), CRectL(0, 0, 206, 85));
+  EXPECT_EQ(stack.GetDock(1)->EnclosureView(), CRectL(0, 85, 206, 200));
+  EXPECT_EQ(stack.EnclosureView().Height(), 200 - 7);
+  EXPECT_EQ(a->Size(), CPointL(150, 60));
+  EXPECT_TRUE(stack.RecordPanelResizes());
+  stack.GetDock(0)->SetEnclosureView(CRectL(0, 0, 206, 40));
+  stack.ArrangeDocks();
+  EXPECT_EQ(stack.GetDock(1)->EnclosureView(), CRectL(0, 40, 206, 155));
+}
+
+// Over a bar that can be dragged the cursor shows the drag, with Option
+// the opening form; elsewhere the arrow.
+TEST_F(TabDockTest, TheCursorShowsWhereTheBarCanBeDragged) {
+  AddPanel(hub, "A", 0, 0, true);
+  AddPanel(hub, "B", 1, 0, true);
+  Open();
+  const auto shows = [](const CSystemCursor& c) {
+    const plat::ShownCursor shown = plat::GetShownCursor();
+    return !shown.theme && std::memcmp(shown.image.data, c.Record().data, 32) == 0;
+  };
+  CTabDock& top = *enclosure->Dock(0);
+  const int32_t bar = top.Bounds().bottom - 7;
+  CKeyboardMod option;
+  option.SetMacModifiers(0x0800);
+  top.SetCursor(CMouseState(CPointL(5, bar), CKeyboardMod(), CSystemTime(1)));
+  EXPECT_TRUE(shows(BarTtoBCursor()));
+  top.SetCursor(CMouseState(CPointL(5, bar + 6), option, CSystemTime(1)));
+  EXPECT_TRUE(shows(OpenTtoBCursor()));
+  top.SetCursor(CMouseState(CPointL(5, bar - 1), CKeyboardMod(), CSystemTime(1)));
+  EXPECT_EQ(plat::GetShownCursor().themeCursor, plat::kThemeArrowCursor);
+  // The last dock's bar has nothing below it in a fixed enclosure.
+  CTabDock& last = *enclosure->Dock(1);
+  EXPECT_FALSE(last.CanDragBar());
+  last.SetCursor(CMouseState(CPointL(5, last.Bounds().bottom - 3), CKeyboardMod(), CSystemTime(1)));
+  EXPECT_EQ(plat::GetShownCursor().themeCursor, plat::kThemeArrowCursor);
 }
 
 // Tab layout and drawing ----------------------------------------------------------------------
