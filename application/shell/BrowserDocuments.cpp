@@ -14,6 +14,9 @@
 #include "application/shell/PPreferences.h"
 #include "application/shell/Workspaces.h"
 #include "framework/files/CVolEntry.h"
+#include "framework/runtime/CAppleEvent.h"
+#include "framework/runtime/CMessage.h"
+#include "platform/appevents/PlatAppEvents.h"
 #include "framework/runtime/CTask.h"
 #include "framework/runtime/KelvraLog.h"
 
@@ -134,6 +137,25 @@ void PApplication::HandleOpenPathText(const CString& path) {
     calls.expand(current);
   if (calls.navigateToPath != nullptr)
     calls.navigateToPath(current, path);
+}
+
+void PApplication::HandleOpenPathEvent(const Tarvo::CAppleEventMessage& msg) {
+  namespace ae = plat::appevents;
+  const ae::AppleEvent* event = msg.Event().Desc();
+  if (event == nullptr)
+    return;
+  const ae::DescType text = plat::FourCharCode("TEXT");
+  ae::AEDesc desc;
+  if (ae::AEGetParamDesc(event, ae::keyDirectObject, text, &desc) != ae::noErr)
+    return;
+  std::string path;
+  if (desc.descriptorType == text) {
+    path.resize(ae::AEGetDescDataSize(&desc));
+    if (!path.empty() && ae::AEGetDescData(&desc, path.data(), path.size()) != ae::noErr)
+      path.clear();
+  }
+  ae::AEDisposeDesc(&desc);
+  HandleOpenPathText(CString::FromUTF8(path));
 }
 
 void PApplication::HandleOpenFile(const Tarvo::CFile& file) {

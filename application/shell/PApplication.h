@@ -171,6 +171,8 @@ public:
   void HandleOpenFile(const Tarvo::CFile& file) override;
   /// One file or folder the system asks the program to open.
   void OpenFile(const Tarvo::CString& path, bool flag);
+  /// An open-path ('GURL') event: its direct parameter's text.
+  void HandleOpenPathEvent(const Tarvo::CAppleEventMessage& msg);
   /// An open-path event's text: a new window more than 20 s after launch,
   /// else the front window navigates there.
   void HandleOpenPathText(const Tarvo::CString& path);

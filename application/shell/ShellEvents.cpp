@@ -231,6 +231,10 @@ bool PApplication::HandleApple(const Tarvo::CAppleEventMessage& msg) {
   if (msg.EventClass() == ae::kCoreEventClass && msg.EventID() == ae::kAEQuitApplication &&
       !CanQuitNow())
     return true;
+  if (msg.EventClass() == plat::FourCharCode("GURL") && msg.EventID() == plat::FourCharCode("GURL")) {
+    HandleOpenPathEvent(msg);
+    return true;
+  }
   if (msg.EventClass() == kScriptEventClass && msg.EventID() == kScriptEventID) {
     HandleDoScriptEvent(msg);
     return true;

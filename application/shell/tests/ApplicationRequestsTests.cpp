@@ -10,7 +10,11 @@
 #include "application/shell/tests/DocumentFakes.h"
 #include "framework/runtime/CManualClock.h"
 #include "framework/runtime/CProcessEvent.h"
+#include "framework/runtime/CAppleEvent.h"
 #include "framework/runtime/CTask.h"
+#include "platform/appevents/PlatAppEvents.h"
+
+#include <cstring>
 
 #include <filesystem>
 
@@ -235,6 +239,22 @@ TEST_F(Requests, AnOpenPathEventRetargetsEarlyAndOpensLate) {
   EXPECT_EQ(Take(), (Log{"d2 new /late", "d2 front"}));
   fApp->HandleOpenPathText(CString());
   EXPECT_TRUE(Take().empty());
+
+  // The same through the system's open-path event; without text nothing.
+  namespace ae = plat::appevents;
+  const uint32_t gurl = plat::FourCharCode("GURL");
+  for (const char* text : {"/event", ""}) {
+    ae::AppleEvent event, reply;
+    ae::AECreateAppleEvent(gurl, gurl, nullptr, -1, 0, &event);
+    ae::AECreateAppleEvent(ae::kCoreEventClass, ae::kAEAnswer, nullptr, -1, 0, &reply);
+    if (*text != 0)
+      ae::AEPutParamPtr(&event, ae::keyDirectObject, plat::FourCharCode("TEXT"), text, std::strlen(text));
+    Tarvo::CAppleEvent wrappedEvent(&event), wrappedReply(&reply);
+    EXPECT_TRUE(fApp->HandleApple(Tarvo::CAppleEventMessage(gurl, gurl, wrappedEvent, wrappedReply, nullptr)));
+    ae::AEDisposeDesc(&event);
+    ae::AEDisposeDesc(&reply);
+  }
+  EXPECT_EQ(Take(), (Log{"d3 new /event", "d3 front"}));
 }
 
 TEST_F(Requests, AGroupCountOpensGroupedWindowsLaidOutByTheLastButton) {

@@ -15,6 +15,7 @@
 #include "framework/runtime/CProcessEvent.h"
 #include "framework/runtime/WaitAWhile.h"
 
+#include <atomic>
 #include <functional>
 #include <thread>
 
@@ -161,6 +162,25 @@ TEST_F(CoreNotices, AWaitServesTheWorkersRequestOnce) {
   EXPECT_EQ(Counts::starts, 0);
   RunMainThreadRequests(nullptr);
   EXPECT_EQ(Counts::starts, 1);
+}
+
+TEST_F(CoreNotices, WorkersMarkRequestsWhileTheMainThreadServesThem) {
+  std::atomic<bool> done{false};
+  std::thread worker([&] {
+    for (int i = 0; i < 200; ++i)
+      NoteMainThreadRequest(i % 2 == 0 ? 12 : 13);
+    done.store(true);
+  });
+  while (!done.load())
+    PumpMainThreadRequests();
+  worker.join();
+  PumpMainThreadRequests();
+  const int probes = Counts::probes, starts = Counts::starts;
+  EXPECT_GE(probes, 1);
+  EXPECT_GE(starts, 1);
+  PumpMainThreadRequests(); // nothing was left marked
+  EXPECT_EQ(Counts::probes, probes);
+  EXPECT_EQ(Counts::starts, starts);
 }
 
 TEST_F(CoreNotices, DiskFullIsQuietForThirtySecondsAfterTheDismissal) {
