@@ -613,6 +613,38 @@ bool BrowserPane::ApplyLayout(int32_t size, int32_t orientation, bool thumbnails
   return true;
 }
 
+void BrowserPane::SetThumbnailLayout(int32_t size, bool thumbnailsOnly, int32_t textLines) {
+  if (size != fThumbnailSize || thumbnailsOnly != fThumbnailsOnly || textLines != fTextLineCount) {
+    const int32_t orientation =
+        fRequestedOrientation == 2 ? ResolveAutoOrientation(size) : fRequestedOrientation;
+    ApplyLayout(size, orientation == 0 ? 0 : 1, thumbnailsOnly, textLines, fLayoutParameter, false,
+                false);
+  }
+  ScrollToFocusCell();
+}
+
+namespace {
+// Grid lock off for the duration of a step, on again afterwards, also when
+// the step throws.
+class GridLockReleased {
+public:
+  explicit GridLockReleased(BrowserPane& pane) : fPane(pane), fWas(pane.IsGridLockActive()) {
+    if (fWas)
+      fPane.SetGridLock(false);
+  }
+  ~GridLockReleased() {
+    if (fWas)
+      fPane.SetGridLock(true);
+  }
+  GridLockReleased(const GridLockReleased&) = delete;
+  GridLockReleased& operator=(const GridLockReleased&) = delete;
+
+private:
+  BrowserPane& fPane;
+  bool fWas;
+};
+} // namespace
+
 void BrowserPane::ComputeGridLockCounts() {
   fLockedColumns = fLockedRows = 0;
   const CPointL size = CellSize(), spacing = CellSpacing();
@@ -865,12 +897,25 @@ bool BrowserPane::HandleOther(const Tarvo::CMessage& message) {
   if (fHost->IsBatchRenaming() || dynamic_cast<const PrefMessage*>(&message) == nullptr)
     return true;
   const Tarvo::CObjID id = message.ID();
-  if (id == PrefIDs::BackColorChanged() || id == PrefIDs::ShowLabelsChanged() ||
-      id == PrefIDs::LineCountChanged() || id == PrefIDs::MetadataTypeChanged())
+  if (id == PrefIDs::BackColorChanged()) {
     InvalidateView();
+  } else if (id == PrefIDs::ShowLabelsChanged()) {
+    GridLockReleased released(*this);
+    ApplyLayout(fThumbnailSize, fOrientation, fThumbnailsOnly, fTextLineCount, fLayoutParameter,
+                false, true);
+    InvalidateView();
+  } else if (id == PrefIDs::LineCountChanged() || id == PrefIDs::MetadataTypeChanged()) {
+    GridLockReleased released(*this);
+    InvalidateView();
+    SetThumbnailLayout(fThumbnailSize, fThumbnailsOnly, CountTextLines());
+  }
   return true;
 }
 
-void BrowserPane::HandleBroadcast(const Tarvo::CBroadcast&, Tarvo::CBroadcaster*) {}
+void BrowserPane::HandleBroadcast(const Tarvo::CBroadcast& broadcast, Tarvo::CBroadcaster*) {
+  static const Tarvo::CObjID kTarget("Note/Target");
+  if (broadcast.ID() == kTarget && IsGridLayout())
+    SetThumbnailLayout(fThumbnailSize, fThumbnailsOnly, CountTextLines());
+}
 
 } // namespace KelvraUI

@@ -167,6 +167,10 @@ public:
   /// 1.75; else 1. 1 without the group.
   int32_t ResolveAutoOrientation(int32_t size);
   int32_t GetOrientation() const { return fOrientation; }
+  /// Lays out for a new size, thumbnails-only flag or line count (the
+  /// requested orientation resolved again when automatic) and scrolls the
+  /// first selected cell into view.
+  void SetThumbnailLayout(int32_t size, bool thumbnailsOnly, int32_t textLines);
   /// One call to the sheet for the clamped size; false when nothing that
   /// affects the layout changed (unless forced) or there is no renderer.
   bool ApplyLayout(int32_t size, int32_t orientation, bool thumbnailsOnly, int32_t textLines,

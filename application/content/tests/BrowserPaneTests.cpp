@@ -352,3 +352,20 @@ TEST_F(Layout, GridLockKeepsTheColumnsThatFitAndStretchesTheCells) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(Layout, LineCountMessagesRecountTheTextLinesExceptDuringABatchRename) {
+  pane->SetViewMode(BrowserPane::kThumbnailView);
+  const int32_t lines = pane->CountTextLines();
+  ASSERT_TRUE(pane->ApplyLayout(150, 1, false, lines + 3, 2, false, false));
+  host.batchRenaming = true;
+  EXPECT_TRUE(pane->HandleOther(PrefMessage(PrefIDs::LineCountChanged())));
+  EXPECT_EQ(pane->GetTextLineCount(), lines + 3) << "ignored while renaming";
+  host.batchRenaming = false;
+  EXPECT_TRUE(pane->HandleOther(PrefMessage(PrefIDs::LineCountChanged())));
+  EXPECT_EQ(pane->GetTextLineCount(), lines);
+  EXPECT_TRUE(pane->HandleOther(Tarvo::CCommandMessage(Tarvo::CObjID()))) << "handled in every case";
+}
+
+} // namespace
