@@ -10,7 +10,9 @@
 #include "application/content/KelvraNodeMessage.h"
 #include "application/shell/PPreferences.h"
 #include "application/shell/UILanguage.h"
+#include "core/metadata/GloamSettings.h"
 #include "core/nodes/Infoset.h"
+#include "framework/drawing/CIcon.h"
 #include "core/nodes/MessageData.h"
 #include "core/nodes/cache/KelvraNode.h"
 #include "formats/pixels/Pixels.h"
@@ -29,6 +31,21 @@ constexpr int32_t kHasHighQualityThumbnail = 0x20000;
 constexpr int32_t kHasHighQualityPreview = 0x400000;
 constexpr uint8_t kAnswerYes = 1;
 constexpr uint8_t kAnswerNo = 0;
+
+constexpr int32_t kLockedByUser = 0x200;
+constexpr int32_t kHasIngredientsDescriptor = 0x1000000;
+constexpr int32_t kCanDoGloam = 0x1;
+constexpr int32_t kGoodStatus = 4;
+
+// The badge icons, made once and kept for the program's life.
+const Tarvo::CIcon& BadgeIcon(int which) {
+  static const char* const kNames[4] = {"P_Lock_16x16", "P_Raw_16x16", "P_Cropped_16x16",
+                                        "P_Link_16x16"};
+  static Tarvo::CIcon* icons[4] = {};
+  if (icons[which] == nullptr)
+    icons[which] = new Tarvo::CIcon(kNames[which]);
+  return *icons[which];
+}
 
 // Image kinds of KelvraNode::GetImage.
 constexpr int32_t kThumbnailImage = 1;
@@ -122,6 +139,7 @@ void BrowserCell::ResetMetadata() {
   fLabelAndRatingLoaded = false;
   fMetadataRequested = false;
   fOpenerText = Tarvo::CString();
+  fMetadata.reset();
   ReleaseImage();
 }
 
@@ -174,6 +192,50 @@ void BrowserCell::ReleaseImage() {
     return;
   fCachedImage.reset();
   fDrawn = false;
+}
+
+bool BrowserCell::HasLock() {
+  return fNode && fNode->TestDescriptor(kLockedByUser, fCallback) == kAnswerYes;
+}
+
+bool BrowserCell::CanDoGloam() {
+  const uint8_t answer = fNode->TestCapability(kCanDoGloam, fCallback);
+  if (answer != kAnswerYes && answer != kAnswerNo)
+    fNode->RequestInfoset(KelvraCore::kItemContentInfoset, 2, 4);
+  return answer == kAnswerYes;
+}
+
+bool BrowserCell::HasRawSettings() {
+  if (!fNode || !CanDoGloam())
+    return false;
+  EnsureLabelAndRating();
+  return KelvraCore::HasGloamSettings(fNode, fMetadata);
+}
+
+bool BrowserCell::HasCrop() {
+  if (!fNode || !CanDoGloam())
+    return false;
+  EnsureLabelAndRating();
+  return KelvraCore::HasGloamCrop(fNode, fMetadata);
+}
+
+bool BrowserCell::HasIngredients() {
+  if (!fNode)
+    return false;
+  if (fNode->GetInfosetStatus(KelvraCore::kQuickMetadataInfoset) != kGoodStatus) {
+    fNode->RequestInfoset(KelvraCore::kQuickMetadataInfoset, 2, 4);
+    return false;
+  }
+  return fNode->TestDescriptor(kHasIngredientsDescriptor, fCallback) == kAnswerYes;
+}
+
+std::vector<const Tarvo::CIcon*> BrowserCell::GetBadgeIcons() {
+  std::vector<const Tarvo::CIcon*> icons;
+  const bool tests[4] = {HasLock(), HasRawSettings(), HasCrop(), HasIngredients()};
+  for (int i = 0; i < 4; ++i)
+    if (tests[i])
+      icons.push_back(&BadgeIcon(i));
+  return icons;
 }
 
 void BrowserCell::SetSelected(bool on) {

@@ -27,8 +27,15 @@
 #include "framework/controls/CCellSheet.h"
 #include "framework/runtime/CMessenger.h"
 
+namespace Tarvo {
+class CIcon;
+}
 namespace Velmira {
 class Pixels;
+}
+
+namespace KelvraCore {
+class Metadata;
 }
 
 namespace KelvraUI {
@@ -88,6 +95,17 @@ public:
   bool IsDrawn() const { return fDrawn; }
   void SetDrawn(bool drawn) { fDrawn = drawn; }
 
+  // Badges ----------------------------------------------------------------------
+  // Answers that are not known yet give no badge; the notice that brings
+  // them redraws the cell.
+  bool HasLock();
+  bool HasRawSettings();
+  bool HasCrop();
+  bool HasIngredients();
+  /// The icons of the badges that apply, in the order lock, raw settings,
+  /// crop, link.
+  std::vector<const Tarvo::CIcon*> GetBadgeIcons();
+
   // State the pane keeps on the cell --------------------------------------------
   int32_t GetCellNumber() const { return fCellNumber; }
   void SetCellNumber(int32_t number) { fCellNumber = number; }
@@ -116,11 +134,16 @@ public:
   bool HandleOther(const Tarvo::CMessage& message) override;
 
 private:
+  /// The node's canDoGloam answer, asking for its item content when it is
+  /// not known yet.
+  bool CanDoGloam();
+
   BrowserPane& fPane;
   BrowserNodeRef fNode;
   KelvraCore::CallbackRef fCallback;
   bool fLabelAndRatingLoaded = false;
   bool fMetadataRequested = false;
+  boost::shared_ptr<KelvraCore::Metadata> fMetadata;
   bool fSortKeyAttempted = false;
   bool fSortKeyValid = false;
   std::string fSortKey;

@@ -185,3 +185,20 @@ TEST_F(Loading, CellsReadLabelAndRatingOncePerMetadataChange) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(Loading, BadgesNotKnownYetAreAbsentAndNodelessCellsHaveNone) {
+  BrowserItemChanges one{{BrowserItemChange::kAdd, Node("plain")}};
+  pane->AddItems(one);
+  pane->FinishLoading();
+  BrowserCell* cell = pane->GetShownCell(0);
+  ASSERT_NE(cell, nullptr);
+  // The test handler fills no item or quick-metadata infoset: no answer yet.
+  EXPECT_TRUE(cell->GetBadgeIcons().empty());
+  BrowserCell* nodeless = pane->AddCell(BrowserNodeRef(), true);
+  EXPECT_TRUE(nodeless->GetBadgeIcons().empty());
+  EXPECT_FALSE(nodeless->HasRawSettings());
+}
+
+} // namespace
