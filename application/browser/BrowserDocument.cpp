@@ -9,6 +9,7 @@
 #include "application/browser/BrowserController.h"
 #include "application/browser/BrowserStandIns.h"
 #include "application/browser/BrowserWindow.h"
+#include "application/browser/PBrowserTabHub.h"
 #include "application/content/BrowserNodeAdapter.h"
 #include "application/shell/PApplication.h"
 #include "application/shell/PPreferences.h"
@@ -178,6 +179,8 @@ BrowserDocument::~BrowserDocument() {
       leaf->RemoveInfosetCallback(fNodeCallback);
       leaf->RemoveChildrenCallback(fNodeCallback);
     }
+  delete fTabHub;
+  fTabHub = nullptr;
   BrowserWindow* window = fWindow;
   fWindow = nullptr;
   delete window;
@@ -249,12 +252,15 @@ void BrowserDocument::DoOpen() {
 }
 
 void BrowserDocument::DoClose() {
+  PBrowserTabHub* hub = fTabHub;
+  fTabHub = nullptr;
   BrowserWindow* window = fWindow;
   fWindow = nullptr;
   BrowserController* controller = fController;
   fController = nullptr;
   if (window != nullptr)
     window->Close();
+  delete hub;
   delete window;
   delete controller;
   Tarvo::CDocument::DoClose();

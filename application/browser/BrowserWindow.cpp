@@ -3,6 +3,7 @@
 
 #include "application/browser/BrowserDocument.h"
 #include "application/browser/BrowserStandIns.h"
+#include "application/browser/PBrowserTabHub.h"
 #include "application/content/BrowserNodeAdapter.h"
 #include "core/nodes/Callback.h"
 #include "core/nodes/cache/KelvraNode.h"
@@ -147,6 +148,8 @@ BrowserWindow::~BrowserWindow() {
 BrowserWindow* MakeBrowserWindow(BrowserDocument* document, int32_t displayMode,
                                  BrowserWindowGroup* group) {
   BrowserWindow::GetBuilder();
+  PBrowserTabs::GetBuilder();
+  PBrowserTabPane::GetBuilder();
   auto* window = new BrowserWindow(document, nullptr, displayMode);
   if (document != nullptr)
     document->fWindow = window;
@@ -191,6 +194,17 @@ template <class T> T* BrowserWindow::FindView(const char* id) const {
 Tarvo::CTovikSlider* BrowserWindow::GetThumbnailSlider() const {
   return FindView<Tarvo::CTovikSlider>("Kelvra/BrowserWindow/Slider");
 }
+PBrowserTabs* BrowserWindow::GetCenterTabs() const {
+  return FindView<PBrowserTabs>("Kelvra/BrowserWindow/CenterTabEnclosure");
+}
+PBrowserTabs* BrowserWindow::GetLeftTabs() const {
+  return FindView<PBrowserTabs>("Kelvra/BrowserWindow/LeftTabEnclosure");
+}
+PBrowserTabs* BrowserWindow::GetRightTabs() const {
+  return FindView<PBrowserTabs>("Kelvra/BrowserWindow/RightTabEnclosure");
+}
+PBrowserTabHub* BrowserWindow::GetTabHub() const { return GetOrCreateTabHub(fDocument); }
+
 Tarvo::CVerticalSizeBar* BrowserWindow::GetLeftSizer() const {
   return FindView<Tarvo::CVerticalSizeBar>("Kelvra/BrowserWindow/LeftTabSizer");
 }

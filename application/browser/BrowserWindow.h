@@ -123,6 +123,9 @@ public:
 
   // Child views -------------------------------------------------------------------------
   Tarvo::CTovikSlider* GetThumbnailSlider() const;
+  PBrowserTabs* GetCenterTabs() const;
+  PBrowserTabs* GetLeftTabs() const;
+  PBrowserTabs* GetRightTabs() const;
   Tarvo::CVerticalSizeBar* GetLeftSizer() const;
   bool IsLeftSideOpen() const;
   Tarvo::CVerticalSizeBar* GetRightSizer() const;
@@ -138,6 +141,10 @@ public:
   /// An empty text deletes the status text's tips, another replaces the
   /// first tip's text (or adds one).
   void SetStatusTip(const Tarvo::CString& text);
+
+  // Panels ---------------------------------------------------------------------------------
+  /// The document's hub, made with the standard panels on first use.
+  PBrowserTabHub* GetTabHub() const;
 
   // Node adapter and selection ---------------------------------------------------------
   BrowserNodeAdapter* GetNodeAdapter() const { return fAdapters.Get(); }
