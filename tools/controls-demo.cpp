@@ -371,6 +371,16 @@ void BuildSliders(CWindow& w) {
 
 // Docks -----------------------------------------------------------------------------------------
 
+/// A caption on a panel, drawn on the panel's own background.
+class PanelLabel : public Label {
+public:
+  using Label::Label;
+  void Draw(const CRegion& region) override {
+    GetPort()->FillRect(Bounds(), GetEraser(nullptr));
+    Label::Draw(region);
+  }
+};
+
 /// A panel whose pane shows its title; one may carry a flyout menu.
 class DemoPanel : public CTabPanel {
 public:
@@ -383,7 +393,7 @@ public:
   CTabPane* MakePane(CTabDock& dock) override {
     CTabPane* pane = CTabPanel::MakePane(dock);
     const CRectL r = pane->Bounds();
-    new Label(*pane, r.left + 8, r.top + 8, fTitle, 180);
+    new PanelLabel(*pane, r.left + 8, r.top + 8, fTitle, 180);
     return pane;
   }
 
