@@ -12,6 +12,7 @@
 #include "framework/drawing/CDrawTools.h"
 #include "framework/drawing/CIcon.h"
 #include "framework/drawing/CSystemPort.h"
+#include "framework/controls/CListSheet.h"
 #include "framework/pixmaps/CPixmap.h"
 #include "framework/runtime/CException.h"
 #include "platform/cg/PlatCG.h"
@@ -237,6 +238,16 @@ Draw2DContext::Draw2DContext(Tarvo::CSystemPort& port, const CRectL& clip) : fPo
     plat::DisposeRgn(saved);
   if (wide != nullptr)
     plat::DisposeRgn(wide);
+}
+
+Draw2DContext::Draw2DContext(Tarvo::CListSheet& sheet) : fPort(sheet.GetPort()) {
+  if (fPort == nullptr)
+    return;
+  CRectL view;
+  sheet.GetView(view);
+  const plat::Rect r{Tarvo::Cut16(view.top), Tarvo::Cut16(view.left), Tarvo::Cut16(view.bottom),
+                     Tarvo::Cut16(view.right)};
+  fContext = plat::cg::Context::ForPort(fPort->GetOSPort(), &r);
 }
 
 Draw2DContext::Draw2DContext(int32_t kind, int32_t width, int32_t height) : fKind(kind) {

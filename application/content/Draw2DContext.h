@@ -50,6 +50,7 @@ class Layer;
 
 namespace Tarvo {
 class CIcon;
+class CListSheet;
 class CSystemPort;
 } // namespace Tarvo
 
@@ -132,6 +133,9 @@ public:
   explicit Draw2DContext(Tarvo::CSystemPort& port);
   /// On the port, within the rectangle instead of the port's clip.
   Draw2DContext(Tarvo::CSystemPort& port, const Tarvo::CRectL& clip);
+  /// On a list sheet's port, within the sheet's view rectangle; nothing
+  /// without a port.
+  explicit Draw2DContext(Tarvo::CListSheet& sheet);
   /// Offscreen, zero-filled. When the bitmap cannot be had the context
   /// holds nothing and drawing has no effect.
   Draw2DContext(int32_t kind, int32_t width, int32_t height);

@@ -15,6 +15,8 @@
 #include "framework/drawing/CRegion.h"
 #include "framework/runtime/CProcessEvent.h"
 #include "application/shell/PPreferences.h"
+#include "application/content/Draw2DContext.h"
+#include "framework/controls/CListSheet.h"
 #include "framework/drawing/CButtonGraphic.h"
 #include "framework/layout/CExpressView.h"
 #include "framework/views/CBuilders.h"
@@ -366,6 +368,34 @@ TEST_F(Layout, LineCountMessagesRecountTheTextLinesExceptDuringABatchRename) {
   EXPECT_TRUE(pane->HandleOther(PrefMessage(PrefIDs::LineCountChanged())));
   EXPECT_EQ(pane->GetTextLineCount(), lines);
   EXPECT_TRUE(pane->HandleOther(Tarvo::CCommandMessage(Tarvo::CObjID()))) << "handled in every case";
+}
+
+} // namespace
+
+namespace {
+
+// A list sheet that fills everything it can through a list-sheet context.
+struct FillingSheet : Tarvo::CListSheet {
+  using Tarvo::CListSheet::CListSheet;
+  void Draw(const Tarvo::CRegion&) override {
+    Draw2DContext c(*this);
+    c.SetFillColor(1, 1, 1, 1);
+    c.FillRect(CRectL(-1000, -1000, 1000, 1000));
+  }
+};
+
+TEST_F(PaneFixture, ListSheetContextsDrawOnlyInTheSheetsView) {
+  pane.reset();
+  auto* sheet = new FillingSheet(context, CRectL(100, 50, 200, 150), Tarvo::kView_NoOptions,
+                                 Tarvo::kBind_Fixed, Tarvo::CObjID());
+  image.FillRect(CRectL(0, 0, 400, 300), Tarvo::CBrush(Tarvo::CColor(0x000000)));
+  sheet->RedrawView(true);
+  EXPECT_EQ(Px(150, 100), 0xFFFFFFu);
+  EXPECT_EQ(Px(99, 100), 0u);
+  EXPECT_EQ(Px(200, 100), 0u);
+  EXPECT_EQ(Px(150, 49), 0u);
+  EXPECT_EQ(Px(150, 150), 0u);
+  delete sheet;
 }
 
 } // namespace
