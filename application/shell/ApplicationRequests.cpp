@@ -8,6 +8,7 @@
 #include "core/nodes/cache/KelvraNode.h"
 #include "framework/layout/CExpressView.h"
 #include "framework/runtime/CProcessEvent.h"
+#include "framework/runtime/CTask.h"
 
 namespace KelvraUI {
 
