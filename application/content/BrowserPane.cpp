@@ -891,6 +891,13 @@ void BrowserPane::DoDeactivate() {
   RedrawSelectedCells(false);
 }
 
+void BrowserPane::Bullseye_Activate() { RedrawSelectedCells(false); }
+
+void BrowserPane::Bullseye_Deactivate() {
+  fTypedText = CString();
+  RedrawSelectedCells(false);
+}
+
 // Messages --------------------------------------------------------------------------------
 
 bool BrowserPane::HandleOther(const Tarvo::CMessage& message) {

@@ -285,6 +285,10 @@ public:
   void DragEnter(const void* drop) override;
   void DoActivate() override;
   void DoDeactivate() override;
+  /// Gaining and losing the keyboard focus redraw the selected cells; losing
+  /// it also forgets the typed name.
+  void Bullseye_Activate() override;
+  void Bullseye_Deactivate() override;
 
   /// Redraw requests seen by tests and benchmarks: whole-content redraws
   /// and region redraws since the last reset.
