@@ -2,6 +2,7 @@
 #include "application/shell/PApplication.h"
 
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -236,6 +237,9 @@ bool PApplication::RunStart() {
     fMaxJobCount = 0;
     fJobStatusTimer = std::make_unique<Tarvo::CTimer>(Tarvo::CSystemTime(0.25), &OnJobStatusTimer, this);
     fJobStatusTimer->StartTicking();
+    AskToStartAtLogin();
+    if (bool done = false; !prefs.GetBool(CString("exportServicesInstalled"), done) || !done)
+      prefs.SetBool(CString("exportServicesInstalled"), true);
   }
   if (KelvraCore::IsTrackingPerformance()) {
     KelvraCommon::StLogEvent step("TrackPerformance");
@@ -245,6 +249,32 @@ bool PApplication::RunStart() {
   RecordLaunchTime();
   Event("Init Really Completed");
   return result;
+}
+
+void PApplication::AskToStartAtLogin() {
+  PPreferences& prefs = *GetPreferences();
+  bool asked = false;
+  if (prefs.GetBool(CString("RunOnStartupDialogDisplayed"), asked) && asked)
+    return;
+  bool answer = false;
+  Tarvo::CDirectory support;
+  const std::filesystem::path folder =
+      GetAppSupportDirectory(support) ? std::filesystem::path(support.Path().UTF8String())
+                                      : std::filesystem::path();
+  std::error_code ec;
+  if (!folder.empty() && std::filesystem::exists(folder / "skip_first_launch_dialog.txt", ec)) {
+    answer = std::filesystem::exists(folder / "enable_launch_at_login.txt", ec);
+  } else {
+    AlertRequest r;
+    r.message = CString("$$$/Kelvra/Alert/FirstLaunch/Stealth=Do you want Kelvra to start at login so "
+                        "that it is instantly available when needed? This option can be changed in "
+                        "the advanced section of the preferences.");
+    r.style = 2;
+    r.persistent = true;
+    answer = ShowDontShowAgainAlert(r);
+  }
+  prefs.SetStartAtLogin(answer, true);
+  prefs.SetBool(CString("RunOnStartupDialogDisplayed"), true);
 }
 
 void PApplication::RecordLaunchTime() {

@@ -246,6 +246,9 @@ private:
   bool CheckSystemRequirements();
   void ResetPreferences();
   void RecordLaunchTime();
+  /// Once per user: whether to start at login (the support folder's
+  /// "skip_first_launch_dialog.txt" answers without asking).
+  void AskToStartAtLogin();
 
   friend void OnJobStatusTimer(Tarvo::CTimer& timer, const Tarvo::CSystemTime& now,
                                const Tarvo::CSystemTime& last, void* application);

@@ -27,12 +27,14 @@
 #include <string>
 #include <vector>
 
+#include "core/nodes/InfosetValue.h"
 #include "framework/drawing/CRect.h"
 #include "framework/runtime/CMessage.h"
 #include "framework/runtime/CObjID.h"
 #include "framework/text/CString.h"
 
 namespace Tarvo {
+class CWindow;
 class CMessenger;
 class CTimer;
 class CSystemTime;
@@ -223,6 +225,28 @@ public:
   int32_t GetThrottleDelayNewChildren();
   void SetThrottleDelayNewChildren(int32_t value, bool write);
   int32_t GetMRUCount();
+  // Window bounds, target path, start at login
+  /// Stores the window's desktop bounds under key.
+  bool SaveWindowBounds(const Tarvo::CString& key, const Tarvo::CWindow& window);
+  /// Puts the window where key says when that lies on the monitors (resize:
+  /// its frame, else only its top-left corner), else confirms it on screen;
+  /// without a stored rectangle it places itself (autoPosition) or false.
+  bool RestoreWindowBounds(const Tarvo::CString& key, Tarvo::CWindow& window, bool autoPosition,
+                           bool resize);
+  /// "bounds" over (60, 80, 800, 600) and "maximized".
+  Tarvo::CRectL GetBrowserBounds(bool& maximized);
+  void SetBrowserBounds(const Tarvo::CRectL& bounds, bool maximized);
+  Tarvo::CRectL GetCompactBounds();
+  void SetCompactBounds(const Tarvo::CRectL& bounds);
+  /// "target": one node URI per path element, the desktop as
+  /// "kelvra:special:desktop".
+  void SetTargetPath(const KelvraCore::NodeList& nodes);
+  /// The stored path's nodes; the home folder alone when an element names
+  /// no node (also after a retry as "kelvra:script:" + element).
+  KelvraCore::NodeList GetTargetPath();
+  /// Writes "StartAtLogin" when asked, then adds or removes the login item.
+  void SetStartAtLogin(bool on, bool write);
+
   /// The image backdrop's and the interface's grey (0..255): a change
   /// repaints the browser windows; write stores it as well.
   void SetImageBackdrop(int32_t grey, bool write);
@@ -293,6 +317,11 @@ private:
       fThrottleDelayNewChildren, fMRUCount;
   Cached<uint32_t> fCacheSize;
 };
+
+/// Whether one of the user's login items starts this program.
+bool IsLoginItem();
+/// Adds this program's login item, or removes every item that starts it.
+void SetLoginItem(bool on);
 
 /// Puts the migration marker in place of the last "</workspace>" of every
 /// workspace file of the user's workspace folder. Always true.

@@ -82,6 +82,8 @@ protected:
     std::filesystem::remove(plat::app::PreferenceDomainFile(kAppDomain));
     Prefs().SetBool(Tarvo::CString("CreateLog"), true);
     Prefs().SetString(Tarvo::CString("LogFileName"), Tarvo::CString(kLogName));
+    // The start-at-login question has its own test.
+    Prefs().SetBool(Tarvo::CString("RunOnStartupDialogDisplayed"), true);
     ApplicationCalls calls;
     calls.openBrowserDocument = &Fakes::Open;
     calls.closeBrowserDocument = &Fakes::Close;

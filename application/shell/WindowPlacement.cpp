@@ -1,0 +1,149 @@
+//===- application/shell/WindowPlacement.cpp - Bounds, target, login ------===//
+//
+// Where windows were (dialogs under their own keys, the browser window and
+// its compact form under fixed ones), the folder path the last browser
+// window showed, and the program's place among the user's login items.
+//
+//===----------------------------------------------------------------------===//
+#include "application/shell/LoginItemStandIns.h"
+#include "application/shell/PPreferences.h"
+#include "core/nodes/cache/KelvraNode.h"
+#include "framework/drawing/CRegion.h"
+#include "framework/windows/CDesktop.h"
+#include "framework/windows/CWindow.h"
+#include "platform/app/PlatBundle.h"
+
+namespace KelvraUI {
+
+using Tarvo::CRectL;
+using Tarvo::CString;
+
+namespace {
+
+constexpr char kDesktopURI[] = "kelvra:special:desktop";
+constexpr char kScriptPrefix[] = "kelvra:script:";
+constexpr char kLoginItemName[] = "com.tovik.Kelvra";
+
+} // namespace
+
+// Window bounds -------------------------------------------------------------------------------
+
+bool PPreferences::SaveWindowBounds(const CString& key, const Tarvo::CWindow& window) {
+  CRectL bounds;
+  window.GetDesktopBounds(bounds);
+  return SetRect(key, bounds);
+}
+
+bool PPreferences::RestoreWindowBounds(const CString& key, Tarvo::CWindow& window, bool autoPosition,
+                                       bool resize) {
+  CRectL stored;
+  if (!GetRect(key, stored)) {
+    if (!autoPosition)
+      return false;
+    window.AutoPosition(2);
+    return true;
+  }
+  // Whole on the monitors: nothing of it is left outside their region.
+  Tarvo::CRegion monitors;
+  if (Tarvo::CDesktop* desktop = Tarvo::CDesktop::Get(true))
+    desktop->GetMonitorsRegion(monitors);
+  Tarvo::CRegion outside;
+  outside.SetRectangle(stored);
+  const bool onMonitors =
+      !stored.IsEmpty() && !Tarvo::CRegion::DifferenceF(outside, monitors, outside);
+  if (onMonitors) {
+    if (resize)
+      window.Position(stored);
+    else
+      window.Move(Tarvo::CPointL(stored.left, stored.top));
+  } else {
+    window.ConfirmOnScreen(resize);
+  }
+  return true;
+}
+
+CRectL PPreferences::GetBrowserBounds(bool& maximized) {
+  maximized = false;
+  GetBool(CString("maximized"), maximized);
+  CRectL bounds(60, 80, 800, 600);
+  GetRect(CString("bounds"), bounds);
+  return bounds;
+}
+
+void PPreferences::SetBrowserBounds(const CRectL& bounds, bool maximized) {
+  SetRect(CString("bounds"), bounds);
+  SetBool(CString("maximized"), maximized);
+}
+
+CRectL PPreferences::GetCompactBounds() {
+  CRectL bounds(0, 0, 0, 0);
+  GetRect(CString("compactBounds"), bounds);
+  return bounds;
+}
+
+void PPreferences::SetCompactBounds(const CRectL& bounds) { SetRect(CString("compactBounds"), bounds); }
+
+// Target path ---------------------------------------------------------------------------------
+
+void PPreferences::SetTargetPath(const KelvraCore::NodeList& nodes) {
+  std::vector<CString> uris;
+  for (const KelvraCore::KelvraNodeRef& node : nodes)
+    if (node)
+      uris.push_back(node->IsDesktopNode() ? CString(kDesktopURI) : node->GetURI());
+  SetStringArray(CString("target"), uris);
+}
+
+KelvraCore::NodeList PPreferences::GetTargetPath() {
+  KelvraCore::NodeList nodes;
+  std::vector<CString> uris;
+  if (!GetStringArray(CString("target"), uris))
+    return nodes;
+  for (const CString& uri : uris) {
+    KelvraCore::KelvraNodeRef node = KelvraCore::KelvraNode::GetNode(uri);
+    if (!node)
+      node = KelvraCore::KelvraNode::GetNode(CString::FromUTF8(kScriptPrefix + uri.UTF8String()));
+    if (!node) {
+      nodes.clear();
+      if (KelvraCore::KelvraNodeRef home = KelvraCore::KelvraNode::GetHomeNode())
+        nodes.push_back(home);
+      return nodes;
+    }
+    nodes.push_back(node);
+  }
+  return nodes;
+}
+
+// Start at login ------------------------------------------------------------------------------
+
+void PPreferences::SetStartAtLogin(bool on, bool write) {
+  if (write)
+    SetBool(CString("StartAtLogin"), on);
+  SetLoginItem(on);
+}
+
+namespace {
+/// Whether an item's program is this one.
+bool IsOurs(const LoginItem& item) {
+  const std::string ours = plat::app::MainBundle().executableFile;
+  return !ours.empty() && item.program == ours;
+}
+} // namespace
+
+bool IsLoginItem() {
+  for (const LoginItem& item : LoginItems())
+    if (IsOurs(item))
+      return true;
+  return false;
+}
+
+void SetLoginItem(bool on) {
+  if (on) {
+    AddLoginItem(kLoginItemName, plat::app::MainBundle().executableFile);
+    return;
+  }
+  for (const LoginItem& item : LoginItems())
+    if (IsOurs(item))
+      RemoveLoginItem(item.file);
+}
+
+} // namespace KelvraUI

@@ -1,0 +1,240 @@
+//===- application/shell/tests/WindowPlacementTests.cpp -------------------===//
+//
+// Window bounds, the last target path and the program's login item.
+//
+//===----------------------------------------------------------------------===//
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "application/shell/LoginItemStandIns.h"
+#include "application/shell/tests/AppFixture.h"
+#include "core/extensions/fs/FileSystemExtension.h"
+#include "core/nodes/cache/KelvraNode.h"
+#include "framework/tests/WindowTestSupport.h"
+#include "framework/windows/CWindow.h"
+#include "platform/app/PlatBundle.h"
+
+namespace KelvraUI::testing {
+namespace {
+
+using Tarvo::CRectL;
+using Tarvo::CString;
+namespace fs = std::filesystem;
+
+/// A window that records how it was placed.
+class PlacedWindow : public Tarvo::CWindow {
+public:
+  PlacedWindow()
+      : CWindow(nullptr, Tarvo::kWin_Document, Tarvo::CFlags<unsigned long>(Tarvo::kWin_CanTarget),
+                Tarvo::CWindowState(Tarvo::kWinState_Normal, CRectL(100, 100, 500, 400)),
+                Tarvo::CObjID(), false) {
+    BuildWindow();
+    Forget();
+  }
+  void Forget() {
+    positioned.reset();
+    moved.reset();
+    confirmed.reset();
+    autoPositioned.reset();
+  }
+  ~PlacedWindow() override { DestructWindow(); }
+  void Position(const CRectL& content) override { positioned = content; }
+  void Move(const Tarvo::CPointL& global) override { moved = global; }
+  void ConfirmOnScreen(bool mayResize) override { confirmed = mayResize; }
+  void AutoPosition(long position) override { autoPositioned = position; }
+
+  std::optional<CRectL> positioned;
+  std::optional<Tarvo::CPointL> moved;
+  std::optional<bool> confirmed;
+  std::optional<long> autoPositioned;
+};
+
+class Placement : public AppTest {
+protected:
+  void SetUp() override {
+    AppTest::SetUp();
+    fs::remove_all(LoginItemFolder());
+  }
+  void TearDown() override {
+    fs::remove_all(LoginItemFolder());
+    AppTest::TearDown();
+  }
+};
+
+TEST_F(Placement, TheBrowserBoundsHaveADefaultAndAreStoredTopRightBottomLeft) {
+  bool maximized = true;
+  EXPECT_EQ(Prefs().GetBrowserBounds(maximized), CRectL(60, 80, 800, 600));
+  EXPECT_FALSE(maximized);
+  Prefs().SetBrowserBounds(CRectL(60, 80, 800, 600), false);
+  CString stored;
+  ASSERT_TRUE(Prefs().GetString(CString("bounds"), stored));
+  EXPECT_EQ(stored, CString("80,800,600,60"));
+  Prefs().SetBrowserBounds(CRectL(1, 2, 300, 400), true);
+  EXPECT_EQ(Prefs().GetBrowserBounds(maximized), CRectL(1, 2, 300, 400));
+  EXPECT_TRUE(maximized);
+  EXPECT_EQ(Prefs().GetCompactBounds(), CRectL(0, 0, 0, 0));
+}
+
+class WindowPlacement : public Tarvo::testing::WindowTest {
+protected:
+  void SetUp() override {
+    WindowTest::SetUp();
+    if (IsSkipped())
+      return;
+    plat::app::ForgetPreferences();
+    fs::remove(plat::app::PreferenceDomainFile(kAppDomain));
+    fPrefs = new PPreferences(kAppDomain);
+  }
+  void TearDown() override {
+    if (!IsSkipped()) {
+      PPreferences::Terminate();
+      plat::app::ForgetPreferences();
+    }
+    WindowTest::TearDown();
+  }
+  PPreferences* fPrefs = nullptr;
+};
+
+TEST_F(WindowPlacement, BoundsOnTheMonitorsAreTakenAndOthersOnlyConfirmed) {
+  const CString key("TestDialogBounds");
+  {
+    PlacedWindow window;
+    EXPECT_FALSE(fPrefs->RestoreWindowBounds(key, window, false, true));
+    EXPECT_FALSE(window.autoPositioned || window.confirmed || window.positioned);
+    EXPECT_TRUE(fPrefs->RestoreWindowBounds(key, window, true, true));
+    EXPECT_EQ(window.autoPositioned, 2);
+  }
+  fPrefs->SetRect(key, CRectL(100, 120, 600, 500));
+  {
+    PlacedWindow window;
+    EXPECT_TRUE(fPrefs->RestoreWindowBounds(key, window, false, true));
+    EXPECT_EQ(window.positioned, CRectL(100, 120, 600, 500));
+    EXPECT_FALSE(window.confirmed);
+    EXPECT_TRUE(fPrefs->RestoreWindowBounds(key, window, false, false));
+    EXPECT_EQ(window.moved, Tarvo::CPointL(100, 120));
+  }
+  fPrefs->SetRect(key, CRectL(900, 100, 1300, 400)); // partly off the only monitor
+  {
+    PlacedWindow window;
+    EXPECT_TRUE(fPrefs->RestoreWindowBounds(key, window, false, true));
+    EXPECT_FALSE(window.positioned);
+    EXPECT_EQ(window.confirmed, true);
+  }
+  {
+    PlacedWindow window;
+    ASSERT_TRUE(fPrefs->SaveWindowBounds(key, window));
+    CRectL saved;
+    window.GetDesktopBounds(saved);
+    CRectL stored;
+    ASSERT_TRUE(fPrefs->GetRect(key, stored));
+    EXPECT_EQ(stored, saved);
+  }
+}
+
+TEST_F(Placement, ATargetPathWithAGoneFolderReopensAtHome) {
+  KelvraCore::RegisterFileSystemExtension();
+  const std::string root = std::string(std::getenv("HOME")) + "/TargetPathTest";
+  fs::create_directories(root + "/middle/last");
+  KelvraCore::NodeList path;
+  for (const std::string& p : {root, root + "/middle", root + "/middle/last"})
+    path.push_back(KelvraCore::KelvraNode::GetNode(KelvraCore::MakeFileSystemUri(CString::FromUTF8(p))));
+  ASSERT_TRUE(path.back());
+  if (KelvraCore::KelvraNodeRef desktop = KelvraCore::KelvraNode::GetDesktopNode())
+    path.push_front(desktop);
+  Prefs().SetTargetPath(path);
+  std::vector<CString> stored;
+  ASSERT_TRUE(Prefs().GetStringArray(CString("target"), stored));
+  ASSERT_EQ(stored.size(), path.size());
+  if (path.front()->IsDesktopNode())
+    EXPECT_EQ(stored.front(), CString("kelvra:special:desktop"));
+  EXPECT_EQ(Prefs().GetTargetPath().size(), path.size());
+
+  // An element that names no node (not even as a script scheme's path).
+  stored.insert(stored.end() - 1, CString("nowhere:at/all"));
+  Prefs().SetStringArray(CString("target"), stored);
+  const KelvraCore::NodeList reopened = Prefs().GetTargetPath();
+  ASSERT_EQ(reopened.size(), 1u);
+  EXPECT_EQ(reopened.front(), KelvraCore::KelvraNode::GetHomeNode());
+  Prefs().SetStringArray(CString("target"), {});
+  EXPECT_TRUE(Prefs().GetTargetPath().empty());
+  fs::remove_all(root);
+  KelvraCore::UnregisterFileSystemExtension();
+}
+
+TEST(DesktopEntries, ExecArgumentsAreQuotedAndReadBack) {
+  const struct {
+    const char* program;
+    const char* exec;
+  } cases[] = {
+      {"/usr/bin/kelvra", "/usr/bin/kelvra"},
+      {"/opt/Tovik Kelvra/kelvra", "\"/opt/Tovik Kelvra/kelvra\""},
+      {"/opt/a\"b/k", "\"/opt/a\\\\\"b/k\""},
+      {"/opt/$HOME`x`/k", "\"/opt/\\\\$HOME\\\\`x\\\\`/k\""},
+      {"/opt/100%/k", "/opt/100%%/k"},
+      {"/opt/back\\slash/k", "\"/opt/back\\\\\\\\slash/k\""},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(DesktopExecArgument(c.program), c.exec) << c.program;
+    EXPECT_EQ(DesktopExecProgram(DesktopExecArgument(c.program) + " --flag"), c.program) << c.program;
+  }
+}
+
+TEST_F(Placement, StartAtLoginAddsOurItemAndRemovesOnlyOurs) {
+  const std::string ours = plat::app::MainBundle().executableFile;
+  ASSERT_FALSE(ours.empty());
+  EXPECT_FALSE(IsLoginItem());
+  Prefs().SetStartAtLogin(true, true);
+  EXPECT_TRUE(IsLoginItem());
+  bool stored = false;
+  EXPECT_TRUE(Prefs().GetBool(CString("StartAtLogin"), stored) && stored);
+  ASSERT_TRUE(fs::exists(LoginItemFolder() + "/com.tovik.Kelvra.desktop"));
+
+  // Another program's item, and a second one of ours under another name.
+  std::ofstream(LoginItemFolder() + "/other.desktop") << "[Desktop Entry]\nExec=/usr/bin/other %U\n";
+  std::ofstream(LoginItemFolder() + "/copy.desktop")
+      << "[Desktop Entry]\nExec=" << DesktopExecArgument(ours) << " -stealth\n";
+  SetLoginItem(false);
+  EXPECT_FALSE(IsLoginItem());
+  EXPECT_TRUE(fs::exists(LoginItemFolder() + "/other.desktop"));
+  EXPECT_FALSE(fs::exists(LoginItemFolder() + "/copy.desktop"));
+}
+
+TEST_F(Placement, StartUpAsksOnceAboutStartingAtLogin) {
+  Prefs().RemoveValue(CString("RunOnStartupDialogDisplayed"), true);
+  Fakes::answerYes = false;
+  const auto start = [] {
+    PApplication app(kAppDomain);
+    app.Initialize();
+    app.Open();
+    app.RunStart();
+    app.Close();
+    app.Exit();
+  };
+  start();
+  ASSERT_EQ(Fakes::asked.size(), 1u);
+  EXPECT_EQ(Fakes::asked[0].rfind("Do you want Kelvra to start at login", 0), 0u);
+  EXPECT_FALSE(IsLoginItem());
+  start();
+  EXPECT_EQ(Fakes::asked.size(), 1u) << "asked once per user";
+
+  // The installer's files answer without a question.
+  Prefs().RemoveValue(CString("RunOnStartupDialogDisplayed"), true);
+  Tarvo::CDirectory support;
+  ASSERT_TRUE(GetAppSupportDirectory(support));
+  const std::string folder = support.Path().UTF8String();
+  std::ofstream(folder + "/skip_first_launch_dialog.txt") << "";
+  std::ofstream(folder + "/enable_launch_at_login.txt") << "";
+  start();
+  EXPECT_EQ(Fakes::asked.size(), 1u);
+  EXPECT_TRUE(IsLoginItem());
+  fs::remove(folder + "/skip_first_launch_dialog.txt");
+  fs::remove(folder + "/enable_launch_at_login.txt");
+}
+
+} // namespace
+} // namespace KelvraUI::testing
