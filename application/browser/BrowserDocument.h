@@ -23,7 +23,7 @@
 #include <vector>
 
 #include "core/extensions/ExtensionTypes.h"
-#include "core/extensions/SortCriterionStandIn.h"
+#include "application/shell/SortCriteria.h"
 #include "core/nodes/InfosetValue.h"
 #include "framework/runtime/CApplication.h"
 #include "framework/runtime/CBroadcaster.h"

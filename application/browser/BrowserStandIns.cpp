@@ -13,23 +13,7 @@ namespace {
 
 bool gCacheVolumeLow = false;
 
-SortCriterion Criterion(const char* name, const char* key) {
-  SortCriterion c;
-  c.displayName = Tarvo::CString(name);
-  c.displayName.ConvertZString();
-  c.key = Tarvo::CString(key);
-  return c;
-}
-
 } // namespace
-
-const std::vector<SortCriterion>& GetSortCriteria(bool assortment) {
-  static const std::vector<SortCriterion> folders = {
-      Criterion("$$$/Kelvra/Sort/Filename=By Filename", "name")};
-  static const std::vector<SortCriterion> assortments = {
-      Criterion("$$$/Kelvra/Sort/Filename=By Filename", "name")};
-  return assortment ? assortments : folders;
-}
 
 void BrowserWindowGroup::AddWindow(BrowserWindow* window) {
   if (window == nullptr || IndexOf(window) >= 0)

@@ -3,8 +3,8 @@
 // STAND-IN: the least the browser needs of subsystems that do not exist
 // yet. Each entry names its owner and goes when that owner lands.
 //
-//   application shell  the default sort-criteria lists; the window-group
-//                      record of multi-window workspaces and its title.
+//   application shell  the window-group record of multi-window workspaces
+//                      and its title.
 //   node cache         the cache volume's low-disk flag, which the core
 //                      sets when it checks the volume (nothing sets it
 //                      here but tests).
@@ -23,7 +23,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "core/extensions/SortCriterionStandIn.h"
+#include "application/shell/SortCriteria.h"
 #include "core/extensions/ExtensionTypes.h"
 #include "core/nodes/InfosetValue.h"
 #include "framework/text/CString.h"
@@ -31,11 +31,6 @@
 namespace KelvraUI {
 
 class BrowserWindow;
-
-// Sort criteria -----------------------------------------------------------------------
-
-/// The default criteria; assortments get the second list.
-const std::vector<SortCriterion>& GetSortCriteria(bool assortment);
 
 // Window groups -----------------------------------------------------------------------
 

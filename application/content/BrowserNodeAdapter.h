@@ -23,7 +23,7 @@
 #include <boost/shared_ptr.hpp>
 
 #include "application/content/ScriptValueStandIn.h"
-#include "core/extensions/SortCriterionStandIn.h"
+#include "application/shell/SortCriteria.h"
 #include "core/nodes/InfosetValue.h"
 #include "framework/text/CString.h"
 

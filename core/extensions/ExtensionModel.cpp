@@ -3,7 +3,7 @@
 #include "core/extensions/ExtensionModel.h"
 
 #include "core/extensions/CorePreferences.h"
-#include "core/extensions/SortCriterionStandIn.h"
+#include "application/shell/SortCriteria.h"
 #include "core/nodes/Infoset.h"
 
 namespace KelvraCore {

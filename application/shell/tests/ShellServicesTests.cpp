@@ -6,6 +6,8 @@
 
 #include "application/shell/ShellLibraries.h"
 #include "application/shell/ShellServices.h"
+#include "application/shell/SortCriteria.h"
+#include "core/metadata/MetadataNamespaces.h"
 #include "formats/startup/VLMInit.h"
 #include "common/ZFileSpec.h"
 #include "platform/win/PlatWin.h"
@@ -131,6 +133,25 @@ TEST(DeferredLibraryStarts, EachNoticeIsCarriedOutOnceOnTheMainThread) {
   RunDeferredLibraryStarts(nullptr);
   EXPECT_FALSE(IsDeferredLibraryStartPending(13));
   EXPECT_TRUE(Velmira::IsTovikKSQStarted());
+}
+
+TEST(SortCriteria, TheBuiltInListsWithAndWithoutTheFolder) {
+  const std::vector<SortCriterion>& all = GetSortCriteria(true);
+  ASSERT_EQ(all.size(), 12u);
+  EXPECT_EQ(all[0].key, Tarvo::CString("name"));
+  EXPECT_EQ(all[0].displayName, Tarvo::CString("Filename"));
+  EXPECT_EQ(all[1].key, Tarvo::CString("display-path"));
+  EXPECT_EQ(all.back().xmpNamespace, Tarvo::CString(KelvraCore::kNS_Tessaline));
+  EXPECT_EQ(all[3].infosetKind, 13);
+  EXPECT_EQ(all[3].xmpProperty, Tarvo::CString("BestDateCreated"));
+  const std::vector<SortCriterion>& plain = GetSortCriteria(false);
+  ASSERT_EQ(plain.size(), 11u);
+  for (const SortCriterion& c : plain)
+    EXPECT_NE(c.key, Tarvo::CString("display-path"));
+  const SortCriterion manual = MakeManualSortCriterion();
+  EXPECT_EQ(manual.key, Tarvo::CString("user"));
+  EXPECT_EQ(manual.valueType, Tarvo::CString("user"));
+  EXPECT_EQ(manual.displayName, Tarvo::CString("Manually"));
 }
 
 } // namespace

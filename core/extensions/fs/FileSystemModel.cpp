@@ -7,7 +7,7 @@
 
 #include "common/FileSystemUtilities.h"
 #include "core/extensions/CorePreferences.h"
-#include "core/extensions/SortCriterionStandIn.h"
+#include "application/shell/SortCriteria.h"
 #include "core/extensions/fs/ComputerModel.h"
 #include "core/extensions/fs/FileSystemExtension.h"
 #include "core/nodes/Callback.h"

@@ -22,7 +22,7 @@
 #include "core/extensions/ExtensionHandler.h"
 #include "core/extensions/ExtensionModel.h"
 #include "core/extensions/ExtensionRegistry.h"
-#include "core/extensions/SortCriterionStandIn.h"
+#include "application/shell/SortCriteria.h"
 #include "core/nodes/Infoset.h"
 #include "core/nodes/InfosetDescriptions.h"
 #include "core/nodes/StringHashTable.h"
