@@ -241,6 +241,8 @@ std::vector<const Tarvo::CIcon*> BrowserCell::GetBadgeIcons() {
 void BrowserCell::SetSelected(bool on) {
   if (!on && fStackNumber > 0)
     fWholeStackSelected = false;
+  if (on != IsSelected())
+    fPane.MarkSelectionDirty();
   Tarvo::CCellSheetItem::SetSelected(on);
 }
 

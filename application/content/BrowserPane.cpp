@@ -471,6 +471,11 @@ void BrowserPane::SelectAll(long value, bool immediately) {
   fSelectionDirty = true;
 }
 
+void BrowserPane::SelectionChanged(long value, bool immediately) {
+  fSelectionDirty = true;
+  Tarvo::CCellSheet::SelectionChanged(value, immediately);
+}
+
 void BrowserPane::ScrollToFocusCell() {
   long first = 0, last = 0, count = 0;
   if (GetSelected(first, last, count))

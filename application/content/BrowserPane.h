@@ -206,6 +206,7 @@ public:
   bool IsResizing() const { return fResizing; }
   bool IsAnimatedResizePending() const { return fAnimatedResizePending; }
   bool IsSelectionDirty() const { return fSelectionDirty; }
+  void MarkSelectionDirty() { fSelectionDirty = true; }
   void MarkMenusDirty() { fMenusDirty = true; }
   bool AreMenusDirty() const { return fMenusDirty; }
   void SetForceRedrawAfterSort(bool on) { fForceRedrawAfterSort = on; }
@@ -275,6 +276,8 @@ public:
   void DrawSheetBackground(const Tarvo::CRegion& region) override;
   bool TestCellRollover(long index, long x, long y, long& part) override;
   void SelectAll(long value, bool immediately) override;
+  /// The cached list of selected nodes is rebuilt on next use.
+  void SelectionChanged(long value, bool immediately) override;
   long BuildCells() override;
   void DisposeCells() override;
   void RebuildCells(bool immediately) override;

@@ -17,6 +17,7 @@
 #include "framework/drawing/CImagePort.h"
 #include "framework/runtime/CManualClock.h"
 #include "framework/runtime/FrameworkIDs.h"
+#include "framework/runtime/CValueMessage.h"
 #include "framework/views/CContext.h"
 #include "platform/loop/PlatLoop.h"
 
@@ -199,6 +200,25 @@ TEST_F(Loading, BadgesNotKnownYetAreAbsentAndNodelessCellsHaveNone) {
   BrowserCell* nodeless = pane->AddCell(BrowserNodeRef(), true);
   EXPECT_TRUE(nodeless->GetBadgeIcons().empty());
   EXPECT_FALSE(nodeless->HasRawSettings());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(Loading, TheAdaptersSelectionFollowsEveryChange) {
+  BrowserItemChanges two = Adds(2);
+  pane->AddItems(two);
+  pane->FinishLoading();
+  ClassicBrowserNodeAdapter& adapter = pane->GetAdapter();
+  EXPECT_EQ(adapter.GetSelectionCount(), 0);
+  pane->SelectCell(1, false, false, Tarvo::kValue_Changed, false);
+  EXPECT_EQ(adapter.GetSelectionCount(), 1) << "a new selection is seen without a refresh";
+  EXPECT_EQ(adapter.GetFirstSelectedNode(), pane->GetShownCell(1)->GetNode());
+  pane->GetShownCell(0)->SetSelected(true);
+  EXPECT_EQ(adapter.GetSelectionCount(), 2);
+  pane->SelectNone(Tarvo::kValue_Changed, false);
+  EXPECT_EQ(adapter.GetSelectionCount(), 0);
 }
 
 } // namespace

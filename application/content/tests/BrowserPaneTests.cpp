@@ -216,6 +216,7 @@ TEST_F(PaneFixture, ClassicAdapterForwardsToItsPane) {
 
   AddCells(2);
   EXPECT_EQ(adapter.GetItemCount(), 2);
+
   EXPECT_FALSE(adapter.GetNodeAt(5));
   EXPECT_FALSE(adapter.GetNodeAt(-1));
   EXPECT_EQ(pane->GetShownCell(2), nullptr);
