@@ -104,14 +104,26 @@ PApplication::~PApplication() {
   Event("Quitting Kelvra");
   Event("PPreferences::Terminate()");
   PPreferences::Terminate();
+  Event("WriteKeywordsToDisk()");
+  if (KeywordSetSaver save = GetKeywordSetSaver())
+    save();
+  // The metadata panel keeps no pending metadata of its own here.
+  Event("WriteMetadataToDisk()");
   Event("fBrowserDocs.DeleteAndRemoveAll()");
   for (size_t i = fBrowserDocs.size(); i > 0; --i)
     GetApplicationCalls().closeBrowserDocument(fBrowserDocs[i - 1]);
   fBrowserDocs.clear();
+  // The progress dialogs' lists are kept by the dialogs subsystem.
+  Event("fCopyProgressDialogs.DeleteAndRemoveAll()");
+  Event("fProgressDialogs.DeleteAndRemoveAll()");
+  Event("fBuildCacheStatusDialogs.DeleteAndRemoveAll()");
   if (gApplication == this) {
     KelvraCore::SetApplicationMessageCallback(nullptr);
     gApplication = nullptr;
   }
+  Event("Delete and free all workspaces");
+  if (fWorkspaces)
+    fWorkspaces->DeleteWorkspaces();
   Event("Close Log");
   KelvraCommon::CloseLog();
 }

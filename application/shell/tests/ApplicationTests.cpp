@@ -98,7 +98,13 @@ const Lines kShutdown = {
     "CApplication::Exit()",
     "Quitting Kelvra",
     "PPreferences::Terminate()",
+    "WriteKeywordsToDisk()",
+    "WriteMetadataToDisk()",
     "fBrowserDocs.DeleteAndRemoveAll()",
+    "fCopyProgressDialogs.DeleteAndRemoveAll()",
+    "fProgressDialogs.DeleteAndRemoveAll()",
+    "fBuildCacheStatusDialogs.DeleteAndRemoveAll()",
+    "Delete and free all workspaces",
     "Close Log",
 };
 
