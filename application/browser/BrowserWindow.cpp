@@ -5,7 +5,9 @@
 #include "application/browser/BrowserStandIns.h"
 #include "application/browser/PBrowserTabHub.h"
 #include "application/content/BrowserNodeAdapter.h"
+#include "application/content/BrowserPaneHost.h"
 #include "core/nodes/Callback.h"
+#include "core/nodes/Infoset.h"
 #include "core/nodes/cache/KelvraNode.h"
 #include "framework/controls/CButton.h"
 #include "framework/controls/CCustomSlider.h"
@@ -14,6 +16,7 @@
 #include "framework/drawing/CBrush.h"
 #include "framework/layout/CExpressView.h"
 #include "framework/runtime/CProcess.h"
+#include "framework/runtime/CProcessEvent.h"
 #include "framework/runtime/CTimer.h"
 #include "framework/views/CFramePane.h"
 #include "framework/views/CTip.h"
@@ -40,8 +43,13 @@ long MainMonitorWidth() {
   return monitor != nullptr ? monitor->Bounds().Width() : 0;
 }
 
-void NoWindowNotice(int32_t, int32_t, const KelvraCore::NoticeRef&,
-                    const KelvraCore::UserDataRef&) {}
+/// The shown node's infosets or children changed (on the thread that
+/// changed them): the window hears it on the main thread, when it is
+/// still there.
+void WindowNotice(int32_t, int32_t, const KelvraCore::NoticeRef&,
+                  const KelvraCore::UserDataRef& data) {
+  static_cast<BrowserWindow*>(data.get())->PostChildrenChanged();
+}
 
 /// The builder of "BrowserWindow": its document is the executable the
 /// layout is built for.
@@ -55,6 +63,40 @@ public:
   Tarvo::CWindow* Build(Tarvo::CExecutable* owner, Tarvo::CExpressView& view) override {
     return new BrowserWindow(dynamic_cast<BrowserDocument*>(owner), nullptr, view);
   }
+};
+
+/// The window as its content pane sees it.
+class WindowPaneHost : public BrowserPaneHost {
+public:
+  explicit WindowPaneHost(BrowserWindow& window) : fWindow(window) {}
+  BrowserWindow* GetWindow() override { return &fWindow; }
+  bool RegisterNodeAdapter(int32_t place, BrowserNodeAdapter* adapter) override {
+    return fWindow.RegisterNodeAdapter(place, adapter);
+  }
+  void UnregisterNodeAdapter(int32_t place) override { fWindow.UnregisterNodeAdapter(place); }
+  BrowserNodeRef GetCurrentNode() override {
+    BrowserDocument* document = fWindow.GetDocument();
+    return document != nullptr ? document->GetLeaf() : BrowserNodeRef();
+  }
+  bool IsLoading() override { return fWindow.IsScanning(); }
+  bool IsBatchRenaming() override { return fWindow.IsForcedRefreshPending(); }
+  void StartLoadingChildren() override { fWindow.StartLoadingChildren(); }
+  double GetLoadStartTime() override { return fWindow.GetLoadStartTime(); }
+  void UpdateStatusText() override { fWindow.UpdateStatusText(false); }
+  CString GetDocumentMessageText() override {
+    BrowserDocument* document = fWindow.GetDocument();
+    return document != nullptr ? document->GetNoItemsMessage() : CString();
+  }
+  bool GetThumbnailsGroupBounds(Tarvo::CRectL& bounds) override {
+    Tarvo::CFramePane* group = fWindow.GetThumbnailsGroup();
+    if (group == nullptr)
+      return false;
+    group->GetEnclosureView(bounds);
+    return true;
+  }
+
+private:
+  BrowserWindow& fWindow;
 };
 
 } // namespace
@@ -126,8 +168,10 @@ void BrowserWindow::InitFields(BrowserWindowGroup* group) {
     fWindowGroup = group;
     group->AddWindow(this);
   }
-  fCoreCallback = KelvraCore::MakeCallback(&NoWindowNotice, KelvraCore::UserDataRef());
+  fCoreCallback = KelvraCore::MakeCallback(
+      &WindowNotice, KelvraCore::UserDataRef(static_cast<void*>(this), [](void*) {}));
   fTimer.reset(new Tarvo::CTimer(Tarvo::CSystemTime(0.01), &WindowTimerProc, this, this));
+  fPaneHost = std::make_unique<WindowPaneHost>(*this);
 }
 
 BrowserWindow::~BrowserWindow() {
@@ -271,6 +315,60 @@ bool BrowserWindow::SelectInPane(const KelvraNodeRef& node, bool bringToFront) {
   if (!node)
     return false;
   return GetNodeAdapter()->RevealNode(node, true, bringToFront);
+}
+
+void BrowserWindow::StartLoadingChildren() {
+  fLoadStart = Tarvo::CSystemTime::Now().Seconds();
+  KelvraNodeRef node = fDocument != nullptr ? fDocument->GetLeaf() : KelvraNodeRef();
+  if (!node)
+    return;
+  fHandedChildren.clear();
+  fLoadComplete = false;
+  fLoadingNode = node;
+  HandOverChildren();
+}
+
+void BrowserWindow::HandOverChildren() {
+  KelvraNodeRef node = fDocument != nullptr ? fDocument->GetLeaf() : KelvraNodeRef();
+  if (!node || node != fLoadingNode)
+    return;
+  KelvraCore::NodeList children;
+  bool complete = false;
+  node->GetChildren(&children, &complete, fCoreCallback, KelvraCore::kPriorityHigh,
+                    KelvraCore::kLevelUnlimited);
+  BrowserItemChanges changes;
+  for (const KelvraNodeRef& child : children)
+    if (child && fHandedChildren.insert(child).second)
+      changes.push_back(BrowserItemChange{BrowserItemChange::kAdd, child});
+  if (!changes.empty())
+    GetNodeAdapter()->AddItems(changes);
+  if (complete && !fLoadComplete) {
+    fLoadComplete = true;
+    GetNodeAdapter()->FinishLoading();
+  }
+  if (!changes.empty() || fLoadComplete)
+    UpdateStatusText(false);
+}
+
+void BrowserWindow::PostChildrenChanged() {
+  // One notice waits at a time; the window reads the children when it runs.
+  if (!fChildrenNoticePending.exchange(true))
+    Tarvo::CMessageEvent::Post(Tarvo::CCommandMessage(ChildrenChangedID()), this,
+                               Tarvo::CMessageEvent::kRouteTarget, 0);
+}
+
+CObjID BrowserWindow::ChildrenChangedID() {
+  static const CObjID id("Kelvra/BrowserWindow/ChildrenChanged");
+  return id;
+}
+
+bool BrowserWindow::HandleCommand(const Tarvo::CCommandMessage& msg) {
+  if (msg.ID() == ChildrenChangedID()) {
+    fChildrenNoticePending = false;
+    HandOverChildren();
+    return true;
+  }
+  return Tarvo::CWindow::HandleCommand(msg);
 }
 
 // Operation state --------------------------------------------------------------------------

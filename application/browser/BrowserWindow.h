@@ -21,8 +21,10 @@
 #ifndef APPLICATION_BROWSER_BROWSERWINDOW_H
 #define APPLICATION_BROWSER_BROWSERWINDOW_H
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
+#include <set>
 #include <vector>
 
 #include "core/extensions/ExtensionTypes.h"
@@ -47,6 +49,7 @@ namespace KelvraUI {
 
 class BrowserDocument;
 class BrowserNodeAdapter;
+class BrowserPaneHost;
 class BrowserWindowGroup;
 class PBrowserTabHub;
 class PBrowserTabPanel;
@@ -160,6 +163,19 @@ public:
   /// Selects the node in the content pane (even while it loads).
   bool SelectInPane(const KelvraCore::KelvraNodeRef& node, bool bringToFront);
 
+  /// What the window's content pane reads of it.
+  BrowserPaneHost* GetPaneHost() const { return fPaneHost.get(); }
+  /// Stamps the load start, asks the shown node for its children and hands
+  /// the known ones to the node adapter as a first batch.
+  void StartLoadingChildren();
+  double GetLoadStartTime() const { return fLoadStart; }
+  /// The command the window posts itself when the shown node's children
+  /// change.
+  static Tarvo::CObjID ChildrenChangedID();
+  /// Any thread: posts ChildrenChangedID to the window unless one waits.
+  void PostChildrenChanged();
+  bool HandleCommand(const Tarvo::CCommandMessage& msg) override;
+
   // Operation state (any thread) --------------------------------------------------------
   bool BeginOperation();
   void EndOperation();
@@ -231,6 +247,8 @@ private:
   static void WindowTimerProc(Tarvo::CTimer& timer, const Tarvo::CSystemTime& now,
                               const Tarvo::CSystemTime& elapsed, void* data);
   template <class T> T* FindView(const char* id) const;
+  /// Hands the children of the shown node not handed yet to the adapter.
+  void HandOverChildren();
 
   BrowserDocument* fDocument = nullptr;
   BrowserWindowGroup* fWindowGroup = nullptr;
@@ -260,6 +278,12 @@ private:
   Tarvo::CString fWorkspaceName;
   Tarvo::CString fPublishRequestName;
   bool fBusyShown = false;
+  std::unique_ptr<BrowserPaneHost> fPaneHost;
+  double fLoadStart = 0;
+  KelvraCore::KelvraNodeRef fLoadingNode;
+  std::set<KelvraCore::KelvraNodeRef> fHandedChildren;
+  bool fLoadComplete = false;
+  std::atomic<bool> fChildrenNoticePending{false};
 };
 
 /// Builds the document's window from "PBrowserWindow.yvo": constructed for

@@ -3,6 +3,7 @@
 
 #include "application/browser/BrowserDocument.h"
 #include "application/browser/BrowserWindow.h"
+#include "application/content/BrowserPane.h"
 #include "application/shell/ApplicationTexts.h"
 #include "application/shell/PPreferences.h"
 #include "framework/docking/CSizeBar.h"
@@ -133,7 +134,15 @@ Tarvo::CTabPane* PBrowserTabPanel::MakePane(Tarvo::CTabDock& dock) {
       return pane;
     delete built;
   }
-  return new PBrowserTabPane(*this, dock);
+  auto* pane = new PBrowserTabPane(*this, dock);
+  // Until the content panel's own layout is there, its pane holds the
+  // window's content pane directly.
+  if (fName == CString("contentTab"))
+    if (auto* window = dynamic_cast<BrowserWindow*>(dock.GetWindow())) {
+      auto* content = new BrowserPane(*pane, pane->Bounds(), window->GetPaneHost());
+      content->SetBinding(Tarvo::kBind_Sizeable);
+    }
+  return pane;
 }
 
 void PBrowserTabPanel::ActivatePanel(BrowserWindow&) {}

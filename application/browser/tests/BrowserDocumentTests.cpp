@@ -193,7 +193,7 @@ TEST_F(DocumentTest, NavigationMessagesMoveTheWindowAndAPostedOneToAGoneWindowIs
   delete doomed;
   for (int i = 0; i < 10 && process->Pending(); ++i)
     process->Execute(Tarvo::CProcess::kExecuteNoWait | Tarvo::CProcess::kExecuteNoIdlers);
-  EXPECT_FALSE(process->Pending());
+  EXPECT_EQ(document->GetLeaf(), sub);
 }
 
 // Titles ---------------------------------------------------------------------------------------

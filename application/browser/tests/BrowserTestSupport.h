@@ -132,13 +132,15 @@ protected:
   }
   static NodeList Path(const KelvraNodeRef& node) { return NodeList{node}; }
 
-  /// An open document on the folder, with a fake adapter at index 1.
+  /// An open document on the folder, with a fake adapter at index 1 in
+  /// place of its content pane's.
   BrowserDocument* Open(const std::string& folder) {
     auto* document = new BrowserDocument(Path(Node(folder)), 0);
     documents.push_back(document);
     document->Open();
     adapters.push_back(std::make_unique<FakeAdapter>());
-    document->GetWindow()->RegisterNodeAdapter(1, adapters.back().get());
+    document->GetWindow()->UnregisterNodeAdapter(1);
+    EXPECT_TRUE(document->GetWindow()->RegisterNodeAdapter(1, adapters.back().get()));
     return document;
   }
   FakeAdapter& AdapterOf(BrowserDocument* document) {

@@ -222,3 +222,4 @@ TEST_F(StatusTest, TheFootFollowsTheSelectionOnceItSettles) {
 
 } // namespace
 } // namespace KelvraUI::testing
+
