@@ -167,13 +167,8 @@ void BrowserDocument::InitCommon() {
 }
 
 BrowserDocument::~BrowserDocument() {
-  if (PPreferences* prefs = GetPreferences()) {
-    std::vector<CString> uris;
-    for (const NodeRef& node : fPath)
-      if (node)
-        uris.push_back(node->IsDesktopNode() ? CString("kelvra:special:desktop") : node->GetURI());
-    prefs->SetStringArray(CString("target"), uris);
-  }
+  if (PPreferences* prefs = GetPreferences())
+    prefs->SetTargetPath(fPath);
   if (fListening && fNodeCallback)
     if (NodeRef leaf = GetLeaf()) {
       leaf->RemoveInfosetCallback(fNodeCallback);

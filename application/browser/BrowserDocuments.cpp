@@ -103,26 +103,8 @@ void NavigateHook(void* handle, const KelvraNodeRef& node) {
 } // namespace
 
 KelvraCore::NodeList GetStartupPath() {
-  KelvraCore::NodeList path;
-  std::vector<CString> uris;
   PPreferences* prefs = GetPreferences();
-  if (prefs != nullptr)
-    prefs->GetStringArray(CString("target"), uris);
-  for (const CString& uri : uris) {
-    KelvraNodeRef node = KelvraNode::GetNode(uri);
-    if (!node) {
-      CString scripted("kelvra:script:");
-      scripted.Append(uri);
-      node = KelvraNode::GetNode(scripted);
-    }
-    if (!node) {
-      path.clear();
-      if (KelvraNodeRef home = KelvraNode::GetHomeNode())
-        path.push_back(home);
-      return path;
-    }
-    path.push_back(node);
-  }
+  KelvraCore::NodeList path = prefs != nullptr ? prefs->GetTargetPath() : KelvraCore::NodeList();
   if (path.empty())
     if (KelvraNodeRef pictures = KelvraNode::GetNode(CString("kelvra:special:pictures")))
       path.push_back(pictures);

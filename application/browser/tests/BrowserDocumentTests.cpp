@@ -7,7 +7,9 @@
 //===----------------------------------------------------------------------===//
 #include "application/browser/tests/BrowserTestSupport.h"
 
+#include "application/browser/BrowserDocuments.h"
 #include "application/browser/BrowserMessage.h"
+#include "application/shell/PPreferences.h"
 #include "framework/runtime/CProcessEvent.h"
 #include "platform/win/PlatWin.h"
 
@@ -232,6 +234,70 @@ TEST_F(DocumentTest, AGroupedWindowTitleCarriesItsPlaceInTheGroup) {
   b->GetWindow()->GetTitle(shown);
   EXPECT_EQ(S(shown), "T - Tovik Kelvra - 2:3");
   b->GetWindow()->SetWindowGroup(nullptr);
+}
+
+// Settings and start-up ---------------------------------------------------------------------
+
+TEST(DocumentSettingsTest, ExtraLineValuesAndWorkspaceNamesGiveTheirKeys) {
+  using V = ExtraLineValue;
+  struct Line {
+    V value;
+    std::string key;
+  } lines[] = {
+      {{V::kNumber, 3, {}}, "file-size"},
+      {{V::kNumber, 5, {}}, "dimensions-in-inches"},
+      {{V::kNumber, 6, {}}, "dimensions-in-inches"},
+      {{V::kNumber, 22, {}}, "stock-sequence"},
+      {{V::kNumber, 0, {}}, ""},
+      {{V::kNumber, 23, {}}, ""},
+      {{V::kNumber, 2.5, {}}, "2.5"},
+      {{V::kText, 0, C("keywords")}, "keywords"},
+      {{V::kUndefined, 0, {}}, ""},
+  };
+  for (const Line& line : lines)
+    EXPECT_EQ(S(BrowserDocument::ExtraLineKeyFromValue(line.value)), line.key) << line.key;
+
+  struct Workspace {
+    const char* name;
+    const char* id;
+  } workspaces[] = {{"!!LastMenu", ""},
+                    {"!!-Mine", "Mine"},
+                    {"Mine", "Mine"},
+                    {"$$$/Kelvra/Workspace/Essentials=Essentials", "$$$Essentials"}};
+  for (const Workspace& w : workspaces)
+    EXPECT_EQ(S(BrowserDocument::WorkspaceIDFromName(C(w.name))), w.id) << w.name;
+}
+
+TEST_F(DocumentTest, ExtraLinesSetByAScriptOverrideThePreferencesUntilTheNextFolder) {
+  BrowserDocument* document = Open(root);
+  document->SetExtraLines(std::vector<ExtraLineValue>{{ExtraLineValue::kUndefined, 0, {}},
+                                                      {ExtraLineValue::kNumber, 12, {}}});
+  EXPECT_FALSE(document->IsExtraLineShown(1));
+  EXPECT_TRUE(document->IsExtraLineShown(2));
+  EXPECT_FALSE(document->IsExtraLineShown(3));
+  EXPECT_EQ(S(document->GetExtraLineKey(2)), "keywords");
+  ASSERT_TRUE(document->NavigateTo(Node(Folder("other")), false));
+  EXPECT_EQ(document->GetExtraLineKey(2), GetPreferences()->GetExtraMetadataLineType(2));
+}
+
+TEST_F(DocumentTest, TheFirstWindowOpensOnTheStoredPathElseOnThePicturesFolder) {
+  const std::string pictures = std::string(std::getenv("HOME")) + "/Pictures";
+  std::filesystem::create_directories(pictures);
+  GetPreferences()->SetTargetPath(NodeList());
+  NodeList path = GetStartupPath();
+  ASSERT_EQ(path.size(), 1u);
+  EXPECT_EQ(S(path.back()->GetFilePath()), pictures);
+
+  KelvraNodeRef sub = Node(Folder("kept"));
+  {
+    BrowserDocument* document = Open(root);
+    ASSERT_TRUE(document->NavigateTo(sub, false));
+    documents.pop_back();
+    delete document; // it stores its path
+  }
+  path = GetStartupPath();
+  ASSERT_EQ(path.size(), 1u);
+  EXPECT_EQ(path.back(), sub);
 }
 
 } // namespace
