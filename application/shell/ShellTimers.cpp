@@ -2,6 +2,7 @@
 #include "application/shell/ShellTimers.h"
 
 #include <algorithm>
+#include <string>
 
 #include "application/shell/ApplicationStandIns.h"
 #include "application/shell/PApplication.h"

@@ -15,6 +15,7 @@
 #include "application/shell/tests/AppFixture.h"
 #include "core/extensions/fs/FileSystemExtension.h"
 #include "core/nodes/cache/KelvraNode.h"
+#include "framework/files/CVolEntry.h"
 #include "framework/tests/WindowTestSupport.h"
 #include "framework/windows/CWindow.h"
 #include "platform/app/PlatBundle.h"

@@ -1,0 +1,128 @@
+//===- application/shell/tests/SynchronizedWindowsTests.cpp ---------------===//
+//
+// Synchronized browser windows (their titles and their navigation passed
+// on once) and the operators waiting to start.
+//
+//===----------------------------------------------------------------------===//
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include <boost/make_shared.hpp>
+
+#include "application/shell/SynchronizedWindows.h"
+#include "core/services/foldercache/OperatorStandIn.h"
+
+namespace KelvraUI {
+namespace {
+
+using Tarvo::CString;
+
+/// Windows are only addresses here; what the group does to them is recorded.
+struct Seen {
+  static inline std::map<BrowserWindow*, std::string> titles;
+  static inline std::vector<BrowserWindow*> navigated;
+  static inline SynchronizedWindowGroup* group = nullptr;
+};
+
+BrowserWindow* Window(int n) { return reinterpret_cast<BrowserWindow*>(static_cast<uintptr_t>(0x1000 * n)); }
+
+class SynchronizedWindows : public ::testing::Test {
+protected:
+  void SetUp() override {
+    Seen::titles.clear();
+    Seen::navigated.clear();
+    SynchronizedWindowCalls calls;
+    calls.documentTitle = [](BrowserWindow*) { return CString("Title"); };
+    calls.setTitle = [](BrowserWindow* w, const CString& t) { Seen::titles[w] = t.UTF8String(); };
+    calls.navigate = [](BrowserWindow* w, const KelvraCore::NodeList& path) {
+      Seen::navigated.push_back(w);
+      // The member's own navigation comes back to the group.
+      Seen::group->BroadcastNavigation(path, w);
+    };
+    fPrevious = SetSynchronizedWindowCalls(calls);
+  }
+  void TearDown() override { SetSynchronizedWindowCalls(fPrevious); }
+  SynchronizedWindowCalls fPrevious;
+};
+
+TEST_F(SynchronizedWindows, MembersAreTitledByPositionAndCountWhenThereAreTwoOrMore) {
+  SynchronizedWindowGroup group(Window(1));
+  EXPECT_EQ(group.MakeTitle(Window(1), CString("Title")), CString("Title"));
+  group.Add(Window(2));
+  EXPECT_EQ(Seen::titles[Window(1)], "Title - 1:2");
+  EXPECT_EQ(Seen::titles[Window(2)], "Title - 2:2");
+  EXPECT_EQ(group.IndexOf(Window(2)), 1);
+  EXPECT_EQ(group.IndexOf(Window(3)), -1);
+  EXPECT_EQ(group.At(1), Window(2));
+  EXPECT_EQ(group.At(static_cast<int32_t>(group.Count())), nullptr);
+  EXPECT_EQ(group.At(-1), nullptr);
+  EXPECT_FALSE(group.Remove(Window(1)));
+  EXPECT_EQ(Seen::titles[Window(2)], "Title") << "alone again";
+  EXPECT_TRUE(group.Remove(Window(2)));
+}
+
+TEST_F(SynchronizedWindows, ANavigationIsPassedOnOnceWithoutBouncingBack) {
+  SynchronizedWindowGroup group(Window(1));
+  group.Add(Window(2));
+  group.Add(Window(3));
+  Seen::group = &group;
+  group.BroadcastNavigation(KelvraCore::NodeList(), Window(2));
+  EXPECT_EQ(Seen::navigated, (std::vector<BrowserWindow*>{Window(1), Window(3)}));
+  Seen::navigated.clear();
+  group.BroadcastNavigation(KelvraCore::NodeList(), Window(1));
+  EXPECT_EQ(Seen::navigated, (std::vector<BrowserWindow*>{Window(2), Window(3)}));
+  Seen::group = nullptr;
+}
+
+class FakeOperator : public KelvraCore::Operator {
+public:
+  explicit FakeOperator(int32_t kind) : Operator(0) { SetType(kind); }
+  void Start() override {}
+  void Stop() override {}
+  int32_t Resume() override { return 0; }
+  int32_t Restart() override { return 0; }
+};
+
+TEST(PendingOperators, OnlyAWaitingOperatorStartsAndOnlyOnce) {
+  static std::vector<std::string> runs;
+  OperatorStarts starts;
+  starts.runModal = [](const OperatorRef&, void* dialog) {
+    runs.push_back(dialog != nullptr ? "modal with dialog" : "modal");
+    return true;
+  };
+  starts.runInBackground = [](const OperatorRef&) {
+    runs.push_back("background");
+    return true;
+  };
+  starts.makeProgressDialog = [](const OperatorRef&, void*) -> void* { return &runs; };
+  const OperatorStarts previous = SetOperatorStarts(starts);
+
+  const OperatorRef modal = boost::make_shared<FakeOperator>(1);
+  const OperatorRef withDialog = boost::make_shared<FakeOperator>(2);
+  const OperatorRef background = boost::make_shared<FakeOperator>(3);
+  const OperatorRef unknown = boost::make_shared<FakeOperator>(9);
+  EXPECT_FALSE(HasPendingOperators());
+  for (const OperatorRef& op : {modal, withDialog, background, unknown})
+    AddPendingOperator(op);
+  EXPECT_TRUE(HasPendingOperators());
+  EXPECT_TRUE(StartOperator(modal, nullptr));
+  EXPECT_FALSE(StartOperator(modal, nullptr)) << "no longer waiting";
+  EXPECT_TRUE(StartOperator(withDialog, nullptr));
+  EXPECT_TRUE(StartOperator(background, nullptr));
+  EXPECT_FALSE(StartOperator(unknown, nullptr)) << "a kind of no form";
+  EXPECT_FALSE(StartOperator(OperatorRef(), nullptr));
+  EXPECT_EQ(runs, (std::vector<std::string>{"modal", "modal with dialog", "background"}));
+  EXPECT_FALSE(HasPendingOperators());
+
+  // Without the dialogs' runs nothing starts, and nothing says it did.
+  SetOperatorStarts(OperatorStarts());
+  AddPendingOperator(modal);
+  EXPECT_FALSE(StartOperator(modal, nullptr));
+  SetOperatorStarts(previous);
+}
+
+} // namespace
+} // namespace KelvraUI
