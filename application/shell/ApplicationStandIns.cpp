@@ -45,6 +45,10 @@ bool RunsNoOperation(void*) { return false; }
 BrowserMenuState NoBrowserMenuState() { return {}; }
 void RecentFoldersChanged(int32_t) {}
 void RepaintNoWindows() {}
+int32_t NoWindowGroup(void*) { return 0; }
+bool NoExportJobs() { return false; }
+void NoExportWindow() {}
+bool NoScriptHandler(const char*) { return false; }
 void RefreshNoPresetMenus() {}
 void LoadNoFileAssociations() {}
 bool NoScriptingHost(const Tarvo::CString&, Tarvo::CString*) { return false; }
@@ -68,6 +72,10 @@ ApplicationCalls Defaults() {
   c.browserMenuState = &NoBrowserMenuState;
   c.recentFoldersChanged = &RecentFoldersChanged;
   c.repaintBrowserWindows = &RepaintNoWindows;
+  c.windowGroupSize = &NoWindowGroup;
+  c.exportJobsRunning = &NoExportJobs;
+  c.exportQuitting = &NoExportWindow;
+  c.sendScriptAppEvent = &NoScriptHandler;
   c.refreshRawPresetMenus = &RefreshNoPresetMenus;
   c.loadFileAssociations = &LoadNoFileAssociations;
   c.executeScript = &NoScriptingHost;
@@ -106,6 +114,10 @@ ApplicationCalls SetApplicationCalls(const ApplicationCalls& calls) {
   Fill(c.browserMenuState, d.browserMenuState);
   Fill(c.recentFoldersChanged, d.recentFoldersChanged);
   Fill(c.repaintBrowserWindows, d.repaintBrowserWindows);
+  Fill(c.windowGroupSize, d.windowGroupSize);
+  Fill(c.exportJobsRunning, d.exportJobsRunning);
+  Fill(c.exportQuitting, d.exportQuitting);
+  Fill(c.sendScriptAppEvent, d.sendScriptAppEvent);
   Fill(c.refreshRawPresetMenus, d.refreshRawPresetMenus);
   Fill(c.loadFileAssociations, d.loadFileAssociations);
   Fill(c.executeScript, d.executeScript);

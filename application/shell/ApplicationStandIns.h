@@ -12,11 +12,16 @@
 //                     and the menu bar (BrowserMenuState); a change of the
 //                     recent folders (each window rebuilds its Move To and
 //                     Copy To menus; the search's recent-folders node keeps
-//                     "MRUCount" items); repainting every window.
+//                     "MRUCount" items); repainting every window; the size
+//                     of a document's window group.
 //   dialogs           the preferences' table of file-type associations,
 //                     loaded once after start-up (nothing here).
 //   scripting host    running a script text: until the host exists every
-//                     script fails.
+//                     script fails; the application's script events
+//                     ("close", "destroy"), which no handler stops.
+//   hosted panels     whether the export pane or the export progress window
+//                     runs jobs (none here), and telling them the program
+//                     quits.
 //   single instance   whether another copy of the program runs for this
 //                     user, which is then asked to come forward. The
 //                     platform's single-instance service (the socket and
@@ -108,6 +113,15 @@ struct ApplicationCalls {
   /// state is not idle).
   bool (*runsOperation)(void* document) = nullptr;
   BrowserMenuState (*browserMenuState)() = nullptr;
+  /// The number of windows in the document's window group; 0 without one.
+  int32_t (*windowGroupSize)(void* document) = nullptr;
+  /// Whether export jobs are queued or running; exportQuitting tells the
+  /// export progress window that the program quits.
+  bool (*exportJobsRunning)() = nullptr;
+  void (*exportQuitting)() = nullptr;
+  /// Sends the application's script event; true when a handler asks to
+  /// stop (the close).
+  bool (*sendScriptAppEvent)(const char* name) = nullptr;
   /// Invalidates and updates every browser window (the theme changed).
   void (*repaintBrowserWindows)() = nullptr;
   /// The recent folders changed; count is "MRUCount".

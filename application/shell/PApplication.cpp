@@ -337,12 +337,42 @@ void PApplication::HandleReopenApplication() {
 
 // Shut-down ---------------------------------------------------------------------------------
 
+bool PApplication::ConfirmClose() {
+  const ApplicationCalls& calls = GetApplicationCalls();
+  if (calls.exportJobsRunning()) {
+    AlertRequest r;
+    r.message = CString("$$$/Kelvra/Alert/Publish/JobInProgress=Quiting Kelvra now will clear all "
+                        "queued files from the Export panel and cancel all pending and in progress "
+                        "export jobs.  Do you want to quit Kelvra?");
+    r.style = 2;
+    r.persistent = true;
+    if (!ShowDontShowAgainAlert(r))
+      return false;
+  }
+  calls.exportQuitting();
+  void* document = nullptr;
+  for (void* doc : fBrowserDocs)
+    if (IsCurrentDocument(doc))
+      document = doc;
+  if (document == nullptr && !fBrowserDocs.empty())
+    document = fBrowserDocs.front();
+  if (document != nullptr) {
+    if (PPreferences* prefs = GetPreferences())
+      prefs->SetLong(CString("WindowGroupCount"), calls.windowGroupSize(document));
+    SaveDocumentState(document);
+  }
+  return !calls.sendScriptAppEvent("close");
+}
+
 void PApplication::DoClose() {
   while (!fBrowserDocs.empty()) {
     void* doc = fBrowserDocs.back();
     fBrowserDocs.pop_back();
+    if (fBrowserDocs.empty())
+      SaveDocumentState(doc);
     GetApplicationCalls().closeBrowserDocument(doc);
   }
+  GetApplicationCalls().sendScriptAppEvent("destroy");
   Tarvo::CApplication::DoClose();
 }
 

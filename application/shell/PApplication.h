@@ -117,7 +117,12 @@ public:
   void RunEnd() override {}
   void HandleOpenApplication() override;
   void HandleReopenApplication() override;
-  /// Closes the browser documents, the last first.
+  /// Asks first while export jobs run (No keeps the program), writes
+  /// "WindowGroupCount" and the state of the current (else the first)
+  /// browser document, and lets a script's "close" handler stop the close.
+  bool ConfirmClose() override;
+  /// Closes the browser documents, the last first, saving the state of the
+  /// first just before it closes.
   void DoClose() override;
 
   // Events and the process's own answers

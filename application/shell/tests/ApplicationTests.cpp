@@ -218,5 +218,45 @@ TEST_F(Application, AStealthStartOpensNoWindowUntilReopened) {
   EXPECT_EQ(Fakes::closed, 1);
 }
 
+TEST_F(Application, QuittingDuringAnExportAsksAndAScriptMayKeepTheProgramOpen) {
+  static bool exporting = true;
+  static bool scriptStops = false;
+  static std::vector<std::string> events;
+  ApplicationCalls calls = GetApplicationCalls();
+  calls.exportJobsRunning = [] { return exporting; };
+  calls.windowGroupSize = [](void*) { return int32_t{2}; };
+  calls.sendScriptAppEvent = [](const char* name) {
+    events.emplace_back(name);
+    return scriptStops;
+  };
+  SetApplicationCalls(calls);
+  PApplication app(kAppDomain);
+  app.Initialize();
+  app.Open();
+  app.NewBrowserWindow();
+  ASSERT_EQ(app.BrowserDocumentCount(), 1u);
+
+  Fakes::answerYes = false;
+  EXPECT_FALSE(app.ConfirmClose()) << "No keeps the program running";
+  ASSERT_EQ(Fakes::asked.size(), 1u);
+  EXPECT_EQ(Fakes::asked[0].rfind("Quiting Kelvra now will clear all queued files", 0), 0u);
+  EXPECT_TRUE(events.empty());
+
+  Fakes::answerYes = true;
+  EXPECT_TRUE(app.ConfirmClose());
+  int32_t count = 0;
+  EXPECT_TRUE(Prefs().GetLong(CString("WindowGroupCount"), count));
+  EXPECT_EQ(count, 2);
+  EXPECT_EQ(events, (std::vector<std::string>{"close"}));
+
+  exporting = false;
+  scriptStops = true;
+  EXPECT_FALSE(app.ConfirmClose()) << "a close handler asked to stop";
+  EXPECT_EQ(Fakes::asked.size(), 2u) << "no export: no question";
+  app.Close();
+  EXPECT_EQ(events.back(), "destroy");
+  EXPECT_EQ(Fakes::closed, 1);
+}
+
 } // namespace
 } // namespace KelvraUI::testing
