@@ -151,8 +151,8 @@ void BrowserController::UpdateWindowTitle() {
   if (fWindow == nullptr)
     return;
   CString title = GetWindowTitle();
-  if (BrowserWindowGroup* group = fWindow->GetWindowGroup())
-    title = GetWindowGroupTitle(group, fWindow, title);
+  if (SynchronizedWindowGroup* group = fWindow->GetWindowGroup())
+    title = group->MakeTitle(fWindow, title);
   fWindow->SetTitle(title);
 }
 

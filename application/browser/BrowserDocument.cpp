@@ -148,7 +148,7 @@ BrowserDocument::BrowserDocument(const NodeList& path, BrowserDocument* current)
   InitCommon();
 }
 
-BrowserDocument::BrowserDocument(BrowserDocument* source, BrowserWindowGroup* group)
+BrowserDocument::BrowserDocument(BrowserDocument* source, SynchronizedWindowGroup* group)
     : Tarvo::CDocument(Tarvo::CApplication::Get(), DocumentID(), false), fSourceDocument(source),
       fWindowGroup(group) {
   if (source != nullptr) {
@@ -187,14 +187,14 @@ BrowserDocument::~BrowserDocument() {
 
 Tarvo::CWindow* BrowserDocument::GetDocumentWindow() const { return fWindow; }
 
-BrowserWindowGroup* BrowserDocument::GetWindowGroup() const {
+SynchronizedWindowGroup* BrowserDocument::GetWindowGroup() const {
   return fWindow != nullptr ? fWindow->GetWindowGroup() : nullptr;
 }
 
 void BrowserDocument::DoOpen() {
   try {
     Tarvo::CDocument::DoOpen();
-    BrowserWindowGroup* group = fWindowGroup;
+    SynchronizedWindowGroup* group = fWindowGroup;
     MakeBrowserWindow(this, fDisplayMode, group);
     fWindow->SetWindowGroup(nullptr);
     fController = new BrowserController(this, fWindow);
@@ -235,7 +235,7 @@ void BrowserDocument::DoOpen() {
           fSourceDocument->fWindow->GetNodeAdapter()->GetSelection(true));
     if (group != nullptr) {
       fWindow->SetWindowGroup(group);
-      group->AddWindow(fWindow);
+      group->Add(fWindow);
       fController->UpdateWindowTitle();
     }
     fSourceDocument = nullptr;

@@ -34,7 +34,7 @@ namespace KelvraUI {
 class BrowserController;
 class BrowserPane;
 class BrowserWindow;
-class BrowserWindowGroup;
+class SynchronizedWindowGroup;
 class PBrowserTabHub;
 
 /// One element of a script's extra-lines array: undefined, a number or a
@@ -67,7 +67,7 @@ public:
   BrowserDocument(const NodeList& path, BrowserDocument* current);
   /// An extra window of a window group: path, criteria and mode of the
   /// source.
-  BrowserDocument(BrowserDocument* source, BrowserWindowGroup* group);
+  BrowserDocument(BrowserDocument* source, SynchronizedWindowGroup* group);
   /// Stores the path as the preference "target"; deletes what DoClose left.
   ~BrowserDocument() override;
 
@@ -129,7 +129,7 @@ public:
   // Parts ---------------------------------------------------------------------------------------
   BrowserWindow* GetWindow() const { return fWindow; }
   BrowserController* GetController() const { return fController; }
-  BrowserWindowGroup* GetWindowGroup() const;
+  SynchronizedWindowGroup* GetWindowGroup() const;
   BrowserPane* GetContentPane() const { return fContentPane; }
   void SetContentPane(BrowserPane* pane) { fContentPane = pane; }
   /// The navigation bar's script object: none while scripting is absent.
@@ -151,14 +151,14 @@ public:
 private:
   friend PBrowserTabHub* GetOrCreateTabHub(BrowserDocument* document);
   friend BrowserWindow* MakeBrowserWindow(BrowserDocument* document, int32_t displayMode,
-                                          BrowserWindowGroup* group);
+                                          SynchronizedWindowGroup* group);
 
   void InitCommon();
   /// Steps 3 to 6 of SetPath; false when a step threw (rolled back).
   bool SwitchPath(const NodeList& path, const NodeList& oldPath, const NodeRef& select, bool force);
 
   BrowserDocument* fSourceDocument = nullptr;
-  BrowserWindowGroup* fWindowGroup = nullptr;
+  SynchronizedWindowGroup* fWindowGroup = nullptr;
   BrowserWindow* fWindow = nullptr;
   BrowserPane* fContentPane = nullptr;
   BrowserController* fController = nullptr;

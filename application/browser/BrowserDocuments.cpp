@@ -8,6 +8,7 @@
 #include "application/shell/ApplicationStandIns.h"
 #include "application/shell/DocumentStandIns.h"
 #include "application/shell/PPreferences.h"
+#include "application/shell/SynchronizedWindows.h"
 #include "core/nodes/cache/KelvraNode.h"
 #include "framework/runtime/CApplication.h"
 
@@ -126,7 +127,28 @@ BrowserDocument* OpenBrowserDocument(const KelvraCore::NodeList& path) {
   return document;
 }
 
+namespace {
+
+/// A synchronized member's title comes from its controller.
+Tarvo::CString GroupDocumentTitle(BrowserWindow* window) {
+  BrowserDocument* document = window != nullptr ? window->GetDocument() : nullptr;
+  BrowserController* controller = document != nullptr ? document->GetController() : nullptr;
+  return controller != nullptr ? controller->GetWindowTitle() : Tarvo::CString();
+}
+
+void SetGroupTitle(BrowserWindow* window, const Tarvo::CString& title) {
+  if (window != nullptr)
+    window->SetTitle(title);
+}
+
+} // namespace
+
 void InstallBrowserDocuments() {
+  SynchronizedWindowCalls group;
+  group.documentTitle = &GroupDocumentTitle;
+  group.setTitle = &SetGroupTitle;
+  SetSynchronizedWindowCalls(group);
+
   ApplicationCalls calls = GetApplicationCalls();
   calls.openBrowserDocument = &OpenHook;
   calls.closeBrowserDocument = &CloseHook;

@@ -148,7 +148,7 @@ Tarvo::CViewBuilderBase* BrowserWindow::GetBuilder() {
   return &builder;
 }
 
-BrowserWindow::BrowserWindow(BrowserDocument* document, BrowserWindowGroup* group,
+BrowserWindow::BrowserWindow(BrowserDocument* document, SynchronizedWindowGroup* group,
                              int32_t displayMode)
     : Tarvo::CWindow(document, Tarvo::kWin_DocumentSeamless,
                      Tarvo::CFlags<unsigned long>(kBrowserWindowFeatures),
@@ -157,16 +157,16 @@ BrowserWindow::BrowserWindow(BrowserDocument* document, BrowserWindowGroup* grou
   InitFields(group);
 }
 
-BrowserWindow::BrowserWindow(BrowserDocument* document, BrowserWindowGroup* group,
+BrowserWindow::BrowserWindow(BrowserDocument* document, SynchronizedWindowGroup* group,
                              Tarvo::CExpressView& view)
     : Tarvo::CWindow(document, Tarvo::kWin_DocumentSeamless, view), fDocument(document) {
   InitFields(group);
 }
 
-void BrowserWindow::InitFields(BrowserWindowGroup* group) {
+void BrowserWindow::InitFields(SynchronizedWindowGroup* group) {
   if (group != nullptr) {
     fWindowGroup = group;
-    group->AddWindow(this);
+    group->Add(this);
   }
   fCoreCallback = KelvraCore::MakeCallback(
       &WindowNotice, KelvraCore::UserDataRef(static_cast<void*>(this), [](void*) {}));
@@ -176,9 +176,9 @@ void BrowserWindow::InitFields(BrowserWindowGroup* group) {
 
 BrowserWindow::~BrowserWindow() {
   if (fWindowGroup != nullptr) {
-    BrowserWindowGroup* group = fWindowGroup;
+    SynchronizedWindowGroup* group = fWindowGroup;
     fWindowGroup = nullptr;
-    if (group->RemoveWindow(this))
+    if (group->Remove(this))
       delete group;
   }
   if (fWatchedNode) {
@@ -190,7 +190,7 @@ BrowserWindow::~BrowserWindow() {
 }
 
 BrowserWindow* MakeBrowserWindow(BrowserDocument* document, int32_t displayMode,
-                                 BrowserWindowGroup* group) {
+                                 SynchronizedWindowGroup* group) {
   BrowserWindow::GetBuilder();
   PBrowserTabs::GetBuilder();
   PBrowserTabPane::GetBuilder();

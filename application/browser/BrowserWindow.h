@@ -50,7 +50,7 @@ namespace KelvraUI {
 class BrowserDocument;
 class BrowserNodeAdapter;
 class BrowserPaneHost;
-class BrowserWindowGroup;
+class SynchronizedWindowGroup;
 class PBrowserTabHub;
 class PBrowserTabPanel;
 class PBrowserTabs;
@@ -94,10 +94,10 @@ public:
 
   // Construction ------------------------------------------------------------------------
   /// Every document window: kind 12, features 1519, "Kelvra/Window/BrowserDocument".
-  BrowserWindow(BrowserDocument* document, BrowserWindowGroup* group, int32_t displayMode);
+  BrowserWindow(BrowserDocument* document, SynchronizedWindowGroup* group, int32_t displayMode);
   /// The layout builder's: state, features, identifier and opening from the
   /// layout; display mode 0.
-  BrowserWindow(BrowserDocument* document, BrowserWindowGroup* group, Tarvo::CExpressView& view);
+  BrowserWindow(BrowserDocument* document, SynchronizedWindowGroup* group, Tarvo::CExpressView& view);
   ~BrowserWindow() override;
 
   /// The builder registered under "BrowserWindow".
@@ -117,9 +117,9 @@ public:
 
   // Document and group ------------------------------------------------------------------
   BrowserDocument* GetDocument() const { return fDocument; }
-  BrowserWindowGroup* GetWindowGroup() const { return fWindowGroup; }
+  SynchronizedWindowGroup* GetWindowGroup() const { return fWindowGroup; }
   /// Joins the group (null leaves it) without re-titling.
-  void SetWindowGroup(BrowserWindowGroup* group) { fWindowGroup = group; }
+  void SetWindowGroup(SynchronizedWindowGroup* group) { fWindowGroup = group; }
   int32_t GetDisplayMode() const { return fDisplayMode; }
   /// Switches between full (0) and compact (1).
   void ToggleDisplayMode();
@@ -243,7 +243,7 @@ public:
   void SetModified(bool modified);
 
 private:
-  void InitFields(BrowserWindowGroup* group);
+  void InitFields(SynchronizedWindowGroup* group);
   static void WindowTimerProc(Tarvo::CTimer& timer, const Tarvo::CSystemTime& now,
                               const Tarvo::CSystemTime& elapsed, void* data);
   template <class T> T* FindView(const char* id) const;
@@ -251,7 +251,7 @@ private:
   void HandOverChildren();
 
   BrowserDocument* fDocument = nullptr;
-  BrowserWindowGroup* fWindowGroup = nullptr;
+  SynchronizedWindowGroup* fWindowGroup = nullptr;
   bool fShowHiddenFiles = false;
   bool fShowRejectFiles = true;
   bool fShowFolders = true;
@@ -290,7 +290,7 @@ private:
 /// the document, stored as its window, filled and opened with the group
 /// cleared meanwhile, then given the group back.
 BrowserWindow* MakeBrowserWindow(BrowserDocument* document, int32_t displayMode,
-                                 BrowserWindowGroup* group);
+                                 SynchronizedWindowGroup* group);
 
 } // namespace KelvraUI
 

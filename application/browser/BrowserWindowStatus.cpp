@@ -183,7 +183,7 @@ void BrowserWindow::NotifySelectionChanged(bool force, bool delayed) {
   if (!force && !adapter->IsSelectionDirty())
     return;
   if (fWindowGroup != nullptr)
-    for (BrowserWindow* other : fWindowGroup->Windows())
+    for (BrowserWindow* other : fWindowGroup->Members())
       if (other != this)
         other->GetNodeAdapter()->RevealNewNodes(adapter->GetSelection(false));
   UpdatePreviewForSelection(delayed, false);

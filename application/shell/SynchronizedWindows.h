@@ -61,6 +61,7 @@ public:
   /// Null outside 0 .. Count() - 1.
   BrowserWindow* At(int32_t index) const;
   size_t Count() const { return fMembers.size(); }
+  const std::vector<BrowserWindow*>& Members() const { return fMembers; }
   /// "<title> - <position>:<count>" with more than one member, else title.
   Tarvo::CString MakeTitle(const BrowserWindow* window, const Tarvo::CString& documentTitle) const;
 

@@ -223,11 +223,10 @@ TEST_F(DocumentTest, AGroupedWindowTitleCarriesItsPlaceInTheGroup) {
   BrowserDocument* a = Open(root);
   BrowserDocument* b = Open(Folder("T"));
   BrowserDocument* c = Open(root);
-  BrowserWindowGroup group;
-  group.AddWindow(a->GetWindow());
-  EXPECT_EQ(S(GetWindowGroupTitle(&group, a->GetWindow(), C("T"))), "T"); // a lone window
-  group.AddWindow(b->GetWindow());
-  group.AddWindow(c->GetWindow());
+  SynchronizedWindowGroup group(a->GetWindow());
+  EXPECT_EQ(S(group.MakeTitle(a->GetWindow(), C("T"))), "T"); // a lone window
+  group.Add(b->GetWindow());
+  group.Add(c->GetWindow());
   b->GetWindow()->SetWindowGroup(&group);
   b->GetController()->UpdateWindowTitle();
   Tarvo::CString shown;
