@@ -4,6 +4,8 @@
 // windows and the automatic cache export, on the manual clock.
 //
 //===----------------------------------------------------------------------===//
+#include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
@@ -12,6 +14,7 @@
 #include "application/shell/ShellLibraries.h"
 #include "application/shell/ShellTimers.h"
 #include "application/shell/tests/AppFixture.h"
+#include "core/extensions/fs/FileSystemExtension.h"
 #include "core/nodes/cache/KelvraNode.h"
 #include "framework/runtime/CManualClock.h"
 
@@ -180,6 +183,35 @@ TEST_F(Timers, TheAutomaticExportRunsOnceTwoSecondsAfterAChangeWhenItIsOn) {
   fClock.Advance(CSystemTime(2.0));
   EXPECT_EQ(Seen::lookups, 2);
   Finish(*app);
+}
+
+TEST_F(Timers, AChangedFolderIsExportedButNeverTheDesktop) {
+  KelvraCore::RegisterFileSystemExtension();
+  static KelvraCore::KelvraNodeRef shown;
+  const std::string folder = std::string(std::getenv("HOME")) + "/ExportedFolder";
+  std::filesystem::create_directories(folder);
+  std::unique_ptr<PApplication> app = Started();
+  ApplicationCalls calls = GetApplicationCalls();
+  calls.folderNodeOf = [](void*) { return shown; };
+  SetApplicationCalls(calls);
+  Prefs().SetAutoExportCaches(true, true);
+  Seen::hasFolder = true;
+
+  shown = KelvraCore::KelvraNode::GetNode(KelvraCore::MakeFileSystemUri(CString::FromUTF8(folder)));
+  ASSERT_TRUE(shown);
+  app->StartAutoExportTimer();
+  fClock.Advance(CSystemTime(2.1));
+  EXPECT_EQ(Seen::exports, 1);
+
+  shown = KelvraCore::KelvraNode::GetDesktopNode();
+  ASSERT_TRUE(shown);
+  app->StartAutoExportTimer();
+  fClock.Advance(CSystemTime(2.1));
+  EXPECT_EQ(Seen::exports, 1) << "the desktop folder is not exported";
+  shown.reset();
+  Finish(*app);
+  std::filesystem::remove_all(folder);
+  KelvraCore::UnregisterFileSystemExtension();
 }
 
 } // namespace
