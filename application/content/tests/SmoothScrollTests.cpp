@@ -94,3 +94,15 @@ TEST(SmoothScroll, NoDistanceScrollsNothing) {
   EXPECT_TRUE(view.steps.empty());
   EXPECT_FALSE(scroll.IsVertical());
 }
+
+TEST(SmoothScroll, FollowsTheClockAfterALongUptime) {
+  // A year after start-up a float holds whole seconds only: the elapsed
+  // time must be taken before the conversion.
+  Tarvo::CManualClock clock{Tarvo::CSystemTime(3.2e7)};
+  StepView view(clock, 0.01);
+  SmoothScroll scroll;
+  scroll.Setup(&view, 0, 300);
+  scroll.Run();
+  EXPECT_GT(view.steps.size(), 20u) << "about one step per 0.01 s, not four capped jumps";
+  EXPECT_LT(view.steps.back().at - view.steps.front().at, 0.6);
+}
