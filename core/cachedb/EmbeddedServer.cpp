@@ -10,6 +10,7 @@
 #include <mysql.h>
 
 #include "framework/runtime/KelvraLog.h"
+#include "platform/thread/PlatThread.h"
 
 // The client library's thread state of the calling thread; null without.
 extern "C" struct st_my_thread_var* _my_thread_var(void);
@@ -26,6 +27,7 @@ struct ServerGlobals {
   ServerState state = ServerState::kNeverStarted;
   std::string dataFolder;
   std::string dataArgument;
+  std::string stackArgument;
   /// Guards hooks only; never taken around a hook's own lock.
   std::mutex hooksLock;
   std::vector<EmbeddedServer::ShutdownHook*> hooks;
@@ -92,11 +94,14 @@ EmbeddedServer::StartResult EmbeddedServer::Start(const std::string& dataFolder)
   // "--no-defaults" must come right after the program name; without it the
   // server reads the machine's and the user's option files.
   g.dataArgument = "--datadir=" + dataFolder;
+  g.stackArgument =
+      "--thread-stack=" + std::to_string(plat::thread::StackSizeFor(kClientThreadStack));
   static const char* groups[] = {"test_libmysqld_SERVER", "embedded", "server", nullptr};
   const char* args[] = {
       "kelvra",
       "--no-defaults",
       g.dataArgument.c_str(),
+      g.stackArgument.c_str(),
       "--skip-grant-tables",
       "--skip-innodb",
       "--default-storage-engine=MyISAM",

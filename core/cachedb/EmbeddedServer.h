@@ -26,12 +26,20 @@
 #ifndef CORE_CACHEDB_EMBEDDEDSERVER_H
 #define CORE_CACHEDB_EMBEDDEDSERVER_H
 
+#include <cstddef>
 #include <string>
 
 namespace KelvraCore {
 
 class EmbeddedServer {
 public:
+  /// The stack of the program's threads that use the server, the smallest
+  /// of any that do (the controller's, the listing's and the cache
+  /// export's); the server's own guard against running out of stack is set
+  /// to it (as the thread library sizes it), so it neither refuses work a
+  /// thread has room for nor allows more than the thread has.
+  static constexpr std::size_t kClientThreadStack = 0x80000;
+
   enum class StartResult {
     kRunning,     // started now, or already running on that folder
     kFailed,      // the server refused to start on the folder now

@@ -60,6 +60,20 @@ bool EndQueue::Wait(long timeoutMs, long* result) {
   return true;
 }
 
+#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
+constexpr std::size_t kSanitizerStackFactor = 4;
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer) || __has_feature(address_sanitizer)
+constexpr std::size_t kSanitizerStackFactor = 4;
+#else
+constexpr std::size_t kSanitizerStackFactor = 1;
+#endif
+#else
+constexpr std::size_t kSanitizerStackFactor = 1;
+#endif
+
+std::size_t StackSizeFor(std::size_t stackSize) { return stackSize * kSanitizerStackFactor; }
+
 // Task ------------------------------------------------------------------------
 
 std::shared_ptr<Task> Task::Make() { return std::shared_ptr<Task>(new Task()); }
@@ -77,7 +91,7 @@ int32_t Task::Start(TaskProc entry, void* param, std::size_t stackSize,
   if (stackSize != 0) {
     std::size_t minimum = static_cast<std::size_t>(PTHREAD_STACK_MIN);
     std::size_t page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
-    std::size_t size = std::max(stackSize, minimum);
+    std::size_t size = std::max(StackSizeFor(stackSize), minimum);
     size = (size + page - 1) / page * page;
     pthread_attr_setstacksize(&attr, size);
   }

@@ -81,6 +81,12 @@ private:
   std::deque<long> fNotices;
 };
 
+/// The stack a thread that asks for stackSize bytes gets: that size, or
+/// four times it in a build with a sanitizer, whose frames are larger and
+/// whose per-thread state takes room beside the thread's stack. 0 stays 0
+/// (the system's default).
+std::size_t StackSizeFor(std::size_t stackSize);
+
 class Task : public std::enable_shared_from_this<Task> {
 public:
   /// A task that has not started yet; its address identifies it from now on.
@@ -89,8 +95,9 @@ public:
   Task(const Task&) = delete;
   Task& operator=(const Task&) = delete;
 
-  /// Runs entry(param) on a new thread with stackSize bytes of stack (0:
-  /// the system's default; smaller sizes are raised to the minimum). The
+  /// Runs entry(param) on a new thread with StackSizeFor(stackSize) bytes
+  /// of stack (0: the system's default; smaller sizes are raised to the
+  /// minimum). The
   /// end notice goes to queue, which may be null. Answers 0, or
   /// kMPInsufficientResourcesErr when no thread could be made. Once only.
   int32_t Start(TaskProc entry, void* param, std::size_t stackSize,

@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
+#include <functional>
+#include <memory>
 #include <iterator>
 #include <thread>
 
@@ -15,6 +17,7 @@
 #include "core/cachedb/SqlStoreInternal.h"
 #include "core/cachedb/StoreFolders.h"
 #include "framework/runtime/CError.h"
+#include "platform/thread/PlatThread.h"
 
 namespace KelvraCore::test {
 namespace {
@@ -304,6 +307,52 @@ TEST_F(StoreTest, ThreadsBeginAndEndTheirUse) {
   // Ending a thread that never began does nothing.
   std::thread([] { EmbeddedServer::EndThreadUse(); }).join();
   EXPECT_EQ(EmbeddedServer::CountThreadsInUse(), before);
+}
+
+/// Runs what below depth bytes of frames of its own.
+void BelowStackDepth(size_t depth, const std::function<void()>& what) {
+  constexpr size_t kFrame = 16 * 1024;
+  volatile char frame[kFrame];
+  frame[0] = 1;
+  frame[kFrame - 1] = 1;
+  if (depth > kFrame)
+    BelowStackDepth(depth - kFrame, what);
+  else
+    what();
+  asm volatile("" : : "r"(frame) : "memory");
+}
+
+struct DeepInsert {
+  FakeRecord record;
+  bool inserted = false;
+  std::string error;
+};
+
+long InsertFromDeepInTheStack(void* param) {
+  auto* job = static_cast<DeepInsert*>(param);
+  // Deeper than the server's own default stack guard would allow, well
+  // within the stack the program's store threads have.
+  BelowStackDepth(256 * 1024, [job] {
+    try {
+      uint32_t id = 0;
+      job->inserted = GetSqlStore(false)->InsertRecord(job->record, id) && id != 0;
+    } catch (const Tarvo::CError& e) {
+      job->error = ErrorOf(e);
+    }
+  });
+  EndStoreThreadUse();
+  return 0;
+}
+
+TEST_F(StoreTest, AThreadWithTheClientStackInsertsFromDeepInIt) {
+  DeepInsert job;
+  job.record = FakeRecord("kelvra:fs:file:///deep/a.jpg", "kelvra:fs:file:///deep");
+  auto ended = std::make_shared<plat::thread::EndQueue>();
+  std::shared_ptr<plat::thread::Task> task = plat::thread::Task::Make();
+  ASSERT_EQ(task->Start(InsertFromDeepInTheStack, &job, EmbeddedServer::kClientThreadStack, ended), 0);
+  ASSERT_TRUE(ended->Wait(-1, nullptr));
+  EXPECT_TRUE(job.inserted) << job.error;
+  EXPECT_EQ(Value("SELECT COUNT(*) FROM FileSystem_Nodes"), "1");
 }
 
 TEST(StoreProcessTest, ThreadsStillAliveOrNotEndingTheirUseDoNotHoldUpTheExit) {
