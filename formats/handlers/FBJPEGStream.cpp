@@ -224,12 +224,12 @@ bool MetaDataHandler::DecodeColorManaged(unsigned char, unsigned short length, u
 
 // --- Stream ---------------------------------------------------------------------------
 
+// The codec is started once for the process and never ended by a stream:
+// its host records may change only while no codec object exists, and
+// other threads' streams may be decoding when this one ends.
 FBJPEGStream::FBJPEGStream() { DexJPEGLibInit(defaultDexJPEGMemoryManager, defaultDexJPEGTaskManager); }
 
-FBJPEGStream::~FBJPEGStream() {
-  metaDataHandler.reset();
-  DexJPEGLibTerminate();
-}
+FBJPEGStream::~FBJPEGStream() { metaDataHandler.reset(); }
 
 bool FBJPEGStream::HasColorProfile() const { return metaDataHandler && metaDataHandler->hasProfile; }
 

@@ -72,7 +72,7 @@ std::string EncodeJPEG(const TOffscreen& pixmap) {
     ok = DexJPEGEncoderWriteContent(encoder, header, content) == 0;
   }
   DexJPEGEncoderRelease(encoder);
-  DexJPEGLibTerminate();
+  // The codec stays started: other threads may be using it (see FBJPEGStream).
   return ok ? out : std::string();
 }
 

@@ -2,11 +2,13 @@
 // profile chunks and the colour-managed marker.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
 #include <vector>
 
 #include "formats/handlers/FBFileFormat.h"
 #include "formats/handlers/FBJPEGStream.h"
+#include "formats/jpeg/DexJPEG.h"
 #include "formats/handlers/tests/ExifTestSupport.h"
 #include "formats/handlers/tests/HandlerTestSupport.h"
 #include "framework/files/CContainer.h"
@@ -460,4 +462,32 @@ TEST(JPEGStream, ProfileChunksBeyondTheWritersLimitAreIgnored) {
   }
   EXPECT_EQ(handler.iccData.Size(), 255u * 4);
   EXPECT_FALSE(handler.hasProfile);
+}
+
+namespace {
+
+/// Counts what the codec allocates through it.
+std::atomic<int> gCodecAllocations{0};
+void* CountedAllocate(void* context, uint32_t size, uint8_t scratch) {
+  ++gCodecAllocations;
+  return defaultDexJPEGMemoryManager.allocate(context, size, scratch);
+}
+void CountedRelease(void* context, void* pointer, uint8_t scratch) {
+  defaultDexJPEGMemoryManager.release(context, pointer, scratch);
+}
+
+} // namespace
+
+TEST(JPEGStream, AStreamsEndLeavesTheCodecAsTheProcessStartedIt) {
+  // Streams on other threads may be coding when one ends: its end must not
+  // end the codec, or the next stream would start it again and rewrite the
+  // host records under those threads.
+  DexJPEGLibTerminate();
+  ASSERT_EQ(DexJPEGLibInit({nullptr, &CountedAllocate, &CountedRelease}, defaultDexJPEGTaskManager), 0);
+  ASSERT_FALSE(Encode(Filled(64, 48, kRGB, 3, 9), false).empty());
+  const int before = gCodecAllocations.load();
+  EXPECT_FALSE(Encode(Filled(64, 48, kRGB, 3, 9), false).empty()); // after the first stream ended
+  EXPECT_GT(gCodecAllocations.load(), before);
+  DexJPEGLibTerminate();
+  DexJPEGLibInit(defaultDexJPEGMemoryManager, defaultDexJPEGTaskManager);
 }
