@@ -7,6 +7,7 @@
 //===----------------------------------------------------------------------===//
 #include "application/browser/BrowserWindow.h"
 
+#include "application/browser/BrowserController.h"
 #include "application/browser/BrowserDocument.h"
 #include "application/browser/BrowserStandIns.h"
 #include "application/content/BrowserNodeAdapter.h"

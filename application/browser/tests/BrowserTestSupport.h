@@ -29,6 +29,7 @@
 #include "application/shell/RecentItems.h"
 #include "core/extensions/fs/FileSystemExtension.h"
 #include "core/nodes/cache/KelvraNode.h"
+#include "framework/layout/YvoRegisterClasses.h"
 #include "framework/runtime/CAlertPresenter.h"
 #include "framework/tests/WindowTestSupport.h"
 
@@ -93,6 +94,7 @@ protected:
     calls.startCore = [] { return true; };
     calls.stopCore = [] {};
     previousCalls = SetApplicationCalls(calls);
+    Tarvo::YvoRegisterClasses(); // as the program's entry does
     process = std::make_unique<PApplication>("com.tovik.KelvraBrowserTest");
     process->Initialize();
     KelvraCore::RegisterFileSystemExtension();
