@@ -7,6 +7,7 @@
 
 #include "formats/handlers/FormatEngines.h"
 #include "formats/handlers/QuickTimeMedia.h"
+#include "formats/pluginhost/ZIBClient.h"
 #include "framework/runtime/KelvraLog.h"
 
 namespace KelvraUI {
@@ -32,15 +33,18 @@ int32_t gFileInfoState = 0; // 0 not started, 1 start failed, 2 ready
 
 // Image-block library ---------------------------------------------------------------------------
 
-uint32_t NoImageBlockVersion() { return 0; }
-void* NoImageBlockClient(const ImageBlockCallbacks&) { return nullptr; }
-void NoImageBlockStop(void*) {}
+uint32_t OwnImageBlockVersion() { return plat::zib::ZIBGetVersion(); }
+void* OwnImageBlockClient(const ImageBlockCallbacks& callbacks) {
+  return reinterpret_cast<void*>(ZIB_T_MT::StartClient(callbacks.allocate, callbacks.reallocate, callbacks.release,
+                                                       callbacks.size, callbacks.log));
+}
+void OwnImageBlockStop(void*) { ZIB_T_MT::StopClient(); }
 
 ImageBlockLibraryEntries OwnImageBlockEntries() {
   ImageBlockLibraryEntries e;
-  e.version = &NoImageBlockVersion;
-  e.startClient = &NoImageBlockClient;
-  e.stopClient = &NoImageBlockStop;
+  e.version = &OwnImageBlockVersion;
+  e.startClient = &OwnImageBlockClient;
+  e.stopClient = &OwnImageBlockStop;
   return e;
 }
 

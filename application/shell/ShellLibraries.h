@@ -13,9 +13,10 @@
 //                         document library's start (kind 13) and the
 //                         movie layer's availability check (kind 12).
 //
-// Neither the File Info library nor the image-block library has a
-// counterpart on this system: their entry points answer "not started"
-// (FileInfoLibraryEntries, ImageBlockLibraryEntries), which tests replace.
+// The File Info library has no counterpart on this system: its entry
+// points answer "not started" (FileInfoLibraryEntries). The image-block
+// library is the in-process host (plat::zib) started through its client
+// glue (ZIB_T_MT::StartClient). Tests replace either set of entries.
 //
 // Blocks handed to the image-block library carry a 16-byte header in front
 // of the bytes the library sees: the block's 64-bit length, so sizes stay

@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cstring>
+#include <new>
 #include <cstdlib>
 #include <mutex>
 #include <vector>
@@ -43,6 +45,10 @@ struct FileBackedZIBStreamFailsafe {
 };
 
 namespace {
+
+[[noreturn]] void Fail(int code) {
+  throw ZIB_T_MT::CZIBError(code == -1 ? "unusable stream" : std::strerror(-code), "FileBackedZIBStream", code);
+}
 
 FileBackedZIBStreamFailsafe sFailsafe;
 std::atomic<uint32_t> sStreamCounter{0};
@@ -85,12 +91,12 @@ std::string FileBackedZIBStream::TemporaryFolder() {
   std::string base = tmp && *tmp ? tmp : "/tmp";
   std::string folder = base + "/kelvra-" + std::to_string(getuid());
   if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
-    throw ZIB_T_MT::ZIBError{-errno};
+    Fail(-errno);
   struct stat st;
   // Only a folder of ours that nobody else can enter will do.
   if (lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != getuid() ||
       (st.st_mode & 077) != 0)
-    throw ZIB_T_MT::ZIBError{-1};
+    Fail(-1);
   return folder;
 }
 
@@ -102,7 +108,7 @@ FileBackedZIBStream::FileBackedZIBStream() {
   name.push_back('\0');
   fFile = mkstemp(name.data());
   if (fFile < 0)
-    throw ZIB_T_MT::ZIBError{-errno};
+    Fail(-errno);
   unlink(name.data());
   sFailsafe.Add(this);
 }
@@ -140,7 +146,7 @@ void FileBackedZIBStream::Write(const void* buffer, uint32_t count) {
   if (count == 0)
     return;
   if (fFile < 0)
-    throw ZIB_T_MT::ZIBError{-1};
+    Fail(-1);
   uint64_t done = 0;
   while (done < count) {
     const ssize_t put = pwrite(fFile, static_cast<const char*>(buffer) + done, count - done,
@@ -148,7 +154,7 @@ void FileBackedZIBStream::Write(const void* buffer, uint32_t count) {
     if (put < 0 && errno == EINTR)
       continue;
     if (put <= 0)
-      throw ZIB_T_MT::ZIBError{-errno};
+      Fail(-errno);
     done += uint64_t(put);
   }
   fPosition += count;
@@ -159,7 +165,7 @@ ZIB_T_MT::ZIBClientPositionableStream*
 FileBackedZIBStream::CreateIndependentlyPositionableStream() {
   auto* s = new (std::nothrow) IndependentlyPositionableStream(this);
   if (!s)
-    throw ZIB_T_MT::ZIBError{-108};
+    throw std::bad_alloc();
   return s;
 }
 

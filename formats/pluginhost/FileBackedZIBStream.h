@@ -9,60 +9,24 @@
 // atomic: streams are made on parsing threads. Positions are 64-bit; a
 // read past the size answers 0.
 //
-// ZIB_T_MT is a STAND-IN until the application shell lands the image-block
-// library's client glue: the least of it (its allocator, its stream and
-// progress bases and its error) that these streams need.
+// Failures throw ZIB_T_MT::CZIBError (component "FileBackedZIBStream",
+// the identifier the negative errno).
 //
 //===----------------------------------------------------------------------===//
 #ifndef FORMATS_PLUGINHOST_FILEBACKEDZIBSTREAM_H
 #define FORMATS_PLUGINHOST_FILEBACKEDZIBSTREAM_H
 
+#include "formats/pluginhost/ZIBClient.h"
+
 #include <cstdint>
 #include <string>
 
-namespace ZIB_T_MT {
-
-/// An image-block error (a result code).
-struct ZIBError {
-  int32_t code;
-};
-
-class ZIBClientPositionableStream {
-public:
-  virtual ~ZIBClientPositionableStream() = default;
-  virtual uint32_t Read(void* buffer, uint32_t count) = 0;
-  virtual void Write(const void* buffer, uint32_t count) = 0;
-  void Rewind() { Seek(0, 0); }
-  virtual ZIBClientPositionableStream* CreateIndependentlyPositionableStream() = 0;
-  virtual void Seek(int64_t offset, int32_t origin) = 0;
-  virtual uint64_t Mark() = 0;
-
-  /// The library's reference count on the stream handle.
-  void AddRef() { ++fRefs; }
-  /// Deletes the stream with its last reference.
-  void Release() {
-    if (--fRefs <= 0)
-      delete this;
-  }
-
-private:
-  int32_t fRefs = 0;
-};
-
-class ZIBClientProgress {
-public:
-  virtual ~ZIBClientProgress() = default;
-  /// True asks the work to stop.
-  virtual bool Update(float fraction, const char* text, int32_t value) = 0;
-};
-
-} // namespace ZIB_T_MT
 
 namespace Velmira {
 
 class FileBackedZIBStream : public ZIB_T_MT::ZIBClientPositionableStream {
 public:
-  /// Makes the temporary file; throws ZIBError on failure.
+  /// Makes the temporary file; throws CZIBError on failure.
   FileBackedZIBStream();
   ~FileBackedZIBStream() override;
 

@@ -57,7 +57,7 @@ int32_t Render(void*, int32_t, int32_t, int32_t, int32_t, int32_t, float, float,
   return QZGuard([&]() -> int32_t {
     if (!stream)
       return 0;
-    throw ZIB_T_MT::ZIBError{-1}; // no graphics manager to play the display list
+    throw ZIB_T_MT::CZIBError("no graphics manager to play the display list", "ZIB", -1);
   });
 }
 void FitSizeProc(void*, int32_t* width, int32_t* height) {

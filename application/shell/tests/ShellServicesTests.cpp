@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "application/shell/ShellLibraries.h"
+#include "formats/pluginhost/ZIBClient.h"
 #include "application/shell/ShellServices.h"
 #include "application/shell/SortCriteria.h"
 #include "core/metadata/MetadataNamespaces.h"
@@ -94,8 +95,15 @@ TEST(ImageBlockLibrary, BlocksKeepTheirWholeLengthAndAnAlignedAddress) {
   EXPECT_EQ(AllocateImageBlock(SIZE_MAX - 8), nullptr);
 }
 
+TEST(ImageBlockLibrary, TheProgramsOwnHostStartsAndStops) {
+  ASSERT_TRUE(InitializeZIBLibs());
+  EXPECT_TRUE(ZIB_T_MT::IsClientStarted());
+  EXPECT_TRUE(ZIB_T_MT::CYCX::EnsureInitialized());
+  TerminateZIBLibs();
+  EXPECT_FALSE(ZIB_T_MT::IsClientStarted());
+}
+
 TEST(ImageBlockLibrary, AnOldOrMissingLibraryIsNotStarted) {
-  EXPECT_FALSE(InitializeZIBLibs()) << "no library on this system";
   static uint32_t version = 0;
   static ImageBlockCallbacks seen;
   static int stops = 0;

@@ -27,8 +27,10 @@
 // It is ended by its pid after kTimeLimit seconds or when the progress
 // answers stop, and always reaped.
 //
-// The procedure-table cache of the image-block glue has nothing to cache
-// here and is not built.
+// The image-block host (plat::zib) offers no graphics manager, so its
+// client glue (formats/pluginhost/ZIBClient.h) has no tables to fetch for
+// these classes: they are the EPS handler's own, kept in the glue's
+// namespace beside it, and they hold no library objects.
 //
 //===----------------------------------------------------------------------===//
 #ifndef FORMATS_HANDLERS_EPS_QRMCLIENT_H
