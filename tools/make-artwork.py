@@ -662,6 +662,37 @@ SETS += [("ZoomBack.png", zoom_back, N), ("ZoomMinus.png", zoom_sign(False), NPI
          ("ZoomPlus.png", zoom_sign(True), NPI)]
 
 
+def about_splash():
+    """The about box's picture: 660 x 500, a deep blue to teal field with
+    a light panel where the scrolling text runs (120, 100, 475 x 315) and
+    a strip for the buttons below it."""
+    def make(state):
+        w, h = 660, 500
+        cv = Canvas(w, h)
+        top, bottom = (0.08, 0.16, 0.32), (0.05, 0.42, 0.47)
+        for y in range(h):
+            for x in range(w):
+                t = (x / w * 0.35 + y / h * 0.65)
+                cv.px[y * w + x] = [top[i] + (bottom[i] - top[i]) * t for i in range(3)] + [1.0]
+        for cx, cy, r, col in ((64, 58, 34, (0.98, 0.72, 0.25, 0.9)), (98, 58, 34, (0.35, 0.80, 0.90, 0.8)),
+                               (81, 86, 34, (0.93, 0.36, 0.42, 0.75))):
+            cv.ellipse(cx, cy, r, r, col)
+        panel = (0.97, 0.97, 0.96, 1.0)
+        for y in range(96, 420):
+            for x in range(116, 600):
+                cv.px[y * w + x] = list(panel)
+        cv.frame(115, 95, 601, 421, (1.0, 1.0, 1.0, 0.5))
+        for y in range(430, 463):
+            for x in range(116, 642):
+                cv.px[y * w + x] = [0.30, 0.30, 0.30, 1.0]
+        cv.line(20, 480, 640, 480, (1.0, 1.0, 1.0, 0.25), 1.0)
+        return cv
+    return make
+
+
+PICTURES = [("Shipping_AboutSplash.png", about_splash())]
+
+
 def main():
     lines = []
     next_id = {}
@@ -679,7 +710,7 @@ def main():
         next_id[kind] = rid + 1
         lines.append(f"{kind} {rid} {name} artwork/{kind}/{name}")
 
-    for name, make in ICONS + ALERTS:
+    for name, make in ICONS + ALERTS + PICTURES:
         emit("PNGf", name, make("PICn"))
     for kind in ("PICn", "PICp", "PICr", "PICi", "PICd", "PICx"):
         for name, make, kinds in SETS:
@@ -696,7 +727,7 @@ def main():
         text = text.rstrip("\n") + "\n" + block
     with open(LIST, "w") as f:
         f.write(text)
-    print(f"{len(ICONS) + len(ALERTS)} images, {len(SETS)} icon sets, {len(lines)} files")
+    print(f"{len(ICONS) + len(ALERTS) + len(PICTURES)} images, {len(SETS)} icon sets, {len(lines)} files")
 
 
 if __name__ == "__main__":

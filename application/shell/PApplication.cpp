@@ -1,5 +1,7 @@
 //===- application/shell/PApplication.cpp - Start-up and shut-down --------===//
 #include "application/shell/PApplication.h"
+#include "application/shell/UIIdentifiers.h"
+#include "application/shell/UsageLogging.h"
 
 #include <chrono>
 #include <filesystem>
@@ -150,7 +152,10 @@ void PApplication::Initialize() {
   Event("Load ZString file for shortcuts");
   LoadDictionary("shortcuts.txt", 1);
 
-  { KelvraCommon::StLogEvent step("Registering dialog builders"); }
+  {
+    KelvraCommon::StLogEvent step("Registering dialog builders");
+    LinkShellStatics();
+  }
   {
     KelvraCommon::StLogEvent step("Creating default workspaces");
     fLogThumbnails = false;
@@ -258,6 +263,8 @@ bool PApplication::RunStart() {
     fLaunchDuration = KelvraCommon::StLogEvent::TimeElapsedSinceLaunch() / 1000.0;
   }
   fStartupComplete = result;
+  if (result)
+    StartUsageLogTimer();
   RecordLaunchTime();
   Event("Init Really Completed");
   return result;

@@ -86,6 +86,7 @@ MenuRef SystemItems() {
     MenuItemRecord pref;
     pref.text = "Preferences\u2026";
     pref.commandID = kHICommandPreferences;
+    pref.character = 'K';
     MenuItemRecord sep;
     sep.separator = true;
     sep.enabled = false;

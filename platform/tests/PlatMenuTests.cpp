@@ -139,6 +139,7 @@ TEST(PlatMenu, TheBarKeepsOrderAndFindsCommands) {
   EXPECT_EQ(index, 1);
   // The application menu's system part.
   ASSERT_EQ(GetIndMenuItemWithCommandID(nullptr, kHICommandPreferences, 1, &found, &index), noErr);
+  EXPECT_EQ(GetMenuItemShortcutText(found, index), "Ctrl+K");
   ASSERT_EQ(GetIndMenuItemWithCommandID(nullptr, kHICommandQuit, 1, &found, &index), noErr);
   EXPECT_EQ(GetMenuItemShortcutText(found, index), "Ctrl+Q");
   DeleteMenu(16011);

@@ -1,0 +1,395 @@
+//===- application/shell/AboutBox.cpp - The about box ---------------------===//
+#include "application/shell/AboutBox.h"
+
+#include "application/shell/ApplicationTexts.h"
+#include "framework/controls/CSystemButton.h"
+#include "framework/docking/CWindowState.h"
+#include "framework/drawing/CFont.h"
+#include "framework/drawing/CIcon.h"
+#include "framework/drawing/CSystemPort.h"
+#include "framework/runtime/CException.h"
+#include "framework/runtime/CMessage.h"
+#include "framework/runtime/CObjID.h"
+#include "framework/runtime/CTimer.h"
+#include "framework/views/CPane.h"
+#include "platform/app/PlatBundle.h"
+
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <sstream>
+#include <utility>
+#include <vector>
+
+namespace KelvraUI {
+
+using namespace Tarvo;
+
+namespace {
+
+using AboutRegistry = std::map<std::string, CString>;
+
+AboutRegistry& LegalRegistry() {
+  static AboutRegistry* r = new AboutRegistry;
+  return *r;
+}
+
+AboutRegistry& CreditsRegistry() {
+  static AboutRegistry* r = new AboutRegistry;
+  return *r;
+}
+
+void AddText(AboutRegistry& registry, const CString& name, const CString& text) {
+  if (name.IsEmpty())
+    return;
+  const std::string key = name.UTF8String();
+  if (text.IsEmpty())
+    registry.erase(key);
+  else
+    registry.emplace(key, text);
+}
+
+constexpr int32_t kFileNotFound = -43;
+
+CString ReadAboutFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in)
+    throw CSystemError(kFileNotFound);
+  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (bytes.rfind("\xEF\xBB\xBF", 0) == 0)
+    bytes.erase(0, 3);
+  return CString::FromUTF8(bytes);
+}
+
+CString AboutPart(const std::string& folder, const char* file, const AboutRegistry& registry) {
+  CString text = ReadAboutFile(folder + "/" + file);
+  for (const auto& [name, paragraph] : registry) {
+    text.Append(CString("\n\n\n\n"));
+    text.Append(CString::FromUTF8(name));
+    text.Append(CString("\n\n"));
+    text.Append(paragraph);
+  }
+  return text;
+}
+
+// Geometry and colours.
+constexpr int32_t kBoxWidth = 660, kBoxHeight = 500;
+constexpr int32_t kTextLeft = 120, kTextTop = 100, kTextWidth = 475, kTextHeight = 315;
+constexpr int32_t kButtonsLeft = 120, kButtonsTop = 433, kButtonsWidth = 518, kButtonsHeight = 27;
+constexpr uint32_t kTextColour = 0xFF111111;
+constexpr uint32_t kStripColour = 0xFF4D4D4D;
+constexpr int32_t kButtonGap = 16;
+constexpr int32_t kPushButtonWidth = 70; // the default push button's width without its title
+
+CFont AboutTextFont() {
+  CFont font = GetDrawToolsFont(kFont_UIMicro);
+  font.SetSize(10);
+  font.SetStyle(CFlags<unsigned long>(0));
+  font.SetForeground(CColor(kTextColour & 0xFFFFFF));
+  return font;
+}
+
+/// The height of text wrapped at width in font: greedy word wrap by the
+/// port's string widths, one line per paragraph at least.
+int32_t AboutWrappedHeight(CSystemPort* port, const CString& text, const CFont& font, int32_t width) {
+  CFontMetrics m;
+  int32_t lineHeight = 13;
+  if (port) {
+    port->FontMetrics(font, m);
+    lineHeight = std::max(1, m.ascent + m.descent + m.leading + 1);
+  }
+  const std::string all = text.UTF8String();
+  int32_t lines = 0;
+  std::stringstream paragraphs(all);
+  std::string paragraph;
+  while (std::getline(paragraphs, paragraph, '\n')) {
+    ++lines;
+    if (!port)
+      continue;
+    std::istringstream words(paragraph);
+    std::string word, line;
+    while (words >> word) {
+      const std::string candidate = line.empty() ? word : line + " " + word;
+      if (!line.empty() && port->StringWidth(CString::FromUTF8(candidate), font, CTextFlags(0)) > width) {
+        ++lines;
+        line = word;
+      } else {
+        line = candidate;
+      }
+    }
+  }
+  return std::max<int32_t>(1, lines) * lineHeight;
+}
+
+} // namespace
+
+// Registries ------------------------------------------------------------------------------------
+
+void AddLegalText(const CString& name, const CString& text) { AddText(LegalRegistry(), name, text); }
+void AddCreditsText(const CString& name, const CString& text) { AddText(CreditsRegistry(), name, text); }
+void RemoveLegalText(const CString& name) { LegalRegistry().erase(name.UTF8String()); }
+void RemoveCreditsText(const CString& name) { CreditsRegistry().erase(name.UTF8String()); }
+
+CString BuildAboutText(bool legal, bool credits, const std::string& resourcesFolder) {
+  CString legalPart, creditsPart;
+  if (legal)
+    legalPart = AboutPart(resourcesFolder, "LegalText.utxt", LegalRegistry());
+  if (credits)
+    creditsPart = AboutPart(resourcesFolder, "CreditsText.utxt", CreditsRegistry());
+  CString text = GetVersionString(true);
+  text.Append(CString("\n\n"));
+  if (credits)
+    text.Append(creditsPart);
+  if (legal) {
+    if (credits)
+      text.Append(CString("\n\n\n\n"));
+    text.Append(legalPart);
+  }
+  return text;
+}
+
+// Scrolling -------------------------------------------------------------------------------------
+
+void AboutScroll::Restart(int32_t textHeight) {
+  fHeight = textHeight;
+  fCounter = 0;
+  fPosition = 0;
+  fFirstTick = true;
+  fPeriod = kPause;
+}
+
+void AboutScroll::Tick() {
+  if (fFirstTick) {
+    fFirstTick = false;
+    fPeriod = kStep;
+  }
+  ++fPosition;
+  if (++fCounter > fHeight + 150) {
+    fPosition = -100;
+    fCounter = -150;
+  }
+}
+
+AboutKey AboutKeyAction(bool isOKOrCancel, bool isSpace, bool autoRepeat) {
+  if (autoRepeat)
+    return AboutKey::None;
+  if (isOKOrCancel)
+    return AboutKey::Close;
+  return isSpace ? AboutKey::ToggleScrolling : AboutKey::None;
+}
+
+// Windows ---------------------------------------------------------------------------------------
+
+CGraphicWindow::CGraphicWindow(CExecutable* owner, long kind, const CWindowState& state, const char* picture)
+    : CWindow(owner, kind, CFlags<unsigned long>(0), state, CObjID(), false),
+      fPicture(std::make_unique<CIcon>(picture)) {}
+
+namespace {
+
+/// The picture under everything; a click closes the box.
+class PAboutPicture : public CPane {
+public:
+  PAboutPicture(CView& parent, PAboutBox& box)
+      : CPane(parent, CRectL(0, 0, kBoxWidth, kBoxHeight), 0, 0, CObjID()), fBox(box) {}
+  void Draw(const CRegion&) override {
+    if (CSystemPort* port = GetPort())
+      port->Plot(fBox.Picture(), Bounds());
+  }
+  void Click(const CMouseClick&) override { fBox.SetClosing(true); }
+
+private:
+  PAboutBox& fBox;
+};
+
+/// The button strip's grey.
+class PAboutStrip : public CPane {
+public:
+  explicit PAboutStrip(CView& parent)
+      : CPane(parent, CRectL(kButtonsLeft, kButtonsTop, kButtonsLeft + kButtonsWidth, kButtonsTop + kButtonsHeight),
+              0, 0, CObjID()) {}
+  void Draw(const CRegion&) override {
+    if (CSystemPort* port = GetPort())
+      port->FillRect(Bounds(), CBrush(CColor(kStripColour & 0xFFFFFF)));
+  }
+};
+
+} // namespace
+
+/// The scrolling text over the splash part under it.
+class PAboutTextPane : public CPane {
+public:
+  PAboutTextPane(CView& parent, PAboutBox& box)
+      : CPane(parent, CRectL(kTextLeft, kTextTop, kTextLeft + kTextWidth, kTextTop + kTextHeight), 0, 0,
+              CObjID()),
+        fBox(box), fFont(AboutTextFont()) {}
+
+  void SetText(const CString& text) {
+    fText = text;
+    // The port's text box wraps words but keeps no line feeds: one box
+    // per paragraph.
+    fParagraphs.clear();
+    fHeight = 0;
+    std::stringstream lines(text.UTF8String());
+    std::string line;
+    while (std::getline(lines, line, '\n')) {
+      const CString paragraph = CString::FromUTF8(line);
+      const int32_t height = AboutWrappedHeight(GetPort(), paragraph, fFont, kTextWidth);
+      fParagraphs.emplace_back(paragraph, height);
+      fHeight += height;
+    }
+    fScroll.Restart(fHeight);
+    InvalidateView();
+  }
+  void Draw(const CRegion&) override {
+    CSystemPort* port = GetPort();
+    if (!port)
+      return;
+    const CRectL b = Bounds();
+    // The splash part under this pane, then the text moved up by the scroll.
+    const CIcon& picture = fBox.Picture();
+    if (!picture.IsEmpty())
+      port->Plot(picture, CRectL(b.left - kTextLeft, b.top - kTextTop, b.left - kTextLeft + kBoxWidth,
+                                 b.top - kTextTop + kBoxHeight));
+    int32_t top = b.top - fScroll.Position();
+    for (const auto& [paragraph, height] : fParagraphs) {
+      if (top + height > b.top && top < b.bottom && !paragraph.IsEmpty())
+        port->DrawTextBox(paragraph, CRectL(b.left, top, b.right, top + height), fFont, kAlign_Default,
+                          CTextFlags(kTextDraw_Wrap));
+      top += height;
+    }
+  }
+  void Click(const CMouseClick&) override { fBox.SetClosing(true); }
+
+  AboutScroll& Scroll() { return fScroll; }
+  const CString& Text() const { return fText; }
+
+private:
+  PAboutBox& fBox;
+  CFont fFont;
+  CString fText;
+  std::vector<std::pair<CString, int32_t>> fParagraphs;
+  int32_t fHeight = 0;
+  AboutScroll fScroll;
+};
+
+namespace {
+
+void ScrollTimerFired(CTimer& timer, const CSystemTime&, const CSystemTime&, void* data) {
+  auto* box = static_cast<PAboutBox*>(data);
+  box->ScrollTick();
+  if (PAboutTextPane* text = box->TextPane())
+    timer.SetPeriod(CSystemTime(text->Scroll().Period()));
+}
+
+const CObjID& LegalButtonID() {
+  static const CObjID id("Kelvra/AboutWindow/LeagalButton");
+  return id;
+}
+
+const CObjID& CreditsButtonID() {
+  static const CObjID id("Kelvra/AboutWindow/CreditsButton");
+  return id;
+}
+
+CString AboutLocalised(const char* key) {
+  CString text(key);
+  text.ConvertZString();
+  return text;
+}
+
+} // namespace
+
+PAboutBox::PAboutBox(CExecutable* owner)
+    : CGraphicWindow(owner, 9, CWindowState(kMonitor_Main, CPointL(kBoxWidth, kBoxHeight), CPointL(-50, -33)),
+                     "Shipping_AboutSplash.png") {}
+
+PAboutBox::~PAboutBox() {
+  if (fTimer)
+    fTimer->StopTicking();
+  Close();
+  DestructWindow();
+}
+
+void PAboutBox::DoBuild() {
+  SetModal(true);
+  // The first child lies on top: the buttons, the strip, the text, and
+  // the picture under them all.
+  const CString legalTitle = AboutLocalised("$$$/Kelvra/AboutWindow/Buttons/Legal=Legal Notices");
+  const CString creditsTitle = AboutLocalised("$$$/Kelvra/AboutWindow/Buttons/Credits=Credits");
+  // Credits at the strip's right edge, Legal Notices to its left.
+  const int32_t right = kButtonsLeft + kButtonsWidth;
+  const int32_t creditsWidth = kPushButtonWidth + static_cast<int32_t>(creditsTitle.Count()) * 6;
+  const int32_t legalWidth = kPushButtonWidth + static_cast<int32_t>(legalTitle.Count()) * 6;
+  fCredits = new CPushButton(*this, CRectL(right - creditsWidth, kButtonsTop + 3, right, kButtonsTop + 24), 0, 0,
+                             CreditsButtonID(), false, false);
+  fCredits->SetTitle(creditsTitle);
+  const int32_t legalRight = right - creditsWidth - kButtonGap;
+  fLegal = new CPushButton(*this, CRectL(legalRight - legalWidth, kButtonsTop + 3, legalRight, kButtonsTop + 24),
+                           0, 0, LegalButtonID(), false, false);
+  fLegal->SetTitle(legalTitle);
+  new PAboutStrip(*this);
+  fText = new PAboutTextPane(*this, *this);
+  new PAboutPicture(*this, *this);
+  SetText(true, true);
+}
+
+const CString& PAboutBox::Text() const {
+  static const CString empty;
+  return fText ? fText->Text() : empty;
+}
+
+void PAboutBox::SetText(bool legal, bool credits) {
+  if (!fText)
+    return;
+  fText->SetText(BuildAboutText(legal, credits, plat::app::MainBundle().resources));
+  if (!fTimer)
+    fTimer = std::make_unique<CTimer>(CSystemTime(AboutScroll::kPause), &ScrollTimerFired, this);
+  fTimer->StopTicking();
+  fTimer->SetPeriod(CSystemTime(AboutScroll::kPause));
+  fTimer->StartTicking();
+}
+
+void PAboutBox::ScrollTick() {
+  if (!fText)
+    return;
+  fText->Scroll().Tick();
+  fText->InvalidateView();
+}
+
+bool PAboutBox::IsScrolling() const { return fTimer && fTimer->IsTicking(); }
+
+bool PAboutBox::HandleCommand(const CCommandMessage& msg) {
+  if (msg.ID() == LegalButtonID()) {
+    SetText(true, false);
+    return true;
+  }
+  if (msg.ID() == CreditsButtonID()) {
+    SetText(false, true);
+    return true;
+  }
+  return CGraphicWindow::HandleCommand(msg);
+}
+
+bool PAboutBox::HandleKeyboard(const CKeyboardMessage& msg) {
+  switch (AboutKeyAction(msg.IsOK() || msg.IsCancel(), msg.MatchesChar(' '), msg.IsAutoRepeat())) {
+  case AboutKey::Close:
+    SetClosing(true);
+    return true;
+  case AboutKey::ToggleScrolling:
+    if (fTimer)
+      fTimer->SetTicking(!fTimer->IsTicking());
+    return true;
+  case AboutKey::None:
+    break;
+  }
+  return msg.IsAutoRepeat() && msg.MatchesChar(' ') ? true : CGraphicWindow::HandleKeyboard(msg);
+}
+
+void ShowAboutBox() {
+  PAboutBox box(nullptr);
+  box.BuildWindow();
+  box.Run();
+}
+
+} // namespace KelvraUI
