@@ -1,5 +1,6 @@
 //===- application/browser/BrowserDocuments.cpp ---------------------------===//
 #include "application/browser/BrowserDocuments.h"
+#include "application/browser/PBrowserMenuBar.h"
 
 #include "application/browser/BrowserController.h"
 #include "application/browser/BrowserDocument.h"
@@ -156,6 +157,7 @@ void InstallBrowserDocuments() {
   calls.folderNodeOf = &FolderHook;
   calls.runsOperation = &RunsOperationHook;
   calls.setJobStatusText = &JobStatusHook;
+  calls.makeMainMenuBar = &MakeBrowserMenuBar;
   SetApplicationCalls(calls);
 
   DocumentCalls documents = GetDocumentCalls();

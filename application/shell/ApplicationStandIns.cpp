@@ -52,6 +52,7 @@ bool NoScriptHandler(const char*) { return false; }
 void RefreshNoPresetMenus() {}
 void LoadNoFileAssociations() {}
 bool NoScriptingHost(const Tarvo::CString&, Tarvo::CString*) { return false; }
+Tarvo::CMenuBar* NoMenuBar() { return nullptr; }
 
 ApplicationCalls Defaults() {
   ApplicationCalls c;
@@ -79,6 +80,7 @@ ApplicationCalls Defaults() {
   c.refreshRawPresetMenus = &RefreshNoPresetMenus;
   c.loadFileAssociations = &LoadNoFileAssociations;
   c.executeScript = &NoScriptingHost;
+  c.makeMainMenuBar = &NoMenuBar;
   return c;
 }
 
@@ -121,6 +123,7 @@ ApplicationCalls SetApplicationCalls(const ApplicationCalls& calls) {
   Fill(c.refreshRawPresetMenus, d.refreshRawPresetMenus);
   Fill(c.loadFileAssociations, d.loadFileAssociations);
   Fill(c.executeScript, d.executeScript);
+  Fill(c.makeMainMenuBar, d.makeMainMenuBar);
   gCalls = c;
   return previous;
 }

@@ -53,6 +53,10 @@ namespace KelvraCore {
 class KelvraNode;
 } // namespace KelvraCore
 
+namespace Tarvo {
+class CMenuBar;
+}
+
 namespace KelvraUI {
 
 /// What a browser document is asked to show.
@@ -133,6 +137,8 @@ struct ApplicationCalls {
   /// Runs a script text; true when it ran, with its value as text in
   /// result (when given).
   bool (*executeScript)(const Tarvo::CString& script, Tarvo::CString* result) = nullptr;
+  /// The program's main menu bar (the process owns it); null: none.
+  Tarvo::CMenuBar* (*makeMainMenuBar)() = nullptr;
 };
 
 /// The calls in use; every entry is set.

@@ -32,7 +32,9 @@
 #include "framework/files/CVolEntry.h"
 #include "framework/runtime/AutoReleasePoolWrapper.h"
 #include "framework/runtime/CBlock.h"
+#include "framework/menus/CMenu.h"
 #include "framework/runtime/CTimer.h"
+#include "framework/windows/CDesktop.h"
 #include "framework/runtime/KelvraLog.h"
 #include "framework/text/CStringTable.h"
 
@@ -221,6 +223,13 @@ bool PApplication::CheckSystemRequirements() {
   return go;
 }
 
+Tarvo::CMenuBar* PApplication::MakeMainMenuBar() {
+  Tarvo::CMenuBar* bar = GetApplicationCalls().makeMainMenuBar();
+  if (bar != nullptr)
+    Tarvo::SetSystemPrefsMenuKey(Tarvo::CKeyCommand("cmd+k"));
+  return bar;
+}
+
 bool PApplication::RunStart() {
   Event("TovikCrashReporterInitialize()");
   PPreferences& prefs = *GetPreferences();
@@ -238,6 +247,9 @@ bool PApplication::RunStart() {
   }
   if (result) {
     { KelvraCommon::StLogEvent step("Favorites::AfterScriptingInitialize"); }
+    if (Tarvo::CMenuBar* bar = GetMainMenuBar())
+      if (Tarvo::CDesktop* desktop = Tarvo::CDesktop::Get(false))
+        desktop->InstallMenuBar(bar);
     ProcessCommandLine(false);
     if (fBrowserDocs.empty()) {
       KelvraCommon::StLogEvent step("HandleOpenApplication");

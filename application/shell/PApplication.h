@@ -143,6 +143,8 @@ public:
   bool HandleMenu(const Tarvo::CMenuMessage& msg) override;
   /// Preferences and Quit only while in front and not modal.
   bool UpdateHICommand(const plat::HICommand& command, bool& enabled) override;
+  /// The browser's menu bar; the system's Preferences item gets Cmd+K.
+  Tarvo::CMenuBar* MakeMainMenuBar() override;
   /// Printing a file opens it.
   void HandlePrintFile(const Tarvo::CFile& file) override;
   /// False while a browser window runs an operation.

@@ -1,0 +1,77 @@
+//===- application/browser/PBrowserMenuBar.h - The application's menu bar -===//
+//
+// One menu bar for the whole program, made on the first request and kept
+// to the end of the run: the application menu, File, Edit, View, Stacks,
+// Label, Tools, Window and Help. Every browser window that becomes current
+// drives the same bar. The fixed menus are built once; View, Stacks and
+// Window are rebuilt at each menu refresh for the current document. Every
+// item goes in through a menu factory, so scripts can extend any menu.
+//
+// The lists of the Open With, Open Recent, Move to, Copy to, Export to,
+// Develop Settings, Cache, Sort, Frame Rate and Workspace submenus are
+// filled by their own menus; here they are plain menus under their ids.
+//
+// Main thread only.
+//
+//===----------------------------------------------------------------------===//
+#ifndef APPLICATION_BROWSER_PBROWSERMENUBAR_H
+#define APPLICATION_BROWSER_PBROWSERMENUBAR_H
+
+#include <cstdint>
+#include <memory>
+
+#include "framework/menus/CMenu.h"
+
+namespace KelvraUI {
+
+class StMenuGroupFactory;
+
+class AppleMenu : public Tarvo::CAppleMenu {
+public:
+  explicit AppleMenu(Tarvo::CMenuBar* bar);
+  ~AppleMenu() override;
+
+private:
+  Tarvo::CMenuItem* fAbout = nullptr;
+  Tarvo::CMenuItem* fSeparator = nullptr;
+  Tarvo::CMenuItem* fRawPreferences = nullptr;
+};
+
+class PBrowserMenuBar : public Tarvo::CMenuBar {
+public:
+  /// Made through GetBrowserMenuBar.
+  PBrowserMenuBar();
+  ~PBrowserMenuBar() override;
+
+  bool HandleKeyCommand(const Tarvo::CKeyboardMessage& message) override;
+
+  void RebuildViewMenu();
+  void RebuildStacksMenu();
+  void RebuildWindowMenu();
+
+  /// The Workspace submenu, made with the Window menu when missing.
+  Tarvo::CMenu* GetWorkspaceMenu();
+  Tarvo::CMenu* GetLabelsMenu() const;
+  Tarvo::CMenu* GetWindowMenu() const;
+  Tarvo::CMenu* GetViewMenu() const;
+  int32_t GetWindowMenuItemCount() const { return fWindowMenuItemCount; }
+
+  /// The stand-alone Labels submenu; the caller owns it.
+  static Tarvo::CMenu* MakeLabelsSubmenu();
+
+private:
+  int32_t fWindowMenuItemCount = 0;
+  std::unique_ptr<StMenuGroupFactory> fViewGroupFactory;
+  /// Kept across the Window menu's rebuilds.
+  Tarvo::CMenu* fWorkspaceMenu = nullptr;
+};
+
+/// The program's one menu bar, made on the first call: the process's main
+/// menu bar when there is a process (which then owns it).
+PBrowserMenuBar* GetBrowserMenuBar();
+/// The bar for the process's main menu bar.
+Tarvo::CMenuBar* MakeBrowserMenuBar();
+
+} // namespace KelvraUI
+
+#endif
