@@ -248,8 +248,7 @@ bool PApplication::RunStart() {
   if (result) {
     { KelvraCommon::StLogEvent step("Favorites::AfterScriptingInitialize"); }
     if (Tarvo::CMenuBar* bar = GetMainMenuBar())
-      if (Tarvo::CDesktop* desktop = Tarvo::CDesktop::Get(false))
-        desktop->InstallMenuBar(bar);
+      Tarvo::CDesktop::Get(true)->InstallMenuBar(bar);
     ProcessCommandLine(false);
     if (fBrowserDocs.empty()) {
       KelvraCommon::StLogEvent step("HandleOpenApplication");
