@@ -693,25 +693,117 @@ def about_splash():
 PICTURES = [("Shipping_AboutSplash.png", about_splash())]
 
 
+# --- content pane glyphs -------------------------------------------------------
+# Rating glyphs (14 x 13, five in a row with 2-pixel gaps fit the 79-pixel
+# rating row) and the 16 x 16 badges a cell draws over its picture.
+
+def star_points(cx, cy, outer, inner):
+    import math
+    pts = []
+    for k in range(10):
+        r = outer if k % 2 == 0 else inner
+        a = -math.pi / 2 + k * math.pi / 5
+        pts.append((cx + r * math.cos(a), cy + r * math.sin(a)))
+    return pts
+
+
+def rating_star(ink):
+    def make(state):
+        c = Canvas(14, 13)
+        c.polygon(star_points(7, 7, 6.6, 2.7), ink)
+        return c
+    return make
+
+
+def rating_dot(ink):
+    def make(state):
+        c = Canvas(14, 13)
+        c.ellipse(7, 6.5, 1.6, 1.6, ink)
+        return c
+    return make
+
+
+def rating_clear(state):
+    c = Canvas(14, 13)
+    c.ellipse(7, 6.5, 5.6, 5.6, rgb(0x8A8A8A), hole=0.78)
+    c.line(3.3, 10.2, 10.7, 2.8, rgb(0x8A8A8A), 1.3)
+    return c
+
+
+def badge_lock(state):
+    c = Canvas(16, 16)
+    c.ellipse(8, 6, 3.6, 3.8, rgb(0x4A4A4A), hole=0.55)
+    c.rect(2.5, 7, 13.5, 15, rgb(0x4A4A4A))
+    c.rect(3.5, 8, 12.5, 14, rgb(0xE0B43C))
+    c.rect(7.2, 9.5, 8.8, 12.5, rgb(0x4A4A4A))
+    return c
+
+
+def badge_raw(state):
+    c = Canvas(16, 16)
+    c.rect(1, 3, 15, 13, rgb(0x3A3A3A))
+    c.rect(2, 4, 14, 12, rgb(0xF2F2F2))
+    for x in (3.5, 7, 10.5):
+        c.rect(x, 6, x + 2, 10, rgb(0x3A3A3A))
+    return c
+
+
+def badge_cropped(state):
+    c = Canvas(16, 16)
+    ink = rgb(0x3A3A3A)
+    c.rect(4, 1, 6, 12, ink)
+    c.rect(4, 10, 15, 12, ink)
+    c.rect(1, 4, 12, 6, ink)
+    c.rect(10, 4, 12, 15, ink)
+    return c
+
+
+def badge_link(state):
+    c = Canvas(16, 16)
+    c.rect(1, 1, 15, 15, rgb(0x3A3A3A))
+    c.rect(2, 2, 14, 14, LIGHT)
+    ink = rgb(0x202020)
+    c.line(4.5, 11.5, 10, 6, ink, 1.8)
+    c.polygon([(7, 4), (12, 4), (12, 9)], ink)
+    return c
+
+
+CONTENT_GLYPHS = [
+    ("P_RatingAdd_N", rating_star(rgb(0x2E2E2E))),
+    ("P_RatingAdd_White_N", rating_star(LIGHT)),
+    ("P_RatingNone_N", rating_dot(rgb(0x6A6A6A))),
+    ("P_RatingNone_White_N", rating_dot(rgb(0xDADADA))),
+    ("P_RatingClear_N", rating_clear),
+    ("P_Lock_16x16", badge_lock),
+    ("P_Raw_16x16", badge_raw),
+    ("P_Cropped_16x16", badge_cropped),
+    ("P_Link_16x16", badge_link),
+]
+
+
 def main():
     lines = []
     next_id = {}
 
-    def emit(kind, name, canvas):
+    def emit(kind, name, canvas, file_name=None):
+        file_name = file_name or name
         folder = os.path.join(OUT, kind)
         os.makedirs(folder, exist_ok=True)
         data = canvas.png()
-        path = os.path.join(folder, name)
+        path = os.path.join(folder, file_name)
         old = open(path, "rb").read() if os.path.exists(path) else None
         if old != data:
             with open(path, "wb") as f:
                 f.write(data)
         rid = next_id.get(kind, 1000)
         next_id[kind] = rid + 1
-        lines.append(f"{kind} {rid} {name} artwork/{kind}/{name}")
+        lines.append(f"{kind} {rid} {name} artwork/{kind}/{file_name}")
 
     for name, make in ICONS + ALERTS + PICTURES:
         emit("PNGf", name, make("PICn"))
+    # Looked up by these names, without the file's extension.
+    for name, make in CONTENT_GLYPHS:
+        emit("PNGf", name, make("PICn"), name + ".png")
     for kind in ("PICn", "PICp", "PICr", "PICi", "PICd", "PICx"):
         for name, make, kinds in SETS:
             if kind in kinds:
@@ -727,7 +819,7 @@ def main():
         text = text.rstrip("\n") + "\n" + block
     with open(LIST, "w") as f:
         f.write(text)
-    print(f"{len(ICONS) + len(ALERTS) + len(PICTURES)} images, {len(SETS)} icon sets, {len(lines)} files")
+    print(f"{len(ICONS) + len(ALERTS) + len(PICTURES) + len(CONTENT_GLYPHS)} images, {len(SETS)} icon sets, {len(lines)} files")
 
 
 if __name__ == "__main__":

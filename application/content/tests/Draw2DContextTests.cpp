@@ -11,6 +11,7 @@
 #include "platform/cg/PlatCG.h"
 #include "framework/drawing/CBrush.h"
 #include "framework/drawing/CDrawTools.h"
+#include "framework/drawing/CIcon.h"
 #include "framework/drawing/CImagePort.h"
 #include "framework/runtime/CException.h"
 #include "platform/loop/PlatLoop.h"
@@ -219,6 +220,35 @@ TEST(ToolbarButtonGraphic, OffAndInactiveFacesDrawNothing) {
   face.DrawPressOff(image);
   EXPECT_EQ(px(10, 10), 0xADADADu) << "default brightness 214: grey 173";
   EXPECT_EQ(px(1, 1), 0x123456u);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(Draw2D, RatingGlyphsAndBadgeIconsComeFromTheBuiltInArtwork) {
+  // Five glyphs with their gaps fit the 79-pixel rating row.
+  Draw2DContext probe(Draw2DContext::kBitmapARGB, 8, 8);
+  for (int32_t variant : {0, 1}) {
+    const int32_t row = probe.GetRatingGlyphsWidth(5, variant);
+    EXPECT_GT(row, 0);
+    EXPECT_LE(row, 79);
+  }
+  for (const char* name : {"P_Lock_16x16", "P_Raw_16x16", "P_Cropped_16x16",
+                          "P_Link_16x16"}) {
+    const Tarvo::CIcon icon(name);
+    EXPECT_EQ(icon.Width(), 16) << name;
+  }
+  // Three stars draw ink; no stars and no dots draw none; dots alone do.
+  const CRectL row(0, 0, 100, 20);
+  Draw2DContext three(Draw2DContext::kBitmapARGB, 100, 20), none(Draw2DContext::kBitmapARGB, 100, 20),
+      dots(Draw2DContext::kBitmapARGB, 100, 20);
+  three.DrawRatingGlyphs(3, row, 0, false, false, false, false, true, false);
+  none.DrawRatingGlyphs(0, row, 0, false, false, false, false, true, false);
+  dots.DrawRatingGlyphs(0, row, 0, false, false, false, false, true, true);
+  EXPECT_FALSE(Blank(three));
+  EXPECT_TRUE(Blank(none));
+  EXPECT_FALSE(Blank(dots));
 }
 
 } // namespace
