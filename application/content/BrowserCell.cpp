@@ -14,9 +14,12 @@
 #include "core/nodes/Infoset.h"
 #include "framework/drawing/CIcon.h"
 #include "core/nodes/MessageData.h"
+#include "core/nodes/cache/CacheElement.h"
+#include "core/nodes/cache/InfosetKinds.h"
 #include "core/nodes/cache/KelvraNode.h"
 #include "formats/pixels/Pixels.h"
 #include "framework/drawing/CRegion.h"
+#include "framework/runtime/CException.h"
 #include "framework/drawing/CSystemPort.h"
 
 namespace KelvraUI {
@@ -49,7 +52,6 @@ const Tarvo::CIcon& BadgeIcon(int which) {
 
 // Image kinds of KelvraNode::GetImage.
 constexpr int32_t kThumbnailImage = 1;
-constexpr int32_t kPreviewImage = 2;
 
 } // namespace
 
@@ -148,8 +150,15 @@ bool BrowserCell::GetImagePixels(bool anySize, boost::shared_ptr<Velmira::Pixels
   draft = fromThumbnail = true;
   if (!fNode)
     return false;
+  // The infosets' own pixels (loaded from the cache on demand): asking the
+  // node for its image without a callback would settle a missing one as
+  // error pixels, and the cell would never ask for it to be made.
+  const auto element = fNode->GetCacheElement();
+  if (!element)
+    return false;
   boost::shared_ptr<Velmira::Pixels> thumbnail;
-  fNode->GetImage(kThumbnailImage, &thumbnail, 0, KelvraCore::CallbackRef(), 2, 4, false);
+  if (const auto infoset = element->GetThumbnailInfoset())
+    thumbnail = infoset->GetThumbnail();
   if (thumbnail) {
     pixels = thumbnail;
     draft = fNode->TestDescriptor(kHasHighQualityThumbnail, KelvraCore::CallbackRef()) == kAnswerNo;
@@ -158,7 +167,8 @@ bool BrowserCell::GetImagePixels(bool anySize, boost::shared_ptr<Velmira::Pixels
       return true;
   }
   boost::shared_ptr<Velmira::Pixels> preview;
-  fNode->GetImage(kPreviewImage, &preview, 0, KelvraCore::CallbackRef(), 2, 4, false);
+  if (const auto infoset = element->GetPreviewInfoset())
+    preview = infoset->GetPreview();
   if (preview) {
     pixels = preview;
     draft = fNode->TestDescriptor(kHasHighQualityPreview, KelvraCore::CallbackRef()) == kAnswerNo;
@@ -236,6 +246,35 @@ std::vector<const Tarvo::CIcon*> BrowserCell::GetBadgeIcons() {
     if (tests[i])
       icons.push_back(&BadgeIcon(i));
   return icons;
+}
+
+bool BrowserCell::DrawImage(Draw2DContext& context, const CRectL& rect, bool) {
+  if (fCachedImage == nullptr && fNode) {
+    boost::shared_ptr<Velmira::Pixels> pixels;
+    bool draft = false, fromThumbnail = true;
+    if (GetImagePixels(true, pixels, draft, fromThumbnail) && pixels) {
+      if (pixels->Base() == nullptr && !pixels->path.IsEmpty()) {
+        int32_t error = 0;
+        pixels = pixels->CreateInMemoryPixels(false, &error);
+      }
+      if (pixels && pixels->Base() != nullptr && pixels->error == 0) {
+        try {
+          const Draw2DImage picture(pixels, true);
+          SetCachedImage(std::make_unique<Draw2DLayer>(picture, 1.0f), picture.GetWidth(),
+                         picture.GetHeight(), fromThumbnail, draft);
+        } catch (const Tarvo::CException&) {
+          // No picture this time: the frame stays empty.
+        }
+      }
+    } else {
+      fNode->RequestInfoset(KelvraCore::kThumbnailInfoset, 2, 4);
+    }
+  }
+  if (fCachedImage == nullptr || rect.IsEmpty())
+    return false;
+  context.DrawLayer(fCachedImage.get(), rect);
+  fDrawn = true;
+  return true;
 }
 
 void BrowserCell::SetSelected(bool on) {

@@ -41,6 +41,7 @@ class Metadata;
 namespace KelvraUI {
 
 class BrowserPane;
+class Draw2DContext;
 class Draw2DLayer;
 
 /// Where a picture of the given orientation (1 to 8, as stored in
@@ -121,8 +122,15 @@ public:
   void SetRenditionState(uint8_t state) { fRenditionState = state; }
   BrowserPane& GetPane() const { return fPane; }
 
+  /// Draws the cached picture into rect, making it from the node's pixels
+  /// first (and asking for a thumbnail when the node has none yet); false
+  /// when there is nothing to draw.
+  bool DrawImage(Draw2DContext& context, const Tarvo::CRectL& rect, bool plain);
+
   // Rectangles the renderer measured ---------------------------------------------
   Tarvo::CRectL bounds, imageFrame, image, nameRect, textArea;
+  /// The first is the rating row drawn last.
+  std::vector<Tarvo::CRectL> hitRects;
 
   // CCellSheetItem -----------------------------------------------------------------
   void SetSelected(bool on) override;

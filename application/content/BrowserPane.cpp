@@ -5,6 +5,7 @@
 
 #include "application/content/BrowserCell.h"
 #include "application/content/BrowserCellRenderer.h"
+#include "application/content/RendererGrid.h"
 #include "application/content/BrowserPaneHost.h"
 #include "application/content/ClassicBrowserNodeAdapter.h"
 #include "application/content/ContentStandIns.h"
@@ -134,7 +135,7 @@ void BrowserPane::Construct(BrowserPaneHost* host) {
     fOwnHost = std::make_unique<BrowserPaneHost>();
     fHost = fOwnHost.get();
   }
-  fRenderer = std::make_unique<PlainGridRenderer>();
+  fRenderer = std::make_unique<RendererGrid>(*this);
   fAdapter = std::make_unique<ClassicBrowserNodeAdapter>(*this);
   fHost->RegisterNodeAdapter(kAdapterPlace, fAdapter.get());
   fHidden = std::make_unique<Tarvo::CCellList>(0, kBlockGrowth);
@@ -166,6 +167,29 @@ void BrowserPane::DestructPane() {
 }
 
 BrowserWindow* BrowserPane::GetBrowserWindow() const { return fHost->GetWindow(); }
+
+void BrowserPane::SetCellTextStyles(const TextStyle& selected, const TextStyle& unselected,
+                                    const TextStyle& nameSelected, const TextStyle& nameUnselected,
+                                    int32_t textLineHeight, int32_t nameLineHeight) {
+  if (!fCellTextStyles)
+    fCellTextStyles = std::make_unique<TextStyle[]>(4);
+  fCellTextStyles[0] = selected;
+  fCellTextStyles[1] = unselected;
+  fCellTextStyles[2] = nameSelected;
+  fCellTextStyles[3] = nameUnselected;
+  fTextLineHeight = textLineHeight;
+  fNameLineHeight = nameLineHeight;
+}
+
+const TextStyle& BrowserPane::GetCellTextStyle(int32_t which) const {
+  if (!fCellTextStyles || which < 0 || which > 3)
+    return GetContentTextStyle(which == 0 || which == 2);
+  return fCellTextStyles[static_cast<size_t>(which)];
+}
+
+int32_t BrowserPane::GetNaturalCellExtent() const {
+  return fThumbnailSize + std::max(0L, static_cast<long>(ActualCellSize().y - fNaturalCellSize.y));
+}
 
 void BrowserPane::SetRenderer(std::unique_ptr<BrowserCellRenderer> renderer) {
   fRenderer = std::move(renderer);

@@ -42,6 +42,7 @@ void UnregisterContentClasses();
 class BrowserPaneHost;
 class ClassicBrowserNodeAdapter;
 class Draw2DContext;
+struct TextStyle;
 
 /// The message an empty pane shows and its second line; both empty for
 /// none.
@@ -198,6 +199,17 @@ public:
   void SetThumbnailsOnly(bool on) { fThumbnailsOnly = on; }
   int32_t GetThumbnailSize() const { return fThumbnailSize; }
   int32_t GetTextLineCount() const { return fTextLineCount; }
+  /// The renderer's text styles, in the order selected and unselected
+  /// metadata, selected and unselected name, and their line heights.
+  void SetCellTextStyles(const TextStyle& selected, const TextStyle& unselected,
+                         const TextStyle& nameSelected, const TextStyle& nameUnselected,
+                         int32_t textLineHeight, int32_t nameLineHeight);
+  const TextStyle& GetCellTextStyle(int32_t which) const;
+  int32_t GetTextLineHeight() const { return fTextLineHeight; }
+  int32_t GetNameLineHeight() const { return fNameLineHeight; }
+  /// The thumbnail size plus the height the sheet added to the cell height
+  /// the renderer asked for.
+  int32_t GetNaturalCellExtent() const;
   int32_t GetLayoutParameter() const { return fLayoutParameter; }
   int32_t GetRequestedOrientation() const { return fRequestedOrientation; }
   int32_t GetLoadPhase() const { return fLoadPhase; }
@@ -329,6 +341,8 @@ private:
   bool fAnimatedResizePending = false;
   int32_t fThumbnailSize = 0;
   int32_t fTextLineHeight = 14;
+  int32_t fNameLineHeight = 14;
+  std::unique_ptr<TextStyle[]> fCellTextStyles;
   int32_t fViewMode = kThumbnailView;
   int32_t fRequestedOrientation = 2;
   int32_t fOrientation = 1;

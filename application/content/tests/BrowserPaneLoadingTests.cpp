@@ -13,6 +13,7 @@
 #include "application/content/ClassicBrowserNodeAdapter.h"
 #include "application/content/KelvraNodeMessage.h"
 #include "core/nodes/MessageData.h"
+#include "formats/pixels/Pixels.h"
 #include "core/nodes/cache/tests/NodeTestSupport.h"
 #include "framework/drawing/CImagePort.h"
 #include "framework/runtime/CManualClock.h"
@@ -200,6 +201,22 @@ TEST_F(Loading, BadgesNotKnownYetAreAbsentAndNodelessCellsHaveNone) {
   BrowserCell* nodeless = pane->AddCell(BrowserNodeRef(), true);
   EXPECT_TRUE(nodeless->GetBadgeIcons().empty());
   EXPECT_FALSE(nodeless->HasRawSettings());
+}
+
+TEST_F(Loading, ACellWhoseThumbnailIsNotMadeYetHasNoPictureToShow) {
+  // So that the renderer asks for the thumbnail instead of settling for
+  // error pixels it would never draw.
+  BrowserItemChanges one{{BrowserItemChange::kAdd, Node("fresh")}};
+  pane->AddItems(one);
+  pane->FinishLoading();
+  BrowserCell* cell = pane->GetShownCell(0);
+  ASSERT_NE(cell, nullptr);
+  boost::shared_ptr<Velmira::Pixels> pixels;
+  bool draft = false, fromThumbnail = false;
+  for (bool anySize : {true, false}) {
+    EXPECT_FALSE(cell->GetImagePixels(anySize, pixels, draft, fromThumbnail));
+    EXPECT_FALSE(pixels);
+  }
 }
 
 } // namespace

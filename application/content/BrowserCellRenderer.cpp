@@ -1,0 +1,323 @@
+//===- application/content/BrowserCellRenderer.cpp - Cell drawing order ----===//
+#include "application/content/BrowserCellRenderer.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "application/content/BrowserCell.h"
+#include "application/content/BrowserPane.h"
+#include "application/content/Draw2DContext.h"
+#include "application/shell/InterfaceTheme.h"
+#include "core/nodes/cache/KelvraNode.h"
+#include "formats/pixels/Pixels.h"
+
+namespace KelvraUI {
+
+using Tarvo::CPointL;
+using Tarvo::CRectL;
+using Tarvo::CString;
+
+CRectL CentreRectIn(const CRectL& rect, const CRectL& frame) {
+  const int64_t w = rect.Width(), h = rect.Height();
+  const int64_t fw = frame.Width(), fh = frame.Height();
+  if (w <= 0 || h <= 0 || fw <= 0 || fh <= 0)
+    return CRectL(frame.left, frame.top, frame.left, frame.top);
+  if (w <= fw && h <= fh) {
+    const auto left = static_cast<int32_t>(frame.left + (fw - w) / 2);
+    const auto top = static_cast<int32_t>(frame.top + (fh - h) / 2);
+    return CRectL(left, top, left + static_cast<int32_t>(w), top + static_cast<int32_t>(h));
+  }
+  // Scaled down by the tighter side, centred on the other.
+  int64_t sw = fw, sh = fh;
+  if (w * fh > h * fw)
+    sh = std::max<int64_t>(1, h * fw / w);
+  else
+    sw = std::max<int64_t>(1, w * fh / h);
+  const auto left = static_cast<int32_t>(frame.left + (fw - sw) / 2);
+  const auto top = static_cast<int32_t>(frame.top + (fh - sh) / 2);
+  return CRectL(left, top, left + static_cast<int32_t>(sw), top + static_cast<int32_t>(sh));
+}
+
+// Drawing ---------------------------------------------------------------------------
+
+void BrowserCellRenderer::DrawCell(BrowserCell& cell, BrowserPane& pane, int32_t index,
+                                   const CRectL& rect, Draw2DContext& context) {
+  if (fPane == nullptr || pane.GetRenderer() == nullptr)
+    return;
+  CRectL r = rect;
+  cell.bounds = r;
+  if (pane.IsDetailsView())
+    r = CRectL(r.left + 2, r.top + 2, r.right - 2, r.bottom - 2);
+  GetThumbnailRect(cell, r);
+  DrawCellBackground(cell, index, rect, r, context);
+  DrawThumbnail(cell, r, context);
+  DrawAnnotations(cell, index, rect, r, context, pane.GetThumbnailSize());
+  DrawStackBadge(cell, index, rect, r, context, pane.GetThumbnailSize());
+}
+
+void BrowserCellRenderer::DrawCellBackground(BrowserCell& cell, int32_t, const CRectL& frame,
+                                             const CRectL& rect, Draw2DContext& context) {
+  if (fPane == nullptr || !cell.IsSelected())
+    return;
+  BoxStyle box = GetCellSelectionFill(IsSheetInactive(fPane) ? 1 : 0);
+  if (frame.Height() < 150)
+    box.radius = box.extra = 6;
+  context.DrawBox(rect, box);
+}
+
+void BrowserCellRenderer::DrawThumbnail(BrowserCell&, const CRectL&, Draw2DContext&) {
+  // The onion skin of a collapsed stack's neighbouring member is drawn here
+  // once the pane keeps stacks.
+}
+
+void BrowserCellRenderer::DrawGridLines(BrowserPane& pane, const CRectL& area,
+                                        Draw2DContext& context) {
+  const CPointL size = pane.ActualCellSize();
+  const CPointL gap = pane.CellSpacing();
+  const CRectL margins = pane.FrameSize();
+  const CRectL view = pane.Bounds();
+  if (size.x + gap.x <= 0 || size.y + gap.y <= 0)
+    return;
+  const float level = GetImageBackdropLevel();
+  const float grey = level >= 0.47f ? level - 0.2f : level + 0.2f;
+  context.SetFillGray(grey, 1);
+  for (int64_t c = std::max<int64_t>(0, (area.left - margins.left) / (gap.x + size.x));; ++c) {
+    const auto right = static_cast<int32_t>(margins.left + view.left + c * (gap.x + size.x));
+    const int32_t left = right - gap.x;
+    if (left >= area.right)
+      break;
+    context.FillRect(CRectL(left, area.top, right, area.bottom));
+  }
+  for (int64_t r = std::max<int64_t>(0, (area.top - margins.top) / (gap.y + size.y));; ++r) {
+    const auto bottom = static_cast<int32_t>(margins.top + view.top + r * (gap.y + size.y));
+    const int32_t top = bottom - gap.y;
+    if (top >= area.bottom)
+      break;
+    context.FillRect(CRectL(area.left, top, area.right, bottom));
+  }
+}
+
+// Geometry ------------------------------------------------------------------------------
+
+CPointL BrowserCellRenderer::CalculateCellSize(BrowserPane& pane, int32_t thumbnailSize) {
+  if (fPane == nullptr)
+    return CPointL(0, 0);
+  const TextStyle unselected = GetContentTextStyle(false);
+  const TextStyle selected = GetContentTextStyle(true);
+  Draw2DContext measure(Draw2DContext::kBitmapARGB, 1, 1);
+  const int32_t metadataHeight = measure.GetTextHeight(unselected.font);
+  const int32_t s = pane.ClampThumbnailSize(thumbnailSize);
+  TextStyle nameSelected = selected, nameUnselected = unselected;
+  const int32_t delta = s < 100 ? -1 : s >= 151 ? 1 : 0;
+  if (delta != 0) {
+    AdjustThemeFontSize(nameSelected.font, delta);
+    AdjustThemeFontSize(nameUnselected.font, delta);
+  }
+  const int32_t nameHeight = measure.GetTextHeight(nameUnselected.font);
+  pane.SetCellTextStyles(selected, unselected, nameSelected, nameUnselected, metadataHeight + 2,
+                         nameHeight + 2);
+  if (s < 150)
+    fTwoLineNames = true;
+  return CPointL(s + 6, s + 6);
+}
+
+CRectL BrowserCellRenderer::GetThumbnailRect(BrowserCell& cell, const CRectL& r) {
+  if (fPane == nullptr || r.IsEmpty())
+    return CRectL();
+  int32_t width = 256, height = 256;
+  boost::shared_ptr<Velmira::Pixels> pixels;
+  bool draft = false, fromThumbnail = false;
+  const BrowserNodeRef& node = cell.GetNode();
+  if (cell.GetImagePixels(true, pixels, draft, fromThumbnail) && pixels && pixels->error == 0 &&
+      pixels->width > 0 && pixels->height > 0) {
+    width = static_cast<int32_t>(pixels->width);
+    height = static_cast<int32_t>(pixels->height);
+    int32_t rotation = 1;
+    if (node && node->GetRotation(&rotation, KelvraCore::CallbackRef()) && rotation >= 5 &&
+        rotation <= 8)
+      std::swap(width, height);
+  }
+  int32_t itemWidth = 0, itemHeight = 0;
+  if (node)
+    node->GetDimensions(&itemWidth, &itemHeight, KelvraCore::CallbackRef());
+  // As large as the item itself, with the pixels' aspect.
+  if (width < height && itemHeight > 0) {
+    width = static_cast<int32_t>(int64_t{width} * itemHeight / height);
+    height = itemHeight;
+  } else if (itemWidth > 0) {
+    height = static_cast<int32_t>(int64_t{itemWidth} * height / width);
+    width = itemWidth;
+  }
+  const CRectL frame = GetImageFrameRect(cell, r);
+  cell.image = CentreRectIn(CRectL(0, 0, width, height), frame);
+  return cell.image;
+}
+
+CRectL BrowserCellRenderer::GetImageFrameRect(BrowserCell& cell, const CRectL& r) {
+  if (fPane == nullptr || r.IsEmpty())
+    return CRectL();
+  const int32_t left = r.left + 3, top = r.top + 3;
+  cell.imageFrame = CRectL(left, top, left + fPane->GetThumbnailSize() - 8,
+                           top + fPane->GetNaturalCellExtent() - 8);
+  return cell.imageFrame;
+}
+
+bool BrowserCellRenderer::HitTestRating(BrowserCell& cell, const CPointL& point, CRectL& rect) {
+  rect = GetRatingRect(cell, CRectL());
+  return rect.left <= point.x && point.x <= rect.right && rect.top <= point.y &&
+         point.y <= rect.bottom;
+}
+
+bool BrowserCellRenderer::UseLightLabelText(BrowserCell& cell) {
+  return !cell.GetLabel().IsEmpty() && IsImageBackdropDark();
+}
+
+CRectL BrowserCellRenderer::CalcInfoRect(BrowserCell& cell, const CRectL& r) {
+  if (r.IsEmpty())
+    return CRectL();
+  cell.textArea = GetTextRect(cell, r);
+  return cell.textArea;
+}
+
+CRectL BrowserCellRenderer::GetTipRect(BrowserCell& cell, const CPointL& point) {
+  const CRectL& a = cell.textArea;
+  return CRectL(point.x, point.y, point.x + a.Width(), point.y + a.Height());
+}
+
+// Text pieces -------------------------------------------------------------------------
+
+void BrowserCellRenderer::DrawTextLine(const CString& text, const CRectL& rect,
+                                       Draw2DContext& context, const TextStyle& style, float grey,
+                                       int32_t hAlign, int32_t vAlign, int32_t truncation) {
+  if (text.IsEmpty())
+    return;
+  context.DrawText(text, rect, style.font, hAlign, vAlign, grey, grey, grey, 1, false, truncation);
+}
+
+namespace {
+
+// Base name and extension (with its "."); containers and names without an
+// extension are all base.
+void SplitCellName(const BrowserCell& cell, const CString& text, bool keepExtension, CString& base,
+               CString& extension) {
+  base = text;
+  extension = CString();
+  if (!keepExtension || (cell.GetNode() && cell.GetNode()->IsContainer()))
+    return;
+  CString name, ext;
+  text.FileNameExtension(name, ext, true);
+  if (ext.IsEmpty())
+    return;
+  base = name;
+  extension = CString::FromUTF8("." + ext.UTF8String());
+}
+
+std::vector<std::string> NameCharacters(const std::string& utf8) {
+  std::vector<std::string> out;
+  for (size_t i = 0; i < utf8.size();) {
+    size_t n = 1;
+    const auto c = static_cast<unsigned char>(utf8[i]);
+    if (c >= 0xF0)
+      n = 4;
+    else if (c >= 0xE0)
+      n = 3;
+    else if (c >= 0xC0)
+      n = 2;
+    n = std::min(n, utf8.size() - i);
+    out.push_back(utf8.substr(i, n));
+    i += n;
+  }
+  return out;
+}
+
+} // namespace
+
+void BrowserCellRenderer::ShortenFileName(const BrowserCell& cell, CString& text,
+                                          const CRectL& rect, Draw2DContext& context,
+                                          const TextStyle& style, bool keepExtension) {
+  if (context.GetTextWidth(text, style.font, style.shadow != 0) <= rect.Width())
+    return;
+  CString base, extension;
+  SplitCellName(cell, text, keepExtension, base, extension);
+  if (extension.IsEmpty()) {
+    context.TruncateTextMiddle(text, rect, style);
+    return;
+  }
+  // The extension stays whole; the base loses characters from its middle.
+  const CString ellipsis = CString::FromUTF8("\xE2\x80\xA6");
+  const std::vector<std::string> chars = NameCharacters(base.UTF8String());
+  const int32_t width = rect.Width();
+  for (size_t keep = chars.size(); keep-- > 0;) {
+    const size_t head = (keep + 1) / 2, tail = keep - head;
+    std::string candidate;
+    for (size_t i = 0; i < head; ++i)
+      candidate += chars[i];
+    candidate += ellipsis.UTF8String();
+    for (size_t i = chars.size() - tail; i < chars.size(); ++i)
+      candidate += chars[i];
+    candidate += extension.UTF8String();
+    const CString c = CString::FromUTF8(candidate);
+    if (context.GetTextWidth(c, style.font, style.shadow != 0) <= width || keep == 0) {
+      text = c;
+      return;
+    }
+  }
+}
+
+void BrowserCellRenderer::SplitNameInTwo(const BrowserCell& cell, const CString& text,
+                                         int32_t available, Draw2DContext& context,
+                                         const TextStyle& style, CString& first, CString& second) {
+  CString base, extension;
+  SplitCellName(cell, text, true, base, extension);
+  std::vector<std::string> head = NameCharacters(base.UTF8String());
+  std::string tail = extension.UTF8String();
+  auto join = [](const std::vector<std::string>& chars) {
+    std::string s;
+    for (const std::string& c : chars)
+      s += c;
+    return s;
+  };
+  while (!head.empty() &&
+         context.GetTextWidth(CString::FromUTF8(join(head)), style.font, style.shadow != 0) >=
+             available) {
+    tail = head.back() + tail;
+    head.pop_back();
+  }
+  first = CString::FromUTF8(join(head));
+  second = CString::FromUTF8(tail);
+}
+
+void BrowserCellRenderer::DrawNameText(const BrowserCell& cell, const CString& text,
+                                       const CRectL& rect, Draw2DContext& context,
+                                       const TextStyle& style, float grey, int32_t lineHeight,
+                                       int32_t mode, int32_t hAlign, int32_t vAlign) {
+  const int32_t truncation = rect.Height() <= lineHeight ? 2 : 0;
+  if (context.GetTextWidth(text, style.font, style.shadow != 0) <= rect.Width()) {
+    DrawTextLine(text, rect, context, style, grey, hAlign, vAlign, truncation);
+    return;
+  }
+  if (mode == 1) {
+    CString shortened = text;
+    ShortenFileName(cell, shortened, rect, context, style, true);
+    DrawTextLine(shortened, rect, context, style, grey, hAlign, vAlign, truncation);
+    return;
+  }
+  if (mode != 2)
+    return;
+  const int32_t available = std::max(1, rect.Width() - 2);
+  if (context.GetTextWidth(text, style.font, style.shadow != 0) < available) {
+    DrawTextLine(text, rect, context, style, grey, hAlign, vAlign, truncation);
+    return;
+  }
+  CString first, second;
+  SplitNameInTwo(cell, text, available, context, style, first, second);
+  const int32_t h = context.GetTextHeight(style.font);
+  DrawTextLine(first, CRectL(rect.left, rect.top, rect.right, rect.top + h), context, style, grey,
+               hAlign, vAlign, 0);
+  const bool wide = context.GetTextWidth(second, style.font, style.shadow != 0) >= available;
+  const CRectL secondRect(rect.left, rect.bottom - h, rect.right, rect.bottom);
+  ShortenFileName(cell, second, secondRect, context, style, true);
+  DrawTextLine(second, secondRect, context, style, grey, hAlign, vAlign, wide ? 1 : 0);
+}
+
+} // namespace KelvraUI

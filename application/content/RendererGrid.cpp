@@ -1,0 +1,284 @@
+//===- application/content/RendererGrid.cpp - The thumbnail views' cells ---===//
+#include "application/content/RendererGrid.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "application/content/BrowserCell.h"
+#include "application/content/BrowserPane.h"
+#include "application/content/Draw2DContext.h"
+#include "application/shell/InterfaceTheme.h"
+#include "application/shell/PPreferences.h"
+#include "core/metadata/FieldDisplayStrings.h"
+#include "core/nodes/InfosetValue.h"
+#include "core/nodes/cache/KelvraNode.h"
+#include "formats/pixels/Pixels.h"
+#include "framework/drawing/CDrawTools.h"
+#include "framework/drawing/CIcon.h"
+#include "framework/runtime/CException.h"
+
+namespace KelvraUI {
+
+using Tarvo::CPointL;
+using Tarvo::CRectL;
+using Tarvo::CString;
+
+namespace {
+
+constexpr int32_t kGridNameInset = 6;
+constexpr int32_t kGridRatingSlot = 13;
+constexpr int32_t kGridBadgeStep = 17;
+constexpr int32_t kGridMostBadges = 4;
+constexpr int32_t kCanLabelOrRateBit = 0x20000;
+constexpr uint8_t kRateableAnswerYes = 1;
+
+bool GridShowsExtraLine(int line) {
+  PPreferences* prefs = GetPreferences();
+  return prefs != nullptr && prefs->GetShowExtraMetadataLine(line);
+}
+
+int32_t GridSmallBoldHeight(Draw2DContext& context) {
+  const Tarvo::CFont* font = Tarvo::CDrawTools::Get()->GetFont(Tarvo::kFont_UISmallBold);
+  return font != nullptr ? context.GetTextHeight(*font) : 0;
+}
+
+} // namespace
+
+int32_t RendererGrid::CountNodeBadgesShown(int32_t icons, int32_t nodeBadges) {
+  if (nodeBadges <= 0)
+    return 0;
+  return std::max(0, std::min(nodeBadges, kGridMostBadges - icons));
+}
+
+// Geometry ------------------------------------------------------------------------------
+
+CPointL RendererGrid::CalculateCellSize(BrowserPane& pane, int32_t thumbnailSize) {
+  CPointL size = BrowserCellRenderer::CalculateCellSize(pane, thumbnailSize);
+  if (fPane == nullptr)
+    return size;
+  fTwoLineNames = true;
+  for (int line = 1; line <= 4; ++line)
+    if (GridShowsExtraLine(line))
+      fTwoLineNames = false;
+  if (!pane.IsThumbnailsOnly() && pane.ClampThumbnailSize(thumbnailSize) > kLargestBareSize) {
+    size.y += (pane.GetTextLineCount() - 1) * pane.GetTextLineHeight();
+    if (pane.GetTextLineCount() > 0) {
+      size.y += pane.GetNameLineHeight();
+      if (fTwoLineNames)
+        size.y += pane.GetNameLineHeight();
+    }
+    size.y += GetRatingSize().y + 2;
+  }
+  return size;
+}
+
+CRectL RendererGrid::GetImageFrameRect(BrowserCell& cell, const CRectL& r) {
+  if (fPane == nullptr || r.IsEmpty())
+    return CRectL();
+  const int32_t w = r.Width(), h = r.Height();
+  const int32_t extent = fPane->GetNaturalCellExtent();
+  const int32_t left = r.left + w / 2 - static_cast<int32_t>(static_cast<uint32_t>(w - 6) >> 1);
+  int32_t top = r.top + 3;
+  if (fPane->GetThumbnailSize() <= kLargestBareSize)
+    top = r.top + h / 2 - static_cast<int32_t>(static_cast<uint32_t>(extent - 6) >> 1);
+  cell.imageFrame = CRectL(left, top, left + w - 6, top + extent - 6);
+  return cell.imageFrame;
+}
+
+CRectL RendererGrid::GetThumbnailRect(BrowserCell& cell, const CRectL& r) {
+  CRectL image = BrowserCellRenderer::GetThumbnailRect(cell, r);
+  if (fPane != nullptr && !image.IsEmpty() && !fPane->IsThumbnailsOnlyActive()) {
+    const int32_t down = cell.imageFrame.bottom - image.bottom;
+    image.top += down;
+    image.bottom += down;
+  }
+  cell.image = image;
+  return image;
+}
+
+CRectL RendererGrid::GetTextRect(BrowserCell& cell, const CRectL& r) {
+  if (fPane == nullptr || r.IsEmpty())
+    return CRectL();
+  const int32_t nameHeight = fPane->GetNameLineHeight();
+  const int32_t top = r.top + fPane->GetNaturalCellExtent() + kGridRatingSlot + 4;
+  CRectL text(r.left + kGridNameInset, top, r.right - kGridNameInset, top + nameHeight);
+  if (fTwoLineNames)
+    text.bottom += nameHeight;
+  cell.nameRect = text;
+  return text;
+}
+
+CRectL RendererGrid::GetRatingRect(BrowserCell& cell, const CRectL& r) {
+  if (r.IsEmpty())
+    return cell.hitRects.empty() ? CRectL() : cell.hitRects.front();
+  if (fPane == nullptr)
+    return CRectL();
+  const CRectL text = GetTextRect(cell, r);
+  const int32_t w = r.Width();
+  const int32_t width = std::min(
+      std::max(GetRatingSize().x, static_cast<int32_t>(fPane->GetThumbnailSize() * 0.8)), w - 6);
+  const int32_t bottom = text.top - 2;
+  int32_t height = GetRatingSize().y;
+  int32_t top = bottom - height;
+  Draw2DContext measure(Draw2DContext::kBitmapARGB, 1, 1);
+  const int32_t fontHeight = GridSmallBoldHeight(measure) + 1;
+  if (fontHeight > height) {
+    height = fontHeight;
+    top = std::max(bottom - height, cell.image.bottom + 2);
+  }
+  const int32_t left = r.left + (w - width) / 2;
+  const CRectL rating(left, top, left + width, bottom);
+  cell.hitRects.clear();
+  cell.hitRects.push_back(rating);
+  return rating;
+}
+
+CRectL RendererGrid::CalcInfoRect(BrowserCell& cell, const CRectL& r) {
+  cell.textArea =
+      fPane != nullptr && !fPane->IsThumbnailsOnlyActive() ? GetTextRect(cell, r) : CRectL();
+  return cell.textArea;
+}
+
+CRectL RendererGrid::GetTipRect(BrowserCell& cell, const CPointL&) {
+  const CRectL area = cell.textArea;
+  const CRectL image = GetThumbnailRect(cell, cell.bounds);
+  if (area.IsEmpty())
+    return image.IsEmpty() ? CRectL() : image;
+  if (image.IsEmpty())
+    return area;
+  return CRectL(std::min(area.left, image.left), std::min(area.top, image.top),
+                std::max(area.right, image.right), std::max(area.bottom, image.bottom));
+}
+
+// Drawing -----------------------------------------------------------------------------
+
+void RendererGrid::DrawThumbnail(BrowserCell& cell, const CRectL& r, Draw2DContext& context) {
+  BrowserCellRenderer::DrawThumbnail(cell, r, context);
+  CRectL image = cell.image;
+  if (image.IsEmpty())
+    image = GetThumbnailRect(cell, r);
+  const bool drawn = cell.DrawImage(context, image, false);
+  if (fPane != nullptr && fPane->IsThumbnailsOnlyActive() && !drawn && cell.GetNode())
+    context.DrawMessageBox(cell.GetNode()->GetName(), r);
+}
+
+void RendererGrid::DrawAnnotations(BrowserCell& cell, int32_t, const CRectL& frame, const CRectL& r,
+                                   Draw2DContext& context, int32_t thumbnailSize) {
+  if (fPane != nullptr && !fPane->IsThumbnailsOnlyActive() && thumbnailSize > kLargestBareSize)
+    DrawCellInfo(cell, context, r, false);
+  CalcInfoRect(cell, frame);
+}
+
+void RendererGrid::DrawCellInfo(BrowserCell& cell, Draw2DContext& context, const CRectL& r,
+                                bool highlighted) {
+  const bool selected = cell.IsSelected() || highlighted;
+  DrawBadges(cell, context, r);
+  DrawLabelAndRating(cell, context, r);
+  CRectL text = GetTextRect(cell, r);
+  DrawNameLine(cell, context, text, selected);
+  DrawMetadataLines(cell, context, r, text, selected);
+}
+
+void RendererGrid::DrawBadges(BrowserCell& cell, Draw2DContext& context, const CRectL& r) {
+  if (fPane == nullptr || fPane->IsScrolling())
+    return;
+  const std::vector<const Tarvo::CIcon*> icons = cell.GetBadgeIcons();
+  std::vector<KelvraCore::Badge> images;
+  if (cell.GetNode())
+    cell.GetNode()->GetBadges(&images, KelvraCore::CallbackRef());
+  const int32_t shownImages =
+      CountNodeBadgesShown(static_cast<int32_t>(icons.size()), static_cast<int32_t>(images.size()));
+  CRectL square(r.right - 19, r.top + 3, r.right - 3, r.top + 19);
+  for (const Tarvo::CIcon* icon : icons) {
+    context.DrawIcon(*icon, square, 0.8f);
+    square.left -= kGridBadgeStep;
+    square.right -= kGridBadgeStep;
+  }
+  for (int32_t i = 0; i < shownImages; ++i) {
+    if (images[static_cast<size_t>(i)].pixels) {
+      try {
+        const Draw2DImage picture(images[static_cast<size_t>(i)].pixels, true);
+        context.DrawImage(picture, square, 0.8f);
+      } catch (const Tarvo::CException&) {
+        // A badge whose picture cannot be made is left out.
+      }
+    }
+    square.left -= kGridBadgeStep;
+    square.right -= kGridBadgeStep;
+  }
+}
+
+void RendererGrid::DrawLabelAndRating(BrowserCell& cell, Draw2DContext& context, const CRectL& r) {
+  PPreferences* prefs = GetPreferences();
+  if (prefs == nullptr || !prefs->GetShowLabels() || !cell.GetNode() ||
+      cell.GetNode()->TestCapability(kCanLabelOrRateBit, KelvraCore::CallbackRef()) != kRateableAnswerYes)
+    return;
+  cell.EnsureLabelAndRating();
+  const CRectL rating = GetRatingRect(cell, r);
+  const Tarvo::CFont* small = Tarvo::CDrawTools::Get()->GetFont(Tarvo::kFont_UISmall);
+  if (!cell.GetLabel().IsEmpty())
+    context.DrawLabelBadge(cell.GetLabel(), rating, small != nullptr ? *small : Tarvo::CFont(),
+                           false, true);
+  const int32_t value = cell.GetRating();
+  if (value < 0) {
+    context.DrawRejectLabel(rating, false);
+    return;
+  }
+  if (rating.Width() < GetRatingSize().x) {
+    if (value > 0) {
+      static const char* const kTexts[5] = {"^*", "2^*", "3^*", "4^*", "5^*"};
+      const Tarvo::CFont* bold = Tarvo::CDrawTools::Get()->GetFont(Tarvo::kFont_UISmallBold);
+      context.DrawText(CString(kTexts[value - 1]).ConvertZString(), rating,
+                       bold != nullptr ? *bold : Tarvo::CFont(), 2, 2, 0, 0, 0, 1, false, 0);
+    }
+    return;
+  }
+  // Empty glyphs on a selected cell; the row centred.
+  context.DrawRatingGlyphs(value, rating, UseLightLabelText(cell) ? 1 : 0, cell.IsSelected(), false,
+                           true, false, true, false);
+}
+
+void RendererGrid::DrawNameLine(BrowserCell& cell, Draw2DContext& context, CRectL& text,
+                                bool selected) {
+  PPreferences* prefs = GetPreferences();
+  if (fPane == nullptr || (prefs != nullptr && !prefs->GetShowName()) || !cell.GetNode())
+    return;
+  const TextStyle& style = fPane->GetCellTextStyle(selected ? 2 : 3);
+  const float grey = IsImageBackdropDark() ? 1.0f : 0.0f;
+  DrawNameText(cell, cell.GetNode()->GetName(), text, context, style, grey,
+               fPane->GetNameLineHeight(), fTwoLineNames ? 2 : 1, 2, 1);
+  text.top = text.bottom;
+  text.bottom += fPane->GetTextLineHeight();
+}
+
+void RendererGrid::DrawMetadataLines(BrowserCell& cell, Draw2DContext& context, const CRectL& r,
+                                     CRectL text, bool selected) {
+  PPreferences* prefs = GetPreferences();
+  if (fPane == nullptr || prefs == nullptr || fPane->IsScrolling() || fPane->IsThumbnailsOnly() ||
+      !cell.GetNode())
+    return;
+  TextStyle style = fPane->GetCellTextStyle(selected ? 0 : 1);
+  style.font.SetStyle(0);
+  for (int line = 1; line <= 4; ++line) {
+    if (text.bottom > r.bottom - 2)
+      break;
+    if (!prefs->GetShowExtraMetadataLine(line))
+      continue;
+    const CString key = prefs->GetExtraMetadataLineType(line);
+    // Display templates are drawn once the template language is in place.
+    if (key.IsEmpty() || key.UTF8String().front() == '[')
+      continue;
+    const CString value = KelvraCore::GetFieldDisplayString(
+        cell.GetNode(), boost::shared_ptr<KelvraCore::Metadata>(), key,
+        KelvraCore::FieldDisplayMode::ValueOnly);
+    if (!value.IsEmpty()) {
+      TextStyle shown = style;
+      shown.font.SetStyle(4);
+      context.DrawStyledText(value, text, shown);
+    }
+    text.top += fPane->GetTextLineHeight() - 1;
+    text.bottom += fPane->GetTextLineHeight() - 1;
+  }
+}
+
+} // namespace KelvraUI
