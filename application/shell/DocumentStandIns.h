@@ -30,8 +30,10 @@
 //   scripting host    running a script file, the script menus and the
 //                     last sender; script application object.
 //   task dialogs      deleting a finished progress or operation window.
-//   about box         running it.
-//   usage log         the commands the application handled.
+//
+// The about box and the usage log of the commands the application handled
+// are the shell's own (ShowAboutBox, LogCommandEvent), installed by
+// default; tests replace them.
 //
 // Main thread only.
 //

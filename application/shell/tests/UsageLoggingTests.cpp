@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "application/shell/DocumentStandIns.h"
 #include "application/shell/UsageLogging.h"
 #include "framework/runtime/CMessage.h"
 #include "framework/runtime/CObjID.h"
@@ -142,6 +143,12 @@ TEST_F(UsageLogging, CommandsBecomeEventsWithoutTheUsersNames) {
   const Tarvo::CItemID base("Kelvra/KeywordsMenu/Base", 11, 0);
   LogCommandEventWithID(Tarvo::CCommandMessage(Tarvo::CItemID(base.Value() + 3)), base, "S");
   EXPECT_EQ(Events(), "event KelvraLog S Kelvra/KeywordsMenu/Base3\n");
+
+  // The application's handled commands reach the log through its calls.
+  reinterpret_cast<void (*)()>(::dlsym(fLibrary, "UsageTestReset"))();
+  ASSERT_NE(GetDocumentCalls().logCommandEvent, nullptr);
+  GetDocumentCalls().logCommandEvent(Tarvo::CItemID("Refresh").Value(), "PApplication::HandleCommand");
+  EXPECT_EQ(Events(), "event KelvraLog PApplication::HandleCommand Refresh\n");
 }
 
 TEST_F(UsageLogging, TheTimerStartsReportingOnceAndNotAfterTheMenuCommand) {
