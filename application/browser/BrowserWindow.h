@@ -36,6 +36,8 @@
 
 namespace Tarvo {
 class CExpressView;
+class CMouseClick;
+class CSwipeGesture;
 class CFramePane;
 class CIconButton;
 class CStaticText;
@@ -175,6 +177,20 @@ public:
   /// Any thread: posts ChildrenChangedID to the window unless one waits.
   void PostChildrenChanged();
   bool HandleCommand(const Tarvo::CCommandMessage& msg) override;
+
+  // Navigation by keys, gestures and the mouse's side buttons -----------------------------
+  /// The history one step (or all the way) back or forward, the inline name
+  /// edit closed first; the content pane takes the keys unless the content
+  /// mode is 2. Answer true.
+  bool GoBack(bool toOldest);
+  bool GoForward(bool toNewest);
+  /// The parent folder; the content pane takes the keys in every mode.
+  bool GoUp();
+  /// The mouse's back and forward buttons: one step, the edit left open.
+  void ClickBackward(const Tarvo::CMouseClick& click) override;
+  void ClickForward(const Tarvo::CMouseClick& click) override;
+  /// Left forward, right back, up to the parent.
+  void GestureSwipe(const Tarvo::CSwipeGesture& gesture) override;
 
   // Operation state (any thread) --------------------------------------------------------
   bool BeginOperation();

@@ -1,0 +1,85 @@
+//===- application/browser/BrowserWindowNavigation.cpp --------------------===//
+//
+// The window's Back, Forward and Up, shared by the tool bar, swipes and the
+// mouse's back and forward buttons.
+//
+//===----------------------------------------------------------------------===//
+#include "application/browser/BrowserController.h"
+#include "application/browser/BrowserDocument.h"
+#include "application/browser/BrowserWindow.h"
+#include "application/content/BrowserNodeAdapter.h"
+#include "application/content/BrowserPane.h"
+#include "framework/runtime/CGesture.h"
+
+namespace KelvraUI {
+
+namespace {
+
+BrowserController* ControllerOf(const BrowserWindow& window) {
+  BrowserDocument* document = window.GetDocument();
+  return document != nullptr ? document->GetController() : nullptr;
+}
+
+void FocusContent(BrowserWindow& window) {
+  if (BrowserNodeAdapter* adapter = window.GetNodeAdapter())
+    if (BrowserPane* pane = adapter->GetBrowserPane())
+      pane->BecomeBullseye(false);
+}
+
+void EndInlineEdit(BrowserWindow& window) {
+  if (BrowserNodeAdapter* adapter = window.GetNodeAdapter())
+    adapter->EndInlineRename();
+}
+
+} // namespace
+
+bool BrowserWindow::GoBack(bool toOldest) {
+  EndInlineEdit(*this);
+  if (BrowserController* controller = ControllerOf(*this))
+    controller->StepBack(toOldest);
+  if (GetContentMode() != 2)
+    FocusContent(*this);
+  return true;
+}
+
+bool BrowserWindow::GoForward(bool toNewest) {
+  EndInlineEdit(*this);
+  if (BrowserController* controller = ControllerOf(*this))
+    controller->StepForward(toNewest);
+  if (GetContentMode() != 2)
+    FocusContent(*this);
+  return true;
+}
+
+bool BrowserWindow::GoUp() {
+  EndInlineEdit(*this);
+  if (BrowserController* controller = ControllerOf(*this))
+    controller->StepUp();
+  FocusContent(*this);
+  return true;
+}
+
+void BrowserWindow::ClickBackward(const Tarvo::CMouseClick&) {
+  if (BrowserController* controller = ControllerOf(*this))
+    controller->StepBack(false);
+  if (GetContentMode() != 2)
+    FocusContent(*this);
+}
+
+void BrowserWindow::ClickForward(const Tarvo::CMouseClick&) {
+  if (BrowserController* controller = ControllerOf(*this))
+    controller->StepForward(false);
+  if (GetContentMode() != 2)
+    FocusContent(*this);
+}
+
+void BrowserWindow::GestureSwipe(const Tarvo::CSwipeGesture& gesture) {
+  if (gesture.IsLeft())
+    GoForward(false);
+  else if (gesture.IsRight())
+    GoBack(false);
+  else if (gesture.IsUp())
+    GoUp();
+}
+
+} // namespace KelvraUI

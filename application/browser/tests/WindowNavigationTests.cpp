@@ -1,0 +1,53 @@
+//===- application/browser/tests/WindowNavigationTests.cpp ----------------===//
+//
+// The mouse's back and forward buttons and swipes move the window through
+// its history and up to the parent folder.
+//
+//===----------------------------------------------------------------------===//
+#include "application/browser/tests/BrowserTestSupport.h"
+
+#include "framework/runtime/CGesture.h"
+#include "framework/runtime/CMouseState.h"
+#include "framework/runtime/FrameworkIDs.h"
+
+namespace KelvraUI::testing {
+namespace {
+
+class NavigationTest : public BrowserTest {};
+
+TEST_F(NavigationTest, TheMouseSideButtonsStepThroughTheHistory) {
+  BrowserDocument* document = Open(Folder("a"));
+  ASSERT_TRUE(document->NavigateTo(Node(Folder("a/b")), false));
+  BrowserWindow* window = document->GetWindow();
+  const Tarvo::CMouseClick back;
+  window->ClickBackward(back);
+  EXPECT_EQ(LeafPath(document), root + "/a");
+  EXPECT_EQ(document->GetHistory().size(), 2u);
+  window->ClickBackward(back); // at the oldest: nothing
+  EXPECT_EQ(LeafPath(document), root + "/a");
+  window->ClickForward(back);
+  EXPECT_EQ(LeafPath(document), root + "/a/b");
+}
+
+TEST_F(NavigationTest, SwipesGoForwardBackAndUp) {
+  BrowserDocument* document = Open(Folder("a"));
+  ASSERT_TRUE(document->NavigateTo(Node(Folder("a/b")), false));
+  BrowserWindow* window = document->GetWindow();
+  const Tarvo::CMouseState state;
+  struct Case {
+    float dx, dy;
+    const char* leaf;
+  } cases[] = {
+      {1, 0, "/a"},    // right: back
+      {-1, 0, "/a/b"}, // left: forward
+      {0, 1, "/a"},    // up: the parent
+      {0, -1, "/a"},   // down opens the selection, which is empty
+  };
+  for (const Case& c : cases) {
+    window->GestureSwipe(Tarvo::CSwipeGesture(c.dx, c.dy, state));
+    EXPECT_EQ(LeafPath(document), root + c.leaf) << c.dx << " " << c.dy;
+  }
+}
+
+} // namespace
+} // namespace KelvraUI::testing
