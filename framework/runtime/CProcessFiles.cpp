@@ -65,11 +65,11 @@ bool CProcess::LoadPrefsData(const CString&, const CString&, const CString& name
                              CMemoryContainer& data, bool) {
   bool loaded = false;
   try {
-    CString key(name);
-    key.ConvertZString();
     CDirectory dir;
     GetPreferencesDirectory(dir);
-    CFile file(dir, key, false);
+    // The file takes the localised name itself, once, as a save does: a
+    // name localised twice could be another file's.
+    CFile file(dir, name, false);
     CFilePort port(file, kFileRead, kDataFork, 0);
     const uint64_t length = port.GetLength();
     // A preference file is read whole into memory; anything larger than

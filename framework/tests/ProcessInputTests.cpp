@@ -435,6 +435,17 @@ TEST_F(PrefsTest, WholeFilePreferenceData) {
   EXPECT_EQ(ss.str(), "..:up\nPrefs.dat\n");
 }
 
+// A name is localised once on both ways, also when its text is a key itself.
+TEST_F(PrefsTest, ANameWhoseTextIsAKeyLoadsWhatWasSavedUnderIt) {
+  const CString name("$$$/Prefs/Name=$$$/Prefs/Other");
+  CMemoryContainer out(16);
+  out.Put("kept", 4);
+  ASSERT_TRUE(process->SavePrefsData(CString(), CString(), name, out, false));
+  CMemoryContainer in(16);
+  ASSERT_TRUE(process->LoadPrefsData(CString(), CString(), name, in, false));
+  EXPECT_EQ(std::string(static_cast<const char*>(in.Block().Data()), in.GetLength()), "kept");
+}
+
 // A save replaces the bytes only: type and creator stay, and a locked file
 // is refused and left as it was.
 TEST_F(PrefsTest, SavingKeepsTheFilesSignaturesAndRefusesALockedFile) {
