@@ -5,7 +5,7 @@
 #include <mutex>
 #include <string>
 
-#include "core/services/foldercache/OperatorStandIn.h"
+#include "core/operators/Operator.h"
 
 namespace KelvraUI {
 

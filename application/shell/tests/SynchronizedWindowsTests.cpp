@@ -13,7 +13,7 @@
 #include <boost/make_shared.hpp>
 
 #include "application/shell/SynchronizedWindows.h"
-#include "core/services/foldercache/OperatorStandIn.h"
+#include "core/operators/Operator.h"
 
 namespace KelvraUI {
 namespace {
@@ -82,8 +82,8 @@ public:
   explicit FakeOperator(int32_t kind) : Operator(0) { SetType(kind); }
   void Start() override {}
   void Stop() override {}
-  int32_t Resume() override { return 0; }
-  int32_t Restart() override { return 0; }
+  bool Resume() override { return false; }
+  bool Restart() override { return false; }
 };
 
 TEST(PendingOperators, OnlyAWaitingOperatorStartsAndOnlyOnce) {

@@ -45,7 +45,7 @@
 
 #include "common/ZFileSpec.h"
 #include "core/extensions/ExtensionTypes.h"
-#include "core/services/foldercache/OperatorStandIn.h"
+#include "core/operators/Operator.h"
 #include "framework/runtime/RCObject.h"
 #include "framework/text/CString.h"
 
@@ -59,20 +59,19 @@ class FileSystemModel;
 class RecordedOperator final : public Operator {
 public:
   RecordedOperator(const char* typeName, int32_t purpose)
-      : Operator(0), fTypeName(typeName), fPurpose(purpose) {}
+      : Operator(0), fTypeName(typeName) {
+    fPurpose = purpose;
+  }
   void Start() override {}
   void Stop() override {}
-  int32_t Resume() override { return 0; }
-  int32_t Restart() override { return 0; }
+  bool Resume() override { return false; }
+  bool Restart() override { return false; }
   const char* GetTypeName() const { return fTypeName; }
-  /// 0 none, 1 copy, 2 move.
-  int32_t GetPurpose() const { return fPurpose; }
   std::string targetPath;
   std::size_t nodeCount = 0;
 
 private:
   const char* fTypeName;
-  int32_t fPurpose;
 };
 
 /// The record of an operator the model made.

@@ -65,7 +65,7 @@ void BuildCacheOperator::Start() {
     SetProcessingStatus(kProcessingCompleted);
     return;
   }
-  SetOperationStatus(kOperationNotStarted);
+  SetOperationStatus(kOperationIncomplete);
   SetProcessingStatus(kProcessingInProgress);
   SetNodeCacheThreshold(1);
   if (GetType() != kBuildCacheProgress)

@@ -35,7 +35,7 @@
 #include <boost/shared_ptr.hpp>
 
 #include "core/services/ManagedJob.h"
-#include "core/services/foldercache/OperatorStandIn.h"
+#include "core/operators/Operator.h"
 #include "framework/runtime/CMutex.h"
 
 namespace KelvraCore {
@@ -68,8 +68,8 @@ public:
 
   void Start() override;
   void Stop() override;
-  int32_t Resume() override { return 0; }
-  int32_t Restart() override { return 0; }
+  bool Resume() override { return false; }
+  bool Restart() override { return false; }
   ~BuildCacheOperator() override;
 
   /// Sets the progress text and the processed count; finished makes the

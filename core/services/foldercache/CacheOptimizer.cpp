@@ -42,33 +42,6 @@ bool ItemExists(const Tarvo::CString& uri) {
 
 } // namespace
 
-// Operator (stand-in) --------------------------------------------------------------------
-
-double Operator::GetPercentageComplete() const {
-  const uint32_t total = GetTotalNodeCount();
-  return total == 0 ? 0.0 : double(GetProcessedNodeCount()) / double(total);
-}
-
-Tarvo::CString Operator::GetProgressMessage() const {
-  std::lock_guard<std::mutex> lock(fTextMutex);
-  return fMessage;
-}
-
-void Operator::SetProgressMessage(const Tarvo::CString& text) {
-  std::lock_guard<std::mutex> lock(fTextMutex);
-  fMessage = text;
-}
-
-Tarvo::CString Operator::GetProgressDetail() const {
-  std::lock_guard<std::mutex> lock(fTextMutex);
-  return fDetail;
-}
-
-void Operator::SetProgressDetail(const Tarvo::CString& text) {
-  std::lock_guard<std::mutex> lock(fTextMutex);
-  fDetail = text;
-}
-
 // Maximum size ----------------------------------------------------------------------------
 
 void SetMaximumCacheItems(uint32_t count) { gMaximumCacheItems.store(count); }
@@ -141,12 +114,13 @@ OptimizeCacheOperator::Create(int32_t mode, const CallbackRef& callback, int32_t
 }
 
 double OptimizeCacheOperator::GetPercentageComplete() const {
-  return Operator::GetPercentageComplete();
+  const uint32_t total = GetTotalNodeCount();
+  return total == 0 ? 0.0 : double(GetProcessedNodeCount()) / double(total);
 }
 
 void OptimizeCacheOperator::Start() {
   SetProcessingStatus(kProcessingNotStarted);
-  SetOperationStatus(kOperationRunning);
+  SetOperationStatus(kOperationInvalid);
   boost::shared_ptr<OptimizeCacheOperator> self(weak_from_this());
   fThread.StartFor(self, kOperatorStackSize);
 }

@@ -28,7 +28,7 @@
 
 #include "core/services/JobManagers.h"
 #include "core/services/foldercache/FolderCache.h"
-#include "core/services/foldercache/OperatorStandIn.h"
+#include "core/operators/Operator.h"
 #include "framework/runtime/CThread.h"
 
 namespace KelvraCore {
@@ -66,8 +66,8 @@ public:
   double GetPercentageComplete() const override;
   void Start() override;
   void Stop() override { fStop.store(true); }
-  int32_t Resume() override { return 0; }
-  int32_t Restart() override { return 0; }
+  bool Resume() override { return false; }
+  bool Restart() override { return false; }
   /// The whole run, on the operator's thread.
   virtual void Run();
   /// The record count at which deleting stops: compact mode 10000 below

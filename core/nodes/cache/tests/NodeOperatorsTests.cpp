@@ -17,8 +17,8 @@ public:
   explicit TestOperator(int32_t base) : Operator(base) {}
   void Start() override {}
   void Stop() override {}
-  int32_t Resume() override { return 0; }
-  int32_t Restart() override { return 0; }
+  bool Resume() override { return false; }
+  bool Restart() override { return false; }
 };
 
 /// Calls as "Operation nodes base suppress message".
@@ -132,7 +132,7 @@ TEST_F(NodeOperatorsTest, RequestsReachTheModelOrHandlerUnchanged) {
   EXPECT_TRUE(folder->Rotate(two, CallbackRef(), 90, 0, false, C("")));
   auto op = KelvraNode::AcquirePhysicalFiles(two, CallbackRef(), 7, true, C("m"), true);
   ASSERT_TRUE(op);
-  EXPECT_EQ(op->GetBaseValue(), 7);
+  EXPECT_EQ(op->GetOptionWord(), 7);
   EXPECT_EQ(log.calls, (std::vector<std::string>{"CopyFrom/1 2 0 quiet Copying", "Publish 2 3 ui ",
                                                  "opfiles.Rotate/90 2 0 ui ",
                                                  "opfiles.Acquire/recurse 2 7 quiet m"}));

@@ -143,7 +143,7 @@ TEST_F(FSCacheBuilderTest, WalksTheTreeDepthFirstWithLabelsBelowTheRootsFolder) 
   ASSERT_TRUE(root);
   auto op = Start(root);
   EXPECT_EQ(op->GetType(), kBuildCacheProgress);
-  EXPECT_EQ(op->GetOperationStatus(), kOperationNotStarted);
+  EXPECT_EQ(op->GetOperationStatus(), kOperationIncomplete);
   EXPECT_EQ(op->GetProcessingStatus(), kProcessingInProgress);
   EXPECT_EQ(GetNodeCacheThreshold(), 1u);
   EXPECT_EQ(GetQueuedCacheBuildCount(), 1);
@@ -279,7 +279,7 @@ TEST_F(FSCacheBuilderTest, AFolderOutsideTheFileSystemQueuesNothing) {
   auto op = BuildCacheOperator::Create(node, true, false, 2, CallbackRef(), 0, true, CString());
   EXPECT_EQ(op->GetType(), kBuildCacheModal);
   op->Start();
-  EXPECT_EQ(op->GetOperationStatus(), kOperationNotStarted);
+  EXPECT_EQ(op->GetOperationStatus(), kOperationIncomplete);
   EXPECT_EQ(op->GetProcessingStatus(), kProcessingInProgress);
   EXPECT_EQ(GetQueuedCacheBuildCount(), 0);
   EXPECT_FALSE(op->GetBuilder().get());
