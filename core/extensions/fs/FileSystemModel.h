@@ -423,6 +423,7 @@ public:
 
 protected:
   friend class ComputerModel;
+  friend class LabelsAndRatingsFile;
 
   /// Every status the listings give the Children infoset passes here;
   /// entries is the count of entries the running listing has processed.

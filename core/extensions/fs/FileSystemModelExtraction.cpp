@@ -8,6 +8,7 @@
 //
 //===----------------------------------------------------------------------===//
 #include "core/extensions/fs/FileSystemModel.h"
+#include "core/extensions/fs/LabelsAndRatingsFile.h"
 
 #include <cstdlib>
 #include <string>
@@ -241,9 +242,7 @@ int32_t FileSystemModel::GetCachedColorMode() {
 }
 
 void FileSystemModel::GetLabelAndRating(CString& label, int32_t& rating) {
-  // The labels-and-ratings file is not kept yet: no label, no rating.
-  label = CString();
-  rating = 0;
+  LabelsAndRatingsFile::GetInstance().GetLabelAndRating(*this, label, rating);
 }
 
 // Metadata stores ---------------------------------------------------------------------------------

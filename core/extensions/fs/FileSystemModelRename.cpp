@@ -8,6 +8,7 @@
 
 #include "common/FileSystemUtilities.h"
 #include "core/extensions/fs/FileSystemModel.h"
+#include "core/extensions/fs/LabelsAndRatingsFile.h"
 #include "core/services/FoldersMonitor.h"
 #include "core/services/KelvraController.h"
 #include "framework/runtime/CException.h"
@@ -45,7 +46,9 @@ CString FileSystemModel::SetName(const CString& newName) {
   renamed.GetFullPath(newPath, true, true, true);
   const CString answer = UriForPath(newPath);
   RenamePathInCollections(oldUri, answer);
-  RenameLabelsAndRatingsEntry(*this, newName);
+  LabelsAndRatingsFile& labels = LabelsAndRatingsFile::GetInstance();
+  if (labels.RenameItem(*this, newName))
+    labels.Save();
   return answer;
 }
 

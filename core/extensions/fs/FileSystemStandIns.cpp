@@ -193,8 +193,6 @@ void ClearAddedChildren() {
       child.model->Terminate();
 }
 
-bool RenameLabelsAndRatingsEntry(const FileSystemModel&, const CString&) { return false; }
-
 void SetNodeAccess(const NodeAccess& access) {
   std::lock_guard<std::mutex> hold(gAccessMutex);
   gAccess = access;

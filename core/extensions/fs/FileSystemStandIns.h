@@ -3,16 +3,13 @@
 // What the file-system extension and its model call of other subsystems.
 //
 // STAND-IN until the file and metadata operators and search and
-// collections (query sessions, the labels-and-ratings file) land, the
+// collections (query sessions) land, the
 // least the models need of them:
 //
 //   RecordedOperator, factories  one record per operator made: its type
 //                                name and the arguments the tests read; it
 //                                never runs.
 //   MakeQuerySessionModel        see SearchStandIns.h.
-//   RenameLabelsAndRatingsEntry  nothing is stored: never a change.
-//   GetLabelAndRating (the       no label and rating 0 for every item.
-//   model's, for extraction)
 //
 // Not stand-ins: the node cache's own calls, which a started core uses
 // and tests may replace:
@@ -157,7 +154,6 @@ ExtensionModelRef MakeQuerySessionModel(const Tarvo::CString& text);
 
 /// Tells the labels-and-ratings store that the model's file has a new
 /// name; whether the store changed.
-bool RenameLabelsAndRatingsEntry(const FileSystemModel& model, const Tarvo::CString& newName);
 
 /// How GetSidecars reaches nodes.
 struct NodeAccess {
