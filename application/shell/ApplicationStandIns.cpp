@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "application/shell/SingleCopy.h"
 #include "core/nodes/cache/KelvraNode.h"
 #include "core/services/KelvraController.h"
 #include "core/startup/CoreStartup.h"
@@ -15,7 +16,6 @@ namespace {
 
 void* OpenNothing(BrowserTarget, const Tarvo::CString&) { return nullptr; }
 void CloseNothing(void*) {}
-bool NoOtherCopy() { return false; }
 
 uint64_t FreeBytesOfHome() {
   const char* home = std::getenv("HOME");
@@ -58,7 +58,7 @@ ApplicationCalls Defaults() {
   ApplicationCalls c;
   c.openBrowserDocument = &OpenNothing;
   c.closeBrowserDocument = &CloseNothing;
-  c.otherCopyRuns = &NoOtherCopy;
+  c.otherCopyRuns = &OtherCopyRuns;
   c.startCore = &KelvraCore::StartCore;
   c.stopCore = &KelvraCore::StopCore;
   c.physicalMemory = &plat::sys::PhysicalMemory;

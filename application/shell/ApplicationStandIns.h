@@ -22,13 +22,9 @@
 //   hosted panels     whether the export pane or the export progress window
 //                     runs jobs (none here), and telling them the program
 //                     quits.
-//   single instance   whether another copy of the program runs for this
-//                     user, which is then asked to come forward. The
-//                     platform's single-instance service (the socket and
-//                     lock file of the user's runtime folder) takes this
-//                     over; until then every copy runs.
 //
-// Not stand-ins: the browser documents, which the program's browser
+// Not stand-ins: whether another copy runs for this user
+// (application/shell/SingleCopy.h); the browser documents, which the program's browser
 // installs (application/browser/BrowserDocuments.h): opening one on the
 // start-up folders, a file path or a node URL, closing one, the current
 // one, the folder node it shows, whether its window runs an operation and

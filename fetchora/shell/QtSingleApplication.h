@@ -45,10 +45,6 @@ signals:
 
 private:
   struct Private;
-  void acceptConnections();
-  void readConnection(int fd);
-  void closeConnection(int fd);
-
   std::unique_ptr<Private> d;
 };
 
