@@ -1,7 +1,9 @@
 //===- application/browser/BrowserDocuments.cpp ---------------------------===//
 #include "application/browser/BrowserDocuments.h"
-#include "application/browser/PBrowserMenuBar.h"
 
+#include <vector>
+
+#include "application/browser/PBrowserMenuBar.h"
 #include "application/browser/BrowserController.h"
 #include "application/browser/BrowserDocument.h"
 #include "application/browser/BrowserWindow.h"
@@ -102,6 +104,30 @@ void NavigateHook(void* handle, const KelvraNodeRef& node) {
     Doc(handle)->NavigateTo(node, false);
 }
 
+/// The windows of the application's browser documents, in their order.
+std::vector<BrowserWindow*> OpenBrowserWindows() {
+  std::vector<BrowserWindow*> windows;
+  Tarvo::CApplication* app = Tarvo::CApplication::Get();
+  for (unsigned long i = 0; app != nullptr && i < app->ChildCount(); ++i)
+    if (auto* document = dynamic_cast<BrowserDocument*>(app->ChildAt(i)))
+      if (BrowserWindow* window = document->GetWindow())
+        windows.push_back(window);
+  return windows;
+}
+
+void RepaintHook() {
+  for (BrowserWindow* window : OpenBrowserWindows()) {
+    window->InvalidateAll();
+    window->UpdateAll();
+  }
+}
+
+int32_t GroupSizeHook(void* handle) {
+  BrowserWindow* window = handle != nullptr ? Doc(handle)->GetWindow() : nullptr;
+  SynchronizedWindowGroup* group = window != nullptr ? window->GetWindowGroup() : nullptr;
+  return group != nullptr ? static_cast<int32_t>(group->Count()) : 0;
+}
+
 } // namespace
 
 KelvraCore::NodeList GetStartupPath() {
@@ -142,12 +168,24 @@ void SetGroupTitle(BrowserWindow* window, const Tarvo::CString& title) {
     window->SetTitle(title);
 }
 
+void NavigateMember(BrowserWindow* window, const KelvraCore::NodeList& path) {
+  if (BrowserDocument* document = window != nullptr ? window->GetDocument() : nullptr)
+    document->SetPath(path, false);
+}
+
+void SetMemberGroup(BrowserWindow* window, SynchronizedWindowGroup* group) {
+  if (window != nullptr)
+    window->SetWindowGroup(group);
+}
+
 } // namespace
 
 void InstallBrowserDocuments() {
   SynchronizedWindowCalls group;
   group.documentTitle = &GroupDocumentTitle;
   group.setTitle = &SetGroupTitle;
+  group.navigate = &NavigateMember;
+  group.setGroup = &SetMemberGroup;
   SetSynchronizedWindowCalls(group);
 
   ApplicationCalls calls = GetApplicationCalls();
@@ -158,6 +196,8 @@ void InstallBrowserDocuments() {
   calls.runsOperation = &RunsOperationHook;
   calls.setJobStatusText = &JobStatusHook;
   calls.makeMainMenuBar = &MakeBrowserMenuBar;
+  calls.repaintBrowserWindows = &RepaintHook;
+  calls.windowGroupSize = &GroupSizeHook;
   SetApplicationCalls(calls);
 
   DocumentCalls documents = GetDocumentCalls();

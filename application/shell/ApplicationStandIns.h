@@ -12,8 +12,7 @@
 //                     and the menu bar (BrowserMenuState); a change of the
 //                     recent folders (each window rebuilds its Move To and
 //                     Copy To menus; the search's recent-folders node keeps
-//                     "MRUCount" items); repainting every window; the size
-//                     of a document's window group.
+//                     "MRUCount" items).
 //   dialogs           the preferences' table of file-type associations,
 //                     loaded once after start-up (nothing here).
 //   scripting host    running a script text: until the host exists every
@@ -27,8 +26,9 @@
 // (application/shell/SingleCopy.h); the browser documents, which the program's browser
 // installs (application/browser/BrowserDocuments.h): opening one on the
 // start-up folders, a file path or a node URL, closing one, the current
-// one, the folder node it shows, whether its window runs an operation and
-// its job-status text; without them nothing opens (the hook answers null).
+// one, the folder node it shows, whether its window runs an operation, its
+// job-status text, the size of its window's group and repainting every
+// browser window; without them nothing opens (the hook answers null).
 // The core's start and stop (the core's own StartCore and StopCore), its
 // pending-job counts and a folder node's cache export, and the system's
 // memory and free-disk queries; tests replace them with fixed answers.

@@ -235,6 +235,31 @@ TEST_F(DocumentTest, AGroupedWindowTitleCarriesItsPlaceInTheGroup) {
   b->GetWindow()->SetWindowGroup(nullptr);
 }
 
+TEST_F(DocumentTest, AGroupCountsItsMembersForTheShellAndMovesThemAlongOnce) {
+  InstallBrowserDocuments();
+  BrowserDocument* a = Open(root);
+  BrowserDocument* b = Open(root);
+  const ApplicationCalls& calls = GetApplicationCalls();
+  EXPECT_EQ(calls.windowGroupSize(a), 0); // not grouped
+  {
+    SynchronizedWindowGroup group(a->GetWindow());
+    group.Add(b->GetWindow());
+    EXPECT_EQ(calls.windowGroupSize(a), 2);
+    EXPECT_EQ(calls.windowGroupSize(b), 2);
+
+    const std::string sub = Folder("sub");
+    group.BroadcastNavigation(Path(Node(sub)), a->GetWindow());
+    EXPECT_EQ(LeafPath(b), sub);
+    EXPECT_EQ(LeafPath(a), root); // the source is not moved
+
+    group.Remove(b->GetWindow());
+    EXPECT_EQ(calls.windowGroupSize(a), 1);
+    a->GetWindow()->SetWindowGroup(nullptr);
+    b->GetWindow()->SetWindowGroup(nullptr);
+  }
+  calls.repaintBrowserWindows(); // reaches both open windows
+}
+
 // Settings and start-up ---------------------------------------------------------------------
 
 TEST(DocumentSettingsTest, ExtraLineValuesAndWorkspaceNamesGiveTheirKeys) {
