@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "application/browser/CommandIDs.h"
+#include "application/shell/CommandIDs.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace KelvraUI;

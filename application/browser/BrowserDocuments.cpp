@@ -3,10 +3,10 @@
 
 #include <vector>
 
-#include "application/browser/PBrowserMenuBar.h"
 #include "application/browser/BrowserController.h"
 #include "application/browser/BrowserDocument.h"
 #include "application/browser/BrowserWindow.h"
+#include "application/browser/PBrowserMenuBar.h"
 #include "application/content/BrowserNodeAdapter.h"
 #include "application/shell/ApplicationStandIns.h"
 #include "application/shell/DocumentStandIns.h"

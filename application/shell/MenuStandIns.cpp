@@ -7,35 +7,6 @@ namespace KelvraUI {
 
 namespace {
 
-std::string Escape(const std::string& value) {
-  std::string out;
-  for (char c : value) {
-    if (c == '&')
-      out += "&amp;";
-    else if (c == '?')
-      out += "&qm;";
-    else
-      out += c;
-  }
-  return out;
-}
-
-std::string Unescape(const std::string& value) {
-  std::string out;
-  for (size_t i = 0; i < value.size(); ++i) {
-    if (value.compare(i, 5, "&amp;") == 0) {
-      out += '&';
-      i += 4;
-    } else if (value.compare(i, 4, "&qm;") == 0) {
-      out += '?';
-      i += 3;
-    } else {
-      out += value[i];
-    }
-  }
-  return out;
-}
-
 std::vector<std::string> Segments(const std::string& path) {
   std::vector<std::string> parts;
   size_t start = 0;
@@ -63,32 +34,6 @@ std::string Tail(const std::vector<std::string>& parts, size_t count) {
 }
 
 } // namespace
-
-std::string MakeCommandName(const std::string& base, const CommandPairs& pairs) {
-  std::string name = base;
-  for (const auto& [key, value] : pairs)
-    name += "?" + key + "=" + Escape(value);
-  return name;
-}
-
-bool ParseCommandName(const std::string& name, const std::string& base, CommandPairs& pairs) {
-  pairs.clear();
-  if (name.compare(0, base.size(), base) != 0 ||
-      (name.size() > base.size() && name[base.size()] != '?'))
-    return false;
-  size_t start = base.size();
-  while (start < name.size()) {
-    const size_t next = name.find('?', start + 1);
-    const std::string pair = name.substr(start + 1, next == std::string::npos ? std::string::npos : next - start - 1);
-    const size_t equals = pair.find('=');
-    if (equals != std::string::npos)
-      pairs.emplace_back(pair.substr(0, equals), Unescape(pair.substr(equals + 1)));
-    if (next == std::string::npos)
-      break;
-    start = next;
-  }
-  return true;
-}
 
 void DisplayNameSet::Add(const Tarvo::CString& path, int32_t key) { fPaths[key] = path.UTF8String(); }
 

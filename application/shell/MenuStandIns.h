@@ -1,11 +1,8 @@
 //===- application/shell/MenuStandIns.h - Menu helpers of the browser -----===//
 //
-// STAND-IN for two helpers of the browser window's menus, which the
-// browser window will own; they go when it brings its own:
+// STAND-IN for a helper of the browser window's menus, which the browser
+// window will own; it goes when the browser brings its own:
 //
-//   command names     a base name and name=value pairs joined by "?", with
-//                     "&" and "?" inside values escaped ("&amp;", "&qm;"),
-//                     so that one menu item can carry its command's data;
 //   display names     a set of file names told apart by enough of their
 //                     leading folders, each text at most a given number of
 //                     characters.
@@ -19,19 +16,10 @@
 #include <cstdint>
 #include <map>
 #include <string>
-#include <utility>
-#include <vector>
 
 #include "framework/text/CString.h"
 
 namespace KelvraUI {
-
-using CommandPairs = std::vector<std::pair<std::string, std::string>>;
-
-/// base?name=value?name=value, the values escaped.
-std::string MakeCommandName(const std::string& base, const CommandPairs& pairs);
-/// The pairs of a command name whose base is base; false for another base.
-bool ParseCommandName(const std::string& name, const std::string& base, CommandPairs& pairs);
 
 /// File names made distinct by their folders.
 class DisplayNameSet {

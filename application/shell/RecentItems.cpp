@@ -6,6 +6,7 @@
 #include <strings.h>
 
 #include "application/shell/ApplicationStandIns.h"
+#include "application/shell/CommandIDs.h"
 #include "application/shell/MenuStandIns.h"
 #include "application/shell/PApplication.h"
 #include "application/shell/PPreferences.h"
@@ -68,13 +69,13 @@ DisplayNameSet NamesOf(const std::vector<RecentFileEntry>& entries) {
 }
 
 Tarvo::CItemID DocumentCommand(const RecentFileEntry& e) {
-  const std::string name = MakeCommandName(
-      "MRUDoc", {{"AppName", e.application.UTF8String()}, {"Path", e.path.UTF8String()}});
-  return Tarvo::CItemID(name.c_str());
+  return MakeCommandID(Tarvo::CObjID("MRUDoc"),
+                       {{CString("AppName"), e.application}, {CString("Path"), e.path}});
 }
 
 Tarvo::CItemID ApplicationCommand(const std::string& application) {
-  return Tarvo::CItemID(MakeCommandName("MRUApp", {{"AppName", application}}).c_str());
+  return MakeCommandID(Tarvo::CObjID("MRUApp"),
+                       {{CString("AppName"), CString::FromUTF8(application)}});
 }
 
 std::string Trimmed(const std::string& text) {
@@ -233,11 +234,11 @@ void ClearRecentFiles() {
 }
 
 bool HandleOpenRecentCommand(const Tarvo::CCommandMessage& msg) {
-  CommandPairs pairs;
-  if (!ParseCommandName(msg.ID().GetNameString().UTF8String(), "MRUDoc", pairs) || pairs.size() < 2)
+  CommandIDPairs pairs;
+  if (!ParseCommandID(msg.ID(), CString("MRUDoc"), pairs) || pairs.size() < 2)
     return false;
-  const CString application = CString::FromUTF8(pairs[0].second);
-  const CString path = CString::FromUTF8(Trimmed(pairs[1].second));
+  const CString application = pairs[0].second;
+  const CString path = CString::FromUTF8(Trimmed(pairs[1].second.UTF8String()));
   KelvraCore::Opener* opener = KelvraCore::FindKnownOpener(application);
   if (opener == nullptr)
     opener = KelvraCore::GetDefaultOpenerForFile(path);

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "application/shell/MenuStandIns.h"
+#include "application/shell/CommandIDs.h"
 #include "application/shell/RecentItems.h"
 #include "application/shell/tests/AppFixture.h"
 #include "framework/menus/CMenu.h"
@@ -83,9 +83,10 @@ TEST_F(RecentFiles, OpenRecentShowsTheNewestOfTheSuiteGroupedPerProgram) {
                              "-", "Tovik Vector", "   f13.doc", "   f10.doc", "   f7.doc", "-",
                              "Clear Menu"}));
   // The file items carry their program and path.
-  CommandPairs pairs;
-  ASSERT_TRUE(ParseCommandName(menu.GetItem(1)->ID().GetNameString().UTF8String(), "MRUDoc", pairs));
-  EXPECT_EQ(pairs, (CommandPairs{{"AppName", "imageeditor-11.0"}, {"Path", "/docs/f14.doc"}}));
+  CommandIDPairs pairs;
+  ASSERT_TRUE(ParseCommandID(menu.GetItem(1)->ID(), CString("MRUDoc"), pairs));
+  EXPECT_EQ(pairs, (CommandIDPairs{{CString("AppName"), CString("imageeditor-11.0")},
+                                   {CString("Path"), CString("/docs/f14.doc")}}));
   EXPECT_TRUE(menu.GetItem(menu.ItemCount() - 1)->ID().EqualsName("ClearOpenRecentList"));
 
   // The indices run over the valid items only.
@@ -148,15 +149,6 @@ TEST_F(RecentFiles, RevealRecentHasOneSubmenuPerKnownProgram) {
   EXPECT_EQ(Lines(menu), (std::vector<std::string>{"Reveal All Recent Files", "-", "Tovik Vector"}));
   ASSERT_EQ(submenus.size(), 1u);
   EXPECT_EQ(Lines(*submenus[0]), (std::vector<std::string>{"Recent Tovik Vector Files", "-", "v1.doc"}));
-}
-
-TEST(CommandNames, ValuesWithTheSeparatorsComeBackWhole) {
-  const std::string name = MakeCommandName("MRUDoc", {{"AppName", "a?b"}, {"Path", "/x&y?z&amp;"}});
-  CommandPairs pairs;
-  ASSERT_TRUE(ParseCommandName(name, "MRUDoc", pairs));
-  EXPECT_EQ(pairs, (CommandPairs{{"AppName", "a?b"}, {"Path", "/x&y?z&amp;"}}));
-  EXPECT_FALSE(ParseCommandName(name, "MRUApp", pairs));
-  EXPECT_FALSE(ParseCommandName("MRUDocument", "MRUDoc", pairs));
 }
 
 std::vector<CString> Strings(std::initializer_list<const char*> texts) {

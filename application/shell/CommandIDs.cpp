@@ -1,5 +1,5 @@
-//===- application/browser/CommandIDs.cpp ---------------------------------===//
-#include "application/browser/CommandIDs.h"
+//===- application/shell/CommandIDs.cpp -----------------------------------===//
+#include "application/shell/CommandIDs.h"
 
 #include <string>
 #include <string_view>

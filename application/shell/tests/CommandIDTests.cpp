@@ -1,10 +1,10 @@
-//===- application/browser/tests/CommandIDTests.cpp -----------------------===//
+//===- application/shell/tests/CommandIDTests.cpp -------------------------===//
 //
 // Identifiers that carry name and value pairs: escaping, parsing back, the
 // names that are refused and interning.
 //
 //===----------------------------------------------------------------------===//
-#include "application/browser/CommandIDs.h"
+#include "application/shell/CommandIDs.h"
 
 #include <gtest/gtest.h>
 
