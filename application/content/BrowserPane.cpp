@@ -8,7 +8,7 @@
 #include "application/content/RendererGrid.h"
 #include "application/content/BrowserPaneHost.h"
 #include "application/content/ClassicBrowserNodeAdapter.h"
-#include "application/content/ContentStandIns.h"
+#include "application/shell/InterfaceTheme.h"
 #include "application/content/Draw2DContext.h"
 #include "application/shell/PPreferences.h"
 #include "framework/drawing/CRegion.h"

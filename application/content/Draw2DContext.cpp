@@ -6,7 +6,7 @@
 #include <numbers>
 #include <cstring>
 
-#include "application/content/ContentStandIns.h"
+#include "application/shell/InterfaceTheme.h"
 #include "application/shell/PPreferences.h"
 #include "formats/pixels/Pixels.h"
 #include "framework/drawing/CDrawTools.h"
@@ -726,7 +726,7 @@ void Draw2DContext::DrawLabelBadge(const CString& labelText, const CRectL& rect,
 
 void Draw2DContext::DrawMessageBox(const CString& text, const CString& subText, const CRectL& rect,
                                    bool wrapSubText) {
-  TextStyle main = GetMessageTextStyle();
+  TextStyle main = GetPlacardTextStyle();
   TextStyle sub = main;
   sub.color = 0x7FFFFFFF;
   AdjustThemeFontSize(sub.font, -2);
@@ -758,7 +758,7 @@ void Draw2DContext::DrawMessageBox(const CString& text, const CString& subText, 
   const int32_t left = rect.left + rect.Width() / 2 - boxWidth / 2;
   const int32_t top = rect.top + rect.Height() / 2 - boxHeight / 2;
   const CRectL box(left, top, left + boxWidth, top + boxHeight);
-  DrawBox(box, GetMessageBoxFill());
+  DrawBox(box, GetPlacardFill());
   if (subText.IsEmpty()) {
     DrawStyledText(text, CRectL(box.left + 8, box.top + 8, box.right - 8, box.bottom - 8), main);
     return;

@@ -1,7 +1,7 @@
 //===- application/content/ToolbarButtonGraphic.cpp - Flat tool-bar faces -===//
 #include "application/content/ToolbarButtonGraphic.h"
 
-#include "application/content/ContentStandIns.h"
+#include "application/shell/InterfaceTheme.h"
 #include "framework/drawing/CBrush.h"
 #include "framework/drawing/CSystemPort.h"
 
