@@ -155,6 +155,13 @@ TEST_F(Placement, ATargetPathWithAGoneFolderReopensAtHome) {
     EXPECT_EQ(stored.front(), CString("kelvra:special:desktop"));
   EXPECT_EQ(Prefs().GetTargetPath().size(), path.size());
 
+  // The middle folder goes away with the last one inside it.
+  fs::remove_all(root + "/middle");
+  const KelvraCore::NodeList afterRemoval = Prefs().GetTargetPath();
+  ASSERT_EQ(afterRemoval.size(), 1u);
+  EXPECT_EQ(afterRemoval.front(), KelvraCore::KelvraNode::GetHomeNode());
+  fs::create_directories(root + "/middle/last");
+
   // An element that names no node (not even as a script scheme's path).
   stored.insert(stored.end() - 1, CString("nowhere:at/all"));
   Prefs().SetStringArray(CString("target"), stored);
