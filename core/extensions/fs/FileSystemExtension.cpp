@@ -1,6 +1,7 @@
 //===- core/extensions/fs/FileSystemExtension.cpp - Files and folders as nodes ===//
 
 #include "core/extensions/fs/FileSystemExtension.h"
+#include "core/extensions/fs/LabelsAndRatingsFile.h"
 
 #include <cstdlib>
 #include <mutex>
@@ -257,6 +258,8 @@ void RegisterFileSystemExtension() {
 }
 
 void UnregisterFileSystemExtension() {
+  // Labels and ratings changed since the last save reach their folder.
+  LabelsAndRatingsFile::Shutdown();
   boost::shared_ptr<FileSystemExtension> instance;
   {
     std::lock_guard<std::mutex> hold(gInstanceMutex);

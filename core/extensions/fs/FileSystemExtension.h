@@ -95,8 +95,8 @@ Tarvo::CString MakeFileSystemUri(const Tarvo::CString& pathOrUri);
 /// calls (FileSystemCalls.h): the well-known locations' URIs and
 /// FileSystemModel::GetDynamicMediaTypeForFile.
 void RegisterFileSystemExtension();
-/// Core shutdown: removes those calls, unregisters the extension and lets
-/// it go.
+/// Core shutdown: saves the labels and ratings still unsaved, removes
+/// those calls, unregisters the extension and lets it go.
 void UnregisterFileSystemExtension();
 
 /// The folder of a well-known location handed to the receiver; false (and

@@ -146,6 +146,10 @@ TEST_F(LabelsAndRatingsFileTest, RenamingAndSwitchingFolders) {
   EXPECT_EQ(first.find("a.tif"), std::string::npos);
   EXPECT_EQ(first.find("<labels"), std::string::npos);
   EXPECT_EQ(Stored(two.Path()), "") << "not written before a save";
+  // The core's shutdown saves what is left.
+  UnregisterFileSystemExtension();
+  EXPECT_NE(Stored(two.Path()).find("<item key='b.tif' label='Blue'/>"), std::string::npos);
+  RegisterFileSystemExtension();
 }
 
 } // namespace
