@@ -122,6 +122,23 @@ void RepaintHook() {
   }
 }
 
+/// The current browser document's part of the menus' enabling; the menu
+/// bar's Open Recent count, the raw handler and the extension manager are
+/// not the browser's and stay unset.
+BrowserMenuState MenuStateHook() {
+  BrowserMenuState state;
+  auto* document = static_cast<BrowserDocument*>(CurrentHook());
+  if (document == nullptr)
+    return state;
+  state.browser = true;
+  BrowserWindow* window = document->GetWindow();
+  state.usableWindow =
+      window != nullptr && window->GetOperationState() != BrowserWindow::kFolderRename;
+  if (BrowserNodeAdapter* adapter = window != nullptr ? window->GetNodeAdapter() : nullptr)
+    state.shownItems = adapter->GetItemCount();
+  return state;
+}
+
 int32_t GroupSizeHook(void* handle) {
   BrowserWindow* window = handle != nullptr ? Doc(handle)->GetWindow() : nullptr;
   SynchronizedWindowGroup* group = window != nullptr ? window->GetWindowGroup() : nullptr;
@@ -198,6 +215,7 @@ void InstallBrowserDocuments() {
   calls.makeMainMenuBar = &MakeBrowserMenuBar;
   calls.repaintBrowserWindows = &RepaintHook;
   calls.windowGroupSize = &GroupSizeHook;
+  calls.browserMenuState = &MenuStateHook;
   SetApplicationCalls(calls);
 
   DocumentCalls documents = GetDocumentCalls();

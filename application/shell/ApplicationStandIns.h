@@ -7,9 +7,10 @@
 //
 //   browser window    the browser document behind the current document
 //                     when a review or slideshow started from it; the
-//                     raw converter's preset menus of every window; what
-//                     the menus' enabling reads of the current document
-//                     and the menu bar (BrowserMenuState); a change of the
+//                     raw converter's preset menus of every window; the
+//                     items of the menu bar's Open Recent menu, the raw
+//                     handler and the extension manager in what the menus'
+//                     enabling reads (BrowserMenuState); a change of the
 //                     recent folders (each window rebuilds its Move To and
 //                     Copy To menus; the search's recent-folders node keeps
 //                     "MRUCount" items).
@@ -27,8 +28,9 @@
 // installs (application/browser/BrowserDocuments.h): opening one on the
 // start-up folders, a file path or a node URL, closing one, the current
 // one, the folder node it shows, whether its window runs an operation, its
-// job-status text, the size of its window's group and repainting every
-// browser window; without them nothing opens (the hook answers null).
+// job-status text, the size of its window's group, the current document's
+// part of BrowserMenuState and repainting every browser window; without
+// them nothing opens (the hook answers null).
 // The core's start and stop (the core's own StartCore and StopCore), its
 // pending-job counts and a folder node's cache export, and the system's
 // memory and free-disk queries; tests replace them with fixed answers.

@@ -260,6 +260,28 @@ TEST_F(DocumentTest, AGroupCountsItsMembersForTheShellAndMovesThemAlongOnce) {
   calls.repaintBrowserWindows(); // reaches both open windows
 }
 
+TEST_F(DocumentTest, TheMenusReadTheCurrentDocumentsWindowAndItsShownItems) {
+  InstallBrowserDocuments();
+  const ApplicationCalls& calls = GetApplicationCalls();
+  process->SetCurrentDocument(nullptr);
+  EXPECT_FALSE(calls.browserMenuState().browser);
+
+  BrowserDocument* document = Open(root);
+  AdapterOf(document).items = 3;
+  process->SetCurrentDocument(document);
+  BrowserMenuState state = calls.browserMenuState();
+  EXPECT_TRUE(state.browser);
+  EXPECT_TRUE(state.usableWindow);
+  EXPECT_EQ(state.shownItems, 3);
+
+  bool started = false;
+  document->GetWindow()->BeginFolderRename(started);
+  ASSERT_TRUE(started);
+  EXPECT_FALSE(calls.browserMenuState().usableWindow); // renaming its folder
+  document->GetWindow()->EndOperation();
+  process->SetCurrentDocument(nullptr);
+}
+
 // Settings and start-up ---------------------------------------------------------------------
 
 TEST(DocumentSettingsTest, ExtraLineValuesAndWorkspaceNamesGiveTheirKeys) {
