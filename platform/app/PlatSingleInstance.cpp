@@ -26,16 +26,16 @@ namespace plat::app {
 namespace {
 
 // A message larger than this is not one of ours.
-const uint32_t kMaxMessage = 64 * 1024;
-const char kAnswer = 'A';
+const uint32_t kMaxCopyMessage = 64 * 1024;
+const char kCopyAnswer = 'A';
 
-bool IsPrivateFolder(const std::string& path) {
+bool IsPrivateSocketFolder(const std::string& path) {
   struct stat st;
   return !path.empty() && path[0] == '/' && ::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) &&
          st.st_uid == ::geteuid() && (st.st_mode & 077) == 0;
 }
 
-bool MakeAddress(const std::string& path, sockaddr_un& address) {
+bool MakeSocketAddress(const std::string& path, sockaddr_un& address) {
   std::memset(&address, 0, sizeof address);
   address.sun_family = AF_UNIX;
   if (path.empty() || path.size() >= sizeof address.sun_path)
@@ -45,7 +45,7 @@ bool MakeAddress(const std::string& path, sockaddr_un& address) {
 }
 
 // Waits for fd to become ready for events until the deadline.
-bool WaitFor(int fd, short events, const QDeadlineTimer& deadline) {
+bool WaitForSocket(int fd, short events, const QDeadlineTimer& deadline) {
   for (;;) {
     pollfd p = {fd, events, 0};
     const qint64 left = deadline.remainingTime();
@@ -59,14 +59,14 @@ bool WaitFor(int fd, short events, const QDeadlineTimer& deadline) {
   }
 }
 
-bool WriteAll(int fd, const char* data, size_t size, const QDeadlineTimer& deadline) {
+bool SendWhole(int fd, const char* data, size_t size, const QDeadlineTimer& deadline) {
   while (size > 0) {
     const ssize_t n = ::send(fd, data, size, MSG_NOSIGNAL);
     if (n > 0) {
       data += n;
       size -= static_cast<size_t>(n);
     } else if (n < 0 && (errno == EAGAIN || errno == EINTR)) {
-      if (!WaitFor(fd, POLLOUT, deadline))
+      if (!WaitForSocket(fd, POLLOUT, deadline))
         return false;
     } else {
       return false;
@@ -136,13 +136,13 @@ const std::string& SingleInstance::Folder() const { return d->folder; }
 
 std::string SingleInstance::UserFolder(const std::string& prefix) {
   const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-  if (runtime != nullptr && IsPrivateFolder(runtime))
+  if (runtime != nullptr && IsPrivateSocketFolder(runtime))
     return runtime;
   const char* tmp = std::getenv("TMPDIR");
   std::string base = tmp != nullptr && tmp[0] == '/' ? tmp : "/tmp";
   const std::string shared = base + "/" + prefix + "-" + std::to_string(static_cast<unsigned long>(::geteuid()));
   ::mkdir(shared.c_str(), 0700);
-  return IsPrivateFolder(shared) ? shared : std::string();
+  return IsPrivateSocketFolder(shared) ? shared : std::string();
 }
 
 bool SingleInstance::IsRunning() {
@@ -155,7 +155,7 @@ bool SingleInstance::SendMessage(const std::string& message, int timeoutMs) {
   if (!IsRunning())
     return false;
   sockaddr_un address;
-  if (!MakeAddress(d->SocketPath(), address))
+  if (!MakeSocketAddress(d->SocketPath(), address))
     return false;
 
   std::string packet(4, '\0');
@@ -172,10 +172,10 @@ bool SingleInstance::SendMessage(const std::string& message, int timeoutMs) {
     if (fd < 0)
       return false;
     if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0 ||
-        (errno == EINPROGRESS && WaitFor(fd, POLLOUT, deadline))) {
+        (errno == EINPROGRESS && WaitForSocket(fd, POLLOUT, deadline))) {
       char answer = 0;
-      const bool answered = WriteAll(fd, packet.data(), packet.size(), deadline) && WaitFor(fd, POLLIN, deadline) &&
-                            ::recv(fd, &answer, 1, 0) == 1 && answer == kAnswer;
+      const bool answered = SendWhole(fd, packet.data(), packet.size(), deadline) && WaitForSocket(fd, POLLIN, deadline) &&
+                            ::recv(fd, &answer, 1, 0) == 1 && answer == kCopyAnswer;
       ::close(fd);
       if (answered)
         return true;
@@ -194,7 +194,7 @@ bool SingleInstance::Listen(std::function<void(const std::string&)> onMessage) {
   if (d->listenFd >= 0 || d->folder.empty() || !d->TryLock())
     return d->listenFd >= 0;
   sockaddr_un address;
-  if (!MakeAddress(d->SocketPath(), address))
+  if (!MakeSocketAddress(d->SocketPath(), address))
     return false;
   // The lock is ours: a socket left by a copy that died is stale.
   ::unlink(address.sun_path);
@@ -242,7 +242,7 @@ void SingleInstance::Private::ReadConnection(int fd) {
     const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
     if (n > 0) {
       received.append(buffer, static_cast<size_t>(n));
-      if (received.size() > size_t(kMaxMessage) + 4) {
+      if (received.size() > size_t(kMaxCopyMessage) + 4) {
         CloseConnection(fd);
         return;
       }
@@ -261,14 +261,14 @@ void SingleInstance::Private::ReadConnection(int fd) {
   uint32_t size = 0;
   for (int i = 0; i < 4; ++i)
     size |= static_cast<uint32_t>(static_cast<unsigned char>(received[i])) << (8 * i);
-  if (size > kMaxMessage) {
+  if (size > kMaxCopyMessage) {
     CloseConnection(fd);
     return;
   }
   if (received.size() < size_t(size) + 4)
     return;
   const std::string message = received.substr(4, size);
-  ::send(fd, &kAnswer, 1, MSG_NOSIGNAL);
+  ::send(fd, &kCopyAnswer, 1, MSG_NOSIGNAL);
   CloseConnection(fd);
   if (onMessage)
     onMessage(message);
