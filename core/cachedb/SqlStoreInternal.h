@@ -13,6 +13,7 @@
 #define CORE_CACHEDB_SQLSTOREINTERNAL_H
 
 #include <cstdint>
+#include <ctime>
 #include <map>
 #include <memory>
 #include <string>
@@ -179,6 +180,12 @@ void PathKey(Params& params, const Tarvo::CString& path);
 std::string EscapeLike(const std::string& text);
 /// The folder with one trailing separator.
 std::string FolderPrefix(const Tarvo::CString& folder);
+/// The time of the local midnight that starts the day (month 1-12), the
+/// first moment of the day where midnight falls in a clock change; -1 when
+/// the C library cannot tell. Safe on any thread: it reads the zone through
+/// localtime_r, which unlike mktime does not set the zone up again on every
+/// call.
+std::time_t LocalMidnight(int year, int month, int day);
 
 struct SqlStore::Impl {
   explicit Impl(SqlStore& owner) : owner(owner) {}

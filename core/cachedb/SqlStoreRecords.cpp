@@ -6,6 +6,8 @@
 //
 //===----------------------------------------------------------------------===//
 
+#include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <ctime>
 #include <utility>
@@ -46,6 +48,37 @@ void PathKey(Params& params, const CString& path) {
 }
 
 /// The prefix for LIKE: pattern characters taken literally.
+std::time_t LocalMidnight(int year, int month, int day) {
+  using namespace std::chrono;
+  const std::chrono::year y{year};
+  const std::chrono::month m{static_cast<unsigned>(month)};
+  if (!y.ok() || !m.ok())
+    return static_cast<std::time_t>(-1);
+  // A day past the month's end runs on into the next month. The day's
+  // midnight read as UTC is moved by the zone's offset at the guess until
+  // the guess stops moving.
+  const sys_days first = sys_days(y / m / 1);
+  const std::time_t asUtc =
+      static_cast<std::time_t>(sys_seconds(first + days(day - 1)).time_since_epoch().count());
+  std::time_t guess = asUtc;
+  std::time_t previous = guess;
+  for (int i = 0; i < 4; ++i) {
+    struct tm local;
+    if (!localtime_r(&guess, &local))
+      return static_cast<std::time_t>(-1);
+    const std::time_t next = asUtc - static_cast<std::time_t>(local.tm_gmtoff);
+    if (next == guess)
+      return guess;
+    // Midnight skipped by a clock change: the guesses swap between the
+    // offsets either side, and the later one is where the day begins.
+    if (next == previous)
+      return std::max(next, guess);
+    previous = guess;
+    guess = next;
+  }
+  return guess;
+}
+
 std::string EscapeLike(const std::string& text) {
   std::string out;
   out.reserve(text.size() + 8);
@@ -108,13 +141,7 @@ bool CreatedDateTimes(const XMP_DateTime& date, MYSQL_TIME& created, MYSQL_TIME&
   if (!IsValidDateTime(date, true))
     return false;
   created = MakeTime(date.year, date.month, date.day, date.hour, date.minute, date.second);
-  struct tm local;
-  std::memset(&local, 0, sizeof(local));
-  local.tm_year = date.year - 1900;
-  local.tm_mon = date.month - 1;
-  local.tm_mday = date.day;
-  local.tm_isdst = -1;
-  std::time_t midnight = std::mktime(&local);
+  std::time_t midnight = LocalMidnight(date.year, date.month, date.day);
   struct tm utc;
   if (midnight == static_cast<std::time_t>(-1))
     return false;

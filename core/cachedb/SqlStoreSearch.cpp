@@ -134,13 +134,7 @@ bool DayBounds(const std::string& text, MYSQL_TIME& start, MYSQL_TIME& end) {
   int year, month, day;
   if (!ReadDate(text, year, month, day))
     return false;
-  struct tm local;
-  std::memset(&local, 0, sizeof(local));
-  local.tm_year = year - 1900;
-  local.tm_mon = month - 1;
-  local.tm_mday = day;
-  local.tm_isdst = -1;
-  std::time_t midnight = std::mktime(&local);
+  std::time_t midnight = LocalMidnight(year, month, day);
   if (midnight == static_cast<std::time_t>(-1))
     return false;
   for (int i = 0; i < 2; ++i) {

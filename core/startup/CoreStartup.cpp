@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <ctime>
 #include <mutex>
 #include <string>
 
@@ -286,6 +287,9 @@ void SetApplicationMessageCallback(AppMessageCallback callback) { gApplicationMe
 bool StartCore() {
   if (gStarted.load())
     return true;
+  // The zone is read once here, before any core thread turns times to
+  // local ones; localtime_r on those threads then only reads it.
+  tzset();
   KeepPictureMemoryForReuse();
   CoreLifecycleCalls calls;
   calls.initFormatLibrary = InitFormatLibrary;

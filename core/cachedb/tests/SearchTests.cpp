@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstdlib>
 #include <ctime>
+#include <thread>
+#include <vector>
 
 #include "core/metadata/Metadata.h"
 
@@ -142,6 +144,52 @@ TEST_F(SearchTest, DaysAreLocalDays) {
   ASSERT_TRUE(SqlStore::GetUtcDayBounds(C("2008-3-5"), start, &end));
   EXPECT_EQ(S(start), "2008-3-4 22:0:0");
   EXPECT_EQ(S(end), "2008-3-5 22:0:0");
+}
+
+// A day's bounds start at the zone's first moment of that day, across
+// clock changes and days written past the month's end.
+TEST(DayBoundsTest, LocalMidnightInZones) {
+  struct Case {
+    const char* zone;
+    const char* date;
+    const char* start;
+    const char* end;
+  } cases[] = {
+      {"EST5EDT", "2008-3-5", "2008-3-5 5:0:0", "2008-3-6 5:0:0"},
+      {"EST5EDT", "2008-7-1", "2008-7-1 4:0:0", "2008-7-2 4:0:0"},
+      {"EST5EDT", "2008-2-31", "2008-3-2 5:0:0", "2008-3-3 5:0:0"},
+      {"Europe/Berlin", "2008-3-30", "2008-3-29 23:0:0", "2008-3-30 23:0:0"},
+      {"Europe/Berlin", "2008-10-26", "2008-10-25 22:0:0", "2008-10-26 22:0:0"},
+      // Clocks went from 00:00 to 01:00: the day starts an hour late.
+      {"America/Sao_Paulo", "2018-11-4", "2018-11-4 3:0:0", "2018-11-5 3:0:0"},
+      {"America/Sao_Paulo", "2019-2-17", "2019-2-17 3:0:0", "2019-2-18 3:0:0"},
+  };
+  for (const Case& c : cases) {
+    ZoneScope zone(c.zone);
+    Tarvo::CString start, end;
+    ASSERT_TRUE(SqlStore::GetUtcDayBounds(C(c.date), start, &end)) << c.zone << " " << c.date;
+    EXPECT_EQ(S(start), c.start) << c.zone << " " << c.date;
+    EXPECT_EQ(S(end), c.end) << c.zone << " " << c.date;
+  }
+}
+
+// Store threads turn dates to local ones at the same time as each other.
+TEST(DayBoundsTest, SameAnswerOnConcurrentThreads) {
+  ZoneScope zone("Europe/Berlin");
+  std::vector<std::string> answers(4);
+  std::vector<std::thread> threads;
+  for (std::string& answer : answers)
+    threads.emplace_back([&answer] {
+      for (int i = 0; i < 50; ++i) {
+        Tarvo::CString start;
+        if (SqlStore::GetUtcDayBounds(C("2008-3-30"), start, nullptr))
+          answer = S(start);
+      }
+    });
+  for (std::thread& thread : threads)
+    thread.join();
+  for (const std::string& answer : answers)
+    EXPECT_EQ(answer, "2008-3-29 23:0:0");
 }
 
 TEST_F(SearchTest, KeywordsMetadataAndSwatches) {
