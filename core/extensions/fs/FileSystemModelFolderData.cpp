@@ -199,15 +199,19 @@ bool FileSystemModel::WriteFolderDataFile(const CString& text, const CString& fi
     if (!fSpec.IsDirectory() || fSpec.IsPackage())
       return false;
     bool hasElement;
+    int locationType;
     URL url;
     {
+      // The location type is cached in the specification on first use; a
+      // listing copies the specification under this mutex meanwhile.
       Tarvo::CMutexLocker hold(fMutex);
       hasElement = fElement != nullptr;
+      locationType = fSpec.GetLocationType();
       url = fURL;
     }
     int32_t access = 2;
     const bool readOnly = IsReadOnly(&access);
-    const Place place = PlaceOf(hasElement, fSpec.GetLocationType(), readOnly, access);
+    const Place place = PlaceOf(hasElement, locationType, readOnly, access);
     const std::string bytes = text.UTF8String();
     if (place == Place::kInFolder) {
       const std::string folder = fFullPath.UTF8String();
@@ -234,15 +238,19 @@ bool FileSystemModel::ReadFolderDataFile(CString& text, const CString& fileName,
     if (!fSpec.IsDirectory() || fSpec.IsPackage())
       return false;
     bool hasElement;
+    int locationType;
     URL url;
     {
+      // The location type is cached in the specification on first use; a
+      // listing copies the specification under this mutex meanwhile.
       Tarvo::CMutexLocker hold(fMutex);
       hasElement = fElement != nullptr;
+      locationType = fSpec.GetLocationType();
       url = fURL;
     }
     int32_t access = 2;
     const bool readOnly = IsReadOnly(&access);
-    const Place place = PlaceOf(hasElement, fSpec.GetLocationType(), readOnly, access);
+    const Place place = PlaceOf(hasElement, locationType, readOnly, access);
     std::string bytes;
     bool found = false;
     if (place != Place::kInFolder) {
