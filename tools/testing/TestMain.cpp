@@ -19,6 +19,13 @@ __attribute__((constructor(101))) void EnterFolder() {
 
 } // namespace
 
+#if defined(__SANITIZE_THREAD__)
+// ThreadSanitizer builds read the project's suppressions (tools/tsan.supp)
+// in every test process, the child processes a test starts included;
+// TSAN_OPTIONS in the environment still adds to or overrides this.
+extern "C" const char* __tsan_default_options() { return "suppressions=" KELVRA_TSAN_SUPPRESSIONS; }
+#endif
+
 int main(int argc, char** argv) {
   ::testing::InitGoogleMock(&argc, argv);
   return RUN_ALL_TESTS();
