@@ -9,7 +9,8 @@
 // start unknown.
 //
 // Construction runs on the caller's thread before the element is shared;
-// nothing here takes a lock or notifies anybody.
+// nothing here takes a lock or notifies anybody, and the infosets are lent
+// the element's lock once it is built.
 //
 //===----------------------------------------------------------------------===//
 
@@ -45,6 +46,12 @@ CacheElement::CreateFromRecord(const boost::shared_ptr<ExtensionHandler>& handle
                                const boost::shared_ptr<ExtensionModel>& model) {
   boost::shared_ptr<CacheElement> element(new CacheElement());
   element->ConstructFromRecord(handler, row, model);
+  // Lent only now: a node being made builds its element under the node
+  // registry's lock, and the element's lock comes after the registry's
+  // only once the element is shared.
+  for (const auto& infoset : element->fInfosets)
+    if (infoset)
+      infoset->SetElementLock(&element->fLock);
   boost::weak_ptr<CacheElement> self(element);
   element->GetThumbnailInfoset()->SetOwner(self);
   element->GetPreviewInfoset()->SetOwner(self);
@@ -68,7 +75,6 @@ void CacheElement::ConstructFromRecord(const boost::shared_ptr<ExtensionHandler>
   row.GetContentThumbDescriptors(contentThumbDescriptors);
 
   auto install = [this](uint32_t kind, const boost::shared_ptr<ElementInfoset>& infoset) {
-    infoset->SetElementLock(&fLock);
     fInfosets[kind - 1] = infoset;
   };
 
@@ -164,7 +170,7 @@ void CacheElement::ConstructFromRecord(const boost::shared_ptr<ExtensionHandler>
   install(kLinkTargetInfoset, boost::make_shared<LinkTargetInfoset>());
   install(kGloamInfoset, boost::make_shared<GloamInfoset>());
   {
-    auto children = boost::make_shared<ChildrenInfoset>(fIdentity.path, handler, &fLock);
+    auto children = boost::make_shared<ChildrenInfoset>(fIdentity.path, handler, nullptr);
     StoreCookie(*children, &BasicResultSet::GetChildrenCookie, row);
     install(kChildrenInfoset, children);
   }
