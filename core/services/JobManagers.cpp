@@ -37,6 +37,23 @@ void QueuedJobManager::AddJobAtFront(const ManagedJobRef& job) {
   Wake();
 }
 
+// MetadataWriteJobManager ----------------------------------------------------------
+
+MetadataWriteJobManager* MetadataWriteJobManager::GetInstance() {
+  static MetadataWriteJobManager* const sInstance = new MetadataWriteJobManager();
+  return sInstance;
+}
+
+bool MetadataWriteJobManager::IsBusy() {
+  Tarvo::CMutexLocker lock(fLock);
+  return fRunning || HasJobs();
+}
+
+void MetadataWriteJobManager::SetRunning(bool running) {
+  Tarvo::CMutexLocker lock(fLock);
+  fRunning = running;
+}
+
 // CacheExportManager ---------------------------------------------------------------
 
 CacheExportManager::CacheExportManager() = default;

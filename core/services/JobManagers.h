@@ -17,6 +17,9 @@
 //                              most one job per cache; not scheduled (the
 //                              first controller thread takes its jobs
 //                              after cache building)
+//   MetadataWriteJobManager    metadata writes, taken first by the first
+//                              controller thread and never by the second;
+//                              all at one priority, so run in queue order
 //
 // Every AddJob and AddJobAtFront ends by waking the controller threads,
 // except where a manager says otherwise. Lock order: a manager's own mutex
@@ -53,6 +56,24 @@ protected:
 };
 
 class LoadPixelsToMemoryManager : public QueuedJobManager {};
+
+class MetadataWriteJobManager : public QueuedJobManager {
+public:
+  /// The process-wide manager, made on first use (safely from any thread)
+  /// and kept for the life of the process.
+  static MetadataWriteJobManager* GetInstance();
+
+  /// A job is queued or one that is not run inline is running; the user
+  /// interface asks before it lets the user change what a pending write
+  /// may overwrite.
+  bool IsBusy();
+  /// Set by a job's run (not an inline one) while it lasts.
+  void SetRunning(bool running);
+
+private:
+  Tarvo::CMutex fLock; // guards fRunning; taken before the queue's
+  bool fRunning = false;
+};
 
 class FSCacheBuilderManager : public QueuedJobManager {
 public:

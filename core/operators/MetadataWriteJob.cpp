@@ -1,0 +1,211 @@
+//===- core/operators/MetadataWriteJob.cpp - Queued metadata writes -------===//
+
+#include "core/operators/MetadataWriteJob.h"
+
+#include <atomic>
+
+#include "common/GlobalHaltSignal.h"
+#include "core/metadata/MutableMetadata.h"
+#include "common/ZFileSpec.h"
+#include "core/services/FoldersMonitor.h"
+#include "core/services/JobManagers.h"
+#include "core/services/KelvraController.h"
+#include "framework/runtime/CException.h"
+#include "platform/xmp/TXMPMeta.h"
+#include "platform/xmp/TXMPUtils.h"
+
+namespace KelvraCore {
+
+namespace {
+
+std::atomic<MetadataFileWriter*> gWriter{nullptr};
+
+constexpr int32_t kWritten = 1;
+constexpr int32_t kReadOnlyFileExists = 4;
+constexpr int32_t kTargetAccessDenied = 12;
+constexpr int32_t kFileIsBusy = 18;
+constexpr int32_t kBusyLimit = 20;
+constexpr uint32_t kSkipBit = 2;
+constexpr uint32_t kLeaveReadOnlyBit = 4;
+constexpr int32_t kStoreUpdates = 2;
+
+void Stamp(MutableMetadata& packet, const XMP_DateTime& when) {
+  SXMPMeta copy = packet.GetXMP().Clone();
+  copy.SetProperty_Date(kXMP_NS_XMP, "MetadataDate", when, 0);
+  packet.AssignPacket(copy);
+}
+
+class NodeScope {
+public:
+  NodeScope(MetadataFileWriter* writer, const KelvraNodeRef& node) : fWriter(writer), fNode(node) {
+    if (fWriter)
+      fWriter->BeginNode(fNode);
+  }
+  ~NodeScope() {
+    if (fWriter)
+      fWriter->EndNode(fNode);
+  }
+  NodeScope(const NodeScope&) = delete;
+  NodeScope& operator=(const NodeScope&) = delete;
+
+private:
+  MetadataFileWriter* fWriter;
+  KelvraNodeRef fNode;
+};
+
+/// Sets the manager's running flag for a run that is not inline.
+class RunningScope {
+public:
+  explicit RunningScope(bool set) : fSet(set) {
+    if (fSet)
+      MetadataWriteJobManager::GetInstance()->SetRunning(true);
+  }
+  ~RunningScope() {
+    if (fSet)
+      MetadataWriteJobManager::GetInstance()->SetRunning(false);
+  }
+  RunningScope(const RunningScope&) = delete;
+  RunningScope& operator=(const RunningScope&) = delete;
+
+private:
+  bool fSet;
+};
+
+} // namespace
+
+MetadataFileWriter* SetMetadataFileWriter(MetadataFileWriter* writer) {
+  return gWriter.exchange(writer);
+}
+
+MetadataWriteJob::MetadataWriteJob(const std::vector<KelvraNodeRef>& nodes,
+                                   const std::vector<boost::shared_ptr<MutableMetadata>>& packets,
+                                   const std::shared_ptr<MetadataWriteOperator>& op, bool isInline)
+    : ManagedJob(2, MetadataWriteJobManager::GetInstance(), kMetadataWriteJobKind), fNodes(nodes),
+      fPackets(packets), fOperator(op), fInline(isInline) {
+  fProcessed = fOperator ? fOperator->GetInitialProcessedCount() : 0;
+}
+
+MetadataWriteJob::~MetadataWriteJob() = default;
+
+std::vector<KelvraNodeRef> MetadataWriteJob::GetPendingNodes() const { return fNodes; }
+
+void MetadataWriteJob::Run() {
+  RunningScope running(!fInline);
+  XMP_DateTime when;
+  SXMPUtils::CurrentDateTime(&when);
+  SXMPUtils::ConvertToLocalTime(&when);
+
+  MetadataFileWriter* writer = gWriter.load();
+  const size_t runLimit = fNodes.size();
+  const bool withPackets = !fPackets.empty();
+
+  std::unique_ptr<PauseWatcherScope> watcherPause;
+  if (writer && !fNodes.empty() && fNodes.front() && writer->IsFileNode(fNodes.front()))
+    watcherPause = std::make_unique<PauseWatcherScope>(
+        GetParentFolderWatcher(writer->GetFileSpec(fNodes.front())), true);
+  CHaltKelvraCoreComponent storeUpdates(kStoreUpdates);
+
+  size_t index = 0;   // nodes before it threw a system error and stay
+  size_t counted = 0; // nodes counted against the run's limit
+  int32_t failures = 0;
+  bool ending = false;
+  try {
+    while (index < fNodes.size() && (!withPackets || index < fPackets.size()) &&
+           counted < runLimit && !ending) {
+      KelvraNodeRef node = fNodes[index];
+      bool done = true;
+      try {
+        if (node) {
+          NodeScope handling(writer, node);
+          boost::shared_ptr<MutableMetadata> packet;
+          if (withPackets)
+            packet = fPackets[index];
+          else if (fOperator)
+            packet = fOperator->GetMetadataToWrite(node);
+          if (!packet) {
+            // Passed over: not counted.
+            fNodes.erase(fNodes.begin() + index);
+            if (withPackets)
+              fPackets.erase(fPackets.begin() + index);
+            continue;
+          }
+          if (KelvraCommon::GlobalHaltSignal::fHalted.load())
+            throw Tarvo::CAbort(true, false);
+          if (writer && writer->IsFileNode(node)) {
+            Stamp(*packet, when);
+            const int32_t result = writer->Write(node, packet);
+            if (result == kWritten) {
+              if (fOperator)
+                fOperator->SetBusyConflictCount(0);
+              failures = 0;
+            } else {
+              ++failures;
+              if (fOperator) {
+                int32_t type = result;
+                bool raise = true;
+                if (result == kFileIsBusy) {
+                  const int32_t busy = fOperator->GetBusyConflictCount();
+                  if (busy < kBusyLimit)
+                    fOperator->SetBusyConflictCount(busy + 1);
+                  else
+                    type = kTargetAccessDenied;
+                } else {
+                  if (result != kReadOnlyFileExists)
+                    fOperator->SetBusyConflictCount(0);
+                  else if (fOperator->GetAnswersForAll() & kLeaveReadOnlyBit)
+                    raise = false;
+                }
+                const bool retryable = type == kFileIsBusy;
+                if (raise) {
+                  const uint32_t answer = fOperator->RaiseConflict(type, writer->GetFileSpec(node), node);
+                  if (answer & kSkipBit) {
+                    if (retryable && failures < kBusyLimit)
+                      continue; // the same node again at once
+                    failures = 0;
+                  } else if (retryable) {
+                    ending = true; // written again when the job resumes
+                    break;
+                  } else {
+                    ending = true;
+                  }
+                }
+                if (!retryable)
+                  writer->ResetCachedMetadata(node);
+              }
+            }
+          }
+        }
+      } catch (const Tarvo::CSystemError&) {
+        done = false;
+      }
+      if (!done) {
+        ++index;
+        ++counted;
+        continue;
+      }
+      fNodes.erase(fNodes.begin() + index);
+      if (withPackets)
+        fPackets.erase(fPackets.begin() + index);
+      ++fProcessed;
+      ++counted;
+      if (fOperator && !ending) {
+        fOperator->SetProcessedNodeCount(fProcessed);
+        if (fProcessed % 5 == 0)
+          fOperator->NotifyProgress(false);
+        if (fOperator->IsStopRequested())
+          ending = true;
+      }
+    }
+  } catch (const Tarvo::CAbort&) {
+    if (!fInline)
+      MetadataWriteJobManager::GetInstance()->AddJob(ManagedJobRef(this), true);
+    throw;
+  }
+
+  if (fOperator && !ending) {
+    fOperator->NotifyProgress(true);
+    fOperator.reset();
+  }
+}
+
+} // namespace KelvraCore

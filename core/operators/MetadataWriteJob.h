@@ -1,0 +1,102 @@
+//===- core/operators/MetadataWriteJob.h - Queued metadata writes ---------===//
+//
+// A MetadataWriteJob writes one packet per node, in order, on the first
+// controller thread (or on the thread of an inline user that runs it
+// itself). Every packet of a run is stamped with one MetadataDate, taken
+// when the run starts. Files that cannot be written are raised as
+// conflicts through the job's operator; a busy file is tried up to 20
+// times in a row before it is skipped. A halt puts the job back in the
+// queue with the node in hand still first, and the next run writes it
+// first.
+//
+// The job reaches nodes and their files only through the installed
+// MetadataFileWriter, which the file-system extension provides (the node
+// cache and the model write lie above this layer); without one no node is
+// a file and nothing is written.
+//
+//===----------------------------------------------------------------------===//
+#ifndef CORE_OPERATORS_METADATAWRITEJOB_H
+#define CORE_OPERATORS_METADATAWRITEJOB_H
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include <boost/shared_ptr.hpp>
+
+#include "core/services/ManagedJob.h"
+
+class ZFileSpec;
+
+namespace KelvraCore {
+
+class KelvraNode;
+class MutableMetadata;
+using KelvraNodeRef = boost::shared_ptr<KelvraNode>;
+
+/// What a write job asks of the operator that queued it.
+class MetadataWriteOperator {
+public:
+  virtual ~MetadataWriteOperator() = default;
+  /// Nodes already counted when the job is made.
+  virtual uint32_t GetInitialProcessedCount() = 0;
+  /// The packet for a node that came without one; empty to pass it over.
+  virtual boost::shared_ptr<MutableMetadata> GetMetadataToWrite(const KelvraNodeRef& node) = 0;
+  /// Reports a conflict; answers the resolution bits (2 skip).
+  virtual uint32_t RaiseConflict(int32_t type, const ZFileSpec& spec, const KelvraNodeRef& node) = 0;
+  virtual void NotifyProgress(bool final) = 0;
+  virtual void SetProcessedNodeCount(uint32_t count) = 0;
+  /// The answer bits given for all conflicts (4: leave read-only files).
+  virtual uint32_t GetAnswersForAll() = 0;
+  /// fileIsBusy conflicts raised in a row.
+  virtual int32_t GetBusyConflictCount() = 0;
+  virtual void SetBusyConflictCount(int32_t count) = 0;
+  virtual bool IsStopRequested() = 0;
+};
+
+/// How a packet reaches a node's file.
+class MetadataFileWriter {
+public:
+  virtual ~MetadataFileWriter() = default;
+  /// The node stands for a file this writer can write.
+  virtual bool IsFileNode(const KelvraNodeRef& node) = 0;
+  virtual ZFileSpec GetFileSpec(const KelvraNodeRef& node) = 0;
+  /// Brackets the handling of one node (the node keeps a listener so its
+  /// cached values stay while it is written); EndNode follows BeginNode on
+  /// every path.
+  virtual void BeginNode(const KelvraNodeRef& node) = 0;
+  virtual void EndNode(const KelvraNodeRef& node) = 0;
+  /// Drops the derived caches of the node's cached metadata.
+  virtual void ResetCachedMetadata(const KelvraNodeRef& node) = 0;
+  /// 1 written, else a conflict type (3, 4, 9, 12, 13, 17, 18); the user's
+  /// cancel is thrown as Tarvo::CAbort.
+  virtual int32_t Write(const KelvraNodeRef& node, const boost::shared_ptr<MutableMetadata>& packet) = 0;
+};
+
+/// Installs the writer (not owned; null for none) and returns the previous.
+MetadataFileWriter* SetMetadataFileWriter(MetadataFileWriter* writer);
+
+class MetadataWriteJob : public ManagedJob {
+public:
+  MetadataWriteJob(const std::vector<KelvraNodeRef>& nodes,
+                   const std::vector<boost::shared_ptr<MutableMetadata>>& packets,
+                   const std::shared_ptr<MetadataWriteOperator>& op, bool isInline);
+  ~MetadataWriteJob() override;
+
+  void Run() override;
+  void Cancel() override {}
+
+  /// Nodes still to write, first the next one.
+  std::vector<KelvraNodeRef> GetPendingNodes() const;
+
+private:
+  std::vector<KelvraNodeRef> fNodes;
+  std::vector<boost::shared_ptr<MutableMetadata>> fPackets;
+  uint32_t fProcessed = 0;
+  std::shared_ptr<MetadataWriteOperator> fOperator;
+  bool fInline;
+};
+
+} // namespace KelvraCore
+
+#endif

@@ -1,0 +1,225 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <boost/make_shared.hpp>
+
+#include "common/GlobalHaltSignal.h"
+#include "common/ZFileSpec.h"
+#include "core/metadata/MutableMetadata.h"
+#include "core/operators/MetadataWriteJob.h"
+#include "core/services/JobManagers.h"
+#include "framework/runtime/CException.h"
+
+using namespace KelvraCore;
+
+namespace {
+
+// The job never looks inside a node itself: it goes through the writer, so
+// the nodes here are distinct addresses the fake writer tells apart.
+struct Nodes {
+  char slots[8] = {};
+  KelvraNodeRef operator[](int i) {
+    return KelvraNodeRef(KelvraNodeRef(), reinterpret_cast<KelvraNode*>(&slots[i]));
+  }
+};
+
+/// Writes succeed unless a node has scripted results; each write records
+/// the node and the packet's MetadataDate.
+class FakeWriter final : public MetadataFileWriter {
+public:
+  std::map<KelvraNode*, std::deque<int32_t>> results; // the last one repeats
+  std::map<KelvraNode*, bool> abortOnce;
+  std::vector<std::pair<KelvraNode*, std::string>> writes;
+  std::vector<bool> busyDuringWrite;
+  int open = 0;
+
+  bool IsFileNode(const KelvraNodeRef&) override { return true; }
+  ZFileSpec GetFileSpec(const KelvraNodeRef&) override { return ZFileSpec(); }
+  void BeginNode(const KelvraNodeRef&) override { ++open; }
+  void EndNode(const KelvraNodeRef&) override { --open; }
+  void ResetCachedMetadata(const KelvraNodeRef&) override {}
+  int32_t Write(const KelvraNodeRef& node, const boost::shared_ptr<MutableMetadata>& packet) override {
+    std::string date;
+    packet->GetXMP().GetProperty(kXMP_NS_XMP, "MetadataDate", &date, nullptr);
+    writes.emplace_back(node.get(), date);
+    busyDuringWrite.push_back(MetadataWriteJobManager::GetInstance()->IsBusy());
+    auto abort = abortOnce.find(node.get());
+    if (abort != abortOnce.end() && abort->second) {
+      abort->second = false;
+      throw Tarvo::CAbort(true, false);
+    }
+    auto scripted = results.find(node.get());
+    if (scripted == results.end() || scripted->second.empty())
+      return 1;
+    const int32_t result = scripted->second.front();
+    if (scripted->second.size() > 1)
+      scripted->second.pop_front();
+    return result;
+  }
+};
+
+/// Answers every conflict with `answer` and records the conflicts and the
+/// progress it was told.
+class FakeOperator final : public MetadataWriteOperator {
+public:
+  uint32_t answer = 2; // skip
+  std::vector<std::pair<int32_t, KelvraNode*>> conflicts;
+  int finals = 0;
+  uint32_t processed = 0;
+  int32_t busy = 0;
+  bool stop = false;
+
+  uint32_t GetInitialProcessedCount() override { return 0; }
+  boost::shared_ptr<MutableMetadata> GetMetadataToWrite(const KelvraNodeRef&) override {
+    return boost::make_shared<MutableMetadata>();
+  }
+  uint32_t RaiseConflict(int32_t type, const ZFileSpec&, const KelvraNodeRef& node) override {
+    conflicts.emplace_back(type, node.get());
+    return answer;
+  }
+  void NotifyProgress(bool final) override { finals += final ? 1 : 0; }
+  void SetProcessedNodeCount(uint32_t count) override { processed = count; }
+  uint32_t GetAnswersForAll() override { return 0; }
+  int32_t GetBusyConflictCount() override { return busy; }
+  void SetBusyConflictCount(int32_t count) override { busy = count; }
+  bool IsStopRequested() override { return stop; }
+};
+
+class WriteJobFixture : public ::testing::Test {
+protected:
+  void SetUp() override {
+    previous = SetMetadataFileWriter(&writer);
+    MetadataWriteJobManager::GetInstance()->RemoveAllJobs();
+  }
+  void TearDown() override {
+    SetMetadataFileWriter(previous);
+    MetadataWriteJobManager::GetInstance()->RemoveAllJobs();
+    KelvraCommon::GlobalHaltSignal::fHalted = false;
+  }
+  ManagedJobRef Job(std::vector<KelvraNodeRef> list, const std::shared_ptr<FakeOperator>& op,
+                    size_t packetCount = 0) {
+    std::vector<boost::shared_ptr<MutableMetadata>> packets;
+    for (size_t i = 0; i < packetCount; ++i)
+      packets.push_back(boost::make_shared<MutableMetadata>());
+    return ManagedJobRef(new MetadataWriteJob(list, packets, op, false));
+  }
+  static MetadataWriteJob& AsJob(const ManagedJobRef& job) {
+    return static_cast<MetadataWriteJob&>(*job);
+  }
+
+  Nodes nodes;
+  FakeWriter writer;
+  MetadataFileWriter* previous = nullptr;
+};
+
+TEST_F(WriteJobFixture, JobsRunInQueueOrderAndARunSharesOneStamp) {
+  MetadataWriteJobManager* manager = MetadataWriteJobManager::GetInstance();
+  auto op = std::make_shared<FakeOperator>();
+  manager->AddJob(Job({nodes[0], nodes[1], nodes[2]}, op, 3), false);
+  manager->AddJob(Job({nodes[3]}, nullptr, 1), false);
+  EXPECT_TRUE(manager->IsBusy());
+
+  while (ManagedJobRef next = manager->GetNextJob())
+    next->Run();
+  EXPECT_FALSE(manager->IsBusy());
+
+  ASSERT_EQ(writer.writes.size(), 4u);
+  for (int i = 0; i < 4; ++i)
+    EXPECT_EQ(writer.writes[i].first, nodes[i].get()) << i;
+  const std::string stamp = writer.writes[0].second;
+  EXPECT_FALSE(stamp.empty());
+  EXPECT_EQ(writer.writes[1].second, stamp);
+  EXPECT_EQ(writer.writes[2].second, stamp);
+  for (bool busy : writer.busyDuringWrite)
+    EXPECT_TRUE(busy);
+  EXPECT_EQ(op->processed, 3u);
+  EXPECT_EQ(op->finals, 1);
+  EXPECT_EQ(writer.open, 0);
+}
+
+TEST_F(WriteJobFixture, EndsWithTheShorterListAndAnEmptyJobStillFinishes) {
+  auto op = std::make_shared<FakeOperator>();
+  ManagedJobRef job = Job({nodes[0], nodes[1], nodes[2]}, op, 2);
+  job->Run();
+  EXPECT_EQ(writer.writes.size(), 2u);
+  EXPECT_EQ(op->finals, 1);
+
+  auto empty = std::make_shared<FakeOperator>();
+  Job({}, empty)->Run();
+  EXPECT_EQ(empty->finals, 1);
+}
+
+TEST_F(WriteJobFixture, AFailingWriteIsRaisedAndSkippedOrEndsTheRun) {
+  struct Case {
+    uint32_t answer;
+    size_t writes;   // b fails with 12, then c
+    size_t pending;  // left in the job
+    int finals;
+  };
+  for (const Case& c : {Case{2, 3, 0, 1}, Case{1, 2, 1, 0}}) {
+    SCOPED_TRACE(c.answer);
+    writer.writes.clear();
+    writer.results[nodes[1].get()] = {12};
+    auto op = std::make_shared<FakeOperator>();
+    op->answer = c.answer;
+    ManagedJobRef job = Job({nodes[0], nodes[1], nodes[2]}, op);
+    job->Run();
+    ASSERT_EQ(op->conflicts.size(), 1u);
+    EXPECT_EQ(op->conflicts[0], std::make_pair(int32_t{12}, nodes[1].get()));
+    EXPECT_EQ(writer.writes.size(), c.writes);
+    EXPECT_EQ(AsJob(job).GetPendingNodes().size(), c.pending);
+    EXPECT_EQ(op->finals, c.finals);
+  }
+}
+
+TEST_F(WriteJobFixture, ABusyFileIsTriedTwentyTimesThenBusyFilesAreWriteErrors) {
+  writer.results[nodes[0].get()] = {18};
+  writer.results[nodes[1].get()] = {18};
+  auto op = std::make_shared<FakeOperator>();
+  Job({nodes[0], nodes[1], nodes[2]}, op)->Run();
+
+  ASSERT_EQ(op->conflicts.size(), 21u);
+  for (int i = 0; i < 20; ++i)
+    EXPECT_EQ(op->conflicts[i], std::make_pair(int32_t{18}, nodes[0].get())) << i;
+  EXPECT_EQ(op->conflicts[20], std::make_pair(int32_t{12}, nodes[1].get()));
+  ASSERT_EQ(writer.writes.size(), 22u);
+  EXPECT_EQ(writer.writes.back().first, nodes[2].get());
+  EXPECT_EQ(op->busy, 0); // the last write succeeded
+  EXPECT_EQ(op->finals, 1);
+}
+
+TEST_F(WriteJobFixture, AHaltRequeuesTheJobWithTheFileInHandFirst) {
+  MetadataWriteJobManager* manager = MetadataWriteJobManager::GetInstance();
+  writer.abortOnce[nodes[1].get()] = true;
+  auto op = std::make_shared<FakeOperator>();
+  ManagedJobRef job = Job({nodes[0], nodes[1], nodes[2]}, op);
+  EXPECT_THROW(job->Run(), Tarvo::CAbort);
+  EXPECT_EQ(manager->GetJobCount(), 1);
+  EXPECT_EQ(manager->PeekNextJob(), job);
+  EXPECT_EQ(writer.open, 0);
+  ASSERT_EQ(AsJob(job).GetPendingNodes().size(), 2u);
+
+  writer.writes.clear();
+  manager->GetNextJob()->Run();
+  ASSERT_EQ(writer.writes.size(), 2u);
+  EXPECT_EQ(writer.writes[0].first, nodes[1].get());
+  EXPECT_EQ(op->processed, 3u);
+  EXPECT_EQ(op->finals, 1);
+  EXPECT_FALSE(manager->IsBusy());
+
+  // The global halt flag stops a run before it writes.
+  KelvraCommon::GlobalHaltSignal::fHalted = true;
+  ManagedJobRef halted = Job({nodes[3]}, nullptr, 1);
+  EXPECT_THROW(halted->Run(), Tarvo::CAbort);
+  EXPECT_EQ(AsJob(halted).GetPendingNodes().size(), 1u);
+  EXPECT_EQ(manager->GetJobCount(), 1);
+}
+
+} // namespace
