@@ -4,12 +4,19 @@
 #include "core/extensions/fs/LabelsAndRatingsFile.h"
 
 #include <cstdlib>
+#include <map>
 #include <mutex>
 
 #include "core/extensions/ExtensionRegistry.h"
 #include "core/extensions/fs/FileSystemModel.h"
 #include "core/extensions/fs/FileSystemStandIns.h"
 #include "core/extensions/fs/SearchDefinition.h"
+#include "core/metadata/Metadata.h"
+#include "core/metadata/MutableMetadata.h"
+#include "core/nodes/Callback.h"
+#include "core/nodes/Infoset.h"
+#include "core/nodes/cache/KelvraNode.h"
+#include "core/operators/MetadataWriteJob.h"
 #include "core/nodes/cache/FileSystemCalls.h"
 #include "core/services/KelvraURI.h"
 #include "core/services/URL.h"
@@ -22,6 +29,58 @@ namespace KelvraCore {
 using Tarvo::CString;
 
 namespace {
+
+/// The metadata write jobs reach a file-system node's file through its
+/// model; the node keeps an empty infoset listener while it is handled.
+class FsMetadataFileWriter final : public MetadataFileWriter {
+public:
+  bool IsFileNode(const KelvraNodeRef& node) override { return ModelOf(node) != nullptr; }
+  ZFileSpec GetFileSpec(const KelvraNodeRef& node) override {
+    return node ? node->GetFileSpec() : ZFileSpec();
+  }
+  void BeginNode(const KelvraNodeRef& node) override {
+    CallbackRef listener(new Callback());
+    node->AddInfosetCallback(listener);
+    std::lock_guard<std::mutex> hold(fMutex);
+    fListeners.emplace(node.get(), listener);
+  }
+  void EndNode(const KelvraNodeRef& node) override {
+    CallbackRef listener;
+    {
+      std::lock_guard<std::mutex> hold(fMutex);
+      auto found = fListeners.find(node.get());
+      if (found == fListeners.end())
+        return;
+      listener = found->second;
+      fListeners.erase(found);
+    }
+    node->RemoveInfosetCallback(listener);
+  }
+  int32_t Write(const KelvraNodeRef& node, const boost::shared_ptr<MutableMetadata>& packet) override {
+    ExtensionModelRef held = node ? node->GetModel() : ExtensionModelRef();
+    auto* model = dynamic_cast<FileSystemModel*>(held.get());
+    return model ? model->WriteMetadata(packet, 0) : 13;
+  }
+  void ResetCachedMetadata(const KelvraNodeRef& node) override {
+    boost::shared_ptr<Metadata> cached;
+    if (node->GetMetadata(&cached, false, CallbackRef(), kPriorityNormal, kLevelUnlimited) && cached)
+      cached->ResetKeywordCache();
+  }
+
+private:
+  static FileSystemModel* ModelOf(const KelvraNodeRef& node) {
+    if (!node)
+      return nullptr;
+    ExtensionModelRef model = node->GetModel();
+    return dynamic_cast<FileSystemModel*>(model.get());
+  }
+
+  std::mutex fMutex;
+  std::multimap<KelvraNode*, CallbackRef> fListeners;
+};
+
+FsMetadataFileWriter gFsMetadataFileWriter;
+
 
 constexpr int32_t kLocationCount = 6;
 constexpr int32_t kComputerLocation = 3;
@@ -255,9 +314,11 @@ void RegisterFileSystemExtension() {
   RegisterExtensionHandler(made);
   RegisterExtensionPrefix(CString(), made);
   SetFileSystemCalls(&kNodeCalls);
+  SetMetadataFileWriter(&gFsMetadataFileWriter);
 }
 
 void UnregisterFileSystemExtension() {
+  SetMetadataFileWriter(nullptr);
   // Labels and ratings changed since the last save reach their folder.
   LabelsAndRatingsFile::Shutdown();
   boost::shared_ptr<FileSystemExtension> instance;

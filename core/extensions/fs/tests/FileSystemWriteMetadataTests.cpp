@@ -27,6 +27,9 @@
 #include "core/extensions/fs/FileSystemExtension.h"
 #include "core/extensions/fs/FileSystemModel.h"
 #include "core/metadata/Metadata.h"
+#include "core/metadata/MutableMetadata.h"
+#include "core/nodes/cache/KelvraNode.h"
+#include "core/operators/MetadataWriteJob.h"
 #include "core/nodes/InfosetDescriptions.h"
 #include "core/nodes/cache/CacheElement.h"
 #include "core/nodes/cache/InfosetKinds.h"
@@ -434,6 +437,25 @@ TEST(RestampCookies, TheFirstFieldTakesTheNewStamp) {
   };
   for (const auto& c : cases)
     EXPECT_EQ(S(c.restamp(C(c.cookie), C("200"))), c.expected) << c.cookie;
+}
+
+TEST_F(WriteMetadataTest, AWriteJobStampsThePacketAndWritesThroughTheNodesModel) {
+  const std::string path = folder.Touch("page.dir");
+  KelvraNodeRef file = KelvraNode::GetNode(C(path));
+  ASSERT_TRUE(file);
+  auto model = boost::dynamic_pointer_cast<FileSystemModel>(file->GetModel());
+  ASSERT_TRUE(model);
+  DirectHandler writes(DirectHandler::kWrites);
+  model->SetFileFormat(&writes, true, Velmira::kRawNone);
+
+  auto packet = boost::make_shared<MutableMetadata>(Packet("4", "", 1));
+  ManagedJobRef job(new MetadataWriteJob({file}, {packet}, nullptr, true));
+  job->Run();
+  EXPECT_EQ(writes.writes, 1);
+  EXPECT_EQ(writes.rating, "4");
+  std::string date;
+  EXPECT_TRUE(packet->GetXMP().GetProperty(kXMP_NS_XMP, "MetadataDate", &date, nullptr));
+  EXPECT_FALSE(date.empty());
 }
 
 } // namespace
