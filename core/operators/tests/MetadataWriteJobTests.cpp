@@ -75,6 +75,8 @@ public:
   uint32_t processed = 0;
   int32_t busy = 0;
   bool stop = false;
+  bool stopAfterFirst = false;
+  uint32_t answersForAll = 0;
 
   uint32_t GetInitialProcessedCount() override { return 0; }
   boost::shared_ptr<MutableMetadata> GetMetadataToWrite(const KelvraNodeRef&) override {
@@ -85,8 +87,11 @@ public:
     return answer;
   }
   void NotifyProgress(bool final) override { finals += final ? 1 : 0; }
-  void SetProcessedNodeCount(uint32_t count) override { processed = count; }
-  uint32_t GetAnswersForAll() override { return 0; }
+  void SetProcessedNodeCount(uint32_t count) override {
+    processed = count;
+    stop = stop || stopAfterFirst;
+  }
+  uint32_t GetAnswersForAll() override { return answersForAll; }
   int32_t GetBusyConflictCount() override { return busy; }
   void SetBusyConflictCount(int32_t count) override { busy = count; }
   bool IsStopRequested() override { return stop; }
@@ -177,6 +182,26 @@ TEST_F(WriteJobFixture, AFailingWriteIsRaisedAndSkippedOrEndsTheRun) {
     EXPECT_EQ(AsJob(job).GetPendingNodes().size(), c.pending);
     EXPECT_EQ(op->finals, c.finals);
   }
+}
+
+TEST_F(WriteJobFixture, AStopEndsAfterTheFileInHandAndReadOnlyFilesLeftForAllRaiseNothing) {
+  auto stopping = std::make_shared<FakeOperator>();
+  stopping->stopAfterFirst = true;
+  ManagedJobRef job = Job({nodes[0], nodes[1]}, stopping);
+  job->Run();
+  EXPECT_EQ(writer.writes.size(), 1u);
+  EXPECT_EQ(AsJob(job).GetPendingNodes().size(), 1u);
+  EXPECT_EQ(stopping->finals, 0);
+
+  writer.writes.clear();
+  writer.results[nodes[2].get()] = {4};
+  auto leaving = std::make_shared<FakeOperator>();
+  leaving->answersForAll = 4;
+  Job({nodes[2], nodes[3]}, leaving)->Run();
+  EXPECT_TRUE(leaving->conflicts.empty());
+  EXPECT_EQ(writer.writes.size(), 2u);
+  EXPECT_EQ(leaving->processed, 2u);
+  EXPECT_EQ(leaving->finals, 1);
 }
 
 TEST_F(WriteJobFixture, ABusyFileIsTriedTwentyTimesThenBusyFilesAreWriteErrors) {
