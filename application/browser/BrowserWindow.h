@@ -177,6 +177,14 @@ public:
   /// Any thread: posts ChildrenChangedID to the window unless one waits.
   void PostChildrenChanged();
   bool HandleCommand(const Tarvo::CCommandMessage& msg) override;
+  /// Enables, checks and titles the menu bar's and context menus' items
+  /// for this window, its selection and document; an item the window does
+  /// not know goes on to the framework. A test that throws disables the
+  /// item. An inactive, hidden or unable window answers nothing unless the
+  /// menu-update override is set, which the first answered item consumes.
+  bool HandleMenu(const Tarvo::CMenuMessage& msg) override;
+  void SetMenuUpdateOverride(bool on) { fMenuUpdateOverride = on; }
+  bool GetMenuUpdateOverride() const { return fMenuUpdateOverride; }
 
   // Navigation by keys, gestures and the mouse's side buttons -----------------------------
   /// The history one step (or all the way) back or forward, the inline name
@@ -265,6 +273,8 @@ private:
   template <class T> T* FindView(const char* id) const;
   /// Hands the children of the shown node not handed yet to the adapter.
   void HandOverChildren();
+  /// The menu rows; false for an item the window does not know.
+  bool AnswerMenuItem(const Tarvo::CMenuMessage& msg, bool modal);
 
   BrowserDocument* fDocument = nullptr;
   SynchronizedWindowGroup* fWindowGroup = nullptr;
@@ -300,6 +310,7 @@ private:
   std::set<KelvraCore::KelvraNodeRef> fHandedChildren;
   bool fLoadComplete = false;
   std::atomic<bool> fChildrenNoticePending{false};
+  bool fMenuUpdateOverride = false;
 };
 
 /// Builds the document's window from "PBrowserWindow.yvo": constructed for

@@ -1,0 +1,216 @@
+//===- application/browser/tests/MenuStateTests.cpp -----------------------===//
+//
+// Which menu items a browser window enables, checks and retitles for its
+// content mode, display mode, selection and the application's state.
+//
+//===----------------------------------------------------------------------===//
+#include "application/browser/tests/BrowserTestSupport.h"
+
+#include <stdexcept>
+
+#include "application/shell/PPreferences.h"
+#include "core/nodes/Infoset.h"
+#include "core/nodes/cache/CacheElement.h"
+#include "core/nodes/cache/InfosetStatus.h"
+#include "framework/menus/CMenuItem.h"
+#include "framework/runtime/CMessage.h"
+#include "framework/runtime/FrameworkIDs.h"
+
+namespace KelvraUI::testing {
+namespace {
+
+/// Records the answers: -1 for a question left unanswered.
+class RecordingItem : public Tarvo::CMenuItem {
+public:
+  using Tarvo::CMenuItem::CMenuItem;
+  void SetEnabled(bool on, Tarvo::CMenu*, unsigned long) override { enabled = on; }
+  void SetChecked(bool on, Tarvo::CMenu*, unsigned long) override { checked = on; }
+  void SetText(const CString& t, Tarvo::CMenu*, unsigned long) override { text = S(t); }
+  int enabled = -1, checked = -1;
+  std::string text;
+};
+
+struct Answer {
+  bool handled;
+  int enabled, checked;
+  std::string text;
+};
+
+Answer Ask(BrowserWindow* window, Tarvo::CItemID id) {
+  RecordingItem item(id);
+  const bool handled = window->HandleMenu(Tarvo::CMenuMessage(id, &item, false));
+  return {handled, item.enabled, item.checked, item.text};
+}
+Answer Ask(BrowserWindow* window, const char* name) { return Ask(window, Tarvo::CItemID(name)); }
+
+/// Answers the node's capability with yes (or no), the infoset of the kind
+/// loaded.
+void Grant(const KelvraNodeRef& node, const char* capability, bool on = true,
+           int32_t kind = KelvraCore::kItemInfoset) {
+  const CString none;
+  node->GetCacheElement()->SetPropertyValue(kind, none, none, C(capability),
+                                            KelvraCore::InfosetValue(on));
+  node->GetCacheElement()->SetInfosetStatus(
+      kind, none, none, KelvraCore::InfosetStatus(C("s"), KelvraCore::kStatusGood, 0));
+}
+
+class ThrowingAdapter : public FakeAdapter {
+public:
+  bool CanDeleteSelection() override { throw std::runtime_error("no answer"); }
+};
+
+class MenuStateTest : public BrowserTest {
+protected:
+  BrowserWindow* OpenWindow() {
+    BrowserWindow* window = Open(Folder("a"))->GetWindow();
+    window->Show();
+    window->Activate();
+    return window;
+  }
+};
+
+TEST_F(MenuStateTest, TheWebFrameDisablesBrowsingItemsAndLeavesTheRest) {
+  BrowserWindow* window = OpenWindow();
+  struct Case {
+    const char* item;
+    int thumbnails, web; // enabled in each content mode, -1 left as it was
+  } cases[] = {
+      {"View", 1, 0},
+      {"Labels", 1, 0},
+      {"Refresh", 1, 1},
+      {"File", 1, 1},
+      {"ShowReject", 1, -1},
+      {"ShowHidden", 1, -1},
+      {"ToggleCompactMode", 1, 0},
+      {"Sort", 1, 0},
+      {"submenu/Label", -1, 0},
+      {"InvertSelection", 1, 0},
+  };
+  for (const Case& c : cases) {
+    window->SetContentMode(1);
+    EXPECT_EQ(Ask(window, c.item).enabled, c.thumbnails) << c.item;
+    window->SetContentMode(2);
+    const Answer web = Ask(window, c.item);
+    EXPECT_TRUE(web.handled) << c.item;
+    EXPECT_EQ(web.enabled, c.web) << c.item;
+  }
+  // The view flags are checked as they stand, outside the web frame only.
+  window->SetContentMode(1);
+  EXPECT_EQ(Ask(window, "ShowReject").checked, 1);
+  EXPECT_EQ(Ask(window, "ShowHidden").checked, 0);
+  window->SetContentMode(2);
+  EXPECT_EQ(Ask(window, "ShowReject").checked, -1);
+}
+
+TEST_F(MenuStateTest, CompactModeIsNamedForTheModeItLeadsTo) {
+  BrowserWindow* window = OpenWindow();
+  EXPECT_EQ(Ask(window, "ToggleCompactMode").text, "Compact Mode");
+  EXPECT_EQ(Ask(window, "ToggleCompactFloat").enabled, 0);
+  EXPECT_EQ(Ask(window, "Workspaces").enabled, 1);
+  window->ToggleDisplayMode();
+  ASSERT_EQ(window->GetDisplayMode(), 1);
+  EXPECT_EQ(Ask(window, "ToggleCompactMode").text, "Full Mode");
+  EXPECT_EQ(Ask(window, "ToggleCompactFloat").enabled, 1);
+  EXPECT_EQ(Ask(window, "Workspaces").enabled, 0);
+}
+
+TEST_F(MenuStateTest, InTheBackgroundViewLabelsAndRotationAreDisabled) {
+  BrowserWindow* window = OpenWindow();
+  const KelvraNodeRef photo = Node(File("a/p.jpg", 10));
+  Grant(photo, "canRotate", true, KelvraCore::kItemContentInfoset);
+  Grant(photo, "canDelete"); // its write permission known
+  AdapterOf(window->GetDocument()).selection = {photo};
+  ASSERT_TRUE(process->IsFrontProcess());
+  EXPECT_EQ(Ask(window, "Rotate90CW").enabled, 1);
+  process->Suspend();
+  // A script's menu command still asks a window of an application in the
+  // background.
+  for (const char* item : {"View", "Labels", "Rotate90CW", "Thumbnail/Rotate180"}) {
+    window->SetMenuUpdateOverride(true);
+    EXPECT_EQ(Ask(window, item).enabled, 0) << item;
+  }
+  window->SetMenuUpdateOverride(true);
+  EXPECT_EQ(Ask(window, "Edit").enabled, 1);
+  process->Resume(false);
+}
+
+TEST_F(MenuStateTest, AnInactiveWindowAnswersOnlyOnceWhenTheOverrideIsSet) {
+  BrowserWindow* window = OpenWindow();
+  window->SetContentMode(2);
+  window->Deactivate();
+  ASSERT_FALSE(window->IsActive());
+  EXPECT_EQ(Ask(window, "View").enabled, -1);
+  EXPECT_FALSE(window->GetMenuUpdateOverride()); // a declined item leaves it alone
+  window->SetMenuUpdateOverride(true);
+  EXPECT_EQ(Ask(window, "View").enabled, 0);
+  EXPECT_FALSE(window->GetMenuUpdateOverride());
+  EXPECT_EQ(Ask(window, "View").enabled, -1);
+}
+
+TEST_F(MenuStateTest, ATestThatThrowsDisablesTheItemAndUnknownItemsAreLeftAlone) {
+  BrowserWindow* window = OpenWindow();
+  ThrowingAdapter throwing;
+  window->UnregisterNodeAdapter(1);
+  ASSERT_TRUE(window->RegisterNodeAdapter(1, &throwing));
+  const Answer trash = Ask(window, "MoveToTrash");
+  EXPECT_TRUE(trash.handled);
+  EXPECT_EQ(trash.enabled, 0);
+  EXPECT_EQ(Ask(window, "SomethingElse").enabled, -1);
+  window->UnregisterNodeAdapter(1);
+}
+
+TEST_F(MenuStateTest, MakeQuickThumbnailIsDisabledForProofQuality) {
+  BrowserWindow* window = OpenWindow();
+  AdapterOf(window->GetDocument()).selection = {Node(File("a/p.jpg", 10))};
+  GetPreferences()->SetThumbnailQuality(CString("proof"), false);
+  EXPECT_EQ(Ask(window, "MakeQuickThumbnail").enabled, 0);
+}
+
+TEST_F(MenuStateTest, PasteNeedsNodesOnTheClipboardAndATargetThatTakesThem) {
+  BrowserWindow* window = OpenWindow();
+  Grant(window->GetDocument()->GetLeaf(), "canBeDropTarget");
+  EXPECT_EQ(Ask(window, Tarvo::kCmnd_Paste.ID()).enabled, 0); // nothing on the clipboard
+  process->SetClipboard({Node(File("x.jpg", 10))}, 1);
+  EXPECT_EQ(Ask(window, Tarvo::kCmnd_Paste.ID()).enabled, 1);
+  Grant(window->GetDocument()->GetLeaf(), "canBeDropTarget", false);
+  EXPECT_EQ(Ask(window, Tarvo::kCmnd_Paste.ID()).enabled, 0);
+  Grant(window->GetDocument()->GetLeaf(), "canBeDropTarget");
+  window->SetContentMode(2);
+  EXPECT_EQ(Ask(window, Tarvo::kCmnd_Paste.ID()).enabled, 0);
+}
+
+TEST_F(MenuStateTest, RevealInKelvraIsDisabledForAFileInAnOrdinaryFolder) {
+  BrowserWindow* window = OpenWindow();
+  AdapterOf(window->GetDocument()).selection = {Node(File("a/p.jpg", 10))};
+  EXPECT_EQ(Ask(window, "RevealInKelvra").enabled, 0);
+  EXPECT_EQ(Ask(window, "submenu/Place").enabled, 1);
+}
+
+TEST_F(MenuStateTest, TheDocumentsWorkspaceIsChecked) {
+  BrowserWindow* window = OpenWindow();
+  auto ask = [&](const char* name) {
+    return Ask(window, MakeCommandID(Tarvo::CObjID("Workspace"), {{C("name"), C(name)}}));
+  };
+  window->SetWorkspaceName(CString());
+  EXPECT_EQ(ask("").checked, 0); // no workspace checks nothing, not even an empty name
+  window->SetWorkspaceName(C("$$$/Kelvra/Workspace/Essentials=Essentials"));
+  struct Case {
+    const char* name;
+    int checked;
+  } cases[] = {
+      {"$$$/Kelvra/Workspace/Essentials=Essentials", 1},
+      {"Essentials", 0},
+      {"Mine?&", 0},
+  };
+  for (const Case& c : cases) {
+    const Answer a = ask(c.name);
+    EXPECT_TRUE(a.handled) << c.name;
+    EXPECT_EQ(a.enabled, 1) << c.name;
+    EXPECT_EQ(a.checked, c.checked) << c.name;
+  }
+  window->SetWorkspaceName(C("Mine?&"));
+  EXPECT_EQ(ask("Mine?&").checked, 1);
+}
+
+} // namespace
+} // namespace KelvraUI::testing
