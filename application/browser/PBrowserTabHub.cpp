@@ -83,7 +83,11 @@ public:
   }
 };
 
+StandardPanelFactory gPanelFactory = nullptr;
+
 } // namespace
+
+void SetStandardPanelFactory(StandardPanelFactory factory) { gPanelFactory = factory; }
 
 CString ContentTabTitle() { return TabText(kContentKey); }
 CString FoldersTabTitle() { return TabText(kFoldersKey); }
@@ -211,6 +215,9 @@ PBrowserTabHub::PBrowserTabHub(BrowserDocument* document) : fDocument(document) 
   try {
     for (size_t i = 0; i < std::size(kStandardPanels); ++i) {
       const StandardPanel& p = kStandardPanels[i];
+      if (gPanelFactory != nullptr)
+        if ((*slots[i] = gPanelFactory(*this, CString(p.name))) != nullptr)
+          continue;
       const CPointL size = p.sized ? CPointL(206, 96) : CPointL(0, 0);
       *slots[i] = new PBrowserTabPanel(*this, p.titleKey, CString(p.name), size, size,
                                        CPointL(kUnbounded, kUnbounded), p.enclosure, p.dock, p.tab,

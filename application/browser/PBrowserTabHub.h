@@ -16,12 +16,14 @@
 // it. Enclosures are never closed here (the framework hub's rule): the
 // window shows, hides and moves panels itself.
 //
-// STAND-IN: the panels' own classes belong to the content pane and the
-// side-panel subsystems; until they land every standard panel is a plain
-// PBrowserTabPanel whose pane is built from the panel's layout when the
-// program has it ("ThumbnailPane.yvo" ...), else an empty PBrowserTabPane,
-// whose ActivatePanel does nothing, and the columns' stacks are the
-// framework's.
+// The panels' own classes live with the content pane and the side panels,
+// above this folder: the program sets a StandardPanelFactory at start that
+// makes the descriptor of each standard panel it knows by name.
+// STAND-IN: a standard panel the factory does not make (or every one,
+// without a factory) is a plain PBrowserTabPanel whose pane is built from
+// the panel's layout when the program has it ("ThumbnailPane.yvo" ...),
+// else an empty PBrowserTabPane, whose ActivatePanel does nothing, and the
+// columns' stacks are the framework's.
 //
 // Main thread only.
 //
@@ -134,6 +136,12 @@ public:
   PBrowserTabPane* GetDiagnosticsPane() const { return PaneOf(fDiagnostics); }
   PBrowserTabPane* GetExportPane() const { return PaneOf(fExport); }
 
+  // The descriptors of the side panels.
+  PBrowserTabPanel* GetFoldersPanel() const { return fFolders; }
+  PBrowserTabPanel* GetFavoritesPanel() const { return fFavorites; }
+  PBrowserTabPanel* GetMetadataPanel() const { return fMetadata; }
+  PBrowserTabPanel* GetKeywordsPanel() const { return fKeywords; }
+
   /// The first panel of that name (letter case counts); null for "".
   PBrowserTabPanel* FindPanel(const Tarvo::CString& name) const;
   /// "unknown" for null or a panel of another kind.
@@ -166,6 +174,14 @@ private:
   PBrowserTabPanel* fDiagnostics = nullptr;
   PBrowserTabPanel* fExport = nullptr;
 };
+
+/// Makes the descriptor of the standard panel with that name ("foldersTab"
+/// ...) in the hub, which it adds itself to; null to have the hub make a
+/// plain one.
+using StandardPanelFactory = PBrowserTabPanel* (*)(PBrowserTabHub& hub,
+                                                   const Tarvo::CString& name);
+/// Sets the factory of every hub made afterwards; null for none.
+void SetStandardPanelFactory(StandardPanelFactory factory);
 
 /// The document's hub, made with the standard panels on first request.
 PBrowserTabHub* GetOrCreateTabHub(BrowserDocument* document);

@@ -64,6 +64,28 @@ TEST_F(PanelHubTest, AFreshHubHoldsTheTenStandardPanelsInOrderAtTheirPlaces) {
   EXPECT_EQ(hub->DockCount(2), 1u);
 }
 
+PBrowserTabPanel* MakeOnlyFolders(PBrowserTabHub& hub, const CString& name) {
+  if (name != CString("foldersTab"))
+    return nullptr;
+  return new PBrowserTabPanel(hub, "Own", name, Tarvo::CPointL(1, 1), Tarvo::CPointL(1, 1),
+                              Tarvo::CPointL(1, 1), 2, 0, 0, false, 7);
+}
+
+TEST_F(PanelHubTest, TheFactoryMakesThePanelsItKnowsAndTheHubTheRestInTheSameOrder) {
+  SetStandardPanelFactory(&MakeOnlyFolders);
+  BrowserDocument document(NodeList(), 0);
+  PBrowserTabHub* hub = GetOrCreateTabHub(&document);
+  SetStandardPanelFactory(nullptr);
+  ASSERT_EQ(hub->PanelCount(), 10u);
+  auto* folders = dynamic_cast<PBrowserTabPanel*>(hub->GetPanel(1));
+  ASSERT_NE(folders, nullptr);
+  EXPECT_EQ(folders->GetKind(), 7);
+  EXPECT_EQ(hub->GetFoldersPanel(), folders);
+  EXPECT_EQ(hub->FindPanel(C("foldersTab")), folders);
+  EXPECT_EQ(hub->GetKeywordsPanel(), hub->FindPanel(C("keywordsTab")));
+  EXPECT_EQ(hub->GetKeywordsPanel()->GetKind(), 0);
+}
+
 TEST_F(PanelHubTest, DisplayTitlesAreUpperCaseUnlessTheSwitchReadsZero) {
   EXPECT_EQ(S(PBrowserTabPanel::DisplayTitleOf(C("Folders"), true)), "FOLDERS");
   EXPECT_EQ(S(PBrowserTabPanel::DisplayTitleOf(C("Folders"), false)), "Folders");
