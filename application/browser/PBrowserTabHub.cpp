@@ -164,6 +164,10 @@ PBrowserTabPane::PBrowserTabPane(PBrowserTabPanel& panel, Tarvo::CTabDock& dock)
 PBrowserTabPane::PBrowserTabPane(Tarvo::CView& parent, Tarvo::CExpressView& view)
     : Tarvo::CTabPane(parent, view) {}
 
+PBrowserTabPane::PBrowserTabPane(Tarvo::CView& parent, Tarvo::CExpressView& view,
+                                 PBrowserTabPanel& panel)
+    : Tarvo::CTabPane(parent, view, panel) {}
+
 PBrowserTabPanel* PBrowserTabPane::GetBrowserPanel() const {
   return dynamic_cast<PBrowserTabPanel*>(Panel());
 }

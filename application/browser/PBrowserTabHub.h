@@ -95,6 +95,8 @@ public:
   PBrowserTabPane(PBrowserTabPanel& panel, Tarvo::CTabDock& dock);
   /// From a layout; the panel is the one given to the layout build.
   PBrowserTabPane(Tarvo::CView& parent, Tarvo::CExpressView& view);
+  /// From a layout, showing that panel.
+  PBrowserTabPane(Tarvo::CView& parent, Tarvo::CExpressView& view, PBrowserTabPanel& panel);
   ~PBrowserTabPane() override;
   static Tarvo::CViewBuilderBase* GetBuilder();
 
