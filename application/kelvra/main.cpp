@@ -1,9 +1,11 @@
 //===- application/kelvra/main.cpp - The Kelvra program -------------------===//
 #include "application/browser/BrowserDocuments.h"
+#include "application/panels/SidePanels.h"
 #include "application/shell/PApplication.h"
 #include "framework/runtime/TarvoMain.h"
 
 int main(int argc, char** argv) {
   KelvraUI::InstallBrowserDocuments();
+  KelvraUI::InstallSidePanels();
   return Tarvo::TarvoMain(argc, argv, KelvraUI::NewApplication);
 }

@@ -1,0 +1,237 @@
+//===- application/panels/SidePanels.cpp ----------------------------------===//
+#include "application/panels/SidePanels.h"
+
+#include "application/browser/BrowserDocument.h"
+#include "application/browser/BrowserWindow.h"
+#include "application/shell/PPreferences.h"
+#include "application/shell/UILanguage.h"
+#include "framework/docking/CTabDock.h"
+#include "framework/layout/CExpressView.h"
+#include "framework/menus/CMenu.h"
+#include "framework/views/CBuilders.h"
+
+namespace KelvraUI {
+namespace {
+
+using Tarvo::CPointL;
+using Tarvo::CString;
+
+constexpr int32_t kUnbounded = 2147483647;
+const CPointL kPanelSize(206, 96);
+
+constexpr const char kFoldersListID[] = "Kelvra/FoldersPane/FoldersList";
+
+/// The side panels' common constructor arguments.
+struct Place {
+  const char* titleKey;
+  const char* name;
+  unsigned long enclosure, dock, tab;
+  bool selected;
+};
+
+constexpr Place kFolders{"$$$/Kelvra/BrowserWindow/FoldersTab=Folders", "foldersTab", 0, 0, 0,
+                         true};
+constexpr Place kPlaces{"$$$/Kelvra/BrowserWindow/FavoritesTab=Favorites", "favoritesTab", 2, 0,
+                        0, true};
+constexpr Place kMetadata{"$$$/Kelvra/BrowserWindow/MetadataTab=Metadata", "metadataTab", 0, 1, 1,
+                          false};
+constexpr Place kKeywords{"$$$/Kelvra/BrowserWindow/KeywordsTab=Keywords", "keywordsTab", 0, 1, 2,
+                          false};
+
+/// The pane built from the layout when it is a Pane; null (and nothing
+/// left behind) otherwise.
+template <class Pane> Pane* BuildPane(const char* layout, Tarvo::CTabDock& dock) {
+  Tarvo::CPane* built = Tarvo::MakeYvoPaneFromResourceName(layout, dock, nullptr);
+  if (auto* pane = dynamic_cast<Pane*>(built))
+    return pane;
+  delete built;
+  return nullptr;
+}
+
+/// A pane built from a layout in a browser window: its panel is the hub's
+/// member for that kind.
+template <class Pane>
+class SidePaneBuilder : public Tarvo::CPaneBuilder<Tarvo::CPane> {
+public:
+  using Member = PBrowserTabPanel* (PBrowserTabHub::*)() const;
+  SidePaneBuilder(const char* name, Member member)
+      : Tarvo::CPaneBuilder<Tarvo::CPane>(name), fMember(member) {}
+  void SetGlobals(Tarvo::CExpressView&) override {}
+  void Measure(Tarvo::CContext& context, Tarvo::CExpressView& view) override {
+    Tarvo::CPaneBuilder<Tarvo::CPane>::Measure(context, view);
+  }
+  Tarvo::CPane* Build(Tarvo::CView& parent, Tarvo::CExpressView& view) override {
+    auto* window = dynamic_cast<BrowserWindow*>(parent.GetWindow());
+    if (window == nullptr || window->GetDocument() == nullptr)
+      return nullptr;
+    PBrowserTabPanel* panel = (GetOrCreateTabHub(window->GetDocument())->*fMember)();
+    if (panel == nullptr)
+      return nullptr;
+    return new Pane(parent, view, *panel);
+  }
+
+private:
+  Member fMember;
+};
+
+template <class List> class ListBuilder : public Tarvo::CPaneBuilder<Tarvo::CPane> {
+public:
+  explicit ListBuilder(const char* name) : Tarvo::CPaneBuilder<Tarvo::CPane>(name) {}
+  void SetGlobals(Tarvo::CExpressView&) override {}
+  void Measure(Tarvo::CContext& context, Tarvo::CExpressView& view) override {
+    Tarvo::CPaneBuilder<Tarvo::CPane>::Measure(context, view);
+  }
+  Tarvo::CPane* Build(Tarvo::CView& parent, Tarvo::CExpressView& view) override {
+    return new List(parent, view);
+  }
+};
+
+} // namespace
+
+#define SIDE_PANEL_BASE(place)                                                                 \
+  PBrowserTabPanel(hub, place.titleKey, CString(place.name), kPanelSize, kPanelSize,           \
+                   CPointL(kUnbounded, kUnbounded), place.enclosure, place.dock, place.tab,    \
+                   place.selected, 0)
+
+// Descriptors -----------------------------------------------------------------------------------
+
+FoldersPanel::FoldersPanel(PBrowserTabHub& hub) : SIDE_PANEL_BASE(kFolders) {}
+
+Tarvo::CTabPane* FoldersPanel::MakePane(Tarvo::CTabDock& dock) {
+  return BuildPane<FoldersPane>("FoldersPane.yvo", dock);
+}
+
+void FoldersPanel::ActivatePanel(BrowserWindow& window) {
+  FoldersList* list = FindFoldersList(window);
+  if (list == nullptr || !window.IsActive())
+    return;
+  list->Activate();
+  list->BecomeBullseye(false);
+  if (Tarvo::CView* parent = list->GetParent())
+    parent->Activate();
+}
+
+PlacesPanel::PlacesPanel(PBrowserTabHub& hub) : SIDE_PANEL_BASE(kPlaces) {}
+
+Tarvo::CTabPane* PlacesPanel::MakePane(Tarvo::CTabDock& dock) {
+  if (PBrowserTabPane* pane = BuildPane<PBrowserTabPane>("PlacesPane.yvo", dock))
+    return pane;
+  return PBrowserTabPanel::MakePane(dock);
+}
+
+PMetadataPanel::PMetadataPanel(PBrowserTabHub& hub) : SIDE_PANEL_BASE(kMetadata) {}
+
+Tarvo::CTabPane* PMetadataPanel::MakePane(Tarvo::CTabDock& dock) {
+  if (PBrowserTabPane* pane = BuildPane<PBrowserTabPane>("PMetadataPane.yvo", dock))
+    return pane;
+  return PBrowserTabPanel::MakePane(dock);
+}
+
+PKeywordsPanel::PKeywordsPanel(PBrowserTabHub& hub) : SIDE_PANEL_BASE(kKeywords) {}
+
+Tarvo::CTabPane* PKeywordsPanel::MakePane(Tarvo::CTabDock& dock) {
+  if (PBrowserTabPane* pane = BuildPane<PBrowserTabPane>("PKeywordsPane.yvo", dock))
+    return pane;
+  return PBrowserTabPanel::MakePane(dock);
+}
+
+#undef SIDE_PANEL_BASE
+
+PBrowserTabPanel* MakeSidePanel(PBrowserTabHub& hub, const CString& name) {
+  if (name == CString(kFolders.name))
+    return new FoldersPanel(hub);
+  if (name == CString(kPlaces.name))
+    return new PlacesPanel(hub);
+  if (name == CString(kMetadata.name))
+    return new PMetadataPanel(hub);
+  if (name == CString(kKeywords.name))
+    return new PKeywordsPanel(hub);
+  return nullptr;
+}
+
+void InstallSidePanels() {
+  FoldersPane::GetPaneBuilder();
+  FoldersList::GetPaneBuilder();
+  SetStandardPanelFactory(&MakeSidePanel);
+}
+
+// Folders pane ----------------------------------------------------------------------------------
+
+FoldersPane::FoldersPane(Tarvo::CView& parent, Tarvo::CExpressView& view, PBrowserTabPanel& panel)
+    : PBrowserTabPane(parent, view, panel) {}
+
+FoldersPane::~FoldersPane() = default;
+
+Tarvo::CViewBuilderBase* FoldersPane::GetPaneBuilder() {
+  static SidePaneBuilder<FoldersPane> builder("FoldersPane", &PBrowserTabHub::GetFoldersPanel);
+  return &builder;
+}
+
+void FoldersPane::InitializeView() { PBrowserTabPane::InitializeView(); }
+
+bool FoldersPane::HandleMenu(const Tarvo::CMenuMessage& message) {
+  return PBrowserTabPane::HandleMenu(message);
+}
+
+bool FoldersPane::HandleCommand(const Tarvo::CCommandMessage& message) {
+  return PBrowserTabPane::HandleCommand(message);
+}
+
+FoldersList* FoldersPane::GetFoldersList() const {
+  return dynamic_cast<FoldersList*>(FindChildPane(Tarvo::CObjID(kFoldersListID), true));
+}
+
+// Folders list ----------------------------------------------------------------------------------
+
+long FoldersRowHeight() {
+  const CString code = GetUILanguageCode();
+  for (const char* prefix : {"zh", "ja", "ko"})
+    if (code.UTF8String().rfind(prefix, 0) == 0)
+      return 20;
+  return 18;
+}
+
+FoldersList::FoldersList(Tarvo::CView& parent, Tarvo::CExpressView& view)
+    : Tarvo::CListSheet(parent, view), fLink(this), fRowHeight(FoldersRowHeight()) {
+  PPreferences::AddListener(this);
+}
+
+FoldersList::~FoldersList() { PPreferences::RemoveListener(this); }
+
+Tarvo::CViewBuilderBase* FoldersList::GetPaneBuilder() {
+  static ListBuilder<FoldersList> builder("FoldersList");
+  return &builder;
+}
+
+bool FoldersList::HandleCommand(const Tarvo::CCommandMessage& message) {
+  return Tarvo::CListSheet::HandleCommand(message);
+}
+
+bool FoldersList::HandleKeyboard(const Tarvo::CKeyboardMessage& message) {
+  return Tarvo::CListSheet::HandleKeyboard(message);
+}
+
+bool FoldersList::HandleOther(const Tarvo::CMessage& message) {
+  if (dynamic_cast<const PrefMessage*>(&message) != nullptr) {
+    if (message.ID() == PrefIDs::BackColorChanged())
+      RedrawAll(false);
+    return true;
+  }
+  return Tarvo::CListSheet::HandleOther(message);
+}
+
+void FoldersList::Bullseye_Activate() {
+  Tarvo::CListSheet::Bullseye_Activate();
+  RedrawView(false);
+}
+
+void FoldersList::Bullseye_Deactivate() {
+  Tarvo::CListSheet::Bullseye_Deactivate();
+  RedrawView(false);
+}
+
+FoldersList* FindFoldersList(const BrowserWindow& window) {
+  return dynamic_cast<FoldersList*>(window.FindChildPane(Tarvo::CObjID(kFoldersListID), true));
+}
+
+} // namespace KelvraUI

@@ -1,0 +1,129 @@
+//===- application/panels/SidePanels.h - The side panels' descriptors -----===//
+//
+// The descriptors of the four side panels a browser document's hub makes
+// (Folders, Favorites, Metadata, Keywords), and the Folders pane and list
+// that show the first of them.
+//
+// Each descriptor has its title, tab id, default place and the side-panel
+// sizes (206 by 96, no maximum), and builds its pane from its layout the
+// first time the panel shows; it keeps the pane only when the layout made
+// a pane of the panel's own class. ActivatePanel gives the panel's main
+// list the keyboard focus.
+//
+// The panes and lists are built by layout builders registered under their
+// class names ("FoldersPane", "FoldersList"); a pane builder finds its
+// descriptor in the hub of the browser window it is built into.
+// InstallSidePanels, called once at start, makes the builders and has every
+// hub made afterwards use these descriptors.
+//
+// STAND-IN: the Favorites, Metadata and Keywords panes are not built yet.
+// Until they are, those three panels keep any browser pane their layout
+// makes and, without a layout, show an empty pane as the hub's plain
+// panels do.
+//
+// Main thread only.
+//
+//===----------------------------------------------------------------------===//
+#ifndef APPLICATION_PANELS_SIDEPANELS_H
+#define APPLICATION_PANELS_SIDEPANELS_H
+
+#include <memory>
+
+#include "application/browser/PBrowserTabHub.h"
+#include "application/panels/LivenessToken.h"
+#include "framework/controls/CListSheet.h"
+
+namespace Tarvo {
+class CMenu;
+class CViewBuilderBase;
+} // namespace Tarvo
+
+namespace KelvraUI {
+
+class FoldersList;
+
+class FoldersPanel : public PBrowserTabPanel {
+public:
+  explicit FoldersPanel(PBrowserTabHub& hub);
+  Tarvo::CTabPane* MakePane(Tarvo::CTabDock& dock) override;
+  /// Activates the window's Folders list and its parent when the window is
+  /// active; nothing without a list.
+  void ActivatePanel(BrowserWindow& window) override;
+};
+
+class PlacesPanel : public PBrowserTabPanel {
+public:
+  explicit PlacesPanel(PBrowserTabHub& hub);
+  Tarvo::CTabPane* MakePane(Tarvo::CTabDock& dock) override;
+};
+
+class PMetadataPanel : public PBrowserTabPanel {
+public:
+  explicit PMetadataPanel(PBrowserTabHub& hub);
+  Tarvo::CTabPane* MakePane(Tarvo::CTabDock& dock) override;
+};
+
+class PKeywordsPanel : public PBrowserTabPanel {
+public:
+  explicit PKeywordsPanel(PBrowserTabHub& hub);
+  Tarvo::CTabPane* MakePane(Tarvo::CTabDock& dock) override;
+};
+
+/// The pane of the Folders panel: a scroller holding the Folders list.
+class FoldersPane : public PBrowserTabPane {
+public:
+  FoldersPane(Tarvo::CView& parent, Tarvo::CExpressView& view, PBrowserTabPanel& panel);
+  ~FoldersPane() override;
+  static Tarvo::CViewBuilderBase* GetPaneBuilder();
+
+  void InitializeView() override;
+  /// Enables the pane's own items; hands the others on.
+  bool HandleMenu(const Tarvo::CMenuMessage& message) override;
+  /// Hands every command on: the pane acts on none of its own yet.
+  bool HandleCommand(const Tarvo::CCommandMessage& message) override;
+
+  /// The list inside the pane; null when the layout has none.
+  FoldersList* GetFoldersList() const;
+};
+
+/// The Folders list: its rows' height follows the interface language, it
+/// redraws on focus changes and on a new background colour.
+class FoldersList : public Tarvo::CListSheet {
+public:
+  FoldersList(Tarvo::CView& parent, Tarvo::CExpressView& view);
+  ~FoldersList() override;
+  static Tarvo::CViewBuilderBase* GetPaneBuilder();
+
+  bool HandleCommand(const Tarvo::CCommandMessage& message) override;
+  bool HandleKeyboard(const Tarvo::CKeyboardMessage& message) override;
+  bool HandleOther(const Tarvo::CMessage& message) override;
+  void Bullseye_Activate() override;
+  void Bullseye_Deactivate() override;
+
+  /// The handle to pass to node tests and infoset requests.
+  const CoreArgHandle& GetCallbackHandle() const { return fLink.Handle(); }
+  long GetRowHeight() const { return fRowHeight; }
+
+private:
+  NodeNoticeLink fLink;
+  std::unique_ptr<Tarvo::CMenu> fContextMenu;
+  long fRowHeight;
+};
+
+/// 18 pixels, 20 for a Chinese, Japanese or Korean interface.
+long FoldersRowHeight();
+
+/// The Folders list of the window; null when it has none.
+FoldersList* FindFoldersList(const BrowserWindow& window);
+
+/// Makes the builders and has every hub made afterwards make the side
+/// panels' own descriptors.
+void InstallSidePanels();
+
+/// The hubs' factory of the side panels' descriptors: null for a name it
+/// does not know.
+PBrowserTabPanel* MakeSidePanel(PBrowserTabHub& hub, const Tarvo::CString& name);
+
+} // namespace KelvraUI
+
+#endif
