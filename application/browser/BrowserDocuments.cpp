@@ -9,6 +9,7 @@
 #include "application/browser/PBrowserMenuBar.h"
 #include "application/content/BrowserNodeAdapter.h"
 #include "application/shell/ApplicationStandIns.h"
+#include "application/shell/CoreNotifications.h"
 #include "application/shell/DocumentStandIns.h"
 #include "application/shell/PPreferences.h"
 #include "application/shell/SynchronizedWindows.h"
@@ -62,6 +63,9 @@ void JobStatusHook(void* handle, const CString& text) {
   if (BrowserWindow* window = handle != nullptr ? Doc(handle)->GetWindow() : nullptr)
     window->GetNodeAdapter()->SetStatusText(text, false);
 }
+
+/// A core notice's status text, shown in the current browser window.
+void NoticeStatusHook(const CString& text) { JobStatusHook(CurrentHook(), text); }
 
 void* NewDocumentHook(const CString& text, void* like, int32_t mode, void*) {
   const KelvraCore::NodeList path = PathOfText(text);
@@ -228,6 +232,10 @@ void InstallBrowserDocuments() {
   documents.updateWindowTitle = &UpdateTitleHook;
   documents.navigateTo = &NavigateHook;
   SetDocumentCalls(documents);
+
+  CoreNoticeCalls notices = SetCoreNoticeCalls(CoreNoticeCalls());
+  notices.setStatusText = &NoticeStatusHook;
+  SetCoreNoticeCalls(notices);
 }
 
 } // namespace KelvraUI

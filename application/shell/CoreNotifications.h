@@ -169,10 +169,10 @@ bool HandleCoreAppMessage(const CoreAppMessage& message);
 void SetShowQueuedWarnings(bool on);
 bool GetShowQueuedWarnings();
 
-/// What the handling reaches of the browser windows and the slideshow.
-/// STAND-IN until the browser window (current document's status text, the
-/// Preview panels' refresh) and the slideshow (its own alert texts) land
-/// and install theirs; null entries do nothing.
+/// What the handling reaches of the browser windows and the slideshow: the
+/// browser installs the status text. STAND-IN until the Preview panel (its
+/// refresh) and the slideshow (its own alert texts) land and install
+/// theirs; null entries do nothing.
 struct CoreNoticeCalls {
   /// The current browser window's status text (a window with a node
   /// adapter only).
