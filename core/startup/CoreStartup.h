@@ -36,8 +36,8 @@
 //    application hands its own callback: posted to the process and done
 //    on the main thread, a worker's pixel request (a movie's poster
 //    frame) served and the media and support libraries started there;
-//    other messages (alerts) are logged, a STAND-IN until the application
-//    shell lands its notification callback, which shows them;
+//    other messages (alerts) are logged; the program hands its own
+//    callback (application/shell/CoreNotifications.h), which shows them;
 //  - the controller's cache-volume space test: the cache relay's.
 //
 // The node cache's store updates and pixel loads, like extraction, run on
