@@ -257,6 +257,9 @@ public:
   bool GetShowRejectFiles() const { return fShowRejectFiles; }
   bool GetShowFolders() const { return fShowFolders; }
   void ApplyViewFlags();
+  /// Applies changed view flags with every item's filter result recorded
+  /// again, and refreshes the items and the status text.
+  void RefilterItems();
   Tarvo::CTimer& GetWindowTimer() { return *fTimer; }
   /// Whether the busy indicator was last asked to run.
   bool IsBusyShown() const { return fBusyShown; }

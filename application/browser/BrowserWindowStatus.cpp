@@ -285,18 +285,17 @@ void BrowserWindow::SetShowHiddenFiles(bool on) {
   if (fShowHiddenFiles == on)
     return;
   fShowHiddenFiles = on;
-  BrowserNodeAdapter* adapter = GetNodeAdapter();
-  adapter->SetFilterRecordingForced(true);
-  ApplyViewFlags();
-  adapter->SetFilterRecordingForced(false);
-  adapter->RefreshItems();
-  UpdateStatusText(false);
+  RefilterItems();
 }
 
 void BrowserWindow::SetShowRejectFiles(bool on) {
   if (fShowRejectFiles == on)
     return;
   fShowRejectFiles = on;
+  RefilterItems();
+}
+
+void BrowserWindow::RefilterItems() {
   BrowserNodeAdapter* adapter = GetNodeAdapter();
   adapter->SetFilterRecordingForced(true);
   ApplyViewFlags();

@@ -210,93 +210,71 @@ bool ApplicationRequests::Handle(const Tarvo::CMessage& msg) {
     }
     return true;
   }
-  if (const auto* m = dynamic_cast<const LaunchFullscreenPreviewMessage*>(&msg)) {
-    if (!m->node)
+  // A presentation waits while another one ends; then it runs in the node's
+  // window, with hidden items as asked and no filter.
+  const auto present = [&](Slot slot, const KelvraCore::KelvraNodeRef& node, uint8_t showHidden,
+                           const CString& sender, const auto& body) {
+    if (!node)
       return true;
     if (EndPresentations(false)) {
-      Defer(kPreviewNode, *m);
+      Defer(slot, msg);
       return true;
     }
-    if (void* doc = Prepared(GetRequestDocument(m->node))) {
-      Do(c.setShowHidden, doc, m->showHidden != 0);
+    if (void* doc = Prepared(GetRequestDocument(node))) {
+      Do(c.setShowHidden, doc, showHidden != 0);
       Do(c.clearFilter, doc);
-      Do(c.updatePane, doc);
-      Arm(doc, PaneAction::kFullscreenPreview, {1, 1, m->previewFlagB, 0, m->previewFlagA});
-      Do(c.reapplySelection, doc);
-      Do(c.reveal, doc, KelvraCore::NodeList{m->node}, true);
-      RecordSender(m->sender);
+      body(doc);
+      RecordSender(sender);
     }
     return true;
+  };
+  // The pane takes the action once the revealed nodes are selected in it.
+  const auto armAndReveal = [&](void* doc, PaneAction action, const PaneParameters& parameters,
+                                const KelvraCore::NodeList& nodes, bool flag) {
+    Do(c.updatePane, doc);
+    Arm(doc, action, parameters);
+    Do(c.reapplySelection, doc);
+    Do(c.reveal, doc, nodes, flag);
+  };
+  if (const auto* m = dynamic_cast<const LaunchFullscreenPreviewMessage*>(&msg)) {
+    return present(kPreviewNode, m->node, m->showHidden, m->sender, [&](void* doc) {
+      armAndReveal(doc, PaneAction::kFullscreenPreview, {1, 1, m->previewFlagB, 0, m->previewFlagA},
+                   KelvraCore::NodeList{m->node}, true);
+    });
   }
   if (const auto* m = dynamic_cast<const LaunchFullscreenPreviewNodesMessage*>(&msg)) {
     if (m->nodes.empty())
       return true;
-    if (EndPresentations(false)) {
-      Defer(kPreviewNodes, *m);
-      return true;
-    }
-    if (void* doc = Prepared(GetRequestDocument(m->nodes.front()))) {
-      Do(c.setShowHidden, doc, m->showHidden != 0);
-      Do(c.clearFilter, doc);
-      Do(c.updatePane, doc);
-      Arm(doc, PaneAction::kFullscreenPreview, {1, 1, m->previewFlagB, 0, m->previewFlagA});
-      Do(c.reapplySelection, doc);
-      Do(c.reveal, doc, m->nodes, false);
-      RecordSender(m->sender);
-    }
-    return true;
+    return present(kPreviewNodes, m->nodes.front(), m->showHidden, m->sender, [&](void* doc) {
+      armAndReveal(doc, PaneAction::kFullscreenPreview, {1, 1, m->previewFlagB, 0, m->previewFlagA}, m->nodes,
+                   false);
+    });
   }
   if (const auto* m = dynamic_cast<const SlideshowMessage*>(&msg)) {
-    if (!m->node)
-      return true;
-    if (EndPresentations(false)) {
-      Defer(kSlideshow, *m);
-      return true;
-    }
-    if (void* doc = Prepared(GetRequestDocument(m->node))) {
-      Do(c.setShowHidden, doc, m->showHidden != 0);
-      Do(c.clearFilter, doc);
-      if (m->nodes.empty()) {
-        Do(c.navigateTo, doc, m->node);
-        if (m->withOptions) {
-          BringDocumentToFront(doc, true);
-          ShowSlideshowOptions(1, 1, 1, 0);
-        } else {
-          StartSlideshow(doc, 1, 1, 1, 0, true);
-        }
-      } else {
-        Do(c.updatePane, doc);
-        Arm(doc, m->withOptions ? PaneAction::kSlideshowOptions : PaneAction::kSlideshow,
-            {1, 1, 1, 0, 0});
-        Do(c.reapplySelection, doc);
-        Do(c.reveal, doc, m->nodes, m->withOptions != 0);
+    return present(kSlideshow, m->node, m->showHidden, m->sender, [&](void* doc) {
+      if (!m->nodes.empty()) {
+        armAndReveal(doc, m->withOptions ? PaneAction::kSlideshowOptions : PaneAction::kSlideshow, {1, 1, 1, 0, 0},
+                     m->nodes, m->withOptions != 0);
+        return;
       }
-      RecordSender(m->sender);
-    }
-    return true;
+      Do(c.navigateTo, doc, m->node);
+      if (m->withOptions) {
+        BringDocumentToFront(doc, true);
+        ShowSlideshowOptions(1, 1, 1, 0);
+      } else {
+        StartSlideshow(doc, 1, 1, 1, 0, true);
+      }
+    });
   }
   if (const auto* m = dynamic_cast<const ReviewModeMessage*>(&msg)) {
-    if (!m->node)
-      return true;
-    if (EndPresentations(false)) {
-      Defer(kReview, *m);
-      return true;
-    }
-    if (void* doc = Prepared(GetRequestDocument(m->node))) {
-      Do(c.setShowHidden, doc, m->showHidden != 0);
-      Do(c.clearFilter, doc);
-      if (m->nodes.empty()) {
-        Do(c.navigateTo, doc, m->node);
-        StartReviewMode(doc, 1, 1, 1, 0);
-      } else {
-        Do(c.updatePane, doc);
-        Arm(doc, PaneAction::kReview, {1, 1, 1, 0, 0});
-        Do(c.reapplySelection, doc);
-        Do(c.reveal, doc, m->nodes, false);
+    return present(kReview, m->node, m->showHidden, m->sender, [&](void* doc) {
+      if (!m->nodes.empty()) {
+        armAndReveal(doc, PaneAction::kReview, {1, 1, 1, 0, 0}, m->nodes, false);
+        return;
       }
-      RecordSender(m->sender);
-    }
-    return true;
+      Do(c.navigateTo, doc, m->node);
+      StartReviewMode(doc, 1, 1, 1, 0);
+    });
   }
   if (const auto* m = dynamic_cast<const ResolveLinkMessage*>(&msg)) {
     if (m->node)

@@ -215,32 +215,31 @@ bool IsSheetInactive(const Tarvo::CSheet* sheet) {
   return !(sheet->IsEnabled() && sheet->IsActive() && sheet->IsBullseyeView());
 }
 
-void PPreferences::SetImageBackdrop(int32_t grey, bool write) {
-  Level& level = TheTheme().backdrop;
-  const float current = GetImageBackdropLevel();
-  if (static_cast<uint8_t>(static_cast<int32_t>(current * 255.0f)) != static_cast<uint8_t>(grey)) {
-    const float next = static_cast<float>(static_cast<uint32_t>(grey) & 0xFFu) / 255.0f;
-    if (next != level.value) {
-      level.value = next;
-      TheTheme().Invalidate();
-    }
-    Repaint();
+namespace {
+
+/// Takes a grey level (0-255) for the level whose value is current now: a
+/// different grey repaints, and one that changes the value drops the cached styles.
+void TakeGreyLevel(Level& level, float current, int32_t grey) {
+  if (static_cast<uint8_t>(static_cast<int32_t>(current * 255.0f)) == static_cast<uint8_t>(grey))
+    return;
+  const float next = static_cast<float>(static_cast<uint32_t>(grey) & 0xFFu) / 255.0f;
+  if (next != level.value) {
+    level.value = next;
+    TheTheme().Invalidate();
   }
+  Repaint();
+}
+
+} // namespace
+
+void PPreferences::SetImageBackdrop(int32_t grey, bool write) {
+  TakeGreyLevel(TheTheme().backdrop, GetImageBackdropLevel(), grey);
   if (write)
     SetLong(CString("ImageBackdrop"), grey);
 }
 
 void PPreferences::SetUIBrightness(int32_t grey, bool write) {
-  Level& level = TheTheme().brightness;
-  const float current = GetUIBrightnessLevel();
-  if (static_cast<uint8_t>(static_cast<int32_t>(current * 255.0f)) != static_cast<uint8_t>(grey)) {
-    const float next = static_cast<float>(static_cast<uint32_t>(grey) & 0xFFu) / 255.0f;
-    if (next != level.value) {
-      level.value = next;
-      TheTheme().Invalidate();
-    }
-    Repaint();
-  }
+  TakeGreyLevel(TheTheme().brightness, GetUIBrightnessLevel(), grey);
   if (write)
     SetLong(CString("UIBrightness"), grey);
 }
