@@ -62,7 +62,26 @@ bool IsTrue(const char* value) {
 
 void AppendTabs(std::string& text, int depth) { text.append(static_cast<std::size_t>(depth), '\t'); }
 
-std::string Escaped(const CString& name) { return EscapeXMLEntities(name).UTF8String(); }
+// A name as attribute text: the five entities; tabs and line ends as
+// character references, since a reader folds literal ones into spaces; and
+// the other control characters, which no XML file can hold, left out, so that
+// a name imported from text never makes the whole file unreadable.
+std::string Escaped(const CString& name) {
+  const std::string in = EscapeXMLEntities(name).UTF8String();
+  std::string out;
+  out.reserve(in.size());
+  for (const char c : in) {
+    switch (c) {
+    case '\t': out += "&#9;"; break;
+    case '\n': out += "&#10;"; break;
+    case '\r': out += "&#13;"; break;
+    default:
+      if (static_cast<unsigned char>(c) >= 0x20)
+        out += c;
+    }
+  }
+  return out;
+}
 
 // Parsing -------------------------------------------------------------------------------------
 

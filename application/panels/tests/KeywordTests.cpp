@@ -273,6 +273,17 @@ TEST_F(Keywords, ATreeWrittenAndReadBackKeepsNamesNestingAndFlags) {
   EXPECT_EQ(Shape(loaded), expected);
 }
 
+TEST_F(Keywords, ControlCharactersInANameNeverMakeTheFileUnreadable) {
+  Add(root, "a\x01" "b\tc\nd\re");
+  ASSERT_TRUE(WriteKeywordsToDisk());
+  EXPECT_NE(Read(file).find("<item name=\"ab&#9;c&#10;d&#13;e\" />"), std::string::npos);
+
+  ForgetKeywordRoot();
+  KeywordNodeRef loaded = GetKeywordRoot();
+  ASSERT_EQ(loaded->Children().size(), 1u);
+  EXPECT_EQ(loaded->Children().front()->name.UTF8String(), "ab\tc\nd\re");
+}
+
 TEST_F(Keywords, LoadingMergesCaseTwinsAndFollowsTheStackRule) {
   Write(file, "<?xml version=\"1.0\"?><keywords version=\"2\">"
               "<set name=\"S\" disclosed=\"TRUE\"><item name=\"beta\"/><item name=\"Beta\"/>"
