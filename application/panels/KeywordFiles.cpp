@@ -9,7 +9,7 @@
 #include <system_error>
 #include <vector>
 
-#include "application/panels/ExpatInterface.h"
+#include "application/content/ExpatInterface.h"
 #include "application/shell/ApplicationTexts.h"
 #include "application/shell/PPreferences.h"
 #include "framework/files/CVolEntry.h"

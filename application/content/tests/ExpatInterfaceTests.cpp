@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "application/panels/ExpatInterface.h"
+#include "application/content/ExpatInterface.h"
 
 namespace KelvraUI {
 namespace {
@@ -88,6 +88,18 @@ TEST_F(ExpatSuite, WithTheSuiteMissingALoaderRunsWithoutEffect) {
   EXPECT_EQ(Vexa8ExpatAcquisitionCount(), before + 1);
   EXPECT_EQ(Load("<b/>", collected), 1);
   EXPECT_EQ(Vexa8ExpatAcquisitionCount(), before + 1) << "fetched once per registry change";
+}
+
+TEST_F(ExpatSuite, DetachedWrappersDoNothingUntilTheRegistryChanges) {
+  Collected collected;
+  ASSERT_EQ(Load("<a/>", collected), 1);
+  DetachVexa8ExpatInterface();
+  EXPECT_EQ(Vexa8Expat_ParserCreate(nullptr), nullptr);
+  EXPECT_EQ(Load("<b/>", collected), 0);
+  EXPECT_EQ(collected.starts, (std::vector<std::string>{"a"}));
+  SetVexa8ExpatSuiteRegistered(true);
+  EXPECT_EQ(Load("<c/>", collected), 1);
+  EXPECT_EQ(collected.starts, (std::vector<std::string>{"a", "c"}));
 }
 
 TEST_F(ExpatSuite, ParsersReadNoExternalOrParameterEntities) {

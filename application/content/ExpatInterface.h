@@ -1,4 +1,4 @@
-//===- application/panels/ExpatInterface.h - The XML parser's entry points -===//
+//===- application/content/ExpatInterface.h - The XML parser's entry points -===//
 //
 // Every XML loader of the user interface reaches the XML parser through
 // this layer: a process-wide table of the parser's 76 entry points, found
@@ -16,8 +16,8 @@
 // worker thread may parse while the main thread does.
 //
 //===----------------------------------------------------------------------===//
-#ifndef APPLICATION_PANELS_EXPATINTERFACE_H
-#define APPLICATION_PANELS_EXPATINTERFACE_H
+#ifndef APPLICATION_CONTENT_EXPATINTERFACE_H
+#define APPLICATION_CONTENT_EXPATINTERFACE_H
 
 #include <cstddef>
 
@@ -71,6 +71,9 @@ void Vexa8Expat_ParserFree(Vexa8ExpatParser parser);
 /// Registers or unregisters the suite; either changes the registry, so the
 /// next wrapper call fetches the table again. For tests and shut-down.
 void SetVexa8ExpatSuiteRegistered(bool registered);
+/// Forgets the wrappers' table: every wrapper call does nothing until the
+/// registry changes again (the library behind the suite was restarted).
+void DetachVexa8ExpatInterface();
 /// How many times the table was filled (tests).
 unsigned long Vexa8ExpatAcquisitionCount();
 

@@ -1,5 +1,5 @@
-//===- application/panels/ExpatInterface.cpp - The XML parser's entry points ===//
-#include "application/panels/ExpatInterface.h"
+//===- application/content/ExpatInterface.cpp - The XML parser's entry points ===//
+#include "application/content/ExpatInterface.h"
 
 #include <atomic>
 #include <cstring>
@@ -173,6 +173,12 @@ void SetVexa8ExpatSuiteRegistered(bool registered) {
   std::lock_guard<std::mutex> hold(gLock);
   gRegistered.store(registered);
   gRegistryCount.fetch_add(1);
+}
+
+void DetachVexa8ExpatInterface() {
+  std::lock_guard<std::mutex> hold(gLock);
+  gCached.store(nullptr);
+  gCachedCount.store(gRegistryCount.load());
 }
 
 unsigned long Vexa8ExpatAcquisitionCount() { return gAcquisitions.load(); }
