@@ -1222,6 +1222,8 @@ void ShowHide(WindowRef window, bool show) {
   w->visible = show;
   if (show) {
     w->qt->setGeometry(QtGeometry(w));
+    if (w->fullScreen)
+      w->qt->setWindowStates(Qt::WindowFullScreen);
     w->qt->setVisible(true);
     Restack();
     Margins(w);
@@ -1510,6 +1512,56 @@ OSStatus ZoomWindow(WindowRef window, int16_t part, bool front) {
   if (front && LiveWindow(w))
     SelectWindow(w);
   return noErr;
+}
+
+namespace {
+/// The monitor that holds most of the rectangle; the main one when none.
+IRect LargestMonitorOf(const IRect& r) {
+  const std::vector<MonitorInfo> monitors = GetMonitors();
+  IRect best = FromRect(monitors.front().bounds);
+  int64_t bestArea = 0;
+  for (const MonitorInfo& m : monitors) {
+    const IRect b = FromRect(m.bounds);
+    const int64_t width = std::min(b.right, r.right) - std::max(b.left, r.left);
+    const int64_t height = std::min(b.bottom, r.bottom) - std::max(b.top, r.top);
+    if (width > 0 && height > 0 && width * height > bestArea) {
+      bestArea = width * height;
+      best = b;
+    }
+  }
+  return best;
+}
+} // namespace
+
+OSStatus SetWindowFullScreen(WindowRef window, bool on) {
+  Window* w = LiveWindow(window);
+  if (w == nullptr)
+    return errInvalidWindowRef;
+  if (w->fullScreen == on)
+    return noErr;
+  w->fullScreen = on;
+  if (on) {
+    w->normalContent = w->content;
+    IRect area = LargestMonitorOf(w->content);
+    area.top += w->barHeight;
+    w->qt->setFlags(Qt::Window | Qt::FramelessWindowHint);
+    ApplyContent(w, area, false);
+    if (w->visible)
+      w->qt->setWindowStates(Qt::WindowFullScreen);
+  } else {
+    if (w->visible)
+      w->qt->setWindowStates(Qt::WindowNoState);
+    w->qt->setFlags(FlagsFor(w->windowClass, w->attributes));
+    ApplyContent(w, w->normalContent, false);
+    if (w->visible && !w->qt->isVisible())
+      w->qt->setVisible(true);
+  }
+  return noErr;
+}
+
+bool IsWindowFullScreen(WindowRef window) {
+  Window* w = LiveWindow(window);
+  return w != nullptr && w->fullScreen;
 }
 
 OSStatus CollapseWindow(WindowRef window, bool collapse) {

@@ -319,6 +319,15 @@ void GetWindowStandardState(WindowRef window, Rect* r);
 /// inZoomIn: the user state; inZoomOut: the standard state.
 OSStatus ZoomWindow(WindowRef window, int16_t part, bool front);
 
+/// Full screen, in place of the system's hiding of its menu bar and Dock:
+/// the window covers the whole of the monitor that holds most of its
+/// content (the main monitor when none does), above the desktop's panels
+/// and docks and without a frame; its menu bar, when it has one, stays
+/// inside that area. Off puts back the content bounds it had before. Both
+/// send ('wind', kEventWindowBoundsChanged) when the bounds change.
+OSStatus SetWindowFullScreen(WindowRef window, bool on);
+bool IsWindowFullScreen(WindowRef window);
+
 OSStatus CollapseWindow(WindowRef window, bool collapse);
 bool IsWindowCollapsed(WindowRef window);
 bool IsWindowCollapsable(WindowRef window);

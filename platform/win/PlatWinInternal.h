@@ -50,6 +50,10 @@ public:
   bool visible = false;
   bool hilited = false;
   bool collapsed = false;
+  /// Covers a whole monitor without a frame; normalContent is the content
+  /// to go back to.
+  bool fullScreen = false;
+  IRect normalContent;
   IRect userState;
   IRect standardState;
   uint32_t modality = 0;
