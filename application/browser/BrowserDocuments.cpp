@@ -108,6 +108,29 @@ void NavigateHook(void* handle, const KelvraNodeRef& node) {
     Doc(handle)->NavigateTo(node, false);
 }
 
+/// A file or folder the desktop handed over, when a browser document shows
+/// its folder already: that window comes to the front with the file
+/// selected, and no second window opens for it.
+bool RevealInOpenHook(const CString& folder, const CString& file) {
+  KelvraNodeRef shown = KelvraNode::GetNode(folder);
+  Tarvo::CApplication* app = Tarvo::CApplication::Get();
+  if (!shown || app == nullptr)
+    return false;
+  const CString shownPath = shown->GetFilePath();
+  for (unsigned long i = 0; i < app->ChildCount(); ++i) {
+    auto* document = dynamic_cast<BrowserDocument*>(app->ChildAt(i));
+    BrowserWindow* window = document != nullptr ? document->GetWindow() : nullptr;
+    KelvraNodeRef leaf = document != nullptr ? document->GetLeaf() : KelvraNodeRef();
+    if (window == nullptr || !leaf || leaf->GetFilePath() != shownPath)
+      continue;
+    KelvraNodeRef node = file.NotEmpty() ? KelvraNode::GetNode(file) : KelvraNodeRef();
+    if (!node || !document->SelectNode(node, true))
+      window->Select();
+    return true;
+  }
+  return false;
+}
+
 /// The windows of the application's browser documents, in their order.
 std::vector<BrowserWindow*> OpenBrowserWindows() {
   std::vector<BrowserWindow*> windows;
@@ -231,6 +254,7 @@ void InstallBrowserDocuments() {
   documents.setRequestTag = &SetRequestTagHook;
   documents.updateWindowTitle = &UpdateTitleHook;
   documents.navigateTo = &NavigateHook;
+  documents.revealInOpenDocument = &RevealInOpenHook;
   SetDocumentCalls(documents);
 
   CoreNoticeCalls notices = SetCoreNoticeCalls(CoreNoticeCalls());

@@ -282,6 +282,24 @@ TEST_F(DocumentTest, TheMenusReadTheCurrentDocumentsWindowAndItsShownItems) {
   process->SetCurrentDocument(nullptr);
 }
 
+TEST_F(DocumentTest, AnItemHandedOverForAShownFolderIsRevealedInThatWindow) {
+  InstallBrowserDocuments();
+  const std::string pictures = Folder("Pictures");
+  const std::string file = File("Pictures/a.jpg", 10);
+  BrowserDocument* document = Open(pictures);
+  const DocumentCalls& calls = GetDocumentCalls();
+  AdapterOf(document).revealed.clear();
+
+  ASSERT_TRUE(calls.revealInOpenDocument(C(pictures), C(file)));
+  ASSERT_EQ(AdapterOf(document).revealed.size(), 1u);
+  EXPECT_EQ(S(AdapterOf(document).revealed[0]->GetFilePath()), file);
+  EXPECT_TRUE(calls.revealInOpenDocument(C(pictures), CString())); // the folder itself
+  EXPECT_EQ(AdapterOf(document).revealed.size(), 1u);
+
+  EXPECT_FALSE(calls.revealInOpenDocument(C(Folder("Other")), CString()));
+  EXPECT_FALSE(calls.revealInOpenDocument(C(root + "/missing"), CString()));
+}
+
 // Settings and start-up ---------------------------------------------------------------------
 
 TEST(DocumentSettingsTest, ExtraLineValuesAndWorkspaceNamesGiveTheirKeys) {
