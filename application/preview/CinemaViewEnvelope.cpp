@@ -1,0 +1,110 @@
+//===- application/preview/CinemaViewEnvelope.cpp - The view every surface holds
+#include "application/preview/CinemaViewEnvelope.h"
+
+#include "application/preview/CinemaView2D.h"
+#include "application/shell/PPreferences.h"
+#include "framework/runtime/KelvraLog.h"
+#include "platform/win/PlatWin.h"
+
+namespace KelvraUI {
+
+namespace {
+CinemaViewChoice gChoice;
+bool gSoftware = false;
+bool gDecided = false;
+
+/// This program's renderer: no accelerated renderer reports video memory.
+bool OwnGraphicsCheck() {
+  return CheckVideoMemory(0, static_cast<uint32_t>(plat::GetMonitors().size()));
+}
+
+void Decide() {
+  if (gDecided)
+    return;
+  const bool passed = gChoice.graphicsCheck != nullptr ? gChoice.graphicsCheck() : OwnGraphicsCheck();
+  if (passed) {
+    bool software = false;
+    if (PPreferences* prefs = GetPreferences())
+      prefs->GetBool(Tarvo::CString("UseSoftwareRendering"), software);
+    gSoftware = software;
+  } else {
+    gSoftware = true;
+  }
+  gDecided = true;
+}
+
+void EnvelopeTick(Tarvo::CTimer&, const Tarvo::CSystemTime& now, const Tarvo::CSystemTime&,
+                  void* data) {
+  static_cast<CinemaViewEnvelope*>(data)->AnimateStep(now);
+}
+} // namespace
+
+bool CheckVideoMemory(uint64_t videoMemoryBytes, uint32_t monitors) {
+  const uint64_t perMonitor = videoMemoryBytes / 1048576 / (monitors == 0 ? 1 : monitors);
+  if (perMonitor <= 63) {
+    KelvraCommon::LogString("OpenGL detected less than 64 MB of VRAM per monitor, forcing software rendering");
+    return false;
+  }
+  return true;
+}
+
+CinemaViewChoice SetCinemaViewChoice(const CinemaViewChoice& choice) {
+  CinemaViewChoice previous = gChoice;
+  gChoice = choice;
+  return previous;
+}
+
+bool IsSoftwareRendering() { return gSoftware; }
+
+void ResetCinemaViewChoice() {
+  gSoftware = false;
+  gDecided = false;
+}
+
+CinemaViewEnvelope::CinemaViewEnvelope(Tarvo::CView& parent, const Tarvo::CRectL& frame,
+                                       uint32_t options, uint32_t binding, int32_t boundsWidth,
+                                       int32_t boundsHeight, Tarvo::CObjID id)
+    : CinemaView(parent, frame, options, binding, boundsWidth, boundsHeight, id), fFrame(frame),
+      fOptions(options), fBinding(binding), fBoundsWidth(boundsWidth), fBoundsHeight(boundsHeight),
+      fID(id) {
+  Decide();
+  fInner = MakeInner(gSoftware);
+  RouteTicks();
+}
+
+CinemaViewEnvelope::~CinemaViewEnvelope() = default;
+
+Tarvo::CRectL CinemaViewEnvelope::InnerFrame() const {
+  return Tarvo::CRectL(0, 0, fFrame.Width(), fFrame.Height());
+}
+
+CinemaView* CinemaViewEnvelope::MakeInner(bool software) {
+  const Tarvo::CRectL frame = InnerFrame();
+  if (!software && gChoice.makeAccelerated != nullptr)
+    if (CinemaView* view = gChoice.makeAccelerated(*this, frame, fOptions, fBinding, fBoundsWidth,
+                                                   fBoundsHeight, fID))
+      return view;
+  return new CinemaView2D(*this, frame, fOptions, fBinding, fBoundsWidth, fBoundsHeight, fID);
+}
+
+void CinemaViewEnvelope::RouteTicks() {
+  if (auto* base = dynamic_cast<CinemaViewBase*>(fInner))
+    base->MakeAnimationTimer().SetCallback(&EnvelopeTick, this);
+}
+
+void CinemaViewEnvelope::InitializeHierarchy() {
+  fInner->InitializeHierarchy();
+  if (!fInner->IsInitialized()) {
+    // The accelerated view could not start: software from now on.
+    while (ChildCount() > 0)
+      delete GetChild(ChildCount() - 1);
+    gSoftware = true;
+    fInner = MakeInner(true);
+    RouteTicks();
+    fInner->InitializeHierarchy();
+  }
+  if (!Tarvo::CView::IsInitialized())
+    InitializeView();
+}
+
+} // namespace KelvraUI
