@@ -111,8 +111,9 @@ PApplication::~PApplication() {
   Event("WriteKeywordsToDisk()");
   if (KeywordSetSaver save = GetKeywordSetSaver())
     save();
-  // The metadata panel keeps no pending metadata of its own here.
   Event("WriteMetadataToDisk()");
+  if (MetadataPreferencesWriter write = GetMetadataPreferencesWriter())
+    write();
   Event("fBrowserDocs.DeleteAndRemoveAll()");
   for (size_t i = fBrowserDocs.size(); i > 0; --i)
     GetApplicationCalls().closeBrowserDocument(fBrowserDocs[i - 1]);

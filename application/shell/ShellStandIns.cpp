@@ -8,6 +8,7 @@ namespace {
 std::atomic<uint32_t> gCacheSizeLimit{100000};
 std::atomic<bool> gUseLocalCaches{false};
 std::atomic<KeywordSetSaver> gKeywordSetSaver{nullptr};
+std::atomic<MetadataPreferencesWriter> gMetadataPreferencesWriter{nullptr};
 } // namespace
 
 void SetCoreCacheSizeLimit(uint32_t count) { gCacheSizeLimit.store(count, std::memory_order_relaxed); }
@@ -16,5 +17,12 @@ void SetCoreUseLocalCaches(bool on) { gUseLocalCaches.store(on, std::memory_orde
 bool GetCoreUseLocalCaches() { return gUseLocalCaches.load(std::memory_order_relaxed); }
 void SetKeywordSetSaver(KeywordSetSaver saver) { gKeywordSetSaver.store(saver); }
 KeywordSetSaver GetKeywordSetSaver() { return gKeywordSetSaver.load(); }
+
+void SetMetadataPreferencesWriter(MetadataPreferencesWriter writer) {
+  gMetadataPreferencesWriter.store(writer);
+}
+MetadataPreferencesWriter GetMetadataPreferencesWriter() {
+  return gMetadataPreferencesWriter.load();
+}
 
 } // namespace KelvraUI

@@ -9,6 +9,8 @@
 //   side panels     the keywords panel's keyword set: the flush timer asks
 //                   it to save unsaved changes through this hook (none
 //                   until the panel installs one).
+//   metadata panel  writes its field choices at exit through this hook
+//                   (none until the panel installs one).
 //
 //===----------------------------------------------------------------------===//
 #ifndef APPLICATION_SHELL_SHELLSTANDINS_H
@@ -27,6 +29,11 @@ bool GetCoreUseLocalCaches();
 using KeywordSetSaver = void (*)();
 void SetKeywordSetSaver(KeywordSetSaver saver);
 KeywordSetSaver GetKeywordSetSaver();
+
+/// Writes the metadata field choices at exit.
+using MetadataPreferencesWriter = void (*)();
+void SetMetadataPreferencesWriter(MetadataPreferencesWriter writer);
+MetadataPreferencesWriter GetMetadataPreferencesWriter();
 
 } // namespace KelvraUI
 
