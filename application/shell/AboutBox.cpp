@@ -313,6 +313,9 @@ PAboutBox::~PAboutBox() {
 
 void PAboutBox::DoBuild() {
   SetModal(true);
+  // A target, so that its keys (Return, Enter, Escape, the space bar) reach
+  // it once it opens.
+  SetTargeting(true, true, false);
   // The first child lies on top: the buttons, the strip, the text, and
   // the picture under them all.
   const CString legalTitle = AboutLocalised("$$$/Kelvra/AboutWindow/Buttons/Legal=Legal Notices");
