@@ -8,6 +8,7 @@
 
 #include "application/metadatapanel/FileInfoLibrary.h"
 #include "application/metadatapanel/MetadataFields.h"
+#include "application/metadatapanel/tests/MetadataTestSupport.h"
 #include "application/shell/ShellLibraries.h"
 #include "platform/xmp/XMPTypes.h"
 
@@ -16,8 +17,7 @@ namespace {
 
 using Tarvo::CString;
 
-std::string S(const CString& text) { return text.UTF8String(); }
-CString C(const char* text) { return CString::FromUTF8(text); }
+using namespace KelvraUI::testing;
 
 /// Hands out a scripted list of custom-panel items.
 class FakeFileInfo final : public FileInfoLibrary {

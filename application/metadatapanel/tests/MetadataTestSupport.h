@@ -1,0 +1,97 @@
+//===- application/metadatapanel/tests/MetadataTestSupport.h --------------===//
+//
+// Real JPEGs whose metadata exiftool wrote, and file-system nodes over them
+// whose item infosets are computed and whose metadata infoset holds what
+// exiftool reads back as the file's XMP (the extraction jobs do not run in
+// these tests).
+//
+//===----------------------------------------------------------------------===//
+#ifndef APPLICATION_METADATAPANEL_TESTS_METADATATESTSUPPORT_H
+#define APPLICATION_METADATAPANEL_TESTS_METADATATESTSUPPORT_H
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include <boost/make_shared.hpp>
+#include <gtest/gtest.h>
+
+#include "core/extensions/ExtensionModel.h"
+#include "core/extensions/fs/FileSystemExtension.h"
+#include "core/metadata/Metadata.h"
+#include "core/nodes/Infoset.h"
+#include "core/nodes/cache/CacheElement.h"
+#include "core/nodes/cache/InfosetStatus.h"
+#include "core/nodes/cache/KelvraNode.h"
+
+namespace KelvraUI::testing {
+
+inline std::string S(const Tarvo::CString& text) { return text.UTF8String(); }
+inline Tarvo::CString C(const std::string& text) { return Tarvo::CString::FromUTF8(text); }
+
+inline std::string RunShell(const std::string& command) {
+  std::string out;
+  if (FILE* pipe = ::popen((command + " 2>/dev/null").c_str(), "r")) {
+    char buffer[4096];
+    std::size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
+      out.append(buffer, n);
+    ::pclose(pipe);
+  }
+  return out;
+}
+
+inline bool HaveJPEGTools() {
+  return std::system("command -v cjpeg >/dev/null && command -v exiftool >/dev/null") == 0;
+}
+
+/// A small JPEG made by cjpeg, then tagged by exiftool with the arguments
+/// (for instance "-XMP-photoshop:Headline=Harbour").
+inline void MakeTaggedJPEG(const std::string& path, const std::string& exiftoolArguments) {
+  const std::string ppm = path + ".ppm";
+  {
+    std::ofstream out(ppm, std::ios::binary);
+    out << "P6\n48 32\n255\n";
+    for (int i = 0; i < 48 * 32 * 3; ++i)
+      out.put(static_cast<char>(i * 7));
+  }
+  ASSERT_EQ(std::system(("cjpeg -quality 85 '" + ppm + "' > '" + path + "'").c_str()), 0);
+  std::filesystem::remove(ppm);
+  if (!exiftoolArguments.empty())
+    ASSERT_EQ(std::system(("exiftool -q -overwrite_original " + exiftoolArguments + " '" + path +
+                           "' >/dev/null")
+                              .c_str()),
+              0);
+}
+
+/// One tag as exiftool reads it back ("-XMP-dc:Description").
+inline std::string ReadTag(const std::string& path, const std::string& tag) {
+  std::string out = RunShell("exiftool -s3 " + tag + " '" + path + "'");
+  while (!out.empty() && (out.back() == '\n' || out.back() == '\r'))
+    out.pop_back();
+  return out;
+}
+
+/// The node of the file with its item infosets computed and its metadata
+/// infoset holding the file's XMP as exiftool extracts it.
+inline KelvraCore::KelvraNodeRef LoadedNode(const std::string& path) {
+  using namespace KelvraCore;
+  KelvraNodeRef node = KelvraNode::GetNode(MakeFileSystemUri(Tarvo::CString::FromUTF8(path)));
+  if (!node)
+    return node;
+  CacheElementRef element = node->GetCacheElement();
+  ExtensionModelRef model = node->GetModel();
+  for (int32_t kind : {1, 2, 3})
+    model->RefreshInfoset(element, kind, Tarvo::CString(), Tarvo::CString(), 2, 4, 0, 0);
+  const std::string packet = RunShell("exiftool -b -xmp '" + path + "'");
+  auto metadata = boost::make_shared<Metadata>(packet.data(), packet.size());
+  element->SetMetadata(metadata);
+  element->SetMetadataStatus(InfosetStatus(Tarvo::CString("test"), kStatusGood, 2));
+  return node;
+}
+
+} // namespace KelvraUI::testing
+
+#endif
