@@ -44,7 +44,11 @@ MessageAlertAnswer RunFrameworkMessageAlert(const MessageAlertSpec& spec) {
   return answer;
 }
 
+/// An alert is application-modal: while it waits, nothing that arrives
+/// (a file handed over by the desktop, a request) opens or raises a window
+/// behind it.
 MessageAlertAnswer Run(const MessageAlertSpec& spec) {
+  AppModalUIScope modal;
   return gRunner ? gRunner(spec) : RunFrameworkMessageAlert(spec);
 }
 

@@ -28,8 +28,10 @@ using Tarvo::CString;
 struct FakeAlerts {
   static inline std::vector<MessageAlertSpec> shown;
   static inline std::deque<MessageAlertAnswer> answers;
+  static inline bool modal = false;
   static MessageAlertAnswer Run(const MessageAlertSpec& spec) {
     shown.push_back(spec);
+    modal = IsInAppModalUI();
     if (answers.empty())
       return {spec.defaultButton, false};
     const MessageAlertAnswer a = answers.front();
@@ -173,6 +175,14 @@ TEST_F(Alerts, ApplyToAllReportsTheBox) {
   FakeAlerts::answers = {No(false)};
   EXPECT_FALSE(AskApplyToAll(nullptr, CString("Replace?"), CString(), all));
   EXPECT_FALSE(all);
+}
+
+TEST_F(Alerts, NoWindowOpensWhileAnAlertWaits) {
+  ASSERT_FALSE(IsInAppModalUI());
+  FakeAlerts::modal = false;
+  ShowDontShowAgainAlert(Question(nullptr, false));
+  EXPECT_TRUE(FakeAlerts::modal);
+  EXPECT_FALSE(IsInAppModalUI());
 }
 
 TEST(ApplicationTexts, VersionsEscapesAndTheOnlineHelpSetting) {
