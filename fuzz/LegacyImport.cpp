@@ -51,6 +51,8 @@ const FileSystemCalls kCalls = {
       return confirming ? confirming->path : Tarvo::CString();
     },
     [](ExtensionModel&, const Tarvo::CString& cookie) { return cookie; },
+    nullptr,
+    nullptr,
 };
 
 class FuzzHandler : public ExtensionHandler {

@@ -108,6 +108,20 @@ std::once_flag gLocationsOnce;
 std::mutex gInstanceMutex;
 boost::shared_ptr<FileSystemExtension> gInstance;
 
+/// The full path of the file at a file URL; empty when it names none.
+CString ImportedFilePath(const CString& fileUrl) {
+  boost::shared_ptr<FileSystemExtension> instance;
+  {
+    std::lock_guard<std::mutex> hold(gInstanceMutex);
+    instance = gInstance;
+  }
+  const CString uri = MakeFileSystemUri(fileUrl);
+  if (!instance || uri.IsEmpty())
+    return CString();
+  auto model = boost::dynamic_pointer_cast<FileSystemModel>(instance->MakeModel(uri));
+  return model ? model->GetFullPath() : CString();
+}
+
 /// What the node layer asks the registered extension.
 const FileSystemCalls kNodeCalls = {
     &GetWellKnownLocationUri,
@@ -119,6 +133,16 @@ const FileSystemCalls kNodeCalls = {
     [](ExtensionModel& model, const CString& cookie) {
       auto* fileSystem = dynamic_cast<FileSystemModel*>(&model);
       return fileSystem ? fileSystem->RebaseCookie(cookie) : cookie;
+    },
+    [](const CString& fileUrl, int32_t rating) {
+      const CString path = ImportedFilePath(fileUrl);
+      if (!path.IsEmpty())
+        LabelsAndRatingsFile::GetInstance().SetRatingForPath(path, rating);
+    },
+    [](const CString& fileUrl, const CString& label) {
+      const CString path = ImportedFilePath(fileUrl);
+      if (!path.IsEmpty())
+        LabelsAndRatingsFile::GetInstance().SetLabelForPath(path, label);
     },
 };
 

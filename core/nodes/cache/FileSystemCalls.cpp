@@ -35,4 +35,16 @@ Tarvo::CString RebaseFileSystemCookie(ExtensionModel& model, const Tarvo::CStrin
   return calls && calls->rebaseCookie ? calls->rebaseCookie(model, cookie) : cookie;
 }
 
+void SetImportedRating(const Tarvo::CString& fileUrl, int32_t rating) {
+  const FileSystemCalls* calls = gFileSystemCallsCalls.load();
+  if (calls && calls->setImportedRating && !fileUrl.IsEmpty())
+    calls->setImportedRating(fileUrl, rating);
+}
+
+void SetImportedLabel(const Tarvo::CString& fileUrl, const Tarvo::CString& label) {
+  const FileSystemCalls* calls = gFileSystemCallsCalls.load();
+  if (calls && calls->setImportedLabel && !fileUrl.IsEmpty())
+    calls->setImportedLabel(fileUrl, label);
+}
+
 } // namespace KelvraCore

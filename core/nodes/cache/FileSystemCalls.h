@@ -4,12 +4,14 @@
 // which lies above it: the node URI of a well-known location (the
 // computer, home and desktop nodes), the dynamic media type of a file whose
 // model has not classified it, and, of its models, the item's path (where
-// a folder's legacy cache files lie) and a copied or moved file's cookies
-// brought up to date. The extension installs the calls when it is
+// a folder's legacy cache files lie), a copied or moved file's cookies
+// brought up to date, and the labels-and-ratings file that takes the
+// ratings and labels imported from legacy folder caches. The extension installs the calls when it is
 // registered at core start-up and removes them when it is unregistered.
 // Without them (a node layer running alone) a well-known location has no
-// node, a file's media type stays unknown (0) and is not stored, and no
-// model counts as a file-system model.
+// node, a file's media type stays unknown (0) and is not stored, no
+// model counts as a file-system model and imported labels and ratings are
+// dropped.
 //
 // The calls are installed and removed on the main thread and read on any.
 //
@@ -48,6 +50,10 @@ struct FileSystemCalls {
   /// moved file) with the file's current stamp in place of the one it
   /// carries; unchanged for a model of another extension.
   Tarvo::CString (*rebaseCookie)(ExtensionModel& model, const Tarvo::CString& cookie);
+  /// Records an imported rating (not 0) or label (not empty) of the file
+  /// at a file URL in its folder's labels and ratings.
+  void (*setImportedRating)(const Tarvo::CString& fileUrl, int32_t rating);
+  void (*setImportedLabel)(const Tarvo::CString& fileUrl, const Tarvo::CString& label);
 };
 
 /// Installs the calls (not copied; null removes them).
@@ -62,6 +68,9 @@ uint32_t DynamicMediaTypeOfFile(const ZFileSpec& spec, Velmira::FBFileFormat* fo
 Tarvo::CString FileSystemItemPath(ExtensionModel& model);
 /// The installed call's answer; the cookie unchanged without calls.
 Tarvo::CString RebaseFileSystemCookie(ExtensionModel& model, const Tarvo::CString& cookie);
+/// The installed calls; nothing without calls or for an empty URL.
+void SetImportedRating(const Tarvo::CString& fileUrl, int32_t rating);
+void SetImportedLabel(const Tarvo::CString& fileUrl, const Tarvo::CString& label);
 
 } // namespace KelvraCore
 

@@ -14,7 +14,7 @@
 #include "core/metadata/Metadata.h"
 #include "core/nodes/cache/CacheRelay.h"
 #include "core/nodes/cache/ExtensionLayer.h"
-#include "core/nodes/cache/LegacyImportStandIn.h"
+#include "core/nodes/cache/FileSystemCalls.h"
 #include "core/nodes/cache/PageLayoutIngredients.h"
 #include "framework/runtime/CBlock.h"
 #include "framework/text/NumberConversion.h"
@@ -209,9 +209,9 @@ void CacheElement::ImportLegacyEntry(const RCPtr<TFolderCache>& cache,
         // Unreadable values are imported as none.
       }
       if (rating != 0)
-        LabelsAndRatingsFile::GetInstance().SetRating(file, rating);
+        SetImportedRating(file, rating);
       if (!label.IsEmpty())
-        LabelsAndRatingsFile::GetInstance().SetLabel(file, label);
+        SetImportedLabel(file, label);
     }
   }
 

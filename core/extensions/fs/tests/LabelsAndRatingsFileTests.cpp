@@ -14,6 +14,8 @@
 #include "core/extensions/fs/FileSystemExtension.h"
 #include "core/extensions/fs/FileSystemModel.h"
 #include "core/extensions/fs/LabelsAndRatingsFile.h"
+#include "core/extensions/ExtensionRegistry.h"
+#include "core/nodes/cache/FileSystemCalls.h"
 
 namespace KelvraCore {
 namespace {
@@ -150,6 +152,45 @@ TEST_F(LabelsAndRatingsFileTest, RenamingAndSwitchingFolders) {
   UnregisterFileSystemExtension();
   EXPECT_NE(Stored(two.Path()).find("<item key='b.tif' label='Blue'/>"), std::string::npos);
   RegisterFileSystemExtension();
+}
+
+TEST_F(LabelsAndRatingsFileTest, AFolderWhoseTableCannotBeSelectedTakesNothing) {
+  TempFolder one;
+  TempFolder two;
+  auto a = File(one.Touch("a.tif"));
+  auto b = File(two.Touch("b.tif"));
+  ASSERT_TRUE(Labels().SetLabel(a, C("Red")));
+  // Without the file-system handler no folder's table can be read, so
+  // the first folder's stays selected; b's entries must not land in it.
+  ExtensionHandlerRef handler = FindExtensionHandlerByName(C("fileSystem"));
+  ASSERT_TRUE(handler);
+  UnregisterExtensionHandler(handler);
+  EXPECT_FALSE(Labels().SetLabel(b, C("Blue")));
+  EXPECT_FALSE(Labels().SetRating(b, 5));
+  EXPECT_FALSE(Labels().RenameItem(*b, C("c.tif")));
+  CString label;
+  int32_t rating = -1;
+  EXPECT_TRUE(Labels().GetLabelAndRating(b, label, rating));
+  EXPECT_EQ(S(label), "");
+  EXPECT_EQ(rating, 0);
+  // The core's shutdown saves the table that stayed selected.
+  UnregisterFileSystemExtension();
+  RegisterFileSystemExtension();
+  const std::string first = Stored(one.Path());
+  EXPECT_NE(first.find("<item key='a.tif' label='Red'/>"), std::string::npos) << first;
+  EXPECT_EQ(first.find("b.tif"), std::string::npos) << first;
+  EXPECT_EQ(Stored(two.Path()), "");
+}
+
+TEST_F(LabelsAndRatingsFileTest, LegacyImportsReachTheFilesFolder) {
+  TempFolder temp;
+  const std::string path = temp.Touch("old.tif");
+  SetImportedRating(C("file://" + path), 2);
+  SetImportedLabel(C("file://" + path), C("Green"));
+  ASSERT_TRUE(Labels().Save());
+  const std::string text = Stored(temp.Path());
+  EXPECT_NE(text.find("<item key='old.tif' label='Green'/>"), std::string::npos) << text;
+  EXPECT_NE(text.find("<item key='old.tif' rating='2'/>"), std::string::npos) << text;
 }
 
 } // namespace

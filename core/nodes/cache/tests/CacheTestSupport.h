@@ -322,6 +322,8 @@ inline const FileSystemCalls kTestFileSystemCalls = {
       auto* recording = dynamic_cast<RecordingModel*>(&model);
       return recording ? recording->RebaseCookie(cookie) : cookie;
     },
+    nullptr,
+    nullptr,
 };
 
 /// A handler whose models are recording models (none when disabled), of

@@ -17,7 +17,7 @@
 #include "core/metadata/Metadata.h"
 #include "core/nodes/cache/CacheRelay.h"
 #include "core/nodes/cache/KelvraNode.h"
-#include "core/nodes/cache/LegacyImportStandIn.h"
+#include "core/nodes/cache/FileSystemCalls.h"
 #include "core/nodes/cache/PageLayoutIngredients.h"
 #include "core/nodes/cache/tests/CacheTestSupport.h"
 #include "core/services/foldercache/FolderCache.h"
@@ -62,16 +62,28 @@ public:
   std::vector<std::pair<int32_t, size_t>> writes;
 };
 
-class RecordingLabels : public LabelsAndRatingsFile {
-public:
-  void SetRating(const Tarvo::CString& file, int32_t rating) override {
-    calls.push_back("rating " + S(file) + " " + std::to_string(rating));
-  }
-  void SetLabel(const Tarvo::CString& file, const Tarvo::CString& label) override {
-    calls.push_back("label " + S(file) + " " + S(label));
-  }
+/// What the import handed to the file-system extension's labels and
+/// ratings.
+struct RecordingLabels {
   std::vector<std::string> calls;
 };
+RecordingLabels* gLabels = nullptr;
+
+/// The tests' file-system answers with the imported labels and ratings
+/// recorded.
+FileSystemCalls LabelRecordingCalls() {
+  FileSystemCalls calls = kTestFileSystemCalls;
+  calls.setImportedRating = [](const Tarvo::CString& file, int32_t rating) {
+    if (gLabels)
+      gLabels->calls.push_back("rating " + S(file) + " " + std::to_string(rating));
+  };
+  calls.setImportedLabel = [](const Tarvo::CString& file, const Tarvo::CString& label) {
+    if (gLabels)
+      gLabels->calls.push_back("label " + S(file) + " " + S(label));
+  };
+  return calls;
+}
+const FileSystemCalls kLabelRecordingCalls = LabelRecordingCalls();
 
 int gReaderCalls = 0;
 int32_t gReaderResult = 0;
@@ -97,11 +109,13 @@ protected:
     gReaderCalls = 0;
     gReaderResult = 0;
     SetPageLayoutIngredientsReader(&CountingReader);
-    LabelsAndRatingsFile::SetInstance(&labels);
+    gLabels = &labels;
+    SetFileSystemCalls(&kLabelRecordingCalls);
   }
   void TearDown() override {
     SetPageLayoutIngredientsReader(nullptr);
-    LabelsAndRatingsFile::SetInstance(nullptr);
+    gLabels = nullptr;
+    SetFileSystemCalls(&kTestFileSystemCalls);
     GetCacheRelay().SetCacheVolumeFull(false);
     CacheTest::TearDown();
     fs::remove_all(folder);
