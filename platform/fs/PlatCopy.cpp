@@ -12,7 +12,11 @@
 #include <sys/xattr.h>
 #include <time.h>
 #include <unistd.h>
+#include <algorithm>
+#include <mutex>
 #include <vector>
+
+#include <zlib.h>
 
 #include "platform/fs/PlatFSInternal.h"
 #include "platform/fs/PlatItems.h"
@@ -141,12 +145,40 @@ int16_t PlaceOver(const std::string& temp, const std::string& target) {
 
 // Copying ---------------------------------------------------------------------------
 
+// Test faults ------------------------------------------------------------------------
+
+std::mutex gFaultLock;
+CopyFault gFault;
+
+// Takes this copy's share of the armed faults.
+CopyFault TakeCopyFault() {
+  std::lock_guard<std::mutex> hold(gFaultLock);
+  CopyFault taken;
+  if ((!gFault.afterBytes && !gFault.atRename) || gFault.count == 0)
+    return taken;
+  taken = gFault;
+  taken.crossDevice = false;
+  if (gFault.count > 0 && --gFault.count == 0) {
+    gFault.afterBytes = false;
+    gFault.atRename = false;
+  }
+  return taken;
+}
+
+bool TakeCrossDeviceFault() {
+  std::lock_guard<std::mutex> hold(gFaultLock);
+  return gFault.crossDevice;
+}
+
 struct CopyState {
   const CopyControl* control = nullptr;
   uint64_t total = 0;
   uint64_t done = 0;
   double lastReport = 0;
   bool sync = false;
+  // A test fault: the data write that reaches failAfter bytes fails.
+  uint64_t failAfter = UINT64_MAX;
+  int failError = 0;
 
   bool Cancelled() const {
     return control && control->cancel && __atomic_load_n(control->cancel, __ATOMIC_ACQUIRE);
@@ -255,9 +287,13 @@ int16_t CopyData(int in, int out, CopyState& state) {
   for (;;) {
     if (state.Cancelled())
       return kUserCanceledErr;
+    if (state.done >= state.failAfter)
+      return ErrnoToResult(state.failError);
+    const std::size_t chunk =
+        static_cast<std::size_t>(std::min<uint64_t>(kChunk, state.failAfter - state.done));
     ssize_t n;
     if (!plain) {
-      n = ::copy_file_range(in, nullptr, out, nullptr, kChunk, 0);
+      n = ::copy_file_range(in, nullptr, out, nullptr, chunk, 0);
       if (n < 0 && (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP ||
                     errno == EBADF || errno == EPERM)) {
         plain = true;
@@ -266,7 +302,7 @@ int16_t CopyData(int in, int out, CopyState& state) {
     } else {
       if (buffer.empty())
         buffer.resize(1u << 20);
-      n = ::read(in, buffer.data(), buffer.size());
+      n = ::read(in, buffer.data(), std::min(buffer.size(), chunk));
       if (n > 0) {
         ssize_t written = 0;
         while (written < n) {
@@ -379,7 +415,132 @@ int16_t RefAt(const std::string& path, Ref* out) {
   return out ? RefAtPath(path, *out) : int16_t(kNoErr);
 }
 
+// Stamps and verification -------------------------------------------------------------
+
+int16_t StampAt(const std::string& path, const std::string& relative, TreeStamp& out) {
+  struct stat st;
+  if (::lstat(path.c_str(), &st) != 0)
+    return ErrnoToResult(errno);
+  TreeStamp::Entry entry;
+  entry.relative = relative;
+  entry.inode = static_cast<uint64_t>(st.st_ino);
+  entry.modified = int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+  if (S_ISLNK(st.st_mode)) {
+    entry.kind = 'l';
+    out.entries.push_back(entry);
+    return kNoErr;
+  }
+  if (!S_ISDIR(st.st_mode)) {
+    entry.size = static_cast<uint64_t>(st.st_size);
+    out.entries.push_back(entry);
+    return kNoErr;
+  }
+  entry.kind = 'd';
+  entry.modified = 0; // a folder's own date changes as the copy reads it
+  out.entries.push_back(entry);
+  DIR* dir = ::opendir(path.c_str());
+  if (dir == nullptr)
+    return ErrnoToResult(errno);
+  std::vector<std::string> names;
+  while (dirent* e = ::readdir(dir)) {
+    if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0 &&
+        std::strncmp(e->d_name, "._", 2) != 0)
+      names.emplace_back(e->d_name);
+  }
+  ::closedir(dir);
+  std::sort(names.begin(), names.end());
+  for (const std::string& name : names) {
+    if (int16_t err = StampAt(JoinPath(path, name), relative.empty() ? name : relative + "/" + name,
+                              out))
+      return err;
+  }
+  return kNoErr;
+}
+
+// The CRC-32 and length of a file's data, read from disk.
+int16_t FileCrc(const std::string& path, bool fromDisk, uint32_t& crc, uint64_t& length) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0)
+    return ErrnoToResult(errno);
+  // What the page cache holds of a new copy is not what the disk holds;
+  // its written pages are dropped so that the read goes to the disk.
+  if (fromDisk)
+    ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+  std::vector<unsigned char> buffer(1u << 20);
+  uLong sum = ::crc32(0L, Z_NULL, 0);
+  length = 0;
+  int16_t result = kNoErr;
+  for (;;) {
+    ssize_t n = ::read(fd, buffer.data(), buffer.size());
+    if (n < 0) {
+      if (errno == EINTR)
+        continue;
+      result = ErrnoToResult(errno);
+      break;
+    }
+    if (n == 0)
+      break;
+    sum = ::crc32(sum, buffer.data(), static_cast<uInt>(n));
+    length += static_cast<uint64_t>(n);
+  }
+  ::close(fd);
+  crc = static_cast<uint32_t>(sum);
+  return result;
+}
+
 } // namespace
+
+int16_t StampTree(const Ref& ref, TreeStamp& out) {
+  out.entries.clear();
+  if (int16_t err = CheckRef(ref))
+    return err;
+  return StampAt(ref.path, std::string(), out);
+}
+
+int16_t VerifyCopy(const Ref& source, const TreeStamp& before, const Ref& copy) {
+  constexpr int16_t kNotAMatch = -1302;
+  TreeStamp now;
+  if (int16_t err = StampTree(source, now))
+    return err;
+  if (now.entries.size() != before.entries.size())
+    return kNotAMatch;
+  for (std::size_t i = 0; i < now.entries.size(); ++i) {
+    const TreeStamp::Entry& a = now.entries[i];
+    const TreeStamp::Entry& b = before.entries[i];
+    if (a.relative != b.relative || a.kind != b.kind || a.size != b.size ||
+        a.modified != b.modified || a.inode != b.inode)
+      return kNotAMatch;
+  }
+  TreeStamp copied;
+  if (int16_t err = StampTree(copy, copied))
+    return err;
+  if (copied.entries.size() != now.entries.size())
+    return kNotAMatch;
+  for (std::size_t i = 0; i < now.entries.size(); ++i) {
+    const TreeStamp::Entry& a = now.entries[i];
+    const TreeStamp::Entry& b = copied.entries[i];
+    if (a.relative != b.relative || a.kind != b.kind || a.size != b.size)
+      return kNotAMatch;
+    if (a.kind != 'f')
+      continue;
+    const std::string from = a.relative.empty() ? source.path : JoinPath(source.path, a.relative);
+    const std::string to = b.relative.empty() ? copy.path : JoinPath(copy.path, b.relative);
+    uint32_t crcFrom = 0, crcTo = 0;
+    uint64_t lengthFrom = 0, lengthTo = 0;
+    if (int16_t err = FileCrc(from, false, crcFrom, lengthFrom))
+      return err;
+    if (int16_t err = FileCrc(to, true, crcTo, lengthTo))
+      return err;
+    if (crcFrom != crcTo || lengthFrom != lengthTo || lengthFrom != a.size)
+      return kNotAMatch;
+  }
+  return kNoErr;
+}
+
+void SetCopyFaultForTesting(const CopyFault& fault) {
+  std::lock_guard<std::mutex> hold(gFaultLock);
+  gFault = fault;
+}
 
 int16_t CopyObject(const Ref& source, const Ref& destFolder, const std::string& name, bool replace,
                    const CopyControl* control, Ref* out) {
@@ -398,14 +559,35 @@ int16_t CopyObject(const Ref& source, const Ref& destFolder, const std::string& 
   const bool exists = ::lstat(target.c_str(), &st) == 0;
   if (exists && !replace)
     return kDupFNErr;
+  const CopyFault fault = TakeCopyFault();
   CopyState state;
   state.control = control;
-  state.sync = exists;
+  state.sync = exists || (control && control->sync);
   state.total = control && control->progress ? TreeBytes(source.path) : 0;
+  if (fault.afterBytes) {
+    state.failAfter = fault.bytes;
+    state.failError = fault.error;
+  }
   const std::string temp = TempPath(destFolder.path, leaf, "copy");
   int16_t result = CopyTree(source.path, temp, state);
+  if (result == kNoErr && fault.atRename)
+    result = ErrnoToResult(fault.error);
   if (result == kNoErr)
     result = replace ? PlaceOver(temp, target) : RenameNoReplace(temp, target);
+  if (result == kNoErr && state.sync) {
+    // The new name itself is durable only once its folder is.
+    int folder = ::open(destFolder.path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder >= 0) {
+      if (::fsync(folder) != 0 && errno != EINVAL)
+        result = ErrnoToResult(errno);
+      ::close(folder);
+    }
+    if (result != kNoErr) {
+      // The copy stands under its name; only its durability is in doubt.
+      MoveCompanion(temp, target);
+      return result;
+    }
+  }
   if (result != kNoErr) {
     DeletePath(temp);
     ::unlink(AppleDoublePath(temp).c_str());
@@ -428,7 +610,7 @@ int16_t MoveObject(const Ref& source, const Ref& destFolder, const std::string& 
     return err;
   if (locked)
     return kFLckdErr;
-  if (source.device != destFolder.device)
+  if (source.device != destFolder.device || TakeCrossDeviceFault())
     return kDiffVolErr;
   std::string leaf;
   if (!TargetLeaf(source, name, leaf))

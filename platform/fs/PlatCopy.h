@@ -26,6 +26,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/fs/PlatFS.h"
 
@@ -36,11 +37,14 @@ constexpr int16_t kUserCanceledErr = -128;
 /// Progress and cancel for a copy. The callback runs on the copying
 /// thread, at most every interval seconds and once at the end, and only
 /// once both numbers are above 0. cancel may be set from any thread.
+/// With sync every copied file's data, and the folder that takes the
+/// copy's name, reach the disk before the copy answers success.
 struct CopyControl {
   void (*progress)(uint64_t totalBytes, uint64_t bytesCopied, void* data) = nullptr;
   void* data = nullptr;
   const bool* cancel = nullptr;
   double interval = 0.25;
+  bool sync = false;
 };
 
 /// Copies source (file, folder tree or symbolic link) into destFolder as
@@ -64,6 +68,49 @@ int16_t RenameObject(const Ref& ref, const std::string& name, Ref* out);
 /// included. Links are deleted, never followed. A failure stops the walk
 /// and is answered; what was deleted stays deleted.
 int16_t DeleteTree(const Ref& ref);
+
+/// What a tree held at one moment: for each item (the top one first, then
+/// its contents, depth first in name order) its path below the top
+/// (empty for the top), whether it is a folder or a link, and for files
+/// the size, the modification time in nanoseconds and the inode.
+struct TreeStamp {
+  struct Entry {
+    std::string relative;
+    char kind = 'f'; // 'f' file, 'd' folder, 'l' link
+    uint64_t size = 0;
+    int64_t modified = 0;
+    uint64_t inode = 0;
+  };
+  std::vector<Entry> entries;
+};
+
+/// Stamps the tree at ref (links are not followed).
+int16_t StampTree(const Ref& ref, TreeStamp& out);
+
+/// Checks a finished copy before its source is deleted: the source still
+/// matches its stamp taken before the copy (same items, sizes,
+/// modification times and inodes), and the copy holds the same items with
+/// the same bytes (each file's size and the CRC-32 of its data, both read
+/// back from disk). 0 when both hold, -1302 (not a match) otherwise, or
+/// the error met while reading.
+int16_t VerifyCopy(const Ref& source, const TreeStamp& before, const Ref& copy);
+
+/// Faults for tests, in place of a full disk, a failing rename or a
+/// second volume. Each armed fault fires on the next count copies (or
+/// moves) and is then spent; count -1 keeps it armed.
+struct CopyFault {
+  /// A copy fails with error once bytes of its data are written.
+  bool afterBytes = false;
+  uint64_t bytes = 0;
+  /// A copy fails with error when its finished item would take its name.
+  bool atRename = false;
+  int error = 28; // ENOSPC
+  int count = 1;
+  /// MoveObject answers -1303, as items on two volumes do.
+  bool crossDevice = false;
+};
+/// Arms the faults (a default CopyFault disarms them).
+void SetCopyFaultForTesting(const CopyFault& fault);
 
 } // namespace plat::fs
 

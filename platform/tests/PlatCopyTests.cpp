@@ -1,0 +1,187 @@
+//===- platform/tests/PlatCopyTests.cpp -----------------------------------===//
+//
+// Copies that fail part-way leave nothing behind, the test faults, and the
+// check of a finished copy against its source.
+//
+//===----------------------------------------------------------------------===//
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <time.h>
+#include <unistd.h>
+#include <vector>
+
+#include "platform/fs/PlatCopy.h"
+#include "platform/fs/PlatFS.h"
+
+namespace fs = plat::fs;
+
+namespace {
+
+class PlatCopy : public ::testing::Test {
+protected:
+  void SetUp() override {
+    std::string templ = std::filesystem::temp_directory_path().string() + "/platcopy-XXXXXX";
+    ASSERT_NE(::mkdtemp(templ.data()), nullptr);
+    char real[PATH_MAX];
+    ASSERT_NE(::realpath(templ.c_str(), real), nullptr);
+    fRoot = real;
+    std::filesystem::create_directories(fRoot + "/from/tree/inner");
+    std::filesystem::create_directories(fRoot + "/to");
+    ASSERT_EQ(fs::MakeRef((fRoot + "/to").c_str(), fTo, nullptr), 0);
+  }
+  void TearDown() override {
+    fs::SetCopyFaultForTesting(fs::CopyFault());
+    std::filesystem::remove_all(fRoot);
+  }
+
+  fs::Ref Write(const std::string& leaf, const std::string& bytes) {
+    const std::string path = fRoot + "/from/" + leaf;
+    std::ofstream(path, std::ios::binary) << bytes;
+    fs::Ref ref;
+    EXPECT_EQ(fs::MakeRef(path.c_str(), ref, nullptr), 0);
+    return ref;
+  }
+  fs::Ref RefOf(const std::string& path) {
+    fs::Ref ref;
+    EXPECT_EQ(fs::MakeRef(path.c_str(), ref, nullptr), 0);
+    return ref;
+  }
+  /// The names in the target folder, hidden ones included.
+  std::vector<std::string> TargetNames() {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(fRoot + "/to"))
+      names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+  static std::string Read(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+  }
+
+  std::string fRoot;
+  fs::Ref fTo;
+};
+
+TEST_F(PlatCopy, AFaultedCopyLeavesTheSourceAndNoPartialItem) {
+  const std::string data(300000, 'k');
+  fs::Ref file = Write("big.bin", data);
+  Write("tree/inner/a.txt", "alpha");
+  Write("tree/b.txt", std::string(5000, 'b'));
+  fs::Ref tree = RefOf(fRoot + "/from/tree");
+  struct Case {
+    const char* what;
+    fs::CopyFault fault;
+    int16_t expected;
+  };
+  fs::CopyFault afterBytes;
+  afterBytes.afterBytes = true;
+  afterBytes.bytes = 1000;
+  fs::CopyFault atRename;
+  atRename.atRename = true;
+  atRename.error = 5; // EIO
+  const Case cases[] = {
+      {"full disk after 1000 bytes", afterBytes, -34},
+      {"failing rename", atRename, -36},
+  };
+  for (const Case& c : cases) {
+    for (const fs::Ref* source : {&file, &tree}) {
+      fs::SetCopyFaultForTesting(c.fault);
+      EXPECT_EQ(fs::CopyObject(*source, fTo, std::string(), false, nullptr, nullptr), c.expected)
+          << c.what << " " << source->path;
+      EXPECT_TRUE(TargetNames().empty()) << c.what << " " << source->path;
+    }
+  }
+  EXPECT_EQ(Read(fRoot + "/from/big.bin"), data);
+  EXPECT_EQ(Read(fRoot + "/from/tree/inner/a.txt"), "alpha");
+  // The fault was spent on one copy each time: the next one goes through.
+  fs::Ref copy;
+  ASSERT_EQ(fs::CopyObject(file, fTo, std::string(), false, nullptr, &copy), 0);
+  EXPECT_EQ(Read(copy.path), data);
+
+  // A fault kept armed fails every copy; a default one disarms it.
+  afterBytes.count = -1;
+  fs::SetCopyFaultForTesting(afterBytes);
+  EXPECT_EQ(fs::CopyObject(tree, fTo, std::string(), false, nullptr, nullptr), -34);
+  EXPECT_EQ(fs::CopyObject(tree, fTo, std::string(), false, nullptr, nullptr), -34);
+  fs::SetCopyFaultForTesting(fs::CopyFault());
+  EXPECT_EQ(fs::CopyObject(tree, fTo, std::string(), false, nullptr, nullptr), 0);
+}
+
+TEST_F(PlatCopy, TheCrossDeviceFaultMakesMovesAnswerAsAcrossVolumes) {
+  fs::Ref file = Write("a.txt", "a");
+  fs::CopyFault fault;
+  fault.crossDevice = true;
+  fs::SetCopyFaultForTesting(fault);
+  EXPECT_EQ(fs::MoveObject(file, fTo, std::string(), false, nullptr), -1303);
+  EXPECT_TRUE(TargetNames().empty());
+  // Copies are not touched by it.
+  EXPECT_EQ(fs::CopyObject(file, fTo, std::string(), false, nullptr, nullptr), 0);
+  fs::SetCopyFaultForTesting(fs::CopyFault());
+  EXPECT_EQ(fs::MoveObject(RefOf(fRoot + "/to/a.txt"), RefOf(fRoot + "/from/tree"),
+                           std::string(), false, nullptr),
+            0);
+}
+
+TEST_F(PlatCopy, AFinishedCopyIsCheckedAgainstItsSourceAsItWas) {
+  Write("tree/inner/a.txt", "alpha");
+  Write("tree/b.txt", std::string(70000, 'b'));
+  fs::Ref tree = RefOf(fRoot + "/from/tree");
+  fs::TreeStamp before;
+  ASSERT_EQ(fs::StampTree(tree, before), 0);
+  ASSERT_EQ(before.entries.size(), 4u);
+  EXPECT_EQ(before.entries[0].relative, "");
+  EXPECT_EQ(before.entries[0].kind, 'd');
+  fs::CopyControl control;
+  control.sync = true;
+  fs::Ref copy;
+  ASSERT_EQ(fs::CopyObject(tree, fTo, std::string(), false, &control, &copy), 0);
+  EXPECT_EQ(fs::VerifyCopy(tree, before, copy), 0);
+
+  // One byte changed in the copy, the same size.
+  {
+    std::fstream out(copy.path + "/b.txt", std::ios::in | std::ios::out | std::ios::binary);
+    out.seekp(1234);
+    out.put('x');
+  }
+  EXPECT_EQ(fs::VerifyCopy(tree, before, copy), -1302);
+  std::filesystem::remove_all(copy.path);
+  ASSERT_EQ(fs::CopyObject(tree, fTo, std::string(), false, &control, &copy), 0);
+  EXPECT_EQ(fs::VerifyCopy(tree, before, copy), 0);
+
+  // The source changed since its stamp: a new date, a new file, a file
+  // replaced by another of the same size and date.
+  const std::string a = fRoot + "/from/tree/inner/a.txt";
+  struct stat st;
+  ASSERT_EQ(::stat(a.c_str(), &st), 0);
+  timespec times[2] = {st.st_atim, st.st_mtim};
+  times[1].tv_nsec = (times[1].tv_nsec + 1) % 1000000000;
+  ASSERT_EQ(::utimensat(AT_FDCWD, a.c_str(), times, 0), 0);
+  EXPECT_EQ(fs::VerifyCopy(tree, before, copy), -1302);
+  ASSERT_EQ(fs::StampTree(tree, before), 0);
+  std::filesystem::remove_all(copy.path);
+  ASSERT_EQ(fs::CopyObject(tree, fTo, std::string(), false, &control, &copy), 0);
+  EXPECT_EQ(fs::VerifyCopy(tree, before, copy), 0);
+  Write("tree/late.txt", "late");
+  EXPECT_EQ(fs::VerifyCopy(tree, before, copy), -1302);
+  std::filesystem::remove(fRoot + "/from/tree/late.txt");
+  std::filesystem::copy_file(a, a + ".new");
+  ASSERT_EQ(::stat(a.c_str(), &st), 0);
+  timespec same[2] = {st.st_atim, st.st_mtim};
+  ASSERT_EQ(::utimensat(AT_FDCWD, (a + ".new").c_str(), same, 0), 0);
+  std::filesystem::rename(a + ".new", a);
+  EXPECT_EQ(fs::VerifyCopy(tree, before, copy), -1302) << "another inode";
+}
+
+} // namespace
