@@ -11,7 +11,8 @@
 #   6-second-start.png  the next start, which asks nothing
 #
 # Then Ctrl+K (Preferences), Ctrl+Q (Quit): the program ends by itself and
-# has written its preferences.
+# has written its preferences. Last, SIGTERM with the about box open ends
+# it too, preferences written.
 #
 #   tools/walkthrough.sh [-k KELVRA] OUTDIR [FOLDER]
 #
@@ -147,10 +148,20 @@ wait_windows 1 || true
 sleep 3
 check "the second start asks nothing" test "$(windows)" -eq 1
 shot 6-second-start.png
-xdotool key ctrl+q
+
+# A quit from the desktop (SIGTERM, as at logout) while the about box waits.
+read -r x y < <(origin)
+xdotool mousemove $((x + 28)) $((y + 9)) click 1
+sleep 1
+xdotool mousemove $((x + 77)) $((y + 29)) click 1
+wait_windows 2 || true
+rm -f "$prefs"
+kill -TERM "$prog_pid"
 for _ in $(seq 100); do kill -0 "$prog_pid" 2>/dev/null || break; sleep 0.1; done
+check "SIGTERM while the about box is open ends the program" sh -c "! kill -0 $prog_pid 2>/dev/null"
 wait "$prog_pid" 2>/dev/null || true
 prog_pid=
+check "and it wrote its preferences on the way out" test -s "$prefs"
 
 if [ "$failures" -gt 0 ]; then
   echo "walkthrough: $failures step(s) failed; the program's output:" >&2

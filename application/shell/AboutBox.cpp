@@ -10,6 +10,7 @@
 #include "framework/runtime/CException.h"
 #include "framework/runtime/CMessage.h"
 #include "framework/runtime/CObjID.h"
+#include "framework/runtime/CProcess.h"
 #include "framework/runtime/CTimer.h"
 #include "framework/views/CPane.h"
 #include "platform/app/PlatBundle.h"
@@ -390,7 +391,10 @@ bool PAboutBox::HandleKeyboard(const CKeyboardMessage& msg) {
 }
 
 void ShowAboutBox() {
-  PAboutBox box(nullptr);
+  // Owned by the application-modal owner, so that what reaches the box and
+  // is not its own (a quit from the desktop, say) goes on to the application.
+  Tarvo::CProcess* process = Tarvo::CProcess::Get();
+  PAboutBox box(process != nullptr ? process->DefaultAppModalOwner() : nullptr);
   box.BuildWindow();
   box.Run();
 }
