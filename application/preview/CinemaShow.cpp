@@ -1,0 +1,496 @@
+//===- application/preview/CinemaShow.cpp - The slideshow -------------------===//
+#include "application/preview/CinemaShow.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+
+#include "application/preview/CinemaCaption.h"
+#include "application/preview/CinemaView2D.h"
+#include "application/shell/PPreferences.h"
+#include "formats/jpeg/DexJPEG.h"
+#include "formats/pixels/Resize.h"
+#include "framework/runtime/CMessage.h"
+#include "framework/runtime/FrameworkIDs.h"
+#include "framework/docking/CWindowState.h"
+
+namespace KelvraUI {
+
+namespace {
+
+const char* const kTransitions[] = {"None",          "MoveIn",        "Push",       "Slide",
+                                    "Reveal",        "Scale",         "Dissolve",   "Zoom",
+                                    "FlippinFade",   "RevolvingDoor", "NewspaperSpin",
+                                    "Tumbleweed",    "Crossfade",     "Random"};
+const char* const kDurations[] = {"Manual", "1sec", "2sec", "5sec", "10sec"};
+const char* const kZooms[] = {"1x", "2x", "4x", "8x"};
+
+int32_t IndexOf(const Tarvo::CString& name, const char* const* table, int32_t count,
+                int32_t unknown) {
+  for (int32_t i = 0; i < count; ++i)
+    if (name == Tarvo::CString(table[i]))
+      return i;
+  return unknown;
+}
+
+/// Bytes of a memory block for the codec.
+struct MemoryBytes {
+  const uint8_t* data;
+  size_t size;
+  size_t at = 0;
+  static uint8_t Skip(void* user, uint32_t count) {
+    auto* m = static_cast<MemoryBytes*>(user);
+    if (count > m->size - m->at)
+      return 0;
+    m->at += count;
+    return 1;
+  }
+  static uint8_t Read(void* user, uint8_t* buffer, uint32_t size, uint32_t* read) {
+    auto* m = static_cast<MemoryBytes*>(user);
+    const size_t n = std::min<size_t>(size, m->size - m->at);
+    std::memcpy(buffer, m->data + m->at, n);
+    m->at += n;
+    *read = static_cast<uint32_t>(n);
+    return 1;
+  }
+};
+
+/// The size within (maxWidth, maxHeight) of the same aspect, never larger.
+void FitSize(int32_t width, int32_t height, int32_t maxWidth, int32_t maxHeight, int32_t& w,
+             int32_t& h) {
+  const double scale = std::min({1.0, static_cast<double>(maxWidth) / width,
+                                 static_cast<double>(maxHeight) / height});
+  w = std::max(1, static_cast<int32_t>(width * scale + 0.5));
+  h = std::max(1, static_cast<int32_t>(height * scale + 0.5));
+}
+
+} // namespace
+
+// Options ------------------------------------------------------------------------------
+
+int32_t TransitionFromName(const Tarvo::CString& name) { return IndexOf(name, kTransitions, 14, 3); }
+Tarvo::CString TransitionName(int32_t t) {
+  return Tarvo::CString(kTransitions[std::clamp(t, 0, 13)]);
+}
+int32_t DurationFromName(const Tarvo::CString& name) { return IndexOf(name, kDurations, 5, 3); }
+Tarvo::CString DurationName(int32_t d) { return Tarvo::CString(kDurations[std::clamp(d, 0, 4)]); }
+double DurationSeconds(int32_t d) {
+  static const double seconds[] = {0, 1, 2, 5, 10};
+  return seconds[std::clamp(d, 0, 4)];
+}
+int32_t ZoomFromName(const Tarvo::CString& name) { return IndexOf(name, kZooms, 4, 0); }
+int32_t BorderFromName(const Tarvo::CString& name) {
+  if (name == Tarvo::CString("Matted"))
+    return kBorderMatted;
+  if (name == Tarvo::CString("Filled"))
+    return kBorderFilled;
+  return kBorderFitted;
+}
+int32_t CaptionFromName(const Tarvo::CString& name) {
+  static const char* const names[] = {"Off", "PageNumbers", "Compact", "Full"};
+  static const char* const older[] = {"1", "4", "3", "2"};
+  for (int32_t i = 0; i < 4; ++i)
+    if (name == Tarvo::CString(names[i]) || name == Tarvo::CString(older[i]))
+      return i;
+  return kCaptionFull;
+}
+
+SlideshowOptions ReadSlideshowOptions(const PPreferences& prefs) {
+  SlideshowOptions o;
+  prefs.GetBool(Tarvo::CString("SlideShowLoop"), o.repeat);
+  prefs.GetBool(Tarvo::CString("SlideShowKenBurnsEffect"), o.kenBurns);
+  Tarvo::CString text;
+  if (prefs.GetString(Tarvo::CString("SlideShowCaptionMode"), text))
+    o.captionMode = CaptionFromName(text);
+  if (prefs.GetString(Tarvo::CString("SlideShowZoomPercent"), text))
+    o.reviewZoom = ZoomFromName(text);
+  if (prefs.GetString(Tarvo::CString("SlideShowBorder"), text))
+    o.border = BorderFromName(text);
+  if (prefs.GetString(Tarvo::CString("SlideShowTransition"), text))
+    o.transition = TransitionFromName(text);
+  int32_t tenths = 0;
+  if (prefs.GetLong(Tarvo::CString("SlideShowTransitionSpeed"), tenths))
+    o.transitionSpeed = static_cast<float>(tenths) / 10.0f;
+  if (prefs.GetString(Tarvo::CString("SlideShowDisplayDuration"), text))
+    o.slideDuration = DurationFromName(text);
+  return o;
+}
+
+// Fetching -----------------------------------------------------------------------------
+
+bool DecodeFittedJpeg(const uint8_t* data, size_t size, int32_t maxWidth, int32_t maxHeight,
+                      CinemaSlide& out) {
+  if (data == nullptr || size == 0 || maxWidth <= 0 || maxHeight <= 0)
+    return false;
+  // The header first, to choose the codec's scale.
+  DexJPEGHeader header{};
+  {
+    MemoryBytes bytes{data, size};
+    DexJPEGDecoder* probe = nullptr;
+    if (DexJPEGDecoderCreate({&bytes, &MemoryBytes::Skip, &MemoryBytes::Read, nullptr}, {1, 1}, 1,
+                             nullptr, &probe) != 0)
+      return false;
+    const bool ok = DexJPEGDecoderReadHeader(probe, nullptr, &header) == 0;
+    DexJPEGDecoderRelease(probe);
+    if (!ok || header.width == 0 || header.height == 0)
+      return false;
+  }
+  int32_t w = 0, h = 0;
+  FitSize(header.width, header.height, maxWidth, maxHeight, w, h);
+  // The largest of 1/4 and 1/2 that still covers the fitted size.
+  uint8_t scale = 1;
+  for (uint8_t s : {uint8_t(4), uint8_t(2)})
+    if ((header.width + s - 1) / s >= w && (header.height + s - 1) / s >= h) {
+      scale = s;
+      break;
+    }
+  MemoryBytes bytes{data, size};
+  DexJPEGDecoder* decoder = nullptr;
+  if (DexJPEGDecoderCreate({&bytes, &MemoryBytes::Skip, &MemoryBytes::Read, nullptr},
+                           {scale, scale}, 1, nullptr, &decoder) != 0)
+    return false;
+  DexJPEGHeader scaled{};
+  bool ok = DexJPEGDecoderReadHeader(decoder, nullptr, &scaled) == 0;
+  const int32_t dw = (header.width + scale - 1) / scale, dh = (header.height + scale - 1) / scale;
+  std::vector<uint32_t> decoded;
+  if (ok) {
+    try {
+      decoded.assign(static_cast<size_t>(dw) * static_cast<size_t>(dh), 0xFF000000u);
+    } catch (const std::bad_alloc&) {
+      ok = false;
+    }
+  }
+  if (ok) {
+    // Words 0xAARRGGBB in memory: B, G, R, A.
+    uint8_t* base = reinterpret_cast<uint8_t*>(decoded.data());
+    DexJPEGImageContent content{};
+    const bool grey = header.componentCount == 1;
+    content.channels[0] = base + 2;
+    content.channels[1] = base + 1;
+    content.channels[2] = base;
+    content.pixelStride = 4;
+    content.rowStride = dw * 4;
+    content.channelCount = grey ? 1 : 3;
+    ok = DexJPEGDecoderReadContent(decoder, grey ? DexJPEGColorSpaceGray : DexJPEGColorSpaceRGB,
+                                   content) == 0;
+    if (ok && grey)
+      for (uint32_t& word : decoded) {
+        const uint32_t l = (word >> 16) & 0xFF;
+        word = 0xFF000000u | l << 16 | l << 8 | l;
+      }
+  }
+  DexJPEGDecoderRelease(decoder);
+  if (!ok)
+    return false;
+  if (dw == w && dh == h) {
+    out.pixels = std::move(decoded);
+  } else {
+    out.pixels.assign(static_cast<size_t>(w) * static_cast<size_t>(h), 0xFF000000u);
+    const uint8_t* src = reinterpret_cast<const uint8_t*>(decoded.data());
+    uint8_t* dst = reinterpret_cast<uint8_t*>(out.pixels.data());
+    Velmira::IPPResampleImage(1, Tarvo::CRectL(0, 0, dw, dh), dw * 4, 4, 4, 8, &src,
+                              Tarvo::CRectL(0, 0, w, h), w * 4, 4, 4, 8, &dst);
+  }
+  out.width = w;
+  out.height = h;
+  return true;
+}
+
+bool JpegFileShowSource::Fetch(int32_t index, int32_t maxWidth, int32_t maxHeight,
+                               CinemaSlide& out) {
+  if (index < 0 || index >= Count())
+    return false;
+  const std::string path = fPaths[static_cast<size_t>(index)].UTF8String();
+  std::ifstream file(path, std::ios::binary);
+  if (!file)
+    return false;
+  const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(file)),
+                                   std::istreambuf_iterator<char>());
+  if (!DecodeFittedJpeg(bytes.data(), bytes.size(), maxWidth, maxHeight, out))
+    return false;
+  const size_t slash = path.find_last_of('/');
+  out.name = Tarvo::CString(path.substr(slash == std::string::npos ? 0 : slash + 1).c_str());
+  return true;
+}
+
+// The show -----------------------------------------------------------------------------
+
+CinemaShow::CinemaShow(Tarvo::CView& parent, const Tarvo::CRectL& frame, uint32_t options,
+                       uint32_t binding, Tarvo::CObjID id)
+    : CinemaViewEnvelope(parent, frame, options, binding, 0, 0, id),
+      fSlideTimer(Tarvo::CSystemTime(DurationSeconds(kDuration5)), &SlideTick, this),
+      fPrefetchTimer(Tarvo::CSystemTime(0.001), &PrefetchTick, this) {}
+
+CinemaShow::~CinemaShow() {
+  fSlideTimer.StopTicking();
+  fPrefetchTimer.StopTicking();
+}
+
+int32_t CinemaShow::SlideCount() const { return fSource ? fSource->Count() : 0; }
+
+int32_t CinemaShow::Wrap(int32_t index) const {
+  const int32_t n = SlideCount();
+  return n == 0 ? 0 : ((index % n) + n) % n;
+}
+
+void CinemaShow::Start(std::shared_ptr<CinemaShowSource> source, int32_t index, bool play) {
+  fSource = std::move(source);
+  ClearLayer(kCinemaSceneLayer);
+  fCurrent = fAhead = nullptr;
+  fCaption = nullptr;
+  fAheadIndex = -1;
+  fCaption = NewCaption(kCinemaSceneLayer);
+  StepTo(std::clamp(index, 0, std::max(0, SlideCount() - 1)));
+  fPlaying = false;
+  if (play)
+    Play();
+}
+
+CinemaImage* CinemaShow::MakeSlideItem(int32_t index) {
+  if (!fSource || index < 0 || index >= SlideCount())
+    return nullptr;
+  const CinemaPixelSize view = GetViewSizeInPixels();
+  CinemaSlide slide;
+  ++fFetches;
+  if (!fSource->Fetch(index, std::max(1, view.width), std::max(1, view.height), slide))
+    return nullptr;
+  CinemaImage* item = NewPixelImage(slide.width, slide.height, kCinemaSceneLayer);
+  if (!item->SetPixels(reinterpret_cast<const uint8_t*>(slide.pixels.data()), slide.width,
+                       slide.height, false)) {
+    DeleteImage(item);
+    return nullptr;
+  }
+  item->SetName(slide.name);
+  item->SetVisible(false);
+  Fit(*item);
+  return item;
+}
+
+void CinemaShow::Fit(CinemaImage& item) const {
+  // Scene size in units at depth 0 for the picture's pixels on screen.
+  const CinemaPixelSize pixels = item.GetPixelSize();
+  const CinemaPixelSize view = GetViewSizeInPixels();
+  if (pixels.width <= 0 || pixels.height <= 0 || view.width <= 0 || view.height <= 0)
+    return;
+  const double margin = fOptions.border == kBorderMatted ? 0.9 : 1.0;
+  const double sx = static_cast<double>(view.width) / pixels.width;
+  const double sy = static_cast<double>(view.height) / pixels.height;
+  const double s = (fOptions.border == kBorderFilled ? std::max(sx, sy) : std::min(sx, sy)) * margin;
+  const float ppu = GetPixelsPerUnitAtDepth(0);
+  item.SetSize({static_cast<float>(pixels.width * s / ppu), static_cast<float>(pixels.height * s / ppu)});
+  const CinemaVector camera = GetCameraPosition();
+  item.SetPosition({camera.x, camera.y, 0});
+}
+
+void CinemaShow::ShowItem(CinemaImage* item, int32_t index) {
+  if (fCurrent != nullptr && fCurrent != item)
+    DeleteImage(fCurrent);
+  fCurrent = item;
+  fIndex = index;
+  if (fCurrent != nullptr)
+    fCurrent->SetVisible(true);
+  if (fCaption != nullptr) {
+    const bool shown = fOptions.captionMode != kCaptionOff && fCurrent != nullptr;
+    fCaption->SetText(fCurrent != nullptr ? fCurrent->GetName() : Tarvo::CString());
+    fCaption->SetVisible(shown);
+    fCaption->SetOpacity(shown ? 1.0f : 0.0f);
+    const CinemaSize visible = GetVisibleSizeAtDepth(0);
+    const CinemaVector camera = GetCameraPosition();
+    fCaption->SetPosition({camera.x, camera.y - visible.height / 2 + PixelsToUnits(40, 0), 0});
+    fCaption->SetSize({visible.width, 1});
+    if (shown)
+      fCaption->RenderNow();
+  }
+  InvalidateAll();
+}
+
+void CinemaShow::StepTo(int32_t index) {
+  if (SlideCount() == 0)
+    return;
+  CinemaImage* item = nullptr;
+  if (fAhead != nullptr && fAheadIndex == index) {
+    item = fAhead;
+    fAhead = nullptr;
+    fAheadIndex = -1;
+  } else {
+    item = MakeSlideItem(index);
+  }
+  ShowItem(item, index);
+  ArmTimers();
+}
+
+void CinemaShow::ArmTimers() {
+  // The slide after this one is fetched when the loop is next idle.
+  fPrefetchTimer.StartTicking();
+  if (fPlaying && fOptions.slideDuration != kDurationManual) {
+    fSlideTimer.StopTicking();
+    fSlideTimer.SetPeriod(Tarvo::CSystemTime(DurationSeconds(fOptions.slideDuration)));
+    fSlideTimer.StartTicking();
+  }
+}
+
+void CinemaShow::PrefetchAhead() {
+  fPrefetchTimer.StopTicking();
+  const int32_t next = Wrap(fIndex + 1);
+  if (SlideCount() < 2 || (fAhead != nullptr && fAheadIndex == next))
+    return;
+  if (fAhead != nullptr)
+    DeleteImage(fAhead);
+  fAhead = MakeSlideItem(next);
+  fAheadIndex = fAhead != nullptr ? next : -1;
+}
+
+void CinemaShow::SelectNext() {
+  if (SlideCount() == 0)
+    return;
+  if (fIndex + 1 >= SlideCount() && fPlaying && !fOptions.repeat) {
+    Pause();
+    return;
+  }
+  StepTo(Wrap(fIndex + 1));
+}
+
+void CinemaShow::SelectPrevious() {
+  if (SlideCount() == 0)
+    return;
+  StepTo(Wrap(fIndex - 1));
+}
+
+void CinemaShow::Play() {
+  fPlaying = true;
+  if (fOptions.slideDuration != kDurationManual) {
+    fSlideTimer.SetPeriod(Tarvo::CSystemTime(DurationSeconds(fOptions.slideDuration)));
+    fSlideTimer.StartTicking();
+  }
+}
+
+void CinemaShow::Pause() {
+  fPlaying = false;
+  fSlideTimer.StopTicking();
+}
+
+void CinemaShow::SetCaptionMode(int32_t mode) {
+  fOptions.captionMode = mode;
+  ShowItem(fCurrent, fIndex);
+}
+
+void CinemaShow::SetBorder(int32_t border) {
+  fOptions.border = border;
+  if (fCurrent != nullptr)
+    Fit(*fCurrent);
+  if (fAhead != nullptr)
+    Fit(*fAhead);
+  InvalidateAll();
+}
+
+void CinemaShow::SetSlideDuration(int32_t duration) {
+  fOptions.slideDuration = duration;
+  if (duration == kDurationManual)
+    fSlideTimer.StopTicking();
+  else if (fPlaying)
+    Play();
+}
+
+void CinemaShow::SetOptions(const SlideshowOptions& options) {
+  fOptions = options;
+  SetBorder(options.border);
+  SetCaptionMode(options.captionMode);
+  SetSlideDuration(options.slideDuration);
+}
+
+bool CinemaShow::HandleKeyboard(const Tarvo::CKeyboardMessage& message) {
+  if (message.ID() != Tarvo::kMsg_KeyDown.ID())
+    return CinemaViewEnvelope::HandleKeyboard(message);
+  switch (message.Key().KeyCode()) {
+  case 124: // right
+  case 125: // down
+    SelectNext();
+    return true;
+  case 123: // left
+  case 126: // up
+    SelectPrevious();
+    return true;
+  case 49: // space
+    fPlaying ? Pause() : Play();
+    return true;
+  case 53: // escape
+    Pause();
+    if (fLeave != nullptr)
+      fLeave(*this, fLeaveData);
+    return true;
+  default: break;
+  }
+  return CinemaViewEnvelope::HandleKeyboard(message);
+}
+
+void CinemaShow::SlideTick(Tarvo::CTimer&, const Tarvo::CSystemTime&, const Tarvo::CSystemTime&,
+                           void* data) {
+  auto* show = static_cast<CinemaShow*>(data);
+  if (show->fPlaying)
+    show->SelectNext();
+}
+
+void CinemaShow::PrefetchTick(Tarvo::CTimer&, const Tarvo::CSystemTime&, const Tarvo::CSystemTime&,
+                              void* data) {
+  static_cast<CinemaShow*>(data)->PrefetchAhead();
+}
+
+// The window ---------------------------------------------------------------------------
+
+namespace {
+void LeaveShow(CinemaShow& show, void*) {
+  if (Tarvo::CWindow* window = show.GetWindow())
+    if (auto* full = dynamic_cast<FullscreenWindow*>(window)) {
+      // The document closes with its window; without one the window does.
+      if (Tarvo::CExecutable* owner = full->GetOwnerDocument())
+        owner->SetClosing(true);
+      else
+        full->SetClosing(true);
+    }
+}
+} // namespace
+
+CinemaShowFullscreenWindow::CinemaShowFullscreenWindow(FullscreenDocument& owner,
+                                                       std::shared_ptr<CinemaShowSource> source,
+                                                       const SlideshowOptions& options,
+                                                       int32_t index, bool play)
+    : FullscreenWindow(&owner, owner.GetSourceDocument(), 14,
+                       Tarvo::CFlags<unsigned long>(Tarvo::kWin_CanTarget | Tarvo::kWin_CanBullseye),
+                       Tarvo::CWindowState(), Tarvo::CObjID(Tarvo::CItemID("Kelvra/Window/CinemaShow")),
+                       false, {0, 0, 0, 0}),
+      fSource(std::move(source)), fOptions(options), fIndex(index), fPlay(play) {
+  owner.SetWindow(this);
+}
+
+CinemaShowFullscreenWindow::~CinemaShowFullscreenWindow() {
+  if (auto* document = dynamic_cast<FullscreenDocument*>(GetOwnerDocument()))
+    if (document->GetWindow() == this)
+      document->SetWindow(nullptr);
+}
+
+void CinemaShowFullscreenWindow::DoOpen() {
+  BuildWindow();
+  PlaceOnMonitor();
+  HideSystemUI();
+  const Tarvo::CRectL bounds = ChooseMonitorBounds();
+  fShow = new CinemaShow(*this, Tarvo::CRectL(0, 0, bounds.Width(), bounds.Height()),
+                         Tarvo::kView_NoOptions, Tarvo::kBind_Sizeable, Tarvo::CObjID());
+  fShow->SetLeaveCallback(&LeaveShow, nullptr);
+  fShow->InitializeHierarchy();
+  fShow->SetOptions(fOptions);
+  fShow->Start(fSource, fIndex, fPlay);
+  FullscreenWindow::DoOpen();
+  Select();
+  fShow->SetTargeting(true, true, true);
+  fShow->BecomeBullseye(true);
+}
+
+bool CinemaShowFullscreenWindow::HandleKeyboard(const Tarvo::CKeyboardMessage& message) {
+  if (fShow != nullptr && fShow->HandleKeyboard(message))
+    return true;
+  return FullscreenWindow::HandleKeyboard(message);
+}
+
+} // namespace KelvraUI

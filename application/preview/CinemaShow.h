@@ -1,0 +1,205 @@
+//===- application/preview/CinemaShow.h - The slideshow ---------------------===//
+//
+// The slideshow view shows the slides of a source one at a time, fitted to
+// the view (the border option: fitted inside, filled to cover, matted
+// inside a margin), with the slide's name in a caption unless the caption
+// mode is Off. The arrows step (wrapping), Space pauses and plays, and
+// while it plays a timed slide duration steps on by itself (at the end
+// without repeat it pauses). The next slide is kept decoded ahead: after
+// each step the slide after it is fetched when the loop is next idle, so a
+// step to it only moves pixels already in their item.
+//
+// Options are kept through their setters, and read from their stored
+// names by the conversions below (comparisons exact; unknown names read as
+// stated there). Transitions are kept as options; a step cuts.
+//
+// CinemaShowFullscreenWindow runs a show full screen on the monitor of its
+// source window; Escape leaves it (its document closes).
+//
+// Main thread only.
+//
+//===----------------------------------------------------------------------===//
+#ifndef APPLICATION_PREVIEW_CINEMASHOW_H
+#define APPLICATION_PREVIEW_CINEMASHOW_H
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "application/preview/CinemaViewEnvelope.h"
+#include "application/preview/FullscreenWindow.h"
+#include "framework/runtime/CTimer.h"
+#include "framework/text/CString.h"
+
+namespace KelvraUI {
+
+class CinemaCaption;
+class PPreferences;
+
+/// One slide's picture: words 0xAARRGGBB, rows of width words.
+struct CinemaSlide {
+  std::vector<uint32_t> pixels;
+  int32_t width = 0;
+  int32_t height = 0;
+  Tarvo::CString name;
+};
+
+/// Where a show's slides come from.
+class CinemaShowSource {
+public:
+  virtual ~CinemaShowSource() = default;
+  virtual int32_t Count() const = 0;
+  /// The slide's picture fitted within maxWidth x maxHeight (never
+  /// enlarged); false when it cannot be had.
+  virtual bool Fetch(int32_t index, int32_t maxWidth, int32_t maxHeight, CinemaSlide& out) = 0;
+};
+
+/// Slides from JPEG files, decoded by the program's codec and resized.
+class JpegFileShowSource : public CinemaShowSource {
+public:
+  explicit JpegFileShowSource(std::vector<Tarvo::CString> paths) : fPaths(std::move(paths)) {}
+  int32_t Count() const override { return static_cast<int32_t>(fPaths.size()); }
+  bool Fetch(int32_t index, int32_t maxWidth, int32_t maxHeight, CinemaSlide& out) override;
+
+private:
+  std::vector<Tarvo::CString> fPaths;
+};
+
+/// A JPEG in memory to a picture within maxWidth x maxHeight: the codec's
+/// scaled decode to at least that size, then a resize; false when it
+/// cannot be decoded.
+bool DecodeFittedJpeg(const uint8_t* data, size_t size, int32_t maxWidth, int32_t maxHeight,
+                      CinemaSlide& out);
+
+// The options and their stored names ----------------------------------------------------
+enum : int32_t { kCaptionOff, kCaptionPageNumbers, kCaptionCompact, kCaptionFull };
+enum : int32_t { kBorderMatted, kBorderFitted, kBorderFilled };
+enum : int32_t { kDurationManual, kDuration1, kDuration2, kDuration5, kDuration10 };
+
+struct SlideshowOptions {
+  bool repeat = false;
+  bool kenBurns = false;
+  int32_t captionMode = kCaptionOff;
+  int32_t reviewZoom = 0;
+  int32_t border = kBorderFitted;
+  int32_t transition = 6; // Dissolve
+  float transitionSpeed = 0.6f;
+  int32_t slideDuration = kDuration5;
+};
+
+/// Unknown: 3 (Slide).
+int32_t TransitionFromName(const Tarvo::CString& name);
+Tarvo::CString TransitionName(int32_t transition);
+/// Unknown: 3 (5sec).
+int32_t DurationFromName(const Tarvo::CString& name);
+Tarvo::CString DurationName(int32_t duration);
+/// Seconds of a duration; 0 for Manual.
+double DurationSeconds(int32_t duration);
+/// Unknown: 0 (1x).
+int32_t ZoomFromName(const Tarvo::CString& name);
+/// "Matted" 0, "Filled" 2, anything else 1.
+int32_t BorderFromName(const Tarvo::CString& name);
+/// Also the older "1", "4", "3", "2"; anything else 3 (Full).
+int32_t CaptionFromName(const Tarvo::CString& name);
+/// The stored options ("SlideShow..." keys; missing keys give the defaults).
+SlideshowOptions ReadSlideshowOptions(const PPreferences& prefs);
+
+class CinemaShow : public CinemaViewEnvelope {
+public:
+  CinemaShow(Tarvo::CView& parent, const Tarvo::CRectL& frame, uint32_t options, uint32_t binding,
+             Tarvo::CObjID id);
+  ~CinemaShow() override;
+
+  /// The slides; shows index (clamped) and plays when play is set.
+  void Start(std::shared_ptr<CinemaShowSource> source, int32_t index, bool play);
+
+  // Moving through the show
+  void SelectNext();
+  void SelectPrevious();
+  /// Fetches the slide after the shown one into its hidden item when it
+  /// is not there yet (the idle step after each move).
+  void PrefetchAhead();
+  void Play();
+  void Pause();
+  bool IsPlaying() const { return fPlaying; }
+  int32_t CurrentIndex() const { return fIndex; }
+  int32_t SlideCount() const;
+  /// The item showing the current slide; null when none could be had.
+  CinemaImage* CurrentItem() const { return fCurrent; }
+  /// The item holding the slide after it, fetched ahead; null when none.
+  CinemaImage* AheadItem() const { return fAhead; }
+  int32_t AheadIndex() const { return fAheadIndex; }
+  int32_t FetchCount() const { return fFetches; }
+
+  // Options
+  void SetRepeat(bool on) { fOptions.repeat = on; }
+  void SetKenBurns(bool on) { fOptions.kenBurns = on; }
+  void SetCaptionMode(int32_t mode);
+  void SetReviewZoom(int32_t zoom) { fOptions.reviewZoom = zoom; }
+  void SetBorder(int32_t border);
+  void SetTransition(int32_t transition) { fOptions.transition = transition; }
+  void SetTransitionSpeed(float seconds) { fOptions.transitionSpeed = seconds; }
+  void SetSlideDuration(int32_t duration);
+  const SlideshowOptions& GetOptions() const { return fOptions; }
+  void SetOptions(const SlideshowOptions& options);
+
+  bool HandleKeyboard(const Tarvo::CKeyboardMessage& message) override;
+
+  /// Called with the show when Escape is pressed.
+  using LeaveCallback = void (*)(CinemaShow& show, void* data);
+  void SetLeaveCallback(LeaveCallback callback, void* data) {
+    fLeave = callback;
+    fLeaveData = data;
+  }
+
+private:
+  /// An item for the slide (hidden), or null.
+  CinemaImage* MakeSlideItem(int32_t index);
+  void Fit(CinemaImage& item) const;
+  void ShowItem(CinemaImage* item, int32_t index);
+  int32_t Wrap(int32_t index) const;
+  void StepTo(int32_t index);
+  void ArmTimers();
+  static void SlideTick(Tarvo::CTimer& timer, const Tarvo::CSystemTime& now,
+                        const Tarvo::CSystemTime& elapsed, void* data);
+  static void PrefetchTick(Tarvo::CTimer& timer, const Tarvo::CSystemTime& now,
+                           const Tarvo::CSystemTime& elapsed, void* data);
+
+  std::shared_ptr<CinemaShowSource> fSource;
+  SlideshowOptions fOptions;
+  int32_t fIndex = 0;
+  CinemaImage* fCurrent = nullptr;
+  CinemaImage* fAhead = nullptr;
+  int32_t fAheadIndex = -1;
+  CinemaCaption* fCaption = nullptr;
+  bool fPlaying = false;
+  int32_t fFetches = 0;
+  Tarvo::CTimer fSlideTimer;
+  Tarvo::CTimer fPrefetchTimer;
+  LeaveCallback fLeave = nullptr;
+  void* fLeaveData = nullptr;
+};
+
+/// The slideshow's full-screen window: one show filling the chosen monitor.
+class CinemaShowFullscreenWindow : public FullscreenWindow {
+public:
+  CinemaShowFullscreenWindow(FullscreenDocument& owner, std::shared_ptr<CinemaShowSource> source,
+                             const SlideshowOptions& options, int32_t index, bool play);
+  ~CinemaShowFullscreenWindow() override;
+
+  void DoOpen() override;
+  /// Keys the show did not take go to the show.
+  bool HandleKeyboard(const Tarvo::CKeyboardMessage& message) override;
+  CinemaShow* GetShow() const { return fShow; }
+
+private:
+  std::shared_ptr<CinemaShowSource> fSource;
+  SlideshowOptions fOptions;
+  int32_t fIndex;
+  bool fPlay;
+  CinemaShow* fShow = nullptr;
+};
+
+} // namespace KelvraUI
+
+#endif

@@ -1,0 +1,99 @@
+//===- application/preview/FullscreenWindow.cpp - Presentations on one monitor
+#include "application/preview/FullscreenWindow.h"
+
+#include "application/preview/PreviewStandIns.h"
+#include "application/shell/ApplicationRequests.h"
+#include "application/shell/PApplication.h"
+#include "framework/windows/CDesktop.h"
+#include "platform/win/PlatWin.h"
+
+namespace KelvraUI {
+
+namespace {
+FullscreenDocument* gCurrent = nullptr;
+
+/// Records the document as the full-screen one; the application hears
+/// its broadcasts.
+void SetFullscreenDocument(FullscreenDocument* document) {
+  FullscreenDocument* old = gCurrent;
+  gCurrent = document;
+  PApplication* app = PApplication::Get();
+  if (app == nullptr)
+    return;
+  if (document != nullptr)
+    document->AddListener(&app->Requests());
+  else if (old != nullptr)
+    app->Requests().UnregisterFullscreen(static_cast<Tarvo::CDocument*>(old));
+}
+} // namespace
+
+// The document --------------------------------------------------------------------------
+
+FullscreenDocument::FullscreenDocument(Tarvo::CExecutable* application, void* sourceDocument,
+                                       Tarvo::CObjID id, bool autoOpen, int32_t kind, uint8_t option)
+    : CDocument(application, id, autoOpen), fKind(kind), fSource(sourceDocument), fOption(option) {
+  SetAutoDelete(true);
+  SetFullscreenDocument(this);
+}
+
+FullscreenDocument::~FullscreenDocument() {
+  if (gCurrent == this)
+    SetFullscreenDocument(nullptr);
+  delete fWindow;
+  fWindow = nullptr;
+  SendBroadcast(Tarvo::CBroadcast(kNote_FullscreenClosed.ID()));
+}
+
+FullscreenDocument* FullscreenDocument::Current() { return gCurrent; }
+
+void FullscreenDocument::Resume(bool flag) {
+  Tarvo::CDocument::Resume(flag);
+  if (gCurrent == this)
+    if (PApplication* app = PApplication::Get())
+      app->SelectDocument(this);
+}
+
+// The window ----------------------------------------------------------------------------
+
+FullscreenWindow::FullscreenWindow(Tarvo::CExecutable* owner, void* sourceDocument, long kind,
+                                   Tarvo::CFlags<unsigned long> features,
+                                   const Tarvo::CWindowState& state, Tarvo::CObjID id,
+                                   bool autoOpen, const std::array<uint8_t, 4>& options)
+    : CWindow(owner, kind, features, state, id, autoOpen), fOwnerDocument(owner),
+      fSource(sourceDocument), fOptions(options) {
+  SuspendPreviewPanels();
+}
+
+FullscreenWindow::~FullscreenWindow() {
+  if (plat::WindowRef w = GetOSWindow())
+    plat::SetWindowFullScreen(w, false);
+  ResumePreviewPanels();
+  if (!PreviewPanelsMayResume())
+    SetPreviewPanelsMayResume(true);
+}
+
+Tarvo::CRectL FullscreenWindow::ChooseMonitorBounds() const {
+  Tarvo::CDesktop* desktop = Tarvo::CDesktop::Get(true);
+  Tarvo::CMonitor* target = desktop->GetMainMonitor();
+  Tarvo::CRectL source;
+  if (desktop->MonitorCount() > 1 && fSource != nullptr &&
+      GetPreviewCalls().sourceWindowBounds != nullptr &&
+      GetPreviewCalls().sourceWindowBounds(fSource, source))
+    if (Tarvo::CMonitor* m = desktop->GetMaximumIntersectingMonitor(source))
+      target = m;
+  return target != nullptr ? target->Bounds() : Tarvo::CRectL(0, 0, 1920, 1080);
+}
+
+void FullscreenWindow::PlaceOnMonitor() { Position(ChooseMonitorBounds()); }
+
+void FullscreenWindow::HideSystemUI() {
+  if (plat::WindowRef w = GetOSWindow())
+    plat::SetWindowFullScreen(w, true);
+}
+
+void FullscreenWindow::RestoreSystemUI() {
+  if (plat::WindowRef w = GetOSWindow())
+    plat::SetWindowFullScreen(w, false);
+}
+
+} // namespace KelvraUI

@@ -1,0 +1,261 @@
+// The full-screen document and window, and the slideshow: the monitor a
+// presentation covers, the one full-screen document and its closing
+// notice, the Preview panels' suspension, and stepping, playing and
+// leaving a show with the next slide fetched ahead.
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <vector>
+
+#include "application/preview/CinemaShow.h"
+#include "application/preview/PreviewStandIns.h"
+#include "application/shell/ApplicationRequests.h"
+#include "framework/drawing/CImagePort.h"
+#include "framework/runtime/CManualClock.h"
+#include "framework/runtime/CMessage.h"
+#include "framework/runtime/FrameworkIDs.h"
+#include "framework/views/CContext.h"
+#include "framework/windows/CDesktop.h"
+#include "platform/loop/PlatLoop.h"
+#include "platform/win/PlatWin.h"
+
+using namespace KelvraUI;
+using Tarvo::CRectL;
+using Tarvo::CString;
+
+namespace {
+
+struct PanelLog {
+  static int suspended, resumed;
+  static void Suspend() { ++suspended; }
+  static void Resume() { ++resumed; }
+};
+int PanelLog::suspended = 0;
+int PanelLog::resumed = 0;
+
+/// Two monitors side by side; the source window lies mostly on the second.
+class FullscreenFixture : public ::testing::Test {
+protected:
+  static void SetUpTestSuite() { plat::InitEventLoop(0, nullptr, true); }
+  void SetUp() override {
+    plat::MonitorInfo main, second;
+    main.bounds = main.work = plat::Rect{0, 0, 1080, 1920};
+    main.main = true;
+    second.bounds = second.work = plat::Rect{0, 1920, 1200, 3520};
+    second.displayID = 1;
+    SetMonitors({main, second});
+    PanelLog::suspended = PanelLog::resumed = 0;
+    PreviewCalls calls;
+    calls.sourceWindowBounds = [](void*, CRectL& bounds) {
+      bounds = CRectL(1800, 100, 2600, 700);
+      return true;
+    };
+    calls.suspendPreviewPanels = &PanelLog::Suspend;
+    calls.resumePreviewPanels = &PanelLog::Resume;
+    fPrevious = SetPreviewCalls(calls);
+  }
+  void TearDown() override {
+    SetPreviewCalls(fPrevious);
+    SetPreviewPanelsMayResume(true);
+    plat::SetMonitorsForTesting(std::nullopt);
+    Tarvo::CDesktop::Get(true)->UpdateMonitors();
+  }
+  static void SetMonitors(std::vector<plat::MonitorInfo> monitors) {
+    plat::SetMonitorsForTesting(std::move(monitors));
+    Tarvo::CDesktop::Get(true)->UpdateMonitors();
+  }
+  static std::array<uint8_t, 4> NoOptions() { return {0, 0, 0, 0}; }
+
+  int source = 0; // the browser document the presentation starts from
+  PreviewCalls fPrevious;
+};
+
+struct ClosingListener : Tarvo::CListener {
+  int closed = 0;
+  void HandleBroadcast(const Tarvo::CBroadcast& b, Tarvo::CBroadcaster*) override {
+    if (b.ID() == kNote_FullscreenClosed.ID())
+      ++closed;
+  }
+};
+
+TEST_F(FullscreenFixture, CoversTheMonitorThatHoldsMostOfTheSourceWindow) {
+  auto* document = new FullscreenDocument(nullptr, &source, Tarvo::CObjID(), false, 1, 0);
+  FullscreenWindow on(document, &source, 14, Tarvo::CFlags<unsigned long>(0), Tarvo::CWindowState(),
+                      Tarvo::CObjID(), false, NoOptions());
+  EXPECT_EQ(on.ChooseMonitorBounds(), CRectL(1920, 0, 3520, 1200));
+  FullscreenWindow without(document, nullptr, 14, Tarvo::CFlags<unsigned long>(0),
+                           Tarvo::CWindowState(), Tarvo::CObjID(), false, NoOptions());
+  EXPECT_EQ(without.ChooseMonitorBounds(), CRectL(0, 0, 1920, 1080));
+  plat::MonitorInfo only;
+  only.bounds = only.work = plat::Rect{0, 0, 900, 1440};
+  only.main = true;
+  SetMonitors({only});
+  EXPECT_EQ(on.ChooseMonitorBounds(), CRectL(0, 0, 1440, 900));
+  delete document;
+}
+
+TEST_F(FullscreenFixture, IsTheOneFullscreenDocumentAndSaysOnceThatItClosed) {
+  ClosingListener listener;
+  auto* first = new FullscreenDocument(nullptr, &source, Tarvo::CObjID(), false, 0, 0);
+  EXPECT_EQ(FullscreenDocument::Current(), first);
+  auto* second = new FullscreenDocument(nullptr, &source, Tarvo::CObjID(), false, 0, 0);
+  EXPECT_EQ(FullscreenDocument::Current(), second);
+  second->AddListener(&listener);
+  delete first; // no longer the full-screen one: the pointer stays
+  EXPECT_EQ(FullscreenDocument::Current(), second);
+  delete second;
+  EXPECT_EQ(FullscreenDocument::Current(), nullptr);
+  EXPECT_EQ(listener.closed, 1);
+}
+
+TEST_F(FullscreenFixture, SuspendsThePreviewPanelsWhileItExistsUnlessAReplacementComes) {
+  auto* document = new FullscreenDocument(nullptr, &source, Tarvo::CObjID(), false, 0, 0);
+  {
+    FullscreenWindow window(document, &source, 14, Tarvo::CFlags<unsigned long>(0),
+                            Tarvo::CWindowState(), Tarvo::CObjID(), false, NoOptions());
+    EXPECT_EQ(PanelLog::suspended, 1);
+    EXPECT_EQ(PanelLog::resumed, 0);
+  }
+  EXPECT_EQ(PanelLog::resumed, 1);
+  {
+    FullscreenWindow window(document, &source, 14, Tarvo::CFlags<unsigned long>(0),
+                            Tarvo::CWindowState(), Tarvo::CObjID(), false, NoOptions());
+    SetPreviewPanelsMayResume(false); // a replacement is starting
+  }
+  EXPECT_EQ(PanelLog::resumed, 1);
+  EXPECT_TRUE(PreviewPanelsMayResume());
+  // A derived window whose construction throws still resumes them.
+  struct Throwing : FullscreenWindow {
+    explicit Throwing(FullscreenDocument* d)
+        : FullscreenWindow(d, nullptr, 14, Tarvo::CFlags<unsigned long>(0), Tarvo::CWindowState(),
+                           Tarvo::CObjID(), false, {0, 0, 0, 0}) {
+      throw std::runtime_error("no show");
+    }
+  };
+  EXPECT_THROW(Throwing{document}, std::runtime_error);
+  EXPECT_EQ(PanelLog::suspended, 3);
+  EXPECT_EQ(PanelLog::resumed, 2);
+  delete document;
+}
+
+// The slideshow ----------------------------------------------------------------------
+
+/// Slides of one colour each, counting fetches.
+struct ColourSource : CinemaShowSource {
+  explicit ColourSource(int32_t n) : count(n) {}
+  int32_t Count() const override { return count; }
+  bool Fetch(int32_t index, int32_t maxWidth, int32_t maxHeight, CinemaSlide& out) override {
+    fetched.push_back(index);
+    out.width = std::min(maxWidth, 40);
+    out.height = std::min(maxHeight, 30);
+    out.pixels.assign(static_cast<size_t>(out.width) * out.height, 0xFF000000u | (index * 40u));
+    out.name = CString(("slide " + std::to_string(index)).c_str());
+    return index != broken;
+  }
+  int32_t count;
+  int32_t broken = -1;
+  std::vector<int32_t> fetched;
+};
+
+class ShowFixture : public ::testing::Test {
+protected:
+  static void SetUpTestSuite() { plat::InitEventLoop(0, nullptr, true); }
+  void SetUp() override {
+    show = std::make_unique<CinemaShow>(context, CRectL(0, 0, 160, 120), 0, 0, Tarvo::CObjID());
+    show->InitializeHierarchy();
+    source = std::make_shared<ColourSource>(3);
+  }
+  bool Key(uint32_t code) {
+    return show->HandleKeyboard(Tarvo::CKeyboardMessage(Tarvo::kMsg_KeyDown.ID(),
+                                                        Tarvo::CKeyboardKey(code, 0),
+                                                        Tarvo::CKeyboardMod(), false));
+  }
+
+  Tarvo::CManualClock clock;
+  Tarvo::CImage image{Tarvo::kRGBImage, 32, 160, 120};
+  Tarvo::CMessenger supervisor;
+  Tarvo::CContext context{&supervisor, image, CRectL(0, 0, 160, 120), 0, Tarvo::CObjID()};
+  std::unique_ptr<CinemaShow> show;
+  std::shared_ptr<ColourSource> source;
+};
+
+TEST_F(ShowFixture, StepsToTheSlideFetchedAheadAndWraps) {
+  show->Start(source, 0, false);
+  ASSERT_NE(show->CurrentItem(), nullptr);
+  EXPECT_TRUE(show->CurrentItem()->IsVisible());
+  EXPECT_EQ(source->fetched, (std::vector<int32_t>{0}));
+  clock.Advance(Tarvo::CSystemTime(0.01)); // the idle step fetches the next
+  ASSERT_NE(show->AheadItem(), nullptr);
+  EXPECT_EQ(show->AheadIndex(), 1);
+  EXPECT_FALSE(show->AheadItem()->IsVisible());
+  CinemaImage* ahead = show->AheadItem();
+  EXPECT_TRUE(Key(124));
+  EXPECT_EQ(show->CurrentIndex(), 1);
+  EXPECT_EQ(show->CurrentItem(), ahead); // no fetch on the step itself
+  EXPECT_EQ(source->fetched, (std::vector<int32_t>{0, 1}));
+  EXPECT_TRUE(show->CurrentItem()->IsVisible());
+  EXPECT_TRUE(Key(123));
+  EXPECT_TRUE(Key(123));
+  EXPECT_EQ(show->CurrentIndex(), 2);
+  // The picture fills the view's height at its aspect (fitted border).
+  const CinemaSize size = show->CurrentItem()->GetSize();
+  EXPECT_FLOAT_EQ(size.height, show->GetVisibleSizeAtDepth(0).height);
+}
+
+TEST_F(ShowFixture, PlaysAtTheSlideDurationAndPausesAtTheEndWithoutRepeat) {
+  SlideshowOptions options;
+  options.slideDuration = kDuration2;
+  show->SetOptions(options);
+  show->Start(source, 0, true);
+  EXPECT_TRUE(show->IsPlaying());
+  clock.Advance(Tarvo::CSystemTime(2.0));
+  EXPECT_EQ(show->CurrentIndex(), 1);
+  clock.Advance(Tarvo::CSystemTime(2.0));
+  EXPECT_EQ(show->CurrentIndex(), 2);
+  clock.Advance(Tarvo::CSystemTime(2.0));
+  EXPECT_EQ(show->CurrentIndex(), 2);
+  EXPECT_FALSE(show->IsPlaying());
+  EXPECT_TRUE(Key(49)); // Space plays again
+  EXPECT_TRUE(show->IsPlaying());
+  show->SetRepeat(true);
+  clock.Advance(Tarvo::CSystemTime(2.0));
+  EXPECT_EQ(show->CurrentIndex(), 0);
+  EXPECT_TRUE(Key(49));
+  EXPECT_FALSE(show->IsPlaying());
+}
+
+TEST_F(ShowFixture, EscapeLeavesAndASlideThatCannotBeHadShowsNothing) {
+  int left = 0;
+  show->SetLeaveCallback([](CinemaShow&, void* data) { ++*static_cast<int*>(data); }, &left);
+  source->broken = 1;
+  show->Start(source, 1, true);
+  EXPECT_EQ(show->CurrentItem(), nullptr);
+  EXPECT_TRUE(Key(53));
+  EXPECT_EQ(left, 1);
+  EXPECT_FALSE(show->IsPlaying());
+}
+
+TEST(SlideshowOptions, ReadsStoredNamesByTheirRules) {
+  EXPECT_EQ(TransitionFromName(CString("Dissolve")), 6);
+  EXPECT_EQ(TransitionFromName(CString("Wipe")), 3);
+  EXPECT_EQ(TransitionName(8), CString("FlippinFade"));
+  EXPECT_EQ(DurationFromName(CString("10sec")), kDuration10);
+  EXPECT_EQ(DurationFromName(CString("7sec")), kDuration5);
+  EXPECT_EQ(ZoomFromName(CString("8x")), 3);
+  EXPECT_EQ(ZoomFromName(CString("3x")), 0);
+  EXPECT_EQ(BorderFromName(CString("Matted")), kBorderMatted);
+  EXPECT_EQ(BorderFromName(CString("matted")), kBorderFitted);
+  EXPECT_EQ(BorderFromName(CString("Filled")), kBorderFilled);
+  struct Caption {
+    const char* name;
+    int32_t mode;
+  } captions[] = {{"Off", 0}, {"1", 0}, {"4", 1}, {"Compact", 2}, {"3", 2}, {"2", 3}, {"x", 3}};
+  for (const Caption& c : captions)
+    EXPECT_EQ(CaptionFromName(CString(c.name)), c.mode) << c.name;
+  const SlideshowOptions defaults;
+  EXPECT_EQ(defaults.slideDuration, kDuration5);
+  EXPECT_EQ(defaults.transition, 6);
+  EXPECT_FLOAT_EQ(defaults.transitionSpeed, 0.6f);
+}
+
+} // namespace
