@@ -87,6 +87,25 @@ public:
     BrowserDocument* document = fWindow.GetDocument();
     return document != nullptr ? document->GetNoItemsMessage() : CString();
   }
+  bool GetShowHiddenFiles() override { return fWindow.GetShowHiddenFiles(); }
+  bool GetShowFolders() override { return fWindow.GetShowFolders(); }
+  bool GetShowRejectFiles() override { return fWindow.GetShowRejectFiles(); }
+  bool GetUserSortOrderText(CString& text) override {
+    BrowserDocument* document = fWindow.GetDocument();
+    return document != nullptr && document->GetUserSortOrder(text);
+  }
+  void SetUserSortOrderText(const CString& text) override {
+    if (BrowserDocument* document = fWindow.GetDocument())
+      document->SetUserSortOrder(text, false);
+  }
+  const std::vector<SortCriterion>& GetSortCriteria() override {
+    BrowserDocument* document = fWindow.GetDocument();
+    return document != nullptr ? document->GetSortCriteria() : BrowserPaneHost::GetSortCriteria();
+  }
+  void SortChanged() override {
+    if (BrowserDocument* document = fWindow.GetDocument())
+      document->SendBroadcast(Tarvo::CBroadcast(DocumentNotes::Sort()));
+  }
   bool GetThumbnailsGroupBounds(Tarvo::CRectL& bounds) override {
     Tarvo::CFramePane* group = fWindow.GetThumbnailsGroup();
     if (group == nullptr)

@@ -78,6 +78,7 @@ BrowserCell::~BrowserCell() {
   }
   Unsubscribe();
   ReleaseImage();
+  fPane.ForgetCellInStacks(this);
 }
 
 void BrowserCell::SetNode(const BrowserNodeRef& node) {

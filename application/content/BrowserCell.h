@@ -42,6 +42,7 @@ namespace KelvraUI {
 
 class BrowserPane;
 class Draw2DContext;
+class KelvraStack;
 class Draw2DLayer;
 
 /// Where a picture of the given orientation (1 to 8, as stored in
@@ -111,7 +112,8 @@ public:
   int32_t GetCellNumber() const { return fCellNumber; }
   void SetCellNumber(int32_t number) { fCellNumber = number; }
   int32_t GetStackNumber() const { return fStackNumber; }
-  void SetStackNumber(int32_t number) { fStackNumber = number; }
+  /// A positive number registers the cell as a member of that stack.
+  void SetStackNumber(int32_t number);
   bool IsWholeStackSelected() const { return fWholeStackSelected; }
   void SetWholeStackSelected(bool on) { fWholeStackSelected = on; }
   bool IsInShownList() const { return fInShownList; }
@@ -121,6 +123,33 @@ public:
   uint8_t GetRenditionState() const { return fRenditionState; }
   void SetRenditionState(uint8_t state) { fRenditionState = state; }
   BrowserPane& GetPane() const { return fPane; }
+
+  // Stacks ------------------------------------------------------------------------
+  /// The record of the cell's stack while it is in use; null otherwise.
+  KelvraStack* GetStack() const;
+  bool IsStackTop(bool* expanded = nullptr) const;
+  bool IsCollapsedStackTop() const;
+  bool IsTopOfExpandedStack() const;
+  bool IsInCollapsedStack() const;
+  bool IsStackPlaying() const;
+  /// At least 96 pixels wide and more than 9 members.
+  bool CanShowStackScrubber() const;
+  BrowserCell* GetStackFrameCell() const;
+  bool MakeStackTop();
+  Tarvo::CRectL GetStackScrubberRect() const;
+  void SetStackScrubberRect(const Tarvo::CRectL& rect);
+  int32_t GetStackScrubberWidth() const;
+  void SetStackScrubberWidth(int32_t width);
+  Tarvo::CRectL GetStackPlayRect() const;
+  void SetStackPlayRect(const Tarvo::CRectL& rect);
+  /// Takes the number of the stack that lists the cell's key (while the
+  /// folder's stacks are read back); true when the cell is in a stack.
+  bool JoinStackByKey();
+  void StartStackPlayback();
+  void StopStackPlayback();
+  /// The playback timer's step at now: whole frame periods since the last
+  /// frame move the display cell on, so a late timer skips members.
+  void StepStackPlayback(double now);
 
   /// Draws the cached picture into rect, making it from the node's pixels
   /// first (and asking for a thumbnail when the node has none yet); false

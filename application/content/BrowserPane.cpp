@@ -8,6 +8,9 @@
 #include "application/content/RendererGrid.h"
 #include "application/content/BrowserPaneHost.h"
 #include "application/content/ClassicBrowserNodeAdapter.h"
+#include "application/content/FilterSetStandIn.h"
+#include "application/content/ItemKeys.h"
+#include "application/content/XmlStack.h"
 #include "application/shell/InterfaceTheme.h"
 #include "application/content/Draw2DContext.h"
 #include "application/shell/PPreferences.h"
@@ -139,6 +142,8 @@ void BrowserPane::Construct(BrowserPaneHost* host) {
   fAdapter = std::make_unique<ClassicBrowserNodeAdapter>(*this);
   fHost->RegisterNodeAdapter(kAdapterPlace, fAdapter.get());
   fHidden = std::make_unique<Tarvo::CCellList>(0, kBlockGrowth);
+  fStacks = std::make_unique<XmlStack>();
+  fFilterSet = std::make_unique<FilterSet>();
   SetCells(new Tarvo::CCellList(0, kBlockGrowth));
   fPendingChangesTimer = std::make_unique<Tarvo::CTimer>(Tarvo::CSystemTime(2.0),
                                                          &BrowserPane::OnPendingChangesTimer, this);
@@ -155,6 +160,8 @@ void BrowserPane::DestructPane() {
     return;
   fDisposed = true;
   fPendingChangesTimer->StopTicking();
+  fDeferredSortTimer.reset();
+  fDeferredUpdateTimer.reset();
   PPreferences::RemoveListener(this);
   fHost->UnregisterNodeAdapter(kAdapterPlace);
   fRenderer.reset();
@@ -243,15 +250,6 @@ BrowserCell* BrowserPane::AddCell(const BrowserNodeRef& node, bool shown) {
   return cell;
 }
 
-BrowserCell* BrowserPane::FindShownCell(const BrowserNodeRef& node) const {
-  if (!node)
-    return nullptr;
-  for (int32_t i = 0; i < GetShownCellCount(); ++i)
-    if (GetShownCell(i)->GetNode() == node)
-      return GetShownCell(i);
-  return nullptr;
-}
-
 long BrowserPane::FindVisibleCellIndex(const BrowserCell* cell) const {
   CRectL view;
   GetView(view);
@@ -307,16 +305,6 @@ void BrowserPane::AddItems(BrowserItemChanges& changes) {
   }
 }
 
-void BrowserPane::RemoveCell(BrowserCell* cell) {
-  if (const long shown = IndexOfCell(Cells(), cell); shown >= 0) {
-    Cells()->DeleteAndRemove(static_cast<unsigned long>(shown));
-    SetCellCount(GetShownCellCount(), shown, false, false);
-  } else if (const long hidden = IndexOfCell(fHidden.get(), cell); hidden >= 0) {
-    fHidden->DeleteAndRemove(static_cast<unsigned long>(hidden));
-  }
-  fSelectionDirty = true;
-}
-
 void BrowserPane::ProcessPendingChanges() {
   if (fHost->IsBatchRenaming() || fInClickContent || Cells() == nullptr) {
     // Held back, not dropped: the timer tries again once the click or the
@@ -341,30 +329,27 @@ void BrowserPane::ProcessPendingChanges() {
         fIgnoredAdds.erase(ignored);
         continue;
       }
-      // Without the sort and the hidden test every new cell is shown, at
-      // the end: arrival order.
-      const long index = GetShownCellCount();
-      BrowserCell* cell = AddCell(change.node, true);
-      if (cell != nullptr) {
+      const long index = CreateCellForNode(change.node);
+      if (BrowserCell* cell = GetShownCell(index)) {
         firstChanged = std::min(firstChanged, index);
         selectionChanged = selectionChanged || cell->IsSelected();
       }
       added = true;
     } else if (change.kind == BrowserItemChange::kRemove) {
-      BrowserCell* cell = FindShownCell(change.node);
-      if (cell == nullptr) {
-        for (int32_t i = 0; i < GetHiddenCellCount() && cell == nullptr; ++i)
-          if (GetHiddenCell(i)->GetNode() == change.node)
-            cell = GetHiddenCell(i);
-      } else {
-        firstChanged = std::min(firstChanged, IndexOfCell(Cells(), cell));
+      long index = -1;
+      if (BrowserCell* cell = FindShownCell(change.node, &index)) {
+        firstChanged = std::min(firstChanged, index);
         if (cell->IsSelected()) {
           cell->SetSelected(false);
           selectionChanged = true;
         }
+        RemoveCellAt(cell, true, index);
+      } else if (BrowserCell* hidden = FindHiddenCell(change.node, &index)) {
+        RemoveCellAt(hidden, false, index);
       }
-      if (cell != nullptr)
-        RemoveCell(cell);
+      ForgetNodeInFilter(change.node, false);
+      if (IsListView())
+        RefreshCellSizes();
     }
   }
   if (anyChange) {
@@ -381,15 +366,25 @@ void BrowserPane::ProcessPendingChanges() {
     const BrowserNodeRef node = fPendingRefreshes.front();
     fPendingRefreshes.pop_front();
     refreshed = true;
-    if (BrowserCell* cell = FindShownCell(node)) {
-      cell->SetFilterTested(false);
-      RedrawCell(IndexOfCell(Cells(), cell), false);
+    BrowserCell* cell = FindShownCell(node);
+    if (cell == nullptr)
+      cell = FindHiddenCell(node);
+    if (cell != nullptr) {
+      RefilterCell(cell);
+      if (long index = -1; FindShownCell(node, &index) != nullptr)
+        RedrawCell(index, false);
     }
   }
+  if (refreshed)
+    RefreshFilterPanel();
   if (!fPendingChanges.empty() || !fPendingRefreshes.empty())
     StartPendingChangesTimer();
-  if (fDeferredSortActive && (added || refreshed))
+  if (fDeferredSortActive && (added || refreshed)) {
     fResortPending = true;
+    StartDeferredSort();
+  } else if (!fDeferredSortActive && added) {
+    NumberAllCells();
+  }
 }
 
 void BrowserPane::FinishLoading() {
@@ -401,12 +396,38 @@ void BrowserPane::FinishLoading() {
       break; // nothing applies during a batch rename: the timer goes on
   }
   SetCellCount(GetShownCellCount(), 0, true, false);
-  fLoadPhase = kLoadedHeaderPending;
-  fPreselected.clear();
+  if (!FinishStacksAfterLoading())
+    return;
   fBatchSize = 0;
   fPendingChangesTimer->SetPeriod(Tarvo::CSystemTime(0.2));
+  // The scroll target is selected and revealed, and dropped once found.
+  if (!fScrollTargets.empty()) {
+    bool found = false;
+    for (const BrowserNodeRef& node : fScrollTargets)
+      if (long index = -1; FindShownCell(node, &index) != nullptr) {
+        if (fScrollTargetSelect)
+          GetShownCell(index)->SetSelected(true);
+        if (!found)
+          ScrollCellIntoView(index, true);
+        found = true;
+      }
+    if (found) {
+      ClearScrollTarget();
+      ReportSelectionChange();
+    }
+  } else if (fScrollTarget) {
+    if (long index = -1; FindShownCell(fScrollTarget, &index) != nullptr) {
+      if (fScrollTargetSelect) {
+        GetShownCell(index)->SetSelected(true);
+        ReportSelectionChange();
+      }
+      ScrollCellIntoView(index, true);
+      ClearScrollTarget();
+    }
+  }
   fHost->UpdateStatusText();
   fSuspendFilterRecording = false;
+  FlushDeferredSort(true);
 }
 
 void BrowserPane::ClearContent() {
@@ -420,20 +441,6 @@ void BrowserPane::ClearContent() {
   fResortPending = false;
 }
 
-void BrowserPane::ReplaceCellNode(BrowserCell& cell, const BrowserNodeRef& node) {
-  cell.Unsubscribe();
-  cell.SetNode(node);
-  cell.Subscribe();
-  fSelectionDirty = true;
-  if (const long index = IndexOfCell(Cells(), &cell); index >= 0)
-    RedrawCell(index, false);
-}
-
-bool BrowserPane::IsPreselected(const BrowserNodeRef& node) const {
-  if (fPreselected.empty() || !node || (fLoadPhase != kLoading && fLoadPhase != kAssortmentLoading))
-    return false;
-  return std::find(fPreselected.begin(), fPreselected.end(), node) != fPreselected.end();
-}
 
 long BrowserPane::BuildCells() {
   // A new node: new empty blocks, then the window starts loading.
@@ -442,6 +449,11 @@ long BrowserPane::BuildCells() {
   if (fHidden)
     fHidden->DeleteAndRemoveAll();
   fHidden = std::make_unique<Tarvo::CCellList>(0, kBlockGrowth);
+  // The folder's stacks, read back from its document; cells join them by
+  // key as they arrive.
+  fStacks = std::make_unique<XmlStack>(fHost->GetCurrentNode());
+  if (CString text; fHost->GetUserSortOrderText(text))
+    fStacks->ReadStacks(text);
   fLoadPhase = kLoading;
   fHost->StartLoadingChildren();
   return GetShownCellCount();
@@ -516,14 +528,10 @@ void BrowserPane::ForgetFilterResults() {
     GetShownCell(i)->SetFilterTested(false);
 }
 
-bool BrowserPane::RebuildContent() {
-  // Without the filter and the view settings, a cell is hidden exactly
-  // when it belongs to a collapsed stack below its top; nothing of that is
-  // built yet, so every cell stays where it is.
-  return false;
+void BrowserPane::ForgetCellInStacks(const BrowserCell* cell) {
+  if (fStacks)
+    fStacks->ForgetCell(cell);
 }
-
-void BrowserPane::SaveDirinfo(bool, bool) {}
 
 // View modes, thumbnail size and layout ------------------------------------------------------
 

@@ -24,8 +24,11 @@
 #include <cstdint>
 #include <list>
 #include <memory>
+#include <set>
+#include <string>
 
 #include "application/content/BrowserNodeAdapter.h"
+#include "application/content/NodeAliasTable.h"
 #include "framework/controls/CCellSheet.h"
 #include "framework/runtime/CBroadcaster.h"
 #include "framework/runtime/CTimer.h"
@@ -42,6 +45,10 @@ void UnregisterContentClasses();
 class BrowserPaneHost;
 class ClassicBrowserNodeAdapter;
 class Draw2DContext;
+class FilterSet;
+class KelvraStack;
+class UserSortOrderMap;
+class XmlStack;
 struct TextStyle;
 
 /// The message an empty pane shows and its second line; both empty for
@@ -103,8 +110,10 @@ public:
   /// Makes a cell for the node at the end of the shown block (or the
   /// hidden one), subscribed to its node.
   BrowserCell* AddCell(const BrowserNodeRef& node, bool shown);
-  /// The shown cell of the node; null when none.
-  BrowserCell* FindShownCell(const BrowserNodeRef& node) const;
+  /// The first cell of the block whose node is the node, with its index;
+  /// null for a null node.
+  BrowserCell* FindShownCell(const BrowserNodeRef& node, long* index = nullptr) const;
+  BrowserCell* FindHiddenCell(const BrowserNodeRef& node, long* index = nullptr) const;
   /// The cell's index among the visible shown cells; -1 when not visible.
   long FindVisibleCellIndex(const BrowserCell* cell) const;
   // Batched loading -------------------------------------------------------------------
@@ -138,10 +147,131 @@ public:
   const std::list<BrowserNodeRef>& GetPendingRefreshes() const { return fPendingRefreshes; }
   /// The cell shows another node (renamed or moved).
   void ReplaceCellNode(BrowserCell& cell, const BrowserNodeRef& node);
-  /// While not empty, cells made during loading whose node is listed start
-  /// selected.
-  void SetPreselectedNodes(const KelvraCore::NodeList& nodes) { fPreselected = nodes; }
+  /// Nodes carried across a reload: while it is not empty, cells made
+  /// during loading whose node is a key start selected, and the dirinfo
+  /// writers name a cell by the key's value.
+  NodeAliasTable& GetNodeAliasTable() { return fNodeTable; }
   bool IsPreselected(const BrowserNodeRef& node) const;
+
+  // Deferred sorting ------------------------------------------------------------------
+  /// While deferring, new cells keep their arrival order (by cell number)
+  /// and the 4 s timer sorts them, at most four times per numbering.
+  static constexpr double kDeferredSortPeriod = 4.0;
+  /// Re-sorts now, keeping the deferred mode as it was.
+  virtual void Resort();
+  /// Does a pending re-sort now; deferring becomes resume.
+  void FlushDeferredSort(bool resume);
+  void NumberAllCells();
+  void NumberShownCells();
+  bool IsResortPending() const { return fResortPending; }
+  const Tarvo::CTimer* GetDeferredSortTimer() const { return fDeferredSortTimer.get(); }
+
+  // Sorting --------------------------------------------------------------------------
+  /// Negative when a goes before b. hidden compares by stack position.
+  int Compare(BrowserCell* a, BrowserCell* b, bool hidden);
+  /// Binary search: the index before the first cell that sorts after the
+  /// cell (before an equal one).
+  long FindInsertPosition(Tarvo::CCellList* list, BrowserCell* cell);
+  /// The hidden test: true sends the cell to the hidden block.
+  bool IsCellExcluded(BrowserCell* cell, bool deferRefresh);
+  /// Inserts every cell of source into target at its place, a stack's
+  /// members right behind their top; answers how many.
+  long MergeSorted(Tarvo::CCellList& source, Tarvo::CCellList& target);
+  /// Changes the sort when the key (ignoring case) or the direction
+  /// differs, or the key is "user"; saveManualOrder writes the manual
+  /// order when it becomes the ascending "user" order.
+  void SetSortCriterion(const SortCriterion& criterion, bool descending, bool saveManualOrder);
+  /// "user" is the manual order; an unknown key the name criterion.
+  void SetSortCriterionByKey(const Tarvo::CString& key, bool descending, bool saveManualOrder);
+
+  // Placement --------------------------------------------------------------------------
+  /// A new cell for the node at its place; its shown index or -1.
+  long CreateCellForNode(const BrowserNodeRef& node);
+  /// The node's shown index, -1 for a hidden cell, else CreateCellForNode.
+  long AddNode(const BrowserNodeRef& node);
+  virtual BrowserCell* EnsureCellForNode(const BrowserNodeRef& node);
+  /// Re-places a cell; a null block chooses one. The shown index or -1.
+  long InsertCell(Tarvo::CCellList* block, BrowserCell* cell);
+  Tarvo::CCellList* ChooseCellBlock(BrowserCell* cell);
+  long PlaceCell(Tarvo::CCellList* block, BrowserCell* cell, bool isNew);
+  /// Moves a cell between the blocks after its data changed.
+  void RefilterCell(BrowserCell* cell);
+  void PromoteToStackTop(BrowserCell* cell);
+  /// Null opens or closes every stack.
+  void ExpandStacks(const std::set<int32_t>* numbers);
+  void CollapseStacks(const std::set<int32_t>* numbers);
+  void UngroupSelectedStacks();
+  void DetachFromStack(BrowserCell* cell, long index, long& newShownIndex);
+  /// Removes and deletes the cell's entry; false when it had none.
+  bool RemoveCell(BrowserCell* cell);
+  bool RemoveCellAt(BrowserCell* cell, bool shown, long index);
+  void ResortShownCells();
+
+  // Stacks ---------------------------------------------------------------------------------
+  XmlStack& GetStacks() { return *fStacks; }
+  /// A cell that goes away leaves every stack record.
+  void ForgetCellInStacks(const BrowserCell* cell);
+  /// The first and last index of the block's run of stack number; where
+  /// it would go without one; -1 for a null block, number 0 or an empty
+  /// slot.
+  long FindFirstHiddenMember(const Tarvo::CCellList* block, int32_t number) const;
+  long FindLastHiddenMember(const Tarvo::CCellList* block, int32_t number) const;
+  /// By stack number, then by position among the stack's members.
+  int CompareStackPosition(BrowserCell* a, BrowserCell* b);
+  void CollectStackMembers(int32_t number, KelvraCore::NodeList& nodes) const;
+  void GetShownNodes(KelvraCore::NodeList& nodes, bool withMembers);
+  void GroupSelectionIntoStack();
+  void RemoveFromStack(BrowserCell* cell, bool update);
+  /// position -1 appends; true when a member became the shown top.
+  bool PromoteNextMember(BrowserCell* cell, long position);
+  /// False while an assortment's children are still coming.
+  bool FinishStacksAfterLoading();
+  /// Stops a playback of the first stack in use.
+  void StopStackPlayback();
+
+  // Lookups, scroll target and filter glue ----------------------------------------------
+  void GetAllNodes(KelvraCore::NodeList& nodes) const;
+  BrowserNodeRef GetNeighbourNode(const BrowserNodeRef& node, bool forward, bool wrap) const;
+  BrowserNodeRef GetAliasedNode(const BrowserCell* cell) const;
+  BrowserNodeRef GetCurrentNode() const;
+  bool IsInAssortment() const;
+  void SetScrollTargetNode(const BrowserNodeRef& node, bool select, bool second);
+  void SetScrollTargetNodes(const KelvraCore::NodeList& nodes, bool select, bool second);
+  void ClearScrollTarget();
+  const BrowserNodeRef& GetScrollTargetNode() const { return fScrollTarget; }
+  const KelvraCore::NodeList& GetScrollTargetNodes() const { return fScrollTargets; }
+  bool GetScrollTargetSelects() const { return fScrollTargetSelect; }
+  /// A null node empties the list.
+  void SetPendingSelection(const BrowserNodeRef& node);
+  const KelvraCore::NodeList& GetPendingSelection() const { return fPendingSelection; }
+  FilterSet& GetFilterSet() { return *fFilterSet; }
+  void RefreshFilterPanel();
+  void ForgetNodeInFilter(const BrowserNodeRef& node, bool deferRefresh);
+  void ForgetAllNodesInFilter();
+
+  // User order and the dirinfo document ----------------------------------------------
+  /// The cell's key: its node's URI checksum in an assortment, else its
+  /// sort name (with the creation stamp unless nameOnly).
+  bool GetItemKey(const BrowserCell& cell, Tarvo::CString& key, bool nameOnly) const;
+  UserSortOrderMap* GetUserOrder() const { return fUserOrder.get(); }
+  /// Reads the folder's order when sorting by "user".
+  void LoadUserOrder();
+  void ParseUserOrder(const Tarvo::CString& text);
+  void DiscardUserOrder();
+  /// Asks for a re-sort and a save 0.2 s from now, requests of the pane
+  /// coming in meanwhile joined; nothing during a batch rename.
+  void ScheduleDeferredUpdate(bool resort, bool save);
+  static constexpr double kDeferredUpdatePeriod = 0.2;
+  const Tarvo::CTimer* GetDeferredUpdateTimer() const { return fDeferredUpdateTimer.get(); }
+  static Tarvo::CString EscapeForXml(const Tarvo::CString& text);
+  /// The whole document: the manual order when forced or sorting by
+  /// "user" (and there are shown cells), then the stacks; false with an
+  /// empty text when there is neither.
+  bool MakeDirinfoText(std::string& text, bool forceUserOrder);
+  void WriteUserSortOrder(std::string& text);
+  // The user-order reader's handlers.
+  void UserOrderStartElement(const char* name, const char** attributes);
+  void UserOrderEndElement(const char* name);
 
   // View modes, thumbnail size and layout ------------------------------------------------
   /// The thumbnail-size bounds of a view mode (0 to 3).
@@ -223,7 +353,12 @@ public:
   bool AreMenusDirty() const { return fMenusDirty; }
   void SetForceRedrawAfterSort(bool on) { fForceRedrawAfterSort = on; }
   bool IsDeferredSortActive() const { return fDeferredSortActive; }
-  void StartDeferredSortTimer() { fResortPending = true; }
+  /// A re-sort is pending and the deferred-sort timer starts (or starts
+  /// over).
+  void StartDeferredSortTimer() {
+    fResortPending = true;
+    StartDeferredSort();
+  }
   bool GetSuspendFilterRecording() const { return fSuspendFilterRecording; }
   void SetSuspendFilterRecording(bool on) { fSuspendFilterRecording = on; }
   const Tarvo::CString& GetStatusText() const { return fStatusText; }
@@ -234,13 +369,9 @@ public:
   SortCriterion& GetSortCriterion() { return fSortCriterion; }
   const SortCriterion& GetSortCriterion() const { return fSortCriterion; }
   bool IsSortDescending() const { return fSortDescending; }
-  void SetSortCriterion(const SortCriterion& criterion, bool descending) {
-    fSortCriterion = criterion;
-    fSortDescending = descending;
-  }
   /// Writes the folder's manual order and stacks; forceUserOrder writes the
-  /// order even when the pane would not. Nothing is written here yet: the
-  /// per-folder text has no writer so far.
+  /// order even when the pane would not, and reads the map back from the
+  /// text. Nothing during a batch rename unless ignoreSuspend.
   virtual void SaveDirinfo(bool forceUserOrder, bool ignoreSuspend);
   double GetLoadStartTime() const;
 
@@ -250,8 +381,8 @@ public:
   void ScrollToFocusCell();
   void RefreshCellSizes();
   void ForgetFilterResults();
-  /// Re-applies the hidden test (here: whether each cell's stack shows it)
-  /// to every cell; true when any cell moved between the blocks.
+  /// Puts every cell again where the hidden test and the sort put it;
+  /// true when any cell moved between the blocks.
   virtual bool RebuildContent();
 
   // Drop insertion mark --------------------------------------------------------------
@@ -323,9 +454,16 @@ private:
   void StartPendingChangesTimer();
   static void OnPendingChangesTimer(Tarvo::CTimer& timer, const Tarvo::CSystemTime& now,
                                     const Tarvo::CSystemTime& elapsed, void* data);
-  /// Takes the cell out of its block and deletes it.
-  void RemoveCell(BrowserCell* cell);
-  void FillBlockFromSheet();
+  static void OnDeferredSortTimer(Tarvo::CTimer& timer, const Tarvo::CSystemTime& now,
+                                  const Tarvo::CSystemTime& elapsed, void* data);
+  static void OnDeferredUpdateTimer(Tarvo::CTimer& timer, const Tarvo::CSystemTime& now,
+                                    const Tarvo::CSystemTime& elapsed, void* data);
+  void StartDeferredSort();
+  void DeleteAllCells();
+  int CompareByCriterion(BrowserCell* a, BrowserCell* b);
+  int TieBreak(BrowserCell* a, BrowserCell* b);
+  int CompareManual(BrowserCell* a, BrowserCell* b, const UserSortOrderMap* map, bool& decided);
+  void ReportSelectionChange();
 
   BrowserPaneHost* fHost = nullptr;
   std::unique_ptr<BrowserPaneHost> fOwnHost; // when none was given
@@ -353,6 +491,23 @@ private:
   int32_t fNextCellSerial = 0;
   bool fDeferredSortActive = false;
   bool fResortPending = false;
+  uint8_t fDeferredSortCount = 0;
+  std::unique_ptr<Tarvo::CTimer> fDeferredSortTimer;
+  std::unique_ptr<UserSortOrderMap> fUserOrder;
+  bool fUserOrderInStack = false;
+  std::unique_ptr<XmlStack> fStacks;
+  std::unique_ptr<FilterSet> fFilterSet;
+  NodeAliasTable fNodeTable;
+  BrowserNodeRef fScrollTarget;
+  KelvraCore::NodeList fScrollTargets;
+  bool fScrollTargetSelect = false;
+  bool fScrollTargetSecond = false;
+  KelvraCore::NodeList fPendingSelection;
+  std::unique_ptr<Tarvo::CTimer> fDeferredUpdateTimer;
+  // Each pane keeps its own requests, so that a pane whose timer fires
+  // first cannot take another pane's save away.
+  bool fResortRequested = false;
+  bool fSaveRequested = false;
   BrowserCell* fInsertionTarget = nullptr;
   bool fResizing = false;
   Tarvo::CString fStatusText;
@@ -371,7 +526,6 @@ private:
   Tarvo::CPointL fCellPadding;
   int32_t fLoadPhase = kSettled;
   std::unique_ptr<ClassicBrowserNodeAdapter> fAdapter;
-  KelvraCore::NodeList fPreselected;
   std::unique_ptr<BrowserCellRenderer> fRenderer;
   RedrawCounts fRedraws;
   bool fDisposed = false;

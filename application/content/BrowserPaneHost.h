@@ -10,8 +10,13 @@
 //              current node; the loading, frame-animation and batch-rename
 //              flags; the start of loading the current node's children;
 //              the status bar's recount
-//   document   the document's message text (shown by an empty pane)
-//   filter     whether the window's filter set has an active filter
+//   document   the document's message text (shown by an empty pane), the
+//              folder's dirinfo text (manual order and stacks), its sort
+//              criteria and the sort notification
+//   filter     whether the window's filter set has an active filter,
+//              whether its panels filter, and its Filter panel
+//   view       which items the window shows (hidden files, folders,
+//              rejected items) and its mode
 //
 // Main thread only. The pane does not own its host.
 //
@@ -20,12 +25,15 @@
 #define APPLICATION_CONTENT_BROWSERPANEHOST_H
 
 #include <cstdint>
+#include <vector>
 
 #include "application/content/BrowserNodeAdapter.h"
 #include "framework/drawing/CRect.h"
 #include "framework/text/CString.h"
 
 namespace KelvraUI {
+
+class FilterSet;
 
 class BrowserPaneHost {
 public:
@@ -49,6 +57,26 @@ public:
   virtual void UpdateStatusText() {}
   virtual Tarvo::CString GetDocumentMessageText() { return Tarvo::CString(); }
   virtual bool HasActiveFilter() { return false; }
+  /// The panel tab hub filters the content.
+  virtual bool IsFiltering() { return false; }
+  /// Installs the pane's filter set in the window's Filter panel; false
+  /// when the window has none.
+  virtual bool InstallFilterSet(FilterSet* /*set*/) { return false; }
+  virtual bool GetShowHiddenFiles() { return false; }
+  virtual bool GetShowFolders() { return true; }
+  virtual bool GetShowRejectFiles() { return true; }
+  /// 1 for a browser window that shows its items.
+  virtual int32_t GetWindowMode() { return 1; }
+  /// The folder's dirinfo text; false when there is none.
+  virtual bool GetUserSortOrderText(Tarvo::CString& /*text*/) { return false; }
+  /// Stores the folder's dirinfo text.
+  virtual void SetUserSortOrderText(const Tarvo::CString& /*text*/) {}
+  /// The document's sort criteria.
+  virtual const std::vector<SortCriterion>& GetSortCriteria() {
+    return KelvraUI::GetSortCriteria(false);
+  }
+  /// The document broadcasts "Note/Sort".
+  virtual void SortChanged() {}
   /// The enclosure bounds of the window's thumbnails group; false without
   /// one.
   virtual bool GetThumbnailsGroupBounds(Tarvo::CRectL& /*bounds*/) { return false; }

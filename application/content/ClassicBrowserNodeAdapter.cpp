@@ -58,6 +58,55 @@ bool ClassicBrowserNodeAdapter::ForcesUserOrder() const {
 }
 
 SortCriterion& ClassicBrowserNodeAdapter::GetSortCriterion() { return fPane.GetSortCriterion(); }
+void ClassicBrowserNodeAdapter::SetSortCriterionByKey(const Tarvo::CString& key, bool descending,
+                                                      bool saveManualOrder) {
+  fPane.SetSortCriterionByKey(key, descending, saveManualOrder);
+}
+
+void ClassicBrowserNodeAdapter::SetSortCriterion(const SortCriterion& criterion, bool descending,
+                                                 bool saveManualOrder) {
+  fPane.SetSortCriterion(criterion, descending, saveManualOrder);
+}
+
+void ClassicBrowserNodeAdapter::Resort() { fPane.Resort(); }
+void ClassicBrowserNodeAdapter::ResetUserSortOrder() { fPane.LoadUserOrder(); }
+void ClassicBrowserNodeAdapter::DiscardUserSortOrder() { fPane.DiscardUserOrder(); }
+FilterSet* ClassicBrowserNodeAdapter::GetFilter() { return &fPane.GetFilterSet(); }
+void ClassicBrowserNodeAdapter::ForgetAllNodesInFilter() { fPane.ForgetAllNodesInFilter(); }
+NodeAliasTable* ClassicBrowserNodeAdapter::GetNodeAliasTable() { return &fPane.GetNodeAliasTable(); }
+
+void ClassicBrowserNodeAdapter::SetScrollTarget(const BrowserNodeRef& node, bool select,
+                                                bool activate) {
+  fPane.SetScrollTargetNode(node, select, activate);
+}
+
+void ClassicBrowserNodeAdapter::SetScrollTargets(const KelvraCore::NodeList& nodes, bool select,
+                                                 bool activate) {
+  fPane.SetScrollTargetNodes(nodes, select, activate);
+}
+
+BrowserNodeRef ClassicBrowserNodeAdapter::GetScrollTarget(bool& select) {
+  select = fPane.GetScrollTargetSelects();
+  return fPane.GetScrollTargetNode();
+}
+
+void ClassicBrowserNodeAdapter::SetPendingSelection(const BrowserNodeRef& node) {
+  fPane.SetPendingSelection(node);
+}
+
+void ClassicBrowserNodeAdapter::GetShownNodes(KelvraCore::NodeList& out, bool withStackMembers) {
+  fPane.GetShownNodes(out, withStackMembers);
+}
+
+void ClassicBrowserNodeAdapter::GetAllNodes(KelvraCore::NodeList& out) { fPane.GetAllNodes(out); }
+
+BrowserNodeRef ClassicBrowserNodeAdapter::GetNeighbourNode(const BrowserNodeRef& node,
+                                                           bool forward, bool wrap) {
+  return fPane.GetNeighbourNode(node, forward, wrap);
+}
+
+void ClassicBrowserNodeAdapter::StopStackPlayback() { fPane.StopStackPlayback(); }
+
 bool ClassicBrowserNodeAdapter::IsSortReversed() { return fPane.IsSortDescending(); }
 void ClassicBrowserNodeAdapter::SaveDirinfo(bool ignoreSuspend) {
   fPane.SaveDirinfo(ForcesUserOrder(), ignoreSuspend);

@@ -59,6 +59,24 @@ public:
   /// True exactly when the pane is sorted by "user" (case-sensitive).
   bool ForcesUserOrder() const;
   SortCriterion& GetSortCriterion() override;
+  void SetSortCriterionByKey(const Tarvo::CString& key, bool descending,
+                             bool saveManualOrder) override;
+  void SetSortCriterion(const SortCriterion& criterion, bool descending,
+                        bool saveManualOrder) override;
+  void Resort() override;
+  void ResetUserSortOrder() override;
+  void DiscardUserSortOrder() override;
+  FilterSet* GetFilter() override;
+  void ForgetAllNodesInFilter() override;
+  NodeAliasTable* GetNodeAliasTable() override;
+  void SetScrollTarget(const BrowserNodeRef& node, bool select, bool activate) override;
+  void SetScrollTargets(const KelvraCore::NodeList& nodes, bool select, bool activate) override;
+  BrowserNodeRef GetScrollTarget(bool& select) override;
+  void SetPendingSelection(const BrowserNodeRef& node) override;
+  void GetShownNodes(KelvraCore::NodeList& out, bool withStackMembers) override;
+  void GetAllNodes(KelvraCore::NodeList& out) override;
+  BrowserNodeRef GetNeighbourNode(const BrowserNodeRef& node, bool forward, bool wrap) override;
+  void StopStackPlayback() override;
   bool IsSortReversed() override;
   void SaveDirinfo(bool ignoreSuspend) override;
   Tarvo::CString& GetStatusText() override;

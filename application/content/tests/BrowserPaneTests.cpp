@@ -191,10 +191,10 @@ TEST_F(PaneFixture, ClassicAdapterForwardsToItsPane) {
   ClassicBrowserNodeAdapter& adapter = pane->GetAdapter();
   SortCriterion criterion;
   criterion.key = CString("user");
-  pane->SetSortCriterion(criterion, false);
+  pane->SetSortCriterion(criterion, false, false);
   adapter.SaveDirinfo(false);
   criterion.key = CString("User");
-  pane->SetSortCriterion(criterion, false);
+  pane->SetSortCriterion(criterion, false, false);
   adapter.SaveDirinfo(false);
   EXPECT_EQ(pane->forced, (std::vector<bool>{true, false})) << "only \"user\" forces the order";
 

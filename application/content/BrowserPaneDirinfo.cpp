@@ -1,0 +1,321 @@
+//===- application/content/BrowserPaneDirinfo.cpp - Lookups and the folder's order ===//
+//
+// The content pane's node lookups, its scroll target and filter glue, and
+// its side of the folder's dirinfo document: the item keys, the manual
+// order read into the user-order map, the document written and saved, and
+// the deferred re-sort and save.
+//
+//===----------------------------------------------------------------------===//
+#include "application/content/BrowserPane.h"
+
+#include <cstring>
+
+#include "application/content/BrowserCell.h"
+#include "application/content/BrowserPaneHost.h"
+#include "application/content/ClassicBrowserNodeAdapter.h"
+#include "application/content/ExpatInterface.h"
+#include "application/content/FilterSetStandIn.h"
+#include "application/content/ItemKeys.h"
+#include "application/content/XmlStack.h"
+#include "core/nodes/cache/KelvraNode.h"
+
+namespace KelvraUI {
+
+using Tarvo::CString;
+
+bool NodeSortNameLess::operator()(const BrowserNodeRef& a, const BrowserNodeRef& b) const {
+  if (!a || !b)
+    return !a && b;
+  return a->GetSortName().Compare(b->GetSortName(), true, true, false) < 0;
+}
+
+// Lookups ---------------------------------------------------------------------------------
+
+namespace {
+BrowserCell* FindIn(const Tarvo::CCellList* block, const BrowserNodeRef& node, long* index) {
+  if (index != nullptr)
+    *index = -1;
+  if (!node || block == nullptr)
+    return nullptr;
+  for (unsigned long i = 0; i < block->Count(); ++i) {
+    auto* cell = static_cast<BrowserCell*>((*block)[i]);
+    if (cell != nullptr && cell->GetNode() == node) {
+      if (index != nullptr)
+        *index = static_cast<long>(i);
+      return cell;
+    }
+  }
+  return nullptr;
+}
+} // namespace
+
+BrowserCell* BrowserPane::FindShownCell(const BrowserNodeRef& node, long* index) const {
+  return FindIn(Cells(), node, index);
+}
+
+BrowserCell* BrowserPane::FindHiddenCell(const BrowserNodeRef& node, long* index) const {
+  return FindIn(fHidden.get(), node, index);
+}
+
+void BrowserPane::GetAllNodes(KelvraCore::NodeList& nodes) const {
+  nodes.clear();
+  if (fHost->GetWindowMode() != 1)
+    return;
+  for (int32_t i = 0; i < GetShownCellCount(); ++i)
+    if (const BrowserNodeRef& node = GetShownCell(i)->GetNode())
+      nodes.push_back(node);
+  for (int32_t i = 0; i < GetHiddenCellCount(); ++i)
+    if (const BrowserNodeRef& node = GetHiddenCell(i)->GetNode())
+      nodes.push_back(node);
+}
+
+BrowserNodeRef BrowserPane::GetNeighbourNode(const BrowserNodeRef& node, bool forward,
+                                             bool wrap) const {
+  long i = -1;
+  if (FindShownCell(node, &i) == nullptr)
+    return BrowserNodeRef();
+  const long count = GetShownCellCount();
+  long j = forward ? i + 1 : i - 1;
+  if (j > count - 1)
+    j = wrap ? 0 : count - 2;
+  if (j < 0) {
+    if (wrap && count == 0)
+      return BrowserNodeRef();
+    j = wrap ? count - 1 : 0;
+  }
+  BrowserCell* cell = GetShownCell(j);
+  return cell != nullptr ? cell->GetNode() : BrowserNodeRef();
+}
+
+BrowserNodeRef BrowserPane::GetAliasedNode(const BrowserCell* cell) const {
+  if (cell == nullptr)
+    return BrowserNodeRef();
+  const BrowserNodeRef& node = cell->GetNode();
+  if (node && !fNodeTable.empty())
+    if (const auto alias = fNodeTable.find(node); alias != fNodeTable.end())
+      return alias->second;
+  return node;
+}
+
+BrowserNodeRef BrowserPane::GetCurrentNode() const { return fHost->GetCurrentNode(); }
+
+bool BrowserPane::IsInAssortment() const {
+  const BrowserNodeRef current = GetCurrentNode();
+  return current && current->IsAssortment();
+}
+
+bool BrowserPane::IsPreselected(const BrowserNodeRef& node) const {
+  if (fNodeTable.empty() || !node || fLoadPhase > kAssortmentLoading)
+    return false;
+  return fNodeTable.find(node) != fNodeTable.end();
+}
+
+// Scroll target ------------------------------------------------------------------------------
+
+void BrowserPane::SetScrollTargetNode(const BrowserNodeRef& node, bool select, bool second) {
+  fScrollTarget = node;
+  fScrollTargets.clear();
+  fScrollTargetSelect = select;
+  fScrollTargetSecond = second;
+}
+
+void BrowserPane::SetScrollTargetNodes(const KelvraCore::NodeList& nodes, bool select,
+                                       bool second) {
+  if (nodes.empty())
+    return;
+  fScrollTarget = nodes.front();
+  fScrollTargets = nodes;
+  fScrollTargetSelect = select;
+  fScrollTargetSecond = second;
+}
+
+void BrowserPane::ClearScrollTarget() {
+  fScrollTarget.reset();
+  fScrollTargets.clear();
+}
+
+void BrowserPane::SetPendingSelection(const BrowserNodeRef& node) {
+  if (!node)
+    fPendingSelection.clear();
+  else
+    fPendingSelection.push_back(node);
+}
+
+// Filter glue ---------------------------------------------------------------------------------
+
+void BrowserPane::RefreshFilterPanel() { fHost->InstallFilterSet(fFilterSet.get()); }
+
+void BrowserPane::ForgetNodeInFilter(const BrowserNodeRef& node, bool deferRefresh) {
+  if (node)
+    fFilterSet->RemoveNode(node);
+  if (!deferRefresh)
+    RefreshFilterPanel();
+}
+
+void BrowserPane::ForgetAllNodesInFilter() {
+  if (!fNodeTable.empty()) {
+    fAdapter->SaveDirinfo(true);
+    if (fDeferredUpdateTimer)
+      fDeferredUpdateTimer->StopTicking();
+  }
+  for (int32_t i = 0; i < GetShownCellCount(); ++i)
+    ForgetNodeInFilter(GetShownCell(i)->GetNode(), false);
+}
+
+// Keys and the user order ------------------------------------------------------------------
+
+bool BrowserPane::GetItemKey(const BrowserCell& cell, CString& key, bool nameOnly) const {
+  if (IsInAssortment())
+    return MakeUriKey(cell.GetNode(), key);
+  return MakeItemSortKey(cell.GetNode(), key, nameOnly);
+}
+
+void BrowserPane::LoadUserOrder() {
+  if (fSortCriterion.key.UTF8String() != "user")
+    return;
+  fUserOrder.reset();
+  CString text;
+  if (fHost->GetUserSortOrderText(text))
+    ParseUserOrder(text);
+}
+
+namespace {
+void UserOrderStart(void* data, const char* name, const char** attributes) {
+  static_cast<BrowserPane*>(data)->UserOrderStartElement(name, attributes);
+}
+void UserOrderEnd(void* data, const char* name) {
+  static_cast<BrowserPane*>(data)->UserOrderEndElement(name);
+}
+} // namespace
+
+void BrowserPane::ParseUserOrder(const CString& text) {
+  fUserOrder.reset();
+  fUserOrderInStack = false;
+  Vexa8ExpatParser parser = Vexa8Expat_ParserCreate(nullptr);
+  Vexa8Expat_SetUserData(parser, this);
+  Vexa8Expat_SetBase(parser, "Workspace XML");
+  Vexa8Expat_SetElementHandler(parser, &UserOrderStart, &UserOrderEnd);
+  const std::string bytes = text.UTF8String();
+  Vexa8Expat_Parse(parser, bytes.data(), static_cast<int>(bytes.size()), 1);
+  Vexa8Expat_ParserFree(parser);
+  fUserOrderInStack = false;
+}
+
+void BrowserPane::UserOrderStartElement(const char* name, const char** attributes) {
+  if (fUserOrderInStack)
+    return;
+  if (std::strcmp(name, "stack") == 0) {
+    fUserOrderInStack = true;
+  } else if (std::strcmp(name, "files") == 0) {
+    if (!fUserOrder)
+      fUserOrder = std::make_unique<UserSortOrderMap>();
+  } else if (std::strcmp(name, "item") == 0 && fUserOrder) {
+    const bool assortment = IsInAssortment();
+    for (const char** a = attributes; a != nullptr && a[0] != nullptr; a += 2)
+      if (std::strcmp(a[0], "key") == 0 && a[1][0] != '\0')
+        fUserOrder->Append(StoredKeyToLookupKey(CString::FromUTF8(a[1]), assortment));
+  }
+}
+
+void BrowserPane::UserOrderEndElement(const char* name) {
+  if (std::strcmp(name, "stack") == 0)
+    fUserOrderInStack = false;
+}
+
+void BrowserPane::DiscardUserOrder() { fUserOrder.reset(); }
+
+// The document --------------------------------------------------------------------------------
+
+CString BrowserPane::EscapeForXml(const CString& text) {
+  std::string out;
+  for (const char c : text.UTF8String()) {
+    switch (c) {
+    case '\'': out += "&apos;"; break;
+    case '"': out += "&quot;"; break;
+    case '<': out += "&lt;"; break;
+    case '>': out += "&gt;"; break;
+    case '&': out += "&amp;"; break;
+    default: out += c; break;
+    }
+  }
+  return CString::FromUTF8(out);
+}
+
+void BrowserPane::WriteUserSortOrder(std::string& text) {
+  const bool assortment = IsInAssortment();
+  text += "\n<files>";
+  for (int32_t i = 0; i < GetShownCellCount(); ++i) {
+    const BrowserNodeRef node = GetAliasedNode(GetShownCell(i));
+    CString key;
+    if (!(assortment ? MakeUriKey(node, key) : MakeItemSortKey(node, key, false)))
+      continue;
+    text += "\n<item key='";
+    text += EscapeForXml(key).UTF8String();
+    text += "' />";
+  }
+  text += "\n</files>";
+}
+
+bool BrowserPane::MakeDirinfoText(std::string& text, bool forceUserOrder) {
+  text.clear();
+  bool orderWritten = false;
+  if ((forceUserOrder || fSortCriterion.key.UTF8String() == "user") && GetShownCellCount() > 0) {
+    text += kDirinfoHeader;
+    WriteUserSortOrder(text);
+    orderWritten = true;
+  }
+  const bool stacks = fStacks->AnyStackInUse();
+  if (stacks)
+    fStacks->WriteStacks(*this, text, orderWritten);
+  if (!orderWritten && !stacks) {
+    text.clear();
+    return false;
+  }
+  if (!text.empty())
+    text += "\n</dirinfo>\n";
+  return true;
+}
+
+void BrowserPane::SaveDirinfo(bool forceUserOrder, bool ignoreSuspend) {
+  if (fHost->IsBatchRenaming() && !ignoreSuspend)
+    return;
+  std::string text;
+  if (MakeDirinfoText(text, forceUserOrder))
+    fHost->SetUserSortOrderText(CString::FromUTF8(text));
+  if (forceUserOrder) {
+    fUserOrder.reset();
+    ParseUserOrder(CString::FromUTF8(text));
+  }
+}
+
+// The deferred update ------------------------------------------------------------------------
+
+void BrowserPane::ScheduleDeferredUpdate(bool resort, bool save) {
+  if (fHost->IsBatchRenaming())
+    return;
+  fResortRequested = fResortRequested || resort;
+  fSaveRequested = fSaveRequested || save;
+  if (!fDeferredUpdateTimer)
+    fDeferredUpdateTimer = std::make_unique<Tarvo::CTimer>(
+        Tarvo::CSystemTime(kDeferredUpdatePeriod), &BrowserPane::OnDeferredUpdateTimer, this);
+  if (fDeferredUpdateTimer->IsTicking())
+    fDeferredUpdateTimer->ResetTime();
+  else
+    fDeferredUpdateTimer->StartTicking();
+}
+
+void BrowserPane::OnDeferredUpdateTimer(Tarvo::CTimer& timer, const Tarvo::CSystemTime&,
+                                        const Tarvo::CSystemTime&, void* data) {
+  auto* pane = static_cast<BrowserPane*>(data);
+  timer.StopTicking();
+  if (pane->fResortRequested) {
+    pane->fResortRequested = false;
+    pane->Resort();
+  }
+  if (pane->fSaveRequested) {
+    pane->fSaveRequested = false;
+    pane->SaveDirinfo(true, false);
+  }
+}
+
+} // namespace KelvraUI

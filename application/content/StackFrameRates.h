@@ -1,0 +1,32 @@
+//===- application/content/StackFrameRates.h - Stack playback rates --------===//
+//
+// The frame rates a collapsed stack can play at, in menu order: the name
+// a folder's dirinfo document stores, frames per second (single precision,
+// as the rates were chosen), the menu label (a localised-string key with
+// its default text) and the menu command. The thumbnail menu, the
+// preferences ("StackFrameRate", default "29.97") and the stack records use
+// this one table. Built on first use; main thread only.
+//
+//===----------------------------------------------------------------------===//
+#ifndef APPLICATION_CONTENT_STACKFRAMERATES_H
+#define APPLICATION_CONTENT_STACKFRAMERATES_H
+
+#include <vector>
+
+#include "framework/runtime/CObjID.h"
+#include "framework/text/CString.h"
+
+namespace KelvraUI {
+
+struct StackFrameRate {
+  Tarvo::CString name;
+  double rate = 0;
+  Tarvo::CString menuLabel;
+  Tarvo::CItemID menuCommand;
+};
+
+const std::vector<StackFrameRate>& GetStackPlaybackFrameRates();
+
+} // namespace KelvraUI
+
+#endif

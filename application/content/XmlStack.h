@@ -1,0 +1,171 @@
+//===- application/content/XmlStack.h - The stacks of a folder --------------===//
+//
+// A stack groups items of one folder that the content pane shows as one
+// cell, its top, while it is collapsed, and one after the other while it
+// is expanded. XmlStack holds a pane's stacks: the records (stack number n
+// is record n - 1, numbers are never reused while the pane shows the
+// folder), the members map from member key to position, and the member-to-
+// stack table that gives each position its stack number. The folder's
+// dirinfo document stores them; ReadStacks reads its stack sections and
+// WriteStacks writes them (the pane writes the rest of the document).
+//
+// A record (KelvraStack) keeps its state, its playback and scrubber
+// figures, its member count (in use exactly while it is not 0) and its
+// script properties. Records refer to cells without owning them.
+//
+// Main thread only, but for the records' serial counter, which has its own
+// lock.
+//
+//===----------------------------------------------------------------------===//
+#ifndef APPLICATION_CONTENT_XMLSTACK_H
+#define APPLICATION_CONTENT_XMLSTACK_H
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "application/content/BrowserNodeAdapter.h"
+#include "application/content/ItemKeys.h"
+#include "framework/drawing/CRect.h"
+#include "framework/runtime/CObjID.h"
+#include "framework/runtime/CTimer.h"
+#include "framework/text/CString.h"
+
+namespace KelvraUI {
+
+class BrowserCell;
+class BrowserPane;
+struct StackFrameRate;
+
+/// Property types of a stack's script properties.
+enum StackPropertyType : int32_t { kStackPropertyText = 0, kStackPropertyInteger = 1,
+                                   kStackPropertyBoolean = 2 };
+
+class KelvraStack {
+public:
+  KelvraStack();
+  virtual ~KelvraStack();
+  KelvraStack(const KelvraStack&) = delete;
+  KelvraStack& operator=(const KelvraStack&) = delete;
+
+  /// The next serial: 0, 1, ... 2147483646, then 0 again (so 0 twice).
+  static int32_t TakeSerialNumber();
+  /// Sets the next serial (tests).
+  static void SetNextSerialNumber(int32_t next);
+
+  /// The table's third entry ("25.0"), then the one whose text matches.
+  void SetFrameRateByText(const Tarvo::CString& text);
+  /// The table's first entry, then the one with the menu command.
+  void SetFrameRateById(const Tarvo::CItemID& command);
+  const StackFrameRate& GetFrameRate() const { return *fFrameRate; }
+  double GetFramePeriod() const { return fFramePeriod; }
+
+  /// Changes the member count; the record is in use while it is not 0.
+  void SetMemberCount(int32_t count);
+  void AddMember() { SetMemberCount(fMemberCount + 1); }
+  /// No members, but still in use: the next save writes the document
+  /// without this stack.
+  void ClearMemberCount() { fMemberCount = 0; }
+  int32_t GetMemberCount() const { return fMemberCount; }
+  bool IsInUse() const { return fInUse; }
+
+  /// Adds or replaces a property; an empty key is ignored.
+  void SetProperty(const Tarvo::CString& key, int32_t type, const Tarvo::CString& value);
+  using Properties = std::map<std::string, std::pair<int32_t, Tarvo::CString>>;
+  const Properties& GetProperties() const { return fProperties; }
+
+  int32_t GetSerialNumber() const { return fSerial; }
+
+  bool expanded = true;
+  uint32_t version = 1;
+  uint32_t onionSkin = 0;
+  BrowserCell* topCell = nullptr;
+  bool playing = false;
+  Tarvo::CString displayKey;
+  BrowserCell* displayCell = nullptr;
+  std::unique_ptr<Tarvo::CTimer> playbackTimer;
+  BrowserCell* playbackCell = nullptr; // the cell the timer steps
+  double lastFrameTime = 0;
+  long firstIndex = -1, currentIndex = -1, lastIndex = -1, startIndex = -1;
+  uint32_t progressPercent = 0;
+  Tarvo::CRectL scrubberRect;
+  int32_t scrubberWidth = 0;
+  Tarvo::CRectL playRect;
+
+private:
+  bool fInUse = true;
+  int32_t fMemberCount = 0;
+  const StackFrameRate* fFrameRate = nullptr;
+  double fFramePeriod = 0;
+  int32_t fSerial = 0;
+  Properties fProperties;
+};
+
+class XmlStack {
+public:
+  /// The folder's node decides whether keys are URI checksums.
+  explicit XmlStack(const BrowserNodeRef& folder = BrowserNodeRef());
+  ~XmlStack();
+  XmlStack(const XmlStack&) = delete;
+  XmlStack& operator=(const XmlStack&) = delete;
+
+  bool IsInCollection() const { return fInCollection; }
+  int32_t CountStacks() const { return static_cast<int32_t>(fRecords.size()); }
+  /// The record of stack number n when it is in use, else null.
+  KelvraStack* GetStack(int32_t n) const;
+  /// The record of stack number n, in use or not (null outside).
+  KelvraStack* GetRecord(int32_t n) const;
+  bool AnyStackInUse() const;
+  bool AnyCollapsedStack() const;
+  bool AnyExpandedStack() const;
+  /// Appends a record with the defaults; answers its number.
+  int32_t NewStack();
+
+  /// The stack that lists the key; false when the key is not a member.
+  bool FindStackOfKey(const Tarvo::CString& key, int32_t& position, int32_t& stack) const;
+  bool RemoveMemberKey(const Tarvo::CString& key);
+  /// Registers the cell (by its lookup key) as a member of stack n.
+  void AddCell(BrowserCell& cell, int32_t n);
+  /// Clears every record's references to the cell (it is going away).
+  void ForgetCell(const BrowserCell* cell);
+  /// The member's position, -1 when the key is not a member.
+  int32_t MemberPosition(const Tarvo::CString& key) const;
+  UserSortOrderMap* GetMembersMap() const { return fMembers.get(); }
+  const std::vector<int32_t>& GetMemberStacks() const { return fMemberStacks; }
+
+  /// Reads the stack sections of a dirinfo document; what was read before
+  /// an error stays. False only for an empty text.
+  bool ReadStacks(const Tarvo::CString& text);
+  /// Appends the stack sections of the pane's cells to text, and the
+  /// document's header first unless headerWritten; the members map is
+  /// rebuilt from what was written. Nothing without a record in use.
+  void WriteStacks(BrowserPane& pane, std::string& text, bool headerWritten);
+
+  /// How far playback or the last scrub went, in percent; kept on the
+  /// record too.
+  uint32_t PlaybackPercent(BrowserPane& pane, KelvraStack& record) const;
+
+  // The stacks reader's handlers.
+  void StartElement(const char* name, const char** attributes);
+  void EndElement(const char* name);
+
+private:
+  Tarvo::CString MemberKey(const char* value) const;
+  void PadMemberStacks();
+
+  std::vector<std::unique_ptr<KelvraStack>> fRecords;
+  int32_t fCurrent = -1;
+  std::vector<int32_t> fMemberStacks;
+  std::unique_ptr<UserSortOrderMap> fMembers;
+  bool fInCollection = false;
+};
+
+/// The header that opens every dirinfo document and its root element.
+extern const char kDirinfoHeader[];
+
+} // namespace KelvraUI
+
+#endif

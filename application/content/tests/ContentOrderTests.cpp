@@ -1,0 +1,451 @@
+// The order of the content pane over real nodes: sorting by name, size,
+// date and manual order with their tie-breaks and reversal, members of a
+// stack in their own order, the typed rules, the folder's dirinfo document
+// byte for byte and read back, the item keys, and the deferred re-sort and
+// save of each pane.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "application/content/BrowserCell.h"
+#include "application/content/BrowserPane.h"
+#include "application/content/BrowserPaneHost.h"
+#include "application/content/ItemKeys.h"
+#include "application/content/SortRules.h"
+#include "application/content/StackFrameRates.h"
+#include "application/content/XmlStack.h"
+#include "application/shell/PPreferences.h"
+#include "application/shell/SortCriteria.h"
+#include "core/nodes/cache/tests/NodeTestSupport.h"
+#include "framework/drawing/CImagePort.h"
+#include "framework/runtime/CManualClock.h"
+#include "framework/views/CContext.h"
+#include "platform/loop/PlatLoop.h"
+#include "platform/xmp/XMPTypes.h"
+
+#include <zlib.h>
+
+using namespace KelvraUI;
+using Tarvo::CPointL;
+using Tarvo::CRectL;
+using Tarvo::CString;
+
+namespace {
+
+struct OrderListener : Tarvo::CMessenger {};
+
+// The window and document as the pane sees them: a current folder and the
+// folder's stored dirinfo text.
+struct DocumentHost : BrowserPaneHost {
+  BrowserNodeRef current;
+  std::string stored;
+  int stores = 0;
+  bool batchRenaming = false;
+  BrowserNodeRef GetCurrentNode() override { return current; }
+  bool IsBatchRenaming() override { return batchRenaming; }
+  bool GetUserSortOrderText(CString& text) override {
+    if (stored.empty())
+      return false;
+    text = CString::FromUTF8(stored);
+    return true;
+  }
+  void SetUserSortOrderText(const CString& text) override {
+    stored = text.UTF8String();
+    ++stores;
+  }
+};
+
+const SortCriterion& Criterion(const char* key) {
+  for (const SortCriterion& c : GetSortCriteria(true))
+    if (c.key.UTF8String() == key)
+      return c;
+  static const SortCriterion manual = MakeManualSortCriterion();
+  return manual;
+}
+
+class Order : public KelvraCore::test::NodeTest {
+protected:
+  static void SetUpTestSuite() { plat::InitEventLoop(0, nullptr, true); }
+  void SetUp() override {
+    NodeTest::SetUp();
+    context.Activate();
+    host.current = KelvraCore::KelvraNode::GetNode(CString(folder.path.c_str()));
+    pane = MakePane(host);
+  }
+  void TearDown() override {
+    pane.reset();
+    NodeTest::TearDown();
+  }
+  std::unique_ptr<BrowserPane> MakePane(DocumentHost& h) {
+    auto p = std::make_unique<BrowserPane>(context, CRectL(0, 0, 400, 300), &h);
+    p->SetCellSize(CPointL(49, 39), true, true);
+    return p;
+  }
+  // A file's node with its sort name (the file name unless given).
+  BrowserNodeRef Item(const std::string& file, const std::string& sortName = "") {
+    BrowserNodeRef node = KelvraCore::KelvraNode::GetNode(CString(File(file).c_str()));
+    node->RequestInfoset(KelvraCore::kImmediateInfoset, 1, 4);
+    Set(node, "sortIndex", CString::FromUTF8(sortName.empty() ? file : sortName));
+    return node;
+  }
+  static void Set(const BrowserNodeRef& node, const char* member, const KelvraCore::InfosetValue& v) {
+    node->SetInfosetProperty(*node->GetInfoset(KelvraCore::kImmediateInfoset), CString(member), v);
+  }
+  // Loads the nodes into the pane as a folder's children arrive.
+  void Load(BrowserPane& p, const std::vector<BrowserNodeRef>& nodes) {
+    p.BuildCells();
+    BrowserItemChanges changes;
+    for (const BrowserNodeRef& node : nodes)
+      changes.push_back({BrowserItemChange::kAdd, node});
+    p.AddItems(changes);
+    p.FinishLoading();
+  }
+  static std::vector<std::string> Shown(BrowserPane& p) {
+    std::vector<std::string> names;
+    for (int32_t i = 0; i < p.GetShownCellCount(); ++i)
+      names.push_back(p.GetShownCell(i)->GetNode()->GetSortName().UTF8String());
+    return names;
+  }
+  static std::vector<std::string> Hidden(BrowserPane& p) {
+    std::vector<std::string> names;
+    for (int32_t i = 0; i < p.GetHiddenCellCount(); ++i)
+      names.push_back(p.GetHiddenCell(i)->GetNode()->GetSortName().UTF8String());
+    return names;
+  }
+  void Select(const std::vector<int>& indexes) {
+    for (int i : indexes)
+      pane->GetShownCell(i)->SetSelected(true);
+  }
+
+  Tarvo::CManualClock clock;
+  DocumentHost host;
+  OrderListener listener;
+  Tarvo::CImage image{Tarvo::kRGBImage, 32, 400, 300};
+  Tarvo::CContext context{&listener, image, CRectL(0, 0, 400, 300), Tarvo::kView_NoOptions,
+                          Tarvo::CObjID()};
+  std::unique_ptr<BrowserPane> pane;
+};
+
+using Names = std::vector<std::string>;
+
+// Sorting ---------------------------------------------------------------------------------
+
+TEST_F(Order, NamesSortNumericallyAndEqualNamesByTheirUris) {
+  ::mkdir((folder.path + "/b").c_str(), 0755);
+  ::mkdir((folder.path + "/a").c_str(), 0755);
+  const BrowserNodeRef ten = Item("name10.jpg"), two = Item("name2.jpg"), one = Item("Name1.jpg");
+  const BrowserNodeRef laterUri = Item("b/same.jpg", "same.jpg"), earlierUri = Item("a/same.jpg", "same.jpg");
+  Load(*pane, {ten, laterUri, two, earlierUri, one});
+  EXPECT_EQ(Shown(*pane), (Names{"Name1.jpg", "name2.jpg", "name10.jpg", "same.jpg", "same.jpg"}));
+  EXPECT_EQ(pane->GetShownCell(3)->GetNode(), earlierUri);
+  pane->SetSortCriterion(Criterion("name"), true, false);
+  EXPECT_EQ(Shown(*pane), (Names{"same.jpg", "same.jpg", "name10.jpg", "name2.jpg", "Name1.jpg"}));
+  EXPECT_EQ(pane->GetShownCell(0)->GetNode(), laterUri) << "the tie-break reverses too";
+}
+
+TEST_F(Order, SizesAboveFourGigabytesAndDescendingDatesWithTheirTies) {
+  const BrowserNodeRef big = Item("big.jpg"), bigger = Item("bigger.jpg"), small = Item("small.jpg");
+  Set(big, "size", int64_t{5'000'000'000});
+  Set(bigger, "size", int64_t{9'000'000'000});
+  Set(small, "size", int64_t{4'294'967'297}); // 2^32 + 1: its low word is 1
+  Set(big, "modificationDate", int64_t{200});
+  Set(bigger, "modificationDate", int64_t{100});
+  Set(small, "modificationDate", int64_t{100});
+  Load(*pane, {big, bigger, small});
+  pane->SetSortCriterion(Criterion("file-size"), false, false);
+  EXPECT_EQ(Shown(*pane), (Names{"small.jpg", "big.jpg", "bigger.jpg"}));
+  pane->SetSortCriterion(Criterion("date-modified"), false, false);
+  EXPECT_EQ(Shown(*pane), (Names{"bigger.jpg", "small.jpg", "big.jpg"})) << "equal dates by name";
+  pane->SetSortCriterion(Criterion("date-modified"), true, false);
+  EXPECT_EQ(Shown(*pane), (Names{"big.jpg", "small.jpg", "bigger.jpg"}))
+      << "descending reverses the ties too";
+}
+
+TEST_F(Order, ManualOrderPutsUnlistedItemsLastByNameBothWays) {
+  host.stored = std::string(kDirinfoHeader) +
+                "\n<files>\n<item key='c.jpg00000000000000' />\n<item key='a.jpg20090305140709' />"
+                "\n</files>\n</dirinfo>\n";
+  Load(*pane, {Item("a.jpg"), Item("b.jpg"), Item("c.jpg"), Item("d.jpg")});
+  pane->SetSortCriterion(Criterion("user"), false, false);
+  EXPECT_EQ(Shown(*pane), (Names{"c.jpg", "a.jpg", "b.jpg", "d.jpg"}));
+  pane->SetSortCriterion(Criterion("user"), true, false);
+  EXPECT_EQ(Shown(*pane), (Names{"d.jpg", "b.jpg", "a.jpg", "c.jpg"}));
+  pane->SetSortCriterion(Criterion("name"), false, false);
+  EXPECT_EQ(pane->GetUserOrder(), nullptr) << "another criterion drops the map";
+}
+
+TEST_F(Order, MembersOfAStackKeepTheirOrderWhateverTheCriterion) {
+  host.stored = std::string(kDirinfoHeader) +
+                "\n<stack version='1' expanded='true' framerate='25.0' onionskin='0' >"
+                "\n<files>\n\t<item key='c.jpg00000000000000' />\n\t<item key='a.jpg00000000000000' />"
+                "\n</files>\n</stack>\n</dirinfo>\n";
+  Load(*pane, {Item("a.jpg"), Item("b.jpg"), Item("c.jpg"), Item("d.jpg")});
+  EXPECT_EQ(Shown(*pane), (Names{"b.jpg", "c.jpg", "a.jpg", "d.jpg"}))
+      << "the stack stands where its top sorts";
+  pane->SetSortCriterion(Criterion("name"), true, false);
+  EXPECT_EQ(Shown(*pane), (Names{"d.jpg", "c.jpg", "a.jpg", "b.jpg"}));
+}
+
+TEST(SortRules, TypedValuesCompare) {
+  // Portrait, then square, then landscape; smaller areas first; none last.
+  EXPECT_LT(CompareDimensionValues(20, 30, 30, 30), 0);
+  EXPECT_LT(CompareDimensionValues(30, 30, 40, 30), 0);
+  EXPECT_LT(CompareDimensionValues(20, 30, 40, 60), 0);
+  EXPECT_LT(CompareDimensionValues(3000, 2000, 0, 0), 0);
+  EXPECT_GT(CompareDimensionValues(0, 0, 30, 20), 0);
+  EXPECT_EQ(CompareDimensionValues(0, 0, 0, 0), 0);
+  EXPECT_GT(CompareDimensionValues(0, 50, 10, 50), 0) << "an area of 0 after every other";
+  EXPECT_LT(CompareDimensionValues(70000, 60000, 80000, 70000), 0) << "areas beyond 32 bits";
+  // No resolution first; a value of 0 after the others.
+  EXPECT_LT(CompareResolutionValues(0, 0, 72, 72), 0);
+  EXPECT_GT(CompareResolutionValues(300, 300, 0, 0), 0);
+  EXPECT_LT(CompareResolutionValues(72, 72, 300, 300), 0);
+  EXPECT_GT(CompareResolutionValues(1, 0, 72, 72), 0) << "(1 + 0) / 2 is 0";
+  // Colour: none last, then by name and mode.
+  EXPECT_LT(CompareColorProfileValues(CString("sRGB"), 3, CString(), -1), 0);
+  EXPECT_LT(CompareColorProfileValues(CString("sRGB"), 1, CString("sRGB"), 3), 0);
+  // Texts: keywords, empty last; numbers by value; dates by the tie-break.
+  EXPECT_LT(CompareTextValues(CString("string"), CString("apple"), CString()), 0);
+  EXPECT_GT(CompareTextValues(CString("string"), CString(), CString("apple")), 0);
+  EXPECT_LT(CompareTextValues(CString("string"), CString("apple"), CString("pear")), 0);
+  EXPECT_LT(CompareTextValues(CString("number"), CString("9"), CString("10")), 0);
+  EXPECT_EQ(CompareTextValues(CString("date"), CString("2001"), CString("2009")), 0);
+}
+
+TEST(StackRecords, RatesByPreferenceAndCommandAndSerialNumbers) {
+  PPreferences prefs("com.tovik.Kelvra.StackRecordTests");
+  struct Case {
+    const char* preference;
+    const char* name;
+  } cases[] = {{"24.00", "25.0"}, {"24.0", "24.0"}, {"59.94", "59.94"}, {"", "25.0"}};
+  for (const Case& c : cases) {
+    prefs.SetStackFrameRate(CString(c.preference), false);
+    KelvraStack stack;
+    EXPECT_EQ(stack.GetFrameRate().name.UTF8String(), c.name) << c.preference;
+    EXPECT_DOUBLE_EQ(stack.GetFramePeriod(), 1.0 / stack.GetFrameRate().rate);
+  }
+  KelvraStack stack;
+  stack.SetFrameRateById(Tarvo::CItemID("StackFrameRate50p00"));
+  EXPECT_EQ(stack.GetFrameRate().rate, 50);
+  stack.SetFrameRateById(Tarvo::CItemID("NoSuchCommand"));
+  EXPECT_EQ(stack.GetFrameRate().name.UTF8String(), "23.976");
+  EXPECT_EQ(GetStackPlaybackFrameRates().size(), 8u);
+
+  KelvraStack::SetNextSerialNumber(2147483646);
+  EXPECT_EQ(KelvraStack().GetSerialNumber(), 2147483646);
+  EXPECT_EQ(KelvraStack().GetSerialNumber(), 0);
+  EXPECT_EQ(KelvraStack().GetSerialNumber(), 0) << "0 twice after the wrap";
+  EXPECT_EQ(KelvraStack().GetSerialNumber(), 1);
+  stack.SetMemberCount(2);
+  stack.SetMemberCount(0);
+  EXPECT_FALSE(stack.IsInUse());
+  stack.SetProperty(CString("k"), kStackPropertyInteger, CString("1"));
+  stack.SetProperty(CString("k"), kStackPropertyBoolean, CString("true"));
+  stack.SetProperty(CString(), kStackPropertyText, CString("ignored"));
+  ASSERT_EQ(stack.GetProperties().size(), 1u);
+  EXPECT_EQ(stack.GetProperties().at("k").first, kStackPropertyBoolean);
+}
+
+// The dirinfo document ---------------------------------------------------------------------
+
+TEST(ItemKeys, StampsAndUriChecksums) {
+  XMP_DateTime date;
+  date.year = 2009;
+  date.month = 3;
+  date.day = 5;
+  date.hour = 14;
+  date.minute = 7;
+  date.second = 9;
+  EXPECT_EQ(FormatCreationStamp(&date).UTF8String(), "20090305140709");
+  EXPECT_EQ(FormatCreationStamp(nullptr).UTF8String(), "00000000000000");
+  EXPECT_EQ(StoredKeyToLookupKey(CString("a.jpg20090305140709"), false).UTF8String(), "a.jpg");
+  EXPECT_EQ(StoredKeyToLookupKey(CString("20090305140709"), false).UTF8String(), "");
+  EXPECT_EQ(StoredKeyToLookupKey(CString("0a1b2c3d"), true).UTF8String(), "0a1b2c3d");
+  EXPECT_EQ(MemberKeyToLookupKey(CString("short"), false).UTF8String(), "short");
+  EXPECT_EQ(MemberKeyToLookupKey(CString("12345678901234"), false).UTF8String(), "12345678901234");
+  EXPECT_EQ(MemberKeyToLookupKey(CString("x12345678901234"), false).UTF8String(), "x");
+
+  UserSortOrderMap map;
+  EXPECT_EQ(map.BucketCount(), 1021u);
+  map.Append(CString("b"));
+  map.Append(CString("a"));
+  map.Append(CString("b"));
+  int32_t position = -1;
+  EXPECT_TRUE(map.Lookup(CString("b"), position));
+  EXPECT_EQ(position, 0) << "a repeated key keeps its first position";
+  EXPECT_EQ(map.Count(), 2u);
+  EXPECT_FALSE(map.Insert(CString("a"), 7, false));
+  EXPECT_TRUE(map.Insert(CString("a"), 7, true));
+  EXPECT_TRUE(map.Lookup(CString("a"), position));
+  EXPECT_EQ(position, 7);
+}
+
+TEST_F(Order, UriKeysAreTheChecksumOfTheUriAndAZeroByteLowByteFirst) {
+  const BrowserNodeRef node = Item("a.jpg");
+  std::string bytes = node->GetURI().UTF8String();
+  bytes.push_back('\0');
+  const uLong crc = crc32(0, reinterpret_cast<const Bytef*>(bytes.data()), static_cast<uInt>(bytes.size()));
+  char expected[9];
+  std::snprintf(expected, sizeof expected, "%02x%02x%02x%02x", static_cast<unsigned>(crc & 0xFF),
+                static_cast<unsigned>((crc >> 8) & 0xFF), static_cast<unsigned>((crc >> 16) & 0xFF),
+                static_cast<unsigned>(crc >> 24));
+  CString key;
+  ASSERT_TRUE(MakeUriKey(node, key));
+  EXPECT_EQ(key.UTF8String(), expected);
+  EXPECT_EQ(key.Count(), 8u);
+  EXPECT_FALSE(MakeUriKey(BrowserNodeRef(), key));
+  EXPECT_TRUE(key.IsEmpty());
+}
+
+TEST_F(Order, ManualOrderIsWrittenByteForByteAndReadBack) {
+  Load(*pane, {Item("it's.jpg", "it's"), Item("b.jpg")});
+  pane->SetSortCriterion(Criterion("user"), false, true);
+  EXPECT_EQ(host.stored, "<?xml version='1.0' encoding='UTF-8' standalone='yes' ?>"
+                         "\n<dirinfo>\n<files>\n<item key='b.jpg00000000000000' />"
+                         "\n<item key='it&apos;s00000000000000' />\n</files>\n</dirinfo>\n");
+  pane->ParseUserOrder(CString::FromUTF8(host.stored));
+  int32_t position = -1;
+  ASSERT_NE(pane->GetUserOrder(), nullptr);
+  EXPECT_TRUE(pane->GetUserOrder()->Lookup(CString("it's"), position));
+  EXPECT_EQ(position, 1);
+}
+
+TEST_F(Order, StacksUnderAnotherCriterionHaveNoTopLevelFiles) {
+  Load(*pane, {Item("a.jpg"), Item("b.jpg"), Item("c.jpg"), Item("d.jpg")});
+  Select({0, 1, 2});
+  pane->GroupSelectionIntoStack();
+  EXPECT_EQ(Shown(*pane), (Names{"a.jpg", "d.jpg"})) << "collapsed, topped by the first";
+  EXPECT_EQ(Hidden(*pane), (Names{"b.jpg", "c.jpg"}));
+  EXPECT_EQ(host.stored,
+            "<?xml version='1.0' encoding='UTF-8' standalone='yes' ?>\n<dirinfo>"
+            "\n<stack version='1' expanded='false' framerate='29.97' onionskin='0' >"
+            "\n<files>\n\t<item key='a.jpg00000000000000' />\n\t<item key='b.jpg00000000000000' />"
+            "\n\t<item key='c.jpg00000000000000' />\n</files>\n</stack>\n</dirinfo>\n");
+}
+
+TEST_F(Order, StackAttributesAndPropertiesReadAsWritten) {
+  struct Case {
+    const char* attributes;
+    uint32_t version, onionSkin;
+    const char* rate;
+  } cases[] = {
+      {"version='3' framerate='60.0' onionskin='2'", 3, 2, "60.0"},
+      {"framerate='12.5'", 1, 0, "25.0"},             // not in the table
+      {"", 1, 0, "29.97"},                            // the preference's default
+      {"version='4294967296' onionskin='-1'", 1, 0, "29.97"}, // out of range: defaults
+  };
+  for (const Case& c : cases) {
+    XmlStack stacks;
+    stacks.ReadStacks(CString::FromUTF8(std::string("<dirinfo><stack ") + c.attributes +
+                                        " ><files><item key='x.jpg00000000000000' /></files>"
+                                        "</stack></dirinfo>"));
+    ASSERT_EQ(stacks.CountStacks(), 1) << c.attributes;
+    const KelvraStack* s = stacks.GetRecord(1);
+    EXPECT_EQ(s->version, c.version) << c.attributes;
+    EXPECT_EQ(s->onionSkin, c.onionSkin) << c.attributes;
+    EXPECT_EQ(s->GetFrameRate().name.UTF8String(), c.rate) << c.attributes;
+    EXPECT_TRUE(s->expanded) << "expanded unless the text says otherwise";
+  }
+  // Property values are taken as the parser decoded them, once.
+  XmlStack stacks;
+  stacks.ReadStacks(CString::FromUTF8(
+      "<dirinfo><property key='outside' value='1' /><stack expanded='true'><properties>"
+      "<property key='note' value='&amp;lt;b&amp;gt; &amp;amp; &lt;' type='0' />"
+      "<property key='count' value='12' type='99999999999' /><property key='' value='x' />"
+      "</properties></stack><property key='after' value='2' /></dirinfo>"));
+  ASSERT_EQ(stacks.CountStacks(), 1);
+  const KelvraStack::Properties& properties = stacks.GetRecord(1)->GetProperties();
+  ASSERT_EQ(properties.size(), 2u);
+  EXPECT_EQ(properties.at("note").second.UTF8String(), "&lt;b&gt; &amp; <");
+  EXPECT_EQ(properties.at("count").first, 0) << "a type out of range reads as 0";
+  EXPECT_TRUE(stacks.GetRecord(1)->expanded);
+  XmlStack collapsed;
+  collapsed.ReadStacks(CString("<dirinfo><stack expanded='TRUE' /></dirinfo>"));
+  EXPECT_FALSE(collapsed.GetRecord(1)->expanded) << "only the exact text \"true\"";
+}
+
+TEST_F(Order, PropertiesAndDisplayCellRoundTripThroughTheDocument) {
+  Load(*pane, {Item("a.jpg"), Item("b'c.jpg"), Item("d.jpg")});
+  Select({0, 1});
+  pane->GroupSelectionIntoStack();
+  KelvraStack* stack = pane->GetStacks().GetStack(1);
+  ASSERT_NE(stack, nullptr);
+  stack->SetProperty(CString("k<1>"), kStackPropertyText, CString::FromUTF8("&lt; & 'q'"));
+  stack->displayCell = pane->GetHiddenCell(0);
+  pane->SaveDirinfo(false, false);
+  XmlStack read;
+  read.ReadStacks(CString::FromUTF8(host.stored));
+  ASSERT_NE(read.GetStack(1), nullptr) << host.stored;
+  EXPECT_EQ(read.GetStack(1)->GetProperties().at("k<1>").second.UTF8String(), "&lt; & 'q'");
+  EXPECT_EQ(read.GetStack(1)->displayKey.UTF8String(), "b'c.jpg");
+  EXPECT_EQ(read.MemberPosition(CString("b'c.jpg")), 1);
+}
+
+TEST_F(Order, AStackWithoutMembersIsNotWritten) {
+  Load(*pane, {Item("a.jpg"), Item("b.jpg")});
+  pane->GetStacks().NewStack();
+  std::string text;
+  EXPECT_TRUE(pane->MakeDirinfoText(text, false)) << "a record in use yields a document";
+  EXPECT_EQ(text, std::string(kDirinfoHeader) + "\n</dirinfo>\n");
+  XmlStack read;
+  read.ReadStacks(CString::FromUTF8(text));
+  EXPECT_EQ(read.CountStacks(), 0);
+}
+
+TEST_F(Order, MalformedTextsKeepWhatWasReadBeforeTheError) {
+  pane->ParseUserOrder(CString("<dirinfo><files><item key='a.jpg00000000000000'/>"
+                               "<item key='b.jpg00000000000000'/><item key=broken"));
+  ASSERT_NE(pane->GetUserOrder(), nullptr);
+  EXPECT_EQ(pane->GetUserOrder()->Count(), 2u);
+  pane->ParseUserOrder(CString("<dirinfo><stack><files><item key='x.jpg00000000000000'/>"
+                               "</files></stack></dirinfo>"));
+  EXPECT_EQ(pane->GetUserOrder(), nullptr) << "stack members are not the folder's order";
+}
+
+// The deferred update -----------------------------------------------------------------------
+
+TEST_F(Order, EachPaneSavesItsOwnFolderWhenTwoScheduleTogether) {
+  DocumentHost otherHost;
+  otherHost.current = host.current;
+  std::unique_ptr<BrowserPane> other = MakePane(otherHost);
+  Load(*pane, {Item("a.jpg")});
+  Load(*other, {Item("b.jpg")});
+  pane->ScheduleDeferredUpdate(false, true);
+  clock.Advance(Tarvo::CSystemTime(0.1));
+  other->ScheduleDeferredUpdate(false, true);
+  clock.Advance(Tarvo::CSystemTime(0.15));
+  EXPECT_EQ(host.stores, 1);
+  EXPECT_EQ(otherHost.stores, 0);
+  clock.Advance(Tarvo::CSystemTime(0.1));
+  EXPECT_EQ(otherHost.stores, 1) << "the other pane's request was its own";
+  EXPECT_NE(otherHost.stored.find("b.jpg"), std::string::npos);
+  EXPECT_NE(pane->GetUserOrder(), nullptr) << "a forced save under the name sort leaves a map";
+  EXPECT_NE(host.stored.find("<files>"), std::string::npos);
+
+  host.batchRenaming = true;
+  pane->ScheduleDeferredUpdate(true, true);
+  host.batchRenaming = false;
+  clock.Advance(Tarvo::CSystemTime(1.0));
+  EXPECT_EQ(host.stores, 1) << "requests during a batch rename are dropped";
+}
+
+TEST_F(Order, NeighboursOfANode) {
+  const BrowserNodeRef a = Item("a.jpg"), b = Item("b.jpg"), c = Item("c.jpg");
+  Load(*pane, {a, b, c});
+  EXPECT_EQ(pane->GetNeighbourNode(c, true, false), b) << "past the end: the one before the last";
+  EXPECT_EQ(pane->GetNeighbourNode(c, true, true), a);
+  EXPECT_EQ(pane->GetNeighbourNode(a, false, false), a);
+  EXPECT_EQ(pane->GetNeighbourNode(a, false, true), c);
+  EXPECT_EQ(pane->GetNeighbourNode(a, true, false), b);
+  EXPECT_FALSE(pane->GetNeighbourNode(BrowserNodeRef(), true, true));
+  DocumentHost soloHost;
+  std::unique_ptr<BrowserPane> solo = MakePane(soloHost);
+  Load(*solo, {a});
+  for (const bool forward : {true, false})
+    for (const bool wrap : {true, false})
+      EXPECT_EQ(solo->GetNeighbourNode(a, forward, wrap), a);
+}
+
+} // namespace
