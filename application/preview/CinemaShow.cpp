@@ -298,11 +298,14 @@ void CinemaShow::ShowItem(CinemaImage* item, int32_t index) {
     fCaption->SetOpacity(shown ? 1.0f : 0.0f);
     const CinemaSize visible = GetVisibleSizeAtDepth(0);
     const CinemaVector camera = GetCameraPosition();
-    fCaption->SetPosition({camera.x, camera.y - visible.height / 2 + PixelsToUnits(40, 0), 0});
+    // Just in front of the pictures, which lie at depth 0.
+    fCaption->SetPosition({camera.x, camera.y - visible.height / 2 + PixelsToUnits(40, 0),
+                           kCaptionDepth});
     fCaption->SetSize({visible.width, 1});
     if (shown)
       fCaption->RenderNow();
   }
+  SortImages();
   InvalidateAll();
 }
 

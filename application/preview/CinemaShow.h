@@ -106,6 +106,9 @@ SlideshowOptions ReadSlideshowOptions(const PPreferences& prefs);
 
 class CinemaShow : public CinemaViewEnvelope {
 public:
+  /// Pictures lie at depth 0; captions just in front of them.
+  static constexpr float kCaptionDepth = 0.001f;
+
   CinemaShow(Tarvo::CView& parent, const Tarvo::CRectL& frame, uint32_t options, uint32_t binding,
              Tarvo::CObjID id);
   ~CinemaShow() override;
