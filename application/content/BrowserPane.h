@@ -269,9 +269,6 @@ public:
   /// empty text when there is neither.
   bool MakeDirinfoText(std::string& text, bool forceUserOrder);
   void WriteUserSortOrder(std::string& text);
-  // The user-order reader's handlers.
-  void UserOrderStartElement(const char* name, const char** attributes);
-  void UserOrderEndElement(const char* name);
 
   // View modes, thumbnail size and layout ------------------------------------------------
   /// The thumbnail-size bounds of a view mode (0 to 3).
@@ -494,7 +491,6 @@ private:
   uint8_t fDeferredSortCount = 0;
   std::unique_ptr<Tarvo::CTimer> fDeferredSortTimer;
   std::unique_ptr<UserSortOrderMap> fUserOrder;
-  bool fUserOrderInStack = false;
   std::unique_ptr<XmlStack> fStacks;
   std::unique_ptr<FilterSet> fFilterSet;
   NodeAliasTable fNodeTable;

@@ -13,7 +13,6 @@
 #include "application/content/BrowserCell.h"
 #include "application/content/BrowserPaneHost.h"
 #include "application/content/ClassicBrowserNodeAdapter.h"
-#include "application/content/ExpatInterface.h"
 #include "application/content/FilterSetStandIn.h"
 #include "application/content/ItemKeys.h"
 #include "application/content/XmlStack.h"
@@ -179,47 +178,8 @@ void BrowserPane::LoadUserOrder() {
     ParseUserOrder(text);
 }
 
-namespace {
-void UserOrderStart(void* data, const char* name, const char** attributes) {
-  static_cast<BrowserPane*>(data)->UserOrderStartElement(name, attributes);
-}
-void UserOrderEnd(void* data, const char* name) {
-  static_cast<BrowserPane*>(data)->UserOrderEndElement(name);
-}
-} // namespace
-
 void BrowserPane::ParseUserOrder(const CString& text) {
-  fUserOrder.reset();
-  fUserOrderInStack = false;
-  Vexa8ExpatParser parser = Vexa8Expat_ParserCreate(nullptr);
-  Vexa8Expat_SetUserData(parser, this);
-  Vexa8Expat_SetBase(parser, "Workspace XML");
-  Vexa8Expat_SetElementHandler(parser, &UserOrderStart, &UserOrderEnd);
-  const std::string bytes = text.UTF8String();
-  Vexa8Expat_Parse(parser, bytes.data(), static_cast<int>(bytes.size()), 1);
-  Vexa8Expat_ParserFree(parser);
-  fUserOrderInStack = false;
-}
-
-void BrowserPane::UserOrderStartElement(const char* name, const char** attributes) {
-  if (fUserOrderInStack)
-    return;
-  if (std::strcmp(name, "stack") == 0) {
-    fUserOrderInStack = true;
-  } else if (std::strcmp(name, "files") == 0) {
-    if (!fUserOrder)
-      fUserOrder = std::make_unique<UserSortOrderMap>();
-  } else if (std::strcmp(name, "item") == 0 && fUserOrder) {
-    const bool assortment = IsInAssortment();
-    for (const char** a = attributes; a != nullptr && a[0] != nullptr; a += 2)
-      if (std::strcmp(a[0], "key") == 0 && a[1][0] != '\0')
-        fUserOrder->Append(StoredKeyToLookupKey(CString::FromUTF8(a[1]), assortment));
-  }
-}
-
-void BrowserPane::UserOrderEndElement(const char* name) {
-  if (std::strcmp(name, "stack") == 0)
-    fUserOrderInStack = false;
+  fUserOrder = ReadUserOrder(text, IsInAssortment());
 }
 
 void BrowserPane::DiscardUserOrder() { fUserOrder.reset(); }

@@ -2,10 +2,12 @@
 #include "application/content/ItemKeys.h"
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include <zlib.h>
 
+#include "application/content/ExpatInterface.h"
 #include "core/nodes/cache/KelvraNode.h"
 #include "platform/xmp/XMPTypes.h"
 
@@ -132,6 +134,55 @@ void UserSortOrderMap::Clear() {
     while (head)
       head = std::move(head->next);
   fCount = 0;
+}
+
+// The manual order ----------------------------------------------------------------------------
+
+namespace {
+
+struct UserOrderReader {
+  bool inAssortment = false;
+  bool inStack = false;
+  std::unique_ptr<UserSortOrderMap> map;
+};
+
+// Inside a stack section every element is passed over: its files are the
+// stack's members, not the folder's order.
+void UserOrderStart(void* data, const char* name, const char** attributes) {
+  auto* reader = static_cast<UserOrderReader*>(data);
+  if (reader->inStack)
+    return;
+  if (std::strcmp(name, "stack") == 0) {
+    reader->inStack = true;
+  } else if (std::strcmp(name, "files") == 0) {
+    if (!reader->map)
+      reader->map = std::make_unique<UserSortOrderMap>();
+  } else if (std::strcmp(name, "item") == 0 && reader->map) {
+    for (const char** a = attributes; a != nullptr && a[0] != nullptr; a += 2)
+      if (std::strcmp(a[0], "key") == 0 && a[1][0] != '\0')
+        reader->map->Append(
+            StoredKeyToLookupKey(Tarvo::CString::FromUTF8(a[1]), reader->inAssortment));
+  }
+}
+
+void UserOrderEnd(void* data, const char* name) {
+  if (std::strcmp(name, "stack") == 0)
+    static_cast<UserOrderReader*>(data)->inStack = false;
+}
+
+} // namespace
+
+std::unique_ptr<UserSortOrderMap> ReadUserOrder(const Tarvo::CString& text, bool inAssortment) {
+  UserOrderReader reader;
+  reader.inAssortment = inAssortment;
+  Vexa8ExpatParser parser = Vexa8Expat_ParserCreate(nullptr);
+  Vexa8Expat_SetUserData(parser, &reader);
+  Vexa8Expat_SetBase(parser, "Workspace XML");
+  Vexa8Expat_SetElementHandler(parser, &UserOrderStart, &UserOrderEnd);
+  const std::string bytes = text.UTF8String();
+  Vexa8Expat_Parse(parser, bytes.data(), static_cast<int>(bytes.size()), 1);
+  Vexa8Expat_ParserFree(parser);
+  return std::move(reader.map);
 }
 
 } // namespace KelvraUI

@@ -79,6 +79,12 @@ private:
   uint32_t fCount = 0;
 };
 
+/// The manual order of a dirinfo document: the keys of the items of its
+/// top-level files elements (stack sections left out), each at the position
+/// of its first appearance; null when the document has no such element.
+/// A malformed text keeps what was read before the error.
+std::unique_ptr<UserSortOrderMap> ReadUserOrder(const Tarvo::CString& text, bool inAssortment);
+
 } // namespace KelvraUI
 
 #endif

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "application/content/BrowserPaneHost.h"
 #include "application/content/ItemKeys.h"
 #include "application/content/SortRules.h"
+#include "application/content/StackScrubberTracker.h"
 #include "application/content/StackFrameRates.h"
 #include "application/content/XmlStack.h"
 #include "application/shell/PPreferences.h"
@@ -246,6 +248,163 @@ TEST(StackRecords, RatesByPreferenceAndCommandAndSerialNumbers) {
   stack.SetProperty(CString(), kStackPropertyText, CString("ignored"));
   ASSERT_EQ(stack.GetProperties().size(), 1u);
   EXPECT_EQ(stack.GetProperties().at("k").first, kStackPropertyBoolean);
+}
+
+// Stacks in the pane ------------------------------------------------------------------------
+
+// A folder whose document has one collapsed stack of the given members.
+std::string CollapsedStack(const std::vector<std::string>& members, const char* extra = "") {
+  std::string text = std::string(kDirinfoHeader) +
+                     "\n<stack version='1' expanded='false' framerate='25.0' onionskin='0'" + extra +
+                     " >\n<files>";
+  for (const std::string& m : members)
+    text += "\n\t<item key='" + m + "00000000000000' />";
+  return text + "\n</files>\n</stack>\n</dirinfo>\n";
+}
+
+TEST_F(Order, AFileSortingBeforeACollapsedTopBecomesTheTop) {
+  host.stored = CollapsedStack({"b.jpg", "c.jpg", "a.jpg"});
+  pane->BuildCells();
+  BrowserItemChanges first{{BrowserItemChange::kAdd, Item("c.jpg")},
+                           {BrowserItemChange::kAdd, Item("d.jpg")}};
+  pane->AddItems(first);
+  pane->ProcessPendingChanges();
+  EXPECT_EQ(Shown(*pane), (Names{"c.jpg", "d.jpg"}));
+  BrowserItemChanges second{{BrowserItemChange::kAdd, Item("b.jpg")}};
+  pane->AddItems(second);
+  pane->ProcessPendingChanges();
+  // Arrival order while loading: the new top stands after d for now.
+  EXPECT_EQ(Shown(*pane), (Names{"d.jpg", "b.jpg"})) << "b comes before c in the stack";
+  EXPECT_EQ(Hidden(*pane), (Names{"c.jpg"}));
+  BrowserItemChanges third{{BrowserItemChange::kAdd, Item("a.jpg")}};
+  pane->AddItems(third);
+  pane->FinishLoading();
+  EXPECT_EQ(Shown(*pane), (Names{"b.jpg", "d.jpg"})) << "sorted once loading ends";
+  EXPECT_EQ(Hidden(*pane), (Names{"c.jpg", "a.jpg"})) << "the hidden run in member order";
+  EXPECT_TRUE(pane->GetShownCell(0)->IsCollapsedStackTop());
+  EXPECT_EQ(pane->GetStacks().GetStack(1)->GetMemberCount(), 3);
+}
+
+TEST_F(Order, RemovingTheTopOfACollapsedStackShowsTheNextMember) {
+  host.stored = CollapsedStack({"a.jpg", "b.jpg", "c.jpg"});
+  const BrowserNodeRef a = Item("a.jpg");
+  Load(*pane, {a, Item("b.jpg"), Item("c.jpg"), Item("d.jpg")});
+  ASSERT_EQ(Shown(*pane), (Names{"a.jpg", "d.jpg"}));
+  BrowserItemChanges remove{{BrowserItemChange::kRemove, a}};
+  pane->AddItems(remove);
+  EXPECT_EQ(Hidden(*pane), (Names{"c.jpg"}));
+  clock.Advance(Tarvo::CSystemTime(0.25)); // the deferred re-sort and save
+  EXPECT_EQ(Shown(*pane), (Names{"b.jpg", "d.jpg"}));
+  EXPECT_TRUE(pane->GetShownCell(0)->IsCollapsedStackTop());
+  const std::string stack = host.stored.substr(host.stored.find("<stack"));
+  EXPECT_EQ(stack.find("a.jpg"), std::string::npos) << host.stored;
+  EXPECT_LT(stack.find("b.jpg"), stack.find("c.jpg")) << host.stored;
+}
+
+TEST_F(Order, StacksOfOneMemberDissolveAndTakingOneOfTwoOutDissolvesTheStack) {
+  host.stored = CollapsedStack({"a.jpg", "b.jpg"});
+  Load(*pane, {Item("a.jpg"), Item("c.jpg")});
+  EXPECT_EQ(pane->GetShownCell(0)->GetStackNumber(), 0) << "one member after loading: dissolved";
+  EXPECT_FALSE(pane->GetStacks().AnyStackInUse());
+
+  DocumentHost otherHost;
+  otherHost.current = host.current;
+  otherHost.stored = CollapsedStack({"a.jpg", "b.jpg"}, "");
+  std::unique_ptr<BrowserPane> other = MakePane(otherHost);
+  Load(*other, {Item("a.jpg"), Item("b.jpg"), Item("c.jpg")});
+  ASSERT_EQ(Hidden(*other), (Names{"b.jpg"}));
+  other->RemoveFromStack(other->GetHiddenCell(0), true);
+  EXPECT_FALSE(other->GetStacks().AnyStackInUse()) << "the other member left too";
+  EXPECT_EQ(other->GetShownCell(0)->GetStackNumber(), 0);
+  clock.Advance(Tarvo::CSystemTime(0.25));
+  EXPECT_EQ(otherHost.stored.find("<stack"), std::string::npos) << otherHost.stored;
+}
+
+TEST_F(Order, ExpandingSelectsByHowManyStacksWereNamedAndCollapsingKeepsTheWhole) {
+  host.stored = CollapsedStack({"a.jpg", "b.jpg", "c.jpg"});
+  Load(*pane, {Item("a.jpg"), Item("b.jpg"), Item("c.jpg"), Item("d.jpg")});
+  const std::set<int32_t> one{1};
+  pane->ExpandStacks(&one);
+  EXPECT_EQ(Shown(*pane), (Names{"a.jpg", "b.jpg", "c.jpg", "d.jpg"}));
+  EXPECT_TRUE(pane->GetShownCell(1)->IsSelected() && pane->GetShownCell(2)->IsSelected());
+  pane->GetShownCell(0)->SetSelected(true);
+  pane->CollapseStacks(nullptr);
+  EXPECT_EQ(Shown(*pane), (Names{"a.jpg", "d.jpg"}));
+  EXPECT_TRUE(pane->GetShownCell(0)->IsWholeStackSelected());
+  pane->ExpandStacks(nullptr);
+  EXPECT_TRUE(pane->GetShownCell(1)->IsSelected()) << "the whole stack was selected";
+  pane->GetShownCell(0)->SetWholeStackSelected(false);
+  pane->CollapseStacks(nullptr);
+  pane->GetShownCell(0)->SetWholeStackSelected(false);
+  pane->ExpandStacks(nullptr);
+  EXPECT_FALSE(pane->GetShownCell(1)->IsSelected()) << "expanding all selects no members";
+}
+
+TEST_F(Order, UngroupingShowsAndSelectsEveryMemberThenResorts) {
+  host.stored = CollapsedStack({"c.jpg", "a.jpg", "b.jpg"});
+  Load(*pane, {Item("a.jpg"), Item("b.jpg"), Item("c.jpg"), Item("d.jpg")});
+  ASSERT_EQ(Shown(*pane), (Names{"c.jpg", "d.jpg"}));
+  pane->GetShownCell(0)->SetSelected(true);
+  pane->UngroupSelectedStacks();
+  EXPECT_EQ(Shown(*pane), (Names{"a.jpg", "b.jpg", "c.jpg", "d.jpg"}));
+  for (int i = 0; i < 3; ++i)
+    EXPECT_TRUE(pane->GetShownCell(i)->IsSelected()) << i;
+  EXPECT_EQ(host.stored.find("<stack"), std::string::npos) << "written without the stack";
+}
+
+TEST_F(Order, PlaybackSkipsTheMembersALateTimerMissedAndEndsOnTheTop) {
+  host.stored = CollapsedStack({"a.jpg", "b.jpg", "c.jpg", "d.jpg", "e.jpg", "f.jpg"});
+  Load(*pane, {Item("a.jpg"), Item("b.jpg"), Item("c.jpg"), Item("d.jpg"), Item("e.jpg"),
+               Item("f.jpg")});
+  BrowserCell* top = pane->GetShownCell(0);
+  KelvraStack* stack = top->GetStack();
+  ASSERT_NE(stack, nullptr);
+  const double period = stack->GetFramePeriod();
+  top->StartStackPlayback();
+  ASSERT_TRUE(top->IsStackPlaying());
+  EXPECT_EQ(stack->currentIndex, 0) << "from the first hidden member";
+  clock.Set(clock.Now() + Tarvo::CSystemTime(3.5 * period));
+  top->StepStackPlayback(clock.Now().Seconds());
+  EXPECT_EQ(stack->currentIndex, 3) << "three periods late: three members on";
+  EXPECT_EQ(top->GetStackFrameCell(), pane->GetHiddenCell(3));
+  clock.Set(clock.Now() + Tarvo::CSystemTime(5 * period));
+  top->StepStackPlayback(clock.Now().Seconds());
+  EXPECT_FALSE(top->IsStackPlaying()) << "past the last member";
+  EXPECT_EQ(top->GetStackFrameCell(), nullptr) << "the top shows again";
+
+  const std::set<int32_t> one{1};
+  pane->ExpandStacks(&one);
+  top->StartStackPlayback();
+  EXPECT_FALSE(top->IsStackPlaying()) << "not on an expanded stack";
+}
+
+TEST(StackScrubber, PositionsAlongTheScrubber) {
+  const CRectL scrubber(100, 0, 200, 10);
+  EXPECT_EQ(StackScrubberTracker::PositionAt(90, scrubber, 100, 40), 0u);
+  EXPECT_EQ(StackScrubberTracker::PositionAt(100, scrubber, 100, 40), 0u);
+  EXPECT_EQ(StackScrubberTracker::PositionAt(125, scrubber, 100, 40), 25u);
+  EXPECT_EQ(StackScrubberTracker::PositionAt(200, scrubber, 100, 40), 100u);
+  EXPECT_EQ(StackScrubberTracker::PositionAt(260, scrubber, 100, 40), 100u);
+  EXPECT_EQ(StackScrubberTracker::PositionAt(150, scrubber, 0, 40), 40u) << "no width: unchanged";
+}
+
+TEST_F(Order, TheScrubberNeedsTenMembersAndACellNinetySixPixelsWide) {
+  std::vector<std::string> names;
+  std::vector<BrowserNodeRef> nodes;
+  for (int i = 0; i < 10; ++i) {
+    names.push_back("m" + std::to_string(i) + ".jpg");
+    nodes.push_back(Item(names.back()));
+  }
+  host.stored = CollapsedStack(names);
+  Load(*pane, nodes);
+  BrowserCell* top = pane->GetShownCell(0);
+  top->bounds = CRectL(0, 0, 96, 96);
+  EXPECT_TRUE(top->CanShowStackScrubber());
+  top->bounds = CRectL(0, 0, 95, 96);
+  EXPECT_FALSE(top->CanShowStackScrubber());
+  top->bounds = CRectL(0, 0, 96, 96);
+  pane->RemoveFromStack(pane->GetHiddenCell(0), true);
+  EXPECT_FALSE(top->CanShowStackScrubber()) << "nine members";
 }
 
 // The dirinfo document ---------------------------------------------------------------------
