@@ -18,7 +18,7 @@
 #include "application/shell/PApplication.h"
 #include "application/shell/PPreferences.h"
 #include "application/shell/Workspaces.h"
-#include "core/extensions/fs/SearchStandIns.h"
+#include "core/search/query/SearchSpecification.h"
 #include "core/nodes/cache/KelvraNode.h"
 #include "framework/menus/CMenuItem.h"
 #include "framework/runtime/CMessage.h"

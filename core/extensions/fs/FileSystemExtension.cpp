@@ -17,6 +17,7 @@
 #include "core/nodes/Infoset.h"
 #include "core/nodes/cache/KelvraNode.h"
 #include "core/operators/MetadataWriteJob.h"
+#include "core/search/query/QuerySession.h"
 #include "core/nodes/cache/FileSystemCalls.h"
 #include "core/services/KelvraURI.h"
 #include "core/services/URL.h"

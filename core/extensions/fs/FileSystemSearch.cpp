@@ -9,10 +9,10 @@
 #include "core/extensions/fs/FileSystemExtension.h"
 #include "core/extensions/fs/FileSystemModel.h"
 #include "core/extensions/fs/SearchDefinition.h"
-#include "core/extensions/fs/SearchStandIns.h"
 
 #include "common/FileSystemUtilities.h"
 #include "core/nodes/cache/KelvraNode.h"
+#include "core/search/query/QuerySession.h"
 
 namespace KelvraCore {
 
@@ -206,7 +206,7 @@ std::unique_ptr<SearchDefinition> BuildSearchDefinition() {
 
 std::string SessionPrefix(uint64_t session, const CString& nodeUri) {
   return "kelvra:special:querySession=" + std::to_string(session) + "&target=" +
-         EscapeURIText(nodeUri).UTF8String() + "&";
+         EscapeQueryValue(nodeUri).UTF8String() + "&";
 }
 
 /// A condition whose operator needs an operand and has none.
@@ -235,21 +235,21 @@ CString FileSystemExtension::GetKelvraUriForSearch(const KelvraNodeRef& containe
   if (given.quickSearchItem.NotEmpty() && given.quickSearchValue.NotEmpty()) {
     if (!given.quickSearchItem.EqualsASCII("kelvra")) {
       // A search of the operating system's index, by its engine.
-      const uint64_t session = StartQuerySession(container, given);
+      const uint64_t session = QuerySession::Create(container, given);
       if (session == 0)
         return CString();
       return CString::FromUTF8(
           SessionPrefix(session, nodeUri) + "version=2&quickSearchItem=" +
-          EscapeURIText(given.quickSearchItem).UTF8String() +
-          "&quickSearchValue=" + EscapeURIText(given.quickSearchValue).UTF8String());
+          EscapeQueryValue(given.quickSearchItem).UTF8String() +
+          "&quickSearchValue=" + EscapeQueryValue(given.quickSearchValue).UTF8String());
     }
     search.conditionList.push_back({CString("filename"), SearchCondition::kContains,
                                     given.quickSearchValue, CString()});
     search.conditionList.push_back({CString("keyword"), SearchCondition::kContains,
                                     given.quickSearchValue, CString()});
     search.conjunction = 1;
-    search.scopes.push_back(CString("recursive"));
-    search.maxResults = 0;
+    search.scopeSpecifiers.push_back(CString("recursive"));
+    search.maximumResults = 0;
     search.quickSearchItem = given.quickSearchItem;
     search.quickSearchValue = given.quickSearchValue;
   } else {
@@ -258,7 +258,7 @@ CString FileSystemExtension::GetKelvraUriForSearch(const KelvraNodeRef& containe
   // Checked before a session exists: a refused search leaves none behind.
   if (LacksAnOperand(search))
     return CString();
-  const uint64_t session = StartQuerySession(container, search);
+  const uint64_t session = QuerySession::Create(container, search);
   if (session == 0)
     return CString();
   return CString::FromUTF8(SessionPrefix(session, nodeUri) +
@@ -276,10 +276,10 @@ bool FileSystemModel::GetSearchDefinition(SearchDefinition& definition) {
 void FileSystemModel::GetFlatViewCriteria(SearchSpecification& search) {
   search.conditionList.push_back(
       {CString("filesize"), SearchCondition::kGreaterThanOrEqual, CString("0"), CString()});
-  search.maxResults = 0;
+  search.maximumResults = 0;
   search.conjunction = 0;
-  search.scopes.push_back(CString("recursive"));
-  search.scopes.push_back(CString("includeNonIndexed"));
+  search.scopeSpecifiers.push_back(CString("recursive"));
+  search.scopeSpecifiers.push_back(CString("includeNonIndexed"));
 }
 
 } // namespace KelvraCore

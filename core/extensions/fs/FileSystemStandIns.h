@@ -2,14 +2,12 @@
 //
 // What the file-system extension and its model call of other subsystems.
 //
-// STAND-IN until the file and metadata operators and search and
-// collections (query sessions) land, the
+// STAND-IN until the file and metadata operators land, the
 // least the models need of them:
 //
 //   RecordedOperator, factories  one record per operator made: its type
 //                                name and the arguments the tests read; it
 //                                never runs.
-//   MakeQuerySessionModel        see SearchStandIns.h.
 //
 // Not stand-ins: the node cache's own calls, which a started core uses
 // and tests may replace:
@@ -148,9 +146,6 @@ std::vector<std::pair<Tarvo::CString, CacheElementRef>>
 GetAddedChildren(const CacheElementRef& folder);
 /// Forgets every registration and ends the children's models (tests).
 void ClearAddedChildren();
-
-/// The results model of a query session, taken out of the registry.
-ExtensionModelRef MakeQuerySessionModel(const Tarvo::CString& text);
 
 /// Tells the labels-and-ratings store that the model's file has a new
 /// name; whether the store changed.

@@ -13,8 +13,8 @@
 #include "core/extensions/fs/FileSystemExtension.h"
 #include "core/extensions/fs/FileSystemModel.h"
 #include "core/extensions/fs/SearchDefinition.h"
-#include "core/extensions/fs/SearchStandIns.h"
 #include "core/nodes/cache/KelvraNode.h"
+#include "core/search/query/QuerySession.h"
 
 namespace KelvraCore {
 namespace {
@@ -27,7 +27,7 @@ protected:
   void SetUp() override {
     RegisterFileSystemExtension();
     extension = FileSystemExtension::Instance();
-    ClearQuerySessions();
+    QuerySession::Clear();
     node = KelvraNode::GetNode(C(folder.Make("a&b c")));
     ASSERT_TRUE(node);
     // The node URI's own escapes are escaped again; ":" and "/" may stand.
@@ -36,7 +36,7 @@ protected:
   void TearDown() override {
     node.reset();
     extension.reset();
-    ClearQuerySessions();
+    QuerySession::Clear();
     UnregisterFileSystemExtension();
   }
   std::string Uri(const SearchSpecification& search) {
@@ -65,9 +65,10 @@ TEST_F(SearchUriTest, QuickSearchOfTheProgramSearchesNamesAndKeywords) {
   search.quickSearchValue = C("tree");
   EXPECT_EQ(WithoutNumber(Uri(search)),
             "&target=" + target +
-                "&version=2&conjunction=or&field0=filename&op0=8&value0=tree&field1=keyword&op1="
-                "8&value1=tree&scope0=recursive&quickSearchItem=kelvra&quickSearchValue=tree");
-  EXPECT_EQ(CountQuerySessions(), 1u);
+                "&version=2&conjunction=or&quickSearchItem=kelvra&quickSearchValue=tree&field1="
+                "filename&op1=contains&value1=tree&field2=keyword&op2=contains&value2=tree&scope1="
+                "recursive");
+  EXPECT_EQ(QuerySession::Count(), 1u);
 }
 
 TEST_F(SearchUriTest, QuickSearchOfTheSystemIndexCarriesOnlyItsItemAndValue) {
@@ -77,29 +78,29 @@ TEST_F(SearchUriTest, QuickSearchOfTheSystemIndexCarriesOnlyItsItemAndValue) {
   search.conditionList.push_back({C("filename"), 8, CString(), CString()});
   EXPECT_EQ(WithoutNumber(Uri(search)),
             "&target=" + target + "&version=2&quickSearchItem=os_folder&quickSearchValue=a%26b%20c");
-  EXPECT_EQ(CountQuerySessions(), 1u);
+  EXPECT_EQ(QuerySession::Count(), 1u);
 }
 
 TEST_F(SearchUriTest, ConditionsWithoutOperandsAreRefusedBeforeASessionStarts) {
   SearchSpecification search;
   search.conditionList.push_back({C("filename"), 8, CString(), CString()});
   EXPECT_EQ(Uri(search), "");
-  EXPECT_EQ(CountQuerySessions(), 0u);
+  EXPECT_EQ(QuerySession::Count(), 0u);
   // A quick search without a value is no quick search.
   search.quickSearchItem = C("kelvra");
   EXPECT_EQ(Uri(search), "");
-  EXPECT_EQ(CountQuerySessions(), 0u);
+  EXPECT_EQ(QuerySession::Count(), 0u);
 
   SearchSpecification exists;
   exists.conditionList.push_back({C("filename"), 0, CString(), CString()});
   exists.conditionList.push_back({C("keyword"), 1, CString(), CString()});
-  exists.maxResults = 5;
-  exists.scopes.push_back(C("recursive"));
+  exists.maximumResults = 5;
+  exists.scopeSpecifiers.push_back(C("recursive"));
   EXPECT_EQ(WithoutNumber(Uri(exists)),
             "&target=" + target +
-                "&version=2&conjunction=and&maxResults=5&field0=filename&op0=0&value0=&field1="
-                "keyword&op1=1&value1=&scope0=recursive");
-  EXPECT_EQ(CountQuerySessions(), 1u);
+                "&version=2&conjunction=and&maxResults=5&field1=filename&op1=exists&value1=&field2="
+                "keyword&op2=doesNotExist&value2=&scope1=recursive");
+  EXPECT_EQ(QuerySession::Count(), 1u);
 }
 
 TEST_F(SearchUriTest, OnlyFileSystemNodesGetSearchUris) {
@@ -112,11 +113,18 @@ TEST_F(SearchUriTest, OnlyFileSystemNodesGetSearchUris) {
   KelvraNodeRef computer = KelvraNode::GetNode(C("kelvra:special:computer"));
   ASSERT_TRUE(computer);
   EXPECT_NE(S(extension->GetKelvraUriForSearch(computer, search)), "");
-  // Opening a search URI uses its session up.
+  // A search URI's model comes from the search layer's maker, given the
+  // text after the prefix.
   const std::string uri = Uri(search);
-  const std::size_t before = CountQuerySessions();
   EXPECT_FALSE(extension->MakeModel(C(uri)));
-  EXPECT_EQ(CountQuerySessions(), before - 1);
+  static std::string given;
+  SetQuerySessionModelMaker([](const CString& text) {
+    given = text.UTF8String();
+    return ExtensionModelRef();
+  });
+  EXPECT_FALSE(extension->MakeModel(C(uri)));
+  SetQuerySessionModelMaker(nullptr);
+  EXPECT_EQ("kelvra:special:querySession=" + given, uri);
 }
 
 TEST_F(SearchUriTest, TheDefinitionIsBuiltOnceInTableOrder) {
@@ -173,17 +181,17 @@ TEST_F(SearchUriTest, FlatViewAppendsToTheSpecification) {
   SearchSpecification search;
   search.conditionList.push_back({C("keyword"), 8, C("x"), CString()});
   search.conjunction = 1;
-  search.maxResults = 3;
+  search.maximumResults = 3;
   model->GetFlatViewCriteria(search);
   ASSERT_EQ(search.conditionList.size(), 2u);
   EXPECT_EQ(S(search.conditionList[1].searchField), "filesize");
   EXPECT_EQ(search.conditionList[1].operatorType, 7);
   EXPECT_EQ(S(search.conditionList[1].operand), "0");
   EXPECT_EQ(search.conjunction, 0);
-  EXPECT_EQ(search.maxResults, 0);
-  ASSERT_EQ(search.scopes.size(), 2u);
-  EXPECT_EQ(S(search.scopes[0]), "recursive");
-  EXPECT_EQ(S(search.scopes[1]), "includeNonIndexed");
+  EXPECT_EQ(search.maximumResults, 0);
+  ASSERT_EQ(search.scopeSpecifiers.size(), 2u);
+  EXPECT_EQ(S(search.scopeSpecifiers[0]), "recursive");
+  EXPECT_EQ(S(search.scopeSpecifiers[1]), "includeNonIndexed");
 }
 
 } // namespace
