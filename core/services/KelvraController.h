@@ -43,7 +43,7 @@
 #include "core/services/DbSearchManager.h"
 #include "core/services/ExtractionManager.h"
 #include "core/services/JobManagers.h"
-#include "core/services/ManagerStandIns.h"
+#include "core/services/FSSearchManager.h"
 #include "core/services/SignalEvent.h"
 #include "formats/pixels/Pixels.h"
 #include "framework/runtime/CMutex.h"
