@@ -8,9 +8,9 @@
 //                            (FBCoreInitalize installs it);
 //   checkCacheVolumeSpace    the cache relay's test of the cache volume's
 //                            free space (the core's start-up installs it);
-//   pauseCollectionThreads,  STAND-IN until search and collections land
-//   renamePathInCollections, their collection and recent-file extensions:
-//   refreshRecentFiles       unset, they do nothing.
+//   pauseCollectionThreads,  the hand-made collections' member threads, the
+//   renamePathInCollections, paths they hold and the recent-files nodes
+//   refreshRecentFiles       (the search layer's start-up installs them).
 //
 // A null entry does nothing. The hooks are set on the main thread before
 // any worker runs (start-up, or a test's set-up), and only read

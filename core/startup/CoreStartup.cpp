@@ -19,6 +19,7 @@
 #include "core/nodes/cache/CacheJobs.h"
 #include "core/nodes/cache/InfosetKinds.h"
 #include "core/nodes/cache/KelvraNode.h"
+#include "core/search/SearchExtensions.h"
 #include "core/services/CoreLifecycle.h"
 #include "core/services/CoreStandIns.h"
 #include "core/services/FormatLibraryCalls.h"
@@ -294,12 +295,20 @@ bool StartCore() {
   CoreLifecycleCalls calls;
   calls.initFormatLibrary = InitFormatLibrary;
   calls.initNodeLayer = InitNodeLayer;
-  calls.registerFileSystemExtension = RegisterFileSystemExtension;
+  // The search nodes, collections and recent items come with the file
+  // system and go with it.
+  calls.registerFileSystemExtension = [] {
+    RegisterFileSystemExtension();
+    RegisterSearchExtensions();
+  };
   calls.endStoreThreadUse = startup::EndNodeStoreUse;
   calls.closeSqlStore = startup::CloseNodeStore;
   calls.shutdownFolderCaches = ShutdownFolderCaches;
   calls.shutdownFormatLibrary = ShutdownFormatLibrary;
-  calls.shutdownFileSystemExtension = UnregisterFileSystemExtension;
+  calls.shutdownFileSystemExtension = [] {
+    UnregisterSearchExtensions();
+    UnregisterFileSystemExtension();
+  };
   calls.shutdownNodeLayer = ShutdownNodeLayer;
   // Every core worker stops the PDF engine it started before it ends.
   calls.shutdownPdfForThread = Velmira::FBPDFFormat::ShutdownKobrel;

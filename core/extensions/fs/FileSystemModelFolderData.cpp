@@ -80,7 +80,8 @@ std::string IndexedLeaf(const std::string& folder, const KeyValueTable& table,
   return IsPlainLeaf(leaf) && IsRegularFile(folder + "/" + leaf) ? leaf : std::string();
 }
 
-bool WritePerUser(const CString& storeKey, const std::string& indexKey, const std::string& bytes) {
+bool WritePerUser(const CString& storeKey, const std::string& indexKey, const CString& base,
+                  const std::string& bytes) {
   Tarvo::CDirectory store;
   if (!FileSystemUtilities::GetPerUserKelvraDirectory(storeKey, true, store) || !store.IsValid())
     return false;
@@ -96,7 +97,7 @@ bool WritePerUser(const CString& storeKey, const std::string& indexKey, const st
   bool created = false;
   if (leaf.empty()) {
     Tarvo::CFile file = FileSystemUtilities::CreateFileWithAutoName(
-        store, MakeFolderDataFileBase(CString::FromUTF8(indexKey)), CString("xml"));
+        store, base, CString("xml"));
     if (!file.IsValid())
       return false;
     leaf = file.Name().UTF8String();
@@ -156,6 +157,15 @@ CString MakeFolderDataFileBase(const CString& key) {
   char text[17];
   std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(hash));
   return CString(text);
+}
+
+bool WritePerUserDataFile(const CString& store, const CString& indexKey, const CString& base,
+                          const std::string& bytes) {
+  return WritePerUser(store, indexKey.UTF8String(), base, bytes);
+}
+
+bool ReadPerUserDataFile(const CString& store, const CString& indexKey, std::string& bytes) {
+  return ReadPerUser(store, indexKey.UTF8String(), bytes);
 }
 
 std::mutex& FolderDataIndexLock() {
@@ -225,7 +235,7 @@ bool FileSystemModel::WriteFolderDataFile(const CString& text, const CString& fi
     GetFileInformation()->GetCreationTime(low, high);
     const std::string indexKey =
         MakeFolderDataIndexKey(url.AsString(), static_cast<uint32_t>(low)).UTF8String();
-    return WritePerUser(key, indexKey, bytes);
+    return WritePerUser(key, indexKey, MakeFolderDataFileBase(CString::FromUTF8(indexKey)), bytes);
   } catch (...) {
     return false;
   }

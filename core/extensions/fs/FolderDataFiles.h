@@ -30,6 +30,7 @@
 
 #include <cstdint>
 #include <mutex>
+#include <string>
 
 #include "framework/text/CString.h"
 
@@ -47,6 +48,16 @@ Tarvo::CString MakeFolderDataIndexKey(const Tarvo::CString& urlText, uint32_t cr
 /// key: 16 hexadecimal digits of its 64-bit FNV-1a hash.
 Tarvo::CString MakeFolderDataFileBase(const Tarvo::CString& key);
 
+/// The data file that the index of the per-user folder store names for
+/// indexKey gets bytes; without one (or when it is gone) a new file named
+/// from base and "xml" ("base.xml", "base 1.xml" ...) is made and entered
+/// in the index. Under FolderDataIndexLock; false on any failure.
+bool WritePerUserDataFile(const Tarvo::CString& store, const Tarvo::CString& indexKey,
+                          const Tarvo::CString& base, const std::string& bytes);
+/// The bytes of the data file the index names for indexKey; false when
+/// there is none.
+bool ReadPerUserDataFile(const Tarvo::CString& store, const Tarvo::CString& indexKey,
+                         std::string& bytes);
 /// Held for each read, change and write-back of an "Index.xml".
 std::mutex& FolderDataIndexLock();
 

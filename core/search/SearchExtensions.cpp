@@ -1,0 +1,35 @@
+//===- core/search/SearchExtensions.cpp - Searches and collections at start-up ===//
+
+#include "core/search/SearchExtensions.h"
+
+#include "core/search/Collections.h"
+#include "core/search/RecentFiles.h"
+#include "core/search/SearchModel.h"
+#include "core/search/query/QuerySession.h"
+#include "core/services/CoreStandIns.h"
+
+namespace KelvraCore {
+
+void RegisterSearchExtensions() {
+  FSSearchModel::Register();
+  RegisterCollectionHandler();
+  RegisterRecentFileExtension();
+  CoreServiceHooks hooks = GetCoreServiceHooks();
+  hooks.pauseCollectionThreads = PauseAllCollectionThreads;
+  hooks.renamePathInCollections = RenamePathInAllCollections;
+  hooks.refreshRecentFiles = RefreshRecentFileNodes;
+  SetCoreServiceHooks(hooks);
+}
+
+void UnregisterSearchExtensions() {
+  CoreServiceHooks hooks = GetCoreServiceHooks();
+  hooks.pauseCollectionThreads = nullptr;
+  hooks.renamePathInCollections = nullptr;
+  hooks.refreshRecentFiles = nullptr;
+  SetCoreServiceHooks(hooks);
+  UnregisterRecentFileExtension();
+  UnregisterCollectionHandler();
+  SetQuerySessionModelMaker(nullptr);
+}
+
+} // namespace KelvraCore

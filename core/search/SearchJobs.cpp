@@ -1,0 +1,56 @@
+//===- core/search/SearchJobs.cpp - The jobs that run a search ------------===//
+
+#include "core/search/SearchJobs.h"
+
+#include "core/nodes/cache/CacheElement.h"
+#include "core/nodes/cache/InfosetStatus.h"
+#include "core/search/SearchModel.h"
+#include "core/services/KelvraController.h"
+
+namespace KelvraCore {
+
+namespace {
+
+JobManager* SearchManager() {
+  KelvraController* controller = GetKelvraController();
+  return controller ? controller->GetFSSearchManager() : nullptr;
+}
+
+/// Ends a search whose engine has nothing more to add.
+void Complete(FSSearchModel& model, const ManagedJob* job) {
+  model.DropJob(job);
+  if (model.IsCancelled())
+    return;
+  if (CacheElementRef element = model.GetElement())
+    element->SetChildrenStatus(InfosetStatus(model.GetSessionCookie(), kStatusGood, 1));
+}
+
+} // namespace
+
+FSSearchModelJob::FSSearchModelJob(const boost::shared_ptr<FSSearchModel>& model)
+    : FSSearchJob(1, SearchManager(), 0), fModel(model) {}
+
+void FSSearchModelJob::Run() {
+  fRunning.store(true);
+  try {
+    RunEngine();
+  } catch (...) {
+    // A failed search ends quietly; its status stays what it last set.
+  }
+  fRunning.store(false);
+}
+
+void FSSearchModelJob::Cancel() {
+  if (!fModel)
+    return;
+  if (JobManager* manager = GetManager())
+    manager->RemoveJob(ManagedJobRef(this));
+}
+
+void SimpleSearch::RunEngine() { RunCacheSearch(*GetModel(), *this); }
+
+void SyncSearch::RunEngine() { Complete(*GetModel(), this); }
+
+void ExternalSearch::RunEngine() { Complete(*GetModel(), this); }
+
+} // namespace KelvraCore
