@@ -50,10 +50,11 @@ struct MemoryBytes {
   static uint8_t Read(void* user, uint8_t* buffer, uint32_t size, uint32_t* read) {
     auto* m = static_cast<MemoryBytes*>(user);
     const size_t n = std::min<size_t>(size, m->size - m->at);
-    std::memcpy(buffer, m->data + m->at, n);
+    if (n != 0)
+      std::memcpy(buffer, m->data + m->at, n);
     m->at += n;
     *read = static_cast<uint32_t>(n);
-    return 1;
+    return n > 0; // at the end: no more bytes (a truncated file fails)
   }
 };
 
@@ -124,6 +125,7 @@ bool DecodeFittedJpeg(const uint8_t* data, size_t size, int32_t maxWidth, int32_
                       CinemaSlide& out) {
   if (data == nullptr || size == 0 || maxWidth <= 0 || maxHeight <= 0)
     return false;
+  DexJPEGLibInit(defaultDexJPEGMemoryManager, defaultDexJPEGTaskManager); // once per process
   // The header first, to choose the codec's scale.
   DexJPEGHeader header{};
   {

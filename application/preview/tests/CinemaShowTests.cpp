@@ -10,6 +10,7 @@
 #include "application/preview/CinemaShow.h"
 #include "application/preview/PreviewStandIns.h"
 #include "application/shell/ApplicationRequests.h"
+#include "formats/jpeg/DexJPEG.h"
 #include "framework/drawing/CImagePort.h"
 #include "framework/runtime/CManualClock.h"
 #include "framework/runtime/CMessage.h"
@@ -233,6 +234,85 @@ TEST_F(ShowFixture, EscapeLeavesAndASlideThatCannotBeHadShowsNothing) {
   EXPECT_TRUE(Key(53));
   EXPECT_EQ(left, 1);
   EXPECT_FALSE(show->IsPlaying());
+}
+
+/// A 96 x 64 JPEG by the program's encoder: red left half, blue right.
+std::vector<uint8_t> TwoColourJpeg(bool grey) {
+  const int w = 96, h = 64, channels = grey ? 1 : 3;
+  std::vector<uint8_t> pixels(static_cast<size_t>(w) * h * channels);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      uint8_t* p = &pixels[(static_cast<size_t>(y) * w + x) * channels];
+      if (grey)
+        p[0] = x < w / 2 ? 40 : 210;
+      else {
+        p[0] = x < w / 2 ? 230 : 20;
+        p[1] = 20;
+        p[2] = x < w / 2 ? 20 : 230;
+      }
+    }
+  std::vector<uint8_t> out;
+  DexJPEGLibInit(defaultDexJPEGMemoryManager, defaultDexJPEGTaskManager);
+  DexJPEGWriter writer{&out,
+                       [](void* user, uint8_t* buffer, uint32_t size, uint32_t* written) -> uint8_t {
+                         auto* o = static_cast<std::vector<uint8_t>*>(user);
+                         o->insert(o->end(), buffer, buffer + size);
+                         if (written != nullptr)
+                           *written = size;
+                         return 1;
+                       },
+                       nullptr};
+  DexJPEGEncodeOptions options;
+  DexJPEGEncodeOptionsInitDefault(&options);
+  DexJPEGEncoder* encoder = nullptr;
+  if (DexJPEGEncoderCreate(writer, options, &encoder) != 0)
+    return {};
+  DexJPEGImageContent content{};
+  for (int i = 0; i < channels; ++i)
+    content.channels[i] = pixels.data() + i;
+  content.pixelStride = channels;
+  content.rowStride = w * channels;
+  content.channelCount = static_cast<uint8_t>(channels);
+  const DexJPEGHeader header{static_cast<uint16_t>(w), static_cast<uint16_t>(h),
+                             static_cast<uint8_t>(channels),
+                             grey ? DexJPEGColorSpaceGray : DexJPEGColorSpaceRGB};
+  const bool ok = DexJPEGEncoderWriteContent(encoder, header, content) == 0;
+  DexJPEGEncoderRelease(encoder);
+  return ok ? out : std::vector<uint8_t>();
+}
+
+TEST(SlideshowFetch, DecodesAJpegFittedIntoTheViewAsDisplayWords) {
+  for (bool grey : {false, true}) {
+    const std::vector<uint8_t> jpeg = TwoColourJpeg(grey);
+    ASSERT_FALSE(jpeg.empty());
+    struct Case {
+      int32_t maxWidth, maxHeight, width, height;
+    } cases[] = {{48, 48, 48, 32}, {30, 64, 30, 20}, {200, 200, 96, 64}};
+    for (const Case& c : cases) {
+      CinemaSlide slide;
+      ASSERT_TRUE(DecodeFittedJpeg(jpeg.data(), jpeg.size(), c.maxWidth, c.maxHeight, slide));
+      EXPECT_EQ(slide.width, c.width);
+      EXPECT_EQ(slide.height, c.height);
+      ASSERT_EQ(slide.pixels.size(), static_cast<size_t>(slide.width) * slide.height);
+      const uint32_t left = slide.pixels[static_cast<size_t>(slide.height / 2) * slide.width + 2];
+      const uint32_t right =
+          slide.pixels[static_cast<size_t>(slide.height / 2) * slide.width + slide.width - 3];
+      EXPECT_EQ(left >> 24, 0xFFu);
+      if (grey) {
+        EXPECT_NEAR(static_cast<int>((left >> 8) & 0xFF), 40, 12);
+        EXPECT_NEAR(static_cast<int>(right & 0xFF), 210, 12);
+      } else {
+        EXPECT_GT((left >> 16) & 0xFF, 180u) << c.maxWidth;
+        EXPECT_LT(left & 0xFF, 80u);
+        EXPECT_GT(right & 0xFF, 180u);
+        EXPECT_LT((right >> 16) & 0xFF, 80u);
+      }
+    }
+  }
+  CinemaSlide slide;
+  const uint8_t junk[] = {0xFF, 0xD8, 0x00, 0x01};
+  EXPECT_FALSE(DecodeFittedJpeg(junk, sizeof junk, 100, 100, slide));
+  EXPECT_FALSE(DecodeFittedJpeg(nullptr, 0, 100, 100, slide));
 }
 
 TEST(SlideshowOptions, ReadsStoredNamesByTheirRules) {
