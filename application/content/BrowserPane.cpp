@@ -501,7 +501,7 @@ void BrowserPane::SelectAllCells() {
 
 void BrowserPane::SelectAll(long value, bool immediately) {
   for (int32_t i = 0; i < GetShownCellCount(); ++i)
-    if (BrowserCell* cell = GetShownCell(i); cell->GetStackNumber() > 0)
+    if (BrowserCell* cell = GetShownCell(i); cell->IsStackTop())
       cell->SetWholeStackSelected(true);
   Tarvo::CCellSheet::SelectAll(value, immediately);
   fSelectionDirty = true;

@@ -97,7 +97,7 @@ protected:
   }
   // Loads the nodes into the pane as a folder's children arrive.
   void Load(BrowserPane& p, const std::vector<BrowserNodeRef>& nodes) {
-    p.BuildCells();
+    p.RebuildCells(false);
     BrowserItemChanges changes;
     for (const BrowserNodeRef& node : nodes)
       changes.push_back({BrowserItemChange::kAdd, node});
@@ -264,7 +264,7 @@ std::string CollapsedStack(const std::vector<std::string>& members, const char* 
 
 TEST_F(Order, AFileSortingBeforeACollapsedTopBecomesTheTop) {
   host.stored = CollapsedStack({"b.jpg", "c.jpg", "a.jpg"});
-  pane->BuildCells();
+  pane->RebuildCells(false);
   BrowserItemChanges first{{BrowserItemChange::kAdd, Item("c.jpg")},
                            {BrowserItemChange::kAdd, Item("d.jpg")}};
   pane->AddItems(first);
@@ -367,6 +367,7 @@ TEST_F(Order, PlaybackSkipsTheMembersALateTimerMissedAndEndsOnTheTop) {
   top->StepStackPlayback(clock.Now().Seconds());
   EXPECT_EQ(stack->currentIndex, 3) << "three periods late: three members on";
   EXPECT_EQ(top->GetStackFrameCell(), pane->GetHiddenCell(3));
+  EXPECT_EQ(pane->GetStacks().PlaybackPercent(*pane, *stack), 83u) << "(3 - 0 + 2) / 6";
   clock.Set(clock.Now() + Tarvo::CSystemTime(5 * period));
   top->StepStackPlayback(clock.Now().Seconds());
   EXPECT_FALSE(top->IsStackPlaying()) << "past the last member";
@@ -588,6 +589,22 @@ TEST_F(Order, EachPaneSavesItsOwnFolderWhenTwoScheduleTogether) {
   host.batchRenaming = false;
   clock.Advance(Tarvo::CSystemTime(1.0));
   EXPECT_EQ(host.stores, 1) << "requests during a batch rename are dropped";
+}
+
+TEST_F(Order, AReloadKeepsTheSelectionAndRevealsItsScrollTarget) {
+  const BrowserNodeRef a = Item("a.jpg"), b = Item("b.jpg"), c = Item("c.jpg");
+  Load(*pane, {a, b, c});
+  pane->GetNodeAliasTable()[b] = b;
+  pane->SetScrollTargetNode(c, true, false);
+  Load(*pane, {a, b, c});
+  EXPECT_FALSE(pane->GetShownCell(0)->IsSelected());
+  EXPECT_TRUE(pane->GetShownCell(1)->IsSelected()) << "carried across the reload";
+  EXPECT_TRUE(pane->GetShownCell(2)->IsSelected()) << "the scroll target is selected";
+  EXPECT_TRUE(pane->GetNodeAliasTable().empty());
+  EXPECT_FALSE(pane->GetScrollTargetNode()) << "used and dropped";
+  KelvraCore::NodeList all;
+  pane->GetAllNodes(all);
+  EXPECT_EQ(all.size(), 3u);
 }
 
 TEST_F(Order, NeighboursOfANode) {
