@@ -1,0 +1,55 @@
+//===- scripting/nbcore/Error.cpp - A script error ------------------------===//
+
+#include "scripting/nbcore/Error.h"
+
+#include <string>
+
+namespace NbCore {
+
+Error::Error(int32_t code, const String& message) : fCode(code), fMessage(message) {}
+
+void Error::push(int32_t code, const String& name, const String* text, bool replace) {
+  fCode = code;
+  if (!name.empty()) {
+    fName = name;
+  }
+  if (text && (replace || fMessage.empty())) {
+    fMessage = *text;
+  }
+}
+
+String Error::textOfCode(int32_t code) {
+  switch (code) {
+  case kErrGeneral: return "General error";
+  case kErrInvalid: return "Object is invalid";
+  case kErrReadOnly: return "Property is read only";
+  case kErrSyntax: return "Syntax error";
+  case kErrTimeout: return "Execution time-out";
+  case kErrBadArgument: return "Bad argument";
+  case kErrBadArguments: return "Bad argument list";
+  case kErrObjectExpected: return "Object expected";
+  case kErrNoSuchMember: return "Function or method not found";
+  case kErrWrongClass: return "Object of the wrong class";
+  case kErrNotAFunction: return "Not a function";
+  case kErrReference: return "Undefined name";
+  case kErrOutOfMemory: return "Out of memory";
+  case kErrRange: return "Index out of range";
+  case kErrIO: return "File or folder does not exist";
+  case kErrFailed: return "Operation failed";
+  case kErrInclude: return "Cannot open the include file";
+  default: return "";
+  }
+}
+
+void Error::getFullText(String& out) const {
+  String text = fMessage;
+  if (text.empty()) {
+    text = textOfCode(fCode);
+  }
+  if (!fName.empty() && text.empty()) {
+    text = fName;
+  }
+  out = String(("Error " + std::to_string(fCode) + ": ").c_str()) + text;
+}
+
+} // namespace NbCore

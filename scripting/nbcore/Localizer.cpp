@@ -1,0 +1,123 @@
+//===- scripting/nbcore/Localizer.cpp - Localisers, dictionaries, modality -===//
+
+#include "scripting/nbcore/Localizer.h"
+
+#include <algorithm>
+
+#include "scripting/nbcore/LiveObject.h"
+
+namespace NbCore {
+
+namespace {
+
+std::vector<Localizer*>& Stack() {
+  static std::vector<Localizer*> stack;
+  return stack;
+}
+
+Dialogs::ModalityCallback gModalityCallback = nullptr;
+int gModalDepth = 0;
+bool gInitialised = false;
+bool gMultiThreaded = false;
+
+} // namespace
+
+Localizer::~Localizer() {
+  remove(this);
+}
+
+void Localizer::push(Localizer* localizer) {
+  if (localizer) {
+    Stack().push_back(localizer);
+  }
+}
+
+void Localizer::pop() {
+  if (!Stack().empty()) {
+    Stack().pop_back();
+  }
+}
+
+void Localizer::remove(Localizer* localizer) {
+  auto& stack = Stack();
+  stack.erase(std::remove(stack.begin(), stack.end(), localizer), stack.end());
+}
+
+Localizer* Localizer::current() {
+  return Stack().empty() ? nullptr : Stack().back();
+}
+
+String Localizer::localizedCaseConvert(const String& text, bool upper) const {
+  if (!upper) {
+    return text.toLower();
+  }
+  std::u16string units = text.units();
+  for (char16_t& c : units) {
+    if (c >= u'a' && c <= u'z') {
+      c = static_cast<char16_t>(c - u'a' + u'A');
+    }
+  }
+  return String(units);
+}
+
+void Dictionary::addTable(const ClassRow* rows) {
+  for (; rows && rows->className; ++rows) {
+    fClasses[String(rows->className)] = *rows;
+  }
+}
+
+const LivePropertyInfo* Dictionary::find(const String& className) const {
+  auto it = fClasses.find(className);
+  return it == fClasses.end() ? nullptr : it->second.properties;
+}
+
+namespace Dialogs {
+
+void setAppModalityCallback(ModalityCallback callback) {
+  gModalityCallback = callback;
+}
+
+void setModal(bool modal) {
+  if (modal) {
+    if (gModalDepth++ == 0 && gModalityCallback) {
+      gModalityCallback(true);
+    }
+  } else if (gModalDepth > 0) {
+    if (--gModalDepth == 0 && gModalityCallback) {
+      gModalityCallback(false);
+    }
+  }
+}
+
+} // namespace Dialogs
+
+namespace InitTerm {
+
+int32_t init() {
+  gInitialised = true;
+  return 0;
+}
+
+void setMT(bool multiThreaded) {
+  gMultiThreaded = multiThreaded;
+}
+
+bool isMT() {
+  return gMultiThreaded;
+}
+
+void exit() {
+  if (!gInitialised) {
+    return;
+  }
+  std::vector<String> names;
+  LiveObject::getFactoryNames(names);
+  for (const String& name : names) {
+    LiveObject::removeFactory(name);
+  }
+  gInitialised = false;
+}
+
+} // namespace InitTerm
+
+} // namespace NbCore

@@ -1,0 +1,112 @@
+//===- scripting/nbcore/Localizer.h - Localisers, dictionaries, modality --===//
+//
+// The smaller services of the script library:
+//   - Localizer: a stack of localisers of script text; the top one answers.
+//   - Dictionary: class descriptions (member tables by class and program)
+//     and settings by name.
+//   - Dialogs and DialogModality: the program is told when a script dialog
+//     begins and ends.
+//   - Lockable: a re-entrant lock for objects shared with other threads.
+//   - InitTerm: start and end of the library.
+// Main thread only, apart from Lockable.
+//
+//===----------------------------------------------------------------------===//
+#ifndef SCRIPTING_NBCORE_LOCALIZER_H
+#define SCRIPTING_NBCORE_LOCALIZER_H
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "scripting/nbcore/Error.h"
+#include "scripting/nbcore/String.h"
+#include "scripting/nbcore/Variant.h"
+
+namespace NbCore {
+
+struct LivePropertyInfo;
+
+class Localizer {
+public:
+  virtual ~Localizer();
+
+  /// Makes localizer the one that answers; the stack does not own it.
+  static void push(Localizer* localizer);
+  /// Removes the top one.
+  static void pop();
+  /// Removes localizer wherever it is in the stack.
+  static void remove(Localizer* localizer);
+  /// The top one; null when the stack is empty.
+  static Localizer* current();
+
+  /// The text for a key; the base answers the text as it is.
+  virtual String localizeText(const String& text) const { return text; }
+  virtual String localizedCaseConvert(const String& text, bool upper) const;
+  virtual int32_t localizedCompare(const String& a, const String& b) const { return a.cmp(b); }
+  virtual String getErrorMsg(int32_t code) const { return Error::textOfCode(code); }
+  /// A locale name such as "en_US".
+  virtual String getLocale() const { return String("en_US"); }
+};
+
+class Dictionary {
+public:
+  explicit Dictionary(int32_t unused) { (void)unused; }
+  /// One row of a class table: the member table, the class's name and the
+  /// program's name.
+  struct ClassRow {
+    const LivePropertyInfo* properties;
+    const char* className;
+    const char* applicationName;
+  };
+  /// Adds rows up to one whose class name is null.
+  void addTable(const ClassRow* rows);
+  /// The member table of a class; null when unknown.
+  const LivePropertyInfo* find(const String& className) const;
+  void set(const String& name, const Variant& value) { fSettings[name] = value; }
+  const Variant* setting(const String& name) const { return fSettings.find(name, false); }
+
+private:
+  std::map<String, ClassRow> fClasses;
+  HashTable fSettings;
+};
+
+namespace Dialogs {
+/// callback(true) as a script dialog begins, callback(false) as it ends.
+using ModalityCallback = void (*)(bool modal);
+void setAppModalityCallback(ModalityCallback callback);
+/// Begins (true) or ends (false) one modal period; nested periods count.
+void setModal(bool modal);
+} // namespace Dialogs
+
+/// Tells the program that a modal script dialog runs while it lives.
+class DialogModality {
+public:
+  DialogModality() { Dialogs::setModal(true); }
+  ~DialogModality() { Dialogs::setModal(false); }
+  DialogModality(const DialogModality&) = delete;
+  DialogModality& operator=(const DialogModality&) = delete;
+};
+
+class Lockable {
+public:
+  /// A new re-entrant lock.
+  static std::shared_ptr<std::recursive_mutex> createLock() {
+    return std::make_shared<std::recursive_mutex>();
+  }
+};
+
+namespace InitTerm {
+/// Starts the library; answers 0. Calls after the first do nothing.
+int32_t init();
+/// Says whether other threads use the library's locks.
+void setMT(bool multiThreaded);
+bool isMT();
+/// Ends it: forgets every registered factory.
+void exit();
+} // namespace InitTerm
+
+} // namespace NbCore
+
+#endif
