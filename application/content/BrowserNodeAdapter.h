@@ -22,10 +22,10 @@
 
 #include <boost/shared_ptr.hpp>
 
-#include "application/content/ScriptValueStandIn.h"
 #include "application/shell/SortCriteria.h"
 #include "core/nodes/InfosetValue.h"
 #include "framework/text/CString.h"
+#include "scripting/nbcore/Variant.h"
 
 namespace Tarvo {
 class CCommandMessage;

@@ -22,7 +22,7 @@ TEST(BrowserNodeAdapter, DefaultsAnswerAWindowWithoutPane) {
   select = false;
   adapter.GetScrollTarget(select);
   EXPECT_FALSE(select);
-  EXPECT_TRUE(adapter.GetScriptSelectionCache().IsEmpty());
+  EXPECT_TRUE(adapter.GetScriptSelectionCache().isUndefined());
 }
 
 TEST(BrowserNodeAdapter, DefaultStoresItsFlags) {
