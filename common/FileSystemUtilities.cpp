@@ -534,6 +534,7 @@ OSErr FileSystemUtilities::CopyFile(const ZFileSpec& source, ZFileSpec& target,
     control.progress = cookie->progress;
     control.data = cookie->clientData;
     control.cancel = &cookie->cancelRequested;
+    control.sync = cookie->sync;
     const OSErr err =
         pfs::CopyObject(place.item, place.folder, place.newName, replace, &control, &copied);
     __atomic_store_n(&cookie->done, true, __ATOMIC_RELEASE);

@@ -56,12 +56,14 @@ enum FileAgeComparisonEnum : int32_t {
 
 /// Given by the caller, who keeps it alive during the copy. cancelRequested
 /// may be set from any thread or from the callback; done is set when the
-/// copy has finished or stopped.
+/// copy has finished or stopped. With sync the copy is on disk before it
+/// answers success.
 struct CopyProgressCookie {
   void* clientData = nullptr;
   void (*progress)(uint64_t totalBytes, uint64_t bytesCopied, void* clientData) = nullptr;
   bool cancelRequested = false;
   bool done = false;
+  bool sync = false;
 };
 
 bool IsFnfError(long error);

@@ -269,7 +269,12 @@ void WorkerOperator::ResolveConflict(int32_t type, int32_t resolution, int32_t s
     fAnswersForAll[type].fetch_or(bits);
   if (resolution == kResolutionAbort)
     fStop = true;
-  fCurrentAnswer.store(bits == 0 ? kAnswerSkip : bits);
+  Answer(bits == 0 ? kAnswerSkip : bits);
+}
+
+void WorkerOperator::Answer(uint32_t bits) {
+  fCurrentAnswer.store(bits);
+  fAnswered.store(true);
   SetOperationStatus(kOperationIncomplete);
   SetProcessingStatus(kProcessingInProgress);
   Resume();
@@ -303,18 +308,21 @@ uint32_t WorkerOperator::AskConflict(const OperatorConflictInfo& info, uint32_t 
   if (!GetCallback())
     return fallback;
   fCurrentAnswer = 0;
+  fAnswered = false;
   SetConflictInfo(info);
   SetOperationStatus(kOperationInConflict);
   Send();
   // The event keeps an answer given before the wait; Stop wakes it too.
-  while (fCurrentAnswer.load() == 0 && !fStop.load())
+  if (!fAnswered.load() && !fStop.load())
+    SetProcessingStatus(kProcessingAwaitingResume);
+  while (!fAnswered.load() && !fStop.load())
     fEvent.Wait(-1);
-  const uint32_t answer = fCurrentAnswer.load();
-  if (answer == 0) { // stopped while asking
+  SetProcessingStatus(kProcessingInProgress);
+  if (!fAnswered.load()) { // stopped while asking
     SetOperationStatus(kOperationIncomplete);
     return kAnswerAbort;
   }
-  return answer;
+  return fCurrentAnswer.load();
 }
 
 void WorkerOperator::ReportError(const OperatorConflictInfo& info) {
@@ -357,6 +365,10 @@ void WorkerOperator::RunWorker() {
   SetProcessingStatus(kProcessingCompleted);
   try {
     Send();
+  } catch (...) {
+  }
+  try {
+    AfterRun();
   } catch (...) {
   }
 }

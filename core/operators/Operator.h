@@ -290,6 +290,12 @@ protected:
   /// Reports an error: in error, the record, a message; no wait.
   void ReportError(const OperatorConflictInfo& info);
   void ReportError(int32_t type, const Tarvo::CString& path);
+  /// For a subclass's own ResolveConflict: hands the asking worker its
+  /// answer bits (0 is an answer too), operation incomplete, processing in
+  /// progress, and wakes the worker.
+  void Answer(uint32_t bits);
+  /// After the final message of every run, on the worker's thread.
+  virtual void AfterRun() {}
 
 private:
   class WorkerThread;
@@ -303,6 +309,7 @@ private:
   std::atomic<bool> fStop{false};
   std::atomic<std::thread::id> fWorkerId{};
   std::atomic<uint32_t> fCurrentAnswer{0};
+  std::atomic<bool> fAnswered{false};
   std::atomic<uint32_t> fAnswersForAll[kConflictCustomText + 1] = {};
 };
 

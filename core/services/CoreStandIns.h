@@ -11,6 +11,8 @@
 //   pauseCollectionThreads,  the hand-made collections' member threads, the
 //   renamePathInCollections, paths they hold and the recent-files nodes
 //   refreshRecentFiles       (the search layer's start-up installs them).
+//   invalidateLinkedFilesContainers  STAND-IN until linked files land:
+//                            unset, it does nothing.
 //
 // A null entry does nothing. The hooks are set on the main thread before
 // any worker runs (start-up, or a test's set-up), and only read
@@ -39,6 +41,8 @@ struct CoreServiceHooks {
   void (*renamePathInCollections)(const Tarvo::CString& oldPath, const Tarvo::CString& newPath) = nullptr;
   /// Asks the recent-file root node for its children again.
   void (*refreshRecentFiles)() = nullptr;
+  /// Has every linked-files container list its members again.
+  void (*invalidateLinkedFilesContainers)() = nullptr;
 };
 
 const CoreServiceHooks& GetCoreServiceHooks();

@@ -595,6 +595,11 @@ void RenamePathInCollections(const Tarvo::CString& oldPath, const Tarvo::CString
     rename(oldPath, newPath);
 }
 
+void InvalidateLinkedFilesContainers() {
+  if (auto invalidate = GetCoreServiceHooks().invalidateLinkedFilesContainers)
+    invalidate();
+}
+
 // Scoped halts and pauses --------------------------------------------------------------------
 
 CHaltWorkerThreads::CHaltWorkerThreads(bool halt) {

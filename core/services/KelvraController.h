@@ -214,6 +214,8 @@ void DropLowPriorityCacheExports();
 void ServeMainThreadRequest();
 /// Replaces a file path by another in all hand-made collections.
 void RenamePathInCollections(const Tarvo::CString& oldPath, const Tarvo::CString& newPath);
+/// Has every linked-files container list its members again.
+void InvalidateLinkedFilesContainers();
 
 // Scoped halts and pauses ---------------------------------------------------------
 /// Halts the worker threads for the scope, unless they are halted already,

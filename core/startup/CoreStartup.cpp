@@ -14,6 +14,7 @@
 #include "core/extensions/fs/FileSystemExtension.h"
 #include "core/extensions/fs/FileSystemStandIns.h"
 #include "core/nodes/MessageData.h"
+#include "core/operators/files/FileOperators.h"
 #include "core/nodes/cache/CacheElement.h"
 #include "core/nodes/cache/CacheRelay.h"
 #include "core/nodes/cache/CacheJobs.h"
@@ -292,6 +293,7 @@ bool StartCore() {
   // local ones; localtime_r on those threads then only reads it.
   tzset();
   KeepPictureMemoryForReuse();
+  InstallFileOperators();
   CoreLifecycleCalls calls;
   calls.initFormatLibrary = InitFormatLibrary;
   calls.initNodeLayer = InitNodeLayer;

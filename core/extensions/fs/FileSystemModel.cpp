@@ -9,6 +9,7 @@
 #include "core/extensions/CorePreferences.h"
 #include "application/shell/SortCriteria.h"
 #include "core/extensions/fs/ComputerModel.h"
+#include "core/extensions/fs/FileOperatorMakers.h"
 #include "core/extensions/fs/FileSystemExtension.h"
 #include "core/nodes/Callback.h"
 #include "core/nodes/Infoset.h"
@@ -503,7 +504,7 @@ OperatorRef FileSystemModel::Drop(Tarvo::CDrop& drop, const CallbackRef& listene
 OperatorRef FileSystemModel::CopyFrom(const NodeList& nodes, const CallbackRef& listener,
                                       int32_t option, bool suppressUi, const CString& message,
                                       const std::vector<CString>& names) {
-  return MoveCopyOperator::Create(fSpec, nodes, listener, option, suppressUi, message, names, 1);
+  return MakeMoveCopyOperator(fSpec, nodes, listener, option, suppressUi, message, names, 1);
 }
 
 OperatorRef FileSystemModel::Eject(const CallbackRef& listener, int32_t option, bool suppressUi,
@@ -519,7 +520,7 @@ OperatorRef FileSystemModel::LinkFrom(const NodeList&, const CallbackRef&, int32
 OperatorRef FileSystemModel::MoveFrom(const NodeList& nodes, const CallbackRef& listener,
                                       int32_t option, bool suppressUi, const CString& message,
                                       const std::vector<CString>& names) {
-  return MoveCopyOperator::Create(fSpec, nodes, listener, option, suppressUi, message, names, 2);
+  return MakeMoveCopyOperator(fSpec, nodes, listener, option, suppressUi, message, names, 2);
 }
 
 OperatorRef FileSystemModel::RenameFolder(const KelvraNodeRef& node, const CallbackRef& listener,

@@ -77,11 +77,6 @@ OperatorRef DropOperator::Create(const ZFileSpec& target, Tarvo::CDrop*, const C
                                  int32_t, bool, const CString&, int32_t purpose) {
   return Made("DropOperator", purpose, 0, &target);
 }
-OperatorRef MoveCopyOperator::Create(const ZFileSpec& target, const NodeList& nodes,
-                                     const CallbackRef&, int32_t, bool, const CString&,
-                                     const std::vector<CString>&, int32_t purpose) {
-  return Made("MoveCopyOperator", purpose, nodes.size(), &target);
-}
 OperatorRef EjectOperator::Create(const ZFileSpec& item, const CallbackRef&, int32_t, bool,
                                   const CString&) {
   return Made("EjectOperator", 0, 0, &item);

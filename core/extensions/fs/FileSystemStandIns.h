@@ -105,12 +105,6 @@ struct DropOperator {
                             const CallbackRef& listener, int32_t option, bool suppressUi,
                             const Tarvo::CString& message, int32_t purpose);
 };
-struct MoveCopyOperator {
-  static OperatorRef Create(const ZFileSpec& target, const NodeList& nodes,
-                            const CallbackRef& listener, int32_t option, bool suppressUi,
-                            const Tarvo::CString& message, const std::vector<Tarvo::CString>& names,
-                            int32_t purpose);
-};
 struct EjectOperator {
   static OperatorRef Create(const ZFileSpec& item, const CallbackRef& listener, int32_t option,
                             bool suppressUi, const Tarvo::CString& message);

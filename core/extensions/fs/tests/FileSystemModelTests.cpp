@@ -10,6 +10,7 @@
 #include "core/extensions/CorePreferences.h"
 #include "core/extensions/fs/FileSystemExtension.h"
 #include "core/extensions/fs/FileSystemModel.h"
+#include "core/extensions/fs/FileOperatorMakers.h"
 #include "framework/docking/CDrag.h"
 #include "framework/docking/CDrop.h"
 #include "framework/runtime/CException.h"
@@ -208,8 +209,25 @@ TEST_F(FileSystemModelTest, DropsFromAnotherVolumeCopyAndFromTheSameVolumeMove) 
   EXPECT_EQ(Recorded(model->Drop(fromNear.drop, CallbackRef(), 0, false, CString())).GetPurpose(), 1);
   fromNear.drop.SetDropAction(1);
   EXPECT_EQ(Recorded(model->Drop(fromNear.drop, CallbackRef(), 0, false, CString())).GetPurpose(), 2);
+  // Copies and moves come from the installed maker, with the folder as
+  // their target; without one there is no operator.
+  EXPECT_FALSE(model->MoveFrom(NodeList(), CallbackRef(), 0, false, CString(), {}));
+  FileOperatorMakers makers;
+  makers.moveCopy = [](const ZFileSpec& to, const NodeList& nodes, const CallbackRef&, int32_t,
+                       bool, const CString&, const std::vector<CString>&, int32_t purpose) {
+    auto made = boost::make_shared<RecordedOperator>("MoveCopyOperator", purpose);
+    CString path;
+    to.GetFullPath(path, true, true, false);
+    made->targetPath = path.UTF8String();
+    made->nodeCount = nodes.size();
+    return OperatorRef(made);
+  };
+  SetFileOperatorMakers(makers);
   EXPECT_EQ(Recorded(model->MoveFrom(NodeList(), CallbackRef(), 0, false, CString(), {})).targetPath,
             target);
+  EXPECT_EQ(Recorded(model->CopyFrom(NodeList(), CallbackRef(), 0, false, CString(), {})).GetPurpose(),
+            1);
+  SetFileOperatorMakers(FileOperatorMakers());
 }
 
 TEST_F(FileSystemModelTest, CancellingStopsRunningKindsAndTheirExtractionTasks) {

@@ -1,0 +1,16 @@
+//===- core/operators/files/FileOperators.h - The file operators' makers ---===//
+//
+// Installs the makers of the operators that copy and move files with the
+// file-system extension (FileOperatorMakers.h); core start-up calls it.
+//
+//===----------------------------------------------------------------------===//
+#ifndef CORE_OPERATORS_FILES_FILEOPERATORS_H
+#define CORE_OPERATORS_FILES_FILEOPERATORS_H
+
+namespace KelvraCore {
+
+void InstallFileOperators();
+
+} // namespace KelvraCore
+
+#endif

@@ -1,0 +1,340 @@
+//===- core/operators/files/MoveCopyTransfer.cpp - The item loops ---------===//
+//
+// The two loops over the item list: the plain transfer (each item keeps
+// its name) and the renaming transfer (item i takes the i-th new name, its
+// companions the same base name). Each carries with its item the cache
+// record, the label and rating of the side file, the companion files and
+// the pending metadata; while they run the folders they touch send no
+// file-system notices and hand-made collections do not list, and at the
+// end each folder's subscribers hear once what changed.
+//
+//===----------------------------------------------------------------------===//
+#include "core/operators/files/MoveCopyOperator.h"
+#include "core/operators/files/TransferPaths.h"
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <utility>
+
+#include "core/extensions/fs/FileSystemExtension.h"
+#include "core/extensions/fs/FileSystemModel.h"
+#include "core/extensions/fs/LabelsAndRatingsFile.h"
+#include "core/nodes/cache/CacheElement.h"
+#include "core/nodes/cache/KelvraNode.h"
+#include "core/services/FoldersMonitor.h"
+#include "core/services/KelvraController.h"
+
+namespace KelvraCore {
+
+using KelvraCommon::FileSystemUtilities;
+using Tarvo::CString;
+using namespace transfer;
+
+namespace {
+
+constexpr int32_t kCanSetXmp = 0x2000;
+
+
+
+
+
+
+/// A file-system model of its own for an item's new place.
+boost::shared_ptr<FileSystemModel> NewModelFor(const ZFileSpec& spec) {
+  auto extension = FileSystemExtension::Instance();
+  if (!extension)
+    return boost::shared_ptr<FileSystemModel>();
+  return boost::dynamic_pointer_cast<FileSystemModel>(
+      extension->MakeModel(MakeFileSystemUri(CString::FromUTF8(PathOf(spec)))));
+}
+
+/// Moves (move) or copies (copy) the node's cache record to the new place.
+void CarryRecord(const KelvraNodeRef& node, const boost::shared_ptr<FileSystemModel>& model,
+                 int32_t purpose) {
+  if (!node || !model || (purpose != kPurposeCopy && purpose != kPurposeMove))
+    return;
+  boost::shared_ptr<CacheElement> element = node->GetCacheElement();
+  if (!element)
+    return;
+  if (purpose == kPurposeMove)
+    element->MoveTo(model->GetURI(), model);
+  else
+    element->CopyCacheEntry(model->GetURI(), model);
+}
+
+/// Files that cannot hold XMP keep their label and rating in their
+/// folder's side file: they go along with the item (and leave the source
+/// after a move). An answer still pending carries nothing.
+void CarryLabelAndRating(const KelvraNodeRef& source, const KelvraNodeRef& placed,
+                         int32_t purpose) {
+  if (!source || !placed || source->TestCapability(kCanSetXmp, CallbackRef()) != 0)
+    return;
+  LabelsAndRatingsFile& labels = LabelsAndRatingsFile::GetInstance();
+  CString label;
+  int32_t rating = 0;
+  if (!labels.GetLabelAndRating(source, label, rating)) {
+    label = CString();
+    rating = 0;
+  }
+  labels.SetLabel(placed, label);
+  labels.SetRating(placed, rating);
+  if (purpose == kPurposeMove) {
+    labels.SetLabel(source, CString());
+    labels.SetRating(source, 0);
+  }
+}
+
+/// The watchers a run paused, resumed on every way out of it.
+class PausedWatchers {
+public:
+  ~PausedWatchers() { ResumeAll(fWatchers, false); }
+  void Pause(const FolderWatcherRef& watcher) {
+    // One paused elsewhere is left to whoever paused it.
+    if (!watcher || watcher->IsPaused())
+      return;
+    watcher->Pause();
+    fWatchers.push_back(watcher);
+  }
+  /// Resumes them (code 4 after a move, 3 after a copy) and, after a
+  /// move, tells their subscribers.
+  void Finish(bool moved) {
+    std::vector<FolderWatcherRef> watchers;
+    watchers.swap(fWatchers);
+    ResumeAll(watchers, moved);
+    if (moved)
+      for (const FolderWatcherRef& watcher : watchers)
+        watcher->NotifyChanged();
+  }
+
+private:
+  std::vector<FolderWatcherRef> fWatchers;
+};
+
+} // namespace
+
+void MoveCopyOperator::TransferItems() {
+  const int32_t purpose = GetPurpose();
+  const bool moving = purpose == kPurposeMove;
+  ZFileSpec targetFolder = fTargetFolder;
+  targetFolder.Resolve();
+  const FolderWatcherRef targetWatcher = FindFolderWatcher(targetFolder);
+  const CString fileSystem =
+      FileSystemExtension::Instance() ? FileSystemExtension::Instance()->GetName() : CString();
+  PauseArbitraryCollectionThreadScope collections;
+  PausedWatchers paused;
+  auto targetScope = std::make_unique<PauseWatcherScope>(targetWatcher, false);
+  std::string lastFolder;
+  std::vector<std::pair<CString, CString>> renames;
+  bool noticed = false;
+  bool stopped = false;
+
+  for (TransferItem& item : fItems) {
+    if (IsStopped() || GetOperationStatus() == kOperationInError) {
+      stopped = true;
+      break;
+    }
+    ZFileSpec source = item.source;
+    source.ClearCache();
+    const std::string sourcePath = PathOf(source);
+    const std::string folder = ParentOf(sourcePath);
+    fSourceRoot = CString::FromUTF8(folder == "/" ? folder : folder + "/");
+    ZFileSpec target = MapToTarget(source);
+    const bool isFolder = source.IsDirectory(false, false);
+    if (folder != lastFolder) {
+      paused.Pause(GetParentFolderWatcher(source));
+      if (isFolder)
+        paused.Pause(FindFolderWatcher(source));
+      lastFolder = folder;
+    }
+    CString oldUri;
+    if (moving)
+      if (KelvraNodeRef node = KelvraNode::GetNode(CString::FromUTF8(sourcePath), fileSystem))
+        oldUri = node->GetURI();
+    fSameVolume = FileSystemUtilities::SameVolume(source, targetFolder);
+    const bool ok = isFolder ? TransferFolder(source, target) : TransferFile(source, target);
+    KelvraNodeRef placed;
+    if (ok) {
+      target = SpecAt(PathOf(target));
+      boost::shared_ptr<FileSystemModel> model = NewModelFor(target);
+      if (item.containerOrPreviewable)
+        CarryRecord(item.node, model, purpose);
+      if (moving) {
+        if (!noticed) {
+          AskConflict(kConflictMessageCustom, nullptr, nullptr);
+          noticed = true;
+        }
+        renames.emplace_back(oldUri, model ? model->GetURI() : CString());
+      }
+      placed = KelvraNode::GetNode(CString::FromUTF8(PathOf(target)));
+      CarryLabelAndRating(item.node, placed, purpose);
+      if (!isFolder && fSidecars) {
+        item.sidecarExtensions.clear();
+        for (const auto& [master, paths] : *fSidecars) {
+          if (master != item.node)
+            continue;
+          for (const CString& path : paths) {
+            KelvraNodeRef sidecar = KelvraNode::GetNode(path);
+            if (!sidecar || std::find(fNodes.begin(), fNodes.end(), sidecar) != fNodes.end())
+              continue;
+            const ZFileSpec sidecarSource = SpecAt(sidecar->GetFilePath().UTF8String());
+            ZFileSpec sidecarTarget = MapToTarget(sidecarSource);
+            fSameVolume = FileSystemUtilities::SameVolume(sidecarSource, targetFolder);
+            const bool carried = sidecarSource.IsDirectory(false, false)
+                                     ? TransferFolder(sidecarSource, sidecarTarget)
+                                     : TransferFile(sidecarSource, sidecarTarget);
+            if (!carried)
+              continue;
+            item.sidecarExtensions.push_back(
+                CString::FromUTF8(ExtensionOf(sidecar->GetFilePath().UTF8String())));
+            CString mime;
+            if (sidecar->GetMimeType(&mime, CallbackRef()) && mime.EqualsASCII("image/jpeg"))
+              CarryRecord(sidecar, NewModelFor(SpecAt(PathOf(sidecarTarget))), purpose);
+          }
+        }
+      }
+    }
+    ApplyPendingMetadata(placed, item.node);
+    if (ok)
+      item.destination = target;
+    SetProcessedNodeCount(GetProcessedNodeCount() + 1);
+  }
+
+  // What was carried is written down and followed, also after a stop:
+  // collections must not keep naming the old places of moved items.
+  LabelsAndRatingsFile::GetInstance().Save();
+  if (!renames.empty()) {
+    InvalidateLinkedFilesContainers();
+    for (const auto& [from, to] : renames)
+      RenamePathInCollections(from, to);
+  }
+  if (stopped) {
+    paused.Finish(false);
+    targetScope.reset();
+    return;
+  }
+  paused.Finish(moving);
+  targetScope.reset();
+  if (targetWatcher)
+    targetWatcher->NotifyChanged();
+  else
+    RefreshFolderModel(targetFolder);
+}
+
+void MoveCopyOperator::TransferItemsWithNames() {
+  const int32_t purpose = GetPurpose();
+  const bool moving = purpose == kPurposeMove;
+  std::vector<ZFileSpec> sources, targets;
+  std::vector<bool> named;
+  for (std::size_t i = 0; i < fItems.size(); ++i) {
+    sources.push_back(fItems[i].source);
+    ZFileSpec target;
+    named.push_back(i < fNames.size() && MapToTargetWithName(fItems[i].source, fNames[i], target));
+    targets.push_back(target);
+    if (IsStopped())
+      return;
+  }
+  ZFileSpec targetFolder(fTargetPath);
+  targetFolder.Resolve();
+  const FolderWatcherRef targetWatcher = FindFolderWatcher(targetFolder);
+  PauseArbitraryCollectionThreadScope collections;
+  PausedWatchers paused;
+  auto targetScope = std::make_unique<PauseWatcherScope>(targetWatcher, false);
+  std::string lastFolder;
+
+  for (std::size_t i = 0;
+       i < fItems.size() && !IsStopped() && GetOperationStatus() != kOperationInError; ++i) {
+    TransferItem& item = fItems[i];
+    ZFileSpec& source = sources[i];
+    ZFileSpec& target = targets[i];
+    source.ClearCache();
+    if (!named[i]) {
+      // A name that is not a leaf name would leave the target folder.
+      ReportFatalError(ConflictTypeForResult(-37), &source);
+      SetProcessedNodeCount(GetProcessedNodeCount() + 1);
+      continue;
+    }
+    const std::string folder = ParentOf(PathOf(source));
+    if (folder != lastFolder) {
+      paused.Pause(GetParentFolderWatcher(source));
+      lastFolder = folder;
+    }
+    fSameVolume = FileSystemUtilities::SameVolume(source, targetFolder);
+    const bool ok = source.IsDirectory(false, false) ? TransferFolder(source, target)
+                                                     : TransferFile(source, target);
+    KelvraNodeRef placed;
+    if (ok) {
+      target = SpecAt(PathOf(target));
+      if (item.containerOrPreviewable)
+        CarryRecord(item.node, NewModelFor(target), purpose);
+      placed = KelvraNode::GetNode(CString::FromUTF8(PathOf(target)));
+      CarryLabelAndRating(item.node, placed, purpose);
+      if (fSidecars && item.node) {
+        item.sidecarExtensions.clear();
+        const std::string base = StemOf(PathOf(target));
+        for (const auto& [master, paths] : *fSidecars) {
+          if (master != item.node)
+            continue;
+          for (const CString& path : paths) {
+            KelvraNodeRef sidecar = KelvraNode::GetNode(path);
+            if (!sidecar || std::find(fNodes.begin(), fNodes.end(), sidecar) != fNodes.end())
+              continue;
+            const ZFileSpec sidecarSource = SpecAt(sidecar->GetFilePath().UTF8String());
+            const std::string extension = ExtensionOf(PathOf(sidecarSource));
+            ZFileSpec sidecarTarget;
+            if (!MapToTargetWithName(sidecarSource,
+                                     CString::FromUTF8(extension.empty() ? base
+                                                                         : base + "." + extension),
+                                     sidecarTarget))
+              continue;
+            fSameVolume = FileSystemUtilities::SameVolume(sidecarSource, targetFolder);
+            const bool carried = sidecarSource.IsDirectory(false, false)
+                                     ? TransferFolder(sidecarSource, sidecarTarget)
+                                     : TransferFile(sidecarSource, sidecarTarget);
+            if (!carried)
+              continue;
+            item.sidecarExtensions.push_back(CString::FromUTF8(ExtensionOf(PathOf(sidecarTarget))));
+            CString mime;
+            if (sidecar->GetMimeType(&mime, CallbackRef()) && mime.EqualsASCII("image/jpeg"))
+              CarryRecord(sidecar, NewModelFor(SpecAt(PathOf(sidecarTarget))), purpose);
+          }
+        }
+      }
+    }
+    ApplyPendingMetadata(placed, item.node);
+    if (ok)
+      item.destination = target;
+    SetProcessedNodeCount(GetProcessedNodeCount() + 1);
+  }
+
+  LabelsAndRatingsFile::GetInstance().Save();
+  paused.Finish(moving);
+  targetScope.reset();
+  if (targetWatcher)
+    targetWatcher->NotifyChanged();
+  else
+    RefreshFolderModel(targetFolder);
+}
+
+// STAND-IN until the undo of a move is built (its companions, cache records
+// and collection paths): the least the undo of a moved item needs, each
+// item moved back to the folder it came from under its own name, through
+// the same conflict rules as any move.
+void MoveCopyOperator::MoveItemsBack() {
+  for (TransferItem& item : fItems) {
+    if (IsStopped() || GetOperationStatus() == kOperationInError)
+      break;
+    if (!item.destination.IsValid() || !item.destination.Exists())
+      continue;
+    ZFileSpec from = item.destination;
+    ZFileSpec back = SpecAt(PathOf(item.source));
+    const ZFileSpec home = back.GetParentContainerSpec();
+    fSameVolume = FileSystemUtilities::SameVolume(from, home);
+    const bool ok = from.IsDirectory(false, false) ? TransferFolder(from, back)
+                                                   : TransferFile(from, back);
+    if (ok)
+      item.destination = ZFileSpec();
+  }
+}
+
+} // namespace KelvraCore

@@ -1,0 +1,596 @@
+//===- core/operators/files/tests/MoveCopyOperatorTests.cpp ---------------===//
+//
+// Copies and moves of real files and folders through file-system nodes:
+// progress and undo, each answer to an existing target (for one and for
+// all), runs without a callback, same-folder and into-itself refusals,
+// locked files, the large-operation notice, moves across two file systems,
+// copies that fail part-way, replaced folders, new names, labels and
+// ratings, companions and collection paths.
+//
+//===----------------------------------------------------------------------===//
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <iostream>
+#include <condition_variable>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <mutex>
+#include <sstream>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <utility>
+#include <vector>
+
+#include <boost/make_shared.hpp>
+
+#include "common/FileSystemUtilities.h"
+#include "core/extensions/fs/FileSystemExtension.h"
+#include "core/extensions/fs/LabelsAndRatingsFile.h"
+#include "core/nodes/Callback.h"
+#include "core/nodes/cache/KelvraNode.h"
+#include "core/operators/files/MoveCopyOperator.h"
+#include "core/services/CoreStandIns.h"
+#include "platform/fs/PlatCopy.h"
+
+namespace KelvraCore {
+namespace {
+
+namespace stdfs = std::filesystem;
+using Tarvo::CString;
+
+CString C(const std::string& text) { return CString::FromUTF8(text); }
+std::string S(const CString& text) { return text.UTF8String(); }
+
+std::string Read(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+void Write(const std::string& path, const std::string& bytes) {
+  stdfs::create_directories(stdfs::path(path).parent_path());
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+std::string MakeTemp(const std::string& base) {
+  std::string templ = base + "/movecopy-XXXXXX";
+  if (::mkdtemp(templ.data()) == nullptr)
+    return std::string();
+  char real[PATH_MAX];
+  return ::realpath(templ.c_str(), real) ? std::string(real) : templ;
+}
+
+/// Every name below a folder, hidden ones included, sorted.
+std::vector<std::string> Names(const std::string& folder) {
+  std::vector<std::string> names;
+  if (!stdfs::exists(folder))
+    return names;
+  for (const auto& entry : stdfs::recursive_directory_iterator(folder))
+    names.push_back(stdfs::relative(entry.path(), folder).string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+/// What the operator told its callback, and the answers a test gives.
+struct Listener {
+  std::mutex mutex;
+  std::vector<int32_t> conflicts; // conflict types asked, in order
+  std::vector<int32_t> errors;    // fatal errors reported
+  /// Answers for a conflict type: resolution and scope; none asked of a
+  /// type without an entry gets override for one conflict.
+  std::function<void(MoveCopyOperator&, int32_t type)> answer;
+};
+
+void Listen(int32_t, int32_t, const NoticeRef& notice, const UserDataRef& data) {
+  auto* listener = static_cast<Listener*>(data.get());
+  auto message = boost::static_pointer_cast<OperatorMessageData>(notice);
+  auto op = boost::static_pointer_cast<MoveCopyOperator>(message->GetOperator());
+  const int32_t type = op->GetConflictInfo().conflictType;
+  if (message->GetOperationStatus() == kOperationInConflict) {
+    {
+      std::lock_guard<std::mutex> hold(listener->mutex);
+      listener->conflicts.push_back(type);
+    }
+    if (listener->answer)
+      listener->answer(*op, type);
+    else
+      op->ResolveConflict(type, kResolutionOverride, kScopeApplyForOneConflictOnly);
+  } else if (message->GetOperationStatus() == kOperationInError &&
+             message->GetProcessingStatus() != kProcessingCompleted) {
+    std::lock_guard<std::mutex> hold(listener->mutex);
+    listener->errors.push_back(type);
+  }
+}
+
+/// The end of a run, heard from the completion callback.
+struct Ending {
+  std::mutex mutex;
+  std::condition_variable ended;
+  int runs = 0;
+};
+
+void OnEnd(int32_t, int32_t, const NoticeRef&, const UserDataRef& data) {
+  auto* ending = static_cast<Ending*>(data.get());
+  std::lock_guard<std::mutex> hold(ending->mutex);
+  ++ending->runs;
+  ending->ended.notify_all();
+}
+
+std::vector<std::pair<std::string, std::string>> gRenamed;
+
+class MoveCopyTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    fRoot = MakeTemp(stdfs::temp_directory_path().string());
+    ASSERT_FALSE(fRoot.empty());
+    fHome = fRoot + "/home";
+    stdfs::create_directories(fHome + "/.local/share");
+    ::setenv("XDG_DATA_HOME", (fHome + "/.local/share").c_str(), 1);
+    fSource = fRoot + "/source";
+    fTarget = fRoot + "/target";
+    stdfs::create_directories(fSource);
+    stdfs::create_directories(fTarget);
+    RegisterFileSystemExtension();
+    LabelsAndRatingsFile::Shutdown();
+    gRenamed.clear();
+    CoreServiceHooks hooks = GetCoreServiceHooks();
+    hooks.renamePathInCollections = [](const CString& from, const CString& to) {
+      gRenamed.emplace_back(S(from), S(to));
+    };
+    SetCoreServiceHooks(hooks);
+  }
+  void TearDown() override {
+    plat::fs::SetCopyFaultForTesting(plat::fs::CopyFault());
+    CoreServiceHooks hooks = GetCoreServiceHooks();
+    hooks.renamePathInCollections = nullptr;
+    SetCoreServiceHooks(hooks);
+    fNodes.clear();
+    LabelsAndRatingsFile::Shutdown();
+    UnregisterFileSystemExtension();
+    std::error_code ignored;
+    for (const std::string& folder : fExtraFolders)
+      stdfs::remove_all(folder, ignored);
+    stdfs::remove_all(fRoot, ignored);
+  }
+
+  KelvraNodeRef Node(const std::string& path) {
+    KelvraNodeRef node = KelvraNode::GetNode(MakeFileSystemUri(C(path)));
+    EXPECT_TRUE(node) << path;
+    fNodes.push_back(node);
+    return node;
+  }
+  NodeList Nodes(const std::vector<std::string>& paths) {
+    NodeList nodes;
+    for (const std::string& path : paths)
+      nodes.push_back(Node(path));
+    return nodes;
+  }
+
+  boost::shared_ptr<MoveCopyOperator> Make(const std::string& target, const NodeList& nodes,
+                                           int32_t purpose, Listener* listener,
+                                           const std::vector<std::string>& names = {}) {
+    std::vector<CString> newNames;
+    for (const std::string& name : names)
+      newNames.push_back(C(name));
+    CallbackRef callback;
+    if (listener)
+      callback = MakeCallback(&Listen, UserDataRef(listener, [](void*) {}));
+    auto op = MoveCopyOperator::Create(ZFileSpec(C(target)), nodes, callback, 0, false, CString(),
+                                       newNames, purpose);
+    op->SetCompletionCallback(MakeCallback(&OnEnd, fEnding));
+    return op;
+  }
+  /// Starts (or with undo restarts) the run and waits for its end.
+  void Run(const boost::shared_ptr<MoveCopyOperator>& op, bool undo = false) {
+    int before;
+    {
+      std::lock_guard<std::mutex> hold(fEnding->mutex);
+      before = fEnding->runs;
+    }
+    if (undo)
+      ASSERT_TRUE(op->Restart());
+    else
+      op->Start();
+    std::unique_lock<std::mutex> hold(fEnding->mutex);
+    fEnding->ended.wait(hold, [&] { return fEnding->runs > before; });
+  }
+
+  std::string Trashed() { return fHome + "/.local/share/Trash/files"; }
+
+  std::string fRoot, fHome, fSource, fTarget;
+  std::vector<std::string> fExtraFolders;
+  std::vector<KelvraNodeRef> fNodes;
+  boost::shared_ptr<Ending> fEnding = boost::make_shared<Ending>();
+};
+
+TEST_F(MoveCopyTest, ACopyCountsEveryByteAndItsUndoPutsTheCopiesInTheTrash) {
+  Write(fSource + "/a.txt", std::string(3000, 'a'));
+  Write(fSource + "/F/b.txt", std::string(5000, 'b'));
+  Write(fSource + "/F/G/c.txt", "c");
+  Listener listener;
+  auto op = Make(fTarget, Nodes({fSource + "/a.txt", fSource + "/F"}), kPurposeCopy, &listener);
+  EXPECT_FALSE(op->Restart()) << "nothing to undo before a run";
+  Run(op);
+  EXPECT_EQ(op->GetOperationStatus(), kOperationSucceeded);
+  EXPECT_EQ(op->GetProcessingStatus(), kProcessingCompleted);
+  EXPECT_TRUE(Read(fTarget + "/a.txt") == std::string(3000, 'a'));
+  EXPECT_EQ(Read(fTarget + "/F/G/c.txt"), "c");
+  EXPECT_EQ(Names(fTarget), (std::vector<std::string>{"F", "F/G", "F/G/c.txt", "F/b.txt", "a.txt"}));
+  EXPECT_TRUE(Read(fSource + "/F/b.txt") == std::string(5000, 'b')) << "a copy leaves its source";
+  EXPECT_EQ(op->GetTotalBytes(), 8001u);
+  EXPECT_EQ(op->GetTotalBytesTransferred(), 8001u);
+  EXPECT_DOUBLE_EQ(op->GetPercentageComplete(), 1.0);
+  EXPECT_EQ(op->GetProcessedNodeCount(), 2u);
+  EXPECT_TRUE(listener.conflicts.empty());
+
+  Run(op, true);
+  EXPECT_EQ(op->GetOperationStatus(), kOperationSucceeded);
+  EXPECT_TRUE(Names(fTarget).empty());
+  EXPECT_TRUE(Read(Trashed() + "/a.txt") == std::string(3000, 'a'));
+  EXPECT_EQ(Read(Trashed() + "/F/G/c.txt"), "c") << "an undone folder is trashed, not deleted";
+  EXPECT_TRUE(Read(fSource + "/a.txt") == std::string(3000, 'a'));
+}
+
+TEST_F(MoveCopyTest, EachAnswerToAnExistingTargetForOneConflictOrForAll) {
+  struct Case {
+    const char* what;
+    int32_t resolution;
+    int32_t scope;
+    std::vector<std::string> names; // at the target afterwards
+    std::string beach;              // beach.jpg's bytes at the target
+    std::size_t asked;
+  };
+  const Case cases[] = {
+      {"replace one", kResolutionOverride, kScopeApplyForOneConflictOnly,
+       {"beach.jpg", "c.txt"}, "new", 2},
+      {"replace all", kResolutionOverride, kScopeApplyToAllConflicts, {"beach.jpg", "c.txt"}, "new", 1},
+      {"skip one", kResolutionNoOverride, kScopeApplyForOneConflictOnly,
+       {"beach.jpg", "c.txt"}, "old", 2},
+      {"skip all", kResolutionNoOverride, kScopeApplyToAllConflicts, {"beach.jpg", "c.txt"}, "old", 1},
+      {"keep both", kResolutionOverrideConditionally, kScopeApplyForOneConflictOnly,
+       {"beach (1).jpg", "beach.jpg", "c (1).txt", "c.txt"}, "old", 2},
+      {"keep both for all", kResolutionOverrideConditionally, kScopeApplyToAllConflicts,
+       {"beach (1).jpg", "beach.jpg", "c (1).txt", "c.txt"}, "old", 1},
+  };
+  for (const Case& c : cases) {
+    stdfs::remove_all(fTarget);
+    Write(fSource + "/beach.jpg", "new");
+    Write(fSource + "/c.txt", "new c");
+    Write(fTarget + "/beach.jpg", "old");
+    Write(fTarget + "/c.txt", "old c");
+    Listener listener;
+    listener.answer = [&](MoveCopyOperator& op, int32_t type) {
+      op.ResolveConflict(type, c.resolution, c.scope);
+    };
+    auto op = Make(fTarget, Nodes({fSource + "/beach.jpg", fSource + "/c.txt"}), kPurposeCopy,
+                   &listener);
+    Run(op);
+    EXPECT_EQ(op->GetOperationStatus(), kOperationSucceeded) << c.what;
+    EXPECT_EQ(Names(fTarget), c.names) << c.what;
+    EXPECT_EQ(Read(fTarget + "/beach.jpg"), c.beach) << c.what;
+    EXPECT_EQ(listener.conflicts, std::vector<int32_t>(c.asked, kConflictFileExists)) << c.what;
+    if (c.resolution == kResolutionOverrideConditionally)
+      EXPECT_EQ(Read(fTarget + "/beach (1).jpg"), "new") << c.what;
+  }
+}
+
+TEST_F(MoveCopyTest, WithoutACallbackEveryConflictGetsANumberedName) {
+  Write(fSource + "/beach.jpg", "new");
+  Write(fTarget + "/beach.jpg", "old");
+  Write(fTarget + "/beach (1).jpg", "older");
+  Write(fSource + "/Shoot.old/x", "x");
+  Write(fTarget + "/Shoot.old/y", "y");
+  auto op = Make(fTarget, Nodes({fSource + "/beach.jpg", fSource + "/Shoot.old"}), kPurposeCopy,
+                 nullptr);
+  Run(op);
+  EXPECT_EQ(op->GetOperationStatus(), kOperationSucceeded);
+  EXPECT_EQ(Read(fTarget + "/beach (2).jpg"), "new");
+  EXPECT_EQ(Read(fTarget + "/beach.jpg"), "old");
+  EXPECT_EQ(Read(fTarget + "/Shoot.old (1)/x"), "x");
+  EXPECT_EQ(Read(fTarget + "/Shoot.old/y"), "y");
+  EXPECT_TRUE(op->GetAnswersForAll() & MoveCopyOperator::kAnswerAutoResolve);
+  ASSERT_EQ(op->GetItems().size(), 2u);
+  EXPECT_EQ(S(ZFileSpec(op->GetItems()[0].destination).GetBaseName(true, true)), "beach (2).jpg");
+}
+
+TEST_F(MoveCopyTest, ItemsAlreadyInTheTargetAndTargetsInsideTheSource) {
+  Write(fSource + "/a.txt", "a");
+  Write(fSource + "/A/B/x", "x");
+  // Into the folder that holds it: dropped without a word.
+  Listener listener;
+  auto same = Make(fSource, Nodes({fSource + "/a.txt"}), kPurposeMove, &listener);
+  Run(same);
+  EXPECT_EQ(same->GetOperationStatus(), kOperationSucceeded);
+  EXPECT_TRUE(same->GetItems().empty());
+  EXPECT_EQ(Read(fSource + "/a.txt"), "a");
+  // Into itself or one of its own folders: refused, nothing moves.
+  for (const std::string& into : {fSource + "/A", fSource + "/A/B"}) {
+    Listener refused;
+    auto op = Make(into, Nodes({fSource + "/A"}), kPurposeMove, &refused);
+    Run(op);
+    EXPECT_EQ(op->GetOperationStatus(), kOperationInError) << into;
+    EXPECT_EQ(refused.errors, std::vector<int32_t>{kConflictFatalErrorMoveToChild}) << into;
+    EXPECT_EQ(Read(fSource + "/A/B/x"), "x");
+  }
+}
+
+TEST_F(MoveCopyTest, MovingAFolderOverTheFolderThatHoldsItIsRefused) {
+  // /A/B/C/B into /A, where /A/B exists: replacing /A/B would delete what
+  // is being moved.
+  Write(fSource + "/A/B/C/B/inner.txt", "inner");
+  Listener listener;
+  auto op = Make(fSource + "/A", Nodes({fSource + "/A/B/C/B"}), kPurposeMove, &listener);
+  Run(op);
+  EXPECT_EQ(op->GetOperationStatus(), kOperationInError);
+  EXPECT_TRUE(listener.conflicts.empty());
+  EXPECT_EQ(listener.errors, std::vector<int32_t>{kConflictFatalErrorSameFolder});
+  EXPECT_EQ(Read(fSource + "/A/B/C/B/inner.txt"), "inner");
+}
+
+TEST_F(MoveCopyTest, AReplacedFolderGoesToTheTrashOnceItsSuccessorStands) {
+  Write(fSource + "/Shots/new.txt", "new");
+  Write(fTarget + "/Shots/old.txt", "old");
+  for (int32_t purpose : {kPurposeMove, kPurposeCopy}) {
+    Listener listener;
+    listener.answer = [](MoveCopyOperator& op, int32_t type) {
+      op.ResolveConflict(type, kResolutionOverride, kScopeApplyForOneConflictOnly);
+    };
+    auto op = Make(fTarget, Nodes({fSource + "/Shots"}), purpose, &listener);
+    Run(op);
+    EXPECT_EQ(op->GetOperationStatus(), kOperationSucceeded) << purpose;
+    EXPECT_EQ(Names(fTarget), (std::vector<std::string>{"Shots", "Shots/new.txt"})) << purpose;
+    // A move also raises its one move notice.
+    const std::vector<int32_t> asked =
+        purpose == kPurposeMove
+            ? std::vector<int32_t>{kConflictTargetFolderExists, kConflictMessageCustom}
+            : std::vector<int32_t>{kConflictFileExists};
+    EXPECT_EQ(listener.conflicts, asked);
+    if (purpose == kPurposeMove) {
+      EXPECT_FALSE(stdfs::exists(fSource + "/Shots"));
+      EXPECT_EQ(Read(Trashed() + "/Shots/old.txt"), "old");
+      // Back for the copy, which replaces the moved folder.
+      Write(fSource + "/Shots/new.txt", "new");
+    } else {
+      EXPECT_TRUE(stdfs::exists(fSource + "/Shots/new.txt"));
+      // The moved folder that the copy replaced is in the Trash beside
+      // the first.
+      std::size_t trashed = 0;
+      for (const auto& entry : stdfs::directory_iterator(Trashed()))
+        trashed += Read(entry.path().string() + "/new.txt") == "new";
+      EXPECT_EQ(trashed, 1u);
+    }
+  }
+}
+
+TEST_F(MoveCopyTest, LockedFilesAtTheTopOfAMove) {
+  auto lock = [](const std::string& path) {
+    ASSERT_EQ(KelvraCommon::FileSystemUtilities::SetFileLocked(ZFileSpec(C(path)), true, 0644), 0);
+  };
+  // Without a callback the first locked file stays; answers for all are
+  // then set, so the later ones move.
+  Write(fSource + "/l1.txt", "1");
+  Write(fSource + "/l2.txt", "2");
+  lock(fSource + "/l1.txt");
+  lock(fSource + "/l2.txt");
+  auto quiet = Make(fTarget, Nodes({fSource + "/l1.txt", fSource + "/l2.txt"}), kPurposeMove,
+                    nullptr);
+  Run(quiet);
+  EXPECT_TRUE(stdfs::exists(fSource + "/l1.txt"));
+  EXPECT_FALSE(stdfs::exists(fSource + "/l2.txt"));
+  EXPECT_EQ(Read(fTarget + "/l2.txt"), "2");
+
+  // With one: leave, move, and the answer for all.
+  struct Case {
+    int32_t resolution;
+    int32_t scope;
+    bool firstMoves, secondMoves;
+    std::size_t asked;
+  };
+  const Case cases[] = {
+      {kResolutionNoOverride, kScopeApplyForOneConflictOnly, false, false, 2},
+      {kResolutionOverride, kScopeApplyForOneConflictOnly, true, true, 2},
+      {kResolutionOverride, kScopeApplyToAllConflicts, true, true, 1},
+      {kResolutionNoOverride, kScopeApplyToAllConflicts, false, false, 1},
+  };
+  for (const Case& c : cases) {
+    stdfs::remove_all(fTarget);
+    stdfs::create_directories(fTarget);
+    for (const char* name : {"m1.txt", "m2.txt"}) {
+      const std::string path = fSource + "/" + name;
+      if (stdfs::exists(path))
+        KelvraCommon::FileSystemUtilities::SetFileLocked(ZFileSpec(C(path)), false, 0644);
+      Write(path, name);
+      lock(path);
+    }
+    Listener listener;
+    listener.answer = [&](MoveCopyOperator& op, int32_t type) {
+      op.ResolveConflict(type, c.resolution, c.scope);
+    };
+    auto op = Make(fTarget, Nodes({fSource + "/m1.txt", fSource + "/m2.txt"}), kPurposeMove,
+                   &listener);
+    Run(op);
+    std::vector<int32_t> expected(c.asked, kConflictMoveReadOnlyFile);
+    if (c.firstMoves || c.secondMoves)
+      expected.push_back(kConflictMessageCustom);
+    EXPECT_EQ(listener.conflicts, expected);
+    EXPECT_EQ(stdfs::exists(fTarget + "/m1.txt"), c.firstMoves) << c.resolution << c.scope;
+    EXPECT_EQ(stdfs::exists(fTarget + "/m2.txt"), c.secondMoves) << c.resolution << c.scope;
+    EXPECT_NE(stdfs::exists(fSource + "/m1.txt"), c.firstMoves);
+  }
+  // A copy never asks.
+  Listener copying;
+  auto copy = Make(fRoot + "/home", Nodes({fSource + "/l1.txt"}), kPurposeCopy, &copying);
+  Run(copy);
+  EXPECT_TRUE(copying.conflicts.empty());
+  EXPECT_TRUE(stdfs::exists(fRoot + "/home/l1.txt"));
+}
+
+TEST_F(MoveCopyTest, MoreThanTwentyFiveSourcesRaiseTheLargeOperationNoticeOnce) {
+  for (std::size_t count : {25u, 26u}) {
+    stdfs::remove_all(fTarget);
+    stdfs::create_directories(fTarget);
+    std::vector<std::string> paths;
+    for (std::size_t i = 0; i < count; ++i) {
+      paths.push_back(fSource + "/f" + std::to_string(i));
+      Write(paths.back(), "x");
+    }
+    Listener listener;
+    auto op = Make(fTarget, Nodes(paths), kPurposeCopy, &listener);
+    Run(op);
+    EXPECT_EQ(op->GetOperationStatus(), kOperationSucceeded);
+    EXPECT_EQ(listener.conflicts, std::vector<int32_t>(count > 25 ? 1 : 0, kConflictCustomText));
+    EXPECT_EQ(Names(fTarget).size(), count);
+  }
+}
+
+TEST_F(MoveCopyTest, AStopWhileAConflictIsAskedEndsTheRunCancelled) {
+  Write(fSource + "/a.txt", "new");
+  Write(fTarget + "/a.txt", "old");
+  Write(fSource + "/b.txt", "b");
+  Listener listener;
+  listener.answer = [](MoveCopyOperator& op, int32_t) { op.Stop(); };
+  auto op = Make(fTarget, Nodes({fSource + "/a.txt", fSource + "/b.txt"}), kPurposeCopy, &listener);
+  Run(op);
+  EXPECT_EQ(op->GetOperationStatus(), kOperationCancelled);
+  EXPECT_EQ(Read(fTarget + "/a.txt"), "old");
+  EXPECT_FALSE(stdfs::exists(fTarget + "/b.txt"));
+}
+
+/// A second file system for moves across volumes: /dev/shm when it is a
+/// mount of its own, else the copy fault that makes moves answer as across
+/// volumes.
+class CrossVolumeTest : public MoveCopyTest {
+protected:
+  void SetUp() override {
+    MoveCopyTest::SetUp();
+    struct stat shm, tmp;
+    if (::stat("/dev/shm", &shm) == 0 && ::stat(fRoot.c_str(), &tmp) == 0 &&
+        shm.st_dev != tmp.st_dev && ::access("/dev/shm", W_OK) == 0) {
+      fFar = MakeTemp("/dev/shm");
+      fExtraFolders.push_back(fFar);
+    }
+    if (fFar.empty()) {
+      fFar = fRoot + "/far";
+      stdfs::create_directories(fFar);
+      plat::fs::CopyFault fault;
+      fault.crossDevice = true;
+      fault.count = -1;
+      plat::fs::SetCopyFaultForTesting(fault);
+    }
+  }
+  std::string fFar;
+};
+
+TEST_F(CrossVolumeTest, AMoveAcrossVolumesDeletesItsSourceOnlyOnceTheCopyIsVerified) {
+  Write(fSource + "/a.bin", std::string(200000, 'a'));
+  Write(fSource + "/F/b.txt", "b");
+  Listener listener;
+  auto op = Make(fFar, Nodes({fSource + "/a.bin", fSource + "/F"}), kPurposeMove, &listener);
+  Run(op);
+  EXPECT_EQ(op->GetOperationStatus(), kOperationSucceeded);
+  EXPECT_TRUE(Read(fFar + "/a.bin") == std::string(200000, 'a'));
+  EXPECT_EQ(Read(fFar + "/F/b.txt"), "b");
+  EXPECT_FALSE(stdfs::exists(fSource + "/a.bin"));
+  EXPECT_FALSE(stdfs::exists(fSource + "/F"));
+  EXPECT_EQ(op->GetTotalBytesTransferred(), 200001u);
+  // One move notice for the run.
+  EXPECT_EQ(listener.conflicts, std::vector<int32_t>{kConflictMessageCustom});
+}
+
+TEST_F(CrossVolumeTest, ACopyThatFailsPartWayLeavesItsSourceAndNoPartialItem) {
+  struct Case {
+    const char* what;
+    plat::fs::CopyFault fault;
+    int32_t reported;
+  };
+  plat::fs::CopyFault full;
+  full.afterBytes = true;
+  full.bytes = 4096;
+  plat::fs::CopyFault rename;
+  rename.atRename = true;
+  rename.error = 5; // EIO
+  const Case cases[] = {
+      {"disk full part-way", full, kConflictFatalErrorStorageFull},
+      {"failing rename", rename, kConflictFatalErrorUnknown},
+  };
+  for (const Case& c : cases) {
+    for (bool withCallback : {true, false}) {
+      stdfs::remove_all(fFar);
+      stdfs::create_directories(fFar);
+      Write(fSource + "/one.bin", std::string(100000, '1'));
+      Write(fSource + "/two.bin", std::string(100000, '2'));
+      plat::fs::CopyFault fault = c.fault;
+      fault.crossDevice = fFar.compare(0, fRoot.size(), fRoot) == 0;
+      plat::fs::SetCopyFaultForTesting(fault);
+      Listener listener;
+      auto op = Make(fFar, Nodes({fSource + "/one.bin", fSource + "/two.bin"}), kPurposeMove,
+                     withCallback ? &listener : nullptr);
+      Run(op);
+      EXPECT_TRUE(Read(fSource + "/one.bin") == std::string(100000, '1')) << c.what;
+      EXPECT_FALSE(stdfs::exists(fFar + "/one.bin")) << c.what;
+      for (const std::string& name : Names(fFar))
+        EXPECT_NE(name[0], '.') << c.what << ": a temporary name is left: " << name;
+      if (withCallback) {
+        // Reported; the run ends in error before the next item.
+        EXPECT_EQ(op->GetOperationStatus(), kOperationInError) << c.what;
+        EXPECT_EQ(listener.errors, std::vector<int32_t>{c.reported}) << c.what;
+        EXPECT_TRUE(Read(fSource + "/two.bin") == std::string(100000, '2')) << c.what;
+      } else {
+        // Nobody to tell: the later item goes on.
+        EXPECT_TRUE(Read(fFar + "/two.bin") == std::string(100000, '2')) << c.what;
+        EXPECT_FALSE(stdfs::exists(fSource + "/two.bin")) << c.what;
+      }
+    }
+  }
+}
+
+TEST_F(MoveCopyTest, NewNamesThatAreNotLeafNamesAreRefused) {
+  Write(fSource + "/a.txt", "a");
+  for (const std::string& bad : {std::string("../escape.txt"), std::string(".."),
+                                 std::string("sub/x.txt"), std::string()}) {
+    Listener listener;
+    auto op = Make(fTarget, Nodes({fSource + "/a.txt"}), kPurposeCopy, &listener, {bad});
+    Run(op);
+    EXPECT_EQ(op->GetOperationStatus(), kOperationInError) << bad;
+    EXPECT_TRUE(Names(fTarget).empty()) << bad;
+    EXPECT_FALSE(stdfs::exists(fRoot + "/escape.txt"));
+  }
+  // A plain new name, also into the folder that holds the item.
+  auto op = Make(fSource, Nodes({fSource + "/a.txt"}), kPurposeCopy, nullptr, {"a copy.txt"});
+  Run(op);
+  EXPECT_EQ(op->GetOperationStatus(), kOperationSucceeded);
+  EXPECT_EQ(Read(fSource + "/a copy.txt"), "a");
+}
+
+TEST_F(MoveCopyTest, MovedItemsGiveCollectionsTheirNewPlacesAlsoWhenStopped) {
+  Write(fSource + "/1.txt", "1");
+  Write(fSource + "/2.txt", "2");
+  Write(fSource + "/3.txt", "3");
+  const std::string oldUri = S(MakeFileSystemUri(C(fSource + "/1.txt")));
+  // Stopped at the move notice, after the first item.
+  Listener listener;
+  listener.answer = [](MoveCopyOperator& op, int32_t type) {
+    op.ResolveConflict(type, kResolutionAbort, kScopeApplyForOneConflictOnly);
+  };
+  auto op = Make(fTarget, Nodes({fSource + "/1.txt", fSource + "/2.txt", fSource + "/3.txt"}),
+                 kPurposeMove, &listener);
+  Run(op);
+  EXPECT_EQ(op->GetOperationStatus(), kOperationCancelled);
+  EXPECT_EQ(Names(fTarget), std::vector<std::string>{"1.txt"});
+  ASSERT_EQ(gRenamed.size(), 1u);
+  EXPECT_EQ(gRenamed[0].first, oldUri);
+  EXPECT_EQ(gRenamed[0].second, S(MakeFileSystemUri(C(fTarget + "/1.txt"))));
+  // A copy changes no collection.
+  gRenamed.clear();
+  auto copy = Make(fTarget, Nodes({fSource + "/2.txt"}), kPurposeCopy, nullptr);
+  Run(copy);
+  EXPECT_TRUE(gRenamed.empty());
+}
+
+} // namespace
+} // namespace KelvraCore
