@@ -7,6 +7,24 @@
 
 #include "application/shell/CommandIDs.h"
 
+namespace {
+
+bool WellFormedUTF8(const std::string& text) {
+  for (size_t i = 0; i < text.size();) {
+    const auto lead = static_cast<unsigned char>(text[i]);
+    const size_t n = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 0;
+    if (n == 0 || i + n > text.size())
+      return false;
+    for (size_t k = 1; k < n; ++k)
+      if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80)
+        return false;
+    i += n;
+  }
+  return true;
+}
+
+} // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace KelvraUI;
   const std::string bytes(reinterpret_cast<const char*>(data), size);
@@ -19,6 +37,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       if (ParseCommandID(id, prefix, pairs) && !IsCommandID(id, prefix))
         __builtin_trap();
   }
+  // The program's strings take malformed UTF-8 as it comes: a lead byte
+  // takes the bytes after it into one character, a "?" among them too, so
+  // only well-formed text is a name or value that must come back whole.
+  if (!WellFormedUTF8(name))
+    return 0;
   // Pairs: the text cut at line feeds and NUL bytes, alternately names
   // (without "?") and values.
   CommandIDPairs pairs;
