@@ -476,17 +476,18 @@ CinemaShowFullscreenWindow::~CinemaShowFullscreenWindow() {
 }
 
 void CinemaShowFullscreenWindow::DoOpen() {
-  BuildWindow();
-  PlaceOnMonitor();
-  HideSystemUI();
+  // Opened where it will stay: the chosen monitor, whole.
   const Tarvo::CRectL bounds = ChooseMonitorBounds();
+  SetWindowState(Tarvo::CWindowState(Tarvo::kWinState_Normal, bounds));
+  BuildWindow();
   fShow = new CinemaShow(*this, Tarvo::CRectL(0, 0, bounds.Width(), bounds.Height()),
                          Tarvo::kView_NoOptions, Tarvo::kBind_Sizeable, Tarvo::CObjID());
   fShow->SetLeaveCallback(&LeaveShow, nullptr);
-  fShow->InitializeHierarchy();
+  FullscreenWindow::DoOpen();
+  PlaceOnMonitor();
+  HideSystemUI();
   fShow->SetOptions(fOptions);
   fShow->Start(fSource, fIndex, fPlay);
-  FullscreenWindow::DoOpen();
   Select();
   fShow->SetTargeting(true, true, true);
   fShow->BecomeBullseye(true);

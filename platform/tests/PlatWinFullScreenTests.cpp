@@ -4,6 +4,8 @@
 
 #include <vector>
 
+#include <QCoreApplication>
+
 #include "platform/loop/PlatLoop.h"
 #include "platform/win/PlatWin.h"
 
@@ -53,6 +55,8 @@ TEST_F(WinFullScreenTest, CoversTheMonitorHoldingMostOfTheWindowAndComesBack) {
     EXPECT_FALSE(IsWindowFullScreen(window));
     ASSERT_EQ(SetWindowFullScreen(window, true), noErr);
     EXPECT_TRUE(IsWindowFullScreen(window));
+    // Whatever the window system reports on the way, it keeps the monitor.
+    QCoreApplication::processEvents();
     const Rect r = Content();
     EXPECT_EQ(r.left, c.covered.left);
     EXPECT_EQ(r.top, c.covered.top);

@@ -884,7 +884,9 @@ bool QtWindow::event(QEvent* e) {
       return true;
     case QEvent::Move:
     case QEvent::Resize:
-      if (isVisible()) {
+      // A full-screen window keeps its monitor's bounds, whatever the
+      // window system reports on the way there.
+      if (isVisible() && !w->fullScreen) {
         ApplyContent(w, ContentOfQt(w, geometry()), true);
         PresentAll(w);
       }

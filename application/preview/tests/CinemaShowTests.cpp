@@ -139,6 +139,43 @@ TEST_F(FullscreenFixture, SuspendsThePreviewPanelsWhileItExistsUnlessAReplacemen
   delete document;
 }
 
+TEST_F(FullscreenFixture, AnOpenedShowCoversTheSecondMonitorAndLeavesOnEscape) {
+  if (!plat::HaveWindows())
+    GTEST_SKIP() << "no GUI application";
+  struct One : CinemaShowSource {
+    int32_t Count() const override { return 1; }
+    bool Fetch(int32_t, int32_t, int32_t, CinemaSlide& out) override {
+      out.width = out.height = 8;
+      out.pixels.assign(64, 0xFF808080u);
+      return true;
+    }
+  };
+  ClosingListener listener;
+  auto* document = new FullscreenDocument(nullptr, &source, Tarvo::CObjID(), false, 1, 0);
+  document->AddListener(&listener);
+  document->Open();
+  auto* window = new CinemaShowFullscreenWindow(*document, std::make_shared<One>(),
+                                                SlideshowOptions(), 0, false);
+  window->Open();
+  plat::Rect content{};
+  plat::GetWindowBounds(window->GetOSWindow(), plat::kWindowContentRgn, &content);
+  EXPECT_EQ(content.left, 1920);
+  EXPECT_EQ(content.top, 0);
+  EXPECT_EQ(content.right, 3520);
+  EXPECT_EQ(content.bottom, 1200);
+  EXPECT_TRUE(plat::IsWindowFullScreen(window->GetOSWindow()));
+  ASSERT_NE(window->GetShow(), nullptr);
+  EXPECT_EQ(window->GetShow()->GetViewSizeInPixels(), (CinemaPixelSize{1600, 1200}));
+  EXPECT_EQ(PanelLog::suspended, 1);
+  // Escape closes the document, which deletes its window.
+  EXPECT_TRUE(window->GetShow()->HandleKeyboard(Tarvo::CKeyboardMessage(
+      Tarvo::kMsg_KeyDown.ID(), Tarvo::CKeyboardKey(53, 27), Tarvo::CKeyboardMod(), false)));
+  EXPECT_TRUE(document->IsClosing());
+  delete document;
+  EXPECT_EQ(listener.closed, 1);
+  EXPECT_EQ(PanelLog::resumed, 1);
+}
+
 // The slideshow ----------------------------------------------------------------------
 
 /// Slides of one colour each, counting fetches.
