@@ -1,6 +1,6 @@
 //===- application/kelvra/main.cpp - The Kelvra program -------------------===//
 #include "application/browser/BrowserDocuments.h"
-#include "application/metadatapanel/MetadataPreferences.h"
+#include "application/metadatapanel/PMetadataPane.h"
 #include "application/panels/SidePanels.h"
 #include "application/shell/PApplication.h"
 #include "framework/runtime/TarvoMain.h"
@@ -8,6 +8,6 @@
 int main(int argc, char** argv) {
   KelvraUI::InstallBrowserDocuments();
   KelvraUI::InstallSidePanels();
-  KelvraUI::InstallMetadataPreferencesWriter();
+  KelvraUI::InstallMetadataPanel();
   return Tarvo::TarvoMain(argc, argv, KelvraUI::NewApplication);
 }

@@ -18,6 +18,8 @@
 #include <boost/make_shared.hpp>
 #include <gtest/gtest.h>
 
+#include "application/browser/tests/BrowserTestSupport.h"
+
 #include "core/extensions/ExtensionModel.h"
 #include "core/extensions/fs/FileSystemExtension.h"
 #include "core/metadata/Metadata.h"
@@ -27,9 +29,6 @@
 #include "core/nodes/cache/KelvraNode.h"
 
 namespace KelvraUI::testing {
-
-inline std::string S(const Tarvo::CString& text) { return text.UTF8String(); }
-inline Tarvo::CString C(const std::string& text) { return Tarvo::CString::FromUTF8(text); }
 
 inline std::string RunShell(const std::string& command) {
   std::string out;

@@ -1,0 +1,362 @@
+//===- application/metadatapanel/PMetadataPane.cpp ------------------------===//
+#include "application/metadatapanel/PMetadataPane.h"
+
+#include <cstdio>
+
+#include "application/browser/BrowserDocument.h"
+#include "application/browser/BrowserWindow.h"
+#include "application/content/BrowserNodeAdapter.h"
+#include "application/content/BrowserPane.h"
+#include "application/metadatapanel/MetadataPreferences.h"
+#include "application/metadatapanel/PendingMetadataEdits.h"
+#include "application/panels/NodeTests.h"
+#include "application/shell/PApplication.h"
+#include "application/shell/PPreferences.h"
+#include "application/shell/ShellAlerts.h"
+#include "application/shell/UILanguage.h"
+#include "core/nodes/Infoset.h"
+#include "core/nodes/cache/KelvraNode.h"
+#include "framework/controls/CButton.h"
+#include "framework/controls/CStaticImage.h"
+#include "framework/docking/CTabDock.h"
+#include "framework/drawing/CIcon.h"
+#include "framework/layout/CExpressView.h"
+#include "framework/runtime/CTimer.h"
+#include "framework/runtime/CValueMessage.h"
+#include "framework/views/CBuilders.h"
+
+namespace KelvraUI {
+namespace {
+
+using Tarvo::CString;
+
+constexpr const char kListID[] = "Kelvra/MetadataPane/MetadataList";
+constexpr const char kBusyIconID[] = "Kelvra/MetadataPane/BusyIcon";
+constexpr const char kApplyID[] = "Kelvra/MetadataPane/ApplyButton";
+constexpr const char kCancelID[] = "Kelvra/MetadataPane/CancelButton";
+constexpr int kBusyFrames = 8;
+
+/// One frame index shared by every pane's indicator.
+int gBusyFrame = 0;
+
+CString Localized(const char* key) {
+  CString text(key);
+  return text.ConvertZString();
+}
+
+/// ^1 replaced by the text.
+CString WithParameter(const char* key, const CString& parameter) {
+  std::string text = Localized(key).UTF8String();
+  const std::string::size_type at = text.find("^1");
+  if (at != std::string::npos)
+    text.replace(at, 2, parameter.UTF8String());
+  return CString::FromUTF8(text);
+}
+
+int32_t DialogLevel() {
+  const PApplication* app = PApplication::Get();
+  return app != nullptr ? app->GetDisplayDialogs() : 0;
+}
+
+void BusyTimerProc(Tarvo::CTimer&, const Tarvo::CSystemTime&, const Tarvo::CSystemTime&,
+                   void* data) {
+  static_cast<PMetadataPane*>(data)->BusyTick();
+}
+
+class MetadataPaneBuilder : public Tarvo::CPaneBuilder<Tarvo::CPane> {
+public:
+  MetadataPaneBuilder() : Tarvo::CPaneBuilder<Tarvo::CPane>("PMetadataPane") {}
+  void SetGlobals(Tarvo::CExpressView&) override {}
+  void Measure(Tarvo::CContext& context, Tarvo::CExpressView& view) override {
+    Tarvo::CPaneBuilder<Tarvo::CPane>::Measure(context, view);
+  }
+  Tarvo::CPane* Build(Tarvo::CView& parent, Tarvo::CExpressView& view) override {
+    auto* window = dynamic_cast<BrowserWindow*>(parent.GetWindow());
+    if (window == nullptr || window->GetDocument() == nullptr)
+      return nullptr;
+    PBrowserTabPanel* panel = GetOrCreateTabHub(window->GetDocument())->GetMetadataPanel();
+    if (panel == nullptr)
+      return nullptr;
+    return new PMetadataPane(parent, view, *panel);
+  }
+};
+
+PBrowserTabPanel* MakePanel(PBrowserTabHub& hub, const CString& name) {
+  if (name == CString("metadataTab"))
+    return new MetadataPanelWithPane(hub);
+  return MakeSidePanel(hub, name);
+}
+
+} // namespace
+
+// Panel ----------------------------------------------------------------------------------------
+
+Tarvo::CTabPane* MetadataPanelWithPane::MakePane(Tarvo::CTabDock& dock) {
+  Tarvo::CPane* built = Tarvo::MakeYvoPaneFromResourceName("PMetadataPane.yvo", dock, nullptr);
+  if (auto* pane = dynamic_cast<PMetadataPane*>(built))
+    return pane;
+  delete built;
+  return PMetadataPanel::MakePane(dock);
+}
+
+void MetadataPanelWithPane::ActivatePanel(BrowserWindow& window) {
+  if (PMetadataList* list = FindMetadataList(window))
+    list->ResetSelection();
+}
+
+PMetadataList* FindMetadataList(const BrowserWindow& window) {
+  return dynamic_cast<PMetadataList*>(window.FindChildPane(Tarvo::CObjID(kListID), true));
+}
+
+void InstallMetadataPanel() {
+  PMetadataPane::GetPaneBuilder();
+  PMetadataList::GetPaneBuilder();
+  SetStandardPanelFactory(&MakePanel);
+  InstallMetadataPreferencesWriter();
+}
+
+// Pane -----------------------------------------------------------------------------------------
+
+PMetadataPane::PMetadataPane(Tarvo::CView& parent, Tarvo::CExpressView& view,
+                             PBrowserTabPanel& panel)
+    : PBrowserTabPane(parent, view, panel) {}
+
+PMetadataPane::~PMetadataPane() { fBusyTimer.reset(); }
+
+Tarvo::CViewBuilderBase* PMetadataPane::GetPaneBuilder() {
+  static MetadataPaneBuilder builder;
+  return &builder;
+}
+
+PMetadataList* PMetadataPane::GetMetadataList() const {
+  return dynamic_cast<PMetadataList*>(FindChildPane(Tarvo::CObjID(kListID), true));
+}
+
+Tarvo::CStaticImage* PMetadataPane::BusyImage() const {
+  return dynamic_cast<Tarvo::CStaticImage*>(FindChildPane(Tarvo::CObjID(kBusyIconID), true));
+}
+
+const char* PMetadataPane::ApplyImageName() {
+  return GetUILanguageName() == CString("Japanese") ? "PMetadataJPNApply.png" : "PMetadataApply.png";
+}
+
+const char* PMetadataPane::CancelImageName() {
+  return GetUILanguageName() == CString("Japanese") ? "PMetadataJPNCancel.png"
+                                                    : "PMetadataCancel.png";
+}
+
+void PMetadataPane::InitializeView() {
+  PBrowserTabPane::InitializeView();
+  if (GetUILanguageName() != CString("Japanese"))
+    return;
+  const std::pair<const char*, const char*> buttons[] = {{kCancelID, CancelImageName()},
+                                                         {kApplyID, ApplyImageName()}};
+  for (const auto& [id, image] : buttons)
+    if (auto* button = dynamic_cast<Tarvo::CIconButton*>(FindChildPane(Tarvo::CObjID(id), true)))
+      button->SetIcon(Tarvo::CIconSet(image), false);
+}
+
+void PMetadataPane::AdjustView(const Tarvo::CRectL& delta) { PBrowserTabPane::AdjustView(delta); }
+
+void PMetadataPane::DoShow() {
+  PBrowserTabPane::DoShow();
+  if (PMetadataList* list = GetMetadataList())
+    list->ResetSelection();
+}
+
+void PMetadataPane::Select() {
+  if (PMetadataList* list = GetMetadataList())
+    list->ResetSelection();
+  PBrowserTabPane::Select();
+}
+
+bool PMetadataPane::IsHostVisible() const { return IsVisible(); }
+
+// Commands ---------------------------------------------------------------------------------------
+
+bool PMetadataPane::HandleButton(Tarvo::CObjID id) {
+  const bool apply = id == Tarvo::CObjID(kApplyID);
+  if (!apply && id != Tarvo::CObjID(kCancelID))
+    return false;
+  PMetadataList* list = GetMetadataList();
+  if (list != nullptr && list->IsEditMode())
+    list->ApplyOrCancel(apply);
+  auto* window = dynamic_cast<BrowserWindow*>(GetWindow());
+  if (window != nullptr)
+    if (BrowserPane* content = window->GetNodeAdapter()->GetBrowserPane())
+      content->BecomeBullseye(false);
+  return true;
+}
+
+bool PMetadataPane::HandleMenu(const Tarvo::CMenuMessage& message) {
+  return PBrowserTabPane::HandleMenu(message);
+}
+
+bool PMetadataPane::HandleCommand(const Tarvo::CCommandMessage& message) {
+  if (HandleButton(message.ID()))
+    return true;
+  return PBrowserTabPane::HandleCommand(message);
+}
+
+bool PMetadataPane::HandleValue(const Tarvo::CValueMessage& message) {
+  if (HandleButton(message.ID()))
+    return true;
+  return PBrowserTabPane::HandleValue(message);
+}
+
+bool PMetadataPane::ConfirmSurrender(bool force) {
+  PMetadataList* list = GetMetadataList();
+  if (list == nullptr || !list->IsEditMode())
+    return true;
+  if (list->ChangesPending() && !list->IsConfirmShowing()) {
+    bool asked = false;
+    if (PPreferences* preferences = GetPreferences())
+      preferences->GetBool(CString("DNSAMetadataNotAppliedYet"), asked);
+    list->ApplyOrCancel(list->ConfirmApplyChanges());
+    return asked;
+  }
+  list->CloseEditField();
+  list->SetViewMode(1);
+  list->RedrawView(false);
+  (void)force;
+  return true;
+}
+
+// Write check and writing ---------------------------------------------------------------------------
+
+int PMetadataPane::WriteCheck(BrowserWindow* window) {
+  BrowserNodeAdapter* adapter = window != nullptr ? window->GetNodeAdapter() : nullptr;
+  if (adapter == nullptr || adapter->GetSelectionCount() == 0)
+    return 0;
+  const KelvraCore::NodeList& selection = adapter->GetSelection(false);
+  const int32_t level = DialogLevel();
+  if (selection.size() == 1) {
+    const auto& node = selection.front();
+    if (!node)
+      return 0;
+    bool alerted = false;
+    if (level == 0 && NodeCanSetXmp(node, CoreArgHandle()) == 0) {
+      ShowAlert(window,
+                WithParameter("$$$/Kelvra/Metadata/Alert/DoesNotStoreXMP2=The file ^U^1^U cannot "
+                              "store XMP metadata.  No changes will occur.",
+                              node->GetName()),
+                CString());
+      alerted = true;
+    }
+    if (NodeIsWriteProtected(node, CoreArgHandle()) == 1 ||
+        NodeIsNeverWritable(node, CoreArgHandle()) == 1) {
+      if (level == 0 && !alerted)
+        ShowAlert(window,
+                  WithParameter("$$$/Kelvra/Metadata/Alert/FileReadOnly2=The file ^U^1^U cannot be "
+                                "modified. Metadata cannot be saved in a read-only file.",
+                                node->GetName()),
+                  CString());
+      return 0;
+    }
+    return 1;
+  }
+  MetadataNodeList nodes(selection.begin(), selection.end());
+  if (level != 0 || AllNodesCanSetXmp(nodes))
+    return 1;
+  AlertRequest request;
+  request.owner = window;
+  request.message = Localized(
+      "$$$/Kelvra/Metadata/MetadataItem/MetadataWriteAbilityMix2=The metadata of some of the "
+      "selected items cannot be changed. Do you want to continue and apply the changes to some of "
+      "the selected items only?");
+  request.style = 7;
+  request.key = "DNSAMetadataMultipleFileWriteAbilityMixed";
+  return ShowDontShowAgainAlert(request) ? 1 : 0;
+}
+
+void PMetadataPane::WriteEditedFields(PMetadataList& list) {
+  PendingMetadataEdits& edits = PendingMetadataEdits::Get();
+  edits.MakeAvailable();
+  bool added = false;
+  for (const auto& node : list.Selection()) {
+    if (!node || !node->IsLive())
+      continue;
+    int canSet = 2;
+    if (node->GetInfosetStatus(KelvraCore::kItemContentInfoset) != 0)
+      canSet = NodeCanSetXmp(node, CoreArgHandle());
+    node->RequestInfoset(KelvraCore::kItemInfoset, 2, 4);
+    if (NodeIsWriteProtected(node, CoreArgHandle()) == 1 || canSet == 0 ||
+        NodeIsExternalEditInProgress(node, CoreArgHandle()) == 1)
+      continue;
+    for (const MetadataGroup& group : list.Groups())
+      for (const MetadataField& field : group.fields) {
+        if (!field.edited)
+          continue;
+        edits.Add(node, field.namespaceURI, field.property,
+                  field.rawValue.IsEmpty() ? field.value : field.rawValue);
+        added = true;
+      }
+  }
+  if (added)
+    edits.ScheduleCommit(list.GetBrowserWindow());
+}
+
+// Busy indicator --------------------------------------------------------------------------------
+
+void PMetadataPane::StartBusy() {
+  if (fBusyState == kStarted || fBusyState == kAnimating)
+    return;
+  if (fBusyState == kFinishing) {
+    fBusyState = kAnimating;
+    return;
+  }
+  fBusyState = kStarted;
+  if (!fBusyTimer)
+    fBusyTimer = std::make_unique<Tarvo::CTimer>(Tarvo::CSystemTime(0.1), &BusyTimerProc, this,
+                                                 GetWindow());
+  fBusyTimer->ResetTime();
+  fBusyTimer->StartTicking();
+}
+
+void PMetadataPane::StopBusy() {
+  // A calculation that ended before the first tick never shows the image.
+  if (fBusyState == kStarted) {
+    fBusyState = kIdle;
+  } else if (fBusyState == kAnimating) {
+    fBusyState = kFinishing;
+    fFinishingTicks = 0;
+  }
+}
+
+bool PMetadataPane::IsBusyImageShown() const { return fBusyShown; }
+
+void PMetadataPane::BusyTick() {
+  Tarvo::CStaticImage* image = BusyImage();
+  auto showFrame = [&] {
+    char name[16];
+    std::snprintf(name, sizeof name, "Busy_%02d", gBusyFrame + 1);
+    if (image != nullptr) {
+      image->SetIcon(Tarvo::CIconSet(name), false);
+      image->Show();
+    }
+    fBusyShown = true;
+    gBusyFrame = (gBusyFrame + 1) % kBusyFrames;
+  };
+  switch (fBusyState) {
+  case kIdle:
+    if (fBusyTimer)
+      fBusyTimer->StopTicking();
+    if (image != nullptr)
+      image->Hide();
+    fBusyShown = false;
+    break;
+  case kStarted:
+    fBusyState = kAnimating;
+    break;
+  case kAnimating:
+    showFrame();
+    break;
+  case kFinishing:
+    showFrame();
+    if (++fFinishingTicks >= kBusyFrames)
+      fBusyState = kIdle;
+    break;
+  }
+}
+
+} // namespace KelvraUI

@@ -1,0 +1,103 @@
+//===- application/metadatapanel/PMetadataPane.h - The Metadata panel's pane ===//
+//
+// The pane of a browser window's Metadata panel: the field list in its
+// frame, a busy indicator while values are calculated, and Apply and
+// Cancel buttons for edits. The pane supplies the list's side of editing:
+// the write check asked before an edit opens (with its alerts), the
+// writing of applied edits as pending metadata edits for every selected
+// file that can take them, and the confirmation when the keyboard focus
+// leaves the pane with unapplied edits.
+//
+// The busy indicator: start in idle state begins a 0.1 s timer whose first
+// tick shows nothing, and a stop before it returns to idle, so a
+// calculation shorter than 0.1 s never shows the image; later ticks show
+// the next of eight frames; after a stop it runs eight more ticks (0.8 s)
+// and then hides.
+//
+// Main thread.
+//
+//===----------------------------------------------------------------------===//
+#ifndef APPLICATION_METADATAPANEL_PMETADATAPANE_H
+#define APPLICATION_METADATAPANEL_PMETADATAPANE_H
+
+#include <cstdint>
+#include <memory>
+
+#include "application/browser/PBrowserTabHub.h"
+#include "application/metadatapanel/PMetadataList.h"
+#include "application/panels/SidePanels.h"
+
+namespace Tarvo {
+class CStaticImage;
+class CTimer;
+class CViewBuilderBase;
+} // namespace Tarvo
+
+namespace KelvraUI {
+
+class PMetadataPane : public PBrowserTabPane, public MetadataListHost {
+public:
+  enum BusyState : int32_t { kIdle = 0, kStarted = 1, kAnimating = 2, kFinishing = 3 };
+
+  PMetadataPane(Tarvo::CView& parent, Tarvo::CExpressView& view, PBrowserTabPanel& panel);
+  ~PMetadataPane() override;
+  static Tarvo::CViewBuilderBase* GetPaneBuilder();
+
+  void InitializeView() override;
+  void AdjustView(const Tarvo::CRectL& delta) override;
+  void DoShow() override;
+  void Select() override;
+  bool HandleMenu(const Tarvo::CMenuMessage& message) override;
+  bool HandleCommand(const Tarvo::CCommandMessage& message) override;
+  bool HandleValue(const Tarvo::CValueMessage& message) override;
+  bool ConfirmSurrender(bool force) override;
+
+  // MetadataListHost
+  int WriteCheck(BrowserWindow* window) override;
+  void WriteEditedFields(PMetadataList& list) override;
+  void StartBusy() override;
+  void StopBusy() override;
+  bool IsHostVisible() const override;
+  bool IsHostEnabled() const override { return IsEnabled(); }
+
+  /// One tick of the busy timer.
+  void BusyTick();
+  int32_t GetBusyState() const { return fBusyState; }
+  bool IsBusyImageShown() const;
+  Tarvo::CTimer* GetBusyTimer() const { return fBusyTimer.get(); }
+
+  PMetadataList* GetMetadataList() const;
+  /// The buttons' image names in the interface language.
+  static const char* ApplyImageName();
+  static const char* CancelImageName();
+
+private:
+  bool HandleButton(Tarvo::CObjID id);
+  Tarvo::CStaticImage* BusyImage() const;
+
+  int32_t fBusyState = kIdle;
+  int32_t fFinishingTicks = 0;
+  std::unique_ptr<Tarvo::CTimer> fBusyTimer;
+  bool fBusyShown = false;
+};
+
+/// The Metadata panel descriptor whose pane is a PMetadataPane; activating
+/// it runs its list's selection change.
+class MetadataPanelWithPane : public PMetadataPanel {
+public:
+  explicit MetadataPanelWithPane(PBrowserTabHub& hub) : PMetadataPanel(hub) {}
+  Tarvo::CTabPane* MakePane(Tarvo::CTabDock& dock) override;
+  void ActivatePanel(BrowserWindow& window) override;
+};
+
+/// The Metadata list of the window; null without one.
+PMetadataList* FindMetadataList(const BrowserWindow& window);
+
+/// Registers the pane and list builders, has the hubs make the Metadata
+/// panel with its pane, and the application write the field choices at
+/// exit. After InstallSidePanels.
+void InstallMetadataPanel();
+
+} // namespace KelvraUI
+
+#endif

@@ -1,0 +1,375 @@
+// The Metadata panel in a browser window: the list's rows from a real
+// calculation over JPEGs exiftool tagged, editing in place with its date
+// checks, apply writing through the queued metadata writes, cancel writing
+// nothing, the write check's alerts, the busy indicator by the clock seam,
+// the font and label-column settings, and the pick lists.
+#include "application/browser/tests/BrowserTestSupport.h"
+
+#include <thread>
+
+#include "application/metadatapanel/MetadataChoices.h"
+#include "application/metadatapanel/MetadataSpecialRows.h"
+#include "application/metadatapanel/PMetadataPane.h"
+#include "application/metadatapanel/PendingMetadataEdits.h"
+#include "application/metadatapanel/tests/MetadataTestSupport.h"
+#include "application/panels/SidePanels.h"
+#include "application/shell/PPreferences.h"
+#include "core/metadata/DateFormatting.h"
+#include "platform/menu/PlatMenu.h"
+#include "application/shell/ShellAlerts.h"
+#include "application/shell/ShellStandIns.h"
+#include "core/services/JobManagers.h"
+#include "framework/controls/CEditString.h"
+#include "framework/menus/CMenuItem.h"
+#include "framework/runtime/CManualClock.h"
+#include "framework/runtime/CValueMessage.h"
+#include "framework/runtime/FrameworkIDs.h"
+#include "platform/xmp/XMPTypes.h"
+
+namespace KelvraUI::testing {
+namespace {
+
+class MetadataPanel : public BrowserTest {
+protected:
+  void SetUp() override {
+    BrowserTest::SetUp();
+    if (IsSkipped())
+      return;
+    if (!HaveJPEGTools())
+      GTEST_SKIP() << "cjpeg and exiftool are needed";
+    InstallSidePanels();
+    InstallMetadataPanel();
+    KelvraCore::InstallNodeGetters(true);
+    ClearMetadataGroups();
+    PendingMetadataEdits::Get().Clear();
+    KelvraCore::MetadataWriteJobManager::GetInstance()->RemoveAllJobs();
+    GetPreferences()->RemoveValue(CString("FontInflationRate"), true);
+    GetPreferences()->RemoveValue(CString("MetadataPaneLabelWidth"), true);
+    GetPreferences()->RemoveValue(CString("DNSAMetadataMultipleFileWriteAbilityMixed"), true);
+  }
+  void TearDown() override {
+    if (!IsSkipped()) {
+      SetMetadataPreferencesWriter(nullptr);
+      SetStandardPanelFactory(nullptr);
+      KelvraCore::MetadataWriteJobManager::GetInstance()->RemoveAllJobs();
+      PendingMetadataEdits::Get().Clear();
+      KelvraCore::InstallNodeGetters(false);
+      ClearMetadataGroups();
+    }
+    BrowserTest::TearDown();
+  }
+  std::string Jpeg(const std::string& name, const std::string& tags) {
+    const std::string path = root + "/" + name;
+    MakeTaggedJPEG(path, tags);
+    return path;
+  }
+  /// A window whose selection is the files, its Metadata panel shown and
+  /// its first calculation delivered.
+  PMetadataList* Show(const std::vector<std::string>& files) {
+    BrowserDocument* document = Open(root);
+    window = document->GetWindow();
+    for (const std::string& file : files)
+      AdapterOf(document).selection.push_back(LoadedNode(file));
+    PBrowserTabHub* hub = GetOrCreateTabHub(document);
+    if (hub->GetMetadataPane() == nullptr)
+      hub->InsertPanelIntoDock(hub->GetMetadataPanel(), 0, true, false);
+    pane = dynamic_cast<PMetadataPane*>(hub->GetMetadataPane());
+    EXPECT_NE(pane, nullptr);
+    list = FindMetadataList(*window);
+    EXPECT_NE(list, nullptr);
+    if (list != nullptr)
+      Recalculate();
+    return list;
+  }
+  void Recalculate() {
+    list->ResetSelection();
+    Deliver();
+  }
+  void Deliver() {
+    if (CalculateMetadataValuesThread* thread = list->GetThread())
+      while (thread->IsRunning())
+        std::this_thread::yield();
+    for (int i = 0; i < 100 && process->Pending(); ++i)
+      process->Execute(Tarvo::CProcess::kExecuteNoWait | Tarvo::CProcess::kExecuteNoIdlers);
+  }
+  /// Runs the queued metadata writes as the controller thread would.
+  int RunWrites() {
+    int runs = 0;
+    while (KelvraCore::ManagedJobRef job =
+               KelvraCore::MetadataWriteJobManager::GetInstance()->GetNextJob()) {
+      job->Run();
+      ++runs;
+    }
+    return runs;
+  }
+  std::pair<long, long> Position(const char* id, const char* ns, const char* property) {
+    const MetadataGroupList& groups = list->Groups();
+    for (size_t g = 0; g < groups.size(); ++g)
+      if (S(groups[g].id) == id)
+        for (size_t f = 0; f < groups[g].fields.size(); ++f)
+          if (groups[g].fields[f].IsProperty(ns, property))
+            return {static_cast<long>(g), static_cast<long>(f)};
+    ADD_FAILURE() << property;
+    return {-1, -1};
+  }
+  PMetadataItem* Row(const char* id, const char* ns, const char* property) {
+    const auto [g, f] = Position(id, ns, property);
+    return list->FindItem(g, f);
+  }
+  /// Opens the field's editor and types text into it.
+  Tarvo::CEditString* Type(const char* id, const char* ns, const char* property,
+                           const std::string& text) {
+    const auto [g, f] = Position(id, ns, property);
+    list->BeginEditing(g, f);
+    Tarvo::CEditString* editor = list->GetEditField();
+    if (editor == nullptr) {
+      ADD_FAILURE() << "no editor for " << property;
+      return nullptr;
+    }
+    editor->SetString(C(text), false, false);
+    list->HandleValue(Tarvo::CValueMessage(editor, Tarvo::kID_SheetEditField.ID(),
+                                           Tarvo::kValue_Changed));
+    return editor;
+  }
+
+  BrowserWindow* window = nullptr;
+  PMetadataPane* pane = nullptr;
+  PMetadataList* list = nullptr;
+};
+
+TEST_F(MetadataPanel, DifferingDescriptionsEditFromEmptyAndApplyWritesBothFiles) {
+  const std::string a = Jpeg("a.jpg", "-XMP-photoshop:Headline=Harbour -XMP-dc:Description=Boats");
+  const std::string b = Jpeg("b.jpg", "-XMP-photoshop:Headline=Harbour -XMP-dc:Description=Gulls");
+  ASSERT_NE(Show({a, b}), nullptr);
+
+  PMetadataItem* headline = Row("iptcCoreRoot", kXMP_NS_Tessaline, "Headline");
+  PMetadataItem* description = Row("iptcCoreRoot", kXMP_NS_Tessaline, "Caption");
+  ASSERT_TRUE(headline && description);
+  EXPECT_EQ(S(headline->GetValueText()), "Harbour");
+  EXPECT_EQ(S(description->GetValueText()), "(Multiple values)");
+  EXPECT_TRUE(description->GetField().multipleValues);
+  EXPECT_EQ(MetadataValueColor(0xFF334455, description->GetField().multipleValues, false),
+            0xCC334455u);
+  EXPECT_EQ(MetadataValueColor(0xFF334455, headline->GetField().multipleValues, false), 0xFF334455u);
+
+  const auto [g, f] = Position("iptcCoreRoot", kXMP_NS_Tessaline, "Caption");
+  list->BeginEditing(g, f);
+  ASSERT_NE(list->GetEditField(), nullptr);
+  EXPECT_TRUE(list->IsEditMode());
+  EXPECT_TRUE(S(list->GetEditField()->GetString()).empty()) << "(Multiple values) edits from empty";
+  Type("iptcCoreRoot", kXMP_NS_Tessaline, "Caption", "Quay at dawn");
+  list->ApplyOrCancel(true);
+  EXPECT_FALSE(list->IsEditMode());
+  EXPECT_EQ(RunWrites(), 1);
+  EXPECT_EQ(ReadTag(a, "-XMP-dc:Description"), "Quay at dawn");
+  EXPECT_EQ(ReadTag(b, "-XMP-dc:Description"), "Quay at dawn");
+  EXPECT_EQ(ReadTag(b, "-XMP-photoshop:Headline"), "Harbour") << "untouched fields stay";
+}
+
+TEST_F(MetadataPanel, EscapeRestoresTheStoredValuesAndWritesNothing) {
+  const std::string a = Jpeg("a.jpg", "-XMP-dc:Description=Boats");
+  ASSERT_NE(Show({a}), nullptr);
+  Type("iptcCoreRoot", kXMP_NS_Tessaline, "Caption", "Changed");
+  EXPECT_TRUE(list->ChangesPending());
+  list->ApplyOrCancel(false);
+  Deliver();
+  EXPECT_FALSE(list->IsEditMode());
+  EXPECT_EQ(S(Row("iptcCoreRoot", kXMP_NS_Tessaline, "Caption")->GetValueText()), "Boats");
+  EXPECT_EQ(RunWrites(), 0);
+  EXPECT_FALSE(PendingMetadataEdits::Get().HasPending());
+  EXPECT_EQ(ReadTag(a, "-XMP-dc:Description"), "Boats");
+}
+
+TEST_F(MetadataPanel, DatesTypedIntoDateCreatedAreCheckedAndALongDateBecomesShort) {
+  const std::string a = Jpeg("a.jpg", "-XMP-photoshop:Headline=Harbour");
+  ASSERT_NE(Show({a}), nullptr);
+  Tarvo::CEditString* editor =
+      Type("iptcCoreRoot", kXMP_NS_Tessaline, "DateCreated", "January 5, 2008");
+  ASSERT_NE(editor, nullptr);
+  PMetadataItem* row = Row("iptcCoreRoot", kXMP_NS_Tessaline, "DateCreated");
+  EXPECT_TRUE(PMetadataList::ValidateEdit(*editor, row, true));
+  CString shortStyle;
+  ASSERT_TRUE(KelvraCore::ReformatLongDateAsShort(C("January 5, 2008"), &shortStyle));
+  const std::string shown = S(shortStyle);
+  EXPECT_NE(shown, "January 5, 2008");
+  EXPECT_EQ(S(row->GetValueText()), shown);
+  EXPECT_EQ(S(editor->GetString()), shown);
+  EXPECT_EQ(S(row->GetField().rawValue).substr(0, 10), "2008-01-05");
+  EXPECT_TRUE(row->GetField().edited);
+
+  const size_t before = AlertCount();
+  editor->SetString(C("13/45/2008"), false, false);
+  row->editPending = true;
+  EXPECT_FALSE(PMetadataList::ValidateEdit(*editor, row, true));
+  ASSERT_EQ(AlertCount(), before + 1);
+  EXPECT_EQ(Alerts().back(), "Please provide a date in the form of  mm/dd/yyyy.");
+  EXPECT_EQ(S(editor->GetString()), shown) << "the old value comes back";
+
+  editor->SetString(C("3/4/1599"), false, false);
+  row->editPending = true;
+  EXPECT_FALSE(PMetadataList::ValidateEdit(*editor, row, true));
+  EXPECT_EQ(Alerts().back(), "Dates prior to January 1, 1601 cannot be used.");
+  list->ApplyOrCancel(false);
+}
+
+TEST_F(MetadataPanel, AReadOnlyFileAloneIsRefusedWithItsAlert) {
+  const std::string a = Jpeg("a.jpg", "-XMP-photoshop:Headline=Harbour");
+  std::filesystem::permissions(a, std::filesystem::perms::owner_read,
+                               std::filesystem::perm_options::replace);
+  ASSERT_NE(Show({a}), nullptr);
+  const auto [g, f] = Position("iptcCoreRoot", kXMP_NS_Tessaline, "Headline");
+  list->BeginEditing(g, f);
+  EXPECT_FALSE(list->IsEditMode());
+  ASSERT_FALSE(Alerts().empty());
+  EXPECT_EQ(Alerts().back(),
+            "The file \"a.jpg\" cannot be modified. Metadata cannot be saved in a read-only file.");
+  std::filesystem::permissions(a, std::filesystem::perms::owner_all,
+                               std::filesystem::perm_options::replace);
+}
+
+TEST_F(MetadataPanel, TheBusyImageShowsOnlyForSlowCalculationsAndLingersForEightTicks) {
+  const std::string a = Jpeg("a.jpg", "-XMP-photoshop:Headline=Harbour");
+  Tarvo::CManualClock clock;
+  const Tarvo::CSystemTime tick(0.1);
+  ASSERT_NE(Show({a}), nullptr);
+
+  // The first calculation finished before the first tick: never shown.
+  for (int i = 0; i < 12; ++i) {
+    clock.Advance(tick);
+    EXPECT_FALSE(pane->IsBusyImageShown()) << i;
+  }
+  ASSERT_EQ(pane->GetBusyState(), PMetadataPane::kIdle);
+  pane->StartBusy();
+  pane->StopBusy();
+  for (int i = 0; i < 12; ++i) {
+    clock.Advance(tick);
+    EXPECT_FALSE(pane->IsBusyImageShown()) << i;
+  }
+
+  // A long calculation: shown from the second tick until 0.8 s after it ended.
+  clock.Advance(Tarvo::CSystemTime(1.0));
+  pane->StartBusy();
+  clock.Advance(tick);
+  EXPECT_FALSE(pane->IsBusyImageShown()) << "the first tick shows nothing";
+  clock.Advance(tick);
+  EXPECT_TRUE(pane->IsBusyImageShown());
+  clock.Advance(tick);
+  pane->StopBusy();
+  for (int i = 0; i < 8; ++i) {
+    clock.Advance(tick);
+    EXPECT_TRUE(pane->IsBusyImageShown()) << i;
+  }
+  clock.Advance(tick);
+  EXPECT_FALSE(pane->IsBusyImageShown());
+  EXPECT_EQ(pane->GetBusyState(), PMetadataPane::kIdle);
+}
+
+TEST_F(MetadataPanel, ASelectionChangeDuringACalculationShowsOnlyTheNewResult) {
+  const std::string a = Jpeg("a.jpg", "-XMP-photoshop:Headline=First");
+  const std::string b = Jpeg("b.jpg", "-XMP-photoshop:Headline=Second");
+  ASSERT_NE(Show({a}), nullptr);
+  FakeAdapter& adapter = AdapterOf(window->GetDocument());
+  list->Mutex().Enter(); // the first run waits at its first file
+  list->ResetSelection();
+  adapter.selection = {LoadedNode(b)};
+  list->Mutex().Leave();
+  list->ResetSelection();
+  Deliver();
+  EXPECT_EQ(S(Row("iptcCoreRoot", kXMP_NS_Tessaline, "Headline")->GetValueText()), "Second");
+}
+
+TEST_F(MetadataPanel, FontStepsAndTheLabelColumnKeepTheirLimits) {
+  ASSERT_NE(Show({Jpeg("a.jpg", "")}), nullptr);
+  EXPECT_EQ(list->GetFontInflation(), 0);
+  for (int expected : {3, 6, 9}) {
+    EXPECT_TRUE(list->IncreaseFontSize());
+    EXPECT_EQ(list->GetFontInflation(), expected);
+  }
+  EXPECT_FALSE(list->IncreaseFontSize());
+  EXPECT_EQ(list->GetFontInflation(), 9);
+  int32_t stored = 0;
+  ASSERT_TRUE(GetPreferences()->GetLong(CString("FontInflationRate"), stored));
+  EXPECT_EQ(stored, 9);
+  for (int i = 0; i < 3; ++i)
+    EXPECT_TRUE(list->DecreaseFontSize());
+  EXPECT_FALSE(list->DecreaseFontSize());
+
+  GetPreferences()->SetLong(CString("FontInflationRate"), 10);
+  list->InitializeView();
+  EXPECT_EQ(list->GetFontInflation(), 0) << "10 is out of range";
+
+  EXPECT_EQ(list->GetLabelWidth(), 130);
+  list->SetLabelWidth(36);
+  EXPECT_EQ(list->GetLabelWidth(), 130);
+  list->SetLabelWidth(37);
+  EXPECT_EQ(list->GetLabelWidth(), 37);
+  ASSERT_TRUE(GetPreferences()->GetLong(CString("MetadataPaneLabelWidth"), stored));
+  EXPECT_EQ(stored, 37);
+}
+
+TEST_F(MetadataPanel, PickListsOfferTheirVocabulariesAndStoreTheChosenCode) {
+  const std::string a = Jpeg("a.jpg", "-XMP-photoshop:Headline=Harbour");
+  ASSERT_NE(Show({a}), nullptr);
+  const CString marked = C(kXMP_NS_XMP_Rights), plus = C(kXMP_NS_PLUS);
+
+  Tarvo::CMenu* menu = GetChoicePopupMenu(marked, C("Marked"), CString());
+  ASSERT_EQ(menu->ItemCount(), 3u);
+  const char* labels[] = {"Copyrighted", "Public Domain", "Unknown"};
+  for (unsigned long i = 0; i < 3; ++i) {
+    auto* item = dynamic_cast<Tarvo::CTextItem*>(menu->GetItem(i));
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(S(item->GetText()), labels[i]);
+    EXPECT_EQ(item->IsChecked(), i == 2) << "an absent value checks Unknown";
+  }
+  menu = GetChoicePopupMenu(plus, C("MinorModelAgeDisclosure"),
+                            C("http://ns.useplus.org/ldf/vocab/AG-A18"));
+  bool found = false;
+  for (unsigned long i = 0; i < menu->ItemCount(); ++i) {
+    auto* item = dynamic_cast<Tarvo::CTextItem*>(menu->GetItem(i));
+    if (item != nullptr && item->IsChecked()) {
+      EXPECT_EQ(S(item->GetText()), "Age 18");
+      found = true;
+    }
+  }
+  EXPECT_TRUE(found);
+  EXPECT_EQ(&GetChoiceList(plus, C("LicensorTelephoneType2")),
+            &GetChoiceList(plus, C("LicensorTelephoneType1")));
+  EXPECT_EQ(GetChoiceList(plus, C("LicensorTelephoneType1")).size(), 6u);
+  EXPECT_TRUE(GetChoiceList(plus, C("Licensor")).empty());
+
+  // Choosing Public Domain in the copyright status row stores "False".
+  const auto [g, f] = Position("iptcCoreRoot", kXMP_NS_XMP_Rights, "Marked");
+  plat::ChooseInNextMenuForTesting(2);
+  list->BeginEditing(g, f);
+  EXPECT_TRUE(list->IsEditMode());
+  const MetadataField& field = list->FindItem(g, f)->GetField();
+  EXPECT_EQ(S(field.rawValue), "False");
+  EXPECT_EQ(S(field.value), "Public Domain");
+  list->ApplyOrCancel(true);
+  EXPECT_EQ(RunWrites(), 1);
+  EXPECT_EQ(ReadTag(a, "-XMP-xmpRights:Marked"), "False");
+}
+
+TEST_F(MetadataPanel, SpecialRowsDrawTheirLinesAndLinkedFilesCopyTheSelectedOne) {
+  std::vector<KelvraCore::SwatchEntry> swatches(5);
+  const char* groups[] = {"Brand", "Brand", "Web", "", ""};
+  for (int i = 0; i < 5; ++i)
+    swatches[i].groupName = C(groups[i]);
+  EXPECT_EQ(CountSwatchGroups(swatches), 2u);
+  MetadataSwatchesItem swatchRow(nullptr, swatches, 0, 0);
+  EXPECT_EQ(swatchRow.CalculateSlotSize(), Tarvo::CPointL(256, 17 * 7));
+  EXPECT_STREQ(ColorModeIconName(C("gray"), false), "");
+  EXPECT_STREQ(ColorModeIconName(C("gray"), true), "ColorGray");
+  EXPECT_STREQ(SwatchTypeIconName(C("spot")), "SwatchTypeSpot");
+
+  MetadataLinkedFileItem files(nullptr, {C("/a/one.tif"), C("/a/two.tif"), C("/a/three.tif")}, 0, 0);
+  EXPECT_EQ(files.CalculateSlotSize(), Tarvo::CPointL(256, 51));
+  EXPECT_TRUE(S(files.GetSelectedText()).empty());
+  files.SelectLineAt(2 * 17 + 5);
+  EXPECT_EQ(S(files.GetSelectedText()), "/a/three.tif");
+  MetadataFontsItem fonts(nullptr, {}, 0, 0);
+  EXPECT_EQ(fonts.CalculateSlotSize().y, 0);
+}
+
+} // namespace
+} // namespace KelvraUI::testing
