@@ -7,6 +7,8 @@
 #include "common/GlobalHaltSignal.h"
 #include "core/metadata/MutableMetadata.h"
 #include "common/ZFileSpec.h"
+#include "core/nodes/MessageData.h"
+#include "core/services/CoreSettings.h"
 #include "core/services/FoldersMonitor.h"
 #include "core/services/JobManagers.h"
 #include "core/services/KelvraController.h"
@@ -87,6 +89,34 @@ MetadataWriteJob::MetadataWriteJob(const std::vector<KelvraNodeRef>& nodes,
 
 MetadataWriteJob::~MetadataWriteJob() = default;
 
+namespace {
+
+/// The active browser window's status text (an empty text clears it),
+/// when the application listens.
+void PostStatusText(const Tarvo::CString& text) {
+  AppMessageCallback* callback = GetAppMessageCallback();
+  if (callback && *callback)
+    (*callback)(kAppMessageStatusText,
+                boost::shared_ptr<MessageData>(new MessageData(text, boost::shared_ptr<void>())));
+}
+
+} // namespace
+
+void MetadataWriteJob::ShowStatus(const Tarvo::CString& fileName) {
+  Tarvo::CString text("$$$/Kelvra/MetadataWriteJob/WritingMetadata=Writing Metadata To ^U^1^U");
+  text.ConvertZString();
+  text.ReplaceHatParam(1, fileName);
+  PostStatusText(text);
+  fShowing = true;
+}
+
+void MetadataWriteJob::ClearStatus() {
+  if (!fShowing)
+    return;
+  fShowing = false;
+  PostStatusText(Tarvo::CString());
+}
+
 std::vector<KelvraNodeRef> MetadataWriteJob::GetPendingNodes() const { return fNodes; }
 
 void MetadataWriteJob::Run() {
@@ -133,6 +163,7 @@ void MetadataWriteJob::Run() {
             throw Tarvo::CAbort(true, false);
           if (writer && writer->IsFileNode(node)) {
             Stamp(*packet, when);
+            ShowStatus(writer->GetFileSpec(node).GetBaseName(true, false));
             const int32_t result = writer->Write(node, packet);
             if (result == kWritten) {
               if (fOperator)
@@ -197,6 +228,7 @@ void MetadataWriteJob::Run() {
       }
     }
   } catch (const Tarvo::CAbort&) {
+    ClearStatus();
     if (!fInline)
       MetadataWriteJobManager::GetInstance()->AddJob(ManagedJobRef(this), true);
     throw;
@@ -206,6 +238,7 @@ void MetadataWriteJob::Run() {
     fOperator->NotifyProgress(true);
     fOperator.reset();
   }
+  ClearStatus();
 }
 
 } // namespace KelvraCore

@@ -25,6 +25,7 @@
 #include <boost/shared_ptr.hpp>
 
 #include "core/services/ManagedJob.h"
+#include "framework/text/CString.h"
 
 class ZFileSpec;
 
@@ -90,11 +91,16 @@ public:
   std::vector<KelvraNodeRef> GetPendingNodes() const;
 
 private:
+  /// The status text names the file being written; cleared at the end.
+  void ShowStatus(const Tarvo::CString& fileName);
+  void ClearStatus();
+
   std::vector<KelvraNodeRef> fNodes;
   std::vector<boost::shared_ptr<MutableMetadata>> fPackets;
   uint32_t fProcessed = 0;
   std::shared_ptr<MetadataWriteOperator> fOperator;
   bool fInline;
+  bool fShowing = false;
 };
 
 } // namespace KelvraCore

@@ -44,6 +44,9 @@ class MessageData;
 /// Application-message kinds the core sends.
 enum AppMessageKind : int32_t {
   kAppMessageOutOfMemory = 7,
+  /// The active browser window's status text: the notice's text, empty
+  /// to clear it.
+  kAppMessageStatusText = 8,
   kAppMessageMainThreadRequest = 9,
   kAppMessageStartMediaLibrary = 12,
   kAppMessageStartSupportLibrary = 13,

@@ -14,6 +14,8 @@
 #include "common/ZFileSpec.h"
 #include "core/metadata/MutableMetadata.h"
 #include "core/operators/MetadataWriteJob.h"
+#include "core/nodes/MessageData.h"
+#include "core/services/CoreSettings.h"
 #include "core/services/JobManagers.h"
 #include "framework/runtime/CException.h"
 
@@ -41,7 +43,9 @@ public:
   int open = 0;
 
   bool IsFileNode(const KelvraNodeRef&) override { return true; }
-  ZFileSpec GetFileSpec(const KelvraNodeRef&) override { return ZFileSpec(); }
+  ZFileSpec GetFileSpec(const KelvraNodeRef&) override {
+    return ZFileSpec(Tarvo::CString("/nowhere/IMG_7.jpg"));
+  }
   void BeginNode(const KelvraNodeRef&) override { ++open; }
   void EndNode(const KelvraNodeRef&) override { --open; }
   void ResetCachedMetadata(const KelvraNodeRef&) override {}
