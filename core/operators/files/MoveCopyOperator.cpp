@@ -515,9 +515,11 @@ void MoveCopyOperator::UndoCopy() {
     if (item.destination.IsDirectory(false, false)) {
       FileSystemUtilities::TrashDirectory(item.destination, false, trashed);
     } else {
+      // Named before the file goes: its specification follows it.
+      const std::string path = transfer::PathOf(item.destination);
+      const std::string folder = transfer::ParentOf(path);
+      const std::string base = transfer::StemOf(path);
       FileSystemUtilities::TrashFile(item.destination, trashed);
-      const std::string folder = FullPath(item.destination.GetParentContainerSpec()).UTF8String();
-      const std::string base = item.destination.GetBaseName(false, true).UTF8String();
       for (const CString& extension : item.sidecarExtensions) {
         ZFileSpec sidecar(CString::FromUTF8(folder + "/" + base + "." + extension.UTF8String()));
         if (sidecar.Resolve() == 0 && sidecar.Exists())

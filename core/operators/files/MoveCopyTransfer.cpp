@@ -65,23 +65,40 @@ void CarryRecord(const KelvraNodeRef& node, const boost::shared_ptr<FileSystemMo
 
 /// Files that cannot hold XMP keep their label and rating in their
 /// folder's side file: they go along with the item (and leave the source
-/// after a move). An answer still pending carries nothing.
-void CarryLabelAndRating(const KelvraNodeRef& source, const KelvraNodeRef& placed,
-                         int32_t purpose) {
-  if (!source || !placed || source->TestCapability(kCanSetXmp, CallbackRef()) != 0)
-    return;
-  LabelsAndRatingsFile& labels = LabelsAndRatingsFile::GetInstance();
+/// after a move). They are read before the item moves, since its model
+/// follows the file; an answer still pending carries nothing.
+struct CarriedLabel {
+  bool carry = false;
   CString label;
   int32_t rating = 0;
-  if (!labels.GetLabelAndRating(source, label, rating)) {
-    label = CString();
-    rating = 0;
+  std::string sourcePath;
+};
+
+CarriedLabel ReadLabelAndRating(const KelvraNodeRef& source, const std::string& sourcePath) {
+  CarriedLabel carried;
+  if (!source || source->TestCapability(kCanSetXmp, CallbackRef()) != 0)
+    return carried;
+  carried.carry = true;
+  carried.sourcePath = sourcePath;
+  if (!LabelsAndRatingsFile::GetInstance().GetLabelAndRating(source, carried.label,
+                                                             carried.rating)) {
+    carried.label = CString();
+    carried.rating = 0;
   }
-  labels.SetLabel(placed, label);
-  labels.SetRating(placed, rating);
+  return carried;
+}
+
+void CarryLabelAndRating(const CarriedLabel& carried, const KelvraNodeRef& placed,
+                         int32_t purpose) {
+  if (!carried.carry || !placed)
+    return;
+  LabelsAndRatingsFile& labels = LabelsAndRatingsFile::GetInstance();
+  labels.SetLabel(placed, carried.label);
+  labels.SetRating(placed, carried.rating);
   if (purpose == kPurposeMove) {
-    labels.SetLabel(source, CString());
-    labels.SetRating(source, 0);
+    const CString path = CString::FromUTF8(carried.sourcePath);
+    labels.SetLabelForPath(path, CString());
+    labels.SetRatingForPath(path, 0);
   }
 }
 
@@ -152,6 +169,7 @@ void MoveCopyOperator::TransferItems() {
       if (KelvraNodeRef node = KelvraNode::GetNode(CString::FromUTF8(sourcePath), fileSystem))
         oldUri = node->GetURI();
     fSameVolume = FileSystemUtilities::SameVolume(source, targetFolder);
+    const CarriedLabel carried = ReadLabelAndRating(item.node, sourcePath);
     const bool ok = isFolder ? TransferFolder(source, target) : TransferFile(source, target);
     KelvraNodeRef placed;
     if (ok) {
@@ -167,7 +185,7 @@ void MoveCopyOperator::TransferItems() {
         renames.emplace_back(oldUri, model ? model->GetURI() : CString());
       }
       placed = KelvraNode::GetNode(CString::FromUTF8(PathOf(target)));
-      CarryLabelAndRating(item.node, placed, purpose);
+      CarryLabelAndRating(carried, placed, purpose);
       if (!isFolder && fSidecars) {
         item.sidecarExtensions.clear();
         for (const auto& [master, paths] : *fSidecars) {
@@ -260,6 +278,7 @@ void MoveCopyOperator::TransferItemsWithNames() {
       lastFolder = folder;
     }
     fSameVolume = FileSystemUtilities::SameVolume(source, targetFolder);
+    const CarriedLabel carried = ReadLabelAndRating(item.node, PathOf(source));
     const bool ok = source.IsDirectory(false, false) ? TransferFolder(source, target)
                                                      : TransferFile(source, target);
     KelvraNodeRef placed;
@@ -268,7 +287,7 @@ void MoveCopyOperator::TransferItemsWithNames() {
       if (item.containerOrPreviewable)
         CarryRecord(item.node, NewModelFor(target), purpose);
       placed = KelvraNode::GetNode(CString::FromUTF8(PathOf(target)));
-      CarryLabelAndRating(item.node, placed, purpose);
+      CarryLabelAndRating(carried, placed, purpose);
       if (fSidecars && item.node) {
         item.sidecarExtensions.clear();
         const std::string base = StemOf(PathOf(target));

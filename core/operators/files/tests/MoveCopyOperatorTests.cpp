@@ -10,6 +10,7 @@
 //===----------------------------------------------------------------------===//
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <iostream>
 #include <condition_variable>
@@ -29,7 +30,9 @@
 
 #include "common/FileSystemUtilities.h"
 #include "core/extensions/fs/FileSystemExtension.h"
+#include "core/extensions/fs/FileSystemModel.h"
 #include "core/extensions/fs/LabelsAndRatingsFile.h"
+#include "core/services/URL.h"
 #include "core/nodes/Callback.h"
 #include "core/nodes/cache/KelvraNode.h"
 #include "core/operators/files/MoveCopyOperator.h"
@@ -590,6 +593,62 @@ TEST_F(MoveCopyTest, MovedItemsGiveCollectionsTheirNewPlacesAlsoWhenStopped) {
   auto copy = Make(fTarget, Nodes({fSource + "/2.txt"}), kPurposeCopy, nullptr);
   Run(copy);
   EXPECT_TRUE(gRenamed.empty());
+}
+
+TEST_F(MoveCopyTest, ARawFileTakesItsCompanionsAndItsUndoTrashesThemAll) {
+  Write(fSource + "/IMG_1.CR2", std::string(4000, 'r'));
+  Write(fSource + "/IMG_1.xmp", "<x:xmpmeta xmlns:x='adobe:ns:meta/'/>");
+  Write(fSource + "/IMG_1.jpg", std::string(300, 'j'));
+  Listener listener;
+  auto op = Make(fTarget, Nodes({fSource + "/IMG_1.CR2"}), kPurposeCopy, &listener);
+  Run(op);
+  EXPECT_EQ(op->GetOperationStatus(), kOperationSucceeded);
+  EXPECT_EQ(Names(fTarget), (std::vector<std::string>{"IMG_1.CR2", "IMG_1.jpg", "IMG_1.xmp"}));
+  ASSERT_EQ(op->GetItems().size(), 1u);
+  std::vector<std::string> extensions;
+  for (const CString& extension : op->GetItems()[0].sidecarExtensions)
+    extensions.push_back(S(extension));
+  std::sort(extensions.begin(), extensions.end());
+  EXPECT_EQ(extensions, (std::vector<std::string>{"jpg", "xmp"}));
+  Run(op, true);
+  EXPECT_TRUE(Names(fTarget).empty());
+  EXPECT_EQ(Names(Trashed()), (std::vector<std::string>{"IMG_1.CR2", "IMG_1.jpg", "IMG_1.xmp"}));
+  EXPECT_EQ(Names(fSource), (std::vector<std::string>{"IMG_1.CR2", "IMG_1.jpg", "IMG_1.xmp"}));
+
+  // Duplicated under a new name, the companions take its base name; a
+  // companion that is a source of its own goes once, as an item.
+  auto named = Make(fSource, Nodes({fSource + "/IMG_1.CR2", fSource + "/IMG_1.xmp"}), kPurposeCopy,
+                    nullptr, {"IMG_1 copy.CR2", "IMG_1 copy.xmp"});
+  Run(named);
+  EXPECT_EQ(named->GetOperationStatus(), kOperationSucceeded);
+  EXPECT_EQ(Names(fSource), (std::vector<std::string>{"IMG_1 copy.CR2", "IMG_1 copy.jpg",
+                                                      "IMG_1 copy.xmp", "IMG_1.CR2", "IMG_1.jpg",
+                                                      "IMG_1.xmp"}));
+}
+
+TEST_F(MoveCopyTest, LabelsAndRatingsOfTheSideFileGoWithAMovedFile) {
+  Write(fSource + "/a.psd", "a");
+  Write(fSource + "/b.psd", "b");
+  LabelsAndRatingsFile& labels = LabelsAndRatingsFile::GetInstance();
+  KelvraNodeRef a = Node(fSource + "/a.psd");
+  ASSERT_TRUE(labels.SetLabel(a, C("Red")));
+  ASSERT_TRUE(labels.SetRating(Node(fSource + "/b.psd"), 3));
+  ASSERT_TRUE(labels.Save());
+  auto move = Make(fTarget, Nodes({fSource + "/a.psd"}), kPurposeMove, nullptr);
+  Run(move);
+  auto copy = Make(fTarget, Nodes({fSource + "/b.psd"}), kPurposeCopy, nullptr);
+  Run(copy);
+  auto labelOf = [&](const std::string& path) {
+    CString label;
+    int32_t rating = -1;
+    auto model = boost::make_shared<FileSystemModel>(ZFileSpec(C(path)), URL(), 0);
+    EXPECT_TRUE(labels.GetLabelAndRating(model, label, rating)) << path;
+    return S(label) + "/" + std::to_string(rating);
+  };
+  EXPECT_EQ(labelOf(fTarget + "/a.psd"), "Red/0");
+  EXPECT_EQ(labelOf(fTarget + "/b.psd"), "/3");
+  EXPECT_EQ(labelOf(fSource + "/a.psd"), "/0") << "moved away";
+  EXPECT_EQ(labelOf(fSource + "/b.psd"), "/3") << "a copy leaves the source's";
 }
 
 } // namespace
