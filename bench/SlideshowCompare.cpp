@@ -17,6 +17,9 @@
 // Process CPU time on both sides. Run with QT_QPA_PLATFORM=offscreen.
 #include <pixman.h>
 
+#include <cstddef>
+#include <cstdio>
+
 #include <jpeglib.h>
 
 #include <algorithm>
@@ -154,10 +157,11 @@ void StepOurs(benchmark::State& state) {
   window->Open();
   KelvraUI::CinemaShow* show = window->GetShow();
   window->UpdateAll();
+  // The window's update draws what is invalid and flushes it to the
+  // window's backing image.
   const auto step = [&] {
     show->SelectNext();
     window->UpdateAll();
-    plat::FlushWindowBuffer(window->GetOSWindow(), nullptr);
   };
   double total = 0;
   int64_t frames = 0;
