@@ -15,6 +15,7 @@
 
 #include "application/content/BrowserCell.h"
 #include "application/content/BrowserPaneHost.h"
+#include "application/content/ClassicBrowserNodeAdapter.h"
 #include "application/content/FilterSetStandIn.h"
 #include "application/content/ItemKeys.h"
 #include "application/content/SortRules.h"
