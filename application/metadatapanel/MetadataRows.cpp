@@ -13,6 +13,7 @@
 #include "application/browser/BrowserWindow.h"
 #include "application/content/BrowserNodeAdapter.h"
 #include "framework/controls/CEditString.h"
+#include "framework/drawing/CIcon.h"
 #include "framework/runtime/CProcessEvent.h"
 #include "framework/runtime/FrameworkIDs.h"
 #include "framework/views/CTracker.h"
@@ -155,11 +156,17 @@ void PMetadataHead::DrawSlot(Tarvo::CListSheet& sheet, const Tarvo::CRegion&, co
   if (!HasChildren() && ChildrenAreValid())
     return;
   const bool bright = IsUIDark() != fPressed;
-  const char* name = IsOpen() ? (bright ? "DiscloseDownXMacBright.png" : "DiscloseDownX.png")
-                              : (bright ? "DiscloseRightXMacBright.png" : "DiscloseRightX.png");
+  const char* plain = IsOpen() ? "DiscloseDownX.png" : "DiscloseRightX.png";
+  const char* name = IsOpen() ? (bright ? "DiscloseDownXMacBright.png" : plain)
+                              : (bright ? "DiscloseRightXMacBright.png" : plain);
   const long middle = rect.top + (rect.bottom - rect.top) / 2;
   try {
-    Draw2DImage image(name);
+    Tarvo::CIcon icon(Tarvo::kIconSetNormalType, name);
+    if (icon.IsEmpty())
+      icon = Tarvo::CIcon(Tarvo::kIconSetNormalType, plain);
+    if (icon.IsEmpty())
+      return;
+    Draw2DImage image(icon);
     context.DrawImage(image, CRectL(rect.left + 4, middle - 7, rect.left + 17, middle + 6), 1);
   } catch (...) {
     // A missing triangle image leaves the heading without it.
